@@ -1,0 +1,125 @@
+#include "platform/plThread.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::atomic<uint32_t> gNextThreadId{1};
+thread_local uint32_t tThreadId = 0;
+
+}  // namespace
+
+uint32_t plCurrentThreadId() {
+  if (tThreadId == 0) tThreadId = gNextThreadId.fetch_add(1);
+  return tThreadId;
+}
+
+struct PlThread {
+  pthread_t handle{};
+  bool joined = false;
+  std::atomic<bool> ended{false};
+  std::atomic<uint32_t> id{0};
+  PlThreadRoutine routine = nullptr;
+  void* arg = nullptr;
+  std::string name;
+};
+
+namespace {
+
+void* threadMain(void* p) {
+  auto* t = static_cast<PlThread*>(p);
+  pthread_setname_np(pthread_self(), t->name.substr(0, 15).c_str());
+  t->routine(t->arg);
+  t->ended.store(true);
+  return nullptr;
+}
+
+}  // namespace
+
+PlThread* plThreadCreate(const char* name, PlThreadRoutine routine, void* arg, size_t stackSize, int /*priority*/) {
+  auto* t = new PlThread;
+  t->routine = routine;
+  t->arg = arg;
+  t->name = name ? name : "";
+  // The id is fixed before the thread starts so that both sides agree at once.
+  t->id = gNextThreadId.fetch_add(1);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  if (stackSize) {
+    size_t minStack = static_cast<size_t>(PTHREAD_STACK_MIN);
+    size_t s = stackSize < minStack ? minStack : stackSize;
+    // Sanitizer builds need far more stack than the game asks for.
+    if (s < (1u << 20)) s = 1u << 20;
+    pthread_attr_setstacksize(&attr, s);
+  }
+  int rc = pthread_create(&t->handle, &attr, [](void* p) -> void* {
+    auto* th = static_cast<PlThread*>(p);
+    tThreadId = th->id;
+    return threadMain(th);
+  }, t);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete t;
+    return nullptr;
+  }
+  return t;
+}
+
+void plThreadJoin(PlThread* t) {
+  if (!t || t->joined) return;
+  pthread_join(t->handle, nullptr);
+  t->joined = true;
+}
+
+bool plThreadHasEnded(const PlThread* t) {
+  return t && t->ended.load();
+}
+
+void plThreadDestroy(PlThread* t) {
+  if (!t) return;
+  plThreadJoin(t);
+  delete t;
+}
+
+uint32_t plThreadId(const PlThread* t) {
+  return t ? t->id.load() : 0;
+}
+
+struct PlEvent {
+  std::mutex m;
+  std::condition_variable cv;
+  bool signalled = false;
+};
+
+PlEvent* plEventCreate() {
+  return new PlEvent;
+}
+
+void plEventDestroy(PlEvent* e) {
+  delete e;
+}
+
+void plEventSet(PlEvent* e) {
+  {
+    std::lock_guard<std::mutex> g(e->m);
+    e->signalled = true;
+  }
+  e->cv.notify_one();
+}
+
+bool plEventWait(PlEvent* e, uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> g(e->m);
+  if (timeoutMs == kPlWaitForever) {
+    e->cv.wait(g, [e] { return e->signalled; });
+  } else if (!e->cv.wait_for(g, std::chrono::milliseconds(timeoutMs), [e] { return e->signalled; })) {
+    return false;
+  }
+  e->signalled = false;
+  return true;
+}

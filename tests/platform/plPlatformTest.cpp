@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/plAlloc.h"
+#include "platform/plClock.h"
+#include "platform/plDebug.h"
+#include "platform/plFile.h"
+#include "platform/plRegion.h"
+#include "platform/plThread.h"
+
+namespace fs = std::filesystem;
+
+TEST(PlatformRegion, AllocFreeAndPositions) {
+  ASSERT_TRUE(plRegionInit());
+  uint64_t before = plRegionBytesInUse();
+  void* a = plRegionAlloc(100, 64);
+  void* b = plRegionAlloc(1 << 20, 4096);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 64, 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 4096, 0u);
+  EXPECT_NE(plRegionPos(a), 0u);
+  EXPECT_EQ(plRegionAt(plRegionPos(b)), b);
+  EXPECT_EQ(plRegionAt(0), nullptr);
+  EXPECT_FALSE(plRegionFree(static_cast<char*>(a) + 16));  // not a block start
+  EXPECT_TRUE(plRegionFree(a));
+  EXPECT_FALSE(plRegionFree(a));  // twice
+  EXPECT_TRUE(plRegionFree(b));
+  EXPECT_EQ(plRegionBytesInUse(), before);
+}
+
+TEST(PlatformClock, ManualModeAdvancesOnlyBySleepsAndSteps) {
+  plClockSetManual(true, 10'000'000);
+  EXPECT_EQ(plClockCounter(), 0);
+  plSleepMs(16);
+  EXPECT_EQ(plClockCounter(), 160'000);
+  plClockAdvance(5);
+  EXPECT_EQ(plClockCounter(), 160'005);
+  plClockSetManual(false);
+  EXPECT_EQ(plClockFrequency(), 10'000'000);
+}
+
+TEST(PlatformThread, RunsJoinsAndKnowsItsId) {
+  struct Ctx {
+    uint32_t seen = 0;
+    PlEvent* ev = nullptr;
+  } ctx;
+  ctx.ev = plEventCreate();
+  PlThread* t = plThreadCreate("WORKER", [](void* p) {
+    auto* c = static_cast<Ctx*>(p);
+    c->seen = plCurrentThreadId();
+    plEventSet(c->ev);
+  }, &ctx, 64 * 1024, 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(plEventWait(ctx.ev, kPlWaitForever));
+  plThreadJoin(t);
+  EXPECT_TRUE(plThreadHasEnded(t));
+  EXPECT_EQ(ctx.seen, plThreadId(t));
+  EXPECT_NE(ctx.seen, plCurrentThreadId());
+  plThreadDestroy(t);
+  // Auto-reset: the signal was consumed by the wait.
+  EXPECT_FALSE(plEventWait(ctx.ev, 0));
+  plEventDestroy(ctx.ev);
+}
+
+TEST(PlatformDebug, CaptureCollectsText) {
+  plDebugCaptureBegin();
+  plDebugOutput("one ");
+  plDebugOutput("two");
+  EXPECT_EQ(plDebugCaptureEnd(), "one two");
+}
+
+class PlatformFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("plfile_" + std::to_string(::getpid()));
+    fs::create_directories(root / "G_COM" / "Sub");
+    std::ofstream(root / "G_COM" / "Sub" / "Data.BIN", std::ios::binary) << "0123456789";
+    plDataRootSet(root.c_str());
+  }
+  void TearDown() override {
+    plDataRootSet(nullptr);
+    fs::remove_all(root);
+  }
+  fs::path root;
+};
+
+TEST_F(PlatformFile, PathRules) {
+  struct Case {
+    const char* in;
+    bool ok;
+    const char* out;
+  } cases[] = {
+      {"G_COM\\Sub\\Data.BIN", true, "G_COM/Sub/Data.BIN"},
+      {"./a//b", true, "a/b"},
+      {"/etc/passwd", false, ""},
+      {"\\etc", false, ""},
+      {"C:\\x", false, ""},
+      {"a/../b", false, ""},
+      {"..\\b", false, ""},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(plPathNormalize(c.in, out), c.ok) << c.in;
+    if (c.ok) {
+      EXPECT_EQ(out, c.out) << c.in;
+    }
+  }
+}
+
+TEST_F(PlatformFile, SizeFindsNamesInAnyCase) {
+  EXPECT_EQ(plFileSize("G_COM\\Sub\\Data.BIN"), 10);
+  EXPECT_EQ(plFileSize("g_com/SUB/data.bin"), 10);
+  EXPECT_EQ(plFileSize("g_com/SUB/none.bin"), -1);
+  EXPECT_EQ(plFileSize("../x"), -1);
+}
+
+TEST_F(PlatformFile, ReaderReadsInStepsAndRefusesShortReads) {
+  plFileSetStepBudget(4);
+  PlFileReader* r = plReaderCreate();
+  char buf[16] = {};
+  plReaderStart(r, "G_COM/Sub/Data.BIN", buf, 10);
+  EXPECT_EQ(plReaderStatus(r), PlReadStatus::Loading);
+  plFileServerStep();
+  plFileServerStep();
+  EXPECT_EQ(plReaderStatus(r), PlReadStatus::Loading);
+  plFileServerStep();
+  EXPECT_EQ(plReaderStatus(r), PlReadStatus::Complete);
+  EXPECT_EQ(std::string(buf, 10), "0123456789");
+
+  plReaderStart(r, "G_COM/Sub/Data.BIN", buf, 12);  // more than the file holds
+  for (int i = 0; i < 4; ++i) plFileServerStep();
+  EXPECT_EQ(plReaderStatus(r), PlReadStatus::Error);
+
+  plFileInjectReadErrors("G_COM/Sub/Data.BIN", 1);
+  plReaderStart(r, "G_COM/Sub/Data.BIN", buf, 10);
+  EXPECT_EQ(plReaderStatus(r), PlReadStatus::Error);
+  plReaderStart(r, "G_COM/Sub/Data.BIN", buf, 10);
+  EXPECT_EQ(plReaderStatus(r), PlReadStatus::Loading);
+  plReaderStop(r);
+  EXPECT_EQ(plReaderStatus(r), PlReadStatus::Stopped);
+  plReaderDestroy(r);
+  plFileSetStepBudget(8u << 20);
+
+  char whole[10];
+  EXPECT_TRUE(plFileRead("G_COM/Sub/Data.BIN", whole, 10));
+  EXPECT_FALSE(plFileRead("G_COM/Sub/Data.BIN", whole, 11));
+}
