@@ -23,10 +23,10 @@
 
 #include "framework/kyThread.h"
 
-// One draw command. The original record is 16 bytes: key, handler, a 32-bit
-// data pointer and a fourth word that is never written. With a 64-bit data
-// pointer the unused fourth word is dropped, so the command stays 16 bytes
-// and a 128 KB command buffer still holds 8189 commands.
+// One draw command. In a 32-bit build it is key, handler, data pointer and a
+// fourth word that nothing writes or reads. With a 64-bit data pointer that
+// fourth word is dropped, so the command stays 16 bytes and a 128 KB command
+// buffer still holds 8189 commands.
 struct KY_DRAW_CMD {
   uint32_t key;     // pass or layer; the render thread runs 0x1000000, 0x3000000, 0x2000000
   int32_t handler;  // < 0: built-in executor -handler (1..31); >= 0: the program's draw handler

@@ -21,8 +21,8 @@
 
 constexpr int kKyRenderRequestSlots = 512;
 constexpr int kKyRenderRequestKinds = 18;
-// The original slot holds 44 bytes of parameters after the kind. Here
-// parameters may be 64-bit pointers (kind 9 carries six of them and two
+// In a 32-bit build a slot is 48 bytes: the kind and 44 bytes of parameters.
+// Here parameters may be 64-bit pointers (kind 9 carries six of them and two
 // counts), so the area is 64 bytes.
 constexpr size_t kKyRenderRequestParamBytes = 64;
 

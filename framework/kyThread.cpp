@@ -21,8 +21,8 @@ thread_local bool tInFrameworkThread = false;
 
 void threadStart(void* arg) {
   auto* t = static_cast<KY_THREAD*>(arg);
-  // The creator completes the record before it opens the gate (the suspended
-  // start of the original).
+  // The creator completes the record before it opens the gate: the thread
+  // starts as if created suspended and resumed.
   plEventWait(t->startGate, kPlWaitForever);
   tInFrameworkThread = true;
   try {
