@@ -1,0 +1,323 @@
+#include "framework/kyDraw.h"
+
+#include <cstring>
+#include <vector>
+
+#include "framework/kyDebug.h"
+#include "framework/kyDrawLocal.h"
+#include "framework/kyMalloc.h"
+#include "framework/kyStopwatch.h"
+#include "framework/kyTimer.h"
+
+KY_CS kyDrawLock;
+
+namespace {
+
+struct DeferredFree {
+  void* p;
+  void (*fn)(void*);
+  uint64_t seq;  // swap number that closes the last list which may refer to p
+};
+
+// Draw memory.
+KY_DRAW_LIST gLists[kKyDrawListCount];
+uint32_t gCommandBytes = 0;
+uint32_t gDataBytes = 0;
+uint8_t* gScratch = nullptr;
+uint32_t gScratchBytes = 0;
+
+// Ring state (kyDrawLock).
+int gRecording = 0;
+int gLastClosed = -1;
+int gDrawn = -1;
+uint64_t gSwaps = 0;
+uint64_t gDrawnSeq = 0;
+
+// Recording position: game thread only. The render thread never looks at the
+// recording list, and a list's final size is stored at its close under the lock.
+KY_DRAW_CMD* gWrite = nullptr;
+KY_DRAW_CMD* gWriteStart = nullptr;
+KY_DRAW_CMD* gWriteEnd = nullptr;
+uint8_t* gAlloc = nullptr;
+uint8_t* gAllocEnd = nullptr;
+bool gCommandsFullReported = false;
+bool gDataFullReported = false;
+
+// The drawn list as the render thread took it: render thread only.
+const KY_DRAW_CMD* gDrawnCmds = nullptr;
+uint32_t gDrawnCount = 0;
+
+// Deferred frees, oldest first: game thread only.
+std::vector<DeferredFree> gDeferred;
+
+KY_DRAW_EXECUTOR gExecutors[kKyDrawExecutorCount] = {};
+KY_DRAW_EXECUTOR gDrawHandler = nullptr;
+
+// Caller holds kyDrawLock.
+void openListLocked(int index) {
+  KY_DRAW_LIST& l = gLists[index];
+  l.age = 0;
+  l.bytesInUse = kKyDrawListHeaderBytes;
+  std::memset(l.commands, 0, kKyDrawListHeaderBytes);
+  gWriteStart = reinterpret_cast<KY_DRAW_CMD*>(l.commands + kKyDrawListHeaderBytes);
+  gWrite = gWriteStart;
+  gWriteEnd = gWriteStart + (gCommandBytes - kKyDrawListHeaderBytes) / sizeof(KY_DRAW_CMD);
+  gAlloc = l.data;
+  gAllocEnd = l.data + gDataBytes;
+  kyClockMarkList();
+}
+
+void runDeferredUpTo(uint64_t drawnSeq, bool all) {
+  size_t n = 0;
+  while (n < gDeferred.size() && (all || gDeferred[n].seq < drawnSeq)) {
+    gDeferred[n].fn(gDeferred[n].p);
+    ++n;
+  }
+  gDeferred.erase(gDeferred.begin(), gDeferred.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void freeBuffers() {
+  for (KY_DRAW_LIST& l : gLists) {
+    kyAlignedFree(l.commands);
+    kyAlignedFree(l.data);
+    l = KY_DRAW_LIST{};
+  }
+  kyAlignedFree(gScratch);
+  gScratch = nullptr;
+  gScratchBytes = 0;
+}
+
+}  // namespace
+
+uint64_t kyDrawDrawnSeqLocked() {
+  return gDrawnSeq;
+}
+
+int kyDrawMemInit(uint32_t a, uint32_t b, uint32_t c) {
+  if (a < kKyDrawListHeaderBytes) return 0;
+  bool ok = true;
+  for (KY_DRAW_LIST& l : gLists) {
+    l = KY_DRAW_LIST{};
+    l.commands = static_cast<uint8_t*>(kyAlignedAlloc(a));
+    l.data = static_cast<uint8_t*>(kyAlignedAlloc(b));
+    ok = ok && l.commands && l.data;
+  }
+  gScratch = static_cast<uint8_t*>(kyAlignedAlloc(c));
+  if (!ok || !gScratch) {
+    freeBuffers();
+    return 0;
+  }
+  gCommandBytes = a;
+  gDataBytes = b;
+  gScratchBytes = c;
+  gDeferred.reserve(256);
+  kyTimerCreate(&kyPresentTimer);
+  kyTimerArm(&kyPresentTimer, static_cast<uint32_t>(kyTimerFactor() * 1000000.0 / 60.0 + 0.5));
+  return 1;
+}
+
+void kyDrawMemTerm() {
+  runDeferredUpTo(0, true);
+  kyCsEnter(&kyDrawLock);
+  gWrite = gWriteStart = gWriteEnd = nullptr;
+  gAlloc = gAllocEnd = nullptr;
+  gDrawnCmds = nullptr;
+  gDrawnCount = 0;
+  gRecording = 0;
+  gLastClosed = gDrawn = -1;
+  freeBuffers();
+  gCommandBytes = gDataBytes = 0;
+  kyCsLeave(&kyDrawLock);
+  kyTimerDestroy(&kyPresentTimer);
+}
+
+void kyDrawRingReset() {
+  kyCsEnter(&kyDrawLock);
+  for (KY_DRAW_LIST& l : gLists) {
+    l.age = -1;
+    l.bytesInUse = 0;
+    l.closedAt = 0;
+  }
+  gRecording = 0;
+  gLastClosed = -1;
+  gDrawn = -1;
+  gSwaps = 0;
+  gDrawnSeq = 0;
+  gDrawnCmds = nullptr;
+  gDrawnCount = 0;
+  gCommandsFullReported = gDataFullReported = false;
+  kyRenderRequestsResetLocked();
+  if (gLists[0].commands) {
+    openListLocked(0);
+  } else {
+    gWrite = gWriteStart = gWriteEnd = nullptr;
+    gAlloc = gAllocEnd = nullptr;
+  }
+  kyCsLeave(&kyDrawLock);
+}
+
+uint8_t* kyDrawScratch() {
+  return gScratch;
+}
+
+uint32_t kyDrawScratchSize() {
+  return gScratchBytes;
+}
+
+KY_DRAW_CMD* kyDrawPush(uint32_t key, int32_t handler, void* data) {
+  if (gWrite == gWriteEnd) {
+    if (!gCommandsFullReported) {
+      gCommandsFullReported = true;
+      kyDebugPrintf("kyDrawPush: draw list full (%u commands), commands dropped this frame\n",
+                    kyDrawCommandCapacity());
+    }
+    return nullptr;
+  }
+  gWrite->key = key;
+  gWrite->handler = handler;
+  gWrite->data = data;
+  return ++gWrite;
+}
+
+void* kyDrawAlloc(uint32_t n) {
+  if (gAlloc) {
+    uint8_t* base = gAllocEnd - gDataBytes;
+    size_t offset = (static_cast<size_t>(gAlloc - base) + 15) & ~static_cast<size_t>(15);
+    if (offset <= gDataBytes && n <= gDataBytes - offset) {
+      gAlloc = base + offset + n;
+      return base + offset;
+    }
+  }
+  if (!gDataFullReported) {
+    gDataFullReported = true;
+    kyDebugPrintf("kyDrawAlloc: draw data full (%u bytes), allocations refused this frame\n", gDataBytes);
+  }
+  return nullptr;
+}
+
+void kyDrawListSwap() {
+  kyCsEnter(&kyDrawLock);
+  if (!gWriteStart) {
+    kyCsLeave(&kyDrawLock);
+    return;
+  }
+  for (KY_DRAW_LIST& l : gLists) {
+    if (l.age >= 0) ++l.age;
+  }
+  KY_DRAW_LIST& closing = gLists[gRecording];
+  closing.bytesInUse =
+      kKyDrawListHeaderBytes + static_cast<uint32_t>(gWrite - gWriteStart) * sizeof(KY_DRAW_CMD);
+  closing.closedAt = ++gSwaps;
+  gLastClosed = gRecording;
+  gRecording = (gRecording + 1) % kKyDrawListCount;
+  if (gRecording == gDrawn) gRecording = (gRecording + 1) % kKyDrawListCount;
+  kyRenderRequestsPublishLocked(gSwaps);
+  openListLocked(gRecording);
+  uint64_t drawnSeq = gDrawnSeq;
+  kyCsLeave(&kyDrawLock);
+  gCommandsFullReported = gDataFullReported = false;
+  if (!gDeferred.empty()) runDeferredUpTo(drawnSeq, false);
+}
+
+void kyDrawDeferFree(void* p, void (*freeFn)(void*)) {
+  if (!p || !freeFn) return;
+  kyCsEnter(&kyDrawLock);
+  // The list being recorded now is closed by the next swap.
+  uint64_t seq = gSwaps + 1;
+  kyCsLeave(&kyDrawLock);
+  gDeferred.push_back(DeferredFree{p, freeFn, seq});
+}
+
+uint32_t kyDrawDeferPending() {
+  return static_cast<uint32_t>(gDeferred.size());
+}
+
+int kyDrawListAcquire() {
+  kyCsEnter(&kyDrawLock);
+  int choice = gLastClosed;
+  if (choice < 0) {
+    kyCsLeave(&kyDrawLock);
+    return -1;
+  }
+  if (gDrawn >= 0) {
+    int32_t drawnAge = gLists[gDrawn].age;
+    int32_t bestAge = 0;
+    for (int k = 1; k < kKyDrawListCount; ++k) {
+      int i = (gDrawn + k) % kKyDrawListCount;
+      int32_t age = gLists[i].age;
+      if (age > 0 && age < drawnAge && age > bestAge) {
+        bestAge = age;
+        choice = i;
+      }
+    }
+  }
+  gDrawn = choice;
+  const KY_DRAW_LIST& l = gLists[choice];
+  gDrawnSeq = l.closedAt;
+  gDrawnCmds = reinterpret_cast<const KY_DRAW_CMD*>(l.commands + kKyDrawListHeaderBytes);
+  gDrawnCount = (l.bytesInUse - kKyDrawListHeaderBytes) / sizeof(KY_DRAW_CMD);
+  kyCsLeave(&kyDrawLock);
+  return choice;
+}
+
+void kyDrawExecute(uint32_t key, uint32_t a, uint32_t b) {
+  for (uint32_t i = 0; i < gDrawnCount; ++i) {
+    const KY_DRAW_CMD* cmd = &gDrawnCmds[i];
+    if (cmd->key != key) continue;
+    KY_DRAW_EXECUTOR fn = nullptr;
+    if (cmd->handler < 0) {
+      // Widen before negating: a handler of INT32_MIN must not overflow.
+      int64_t number = -static_cast<int64_t>(cmd->handler);
+      if (number <= kKyDrawExecutorCount) fn = gExecutors[number - 1];
+    } else {
+      fn = gDrawHandler;
+    }
+    if (fn) fn(cmd, a, b);
+  }
+}
+
+int kyDrawHasCommand(uint32_t key, int32_t handler) {
+  for (uint32_t i = 0; i < gDrawnCount; ++i) {
+    if (gDrawnCmds[i].key == key && gDrawnCmds[i].handler == handler) return 1;
+  }
+  return 0;
+}
+
+int kyDrawHasKey(uint32_t key) {
+  for (uint32_t i = 0; i < gDrawnCount; ++i) {
+    if (gDrawnCmds[i].key == key) return 1;
+  }
+  return 0;
+}
+
+void kyDrawExecutorSet(int number, KY_DRAW_EXECUTOR fn) {
+  if (number >= 1 && number <= kKyDrawExecutorCount) gExecutors[number - 1] = fn;
+}
+
+void kyDrawHandlerSet(KY_DRAW_EXECUTOR fn) {
+  gDrawHandler = fn;
+}
+
+KY_DRAW_EXECUTOR kyDrawHandler() {
+  return gDrawHandler;
+}
+
+KY_DRAW_RING_STATE kyDrawRingState() {
+  kyCsEnter(&kyDrawLock);
+  KY_DRAW_RING_STATE s{};
+  s.recording = gRecording;
+  s.lastClosed = gLastClosed;
+  s.drawn = gDrawn;
+  for (int i = 0; i < kKyDrawListCount; ++i) s.age[i] = gLists[i].age;
+  s.swaps = gSwaps;
+  kyCsLeave(&kyDrawLock);
+  // The recording position belongs to the game thread, the caller.
+  s.commandCount = gWriteStart ? static_cast<uint32_t>(gWrite - gWriteStart) : 0;
+  return s;
+}
+
+uint32_t kyDrawCommandCapacity() {
+  return gCommandBytes >= kKyDrawListHeaderBytes
+             ? (gCommandBytes - kKyDrawListHeaderBytes) / static_cast<uint32_t>(sizeof(KY_DRAW_CMD))
+             : 0;
+}
