@@ -1,0 +1,33 @@
+// Framework-internal view of the heap: the block walk and the reservation
+// seam the tests use. Game code includes framework/kyMalloc.h only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The start-up retry shrinks the request by this much per failed try ...
+constexpr uint32_t kKyHeapRetryStep = 1024;
+// ... and gives up below this size: a smaller heap could not carry the game.
+constexpr uint32_t kKyHeapFloor = 16u << 20;
+
+struct KY_HEAP_BLOCK {
+  uint8_t* data;  // 64-byte aligned
+  int32_t size;   // data bytes; negative while in use
+};
+
+// Every block from the low end upwards. False when a link does not point back
+// (head <-> own tail, tail <-> next head) or a size disagrees with the layout.
+bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks);
+// Size of the single free block after a reset; 0 while there is no heap.
+uint32_t kyHeapCapacity();
+int32_t kyHeapBlocksInUse();
+// Start of the area (the reservation brought up to 64) and the reserved
+// length; null / 0 while there is no heap.
+uint8_t* kyHeapAreaStart();
+size_t kyHeapAreaSize();
+
+// Where kyHeapInit reserves its area and kyHeapTerm gives it back. Both null
+// restore the data region (plRegionAlloc(size, 64) / plRegionFree).
+using KY_HEAP_RESERVE = void* (*)(size_t size);
+using KY_HEAP_RELEASE = void (*)(void* p);
+void kyHeapSetReserve(KY_HEAP_RESERVE reserve, KY_HEAP_RELEASE release);
