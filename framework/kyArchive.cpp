@@ -107,9 +107,10 @@ void archiveApply(KY_ARCHIVE* a) {
     if (entries[i].data.pos != 0) entries[i].data.pos += base;
   if (!a->names) return;
   // All 32 bytes of each name, past its NUL too, as the game always did.
-  char* names = a->names.get();
-  for (uint64_t i = 0; i < uint64_t(a->count) * kKybNameSize; ++i)
-    if (names[i] >= 'a' && names[i] <= 'z') names[i] = static_cast<char>(names[i] - 'a' + 'A');
+  auto* names = reinterpret_cast<uint8_t*>(a->names.get());
+  const uint64_t bytes = uint64_t(a->count) * kKybNameSize;
+  for (uint64_t i = 0; i < bytes; ++i)  // branch-free so it vectorises
+    names[i] = static_cast<uint8_t>(names[i] - (uint8_t(names[i] - 'a') < 26 ? 0x20 : 0));
 }
 
 // --- the relocation table ---------------------------------------------------------
@@ -193,19 +194,17 @@ bool nameEquals(const char* stored, uint32_t from, const char* want) {
 
 // Start of the base name: behind the last "\\" among bytes 1 to 31.
 uint32_t baseNameStart(const char* stored) {
-  for (uint32_t k = kKybNameSize - 1; k >= 1; --k)
-    if (stored[k] == '\\') return k + 1;
-  return 0;
+  const void* sep = memrchr(stored + 1, '\\', kKybNameSize - 1);
+  return sep ? static_cast<uint32_t>(static_cast<const char*>(sep) - stored) + 1 : 0;
 }
 
 // Start of the extension: behind the last "." among bytes 1 to 31; the end of
-// the name (empty) when a "\\" comes first; 0 (the whole name) when neither.
+// the name (empty) when a "\\" comes after it; 0 (the whole name) when neither.
 uint32_t extensionStart(const char* stored) {
-  for (uint32_t k = kKybNameSize - 1; k >= 1; --k) {
-    if (stored[k] == '.') return k + 1;
-    if (stored[k] == '\\') return kKybNameSize;
-  }
-  return 0;
+  const void* dot = memrchr(stored + 1, '.', kKybNameSize - 1);
+  const void* sep = memrchr(stored + 1, '\\', kKybNameSize - 1);
+  if (sep && (!dot || sep > dot)) return kKybNameSize;
+  return dot ? static_cast<uint32_t>(static_cast<const char*>(dot) - stored) + 1 : 0;
 }
 
 void* result(KY_ARCHIVE_ENTRY* e, KY_ARCHIVE_ENTRY** out) {
@@ -259,7 +258,9 @@ void* kyArchiveFindExt(const KY_ARCHIVE* archive, const char* ext, const void* a
   KY_ARCHIVE_ENTRY* entries = a->entries.get();
   uint32_t first = 0;
   if (after) {
-    while (first < a->count && entries[first].data.get() != after) ++first;
+    // Positions compare as the addresses would; after outside the region is no member.
+    const uint32_t pos = plRegionContains(after) ? plRegionPos(after) : 0;
+    while (first < a->count && (pos == 0 || entries[first].data.pos != pos)) ++first;
     ++first;  // behind it; past the end when after is not a member
   }
   const char* names = a->names.get();
