@@ -39,6 +39,9 @@ bool inRegion(const void* block, uint32_t size) {
 const char* archiveFault(const KY_ARCHIVE* a, uint32_t size) {
   if (reinterpret_cast<uintptr_t>(a) % 4 != 0) return "not 4-byte aligned";
   if (!inRegion(a, size)) return "outside the data region";
+  // Positions of the block's bytes and of its end must fit the 32-bit slots.
+  const uint64_t base = plRegionPos(a);
+  if (base + size > UINT32_MAX) return "at the very end of the data region";
   const auto* b = reinterpret_cast<const uint8_t*>(a);
   const uint64_t n = a->count;
   const uint32_t entryOffset = load32(b + offsetof(KYB_FILE_HEADER, entryOffset));
@@ -59,7 +62,6 @@ const char* archiveFault(const KY_ARCHIVE* a, uint32_t size) {
     if (names.end > size) return "name table past the end";
     if (overlaps(entries, names)) return "name table overlaps the entry table";
   }
-  const uint64_t base = plRegionPos(a);
   for (uint64_t i = 0; i < n; ++i) {
     const uint8_t* e = b + entryOffset + i * kKybEntrySize;
     const uint32_t off = load32(e + offsetof(KYB_FILE_ENTRY, dataOffset));
@@ -67,15 +69,13 @@ const char* archiveFault(const KY_ARCHIVE* a, uint32_t size) {
     const Range data{off, uint64_t(off) + load32(e + offsetof(KYB_FILE_ENTRY, size))};
     if (off < kKybHeaderSize) return "member overlaps the header";
     if (data.end > size) return "member past the end";
-    if (base + off > UINT32_MAX) return "member past the data region";
     if (overlaps(data, entries) || overlaps(data, names)) return "member overlaps a table";
   }
   return nullptr;
 }
 
-bool refuse(const void* block, uint32_t size, const char* why) {
+void refuse(const void* block, uint32_t size, const char* why) {
   kyDebugPrintf("kyArchive: refused the archive at %p (%u bytes): %s\n", block, size, why);
-  return false;
 }
 
 // Whether relocation can go ahead: the archive is sound and not yet marked.
@@ -85,7 +85,7 @@ int archiveCheck(const KY_ARCHIVE* a, uint32_t size) {
     refuse(a, size, "shorter than its header");
     return -1;
   }
-  if (a->mark == kKyRelocatedMark) return 0;
+  if (reinterpret_cast<const uint8_t*>(a)[0] == kKyRelocatedMark) return 0;  // may be misaligned yet
   if (const char* why = archiveFault(a, size)) {
     refuse(a, size, why);
     return -1;

@@ -115,6 +115,7 @@ TEST_F(Archive, RelocatesNestedMembersOfKnownKindsOnly) {
 TEST_F(Archive, FindsByBaseNameAndExtension) {
   std::string full32(28, 'N');
   full32 += ".BIN";  // 32 bytes, no NUL
+  const std::string short31 = full32.substr(0, 31);
   auto file = kybWrite({.members = {{.name = "FOLDER\\SUB\\TEX.DDS", .data = {1}},
                                     {.name = "folder\\low.dds", .data = {2}},
                                     {.name = "README", .data = {3}},
@@ -137,7 +138,7 @@ TEST_F(Archive, FindsByBaseNameAndExtension) {
       {"README", 3},
       {"NOEXT", 4},
       {full32.c_str(), 5},     // compared within its 32 bytes
-      {full32.substr(0, 31).c_str(), 0},
+      {short31.c_str(), 0},
       {"\\LEAD", 6},           // a backslash at byte 0 is not a separator
       {"LEAD", 0},
       {"", 0},
