@@ -117,6 +117,7 @@ bool plMatrixInverse(float* out, const float* in) {
   float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
   if (det == 0.0f) return false;
   float r = 1.0f / det;
+  if (std::isinf(r) || std::isnan(r)) return false;
   inv[0] = (m[5] * c5 - m[6] * c4 + m[7] * c3) * r;
   inv[4] = (-m[4] * c5 + m[6] * c2 - m[7] * c1) * r;
   inv[8] = (m[4] * c4 - m[5] * c2 + m[7] * c0) * r;

@@ -29,7 +29,8 @@ void plMatrixPerspectiveFovRH(float* out, float fovy, float aspect, float zNear,
 void plMatrixOrthoOffCenterRH(float* out, float left, float right, float bottom, float top,
                               float zNear, float zFar);
 // General inverse by cofactors. Returns false and leaves out untouched when
-// the determinant is 0.
+// the matrix is singular: a determinant of 0, or one so small that its
+// reciprocal overflows.
 bool plMatrixInverse(float* out, const float* in);
 void plMatrixTranspose(float* out, const float* in);
 // The transform that applies first, then second (out = second·first in
