@@ -240,11 +240,13 @@ void qxQuatRotationZXY(QX_QUATERNION* dst, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az
 // as motion playback calls it per node per frame.
 inline void qxQuatSlerp(QX_QUATERNION* dst, const QX_QUATERNION* a, const QX_QUATERNION* b,
                         float t) {
-  float d = a->x * b->x + a->y * b->y + a->z * b->z + a->w * b->w;
+  const float px = a->x, py = a->y, pz = a->z, pw = a->w;
+  const float qx = b->x, qy = b->y, qz = b->z, qw = b->w;
+  float d = px * qx + py * qy + pz * qz + pw * qw;
   float sign = 1.0f;
   if (d < 0.0f) {
-    sign = -1.0f;
     d = -d;
+    sign = -1.0f;
   }
   float wa = 1.0f - t, wb = sign * t;
   if (d < 0.99999f) {
@@ -254,13 +256,12 @@ inline void qxQuatSlerp(QX_QUATERNION* dst, const QX_QUATERNION* a, const QX_QUA
     float k = 2.0f - 2.828427f * qxInvSqrt(d + 1.0f);
     float tk = k * t;
     wa = (1.0f - tk) * (1.0f - t);
-    float wbu = t - tk * (1.0f - t);
-    float n = qxInvSqrt(wa * wa + wbu * wbu + 2.0f * wa * wbu * d);
+    wb = t - tk * (1.0f - t);
+    float n = qxInvSqrt(wa * wa + wb * wb + 2.0f * wa * wb * d);
+    wb = n * sign * wb;
     wa = n * wa;
-    wb = n * sign * wbu;
   }
-  *dst = {a->x * wa + b->x * wb, a->y * wa + b->y * wb, a->z * wa + b->z * wb,
-          a->w * wa + b->w * wb};
+  *dst = {px * wa + qx * wb, py * wa + qy * wb, pz * wa + qz * wb, pw * wa + qw * wb};
 }
 // Returns qxQuatNormalize's result.
 int qxQuatNlerp(QX_QUATERNION* dst, const QX_QUATERNION* a, const QX_QUATERNION* b, float t);
