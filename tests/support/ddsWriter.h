@@ -15,7 +15,7 @@ struct DdsFixture {
   bool cube = false;
   PlFormat format = PL_FMT_A8R8G8B8;
   // Texels: when empty, byte i of the data is uint8_t(seed + i).
-  std::vector<uint8_t> data;
+  std::vector<uint8_t> data = {};
   uint8_t seed = 0;
 };
 

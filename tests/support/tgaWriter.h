@@ -5,7 +5,7 @@
 
 struct TgaFixture {
   uint16_t width = 2, height = 2;
-  std::vector<uint32_t> pixels;  // 0xAARRGGBB, top row first; width * height of them
+  std::vector<uint32_t> pixels = {};  // 0xAARRGGBB, top row first; width * height of them
   bool topDown = false;          // rows stored top row first (else bottom row first)
   bool rle = false;
   uint8_t alphaBits = 8;
