@@ -14,6 +14,7 @@ constexpr PlResult kPlOk = 0;
 constexpr PlResult kPlErrFail = static_cast<PlResult>(0x80004005u);
 constexpr PlResult kPlErrOutOfMemory = static_cast<PlResult>(0x8007000Eu);
 constexpr PlResult kPlErrInvalidArg = static_cast<PlResult>(0x80070057u);
+constexpr PlResult kPlErrNotFound = static_cast<PlResult>(0x88760866u);
 constexpr PlResult kPlErrDeviceLost = static_cast<PlResult>(0x88760868u);
 constexpr PlResult kPlErrDeviceNotReset = static_cast<PlResult>(0x88760869u);
 constexpr PlResult kPlErrNotAvailable = static_cast<PlResult>(0x8876086Au);

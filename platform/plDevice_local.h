@@ -1,0 +1,20 @@
+// Shared by the device backends and the loaders built on the device interface.
+#pragma once
+#include <cstdint>
+
+#include "platform/plDevice.h"
+#include "platform/plDeviceRecord.h"
+
+// 32-bit handle table: one slot per live object.
+uint32_t plHandleAlloc(PlResource* r, PlResourceType type);
+void plHandleFree(uint32_t handle);
+
+// True when the failure switch of the point fires for this call.
+bool plHeadlessFailHit(PlFailPoint point);
+// Error text for the next injected compile failure.
+const char* plHeadlessCompileErrorText();
+void plHeadlessRecordCompile(const PlCompileRecord& rec);
+
+// Decodes one vertex element into the vertex (by its usage).
+void plDecodeElement(const PlVertexElement& e, const uint8_t* src, PlDecodedVertex* v);
+float plHalfToFloat(uint16_t h);
