@@ -28,7 +28,7 @@ int vsLevel = 3;
 int psLevel = 3;
 const char* vsProfile = "vs_3_0";
 const char* psProfile = "ps_3_0";
-void* shaderInclude;
+PlShaderInclude* shaderInclude;
 
 // ---- saved state -----------------------------------------------------------------
 
@@ -213,8 +213,8 @@ int qxGetVsLevel() { return vsLevel; }
 int qxGetPsLevel() { return psLevel; }
 const char* qxGetVsProfile() { return vsProfile; }
 const char* qxGetPsProfile() { return psProfile; }
-void qxSetShaderInclude(void* include) { shaderInclude = include; }
-void* qxGetShaderInclude() { return shaderInclude; }
+void qxSetShaderInclude(PlShaderInclude* include) { shaderInclude = include; }
+PlShaderInclude* qxGetShaderInclude() { return shaderInclude; }
 
 // ---- saved device state -------------------------------------------------------------------
 

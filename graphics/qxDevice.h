@@ -11,6 +11,7 @@
 
 #include "graphics/qxMath.h"
 #include "platform/plDevice.h"
+#include "platform/plShader.h"
 
 // ---- Start-up ---------------------------------------------------------------
 
@@ -73,10 +74,9 @@ int qxGetPsLevel();
 const char* qxGetVsProfile();
 const char* qxGetPsProfile();
 
-// Handler the shader compiler asks for included files (opaque here; the
-// shader system knows its type). Null until set.
-void qxSetShaderInclude(void* include);
-void* qxGetShaderInclude();
+// Handler the shader compiler asks for included files; null until set.
+void qxSetShaderInclude(PlShaderInclude* include);
+PlShaderInclude* qxGetShaderInclude();
 
 // ---- Saved device state ---------------------------------------------------
 
