@@ -660,7 +660,11 @@ PlResult recordDraw(HlDevice* d, const char* call, PlDrawRecord r, const StreamV
       decode(i, int64_t(r.baseVertex) + v);
     }
   }
-  if (r.outOfRange) reportDrawFault(call, "a vertex or index lies outside its buffer or range (recorded)");
+  if (r.outOfRange) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "device: %s read a vertex or index outside its buffer or range\n", call);
+    plDebugOutput(buf);
+  }
   snapshotConstants(d, r);
   d->rec.draws.push_back(std::move(r));
   return kPlOk;

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "platform/plDebug.h"
+#include "platform/plDevice.h"
+#include "platform/plDeviceRecord.h"
+#include "platform/plShader.h"
+
+namespace {
+
+const char kSource[] = R"(#include "common.h"
+// Lights as the library declares them.
+struct Light { float4 ambient; float4 position; float spotExponent; };
+uniform float4x4 u_ModelViewMatrix;
+uniform Light u_LightSource[MAX_LIGHT];
+uniform float4 u_UserUniform[MAX_USER_UNIFORM];
+uniform float u_Unused;
+uniform int u_NumParallelLight;
+sampler2D s_Tex;
+float4 main(float4 p : POSITION) : POSITION {
+  /* u_Unused is mentioned only in comments */
+  return mul(u_ModelViewMatrix, p) + u_LightSource[0].ambient + u_UserUniform[0] * u_NumParallelLight
+       + tex2D(s_Tex, p.xy) + u_FogColor;
+}
+)";
+
+struct FileInclude : PlShaderInclude {
+  std::map<std::string, std::string> files;
+  int opens = 0, closes = 0;
+  PlResult open(PlIncludeType, const char* name, const void*, const void** data, uint32_t* bytes) override {
+    auto it = files.find(name);
+    if (it == files.end()) return kPlErrFail;
+    ++opens;
+    *data = it->second.data();
+    *bytes = static_cast<uint32_t>(it->second.size());
+    return kPlOk;
+  }
+  PlResult close(const void*) override {
+    ++closes;
+    return kPlOk;
+  }
+};
+
+class ShaderTest : public ::testing::Test {
+ protected:
+  PlDevice* dev = nullptr;
+  FileInclude inc;
+  const PlShaderMacro macros[2] = {{"MAX_USER_UNIFORM", "7"}, {nullptr, nullptr}};
+
+  void SetUp() override {
+    plHeadlessConfigReset();
+    plHeadlessClearFailures();
+    plHeadlessClearCompiles();
+    PlPresentParams pp{};
+    pp.windowed = true;
+    ASSERT_EQ(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &pp, &dev), kPlOk);
+    inc.files["common.h"] = "#define MAX_LIGHT 10\nuniform float4 u_FogColor;\n";
+  }
+  void TearDown() override {
+    EXPECT_EQ(plDeviceLiveCount(dev), 0u);
+    plDeviceRelease(dev);
+  }
+
+  PlResult compile(const char* src, const char* profile, PlBuffer** code, PlBuffer** errors, PlConstantTable** table,
+                   const char* entry = "main") {
+    return plShaderCompile(src, std::strlen(src), macros, &inc, entry, profile, 0, code, errors, table);
+  }
+
+  // The vertex constants in force, read through a one-point draw.
+  std::map<uint32_t, std::vector<float>> vsConstants() {
+    float pt[3] = {};
+    plDeviceSetFVF(dev, PL_FVF_XYZ);
+    EXPECT_EQ(plDeviceDrawPrimitiveUP(dev, PL_PT_POINTLIST, 1, pt, 12), kPlOk);
+    std::map<uint32_t, std::vector<float>> out;
+    for (const auto& r : plDeviceRecord(dev).draws.back().vsConstants)
+      out[r.index] = {r.value[0], r.value[1], r.value[2], r.value[3]};
+    return out;
+  }
+};
+
+TEST_F(ShaderTest, CompiledCodeDeclaresTheSourceUniformsInDeclarationOrder) {
+  PlBuffer* code = nullptr;
+  PlBuffer* errors = nullptr;
+  PlConstantTable* table = nullptr;
+  ASSERT_EQ(compile(kSource, "vs_3_0", &code, &errors, &table), kPlOk);
+  EXPECT_EQ(errors, nullptr);
+  EXPECT_EQ(inc.opens, 1);
+  EXPECT_EQ(inc.closes, 1);
+  ASSERT_EQ(plHeadlessCompiles().size(), 1u);
+  const PlCompileRecord& rec = plHeadlessCompiles()[0];
+  EXPECT_EQ(rec.profile, "vs_3_0");
+  EXPECT_EQ(rec.macros, "MAX_USER_UNIFORM=7;");
+  EXPECT_EQ(rec.includes, std::vector<std::string>{"common.h"});
+
+  struct Want {
+    const char* name;
+    PlRegisterSet set;
+    uint32_t index, count, elements;
+  };
+  const Want wants[] = {
+      {"u_FogColor", PL_RS_SET_FLOAT4, 0, 1, 1},       {"u_ModelViewMatrix", PL_RS_SET_FLOAT4, 1, 4, 1},
+      {"u_LightSource", PL_RS_SET_FLOAT4, 5, 30, 10},   {"u_UserUniform", PL_RS_SET_FLOAT4, 35, 7, 7},
+      {"u_Unused", PL_RS_SET_FLOAT4, 0, 0, 1},          {"u_NumParallelLight", PL_RS_SET_FLOAT4, 42, 1, 1},
+      {"s_Tex", PL_RS_SET_SAMPLER, 0, 1, 1},
+  };
+  for (const Want& w : wants) {
+    PlConstantHandle h = plConstantTableGetByName(table, nullptr, w.name);
+    ASSERT_NE(h, nullptr) << w.name;
+    PlConstantDesc d;
+    uint32_t n = 1;
+    ASSERT_EQ(plConstantTableGetDesc(table, h, &d, &n), kPlOk);
+    EXPECT_STREQ(d.name, w.name);
+    EXPECT_EQ(d.registerSet, w.set) << w.name;
+    EXPECT_EQ(d.registerIndex, w.index) << w.name;
+    EXPECT_EQ(d.registerCount, w.count) << w.name;
+    EXPECT_EQ(d.elements, w.elements) << w.name;
+  }
+  EXPECT_EQ(plConstantTableGetByName(table, nullptr, "u_Missing"), nullptr);
+  PlConstantHandle lights = plConstantTableGetByName(table, nullptr, "u_LightSource");
+  PlConstantHandle last = plConstantTableGetElement(table, lights, 9);
+  EXPECT_EQ(plConstantTableGetElement(table, lights, 10), nullptr);
+  EXPECT_EQ(plConstantTableGetByName(table, lights, "ambient"), nullptr) << "members belong to elements";
+  PlConstantHandle pos = plConstantTableGetByName(table, last, "position");
+  PlConstantDesc d;
+  uint32_t n = 1;
+  ASSERT_EQ(plConstantTableGetDesc(table, pos, &d, &n), kPlOk);
+  EXPECT_EQ(d.registerIndex, 5u + 27 + 1);
+  EXPECT_EQ(d.registerCount, 1u);
+
+  // The device takes the code and remembers what it was made for.
+  PlVertexShader* vs = nullptr;
+  ASSERT_EQ(plDeviceCreateVertexShader(dev, plBufferPointer(code), plBufferSize(code), &vs), kPlOk);
+  PlPixelShader* ps = nullptr;
+  plDebugCaptureBegin();
+  EXPECT_EQ(plDeviceCreatePixelShader(dev, plBufferPointer(code), plBufferSize(code), &ps), kPlErrInvalidCall);
+  plDebugCaptureEnd();
+  plDeviceSetVertexShader(dev, vs);
+  const PlShaderInfo& info = plDeviceRecord(dev).state.vertexShader;
+  EXPECT_TRUE(info.vertex);
+  EXPECT_EQ(info.profile, "vs_3_0");
+  EXPECT_EQ(info.macros, "MAX_USER_UNIFORM=7;");
+  EXPECT_EQ(info.uniforms.size(), 6u);  // all but the dropped one
+  plDeviceSetVertexShader(dev, nullptr);
+  EXPECT_EQ(plDeviceRecord(dev).state.vertexShader.handle, 0u);
+  plRelease(vs);
+  plBufferRelease(code);
+  plConstantTableRelease(table);
+}
+
+TEST_F(ShaderTest, SettersWriteOnlyTheRegistersTheConstantOwns) {
+  PlBuffer* code = nullptr;
+  PlConstantTable* table = nullptr;
+  ASSERT_EQ(compile(kSource, "vs_2_0", &code, nullptr, &table), kPlOk);
+  auto h = [&](const char* name) { return plConstantTableGetByName(table, nullptr, name); };
+  float m[16];
+  for (int i = 0; i < 16; ++i) m[i] = float(i);
+  ASSERT_EQ(plConstantTableSetMatrix(table, dev, h("u_ModelViewMatrix"), m), kPlOk);
+  ASSERT_EQ(plConstantTableSetInt(table, dev, h("u_NumParallelLight"), 2), kPlOk);
+  float vecs[9 * 4];
+  for (int i = 0; i < 36; ++i) vecs[i] = 100.0f + i;
+  ASSERT_EQ(plConstantTableSetVectorArray(table, dev, h("u_UserUniform"), vecs, 9), kPlOk);
+  PlConstantHandle exp9 =
+      plConstantTableGetByName(table, plConstantTableGetElement(table, h("u_LightSource"), 9), "spotExponent");
+  ASSERT_EQ(plConstantTableSetFloat(table, dev, exp9, 3.5f), kPlOk);
+  float v4[4] = {9, 9, 9, 9};
+  EXPECT_EQ(plConstantTableSetVector(table, dev, h("u_Unused"), v4), kPlOk);  // dropped: nothing written
+  EXPECT_EQ(plConstantTableSetVector(table, dev, h("s_Tex"), v4), kPlErrInvalidCall);
+  EXPECT_EQ(plConstantTableSetVector(table, dev, nullptr, v4), kPlErrInvalidCall);
+
+  auto regs = vsConstants();
+  // Column-major matrix: register 1 + c holds column c of the stored matrix.
+  EXPECT_EQ(regs[1], (std::vector<float>{0, 4, 8, 12}));
+  EXPECT_EQ(regs[2], (std::vector<float>{1, 5, 9, 13}));
+  EXPECT_EQ(regs[4], (std::vector<float>{3, 7, 11, 15}));
+  EXPECT_EQ(regs[35], (std::vector<float>{100, 101, 102, 103}));
+  EXPECT_EQ(regs[41], (std::vector<float>{124, 125, 126, 127}));
+  EXPECT_EQ(regs[42], (std::vector<float>{2, 0, 0, 0})) << "the array's extra vectors stop at its end";
+  EXPECT_EQ(regs[34], (std::vector<float>{3.5f, 0, 0, 0}));
+  EXPECT_EQ(regs.count(0), 0u);
+  plBufferRelease(code);
+  plConstantTableRelease(table);
+}
+
+TEST_F(ShaderTest, CompileFailuresComeBackWithTheirText) {
+  struct Case {
+    const char* src;
+    const char* profile;
+    const char* entry;
+    const char* text;
+  };
+  const Case cases[] = {
+      {kSource, "vs_9_9", "main", "invalid profile"},
+      {kSource, "ps_2_0", "pixelMain", "entry point"},
+      {"#include \"missing.h\"\nvoid main() {}", "ps_2_0", "main", "cannot open include file"},
+      {"uniform float4 a[NOT_DEFINED];\nvoid main() { a[0]; }", "ps_2_0", "main", "not a constant"},
+  };
+  for (const Case& c : cases) {
+    PlBuffer* code = nullptr;
+    PlBuffer* errors = nullptr;
+    EXPECT_EQ(compile(c.src, c.profile, &code, &errors, nullptr, c.entry), kPlErrFail) << c.text;
+    EXPECT_EQ(code, nullptr);
+    ASSERT_NE(errors, nullptr);
+    EXPECT_NE(std::string(static_cast<const char*>(plBufferPointer(errors))).find(c.text), std::string::npos);
+    plBufferRelease(errors);
+  }
+  // An injected failure on the second compile.
+  plHeadlessFailNext(PL_FAIL_COMPILE, 1, 1);
+  plHeadlessSetCompileError("X3000: syntax error");
+  PlBuffer* code = nullptr;
+  PlBuffer* errors = nullptr;
+  ASSERT_EQ(compile(kSource, "ps_3_0", &code, &errors, nullptr), kPlOk);
+  plBufferRelease(code);
+  EXPECT_EQ(compile(kSource, "ps_3_0", &code, &errors, nullptr), kPlErrFail);
+  EXPECT_STREQ(static_cast<const char*>(plBufferPointer(errors)), "X3000: syntax error");
+  plBufferRelease(errors);
+  EXPECT_EQ(plHeadlessCompiles().back().result, kPlErrFail);
+  EXPECT_EQ(plHeadlessCompiles().size(), 6u);
+}
+
+TEST_F(ShaderTest, DamagedCodeIsRefused) {
+  PlBuffer* code = nullptr;
+  ASSERT_EQ(compile(kSource, "ps_3_0", &code, nullptr, nullptr), kPlOk);
+  std::vector<uint8_t> bytes(static_cast<const uint8_t*>(plBufferPointer(code)),
+                             static_cast<const uint8_t*>(plBufferPointer(code)) + plBufferSize(code));
+  plBufferRelease(code);
+  PlConstantTable* t = nullptr;
+  for (size_t n = 0; n < bytes.size(); ++n)
+    ASSERT_EQ(plShaderGetConstantTable(bytes.data(), n, &t), kPlErrInvalidData) << n;
+  // A struct member that names a later type would let nesting loop.
+  std::vector<uint8_t> loop = bytes;
+  uint32_t types;
+  std::memcpy(&types, &loop[28], 4);
+  ASSERT_GT(types, 0u);
+  size_t member0 = 44 + size_t(types) * 12;
+  uint16_t last = static_cast<uint16_t>(types - 1);
+  std::memcpy(&loop[member0 + 4], &last, 2);
+  EXPECT_EQ(plShaderGetConstantTable(loop.data(), loop.size(), &t), kPlErrInvalidData);
+  plDebugCaptureBegin();
+  PlPixelShader* ps = nullptr;
+  EXPECT_EQ(plDeviceCreatePixelShader(dev, bytes.data(), bytes.size() - 1, &ps), kPlErrInvalidCall);
+  EXPECT_NE(plDebugCaptureEnd().find("shader refused"), std::string::npos);
+  ASSERT_EQ(plShaderGetConstantTable(bytes.data(), bytes.size(), &t), kPlOk);
+  plConstantTableRelease(t);
+}
+
+}  // namespace
