@@ -262,10 +262,6 @@ void qxSinCosAngle(QX_ANGLE angle, float* sinOut, float* cosOut) {
   }
 }
 
-float qxSqrt(float x) { return x < 0.0f ? -std::sqrt(-x) : std::sqrt(x); }
-
-float qxInvSqrt(float x) { return 1.0f / std::sqrt(x); }
-
 float qxTrunc(float x) { return std::trunc(x); }
 
 float qxRoundAway(float x) { return x < 0.0f ? -std::ceil(-x) : std::ceil(x); }
@@ -508,84 +504,6 @@ void qxMatrixGetTranslation4(QX_VECTOR4* dst, const QX_MATRIX* m) {
   *dst = {m->m[12], m->m[13], m->m[14], 1.0f};
 }
 
-// ---- Vectors --------------------------------------------------------------
-
-void qxVecCopy(QX_VECTOR* dst, const QX_VECTOR* src) { *dst = *src; }
-
-void qxVecAdd(QX_VECTOR* dst, const QX_VECTOR* a, const QX_VECTOR* b) {
-  *dst = {a->x + b->x, a->y + b->y, a->z + b->z};
-}
-
-void qxVecSub(QX_VECTOR* dst, const QX_VECTOR* a, const QX_VECTOR* b) {
-  *dst = {a->x - b->x, a->y - b->y, a->z - b->z};
-}
-
-void qxVecScale(QX_VECTOR* dst, const QX_VECTOR* src, float s) {
-  *dst = {src->x * s, src->y * s, src->z * s};
-}
-
-void qxVecAddScaled(QX_VECTOR* dst, const QX_VECTOR* a, const QX_VECTOR* b, float s) {
-  *dst = {a->x + b->x * s, a->y + b->y * s, a->z + b->z * s};
-}
-
-void qxVecCross(QX_VECTOR* dst, const QX_VECTOR* a, const QX_VECTOR* b) {
-  *dst = {a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
-}
-
-float qxVecDot(const QX_VECTOR* a, const QX_VECTOR* b) {
-  return a->x * b->x + a->y * b->y + a->z * b->z;
-}
-
-float qxVecLengthSq(const QX_VECTOR* v) { return v->x * v->x + v->y * v->y + v->z * v->z; }
-
-float qxVecLength(const QX_VECTOR* v) { return qxSqrt(qxVecLengthSq(v)); }
-
-float qxVecDistance(const QX_VECTOR* a, const QX_VECTOR* b) {
-  QX_VECTOR d;
-  qxVecSub(&d, b, a);
-  return qxVecLength(&d);
-}
-
-int qxVecNormalize(QX_VECTOR* dst, const QX_VECTOR* src) {
-  float lsq = qxVecLengthSq(src);
-  if (lsq == 0.0f) {
-    *dst = {0.0f, 0.0f, 0.0f};
-    return 0;
-  }
-  qxVecScale(dst, src, qxInvSqrt(lsq));
-  return 1;
-}
-
-void qxVecTransform(QX_VECTOR* dst, const QX_MATRIX* m, const QX_VECTOR* v) {
-  const float* e = m->m;
-  *dst = {e[0] * v->x + e[4] * v->y + e[8] * v->z + e[12],
-          e[1] * v->x + e[5] * v->y + e[9] * v->z + e[13],
-          e[2] * v->x + e[6] * v->y + e[10] * v->z + e[14]};
-}
-
-void qxVecTransformNormal(QX_VECTOR* dst, const QX_MATRIX* m, const QX_VECTOR* v) {
-  const float* e = m->m;
-  *dst = {e[0] * v->x + e[4] * v->y + e[8] * v->z, e[1] * v->x + e[5] * v->y + e[9] * v->z,
-          e[2] * v->x + e[6] * v->y + e[10] * v->z};
-}
-
-void qxVec4Set(QX_VECTOR4* dst, float x, float y, float z) { *dst = {x, y, z, 1.0f}; }
-
-void qxVec4Add(QX_VECTOR4* dst, const QX_VECTOR4* a, const QX_VECTOR4* b) {
-  *dst = {a->x + b->x, a->y + b->y, a->z + b->z, 1.0f};
-}
-
-void qxVec4Scale(QX_VECTOR4* dst, const QX_VECTOR4* src, float s) {
-  *dst = {src->x * s, src->y * s, src->z * s, 1.0f};
-}
-
-void qxVec4Transform(QX_VECTOR4* dst, const QX_MATRIX* m, const QX_VECTOR4* src) {
-  QX_VECTOR v = {src->x, src->y, src->z};
-  QX_VECTOR r;
-  qxVecTransform(&r, m, &v);
-  *dst = {r.x, r.y, r.z, 1.0f};
-}
-
 // ---- Quaternions ------------------------------------------------------------
 
 QX_QUATERNION* qxQuatIdentity(QX_QUATERNION* q) {
@@ -663,29 +581,6 @@ void qxQuatRotationXZY(QX_QUATERNION* dst, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az
 
 void qxQuatRotationZXY(QX_QUATERNION* dst, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az) {
   quatChain(dst, axisQuat(1, ay), axisQuat(0, ax), axisQuat(2, az));
-}
-
-void qxQuatSlerp(QX_QUATERNION* dst, const QX_QUATERNION* a, const QX_QUATERNION* b, float t) {
-  float d = quatDot(a, b);
-  float sign = 1.0f;
-  if (d < 0.0f) {
-    sign = -1.0f;
-    d = -d;
-  }
-  if (d < 0.99999f) {
-    // A linear blend whose weights are bent towards the great-circle ones:
-    // k is 0 for parallel inputs and grows as they part, and the final
-    // renormalisation puts the result back on the unit sphere.
-    float k = 2.0f - 2.828427f * qxInvSqrt(d + 1.0f);
-    float tk = k * t;
-    float wa = (1.0f - tk) * (1.0f - t);
-    float wb = t - tk * (1.0f - t);
-    float n = qxInvSqrt(wa * wa + wb * wb + 2.0f * wa * wb * d);
-    quatLerp(dst, a, n * wa, b, n * sign * wb);
-  } else {
-    // Nearly equal: a plain blend, deliberately not renormalised.
-    quatLerp(dst, a, 1.0f - t, b, sign * t);
-  }
 }
 
 int qxQuatNlerp(QX_QUATERNION* dst, const QX_QUATERNION* a, const QX_QUATERNION* b, float t) {

@@ -11,6 +11,7 @@
 //
 // Unless noted, dst may equal a source. dst is always the first argument.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 // Angle unit of all game code: only the low 16 bits count; 0x10000 is a full
@@ -60,9 +61,9 @@ float qxSinAngle(QX_ANGLE angle);
 float qxCosAngle(QX_ANGLE angle);
 void qxSinCosAngle(QX_ANGLE angle, float* sinOut, float* cosOut);
 // Square root keeping the sign: x < 0 gives -sqrt(-x).
-float qxSqrt(float x);
+inline float qxSqrt(float x) { return x < 0.0f ? -std::sqrt(-x) : std::sqrt(x); }
 // 1/sqrt(x), no guard for 0.
-float qxInvSqrt(float x);
+inline float qxInvSqrt(float x) { return 1.0f / std::sqrt(x); }
 // Toward zero.
 float qxTrunc(float x);
 // Away from zero.
@@ -130,29 +131,90 @@ void qxMatrixGetTranslation(QX_VECTOR* dst, const QX_MATRIX* m);
 void qxMatrixGetTranslation4(QX_VECTOR4* dst, const QX_MATRIX* m);
 
 // ---- Vectors --------------------------------------------------------------
-void qxVecCopy(QX_VECTOR* dst, const QX_VECTOR* src);
-void qxVecAdd(QX_VECTOR* dst, const QX_VECTOR* a, const QX_VECTOR* b);
-void qxVecSub(QX_VECTOR* dst, const QX_VECTOR* a, const QX_VECTOR* b);
-void qxVecScale(QX_VECTOR* dst, const QX_VECTOR* src, float s);
+// Inline: they run per vertex and per object in tight loops, where a call
+// per vector costs more than the arithmetic. Every one computes its result
+// before storing, so dst may equal a source.
+inline void qxVecCopy(QX_VECTOR* dst, const QX_VECTOR* src) { *dst = *src; }
+
+inline void qxVecAdd(QX_VECTOR* dst, const QX_VECTOR* a, const QX_VECTOR* b) {
+  *dst = {a->x + b->x, a->y + b->y, a->z + b->z};
+}
+
+inline void qxVecSub(QX_VECTOR* dst, const QX_VECTOR* a, const QX_VECTOR* b) {
+  *dst = {a->x - b->x, a->y - b->y, a->z - b->z};
+}
+
+inline void qxVecScale(QX_VECTOR* dst, const QX_VECTOR* src, float s) {
+  *dst = {src->x * s, src->y * s, src->z * s};
+}
+
 // a + b·s.
-void qxVecAddScaled(QX_VECTOR* dst, const QX_VECTOR* a, const QX_VECTOR* b, float s);
-void qxVecCross(QX_VECTOR* dst, const QX_VECTOR* a, const QX_VECTOR* b);
-float qxVecDot(const QX_VECTOR* a, const QX_VECTOR* b);
-float qxVecLengthSq(const QX_VECTOR* v);
-float qxVecLength(const QX_VECTOR* v);
+inline void qxVecAddScaled(QX_VECTOR* dst, const QX_VECTOR* a, const QX_VECTOR* b, float s) {
+  *dst = {a->x + b->x * s, a->y + b->y * s, a->z + b->z * s};
+}
+
+inline void qxVecCross(QX_VECTOR* dst, const QX_VECTOR* a, const QX_VECTOR* b) {
+  *dst = {a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
+}
+
+inline float qxVecDot(const QX_VECTOR* a, const QX_VECTOR* b) {
+  return a->x * b->x + a->y * b->y + a->z * b->z;
+}
+
+inline float qxVecLengthSq(const QX_VECTOR* v) { return v->x * v->x + v->y * v->y + v->z * v->z; }
+
+inline float qxVecLength(const QX_VECTOR* v) { return qxSqrt(qxVecLengthSq(v)); }
+
 // Length of b - a.
-float qxVecDistance(const QX_VECTOR* a, const QX_VECTOR* b);
+inline float qxVecDistance(const QX_VECTOR* a, const QX_VECTOR* b) {
+  QX_VECTOR d;
+  qxVecSub(&d, b, a);
+  return qxVecLength(&d);
+}
+
 // Returns 1; a squared length of exactly 0 writes (0, 0, 0) and returns 0.
-int qxVecNormalize(QX_VECTOR* dst, const QX_VECTOR* src);
-// M·(v, 1).
-void qxVecTransform(QX_VECTOR* dst, const QX_MATRIX* m, const QX_VECTOR* v);
+inline int qxVecNormalize(QX_VECTOR* dst, const QX_VECTOR* src) {
+  float lsq = qxVecLengthSq(src);
+  if (lsq == 0.0f) {
+    *dst = {0.0f, 0.0f, 0.0f};
+    return 0;
+  }
+  qxVecScale(dst, src, qxInvSqrt(lsq));
+  return 1;
+}
+
+// M·(v, 1): the 3x3 part and the translation.
+inline void qxVecTransform(QX_VECTOR* dst, const QX_MATRIX* m, const QX_VECTOR* v) {
+  const float* e = m->m;
+  *dst = {e[0] * v->x + e[4] * v->y + e[8] * v->z + e[12],
+          e[1] * v->x + e[5] * v->y + e[9] * v->z + e[13],
+          e[2] * v->x + e[6] * v->y + e[10] * v->z + e[14]};
+}
+
 // The 3x3 part only.
-void qxVecTransformNormal(QX_VECTOR* dst, const QX_MATRIX* m, const QX_VECTOR* v);
-void qxVec4Set(QX_VECTOR4* dst, float x, float y, float z);
-void qxVec4Add(QX_VECTOR4* dst, const QX_VECTOR4* a, const QX_VECTOR4* b);
-void qxVec4Scale(QX_VECTOR4* dst, const QX_VECTOR4* src, float s);
+inline void qxVecTransformNormal(QX_VECTOR* dst, const QX_MATRIX* m, const QX_VECTOR* v) {
+  const float* e = m->m;
+  *dst = {e[0] * v->x + e[4] * v->y + e[8] * v->z, e[1] * v->x + e[5] * v->y + e[9] * v->z,
+          e[2] * v->x + e[6] * v->y + e[10] * v->z};
+}
+
+inline void qxVec4Set(QX_VECTOR4* dst, float x, float y, float z) { *dst = {x, y, z, 1.0f}; }
+
+inline void qxVec4Add(QX_VECTOR4* dst, const QX_VECTOR4* a, const QX_VECTOR4* b) {
+  *dst = {a->x + b->x, a->y + b->y, a->z + b->z, 1.0f};
+}
+
+inline void qxVec4Scale(QX_VECTOR4* dst, const QX_VECTOR4* src, float s) {
+  *dst = {src->x * s, src->y * s, src->z * s, 1.0f};
+}
+
 // M·(src.xyz, 1); w = 1.
-void qxVec4Transform(QX_VECTOR4* dst, const QX_MATRIX* m, const QX_VECTOR4* src);
+inline void qxVec4Transform(QX_VECTOR4* dst, const QX_MATRIX* m, const QX_VECTOR4* src) {
+  const float* e = m->m;
+  *dst = {e[0] * src->x + e[4] * src->y + e[8] * src->z + e[12],
+          e[1] * src->x + e[5] * src->y + e[9] * src->z + e[13],
+          e[2] * src->x + e[6] * src->y + e[10] * src->z + e[14], 1.0f};
+}
 
 // ---- Quaternions ------------------------------------------------------------
 QX_QUATERNION* qxQuatIdentity(QX_QUATERNION* q);
@@ -172,8 +234,35 @@ void qxQuatRotationXYZ(QX_QUATERNION* dst, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az
 void qxQuatRotationXZY(QX_QUATERNION* dst, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az);
 // qy⊗qx⊗qz, the quaternion of qxMatrixRotationZXY.
 void qxQuatRotationZXY(QX_QUATERNION* dst, QX_ANGLE ax, QX_ANGLE ay, QX_ANGLE az);
-// Shorter-arc interpolation by a corrected linear blend (no acos or sin).
-void qxQuatSlerp(QX_QUATERNION* dst, const QX_QUATERNION* a, const QX_QUATERNION* b, float t);
+// Shorter-arc interpolation by a corrected linear blend, no acos or sin:
+// t = 0 gives a, t = 1 gives ±b (b's sign flipped when a·b < 0), and inputs
+// with |a·b| >= 0.99999 are blended linearly without renormalising. Inline,
+// as motion playback calls it per node per frame.
+inline void qxQuatSlerp(QX_QUATERNION* dst, const QX_QUATERNION* a, const QX_QUATERNION* b,
+                        float t) {
+  const float px = a->x, py = a->y, pz = a->z, pw = a->w;
+  const float qx = b->x, qy = b->y, qz = b->z, qw = b->w;
+  float d = px * qx + py * qy + pz * qz + pw * qw;
+  float sign = 1.0f;
+  if (d < 0.0f) {
+    d = -d;
+    sign = -1.0f;
+  }
+  float wa = 1.0f - t, wb = sign * t;
+  if (d < 0.99999f) {
+    // A linear blend whose weights are bent towards the great-circle ones:
+    // k is 0 for parallel inputs and grows as they part, and n puts the
+    // result back on the unit sphere.
+    float k = 2.0f - 2.828427f * qxInvSqrt(d + 1.0f);
+    float tk = k * t;
+    wa = (1.0f - tk) * (1.0f - t);
+    wb = t - tk * (1.0f - t);
+    float n = qxInvSqrt(wa * wa + wb * wb + 2.0f * wa * wb * d);
+    wb = n * sign * wb;
+    wa = n * wa;
+  }
+  *dst = {px * wa + qx * wb, py * wa + qy * wb, pz * wa + qz * wb, pw * wa + qw * wb};
+}
 // Returns qxQuatNormalize's result.
 int qxQuatNlerp(QX_QUATERNION* dst, const QX_QUATERNION* a, const QX_QUATERNION* b, float t);
 void qxQuatSquad(QX_QUATERNION* dst, const QX_QUATERNION* q1, const QX_QUATERNION* s1,

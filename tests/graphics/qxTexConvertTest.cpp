@@ -26,8 +26,8 @@ Converted convert(const GbixHeader& image, const std::vector<uint8_t>& imageTexe
   std::vector<uint8_t> file = gbixWrite(image, imageTexels);
   std::vector<uint8_t> header(file.begin(), file.begin() + kQxGbixHeaderSize);
   std::vector<uint8_t> texels(texelBytes);
-  std::memcpy(texels.data(), file.data() + kQxGbixHeaderSize,
-              std::min(texelBytes, file.size() - kQxGbixHeaderSize));
+  size_t present = std::min(texelBytes, file.size() - kQxGbixHeaderSize);
+  if (present != 0) std::memcpy(texels.data(), file.data() + kQxGbixHeaderSize, present);
   Converted c;
   c.size = qxTextureDdsSize(header.data(), texels.size());
   if (c.size == 0) return c;
