@@ -49,10 +49,13 @@ void write16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
 uint32_t formatWord(const QX_TEXINFO* e) { return read32(e->header + kQxTexHeaderFormat); }
 
-// Adopts the texture made for an entry: its handle in the header, its size.
-int finishCreate(QX_TEXINFO* entry, int result, PlBaseTexture* texture) {
-  if (result > 0) qxTexInfoReadSize(entry, texture);
-  return result;
+// Makes the texture from an image file in memory and adopts it: its handle
+// and size go into the entry.
+int createAndAdopt(QX_TEXINFO* entry, const void* data, size_t size, uint32_t usage, PlPool pool) {
+  PlBaseTexture* texture = nullptr;
+  if (qxTextureCreateFromMemory(data, size, usage, pool, &texture) < 0) return -1;
+  qxTexInfoReadSize(entry, texture);
+  return 1;
 }
 
 }  // namespace
@@ -160,11 +163,7 @@ int qxTexInfoCreate(QX_TEXINFO* entry, const void* data, int filterKind, int mag
   // no texture of ours until one is made.
   write32(entry->header + kQxTexHeaderTexture, 0);
 
-  PlBaseTexture* texture = nullptr;
-  const uint32_t format = formatWord(entry);
-  if (format == 0) {
-    return finishCreate(entry, qxTextureCreateFromMemory(data, size, usage, pool, &texture), texture);
-  }
+  if (formatWord(entry) == 0) return createAndAdopt(entry, data, size, usage, pool);
   // A library-format image: converted to a DDS file in memory first. Its
   // header and texels come from a file: the size check refuses an image the
   // conversion cannot take (unsupported pixel format, texels shorter than the
@@ -175,7 +174,7 @@ int qxTexInfoCreate(QX_TEXINFO* entry, const void* data, int filterKind, int mag
   if (!dds) return -1;
   if (qxTextureToDds(dds.get(), ddsSize, static_cast<const uint8_t*>(data), size, entry->header) == 0)
     return -1;
-  return finishCreate(entry, qxTextureCreateFromMemory(dds.get(), ddsSize, usage, pool, &texture), texture);
+  return createAndAdopt(entry, dds.get(), ddsSize, usage, pool);
 }
 
 int qxTexInfoCreateManaged(QX_TEXINFO* entry, const void* data, int filterKind, int magKind,
