@@ -121,6 +121,33 @@ TEST_F(QxLights, IntensityScalesColoursAndSlotLimitsHold) {
   EXPECT_EQ(l.spotAngles.inner, 0x1000);
 }
 
+// The light view matrix moves positions but only turns directions; angle-aimed
+// lights point along their rotation of -z.
+TEST_F(QxLights, ViewSpaceDirectionsAndPositions) {
+  QX_MATRIX view;
+  qxMatrixRotationY(&view, 0x4000);
+  view.m[14] = -10.0f;
+  qxSetLightViewMatrix(&view);
+  parallel(0, {0, 0, -2});
+  point(1, {0, 0, 0}, 0, 10);
+  QX_LIGHT l{};
+  const QX_VECTOR pos = {0, 0, 0};
+  const QX_ANGLE angles[3] = {0x4000, 0, 0};
+  qxLightSpotAnglesInit(&l, &kWhite, 1.0f, &pos, QX_ROT_XYZ, angles, 0x2000, 0x1000, 0, 10);
+  qxLightSet(2, &l, QX_LIGHT_SPOT_ANGLES);
+  qxLightEnable(2, 1);
+  qxLightsUpdate();
+  const QX_LIGHT_SELECTION* s = qxLightSelection();
+  // Ry(90) takes -z to -x; a directional light's position is the negated direction.
+  EXPECT_NEAR(s->params[0].position[0], 1.0f, 1e-6f);
+  EXPECT_NEAR(s->params[0].position[2], 0.0f, 1e-6f);
+  EXPECT_NEAR(s->params[1].position[2], -10.0f, 1e-6f);
+  // Rx(90) takes -z to +y; the world direction is stored back in the slot.
+  EXPECT_NEAR(qxLightSlot(2)->direction.y, 1.0f, 1e-6f);
+  EXPECT_NEAR(s->params[2].spotDirection[1], 1.0f, 1e-6f);
+  EXPECT_NEAR(s->params[2].position[2], -10.0f, 1e-6f);
+}
+
 TEST(QxCamera, LookAtRollAndProjectionPlanes) {
   QX_CAMERA cam{};
   cam.position = {0, 0, 10};
