@@ -83,8 +83,8 @@ uint32_t plFvfToElements(uint32_t fvf, PlVertexElement* out, uint32_t capacity) 
   }
   if (fvf & PL_FVF_NORMAL) add(PL_DECLTYPE_FLOAT3, PL_DECLUSAGE_NORMAL, 0);
   if (fvf & PL_FVF_PSIZE) add(PL_DECLTYPE_FLOAT1, PL_DECLUSAGE_PSIZE, 0);
-  if (fvf & PL_FVF_DIFFUSE) add(PL_DECLTYPE_D3DCOLOR, PL_DECLUSAGE_COLOR, 0);
-  if (fvf & PL_FVF_SPECULAR) add(PL_DECLTYPE_D3DCOLOR, PL_DECLUSAGE_COLOR, 1);
+  if (fvf & PL_FVF_DIFFUSE) add(PL_DECLTYPE_COLOR, PL_DECLUSAGE_COLOR, 0);
+  if (fvf & PL_FVF_SPECULAR) add(PL_DECLTYPE_COLOR, PL_DECLUSAGE_COLOR, 1);
   uint32_t sets = (fvf & PL_FVF_TEXCOUNT_MASK) >> PL_FVF_TEXCOUNT_SHIFT;
   if (sets > 8) sets = 8;
   for (uint32_t i = 0; i < sets; ++i) {
@@ -132,7 +132,7 @@ void decodeFloats(uint8_t type, const uint8_t* s, float out[4]) {
     case PL_DECLTYPE_FLOAT3: out[2] = f32(2); [[fallthrough]];
     case PL_DECLTYPE_FLOAT2: out[1] = f32(1); [[fallthrough]];
     case PL_DECLTYPE_FLOAT1: out[0] = f32(0); break;
-    case PL_DECLTYPE_D3DCOLOR: {  // ARGB word: x red, y green, z blue, w alpha
+    case PL_DECLTYPE_COLOR: {  // ARGB word: x red, y green, z blue, w alpha
       uint32_t c; std::memcpy(&c, s, 4);
       out[0] = ((c >> 16) & 0xFF) / 255.0f; out[1] = ((c >> 8) & 0xFF) / 255.0f;
       out[2] = (c & 0xFF) / 255.0f; out[3] = (c >> 24) / 255.0f;
@@ -186,7 +186,7 @@ void plDecodeElement(const PlVertexElement& e, const uint8_t* src, PlDecodedVert
       break;
     case PL_DECLUSAGE_COLOR: {
       uint32_t c;
-      if (e.type == PL_DECLTYPE_D3DCOLOR) std::memcpy(&c, src, 4);
+      if (e.type == PL_DECLTYPE_COLOR) std::memcpy(&c, src, 4);
       else c = toArgb(f);
       if (e.usageIndex == 0) { v->color = c; v->hasColor = true; }
       else if (e.usageIndex == 1) v->specular = c;
