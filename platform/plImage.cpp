@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/plByteReader.h"
 #include "platform/plDdsFormat.h"
 #include "platform/plTgaFormat.h"
 
@@ -23,20 +24,7 @@ struct Parsed {
   std::vector<Level> levels;   // face-major: all levels of face 0, then face 1 ...
 };
 
-struct Bytes {
-  const uint8_t* p;
-  size_t size;
-  size_t at = 0;
-  bool ok = true;
-  uint32_t u32() { uint32_t v = 0; take(&v, 4); return v; }
-  uint16_t u16() { uint16_t v = 0; take(&v, 2); return v; }
-  uint8_t u8() { uint8_t v = 0; take(&v, 1); return v; }
-  void take(void* d, size_t n) {
-    if (!ok || size - at < n) { ok = false; return; }
-    std::memcpy(d, p + at, n);
-    at += n;
-  }
-};
+using Bytes = PlByteReader;
 
 bool refuse(std::string* error, const std::string& why) {
   if (error) *error = why;

@@ -1,4 +1,5 @@
 // Reader and writer of the compiled shader code form.
+#include "platform/plByteReader.h"
 #include <cstring>
 
 #include "platform/plShader.h"
@@ -6,20 +7,7 @@
 
 namespace {
 
-struct Reader {
-  const uint8_t* p;
-  size_t size;
-  size_t at = 0;
-  bool ok = true;
-  uint32_t u32() { uint32_t v = 0; take(&v, 4); return v; }
-  uint16_t u16() { uint16_t v = 0; take(&v, 2); return v; }
-  uint8_t u8() { uint8_t v = 0; take(&v, 1); return v; }
-  void take(void* dst, size_t n) {
-    if (!ok || size - at < n) { ok = false; return; }
-    std::memcpy(dst, p + at, n);
-    at += n;
-  }
-};
+using Reader = PlByteReader;
 
 struct Writer {
   std::vector<uint8_t> b;
