@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -249,6 +250,14 @@ std::unique_ptr<PlWindowBackendImpl> plWindowSdlBackendStart() {
   // Ctrl+C keeps ending the process instead of becoming a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SDL_Quit();
+    return nullptr;
+  }
+  // SDL falls back to drivers that show nothing when no display answers;
+  // the headless backend serves that case.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
     return nullptr;
   }
