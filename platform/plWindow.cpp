@@ -190,7 +190,7 @@ void plWindowAcceptFiles(PlWindowHandle window, bool on) {
 void plWindowCapture(PlWindowHandle window, bool on) {
   PlWindowRec* rec = plWindowFind(window);
   if (!rec) return;
-  if (on && !rec->info.captured) rec->info.captureCount++;
+  if (on) rec->info.captureCount++;
   rec->info.captured = on;
   gBackend->capture(*rec, on);
 }

@@ -139,7 +139,7 @@ struct PlWindowInfo {
   bool fullScreen = false;
   bool acceptsFiles = false;
   bool captured = false;
-  int32_t captureCount = 0;     // times the capture went from off to on
+  int32_t captureCount = 0;     // plWindowCapture calls that asked for the capture
   int32_t trackLeaveCount = 0;  // plWindowTrackMouseLeave calls
 };
 bool plWindowGetInfo(PlWindowHandle window, PlWindowInfo* out);

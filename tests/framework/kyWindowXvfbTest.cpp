@@ -13,18 +13,13 @@
 #include "framework/kyWindow.h"
 #include "platform/plDebug.h"
 #include "platform/plWindow.h"
+#include "tests/support/sdlLeakSuppressions.h"
 #include "tests/support/userConfigWriter.h"
 #include "tests/support/xvfbServer.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that other headers trip over.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-// The X and SDL libraries keep some allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libX11.so\nleak:libxcb.so\nleak:libSDL2\nleak:libdbus\nleak:libGLX\nleak:libGL.so\n"
-         "leak:libEGL\nleak:libgallium\nleak:libLLVM\nleak:dri\n";
-}
 
 namespace {
 
@@ -91,6 +86,9 @@ TEST(WindowOnXvfb, OpensAsConfiguredAndCloseAsksFirst) {
   if (XvfbServer::program().empty()) GTEST_SKIP() << "Xvfb is not installed";
   XvfbServer server;
   ASSERT_TRUE(server.start());
+  gPrompts = 0;
+  const bool hadDisplay = std::getenv("DISPLAY") != nullptr;
+  const std::string savedDisplay = hadDisplay ? std::getenv("DISPLAY") : "";
   setenv("DISPLAY", server.display().c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("KY_HEADLESS");
@@ -140,6 +138,11 @@ TEST(WindowOnXvfb, OpensAsConfiguredAndCloseAsksFirst) {
   plMessageBoxSetHook(nullptr);
   kyWindowStateReset();
   server.stop();
+  if (hadDisplay) {
+    setenv("DISPLAY", savedDisplay.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/plWindow.h"
+#include "tests/support/sdlLeakSuppressions.h"
 
 namespace {
 
