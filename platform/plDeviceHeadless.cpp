@@ -1011,6 +1011,10 @@ PlResult plDevicePresent(PlDevice* dev) {
   return kPlOk;
 }
 
+bool plDevicePresentWaits(PlDevice*) {
+  return false;
+}
+
 PlResult plDeviceBeginScene(PlDevice* dev) {
   HlDevice* d = devOf(dev);
   Guard g(d, "plDeviceBeginScene");

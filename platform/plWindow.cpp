@@ -1,5 +1,6 @@
 #include "platform/plWindow.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -252,4 +253,19 @@ PlAnswer plMessageBoxYesNo(const PlMessageBoxDesc& desc) {
 
 void plMessageBoxSetHook(PlMessageBoxHook hook) {
   gBoxHook = hook;
+}
+
+void plMessageBoxOk(const PlMessageBoxDesc& desc) {
+  std::fprintf(stderr, "%s: %s%s", desc.caption, desc.text,
+               (*desc.text && desc.text[std::strlen(desc.text) - 1] == '\n') ? "" : "\n");
+  if (gBoxHook) {
+    gBoxHook(desc);
+    return;
+  }
+  if (gBackend) {
+    if (gBackend->kind() == PlWindowBackend::Sdl) plWindowSdlNotice(desc);
+    return;
+  }
+  bool noDisplay = !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY");
+  if (!headlessAsked() && !noDisplay) plWindowSdlNotice(desc);
 }

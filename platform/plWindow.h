@@ -174,3 +174,10 @@ PlAnswer plMessageBoxYesNo(const PlMessageBoxDesc& desc);
 using PlMessageBoxHook = PlAnswer (*)(const PlMessageBoxDesc& desc);
 // Null removes the hook.
 void plMessageBoxSetHook(PlMessageBoxHook hook);
+
+// A notice with one OK button (text and caption of desc; the labels are not
+// used), shown whether or not the window system runs: the text always goes
+// to standard error as well, the test hook (when set) is called instead of a
+// box, and a box is shown only where a display is (the Sdl backend, or no
+// backend yet and the environment offers a display).
+void plMessageBoxOk(const PlMessageBoxDesc& desc);

@@ -38,6 +38,10 @@ class PlWindowBackendImpl {
 // Null when SDL's video cannot start.
 std::unique_ptr<PlWindowBackendImpl> plWindowSdlBackendStart();
 std::unique_ptr<PlWindowBackendImpl> plWindowHeadlessBackendStart();
+// A box with one OK button through SDL, owned by desc.owner when that is an
+// Sdl window; works before SDL's video starts. Does nothing when SDL cannot
+// show it.
+void plWindowSdlNotice(const PlMessageBoxDesc& desc);
 
 // Core services for the backends.
 PlWindowRec* plWindowFind(PlWindowHandle window);

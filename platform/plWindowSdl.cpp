@@ -265,3 +265,9 @@ std::unique_ptr<PlWindowBackendImpl> plWindowSdlBackendStart() {
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
   return std::make_unique<SdlBackend>();
 }
+
+void plWindowSdlNotice(const PlMessageBoxDesc& desc) {
+  PlWindowRec* owner = plWindowFind(desc.owner);
+  SDL_Window* window = (owner && owner->native) ? sdlOf(*owner) : nullptr;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, desc.caption, desc.text, window);
+}

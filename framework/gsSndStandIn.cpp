@@ -1,0 +1,22 @@
+// STAND-IN for the sound front end (see framework/gsSnd.h): replaced whole by
+// the sound front end.
+#include "framework/gsSnd.h"
+
+#include "platform/plCallLog.h"
+
+uint8_t gsSndMute = 0;
+float gsSndMusicVolume = 0.0f;
+float gsSndEffectsVolume = 0.0f;
+
+void gsSndInit() {
+  plCallLogAdd("gsSndInit");
+  float v = gsSndMute ? 0.0f : 1.0f;
+  gsSndMusicVolume = v;
+  gsSndEffectsVolume = v;
+}
+
+void gsSndShutdown() {
+  plCallLogAdd("gsSndShutdown");
+  gsSndMusicVolume = 0.0f;
+  gsSndEffectsVolume = 0.0f;
+}

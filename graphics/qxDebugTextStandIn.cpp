@@ -1,0 +1,18 @@
+// STAND-IN for the debug-text overlay (see graphics/qxDebugText.h): replaced
+// whole by the overlay.
+#include "graphics/qxDebugText.h"
+
+#include "platform/plCallLog.h"
+
+int qxDebugTextInit(void*, uint32_t, PlTexture*) {
+  plCallLogAdd("qxDebugTextInit");
+  return 0;
+}
+
+void qxDebugTextRelease() {
+  plCallLogAdd("qxDebugTextRelease");
+}
+
+void qxDebugTextSetCharSize(float, float) {}
+
+void qxDebugTextDraw() {}

@@ -1,0 +1,45 @@
+#include "platform/plOnline.h"
+
+#include <atomic>
+
+#include "platform/plCallLog.h"
+
+namespace {
+
+std::atomic<bool> gUp{false};
+std::atomic<int> gOverlay{-1};
+std::atomic<int> gFailCount{0};
+
+}  // namespace
+
+bool plOnlineInit() {
+  plCallLogAdd("plOnlineInit");
+  if (gFailCount.load() > 0) {
+    gFailCount.fetch_sub(1);
+    return false;
+  }
+  gUp.store(true);
+  return true;
+}
+
+void plOnlineSetOverlayPosition(int corner) {
+  plCallLogAdd("plOnlineSetOverlayPosition");
+  gOverlay.store(corner);
+}
+
+void plOnlineShutdown() {
+  plCallLogAdd("plOnlineShutdown");
+  gUp.store(false);
+}
+
+bool plOnlineIsUp() {
+  return gUp.load();
+}
+
+int plOnlineOverlayPosition() {
+  return gOverlay.load();
+}
+
+void plOnlineFailInit(int count) {
+  gFailCount.store(count < 0 ? 0 : count);
+}
