@@ -13,13 +13,7 @@
 #pragma once
 #include <cstdint>
 
-// A 4x4 float matrix: element 4c + r is row r, column c of the column-vector
-// notation, elements 12-14 the translation. The graphics library's QX_MATRIX
-// is this record (graphics/qxMath.h).
-struct KY_MATRIX {
-  float m[16];
-};
-static_assert(sizeof(KY_MATRIX) == 64, "a matrix is 16 floats");
+#include "framework/kyMatrix.h"
 
 struct KY_MATRIX_STACK {
   uint32_t capacity;  // matrices the buffer holds, the base level included
