@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
-
-struct KY_RENDER_TARGET;
+#include "framework/kyRenderTarget.h"
 
 // Makes the target current (null: the default target, the back buffer) and
 // returns the previous one (null when that was the default target). When
@@ -14,8 +14,8 @@ struct KY_RENDER_TARGET;
 // the open scene ends, the colour surfaces become render targets 0, 1, ...,
 // the depth-stencil surface is set when the record has one, all colour
 // channels are made writable and the scene begins again with the clear
-// (flags 0: none; colour bytes red, green, blue, alpha, null: the default).
-KY_RENDER_TARGET* kyRenderSetTarget(KY_RENDER_TARGET* target, uint32_t clearFlags, const uint8_t* rgba,
+// (flags 0: none; a null colour: the default clear colour).
+KY_RENDER_TARGET* kyRenderSetTarget(KY_RENDER_TARGET* target, uint32_t clearFlags, const KY_COLOR_BYTES* color,
                                     float depth, uint32_t stencil);
 // The current target, null for the default target.
 KY_RENDER_TARGET* kyRenderGetTarget();
@@ -31,17 +31,17 @@ static_assert(sizeof(KY_BLIT_VERTEX) == 24);
 // The copy quad of a w x h destination, as a four-vertex strip.
 void kyRenderCopyQuad(KY_BLIT_VERTEX out[4], int32_t w, int32_t h);
 // Copies the current target into `destination` with a full-screen quad and
-// makes the previous target current again (clearing its colour with rgba
-// when given). The projection is kept.
-void kyRenderCopyTarget(KY_RENDER_TARGET* destination, const uint8_t* rgba);
+// makes the previous target current again (clearing its colour with the
+// given colour, if any). The projection is kept.
+void kyRenderCopyTarget(KY_RENDER_TARGET* destination, const KY_COLOR_BYTES* color);
 
 // Immediate model draws: executor -6 / -8 run at once on a block in scratch
 // memory with the render thread's current matrix (no extra matrix).
-void kyDrawModelNow(const QX_OBJECT* object, QX_TEXLIST* texList, uint32_t flagA, uint32_t flagB,
+void kyDrawModelNow(const QX_OBJECT* object, QX_TEXLIST* texList, uint32_t flagsA, uint32_t flagsB,
                     KY_MATERIAL_CALLBACK callback);
 void kyDrawModelTintedNow(const QX_OBJECT* object, QX_TEXLIST* texList, const float position[3], float r,
-                          float g, float b, float alpha, float texU, float texV, uint32_t extra, uint32_t flagA,
-                          uint32_t flagB, KY_MATERIAL_CALLBACK callback);
+                          float g, float b, float alpha, float texU, float texV, uint32_t extra, uint32_t flagsA,
+                          uint32_t flagsB, KY_MATERIAL_CALLBACK callback);
 // Executor -14 at once on a scratch copy of the batch with its matrix
 // cleared (the current matrix is used); a and b are passed on.
 void kyDrawPrim3DNow(const KY_PRIM_BATCH* batch, uint32_t a, uint32_t b);

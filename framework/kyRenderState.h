@@ -18,17 +18,13 @@
 #include <cstdint>
 
 #include "framework/kyDraw.h"
-#include "framework/kyTask.h"
-#include "graphics/qxMath.h"  // QX_MATRIX: the shared matrix record (types only)
+#include "framework/kyMatrixStack.h"
+#include "framework/kyRender.h"
 
-struct QX_OBJECT;
 struct QX_MOTION;
 struct QX_NODE_TRS;
 struct QX_MATERIAL_MOTION;
-struct QX_TEXLIST;
 struct QX_TEXINFO;
-struct QX_DRAW_CONTEXT;
-struct PlDevice;
 
 // ---------------------------------------------------------------------------
 // The render-state block.
@@ -76,7 +72,7 @@ struct KY_RENDER_STATE {
   KY_COLOR_OVR ambient;
   KY_COLOR_OVR specular;
   int32_t texMatrixMode;
-  QX_MATRIX texMatrix;
+  KY_MATRIX texMatrix;
   int32_t alphaMode;
   float alpha;
   int32_t blendMode;  // 0 alpha blend, 1 additive, 2 subtractive, -1 not set
@@ -94,7 +90,7 @@ constexpr int kKyDrawStateStackDepth = 8;
 
 // The projection record.
 struct KY_PROJECTION {
-  QX_MATRIX matrix;
+  KY_MATRIX matrix;
   int32_t ortho;  // 1 orthographic
 };
 
@@ -103,9 +99,15 @@ extern KY_RENDER_STATE kyDrawStateStack[kKyDrawStateStackDepth];
 extern int kyDrawStateDepth;
 // The view matrix the cameras set; the model executors multiply it in front
 // of the current matrix.
-extern QX_MATRIX kyViewMatrix;
-// The 2D scale pair (x, y), 1 and 1 unless a pass changes it.
-extern float kyRender2DScale[2];
+extern KY_MATRIX kyViewMatrix;
+// The virtual 1280x720 frame of 2D game code onto the render target:
+// x' = x * xScale + xOffset, y' = y * yScale + yOffset. The scale pair and
+// offsets are copied from the screen record when the display is set up;
+// identity (the default 1280x720 render size) until then.
+struct KY_2D_MAPPING {
+  float xScale, yScale, xOffset, yOffset;
+};
+extern KY_2D_MAPPING kyRender2DMapping;
 
 void kyRenderStateReset();
 void kyRenderStateApply(const KY_RENDER_STATE* block);
@@ -123,7 +125,7 @@ void kyRenderSetDiffuse(int32_t mode, float r, float g, float b);
 void kyRenderSetAmbient(int32_t mode, float r, float g, float b);
 void kyRenderSetSpecular(int32_t mode, float r, float g, float b);
 void kyRenderSetAlpha(int32_t mode, float value);
-void kyRenderSetTexMatrix(int32_t mode, const QX_MATRIX* m);
+void kyRenderSetTexMatrix(int32_t mode, const KY_MATRIX* m);
 void kyRenderSetBlendMode(int32_t mode);
 // slot 0-3, or -1 for all four; another slot is ignored.
 void kyRenderSetTexOffset(int slot, int32_t mode, float u, float v);
@@ -132,30 +134,27 @@ void kyRenderSetFogColor(float r, float g, float b);
 void kyRenderSetFogRange(float start, float end);
 void kyRenderSetDepth(uint32_t test, uint32_t compare, uint32_t writes);
 
-void kyRenderSetProjection(const QX_MATRIX* m, int32_t ortho);
+void kyRenderSetProjection(const KY_MATRIX* m, int32_t ortho);
 const KY_PROJECTION* kyRenderGetProjection();
 // Copies the current projection out when asked, then installs the default
 // for the current flag (orthographic ±100, or perspective 8191 units at
 // 16:9; near 0.1, far 10000).
-void kyRenderSetDefaultProjection(QX_MATRIX* matrixOut, int32_t* orthoOut);
+void kyRenderSetDefaultProjection(KY_MATRIX* matrixOut, int32_t* orthoOut);
 
 // ---------------------------------------------------------------------------
 // Argument blocks.
-
-// Material callback of a model draw (the library's form): non-zero draws the mesh.
-using KY_MATERIAL_CALLBACK = int32_t (*)(QX_DRAW_CONTEXT* context);
 
 // Argument block of the model executors -6 to -12. The 32-bit original is
 // 32 bytes (80 for -8); with 64-bit pointers the header grows to 48 and the
 // largest tail (-8's) to 48, so one record of 96 covers every kind.
 struct KY_MODEL_DRAW {
   const QX_OBJECT* object;
-  const QX_MATRIX* extraMatrix;  // may be null: multiplied behind the current matrix
+  const KY_MATRIX* extraMatrix;  // may be null: multiplied behind the current matrix
   QX_TEXLIST* texList;           // may be null
   uint32_t drawFlags;            // ORed with 0x305 (direct) or 0x302 (sorted)
-  uint32_t flagA;
-  uint32_t flagB;
-  KY_MATERIAL_CALLBACK materialCallback;  // may be null
+  uint32_t flagsA;
+  uint32_t flagsB;
+  KY_MATERIAL_CALLBACK callback;  // may be null; installed for the draw only
   union {
     struct {  // -6, -7
       float depthFactor;
@@ -186,7 +185,7 @@ static_assert(sizeof(KY_MODEL_DRAW) == 96, "64-bit model block: 48-byte header a
 // Primitive batch of the executors -13 and -14. 64 bytes in the 32-bit
 // original; three pointers (and the padding one of them forces) make it 80.
 struct KY_PRIM_BATCH {
-  const QX_MATRIX* matrix;  // set when the batch is pushed or sorted
+  const KY_MATRIX* matrix;  // set when the batch is pushed or sorted
   const void* vertices;
   int32_t kind;       // 2D: 1 coloured, 2 coloured and textured; 3D: 0-4
   int32_t primType;   // 0 list, 1 strip
@@ -195,7 +194,7 @@ struct KY_PRIM_BATCH {
   int32_t texIndex;     // -1 none (3D)
   int32_t blend;        // 1: blended (sorted unless noSort)
   float depth;          // view depth, also the sort key
-  uint32_t blendSrc, blendDst, blendEq;  // OpenGL values
+  uint32_t srcFactor, dstFactor, equation;  // OpenGL values
   uint16_t alphaTest;
   uint16_t noDepthWrite;
   uint16_t depthTest;
@@ -211,10 +210,10 @@ void kyBlendPreset(int type, KY_PRIM_BATCH* batch);
 // ---------------------------------------------------------------------------
 // Executor numbering (commands carry the negative number as handler).
 enum : int {
-  KY_EXEC_DRAW_TASK = 1,     // block: KY_DRAW_TASK_BLOCK
+  KY_EXEC_DRAW_TASK = 1,     // block: KY_DRAW_TASK_BLOCK (framework/kyRender.h)
   KY_EXEC_DEBUG_TEXT = 2,    // block: KY_DEBUG_TEXT_BLOCK
   KY_EXEC_DEBUG_COLOR = 3,   // block: one RGBA word
-  KY_EXEC_CALL = 5,          // block: KY_CALL_BLOCK
+  KY_EXEC_CALL = 5,          // block: KY_DRAW_CALL_BLOCK (framework/kyRender.h)
   KY_EXEC_MODEL = 6,         // -6 and -7: KY_MODEL_DRAW, rest pose
   KY_EXEC_MODEL_B = 7,
   KY_EXEC_MODEL_TINTED = 8,
@@ -232,20 +231,18 @@ enum : int {
   KY_EXEC_TEXMATRIX = 20,    // KY_TEXMATRIX_BLOCK
   KY_EXEC_BLEND = 21,        // mode
   KY_EXEC_TEXOFFSET = 22,    // KY_TEXOFFSET_BLOCK
-  KY_EXEC_FOG_ENABLE = 23,   // bit
-  KY_EXEC_FOG_COLOR = 24,    // red, green, blue
-  KY_EXEC_FOG_RANGE = 25,    // start, end
+  KY_EXEC_FOG_ENABLE = 23,   // KY_FOG_ENABLE_BLOCK (framework/kyRender.h)
+  KY_EXEC_FOG_COLOR = 24,    // KY_FOG_COLOR_BLOCK
+  KY_EXEC_FOG_RANGE = 25,    // KY_FOG_RANGE_BLOCK
   KY_EXEC_DEPTH = 26,        // KY_DEPTH_BLOCK
   KY_EXEC_SORTED_MODEL = 28, // -28, -29: KY_MODEL_SORT_ENTRY
   KY_EXEC_SORTED_MODEL_B = 29,
   KY_EXEC_SORTED_PRIM_2D = 30,  // KY_PRIM_SORT_ENTRY
   KY_EXEC_SORTED_PRIM_3D = 31,
 };
-// Handlers of the sorted list's own numbering: -1 and -2 the sorted model
-// draw, -3 the sorted 2D batch, -4 the sorted 3D batch; executor number =
-// kKySortedExecutorBase - handler.
+// A sorted command's handler h (-1 to -4, framework/kyRender.h) is carried
+// out by executor kKySortedExecutorBase - h (28 to 31).
 constexpr int kKySortedExecutorBase = 27;
-enum : int32_t { KY_SORTED_MODEL = -1, KY_SORTED_PRIM_2D = -3, KY_SORTED_PRIM_3D = -4 };
 
 // Pass bits handed to the library with a model draw.
 constexpr uint32_t kKyModelDirectFlags = 0x305;
@@ -255,18 +252,9 @@ constexpr uint32_t kKyObjectTranslucent = 0x2;
 // Scratch reserved per model draw for a possible sort entry.
 constexpr uint32_t kKySortEntryReserve = 288;
 
-struct KY_DRAW_TASK_BLOCK {
-  uint32_t priority;  // 16-bit value
-  KY_TASK_MAIN main;
-  uint32_t user1, user2;  // first two words of the task's work
-};
 struct KY_DEBUG_TEXT_BLOCK {
   int16_t x, y;
   const char* text;
-};
-struct KY_CALL_BLOCK {
-  void (*fn)(void* user, uint32_t a, uint32_t b);
-  void* user;
 };
 struct KY_ALPHA_BLOCK {
   int32_t mode;
@@ -276,18 +264,12 @@ struct KY_ALPHA_BLOCK {
 struct KY_TEXMATRIX_BLOCK {
   int32_t mode;
   uint32_t pad[3];
-  QX_MATRIX matrix;
+  KY_MATRIX matrix;
 };
 struct KY_TEXOFFSET_BLOCK {
   int32_t slot;
   int32_t mode;
   float u, v;
-};
-struct KY_FOG_COLOR_BLOCK {
-  float r, g, b;
-};
-struct KY_FOG_RANGE_BLOCK {
-  float start, end;
 };
 struct KY_DEPTH_BLOCK {
   uint16_t test;
@@ -298,11 +280,11 @@ static_assert(sizeof(KY_TEXMATRIX_BLOCK) == 80 && sizeof(KY_DEPTH_BLOCK) == 8 &&
 
 // Sort entries, built in scratch memory by the direct executors.
 struct KY_MODEL_SORT_ENTRY {
-  KY_DRAW_CMD cmd;  // handler KY_SORTED_MODEL, data -> this entry
+  KY_DRAW_CMD cmd;  // handler kKySortedModel, data -> this entry
   uint32_t a, b;
   const KY_MODEL_DRAW* block;
   const QX_OBJECT* object;  // what to draw: the block's object or its material clone
-  const QX_MATRIX* palette;
+  const KY_MATRIX* palette;
   const uint32_t* hidden;
   const KY_RENDER_STATE* state;  // null: draw with the state in force
   KY_RENDER_STATE savedState;
@@ -310,9 +292,9 @@ struct KY_MODEL_SORT_ENTRY {
 static_assert(sizeof(KY_MODEL_SORT_ENTRY) <= kKySortEntryReserve);
 
 struct KY_PRIM_SORT_ENTRY {
-  KY_DRAW_CMD cmd;  // handler KY_SORTED_PRIM_2D or _3D, data -> batch
+  KY_DRAW_CMD cmd;  // handler kKySortedPrim2D or kKySortedPrim3D, data -> batch
   KY_PRIM_BATCH batch;  // batch.matrix -> matrix
-  QX_MATRIX matrix;
+  KY_MATRIX matrix;
 };
 
 // ---------------------------------------------------------------------------
@@ -343,7 +325,7 @@ struct KY_DRAW_BACKEND {
   void (*setSpecularOverride)(int32_t mode, float r, float g, float b);
   void (*setAlphaOverride)(int32_t mode, float value);
   // The mode is handed on; the library does not read it.
-  void (*setTexMatrixOverride)(int mode, const QX_MATRIX* m);
+  void (*setTexMatrixOverride)(int mode, const KY_MATRIX* m);
   void (*setBlendOverride)(int32_t mode);
   void (*setTexOffsetOverride)(int slot, int32_t mode, float u, float v);
   void (*fogEnable)(int on);  // bit 0 only
@@ -354,14 +336,12 @@ struct KY_DRAW_BACKEND {
   void (*setDepthState)(uint32_t enable, uint32_t compare, uint32_t writeEnable);
   // Any device render state (plDeviceEnums numbering).
   void (*setRenderState)(uint32_t state, uint32_t value);
-  // The device the render thread draws with; null before it exists.
-  PlDevice* (*device)();
   // Forget the cached vertex declaration (after a draw through a vertex format).
   void (*vertexDeclInvalidate)();
   // --- projection ---
-  void (*setProjection)(const QX_MATRIX* m, int ortho);
-  QX_MATRIX* (*matrixOrtho)(QX_MATRIX* m, float l, float r, float b, float t, float n, float f);
-  QX_MATRIX* (*matrixPerspective)(QX_MATRIX* m, QX_ANGLE fovy, float aspect, float n, float f);
+  void (*setProjection)(const KY_MATRIX* m, int ortho);
+  KY_MATRIX* (*matrixOrtho)(KY_MATRIX* m, float l, float r, float b, float t, float n, float f);
+  KY_MATRIX* (*matrixPerspective)(KY_MATRIX* m, int32_t fovy, float aspect, float n, float f);
   // --- textures ---
   int (*setTexList)(QX_TEXLIST* list);
   // Entry index of the list, null when the list is null or the index outside it.
@@ -371,7 +351,7 @@ struct KY_DRAW_BACKEND {
   // --- primitive drawer ---
   void (*primSetTexture)(QX_TEXLIST* list, int index);
   void (*primSetTextureMode)(int pixelShader, int blendMode, uint32_t clampU, uint32_t clampV);
-  void (*primSetMatrix)(const QX_MATRIX* m);
+  void (*primSetMatrix)(const KY_MATRIX* m);
   KY_PRIM_STATE_HOOKS prim2D;
   KY_PRIM_STATE_HOOKS prim3D;
   void (*prim2DBegin)(int kind, int blend);
@@ -385,11 +365,11 @@ struct KY_DRAW_BACKEND {
   // --- model objects ---
   // Null leaves *out zero (nothing drawn, nothing sorted).
   void (*objectInfo)(const QX_OBJECT* object, KY_OBJECT_INFO* out);
-  void (*calcNodeMatrices)(QX_MATRIX* palette, uint32_t* hidden, const QX_OBJECT* object, const QX_MATRIX* base);
-  void (*calcMotionMatrices)(QX_MATRIX* palette, uint32_t* hidden, const QX_OBJECT* object,
-                             const QX_MOTION* motion, float frame, const QX_MATRIX* base);
-  void (*calcNodeMatricesTRS)(QX_MATRIX* palette, uint32_t* hidden, const QX_OBJECT* object,
-                              const QX_NODE_TRS* pose, const QX_MATRIX* base);
+  void (*calcNodeMatrices)(KY_MATRIX* palette, uint32_t* hidden, const QX_OBJECT* object, const KY_MATRIX* base);
+  void (*calcMotionMatrices)(KY_MATRIX* palette, uint32_t* hidden, const QX_OBJECT* object,
+                             const QX_MOTION* motion, float frame, const KY_MATRIX* base);
+  void (*calcNodeMatricesTRS)(KY_MATRIX* palette, uint32_t* hidden, const QX_OBJECT* object,
+                              const QX_NODE_TRS* pose, const KY_MATRIX* base);
   void (*motionCalcNodeHide)(uint32_t* hidden, const QX_MOTION* motion, float frame);
   // Bytes of a material clone; 0 means the object cannot be cloned (drawn as is).
   uint32_t (*objectCloneSize)(const QX_OBJECT* object, const QX_MATERIAL_MOTION* materialMotion);
@@ -398,7 +378,7 @@ struct KY_DRAW_BACKEND {
   void (*objectApplyMaterialMotion)(const QX_OBJECT* clone, const QX_OBJECT* object,
                                     const QX_MATERIAL_MOTION* materialMotion, float frame);
   void (*setMaterialCallback)(KY_MATERIAL_CALLBACK callback);  // null: the default set-up
-  void (*drawObject)(const QX_OBJECT* object, const QX_MATRIX* palette, const uint32_t* hidden,
+  void (*drawObject)(const QX_OBJECT* object, const KY_MATRIX* palette, const uint32_t* hidden,
                      uint32_t passFlags, uint32_t drawFlags, uint32_t userValue);
   // --- effects ---
   // Executor -15: the command's data is the streak block.
