@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/kyRender.h"
-#include "framework/kyRenderPending.h"
+#include "framework/kyRenderState.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void fillModel(KY_MODEL_DRAW* m, QX_OBJECT* object, QX_TEXLIST* texList, uint32_
   m->flagsA = flagsA;
   m->flagsB = flagsB;
   m->callback = callback;
-  m->depthFactor = depthFactor;
+  m->rest.depthFactor = depthFactor;
 }
 
 KY_DRAW_CMD* pushBatch(uint32_t key, int32_t handler, const KY_PRIM_BATCH* batch) {
@@ -99,18 +99,19 @@ KY_DRAW_CMD* kyDrawPushModel(uint32_t key, QX_OBJECT* object, QX_TEXLIST* texLis
 KY_DRAW_CMD* kyDrawPushModelTinted(uint32_t key, QX_OBJECT* object, QX_TEXLIST* texList, const float* position,
                                    float r, float g, float b, float alpha, float offsetU, float offsetV,
                                    uint32_t extra, uint32_t flagsA, uint32_t flagsB, KY_MATERIAL_CALLBACK callback) {
-  auto* t = allocWithMatrix<KY_MODEL_DRAW_TINTED>([](KY_MODEL_DRAW_TINTED* p) { return &p->base.extraMatrix; });
-  if (!t) return nullptr;
-  fillModel(&t->base, object, texList, flagsA, flagsB, callback, -position[2]);
-  t->r = r;
-  t->g = g;
-  t->b = b;
-  t->alpha = alpha;
-  std::memcpy(t->position, position, sizeof t->position);
-  t->offsetU = offsetU;
-  t->offsetV = offsetV;
-  t->extra = extra;
-  return kyDrawPush(key, -8, t);
+  auto* m = allocWithMatrix<KY_MODEL_DRAW>([](KY_MODEL_DRAW* p) { return &p->extraMatrix; });
+  if (!m) return nullptr;
+  fillModel(m, object, texList, flagsA, flagsB, callback, -position[2]);
+  m->tinted.depthFactor = -position[2];
+  m->tinted.r = r;
+  m->tinted.g = g;
+  m->tinted.b = b;
+  m->tinted.alpha = alpha;
+  std::memcpy(m->tinted.position, position, sizeof m->tinted.position);
+  m->tinted.texOffset[0] = offsetU;
+  m->tinted.texOffset[1] = offsetV;
+  m->tinted.extra = extra;
+  return kyDrawPush(key, -8, m);
 }
 
 KY_DRAW_CMD* kyDrawPushMatrixBlock(uint32_t key, const KY_PRIM_BATCH* batch) {

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "framework/kyDebug.h"
-#include "framework/kyRenderPending.h"
+#include "framework/kyDevice.h"
+#include "framework/kyRenderState.h"
+#include "framework/kyRenderTarget.h"
 #include "framework/kyRender_local.h"
 #include "framework/kyRenderRequest.h"
 #include "framework/kyStopwatch.h"
@@ -196,7 +198,7 @@ int kyRenderPassRun() {
     kyRenderEndScene();
   }
   kyRenderPresentPacingWait();
-  if (PlDevice* d = kyDeviceGet()) {
+  if (PlDevice* d = kyDevice()) {
     if (plDevicePresent(d) == kPlErrDeviceLost) kyDeviceLost.store(1);
   }
   kyRenderPresentPacingDone();
@@ -207,8 +209,4 @@ int kyRenderPassRun() {
 // Used by the scene functions (kyRenderScene.cpp).
 void kyRenderDebugTextCellSize(float width, float height) {
   if (gHooks.debugTextCellSize) gHooks.debugTextCellSize(width, height);
-}
-
-void kyRenderVertexDeclInvalidate() {
-  if (gHooks.vertexDeclInvalidate) gHooks.vertexDeclInvalidate();
 }

@@ -220,8 +220,6 @@ struct KY_RENDER_HOOKS {
   void (*debugTextCellSize)(float width, float height);
   // Draws and empties the overlay's queue (qxDebugTextDraw); once per pass.
   void (*debugTextFlush)();
-  // The library forgets its current vertex declaration (qxVertexDeclInvalidate).
-  void (*vertexDeclInvalidate)();
 };
 void kyRenderHooksSet(const KY_RENDER_HOOKS& hooks);
 

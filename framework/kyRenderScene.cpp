@@ -3,7 +3,10 @@
 
 #include "framework/kyDebug.h"
 #include "framework/kyRender.h"
-#include "framework/kyRenderPending.h"
+#include "framework/kyDevice.h"
+#include "framework/kyRenderImmediate.h"
+#include "framework/kyRenderState.h"
+#include "framework/kyScreen.h"
 #include "framework/kyRender_local.h"
 #include "platform/plShader.h"
 
@@ -68,7 +71,7 @@ int kyRenderSceneOpen() {
 }
 
 void kyRenderClear(uint32_t clearFlags, const KY_COLOR_BYTES* color, float depth, uint32_t stencil) {
-  PlDevice* d = kyDeviceGet();
+  PlDevice* d = kyDevice();
   if (!clearFlags || !d) return;
   plDeviceClear(d, 0, nullptr, clearFlags, kyRenderPackColor(color ? *color : gClearColor), depth, stencil);
 }
@@ -80,7 +83,7 @@ int kyRenderBeginScene(KY_RENDER_TARGET* target, uint32_t clearFlags, const KY_C
   // one, which then finds its target current.
   kyRenderSetTarget(target, clearFlags, color, depth, stencil);
   if (gSceneOpen) return 1;
-  PlDevice* d = kyDeviceGet();
+  PlDevice* d = kyDevice();
   if (!d) return 0;
   kyRenderClear(clearFlags, color, depth, stencil);
   if (plDeviceBeginScene(d) != kPlOk) return 0;
@@ -91,7 +94,7 @@ int kyRenderBeginScene(KY_RENDER_TARGET* target, uint32_t clearFlags, const KY_C
 void kyRenderEndScene() {
   if (!gSceneOpen) return;
   gSceneOpen = false;
-  if (PlDevice* d = kyDeviceGet()) plDeviceEndScene(d);
+  if (PlDevice* d = kyDevice()) plDeviceEndScene(d);
 }
 
 // ---------------------------------------------------------------------------
@@ -99,7 +102,7 @@ void kyRenderEndScene() {
 
 int kyBlitShadersCreate() {
   if (gBlitVs && gBlitPs) return 1;
-  PlDevice* d = kyDeviceGet();
+  PlDevice* d = kyDevice();
   if (!d) return 0;
   if (!gBlitVs) {
     if (PlBuffer* code = compile(kBlitVsSource, "vs_3_0")) {
@@ -132,7 +135,7 @@ void kyBlitShadersRelease() {
 }
 
 int kyBlitShadersSet() {
-  PlDevice* d = kyDeviceGet();
+  PlDevice* d = kyDevice();
   if (!d || !kyBlitShadersCreate()) return 0;
   plDeviceSetVertexShader(d, gBlitVs);
   plDeviceSetPixelShader(d, gBlitPs);
@@ -150,7 +153,7 @@ void kyRenderToScreen(KY_RENDER_TARGET* target, int index) {
   if (!target) target = previous;
   const float w = kyScreen.displayWidth;
   const float h = kyScreen.displayHeight;
-  PlDevice* d = kyDeviceGet();
+  PlDevice* d = kyDevice();
   if (target && d) {
     kyRenderSetTexture(0, target, index);
     // One triangle twice the screen's size covers it; texture coordinates
@@ -188,7 +191,7 @@ void kyRenderToScreen(KY_RENDER_TARGET* target, int index) {
     plDeviceDrawPrimitiveUP(d, PL_PT_TRIANGLELIST, 1, tri, sizeof(BlitVertex));
     plDeviceSetRenderState(d, PL_RS_ZWRITEENABLE, 1);
     plDeviceSetRenderState(d, PL_RS_ZENABLE, 1);
-    kyRenderVertexDeclInvalidate();
+    if (kyDrawBackend().vertexDeclInvalidate) kyDrawBackend().vertexDeclInvalidate();
   }
   kyRenderDebugTextCellSize(w / 80.0f, h / 45.0f);
   kyRenderSetProjection(&savedProjection, savedOrtho);

@@ -3,5 +3,3 @@
 
 // The debug-text overlay's cell size through the render hooks.
 void kyRenderDebugTextCellSize(float width, float height);
-// The graphics library forgets its vertex declaration (render hooks).
-void kyRenderVertexDeclInvalidate();

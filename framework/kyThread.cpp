@@ -33,6 +33,8 @@ void threadStart(void* arg) {
 
 }  // namespace
 
+KY_THREAD kyRenderThread;
+
 uint32_t kyThreadCreate(KY_THREAD* t, KY_THREAD_ROUTINE routine, void* user, int /*unused*/, int priority,
                         size_t stackSize, const char* name) {
   if (!t || !routine) return 0;

@@ -96,3 +96,7 @@ void kyCsEnter(KY_CS* cs);
 // Non-zero when entered (recursive for the owner).
 int kyCsTryEnter(KY_CS* cs);
 void kyCsLeave(KY_CS* cs);
+
+// The render thread ("DRAW_THREAD"). Start-up creates it; the window stops
+// and joins it when the window is destroyed.
+extern KY_THREAD kyRenderThread;

@@ -148,6 +148,8 @@ struct PlDisplayMode {
 
 // ---------------------------------------------------------------------------
 // Adapters and device life.
+// Adapters present; adapter numbers run from 0 to the count - 1.
+uint32_t plAdapterCount();
 uint32_t plAdapterModeCount(uint32_t adapter, PlFormat format);
 PlResult plAdapterEnumMode(uint32_t adapter, PlFormat format, uint32_t index, PlDisplayMode* out);
 

@@ -161,6 +161,7 @@ struct FailSwitch {
 FailSwitch gFail[PL_FAIL_POINT_COUNT];
 std::string gCompileError = "injected compile failure";
 std::vector<PlCompileRecord> gCompiles;
+std::vector<PlCreateAttempt> gCreateAttempts;
 
 // ---------------------------------------------------------------------------
 // Objects.
@@ -768,6 +769,15 @@ void plHeadlessRecordCompile(const PlCompileRecord& rec) {
   gCompiles.push_back(rec);
 }
 
+std::vector<PlCreateAttempt> plHeadlessCreateAttempts() {
+  std::lock_guard<std::mutex> g(gConfigLock);
+  return gCreateAttempts;
+}
+void plHeadlessClearCreateAttempts() {
+  std::lock_guard<std::mutex> g(gConfigLock);
+  gCreateAttempts.clear();
+}
+
 const std::vector<PlCompileRecord>& plHeadlessCompiles() { return gCompiles; }
 void plHeadlessClearCompiles() {
   std::lock_guard<std::mutex> g(gConfigLock);
@@ -893,14 +903,28 @@ PlResult plAdapterEnumMode(uint32_t adapter, PlFormat format, uint32_t index, Pl
   return kPlErrInvalidCall;
 }
 
+uint32_t plAdapterCount() { return gConfig.adapterCount; }
+
+namespace {
+PlResult recordCreate(uint32_t adapter, PlDeviceType type, uint32_t behaviorFlags, const PlPresentParams* params,
+                      PlResult result) {
+  std::lock_guard<std::mutex> g(gConfigLock);
+  gCreateAttempts.push_back({adapter, type, behaviorFlags, params ? params->windowed : false,
+                             params ? params->backBufferWidth : 0, params ? params->backBufferHeight : 0,
+                             params ? params->refreshRate : 0, result});
+  return result;
+}
+}  // namespace
+
 PlResult plDeviceCreate(uint32_t adapter, PlDeviceType type, uint32_t behaviorFlags, PlPresentParams* params,
                         PlDevice** out) {
-  if (!params || !out || adapter != 0) return kPlErrInvalidCall;
-  if (type != PL_DEVTYPE_HAL && type != PL_DEVTYPE_REF) return kPlErrInvalidCall;
-  (void)behaviorFlags;
-  if (plHeadlessFailHit(PL_FAIL_CREATE_DEVICE)) return kPlErrNotAvailable;
+  auto fail = [&](PlResult r) { return recordCreate(adapter, type, behaviorFlags, params, r); };
+  if (!params || !out || adapter >= gConfig.adapterCount) return fail(kPlErrInvalidCall);
+  if (type != PL_DEVTYPE_HAL && type != PL_DEVTYPE_REF) return fail(kPlErrInvalidCall);
+  if (plHeadlessFailHit(PL_FAIL_CREATE_DEVICE)) return fail(kPlErrNotAvailable);
   PlPresentParams p = *params;
-  if (PlResult r = completeParams(&p); plFailed(r)) return r;
+  if (PlResult r = completeParams(&p); plFailed(r)) return fail(r);
+  recordCreate(adapter, type, behaviorFlags, params, kPlOk);
   auto* d = new HlDevice();
   d->caps = gConfig.caps;
   d->caps.deviceType = type;

@@ -153,6 +153,7 @@ struct PlHeadlessConfig {
   uint32_t windowWidth = 1280, windowHeight = 720;  // client size for windowed devices
   PlFormat displayFormat = PL_FMT_X8R8G8B8;
   std::vector<PlDisplayMode> modes;  // adapter 0
+  uint32_t adapterCount = 1;         // the other adapters list no modes
   bool checkThreads = true;
 };
 // The defaults: shader model 3, 8 simultaneous textures, one 1280x720 60 Hz mode.
@@ -189,6 +190,19 @@ void plHeadlessSetRecording(PlDevice* d, bool on);
 // kPlErrDeviceNotReset until a successful reset.
 void plHeadlessLoseDevice(PlDevice* d);
 void plHeadlessSetResettable(PlDevice* d);
+
+// One plDeviceCreate call, successful or not.
+struct PlCreateAttempt {
+  uint32_t adapter;
+  PlDeviceType type;
+  uint32_t behaviorFlags;
+  bool windowed;
+  uint32_t width, height, refreshRate;  // back buffer as asked (0 x 0: the window's)
+  PlResult result;
+};
+// Device creations since the last clear, in call order (all threads).
+std::vector<PlCreateAttempt> plHeadlessCreateAttempts();
+void plHeadlessClearCreateAttempts();
 
 // Compile requests since the last clear (all devices).
 const std::vector<PlCompileRecord>& plHeadlessCompiles();

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libtinyxml-dev xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,7 +9,10 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyRender.h"
-#include "framework/kyRenderPending.h"
+#include "framework/kyDevice.h"
+#include "framework/kyRenderState.h"
+#include "framework/kyRenderTarget.h"
+#include "framework/kyScreen.h"
 #include "framework/kyRenderRequest.h"
 #include "framework/kyThread.h"
 #include "platform/plClock.h"
@@ -34,14 +37,6 @@ void note(const std::string& what) {
   gEvents.push_back(Event{what, r.clears.size(), r.draws.size(), r.scenesBegun, r.scenesEnded, r.presents});
 }
 
-// Stand-ins for the built-in executors the render pass relies on.
-void execTask(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-  kyDrawTaskStart(static_cast<const KY_DRAW_TASK_BLOCK*>(cmd->data));
-}
-void execCall(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
-  auto* blk = static_cast<const KY_DRAW_CALL_BLOCK*>(cmd->data);
-  blk->fn(blk->arg, a, b);
-}
 void noteCall(void* arg, uint32_t, uint32_t) {
   note(static_cast<const char*>(arg));
 }
@@ -63,22 +58,21 @@ class RenderTest : public ::testing::Test {
     plClockSetManual(true);
     plHeadlessConfigReset();
     plHeadlessClearFailures();
-    PlPresentParams pp{};
-    pp.windowed = true;
-    pp.enableAutoDepthStencil = true;
-    pp.autoDepthStencilFormat = PL_FMT_D24S8;
-    pp.swapEffect = PL_SWAPEFFECT_DISCARD;
-    ASSERT_EQ(plDeviceCreate(0, PL_DEVTYPE_HAL, PL_CREATE_HARDWARE_VERTEXPROCESSING, &pp, &gDev), kPlOk);
-    kyDeviceSet(gDev);
-    ASSERT_EQ(kyRenderTargetSetup(&kyMainTarget, 1280, 720), 1);
+    kyRenderTargetRegistryClear();
+    kyDeviceLost = 0;
+    ASSERT_EQ(kyDisplayInit(KY_DISPLAY_CONFIG{}), 1);
+    gDev = kyDevice();
+    // The render thread's main target: render size, one half-float colour
+    // surface, the screen's depth format.
+    const PlFormat formats[1] = {PL_FMT_A16B16G16R16F};
+    ASSERT_NE(kyRenderTargetSetup(&kyMainTarget, 1280, 720, 1, formats, PL_FMT_D24S8, 0x4031), nullptr);
     ASSERT_EQ(kyMatrixStacksInit(), 1);
     ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x300000), 1);
     ASSERT_EQ(kyRenderInit(0), 1);
     kyScreen = KY_SCREEN{};
     gEvents.clear();
     gCellSizes.clear();
-    kyDrawExecutorSet(1, execTask);
-    kyDrawExecutorSet(5, execCall);
+    kyRenderExecutorsInstall();
     kyRenderRequestHandlerSet(17, noteRequest);
     KY_RENDER_HOOKS hooks{};
     hooks.debugTextCellSize = [](float w, float h) {
@@ -96,11 +90,12 @@ class RenderTest : public ::testing::Test {
     kyRenderTerm();
     kyDrawMemTerm();
     kyMatrixStacksTerm();
-    kyRenderTargetDestroy(&kyMainTarget);
-    kyDeviceSet(nullptr);
-    EXPECT_EQ(plDeviceLiveCount(gDev), 0u) << "objects leaked by the test";
     EXPECT_EQ(plDeviceRecord(gDev).violations.size(), 0u);
-    plDeviceRelease(gDev);
+    kyRenderTargetDestroy(&kyMainTarget);
+    plDebugCaptureBegin();
+    kyDisplayTerm();
+    std::string out = plDebugCaptureEnd();
+    EXPECT_EQ(out.find("still referenced"), std::string::npos) << out;
     gDev = nullptr;
     plClockSetManual(false);
   }
@@ -504,7 +499,7 @@ TEST_F(RenderTest, MatrixCarryingPushesCopyTheCurrentMatrix) {
   EXPECT_EQ(md->drawFlags, 0u);
   EXPECT_EQ(md->flagsA, 0x10u);
   EXPECT_EQ(md->flagsB, 0x20u);
-  EXPECT_EQ(md->depthFactor, 1.0f);
+  EXPECT_EQ(md->rest.depthFactor, 1.0f);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(md->extraMatrix) % 16, 0u);
   EXPECT_GT(reinterpret_cast<const uint8_t*>(md->extraMatrix), reinterpret_cast<const uint8_t*>(md));
   EXPECT_TRUE(same(*md->extraMatrix, m));
@@ -512,14 +507,14 @@ TEST_F(RenderTest, MatrixCarryingPushesCopyTheCurrentMatrix) {
   const float pos[3] = {1, 2, 3};
   c = kyDrawPushModelTinted(7, object, nullptr, pos, 0.5f, 0.25f, 0.125f, 0.75f, 0.1f, 0.2f, 9, 1, 2, nullptr) - 1;
   EXPECT_EQ(c->handler, -8);
-  auto* tm = static_cast<const KY_MODEL_DRAW_TINTED*>(c->data);
-  EXPECT_EQ(tm->base.depthFactor, -3.0f);
-  EXPECT_EQ(tm->r, 0.5f);
-  EXPECT_EQ(tm->alpha, 0.75f);
-  EXPECT_EQ(tm->position[1], 2.0f);
-  EXPECT_EQ(tm->offsetV, 0.2f);
-  EXPECT_EQ(tm->extra, 9u);
-  EXPECT_TRUE(same(*tm->base.extraMatrix, m));
+  auto* tm = static_cast<const KY_MODEL_DRAW*>(c->data);
+  EXPECT_EQ(tm->tinted.depthFactor, -3.0f);
+  EXPECT_EQ(tm->tinted.r, 0.5f);
+  EXPECT_EQ(tm->tinted.alpha, 0.75f);
+  EXPECT_EQ(tm->tinted.position[1], 2.0f);
+  EXPECT_EQ(tm->tinted.texOffset[1], 0.2f);
+  EXPECT_EQ(tm->tinted.extra, 9u);
+  EXPECT_TRUE(same(*tm->extraMatrix, m));
 
   KY_PRIM_BATCH batch{};
   batch.count = 3;

@@ -1,0 +1,51 @@
+#include "platform/plHostFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+bool plCurrentDir(std::string* out) {
+  // glibc sizes the buffer itself, so a deep folder is never cut short.
+  char* dir = getcwd(nullptr, 0);
+  if (!dir) return false;
+  *out = dir;
+  std::free(dir);
+  return true;
+}
+
+bool plDirExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool plMakeDir(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return true;
+  return errno == EEXIST && plDirExists(path);
+}
+
+bool plReadWholeFile(const std::string& path, size_t maxBytes, std::string* out) {
+  out->clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::string data;
+  char chunk[4096];
+  bool ok = true;
+  for (;;) {
+    size_t n = std::fread(chunk, 1, sizeof chunk, f);
+    if (n == 0) {
+      ok = !std::ferror(f);
+      break;
+    }
+    if (data.size() + n > maxBytes) {
+      ok = false;
+      break;
+    }
+    data.append(chunk, n);
+  }
+  std::fclose(f);
+  if (ok) out->swap(data);
+  return ok;
+}

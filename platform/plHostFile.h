@@ -1,0 +1,16 @@
+// Files outside the game's data root, named by host paths: the current
+// folder, making a folder, and reading a small whole file (configuration).
+#pragma once
+#include <cstddef>
+#include <string>
+
+// The current folder as an absolute path, of any length. False when it
+// cannot be read.
+bool plCurrentDir(std::string* out);
+// True when path names an existing folder.
+bool plDirExists(const std::string& path);
+// Makes one folder (not its parents). True when it exists afterwards.
+bool plMakeDir(const std::string& path);
+// Reads the whole file. False when it cannot be opened or read, or holds
+// more than maxBytes bytes (out is then empty).
+bool plReadWholeFile(const std::string& path, size_t maxBytes, std::string* out);

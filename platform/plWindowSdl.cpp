@@ -1,0 +1,267 @@
+// The SDL2 backend: real windows, SDL's events turned into window messages,
+// SDL's message box.
+//
+// SDL reports no start or end of a move or size loop and no click on the
+// frame, so EnterSizeMove, ExitSizeMove and NcLButtonDown never come from
+// here; a click on the close button arrives as Close.
+#include <SDL.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "platform/plWindowLocal.h"
+
+namespace {
+
+SDL_Window* sdlOf(PlWindowRec& rec) {
+  return static_cast<SDL_Window*>(rec.native);
+}
+
+// The ASCII character a key gives with the modifiers held, 0 when none (as
+// the system's key-to-character translation for a US layout does for the
+// keys the game can see: letters follow Shift and Caps Lock, Ctrl turns a
+// letter into its control code; other keys keep their unshifted character).
+int32_t keyChar(const SDL_Keysym& k) {
+  SDL_Keycode sym = k.sym;
+  if (sym <= 0 || sym >= 127) return 0;
+  if (sym >= 'a' && sym <= 'z') {
+    if (k.mod & KMOD_CTRL) return sym & 0x1F;
+    bool upper = ((k.mod & KMOD_SHIFT) != 0) != ((k.mod & KMOD_CAPS) != 0);
+    return upper ? std::toupper(sym) : sym;
+  }
+  return sym;
+}
+
+// Drops the mnemonic marks of a button label: "&Yes" -> "Yes", "&&" -> "&".
+std::string plainLabel(const char* label) {
+  std::string out;
+  for (const char* p = label ? label : ""; *p; ++p) {
+    if (*p == '&') {
+      if (p[1] == '&') {
+        out += '&';
+        ++p;
+      }
+      continue;
+    }
+    out += *p;
+  }
+  return out;
+}
+
+class SdlBackend final : public PlWindowBackendImpl {
+ public:
+  ~SdlBackend() override {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
+
+  PlWindowBackend kind() const override { return PlWindowBackend::Sdl; }
+
+  bool create(PlWindowRec& rec, const PlWindowDesc& desc) override {
+    // Hidden until shown, as the game shows its window itself.
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    SDL_Window* w = nullptr;
+    if (desc.openGl) w = SDL_CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags | SDL_WINDOW_OPENGL);
+    if (!w) w = SDL_CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags);
+    if (!w) return false;
+    rec.native = w;
+    byId_[SDL_GetWindowID(w)] = rec.handle;
+    return true;
+  }
+
+  void destroy(PlWindowRec& rec) override {
+    if (!rec.native) return;
+    if (rec.info.captured) SDL_CaptureMouse(SDL_FALSE);
+    byId_.erase(SDL_GetWindowID(sdlOf(rec)));
+    SDL_DestroyWindow(sdlOf(rec));
+    rec.native = nullptr;
+  }
+
+  void show(PlWindowRec& rec, PlShow how) override {
+    if (how == PlShow::Hide) {
+      SDL_HideWindow(sdlOf(rec));
+      return;
+    }
+    SDL_ShowWindow(sdlOf(rec));
+    if (how == PlShow::Normal) SDL_RaiseWindow(sdlOf(rec));
+  }
+
+  void acceptFiles(PlWindowRec&, bool on) override {
+    // SDL switches drops on for all windows at once; the core keeps the
+    // per-window choice and poll() drops what a window does not accept.
+    if (on) SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  }
+
+  void capture(PlWindowRec&, bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+
+  void setFullScreen(PlWindowRec& rec, bool on) override {
+    SDL_SetWindowFullscreen(sdlOf(rec), on ? SDL_WINDOW_FULLSCREEN : 0);
+  }
+
+  void refreshInfo(PlWindowRec& rec) override {
+    SDL_Window* w = sdlOf(rec);
+    if (!w) return;
+    rec.info.title = SDL_GetWindowTitle(w);
+    SDL_GetWindowPosition(w, &rec.info.x, &rec.info.y);
+    SDL_GetWindowSize(w, &rec.info.width, &rec.info.height);
+    rec.info.visible = (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) != 0;
+  }
+
+  void poll() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) translate(e);
+  }
+
+  void cursorShow(bool on) override { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
+
+  PlAnswer messageBox(const PlMessageBoxDesc& desc) override {
+    std::string yes = plainLabel(desc.yesLabel);
+    std::string no = plainLabel(desc.noLabel);
+    Uint32 noFlags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    Uint32 yesFlags = 0;
+    if (desc.defaultNo) {
+      noFlags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    } else {
+      yesFlags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    }
+    const SDL_MessageBoxButtonData buttons[2] = {
+        {yesFlags, 1, yes.c_str()},
+        {noFlags, 0, no.c_str()},
+    };
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    PlWindowRec* owner = plWindowFind(desc.owner);
+    data.window = owner ? sdlOf(*owner) : nullptr;
+    data.title = desc.caption;
+    data.message = desc.text;
+    data.numbuttons = 2;
+    data.buttons = buttons;
+    int hit = -1;
+    if (SDL_ShowMessageBox(&data, &hit) != 0) return PlAnswer::No;
+    return hit == 1 ? PlAnswer::Yes : PlAnswer::No;
+  }
+
+ private:
+  PlWindowRec* recOf(Uint32 sdlId) {
+    auto it = byId_.find(sdlId);
+    return it == byId_.end() ? nullptr : plWindowFind(it->second);
+  }
+
+  static void place(PlWindowRec& rec, PlMessage& m) {
+    SDL_GetWindowPosition(sdlOf(rec), &m.x, &m.y);
+    SDL_GetWindowSize(sdlOf(rec), &m.width, &m.height);
+  }
+
+  void translate(const SDL_Event& e) {
+    PlMessage m;
+    PlWindowRec* rec = nullptr;
+    switch (e.type) {
+      case SDL_WINDOWEVENT:
+        rec = recOf(e.window.windowID);
+        if (!rec) return;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_MOVED:
+            m.type = PlMsg::Move;
+            place(*rec, m);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED: {
+            m.type = PlMsg::Size;
+            place(*rec, m);
+            Uint32 f = SDL_GetWindowFlags(sdlOf(*rec));
+            m.sizeKind = (f & SDL_WINDOW_MAXIMIZED) ? PlSizeKind::Maximised : PlSizeKind::Restored;
+            break;
+          }
+          case SDL_WINDOWEVENT_MINIMIZED:
+            m.type = PlMsg::Size;
+            place(*rec, m);
+            m.width = 0;
+            m.height = 0;
+            m.sizeKind = PlSizeKind::Minimised;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: m.type = PlMsg::SetFocus; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: m.type = PlMsg::KillFocus; break;
+          case SDL_WINDOWEVENT_CLOSE: m.type = PlMsg::Close; break;
+          case SDL_WINDOWEVENT_LEAVE: m.type = PlMsg::MouseLeave; break;
+          default: return;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        rec = recOf(e.key.windowID);
+        if (!rec) return;
+        bool down = e.type == SDL_KEYDOWN;
+        m.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        bool sys = m.alt || e.key.keysym.sym == SDLK_F10;
+        m.type = down ? (sys ? PlMsg::SysKeyDown : PlMsg::KeyDown) : (sys ? PlMsg::SysKeyUp : PlMsg::KeyUp);
+        m.keyCode = e.key.keysym.sym;
+        m.ch = keyChar(e.key.keysym);
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        rec = recOf(e.motion.windowID);
+        if (!rec) return;
+        m.type = PlMsg::MouseMove;
+        m.x = e.motion.x;
+        m.y = e.motion.y;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        rec = recOf(e.button.windowID);
+        if (!rec) return;
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          m.type = down ? PlMsg::LButtonDown : PlMsg::LButtonUp;
+        } else if (e.button.button == SDL_BUTTON_RIGHT) {
+          m.type = down ? PlMsg::RButtonDown : PlMsg::RButtonUp;
+        } else {
+          return;
+        }
+        m.x = e.button.x;
+        m.y = e.button.y;
+        break;
+      }
+      case SDL_DROPFILE:
+        rec = recOf(e.drop.windowID);
+        if (rec && rec->info.acceptsFiles && e.drop.file) {
+          m.type = PlMsg::DropFiles;
+          m.files.emplace_back(e.drop.file);
+        }
+        SDL_free(e.drop.file);
+        if (m.type != PlMsg::DropFiles) return;
+        break;
+      default:
+        // SDL_QUIT follows the close request of the last window; the game
+        // answers the close request itself, so the quit event is not needed.
+        return;
+    }
+    plWindowQueue(rec->handle, std::move(m));
+  }
+
+  std::unordered_map<Uint32, PlWindowHandle> byId_;
+};
+
+}  // namespace
+
+std::unique_ptr<PlWindowBackendImpl> plWindowSdlBackendStart() {
+  // Ctrl+C keeps ending the process instead of becoming a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SDL_Quit();
+    return nullptr;
+  }
+  // SDL falls back to drivers that show nothing when no display answers;
+  // the headless backend serves that case.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    return nullptr;
+  }
+  // Drops stay off until a window accepts files.
+  SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+  return std::make_unique<SdlBackend>();
+}

@@ -1,0 +1,146 @@
+// The real window backend on a private Xvfb server: the window the game
+// makes, seen from the X server, and a close request sent the way a window
+// manager sends one.
+#if KY_TEST_HAVE_X11
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "framework/kyScreen.h"
+#include "framework/kyWindow.h"
+#include "platform/plDebug.h"
+#include "platform/plWindow.h"
+#include "tests/support/userConfigWriter.h"
+#include "tests/support/xvfbServer.h"
+
+// Last: Xlib defines macros (None, Bool, Status) that other headers trip over.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+// The X and SDL libraries keep some allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libX11.so\nleak:libxcb.so\nleak:libSDL2\nleak:libdbus\nleak:libGLX\nleak:libGL.so\n"
+         "leak:libEGL\nleak:libgallium\nleak:libLLVM\nleak:dri\n";
+}
+
+namespace {
+
+const char kTitle[] = "Window Test Title";
+
+int gPrompts = 0;
+PlAnswer gAnswer = PlAnswer::No;
+
+PlAnswer answerPrompt(const PlMessageBoxDesc&) {
+  gPrompts++;
+  return gAnswer;
+}
+
+Window findByTitle(Display* d, const char* title) {
+  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr, found = 0;
+  unsigned count = 0;
+  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(d, children[i], &name) && name) {
+      if (std::string(name) == title) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// What a window manager sends when the user clicks the close button.
+void requestClose(Display* d, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
+// Pumps until done() or until the X server had ten seconds to deliver.
+template <typename Done>
+bool pumpUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (plMessagePump() == PlPump::Empty) std::this_thread::yield();
+  }
+  return true;
+}
+
+bool pumpUntilQuit() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    PlPump p = plMessagePump();
+    if (p == PlPump::Quit) return true;
+    if (p == PlPump::Empty) std::this_thread::yield();
+  }
+  return false;
+}
+
+TEST(WindowOnXvfb, OpensAsConfiguredAndCloseAsksFirst) {
+  if (XvfbServer::program().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  XvfbServer server;
+  ASSERT_TRUE(server.start());
+  setenv("DISPLAY", server.display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("KY_HEADLESS");
+  ScopedTempCwd cwd;
+  writeUserConfig({.width = "800", .height = "600"});
+
+  ASSERT_TRUE(plWindowSystemInit(PlWindowBackend::Auto));
+  ASSERT_EQ(plWindowBackendInUse(), PlWindowBackend::Sdl);
+  kyWindowStateReset();
+  plMessageBoxSetHook(answerPrompt);
+  plDebugCaptureBegin();
+  kyWindowInit(kTitle, 40, 30, kKyFormatX8R8G8B8, 0, nullptr);
+  plDebugCaptureEnd();
+  const PlWindowHandle handle = kyScreen.window;
+  ASSERT_NE(handle, 0u);
+  EXPECT_NE(plWindowNativeSdl(handle), nullptr);
+  EXPECT_EQ(kyScreen.widescreen, 0);  // 800 x 600 is 4:3
+
+  Display* d = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(d, nullptr);
+  Window w = 0;
+  ASSERT_TRUE(pumpUntil([&] { return (w = findByTitle(d, kTitle)) != 0; }));
+  XWindowAttributes attrs;
+  ASSERT_TRUE(XGetWindowAttributes(d, w, &attrs));
+  EXPECT_EQ(attrs.width, 800);
+  EXPECT_EQ(attrs.height, 600);
+  EXPECT_EQ(attrs.map_state, IsViewable);
+
+  // No: the window stays and the game goes on.
+  gAnswer = PlAnswer::No;
+  requestClose(d, w);
+  ASSERT_TRUE(pumpUntil([] { return gPrompts == 1; }));
+  EXPECT_TRUE(plWindowExists(handle));
+  EXPECT_EQ(kyWindowQuitting(), 0);
+
+  // Yes: destroyed, quit posted.
+  gAnswer = PlAnswer::Yes;
+  requestClose(d, w);
+  ASSERT_TRUE(pumpUntilQuit());
+  EXPECT_EQ(gPrompts, 2);
+  EXPECT_FALSE(plWindowExists(handle));
+  EXPECT_EQ(kyWindowQuitting(), 1);
+
+  XCloseDisplay(d);
+  kyWindowDestroy();
+  plWindowSystemTerm();
+  plMessageBoxSetHook(nullptr);
+  kyWindowStateReset();
+  server.stop();
+}
+
+}  // namespace
+#endif

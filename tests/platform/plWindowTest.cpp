@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/plWindow.h"
+
+namespace {
+
+struct Got {
+  PlWindowHandle window;
+  PlMsg type;
+};
+std::vector<Got> gGot;
+
+int64_t recordProc(PlWindowHandle w, const PlMessage& m) {
+  gGot.push_back({w, m.type});
+  return plWindowDefaultProc(w, m);
+}
+
+// Destroys its own window on the first key, and again while it is destroyed.
+int64_t selfDestroyProc(PlWindowHandle w, const PlMessage& m) {
+  gGot.push_back({w, m.type});
+  if (m.type == PlMsg::KeyDown || m.type == PlMsg::Destroy) plWindowDestroy(w);
+  return 0;
+}
+
+class HeadlessWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gGot.clear();
+    ASSERT_TRUE(plWindowSystemInit(PlWindowBackend::Headless));
+  }
+  void TearDown() override { plWindowSystemTerm(); }
+
+  PlWindowHandle make(PlWindowProc proc = recordProc) {
+    PlWindowDesc d;
+    d.title = "w";
+    d.width = 640;
+    d.height = 480;
+    d.proc = proc;
+    return plWindowCreate(d);
+  }
+  static void inject(PlWindowHandle w, PlMsg type) {
+    PlMessage m;
+    m.type = type;
+    plWindowInject(w, m);
+  }
+};
+
+TEST_F(HeadlessWindows, PumpDispatchesInOrderAndQuitsOnlyWhenEmpty) {
+  PlWindowHandle a = make();
+  PlWindowHandle b = make();
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, a);
+  gGot.clear();
+  inject(a, PlMsg::SetFocus);
+  plPostQuitMessage(3);
+  inject(b, PlMsg::KeyDown);
+  EXPECT_EQ(plMessagePump(), PlPump::Dispatched);
+  EXPECT_EQ(plMessagePump(), PlPump::Dispatched);
+  EXPECT_EQ(plMessagePump(), PlPump::Quit);
+  EXPECT_EQ(plQuitExitCode(), 3);
+  EXPECT_EQ(plMessagePump(), PlPump::Empty);
+  ASSERT_EQ(gGot.size(), 2u);
+  EXPECT_EQ(gGot[0].window, a);
+  EXPECT_EQ(gGot[0].type, PlMsg::SetFocus);
+  EXPECT_EQ(gGot[1].window, b);
+  EXPECT_EQ(gGot[1].type, PlMsg::KeyDown);
+}
+
+TEST_F(HeadlessWindows, CreateAndDestroyAreSentOnceAndStaleHandlesNameNothing) {
+  PlWindowHandle w = make(selfDestroyProc);
+  ASSERT_NE(w, 0u);
+  inject(w, PlMsg::KeyDown);
+  inject(w, PlMsg::SetFocus);  // pending when the window goes: dropped
+  EXPECT_EQ(plMessagePump(), PlPump::Dispatched);
+  EXPECT_FALSE(plWindowExists(w));
+  EXPECT_EQ(plMessagePump(), PlPump::Empty);
+  ASSERT_EQ(gGot.size(), 3u);
+  EXPECT_EQ(gGot[0].type, PlMsg::Create);
+  EXPECT_EQ(gGot[1].type, PlMsg::KeyDown);
+  EXPECT_EQ(gGot[2].type, PlMsg::Destroy);  // once, though the procedure destroyed again
+  plWindowDestroy(w);
+  plWindowShow(w, PlShow::Normal);
+  PlWindowInfo info;
+  EXPECT_FALSE(plWindowGetInfo(w, &info));
+  EXPECT_NE(make(), w);  // handles are not reused
+}
+
+TEST_F(HeadlessWindows, DefaultProcedureClosesTheWindow) {
+  PlWindowHandle w = make();
+  inject(w, PlMsg::Close);
+  plMessagePump();
+  EXPECT_FALSE(plWindowExists(w));
+  EXPECT_EQ(gGot.back().type, PlMsg::Destroy);
+}
+
+TEST_F(HeadlessWindows, RefusesWindowsWithoutAreaOrProcedure) {
+  PlWindowDesc d;
+  d.width = 640;
+  d.height = 0;
+  d.proc = recordProc;
+  EXPECT_EQ(plWindowCreate(d), 0u);
+  d.height = 480;
+  d.proc = nullptr;
+  EXPECT_EQ(plWindowCreate(d), 0u);
+}
+
+TEST_F(HeadlessWindows, TermDestroysWhatIsLeft) {
+  make();
+  make();
+  plPostQuitMessage(0);
+  plWindowSystemTerm();
+  int destroys = 0;
+  for (const Got& g : gGot) destroys += g.type == PlMsg::Destroy;
+  EXPECT_EQ(destroys, 2);
+  ASSERT_TRUE(plWindowSystemInit(PlWindowBackend::Headless));
+  EXPECT_EQ(plMessagePump(), PlPump::Empty);  // the quit went with the old system
+}
+
+TEST_F(HeadlessWindows, MessageBoxAnswersWithTheDefaultOrTheHook) {
+  PlMessageBoxDesc d;
+  EXPECT_EQ(plMessageBoxYesNo(d), PlAnswer::No);
+  d.defaultNo = false;
+  EXPECT_EQ(plMessageBoxYesNo(d), PlAnswer::Yes);
+  plMessageBoxSetHook([](const PlMessageBoxDesc&) { return PlAnswer::No; });
+  EXPECT_EQ(plMessageBoxYesNo(d), PlAnswer::No);
+  plMessageBoxSetHook(nullptr);
+}
+
+TEST(WindowBackendChoice, AutoIsHeadlessWithoutADisplayOrWhenAsked) {
+  const char* display = std::getenv("DISPLAY");
+  std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  ASSERT_TRUE(plWindowSystemInit(PlWindowBackend::Auto));
+  EXPECT_EQ(plWindowBackendInUse(), PlWindowBackend::Headless);
+  plWindowSystemTerm();
+
+  setenv("DISPLAY", ":9999", 1);
+  setenv("KY_HEADLESS", "1", 1);
+  ASSERT_TRUE(plWindowSystemInit(PlWindowBackend::Auto));
+  EXPECT_EQ(plWindowBackendInUse(), PlWindowBackend::Headless);
+  plWindowSystemTerm();
+  unsetenv("KY_HEADLESS");
+
+  // A display that is not there: SDL cannot start, so headless again.
+  ASSERT_TRUE(plWindowSystemInit(PlWindowBackend::Auto));
+  EXPECT_EQ(plWindowBackendInUse(), PlWindowBackend::Headless);
+  plWindowSystemTerm();
+  EXPECT_FALSE(plWindowSystemInit(PlWindowBackend::Sdl));
+  if (display) {
+    setenv("DISPLAY", saved.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// A private X server for tests of the real window backend: Xvfb started on a
+// display number it picks itself (-displayfd), stopped by the destructor.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+
+class XvfbServer {
+ public:
+  XvfbServer() = default;
+  ~XvfbServer() { stop(); }
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  // The Xvfb program on PATH, "" when it is not installed.
+  static std::string program();
+  // Starts the server and waits (10 s at most) until it reports its display.
+  bool start();
+  // Stops the server this object started (by its process id) and reaps it.
+  void stop();
+  // ":N" once started.
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
