@@ -19,6 +19,7 @@ uint32_t gSortedCount = 0;
 KY_TASK_MANAGER* gDrawTasks = nullptr;
 int gSceneOpen = 0;
 KY_COLOR_BYTES gClear = {0, 0, 0, 255};
+KY_DRAW_EXECUTOR gSortedHandler = nullptr;
 }  // namespace
 
 KY_PENDING void* kyRenderScratchAlloc(uint32_t n) {
@@ -50,10 +51,13 @@ KY_PENDING void kyDrawSortedFlush() {
     const KY_DRAW_CMD* c = gSorted[i].cmd;
     if (c->handler < 0) {
       if (KY_DRAW_EXECUTOR fn = kyDrawExecutorGet(27 - c->handler)) fn(c, 0, 0);
+    } else if (gSortedHandler) {
+      gSortedHandler(c, 0, 0);
     }
   }
   kyRenderStatePop();
 }
+KY_PENDING void kyDrawSortedHandlerSet(KY_DRAW_EXECUTOR fn) { gSortedHandler = fn; }
 KY_PENDING KY_TASK_MANAGER* kyDrawTaskManager() {
   if (!gDrawTasks) gDrawTasks = kyTaskManagerCreate(kKyDrawTaskCount, kKyDrawTaskWorkSize);
   return gDrawTasks;
