@@ -7,6 +7,7 @@
 
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
+#include "framework/kyScreen.h"
 #include "platform/plDeviceEnums.h"
 #include "platform/plMatrix.h"
 
@@ -235,12 +236,13 @@ void primState(const KY_PRIM_BATCH* p, const KY_PRIM_STATE_HOOKS& h) {
 }
 
 // 2D kind 1 (x, y, colour: 12 bytes) and kind 2 (x, y, colour, u, v: 20
-// bytes) vertices mapped from the virtual frame into scratch; other kinds
+// bytes) vertices mapped from the virtual frame into scratch with the
+// screen record's scale and offset; other kinds
 // as given. Null when scratch has no room.
 const void* mapped2D(const KY_PRIM_BATCH* p) {
   uint32_t stride = p->kind == 1 ? 12u : p->kind == 2 ? 20u : 0u;
   if (stride == 0 || p->count <= 0 || !p->vertices) return p->vertices;
-  const KY_2D_MAPPING& map = kyRender2DMapping;
+  const KY_SCREEN& map = kyScreen;
   const uint32_t bytes = stride * static_cast<uint32_t>(p->count);
   auto* out = static_cast<uint8_t*>(kyRenderScratchAlloc(bytes));
   if (!out) return nullptr;

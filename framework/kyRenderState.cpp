@@ -9,7 +9,6 @@
 KY_RENDER_STATE kyDrawStateStack[kKyDrawStateStackDepth];
 int kyDrawStateDepth = 0;
 KY_MATRIX kyViewMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-KY_2D_MAPPING kyRender2DMapping = {1.0f, 1.0f, 0.0f, 0.0f};
 
 namespace {
 

@@ -100,14 +100,8 @@ extern int kyDrawStateDepth;
 // The view matrix the cameras set; the model executors multiply it in front
 // of the current matrix.
 extern KY_MATRIX kyViewMatrix;
-// The virtual 1280x720 frame of 2D game code onto the render target:
-// x' = x * xScale + xOffset, y' = y * yScale + yOffset. The scale pair and
-// offsets are copied from the screen record when the display is set up;
-// identity (the default 1280x720 render size) until then.
-struct KY_2D_MAPPING {
-  float xScale, yScale, xOffset, yOffset;
-};
-extern KY_2D_MAPPING kyRender2DMapping;
+// The 2D scale pair and offsets of the virtual 1280x720 frame are the
+// screen record's (kyScreen, framework/kyScreen.h).
 
 void kyRenderStateReset();
 void kyRenderStateApply(const KY_RENDER_STATE* block);
