@@ -3,10 +3,14 @@
 #include <cstdlib>
 
 #include "framework/kyDebug.h"
+#include "framework/kyDisplayHooks.h"
 #include "framework/kyFocus.h"
 #include "framework/kyRenderTarget.h"
 #include "framework/kyShaderInclude.h"
 #include "framework/kyTimer.h"
+#include "framework/kyUserConfig.h"
+#include "framework/kyWindow.h"
+#include "platform/plWindow.h"
 
 KY_CS kyDeviceLock;
 std::atomic<int> kyDeviceLost{0};
@@ -107,6 +111,16 @@ bool deviceCreate() {
   return true;
 }
 
+void windowEnterFullScreen(void* window) {
+  plWindowSetFullScreen(static_cast<PlWindowHandle>(reinterpret_cast<uintptr_t>(window)), true);
+  plCursorShow(false);
+}
+
+void displayInitHook(KY_SCREEN* screen, int32_t refreshRate, uint32_t flags) {
+  kyDisplayInit(screen, refreshRate, flags);
+}
+void deviceResourcesInitHook(int reset) { kyDeviceResourcesInit(reset); }
+
 void screenTargetSetup() {
   kyRenderTargetSetup(&kyScreenTarget, gConfig.renderWidth, gConfig.renderHeight, 1, &gConfig.backBufferFormat,
                       static_cast<int32_t>(gConfig.depthFormat), 0x31);
@@ -140,7 +154,31 @@ int kyDisplayModeFind(uint32_t adapter, PlFormat format, int32_t width, int32_t 
   return found ? 1 : 0;
 }
 
-int kyDisplayInit(const KY_DISPLAY_CONFIG& config) {
+int kyDisplayInit(KY_SCREEN* screen, int32_t refreshRate, uint32_t flags) {
+  KY_DISPLAY_CONFIG c;
+  if (screen) {
+    c.window = reinterpret_cast<void*>(static_cast<uintptr_t>(screen->window));
+    c.displayWidth = static_cast<int32_t>(screen->displayWidth);
+    c.displayHeight = static_cast<int32_t>(screen->displayHeight);
+    c.renderWidth = static_cast<int32_t>(screen->renderWidth);
+    c.renderHeight = static_cast<int32_t>(screen->renderHeight);
+    c.backBufferFormat = static_cast<PlFormat>(screen->backBufferFormat);
+    c.depthFormat = static_cast<PlFormat>(screen->depthFormat);
+    c.targetFrameRate = screen->frameRate;
+  }
+  c.launchFlags = flags;
+  c.refreshRate = refreshRate;
+  // Negative numbers become huge and are caught by the adapter check.
+  c.adapter = static_cast<uint32_t>(kyUserConfigAdapter());
+  c.enterFullScreen = windowEnterFullScreen;
+  return kyDisplayInitConfig(c);
+}
+
+void kyDisplayHooksInstall() {
+  kyDisplayHooksSet({kyRenderTargetRegistryClear, displayInitHook, deviceResourcesInitHook, kyDisplayTerm});
+}
+
+int kyDisplayInitConfig(const KY_DISPLAY_CONFIG& config) {
   gConfig = config;
   presentTemplatesInit(config);
   gFullScreen.backBufferWidth = static_cast<uint32_t>(config.displayWidth);
@@ -200,6 +238,7 @@ void kyDisplayTerm() {
   kyBackBufferTargetRelease();
   kyRenderTargetsReleaseAll();
   kyDeviceRelease();
+  kyWindowDestroy();
 }
 
 void kyDeviceRecreateTargets() {

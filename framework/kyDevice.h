@@ -18,7 +18,7 @@
 struct PlShaderInclude;
 
 // What the display set-up needs from the screen record and the user
-// configuration.
+// configuration (kyDisplayInit fills it from both).
 struct KY_DISPLAY_CONFIG {
   void* window = nullptr;       // the game window, handed to the device (opaque here)
   uint32_t launchFlags = 0;     // 0x1: full screen wanted
@@ -35,8 +35,6 @@ struct KY_DISPLAY_CONFIG {
   // rectangles, become a visible pop-up, hide the cursor); may be null.
   void (*enterFullScreen)(void* window) = nullptr;
 };
-
-// Launch flags, kKyLaunchFullScreen among them: framework/kyScreen.h.
 
 // The shell's device hooks. Either slot may be null.
 struct KY_DEVICE_HOOKS {
@@ -95,7 +93,15 @@ int kyDisplayModeFind(uint32_t adapter, PlFormat format, int32_t width, int32_t 
 // Templates, device, back-buffer record and kyScreenTarget; also installs
 // the render-target requests. 1 on success; 0 when no device could be
 // created (a message says so, nothing is left behind) — start-up cannot go on.
-int kyDisplayInit(const KY_DISPLAY_CONFIG& config);
+int kyDisplayInitConfig(const KY_DISPLAY_CONFIG& config);
+// The same from the screen record, the configured refresh rate and the
+// launch flags; the adapter is the user configuration's "Display", and going
+// full screen turns the window into a pop-up and hides the cursor.
+int kyDisplayInit(KY_SCREEN* screen, int32_t refreshRate, uint32_t flags);
+// Installs the functions above in the window's display hooks
+// (framework/kyDisplayHooks.h). The window's slot gives no result back, so
+// start-up checks kyDevice() after kyWindowInit: null means no device.
+void kyDisplayHooksInstall();
 // Library set-up, shader include and vertex ring; the device-created hook
 // when reset is 0. 1 on success, 0 when there is no device, the library
 // refused it or the vertex ring could not be made (every step still runs).
@@ -107,7 +113,7 @@ void kyDefaultPoolRelease(int reset);
 void kyDeviceRelease();
 // The whole teardown (the render thread has ended): default pool with the
 // hook, library objects, back-buffer record, registered targets' objects,
-// the device. The window is the caller's to destroy afterwards.
+// the device, then the window (kyWindowDestroy).
 void kyDisplayTerm();
 
 // After a successful device reset: every registered target, the back-buffer

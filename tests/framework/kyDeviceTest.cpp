@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/kyDevice.h"
+#include "framework/kyDisplayHooks.h"
 #include "framework/kyDraw.h"
 #include "framework/kyFocus.h"
 #include "framework/kyMalloc.h"
@@ -11,10 +12,13 @@
 #include "framework/kyRenderTarget.h"
 #include "framework/kyThread.h"
 #include "framework/kyTimer.h"
+#include "framework/kyWindow.h"
 #include "platform/plClock.h"
 #include "platform/plDebug.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
+#include "platform/plWindow.h"
+#include "tests/support/userConfigWriter.h"
 
 namespace {
 
@@ -63,13 +67,12 @@ class DisplayTest : public ::testing::Test {
     cfg.renderHeight = 720;
   }
   void TearDown() override {
-    if (PlDevice* d = kyDevice()) {
+    if (kyDevice()) {
       plDebugCaptureBegin();
       kyRenderTargetDestroy(&kyMainTarget);
       kyDisplayTerm();
       std::string out = plDebugCaptureEnd();
       EXPECT_EQ(out.find("still referenced"), std::string::npos) << out;
-      (void)d;
     }
     kyRenderThreadIdSet(0);
     kyFocusHooksClear();
@@ -84,7 +87,7 @@ class DisplayTest : public ::testing::Test {
   }
 
   void startDevice() {
-    ASSERT_EQ(kyDisplayInit(cfg), 1);
+    ASSERT_EQ(kyDisplayInitConfig(cfg), 1);
     ASSERT_EQ(kyDeviceResourcesInit(0), 1);
   }
   PlDevice* dev() { return kyDevice(); }
@@ -212,7 +215,7 @@ TEST_F(DisplayTest, CreationFallsBackFromHardwareToSoftwareToReference) {
 TEST_F(DisplayTest, WhenEveryCreationFailsStartUpGetsAFailureAndAMessage) {
   plHeadlessFailNext(PL_FAIL_CREATE_DEVICE, 3);
   plDebugCaptureBegin();
-  EXPECT_EQ(kyDisplayInit(cfg), 0);
+  EXPECT_EQ(kyDisplayInitConfig(cfg), 0);
   std::string out = plDebugCaptureEnd();
   EXPECT_NE(out.find("no display device could be created"), std::string::npos) << out;
   EXPECT_EQ(plHeadlessCreateAttempts().size(), 3u);
@@ -238,6 +241,48 @@ TEST_F(DisplayTest, AnAdapterNumberThatDoesNotExistFallsBackToAdapterZero) {
   cfg.adapter = 1;
   startDevice();
   EXPECT_EQ(plHeadlessCreateAttempts().at(0).adapter, 1u);
+}
+
+// --- through the window's start-up -------------------------------------------
+
+TEST_F(DisplayTest, WindowStartUpMakesTheDeviceFromTheUserConfiguration) {
+  ScopedTempCwd cwd;
+  writeUserConfig({.fullScreen = "1", .width = "1280", .height = "720", .refreshRate = "59", .display = "3"});
+  plHeadlessConfig().modes = {{1280, 720, 60, PL_FMT_X8R8G8B8}};
+  ASSERT_TRUE(plWindowSystemInit(PlWindowBackend::Headless));
+  kyWindowStateReset();
+  kyDisplayHooksInstall();
+  plDebugCaptureBegin();
+  kyWindowInit("Test", 0, 0, kKyFormatX8R8G8B8, 0, nullptr);
+  std::string out = plDebugCaptureEnd();
+  ASSERT_NE(kyDevice(), nullptr) << out;
+  EXPECT_NE(out.find("adapter 3 does not exist"), std::string::npos) << out;
+  auto tries = plHeadlessCreateAttempts();
+  ASSERT_EQ(tries.size(), 1u);
+  EXPECT_FALSE(tries[0].windowed);
+  EXPECT_EQ(tries[0].refreshRate, 60u);
+  EXPECT_EQ(kyPresentParams().window, reinterpret_cast<void*>(uintptr_t(kyScreen.window)));
+  EXPECT_TRUE(plWindowIsFullScreen(kyScreen.window));
+  EXPECT_FALSE(plCursorShown());
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"init 1280", "ring 1048576", "created"}));
+  EXPECT_EQ(kyRenderTargetRegistryCount(), 1);
+
+  kyDisplayHooks().displayTerm();
+  EXPECT_EQ(kyDevice(), nullptr);
+  EXPECT_EQ(kyWindowRecord(), nullptr);
+
+  // No device at all: start-up sees a null device after the window set-up.
+  plHeadlessFailNext(PL_FAIL_CREATE_DEVICE, 3);
+  plDebugCaptureBegin();
+  kyWindowInit("Test", 0, 0, kKyFormatX8R8G8B8, 0, nullptr);
+  plDebugCaptureEnd();
+  EXPECT_EQ(kyDevice(), nullptr);
+  kyDisplayHooks().displayTerm();
+
+  plCursorShow(true);
+  plWindowSystemTerm();
+  kyDisplayHooksClear();
+  kyWindowStateReset();
 }
 
 // --- set-up, default pool and teardown --------------------------------------
@@ -526,7 +571,7 @@ TEST_F(DisplayTest, WithoutARenderThreadALostDeviceWaits) {
   kyDeviceLost = 1;
   kyDeviceLostStep();
   EXPECT_EQ(plDeviceRecord(dev()).resets, 0u);
-  EXPECT_TRUE(gEvents.size() == 3);  // only the set-up's
+  EXPECT_EQ(gEvents.size(), 3u);  // only the set-up's
   // Leave the device usable for the teardown.
   kyRenderThreadIdSet(0x7777);
   kyDeviceLostStep();

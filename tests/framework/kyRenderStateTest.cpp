@@ -2,6 +2,9 @@
 // for the graphics library.
 #include <gtest/gtest.h>
 
+#include "framework/kyDraw.h"
+#include "platform/plRegion.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -88,7 +91,12 @@ KY_DRAW_BACKEND recordingBackend() {
 class RenderStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(plRegionInit());
     ASSERT_EQ(kyMatrixStacksInit(), 1);
+    // The executors take their palettes and sort entries from the render
+    // thread's scratch buffer, which comes with the draw memory.
+    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x300000), 1);
+    ASSERT_EQ(kyRenderInit(0), 1);  // the DRAW task manager
     kyDrawBackendSet(recordingBackend());
     kyRenderExecutorsInstall();
     kyRenderFrameReset();
@@ -104,6 +112,8 @@ class RenderStateTest : public ::testing::Test {
   }
   void TearDown() override {
     kyDrawBackendSet(KY_DRAW_BACKEND{});
+    kyRenderTerm();
+    kyDrawMemTerm();
     kyMatrixStacksTerm();
   }
   static void run(int32_t handler, const void* data, uint32_t a = 0, uint32_t b = 0) {

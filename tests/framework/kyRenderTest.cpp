@@ -60,7 +60,7 @@ class RenderTest : public ::testing::Test {
     plHeadlessClearFailures();
     kyRenderTargetRegistryClear();
     kyDeviceLost = 0;
-    ASSERT_EQ(kyDisplayInit(KY_DISPLAY_CONFIG{}), 1);
+    ASSERT_EQ(kyDisplayInitConfig(KY_DISPLAY_CONFIG{}), 1);
     gDev = kyDevice();
     // The render thread's main target: render size, one half-float colour
     // surface, the screen's depth format.
