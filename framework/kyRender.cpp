@@ -31,10 +31,11 @@ KY_RENDER_HOOKS gHooks{};
 
 constexpr KY_COLOR_BYTES kOpaqueBlack{0, 0, 0, 255};
 
-// a comes before b: farther away (greater priority) first, then the greater
-// sub-priority.
-inline bool drawnBefore(const KY_DRAW_SORTED_ENTRY& a, const KY_DRAW_SORTED_ENTRY& b) {
-  return a.priority > b.priority || (a.priority == b.priority && a.subPriority > b.subPriority);
+// An entry is drawn before another when its key is greater: farther away
+// (greater priority) first, then the greater sub-priority, both signed.
+inline int64_t sortKey(const KY_DRAW_SORTED_ENTRY& e) {
+  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<int64_t>(e.priority)) << 32 |
+                              (static_cast<uint32_t>(e.subPriority) ^ 0x80000000u));
 }
 
 }  // namespace
@@ -137,15 +138,39 @@ int kyDrawSortedAdd(const KY_DRAW_CMD* cmd, int32_t priority, int32_t subPriorit
 void kyDrawSortedFlush() {
   uint32_t n = std::exchange(gSortedCount, 0u);
   if (n == 0) return;
-  // Selection sort in place. The swap moves the displaced entry to the
-  // chosen one's place, so entries that compare equal do not always keep the
-  // order they were added in; the draw order is kept as the game has it.
+  // The order is that of a selection sort in place: for each position from
+  // the first, the first of the greatest entries at or behind it is swapped
+  // in. The swap moves the displaced entry to the chosen one's place, so
+  // entries that compare equal do not always keep the order they were added
+  // in; the draw order is kept as the game has it. A tournament tree over
+  // the positions finds each choice in log n steps instead of a scan.
+  int64_t keys[kKyDrawSortedMax];
+  for (uint32_t i = 0; i < n; ++i) keys[i] = sortKey(gSorted[i]);
+  // tree[1] is the root, leaves start at `leaves`; a node holds the position
+  // of its range's choice, -1 when the range has no entry left.
+  int16_t tree[2 * kKyDrawSortedMax];
+  uint32_t leaves = 1;
+  while (leaves < n) leaves *= 2;
+  auto pick = [&keys](int16_t lower, int16_t upper) -> int16_t {
+    if (lower < 0) return upper;
+    if (upper < 0) return lower;
+    return keys[upper] > keys[lower] ? upper : lower;  // ties: the earlier position
+  };
+  for (uint32_t i = 0; i < leaves; ++i) tree[leaves + i] = i < n ? static_cast<int16_t>(i) : int16_t(-1);
+  for (uint32_t k = leaves - 1; k >= 1; --k) tree[k] = pick(tree[2 * k], tree[2 * k + 1]);
+  auto update = [&](uint32_t pos, int16_t value) {
+    uint32_t k = leaves + pos;
+    tree[k] = value;
+    for (k /= 2; k >= 1; k /= 2) tree[k] = pick(tree[2 * k], tree[2 * k + 1]);
+  };
   for (uint32_t i = 0; i + 1 < n; ++i) {
-    uint32_t best = i;
-    for (uint32_t j = i + 1; j < n; ++j) {
-      if (drawnBefore(gSorted[j], gSorted[best])) best = j;
+    uint32_t best = static_cast<uint32_t>(tree[1]);
+    if (best != i) {
+      std::swap(gSorted[i], gSorted[best]);
+      std::swap(keys[i], keys[best]);
+      update(best, static_cast<int16_t>(best));  // now holds the displaced entry
     }
-    if (best != i) std::swap(gSorted[i], gSorted[best]);
+    update(i, -1);  // placed
   }
   kyRenderStatePush();
   for (uint32_t i = 0; i < n; ++i) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -312,6 +313,7 @@ TEST_F(SortedTest, OrderOfPriorities) {
       {"larger sub-priority first", {{5, 0}, {5, 9}}, {1, 0}},
       {"signed compare", {{-10, 0}, {3, 0}, {-2, 0}}, {1, 2, 0}},
       {"sub-priority signed", {{0, -1}, {0, 1}, {0, 0}}, {1, 2, 0}},
+      {"extremes", {{INT32_MIN, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}}, {2, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,6 +322,37 @@ TEST_F(SortedTest, OrderOfPriorities) {
     for (int i : c.drawn) want.push_back(&cmds[i]);
     EXPECT_EQ(flushOrder(), want);
     EXPECT_EQ(kyDrawSortedCount(), 0u);
+  }
+}
+
+// The draw order is exactly that of a plain selection sort with swaps, ties
+// included, for lists of every length up to the limit.
+TEST_F(SortedTest, OrderMatchesTheSelectionSortWithManyTies) {
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return int32_t((seed >> 16) % range) - int32_t(range / 2);
+  };
+  for (uint32_t n : {1u, 2u, 3u, 17u, 64u, 255u, 256u, 257u, 511u, 512u}) {
+    SCOPED_TRACE(n);
+    std::vector<KY_DRAW_SORTED_ENTRY> ref;
+    for (uint32_t i = 0; i < n; ++i) {
+      KY_DRAW_SORTED_ENTRY e{next(4), next(3), &cmds[i]};
+      ref.push_back(e);
+      kyDrawSortedAdd(e.cmd, e.priority, e.subPriority);
+    }
+    for (uint32_t i = 0; i + 1 < n; ++i) {
+      uint32_t best = i;
+      for (uint32_t j = i + 1; j < n; ++j) {
+        if (ref[j].priority > ref[best].priority ||
+            (ref[j].priority == ref[best].priority && ref[j].subPriority > ref[best].subPriority))
+          best = j;
+      }
+      std::swap(ref[i], ref[best]);
+    }
+    std::vector<const KY_DRAW_CMD*> want;
+    for (const auto& e : ref) want.push_back(e.cmd);
+    ASSERT_EQ(flushOrder(), want);
   }
 }
 
