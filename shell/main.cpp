@@ -1,14 +1,24 @@
-// Entry point of the game. Start-up, the frame loop and shut-down come with
-// the shell; until then the program checks its foundations and exits.
+// The program's entry: reads this build's own options, then runs the game.
 #include <cstdio>
+#include <string>
 
 #include "platform/plRegion.h"
+#include "shell/gsMain.h"
 
-int main() {
+int main(int argc, char** argv) {
+  GS_RUN_OPTIONS options;
+  std::string error;
+  if (!gsRunOptionsParse(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "%s\n%s", error.c_str(), gsRunOptionsUsage());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(gsRunOptionsUsage(), stdout);
+    return 0;
+  }
   if (!plRegionInit()) {
     std::fprintf(stderr, "Cannot reserve the data region.\n");
     return 1;
   }
-  std::fprintf(stderr, "The game shell is not built yet: start-up ends here.\n");
-  return 0;
+  return gsMain(options);
 }

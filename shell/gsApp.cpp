@@ -1,0 +1,320 @@
+#include "shell/gsApp.h"
+
+#include <thread>
+
+#include "framework/gsSnd.h"
+#include "framework/gsTask.h"
+#include "framework/kyDevice.h"
+#include "framework/kyDraw.h"
+#include "framework/kyFile.h"
+#include "framework/kyFocus.h"
+#include "framework/kyFrame.h"
+#include "framework/kyInput.h"
+#include "framework/kyMalloc.h"
+#include "framework/kyMatrixStack.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderTarget.h"
+#include "framework/kyScreen.h"
+#include "framework/kySound.h"
+#include "framework/kyStopwatch.h"
+#include "framework/kyTask.h"
+#include "framework/kyTimer.h"
+#include "framework/kyWindow.h"
+#include "graphics/qxDebugText.h"
+#include "graphics/qxDevice.h"
+#include "graphics/qxLight.h"
+#include "graphics/qxRenderBackend.h"
+#include "graphics/qxShader.h"
+#include "platform/plCallLog.h"
+#include "platform/plWindow.h"
+#include "shell/gsCommandLine.h"
+#include "shell/gsFocus.h"
+#include "shell/gsSeq.h"
+#include "shell/gsSysRecord.h"
+#include "shell/gsSysTerm.h"
+
+namespace {
+
+// Start-up steps; gReached is the last one completed, so shut-down knows
+// what to take down after a start-up that stopped.
+enum Step : int {
+  kStepNone = 0,
+  kStepDeviceHooks,
+  kStepSwitches,
+  kStepWindow,
+  kStepMatrixStacks,
+  kStepTaskManager,
+  kStepDrawMem,
+  kStepRender,
+  kStepInput,
+  kStepRenderThread,
+  kStepFrameTimer,
+  kStepRefreshFactor,
+  kStepFileSys,
+  kStepSound,
+  kStepHeap,
+  kStepSysRecord,
+  kStepTaskSys,
+  kStepSeqTask,
+  kStepSnd,
+  kStepFocusHooks,
+};
+
+constexpr uint32_t kDebugTextChars = 3600;
+constexpr uint32_t kShaderCacheEntries = 2048;
+constexpr uint32_t kFrameMicroseconds = 16666;
+
+GS_APP_SETTINGS gSettings;
+int gReached = kStepNone;
+// Allocated once by the device-created hook, freed at the very end.
+void* gDebugTextBuffer = nullptr;
+void* gShaderCache = nullptr;
+
+void logCall(const char* name) {
+  plCallLogAdd(name);
+}
+
+int fail(const char* text) {
+  PlMessageBoxDesc box;
+  box.owner = kyScreen.window;
+  box.text = text;
+  box.caption = kGsFatalCaption;
+  plMessageBoxOk(box);
+  return -1;
+}
+
+void installDeviceHooks() {
+  logCall("kyDeviceHooksSet");
+  kyDisplayHooksInstall();
+  KY_DEVICE_LIBRARY_HOOKS library{};
+  library.init = qxInit;
+  library.setShaderInclude = qxSetShaderInclude;
+  library.releaseDeviceObjects = qxReleaseDeviceObjects;
+  kyDeviceLibraryHooksSet(library);
+  kyDeviceHooksSet(KY_DEVICE_HOOKS{gsOnDeviceCreated, gsOnDeviceDestroyed});
+  kyRenderHooksSet(KY_RENDER_HOOKS{qxDebugTextSetCharSize, qxDebugTextDraw});
+}
+
+// The headless device presents at once, so the render thread would present
+// as fast as it can and the game thread, paced on presents, would follow it:
+// there the present timer paces instead of the display's retrace.
+void choosePresentPacing() {
+  if (gSettings.noPacing) {
+    kyPresentPacingSet(false);
+  } else if (!plDevicePresentWaits(kyDevice())) {
+    kyPresentPacingSet(true);
+  }
+  kyFramePacingSet(!gSettings.noPacing);
+}
+
+void stopRenderThread() {
+  if (kyRenderThreadId() == 0) return;
+  // The window's destroy normally stops it; after a start-up that stopped, or
+  // when the window never existed, nothing else does.
+  if (!kyThreadHasEnded(&kyRenderThread)) {
+    kyThreadSignal(&kyRenderThread);
+    kyThreadJoin(&kyRenderThread);
+    kyWindowSetQuitting();
+  }
+}
+
+}  // namespace
+
+void gsAppSettingsSet(const GS_APP_SETTINGS& settings) {
+  gSettings = settings;
+}
+
+int gsAppInit(const char* const* vector, int count, void* instance) {
+  gReached = kStepNone;
+  kyFrameCountReset();
+
+  installDeviceHooks();
+  gReached = kStepDeviceHooks;
+
+  int32_t x = 0, y = 0;
+  uint32_t flags = 0;
+  gsParseSwitches(count, vector, &x, &y, &flags);
+  gReached = kStepSwitches;
+
+  logCall("kyWindowInit");
+  kyWindowSetIdleStep(gsIdleStep);
+  kyWindowInit(kGsProductTitle, x, y, kKyFormatX8R8G8B8, flags, instance);
+  gReached = kStepWindow;
+  if (!kyDevice()) {
+    return fail("No display device could be created, so the game cannot start.\n");
+  }
+  qxRenderBackendInstall();
+  choosePresentPacing();
+
+  logCall("kyMatrixStacksInit");
+  if (!kyMatrixStacksInit()) return fail("Out of memory for the matrix stacks; the game cannot start.\n");
+  gReached = kStepMatrixStacks;
+
+  logCall("kyTaskManagerCreate");
+  if (!kyTaskManagerCreate(512, 64)) return fail("Out of memory for the task pool; the game cannot start.\n");
+  gReached = kStepTaskManager;
+
+  logCall("kyDrawMemInit");
+  if (!kyDrawMemInit(0x20000, 0x100000, 0x300000)) {
+    return fail("Out of memory for the draw lists; the game cannot start.\n");
+  }
+  gReached = kStepDrawMem;
+
+  logCall("kyRenderInit");
+  if (!kyRenderInit(0)) return fail("Out of memory for the render set-up; the game cannot start.\n");
+  gReached = kStepRender;
+
+  kyInputInit(0, 0);
+  gReached = kStepInput;
+
+  logCall("kyThreadCreate");
+  uint32_t id = kyThreadCreate(&kyRenderThread, gsRenderThreadMain, nullptr, 2, 0, 0x10000, "DRAW_THREAD");
+  if (id == 0) return fail("The render thread could not be started, so the game cannot start.\n");
+  kyRenderThreadIdSet(id);
+  gReached = kStepRenderThread;
+
+  logCall("kyTimerArm");
+  kyClockInit();
+  kyTimerCreate(&kyFrameTimer);
+  kyTimerArm(&kyFrameTimer, kFrameMicroseconds);
+  gReached = kStepFrameTimer;
+
+  kySetRefreshFactor(1.0f);
+  gReached = kStepRefreshFactor;
+
+  logCall("kyFileSysInit");
+  kyFileSysInit(0, 128, 128, 4);
+  gReached = kStepFileSys;
+
+  kySoundInit(nullptr);
+  gReached = kStepSound;
+
+  logCall("kyHeapInit");
+  if (!kyHeapInit(0x8000000)) {
+    return fail("The framework heap (128 MB, at least 16 MB) could not be reserved, so the game cannot start.\n");
+  }
+  gReached = kStepHeap;
+
+  logCall("gsSysRecordReset");
+  gsSysRecordReset(&gsSysRecord);
+  gReached = kStepSysRecord;
+
+  logCall("gsTaskSysCreate");
+  if (!gsTaskSysCreate()) return fail("The system task could not be made; the game cannot start.\n");
+  gReached = kStepTaskSys;
+
+  logCall("gsSeqTaskCreate");
+  if (!gsSeqTaskCreate()) return fail("The scene task could not be made; the game cannot start.\n");
+  gReached = kStepSeqTask;
+
+  gsSndInit();
+  gReached = kStepSnd;
+
+  logCall("kyFocusHooksSet");
+  kyFocusHooksSet(gsOnFocusLost, gsOnFocusRegained);
+  gReached = kStepFocusHooks;
+  return 0;
+}
+
+void gsAppTerm() {
+  const int r = gReached;
+  if (r >= kStepSeqTask) gsSysTerm();
+  if (r >= kStepSnd) gsSndShutdown();
+  if (r >= kStepSeqTask) gsShaderArchiveFree();
+  logCall("kyFocusHooksClear");
+  kyFocusHooksClear();
+  if (r >= kStepRenderThread) {
+    stopRenderThread();
+    logCall("kyThreadClose");
+    kyThreadClose(&kyRenderThread);
+    kyRenderThreadIdSet(0);
+    // The render thread has ended: the device is the game thread's again.
+    if (kyDevice()) plDeviceSetOwnerThread(kyDevice(), plCurrentThreadId());
+    logCall("kyRenderTargetDestroy");
+    kyRenderTargetDestroy(&kyMainTarget);
+  }
+  if (r >= kStepRender) {
+    logCall("kyRenderTerm");
+    kyRenderTerm();
+  }
+  if (r >= kStepDrawMem) {
+    logCall("kyDrawMemTerm");
+    kyDrawMemTerm();
+  }
+  if (r >= kStepTaskManager) {
+    logCall("kyTaskManagerDestroy");
+    kyTaskManagerDestroy(kyDefaultTaskManager);
+  }
+  if (r >= kStepSound) kySoundTerm();
+  if (r >= kStepFileSys) {
+    logCall("kyFileSysTerm");
+    kyFileSysTerm();
+  }
+  if (r >= kStepHeap) {
+    logCall("kyHeapTerm");
+    kyHeapTerm();
+  }
+  if (r >= kStepWindow) {
+    logCall("kyDisplayTerm");
+    kyDisplayTerm();
+  }
+  if (r >= kStepFrameTimer) {
+    logCall("kyTimerDestroy");
+    kyTimerDestroy(&kyFrameTimer);
+  }
+  kyAlignedFree(gDebugTextBuffer);
+  gDebugTextBuffer = nullptr;
+  kyAlignedFree(gShaderCache);
+  gShaderCache = nullptr;
+  if (r >= kStepMatrixStacks) {
+    logCall("kyMatrixStacksTerm");
+    kyMatrixStacksTerm();
+  }
+  gReached = kStepNone;
+}
+
+uint32_t gsRenderThreadMain(KY_THREAD* self) {
+  // From here on the device is this thread's (the game thread touches it only
+  // under kyDeviceLock during a reset, and again after this thread has ended).
+  if (kyDevice()) plDeviceSetOwnerThread(kyDevice(), plCurrentThreadId());
+  qxLightsReset();
+  const PlFormat colour = PL_FMT_A16B16G16R16F;
+  kyRenderTargetSetup(&kyMainTarget, static_cast<int32_t>(kyScreen.renderWidth),
+                      static_cast<int32_t>(kyScreen.renderHeight), 1, &colour, kyScreen.depthFormat, 0x4031);
+  while (!kyThreadStopRequested(self)) {
+    // A busy device lock (a reset on the game thread) skips the pass.
+    if (!kyRenderPassRun()) std::this_thread::yield();
+  }
+  return 0;
+}
+
+void gsOnDeviceCreated() {
+  logCall("gsOnDeviceCreated");
+  if (!gDebugTextBuffer) gDebugTextBuffer = kyAlignedAlloc(qxDebugTextBufferSize(kDebugTextChars));
+  if (gDebugTextBuffer) qxDebugTextInit(gDebugTextBuffer, kDebugTextChars, nullptr);
+  if (!gShaderCache) gShaderCache = kyAlignedAlloc(qxShaderCacheSize(kShaderCacheEntries));
+  if (gShaderCache) {
+    QX_SHADER_CONFIG config;
+    qxShaderConfigClear(&config);
+    config.normalizeVtxNormal = 1;
+    config.maxParallelLight = 2;
+    config.fogModel = 1;
+    config.maxUserUniform = 7;
+    qxShaderInit(&config, gShaderCache, kShaderCacheEntries);
+  }
+}
+
+void gsOnDeviceDestroyed() {
+  logCall("gsOnDeviceDestroyed");
+  qxShaderReleaseAll();
+  qxShaderResetPending();
+  qxDebugTextRelease();
+}
+
+void gsIdleStep() {
+  kyFrameStep();
+  if (gSettings.frameLimit == 0 || kyFrameCount() < gSettings.frameLimit || kyWindowQuitting()) return;
+  // The same end as a confirmed close: the window's destroy stops the render
+  // thread and posts the quit message.
+  if (KY_WINDOW* w = kyWindowRecord()) plWindowDestroy(w->handle);
+}

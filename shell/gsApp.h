@@ -1,0 +1,44 @@
+// Start-up, the render thread's procedure, the device hooks and shut-down.
+//
+// Start-up brings every framework service up in a fixed order; shut-down
+// takes them down in its own order (not the exact reverse). A start-up that
+// cannot go on (no framework heap, no display device, no render thread, no
+// memory for a fixed pool) says why in a message box captioned
+// kGsFatalCaption and stops; shut-down then takes down what was brought up.
+#pragma once
+#include <cstdint>
+
+#include "framework/kyThread.h"
+
+// The window title.
+inline constexpr const char* kGsProductTitle = "ZEPHO THE PANTRIX 4 Kaveth II";
+inline constexpr const char* kGsFatalCaption = "Fatal Error";
+
+// Settings of this run that are not part of the game's own command line.
+struct GS_APP_SETTINGS {
+  // Frame pacing off: frames and presents follow each other at once.
+  bool noPacing = false;
+  // The run ends (as if the window were closed and the quit confirmed)
+  // after this many frames; 0: no limit.
+  uint64_t frameLimit = 0;
+};
+// Taken by the next gsAppInit.
+void gsAppSettingsSet(const GS_APP_SETTINGS& settings);
+
+// The start-up: returns 0 when everything is up, -1 when start-up stopped
+// (message shown); gsAppTerm is due in both cases. instance is unused.
+int gsAppInit(const char* const* vector, int count, void* instance);
+// The shut-down, after the message loop has ended (or after a failed start-up).
+void gsAppTerm();
+
+// The render thread: lights reset, kyMainTarget made, then render passes
+// until its stop event is set. Returns 0.
+uint32_t gsRenderThreadMain(KY_THREAD* self);
+
+// Device hooks (installed by start-up): once after the device first exists,
+// and during the final device teardown.
+void gsOnDeviceCreated();
+void gsOnDeviceDestroyed();
+
+// The idle step start-up installs: the frame step, then the frame limit.
+void gsIdleStep();

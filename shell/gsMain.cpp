@@ -1,0 +1,191 @@
+#include "shell/gsMain.h"
+
+#include <sys/stat.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "framework/kyFrame.h"
+#include "framework/kyWindow.h"
+#include "platform/plFile.h"
+#include "platform/plInstanceLock.h"
+#include "platform/plOnline.h"
+#include "platform/plWindow.h"
+#include "shell/gsApp.h"
+#include "shell/gsCommandLine.h"
+#include "shell/gsSeq.h"
+
+namespace {
+
+bool startsWith(const char* s, const char* prefix, const char** rest) {
+  size_t n = std::strlen(prefix);
+  if (std::strncmp(s, prefix, n) != 0) return false;
+  *rest = s + n;
+  return true;
+}
+
+bool parseCount(const char* text, uint64_t* out) {
+  if (!*text) return false;
+  uint64_t v = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    if (v > (UINT64_MAX - 9) / 10) return false;
+    v = v * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  *out = v;
+  return true;
+}
+
+void traceSceneChange(int from, int to, int exitCode) {
+  std::fprintf(stderr, "trace: frame %" PRIu64 " scene %d %s (from %d, exit code %d)\n", kyFrameCount(), to,
+               gsSeqEntryName(to), from, exitCode);
+}
+
+void reportMissingData() {
+  std::vector<std::string> missing = gsMissingDataFolders();
+  if (missing.empty()) return;
+  std::error_code ec;
+  std::string root = plDataRoot();
+  std::filesystem::path where = std::filesystem::absolute(root.empty() ? "." : root, ec);
+  std::string list;
+  for (const std::string& m : missing) list += (list.empty() ? "" : ", ") + m;
+  std::fprintf(stderr,
+               "Game data: %zu of %zu data folders were not found in %s: %s. The game goes on without "
+               "them; scenes that need them will find nothing to load. Start the game in the folder that "
+               "holds the data, or name it with --data=DIR.\n",
+               missing.size(), gsDataFolders().size(), where.string().c_str(), list.c_str());
+}
+
+}  // namespace
+
+const char* gsRunOptionsUsage() {
+  return "Options (apart from the game's own \"/\" switches):\n"
+         "  --headless           no window on a display\n"
+         "  --frames=N           end after N frames\n"
+         "  --data=DIR           the folder that holds the game's data (default: the current one)\n"
+         "  --trace              one line per scene change on standard error\n"
+         "  --no-pacing          frames one after the other, without waiting\n"
+         "  --instance-lock=NAME the single-instance lock's name\n"
+         "  --help               this text\n";
+}
+
+bool gsRunOptionsParse(int argc, const char* const* argv, GS_RUN_OPTIONS* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    const char* rest = nullptr;
+    if (std::strncmp(a, "--", 2) != 0) {
+      o->gameArgs.emplace_back(a);
+    } else if (std::strcmp(a, "--headless") == 0) {
+      o->headless = true;
+    } else if (std::strcmp(a, "--trace") == 0) {
+      o->trace = true;
+    } else if (std::strcmp(a, "--no-pacing") == 0) {
+      o->noPacing = true;
+    } else if (std::strcmp(a, "--help") == 0) {
+      o->help = true;
+    } else if (startsWith(a, "--frames=", &rest)) {
+      if (!parseCount(rest, &o->frameLimit) || o->frameLimit == 0) {
+        *error = std::string("--frames needs a whole number above 0, not \"") + rest + "\"";
+        return false;
+      }
+    } else if (startsWith(a, "--data=", &rest)) {
+      if (!*rest) {
+        *error = "--data needs a folder";
+        return false;
+      }
+      o->dataRoot = rest;
+    } else if (startsWith(a, "--instance-lock=", &rest)) {
+      o->instanceLock = rest;
+    } else {
+      *error = std::string("unknown option \"") + a + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string gsJoinCommandLine(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& a : args) {
+    std::string plain;
+    for (char c : a) {
+      if (c != '"') plain += c;
+    }
+    if (!line.empty()) line += ' ';
+    if (plain.empty() || plain.find(' ') != std::string::npos) {
+      line += '"' + plain + '"';
+    } else {
+      line += plain;
+    }
+  }
+  return line;
+}
+
+const std::vector<const char*>& gsDataFolders() {
+  static const std::vector<const char*> folders = {
+      "DEMO",       "G_COM",      "G_ZONE1",    "G_ZONE2",    "G_ZONE3", "G_ZONE4",  "G_ZONEF",
+      "G_SS",       "G_KV1ZONE1", "G_KV1ZONE2", "G_KV1ZONE3", "G_KV1ZONE4", "G_KV1COM", "CUTSCENE",
+      "SOUND",      "MSG",        "QXSTDSHADER",
+  };
+  return folders;
+}
+
+std::vector<std::string> gsMissingDataFolders() {
+  std::vector<std::string> missing;
+  for (const char* f : gsDataFolders()) {
+    std::string full;
+    struct stat st{};
+    // Folders are found in any letter case, as every game path is.
+    if (!plPathResolve(f, full) || ::stat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) missing.emplace_back(f);
+  }
+  return missing;
+}
+
+int gsMain(const GS_RUN_OPTIONS& options) {
+  PlInstanceLock* lock = nullptr;
+  switch (plInstanceLockAcquire(options.instanceLock.c_str(), &lock)) {
+    case PlInstanceLockResult::Acquired: break;
+    case PlInstanceLockResult::Held: return 0;  // another copy runs: end at once, silently
+    case PlInstanceLockResult::Failed:
+      std::fprintf(stderr, "The single-instance lock \"%s\" could not be made in %s; the game ends.\n",
+                   options.instanceLock.c_str(), plInstanceLockFolder());
+      return 0;
+  }
+  if (options.headless) plWindowSystemInit(PlWindowBackend::Headless);
+  if (!plOnlineInit()) {
+    PlMessageBoxDesc box;
+    box.text = kGsOnlineFailText;
+    box.caption = kGsFatalCaption;
+    plMessageBoxOk(box);
+    plInstanceLockRelease(lock);
+    return 1;
+  }
+  plOnlineSetOverlayPosition(kPlOverlayBottomRight);
+
+  if (!options.dataRoot.empty()) plDataRootSet(options.dataRoot.c_str());
+  reportMissingData();
+  if (options.trace) gsSeqSetObserver(traceSceneChange);
+
+  GS_APP_SETTINGS settings;
+  settings.noPacing = options.noPacing;
+  settings.frameLimit = options.frameLimit;
+  gsAppSettingsSet(settings);
+
+  std::string line = gsJoinCommandLine(options.gameArgs);
+  std::vector<char> buffer(line.begin(), line.end());
+  buffer.push_back('\0');
+  const char** vector = nullptr;
+  int count = gsSplitCommandLine(buffer.data(), &vector);
+  int started = gsAppInit(vector, count, nullptr);
+  gsCommandLineFree(vector);
+
+  if (started == 0) kyWindowRun();
+  gsAppTerm();
+  gsSeqSetObserver(nullptr);
+  plOnlineShutdown();
+  plInstanceLockRelease(lock);
+  return started == 0 ? 0 : 1;
+}

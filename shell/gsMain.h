@@ -1,0 +1,43 @@
+// The program's entry: the single-instance lock, the online service, the
+// command line, start-up, the message loop and shut-down; and the options
+// of this build that are not part of the game's own "/" switches.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kGsInstanceLockName = "MUTEX_PROCESS_ZEPHO4VI2";
+inline constexpr const char* kGsOnlineFailText = "Steam must be running to play this game (SteamAPI_Init() failed).\n";
+
+struct GS_RUN_OPTIONS {
+  bool headless = false;     // --headless: no window on a display
+  uint64_t frameLimit = 0;   // --frames=N: end after N frames (0: run until closed)
+  std::string dataRoot;      // --data=DIR: the folder that holds the game's data ("" the current one)
+  bool trace = false;        // --trace: one line per scene change on standard error
+  bool noPacing = false;     // --no-pacing: frames one after the other at once
+  std::string instanceLock = kGsInstanceLockName;  // --instance-lock=NAME
+  bool help = false;         // --help
+  // Every other argument, in order: the game's command line.
+  std::vector<std::string> gameArgs;
+};
+
+// Reads the options (each "--name" or "--name=value") out of argv[1..]; the
+// other arguments stay for the game. Returns false with *error set for an
+// unknown option or a bad value.
+bool gsRunOptionsParse(int argc, const char* const* argv, GS_RUN_OPTIONS* options, std::string* error);
+// The usage text of the options.
+const char* gsRunOptionsUsage();
+
+// Joins arguments into one command line the way the game's split reads it
+// back: an argument with a space (or an empty one) is written in double
+// quotes. Double quotes inside an argument cannot be carried and are dropped.
+std::string gsJoinCommandLine(const std::vector<std::string>& args);
+
+// The game data folders this program looks for under the data root.
+const std::vector<const char*>& gsDataFolders();
+// The folders of gsDataFolders that are not under the data root.
+std::vector<std::string> gsMissingDataFolders();
+
+// The whole run. Returns the process exit code: 0 after a normal end and when
+// another instance runs (silently), 1 when start-up could not go on.
+int gsMain(const GS_RUN_OPTIONS& options);
