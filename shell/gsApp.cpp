@@ -13,6 +13,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyRender.h"
+#include "framework/kyRenderState.h"
 #include "framework/kyRenderTarget.h"
 #include "framework/kyScreen.h"
 #include "framework/kySound.h"
@@ -66,6 +67,7 @@ constexpr uint32_t kFrameMicroseconds = 16666;
 
 GS_APP_SETTINGS gSettings;
 int gReached = kStepNone;
+GS_TASK_HEAD* gSysTask = nullptr;
 // Allocated once by the device-created hook, freed at the very end.
 void* gDebugTextBuffer = nullptr;
 void* gShaderCache = nullptr;
@@ -162,6 +164,7 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
 
   logCall("kyRenderInit");
   if (!kyRenderInit(0)) return fail("Out of memory for the render set-up; the game cannot start.\n");
+  kyRenderExecutorsInstall();
   gReached = kStepRender;
 
   kyInputInit(0, 0);
@@ -200,7 +203,8 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
   gReached = kStepSysRecord;
 
   logCall("gsTaskSysCreate");
-  if (!gsTaskSysCreate()) return fail("The system task could not be made; the game cannot start.\n");
+  gSysTask = gsTaskSysCreate();
+  if (!gSysTask) return fail("The system task could not be made; the game cannot start.\n");
   gReached = kStepTaskSys;
 
   logCall("gsSeqTaskCreate");
@@ -240,6 +244,13 @@ void gsAppTerm() {
   if (r >= kStepDrawMem) {
     logCall("kyDrawMemTerm");
     kyDrawMemTerm();
+  }
+  if (r >= kStepTaskSys && gSysTask) {
+    // The pool goes without running its tasks' end functions; the system
+    // task's end forgets the task, so a later start-up makes a new one
+    // instead of finding this one in freed memory.
+    kyTaskEnd(gSysTask->task);
+    gSysTask = nullptr;
   }
   if (r >= kStepTaskManager) {
     logCall("kyTaskManagerDestroy");

@@ -49,7 +49,8 @@ void reportMissingData() {
   if (missing.empty()) return;
   std::error_code ec;
   std::string root = plDataRoot();
-  std::filesystem::path where = std::filesystem::absolute(root.empty() ? "." : root, ec);
+  std::filesystem::path where = std::filesystem::weakly_canonical(root.empty() ? "." : root, ec);
+  if (ec) where = root;
   std::string list;
   for (const std::string& m : missing) list += (list.empty() ? "" : ", ") + m;
   std::fprintf(stderr,

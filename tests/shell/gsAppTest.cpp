@@ -1,0 +1,376 @@
+// Start-up, the frame step, device and focus loss, a close during a render
+// pass, and shut-down, run in-process on the headless window and device with
+// the manual clock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/gsSnd.h"
+#include "framework/kyDevice.h"
+#include "framework/kyDraw.h"
+#include "framework/kyFile.h"
+#include "framework/kyFocus.h"
+#include "framework/kyFrame.h"
+#include "framework/kyHeap_local.h"
+#include "framework/kyMalloc.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderTarget.h"
+#include "framework/kyScreen.h"
+#include "framework/kyTask.h"
+#include "framework/kyTimer.h"
+#include "framework/kyWindow.h"
+#include "graphics/qxShader.h"
+#include "platform/plCallLog.h"
+#include "platform/plClock.h"
+#include "platform/plDebug.h"
+#include "platform/plDeviceRecord.h"
+#include "platform/plRegion.h"
+#include "platform/plWindow.h"
+#include "shell/gsApp.h"
+#include "shell/gsFocus.h"
+#include "shell/gsSeq.h"
+#include "shell/gsSysRecord.h"
+#include "tests/support/userConfigWriter.h"
+
+namespace {
+
+// The state of the framework at one call of the log.
+struct Snapshot {
+  std::string call;
+  bool taskManager, drawTasks, renderThread, heap, frameTimerArmed, seqArmed, device, window;
+  uint64_t swaps;
+  uint64_t frames;
+};
+std::vector<Snapshot>* gSnaps = nullptr;
+
+void snapshot(const char* name) {
+  if (!gSnaps) return;
+  Snapshot s;
+  s.call = name;
+  s.taskManager = kyDefaultTaskManager != nullptr;
+  s.drawTasks = kyDrawTaskManager() != nullptr;
+  s.renderThread = kyRenderThreadId() != 0;
+  s.heap = kyHeapCapacity() != 0;
+  s.frameTimerArmed = kyFrameTimer.period != 0;
+  s.seqArmed = gsSeqState.armed == 1 && gsSeqState.pendingNo == 1;
+  s.device = kyDevice() != nullptr;
+  s.window = kyWindowRecord() != nullptr;
+  s.swaps = kyDrawRingState().swaps;
+  s.frames = kyFrameCount();
+  gSnaps->push_back(s);
+}
+
+const Snapshot& at(const std::vector<Snapshot>& snaps, const char* call) {
+  for (const Snapshot& s : snaps) {
+    if (s.call == call) return s;
+  }
+  static Snapshot none{};
+  ADD_FAILURE() << "no call " << call;
+  return none;
+}
+
+std::vector<std::string> calls(const std::vector<Snapshot>& snaps) {
+  std::vector<std::string> out;
+  for (const Snapshot& s : snaps) out.push_back(s.call);
+  return out;
+}
+
+std::vector<PlMessageBoxDesc> gBoxes;
+std::vector<std::string> gBoxTexts;
+PlAnswer boxHook(const PlMessageBoxDesc& d) {
+  gBoxes.push_back(d);
+  gBoxTexts.emplace_back(d.text);
+  return PlAnswer::Yes;
+}
+
+// Scenes of these tests stay where they are.
+void stillScene(void*) {}
+
+class App : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plRegionInit());
+    plClockSetManual(true);
+    ASSERT_TRUE(plWindowSystemInit(PlWindowBackend::Headless));
+    plHeadlessConfigReset();
+    plHeadlessClearFailures();
+    kyWindowStateReset();
+    gsFocusReset();
+    gsSndMute = 0;
+    plMessageBoxSetHook(boxHook);
+    gBoxes.clear();
+    gBoxTexts.clear();
+    for (int n = 1; n < kGsSeqEntryCount; ++n) gsSeqSetCreate(n, stillScene);
+    gsAppSettingsSet(GS_APP_SETTINGS{});
+    gSnaps = &snaps;
+    plCallLogSetObserver(snapshot);
+    plDebugCaptureBegin();
+  }
+  void TearDown() override {
+    if (started) gsAppTerm();
+    plCallLogEnd();
+    plCallLogSetObserver(nullptr);
+    gSnaps = nullptr;
+    plDebugCaptureEnd();
+    plMessageBoxSetHook(nullptr);
+    gsSeqResetCreates();
+    gsMusicPauseHooksSet(GS_MUSIC_PAUSE_HOOKS{});
+    kyFileSetHooks(KY_FILE_HOOKS{});
+    plHeadlessClearFailures();
+    plWindowSystemTerm();
+    kyWindowStateReset();
+    plClockSetManual(false);
+  }
+
+  int start(std::vector<const char*> args = {}) {
+    args.insert(args.begin(), "OrvelQX Application");
+    started = true;
+    return gsAppInit(args.data(), static_cast<int>(args.size()), nullptr);
+  }
+  void stop() {
+    gsAppTerm();
+    started = false;
+  }
+
+  ScopedTempCwd cwd;
+  std::vector<Snapshot> snaps;
+  bool started = false;
+};
+
+TEST_F(App, StartUpAndShutDownRunInTheirOrder) {
+  plCallLogBegin();
+  ASSERT_EQ(start(), 0);
+  const std::vector<std::string> startUp = {
+      "kyDeviceHooksSet", "kyWindowInit",   "gsOnDeviceCreated", "qxDebugTextInit", "qxShaderInit",
+      "kyMatrixStacksInit", "kyTaskManagerCreate", "kyDrawMemInit", "kyRenderInit", "kyInputInit",
+      "kyThreadCreate", "kyTimerArm", "kyFileSysInit", "kySoundInit", "kyHeapInit",
+      "gsSysRecordReset", "gsUserResetAll", "gsTaskSysCreate", "gsSeqTaskCreate", "gsSndInit",
+      "kyFocusHooksSet",
+  };
+  EXPECT_EQ(calls(snaps), startUp);
+  // What each call found already made, read from the framework itself.
+  const Snapshot& deviceCreated = at(snaps, "qxShaderInit");
+  EXPECT_TRUE(deviceCreated.device);
+  EXPECT_FALSE(deviceCreated.taskManager);
+  const Snapshot& input = at(snaps, "kyInputInit");
+  EXPECT_TRUE(input.taskManager && input.drawTasks);
+  EXPECT_FALSE(input.renderThread);
+  const Snapshot& sound = at(snaps, "kySoundInit");
+  EXPECT_TRUE(sound.renderThread && sound.frameTimerArmed);
+  EXPECT_FALSE(sound.heap);  // everything before the heap came from the aligned allocator
+  EXPECT_TRUE(at(snaps, "gsUserResetAll").heap);
+  EXPECT_TRUE(at(snaps, "gsSndInit").seqArmed);  // the first switch goes to system initialisation
+
+  const QX_SHADER_CONFIG& c = qxShaderConfigInUse();
+  EXPECT_EQ(c.normalizeVtxNormal, 1);
+  EXPECT_EQ(c.maxParallelLight, 2);
+  EXPECT_EQ(c.fogModel, 1);
+  EXPECT_EQ(c.maxUserUniform, 7);
+  EXPECT_EQ(c.rescaleNormal + c.maxPointLight + c.maxSpotLight + c.lightAmbient + c.distanceFog + c.fragFog +
+                c.vtxSpecular + c.calcVtxBinormal,
+            0);
+  EXPECT_EQ(gsSysRecord.viewWidth, kyScreen.widescreen ? 1280.0f : 960.0f);
+  EXPECT_EQ(gsSysRecord.one, 1);
+  EXPECT_EQ(gsSndMusicVolume, 1.0f);
+
+  snaps.clear();
+  stop();
+  const std::vector<std::string> shutDown = {
+      "gsSysTerm",          "gsSndShutdown",   "gsShaderArchiveFree", "kyFocusHooksClear",
+      "kyThreadClose",      "kyRenderTargetDestroy", "kyRenderTerm",  "kyDrawMemTerm",
+      "kyTaskManagerDestroy", "kySoundTerm",   "kyFileSysTerm",       "kyHeapTerm",
+      "kyDisplayTerm",      "gsOnDeviceDestroyed", "qxShaderReleaseAll", "qxShaderResetPending",
+      "qxDebugTextRelease", "kyTimerDestroy",  "kyMatrixStacksTerm",
+  };
+  EXPECT_EQ(calls(snaps), shutDown);
+  EXPECT_TRUE(at(snaps, "kyThreadClose").renderThread);  // its id goes only after the close
+  EXPECT_FALSE(at(snaps, "kySoundTerm").taskManager);
+  EXPECT_TRUE(at(snaps, "kySoundTerm").heap);
+  EXPECT_FALSE(at(snaps, "gsOnDeviceDestroyed").heap);
+  EXPECT_FALSE(at(snaps, "kyTimerDestroy").window);
+  EXPECT_FALSE(at(snaps, "kyMatrixStacksTerm").device);
+}
+
+// A task at the end of the pool, to see where in the frame the tasks run.
+int loggingTask(KY_TCB*) {
+  plCallLogAdd("tasks");
+  return 0;
+}
+void soundStep() {
+  plCallLogAdd("kyFileUpdate");
+}
+
+TEST_F(App, FrameStepRunsItsPartsInOrder) {
+  ASSERT_EQ(start(), 0);
+  ASSERT_NE(kyTaskCreate(kyDefaultTaskManager, loggingTask, nullptr, 0xF000, 0, 0, "LOG"), nullptr);
+  kyFileSetHooks(KY_FILE_HOOKS{soundStep});
+  plCallLogBegin();
+  kyFrameStep();
+  kyFrameStep();
+  const std::vector<std::string> two = {"kyInputUpdate", "kyKeyboardUpdate", "kyFileUpdate", "tasks",
+                                        "kyInputUpdate", "kyKeyboardUpdate", "kyFileUpdate", "tasks"};
+  EXPECT_EQ(calls(snaps), two);
+  // The draw list was swapped before the pads were read, and the frame counts
+  // once its tasks run.
+  EXPECT_EQ(snaps[4].swaps, snaps[3].swaps + 1);
+  EXPECT_EQ(snaps[3].frames, 1u);
+  EXPECT_EQ(snaps[7].frames, 2u);
+  EXPECT_EQ(gsSeqState.currentNo, 1);  // the first pass switched to system initialisation
+
+  // While the window is dragged the frame only sleeps a millisecond.
+  snaps.clear();
+  kyWindowOnEvent(kKyEventEnterSizeMove, nullptr);
+  int64_t before = plClockCounter();
+  kyFrameStep();
+  EXPECT_TRUE(snaps.empty());
+  EXPECT_GE(plClockCounter() - before, plClockFrequency() / 1000);
+  kyWindowOnEvent(kKyEventExitSizeMove, nullptr);
+  kyFrameStep();
+  EXPECT_EQ(snaps.size(), 4u);
+}
+
+TEST_F(App, ScreenFlagsFromSwitchesAndConfiguration) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* fullScreen;  // UserConfig.cfg "FullScreen", null: no file
+    uint32_t mask, want;
+  } cases[] = {
+      {{"/x=100", "/y=50", "/window"}, nullptr, kKyLaunchFullScreen, 0},
+      // The configuration is read after the switches and can only set full screen.
+      {{"/x=100", "/y=50", "/window"}, "1", kKyLaunchFullScreen, kKyLaunchFullScreen},
+      {{"/pal"}, nullptr, kKyLaunchReduced | kKyLaunchReducedTall, 0},
+      {{"/wii", "/pal"}, nullptr, kKyLaunchReduced | kKyLaunchReducedTall, kKyLaunchReduced | kKyLaunchReducedTall},
+      {{"/50fps"}, nullptr, kKyLaunch50Fps, kKyLaunch50Fps},
+  };
+  for (const Case& c : cases) {
+    if (c.fullScreen) {
+      writeUserConfig({.fullScreen = c.fullScreen});
+    } else {
+      std::remove("Config/UserConfig.cfg");
+    }
+    ASSERT_EQ(start(c.args), 0) << c.args[0];
+    EXPECT_EQ(kyScreen.flags & c.mask, c.want) << c.args[0] << (c.fullScreen ? " with FullScreen" : "");
+    if (!c.fullScreen && std::strcmp(c.args[0], "/x=100") == 0) {
+      PlWindowInfo info;
+      ASSERT_TRUE(plWindowGetInfo(kyWindowRecord()->handle, &info));
+      EXPECT_EQ(info.x, 100);
+      EXPECT_EQ(info.y, 50);
+    }
+    stop();
+    kyWindowStateReset();
+  }
+}
+
+// Waits for the render thread to get somewhere; it runs freely, and ten
+// seconds is far more than any pass needs.
+void waitFor(const std::atomic<int>& flag, int value) {
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (flag.load() != value && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+  ASSERT_EQ(flag.load(), value);
+}
+
+TEST_F(App, LostDeviceMutesUntilTheResetThenRestores) {
+  ASSERT_EQ(start(), 0);
+  PlDevice* dev = kyDevice();
+  kyFrameStep();
+  ASSERT_EQ(gsSndMusicVolume, 1.0f);
+  kyCsEnter(&kyDeviceLock);  // the render thread is between passes
+  plHeadlessLoseDevice(dev);
+  kyCsLeave(&kyDeviceLock);
+  waitFor(kyDeviceLost, 1);
+
+  uint64_t frames = kyFrameCount();
+  kyFrameStep();  // cannot be reset yet
+  EXPECT_EQ(gsSndMute, 1);
+  EXPECT_EQ(gsSndMusicVolume, 0.0f);
+  EXPECT_EQ(gsSndEffectsVolume, 0.0f);
+  EXPECT_EQ(kyFrameCount(), frames + 1);  // frames keep running
+
+  kyCsEnter(&kyDeviceLock);
+  plHeadlessSetResettable(dev);
+  kyCsLeave(&kyDeviceLock);
+  kyFrameStep();  // resets
+  EXPECT_EQ(plDeviceRecord(dev).resets, 1u);
+  EXPECT_EQ(gsSndMute, 1);
+  kyFrameStep();  // usable again
+  EXPECT_EQ(kyDeviceLost.load(), 0);
+  EXPECT_EQ(kyDeviceWasReset.load(), 1);
+  EXPECT_EQ(gsSndMute, 0);
+  EXPECT_EQ(gsSndMusicVolume, 1.0f);
+  EXPECT_EQ(gsSndEffectsVolume, 1.0f);
+  EXPECT_EQ(kyFrameCount(), frames + 3);
+}
+
+std::atomic<int> gInside{0};
+std::atomic<int> gCloseAsked{0};
+std::atomic<int> gPassDone{0};
+void slowDraw(void*, uint32_t, uint32_t) {
+  if (gPassDone.load()) return;
+  gInside.store(1);
+  while (!gCloseAsked.load()) std::this_thread::yield();
+  gPassDone.store(1);
+}
+
+TEST_F(App, CloseDuringARenderPassLetsThePassFinish) {
+  ASSERT_EQ(start(), 0);
+  PlDevice* dev = kyDevice();
+  gInside = 0;
+  gCloseAsked = 0;
+  gPassDone = 0;
+  ASSERT_NE(kyDrawPushCall(kKyDrawKeyFirst, slowDraw, nullptr, 0), nullptr);
+  kyFrameStep();
+  waitFor(gInside, 1);
+  uint32_t presents = plDeviceRecord(dev).presents;
+  gCloseAsked = 1;
+  // The confirmed close: the window goes, the render thread is stopped and
+  // joined, the quit message posted.
+  plWindowDestroy(kyWindowRecord()->handle);
+  EXPECT_EQ(gPassDone.load(), 1);
+  EXPECT_TRUE(kyThreadHasEnded(&kyRenderThread));
+  EXPECT_GT(plDeviceRecord(dev).presents, presents);  // the pass ended with its present
+  EXPECT_TRUE(kyWindowQuitting());
+  EXPECT_EQ(kyDevice(), dev);  // the device is still there for shut-down
+  EXPECT_EQ(plMessagePump(), PlPump::Quit);
+  kyFrameStep();  // returns at once while quitting
+  EXPECT_TRUE(plDeviceRecord(dev).violations.empty());
+  stop();
+}
+
+TEST_F(App, StartUpThatCannotGoOnSaysWhyAndShutsDownCleanly) {
+  // No display device at all.
+  plHeadlessFailNext(PL_FAIL_CREATE_DEVICE, 100);
+  EXPECT_EQ(start(), -1);
+  EXPECT_EQ(kyRenderThreadId(), 0u);
+  stop();
+  plHeadlessClearFailures();
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_STREQ(gBoxes[0].caption, "Fatal Error");
+  EXPECT_NE(gBoxTexts[0].find("display device"), std::string::npos);
+  EXPECT_EQ(kyWindowRecord(), nullptr);
+  kyWindowStateReset();
+
+  // No framework heap: the render thread already runs and is stopped.
+  kyHeapSetReserve([](size_t) -> void* { return nullptr; }, [](void*) {});
+  EXPECT_EQ(start(), -1);
+  kyHeapSetReserve(nullptr, nullptr);
+  EXPECT_NE(kyRenderThreadId(), 0u);
+  stop();
+  ASSERT_EQ(gBoxes.size(), 2u);
+  EXPECT_NE(gBoxTexts[1].find("heap"), std::string::npos);
+  EXPECT_EQ(kyRenderThreadId(), 0u);
+  EXPECT_EQ(kyDefaultTaskManager, nullptr);
+  EXPECT_EQ(kyWindowRecord(), nullptr);
+  kyWindowStateReset();
+
+  // And a start-up after both is whole again.
+  EXPECT_EQ(start(), 0);
+  kyFrameStep();
+  EXPECT_EQ(gsSeqState.currentNo, 1);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// The built program, run headless without data, through the scenes that
+// stand in for the ones not built yet.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/userConfigWriter.h"
+
+namespace {
+
+struct GameOutput {
+  int exitCode = -1;
+  std::string output;  // standard error and standard output together
+};
+
+GameOutput runGame(const std::string& dir, const std::string& args) {
+  std::string cmd = "cd '" + dir + "' && XDG_RUNTIME_DIR='" + dir + "' '" KY_GAME_BINARY "' " + args + " 2>&1";
+  GameOutput r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::vector<std::string> traceLines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while ((pos = out.find("trace: ", pos)) != std::string::npos) {
+    size_t end = out.find('\n', pos);
+    lines.push_back(out.substr(pos, end - pos));
+    pos = end;
+  }
+  return lines;
+}
+
+TEST(GameRun, BootsThroughTheBootPathAndEndsCleanly) {
+  ScopedTempCwd cwd;
+  GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=300 --instance-lock=game_run_test /window");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::vector<std::string> trace = traceLines(r.output);
+  ASSERT_GE(trace.size(), 4u) << r.output;
+  EXPECT_EQ(trace[0], "trace: frame 1 scene 1 gsSysInitScene (from 0, exit code 0)");
+  EXPECT_EQ(trace[1], "trace: frame 2 scene 2 dmMakerLogo (from 1, exit code 0)");
+  EXPECT_EQ(trace[2], "trace: frame 3 scene 9 dmProductLogo (from 2, exit code 0)");
+  EXPECT_EQ(trace[3], "trace: frame 4 scene 3 dmTitle (from 9, exit code 0)");
+  // The run stopped at its frame limit.
+  EXPECT_NE(trace.back().find("trace: frame 300 "), std::string::npos) << trace.back();
+  // Without data it says what it did not find, and where it looked.
+  EXPECT_NE(r.output.find("17 of 17 data folders were not found in " + cwd.path()), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("QXSTDSHADER"), std::string::npos);
+  EXPECT_NE(r.output.find("is not built yet"), std::string::npos);
+}
+
+TEST(GameRun, RefusesUnknownOptions) {
+  ScopedTempCwd cwd;
+  GameOutput r = runGame(cwd.path(), "--frames=abc");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.output.find("--frames"), std::string::npos) << r.output;
+}
+
+}  // namespace

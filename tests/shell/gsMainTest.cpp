@@ -1,0 +1,141 @@
+// The entry's own steps: the single-instance lock and the online service.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/plCallLog.h"
+#include "platform/plDebug.h"
+#include "platform/plInstanceLock.h"
+#include "platform/plOnline.h"
+#include "platform/plRegion.h"
+#include "platform/plWindow.h"
+#include "shell/gsApp.h"
+#include "shell/gsMain.h"
+#include "tests/support/userConfigWriter.h"
+
+namespace {
+
+std::vector<std::string> gBoxTexts;
+std::vector<std::string> gBoxCaptions;
+PlAnswer boxHook(const PlMessageBoxDesc& d) {
+  gBoxTexts.emplace_back(d.text);
+  gBoxCaptions.emplace_back(d.caption);
+  return PlAnswer::Yes;
+}
+
+// Lock files go into the test's own folder.
+class Entry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plRegionInit());
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    if (old) oldRuntime = old;
+    hadRuntime = old != nullptr;
+    setenv("XDG_RUNTIME_DIR", cwd.path().c_str(), 1);
+    plMessageBoxSetHook(boxHook);
+    gBoxTexts.clear();
+    gBoxCaptions.clear();
+    options.headless = true;
+    options.noPacing = true;
+    options.frameLimit = 3;
+    options.instanceLock = "gs_main_test_lock";
+  }
+  void TearDown() override {
+    plOnlineFailInit(0);
+    plMessageBoxSetHook(nullptr);
+    plWindowSystemTerm();
+    if (hadRuntime) {
+      setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+  int run() {
+    plDebugCaptureBegin();
+    plCallLogBegin();
+    int code = gsMain(options);
+    log = plCallLogEnd();
+    plDebugCaptureEnd();
+    return code;
+  }
+  bool called(const char* name) const {
+    for (const std::string& s : log) {
+      if (s == name) return true;
+    }
+    return false;
+  }
+
+  ScopedTempCwd cwd;
+  std::string oldRuntime;
+  bool hadRuntime = false;
+  GS_RUN_OPTIONS options;
+  std::vector<std::string> log;
+};
+
+TEST_F(Entry, SecondInstanceEndsAtOnceAndSilently) {
+  PlInstanceLock* first = nullptr;
+  ASSERT_EQ(plInstanceLockAcquire(options.instanceLock.c_str(), &first), PlInstanceLockResult::Acquired);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"plInstanceLockAcquire"}));  // no online service, no window
+  EXPECT_TRUE(gBoxTexts.empty());
+  plInstanceLockRelease(first);
+  // Released: the next run starts, runs its frames and ends cleanly.
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(called("kyWindowInit"));
+  EXPECT_TRUE(called("plOnlineShutdown"));
+  EXPECT_TRUE(called("plInstanceLockRelease"));
+  EXPECT_FALSE(plOnlineIsUp());
+  EXPECT_EQ(plOnlineOverlayPosition(), kPlOverlayBottomRight);
+}
+
+TEST_F(Entry, LockOfARunThatDiedIsFreeAgain) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PlInstanceLock* lock = nullptr;
+    // Ends without giving the lock back, as a crash would.
+    _exit(plInstanceLockAcquire("gs_main_test_lock", &lock) == PlInstanceLockResult::Acquired ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  PlInstanceLock* lock = nullptr;
+  EXPECT_EQ(plInstanceLockAcquire("gs_main_test_lock", &lock), PlInstanceLockResult::Acquired);
+  plInstanceLockRelease(lock);
+  for (const char* bad : {"", "a/b", "..", "."}) {
+    EXPECT_EQ(plInstanceLockAcquire(bad, &lock), PlInstanceLockResult::Failed) << bad;
+    EXPECT_EQ(lock, nullptr);
+  }
+}
+
+TEST_F(Entry, OnlineServiceDownShowsTheFatalErrorAndEnds) {
+  plOnlineFailInit(1);
+  EXPECT_EQ(run(), 1);
+  ASSERT_EQ(gBoxTexts.size(), 1u);
+  EXPECT_EQ(gBoxTexts[0], "Steam must be running to play this game (SteamAPI_Init() failed).\n");
+  EXPECT_EQ(gBoxCaptions[0], "Fatal Error");
+  EXPECT_FALSE(called("kyWindowInit"));
+  EXPECT_FALSE(called("plOnlineSetOverlayPosition"));
+  // The lock was given back on the way out.
+  PlInstanceLock* lock = nullptr;
+  EXPECT_EQ(plInstanceLockAcquire(options.instanceLock.c_str(), &lock), PlInstanceLockResult::Acquired);
+  plInstanceLockRelease(lock);
+}
+
+TEST_F(Entry, MissingDataFoldersAreNamedAndFoundInAnyCase) {
+  std::vector<std::string> missing = gsMissingDataFolders();
+  EXPECT_EQ(missing.size(), gsDataFolders().size());
+  ASSERT_EQ(system("mkdir -p g_com SOUND && touch MSG"), 0);  // a file is not a folder
+  missing = gsMissingDataFolders();
+  EXPECT_EQ(missing.size(), gsDataFolders().size() - 2);
+  for (const std::string& m : missing) {
+    EXPECT_NE(m, "G_COM");
+    EXPECT_NE(m, "SOUND");
+  }
+}
+
+}  // namespace
