@@ -294,6 +294,10 @@ void kyDrawExecutorSet(int number, KY_DRAW_EXECUTOR fn) {
   if (number >= 1 && number <= kKyDrawExecutorCount) gExecutors[number - 1] = fn;
 }
 
+KY_DRAW_EXECUTOR kyDrawExecutorGet(int number) {
+  return number >= 1 && number <= kKyDrawExecutorCount ? gExecutors[number - 1] : nullptr;
+}
+
 void kyDrawHandlerSet(KY_DRAW_EXECUTOR fn) {
   gDrawHandler = fn;
 }

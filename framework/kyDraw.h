@@ -112,6 +112,8 @@ int kyDrawHasKey(uint32_t key);
 // Installs built-in executor `number` (1..31; commands use handler -number).
 // Null removes it. Commands without an executor are skipped.
 void kyDrawExecutorSet(int number, KY_DRAW_EXECUTOR fn);
+// The installed executor `number` (1..31), null when none or out of range.
+KY_DRAW_EXECUTOR kyDrawExecutorGet(int number);
 // The program's draw handler for commands with handler >= 0; null skips them.
 void kyDrawHandlerSet(KY_DRAW_EXECUTOR fn);
 KY_DRAW_EXECUTOR kyDrawHandler();

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/kyMatrix.h"
+
 // Angle unit of all game code: only the low 16 bits count; 0x10000 is a full
 // turn, 0x4000 a quarter turn.
 typedef int32_t QX_ANGLE;
@@ -26,9 +28,8 @@ constexpr double kQxAngleToRadians = 9.58738e-5;
 // Angle units per radian, 65536/2π, as the quaternion log and exp use it.
 constexpr float kQxRadiansToAngle = 10430.378f;
 
-struct QX_MATRIX {
-  float m[16];
-};
+// The framework's matrix record, so framework records can hold matrices.
+using QX_MATRIX = KY_MATRIX;
 struct QX_VECTOR {
   float x, y, z;
 };

@@ -104,6 +104,7 @@ struct HlDevice {
   uint32_t refs = 1;
   std::atomic<uint32_t> owner{0};
   bool checkThreads = true;
+  bool recording = true;  // draws and clears are stored (off: only counted)
   PlCaps caps{};
   PlPresentParams params{};
   PlDeviceRecord rec;
@@ -597,6 +598,10 @@ PlResult recordDraw(HlDevice* d, const char* call, PlDrawRecord r, const StreamV
     ++d->rec.droppedWhileLost;
     return kPlOk;
   }
+  if (!d->recording) {
+    ++d->rec.unrecordedDraws;
+    return kPlOk;
+  }
   const auto& elems = d->rec.state.declElements;
   if (elems.empty()) {
     reportDrawFault(call, "no vertex declaration or format is set");
@@ -777,6 +782,12 @@ const std::vector<PlCompileRecord>& plHeadlessCompiles() { return gCompiles; }
 void plHeadlessClearCompiles() {
   std::lock_guard<std::mutex> g(gConfigLock);
   gCompiles.clear();
+}
+
+void plHeadlessSetRecording(PlDevice* dev, bool on) {
+  HlDevice* d = devOf(dev);
+  std::lock_guard<std::recursive_mutex> g(d->lock);
+  d->recording = on;
 }
 
 void plHeadlessLoseDevice(PlDevice* dev) {
@@ -1037,6 +1048,10 @@ PlResult plDeviceClear(PlDevice* dev, uint32_t rectCount, const PlRect* rects, u
   if ((flags & (PL_CLEAR_ZBUFFER | PL_CLEAR_STENCIL)) && !d->depth) return kPlErrInvalidCall;
   if (d->lostState != 0) {
     ++d->rec.droppedWhileLost;
+    return kPlOk;
+  }
+  if (!d->recording) {
+    ++d->rec.unrecordedClears;
     return kPlOk;
   }
   d->rec.clears.push_back(PlClearRecord{flags, color, z, stencil, handleOf(d->rt[0])});

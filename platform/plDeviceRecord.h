@@ -128,6 +128,8 @@ struct PlDeviceRecord {
   uint32_t resets = 0;
   uint32_t scenesBegun = 0, scenesEnded = 0;
   uint32_t droppedWhileLost = 0;  // draws and clears while the device was lost
+  // Draws and clears while recording was off (plHeadlessSetRecording).
+  uint32_t unrecordedDraws = 0, unrecordedClears = 0;
   uint32_t created[kPlResourceTypeCount] = {};
   uint32_t destroyed[kPlResourceTypeCount] = {};
 };
@@ -177,6 +179,11 @@ void plHeadlessFailNext(PlFailPoint point, uint32_t count = 1, uint32_t after = 
 // Text the next failing compile reports as its errors.
 void plHeadlessSetCompileError(const std::string& text);
 void plHeadlessClearFailures();
+
+// Recording on (the default) stores every draw and clear in the record; off,
+// they are only counted, so
+// benchmarks measure their callers rather than the recorder.
+void plHeadlessSetRecording(PlDevice* d, bool on);
 
 // Loses the device: presents return kPlErrDeviceLost; TestCooperativeLevel
 // returns kPlErrDeviceLost until plHeadlessSetResettable, then
