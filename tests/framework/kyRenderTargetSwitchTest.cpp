@@ -25,7 +25,7 @@ class TargetSwitchTest : public ::testing::Test {
     plHeadlessConfigReset();
     kyRenderTargetRegistryClear();
     KY_DISPLAY_CONFIG cfg;
-    ASSERT_EQ(kyDisplayInit(cfg), 1);
+    ASSERT_EQ(kyDisplayInitConfig(cfg), 1);
     const PlFormat fmt[2] = {PL_FMT_A8R8G8B8, PL_FMT_A8R8G8B8};
     ASSERT_NE(kyRenderTargetSetup(&a, 256, 128, 2, fmt, PL_FMT_D24S8, 0x3), nullptr);
     ASSERT_NE(kyRenderTargetSetup(&b, 64, 32, 1, fmt, kKyNoDepth, 0x1), nullptr);
