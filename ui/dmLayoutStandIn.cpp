@@ -29,5 +29,5 @@ bool dmLayoutPoolsExist() {
 
 int dmLayoutRelocate(void*, uint32_t) {
   plCallLog("dmLayoutRelocate");
-  return 0;
+  return -1;
 }

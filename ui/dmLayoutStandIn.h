@@ -13,5 +13,6 @@ void dmLayoutPoolsCreate(int items, int nodes, int pairs, int levels);
 void dmLayoutPoolsFree();
 bool dmLayoutPoolsExist();
 // "KYA" relocation. Until the layout player exists no layout file can be
-// used, so blocks are left as they are and reported as not relocated (0).
+// used: blocks are refused (-1), so they stay unmarked and nothing takes an
+// unrelocated layout for a relocated one.
 int dmLayoutRelocate(void* block, uint32_t size);
