@@ -1,0 +1,41 @@
+#include "platform/plCallLog.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::atomic<bool> gRecording{false};
+std::mutex gLock;
+std::vector<std::string> gLines;
+
+}  // namespace
+
+void plCallLogBegin() {
+  std::lock_guard<std::mutex> hold(gLock);
+  gLines.clear();
+  gRecording.store(true, std::memory_order_release);
+}
+
+std::vector<std::string> plCallLogEnd() {
+  std::lock_guard<std::mutex> hold(gLock);
+  gRecording.store(false, std::memory_order_release);
+  std::vector<std::string> out;
+  out.swap(gLines);
+  return out;
+}
+
+std::vector<std::string> plCallLogSnapshot() {
+  std::lock_guard<std::mutex> hold(gLock);
+  return gLines;
+}
+
+bool plCallLogRecording() {
+  return gRecording.load(std::memory_order_acquire);
+}
+
+void plCallLog(std::string_view line) {
+  if (!gRecording.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> hold(gLock);
+  if (gRecording.load(std::memory_order_relaxed)) gLines.emplace_back(line);
+}
