@@ -9,14 +9,14 @@ float gsSndMusicVolume = 0.0f;
 float gsSndEffectsVolume = 0.0f;
 
 void gsSndInit() {
-  plCallLogAdd("gsSndInit");
+  plCallLog("gsSndInit");
   float v = gsSndMute ? 0.0f : 1.0f;
   gsSndMusicVolume = v;
   gsSndEffectsVolume = v;
 }
 
 void gsSndShutdown() {
-  plCallLogAdd("gsSndShutdown");
+  plCallLog("gsSndShutdown");
   gsSndMusicVolume = 0.0f;
   gsSndEffectsVolume = 0.0f;
 }

@@ -1,4 +1,5 @@
-// Pads and keyboard as start-up, the frame step and shut-down call them.
+// Pads and keyboard as start-up and the frame step call them (the pad
+// indices and the vibration switch are in framework/kyPadStandIn.h).
 //
 // STAND-IN: the pad records, the keyboard and Keyboard.cfg are not built
 // yet. These functions only write the call log (platform/plCallLog.h) so the
@@ -13,5 +14,3 @@ void kyInputInit(int unused0, int unused1);
 void kyInputUpdate();
 // Reads the keyboard; once per frame, after kyInputUpdate.
 void kyKeyboardUpdate();
-// Vibration of one pad record, or of all four with -1, on or off.
-void kyPadEnableVibration(int record, int on);

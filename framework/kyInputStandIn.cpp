@@ -5,17 +5,13 @@
 #include "platform/plCallLog.h"
 
 void kyInputInit(int, int) {
-  plCallLogAdd("kyInputInit");
+  plCallLog("kyInputInit");
 }
 
 void kyInputUpdate() {
-  plCallLogAdd("kyInputUpdate");
+  plCallLog("kyInputUpdate");
 }
 
 void kyKeyboardUpdate() {
-  plCallLogAdd("kyKeyboardUpdate");
-}
-
-void kyPadEnableVibration(int, int) {
-  plCallLogAdd("kyPadEnableVibration");
+  plCallLog("kyKeyboardUpdate");
 }

@@ -5,9 +5,9 @@
 #include "platform/plCallLog.h"
 
 void kySoundInit(const void*) {
-  plCallLogAdd("kySoundInit");
+  plCallLog("kySoundInit");
 }
 
 void kySoundTerm() {
-  plCallLogAdd("kySoundTerm");
+  plCallLog("kySoundTerm");
 }

@@ -5,12 +5,12 @@
 #include "platform/plCallLog.h"
 
 int qxDebugTextInit(void*, uint32_t, PlTexture*) {
-  plCallLogAdd("qxDebugTextInit");
+  plCallLog("qxDebugTextInit");
   return 0;
 }
 
 void qxDebugTextRelease() {
-  plCallLogAdd("qxDebugTextRelease");
+  plCallLog("qxDebugTextRelease");
 }
 
 void qxDebugTextSetCharSize(float, float) {}

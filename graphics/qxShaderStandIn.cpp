@@ -17,17 +17,17 @@ void qxShaderConfigClear(QX_SHADER_CONFIG* config) {
 }
 
 int qxShaderInit(const QX_SHADER_CONFIG* config, void*, uint32_t) {
-  plCallLogAdd("qxShaderInit");
+  plCallLog("qxShaderInit");
   gConfig = *config;
   return 0;
 }
 
 void qxShaderReleaseAll() {
-  plCallLogAdd("qxShaderReleaseAll");
+  plCallLog("qxShaderReleaseAll");
 }
 
 void qxShaderResetPending() {
-  plCallLogAdd("qxShaderResetPending");
+  plCallLog("qxShaderResetPending");
 }
 
 const QX_SHADER_CONFIG& qxShaderConfigInUse() {

@@ -5,39 +5,44 @@
 
 namespace {
 
-std::mutex gLock;
 std::atomic<bool> gRecording{false};
+std::mutex gLock;
 std::vector<std::string> gLines;
 std::atomic<PlCallLogObserver> gObserver{nullptr};
 
 }  // namespace
 
-void plCallLogAdd(const char* name) {
-  if (!gRecording.load(std::memory_order_relaxed)) return;
-  {
-    std::lock_guard<std::mutex> g(gLock);
-    gLines.emplace_back(name ? name : "");
-  }
-  if (PlCallLogObserver o = gObserver.load()) o(name ? name : "");
-}
-
 void plCallLogBegin() {
-  std::lock_guard<std::mutex> g(gLock);
+  std::lock_guard<std::mutex> hold(gLock);
   gLines.clear();
-  gRecording.store(true);
+  gRecording.store(true, std::memory_order_release);
 }
 
 std::vector<std::string> plCallLogEnd() {
-  std::lock_guard<std::mutex> g(gLock);
-  gRecording.store(false);
+  std::lock_guard<std::mutex> hold(gLock);
+  gRecording.store(false, std::memory_order_release);
   std::vector<std::string> out;
   out.swap(gLines);
   return out;
 }
 
-std::vector<std::string> plCallLogPeek() {
-  std::lock_guard<std::mutex> g(gLock);
+std::vector<std::string> plCallLogSnapshot() {
+  std::lock_guard<std::mutex> hold(gLock);
   return gLines;
+}
+
+bool plCallLogRecording() {
+  return gRecording.load(std::memory_order_acquire);
+}
+
+void plCallLog(std::string_view line) {
+  if (!gRecording.load(std::memory_order_acquire)) return;
+  {
+    std::lock_guard<std::mutex> hold(gLock);
+    if (!gRecording.load(std::memory_order_relaxed)) return;
+    gLines.emplace_back(line);
+  }
+  if (PlCallLogObserver o = gObserver.load()) o(std::string(line).c_str());
 }
 
 void plCallLogSetObserver(PlCallLogObserver observer) {

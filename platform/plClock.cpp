@@ -51,3 +51,15 @@ void plSleepMs(uint32_t ms) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+void plSleepUntil(int64_t counter) {
+  if (gManual.load()) {
+    int64_t now = gManualCounter.load();
+    while (now < counter && !gManualCounter.compare_exchange_weak(now, counter)) {
+    }
+    std::this_thread::yield();
+    return;
+  }
+  for (int64_t now = realCounter(); now < counter; now = realCounter())
+    std::this_thread::sleep_for(std::chrono::nanoseconds((counter - now) * 100));
+}

@@ -18,3 +18,6 @@ bool plClockIsManual();
 void plClockAdvance(int64_t counts);
 // Sleeps ms milliseconds of real time, or advances the manual counter by as much.
 void plSleepMs(uint32_t ms);
+// Sleeps until the counter reaches `counter`; in manual mode the counter is
+// moved there (never backwards).
+void plSleepUntil(int64_t counter);

@@ -175,10 +175,6 @@ PlResult plDeviceTestCooperativeLevel(PlDevice* d);
 // first (kPlErrInvalidCall otherwise). All states return to their defaults.
 PlResult plDeviceReset(PlDevice* d, PlPresentParams* params);
 PlResult plDevicePresent(PlDevice* d);
-// True when a present with interval ONE waits for the display's retrace.
-// The headless device has no display and never waits, so whoever paces on
-// presents must pace by the clock instead.
-bool plDevicePresentWaits(PlDevice* d);
 PlResult plDeviceBeginScene(PlDevice* d);
 PlResult plDeviceEndScene(PlDevice* d);
 // Clears rectangles (count 0 and null rects: the whole viewport) of the

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/plClock.h"
 #include "platform/plDebug.h"
 #include "platform/plDevice.h"
 #include "platform/plDeviceRecord.h"
@@ -1013,17 +1014,30 @@ PlResult plDeviceReset(PlDevice* dev, PlPresentParams* params) {
   return kPlOk;
 }
 
+namespace {
+
+// Waits for the next tick of the emulated vertical refresh. Ticks keep a
+// fixed phase on the platform clock; under the manual clock the wait moves
+// the counter, so nothing waits in real time.
+void waitForRetrace(HlDevice* d) {
+  const uint32_t hz = plHeadlessConfig().refreshHz;
+  if (hz == 0 || d->params.presentationInterval == PL_PRESENT_INTERVAL_IMMEDIATE) return;
+  const int64_t period = plClockFrequency() / hz;
+  if (period <= 0) return;
+  const int64_t next = (plClockCounter() / period + 1) * period;
+  plSleepUntil(next);
+}
+
+}  // namespace
+
 PlResult plDevicePresent(PlDevice* dev) {
   HlDevice* d = devOf(dev);
   Guard g(d, "plDevicePresent");
   if (d->lostState != 0) return kPlErrDeviceLost;
   if (d->inScene) return kPlErrInvalidCall;
   ++d->rec.presents;
+  waitForRetrace(d);
   return kPlOk;
-}
-
-bool plDevicePresentWaits(PlDevice*) {
-  return false;
 }
 
 PlResult plDeviceBeginScene(PlDevice* dev) {

@@ -155,6 +155,10 @@ struct PlHeadlessConfig {
   std::vector<PlDisplayMode> modes;  // adapter 0
   uint32_t adapterCount = 1;         // the other adapters list no modes
   bool checkThreads = true;
+  // A present that waits for the retrace (any interval but IMMEDIATE) waits
+  // for the next tick of this emulated vertical refresh on the platform
+  // clock, so presents pace the game as a real display does. 0: no waiting.
+  uint32_t refreshHz = 60;
 };
 // The defaults: shader model 3, 8 simultaneous textures, one 1280x720 60 Hz mode.
 PlHeadlessConfig& plHeadlessConfig();

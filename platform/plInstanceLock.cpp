@@ -34,7 +34,7 @@ const char* plInstanceLockFolder() {
 }
 
 PlInstanceLockResult plInstanceLockAcquire(const char* name, PlInstanceLock** lock) {
-  plCallLogAdd("plInstanceLockAcquire");
+  plCallLog("plInstanceLockAcquire");
   *lock = nullptr;
   if (!validName(name)) return PlInstanceLockResult::Failed;
   std::string path = std::string(plInstanceLockFolder()) + "/" + name;
@@ -51,7 +51,7 @@ PlInstanceLockResult plInstanceLockAcquire(const char* name, PlInstanceLock** lo
 
 void plInstanceLockRelease(PlInstanceLock* lock) {
   if (!lock) return;
-  plCallLogAdd("plInstanceLockRelease");
+  plCallLog("plInstanceLockRelease");
   ::flock(lock->fd, LOCK_UN);
   ::close(lock->fd);
   delete lock;

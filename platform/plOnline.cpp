@@ -13,7 +13,7 @@ std::atomic<int> gFailCount{0};
 }  // namespace
 
 bool plOnlineInit() {
-  plCallLogAdd("plOnlineInit");
+  plCallLog("plOnlineInit");
   if (gFailCount.load() > 0) {
     gFailCount.fetch_sub(1);
     return false;
@@ -23,12 +23,12 @@ bool plOnlineInit() {
 }
 
 void plOnlineSetOverlayPosition(int corner) {
-  plCallLogAdd("plOnlineSetOverlayPosition");
+  plCallLog("plOnlineSetOverlayPosition");
   gOverlay.store(corner);
 }
 
 void plOnlineShutdown() {
-  plCallLogAdd("plOnlineShutdown");
+  plCallLog("plOnlineShutdown");
   gUp.store(false);
 }
 

@@ -32,7 +32,7 @@
 #include "shell/gsFocus.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysRecord.h"
-#include "shell/gsSysTerm.h"
+#include "shell/gsSysInit.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ void* gDebugTextBuffer = nullptr;
 void* gShaderCache = nullptr;
 
 void logCall(const char* name) {
-  plCallLogAdd(name);
+  plCallLog(name);
 }
 
 int fail(const char* text) {
@@ -97,17 +97,6 @@ void installDeviceHooks() {
   kyRenderHooksSet(KY_RENDER_HOOKS{qxDebugTextSetCharSize, qxDebugTextDraw});
 }
 
-// The headless device presents at once, so the render thread would present
-// as fast as it can and the game thread, paced on presents, would follow it:
-// there the present timer paces instead of the display's retrace.
-void choosePresentPacing() {
-  if (gSettings.noPacing) {
-    kyPresentPacingSet(false);
-  } else if (!plDevicePresentWaits(kyDevice())) {
-    kyPresentPacingSet(true);
-  }
-  kyFramePacingSet(!gSettings.noPacing);
-}
 
 void stopRenderThread() {
   if (kyRenderThreadId() == 0) return;
@@ -146,7 +135,9 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
     return fail("No display device could be created, so the game cannot start.\n");
   }
   qxRenderBackendInstall();
-  choosePresentPacing();
+  // Without pacing the game thread no longer waits for presents; the render
+  // thread keeps presenting at the display's pace.
+  kyFramePacingSet(!gSettings.noPacing);
 
   logCall("kyMatrixStacksInit");
   if (!kyMatrixStacksInit()) return fail("Out of memory for the matrix stacks; the game cannot start.\n");

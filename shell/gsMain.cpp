@@ -17,6 +17,7 @@
 #include "shell/gsApp.h"
 #include "shell/gsCommandLine.h"
 #include "shell/gsSeq.h"
+#include "shell/gsSysInit.h"
 
 namespace {
 
@@ -169,6 +170,9 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   if (!options.dataRoot.empty()) plDataRootSet(options.dataRoot.c_str());
   reportMissingData();
   if (options.trace) gsSeqSetObserver(traceSceneChange);
+  // The first scene is the shell's own; later scenes are installed by their
+  // subsystems, and the rest stay placeholders.
+  gsSeqSetCreate(1, gsSysInitScene);
 
   GS_APP_SETTINGS settings;
   settings.noPacing = options.noPacing;

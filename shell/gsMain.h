@@ -38,6 +38,7 @@ const std::vector<const char*>& gsDataFolders();
 // The folders of gsDataFolders that are not under the data root.
 std::vector<std::string> gsMissingDataFolders();
 
-// The whole run. Returns the process exit code: 0 after a normal end and when
+// The whole run (the subsystems above the shell have installed their hooks
+// beforehand; system initialisation becomes scene 1). Returns the process exit code: 0 after a normal end and when
 // another instance runs (silently), 1 when start-up could not go on.
 int gsMain(const GS_RUN_OPTIONS& options);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/kyScreen.h"
-#include "shell/gsUser.h"
+#include "shell/gsUserStandIn.h"
 
 GS_SYS_RECORD gsSysRecord;
 

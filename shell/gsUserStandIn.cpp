@@ -1,18 +1,45 @@
-// STAND-IN for the reset of the save data (see shell/gsUser.h): replaced by
-// the save records.
-#include "shell/gsUser.h"
+#include "shell/gsUserStandIn.h"
 
-#include <cstring>
+#include <algorithm>
 
+#include "framework/kyPadStandIn.h"
 #include "platform/plCallLog.h"
-#include "shell/gsSysRecord.h"
+
+namespace {
+
+struct UserStandIn {
+  int counter;
+  uint16_t clearedKinds;
+};
+UserStandIn gUsers[2];
+
+UserStandIn* userOfPad(int pad) {
+  if (pad == gsMainPadIndex) return &gUsers[0];
+  if (pad == gsSubPadIndex) return &gUsers[1];
+  return nullptr;
+}
+
+}  // namespace
 
 void gsUserResetAll() {
-  plCallLogAdd("gsUserResetAll");
-  GS_SYS_SAVE& s = gsSysRecord.save;
-  std::memset(&s.player, 0, sizeof s.player);
-  s.mainCopy = s.player[0];
-  s.subCopy = s.player[1];
-  s.mainSaveEnable = 0;
-  s.subSaveEnable = 0;
+  plCallLog("gsUserResetAll");
+  gUsers[0] = {};
+  gUsers[1] = {};
+}
+
+int gsUserCounter(int pad) {
+  const UserStandIn* u = userOfPad(pad);
+  return u ? u->counter : 0;
+}
+
+void gsUserSetCounter(int pad, int n) {
+  if (UserStandIn* u = userOfPad(pad)) u->counter = std::clamp(n, 0, kGsUserCounterMax);
+}
+
+uint16_t gsUserClearedKinds(int player) {
+  return player == 0 || player == 1 ? gUsers[player].clearedKinds : 0;
+}
+
+void gsUserSetClearedKinds(int player, uint16_t mask) {
+  if (player == 0 || player == 1) gUsers[player].clearedKinds = mask;
 }

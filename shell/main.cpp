@@ -1,9 +1,14 @@
-// The program's entry: reads this build's own options, then runs the game.
+// The program's entry: reads this build's own options, connects the
+// subsystems above the shell to it, then runs the game.
 #include <cstdio>
 #include <string>
 
+#include "game/manager/gmSysStandIn.h"
+#include "online/aoSysStandIn.h"
 #include "platform/plRegion.h"
 #include "shell/gsMain.h"
+#include "shell/gsSysHooks.h"
+#include "ui/dmSysHooks.h"
 
 int main(int argc, char** argv) {
   GS_RUN_OPTIONS options;
@@ -20,5 +25,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Cannot reserve the data region.\n");
     return 1;
   }
+  GS_SYS_HOOKS hooks{};
+  dmSysHooksFill(&hooks);
+  aoSysHooksFill(&hooks);
+  gmSysHooksFill(&hooks);
+  gsSysSetHooks(hooks);
   return gsMain(options);
 }

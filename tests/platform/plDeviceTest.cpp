@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/plDebug.h"
+#include "platform/plClock.h"
 #include "platform/plDevice.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plThread.h"
@@ -471,3 +472,18 @@ TEST_F(DeviceTest, InjectedCreationFailures) {
 }
 
 }  // namespace
+
+TEST_F(DeviceTest, PresentWaitsForTheNextEmulatedRetraceUnlessImmediate) {
+  plClockSetManual(true, 6'000'000);  // one 60 Hz tick is 100000 counts
+  EXPECT_EQ(plDevicePresent(dev), kPlOk);
+  EXPECT_EQ(plClockCounter(), 100'000);
+  plClockAdvance(30'000);  // late: the next tick keeps its phase
+  EXPECT_EQ(plDevicePresent(dev), kPlOk);
+  EXPECT_EQ(plClockCounter(), 200'000);
+
+  pp.presentationInterval = PL_PRESENT_INTERVAL_IMMEDIATE;
+  ASSERT_EQ(plDeviceReset(dev, &pp), kPlOk);
+  EXPECT_EQ(plDevicePresent(dev), kPlOk);
+  EXPECT_EQ(plClockCounter(), 200'000);
+  plClockSetManual(false);
+}

@@ -80,6 +80,18 @@ std::vector<std::string> calls(const std::vector<Snapshot>& snaps) {
   return out;
 }
 
+// The calls among `names`, in the order they came (the stand-ins of other
+// services write lines of their own in between).
+std::vector<std::string> callsAmong(const std::vector<Snapshot>& snaps, const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const Snapshot& s : snaps) {
+    for (const std::string& n : names) {
+      if (s.call == n) out.push_back(s.call);
+    }
+  }
+  return out;
+}
+
 std::vector<PlMessageBoxDesc> gBoxes;
 std::vector<std::string> gBoxTexts;
 PlAnswer boxHook(const PlMessageBoxDesc& d) {
@@ -152,7 +164,7 @@ TEST_F(App, StartUpAndShutDownRunInTheirOrder) {
       "gsSysRecordReset", "gsUserResetAll", "gsTaskSysCreate", "gsSeqTaskCreate", "gsSndInit",
       "kyFocusHooksSet",
   };
-  EXPECT_EQ(calls(snaps), startUp);
+  EXPECT_EQ(callsAmong(snaps, startUp), startUp);
   // What each call found already made, read from the framework itself.
   const Snapshot& deviceCreated = at(snaps, "qxShaderInit");
   EXPECT_TRUE(deviceCreated.device);
@@ -181,13 +193,14 @@ TEST_F(App, StartUpAndShutDownRunInTheirOrder) {
   snaps.clear();
   stop();
   const std::vector<std::string> shutDown = {
-      "gsSysTerm",          "gsSndShutdown",   "gsShaderArchiveFree", "kyFocusHooksClear",
+      "kyPadEnableVibration(-1,0)",  // the system teardown begins with the vibration off
+      "gsSndShutdown",      "kyFocusHooksClear",
       "kyThreadClose",      "kyRenderTargetDestroy", "kyRenderTerm",  "kyDrawMemTerm",
       "kyTaskManagerDestroy", "kySoundTerm",   "kyFileSysTerm",       "kyHeapTerm",
       "kyDisplayTerm",      "gsOnDeviceDestroyed", "qxShaderReleaseAll", "qxShaderResetPending",
       "qxDebugTextRelease", "kyTimerDestroy",  "kyMatrixStacksTerm",
   };
-  EXPECT_EQ(calls(snaps), shutDown);
+  EXPECT_EQ(callsAmong(snaps, shutDown), shutDown);
   EXPECT_TRUE(at(snaps, "kyThreadClose").renderThread);  // its id goes only after the close
   EXPECT_FALSE(at(snaps, "kySoundTerm").taskManager);
   EXPECT_TRUE(at(snaps, "kySoundTerm").heap);
@@ -198,11 +211,11 @@ TEST_F(App, StartUpAndShutDownRunInTheirOrder) {
 
 // A task at the end of the pool, to see where in the frame the tasks run.
 int loggingTask(KY_TCB*) {
-  plCallLogAdd("tasks");
+  plCallLog("tasks");
   return 0;
 }
 void soundStep() {
-  plCallLogAdd("kyFileUpdate");
+  plCallLog("kyFileUpdate");
 }
 
 TEST_F(App, FrameStepRunsItsPartsInOrder) {

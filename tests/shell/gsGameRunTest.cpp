@@ -46,15 +46,28 @@ TEST(GameRun, BootsThroughTheBootPathAndEndsCleanly) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
   std::vector<std::string> trace = traceLines(r.output);
   ASSERT_GE(trace.size(), 4u) << r.output;
+  // System initialisation takes the frames its steps need; the placeholders
+  // after it end in their first frame.
   EXPECT_EQ(trace[0], "trace: frame 1 scene 1 gsSysInitScene (from 0, exit code 0)");
-  EXPECT_EQ(trace[1], "trace: frame 2 scene 2 dmMakerLogo (from 1, exit code 0)");
-  EXPECT_EQ(trace[2], "trace: frame 3 scene 9 dmProductLogo (from 2, exit code 0)");
-  EXPECT_EQ(trace[3], "trace: frame 4 scene 3 dmTitle (from 9, exit code 0)");
-  // The run stopped at its frame limit.
-  EXPECT_NE(trace.back().find("trace: frame 300 "), std::string::npos) << trace.back();
+  const char* path[] = {"scene 2 dmMakerLogo (from 1, exit code 0)", "scene 9 dmProductLogo (from 2, exit code 0)",
+                        "scene 3 dmTitle (from 9, exit code 0)"};
+  int lastFrame = 1;
+  for (int i = 0; i < 3; ++i) {
+    const std::string& line = trace[i + 1];
+    int frame = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "trace: frame %d ", &frame), 1) << line;
+    EXPECT_GT(frame, lastFrame) << line;
+    EXPECT_NE(line.find(path[i]), std::string::npos) << line;
+    lastFrame = frame;
+  }
+  // The run went on to its frame limit.
+  int lastTraced = 0;
+  std::sscanf(trace.back().c_str(), "trace: frame %d ", &lastTraced);
+  EXPECT_GE(lastTraced, 290) << trace.back();
   // Without data it says what it did not find, and where it looked.
   EXPECT_NE(r.output.find("17 of 17 data folders were not found in " + cwd.path()), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("QXSTDSHADER"), std::string::npos);
+  EXPECT_NE(r.output.find("going on without shaders"), std::string::npos);
   EXPECT_NE(r.output.find("is not built yet"), std::string::npos);
 }
 

@@ -15,6 +15,8 @@
 #include "platform/plWindow.h"
 #include "shell/gsApp.h"
 #include "shell/gsMain.h"
+#include "shell/gsSeq.h"
+#include "shell/gsSysInit.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
@@ -45,6 +47,9 @@ class Entry : public ::testing::Test {
     options.instanceLock = "gs_main_test_lock";
   }
   void TearDown() override {
+    // A program runs system initialisation once; these tests run it again.
+    gsSysInitReset();
+    gsSeqResetCreates();
     plOnlineFailInit(0);
     plMessageBoxSetHook(nullptr);
     plWindowSystemTerm();

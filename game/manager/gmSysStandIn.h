@@ -1,0 +1,23 @@
+// Stand-ins for the game's globals that the shell's system initialisation,
+// teardown and services clear or read: the current stage number, the
+// stage's player value, the lead player's flags and the words the shell
+// clears at fixed points. The game manager and the player built later
+// replace this file.
+#pragma once
+#include <cstdint>
+
+#include "shell/gsSysHooks.h"
+
+// The current stage number (0 to 17 zone stages, 18 to 24 special stages,
+// 28 to 31 the earlier campaign's stages).
+extern int16_t gmStageNo;
+// The stage's player value: the pad index of the player the stage counts
+// events for.
+extern int16_t gmStagePlayerPad;
+// The lead player object's flag word (0x4000: super form).
+extern uint32_t gmLeadPlayerFlags;
+// The words the shell clears, by GS_GAME_WORD.
+extern int32_t gmShellWords[kGsGameWordCount];
+
+// Fills the game's slots of the shell's system hooks.
+void gmSysHooksFill(GS_SYS_HOOKS* hooks);

@@ -1,0 +1,84 @@
+// What system initialisation, the system teardown and the two small shell
+// services need of the subsystems above the shell: the 2D layout kit, online
+// play and the game. Those subsystems fill their slots of one table at
+// start-up (dmSysHooksFill, aoSysHooksFill, gmSysHooksFill) and the program
+// installs it with gsSysSetHooks. A null slot does nothing (or answers as
+// noted), so the shell runs on its own in tests.
+#pragma once
+#include <cstdint>
+
+#include "framework/kyArchive.h"
+
+// Words of the game that the shell clears at fixed points. Their meaning
+// belongs to the game and the front end; the shell only clears them.
+enum GS_GAME_WORD : int {
+  kGsWordPlayerCount,   // cleared when "gsInit" is created
+  kGsWordPlayerMark0,   // player 0's pending event mark (gsCountPlayerEvent)
+  kGsWordPlayerMark1,   // player 1's pending event mark
+  kGsWordInitFlag,      // the game flag cleared by the first init step
+  kGsWordInitStep5,     // cleared by init step 5
+  kGsWordInitStep6,     // cleared by init step 6
+  kGsWordTermCounter,   // the game counter the teardown clears
+  kGsWordTermGlobal,    // the global the teardown clears after the save service
+  kGsGameWordCount
+};
+
+struct GS_SYS_HOOKS {
+  // --- 2D layout kit ---
+  // Clears the layout player's two per-run globals.
+  void (*layoutClearGlobals)();
+  // Makes the layout player's pools (item, node, pair and level counts);
+  // nothing while they exist.
+  void (*layoutPoolsCreate)(int items, int nodes, int pairs, int levels);
+  // Frees the pools; nothing when there are none.
+  void (*layoutPoolsFree)();
+  // Relocation function of "KYA" layout files; null: the tag is not registered.
+  KY_DATA_RELOCATE_FN layoutRelocate;
+  // Starts (or restarts) the screen fade: pause level, mode, the colour it
+  // starts from and the one it ends at (0-255 each), its length in frames.
+  void (*fadeSet)(int pauseLevel, int mode, int r0, int g0, int b0, int a0, int r1, int g1, int b1, int a1,
+                  float frames);
+  // The fixed loading screen's resource: made once (null when it cannot be
+  // made), one load step per frame until its ready test holds. A null
+  // fixLoadIsReady counts as ready.
+  void* (*fixLoadCreate)();
+  void (*fixLoadStep)(void* resource);
+  int (*fixLoadIsReady)(void* resource);
+  // The notice object: forgotten by system initialisation, deleted (when it
+  // exists) by the teardown.
+  void (*noticeForget)();
+  void (*noticeDelete)();
+
+  // --- online play ---
+  // Creates the lobby invitation listener; the teardown deletes it when it exists.
+  void (*inviteListenerCreate)();
+  void (*inviteListenerDelete)();
+  // The achievement client: exists?, create, start (running flag, callback
+  // and state words), stop and delete when it exists. Null trophyExists: none.
+  int (*trophyExists)();
+  void (*trophyCreate)();
+  void (*trophyStart)();
+  void (*trophyDelete)();
+  // Deletes the online state, input and message channels; harmless when none.
+  void (*syncDropChannels)();
+  // Delete the sync manager and the lobby session when they exist.
+  void (*syncManagerDelete)();
+  void (*lobbySessionDelete)();
+
+  // --- the game ---
+  // Clears one of the game's words above.
+  void (*clearWord)(GS_GAME_WORD word);
+  // Player 0's or 1's pending event mark; null: never set.
+  int (*playerEventMark)(int player);
+  // The current stage number; null: -1 (no stage).
+  int (*stageNo)();
+  // The stage's player value (a pad index); null: -1.
+  int (*stagePlayerPad)();
+  // The flag word of the lead player's object; null: 0 (no player).
+  uint32_t (*leadPlayerFlags)();
+};
+
+// Copies the table; null slots keep their defaults.
+void gsSysSetHooks(const GS_SYS_HOOKS& hooks);
+// The installed table (all null before gsSysSetHooks).
+const GS_SYS_HOOKS& gsSysHooks();
