@@ -4,8 +4,10 @@
 //   BM_StartUpToFirstPresent   in-process: gsAppInit until the render thread
 //                              has presented once (shut-down not timed)
 //   BM_ProcessToFirstFrame     the whole program, from exec to exit, run for
-//                              one paced frame (which waits for the first
-//                              present); includes shut-down, so an upper bound
+//                              one paced frame; an upper bound: the first
+//                              frame starts after a present that follows its
+//                              own start (up to two 60 Hz periods), and
+//                              shut-down is included
 //   BM_IdleFrame               kyFrameStep with pacing off and every scene idle;
 //                              items per second are frames per second
 #include <benchmark/benchmark.h>
