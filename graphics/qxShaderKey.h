@@ -81,8 +81,61 @@ struct QX_SHADER_FIELD {
   int32_t base;
   uint32_t width;
 };
+constexpr QX_SHADER_FIELD qxShaderFieldRow(int index, int32_t base, uint32_t width) {
+  return {static_cast<uint32_t>(4 * index), base, width};
+}
 // The 46 rows in key order; packing and unpacking walk it.
-extern const QX_SHADER_FIELD qxShaderFields[kQxShaderFieldCount];
+// clang-format off
+inline constexpr QX_SHADER_FIELD qxShaderFields[kQxShaderFieldCount] = {
+  //               #  base width    field        key bits
+  qxShaderFieldRow( 0,  0, 1),  // VTX_COLOR                0
+  qxShaderFieldRow( 1,  0, 1),  // VTX_COLOR_SPECULAR       1
+  qxShaderFieldRow( 2,  0, 1),  // VTX_NORMAL               2
+  qxShaderFieldRow( 3,  0, 1),  // VTX_OBJECT_SPACE_NORMAL  3
+  qxShaderFieldRow( 4,  0, 1),  // VTX_REVERSE_TANGENT      4
+  qxShaderFieldRow( 5,  0, 2),  // VTX_TFM_MODE             5-6
+  qxShaderFieldRow( 6,  0, 1),  // LIGHTING                 7
+  qxShaderFieldRow( 7,  0, 1),  // SPECULAR                 8
+  qxShaderFieldRow( 8,  0, 1),  // TWOSIDED_LIGHTING        9
+  qxShaderFieldRow( 9,  0, 2),  // NUM_FRAG_PARALLEL_LIGHT  10-11
+  qxShaderFieldRow(10,  0, 2),  // NUM_FRAG_POINT_LIGHT     12-13
+  qxShaderFieldRow(11,  0, 2),  // NORMAL_MAP               14-15
+  qxShaderFieldRow(12,  0, 1),  // TEX_BASE                 16
+  qxShaderFieldRow(13,  0, 2),  // DECAL_COUNT              17-18
+  qxShaderFieldRow(14,  0, 1),  // TEX_SPECULAR             19
+  qxShaderFieldRow(15,  0, 1),  // TEX_SHININESS            20
+  qxShaderFieldRow(16,  0, 1),  // TEX_DUALPARABOLOID       21
+  qxShaderFieldRow(17,  0, 1),  // TEX_ENVMASK              22
+  qxShaderFieldRow(18,  0, 1),  // TEX_MODULATE             23
+  qxShaderFieldRow(19,  0, 1),  // TEX_ADD                  24
+  qxShaderFieldRow(20,  0, 1),  // TEX_OPACITY              25
+  qxShaderFieldRow(21,  0, 1),  // TEX_USER1                26
+  qxShaderFieldRow(22,  0, 1),  // TEX_USER2                27
+  qxShaderFieldRow(23,  0, 1),  // TEX_USER3                28
+  qxShaderFieldRow(24,  0, 1),  // TEX_USER4                29
+  qxShaderFieldRow(25,  0, 1),  // TEX_USER5                30
+  qxShaderFieldRow(26,  0, 1),  // TEX_USER6                31
+  qxShaderFieldRow(27,  0, 1),  // TEX_USER7                32
+  qxShaderFieldRow(28,  0, 1),  // TEX_USER8                33
+  qxShaderFieldRow(29,  0, 2),  // SHADOW_COUNT             34-35
+  qxShaderFieldRow(30,  0, 1),  // TEX_SAMPLER2D1           36
+  qxShaderFieldRow(31,  0, 1),  // TEX_SAMPLER2D2           37
+  qxShaderFieldRow(32,  0, 1),  // TEX_SAMPLER3D1           38
+  qxShaderFieldRow(33,  0, 1),  // TEX_SAMPLER3D2           39
+  qxShaderFieldRow(34,  0, 1),  // TEX_SAMPLERCUBE1         40
+  qxShaderFieldRow(35,  0, 1),  // TEX_SAMPLERCUBE2         41
+  qxShaderFieldRow(36, -3, 3),  // TEXCOORD[0]              42-44
+  qxShaderFieldRow(37, -3, 3),  // TEXCOORD[1]              45-47
+  qxShaderFieldRow(38, -3, 3),  // TEXCOORD[2]              48-50
+  qxShaderFieldRow(39, -3, 3),  // TEXCOORD[3]              51-53
+  qxShaderFieldRow(40, -3, 3),  // TEXCOORD[4]              54-56
+  qxShaderFieldRow(41, -3, 3),  // TEXCOORD[5]              57-59
+  qxShaderFieldRow(42, -3, 3),  // TEXCOORD[6]              60-62
+  qxShaderFieldRow(43, -3, 3),  // TEXCOORD[7]              63-65
+  qxShaderFieldRow(44,  0, 6),  // USER_PROFILE             66-71
+  qxShaderFieldRow(45,  0, 8),  // USER_PROFILE_DRAWOBJ     72-79
+};
+// clang-format on
 // First key bit of field i (the sum of the widths before it).
 uint32_t qxShaderFieldBit(int i);
 
