@@ -189,6 +189,10 @@ int qxShaderStateFromMaterialStages(QX_SHADER_STATE* state, const void* material
                                     uint32_t userValue, uint32_t passBits, uint32_t vertexFormat,
                                     uint32_t stageCount);
 
+// qxShaderRequest (graphics/qxShaderTable.h) of the state's key: the index of
+// its entry, or -1 when the table is full.
+int qxShaderRequestState(const QX_SHADER_STATE* state);
+
 // ---- Primitive and standard permutations ------------------------------------
 
 // State of a primitive-drawer permutation: specular on, and with textured a
