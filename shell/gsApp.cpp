@@ -16,6 +16,7 @@
 #include "framework/kyRenderState.h"
 #include "framework/kyRenderTarget.h"
 #include "framework/kyScreen.h"
+#include "framework/kyShaderCache.h"
 #include "framework/kySound.h"
 #include "framework/kyStopwatch.h"
 #include "framework/kyTask.h"
@@ -25,7 +26,8 @@
 #include "graphics/qxDevice.h"
 #include "graphics/qxLight.h"
 #include "graphics/qxRenderBackend.h"
-#include "graphics/qxShader.h"
+#include "graphics/qxShaderCacheLink.h"
+#include "graphics/qxShaderTable.h"
 #include "platform/plCallLog.h"
 #include "platform/plWindow.h"
 #include "shell/gsCommandLine.h"
@@ -93,8 +95,12 @@ void installDeviceHooks() {
   library.setShaderInclude = qxSetShaderInclude;
   library.releaseDeviceObjects = qxReleaseDeviceObjects;
   kyDeviceLibraryHooksSet(library);
-  kyDeviceHooksSet(KY_DEVICE_HOOKS{gsOnDeviceCreated, gsOnDeviceDestroyed});
+  kySetDeviceCreatedHook(gsOnDeviceCreated);
+  kySetDeviceDestroyedHook(gsOnDeviceDestroyed);
   kyRenderHooksSet(KY_RENDER_HOOKS{qxDebugTextSetCharSize, qxDebugTextDraw});
+  // The shader archive's render request and the permutation table behind it.
+  kyShaderCacheInstall();
+  qxShaderCacheLinkInstall();
 }
 
 
@@ -296,18 +302,19 @@ void gsOnDeviceCreated() {
   if (gDebugTextBuffer) qxDebugTextInit(gDebugTextBuffer, kDebugTextChars, nullptr);
   if (!gShaderCache) gShaderCache = kyAlignedAlloc(qxShaderCacheSize(kShaderCacheEntries));
   if (gShaderCache) {
-    QX_SHADER_CONFIG config;
-    qxShaderConfigClear(&config);
-    config.normalizeVtxNormal = 1;
-    config.maxParallelLight = 2;
-    config.fogModel = 1;
-    config.maxUserUniform = 7;
+    QX_SHADER_CONFIG config{};  // every other setting 0
+    config.NORMALIZE_VTX_NORMAL = 1;
+    config.MAX_PARALLEL_LIGHT = 2;
+    config.FOG_MODEL = 1;
+    config.MAX_USER_UNIFORM = 7;
+    logCall("qxShaderInit");
     qxShaderInit(&config, gShaderCache, kShaderCacheEntries);
   }
 }
 
 void gsOnDeviceDestroyed() {
   logCall("gsOnDeviceDestroyed");
+  logCall("qxShaderReleaseAll");
   qxShaderReleaseAll();
   qxShaderResetPending();
   qxDebugTextRelease();

@@ -24,7 +24,7 @@
 #include "framework/kyTask.h"
 #include "framework/kyTimer.h"
 #include "framework/kyWindow.h"
-#include "graphics/qxShader.h"
+#include "graphics/qxShaderTable.h"
 #include "platform/plCallLog.h"
 #include "platform/plClock.h"
 #include "platform/plDebug.h"
@@ -178,14 +178,17 @@ TEST_F(App, StartUpAndShutDownRunInTheirOrder) {
   EXPECT_TRUE(at(snaps, "gsUserResetAll").heap);
   EXPECT_TRUE(at(snaps, "gsSndInit").seqArmed);  // the first switch goes to system initialisation
 
-  const QX_SHADER_CONFIG& c = qxShaderConfigInUse();
-  EXPECT_EQ(c.normalizeVtxNormal, 1);
-  EXPECT_EQ(c.maxParallelLight, 2);
-  EXPECT_EQ(c.fogModel, 1);
-  EXPECT_EQ(c.maxUserUniform, 7);
-  EXPECT_EQ(c.rescaleNormal + c.maxPointLight + c.maxSpotLight + c.lightAmbient + c.distanceFog + c.fragFog +
-                c.vtxSpecular + c.calcVtxBinormal,
+  const QX_SHADER_CONFIG& c = *qxShaderGetConfig();
+  EXPECT_EQ(c.NORMALIZE_VTX_NORMAL, 1);
+  EXPECT_EQ(c.MAX_PARALLEL_LIGHT, 2);
+  EXPECT_EQ(c.FOG_MODEL, 1);
+  EXPECT_EQ(c.MAX_USER_UNIFORM, 7);
+  EXPECT_EQ(c.RESCALE_NORMAL + c.MAX_POINT_LIGHT + c.MAX_SPOT_LIGHT + c.LIGHT_AMBIENT + c.POINTLIGHT_DISTATTEN +
+                c.SPOTLIGHT_DISTATTEN + c.DISTANCE_FOG + c.FRAG_FOG + c.NO_SCALE_ENVELOPE + c.VTX_SPECULAR +
+                c.CALC_VTX_BINORMAL,
             0);
+  EXPECT_EQ(qxShaderCapacity(), 2048u);
+  EXPECT_GT(qxShaderTotalCount(), 0u);  // the standard set is pending
   EXPECT_EQ(gsSysRecord.viewWidth, kyScreen.widescreen ? 1280.0f : 960.0f);
   EXPECT_EQ(gsSysRecord.one, 1);
   EXPECT_EQ(gsSndMusicVolume, 1.0f);
@@ -197,8 +200,8 @@ TEST_F(App, StartUpAndShutDownRunInTheirOrder) {
       "gsSndShutdown",      "kyFocusHooksClear",
       "kyThreadClose",      "kyRenderTargetDestroy", "kyRenderTerm",  "kyDrawMemTerm",
       "kyTaskManagerDestroy", "kySoundTerm",   "kyFileSysTerm",       "kyHeapTerm",
-      "kyDisplayTerm",      "gsOnDeviceDestroyed", "qxShaderReleaseAll", "qxShaderResetPending",
-      "qxDebugTextRelease", "kyTimerDestroy",  "kyMatrixStacksTerm",
+      "kyDisplayTerm",      "gsOnDeviceDestroyed", "qxShaderReleaseAll", "qxDebugTextRelease",
+      "kyTimerDestroy",     "kyMatrixStacksTerm",
   };
   EXPECT_EQ(callsAmong(snaps, shutDown), shutDown);
   EXPECT_TRUE(at(snaps, "kyThreadClose").renderThread);  // its id goes only after the close
