@@ -103,7 +103,6 @@ void installDeviceHooks() {
   qxShaderCacheLinkInstall();
 }
 
-
 void stopRenderThread() {
   if (kyRenderThreadId() == 0) return;
   // The window's destroy normally stops it; after a start-up that stopped, or
