@@ -38,10 +38,11 @@ inline std::string qxShaderSource(const std::string& declarations, const std::ve
 }
 
 // Every uniform either stage may have, all read.
+// (Within the device's 256 float registers per stage.)
 inline const char* kQxVertexUniforms =
     "uniform float4x4 u_ModelViewMatrix; uniform float4x4 u_NormalMatrix;\n"
-    "uniform float4x4 u_ModelViewProjectionMatrix; uniform float4x4 u_ModelViewBoneMatrix[16];\n"
-    "uniform float4x4 u_ModelViewBoneNormalMatrix[16]; uniform float4x4 u_ProjectionMatrix;\n"
+    "uniform float4x4 u_ModelViewProjectionMatrix; uniform float4x4 u_ModelViewBoneMatrix[4];\n"
+    "uniform float4x4 u_ModelViewBoneNormalMatrix[4]; uniform float4x4 u_ProjectionMatrix;\n"
     "uniform float4x4 u_TextureMatrix[8]; uniform Material u_FrontMaterial;\n"
     "uniform float4 u_FrontLightModelProduct; uniform Fog u_Fog; uniform Light u_LightSource[8];\n"
     "uniform int u_NumParallelLight; uniform int u_NumPointLight; uniform int u_NumSpotLight;\n"
