@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "graphics/qxCamera.h"
-#include "graphics/qxShaderStandIn.h"
+#include "graphics/qxShaderMatrix.h"
 #include "graphics/qxVertexFormat.h"
 #include "platform/plShader.h"
 
@@ -29,7 +29,7 @@ int texBlendMode;
 uint32_t clampU, clampV;
 QX_MATRIX world = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 QX_PRIM_MATERIAL material = kMaterialStart;
-QX_RGBA keptDiffuse;
+float keptDiffuse[4];
 int kind2D;
 int kind3D;
 // Nothing changes these two: 2D lines and points come out transparent black.
@@ -345,7 +345,7 @@ void apply3D(int kind, int blend, int cull, bool textured, int shading) {
   qxPrimSelectDecl(kDecl3D[kind]);
   const int hasNormal = (kind == QX_PRIM3D_NORMAL || kind == QX_PRIM3D_NORMAL_TEX) ? 1 : 0;
   const int hasColor = (kind == QX_PRIM3D_COLOR || kind == QX_PRIM3D_COLOR_TEX) ? 1 : 0;
-  qxShaderSelectPrim(shading != 0 ? 1 : 0, hasNormal, hasColor, textured ? 1 : 0, mode);
+  qxShaderSelectPrim(shading != 0 ? 1 : 0, hasNormal, hasColor, textured ? 1 : 0, mode, &material);
 }
 
 void setSideAlphaTest(SideState& s, int on) { s.alphaTest = static_cast<uint32_t>(on); }
@@ -467,7 +467,7 @@ void qxPrimSetMatrix(const QX_MATRIX* m) {
 const QX_MATRIX* qxPrimGetMatrix() { return &world; }
 
 void qxPrimSetMaterial(const float* diffuse4, const float* ambient3, float specular) {
-  if (diffuse4) material.diffuse = QX_RGBA{diffuse4[0], diffuse4[1], diffuse4[2], diffuse4[3]};
+  if (diffuse4) std::memcpy(material.diffuse, diffuse4, sizeof material.diffuse);
   if (ambient3) std::memcpy(material.ambient, ambient3, sizeof material.ambient);
   material.specular = specular;
 }
@@ -577,8 +577,9 @@ void qxPrim3DDraw(int mode, const void* vertices, int count) {
 
 void qxPrim3DLinesBegin(const QX_RGBA* color, int blend) {
   qxDeviceStateSave();
-  keptDiffuse = material.diffuse;
-  material.diffuse = color ? *color : QX_RGBA{0, 0, 0, 0};
+  std::memcpy(keptDiffuse, material.diffuse, sizeof keptDiffuse);
+  const float none[4] = {0, 0, 0, 0};
+  std::memcpy(material.diffuse, color ? &color->r : none, sizeof material.diffuse);
   apply3D(QX_PRIM3D_POSITION, blend, 0, false, 0);
 }
 
@@ -593,5 +594,5 @@ void qxPrim3DDrawPoints(const QX_VECTOR* positions, int count) {
 
 void qxPrim3DLinesEnd() {
   qxDeviceStateRestore();
-  material.diffuse = keptDiffuse;
+  std::memcpy(material.diffuse, keptDiffuse, sizeof material.diffuse);
 }

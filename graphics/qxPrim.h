@@ -18,6 +18,7 @@
 
 #include "graphics/qxDevice.h"
 #include "graphics/qxMath.h"
+#include "graphics/qxShaderSelect.h"
 #include "graphics/qxTexture.h"
 #include "platform/plDevice.h"
 
@@ -134,12 +135,9 @@ void qxPrimSetTextureMode(int pixelShader, int blendMode, uint32_t clampU, uint3
 void qxPrimSetMatrix(const QX_MATRIX* m);
 const QX_MATRIX* qxPrimGetMatrix();
 
-// Material of 3D primitives, which the permutation shaders upload.
-struct QX_PRIM_MATERIAL {
-  QX_RGBA diffuse;   // (0.8, 0.8, 0.8, 1) at start
-  float ambient[3];  // (0.2, 0.2, 0.2)
-  float specular;    // level, 0
-};
+// Material of 3D primitives (QX_PRIM_MATERIAL, graphics/qxShaderSelect.h),
+// which the permutation shaders upload: diffuse (0.8, 0.8, 0.8, 1), ambient
+// (0.2, 0.2, 0.2) and specular level 0 at start.
 void qxPrimSetMaterial(const float* diffuse4, const float* ambient3, float specular);
 const QX_PRIM_MATERIAL* qxPrimGetMaterial();
 
