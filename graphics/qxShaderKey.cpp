@@ -4,6 +4,7 @@
 
 #include "framework/kyRel32.h"
 #include "graphics/qxDevice.h"
+#include "graphics/qxShaderTable.h"
 
 namespace {
 
@@ -260,6 +261,8 @@ int qxShaderStateFromMaterial(QX_SHADER_STATE* state, const void* materialEntry,
   return qxShaderStateFromMaterialStages(state, materialEntry, drawFlags, userValue, passBits, vertexFormat,
                                          qxGetCaps()->maxSimultaneousTextures);
 }
+
+int qxShaderRequestState(const QX_SHADER_STATE* state) { return qxShaderRequest(qxShaderKeyPack(nullptr, state)); }
 
 // ---- Primitive and standard permutations ------------------------------------
 

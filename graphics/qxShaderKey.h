@@ -139,12 +139,12 @@ inline constexpr QX_SHADER_FIELD qxShaderFields[kQxShaderFieldCount] = {
 // First key bit of field i (the sum of the widths before it).
 uint32_t qxShaderFieldBit(int i);
 
-// Field i of a state by number.
+// Field i (0-45) of a state by number, at the byte offset of its row.
 inline int32_t& qxShaderStateField(QX_SHADER_STATE& s, int i) {
-  return reinterpret_cast<int32_t*>(&s)[i];
+  return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(&s) + qxShaderFields[i].offset);
 }
 inline int32_t qxShaderStateField(const QX_SHADER_STATE& s, int i) {
-  return reinterpret_cast<const int32_t*>(&s)[i];
+  return *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(&s) + qxShaderFields[i].offset);
 }
 
 // ---- Packing -----------------------------------------------------------------
@@ -188,6 +188,10 @@ int qxShaderStateFromMaterial(QX_SHADER_STATE* state, const void* materialEntry,
 int qxShaderStateFromMaterialStages(QX_SHADER_STATE* state, const void* materialEntry, uint32_t drawFlags,
                                     uint32_t userValue, uint32_t passBits, uint32_t vertexFormat,
                                     uint32_t stageCount);
+
+// qxShaderRequest (graphics/qxShaderTable.h) of the state's key: the index of
+// its entry, or -1 when the table is full.
+int qxShaderRequestState(const QX_SHADER_STATE* state);
 
 // ---- Primitive and standard permutations ------------------------------------
 

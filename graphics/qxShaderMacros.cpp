@@ -10,7 +10,7 @@
 namespace {
 
 // Name strings in macro order, with the prefix each row range takes.
-const char* const kNames[kQxShaderMacroCount] = {
+constexpr const char* kNames[kQxShaderMacroCount] = {
     // 0-14 "QXD_PROF_": the configuration
     "NORMALIZE_VTX_NORMAL", "RESCALE_NORMAL", "VTX_SPECULAR", "MAX_PARALLEL_LIGHT", "MAX_POINT_LIGHT",
     "MAX_SPOT_LIGHT", "LIGHT_AMBIENT", "POINTLIGHT_DISTATTEN", "SPOTLIGHT_DISTATTEN", "CALC_VTX_BINORMAL",

@@ -6,7 +6,7 @@
 #include "graphics/qxDevice.h"
 #include "graphics/qxShaderTable_local.h"
 
-QX_SHADER_TABLE qxShaderTable = {.lastKey = {{~0ull, ~0ull}}};
+QX_SHADER_TABLE qxShaderTable;
 
 namespace {
 
