@@ -348,7 +348,12 @@ void apply3D(int kind, int blend, int cull, bool textured, int shading) {
   qxShaderSelectPrim(shading != 0 ? 1 : 0, hasNormal, hasColor, textured ? 1 : 0, mode, &material);
 }
 
-void setSideAlphaTest(SideState& s, int on) { s.alphaTest = static_cast<uint32_t>(on); }
+void setBlend(SideState& s, uint32_t src, uint32_t dst, uint32_t equation) {
+  s.src = src;
+  s.dst = dst;
+  s.equation = equation;
+  s.customBlend = true;
+}
 
 }  // namespace
 
@@ -473,8 +478,8 @@ void qxPrimSetMaterial(const float* diffuse4, const float* ambient3, float specu
 }
 const QX_PRIM_MATERIAL* qxPrimGetMaterial() { return &material; }
 
-void qxPrim2DAlphaTestEnable(int on) { setSideAlphaTest(side2D, on); }
-void qxPrim3DAlphaTestEnable(int on) { setSideAlphaTest(side3D, on); }
+void qxPrim2DAlphaTestEnable(int on) { side2D.alphaTest = static_cast<uint32_t>(on); }
+void qxPrim3DAlphaTestEnable(int on) { side3D.alphaTest = static_cast<uint32_t>(on); }
 void qxPrim2DSetAlphaFunc(uint32_t compare, uint32_t reference) {
   side2D.alphaCompare = compare;
   side2D.alphaRef = reference;
@@ -489,14 +494,10 @@ void qxPrim2DSetDepthFunc(uint32_t compare) { side2D.depthCompare = compare; }
 void qxPrim3DSetDepthFunc(uint32_t compare) { side3D.depthCompare = compare; }
 void qxPrim2DDepthMask(int on) { side2D.depthWrite = static_cast<uint32_t>(on); }
 void qxPrim3DDepthMask(int on) { side3D.depthWrite = static_cast<uint32_t>(on); }
-void qxPrim2DSetBlendFunc(uint32_t src, uint32_t dst, uint32_t equation) {
-  side2D = SideState{side2D.alphaTest, side2D.alphaCompare, side2D.alphaRef, side2D.depthTest,
-                     side2D.depthCompare, side2D.depthWrite, src, dst, equation, true};
-}
-void qxPrim3DSetBlendFunc(uint32_t src, uint32_t dst, uint32_t equation) {
-  side3D = SideState{side3D.alphaTest, side3D.alphaCompare, side3D.alphaRef, side3D.depthTest,
-                     side3D.depthCompare, side3D.depthWrite, src, dst, equation, true};
-}
+// The custom-blend flag is never cleared: once set, these values stay in
+// force for every later blended draw of that side.
+void qxPrim2DSetBlendFunc(uint32_t src, uint32_t dst, uint32_t equation) { setBlend(side2D, src, dst, equation); }
+void qxPrim3DSetBlendFunc(uint32_t src, uint32_t dst, uint32_t equation) { setBlend(side3D, src, dst, equation); }
 
 void qxPrimStateReset() {
   side2D = kSideStart;
