@@ -76,7 +76,9 @@ TEST_F(QxShaderTest, MacroNamesOrderAndPrefixes) {
   EXPECT_EQ(m["QXD_PROF_MAX_USER_UNIFORM"], "7");
   // No textures: every TEX_ macro -1, no coordinates, no samplers.
   for (const auto& [name, value] : m.byName) {
-    if (name.rfind("QXD_OPT_TEX_", 0) == 0) EXPECT_EQ(value, "-1") << name;
+    if (name.rfind("QXD_OPT_TEX_", 0) == 0) {
+      EXPECT_EQ(value, "-1") << name;
+    }
   }
   EXPECT_EQ(m["QXD_OPT_MAX_TEXCOORD"], "0");
   EXPECT_EQ(m["QXD_OPT_MAX_TEXMAP"], "0");
