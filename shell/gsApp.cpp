@@ -97,7 +97,10 @@ void installDeviceHooks() {
   kyDeviceLibraryHooksSet(library);
   kySetDeviceCreatedHook(gsOnDeviceCreated);
   kySetDeviceDestroyedHook(gsOnDeviceDestroyed);
-  kyRenderHooksSet(KY_RENDER_HOOKS{qxDebugTextSetCharSize, qxDebugTextDraw});
+  // The library fills the draw backend, the render pass's debug-text hooks
+  // and its own init hooks; qxInit (inside the window's display set-up) runs
+  // through them, so this comes first.
+  qxRenderBackendInstall();
   // The shader archive's render request and the permutation table behind it.
   kyShaderCacheInstall();
   qxShaderCacheLinkInstall();
@@ -139,7 +142,6 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
   if (!kyDevice()) {
     return fail("No display device could be created, so the game cannot start.\n");
   }
-  qxRenderBackendInstall();
   // Without pacing the game thread no longer waits for presents; the render
   // thread keeps presenting at the display's pace.
   kyFramePacingSet(!gSettings.noPacing);
@@ -298,7 +300,10 @@ uint32_t gsRenderThreadMain(KY_THREAD* self) {
 void gsOnDeviceCreated() {
   logCall("gsOnDeviceCreated");
   if (!gDebugTextBuffer) gDebugTextBuffer = kyAlignedAlloc(qxDebugTextBufferSize(kDebugTextChars));
-  if (gDebugTextBuffer) qxDebugTextInit(gDebugTextBuffer, kDebugTextChars, nullptr);
+  if (gDebugTextBuffer) {
+    logCall("qxDebugTextInit");
+    qxDebugTextInit(gDebugTextBuffer, kDebugTextChars, nullptr);
+  }
   if (!gShaderCache) gShaderCache = kyAlignedAlloc(qxShaderCacheSize(kShaderCacheEntries));
   if (gShaderCache) {
     QX_SHADER_CONFIG config{};  // every other setting 0
@@ -316,6 +321,7 @@ void gsOnDeviceDestroyed() {
   logCall("qxShaderReleaseAll");
   qxShaderReleaseAll();
   qxShaderResetPending();
+  logCall("qxDebugTextRelease");
   qxDebugTextRelease();
 }
 
