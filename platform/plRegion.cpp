@@ -46,6 +46,8 @@ void insertFree(Region& r, uint64_t start, uint64_t len) {
 
 }  // namespace
 
+std::atomic<uint8_t*> gPlRegionBase{nullptr};
+
 bool plRegionInit() {
   Region& r = region();
   std::lock_guard<std::mutex> g(r.lock);
@@ -56,15 +58,13 @@ bool plRegionInit() {
       r.base = static_cast<uint8_t*>(p);
       r.size = size;
       r.freeRanges[kFirstPos] = size - kFirstPos;
+      gPlRegionBase.store(r.base, std::memory_order_release);
       return true;
     }
   }
   return false;
 }
 
-uint8_t* plRegionBase() {
-  return region().base;
-}
 
 uint64_t plRegionSize() {
   return region().size;
@@ -76,14 +76,7 @@ bool plRegionContains(const void* p) {
   return r.base && b >= r.base && b < r.base + r.size;
 }
 
-uint32_t plRegionPos(const void* p) {
-  if (!p) return 0;
-  return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - region().base);
-}
 
-void* plRegionAt(uint32_t pos) {
-  return pos ? region().base + pos : nullptr;
-}
 
 void* plRegionAlloc(size_t size, size_t align) {
   if (!plRegionInit()) return nullptr;
