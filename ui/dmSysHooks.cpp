@@ -2,7 +2,7 @@
 
 #include "platform/plCallLog.h"
 #include "shell/gsSysHooks.h"
-#include "ui/dmFadeStandIn.h"
+#include "ui/dmFade.h"
 #include "ui/dmFixLoadStandIn.h"
 #include "ui/dmLayoutStandIn.h"
 

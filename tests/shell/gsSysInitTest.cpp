@@ -31,6 +31,7 @@
 #include "shell/gsUserStandIn.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/userConfigWriter.h"
+#include "ui/dmFade.h"
 #include "ui/dmFixLoadStandIn.h"
 #include "ui/dmSysHooks.h"
 
@@ -79,6 +80,7 @@ class SysInit : public ::testing::Test {
     debugText += plDebugCaptureEnd();
     gsSysInitReset();
     dmFixLoadFree();
+    dmFadeEnd();
     if (aoTrophy) kyDelete(aoTrophy), aoTrophy = nullptr;
     if (aoInviteListener) kyDelete(aoInviteListener), aoInviteListener = nullptr;
     gsSysSetHooks(GS_SYS_HOOKS{});
@@ -160,7 +162,6 @@ TEST_F(SysInit, BootRunsTheStepsInOrderAndEndsAtTheMakerLogo) {
       word(kGsWordPlayerCount), word(kGsWordPlayerMark0), word(kGsWordPlayerMark1), "aoInviteListenerCreate",
       // step 1
       "dmLayoutClearGlobals", "dmLayoutPoolsCreate(512,768,256,32)", word(kGsWordInitFlag), "gsUserResetAll",
-      "dmFadeSet(0,0,255,255,255,255,255,255,255,255,1)",
       // step 3
       "dmFixLoadCreate", "dmFixLoadLoadStep: request", "dmFixLoadLoadStep: ready",
       // steps 5, 6, 7, 9, 10
@@ -199,6 +200,14 @@ TEST_F(SysInit, BootRunsTheStepsInOrderAndEndsAtTheMakerLogo) {
   EXPECT_EQ(aoTrophy->running, 1);
   EXPECT_NE(aoTrophy->callback, nullptr);
   EXPECT_NE(dmFixLoadArchive(dmFixLoadResource()), nullptr);
+  // Step 1's one-frame fade from opaque white to opaque white has run out
+  // and holds the screen white.
+  ASSERT_NE(dmFadeTask(), nullptr);
+  EXPECT_EQ(dmFadeTask()->pauseLevel, 0);
+  EXPECT_EQ(dmFadeIsDone(), 1);
+  const DM_FADE* fade = dmFadeRecord();
+  EXPECT_EQ(fade->length, 1.0f);
+  EXPECT_EQ(fade->bank[fade->bankIndex][0].color, 0xffffffffu);
 }
 
 TEST_F(SysInit, MakerLogoComesNoEarlierThanTheFrameAfterGsInitEnded) {
