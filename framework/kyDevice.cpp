@@ -129,6 +129,8 @@ void screenTargetSetup() {
 }  // namespace
 
 void kyDeviceHooksSet(const KY_DEVICE_HOOKS& hooks) { gHooks = hooks; }
+void kySetDeviceCreatedHook(void (*fn)()) { gHooks.onDeviceCreated = fn; }
+void kySetDeviceDestroyedHook(void (*fn)()) { gHooks.onDeviceDestroyed = fn; }
 void kyDeviceLibraryHooksSet(const KY_DEVICE_LIBRARY_HOOKS& hooks) { gLibrary = hooks; }
 
 PlDevice* kyDevice() { return gDevice; }

@@ -46,6 +46,9 @@ struct KY_DEVICE_HOOKS {
   void (*onDeviceDestroyed)();
 };
 void kyDeviceHooksSet(const KY_DEVICE_HOOKS& hooks);
+// Each of the two slots alone (start-up installs its hooks this way).
+void kySetDeviceCreatedHook(void (*fn)());
+void kySetDeviceDestroyedHook(void (*fn)());
 
 // The graphics library's link to the device (the graphics layer installs it).
 // Every slot may be null (nothing is done).

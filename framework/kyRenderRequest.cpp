@@ -204,6 +204,10 @@ void kyRenderRequestHooksSet(const KY_RENDER_REQUEST_HOOKS& hooks) {
   gHooks = hooks;
 }
 
+const KY_RENDER_REQUEST_HOOKS& kyRenderRequestHooks() {
+  return gHooks;
+}
+
 void kyShaderArchiveSet(void* archive) {
   gShaderArchive.store(archive);
 }

@@ -103,6 +103,8 @@ void kyRenderRequestShadersChanged();
 // handler is completed at once when run.
 void kyRenderRequestHandlerSet(uint32_t kind, KY_RENDER_REQUEST_HANDLER fn);
 void kyRenderRequestHooksSet(const KY_RENDER_REQUEST_HOOKS& hooks);
+// The installed hooks, so one slot can be changed alone.
+const KY_RENDER_REQUEST_HOOKS& kyRenderRequestHooks();
 // The shader archive of kind 7 (null: none).
 void kyShaderArchiveSet(void* archive);
 void* kyShaderArchive();

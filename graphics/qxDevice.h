@@ -211,8 +211,3 @@ void qxSetTexMatrixOverride(int unused, const QX_MATRIX* m);
 void qxSetBlendOverride(int32_t mode);
 // A stage outside the table is ignored.
 void qxSetTexOffsetOverride(int stage, int32_t mode, float u, float v);
-
-// ---- Shader cache --------------------------------------------------------------
-
-// Bytes the framework allocates for n shader-cache entries.
-constexpr uint32_t qxShaderCacheSize(uint32_t n) { return 1184u * n; }

@@ -1,10 +1,14 @@
 #include "graphics/qxRenderBackend.h"
 
+#include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
 #include "graphics/qxCamera.h"
+#include "graphics/qxDebugText.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxFog.h"
+#include "graphics/qxPrim.h"
 #include "graphics/qxTexture.h"
+#include "graphics/qxVertexFormat.h"
 
 namespace {
 
@@ -36,5 +40,32 @@ void qxRenderBackendInstall() {
   b.texListEntry = texListEntry;
   b.applyTexFilter = qxApplyTexFilter;
   b.setKeepSamplerFilter = qxSetKeepSamplerFilter;
+  b.vertexDeclInvalidate = qxVertexDeclInvalidate;
+
+  b.primSetTexture = qxPrimSetTexture;
+  b.primSetTextureMode = qxPrimSetTextureMode;
+  b.primSetMatrix = qxPrimSetMatrix;
+  b.prim2D = {qxPrim2DAlphaTestEnable, qxPrim2DSetAlphaFunc, qxPrim2DDepthTestEnable,
+              qxPrim2DSetDepthFunc,    qxPrim2DDepthMask,    qxPrim2DSetBlendFunc};
+  b.prim3D = {qxPrim3DAlphaTestEnable, qxPrim3DSetAlphaFunc, qxPrim3DDepthTestEnable,
+              qxPrim3DSetDepthFunc,    qxPrim3DDepthMask,    qxPrim3DSetBlendFunc};
+  b.prim2DBegin = qxPrim2DBegin;
+  b.prim2DDraw = qxPrim2DDraw;
+  b.prim3DBegin = qxPrim3DBegin;
+  b.prim3DDraw = qxPrim3DDraw;
+  b.primEnd = qxPrimEnd;
+
+  b.debugTextPrint = qxDebugTextPutString;
+  b.debugTextSetColor = qxDebugTextSetColor;
   kyDrawBackendSet(b);
+
+  KY_RENDER_HOOKS r{};
+  r.debugTextCellSize = qxDebugTextSetCharSize;
+  r.debugTextFlush = qxDebugTextDraw;
+  kyRenderHooksSet(r);
+
+  QX_INIT_HOOKS init{};
+  init.createPrimResources = qxPrimResourcesCreate;
+  init.releasePrimResources = qxPrimResourcesRelease;
+  qxSetInitHooks(init);
 }

@@ -29,10 +29,13 @@
 #include "shell/gsSysInit.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUserStandIn.h"
+#include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
+#include "tests/support/regionBytes.h"
 #include "tests/support/userConfigWriter.h"
 #include "ui/dmFade.h"
 #include "ui/dmFixLoadStandIn.h"
+#include "ui/dmLayout.h"
 #include "ui/dmSysHooks.h"
 
 namespace fs = std::filesystem;
@@ -81,6 +84,7 @@ class SysInit : public ::testing::Test {
     gsSysInitReset();
     dmFixLoadFree();
     dmFadeEnd();
+    dmLayoutPoolsFree();
     if (aoTrophy) kyDelete(aoTrophy), aoTrophy = nullptr;
     if (aoInviteListener) kyDelete(aoInviteListener), aoInviteListener = nullptr;
     gsSysSetHooks(GS_SYS_HOOKS{});
@@ -162,6 +166,7 @@ TEST_F(SysInit, BootRunsTheStepsInOrderAndEndsAtTheMakerLogo) {
       word(kGsWordPlayerCount), word(kGsWordPlayerMark0), word(kGsWordPlayerMark1), "aoInviteListenerCreate",
       // step 1
       "dmLayoutClearGlobals", "dmLayoutPoolsCreate(512,768,256,32)", word(kGsWordInitFlag), "gsUserResetAll",
+      "dmFadeSet(0,0,255,255,255,255,255,255,255,255,1)",
       // step 3
       "dmFixLoadCreate", "dmFixLoadLoadStep: request", "dmFixLoadLoadStep: ready",
       // steps 5, 6, 7, 9, 10
@@ -316,14 +321,16 @@ TEST_F(SysInit, StepOneRegistersTheLayoutAndAsgTags) {
   writeArchives();
   while (!gsBuiltinArchive() && gFrame < 50) frame();
   std::vector<uint8_t> asg = {'#', 'A', 'S', 'G', 1, 2, 3, 4};
-  std::vector<uint8_t> kya = {'#', 'K', 'Y', 'A', 0, 0, 0, 0};
   EXPECT_EQ(kyDataRelocate(asg.data(), static_cast<uint32_t>(asg.size())), 1);
   EXPECT_EQ(asg, (std::vector<uint8_t>{'!', 'A', 'S', 'G', 1, 2, 3, 4}));
-  // The layout player is not built: its stand-in refuses layouts.
-  EXPECT_EQ(kyDataRelocate(kya.data(), static_cast<uint32_t>(kya.size())), -1);
-  EXPECT_EQ(kya[0], '#');
-  std::vector<std::string> log = plCallLogSnapshot();
-  EXPECT_NE(std::find(log.begin(), log.end(), "dmLayoutRelocate"), log.end());
+  // Layouts go to the layout player's relocation, which refuses a damaged one.
+  RegionBytes kya(kyaWrite({.objects = {{.track = 0}}, .tracks = {{.length = 10}}}));
+  EXPECT_EQ(kyDataRelocate(kya.data(), kya.size()), 1);
+  EXPECT_EQ(kya.data()[0], '!');
+  EXPECT_NE(dmLayoutCreateObj(kya.as<DM_LAYOUT_FILE>(), 0, 0.0f), nullptr);
+  RegionBytes cut(kyaWrite({.tracks = {{.length = 10}}}));
+  EXPECT_EQ(kyDataRelocate(cut.data(), cut.size() - 4), -1);
+  EXPECT_EQ(cut.data()[0], '#');
 }
 
 TEST_F(SysInit, TeardownReleasesInItsOrder) {

@@ -1,0 +1,77 @@
+// Shared set-up of the layout player tests: the heap, draw lists, the DRAW
+// task manager and the player's pools at their start-up sizes; layout files
+// from the fixture writer, relocated in data-region blocks.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "framework/kyDraw.h"
+#include "framework/kyMalloc.h"
+#include "framework/kyMatrixStack.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderState.h"
+#include "framework/kyScreen.h"
+#include "platform/plRegion.h"
+#include "tests/support/kyaWriter.h"
+#include "tests/support/regionBytes.h"
+#include "ui/dmLayout.h"
+
+class LayoutFixture {
+ protected:
+  void layoutSetUp() {
+    ASSERT_TRUE(plRegionInit());
+    ASSERT_EQ(kyHeapInit(16u << 20), 1);
+    ASSERT_EQ(kyMatrixStacksInit(), 1);
+    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x100000), 1);
+    ASSERT_EQ(kyRenderInit(0), 1);
+    kyRenderExecutorsInstall();
+    dmLayoutPoolsCreate(512, 768, 256, 32);
+    dmLayoutClearGlobals();
+    dmLayoutTexList = nullptr;
+    kyScreen = KY_SCREEN{};
+  }
+  void layoutTearDown() {
+    dmLayoutPoolsFree();
+    dmLayoutClearGlobals();
+    kyRenderTerm();
+    kyDrawMemTerm();
+    kyMatrixStacksTerm();
+    kyHeapTerm();
+  }
+
+  // A relocated copy of the file, kept for the test's length.
+  const DM_LAYOUT_FILE* load(const KyaFile& f) {
+    files.push_back(std::make_unique<RegionBytes>(kyaWrite(f)));
+    RegionBytes& b = *files.back();
+    EXPECT_EQ(dmLayoutRelocate(b.data(), b.size()), 1);
+    return b.as<DM_LAYOUT_FILE>();
+  }
+
+  // Closes the recording list and carries out its key-0x1000000 commands
+  // and the DRAW tasks, as a render pass does.
+  static void renderPass() {
+    kyDrawListSwap();
+    kyDrawListAcquire();
+    kyRenderFrameReset();
+    kyRenderStateNewPass();
+    kyDrawExecute(kKyDrawKeyFirst, 0, 0);
+    kyDrawTasksRun();
+  }
+
+  std::vector<std::unique_ptr<RegionBytes>> files;
+};
+
+// Key and channel helpers.
+inline KyaChannel chan(uint32_t length, std::vector<KyaKey> keys) {
+  return KyaChannel{length, std::move(keys)};
+}
+// A segment showing a quad of the given rectangle at a fixed position.
+inline KyaSegment quadAt(float x, float y, float z, float half = 10.0f, uint32_t length = 60) {
+  KyaSegment s;
+  s.length = length;
+  s.left = -half, s.top = -half, s.right = half, s.bottom = half;
+  s.transform = KyaBlock{0, {chan(0, {}), chan(length, {{0, 0, kyaPos(x, y, z)}})}};
+  return s;
+}

@@ -1,0 +1,287 @@
+// Handing the draw list to the render thread: the DRAW task over copies of
+// the items, or primitive batches recorded on the game thread in command
+// mode; the quads, the horizontal anchoring and the layout projection.
+#include <cstring>
+
+#include "framework/kyDraw.h"
+#include "framework/kyMalloc.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderState.h"
+#include "framework/kyScreen.h"
+#include "graphics/qxMath.h"
+#include "ui/dmLayout.h"
+#include "ui/dmLayout_local.h"
+
+namespace {
+
+// Blend factors and equation (OpenGL numbering).
+constexpr uint32_t kSrcColor = 768, kDstColor = 774;
+constexpr uint32_t kSrcAlpha = 770, kOneMinusSrcAlpha = 771, kFuncAdd = 32774;
+constexpr int kBlendMultiply = 2;
+// Every quad lies at this depth; the tint's fog range is placed around it.
+constexpr float kQuadZ = -2.0f;
+// Primitive drawer vertex kinds.
+constexpr int kKindColoured = 2, kKindTextured = 4;
+
+struct TexVertex {
+  float x, y, z;
+  uint32_t colour;
+  float u, v;
+};
+struct ColVertex {
+  float x, y, z;
+  uint32_t colour;
+};
+static_assert(sizeof(TexVertex) == 24 && sizeof(ColVertex) == 16);
+
+// What dmLayoutSubmit hands to its DRAW task: behind the item copies.
+struct DrawTrailer {
+  uint32_t count;
+  const DM_LAYOUT_ITEM* items;
+};
+
+bool textured(const DM_LAYOUT_ITEM& it) {
+  return it.texIndex >= 0 && it.texList;
+}
+
+// Items that draw with the same state. The DRAW task also keeps textured and
+// untextured items apart; command mode compares only the state words.
+bool sameRun(const DM_LAYOUT_ITEM& a, const DM_LAYOUT_ITEM& b, bool splitUntextured) {
+  if (a.blend != b.blend || a.tint != b.tint) return false;
+  if (splitUntextured && !textured(a)) return !textured(b);
+  return a.texList == b.texList && a.texIndex == b.texIndex && a.address == b.address;
+}
+
+void blendOf(int32_t blend, uint32_t* src, uint32_t* dst) {
+  if (blend == kBlendMultiply) {
+    *src = kSrcColor, *dst = kDstColor;
+  } else {
+    *src = kSrcAlpha, *dst = kOneMinusSrcAlpha;
+  }
+}
+
+// The tint's fog: the strength byte s mixes s / 255 of the tint colour into
+// quads at depth 2.
+struct Fog {
+  bool on;
+  float r, g, b, start, end;
+};
+Fog fogOf(uint32_t tint) {
+  const uint32_t s = tint & 0xFF;
+  if (s == 0) return {false, 0, 0, 0, 0, 0};
+  const float start = 2.0f - static_cast<float>(s) / 255.0f;
+  return {true, static_cast<float>(tint >> 24) / 255.0f, static_cast<float>((tint >> 16) & 0xFF) / 255.0f,
+          static_cast<float>((tint >> 8) & 0xFF) / 255.0f, start, start + 1.0f};
+}
+
+// The six vertices (corners 0, 1, 2, 2, 1, 3) of one item, x y z colour u v.
+void quadVertices(const DM_LAYOUT_ITEM& it, TexVertex out[6]) {
+  TexVertex c[4] = {{it.left, it.top, kQuadZ, it.colour, it.u0, it.v0},
+                    {it.left, it.bottom, kQuadZ, it.colour, it.u0, it.v1},
+                    {it.right, it.top, kQuadZ, it.colour, it.u1, it.v0},
+                    {it.right, it.bottom, kQuadZ, it.colour, it.u1, it.v1}};
+  float s = 0.0f, co = 1.0f;
+  const bool rotated = it.rotation != 0.0f;
+  if (rotated) qxSinCosAngle(dmLayoutAngle(it.rotation), &s, &co);
+  const int mode = dmLayoutAnchorMode(it.anchor);
+  for (TexVertex& v : c) {
+    if (rotated) {
+      const float x = v.x * co - v.y * s, y = v.x * s + v.y * co;
+      v.x = x, v.y = y;
+    }
+    v.x = dmLayoutAnchorX(mode, v.x + it.x);
+    v.y += it.y;
+  }
+  out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[2], out[4] = c[1], out[5] = c[3];
+}
+
+void quadVertices(const DM_LAYOUT_ITEM& it, ColVertex out[6]) {
+  TexVertex t[6];
+  quadVertices(it, t);
+  for (int i = 0; i < 6; ++i) out[i] = {t[i].x, t[i].y, t[i].z, t[i].colour};
+}
+
+// Command mode: fog commands, the run's vertices in draw data and one
+// primitive batch per run, all under dmLayoutCommandKey.
+int recordRuns(const DM_LAYOUT_PAIR* pairs, int32_t count) {
+  const uint32_t key = dmLayoutCommandKey;
+  int32_t i = 0;
+  while (i < count) {
+    const DM_LAYOUT_ITEM& first = *pairs[i].item;
+    int32_t end = i + 1;
+    while (end < count && sameRun(first, *pairs[end].item, false)) ++end;
+    const int32_t quads = end - i;
+    const Fog fog = fogOf(first.tint);
+    if (fog.on) {
+      kyDrawPushFogColor(key, fog.r, fog.g, fog.b);
+      kyDrawPushFogRange(key, fog.start, fog.end);
+      kyDrawPushFogEnable(key, 1);
+    } else {
+      kyDrawPushFogEnable(key, 0);
+    }
+    const bool tex = textured(first);
+    const uint32_t stride = tex ? sizeof(TexVertex) : sizeof(ColVertex);
+    void* data = kyDrawAlloc(stride * 6 * uint32_t(quads));
+    if (data) {
+      for (int32_t q = 0; q < quads; ++q) {
+        if (tex)
+          quadVertices(*pairs[i + q].item, static_cast<TexVertex*>(data) + 6 * q);
+        else
+          quadVertices(*pairs[i + q].item, static_cast<ColVertex*>(data) + 6 * q);
+      }
+      KY_PRIM_BATCH batch{};
+      batch.vertices = data;
+      batch.kind = tex ? kKindTextured : kKindColoured;
+      batch.primType = 0;
+      batch.count = 6 * quads;
+      batch.texList = tex ? first.texList : nullptr;
+      batch.texIndex = tex ? first.texIndex : -1;
+      batch.blend = first.blend != 0;
+      batch.depth = 0.0f;
+      blendOf(first.blend, &batch.srcFactor, &batch.dstFactor);
+      batch.equation = kFuncAdd;
+      batch.alphaTest = 0;
+      batch.noDepthWrite = 1;
+      batch.depthTest = 0;
+      batch.noSort = 1;
+      batch.clampU = (first.address >> 1) & 1;
+      batch.clampV = first.address & 1;
+      kyDrawPushMatrixBlock(key, &batch);
+    }
+    i = end;
+  }
+  kyDrawPushFogEnable(key, 0);
+  return 1;
+}
+
+}  // namespace
+
+int dmLayoutSubmitRange(int32_t first, int32_t count) {
+  if (count <= 0 || !dmLayoutPools.pairs) return 0;
+  const DM_LAYOUT_PAIR* pairs = dmLayoutPools.pairs + first;
+  if (dmLayoutCommandMode) return recordRuns(pairs, count);
+  const uint32_t itemBytes = kyAlignUp(uint32_t(sizeof(DM_LAYOUT_ITEM)) * uint32_t(count), 16);
+  auto* data = static_cast<uint8_t*>(kyDrawAlloc(itemBytes + sizeof(DrawTrailer)));
+  if (!data) return 0;
+  auto* items = reinterpret_cast<DM_LAYOUT_ITEM*>(data);
+  for (int32_t i = 0; i < count; ++i) items[i] = *pairs[i].item;
+  auto* trailer = reinterpret_cast<DrawTrailer*>(data + itemBytes);
+  *trailer = {uint32_t(count), items};
+  return kyDrawTaskPush(dmLayoutDrawTask, dmLayoutDrawPriority, reinterpret_cast<uintptr_t>(trailer)) ? 1 : 0;
+}
+
+int dmLayoutDrawTask(KY_TCB* task) {
+  const auto* trailer = reinterpret_cast<const DrawTrailer*>(kyDrawTaskUser(task)[0]);
+  if (!trailer) return 0;
+  const KY_DRAW_BACKEND& b = kyDrawBackend();
+  kyRenderStatePush();
+  kyRenderStateReset();
+  dmLayoutSetOrtho();
+  if (b.prim3D.alphaTestEnable) b.prim3D.alphaTestEnable(0);
+  if (b.prim3D.depthMask) b.prim3D.depthMask(0);
+  if (b.prim3D.depthTestEnable) b.prim3D.depthTestEnable(0);
+  const DM_LAYOUT_ITEM* items = trailer->items;
+  const uint32_t count = trailer->count;
+  uint32_t i = 0;
+  while (i < count) {
+    const DM_LAYOUT_ITEM& first = items[i];
+    uint32_t end = i + 1;
+    while (end < count && sameRun(first, items[end], true)) ++end;
+    uint32_t src, dst;
+    blendOf(first.blend, &src, &dst);
+    if (b.prim3D.blendFunc) b.prim3D.blendFunc(src, dst, kFuncAdd);
+    const Fog fog = fogOf(first.tint);
+    if (fog.on) {
+      kyRenderSetFogColor(fog.r, fog.g, fog.b);
+      kyRenderSetFogRange(fog.start, fog.end);
+    }
+    kyRenderSetFogEnable(fog.on ? 1 : 0);
+    const bool tex = textured(first);
+    if (tex) {
+      if (b.primSetTexture) b.primSetTexture(first.texList, first.texIndex);
+      if (b.primSetTextureMode) b.primSetTextureMode(0, 0, (first.address >> 1) & 1, first.address & 1);
+      if (b.prim3DBegin) b.prim3DBegin(kKindTextured, first.blend != 0, 0, 0);
+    } else {
+      if (b.primSetTexture) b.primSetTexture(nullptr, -1);
+      if (b.prim3DBegin) b.prim3DBegin(kKindColoured, first.blend != 0, 0, 0);
+    }
+    for (uint32_t q = i; q < end; ++q) {
+      if (tex) {
+        TexVertex v[6];
+        quadVertices(items[q], v);
+        if (b.prim3DDraw) b.prim3DDraw(0, v, 6);
+      } else {
+        ColVertex v[6];
+        quadVertices(items[q], v);
+        if (b.prim3DDraw) b.prim3DDraw(0, v, 6);
+      }
+    }
+    if (b.primEnd) b.primEnd();
+    if (fog.on) kyRenderSetFogEnable(0);
+    i = end;
+  }
+  kyRenderStatePop();
+  return 0;
+}
+
+// --- anchoring and projection ---------------------------------------------------------
+
+int dmLayoutAnchorMode(uint32_t anchor) {
+  switch (anchor & kDmAnchorModeMask) {
+    case kDmAnchorStretch:
+      return kDmPillarStretch;
+    case kDmAnchorCentre:
+      return kDmPillarCentre;
+    case kDmAnchorLeft:
+      return (anchor & kDmAnchorMargin) ? kDmPillarLeftMargin : kDmPillarLeft;
+    default:
+      return (anchor & kDmAnchorMargin) ? kDmPillarRightMargin : kDmPillarRight;
+  }
+}
+
+float dmLayoutAnchorX(int mode, float x) {
+  // A 4:3 display shows the 960-wide picture centred in the 1280 frame.
+  if (!kyScreen.widescreen) return x + 160.0f;
+  switch (mode) {
+    case kDmPillarStretch:
+      return x * 1.3333334f;
+    case kDmPillarCentre:
+      return x + 160.0f;
+    case kDmPillarRight:
+      return x + 320.0f;
+    case kDmPillarLeftMargin:
+      return x + 24.0f;
+    case kDmPillarRightMargin:
+      return x + 296.0f;
+    default:
+      return x;
+  }
+}
+
+void dmLayoutPillarbox(int count, int mode, void* vertices) {
+  auto* v = static_cast<uint8_t*>(vertices);
+  for (int i = 0; i < count; ++i, v += 24) {
+    float x;
+    std::memcpy(&x, v, 4);
+    x = dmLayoutAnchorX(mode, x);
+    std::memcpy(v, &x, 4);
+  }
+}
+
+void dmLayoutSetOrtho() {
+  KY_MATRIX m;
+  qxMatrixOrtho(&m, 0.0f, 1280.0f, 720.0f, 0.0f, 1.0f, 3.0f);
+  kyRenderSetProjection(&m, 1);
+  qxMatrixIdentity(&kyViewMatrix);
+  KY_MATRIX identity;
+  qxMatrixIdentity(&identity);
+  if (kyDrawBackend().primSetMatrix) kyDrawBackend().primSetMatrix(&identity);
+}
+
+void dmLayoutSetOrthoCb(void*, uint32_t, uint32_t) {
+  dmLayoutSetOrtho();
+}
+
+void dmLayoutSetImmediate(const int32_t* value) {
+  dmLayoutCommandMode = *value;
+}
