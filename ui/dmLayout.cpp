@@ -105,7 +105,7 @@ void dmLayoutPoolsCreate(int items, int nodes, int pairs, int levels) {
   const uint32_t ni = items > 0 ? uint32_t(items) : 1, nn = nodes > 0 ? uint32_t(nodes) : 1;
   const uint32_t np = pairs > 0 ? uint32_t(pairs) : 1, nl = levels > 0 ? uint32_t(levels) : 1;
   const uint64_t bytes = uint64_t(ni) * (sizeof(DM_LAYOUT_ITEM) + sizeof(void*)) +
-                         uint64_t(nn) * (sizeof(DM_LAYOUT_NODE) + sizeof(void*)) + uint64_t(np) * sizeof(DM_LAYOUT_PAIR) +
+                         uint64_t(nn) * (sizeof(DM_LAYOUT_NODE) + sizeof(void*)) + 2 * uint64_t(np) * sizeof(DM_LAYOUT_PAIR) +
                          uint64_t(nl) * sizeof(DM_LAYOUT_LEVEL) + 64;
   if (bytes > 0x7FFFFFFF) return;
   auto* b = static_cast<uint8_t*>(kyHeapAlloc(kyAlignUp(uint32_t(bytes), 64), 0));
@@ -121,6 +121,8 @@ void dmLayoutPoolsCreate(int items, int nodes, int pairs, int levels) {
   b += nn * sizeof(void*);
   P.pairs = reinterpret_cast<DM_LAYOUT_PAIR*>(b);
   P.pairCapacity = int32_t(np);
+  b += np * sizeof(DM_LAYOUT_PAIR);
+  P.sortScratch = reinterpret_cast<DM_LAYOUT_PAIR*>(b);
   b += np * sizeof(DM_LAYOUT_PAIR);
   P.levels = reinterpret_cast<DM_LAYOUT_LEVEL*>(b);
   P.levelCapacity = int32_t(nl);
@@ -354,10 +356,13 @@ void dmLayoutUncollect(DM_LAYOUT_NODE* node) {
 
 namespace {
 
-// Stable, largest depth first: the order of the exchange sort that only
-// swaps neighbours whose depths are out of order, reached by insertion,
-// which costs one pass over a list that is already nearly in order.
-void sortRange(DM_LAYOUT_PAIR* pairs, int32_t count) {
+// Stable, largest depth first: the order of an exchange sort that swaps
+// neighbours only when their depths are out of order. Short runs are sorted
+// by insertion (one pass over a list already in order), then merged through
+// the scratch pairs, so a list collected in any order costs n log n.
+constexpr int32_t kInsertionRun = 16;
+
+void insertionSort(DM_LAYOUT_PAIR* pairs, int32_t count) {
   for (int32_t i = 1; i < count; ++i) {
     const DM_LAYOUT_PAIR p = pairs[i];
     int32_t k = i;
@@ -367,6 +372,28 @@ void sortRange(DM_LAYOUT_PAIR* pairs, int32_t count) {
     }
     pairs[k] = p;
   }
+}
+
+void sortRange(DM_LAYOUT_PAIR* pairs, int32_t count) {
+  for (int32_t i = 0; i < count; i += kInsertionRun)
+    insertionSort(pairs + i, count - i < kInsertionRun ? count - i : kInsertionRun);
+  DM_LAYOUT_PAIR* from = pairs;
+  DM_LAYOUT_PAIR* to = P.sortScratch;
+  for (int32_t width = kInsertionRun; width < count; width *= 2) {
+    for (int32_t lo = 0; lo < count; lo += 2 * width) {
+      const int32_t mid = lo + width < count ? lo + width : count;
+      const int32_t hi = lo + 2 * width < count ? lo + 2 * width : count;
+      int32_t a = lo, b = mid, o = lo;
+      // The left run wins ties: equal depths keep their order.
+      while (a < mid && b < hi) to[o++] = from[b].depth > from[a].depth ? from[b++] : from[a++];
+      while (a < mid) to[o++] = from[a++];
+      while (b < hi) to[o++] = from[b++];
+    }
+    DM_LAYOUT_PAIR* t = from;
+    from = to;
+    to = t;
+  }
+  if (from != pairs) std::memcpy(pairs, from, sizeof(DM_LAYOUT_PAIR) * uint32_t(count));
 }
 
 }  // namespace

@@ -3,10 +3,21 @@
 #include <cstring>
 
 #include "graphics/qxMath.h"
+#include "platform/plRegion.h"
 #include "ui/dmLayout.h"
 #include "ui/dmLayout_local.h"
 
 namespace {
+
+// The data region never moves once reserved: its base is read once, so the
+// many relocated slots of an evaluation resolve without a call each.
+uint8_t* gRegionBase = nullptr;
+
+template <typename T>
+T* at(const Rel32<T>& slot) {
+  if (!gRegionBase) gRegionBase = plRegionBase();
+  return slot.pos ? reinterpret_cast<T*>(gRegionBase + slot.pos) : nullptr;
+}
 
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 // Degrees to angle units (0x10000 a full turn).
@@ -36,14 +47,14 @@ bool channelPresent(const DM_LAYOUT_CHANNEL& ch) {
 float channelTime(const DM_LAYOUT_CHANNEL& ch, bool loops, float t) {
   if (loops) {
     const uint32_t f = wholeFrames(t);
-    return (t - static_cast<float>(f)) + static_cast<float>(f % ch.length);
+    return (t - static_cast<float>(f)) + static_cast<float>(f < ch.length ? f : f % ch.length);
   }
   return t >= static_cast<float>(ch.length) ? static_cast<float>(ch.length) : t;
 }
 
 KeyPos findKey(const DM_LAYOUT_CHANNEL* ch, bool loops, float localTime, int32_t* cache) {
   if (!ch || !channelPresent(*ch)) return {-1, -1, 0.0f, 0, 0};
-  const DM_LAYOUT_KEY* key = ch->keys.get();
+  const DM_LAYOUT_KEY* key = at(ch->keys);
   const int32_t n = static_cast<int32_t>(ch->keyCount);
   const float t = channelTime(*ch, loops, localTime);
   int32_t i;
@@ -119,7 +130,7 @@ uint32_t lerpColour(uint32_t cur, uint32_t next, float u) {
 
 template <typename V>
 const V* valueAt(const DM_LAYOUT_CHANNEL* ch, int32_t i) {
-  return reinterpret_cast<const V*>(ch->values.get()) + i;
+  return reinterpret_cast<const V*>(at(ch->values)) + i;
 }
 
 const DM_LAYOUT_CHANNEL* channelOf(const DM_LAYOUT_BLOCK2* b, int c, bool* loops) {
@@ -292,7 +303,7 @@ bool ended(const DM_LAYOUT_CHANNEL* ch, bool loops, float t) {
 const DM_LAYOUT_SEGMENT* dmLayoutSelectSegment(const DM_LAYOUT_SEGMENT* s, float time, float* local) {
   while (s->next && time >= static_cast<float>(s->length)) {
     time -= static_cast<float>(s->length);
-    s = s->next.get();
+    s = at(s->next);
   }
   *local = time;
   return s;
@@ -309,7 +320,7 @@ DM_LAYOUT_EVAL dmLayoutEvalItem(DM_LAYOUT_NODE* n, const DM_LAYOUT_SEGMENT* trac
   e.scaleX = e.scaleY = 1.0f;
   item->rotation = 0.0f;
   bool loops = false;
-  const DM_LAYOUT_BLOCK2* tb = s->transform.get();
+  const DM_LAYOUT_BLOCK2* tb = at(s->transform);
   const DM_LAYOUT_CHANNEL* ch = channelOf(tb, 1, &loops);
   const Pos p = evalPos(ch, loops, t, &n->keyCache[kDmChanPosition]);
   item->x = p.x, item->y = p.y, item->z = p.z;
@@ -329,7 +340,7 @@ DM_LAYOUT_EVAL dmLayoutEvalItem(DM_LAYOUT_NODE* n, const DM_LAYOUT_SEGMENT* trac
   item->left *= e.scaleX, item->right *= e.scaleX;
   item->top *= e.scaleY, item->bottom *= e.scaleY;
 
-  const DM_LAYOUT_BLOCK2* ab = s->appearance.get();
+  const DM_LAYOUT_BLOCK2* ab = at(s->appearance);
   if (!ab) {
     item->texIndex = -1;
     item->colour = kOpaqueWhite;
@@ -368,8 +379,8 @@ void dmLayoutApplyLevel(DM_LAYOUT_ITEM* item) {
   }
   item->x *= L->posScaleX, item->y *= L->posScaleY;
   item->x += L->x, item->y += L->y, item->z += L->z;
-  item->colour = mulColour(L->colourMul, item->colour);
-  item->tint = addColour(L->tintAdd, item->tint);
+  if (L->colourMul != 0xFFFFFFFFu) item->colour = mulColour(L->colourMul, item->colour);
+  if (L->tintAdd != 0) item->tint = addColour(L->tintAdd, item->tint);
 }
 
 void dmLayoutEvalNode(DM_LAYOUT_NODE* node) {
@@ -380,7 +391,7 @@ void dmLayoutEvalNode(DM_LAYOUT_NODE* node) {
       DM_LAYOUT_ITEM* item = n->item;
       const DM_LAYOUT_EVAL e = dmLayoutEvalItem(n, track, n->time, item);
       item->texList = dmLayoutTexList;
-      if (const DM_LAYOUT_BLOCK3* cb = e.segment->childTransform.get()) {
+      if (const DM_LAYOUT_BLOCK3* cb = at(e.segment->childTransform)) {
         const Pos pivot{item->x, item->y, item->z};
         const ChildTransform T = evalChild(n, cb, e.localTime, item, pivot, e.scaleX, e.scaleY);
         dmLayoutApplyLevel(item);
@@ -402,19 +413,19 @@ uint32_t dmLayoutDoneMask(const DM_LAYOUT_SEGMENT* track, float time) {
   uint32_t mask = t >= static_cast<float>(s->length) ? uint32_t(kDmDoneSegment) : 0u;
   bool loops = false;
   const DM_LAYOUT_CHANNEL* ch;
-  const DM_LAYOUT_BLOCK2* tb = s->transform.get();
+  const DM_LAYOUT_BLOCK2* tb = at(s->transform);
   ch = channelOf(tb, 1, &loops);
   if (ended(ch, loops, t)) mask |= kDmDonePosition;
   ch = channelOf(tb, 0, &loops);
   const bool scaleEnded = ended(ch, loops, t);
   if (scaleEnded) mask |= kDmDoneScale;
-  const DM_LAYOUT_BLOCK2* ab = s->appearance.get();
+  const DM_LAYOUT_BLOCK2* ab = at(s->appearance);
   ch = channelOf(ab, 0, &loops);
   if (ended(ch, loops, t)) mask |= kDmDoneTexture;
   ch = channelOf(ab, 1, &loops);
   const bool colourEnded = ended(ch, loops, t);
   if (colourEnded) mask |= kDmDoneColour;
-  if (const DM_LAYOUT_BLOCK3* cb = s->childTransform.get()) {
+  if (const DM_LAYOUT_BLOCK3* cb = at(s->childTransform)) {
     ch = channelOf(cb, 1, &loops);
     if ((cb->flags & kDmChildOwnPos) ? (mask & kDmDonePosition) != 0 : ended(ch, loops, t)) mask |= kDmDoneChildPos;
     ch = channelOf(cb, 0, &loops);
@@ -423,7 +434,7 @@ uint32_t dmLayoutDoneMask(const DM_LAYOUT_SEGMENT* track, float time) {
     if ((cb->flags & kDmChildOwnColour) ? colourEnded : ended(ch, loops, t)) mask |= kDmDoneChildColour;
   }
   for (int i = 0; i < 2; ++i) {
-    const DM_LAYOUT_BLOCK1* b = i == 0 ? s->extraA.get() : s->extraB.get();
+    const DM_LAYOUT_BLOCK1* b = i == 0 ? at(s->extraA) : at(s->extraB);
     const bool done = !b || ended(&b->channel[0], b->flags & 1, t);
     if (done) mask |= i == 0 ? uint32_t(kDmDoneExtraA) : uint32_t(kDmDoneExtraB);
   }

@@ -22,6 +22,7 @@ struct DM_LAYOUT_POOLS {
   DM_LAYOUT_NODE* nodes;
   DM_LAYOUT_RING nodeRing;
   DM_LAYOUT_PAIR* pairs;
+  DM_LAYOUT_PAIR* sortScratch;  // pairCapacity more, for merging
   int32_t pairCapacity;
   DM_LAYOUT_LEVEL* levels;
   int32_t levelCapacity;
@@ -32,7 +33,10 @@ extern DM_LAYOUT_POOLS dmLayoutPools;
 // The first segment of the track a node shows, null when none.
 inline const DM_LAYOUT_SEGMENT* dmLayoutTrackOf(const DM_LAYOUT_NODE* n) {
   if (n->kind == kDmNodeTrack) return static_cast<const DM_LAYOUT_SEGMENT*>(n->source);
-  if (n->kind == kDmNodeObject) return static_cast<const DM_LAYOUT_OBJECT*>(n->source)->track.get();
+  if (n->kind == kDmNodeObject) {
+    const uint32_t pos = static_cast<const DM_LAYOUT_OBJECT*>(n->source)->track.pos;
+    return pos ? static_cast<const DM_LAYOUT_SEGMENT*>(plRegionAt(pos)) : nullptr;
+  }
   return nullptr;
 }
 

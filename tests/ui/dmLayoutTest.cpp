@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -394,6 +395,21 @@ TEST_F(Layout, FindHideSkipAndSort) {
   EXPECT_EQ(collected(), (std::vector<float>{0, 2}));
   dmLayoutUncollect(root);
   EXPECT_EQ(dmLayoutDrawCount, 0);
+}
+
+// Longer lists than one insertion run: the same order as a stable sort.
+TEST_F(Layout, SortIsStableForLongListsInAnyOrder) {
+  std::vector<DM_LAYOUT_ITEM> items(200);
+  for (int i = 0; i < 200; ++i) {
+    items[i].z = float((i * 37) % 7);
+    dmLayoutDrawListAdd(&items[i]);
+  }
+  dmLayoutSortDrawList();
+  std::vector<DM_LAYOUT_ITEM*> want;
+  for (DM_LAYOUT_ITEM& it : items) want.push_back(&it);
+  std::stable_sort(want.begin(), want.end(), [](auto* a, auto* b) { return a->z > b->z; });
+  ASSERT_EQ(dmLayoutDrawCount, 200);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(dmLayoutDrawListItem(i), want[i]) << i;
 }
 
 }  // namespace
