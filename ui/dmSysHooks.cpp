@@ -1,16 +1,17 @@
 #include "ui/dmSysHooks.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/plCallLog.h"
 #include "shell/gsSysHooks.h"
-#include "ui/dmFadeStandIn.h"
+#include "ui/dmFade.h"
 #include "ui/dmFixLoadStandIn.h"
 #include "ui/dmLayout.h"
 
 namespace {
 
-// The layout player's slots write one call-log line each, so the order tests
+// The layout player's and the fade's slots write one call-log line each, so the order tests
 // of start-up and teardown see them.
 void layoutClearGlobals() {
   plCallLog("dmLayoutClearGlobals");
@@ -24,6 +25,15 @@ void layoutPoolsCreate(int items, int nodes, int pairs, int levels) {
 void layoutPoolsFree() {
   plCallLog("dmLayoutPoolsFree");
   dmLayoutPoolsFree();
+}
+
+void fadeSet(int pauseLevel, int mode, int r0, int g0, int b0, int a0, int r1, int g1, int b1, int a1,
+             float frames) {
+  char line[160];
+  std::snprintf(line, sizeof line, "dmFadeSet(%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%g)", pauseLevel, mode, r0, g0, b0, a0,
+                r1, g1, b1, a1, static_cast<double>(frames));
+  plCallLog(line);
+  dmFadeSet(pauseLevel, mode, r0, g0, b0, a0, r1, g1, b1, a1, frames);
 }
 
 void* fixLoadCreate() {
@@ -52,8 +62,7 @@ void dmSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->layoutPoolsCreate = layoutPoolsCreate;
   hooks->layoutPoolsFree = layoutPoolsFree;
   hooks->layoutRelocate = dmLayoutRelocate;
-  hooks->fadeSet = [](int pauseLevel, int mode, int r0, int g0, int b0, int a0, int r1, int g1, int b1, int a1,
-                      float frames) { dmFadeSet(pauseLevel, mode, r0, g0, b0, a0, r1, g1, b1, a1, frames); };
+  hooks->fadeSet = fadeSet;
   hooks->fixLoadCreate = fixLoadCreate;
   hooks->fixLoadStep = fixLoadStep;
   hooks->fixLoadIsReady = fixLoadIsReady;

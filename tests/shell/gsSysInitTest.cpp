@@ -33,6 +33,7 @@
 #include "tests/support/kybWriter.h"
 #include "tests/support/regionBytes.h"
 #include "tests/support/userConfigWriter.h"
+#include "ui/dmFade.h"
 #include "ui/dmFixLoadStandIn.h"
 #include "ui/dmLayout.h"
 #include "ui/dmSysHooks.h"
@@ -82,6 +83,7 @@ class SysInit : public ::testing::Test {
     debugText += plDebugCaptureEnd();
     gsSysInitReset();
     dmFixLoadFree();
+    dmFadeEnd();
     dmLayoutPoolsFree();
     if (aoTrophy) kyDelete(aoTrophy), aoTrophy = nullptr;
     if (aoInviteListener) kyDelete(aoInviteListener), aoInviteListener = nullptr;
@@ -203,6 +205,14 @@ TEST_F(SysInit, BootRunsTheStepsInOrderAndEndsAtTheMakerLogo) {
   EXPECT_EQ(aoTrophy->running, 1);
   EXPECT_NE(aoTrophy->callback, nullptr);
   EXPECT_NE(dmFixLoadArchive(dmFixLoadResource()), nullptr);
+  // Step 1's one-frame fade from opaque white to opaque white has run out
+  // and holds the screen white.
+  ASSERT_NE(dmFadeTask(), nullptr);
+  EXPECT_EQ(dmFadeTask()->pauseLevel, 0);
+  EXPECT_EQ(dmFadeIsDone(), 1);
+  const DM_FADE* fade = dmFadeRecord();
+  EXPECT_EQ(fade->length, 1.0f);
+  EXPECT_EQ(fade->bank[fade->bankIndex][0].color, 0xffffffffu);
 }
 
 TEST_F(SysInit, MakerLogoComesNoEarlierThanTheFrameAfterGsInitEnded) {

@@ -1,0 +1,152 @@
+// The frame as the program runs it, on one thread, for the ui tests: heap,
+// default task pool, matrix stacks, draw lists, DRAW tasks and the built-in
+// executors, with a stand-in for the graphics library that records the
+// primitive drawer's calls.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/kyDraw.h"
+#include "framework/kyHeap_local.h"
+#include "framework/kyMalloc.h"
+#include "framework/kyMatrixStack.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderState.h"
+#include "framework/kyScreen.h"
+#include "framework/kyTask.h"
+#include "platform/plRegion.h"
+
+namespace uitest {
+
+// One draw call of the primitive drawer.
+struct PrimDraw {
+  bool is3D;
+  int mode;                 // 0 list, 1 strip
+  std::vector<float> xy;    // x, y of each vertex
+  std::vector<float> uv;    // u, v of each vertex (3D textured)
+  std::vector<uint32_t> colour;
+  QX_TEXLIST* texList;      // texture set when it was drawn
+  int texIndex;
+  uint32_t clampU, clampV;
+};
+
+inline std::vector<PrimDraw> gDraws;
+inline std::vector<std::string> gLog;
+inline QX_TEXLIST* gTexList = nullptr;
+inline int gTexIndex = -1;
+inline uint32_t gClampU = 0, gClampV = 0;
+
+inline std::string num(uint32_t v) { return std::to_string(v); }
+
+inline KY_DRAW_BACKEND recordingBackend() {
+  KY_DRAW_BACKEND b{};
+  b.fogEnable = [](int on) { gLog.push_back("fog " + num(on)); };
+  b.primSetTexture = [](QX_TEXLIST* list, int index) {
+    gTexList = list;
+    gTexIndex = index;
+  };
+  b.primSetTextureMode = [](int, int, uint32_t u, uint32_t v) {
+    gClampU = u;
+    gClampV = v;
+  };
+  b.prim2D.alphaTestEnable = [](int on) { gLog.push_back("p2 alphatest " + num(on)); };
+  b.prim3D.alphaTestEnable = [](int on) { gLog.push_back("p3 alphatest " + num(on)); };
+  b.prim2D.depthTestEnable = [](int on) { gLog.push_back("p2 ztest " + num(on)); };
+  b.prim2D.depthFunc = [](uint32_t c) { gLog.push_back("p2 zfunc " + num(c)); };
+  b.prim2D.depthMask = [](int on) { gLog.push_back("p2 zwrite " + num(on)); };
+  b.prim2D.blendFunc = [](uint32_t s, uint32_t d, uint32_t e) {
+    gLog.push_back("p2 blend " + num(s) + " " + num(d) + " " + num(e));
+  };
+  b.prim3D.depthTestEnable = [](int on) { gLog.push_back("p3 ztest " + num(on)); };
+  b.prim3D.depthMask = [](int on) { gLog.push_back("p3 zwrite " + num(on)); };
+  b.prim3D.blendFunc = [](uint32_t s, uint32_t d, uint32_t e) {
+    gLog.push_back("p3 blend " + num(s) + " " + num(d) + " " + num(e));
+  };
+  b.prim2DBegin = [](int kind, int blend) { gLog.push_back("p2 begin " + num(kind) + " " + num(blend)); };
+  b.prim3DBegin = [](int kind, int blend, int shading, int cull) {
+    gLog.push_back("p3 begin " + num(kind) + " " + num(blend) + " " + num(shading) + " " + num(cull));
+  };
+  b.primEnd = [] { gLog.push_back("end"); };
+  b.prim2DDraw = [](int mode, const void* v, int count, float) {
+    PrimDraw d{false, mode, {}, {}, {}, gTexList, gTexIndex, gClampU, gClampV};
+    for (int i = 0; i < count; ++i) {
+      float p[2];
+      uint32_t c;
+      std::memcpy(p, static_cast<const uint8_t*>(v) + 12 * i, sizeof p);
+      std::memcpy(&c, static_cast<const uint8_t*>(v) + 12 * i + 8, sizeof c);
+      d.xy.insert(d.xy.end(), {p[0], p[1]});
+      d.colour.push_back(c);
+    }
+    gDraws.push_back(d);
+    gLog.push_back("p2 draw");
+  };
+  b.prim3DDraw = [](int mode, const void* v, int count) {
+    // Textured 3D vertices: x, y, z, colour, u, v.
+    PrimDraw d{true, mode, {}, {}, {}, gTexList, gTexIndex, gClampU, gClampV};
+    for (int i = 0; i < count; ++i) {
+      float f[6];
+      uint32_t c;
+      std::memcpy(f, static_cast<const uint8_t*>(v) + 24 * i, sizeof f);
+      std::memcpy(&c, static_cast<const uint8_t*>(v) + 24 * i + 12, sizeof c);
+      d.xy.insert(d.xy.end(), {f[0], f[1]});
+      d.uv.insert(d.uv.end(), {f[4], f[5]});
+      d.colour.push_back(c);
+    }
+    gDraws.push_back(d);
+    gLog.push_back("p3 draw");
+  };
+  return b;
+}
+
+class DrawHarness : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plRegionInit());
+    ASSERT_EQ(kyHeapInit(8u << 20), 1);
+    ASSERT_NE(kyTaskManagerCreate(64, 64), nullptr);
+    ASSERT_EQ(kyMatrixStacksInit(), 1);
+    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x100000), 1);
+    ASSERT_EQ(kyRenderInit(0), 1);
+    kyDrawBackendSet(recordingBackend());
+    kyRenderExecutorsInstall();
+    kyScreen = KY_SCREEN{};
+    gDraws.clear();
+    gLog.clear();
+  }
+  void TearDown() override {
+    kyDrawBackendSet(KY_DRAW_BACKEND{});
+    kyRenderTerm();
+    kyDrawMemTerm();
+    kyMatrixStacksTerm();
+    kyTaskManagerDestroy(kyDefaultTaskManager);
+    EXPECT_EQ(kyHeapBlocksInUse(), 0);
+    kyHeapTerm();
+  }
+  // One game frame: the task pass, then the list is closed.
+  static void gameFrame() {
+    kyTaskManagerRun(kyDefaultTaskManager);
+    kyDrawListSwap();
+  }
+  // The render thread's part for the next list: its DRAW tasks run.
+  static void renderPass() {
+    renderAcquire();
+    renderRun();
+  }
+  // The two halves, for tests that let the game thread go on in between.
+  static void renderAcquire() { kyDrawListAcquire(); }
+  static void renderRun() {
+    gDraws.clear();
+    gLog.clear();
+    kyRenderFrameReset();
+    kyRenderStateNewPass();
+    kyRenderStateReset();
+    kyDrawExecute(kKyDrawKeyFirst, 0, 0);
+    kyDrawTasksRun();
+  }
+};
+
+}  // namespace uitest
