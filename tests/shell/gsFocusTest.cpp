@@ -75,9 +75,9 @@ TEST_F(Focus, MoveLoopPausesTheMusicThatPlays) {
   // Nothing installed: nothing to pause, and nothing breaks.
   gsMusicPauseHooksSet(GS_MUSIC_PAUSE_HOOKS{});
   gsOnFocusLost(2);
-  EXPECT_EQ(gsFocusPaused(), 1);
+  EXPECT_EQ(gsFocusPaused(2), 1);
   gsOnFocusRegained(2);
-  EXPECT_EQ(gsFocusPaused(), 0);
+  EXPECT_EQ(gsFocusPaused(2), 0);
 }
 
 }  // namespace
