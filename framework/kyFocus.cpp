@@ -2,9 +2,15 @@
 
 namespace {
 
+constexpr int kReasons = 2;
+
 KY_FOCUS_HOOK gLost = nullptr;
 KY_FOCUS_HOOK gRegained = nullptr;
-bool gFired = false;
+bool gFired[kReasons] = {};
+
+bool* firedFlag(int reason) {
+  return reason >= 1 && reason <= kReasons ? &gFired[reason - 1] : nullptr;
+}
 
 }  // namespace
 
@@ -19,17 +25,28 @@ void kyFocusHooksClear() {
 }
 
 void kyFocusLost(int reason) {
-  if (gFired) return;
-  gFired = true;
+  bool* fired = firedFlag(reason);
+  if (!fired || *fired) return;
+  *fired = true;
   if (gLost) gLost(reason);
 }
 
 void kyFocusRegained(int reason) {
-  if (!gFired) return;
+  bool* fired = firedFlag(reason);
+  if (!fired || !*fired) return;
   if (gRegained) gRegained(reason);
-  gFired = false;
+  *fired = false;
 }
 
-bool kyFocusFired() {
-  return gFired;
+bool kyFocusFired(int reason) {
+  const bool* fired = firedFlag(reason);
+  return fired && *fired;
+}
+
+void kySuspendToggle() {
+  if (kyFocusFired(2)) {
+    kyFocusRegained(2);
+  } else {
+    kyFocusLost(2);
+  }
 }

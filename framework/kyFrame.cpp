@@ -6,6 +6,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyFile.h"
 #include "framework/kyInput.h"
+#include "framework/kyKeyboard.h"
 #include "framework/kyTask.h"
 #include "framework/kyThread.h"
 #include "framework/kyTimer.h"

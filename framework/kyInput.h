@@ -1,16 +1,30 @@
-// Pads and keyboard as start-up and the frame step call them (the pad
-// indices and the vibration switch are in framework/kyPadStandIn.h).
-//
-// STAND-IN: the pad records, the keyboard and Keyboard.cfg are not built
-// yet. These functions only write the call log (platform/plCallLog.h) so the
-// start-up and frame-step order can be checked; the input layer replaces
-// kyInputStandIn.cpp and keeps these names.
+// Pads and keyboard as start-up and the frame step call them, and the input
+// configuration the pad step follows (framework/kyPad.h has the records,
+// framework/kyKeyboard.h the keyboard).
 #pragma once
 
-// Reads Keyboard.cfg and sets up the four pad records (start-up passes 0, 0;
-// both are unused).
+#include "framework/kyInputConfig.h"
+
+// Reads Keyboard.cfg, takes its pads, vibrate settings and key rows, and sets
+// up the four pad records (start-up passes 0, 0; both are unused).
 void kyInputInit(int unused0, int unused1);
-// Refreshes the four pad records; once per frame, before kyKeyboardUpdate.
+// The pad step on the four records; once per frame, before kyKeyboardUpdate.
 void kyInputUpdate();
-// Reads the keyboard; once per frame, after kyInputUpdate.
-void kyKeyboardUpdate();
+
+// Input on or off; the window switches it off when it loses the focus. While
+// off no pad or key is read: buttons, sticks and triggers read as 0 (held
+// buttons give a release edge) and the connected bits stay as they were.
+void kyInputSetEnabled(int on);
+int kyInputEnabled();
+
+// The pad player 0 or 1 uses (-1: the keyboard); -1 for any other player.
+int kyInputPadIndex(int player);
+// The player's vibrate setting, 0 or 1 (0 for any other player).
+int kyInputVibrateSetting(int player);
+// 1 when player 1 plays on the keyboard (menus show key prompts then).
+int kyInputIsKeyboard();
+// The player's 16 key rows.
+const KY_KEY_ROW* kyInputKeyRows(int player);
+// Sets the configuration as Keyboard.cfg would (tests, and a later
+// configuration screen).
+void kyInputConfigSet(const KY_INPUT_CONFIG& config, const KY_KEY_ROW rows[kKyKeyRowCount]);

@@ -6,7 +6,8 @@
 
 #include "framework/kyDisplayHooks.h"
 #include "framework/kyFocus.h"
-#include "framework/kyInputLink.h"
+#include "framework/kyInput.h"
+#include "framework/kyPad.h"
 #include "framework/kyQuitPrompt.h"
 #include "framework/kyScreen.h"
 #include "framework/kyThread.h"
@@ -77,24 +78,24 @@ void onMouseMove(PlWindowHandle window, int32_t cx, int32_t cy) {
   const float ny = static_cast<float>(cy) * 2.0f / static_cast<float>(h) - 1.0f;
   // The display shows the whole 16:9 frame when wide, else its 4:3 middle.
   const float halfWidth = kyScreen.widescreen ? 640.0f : 360.0f * 4.0f / 3.0f;
-  KY_PAD_MOUSE& m = kyPadMouse();
-  m.x = toInt16(640.0f + nx * halfWidth);
-  m.y = toInt16(360.0f + 360.0f * ny);
-  if (!m.inside) plWindowTrackMouseLeave(window);
-  const bool in = m.x >= kyScreen.visibleLeft && m.x < kyScreen.visibleRight && m.y >= kyScreen.visibleTop &&
-                  m.y < kyScreen.visibleBottom;
-  m.inside = in ? 1 : 0;
+  KY_PAD& m = kyPads[0];
+  m.mouseX = toInt16(640.0f + nx * halfWidth);
+  m.mouseY = toInt16(360.0f + 360.0f * ny);
+  if (!m.mouseInside) plWindowTrackMouseLeave(window);
+  const bool in = m.mouseX >= kyScreen.visibleLeft && m.mouseX < kyScreen.visibleRight &&
+                  m.mouseY >= kyScreen.visibleTop && m.mouseY < kyScreen.visibleBottom;
+  m.mouseInside = in ? 1 : 0;
 }
 
 void onButton(PlWindowHandle window, int button, bool down) {
-  KY_PAD_MOUSE& m = kyPadMouse();
+  KY_PAD& m = kyPads[0];
   const uint16_t bit = kyPadButtonTable[button];
   if (down) {
-    if (m.buttons == 0) plWindowCapture(window, true);
-    m.buttons |= bit;
+    if (m.mouseButtons == 0) plWindowCapture(window, true);
+    m.mouseButtons |= bit;
   } else {
-    m.buttons &= static_cast<uint16_t>(~bit);
-    if (m.buttons == 0) plWindowCapture(window, false);
+    m.mouseButtons &= static_cast<uint16_t>(~bit);
+    if (m.mouseButtons == 0) plWindowCapture(window, false);
   }
 }
 
@@ -191,7 +192,7 @@ int64_t kyWindowProc(PlWindowHandle window, const PlMessage& msg) {
       // Nothing uses the path; the last file of a drop stays.
       for (const std::string& f : msg.files) gDroppedFile = f;
       return plWindowDefaultProc(window, msg);
-    case PlMsg::MouseLeave: kyPadMouse().inside = 0; return 0;
+    case PlMsg::MouseLeave: kyPads[0].mouseInside = 0; return 0;
   }
   return plWindowDefaultProc(window, msg);
 }

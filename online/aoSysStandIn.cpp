@@ -1,6 +1,7 @@
 #include "online/aoSysStandIn.h"
 
 #include "framework/kyMalloc.h"
+#include "online/gmNetStandIn.h"
 #include "platform/plCallLog.h"
 #include "shell/gsSysHooks.h"
 
@@ -82,4 +83,6 @@ void aoSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->syncDropChannels = aoSyncDropChannels;
   hooks->syncManagerDelete = syncManagerDelete;
   hooks->lobbySessionDelete = lobbySessionDelete;
+  hooks->netEnsure = []() -> gs::CNetQuery* { return gmNetEnsure(); };
+  hooks->netStageQuery = []() -> gs::CNetQuery* { return gmNetLockstep; };
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/plInput.h"
 #include "platform/plWindowLocal.h"
 
 namespace {
@@ -67,6 +68,8 @@ void plWindowSystemTerm() {
   while (!gWindows.empty()) plWindowDestroy(gWindows.begin()->first);
   gQueue.clear();
   gQuitPosted = false;
+  // The pads and the keyboard go first: the window backend's end stops SDL.
+  plInputSystemTerm();
   gBackend.reset();
 }
 

@@ -165,6 +165,7 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
   kyRenderExecutorsInstall();
   gReached = kStepRender;
 
+  logCall("kyInputInit");
   kyInputInit(0, 0);
   gReached = kStepInput;
 

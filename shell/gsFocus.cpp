@@ -5,12 +5,18 @@
 namespace {
 
 GS_MUSIC_PAUSE_HOOKS gHooks{};
-int gPaused = 0;
+// One flag per reason: the mute of a focus loss and the music pause of a move
+// or size loop come and go independently of each other.
+int gPaused[2] = {};
 float gSavedMusic = 0.0f;
 float gSavedEffects = 0.0f;
 
 void call(void (*fn)()) {
   if (fn) fn();
+}
+
+int* pausedFlag(int reason) {
+  return reason == 1 || reason == 2 ? &gPaused[reason - 1] : nullptr;
 }
 
 }  // namespace
@@ -20,7 +26,8 @@ void gsMusicPauseHooksSet(const GS_MUSIC_PAUSE_HOOKS& hooks) {
 }
 
 void gsOnFocusLost(int reason) {
-  if (gPaused) return;
+  int* paused = pausedFlag(reason);
+  if (!paused || *paused) return;
   if (reason == 1) {
     gsSndMute = 1;
     gSavedMusic = gsSndMusicVolume;
@@ -33,11 +40,12 @@ void gsOnFocusLost(int reason) {
     call(gHooks.worldMapPause);
     call(gHooks.specialPause);
   }
-  gPaused = 1;
+  *paused = 1;
 }
 
 void gsOnFocusRegained(int reason) {
-  if (!gPaused) return;
+  int* paused = pausedFlag(reason);
+  if (!paused || !*paused) return;
   if (reason == 1) {
     gsSndMute = 0;
     gsSndMusicVolume = gSavedMusic;
@@ -48,15 +56,17 @@ void gsOnFocusRegained(int reason) {
     call(gHooks.worldMapResume);
     call(gHooks.specialResume);
   }
-  gPaused = 0;
+  *paused = 0;
 }
 
-int gsFocusPaused() {
-  return gPaused;
+int gsFocusPaused(int reason) {
+  const int* paused = pausedFlag(reason);
+  return paused ? *paused : 0;
 }
 
 void gsFocusReset() {
-  gPaused = 0;
+  gPaused[0] = 0;
+  gPaused[1] = 0;
   gSavedMusic = 0.0f;
   gSavedEffects = 0.0f;
 }

@@ -28,12 +28,13 @@ struct GS_MUSIC_PAUSE_HOOKS {
 // Copies the table (null slots do nothing).
 void gsMusicPauseHooksSet(const GS_MUSIC_PAUSE_HOOKS& hooks);
 
-// Installed with kyFocusHooksSet at the end of start-up. A second loss
-// without a regain in between, or a regain without a loss, does nothing.
+// Installed with kyFocusHooksSet at the end of start-up. Each reason has its
+// own focus-paused flag: a second loss of a reason without its regain in
+// between, or a regain without a loss of the same reason, does nothing.
 void gsOnFocusLost(int reason);
 void gsOnFocusRegained(int reason);
 
-// The focus-paused flag (1 between a loss and its regain).
-int gsFocusPaused();
-// Clears the flag and the saved volumes (a program sets up once; tests many times).
+// The reason's focus-paused flag (1 between a loss and its regain).
+int gsFocusPaused(int reason);
+// Clears the flags and the saved volumes (a program sets up once; tests many times).
 void gsFocusReset();

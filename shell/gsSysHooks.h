@@ -1,13 +1,18 @@
-// What system initialisation, the system teardown and the two small shell
-// services need of the subsystems above the shell: the 2D layout kit, online
-// play and the game. Those subsystems fill their slots of one table at
-// start-up (dmSysHooksFill, aoSysHooksFill, gmSysHooksFill) and the program
+// What system initialisation, the system teardown, the two small shell
+// services and the play-input queries need of the subsystems above the
+// shell: the 2D layout kit, online play, the game and the special stage.
+// Those subsystems fill their slots of one table at start-up
+// (dmSysHooksFill, aoSysHooksFill, gmSysHooksFill, ssSysHooksFill) and the program
 // installs it with gsSysSetHooks. A null slot does nothing (or answers as
 // noted), so the shell runs on its own in tests.
 #pragma once
 #include <cstdint>
 
 #include "framework/kyArchive.h"
+
+namespace gs {
+class CNetQuery;  // shell/gsPlayInput.h
+}
 
 // Words of the game that the shell clears at fixed points. Their meaning
 // belongs to the game and the front end; the shell only clears them.
@@ -64,6 +69,11 @@ struct GS_SYS_HOOKS {
   // Delete the sync manager and the lobby session when they exist.
   void (*syncManagerDelete)();
   void (*lobbySessionDelete)();
+  // The online query of the stage's online lockstep, which is made when
+  // there is none (gmNetEnsure); null slot: no lockstep, never the host.
+  gs::CNetQuery* (*netEnsure)();
+  // The same when the stage's lockstep exists, else null (nothing is made).
+  gs::CNetQuery* (*netStageQuery)();
 
   // --- the game ---
   // Clears one of the game's words above.
@@ -76,6 +86,13 @@ struct GS_SYS_HOOKS {
   int (*stagePlayerPad)();
   // The flag word of the lead player's object; null: 0 (no player).
   uint32_t (*leadPlayerFlags)();
+  // The game flag word (gmGameFlags); null: 0 (offline, no special stage).
+  uint32_t (*gameFlags)();
+
+  // --- the special stage ---
+  // The online query embedded in the special stage's lockstep object when
+  // that object exists, else null.
+  gs::CNetQuery* (*netSpecialQuery)();
 };
 
 // Copies the table; null slots keep their defaults.

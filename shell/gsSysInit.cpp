@@ -5,7 +5,7 @@
 #include "framework/kyDebug.h"
 #include "framework/kyFile.h"
 #include "framework/kyMalloc.h"
-#include "framework/kyPadStandIn.h"
+#include "framework/kyPad.h"
 #include "framework/kyRenderRequest.h"
 #include "shell/aoAsg.h"
 #include "shell/aoStorageStandIn.h"

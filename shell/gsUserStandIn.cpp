@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/kyPadStandIn.h"
+#include "framework/kyPad.h"
 #include "platform/plCallLog.h"
 
 namespace {

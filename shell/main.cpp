@@ -8,6 +8,7 @@
 #include "platform/plRegion.h"
 #include "shell/gsMain.h"
 #include "shell/gsSysHooks.h"
+#include "special_stage/ssNetStandIn.h"
 #include "ui/dmSysHooks.h"
 
 int main(int argc, char** argv) {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   dmSysHooksFill(&hooks);
   aoSysHooksFill(&hooks);
   gmSysHooksFill(&hooks);
+  ssSysHooksFill(&hooks);
   gsSysSetHooks(hooks);
   return gsMain(options);
 }

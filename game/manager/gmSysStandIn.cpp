@@ -7,6 +7,7 @@
 int16_t gmStageNo = 0;
 int16_t gmStagePlayerPad = 0;
 uint32_t gmLeadPlayerFlags = 0;
+uint32_t gmGameFlags = 0;
 int32_t gmShellWords[kGsGameWordCount] = {};
 
 namespace {
@@ -31,4 +32,5 @@ void gmSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->stageNo = [] { return static_cast<int>(gmStageNo); };
   hooks->stagePlayerPad = [] { return static_cast<int>(gmStagePlayerPad); };
   hooks->leadPlayerFlags = [] { return gmLeadPlayerFlags; };
+  hooks->gameFlags = [] { return gmGameFlags; };
 }

@@ -1,7 +1,7 @@
 // Stand-ins for the game's globals that the shell's system initialisation,
-// teardown and services clear or read: the current stage number, the
-// stage's player value, the lead player's flags and the words the shell
-// clears at fixed points. The game manager and the player built later
+// teardown, services and play-input queries clear or read: the current stage
+// number, the stage's player value, the lead player's flags, the game flag
+// word and the words the shell clears at fixed points. The game manager and the player built later
 // replace this file.
 #pragma once
 #include <cstdint>
@@ -16,6 +16,8 @@ extern int16_t gmStageNo;
 extern int16_t gmStagePlayerPad;
 // The lead player object's flag word (0x4000: super form).
 extern uint32_t gmLeadPlayerFlags;
+// The game flag word (0x80 special stage, 0x800 online co-op, ...).
+extern uint32_t gmGameFlags;
 // The words the shell clears, by GS_GAME_WORD.
 extern int32_t gmShellWords[kGsGameWordCount];
 

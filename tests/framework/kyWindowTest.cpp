@@ -6,7 +6,8 @@
 
 #include "framework/kyDisplayHooks.h"
 #include "framework/kyFocus.h"
-#include "framework/kyInputLink.h"
+#include "framework/kyInput.h"
+#include "framework/kyPad.h"
 #include "framework/kyQuitPrompt.h"
 #include "framework/kyScreen.h"
 #include "framework/kyThread.h"
@@ -56,7 +57,7 @@ class Window : public ::testing::Test {
     kyUserLanguageReset();
     kyFocusHooksSet(lostHook, regainedHook);
     kyInputSetEnabled(1);
-    kyPadMouse() = KY_PAD_MOUSE{};
+    kyPadInit(kyPads, kKyPadCount);
     plMessageBoxSetHook(boxHook);
     kyWindowSetIdleStep(idleStep);
   }
@@ -65,7 +66,8 @@ class Window : public ::testing::Test {
     plWindowSystemTerm();
     plMessageBoxSetHook(nullptr);
     kyFocusHooksClear();
-    if (kyFocusFired()) kyFocusRegained(1);
+    if (kyFocusFired(1)) kyFocusRegained(1);
+    if (kyFocusFired(2)) kyFocusRegained(2);
     kyDisplayHooksClear();
     kyWindowSetIdleStep(nullptr);
     kyUserLanguageReset();
@@ -226,7 +228,7 @@ TEST_F(Window, FailedCreationLeavesANullHandleAndGoesOn) {
 
 TEST_F(Window, MouseMapsIntoTheVirtualFrame) {
   open({.width = "1024", .height = "768"});
-  KY_PAD_MOUSE& m = kyPadMouse();
+  KY_PAD& m = kyPads[0];
   struct Case {
     int32_t cx, cy;
     int16_t x, y, inside;
@@ -243,31 +245,31 @@ TEST_F(Window, MouseMapsIntoTheVirtualFrame) {
     SCOPED_TRACE(std::to_string(c.cx) + "," + std::to_string(c.cy));
     inject(PlMsg::MouseMove, c.cx, c.cy);
     pumpAll();
-    EXPECT_EQ(m.x, c.x);
-    EXPECT_EQ(m.y, c.y);
-    EXPECT_EQ(m.inside, c.inside);
+    EXPECT_EQ(m.mouseX, c.x);
+    EXPECT_EQ(m.mouseY, c.y);
+    EXPECT_EQ(m.mouseInside, c.inside);
   }
 }
 
 TEST_F(Window, WideMouseAndLeaveTracking) {
   open({.width = "1280", .height = "720"});
-  KY_PAD_MOUSE& m = kyPadMouse();
+  KY_PAD& m = kyPads[0];
   PlWindowInfo info;
   inject(PlMsg::MouseMove, 0, 0);
   pumpAll();
-  EXPECT_EQ(m.x, 0);
-  EXPECT_EQ(m.y, 0);
-  EXPECT_EQ(m.inside, 1);
+  EXPECT_EQ(m.mouseX, 0);
+  EXPECT_EQ(m.mouseY, 0);
+  EXPECT_EQ(m.mouseInside, 1);
   plWindowGetInfo(win(), &info);
   EXPECT_EQ(info.trackLeaveCount, 1);  // asked when the mouse was not inside
   inject(PlMsg::MouseMove, 1279, 719);
   pumpAll();
-  EXPECT_EQ(m.x, 1279);
+  EXPECT_EQ(m.mouseX, 1279);
   plWindowGetInfo(win(), &info);
   EXPECT_EQ(info.trackLeaveCount, 1);  // already inside: not asked again
   inject(PlMsg::MouseLeave);
   pumpAll();
-  EXPECT_EQ(m.inside, 0);
+  EXPECT_EQ(m.mouseInside, 0);
 
   // A minimised window (no client area) leaves the mouse as it was.
   PlMessage minimised;
@@ -276,12 +278,12 @@ TEST_F(Window, WideMouseAndLeaveTracking) {
   plWindowInject(win(), minimised);
   inject(PlMsg::MouseMove, 10, 10);
   pumpAll();
-  EXPECT_EQ(m.x, 1279);
+  EXPECT_EQ(m.mouseX, 1279);
 }
 
 TEST_F(Window, TwoButtonsCaptureOnce) {
   open({});
-  KY_PAD_MOUSE& m = kyPadMouse();
+  KY_PAD& m = kyPads[0];
   PlWindowInfo info;
   auto captured = [&] {
     plWindowGetInfo(win(), &info);
@@ -290,10 +292,10 @@ TEST_F(Window, TwoButtonsCaptureOnce) {
   inject(PlMsg::LButtonDown);
   pumpAll();
   EXPECT_TRUE(captured());
-  EXPECT_EQ(m.buttons, kyPadButtonTable[kKyMouseLeft]);
+  EXPECT_EQ(m.mouseButtons, kyPadButtonTable[kKyMouseLeft]);
   inject(PlMsg::RButtonDown);
   pumpAll();
-  EXPECT_EQ(m.buttons, kyPadButtonTable[kKyMouseLeft] | kyPadButtonTable[kKyMouseRight]);
+  EXPECT_EQ(m.mouseButtons, kyPadButtonTable[kKyMouseLeft] | kyPadButtonTable[kKyMouseRight]);
   EXPECT_EQ(info.captureCount, 1);
   inject(PlMsg::LButtonUp);
   pumpAll();
@@ -301,7 +303,7 @@ TEST_F(Window, TwoButtonsCaptureOnce) {
   inject(PlMsg::RButtonUp);
   pumpAll();
   EXPECT_FALSE(captured());
-  EXPECT_EQ(m.buttons, 0);
+  EXPECT_EQ(m.mouseButtons, 0);
   EXPECT_EQ(info.captureCount, 1);
 }
 

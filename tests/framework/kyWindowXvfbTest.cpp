@@ -9,9 +9,12 @@
 #include <string>
 #include <thread>
 
+#include "framework/kyInput.h"
+#include "framework/kyKeyboard.h"
 #include "framework/kyScreen.h"
 #include "framework/kyWindow.h"
 #include "platform/plDebug.h"
+#include "platform/plInput.h"
 #include "platform/plWindow.h"
 #include "tests/support/sdlLeakSuppressions.h"
 #include "tests/support/userConfigWriter.h"
@@ -20,6 +23,7 @@
 // Last: Xlib defines macros (None, Bool, Status) that other headers trip over.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -117,6 +121,27 @@ TEST(WindowOnXvfb, OpensAsConfiguredAndCloseAsksFirst) {
   EXPECT_EQ(attrs.height, 600);
   EXPECT_EQ(attrs.map_state, IsViewable);
 
+  // A key pressed on the window reaches the keyboard by its key index (84:
+  // F1), and the pads stay empty on a server without any.
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  XEvent key{};
+  key.xkey.type = KeyPress;
+  key.xkey.display = d;
+  key.xkey.window = w;
+  key.xkey.root = DefaultRootWindow(d);
+  key.xkey.keycode = XKeysymToKeycode(d, XK_F1);
+  key.xkey.same_screen = True;
+  XSendEvent(d, w, True, KeyPressMask, &key);
+  XSync(d, False);
+  kyInputSetEnabled(1);
+  ASSERT_TRUE(pumpUntil([] {
+    kyKeyboardUpdate();
+    return kyKeyboardKeyDown(84) == 1;
+  }));
+  EXPECT_EQ(kyKeyboardKeyDown(85), 0);
+  PlPadState pad;
+  EXPECT_FALSE(plPadRead(0, &pad));
+
   // No: the window stays and the game goes on.
   gAnswer = PlAnswer::No;
   requestClose(d, w);
@@ -134,6 +159,7 @@ TEST(WindowOnXvfb, OpensAsConfiguredAndCloseAsksFirst) {
 
   XCloseDisplay(d);
   kyWindowDestroy();
+  kyKeyboardRelease();
   plWindowSystemTerm();
   plMessageBoxSetHook(nullptr);
   kyWindowStateReset();

@@ -18,6 +18,7 @@
 #include "framework/kyFrame.h"
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
+#include "framework/kyPad.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderTarget.h"
 #include "framework/kyScreen.h"
@@ -192,11 +193,21 @@ TEST_F(App, StartUpAndShutDownRunInTheirOrder) {
   EXPECT_EQ(gsSysRecord.viewWidth, kyScreen.widescreen ? 1280.0f : 960.0f);
   EXPECT_EQ(gsSysRecord.one, 1);
   EXPECT_EQ(gsSndMusicVolume, 1.0f);
+  for (const KY_PAD& p : kyPads) {
+    EXPECT_EQ(p.repeatDelay, 30);
+    EXPECT_EQ(p.vibrationOn, 1);
+    EXPECT_EQ(p.buttonTable, kyPadButtonTable);
+  }
+  kyPadVibration(-1, 1000, 2000);
 
   snaps.clear();
   stop();
+  // The system teardown switched the vibration off first of all.
+  for (const KY_PAD& p : kyPads) {
+    EXPECT_EQ(p.vibrationOn, 0);
+    EXPECT_EQ(p.leftMotor + p.rightMotor, 0);
+  }
   const std::vector<std::string> shutDown = {
-      "kyPadEnableVibration(-1,0)",  // the system teardown begins with the vibration off
       "gsSndShutdown",      "kyFocusHooksClear",
       "kyThreadClose",      "kyRenderTargetDestroy", "kyRenderTerm",  "kyDrawMemTerm",
       "kyTaskManagerDestroy", "kySoundTerm",   "kyFileSysTerm",       "kyHeapTerm",
@@ -228,14 +239,16 @@ TEST_F(App, FrameStepRunsItsPartsInOrder) {
   plCallLogBegin();
   kyFrameStep();
   kyFrameStep();
-  const std::vector<std::string> two = {"kyInputUpdate", "kyKeyboardUpdate", "kyFileUpdate", "tasks",
-                                        "kyInputUpdate", "kyKeyboardUpdate", "kyFileUpdate", "tasks"};
+  // Without Keyboard.cfg both players are on pads 0 and 1: the pads are read,
+  // then the keyboard.
+  const std::vector<std::string> two = {"plPadRead(0)", "plPadRead(1)", "plKeyboardRead", "kyFileUpdate", "tasks",
+                                        "plPadRead(0)", "plPadRead(1)", "plKeyboardRead", "kyFileUpdate", "tasks"};
   EXPECT_EQ(calls(snaps), two);
   // The draw list was swapped before the pads were read, and the frame counts
   // once its tasks run.
-  EXPECT_EQ(snaps[4].swaps, snaps[3].swaps + 1);
-  EXPECT_EQ(snaps[3].frames, 1u);
-  EXPECT_EQ(snaps[7].frames, 2u);
+  EXPECT_EQ(snaps[5].swaps, snaps[4].swaps + 1);
+  EXPECT_EQ(snaps[4].frames, 1u);
+  EXPECT_EQ(snaps[9].frames, 2u);
   EXPECT_EQ(gsSeqState.currentNo, 1);  // the first pass switched to system initialisation
 
   // While the window is dragged the frame only sleeps a millisecond.
@@ -247,7 +260,7 @@ TEST_F(App, FrameStepRunsItsPartsInOrder) {
   EXPECT_GE(plClockCounter() - before, plClockFrequency() / 1000);
   kyWindowOnEvent(kKyEventExitSizeMove, nullptr);
   kyFrameStep();
-  EXPECT_EQ(snaps.size(), 4u);
+  EXPECT_EQ(snaps.size(), 5u);
 }
 
 TEST_F(App, ScreenFlagsFromSwitchesAndConfiguration) {

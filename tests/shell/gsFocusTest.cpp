@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/gsSnd.h"
+#include "framework/kyFocus.h"
 #include "shell/gsFocus.h"
 
 namespace {
@@ -75,9 +76,45 @@ TEST_F(Focus, MoveLoopPausesTheMusicThatPlays) {
   // Nothing installed: nothing to pause, and nothing breaks.
   gsMusicPauseHooksSet(GS_MUSIC_PAUSE_HOOKS{});
   gsOnFocusLost(2);
-  EXPECT_EQ(gsFocusPaused(), 1);
+  EXPECT_EQ(gsFocusPaused(2), 1);
   gsOnFocusRegained(2);
-  EXPECT_EQ(gsFocusPaused(), 0);
+  EXPECT_EQ(gsFocusPaused(2), 0);
+}
+
+// The window's calls in the order they come: the focus hooks with reason 1,
+// the suspend toggle at both ends of a move or minimise loop. Whatever the
+// interleaving, once the focus is back and the loop over, the volumes and
+// the music are as before.
+TEST_F(Focus, FocusLossAndMoveLoopUndoEachOnlyTheirOwn) {
+  kyFocusHooksSet(gsOnFocusLost, gsOnFocusRegained);
+  enum Event { kLost, kGained, kToggle };
+  const std::vector<std::vector<Event>> orders = {
+      {kLost, kToggle, kToggle, kGained},  // a loop while the focus is away
+      {kLost, kToggle, kGained, kToggle},  // the focus returns during the loop
+      {kToggle, kLost, kToggle, kGained},
+      {kToggle, kLost, kGained, kToggle},
+  };
+  for (size_t i = 0; i < orders.size(); ++i) {
+    SCOPED_TRACE(i);
+    gsSndMusicVolume = 0.6f;
+    gsSndEffectsVolume = 0.3f;
+    gCalls.clear();
+    bool lost = false;
+    for (Event e : orders[i]) {
+      if (e == kLost) kyFocusLost(1), lost = true;
+      if (e == kGained) kyFocusRegained(1), lost = false;
+      if (e == kToggle) kySuspendToggle();
+      // Muted exactly while the focus is away.
+      EXPECT_EQ(gsSndMusicVolume, lost ? 0.0f : 0.6f);
+    }
+    EXPECT_EQ(gsSndMute, 0);
+    EXPECT_EQ(gsSndEffectsVolume, 0.3f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"stagePause", "worldMapPause", "specialPause", "stageResume",
+                                                "worldMapResume", "specialResume"}));
+    EXPECT_EQ(gsFocusPaused(1) + gsFocusPaused(2), 0);
+    EXPECT_FALSE(kyFocusFired(1) || kyFocusFired(2));
+  }
+  kyFocusHooksClear();
 }
 
 }  // namespace

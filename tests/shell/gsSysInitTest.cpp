@@ -14,7 +14,7 @@
 #include "framework/kyFile.h"
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
-#include "framework/kyPadStandIn.h"
+#include "framework/kyPad.h"
 #include "framework/kyRenderRequest.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmSysStandIn.h"
@@ -336,13 +336,19 @@ TEST_F(SysInit, StepOneRegistersTheLayoutAndAsgTags) {
 TEST_F(SysInit, TeardownReleasesInItsOrder) {
   writeArchives();
   ASSERT_TRUE(bootToMakerLogo());
+  kyPadInit(kyPads, kKyPadCount);
+  kyPadVibration(-1, 1000, 2000);
   plCallLogBegin();
   gsSysTerm();
   const std::vector<std::string> expected = {
-      "kyPadEnableVibration(-1,0)", word(kGsWordTermCounter), "aoSyncDropChannels", "aoSyncManagerDelete",
-      "aoInviteListenerDelete",     "aoLobbySessionDelete",   "dmNoticeDelete",     "aoTrophyDelete",
-      "aoStorageTerm",              word(kGsWordTermGlobal),  "dmLayoutPoolsFree"};
+      word(kGsWordTermCounter), "aoSyncDropChannels", "aoSyncManagerDelete",
+      "aoInviteListenerDelete", "aoLobbySessionDelete", "dmNoticeDelete", "aoTrophyDelete",
+      "aoStorageTerm",          word(kGsWordTermGlobal), "dmLayoutPoolsFree"};
   EXPECT_EQ(plCallLogSnapshot(), expected);
+  for (const KY_PAD& p : kyPads) {
+    EXPECT_EQ(p.vibrationOn, 0);
+    EXPECT_EQ(p.leftMotor + p.rightMotor, 0);
+  }
   EXPECT_EQ(aoTrophy, nullptr);
   EXPECT_EQ(aoInviteListener, nullptr);
   EXPECT_FALSE(gsLayoutPoolsMade());

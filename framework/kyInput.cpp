@@ -1,0 +1,63 @@
+#include "framework/kyInput.h"
+
+#include <atomic>
+
+#include "framework/kyPad.h"
+
+namespace {
+
+// The defaults until Keyboard.cfg is read.
+struct InputConfig {
+  KY_INPUT_CONFIG config;
+  KY_KEY_ROW rows[kKyKeyRowCount];
+  InputConfig() { kyInputConfigDefaults(&config, rows); }
+};
+InputConfig gInput;
+KY_INPUT_CONFIG& gConfig = gInput.config;
+KY_KEY_ROW* const gRows = gInput.rows;
+// Written by the window procedure; read by the pad step (same thread today).
+std::atomic<int> gEnabled{1};
+
+bool validPlayer(int player) {
+  return player >= 0 && player < kKyInputPlayers;
+}
+
+}  // namespace
+
+void kyInputInit(int, int) {
+  kyInputConfigLoad(&gConfig, gRows);
+  kyPadInit(kyPads, kKyPadCount);
+}
+
+void kyInputUpdate() {
+  kyPadUpdate(kyPads, kKyPadCount);
+}
+
+void kyInputSetEnabled(int on) {
+  gEnabled.store(on ? 1 : 0);
+}
+
+int kyInputEnabled() {
+  return gEnabled.load();
+}
+
+int kyInputPadIndex(int player) {
+  return validPlayer(player) ? gConfig.padIndex[player] : -1;
+}
+
+int kyInputVibrateSetting(int player) {
+  return validPlayer(player) ? gConfig.vibrate[player] : 0;
+}
+
+int kyInputIsKeyboard() {
+  return gConfig.padIndex[0] < 0 ? 1 : 0;
+}
+
+const KY_KEY_ROW* kyInputKeyRows(int player) {
+  return &gRows[(validPlayer(player) ? player : 0) * kKyKeyRowsPerPlayer];
+}
+
+void kyInputConfigSet(const KY_INPUT_CONFIG& config, const KY_KEY_ROW rows[kKyKeyRowCount]) {
+  gConfig = config;
+  for (int i = 0; i < kKyKeyRowCount; ++i) gRows[i] = rows[i];
+}

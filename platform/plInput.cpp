@@ -1,0 +1,74 @@
+#include "platform/plInput.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/plCallLog.h"
+#include "platform/plInputLocal.h"
+#include "platform/plWindow.h"
+
+namespace {
+
+// A plain pointer: the framework closes the keyboard from an exit handler,
+// which may run after the static objects of this file are gone.
+PlInputBackendImpl* gBackend = nullptr;
+PlWindowBackend gChosenFor = PlWindowBackend::Auto;
+bool gKeyboardOpen = false;
+
+PlInputBackendImpl& backend() {
+  const PlWindowBackend kind = plWindowBackendInUse();
+  if (!gBackend || kind != gChosenFor) {
+    if (gBackend && gKeyboardOpen) gBackend->keyboardClose();
+    gKeyboardOpen = false;
+    delete gBackend;
+    gBackend = nullptr;
+    if (kind == PlWindowBackend::Sdl) gBackend = plInputSdlBackendStart().release();
+    if (!gBackend) gBackend = plInputHeadlessBackendStart().release();
+    gChosenFor = kind;
+  }
+  return *gBackend;
+}
+
+}  // namespace
+
+bool plPadRead(int pad, PlPadState* out) {
+  *out = PlPadState{};
+  if (plCallLogRecording()) plCallLog("plPadRead(" + std::to_string(pad) + ")");
+  if (pad < 0 || pad >= kPlPadCount) return false;
+  if (backend().padRead(pad, out)) return true;
+  *out = PlPadState{};
+  return false;
+}
+
+void plPadRumble(int pad, uint16_t low, uint16_t high) {
+  if (pad < 0 || pad >= kPlPadCount) return;
+  backend().padRumble(pad, low, high);
+}
+
+bool plKeyboardOpen() {
+  PlInputBackendImpl& b = backend();
+  if (!gKeyboardOpen) gKeyboardOpen = b.keyboardOpen();
+  return gKeyboardOpen;
+}
+
+void plKeyboardClose() {
+  if (gBackend && gKeyboardOpen) gBackend->keyboardClose();
+  gKeyboardOpen = false;
+}
+
+bool plKeyboardRead(uint8_t down[kPlScancodeCount]) {
+  std::memset(down, 0, kPlScancodeCount);
+  if (plCallLogRecording()) plCallLog("plKeyboardRead");
+  PlInputBackendImpl& b = backend();  // may drop a keyboard of the previous backend
+  if (!gKeyboardOpen) return false;
+  if (b.keyboardRead(down)) return true;
+  std::memset(down, 0, kPlScancodeCount);
+  return false;
+}
+
+void plInputSystemTerm() {
+  plKeyboardClose();
+  delete gBackend;
+  gBackend = nullptr;
+  gChosenFor = PlWindowBackend::Auto;
+}
