@@ -185,6 +185,7 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
   kyFileSysInit(0, 128, 128, 4);
   gReached = kStepFileSys;
 
+  logCall("kySoundInit");
   kySoundInit(nullptr);
   gReached = kStepSound;
 
@@ -207,6 +208,7 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
   if (!gsSeqTaskCreate()) return fail("The scene task could not be made; the game cannot start.\n");
   gReached = kStepSeqTask;
 
+  logCall("gsSndInit");
   gsSndInit();
   gReached = kStepSnd;
 
@@ -219,7 +221,10 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
 void gsAppTerm() {
   const int r = gReached;
   if (r >= kStepSeqTask) gsSysTerm();
-  if (r >= kStepSnd) gsSndShutdown();
+  if (r >= kStepSnd) {
+    logCall("gsSndShutdown");
+    gsSndShutdown();
+  }
   if (r >= kStepSeqTask) gsShaderArchiveFree();
   logCall("kyFocusHooksClear");
   kyFocusHooksClear();
@@ -252,7 +257,10 @@ void gsAppTerm() {
     logCall("kyTaskManagerDestroy");
     kyTaskManagerDestroy(kyDefaultTaskManager);
   }
-  if (r >= kStepSound) kySoundTerm();
+  if (r >= kStepSound) {
+    logCall("kySoundTerm");
+    kySoundTerm();
+  }
   if (r >= kStepFileSys) {
     logCall("kyFileSysTerm");
     kyFileSysTerm();
