@@ -77,13 +77,11 @@ void clearFade(GS_SND_FADE& f) {
   f.counter = 0;
 }
 
-// Flags, fade and pause level cleared, fade volume and volume 1; the player
-// and the base volume stay.
+// Flags, fade and pause level cleared. The player stays, and so do the
+// volumes: a cue that faded out to its end still reads fade volume 0.
 void resetRecord(GS_SND_CUE* c) {
   c->flags = 0;
   clearFade(c->fade);
-  c->fade.fadeVolume = 1.0f;
-  c->fade.volume = 1.0f;
   c->pauseLevel = 0;
 }
 
@@ -339,7 +337,7 @@ GS_SND_CUE* gsSndCueAlloc() {
   resetPlayer(c->player);
   resetRecord(c);
   c->flags = kGsSndCueActive;
-  c->fade.baseVolume = 1.0f;
+  c->fade.fadeVolume = c->fade.volume = c->fade.baseVolume = 1.0f;
   return c;
 }
 

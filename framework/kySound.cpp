@@ -23,14 +23,17 @@ const PlAudioRendererConfig kDefaultRenderer = {kRate, 128, 100, 2};
 KY_SOUND_SYS gSys{};
 bool gUp = false;
 
-// The work of a "# LOAD CUESHEET #" task: what it waits for. A slot emptied
-// or filled anew meanwhile no longer holds `sheet`, and the task ends
-// without touching it.
+// Counts the loads and releases of each slot. A "# LOAD CUESHEET #" task
+// keeps the count its load was given: once the slot has been emptied or
+// loaded anew the counts differ, and the task ends without touching the
+// slot (a new sheet may well sit at the old one's address). Never reset, so
+// a task left from before a restart of the system cannot match either.
+uint32_t gSlotSerial[kKySoundSlots] = {};
+
 struct LoadWork {
-  PlCueSheet* sheet;
-  PlBinder* binder;  // bound loads: the binder the package was bound through
+  uint32_t serial;
   int32_t slot;
-  int32_t bound;
+  int32_t bound;  // waits for the package bind too
 };
 static_assert(sizeof(LoadWork) <= 64, "the load task's work must fit the default manager's work area");
 
@@ -67,6 +70,7 @@ void dropBinder() {
 // Empties a slot, leaving its load state as it is; slot 2 takes its players
 // and package with it.
 void dropSlot(int slot) {
+  ++gSlotSerial[slot];
   if (slot == kKySoundMusicSlot) {
     destroyPlayers();
     dropBinder();
@@ -87,8 +91,9 @@ void failSlot(int slot, const char* what) {
   dropSlot(slot);
 }
 
-void boundStep(KY_TCB* task, LoadWork* w) {
-  const int32_t load = w->sheet ? plCueSheetStatus(w->sheet) : kPlLoadError;
+void boundStep(KY_TCB* task) {
+  PlCueSheet* sheet = gSys.cueSheets[kKySoundMusicSlot];
+  const int32_t load = sheet ? plCueSheetStatus(sheet) : kPlLoadError;
   const int32_t bind = gSys.bindId >= 0 ? plBindStatus(gSys.bindId) : kPlLoadError;
   gSys.loadStates[kKySoundMusicSlot] = load;
   gSys.bindStatus = bind;
@@ -98,27 +103,28 @@ void boundStep(KY_TCB* task, LoadWork* w) {
     return;
   }
   if (load != kPlLoadComplete || bind != kPlLoadComplete) return;
-  plCueSheetSetStreamBinder(w->sheet, gSys.binder);
-  plAudioAttach(gSys.audio, w->sheet);
+  plCueSheetSetStreamBinder(sheet, gSys.binder);
+  plAudioAttach(gSys.audio, sheet);
   makePlayers();
   kyTaskEnd(task);
 }
 
 int loadTaskMain(KY_TCB* task) {
   auto* w = static_cast<LoadWork*>(kyTaskWork(task));
-  if (!gUp || gSys.cueSheets[w->slot] != w->sheet || (w->bound && gSys.binder != w->binder)) {
+  if (!gUp || gSlotSerial[w->slot] != w->serial) {
     kyTaskEnd(task);
     return 0;
   }
   if (w->bound) {
-    boundStep(task, w);
+    boundStep(task);
     return 0;
   }
-  const int32_t status = plCueSheetStatus(w->sheet);
+  PlCueSheet* sheet = gSys.cueSheets[w->slot];
+  const int32_t status = plCueSheetStatus(sheet);
   gSys.loadStates[w->slot] = status;
   if (status == kPlLoadComplete) {
     // The music sheet is attached once its package is bound.
-    if (w->slot != kKySoundMusicSlot) plAudioAttach(gSys.audio, w->sheet);
+    if (w->slot != kKySoundMusicSlot) plAudioAttach(gSys.audio, sheet);
     kyTaskEnd(task);
   } else if (status == kPlLoadError) {
     failSlot(w->slot, "the cue sheet");
@@ -136,13 +142,13 @@ void createLoadTask(int slot, bool bound, uint16_t priority) {
     return;
   }
   auto* w = static_cast<LoadWork*>(kyTaskWork(task));
-  w->sheet = gSys.cueSheets[slot];
-  w->binder = bound ? gSys.binder : nullptr;
+  w->serial = gSlotSerial[slot];
   w->slot = slot;
   w->bound = bound ? 1 : 0;
 }
 
 void teardown() {
+  for (uint32_t& serial : gSlotSerial) ++serial;
   plAudioStop(gSys.audio);
   for (int i = 0; i < kStopSteps && plAudioGetStatus(gSys.audio) != PlAudioStatus::Stopped; ++i) {
     plAudioServerStep();
@@ -231,6 +237,8 @@ void kySoundCueSheetLoadBound(const char* packagePath, uint16_t priority) {
   if (!gUp) return;
   destroyPlayers();
   dropBinder();
+  // The slot's own task gives way: this one watches the sheet as well.
+  ++gSlotSerial[kKySoundMusicSlot];
   gSys.binder = plBinderCreate();
   uint32_t size = plBindWorkSize(gSys.binder, packagePath);
   gSys.bindWork = plAudioHeapAlloc(gSys.heap2, size, "kyCriWork_bind", kWorkAlign);
