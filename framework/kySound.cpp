@@ -272,9 +272,11 @@ int32_t kySoundMusicStatus() {
   const int32_t load = gSys.loadStates[kKySoundMusicSlot];
   if (load == kPlLoadError || gSys.bindStatus == kPlLoadError) return kPlLoadError;
   PlCueSheet* sheet = gSys.cueSheets[kKySoundMusicSlot];
-  if (!sheet || !gSys.binder) return load == kPlLoadIdle && gSys.bindStatus == kPlLoadIdle ? kPlLoadIdle : kPlLoadLoading;
-  if (plCueSheetStatus(sheet) == kPlLoadComplete && plBindStatus(gSys.bindId) == kPlLoadComplete) return kPlLoadComplete;
-  return kPlLoadLoading;
+  if (!sheet || !gSys.binder) {
+    return load == kPlLoadIdle && gSys.bindStatus == kPlLoadIdle ? kPlLoadIdle : kPlLoadLoading;
+  }
+  const bool loaded = plCueSheetStatus(sheet) == kPlLoadComplete;
+  return loaded && plBindStatus(gSys.bindId) == kPlLoadComplete ? kPlLoadComplete : kPlLoadLoading;
 }
 
 KY_SOUND_SYS* kySoundSystem() {

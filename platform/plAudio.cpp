@@ -2,6 +2,7 @@
 // package binds, cue players and the server step that advances them; the
 // record and the scripted status sequences for tests.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,7 +83,8 @@ Kit gKit;
 // up before the framework starts the kit.
 std::mutex gTestLock;
 std::map<std::string, std::vector<int32_t>> gLoadScripts, gBindScripts, gCueScripts;
-bool gRecording = false;
+// Read without the lock first: most calls are made while nobody records.
+std::atomic<bool> gRecording{false};
 std::vector<std::string> gRecord;
 std::unordered_map<const void*, uint32_t> gNames;
 uint32_t gNextName = 1;
@@ -188,9 +190,8 @@ void stepPlayer(PlPlayer* p) {
   if (!p->running || p->paused) return;
   p->sequence.advance();
   p->status = p->sequence.current();
-  if (p->status != kPlPlayerPreparing && p->status != kPlPlayerPlaying && p->sequence.at + 1 >= p->sequence.statuses.size()) {
-    p->running = false;
-  }
+  const bool last = p->sequence.at + 1 >= p->sequence.statuses.size();
+  if (last && p->status != kPlPlayerPreparing && p->status != kPlPlayerPlaying) p->running = false;
 }
 
 }  // namespace
@@ -203,8 +204,7 @@ void plAudioRecord(const std::string& line) {
 }
 
 bool plAudioRecording() {
-  std::lock_guard<std::mutex> hold(gTestLock);
-  return gRecording;
+  return gRecording.load(std::memory_order_acquire);
 }
 
 void plAudioNameObject(const void* object) {
@@ -226,12 +226,12 @@ std::string plAudioName(const void* object) {
 void plAudioRecordBegin() {
   std::lock_guard<std::mutex> hold(gTestLock);
   gRecord.clear();
-  gRecording = true;
+  gRecording.store(true, std::memory_order_release);
 }
 
 std::vector<std::string> plAudioRecordEnd() {
   std::lock_guard<std::mutex> hold(gTestLock);
-  gRecording = false;
+  gRecording.store(false, std::memory_order_release);
   std::vector<std::string> out;
   out.swap(gRecord);
   return out;

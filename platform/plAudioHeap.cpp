@@ -54,7 +54,9 @@ void* plAudioHeapAlloc(PlAudioHeap* h, uint32_t size, const char* name, uint32_t
     if (at >= h->blocks.size()) break;
     from = uint64_t{h->blocks[at].offset} + h->blocks[at].size;
   }
-  if (plAudioRecording()) plAudioRecord("heapAlloc refused " + plAudioName(h) + " " + label + " " + std::to_string(size));
+  if (plAudioRecording()) {
+    plAudioRecord("heapAlloc refused " + plAudioName(h) + " " + label + " " + std::to_string(size));
+  }
   return nullptr;
 }
 
