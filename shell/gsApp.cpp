@@ -188,6 +188,7 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
   kyFileSysInit(0, 128, 128, 4);
   gReached = kStepFileSys;
 
+  logCall("kySoundInit");
   kySoundInit(nullptr);
   gReached = kStepSound;
 
@@ -210,6 +211,7 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
   if (!gsSeqTaskCreate()) return fail("The scene task could not be made; the game cannot start.\n");
   gReached = kStepSeqTask;
 
+  logCall("gsSndInit");
   gsSndInit();
   gReached = kStepSnd;
 
@@ -222,7 +224,10 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
 void gsAppTerm() {
   const int r = gReached;
   if (r >= kStepSeqTask) gsSysTerm();
-  if (r >= kStepSnd) gsSndShutdown();
+  if (r >= kStepSnd) {
+    logCall("gsSndShutdown");
+    gsSndShutdown();
+  }
   if (r >= kStepSeqTask) gsShaderArchiveFree();
   logCall("kyFocusHooksClear");
   kyFocusHooksClear();
@@ -255,7 +260,10 @@ void gsAppTerm() {
     logCall("kyTaskManagerDestroy");
     kyTaskManagerDestroy(kyDefaultTaskManager);
   }
-  if (r >= kStepSound) kySoundTerm();
+  if (r >= kStepSound) {
+    logCall("kySoundTerm");
+    kySoundTerm();
+  }
   if (r >= kStepFileSys) {
     logCall("kyFileSysTerm");
     kyFileSysTerm();
