@@ -8,16 +8,20 @@
 #include <vector>
 
 #include "framework/kyArchive.h"
+#include "framework/kyDevice.h"
 #include "framework/kyDraw.h"
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyModel.h"
+#include "framework/kyRenderTarget.h"
 #include "framework/kyTexList.h"
 #include "framework/kyTxb.h"
 #include "platform/plClock.h"
 #include "platform/plDebug.h"
+#include "platform/plDeviceRecord.h"
 #include "platform/plFile.h"
 #include "platform/plRegion.h"
+#include "tests/support/ddsWriter.h"
 #include "tests/support/gbixWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/modelWriter.h"
@@ -578,4 +582,39 @@ TEST_F(ModelFiles, FileNamesStayUnderTheDataRoot) {
   EXPECT_EQ(kyRenderRequestDone(empty), 1);
   plDataRootSet(nullptr);
   fs::remove_all(root);
+}
+
+// Requests 12 and 13 on the framework's device: a texture from an image file
+// in memory, then its release.
+TEST_F(ModelFiles, TextureFromMemoryAndObjectReleaseOnTheDevice) {
+  plHeadlessConfigReset();
+  KY_DISPLAY_CONFIG cfg;
+  cfg.renderWidth = 1280;
+  cfg.renderHeight = 720;
+  ASSERT_EQ(kyDisplayInitConfig(cfg), 1);
+  const std::vector<uint8_t> dds = ddsWrite({.width = 8, .height = 4, .levels = 2});
+  RegionBytes image(dds);
+  const uint32_t before = plDeviceLiveCount(kyDevice(), PL_RTYPE_TEXTURE);
+  PlTexture* texture = nullptr;
+  PlTexture* refused = reinterpret_cast<PlTexture*>(1);
+  kyTexFromMemoryRequest(&texture, image.data(), image.size(), 1, 2, 3, 4);
+  kyTexFromMemoryRequest(&refused, "not an image", 12, 0, 0, 0, 0);
+  frameAndPass();
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(refused, nullptr);
+  PlSurfaceDesc desc{};
+  ASSERT_TRUE(plSucceeded(plTextureGetLevelDesc(texture, 0, &desc)));
+  EXPECT_EQ(desc.width, 8u);
+  EXPECT_EQ(desc.usage, uint32_t(PL_USAGE_DYNAMIC));
+  EXPECT_EQ(desc.pool, PL_POOL_DEFAULT);
+  EXPECT_EQ(plTextureGetLevelCount(texture), 2u);
+  EXPECT_EQ(plDeviceLiveCount(kyDevice(), PL_RTYPE_TEXTURE), before + 1);
+  const KY_REQUEST_TICKET t = kyRenderRequest13(texture);
+  frameAndPass();
+  EXPECT_EQ(kyRenderRequestDone(t), 1);
+  EXPECT_EQ(plDeviceLiveCount(kyDevice(), PL_RTYPE_TEXTURE), before);
+  kyRenderTargetDestroy(&kyMainTarget);
+  kyDisplayTerm();
+  kyRenderTargetRegistryClear();
+  plHeadlessConfigReset();
 }
