@@ -90,6 +90,7 @@ struct File {
 struct Found {
   uint32_t object = 0;  // file offsets of the records; 0 for none
   uint32_t texNames = 0;
+  std::vector<uint32_t> nodeNames;  // every node-name table
   // File offsets of the 32-bit words the walk read (chunk heads and record
   // words), sorted: relocation must leave them alone.
   std::vector<uint32_t> walked;
@@ -151,18 +152,26 @@ const char* walkChunks(const File& f, Found* found) {
     if (!f.holds(at + sizeof(QZ_CHUNK_HEAD), payload)) return "chunk payload past the end";
     const bool object = std::memcmp(chunk, kQzChunkObject, 4) == 0;
     const bool names = std::memcmp(chunk, kQzChunkTexNames, 4) == 0;
-    if (object || names) {
+    const bool nodeNames = std::memcmp(chunk, kQzChunkNodeNames, 4) == 0;
+    if (object || names || nodeNames) {
       if (payload < kQzRecordWordBytes) return "chunk without its record word";
       found->walked.push_back(static_cast<uint32_t>(at + sizeof(QZ_CHUNK_HEAD)));
       const uint64_t record = uint64_t(f.dataBase) + load32(chunk + sizeof(QZ_CHUNK_HEAD));
-      const uint32_t bytes = object ? kObjectRecordBytes : sizeof(KY_TEX_NAMES);
+      const uint32_t bytes = object ? kObjectRecordBytes : names ? sizeof(KY_TEX_NAMES) : sizeof(QZ_NODE_NAMES);
       if (record % 4 != 0 || !f.holds(record, bytes)) return "chunk record outside the file";
-      (object ? found->object : found->texNames) = static_cast<uint32_t>(record);
+      if (nodeNames) found->nodeNames.push_back(static_cast<uint32_t>(record));
+      else (object ? found->object : found->texNames) = static_cast<uint32_t>(record);
     }
     at += sizeof(QZ_CHUNK_HEAD) + uint64_t(payload);
   }
   std::sort(found->walked.begin(), found->walked.end());
   return nullptr;
+}
+
+// Whether a relocated name lies inside the file with its NUL.
+bool nameInFile(const File& f, uint32_t position) {
+  uint32_t at = 0;
+  return f.offsetOf(position, 1, &at) && std::memchr(f.bytes + at, 0, f.size - at);
 }
 
 // Checks the relocated texture-name list and upper-cases its names.
@@ -173,17 +182,27 @@ const char* checkTexNames(const File& f, KY_TEX_NAMES* list) {
   if (!f.offsetOf(list->entries.pos, uint64_t(list->count) * sizeof(KY_TEX_NAME), &at) || at % 4 != 0)
     return "texture names outside the file";
   KY_TEX_NAME* entries = list->entries.get();
-  for (int32_t i = 0; i < list->count; ++i) {
-    if (!entries[i].name) continue;
-    uint32_t nameAt = 0;
-    if (!f.offsetOf(entries[i].name.pos, 1, &nameAt)) return "texture name outside the file";
-    if (!std::memchr(f.bytes + nameAt, 0, f.size - nameAt)) return "texture name without its NUL";
-  }
+  for (int32_t i = 0; i < list->count; ++i)
+    if (entries[i].name && !nameInFile(f, entries[i].name.pos)) return "texture name outside the file";
   for (int32_t i = 0; i < list->count; ++i) {
     if (!entries[i].name) continue;
     for (char* s = entries[i].name.get(); *s; ++s)
       if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
   }
+  return nullptr;
+}
+
+// Checks a relocated node-name table: its entries and names lie in the file
+// (the node indices are the scene objects' to check against the node count).
+const char* checkNodeNames(const File& f, const QZ_NODE_NAMES* table) {
+  if (table->count < 0) return "negative node-name count";
+  if (table->count == 0) return nullptr;
+  uint32_t at = 0;
+  if (!f.offsetOf(table->entries.pos, uint64_t(table->count) * sizeof(QZ_NODE_NAME), &at) || at % 4 != 0)
+    return "node names outside the file";
+  const QZ_NODE_NAME* entries = table->entries.get();
+  for (int32_t i = 0; i < table->count; ++i)
+    if (!nameInFile(f, entries[i].name.pos)) return "node name outside the file";
   return nullptr;
 }
 
@@ -226,6 +245,9 @@ int kyModelParse(void* file, uint32_t size, QX_OBJECT** object, KY_TEX_NAMES** t
   if (const char* why = walkChunks(f, &found)) return refuse(file, size, why);
   if (const char* why = relocate(f, found)) return refuse(file, size, why);
 
+  for (uint32_t at : found.nodeNames)
+    if (const char* why = checkNodeNames(f, reinterpret_cast<const QZ_NODE_NAMES*>(bytes + at)))
+      return refuse(file, size, why);
   auto* names = found.texNames ? reinterpret_cast<KY_TEX_NAMES*>(bytes + found.texNames) : nullptr;
   if (names)
     if (const char* why = checkTexNames(f, names)) return refuse(file, size, why);
