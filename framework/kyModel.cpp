@@ -118,8 +118,9 @@ const char* relocate(File& f, const Found& found) {
     if (!f.holds(slot, 4)) return "relocated slot past the end";
     if (slot < sizeof(QZ_FILE_HEADER)) return "relocated slot in the header";
     if (slot + 4 > at && slot < tableEnd) return "relocated slot in the relocation chunk";
-    if (std::binary_search(found.walked.begin(), found.walked.end(), static_cast<uint32_t>(slot)))
-      return "relocated slot in a chunk head";
+    // Chunks need not be 4-byte aligned: any overlap counts.
+    const auto w = std::lower_bound(found.walked.begin(), found.walked.end(), slot >= 3 ? uint32_t(slot - 3) : 0u);
+    if (w != found.walked.end() && *w < slot + 4) return "relocated slot in a chunk head";
     const uint32_t target = load32(f.bytes + slot);
     if (!f.holds(uint64_t(f.dataBase) + target, 0)) return "relocated offset points past the end";
     slots[i] = static_cast<uint32_t>(slot);
@@ -135,7 +136,6 @@ const char* relocate(File& f, const Found& found) {
   head->count = 0;
   return nullptr;
 }
-
 
 // The chunk walk: up to the header's chunk count or "QEND"; the last object
 // and texture-name chunks count.
@@ -271,6 +271,9 @@ KY_REQUEST_TICKET kyModelCreate(QX_OBJECT** record, const QX_OBJECT* object, uin
     kyDebugPrintf("kyModel: no room for a device record of %u bytes\n", bytes);
     return -1;
   }
+  // Zero until the render thread prepares it: an object without subobjects
+  // draws nothing, should a draw get to it first.
+  kyMemZero(memory, bytes);
   *record = static_cast<QX_OBJECT*>(memory);
   return kyRenderRequestT(kKyRequestModelCreate, CreateParams{*record, object, 0, drawFlags, userValue});
 }
