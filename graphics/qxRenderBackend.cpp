@@ -6,6 +6,7 @@
 #include "graphics/qxDebugText.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxFog.h"
+#include "graphics/qxObject.h"
 #include "graphics/qxPrim.h"
 #include "graphics/qxTexture.h"
 #include "graphics/qxVertexFormat.h"
@@ -57,6 +58,7 @@ void qxRenderBackendInstall() {
 
   b.debugTextPrint = qxDebugTextPutString;
   b.debugTextSetColor = qxDebugTextSetColor;
+  qxObjectBackendFill(&b);
   kyDrawBackendSet(b);
 
   KY_RENDER_HOOKS r{};
