@@ -4,9 +4,8 @@
 // states, the shadow and global texture stages, and the permutation of a
 // mesh or of a flat-coloured debug draw.
 //
-// The record layouts below are those of the model file once relocated: every
-// pointer is a relocated 32-bit slot (framework/kyRel32.h). A material header
-// points to one colour block, one logic block and its texture entries.
+// A material header points to one colour block, one logic block and its
+// texture entries (graphics/qxModelFormat.h).
 //
 // The set-up keeps caches (last header flags, colour block, logic block and
 // shader key) so that consecutive meshes with the same material do not
@@ -16,100 +15,30 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/kyRel32.h"
 #include "graphics/qxMath.h"
+#include "graphics/qxModelFormat.h"
 #include "graphics/qxShaderKey.h"
 #include "graphics/qxShaderSelect.h"
 
 struct QX_DRAW_CONTEXT;  // graphics/qxObject.h
-struct QX_TEXINFO;       // graphics/qxTexture.h
 
 // ---- Material records ---------------------------------------------------------
 
-// The colours of a material.
-struct QX_COLOR_BLOCK {
-  uint32_t flags;        // kQxColorSpecularLevel
-  float ambient[4];      // r, g, b, a
-  float diffuse[3];      // r, g, b
-  float alpha;           // the material's opacity, sent as the diffuse alpha
-  float specular[3];     // r, g, b
-  float specularW;       // the specular colour's fourth value
-  float emission[3];     // r, g, b
-  float emissionLevel;   // multiplies the emission in the light-model product
-  float shininess;
-  float specularLevel;
-};
-static_assert(sizeof(QX_COLOR_BLOCK) == 76);
-static_assert(offsetof(QX_COLOR_BLOCK, alpha) == 32 && offsetof(QX_COLOR_BLOCK, emission) == 52 &&
-              offsetof(QX_COLOR_BLOCK, specularLevel) == 72);
+// The layouts (QX_COLOR_BLOCK, QX_LOGIC_BLOCK, QX_TEXTURE_ENTRY and its filter
+// and LOD records, QX_MATERIAL) are the model file's: graphics/qxModelFormat.h.
+
 // Colour block flag: the specular colour is scaled by the specular level.
 constexpr uint32_t kQxColorSpecularLevel = 0x2;
-
-// Blend, alpha-test and depth settings of a material. The values are the
-// device's own numbers (blend factors, blend operations, compare functions),
-// not the OpenGL numbers of the library's state setters.
-struct QX_LOGIC_BLOCK {
-  uint32_t flags;  // kQxLogic* bits
-  uint16_t srcBlend;
-  uint16_t dstBlend;
-  uint16_t srcBlendAlpha;
-  uint16_t dstBlendAlpha;
-  uint32_t blendFactor;  // colour
-  uint16_t blendOp;
-  uint16_t pad0;
-  uint16_t alphaFunc;
-  uint16_t depthFunc;
-  uint8_t alphaRef;
-  uint8_t pad1[3];
-};
-static_assert(sizeof(QX_LOGIC_BLOCK) == 28);
-static_assert(offsetof(QX_LOGIC_BLOCK, blendOp) == 16 && offsetof(QX_LOGIC_BLOCK, alphaFunc) == 20 &&
-              offsetof(QX_LOGIC_BLOCK, alphaRef) == 24);
+// Logic block flags.
 enum : uint32_t {
   kQxLogicBlend = 0x1,
   kQxLogicSeparateAlpha = 0x2,
   kQxLogicAlphaTest = 0x8,
   kQxLogicDepthTest = 0x10,
 };
-
-// Sampler filters of a texture entry (device filter numbers).
-struct QX_TEXTURE_FILTER {
-  uint16_t minFilter;
-  uint16_t magFilter;
-  uint16_t mipFilter;
-  uint16_t maxAnisotropy;
-};
-static_assert(sizeof(QX_TEXTURE_FILTER) == 8);
-
-// Mip settings of a texture entry.
-struct QX_TEXTURE_LOD {
-  uint32_t maxMipLevel;
-  float mipLodBias;
-};
-static_assert(sizeof(QX_TEXTURE_LOD) == 8);
-
-// One texture of a material, stored in the kind order of the shader state.
-struct QX_TEXTURE_ENTRY {
-  uint32_t kind;          // one kind bit plus the kQxTexEntry* flags
-  int32_t index;          // texture index in the current texture list
-  int32_t coordSource;    // -3..4; -1 and -2 generated
-  float level;            // the value of the texture's level uniform
-  float offsetU, offsetV;
-  float scaleU, scaleV;
-  uint16_t addressU;
-  uint16_t addressV;
-  uint32_t borderColor;
-  Rel32<const QX_TEXTURE_FILTER> filter;  // 0: the texture's own filters
-  Rel32<const QX_TEXTURE_LOD> lod;        // 0: the default sampler block's
-  Rel32<const QX_TEXINFO> texInfo;        // bound instead of the index when set
-  uint32_t reserved[3];
-};
-static_assert(sizeof(QX_TEXTURE_ENTRY) == 64);
-static_assert(offsetof(QX_TEXTURE_ENTRY, level) == 12 && offsetof(QX_TEXTURE_ENTRY, addressU) == 32 &&
-              offsetof(QX_TEXTURE_ENTRY, filter) == 40 && offsetof(QX_TEXTURE_ENTRY, texInfo) == 48);
+// Texture entry flags beside the kind bit.
 enum : uint32_t {
   kQxTexEntryKindMask = 0xFFFFF,
-  kQxTexEntryAxly = 0x10000000,      // the second normal-map layout
   kQxTexEntryScale = 0x20000000,     // apply the scale
   kQxTexEntryNoOffset = 0x40000000,  // no translation from the entry's offsets
 };
