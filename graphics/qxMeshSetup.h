@@ -17,10 +17,10 @@
 
 #include "graphics/qxMath.h"
 #include "graphics/qxModelFormat.h"
+#include "graphics/qxObject.h"
 #include "graphics/qxShaderKey.h"
 #include "graphics/qxShaderSelect.h"
 
-struct QX_DRAW_CONTEXT;  // graphics/qxObject.h
 
 // ---- Material records ---------------------------------------------------------
 
@@ -144,17 +144,22 @@ int32_t qxMaterialCallbackDefault(QX_DRAW_CONTEXT* ctx);
 // Stages the set-up binds: the device's count, at most 16.
 int qxTextureStageCount();
 
-// ---- Permutations ----------------------------------------------------------------
+// ---- Flat colour ------------------------------------------------------------------
 
-// The permutation of the current mesh (mode 1: the rigid variant), its
-// shaders and constants; the material constants go up when the key or the
-// material changed or the context forces them. Returns the entry, or null
-// when the fallback was bound.
-QX_SHADER_ENTRY* qxShaderSelectMesh(QX_DRAW_CONTEXT* ctx, int mode);
 // The state of a flat-coloured draw: the default state with VTX_COLOR =
 // vertexColor and, for a shader material, the transform mode of the format.
 void qxShaderFlatState(uint32_t vertexFormat, QX_SHADER_STATE* state, const void* materialEntry,
                        uint32_t passBits, int vertexColor);
 // Binds the flat permutation of the current mesh (mode 1: rigid) with the
-// colour as its diffuse material; no shaders when it is not built.
+// colour (r, g, b, a) as its diffuse material; no shaders when it is not
+// built. The mesh selection binds its own shaders again afterwards.
 void qxShaderSelectFlat(QX_DRAW_CONTEXT* ctx, const float* color, int mode, int vertexColor);
+
+// ---- Object drawing ---------------------------------------------------------------
+
+// Fills the per-mesh slots object drawing calls (graphics/qxObject.h):
+// skinning palette, world matrices, bone matrices, the material callback,
+// the material upload, the flat shader and the colour passes.
+void qxMeshHooksFill(QX_MESH_HOOKS* hooks);
+// qxMeshHooksSet with a filled table.
+void qxMeshHooksInstall();
