@@ -85,7 +85,7 @@ void BM_Prim2DQuadsOneDrawEach(benchmark::State& state) {
   const std::vector<QX_PRIM2D_VERTEX> v = stripQuads();
   for (auto _ : state) {
     qxPrim2DBegin(QX_PRIM2D_COLOR, 1);
-    for (int i = 0; i < kQuads; ++i) qxPrim2DDraw(QX_PRIM_STRIP, &v[static_cast<size_t>(i) * 4], 4, 1.0f);
+    for (int i = 0; i < kQuads; ++i) qxPrim2DDraw(QX_PRIM_MODE_STRIP, &v[static_cast<size_t>(i) * 4], 4, 1.0f);
     qxPrimEnd();
     clearLog(state);
   }
@@ -98,7 +98,7 @@ void BM_Prim2DQuadsOneList(benchmark::State& state) {
   const std::vector<QX_PRIM2D_VERTEX> v = listQuads();
   for (auto _ : state) {
     qxPrim2DBegin(QX_PRIM2D_COLOR, 1);
-    qxPrim2DDraw(QX_PRIM_LIST, v.data(), static_cast<int>(v.size()), 1.0f);
+    qxPrim2DDraw(QX_PRIM_MODE_LIST, v.data(), static_cast<int>(v.size()), 1.0f);
     qxPrimEnd();
     clearLog(state);
   }

@@ -276,9 +276,9 @@ void drawSplit(PlPrimitiveType type, const void* vertices, int countIn, const Co
   }
 }
 
-PlPrimitiveType triangleType(int mode) { return mode == QX_PRIM_LIST ? PL_PT_TRIANGLELIST : PL_PT_TRIANGLESTRIP; }
-PlPrimitiveType lineType(int mode) { return mode == QX_PRIM_LIST ? PL_PT_LINELIST : PL_PT_LINESTRIP; }
-bool validMode(int mode) { return mode == QX_PRIM_LIST || mode == QX_PRIM_STRIP; }
+PlPrimitiveType triangleType(int mode) { return mode == QX_PRIM_MODE_LIST ? PL_PT_TRIANGLELIST : PL_PT_TRIANGLESTRIP; }
+PlPrimitiveType lineType(int mode) { return mode == QX_PRIM_MODE_LIST ? PL_PT_LINELIST : PL_PT_LINESTRIP; }
+bool validMode(int mode) { return mode == QX_PRIM_MODE_LIST || mode == QX_PRIM_MODE_STRIP; }
 
 // ---- applying the state ---------------------------------------------------------------
 

@@ -64,7 +64,7 @@ static_assert(sizeof(QX_PRIM3D_NORMAL_VERTEX) == 24 && sizeof(QX_PRIM3D_COLOR_VE
               sizeof(QX_PRIM3D_NORMAL_TEX_VERTEX) == 32 && sizeof(QX_PRIM3D_COLOR_TEX_VERTEX) == 24);
 
 // Draw modes.
-enum : int { QX_PRIM_LIST = 0, QX_PRIM_STRIP = 1 };
+enum : int { QX_PRIM_MODE_LIST = 0, QX_PRIM_MODE_STRIP = 1 };
 // Kinds of qxPrim2DBegin and qxPrim3DBegin.
 enum : int { QX_PRIM2D_COLOR = 1, QX_PRIM2D_TEXTURED = 2 };
 enum : int {

@@ -9,6 +9,7 @@
 #include "graphics/qxFog.h"
 #include "graphics/qxMaterialCallback.h"
 #include "graphics/qxMeshSetup.h"
+#include "graphics/qxObject.h"
 #include "graphics/qxPrim.h"
 #include "graphics/qxTexture.h"
 #include "graphics/qxVertexFormat.h"
@@ -62,6 +63,7 @@ void qxRenderBackendInstall() {
 
   b.debugTextPrint = qxDebugTextPutString;
   b.debugTextSetColor = qxDebugTextSetColor;
+  qxObjectBackendFill(&b);
   kyDrawBackendSet(b);
 
   KY_RENDER_HOOKS r{};

@@ -143,7 +143,7 @@ TEST_F(QxPrim, Vertex2DHalfPixelAndArgb) {
 
   const QX_PRIM2D_VERTEX tri[3] = {{10, 20, 0xFF000080}, {30, 20, 0x00FF00FF}, {10, 40, 0x0000FF01}};
   qxPrim2DBegin(QX_PRIM2D_COLOR, 0);
-  qxPrim2DDraw(QX_PRIM_LIST, tri, 3, 100.0f);
+  qxPrim2DDraw(QX_PRIM_MODE_LIST, tri, 3, 100.0f);
   qxPrimEnd();
   ASSERT_EQ(draws().size(), 1u);
   const PlDrawRecord& d = draws()[0];
@@ -190,7 +190,7 @@ TEST_F(QxPrim, Textured2DBindsStageZeroWithClampAndKeepsFilters) {
   const QX_PRIM2D_TEX_VERTEX tri[3] = {{0, 0, 0xFFFFFFFF, 0.25f, 0.75f}, {8, 0, 0xFFFFFFFF, 1, 0},
                                        {0, 8, 0xFFFFFFFF, 0, 1}};
   qxPrim2DBegin(QX_PRIM2D_TEXTURED, 1);
-  qxPrim2DDraw(QX_PRIM_LIST, tri, 3, 1.0f);
+  qxPrim2DDraw(QX_PRIM_MODE_LIST, tri, 3, 1.0f);
   qxPrimEnd();
   ASSERT_EQ(draws().size(), 1u);
   const PlDrawRecord& d = draws()[0];
@@ -221,7 +221,7 @@ TEST_F(QxPrim, CustomBlendStaysForLaterBegins) {
   qxPrim2DSetBlendFunc(770, 1, 32779);
   for (int pass = 0; pass < 2; ++pass) {
     qxPrim2DBegin(QX_PRIM2D_COLOR, 1);
-    qxPrim2DDraw(QX_PRIM_LIST, tri, 3, 1.0f);
+    qxPrim2DDraw(QX_PRIM_MODE_LIST, tri, 3, 1.0f);
     qxPrimEnd();
   }
   ASSERT_EQ(draws().size(), 2u);
@@ -247,14 +247,14 @@ TEST_F(QxPrim, BatchesSplitByTheRing) {
   };
   const Case cases[] = {
       // Batches start on even vertices and keep the strip's winding.
-      {"strip of 250", QX_PRIM_STRIP, false, 250, {{0, 98}, {96, 100}, {194, 56}}},
-      {"strip that fits", QX_PRIM_STRIP, false, 100, {{0, 100}}},
-      {"strip of 196", QX_PRIM_STRIP, false, 196, {{0, 98}, {96, 100}}},
-      {"list of 7", QX_PRIM_LIST, false, 7, {{0, 6}}},
-      {"list of 2", QX_PRIM_LIST, false, 2, {}},
-      {"list of 250", QX_PRIM_LIST, false, 250, {{0, 99}, {99, 99}, {198, 51}}},
-      {"line list of 201", QX_PRIM_LIST, true, 201, {{0, 100}, {100, 100}}},
-      {"line strip of 250", QX_PRIM_STRIP, true, 250, {{0, 99}, {98, 100}, {197, 53}}},
+      {"strip of 250", QX_PRIM_MODE_STRIP, false, 250, {{0, 98}, {96, 100}, {194, 56}}},
+      {"strip that fits", QX_PRIM_MODE_STRIP, false, 100, {{0, 100}}},
+      {"strip of 196", QX_PRIM_MODE_STRIP, false, 196, {{0, 98}, {96, 100}}},
+      {"list of 7", QX_PRIM_MODE_LIST, false, 7, {{0, 6}}},
+      {"list of 2", QX_PRIM_MODE_LIST, false, 2, {}},
+      {"list of 250", QX_PRIM_MODE_LIST, false, 250, {{0, 99}, {99, 99}, {198, 51}}},
+      {"line list of 201", QX_PRIM_MODE_LIST, true, 201, {{0, 100}, {100, 100}}},
+      {"line strip of 250", QX_PRIM_MODE_STRIP, true, 250, {{0, 99}, {98, 100}, {197, 53}}},
   };
   makeRing(100 * 20);
   for (const Case& c : cases) {
@@ -295,10 +295,10 @@ TEST_F(QxPrim, RingLocksNoOverwriteThenDiscardOnWrap) {
   makeRing(100 * 20);
   const auto v = numbered2D(250);
   qxPrim2DBegin(QX_PRIM2D_COLOR, 0);
-  qxPrim2DDraw(QX_PRIM_LIST, v.data(), 30, 1.0f);   // 600 bytes at 0
-  qxPrim2DDraw(QX_PRIM_LIST, v.data(), 60, 1.0f);   // 1200 at 600
-  qxPrim2DDraw(QX_PRIM_LIST, v.data(), 30, 1.0f);   // 600 more would pass 2000: wrap
-  qxPrim2DDraw(QX_PRIM_STRIP, v.data(), 250, 1.0f);  // three batches, each wraps
+  qxPrim2DDraw(QX_PRIM_MODE_LIST, v.data(), 30, 1.0f);   // 600 bytes at 0
+  qxPrim2DDraw(QX_PRIM_MODE_LIST, v.data(), 60, 1.0f);   // 1200 at 600
+  qxPrim2DDraw(QX_PRIM_MODE_LIST, v.data(), 30, 1.0f);   // 600 more would pass 2000: wrap
+  qxPrim2DDraw(QX_PRIM_MODE_STRIP, v.data(), 250, 1.0f);  // three batches, each wraps
   qxPrimEnd();
   struct Lock {
     uint32_t offset, size, flags;
@@ -328,14 +328,14 @@ TEST_F(QxPrim, RingTooSmallOrMissingDrawsNothing) {
   const auto v = numbered2D(6);
   makeRing(2 * 20);  // two vertices: no triangle fits
   qxPrim2DBegin(QX_PRIM2D_COLOR, 0);
-  qxPrim2DDraw(QX_PRIM_LIST, v.data(), 6, 1.0f);
-  qxPrim2DDraw(QX_PRIM_STRIP, v.data(), 6, 1.0f);
+  qxPrim2DDraw(QX_PRIM_MODE_LIST, v.data(), 6, 1.0f);
+  qxPrim2DDraw(QX_PRIM_MODE_STRIP, v.data(), 6, 1.0f);
   qxPrim2DDraw(2, v.data(), 6, 1.0f);  // no such mode
   qxPrimEnd();
   EXPECT_TRUE(draws().empty());
   qxVertexRingSet(nullptr, 0);
   qxPrim2DBegin(QX_PRIM2D_COLOR, 0);
-  qxPrim2DDraw(QX_PRIM_LIST, v.data(), 6, 1.0f);
+  qxPrim2DDraw(QX_PRIM_MODE_LIST, v.data(), 6, 1.0f);
   qxPrimEnd();
   EXPECT_TRUE(draws().empty());
 }
@@ -371,7 +371,7 @@ TEST_F(QxPrim, Kinds3DWithTheirDeclarations) {
       if (c.uv) src.insert(src.end(), {0.5f, 0.25f});
     }
     qxPrim3DBegin(c.kind, 0, 0, 2);
-    qxPrim3DDraw(QX_PRIM_STRIP, src.data(), 3);
+    qxPrim3DDraw(QX_PRIM_MODE_STRIP, src.data(), 3);
     qxPrimEnd();
     ASSERT_EQ(draws().size(), 1u);
     const PlDrawRecord& d = draws()[0];
@@ -395,8 +395,8 @@ TEST_F(QxPrim, Kinds3DWithTheirDeclarations) {
   clearLog();
   const QX_VECTOR line[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
   qxPrim3DBegin(QX_PRIM3D_POSITION, 0, 0, 0);
-  qxPrim3DDraw(QX_PRIM_LIST, line, 3);
-  qxPrim3DDrawLines(QX_PRIM_STRIP, line, 3);
+  qxPrim3DDraw(QX_PRIM_MODE_LIST, line, 3);
+  qxPrim3DDrawLines(QX_PRIM_MODE_STRIP, line, 3);
   qxPrim3DDrawPoints(line, 3);
   qxPrimEnd();
   ASSERT_EQ(draws().size(), 2u);
@@ -460,7 +460,7 @@ TEST_F(QxPrim, Kinds3DSelectTheirPermutation) {
   qxPrim3DLinesBegin(&lineColor, 0);
   const std::string lineMacros = mirror().vertexShader.macros;
   const QX_VECTOR line[2] = {{0, 0, 0}, {1, 0, 0}};
-  qxPrim3DDrawLines(QX_PRIM_LIST, line, 2);
+  qxPrim3DDrawLines(QX_PRIM_MODE_LIST, line, 2);
   qxPrim3DLinesEnd();
   EXPECT_NE(lineMacros.find("QXD_OPT_VTX_COLOR=0;"), std::string::npos);
   EXPECT_NE(lineMacros.find("QXD_OPT_LIGHTING=0;"), std::string::npos);

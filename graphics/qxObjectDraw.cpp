@@ -1,0 +1,162 @@
+// Object drawing: the walk over subobjects and meshes, the routing of each
+// mesh to its draw routine by the draw flags, and the default strip draw.
+// Also the framework's model slots of the draw backend.
+#include "framework/kyMatrixStack.h"
+#include "framework/kyRenderState.h"
+#include "framework/kyThread.h"
+#include "graphics/qxDevice.h"
+#include "graphics/qxModelBuffers.h"
+#include "graphics/qxObject.h"
+#include "graphics/qxShaderMesh.h"
+#include "graphics/qxVertexFormat.h"
+
+QX_DRAW_CONTEXT qxDrawContext;
+
+namespace {
+
+QX_MESH_HOOKS meshHooks;
+
+bool isPlain(const QX_VERTEX_LIST_ENTRY* e) {
+  return (e->flags & kQxVertexListPlain) && !(e->flags & kQxVertexListStreams);
+}
+
+// The mesh's draw by the draw flags: vector lines, a colour pass, or the
+// default route (declaration, permutation and constants, strips).
+void drawMesh(QX_DRAW_CONTEXT* c, const QX_VERTEX_LIST_ENTRY* vle, const QX_PRIM_LIST_ENTRY* ple) {
+  const uint32_t df = c->drawFlags;
+  if (df & QX_DRAW_VECTORS) {
+    qxDrawMeshVectors(vle, ple, c, c->pass);
+    return;
+  }
+  if (df & QX_DRAW_COLOR_PASS) {
+    if (QX_MESH_DRAW pass = meshHooks.colorPass[(df & QX_DRAW_COLOR_PASS) >> QX_DRAW_COLOR_PASS_SHIFT])
+      pass(vle, ple, c, 0);
+    return;
+  }
+  // Stream lists have no device buffers: the default route has nothing to draw.
+  if (!isPlain(vle)) return;
+  qxSetVertexDecl(qxVertexListGetDecl(vle->plain()));
+  qxShaderSelectMesh(c, 0);
+  qxDrawMeshStrips(vle, ple);
+}
+
+void drawObject(const QX_OBJECT* object, const QX_MATRIX* palette, const uint32_t* state, uint32_t passMask,
+                uint32_t drawFlags, uint32_t userValue) {
+  if ((drawFlags & QX_DRAW_SKIP) || !object || object->subobjectCount <= 0) return;
+  QX_DRAW_CONTEXT* c = &qxDrawContext;
+  c->object = object;
+  c->palette = palette;
+  c->state = state;
+  c->passMask = passMask;
+  c->drawFlags = drawFlags;
+  c->userValue = userValue;
+  c->prevMaterial = -1;
+  c->prevVertexList = -1;
+  if (meshHooks.setSkinPalette) meshHooks.setSkinPalette(palette);
+  const uint32_t mask = passMask == kQxPassAll ? kQxPassAllMask : passMask;
+
+  const QX_SUBOBJECT* subobjects = object->subobjects.get();
+  for (int s = 0; s < object->subobjectCount; ++s) {
+    const QX_SUBOBJECT& sub = subobjects[s];
+    const uint32_t bits = sub.passBits & mask;
+    if (!(bits & 0x7) || !(bits & 0x300)) continue;
+    c->subobject = s;
+    c->subobjectRecord = &sub;
+    const QX_MESH* meshes = sub.meshes.get();
+    for (int k = 0; k < sub.meshCount; ++k) {
+      const QX_MESH& mesh = meshes[k];
+      const QX_VERTEX_LIST_ENTRY* vle = qxObjectVertexList(object, mesh.vertexList);
+      const QX_PRIM_LIST_ENTRY* ple = qxObjectPrimList(object, mesh.primList);
+      if (state && (state[mesh.node] & QX_NODE_STATE_HIDDEN)) continue;
+      c->mesh = k;
+      c->meshRecord = &mesh;
+      c->node = mesh.node;
+      c->material = mesh.material;
+      c->materialEntry = qxObjectMaterial(object, mesh.material);
+      c->vertexList = mesh.vertexList;
+      c->vertexListEntry = vle;
+      c->primListEntry = ple;
+      c->pass = 0;
+      c->repeat = 0;
+      do {
+        if (meshHooks.resetWorld) meshHooks.resetWorld(c);
+        if (meshHooks.meshMatrix) meshHooks.meshMatrix(c);
+        if (meshHooks.vertexListSetup) meshHooks.vertexListSetup(c);
+        if (meshHooks.materialCallback && !meshHooks.materialCallback(c)) break;
+        if (vle->flags & kQxVertexListPlain) {
+          drawMesh(c, vle, ple);
+          c->prevMaterial = c->material;
+          c->prevVertexList = c->vertexList;
+        }
+      } while (c->repeat);
+    }
+  }
+}
+
+// ---- the framework's model slots ------------------------------------------------------
+
+void objectInfo(const QX_OBJECT* object, KY_OBJECT_INFO* out) {
+  out->nodeCount = object->nodeCount > 0 ? static_cast<uint32_t>(object->nodeCount) : 0u;
+  out->paletteCount = object->matrixCount > 0 ? static_cast<uint32_t>(object->matrixCount) : 0u;
+  out->flags = object->flags;
+  out->radius = object->sphereRadius;
+}
+
+// The rest walk on the calling thread's own stack. The executors give no
+// clip mode: their draws test no nodes against the view.
+void calcNodeMatrices(KY_MATRIX* palette, uint32_t* hidden, const QX_OBJECT* object, const KY_MATRIX* base) {
+  qxObjectCalcNodeMatrices(palette, hidden, object, base, kyMatrixStackOf(kyIsRenderThread(0)), 0);
+}
+
+}  // namespace
+
+void qxMeshHooksSet(const QX_MESH_HOOKS& hooks) { meshHooks = hooks; }
+const QX_MESH_HOOKS& qxMeshHooks() { return meshHooks; }
+
+void qxDrawObject(const QX_OBJECT* object, const QX_MATRIX* palette, const uint32_t* state, uint32_t passMask,
+                  uint32_t drawFlags, uint32_t userValue) {
+  drawObject(object, palette, state, passMask, drawFlags, userValue);
+}
+
+void qxDrawObject2(const QX_OBJECT* object, const QX_MATRIX* palette, const uint32_t* state, uint32_t passMask,
+                   uint32_t drawFlags, uint32_t userValue) {
+  drawObject(object, palette, state, passMask, drawFlags, userValue);
+}
+
+void qxDrawMeshStrips(const QX_VERTEX_LIST_ENTRY* vle, const QX_PRIM_LIST_ENTRY* ple) {
+  const QX_VERTEX_LIST* vl = vle->plain();
+  const QX_PRIM_LIST* pl = ple ? ple->list.get() : nullptr;
+  if (!vl || !pl) return;
+  PlVertexBuffer* vb = qxVertexListGetBuffer(vl);
+  PlIndexBuffer* ib = qxPrimListGetBuffer(pl);
+  if (!vb || !ib) return;
+  PlDevice* d = qxGetDevice();
+  plDeviceSetStreamSource(d, 0, vb, 0, vl->stride);
+  plDeviceSetIndices(d, ib);
+  const uint16_t* lengths = pl->stripLengths.get();
+  uint32_t start = 0;
+  for (uint32_t k = 0; k < pl->stripCount; ++k) {
+    const uint32_t n = lengths[k];
+    // Fewer than three indices make no triangle; n - 2 would wrap.
+    if (n >= 3) plDeviceDrawIndexedPrimitive(d, PL_PT_TRIANGLESTRIP, 0, 0, vl->count, start, n - 2);
+    start += n;
+  }
+  plDeviceSetIndices(d, nullptr);
+  plDeviceSetStreamSource(d, 0, nullptr, 0, 0);
+}
+
+const QX_MATERIAL_ENTRY* qxObjectMaterial(const QX_OBJECT* o, int i) {
+  return i >= 0 && i < o->materialCount ? o->materials.get() + i : nullptr;
+}
+const QX_VERTEX_LIST_ENTRY* qxObjectVertexList(const QX_OBJECT* o, int i) {
+  return i >= 0 && i < o->vertexListCount ? o->vertexLists.get() + i : nullptr;
+}
+const QX_PRIM_LIST_ENTRY* qxObjectPrimList(const QX_OBJECT* o, int i) {
+  return i >= 0 && i < o->primListCount ? o->primLists.get() + i : nullptr;
+}
+
+void qxObjectBackendFill(KY_DRAW_BACKEND* b) {
+  b->objectInfo = objectInfo;
+  b->calcNodeMatrices = calcNodeMatrices;
+  b->drawObject = qxDrawObject;
+}
