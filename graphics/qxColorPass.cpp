@@ -28,9 +28,10 @@ constexpr uint32_t kSeedFactor = 986956175u;
 // Strip seeds: subobject + strip x 10007 + mesh x 7.
 constexpr uint32_t kStripSeedStep = 10007;
 constexpr uint32_t kMeshSeedStep = 7;
-// 255 / 32767 rounded to single precision: a result of 32767 gives 254, so
-// the strip colours never reach full intensity.
-constexpr float kByteScale = 0.007782219909131527f;
+// 255 / 32767 rounded to single precision, widened for the product: it lies
+// just below the exact ratio, so a result of 32767 gives 254 and the strip
+// colours never reach full intensity.
+constexpr double kByteScale = static_cast<double>(0.007782219909131527f);
 
 // One strip declaration per skin kind: output stride and the bytes copied
 // from the front of each source vertex (position, then blend weights and
@@ -38,21 +39,22 @@ constexpr float kByteScale = 0.007782219909131527f;
 struct StripKind {
   uint32_t stride;
   uint32_t copied;
-  PlVertexElement elements[4];
+  PlVertexElement elements[5];  // the end marker included
 };
 // clang-format off
 const StripKind kStripKinds[3] = {
   {16, 12, {{0, 0, PL_DECLTYPE_FLOAT3, 0, PL_DECLUSAGE_POSITION, 0},
             {0, 12, PL_DECLTYPE_COLOR, 0, PL_DECLUSAGE_COLOR, 0},
-            PL_DECL_END, PL_DECL_END}},
+            PL_DECL_END, PL_DECL_END, PL_DECL_END}},
   {28, 24, {{0, 0, PL_DECLTYPE_FLOAT3, 0, PL_DECLUSAGE_POSITION, 0},
             {0, 12, PL_DECLTYPE_FLOAT3, 0, PL_DECLUSAGE_BLENDWEIGHT, 0},
             {0, 24, PL_DECLTYPE_COLOR, 0, PL_DECLUSAGE_COLOR, 0},
-            PL_DECL_END}},
+            PL_DECL_END, PL_DECL_END}},
   {32, 28, {{0, 0, PL_DECLTYPE_FLOAT3, 0, PL_DECLUSAGE_POSITION, 0},
             {0, 12, PL_DECLTYPE_FLOAT3, 0, PL_DECLUSAGE_BLENDWEIGHT, 0},
             {0, 24, PL_DECLTYPE_UBYTE4, 0, PL_DECLUSAGE_BLENDINDICES, 0},
-            {0, 28, PL_DECLTYPE_COLOR, 0, PL_DECLUSAGE_COLOR, 0}}},
+            {0, 28, PL_DECLTYPE_COLOR, 0, PL_DECLUSAGE_COLOR, 0},
+            PL_DECL_END}},
 };
 // clang-format on
 PlVertexDecl* stripDecls[3] = {};
@@ -89,9 +91,9 @@ void drawStripPiece(const StripKind& kind, const uint16_t* indices, uint32_t cou
 
 uint32_t randomColor() {
   // Blue, green, red, each the truncation of a scaled 15-bit result.
-  uint32_t b = static_cast<uint32_t>(static_cast<float>(kyRand()) * kByteScale);
-  uint32_t g = static_cast<uint32_t>(static_cast<float>(kyRand()) * kByteScale);
-  uint32_t r = static_cast<uint32_t>(static_cast<float>(kyRand()) * kByteScale);
+  uint32_t b = static_cast<uint32_t>(kyRand() * kByteScale);
+  uint32_t g = static_cast<uint32_t>(kyRand() * kByteScale);
+  uint32_t r = static_cast<uint32_t>(kyRand() * kByteScale);
   return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
@@ -232,8 +234,7 @@ void qxDrawPassStripColor(const QX_VERTEX_LIST_ENTRY* vle, const QX_PRIM_LIST_EN
                           int mode) {
   // Only strip lists that got an index buffer are drawn.
   if (!ple || !(ple->flags & kQxPrimListBuffered)) return;
-  // (The primitive drawer names its list primitive QX_PRIM_LIST too.)
-  const struct QX_PRIM_LIST* pl = ple->list.get();
+  const QX_PRIM_LIST* pl = ple->list.get();
   const QX_VERTEX_LIST* vl =
       vle && (vle->flags & kQxVertexListPlain) && !(vle->flags & kQxVertexListStreams) ? vle->plain() : nullptr;
   if (!pl || !vl) return;
