@@ -210,6 +210,27 @@ TEST_F(QxColorPassTest, StripPassSkipsMeshesWithoutAnIndexBuffer) {
   EXPECT_TRUE(draws().empty());
 }
 
+TEST_F(QxColorPassTest, MeshSelectionBindsItsShadersAgainAfterAFlatSelection) {
+  FixtureObject d{.materials = {{}}, .vertexLists = {lineOfVertices(4)}, .primLists = {{.strips = {run(0, 4)}}}};
+  d.subobjects = {{.meshes = {{}}}};
+  MeshFixture f(d);
+  prepare(f);
+  ASSERT_GE(qxShaderRequestObject(f.object(), 0, 0), 0);
+  ASSERT_EQ(compileAll(), 0);
+  qxDrawObject(f.object(), nullptr, nullptr, kQxPassAll, 0, 0);
+  const QX_SHADER_ENTRY* mesh = qxShaderCurrent();
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mirror().vertexShader.handle, plResourceHandle(mesh->vertexShader));
+
+  // A flat draw of the same mesh (as the vector lines do), then the mesh's
+  // own selection with an unchanged key and material.
+  const float white[4] = {1, 1, 1, 1};
+  qxShaderSelectFlat(&qxDrawContext, white, 0, 0);
+  EXPECT_NE(mirror().vertexShader.handle, plResourceHandle(mesh->vertexShader));
+  qxShaderSelectMesh(&qxDrawContext, 0);
+  EXPECT_EQ(mirror().vertexShader.handle, plResourceHandle(mesh->vertexShader));
+}
+
 int setups = 0;
 int32_t countingSetup(QX_DRAW_CONTEXT* c) {
   ++setups;

@@ -165,6 +165,24 @@ TEST_F(QxMeshSetupTest, SharedBlocksOfDifferentMaterialsAreSentOnce) {
   EXPECT_EQ(rs(PL_RS_CULLMODE), PL_CULL_CCW);
 }
 
+TEST_F(QxMeshSetupTest, MaterialWithoutColourOrLogicBlockDrawsWithDefaultsAndKeepsTheBlend) {
+  // The file format allows both slots to be empty.
+  FixtureMaterial a{.colors = colors(0.2f)};
+  a.logic.flags = kQxLogicBlend;
+  a.logic.srcBlend = PL_BLEND_SRCALPHA;
+  FixtureMaterial b{.headerFlags = kQxMatDoubleSided, .hasColors = false, .hasLogic = false};
+  MeshFixture f(oneMesh({a, b}));
+  QX_DRAW_CONTEXT& c = at(f, 0, 0);
+  c.prevMaterial = -1;
+  setup(c);
+  setup(at(f, 0, 1));
+  EXPECT_EQ(rs(PL_RS_CULLMODE), PL_CULL_NONE);        // its header was applied
+  EXPECT_EQ(rs(PL_RS_SRCBLEND), PL_BLEND_SRCALPHA);   // no logic: the blend in force stays
+  QX_MATERIAL_UPLOAD u = upload();
+  EXPECT_FLOAT_EQ(u.diffuse[0], 0.0f);  // no colours: the defaults
+  EXPECT_FLOAT_EQ(u.diffuse[3], 1.0f);
+}
+
 // ---- Header states ------------------------------------------------------------------------
 
 TEST_F(QxMeshSetupTest, CullDepthWriteAndColourWriteTable) {

@@ -68,11 +68,11 @@ MeshFixture::MeshFixture(const FixtureObject& d) {
     const uint32_t header = l.reserve(32);
     l.at<QX_MATERIAL_ENTRY>(entries + 8 * i)->flags = m.entryFlags;
     l.link(entries + 8 * static_cast<uint32_t>(i) + 4, header);
-    uint32_t colors = m.colorsOf >= 0 ? colorsAt[m.colorsOf] : l.add(&m.colors, sizeof m.colors);
+    uint32_t colors = m.colorsOf >= 0 ? colorsAt[m.colorsOf] : m.hasColors ? l.add(&m.colors, sizeof m.colors) : 0;
     uint32_t logic = m.logicOf >= 0 ? logicAt[m.logicOf] : m.hasLogic ? l.add(&m.logic, sizeof m.logic) : 0;
     colorsAt.push_back(colors);
     logicAt.push_back(logic);
-    l.link(header + 8, colors);
+    if (colors) l.link(header + 8, colors);
     if (logic) l.link(header + 12, logic);
     uint32_t kinds = 0;
     const uint32_t tex = l.reserve(64 * static_cast<uint32_t>(m.textures.size()));

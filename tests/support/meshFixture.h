@@ -25,6 +25,7 @@ struct FixtureTexture {
 struct FixtureMaterial {
   uint32_t entryFlags = 0x10000000;  // drawn with the shader system
   uint32_t headerFlags = 0;
+  bool hasColors = true;
   QX_COLOR_BLOCK colors{};
   // Share the colour block (logic block) of an earlier material instead.
   int colorsOf = -1;
