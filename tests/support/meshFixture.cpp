@@ -14,7 +14,7 @@ class Layout {
   uint32_t add(const void* src, uint32_t n) {
     uint32_t at = static_cast<uint32_t>(bytes_.size());
     bytes_.resize(at + ((n + 3) & ~3u), 0);
-    if (src) std::memcpy(bytes_.data() + at, src, n);
+    if (src && n) std::memcpy(bytes_.data() + at, src, n);
     return at;
   }
   uint32_t reserve(uint32_t n) { return add(nullptr, n); }
@@ -100,7 +100,8 @@ MeshFixture::MeshFixture(const FixtureObject& d) {
     l.at<QX_VERTEX_LIST_ENTRY>(vlists + 8 * i)->flags = v.entryFlags;
     l.link(vlists + 8 * static_cast<uint32_t>(i) + 4, list);
     std::vector<uint8_t> data(size_t{v.stride} * v.vertexCount, 0);
-    std::memcpy(data.data(), v.vertices.data(), std::min(data.size(), v.vertices.size()));
+    if (!data.empty() && !v.vertices.empty())
+      std::memcpy(data.data(), v.vertices.data(), std::min(data.size(), v.vertices.size()));
     const uint32_t at = data.empty() ? 0 : l.add(data.data(), static_cast<uint32_t>(data.size()));
     const uint32_t bones = v.bones.empty() ? 0 : l.add(v.bones.data(), 4 * static_cast<uint32_t>(v.bones.size()));
     auto* r = l.at<QX_VERTEX_LIST>(list);
