@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/kyDebug.h"
+#include "framework/kyTxb.h"
 #include "platform/plRegion.h"
 
 namespace {
@@ -123,6 +124,7 @@ struct Relocator {
 // The kinds the framework relocates from the start.
 constexpr Relocator kStartRelocators[] = {
     {kyArchiveRelocateAll, {'K', 'Y', 'B'}},
+    {kyTexBundleRelocate, {'T', 'X', 'B'}},
 };
 
 struct RelocTable {

@@ -12,6 +12,7 @@
 #include "framework/kyInput.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyMatrixStack.h"
+#include "framework/kyModel.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
 #include "framework/kyRenderTarget.h"
@@ -20,11 +21,13 @@
 #include "framework/kySound.h"
 #include "framework/kyStopwatch.h"
 #include "framework/kyTask.h"
+#include "framework/kyTexList.h"
 #include "framework/kyTimer.h"
 #include "framework/kyWindow.h"
 #include "graphics/qxDebugText.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxLight.h"
+#include "graphics/qxModelLink.h"
 #include "graphics/qxRenderBackend.h"
 #include "graphics/qxShaderCacheLink.h"
 #include "graphics/qxShaderTable.h"
@@ -104,6 +107,10 @@ void installDeviceHooks() {
   // The shader archive's render request and the permutation table behind it.
   kyShaderCacheInstall();
   qxShaderCacheLinkInstall();
+  // The model and texture requests and the library's records behind them.
+  kyModelRequestsInstall();
+  kyTexListRequestsInstall();
+  qxModelLinkInstall();
 }
 
 void stopRenderThread() {

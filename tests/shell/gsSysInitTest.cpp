@@ -10,6 +10,7 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyArchive.h"
+#include "framework/kyTxb.h"
 #include "framework/kyDraw.h"
 #include "framework/kyFile.h"
 #include "framework/kyHeap_local.h"
@@ -297,10 +298,12 @@ TEST_F(SysInit, BuiltInArchiveMembersAreFoundByNameAfterStepOne) {
   EXPECT_EQ(std::memcmp(dds, "DDS ", 4), 0);
   EXPECT_EQ(e->width, 4);
   EXPECT_EQ(e->height, 4);
-  const uint8_t* txb = static_cast<const uint8_t*>(kyArchiveFindExt(a, "TXB", nullptr, nullptr));
+  // The bundle is relocated with its archive.
+  const auto* txb = static_cast<const KY_TXB*>(kyArchiveFindExt(a, "TXB", nullptr, nullptr));
   ASSERT_NE(txb, nullptr);
-  EXPECT_EQ(std::memcmp(txb + 1, "TXB", 3), 0);
-  EXPECT_EQ(txb[11], 4);  // big-endian texture count
+  EXPECT_EQ(txb->mark, '!');
+  ASSERT_EQ(kyTexBundleCount(txb), 4);
+  EXPECT_STREQ(kyTexBundleList(txb)->entries.get()[0].name.get(), "WIN_A_00.DDS");
 }
 
 TEST_F(SysInit, StepOneRegistersTheLayoutAndAsgTags) {
