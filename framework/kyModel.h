@@ -58,8 +58,10 @@ void kyModelRequestsInstall();
 // cleared afterwards) and finds its model object (the last "QZOB" chunk) and
 // texture-name list (the last "QZTL" chunk, names upper-cased). Either output
 // may be null; an absent chunk gives null. Returns 1, or -1 when the file is
-// refused (both outputs null; a refused file is left unchanged). The file
-// must be 4-byte aligned inside the data region.
+// refused (both outputs null). Faults of the container are found before
+// relocation changes a byte; a texture list or model object found unsound
+// after it is refused by every later parse as well. The file must be 4-byte
+// aligned inside the data region.
 int kyModelParse(void* file, uint32_t size, QX_OBJECT** object, KY_TEX_NAMES** texNames);
 
 // Parses the file and queues the model's creation (kyModelCreate). With a

@@ -13,7 +13,10 @@ std::vector<uint8_t> gbixWrite(const GbixHeader& image, const std::vector<uint8_
   w.u16(image.height);  // 30
   w.zeros(14);
   w.u16(image.levelWord);  // 46
-  w.zeros(16);
+  w.zeros(4);
+  w.u32(image.dataWord);  // 52
+  w.zeros(8);
+  if (image.dataWord == 0) w.zeros(2048 - 64);
   w.raw(texels.data(), texels.size());
   return w.bytes;
 }

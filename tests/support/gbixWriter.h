@@ -12,9 +12,12 @@ struct GbixHeader {
   uint16_t width = 4;
   uint16_t height = 4;
   uint16_t levelWord = 0;  // word at 46; bits 0-3 the level count
+  // Word at 52: not 0, the texels follow the header; 0, they start 2048 bytes
+  // into the image (the writer pads with zeros up to there).
+  uint32_t dataWord = 1;
 };
 
-// The 64-byte header followed by the texels, one buffer.
+// The 64-byte header followed by the texels (at 64 or 2048), one buffer.
 std::vector<uint8_t> gbixWrite(const GbixHeader& header, const std::vector<uint8_t>& texels = {});
 
 // Bytes per texel of the pixel formats the tests use (8, 16 or 32 bits);
