@@ -127,6 +127,8 @@ void BM_WalkAndDraw(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * kRepeats * kNodes);
   st.counters["draws"] = static_cast<double>(plDeviceRecord(s.device).unrecordedDraws);
+  // Permutations built: the meshes draw with their own shaders, not the fallback.
+  st.counters["built"] = static_cast<double>(qxShaderBuiltCount());
 }
 BENCHMARK(BM_WalkAndDraw)->Unit(benchmark::kMillisecond);
 
