@@ -18,7 +18,7 @@
 #include "graphics/qxShaderMesh.h"
 #include "graphics/qxShaderTable.h"
 #include "platform/plDeviceRecord.h"
-#include "tests/support/modelObjectWriter.h"
+#include "tests/support/modelRecordWriter.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ constexpr int kRepeats = 1000;
 constexpr uint32_t kFormat = 0x7403;  // position, float3 weights, indices, normal
 constexpr uint32_t kStride = 40;
 
-ModelDesc skinnedModel() {
-  ModelDesc d;
+RecordObjectDesc skinnedModel() {
+  RecordObjectDesc d;
   d.radius = 10;
   for (int i = 0; i < kNodes; ++i) {
     const int16_t parent = i == 0 ? -1 : static_cast<int16_t>(i < 10 ? i - 1 : i / 10);
@@ -40,15 +40,15 @@ ModelDesc skinnedModel() {
   }
   for (int k = 0; k < 4; ++k) d.materials.push_back({});
   for (int k = 0; k < kMeshes; ++k) {
-    ModelVertexListDesc v{.format = kFormat, .stride = kStride, .count = 64};
+    RecordVertexListDesc v{.format = kFormat, .stride = kStride, .count = 64};
     for (int b = 0; b < kBones; ++b) v.bones.push_back((k * 4 + b) % kNodes);
     d.vertexLists.push_back(v);
   }
-  ModelPrimListDesc p;
+  RecordPrimListDesc p;
   p.strips = {32, 32};
   for (int i = 0; i < 64; ++i) p.indices.push_back(static_cast<uint16_t>(i));
   d.primLists.push_back(p);
-  ModelSubobjectDesc s{.passBits = 0x101};
+  RecordSubobjectDesc s{.passBits = 0x101};
   for (int k = 0; k < kMeshes; ++k) s.meshes.push_back({.node = k * 4, .slot = -1, .material = k % 4, .vertexList = k});
   d.subobjects.push_back(s);
   return d;
@@ -87,7 +87,7 @@ struct ObjectSetUp {
     qxShaderReleaseAll();
     plDeviceRelease(device);
   }
-  ModelObjectBlock model;
+  ModelRecordBlock model;
   PlDevice* device = nullptr;
   std::vector<uint64_t> table;
   QX_MATRIX levels[32];
@@ -127,6 +127,8 @@ void BM_WalkAndDraw(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * kRepeats * kNodes);
   st.counters["draws"] = static_cast<double>(plDeviceRecord(s.device).unrecordedDraws);
+  // Permutations built: the meshes draw with their own shaders, not the fallback.
+  st.counters["built"] = static_cast<double>(qxShaderBuiltCount());
 }
 BENCHMARK(BM_WalkAndDraw)->Unit(benchmark::kMillisecond);
 

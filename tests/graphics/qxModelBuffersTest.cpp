@@ -8,7 +8,7 @@
 #include "graphics/qxVertexFormat.h"
 #include "platform/plRegion.h"
 #include "qxTestDevice.h"
-#include "tests/support/modelObjectWriter.h"
+#include "tests/support/modelRecordWriter.h"
 
 namespace {
 
@@ -16,11 +16,11 @@ using QxModelBuffers = QxDeviceTest;
 
 // List 0 rigid (position, normal), list 1 skinned with the same stride, list
 // 2 rigid with list 0's format; two materials.
-ModelDesc buffersModel() {
-  ModelDesc d;
+RecordObjectDesc buffersModel() {
+  RecordObjectDesc d;
   d.nodes = {{.matrix = 0}, {.matrix = 1, .parent = 0}};
   d.materials = {{}, {}};
-  d.vertexLists = {{.format = 0x3, .stride = 24, .count = 3, .data = modelPositions({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, 24)},
+  d.vertexLists = {{.format = 0x3, .stride = 24, .count = 3, .data = recordPositions({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, 24)},
                    {.format = 0x7403, .stride = 40, .count = 3, .bones = {0, 1}},
                    {.format = 0x3, .stride = 24, .count = 3}};
   d.primLists = {{.strips = {3}, .indices = {0, 1, 2}}};
@@ -29,7 +29,7 @@ ModelDesc buffersModel() {
 }
 
 TEST_F(QxModelBuffers, CopyRedirectsEverySlotAndMakesTheDeviceObjects) {
-  ModelObjectBlock m(buffersModel());
+  ModelRecordBlock m(buffersModel());
   // Material 1 shares material 0's colour block.
   m.object()->materials.get()[1].header->colors = m.object()->materials.get()[0].header->colors;
   const uint32_t size = qxObjectPrepareSize(m.object(), 0);
@@ -78,7 +78,7 @@ TEST_F(QxModelBuffers, CopyRedirectsEverySlotAndMakesTheDeviceObjects) {
 }
 
 TEST_F(QxModelBuffers, PreparationFlags) {
-  ModelObjectBlock m(buffersModel());
+  ModelRecordBlock m(buffersModel());
   struct Case {
     const char* name;
     uint32_t flags;

@@ -4,7 +4,7 @@
 #include "graphics/qxCamera.h"
 #include "graphics/qxObject.h"
 #include "qxTestDevice.h"
-#include "tests/support/modelObjectWriter.h"
+#include "tests/support/modelRecordWriter.h"
 
 namespace {
 
@@ -66,11 +66,11 @@ TEST_F(QxObjectClip, SphereResultsAndTheObjectTest) {
     else
       perspective();
     EXPECT_EQ(qxClipSphere(&c.centre, c.radius, &id), c.sphere) << c.name;
-    ModelDesc d;
+    RecordObjectDesc d;
     d.centre[0] = c.centre.x, d.centre[1] = c.centre.y, d.centre[2] = c.centre.z;
     d.radius = c.radius;
     d.nodes = {{.matrix = 0}};
-    ModelObjectBlock m(d);
+    ModelRecordBlock m(d);
     EXPECT_EQ(qxObjectClipCheck(m.object(), nullptr), c.object) << c.name;
   }
 }
@@ -78,11 +78,11 @@ TEST_F(QxObjectClip, SphereResultsAndTheObjectTest) {
 TEST_F(QxObjectClip, ObjectTestUsesTheRootPlacementAndScaleBound) {
   // The root moves the sphere 200 to the right (outside); without the
   // translation step it is inside. A base scale of 50 makes the radius reach in.
-  ModelDesc d;
+  RecordObjectDesc d;
   d.centre[2] = -100;
   d.radius = 1;
   d.nodes = {{.matrix = 0, .t = {200, 0, 0}}};
-  ModelObjectBlock m(d);
+  ModelRecordBlock m(d);
   EXPECT_EQ(qxObjectClipCheck(m.object(), nullptr), 1);
   m.nodes()[0].flags = QX_NODE_NO_TRANSLATE;
   EXPECT_EQ(qxObjectClipCheck(m.object(), nullptr), 2);
@@ -119,7 +119,7 @@ TEST_F(QxObjectClip, BoxExtentFollowsTheAxes) {
 // Root 0 (no slot unless asked), node 1 in view at (0, 0, -100), node 2 out
 // of view at (400, 0, -100) with its child 3 in view again.
 struct ClipTree {
-  ModelDesc d;
+  RecordObjectDesc d;
   ClipTree() {
     d.nodes = {{.matrix = -1, .radius = 1},
                {.matrix = 0, .parent = 0, .t = {0, 0, -100}, .radius = 1},
@@ -128,7 +128,7 @@ struct ClipTree {
   }
 };
 
-std::vector<uint32_t> walkStates(const ModelObjectBlock& m, uint32_t clipMode) {
+std::vector<uint32_t> walkStates(const ModelRecordBlock& m, uint32_t clipMode) {
   QX_MATRIX levels[8], palette[4];
   QX_MATRIX_STACK st;
   qxMatrixStackInit(&st, levels, 8);
@@ -158,7 +158,7 @@ TEST_F(QxObjectClip, ClipModes) {
     ClipTree t;
     t.d.nodes[2].flags = c.node2Flags;
     t.d.nodes[0].matrix = c.rootMatrix;
-    ModelObjectBlock m(t.d);
+    ModelRecordBlock m(t.d);
     EXPECT_EQ(walkStates(m, c.clipMode), c.want) << c.name;
   }
   // A hidden-subtree node whose subtree lies in view still hides it.
@@ -166,7 +166,7 @@ TEST_F(QxObjectClip, ClipModes) {
   t.d.nodes[2].t[0] = 0;
   t.d.nodes[3].t[0] = 0;
   t.d.nodes[2].flags = QX_NODE_HIDE_SUBTREE;
-  ModelObjectBlock m(t.d);
+  ModelRecordBlock m(t.d);
   EXPECT_EQ(walkStates(m, 1), (std::vector<uint32_t>{0, 2, 1, 1}));
 }
 
@@ -174,10 +174,10 @@ TEST_F(QxObjectClip, RadiusScaleBoxAndSphereChoice) {
   // The root scales by 1/100, its child by 100 again: with the root bound the
   // child's radius of 150 shrinks to 1.5 (inside), with its own bound it
   // stays 150 and crosses the near plane.
-  ModelDesc d;
+  RecordObjectDesc d;
   d.nodes = {{.matrix = 0, .s = {0.01f, 0.01f, 0.01f}},
              {.matrix = 1, .parent = 0, .t = {0, 0, -10000}, .s = {100, 100, 100}, .radius = 150}};
-  ModelObjectBlock m(d);
+  ModelRecordBlock m(d);
   EXPECT_EQ(walkStates(m, 1)[1], QX_CLIP_INSIDE);
   EXPECT_EQ(walkStates(m, 1 | QX_CLIPMODE_NODE_SCALE)[1], QX_CLIP_NEAR);
   // Radius 0 tests as 0 even out of view.
@@ -187,10 +187,10 @@ TEST_F(QxObjectClip, RadiusScaleBoxAndSphereChoice) {
 
   // A node with a box long along x, placed right of the view: its sphere
   // (radius 1) is outside, its box reaches in.
-  ModelDesc b;
+  RecordObjectDesc b;
   b.nodes = {{.matrix = 0}, {.flags = QX_NODE_HAS_BOX, .matrix = 1, .parent = 0, .t = {190, 0, -100},
                              .radius = 1, .box = {100, 1, 1}}};
-  ModelObjectBlock bm(b);
+  ModelRecordBlock bm(b);
   EXPECT_EQ(walkStates(bm, 1)[1], 0u);
   EXPECT_EQ(walkStates(bm, 1 | QX_CLIPMODE_NO_BOX)[1], 0x11u);
   bm.nodes()[1].flags |= QX_NODE_SPHERE_ONLY;

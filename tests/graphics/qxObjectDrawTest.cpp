@@ -16,7 +16,7 @@
 #include "graphics/qxVertexFormat.h"
 #include "platform/plRegion.h"
 #include "qxShaderTestSupport.h"
-#include "tests/support/modelObjectWriter.h"
+#include "tests/support/modelRecordWriter.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ constexpr uint32_t kFormat = QX_VF_POSITION | QX_VF_NORMAL;
 constexpr uint32_t kStride = 24;
 
 std::vector<uint8_t> quadVertices() {
-  std::vector<uint8_t> v = modelPositions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}}, kStride);
+  std::vector<uint8_t> v = recordPositions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}}, kStride);
   const float normal[3] = {0, 0, 1};
   for (size_t i = 0; i < 6; ++i) std::memcpy(v.data() + i * kStride + 12, normal, 12);
   return v;
@@ -61,8 +61,8 @@ std::vector<uint8_t> quadVertices() {
 // Subobject 0 (pass bits 0x101): meshes on nodes 0 and 1. Subobject 1
 // (0x102, translucent pass): one mesh. Subobject 2 (0x001): one mesh that no
 // mask draws. Vertex list 1 is not drawable.
-ModelDesc routingModel() {
-  ModelDesc d;
+RecordObjectDesc routingModel() {
+  RecordObjectDesc d;
   d.nodes = {{.matrix = 0}, {.matrix = 1, .parent = 0, .t = {0, 0, -5}}};
   QX_COLOR_BLOCK red{0, {0.2f, 0.2f, 0.2f, 1}, {1, 0, 0}, 0.5f, {0, 0, 0}, 1, {0, 0, 0}, 1, 1, 0};
   d.materials = {{}, {.colors = red}};
@@ -103,7 +103,7 @@ class QxObjectDraw : public QxShaderTest {
 };
 
 TEST_F(QxObjectDraw, RoutingByPassMaskHideStateAndCallback) {
-  ModelObjectBlock m(routingModel());
+  ModelRecordBlock m(routingModel());
   ASSERT_EQ(qxObjectValidate(m.object(), m.block(), m.size(), nullptr), 0);
   qxObjectPrepare(m.object(), m.object(), 0);
   QX_MATRIX palette[2];
@@ -173,7 +173,7 @@ TEST_F(QxObjectDraw, RoutingByPassMaskHideStateAndCallback) {
 }
 
 TEST_F(QxObjectDraw, MeshesDrawnWithThePermutationTheirMaterialSelects) {
-  ModelObjectBlock m(routingModel());
+  ModelRecordBlock m(routingModel());
   // A copy prepared with its device objects, as the model requests make it.
   const uint32_t size = qxObjectPrepareSize(m.object(), 0);
   ASSERT_EQ(qxObjectPrepare(nullptr, m.object(), 0), size);
@@ -276,9 +276,9 @@ TEST_F(QxObjectDraw, MeshesDrawnWithThePermutationTheirMaterialSelects) {
 
 TEST_F(QxObjectDraw, VectorLinesAlongNormals) {
   makeRing(4096);
-  ModelDesc d = routingModel();
+  RecordObjectDesc d = routingModel();
   d.subobjects = {{.passBits = 0x101, .meshes = {{.node = 0}}}};
-  ModelObjectBlock m(d);
+  ModelRecordBlock m(d);
   qxObjectPrepare(m.object(), m.object(), 0);
   QX_MATRIX palette[2];
   qxMatrixIdentity(&palette[0]);

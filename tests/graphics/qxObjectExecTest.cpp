@@ -13,7 +13,7 @@
 #include "graphics/qxObject.h"
 #include "graphics/qxRenderBackend.h"
 #include "qxTestDevice.h"
-#include "tests/support/modelObjectWriter.h"
+#include "tests/support/modelRecordWriter.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ class QxObjectExec : public QxDeviceTest {
   }
 };
 
-ModelDesc twoPassModel(uint32_t flags) {
-  ModelDesc d;
+RecordObjectDesc twoPassModel(uint32_t flags) {
+  RecordObjectDesc d;
   d.flags = flags;
   d.radius = 2;
   d.nodes = {{.matrix = 0}, {.matrix = 1, .parent = 0, .t = {1, 0, 0}}};
@@ -66,7 +66,7 @@ TEST_F(QxObjectExec, TranslucentObjectsDrawTheirSortedPassLater) {
     SCOPED_TRACE(flags);
     seen.clear();
     palettes.clear();
-    ModelObjectBlock m(twoPassModel(flags));
+    ModelRecordBlock m(twoPassModel(flags));
     KY_MODEL_DRAW block{};
     block.object = m.object();
     block.rest.depthFactor = 1;

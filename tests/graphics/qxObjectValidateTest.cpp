@@ -6,14 +6,14 @@
 #include <string>
 
 #include "graphics/qxObject.h"
-#include "tests/support/modelObjectWriter.h"
+#include "tests/support/modelRecordWriter.h"
 
 namespace {
 
 // Three nodes (root with two children), one skinned list of four vertices
 // with two bones, one strip list, one mesh.
-ModelDesc soundModel() {
-  ModelDesc d;
+RecordObjectDesc soundModel() {
+  RecordObjectDesc d;
   d.nodes = {{.matrix = 0}, {.matrix = 1, .parent = 0}, {.matrix = 2, .parent = 0}};
   d.materials = {{}};
   d.vertexLists = {{.format = 0x7001, .stride = 24, .count = 4, .bones = {0, 2}}};
@@ -23,7 +23,7 @@ ModelDesc soundModel() {
 }
 
 TEST(QxObjectValidate, SoundObjectPasses) {
-  ModelObjectBlock m(soundModel());
+  ModelRecordBlock m(soundModel());
   const char* why = "unset";
   EXPECT_EQ(qxObjectValidate(m.object(), m.block(), m.size(), &why), 0);
   EXPECT_EQ(why, nullptr);
@@ -70,7 +70,7 @@ TEST(QxObjectValidate, CorruptionsAreRefused) {
       {"slot before the file", [&](QX_OBJECT* o) { o->materials.pos -= 4096; }, "outside"},
   };
   for (const Case& c : cases) {
-    ModelObjectBlock m(soundModel());
+    ModelRecordBlock m(soundModel());
     c.corrupt(m.object());
     const char* why = nullptr;
     EXPECT_EQ(qxObjectValidate(m.object(), m.block(), m.size(), &why), -1) << c.name;
@@ -81,11 +81,11 @@ TEST(QxObjectValidate, CorruptionsAreRefused) {
 
 TEST(QxObjectValidate, TreeDepthIsBounded) {
   auto chain = [](int n) {
-    ModelDesc d;
+    RecordObjectDesc d;
     for (int i = 0; i < n; ++i) d.nodes.push_back({.matrix = -1, .parent = static_cast<int16_t>(i - 1)});
     return d;
   };
-  ModelObjectBlock ok(chain(kQxNodeDepthMax)), deep(chain(kQxNodeDepthMax + 1));
+  ModelRecordBlock ok(chain(kQxNodeDepthMax)), deep(chain(kQxNodeDepthMax + 1));
   EXPECT_EQ(qxObjectValidate(ok.object(), ok.block(), ok.size(), nullptr), 0);
   const char* why = nullptr;
   EXPECT_EQ(qxObjectValidate(deep.object(), deep.block(), deep.size(), &why), -1);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graphics/qxObject.h"
-#include "tests/support/modelObjectWriter.h"
+#include "tests/support/modelRecordWriter.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ struct Stack {
 };
 
 // The root (node 0) of every case: placed and scaled, so children inherit both.
-const ModelNodeDesc kRoot = {.matrix = 0, .t = {5, -2, 1}, .r = {0x1000, 0, 0}, .s = {2, 2, 2}};
+const RecordNodeDesc kRoot = {.matrix = 0, .t = {5, -2, 1}, .r = {0x1000, 0, 0}, .s = {2, 2, 2}};
 
 // The child's rest values in every case, and the parts left out by the flags.
 const float T[3] = {1, 2, 3};
@@ -124,12 +124,12 @@ TEST(QxObjectWalk, NodeMatrixWithEachFlagAndRotationOrder) {
        }},
   };
   for (const Case& c : cases) {
-    ModelDesc d;
-    ModelNodeDesc child = {.flags = c.flags, .matrix = 1, .parent = 0, .t = {T[0], T[1], T[2]},
+    RecordObjectDesc d;
+    RecordNodeDesc child = {.flags = c.flags, .matrix = 1, .parent = 0, .t = {T[0], T[1], T[2]},
                            .r = {R[0], R[1], R[2]}, .s = {S[0], S[1], S[2]}};
     child.inverseBind.assign(inverseBind.m, inverseBind.m + 16);
     d.nodes = {kRoot, child};
-    ModelObjectBlock m(d);
+    ModelRecordBlock m(d);
     QX_MATRIX palette[2];
     uint32_t state[2] = {};
     Stack st;
@@ -146,7 +146,7 @@ TEST(QxObjectWalk, NodeMatrixWithEachFlagAndRotationOrder) {
 TEST(QxObjectWalk, ParentsFirstSiblingsInOrderAndNodesWithoutSlots) {
   // 0 with children 1, 2, 3; 1 with children 5, 6; node 4 a second root
   // (a sibling of 0).
-  ModelDesc d;
+  RecordObjectDesc d;
   d.nodes = {{.matrix = 0, .t = {1, 0, 0}},
              {.matrix = -1, .parent = 0, .t = {0, 1, 0}},
              {.matrix = 1, .parent = 0},
@@ -154,7 +154,7 @@ TEST(QxObjectWalk, ParentsFirstSiblingsInOrderAndNodesWithoutSlots) {
              {.matrix = 3},
              {.matrix = 4, .parent = 1, .t = {0, 0, 1}},
              {.matrix = 5, .parent = 1}};
-  ModelObjectBlock m(d);
+  ModelRecordBlock m(d);
   static std::vector<int> order;
   order.clear();
   QX_NODE_STEP record = [](QX_WALK_CONTEXT* w, int i, QX_MATRIX* mat) {
@@ -180,10 +180,10 @@ TEST(QxObjectWalk, ParentsFirstSiblingsInOrderAndNodesWithoutSlots) {
 TEST(QxObjectWalk, FullStackIgnoresPushesAndDeeperNodesUseTheDeepestLevel) {
   // A chain of five nodes, each one unit further along x, on a stack of
   // three levels: two pushes fit, the rest are ignored.
-  ModelDesc d;
+  RecordObjectDesc d;
   for (int i = 0; i < 5; ++i)
     d.nodes.push_back({.matrix = static_cast<int16_t>(i), .parent = static_cast<int16_t>(i - 1), .t = {1, 0, 0}});
-  ModelObjectBlock m(d);
+  ModelRecordBlock m(d);
   QX_MATRIX palette[5];
   Stack st(3);
   qxObjectCalcNodeMatrices(palette, nullptr, m.object(), nullptr, &st.s, 0);
@@ -214,8 +214,8 @@ TEST(QxObjectWalk, FullStackIgnoresPushesAndDeeperNodesUseTheDeepestLevel) {
 
 // A skinned-looking tree of n nodes: a spine with short branches, each node
 // turned a little, so walks produce distinct matrices per node.
-ModelDesc bigTree(int n, float offset) {
-  ModelDesc d;
+RecordObjectDesc bigTree(int n, float offset) {
+  RecordObjectDesc d;
   for (int i = 0; i < n; ++i) {
     const int16_t parent = i == 0 ? -1 : static_cast<int16_t>(i % 3 == 0 ? i / 3 : i - 1);
     d.nodes.push_back({.flags = static_cast<uint32_t>((i % 3) << 8), .matrix = static_cast<int16_t>(i),
@@ -225,7 +225,7 @@ ModelDesc bigTree(int n, float offset) {
 }
 
 TEST(QxObjectWalk, TwoThreadsWalkTwoObjectsAtOnce) {
-  ModelObjectBlock a(bigTree(60, 1.0f)), b(bigTree(60, -2.0f));
+  ModelRecordBlock a(bigTree(60, 1.0f)), b(bigTree(60, -2.0f));
   // What each walk gives on its own.
   std::vector<QX_MATRIX> wantA(60), wantB(60);
   {
@@ -235,7 +235,7 @@ TEST(QxObjectWalk, TwoThreadsWalkTwoObjectsAtOnce) {
   }
   std::atomic<int> ready{0};
   std::atomic<int> mismatches{0};
-  auto run = [&](const ModelObjectBlock* m, const std::vector<QX_MATRIX>* want) {
+  auto run = [&](const ModelRecordBlock* m, const std::vector<QX_MATRIX>* want) {
     Stack st;
     std::vector<QX_MATRIX> palette(60);
     ready.fetch_add(1);

@@ -2,11 +2,12 @@
 // and relocated: the 88-byte object header, its material entries and blocks,
 // vertex and primitive lists, nodes, subobjects and meshes, every slot holding
 // a data-region position. For tests of the node walks, validation and
-// drawing that need records without a model container around them.
+// drawing that need records without a model container around them (the
+// container itself is written by tests/support/modelWriter.h).
 //
-//   ModelDesc d;
+//   RecordObjectDesc d;
 //   d.nodes = {{.matrix = 0}, {.matrix = 1, .parent = 0, .t = {1, 0, 0}}};
-//   ModelObjectBlock m(d);  // child and sibling links made from the parents
+//   ModelRecordBlock m(d);  // child and sibling links made from the parents
 //   qxObjectCalcNodeMatrices(palette, state, m.object(), nullptr, &stack, 0);
 #pragma once
 #include <cstddef>
@@ -16,7 +17,7 @@
 
 #include "graphics/qxModelFormat.h"
 
-struct ModelNodeDesc {
+struct RecordNodeDesc {
   uint32_t flags = 0;
   int16_t matrix = -1;
   int16_t parent = -1;
@@ -30,7 +31,7 @@ struct ModelNodeDesc {
   std::vector<float> inverseBind{};
 };
 
-struct ModelMaterialDesc {
+struct RecordMaterialDesc {
   uint32_t entryFlags = 0x10000000;
   uint32_t headerFlags = 0;
   QX_COLOR_BLOCK colors{0, {0.1f, 0.1f, 0.1f, 1}, {1, 1, 1}, 1, {0, 0, 0}, 1, {0, 0, 0}, 1, 1, 0};
@@ -47,7 +48,7 @@ struct ModelMaterialDesc {
   uint32_t userProfile = 0;
 };
 
-struct ModelVertexListDesc {
+struct RecordVertexListDesc {
   uint32_t entryFlags = 0x1;  // plain, drawable
   uint32_t format = 0x1;
   uint32_t stride = 12;
@@ -57,13 +58,13 @@ struct ModelVertexListDesc {
   uint32_t listFlags = 0;
 };
 
-struct ModelPrimListDesc {
+struct RecordPrimListDesc {
   uint32_t entryFlags = 0x1;  // strips
   std::vector<uint16_t> strips{};
   std::vector<uint16_t> indices{};
 };
 
-struct ModelMeshDesc {
+struct RecordMeshDesc {
   int32_t node = 0;
   int32_t slot = -1;
   int32_t material = 0;
@@ -71,32 +72,32 @@ struct ModelMeshDesc {
   int32_t primList = 0;
 };
 
-struct ModelSubobjectDesc {
+struct RecordSubobjectDesc {
   uint32_t passBits = 0x101;
-  std::vector<ModelMeshDesc> meshes{};
+  std::vector<RecordMeshDesc> meshes{};
   std::vector<uint32_t> values{};
 };
 
-struct ModelDesc {
+struct RecordObjectDesc {
   float centre[3] = {0, 0, 0};
   float radius = 1;
   int32_t matrixCount = -1;  // -1: one slot per node
   uint32_t flags = 0;
-  std::vector<ModelNodeDesc> nodes{};
-  std::vector<ModelMaterialDesc> materials{};
-  std::vector<ModelVertexListDesc> vertexLists{};
-  std::vector<ModelPrimListDesc> primLists{};
-  std::vector<ModelSubobjectDesc> subobjects{};
+  std::vector<RecordNodeDesc> nodes{};
+  std::vector<RecordMaterialDesc> materials{};
+  std::vector<RecordVertexListDesc> vertexLists{};
+  std::vector<RecordPrimListDesc> primLists{};
+  std::vector<RecordSubobjectDesc> subobjects{};
 };
 
-class ModelObjectBlock {
+class ModelRecordBlock {
  public:
   // Lays the object out in one data-region block. The nodes' child and
   // sibling links are made from their parents, siblings in index order.
-  explicit ModelObjectBlock(const ModelDesc& desc);
-  ~ModelObjectBlock();
-  ModelObjectBlock(const ModelObjectBlock&) = delete;
-  ModelObjectBlock& operator=(const ModelObjectBlock&) = delete;
+  explicit ModelRecordBlock(const RecordObjectDesc& desc);
+  ~ModelRecordBlock();
+  ModelRecordBlock(const ModelRecordBlock&) = delete;
+  ModelRecordBlock& operator=(const ModelRecordBlock&) = delete;
 
   QX_OBJECT* object() const { return reinterpret_cast<QX_OBJECT*>(data_); }
   QX_NODE* nodes() const { return object()->nodes.get(); }
@@ -108,6 +109,6 @@ class ModelObjectBlock {
   size_t size_;
 };
 
-// Vertices of a format with position, normal and two bone words (skinned
-// formats) laid out by the caller: positions only, stride bytes each.
-std::vector<uint8_t> modelPositions(const std::vector<QX_VECTOR>& positions, uint32_t stride);
+// Vertex data of stride bytes per vertex with the given positions at the
+// start of each vertex and zeros after them.
+std::vector<uint8_t> recordPositions(const std::vector<QX_VECTOR>& positions, uint32_t stride);

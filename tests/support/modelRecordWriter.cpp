@@ -1,4 +1,4 @@
-#include "tests/support/modelObjectWriter.h"
+#include "tests/support/modelRecordWriter.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -28,13 +28,13 @@ struct Image {
 
 }  // namespace
 
-std::vector<uint8_t> modelPositions(const std::vector<QX_VECTOR>& positions, uint32_t stride) {
+std::vector<uint8_t> recordPositions(const std::vector<QX_VECTOR>& positions, uint32_t stride) {
   std::vector<uint8_t> out(positions.size() * stride, 0);
   for (size_t i = 0; i < positions.size(); ++i) std::memcpy(out.data() + i * stride, &positions[i], 12);
   return out;
 }
 
-ModelObjectBlock::ModelObjectBlock(const ModelDesc& d) {
+ModelRecordBlock::ModelRecordBlock(const RecordObjectDesc& d) {
   Image im;
   QX_OBJECT o{};
   std::memcpy(o.sphereCentre, d.centre, 12);
@@ -53,7 +53,7 @@ ModelObjectBlock::ModelObjectBlock(const ModelDesc& d) {
   if (!d.materials.empty()) im.link(obj + offsetof(QX_OBJECT, materials), matEntries);
   std::vector<size_t> colorsAt, logicAt;  // 0: none
   for (size_t i = 0; i < d.materials.size(); ++i) {
-    const ModelMaterialDesc& m = d.materials[i];
+    const RecordMaterialDesc& m = d.materials[i];
     std::memcpy(im.bytes.data() + matEntries + 8 * i, &m.entryFlags, 4);
     QX_MATERIAL h{};
     h.flags = m.headerFlags;
@@ -79,7 +79,7 @@ ModelObjectBlock::ModelObjectBlock(const ModelDesc& d) {
   const size_t vlEntries = im.add(nullptr, 8 * d.vertexLists.size());
   if (!d.vertexLists.empty()) im.link(obj + offsetof(QX_OBJECT, vertexLists), vlEntries);
   for (size_t i = 0; i < d.vertexLists.size(); ++i) {
-    const ModelVertexListDesc& v = d.vertexLists[i];
+    const RecordVertexListDesc& v = d.vertexLists[i];
     std::memcpy(im.bytes.data() + vlEntries + 8 * i, &v.entryFlags, 4);
     QX_VERTEX_LIST l{};
     l.format = v.format;
@@ -99,7 +99,7 @@ ModelObjectBlock::ModelObjectBlock(const ModelDesc& d) {
   const size_t plEntries = im.add(nullptr, 8 * d.primLists.size());
   if (!d.primLists.empty()) im.link(obj + offsetof(QX_OBJECT, primLists), plEntries);
   for (size_t i = 0; i < d.primLists.size(); ++i) {
-    const ModelPrimListDesc& p = d.primLists[i];
+    const RecordPrimListDesc& p = d.primLists[i];
     std::memcpy(im.bytes.data() + plEntries + 8 * i, &p.entryFlags, 4);
     QX_PRIM_LIST l{};
     l.indexCount = static_cast<uint32_t>(p.indices.size());
@@ -115,7 +115,7 @@ ModelObjectBlock::ModelObjectBlock(const ModelDesc& d) {
   // Nodes, with child and sibling links from the parents.
   std::vector<QX_NODE> nodes(d.nodes.size());
   for (size_t i = 0; i < d.nodes.size(); ++i) {
-    const ModelNodeDesc& n = d.nodes[i];
+    const RecordNodeDesc& n = d.nodes[i];
     QX_NODE& q = nodes[i];
     q = QX_NODE{};
     q.flags = n.flags;
@@ -147,14 +147,14 @@ ModelObjectBlock::ModelObjectBlock(const ModelDesc& d) {
   const size_t subs = im.add(nullptr, 20 * d.subobjects.size());
   if (!d.subobjects.empty()) im.link(obj + offsetof(QX_OBJECT, subobjects), subs);
   for (size_t i = 0; i < d.subobjects.size(); ++i) {
-    const ModelSubobjectDesc& s = d.subobjects[i];
+    const RecordSubobjectDesc& s = d.subobjects[i];
     QX_SUBOBJECT q{};
     q.passBits = s.passBits;
     q.meshCount = static_cast<int32_t>(s.meshes.size());
     q.valueCount = static_cast<int32_t>(s.values.size());
     std::memcpy(im.bytes.data() + subs + 20 * i, &q, 20);
     std::vector<QX_MESH> meshes;
-    for (const ModelMeshDesc& m : s.meshes) {
+    for (const RecordMeshDesc& m : s.meshes) {
       QX_MESH x{};
       x.node = m.node;
       x.matrixSlot = m.slot;
@@ -180,4 +180,4 @@ ModelObjectBlock::ModelObjectBlock(const ModelDesc& d) {
   }
 }
 
-ModelObjectBlock::~ModelObjectBlock() { plRegionFree(data_); }
+ModelRecordBlock::~ModelRecordBlock() { plRegionFree(data_); }
