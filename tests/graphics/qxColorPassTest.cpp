@@ -15,29 +15,29 @@
 #include "graphics/qxShaderMesh.h"
 #include "graphics/qxVertexFormat.h"
 #include "qxShaderTestSupport.h"
-#include "tests/support/modelObjectWriter.h"
+#include "tests/support/modelRecordWriter.h"
 
 namespace {
 
 // Vertex i at (i, 0, 0): position and one UV set.
-ModelVertexListDesc lineOfVertices(uint32_t n, uint32_t format = 0x10001, uint32_t stride = 20) {
+RecordVertexListDesc lineOfVertices(uint32_t n, uint32_t format = 0x10001, uint32_t stride = 20) {
   std::vector<QX_VECTOR> positions;
   for (uint32_t i = 0; i < n; ++i) positions.push_back({float(i), 0, 0});
-  return {.format = format, .stride = stride, .count = n, .data = modelPositions(positions, stride)};
+  return {.format = format, .stride = stride, .count = n, .data = recordPositions(positions, stride)};
 }
 
 // Strips of consecutive indices from 0, of the given lengths.
-ModelPrimListDesc strips(std::vector<uint16_t> lengths) {
-  ModelPrimListDesc p{.strips = lengths};
+RecordPrimListDesc strips(std::vector<uint16_t> lengths) {
+  RecordPrimListDesc p{.strips = lengths};
   for (uint16_t n : lengths)
     for (uint16_t i = 0; i < n; ++i) p.indices.push_back(i);
   return p;
 }
 
 // One subobject of one material per mesh over the lists.
-ModelDesc meshes(std::vector<ModelMaterialDesc> materials, std::vector<ModelVertexListDesc> vertexLists,
-                 std::vector<ModelPrimListDesc> primLists, std::vector<ModelMeshDesc> meshes, int nodes = 1) {
-  ModelDesc d;
+RecordObjectDesc meshes(std::vector<RecordMaterialDesc> materials, std::vector<RecordVertexListDesc> vertexLists,
+                 std::vector<RecordPrimListDesc> primLists, std::vector<RecordMeshDesc> meshes, int nodes = 1) {
+  RecordObjectDesc d;
   for (int i = 0; i < nodes; ++i) d.nodes.push_back({.matrix = static_cast<int16_t>(i)});
   d.materials = std::move(materials);
   d.vertexLists = std::move(vertexLists);
@@ -62,7 +62,7 @@ class QxColorPassTest : public QxShaderTest {
     plDeviceRecordClear(device);
   }
   void TearDown() override {
-    for (ModelObjectBlock* f : prepared) qxObjectReleaseBuffers(f->object());
+    for (ModelRecordBlock* f : prepared) qxObjectReleaseBuffers(f->object());
     qxSetMaterialCallback(nullptr);
     qxVertexRingSet(nullptr, 0);
     plRelease(ring);
@@ -70,7 +70,7 @@ class QxColorPassTest : public QxShaderTest {
     QxShaderTest::TearDown();
   }
 
-  void prepare(ModelObjectBlock& f) {
+  void prepare(ModelRecordBlock& f) {
     qxObjectPrepare(f.object(), f.object(), 0);
     prepared.push_back(&f);
   }
@@ -93,7 +93,7 @@ class QxColorPassTest : public QxShaderTest {
   }
 
   PlVertexBuffer* ring = nullptr;
-  std::vector<ModelObjectBlock*> prepared;
+  std::vector<ModelRecordBlock*> prepared;
 };
 
 TEST_F(QxColorPassTest, SeedColoursFromTheProjectGenerator) {
@@ -111,7 +111,7 @@ TEST_F(QxColorPassTest, SeedColoursFromTheProjectGenerator) {
 }
 
 TEST_F(QxColorPassTest, MeshAndMaterialPassesSeedFromTheirIndices) {
-  ModelObjectBlock f(meshes({{}, {}}, {lineOfVertices(4)}, {strips({4})}, {{.material = 0}, {.material = 1}}));
+  ModelRecordBlock f(meshes({{}, {}}, {lineOfVertices(4)}, {strips({4})}, {{.material = 0}, {.material = 1}}));
   prepare(f);
 
   qxDrawObject(f.object(), nullptr, nullptr, kQxPassAll, 0x4000, 0);
@@ -129,12 +129,12 @@ TEST_F(QxColorPassTest, MeshAndMaterialPassesSeedFromTheirIndices) {
 }
 
 TEST_F(QxColorPassTest, TextureCountSkinAndShaderPasses) {
-  ModelMaterialDesc many;
+  RecordMaterialDesc many;
   QX_TEXTURE_ENTRY decal{};
   decal.kind = 0x4;
   many.textures.assign(12, decal);
-  ModelMaterialDesc plain{.entryFlags = 0};
-  ModelObjectBlock f(meshes({many, plain}, {lineOfVertices(4), lineOfVertices(4, 0x7000 | 0x400 | 0x10001, 36)},
+  RecordMaterialDesc plain{.entryFlags = 0};
+  ModelRecordBlock f(meshes({many, plain}, {lineOfVertices(4), lineOfVertices(4, 0x7000 | 0x400 | 0x10001, 36)},
                             {strips({4})}, {{.material = 0}, {.material = 1}, {.material = 0, .vertexList = 1}}));
   prepare(f);
 
@@ -174,7 +174,7 @@ TEST_F(QxColorPassTest, TextureCountSkinAndShaderPasses) {
 }
 
 TEST_F(QxColorPassTest, StripPassDrawsLongStripsInOverlappingPiecesWithSeededColours) {
-  ModelObjectBlock f(meshes({{}}, {lineOfVertices(20)}, {strips({20, 4})}, {{}}));
+  ModelRecordBlock f(meshes({{}}, {lineOfVertices(20)}, {strips({20, 4})}, {{}}));
   prepare(f);
 
   for (int frame = 0; frame < 2; ++frame) {
@@ -203,7 +203,7 @@ TEST_F(QxColorPassTest, StripPassDrawsLongStripsInOverlappingPiecesWithSeededCol
 }
 
 TEST_F(QxColorPassTest, StripPassSkipsMeshesWithoutAnIndexBuffer) {
-  ModelObjectBlock f(meshes({{}}, {lineOfVertices(4)}, {strips({4})}, {{}}));
+  ModelRecordBlock f(meshes({{}}, {lineOfVertices(4)}, {strips({4})}, {{}}));
   prepare(f);
   f.object()->primLists.get()->flags &= ~kQxPrimListBuffered;
   qxDrawObject(f.object(), nullptr, nullptr, kQxPassAll, 0x3000, 0);
@@ -211,7 +211,7 @@ TEST_F(QxColorPassTest, StripPassSkipsMeshesWithoutAnIndexBuffer) {
 }
 
 TEST_F(QxColorPassTest, MeshSelectionBindsItsShadersAgainAfterAFlatSelection) {
-  ModelObjectBlock f(meshes({{}}, {lineOfVertices(4)}, {strips({4})}, {{}}));
+  ModelRecordBlock f(meshes({{}}, {lineOfVertices(4)}, {strips({4})}, {{}}));
   prepare(f);
   ASSERT_GE(qxShaderRequestObject(f.object(), 0, 0), 0);
   ASSERT_EQ(compileAll(), 0);
@@ -236,7 +236,7 @@ int32_t countingSetup(QX_DRAW_CONTEXT* c) {
 }
 
 TEST_F(QxColorPassTest, MultiPaletteDrawsEachMeshOncePerCopyWithOneMaterialSetUp) {
-  ModelObjectBlock f(
+  ModelRecordBlock f(
       meshes({{}}, {lineOfVertices(4)}, {strips({4})}, {{.node = 0, .slot = 0}, {.node = 1, .slot = 0}}, 2));
   prepare(f);
   ASSERT_GE(qxShaderRequestObject(f.object(), 0, 0), 0);
