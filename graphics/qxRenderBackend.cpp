@@ -3,9 +3,12 @@
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
 #include "graphics/qxCamera.h"
+#include "graphics/qxColorPass.h"
 #include "graphics/qxDebugText.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxFog.h"
+#include "graphics/qxMaterialCallback.h"
+#include "graphics/qxMeshSetup.h"
 #include "graphics/qxObject.h"
 #include "graphics/qxPrim.h"
 #include "graphics/qxTexture.h"
@@ -56,6 +59,8 @@ void qxRenderBackendInstall() {
   b.prim3DDraw = qxPrim3DDraw;
   b.primEnd = qxPrimEnd;
 
+  b.setMaterialCallback = qxSetMaterialCallback;
+
   b.debugTextPrint = qxDebugTextPutString;
   b.debugTextSetColor = qxDebugTextSetColor;
   qxObjectBackendFill(&b);
@@ -69,5 +74,9 @@ void qxRenderBackendInstall() {
   QX_INIT_HOOKS init{};
   init.createPrimResources = qxPrimResourcesCreate;
   init.releasePrimResources = qxPrimResourcesRelease;
+  init.createStripDecls = qxStripDeclsCreate;
+  init.releaseStripDecls = qxStripDeclsRelease;
   qxSetInitHooks(init);
+
+  qxMeshHooksInstall();
 }

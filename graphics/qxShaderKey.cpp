@@ -137,13 +137,6 @@ constexpr uint32_t kDualParaboloidKind = 0x400;
 constexpr uint32_t kAllKinds = 0xFFFFF;
 constexpr int kMaxSampled = 8;
 
-uint32_t kindMask(uint32_t userValue) {
-  uint32_t mask = kAllKinds;
-  for (const TextureKind& t : kTextureKinds)
-    if (userValue & t.disableBit) mask &= ~t.kind;
-  return mask;
-}
-
 const TextureKind* findKind(uint32_t k) {
   for (const TextureKind& t : kTextureKinds)
     if (t.kind == k) return &t;
@@ -158,6 +151,13 @@ bool specularFromColors(const uint8_t* colors) {
 }
 
 }  // namespace
+
+uint32_t qxShaderKindMask(uint32_t userValue) {
+  uint32_t mask = kAllKinds;
+  for (const TextureKind& t : kTextureKinds)
+    if (userValue & t.disableBit) mask &= ~t.kind;
+  return mask;
+}
 
 int qxShaderStateFromMaterialStages(QX_SHADER_STATE* state, const void* materialEntry, uint32_t drawFlags,
                                     uint32_t userValue, uint32_t passBits, uint32_t f, uint32_t stageCount) {
@@ -202,7 +202,7 @@ int qxShaderStateFromMaterialStages(QX_SHADER_STATE* state, const void* material
     const uint8_t* list = kyRelAt<const uint8_t>(header + kHeaderTextures);
     uint32_t count = list ? readU32(header, kHeaderTextureCount) : 0;
     uint32_t n = count < stageCount ? count : stageCount;
-    uint32_t mask = kindMask(userValue);
+    uint32_t mask = qxShaderKindMask(userValue);
     int sampled = 0;
     for (uint32_t i = 0; i < n; ++i) {
       if (sampled == kMaxSampled) break;

@@ -175,6 +175,10 @@ constexpr uint32_t kQxDrawForceSpecular = 0x400000;
 // Pass bit of a subobject that forces the rigid transform.
 constexpr uint32_t kQxPassRigid = 0x100;
 
+// The texture kinds the user value leaves on: every kind bit but those its
+// disable bits (0x400 normal map .. 0x2000000 user texture 8) turn off.
+uint32_t qxShaderKindMask(uint32_t userValue);
+
 // Derives the state of a mesh. materialEntry is an element of a model
 // object's material list as relocated in memory (8 bytes: flags, then the
 // relocated slot of the material header). drawFlags and userValue are those of

@@ -71,19 +71,11 @@ void setFogMembers(PlConstantTable* t, const QX_FOG_HANDLES& h) {
   setFloat(t, h.scale, qxFogGetScale());
 }
 
-void setMaterial(PlConstantTable* t, const QX_MATERIAL_HANDLES& h, const QX_MATERIAL_UPLOAD& u) {
-  setVector(t, h.ambient, u.ambient);
-  setVector(t, h.diffuse, u.diffuse);
-  setVector(t, h.specular, u.specular);
-  setVector(t, h.emission, u.emission);
-  setFloat(t, h.shininess, u.shininess);
-}
-
 // The material to both tables with its light-model product: global ambient
 // times the material ambient, plus the emission scaled by its intensity.
 void setMaterialAndProduct(const QX_SHADER_ENTRY* e, const QX_MATERIAL_UPLOAD& u) {
-  setMaterial(e->vertexTable, e->vs.material, u);
-  setMaterial(e->pixelTable, e->ps.material, u);
+  qxShaderSetMaterial(e->vertexTable, &e->vs.material, &u);
+  qxShaderSetMaterial(e->pixelTable, &e->ps.material, &u);
   const QX_RGBA& a = *qxGetAmbientLight();
   const float* em = u.emission;
   const float product[4] = {a.r * u.ambient[0] + em[0] * em[3], a.g * u.ambient[1] + em[1] * em[3],
@@ -208,6 +200,14 @@ void qxShaderSetLights(const QX_SHADER_ENTRY* e) {
     setFloats(e->vertexTable, e->vs.spotLightFallOffScale, sel.spotScale, s);
     setFloats(e->vertexTable, e->vs.spotLightAngleScale, sel.spotConeScale, s);
   }
+}
+
+void qxShaderSetMaterial(PlConstantTable* t, const QX_MATERIAL_HANDLES* h, const QX_MATERIAL_UPLOAD* u) {
+  setVector(t, h->ambient, u->ambient);
+  setVector(t, h->diffuse, u->diffuse);
+  setVector(t, h->specular, u->specular);
+  setVector(t, h->emission, u->emission);
+  setFloat(t, h->shininess, u->shininess);
 }
 
 void qxShaderSetShadowColors(const QX_SHADER_ENTRY* e, uint32_t drawFlags) {

@@ -13,7 +13,10 @@
 #pragma once
 #include <cstdint>
 
-struct QX_SHADER_ENTRY;  // graphics/qxShaderTable.h
+#include "platform/plShader.h"
+
+struct QX_SHADER_ENTRY;      // graphics/qxShaderTable.h
+struct QX_MATERIAL_HANDLES;  // graphics/qxShaderTable.h
 
 // What the material handles of both tables receive.
 struct QX_MATERIAL_UPLOAD {
@@ -56,6 +59,10 @@ const float* qxGetUserUniform(uint32_t n);  // null from 256 up
 // The selected lights, at most the configured number of each kind and at
 // most eight in all, then the light counts and fall-off values.
 void qxShaderSetLights(const QX_SHADER_ENTRY* entry);
+// One table's material members from the record (ambient, diffuse, specular,
+// emission, shininess).
+void qxShaderSetMaterial(PlConstantTable* table, const QX_MATERIAL_HANDLES* handles,
+                         const QX_MATERIAL_UPLOAD* upload);
 // Shadow slot colours by the draw flags' shadow bits (29-30): 1 slot 0, 2 both.
 void qxShaderSetShadowColors(const QX_SHADER_ENTRY* entry, uint32_t drawFlags);
 // The current fog values to both tables.

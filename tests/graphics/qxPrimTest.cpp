@@ -489,7 +489,8 @@ TEST_F(QxPrim, HooksInstalledByTheBackend) {
   qxPrimResourcesRelease();
   qxRenderBackendInstall();
   ASSERT_EQ(qxInit(device, &params, 4, 4), 0);
-  EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_VERTEXDECL), 11u);
+  // The primitive drawer's 11 and the strip colour pass's 3.
+  EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_VERTEXDECL), 14u);
 
   const QX_PRIM3D_COLOR_VERTEX tri[3] = {{{0, 0, 0}, 0xAABBCCDD}, {{1, 0, 0}, 0}, {{0, 1, 0}, 0}};
   KY_MATRIX identity;
