@@ -1,8 +1,9 @@
 // Per-mesh set-up of object drawing: the matrices the permutation shaders
 // read, the render states of a mesh's material, its colours (with the draw
 // overrides), its texture stages with their texture matrices and sampler
-// states, the shadow and global texture stages, and the permutation of a
-// mesh or of a flat-coloured debug draw.
+// states, the shadow and global texture stages, and the flat-colour
+// permutation of the debug draws. The mesh's own permutation is selected by
+// graphics/qxShaderMesh.h from what this set-up leaves behind.
 //
 // A material header points to one colour block, one logic block and its
 // texture entries (graphics/qxModelFormat.h).
@@ -12,7 +13,6 @@
 // repeat the work; qxMaterialResetCache empties them at the first mesh of
 // each object. Render thread only; all state is global and unguarded.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
 #include "graphics/qxMath.h"
@@ -20,7 +20,6 @@
 #include "graphics/qxObject.h"
 #include "graphics/qxShaderKey.h"
 #include "graphics/qxShaderSelect.h"
-
 
 // ---- Material records ---------------------------------------------------------
 

@@ -1,10 +1,8 @@
-// Shared between the files of the per-mesh set-up, the colour passes and the
-// multi-palette draw: the current mesh's records read through the draw
-// context, and the flags set-up and passes share.
+// Shared by the files of the per-mesh set-up and the colour passes: the
+// current mesh's records as the draw context leads to them.
 #pragma once
 #include <cstdint>
 
-#include "graphics/qxModelFormat.h"
 #include "graphics/qxObject.h"
 #include "graphics/qxShaderKey.h"
 

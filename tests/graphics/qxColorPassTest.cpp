@@ -15,25 +15,35 @@
 #include "graphics/qxShaderMesh.h"
 #include "graphics/qxVertexFormat.h"
 #include "qxShaderTestSupport.h"
-#include "tests/support/meshFixture.h"
+#include "tests/support/modelRecordWriter.h"
 
 namespace {
 
 // Vertex i at (i, 0, 0): position and one UV set.
-FixtureVertexList lineOfVertices(uint32_t n, uint32_t format = 0x10001, uint32_t stride = 20) {
-  FixtureVertexList v{.format = format, .stride = stride, .vertexCount = n};
-  v.vertices.assign(size_t{stride} * n, 0);
-  for (uint32_t i = 0; i < n; ++i) {
-    float x = float(i);
-    std::memcpy(&v.vertices[size_t{stride} * i], &x, 4);
-  }
-  return v;
+RecordVertexListDesc lineOfVertices(uint32_t n, uint32_t format = 0x10001, uint32_t stride = 20) {
+  std::vector<QX_VECTOR> positions;
+  for (uint32_t i = 0; i < n; ++i) positions.push_back({float(i), 0, 0});
+  return {.format = format, .stride = stride, .count = n, .data = recordPositions(positions, stride)};
 }
 
-std::vector<uint16_t> run(uint16_t first, uint16_t n) {
-  std::vector<uint16_t> s(n);
-  for (uint16_t i = 0; i < n; ++i) s[i] = static_cast<uint16_t>(first + i);
-  return s;
+// Strips of consecutive indices from 0, of the given lengths.
+RecordPrimListDesc strips(std::vector<uint16_t> lengths) {
+  RecordPrimListDesc p{.strips = lengths};
+  for (uint16_t n : lengths)
+    for (uint16_t i = 0; i < n; ++i) p.indices.push_back(i);
+  return p;
+}
+
+// One subobject of one material per mesh over the lists.
+RecordObjectDesc meshes(std::vector<RecordMaterialDesc> materials, std::vector<RecordVertexListDesc> vertexLists,
+                 std::vector<RecordPrimListDesc> primLists, std::vector<RecordMeshDesc> meshes, int nodes = 1) {
+  RecordObjectDesc d;
+  for (int i = 0; i < nodes; ++i) d.nodes.push_back({.matrix = static_cast<int16_t>(i)});
+  d.materials = std::move(materials);
+  d.vertexLists = std::move(vertexLists);
+  d.primLists = std::move(primLists);
+  d.subobjects = {{.passBits = 0x201, .meshes = std::move(meshes)}};
+  return d;
 }
 
 class QxColorPassTest : public QxShaderTest {
@@ -52,7 +62,7 @@ class QxColorPassTest : public QxShaderTest {
     plDeviceRecordClear(device);
   }
   void TearDown() override {
-    for (MeshFixture* f : prepared) qxObjectReleaseBuffers(f->object());
+    for (ModelRecordBlock* f : prepared) qxObjectReleaseBuffers(f->object());
     qxSetMaterialCallback(nullptr);
     qxVertexRingSet(nullptr, 0);
     plRelease(ring);
@@ -60,7 +70,7 @@ class QxColorPassTest : public QxShaderTest {
     QxShaderTest::TearDown();
   }
 
-  void prepare(MeshFixture& f) {
+  void prepare(ModelRecordBlock& f) {
     qxObjectPrepare(f.object(), f.object(), 0);
     prepared.push_back(&f);
   }
@@ -83,7 +93,7 @@ class QxColorPassTest : public QxShaderTest {
   }
 
   PlVertexBuffer* ring = nullptr;
-  std::vector<MeshFixture*> prepared;
+  std::vector<ModelRecordBlock*> prepared;
 };
 
 TEST_F(QxColorPassTest, SeedColoursFromTheProjectGenerator) {
@@ -101,9 +111,7 @@ TEST_F(QxColorPassTest, SeedColoursFromTheProjectGenerator) {
 }
 
 TEST_F(QxColorPassTest, MeshAndMaterialPassesSeedFromTheirIndices) {
-  FixtureObject d{.materials = {{}, {}}, .vertexLists = {lineOfVertices(4)}, .primLists = {{.strips = {run(0, 4)}}}};
-  d.subobjects = {{.meshes = {{.material = 0}, {.material = 1}}}};
-  MeshFixture f(d);
+  ModelRecordBlock f(meshes({{}, {}}, {lineOfVertices(4)}, {strips({4})}, {{.material = 0}, {.material = 1}}));
   prepare(f);
 
   qxDrawObject(f.object(), nullptr, nullptr, kQxPassAll, 0x4000, 0);
@@ -121,16 +129,13 @@ TEST_F(QxColorPassTest, MeshAndMaterialPassesSeedFromTheirIndices) {
 }
 
 TEST_F(QxColorPassTest, TextureCountSkinAndShaderPasses) {
-  FixtureMaterial many;
+  RecordMaterialDesc many;
   QX_TEXTURE_ENTRY decal{};
   decal.kind = 0x4;
-  many.textures.assign(12, {.entry = decal});
-  FixtureMaterial plain{.entryFlags = 0};
-  FixtureObject d{.materials = {many, plain},
-                  .vertexLists = {lineOfVertices(4), lineOfVertices(4, 0x7000 | 0x400 | 0x10001, 36)},
-                  .primLists = {{.strips = {run(0, 4)}}}};
-  d.subobjects = {{.meshes = {{.material = 0}, {.material = 1}, {.material = 0, .vertexList = 1}}}};
-  MeshFixture f(d);
+  many.textures.assign(12, decal);
+  RecordMaterialDesc plain{.entryFlags = 0};
+  ModelRecordBlock f(meshes({many, plain}, {lineOfVertices(4), lineOfVertices(4, 0x7000 | 0x400 | 0x10001, 36)},
+                            {strips({4})}, {{.material = 0}, {.material = 1}, {.material = 0, .vertexList = 1}}));
   prepare(f);
 
   // 12 textures show white (the table stops at 7).
@@ -152,8 +157,8 @@ TEST_F(QxColorPassTest, TextureCountSkinAndShaderPasses) {
   EXPECT_EQ(flatDiffuse(0), (std::vector<float>{0, 0, 0, 1}));
   // Build mesh 0's permutation (the one its normal draw selects).
   qxDrawContext.drawFlags = 0;
-  qxDrawContext.materialEntry = f.material(0);
-  qxDrawContext.vertexListEntry = f.vertexList(0);
+  qxDrawContext.materialEntry = f.object()->materials.get();
+  qxDrawContext.vertexListEntry = f.object()->vertexLists.get();
   QX_SHADER_STATE s;
   ASSERT_EQ(qxShaderMeshState(&s, &qxDrawContext, 0), 0);
   ASSERT_GE(qxShaderRequestState(&s), 0);
@@ -169,10 +174,7 @@ TEST_F(QxColorPassTest, TextureCountSkinAndShaderPasses) {
 }
 
 TEST_F(QxColorPassTest, StripPassDrawsLongStripsInOverlappingPiecesWithSeededColours) {
-  FixtureObject d{.materials = {{}}, .vertexLists = {lineOfVertices(20)},
-                  .primLists = {{.strips = {run(0, 20), run(0, 4)}}}};
-  d.subobjects = {{.meshes = {{}}}};
-  MeshFixture f(d);
+  ModelRecordBlock f(meshes({{}}, {lineOfVertices(20)}, {strips({20, 4})}, {{}}));
   prepare(f);
 
   for (int frame = 0; frame < 2; ++frame) {
@@ -201,19 +203,15 @@ TEST_F(QxColorPassTest, StripPassDrawsLongStripsInOverlappingPiecesWithSeededCol
 }
 
 TEST_F(QxColorPassTest, StripPassSkipsMeshesWithoutAnIndexBuffer) {
-  FixtureObject d{.materials = {{}}, .vertexLists = {lineOfVertices(4)}, .primLists = {{.strips = {run(0, 4)}}}};
-  d.subobjects = {{.meshes = {{}}}};
-  MeshFixture f(d);
+  ModelRecordBlock f(meshes({{}}, {lineOfVertices(4)}, {strips({4})}, {{}}));
   prepare(f);
-  f.primList(0)->flags &= ~kQxPrimListBuffered;
+  f.object()->primLists.get()->flags &= ~kQxPrimListBuffered;
   qxDrawObject(f.object(), nullptr, nullptr, kQxPassAll, 0x3000, 0);
   EXPECT_TRUE(draws().empty());
 }
 
 TEST_F(QxColorPassTest, MeshSelectionBindsItsShadersAgainAfterAFlatSelection) {
-  FixtureObject d{.materials = {{}}, .vertexLists = {lineOfVertices(4)}, .primLists = {{.strips = {run(0, 4)}}}};
-  d.subobjects = {{.meshes = {{}}}};
-  MeshFixture f(d);
+  ModelRecordBlock f(meshes({{}}, {lineOfVertices(4)}, {strips({4})}, {{}}));
   prepare(f);
   ASSERT_GE(qxShaderRequestObject(f.object(), 0, 0), 0);
   ASSERT_EQ(compileAll(), 0);
@@ -238,10 +236,8 @@ int32_t countingSetup(QX_DRAW_CONTEXT* c) {
 }
 
 TEST_F(QxColorPassTest, MultiPaletteDrawsEachMeshOncePerCopyWithOneMaterialSetUp) {
-  FixtureObject d{.materials = {{}}, .vertexLists = {lineOfVertices(4)}, .primLists = {{.strips = {run(0, 4)}}},
-                  .nodeCount = 2};
-  d.subobjects = {{.meshes = {{.node = 0, .matrixSlot = 0}, {.node = 1, .matrixSlot = 0}}}};
-  MeshFixture f(d);
+  ModelRecordBlock f(
+      meshes({{}}, {lineOfVertices(4)}, {strips({4})}, {{.node = 0, .slot = 0}, {.node = 1, .slot = 0}}, 2));
   prepare(f);
   ASSERT_GE(qxShaderRequestObject(f.object(), 0, 0), 0);
   ASSERT_EQ(compileAll(), 0);

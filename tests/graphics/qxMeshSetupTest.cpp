@@ -13,7 +13,7 @@
 #include "graphics/qxShaderMatrix.h"
 #include "graphics/qxTexture.h"
 #include "qxTestDevice.h"
-#include "tests/support/meshFixture.h"
+#include "tests/support/modelRecordWriter.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ class QxMeshSetupTest : public QxDeviceTest {
   }
 
   // The context as object drawing fills it for mesh m of subobject s.
-  QX_DRAW_CONTEXT& at(const MeshFixture& f, int s, int m, uint32_t drawFlags = 0, uint32_t userValue = 0) {
+  QX_DRAW_CONTEXT& at(const ModelRecordBlock& f, int s, int m, uint32_t drawFlags = 0, uint32_t userValue = 0) {
     const QX_OBJECT* o = f.object();
     const QX_SUBOBJECT* sub = o->subobjects.get() + s;
     const QX_MESH* mesh = sub->meshes.get() + m;
@@ -92,12 +92,13 @@ class QxMeshSetupTest : public QxDeviceTest {
   }
 
   // A one-mesh object per material description.
-  static FixtureObject oneMesh(std::vector<FixtureMaterial> materials) {
-    FixtureObject d;
+  static RecordObjectDesc oneMesh(std::vector<RecordMaterialDesc> materials) {
+    RecordObjectDesc d;
+    d.nodes = {{.matrix = 0}};
     d.materials = std::move(materials);
     d.vertexLists = {{}};
     d.primLists = {{}};
-    d.subobjects = {{}};
+    d.subobjects = {{.passBits = 0x201}};
     for (size_t i = 0; i < d.materials.size(); ++i)
       d.subobjects[0].meshes.push_back({.material = static_cast<int32_t>(i)});
     return d;
@@ -109,15 +110,15 @@ class QxMeshSetupTest : public QxDeviceTest {
 // ---- Caches -------------------------------------------------------------------------
 
 TEST_F(QxMeshSetupTest, SameMaterialLeavesEveryStateAloneUntilForcedOrNewObject) {
-  FixtureMaterial m{.headerFlags = 0, .colors = colors(0.2f), .textures = {{texture(0x2, 0)}}};
+  RecordMaterialDesc m{.headerFlags = 0, .colors = colors(0.2f), .textures = {texture(0x2, 0)}};
   m.logic.flags = kQxLogicBlend | kQxLogicDepthTest;
   m.logic.srcBlend = PL_BLEND_SRCALPHA;
   m.logic.dstBlend = PL_BLEND_ONE;
   m.logic.blendOp = PL_BLENDOP_ADD;
   m.logic.depthFunc = PL_CMP_LESS;
-  FixtureObject d = oneMesh({m});
+  RecordObjectDesc d = oneMesh({m});
   d.subobjects[0].meshes.push_back({.material = 0});  // the same material again
-  MeshFixture f(d);
+  ModelRecordBlock f(d);
 
   QX_DRAW_CONTEXT& c = at(f, 0, 0);
   c.prevMaterial = -1;
@@ -148,11 +149,11 @@ TEST_F(QxMeshSetupTest, SameMaterialLeavesEveryStateAloneUntilForcedOrNewObject)
 }
 
 TEST_F(QxMeshSetupTest, SharedBlocksOfDifferentMaterialsAreSentOnce) {
-  FixtureMaterial a{.colors = colors(0.2f)};
+  RecordMaterialDesc a{.colors = colors(0.2f)};
   a.logic.flags = kQxLogicBlend;
   a.logic.srcBlend = PL_BLEND_SRCALPHA;
-  FixtureMaterial b{.colorsOf = 0, .logicOf = 0};
-  MeshFixture f(oneMesh({a, b}));
+  RecordMaterialDesc b{.colorsOf = 0, .logicOf = 0};
+  ModelRecordBlock f(oneMesh({a, b}));
   QX_DRAW_CONTEXT& c = at(f, 0, 0);
   c.prevMaterial = -1;
   setup(c);
@@ -167,11 +168,11 @@ TEST_F(QxMeshSetupTest, SharedBlocksOfDifferentMaterialsAreSentOnce) {
 
 TEST_F(QxMeshSetupTest, MaterialWithoutColourOrLogicBlockDrawsWithDefaultsAndKeepsTheBlend) {
   // The file format allows both slots to be empty.
-  FixtureMaterial a{.colors = colors(0.2f)};
+  RecordMaterialDesc a{.colors = colors(0.2f)};
   a.logic.flags = kQxLogicBlend;
   a.logic.srcBlend = PL_BLEND_SRCALPHA;
-  FixtureMaterial b{.headerFlags = kQxMatDoubleSided, .hasColors = false, .hasLogic = false};
-  MeshFixture f(oneMesh({a, b}));
+  RecordMaterialDesc b{.headerFlags = kQxMatDoubleSided, .hasColors = false, .hasLogic = false};
+  ModelRecordBlock f(oneMesh({a, b}));
   QX_DRAW_CONTEXT& c = at(f, 0, 0);
   c.prevMaterial = -1;
   setup(c);
@@ -468,12 +469,12 @@ TEST_F(QxTextureStageTest, OffsetsScaleAndTheirOverrides) {
 TEST_F(QxTextureStageTest, SamplerStatesFromTheEntryAndItsRecords) {
   qxDefaultSamplerStates.value[PL_SAMP_MAXMIPLEVEL - 1] = 3;
   qxDefaultSamplerStates.value[PL_SAMP_SRGBTEXTURE - 1] = 1;
-  FixtureMaterial m{.textures = {{.entry = texture(0x2, 0)},
-                                 {.entry = texture(0x4, 2),
-                                  .filter = QX_TEXTURE_FILTER{PL_TEXF_LINEAR, PL_TEXF_ANISOTROPIC, PL_TEXF_POINT, 8},
-                                  .lod = QX_TEXTURE_LOD{2, -1.5f}}}};
-  m.textures[0].entry.borderColor = 0xFF00FF00;
-  MeshFixture f(oneMesh({m}));
+  RecordMaterialDesc m{
+      .textures = {texture(0x2, 0), texture(0x4, 2)},
+      .filters = {{1, QX_TEXTURE_FILTER{PL_TEXF_LINEAR, PL_TEXF_ANISOTROPIC, PL_TEXF_POINT, 8}}},
+      .lods = {{1, QX_TEXTURE_LOD{2, -1.5f}}}};
+  m.textures[0].borderColor = 0xFF00FF00;
+  ModelRecordBlock f(oneMesh({m}));
   QX_DRAW_CONTEXT& c = at(f, 0, 0);
   const QX_MATERIAL* h = c.materialEntry->header.get();
   ASSERT_EQ(qxTextureStagesSetup(&c, h->textures.get(), h->textureCount), 2);
@@ -535,8 +536,8 @@ TEST_F(QxTextureStageTest, MoreTexturesThanStagesBindTheStagesAndNoShadows) {
 }
 
 TEST_F(QxTextureStageTest, NoTexturesFlagClearsEveryStage) {
-  FixtureMaterial m{.textures = {{.entry = texture(0x2, 0)}}};
-  MeshFixture f(oneMesh({m}));
+  RecordMaterialDesc m{.textures = {texture(0x2, 0)}};
+  ModelRecordBlock f(oneMesh({m}));
   QX_DRAW_CONTEXT& c = at(f, 0, 0, kQxDrawNoTextures);
   c.prevMaterial = -1;
   plDeviceSetTexture(device, 0, textures[1]);
@@ -548,11 +549,11 @@ TEST_F(QxTextureStageTest, NoTexturesFlagClearsEveryStage) {
 // ---- Bones --------------------------------------------------------------------------------------
 
 TEST_F(QxMeshSetupTest, BoneMatricesFromThePaletteAtMostSixteen) {
-  FixtureObject d = oneMesh({{}});
+  RecordObjectDesc d = oneMesh({{}});
   d.vertexLists[0].format = 0x7000 | 0x400 | 0x10001;
   for (int i = 0; i < 20; ++i) d.vertexLists[0].bones.push_back(19 - i);
   d.matrixCount = 20;
-  MeshFixture f(d);
+  ModelRecordBlock f(d);
   std::vector<QX_MATRIX> palette(20);
   for (int i = 0; i < 20; ++i) qxMatrixTranslation(&palette[i], float(i), 0, 0);
   QX_DRAW_CONTEXT& c = at(f, 0, 0);
@@ -568,11 +569,11 @@ TEST_F(QxMeshSetupTest, BoneMatricesFromThePaletteAtMostSixteen) {
 }
 
 TEST_F(QxMeshSetupTest, FirstSkinnedKindWithTwoBonesPadsToFourWithIdentity) {
-  FixtureObject d = oneMesh({{}});
+  RecordObjectDesc d = oneMesh({{}});
   d.vertexLists[0].format = 0x7000 | 0x10001;  // skinned, no blend indices
   d.vertexLists[0].bones = {1, 0};
   d.matrixCount = 2;
-  MeshFixture f(d);
+  ModelRecordBlock f(d);
   QX_MATRIX palette[2];
   qxMatrixTranslation(&palette[0], 3, 0, 0);
   qxMatrixScaling(&palette[1], 2, 2, 2);
@@ -591,11 +592,11 @@ TEST_F(QxMeshSetupTest, FirstSkinnedKindWithTwoBonesPadsToFourWithIdentity) {
 }
 
 TEST_F(QxMeshSetupTest, MeshMatrixFromItsPaletteSlot) {
-  FixtureObject d = oneMesh({{}});
-  d.subobjects[0].meshes[0].matrixSlot = 1;
-  d.subobjects[0].meshes.push_back({.matrixSlot = -1});
+  RecordObjectDesc d = oneMesh({{}});
+  d.subobjects[0].meshes[0].slot = 1;
+  d.subobjects[0].meshes.push_back({.slot = -1});
   d.matrixCount = 2;
-  MeshFixture f(d);
+  ModelRecordBlock f(d);
   QX_MATRIX palette[2];
   qxMatrixIdentity(&palette[0]);
   qxMatrixTranslation(&palette[1], 4, 5, 6);
@@ -611,10 +612,10 @@ TEST_F(QxMeshSetupTest, MeshMatrixFromItsPaletteSlot) {
 // ---- Special passes and the callback ----------------------------------------------------------------
 
 TEST_F(QxMeshSetupTest, SpecialPassesSetPlainStatesAndSkipTheMaterial) {
-  FixtureMaterial m{.headerFlags = kQxMatDoubleSided};
+  RecordMaterialDesc m{.headerFlags = kQxMatDoubleSided};
   m.logic.flags = kQxLogicBlend;
   m.logic.srcBlend = PL_BLEND_ZERO;
-  MeshFixture f(oneMesh({m}));
+  ModelRecordBlock f(oneMesh({m}));
   // Wireframe pass: plain states, the material's culling, wireframe fill.
   QX_DRAW_CONTEXT& c = at(f, 0, 0, 0x1000);
   c.prevMaterial = -1;
@@ -635,7 +636,7 @@ int calls = 0;
 int32_t counting(QX_DRAW_CONTEXT*) { return ++calls, 7; }
 
 TEST_F(QxMeshSetupTest, MaterialCallbackReplacesTheDefaultUntilReset) {
-  MeshFixture f(oneMesh({{}, {}}));
+  ModelRecordBlock f(oneMesh({{}, {}}));
   EXPECT_EQ(qxGetMaterialCallback(), nullptr);
   qxSetMaterialCallback(skipSecond);
   EXPECT_EQ(qxGetMaterialCallback(), skipSecond);

@@ -51,6 +51,7 @@ ModelRecordBlock::ModelRecordBlock(const RecordObjectDesc& d) {
   // Materials: entries first, then each header and its blocks.
   const size_t matEntries = im.add(nullptr, 8 * d.materials.size());
   if (!d.materials.empty()) im.link(obj + offsetof(QX_OBJECT, materials), matEntries);
+  std::vector<size_t> colorsAt, logicAt;  // 0: none
   for (size_t i = 0; i < d.materials.size(); ++i) {
     const RecordMaterialDesc& m = d.materials[i];
     std::memcpy(im.bytes.data() + matEntries + 8 * i, &m.entryFlags, 4);
@@ -61,10 +62,18 @@ ModelRecordBlock::ModelRecordBlock(const RecordObjectDesc& d) {
     h.userProfile = m.userProfile;
     const size_t header = im.add(&h, sizeof h);
     im.link(matEntries + 8 * i + 4, header);
-    im.link(header + offsetof(QX_MATERIAL, colors), im.add(&m.colors, sizeof m.colors));
-    if (m.hasLogic) im.link(header + offsetof(QX_MATERIAL, logic), im.add(&m.logic, sizeof m.logic));
-    if (!m.textures.empty())
-      im.link(header + offsetof(QX_MATERIAL, textures), im.add(m.textures.data(), 64 * m.textures.size()));
+    const size_t colors = m.colorsOf >= 0 ? colorsAt.at(m.colorsOf) : m.hasColors ? im.add(&m.colors, sizeof m.colors) : 0;
+    const size_t logic = m.logicOf >= 0 ? logicAt.at(m.logicOf) : m.hasLogic ? im.add(&m.logic, sizeof m.logic) : 0;
+    colorsAt.push_back(colors);
+    logicAt.push_back(logic);
+    if (colors) im.link(header + offsetof(QX_MATERIAL, colors), colors);
+    if (logic) im.link(header + offsetof(QX_MATERIAL, logic), logic);
+    if (!m.textures.empty()) {
+      const size_t tex = im.add(m.textures.data(), 64 * m.textures.size());
+      im.link(header + offsetof(QX_MATERIAL, textures), tex);
+      for (const auto& [t, f] : m.filters) im.link(tex + 64 * t + offsetof(QX_TEXTURE_ENTRY, filter), im.add(&f, 8));
+      for (const auto& [t, l] : m.lods) im.link(tex + 64 * t + offsetof(QX_TEXTURE_ENTRY, lod), im.add(&l, 8));
+    }
   }
 
   const size_t vlEntries = im.add(nullptr, 8 * d.vertexLists.size());
@@ -77,6 +86,7 @@ ModelRecordBlock::ModelRecordBlock(const RecordObjectDesc& d) {
     l.stride = v.stride;
     l.count = v.count;
     l.paletteCount = static_cast<int32_t>(v.bones.size());
+    l.listFlags = v.listFlags;
     const size_t list = im.add(&l, sizeof l);
     im.link(vlEntries + 8 * i + 4, list);
     std::vector<uint8_t> data = v.data;

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "graphics/qxModelFormat.h"
@@ -34,9 +35,16 @@ struct RecordMaterialDesc {
   uint32_t entryFlags = 0x10000000;
   uint32_t headerFlags = 0;
   QX_COLOR_BLOCK colors{0, {0.1f, 0.1f, 0.1f, 1}, {1, 1, 1}, 1, {0, 0, 0}, 1, {0, 0, 0}, 1, 1, 0};
+  bool hasColors = true;
   bool hasLogic = true;
   QX_LOGIC_BLOCK logic{};
+  // Share the colour (logic) block of an earlier material instead.
+  int colorsOf = -1;
+  int logicOf = -1;
   std::vector<QX_TEXTURE_ENTRY> textures{};
+  // Filter and mip-level records of texture entries, by entry index.
+  std::vector<std::pair<int, QX_TEXTURE_FILTER>> filters{};
+  std::vector<std::pair<int, QX_TEXTURE_LOD>> lods{};
   uint32_t userProfile = 0;
 };
 
@@ -47,6 +55,7 @@ struct RecordVertexListDesc {
   uint32_t count = 0;
   std::vector<uint8_t> data{};  // stride x count bytes; zeros when shorter
   std::vector<int32_t> bones{};
+  uint32_t listFlags = 0;
 };
 
 struct RecordPrimListDesc {
