@@ -90,6 +90,7 @@ struct File {
 struct Found {
   uint32_t object = 0;  // file offsets of the records; 0 for none
   uint32_t texNames = 0;
+  std::vector<uint32_t> nodeNames;  // every node-name table
   // File offsets of the 32-bit words the walk read (chunk heads and record
   // words), sorted: relocation must leave them alone.
   std::vector<uint32_t> walked;
@@ -117,8 +118,9 @@ const char* relocate(File& f, const Found& found) {
     if (!f.holds(slot, 4)) return "relocated slot past the end";
     if (slot < sizeof(QZ_FILE_HEADER)) return "relocated slot in the header";
     if (slot + 4 > at && slot < tableEnd) return "relocated slot in the relocation chunk";
-    if (std::binary_search(found.walked.begin(), found.walked.end(), static_cast<uint32_t>(slot)))
-      return "relocated slot in a chunk head";
+    // Chunks need not be 4-byte aligned: any overlap counts.
+    const auto w = std::lower_bound(found.walked.begin(), found.walked.end(), slot >= 3 ? uint32_t(slot - 3) : 0u);
+    if (w != found.walked.end() && *w < slot + 4) return "relocated slot in a chunk head";
     const uint32_t target = load32(f.bytes + slot);
     if (!f.holds(uint64_t(f.dataBase) + target, 0)) return "relocated offset points past the end";
     slots[i] = static_cast<uint32_t>(slot);
@@ -135,7 +137,6 @@ const char* relocate(File& f, const Found& found) {
   return nullptr;
 }
 
-
 // The chunk walk: up to the header's chunk count or "QEND"; the last object
 // and texture-name chunks count.
 const char* walkChunks(const File& f, Found* found) {
@@ -151,18 +152,26 @@ const char* walkChunks(const File& f, Found* found) {
     if (!f.holds(at + sizeof(QZ_CHUNK_HEAD), payload)) return "chunk payload past the end";
     const bool object = std::memcmp(chunk, kQzChunkObject, 4) == 0;
     const bool names = std::memcmp(chunk, kQzChunkTexNames, 4) == 0;
-    if (object || names) {
+    const bool nodeNames = std::memcmp(chunk, kQzChunkNodeNames, 4) == 0;
+    if (object || names || nodeNames) {
       if (payload < kQzRecordWordBytes) return "chunk without its record word";
       found->walked.push_back(static_cast<uint32_t>(at + sizeof(QZ_CHUNK_HEAD)));
       const uint64_t record = uint64_t(f.dataBase) + load32(chunk + sizeof(QZ_CHUNK_HEAD));
-      const uint32_t bytes = object ? kObjectRecordBytes : sizeof(KY_TEX_NAMES);
+      const uint32_t bytes = object ? kObjectRecordBytes : names ? sizeof(KY_TEX_NAMES) : sizeof(QZ_NODE_NAMES);
       if (record % 4 != 0 || !f.holds(record, bytes)) return "chunk record outside the file";
-      (object ? found->object : found->texNames) = static_cast<uint32_t>(record);
+      if (nodeNames) found->nodeNames.push_back(static_cast<uint32_t>(record));
+      else (object ? found->object : found->texNames) = static_cast<uint32_t>(record);
     }
     at += sizeof(QZ_CHUNK_HEAD) + uint64_t(payload);
   }
   std::sort(found->walked.begin(), found->walked.end());
   return nullptr;
+}
+
+// Whether a relocated name lies inside the file with its NUL.
+bool nameInFile(const File& f, uint32_t position) {
+  uint32_t at = 0;
+  return f.offsetOf(position, 1, &at) && std::memchr(f.bytes + at, 0, f.size - at);
 }
 
 // Checks the relocated texture-name list and upper-cases its names.
@@ -173,17 +182,27 @@ const char* checkTexNames(const File& f, KY_TEX_NAMES* list) {
   if (!f.offsetOf(list->entries.pos, uint64_t(list->count) * sizeof(KY_TEX_NAME), &at) || at % 4 != 0)
     return "texture names outside the file";
   KY_TEX_NAME* entries = list->entries.get();
-  for (int32_t i = 0; i < list->count; ++i) {
-    if (!entries[i].name) continue;
-    uint32_t nameAt = 0;
-    if (!f.offsetOf(entries[i].name.pos, 1, &nameAt)) return "texture name outside the file";
-    if (!std::memchr(f.bytes + nameAt, 0, f.size - nameAt)) return "texture name without its NUL";
-  }
+  for (int32_t i = 0; i < list->count; ++i)
+    if (entries[i].name && !nameInFile(f, entries[i].name.pos)) return "texture name outside the file";
   for (int32_t i = 0; i < list->count; ++i) {
     if (!entries[i].name) continue;
     for (char* s = entries[i].name.get(); *s; ++s)
       if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
   }
+  return nullptr;
+}
+
+// Checks a relocated node-name table: its entries and names lie in the file
+// (the node indices are the scene objects' to check against the node count).
+const char* checkNodeNames(const File& f, const QZ_NODE_NAMES* table) {
+  if (table->count < 0) return "negative node-name count";
+  if (table->count == 0) return nullptr;
+  uint32_t at = 0;
+  if (!f.offsetOf(table->entries.pos, uint64_t(table->count) * sizeof(QZ_NODE_NAME), &at) || at % 4 != 0)
+    return "node names outside the file";
+  const QZ_NODE_NAME* entries = table->entries.get();
+  for (int32_t i = 0; i < table->count; ++i)
+    if (!nameInFile(f, entries[i].name.pos)) return "node name outside the file";
   return nullptr;
 }
 
@@ -226,6 +245,9 @@ int kyModelParse(void* file, uint32_t size, QX_OBJECT** object, KY_TEX_NAMES** t
   if (const char* why = walkChunks(f, &found)) return refuse(file, size, why);
   if (const char* why = relocate(f, found)) return refuse(file, size, why);
 
+  for (uint32_t at : found.nodeNames)
+    if (const char* why = checkNodeNames(f, reinterpret_cast<const QZ_NODE_NAMES*>(bytes + at)))
+      return refuse(file, size, why);
   auto* names = found.texNames ? reinterpret_cast<KY_TEX_NAMES*>(bytes + found.texNames) : nullptr;
   if (names)
     if (const char* why = checkTexNames(f, names)) return refuse(file, size, why);
@@ -249,6 +271,9 @@ KY_REQUEST_TICKET kyModelCreate(QX_OBJECT** record, const QX_OBJECT* object, uin
     kyDebugPrintf("kyModel: no room for a device record of %u bytes\n", bytes);
     return -1;
   }
+  // Zero until the render thread prepares it: an object without subobjects
+  // draws nothing, should a draw get to it first.
+  kyMemZero(memory, bytes);
   *record = static_cast<QX_OBJECT*>(memory);
   return kyRenderRequestT(kKyRequestModelCreate, CreateParams{*record, object, 0, drawFlags, userValue});
 }

@@ -67,6 +67,19 @@ struct QZ_RELOC_HEAD {
 static_assert(sizeof(QZ_RELOC_HEAD) == 16);
 static_assert(offsetof(QZ_RELOC_HEAD, count) == 8);
 
+// The node-name table of a "QZQX" chunk, once relocated: scene objects look
+// nodes up by these names.
+struct QZ_NODE_NAME {
+  int32_t node;
+  Rel32<const char> name;  // zero-terminated
+};
+struct QZ_NODE_NAMES {
+  uint32_t reserved;
+  int32_t count;
+  Rel32<QZ_NODE_NAME> entries;
+};
+static_assert(sizeof(QZ_NODE_NAME) == 8 && sizeof(QZ_NODE_NAMES) == 12);
+
 // --- texture-name lists ------------------------------------------------------
 
 // Entry flags.

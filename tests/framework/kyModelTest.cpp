@@ -269,6 +269,7 @@ TEST_F(ModelFiles, CorruptContainersAreRefusedUnchanged) {
       {"chunk record outside the file", none, patch(objectChunk + 8, far)},
       {"chunk record outside the file", none, patch(objectChunk + 8, at.object - at.dataBase + 2)},
       {"negative texture count", none, patch(at.texNames, 0xFFFFFFFFu)},
+      {"node names outside the file", none, patch(at.nodeNames + 4, 1000)},
   };
   for (const Case& c : cases) {
     ModelFileDesc d = modelSampleDesc();
@@ -285,8 +286,9 @@ TEST_F(ModelFiles, CorruptContainersAreRefusedUnchanged) {
     plDebugCaptureBegin();
     EXPECT_EQ(object, nullptr) << c.why;
     EXPECT_EQ(names, nullptr) << c.why;
-    // The texture list is checked once relocated; every other fault is found before.
-    if (std::string(c.why) != "negative texture count") {
+    // The name tables are checked once relocated; every other fault is found before.
+    const std::string why = c.why;
+    if (why != "negative texture count" && why != "node names outside the file") {
       EXPECT_EQ(copyOf(file), bytes) << c.why;
     }
   }
