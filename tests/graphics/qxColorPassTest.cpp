@@ -174,7 +174,8 @@ TEST_F(QxColorPassTest, TextureCountSkinAndShaderPasses) {
 }
 
 TEST_F(QxColorPassTest, StripPassDrawsLongStripsInOverlappingPiecesWithSeededColours) {
-  ModelRecordBlock f(meshes({{}}, {lineOfVertices(20)}, {strips({20, 4})}, {{}}));
+  // A third strip of two indices makes no triangle and draws nothing.
+  ModelRecordBlock f(meshes({{}}, {lineOfVertices(20)}, {strips({20, 4, 2})}, {{}}));
   prepare(f);
 
   for (int frame = 0; frame < 2; ++frame) {
