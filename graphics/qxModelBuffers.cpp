@@ -186,17 +186,21 @@ uint32_t prepareCopy(uint8_t* base, const QX_OBJECT* src, uint32_t flags) {
   return L.used;
 }
 
+// Lists that already own device objects keep them: preparing an object a
+// second time must not leak the first set.
 void prepareInPlace(QX_OBJECT* object, uint32_t flags) {
   QX_VERTEX_LIST_ENTRY* vl = object->vertexLists.get();
   for (int i = 0; i < object->vertexListCount; ++i) {
     if (!isPlain(vl[i])) continue;
     QX_VERTEX_LIST* list = vl[i].plain();
+    if (list->listFlags & kQxListOwned) continue;
     makeListObjects(&vl[i], list, list->data.get(), flags);
   }
   QX_PRIM_LIST_ENTRY* pl = object->primLists.get();
   for (int i = 0; i < object->primListCount; ++i) {
     if (!(pl[i].flags & kQxPrimListStrips)) continue;
     QX_PRIM_LIST* list = pl[i].list.get();
+    if (list->flags & kQxListOwned) continue;
     list->indexBuffer = makeIndexBuffer(list->indices.get(), list->indexCount);
     list->flags |= kQxListOwned;
     pl[i].flags |= kQxPrimListBuffered;

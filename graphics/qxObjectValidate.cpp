@@ -4,6 +4,8 @@
 // follows them. The checks read only; nothing is changed.
 #include <vector>
 
+#include "graphics/qxTexture.h"
+
 #include "graphics/qxObject.h"
 #include "graphics/qxShaderKey.h"
 #include "graphics/qxVertexFormat.h"
@@ -112,6 +114,7 @@ bool checkMaterials(Checker& c, const QX_OBJECT* o) {
       const QX_TEXTURE_ENTRY& te = h->textures.get()[t];
       if (te.filter && !c.span(te.filter, 1, 8, "texture filter outside the file")) return false;
       if (te.lod && !c.span(te.lod, 1, 8, "texture mip record outside the file")) return false;
+      if (te.texInfo && !c.span(te.texInfo, 1, sizeof(QX_TEXINFO), "texture entry's texture record outside the file")) return false;
     }
   }
   return true;

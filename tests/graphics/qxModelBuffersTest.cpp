@@ -118,6 +118,11 @@ TEST_F(QxModelBuffers, PreparationFlags) {
   }
   // In place: the device objects on the records themselves.
   EXPECT_EQ(qxObjectPrepare(m.object(), m.object(), 0), 0u);
+  const uint32_t buffers = plDeviceLiveCount(device, PL_RTYPE_VERTEXBUFFER);
+  EXPECT_EQ(buffers, 3u);
+  // A second preparation in place keeps the first buffers.
+  EXPECT_EQ(qxObjectPrepare(m.object(), m.object(), 0), 0u);
+  EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_VERTEXBUFFER), buffers);
   EXPECT_NE(m.object()->vertexLists.get()[0].plain()->vertexBuffer, 0u);
   EXPECT_NE(m.object()->primLists.get()[0].list->indexBuffer, 0u);
   qxObjectReleaseBuffers(m.object());

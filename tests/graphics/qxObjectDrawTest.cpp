@@ -79,6 +79,9 @@ class QxObjectDraw : public QxShaderTest {
  protected:
   void SetUp() override {
     QxShaderTest::SetUp();
+    // The current-declaration filter may remember a declaration of an
+    // earlier test's device.
+    qxVertexDeclInvalidate();
     calls.clear();
     callbackResult = 1;
     repeatsWanted = 0;
