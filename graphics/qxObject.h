@@ -233,6 +233,19 @@ void qxDrawObject(const QX_OBJECT* object, const QX_MATRIX* palette, const uint3
 void qxDrawObject2(const QX_OBJECT* object, const QX_MATRIX* palette, const uint32_t* state, uint32_t passMask,
                    uint32_t drawFlags, uint32_t userValue);
 
+// Routes one copy of the context's current mesh by its draw flags: the
+// vector lines, a colour pass, or the default route (declaration,
+// permutation and constants, strips). Stream lists, which have no device
+// buffers, draw nothing on the default route.
+void qxDrawMeshRoute(QX_DRAW_CONTEXT* context);
+
+// Visits every mesh of the subobjects whose pass bits meet the mask (bits
+// 0-2 and 8-9 both), with the context's subobject and mesh fields filled and
+// pass and repeat cleared. The caller fills the object fields and the draw
+// flags first; the previous material and vertex list are forgotten here.
+using QX_MESH_VISIT = void (*)(QX_DRAW_CONTEXT* context, void* user);
+void qxDrawVisitMeshes(QX_DRAW_CONTEXT* context, uint32_t passMask, QX_MESH_VISIT visit, void* user);
+
 // The default mesh draw: the list's vertex buffer on stream 0, the primitive
 // list's index buffer, one indexed triangle strip per strip (strips shorter
 // than three indices draw nothing), then both unbound.

@@ -20,24 +20,21 @@ bool isPlain(const QX_VERTEX_LIST_ENTRY* e) {
   return (e->flags & kQxVertexListPlain) && !(e->flags & kQxVertexListStreams);
 }
 
-// The mesh's draw by the draw flags: vector lines, a colour pass, or the
-// default route (declaration, permutation and constants, strips).
-void drawMesh(QX_DRAW_CONTEXT* c, const QX_VERTEX_LIST_ENTRY* vle, const QX_PRIM_LIST_ENTRY* ple) {
-  const uint32_t df = c->drawFlags;
-  if (df & QX_DRAW_VECTORS) {
-    qxDrawMeshVectors(vle, ple, c, c->pass);
-    return;
-  }
-  if (df & QX_DRAW_COLOR_PASS) {
-    if (QX_MESH_DRAW pass = meshHooks.colorPass[(df & QX_DRAW_COLOR_PASS) >> QX_DRAW_COLOR_PASS_SHIFT])
-      pass(vle, ple, c, 0);
-    return;
-  }
-  // Stream lists have no device buffers: the default route has nothing to draw.
-  if (!isPlain(vle)) return;
-  qxSetVertexDecl(qxVertexListGetDecl(vle->plain()));
-  qxShaderSelectMesh(c, 0);
-  qxDrawMeshStrips(vle, ple);
+// One mesh of qxDrawObject: the preparation steps, the material callback,
+// then the routed draw, again while the callback asks for a repeat.
+void drawMeshOfObject(QX_DRAW_CONTEXT* c, void*) {
+  if (c->state && (c->state[c->node] & QX_NODE_STATE_HIDDEN)) return;
+  do {
+    if (meshHooks.resetWorld) meshHooks.resetWorld(c);
+    if (meshHooks.meshMatrix) meshHooks.meshMatrix(c);
+    if (meshHooks.vertexListSetup) meshHooks.vertexListSetup(c);
+    if (meshHooks.materialCallback && !meshHooks.materialCallback(c)) break;
+    if (c->vertexListEntry->flags & kQxVertexListPlain) {
+      qxDrawMeshRoute(c);
+      c->prevMaterial = c->material;
+      c->prevVertexList = c->vertexList;
+    }
+  } while (c->repeat);
 }
 
 void drawObject(const QX_OBJECT* object, const QX_MATRIX* palette, const uint32_t* state, uint32_t passMask,
@@ -47,50 +44,10 @@ void drawObject(const QX_OBJECT* object, const QX_MATRIX* palette, const uint32_
   c->object = object;
   c->palette = palette;
   c->state = state;
-  c->passMask = passMask;
   c->drawFlags = drawFlags;
   c->userValue = userValue;
-  c->prevMaterial = -1;
-  c->prevVertexList = -1;
   if (meshHooks.setSkinPalette) meshHooks.setSkinPalette(palette);
-  const uint32_t mask = passMask == kQxPassAll ? kQxPassAllMask : passMask;
-
-  const QX_SUBOBJECT* subobjects = object->subobjects.get();
-  for (int s = 0; s < object->subobjectCount; ++s) {
-    const QX_SUBOBJECT& sub = subobjects[s];
-    const uint32_t bits = sub.passBits & mask;
-    if (!(bits & 0x7) || !(bits & 0x300)) continue;
-    c->subobject = s;
-    c->subobjectRecord = &sub;
-    const QX_MESH* meshes = sub.meshes.get();
-    for (int k = 0; k < sub.meshCount; ++k) {
-      const QX_MESH& mesh = meshes[k];
-      const QX_VERTEX_LIST_ENTRY* vle = qxObjectVertexList(object, mesh.vertexList);
-      const QX_PRIM_LIST_ENTRY* ple = qxObjectPrimList(object, mesh.primList);
-      if (state && (state[mesh.node] & QX_NODE_STATE_HIDDEN)) continue;
-      c->mesh = k;
-      c->meshRecord = &mesh;
-      c->node = mesh.node;
-      c->material = mesh.material;
-      c->materialEntry = qxObjectMaterial(object, mesh.material);
-      c->vertexList = mesh.vertexList;
-      c->vertexListEntry = vle;
-      c->primListEntry = ple;
-      c->pass = 0;
-      c->repeat = 0;
-      do {
-        if (meshHooks.resetWorld) meshHooks.resetWorld(c);
-        if (meshHooks.meshMatrix) meshHooks.meshMatrix(c);
-        if (meshHooks.vertexListSetup) meshHooks.vertexListSetup(c);
-        if (meshHooks.materialCallback && !meshHooks.materialCallback(c)) break;
-        if (vle->flags & kQxVertexListPlain) {
-          drawMesh(c, vle, ple);
-          c->prevMaterial = c->material;
-          c->prevVertexList = c->vertexList;
-        }
-      } while (c->repeat);
-    }
-  }
+  qxDrawVisitMeshes(c, passMask, drawMeshOfObject, nullptr);
 }
 
 // ---- the framework's model slots ------------------------------------------------------
@@ -121,6 +78,56 @@ void qxDrawObject(const QX_OBJECT* object, const QX_MATRIX* palette, const uint3
 void qxDrawObject2(const QX_OBJECT* object, const QX_MATRIX* palette, const uint32_t* state, uint32_t passMask,
                    uint32_t drawFlags, uint32_t userValue) {
   drawObject(object, palette, state, passMask, drawFlags, userValue);
+}
+
+void qxDrawMeshRoute(QX_DRAW_CONTEXT* c) {
+  const QX_VERTEX_LIST_ENTRY* vle = c->vertexListEntry;
+  const QX_PRIM_LIST_ENTRY* ple = c->primListEntry;
+  const uint32_t df = c->drawFlags;
+  if (df & QX_DRAW_VECTORS) {
+    qxDrawMeshVectors(vle, ple, c, c->pass);
+    return;
+  }
+  if (df & QX_DRAW_COLOR_PASS) {
+    if (QX_MESH_DRAW pass = meshHooks.colorPass[(df & QX_DRAW_COLOR_PASS) >> QX_DRAW_COLOR_PASS_SHIFT])
+      pass(vle, ple, c, 0);
+    return;
+  }
+  if (!isPlain(vle)) return;
+  qxSetVertexDecl(qxVertexListGetDecl(vle->plain()));
+  qxShaderSelectMesh(c, 0);
+  qxDrawMeshStrips(vle, ple);
+}
+
+void qxDrawVisitMeshes(QX_DRAW_CONTEXT* c, uint32_t passMask, QX_MESH_VISIT visit, void* user) {
+  const QX_OBJECT* object = c->object;
+  c->passMask = passMask;
+  c->prevMaterial = -1;
+  c->prevVertexList = -1;
+  const uint32_t mask = passMask == kQxPassAll ? kQxPassAllMask : passMask;
+  const QX_SUBOBJECT* subobjects = object->subobjects.get();
+  for (int s = 0; s < object->subobjectCount; ++s) {
+    const QX_SUBOBJECT& sub = subobjects[s];
+    const uint32_t bits = sub.passBits & mask;
+    if (!(bits & 0x7) || !(bits & 0x300)) continue;
+    c->subobject = s;
+    c->subobjectRecord = &sub;
+    const QX_MESH* meshes = sub.meshes.get();
+    for (int k = 0; k < sub.meshCount; ++k) {
+      const QX_MESH& mesh = meshes[k];
+      c->mesh = k;
+      c->meshRecord = &mesh;
+      c->node = mesh.node;
+      c->material = mesh.material;
+      c->materialEntry = qxObjectMaterial(object, mesh.material);
+      c->vertexList = mesh.vertexList;
+      c->vertexListEntry = qxObjectVertexList(object, mesh.vertexList);
+      c->primListEntry = qxObjectPrimList(object, mesh.primList);
+      c->pass = 0;
+      c->repeat = 0;
+      visit(c, user);
+    }
+  }
 }
 
 void qxDrawMeshStrips(const QX_VERTEX_LIST_ENTRY* vle, const QX_PRIM_LIST_ENTRY* ple) {
