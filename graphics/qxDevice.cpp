@@ -1,4 +1,5 @@
 #include "graphics/qxDevice.h"
+#include "graphics/qxVertexFormat.h"
 
 #include <cstring>
 
@@ -123,6 +124,9 @@ void qxSetInitHooks(const QX_INIT_HOOKS& h) { hooks = h; }
 
 int qxInit(PlDevice* dev, const PlPresentParams* params, int maxVsLevel, int maxPsLevel) {
   device = dev;
+  // A declaration remembered from an earlier device must not be skipped as
+  // already set on this one.
+  qxVertexDeclInvalidate();
   caps = PlCaps{};
   plDeviceGetCaps(dev, &caps);
   presentParams = *params;
