@@ -13,7 +13,8 @@
 #include "shell/gsSeq.h"
 #include "shell/gsSysHooks.h"
 #include "shell/gsSysSettings.h"
-#include "shell/gsUserStandIn.h"
+#include "shell/gsUser.h"
+#include "shell/gsUserSetup.h"
 
 namespace {
 
@@ -316,8 +317,8 @@ void gsMarkStageKindCleared() {
   int kind = gsStageKind(h.stageNo ? h.stageNo() : -1);
   if (kind == 7) return;
   uint16_t bit = static_cast<uint16_t>(1u << kind);
-  gsUserSetClearedKinds(0, gsUserClearedKinds(0) | bit);
-  if (gsSubPadIndex >= 0 && gsSubPadIndex < 4) gsUserSetClearedKinds(1, gsUserClearedKinds(1) | bit);
+  gsStageMarks[0] |= bit;
+  if (gsSubPadIndex >= 0 && gsSubPadIndex < 4) gsStageMarks[1] |= bit;
 }
 
 void gsCountPlayerEvent() {
@@ -329,7 +330,7 @@ void gsCountPlayerEvent() {
   int player = pad == gsMainPadIndex ? 0 : pad == gsSubPadIndex ? 1 : -1;
   if (player < 0 || !h.playerEventMark || !h.playerEventMark(player)) return;
   int n = gsUserCounter(pad) + 1;
-  gsUserSetCounter(pad, n < kGsUserCounterMax ? n : kGsUserCounterMax);
+  gsUserSetCounter(pad, n < kGsCounterMax ? n : kGsCounterMax);
   clearWord(player == 0 ? kGsWordPlayerMark0 : kGsWordPlayerMark1);
 }
 
