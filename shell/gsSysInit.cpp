@@ -8,7 +8,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyRenderRequest.h"
 #include "shell/aoAsg.h"
-#include "shell/aoStorageStandIn.h"
+#include "shell/aoStorage.h"
 #include "shell/gsBuiltinArchive.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysHooks.h"
@@ -252,7 +252,7 @@ void gsInitStep6(GS_STEP_RECORD* rec) {
 void gsInitStep7(GS_STEP_RECORD* rec) {
   gsMainPadIndex = -1;
   gsSubPadIndex = -1;
-  aoStorageInit();
+  aoStorage::Init();
   if (hooks().noticeForget) hooks().noticeForget();
   nextStep(rec, gsInitStep8);
 }
@@ -297,7 +297,7 @@ void gsSysTerm() {
   if (h.lobbySessionDelete) h.lobbySessionDelete();
   if (h.noticeDelete) h.noticeDelete();
   if (h.trophyDelete) h.trophyDelete();
-  aoStorageTerm();
+  aoStorage::Term();
   clearWord(kGsWordTermGlobal);
   if (h.layoutPoolsFree) h.layoutPoolsFree();
   gPoolsMade = false;
