@@ -1,0 +1,25 @@
+// A small loader of the texture list that an archive carries as its texture
+// bundle member ("txb" or "TXB").
+//
+// The loader finds the bundle when it is set up; loading and releasing the
+// list go through render requests and are polled once per frame.
+#pragma once
+#include <cstdint>
+
+#include "framework/kyArchive.h"
+#include "framework/kyRenderRequest.h"
+
+struct QX_TEXLIST;
+
+struct AO_TEX_LIST {
+  QX_TEXLIST* texList;        // null: none
+  void* buffer;               // the list's memory (framework heap)
+  KY_REQUEST_TICKET job;      // the pending load or release, -1 when none
+  const KY_ARCHIVE* archive;  // where the textures come from
+  KY_ARCHIVE_ENTRY* bundle;   // the archive's texture bundle, null when it has none
+};
+
+// Nothing when either pointer is null. Otherwise clears the loader (no job),
+// keeps the archive and looks its texture bundle up by the extension "txb",
+// then "TXB".
+void aoTexListInit(AO_TEX_LIST* loader, const KY_ARCHIVE* archive);

@@ -1,0 +1,77 @@
+#include "shell/gmState.h"
+
+namespace {
+
+// Leaves the state at index i (when there is one) and keeps it as previous.
+void leaveAt(GM_STATE_STACK* stack, int i) {
+  gm::CState* state = stack->states[i];
+  if (!state) return;
+  state->Leave(stack->owner);
+  stack->previous = state;
+}
+
+}  // namespace
+
+void gmStateStackInit(GM_STATE_STACK* stack, void* owner) {
+  *stack = GM_STATE_STACK{};
+  stack->owner = owner;
+}
+
+void gmStateStackPush(GM_STATE_STACK* stack, gm::CState* state) {
+  if (stack->depth > kGmStateStackSize - 2) return;
+  stack->previous = stack->states[stack->depth];
+  ++stack->depth;
+  stack->states[stack->depth] = state;
+  state->Enter(stack->owner, stack->depth);
+}
+
+void gmStateStackPop(GM_STATE_STACK* stack) {
+  leaveAt(stack, stack->depth);
+  stack->states[stack->depth] = nullptr;
+  if (stack->depth > 0) --stack->depth;
+}
+
+void gmStateStackPopTo(GM_STATE_STACK* stack, int depth) {
+  if (depth < 0 || depth >= stack->depth) return;
+  for (int i = stack->depth; i > depth; --i) {
+    leaveAt(stack, i);
+    stack->states[i] = nullptr;
+  }
+  stack->depth = depth;
+}
+
+namespace gm {
+
+CState::~CState() = default;
+
+void CState::Enter(void*, int) {}
+void CState::Update(void*, int) {}
+void CState::Leave(void*) {}
+bool CState::HandleEvent(void*, const void*, int) { return false; }
+
+void CState::Change(GM_STATE_STACK* stack, CState* state) {
+  leaveAt(stack, stack->depth);
+  stack->states[stack->depth] = state;
+  state->Enter(stack->owner, stack->depth);
+}
+
+void CState::PopSelf(GM_STATE_STACK* stack, int depth) {
+  if (depth == stack->depth && stack->states[depth] == this) gmStateStackPop(stack);
+}
+
+void CState::PopAndChange(GM_STATE_STACK* stack, CState* state, int depth) {
+  PopTo(stack, depth);
+  leaveAt(stack, stack->depth);
+  stack->states[stack->depth] = state;
+  state->Enter(stack->owner, stack->depth);
+}
+
+void CState::PopTo(GM_STATE_STACK* stack, int depth) { gmStateStackPopTo(stack, depth); }
+
+void CState::PushIfCurrent(GM_STATE_STACK* stack, CState* state, int depth) {
+  if (depth == stack->depth && stack->states[depth] == this) gmStateStackPush(stack, state);
+}
+
+bool CState::IsTop(const GM_STATE_STACK* stack, int depth) const { return depth == stack->depth; }
+
+}  // namespace gm

@@ -1,0 +1,7 @@
+#include "shell/gmTaskObject.h"
+
+namespace gm {
+
+CTaskObject::~CTaskObject() = default;
+
+}  // namespace gm
