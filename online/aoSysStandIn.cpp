@@ -85,4 +85,6 @@ void aoSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->lobbySessionDelete = lobbySessionDelete;
   hooks->netEnsure = []() -> gs::CNetQuery* { return gmNetEnsure(); };
   hooks->netStageQuery = []() -> gs::CNetQuery* { return gmNetLockstep; };
+  hooks->netAllSpecialClear = gmNetAllSpecialClear;
+  hooks->netOpenMask = [](int slot) -> uint32_t { return slot == 0 || slot == 1 ? gmNetProgress[slot].openMask : 0; };
 }

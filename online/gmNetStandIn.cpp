@@ -2,6 +2,20 @@
 
 gm::CNetLockstep* gmNetLockstep = nullptr;
 
+namespace {
+constexpr GM_NET_PROGRESS kProgressStart = {1, 0, 0, {36, 36, 36, 36, 36, 36, 36}, 0, 0};
+}
+
+GM_NET_PROGRESS gmNetProgress[2] = {kProgressStart, kProgressStart};
+
+void gmNetProgressReset() {
+  gmNetProgress[0] = gmNetProgress[1] = kProgressStart;
+}
+
+int gmNetAllSpecialClear() {
+  return (gmNetProgress[0].specialCleared & gmNetProgress[1].specialCleared & 0x7F) == 0x7F;
+}
+
 gm::CNetLockstep* gmNetEnsure() {
   if (!gmNetLockstep) gmNetLockstep = new gm::CNetLockstep;
   return gmNetLockstep;

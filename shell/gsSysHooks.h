@@ -1,6 +1,7 @@
 // What system initialisation, the system teardown, the two small shell
-// services and the play-input queries need of the subsystems above the
-// shell: the 2D layout kit, online play, the game and the special stage.
+// services, the stage start and the play-input queries need of the
+// subsystems above the shell: the 2D layout kit, online play, the game and
+// the special stage.
 // Those subsystems fill their slots of one table at start-up
 // (dmSysHooksFill, aoSysHooksFill, gmSysHooksFill, ssSysHooksFill) and the program
 // installs it with gsSysSetHooks. A null slot does nothing (or answers as
@@ -13,6 +14,7 @@
 namespace gs {
 class CNetQuery;  // shell/gsPlayInput.h
 }
+struct GS_STAGE_GLOBALS;  // shell/gsStageStart.h
 
 // Words of the game that the shell clears at fixed points. Their meaning
 // belongs to the game and the front end; the shell only clears them.
@@ -74,6 +76,12 @@ struct GS_SYS_HOOKS {
   gs::CNetQuery* (*netEnsure)();
   // The same when the stage's lockstep exists, else null (nothing is made).
   gs::CNetQuery* (*netStageQuery)();
+  // 1 when both exchanged co-op progress records show all seven special
+  // stages cleared (gmNetAllSpecialClear); null: 0.
+  int (*netAllSpecialClear)();
+  // The open-stage mask (bit n: stage n open) of exchanged progress record
+  // 0 (own) or 1 (peer); null: only stage 0 open.
+  uint32_t (*netOpenMask)(int slot);
 
   // --- the game ---
   // Clears one of the game's words above.
@@ -88,6 +96,10 @@ struct GS_SYS_HOOKS {
   uint32_t (*leadPlayerFlags)();
   // The game flag word (gmGameFlags); null: 0 (offline, no special stage).
   uint32_t (*gameFlags)();
+  // Stores a stage start's globals: gmStageNo, the act number, play mode and
+  // value, the two player values, the online-play flag, the whole game flag
+  // word and the two campaign values. Null: nothing is stored.
+  void (*stageStartStore)(const GS_STAGE_GLOBALS& globals);
 
   // --- the special stage ---
   // The online query embedded in the special stage's lockstep object when

@@ -8,12 +8,13 @@
 #include "framework/kyPad.h"
 #include "framework/kyRenderRequest.h"
 #include "shell/aoAsg.h"
-#include "shell/aoStorageStandIn.h"
+#include "shell/aoStorage.h"
 #include "shell/gsBuiltinArchive.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysHooks.h"
 #include "shell/gsSysSettings.h"
-#include "shell/gsUserStandIn.h"
+#include "shell/gsUser.h"
+#include "shell/gsUserSetup.h"
 
 namespace {
 
@@ -251,7 +252,7 @@ void gsInitStep6(GS_STEP_RECORD* rec) {
 void gsInitStep7(GS_STEP_RECORD* rec) {
   gsMainPadIndex = -1;
   gsSubPadIndex = -1;
-  aoStorageInit();
+  aoStorage::Init();
   if (hooks().noticeForget) hooks().noticeForget();
   nextStep(rec, gsInitStep8);
 }
@@ -296,7 +297,7 @@ void gsSysTerm() {
   if (h.lobbySessionDelete) h.lobbySessionDelete();
   if (h.noticeDelete) h.noticeDelete();
   if (h.trophyDelete) h.trophyDelete();
-  aoStorageTerm();
+  aoStorage::Term();
   clearWord(kGsWordTermGlobal);
   if (h.layoutPoolsFree) h.layoutPoolsFree();
   gPoolsMade = false;
@@ -316,8 +317,8 @@ void gsMarkStageKindCleared() {
   int kind = gsStageKind(h.stageNo ? h.stageNo() : -1);
   if (kind == 7) return;
   uint16_t bit = static_cast<uint16_t>(1u << kind);
-  gsUserSetClearedKinds(0, gsUserClearedKinds(0) | bit);
-  if (gsSubPadIndex >= 0 && gsSubPadIndex < 4) gsUserSetClearedKinds(1, gsUserClearedKinds(1) | bit);
+  gsStageMarks[0] |= bit;
+  if (gsSubPadIndex >= 0 && gsSubPadIndex < 4) gsStageMarks[1] |= bit;
 }
 
 void gsCountPlayerEvent() {
@@ -329,7 +330,7 @@ void gsCountPlayerEvent() {
   int player = pad == gsMainPadIndex ? 0 : pad == gsSubPadIndex ? 1 : -1;
   if (player < 0 || !h.playerEventMark || !h.playerEventMark(player)) return;
   int n = gsUserCounter(pad) + 1;
-  gsUserSetCounter(pad, n < kGsUserCounterMax ? n : kGsUserCounterMax);
+  gsUserSetCounter(pad, n < kGsCounterMax ? n : kGsCounterMax);
   clearWord(player == 0 ? kGsWordPlayerMark0 : kGsWordPlayerMark1);
 }
 

@@ -80,8 +80,9 @@ void gsInitStep13(GS_STEP_RECORD* rec);
 void gsSysTerm();
 
 // Called when a boss is beaten: while the lead player is in super form
-// (object flag 0x4000), marks the current stage's kind cleared for player 1,
-// and for player 2 when a sub player exists.
+// (object flag 0x4000), marks the current stage's kind cleared in the main
+// player's stage marks (gsStageMarks[0]), and in the sub player's when a sub
+// player exists.
 void gsMarkStageKindCleared();
 // The stage kind of stage numbers 0 to 17 (boss stages 3, 7, 11, 15 give
 // 0 to 3, stages 16 and 17 give 4 and 5); 7, no mark, for any other stage.

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/kyScreen.h"
-#include "shell/gsUserStandIn.h"
+#include "shell/gsUserSetup.h"
 
 GS_SYS_RECORD gsSysRecord;
 

@@ -3,8 +3,15 @@
 #include <string>
 
 #include "platform/plCallLog.h"
+#include "shell/gsStageStart.h"
 
 int16_t gmStageNo = 0;
+int16_t gmActNo = -1;
+int32_t gmPlayMode = 0;
+int32_t gmPlayValue = 0;
+int16_t gmStartValue[2] = {};
+int32_t gmOnlinePlay = 0;
+int32_t gmCampaignValue[2] = {};
 int16_t gmStagePlayerPad = 0;
 uint32_t gmLeadPlayerFlags = 0;
 uint32_t gmGameFlags = 0;
@@ -24,7 +31,24 @@ int playerEventMark(int player) {
   return 0;
 }
 
+void stageStartStore(const GS_STAGE_GLOBALS& g) {
+  gmStageNo = g.stageNo;
+  gmActNo = g.actNo;
+  gmPlayMode = g.playMode;
+  gmPlayValue = g.playValue;
+  gmStartValue[0] = g.value1;
+  gmStartValue[1] = g.value2;
+  gmOnlinePlay = g.onlinePlay;
+  gmGameFlags = g.gameFlags;
+  gmCampaignValue[0] = g.campaign[0];
+  gmCampaignValue[1] = g.campaign[1];
+}
+
 }  // namespace
+
+bool gmIsOnlinePlay() {
+  return gmOnlinePlay == 1;
+}
 
 void gmSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->clearWord = clearWord;
@@ -33,4 +57,5 @@ void gmSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->stagePlayerPad = [] { return static_cast<int>(gmStagePlayerPad); };
   hooks->leadPlayerFlags = [] { return gmLeadPlayerFlags; };
   hooks->gameFlags = [] { return gmGameFlags; };
+  hooks->stageStartStore = stageStartStore;
 }

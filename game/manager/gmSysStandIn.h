@@ -1,7 +1,8 @@
 // Stand-ins for the game's globals that the shell's system initialisation,
-// teardown, services and play-input queries clear or read: the current stage
-// number, the stage's player value, the lead player's flags, the game flag
-// word and the words the shell clears at fixed points. The game manager and the player built later
+// teardown, services, stage start and play-input queries clear, read or
+// write: the current stage number and the other stage globals, the stage's
+// player value, the lead player's flags, the game flag word and the words the
+// shell clears at fixed points. The game manager and the player built later
 // replace this file.
 #pragma once
 #include <cstdint>
@@ -11,6 +12,17 @@
 // The current stage number (0 to 17 zone stages, 18 to 24 special stages,
 // 28 to 31 the earlier campaign's stages).
 extern int16_t gmStageNo;
+// The other globals a stage start sets (gsApplyStageStart): the act number
+// (-1 none), the play mode, a further play value, the two player values, the
+// online-play flag (1 in online play) and the two campaign values.
+extern int16_t gmActNo;
+extern int32_t gmPlayMode;
+extern int32_t gmPlayValue;
+extern int16_t gmStartValue[2];
+extern int32_t gmOnlinePlay;
+extern int32_t gmCampaignValue[2];
+// True when the online-play flag is 1.
+bool gmIsOnlinePlay();
 // The stage's player value: the pad index of the player the stage counts
 // events for.
 extern int16_t gmStagePlayerPad;

@@ -29,7 +29,8 @@
 #include "shell/gsSysHooks.h"
 #include "shell/gsSysInit.h"
 #include "shell/gsSysSettings.h"
-#include "shell/gsUserStandIn.h"
+#include "shell/gsUser.h"
+#include "shell/gsUserSetup.h"
 #include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/regionBytes.h"
@@ -509,6 +510,7 @@ class ShellServices : public ::testing::Test {
     gmLeadPlayerFlags = 0;
     gmStageNo = 0;
     gmStagePlayerPad = 0;
+    gsStageMarks[0] = gsStageMarks[1] = 0;
   }
 };
 
@@ -525,13 +527,13 @@ TEST_F(ShellServices, StageKindIsMarkedClearedOnlyInSuperForm) {
       {-1, 0x4000, 1, 0, 0},
   };
   for (const Case& c : cases) {
-    gsUserResetAll();
+    gsStageMarks[0] = gsStageMarks[1] = 0;
     gmStageNo = static_cast<int16_t>(c.stage);
     gmLeadPlayerFlags = c.flags;
     gsSubPadIndex = c.subPad;
     gsMarkStageKindCleared();
-    EXPECT_EQ(gsUserClearedKinds(0), c.mask1) << "stage " << c.stage;
-    EXPECT_EQ(gsUserClearedKinds(1), c.mask2) << "stage " << c.stage;
+    EXPECT_EQ(gsStageMarks[0], c.mask1) << "stage " << c.stage;
+    EXPECT_EQ(gsStageMarks[1], c.mask2) << "stage " << c.stage;
   }
   EXPECT_EQ(gsStageKind(16), 4);
   EXPECT_EQ(gsStageKind(18), 7);

@@ -1,0 +1,147 @@
+#include "platform/plSaveFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace {
+
+std::mutex gOverrideLock;
+std::optional<std::string> gPathOverride;
+std::atomic<int> gFault{static_cast<int>(PlSaveFault::None)};
+
+PlSaveFault takeFault() {
+  return static_cast<PlSaveFault>(gFault.exchange(static_cast<int>(PlSaveFault::None)));
+}
+
+// Writes everything, going on after partial writes; false on any error.
+bool writeAll(int fd, const uint8_t* p, size_t size, PlSaveFault fault) {
+  if (fault == PlSaveFault::ShortWrite) {
+    // The disk fills up after half the bytes: the way a real short write
+    // ends, with the next write refused.
+    size_t half = size / 2;
+    if (half && ::write(fd, p, half) < 0) return false;
+    errno = ENOSPC;
+    return false;
+  }
+  while (size > 0) {
+    ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+bool plExecutablePath(std::string* out) {
+  {
+    std::lock_guard<std::mutex> lock(gOverrideLock);
+    if (gPathOverride) {
+      *out = *gPathOverride;
+      return !out->empty();
+    }
+  }
+  // readlink does not say how long the link is: grow until it fits.
+  std::vector<char> buf(256);
+  for (;;) {
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) < buf.size()) {
+      out->assign(buf.data(), static_cast<size_t>(n));
+      return !out->empty();
+    }
+    if (buf.size() >= (1u << 20)) return false;
+    buf.resize(buf.size() * 2);
+  }
+}
+
+void plExecutablePathOverride(const char* path) {
+  std::lock_guard<std::mutex> lock(gOverrideLock);
+  if (path) {
+    gPathOverride = path;
+  } else {
+    gPathOverride.reset();
+  }
+}
+
+void plSaveFileInjectFault(PlSaveFault fault) {
+  gFault.store(static_cast<int>(fault));
+}
+
+bool plFileReplace(const std::string& path, const void* data, size_t size) {
+  PlSaveFault fault = takeFault();
+  std::string temp = path + ".tmp";
+  if (fault == PlSaveFault::CreateFails) return false;
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size, fault);
+  // The bytes must be on the disk before the new name points at them, or a
+  // power cut after the rename could leave an empty save.
+  if (ok) ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok && fault == PlSaveFault::CrashBeforeRename) return false;
+  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable. The new file is in place either way, and
+  // some file systems refuse to flush a folder, so a failure here is not one
+  // of the save.
+  int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+PlExactRead plFileReadExact(const std::string& path, void* buffer, size_t size) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return PlExactRead::OpenFailed;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != size) {
+    ::close(fd);
+    return PlExactRead::WrongSize;
+  }
+  auto* p = static_cast<uint8_t*>(buffer);
+  size_t left = size;
+  while (left > 0) {
+    ssize_t n = ::read(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return PlExactRead::ReadFailed;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  // A file that grew meanwhile is not the record either.
+  uint8_t extra;
+  ssize_t more = ::read(fd, &extra, 1);
+  ::close(fd);
+  if (more == 0) return PlExactRead::Ok;
+  return more > 0 ? PlExactRead::WrongSize : PlExactRead::ReadFailed;
+}

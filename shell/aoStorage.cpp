@@ -1,0 +1,240 @@
+#include "shell/aoStorage.h"
+
+#include <atomic>
+
+#include "framework/kyDebug.h"
+#include "framework/kyTask.h"
+#include "platform/plCallLog.h"
+#include "platform/plSaveFile.h"
+#include "shell/aoWorkerThread.h"
+
+namespace {
+
+constexpr int kNormalPriority = 0;
+
+// The worker: one file operation per run. It touches only the file and the
+// storage's own buffers, never the caller's record.
+class StorageWorker final : public aoWorkerThread {
+ public:
+  ~StorageWorker() override { Stop(); }
+  int Run(int) override;
+};
+
+struct Storage {
+  // Written by the worker, read by the game thread: atomic.
+  std::atomic<int32_t> op{kAoStorageIdle};
+  std::atomic<int32_t> error{kAoStorageOk};
+  std::atomic<int32_t> written{0};
+  std::atomic<int32_t> read{0};
+  bool initialised = false;
+  int pad = -1;
+  // The caller's record of a load, written on the game thread only.
+  GS_SAVE_DATA* loadTarget = nullptr;
+  // The worker's records: the snapshot a save writes, the record a load
+  // fills. The game thread touches them only while no worker runs.
+  GS_SAVE_DATA snapshot{};
+  GS_SAVE_DATA loaded{};
+  uint8_t bytes[kGsSaveDataSize] = {};
+  StorageWorker worker;
+  bool workerExists = false;
+  KY_TCB* task = nullptr;
+};
+
+Storage gStorage;
+
+// Keeps the first real error: a recorded 0 or 5 (busy) gives way, any other
+// code stays.
+void recordError(int32_t code) {
+  int32_t cur = gStorage.error.load();
+  while (cur == kAoStorageOk || cur == kAoStorageBusy) {
+    if (gStorage.error.compare_exchange_weak(cur, code)) return;
+  }
+}
+
+bool savePath(std::string* out) {
+  std::string program;
+  if (!plExecutablePath(&program)) return false;
+  *out = aoStorageSavePath(program);
+  return true;
+}
+
+void runSave() {
+  std::string path;
+  if (!savePath(&path)) {
+    kyDebugPrintf("aoStorage: the program's path is unknown, so nothing can be saved.\n");
+    recordError(kAoStorageWriteFailed);
+    return;
+  }
+  gsSaveDataWrite(gStorage.snapshot, gStorage.bytes);
+  if (!plFileReplace(path, gStorage.bytes, kGsSaveDataSize)) {
+    kyDebugPrintf("aoStorage: %s could not be written; the old save is kept.\n", path.c_str());
+    recordError(kAoStorageWriteFailed);
+    return;
+  }
+  gStorage.written.store(1);
+}
+
+void runLoad() {
+  std::string path;
+  if (!savePath(&path)) {
+    kyDebugPrintf("aoStorage: the program's path is unknown, so nothing can be loaded.\n");
+    recordError(kAoStorageWriteFailed);
+    return;
+  }
+  PlExactRead r = plFileReadExact(path, gStorage.bytes, kGsSaveDataSize);
+  if (r != PlExactRead::Ok || !gsSaveDataRead(gStorage.bytes, kGsSaveDataSize, &gStorage.loaded)) {
+    if (r == PlExactRead::WrongSize) kyDebugPrintf("aoStorage: %s is not a save file.\n", path.c_str());
+    recordError(kAoStorageReadFailed);
+    return;
+  }
+  gStorage.read.store(1);
+}
+
+int StorageWorker::Run(int) {
+  if (gStorage.op.load() == kAoStorageSaving) {
+    runSave();
+  } else {
+    runLoad();
+  }
+  return 0;
+}
+
+// The polling task: nothing while the worker runs; then the worker is
+// closed, a successful load is copied in, and the storage goes idle.
+int pollMain(KY_TCB* task) {
+  if (gStorage.workerExists) {
+    if (!kyThreadHasEnded(gStorage.worker.Thread())) return 0;
+    gStorage.worker.Stop();
+    gStorage.workerExists = false;
+  }
+  if (gStorage.op.load() == kAoStorageLoading && gStorage.read.load() && gStorage.loadTarget) {
+    *gStorage.loadTarget = gStorage.loaded;
+  }
+  gStorage.loadTarget = nullptr;
+  gStorage.op.store(kAoStorageIdle);
+  kyTaskEnd(task);
+  return 0;
+}
+
+int pollEnd(KY_TCB* task) {
+  if (gStorage.task == task) gStorage.task = nullptr;
+  return 0;
+}
+
+void refuse() {
+  int32_t none = kAoStorageOk;
+  gStorage.error.compare_exchange_strong(none, kAoStorageBusy);
+}
+
+// The polling task of a new operation, or null (error 5) when one runs.
+// Without its polling task an operation could never end, so a full task
+// pool refuses it like a busy storage.
+KY_TCB* begin(const char* taskName) {
+  if (gStorage.op.load() != kAoStorageIdle) {
+    refuse();
+    return nullptr;
+  }
+  KY_TCB* task = kyTaskCreate(kyDefaultTaskManager, pollMain, pollEnd, 0, 0, 0, taskName);
+  if (!task) refuse();
+  return task;
+}
+
+void launch(int32_t op, int pad, KY_TCB* task) {
+  gStorage.task = task;
+  gStorage.pad = pad;
+  gStorage.op.store(op);
+  gStorage.workerExists = gStorage.worker.Start(0, kNormalPriority);
+  if (!gStorage.workerExists) {
+    kyDebugPrintf("aoStorage: no worker thread could be started.\n");
+    recordError(op == kAoStorageSaving ? kAoStorageWriteFailed : kAoStorageReadFailed);
+  }
+}
+
+}  // namespace
+
+std::string aoStorageSavePath(const std::string& programPath) {
+  size_t slash = programPath.find_last_of('/');
+  size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = programPath.find_last_of('.');
+  std::string base = programPath;
+  if (dot != std::string::npos && dot > nameStart) base.resize(dot);
+  return base + "_save.dat";
+}
+
+void aoStorage::Init() {
+  // System initialisation's order tests watch for this line.
+  plCallLog("aoStorageInit");
+  if (gStorage.initialised) return;
+  gStorage.op.store(kAoStorageIdle);
+  gStorage.error.store(kAoStorageOk);
+  gStorage.written.store(0);
+  gStorage.read.store(0);
+  gStorage.initialised = true;
+}
+
+void aoStorage::Term() {
+  plCallLog("aoStorageTerm");
+  if (gStorage.task) kyTaskEnd(gStorage.task);
+  gStorage.task = nullptr;
+  if (gStorage.workerExists) {
+    gStorage.worker.Stop();
+    gStorage.workerExists = false;
+  }
+  gStorage.loadTarget = nullptr;
+  gStorage.op.store(kAoStorageIdle);
+  gStorage.initialised = false;
+}
+
+int aoStorage::Save(const GS_SAVE_DATA* record, int pad) {
+  KY_TCB* task = begin("aoStorage::Save");
+  if (!task) return 0;
+  gStorage.snapshot = *record;
+  gStorage.written.store(0);
+  launch(kAoStorageSaving, pad, task);
+  return 1;
+}
+
+int aoStorage::Load(GS_SAVE_DATA* record, int pad) {
+  KY_TCB* task = begin("aoStorage::Load");
+  if (!task) return 0;
+  gStorage.loadTarget = record;
+  gStorage.read.store(0);
+  launch(kAoStorageLoading, pad, task);
+  return 1;
+}
+
+int32_t aoStorage::Operation() {
+  return gStorage.op.load();
+}
+
+int32_t aoStorage::Error() {
+  return gStorage.error.load();
+}
+
+void aoStorage::ClearError() {
+  gStorage.error.store(kAoStorageOk);
+}
+
+int32_t aoStorage::Written() {
+  return gStorage.written.load();
+}
+
+int32_t aoStorage::ReadDone() {
+  return gStorage.read.load();
+}
+
+int aoStorage::Pad() {
+  return gStorage.pad;
+}
+
+bool aoStorage::Initialised() {
+  return gStorage.initialised;
+}
+
+const GS_SAVE_DATA& aoStorage::SavedRecord() {
+  return gStorage.snapshot;
+}
+
+KY_TCB* aoStorage::PollTask() {
+  return gStorage.task;
+}

@@ -1,0 +1,55 @@
+#include "shell/gsSaveData.h"
+
+namespace {
+
+// Calls fn on every word of the record in file order. Reading and writing go
+// through this one walk, so the two can never disagree about the layout.
+template <typename Record, typename Fn>
+void forEachWord(Record& r, Fn&& fn) {
+  fn(r.state);
+  fn(r.spare);
+  fn(r.eventFlags);
+  fn(r.progress);
+  fn(r.settings);
+  for (auto& set : r.stage) {
+    for (auto& entry : set) {
+      for (auto& result : entry.result) {
+        fn(result.score);
+        fn(result.time);
+        fn(result.flags);
+      }
+      fn(entry.flags);
+    }
+  }
+  for (auto& set : r.special) {
+    for (auto& result : set) {
+      fn(result.score);
+      fn(result.time);
+      fn(result.flags);
+    }
+  }
+}
+
+}  // namespace
+
+void gsSaveDataWrite(const GS_SAVE_DATA& record, uint8_t* out) {
+  size_t at = 0;
+  forEachWord(record, [&](uint32_t v) {
+    out[at] = static_cast<uint8_t>(v);
+    out[at + 1] = static_cast<uint8_t>(v >> 8);
+    out[at + 2] = static_cast<uint8_t>(v >> 16);
+    out[at + 3] = static_cast<uint8_t>(v >> 24);
+    at += 4;
+  });
+}
+
+bool gsSaveDataRead(const uint8_t* bytes, size_t size, GS_SAVE_DATA* record) {
+  if (size != kGsSaveDataSize) return false;
+  size_t at = 0;
+  forEachWord(*record, [&](uint32_t& v) {
+    v = static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+        static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+    at += 4;
+  });
+  return true;
+}

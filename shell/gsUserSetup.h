@@ -1,0 +1,42 @@
+// The user set-up: the reset of the players' records with their copies and
+// save enables, and the GsUserSetup object that sets a player up when one
+// joins. For the main player it loads the save file into the main record; a
+// file that cannot be read is replaced by a fresh record and file; a file
+// that cannot be written leaves the player playing on without saving.
+#pragma once
+
+#include "shell/gmStepTask.h"
+
+// Resets both records (gsUserReset), copies each into its copy and clears
+// both save enables (start-up).
+void gsUserResetAll();
+// The same for player 0 (main) or 1 (sub); nothing for any other player.
+void gsUserResetPlayer(int player);
+
+// A step task bound to the framework task "GsUserSetup" (priority 0). It
+// deletes itself after its last step.
+class GsUserSetup final : public gm::CStepTaskOwner {
+ public:
+  GsUserSetup(int pad, int player);
+  ~GsUserSetup() override;
+
+  int Pad() const { return pad_; }
+  int Player() const { return player_; }
+
+ private:
+  void MainFirst();
+  void SubFirst();
+  void Load();
+  void ResetAndSave();
+
+  int pad_;
+  int player_;
+};
+
+// The set-up object of player 0 or 1 while it exists (the newest one when
+// several were made), else null.
+extern GsUserSetup* gsUserSetupObject[2];
+
+// Makes a set-up for player 0 (main) or 1 (sub) steered by pad index pad.
+// Null for any other player, or when the task pool is full.
+GsUserSetup* gsUserSetupCreate(int pad, int player);
