@@ -23,3 +23,16 @@ struct AO_TEX_LIST {
 // keeps the archive and looks its texture bundle up by the extension "txb",
 // then "TXB".
 void aoTexListInit(AO_TEX_LIST* loader, const KY_ARCHIVE* archive);
+
+// Starts loading the bundle's textures from the archive: only with a bundle,
+// no list yet and no job. The list's memory comes from the framework heap.
+void aoTexListLoad(AO_TEX_LIST* loader);
+// 1 once the list is loaded (no job pending), 0 without a list or while the
+// load runs.
+int aoTexListIsLoaded(AO_TEX_LIST* loader);
+// Queues the release of the list's textures once no job is pending; the list
+// is forgotten at once.
+void aoTexListRelease(AO_TEX_LIST* loader);
+// 1 without memory or without a job; 0 while the release runs; once it has
+// run, the list's memory is freed, the loader cleared and 1 returned.
+int aoTexListIsReleased(AO_TEX_LIST* loader);

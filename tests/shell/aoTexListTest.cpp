@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "framework/kyArchive.h"
+#include "framework/kyDraw.h"
+#include "framework/kyMalloc.h"
+#include "framework/kyTexList.h"
+#include "graphics/qxModelLink.h"
+#include "graphics/qxTexture.h"
+#include "platform/plClock.h"
+#include "platform/plDeviceRecord.h"
+#include "platform/plRegion.h"
 #include "shell/aoTexList.h"
+#include "tests/graphics/qxTestDevice.h"
+#include "tests/support/ddsWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/regionBytes.h"
+#include "tests/support/txbWriter.h"
 
 namespace {
 
@@ -38,6 +49,84 @@ TEST(TexList, FindsTheTextureBundleOfAnArchiveOrNone) {
   aoTexListInit(&untouched, nullptr);
   EXPECT_EQ(untouched.job, 9);
   kyDataRelocateReset();
+}
+
+}  // namespace
+
+
+namespace {
+
+// Loading and releasing the bundle's textures through the render requests on
+// the headless device.
+class TexListLoad : public QxDeviceTest {
+ protected:
+  void SetUp() override {
+    QxDeviceTest::SetUp();
+    ASSERT_TRUE(plRegionInit());
+    plClockSetManual(true);
+    ASSERT_EQ(kyHeapInit(16u << 20), 1);
+    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x300000), 1);
+    kyDrawRingReset();
+    kyDataRelocateReset();
+    kyTexListRequestsInstall();
+    qxModelLinkInstall();
+  }
+  void TearDown() override {
+    for (uint32_t k = 1; k < kKyRenderRequestKinds; ++k) kyRenderRequestHandlerSet(k, nullptr);
+    kyTexListHooksSet({});
+    kyDrawMemTerm();
+    kyHeapTerm();
+    plClockSetManual(false);
+    QxDeviceTest::TearDown();
+  }
+  static void frameAndPass() {
+    kyDrawListSwap();
+    ASSERT_GE(kyDrawListAcquire(), 0);
+    kyRenderRequestsRun();
+  }
+};
+
+TEST_F(TexListLoad, LoadsTheBundlesTexturesAndReleasesThem) {
+  RegionBytes archive(kybWrite({.members = {
+                                    {.name = "OBJ.TXB",
+                                     .data = txbWrite({.textures = {{.name = "a.dds"}, {.name = "b.dds"}}})},
+                                    {.name = "A.DDS", .data = ddsWrite({.width = 8, .height = 8})},
+                                    {.name = "B.DDS", .data = ddsWrite({.width = 4, .height = 2})},
+                                }}));
+  ASSERT_EQ(kyDataRelocate(archive.data(), archive.size()), 1);
+  const uint32_t before = plDeviceLiveCount(device, PL_RTYPE_TEXTURE);
+
+  AO_TEX_LIST loader{};
+  aoTexListInit(&loader, archive.as<KY_ARCHIVE>());
+  EXPECT_EQ(aoTexListIsLoaded(&loader), 0);  // nothing asked yet
+  aoTexListLoad(&loader);
+  ASSERT_NE(loader.texList, nullptr);
+  EXPECT_EQ(aoTexListIsLoaded(&loader), 0);  // not before the render thread ran the requests
+  frameAndPass();
+  EXPECT_EQ(aoTexListIsLoaded(&loader), 1);
+  EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_TEXTURE), before + 2);
+
+  aoTexListLoad(&loader);  // a list exists: nothing more is queued
+  aoTexListRelease(&loader);
+  EXPECT_EQ(loader.texList, nullptr);
+  EXPECT_EQ(aoTexListIsReleased(&loader), 0);
+  frameAndPass();
+  EXPECT_EQ(aoTexListIsReleased(&loader), 1);
+  EXPECT_EQ(loader.buffer, nullptr);
+  EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_TEXTURE), before);
+  EXPECT_EQ(aoTexListIsReleased(&loader), 1);
+}
+
+TEST_F(TexListLoad, AnArchiveWithoutABundleLoadsNothing) {
+  RegionBytes archive(kybWrite({.members = {{.name = "A.DDS", .data = ddsWrite({.width = 8, .height = 8})}}}));
+  ASSERT_EQ(kyDataRelocate(archive.data(), archive.size()), 1);
+  AO_TEX_LIST loader{};
+  aoTexListInit(&loader, archive.as<KY_ARCHIVE>());
+  aoTexListLoad(&loader);
+  EXPECT_EQ(loader.texList, nullptr);
+  EXPECT_EQ(loader.buffer, nullptr);
+  EXPECT_EQ(aoTexListIsLoaded(&loader), 0);
+  EXPECT_EQ(aoTexListIsReleased(&loader), 1);
 }
 
 }  // namespace
