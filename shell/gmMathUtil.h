@@ -12,7 +12,8 @@ void gmMatRotationOnly(const QX_MATRIX* src, QX_MATRIX* dst);
 // dst = the inverse of src by Gauss-Jordan elimination with partial pivoting
 // (row i is elements 4i..4i+3). A zero pivot makes dst all zeros.
 void gmMatInverse(const QX_MATRIX* src, QX_MATRIX* dst);
-// The lengths of the columns 0, 1, 2 (elements c, c + 4, c + 8).
+// The lengths of the columns 0, 1, 2 (elements c, c + 4, c + 8): the scale
+// of a matrix that scales after it rotates (S·R in column-vector notation).
 void gmMatGetScale(QX_VECTOR* out, const QX_MATRIX* m);
 // dst = the scaling matrix of m's column lengths.
 void gmMatScalingOf(const QX_MATRIX* m, QX_MATRIX* dst);
