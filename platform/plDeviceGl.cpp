@@ -328,7 +328,7 @@ ProgramText buildText(const PlShaderBytecode* vs, const PlShaderBytecode* ps) {
         "void pl_main() {\n"
         "  vec4 p = pl_position;\n"
         "  float w = p.w != 0.0 ? 1.0 / p.w : 1.0;\n"
-        "  vec2 ndc = vec2((p.x + pl_rhw.z) * pl_rhw.x - 1.0, 1.0 - (p.y + pl_rhw.w) * pl_rhw.y);\n"
+        "  vec2 ndc = (p.xy + pl_rhw.zw) * pl_rhw.xy - 1.0;\n"
         "  gl_Position = vec4(ndc * w, p.z * w, w);\n" +
         copy + "}\n";
   }
@@ -396,7 +396,7 @@ struct GlProgram {
 struct Cache {
   GLint blend, srcRgb, dstRgb, srcA, dstA, opRgb, opA;
   GLint depthTest, depthFunc, depthMask, cull, cullFace, polygon;
-  GLint colorMask, scissorTest, stencilTest, stencilFunc, stencilRef, stencilMask, stencilWrite, sFail, sZFail, sPass;
+  GLint depthClamp, colorMask, scissorTest, stencilTest, stencilFunc, stencilRef, stencilMask, stencilWrite, sFail, sZFail, sPass;
   GLint vp[4], sc[4];
   float depthMin, depthMax;
   uint32_t blendColor;
@@ -883,6 +883,9 @@ struct GlBackend final : PlDeviceBackend {
         glBlendColor(u8f(c, 16), u8f(c, 8), u8f(c, 0), u8f(c, 24));
       }
     }
+    // Pre-transformed vertices skip vertex processing, clipping in depth
+    // included: their depth is clamped to the range instead.
+    toggle(cache.depthClamp, GL_DEPTH_CLAMP, p.pretransformed);
     bool depth = rs[PL_RS_ZENABLE] != 0 && d->depth;
     toggle(cache.depthTest, GL_DEPTH_TEST, depth);
     if (changed(cache.depthFunc, GLint(toCompare(rs[PL_RS_ZFUNC])))) glDepthFunc(toCompare(rs[PL_RS_ZFUNC]));
