@@ -430,7 +430,7 @@ struct GlBackend final : PlDeviceBackend {
   PlGlDrawObserver observer = nullptr;
   void* observerUser = nullptr;
   std::vector<float> scratchF;
-  std::vector<GLint> scratchI;
+  std::vector<GLint> scratchI, scratchB;
 
   ~GlBackend() override {
     if (context && current()) {
@@ -823,7 +823,8 @@ struct GlBackend final : PlDeviceBackend {
     if (regs.empty()) return;
     scratchF.clear();
     scratchI.clear();
-    std::vector<GLint> bools;
+    std::vector<GLint>& bools = scratchB;
+    bools.clear();
     for (const auto& r : regs) {
       for (uint32_t k = 0; k < r.count; ++k) {
         uint32_t at = r.index + k;
