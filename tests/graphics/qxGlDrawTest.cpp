@@ -35,6 +35,13 @@ int64_t windowProc(PlWindowHandle w, const PlMessage& m) { return plWindowDefaul
 class QxGlDraw : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's JIT rasteriser registers its unwind tables under the lock the
+    // sanitizer's slow unwinder takes (a deadlock), and the rasteriser
+    // without a JIT keeps driver allocations the leak check reports: the
+    // OpenGL pictures are checked in the normal build only.
+    return;
+#endif
     if (XvfbServer::program().empty()) return;
     gServer = std::make_unique<XvfbServer>();
     if (!gServer->start()) {
