@@ -8,7 +8,7 @@
 #include "framework/kyRenderState.h"
 #include "framework/kyScreen.h"
 #include "framework/kyRender_local.h"
-#include "platform/plShader.h"
+#include "platform/plShaderBytecode.h"
 
 namespace {
 
@@ -19,32 +19,34 @@ PlVertexShader* gBlitVs = nullptr;
 PlPixelShader* gBlitPs = nullptr;
 bool gBlitFailureReported = false;
 
-// The copy shaders. The vertex shader moves the pre-transformed position by
-// half a pixel so texel centres meet pixel centres; the pixel shader forces
-// alpha to 1 because the main target's alpha is not a coverage value.
+// The copy shaders, in shader assembly. The vertex shader moves the
+// pre-transformed position by half a pixel so texel centres meet pixel
+// centres (devices that skip vertex shaders for pre-transformed vertices take
+// the vertices' own half-pixel offset); the pixel shader forces alpha to 1
+// because the main target's alpha is not a coverage value. Model 2: the
+// assembler loses the usages of model 3 pixel-shader inputs.
 constexpr char kBlitVsSource[] =
-    "void main(float4 pos : POSITION, float2 uv : TEXCOORD0,\n"
-    "          out float4 oPos : POSITION, out float2 oUv : TEXCOORD0) {\n"
-    "  oPos = float4(pos.x - 0.5, pos.y - 0.5, pos.z, pos.w);\n"
-    "  oUv = uv;\n"
-    "}\n";
+    "vs_2_0\n"
+    "def c0, -0.5, 0, 0, 0\n"
+    "dcl_position v0\n"
+    "dcl_texcoord v1\n"
+    "add oPos.xy, v0, c0.x\n"
+    "mov oPos.zw, v0\n"
+    "mov oT0, v1\n";
 constexpr char kBlitPsSource[] =
-    "sampler2D s_Tex;\n"
-    "float4 main(float2 uv : TEXCOORD0) : COLOR {\n"
-    "  return float4(tex2D(s_Tex, uv).rgb, 1.0);\n"
-    "}\n";
+    "ps_2_0\n"
+    "def c0, 0, 0, 0, 1\n"
+    "dcl t0.xy\n"
+    "dcl_2d s0\n"
+    "texld r0, t0, s0\n"
+    "mov r0.w, c0.w\n"
+    "mov oC0, r0\n";
+constexpr PlAsmConstant kBlitSampler = {"s_Tex", PL_RS_SET_SAMPLER, 0, 1, PL_PC_OBJECT, PL_PT_SAMPLER2D, 1, 1, 1};
 
-PlBuffer* compile(const char* source, const char* profile) {
+PlBuffer* assemble(const char* source, const PlAsmConstant* constants, uint32_t count) {
   PlBuffer* code = nullptr;
-  PlBuffer* errors = nullptr;
-  PlResult r = plShaderCompile(source, std::strlen(source), nullptr, nullptr, "main", profile, 0, &code, &errors,
-                               nullptr);
-  if (errors) plBufferRelease(errors);
-  if (r != kPlOk) {
-    if (code) plBufferRelease(code);
-    return nullptr;
-  }
-  return code;
+  PlResult r = plShaderAssemble(source, std::strlen(source), constants, count, &code, nullptr);
+  return r == kPlOk ? code : nullptr;
 }
 
 // One pre-transformed, textured vertex.
@@ -105,14 +107,14 @@ int kyBlitShadersCreate() {
   PlDevice* d = kyDevice();
   if (!d) return 0;
   if (!gBlitVs) {
-    if (PlBuffer* code = compile(kBlitVsSource, "vs_3_0")) {
+    if (PlBuffer* code = assemble(kBlitVsSource, nullptr, 0)) {
       if (plDeviceCreateVertexShader(d, plBufferPointer(code), plBufferSize(code), &gBlitVs) != kPlOk)
         gBlitVs = nullptr;
       plBufferRelease(code);
     }
   }
   if (!gBlitPs) {
-    if (PlBuffer* code = compile(kBlitPsSource, "ps_3_0")) {
+    if (PlBuffer* code = assemble(kBlitPsSource, &kBlitSampler, 1)) {
       if (plDeviceCreatePixelShader(d, plBufferPointer(code), plBufferSize(code), &gBlitPs) != kPlOk)
         gBlitPs = nullptr;
       plBufferRelease(code);

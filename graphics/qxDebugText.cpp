@@ -8,7 +8,7 @@
 #include "graphics/qxDevice.h"
 #include "graphics/qxTexture.h"
 #include "graphics/qxVertexFormat.h"
-#include "platform/plShader.h"
+#include "platform/plShaderBytecode.h"
 
 namespace {
 
@@ -44,30 +44,34 @@ constexpr PlVertexElement kElements[] = {
 };
 
 // The vertices already carry the half-pixel offset and the shader applies it
-// once more, so the overlay sits a whole pixel up and left; kept as the
-// overlay has always been placed.
+// once more (a device that runs vertex shaders on pre-transformed vertices
+// would place the overlay a whole pixel up and left; the OpenGL device, like
+// the original's, skips them). Model 2 assembly: the assembler loses the
+// usages of model 3 pixel-shader inputs.
 constexpr char kVertexSource[] =
-    "void main(float4 pos : POSITION, float4 color : COLOR0, float2 uv : TEXCOORD0,\n"
-    "          out float4 oPos : POSITION, out float4 oColor : COLOR0, out float2 oUv : TEXCOORD0) {\n"
-    "  oPos = float4(pos.x - 0.5, pos.y - 0.5, 0.0, 1.0);\n"
-    "  oColor = color;\n"
-    "  oUv = uv;\n"
-    "}\n";
+    "vs_2_0\n"
+    "def c0, -0.5, 0, 1, 0\n"
+    "dcl_position v0\n"
+    "dcl_color v1\n"
+    "dcl_texcoord v2\n"
+    "add oPos.xy, v0, c0.x\n"
+    "mov oPos.zw, c0.yz\n"
+    "mov oD0, v1\n"
+    "mov oT0, v2\n";
 constexpr char kPixelSource[] =
-    "sampler2D s_PrintTex;\n"
-    "float4 main(float4 color : COLOR0, float2 uv : TEXCOORD0) : COLOR { return tex2D(s_PrintTex, uv) * color; }\n";
+    "ps_2_0\n"
+    "dcl v0\n"
+    "dcl t0.xy\n"
+    "dcl_2d s0\n"
+    "texld r0, t0, s0\n"
+    "mul r0, r0, v0\n"
+    "mov oC0, r0\n";
+constexpr PlAsmConstant kFontSampler = {"s_PrintTex", PL_RS_SET_SAMPLER, 0, 1, PL_PC_OBJECT, PL_PT_SAMPLER2D, 1, 1, 1};
 
-PlBuffer* compile(const char* source, const char* profile) {
+PlBuffer* assemble(const char* source, const PlAsmConstant* constants, uint32_t count) {
   PlBuffer* code = nullptr;
-  PlBuffer* errors = nullptr;
-  const PlResult r = plShaderCompile(source, std::strlen(source), nullptr, nullptr, "main", profile, 0, &code,
-                                     &errors, nullptr);
-  plBufferRelease(errors);
-  if (!plSucceeded(r)) {
-    plBufferRelease(code);
-    return nullptr;
-  }
-  return code;
+  const PlResult r = plShaderAssemble(source, std::strlen(source), constants, count, &code, nullptr);
+  return plSucceeded(r) ? code : nullptr;
 }
 
 }  // namespace
@@ -92,12 +96,12 @@ PlResult qxDebugTextInit(void* buffer, uint32_t n, PlBaseTexture* givenFont) {
     if (!ownsFont) font = nullptr;
   }
   if (!plSucceeded(plDeviceCreateVertexDecl(d, kElements, &decl))) decl = nullptr;
-  if (PlBuffer* code = compile(kVertexSource, "vs_3_0")) {
+  if (PlBuffer* code = assemble(kVertexSource, nullptr, 0)) {
     if (!plSucceeded(plDeviceCreateVertexShader(d, plBufferPointer(code), plBufferSize(code), &vertexShader)))
       vertexShader = nullptr;
     plBufferRelease(code);
   }
-  PlBuffer* code = compile(kPixelSource, "ps_3_0");
+  PlBuffer* code = assemble(kPixelSource, &kFontSampler, 1);
   if (!code) return kPlErrFail;
   const PlResult r = plDeviceCreatePixelShader(d, plBufferPointer(code), plBufferSize(code), &pixelShader);
   plBufferRelease(code);

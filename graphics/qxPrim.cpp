@@ -5,7 +5,7 @@
 #include "graphics/qxCamera.h"
 #include "graphics/qxShaderMatrix.h"
 #include "graphics/qxVertexFormat.h"
-#include "platform/plShader.h"
+#include "platform/plShaderBytecode.h"
 
 namespace {
 
@@ -70,52 +70,78 @@ constexpr PlVertexElement kDeclElements[QX_DECL_BUILTIN_COUNT][6] = {
     {kPos3, el(12, kF3, kUsN), el(24, kF2, kUsT), el(32, kF2, kUsT, 1), PL_DECL_END},
 };
 
-// The built-in shaders. The vertex shaders move a pre-transformed position by
-// c_value, which nothing sets, so they pass it through; the first one's
-// c_color output is read by no draw.
-constexpr const char* kVertexSources[3] = {
-    "float4 c_color;\n"
-    "float4 c_value;\n"
-    "void main(float4 pos : POSITION, out float4 oPos : POSITION, out float4 oColor : COLOR0) {\n"
-    "  oPos = float4(pos.x + c_value.x, pos.y + c_value.y, c_value.z, 1.0);\n"
-    "  oColor = c_color;\n"
-    "}\n",
-    "float4 c_value;\n"
-    "void main(float4 pos : POSITION, float4 color : COLOR0,\n"
-    "          out float4 oPos : POSITION, out float4 oColor : COLOR0) {\n"
-    "  oPos = float4(pos.x + c_value.x, pos.y + c_value.y, c_value.z, 1.0);\n"
-    "  oColor = color;\n"
-    "}\n",
-    "float4 c_value;\n"
-    "void main(float4 pos : POSITION, float4 color : COLOR0, float2 uv : TEXCOORD0,\n"
-    "          out float4 oPos : POSITION, out float4 oColor : COLOR0, out float2 oUv : TEXCOORD0) {\n"
-    "  oPos = float4(pos.x + c_value.x, pos.y + c_value.y, c_value.z, 1.0);\n"
-    "  oColor = color;\n"
-    "  oUv = uv;\n"
-    "}\n",
+// The built-in shaders, in shader assembly. The vertex shaders move a
+// pre-transformed position by c_value, which nothing sets, so they pass it
+// through; the first one's c_color output is read by no draw. (Devices skip
+// vertex shaders for pre-transformed vertices anyway.) They are model 2
+// shaders: the assembler loses the usages of model 3 pixel-shader inputs.
+struct BuiltinShader {
+  const char* source;
+  const PlAsmConstant* constants;
+  uint32_t constantCount;
 };
-constexpr const char* kPixelSources[3] = {
-    "float4 main(float4 color : COLOR0) : COLOR { return color; }\n",
-    "sampler2D s_Tex;\n"
-    "float4 main(float4 color : COLOR0, float2 uv : TEXCOORD0) : COLOR { return tex2D(s_Tex, uv) * color; }\n",
-    "sampler2D s_Tex;\n"
-    "float4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s_Tex, uv); }\n",
+constexpr PlAsmConstant kColor0 = {"c_color", PL_RS_SET_FLOAT4, 0, 1, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 1};
+constexpr PlAsmConstant kValue1[] = {kColor0, {"c_value", PL_RS_SET_FLOAT4, 1, 1, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 1}};
+constexpr PlAsmConstant kValue0 = {"c_value", PL_RS_SET_FLOAT4, 0, 1, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 1};
+constexpr PlAsmConstant kTex = {"s_Tex", PL_RS_SET_SAMPLER, 0, 1, PL_PC_OBJECT, PL_PT_SAMPLER2D, 1, 1, 1};
+constexpr BuiltinShader kVertexShaders[3] = {
+    {"vs_2_0\n"
+     "def c2, 1, 0, 0, 0\n"
+     "dcl_position v0\n"
+     "add oPos.xy, v0, c1\n"
+     "mov oPos.z, c1.z\n"
+     "mov oPos.w, c2.x\n"
+     "mov oD0, c0\n",
+     kValue1, 2},
+    {"vs_2_0\n"
+     "def c1, 1, 0, 0, 0\n"
+     "dcl_position v0\n"
+     "dcl_color v1\n"
+     "add oPos.xy, v0, c0\n"
+     "mov oPos.z, c0.z\n"
+     "mov oPos.w, c1.x\n"
+     "mov oD0, v1\n",
+     &kValue0, 1},
+    {"vs_2_0\n"
+     "def c1, 1, 0, 0, 0\n"
+     "dcl_position v0\n"
+     "dcl_color v1\n"
+     "dcl_texcoord v2\n"
+     "add oPos.xy, v0, c0\n"
+     "mov oPos.z, c0.z\n"
+     "mov oPos.w, c1.x\n"
+     "mov oD0, v1\n"
+     "mov oT0, v2\n",
+     &kValue0, 1},
+};
+constexpr BuiltinShader kPixelShaders[3] = {
+    {"ps_2_0\n"
+     "dcl v0\n"
+     "mov oC0, v0\n",
+     nullptr, 0},
+    {"ps_2_0\n"
+     "dcl v0\n"
+     "dcl t0.xy\n"
+     "dcl_2d s0\n"
+     "texld r0, t0, s0\n"
+     "mul r0, r0, v0\n"
+     "mov oC0, r0\n",
+     &kTex, 1},
+    {"ps_2_0\n"
+     "dcl t0.xy\n"
+     "dcl_2d s0\n"
+     "texld r0, t0, s0\n"
+     "mov oC0, r0\n",
+     &kTex, 1},
 };
 
 PlDevice* dev() { return qxGetDevice(); }
 
-// Compiles one built-in shader; null on failure.
-PlBuffer* compile(const char* source, const char* profile) {
+// Assembles one built-in shader; null on failure.
+PlBuffer* assemble(const BuiltinShader& s) {
   PlBuffer* code = nullptr;
-  PlBuffer* errors = nullptr;
-  const PlResult r = plShaderCompile(source, std::strlen(source), nullptr, nullptr, "main", profile, 0, &code,
-                                     &errors, nullptr);
-  plBufferRelease(errors);
-  if (!plSucceeded(r)) {
-    plBufferRelease(code);
-    return nullptr;
-  }
-  return code;
+  const PlResult r = plShaderAssemble(s.source, std::strlen(s.source), s.constants, s.constantCount, &code, nullptr);
+  return plSucceeded(r) ? code : nullptr;
 }
 
 // ---- vertex conversion -------------------------------------------------------------
@@ -373,7 +399,7 @@ int qxPrimResourcesCreate() {
   }
   // Failed vertex shaders are not reported: their draws simply have none.
   for (int i = 0; i < 3; ++i) {
-    if (PlBuffer* code = compile(kVertexSources[i], "vs_3_0")) {
+    if (PlBuffer* code = assemble(kVertexShaders[i])) {
       if (!plSucceeded(plDeviceCreateVertexShader(dev(), plBufferPointer(code), plBufferSize(code),
                                                   &vertexShaders[i])))
         vertexShaders[i] = nullptr;
@@ -381,7 +407,7 @@ int qxPrimResourcesCreate() {
     }
   }
   for (int i = 0; i < 3; ++i) {
-    PlBuffer* code = compile(kPixelSources[i], "ps_3_0");
+    PlBuffer* code = assemble(kPixelShaders[i]);
     if (!code) return -3;
     const PlResult r =
         plDeviceCreatePixelShader(dev(), plBufferPointer(code), plBufferSize(code), &pixelShaders[i]);

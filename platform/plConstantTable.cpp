@@ -1,6 +1,7 @@
 // Constant tables: the uniforms of compiled code as a tree of constants,
 // array elements and struct members, and the setters that turn values into
 // register writes on the device.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/plShader.h"
+#include "platform/plShaderBytecode.h"
 #include "platform/plShaderCodeFormat.h"
 
 struct PlConstantNode {
@@ -37,8 +39,10 @@ struct TableBuilder {
   PlConstantTable& t;
   bool ok = true;
 
+  // Registers at or past limit were left out by the compiler: leaves there
+  // get none.
   const PlConstantNode* build(const std::string& name, uint16_t typeIndex, PlRegisterSet set, uint32_t reg,
-                              bool dropped, bool single) {
+                              uint32_t limit, bool single) {
     if (!ok || t.nodes.size() >= kMaxNodes) {
       ok = false;
       return nullptr;
@@ -50,10 +54,12 @@ struct TableBuilder {
     n.name = name;
     n.arrayParent = elements > 1;
     uint32_t perElem = ty.registersPerElement;
+    uint32_t want = perElem * elements;
+    uint32_t have = reg >= limit ? 0 : std::min(want, limit - reg);
     n.desc = PlConstantDesc{nullptr,
                             set,
                             reg,
-                            dropped ? 0 : perElem * elements,
+                            have,
                             static_cast<PlParameterClass>(ty.parameterClass),
                             static_cast<PlParameterType>(ty.type),
                             ty.rows,
@@ -63,12 +69,12 @@ struct TableBuilder {
                             4u * ty.rows * ty.columns * elements};
     if (n.arrayParent) {
       for (uint32_t k = 0; k < elements && ok; ++k)
-        n.children.push_back(build(name, typeIndex, set, reg + k * perElem, dropped, true));
+        n.children.push_back(build(name, typeIndex, set, reg + k * perElem, limit, true));
     } else if (ty.parameterClass == PL_PC_STRUCT) {
       uint32_t at = reg;
       for (uint32_t k = 0; k < ty.memberCount && ok; ++k) {
         const PlShaderCodeMember& m = v.members[ty.firstMember + k];
-        n.children.push_back(build(v.memberNames[ty.firstMember + k], m.type, set, at, dropped, false));
+        n.children.push_back(build(v.memberNames[ty.firstMember + k], m.type, set, at, limit, false));
         at += uint32_t(v.types[m.type].registersPerElement) * v.types[m.type].elements;
       }
     }
@@ -160,15 +166,23 @@ PlResult setValues(PlConstantTable* t, PlDevice* d, PlConstantHandle h, const fl
 PlResult plShaderGetConstantTable(const void* code, size_t size, PlConstantTable** out) {
   if (!out) return kPlErrInvalidCall;
   *out = nullptr;
+  // Real bytecode carries its own constant table; the compiler stand-in's
+  // code lists its uniforms. Both end up as the same view.
   PlShaderCodeView v;
-  if (!plShaderCodeRead(code, size, &v, nullptr)) return kPlErrInvalidData;
+  if (plShaderIsBytecode(code, size)) {
+    PlShaderBytecode b;
+    if (!plShaderBytecodeRead(code, size, &b, nullptr)) return kPlErrInvalidData;
+    v = std::move(b.constants);
+  } else if (!plShaderCodeRead(code, size, &v, nullptr)) {
+    return kPlErrInvalidData;
+  }
   auto* t = new PlConstantTable();
   t->kind = v.kind;
   TableBuilder b{v, *t};
   for (size_t i = 0; i < v.constants.size() && b.ok; ++i) {
     const PlShaderCodeConstant& c = v.constants[i];
     t->top.push_back(b.build(v.constantNames[i], c.type, static_cast<PlRegisterSet>(c.registerSet), c.registerIndex,
-                             c.registerCount == 0, false));
+                             uint32_t(c.registerIndex) + c.registerCount, false));
   }
   if (!b.ok) {
     delete t;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <unordered_set>
@@ -14,121 +15,13 @@
 #include "platform/plDebug.h"
 #include "platform/plDevice.h"
 #include "platform/plDeviceRecord.h"
+#include "platform/plDeviceCore.h"
 #include "platform/plDevice_local.h"
+#include "platform/plShaderBytecode.h"
 #include "platform/plShaderCodeFormat.h"
 #include "platform/plThread.h"
 
 namespace {
-
-struct HlDevice;
-
-// The first member of every object record (records are standard-layout, so
-// a PlResource pointer and a pointer to this header share an address).
-struct HlCommon {
-  PlResourceType type;
-  uint32_t refs;   // public references
-  uint32_t binds;  // the device's own holds: bindings, the swap chain
-  uint32_t handle;
-  HlDevice* dev;  // null once the device is gone
-  PlPool pool;
-  uint32_t usage;
-  bool deviceOwned;  // back buffer and automatic depth buffer: not counted as created
-};
-
-struct HlSurface;
-
-struct HlImage {
-  PlFormat format;
-  uint32_t width, height, depth;
-  uint32_t levels, faces;
-  std::vector<std::vector<uint8_t>> data;  // face * levels + level; filled on first use
-  std::vector<uint8_t> locked;
-  std::vector<HlSurface*> surfaces;  // cached level surfaces
-};
-
-struct HlTexture : PlTexture {
-  HlCommon c;
-  HlImage img;
-};
-struct HlVolume : PlVolumeTexture {
-  HlCommon c;
-  HlImage img;
-};
-struct HlCube : PlCubeTexture {
-  HlCommon c;
-  HlImage img;
-};
-struct HlSurface : PlSurface {
-  HlCommon c;
-  HlCommon* parent;  // texture the surface is a level of, or null
-  uint32_t level, face;
-  PlFormat format;
-  uint32_t width, height;
-  uint32_t msType, msQuality;
-};
-struct HlBufferData {
-  std::vector<uint8_t> bytes;
-  uint32_t fvf;
-  PlFormat format;
-  uint32_t lockCount;
-};
-struct HlVB : PlVertexBuffer {
-  HlCommon c;
-  HlBufferData b;
-};
-struct HlIB : PlIndexBuffer {
-  HlCommon c;
-  HlBufferData b;
-};
-struct HlDecl : PlVertexDecl {
-  HlCommon c;
-  std::vector<PlVertexElement> elems;  // end marker excluded
-};
-struct HlVS : PlVertexShader {
-  HlCommon c;
-  PlShaderInfo info;
-};
-struct HlPS : PlPixelShader {
-  HlCommon c;
-  PlShaderInfo info;
-};
-
-static_assert(std::is_standard_layout_v<HlTexture> && std::is_standard_layout_v<HlVolume> &&
-              std::is_standard_layout_v<HlCube> && std::is_standard_layout_v<HlSurface> &&
-              std::is_standard_layout_v<HlVB> && std::is_standard_layout_v<HlIB> &&
-              std::is_standard_layout_v<HlDecl> && std::is_standard_layout_v<HlVS> && std::is_standard_layout_v<HlPS>);
-
-constexpr uint32_t kVsConsts = 256, kPsConsts = 224, kIntConsts = 16, kBoolConsts = 16;
-
-struct HlDevice {
-  std::recursive_mutex lock;
-  uint32_t refs = 1;
-  std::atomic<uint32_t> owner{0};
-  bool checkThreads = true;
-  bool recording = true;  // draws and clears are stored (off: only counted)
-  PlCaps caps{};
-  PlPresentParams params{};
-  PlDeviceRecord rec;
-  std::unordered_set<HlCommon*> objects;
-  HlSurface* backBuffer = nullptr;
-  HlSurface* autoDepth = nullptr;
-  HlCommon* texture[kPlMaxSamplers] = {};
-  HlCommon* stream[kPlMaxStreams] = {};
-  HlCommon* indices = nullptr;
-  HlCommon* decl = nullptr;
-  HlCommon* vs = nullptr;
-  HlCommon* ps = nullptr;
-  HlCommon* rt[4] = {};
-  HlCommon* depth = nullptr;
-  float vsF[kVsConsts][4] = {};
-  bool vsFSet[kVsConsts] = {};
-  float psF[kPsConsts][4] = {};
-  bool psFSet[kPsConsts] = {};
-  int32_t vsI[kIntConsts][4] = {}, psI[kIntConsts][4] = {};
-  int32_t vsB[kBoolConsts] = {}, psB[kBoolConsts] = {};
-  bool inScene = false;
-  int lostState = 0;  // 0 fine, 1 lost, 2 lost and ready for a reset
-};
 
 // ---------------------------------------------------------------------------
 // Configuration and failure switches.
@@ -218,6 +111,7 @@ HlImage* imageOf(HlCommon* c) {
 }
 
 void destroy(HlCommon* c) {
+  if (c->dev && c->dev->backend) c->dev->backend->objectGone(c);
   plHandleFree(c->handle);
   if (c->dev) {
     c->dev->objects.erase(c);
@@ -510,6 +404,7 @@ PlResult unlockLevel(HlCommon* c, uint32_t face, uint32_t level) {
   uint8_t& locked = img.locked[face * img.levels + level];
   if (!locked) return kPlErrInvalidCall;
   locked = 0;
+  if (c->dev && c->dev->backend) c->dev->backend->imageWritten(c, face, level);
   return kPlOk;
 }
 
@@ -559,13 +454,18 @@ PlResult lockBuffer(HlCommon* c, HlBufferData& b, uint32_t offset, uint32_t size
   // draw that still reads them shows it.
   if (dynamic && (flags & PL_LOCK_DISCARD)) std::fill(b.bytes.begin(), b.bytes.end(), uint8_t(0xCD));
   ++b.lockCount;
+  b.lockOffset = offset;
+  b.lockSize = size;
+  b.lockFlags = flags;
   *data = b.bytes.data() + offset;
   return kPlOk;
 }
 
-PlResult unlockBuffer(HlBufferData& b) {
+PlResult unlockBuffer(HlCommon* c, HlBufferData& b) {
   if (b.lockCount == 0) return kPlErrInvalidCall;
   --b.lockCount;
+  if (c->dev && c->dev->backend && !(b.lockFlags & PL_LOCK_READONLY))
+    c->dev->backend->bufferWritten(c, b.lockOffset, b.lockSize, b.lockFlags);
   return kPlOk;
 }
 
@@ -598,6 +498,25 @@ PlResult recordDraw(HlDevice* d, const char* call, PlDrawRecord r, const StreamV
   if (d->lostState != 0) {
     ++d->rec.droppedWhileLost;
     return kPlOk;
+  }
+  if (d->backend) {
+    PlBackendDraw b{};
+    b.type = r.primType;
+    b.primCount = r.primCount;
+    b.vertexCount = plPrimitiveVertexCount(r.primType, r.primCount);
+    b.indexed = idx != nullptr;
+    b.startVertex = r.startVertex;
+    b.baseVertex = r.baseVertex;
+    b.minIndex = r.minIndex;
+    b.numVertices = r.numVertices;
+    b.startIndex = r.startIndex;
+    b.up = up ? up->bytes : nullptr;
+    b.upStride = up ? up->stride : 0;
+    b.upBytes = up ? up->size : 0;
+    b.upIndices = up ? idx : nullptr;
+    b.upIndexBytes = idxBytes;
+    if (b.vertexCount == 0) return kPlErrInvalidCall;
+    if (PlResult res = d->backend->draw(d, b); plFailed(res)) return res;
   }
   if (!d->recording) {
     ++d->rec.unrecordedDraws;
@@ -679,10 +598,20 @@ PlResult recordDraw(HlDevice* d, const char* call, PlDrawRecord r, const StreamV
 
 // ---------------------------------------------------------------------------
 // Shaders.
-PlResult makeShaderInfo(const void* code, size_t size, PlShaderKind kind, PlShaderInfo* info) {
+PlResult makeShaderInfo(const void* code, size_t size, PlShaderKind kind, PlShaderInfo* info,
+                        std::shared_ptr<const PlShaderBytecode>* bytecode) {
   PlShaderCodeView v;
   std::string err;
-  if (!plShaderCodeRead(code, size, &v, &err)) {
+  if (plShaderIsBytecode(code, size)) {
+    auto b = std::make_shared<PlShaderBytecode>();
+    if (!plShaderBytecodeRead(code, size, b.get(), &err)) {
+      err = "device: shader refused: " + err + "\n";
+      plDebugOutput(err.c_str());
+      return kPlErrInvalidCall;
+    }
+    v = b->constants;
+    *bytecode = std::move(b);
+  } else if (!plShaderCodeRead(code, size, &v, &err)) {
     err = "device: shader refused: " + err + "\n";
     plDebugOutput(err.c_str());
     return kPlErrInvalidCall;
@@ -924,10 +853,18 @@ PlResult plDeviceCreate(uint32_t adapter, PlDeviceType type, uint32_t behaviorFl
   if (type != PL_DEVTYPE_HAL && type != PL_DEVTYPE_REF) return fail(kPlErrInvalidCall);
   if (plHeadlessFailHit(PL_FAIL_CREATE_DEVICE)) return fail(kPlErrNotAvailable);
   PlPresentParams p = *params;
-  if (PlResult r = completeParams(&p); plFailed(r)) return fail(r);
+  PlCaps caps = gConfig.caps;
+  // A window that can draw with OpenGL gets the OpenGL backend; anything
+  // else (no window, the headless window system, no context) stays headless.
+  PlDeviceBackend* backend = p.window ? plDeviceGlCreate(&p, &caps) : nullptr;
+  if (PlResult r = completeParams(&p); plFailed(r)) {
+    delete backend;
+    return fail(r);
+  }
   recordCreate(adapter, type, behaviorFlags, params, kPlOk);
   auto* d = new HlDevice();
-  d->caps = gConfig.caps;
+  d->backend = backend;
+  d->caps = caps;
   d->caps.deviceType = type;
   d->checkThreads = gConfig.checkThreads;
   d->owner = plCurrentThreadId();
@@ -952,6 +889,9 @@ uint32_t plDeviceRelease(PlDevice* dev) {
     if (--d->refs > 0) return d->refs;
     unbindAll(d);
     dropSwapSurfaces(d);
+    // The backend's objects go with it (its context ends here).
+    delete d->backend;
+    d->backend = nullptr;
     uint32_t leaks = 0;
     for (HlCommon* c : d->objects) {
       if (c->refs > 0) ++leaks;
@@ -976,7 +916,12 @@ PlResult plDeviceGetCaps(PlDevice* dev, PlCaps* out) {
   return kPlOk;
 }
 
-void plDeviceSetOwnerThread(PlDevice* dev, uint32_t threadId) { devOf(dev)->owner = threadId; }
+void plDeviceSetOwnerThread(PlDevice* dev, uint32_t threadId) {
+  HlDevice* d = devOf(dev);
+  std::lock_guard<std::recursive_mutex> g(d->lock);
+  d->owner = threadId;
+  if (d->backend) d->backend->ownerChanged(d, threadId);
+}
 uint32_t plDeviceOwnerThread(PlDevice* dev) { return devOf(dev)->owner; }
 
 PlResult plDeviceTestCooperativeLevel(PlDevice* dev) {
@@ -1011,6 +956,7 @@ PlResult plDeviceReset(PlDevice* dev, PlPresentParams* params) {
   resetStates(d);
   d->lostState = 0;
   ++d->rec.resets;
+  if (d->backend) d->backend->reset(d);
   return kPlOk;
 }
 
@@ -1036,6 +982,8 @@ PlResult plDevicePresent(PlDevice* dev) {
   if (d->lostState != 0) return kPlErrDeviceLost;
   if (d->inScene) return kPlErrInvalidCall;
   ++d->rec.presents;
+  // A drawing backend paces presents with the display's own refresh.
+  if (d->backend) return d->backend->present(d);
   waitForRetrace(d);
   return kPlOk;
 }
@@ -1068,6 +1016,7 @@ PlResult plDeviceClear(PlDevice* dev, uint32_t rectCount, const PlRect* rects, u
     ++d->rec.droppedWhileLost;
     return kPlOk;
   }
+  if (d->backend) d->backend->clear(d, rectCount, rects, flags, color, z, stencil);
   if (!d->recording) {
     ++d->rec.unrecordedClears;
     return kPlOk;
@@ -1297,7 +1246,7 @@ PlResult plVertexBufferLock(PlVertexBuffer* b, uint32_t offset, uint32_t size, v
 
 PlResult plVertexBufferUnlock(PlVertexBuffer* b) {
   HL_OBJECT_CALL(b, "plVertexBufferUnlock");
-  return unlockBuffer(as<HlVB>(c)->b);
+  return unlockBuffer(c, as<HlVB>(c)->b);
 }
 
 PlResult plIndexBufferLock(PlIndexBuffer* b, uint32_t offset, uint32_t size, void** data, uint32_t flags) {
@@ -1307,7 +1256,7 @@ PlResult plIndexBufferLock(PlIndexBuffer* b, uint32_t offset, uint32_t size, voi
 
 PlResult plIndexBufferUnlock(PlIndexBuffer* b) {
   HL_OBJECT_CALL(b, "plIndexBufferUnlock");
-  return unlockBuffer(as<HlIB>(c)->b);
+  return unlockBuffer(c, as<HlIB>(c)->b);
 }
 
 namespace {
@@ -1379,10 +1328,12 @@ PlResult plDeviceCreateVertexShader(PlDevice* dev, const void* code, size_t size
   Guard g(d, "plDeviceCreateVertexShader");
   if (!out) return kPlErrInvalidCall;
   PlShaderInfo info;
-  if (PlResult r = makeShaderInfo(code, size, PL_SHADER_VERTEX, &info); plFailed(r)) return r;
+  std::shared_ptr<const PlShaderBytecode> bytecode;
+  if (PlResult r = makeShaderInfo(code, size, PL_SHADER_VERTEX, &info, &bytecode); plFailed(r)) return r;
   if (plHeadlessFailHit(PL_FAIL_CREATE_VERTEX_SHADER)) return kPlErrOutOfMemory;
   HlVS* o = makeObject<HlVS>(d, PL_RTYPE_VERTEXSHADER, PL_POOL_MANAGED, 0);
   o->info = std::move(info);
+  o->bytecode = std::move(bytecode);
   o->info.handle = o->c.handle;
   *out = o;
   return kPlOk;
@@ -1393,10 +1344,12 @@ PlResult plDeviceCreatePixelShader(PlDevice* dev, const void* code, size_t size,
   Guard g(d, "plDeviceCreatePixelShader");
   if (!out) return kPlErrInvalidCall;
   PlShaderInfo info;
-  if (PlResult r = makeShaderInfo(code, size, PL_SHADER_PIXEL, &info); plFailed(r)) return r;
+  std::shared_ptr<const PlShaderBytecode> bytecode;
+  if (PlResult r = makeShaderInfo(code, size, PL_SHADER_PIXEL, &info, &bytecode); plFailed(r)) return r;
   if (plHeadlessFailHit(PL_FAIL_CREATE_PIXEL_SHADER)) return kPlErrOutOfMemory;
   HlPS* o = makeObject<HlPS>(d, PL_RTYPE_PIXELSHADER, PL_POOL_MANAGED, 0);
   o->info = std::move(info);
+  o->bytecode = std::move(bytecode);
   o->info.handle = o->c.handle;
   *out = o;
   return kPlOk;

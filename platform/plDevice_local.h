@@ -1,5 +1,6 @@
 // Shared by the device backends and the loaders built on the device interface.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/plDevice.h"
@@ -14,6 +15,8 @@ bool plHeadlessFailHit(PlFailPoint point);
 // Error text for the next injected compile failure.
 const char* plHeadlessCompileErrorText();
 void plHeadlessRecordCompile(const PlCompileRecord& rec);
+// A new buffer holding a copy of the bytes (one reference).
+struct PlBuffer* plBufferCreate(const void* data, size_t size);
 
 // Decodes one vertex element into the vertex (by its usage).
 void plDecodeElement(const PlVertexElement& e, const uint8_t* src, PlDecodedVertex* v);

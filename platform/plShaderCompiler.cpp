@@ -30,13 +30,15 @@ uint32_t plBufferRelease(PlBuffer* b) {
   return left;
 }
 
-namespace {
-
-PlBuffer* makeBuffer(const void* data, size_t size) {
+PlBuffer* plBufferCreate(const void* data, size_t size) {
   auto* b = new PlBuffer();
   b->bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
   return b;
 }
+
+namespace {
+
+PlBuffer* makeBuffer(const void* data, size_t size) { return plBufferCreate(data, size); }
 
 PlBuffer* makeText(const std::string& s) { return makeBuffer(s.c_str(), s.size() + 1); }
 

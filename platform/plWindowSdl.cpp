@@ -63,6 +63,16 @@ class SdlBackend final : public PlWindowBackendImpl {
     // Hidden until shown, as the game shows its window itself.
     Uint32 flags = SDL_WINDOW_HIDDEN;
     SDL_Window* w = nullptr;
+    if (desc.openGl) {
+      // The device draws with a depth and stencil buffer of its own size,
+      // double-buffered, into a core-profile context of at least 3.3.
+      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+      SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    }
     if (desc.openGl) w = SDL_CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags | SDL_WINDOW_OPENGL);
     if (!w) w = SDL_CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags);
     if (!w) return false;

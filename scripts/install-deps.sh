@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libtinyxml-dev xvfb xauth
+  libgl-dev libgl1-mesa-dri libmojoshader-dev
 )
 missing=()
 for p in "${packages[@]}"; do

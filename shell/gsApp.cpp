@@ -310,6 +310,9 @@ uint32_t gsRenderThreadMain(KY_THREAD* self) {
     // A busy device lock (a reset on the game thread) skips the pass.
     if (!kyRenderPassRun()) std::this_thread::yield();
   }
+  // Hand the device on (an OpenGL context is let go here, so the game thread
+  // can take it for the shutdown).
+  if (kyDevice()) plDeviceSetOwnerThread(kyDevice(), 0);
   return 0;
 }
 

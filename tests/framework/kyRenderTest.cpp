@@ -164,8 +164,8 @@ TEST_F(RenderTest, OnePassRunsInOrder) {
   EXPECT_EQ(d.state.samplerState[0][PL_SAMP_ADDRESSU], PL_TADDRESS_CLAMP);
   EXPECT_EQ(d.state.samplerState[0][PL_SAMP_MAGFILTER], PL_TEXF_LINEAR);
   EXPECT_EQ(d.state.stageState[1][PL_TSS_COLOROP], PL_TOP_DISABLE);
-  EXPECT_EQ(d.state.vertexShader.profile, "vs_3_0");
-  EXPECT_EQ(d.state.pixelShader.profile, "ps_3_0");
+  EXPECT_EQ(d.state.vertexShader.profile, "vs_2_0");
+  EXPECT_EQ(d.state.pixelShader.profile, "ps_2_0");
   EXPECT_EQ(d.state.pixelShader.uniforms, (std::vector<std::string>{"s_Tex"}));
   EXPECT_EQ(rec.state.renderState[PL_RS_ZENABLE], 1u);  // depth back on afterwards
   EXPECT_EQ(rec.state.renderState[PL_RS_ZWRITEENABLE], 1u);

@@ -8,6 +8,7 @@
 #include "platform/plDevice.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plShader.h"
+#include "platform/plShaderBytecode.h"
 
 namespace {
 
@@ -247,3 +248,68 @@ TEST_F(ShaderTest, DamagedCodeIsRefused) {
 }
 
 }  // namespace
+
+// Shader assembly made into bytecode: its constant table is read by name the
+// same way (a matrix by columns, an array whose unused tail the table leaves
+// out), the device takes it, and what MojoShader or the limits refuse is
+// refused by the device and the table alike.
+TEST_F(ShaderTest, AssembledBytecodeCarriesItsConstantTable) {
+  const char src[] =
+      "vs_2_0\n"
+      "dcl_position v0\n"
+      "dp4 oPos.x, v0, c0\n"
+      "dp4 oPos.y, v0, c1\n"
+      "dp4 oPos.z, v0, c2\n"
+      "dp4 oPos.w, v0, c3\n"
+      "mov oD0, c4\n";
+  const PlAsmConstant constants[] = {
+      {"u_ModelViewProjectionMatrix", PL_RS_SET_FLOAT4, 0, 4, PL_PC_MATRIX_COLUMNS, PL_PT_FLOAT, 4, 4, 1},
+      {"u_Colors", PL_RS_SET_FLOAT4, 4, 1, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 3},  // only element 0 used
+  };
+  PlBuffer* code = nullptr;
+  ASSERT_EQ(plShaderAssemble(src, sizeof src - 1, constants, 2, &code, nullptr), kPlOk);
+  PlVertexShader* vs = nullptr;
+  ASSERT_EQ(plDeviceCreateVertexShader(dev, plBufferPointer(code), plBufferSize(code), &vs), kPlOk);
+  PlConstantTable* table = nullptr;
+  ASSERT_EQ(plShaderGetConstantTable(plBufferPointer(code), plBufferSize(code), &table), kPlOk);
+  PlConstantHandle m = plConstantTableGetByName(table, nullptr, "u_ModelViewProjectionMatrix");
+  PlConstantHandle colors = plConstantTableGetByName(table, nullptr, "u_Colors");
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(colors, nullptr);
+  PlConstantDesc desc{};
+  uint32_t n = 1;
+  plConstantTableGetDesc(table, plConstantTableGetElement(table, colors, 1), &desc, &n);
+  EXPECT_EQ(desc.registerCount, 0u);  // past the table's count
+  float mat[16];
+  for (int i = 0; i < 16; ++i) mat[i] = float(i);
+  EXPECT_EQ(plConstantTableSetMatrix(table, dev, m, mat), kPlOk);
+  plDeviceSetVertexShader(dev, vs);
+  auto regs = vsConstants();
+  EXPECT_EQ(regs[0], (std::vector<float>{0, 4, 8, 12}));  // column 0
+  EXPECT_EQ(plDeviceRecord(dev).draws.back().state.vertexShader.profile, "vs_2_0");
+  plDeviceSetVertexShader(dev, nullptr);
+  plConstantTableRelease(table);
+  plRelease(vs);
+  plBufferRelease(code);
+
+  // Refused: a pixel shader reading past the pixel constant registers, bytes
+  // MojoShader rejects, and an assembly error (with its text).
+  const char tooMany[] = "ps_2_0\nmov oC0, c230\n";
+  ASSERT_EQ(plShaderAssemble(tooMany, sizeof tooMany - 1, nullptr, 0, &code, nullptr), kPlOk);
+  PlPixelShader* ps = nullptr;
+  plDebugCaptureBegin();
+  EXPECT_EQ(plDeviceCreatePixelShader(dev, plBufferPointer(code), plBufferSize(code), &ps), kPlErrInvalidCall);
+  std::vector<uint8_t> damaged(static_cast<const uint8_t*>(plBufferPointer(code)),
+                               static_cast<const uint8_t*>(plBufferPointer(code)) + plBufferSize(code));
+  plBufferRelease(code);
+  damaged[4] = 0xEE;  // an opcode MojoShader does not know
+  damaged[5] = 0xEE;
+  EXPECT_EQ(plDeviceCreatePixelShader(dev, damaged.data(), damaged.size(), &ps), kPlErrInvalidCall);
+  EXPECT_EQ(plShaderGetConstantTable(damaged.data(), damaged.size(), &table), kPlErrInvalidData);
+  EXPECT_NE(plDebugCaptureEnd().find("shader refused"), std::string::npos);
+  PlBuffer* errors = nullptr;
+  EXPECT_EQ(plShaderAssemble("ps_2_0\nbogus r0\n", 16, nullptr, 0, &code, &errors), kPlErrFail);
+  ASSERT_NE(errors, nullptr);
+  EXPECT_NE(std::string(static_cast<const char*>(plBufferPointer(errors))).find("error"), std::string::npos);
+  plBufferRelease(errors);
+}

@@ -1,0 +1,154 @@
+// A full draw list of 8189 textured 2D quads (one device draw each, as the
+// frame's draw commands reach the primitive drawer) at 1280x720: clear, the
+// quads, present. On the OpenGL device under a private Xvfb server (Mesa's
+// software rasteriser) and on the recording device, with recording on and
+// off. Reported: frames per second (wall time) and the drawing thread's CPU
+// time per frame; the OpenGL case is skipped when no context can be had.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "graphics/qxCamera.h"
+#include "graphics/qxDevice.h"
+#include "graphics/qxPrim.h"
+#include "graphics/qxTexture.h"
+#include "platform/plDeviceGl.h"
+#include "platform/plDeviceRecord.h"
+#include "platform/plWindow.h"
+#include "tests/support/ddsWriter.h"
+#include "tests/support/xvfbServer.h"
+
+namespace {
+
+constexpr int kCommands = 8189;
+constexpr uint32_t kW = 1280, kH = 720;
+
+int64_t proc(PlWindowHandle w, const PlMessage& m) { return plWindowDefaultProc(w, m); }
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct Scene {
+  XvfbServer server;
+  PlWindowHandle window = 0;
+  PlDevice* device = nullptr;
+  PlVertexBuffer* ring = nullptr;
+  PlBaseTexture* texture = nullptr;
+  std::vector<uint64_t> listBytes;
+  QX_TEXLIST* list = nullptr;
+  std::vector<QX_PRIM2D_TEX_VERTEX> quads;
+
+  bool start(bool gl, bool recording) {
+    plHeadlessConfigReset();
+    plHeadlessConfig().refreshHz = 0;
+    PlPresentParams p{};
+    p.backBufferWidth = kW;
+    p.backBufferHeight = kH;
+    p.windowed = true;
+    p.enableAutoDepthStencil = true;
+    p.autoDepthStencilFormat = PL_FMT_D24S8;
+    p.presentationInterval = PL_PRESENT_INTERVAL_IMMEDIATE;
+    if (gl) {
+      if (XvfbServer::program().empty() || !server.start()) return false;
+      setenv("DISPLAY", server.display().c_str(), 1);
+      if (!plWindowSystemInit(PlWindowBackend::Sdl)) return false;
+      PlWindowDesc desc;
+      desc.title = "bench";
+      desc.width = int32_t(kW);
+      desc.height = int32_t(kH);
+      desc.proc = proc;
+      window = plWindowCreate(desc);
+      p.window = reinterpret_cast<void*>(uintptr_t(window));
+    }
+    if (plFailed(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &p, &device))) return false;
+    if (gl != plDeviceIsOpenGl(device)) return false;
+    plHeadlessSetRecording(device, recording);
+    qxInit(device, &p, 4, 4);
+    QX_MATRIX proj;
+    qxMatrixPerspective(&proj, 8191, 16.0f / 9.0f, 0.5f, 10000.0f);
+    qxSetProjection(&proj, QX_PROJ_PERSPECTIVE);
+    qxPrimResourcesCreate();
+    plDeviceCreateVertexBuffer(device, 0x100000, PL_USAGE_DYNAMIC | PL_USAGE_WRITEONLY, 0, PL_POOL_DEFAULT, &ring);
+    qxVertexRingSet(ring, 0x100000);
+    DdsFixture f;
+    f.width = f.height = 64;
+    std::vector<uint8_t> dds = ddsWrite(f);
+    qxTextureCreateFromMemoryDefault(dds.data(), dds.size(), &texture);
+    listBytes.assign((qxTexListSize(1) + 7) / 8, 0);
+    qxTexListInit(&list, 1, listBytes.data());
+    qxTexInfoReadSize(&list->entries[0], texture);
+    qxPrimSetTexture(list, 0);
+    uint32_t seed = 1;
+    for (int i = 0; i < kCommands; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      float x = float(seed % (kW - 32)), y = float((seed >> 12) % (kH - 32));
+      uint32_t c = 0xFFFFFF80u | (seed & 0xFF00u);
+      quads.push_back({x, y, c, 0, 0});
+      quads.push_back({x + 32, y, c, 1, 0});
+      quads.push_back({x, y + 32, c, 0, 1});
+      quads.push_back({x + 32, y + 32, c, 1, 1});
+    }
+    return true;
+  }
+
+  void frame() {
+    plDeviceClear(device, 0, nullptr, PL_CLEAR_TARGET | PL_CLEAR_ZBUFFER, 0xFF202040, 1.0f, 0);
+    plDeviceBeginScene(device);
+    qxPrim2DBegin(QX_PRIM2D_TEXTURED, 1);
+    for (int i = 0; i < kCommands; ++i) qxPrim2DDraw(QX_PRIM_STRIP, &quads[size_t(i) * 4], 4, 1.0f);
+    qxPrimEnd();
+    plDeviceEndScene(device);
+    // On OpenGL the swap under Xvfb copies the finished picture out, so the
+    // frame's time includes the rasteriser's work.
+    plDevicePresent(device);
+    plDeviceRecordClear(device);
+  }
+
+  ~Scene() {
+    qxVertexRingSet(nullptr, 0);
+    if (ring) plRelease(ring);
+    if (texture) plRelease(texture);
+    if (device) {
+      qxPrimResourcesRelease();
+      plDeviceRelease(device);
+    }
+    if (window) plWindowDestroy(window);
+    if (plWindowSystemRunning()) plWindowSystemTerm();
+  }
+};
+
+void run(benchmark::State& state, bool gl, bool recording) {
+  auto scene = std::make_unique<Scene>();
+  if (!scene->start(gl, recording)) {
+    state.SkipWithError("no device of this kind here");
+    return;
+  }
+  scene->frame();  // first use: uploads and program links
+  double cpu = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    double t0 = threadSeconds();
+    scene->frame();
+    cpu += threadSeconds() - t0;
+    ++frames;
+  }
+  state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_per_frame"] = frames ? cpu * 1000.0 / frames : 0.0;
+}
+
+void BM_OpenGl(benchmark::State& s) { run(s, true, false); }
+void BM_Recording(benchmark::State& s) { run(s, false, true); }
+void BM_RecordingOff(benchmark::State& s) { run(s, false, false); }
+
+}  // namespace
+
+BENCHMARK(BM_OpenGl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Recording)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RecordingOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -1,0 +1,206 @@
+// Bytecode read and assembled through MojoShader.
+#include "platform/plShaderBytecode.h"
+
+#include <mojoshader.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/plDevice_local.h"
+
+namespace {
+
+struct ParseFree {
+  void operator()(const MOJOSHADER_parseData* p) const { MOJOSHADER_freeParseData(p); }
+};
+using ParsePtr = std::unique_ptr<const MOJOSHADER_parseData, ParseFree>;
+
+// Struct nesting deeper than this is refused (the table comes from a file).
+constexpr int kMaxNesting = 8;
+
+struct TypeBuilder {
+  PlShaderCodeView& v;
+  bool ok = true;
+
+  // Index of a new type for info; members first, so nesting cannot loop.
+  uint16_t add(const MOJOSHADER_symbolTypeInfo& info, int depth) {
+    if (!ok || depth > kMaxNesting || v.types.size() >= kPlShaderCodeMaxTypes || info.rows > 4 || info.columns > 4 ||
+        info.elements > kPlShaderCodeMaxElements || info.parameter_class > MOJOSHADER_SYMCLASS_STRUCT) {
+      ok = false;
+      return 0;
+    }
+    PlShaderCodeType t{};
+    t.parameterClass = static_cast<uint8_t>(info.parameter_class);
+    t.type = static_cast<uint8_t>(info.parameter_type);
+    t.rows = static_cast<uint8_t>(info.rows);
+    t.columns = static_cast<uint8_t>(info.columns);
+    t.elements = static_cast<uint16_t>(info.elements ? info.elements : 1);
+    uint32_t perElement = 1;
+    if (info.parameter_class == MOJOSHADER_SYMCLASS_MATRIX_ROWS) perElement = info.rows;
+    if (info.parameter_class == MOJOSHADER_SYMCLASS_MATRIX_COLUMNS) perElement = info.columns;
+    if (info.parameter_class == MOJOSHADER_SYMCLASS_STRUCT) {
+      if (info.member_count == 0 || info.member_count > kPlShaderCodeMaxMembers || !info.members) {
+        ok = false;
+        return 0;
+      }
+      std::vector<PlShaderCodeMember> members;
+      std::vector<std::string> names;
+      perElement = 0;
+      for (unsigned k = 0; k < info.member_count && ok; ++k) {
+        const MOJOSHADER_symbolStructMember& m = info.members[k];
+        uint16_t mt = add(m.info, depth + 1);
+        if (!ok) return 0;
+        members.push_back(PlShaderCodeMember{0, mt, 0});
+        names.emplace_back(m.name ? m.name : "");
+        perElement += uint32_t(v.types[mt].registersPerElement) * v.types[mt].elements;
+      }
+      if (v.members.size() + members.size() > kPlShaderCodeMaxMembers) ok = false;
+      if (!ok) return 0;
+      t.memberCount = static_cast<uint16_t>(members.size());
+      t.firstMember = static_cast<uint16_t>(v.members.size());
+      v.members.insert(v.members.end(), members.begin(), members.end());
+      v.memberNames.insert(v.memberNames.end(), names.begin(), names.end());
+    }
+    if (perElement > 0xFFFF) {
+      ok = false;
+      return 0;
+    }
+    t.registersPerElement = static_cast<uint16_t>(perElement);
+    v.types.push_back(t);
+    return static_cast<uint16_t>(v.types.size() - 1);
+  }
+};
+
+bool fail(std::string* error, const std::string& why) {
+  if (error) *error = "shader bytecode: " + why;
+  return false;
+}
+
+}  // namespace
+
+bool plShaderIsBytecode(const void* code, size_t size) {
+  if (!code || size < 8) return false;
+  uint32_t version;
+  std::memcpy(&version, code, 4);
+  const uint32_t kind = version >> 16;
+  const uint32_t major = (version >> 8) & 0xFF;
+  return (kind == 0xFFFE || kind == 0xFFFF) && major >= 1 && major <= 3;
+}
+
+bool plShaderBytecodeRead(const void* code, size_t size, PlShaderBytecode* out, std::string* error) {
+  if (!plShaderIsBytecode(code, size)) return fail(error, "no shader version word");
+  if (size > 0x7FFFFFFF) return fail(error, "too large");
+  ParsePtr p(MOJOSHADER_parse(MOJOSHADER_PROFILE_GLSL120, "main", static_cast<const unsigned char*>(code),
+                              static_cast<unsigned>(size), nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr));
+  if (!p || p->error_count > 0 || !p->output) {
+    std::string why = "MojoShader refused it";
+    if (p && p->error_count > 0 && p->errors && p->errors[0].error) why += std::string(": ") + p->errors[0].error;
+    return fail(error, why);
+  }
+  PlShaderBytecode b;
+  b.kind = p->shader_type == MOJOSHADER_TYPE_VERTEX ? PL_SHADER_VERTEX : PL_SHADER_PIXEL;
+  if (p->shader_type != MOJOSHADER_TYPE_VERTEX && p->shader_type != MOJOSHADER_TYPE_PIXEL)
+    return fail(error, "neither a vertex nor a pixel shader");
+  b.major = static_cast<uint32_t>(p->major_ver);
+  b.minor = static_cast<uint32_t>(p->minor_ver);
+  if (b.major < 2 || b.major > 3) return fail(error, "only shader models 2 and 3 are drawn");
+  b.profile = std::string(b.kind == PL_SHADER_VERTEX ? "vs_" : "ps_") + std::to_string(b.major) + "_" +
+              (b.minor == 1 ? std::string("x") : std::to_string(b.minor));
+  b.glsl.assign(p->output, static_cast<size_t>(p->output_len));
+
+  const uint32_t floatLimit = b.kind == PL_SHADER_VERTEX ? kPlMaxVertexFloatConstants : kPlMaxPixelFloatConstants;
+  for (int i = 0; i < p->uniform_count; ++i) {
+    const MOJOSHADER_uniform& u = p->uniforms[i];
+    if (u.constant) continue;  // a table of the shader's own values, not registers
+    const uint32_t count = u.array_count > 0 ? static_cast<uint32_t>(u.array_count) : 1;
+    PlRegisterSet set = u.type == MOJOSHADER_UNIFORM_FLOAT ? PL_RS_SET_FLOAT4
+                        : u.type == MOJOSHADER_UNIFORM_INT ? PL_RS_SET_INT4
+                                                           : PL_RS_SET_BOOL;
+    const uint32_t limit = set == PL_RS_SET_FLOAT4 ? floatLimit
+                           : set == PL_RS_SET_INT4 ? kPlMaxIntConstants
+                                                   : kPlMaxBoolConstants;
+    if (u.index < 0 || uint64_t(u.index) + count > limit) return fail(error, "uses more constant registers than supported");
+    b.registers.push_back(PlBytecodeRegisters{set, static_cast<uint32_t>(u.index), count});
+  }
+  if (p->sampler_count < 0 || uint32_t(p->sampler_count) > kPlMaxShaderSamplers)
+    return fail(error, "uses more samplers than supported");
+  for (int i = 0; i < p->sampler_count; ++i) {
+    const MOJOSHADER_sampler& s = p->samplers[i];
+    if (s.index < 0 || uint32_t(s.index) >= kPlMaxShaderSamplers || s.type < 0 || s.type > MOJOSHADER_SAMPLER_VOLUME)
+      return fail(error, "uses a sampler the device does not have");
+    b.samplers.push_back(
+        PlBytecodeSampler{uint32_t(s.index), static_cast<PlBytecodeSamplerType>(s.type), s.name ? s.name : ""});
+  }
+  if (p->attribute_count < 0 || uint32_t(p->attribute_count) > kPlMaxShaderInputs)
+    return fail(error, "declares more inputs than supported");
+  for (int i = 0; i < p->attribute_count; ++i) {
+    const MOJOSHADER_attribute& a = p->attributes[i];
+    if (a.usage < 0 || a.usage >= MOJOSHADER_USAGE_TOTAL || a.index < 0 || a.index > 15)
+      return fail(error, "declares an input of unknown usage");
+    b.inputs.push_back(PlBytecodeInput{uint8_t(a.usage), uint8_t(a.index), a.name ? a.name : ""});
+  }
+
+  PlShaderCodeView& v = b.constants;
+  v.kind = b.kind;
+  v.profile = b.profile;
+  TypeBuilder types{v};
+  for (int i = 0; i < p->symbol_count && types.ok; ++i) {
+    const MOJOSHADER_symbol& s = p->symbols[i];
+    if (v.constants.size() >= kPlShaderCodeMaxConstants || s.register_set >= MOJOSHADER_SYMREGSET_TOTAL ||
+        s.register_index > 0xFFFF || s.register_count > 0xFFFF)
+      return fail(error, "bad constant table");
+    uint16_t t = types.add(s.info, 0);
+    if (!types.ok) break;
+    PlShaderCodeConstant c{};
+    c.registerSet = static_cast<uint16_t>(s.register_set);  // same numbering
+    c.registerIndex = static_cast<uint16_t>(s.register_index);
+    c.registerCount = static_cast<uint16_t>(s.register_count);
+    c.type = t;
+    v.constants.push_back(c);
+    v.constantNames.emplace_back(s.name ? s.name : "");
+  }
+  if (!types.ok) return fail(error, "bad constant table");
+  *out = std::move(b);
+  return true;
+}
+
+PlResult plShaderAssemble(const char* source, size_t length, const PlAsmConstant* constants, uint32_t constantCount,
+                          PlBuffer** code, PlBuffer** errors) {
+  if (errors) *errors = nullptr;
+  if (!code || !source || (constantCount && !constants)) return kPlErrInvalidCall;
+  *code = nullptr;
+  std::vector<MOJOSHADER_symbol> symbols(constantCount);
+  for (uint32_t i = 0; i < constantCount; ++i) {
+    const PlAsmConstant& c = constants[i];
+    MOJOSHADER_symbol& s = symbols[i];
+    s = MOJOSHADER_symbol{};
+    s.name = c.name;
+    s.register_set = static_cast<MOJOSHADER_symbolRegisterSet>(c.set);
+    s.register_index = c.registerIndex;
+    s.register_count = c.registerCount;
+    s.info.parameter_class = static_cast<MOJOSHADER_symbolClass>(c.parameterClass);
+    s.info.parameter_type = static_cast<MOJOSHADER_symbolType>(c.type);
+    s.info.rows = c.rows;
+    s.info.columns = c.columns;
+    s.info.elements = c.elements;
+  }
+  ParsePtr p(MOJOSHADER_assemble(nullptr, source, static_cast<unsigned>(length), nullptr, 0,
+                                 symbols.empty() ? nullptr : symbols.data(), constantCount, nullptr, 0, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr));
+  if (!p || p->error_count > 0 || !p->output || p->output_len <= 0) {
+    if (errors) {
+      std::string text = "error: ";
+      if (p && p->error_count > 0 && p->errors[0].error) {
+        text += p->errors[0].error;
+        text += " (line " + std::to_string(p->errors[0].error_position) + ")";
+      } else {
+        text += "the assembler failed";
+      }
+      text += "\n";
+      *errors = plBufferCreate(text.c_str(), text.size() + 1);
+    }
+    return kPlErrFail;
+  }
+  *code = plBufferCreate(p->output, static_cast<size_t>(p->output_len));
+  return kPlOk;
+}
