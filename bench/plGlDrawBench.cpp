@@ -102,7 +102,7 @@ struct Scene {
     plDeviceClear(device, 0, nullptr, PL_CLEAR_TARGET | PL_CLEAR_ZBUFFER, 0xFF202040, 1.0f, 0);
     plDeviceBeginScene(device);
     qxPrim2DBegin(QX_PRIM2D_TEXTURED, 1);
-    for (int i = 0; i < kCommands; ++i) qxPrim2DDraw(QX_PRIM_STRIP, &quads[size_t(i) * 4], 4, 1.0f);
+    for (int i = 0; i < kCommands; ++i) qxPrim2DDraw(QX_PRIM_MODE_STRIP, &quads[size_t(i) * 4], 4, 1.0f);
     qxPrimEnd();
     plDeviceEndScene(device);
     // On OpenGL the swap under Xvfb copies the finished picture out, so the

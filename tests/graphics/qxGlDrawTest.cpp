@@ -143,7 +143,7 @@ class QxGlDraw : public ::testing::Test {
     const QX_PRIM2D_TEX_VERTEX q[4] = {{x0, y0, 0xFFFFFFFF, 0, 0}, {x1, y0, 0xFFFFFFFF, 1, 0},
                                        {x0, y1, 0xFFFFFFFF, 0, 1}, {x1, y1, 0xFFFFFFFF, 1, 1}};
     qxPrim2DBegin(QX_PRIM2D_TEXTURED, 1);
-    qxPrim2DDraw(QX_PRIM_STRIP, q, 4, 1.0f);
+    qxPrim2DDraw(QX_PRIM_MODE_STRIP, q, 4, 1.0f);
     qxPrimEnd();
   }
 
@@ -151,7 +151,7 @@ class QxGlDraw : public ::testing::Test {
     const QX_PRIM2D_VERTEX q[6] = {{x0, y0, rgba}, {x1, y0, rgba}, {x0, y1, rgba},
                                    {x1, y0, rgba}, {x1, y1, rgba}, {x0, y1, rgba}};
     qxPrim2DBegin(QX_PRIM2D_COLOR, 0);
-    qxPrim2DDraw(QX_PRIM_LIST, q, 6, 1.0f);
+    qxPrim2DDraw(QX_PRIM_MODE_LIST, q, 6, 1.0f);
     qxPrimEnd();
   }
 
@@ -281,7 +281,7 @@ namespace {
 void drawList(PlDevice* d, QX_TEXLIST* list) {
   const QX_PRIM2D_VERTEX tri[3] = {{1, 1, 0xFFFFFFFF}, {9, 1, 0xFFFFFFFF}, {1, 9, 0xFFFFFFFF}};
   qxPrim2DBegin(QX_PRIM2D_COLOR, 0);
-  qxPrim2DDraw(QX_PRIM_LIST, tri, 3, 1.0f);
+  qxPrim2DDraw(QX_PRIM_MODE_LIST, tri, 3, 1.0f);
   qxPrimEnd();
   qxPrim2DSetBlendFunc(1, 1, 32774);  // one, one, add
   qxPrim2DSetAlphaFunc(518, 0x20);     // greater-or-equal
@@ -301,12 +301,12 @@ void drawList(PlDevice* d, QX_TEXLIST* list) {
   plDeviceSetSamplerState(d, 0, PL_SAMP_MAGFILTER, PL_TEXF_LINEAR);
   PlViewport vp{2, 3, 40, 30, 0.25f, 0.75f};
   plDeviceSetViewport(d, &vp);
-  qxPrim2DDraw(QX_PRIM_LIST, q, 3, 1.0f);
+  qxPrim2DDraw(QX_PRIM_MODE_LIST, q, 3, 1.0f);
   plDeviceSetRenderState(d, PL_RS_CULLMODE, PL_CULL_CCW);
   plDeviceSetRenderState(d, PL_RS_ZENABLE, 1);
   plDeviceSetRenderState(d, PL_RS_ZFUNC, PL_CMP_GREATER);
   plDeviceSetRenderState(d, PL_RS_ZWRITEENABLE, 0);
-  qxPrim2DDraw(QX_PRIM_LIST, q, 3, 1.0f);
+  qxPrim2DDraw(QX_PRIM_MODE_LIST, q, 3, 1.0f);
   qxPrimEnd();
 }
 
