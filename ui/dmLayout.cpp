@@ -68,6 +68,7 @@ DM_LAYOUT_NODE* nodeTake(const void* source, int32_t kind, float time) {
   for (int32_t& c : n->keyCache) c = -1;
   n->child = n->sibling = nullptr;
   n->item = nullptr;
+  n->view.segment = nullptr;
   return n;
 }
 
@@ -90,10 +91,6 @@ DM_LAYOUT_ITEM* createItem(DM_LAYOUT_NODE* n, const DM_LAYOUT_SEGMENT* track, fl
   dmLayoutEvalItem(n, track, time, item);
   dmLayoutApplyLevel(item);
   return item;
-}
-
-uint8_t byteOf(uint32_t w, int shift) {
-  return static_cast<uint8_t>(w >> shift);
 }
 
 }  // namespace
@@ -169,39 +166,23 @@ DM_LAYOUT_LEVEL* dmLayoutCurrentLevel() {
   return P.levelDepth > 0 ? P.levels + P.levelDepth - 1 : nullptr;
 }
 
-bool dmLayoutLevelPush() {
-  if (P.levelDepth <= 0 || P.levelDepth >= P.levelCapacity) return false;
-  P.levels[P.levelDepth] = P.levels[P.levelDepth - 1];
-  ++P.levelDepth;
-  return true;
-}
-
 DM_LAYOUT_LEVEL* dmLayoutPushMatrix() {
   dmLayoutLevelPush();
   return dmLayoutCurrentLevel();
 }
 
 void dmLayoutPopMatrix() {
-  if (P.levelDepth > 1) --P.levelDepth;
+  dmLayoutLevelPop();
 }
 
 void dmLayoutMulColour(uint32_t rgba) {
   DM_LAYOUT_LEVEL* l = dmLayoutCurrentLevel();
-  if (!l) return;
-  uint32_t out = 0;
-  for (int s = 0; s < 32; s += 8) out |= uint32_t(byteOf(l->colourMul, s) * byteOf(rgba, s) / 255) << s;
-  l->colourMul = out;
+  if (l) l->colourMul = dmColourMul(l->colourMul, rgba);
 }
 
 void dmLayoutAddColour(uint32_t rgba) {
   DM_LAYOUT_LEVEL* l = dmLayoutCurrentLevel();
-  if (!l) return;
-  uint32_t out = 0;
-  for (int s = 0; s < 32; s += 8) {
-    const uint32_t sum = byteOf(l->tintAdd, s) + byteOf(rgba, s);
-    out |= (sum > 255 ? 255 : sum) << s;
-  }
-  l->tintAdd = out;
+  if (l) l->tintAdd = dmColourAdd(l->tintAdd, rgba);
 }
 
 // --- instances ------------------------------------------------------------------------
@@ -339,12 +320,27 @@ void dmLayoutDrawListRemove(const DM_LAYOUT_ITEM* item) {
   }
 }
 
-void dmLayoutCollect(DM_LAYOUT_NODE* node) {
+namespace {
+
+// Appends the items of the tree behind the count pairs of the list (the
+// list has room for capacity); returns the new count.
+int32_t collectInto(const DM_LAYOUT_NODE* node, DM_LAYOUT_PAIR* pairs, int32_t count, int32_t capacity) {
   for (; node; node = node->sibling) {
-    if (node->flags & kDmNodeSkipped) continue;
-    if (!(node->flags & kDmNodeHidden) && node->item) dmLayoutDrawListAdd(node->item);
-    if (node->child) dmLayoutCollect(node->child);
+    const uint32_t flags = node->flags;
+    if (flags & kDmNodeSkipped) continue;
+    if (!(flags & kDmNodeHidden) && node->item && count < capacity) {
+      pairs[count++] = {node->item, node->item->z};
+    }
+    if (node->child) count = collectInto(node->child, pairs, count, capacity);
   }
+  return count;
+}
+
+}  // namespace
+
+void dmLayoutCollect(DM_LAYOUT_NODE* node) {
+  if (!P.pairs || dmLayoutDrawCount < 0) return;
+  dmLayoutDrawCount = collectInto(node, P.pairs, dmLayoutDrawCount, P.pairCapacity);
 }
 
 void dmLayoutUncollect(DM_LAYOUT_NODE* node) {
@@ -375,6 +371,11 @@ void insertionSort(DM_LAYOUT_PAIR* pairs, int32_t count) {
 }
 
 void sortRange(DM_LAYOUT_PAIR* pairs, int32_t count) {
+  // A list collected in depth order (the common case) is left as it is; a
+  // depth that is not a number fails the test and takes the sort.
+  int32_t ordered = 1;
+  while (ordered < count && pairs[ordered - 1].depth >= pairs[ordered].depth) ++ordered;
+  if (ordered >= count) return;
   for (int32_t i = 0; i < count; i += kInsertionRun)
     insertionSort(pairs + i, count - i < kInsertionRun ? count - i : kInsertionRun);
   DM_LAYOUT_PAIR* from = pairs;

@@ -74,37 +74,58 @@ Fog fogOf(uint32_t tint) {
           static_cast<float>((tint >> 8) & 0xFF) / 255.0f, start, start + 1.0f};
 }
 
-// The six vertices (corners 0, 1, 2, 2, 1, 3) of one item, x y z colour u v.
-void quadVertices(const DM_LAYOUT_ITEM& it, TexVertex out[6]) {
-  TexVertex c[4] = {{it.left, it.top, kQuadZ, it.colour, it.u0, it.v0},
-                    {it.left, it.bottom, kQuadZ, it.colour, it.u0, it.v1},
-                    {it.right, it.top, kQuadZ, it.colour, it.u1, it.v0},
-                    {it.right, it.bottom, kQuadZ, it.colour, it.u1, it.v1}};
-  float s = 0.0f, co = 1.0f;
-  const bool rotated = it.rotation != 0.0f;
-  if (rotated) qxSinCosAngle(dmLayoutAngle(it.rotation), &s, &co);
-  const int mode = dmLayoutAnchorMode(it.anchor);
-  for (TexVertex& v : c) {
-    if (rotated) {
-      const float x = v.x * co - v.y * s, y = v.x * s + v.y * co;
-      v.x = x, v.y = y;
-    }
-    v.x = dmLayoutAnchorX(mode, v.x + it.x);
-    v.y += it.y;
-  }
-  out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[2], out[4] = c[1], out[5] = c[3];
+// The sine and cosine of the rotation met last in one pass over a list:
+// neighbouring quads often turn alike.
+struct Turn {
+  bool valid;
+  QX_ANGLE angle;
+  float s, c;
+};
+
+void put(TexVertex& v, float x, float y, uint32_t colour, float u, float tv) {
+  v = {x, y, kQuadZ, colour, u, tv};
+}
+void put(ColVertex& v, float x, float y, uint32_t colour, float, float) {
+  v = {x, y, kQuadZ, colour};
 }
 
-void quadVertices(const DM_LAYOUT_ITEM& it, ColVertex out[6]) {
-  TexVertex t[6];
-  quadVertices(it, t);
-  for (int i = 0; i < 6; ++i) out[i] = {t[i].x, t[i].y, t[i].z, t[i].colour};
+// The six vertices (corners 0, 1, 2, 2, 1, 3) of one item: x y z colour,
+// and u v for a textured one.
+template <typename V>
+void quadVertices(const DM_LAYOUT_ITEM& it, Turn& turn, V* out) {
+  float x[4] = {it.left, it.left, it.right, it.right};
+  float y[4] = {it.top, it.bottom, it.top, it.bottom};
+  if (it.rotation != 0.0f) {
+    const QX_ANGLE a = dmLayoutAngle(it.rotation);
+    if (!turn.valid || a != turn.angle) {
+      turn.valid = true;
+      turn.angle = a;
+      qxSinCosAngle(a, &turn.s, &turn.c);
+    }
+    const float s = turn.s, co = turn.c;
+    for (int k = 0; k < 4; ++k) {
+      const float rx = x[k] * co - y[k] * s, ry = x[k] * s + y[k] * co;
+      x[k] = rx, y[k] = ry;
+    }
+  }
+  const int mode = dmLayoutAnchorMode(it.anchor);
+  for (int k = 0; k < 4; ++k) {
+    x[k] = dmLayoutAnchorX(mode, x[k] + it.x);
+    y[k] += it.y;
+  }
+  put(out[0], x[0], y[0], it.colour, it.u0, it.v0);
+  put(out[1], x[1], y[1], it.colour, it.u0, it.v1);
+  put(out[2], x[2], y[2], it.colour, it.u1, it.v0);
+  out[3] = out[2];
+  out[4] = out[1];
+  put(out[5], x[3], y[3], it.colour, it.u1, it.v1);
 }
 
 // Command mode: fog commands, the run's vertices in draw data and one
 // primitive batch per run, all under dmLayoutCommandKey.
 int recordRuns(const DM_LAYOUT_PAIR* pairs, int32_t count) {
   const uint32_t key = dmLayoutCommandKey;
+  Turn turn{};
   int32_t i = 0;
   while (i < count) {
     const DM_LAYOUT_ITEM& first = *pairs[i].item;
@@ -125,9 +146,9 @@ int recordRuns(const DM_LAYOUT_PAIR* pairs, int32_t count) {
     if (data) {
       for (int32_t q = 0; q < quads; ++q) {
         if (tex)
-          quadVertices(*pairs[i + q].item, static_cast<TexVertex*>(data) + 6 * q);
+          quadVertices(*pairs[i + q].item, turn, static_cast<TexVertex*>(data) + 6 * q);
         else
-          quadVertices(*pairs[i + q].item, static_cast<ColVertex*>(data) + 6 * q);
+          quadVertices(*pairs[i + q].item, turn, static_cast<ColVertex*>(data) + 6 * q);
       }
       KY_PRIM_BATCH batch{};
       batch.vertices = data;
@@ -182,6 +203,7 @@ int dmLayoutDrawTask(KY_TCB* task) {
   if (b.prim3D.depthTestEnable) b.prim3D.depthTestEnable(0);
   const DM_LAYOUT_ITEM* items = trailer->items;
   const uint32_t count = trailer->count;
+  Turn turn{};
   uint32_t i = 0;
   while (i < count) {
     const DM_LAYOUT_ITEM& first = items[i];
@@ -208,11 +230,11 @@ int dmLayoutDrawTask(KY_TCB* task) {
     for (uint32_t q = i; q < end; ++q) {
       if (tex) {
         TexVertex v[6];
-        quadVertices(items[q], v);
+        quadVertices(items[q], turn, v);
         if (b.prim3DDraw) b.prim3DDraw(0, v, 6);
       } else {
         ColVertex v[6];
-        quadVertices(items[q], v);
+        quadVertices(items[q], turn, v);
         if (b.prim3DDraw) b.prim3DDraw(0, v, 6);
       }
     }
