@@ -82,6 +82,7 @@ struct DM_LAYOUT_CHANNEL_VIEW {
   uint32_t length;
   float lengthFrames;  // length as a float
   uint32_t lengthWhole;  // its whole frames
+  uint32_t round;        // looping: the multiple of length at or below the whole frame met last
   int32_t key;         // the key found last, -1 none
   uint32_t from, to;   // its frame and the next key's (the last key: all later frames)
   float keyFrame;      // from as a float

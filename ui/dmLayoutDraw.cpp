@@ -74,6 +74,36 @@ Fog fogOf(uint32_t tint) {
           static_cast<float>((tint >> 8) & 0xFF) / 255.0f, start, start + 1.0f};
 }
 
+// How an anchor mode moves x: kept, shifted or scaled by the value.
+enum AnchorOp { kAnchorKeep, kAnchorShift, kAnchorScale };
+struct AnchorMap {
+  AnchorOp op;
+  float value;
+};
+
+AnchorMap anchorMap(int mode) {
+  // A 4:3 display shows the 960-wide picture centred in the 1280 frame.
+  if (!kyScreen.widescreen) return {kAnchorShift, 160.0f};
+  switch (mode) {
+    case kDmPillarStretch:
+      return {kAnchorScale, 1.3333334f};
+    case kDmPillarCentre:
+      return {kAnchorShift, 160.0f};
+    case kDmPillarRight:
+      return {kAnchorShift, 320.0f};
+    case kDmPillarLeftMargin:
+      return {kAnchorShift, 24.0f};
+    case kDmPillarRightMargin:
+      return {kAnchorShift, 296.0f};
+    default:
+      return {kAnchorKeep, 0.0f};
+  }
+}
+
+inline float anchored(const AnchorMap& m, float x) {
+  return m.op == kAnchorShift ? x + m.value : m.op == kAnchorScale ? x * m.value : x;
+}
+
 // The sine and cosine of the rotation met last in one pass over a list:
 // neighbouring quads often turn alike.
 struct Turn {
@@ -108,16 +138,18 @@ void quadVertices(const DM_LAYOUT_ITEM& it, Turn& turn, V* out) {
       x[k] = rx, y[k] = ry;
     }
   }
-  const int mode = dmLayoutAnchorMode(it.anchor);
+  const AnchorMap anchor = anchorMap(dmLayoutAnchorMode(it.anchor));
   for (int k = 0; k < 4; ++k) {
-    x[k] = dmLayoutAnchorX(mode, x[k] + it.x);
+    x[k] = anchored(anchor, x[k] + it.x);
     y[k] += it.y;
   }
+  // Each vertex is written whole (copying one just written back from draw
+  // data would wait for the stores).
   put(out[0], x[0], y[0], it.colour, it.u0, it.v0);
   put(out[1], x[1], y[1], it.colour, it.u0, it.v1);
   put(out[2], x[2], y[2], it.colour, it.u1, it.v0);
-  out[3] = out[2];
-  out[4] = out[1];
+  put(out[3], x[2], y[2], it.colour, it.u1, it.v0);
+  put(out[4], x[1], y[1], it.colour, it.u0, it.v1);
   put(out[5], x[3], y[3], it.colour, it.u1, it.v1);
 }
 
@@ -262,22 +294,7 @@ int dmLayoutAnchorMode(uint32_t anchor) {
 }
 
 float dmLayoutAnchorX(int mode, float x) {
-  // A 4:3 display shows the 960-wide picture centred in the 1280 frame.
-  if (!kyScreen.widescreen) return x + 160.0f;
-  switch (mode) {
-    case kDmPillarStretch:
-      return x * 1.3333334f;
-    case kDmPillarCentre:
-      return x + 160.0f;
-    case kDmPillarRight:
-      return x + 320.0f;
-    case kDmPillarLeftMargin:
-      return x + 24.0f;
-    case kDmPillarRightMargin:
-      return x + 296.0f;
-    default:
-      return x;
-  }
+  return anchored(anchorMap(mode), x);
 }
 
 void dmLayoutPillarbox(int count, int mode, void* vertices) {

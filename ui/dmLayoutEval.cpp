@@ -149,15 +149,22 @@ struct KeyPos {
   DM_LAYOUT_CHANNEL_VIEW& ch = node->view.channel[slot];
   if (ch.count == 0) return false;
   // Channel time t and its whole frame f: a looping channel plays
-  // (t - trunc(t)) + trunc(t) mod length (a frame of the next round or two
-  // comes back by subtracting), one that does not loop stops at its length.
+  // (t - trunc(t)) + trunc(t) mod length, one that does not loop stops at its
+  // length. The remainder comes from the round met last, or the one after it,
+  // without a division while the time moves on by less than a round a frame.
   float t;
   uint32_t f;
   if ((node->view.loops >> slot) & 1) {
-    uint32_t m = lt.whole;
-    if (m >= ch.length) {
-      m -= ch.length;
-      if (m >= ch.length) m %= ch.length;
+    const uint32_t whole = lt.whole;
+    uint32_t m;
+    if (whole >= ch.round && whole - ch.round < ch.length) {
+      m = whole - ch.round;
+    } else if (whole >= ch.round && whole - ch.round - ch.length < ch.length) {
+      ch.round += ch.length;
+      m = whole - ch.round;
+    } else {
+      m = whole % ch.length;
+      ch.round = whole - m;
     }
     t = lt.frac + static_cast<float>(m);
     // Below 2^24 frames both parts are exact, so the sum's whole frame is m.
@@ -273,7 +280,7 @@ struct SinCosMemo {
 SinCosMemo gLevelTurn = {};
 
 // Rotates (x, y) by r degrees.
-void rotate(float r, float* x, float* y) {
+[[gnu::always_inline]] inline void rotate(float r, float* x, float* y) {
   const QX_ANGLE a = dmLayoutAngle(r);
   if (!gLevelTurn.valid || a != gLevelTurn.angle) {
     gLevelTurn.valid = true;
@@ -459,20 +466,23 @@ void dmLayoutApplyLevel(DM_LAYOUT_ITEM* item) {
 void dmLayoutEvalNode(DM_LAYOUT_NODE* node) {
   for (DM_LAYOUT_NODE* n = node; n; n = n->sibling) {
     const bool pushed = dmLayoutLevelPush();
-    DM_LAYOUT_ITEM* item = n->item;
     const DM_LAYOUT_SEGMENT* track;
-    if (item && (n->flags & kDmNodeTimeChanged) && (track = dmLayoutTrackOf(n))) {
+    if (n->item && (n->flags & kDmNodeTimeChanged) && (track = dmLayoutTrackOf(n))) {
       DM_LAYOUT_LEVEL* L = dmLayoutPools.levels + dmLayoutPools.levelDepth - 1;
-      const DM_LAYOUT_EVAL e = evalItem(n, track, n->time, item);
-      item->texList = dmLayoutTexList;
+      // Worked on in a copy and stored once: fields read back from the
+      // item right after being stored one by one would wait for the stores.
+      DM_LAYOUT_ITEM item = *n->item;
+      const DM_LAYOUT_EVAL e = evalItem(n, track, n->time, &item);
+      item.texList = dmLayoutTexList;
       if (n->view.childTransform) {
-        const Pos pivot{item->x, item->y, item->z};
-        const ChildTransform T = evalChild(n, localTimeOf(e.localTime), item, pivot, e.scaleX, e.scaleY);
-        applyLevel(L, item);
+        const Pos pivot{item.x, item.y, item.z};
+        const ChildTransform T = evalChild(n, localTimeOf(e.localTime), &item, pivot, e.scaleX, e.scaleY);
+        applyLevel(L, &item);
         composeChild(L, T);
       } else {
-        applyLevel(L, item);
+        applyLevel(L, &item);
       }
+      *n->item = item;
     }
     n->flags &= ~kDmNodeTimeChanged;
     if (n->child) dmLayoutEvalNode(n->child);
