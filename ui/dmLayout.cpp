@@ -306,7 +306,7 @@ DM_LAYOUT_NODE* dmLayoutFindObjNode(DM_LAYOUT_NODE* node, uint32_t objectId) {
 
 void dmLayoutDrawListAdd(DM_LAYOUT_ITEM* item) {
   if (!P.pairs || dmLayoutDrawCount < 0 || dmLayoutDrawCount >= P.pairCapacity) return;
-  P.pairs[dmLayoutDrawCount++] = {item, item->z};
+  P.pairs[dmLayoutDrawCount++] = {item, item->z, 0};
 }
 
 void dmLayoutDrawListRemove(const DM_LAYOUT_ITEM* item) {
@@ -329,7 +329,7 @@ int32_t collectInto(const DM_LAYOUT_NODE* node, DM_LAYOUT_PAIR* pairs, int32_t c
     const uint32_t flags = node->flags;
     if (flags & kDmNodeSkipped) continue;
     if (!(flags & kDmNodeHidden) && node->item && count < capacity) {
-      pairs[count++] = {node->item, node->item->z};
+      pairs[count++] = {node->item, node->item->z, 0};
     }
     if (node->child) count = collectInto(node->child, pairs, count, capacity);
   }
@@ -370,12 +370,56 @@ void insertionSort(DM_LAYOUT_PAIR* pairs, int32_t count) {
   }
 }
 
+// Longer lists whose depths are all numbers are sorted by the bytes of a
+// key that orders like the depth, largest first, equal depths (0 and -0
+// too) alike: stable passes of one byte each give the same order as the
+// exchange sort, without a comparison to mispredict. False, with the pairs
+// in their order, when a depth is not a number.
+constexpr int32_t kRadixFrom = 64;
+
+bool radixSort(DM_LAYOUT_PAIR* pairs, int32_t count) {
+  uint32_t counts[4][256] = {};
+  for (int32_t i = 0; i < count; ++i) {
+    const float d = pairs[i].depth;
+    if (d != d) return false;
+    uint32_t bits;
+    std::memcpy(&bits, &d, 4);
+    if (d == 0.0f) bits = 0;
+    // Ascending with the depth, then turned round for largest first.
+    const uint32_t key = ~((bits & 0x80000000u) ? ~bits : bits | 0x80000000u);
+    pairs[i].sortKey = key;
+    ++counts[0][key & 0xFF];
+    ++counts[1][(key >> 8) & 0xFF];
+    ++counts[2][(key >> 16) & 0xFF];
+    ++counts[3][key >> 24];
+  }
+  DM_LAYOUT_PAIR* from = pairs;
+  DM_LAYOUT_PAIR* to = P.sortScratch;
+  for (int b = 0; b < 4; ++b) {
+    uint32_t* c = counts[b];
+    if (c[(from[0].sortKey >> (8 * b)) & 0xFF] == uint32_t(count)) continue;  // one value: nothing moves
+    uint32_t start = 0;
+    for (int v = 0; v < 256; ++v) {
+      const uint32_t n = c[v];
+      c[v] = start;
+      start += n;
+    }
+    for (int32_t i = 0; i < count; ++i) to[c[(from[i].sortKey >> (8 * b)) & 0xFF]++] = from[i];
+    DM_LAYOUT_PAIR* t = from;
+    from = to;
+    to = t;
+  }
+  if (from != pairs) std::memcpy(pairs, from, sizeof(DM_LAYOUT_PAIR) * uint32_t(count));
+  return true;
+}
+
 void sortRange(DM_LAYOUT_PAIR* pairs, int32_t count) {
   // A list collected in depth order (the common case) is left as it is; a
   // depth that is not a number fails the test and takes the sort.
   int32_t ordered = 1;
   while (ordered < count && pairs[ordered - 1].depth >= pairs[ordered].depth) ++ordered;
   if (ordered >= count) return;
+  if (count >= kRadixFrom && radixSort(pairs, count)) return;
   for (int32_t i = 0; i < count; i += kInsertionRun)
     insertionSort(pairs + i, count - i < kInsertionRun ? count - i : kInsertionRun);
   DM_LAYOUT_PAIR* from = pairs;

@@ -123,34 +123,39 @@ void put(ColVertex& v, float x, float y, uint32_t colour, float, float) {
 // and u v for a textured one.
 template <typename V>
 void quadVertices(const DM_LAYOUT_ITEM& it, Turn& turn, V* out) {
-  float x[4] = {it.left, it.left, it.right, it.right};
-  float y[4] = {it.top, it.bottom, it.top, it.bottom};
-  if (it.rotation != 0.0f) {
+  float s = 0.0f, co = 1.0f;
+  const bool rotated = it.rotation != 0.0f;
+  if (rotated) {
     const QX_ANGLE a = dmLayoutAngle(it.rotation);
     if (!turn.valid || a != turn.angle) {
       turn.valid = true;
       turn.angle = a;
       qxSinCosAngle(a, &turn.s, &turn.c);
     }
-    const float s = turn.s, co = turn.c;
-    for (int k = 0; k < 4; ++k) {
-      const float rx = x[k] * co - y[k] * s, ry = x[k] * s + y[k] * co;
-      x[k] = rx, y[k] = ry;
-    }
+    s = turn.s, co = turn.c;
   }
+  // The corners around the pivot: turned, moved to the pivot, anchored.
+  float x0 = it.left, y0 = it.top, x1 = it.left, y1 = it.bottom;
+  float x2 = it.right, y2 = it.top, x3 = it.right, y3 = it.bottom;
+  if (rotated) {
+    auto turn2 = [s, co](float& x, float& y) {
+      const float rx = x * co - y * s, ry = x * s + y * co;
+      x = rx, y = ry;
+    };
+    turn2(x0, y0), turn2(x1, y1), turn2(x2, y2), turn2(x3, y3);
+  }
+  x0 += it.x, x1 += it.x, x2 += it.x, x3 += it.x;
+  y0 += it.y, y1 += it.y, y2 += it.y, y3 += it.y;
   const AnchorMap anchor = anchorMap(dmLayoutAnchorMode(it.anchor));
-  for (int k = 0; k < 4; ++k) {
-    x[k] = anchored(anchor, x[k] + it.x);
-    y[k] += it.y;
-  }
+  x0 = anchored(anchor, x0), x1 = anchored(anchor, x1), x2 = anchored(anchor, x2), x3 = anchored(anchor, x3);
   // Each vertex is written whole (copying one just written back from draw
   // data would wait for the stores).
-  put(out[0], x[0], y[0], it.colour, it.u0, it.v0);
-  put(out[1], x[1], y[1], it.colour, it.u0, it.v1);
-  put(out[2], x[2], y[2], it.colour, it.u1, it.v0);
-  put(out[3], x[2], y[2], it.colour, it.u1, it.v0);
-  put(out[4], x[1], y[1], it.colour, it.u0, it.v1);
-  put(out[5], x[3], y[3], it.colour, it.u1, it.v1);
+  put(out[0], x0, y0, it.colour, it.u0, it.v0);
+  put(out[1], x1, y1, it.colour, it.u0, it.v1);
+  put(out[2], x2, y2, it.colour, it.u1, it.v0);
+  put(out[3], x2, y2, it.colour, it.u1, it.v0);
+  put(out[4], x1, y1, it.colour, it.u0, it.v1);
+  put(out[5], x3, y3, it.colour, it.u1, it.v1);
 }
 
 // Command mode: fog commands, the run's vertices in draw data and one

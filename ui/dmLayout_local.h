@@ -6,7 +6,8 @@
 
 struct DM_LAYOUT_PAIR {
   DM_LAYOUT_ITEM* item;
-  float depth;  // the item's z when it was added
+  float depth;        // the item's z when it was added
+  uint32_t sortKey;   // scratch of the sort
 };
 
 // A ring of free record pointers.
