@@ -102,7 +102,8 @@ void dmLayoutPoolsCreate(int items, int nodes, int pairs, int levels) {
   const uint32_t ni = items > 0 ? uint32_t(items) : 1, nn = nodes > 0 ? uint32_t(nodes) : 1;
   const uint32_t np = pairs > 0 ? uint32_t(pairs) : 1, nl = levels > 0 ? uint32_t(levels) : 1;
   const uint64_t bytes = uint64_t(ni) * (sizeof(DM_LAYOUT_ITEM) + sizeof(void*)) +
-                         uint64_t(nn) * (sizeof(DM_LAYOUT_NODE) + sizeof(void*)) + 2 * uint64_t(np) * sizeof(DM_LAYOUT_PAIR) +
+                         uint64_t(nn) * (sizeof(DM_LAYOUT_NODE) + sizeof(void*)) +
+                         uint64_t(np) * (2 * sizeof(DM_LAYOUT_PAIR) + sizeof(int32_t)) +
                          uint64_t(nl) * sizeof(DM_LAYOUT_LEVEL) + 64;
   if (bytes > 0x7FFFFFFF) return;
   auto* b = static_cast<uint8_t*>(kyHeapAlloc(kyAlignUp(uint32_t(bytes), 64), 0));
@@ -121,6 +122,8 @@ void dmLayoutPoolsCreate(int items, int nodes, int pairs, int levels) {
   b += np * sizeof(DM_LAYOUT_PAIR);
   P.sortScratch = reinterpret_cast<DM_LAYOUT_PAIR*>(b);
   b += np * sizeof(DM_LAYOUT_PAIR);
+  P.sortOrder = reinterpret_cast<int32_t*>(b);
+  b += np * sizeof(int32_t);
   P.levels = reinterpret_cast<DM_LAYOUT_LEVEL*>(b);
   P.levelCapacity = int32_t(nl);
   dmLayoutPoolsReset();
@@ -138,6 +141,7 @@ void dmLayoutPoolsReset() {
   P.nodeRing.read = P.nodeRing.write = P.nodeRing.used = 0;
   std::memset(P.pairs, 0, sizeof(DM_LAYOUT_PAIR) * uint32_t(P.pairCapacity));
   dmLayoutDrawCount = 0;
+  P.sortOrderCount = 0;
   std::memset(P.levels, 0, sizeof(DM_LAYOUT_LEVEL) * uint32_t(P.levelCapacity));
   P.levels[0] = kIdentityLevel;
   P.levelDepth = 1;
@@ -350,101 +354,9 @@ void dmLayoutUncollect(DM_LAYOUT_NODE* node) {
   }
 }
 
-namespace {
-
-// Stable, largest depth first: the order of an exchange sort that swaps
-// neighbours only when their depths are out of order. Short runs are sorted
-// by insertion (one pass over a list already in order), then merged through
-// the scratch pairs, so a list collected in any order costs n log n.
-constexpr int32_t kInsertionRun = 16;
-
-void insertionSort(DM_LAYOUT_PAIR* pairs, int32_t count) {
-  for (int32_t i = 1; i < count; ++i) {
-    const DM_LAYOUT_PAIR p = pairs[i];
-    int32_t k = i;
-    while (k > 0 && pairs[k - 1].depth < p.depth) {
-      pairs[k] = pairs[k - 1];
-      --k;
-    }
-    pairs[k] = p;
-  }
-}
-
-// Longer lists whose depths are all numbers are sorted by the bytes of a
-// key that orders like the depth, largest first, equal depths (0 and -0
-// too) alike: stable passes of one byte each give the same order as the
-// exchange sort, without a comparison to mispredict. False, with the pairs
-// in their order, when a depth is not a number.
-constexpr int32_t kRadixFrom = 64;
-
-bool radixSort(DM_LAYOUT_PAIR* pairs, int32_t count) {
-  uint32_t counts[4][256] = {};
-  for (int32_t i = 0; i < count; ++i) {
-    const float d = pairs[i].depth;
-    if (d != d) return false;
-    uint32_t bits;
-    std::memcpy(&bits, &d, 4);
-    if (d == 0.0f) bits = 0;
-    // Ascending with the depth, then turned round for largest first.
-    const uint32_t key = ~((bits & 0x80000000u) ? ~bits : bits | 0x80000000u);
-    pairs[i].sortKey = key;
-    ++counts[0][key & 0xFF];
-    ++counts[1][(key >> 8) & 0xFF];
-    ++counts[2][(key >> 16) & 0xFF];
-    ++counts[3][key >> 24];
-  }
-  DM_LAYOUT_PAIR* from = pairs;
-  DM_LAYOUT_PAIR* to = P.sortScratch;
-  for (int b = 0; b < 4; ++b) {
-    uint32_t* c = counts[b];
-    if (c[(from[0].sortKey >> (8 * b)) & 0xFF] == uint32_t(count)) continue;  // one value: nothing moves
-    uint32_t start = 0;
-    for (int v = 0; v < 256; ++v) {
-      const uint32_t n = c[v];
-      c[v] = start;
-      start += n;
-    }
-    for (int32_t i = 0; i < count; ++i) to[c[(from[i].sortKey >> (8 * b)) & 0xFF]++] = from[i];
-    DM_LAYOUT_PAIR* t = from;
-    from = to;
-    to = t;
-  }
-  if (from != pairs) std::memcpy(pairs, from, sizeof(DM_LAYOUT_PAIR) * uint32_t(count));
-  return true;
-}
-
-void sortRange(DM_LAYOUT_PAIR* pairs, int32_t count) {
-  // A list collected in depth order (the common case) is left as it is; a
-  // depth that is not a number fails the test and takes the sort.
-  int32_t ordered = 1;
-  while (ordered < count && pairs[ordered - 1].depth >= pairs[ordered].depth) ++ordered;
-  if (ordered >= count) return;
-  if (count >= kRadixFrom && radixSort(pairs, count)) return;
-  for (int32_t i = 0; i < count; i += kInsertionRun)
-    insertionSort(pairs + i, count - i < kInsertionRun ? count - i : kInsertionRun);
-  DM_LAYOUT_PAIR* from = pairs;
-  DM_LAYOUT_PAIR* to = P.sortScratch;
-  for (int32_t width = kInsertionRun; width < count; width *= 2) {
-    for (int32_t lo = 0; lo < count; lo += 2 * width) {
-      const int32_t mid = lo + width < count ? lo + width : count;
-      const int32_t hi = lo + 2 * width < count ? lo + 2 * width : count;
-      int32_t a = lo, b = mid, o = lo;
-      // The left run wins ties: equal depths keep their order.
-      while (a < mid && b < hi) to[o++] = from[b].depth > from[a].depth ? from[b++] : from[a++];
-      while (a < mid) to[o++] = from[a++];
-      while (b < hi) to[o++] = from[b++];
-    }
-    DM_LAYOUT_PAIR* t = from;
-    from = to;
-    to = t;
-  }
-  if (from != pairs) std::memcpy(pairs, from, sizeof(DM_LAYOUT_PAIR) * uint32_t(count));
-}
-
-}  // namespace
 
 void dmLayoutSortDrawList() {
-  if (P.pairs) sortRange(P.pairs, dmLayoutDrawCount);
+  if (P.pairs) dmLayoutSortPairs(P.pairs, dmLayoutDrawCount);
 }
 
 DM_LAYOUT_ITEM* dmLayoutDrawListItem(int32_t i) {
@@ -460,7 +372,7 @@ int dmLayoutDrawTree(DM_LAYOUT_NODE* node, int sort) {
   if (!P.pairs || before >= P.pairCapacity) return before;
   dmLayoutCollect(node);
   const int32_t after = dmLayoutDrawCount;
-  if (sort) sortRange(P.pairs + before, after - before);
+  if (sort) dmLayoutSortPairs(P.pairs + before, after - before);
   dmLayoutSubmitRange(before, after - before);
   dmLayoutDrawCount = before;
   return after;

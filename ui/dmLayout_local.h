@@ -6,8 +6,8 @@
 
 struct DM_LAYOUT_PAIR {
   DM_LAYOUT_ITEM* item;
-  float depth;        // the item's z when it was added
-  uint32_t sortKey;   // scratch of the sort
+  float depth;     // the item's z when it was added
+  int32_t order;   // scratch of the sort: the pair's place before it
 };
 
 // A ring of free record pointers.
@@ -23,7 +23,9 @@ struct DM_LAYOUT_POOLS {
   DM_LAYOUT_NODE* nodes;
   DM_LAYOUT_RING nodeRing;
   DM_LAYOUT_PAIR* pairs;
-  DM_LAYOUT_PAIR* sortScratch;  // pairCapacity more, for merging
+  DM_LAYOUT_PAIR* sortScratch;  // pairCapacity more, for sorting
+  int32_t* sortOrder;           // pairCapacity: the order the last full sort gave
+  int32_t sortOrderCount;       // pairs it sorted, 0 none
   int32_t pairCapacity;
   DM_LAYOUT_LEVEL* levels;
   int32_t levelCapacity;
@@ -70,6 +72,9 @@ DM_LAYOUT_EVAL dmLayoutEvalItem(DM_LAYOUT_NODE* node, const DM_LAYOUT_SEGMENT* t
                                 DM_LAYOUT_ITEM* item);
 // The segment reached at time and the local time in it.
 const DM_LAYOUT_SEGMENT* dmLayoutSelectSegment(const DM_LAYOUT_SEGMENT* track, float time, float* local);
+
+// Sorts count pairs of the draw list (dmLayoutSortDrawList).
+void dmLayoutSortPairs(DM_LAYOUT_PAIR* pairs, int32_t count);
 
 // Draws or records the pairs [first, first + count) of the draw list.
 int dmLayoutSubmitRange(int32_t first, int32_t count);
