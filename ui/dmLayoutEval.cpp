@@ -464,8 +464,13 @@ void dmLayoutApplyLevel(DM_LAYOUT_ITEM* item) {
 }
 
 void dmLayoutEvalNode(DM_LAYOUT_NODE* node) {
+  const DM_LAYOUT_POOLS& pools = dmLayoutPools;
   for (DM_LAYOUT_NODE* n = node; n; n = n->sibling) {
-    const bool pushed = dmLayoutLevelPush();
+    // Each node works on a copy of its parent's level and composes into it
+    // what it hands its children. A node without children needs no copy:
+    // what it composes reaches no one, except at full depth, where the push
+    // would have failed and the top level takes it.
+    const bool pushed = n->child && dmLayoutLevelPush();
     const DM_LAYOUT_SEGMENT* track;
     if (n->item && (n->flags & kDmNodeTimeChanged) && (track = dmLayoutTrackOf(n))) {
       DM_LAYOUT_LEVEL* L = dmLayoutPools.levels + dmLayoutPools.levelDepth - 1;
@@ -478,7 +483,7 @@ void dmLayoutEvalNode(DM_LAYOUT_NODE* node) {
         const Pos pivot{item.x, item.y, item.z};
         const ChildTransform T = evalChild(n, localTimeOf(e.localTime), &item, pivot, e.scaleX, e.scaleY);
         applyLevel(L, &item);
-        composeChild(L, T);
+        if (n->child || pools.levelDepth <= 0 || pools.levelDepth >= pools.levelCapacity) composeChild(L, T);
       } else {
         applyLevel(L, &item);
       }
