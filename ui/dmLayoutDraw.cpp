@@ -81,7 +81,7 @@ struct AnchorMap {
   float value;
 };
 
-AnchorMap anchorMap(int mode) {
+inline AnchorMap anchorMap(int mode) {
   // A 4:3 display shows the 960-wide picture centred in the 1280 frame.
   if (!kyScreen.widescreen) return {kAnchorShift, 160.0f};
   switch (mode) {

@@ -16,8 +16,6 @@ T* at(const Rel32<T>& slot) {
 }
 
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
-// Degrees to angle units (0x10000 a full turn).
-constexpr float kDegreesToAngle = 182.04443f;
 
 // A whole frame of a time that may lie outside 0..2^32-1.
 inline uint32_t wholeFrames(float t) {
@@ -259,14 +257,6 @@ struct Colours {
 }
 
 }  // namespace
-
-QX_ANGLE dmLayoutAngle(float degrees) {
-  const float a = degrees * kDegreesToAngle;
-  // Rotations come from the file: one beyond the integer range (or not a
-  // number) has no angle and counts as none.
-  if (!(a > -2147483520.0f && a < 2147483520.0f)) return 0;
-  return static_cast<QX_ANGLE>(a);
-}
 
 namespace {
 

@@ -43,8 +43,14 @@ inline const DM_LAYOUT_SEGMENT* dmLayoutTrackOf(const DM_LAYOUT_NODE* n) {
   return nullptr;
 }
 
-// Degrees to an angle: trunc(degrees * 182.04443); 0 when out of range.
-int32_t dmLayoutAngle(float degrees);
+// Degrees to an angle: trunc(degrees * 182.04443) (0x10000 a full turn).
+inline int32_t dmLayoutAngle(float degrees) {
+  const float a = degrees * 182.04443f;
+  // Rotations come from the file: one beyond the integer range (or not a
+  // number) has no angle and counts as none.
+  if (!(a > -2147483520.0f && a < 2147483520.0f)) return 0;
+  return static_cast<int32_t>(a);
+}
 
 // Pushes a level when there is room; the caller pops only when it pushed.
 inline bool dmLayoutLevelPush() {
