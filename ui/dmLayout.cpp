@@ -332,9 +332,7 @@ int32_t collectInto(const DM_LAYOUT_NODE* node, DM_LAYOUT_PAIR* pairs, int32_t c
   for (; node; node = node->sibling) {
     const uint32_t flags = node->flags;
     if (flags & kDmNodeSkipped) continue;
-    if (!(flags & kDmNodeHidden) && node->item && count < capacity) {
-      pairs[count++] = {node->item, node->item->z, 0};
-    }
+    if (!(flags & kDmNodeHidden) && node->item && count < capacity) pairs[count++] = {node->item, node->item->z, 0};
     if (node->child) count = collectInto(node->child, pairs, count, capacity);
   }
   return count;
@@ -353,7 +351,6 @@ void dmLayoutUncollect(DM_LAYOUT_NODE* node) {
     if (node->child) dmLayoutUncollect(node->child);
   }
 }
-
 
 void dmLayoutSortDrawList() {
   if (P.pairs) dmLayoutSortPairs(P.pairs, dmLayoutDrawCount);

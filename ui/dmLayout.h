@@ -73,22 +73,23 @@ struct DM_LAYOUT_ITEM {
 
 // A channel of the segment a node showed last, resolved for evaluation:
 // count 0 when the channel is absent (no block, no keys or length 0). It
-// also keeps what follows from the key found last, which stays the key for
-// every frame in [from, to) while the node's cached index still names it.
+// also keeps what follows from the key found last; once the node has a
+// cached index, the key search finds that key again for every whole frame
+// in [from, to).
 struct DM_LAYOUT_CHANNEL_VIEW {
   const DM_LAYOUT_KEY* keys;
   const uint8_t* values;
   uint32_t count;
   uint32_t length;
-  float lengthFrames;  // length as a float
+  float lengthFrames;    // length as a float
   uint32_t lengthWhole;  // its whole frames
   uint32_t round;        // looping: the multiple of length at or below the whole frame met last
-  int32_t key;         // the key found last, -1 none
-  uint32_t from, to;   // its frame and the next key's (the last key: all later frames)
-  float keyFrame;      // from as a float
-  float span;          // frames to the key it blends into
-  int32_t next;        // the key it blends into, -1 none
-  uint32_t kind;       // its interpolation kind
+  int32_t key;           // the key found last, -1 none
+  uint32_t from, to;     // its frame and the next key's (the last key: every later frame)
+  float keyFrame;        // from as a float
+  float span;            // frames to the key it blends into
+  int32_t next;          // the key it blends into, -1 none
+  uint32_t kind;         // its interpolation kind
 };
 
 // What a node keeps of the segment it showed last, so that the frames spent

@@ -1,5 +1,6 @@
-// Channel evaluation: segment selection, channel time, the cached key search,
-// interpolation, node evaluation with the transform levels, finished masks.
+// Channel evaluation: segment selection, the nodes' views of the segment they
+// show, channel time, the cached key search, interpolation, node evaluation
+// with the transform levels, finished masks.
 #include <cstring>
 
 #include "graphics/qxMath.h"
@@ -256,10 +257,6 @@ struct Colours {
           lerpColour(c1->tint, c2->tint, ease(k.u, c1->easeTint)), c1->blend};
 }
 
-}  // namespace
-
-namespace {
-
 // The sine and cosine of the angle rotated last: the items below one
 // rotating level all turn by the same angle. Game thread only.
 struct SinCosMemo {
@@ -376,6 +373,7 @@ const DM_LAYOUT_SEGMENT* dmLayoutSelectSegment(const DM_LAYOUT_SEGMENT* s, float
 
 namespace {
 
+// dmLayoutEvalItem, inlined into the node walk.
 [[gnu::always_inline]] inline DM_LAYOUT_EVAL evalItem(DM_LAYOUT_NODE* n, const DM_LAYOUT_SEGMENT* track, float time,
                                                       DM_LAYOUT_ITEM* item) {
   DM_LAYOUT_EVAL e;
@@ -463,7 +461,7 @@ void dmLayoutEvalNode(DM_LAYOUT_NODE* node) {
     const bool pushed = n->child && dmLayoutLevelPush();
     const DM_LAYOUT_SEGMENT* track;
     if (n->item && (n->flags & kDmNodeTimeChanged) && (track = dmLayoutTrackOf(n))) {
-      DM_LAYOUT_LEVEL* L = dmLayoutPools.levels + dmLayoutPools.levelDepth - 1;
+      DM_LAYOUT_LEVEL* L = pools.levels + pools.levelDepth - 1;
       // Worked on in a copy and stored once: fields read back from the
       // item right after being stored one by one would wait for the stores.
       DM_LAYOUT_ITEM item = *n->item;

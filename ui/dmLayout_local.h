@@ -6,8 +6,8 @@
 
 struct DM_LAYOUT_PAIR {
   DM_LAYOUT_ITEM* item;
-  float depth;     // the item's z when it was added
-  int32_t order;   // scratch of the sort: the pair's place before it
+  float depth;    // the item's z when it was added
+  int32_t order;  // scratch of the sort: the pair's place before it
 };
 
 // A ring of free record pointers.
