@@ -68,6 +68,7 @@ DM_LAYOUT_NODE* nodeTake(const void* source, int32_t kind, float time) {
   for (int32_t& c : n->keyCache) c = -1;
   n->child = n->sibling = nullptr;
   n->item = nullptr;
+  n->view.segment = nullptr;
   return n;
 }
 
@@ -92,10 +93,6 @@ DM_LAYOUT_ITEM* createItem(DM_LAYOUT_NODE* n, const DM_LAYOUT_SEGMENT* track, fl
   return item;
 }
 
-uint8_t byteOf(uint32_t w, int shift) {
-  return static_cast<uint8_t>(w >> shift);
-}
-
 }  // namespace
 
 // --- pools ----------------------------------------------------------------------
@@ -105,7 +102,8 @@ void dmLayoutPoolsCreate(int items, int nodes, int pairs, int levels) {
   const uint32_t ni = items > 0 ? uint32_t(items) : 1, nn = nodes > 0 ? uint32_t(nodes) : 1;
   const uint32_t np = pairs > 0 ? uint32_t(pairs) : 1, nl = levels > 0 ? uint32_t(levels) : 1;
   const uint64_t bytes = uint64_t(ni) * (sizeof(DM_LAYOUT_ITEM) + sizeof(void*)) +
-                         uint64_t(nn) * (sizeof(DM_LAYOUT_NODE) + sizeof(void*)) + 2 * uint64_t(np) * sizeof(DM_LAYOUT_PAIR) +
+                         uint64_t(nn) * (sizeof(DM_LAYOUT_NODE) + sizeof(void*)) +
+                         uint64_t(np) * (2 * sizeof(DM_LAYOUT_PAIR) + sizeof(int32_t)) +
                          uint64_t(nl) * sizeof(DM_LAYOUT_LEVEL) + 64;
   if (bytes > 0x7FFFFFFF) return;
   auto* b = static_cast<uint8_t*>(kyHeapAlloc(kyAlignUp(uint32_t(bytes), 64), 0));
@@ -124,6 +122,8 @@ void dmLayoutPoolsCreate(int items, int nodes, int pairs, int levels) {
   b += np * sizeof(DM_LAYOUT_PAIR);
   P.sortScratch = reinterpret_cast<DM_LAYOUT_PAIR*>(b);
   b += np * sizeof(DM_LAYOUT_PAIR);
+  P.sortOrder = reinterpret_cast<int32_t*>(b);
+  b += np * sizeof(int32_t);
   P.levels = reinterpret_cast<DM_LAYOUT_LEVEL*>(b);
   P.levelCapacity = int32_t(nl);
   dmLayoutPoolsReset();
@@ -141,6 +141,7 @@ void dmLayoutPoolsReset() {
   P.nodeRing.read = P.nodeRing.write = P.nodeRing.used = 0;
   std::memset(P.pairs, 0, sizeof(DM_LAYOUT_PAIR) * uint32_t(P.pairCapacity));
   dmLayoutDrawCount = 0;
+  P.sortOrderCount = 0;
   std::memset(P.levels, 0, sizeof(DM_LAYOUT_LEVEL) * uint32_t(P.levelCapacity));
   P.levels[0] = kIdentityLevel;
   P.levelDepth = 1;
@@ -169,39 +170,23 @@ DM_LAYOUT_LEVEL* dmLayoutCurrentLevel() {
   return P.levelDepth > 0 ? P.levels + P.levelDepth - 1 : nullptr;
 }
 
-bool dmLayoutLevelPush() {
-  if (P.levelDepth <= 0 || P.levelDepth >= P.levelCapacity) return false;
-  P.levels[P.levelDepth] = P.levels[P.levelDepth - 1];
-  ++P.levelDepth;
-  return true;
-}
-
 DM_LAYOUT_LEVEL* dmLayoutPushMatrix() {
   dmLayoutLevelPush();
   return dmLayoutCurrentLevel();
 }
 
 void dmLayoutPopMatrix() {
-  if (P.levelDepth > 1) --P.levelDepth;
+  dmLayoutLevelPop();
 }
 
 void dmLayoutMulColour(uint32_t rgba) {
   DM_LAYOUT_LEVEL* l = dmLayoutCurrentLevel();
-  if (!l) return;
-  uint32_t out = 0;
-  for (int s = 0; s < 32; s += 8) out |= uint32_t(byteOf(l->colourMul, s) * byteOf(rgba, s) / 255) << s;
-  l->colourMul = out;
+  if (l) l->colourMul = dmColourMul(l->colourMul, rgba);
 }
 
 void dmLayoutAddColour(uint32_t rgba) {
   DM_LAYOUT_LEVEL* l = dmLayoutCurrentLevel();
-  if (!l) return;
-  uint32_t out = 0;
-  for (int s = 0; s < 32; s += 8) {
-    const uint32_t sum = byteOf(l->tintAdd, s) + byteOf(rgba, s);
-    out |= (sum > 255 ? 255 : sum) << s;
-  }
-  l->tintAdd = out;
+  if (l) l->tintAdd = dmColourAdd(l->tintAdd, rgba);
 }
 
 // --- instances ------------------------------------------------------------------------
@@ -325,7 +310,7 @@ DM_LAYOUT_NODE* dmLayoutFindObjNode(DM_LAYOUT_NODE* node, uint32_t objectId) {
 
 void dmLayoutDrawListAdd(DM_LAYOUT_ITEM* item) {
   if (!P.pairs || dmLayoutDrawCount < 0 || dmLayoutDrawCount >= P.pairCapacity) return;
-  P.pairs[dmLayoutDrawCount++] = {item, item->z};
+  P.pairs[dmLayoutDrawCount++] = {item, item->z, 0};
 }
 
 void dmLayoutDrawListRemove(const DM_LAYOUT_ITEM* item) {
@@ -339,12 +324,25 @@ void dmLayoutDrawListRemove(const DM_LAYOUT_ITEM* item) {
   }
 }
 
-void dmLayoutCollect(DM_LAYOUT_NODE* node) {
+namespace {
+
+// Appends the items of the tree behind the count pairs of the list (the
+// list has room for capacity); returns the new count.
+int32_t collectInto(const DM_LAYOUT_NODE* node, DM_LAYOUT_PAIR* pairs, int32_t count, int32_t capacity) {
   for (; node; node = node->sibling) {
-    if (node->flags & kDmNodeSkipped) continue;
-    if (!(node->flags & kDmNodeHidden) && node->item) dmLayoutDrawListAdd(node->item);
-    if (node->child) dmLayoutCollect(node->child);
+    const uint32_t flags = node->flags;
+    if (flags & kDmNodeSkipped) continue;
+    if (!(flags & kDmNodeHidden) && node->item && count < capacity) pairs[count++] = {node->item, node->item->z, 0};
+    if (node->child) count = collectInto(node->child, pairs, count, capacity);
   }
+  return count;
+}
+
+}  // namespace
+
+void dmLayoutCollect(DM_LAYOUT_NODE* node) {
+  if (!P.pairs || dmLayoutDrawCount < 0) return;
+  dmLayoutDrawCount = collectInto(node, P.pairs, dmLayoutDrawCount, P.pairCapacity);
 }
 
 void dmLayoutUncollect(DM_LAYOUT_NODE* node) {
@@ -354,52 +352,8 @@ void dmLayoutUncollect(DM_LAYOUT_NODE* node) {
   }
 }
 
-namespace {
-
-// Stable, largest depth first: the order of an exchange sort that swaps
-// neighbours only when their depths are out of order. Short runs are sorted
-// by insertion (one pass over a list already in order), then merged through
-// the scratch pairs, so a list collected in any order costs n log n.
-constexpr int32_t kInsertionRun = 16;
-
-void insertionSort(DM_LAYOUT_PAIR* pairs, int32_t count) {
-  for (int32_t i = 1; i < count; ++i) {
-    const DM_LAYOUT_PAIR p = pairs[i];
-    int32_t k = i;
-    while (k > 0 && pairs[k - 1].depth < p.depth) {
-      pairs[k] = pairs[k - 1];
-      --k;
-    }
-    pairs[k] = p;
-  }
-}
-
-void sortRange(DM_LAYOUT_PAIR* pairs, int32_t count) {
-  for (int32_t i = 0; i < count; i += kInsertionRun)
-    insertionSort(pairs + i, count - i < kInsertionRun ? count - i : kInsertionRun);
-  DM_LAYOUT_PAIR* from = pairs;
-  DM_LAYOUT_PAIR* to = P.sortScratch;
-  for (int32_t width = kInsertionRun; width < count; width *= 2) {
-    for (int32_t lo = 0; lo < count; lo += 2 * width) {
-      const int32_t mid = lo + width < count ? lo + width : count;
-      const int32_t hi = lo + 2 * width < count ? lo + 2 * width : count;
-      int32_t a = lo, b = mid, o = lo;
-      // The left run wins ties: equal depths keep their order.
-      while (a < mid && b < hi) to[o++] = from[b].depth > from[a].depth ? from[b++] : from[a++];
-      while (a < mid) to[o++] = from[a++];
-      while (b < hi) to[o++] = from[b++];
-    }
-    DM_LAYOUT_PAIR* t = from;
-    from = to;
-    to = t;
-  }
-  if (from != pairs) std::memcpy(pairs, from, sizeof(DM_LAYOUT_PAIR) * uint32_t(count));
-}
-
-}  // namespace
-
 void dmLayoutSortDrawList() {
-  if (P.pairs) sortRange(P.pairs, dmLayoutDrawCount);
+  if (P.pairs) dmLayoutSortPairs(P.pairs, dmLayoutDrawCount);
 }
 
 DM_LAYOUT_ITEM* dmLayoutDrawListItem(int32_t i) {
@@ -415,7 +369,7 @@ int dmLayoutDrawTree(DM_LAYOUT_NODE* node, int sort) {
   if (!P.pairs || before >= P.pairCapacity) return before;
   dmLayoutCollect(node);
   const int32_t after = dmLayoutDrawCount;
-  if (sort) sortRange(P.pairs + before, after - before);
+  if (sort) dmLayoutSortPairs(P.pairs + before, after - before);
   dmLayoutSubmitRange(before, after - before);
   dmLayoutDrawCount = before;
   return after;

@@ -71,6 +71,39 @@ struct DM_LAYOUT_ITEM {
   float u0, v0, u1, v1;
 };
 
+// A channel of the segment a node showed last, resolved for evaluation:
+// count 0 when the channel is absent (no block, no keys or length 0). It
+// also keeps what follows from the key found last; once the node has a
+// cached index, the key search finds that key again for every whole frame
+// in [from, to).
+struct DM_LAYOUT_CHANNEL_VIEW {
+  const DM_LAYOUT_KEY* keys;
+  const uint8_t* values;
+  uint32_t count;
+  uint32_t length;
+  float lengthFrames;    // length as a float
+  uint32_t lengthWhole;  // its whole frames
+  uint32_t round;        // looping: the multiple of length at or below the whole frame met last
+  int32_t key;           // the key found last, -1 none
+  uint32_t from, to;     // its frame and the next key's (the last key: every later frame)
+  float keyFrame;        // from as a float
+  float span;            // frames to the key it blends into
+  int32_t next;          // the key it blends into, -1 none
+  uint32_t kind;         // its interpolation kind
+};
+
+// What a node keeps of the segment it showed last, so that the frames spent
+// in one segment resolve no block or channel offsets. The player's own: made
+// again whenever evaluation reaches another segment.
+struct DM_LAYOUT_SEGMENT_VIEW {
+  const DM_LAYOUT_SEGMENT* segment;  // null: nothing resolved yet
+  uint32_t loops;                    // bit per channel slot: the channel loops
+  uint32_t childFlags;               // the child-transform block's flag word
+  bool appearance;                   // the segment has an appearance block
+  bool childTransform;               // ... and a child-transform block
+  DM_LAYOUT_CHANNEL_VIEW channel[kDmChanCount];
+};
+
 // An instance node (pool record).
 struct DM_LAYOUT_NODE {
   // Kind 0: the track's first segment; kind 1: the object record.
@@ -83,6 +116,7 @@ struct DM_LAYOUT_NODE {
   DM_LAYOUT_NODE* child;
   DM_LAYOUT_NODE* sibling;
   DM_LAYOUT_ITEM* item;  // null for an object without a track
+  DM_LAYOUT_SEGMENT_VIEW view;
 };
 
 // One level of the transform stack handed down a tree.

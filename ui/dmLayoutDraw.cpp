@@ -74,37 +74,95 @@ Fog fogOf(uint32_t tint) {
           static_cast<float>((tint >> 8) & 0xFF) / 255.0f, start, start + 1.0f};
 }
 
-// The six vertices (corners 0, 1, 2, 2, 1, 3) of one item, x y z colour u v.
-void quadVertices(const DM_LAYOUT_ITEM& it, TexVertex out[6]) {
-  TexVertex c[4] = {{it.left, it.top, kQuadZ, it.colour, it.u0, it.v0},
-                    {it.left, it.bottom, kQuadZ, it.colour, it.u0, it.v1},
-                    {it.right, it.top, kQuadZ, it.colour, it.u1, it.v0},
-                    {it.right, it.bottom, kQuadZ, it.colour, it.u1, it.v1}};
-  float s = 0.0f, co = 1.0f;
-  const bool rotated = it.rotation != 0.0f;
-  if (rotated) qxSinCosAngle(dmLayoutAngle(it.rotation), &s, &co);
-  const int mode = dmLayoutAnchorMode(it.anchor);
-  for (TexVertex& v : c) {
-    if (rotated) {
-      const float x = v.x * co - v.y * s, y = v.x * s + v.y * co;
-      v.x = x, v.y = y;
-    }
-    v.x = dmLayoutAnchorX(mode, v.x + it.x);
-    v.y += it.y;
+// How an anchor mode moves x: kept, shifted or scaled by the value.
+enum AnchorOp { kAnchorKeep, kAnchorShift, kAnchorScale };
+struct AnchorMap {
+  AnchorOp op;
+  float value;
+};
+
+inline AnchorMap anchorMap(int mode) {
+  // A 4:3 display shows the 960-wide picture centred in the 1280 frame.
+  if (!kyScreen.widescreen) return {kAnchorShift, 160.0f};
+  switch (mode) {
+    case kDmPillarStretch:
+      return {kAnchorScale, 1.3333334f};
+    case kDmPillarCentre:
+      return {kAnchorShift, 160.0f};
+    case kDmPillarRight:
+      return {kAnchorShift, 320.0f};
+    case kDmPillarLeftMargin:
+      return {kAnchorShift, 24.0f};
+    case kDmPillarRightMargin:
+      return {kAnchorShift, 296.0f};
+    default:
+      return {kAnchorKeep, 0.0f};
   }
-  out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[2], out[4] = c[1], out[5] = c[3];
 }
 
-void quadVertices(const DM_LAYOUT_ITEM& it, ColVertex out[6]) {
-  TexVertex t[6];
-  quadVertices(it, t);
-  for (int i = 0; i < 6; ++i) out[i] = {t[i].x, t[i].y, t[i].z, t[i].colour};
+inline float anchored(const AnchorMap& m, float x) {
+  return m.op == kAnchorShift ? x + m.value : m.op == kAnchorScale ? x * m.value : x;
+}
+
+// The sine and cosine of the rotation met last in one pass over a list:
+// neighbouring quads often turn alike.
+struct Turn {
+  bool valid;
+  QX_ANGLE angle;
+  float s, c;
+};
+
+void put(TexVertex& v, float x, float y, uint32_t colour, float u, float tv) {
+  v = {x, y, kQuadZ, colour, u, tv};
+}
+void put(ColVertex& v, float x, float y, uint32_t colour, float, float) {
+  v = {x, y, kQuadZ, colour};
+}
+
+// The six vertices (corners 0, 1, 2, 2, 1, 3) of one item: x y z colour,
+// and u v for a textured one.
+template <typename V>
+void quadVertices(const DM_LAYOUT_ITEM& it, Turn& turn, V* out) {
+  float s = 0.0f, co = 1.0f;
+  const bool rotated = it.rotation != 0.0f;
+  if (rotated) {
+    const QX_ANGLE a = dmLayoutAngle(it.rotation);
+    if (!turn.valid || a != turn.angle) {
+      turn.valid = true;
+      turn.angle = a;
+      qxSinCosAngle(a, &turn.s, &turn.c);
+    }
+    s = turn.s, co = turn.c;
+  }
+  // The corners around the pivot: turned, moved to the pivot, anchored.
+  float x0 = it.left, y0 = it.top, x1 = it.left, y1 = it.bottom;
+  float x2 = it.right, y2 = it.top, x3 = it.right, y3 = it.bottom;
+  if (rotated) {
+    auto turn2 = [s, co](float& x, float& y) {
+      const float rx = x * co - y * s, ry = x * s + y * co;
+      x = rx, y = ry;
+    };
+    turn2(x0, y0), turn2(x1, y1), turn2(x2, y2), turn2(x3, y3);
+  }
+  x0 += it.x, x1 += it.x, x2 += it.x, x3 += it.x;
+  y0 += it.y, y1 += it.y, y2 += it.y, y3 += it.y;
+  const AnchorMap anchor = anchorMap(dmLayoutAnchorMode(it.anchor));
+  x0 = anchored(anchor, x0), x1 = anchored(anchor, x1), x2 = anchored(anchor, x2), x3 = anchored(anchor, x3);
+  // Each vertex is written whole (copying one just written back from draw
+  // data would wait for the stores).
+  put(out[0], x0, y0, it.colour, it.u0, it.v0);
+  put(out[1], x1, y1, it.colour, it.u0, it.v1);
+  put(out[2], x2, y2, it.colour, it.u1, it.v0);
+  put(out[3], x2, y2, it.colour, it.u1, it.v0);
+  put(out[4], x1, y1, it.colour, it.u0, it.v1);
+  put(out[5], x3, y3, it.colour, it.u1, it.v1);
 }
 
 // Command mode: fog commands, the run's vertices in draw data and one
 // primitive batch per run, all under dmLayoutCommandKey.
 int recordRuns(const DM_LAYOUT_PAIR* pairs, int32_t count) {
   const uint32_t key = dmLayoutCommandKey;
+  Turn turn{};
   int32_t i = 0;
   while (i < count) {
     const DM_LAYOUT_ITEM& first = *pairs[i].item;
@@ -125,9 +183,9 @@ int recordRuns(const DM_LAYOUT_PAIR* pairs, int32_t count) {
     if (data) {
       for (int32_t q = 0; q < quads; ++q) {
         if (tex)
-          quadVertices(*pairs[i + q].item, static_cast<TexVertex*>(data) + 6 * q);
+          quadVertices(*pairs[i + q].item, turn, static_cast<TexVertex*>(data) + 6 * q);
         else
-          quadVertices(*pairs[i + q].item, static_cast<ColVertex*>(data) + 6 * q);
+          quadVertices(*pairs[i + q].item, turn, static_cast<ColVertex*>(data) + 6 * q);
       }
       KY_PRIM_BATCH batch{};
       batch.vertices = data;
@@ -182,6 +240,7 @@ int dmLayoutDrawTask(KY_TCB* task) {
   if (b.prim3D.depthTestEnable) b.prim3D.depthTestEnable(0);
   const DM_LAYOUT_ITEM* items = trailer->items;
   const uint32_t count = trailer->count;
+  Turn turn{};
   uint32_t i = 0;
   while (i < count) {
     const DM_LAYOUT_ITEM& first = items[i];
@@ -208,11 +267,11 @@ int dmLayoutDrawTask(KY_TCB* task) {
     for (uint32_t q = i; q < end; ++q) {
       if (tex) {
         TexVertex v[6];
-        quadVertices(items[q], v);
+        quadVertices(items[q], turn, v);
         if (b.prim3DDraw) b.prim3DDraw(0, v, 6);
       } else {
         ColVertex v[6];
-        quadVertices(items[q], v);
+        quadVertices(items[q], turn, v);
         if (b.prim3DDraw) b.prim3DDraw(0, v, 6);
       }
     }
@@ -240,22 +299,7 @@ int dmLayoutAnchorMode(uint32_t anchor) {
 }
 
 float dmLayoutAnchorX(int mode, float x) {
-  // A 4:3 display shows the 960-wide picture centred in the 1280 frame.
-  if (!kyScreen.widescreen) return x + 160.0f;
-  switch (mode) {
-    case kDmPillarStretch:
-      return x * 1.3333334f;
-    case kDmPillarCentre:
-      return x + 160.0f;
-    case kDmPillarRight:
-      return x + 320.0f;
-    case kDmPillarLeftMargin:
-      return x + 24.0f;
-    case kDmPillarRightMargin:
-      return x + 296.0f;
-    default:
-      return x;
-  }
+  return anchored(anchorMap(mode), x);
 }
 
 void dmLayoutPillarbox(int count, int mode, void* vertices) {

@@ -1,5 +1,6 @@
-// Channel evaluation: segment selection, channel time, the cached key search,
-// interpolation, node evaluation with the transform levels, finished masks.
+// Channel evaluation: segment selection, the nodes' views of the segment they
+// show, channel time, the cached key search, interpolation, node evaluation
+// with the transform levels, finished masks.
 #include <cstring>
 
 #include "graphics/qxMath.h"
@@ -9,139 +10,208 @@
 
 namespace {
 
-// The data region never moves once reserved: its base is read once, so the
-// many relocated slots of an evaluation resolve without a call each.
-uint8_t* gRegionBase = nullptr;
-
+// The data region never moves once reserved; plRegionBase is a plain load.
 template <typename T>
 T* at(const Rel32<T>& slot) {
-  if (!gRegionBase) gRegionBase = plRegionBase();
-  return slot.pos ? reinterpret_cast<T*>(gRegionBase + slot.pos) : nullptr;
+  return slot.pos ? reinterpret_cast<T*>(plRegionBase() + slot.pos) : nullptr;
 }
 
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
-// Degrees to angle units (0x10000 a full turn).
-constexpr float kDegreesToAngle = 182.04443f;
-
-// Where a channel stands at a time: the current key and the one it blends
-// into, with the eased factor still to be taken per value.
-struct KeyPos {
-  int32_t index;   // -1: absent channel
-  int32_t next;    // -1: the current value is used as it is
-  float u;         // interpolation factor before the ease
-  uint32_t kind;   // of the current key
-  uint32_t count;  // keys of the channel
-};
 
 // A whole frame of a time that may lie outside 0..2^32-1.
-uint32_t wholeFrames(float t) {
+inline uint32_t wholeFrames(float t) {
   if (!(t >= 1.0f)) return 0;
   if (t >= 4294967040.0f) return 4294967040u;
   return static_cast<uint32_t>(t);
 }
 
-bool channelPresent(const DM_LAYOUT_CHANNEL& ch) {
-  return ch.keyCount != 0 && ch.keys && ch.length != 0;
+// --- segment views ---------------------------------------------------------------------
+
+void viewChannel(DM_LAYOUT_SEGMENT_VIEW& v, int slot, const DM_LAYOUT_CHANNEL& ch, bool loops) {
+  if (ch.keyCount == 0 || !ch.keys || ch.length == 0) return;  // absent
+  DM_LAYOUT_CHANNEL_VIEW& c = v.channel[slot];
+  c.keys = at(ch.keys);
+  c.values = at(ch.values);
+  c.count = ch.keyCount;
+  c.length = ch.length;
+  c.lengthFrames = static_cast<float>(ch.length);
+  c.lengthWhole = wholeFrames(c.lengthFrames);
+  if (loops) v.loops |= 1u << slot;
 }
 
-float channelTime(const DM_LAYOUT_CHANNEL& ch, bool loops, float t) {
-  if (loops) {
-    const uint32_t f = wholeFrames(t);
-    return (t - static_cast<float>(f)) + static_cast<float>(f < ch.length ? f : f % ch.length);
+// The node's view of segment s. Files are checked whole when they are
+// relocated, so the pointers taken here need no further checks per frame.
+void viewSegment(DM_LAYOUT_SEGMENT_VIEW& v, const DM_LAYOUT_SEGMENT* s) {
+  v = DM_LAYOUT_SEGMENT_VIEW{};
+  v.segment = s;
+  for (DM_LAYOUT_CHANNEL_VIEW& c : v.channel) c.key = -1;
+  if (const DM_LAYOUT_BLOCK2* b = at(s->transform)) {
+    viewChannel(v, kDmChanScale, b->channel[0], b->flags & 1);
+    viewChannel(v, kDmChanPosition, b->channel[1], b->flags & 2);
   }
-  return t >= static_cast<float>(ch.length) ? static_cast<float>(ch.length) : t;
+  if (const DM_LAYOUT_BLOCK2* b = at(s->appearance)) {
+    v.appearance = true;
+    viewChannel(v, kDmChanTexture, b->channel[0], b->flags & 1);
+    viewChannel(v, kDmChanColour, b->channel[1], b->flags & 2);
+  }
+  if (const DM_LAYOUT_BLOCK3* b = at(s->childTransform)) {
+    v.childTransform = true;
+    v.childFlags = b->flags;
+    viewChannel(v, kDmChanChildScale, b->channel[0], b->flags & 1);
+    viewChannel(v, kDmChanChildPos, b->channel[1], b->flags & 2);
+    viewChannel(v, kDmChanChildColour, b->channel[2], b->flags & 4);
+  }
 }
 
-KeyPos findKey(const DM_LAYOUT_CHANNEL* ch, bool loops, float localTime, int32_t* cache) {
-  if (!ch || !channelPresent(*ch)) return {-1, -1, 0.0f, 0, 0};
-  const DM_LAYOUT_KEY* key = at(ch->keys);
-  const int32_t n = static_cast<int32_t>(ch->keyCount);
-  const float t = channelTime(*ch, loops, localTime);
-  int32_t i;
-  float keyTime;
-  if (t < 1.0f) {
-    i = 0;
-    keyTime = 0.0f;
-  } else {
-    const uint32_t f = wholeFrames(t);
-    int32_t c = *cache;
-    if (c < 0) {
-      i = n / 2;
-      int32_t step = (n + 1) / 2;
-      while (step > 1) {
-        const int32_t h = step / 2;
-        i = key[i].frame > f ? i - h : i + h;
-        if (i < 0) i = 0;
-        if (i > n - 1) i = n - 1;
-        step = (step + 1) / 2;
-      }
-      if (key[i].frame > f && i > 0) i = i - 1;
-    } else {
-      // The cache may come from another segment's channel with fewer keys.
-      i = c < n ? c : n - 1;
-      for (;;) {
-        if (key[i].frame > f) {
-          if (--i <= 0) break;
-        } else {
-          if (i == n - 1 || key[i + 1].frame > f) break;
-          if (++i >= n - 1) break;
-        }
-      }
-      if (i < 0) i = 0;
-    }
-    keyTime = t - static_cast<float>(key[i].frame);
-  }
-  *cache = i;
-  KeyPos k{i, -1, 0.0f, key[i].kind, static_cast<uint32_t>(n)};
-  if ((k.kind == kDmKeyLinear || k.kind == kDmKeySpline) && n >= 2) {
-    float span;
+// --- key search and interpolation --------------------------------------------------
+
+// The local time in a segment with its whole frame, shared by the channels.
+struct LocalTime {
+  float t;
+  uint32_t whole;  // wholeFrames(t)
+  float frac;      // t - whole
+};
+
+inline LocalTime localTimeOf(float t) {
+  const uint32_t whole = wholeFrames(t);
+  return {t, whole, t - static_cast<float>(whole)};
+}
+
+// Key i of the channel with the key it blends into: linear and spline keys
+// blend into the next key, the last one back into key 0 at the length.
+void keepKey(DM_LAYOUT_CHANNEL_VIEW& ch, int32_t i) {
+  const DM_LAYOUT_KEY* key = ch.keys;
+  const int32_t n = static_cast<int32_t>(ch.count);
+  ch.key = i;
+  ch.from = key[i].frame;
+  ch.to = i + 1 < n ? key[i + 1].frame : 0xFFFFFFFFu;  // above every whole frame
+  ch.keyFrame = static_cast<float>(key[i].frame);
+  ch.kind = key[i].kind;
+  ch.next = -1;
+  ch.span = 0.0f;
+  if ((ch.kind == kDmKeyLinear || ch.kind == kDmKeySpline) && n >= 2) {
     if (i + 1 < n) {
-      k.next = i + 1;
-      span = static_cast<float>(key[i + 1].frame) - static_cast<float>(key[i].frame);
+      ch.next = i + 1;
+      ch.span = static_cast<float>(key[i + 1].frame) - static_cast<float>(key[i].frame);
     } else {
-      k.next = 0;
-      span = static_cast<float>(ch->length) - static_cast<float>(key[i].frame);
+      ch.next = 0;
+      ch.span = static_cast<float>(ch.length) - static_cast<float>(key[i].frame);
     }
-    // A key at the very end of its channel (or two keys on one frame) has
-    // nothing to blend across: its own value holds.
-    k.u = span > 0.0f ? keyTime / span : 0.0f;
   }
-  return k;
 }
 
-float ease(float u, float e) {
+// The key at whole frame f (at least 1): a binary search without a cached
+// index c, else a walk from it.
+int32_t searchKey(const DM_LAYOUT_CHANNEL_VIEW& ch, int32_t c, uint32_t f) {
+  const DM_LAYOUT_KEY* key = ch.keys;
+  const int32_t n = static_cast<int32_t>(ch.count);
+  int32_t i;
+  if (c < 0) {
+    i = n / 2;
+    int32_t step = (n + 1) / 2;
+    while (step > 1) {
+      const int32_t h = step / 2;
+      i = key[i].frame > f ? i - h : i + h;
+      if (i < 0) i = 0;
+      if (i > n - 1) i = n - 1;
+      step = (step + 1) / 2;
+    }
+    if (key[i].frame > f && i > 0) i = i - 1;
+    return i;
+  }
+  // The cache may come from another segment's channel with fewer keys.
+  i = c < n ? c : n - 1;
+  for (;;) {
+    if (key[i].frame > f) {
+      if (--i <= 0) break;
+    } else {
+      if (i == n - 1 || key[i + 1].frame > f) break;
+      if (++i >= n - 1) break;
+    }
+  }
+  return i < 0 ? 0 : i;
+}
+
+// Where a channel stands at a time: the current key and the one it blends
+// into, with the eased factor still to be taken per value.
+struct KeyPos {
+  int32_t index;
+  int32_t next;   // -1: the current value is used as it is
+  float u;        // interpolation factor before the ease
+  uint32_t kind;  // of the current key
+};
+
+// The key of channel slot at the local time, from the node's cached index;
+// false for an absent channel (the cache is left as it is). Inlined into each
+// caller, where the slot is a constant.
+[[gnu::always_inline]] inline bool findKey(DM_LAYOUT_NODE* node, int slot, const LocalTime& lt, KeyPos* k) {
+  DM_LAYOUT_CHANNEL_VIEW& ch = node->view.channel[slot];
+  if (ch.count == 0) return false;
+  // Channel time t and its whole frame f: a looping channel plays
+  // (t - trunc(t)) + trunc(t) mod length, one that does not loop stops at its
+  // length. The remainder comes from the round met last, or the one after it,
+  // without a division while the time moves on by less than a round a frame.
+  float t;
+  uint32_t f;
+  if ((node->view.loops >> slot) & 1) {
+    const uint32_t whole = lt.whole;
+    uint32_t m;
+    if (whole >= ch.round && whole - ch.round < ch.length) {
+      m = whole - ch.round;
+    } else if (whole >= ch.round && whole - ch.round - ch.length < ch.length) {
+      ch.round += ch.length;
+      m = whole - ch.round;
+    } else {
+      m = whole % ch.length;
+      ch.round = whole - m;
+    }
+    t = lt.frac + static_cast<float>(m);
+    // Below 2^24 frames both parts are exact, so the sum's whole frame is m.
+    f = lt.t < 16777216.0f ? m : wholeFrames(t);
+  } else if (lt.t >= ch.lengthFrames) {
+    t = ch.lengthFrames;
+    f = ch.lengthWhole;
+  } else {
+    t = lt.t;
+    f = lt.whole;
+  }
+  int32_t* cache = &node->keyCache[slot];
+  int32_t i = 0;
+  if (!(t < 1.0f)) {
+    // With a cached index, the walk ends on the last key at or before f, so
+    // a frame inside the kept key's range needs no walk.
+    const int32_t c = *cache;
+    i = c >= 0 && f >= ch.from && f < ch.to ? ch.key : searchKey(ch, c, f);
+  }
+  if (i != ch.key) keepKey(ch, i);
+  const float keyTime = t < 1.0f ? 0.0f : t - ch.keyFrame;
+  *cache = i;
+  k->index = i;
+  k->next = ch.next;
+  k->kind = ch.kind;
+  // A key at the very end of its channel (or two keys on one frame) has
+  // nothing to blend across: its own value holds.
+  k->u = ch.next >= 0 && ch.span > 0.0f ? keyTime / ch.span : 0.0f;
+  return true;
+}
+
+inline float ease(float u, float e) {
   return u * u * (1.0f - e) + u * e;
 }
 
-float lerp(float cur, float next, float u) {
+inline float lerp(float cur, float next, float u) {
   return u * next + (1.0f - u) * cur;
 }
 
-uint32_t lerpColour(uint32_t cur, uint32_t next, float u) {
-  float cf = u * 255.0f;
-  int32_t c = cf >= 255.0f ? 255 : cf > 0.0f ? static_cast<int32_t>(cf) : 0;
-  uint32_t out = 0;
-  for (int s = 0; s < 32; s += 8) {
-    const uint32_t a = (cur >> s) & 0xFF, b = (next >> s) & 0xFF;
-    out |= ((b * uint32_t(c) + a * uint32_t(255 - c)) / 255) << s;
-  }
-  return out;
+inline uint32_t lerpColour(uint32_t cur, uint32_t next, float u) {
+  const float cf = u * 255.0f;
+  const int32_t c = cf >= 255.0f ? 255 : cf > 0.0f ? static_cast<int32_t>(cf) : 0;
+  return dmColourBlend(cur, next, static_cast<uint32_t>(c));
 }
 
 template <typename V>
-const V* valueAt(const DM_LAYOUT_CHANNEL* ch, int32_t i) {
-  return reinterpret_cast<const V*>(at(ch->values)) + i;
-}
-
-const DM_LAYOUT_CHANNEL* channelOf(const DM_LAYOUT_BLOCK2* b, int c, bool* loops) {
-  if (!b) return nullptr;
-  *loops = (b->flags >> c) & 1;
-  return &b->channel[c];
-}
-const DM_LAYOUT_CHANNEL* channelOf(const DM_LAYOUT_BLOCK3* b, int c, bool* loops) {
-  if (!b) return nullptr;
-  *loops = (b->flags >> c) & 1;
-  return &b->channel[c];
+inline const V* valueAt(const DM_LAYOUT_NODE* node, int slot, int32_t i) {
+  return reinterpret_cast<const V*>(node->view.channel[slot].values) + i;
 }
 
 struct Pos {
@@ -150,17 +220,17 @@ struct Pos {
 
 // Position and child translation: linear, or Catmull-Rom for spline keys of
 // channels with more than three keys.
-Pos evalPos(const DM_LAYOUT_CHANNEL* ch, bool loops, float t, int32_t* cache) {
-  const KeyPos k = findKey(ch, loops, t, cache);
-  if (k.index < 0) return {0, 0, 0};
-  const auto* p1 = valueAt<DM_LAYOUT_VAL_POS>(ch, k.index);
+[[gnu::always_inline]] inline Pos evalPos(DM_LAYOUT_NODE* node, int slot, const LocalTime& lt) {
+  KeyPos k;
+  if (!findKey(node, slot, lt, &k)) return {0, 0, 0};
+  const auto* p1 = valueAt<DM_LAYOUT_VAL_POS>(node, slot, k.index);
   if (k.next < 0) return {p1->x, p1->y, p1->z};
-  const auto* p2 = valueAt<DM_LAYOUT_VAL_POS>(ch, k.next);
+  const auto* p2 = valueAt<DM_LAYOUT_VAL_POS>(node, slot, k.next);
   const float s = ease(k.u, p1->ease);
-  if (k.kind == kDmKeySpline && k.count > 3) {
-    const int32_t n = static_cast<int32_t>(k.count);
-    const auto* p0 = valueAt<DM_LAYOUT_VAL_POS>(ch, k.index == 0 ? n - 1 : k.index - 1);
-    const auto* p3 = valueAt<DM_LAYOUT_VAL_POS>(ch, k.next + 1 >= n ? 0 : k.next + 1);
+  const int32_t n = static_cast<int32_t>(node->view.channel[slot].count);
+  if (k.kind == kDmKeySpline && n > 3) {
+    const auto* p0 = valueAt<DM_LAYOUT_VAL_POS>(node, slot, k.index == 0 ? n - 1 : k.index - 1);
+    const auto* p3 = valueAt<DM_LAYOUT_VAL_POS>(node, slot, k.next + 1 >= n ? 0 : k.next + 1);
     const float s2 = s * s, s3 = s2 * s;
     const float w0 = -0.5f * s + s2 - 0.5f * s3;
     const float w1 = 1.5f * s3 - 2.5f * s2 + 1.0f;
@@ -175,53 +245,39 @@ Pos evalPos(const DM_LAYOUT_CHANNEL* ch, bool loops, float t, int32_t* cache) {
 struct Colours {
   uint32_t colour, tint;
   int32_t blend;
-  bool present;
 };
 
-Colours evalColour(const DM_LAYOUT_CHANNEL* ch, bool loops, float t, int32_t* cache) {
-  const KeyPos k = findKey(ch, loops, t, cache);
-  if (k.index < 0) return {kOpaqueWhite, 0, 1, false};
-  const auto* c1 = valueAt<DM_LAYOUT_VAL_COLOUR>(ch, k.index);
-  if (k.next < 0) return {c1->colour, c1->tint, c1->blend, true};
-  const auto* c2 = valueAt<DM_LAYOUT_VAL_COLOUR>(ch, k.next);
+[[gnu::always_inline]] inline Colours evalColour(DM_LAYOUT_NODE* node, int slot, const LocalTime& lt) {
+  KeyPos k;
+  if (!findKey(node, slot, lt, &k)) return {kOpaqueWhite, 0, 1};
+  const auto* c1 = valueAt<DM_LAYOUT_VAL_COLOUR>(node, slot, k.index);
+  if (k.next < 0) return {c1->colour, c1->tint, c1->blend};
+  const auto* c2 = valueAt<DM_LAYOUT_VAL_COLOUR>(node, slot, k.next);
   return {lerpColour(c1->colour, c2->colour, ease(k.u, c1->easeColour)),
-          lerpColour(c1->tint, c2->tint, ease(k.u, c1->easeTint)), c1->blend, true};
+          lerpColour(c1->tint, c2->tint, ease(k.u, c1->easeTint)), c1->blend};
 }
 
-}  // namespace
-
-QX_ANGLE dmLayoutAngle(float degrees) {
-  const float a = degrees * kDegreesToAngle;
-  // Rotations come from the file: one beyond the integer range (or not a
-  // number) has no angle and counts as none.
-  if (!(a > -2147483520.0f && a < 2147483520.0f)) return 0;
-  return static_cast<QX_ANGLE>(a);
-}
-
-namespace {
+// The sine and cosine of the angle rotated last: the items below one
+// rotating level all turn by the same angle. Game thread only.
+struct SinCosMemo {
+  bool valid;
+  QX_ANGLE angle;
+  float s, c;
+};
+SinCosMemo gLevelTurn = {};
 
 // Rotates (x, y) by r degrees.
-void rotate(float r, float* x, float* y) {
-  float s, c;
-  qxSinCosAngle(dmLayoutAngle(r), &s, &c);
+[[gnu::always_inline]] inline void rotate(float r, float* x, float* y) {
+  const QX_ANGLE a = dmLayoutAngle(r);
+  if (!gLevelTurn.valid || a != gLevelTurn.angle) {
+    gLevelTurn.valid = true;
+    gLevelTurn.angle = a;
+    qxSinCosAngle(a, &gLevelTurn.s, &gLevelTurn.c);
+  }
+  const float s = gLevelTurn.s, c = gLevelTurn.c;
   const float nx = *x * c - *y * s, ny = *x * s + *y * c;
   *x = nx;
   *y = ny;
-}
-
-uint32_t mulColour(uint32_t mul, uint32_t c) {
-  uint32_t out = 0;
-  for (int s = 0; s < 32; s += 8) out |= ((((mul >> s) & 0xFF) * ((c >> s) & 0xFF)) / 255) << s;
-  return out;
-}
-
-uint32_t addColour(uint32_t add, uint32_t c) {
-  uint32_t out = 0;
-  for (int s = 0; s < 32; s += 8) {
-    const uint32_t v = ((add >> s) & 0xFF) + ((c >> s) & 0xFF);
-    out |= (v > 255 ? 255 : v) << s;
-  }
-  return out;
 }
 
 // The child transform a node hands down.
@@ -231,34 +287,31 @@ struct ChildTransform {
   uint32_t colour, tint;
 };
 
-ChildTransform evalChild(DM_LAYOUT_NODE* n, const DM_LAYOUT_BLOCK3* b, float t, const DM_LAYOUT_ITEM* item,
-                         const Pos& pivot, float sx, float sy) {
+ChildTransform evalChild(DM_LAYOUT_NODE* n, const LocalTime& t, const DM_LAYOUT_ITEM* item, const Pos& pivot,
+                         float sx, float sy) {
   ChildTransform T{};
-  bool loops = false;
-  const DM_LAYOUT_CHANNEL* ch;
-  if (b->flags & kDmChildOwnPos) {
+  const uint32_t flags = n->view.childFlags;
+  if (flags & kDmChildOwnPos) {
     T.x = pivot.x, T.y = pivot.y, T.z = pivot.z;
   } else {
-    ch = channelOf(b, 1, &loops);
-    const Pos p = evalPos(ch, loops, t, &n->keyCache[kDmChanChildPos]);
+    const Pos p = evalPos(n, kDmChanChildPos, t);
     T.x = p.x, T.y = p.y, T.z = p.z;
   }
-  if (b->flags & kDmChildOwnScale) {
+  if (flags & kDmChildOwnScale) {
     T.posScaleX = T.posScaleY = 1.0f;
     T.sizeScaleX = sx, T.sizeScaleY = sy;
     T.rotation = item->rotation;
   } else {
-    ch = channelOf(b, 0, &loops);
-    const KeyPos k = findKey(ch, loops, t, &n->keyCache[kDmChanChildScale]);
-    if (k.index < 0) {
+    KeyPos k;
+    if (!findKey(n, kDmChanChildScale, t, &k)) {
       T.posScaleX = T.posScaleY = T.sizeScaleX = T.sizeScaleY = 1.0f;
     } else {
-      const auto* v1 = valueAt<DM_LAYOUT_VAL_CHILD_SCALE>(ch, k.index);
+      const auto* v1 = valueAt<DM_LAYOUT_VAL_CHILD_SCALE>(n, kDmChanChildScale, k.index);
       T.posScaleX = v1->posScaleX, T.posScaleY = v1->posScaleY;
       T.sizeScaleX = v1->sizeScaleX, T.sizeScaleY = v1->sizeScaleY;
       T.rotation = v1->rotation;
       if (k.next >= 0) {
-        const auto* v2 = valueAt<DM_LAYOUT_VAL_CHILD_SCALE>(ch, k.next);
+        const auto* v2 = valueAt<DM_LAYOUT_VAL_CHILD_SCALE>(n, kDmChanChildScale, k.next);
         const float up = ease(k.u, v1->easePos), us = ease(k.u, v1->easeSize), ur = ease(k.u, v1->easeRotation);
         T.posScaleX = lerp(v1->posScaleX, v2->posScaleX, up);
         T.posScaleY = lerp(v1->posScaleY, v2->posScaleY, up);
@@ -268,23 +321,21 @@ ChildTransform evalChild(DM_LAYOUT_NODE* n, const DM_LAYOUT_BLOCK3* b, float t, 
       }
     }
   }
-  if (b->flags & kDmChildOwnColour) {
+  if (flags & kDmChildOwnColour) {
     T.colour = item->colour, T.tint = item->tint;
   } else {
-    ch = channelOf(b, 2, &loops);
-    const Colours c = evalColour(ch, loops, t, &n->keyCache[kDmChanChildColour]);
+    const Colours c = evalColour(n, kDmChanChildColour, t);
     T.colour = c.colour, T.tint = c.tint;
   }
   return T;
 }
 
-void composeChild(const ChildTransform& T) {
-  DM_LAYOUT_LEVEL* L = dmLayoutCurrentLevel();
+void composeChild(DM_LAYOUT_LEVEL* L, const ChildTransform& T) {
   L->x += T.x * L->posScaleX;
   L->y += T.y * L->posScaleY;
   L->z += T.z;
-  dmLayoutMulColour(T.colour);
-  dmLayoutAddColour(T.tint);
+  L->colourMul = dmColourMul(L->colourMul, T.colour);
+  L->tintAdd = dmColourAdd(L->tintAdd, T.tint);
   L->posScaleX *= T.posScaleX;
   L->posScaleY *= T.posScaleY;
   L->sizeScaleX *= T.sizeScaleX;
@@ -298,6 +349,17 @@ bool ended(const DM_LAYOUT_CHANNEL* ch, bool loops, float t) {
   return !loops && t >= static_cast<float>(ch->length);
 }
 
+const DM_LAYOUT_CHANNEL* channelOf(const DM_LAYOUT_BLOCK2* b, int c, bool* loops) {
+  if (!b) return nullptr;
+  *loops = (b->flags >> c) & 1;
+  return &b->channel[c];
+}
+const DM_LAYOUT_CHANNEL* channelOf(const DM_LAYOUT_BLOCK3* b, int c, bool* loops) {
+  if (!b) return nullptr;
+  *loops = (b->flags >> c) & 1;
+  return &b->channel[c];
+}
+
 }  // namespace
 
 const DM_LAYOUT_SEGMENT* dmLayoutSelectSegment(const DM_LAYOUT_SEGMENT* s, float time, float* local) {
@@ -309,28 +371,29 @@ const DM_LAYOUT_SEGMENT* dmLayoutSelectSegment(const DM_LAYOUT_SEGMENT* s, float
   return s;
 }
 
-DM_LAYOUT_EVAL dmLayoutEvalItem(DM_LAYOUT_NODE* n, const DM_LAYOUT_SEGMENT* track, float time, DM_LAYOUT_ITEM* item) {
-  DM_LAYOUT_EVAL e{};
+namespace {
+
+// dmLayoutEvalItem, inlined into the node walk.
+[[gnu::always_inline]] inline DM_LAYOUT_EVAL evalItem(DM_LAYOUT_NODE* n, const DM_LAYOUT_SEGMENT* track, float time,
+                                                      DM_LAYOUT_ITEM* item) {
+  DM_LAYOUT_EVAL e;
   e.segment = dmLayoutSelectSegment(track, time, &e.localTime);
   const DM_LAYOUT_SEGMENT* s = e.segment;
-  const float t = e.localTime;
+  if (n->view.segment != s) viewSegment(n->view, s);
+  const LocalTime t = localTimeOf(e.localTime);
   item->anchor = s->anchor;
   item->left = s->left, item->top = s->top, item->right = s->right, item->bottom = s->bottom;
 
   e.scaleX = e.scaleY = 1.0f;
   item->rotation = 0.0f;
-  bool loops = false;
-  const DM_LAYOUT_BLOCK2* tb = at(s->transform);
-  const DM_LAYOUT_CHANNEL* ch = channelOf(tb, 1, &loops);
-  const Pos p = evalPos(ch, loops, t, &n->keyCache[kDmChanPosition]);
+  const Pos p = evalPos(n, kDmChanPosition, t);
   item->x = p.x, item->y = p.y, item->z = p.z;
-  ch = channelOf(tb, 0, &loops);
-  const KeyPos k = findKey(ch, loops, t, &n->keyCache[kDmChanScale]);
-  if (k.index >= 0) {
-    const auto* v1 = valueAt<DM_LAYOUT_VAL_SCALE>(ch, k.index);
+  KeyPos k;
+  if (findKey(n, kDmChanScale, t, &k)) {
+    const auto* v1 = valueAt<DM_LAYOUT_VAL_SCALE>(n, kDmChanScale, k.index);
     e.scaleX = v1->scaleX, e.scaleY = v1->scaleY, item->rotation = v1->rotation;
     if (k.next >= 0) {
-      const auto* v2 = valueAt<DM_LAYOUT_VAL_SCALE>(ch, k.next);
+      const auto* v2 = valueAt<DM_LAYOUT_VAL_SCALE>(n, kDmChanScale, k.next);
       const float us = ease(k.u, v1->easeScale), ur = ease(k.u, v1->easeRotation);
       e.scaleX = lerp(v1->scaleX, v2->scaleX, us);
       e.scaleY = lerp(v1->scaleY, v2->scaleY, us);
@@ -340,37 +403,32 @@ DM_LAYOUT_EVAL dmLayoutEvalItem(DM_LAYOUT_NODE* n, const DM_LAYOUT_SEGMENT* trac
   item->left *= e.scaleX, item->right *= e.scaleX;
   item->top *= e.scaleY, item->bottom *= e.scaleY;
 
-  const DM_LAYOUT_BLOCK2* ab = at(s->appearance);
-  if (!ab) {
+  if (!n->view.appearance) {
     item->texIndex = -1;
     item->colour = kOpaqueWhite;
     item->tint = 0;
     return e;
   }
-  ch = channelOf(ab, 0, &loops);
-  const KeyPos kt = findKey(ch, loops, t, &n->keyCache[kDmChanTexture]);
-  if (kt.index < 0) {
+  if (!findKey(n, kDmChanTexture, t, &k)) {
     item->texIndex = -1;  // window and address flags stay
   } else {
-    const auto* v1 = valueAt<DM_LAYOUT_VAL_TEX>(ch, kt.index);
+    const auto* v1 = valueAt<DM_LAYOUT_VAL_TEX>(n, kDmChanTexture, k.index);
     item->texIndex = v1->index;
     item->address = v1->address;
     item->u0 = v1->u0, item->v0 = v1->v0, item->u1 = v1->u1, item->v1 = v1->v1;
-    if (kt.next >= 0) {
-      const auto* v2 = valueAt<DM_LAYOUT_VAL_TEX>(ch, kt.next);
-      const float u = ease(kt.u, v1->ease);
+    if (k.next >= 0) {
+      const auto* v2 = valueAt<DM_LAYOUT_VAL_TEX>(n, kDmChanTexture, k.next);
+      const float u = ease(k.u, v1->ease);
       item->u0 = lerp(v1->u0, v2->u0, u), item->v0 = lerp(v1->v0, v2->v0, u);
       item->u1 = lerp(v1->u1, v2->u1, u), item->v1 = lerp(v1->v1, v2->v1, u);
     }
   }
-  ch = channelOf(ab, 1, &loops);
-  const Colours c = evalColour(ch, loops, t, &n->keyCache[kDmChanColour]);
+  const Colours c = evalColour(n, kDmChanColour, t);
   item->colour = c.colour, item->tint = c.tint, item->blend = c.blend;
   return e;
 }
 
-void dmLayoutApplyLevel(DM_LAYOUT_ITEM* item) {
-  const DM_LAYOUT_LEVEL* L = dmLayoutCurrentLevel();
+[[gnu::always_inline]] inline void applyLevel(const DM_LAYOUT_LEVEL* L, DM_LAYOUT_ITEM* item) {
   item->left *= L->sizeScaleX, item->right *= L->sizeScaleX;
   item->top *= L->sizeScaleY, item->bottom *= L->sizeScaleY;
   if (L->rotation != 0.0f) {
@@ -379,30 +437,49 @@ void dmLayoutApplyLevel(DM_LAYOUT_ITEM* item) {
   }
   item->x *= L->posScaleX, item->y *= L->posScaleY;
   item->x += L->x, item->y += L->y, item->z += L->z;
-  if (L->colourMul != 0xFFFFFFFFu) item->colour = mulColour(L->colourMul, item->colour);
-  if (L->tintAdd != 0) item->tint = addColour(L->tintAdd, item->tint);
+  if (L->colourMul != 0xFFFFFFFFu) item->colour = dmColourMul(L->colourMul, item->colour);
+  if (L->tintAdd != 0) item->tint = dmColourAdd(L->tintAdd, item->tint);
+}
+
+}  // namespace
+
+DM_LAYOUT_EVAL dmLayoutEvalItem(DM_LAYOUT_NODE* n, const DM_LAYOUT_SEGMENT* track, float time, DM_LAYOUT_ITEM* item) {
+  return evalItem(n, track, time, item);
+}
+
+void dmLayoutApplyLevel(DM_LAYOUT_ITEM* item) {
+  applyLevel(dmLayoutCurrentLevel(), item);
 }
 
 void dmLayoutEvalNode(DM_LAYOUT_NODE* node) {
+  const DM_LAYOUT_POOLS& pools = dmLayoutPools;
   for (DM_LAYOUT_NODE* n = node; n; n = n->sibling) {
-    const bool pushed = dmLayoutLevelPush();
-    const DM_LAYOUT_SEGMENT* track = dmLayoutTrackOf(n);
-    if (track && n->item && (n->flags & kDmNodeTimeChanged)) {
-      DM_LAYOUT_ITEM* item = n->item;
-      const DM_LAYOUT_EVAL e = dmLayoutEvalItem(n, track, n->time, item);
-      item->texList = dmLayoutTexList;
-      if (const DM_LAYOUT_BLOCK3* cb = at(e.segment->childTransform)) {
-        const Pos pivot{item->x, item->y, item->z};
-        const ChildTransform T = evalChild(n, cb, e.localTime, item, pivot, e.scaleX, e.scaleY);
-        dmLayoutApplyLevel(item);
-        composeChild(T);
+    // Each node works on a copy of its parent's level and composes into it
+    // what it hands its children. A node without children needs no copy:
+    // what it composes reaches no one, except at full depth, where the push
+    // would have failed and the top level takes it.
+    const bool pushed = n->child && dmLayoutLevelPush();
+    const DM_LAYOUT_SEGMENT* track;
+    if (n->item && (n->flags & kDmNodeTimeChanged) && (track = dmLayoutTrackOf(n))) {
+      DM_LAYOUT_LEVEL* L = pools.levels + pools.levelDepth - 1;
+      // Worked on in a copy and stored once: fields read back from the
+      // item right after being stored one by one would wait for the stores.
+      DM_LAYOUT_ITEM item = *n->item;
+      const DM_LAYOUT_EVAL e = evalItem(n, track, n->time, &item);
+      item.texList = dmLayoutTexList;
+      if (n->view.childTransform) {
+        const Pos pivot{item.x, item.y, item.z};
+        const ChildTransform T = evalChild(n, localTimeOf(e.localTime), &item, pivot, e.scaleX, e.scaleY);
+        applyLevel(L, &item);
+        if (n->child || pools.levelDepth <= 0 || pools.levelDepth >= pools.levelCapacity) composeChild(L, T);
       } else {
-        dmLayoutApplyLevel(item);
+        applyLevel(L, &item);
       }
+      *n->item = item;
     }
     n->flags &= ~kDmNodeTimeChanged;
     if (n->child) dmLayoutEvalNode(n->child);
-    if (pushed) dmLayoutPopMatrix();
+    if (pushed) dmLayoutLevelPop();
   }
 }
 

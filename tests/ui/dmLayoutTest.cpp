@@ -412,4 +412,96 @@ TEST_F(Layout, SortIsStableForLongListsInAnyOrder) {
   for (int i = 0; i < 200; ++i) EXPECT_EQ(dmLayoutDrawListItem(i), want[i]) << i;
 }
 
+// A track of two segments with different channels, played forwards into
+// the second, back into the first and on again: every time gives what a
+// fresh instance gives.
+TEST_F(Layout, SegmentChangesBackAndForthMatchFreshInstances) {
+  KyaSegment a;
+  a.length = 20;
+  a.transform = KyaBlock{2, {chan(0, {}), chan(7, {{0, 1, kyaPos(0, 1, 0)}, {3, 2, kyaPos(30, 2, 0)}})}};
+  a.appearance = KyaBlock{0, {chan(0, {}), chan(20, {{0, 1, kyaColour(0xFF0000FF)}, {10, 0, kyaColour(0x00FF00FF)}})}};
+  a.next = 1;
+  KyaSegment b;
+  b.length = 50;
+  std::vector<KyaKey> path;
+  for (uint32_t i = 0; i < 6; ++i) path.push_back({i * 4, 2, kyaPos(float(i * i), -float(i), 0)});
+  b.transform = KyaBlock{0, {chan(30, {{0, 1, kyaScale(1, 1, 0)}, {15, 1, kyaScale(2, 3, 45)}}), chan(30, path)}};
+  const DM_LAYOUT_FILE* f = load({.tracks = {a, b}});
+  DM_LAYOUT_NODE* walker = dmLayoutCreate(f, 0, 0);
+  for (float t : {5.5f, 19.0f, 26.25f, 41.0f, 12.5f, 2.0f, 33.5f, 70.0f, 0.5f, 21.0f}) {
+    dmLayoutSetTime(walker, t);
+    dmLayoutEval(walker);
+    DM_LAYOUT_NODE* fresh = dmLayoutCreate(f, 0, t);
+    // Without an appearance block the blend kind stays as it was.
+    DM_LAYOUT_ITEM want = *fresh->item;
+    want.blend = walker->item->blend;
+    ASSERT_EQ(std::memcmp(walker->item, &want, sizeof want), 0) << t;
+    dmLayoutDestroy(fresh);
+  }
+}
+
+// A looping channel seen after jumps of less than a round, exactly one or
+// two rounds, many rounds and backwards gives what a fresh instance gives.
+TEST_F(Layout, LoopingChannelAfterJumpsMatchesFreshInstances) {
+  const DM_LAYOUT_FILE* f = xTrack(10, true, {{0, 1, kyaPos(0, 0, 0)}, {4, 1, kyaPos(40, 0, 0)}, {9, 1, kyaPos(90, 0, 0)}});
+  DM_LAYOUT_NODE* walker = dmLayoutCreate(f, 0, 0);
+  for (float t : {5.5f, 15.5f, 30.5f, 36.0f, 59.25f, 60.0f, 80.0f, 1234.5f, 3.0f, 13.0f, 12.0f}) {
+    dmLayoutSetTime(walker, t);
+    dmLayoutEval(walker);
+    DM_LAYOUT_NODE* fresh = dmLayoutCreate(f, 0, t);
+    ASSERT_EQ(walker->item->x, fresh->item->x) << t;
+    dmLayoutDestroy(fresh);
+  }
+}
+
+// A node without children needs no level of its own, but at full depth the
+// top level takes what it hands down, and its later siblings see it.
+TEST_F(Layout, AtFullDepthALeafHandsItsTransformToLaterSiblings) {
+  KyaSegment mover = quadAt(5, 0, 0);
+  mover.childTransform = KyaBlock{0, {chan(0, {}), chan(10, {{0, 0, kyaPos(100, 0, 0)}})}};
+  const KyaFile file{.objects = {{.child = 1, .track = 0}, {.sibling = 2, .track = 1}, {.track = 0}},
+                     .tracks = {quadAt(0, 0, 0), mover}};
+  for (int levels : {2, 3}) {
+    dmLayoutPoolsFree();
+    dmLayoutPoolsCreate(8, 8, 8, levels);
+    DM_LAYOUT_NODE* root = dmLayoutCreateObj(load(file), 0, 0);
+    ASSERT_NE(root, nullptr);
+    dmLayoutAdvance(root, 1.0f);
+    EXPECT_EQ(root->child->item->x, 5.0f) << levels;
+    EXPECT_EQ(root->child->sibling->item->x, levels == 2 ? 100.0f : 0.0f) << levels;
+    EXPECT_EQ(dmLayoutPoolsInfo().levelDepth, 1);
+  }
+}
+
+// Sorting the same list again after its depths changed: the order of the
+// last sort is taken again only where it still is the stable order.
+TEST_F(Layout, SortingAgainAfterDepthsChangeMatchesAStableSort) {
+  std::vector<DM_LAYOUT_ITEM> items(100);
+  for (int i = 0; i < 100; ++i) items[i].z = float((i * 37) % 100);
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  // Depths (37 i) mod 100: item 1 (37) sorts just before item 28 (36), item
+  // 73 (1) just before item 0 (0).
+  const Change changes[] = {
+      {"unchanged", [] {}},
+      {"a tie in the last order", [&] { items[1].z = items[28].z; }},
+      {"a tie against the last order", [&] { items[73].z = items[0].z; }},
+      {"two depths swapped", [&] { std::swap(items[3].z, items[60].z); }},
+      {"all equal", [&] { for (auto& it : items) it.z = -0.0f; items[7].z = 0.0f; }},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    dmLayoutDrawCount = 0;
+    for (DM_LAYOUT_ITEM& it : items) dmLayoutDrawListAdd(&it);
+    dmLayoutSortDrawList();
+    std::vector<DM_LAYOUT_ITEM*> want;
+    for (DM_LAYOUT_ITEM& it : items) want.push_back(&it);
+    std::stable_sort(want.begin(), want.end(), [](auto* a, auto* b) { return a->z > b->z; });
+    ASSERT_EQ(dmLayoutDrawCount, 100) << c.what;
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(dmLayoutDrawListItem(i), want[i]) << c.what << " at " << i;
+  }
+}
+
 }  // namespace
