@@ -123,7 +123,7 @@ int qxMotionValidate(const QX_MOTION* motion, const void* block, size_t blockSiz
   for (int32_t i = 0; i < motion->trackCount; ++i) {
     const QX_TRACK& t = tracks[i];
     if (t.keyCount == 0) continue;  // inert
-    const uint32_t kind = t.kind & kQxKeyKindMask;
+    const uint32_t kind = qxTrackKeyKind(&t);
     KeyShape k = {0, 1};
     if (motion->flags & QX_MOTION_NODE) k = larger(k, nodeTrackKeys(t.target, kind));
     if (motion->flags & QX_MOTION_MATERIAL) k = larger(k, materialTrackKeys(t.target, kind));

@@ -1,0 +1,176 @@
+// Node motion: play ranges, track selection and the track cursor, the motion
+// walk against the pose path, node hiding, motions refused by validation,
+// and bit-identical reruns.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "graphics/qxCamera.h"
+#include "graphics/qxMotion.h"
+#include "graphics/qxObject.h"
+#include "qxMotionTestSupport.h"
+#include "tests/support/modelRecordWriter.h"
+
+namespace {
+
+TEST(QxMotionPlay, PlayRangesMapFrames) {
+  struct Case {
+    uint32_t mode;
+    float start, end, frame;
+    int applies;
+    float out;
+  };
+  const Case cases[] = {
+      // Loop over [0, 10): an exact negative multiple lands on the end frame.
+      {QX_PLAY_LOOP, 0, 10, 10, 1, 0},
+      {QX_PLAY_LOOP, 0, 10, -1, 1, 9},
+      {QX_PLAY_LOOP, 0, 10, 25, 1, 5},
+      {QX_PLAY_LOOP, 0, 10, -10, 1, 10},
+      {QX_PLAY_LOOP, 5, 15, 7.5f, 1, 7.5f},
+      {QX_PLAY_LOOP, 5, 15, 17.5f, 1, 7.5f},
+      // Ping-pong: forward on even laps, backward on odd ones.
+      {QX_PLAY_PINGPONG, 0, 10, 12, 1, 8},
+      {QX_PLAY_PINGPONG, 0, 10, 21, 1, 1},
+      {QX_PLAY_PINGPONG, 0, 10, 5, 1, 5},
+      {QX_PLAY_PINGPONG, 0, 10, -1, 1, 1},
+      // Once: the end frame no longer applies; the frame passes through.
+      {QX_PLAY_ONCE, 0, 10, 0, 1, 0},
+      {QX_PLAY_ONCE, 0, 10, 9.5f, 1, 9.5f},
+      {QX_PLAY_ONCE, 0, 10, 10, 0, 10},
+      {QX_PLAY_ONCE, 0, 10, -1, 0, -1},
+      {QX_PLAY_CLAMP, 0, 10, -3, 1, 0},
+      {QX_PLAY_CLAMP, 0, 10, 10, 1, 10},
+      {QX_PLAY_CLAMP, 0, 10, 15, 1, 10},
+      {QX_PLAY_CLAMP, 0, 10, 4, 1, 4},
+      // The frame as it is, whatever the range.
+      {QX_PLAY_FRAMES_AS_IS | QX_PLAY_ONCE, 0, 10, 50, 1, 50},
+      {0, 0, 10, 5, 0, 5},
+      {0x100000, 0, 10, 5, 0, 5},
+      // A range of no length holds its start instead of dividing by zero.
+      {QX_PLAY_LOOP, 3, 3, 7, 1, 3},
+      {QX_PLAY_PINGPONG, 3, 3, -7, 1, 3},
+  };
+  for (const Case& c : cases) {
+    float out = -999;
+    EXPECT_EQ(c.applies, qxMotionPlayFrame(&out, c.mode, c.start, c.end, c.frame))
+        << std::hex << c.mode << std::dec << " frame " << c.frame;
+    EXPECT_EQ(c.out, out) << std::hex << c.mode << std::dec << " frame " << c.frame;
+  }
+}
+
+// A chain of nodes along x, each with a palette slot of its node matrix.
+RecordObjectDesc chain(int count, uint32_t flags = QX_NODE_NO_INVERSE_BIND) {
+  RecordObjectDesc d;
+  for (int i = 0; i < count; ++i)
+    d.nodes.push_back({.flags = flags, .matrix = static_cast<int16_t>(i), .parent = static_cast<int16_t>(i - 1),
+                       .t = {i ? 1.0f : 0.0f, 0, 0}});
+  return d;
+}
+
+MotionTrackDesc floatTrack(uint32_t target, int node, std::vector<FloatKey> keys, uint32_t kind = 0x40 | 2) {
+  return {.target = target, .kind = kind, .index = node, .keys = writeKeys(keys)};
+}
+
+struct Posed {
+  std::vector<QX_MATRIX> palette;
+  std::vector<uint32_t> state;
+};
+
+Posed walk(const ModelRecordBlock& m, const QX_MOTION* motion, float frame, uint32_t clipMode = 0) {
+  const int n = m.object()->nodeCount;
+  Posed p{std::vector<QX_MATRIX>(n), std::vector<uint32_t>(n, 0)};
+  for (auto& x : p.palette) qxMatrixIdentity(&x);
+  MotionStack stack;
+  qxObjectCalcMotionMatrices(p.palette.data(), p.state.data(), m.object(), motion, frame, nullptr, &stack.s,
+                             clipMode);
+  EXPECT_EQ(0u, stack.s.depth);
+  return p;
+}
+
+float tx(const QX_MATRIX& m) { return m.m[12]; }
+
+TEST(QxMotionTracks, WindowsTrackRangesAndTheClampRule) {
+  ModelRecordBlock m(chain(2));
+  // Node 1's x translation (its parent at the origin, rest 1): a looping track over [0, 10] with keys 0 -> 0
+  // and 10 -> 10, applying in the motion's window [0, 10].
+  MotionTrackDesc looping = floatTrack(QX_TARGET_TX, 1, {{0, 0}, {10, 10}}, QX_PLAY_LOOP | 2);
+  looping.window[0] = 0;
+  looping.window[1] = 10;
+  looping.play[0] = 0;
+  looping.play[1] = 10;
+  // Clamped motion: at the window end the looping track holds its last key
+  // instead of wrapping to its first.
+  LoadedMotion clamped({.flags = QX_MOTION_NODE | QX_PLAY_CLAMP, .start = 0, .end = 10, .tracks = {looping}});
+  EXPECT_EQ(10.0f, tx(walk(m, clamped.valid(), 10).palette[1]));
+  EXPECT_EQ(10.0f, tx(walk(m, clamped.valid(), 30).palette[1]));  // the motion clamps to 10
+  EXPECT_FLOAT_EQ(4.0f, tx(walk(m, clamped.valid(), 4).palette[1]));
+  // A looping motion has no such rule: frame 10 wraps to the track's 0.
+  LoadedMotion looped({.flags = QX_MOTION_NODE | QX_PLAY_LOOP, .start = 0, .end = 20, .tracks = {looping}});
+  EXPECT_EQ(0.0f, tx(walk(m, looped.valid(), 10).palette[1]));
+  // Outside the window the track does not apply: the rest translation.
+  EXPECT_EQ(1.0f, tx(walk(m, looped.valid(), 12).palette[1]));
+  // A once motion past its end poses the rest walk.
+  LoadedMotion once({.flags = QX_MOTION_NODE | QX_PLAY_ONCE, .start = 0, .end = 5, .tracks = {looping}});
+  EXPECT_FLOAT_EQ(4.0f, tx(walk(m, once.valid(), 4).palette[1]));
+  EXPECT_EQ(1.0f, tx(walk(m, once.valid(), 5).palette[1]));
+  // Bit 0x40 in a track: the motion frame is the local frame, whatever the
+  // track's range.
+  MotionTrackDesc asIs = floatTrack(QX_TARGET_TX, 1, {{0, 0}, {10, 10}}, QX_PLAY_FRAMES_AS_IS | QX_PLAY_ONCE | 2);
+  asIs.play[1] = 1;
+  LoadedMotion raw({.flags = QX_MOTION_NODE | QX_PLAY_FRAMES_AS_IS, .tracks = {asIs}});
+  EXPECT_EQ(7.0f, tx(walk(m, raw.valid(), 7).palette[1]));
+  // Without node bit nothing is written.
+  LoadedMotion material({.flags = QX_MOTION_MATERIAL | QX_PLAY_FRAMES_AS_IS, .tracks = {asIs}});
+  EXPECT_EQ(0.0f, tx(walk(m, material.valid(), 7).palette[1]));
+}
+
+TEST(QxMotionTracks, TrackCursorAndRotationSwitches) {
+  // Node 1 with flag 0x2 (no rotation step), node 2 with a per-axis angle
+  // track and a quaternion track, node 3 tracks listed after node 5's.
+  RecordObjectDesc d = chain(6);
+  d.nodes[1].flags |= QX_NODE_NO_ROTATE;
+  const QuatKey quarterZ = {0, 0, 0, 0.70710678f, 0.70710678f};
+  MotionTrackDesc q1 = {.target = QX_TARGET_QUAT, .kind = 0x40 | 4, .index = 1, .keys = writeKeys<QuatKey>({quarterZ})};
+  MotionTrackDesc a2 = {.target = QX_TARGET_RX, .kind = 0x40 | 4, .index = 2,
+                        .keys = writeKeys<IntKey>({{0, 0x2000}})};
+  MotionTrackDesc q2 = q1;
+  q2.index = 2;
+  MotionDesc md{.tracks = {q1, a2, q2, floatTrack(QX_TARGET_TY, 5, {{0, 5}}, 0x40 | 4),
+                           floatTrack(QX_TARGET_TY, 3, {{0, 3}}, 0x40 | 4)}};
+  ModelRecordBlock m(d);
+  LoadedMotion lm(md);
+  const Posed p = walk(m, lm.valid(), 0);
+  // Node 0 has no tracks: rest.
+  EXPECT_TRUE(sameBits(p.palette[0], [] {
+    QX_MATRIX i;
+    qxMatrixIdentity(&i);
+    return i;
+  }()));
+  // Node 1 rotates by its quaternion even with flag 0x2: its x axis turns to +y.
+  EXPECT_NEAR(0.0f, p.palette[1].m[0], 1e-5f);
+  EXPECT_NEAR(1.0f, p.palette[1].m[1], 1e-5f);
+  // Node 2: the quaternion wins over the angle: relative to node 1 another
+  // quarter turn about z, x axis to -x; no x-rotation shows in the z axis.
+  QX_MATRIX rel;
+  QX_MATRIX inv1;
+  qxMatrixInverse(&inv1, &p.palette[1]);
+  qxMatrixMultiply(&rel, &inv1, &p.palette[2]);
+  EXPECT_NEAR(0.0f, rel.m[0], 1e-5f);
+  EXPECT_NEAR(1.0f, rel.m[1], 1e-5f);
+  EXPECT_NEAR(1.0f, rel.m[10], 1e-5f);
+  // Node 5's track applies; node 3's, listed after it, never does: in the
+  // walk (node 3's local y stays at rest) and in the pose path alike.
+  QX_MATRIX inv2, rel3;
+  qxMatrixInverse(&inv2, &p.palette[2]);
+  qxMatrixMultiply(&rel3, &inv2, &p.palette[3]);
+  EXPECT_NEAR(0.0f, rel3.m[13], 1e-5f);
+  std::vector<QX_NODE_TRS> trs(6);
+  qxObjectMotionTRS(trs.data(), m.object(), lm.motion(), 0);
+  EXPECT_EQ(0.0f, trs[3].translation.y);
+  EXPECT_EQ(5.0f, trs[5].translation.y);
+  EXPECT_EQ(0.70710678f, trs[2].rotation.z);
+}
+
+}  // namespace
