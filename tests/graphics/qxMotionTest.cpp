@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -171,6 +172,163 @@ TEST(QxMotionTracks, TrackCursorAndRotationSwitches) {
   EXPECT_EQ(0.0f, trs[3].translation.y);
   EXPECT_EQ(5.0f, trs[5].translation.y);
   EXPECT_EQ(0.70710678f, trs[2].rotation.z);
+}
+
+// A tree of nodeCount nodes numbered in walk order (limbs of five nodes
+// hanging from the root), with palette slots of their node matrices, varied
+// rotation orders and rest poses.
+RecordObjectDesc tree(int nodeCount) {
+  RecordObjectDesc d;
+  for (int i = 0; i < nodeCount; ++i)
+    d.nodes.push_back({.flags = QX_NODE_NO_INVERSE_BIND | static_cast<uint32_t>((i % 3 == 1 ? 0x100 : i % 3 == 2 ? 0x400 : 0)),
+                       .matrix = static_cast<int16_t>(i), .parent = static_cast<int16_t>(i == 0 ? -1 : i % 5 == 1 ? 0 : i - 1),
+                       .t = {0.5f, 0.25f * static_cast<float>(i % 4), 0}, .r = {i * 301, i * 157, i * 89},
+                       .s = {1, 1, 1}, .radius = 1});
+  return d;
+}
+
+TEST(QxMotionWalks, MotionWalkAndPosePathAgreeOnEveryKeyKind) {
+  // Every node key kind at frames between and on keys; the pose path turns
+  // angles into quaternions, so the two agree to rounding.
+  constexpr int kNodes = 30;
+  ModelRecordBlock m(tree(kNodes));
+  LoadedMotion lm(motionSampleDesc(kNodes, 40));
+  const QX_MOTION* motion = lm.valid();
+  for (float f : {0.0f, 3.5f, 10.0f, 17.25f, 33.0f, 40.0f, 47.5f}) {
+    const Posed direct = walk(m, motion, f);
+    std::vector<QX_NODE_TRS> trs(kNodes);
+    qxObjectMotionTRS(trs.data(), m.object(), motion, f);
+    std::vector<QX_MATRIX> palette(kNodes);
+    MotionStack stack;
+    qxObjectCalcNodeMatricesTRS(palette.data(), nullptr, m.object(), trs.data(), nullptr, &stack.s, 0);
+    for (int i = 0; i < kNodes; ++i) expectNear(direct.palette[i], palette[i], 1e-3f, "node");
+  }
+  // The motion moved something away from the rest pose.
+  std::vector<QX_MATRIX> rest(kNodes);
+  MotionStack stack;
+  qxObjectCalcNodeMatrices(rest.data(), nullptr, m.object(), nullptr, &stack.s, 0);
+  int moved = 0;
+  const Posed p = walk(m, motion, 17.25f);
+  for (int i = 0; i < kNodes; ++i) moved += sameBits(rest[i], p.palette[i]) ? 0 : 1;
+  EXPECT_EQ(kNodes, moved);
+}
+
+TEST(QxMotionWalks, RerunsGiveBitIdenticalPoses) {
+  // Two runs over the same frames, one of them on another thread, pose
+  // every node with the same bits.
+  constexpr int kNodes = 60;
+  ModelRecordBlock m(tree(kNodes));
+  LoadedMotion lm(motionSampleDesc(kNodes, 60));
+  const QX_MOTION* motion = lm.valid();
+  auto run = [&](std::vector<QX_MATRIX>* out) {
+    MotionStack stack;
+    std::vector<QX_MATRIX> palette(kNodes);
+    std::vector<QX_NODE_TRS> a(kNodes), b(kNodes), blend(kNodes);
+    for (int frame = 0; frame < 150; ++frame) {
+      const float f = static_cast<float>(frame) * 0.7f;
+      qxObjectCalcMotionMatrices(palette.data(), nullptr, m.object(), motion, f, nullptr, &stack.s, 0);
+      out->insert(out->end(), palette.begin(), palette.end());
+      qxObjectMotionTRS(a.data(), m.object(), motion, f);
+      qxObjectMotionTRS(b.data(), m.object(), motion, f + 13);
+      qxTRSBlend(blend.data(), a.data(), b.data(), kNodes, 0.3f);
+      qxObjectCalcNodeMatricesTRS(palette.data(), nullptr, m.object(), blend.data(), nullptr, &stack.s, 0);
+      out->insert(out->end(), palette.begin(), palette.end());
+    }
+  };
+  std::vector<QX_MATRIX> first, second;
+  std::thread other([&] { run(&second); });
+  run(&first);
+  other.join();
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size() * sizeof(QX_MATRIX)));
+}
+
+TEST(QxMotionWalks, VisibilityTracksHideNodes) {
+  ModelRecordBlock m(chain(3));
+  auto hide = [](int node, std::vector<IntKey> keys, uint32_t kind = 0x40 | 4) {
+    return MotionTrackDesc{.target = QX_TARGET_HIDE, .kind = kind, .index = node, .keys = writeKeys(keys)};
+  };
+  // Node 1 hidden from frame 5, node 2 by a linear track (visible), and a
+  // track naming node 9, which the object does not have.
+  LoadedMotion lm({.tracks = {hide(1, {{0, 0}, {5, 1}}), hide(2, {{0, 1}}, 0x40 | 2), hide(9, {{0, 1}})}});
+  const QX_MOTION* motion = lm.valid();
+  EXPECT_EQ(0u, walk(m, motion, 4.9f).state[1] & QX_NODE_STATE_HIDDEN);
+  const Posed p = walk(m, motion, 5);
+  EXPECT_EQ(QX_NODE_STATE_HIDDEN, p.state[1] & QX_NODE_STATE_HIDDEN);
+  EXPECT_EQ(0u, p.state[2] & QX_NODE_STATE_HIDDEN);
+  std::vector<uint32_t> state(3, 0);
+  qxMotionCalcNodeHide(state.data(), m.object(), motion, 6);
+  EXPECT_EQ((std::vector<uint32_t>{0, QX_NODE_STATE_HIDDEN, 0}), state);
+  qxMotionCalcNodeHide(state.data(), m.object(), motion, 1);
+  EXPECT_EQ((std::vector<uint32_t>{0, QX_NODE_STATE_HIDDEN, 0}), state) << "only ever sets the bit";
+}
+
+TEST(QxMotionValidate, CorruptMotionsAreRefused) {
+  auto keys = [](int n) {
+    std::vector<FloatKey> k;
+    for (int i = 0; i < n; ++i) k.push_back({static_cast<float>(i), 0});
+    return writeKeys(k);
+  };
+  auto good = [&] {
+    MotionDesc d;
+    d.tracks.push_back({.target = QX_TARGET_TX, .index = 0, .keys = keys(3)});
+    return d;
+  };
+  // The whole sample (every key kind) and a key-less track are accepted.
+  EXPECT_NE(nullptr, LoadedMotion(motionSampleDesc(20, 10)).valid());
+  MotionDesc empty = good();
+  empty.tracks[0].keys = KeyArray({}, 0);
+  EXPECT_NE(nullptr, LoadedMotion(empty).valid());
+
+  struct Case {
+    const char* name;
+    MotionDesc d;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"negative track count", good()});
+  cases.back().d.trackCount = -1;
+  cases.push_back({"more tracks than the file holds", good()});
+  cases.back().d.trackCount = 1000;
+  cases.push_back({"more keys than the file holds", good()});
+  cases.back().d.tracks[0].keyCount = 100000;
+  cases.push_back({"key count that wraps the size", good()});
+  cases.back().d.tracks[0].keyCount = 0x80000000u;
+  cases.push_back({"vector keys where scalar keys fit", good()});
+  cases.back().d.tracks[0].target = QX_TARGET_T;
+  // Twelve 8-byte keys at the end of the payload: twelve vector keys of 16
+  // bytes would run past the file.
+  cases.back().d.tracks[0].keys = keys(12);
+  cases.push_back({"misaligned keys", good()});
+  cases.back().d.tracks[0].keysAt = 0;  // set below
+  cases.push_back({"material pair keys too short", good()});
+  cases.back().d.flags = QX_MOTION_MATERIAL | 0x40;
+  cases.back().d.tracks[0].target = 0x1800000;
+  cases.back().d.tracks[0].keys = keys(12);  // pairs are 12 bytes
+  // The misaligned case points the key slot two bytes into the track array.
+  cases[5].d.tracksAt = std::nullopt;
+  cases[5].d.tracks[0].keysAt = 32 + 2;
+  for (const Case& c : cases) {
+    LoadedMotion lm(c.d);
+    ASSERT_NE(nullptr, lm.motion()) << c.name;
+    const char* why = nullptr;
+    EXPECT_EQ(-1, lm.validate(&why)) << c.name;
+    EXPECT_NE(nullptr, why) << c.name;
+  }
+  // A record outside the block.
+  LoadedMotion lm(good());
+  EXPECT_EQ(-1, qxMotionValidate(lm.motion(), lm.motion(), 8, nullptr));
+}
+
+TEST(QxMotionWalks, OutOfRangeTrackIndicesNeverApply) {
+  // Tracks naming nodes -1 and 7 of a 3-node object: the walk, the poses and
+  // the view test ignore them.
+  ModelRecordBlock m(chain(3));
+  LoadedMotion lm({.tracks = {floatTrack(QX_TARGET_TX, -1, {{0, 5}}), floatTrack(QX_TARGET_TX, 7, {{0, 5}})}});
+  const Posed p = walk(m, lm.valid(), 0);
+  EXPECT_EQ(2.0f, tx(p.palette[2]));
+  std::vector<QX_NODE_TRS> trs(3);
+  qxObjectMotionTRS(trs.data(), m.object(), lm.motion(), 0);
+  EXPECT_EQ(1.0f, trs[2].translation.x);
 }
 
 }  // namespace
