@@ -12,6 +12,7 @@
 #include "graphics/qxMotion.h"
 #include "graphics/qxObject.h"
 #include "qxMotionTestSupport.h"
+#include "qxTestDevice.h"
 #include "tests/support/modelRecordWriter.h"
 
 namespace {
@@ -329,6 +330,40 @@ TEST(QxMotionWalks, OutOfRangeTrackIndicesNeverApply) {
   std::vector<QX_NODE_TRS> trs(3);
   qxObjectMotionTRS(trs.data(), m.object(), lm.motion(), 0);
   EXPECT_EQ(1.0f, trs[2].translation.x);
+}
+
+}  // namespace
+
+namespace {
+
+class QxMotionClip : public QxDeviceTest {
+ protected:
+  void SetUp() override {
+    QxDeviceTest::SetUp();
+    QX_MATRIX p;
+    qxMatrixPerspective(&p, 0x4000, 16.0f / 9.0f, 1.0f, 10000.0f);
+    qxSetProjection(&p, QX_PROJ_PERSPECTIVE);
+  }
+};
+
+TEST_F(QxMotionClip, ObjectTestAtAMotionFrame) {
+  // The object sits 100 in front of the camera; its root's z track moves it
+  // behind the camera from frame 10 on.
+  RecordObjectDesc d = chain(1);
+  d.nodes[0].t[2] = -100;
+  d.radius = 1;
+  ModelRecordBlock m(d);
+  MotionDesc md{.flags = QX_MOTION_NODE | QX_PLAY_ONCE, .start = 0, .end = 20,
+                .tracks = {floatTrack(QX_TARGET_TZ, 0, {{0, -100}, {10, 100}}, 0x40 | 4)}};
+  LoadedMotion lm(md);
+  const QX_MOTION* motion = lm.valid();
+  EXPECT_EQ(2, qxObjectClipCheck(m.object(), nullptr));
+  EXPECT_EQ(2, qxObjectClipCheckAt(m.object(), nullptr, 15, nullptr));
+  EXPECT_EQ(2, qxObjectClipCheckAt(m.object(), motion, 5, nullptr));
+  EXPECT_EQ(1, qxObjectClipCheckAt(m.object(), motion, 15, nullptr));
+  EXPECT_EQ(2, qxObjectClipCheckAt(m.object(), motion, 25, nullptr)) << "past a once range: the rest pose";
+  md.flags = QX_MOTION_MATERIAL | QX_PLAY_ONCE;
+  EXPECT_EQ(-1, qxObjectClipCheckAt(m.object(), LoadedMotion(md).valid(), 5, nullptr));
 }
 
 }  // namespace
