@@ -132,11 +132,14 @@ int qxIKSolve2(QX_MATRIX* rootWorld, const QX_MATRIX* rootLocal, QX_MATRIX* midd
   QX_MATRIX endRotation = rotationPart(end);
   copy3x3(end, middleWorld);
   if (distance > upper + lower) {
-    // Out of reach: the chain lies straight and the end goes onto its line.
+    // Out of reach: the chain lies straight and the end goes onto its line,
+    // lower/upper of the upper bone beyond the middle joint. The lower
+    // length includes the root's x scale; without it a scaled root away from
+    // the origin would put the end off the line.
     const float* p1 = rootWorld->m + 12;
     const float* p2 = middleWorld->m + 12;
     for (int r = 0; r < 3; ++r)
-      end->m[12 + r] = (p2[r] * (upper + lower) - p1[r] * (b * s2)) / upper;
+      end->m[12 + r] = (p2[r] * (upper + lower) - p1[r] * lower) / upper;
   }
   qxMatrixMultiply(end, end, &endRotation);
 

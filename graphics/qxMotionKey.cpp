@@ -69,8 +69,7 @@ float hermite(float v0, float delta, float t0, float t1, float outSlope0, float 
   float s = (frame - t0) / len;
   float m0 = len * outSlope0;
   float m1 = len * inSlope1;
-  return v0 +
-         s * (m0 + s * ((3.0f * delta - 2.0f * m0 - m1) + s * (m0 + m1 - 2.0f * delta)));
+  return v0 + s * (m0 + s * ((3.0f * delta - 2.0f * m0 - m1) + s * (m0 + m1 - 2.0f * delta)));
 }
 
 // Polynomial coefficients of a Bezier segment relative to its start point:
@@ -315,10 +314,10 @@ int qxKeyInt(uint32_t kind, const void* keys, uint32_t count, float frame, int32
       } else {
         const QX_KEY_INT_HERMITE& k1 = key[seg.k + 1];
         // The difference wraps as 32-bit arithmetic does.
-        int32_t delta = static_cast<int32_t>(static_cast<uint32_t>(k1.value) -
-                                             static_cast<uint32_t>(k0.value));
-        *out = qxTruncInt(hermite(static_cast<float>(k0.value), static_cast<float>(delta),
-                                  k0.time, k1.time, k0.outSlope, k1.inSlope, frame));
+        int32_t delta =
+            static_cast<int32_t>(static_cast<uint32_t>(k1.value) - static_cast<uint32_t>(k0.value));
+        *out = qxTruncInt(hermite(static_cast<float>(k0.value), static_cast<float>(delta), k0.time,
+                                  k1.time, k0.outSlope, k1.inSlope, frame));
       }
       return 1;
     }

@@ -18,13 +18,13 @@
 
 // ---- Key kinds: the track's kind word masked with kQxKeyKindMask ----------
 constexpr uint32_t kQxKeyKindMask = 0xE77;
-constexpr uint32_t kQxKeyLinear = 2;     // straight blend of the two keys around the frame
-constexpr uint32_t kQxKeyStep = 4;       // the last key at or before the frame
-constexpr uint32_t kQxKeyBezier = 16;    // cubic Bezier in time and value, solved for the frame
-constexpr uint32_t kQxKeyHermite = 32;   // cubic Hermite with per-frame slopes
-constexpr uint32_t kQxKeyNlerp = 512;    // rotations: normalised blend along the shorter arc
-constexpr uint32_t kQxKeySlerp = 1024;   // rotations: qxQuatSlerp
-constexpr uint32_t kQxKeySquad = 2048;   // rotations: squad on inner segments, else slerp
+constexpr uint32_t kQxKeyLinear = 2;    // straight blend of the two keys around the frame
+constexpr uint32_t kQxKeyStep = 4;      // the last key at or before the frame
+constexpr uint32_t kQxKeyBezier = 16;   // cubic Bezier in time and value, solved for the frame
+constexpr uint32_t kQxKeyHermite = 32;  // cubic Hermite with per-frame slopes
+constexpr uint32_t kQxKeyNlerp = 512;   // rotations: normalised blend along the shorter arc
+constexpr uint32_t kQxKeySlerp = 1024;  // rotations: qxQuatSlerp
+constexpr uint32_t kQxKeySquad = 2048;  // rotations: squad on inner segments, else slerp
 
 // ---- Key layouts (little-endian, packed, as they lie in a motion file) -----
 // Bezier handles are offsets from their own key: the segment from key k to

@@ -56,8 +56,8 @@ TEST(QxIKLawOfCosines, AnglesClampingAndZeroSides) {
 // The x axis ends along v, in m's own frame, and the axes stay orthonormal;
 // targets on the z axis no longer divide by zero.
 TEST(QxIKAim, XAxisPointsAlongTheTargetIncludingAlongZ) {
-  const QX_VECTOR targets[] = {{1, 2, 3}, {-3, 0.5f, -2}, {0, -2, 0}, {0, 0, 4}, {0, 0, -4},
-                               {0, 0, 1e-3f}};
+  const QX_VECTOR targets[] = {{1, 2, 3}, {-3, 0.5f, -2}, {0, -2, 0},
+                               {0, 0, 4}, {0, 0, -4},     {0, 0, 1e-3f}};
   QX_MATRIX start;
   qxMatrixRotationXYZ(&start, 0x1234, -0x0800, 0x2A00);
   const QX_VECTOR at = {5, 6, 7};
@@ -142,6 +142,15 @@ TEST(QxIKSolve2, OutOfReachStraightensAndMovesTheEndOntoTheLine) {
   expectVec(root.m, 1, 0, 0, "straight");
   expectVec(middle.m + 12, 4, 1, 0, "middle on the line");
   expectVec(end.m + 12, 8, 1, 0, "end at full reach");
+
+  // A root with x scale 2 (bones 2·1.5 and 2·2): the end still lands on the
+  // line, 7 from the root.
+  root = translation(1, 1, 0);
+  local1 = scaling(2);
+  end = translation(11, 1, 0);
+  ASSERT_EQ(qxIKSolve2(&root, &local1, &middle, &local2, &end, 1.5f, 2, 1), 1);
+  expectVec(middle.m + 12, 4, 1, 0, "middle on the line");
+  expectVec(end.m + 12, 8, 1, 0, "end on the line");
 }
 
 // A chain with a bone of no length, no x scale or its target on the root has
@@ -152,8 +161,8 @@ TEST(QxIKSolve2, DegenerateChainsLeaveEverythingUnchanged) {
     float s1, s2, a, b;
     QX_VECTOR target;
   } cases[] = {
-      {"root x scale 0", 0, 1, 3, 4, {5, 0, 0}}, {"middle x scale 0", 1, 0, 3, 4, {5, 0, 0}},
-      {"upper bone 0", 1, 1, 0, 4, {5, 0, 0}},   {"lower bone 0", 1, 1, 3, 0, {5, 0, 0}},
+      {"root x scale 0", 0, 1, 3, 4, {5, 0, 0}},     {"middle x scale 0", 1, 0, 3, 4, {5, 0, 0}},
+      {"upper bone 0", 1, 1, 0, 4, {5, 0, 0}},       {"lower bone 0", 1, 1, 3, 0, {5, 0, 0}},
       {"target on the root", 1, 1, 3, 4, {2, 2, 2}},
   };
   for (const Case& c : cases) {

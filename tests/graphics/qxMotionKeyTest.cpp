@@ -59,11 +59,11 @@ TEST(QxMotionKeyFloat, LinearAndStepInsideBeforeAndAfterTheKeys) {
     uint32_t kind;
     float frame, expected;
   } cases[] = {
-      {kQxKeyLinear, 5, 2},     {kQxKeyLinear, 10, 3},  {kQxKeyLinear, 15, 1},
-      {kQxKeyLinear, 25, -1},   // after the last key: the last value
-      {kQxKeyLinear, -5, 0},    // before the first: extrapolated from keys 0 and 1
-      {kQxKeyStep, 9.99f, 1},   {kQxKeyStep, 10, 3},    {kQxKeyStep, -5, 1},
-      {kQxKeyStep, 100, -1},
+      {kQxKeyLinear, 5, 2},   {kQxKeyLinear, 10, 3},
+      {kQxKeyLinear, 15, 1},  {kQxKeyLinear, 25, -1},  // after the last key: the last value
+      {kQxKeyLinear, -5, 0},  // before the first: extrapolated from keys 0 and 1
+      {kQxKeyStep, 9.99f, 1}, {kQxKeyStep, 10, 3},
+      {kQxKeyStep, -5, 1},    {kQxKeyStep, 100, -1},
   };
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(evalFloat(c.kind, keys, c.frame), c.expected)
@@ -82,9 +82,9 @@ TEST(QxMotionKeyFloat, HermiteSlopesArePerFrame) {
 }
 
 TEST(QxMotionKeyFloat, BezierWithThirdSpanTimeHandlesEvaluatesTheValueCurveAtTheLinearParameter) {
-  KeyArray keys = writeKeys<FloatBezierKey>(
-      {{.time = 0, .value = 0, .outTime = 10.0f / 3, .outValue = 2},
-       {.time = 10, .value = 6, .inTime = -10.0f / 3, .inValue = -1}});
+  KeyArray keys =
+      writeKeys<FloatBezierKey>({{.time = 0, .value = 0, .outTime = 10.0f / 3, .outValue = 2},
+                                 {.time = 10, .value = 6, .inTime = -10.0f / 3, .inValue = -1}});
   for (float f : {0.0f, 2.5f, 5.0f, 7.5f})
     EXPECT_NEAR(evalFloat(kQxKeyBezier, keys, f), bernstein(0, 2, 5, 6, f / 10), 1e-5f) << f;
   EXPECT_FLOAT_EQ(evalFloat(kQxKeyBezier, keys, 10), 6);
@@ -139,9 +139,9 @@ TEST(QxMotionKeyLayouts, VectorPairAndIntegerKinds) {
   KeyArray herm = writeKeys<IntHermiteKey>(
       {{.time = 0, .value = 0, .outSlope = 100}, {.time = 10, .value = 1000, .inSlope = 100}});
   EXPECT_EQ(evalInt(kQxKeyHermite, herm, 2.5f), 250);
-  KeyArray bez = writeKeys<IntBezierKey>(
-      {{.time = 0, .value = 0, .outTime = 1, .outValue = 300},
-       {.time = 3, .value = 900, .inTime = -1, .inValue = -300}});
+  KeyArray bez =
+      writeKeys<IntBezierKey>({{.time = 0, .value = 0, .outTime = 1, .outValue = 300},
+                               {.time = 3, .value = 900, .inTime = -1, .inValue = -300}});
   EXPECT_EQ(evalInt(kQxKeyBezier, bez, 1.5f), 450);
 
   int32_t tri[3] = {};
@@ -179,7 +179,8 @@ TEST(QxMotionKeyShort, AnglesBlendTheShortWayAcrossTheHalfTurn) {
   EXPECT_EQ(evalShort(kQxKeyLinear, keys, 10), -0x7000);  // sign-extended
 
   // Hermite with flat ends over the same keys also crosses the half turn.
-  KeyArray herm = writeKeys<ShortHermiteKey>({{.time = 0, .value = 0x7000}, {.time = 10, .value = -0x7000}});
+  KeyArray herm =
+      writeKeys<ShortHermiteKey>({{.time = 0, .value = 0x7000}, {.time = 10, .value = -0x7000}});
   EXPECT_EQ(evalShort(kQxKeyHermite, herm, 5), static_cast<int16_t>(0x8000));
 
   QX_ANGLE tri[3] = {};
@@ -369,7 +370,8 @@ TEST(QxMotionKeyDeterminism, TwoRunsGiveBitIdenticalResults) {
        {.time = 45, .value = -1, .inTime = -10, .inValue = 1}});
   KeyArray fh = writeKeys<FloatHermiteKey>(
       {{.time = 0, .value = 0, .outSlope = 0.3f}, {.time = 30, .value = 2, .inSlope = -0.1f}});
-  KeyArray sh = writeKeys<Short3Key>({{0, 0x7000, 100, -200}, {17, -0x7000, 0x4000, 0}, {40, 0, 0, 0x2000}});
+  KeyArray sh =
+      writeKeys<Short3Key>({{0, 0x7000, 100, -200}, {17, -0x7000, 0x4000, 0}, {40, 0, 0, 0x2000}});
   KeyArray eq = writeKeys<Short3Key>(
       {{0, 0, 0, 0}, {10, 0x2000, 0x800, 0}, {20, 0x3000, 0x2000, 0x800}, {30, 0x3800, 0, 0x2000}});
   auto run = [&] {
