@@ -122,10 +122,12 @@ KY_DRAW_CMD* kyDrawPushMatrixBlockB(uint32_t key, const KY_PRIM_BATCH* batch) {
   return pushBatch(key, -13, batch);
 }
 
-KY_DRAW_CMD* kyDrawPushStreak(uint32_t key, const KY_STREAK_DRAW* streak) {
-  auto* s = allocWithMatrix<KY_STREAK_DRAW>([](KY_STREAK_DRAW* p) { return &p->matrix; });
+KY_DRAW_CMD* kyDrawPushStreak(uint32_t key, const KY_STREAK_BLOCK* streak) {
+  auto* s = allocWithMatrix<KY_STREAK_BLOCK>([](KY_STREAK_BLOCK* p) { return &p->matrix; });
   if (!s) return nullptr;
-  std::memcpy(s->params, streak->params, sizeof s->params);
+  const KY_MATRIX* m = s->matrix;
+  *s = *streak;
+  s->matrix = m;
   return kyDrawPush(key, -15, s);
 }
 

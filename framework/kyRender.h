@@ -82,12 +82,29 @@ struct KY_FOG_RANGE_BLOCK {
 static_assert(sizeof(KY_FOG_ENABLE_BLOCK) == 4 && sizeof(KY_FOG_COLOR_BLOCK) == 12 &&
               sizeof(KY_FOG_RANGE_BLOCK) == 8);
 
-// Executor -15: the streak draw block. The push points `matrix` at the copy
-// of the current matrix behind the block; the rest belongs to the streaks.
-struct KY_STREAK_DRAW {
+// Executor -15: the streak block, a screen-space strip or list of 28-byte
+// screen vertices drawn over the frame copy on texture stage 0. The push
+// points `matrix` at the copy of the current matrix behind the block.
+struct KY_STREAK_BLOCK {
   const KY_MATRIX* matrix;
-  uint8_t params[44];
+  uint32_t count;          // vertices
+  const void* vertices;    // KY_SCREEN_VERTEX, 28 bytes each
+  uint32_t primKind;       // 0 triangle list, otherwise triangle strip
+  uint32_t blendMode;      // 1 multiply, otherwise alpha blend
+  uint32_t blending;       // non-zero: blending on
+  uint16_t noDepthWrite;
+  uint16_t depthTest;      // non-zero: less-or-equal
+  uint16_t screenDepth;    // carried for the producer; the executor ignores it
 };
+static_assert(sizeof(KY_STREAK_BLOCK) == 48, "64-bit streak block: two pointers");
+
+// A pretransformed screen vertex: pixels, depth, rhw 1, colour 0xAARRGGBB, uv.
+struct KY_SCREEN_VERTEX {
+  float x, y, z, rhw;
+  uint32_t color;
+  float u, v;
+};
+static_assert(sizeof(KY_SCREEN_VERTEX) == 28, "screen vertices have a 28-byte stride");
 
 // ---------------------------------------------------------------------------
 // Push functions (game thread). Each returns the next command position of
@@ -115,7 +132,7 @@ KY_DRAW_CMD* kyDrawPushMatrixBlock(uint32_t key, const KY_PRIM_BATCH* batch);
 // 2D primitive batch plus the current matrix. Command {key, -13}.
 KY_DRAW_CMD* kyDrawPushMatrixBlockB(uint32_t key, const KY_PRIM_BATCH* batch);
 // Streak block plus the current matrix. Command {key, -15}.
-KY_DRAW_CMD* kyDrawPushStreak(uint32_t key, const KY_STREAK_DRAW* streak);
+KY_DRAW_CMD* kyDrawPushStreak(uint32_t key, const KY_STREAK_BLOCK* streak);
 // Fog changes at this point of the key's commands: {key, -23}, {key, -24}, {key, -25}.
 KY_DRAW_CMD* kyDrawPushFogEnable(uint32_t key, uint32_t bit);
 KY_DRAW_CMD* kyDrawPushFogColor(uint32_t key, float r, float g, float b);

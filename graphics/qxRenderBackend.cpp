@@ -11,6 +11,7 @@
 #include "graphics/qxMeshSetup.h"
 #include "graphics/qxObject.h"
 #include "graphics/qxPrim.h"
+#include "graphics/qxStreakDraw.h"
 #include "graphics/qxTexture.h"
 #include "graphics/qxVertexFormat.h"
 
@@ -63,6 +64,7 @@ void qxRenderBackendInstall() {
 
   b.debugTextPrint = qxDebugTextPutString;
   b.debugTextSetColor = qxDebugTextSetColor;
+  b.drawStreak = qxStreakDraw;
   qxObjectBackendFill(&b);
   kyDrawBackendSet(b);
 
@@ -73,7 +75,10 @@ void qxRenderBackendInstall() {
 
   QX_INIT_HOOKS init{};
   init.createPrimResources = qxPrimResourcesCreate;
-  init.releasePrimResources = qxPrimResourcesRelease;
+  init.releasePrimResources = [] {
+    qxPrimResourcesRelease();
+    qxStreakShadersRelease();  // made on first use, kept until the device goes
+  };
   init.createStripDecls = qxStripDeclsCreate;
   init.releaseStripDecls = qxStripDeclsRelease;
   qxSetInitHooks(init);

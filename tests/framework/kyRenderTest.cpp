@@ -567,12 +567,12 @@ TEST_F(RenderTest, MatrixCarryingPushesCopyTheCurrentMatrix) {
     EXPECT_TRUE(same(*pb->matrix, m));
   }
 
-  KY_STREAK_DRAW streak{};
-  streak.params[0] = 42;
+  KY_STREAK_BLOCK streak{};
+  streak.count = 42;
   c = kyDrawPushStreak(9, &streak) - 1;
   EXPECT_EQ(c->handler, -15);
-  EXPECT_EQ(static_cast<const KY_STREAK_DRAW*>(c->data)->params[0], 42);
-  EXPECT_TRUE(same(*static_cast<const KY_STREAK_DRAW*>(c->data)->matrix, m));
+  EXPECT_EQ(static_cast<const KY_STREAK_BLOCK*>(c->data)->count, 42u);
+  EXPECT_TRUE(same(*static_cast<const KY_STREAK_BLOCK*>(c->data)->matrix, m));
 
   // The copy keeps the matrix as it was at the push.
   kyMatrixPop();

@@ -1,0 +1,3 @@
+#include "framework/kyEffectTime.h"
+
+float kyEffectTimeScale = 1.0f;
