@@ -153,7 +153,7 @@ void drawModel(const KY_DRAW_CMD* cmd, const KY_MODEL_DRAW* block, Pose pose, fl
         const uint32_t size = be.objectCloneSize(object, block->pose.materialMotion);
         void* clone = size ? kyRenderScratchAlloc(size) : nullptr;
         if (clone) {
-          const QX_OBJECT* copy = be.objectCloneMaterials(clone, object, block->pose.materialMotion);
+          QX_OBJECT* copy = be.objectCloneMaterials(clone, object, block->pose.materialMotion);
           if (copy) {
             if (be.objectApplyMaterialMotion)
               be.objectApplyMaterialMotion(copy, object, block->pose.materialMotion, block->pose.materialFrame);
