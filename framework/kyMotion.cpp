@@ -183,6 +183,11 @@ const QX_MOTION* kyMotionRecord(const KY_MOTION* motion, int32_t id) {
 
 int32_t kyMotionCount(const KY_MOTION* motion) { return motion ? chunkEnd(motion) : 0; }
 
+void kyMotionRecordFrames(const QX_MOTION* record, float* first, float* last) {
+  if (first) *first = recordFloat(record, kQzMotionStartOffset);
+  if (last) *last = recordFloat(record, kQzMotionEndOffset);
+}
+
 // ---- play slots --------------------------------------------------------------------------
 
 const QX_MOTION* kyMotionSet(KY_MOTION* motion, int32_t slot, int32_t id) {
@@ -333,6 +338,18 @@ void kyMatAnimSetFrame(KY_MOTION* motion, float frame) {
 const QX_MOTION* kyMatAnimRecord(const KY_MOTION* motion) {
   if (!motion || !motion->materialCopy || motion->materialSelected < 0) return nullptr;
   return motion->materials[motion->materialSelected];
+}
+
+const QX_MOTION* kyMatAnimRecordAt(const KY_MOTION* motion, int32_t index) {
+  if (!motion || index < 0 || index >= motion->materialCapacity) return nullptr;
+  return motion->materials[index];
+}
+
+int32_t kyMatAnimCount(const KY_MOTION* motion) {
+  if (!motion) return 0;
+  int32_t n = motion->materialCapacity;
+  while (n > 0 && !motion->materials[n - 1]) --n;
+  return n;
 }
 
 float kyMatAnimFirstFrame(const KY_MOTION* motion) {

@@ -143,6 +143,8 @@ int32_t kyMotionBindFiles(KY_MOTION* motion, int32_t bank, const KY_ARCHIVE* arc
 const QX_MOTION* kyMotionRecord(const KY_MOTION* motion, int32_t id);
 // Motions bound into all banks (the chunk table's entries in use).
 int32_t kyMotionCount(const KY_MOTION* motion);
+// A motion record's start and end frame (both 0 for null).
+void kyMotionRecordFrames(const QX_MOTION* record, float* first, float* last);
 
 // --- play slots ---
 
@@ -185,6 +187,10 @@ float kyMatAnimFirstFrame(const KY_MOTION* motion);
 float kyMatAnimLastFrame(const KY_MOTION* motion);
 // The selected record, null without one.
 const QX_MOTION* kyMatAnimRecord(const KY_MOTION* motion);
+// The record of a material-table entry, null when empty or outside.
+const QX_MOTION* kyMatAnimRecordAt(const KY_MOTION* motion, int32_t index);
+// Entries of the material table up to its last filled one.
+int32_t kyMatAnimCount(const KY_MOTION* motion);
 // Applies the selected animation at its frame to the copy. Only on the
 // render thread; elsewhere it does nothing.
 void kyMatAnimEvaluate(KY_MOTION* motion);
