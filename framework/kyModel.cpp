@@ -139,8 +139,9 @@ const char* relocate(File& f, const Found& found) {
 }
 
 // The chunk walk: up to the header's chunk count or "QEND"; the last object
-// and texture-name chunks count.
-const char* walkChunks(const File& f, Found* found) {
+// and texture-name chunks count. Motion chunks are read only when asked for
+// (a model file passes over them as it passes over any other magic).
+const char* walkChunks(const File& f, Found* found, bool motions = false) {
   const auto& h = *reinterpret_cast<const QZ_FILE_HEADER*>(f.bytes);
   uint64_t at = f.dataBase;
   for (int32_t i = 0; i < h.chunkCount; ++i) {
@@ -154,8 +155,9 @@ const char* walkChunks(const File& f, Found* found) {
     const bool object = std::memcmp(chunk, kQzChunkObject, 4) == 0;
     const bool names = std::memcmp(chunk, kQzChunkTexNames, 4) == 0;
     const bool nodeNames = std::memcmp(chunk, kQzChunkNodeNames, 4) == 0;
-    const bool motion = std::memcmp(chunk, kQzChunkMotion, 4) == 0 || std::memcmp(chunk, kQzChunkMotionA, 4) == 0 ||
-                        std::memcmp(chunk, kQzChunkMotionC, 4) == 0;
+    const bool motion = motions && (std::memcmp(chunk, kQzChunkMotion, 4) == 0 ||
+                                    std::memcmp(chunk, kQzChunkMotionA, 4) == 0 ||
+                                    std::memcmp(chunk, kQzChunkMotionC, 4) == 0);
     if (object || names || nodeNames || motion) {
       if (payload < kQzRecordWordBytes) return "chunk without its record word";
       found->walked.push_back(static_cast<uint32_t>(at + sizeof(QZ_CHUNK_HEAD)));
@@ -273,7 +275,7 @@ int32_t kyModelParseMotions(void* file, uint32_t size, void** records, int32_t c
   if (const char* why = fileFault(bytes, size)) return refuse(file, size, why);
   File f{bytes, size, reinterpret_cast<const QZ_FILE_HEADER*>(bytes)->dataBase, plRegionPos(bytes)};
   Found found;
-  if (const char* why = walkChunks(f, &found)) return refuse(file, size, why);
+  if (const char* why = walkChunks(f, &found, true)) return refuse(file, size, why);
   if (const char* why = relocate(f, found)) return refuse(file, size, why);
   const int32_t count = static_cast<int32_t>(std::min<size_t>(found.motions.size(), INT32_MAX));
   for (int32_t i = 0; i < count && i < capacity; ++i) records[i] = bytes + found.motions[static_cast<size_t>(i)];

@@ -363,7 +363,7 @@ struct KY_DRAW_BACKEND {
                              const QX_MOTION* motion, float frame, const KY_MATRIX* base);
   void (*calcNodeMatricesTRS)(KY_MATRIX* palette, uint32_t* hidden, const QX_OBJECT* object,
                               const QX_NODE_TRS* pose, const KY_MATRIX* base);
-  void (*motionCalcNodeHide)(uint32_t* hidden, const QX_MOTION* motion, float frame);
+  void (*motionCalcNodeHide)(uint32_t* hidden, const QX_OBJECT* object, const QX_MOTION* motion, float frame);
   // Bytes of a material clone; 0 means the object cannot be cloned (drawn as is).
   uint32_t (*objectCloneSize)(const QX_OBJECT* object, const QX_MOTION* materialMotion);
   // Lays the clone out in a buffer of objectCloneSize bytes inside the data

@@ -9,6 +9,7 @@
 #include "graphics/qxFog.h"
 #include "graphics/qxMaterialCallback.h"
 #include "graphics/qxMeshSetup.h"
+#include "graphics/qxMotionLink.h"
 #include "graphics/qxObject.h"
 #include "graphics/qxPrim.h"
 #include "graphics/qxTexture.h"
@@ -64,7 +65,9 @@ void qxRenderBackendInstall() {
   b.debugTextPrint = qxDebugTextPutString;
   b.debugTextSetColor = qxDebugTextSetColor;
   qxObjectBackendFill(&b);
+  qxMotionBackendFill(&b);
   kyDrawBackendSet(b);
+  qxMotionHooksInstall();
 
   KY_RENDER_HOOKS r{};
   r.debugTextCellSize = qxDebugTextSetCharSize;
