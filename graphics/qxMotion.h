@@ -69,6 +69,12 @@ enum : uint32_t {
   QX_PLAY_BITS = QX_PLAY_FRAMES_AS_IS | QX_PLAY_MODE,
 };
 
+// The key kind of a track's kind word. The kind mask of the keys (0xE77)
+// shares bit 0x40 with the play bits; a track's 0x40 is its play bit, so the
+// kind leaves it out (else such a track would name no kind and never move).
+constexpr uint32_t kQxTrackKindMask = 0xE77 & ~uint32_t{QX_PLAY_FRAMES_AS_IS};
+inline uint32_t qxTrackKeyKind(const QX_TRACK* track) { return track->kind & kQxTrackKindMask; }
+
 // Node track targets. A track is handled by the first group in this order
 // that it has bits of: translation, rotation angles, quaternion, scale, user,
 // visibility. Inside a group all three bits mean the vector form, otherwise

@@ -102,7 +102,7 @@ void qxQuatFromNodeAngles(QX_QUATERNION* q, uint32_t nodeFlags, const QX_ANGLE a
 
 void qxPoseApplyTrack(QX_NODE_POSE* pose, uint32_t nodeFlags, const QX_TRACK& track, float local, bool hideTracks) {
   const uint32_t target = track.target;
-  const uint32_t kind = track.kind & kQxKeyKindMask;
+  const uint32_t kind = qxTrackKeyKind(&track);
   const uint32_t count = track.keyCount;
   if (count == 0) return;  // no keys: inert
   const void* keys = track.keys.get();

@@ -37,6 +37,16 @@ int trsStep(QX_WALK_CONTEXT* w, int i, QX_MATRIX* m) {
   return qxIKWalkStep(w, i, m, chain, poses);
 }
 
+// Whether node c is solved as a member of a chain that starts above it (at
+// most two levels up): the walk never starts a chain of its own there.
+bool solvedMember(const QX_NODE* nodes, int c) {
+  const int p = nodes[c].parent;
+  const int pp = p == -1 ? -1 : nodes[p].parent;
+  for (int up : {p, pp})
+    if (up != -1 && qxIKChainHas(qxIKChainAt(nodes, up), c)) return true;
+  return false;
+}
+
 // Node i's world matrix from the pose array, as the TRS walk computes it: an
 // ordinary node on its parent's; a member of an IK chain from the solved
 // chain, on the matrix of the node the chain hangs from. A node inside an
@@ -48,7 +58,7 @@ void trsWorld(QX_MATRIX* out, const QX_NODE* nodes, const QX_NODE_TRS* trs, cons
   for (int c : {pp, p, i}) {
     if (c == -1) continue;
     const QX_IK_CHAIN chain = qxIKChainAt(nodes, c);
-    if (!qxIKChainHas(chain, i)) continue;
+    if (!qxIKChainHas(chain, i) || solvedMember(nodes, c)) continue;
     QX_MATRIX start;
     const int from = chain.holder != -1 ? chain.holder : nodes[chain.joint].parent;
     if (from == -1)

@@ -63,28 +63,38 @@ KeyShape quatKeys(uint32_t kind) {
   return kind == kQxKeyStep || rotationKind(kind) ? shape<QX_KEY_QUAT>() : KeyShape{0, 1};
 }
 
-// The largest key a node track may be read with: every target group its bits
-// meet counts, so the answer does not hang on which group wins.
+// A three-bit group: vector keys when all its bits are set, else scalars.
+KeyShape groupKeys(uint32_t target, uint32_t group, KeyShape scalar, KeyShape vector) {
+  const uint32_t g = target & group;
+  if (!g) return {0, 1};
+  return g == group ? vector : scalar;
+}
+
+// The key a node track is read with. A track with bits of several target
+// groups is read by one of them; the largest key of those groups counts, so
+// the answer does not hang on which group wins.
 KeyShape nodeTrackKeys(uint32_t target, uint32_t kind) {
-  KeyShape k = {0, 1};
   const bool shortKeys = (target & QX_TARGET_ANGLE_SIZE) == QX_TARGET_SHORT_ANGLES;
-  if (target & (QX_TARGET_T | QX_TARGET_S)) k = larger(k, larger(floatKeys(kind), vectorKeys(kind)));
-  if (target & QX_TARGET_R) k = larger(k, larger(angleKeys(kind, shortKeys), angleTripleKeys(kind, shortKeys)));
+  KeyShape k = groupKeys(target, QX_TARGET_T, floatKeys(kind), vectorKeys(kind));
+  k = larger(k, groupKeys(target, QX_TARGET_R, angleKeys(kind, shortKeys), angleTripleKeys(kind, shortKeys)));
   if (target & QX_TARGET_QUAT) k = larger(k, quatKeys(kind));
+  k = larger(k, groupKeys(target, QX_TARGET_S, floatKeys(kind), vectorKeys(kind)));
   if (target & QX_TARGET_HIDE) k = larger(k, stepKeys(kind));
   return k;
 }
 
-// The same for material tracks: colours, levels and offsets as scalars,
-// colour vectors, offset pairs, and the texture index as whole-frame steps.
+// The same for material tracks: diffuse, specular and ambient colours as
+// scalars or vectors, alpha, shininess and the texture level as scalars, the
+// texture coordinate offset as scalars or a pair, and the texture index as
+// whole-frame steps.
 KeyShape materialTrackKeys(uint32_t target, uint32_t kind) {
-  KeyShape k = {0, 1};
-  constexpr uint32_t kScalars = 0xE00 | 0x1000 | 0xE000 | 0x20000 | 0x1C0000 | 0x400000 | 0x1800000;
-  constexpr uint32_t kVectors = 0xE00 | 0xE000 | 0x1C0000;
-  if (target & kScalars) k = larger(k, floatKeys(kind));
-  if (target & kVectors) k = larger(k, vectorKeys(kind));
-  if (target & 0x1800000) k = larger(k, pairKeys(kind));
+  const KeyShape scalar = floatKeys(kind), vector = vectorKeys(kind);
+  KeyShape k = groupKeys(target, 0xE00, scalar, vector);
+  if (target & (0x1000 | 0x20000 | 0x400000)) k = larger(k, scalar);
+  k = larger(k, groupKeys(target, 0xE000, scalar, vector));
+  k = larger(k, groupKeys(target, 0x1C0000, scalar, vector));
   if (target & 0x200000) k = larger(k, stepKeys(kind));
+  k = larger(k, groupKeys(target, 0x1800000, scalar, pairKeys(kind)));
   return k;
 }
 
@@ -123,7 +133,7 @@ int qxMotionValidate(const QX_MOTION* motion, const void* block, size_t blockSiz
   for (int32_t i = 0; i < motion->trackCount; ++i) {
     const QX_TRACK& t = tracks[i];
     if (t.keyCount == 0) continue;  // inert
-    const uint32_t kind = t.kind & kQxKeyKindMask;
+    const uint32_t kind = qxTrackKeyKind(&t);
     KeyShape k = {0, 1};
     if (motion->flags & QX_MOTION_NODE) k = larger(k, nodeTrackKeys(t.target, kind));
     if (motion->flags & QX_MOTION_MATERIAL) k = larger(k, materialTrackKeys(t.target, kind));

@@ -47,7 +47,7 @@ void qxMotionCalcNodeHide(uint32_t* state, const QX_OBJECT* object, const QX_MOT
     const QX_TRACK& t = tracks[k];
     if ((t.target & kEarlier) || !(t.target & QX_TARGET_HIDE)) continue;
     if (t.index < 0 || t.index >= object->nodeCount) continue;  // no such node
-    if ((t.kind & kQxKeyKindMask) != kQxKeyStep) continue;     // other kinds count as visible
+    if (qxTrackKeyKind(&t) != kQxKeyStep) continue;  // other kinds count as visible
     float local;
     int32_t v = 0;
     if (qxTrackFrame(&t, f, clampRule, &local) && qxKeyIntFrames(kQxKeyStep, t.keys.get(), t.keyCount, local, &v) &&
