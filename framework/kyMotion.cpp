@@ -42,10 +42,19 @@ void copyPose(QX_NODE_TRS* dst, const QX_NODE_TRS* src, int32_t nodes) {
 // out (cleared first). False when the file is refused.
 bool parseFile(void* file, uint32_t size, std::vector<const QX_MOTION*>* out) {
   out->clear();
-  const int32_t count = kyMotionParseChunks(nullptr, 0, file, size);
+  const int32_t count = kyModelParseMotions(file, size, nullptr, 0);
   if (count < 0) return false;
-  out->resize(static_cast<size_t>(count));
-  return kyMotionParseChunks(out->data(), count, file, size) == count;
+  std::vector<void*> records(static_cast<size_t>(count));
+  kyModelParseMotions(file, size, records.data(), count);
+  for (void* r : records) {
+    if (!gHooks.motionValidate || gHooks.motionValidate(static_cast<const QX_MOTION*>(r), file, size) != 0) {
+      kyDebugPrintf("kyMotion: refused the motion file at %p (%u bytes): a motion record is unsound\n", file,
+                    size);
+      return false;
+    }
+    out->push_back(static_cast<const QX_MOTION*>(r));
+  }
+  return true;
 }
 
 }  // namespace
@@ -54,18 +63,10 @@ void kyMotionHooksSet(const KY_MOTION_HOOKS& hooks) { gHooks = hooks; }
 const KY_MOTION_HOOKS& kyMotionHooks() { return gHooks; }
 
 int32_t kyMotionParseChunks(const QX_MOTION** table, int32_t capacity, void* file, uint32_t size) {
-  const int32_t count = kyModelParseMotions(file, size, nullptr, 0);
-  if (count <= 0) return count;
-  std::vector<void*> records(static_cast<size_t>(count));
-  kyModelParseMotions(file, size, records.data(), count);
-  for (void* r : records) {
-    if (!gHooks.motionValidate || gHooks.motionValidate(static_cast<const QX_MOTION*>(r), file, size) != 0) {
-      kyDebugPrintf("kyMotion: refused the motion file at %p (%u bytes): a motion record is unsound\n", file,
-                    size);
-      return -1;
-    }
-  }
-  for (int32_t i = 0; i < count && i < capacity; ++i) table[i] = static_cast<const QX_MOTION*>(records[size_t(i)]);
+  std::vector<const QX_MOTION*> records;
+  if (!parseFile(file, size, &records)) return -1;
+  const int32_t count = static_cast<int32_t>(records.size());
+  for (int32_t i = 0; i < count && i < capacity; ++i) table[i] = records[size_t(i)];
   return count;
 }
 
@@ -169,7 +170,8 @@ int32_t kyMotionBindFiles(KY_MOTION* motion, int32_t bank, const KY_ARCHIVE* arc
     at += count;
     last = data;
   }
-  motion->banks[bank] = {last, at - first, first};
+  // A bank that got nothing keeps what it had.
+  if (at > first) motion->banks[bank] = {last, at - first, first};
   return at - first;
 }
 

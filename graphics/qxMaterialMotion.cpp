@@ -152,7 +152,8 @@ QX_OBJECT* qxObjectCloneMaterials(void* buffer, const QX_OBJECT* object, const Q
 void qxMaterialsRestore(QX_OBJECT* clone, const QX_OBJECT* object, const QX_MOTION*) {
   if (!clone || !object) return;
   for (int32_t i = 0; i < object->materialCount; ++i)
-    if (QX_MATERIAL* copy = clonedMaterial(clone, object, i)) restoreMaterial(copy, object->materials.get()[i].header.get());
+    if (QX_MATERIAL* copy = clonedMaterial(clone, object, i))
+      restoreMaterial(copy, object->materials.get()[i].header.get());
 }
 
 int qxObjectApplyMaterialMotion(QX_OBJECT* clone, const QX_OBJECT* object, const QX_MOTION* motion, float frame) {

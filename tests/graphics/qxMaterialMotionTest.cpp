@@ -61,7 +61,9 @@ struct Clone {
   QX_MATERIAL* material(int i) const { return object->materials.get()[i].header.get(); }
 };
 
-const QX_MATERIAL* sourceMaterial(const ModelRecordBlock& m, int i) { return m.object()->materials.get()[i].header.get(); }
+const QX_MATERIAL* sourceMaterial(const ModelRecordBlock& m, int i) {
+  return m.object()->materials.get()[i].header.get();
+}
 
 constexpr uint32_t kMaterialLinear = QX_MOTION_MATERIAL | QX_PLAY_FRAMES_AS_IS;
 

@@ -83,7 +83,8 @@ struct Archive {
   }
   static std::vector<uint8_t> write(const std::vector<std::vector<MotionDesc>>& files) {
     KybArchive a;
-    for (size_t i = 0; i < files.size(); ++i) a.members.push_back({.name = "M" + std::to_string(i), .data = fileOf(files[i])});
+    for (size_t i = 0; i < files.size(); ++i)
+      a.members.push_back({.name = "M" + std::to_string(i), .data = fileOf(files[i])});
     return kybWrite(a);
   }
   KY_ARCHIVE* get() const { return bytes.as<KY_ARCHIVE>(); }
