@@ -299,6 +299,8 @@ int32_t kyMatAnimSetList(KY_MOTION* motion, int32_t first, const KY_ARCHIVE* arc
     if (!data || !entry || !parseFile(data, entry->size, &records)) continue;
     written += writeMaterials(motion, first + static_cast<int32_t>(i), records);
   }
+  if (first + int64_t(archive->count) > motion->materialCapacity)
+    kyDebugPrintf("kyMotion: material animations of members past entry %d refused\n", motion->materialCapacity);
   if (!motion->materials[first] || !remakeCopy(motion, first)) {
     std::copy(saved.begin(), saved.end(), motion->materials);
     return -1;
