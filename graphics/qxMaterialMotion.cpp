@@ -57,7 +57,7 @@ void writeColor(float* rgb, uint32_t target, uint32_t group, const QX_TRACK& t, 
 // Writes one applying track into the material's copy.
 void applyTrack(QX_MATERIAL* m, const QX_TRACK& t, float local) {
   const uint32_t target = t.target;
-  const uint32_t kind = t.kind & kQxKeyKindMask;
+  const uint32_t kind = qxTrackKeyKind(&t);
   const uint8_t* keys = t.keys.get();
   if (target & QX_MTARGET_MUTED) return;
   QX_COLOR_BLOCK* c = m->colors.get();

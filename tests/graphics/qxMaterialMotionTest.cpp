@@ -67,10 +67,9 @@ const QX_MATERIAL* sourceMaterial(const ModelRecordBlock& m, int i) {
 
 constexpr uint32_t kMaterialLinear = QX_MOTION_MATERIAL | QX_PLAY_FRAMES_AS_IS;
 
-// Tracks clamp into frames 0 to 100 (the play bit 0x40 lies inside the key
-// kind mask, so tracks here name a play mode instead).
+// Tracks play at the motion frame as it is.
 MotionTrackDesc track(uint32_t target, int32_t index, KeyArray keys, uint32_t kind = kQxKeyLinear) {
-  return {.target = target, .kind = QX_PLAY_CLAMP | kind, .index = index, .play = {0, 100}, .keys = std::move(keys)};
+  return {.target = target, .kind = QX_PLAY_FRAMES_AS_IS | kind, .index = index, .keys = std::move(keys)};
 }
 
 TEST(QxMaterialMotion, CloneSizeFollowsTheRuleAndOnlyAnimatedMaterialsAreCopied) {
