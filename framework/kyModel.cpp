@@ -91,6 +91,7 @@ struct Found {
   uint32_t object = 0;  // file offsets of the records; 0 for none
   uint32_t texNames = 0;
   std::vector<uint32_t> nodeNames;  // every node-name table
+  std::vector<uint32_t> motions;    // every motion record, in file order
   // File offsets of the 32-bit words the walk read (chunk heads and record
   // words), sorted: relocation must leave them alone.
   std::vector<uint32_t> walked;
@@ -138,8 +139,9 @@ const char* relocate(File& f, const Found& found) {
 }
 
 // The chunk walk: up to the header's chunk count or "QEND"; the last object
-// and texture-name chunks count.
-const char* walkChunks(const File& f, Found* found) {
+// and texture-name chunks count. Motion chunks are read only when asked for
+// (a model file passes over them as it passes over any other magic).
+const char* walkChunks(const File& f, Found* found, bool motions = false) {
   const auto& h = *reinterpret_cast<const QZ_FILE_HEADER*>(f.bytes);
   uint64_t at = f.dataBase;
   for (int32_t i = 0; i < h.chunkCount; ++i) {
@@ -153,13 +155,20 @@ const char* walkChunks(const File& f, Found* found) {
     const bool object = std::memcmp(chunk, kQzChunkObject, 4) == 0;
     const bool names = std::memcmp(chunk, kQzChunkTexNames, 4) == 0;
     const bool nodeNames = std::memcmp(chunk, kQzChunkNodeNames, 4) == 0;
-    if (object || names || nodeNames) {
+    const bool motion = motions && (std::memcmp(chunk, kQzChunkMotion, 4) == 0 ||
+                                    std::memcmp(chunk, kQzChunkMotionA, 4) == 0 ||
+                                    std::memcmp(chunk, kQzChunkMotionC, 4) == 0);
+    if (object || names || nodeNames || motion) {
       if (payload < kQzRecordWordBytes) return "chunk without its record word";
       found->walked.push_back(static_cast<uint32_t>(at + sizeof(QZ_CHUNK_HEAD)));
       const uint64_t record = uint64_t(f.dataBase) + load32(chunk + sizeof(QZ_CHUNK_HEAD));
-      const uint32_t bytes = object ? kObjectRecordBytes : names ? sizeof(KY_TEX_NAMES) : sizeof(QZ_NODE_NAMES);
+      const uint32_t bytes = object      ? kObjectRecordBytes
+                             : names     ? sizeof(KY_TEX_NAMES)
+                             : nodeNames ? sizeof(QZ_NODE_NAMES)
+                                         : kQzMotionRecordBytes;
       if (record % 4 != 0 || !f.holds(record, bytes)) return "chunk record outside the file";
       if (nodeNames) found->nodeNames.push_back(static_cast<uint32_t>(record));
+      else if (motion) found->motions.push_back(static_cast<uint32_t>(record));
       else (object ? found->object : found->texNames) = static_cast<uint32_t>(record);
     }
     at += sizeof(QZ_CHUNK_HEAD) + uint64_t(payload);
@@ -259,6 +268,18 @@ int kyModelParse(void* file, uint32_t size, QX_OBJECT** object, KY_TEX_NAMES** t
   if (object) *object = obj;
   if (texNames) *texNames = names;
   return 1;
+}
+
+int32_t kyModelParseMotions(void* file, uint32_t size, void** records, int32_t capacity) {
+  auto* bytes = static_cast<uint8_t*>(file);
+  if (const char* why = fileFault(bytes, size)) return refuse(file, size, why);
+  File f{bytes, size, reinterpret_cast<const QZ_FILE_HEADER*>(bytes)->dataBase, plRegionPos(bytes)};
+  Found found;
+  if (const char* why = walkChunks(f, &found, true)) return refuse(file, size, why);
+  if (const char* why = relocate(f, found)) return refuse(file, size, why);
+  const int32_t count = static_cast<int32_t>(std::min<size_t>(found.motions.size(), INT32_MAX));
+  for (int32_t i = 0; i < count && i < capacity; ++i) records[i] = bytes + found.motions[static_cast<size_t>(i)];
+  return count;
 }
 
 KY_REQUEST_TICKET kyModelCreate(QX_OBJECT** record, const QX_OBJECT* object, uint32_t drawFlags,

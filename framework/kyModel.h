@@ -64,6 +64,14 @@ void kyModelRequestsInstall();
 // aligned inside the data region.
 int kyModelParse(void* file, uint32_t size, QX_OBJECT** object, KY_TEX_NAMES** texNames);
 
+// Motion files use the same container. Relocates the file (once) and stores
+// the addresses of its motion records ("QZMA", "QZMC", "QZMO" chunks, the
+// first payload word the record's offset from the data base) into records in
+// file order, at most capacity of them. The records are only known to lie
+// inside the file; their tracks are the graphics library's to check. Returns
+// the number of records the file holds, or -1 for a refused file.
+int32_t kyModelParseMotions(void* file, uint32_t size, void** records, int32_t capacity);
+
 // Parses the file and queues the model's creation (kyModelCreate). With a
 // texture-name list in the file: a texture list of its count is laid out in a
 // new framework-heap block (stored into *texList and *texMemory, the caller's

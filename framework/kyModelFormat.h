@@ -54,6 +54,11 @@ static_assert(sizeof(QZ_CHUNK_HEAD) == 8);
 // The first payload word of a "QZOB", "QZTL" or "QZQX" chunk: the record's
 // offset from the data base.
 inline constexpr uint32_t kQzRecordWordBytes = 4;
+// The motion record of a "QZMA", "QZMC" or "QZMO" chunk is 20 bytes; its
+// second and third words are the start and end frame (floats).
+inline constexpr uint32_t kQzMotionRecordBytes = 20;
+inline constexpr uint32_t kQzMotionStartOffset = 4;
+inline constexpr uint32_t kQzMotionEndOffset = 8;
 
 // The relocation chunk: slot offsets from the data base (their two low bits
 // are cleared before use) follow a 16-byte head. Relocation sets the count to

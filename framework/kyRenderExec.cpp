@@ -145,7 +145,7 @@ void drawModel(const KY_DRAW_CMD* cmd, const KY_MODEL_DRAW* block, Pose pose, fl
     case Pose::Motion:
       if (be.calcMotionMatrices)
         be.calcMotionMatrices(palette, hidden, object, block->motion.motion, block->motion.frame, &base);
-      if (be.motionCalcNodeHide) be.motionCalcNodeHide(hidden, block->motion.motion, block->motion.frame);
+      if (be.motionCalcNodeHide) be.motionCalcNodeHide(hidden, object, block->motion.motion, block->motion.frame);
       break;
     case Pose::Given:
       if (cmd->handler == -KY_EXEC_MODEL_POSE_MAT && block->pose.materialMotion && be.objectCloneSize &&
@@ -153,7 +153,7 @@ void drawModel(const KY_DRAW_CMD* cmd, const KY_MODEL_DRAW* block, Pose pose, fl
         const uint32_t size = be.objectCloneSize(object, block->pose.materialMotion);
         void* clone = size ? kyRenderScratchAlloc(size) : nullptr;
         if (clone) {
-          const QX_OBJECT* copy = be.objectCloneMaterials(clone, object, block->pose.materialMotion);
+          QX_OBJECT* copy = be.objectCloneMaterials(clone, object, block->pose.materialMotion);
           if (copy) {
             if (be.objectApplyMaterialMotion)
               be.objectApplyMaterialMotion(copy, object, block->pose.materialMotion, block->pose.materialFrame);
@@ -163,7 +163,7 @@ void drawModel(const KY_DRAW_CMD* cmd, const KY_MODEL_DRAW* block, Pose pose, fl
       }
       if (be.calcNodeMatricesTRS) be.calcNodeMatricesTRS(palette, hidden, object, block->pose.pose, &base);
       if (block->pose.motion && be.motionCalcNodeHide)
-        be.motionCalcNodeHide(hidden, block->pose.motion, block->pose.frame);
+        be.motionCalcNodeHide(hidden, object, block->pose.motion, block->pose.frame);
       break;
   }
 

@@ -23,7 +23,6 @@
 
 struct QX_MOTION;
 struct QX_NODE_TRS;
-struct QX_MATERIAL_MOTION;
 struct QX_TEXINFO;
 
 // ---------------------------------------------------------------------------
@@ -169,7 +168,7 @@ struct KY_MODEL_DRAW {
       const QX_MOTION* motion;  // for node hiding, may be null
       float frame;
       const QX_NODE_TRS* pose;
-      const QX_MATERIAL_MOTION* materialMotion;  // -12 only, may be null
+      const QX_MOTION* materialMotion;  // -12 only, may be null: a material motion
       float materialFrame;
     } pose;
   };
@@ -364,13 +363,14 @@ struct KY_DRAW_BACKEND {
                              const QX_MOTION* motion, float frame, const KY_MATRIX* base);
   void (*calcNodeMatricesTRS)(KY_MATRIX* palette, uint32_t* hidden, const QX_OBJECT* object,
                               const QX_NODE_TRS* pose, const KY_MATRIX* base);
-  void (*motionCalcNodeHide)(uint32_t* hidden, const QX_MOTION* motion, float frame);
+  void (*motionCalcNodeHide)(uint32_t* hidden, const QX_OBJECT* object, const QX_MOTION* motion, float frame);
   // Bytes of a material clone; 0 means the object cannot be cloned (drawn as is).
-  uint32_t (*objectCloneSize)(const QX_OBJECT* object, const QX_MATERIAL_MOTION* materialMotion);
-  const QX_OBJECT* (*objectCloneMaterials)(void* clone, const QX_OBJECT* object,
-                                           const QX_MATERIAL_MOTION* materialMotion);
-  void (*objectApplyMaterialMotion)(const QX_OBJECT* clone, const QX_OBJECT* object,
-                                    const QX_MATERIAL_MOTION* materialMotion, float frame);
+  uint32_t (*objectCloneSize)(const QX_OBJECT* object, const QX_MOTION* materialMotion);
+  // Lays the clone out in a buffer of objectCloneSize bytes inside the data
+  // region; returns the clone's object (null: draw the object as is).
+  QX_OBJECT* (*objectCloneMaterials)(void* clone, const QX_OBJECT* object, const QX_MOTION* materialMotion);
+  void (*objectApplyMaterialMotion)(QX_OBJECT* clone, const QX_OBJECT* object, const QX_MOTION* materialMotion,
+                                    float frame);
   void (*setMaterialCallback)(KY_MATERIAL_CALLBACK callback);  // null: the default set-up
   void (*drawObject)(const QX_OBJECT* object, const KY_MATRIX* palette, const uint32_t* hidden,
                      uint32_t passFlags, uint32_t drawFlags, uint32_t userValue);

@@ -9,6 +9,7 @@
 #include "graphics/qxFog.h"
 #include "graphics/qxMaterialCallback.h"
 #include "graphics/qxMeshSetup.h"
+#include "graphics/qxMotionLink.h"
 #include "graphics/qxObject.h"
 #include "graphics/qxPrim.h"
 #include "graphics/qxStreakDraw.h"
@@ -66,7 +67,9 @@ void qxRenderBackendInstall() {
   b.debugTextSetColor = qxDebugTextSetColor;
   b.drawStreak = qxStreakDraw;
   qxObjectBackendFill(&b);
+  qxMotionBackendFill(&b);
   kyDrawBackendSet(b);
+  qxMotionHooksInstall();
 
   KY_RENDER_HOOKS r{};
   r.debugTextCellSize = qxDebugTextSetCharSize;
