@@ -80,7 +80,6 @@ class QxGlModel : public ::testing::Test {
     window = plWindowCreate(desc);
     p.window = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
     ASSERT_TRUE(plSucceeded(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &p, &device)));
-    if (!plDeviceIsOpenGl(device)) GTEST_SKIP() << "no OpenGL 3.3 core context";
     ASSERT_EQ(qxInit(device, &p, 4, 4), 0);
     qxVertexDeclInvalidate();
     QX_SHADER_CONFIG config{};

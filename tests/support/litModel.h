@@ -1,5 +1,5 @@
 // A small lit model for the OpenGL picture test and the model benchmark: two
-// flat quads side by side (one mesh each, one material), a permutation pair
+// flat quads side by side (one mesh, one material), a permutation pair
 // in shader assembly that lights them by one parallel light per vertex, and
 // the colour each quad must come out in, computed here on the CPU.
 //
@@ -78,7 +78,8 @@ inline constexpr uint32_t kFormat = QX_VF_POSITION | QX_VF_NORMAL;
 inline constexpr uint32_t kStride = 24;
 
 // One node, one material, one vertex list of the two quads' eight vertices,
-// one primitive list of two strips, one subobject with a mesh per quad.
+// one primitive list of two strips, one subobject with one mesh placed by
+// palette slot 0 (the model-view matrix).
 inline RecordObjectDesc objectDesc() {
   RecordObjectDesc d;
   d.radius = 4;
@@ -105,7 +106,7 @@ inline RecordObjectDesc objectDesc() {
   std::memcpy(bytes.data(), v.data(), bytes.size());
   d.vertexLists = {{.format = kFormat, .stride = kStride, .count = 8, .data = bytes}};
   d.primLists = {{.strips = {4, 4}, .indices = {0, 1, 2, 3, 4, 5, 6, 7}}};
-  d.subobjects = {{.passBits = 0x101, .meshes = {{.node = 0, .material = 0}, {.node = 0, .material = 0}}}};
+  d.subobjects = {{.passBits = 0x101, .meshes = {{.node = 0, .slot = 0, .material = 0}}}};
   return d;
 }
 
