@@ -3,6 +3,7 @@
 
 #include <mojoshader.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -24,16 +25,21 @@ struct TypeBuilder {
 
   // Index of a new type for info; members first, so nesting cannot loop.
   uint16_t add(const MOJOSHADER_symbolTypeInfo& info, int depth) {
-    if (!ok || depth > kMaxNesting || v.types.size() >= kPlShaderCodeMaxTypes || info.rows > 4 || info.columns > 4 ||
-        info.elements > kPlShaderCodeMaxElements || info.parameter_class > MOJOSHADER_SYMCLASS_STRUCT) {
+    // A structure's rows and columns count its members' components (a
+    // compiler writes Light as 1 x 30, say); its registers come from the
+    // members, so only the other classes are held to 4 x 4.
+    const bool isStruct = info.parameter_class == MOJOSHADER_SYMCLASS_STRUCT;
+    if (!ok || depth > kMaxNesting || v.types.size() >= kPlShaderCodeMaxTypes ||
+        (!isStruct && (info.rows > 4 || info.columns > 4)) || info.elements > kPlShaderCodeMaxElements ||
+        info.parameter_class > MOJOSHADER_SYMCLASS_STRUCT) {
       ok = false;
       return 0;
     }
     PlShaderCodeType t{};
     t.parameterClass = static_cast<uint8_t>(info.parameter_class);
     t.type = static_cast<uint8_t>(info.parameter_type);
-    t.rows = static_cast<uint8_t>(info.rows);
-    t.columns = static_cast<uint8_t>(info.columns);
+    t.rows = static_cast<uint8_t>(std::min(info.rows, 255u));
+    t.columns = static_cast<uint8_t>(std::min(info.columns, 255u));
     t.elements = static_cast<uint16_t>(info.elements ? info.elements : 1);
     uint32_t perElement = 1;
     if (info.parameter_class == MOJOSHADER_SYMCLASS_MATRIX_ROWS) perElement = info.rows;
@@ -169,6 +175,39 @@ PlResult plShaderAssemble(const char* source, size_t length, const PlAsmConstant
   if (errors) *errors = nullptr;
   if (!code || !source || (constantCount && !constants)) return kPlErrInvalidCall;
   *code = nullptr;
+  // Member lists live in one store that never reallocates while pointers
+  // into it are handed out (its size is counted first).
+  size_t memberTotal = 0;
+  std::vector<const PlAsmConstant*> pending;
+  for (uint32_t i = 0; i < constantCount; ++i) pending.push_back(&constants[i]);
+  for (size_t k = 0; k < pending.size(); ++k)
+    for (uint32_t m = 0; m < pending[k]->memberCount; ++m) {
+      if (!pending[k]->members) return kPlErrInvalidCall;
+      pending.push_back(&pending[k]->members[m]);
+      ++memberTotal;
+    }
+  std::vector<MOJOSHADER_symbolStructMember> memberStore;
+  memberStore.reserve(memberTotal);
+  auto typeInfo = [&](auto&& self, const PlAsmConstant& c) -> MOJOSHADER_symbolTypeInfo {
+    MOJOSHADER_symbolTypeInfo info{};
+    info.parameter_class = static_cast<MOJOSHADER_symbolClass>(c.parameterClass);
+    info.parameter_type = static_cast<MOJOSHADER_symbolType>(c.type);
+    info.rows = c.rows;
+    info.columns = c.columns;
+    info.elements = c.elements;
+    if (c.memberCount) {
+      const size_t first = memberStore.size();
+      memberStore.resize(first + c.memberCount);
+      for (uint32_t m = 0; m < c.memberCount; ++m) {
+        MOJOSHADER_symbolTypeInfo mi = self(self, c.members[m]);
+        memberStore[first + m].name = c.members[m].name;
+        memberStore[first + m].info = mi;
+      }
+      info.member_count = c.memberCount;
+      info.members = &memberStore[first];
+    }
+    return info;
+  };
   std::vector<MOJOSHADER_symbol> symbols(constantCount);
   for (uint32_t i = 0; i < constantCount; ++i) {
     const PlAsmConstant& c = constants[i];
@@ -178,11 +217,7 @@ PlResult plShaderAssemble(const char* source, size_t length, const PlAsmConstant
     s.register_set = static_cast<MOJOSHADER_symbolRegisterSet>(c.set);
     s.register_index = c.registerIndex;
     s.register_count = c.registerCount;
-    s.info.parameter_class = static_cast<MOJOSHADER_symbolClass>(c.parameterClass);
-    s.info.parameter_type = static_cast<MOJOSHADER_symbolType>(c.type);
-    s.info.rows = c.rows;
-    s.info.columns = c.columns;
-    s.info.elements = c.elements;
+    s.info = typeInfo(typeInfo, c);
   }
   ParsePtr p(MOJOSHADER_assemble(nullptr, source, static_cast<unsigned>(length), nullptr, 0,
                                  symbols.empty() ? nullptr : symbols.data(), constantCount, nullptr, 0, nullptr,

@@ -72,6 +72,9 @@ bool plShaderBytecodeRead(const void* code, size_t size, PlShaderBytecode* out, 
 // Assembles shader assembly text ("vs_2_0", "ps_2_0", ... up to model 3) into
 // bytecode whose constant table lists `constants`. code receives a new buffer
 // on success; errors (may be null) receives the assembler's message on failure.
+// A structure (class PL_PC_STRUCT) lists its members in order, each with its
+// own type; their register fields are not read (members follow one another
+// from the structure's first register, as in a compiler's table).
 struct PlAsmConstant {
   const char* name;
   PlRegisterSet set;
@@ -79,6 +82,8 @@ struct PlAsmConstant {
   PlParameterClass parameterClass;
   PlParameterType type;
   uint32_t rows, columns, elements;
+  const PlAsmConstant* members = nullptr;
+  uint32_t memberCount = 0;
 };
 PlResult plShaderAssemble(const char* source, size_t length, const PlAsmConstant* constants, uint32_t constantCount,
                           PlBuffer** code, PlBuffer** errors);

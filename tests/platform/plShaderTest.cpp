@@ -313,3 +313,48 @@ TEST_F(ShaderTest, AssembledBytecodeCarriesItsConstantTable) {
   EXPECT_NE(std::string(static_cast<const char*>(plBufferPointer(errors))).find("error"), std::string::npos);
   plBufferRelease(errors);
 }
+
+// A structure array in assembled bytecode, typed as a compiler types it (the
+// structure's columns count all its members' components, beyond 4): the
+// members are found by name per element, on the registers that follow from
+// the member types.
+TEST_F(ShaderTest, AssembledStructureMembersByName) {
+  const char src[] =
+      "vs_2_0\n"
+      "dcl_position v0\n"
+      "mov oPos, v0\n"
+      "add oD0, c3, c5\n";
+  const PlAsmConstant members[] = {
+      {"diffuse", PL_RS_SET_FLOAT4, 0, 0, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 1},
+      {"view", PL_RS_SET_FLOAT4, 0, 0, PL_PC_MATRIX_COLUMNS, PL_PT_FLOAT, 4, 4, 1},
+      {"position", PL_RS_SET_FLOAT4, 0, 0, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 1},
+  };
+  const PlAsmConstant constants[] = {
+      {"u_Light", PL_RS_SET_FLOAT4, 0, 12, PL_PC_STRUCT, PL_PT_VOID, 1, 24, 2, members, 3},
+  };
+  PlBuffer* code = nullptr;
+  ASSERT_EQ(plShaderAssemble(src, sizeof src - 1, constants, 1, &code, nullptr), kPlOk);
+  PlVertexShader* vs = nullptr;
+  ASSERT_EQ(plDeviceCreateVertexShader(dev, plBufferPointer(code), plBufferSize(code), &vs), kPlOk);
+  PlConstantTable* table = nullptr;
+  ASSERT_EQ(plShaderGetConstantTable(plBufferPointer(code), plBufferSize(code), &table), kPlOk);
+  PlConstantHandle light = plConstantTableGetByName(table, nullptr, "u_Light");
+  ASSERT_NE(light, nullptr);
+  struct Case {
+    uint32_t element;
+    const char* member;
+    uint32_t reg;
+  };
+  for (const Case& c : {Case{0, "diffuse", 0}, Case{0, "view", 1}, Case{0, "position", 5}, Case{1, "diffuse", 6},
+                        Case{1, "position", 11}}) {
+    PlConstantHandle h = plConstantTableGetByName(table, plConstantTableGetElement(table, light, c.element), c.member);
+    ASSERT_NE(h, nullptr) << c.element << " " << c.member;
+    PlConstantDesc desc{};
+    uint32_t n = 1;
+    plConstantTableGetDesc(table, h, &desc, &n);
+    EXPECT_EQ(desc.registerIndex, c.reg) << c.element << " " << c.member;
+  }
+  plConstantTableRelease(table);
+  plRelease(vs);
+  plBufferRelease(code);
+}
