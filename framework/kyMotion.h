@@ -99,6 +99,9 @@ struct KY_MOTION_HOOKS {
   // Applies the material motion at the frame to the clone.
   void (*applyMaterialMotion)(QX_OBJECT* clone, const QX_OBJECT* object, const QX_MOTION* materialMotion,
                               float frame);
+  // Sine and cosine of a 16-bit angle (0x10000 a full turn) from the
+  // library's table.
+  void (*sinCos)(int32_t angle, float* sinOut, float* cosOut);
 };
 // Copies the table (a zeroed table removes it).
 void kyMotionHooksSet(const KY_MOTION_HOOKS& hooks);

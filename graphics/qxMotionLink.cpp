@@ -1,5 +1,7 @@
 #include "graphics/qxMotionLink.h"
 
+#include "graphics/qxMath.h"
+
 #include "framework/kyMatrixStack.h"
 #include "framework/kyMotion.h"
 #include "framework/kyRenderState.h"
@@ -64,5 +66,6 @@ void qxMotionHooksInstall() {
   h.cloneSize = qxObjectCloneSize;
   h.cloneMaterials = qxObjectCloneMaterials;
   h.applyMaterialMotion = applyMaterialMotion;
+  h.sinCos = qxSinCosAngle;
   kyMotionHooksSet(h);
 }
