@@ -27,7 +27,7 @@ V3 normalised(V3 a) {
   float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
   return l > 0.0f ? a * (1.0f / l) : V3{0.0f, 0.0f, 0.0f};
 }
-V3 posOf(const KY_PARTICLE* p) { return {p->head.pos[0], p->head.pos[1], p->head.pos[2]}; }
+V3 posOf(const KY_EFFECT_PARTICLE* p) { return {p->pos[0], p->pos[1], p->pos[2]}; }
 
 uint32_t colourWord(const uint8_t* c) {
   return uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8 | uint32_t(c[3]);
@@ -65,7 +65,7 @@ void transform(V3* out, const KY_MATRIX& m, V3 v) {
           e[2] * v.x + e[6] * v.y + e[10] * v.z + e[14]};
 }
 
-int drawQuads(int kind, KY_PARTICLE* first, int32_t count, const KY_PARTICLE_NODE& node, const KY_PARTICLE_DRAW& d) {
+int drawQuads(int kind, KY_EFFECT_PARTICLE* first, int32_t count, const KY_PARTICLE_NODE& node, const KY_PARTICLE_DRAW& d) {
   const KY_PN_LAYOUT& l = kyPnLayouts[kind];
   KY_PN_READER n{node, &l};
   uint32_t nf = kyParticleNodeFlags(node);
@@ -82,10 +82,9 @@ int drawQuads(int kind, KY_PARTICLE* first, int32_t count, const KY_PARTICLE_NOD
   Writer w{static_cast<uint8_t*>(mem), textured};
   V3 last{0.0f, 0.0f, 0.0f};
 
-  KY_PARTICLE_HEAD* h = &first->head;
-  for (int32_t i = 0; i < count && h; ++i, h = h->next) {
-    auto* p = reinterpret_cast<KY_PARTICLE*>(h);
-    const KY_PARTICLE_BODY& s = p->body;
+  KY_EFFECT_PARTICLE* p = first;
+  for (int32_t i = 0; i < count && p; ++i, p = p->next) {
+    const KY_PARTICLE_BODY& s = *kyParticleBody(p);
     V3 c = posOf(p) + forward * depthOffset;
     V3 corner[4];
     uint32_t col[4];
@@ -106,7 +105,7 @@ int drawQuads(int kind, KY_PARTICLE* first, int32_t count, const KY_PARTICLE_NOD
       corner[3] = c + X - Y;
       last = c;
     } else if (kind == 2) {
-      V3 dir = normalised({p->head.vel[0], p->head.vel[1], p->head.vel[2]});
+      V3 dir = normalised({p->vel[0], p->vel[1], p->vel[2]});
       V3 F = c + dir * s.length;
       V3 nrm = normalised(cross(dir, forward));
       corner[0] = F - nrm * s.farWidth;
@@ -165,7 +164,7 @@ int drawQuads(int kind, KY_PARTICLE* first, int32_t count, const KY_PARTICLE_NOD
   return kyDrawPushMatrixBlock(d.quadKey, &batch) != nullptr;
 }
 
-int drawModels(KY_PARTICLE* first, int32_t count, const KY_PARTICLE_NODE& node, const KY_PARTICLE_DRAW& d) {
+int drawModels(KY_EFFECT_PARTICLE* first, int32_t count, const KY_PARTICLE_NODE& node, const KY_PARTICLE_DRAW& d) {
   if (!d.model) return 0;
   const KY_PN_LAYOUT& l = kyPnLayouts[4];
   KY_PN_READER n{node, &l};
@@ -179,14 +178,13 @@ int drawModels(KY_PARTICLE* first, int32_t count, const KY_PARTICLE_NODE& node, 
   float forward[3] = {m[2], m[6], m[10]};
   int drawn = 0;
 
-  KY_PARTICLE_HEAD* h = &first->head;
-  for (int32_t i = 0; i < count && h; ++i, h = h->next) {
-    auto* p = reinterpret_cast<KY_PARTICLE*>(h);
-    const KY_PARTICLE_BODY& s = p->body;
+  KY_EFFECT_PARTICLE* p = first;
+  for (int32_t i = 0; i < count && p; ++i, p = p->next) {
+    const KY_PARTICLE_BODY& s = *kyParticleBody(p);
     kyMatrixPush(nullptr);
     KY_MATRIX r;
     float t[3];
-    for (int k = 0; k < 3; ++k) t[k] = p->head.pos[k] + forward[k] * depthOffset;
+    for (int k = 0; k < 3; ++k) t[k] = p->pos[k] + forward[k] * depthOffset;
     kyPnQuatMatrix(&r, s.lead, t);
     KY_MATRIX* cur = kyMatrixCurrent();
     kyPnMatrixMul(cur, cur, &r);
@@ -229,7 +227,7 @@ int drawModels(KY_PARTICLE* first, int32_t count, const KY_PARTICLE_NODE& node, 
 
 }  // namespace
 
-int kyParticleDraw(int kind, KY_PARTICLE* first, int32_t count, const KY_PARTICLE_NODE& n, const KY_PARTICLE_DRAW& d) {
+int kyParticleDraw(int kind, KY_EFFECT_PARTICLE* first, int32_t count, const KY_PARTICLE_NODE& n, const KY_PARTICLE_DRAW& d) {
   if (kind < 0 || kind >= kKyParticleKindCount || !first || count <= 0) return 0;
   if (kind == 4) return drawModels(first, count, n, d);
   return drawQuads(kind, first, count, n, d);

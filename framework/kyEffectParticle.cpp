@@ -9,6 +9,8 @@
 #include "framework/kyRand.h"
 
 // Node offsets per kind; -1: not used by that kind.
+const uint32_t kKyParticleNodeBytes[kKyParticleKindCount] = {164, 164, 160, 168, 160};
+
 const KY_PN_LAYOUT kyPnLayouts[kKyParticleKindCount] = {
     // quat axis depth speed life delay size len w h spin col col2 blend tex rect scroll count frames scale
     {-1, -1, 64, 68, 72, 76, 80, -1, 88, 96, -1, 116, -1, 124, 130, 132, 148, 160, 164, -1},
@@ -72,11 +74,11 @@ void setRect(float* rect, const KY_PN_READER& n, uint32_t flags, int32_t frames,
   }
 }
 
-float* rectOf(int kind, KY_PARTICLE* p) { return kind == 3 ? p->body.rect : p->body.lead; }
+float* rectOf(int kind, KY_EFFECT_PARTICLE* p) { return kind == 3 ? kyParticleBody(p)->rect : kyParticleBody(p)->lead; }
 
 void flipRect(float* rect, uint32_t pflags) {
-  if (pflags & kKyPfFlipH) std::swap(rect[0], rect[2]);
-  if (pflags & kKyPfFlipV) std::swap(rect[1], rect[3]);
+  if (pflags & KY_PARTICLE_FLIP_H) std::swap(rect[0], rect[2]);
+  if (pflags & KY_PARTICLE_FLIP_V) std::swap(rect[1], rect[3]);
 }
 
 KY_PARTICLE_QUAT_HOOKS quatHooks{};
@@ -184,13 +186,13 @@ void kyEffectLerpColor(uint8_t* out, const uint8_t* a, const uint8_t* b, float t
   for (int i = 0; i < 4; ++i) out[i] = uint8_t((int32_t(a[i]) * 256 + (int32_t(b[i]) - int32_t(a[i])) * ti) >> 8);
 }
 
-int kyParticleBirth(int kind, KY_PARTICLE* p, const KY_PARTICLE_NODE& node, const KY_PARTICLE_BIRTH& b) {
+int kyParticleBirth(int kind, KY_EFFECT_PARTICLE* p, const KY_PARTICLE_NODE& node, const KY_PARTICLE_BIRTH& b) {
   if (kind < 0 || kind >= kKyParticleKindCount) return 0;
   const KY_PN_LAYOUT& l = kyPnLayouts[kind];
   KY_PN_READER n{node, &l};
   uint32_t nf = kyParticleNodeFlags(node);
-  KY_PARTICLE_HEAD& h = p->head;
-  KY_PARTICLE_BODY& s = p->body;
+  KY_EFFECT_PARTICLE& h = *p;
+  KY_PARTICLE_BODY& s = *kyParticleBody(p);
 
   // 1. time, position, velocity.
   h.time = -n.f(l.delay);
@@ -250,9 +252,9 @@ int kyParticleBirth(int kind, KY_PARTICLE* p, const KY_PARTICLE_NODE& node, cons
   // 4. spin of kind 1.
   if (kind == 1) {
     s.spin = n.f(l.spin) + rnd() * n.f(l.spin + 4);
-    if ((nf & kKyPnRandomSpin) && rnd() > 0.5f) h.flags |= kKyPfSpinReversed;
+    if ((nf & kKyPnRandomSpin) && rnd() > 0.5f) h.flags |= KY_PARTICLE_SPIN_REVERSED;
     s.spinSpeed = n.f(l.spin + 8);
-    if (h.flags & kKyPfSpinReversed) s.spinSpeed = -s.spinSpeed;
+    if (h.flags & KY_PARTICLE_SPIN_REVERSED) s.spinSpeed = -s.spinSpeed;
   }
 
   // 6. texture rectangle.
@@ -268,23 +270,23 @@ int kyParticleBirth(int kind, KY_PARTICLE* p, const KY_PARTICLE_NODE& node, cons
     setRect(rect, n, nf, frames, s.frameIndex);
     if ((nf & kKyPnFlipH) || ((nf & kKyPnRandomFlipH) && rnd() > 0.5f)) {
       std::swap(rect[0], rect[2]);
-      h.flags |= kKyPfFlipH;
+      h.flags |= KY_PARTICLE_FLIP_H;
     }
     if ((nf & kKyPnFlipV) || ((nf & kKyPnRandomFlipV) && rnd() > 0.5f)) {
       std::swap(rect[1], rect[3]);
-      h.flags |= kKyPfFlipV;
+      h.flags |= KY_PARTICLE_FLIP_V;
     }
   }
   return 1;
 }
 
-int kyParticleStep(int kind, KY_PARTICLE* p, const KY_PARTICLE_NODE& node, const KY_PARTICLE_STEP& st) {
+int kyParticleStep(int kind, KY_EFFECT_PARTICLE* p, const KY_PARTICLE_NODE& node, const KY_PARTICLE_STEP& st) {
   if (kind < 0 || kind >= kKyParticleKindCount) return 0;
   const KY_PN_LAYOUT& l = kyPnLayouts[kind];
   KY_PN_READER n{node, &l};
   uint32_t nf = kyParticleNodeFlags(node);
-  KY_PARTICLE_HEAD& h = p->head;
-  KY_PARTICLE_BODY& s = p->body;
+  KY_EFFECT_PARTICLE& h = *p;
+  KY_PARTICLE_BODY& s = *kyParticleBody(p);
   float hstep = st.frameStep;
 
   h.time += st.timeScale;
@@ -330,7 +332,7 @@ int kyParticleStep(int kind, KY_PARTICLE* p, const KY_PARTICLE_NODE& node, const
     float* rect = rectOf(kind, p);
     int32_t frames = kyParticleFrameCount(kind, node);
     bool animated = (nf & kKyPnAnimate) && frames > 0;
-    if (animated && !(h.flags & kKyPfHeld)) {
+    if (animated && !(h.flags & KY_PARTICLE_ANIM_HELD)) {
       if (s.frameIndex >= frames) s.frameIndex = frames - 1;
       s.frameTime += st.timeScale;
       if (n.frameDuration(s.frameIndex) <= s.frameTime) {
@@ -340,7 +342,7 @@ int kyParticleStep(int kind, KY_PARTICLE* p, const KY_PARTICLE_NODE& node, const
             s.frameIndex = 0;
           } else {
             s.frameIndex = frames - 1;
-            h.flags |= kKyPfHeld;
+            h.flags |= KY_PARTICLE_ANIM_HELD;
           }
         }
       }
@@ -348,8 +350,8 @@ int kyParticleStep(int kind, KY_PARTICLE* p, const KY_PARTICLE_NODE& node, const
       flipRect(rect, h.flags);
     } else if (!animated && (nf & kKyPnScroll)) {
       float du = n.f(l.scroll) * hstep, dv = n.f(l.scroll + 4) * hstep;
-      if (h.flags & kKyPfFlipH) du = -du;
-      if (h.flags & kKyPfFlipV) dv = -dv;
+      if (h.flags & KY_PARTICLE_FLIP_H) du = -du;
+      if (h.flags & KY_PARTICLE_FLIP_V) dv = -dv;
       rect[0] += du;
       rect[2] += du;
       rect[1] += dv;
@@ -359,21 +361,21 @@ int kyParticleStep(int kind, KY_PARTICLE* p, const KY_PARTICLE_NODE& node, const
   return 0;
 }
 
-void kyParticleTakeOver(KY_PARTICLE* born, const KY_PARTICLE_NODE& bornNode, const KY_PARTICLE* dying,
+void kyParticleTakeOver(KY_EFFECT_PARTICLE* born, const KY_PARTICLE_NODE& bornNode, const KY_EFFECT_PARTICLE* dying,
                         const KY_PARTICLE_NODE& dyingNode) {
   uint16_t kind = kyParticleNodeKind(bornNode);
   if (kind != kyParticleNodeKind(dyingNode) || kind < 0x200 || kind > 0x203) return;
   int k = kind - 0x200;
   uint32_t a = kyParticleNodeFlags(bornNode), b = kyParticleNodeFlags(dyingNode);
-  uint32_t& f = born->head.flags;
-  if (k == 1 && (a & b & kKyPnRandomSpin)) f = (f & ~kKyPfSpinReversed) | (dying->head.flags & kKyPfSpinReversed);
+  uint32_t& f = born->flags;
+  if (k == 1 && (a & b & kKyPnRandomSpin)) f = (f & ~KY_PARTICLE_SPIN_REVERSED) | (dying->flags & KY_PARTICLE_SPIN_REVERSED);
   float* rect = rectOf(k, born);
-  if ((a & b & kKyPnRandomFlipH) && ((f ^ dying->head.flags) & kKyPfFlipH)) {
+  if ((a & b & kKyPnRandomFlipH) && ((f ^ dying->flags) & KY_PARTICLE_FLIP_H)) {
     std::swap(rect[0], rect[2]);
-    f ^= kKyPfFlipH;
+    f ^= KY_PARTICLE_FLIP_H;
   }
-  if ((a & b & kKyPnRandomFlipV) && ((f ^ dying->head.flags) & kKyPfFlipV)) {
+  if ((a & b & kKyPnRandomFlipV) && ((f ^ dying->flags) & KY_PARTICLE_FLIP_V)) {
     std::swap(rect[1], rect[3]);
-    f ^= kKyPfFlipV;
+    f ^= KY_PARTICLE_FLIP_V;
   }
 }

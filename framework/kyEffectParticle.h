@@ -8,10 +8,9 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/kyEffect.h"
 #include "framework/kyMatrix.h"
 
-struct QX_OBJECT;
-struct QX_TEXLIST;
 
 constexpr int kKyParticleKindCount = 5;
 
@@ -35,48 +34,52 @@ enum : uint32_t {
   kKyPnNoDepthWrite = 0x2000000,
 };
 
-// Particle flags.
-enum : uint32_t {
-  kKyPfHeld = 0x2,       // frame animation held on its last frame
-  kKyPfSpinReversed = 0x4,
-  kKyPfFlipH = 0x8,
-  kKyPfFlipV = 0x10,
-};
-
-// The common head every particle record starts with.
-struct KY_PARTICLE_HEAD {
-  KY_PARTICLE_HEAD* next;
-  KY_PARTICLE_HEAD* prev;
-  float time;  // frames; negative while the start delay runs
-  uint32_t flags;
-  float pos[4];
-  float vel[4];  // units per second
-};
-
-// The kind fields behind the head. `lead` is the four words right after the
-// velocity: the texture rectangle (left, top, right, bottom) of kinds 0-2 and
-// the rotation quaternion (x, y, z, w) of kinds 3 and 4; the effect system's
+// The kind fields in the words behind a particle's common head
+// (KY_EFFECT_PARTICLE::k). `lead` is the four words right after the velocity:
+// the texture rectangle (left, top, right, bottom) of kinds 0-2 and the
+// rotation quaternion (x, y, z, w) of kinds 3 and 4; the effect system's
 // rotation calls write these words whatever the kind, as the game does.
 struct KY_PARTICLE_BODY {
   float lead[4];
-  float axis[4];      // kinds 3, 4: spin axis x, y, z and spin speed
-  float rect[4];      // kind 3's texture rectangle
-  float width, height, size;
+  float axis[4];  // kinds 3, 4: spin axis x, y, z and spin speed
+  union {
+    float rect[4];   // kind 3's texture rectangle
+    float scale[4];  // kind 4: x, y, z and the fourth value
+  };
+  union {
+    float width;
+    float nearWidth;  // kind 2
+  };
+  union {
+    float height;
+    float farWidth;  // kind 2
+  };
+  union {
+    float size;
+    float length;  // kind 2
+  };
   uint32_t zero;
   uint8_t color[4];   // red, green, blue, alpha (kind 2: near colour)
   uint8_t color2[4];  // kind 2: far colour
-  float nearWidth, farWidth, length;  // kind 2
-  float spin, spinSpeed;              // kind 1 (radians)
+  union {
+    float spin;  // kind 1, radians
+    float texU;  // kind 4: texture offset
+  };
+  union {
+    float spinSpeed;
+    float texV;
+  };
   float frameTime;
   int32_t frameIndex;
-  float scale[4];  // kind 4: x, y, z and the fourth value
-  float texU, texV;  // kind 4: texture offset
 };
+static_assert(sizeof(KY_PARTICLE_BODY) <= sizeof(KY_EFFECT_PARTICLE::k), "kind fields fit the particle block");
 
-struct KY_PARTICLE {
-  KY_PARTICLE_HEAD head;
-  KY_PARTICLE_BODY body;
-};
+inline KY_PARTICLE_BODY* kyParticleBody(KY_EFFECT_PARTICLE* p) {
+  return reinterpret_cast<KY_PARTICLE_BODY*>(p->k.f);
+}
+inline const KY_PARTICLE_BODY* kyParticleBody(const KY_EFFECT_PARTICLE* p) {
+  return reinterpret_cast<const KY_PARTICLE_BODY*>(p->k.f);
+}
 
 // The group's node: its bytes from the node start to the end of the effect
 // data block, so every read can be bounded.
@@ -84,6 +87,9 @@ struct KY_PARTICLE_NODE {
   const uint8_t* bytes;
   uint32_t size;
 };
+inline KY_PARTICLE_NODE kyParticleNodeOf(const KY_EFFECT_NODE* node) { return {node->bytes(), node->span}; }
+// Smallest node each kind reads, frames not counted.
+extern const uint32_t kKyParticleNodeBytes[kKyParticleKindCount];
 // Node kind (0x2xx) and flags of the head.
 uint16_t kyParticleNodeKind(const KY_PARTICLE_NODE& n);
 uint32_t kyParticleNodeFlags(const KY_PARTICLE_NODE& n);
@@ -123,14 +129,14 @@ struct KY_PARTICLE_QUAT_HOOKS {
 void kyParticleQuatHooksSet(const KY_PARTICLE_QUAT_HOOKS& hooks);
 
 // Fills a zeroed particle. Unknown kinds leave it untouched and return 0.
-int kyParticleBirth(int kind, KY_PARTICLE* p, const KY_PARTICLE_NODE& n, const KY_PARTICLE_BIRTH& b);
+int kyParticleBirth(int kind, KY_EFFECT_PARTICLE* p, const KY_PARTICLE_NODE& n, const KY_PARTICLE_BIRTH& b);
 // One step of a live particle. Returns 1 when it dies in this step (the
 // caller runs the death follow-up, then frees it), 0 otherwise and for
 // unknown kinds.
-int kyParticleStep(int kind, KY_PARTICLE* p, const KY_PARTICLE_NODE& n, const KY_PARTICLE_STEP& s);
+int kyParticleStep(int kind, KY_EFFECT_PARTICLE* p, const KY_PARTICLE_NODE& n, const KY_PARTICLE_STEP& s);
 // A particle born in the follow-up group takes over the dying one's looks
 // when both nodes are of the same quad kind.
-void kyParticleTakeOver(KY_PARTICLE* born, const KY_PARTICLE_NODE& bornNode, const KY_PARTICLE* dying,
+void kyParticleTakeOver(KY_EFFECT_PARTICLE* born, const KY_PARTICLE_NODE& bornNode, const KY_EFFECT_PARTICLE* dying,
                         const KY_PARTICLE_NODE& dyingNode);
 
 // Per-colour lerp in integers: (a × 256 + (b - a) × (int)(t × 256)) >> 8.
@@ -149,5 +155,11 @@ struct KY_PARTICLE_DRAW {
 };
 // Draws the `count` live particles of a group, `first` the first of them in
 // list order. Returns 1 when something was drawn or recorded.
-int kyParticleDraw(int kind, KY_PARTICLE* first, int32_t count, const KY_PARTICLE_NODE& n,
+int kyParticleDraw(int kind, KY_EFFECT_PARTICLE* first, int32_t count, const KY_PARTICLE_NODE& n,
                    const KY_PARTICLE_DRAW& d);
+
+// The death follow-up: the group's follow-up group gets a new particle at
+// the dying one's position and velocity, taking over its looks.
+void kyEffectSpawnOnDeath(KY_EFFECT_EMITTER* group, const KY_EFFECT_PARTICLE* dying);
+// Installs the five kinds in the effect system's dispatch table.
+void kyEffectParticleKindsInstall();
