@@ -312,3 +312,27 @@ TEST_F(EffectParticleTest, UnknownKindsDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EffectParticleTest, AFollowUpOfTheSameKindTakesOverFlipsAndSpin) {
+  Node n(1, kKyPnRandomSpin | kKyPnRandomFlipH | kKyPnFixedRect);
+  n.f(132, 0.0f).f(136, 0.0f).f(140, 1.0f).f(144, 1.0f).f(112, 2.0f);
+  KY_EFFECT_PARTICLE dying{}, child{};
+  dying.flags = KY_PARTICLE_FLIP_H | KY_PARTICLE_SPIN_REVERSED;
+  kySrand(3);
+  do {  // a child that came out neither flipped nor reversed
+    child = born(1, n);
+  } while (child.flags != 0);
+  kyParticleTakeOver(&child, n.view(), &dying, n.view());
+  EXPECT_EQ(child.flags, uint32_t(KY_PARTICLE_FLIP_H | KY_PARTICLE_SPIN_REVERSED));
+  EXPECT_EQ(kyParticleBody(&child)->lead[0], 1.0f);
+  EXPECT_EQ(kyParticleBody(&child)->lead[2], 0.0f);
+  EXPECT_EQ(kyParticleBody(&child)->spinSpeed, 2.0f);  // the speed keeps its sign
+  // Another kind takes nothing over.
+  KY_EFFECT_PARTICLE other = born(0, quadNode(0, 0));
+  kyParticleTakeOver(&other, quadNode(0, 0).view(), &dying, n.view());
+  EXPECT_EQ(other.flags, 0u);
+}
+
+}  // namespace
