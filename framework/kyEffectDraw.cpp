@@ -94,8 +94,8 @@ int drawQuads(int kind, KY_EFFECT_PARTICLE* first, int32_t count, const KY_PARTI
       V3 X = right * s.width, Y = up * s.height;
       if (kind == 1) {
         // The spin angle goes through the 16-bit angle form.
-        float a = float(int32_t(s.spin * 10430.378f) & 0xFFFF) * (6.2831855f / 65536.0f);
-        float sn = std::sin(a), cs = std::cos(a);
+        float sn, cs;
+        kyEffectSinCos(int32_t(s.spin * 10430.378f), &sn, &cs);
         X = (right * cs - up * sn) * s.width;
         Y = (right * sn + up * cs) * s.height;
       }

@@ -27,7 +27,9 @@ float rnd() { return float(kyRand()) / 32768.0f; }
 float lerp(float a, float b, float t) { return t * b + (1.0f - t) * a; }
 
 void quatFromAxisAngleMath(float* out, const float* axis, float angle) {
-  float s = std::sin(angle * 0.5f), c = std::cos(angle * 0.5f);
+  // The half angle goes through the 16-bit angle form, as the table does.
+  float s, c;
+  kyEffectSinCos(int32_t(angle * 0.5f * 10430.378f), &s, &c);
   out[0] = axis[0] * s;
   out[1] = axis[1] * s;
   out[2] = axis[2] * s;

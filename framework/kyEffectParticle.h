@@ -120,8 +120,9 @@ struct KY_PARTICLE_STEP {
 
 // The axis-angle quaternion of kinds 3 and 4 comes from the matrix stacks'
 // quaternion helper, which takes its sine from the graphics library's table.
-// Until that helper is installed here the kinds use plain sin and cos, so
-// spins differ from the table's in the last bits only.
+// Until that helper is installed here the kinds use the effect system's own
+// 16-bit-angle sine (kyEffectSinCos), which may differ from the table's in
+// the last bits.
 struct KY_PARTICLE_QUAT_HOOKS {
   // out = (axis × sin(angle / 2), cos(angle / 2)), angle in radians.
   void (*quatFromAxisAngle)(float* out, const float* axis, float angle);
