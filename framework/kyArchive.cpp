@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/kyDebug.h"
+#include "framework/kyEffect.h"
 #include "framework/kyTxb.h"
 #include "platform/plRegion.h"
 
@@ -125,6 +126,7 @@ struct Relocator {
 constexpr Relocator kStartRelocators[] = {
     {kyArchiveRelocateAll, {'K', 'Y', 'B'}},
     {kyTexBundleRelocate, {'T', 'X', 'B'}},
+    {kyEffectRelocate, {'K', 'Y', 'E'}},
 };
 
 struct RelocTable {

@@ -78,11 +78,11 @@ TEST_F(Archive, RelocatesOnceIntoPositionsAndUpperCasesAllNameBytes) {
 }
 
 TEST_F(Archive, RelocatesNestedMembersOfKnownKindsOnly) {
-  ASSERT_EQ(kyDataRelocateRegister("KYE", countingRelocate), 1);
+  ASSERT_EQ(kyDataRelocateRegister("KYX", countingRelocate), 1);
   ASSERT_EQ(kyDataRelocateRegister("KYT", countingRelocate), 1);
   auto innermost = kybWrite({.members = {{.name = "deep.dat", .data = bytesOf("DEEP")}}});
   auto inner = kybWrite({.members = {{.name = "IN.KYB", .data = innermost},
-                                     {.name = "x.eff", .data = bytesOf("#KYE....")}}});
+                                     {.name = "x.eff", .data = bytesOf("#KYX....")}}});
   auto outer = kybWrite({.members = {{.name = "STAGE\\IN.KYB", .data = inner},
                                      {.name = "A.KYT", .data = bytesOf("#KYT0123456")},
                                      {.name = "PLAIN.BIN", .data = bytesOf("#XYZ data")},
@@ -102,7 +102,7 @@ TEST_F(Archive, RelocatesNestedMembersOfKnownKindsOnly) {
   ASSERT_NE(deepData, nullptr);
   EXPECT_EQ(std::string(deepData, 4), "DEEP");
 
-  EXPECT_EQ(gOtherCalls, 2);  // the "KYE" inside the nested archive and the "KYT"
+  EXPECT_EQ(gOtherCalls, 2);  // the "KYX" inside the nested archive and the "KYT"
   EXPECT_EQ(*static_cast<char*>(kyArchiveFind(in, "X.EFF", nullptr)), '!');
   KY_ARCHIVE_ENTRY* e = nullptr;
   auto* txb = static_cast<char*>(kyArchiveFind(a, "A.KYT", &e));
@@ -212,10 +212,11 @@ TEST_F(Archive, RegistrationKeepsTheFirstFunctionAndHoldsSixteen) {
   EXPECT_EQ(gOtherCalls, 0);  // the archive function ran, not the later one
   EXPECT_NE(kyArchiveFind(block.as<KY_ARCHIVE>(), "A", nullptr), nullptr);
 
-  // The framework starts with "KYB" and "TXB".
+  // The framework starts with "KYB", "TXB" and "KYE".
   EXPECT_EQ(kyDataRelocateRegister("TXB", countingRelocate), 0);
   char tag[4] = "T00";
-  for (int i = 2; i < kKyDataRelocateMax; ++i) {
+  EXPECT_EQ(kyDataRelocateRegister("KYE", countingRelocate), 0);
+  for (int i = 3; i < kKyDataRelocateMax; ++i) {
     tag[1] = static_cast<char>('0' + i / 10);
     tag[2] = static_cast<char>('0' + i % 10);
     EXPECT_EQ(kyDataRelocateRegister(tag, countingRelocate), 1) << tag;
