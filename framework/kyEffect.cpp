@@ -47,8 +47,9 @@ struct Pool {
 };
 
 struct System {
-  float timeScale;
-  float frameStep;
+  // Trails and streaks read the time scale too, also before kyEffectInit.
+  float timeScale = 1.0f;
+  float frameStep = 1.0f / 60.0f;
   int enabled;
   KY_EFFECT head, tail;  // sentinels of the instance list
   Pool<KY_EFFECT, kKyEffectInstances> instances;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/kyDraw.h"
-#include "framework/kyEffectTime.h"
+#include "framework/kyEffect.h"
 #include "framework/kyFxCamera.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyScreen.h"
@@ -97,8 +97,8 @@ void step(KY_STREAK* s) {
       s->displacement[1] *= 1.0f - t;
       break;
     case 1:
-      s->width[0] += kyEffectTimeScale * d.growth;
-      s->width[2] += kyEffectTimeScale * d.growth;
+      s->width[0] += kyEffectTimeScale() * d.growth;
+      s->width[2] += kyEffectTimeScale() * d.growth;
       for (float& w : s->width)
         if (w < 0.0f) w = 0.0f;
       break;
@@ -112,14 +112,14 @@ void step(KY_STREAK* s) {
   float move[4];
   if (kyVecSetLength(move, s->direction, d.speed) != 0.0f)
     for (int i = 0; i < 3; ++i) s->position[i] += move[i];
-  s->age += kyEffectTimeScale;
+  s->age += kyEffectTimeScale();
   if (s->life > 0.0f && s->life < s->age) slotReset(s);
 }
 
 void update(KY_STREAK* s) {
   if (s->flags & kKyStreakDelayed) {
     if (s->desc.startDelay > s->age) {
-      s->age += kyEffectTimeScale;
+      s->age += kyEffectTimeScale();
       return;
     }
     s->age = 1.0f;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/kyDraw.h"
-#include "framework/kyEffectTime.h"
+#include "framework/kyEffect.h"
 #include "framework/kyFxCamera.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
@@ -108,7 +108,7 @@ void addPoint(KY_TRAIL* t) {
   }
   p->flags = 1;
   if (!(t->flags & kKyTrailFrozen)) {
-    d.remaining -= kyEffectTimeScale;
+    d.remaining -= kyEffectTimeScale();
     if (d.remaining < 0.0f) {
       d.remaining = 0.0f;
       d.state |= kKyTrailEmissionOver;
@@ -346,7 +346,7 @@ int kyTrailCreate(const KY_TRAIL_DESC* desc, uint16_t group, uint16_t flags, int
   t->flags = flags;
   if (desc->startFrozen) t->flags |= kKyTrailFrozen;
   t->desc = *desc;
-  t->desc.remaining = kyEffectTimeScale * desc->emitTime;
+  t->desc.remaining = kyEffectTimeScale() * desc->emitTime;
   t->desc.state = 0;
   t->desc.buffer = gNextBuffer;
   if (gOwner[gNextBuffer]) endTrail(gOwner[gNextBuffer]);
@@ -366,7 +366,7 @@ void kyTrailUpdate(uint16_t group) {
       endTrail(t);
       continue;
     }
-    t->age += kyEffectTimeScale;
+    t->age += kyEffectTimeScale();
     if (t->life > 0.0f && t->life < t->age) endTrail(t);
   }
   for (KY_TRAIL* t = gListHead.next; t != &gListTail;) {

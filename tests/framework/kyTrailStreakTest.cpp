@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/kyDraw.h"
-#include "framework/kyEffectTime.h"
+#include "framework/kyEffect.h"
 #include "framework/kyFxCamera.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyRender.h"
@@ -55,7 +55,7 @@ class FxTest : public ::testing::Test {
     kyDrawExecutorSet(14, onPrim);
     kyDrawExecutorSet(15, onStreak);
     kyScreen = KY_SCREEN{};
-    kyEffectTimeScale = 1.0f;
+    kyEffectSetTimeStep(1.0f, 1);
     KY_MATRIX id = identity();
     kyFxSetCamera(&id, &id);
     gPushed.clear();

@@ -1,3 +1,0 @@
-#include "framework/kyEffectTime.h"
-
-float kyEffectTimeScale = 1.0f;
