@@ -21,42 +21,20 @@
 #include "platform/plWindow.h"
 #include "tests/support/ddsWriter.h"
 #include "tests/support/sdlLeakSuppressions.h"
-#include "tests/support/xvfbServer.h"
+#include "tests/support/glDisplay.h"
 
 namespace {
 
 constexpr int32_t kWidth = 64, kHeight = 48;
 
-std::unique_ptr<XvfbServer> gServer;
-bool gWindowSystem = false;
+GlTestDisplay gDisplay;
 
 int64_t windowProc(PlWindowHandle w, const PlMessage& m) { return plWindowDefaultProc(w, m); }
 
 class QxGlDraw : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa's JIT rasteriser registers its unwind tables under the lock the
-    // sanitizer's slow unwinder takes (a deadlock), and the rasteriser
-    // without a JIT keeps driver allocations the leak check reports: the
-    // OpenGL pictures are checked in the normal build only.
-    return;
-#endif
-    if (XvfbServer::program().empty()) return;
-    gServer = std::make_unique<XvfbServer>();
-    if (!gServer->start()) {
-      gServer.reset();
-      return;
-    }
-    setenv("DISPLAY", gServer->display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    gWindowSystem = plWindowSystemInit(PlWindowBackend::Sdl);
-  }
-  static void TearDownTestSuite() {
-    if (gWindowSystem) plWindowSystemTerm();
-    gWindowSystem = false;
-    gServer.reset();
-  }
+  static void SetUpTestSuite() { gDisplay.start(); }
+  static void TearDownTestSuite() { gDisplay.stop(); }
 
   // A device on an OpenGL window (gl) or a headless one.
   PlDevice* makeDevice(bool gl) {
@@ -83,7 +61,7 @@ class QxGlDraw : public ::testing::Test {
 
   void SetUp() override {
     plHeadlessConfigReset();
-    if (!gWindowSystem) GTEST_SKIP() << "no X server for the OpenGL device";
+    if (!gDisplay.up()) GTEST_SKIP() << "no X server for the OpenGL device";
     device = makeDevice(true);
     ASSERT_NE(device, nullptr);
     if (!plDeviceIsOpenGl(device)) GTEST_SKIP() << "no OpenGL 3.3 core context";

@@ -28,44 +28,24 @@
 #include "platform/plRegion.h"
 #include "platform/plWindow.h"
 #include "tests/support/litModel.h"
-#include "tests/support/xvfbServer.h"
+#include "tests/support/glDisplay.h"
 
 namespace {
 
 constexpr int32_t kWidth = 64, kHeight = 48;
 
-std::unique_ptr<XvfbServer> gServer;
-bool gWindowSystem = false;
+GlTestDisplay gDisplay;
 
 int64_t windowProc(PlWindowHandle w, const PlMessage& m) { return plWindowDefaultProc(w, m); }
 
 class QxGlModel : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-#if defined(__SANITIZE_ADDRESS__)
-    // As in the other OpenGL picture tests: Mesa's JIT and the sanitizer's
-    // unwinder deadlock, so the pictures are checked in the normal build.
-    return;
-#endif
-    if (XvfbServer::program().empty()) return;
-    gServer = std::make_unique<XvfbServer>();
-    if (!gServer->start()) {
-      gServer.reset();
-      return;
-    }
-    setenv("DISPLAY", gServer->display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    gWindowSystem = plWindowSystemInit(PlWindowBackend::Sdl);
-  }
-  static void TearDownTestSuite() {
-    if (gWindowSystem) plWindowSystemTerm();
-    gWindowSystem = false;
-    gServer.reset();
-  }
+  static void SetUpTestSuite() { gDisplay.start(); }
+  static void TearDownTestSuite() { gDisplay.stop(); }
 
   void SetUp() override {
     plHeadlessConfigReset();
-    if (!gWindowSystem) GTEST_SKIP() << "no X server for the OpenGL device";
+    if (!gDisplay.up()) GTEST_SKIP() << "no X server for the OpenGL device";
     PlPresentParams p{};
     p.backBufferWidth = kWidth;
     p.backBufferHeight = kHeight;

@@ -1,0 +1,41 @@
+// A private X server with the SDL window system on it, for the OpenGL picture
+// tests: started once per test suite, stopped at its end. Nothing is started
+// in sanitizer builds (Mesa's JIT rasteriser deadlocks with the address
+// sanitizer's unwinder, and the rasteriser without a JIT keeps driver
+// allocations the leak check reports), nor where Xvfb is not installed;
+// tests then skip.
+#pragma once
+#include <cstdlib>
+#include <memory>
+
+#include "platform/plWindow.h"
+#include "tests/support/xvfbServer.h"
+
+class GlTestDisplay {
+ public:
+  void start() {
+#if defined(__SANITIZE_ADDRESS__)
+    return;
+#endif
+    if (XvfbServer::program().empty()) return;
+    server_ = std::make_unique<XvfbServer>();
+    if (!server_->start()) {
+      server_.reset();
+      return;
+    }
+    setenv("DISPLAY", server_->display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    windowSystem_ = plWindowSystemInit(PlWindowBackend::Sdl);
+  }
+  void stop() {
+    if (windowSystem_) plWindowSystemTerm();
+    windowSystem_ = false;
+    server_.reset();
+  }
+  // True when SDL windows can be made on the private server.
+  bool up() const { return windowSystem_; }
+
+ private:
+  std::unique_ptr<XvfbServer> server_;
+  bool windowSystem_ = false;
+};
