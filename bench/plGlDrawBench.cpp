@@ -21,6 +21,7 @@
 #include "platform/plWindow.h"
 #include "tests/support/ddsWriter.h"
 #include "tests/support/xvfbServer.h"
+#include "bench/glFrameBench.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ constexpr int kCommands = 8189;
 constexpr uint32_t kW = 1280, kH = 720;
 
 int64_t proc(PlWindowHandle w, const PlMessage& m) { return plWindowDefaultProc(w, m); }
-
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 struct Scene {
   XvfbServer server;
@@ -124,28 +119,9 @@ struct Scene {
   }
 };
 
-void run(benchmark::State& state, bool gl, bool recording) {
-  auto scene = std::make_unique<Scene>();
-  if (!scene->start(gl, recording)) {
-    state.SkipWithError("no device of this kind here");
-    return;
-  }
-  scene->frame();  // first use: uploads and program links
-  double cpu = 0;
-  int frames = 0;
-  for (auto _ : state) {
-    double t0 = threadSeconds();
-    scene->frame();
-    cpu += threadSeconds() - t0;
-    ++frames;
-  }
-  state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-  state.counters["cpu_ms_per_frame"] = frames ? cpu * 1000.0 / frames : 0.0;
-}
-
-void BM_OpenGl(benchmark::State& s) { run(s, true, false); }
-void BM_Recording(benchmark::State& s) { run(s, false, true); }
-void BM_RecordingOff(benchmark::State& s) { run(s, false, false); }
+void BM_OpenGl(benchmark::State& s) { benchRunFrames<Scene>(s, true, false); }
+void BM_Recording(benchmark::State& s) { benchRunFrames<Scene>(s, false, true); }
+void BM_RecordingOff(benchmark::State& s) { benchRunFrames<Scene>(s, false, false); }
 
 }  // namespace
 

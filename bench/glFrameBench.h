@@ -1,0 +1,35 @@
+// The frame loop shared by the OpenGL benchmarks: a Scene with
+// start(gl, recording) and frame() is run once for its uploads and program
+// links, then timed; frames per second and the render thread's CPU time per
+// frame are reported as counters.
+#pragma once
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <memory>
+
+inline double benchThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+template <typename Scene>
+void benchRunFrames(benchmark::State& state, bool gl, bool recording) {
+  auto scene = std::make_unique<Scene>();
+  if (!scene->start(gl, recording)) {
+    state.SkipWithError("no device of this kind here");
+    return;
+  }
+  scene->frame();  // first use: uploads and program links
+  double cpu = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    double t0 = benchThreadSeconds();
+    scene->frame();
+    cpu += benchThreadSeconds() - t0;
+    ++frames;
+  }
+  state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_per_frame"] = frames ? cpu * 1000.0 / frames : 0.0;
+}
