@@ -225,73 +225,77 @@ PlResult plImageGetInfo(const void* data, size_t size, PlImageInfo* out, std::st
   return kPlOk;
 }
 
-PlResult plTextureCreateFromFile(PlDevice* d, const void* data, size_t size, uint32_t usage, PlPool pool,
-                                 PlTexture** out, PlImageInfo* info) {
+namespace {
+
+// The one path of every texture kind: parse the file for the kind, create
+// the texture, fill each level (a failed lock releases it again).
+template <typename T, typename Create, typename Fill>
+PlResult createFromFile(const void* data, size_t size, PlResourceType type, T** out, PlImageInfo* info,
+                        Create create, Fill fill) {
   if (!out) return kPlErrInvalidCall;
   *out = nullptr;
   Parsed p;
-  if (PlResult r = parseFor(data, size, PL_RTYPE_TEXTURE, &p, info); plFailed(r)) return r;
-  PlTexture* t = nullptr;
-  PlResult r = plDeviceCreateTexture(d, p.info.width, p.info.height, p.info.mipLevels, usage, p.info.format, pool, &t);
+  if (PlResult r = parseFor(data, size, type, &p, info); plFailed(r)) return r;
+  T* t = nullptr;
+  PlResult r = create(p.info, &t);
   if (plFailed(r)) return r;
   for (const Level& lv : p.levels) {
-    PlLockedRect lr;
-    if (plFailed(r = plTextureLockRect(t, lv.level, &lr, nullptr, 0))) break;
-    copyLevel(lv, static_cast<uint8_t*>(lr.bits), lr.pitch, 0);
-    plTextureUnlockRect(t, lv.level);
-  }
-  if (plFailed(r)) {
-    plRelease(t);
-    return r;
+    if (plFailed(r = fill(t, lv))) {
+      plRelease(t);
+      return r;
+    }
   }
   *out = t;
   return kPlOk;
+}
+
+}  // namespace
+
+PlResult plTextureCreateFromFile(PlDevice* d, const void* data, size_t size, uint32_t usage, PlPool pool,
+                                 PlTexture** out, PlImageInfo* info) {
+  return createFromFile(
+      data, size, PL_RTYPE_TEXTURE, out, info,
+      [&](const PlImageInfo& i, PlTexture** t) {
+        return plDeviceCreateTexture(d, i.width, i.height, i.mipLevels, usage, i.format, pool, t);
+      },
+      [](PlTexture* t, const Level& lv) {
+        PlLockedRect lr;
+        if (PlResult r = plTextureLockRect(t, lv.level, &lr, nullptr, 0); plFailed(r)) return r;
+        copyLevel(lv, static_cast<uint8_t*>(lr.bits), lr.pitch, 0);
+        plTextureUnlockRect(t, lv.level);
+        return kPlOk;
+      });
 }
 
 PlResult plVolumeTextureCreateFromFile(PlDevice* d, const void* data, size_t size, uint32_t usage, PlPool pool,
                                        PlVolumeTexture** out, PlImageInfo* info) {
-  if (!out) return kPlErrInvalidCall;
-  *out = nullptr;
-  Parsed p;
-  if (PlResult r = parseFor(data, size, PL_RTYPE_VOLUMETEXTURE, &p, info); plFailed(r)) return r;
-  PlVolumeTexture* t = nullptr;
-  PlResult r = plDeviceCreateVolumeTexture(d, p.info.width, p.info.height, p.info.depth, p.info.mipLevels, usage,
-                                           p.info.format, pool, &t);
-  if (plFailed(r)) return r;
-  for (const Level& lv : p.levels) {
-    PlLockedBox lb;
-    if (plFailed(r = plVolumeTextureLockBox(t, lv.level, &lb, nullptr, 0))) break;
-    copyLevel(lv, static_cast<uint8_t*>(lb.bits), lb.rowPitch, lb.slicePitch);
-    plVolumeTextureUnlockBox(t, lv.level);
-  }
-  if (plFailed(r)) {
-    plRelease(t);
-    return r;
-  }
-  *out = t;
-  return kPlOk;
+  return createFromFile(
+      data, size, PL_RTYPE_VOLUMETEXTURE, out, info,
+      [&](const PlImageInfo& i, PlVolumeTexture** t) {
+        return plDeviceCreateVolumeTexture(d, i.width, i.height, i.depth, i.mipLevels, usage, i.format, pool, t);
+      },
+      [](PlVolumeTexture* t, const Level& lv) {
+        PlLockedBox lb;
+        if (PlResult r = plVolumeTextureLockBox(t, lv.level, &lb, nullptr, 0); plFailed(r)) return r;
+        copyLevel(lv, static_cast<uint8_t*>(lb.bits), lb.rowPitch, lb.slicePitch);
+        plVolumeTextureUnlockBox(t, lv.level);
+        return kPlOk;
+      });
 }
 
 PlResult plCubeTextureCreateFromFile(PlDevice* d, const void* data, size_t size, uint32_t usage, PlPool pool,
                                      PlCubeTexture** out, PlImageInfo* info) {
-  if (!out) return kPlErrInvalidCall;
-  *out = nullptr;
-  Parsed p;
-  if (PlResult r = parseFor(data, size, PL_RTYPE_CUBETEXTURE, &p, info); plFailed(r)) return r;
-  PlCubeTexture* t = nullptr;
-  PlResult r = plDeviceCreateCubeTexture(d, p.info.width, p.info.mipLevels, usage, p.info.format, pool, &t);
-  if (plFailed(r)) return r;
-  for (const Level& lv : p.levels) {
-    PlLockedRect lr;
-    PlCubeFace face = static_cast<PlCubeFace>(lv.face);
-    if (plFailed(r = plCubeTextureLockRect(t, face, lv.level, &lr, nullptr, 0))) break;
-    copyLevel(lv, static_cast<uint8_t*>(lr.bits), lr.pitch, 0);
-    plCubeTextureUnlockRect(t, face, lv.level);
-  }
-  if (plFailed(r)) {
-    plRelease(t);
-    return r;
-  }
-  *out = t;
-  return kPlOk;
+  return createFromFile(
+      data, size, PL_RTYPE_CUBETEXTURE, out, info,
+      [&](const PlImageInfo& i, PlCubeTexture** t) {
+        return plDeviceCreateCubeTexture(d, i.width, i.mipLevels, usage, i.format, pool, t);
+      },
+      [](PlCubeTexture* t, const Level& lv) {
+        PlLockedRect lr;
+        const PlCubeFace face = static_cast<PlCubeFace>(lv.face);
+        if (PlResult r = plCubeTextureLockRect(t, face, lv.level, &lr, nullptr, 0); plFailed(r)) return r;
+        copyLevel(lv, static_cast<uint8_t*>(lr.bits), lr.pitch, 0);
+        plCubeTextureUnlockRect(t, face, lv.level);
+        return kPlOk;
+      });
 }
