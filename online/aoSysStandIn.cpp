@@ -4,6 +4,7 @@
 #include "online/gmNetStandIn.h"
 #include "platform/plCallLog.h"
 #include "shell/gsSysHooks.h"
+#include "ui/dmKitHooks.h"
 
 AO_TROPHY* aoTrophy = nullptr;
 AO_INVITE_LISTENER* aoInviteListener = nullptr;
@@ -87,4 +88,8 @@ void aoSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->netStageQuery = []() -> gs::CNetQuery* { return gmNetLockstep; };
   hooks->netAllSpecialClear = gmNetAllSpecialClear;
   hooks->netOpenMask = [](int slot) -> uint32_t { return slot == 0 || slot == 1 ? gmNetProgress[slot].openMask : 0; };
+}
+
+void aoKitHooksFill(DM_KIT_HOOKS* hooks) {
+  (void)hooks;
 }

@@ -30,3 +30,7 @@ void aoSyncDropChannels();
 
 // Fills online play's slots of the shell's system hooks.
 void aoSysHooksFill(GS_SYS_HOOKS* hooks);
+
+struct DM_KIT_HOOKS;
+// Fills online play's slots of the layout kit's hooks.
+void aoKitHooksFill(DM_KIT_HOOKS* hooks);

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <string>
 
+#include "frontend/dmFrontStandIn.h"
 #include "game/manager/gmSysStandIn.h"
 #include "online/aoSysStandIn.h"
 #include "platform/plRegion.h"
+#include "script/erScriptStandIn.h"
 #include "shell/gsMain.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
+#include "ui/dmKitHooks.h"
 #include "ui/dmSysHooks.h"
 
 int main(int argc, char** argv) {
@@ -32,5 +35,12 @@ int main(int argc, char** argv) {
   gmSysHooksFill(&hooks);
   ssSysHooksFill(&hooks);
   gsSysSetHooks(hooks);
+  DM_KIT_HOOKS kitHooks{};
+  gmKitHooksFill(&kitHooks);
+  ssKitHooksFill(&kitHooks);
+  erKitHooksFill(&kitHooks);
+  dmFrontKitHooksFill(&kitHooks);
+  aoKitHooksFill(&kitHooks);
+  dmKitSetHooks(kitHooks);
   return gsMain(options);
 }

@@ -1,6 +1,7 @@
 #include "special_stage/ssNetStandIn.h"
 
 #include "shell/gsSysHooks.h"
+#include "ui/dmKitHooks.h"
 
 namespace {
 
@@ -25,4 +26,8 @@ void ssNetInstanceDelete() {
 void ssSysHooksFill(GS_SYS_HOOKS* hooks) {
   // Only an existing object answers; asking must not make one.
   hooks->netSpecialQuery = []() -> gs::CNetQuery* { return gInstance ? &gInstance->query : nullptr; };
+}
+
+void ssKitHooksFill(DM_KIT_HOOKS* hooks) {
+  (void)hooks;
 }

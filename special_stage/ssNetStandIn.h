@@ -32,3 +32,7 @@ void ssNetInstanceDelete();
 
 // Fills the special stage's slots of the shell's system hooks.
 void ssSysHooksFill(GS_SYS_HOOKS* hooks);
+
+struct DM_KIT_HOOKS;
+// Fills the special stage's slots of the layout kit's hooks.
+void ssKitHooksFill(DM_KIT_HOOKS* hooks);

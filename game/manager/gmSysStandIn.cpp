@@ -4,6 +4,7 @@
 
 #include "platform/plCallLog.h"
 #include "shell/gsStageStart.h"
+#include "ui/dmKitHooks.h"
 
 int16_t gmStageNo = 0;
 int16_t gmActNo = -1;
@@ -58,4 +59,8 @@ void gmSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->leadPlayerFlags = [] { return gmLeadPlayerFlags; };
   hooks->gameFlags = [] { return gmGameFlags; };
   hooks->stageStartStore = stageStartStore;
+}
+
+void gmKitHooksFill(DM_KIT_HOOKS* hooks) {
+  (void)hooks;
 }

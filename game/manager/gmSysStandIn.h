@@ -35,3 +35,7 @@ extern int32_t gmShellWords[kGsGameWordCount];
 
 // Fills the game's slots of the shell's system hooks.
 void gmSysHooksFill(GS_SYS_HOOKS* hooks);
+
+struct DM_KIT_HOOKS;
+// Fills the game's slots of the layout kit's hooks.
+void gmKitHooksFill(DM_KIT_HOOKS* hooks);
