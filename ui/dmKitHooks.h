@@ -21,8 +21,22 @@ struct DM_KIT_HOOKS {
   int (*loadFinished)();
   // [loading screen] Stores the load-finished flag; null: nothing.
   void (*loadFinishedSet)(int value);
+  // [fixed loading screen] The play mode of the stage-start record (gmPlayMode);
+  // null: 0.
+  int32_t (*playMode)();
+  // [fixed loading screen] The online-play flag itself (gmOnlinePlay, 1 in
+  // online play); null: 0.
+  int32_t (*onlinePlayFlag)();
 
   // --- the special stage ---
+  // [fixed loading screen] Stores the build's start parameters (ssStartParams:
+  // stage index 0-6, 1 when the play mode is 1, player mode 0 offline, 2
+  // online co-op, 1 other online play) and starts the build list
+  // (ssReadyStart); null: nothing.
+  void (*ssReadyStart)(int32_t stageIndex, int32_t playModeOne, int32_t playerMode);
+  // [fixed loading screen] 1 when the build reports ready (ssReadyState: both
+  // pending counters 0 and the ready flag set); null: 1.
+  int (*ssReadyIsReady)();
 
   // --- cut-scene scripting ---
 

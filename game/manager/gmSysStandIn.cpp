@@ -62,5 +62,6 @@ void gmSysHooksFill(GS_SYS_HOOKS* hooks) {
 }
 
 void gmKitHooksFill(DM_KIT_HOOKS* hooks) {
-  (void)hooks;
+  hooks->playMode = [] { return gmPlayMode; };
+  hooks->onlinePlayFlag = [] { return gmOnlinePlay; };
 }
