@@ -63,7 +63,8 @@ void dmClipHolder::LoadStep(const char* path) {
     request_->buffer = nullptr;
     kyFileRelease(request_);
     request_ = nullptr;
-    // The layout (entry 0) must be a relocated "KYA" file: the clips read it.
+    // Entry 0 is the layout the clips play (the player itself refuses one
+    // that is no relocated "KYA" file).
     if (kyArchiveRelocateAll(buffer, size) < 0 || !kyArchiveEntry(static_cast<KY_ARCHIVE*>(buffer), 0, nullptr)) {
       kyDebugPrintf("%s is not a usable archive: its pictures are not shown.\n", path);
       kyHeapFree(buffer);
@@ -74,10 +75,13 @@ void dmClipHolder::LoadStep(const char* path) {
     return;
   }
   if (tex_.state != kDmTexLoaded) {
+    const bool starting = tex_.state == kDmTexEmpty || tex_.state == kDmTexReleased;
     dmTexHolderLoad(&tex_, archive_);
-    if (tex_.state == kDmTexLoading && !tex_.list.bundle) {
-      // Without its texture bundle the archive would keep loading for ever.
-      kyDebugPrintf("%s has no texture bundle: its pictures are not shown.\n", path);
+    if (starting && !tex_.list.texList) {
+      // Without a usable texture bundle the textures would load for ever.
+      kyDebugPrintf("%s has no usable texture bundle: its pictures are not shown.\n", path);
+      dmTexHolderInit(&tex_);
+      FreeArchive();
       failed_ = 1;
       return;
     }
