@@ -211,7 +211,12 @@ void dmNoticeProgram::StateRelease() {
 }
 
 void dmNoticeDialog::Dismiss() {
-  if (!program->visible) return;
+  if (!program->visible) {
+    // Still opening (its picture archive may never load): nothing is shown
+    // yet, so it is released at once rather than left waiting for ever.
+    if (program->state.Is(&dmNoticeProgram::StateOpen)) program->ReleaseStart();
+    return;
+  }
   dmMsgBox& b = program->box;
   if (b.BoxTask() && !b.InReleaseState()) {
     b.Accept();

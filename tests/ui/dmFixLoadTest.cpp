@@ -182,7 +182,9 @@ TEST_F(FixLoad, AStageReadyAtOnceStillShowsThePictureThroughTwoWhiteFadesThenEnt
     for (const uitest::PrimDraw& d : uitest::gDraws) quad |= d.is3D;
     drawn += quad ? 1 : 0;
     if (fade->end[3] == 255.0f) fadedOut = true;
-    if (dmFixLoadProgramGet()) EXPECT_EQ(gsSeqState.armed, 0) << "frame " << frameCount;
+    if (dmFixLoadProgramGet()) {
+      EXPECT_EQ(gsSeqState.armed, 0) << "frame " << frameCount;
+    }
   }
   ASSERT_EQ(dmFixLoadProgramGet(), nullptr);
   EXPECT_TRUE(fadedOut);

@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "framework/gsSnd.h"
+#include "framework/gsTask.h"
+#include "framework/kySound.h"
 #include "framework/kyArchive.h"
 #include "framework/kyFile.h"
 #include "framework/kyPad.h"
 #include "framework/kyRenderRequest.h"
 #include "platform/plAudio.h"
+#include "platform/plClock.h"
 #include "platform/plFile.h"
 #include "tests/support/userConfigWriter.h"
 #include "tests/ui/uiDrawHarness.h"
@@ -42,8 +45,21 @@ class KitFrame : public DrawHarness {
     kyPadInit(kyPads, kKyPadCount);
     gsMainPadIndex = 0;
     gsSubPadIndex = -1;
+    gsPauseLevel = -1;
+    plClockSetManual(true);
+    plAudioSetBackend(PlAudioBackend::Headless);
+    gsSndMute = 0;
+    kySoundInit(nullptr);
+    gsSndInit();
+    plAudioRecordBegin();
   }
   void TearDown() override {
+    plAudioRecordEnd();
+    gsSndShutdown();
+    kySoundTerm();
+    plAudioScriptClear();
+    plAudioSetBackend(PlAudioBackend::Auto);
+    plClockSetManual(false);
     dmKitSetHooks(DM_KIT_HOOKS{});
     dmLayoutPoolsFree();
     dmLayoutClearGlobals();
@@ -94,6 +110,19 @@ class KitFrame : public DrawHarness {
   }
   static void releaseAll() {
     for (KY_PAD& p : kyPads) p.pressed = p.repeat = p.held = 0;
+  }
+
+  // The cues started since recording began, by name, in order ("playerStart
+  // #<player> <cue>" lines of the recording audio engine).
+  static std::vector<std::string> cuesPlayed() {
+    std::vector<std::string> cues;
+    const std::string op = "playerStart ";
+    for (const std::string& line : plAudioRecordSnapshot()) {
+      if (line.rfind(op, 0) != 0) continue;
+      const std::string::size_type at = line.find(' ', op.size());
+      if (at != std::string::npos) cues.push_back(line.substr(at + 1));
+    }
+    return cues;
   }
 
   ScopedTempCwd cwd;
