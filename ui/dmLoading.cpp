@@ -5,11 +5,113 @@
 #include "framework/kyTask.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysSettings.h"
+#include "ui/dmArchivePoll.h"
 #include "ui/dmFade.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmLayout.h"
 
 GS_TASK_HEAD** dmLoadingSlot = nullptr;
+
+// --- the resource ------------------------------------------------------------------------
+
+namespace {
+
+enum ResState { kResNone, kResArchive, kResTextures, kResReady };
+
+struct LoadingRes {
+  dmTexArchive* archive = nullptr;
+  ResState state = kResNone;
+  const DM_LAYOUT_FILE* layout = nullptr;
+  QX_TEXLIST* testTexList = nullptr;  // dmLoadingResUse
+  bool given = false;                 // dmLoadingResUse
+  GS_TASK_HEAD* published = nullptr;  // what dmLoadingSlot designates
+};
+LoadingRes gRes;
+
+void resReady() {
+  gRes.state = kResReady;
+  dmLoadingSlot = &gRes.published;
+}
+
+}  // namespace
+
+void dmLoadingResLoad() {
+  if (gRes.state == kResReady) return;
+  if (!gRes.archive) {
+    gRes.archive = dmTexArchiveNew();
+    gRes.state = kResArchive;
+    if (!gRes.archive) {
+      resReady();
+      return;
+    }
+  }
+  if (gRes.state == kResArchive) {
+    const int polled = dmArchiveHolderPoll(gRes.archive, kDmLoadingArchivePath);
+    if (polled == 0) return;
+    if (polled < 0) {
+      // The stage must not wait for a screen that has nothing to show.
+      resReady();
+      return;
+    }
+    const auto* archive = static_cast<const KY_ARCHIVE*>(gRes.archive->buffer);
+    gRes.layout = static_cast<const DM_LAYOUT_FILE*>(kyArchiveFindExt(archive, "KYA", nullptr, nullptr));
+    gRes.state = kResTextures;
+  }
+  if (gRes.state == kResTextures) {
+    const auto* archive = static_cast<const KY_ARCHIVE*>(gRes.archive->buffer);
+    if (dmTexHolderLoad(&gRes.archive->holder, archive) == kDmTexLoaded || !gRes.archive->holder.list.bundle)
+      resReady();
+  }
+}
+
+int dmLoadingResIsReady() {
+  return gRes.state == kResReady ? 1 : 0;
+}
+
+void dmLoadingResRelease() {
+  if (dmLoadingSlot == &gRes.published) dmLoadingSlot = nullptr;
+  gRes.published = nullptr;
+  gRes.layout = nullptr;
+  gRes.testTexList = nullptr;
+  gRes.given = false;
+  gRes.state = kResNone;
+  if (!gRes.archive) return;
+  DM_TEX_HOLDER* holder = &gRes.archive->holder;
+  if (holder->state == kDmTexLoading && holder->list.bundle) {
+    // A texture load still running is finished first, then released.
+    dmTexHolderLoad(holder, static_cast<const KY_ARCHIVE*>(gRes.archive->buffer));
+    return;
+  }
+  const int32_t tex = dmTexHolderRelease(holder);
+  if (tex == kDmTexReleasing || tex == kDmTexLoaded) return;
+  dmTexArchiveDelete(gRes.archive);
+  gRes.archive = nullptr;
+}
+
+int dmLoadingResIsReleased() {
+  return gRes.archive || gRes.state != kResNone ? 0 : 1;
+}
+
+const DM_LAYOUT_FILE* dmLoadingLayout() {
+  return gRes.layout;
+}
+
+QX_TEXLIST* dmLoadingTexList() {
+  if (gRes.given) return gRes.testTexList;
+  if (gRes.archive && gRes.archive->holder.state == kDmTexLoaded) return gRes.archive->holder.list.texList;
+  return nullptr;
+}
+
+void dmLoadingResUse(const DM_LAYOUT_FILE* layout, QX_TEXLIST* texList) {
+  gRes.layout = layout;
+  gRes.testTexList = texList;
+  gRes.given = true;
+  resReady();
+}
+
+GS_TASK_HEAD** dmLoadingPublished() {
+  return &gRes.published;
+}
 
 namespace {
 
