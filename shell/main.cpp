@@ -12,6 +12,9 @@
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
 #include "ui/dmKitHooks.h"
+#include "ui/dmMenuCommon.h"
+#include "ui/dmNotice.h"
+#include "ui/dmPreload.h"
 #include "ui/dmSysHooks.h"
 
 int main(int argc, char** argv) {
@@ -42,5 +45,8 @@ int main(int argc, char** argv) {
   dmFrontKitHooksFill(&kitHooks);
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
+  // The kit's own preloader kinds: the menu common kit and the notice.
+  dmPreloadSetDescribe(kDmKindMenuCommon, dmMenuKitPreloadOps);
+  dmPreloadSetDescribe(kDmKindNotice, dmNoticePreloadOps);
   return gsMain(options);
 }

@@ -115,12 +115,10 @@ void dmClipHolder::Draw() {
   dmClipListInit(&list, storage, kDmClipListCapacity);
   Collect(&list);
   const int32_t mode = dmLayoutCommandMode;
-  const uint16_t priority = dmLayoutDrawPriority;
   dmLayoutCommandMode = 0;
   dmLayoutDrawPriority = kDmClipListDrawPriority;
   dmClipDrawList(&list);
   dmLayoutCommandMode = mode;
-  dmLayoutDrawPriority = priority;
 }
 
 void dmClipHolder::Advance() {

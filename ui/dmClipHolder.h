@@ -33,8 +33,8 @@ class dmClipHolder {
 
   // Appends every clip that is active, enabled and not in the list yet.
   virtual void Collect(DM_CLIP_LIST* list);
-  // Draws the enabled clips as one batch at layout draw priority 0x3000
-  // (command mode 0, restored afterwards).
+  // Draws the enabled clips as one batch with command mode 0 (restored
+  // afterwards) at layout draw priority 0x3000 (which stays set).
   virtual void Draw();
   // Advances every enabled clip by one frame.
   virtual void Advance();
