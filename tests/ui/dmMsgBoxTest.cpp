@@ -524,6 +524,23 @@ TEST_F(MsgBox, PadOfTheAltOpenOrOfThePlayers) {
   releaseBox();
 }
 
+TEST_F(MsgBox, AReleaseWhileTheFilesLoadRegistersNothing) {
+  dmMsgBoxMessage part;
+  part.SetNames(msgFilePath("PAUSE001", kGsLangEnglish).c_str(), msgFilePath("PAUSE002", kGsLangEnglish).c_str());
+  part.StartLoad();
+  kyTaskManagerRun(kyDefaultTaskManager);  // the requests are made; no file step yet
+  ASSERT_NE(part.files[0].request, nullptr);
+  part.RequestRelease();
+  step();
+  EXPECT_TRUE(part.IsIdle());
+  EXPECT_EQ(part.files[0].request, nullptr);
+  EXPECT_EQ(part.files[1].request, nullptr);
+  EXPECT_EQ(part.lists[0].texList, nullptr);
+  EXPECT_EQ(part.archives[0], nullptr);
+  EXPECT_STREQ(part.name1, "");
+  EXPECT_EQ(kyRenderRequestsPending(), 0u);
+}
+
 // --- faults mended ------------------------------------------------------------------
 
 TEST_F(MsgBox, KindsOutsideTheTableOrWithoutANameAreRefused) {
