@@ -265,9 +265,11 @@ TEST_F(Loading, InCommandModeADrawTaskCarriesOutTheCopiedKey) {
   KY_TASK_MANAGER* m = kyDrawTaskManager();
   for (KY_TCB* t = m->head.next; t && t != &m->tail; t = t->next) {
     priorities.push_back(t->priority);
-    if (t->priority == 0x8000) EXPECT_EQ(kyDrawTaskUser(t)[0], 91u);
+    if (t->priority == 0x8000) {
+      EXPECT_EQ(kyDrawTaskUser(t)[0], 91u);
+    }
   }
-  kyDrawTasksRun();
+  kyTaskManagerReset(m);
   EXPECT_NE(std::find(priorities.begin(), priorities.end(), 0x8000), priorities.end());
   EXPECT_EQ(std::find(priorities.begin(), priorities.end(), 0x2000), priorities.end());
   kyTaskEnd(head->task);

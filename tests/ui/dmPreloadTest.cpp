@@ -355,7 +355,7 @@ class PreloadClips : public Preload {
     std::vector<uint16_t> out;
     KY_TASK_MANAGER* m = kyDrawTaskManager();
     for (KY_TCB* t = m->head.next; t && t != &m->tail; t = t->next) out.push_back(t->priority);
-    kyDrawTasksRun();
+    kyTaskManagerReset(m);  // not run: the harness's recording backend does not take layout vertices
     return out;
   }
   std::unique_ptr<RegionBytes> file;
