@@ -1,25 +1,22 @@
 #include "ui/dmMenuInput.h"
 #include "ui/dmProgram.h"
 
-class dmChainProgram final : public dmProgram {
+class dmChainProgram final : public dmStateProgram<dmChainProgram> {
  public:
-  dmChainProgram(uint32_t word1, uint32_t word2, void (*onDone)()) : words_{word1, word2}, onDone_(onDone) {
-    state_.object = this;
-  }
+  dmChainProgram(uint32_t word1, uint32_t word2, void (*onDone)()) : words_{word1, word2}, onDone_(onDone) {}
   // The slot's destructor deletes the held sub-program.
   ~dmChainProgram() override = default;
 
-  void Update(KY_TCB*) override { dmStateDispatch(&state_); }
 
   void Start(dmSubProgram* first) {
-    state_.Set(&dmChainProgram::Wait);
+    state.Set(&dmChainProgram::Wait);
     dmProgramSlotClear(&slot_);
     slot_.held = first;
     if (first) first->Enter();
   }
 
   dmSubProgram* Held() const { return slot_.held; }
-  bool Running() const { return state_.fn != nullptr; }
+  bool Running() const { return state.fn != nullptr; }
   uint32_t Word(int which) const { return which == 0 || which == 1 ? words_[which] : 0; }
 
  private:
@@ -27,11 +24,9 @@ class dmChainProgram final : public dmProgram {
     if (auto* sub = dynamic_cast<dmChainSubProgram*>(slot_.held)) sub->Frame();
     dmProgramSlotStep(&slot_);
     if (slot_.held) return;
-    state_.Set(nullptr);
+    state.Set(nullptr);
     if (onDone_) onDone_();
   }
-
-  DM_STATE<dmChainProgram> state_;
   uint32_t words_[2];
   void (*onDone_)();
   dmProgramSlot slot_;

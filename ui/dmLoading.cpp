@@ -49,7 +49,7 @@ void dmLoadingResLoad() {
     const int polled = dmArchiveHolderPoll(gRes.archive, kDmLoadingArchivePath);
     if (polled == 0) return;
     if (polled < 0) {
-      // The stage must not wait for a screen that has nothing to show.
+      // Ready without a layout: the stage goes on and the screen shows only its fades.
       resReady();
       return;
     }

@@ -60,14 +60,12 @@ int dmReturnTrue() {
 
 namespace {
 
-class dmClipListProgram final : public dmProgram {
+class dmClipListProgram final : public dmStateProgram<dmClipListProgram> {
  public:
   dmClipListProgram() {
     dmClipListInit(&list_, clips_, kDmClipListCapacity);
-    state_.object = this;
-    state_.Set(&dmClipListProgram::Run);
+    state.Set(&dmClipListProgram::Run);
   }
-  void Update(KY_TCB*) override { dmStateDispatch(&state_); }
 
   DM_CLIP_LIST* List() { return &list_; }
   void Enable(int enabled) { enabled_ = enabled; }
@@ -83,8 +81,6 @@ class dmClipListProgram final : public dmProgram {
     }
     list_.count = 0;
   }
-
-  DM_STATE<dmClipListProgram> state_;
   DM_LAYOUT_CLIP* clips_[kDmClipListCapacity] = {};
   DM_CLIP_LIST list_{};
   int32_t enabled_ = 1;
@@ -187,22 +183,18 @@ void dmPreloadClipListEnable(int enabled) {
 
 // --- kind programs ---------------------------------------------------------------------------
 
-class dmPreloadKindProg final : public dmProgram {
+class dmPreloadKindProg final : public dmStateProgram<dmPreloadKindProg> {
  public:
   dmPreloadKindProg(void (*action)(), int (*test)()) : action_(action), test_(test) {
-    state_.object = this;
     // Nothing to do when the kind is already where it should be.
-    if (!test_()) state_.Set(&dmPreloadKindProg::Run);
+    if (!test_()) state.Set(&dmPreloadKindProg::Run);
   }
-  void Update(KY_TCB*) override { dmStateDispatch(&state_); }
   int Test() { return test_(); }
 
  private:
   void Run() {
     if (!test_()) action_();
   }
-
-  DM_STATE<dmPreloadKindProg> state_;
   void (*action_)();
   int (*test_)();
 };
@@ -224,29 +216,27 @@ void dmPreloadKindProgramDelete(dmPreloadKindProg* program) {
 
 namespace {
 
-class dmPreloader final : public dmProgram, public dmPreloadIface {
+class dmPreloader final : public dmStateProgram<dmPreloader>, public dmPreloadIface {
  public:
   dmPreloader() {
-    state_.object = this;
     static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     static const float kBlack[3] = {0.0f, 0.0f, 0.0f};
     qxPrimSetMaterial(kWhite, kBlack, 1.0f);
   }
   ~dmPreloader() override;
 
-  void Update(KY_TCB*) override { dmStateDispatch(&state_); }
 
   void StartSet(int set) override {
     const DM_PRELOAD_SET* record = dmPreloadSetRecord(set);
     if (!record) return;
     set_ = set;
     for (int32_t kind : record->release) startRelease(kind);
-    state_.Set(&dmPreloader::WaitReleases);
+    state.Set(&dmPreloader::WaitReleases);
   }
 
   void ReleaseAll() override {
-    if (state_.Is(&dmPreloader::ReleaseEverything) || state_.Is(&dmPreloader::WaitEnd)) return;
-    state_.Set(&dmPreloader::ReleaseEverything);
+    if (state.Is(&dmPreloader::ReleaseEverything) || state.Is(&dmPreloader::WaitEnd)) return;
+    state.Set(&dmPreloader::ReleaseEverything);
   }
 
   int IsSetReady(int set) override {
@@ -303,34 +293,32 @@ class dmPreloader final : public dmProgram, public dmPreloadIface {
   void WaitReleases() {
     if (!poll(release_)) return;
     for (int32_t kind : dmPreloadSetRecord(set_)->first) startLoad(kind);
-    state_.Set(&dmPreloader::WaitFirst);
+    state.Set(&dmPreloader::WaitFirst);
   }
 
   void WaitFirst() {
     if (!poll(load_)) return;
     for (int32_t kind : dmPreloadSetRecord(set_)->second) startLoad(kind);
-    state_.Set(&dmPreloader::WaitSecond);
+    state.Set(&dmPreloader::WaitSecond);
   }
 
   void WaitSecond() {
-    if (poll(load_)) state_.Set(nullptr);
+    if (poll(load_)) state.Set(nullptr);
   }
 
   void ReleaseEverything() {
     if (!poll(load_)) return;
     for (int kind = 1; kind < kDmPreloadKindCount; ++kind) startRelease(kind);
-    state_.Set(&dmPreloader::WaitEnd);
+    state.Set(&dmPreloader::WaitEnd);
   }
 
   void WaitEnd() {
     const bool releases = poll(release_);
     const bool loads = poll(load_);
     if (!releases || !loads) return;
-    state_.Set(nullptr);
+    state.Set(nullptr);
     delete this;
   }
-
-  DM_STATE<dmPreloader> state_;
   int32_t set_ = 0;
   Slots load_ = {};
   Slots release_ = {};

@@ -42,9 +42,13 @@ std::vector<uint8_t> msgBoxLayoutWrite() {
   for (int i = 0; i < 9; ++i) {
     const float half = msgBoxObjectSide(i) / 2;
     KyaSegment s;
+    s.anchor = 1;  // centred in the frame, like every dialog
     s.length = 60;
     s.left = -half, s.top = -half, s.right = half, s.bottom = half;
     s.transform = KyaBlock{0, {KyaChannel{0, {}}, KyaChannel{60, {{0, 0, kyaPos(0, 0, 1)}}}}};
+    // Texture 0 of the selection's list, opaque white.
+    s.appearance = KyaBlock{0, {KyaChannel{60, {{0, 0, kyaTex(0, 0, 0, 0, 1, 1)}}},
+                                KyaChannel{60, {{0, 0, kyaColour(0xFFFFFFFFu)}}}}};
     f.tracks.push_back(s);
     f.objects.push_back(KyaObject{.track = i});
   }

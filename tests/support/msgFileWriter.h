@@ -22,8 +22,10 @@ std::vector<uint8_t> msgFileWrite(const MsgPictureDesc& desc);
 // "MSG/ANC/MSG_ANC_" + kind name + the language's suffix (0 "_JA.KYB" ... 5 "_ES.KYB").
 std::string msgFilePath(const std::string& kindName, int language);
 
-// The selection layout: objects 0 to 8, object i showing one quad of
-// (20 + 2i) x (20 + 2i) pixels centred on its origin for 60 frames, so a
+// The selection layout: objects 0 to 8, object i showing one quad (texture
+// 0 of the list the layout is drawn with) of
+// (20 + 2i) x (20 + 2i) pixels centred on its origin (centre anchor) for 60
+// frames, so a
 // test can tell the objects apart by the size of what is drawn.
 std::vector<uint8_t> msgBoxLayoutWrite();
 inline float msgBoxObjectSide(int object) { return 20.0f + 2.0f * static_cast<float>(object); }
