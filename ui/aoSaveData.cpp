@@ -39,11 +39,9 @@ bool titleSoundReady() {
 }
 
 // Saves the dirty records one after the other behind the saving notice.
-class aoSaveDataProgram final : public dmProgram {
+class aoSaveDataProgram final : public dmStateProgram<aoSaveDataProgram> {
  public:
-  aoSaveDataProgram() { state.object = this; }
   ~aoSaveDataProgram() override;
-  void Update(KY_TCB*) override { dmStateDispatch(&state); }
 
   void Start() {
     soundWasReady = titleSoundReady() ? 1 : 0;
@@ -65,7 +63,6 @@ class aoSaveDataProgram final : public dmProgram {
   // dismissed and deleted it meanwhile), else null.
   dmNoticeIface* Notice() const { return notice && dmNoticeCurrent == notice ? notice : nullptr; }
 
-  DM_STATE<aoSaveDataProgram> state;
   int32_t soundWasReady = 0;
   int32_t savingMain = 0;
   dmNoticeIface* notice = nullptr;

@@ -25,19 +25,16 @@ dmFixLoadProgram* gProgram = nullptr;
 
 // Fades in from white, waits for the special stage's build, fades out to
 // white; then the sequence switches to the special stage.
-class dmFixLoadProgram final : public dmProgram {
+class dmFixLoadProgram final : public dmStateProgram<dmFixLoadProgram> {
  public:
   dmFixLoadProgram();
   ~dmFixLoadProgram() override;
-  void Update(KY_TCB*) override { dmStateDispatch(&state_); }
 
  private:
   void ShowPicture();
   void StateFadeIn();
   void StateWait();
   void StateFadeOut();
-
-  DM_STATE<dmFixLoadProgram> state_;
 };
 
 dmFixLoadProgram::dmFixLoadProgram() {
@@ -55,8 +52,7 @@ dmFixLoadProgram::dmFixLoadProgram() {
 
   if (gRes) gRes->Enable(0) = 1;
   dmFadeStart(kDmFadeInFromWhite, 0, kDmFixLoadFadeFrames);
-  state_.object = this;
-  state_.Set(&dmFixLoadProgram::StateFadeIn);
+  state.Set(&dmFixLoadProgram::StateFadeIn);
 }
 
 dmFixLoadProgram::~dmFixLoadProgram() {
@@ -84,7 +80,7 @@ void dmFixLoadProgram::ShowPicture() {
 
 void dmFixLoadProgram::StateFadeIn() {
   ShowPicture();
-  if (dmFadeIsDone()) state_.Set(&dmFixLoadProgram::StateWait);
+  if (dmFadeIsDone()) state.Set(&dmFixLoadProgram::StateWait);
 }
 
 void dmFixLoadProgram::StateWait() {
@@ -92,7 +88,7 @@ void dmFixLoadProgram::StateWait() {
   const DM_KIT_HOOKS& kit = dmKitHooks();
   if (kit.ssReadyIsReady && !kit.ssReadyIsReady()) return;
   dmFadeStart(kDmFadeOutToWhite, 0, kDmFixLoadFadeFrames);
-  state_.Set(&dmFixLoadProgram::StateFadeOut);
+  state.Set(&dmFixLoadProgram::StateFadeOut);
 }
 
 void dmFixLoadProgram::StateFadeOut() {

@@ -45,17 +45,12 @@ struct KitOwner {
 void dmMenuKitStep();
 
 // The kit program: one state that updates and collects the widgets each frame.
-class dmMenuKitProgram final : public dmProgram {
+class dmMenuKitProgram final : public dmStateProgram<dmMenuKitProgram> {
  public:
-  dmMenuKitProgram() {
-    state_.object = this;
-    state_.Set(&dmMenuKitProgram::Step);
-  }
-  void Update(KY_TCB*) override { dmStateDispatch(&state_); }
+  dmMenuKitProgram() { state.Set(&dmMenuKitProgram::Step); }
 
  private:
   void Step() { dmMenuKitStep(); }
-  DM_STATE<dmMenuKitProgram> state_;
 };
 
 KitOwner* gOwner = nullptr;

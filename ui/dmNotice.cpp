@@ -67,10 +67,9 @@ int noticeDrawTask(KY_TCB* task) {
 class dmNoticeDialog;
 
 // The dialog program: the box, its picture and the states of one notice.
-class dmNoticeProgram final : public dmProgram {
+class dmNoticeProgram final : public dmStateProgram<dmNoticeProgram> {
  public:
-  dmNoticeProgram(int32_t kind, dmNoticeDialog* owner) : kind(kind), owner(owner) { state.object = this; }
-  void Update(KY_TCB*) override { dmStateDispatch(&state); }
+  dmNoticeProgram(int32_t kind, dmNoticeDialog* owner) : kind(kind), owner(owner) {}
 
   void StateOpen();
   void StateShown();
@@ -81,7 +80,6 @@ class dmNoticeProgram final : public dmProgram {
 
   const DM_NOTICE_KIND& Row() const { return dmNoticeKinds[kind]; }
 
-  DM_STATE<dmNoticeProgram> state;
   int32_t visible = 0;
   dmMsgBox box;
   int32_t kind;

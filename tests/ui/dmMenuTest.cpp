@@ -24,19 +24,14 @@ constexpr const char* kPanelArchive = "DEMO/TESTMENU/D_TESTMENU.KYB";
 
 // The fixture menu: a program that waits for its resources, shows its panel
 // and reads the pads each frame.
-class TestMenu final : public dmProgram {
+class TestMenu final : public dmStateProgram<TestMenu> {
  public:
-  TestMenu() {
-    state.object = this;
-    state.Set(&TestMenu::StateLoad);
-  }
-  void Update(KY_TCB*) override { dmStateDispatch(&state); }
+  TestMenu() { state.Set(&TestMenu::StateLoad); }
 
   // The frame's place for a row: each row sits 10 time units further down
   // the frame's shape.
   static float RowTime(int row) { return 10.0f * float(row + 1); }
 
-  DM_STATE<TestMenu> state;
   DM_MENU_INPUT input{0};
   dmClipHolderN<4> clips;  // the panel's enter, leave, back and forward animations
   dmMenuPanel panel;
