@@ -11,6 +11,7 @@
 #include "shell/gsMain.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
+#include "ui/aoSaveData.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmMenuCommon.h"
 #include "ui/dmNotice.h"
@@ -45,8 +46,10 @@ int main(int argc, char** argv) {
   dmFrontKitHooksFill(&kitHooks);
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
-  // The kit's own preloader kinds: the menu common kit and the notice.
+  // The kit's own preloader kinds: the menu common kit, the save-data holder
+  // and the notice.
   dmPreloadSetDescribe(kDmKindMenuCommon, dmMenuKitPreloadOps);
+  dmPreloadSetDescribe(kDmKindSaveData, aoSaveDataPreloadOps);
   dmPreloadSetDescribe(kDmKindNotice, dmNoticePreloadOps);
   return gsMain(options);
 }

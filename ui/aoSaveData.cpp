@@ -8,6 +8,7 @@
 #include "shell/gsUser.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmNotice.h"
+#include "ui/dmPreload.h"
 #include "ui/dmProgram.h"
 
 namespace {
@@ -69,10 +70,12 @@ class aoSaveDataProgram final : public dmStateProgram<aoSaveDataProgram> {
   int32_t noticeTried = 0;
 };
 
-aoSaveDataProgram* gProgram = nullptr;
+aoSaveDataProgram* gProgram = nullptr;  // aoSaveDataStart's
+aoSaveDataProgram* gHolder = nullptr;   // preloader kind 4's
 
 aoSaveDataProgram::~aoSaveDataProgram() {
   if (gProgram == this) gProgram = nullptr;
+  if (gHolder == this) gHolder = nullptr;
 }
 
 void aoSaveDataProgram::StepStart() {
@@ -185,6 +188,40 @@ int aoSaveDataPoll() {
   delete gProgram;
   gProgram = nullptr;
   return 1;
+}
+
+namespace {
+
+void holderCreate() {
+  if (!gHolder) gHolder = new (kSaveDataTaskPriority) aoSaveDataProgram();
+}
+int holderIsReady() {
+  return gHolder && !gHolder->Running() ? 1 : 0;
+}
+void holderRelease() {
+  if (gHolder && !gHolder->Running()) delete gHolder;
+}
+int holderIsReleased() {
+  return gHolder ? 0 : 1;
+}
+
+}  // namespace
+
+void aoSaveDataPreloadOps(DM_PRELOAD_KIND* kind) {
+  kind->create = holderCreate;
+  kind->isReady = holderIsReady;
+  kind->release = holderRelease;
+  kind->isReleased = holderIsReleased;
+}
+
+int aoSaveDataHolderStart() {
+  if (!gHolder || gHolder->Running()) return 0;
+  gHolder->Start();
+  return 1;
+}
+
+int aoSaveDataHolderRunning() {
+  return gHolder && gHolder->Running() ? 1 : 0;
 }
 
 int aoSaveDataIsDirty() {

@@ -19,6 +19,7 @@
 #include "tests/ui/dmKitTestSupport.h"
 #include "ui/aoSaveData.h"
 #include "ui/dmNotice.h"
+#include "ui/dmPreload.h"
 
 namespace {
 
@@ -194,6 +195,35 @@ TEST_F(SaveData, TheTitleSoundIsLoadedForTheNoticeAndReleasedAfterwards) {
   EXPECT_EQ(gSound.releaseCalls, 0);
   EXPECT_EQ(gSound.exists, 1);
   frameUntil([] { return dmNoticeCurrent == nullptr; }, 400);
+}
+
+TEST_F(SaveData, PreloaderKindFourHoldsAProgramThatScreensStart) {
+  DM_PRELOAD_KIND k{};
+  aoSaveDataPreloadOps(&k);
+  EXPECT_EQ(k.isReleased(), 1);
+  EXPECT_EQ(k.isReady(), 0);
+  EXPECT_EQ(aoSaveDataHolderStart(), 0);  // no holder
+  k.create();
+  k.create();  // one holder
+  EXPECT_EQ(k.isReady(), 1);
+  EXPECT_EQ(aoSaveDataHolderRunning(), 0);
+
+  makeDirty(0);
+  ASSERT_EQ(aoSaveDataHolderStart(), 1);
+  EXPECT_EQ(aoSaveDataHolderStart(), 0);
+  EXPECT_EQ(k.isReady(), 0);
+  k.release();  // not while it saves
+  EXPECT_EQ(k.isReleased(), 0);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (aoSaveDataHolderRunning() && std::chrono::steady_clock::now() < limit) {
+    frame();
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(aoSaveDataHolderRunning(), 0);
+  EXPECT_EQ(aoSaveDataIsDirty(), 0);
+  EXPECT_EQ(k.isReady(), 1);  // kept for the next save
+  k.release();
+  EXPECT_EQ(k.isReleased(), 1);
 }
 
 }  // namespace
