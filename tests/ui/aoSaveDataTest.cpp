@@ -27,6 +27,8 @@ struct TitleSound {
   int exists = 0, loaded = 0, loadCalls = 0, releaseCalls = 0, readyDelay = 0;
 };
 TitleSound gSound;
+bool gNoticeSeen = false;
+uint32_t gMaxShown = 0;
 
 class SaveData : public uitest::KitFrame {
  protected:
@@ -43,6 +45,8 @@ class SaveData : public uitest::KitFrame {
     gsSubPadIndex = -1;
     dmNoticeForget();
     gSound = TitleSound{};
+    gNoticeSeen = false;
+    gMaxShown = 0;
   }
   void TearDown() override {
     aoStorage::Term();
@@ -69,19 +73,34 @@ class SaveData : public uitest::KitFrame {
 
   // Frames until the program has finished; the worker does real file work
   // on its own thread, so this also waits in wall-clock time (never sleeping).
-  // Records the most shown frames the saving notice reached.
+  // A task running after the box's and before the programs' records whether
+  // the saving notice was seen and the most shown frames it reached, as the
+  // save-data program sees them.
   bool runToEnd() {
+    KY_TCB* sampler = kyTaskCreate(
+        kyDefaultTaskManager,
+        [](KY_TCB*) {
+          if (dmNoticeCurrent) {
+            gNoticeSeen = true;
+            gMaxShown = std::max(gMaxShown, dmNoticeCurrent->ShownFrames());
+          }
+          return 0;
+        },
+        nullptr, 100, 0, 2, "sampler");
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool finished = true;
     while (!aoSaveDataPoll()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      if (dmNoticeCurrent) {
-        noticeSeen = true;
-        maxShown = std::max(maxShown, dmNoticeCurrent->ShownFrames());
+      if (std::chrono::steady_clock::now() > limit) {
+        finished = false;
+        break;
       }
       frame();
       std::this_thread::yield();
     }
-    return true;
+    kyTaskEnd(sampler);
+    noticeSeen = gNoticeSeen;
+    maxShown = gMaxShown;
+    return finished;
   }
 
   static std::vector<uint8_t> bytesOf(const GS_SAVE_DATA& r) {
@@ -121,10 +140,16 @@ TEST_F(SaveData, AChangedRecordIsSavedBehindTheSavingNoticeForAtLeast30Frames) {
   ASSERT_EQ(aoSaveDataIsDirty(), 1);
   ASSERT_EQ(aoSaveDataStart(), 1);
   EXPECT_EQ(aoSaveDataStart(), 0);  // one at a time
+  frame();  // the save starts
+  // The write is done long before the notice has been shown for 30 frames:
+  // the notice stays all the same, and closes once it has.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!aoStorage::Written() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  ASSERT_EQ(aoStorage::Written(), 1);
   ASSERT_TRUE(runToEnd());
 
   EXPECT_TRUE(noticeSeen);
-  EXPECT_GE(maxShown, 30u);
+  EXPECT_EQ(maxShown, 30u);
   EXPECT_EQ(saveFileLoad(savePath), bytesOf(gsSysRecord.save.player[0]));
   EXPECT_EQ(std::memcmp(&gsSysRecord.save.mainCopy, &gsSysRecord.save.player[0], sizeof(GS_SAVE_DATA)), 0);
   EXPECT_EQ(gsSysRecord.save.mainSaveEnable, 1u);
