@@ -5,7 +5,6 @@
 #include "framework/kyDebug.h"
 #include "framework/kyMalloc.h"
 #include "shell/aoTexList.h"
-#include "ui/erPollTask_local.h"
 
 namespace er::script {
 
@@ -43,8 +42,7 @@ bool CFileObject::Load() {
     return false;
   }
   request_ = request;
-  task_ = erPollTaskStart(this, PollMain, PollEnd, kErPollUserB);
-  if (!task_) {
+  if (!poll_.Start(this, &CFileObject::PollLoad)) {
     request_ = nullptr;
     kyFileRelease(request);
     Fail("no task to poll the load");
@@ -64,7 +62,7 @@ void CFileObject::Release() {
   if (mode_ & kFileHeld) {
     // A load in flight: stop polling and give the request (and any buffer
     // the loader allocated for it) back.
-    erPollTaskStop(task_);
+    poll_.End();
     if (request_) {
       KY_FILE_REQUEST* request = request_;
       request_ = nullptr;
@@ -76,19 +74,9 @@ void CFileObject::Release() {
   mode_ &= ~kFileFailed;
 }
 
-int CFileObject::PollMain(KY_TCB* task) {
-  if (CFileObject* self = erPollObject<CFileObject>(task)) self->Poll();
-  return 0;
-}
-
-int CFileObject::PollEnd(KY_TCB* task) {
-  if (CFileObject* self = erPollObject<CFileObject>(task)) self->task_ = nullptr;
-  return 0;
-}
-
 void CFileObject::Fail(const char* why) {
   kyDebugPrintf("CFileObject: %s: %s\n", path_ ? path_ : "(no path)", why);
-  erPollTaskStop(task_);
+  poll_.End();
   // Nothing is held: owners may delete the object, and Release or Load
   // clears the failure.
   mode_ = (mode_ & kFileModeOpenBits) | kFileFailed;
@@ -97,7 +85,7 @@ void CFileObject::Fail(const char* why) {
   size_ = 0;
 }
 
-void CFileObject::Poll() {
+void CFileObject::PollLoad() {
   KY_FILE_REQUEST* request = request_;
   if (!request) return;
   if (request->state == kKyFileFailed) {
@@ -132,7 +120,7 @@ void CFileObject::Poll() {
   }
   data_ = buffer;
   size_ = size;
-  erPollTaskStop(task_);
+  poll_.End();
   mode_ |= kFileReady;
 }
 
@@ -141,20 +129,13 @@ void CFileObject::Poll() {
 
 CTexListObject::CTexListObject() = default;
 
-CTexListObject::~CTexListObject() {
-  erPollTaskStop(task_);
-}
-
-bool CTexListObject::StartPoll(KY_TASK_MAIN main) {
-  task_ = erPollTaskStart(this, main, PollEnd, kErPollUserB);
-  return task_ != nullptr;
-}
+CTexListObject::~CTexListObject() = default;
 
 bool CTexListObject::Load() {
   if (!IsReleased()) return false;
   aoTexListInit(&loader_, archive_);
   aoTexListLoad(&loader_);
-  StartPoll(LoadMain);
+  poll_.Start(this, &CTexListObject::PollLoad);
   state_ = kTexListHeld;
   return true;
 }
@@ -162,33 +143,21 @@ bool CTexListObject::Load() {
 void CTexListObject::Release() {
   if (!IsReady()) return;
   aoTexListRelease(&loader_);
-  erPollTaskStop(task_);
-  StartPoll(ReleaseMain);
+  poll_.Start(this, &CTexListObject::PollRelease);
   state_ &= ~kTexListReady;
 }
 
-int CTexListObject::LoadMain(KY_TCB* task) {
-  CTexListObject* self = erPollObject<CTexListObject>(task);
-  if (!self) return 0;
+void CTexListObject::PollLoad() {
   // An archive without a bundle gets no list and keeps loading.
-  if (!self->loader_.texList) return 0;
-  if (!aoTexListIsLoaded(&self->loader_)) return 0;
-  self->state_ |= kTexListReady;
-  erPollTaskStop(self->task_);
-  return 0;
+  if (!loader_.texList || !aoTexListIsLoaded(&loader_)) return;
+  state_ |= kTexListReady;
+  poll_.End();
 }
 
-int CTexListObject::ReleaseMain(KY_TCB* task) {
-  CTexListObject* self = erPollObject<CTexListObject>(task);
-  if (!self || !aoTexListIsReleased(&self->loader_)) return 0;
-  self->state_ &= ~kTexListHeld;
-  erPollTaskStop(self->task_);
-  return 0;
-}
-
-int CTexListObject::PollEnd(KY_TCB* task) {
-  if (CTexListObject* self = erPollObject<CTexListObject>(task)) self->task_ = nullptr;
-  return 0;
+void CTexListObject::PollRelease() {
+  if (!aoTexListIsReleased(&loader_)) return;
+  state_ &= ~kTexListHeld;
+  poll_.End();
 }
 
 }  // namespace er::script

@@ -36,7 +36,7 @@ enum : uint32_t {
   kFileFailed = 0x20,       // the last load failed; nothing is held
 };
 
-class CFileObject : public gm::CThreePartObject {
+class CFileObject : public gm::CPart3 {
  public:
   CFileObject();
   // Releases first: the data is freed (unless kept), a load in flight ends.
@@ -52,16 +52,16 @@ class CFileObject : public gm::CThreePartObject {
   // Immediate: frees the data (unless kept) or ends the load in flight, and
   // clears held, ready and failed.
   void Release() override;
-  bool IsReady() override { return (mode_ & kFileReady) != 0; }
-  bool IsReleased() override { return (mode_ & kFileHeld) == 0; }
+  bool IsReady() const override { return (mode_ & kFileReady) != 0; }
+  bool IsReleased() const override { return (mode_ & kFileHeld) == 0; }
   bool IsFailed() const { return (mode_ & kFileFailed) != 0; }
 
   // The relocated file when ready, else null.
-  void* Data() const { return IsReadyConst() ? data_ : nullptr; }
+  void* Data() const { return IsReady() ? data_ : nullptr; }
   // Bytes of the file when ready, else 0.
-  uint32_t Size() const { return IsReadyConst() ? size_ : 0; }
+  uint32_t Size() const { return IsReady() ? size_ : 0; }
   uint32_t Mode() const { return mode_; }
-  KY_TCB* PollTask() const { return task_; }
+  KY_TCB* PollTask() const { return poll_.Task(); }
   const KY_FILE_REQUEST* Request() const { return request_; }
 
  protected:
@@ -71,17 +71,14 @@ class CFileObject : public gm::CThreePartObject {
   void* destination_ = nullptr;  // null: the loader allocates the buffer
 
  private:
-  bool IsReadyConst() const { return (mode_ & kFileReady) != 0; }
-  static int PollMain(KY_TCB* task);
-  static int PollEnd(KY_TCB* task);
-  void Poll();
+  void PollLoad();
   void Fail(const char* why);
 
   uint32_t mode_ = 0;
   KY_FILE_REQUEST* request_ = nullptr;  // while loading
   void* data_ = nullptr;                // once ready
   uint32_t size_ = 0;
-  KY_TCB* task_ = nullptr;
+  gm::CPollTask<CFileObject> poll_;
 };
 
 // The texture-list object's state word.
@@ -90,11 +87,10 @@ enum : uint32_t {
   kTexListReady = 0x2,
 };
 
-class CTexListObject : public gm::CThreePartObject {
+class CTexListObject : public gm::CPart3 {
  public:
   CTexListObject();
-  // Gives nothing back (its owner releases it and waits first); a polling
-  // task still running is ended so it never reaches the deleted object.
+  // Gives nothing back: its owner releases it and waits first.
   ~CTexListObject() override;
 
   // The relocated "#KYB" image that holds the bundle (not owned); set before Load.
@@ -104,24 +100,22 @@ class CTexListObject : public gm::CThreePartObject {
   bool Load();
   // When ready: starts giving the textures back.
   void Release() override;
-  bool IsReady() override { return (state_ & kTexListReady) != 0; }
-  bool IsReleased() override { return (state_ & kTexListHeld) == 0; }
+  bool IsReady() const override { return (state_ & kTexListReady) != 0; }
+  bool IsReleased() const override { return (state_ & kTexListHeld) == 0; }
 
   // The list to draw with when ready, else null.
   QX_TEXLIST* TexList() const { return (state_ & kTexListReady) ? loader_.texList : nullptr; }
   uint32_t State() const { return state_; }
-  KY_TCB* PollTask() const { return task_; }
+  KY_TCB* PollTask() const { return poll_.Task(); }
 
  private:
-  static int LoadMain(KY_TCB* task);
-  static int ReleaseMain(KY_TCB* task);
-  static int PollEnd(KY_TCB* task);
-  bool StartPoll(KY_TASK_MAIN main);
+  void PollLoad();
+  void PollRelease();
 
   uint32_t state_ = 0;
   const KY_ARCHIVE* archive_ = nullptr;
   AO_TEX_LIST loader_{nullptr, nullptr, -1, nullptr, nullptr};
-  KY_TCB* task_ = nullptr;
+  gm::CPollTask<CTexListObject> poll_;
 };
 
 }  // namespace er::script

@@ -3,7 +3,6 @@
 #include "framework/kyDevice.h"
 #include "framework/kyScreen.h"
 #include "framework/kyShaderRequest.h"
-#include "ui/erPollTask_local.h"
 
 namespace er::script {
 
@@ -19,10 +18,7 @@ constexpr uint32_t kTargetWithDepth = 0x21;
 // Render texture.
 
 CRenderTexObject::CRenderTexObject() = default;
-
-CRenderTexObject::~CRenderTexObject() {
-  erPollTaskStop(task_);
-}
+CRenderTexObject::~CRenderTexObject() = default;
 
 bool CRenderTexObject::Create() {
   if (!IsReleased()) return false;
@@ -31,7 +27,7 @@ bool CRenderTexObject::Create() {
   const int32_t depth = withDepth ? kyScreen.depthFormat : kKyNoDepth;
   const uint32_t flags = withDepth ? kTargetWithDepth : kTargetColor0;
   ticket_ = kyRenderTargetCreate(&target_, width, height, 1, &format, depth, flags);
-  task_ = erPollTaskStart(this, CreateMain, PollEnd, kErPollUserBRenderTex);
+  poll_.Start(this, &CRenderTexObject::PollCreate, kGmPollTaskWordRenderTex);
   state_.store(kResHeld, std::memory_order_release);
   return true;
 }
@@ -39,45 +35,32 @@ bool CRenderTexObject::Create() {
 void CRenderTexObject::Release() {
   if (!IsReady()) return;
   ticket_ = kyRenderTargetRelease(&target_);
-  erPollTaskStop(task_);
-  task_ = erPollTaskStart(this, ReleaseMain, PollEnd, kErPollUserBRenderTex);
+  poll_.Start(this, &CRenderTexObject::PollRelease, kGmPollTaskWordRenderTex);
   state_.fetch_and(~kResReady, std::memory_order_acq_rel);
 }
 
 ER_SIZE CRenderTexObject::Size() const {
-  if (!(state_.load(std::memory_order_acquire) & kResReady)) return {0, 0};
+  if (!IsReady()) return {0, 0};
   return {target_.width, target_.height};
 }
 
-int CRenderTexObject::CreateMain(KY_TCB* task) {
-  CRenderTexObject* self = erPollObject<CRenderTexObject>(task);
-  if (!self || !kyRenderRequestDone(self->ticket_)) return 0;
-  self->state_.fetch_or(kResReady, std::memory_order_acq_rel);
-  erPollTaskStop(self->task_);
-  return 0;
+void CRenderTexObject::PollCreate() {
+  if (!kyRenderRequestDone(ticket_)) return;
+  state_.fetch_or(kResReady, std::memory_order_acq_rel);
+  poll_.End();
 }
 
-int CRenderTexObject::ReleaseMain(KY_TCB* task) {
-  CRenderTexObject* self = erPollObject<CRenderTexObject>(task);
-  if (!self || !kyRenderRequestDone(self->ticket_)) return 0;
-  self->state_.fetch_and(~kResHeld, std::memory_order_acq_rel);
-  erPollTaskStop(self->task_);
-  return 0;
-}
-
-int CRenderTexObject::PollEnd(KY_TCB* task) {
-  if (CRenderTexObject* self = erPollObject<CRenderTexObject>(task)) self->task_ = nullptr;
-  return 0;
+void CRenderTexObject::PollRelease() {
+  if (!kyRenderRequestDone(ticket_)) return;
+  state_.fetch_and(~kResHeld, std::memory_order_acq_rel);
+  poll_.End();
 }
 
 // ---------------------------------------------------------------------------
 // Shader pair.
 
 CShaderObject::CShaderObject() = default;
-
-CShaderObject::~CShaderObject() {
-  erPollTaskStop(task_);
-}
+CShaderObject::~CShaderObject() = default;
 
 void CShaderObject::SetCode(const void* vertexCode, uint32_t vertexSize, const void* pixelCode,
                             uint32_t pixelSize) {
@@ -91,7 +74,7 @@ bool CShaderObject::Load() {
   if (!IsReleased()) return false;
   ticket_ = kyShaderRequest9(vertexCode_, vertexSize_, pixelCode_, pixelSize_, &vertexShader_, &pixelShader_,
                              nullptr, nullptr);
-  task_ = erPollTaskStart(this, LoadMain, PollEnd, kErPollUserB);
+  poll_.Start(this, &CShaderObject::PollLoad);
   state_.store(kResHeld, std::memory_order_release);
   return true;
 }
@@ -99,8 +82,7 @@ bool CShaderObject::Load() {
 void CShaderObject::Release() {
   if (!IsReady()) return;
   ticket_ = kyShaderRequest10(vertexShader_, pixelShader_);
-  erPollTaskStop(task_);
-  task_ = erPollTaskStart(this, ReleaseMain, PollEnd, kErPollUserB);
+  poll_.Start(this, &CShaderObject::PollRelease);
   state_.fetch_and(~kResReady, std::memory_order_acq_rel);
 }
 
@@ -112,25 +94,16 @@ void CShaderObject::Apply() {
   plDeviceSetPixelShader(device, pixelShader_);
 }
 
-int CShaderObject::LoadMain(KY_TCB* task) {
-  CShaderObject* self = erPollObject<CShaderObject>(task);
-  if (!self || !kyRenderRequestDone(self->ticket_)) return 0;
-  self->state_.fetch_or(kResReady, std::memory_order_acq_rel);
-  erPollTaskStop(self->task_);
-  return 0;
+void CShaderObject::PollLoad() {
+  if (!kyRenderRequestDone(ticket_)) return;
+  state_.fetch_or(kResReady, std::memory_order_acq_rel);
+  poll_.End();
 }
 
-int CShaderObject::ReleaseMain(KY_TCB* task) {
-  CShaderObject* self = erPollObject<CShaderObject>(task);
-  if (!self || !kyRenderRequestDone(self->ticket_)) return 0;
-  self->state_.fetch_and(~kResHeld, std::memory_order_acq_rel);
-  erPollTaskStop(self->task_);
-  return 0;
-}
-
-int CShaderObject::PollEnd(KY_TCB* task) {
-  if (CShaderObject* self = erPollObject<CShaderObject>(task)) self->task_ = nullptr;
-  return 0;
+void CShaderObject::PollRelease() {
+  if (!kyRenderRequestDone(ticket_)) return;
+  state_.fetch_and(~kResHeld, std::memory_order_acq_rel);
+  poll_.End();
 }
 
 }  // namespace er::script

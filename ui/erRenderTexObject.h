@@ -24,11 +24,11 @@ struct ER_SIZE {
   int32_t width, height;
 };
 
-class CRenderTexObject : public gm::CThreePartObject {
+class CRenderTexObject : public gm::CPart3 {
  public:
   CRenderTexObject();
-  // A polling task still running is ended; the owner releases and waits for
-  // IsReleased first (the target record is registered while held).
+  // The owner releases and waits for IsReleased first: while held, the
+  // target record is registered with the framework.
   ~CRenderTexObject() override;
 
   // Parameters, set before Create.
@@ -41,8 +41,8 @@ class CRenderTexObject : public gm::CThreePartObject {
   bool Create();
   // When ready: queues the target's release.
   void Release() override;
-  bool IsReady() override { return (state_.load(std::memory_order_acquire) & kResReady) != 0; }
-  bool IsReleased() override { return (state_.load(std::memory_order_acquire) & kResHeld) == 0; }
+  bool IsReady() const override { return (state_.load(std::memory_order_acquire) & kResReady) != 0; }
+  bool IsReleased() const override { return (state_.load(std::memory_order_acquire) & kResHeld) == 0; }
 
   // The created size when ready, else (0, 0).
   ER_SIZE Size() const;
@@ -53,21 +53,20 @@ class CRenderTexObject : public gm::CThreePartObject {
   // The record when ready, else null.
   KY_RENDER_TARGET* ReadyTarget() { return IsReady() ? &target_ : nullptr; }
   uint32_t State() const { return state_.load(std::memory_order_acquire); }
-  KY_TCB* PollTask() const { return task_; }
+  KY_TCB* PollTask() const { return poll_.Task(); }
   KY_REQUEST_TICKET Ticket() const { return ticket_; }
 
  private:
-  static int CreateMain(KY_TCB* task);
-  static int ReleaseMain(KY_TCB* task);
-  static int PollEnd(KY_TCB* task);
+  void PollCreate();
+  void PollRelease();
 
   std::atomic<uint32_t> state_{0};
   KY_RENDER_TARGET target_{};
-  KY_TCB* task_ = nullptr;
+  gm::CPollTask<CRenderTexObject> poll_;
   KY_REQUEST_TICKET ticket_ = -1;
 };
 
-class CShaderObject : public gm::CThreePartObject {
+class CShaderObject : public gm::CPart3 {
  public:
   CShaderObject();
   ~CShaderObject() override;
@@ -81,29 +80,28 @@ class CShaderObject : public gm::CThreePartObject {
   bool Load();
   // When ready: queues the release of both shaders.
   void Release() override;
-  bool IsReady() override { return (state_.load(std::memory_order_acquire) & kResReady) != 0; }
-  bool IsReleased() override { return (state_.load(std::memory_order_acquire) & kResHeld) == 0; }
+  bool IsReady() const override { return (state_.load(std::memory_order_acquire) & kResReady) != 0; }
+  bool IsReleased() const override { return (state_.load(std::memory_order_acquire) & kResHeld) == 0; }
 
   // Render thread: when ready, sets the vertex and then the pixel shader on
   // the device; otherwise changes nothing.
   void Apply();
   uint32_t State() const { return state_.load(std::memory_order_acquire); }
-  KY_TCB* PollTask() const { return task_; }
+  KY_TCB* PollTask() const { return poll_.Task(); }
   // The shaders as the create request wrote them (read after IsReady).
   PlVertexShader* VertexShader() const { return vertexShader_; }
   PlPixelShader* PixelShader() const { return pixelShader_; }
 
  private:
-  static int LoadMain(KY_TCB* task);
-  static int ReleaseMain(KY_TCB* task);
-  static int PollEnd(KY_TCB* task);
+  void PollLoad();
+  void PollRelease();
 
   std::atomic<uint32_t> state_{0};
   const void* vertexCode_ = nullptr;
   uint32_t vertexSize_ = 0;
   const void* pixelCode_ = nullptr;
   uint32_t pixelSize_ = 0;
-  KY_TCB* task_ = nullptr;
+  gm::CPollTask<CShaderObject> poll_;
   KY_REQUEST_TICKET ticket_ = -1;
   // Written by the render thread when the create request runs.
   PlVertexShader* vertexShader_ = nullptr;
