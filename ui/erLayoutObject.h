@@ -46,15 +46,15 @@ struct LAYOUT_SIZE {
   float width, height;
 };
 
-class CLayoutObject final : public gm::CFivePart {
+class CLayoutObject final : public gm::CPart5 {
  public:
   CLayoutObject();
   ~CLayoutObject() override;
 
   // The parts. IsReady and IsReleased both read the playing bit.
   void Release() override;
-  bool IsReady() override;
-  bool IsReleased() override;
+  bool IsReady() const override;
+  bool IsReleased() const override;
   // Advances the tree by one frame (0 while paused) under a level carrying
   // the object's offset, scale and colours. Only while playing.
   void Update() override;
