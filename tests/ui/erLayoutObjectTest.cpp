@@ -9,6 +9,7 @@
 #include "framework/kyThread.h"
 #include "platform/plThread.h"
 #include "tests/ui/dmLayoutTestSupport.h"
+#include "ui/dmTexHolder.h"
 #include "ui/erLayoutObject.h"
 
 namespace {
@@ -181,6 +182,25 @@ TEST_F(LayoutObjectTest, UpdateAndEvaluateWorkOnAPushedLevel) {
   const int32_t full = dmLayoutPoolsInfo().levelDepth;
   o.Update();
   EXPECT_EQ(dmLayoutPoolsInfo().levelDepth, full);
+}
+
+TEST_F(LayoutObjectTest, HolderTexturesAreUsedOnceNoRequestIsPending) {
+  DM_TEX_HOLDER holder{};
+  auto* list = reinterpret_cast<QX_TEXLIST*>(uintptr_t{0x1000});  // only compared
+  holder.list.texList = list;
+  holder.list.job = 3;
+  CLayoutObject o;
+  o.file = file;
+  o.holder = &holder;
+  ASSERT_TRUE(o.Restart());
+  o.Update();
+  EXPECT_EQ(o.Tree()->item->texList, nullptr);
+  holder.list.job = -1;
+  o.Update();
+  EXPECT_EQ(o.Tree()->item->texList, list);
+  o.holder = nullptr;
+  o.Update();
+  EXPECT_EQ(o.Tree()->item->texList, nullptr);
 }
 
 TEST_F(LayoutObjectTest, DrawChangesTheDrawSettingsOnlyForItsOwnCall) {
