@@ -185,8 +185,8 @@ void CaptureCopy::operator()() {
 }
 
 // The unit quad: corners of the 0..1 square, texture coordinates half a
-// texel in.
-bool gTemplateFilled = false;
+// texel in. Filled by every Init: the half texel follows the capture size
+// the owner set for that Init.
 DM_QUAD_VERTEX gUnitQuad[4];
 
 void fillUnitQuad(int32_t width, int32_t height) {
@@ -340,10 +340,7 @@ int dmScreenCapture::Init() {
   const int32_t w = static_cast<int32_t>(kyScreen.renderWidth);
   const int32_t h = static_cast<int32_t>(kyScreen.renderHeight);
   if (!blur.Create(w, h, w, h)) return 0;
-  if (!gTemplateFilled) {
-    fillUnitQuad(captureWidth, captureHeight);
-    gTemplateFilled = true;
-  }
+  fillUnitQuad(captureWidth, captureHeight);
   dmScreenQuad::Init(&quad);
   if (quad.flags & kDmQuadReady) std::memcpy(quad.vertices, gUnitQuad, sizeof quad.vertices);
   state.Set(&dmScreenCapture::StateWaitTextures);
@@ -388,9 +385,8 @@ void dmScreenCapture::Release() {
 
 void dmScreenCapture::Draw() {
   if (!IsReady() || (flags & kDmCaptureHidden)) return;
-  const CaptureCopy copy{this, QuadCopy(quad), {}, blur.weight, blur.IsReady(),
-                         (quad.flags & (kDmQuadReady | kDmQuadHidden)) == kDmQuadReady};
-  CaptureCopy c = copy;
+  CaptureCopy c{this, QuadCopy(quad), {}, blur.weight, blur.IsReady(),
+                (quad.flags & (kDmQuadReady | kDmQuadHidden)) == kDmQuadReady};
   std::memcpy(c.quads, blur.quads, sizeof c.quads);
   if (flags & kDmCaptureAsCommand)
     dmDeferredCallPushCommand(drawKey, c);

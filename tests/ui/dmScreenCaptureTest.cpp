@@ -229,8 +229,11 @@ TEST_F(CaptureTest, DrawOrderTargetsAndTheQuadAsTheDeviceSeesThem) {
   ASSERT_GT(framesUntil([&] { return main.IsReleased(); }), 0);
   expectNothingLeft();
 
-  // It can be set up again after the release.
+  // It can be set up again after the release, at another size: the quad's
+  // half texel follows.
+  c->captureWidth = 512;
   EXPECT_EQ(c->Init(), 1);
+  EXPECT_FLOAT_EQ(c->quad.vertices[3].u, 1.0f + 0.5f / 512);
   ASSERT_GT(framesUntil([&] { return c->IsReady(); }), 0);
   c->Release();
   ASSERT_GT(framesUntil([&] { return c->IsReleased(); }), 0);
