@@ -16,14 +16,10 @@ std::vector<std::string> gEvents;
 
 // A program with a two-state machine: Start (set-up on frame 0, then Run),
 // Run (counts, ends itself after `life` frames when life > 0).
-class Counter : public dmProgram {
+class Counter : public dmStateProgram<Counter> {
  public:
-  explicit Counter(int lifeFrames) : life(lifeFrames) {
-    state.object = this;
-    state.Set(&Counter::Start);
-  }
+  explicit Counter(int lifeFrames) : life(lifeFrames) { state.Set(&Counter::Start); }
   ~Counter() override { gEvents.push_back("~Counter"); }
-  void Update(KY_TCB*) override { dmStateDispatch(&state); }
 
   void Start() {
     gEvents.push_back("Start " + std::to_string(state.frame));
@@ -34,7 +30,6 @@ class Counter : public dmProgram {
     if (life > 0 && state.frame + 1 >= life) delete this;
   }
 
-  DM_STATE<Counter> state;
   std::vector<int32_t> runs;
   int life;
 };
