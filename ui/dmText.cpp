@@ -60,8 +60,9 @@ void dmTextDraw(dmFont* font, const DM_TEXT_POS& position, const DM_TEXT_SPACING
   if (!font || !text || length <= 0) return;
   // Room for one code per byte and the end marker: a decoder never gives more
   // codes than bytes, since each one moves on by at least a byte.
-  const uint32_t bytes = kyAlignUp(4u * (uint32_t(length) + 1u), 64);
-  auto* codes = static_cast<int32_t*>(kyHeapAlloc(bytes, 1));
+  const uint64_t bytes = (4ull * (uint64_t(length) + 1) + 63) & ~uint64_t{63};
+  if (bytes > UINT32_MAX) return;
+  auto* codes = static_cast<int32_t*>(kyHeapAlloc(uint32_t(bytes), 1));
   if (!codes) return;
   const char* const stop = text + length;
   int32_t n = 0;

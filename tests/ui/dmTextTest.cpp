@@ -2,6 +2,8 @@
 // the decoded list, and decoders that step over the end of the text.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "framework/kyHeap_local.h"
@@ -89,6 +91,9 @@ TEST_F(TextTest, NothingForNullTextOrNoLength) {
   dmTextDraw(&font, {0, 0, 0}, {0, 0}, 3, nullptr);
   dmTextDraw(&font, {0, 0, 0}, {0, 0}, 0, "abc");
   dmTextDraw(&font, {0, 0, 0}, {0, 0}, -1, "abc");
+  // A list for this length would not fit the heap (nor 32 bits of size).
+  dmTextDraw(&font, {0, 0, 0}, {0, 0}, INT32_MAX, "abc");
+  dmTextDraw(&font, {0, 0, 0}, {0, 0}, 1 << 24, "abc");
   EXPECT_TRUE(font.drawn.empty());
   EXPECT_EQ(font.decodes, 0);
 }
