@@ -10,6 +10,8 @@
 
 #include "platform/plAudio.h"
 
+struct GS_TASK_HEAD;
+
 // GS_SND_CUE flags.
 inline constexpr uint32_t kGsSndCueActive = 0x1;
 inline constexpr uint32_t kGsSndCuePlayed = 0x2;      // started by a play
@@ -110,6 +112,8 @@ void gsSndShutdown();
 void gsSndTaskCreate(int group, uint16_t pauseLevel, uint16_t priority);
 // The task's main, once per frame.
 void gsSndMain();
+// The task's head while "GS_SND_MAIN" runs, else null.
+GS_TASK_HEAD* gsSndTask();
 
 // The first free pool record, or the reserve when all 32 are taken (every
 // caller gets a record), reset and active with volumes 1.

@@ -12,14 +12,33 @@
 #pragma once
 #include <cstdint>
 
+struct DM_PRELOAD_KIND;  // ui/dmPreload.h
+
 struct DM_KIT_HOOKS {
   // --- the game manager ---
+  // [loading screen] The load-finished flag the stage loader sets once the
+  // stage's files are loaded (gmLoadFinished); null: 1, loading never waits.
+  int (*loadFinished)();
+  // [loading screen] Stores the load-finished flag; null: nothing.
+  void (*loadFinishedSet)(int value);
 
   // --- the special stage ---
 
   // --- cut-scene scripting ---
 
   // --- the front end ---
+  // [preloader] Starts loading the title sound's bank unless loaded
+  // (dmTitleSoundLoad); null: nothing, and preloader kind 3 has no descriptor.
+  void (*titleSoundLoad)();
+  // [preloader] 1 when the title sound holder exists and reports loaded; null: 0.
+  int (*titleSoundReady)();
+  // [preloader] Stops the title sound holder and deletes it once it can be released; null: nothing.
+  void (*titleSoundRelease)();
+  // [preloader] 1 when no title sound holder exists; null: 1.
+  int (*titleSoundGone)();
+  // [preloader] Fills the functions of a front-end screen's kind (6 to 18)
+  // and returns 1; null or 0: the kind has no descriptor.
+  int (*preloadDescribe)(int kind, DM_PRELOAD_KIND* out);
 
   // --- online play ---
 };

@@ -17,6 +17,7 @@ int16_t gmStagePlayerPad = 0;
 uint32_t gmLeadPlayerFlags = 0;
 uint32_t gmGameFlags = 0;
 int32_t gmShellWords[kGsGameWordCount] = {};
+int32_t gmLoadFinished = 0;
 
 namespace {
 
@@ -62,5 +63,6 @@ void gmSysHooksFill(GS_SYS_HOOKS* hooks) {
 }
 
 void gmKitHooksFill(DM_KIT_HOOKS* hooks) {
-  (void)hooks;
+  hooks->loadFinished = [] { return static_cast<int>(gmLoadFinished); };
+  hooks->loadFinishedSet = [](int value) { gmLoadFinished = value; };
 }
