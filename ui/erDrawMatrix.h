@@ -15,3 +15,8 @@
 void erDrawMatrixPush(uint32_t key, const KY_MATRIX* m);
 // Pops the framework matrix of the thread that runs it.
 void erDrawMatrixPop(uint32_t key);
+
+// The immediate form of a push, for code that knows it runs on the render
+// thread (DRAW tasks): pushes the calling thread's matrix and multiplies it
+// by m.
+void erMatrixPushMultiply(const KY_MATRIX* m);

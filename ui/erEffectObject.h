@@ -37,11 +37,9 @@ namespace er::script {
 
 // State word bits of the effect object beside kErHeld, kErReady, kErPaused
 // and kErHidden.
-enum : uint32_t {
-  kErEffectRecordAtOnce = 0x10,  // Draw on the game thread records the commands itself
-  kErEffectStop = 0x20,          // set by the owner: stop; set by the object: died out
-  kErEffectFullTransform = 0x40, // the matrix carries position, rotation and scale
-};
+inline constexpr uint32_t kErEffectRecordAtOnce = 0x10;   // Draw on the game thread records the commands itself
+inline constexpr uint32_t kErEffectStop = 0x20;           // set by the owner: stop; set by the object: died out
+inline constexpr uint32_t kErEffectFullTransform = 0x40;  // the matrix carries position, rotation and scale
 
 // What Build reads; set by the owner while the object is released.
 struct ErEffectSource {
@@ -58,7 +56,7 @@ struct ErEffectSource {
   uint32_t drawB = 0;
 };
 
-class CEffectObject : public gm::CFivePart {
+class CEffectObject : public gm::CPart5 {
  public:
   CEffectObject();
   ~CEffectObject() override;
@@ -79,8 +77,8 @@ class CEffectObject : public gm::CFivePart {
 
   // --- parts ---
   void Release() override;
-  bool IsReady() override;
-  bool IsReleased() override;
+  bool IsReady() const override;
+  bool IsReleased() const override;
   void Update() override;
   void Draw() override;
   // Own operation: an empty hook.
@@ -112,7 +110,6 @@ class CEffectObject : public gm::CFivePart {
   void StoppedWork();
   void ApplyTransform();
   void NoteReleased();
-  static int DrawTaskMain(KY_TCB* task);
 
   Step m_step = nullptr;
   uint32_t m_state = 0;
@@ -145,7 +142,7 @@ class CEffectModelObject : public CEffectObject {
   bool Build(const void* effect, QX_TEXLIST* texList, void* modelImage, uint32_t modelSize);
 
   void Release() override;
-  bool IsReleased() override;
+  bool IsReleased() const override;
   void Update() override;
 
   CModelObject& Model() { return m_model; }
@@ -154,7 +151,8 @@ class CEffectModelObject : public CEffectObject {
   void StepBind();
 
   CModelObject m_model;
-  bool m_binding = false;  // the binding step is current
+  QX_OBJECT* m_bound = nullptr;  // the model the instance draws, once bound
+  bool m_binding = false;        // the binding step is current
 };
 
 }  // namespace er::script

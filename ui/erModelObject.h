@@ -38,15 +38,14 @@ namespace er::script {
 // State word of the model and effect objects. Bits 0 and 1 are the resource
 // protocol's; the others are set and cleared by owners and survive Build and
 // Release.
-enum : uint32_t {
-  kErHeld = 0x1,
-  kErReady = 0x2,
-  kErPaused = 0x4,  // the running step does nothing (no motion or effect step)
-  kErHidden = 0x8,  // Draw does nothing
-  // Model object only.
-  kErModelHoldEnd = 0x10,      // frames stop at the end instead of looping
-  kErModelRecordAtOnce = 0x20, // Draw on the game thread records the commands itself; the running step evaluates poses
-};
+inline constexpr uint32_t kErHeld = kGmStateHeld;
+inline constexpr uint32_t kErReady = kGmStateReady;
+inline constexpr uint32_t kErPaused = 0x4;  // the running step does nothing (no motion or effect step)
+inline constexpr uint32_t kErHidden = 0x8;  // Draw does nothing
+// Model object only.
+inline constexpr uint32_t kErModelHoldEnd = 0x10;  // frames stop at the end instead of looping
+// Draw on the game thread records the commands itself; the running step evaluates poses.
+inline constexpr uint32_t kErModelRecordAtOnce = 0x20;
 
 // Play state of one motion slot.
 struct ErMotionPlay {
@@ -77,7 +76,7 @@ struct ErModelSource {
   uint32_t flagsB = 0;  // the library's user value (and the second shader option word)
 };
 
-class CModelObject : public gm::CFivePart {
+class CModelObject : public gm::CPart5 {
  public:
   CModelObject();
   ~CModelObject() override;
@@ -101,8 +100,8 @@ class CModelObject : public gm::CFivePart {
 
   // --- parts ---
   void Release() override;
-  bool IsReady() override;
-  bool IsReleased() override;
+  bool IsReady() const override;
+  bool IsReleased() const override;
   void Update() override;
   void Draw() override;
   // Called for every mesh while the object is drawn (render thread); false
@@ -182,7 +181,6 @@ class CModelObject : public gm::CFivePart {
   void ComposeWorld();
   void ListPush();
   void ListRemove();
-  static int DrawTaskMain(KY_TCB* task);
 
   Step m_step = nullptr;
   uint32_t m_state = 0;
