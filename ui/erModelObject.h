@@ -154,13 +154,14 @@ class CModelObject : public gm::CPart5 {
   // list empty and gets the default 1).
   static int32_t MaterialDispatch(QX_DRAW_CONTEXT* context);
 
- protected:
   // What the DRAW task of a game-thread Draw carries to the render thread.
   struct RenderCopy {
     CModelObject* object;
     QX_MATRIX world;
     uint8_t extra[64];  // the subclass's own copy (FillRenderCopy)
   };
+
+ protected:
   // Game thread: a subclass copies what its render-thread drawing reads.
   virtual void FillRenderCopy(RenderCopy* copy) const { (void)copy; }
   // Render thread, before the model is drawn from a copy.
