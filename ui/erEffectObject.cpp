@@ -311,6 +311,7 @@ bool CEffectModelObject::Build(const void* effect, QX_TEXLIST* texList, void* mo
   givenModel = nullptr;
   m_bound = nullptr;
   m_binding = true;
+  m_releaseModel = false;
   return effectBuilt && modelBuilt;
 }
 
@@ -328,9 +329,14 @@ void CEffectModelObject::Update() {
   // A restarted effect is a new instance: it draws the bound model too.
   if (m_bound && Instance() && Instance()->model != m_bound) kyEffectSetDraw(Instance(), m_bound, drawKey);
   m_model.Update();
+  // A model still loading when the release was asked is released once it is
+  // ready: the object reports released only with its model released.
+  if (m_releaseModel && m_model.IsReady()) m_model.Release();
+  if (m_model.IsReleased()) m_releaseModel = false;
 }
 
 void CEffectModelObject::Release() {
+  m_releaseModel = !m_model.IsReleased();
   m_model.Release();
   CEffectObject::Release();
   m_bound = nullptr;

@@ -138,11 +138,16 @@ class CEffectModelObject : public CEffectObject {
 
   // Builds the effect (no texture archive, the given texture list, creation
   // values and draw words 0) and the embedded model (flag words 0x10300000
-  // and 0, no textures, no motions). False when either fails.
+  // and 0, no textures, no motions). False when either fails, or while the
+  // object is not released. The model is bound to the instance by a later
+  // Update once both are ready (and again to every restarted instance).
   bool Build(const void* effect, QX_TEXLIST* texList, void* modelImage, uint32_t modelSize);
 
+  // Releases the model (once it is ready, if it is still loading) and the
+  // effect; released when both are.
   void Release() override;
   bool IsReleased() const override;
+  // The binding step, the effect's step, then the model's Update.
   void Update() override;
 
   CModelObject& Model() { return m_model; }
@@ -153,6 +158,7 @@ class CEffectModelObject : public CEffectObject {
   CModelObject m_model;
   QX_OBJECT* m_bound = nullptr;  // the model the instance draws, once bound
   bool m_binding = false;        // the binding step is current
+  bool m_releaseModel = false;   // Release was asked while the model was loading
 };
 
 }  // namespace er::script

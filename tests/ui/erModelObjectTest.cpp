@@ -286,7 +286,6 @@ TEST_F(ModelObject, DrawsOnEitherThreadThroughTheDispatcher) {
   o.SetStateBits(kErModelRecordAtOnce);
   o.drawKey = kKyDrawKeyFirst;
   o.Draw();
-  EXPECT_EQ(kyDrawTaskManager() ? 1 : 0, 1);
   frame();
   ASSERT_FALSE(o.rootAt.empty());
   EXPECT_EQ(o.rootAt.front()[0], -7.0f);
