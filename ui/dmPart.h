@@ -14,7 +14,9 @@
 // show as held and not ready; owners know which one they asked for.
 //
 // Loads and releases that wait for the render thread or the file loader are
-// polled once per frame by an unnamed task of the default pool: gm::CPollTask.
+// polled once per frame by an unnamed task of the default pool (gm::CPollTask),
+// or, in five-part objects, by a waiting step that Update runs (a DM_STATE
+// record of ui/dmProgram.h).
 #pragma once
 #include <cstdint>
 

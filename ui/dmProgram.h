@@ -100,3 +100,17 @@ class dmProgram {
   friend struct dmProgramAccess;
   DM_PROGRAM_HEADER* header_;
 };
+
+// A program whose Update is the shared state dispatch; T is the derived
+// class, on which the states run unless state.object is pointed elsewhere.
+template <class T>
+class dmStateProgram : public dmProgram {
+ public:
+  void Update(KY_TCB*) override {
+    // Taken here, not in the constructor: T is fully built only now.
+    if (!state.object) state.object = static_cast<T*>(this);
+    dmStateDispatch(&state);
+  }
+
+  DM_STATE<T> state;
+};
