@@ -79,7 +79,12 @@ class CEffectObject : public gm::CPart5 {
   void Release() override;
   bool IsReady() const override;
   bool IsReleased() const override;
+  // Runs the current step while the object is held.
   void Update() override;
+  // When ready and not hidden, on the game thread: records the commands
+  // under the draw key (kErEffectRecordAtOnce) or queues the DRAW task with a
+  // capture. Called on the render thread it draws nothing: the capture it
+  // would need is made on the game thread.
   void Draw() override;
   // Own operation: an empty hook.
   virtual void Hook() {}
