@@ -95,8 +95,9 @@ TEST_F(EffectObject, WithoutATextureArchiveItIsReadyAtOnce) {
 }
 
 TEST_F(EffectObject, TexturesOfTheBundleComeFirst) {
-  RegionBytes& tex = keepRelocated(kybWrite({.members = {{.name = "FX.TXB", .data = txbWrite({.textures = {{.name = "A.DDS"}}})},
-                                                         {.name = "A.DDS", .data = ddsWrite({})}}}));
+  const std::vector<uint8_t> bundle = txbWrite({.textures = {{.name = "A.DDS"}}});
+  RegionBytes& tex = keepRelocated(
+      kybWrite({.members = {{.name = "FX.TXB", .data = bundle}, {.name = "A.DDS", .data = ddsWrite({})}}}));
   const uint32_t texturesBefore = plDeviceLiveCount(device, PL_RTYPE_TEXTURE);
   const int heapBefore = kyHeapBlocksInUse();
   CEffectObject o;
