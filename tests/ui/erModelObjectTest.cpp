@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "graphics/qxDevice.h"
+#include "graphics/qxMotion.h"
+#include "graphics/qxMotionKey.h"
 #include "graphics/qxObject.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/ddsWriter.h"
@@ -30,6 +32,7 @@ class RecordingModel : public CModelObject {
  public:
   bool MaterialCallback(QX_DRAW_CONTEXT* c) override {
     rootAt.push_back({c->palette[0].m[12], c->palette[0].m[13], c->palette[0].m[14]});
+    armX.push_back(c->palette[1].m[12]);
     // A draw started from inside the callback finds the list empty.
     anchorInside = rootNode()->runtimeAnchor;
     nestedResult = MaterialDispatch(c);
@@ -37,6 +40,7 @@ class RecordingModel : public CModelObject {
   }
   QX_NODE* rootNode() const { return DeviceRecord()->nodes.get(); }
   std::vector<std::array<float, 3>> rootAt;
+  std::vector<float> armX;  // node 1's palette translation x
   uint32_t anchorInside = 99;
   int32_t nestedResult = -1;
 };
@@ -308,19 +312,45 @@ TEST_F(ModelObject, DrawsOnEitherThreadThroughTheDispatcher) {
   unload(o);
 }
 
-TEST_F(ModelObject, AMotionModelDrawsItsPose) {
+TEST_F(ModelObject, MotionModelsDrawTheirPoseAndMaterialFrame) {
+  // Node 1 slides along x from 0 at frame 0 to 10 at frame 10.
+  MotionDesc slide{.flags = QX_MOTION_NODE | QX_PLAY_CLAMP, .start = 0, .end = 10};
+  slide.tracks = {{.target = QX_TARGET_TX,
+                   .kind = QX_PLAY_CLAMP | kQxKeyLinear,
+                   .index = 1,
+                   .play = {0, 100},
+                   .keys = writeKeys<FloatKey>({{0, 0}, {10, 10}})}};
+  RegionBytes& node = keep(modelWrite({.chunks = {motionChunk(slide)}}));
+  // Material 0's diffuse red from 1 to 0 over frames 0 to 20.
+  MotionDesc fade{.flags = QX_MOTION_MATERIAL | QX_PLAY_CLAMP, .start = 0, .end = 20};
+  fade.tracks = {{.target = 0x200,
+                  .kind = QX_PLAY_CLAMP | kQxKeyLinear,
+                  .index = 0,
+                  .play = {0, 100},
+                  .keys = writeKeys<FloatKey>({{0, 1}, {20, 0}})}};
+  RegionBytes& material = keep(modelWrite({.chunks = {motionChunk(fade)}}));
   RegionBytes& file = sampleFile();
-  RegionBytes& motion = motionFile(0, 30);
+
   RecordingModel o;
   o.source.flagsA = QX_DRAW_NORMALS;
-  o.source.nodeMotion = motion.data();
-  o.source.nodeMotionSize = motion.size();
+  o.source.nodeMotion = node.data();
+  o.source.nodeMotionSize = node.size();
+  o.source.materialMotion = material.data();
+  o.source.materialMotionSize = material.size();
   load(o, file);
+  EXPECT_EQ(o.NodePlay().end, 10.0f);
+  EXPECT_EQ(o.MaterialPlay().end, 20.0f);
+  o.SetFrame(5);
+  o.Update();  // sets frame 5 on the motion, then steps to 6
+  EXPECT_EQ(o.NodePlay().frame, 6.0f);
+  EXPECT_EQ(o.MaterialPlay().frame, 6.0f);
   o.Draw();
   plDeviceRecordClear(device);
   frame();
-  EXPECT_FALSE(o.rootAt.empty());
+  ASSERT_FALSE(o.armX.empty());
+  EXPECT_FLOAT_EQ(o.armX.front(), 5.0f);
   EXPECT_FALSE(draws().empty());
+  EXPECT_FLOAT_EQ(o.NodeTranslation(1).x, 5.0f);  // the pose the draw evaluated
   unload(o);
 }
 
