@@ -83,6 +83,7 @@ class SceneHarness : public ::testing::Test {
     kyTaskManagerDestroy(kyDefaultTaskManager);
     EXPECT_EQ(kyHeapBlocksInUse(), 0);
     kyHeapTerm();
+    qxReleaseDeviceObjects();
     qxSetInitHooks(QX_INIT_HOOKS{});
     qxVertexRingSet(nullptr, 0);
     if (ring) plRelease(ring);
