@@ -296,6 +296,11 @@ void gsSndTaskCreate(int group, uint16_t pauseLevel, uint16_t priority) {
   gTask = gsTaskCreate(kTaskName, std::clamp(group, 0, kTopGroup), taskMain, taskDestroy, 0, pauseLevel, priority, 0);
 }
 
+void gsSndTaskEnd() {
+  if (gTask) kyTaskEnd(gTask->task);
+  gTask = nullptr;
+}
+
 void gsSndMain() {
   for (int i = 0; i < kGsSndBanks; ++i) {
     if (bankAllocated(i) && gBanks[i].binding != kGsSndBindDisabled) fadeStep(gBanks[i].fade, bankPlayer(&gBanks[i]));

@@ -108,6 +108,8 @@ void gsSndShutdown();
 // Volumes from the settings (0 while muted) and the pausable task
 // "GS_SND_MAIN" (group `group`, clamped to 14). A task still running ends first.
 void gsSndTaskCreate(int group, uint16_t pauseLevel, uint16_t priority);
+// Ends "GS_SND_MAIN" when it runs and forgets it (the volumes stay).
+void gsSndTaskEnd();
 // The task's main, once per frame.
 void gsSndMain();
 
