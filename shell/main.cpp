@@ -12,6 +12,7 @@
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
 #include "ui/dmKitHooks.h"
+#include "ui/dmSeqScenes.h"
 #include "ui/dmSysHooks.h"
 
 int main(int argc, char** argv) {
@@ -42,5 +43,6 @@ int main(int argc, char** argv) {
   dmFrontKitHooksFill(&kitHooks);
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
+  dmSeqScenesInstall();
   return gsMain(options);
 }
