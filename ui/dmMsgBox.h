@@ -109,7 +109,7 @@ class dmMsgBox : public dmMsgBoxStep {
   float pictureX = 0, pictureY = 0, pictureZ = 0;
 
  private:
-  void Start(int32_t type, int32_t cursor, int32_t mode, int32_t pad);
+  void Open(const char* name1, const char* name2, int32_t type, int32_t cursor, int32_t mode, int32_t pad);
   // Reads the flag under the section; when not set queues one more
   // acknowledgement task. true once set.
   bool Acknowledged();
@@ -117,6 +117,10 @@ class dmMsgBox : public dmMsgBoxStep {
   // the shrinking window.
   void FailOpen();
 
+  // The names of the open, handed to the message part when its load starts
+  // (after it has let go of an earlier message).
+  char openName1_[kDmMsgNameMax + 1] = {};
+  char openName2_[kDmMsgNameMax + 1] = {};
   uint8_t releaseAcknowledged_ = 0;  // under cs_
   aoCriticalSection cs_;
 };

@@ -37,6 +37,11 @@ bool dmMsgRequestsBelow(uint32_t limit);
 // lists drawn are passed as null until then).
 QX_TEXLIST* dmMsgLoadedList(AO_TEX_LIST* loader);
 
+// Records a picture quad centred on (x, y) under the key: w x h pixels of the
+// 960-wide layout picture at depth -2, opaque white, texture coordinates 0
+// to 1, alpha blended, after the layout projection (dmLayoutSetOrthoCb).
+void dmMsgDrawQuad(uint32_t key, QX_TEXLIST* texList, int32_t texIndex, float x, float y, float w, float h);
+
 // One whole-file load polled once per frame.
 struct DM_MSG_FILE_LOAD {
   KY_FILE_REQUEST* request = nullptr;
@@ -178,21 +183,21 @@ class dmMsgBoxSelect : public dmMsgBoxPart {
 
   void StartBuild();    // "MsgBoxSelect-Build"
   void StartRelease();  // "MsgBoxSelect-Release"
-  // Type 0-3: its state, cursor, result 4, no instances, mode and pad kept.
+  // Type 0-3: its state (type 0: the idle state, so the selection never ends
+  // by itself), cursor, result 4, no instances, mode and pad kept.
   // Another type: result 3, nothing else changes.
   void Configure(int32_t type, int32_t cursor, int32_t mode, int32_t pad);
   // The default choice (dmMsgBox::Accept).
   void Accept();
   // Program close: result 3, no state.
   void CloseByProgram();
-  // One frame of the selection at (x, y) in the current transform level.
-  void Step(uint32_t key, float x, float y);
+  // One frame of the selection at (x, y): when it has a state, a level moved
+  // by (x, y) is pushed, the frame counted and the state run.
+  void Step(float x, float y);
   // Records the instances under the key.
   void Draw(uint32_t key);
   void ClearInstances();
 
-  // Type 0's state: the selection waits for Close or Accept.
-  void StateWait();
   void StateOk();
   void StateOkChosen();
   void StateYesNo();
@@ -219,11 +224,11 @@ class dmMsgBoxSelect : public dmMsgBoxPart {
   uint8_t loadFailed = 0;
 
  private:
-  void MakeRow(int index, int32_t object, float offsetY);
-  void StepRows(int32_t first, float firstY, int32_t second, float secondY);
+  void MakeInstance(int index, int32_t object);
+  void AdvanceInstance(int index, float offsetY);
   void YesNo(bool separateCancel);
   void Chosen();
-  uint32_t layoutSize_ = 0;
+  void FreeFiles();
 };
 
 class dmMsgBoxIcon : public dmMsgBoxPart {

@@ -6,6 +6,7 @@
 // ".DDS" image of the whole text (line breaks and glyphs included) and a
 // "TXB" bundle that names it. The program renders no characters.
 #pragma once
+#include <array>
 #include <cstdint>
 
 struct KY_ARCHIVE;
@@ -14,7 +15,7 @@ inline constexpr int kDmMsgKindCount = 103;
 inline constexpr int kDmMsgLanguageCount = 6;
 // A file name holds at most this many characters (and a terminating zero).
 inline constexpr int kDmMsgNameMax = 256;
-inline constexpr int kDmMsgIconCount = 14;
+inline constexpr int kDmMsgIconImages = 14;
 // The size a message picture counts as when its file has no "DDS" member.
 inline constexpr int32_t kDmMsgDefaultImageSide = 256;
 
@@ -52,14 +53,14 @@ static_assert(sizeof(DM_MSG_ICON_PLACE) == 12);
 
 // Icons per kind (0 for kinds without icons), and per kind a pointer to six
 // per-language lists (null for kinds without icons).
-extern const int32_t dmMsgIconCounts[kDmMsgKindCount];
-extern const DM_MSG_ICON_PLACE* const* const dmMsgIconTable[kDmMsgKindCount];
+extern const std::array<int32_t, kDmMsgKindCount> dmMsgIconCount;
+extern const std::array<const DM_MSG_ICON_PLACE* const*, kDmMsgKindCount> dmMsgIconTable;
 
 struct DM_MSG_ICON_SIZE {
   float width, height;
 };
 // 48 x 48 pixels, icons 8 and 9 64 x 48.
-extern const DM_MSG_ICON_SIZE dmMsgIconSize[kDmMsgIconCount];
+extern const DM_MSG_ICON_SIZE dmMsgIconSize[kDmMsgIconImages];
 
 // The icons of a kind in a language: the list, with its length in *count;
 // null and 0 for a kind outside 0-102 (-1 included), a kind without icons or
