@@ -57,6 +57,8 @@ class dmAnnounce final : public gm::CStepTaskOwner {
     if (gCurrent == this) gCurrent = nullptr;
   }
 
+  const dmMsgBox& Box() const { return box_; }
+
  private:
   void StateStart();
   void StateSound();
@@ -155,6 +157,10 @@ dmAnnounce* dmAnnounceCreate(int32_t value) {
 
 dmAnnounce* dmAnnounceActive() {
   return gCurrent;
+}
+
+const dmMsgBox* dmAnnounceBox(const dmAnnounce* announce) {
+  return announce ? &announce->Box() : nullptr;
 }
 
 int dmAnnounceIsDue(int i) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class dmAnnounce;
+class dmMsgBox;
 
 constexpr int kDmAnnounceCount = 3;
 constexpr int kDmAnnounceFirstKind = 32;      // message kinds 32, 33, 34
@@ -26,6 +27,8 @@ inline constexpr const char* kDmAnnounceCueSheet = "SOUND/VI2_SND_FX_Z1.CSB";
 dmAnnounce* dmAnnounceCreate(int32_t value);
 // The current announce object; null when none exists.
 dmAnnounce* dmAnnounceActive();
+// The object's message box (for tests and tools that look inside).
+const dmMsgBox* dmAnnounceBox(const dmAnnounce* announce);
 
 // Announcement i (0 to 2) is due: the lobby's matching is not running and
 // the user is logged on to the online service, both exchanged progress

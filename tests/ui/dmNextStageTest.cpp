@@ -12,6 +12,8 @@
 namespace {
 
 using scenetest::clearByMain;
+using scenetest::enterSeq;
+using scenetest::findTask;
 using scenetest::stages;
 using scenetest::world;
 
@@ -207,7 +209,7 @@ TEST_F(NextStageRunTest, DecidesTheExit) {
     EXPECT_EQ(world.cutsceneNo, c.cutscene) << c.name;
     EXPECT_EQ(world.scriptManagerGets, c.cutscene >= 0 ? 1 : 0) << c.name;
     EXPECT_EQ(world.stageNo, c.stageAfter) << c.name;
-    EXPECT_EQ(findTask("DM_NEXT_STAGE_M"), nullptr) << c.name;
+    EXPECT_EQ(findTask("DM_NEXT_STAGE_MAIN"), nullptr) << c.name;
   }
 }
 
@@ -236,7 +238,7 @@ TEST_F(NextStageRunTest, TheTaskAndItsSteps) {
   world.stageNo = 5;
   dmNextStageScene(nullptr);
   EXPECT_EQ(dmLayoutCommandMode, 0);
-  KY_TCB* task = findTask("DM_NEXT_STAGE_M");
+  KY_TCB* task = findTask("DM_NEXT_STAGE_MAIN");
   ASSERT_NE(task, nullptr);
   EXPECT_EQ(task->priority, 8192);
   EXPECT_EQ(task->userA, 1u);
@@ -253,7 +255,7 @@ TEST_F(NextStageRunTest, TheTaskAndItsSteps) {
   while (!gsSeqState.armed && frames++ < 500) frame();
   EXPECT_TRUE(gsSeqState.armed);
   EXPECT_EQ(dmAnnounceActive(), nullptr);
-  EXPECT_EQ(findTask("DM_NEXT_STAGE_M"), nullptr);
+  EXPECT_EQ(findTask("DM_NEXT_STAGE_MAIN"), nullptr);
 }
 
 TEST_F(NextStageRunTest, AnInvitationCutsTheSceneShort) {

@@ -135,6 +135,42 @@ inline void clearByMain(int stage) {
   gsUserRecordScore(1000, 0, &r.stage[0][gsUserRecordSlot(stage)]);
 }
 
+// A fresh world behind both hook tables, both save records reset, the main
+// player on pad 0 and the sub player on pad 1.
+inline void installWorld() {
+  world = World{};
+  gsSysSetHooks(sysHooks());
+  dmKitSetHooks(kitHooks());
+  gsUserReset(&gsSysRecord.save.player[0]);
+  gsUserReset(&gsSysRecord.save.player[1]);
+  gsMainPadIndex = 0;
+  gsSubPadIndex = 1;
+}
+
+inline void removeWorld() {
+  dmKitSetHooks(DM_KIT_HOOKS{});
+  gsSysSetHooks(GS_SYS_HOOKS{});
+}
+
+// The sequencer standing in `entry`, nothing pending.
+inline void enterSeq(int entry) {
+  gsSeqState = GS_SEQ_STATE{};
+  gsSeqState.table = gsSeqTable;
+  gsSeqState.count = kGsSeqEntryCount;
+  gsSeqState.current = &gsSeqTable[entry];
+  gsSeqState.currentNo = static_cast<int16_t>(entry);
+  gsSeqState.pendingNo = -1;
+}
+
+// A live task by name; task names keep their first 15 characters.
+inline KY_TCB* findTask(const char* name) {
+  const std::string want = std::string(name).substr(0, kKyTaskNameMax);
+  for (KY_TCB* t = kyDefaultTaskManager->head.next; t && t != &kyDefaultTaskManager->tail; t = t->next) {
+    if (t->main != kyTaskEndedMain() && std::string(t->name) == want) return t;
+  }
+  return nullptr;
+}
+
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -142,44 +178,20 @@ class SceneTest : public ::testing::Test {
     ASSERT_EQ(kyHeapInit(8u << 20), 1);
     ASSERT_NE(kyTaskManagerCreate(128, 64), nullptr);
     gsPauseLevel = -1;
-    world = World{};
-    gsSysSetHooks(sysHooks());
-    dmKitSetHooks(kitHooks());
-    gsUserReset(&gsSysRecord.save.player[0]);
-    gsUserReset(&gsSysRecord.save.player[1]);
-    gsMainPadIndex = 0;
-    gsSubPadIndex = 1;
+    installWorld();
     plCallLogBegin();
   }
   void TearDown() override {
     plCallLogEnd();
-    dmKitSetHooks(DM_KIT_HOOKS{});
-    gsSysSetHooks(GS_SYS_HOOKS{});
+    removeWorld();
     kyTaskManagerDestroy(kyDefaultTaskManager);
     kyDefaultTaskManager = nullptr;
     EXPECT_EQ(kyHeapBlocksInUse(), 0);
     kyHeapTerm();
   }
 
-  // The sequencer standing in `entry`, nothing pending.
-  static void enterSeq(int entry) {
-    gsSeqState = GS_SEQ_STATE{};
-    gsSeqState.table = gsSeqTable;
-    gsSeqState.count = kGsSeqEntryCount;
-    gsSeqState.current = &gsSeqTable[entry];
-    gsSeqState.currentNo = static_cast<int16_t>(entry);
-    gsSeqState.pendingNo = -1;
-  }
-
   static void frame(int n = 1) {
     for (int i = 0; i < n; ++i) kyTaskManagerRun(kyDefaultTaskManager);
-  }
-
-  static KY_TCB* findTask(const char* name) {
-    for (KY_TCB* t = kyDefaultTaskManager->head.next; t && t != &kyDefaultTaskManager->tail; t = t->next) {
-      if (t->main != kyTaskEndedMain() && std::string(t->name) == name) return t;
-    }
-    return nullptr;
   }
 };
 
