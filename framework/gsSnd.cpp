@@ -296,9 +296,8 @@ void gsSndTaskCreate(int group, uint16_t pauseLevel, uint16_t priority) {
   gTask = gsTaskCreate(kTaskName, std::clamp(group, 0, kTopGroup), taskMain, taskDestroy, 0, pauseLevel, priority, 0);
 }
 
-void gsSndTaskEnd() {
-  if (gTask) kyTaskEnd(gTask->task);
-  gTask = nullptr;
+GS_TASK_HEAD* gsSndTask() {
+  return gTask;
 }
 
 void gsSndMain() {

@@ -10,6 +10,8 @@
 
 #include "platform/plAudio.h"
 
+struct GS_TASK_HEAD;
+
 // GS_SND_CUE flags.
 inline constexpr uint32_t kGsSndCueActive = 0x1;
 inline constexpr uint32_t kGsSndCuePlayed = 0x2;      // started by a play
@@ -108,10 +110,10 @@ void gsSndShutdown();
 // Volumes from the settings (0 while muted) and the pausable task
 // "GS_SND_MAIN" (group `group`, clamped to 14). A task still running ends first.
 void gsSndTaskCreate(int group, uint16_t pauseLevel, uint16_t priority);
-// Ends "GS_SND_MAIN" when it runs and forgets it (the volumes stay).
-void gsSndTaskEnd();
 // The task's main, once per frame.
 void gsSndMain();
+// The task's head while "GS_SND_MAIN" runs, else null.
+GS_TASK_HEAD* gsSndTask();
 
 // The first free pool record, or the reserve when all 32 are taken (every
 // caller gets a record), reset and active with volumes 1.

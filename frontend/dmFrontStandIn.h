@@ -1,6 +1,7 @@
 // Stand-ins for the front end's services that the layout kit calls through
-// DM_KIT_HOOKS: the world map's start after the save scene and the played
-// flags of the stages. The front end built later replaces this file.
+// DM_KIT_HOOKS: the title sound holder, the world map's start after the save
+// scene and the played flags of the stages. The front end built later
+// replaces this file.
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "ui/dmAnnounce.h"
 
 #include "framework/gsSnd.h"
+#include "framework/gsTask.h"
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
 #include "framework/kySound.h"
@@ -139,7 +140,8 @@ void dmAnnounce::StateRelease() {
 
 void dmAnnounce::StateEnd() {
   gsSndStopAllBanks();
-  gsSndTaskEnd();
+  // Ending the front end's task clears its global too.
+  if (GS_TASK_HEAD* snd = gsSndTask()) kyTaskEnd(snd->task);
   kySoundCueSheetRelease(kDmAnnounceCueSheetSlot);
   soundBank_[0] = soundBank_[1] = soundBank_[2] = 0;
   gsSndReset();

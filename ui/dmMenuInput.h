@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/dmTexHolder.h"
+
 struct DM_LAYOUT_CLIP;
 struct DM_CLIP_LIST;
 
@@ -51,8 +53,14 @@ int dmClipTrioDone(const DM_CLIP_SET* set);
 
 // --- chain program --------------------------------------------------------------------
 
-class dmSubProgram;  // ui/dmTexHolder.h: a sub-program held in a program slot
 class dmChainProgram;
+
+// A sub-program with the per-frame operation a chain calls before each step
+// (menus draw or poll there). Other sub-programs in a chain get steps only.
+class dmChainSubProgram : public dmSubProgram {
+ public:
+  virtual void Frame() {}
+};
 
 inline constexpr uint16_t kDmChainProgramPriority = 8192;
 
@@ -69,7 +77,7 @@ void dmChainProgramStart(dmChainProgram* program, dmSubProgram* first);
 dmSubProgram* dmChainProgramHeld(const dmChainProgram* program);
 // 1 while a chain runs.
 int dmChainProgramRunning(const dmChainProgram* program);
-// The two caller words.
+// The two caller words (which 0 or 1).
 uint32_t dmChainProgramWord(const dmChainProgram* program, int which);
 // Deletes the held sub-program, ends the task and frees the program.
 void dmChainProgramDelete(dmChainProgram* program);

@@ -7,6 +7,7 @@
 // so the notice covers the screen below it. The notice is also a kind of the
 // resource preloader, through which a scene change dismisses and removes it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct DM_PRELOAD_KIND;
@@ -62,8 +63,8 @@ class dmNoticeIface {
   virtual uint32_t ShownFrames() = 0;
   virtual int32_t Result() = 0;
 
-  // Notices come from the framework heap.
-  static void* operator new(size_t size);
+  // Notices come from the framework heap; null when it is full.
+  static void* operator new(size_t size) noexcept;
   static void operator delete(void* p);
 };
 

@@ -19,6 +19,7 @@ uint32_t gmLeadPlayerFlags = 0;
 uint32_t gmGameFlags = 0;
 uint16_t gmNextStageWord = 0xFFFF;
 int32_t gmShellWords[kGsGameWordCount] = {};
+int32_t gmLoadFinished = 0;
 
 namespace {
 
@@ -91,4 +92,6 @@ void gmKitHooksFill(DM_KIT_HOOKS* hooks) {
   hooks->gameFlagsSet = [](uint32_t flags) { gmGameFlags = flags; };
   hooks->gameFlagsReset = gmGameFlagsReset;
   hooks->nextStageWord = [] { return gmNextStageWord; };
+  hooks->loadFinished = [] { return static_cast<int>(gmLoadFinished); };
+  hooks->loadFinishedSet = [](int value) { gmLoadFinished = value; };
 }

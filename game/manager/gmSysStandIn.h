@@ -39,6 +39,10 @@ void gmGameFlagsReset();
 // The words the shell clears, by GS_GAME_WORD.
 extern int32_t gmShellWords[kGsGameWordCount];
 
+// Set to 1 by the stage loader once the stage's files are loaded; the
+// loading screen clears it when it starts.
+extern int32_t gmLoadFinished;
+
 // Fills the game's slots of the shell's system hooks.
 void gmSysHooksFill(GS_SYS_HOOKS* hooks);
 
