@@ -3,6 +3,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyDraw.h"
+#include "framework/kyMalloc.h"
 #include "framework/kyRender.h"
 #include "framework/kySound.h"
 #include "platform/plOnline.h"
@@ -59,6 +60,10 @@ class dmAnnounce final : public gm::CStepTaskOwner {
   }
 
   const dmMsgBox& Box() const { return box_; }
+
+  // From the framework heap; null when it is full.
+  static void* operator new(size_t size) noexcept { return kyNew(size); }
+  static void operator delete(void* p) { kyDelete(p); }
 
  private:
   void StateStart();
@@ -150,6 +155,7 @@ void dmAnnounce::StateEnd() {
 
 dmAnnounce* dmAnnounceCreate(int32_t value) {
   auto* announce = new dmAnnounce(value);
+  if (!announce) return nullptr;
   if (!announce->Bind("Announce", 0)) {
     delete announce;
     return nullptr;

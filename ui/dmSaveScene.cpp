@@ -1,6 +1,7 @@
 #include "ui/dmSaveScene.h"
 
 #include "framework/kyDebug.h"
+#include "framework/kyMalloc.h"
 #include "shell/gmStepTask.h"
 #include "ui/aoSaveData.h"
 #include "ui/dmAnnounce.h"
@@ -11,6 +12,10 @@ namespace {
 class dmSaveSceneObject final : public gm::CStepTaskOwner {
  public:
   dmSaveSceneObject() { SetStep(&dmSaveSceneObject::StateAnnounce); }
+
+  // From the framework heap; null when it is full.
+  static void* operator new(size_t size) noexcept { return kyNew(size); }
+  static void operator delete(void* p) { kyDelete(p); }
 
   // Once the last state has ended the scene deletes itself (its task ends
   // with it) and hands over to the world map, which leads the sequence on.
@@ -38,8 +43,8 @@ class dmSaveSceneObject final : public gm::CStepTaskOwner {
 
 void dmSaveScene(void*) {
   auto* scene = new dmSaveSceneObject;
-  if (!scene->Bind("Save", 0)) {
-    kyDebugPrintf("dmSaveScene: the task pool is full\n");
+  if (!scene || !scene->Bind("Save", 0)) {
+    kyDebugPrintf("dmSaveScene: no room for the scene\n");
     delete scene;
   }
 }

@@ -279,6 +279,16 @@ TEST_F(Announce, ShowsEachDueAnnouncementInTurnAndReleasesEverything) {
   EXPECT_TRUE(gone());
 }
 
+TEST_F(Announce, ACueSheetThatCannotLoadDoesNotHoldTheAnnouncementsBack) {
+  fs::remove(root / kDmAnnounceCueSheet);
+  world.openMask[0] = world.openMask[1] = 0x3;
+  ASSERT_NE(dmAnnounceCreate(0), nullptr);
+  ASSERT_TRUE(stepUntil([&] { return showing(kDmAnnounceFirstKind); }));
+  EXPECT_EQ(kySoundSystem()->loadStates[kDmAnnounceCueSheetSlot], kPlLoadError);
+  step(kPlPadA);
+  ASSERT_TRUE(stepUntil([&] { return gone(); }));
+}
+
 TEST_F(Announce, TheLobbysMatchingAcceptsAfter240ShownFrames) {
   world.openMask[0] = world.openMask[1] = 0x3;
   ASSERT_NE(dmAnnounceCreate(0), nullptr);
