@@ -1,6 +1,10 @@
 #include "ui/dmMsgBoxStep.h"
 
-void dmMsgBoxStep::StateIdle() {}
+#include "ui/dmProgram.h"
+
+void dmMsgBoxStep::StateIdle() {
+  gmNop();
+}
 
 int dmMsgBoxStep::Run(int) {
   if (state_ != State{}) (this->*state_)();

@@ -42,7 +42,8 @@ class dmMsgBoxStep : public aoSingleState, public aoTaskOwner {
   int32_t SubState() const { return subState_; }
   void SetSubState(int32_t value) { subState_ = value; }
 
-  // The shared idle state: does nothing.
+  // The shared idle state: the kit's empty function gmNop (ui/dmProgram.h).
+  // The message part idles in it and a message-only selection waits in it.
   void StateIdle();
 
   // Runs the current state (aoSingleState).

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/gsSnd.h"
@@ -522,6 +524,23 @@ TEST_F(MsgBox, PadOfTheAltOpenOrOfThePlayers) {
   releaseBox();
 }
 
+TEST_F(MsgBox, AReleaseWhileTheFilesLoadRegistersNothing) {
+  dmMsgBoxMessage part;
+  part.SetNames(msgFilePath("PAUSE001", kGsLangEnglish).c_str(), msgFilePath("PAUSE002", kGsLangEnglish).c_str());
+  part.StartLoad();
+  kyTaskManagerRun(kyDefaultTaskManager);  // the requests are made; no file step yet
+  ASSERT_NE(part.files[0].request, nullptr);
+  part.RequestRelease();
+  step();
+  EXPECT_TRUE(part.IsIdle());
+  EXPECT_EQ(part.files[0].request, nullptr);
+  EXPECT_EQ(part.files[1].request, nullptr);
+  EXPECT_EQ(part.lists[0].texList, nullptr);
+  EXPECT_EQ(part.archives[0], nullptr);
+  EXPECT_STREQ(part.name1, "");
+  EXPECT_EQ(kyRenderRequestsPending(), 0u);
+}
+
 // --- faults mended ------------------------------------------------------------------
 
 TEST_F(MsgBox, KindsOutsideTheTableOrWithoutANameAreRefused) {
@@ -617,6 +636,41 @@ TEST_F(MsgBox, ReleasingAShownBoxReleasesItsMessage) {
   ASSERT_TRUE(stepUntil([&] { return box->IsReleased(); }));
   EXPECT_TRUE(box->message.IsIdle());
   EXPECT_EQ(box->message.archives[0], nullptr);
+}
+
+// The whole protocol with the render passes on a thread of their own: the
+// acknowledgement crosses threads under the box's section and the parts
+// poll the request counters while the render thread changes them.
+TEST_F(MsgBox, ProtocolWithARenderThread) {
+  box = std::make_unique<dmMsgBox>();
+  box->drawKey = kKey;
+  std::atomic<bool> stop{false};
+  std::thread render([&] {
+    while (!stop.load()) pass();
+  });
+  auto runUntil = [&](auto done) {
+    for (int i = 0; i < 100000 && !done(); ++i) frame();
+    return done();
+  };
+  box->Build();
+  EXPECT_TRUE(runUntil([&] { return box->IsBuilt(); }));
+  for (int32_t kind : {0, 1}) {
+    ASSERT_TRUE(box->OpenKind(kind, kDmMsgSelectOk, 0, 0));
+    EXPECT_TRUE(runUntil([&] { return box->IsShowing(); }));
+    frame(kA);
+    EXPECT_TRUE(runUntil([&] { return box->IsClosed(); }));
+    EXPECT_EQ(box->Result(), kDmMsgResultFirst);
+  }
+  // Opened again while shown: the first message goes after the acknowledgement.
+  ASSERT_TRUE(box->OpenKind(0, kDmMsgSelectNone, 0, 0));
+  EXPECT_TRUE(runUntil([&] { return box->IsShowing(); }));
+  ASSERT_TRUE(box->OpenKind(1, kDmMsgSelectNone, 0, 0));
+  EXPECT_TRUE(runUntil([&] { return box->IsShowing(); }));
+  EXPECT_EQ(box->message.width1, 300);
+  box->Release();
+  EXPECT_TRUE(runUntil([&] { return box->IsReleased(); }));
+  stop.store(true);
+  render.join();
 }
 
 // Each part starts a texture-list load or release only while fewer render
