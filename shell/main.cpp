@@ -12,6 +12,9 @@
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
 #include "ui/dmKitHooks.h"
+#include "ui/dmMenuCommon.h"
+#include "ui/dmNotice.h"
+#include "ui/dmPreload.h"
 #include "ui/dmSeqScenes.h"
 #include "ui/dmSysHooks.h"
 
@@ -44,5 +47,8 @@ int main(int argc, char** argv) {
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
   dmSeqScenesInstall();
+  // The kit's own preloader kinds: the menu common kit and the notice.
+  dmPreloadSetDescribe(kDmKindMenuCommon, dmMenuKitPreloadOps);
+  dmPreloadSetDescribe(kDmKindNotice, dmNoticePreloadOps);
   return gsMain(options);
 }

@@ -281,7 +281,7 @@ TEST_F(SysInit, MissingArchivesDoNotHoldTheBootUp) {
   EXPECT_NE(debugText.find("QXSTDSHADER/SHADER.KYB could not be loaded: going on without shaders."),
             std::string::npos)
       << debugText;
-  EXPECT_NE(debugText.find("DEMO/FIXLOAD/D_FIXLOAD.KYB could not be loaded"), std::string::npos) << debugText;
+  EXPECT_NE(debugText.find("DEMO/FIXLOAD/D_FIXLOAD.KYB is missing"), std::string::npos) << debugText;
 }
 
 TEST_F(SysInit, CorruptArchivesAreDroppedAndTheBootGoesOn) {

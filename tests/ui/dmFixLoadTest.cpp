@@ -108,8 +108,8 @@ TEST_F(FixLoad, AMissingOrUnusableArchiveSettlesTheLoadWithoutThePicture) {
   std::vector<uint8_t> junk = kybWrite({.members = {{.name = "A", .data = {1}}}});
   junk[16] = 0xFF;  // entry count far past the file
   const Case cases[] = {
-      {"missing", {}, "could not be loaded"},
-      {"corrupt", junk, "is not a usable archive"},
+      {"missing", {}, "is missing."},
+      {"corrupt", junk, "is not a usable archive."},
       {"no bundle", clipArchiveWrite({.bundle = false}), "has no usable texture bundle"},
   };
   for (const Case& c : cases) {
