@@ -12,6 +12,10 @@
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
 #include "ui/dmKitHooks.h"
+#include "ui/dmMenuCommon.h"
+#include "ui/dmNotice.h"
+#include "ui/dmPreload.h"
+#include "ui/dmSeqScenes.h"
 #include "ui/dmSysHooks.h"
 
 int main(int argc, char** argv) {
@@ -42,5 +46,9 @@ int main(int argc, char** argv) {
   dmFrontKitHooksFill(&kitHooks);
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
+  dmSeqScenesInstall();
+  // The kit's own preloader kinds: the menu common kit and the notice.
+  dmPreloadSetDescribe(kDmKindMenuCommon, dmMenuKitPreloadOps);
+  dmPreloadSetDescribe(kDmKindNotice, dmNoticePreloadOps);
   return gsMain(options);
 }

@@ -1,5 +1,8 @@
 #include "special_stage/ssNetStandIn.h"
 
+#include <string>
+
+#include "platform/plCallLog.h"
 #include "shell/gsSysHooks.h"
 #include "ui/dmKitHooks.h"
 
@@ -28,6 +31,26 @@ void ssSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->netSpecialQuery = []() -> gs::CNetQuery* { return gInstance ? &gInstance->query : nullptr; };
 }
 
+int32_t ssStartParams[3] = {};
+SS_READY_STATE ssReadyState{};
+
+void ssReadyStart() {
+  plCallLog("ssReadyStart(" + std::to_string(ssStartParams[0]) + "," + std::to_string(ssStartParams[1]) + "," +
+            std::to_string(ssStartParams[2]) + ")");
+  // Nothing to build here: the build reports ready at once.
+  ssReadyState.pending[0] = 0;
+  ssReadyState.pending[1] = 0;
+  ssReadyState.ready = 1;
+}
+
 void ssKitHooksFill(DM_KIT_HOOKS* hooks) {
-  (void)hooks;
+  hooks->ssReadyStart = [](int32_t stageIndex, int32_t playModeOne, int32_t playerMode) {
+    ssStartParams[0] = stageIndex;
+    ssStartParams[1] = playModeOne;
+    ssStartParams[2] = playerMode;
+    ssReadyStart();
+  };
+  hooks->ssReadyIsReady = [] {
+    return ssReadyState.pending[0] == 0 && ssReadyState.pending[1] == 0 && ssReadyState.ready ? 1 : 0;
+  };
 }

@@ -33,6 +33,20 @@ void ssNetInstanceDelete();
 // Fills the special stage's slots of the shell's system hooks.
 void ssSysHooksFill(GS_SYS_HOOKS* hooks);
 
+// The special stage's resource build as the fixed loading screen sees it:
+// its start parameters (stage index 0-6, 1 when the play mode is 1, player
+// mode), written before the build starts, and its state (two pending
+// counters and a ready flag).
+struct SS_READY_STATE {
+  int32_t pending[2];
+  int32_t ready;
+};
+extern int32_t ssStartParams[3];
+extern SS_READY_STATE ssReadyState;
+// Starts the build list. The stand-in has nothing to build: the state
+// reports ready at once (a call-log line "ssReadyStart(index,flag,mode)").
+void ssReadyStart();
+
 struct DM_KIT_HOOKS;
 // Fills the special stage's slots of the layout kit's hooks.
 void ssKitHooksFill(DM_KIT_HOOKS* hooks);

@@ -6,8 +6,10 @@
 #include "platform/plCallLog.h"
 #include "shell/gsSysHooks.h"
 #include "ui/dmFade.h"
-#include "ui/dmFixLoadStandIn.h"
+#include "ui/dmClipHolder.h"
+#include "ui/dmFixLoad.h"
 #include "ui/dmLayout.h"
+#include "ui/dmNotice.h"
 
 namespace {
 
@@ -36,23 +38,32 @@ void fadeSet(int pauseLevel, int mode, int r0, int g0, int b0, int a0, int r1, i
   dmFadeSet(pauseLevel, mode, r0, g0, b0, a0, r1, g1, b1, a1, frames);
 }
 
+// The fixed loading screen's resource. System initialisation waits until its
+// load has settled: loaded, or given up (a missing or unusable archive), so
+// the boot never waits for ever. Each slot writes a call-log line where the
+// load starts and where it settles, for the order tests of start-up.
 void* fixLoadCreate() {
+  plCallLog("dmFixLoadCreate");
   return dmFixLoadCreate();
 }
 void fixLoadStep(void* res) {
-  dmFixLoadLoadStep(static_cast<DM_FIXLOAD_RES*>(res));
+  auto* r = static_cast<DM_FIXLOAD_RES*>(res);
+  const bool idle = !r->Loading() && !r->Archive();
+  dmFixLoadLoadStep();
+  if (idle && r->Loading()) plCallLog("dmFixLoadLoadStep: request");
+  if (dmFixLoadIsSettled(r)) plCallLog("dmFixLoadLoadStep: ready");
 }
 int fixLoadIsReady(void* res) {
-  return dmFixLoadIsReady(static_cast<DM_FIXLOAD_RES*>(res));
+  return dmFixLoadIsSettled(static_cast<DM_FIXLOAD_RES*>(res));
 }
 
-// Stand-ins for the notice object until the notice dialogs are built: there
-// is never one to forget or delete.
 void noticeForget() {
   plCallLog("dmNoticeForget");
+  dmNoticeForget();
 }
 void noticeDelete() {
   plCallLog("dmNoticeDelete");
+  dmNoticeDelete();
 }
 
 }  // namespace

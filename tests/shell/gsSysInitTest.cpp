@@ -31,12 +31,14 @@
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
 #include "shell/gsUserSetup.h"
+#include "tests/support/clipArchiveWriter.h"
 #include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/regionBytes.h"
 #include "tests/support/userConfigWriter.h"
 #include "ui/dmFade.h"
-#include "ui/dmFixLoadStandIn.h"
+#include "ui/dmClipHolder.h"
+#include "ui/dmFixLoad.h"
 #include "ui/dmLayout.h"
 #include "ui/dmSysHooks.h"
 
@@ -84,6 +86,13 @@ class SysInit : public ::testing::Test {
     plCallLogEnd();
     debugText += plDebugCaptureEnd();
     gsSysInitReset();
+    // The picture's texture list goes through the render requests first.
+    if (DM_FIXLOAD_RES* res = dmFixLoadResource()) {
+      for (int i = 0; i < 10 && !res->IsReleased(); ++i) {
+        res->ReleaseStep();
+        frame();
+      }
+    }
     dmFixLoadFree();
     dmFadeEnd();
     dmLayoutPoolsFree();
@@ -126,8 +135,9 @@ class SysInit : public ::testing::Test {
   }
   void writeArchives(size_t fixLoadBytes = 64) {
     writeFile(kGsShaderArchivePath, kybWrite({.members = {{.name = "A.VSH", .data = {1, 2, 3}}}}));
+    // The picture's layout and bundle, with a filler member for big files.
     writeFile(kDmFixLoadArchivePath,
-              kybWrite({.members = {{.name = "FIX.DDS", .data = std::vector<uint8_t>(fixLoadBytes, 7)}}}));
+              clipArchiveWrite({.name = "D_FIXLOAD", .fillerBytes = static_cast<uint32_t>(fixLoadBytes)}));
   }
 
   // The recorded calls split into frames: call -> first frame it happened in.
@@ -206,7 +216,7 @@ TEST_F(SysInit, BootRunsTheStepsInOrderAndEndsAtTheMakerLogo) {
   ASSERT_NE(aoTrophy, nullptr);
   EXPECT_EQ(aoTrophy->running, 1);
   EXPECT_NE(aoTrophy->callback, nullptr);
-  EXPECT_NE(dmFixLoadArchive(dmFixLoadResource()), nullptr);
+  EXPECT_EQ(dmFixLoadIsReady(dmFixLoadResource()), 1);
   // Step 1's one-frame fade from opaque white to opaque white has run out
   // and holds the screen white.
   ASSERT_NE(dmFadeTask(), nullptr);
@@ -264,8 +274,8 @@ TEST_F(SysInit, MissingArchivesDoNotHoldTheBootUp) {
   ASSERT_TRUE(bootToMakerLogo(60));
   EXPECT_EQ(gsShaderLoadState(), kGsShaderDone);
   EXPECT_EQ(gsShaderArchiveBuffer(), nullptr);
-  EXPECT_EQ(dmFixLoadIsReady(dmFixLoadResource()), 1);
-  EXPECT_EQ(dmFixLoadArchive(dmFixLoadResource()), nullptr);
+  EXPECT_EQ(dmFixLoadIsSettled(dmFixLoadResource()), 1);
+  EXPECT_EQ(dmFixLoadResource()->Archive(), nullptr);
   debugText += plDebugCaptureEnd();
   plDebugCaptureBegin();
   EXPECT_NE(debugText.find("QXSTDSHADER/SHADER.KYB could not be loaded: going on without shaders."),
@@ -281,7 +291,7 @@ TEST_F(SysInit, CorruptArchivesAreDroppedAndTheBootGoesOn) {
   writeFile(kDmFixLoadArchivePath, junk);
   ASSERT_TRUE(bootToMakerLogo(60));
   EXPECT_EQ(gsShaderArchiveBuffer(), nullptr);
-  EXPECT_EQ(dmFixLoadArchive(dmFixLoadResource()), nullptr);
+  EXPECT_EQ(dmFixLoadResource()->Archive(), nullptr);
   // TearDown checks that no heap block was left behind.
 }
 

@@ -1,0 +1,42 @@
+#include "tests/support/clipArchiveWriter.h"
+
+#include "tests/support/kyaWriter.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/txbWriter.h"
+
+namespace {
+
+KyaSegment heldQuad(uint32_t length) {
+  KyaSegment s;
+  s.length = length;
+  s.left = -8, s.top = -8, s.right = 8, s.bottom = 8;
+  s.transform = KyaBlock{0, {KyaChannel{0, {}}, KyaChannel{length, {{0, 0, kyaPos(100, 100, 1)}}}}};
+  return s;
+}
+
+}  // namespace
+
+std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc) {
+  KyaFile f;
+  for (uint32_t i = 0; i < kClipArchiveNodeIds + uint32_t(desc.objects); ++i) f.tracks.push_back(heldQuad(desc.length));
+  // Roots first (object n at index n), their children behind them.
+  for (int n = 0; n < desc.objects; ++n) f.objects.push_back(KyaObject{-1, -1, int(kClipArchiveNodeIds) + n});
+  for (int n = 0; n < desc.objects && n < int(desc.nodes.size()); ++n) {
+    int previous = -1;
+    for (uint32_t id : desc.nodes[n]) {
+      const int index = int(f.objects.size());
+      f.objects.push_back(KyaObject{-1, -1, int(id)});
+      if (previous < 0) {
+        f.objects[n].child = index;
+      } else {
+        f.objects[previous].sibling = index;
+      }
+      previous = index;
+    }
+  }
+  KybArchive a;
+  a.members.push_back({.name = desc.name + ".KYA", .data = kyaWrite(f)});
+  if (desc.bundle) a.members.push_back({.name = desc.name + ".TXB", .data = txbWrite({})});
+  if (desc.fillerBytes) a.members.push_back({.name = "FILLER.BIN", .data = std::vector<uint8_t>(desc.fillerBytes, 7)});
+  return kybWrite(a);
+}

@@ -1,0 +1,29 @@
+// Writes the layout archives that clip holders load (menu kits, the notice
+// picture, the fixed loading picture): a "#KYB" archive whose entry 0 is a
+// "KYA" layout and entry 1 its texture bundle.
+//
+// Object n of the layout is a tree: its root shows a track of its own (so
+// the object has a length and finishes), and one child per id in nodes[n]
+// shows track `id`, so that dmLayoutFindNode finds that child by id (node
+// ids are track-table indexes). Every track is a quad held for `length`
+// frames.
+//
+//   std::vector<uint8_t> kyb = clipArchiveWrite({.objects = 26, .nodes = {{}, {}, {39, 40}}});
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ClipArchiveDesc {
+  int objects = 1;
+  uint32_t length = 30;                        // frames of every track
+  std::vector<std::vector<uint32_t>> nodes{};  // per object: ids of its child nodes (below kClipArchiveNodeIds)
+  bool bundle = true;                          // false: no texture bundle member
+  std::string name = "LAYOUT";                 // base name of the members
+  uint32_t fillerBytes = 0;                    // a third member of this size (big files)
+};
+
+// Node ids 0 to 63 are free for children; the roots' own tracks follow.
+inline constexpr uint32_t kClipArchiveNodeIds = 64;
+
+std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc);

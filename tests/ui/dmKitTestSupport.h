@@ -1,0 +1,132 @@
+// The frame of the kit's screens as the program runs it, on one thread, for
+// the tests of clip holders, menus, notices and loading screens: the draw
+// harness (heap, tasks, draw lists, DRAW tasks, recording primitive drawer),
+// the layout player's pools with "KYA" relocation registered, the file
+// loader on a temporary data folder, render requests carried out by each
+// render pass (no device: texture-list jobs complete at once), and the
+// recording audio engine under the sound front end.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/gsSnd.h"
+#include "framework/gsTask.h"
+#include "framework/kySound.h"
+#include "framework/kyArchive.h"
+#include "framework/kyFile.h"
+#include "framework/kyPad.h"
+#include "framework/kyRenderRequest.h"
+#include "platform/plAudio.h"
+#include "platform/plClock.h"
+#include "platform/plFile.h"
+#include "tests/support/userConfigWriter.h"
+#include "tests/ui/uiDrawHarness.h"
+#include "ui/dmKitHooks.h"
+#include "ui/dmLayout.h"
+
+namespace uitest {
+
+class KitFrame : public DrawHarness {
+ protected:
+  void SetUp() override {
+    DrawHarness::SetUp();
+    kyDrawRingReset();
+    plDataRootSet(cwd.path().c_str());
+    kyFileSysInit(0, 128, 128, 4);
+    kyDataRelocateReset();
+    kyDataRelocateRegister("KYA", dmLayoutRelocate);
+    dmLayoutPoolsCreate(512, 768, 256, 32);
+    dmLayoutClearGlobals();
+    dmKitSetHooks(DM_KIT_HOOKS{});
+    kyPadInit(kyPads, kKyPadCount);
+    gsMainPadIndex = 0;
+    gsSubPadIndex = -1;
+    gsPauseLevel = -1;
+    plClockSetManual(true);
+    plAudioSetBackend(PlAudioBackend::Headless);
+    gsSndMute = 0;
+    kySoundInit(nullptr);
+    gsSndInit();
+    plAudioRecordBegin();
+  }
+  void TearDown() override {
+    plAudioRecordEnd();
+    gsSndShutdown();
+    kySoundTerm();
+    plAudioScriptClear();
+    plAudioSetBackend(PlAudioBackend::Auto);
+    plClockSetManual(false);
+    dmKitSetHooks(DM_KIT_HOOKS{});
+    dmLayoutPoolsFree();
+    dmLayoutClearGlobals();
+    kyDataRelocateReset();
+    kyFileSysTerm();
+    plDataRootSet(nullptr);
+    gsMainPadIndex = -1;
+    gsSubPadIndex = -1;
+    DrawHarness::TearDown();
+  }
+
+  // One frame: the game thread's task pass, the list closed, the render
+  // pass for it (render requests, key 0x1000000, DRAW tasks), then the file
+  // loader's step as the next frame begins.
+  void frame() {
+    kyTaskManagerRun(kyDefaultTaskManager);
+    kyDrawListSwap();
+    kyDrawListAcquire();
+    kyRenderRequestsRun();
+    renderRun();
+    kyFileUpdate();
+    ++frames;
+  }
+  // Frames until done() holds; false after limit frames.
+  template <typename F>
+  bool frameUntil(F done, int limit = 200) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      frame();
+    }
+    return done();
+  }
+
+  void writeFile(const std::string& rel, const std::vector<uint8_t>& bytes) {
+    namespace fs = std::filesystem;
+    fs::create_directories((fs::path(cwd.path()) / rel).parent_path());
+    std::ofstream(fs::path(cwd.path()) / rel, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Presses buttons on a pad for the next frame (the press edge and the
+  // repeat of that frame), as the pad step would report them.
+  static void press(int pad, uint16_t buttons) {
+    kyPads[pad].flags |= kKyPadConnected;
+    kyPads[pad].pressed = buttons;
+    kyPads[pad].repeat = buttons;
+    kyPads[pad].held = buttons;
+  }
+  static void releaseAll() {
+    for (KY_PAD& p : kyPads) p.pressed = p.repeat = p.held = 0;
+  }
+
+  // The cues started since recording began, by name, in order ("playerStart
+  // #<player> <cue>" lines of the recording audio engine).
+  static std::vector<std::string> cuesPlayed() {
+    std::vector<std::string> cues;
+    const std::string op = "playerStart ";
+    for (const std::string& line : plAudioRecordSnapshot()) {
+      if (line.rfind(op, 0) != 0) continue;
+      const std::string::size_type at = line.find(' ', op.size());
+      if (at != std::string::npos) cues.push_back(line.substr(at + 1));
+    }
+    return cues;
+  }
+
+  ScopedTempCwd cwd;
+  int frames = 0;
+};
+
+}  // namespace uitest

@@ -1,0 +1,148 @@
+#include "ui/dmFixLoad.h"
+
+#include <new>
+
+#include "framework/kyMalloc.h"
+#include "shell/gsSeq.h"
+#include "shell/gsSysHooks.h"
+#include "ui/dmClipHolder.h"
+#include "ui/dmFade.h"
+#include "ui/dmKitHooks.h"
+#include "ui/dmProgram.h"
+
+namespace {
+
+using Resource = dmClipHolderN<1>;
+
+constexpr int kStageSpecialFirst = 18;
+constexpr int kStageSpecialLast = 24;
+constexpr uint32_t kGameFlagOnlineCoop = 0x800;
+
+Resource* gRes = nullptr;
+dmFixLoadProgram* gProgram = nullptr;
+
+}  // namespace
+
+// Fades in from white, waits for the special stage's build, fades out to
+// white; then the sequence switches to the special stage.
+class dmFixLoadProgram final : public dmProgram {
+ public:
+  dmFixLoadProgram();
+  ~dmFixLoadProgram() override;
+  void Update(KY_TCB*) override { dmStateDispatch(&state_); }
+
+ private:
+  void ShowPicture();
+  void StateFadeIn();
+  void StateWait();
+  void StateFadeOut();
+
+  DM_STATE<dmFixLoadProgram> state_;
+};
+
+dmFixLoadProgram::dmFixLoadProgram() {
+  const GS_SYS_HOOKS& sys = gsSysHooks();
+  const DM_KIT_HOOKS& kit = dmKitHooks();
+  const int stage = sys.stageNo ? sys.stageNo() : -1;
+  const int32_t stageIndex = (stage >= kStageSpecialFirst && stage <= kStageSpecialLast) ? stage - kStageSpecialFirst : 0;
+  const int32_t playModeOne = (kit.playMode && kit.playMode() == 1) ? 1 : 0;
+  int32_t playerMode = 0;
+  if (kit.onlinePlayFlag && kit.onlinePlayFlag() == 1) {
+    const uint32_t flags = sys.gameFlags ? sys.gameFlags() : 0;
+    playerMode = (flags & kGameFlagOnlineCoop) ? 2 : 1;
+  }
+  if (kit.ssReadyStart) kit.ssReadyStart(stageIndex, playModeOne, playerMode);
+
+  if (gRes) gRes->Enable(0) = 1;
+  dmFadeStart(kDmFadeInFromWhite, 0, kDmFixLoadFadeFrames);
+  state_.object = this;
+  state_.Set(&dmFixLoadProgram::StateFadeIn);
+}
+
+dmFixLoadProgram::~dmFixLoadProgram() {
+  if (gRes) {
+    gRes->Enable(0) = 0;
+    DM_LAYOUT_CLIP* clip = gRes->Clip(0);
+    if (clip->instance) {
+      dmLayoutDestroy(clip->instance);
+      clip->instance = nullptr;
+    }
+    clip->time = 0;
+  }
+  if (gProgram == this) gProgram = nullptr;
+  gsSeqSetNext(kDmFixLoadNextEntry);
+  gsSeqSwitch();
+}
+
+// Every state first advances and draws the picture (nothing while the
+// resource never loaded).
+void dmFixLoadProgram::ShowPicture() {
+  if (!gRes) return;
+  gRes->Advance();
+  gRes->Draw();
+}
+
+void dmFixLoadProgram::StateFadeIn() {
+  ShowPicture();
+  if (dmFadeIsDone()) state_.Set(&dmFixLoadProgram::StateWait);
+}
+
+void dmFixLoadProgram::StateWait() {
+  ShowPicture();
+  const DM_KIT_HOOKS& kit = dmKitHooks();
+  if (kit.ssReadyIsReady && !kit.ssReadyIsReady()) return;
+  dmFadeStart(kDmFadeOutToWhite, 0, kDmFixLoadFadeFrames);
+  state_.Set(&dmFixLoadProgram::StateFadeOut);
+}
+
+void dmFixLoadProgram::StateFadeOut() {
+  ShowPicture();
+  if (dmFadeIsDone()) delete this;  // nothing may follow
+}
+
+uint32_t dmFixLoadResSize() {
+  return sizeof(Resource);
+}
+
+DM_FIXLOAD_RES* dmFixLoadResInit(void* block) {
+  gRes = new (block) Resource();
+  return gRes;
+}
+
+DM_FIXLOAD_RES* dmFixLoadCreate() {
+  if (gRes) return gRes;
+  void* block = kyHeapAlloc(dmFixLoadResSize(), 0);
+  return block ? dmFixLoadResInit(block) : nullptr;
+}
+
+DM_FIXLOAD_RES* dmFixLoadResource() {
+  return gRes;
+}
+
+void dmFixLoadLoadStep() {
+  if (gRes) gRes->LoadStep(kDmFixLoadArchivePath);
+}
+
+int dmFixLoadIsReady(const DM_FIXLOAD_RES* res) {
+  return res && res->IsReady() ? 1 : 0;
+}
+
+int dmFixLoadIsSettled(const DM_FIXLOAD_RES* res) {
+  return res && (res->IsReady() || res->Failed()) ? 1 : 0;
+}
+
+void dmFixLoadFree() {
+  if (!gRes) return;
+  gRes->~Resource();
+  kyHeapFree(gRes);
+  gRes = nullptr;
+}
+
+dmFixLoadProgram* dmFixLoadStart() {
+  gProgram = new (kDmFixLoadTaskPriority) dmFixLoadProgram();
+  return gProgram;
+}
+
+dmFixLoadProgram* dmFixLoadProgramGet() {
+  return gProgram;
+}
