@@ -5,6 +5,7 @@
 #include "framework/kyDebug.h"
 #include "framework/kyDevice.h"
 #include "framework/kyRenderRequest.h"
+#include "framework/kyShaderRequest.h"
 
 namespace {
 
@@ -111,6 +112,9 @@ int kyShaderCachePass() {
 
 void kyShaderCacheInstall() {
   kyRenderRequestHandlerSet(kShaderArchiveRequest, onShaderArchiveRequest);
+  // The shader pairs that game code makes from its own byte code share the
+  // start-up step of the archive's shaders.
+  kyShaderRequestsInstall();
   KY_RENDER_REQUEST_HOOKS hooks = kyRenderRequestHooks();
   hooks.shaderArchiveLookup = [](void* archive) { kyShaderCacheRun(static_cast<const KY_ARCHIVE*>(archive)); };
   kyRenderRequestHooksSet(hooks);

@@ -64,5 +64,6 @@ int kyShaderCachePass();
 
 // Installs the handler of render request 7 (make the request's archive the
 // shader archive and run a cache pass over it) and the request runner's
-// lookup after requests that changed the shaders.
+// lookup after requests that changed the shaders, and the handlers of the
+// shader-pair requests 9 and 10 (framework/kyShaderRequest.h).
 void kyShaderCacheInstall();

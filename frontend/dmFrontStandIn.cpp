@@ -1,7 +1,12 @@
 #include "frontend/dmFrontStandIn.h"
 
+#include "framework/kyDebug.h"
+#include "game/manager/gmSysStandIn.h"
 #include "platform/plCallLog.h"
+#include "shell/gsSeq.h"
 #include "ui/dmKitHooks.h"
+
+int32_t gmPlayedStages[kDmPlayedStageCount] = {};
 
 namespace {
 
@@ -29,7 +34,28 @@ int titleSoundGone() {
   return gTitleSoundExists ? 0 : 1;
 }
 
+constexpr int kSeqSessionStart = 16;
+
+bool stageInTable(int stage) {
+  return stage >= 0 && stage < kDmPlayedStageCount;
+}
+
 }  // namespace
+
+void dmWorldMapStart() {
+  plCallLog("dmWorldMapStart");
+  if (gmIsOnlinePlay()) {
+    gsSeqSetNext(kSeqSessionStart);
+  } else {
+    static bool said = false;
+    if (!said) {
+      said = true;
+      kyDebugPrintf("The world map is not built yet: the game follows with exit code 0.\n");
+    }
+    gsSeqExit(0);
+  }
+  gsSeqSwitch();
+}
 
 void dmFrontKitHooksFill(DM_KIT_HOOKS* hooks) {
   hooks->titleSoundLoad = titleSoundLoad;
@@ -39,4 +65,9 @@ void dmFrontKitHooksFill(DM_KIT_HOOKS* hooks) {
   // The screens of kinds 6 to 18 are not built yet: no descriptors, so
   // their kinds count as ready and released.
   hooks->preloadDescribe = nullptr;
+  hooks->worldMapStart = dmWorldMapStart;
+  hooks->playedStage = [](int stage) { return stageInTable(stage) ? static_cast<int>(gmPlayedStages[stage]) : 0; };
+  hooks->playedStageSet = [](int stage) {
+    if (stageInTable(stage)) gmPlayedStages[stage] = 1;
+  };
 }

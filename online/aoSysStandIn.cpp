@@ -8,6 +8,8 @@
 
 AO_TROPHY* aoTrophy = nullptr;
 AO_INVITE_LISTENER* aoInviteListener = nullptr;
+int32_t aoMatchingActive = 0;
+int32_t aoOnlineSide = 0;
 
 namespace {
 
@@ -91,5 +93,12 @@ void aoSysHooksFill(GS_SYS_HOOKS* hooks) {
 }
 
 void aoKitHooksFill(DM_KIT_HOOKS* hooks) {
-  (void)hooks;
+  hooks->matchingActive = [] { return static_cast<int>(aoMatchingActive); };
+  hooks->invitePending = [] { return aoInviteListener && aoInviteListener->pending ? 1 : 0; };
+  hooks->onlineSide = [] { return static_cast<int>(aoOnlineSide); };
+  hooks->netFlagBoth = gmNetFlagBoth;
+  hooks->netFlagSet = gmNetFlagSetBoth;
+  hooks->netClearedMask = [](int slot) -> uint32_t {
+    return slot == 0 || slot == 1 ? gmNetProgress[slot].clearedMask : 0;
+  };
 }

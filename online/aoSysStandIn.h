@@ -24,6 +24,11 @@ struct AO_INVITE_LISTENER {
 extern AO_TROPHY* aoTrophy;                   // null when none exists
 extern AO_INVITE_LISTENER* aoInviteListener;  // null when none exists
 
+// Non-zero while the multiplayer lobby's matching system runs.
+extern int32_t aoMatchingActive;
+// Set when an online stage is started from the lobby.
+extern int32_t aoOnlineSide;
+
 void aoInviteListenerCreate();
 void aoTrophyCreate();
 void aoSyncDropChannels();

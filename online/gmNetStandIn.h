@@ -28,6 +28,12 @@ extern GM_NET_PROGRESS gmNetProgress[2];
 void gmNetProgressReset();
 // 1 when both records show all seven special stages cleared.
 int gmNetAllSpecialClear();
+// 1 when save flag n (0 to 31) is set in both records' flag words; 0 for
+// any other n.
+int gmNetFlagBoth(int n);
+// Sets save flag n (0 to 31) in both records' flag words; nothing for any
+// other n.
+void gmNetFlagSetBoth(int n);
 
 namespace gm {
 

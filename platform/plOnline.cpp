@@ -9,6 +9,7 @@ namespace {
 std::atomic<bool> gUp{false};
 std::atomic<int> gOverlay{-1};
 std::atomic<int> gFailCount{0};
+std::atomic<bool> gLoggedOn{true};
 
 }  // namespace
 
@@ -32,6 +33,11 @@ void plOnlineShutdown() {
   gUp.store(false);
 }
 
+bool plOnlineLoggedOn() {
+  plCallLog("plOnlineLoggedOn");
+  return gUp.load() && gLoggedOn.load();
+}
+
 bool plOnlineIsUp() {
   return gUp.load();
 }
@@ -42,4 +48,8 @@ int plOnlineOverlayPosition() {
 
 void plOnlineFailInit(int count) {
   gFailCount.store(count < 0 ? 0 : count);
+}
+
+void plOnlineSetLoggedOn(bool loggedOn) {
+  gLoggedOn.store(loggedOn);
 }

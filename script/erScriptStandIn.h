@@ -1,8 +1,25 @@
 // Stand-ins for the cut-scene scripting services that the layout kit calls
-// through DM_KIT_HOOKS. Cut-scene scripting built later replaces this file.
+// through DM_KIT_HOOKS: the script manager, made on first use, and the number
+// of the cut-scene the cut-scene mode plays. Cut-scene scripting built later
+// replaces this file.
 #pragma once
+#include <cstdint>
 
 struct DM_KIT_HOOKS;
+
+// The script manager; the stand-in holds nothing yet.
+struct GM_SCRIPT_MANAGER {
+  int32_t cutscenesPlayed;
+};
+
+// Null until gmScriptManagerGet made it.
+extern GM_SCRIPT_MANAGER* gmScriptManager;
+// The script manager, made on first use (null only when memory ran out).
+GM_SCRIPT_MANAGER* gmScriptManagerGet();
+// Deletes it when it exists (the end of the run, and tests).
+void gmScriptManagerDelete();
+// The cut-scene the cut-scene mode (sequence entry 13) plays.
+extern int32_t gmCutsceneNo;
 
 // Fills cut-scene scripting's slots of the kit's hooks.
 void erKitHooksFill(DM_KIT_HOOKS* hooks);

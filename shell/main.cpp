@@ -16,6 +16,7 @@
 #include "ui/dmMenuCommon.h"
 #include "ui/dmNotice.h"
 #include "ui/dmPreload.h"
+#include "ui/dmSeqScenes.h"
 #include "ui/dmSysHooks.h"
 
 int main(int argc, char** argv) {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   dmFrontKitHooksFill(&kitHooks);
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
+  dmSeqScenesInstall();
   // The kit's own preloader kinds: the menu common kit, the save-data holder
   // and the notice.
   dmPreloadSetDescribe(kDmKindMenuCommon, dmMenuKitPreloadOps);

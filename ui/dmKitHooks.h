@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct DM_PRELOAD_KIND;  // ui/dmPreload.h
+struct GS_STAGE_GLOBALS;  // shell/gsStageStart.h
 
 struct DM_KIT_HOOKS {
   // --- the game manager ---
@@ -27,6 +28,22 @@ struct DM_KIT_HOOKS {
   // [fixed loading screen] The online-play flag itself (gmOnlinePlay, 1 in
   // online play); null: 0.
   int32_t (*onlinePlayFlag)();
+  // [small scenes] The stage globals the last stage start stored
+  // (gsApplyStageStart) as they are now: act number (-1 none), play mode and
+  // value, the two player values, the online-play flag; stage number and flag
+  // word too, though the kit reads those through GS_SYS_HOOKS. Null: the out
+  // record is left as is.
+  void (*stageGlobalsGet)(GS_STAGE_GLOBALS* out);
+  // [small scenes] Writes gmStageNo. Null: nothing.
+  void (*stageNoSet)(int stage);
+  // [small scenes] Writes the whole game flag word gmGameFlags. Null: nothing.
+  void (*gameFlagsSet)(uint32_t flags);
+  // [small scenes] gmGameFlagsReset: the flag word and per-game counters for
+  // a new game. Null: nothing.
+  void (*gameFlagsReset)();
+  // [small scenes] gmNextStageWord, the 16-bit next stage chosen at the
+  // online co-op result screen. Null: 0xFFFF (none).
+  uint16_t (*nextStageWord)();
 
   // --- the special stage ---
   // [fixed loading screen] Stores the build's start parameters (ssStartParams:
@@ -39,6 +56,12 @@ struct DM_KIT_HOOKS {
   int (*ssReadyIsReady)();
 
   // --- cut-scene scripting ---
+  // [small scenes] gmScriptManagerGet: makes the script manager when there
+  // is none. Null: nothing.
+  void (*scriptManagerGet)();
+  // [small scenes] Writes gmCutsceneNo, the cut-scene the cut-scene mode
+  // plays. Null: nothing.
+  void (*cutsceneNoSet)(int32_t number);
 
   // --- the front end ---
   // [preloader] Starts loading the title sound's bank unless loaded
@@ -53,8 +76,34 @@ struct DM_KIT_HOOKS {
   // [preloader] Fills the functions of a front-end screen's kind (6 to 18)
   // and returns 1; null or 0: the kind has no descriptor.
   int (*preloadDescribe)(int kind, DM_PRELOAD_KIND* out);
+  // [small scenes] dmWorldMapStart: the world map after the save scene
+  // (online play: sequence entry 16 instead). Null: nothing.
+  void (*worldMapStart)();
+  // [small scenes] gmPlayedStages: the played flag of a stage number; the
+  // getter answers 0 for a stage outside the table, the setter ignores it.
+  // Null: 0 / nothing.
+  int (*playedStage)(int stage);
+  void (*playedStageSet)(int stage);
 
   // --- online play ---
+  // [small scenes] aoMatchingActive: non-zero while the lobby's matching
+  // system runs. Null: 0.
+  int (*matchingActive)();
+  // [small scenes] The pending flag of aoInviteListener: non-zero while a
+  // lobby join request waits (0 without a listener). Null: 0.
+  int (*invitePending)();
+  // [small scenes] aoOnlineSide: set when an online stage was started from
+  // the lobby. Null: 0.
+  int (*onlineSide)();
+  // [small scenes] gmNetFlagBoth: 1 when save flag n is set in both
+  // exchanged progress records. Null: 0.
+  int (*netFlagBoth)(int n);
+  // [small scenes] Sets save flag n in both exchanged progress records'
+  // flag words. Null: nothing.
+  void (*netFlagSet)(int n);
+  // [small scenes] The cleared-stage mask (bit n: stage n cleared) of
+  // exchanged progress record 0 (own) or 1 (peer). Null: 0 (nothing cleared).
+  uint32_t (*netClearedMask)(int slot);
 };
 
 // Copies the table; null slots keep their defaults.

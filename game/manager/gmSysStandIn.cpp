@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/kyScreen.h"
 #include "platform/plCallLog.h"
 #include "shell/gsStageStart.h"
 #include "ui/dmKitHooks.h"
@@ -16,6 +17,7 @@ int32_t gmCampaignValue[2] = {};
 int16_t gmStagePlayerPad = 0;
 uint32_t gmLeadPlayerFlags = 0;
 uint32_t gmGameFlags = 0;
+uint16_t gmNextStageWord = 0xFFFF;
 int32_t gmShellWords[kGsGameWordCount] = {};
 int32_t gmLoadFinished = 0;
 
@@ -46,7 +48,27 @@ void stageStartStore(const GS_STAGE_GLOBALS& g) {
   gmCampaignValue[1] = g.campaign[1];
 }
 
+void stageGlobalsGet(GS_STAGE_GLOBALS* g) {
+  g->stageNo = gmStageNo;
+  g->actNo = gmActNo;
+  g->playMode = gmPlayMode;
+  g->playValue = gmPlayValue;
+  g->value1 = gmStartValue[0];
+  g->value2 = gmStartValue[1];
+  g->onlinePlay = gmOnlinePlay;
+  g->gameFlags = gmGameFlags;
+  g->campaign[0] = gmCampaignValue[0];
+  g->campaign[1] = gmCampaignValue[1];
+}
+
 }  // namespace
+
+void gmGameFlagsReset() {
+  plCallLog("gmGameFlagsReset");
+  gmGameFlags &= ~0x7151Eu;
+  gmGameFlags |= 0x40u;
+  if (kyScreen.widescreen) gmGameFlags |= 0x20000u;
+}
 
 bool gmIsOnlinePlay() {
   return gmOnlinePlay == 1;
@@ -65,6 +87,11 @@ void gmSysHooksFill(GS_SYS_HOOKS* hooks) {
 void gmKitHooksFill(DM_KIT_HOOKS* hooks) {
   hooks->playMode = [] { return gmPlayMode; };
   hooks->onlinePlayFlag = [] { return gmOnlinePlay; };
+  hooks->stageGlobalsGet = stageGlobalsGet;
+  hooks->stageNoSet = [](int stage) { gmStageNo = static_cast<int16_t>(stage); };
+  hooks->gameFlagsSet = [](uint32_t flags) { gmGameFlags = flags; };
+  hooks->gameFlagsReset = gmGameFlagsReset;
+  hooks->nextStageWord = [] { return gmNextStageWord; };
   hooks->loadFinished = [] { return static_cast<int>(gmLoadFinished); };
   hooks->loadFinishedSet = [](int value) { gmLoadFinished = value; };
 }

@@ -30,6 +30,12 @@ extern int16_t gmStagePlayerPad;
 extern uint32_t gmLeadPlayerFlags;
 // The game flag word (0x80 special stage, 0x800 online co-op, ...).
 extern uint32_t gmGameFlags;
+// The next stage chosen at the online co-op result screen, kept beside the
+// act number.
+extern uint16_t gmNextStageWord;
+// Resets the flag word for a new game: clears 0x7151e, sets 0x40, and
+// 0x20000 on a wide display. The per-game counters come with the game.
+void gmGameFlagsReset();
 // The words the shell clears, by GS_GAME_WORD.
 extern int32_t gmShellWords[kGsGameWordCount];
 

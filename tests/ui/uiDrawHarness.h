@@ -39,6 +39,8 @@ inline std::vector<std::string> gLog;
 inline QX_TEXLIST* gTexList = nullptr;
 inline int gTexIndex = -1;
 inline uint32_t gClampU = 0, gClampV = 0;
+// The kinds of the last prim2DBegin and prim3DBegin: they give the vertex layout.
+inline int g2DKind = 2, g3DKind = 4;
 
 inline std::string num(uint32_t v) { return std::to_string(v); }
 
@@ -66,35 +68,56 @@ inline KY_DRAW_BACKEND recordingBackend() {
   b.prim3D.blendFunc = [](uint32_t s, uint32_t d, uint32_t e) {
     gLog.push_back("p3 blend " + num(s) + " " + num(d) + " " + num(e));
   };
-  b.prim2DBegin = [](int kind, int blend) { gLog.push_back("p2 begin " + num(kind) + " " + num(blend)); };
+  b.prim2DBegin = [](int kind, int blend) {
+    g2DKind = kind;
+    gLog.push_back("p2 begin " + num(kind) + " " + num(blend));
+  };
   b.prim3DBegin = [](int kind, int blend, int shading, int cull) {
+    g3DKind = kind;
     gLog.push_back("p3 begin " + num(kind) + " " + num(blend) + " " + num(shading) + " " + num(cull));
   };
   b.primEnd = [] { gLog.push_back("end"); };
   b.prim2DDraw = [](int mode, const void* v, int count, float) {
+    // Kind 1: x, y, colour; kind 2 adds u, v.
     PrimDraw d{false, mode, {}, {}, {}, gTexList, gTexIndex, gClampU, gClampV};
+    const size_t stride = g2DKind == 2 ? 20 : 12;
     for (int i = 0; i < count; ++i) {
+      const uint8_t* at = static_cast<const uint8_t*>(v) + stride * i;
       float p[2];
       uint32_t c;
-      std::memcpy(p, static_cast<const uint8_t*>(v) + 12 * i, sizeof p);
-      std::memcpy(&c, static_cast<const uint8_t*>(v) + 12 * i + 8, sizeof c);
+      std::memcpy(p, at, sizeof p);
+      std::memcpy(&c, at + 8, sizeof c);
       d.xy.insert(d.xy.end(), {p[0], p[1]});
       d.colour.push_back(c);
+      if (g2DKind == 2) {
+        float uv[2];
+        std::memcpy(uv, at + 12, sizeof uv);
+        d.uv.insert(d.uv.end(), {uv[0], uv[1]});
+      }
     }
     gDraws.push_back(d);
     gLog.push_back("p2 draw");
   };
   b.prim3DDraw = [](int mode, const void* v, int count) {
-    // Textured 3D vertices: x, y, z, colour, u, v.
+    // By the current 3D kind: 1 position and normal, 2 position and colour,
+    // 3 position, normal, u, v, 4 position, colour, u, v. Kinds without a
+    // colour record white.
+    static constexpr size_t kStride[5] = {0, 24, 16, 32, 24};
     PrimDraw d{true, mode, {}, {}, {}, gTexList, gTexIndex, gClampU, gClampV};
+    const int kind = g3DKind >= 1 && g3DKind <= 4 ? g3DKind : 4;
     for (int i = 0; i < count; ++i) {
-      float f[6];
-      uint32_t c;
-      std::memcpy(f, static_cast<const uint8_t*>(v) + 24 * i, sizeof f);
-      std::memcpy(&c, static_cast<const uint8_t*>(v) + 24 * i + 12, sizeof c);
-      d.xy.insert(d.xy.end(), {f[0], f[1]});
-      d.uv.insert(d.uv.end(), {f[4], f[5]});
+      const uint8_t* at = static_cast<const uint8_t*>(v) + kStride[kind] * i;
+      float p[2];
+      uint32_t c = 0xFFFFFFFFu;
+      std::memcpy(p, at, sizeof p);
+      d.xy.insert(d.xy.end(), {p[0], p[1]});
+      if (kind == 2 || kind == 4) std::memcpy(&c, at + 12, sizeof c);
       d.colour.push_back(c);
+      if (kind >= 3) {
+        float uv[2];
+        std::memcpy(uv, at + (kind == 3 ? 24 : 16), sizeof uv);
+        d.uv.insert(d.uv.end(), {uv[0], uv[1]});
+      }
     }
     gDraws.push_back(d);
     gLog.push_back("p3 draw");

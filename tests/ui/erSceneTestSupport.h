@@ -1,0 +1,146 @@
+// The frame of the scene-object tests, on one thread: heap, default task
+// pool, matrix stacks, draw lists with DRAW tasks and the built-in
+// executors, the render requests of models and texture lists, the effect
+// system, and the graphics library on the headless recording device.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "framework/kyArchive.h"
+#include "framework/kyDraw.h"
+#include "framework/kyEffect.h"
+#include "framework/kyEffectParticle.h"
+#include "framework/kyHeap_local.h"
+#include "framework/kyMalloc.h"
+#include "framework/kyMatrixStack.h"
+#include "framework/kyModel.h"
+#include "framework/kyMotion.h"
+#include "framework/kyRand.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderState.h"
+#include "framework/kyTask.h"
+#include "framework/kyTexList.h"
+#include "framework/kyThread.h"
+#include "graphics/qxDevice.h"
+#include "graphics/qxModelLink.h"
+#include "graphics/qxPrim.h"
+#include "graphics/qxRenderBackend.h"
+#include "platform/plClock.h"
+#include "platform/plDevice.h"
+#include "platform/plDeviceRecord.h"
+#include "platform/plRegion.h"
+#include "platform/plThread.h"
+#include "tests/support/regionBytes.h"
+
+namespace ertest {
+
+class SceneHarness : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plRegionInit());
+    plClockSetManual(true);
+    plHeadlessConfigReset();
+    qxRenderBackendInstall();
+    PlPresentParams params{};
+    params.backBufferWidth = 1280;
+    params.backBufferHeight = 720;
+    params.windowed = true;
+    params.enableAutoDepthStencil = true;
+    params.autoDepthStencilFormat = PL_FMT_D24S8;
+    ASSERT_TRUE(plSucceeded(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &params, &device)));
+    ASSERT_EQ(qxInit(device, &params, 4, 4), 0);
+    // The vertex ring the library's line and primitive draws go through.
+    ASSERT_TRUE(plSucceeded(plDeviceCreateVertexBuffer(device, kRingBytes, PL_USAGE_DYNAMIC | PL_USAGE_WRITEONLY, 0,
+                                                       PL_POOL_DEFAULT, &ring)));
+    qxVertexRingSet(ring, kRingBytes);
+    ASSERT_EQ(kyHeapInit(16u << 20), 1);
+    ASSERT_NE(kyTaskManagerCreate(64, 64), nullptr);
+    ASSERT_EQ(kyMatrixStacksInit(), 1);
+    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x100000), 1);
+    ASSERT_EQ(kyRenderInit(0), 1);
+    kyRenderExecutorsInstall();
+    kyModelRequestsInstall();
+    kyTexListRequestsInstall();
+    qxModelLinkInstall();
+    qxMatrixIdentity(&kyViewMatrix);
+    kyEffectParticleKindsInstall();
+    kyEffectInit();
+    kySrand(1);
+  }
+  void TearDown() override {
+    kyRenderThreadIdSet(0);
+    blocks.clear();
+    for (uint32_t k = 1; k < kKyRenderRequestKinds; ++k) kyRenderRequestHandlerSet(k, nullptr);
+    kyModelHooksSet({});
+    kyTexListHooksSet({});
+    kyMotionHooksSet({});
+    kyDrawBackendSet(KY_DRAW_BACKEND{});
+    kyRenderTerm();
+    kyDrawMemTerm();
+    kyMatrixStacksTerm();
+    kyTaskManagerDestroy(kyDefaultTaskManager);
+    EXPECT_EQ(kyHeapBlocksInUse(), 0);
+    kyHeapTerm();
+    qxReleaseDeviceObjects();
+    qxSetInitHooks(QX_INIT_HOOKS{});
+    qxVertexRingSet(nullptr, 0);
+    if (ring) plRelease(ring);
+    ring = nullptr;
+    if (device) plDeviceRelease(device);
+    device = nullptr;
+    plHeadlessConfigReset();
+    plClockSetManual(false);
+  }
+
+  // One frame: the game thread closes its list, then the render thread draws
+  // it (key 0x1000000, the DRAW tasks) and carries out the queued requests.
+  void frame() {
+    kyDrawListSwap();
+    actAsRenderThread(true);
+    renderPass();
+    actAsRenderThread(false);
+  }
+  // Begins a render pass over the list closed last (acting as the render thread).
+  void renderBegin() {
+    kyDrawListSwap();
+    actAsRenderThread(true);
+    ASSERT_GE(kyDrawListAcquire(), 0);
+    kyRenderFrameReset();
+    kyRenderStateNewPass();
+    kyRenderStateReset();
+  }
+  void renderPass() {
+    ASSERT_GE(kyDrawListAcquire(), 0);
+    kyRenderFrameReset();
+    kyRenderStateNewPass();
+    kyRenderStateReset();
+    kyDrawExecute(kKyDrawKeyFirst, 0, 0);
+    kyDrawTasksRun();
+    kyRenderRequestsRun();
+  }
+  // Makes the calling thread the render thread (Draw then draws at once).
+  static void actAsRenderThread(bool on) { kyRenderThreadIdSet(on ? plCurrentThreadId() : 0); }
+
+  // Bytes in the data region for the test's lifetime.
+  RegionBytes& keep(const std::vector<uint8_t>& bytes) {
+    blocks.push_back(std::make_unique<RegionBytes>(bytes));
+    return *blocks.back();
+  }
+  // The same, relocated by its tag ("#KYB" archives with their members, "KYE").
+  RegionBytes& keepRelocated(const std::vector<uint8_t>& bytes) {
+    RegionBytes& r = keep(bytes);
+    EXPECT_EQ(kyDataRelocate(r.data(), r.size()), 1);
+    return r;
+  }
+
+  std::vector<PlDrawRecord>& draws() { return plDeviceRecord(device).draws; }
+
+  static constexpr uint32_t kRingBytes = 0x10000;
+  PlDevice* device = nullptr;
+  PlVertexBuffer* ring = nullptr;
+  std::vector<std::unique_ptr<RegionBytes>> blocks;
+};
+
+}  // namespace ertest
