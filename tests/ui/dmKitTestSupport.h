@@ -34,14 +34,6 @@ class KitFrame : public DrawHarness {
  protected:
   void SetUp() override {
     DrawHarness::SetUp();
-    // The layout player draws untextured quads with shorter vertices than
-    // the harness's textured ones: record the draw without reading them.
-    KY_DRAW_BACKEND backend = recordingBackend();
-    backend.prim3DDraw = [](int mode, const void*, int) {
-      gDraws.push_back(PrimDraw{true, mode, {}, {}, {}, gTexList, gTexIndex, gClampU, gClampV});
-      gLog.push_back("p3 draw");
-    };
-    kyDrawBackendSet(backend);
     kyDrawRingReset();
     plDataRootSet(cwd.path().c_str());
     kyFileSysInit(0, 128, 128, 4);
