@@ -247,9 +247,6 @@ void CEffectObject::StepReleasing() {
 
 // --- parts -----------------------------------------------------------------------
 
-bool CEffectObject::IsReady() const { return (m_state & kErReady) != 0; }
-bool CEffectObject::IsReleased() const { return (m_state & kErHeld) == 0; }
-
 void CEffectObject::Release() {
   if (!(m_state & kErReady)) return;
   m_state &= ~kErReady;

@@ -56,7 +56,7 @@ struct ErEffectSource {
   uint32_t drawB = 0;
 };
 
-class CEffectObject : public gm::CPart5 {
+class CEffectObject : public CStateWordObject {
  public:
   CEffectObject();
   ~CEffectObject() override;
@@ -77,8 +77,6 @@ class CEffectObject : public gm::CPart5 {
 
   // --- parts ---
   void Release() override;
-  bool IsReady() const override;
-  bool IsReleased() const override;
   // Runs the current step while the object is held.
   void Update() override;
   // When ready and not hidden, on the game thread: records the commands
@@ -88,11 +86,6 @@ class CEffectObject : public gm::CPart5 {
   void Draw() override;
   // Own operation: an empty hook.
   virtual void Hook() {}
-
-  // --- state word ---
-  uint32_t State() const { return m_state; }
-  void SetStateBits(uint32_t bits) { m_state |= bits & ~(kErHeld | kErReady); }
-  void ClearStateBits(uint32_t bits) { m_state &= ~bits | kErHeld | kErReady; }
 
   // --- inspection ---
   KY_EFFECT* Instance() const { return m_instance; }  // null once it has died out
@@ -117,7 +110,6 @@ class CEffectObject : public gm::CPart5 {
   void NoteReleased();
 
   Step m_step = nullptr;
-  uint32_t m_state = 0;
   const KY_EFFECT_DATA* m_data = nullptr;
   KY_EFFECT* m_instance = nullptr;
   int32_t m_fade = 256;

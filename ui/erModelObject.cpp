@@ -198,9 +198,6 @@ void CModelObject::StepReleasing() {
 
 // --- parts -----------------------------------------------------------------------
 
-bool CModelObject::IsReady() const { return (m_state & kErReady) != 0; }
-bool CModelObject::IsReleased() const { return (m_state & kErHeld) == 0; }
-
 void CModelObject::Release() {
   if (!(m_state & kErReady)) return;
   m_ticket = m_texBuffer ? kyModelRelease(m_record, m_texList) : kyModelReleaseRequest(m_record);

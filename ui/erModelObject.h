@@ -47,6 +47,21 @@ inline constexpr uint32_t kErModelHoldEnd = 0x10;  // frames stop at the end ins
 // Draw on the game thread records the commands itself; the running step evaluates poses.
 inline constexpr uint32_t kErModelRecordAtOnce = 0x20;
 
+// What the model and effect objects share: the state word above, its two
+// protocol bits answering IsReady and IsReleased, the others the owners'.
+class CStateWordObject : public gm::CPart5 {
+ public:
+  bool IsReady() const override { return (m_state & kErReady) != 0; }
+  bool IsReleased() const override { return (m_state & kErHeld) == 0; }
+
+  uint32_t State() const { return m_state; }
+  void SetStateBits(uint32_t bits) { m_state |= bits & ~(kErHeld | kErReady); }
+  void ClearStateBits(uint32_t bits) { m_state &= ~bits | kErHeld | kErReady; }
+
+ protected:
+  uint32_t m_state = 0;
+};
+
 // Play state of one motion slot.
 struct ErMotionPlay {
   float frame = 0.0f;
@@ -76,7 +91,7 @@ struct ErModelSource {
   uint32_t flagsB = 0;  // the library's user value (and the second shader option word)
 };
 
-class CModelObject : public gm::CPart5 {
+class CModelObject : public CStateWordObject {
  public:
   CModelObject();
   ~CModelObject() override;
@@ -100,18 +115,11 @@ class CModelObject : public gm::CPart5 {
 
   // --- parts ---
   void Release() override;
-  bool IsReady() const override;
-  bool IsReleased() const override;
   void Update() override;
   void Draw() override;
   // Called for every mesh while the object is drawn (render thread); false
   // skips the mesh. The default is the library's own material set-up.
   virtual bool MaterialCallback(QX_DRAW_CONTEXT* context);
-
-  // --- state word ---
-  uint32_t State() const { return m_state; }
-  void SetStateBits(uint32_t bits) { m_state |= bits & ~(kErHeld | kErReady); }
-  void ClearStateBits(uint32_t bits) { m_state &= ~bits | kErHeld | kErReady; }
 
   // --- motions ---
   // Binds motion index to play slot 0 and restarts both slots from their
@@ -184,7 +192,6 @@ class CModelObject : public gm::CPart5 {
   void ListRemove();
 
   Step m_step = nullptr;
-  uint32_t m_state = 0;
   QX_OBJECT* m_record = nullptr;      // device record from kyModelCreate
   void* m_anchorCell = nullptr;       // this object's cell in the record's object list
   QX_TEXLIST* m_texList = nullptr;
