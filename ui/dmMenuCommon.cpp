@@ -151,10 +151,7 @@ int dmMenuKitIsReleased() {
 }
 
 void dmMenuKitPreloadOps(DM_PRELOAD_KIND* kind) {
-  kind->create = dmMenuKitCreate;
-  kind->isReady = dmMenuKitIsReady;
-  kind->release = dmMenuKitRelease;
-  kind->isReleased = dmMenuKitIsReleased;
+  *kind = DM_PRELOAD_KIND{dmMenuKitCreate, dmMenuKitIsReady, dmMenuKitRelease, dmMenuKitIsReleased};
 }
 
 namespace {
