@@ -3,9 +3,7 @@
 #include <cstring>
 
 #include "framework/kyArchive.h"
-#include "framework/kyDebug.h"
 #include "framework/kyEffect.h"
-#include "framework/kyMalloc.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyRender.h"
 #include "framework/kyTexList.h"

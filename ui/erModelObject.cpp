@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "framework/kyArchive.h"
-#include "framework/kyDebug.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderImmediate.h"
-#include "framework/kyTexList.h"
 #include "framework/kyThread.h"
 #include "graphics/qxMeshSetup.h"
 #include "graphics/qxModelFormat.h"
