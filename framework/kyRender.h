@@ -230,6 +230,11 @@ int kyBlitShadersCreate();
 void kyBlitShadersRelease();
 // Sets both on the device; 0 when they could not be made.
 int kyBlitShadersSet();
+// The fixed-function state every screen copy draws with: stage 0 outputs the
+// texture, stage 1 off, no alpha blending, linear filtering with clamped
+// addressing, no culling, no depth test or write. A copy sets what else it
+// needs itself (fog, alpha test, mip filter). Nothing without a device.
+void kyBlitStateSet();
 
 // Calls up into the graphics library. Every slot may be null: nothing is done.
 struct KY_RENDER_HOOKS {

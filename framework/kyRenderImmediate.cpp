@@ -67,19 +67,9 @@ void kyRenderCopyTarget(KY_RENDER_TARGET* destination, const KY_COLOR_BYTES* col
   kyRenderSetTexture(0, source, source->count > 0 ? 0 : -1);
   kyBlitShadersCreate();
   if (PlDevice* d = kyDevice()) {
-    plDeviceSetTextureStageState(d, 0, PL_TSS_COLOROP, PL_TOP_SELECTARG1);
-    plDeviceSetTextureStageState(d, 0, PL_TSS_COLORARG1, PL_TA_TEXTURE);
-    plDeviceSetTextureStageState(d, 1, PL_TSS_COLOROP, PL_TOP_DISABLE);
+    kyBlitStateSet();
     plDeviceSetRenderState(d, PL_RS_FOGENABLE, 0);
-    plDeviceSetRenderState(d, PL_RS_ALPHABLENDENABLE, 0);
-    plDeviceSetSamplerState(d, 0, PL_SAMP_MINFILTER, PL_TEXF_LINEAR);
-    plDeviceSetSamplerState(d, 0, PL_SAMP_MAGFILTER, PL_TEXF_LINEAR);
     plDeviceSetSamplerState(d, 0, PL_SAMP_MIPFILTER, PL_TEXF_NONE);
-    plDeviceSetSamplerState(d, 0, PL_SAMP_ADDRESSU, PL_TADDRESS_CLAMP);
-    plDeviceSetSamplerState(d, 0, PL_SAMP_ADDRESSV, PL_TADDRESS_CLAMP);
-    plDeviceSetRenderState(d, PL_RS_CULLMODE, PL_CULL_NONE);
-    plDeviceSetRenderState(d, PL_RS_ZENABLE, 0);
-    plDeviceSetRenderState(d, PL_RS_ZWRITEENABLE, 0);
     plDeviceSetFVF(d, PL_FVF_XYZRHW | PL_FVF_TEX1);
     kyBlitShadersSet();
     KY_BLIT_VERTEX quad[4];

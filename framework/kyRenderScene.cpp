@@ -144,6 +144,22 @@ int kyBlitShadersSet() {
   return 1;
 }
 
+void kyBlitStateSet() {
+  PlDevice* d = kyDevice();
+  if (!d) return;
+  plDeviceSetTextureStageState(d, 0, PL_TSS_COLOROP, PL_TOP_SELECTARG1);
+  plDeviceSetTextureStageState(d, 0, PL_TSS_COLORARG1, PL_TA_TEXTURE);
+  plDeviceSetTextureStageState(d, 1, PL_TSS_COLOROP, PL_TOP_DISABLE);
+  plDeviceSetRenderState(d, PL_RS_ALPHABLENDENABLE, 0);
+  plDeviceSetSamplerState(d, 0, PL_SAMP_MINFILTER, PL_TEXF_LINEAR);
+  plDeviceSetSamplerState(d, 0, PL_SAMP_MAGFILTER, PL_TEXF_LINEAR);
+  plDeviceSetSamplerState(d, 0, PL_SAMP_ADDRESSU, PL_TADDRESS_CLAMP);
+  plDeviceSetSamplerState(d, 0, PL_SAMP_ADDRESSV, PL_TADDRESS_CLAMP);
+  plDeviceSetRenderState(d, PL_RS_CULLMODE, PL_CULL_NONE);
+  plDeviceSetRenderState(d, PL_RS_ZENABLE, 0);
+  plDeviceSetRenderState(d, PL_RS_ZWRITEENABLE, 0);
+}
+
 // ---------------------------------------------------------------------------
 // The frame render step.
 
@@ -175,19 +191,9 @@ void kyRenderToScreen(KY_RENDER_TARGET* target, int index) {
         {2.0f * w - 0.5f, -0.5f, 0.0f, 1.0f, u1, 0.0f},
         {-0.5f, 2.0f * h - 0.5f, 0.0f, 1.0f, u0, 2.0f},
     };
-    plDeviceSetTextureStageState(d, 0, PL_TSS_COLOROP, PL_TOP_SELECTARG1);
-    plDeviceSetTextureStageState(d, 0, PL_TSS_COLORARG1, PL_TA_TEXTURE);
-    plDeviceSetTextureStageState(d, 1, PL_TSS_COLOROP, PL_TOP_DISABLE);
+    kyBlitStateSet();
     plDeviceSetRenderState(d, PL_RS_FOGENABLE, 0);
-    plDeviceSetRenderState(d, PL_RS_ALPHABLENDENABLE, 0);
-    plDeviceSetSamplerState(d, 0, PL_SAMP_MINFILTER, PL_TEXF_LINEAR);
-    plDeviceSetSamplerState(d, 0, PL_SAMP_MAGFILTER, PL_TEXF_LINEAR);
-    plDeviceSetSamplerState(d, 0, PL_SAMP_ADDRESSU, PL_TADDRESS_CLAMP);
-    plDeviceSetSamplerState(d, 0, PL_SAMP_ADDRESSV, PL_TADDRESS_CLAMP);
-    plDeviceSetRenderState(d, PL_RS_CULLMODE, PL_CULL_NONE);
     plDeviceSetRenderState(d, PL_RS_ALPHATESTENABLE, 0);
-    plDeviceSetRenderState(d, PL_RS_ZENABLE, 0);
-    plDeviceSetRenderState(d, PL_RS_ZWRITEENABLE, 0);
     kyBlitShadersSet();
     plDeviceSetFVF(d, PL_FVF_XYZRHW | PL_FVF_TEX1);
     plDeviceDrawPrimitiveUP(d, PL_PT_TRIANGLELIST, 1, tri, sizeof(BlitVertex));

@@ -11,11 +11,7 @@
 #include "shell/gsMain.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
-#include "ui/aoSaveData.h"
 #include "ui/dmKitHooks.h"
-#include "ui/dmMenuCommon.h"
-#include "ui/dmNotice.h"
-#include "ui/dmPreload.h"
 #include "ui/dmSeqScenes.h"
 #include "ui/dmSysHooks.h"
 
@@ -48,10 +44,5 @@ int main(int argc, char** argv) {
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
   dmSeqScenesInstall();
-  // The kit's own preloader kinds: the menu common kit, the save-data holder
-  // and the notice.
-  dmPreloadSetDescribe(kDmKindMenuCommon, dmMenuKitPreloadOps);
-  dmPreloadSetDescribe(kDmKindSaveData, aoSaveDataPreloadOps);
-  dmPreloadSetDescribe(kDmKindNotice, dmNoticePreloadOps);
   return gsMain(options);
 }

@@ -208,10 +208,7 @@ int holderIsReleased() {
 }  // namespace
 
 void aoSaveDataPreloadOps(DM_PRELOAD_KIND* kind) {
-  kind->create = holderCreate;
-  kind->isReady = holderIsReady;
-  kind->release = holderRelease;
-  kind->isReleased = holderIsReleased;
+  *kind = DM_PRELOAD_KIND{holderCreate, holderIsReady, holderRelease, holderIsReleased};
 }
 
 int aoSaveDataHolderStart() {

@@ -21,7 +21,7 @@ class dmChainProgram final : public dmStateProgram<dmChainProgram> {
 
  private:
   void Wait() {
-    if (auto* sub = dynamic_cast<dmChainSubProgram*>(slot_.held)) sub->Frame();
+    if (slot_.held) slot_.held->Frame();
     dmProgramSlotStep(&slot_);
     if (slot_.held) return;
     state.Set(nullptr);

@@ -82,10 +82,11 @@ dmDeferredCallable* dmDeferredPlace(const F& f) {
   }
 }
 
-// Runs f at once on the render thread; otherwise queues a copy as a DRAW task
-// at `priority`. 1 when it ran or was queued, 0 when there was no room.
-template <class F>
-int dmDeferredCallPushTask(uint16_t priority, const F& f) {
+// Runs f at once on the render thread; otherwise places a copy (see above)
+// and hands it to queue, which queues it and answers whether there was room.
+// 1 when it ran or was queued, 0 when there was no room.
+template <class F, class Queue>
+int dmDeferredCallPush(const F& f, Queue queue) {
   if (kyIsRenderThread(0)) {
     F copy(f);
     copy();
@@ -93,20 +94,22 @@ int dmDeferredCallPushTask(uint16_t priority, const F& f) {
   }
   dmDeferredCallable* c = dmDeferredPlace(f);
   if (!c) return 0;
-  return kyDrawTaskPush(&dmDeferredCallRun, priority, reinterpret_cast<uintptr_t>(c)) ? 1 : 0;
+  return queue(c) ? 1 : 0;
+}
+
+// Runs f at once on the render thread; otherwise queues a copy as a DRAW task
+// at `priority`. 1 when it ran or was queued, 0 when there was no room.
+template <class F>
+int dmDeferredCallPushTask(uint16_t priority, const F& f) {
+  return dmDeferredCallPush(f, [priority](dmDeferredCallable* c) {
+    return kyDrawTaskPush(&dmDeferredCallRun, priority, reinterpret_cast<uintptr_t>(c));
+  });
 }
 
 // The same, queued as a draw command under `key`.
 template <class F>
 int dmDeferredCallPushCommand(uint32_t key, const F& f) {
-  if (kyIsRenderThread(0)) {
-    F copy(f);
-    copy();
-    return 1;
-  }
-  dmDeferredCallable* c = dmDeferredPlace(f);
-  if (!c) return 0;
-  return kyDrawPushCall(key, &dmDeferredCallDraw, c, 0) ? 1 : 0;
+  return dmDeferredCallPush(f, [key](dmDeferredCallable* c) { return kyDrawPushCall(key, &dmDeferredCallDraw, c, 0); });
 }
 
 // A member function bound to a copy of its object.

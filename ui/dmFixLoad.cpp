@@ -4,6 +4,7 @@
 
 #include "framework/kyMalloc.h"
 #include "shell/gsSeq.h"
+#include "shell/gsStageStart.h"
 #include "shell/gsSysHooks.h"
 #include "ui/dmClipHolder.h"
 #include "ui/dmFade.h"
@@ -42,9 +43,11 @@ dmFixLoadProgram::dmFixLoadProgram() {
   const DM_KIT_HOOKS& kit = dmKitHooks();
   const int stage = sys.stageNo ? sys.stageNo() : -1;
   const int32_t stageIndex = (stage >= kStageSpecialFirst && stage <= kStageSpecialLast) ? stage - kStageSpecialFirst : 0;
-  const int32_t playModeOne = (kit.playMode && kit.playMode() == 1) ? 1 : 0;
+  GS_STAGE_GLOBALS globals{};
+  if (kit.stageGlobalsGet) kit.stageGlobalsGet(&globals);
+  const int32_t playModeOne = globals.playMode == 1 ? 1 : 0;
   int32_t playerMode = 0;
-  if (kit.onlinePlayFlag && kit.onlinePlayFlag() == 1) {
+  if (globals.onlinePlay == 1) {
     const uint32_t flags = sys.gameFlags ? sys.gameFlags() : 0;
     playerMode = (flags & kGameFlagOnlineCoop) ? 2 : 1;
   }

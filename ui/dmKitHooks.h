@@ -22,17 +22,12 @@ struct DM_KIT_HOOKS {
   int (*loadFinished)();
   // [loading screen] Stores the load-finished flag; null: nothing.
   void (*loadFinishedSet)(int value);
-  // [fixed loading screen] The play mode of the stage-start record (gmPlayMode);
-  // null: 0.
-  int32_t (*playMode)();
-  // [fixed loading screen] The online-play flag itself (gmOnlinePlay, 1 in
-  // online play); null: 0.
-  int32_t (*onlinePlayFlag)();
-  // [small scenes] The stage globals the last stage start stored
-  // (gsApplyStageStart) as they are now: act number (-1 none), play mode and
-  // value, the two player values, the online-play flag; stage number and flag
-  // word too, though the kit reads those through GS_SYS_HOOKS. Null: the out
-  // record is left as is.
+  // [small scenes, fixed loading screen] The stage globals the last stage
+  // start stored (gsApplyStageStart) as they are now: act number (-1 none),
+  // play mode (gmPlayMode) and value, the two player values, the online-play
+  // flag (gmOnlinePlay, 1 in online play); stage number and flag word too,
+  // though the kit reads those through GS_SYS_HOOKS. Null: the out record is
+  // left as is.
   void (*stageGlobalsGet)(GS_STAGE_GLOBALS* out);
   // [small scenes] Writes gmStageNo. Null: nothing.
   void (*stageNoSet)(int stage);

@@ -151,37 +151,49 @@ int dmMenuKitIsReleased() {
 }
 
 void dmMenuKitPreloadOps(DM_PRELOAD_KIND* kind) {
-  kind->create = dmMenuKitCreate;
-  kind->isReady = dmMenuKitIsReady;
-  kind->release = dmMenuKitRelease;
-  kind->isReleased = dmMenuKitIsReleased;
+  *kind = DM_PRELOAD_KIND{dmMenuKitCreate, dmMenuKitIsReady, dmMenuKitRelease, dmMenuKitIsReleased};
 }
 
+namespace {
+
+// The widgets the kit program drives, in the order it updates and collects
+// them (the cursor is driven by its menu).
+template <class Fn>
+void eachWidget(Fn&& fn) {
+  fn(gPanels);
+  fn(gFrame);
+  fn(gScroll);
+  fn(gArrow1);
+  fn(gArrow2);
+  fn(gMark);
+  fn(gPrompt);
+  fn(gPager);
+  fn(gCounter);
+  fn(gTag);
+}
+
+// Glyphs and the counter advance one frame a step; the others step by
+// themselves.
+void updateWidget(dmMenuGlyph* w) { w->Update(1); }
+void updateWidget(dmMenuCounter* w) { w->Update(1); }
+template <class T>
+void updateWidget(T* w) {
+  w->Update();
+}
+
+}  // namespace
+
 void dmMenuKitUpdate() {
-  if (gPanels) gPanels->Update();
-  if (gFrame) gFrame->Update();
-  if (gScroll) gScroll->Update(1);
-  if (gArrow1) gArrow1->Update(1);
-  if (gArrow2) gArrow2->Update(1);
-  if (gMark) gMark->Update(1);
-  if (gPrompt) gPrompt->Update(1);
-  if (gPager) gPager->Update();
-  if (gCounter) gCounter->Update(1);
-  if (gTag) gTag->Update(1);
+  eachWidget([](auto* w) {
+    if (w) updateWidget(w);
+  });
 }
 
 void dmMenuKitCollect(DM_CLIP_LIST* list) {
   if (!list) return;
-  if (gPanels) gPanels->Collect(list);
-  if (gFrame) gFrame->Collect(list);
-  if (gScroll) gScroll->Collect(list);
-  if (gArrow1) gArrow1->Collect(list);
-  if (gArrow2) gArrow2->Collect(list);
-  if (gMark) gMark->Collect(list);
-  if (gPrompt) gPrompt->Collect(list);
-  if (gPager) gPager->Collect(list);
-  if (gCounter) gCounter->Collect(list);
-  if (gTag) gTag->Collect(list);
+  eachWidget([list](auto* w) {
+    if (w) w->Collect(list);
+  });
 }
 
 namespace {

@@ -55,13 +55,6 @@ int dmClipTrioDone(const DM_CLIP_SET* set);
 
 class dmChainProgram;
 
-// A sub-program with the per-frame operation a chain calls before each step
-// (menus draw or poll there). Other sub-programs in a chain get steps only.
-class dmChainSubProgram : public dmSubProgram {
- public:
-  virtual void Frame() {}
-};
-
 inline constexpr uint16_t kDmChainProgramPriority = 8192;
 
 // An idle chain program (task priority 8192) with an empty slot, the two

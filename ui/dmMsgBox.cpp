@@ -58,48 +58,32 @@ bool dmMsgBox::IsBuilt() const {
   return window.IsBuilt() && select.IsBuilt() && icon.IsBuilt();
 }
 
-bool dmMsgBox::OpenKind(int32_t kind, int32_t type, int32_t cursor, int32_t mode) {
-  char name[kDmMsgNameMax + 1];
-  if (!dmMsgFileName(kind, gsLanguage, name)) {
+bool dmMsgBox::OpenKinds(int32_t kind1, int32_t kind2, bool two, int32_t type, int32_t cursor, int32_t mode,
+                         int32_t pad) {
+  char name1[kDmMsgNameMax + 1], name2[kDmMsgNameMax + 1];
+  if (!dmMsgFileName(kind1, gsLanguage, name1) || (two && !dmMsgFileName(kind2, gsLanguage, name2))) {
     select.result = kDmMsgResultClosed;
     return false;
   }
-  messageKind = kind;
-  Open(name, nullptr, type, cursor, mode, 4);
+  messageKind = two ? -1 : kind1;
+  Open(name1, two ? name2 : nullptr, type, cursor, mode, pad);
   return true;
+}
+
+bool dmMsgBox::OpenKind(int32_t kind, int32_t type, int32_t cursor, int32_t mode) {
+  return OpenKinds(kind, 0, false, type, cursor, mode, 4);
 }
 
 bool dmMsgBox::OpenKindAlt(int32_t kind, int32_t type, int32_t cursor, int32_t pad) {
-  char name[kDmMsgNameMax + 1];
-  if (!dmMsgFileName(kind, gsLanguage, name)) {
-    select.result = kDmMsgResultClosed;
-    return false;
-  }
-  messageKind = kind;
-  Open(name, nullptr, type, cursor, 2, pad);
-  return true;
+  return OpenKinds(kind, 0, false, type, cursor, 2, pad);
 }
 
 bool dmMsgBox::OpenKind2(int32_t kind1, int32_t kind2, int32_t type, int32_t cursor, int32_t mode) {
-  char name1[kDmMsgNameMax + 1], name2[kDmMsgNameMax + 1];
-  if (!dmMsgFileName(kind1, gsLanguage, name1) || !dmMsgFileName(kind2, gsLanguage, name2)) {
-    select.result = kDmMsgResultClosed;
-    return false;
-  }
-  messageKind = -1;
-  Open(name1, name2, type, cursor, mode, 4);
-  return true;
+  return OpenKinds(kind1, kind2, true, type, cursor, mode, 4);
 }
 
 bool dmMsgBox::OpenKind2Alt(int32_t kind1, int32_t kind2, int32_t type, int32_t cursor, int32_t pad) {
-  char name1[kDmMsgNameMax + 1], name2[kDmMsgNameMax + 1];
-  if (!dmMsgFileName(kind1, gsLanguage, name1) || !dmMsgFileName(kind2, gsLanguage, name2)) {
-    select.result = kDmMsgResultClosed;
-    return false;
-  }
-  messageKind = -1;
-  Open(name1, name2, type, cursor, 2, pad);
-  return true;
+  return OpenKinds(kind1, kind2, true, type, cursor, 2, pad);
 }
 
 void dmMsgBox::OpenFile(const char* name, int32_t type, int32_t cursor, int32_t mode) {

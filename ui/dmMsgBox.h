@@ -110,6 +110,8 @@ class dmMsgBox : public dmMsgBoxStep {
 
  private:
   void Open(const char* name1, const char* name2, int32_t type, int32_t cursor, int32_t mode, int32_t pad);
+  // The kind openers' shared step: kind 2 only when `two` is set.
+  bool OpenKinds(int32_t kind1, int32_t kind2, bool two, int32_t type, int32_t cursor, int32_t mode, int32_t pad);
   // Reads the flag under the section; when not set queues one more
   // acknowledgement task. true once set.
   bool Acknowledged();

@@ -1,7 +1,6 @@
 // The icon part: the button icons drawn over message texts, from the pad or
 // the keyboard variant of the button archive.
 #include "framework/kyArchive.h"
-#include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
 #include "shell/gsSysSettings.h"
 #include "ui/dmMsgBoxParts.h"
@@ -11,9 +10,7 @@ dmMsgBoxIcon::~dmMsgBoxIcon() {
   dmMsgFileFree(&load);
   // As the message part: memory the render thread may still read is freed
   // once it no longer can.
-  if (list.texList) aoTexListRelease(&list);
-  if (list.buffer) kyDrawDeferFree(list.buffer, kyHeapFree);
-  if (archive) kyDrawDeferFree(archive, kyHeapFree);
+  dmMsgListDrop(&list, archive);
 }
 
 void dmMsgBoxIcon::StartBuild() {
@@ -41,35 +38,13 @@ void dmMsgBoxIcon::StateLoad() {
 }
 
 void dmMsgBoxIcon::StateRegister() {
-  if (FramesBefore() == 0) SetSubState(0);
-  if (SubState() == 0) {
-    if (!dmMsgRequestsBelow(kDmMsgLimitIconLoad)) return;
-    list = AO_TEX_LIST{};
-    list.job = -1;
-    if (archive) {
-      aoTexListInit(&list, archive);
-      aoTexListLoad(&list);
-    }
-    SetSubState(1);
-  }
-  if (list.job >= 0 && !kyRenderRequestDone(list.job)) return;
-  list.job = -1;
-  built = 1;
-  ClearState();
+  BuildList(&list, archive, kDmMsgLimitIconLoad);
 }
 
 void dmMsgBoxIcon::StateRelease() {
-  if (FramesBefore() == 0) SetSubState(0);
-  if (SubState() == 0) {
-    if (!dmMsgRequestsBelow(kDmMsgLimitRelease)) return;
-    aoTexListRelease(&list);
-    SetSubState(1);
-  }
-  if (!aoTexListIsReleased(&list)) return;
+  if (!ReleaseList(&list)) return;
   if (archive) kyHeapFree(archive);
   archive = nullptr;
-  built = 0;
-  ClearState();
 }
 
 void dmMsgBoxIcon::Draw(int32_t number, uint32_t key, float x, float y) {

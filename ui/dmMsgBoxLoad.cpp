@@ -1,5 +1,7 @@
 // What every part of the message box shares: the request limits, the loaded
-// list to draw with and the polled whole-file load.
+// list to draw with, the list's load and release steps and the polled
+// whole-file load.
+#include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyRenderRequest.h"
 #include "ui/dmMsgBoxParts.h"
@@ -10,6 +12,42 @@ bool dmMsgRequestsBelow(uint32_t limit) {
 
 QX_TEXLIST* dmMsgLoadedList(AO_TEX_LIST* loader) {
   return aoTexListIsLoaded(loader) ? loader->texList : nullptr;
+}
+
+void dmMsgListDrop(AO_TEX_LIST* list, void* archive) {
+  if (list->texList) aoTexListRelease(list);
+  if (list->buffer) kyDrawDeferFree(list->buffer, kyHeapFree);
+  if (archive) kyDrawDeferFree(archive, kyHeapFree);
+}
+
+void dmMsgBoxPart::BuildList(AO_TEX_LIST* list, const KY_ARCHIVE* archive, uint32_t limit) {
+  if (FramesBefore() == 0) SetSubState(0);
+  if (SubState() == 0) {
+    if (!dmMsgRequestsBelow(limit)) return;
+    // A release cleared the loader; it is set up again for every build.
+    *list = AO_TEX_LIST{};
+    list->job = -1;
+    aoTexListInit(list, archive);
+    aoTexListLoad(list);
+    SetSubState(1);
+  }
+  if (list->job >= 0 && !kyRenderRequestDone(list->job)) return;
+  list->job = -1;
+  built = 1;
+  ClearState();
+}
+
+bool dmMsgBoxPart::ReleaseList(AO_TEX_LIST* list) {
+  if (FramesBefore() == 0) SetSubState(0);
+  if (SubState() == 0) {
+    if (!dmMsgRequestsBelow(kDmMsgLimitRelease)) return false;
+    aoTexListRelease(list);
+    SetSubState(1);
+  }
+  if (!aoTexListIsReleased(list)) return false;
+  built = 0;
+  ClearState();
+  return true;
 }
 
 void dmMsgFileStart(DM_MSG_FILE_LOAD* load, const char* path) {

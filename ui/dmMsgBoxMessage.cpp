@@ -68,9 +68,7 @@ dmMsgBoxMessage::~dmMsgBoxMessage() {
   // textures are released now and the memory the render thread may still
   // read (list records, archive bytes) is freed only once it no longer can.
   for (int i = 0; i < 2; ++i) {
-    if (lists[i].texList) aoTexListRelease(&lists[i]);
-    if (lists[i].buffer) kyDrawDeferFree(lists[i].buffer, kyHeapFree);
-    if (archives[i]) kyDrawDeferFree(archives[i], kyHeapFree);
+    dmMsgListDrop(&lists[i], archives[i]);
     lists[i] = AO_TEX_LIST{};
     archives[i] = nullptr;
   }

@@ -42,6 +42,11 @@ QX_TEXLIST* dmMsgLoadedList(AO_TEX_LIST* loader);
 // to 1, alpha blended, after the layout projection (dmLayoutSetOrthoCb).
 void dmMsgDrawQuad(uint32_t key, QX_TEXLIST* texList, int32_t texIndex, float x, float y, float w, float h);
 
+// For destructors of parts whose owner did not release them: releases the
+// list's textures still loaded; the list's memory and the archive bytes
+// (null: none) are freed once the render thread no longer reads them.
+void dmMsgListDrop(AO_TEX_LIST* list, void* archive);
+
 // One whole-file load polled once per frame.
 struct DM_MSG_FILE_LOAD {
   KY_FILE_REQUEST* request = nullptr;
@@ -117,6 +122,18 @@ class dmMsgBoxPart : public dmMsgBoxStep {
   bool IsReleased() const { return built == 0 && Task() == nullptr; }
 
   int32_t built = 0;
+
+ protected:
+  // The load step of a build, run as (part of) a state: once fewer requests
+  // are outstanding than the limit, the list is set up on the archive (null:
+  // the list stays empty) and its load started; once the load has run the
+  // part is built and has no state left.
+  void BuildList(AO_TEX_LIST* list, const KY_ARCHIVE* archive, uint32_t limit);
+  // The texture step of a release, run as a state: once fewer requests are
+  // outstanding than kDmMsgLimitRelease the list's release is queued; once it
+  // has run the part is no longer built, has no state left and 1 is
+  // returned (the caller then frees what else it holds).
+  bool ReleaseList(AO_TEX_LIST* list);
 };
 
 class dmMsgBoxWindow : public dmMsgBoxPart {

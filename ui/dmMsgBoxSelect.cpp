@@ -3,7 +3,6 @@
 // per-language textures.
 #include "framework/gsSnd.h"
 #include "framework/kyArchive.h"
-#include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyPad.h"
 #include "shell/aoPad.h"
@@ -74,9 +73,7 @@ dmMsgBoxSelect::~dmMsgBoxSelect() {
   Unbind();
   ClearInstances();
   dmMsgFileFree(&load);
-  if (list.texList) aoTexListRelease(&list);
-  if (list.buffer) kyDrawDeferFree(list.buffer, kyHeapFree);
-  if (texArchive) kyDrawDeferFree(texArchive, kyHeapFree);
+  dmMsgListDrop(&list, texArchive);
   if (layout) kyHeapFree(layout);  // read on the game thread only
 }
 
@@ -131,34 +128,14 @@ void dmMsgBoxSelect::StateBuild() {
 }
 
 void dmMsgBoxSelect::StateRegister() {
-  if (FramesBefore() == 0) SetSubState(0);
-  if (SubState() == 0) {
-    if (!dmMsgRequestsBelow(kDmMsgLimitSelectLoad)) return;
-    list = AO_TEX_LIST{};
-    list.job = -1;
-    aoTexListInit(&list, texArchive);
-    aoTexListLoad(&list);
-    SetSubState(1);
-  }
-  if (list.job >= 0 && !kyRenderRequestDone(list.job)) return;
-  list.job = -1;
-  built = 1;
-  ClearState();
+  BuildList(&list, texArchive, kDmMsgLimitSelectLoad);
 }
 
 void dmMsgBoxSelect::StateRelease() {
-  if (FramesBefore() == 0) SetSubState(0);
-  if (SubState() == 0) {
-    if (!dmMsgRequestsBelow(kDmMsgLimitRelease)) return;
-    aoTexListRelease(&list);
-    SetSubState(1);
-  }
-  if (!aoTexListIsReleased(&list)) return;
+  if (!ReleaseList(&list)) return;
   ClearInstances();
   FreeFiles();
   loadFailed = 0;
-  built = 0;
-  ClearState();
 }
 
 void dmMsgBoxSelect::Configure(int32_t type, int32_t cursorArg, int32_t modeArg, int32_t padArg) {

@@ -46,8 +46,7 @@ dmMsgBoxWindow::dmMsgBoxWindow() {
 
 dmMsgBoxWindow::~dmMsgBoxWindow() {
   Unbind();
-  if (list.texList) aoTexListRelease(&list);
-  if (list.buffer) kyDrawDeferFree(list.buffer, kyHeapFree);
+  dmMsgListDrop(&list, nullptr);
 }
 
 void dmMsgBoxWindow::StartBuild() {
@@ -61,30 +60,11 @@ void dmMsgBoxWindow::StartRelease() {
 }
 
 void dmMsgBoxWindow::StateBuild() {
-  if (FramesBefore() == 0) SetSubState(0);
-  if (SubState() == 0) {
-    if (!dmMsgRequestsBelow(kDmMsgLimitWindowLoad)) return;
-    // A release cleared the loader; it is set up again for every build.
-    aoTexListInit(&list, dmMsgBoxFrameArchive());
-    aoTexListLoad(&list);
-    SetSubState(1);
-  }
-  if (list.job >= 0 && !kyRenderRequestDone(list.job)) return;
-  list.job = -1;
-  built = 1;
-  ClearState();
+  BuildList(&list, dmMsgBoxFrameArchive(), kDmMsgLimitWindowLoad);
 }
 
 void dmMsgBoxWindow::StateRelease() {
-  if (FramesBefore() == 0) SetSubState(0);
-  if (SubState() == 0) {
-    if (!dmMsgRequestsBelow(kDmMsgLimitRelease)) return;
-    aoTexListRelease(&list);
-    SetSubState(1);
-  }
-  if (!aoTexListIsReleased(&list)) return;
-  built = 0;
-  ClearState();
+  ReleaseList(&list);
 }
 
 void dmMsgBoxWindow::SetRect(float cx, float cy, float w, float h) {

@@ -278,10 +278,7 @@ int dmNoticePoll() {
 }
 
 void dmNoticePreloadOps(DM_PRELOAD_KIND* kind) {
-  kind->create = gmNop;
-  kind->isReady = dmReturnTrue;
-  kind->release = dmNoticeCancel;
-  kind->isReleased = dmNoticePoll;
+  *kind = DM_PRELOAD_KIND{gmNop, dmReturnTrue, dmNoticeCancel, dmNoticePoll};
 }
 
 void dmNoticeForget() {

@@ -4,9 +4,12 @@
 
 #include "graphics/qxPrim.h"
 #include "shell/gsSeq.h"
+#include "ui/aoSaveData.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmLayout.h"
 #include "ui/dmLayoutClip.h"
+#include "ui/dmMenuCommon.h"
+#include "ui/dmNotice.h"
 #include "ui/dmProgram.h"
 
 // --- sets ------------------------------------------------------------------------------
@@ -134,8 +137,8 @@ void describeScreen(DM_PRELOAD_KIND* k) {
 }
 
 constexpr DM_PRELOAD_DESCRIBE kDefaults[kDmPreloadKindCount] = {
-    describeNone,       nullptr,            describeClipList,   describeTitleSound, nullptr,
-    nullptr,            describeScreen<6>,  describeScreen<7>,  describeScreen<8>,  describeScreen<9>,
+    describeNone,       dmMenuKitPreloadOps, describeClipList,   describeTitleSound, aoSaveDataPreloadOps,
+    dmNoticePreloadOps, describeScreen<6>,  describeScreen<7>,  describeScreen<8>,  describeScreen<9>,
     describeScreen<10>, describeScreen<11>, describeScreen<12>, describeScreen<13>, describeScreen<14>,
     describeScreen<15>, describeScreen<16>, describeScreen<17>, describeScreen<18>,
 };

@@ -58,11 +58,13 @@ struct DM_PRELOAD_KIND {
 using DM_PRELOAD_DESCRIBE = void (*)(DM_PRELOAD_KIND* kind);
 
 // The descriptor table, one function per kind. The kit fills kinds 0 (none),
-// 2 (the shared clip list) and 3 (the title sound, through the front end's
-// hooks); kind 4 and the kit's menu kinds (1 and 5) are installed by the code
-// that builds them; every other kind asks the front end (its preloadDescribe
-// hook). A kind without a descriptor is never loaded or released and counts
-// as ready and released.
+// 1 (the menu common kit, dmMenuKitPreloadOps), 2 (the shared clip list), 3
+// (the title sound, through the front end's hooks), 4 (the save-data holder,
+// aoSaveDataPreloadOps) and 5 (the notice, dmNoticePreloadOps); every other
+// kind asks the front end (its preloadDescribe hook). A kind without a
+// descriptor is never loaded or released and counts as ready and released.
+// Setting a descriptor replaces the kind's until the reset (the front end's
+// kinds, tests' fakes).
 void dmPreloadSetDescribe(int kind, DM_PRELOAD_DESCRIBE describe);
 // Puts the table back to the kit's defaults (tests).
 void dmPreloadResetDescribe();

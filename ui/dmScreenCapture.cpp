@@ -115,18 +115,8 @@ struct CaptureCopy {
 
 void blurState(PlDevice* d) {
   plDeviceSetFVF(d, kDmBlurFvf);
-  plDeviceSetTextureStageState(d, 0, PL_TSS_COLOROP, PL_TOP_SELECTARG1);
-  plDeviceSetTextureStageState(d, 0, PL_TSS_COLORARG1, PL_TA_TEXTURE);
-  plDeviceSetTextureStageState(d, 1, PL_TSS_COLOROP, PL_TOP_DISABLE);
-  plDeviceSetRenderState(d, PL_RS_ALPHABLENDENABLE, 0);
-  plDeviceSetSamplerState(d, 0, PL_SAMP_MINFILTER, PL_TEXF_LINEAR);
-  plDeviceSetSamplerState(d, 0, PL_SAMP_MAGFILTER, PL_TEXF_LINEAR);
-  plDeviceSetSamplerState(d, 0, PL_SAMP_ADDRESSU, PL_TADDRESS_CLAMP);
-  plDeviceSetSamplerState(d, 0, PL_SAMP_ADDRESSV, PL_TADDRESS_CLAMP);
-  plDeviceSetRenderState(d, PL_RS_CULLMODE, PL_CULL_NONE);
+  kyBlitStateSet();
   plDeviceSetRenderState(d, PL_RS_ALPHATESTENABLE, 0);
-  plDeviceSetRenderState(d, PL_RS_ZENABLE, 0);
-  plDeviceSetRenderState(d, PL_RS_ZWRITEENABLE, 0);
 }
 
 // Render thread: the frame step. Returns the weight this frame is drawn

@@ -32,14 +32,6 @@ void dmSoundEffectLoader::Release() {
   state = 0;
 }
 
-int dmSoundEffectLoader::IsLoaded() {
-  return state == 2;
-}
-
-int dmSoundEffectLoader::IsReleased() {
-  return state == 0;
-}
-
 void dmSoundMusicLoader::Load(const char* name, const char* archive) {
   if (!name && !archive) {
     state = 2;
@@ -61,14 +53,6 @@ void dmSoundMusicLoader::Release() {
   request = GS_SND_REQUEST{};
   slot = 0;
   state = 0;
-}
-
-int dmSoundMusicLoader::IsLoaded() {
-  return state == 2;
-}
-
-int dmSoundMusicLoader::IsReleased() {
-  return state == 0;
 }
 
 // --- the object ------------------------------------------------------------------------

@@ -27,30 +27,30 @@ class dmSoundSheetLoader {
   virtual int IsReleased() = 0;
 };
 
-// Slot 1: the effect sheet.
-class dmSoundEffectLoader final : public dmSoundSheetLoader {
+// What the effect and music loaders share: the state, the request the sound
+// front end tracks and the slot loaded into.
+class dmSoundSlotLoader : public dmSoundSheetLoader {
  public:
-  void Load(const char* name, const char* archive) override;
-  void Release() override;
-  int IsLoaded() override;
-  int IsReleased() override;
+  int IsLoaded() override { return state == 2; }
+  int IsReleased() override { return state == 0; }
 
   int32_t state = 0;
   GS_SND_REQUEST request{};
   int32_t slot = 0;
 };
 
-// Slot 2: the music sheet and its stream package; no names: loaded at once.
-class dmSoundMusicLoader final : public dmSoundSheetLoader {
+// Slot 1: the effect sheet.
+class dmSoundEffectLoader final : public dmSoundSlotLoader {
  public:
   void Load(const char* name, const char* archive) override;
   void Release() override;
-  int IsLoaded() override;
-  int IsReleased() override;
+};
 
-  int32_t state = 0;
-  GS_SND_REQUEST request{};
-  int32_t slot = 0;
+// Slot 2: the music sheet and its stream package; no names: loaded at once.
+class dmSoundMusicLoader final : public dmSoundSlotLoader {
+ public:
+  void Load(const char* name, const char* archive) override;
+  void Release() override;
 };
 
 // Used while borrowing: does nothing, always loaded and released.

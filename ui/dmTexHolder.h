@@ -82,6 +82,9 @@ class dmSubProgram {
   virtual ~dmSubProgram();
   // The sub-program that runs from now on: itself to stay, null to end.
   virtual dmSubProgram* Step() = 0;
+  // The per-frame operation a chain program calls before each Step (menus
+  // draw or poll there); nothing by default.
+  virtual void Frame() {}
   virtual void Enter() {}
   virtual void Leave() {}
 };

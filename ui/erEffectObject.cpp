@@ -3,9 +3,7 @@
 #include <cstring>
 
 #include "framework/kyArchive.h"
-#include "framework/kyDebug.h"
 #include "framework/kyEffect.h"
-#include "framework/kyMalloc.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyRender.h"
 #include "framework/kyTexList.h"
@@ -114,20 +112,7 @@ bool CEffectObject::Build() {
   if (source.texArchive) {
     const KY_TXB* bundle =
         source.bundle ? source.bundle : static_cast<const KY_TXB*>(kyArchiveEntry(source.texArchive, 0, nullptr));
-    const KY_TEX_NAMES* names = kyTexBundleList(bundle);
-    const int32_t count = kyTexBundleCount(bundle);
-    const KY_TEXLIST_HOOKS& tex = kyTexListHooks();
-    if (names && tex.listSize && tex.listInit) {
-      const size_t bytes = tex.listSize(count);
-      void* buffer = bytes <= UINT32_MAX ? kyHeapAlloc(static_cast<uint32_t>(bytes), 0) : nullptr;
-      if (buffer) {
-        tex.listInit(&m_texList, count, buffer);
-        m_texBuffer = buffer;
-        m_ticket = kyTexListLoad(m_texList, names, nullptr, source.texArchive);
-      } else {
-        kyDebugPrintf("CEffectObject: no room for a texture list of %d entries\n", count);
-      }
-    }
+    m_ticket = LoadTexList(kyTexBundleList(bundle), kyTexBundleCount(bundle), source.texArchive, "CEffectObject");
   } else {
     m_texList = source.texList;
   }
@@ -237,18 +222,11 @@ void CEffectObject::StoppedWork() {
 
 void CEffectObject::StepReleasing() {
   if (!kyRenderRequestDone(m_ticket)) return;
-  kyHeapFree(m_texBuffer);
-  m_texBuffer = nullptr;
-  m_texList = nullptr;
-  m_ticket = -1;
   m_step = nullptr;
-  m_state &= ~kErHeld;
+  EndRelease();
 }
 
 // --- parts -----------------------------------------------------------------------
-
-bool CEffectObject::IsReady() const { return (m_state & kErReady) != 0; }
-bool CEffectObject::IsReleased() const { return (m_state & kErHeld) == 0; }
 
 void CEffectObject::Release() {
   if (!(m_state & kErReady)) return;

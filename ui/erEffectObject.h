@@ -25,6 +25,7 @@
 #include "graphics/qxMath.h"
 #include "ui/dmPart.h"
 #include "ui/erModelObject.h"
+#include "ui/erSceneObject.h"
 
 struct QX_TEXLIST;
 struct KY_ARCHIVE;
@@ -56,7 +57,7 @@ struct ErEffectSource {
   uint32_t drawB = 0;
 };
 
-class CEffectObject : public gm::CPart5 {
+class CEffectObject : public CSceneObject {
  public:
   CEffectObject();
   ~CEffectObject() override;
@@ -77,8 +78,6 @@ class CEffectObject : public gm::CPart5 {
 
   // --- parts ---
   void Release() override;
-  bool IsReady() const override;
-  bool IsReleased() const override;
   // Runs the current step while the object is held.
   void Update() override;
   // When ready and not hidden, on the game thread: records the commands
@@ -89,14 +88,8 @@ class CEffectObject : public gm::CPart5 {
   // Own operation: an empty hook.
   virtual void Hook() {}
 
-  // --- state word ---
-  uint32_t State() const { return m_state; }
-  void SetStateBits(uint32_t bits) { m_state |= bits & ~(kErHeld | kErReady); }
-  void ClearStateBits(uint32_t bits) { m_state &= ~bits | kErHeld | kErReady; }
-
   // --- inspection ---
   KY_EFFECT* Instance() const { return m_instance; }  // null once it has died out
-  QX_TEXLIST* TexList() const { return m_texList; }
   const QX_MATRIX& TransformMatrix() const { return m_transform; }
   uint32_t DrawA() const { return m_drawA; }
   uint32_t DrawB() const { return m_drawB; }
@@ -117,13 +110,9 @@ class CEffectObject : public gm::CPart5 {
   void NoteReleased();
 
   Step m_step = nullptr;
-  uint32_t m_state = 0;
   const KY_EFFECT_DATA* m_data = nullptr;
   KY_EFFECT* m_instance = nullptr;
   int32_t m_fade = 256;
-  QX_TEXLIST* m_texList = nullptr;
-  void* m_texBuffer = nullptr;
-  KY_REQUEST_TICKET m_ticket = -1;
   uint32_t m_drawA = 0;
   uint32_t m_drawB = 0;
   QX_QUATERNION m_lastRotation{0.0f, 0.0f, 0.0f, 1.0f};

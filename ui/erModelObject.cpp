@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "framework/kyArchive.h"
-#include "framework/kyDebug.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderImmediate.h"
-#include "framework/kyTexList.h"
 #include "framework/kyThread.h"
 #include "graphics/qxMeshSetup.h"
 #include "graphics/qxModelFormat.h"
@@ -103,20 +101,11 @@ bool CModelObject::Build() {
   m_texList = nullptr;
   m_texBuffer = nullptr;
 
-  const KY_TEXLIST_HOOKS& tex = kyTexListHooks();
-  if (names && source.texArchive && tex.listSize && tex.listInit) {
-    const int32_t count = names->count > 0 ? names->count : 0;
-    const size_t bytes = tex.listSize(count);
-    void* buffer = bytes <= UINT32_MAX ? kyHeapAlloc(static_cast<uint32_t>(bytes), 0) : nullptr;
-    if (buffer) {
-      tex.listInit(&m_texList, count, buffer);
-      m_texBuffer = buffer;
-      // Requests run in order: when the textures are done, so is the record.
-      const KY_REQUEST_TICKET t = kyTexListLoad(m_texList, names, nullptr, source.texArchive);
-      if (t >= 0) ticket = t;
-    } else {
-      kyDebugPrintf("CModelObject: no room for a texture list of %d entries\n", count);
-    }
+  if (names && source.texArchive) {
+    // Requests run in order: when the textures are done, so is the record.
+    const KY_REQUEST_TICKET t =
+        LoadTexList(names, names->count > 0 ? names->count : 0, source.texArchive, "CModelObject");
+    if (t >= 0) ticket = t;
   }
   m_ticket = ticket;
   m_step = &CModelObject::StepLoading;
@@ -186,20 +175,13 @@ void CModelObject::StepReleasing() {
   m_motion = nullptr;
   m_hasNodeMotion = m_hasMatMotion = false;
   ListRemove();
-  kyHeapFree(m_texBuffer);
+  EndRelease();
   kyHeapFree(m_record);
-  m_texBuffer = nullptr;
-  m_texList = nullptr;
   m_record = nullptr;
-  m_ticket = -1;
   m_step = nullptr;
-  m_state &= ~kErHeld;
 }
 
 // --- parts -----------------------------------------------------------------------
-
-bool CModelObject::IsReady() const { return (m_state & kErReady) != 0; }
-bool CModelObject::IsReleased() const { return (m_state & kErHeld) == 0; }
 
 void CModelObject::Release() {
   if (!(m_state & kErReady)) return;

@@ -25,6 +25,7 @@
 #include "framework/kyRenderRequest.h"
 #include "graphics/qxMath.h"
 #include "ui/dmPart.h"
+#include "ui/erSceneObject.h"
 
 struct QX_OBJECT;
 struct QX_TEXLIST;
@@ -35,14 +36,8 @@ struct KY_TCB;
 
 namespace er::script {
 
-// State word of the model and effect objects. Bits 0 and 1 are the resource
-// protocol's; the others are set and cleared by owners and survive Build and
-// Release.
-inline constexpr uint32_t kErHeld = kGmStateHeld;
-inline constexpr uint32_t kErReady = kGmStateReady;
-inline constexpr uint32_t kErPaused = 0x4;  // the running step does nothing (no motion or effect step)
-inline constexpr uint32_t kErHidden = 0x8;  // Draw does nothing
-// Model object only.
+// State word bits of the model object beside kErHeld, kErReady, kErPaused
+// and kErHidden (ui/erSceneObject.h).
 inline constexpr uint32_t kErModelHoldEnd = 0x10;  // frames stop at the end instead of looping
 // Draw on the game thread records the commands itself; the running step evaluates poses.
 inline constexpr uint32_t kErModelRecordAtOnce = 0x20;
@@ -76,7 +71,7 @@ struct ErModelSource {
   uint32_t flagsB = 0;  // the library's user value (and the second shader option word)
 };
 
-class CModelObject : public gm::CPart5 {
+class CModelObject : public CSceneObject {
  public:
   CModelObject();
   ~CModelObject() override;
@@ -100,18 +95,11 @@ class CModelObject : public gm::CPart5 {
 
   // --- parts ---
   void Release() override;
-  bool IsReady() const override;
-  bool IsReleased() const override;
   void Update() override;
   void Draw() override;
   // Called for every mesh while the object is drawn (render thread); false
   // skips the mesh. The default is the library's own material set-up.
   virtual bool MaterialCallback(QX_DRAW_CONTEXT* context);
-
-  // --- state word ---
-  uint32_t State() const { return m_state; }
-  void SetStateBits(uint32_t bits) { m_state |= bits & ~(kErHeld | kErReady); }
-  void ClearStateBits(uint32_t bits) { m_state &= ~bits | kErHeld | kErReady; }
 
   // --- motions ---
   // Binds motion index to play slot 0 and restarts both slots from their
@@ -144,7 +132,6 @@ class CModelObject : public gm::CPart5 {
 
   // --- inspection ---
   QX_OBJECT* DeviceRecord() const { return m_record; }
-  QX_TEXLIST* TexList() const { return m_texList; }
   KY_MOTION* Motion() const { return m_motion; }
   const QX_MATRIX& WorldMatrix() const { return m_world; }
 
@@ -184,12 +171,8 @@ class CModelObject : public gm::CPart5 {
   void ListRemove();
 
   Step m_step = nullptr;
-  uint32_t m_state = 0;
   QX_OBJECT* m_record = nullptr;      // device record from kyModelCreate
   void* m_anchorCell = nullptr;       // this object's cell in the record's object list
-  QX_TEXLIST* m_texList = nullptr;
-  void* m_texBuffer = nullptr;        // the texture list's memory when the object made it
-  KY_REQUEST_TICKET m_ticket = -1;
   KY_MOTION* m_motion = nullptr;
   bool m_hasNodeMotion = false;
   bool m_hasMatMotion = false;

@@ -15,6 +15,33 @@ constexpr uint32_t kTargetWithDepth = 0x21;
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// The request poll both objects share.
+
+void CRequestResource::StartCreate(KY_REQUEST_TICKET ticket, uint32_t word) {
+  ticket_ = ticket;
+  poll_.Start(this, &CRequestResource::PollCreate, word);
+  state_.store(kResHeld, std::memory_order_release);
+}
+
+void CRequestResource::StartRelease(KY_REQUEST_TICKET ticket, uint32_t word) {
+  ticket_ = ticket;
+  poll_.Start(this, &CRequestResource::PollRelease, word);
+  state_.fetch_and(~kResReady, std::memory_order_acq_rel);
+}
+
+void CRequestResource::PollCreate() {
+  if (!kyRenderRequestDone(ticket_)) return;
+  state_.fetch_or(kResReady, std::memory_order_acq_rel);
+  poll_.End();
+}
+
+void CRequestResource::PollRelease() {
+  if (!kyRenderRequestDone(ticket_)) return;
+  state_.fetch_and(~kResHeld, std::memory_order_acq_rel);
+  poll_.End();
+}
+
+// ---------------------------------------------------------------------------
 // Render texture.
 
 CRenderTexObject::CRenderTexObject() = default;
@@ -26,34 +53,18 @@ bool CRenderTexObject::Create() {
       screenFormat ? static_cast<PlFormat>(kyScreen.backBufferFormat) : PL_FMT_X8R8G8B8;
   const int32_t depth = withDepth ? kyScreen.depthFormat : kKyNoDepth;
   const uint32_t flags = withDepth ? kTargetWithDepth : kTargetColor0;
-  ticket_ = kyRenderTargetCreate(&target_, width, height, 1, &format, depth, flags);
-  poll_.Start(this, &CRenderTexObject::PollCreate, kGmPollTaskWordRenderTex);
-  state_.store(kResHeld, std::memory_order_release);
+  StartCreate(kyRenderTargetCreate(&target_, width, height, 1, &format, depth, flags), kGmPollTaskWordRenderTex);
   return true;
 }
 
 void CRenderTexObject::Release() {
   if (!IsReady()) return;
-  ticket_ = kyRenderTargetRelease(&target_);
-  poll_.Start(this, &CRenderTexObject::PollRelease, kGmPollTaskWordRenderTex);
-  state_.fetch_and(~kResReady, std::memory_order_acq_rel);
+  StartRelease(kyRenderTargetRelease(&target_), kGmPollTaskWordRenderTex);
 }
 
 ER_SIZE CRenderTexObject::Size() const {
   if (!IsReady()) return {0, 0};
   return {target_.width, target_.height};
-}
-
-void CRenderTexObject::PollCreate() {
-  if (!kyRenderRequestDone(ticket_)) return;
-  state_.fetch_or(kResReady, std::memory_order_acq_rel);
-  poll_.End();
-}
-
-void CRenderTexObject::PollRelease() {
-  if (!kyRenderRequestDone(ticket_)) return;
-  state_.fetch_and(~kResHeld, std::memory_order_acq_rel);
-  poll_.End();
 }
 
 // ---------------------------------------------------------------------------
@@ -72,18 +83,15 @@ void CShaderObject::SetCode(const void* vertexCode, uint32_t vertexSize, const v
 
 bool CShaderObject::Load() {
   if (!IsReleased()) return false;
-  ticket_ = kyShaderRequest9(vertexCode_, vertexSize_, pixelCode_, pixelSize_, &vertexShader_, &pixelShader_,
-                             nullptr, nullptr);
-  poll_.Start(this, &CShaderObject::PollLoad);
-  state_.store(kResHeld, std::memory_order_release);
+  StartCreate(kyShaderRequest9(vertexCode_, vertexSize_, pixelCode_, pixelSize_, &vertexShader_, &pixelShader_,
+                               nullptr, nullptr),
+              kGmPollTaskWord);
   return true;
 }
 
 void CShaderObject::Release() {
   if (!IsReady()) return;
-  ticket_ = kyShaderRequest10(vertexShader_, pixelShader_);
-  poll_.Start(this, &CShaderObject::PollRelease);
-  state_.fetch_and(~kResReady, std::memory_order_acq_rel);
+  StartRelease(kyShaderRequest10(vertexShader_, pixelShader_), kGmPollTaskWord);
 }
 
 void CShaderObject::Apply() {
@@ -92,18 +100,6 @@ void CShaderObject::Apply() {
   if (!device) return;
   plDeviceSetVertexShader(device, vertexShader_);
   plDeviceSetPixelShader(device, pixelShader_);
-}
-
-void CShaderObject::PollLoad() {
-  if (!kyRenderRequestDone(ticket_)) return;
-  state_.fetch_or(kResReady, std::memory_order_acq_rel);
-  poll_.End();
-}
-
-void CShaderObject::PollRelease() {
-  if (!kyRenderRequestDone(ticket_)) return;
-  state_.fetch_and(~kResHeld, std::memory_order_acq_rel);
-  poll_.End();
 }
 
 }  // namespace er::script

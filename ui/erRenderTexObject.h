@@ -24,7 +24,33 @@ struct ER_SIZE {
   int32_t width, height;
 };
 
-class CRenderTexObject : public gm::CPart3 {
+// What both objects share: the state word and one render request at a time,
+// polled by one task until it has run.
+class CRequestResource : public gm::CPart3 {
+ public:
+  bool IsReady() const override { return (state_.load(std::memory_order_acquire) & kResReady) != 0; }
+  bool IsReleased() const override { return (state_.load(std::memory_order_acquire) & kResHeld) == 0; }
+  uint32_t State() const { return state_.load(std::memory_order_acquire); }
+  KY_TCB* PollTask() const { return poll_.Task(); }
+
+ protected:
+  // The creating request was queued: held, and ready once it has run.
+  void StartCreate(KY_REQUEST_TICKET ticket, uint32_t word);
+  // The releasing request was queued: not ready, and no longer held once it
+  // has run.
+  void StartRelease(KY_REQUEST_TICKET ticket, uint32_t word);
+
+  KY_REQUEST_TICKET ticket_ = -1;
+
+ private:
+  void PollCreate();
+  void PollRelease();
+
+  std::atomic<uint32_t> state_{0};
+  gm::CPollTask<CRequestResource> poll_;
+};
+
+class CRenderTexObject : public CRequestResource {
  public:
   CRenderTexObject();
   // The owner releases and waits for IsReleased first: while held, the
@@ -41,9 +67,6 @@ class CRenderTexObject : public gm::CPart3 {
   bool Create();
   // When ready: queues the target's release.
   void Release() override;
-  bool IsReady() const override { return (state_.load(std::memory_order_acquire) & kResReady) != 0; }
-  bool IsReleased() const override { return (state_.load(std::memory_order_acquire) & kResHeld) == 0; }
-
   // The created size when ready, else (0, 0).
   ER_SIZE Size() const;
   // The record the render thread draws into and samples from (its surfaces
@@ -52,21 +75,13 @@ class CRenderTexObject : public gm::CPart3 {
   const KY_RENDER_TARGET* Target() const { return &target_; }
   // The record when ready, else null.
   KY_RENDER_TARGET* ReadyTarget() { return IsReady() ? &target_ : nullptr; }
-  uint32_t State() const { return state_.load(std::memory_order_acquire); }
-  KY_TCB* PollTask() const { return poll_.Task(); }
   KY_REQUEST_TICKET Ticket() const { return ticket_; }
 
  private:
-  void PollCreate();
-  void PollRelease();
-
-  std::atomic<uint32_t> state_{0};
   KY_RENDER_TARGET target_{};
-  gm::CPollTask<CRenderTexObject> poll_;
-  KY_REQUEST_TICKET ticket_ = -1;
 };
 
-class CShaderObject : public gm::CPart3 {
+class CShaderObject : public CRequestResource {
  public:
   CShaderObject();
   ~CShaderObject() override;
@@ -80,29 +95,18 @@ class CShaderObject : public gm::CPart3 {
   bool Load();
   // When ready: queues the release of both shaders.
   void Release() override;
-  bool IsReady() const override { return (state_.load(std::memory_order_acquire) & kResReady) != 0; }
-  bool IsReleased() const override { return (state_.load(std::memory_order_acquire) & kResHeld) == 0; }
-
   // Render thread: when ready, sets the vertex and then the pixel shader on
   // the device; otherwise changes nothing.
   void Apply();
-  uint32_t State() const { return state_.load(std::memory_order_acquire); }
-  KY_TCB* PollTask() const { return poll_.Task(); }
   // The shaders as the create request wrote them (read after IsReady).
   PlVertexShader* VertexShader() const { return vertexShader_; }
   PlPixelShader* PixelShader() const { return pixelShader_; }
 
  private:
-  void PollLoad();
-  void PollRelease();
-
-  std::atomic<uint32_t> state_{0};
   const void* vertexCode_ = nullptr;
   uint32_t vertexSize_ = 0;
   const void* pixelCode_ = nullptr;
   uint32_t pixelSize_ = 0;
-  gm::CPollTask<CShaderObject> poll_;
-  KY_REQUEST_TICKET ticket_ = -1;
   // Written by the render thread when the create request runs.
   PlVertexShader* vertexShader_ = nullptr;
   PlPixelShader* pixelShader_ = nullptr;

@@ -85,8 +85,6 @@ void gmSysHooksFill(GS_SYS_HOOKS* hooks) {
 }
 
 void gmKitHooksFill(DM_KIT_HOOKS* hooks) {
-  hooks->playMode = [] { return gmPlayMode; };
-  hooks->onlinePlayFlag = [] { return gmOnlinePlay; };
   hooks->stageGlobalsGet = stageGlobalsGet;
   hooks->stageNoSet = [](int stage) { gmStageNo = static_cast<int16_t>(stage); };
   hooks->gameFlagsSet = [](uint32_t flags) { gmGameFlags = flags; };

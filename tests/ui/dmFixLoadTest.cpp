@@ -8,6 +8,7 @@
 #include "framework/gsTask.h"
 #include "platform/plDebug.h"
 #include "shell/gsSeq.h"
+#include "shell/gsStageStart.h"
 #include "shell/gsSysHooks.h"
 #include "tests/support/clipArchiveWriter.h"
 #include "tests/support/kybWriter.h"
@@ -35,8 +36,10 @@ class FixLoad : public uitest::KitFrame {
     gsPauseLevel = -1;
     gBuild = BuildFake{};
     DM_KIT_HOOKS kit{};
-    kit.playMode = [] { return gPlayMode; };
-    kit.onlinePlayFlag = [] { return gOnline; };
+    kit.stageGlobalsGet = [](GS_STAGE_GLOBALS* g) {
+      g->playMode = gPlayMode;
+      g->onlinePlay = gOnline;
+    };
     kit.ssReadyStart = [](int32_t index, int32_t playModeOne, int32_t playerMode) {
       ++gBuild.started;
       gBuild.params[0] = index, gBuild.params[1] = playModeOne, gBuild.params[2] = playerMode;

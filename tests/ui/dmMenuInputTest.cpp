@@ -112,7 +112,7 @@ std::vector<std::string> gChain;
 int gDone = 0;
 
 // Stays for `frames` steps, then names its successor (null ends the chain).
-class Sub : public dmChainSubProgram {
+class Sub : public dmSubProgram {
  public:
   Sub(std::string name, int frames, Sub* next) : name_(std::move(name)), frames_(frames), next_(next) {}
   ~Sub() override {

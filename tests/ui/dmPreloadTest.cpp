@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/qxPrim.h"
@@ -13,9 +14,12 @@
 #include "tests/support/kyaWriter.h"
 #include "tests/support/regionBytes.h"
 #include "tests/ui/uiDrawHarness.h"
+#include "ui/aoSaveData.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmLayout.h"
 #include "ui/dmLayoutClip.h"
+#include "ui/dmMenuCommon.h"
+#include "ui/dmNotice.h"
 #include "ui/dmPreload.h"
 #include "ui/dmProgram.h"
 
@@ -122,14 +126,21 @@ TEST_F(Preload, NineteenKindsWithTheKitsOwnDescriptors) {
   EXPECT_EQ(k.release, &gmNop);
   EXPECT_EQ(k.isReady, &dmReturnTrue);
   EXPECT_EQ(k.isReleased, &dmReturnTrue);
-  // Outside the table, and kinds nobody installed.
+  // Outside the table.
   EXPECT_EQ(dmPreloadDescribe(-1, &k), 0);
   EXPECT_EQ(dmPreloadDescribe(19, &k), 0);
-  EXPECT_EQ(dmPreloadDescribe(kDmKindMenuCommon, &k), 0);
   EXPECT_EQ(k.create, nullptr);
-  EXPECT_EQ(dmPreloadDescribe(kDmKindSaveData, &k), 0);
-  EXPECT_EQ(dmPreloadDescribe(kDmKindNotice, &k), 0);
-  // The clip list is the kit's own.
+  // The menu kit, the clip list, the save-data holder and the notice are the
+  // kit's own.
+  for (auto [kind, describe] : {std::pair{kDmKindMenuCommon, &dmMenuKitPreloadOps},
+                                std::pair{kDmKindSaveData, &aoSaveDataPreloadOps},
+                                std::pair{kDmKindNotice, &dmNoticePreloadOps}}) {
+    DM_PRELOAD_KIND own;
+    describe(&own);
+    ASSERT_EQ(dmPreloadDescribe(kind, &k), 1) << kind;
+    EXPECT_EQ(k.create, own.create) << kind;
+    EXPECT_EQ(k.release, own.release) << kind;
+  }
   EXPECT_EQ(dmPreloadDescribe(kDmKindClipList, &k), 1);
   // The title sound and the screens exist only through the front end.
   EXPECT_EQ(dmPreloadDescribe(kDmKindTitleSound, &k), 0);
@@ -162,11 +173,13 @@ TEST_F(Preload, NineteenKindsWithTheKitsOwnDescriptors) {
 
   // An installed descriptor replaces the default until the reset.
   dmPreloadSetDescribe(kDmKindNotice, fakeDescribe<5>);
-  EXPECT_EQ(dmPreloadDescribe(kDmKindNotice, &k), 1);
+  ASSERT_EQ(dmPreloadDescribe(kDmKindNotice, &k), 1);
+  EXPECT_EQ(k.release, &fakeRelease<5>);
   dmPreloadSetDescribe(kDmKindClipList, nullptr);
   EXPECT_EQ(dmPreloadDescribe(kDmKindClipList, &k), 0);
   dmPreloadResetDescribe();
-  EXPECT_EQ(dmPreloadDescribe(kDmKindNotice, &k), 0);
+  ASSERT_EQ(dmPreloadDescribe(kDmKindNotice, &k), 1);
+  EXPECT_EQ(k.release, &dmNoticeCancel);
   EXPECT_EQ(dmPreloadDescribe(kDmKindClipList, &k), 1);
 }
 
