@@ -43,11 +43,6 @@ constexpr char kBlitPsSource[] =
     "mov oC0, r0\n";
 constexpr PlAsmConstant kBlitSampler = {"s_Tex", PL_RS_SET_SAMPLER, 0, 1, PL_PC_OBJECT, PL_PT_SAMPLER2D, 1, 1, 1};
 
-PlBuffer* assemble(const char* source, const PlAsmConstant* constants, uint32_t count) {
-  PlBuffer* code = nullptr;
-  PlResult r = plShaderAssemble(source, std::strlen(source), constants, count, &code, nullptr);
-  return r == kPlOk ? code : nullptr;
-}
 
 // One pre-transformed, textured vertex.
 struct BlitVertex {
@@ -107,14 +102,14 @@ int kyBlitShadersCreate() {
   PlDevice* d = kyDevice();
   if (!d) return 0;
   if (!gBlitVs) {
-    if (PlBuffer* code = assemble(kBlitVsSource, nullptr, 0)) {
+    if (PlBuffer* code = plShaderAssembleBuiltin("kyRenderToScreen", kBlitVsSource, nullptr, 0)) {
       if (plDeviceCreateVertexShader(d, plBufferPointer(code), plBufferSize(code), &gBlitVs) != kPlOk)
         gBlitVs = nullptr;
       plBufferRelease(code);
     }
   }
   if (!gBlitPs) {
-    if (PlBuffer* code = assemble(kBlitPsSource, &kBlitSampler, 1)) {
+    if (PlBuffer* code = plShaderAssembleBuiltin("kyRenderToScreen", kBlitPsSource, &kBlitSampler, 1)) {
       if (plDeviceCreatePixelShader(d, plBufferPointer(code), plBufferSize(code), &gBlitPs) != kPlOk)
         gBlitPs = nullptr;
       plBufferRelease(code);

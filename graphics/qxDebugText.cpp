@@ -68,11 +68,6 @@ constexpr char kPixelSource[] =
     "mov oC0, r0\n";
 constexpr PlAsmConstant kFontSampler = {"s_PrintTex", PL_RS_SET_SAMPLER, 0, 1, PL_PC_OBJECT, PL_PT_SAMPLER2D, 1, 1, 1};
 
-PlBuffer* assemble(const char* source, const PlAsmConstant* constants, uint32_t count) {
-  PlBuffer* code = nullptr;
-  const PlResult r = plShaderAssemble(source, std::strlen(source), constants, count, &code, nullptr);
-  return plSucceeded(r) ? code : nullptr;
-}
 
 }  // namespace
 
@@ -96,12 +91,12 @@ PlResult qxDebugTextInit(void* buffer, uint32_t n, PlBaseTexture* givenFont) {
     if (!ownsFont) font = nullptr;
   }
   if (!plSucceeded(plDeviceCreateVertexDecl(d, kElements, &decl))) decl = nullptr;
-  if (PlBuffer* code = assemble(kVertexSource, nullptr, 0)) {
+  if (PlBuffer* code = plShaderAssembleBuiltin("qxDebugText", kVertexSource, nullptr, 0)) {
     if (!plSucceeded(plDeviceCreateVertexShader(d, plBufferPointer(code), plBufferSize(code), &vertexShader)))
       vertexShader = nullptr;
     plBufferRelease(code);
   }
-  PlBuffer* code = assemble(kPixelSource, &kFontSampler, 1);
+  PlBuffer* code = plShaderAssembleBuiltin("qxDebugText", kPixelSource, &kFontSampler, 1);
   if (!code) return kPlErrFail;
   const PlResult r = plDeviceCreatePixelShader(d, plBufferPointer(code), plBufferSize(code), &pixelShader);
   plBufferRelease(code);

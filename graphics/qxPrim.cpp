@@ -139,9 +139,7 @@ PlDevice* dev() { return qxGetDevice(); }
 
 // Assembles one built-in shader; null on failure.
 PlBuffer* assemble(const BuiltinShader& s) {
-  PlBuffer* code = nullptr;
-  const PlResult r = plShaderAssemble(s.source, std::strlen(s.source), s.constants, s.constantCount, &code, nullptr);
-  return plSucceeded(r) ? code : nullptr;
+  return plShaderAssembleBuiltin("qxPrim", s.source, s.constants, s.constantCount);
 }
 
 // ---- vertex conversion -------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "platform/plDebug.h"
 #include "platform/plDevice_local.h"
 
 namespace {
@@ -238,4 +240,20 @@ PlResult plShaderAssemble(const char* source, size_t length, const PlAsmConstant
   }
   *code = plBufferCreate(p->output, static_cast<size_t>(p->output_len));
   return kPlOk;
+}
+
+PlBuffer* plShaderAssembleBuiltin(const char* who, const char* source, const PlAsmConstant* constants,
+                                  uint32_t constantCount) {
+  PlBuffer* code = nullptr;
+  PlBuffer* errors = nullptr;
+  const PlResult r =
+      plShaderAssemble(source, source ? std::strlen(source) : 0, constants, constantCount, &code, &errors);
+  if (r != kPlOk) {
+    std::string line = std::string(who) + ": shader not assembled";
+    if (errors && plBufferPointer(errors)) line += std::string(": ") + static_cast<const char*>(plBufferPointer(errors));
+    plDebugOutput((line + "\n").c_str());
+    code = nullptr;
+  }
+  if (errors) plBufferRelease(errors);
+  return code;
 }

@@ -87,3 +87,7 @@ struct PlAsmConstant {
 };
 PlResult plShaderAssemble(const char* source, size_t length, const PlAsmConstant* constants, uint32_t constantCount,
                           PlBuffer** code, PlBuffer** errors);
+// Assembles one of the program's own zero-terminated sources: the code, or
+// null after one debug line naming `who` and the assembler's message.
+PlBuffer* plShaderAssembleBuiltin(const char* who, const char* source, const PlAsmConstant* constants,
+                                  uint32_t constantCount);

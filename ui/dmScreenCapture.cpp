@@ -67,18 +67,6 @@ constexpr char kBlurPsSource[] =
     "mov oC0, r2\n";
 constexpr PlAsmConstant kBlurSampler = {"s_Tex", PL_RS_SET_SAMPLER, 0, 1, PL_PC_OBJECT, PL_PT_SAMPLER2D, 1, 1, 1};
 
-PlBuffer* assemble(const char* source, const PlAsmConstant* constants, uint32_t count) {
-  PlBuffer* code = nullptr;
-  PlBuffer* errors = nullptr;
-  const PlResult r = plShaderAssemble(source, std::strlen(source), constants, count, &code, &errors);
-  if (plFailed(r)) {
-    kyDebugPrintf("dmScreenCapture: blur shader: %s\n",
-                  errors ? static_cast<const char*>(plBufferPointer(errors)) : "not assembled");
-    code = nullptr;
-  }
-  if (errors) plBufferRelease(errors);
-  return code;
-}
 
 // --- draw copies ---
 
@@ -213,8 +201,8 @@ void dmBlurVerticesFill(DM_BLUR_VERTEX quads[2][4], int32_t W, int32_t H, int32_
 
 DM_SHADER_CODE dmBlurShaderCode() {
   // Assembled once and kept for the whole run.
-  static PlBuffer* vs = assemble(kBlurVsSource, nullptr, 0);
-  static PlBuffer* ps = assemble(kBlurPsSource, &kBlurSampler, 1);
+  static PlBuffer* vs = plShaderAssembleBuiltin("dmScreenCapture", kBlurVsSource, nullptr, 0);
+  static PlBuffer* ps = plShaderAssembleBuiltin("dmScreenCapture", kBlurPsSource, &kBlurSampler, 1);
   DM_SHADER_CODE code{};
   if (vs) {
     code.vertexCode = plBufferPointer(vs);
