@@ -23,6 +23,7 @@
 #include "shell/gsSysHooks.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
+#include "tests/ui/uiFrameEnv.h"
 #include "ui/dmKitHooks.h"
 
 namespace scenetest {
@@ -174,9 +175,7 @@ inline KY_TCB* findTask(const char* name) {
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(plRegionInit());
-    ASSERT_EQ(kyHeapInit(8u << 20), 1);
-    ASSERT_NE(kyTaskManagerCreate(128, 64), nullptr);
+    ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(8u << 20, 128));
     gsPauseLevel = -1;
     installWorld();
     plCallLogBegin();
@@ -184,10 +183,7 @@ class SceneTest : public ::testing::Test {
   void TearDown() override {
     plCallLogEnd();
     removeWorld();
-    kyTaskManagerDestroy(kyDefaultTaskManager);
-    kyDefaultTaskManager = nullptr;
-    EXPECT_EQ(kyHeapBlocksInUse(), 0);
-    kyHeapTerm();
+    uitest::heapAndTasksStop();
   }
 
   static void frame(int n = 1) {

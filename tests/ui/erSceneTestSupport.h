@@ -1,7 +1,7 @@
-// The frame of the scene-object tests, on one thread: heap, default task
-// pool, matrix stacks, draw lists with DRAW tasks and the built-in
-// executors, the render requests of models and texture lists, the effect
-// system, and the graphics library on the headless recording device.
+// The frame of the scene-object tests, on one thread: the frame of
+// uiFrameEnv.h with the built-in executors, the render requests of models
+// and texture lists, the effect system, and the graphics library on a
+// headless recording device of its own (1280x720 with a depth buffer).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -33,6 +33,7 @@
 #include "platform/plRegion.h"
 #include "platform/plThread.h"
 #include "tests/support/regionBytes.h"
+#include "tests/ui/uiFrameEnv.h"
 
 namespace ertest {
 
@@ -55,11 +56,8 @@ class SceneHarness : public ::testing::Test {
     ASSERT_TRUE(plSucceeded(plDeviceCreateVertexBuffer(device, kRingBytes, PL_USAGE_DYNAMIC | PL_USAGE_WRITEONLY, 0,
                                                        PL_POOL_DEFAULT, &ring)));
     qxVertexRingSet(ring, kRingBytes);
-    ASSERT_EQ(kyHeapInit(16u << 20), 1);
-    ASSERT_NE(kyTaskManagerCreate(64, 64), nullptr);
-    ASSERT_EQ(kyMatrixStacksInit(), 1);
-    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x100000), 1);
-    ASSERT_EQ(kyRenderInit(0), 1);
+    ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(16u << 20, 64));
+    ASSERT_NO_FATAL_FAILURE(uitest::drawListsStart());
     kyRenderExecutorsInstall();
     kyModelRequestsInstall();
     kyTexListRequestsInstall();
@@ -77,12 +75,8 @@ class SceneHarness : public ::testing::Test {
     kyTexListHooksSet({});
     kyMotionHooksSet({});
     kyDrawBackendSet(KY_DRAW_BACKEND{});
-    kyRenderTerm();
-    kyDrawMemTerm();
-    kyMatrixStacksTerm();
-    kyTaskManagerDestroy(kyDefaultTaskManager);
-    EXPECT_EQ(kyHeapBlocksInUse(), 0);
-    kyHeapTerm();
+    uitest::drawListsStop();
+    uitest::heapAndTasksStop();
     qxReleaseDeviceObjects();
     qxSetInitHooks(QX_INIT_HOOKS{});
     qxVertexRingSet(nullptr, 0);
@@ -107,17 +101,12 @@ class SceneHarness : public ::testing::Test {
     kyDrawListSwap();
     actAsRenderThread(true);
     ASSERT_GE(kyDrawListAcquire(), 0);
-    kyRenderFrameReset();
-    kyRenderStateNewPass();
-    kyRenderStateReset();
+    uitest::renderPassReset();
   }
   void renderPass() {
     ASSERT_GE(kyDrawListAcquire(), 0);
-    kyRenderFrameReset();
-    kyRenderStateNewPass();
-    kyRenderStateReset();
-    kyDrawExecute(kKyDrawKeyFirst, 0, 0);
-    kyDrawTasksRun();
+    uitest::renderPassReset();
+    uitest::renderPassDraw();
     kyRenderRequestsRun();
   }
   // Makes the calling thread the render thread (Draw then draws at once).
