@@ -1,7 +1,7 @@
 // The frame of the scene-object tests, on one thread: the frame of
 // uiFrameEnv.h with the built-in executors, the render requests of models
-// and texture lists, the effect system, and the graphics library on a
-// headless recording device of its own (1280x720 with a depth buffer).
+// and texture lists, the effect system, and the graphics library on the
+// device test's headless recording device with a vertex ring of its own.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -32,25 +32,22 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
 #include "platform/plThread.h"
+#include "tests/graphics/qxTestDevice.h"
 #include "tests/support/regionBytes.h"
 #include "tests/ui/uiFrameEnv.h"
 
 namespace ertest {
 
-class SceneHarness : public ::testing::Test {
+class SceneHarness : public QxDeviceTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plRegionInit());
     plClockSetManual(true);
     plHeadlessConfigReset();
+    // Installing the backend sets the library's start-up hooks, so it comes
+    // before qxInit (the device test's own SetUp would clear them).
     qxRenderBackendInstall();
-    PlPresentParams params{};
-    params.backBufferWidth = 1280;
-    params.backBufferHeight = 720;
-    params.windowed = true;
-    params.enableAutoDepthStencil = true;
-    params.autoDepthStencilFormat = PL_FMT_D24S8;
-    ASSERT_TRUE(plSucceeded(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &params, &device)));
+    ASSERT_NO_FATAL_FAILURE(createDevice());
     ASSERT_EQ(qxInit(device, &params, 4, 4), 0);
     // The vertex ring the library's line and primitive draws go through.
     ASSERT_TRUE(plSucceeded(plDeviceCreateVertexBuffer(device, kRingBytes, PL_USAGE_DYNAMIC | PL_USAGE_WRITEONLY, 0,
@@ -78,13 +75,10 @@ class SceneHarness : public ::testing::Test {
     uitest::drawListsStop();
     uitest::heapAndTasksStop();
     qxReleaseDeviceObjects();
-    qxSetInitHooks(QX_INIT_HOOKS{});
     qxVertexRingSet(nullptr, 0);
     if (ring) plRelease(ring);
     ring = nullptr;
-    if (device) plDeviceRelease(device);
-    device = nullptr;
-    plHeadlessConfigReset();
+    QxDeviceTest::TearDown();
     plClockSetManual(false);
   }
 
@@ -127,7 +121,6 @@ class SceneHarness : public ::testing::Test {
   std::vector<PlDrawRecord>& draws() { return plDeviceRecord(device).draws; }
 
   static constexpr uint32_t kRingBytes = 0x10000;
-  PlDevice* device = nullptr;
   PlVertexBuffer* ring = nullptr;
   std::vector<std::unique_ptr<RegionBytes>> blocks;
 };
