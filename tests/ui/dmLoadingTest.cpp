@@ -73,11 +73,7 @@ class Loading : public uitest::DrawHarness {
     uitest::layoutPoolsStop();
     DrawHarness::TearDown();
   }
-  static KY_TCB* findTask(const char* name) {
-    for (KY_TCB* t = kyDefaultTaskManager->head.next; t && t != &kyDefaultTaskManager->tail; t = t->next)
-      if (t->main != kyTaskEndedMain() && std::string(t->name) == name) return t;
-    return nullptr;
-  }
+  static KY_TCB* findTask(const char* name) { return uitest::findTask(name); }
   // What each frame shows until the task is gone.
   struct Frame {
     float anim, x, counter;

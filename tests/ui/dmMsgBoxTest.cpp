@@ -97,13 +97,7 @@ class MsgBox : public uitest::MsgBoxFrame {
   size_t seen = 0;
 };
 
-// A live task by name; task names keep their first 15 characters.
-KY_TCB* findTask(const char* name) {
-  const std::string want = std::string(name).substr(0, kKyTaskNameMax);
-  for (KY_TCB* t = kyDefaultTaskManager->head.next; t && t != &kyDefaultTaskManager->tail; t = t->next)
-    if (t->main != kyTaskEndedMain() && std::string(t->name) == want) return t;
-  return nullptr;
-}
+using uitest::findTask;
 
 TEST_F(MsgBox, BuildsItsPartsUnderTheirTaskNamesAndReleasesThem) {
   box = std::make_unique<dmMsgBox>();

@@ -163,14 +163,7 @@ inline void enterSeq(int entry) {
   gsSeqState.pendingNo = -1;
 }
 
-// A live task by name; task names keep their first 15 characters.
-inline KY_TCB* findTask(const char* name) {
-  const std::string want = std::string(name).substr(0, kKyTaskNameMax);
-  for (KY_TCB* t = kyDefaultTaskManager->head.next; t && t != &kyDefaultTaskManager->tail; t = t->next) {
-    if (t->main != kyTaskEndedMain() && std::string(t->name) == want) return t;
-  }
-  return nullptr;
-}
+using uitest::findTask;
 
 class SceneTest : public ::testing::Test {
  protected:

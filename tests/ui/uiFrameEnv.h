@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "framework/kyDraw.h"
 #include "framework/kyHeap_local.h"
@@ -69,6 +70,16 @@ inline void renderPassWithRequests() {
   renderPassReset();
   renderPassDraw();
   kyRenderRequestsRun();
+}
+
+// A live task of the default pool by name; task names keep their first 15
+// characters.
+inline KY_TCB* findTask(const char* name) {
+  const std::string want = std::string(name).substr(0, kKyTaskNameMax);
+  for (KY_TCB* t = kyDefaultTaskManager->head.next; t && t != &kyDefaultTaskManager->tail; t = t->next) {
+    if (t->main != kyTaskEndedMain() && std::string(t->name) == want) return t;
+  }
+  return nullptr;
 }
 
 // A test of task-driven objects alone: a small heap and task pool, one task
