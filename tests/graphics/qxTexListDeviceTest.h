@@ -1,7 +1,8 @@
-// Texture lists made on the headless device: the device test's device and
-// library, the heap, the draw memory with its render requests, and the
-// texture-list and model-link requests installed; frameAndPass closes the
-// list and carries out its requests as the render thread would.
+// Texture lists (and models, for tests that add their requests) made on the
+// headless device: the device test's device and library, the heap, the draw
+// memory with its render requests, and the texture-list and model-link
+// requests installed; frameAndPass closes the list and carries out its
+// requests as the render thread would.
 #pragma once
 #include <gtest/gtest.h>
 
