@@ -21,19 +21,6 @@ namespace {
 
 std::vector<KY_PRIM_BATCH> gBatches;
 
-// A plain kind-0 group: size 1, width 2, height 3, opaque white.
-KyeNode billboard(float life) {
-  return kyeGroup(0, 132)
-      .f(72, life)
-      .f(80, 1.0f)
-      .f(88, 2.0f)
-      .f(92, 2.0f)
-      .f(96, 3.0f)
-      .f(100, 3.0f)
-      .i32(116, -1)
-      .i32(120, -1);
-}
-
 class EffectParticleSystem : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,7 +55,7 @@ class EffectParticleSystem : public ::testing::Test {
 };
 
 TEST_F(EffectParticleSystem, ATopLevelBillboardFollowsTheInstance) {
-  KY_EFFECT* e = kyEffectCreate(load({billboard(-1.0f)}), 0, 0);
+  KY_EFFECT* e = kyEffectCreate(load({kyeBillboardGroup(-1.0f)}), 0, 0);
   ASSERT_NE(e, nullptr);
   kyEffectSetPosition(e, 5.0f, 6.0f, 7.0f, 1.0f);
   kyEffectUpdate(e);
@@ -89,8 +76,8 @@ TEST_F(EffectParticleSystem, ATopLevelBillboardFollowsTheInstance) {
 }
 
 TEST_F(EffectParticleSystem, ADyingParticleFeedsItsFollowUpGroup) {
-  KyeNode root = billboard(2.0f);
-  root.child(billboard(-1.0f));
+  KyeNode root = kyeBillboardGroup(2.0f);
+  root.child(kyeBillboardGroup(-1.0f));
   KY_EFFECT* e = kyEffectCreate(load({root}), 0, 0);
   ASSERT_NE(e, nullptr);
   kyEffectSetPosition(e, 1.0f, 0.0f, 0.0f, 1.0f);

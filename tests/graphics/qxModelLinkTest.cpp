@@ -16,7 +16,7 @@
 #include "platform/plDebug.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
-#include "tests/graphics/qxTestDevice.h"
+#include "tests/graphics/qxTexListDeviceTest.h"
 #include "tests/support/ddsWriter.h"
 #include "tests/support/gbixWriter.h"
 #include "tests/support/kybWriter.h"
@@ -27,32 +27,15 @@ namespace {
 
 // The framework's model and texture requests carried out by the library on
 // the headless device.
-class QxModelLink : public QxDeviceTest {
+class QxModelLink : public QxTexListDeviceTest {
  protected:
   void SetUp() override {
-    QxDeviceTest::SetUp();
-    ASSERT_TRUE(plRegionInit());
-    plClockSetManual(true);
-    ASSERT_EQ(kyHeapInit(16u << 20), 1);
-    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x300000), 1);
-    kyDrawRingReset();
+    QxTexListDeviceTest::SetUp();
     kyModelRequestsInstall();
-    kyTexListRequestsInstall();
-    qxModelLinkInstall();
   }
   void TearDown() override {
-    for (uint32_t k = 1; k < kKyRenderRequestKinds; ++k) kyRenderRequestHandlerSet(k, nullptr);
     kyModelHooksSet({});
-    kyTexListHooksSet({});
-    kyDrawMemTerm();
-    kyHeapTerm();
-    plClockSetManual(false);
-    QxDeviceTest::TearDown();
-  }
-  static void frameAndPass() {
-    kyDrawListSwap();
-    ASSERT_GE(kyDrawListAcquire(), 0);
-    kyRenderRequestsRun();
+    QxTexListDeviceTest::TearDown();
   }
 };
 

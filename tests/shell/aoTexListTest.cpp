@@ -10,7 +10,7 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
 #include "shell/aoTexList.h"
-#include "tests/graphics/qxTestDevice.h"
+#include "tests/graphics/qxTexListDeviceTest.h"
 #include "tests/support/ddsWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/regionBytes.h"
@@ -58,33 +58,7 @@ namespace {
 
 // Loading and releasing the bundle's textures through the render requests on
 // the headless device.
-class TexListLoad : public QxDeviceTest {
- protected:
-  void SetUp() override {
-    QxDeviceTest::SetUp();
-    ASSERT_TRUE(plRegionInit());
-    plClockSetManual(true);
-    ASSERT_EQ(kyHeapInit(16u << 20), 1);
-    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x300000), 1);
-    kyDrawRingReset();
-    kyDataRelocateReset();
-    kyTexListRequestsInstall();
-    qxModelLinkInstall();
-  }
-  void TearDown() override {
-    for (uint32_t k = 1; k < kKyRenderRequestKinds; ++k) kyRenderRequestHandlerSet(k, nullptr);
-    kyTexListHooksSet({});
-    kyDrawMemTerm();
-    kyHeapTerm();
-    plClockSetManual(false);
-    QxDeviceTest::TearDown();
-  }
-  static void frameAndPass() {
-    kyDrawListSwap();
-    ASSERT_GE(kyDrawListAcquire(), 0);
-    kyRenderRequestsRun();
-  }
-};
+class TexListLoad : public QxTexListDeviceTest {};
 
 TEST_F(TexListLoad, LoadsTheBundlesTexturesAndReleasesThem) {
   RegionBytes archive(kybWrite({.members = {

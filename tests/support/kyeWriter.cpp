@@ -77,6 +77,18 @@ KyeNode kyeGroup(int kind, uint32_t size, uint32_t flags) {
   return n;
 }
 
+KyeNode kyeBillboardGroup(float life) {
+  return kyeGroup(0, 132)
+      .f(72, life)
+      .f(80, 1.0f)
+      .f(88, 2.0f)
+      .f(92, 2.0f)
+      .f(96, 3.0f)
+      .f(100, 3.0f)
+      .i32(116, -1)
+      .i32(120, -1);
+}
+
 std::vector<uint8_t> kyeWrite(const std::vector<KyeNode>& roots, const uint8_t* defaults) {
   ByteWriter w;
   w.u8('#');

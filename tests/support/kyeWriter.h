@@ -49,6 +49,9 @@ KyeNode kyeModifier(int kind, const KyeModifierParams& p, uint32_t flags = 0);
 // A particle group of kind number kind with size bytes of parameters after
 // the head (zero), to be filled with f/i32/i16.
 KyeNode kyeGroup(int kind, uint32_t size, uint32_t flags = 0);
+// A plain billboard group (kind 0): size 1, width 2, height 3, opaque white;
+// each particle lives `life` frames (negative: for ever).
+KyeNode kyeBillboardGroup(float life);
 
 // The whole block. defaults are the 32 instance default bytes.
 std::vector<uint8_t> kyeWrite(const std::vector<KyeNode>& roots, const uint8_t* defaults = nullptr);

@@ -16,7 +16,7 @@
 #include "shell/gsUser.h"
 #include "tests/support/msgFileWriter.h"
 #include "tests/support/saveFileWriter.h"
-#include "tests/ui/dmKitTestSupport.h"
+#include "tests/ui/aoSaveDataTestSupport.h"
 #include "ui/aoSaveData.h"
 #include "ui/dmNotice.h"
 #include "ui/dmPreload.h"
@@ -30,33 +30,13 @@ TitleSound gSound;
 bool gNoticeSeen = false;
 uint32_t gMaxShown = 0;
 
-class SaveData : public uitest::KitFrame {
+class SaveData : public uitest::SaveFrame {
  protected:
   void SetUp() override {
-    KitFrame::SetUp();
-    for (const MsgFixtureFile& f : msgBoxFixtureFiles()) msgFixtureStore(cwd.path(), f);
-    msgFixtureStore(cwd.path(), {msgFilePath("SAVING", gsLanguage), msgFileWrite({})});
-    program = cwd.path() + "/ky_game";
-    savePath = cwd.path() + "/ky_game_save.dat";
-    plExecutablePathOverride(program.c_str());
-    aoStorage::Init();
-    gsSysRecordReset(&gsSysRecord);
-    gsMainPadIndex = 0;
-    gsSubPadIndex = -1;
-    dmNoticeForget();
+    SaveFrame::SetUp();
     gSound = TitleSound{};
     gNoticeSeen = false;
     gMaxShown = 0;
-  }
-  void TearDown() override {
-    aoStorage::Term();
-    aoSaveDataPoll();
-    // The saving notice closes and releases itself.
-    frameUntil([] { return dmNoticePoll() != 0; }, 400);
-    for (int i = 0; i < 4; ++i) frame();
-    plSaveFileInjectFault(PlSaveFault::None);
-    plExecutablePathOverride(nullptr);
-    KitFrame::TearDown();
   }
 
   // A player's record changed since it was saved, with saving enabled.
@@ -109,7 +89,6 @@ class SaveData : public uitest::KitFrame {
     return b;
   }
 
-  std::string program, savePath;
   bool noticeSeen = false;
   uint32_t maxShown = 0;
 };

@@ -11,22 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/gsSnd.h"
-#include "framework/kyArchive.h"
-#include "framework/kyFile.h"
-#include "framework/kyInput.h"
-#include "framework/kyRenderRequest.h"
-#include "framework/kySound.h"
 #include "platform/plAudio.h"
-#include "platform/plDebug.h"
-#include "platform/plFile.h"
-#include "platform/plInput.h"
-#include "shell/gsBuiltinArchive.h"
-#include "shell/gsSysSettings.h"
 #include "tests/support/msgFileWriter.h"
-#include "tests/support/regionBytes.h"
+#include "tests/ui/dmMsgBoxTestSupport.h"
 #include "tests/ui/dmSceneTestSupport.h"
-#include "tests/ui/uiDrawHarness.h"
 #include "ui/dmAnnounce.h"
 #include "ui/dmLayout.h"
 #include "ui/dmMsgBox.h"
@@ -49,41 +37,16 @@ int probeTask(KY_TCB* task) {
   return 0;
 }
 
-class Announce : public uitest::DrawHarness {
+class Announce : public uitest::MsgBoxFrame {
  protected:
   void SetUp() override {
-    DrawHarness::SetUp();
-    char tmpl[] = "/tmp/dmAnnounceTestXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    plDataRootSet(root.c_str());
-    plDebugCaptureBegin();
-    kyFileSysInit(0, 128, 128, 4);
-    plAudioSetBackend(PlAudioBackend::Headless);
-    kySoundInit(nullptr);
-    gsSndMute = 0;
-    gsSndInit();
-    plAudioRecordBegin();
-    dmLayoutPoolsCreate(512, 768, 256, 32);
-    dmLayoutClearGlobals();
-    kyDataRelocateReset();
-    frameArchive = std::make_unique<RegionBytes>(gsBuiltinArchiveBytes());
-    ASSERT_EQ(kyDataRelocate(frameArchive->data(), frameArchive->size()), 1);
-    dmMsgBoxSetFrameArchive(frameArchive->as<KY_ARCHIVE>());
-    plInputHeadlessReset();
-    kyInputSetEnabled(1);
-    KY_INPUT_CONFIG cfg;
-    KY_KEY_ROW rows[kKyKeyRowCount];
-    kyInputConfigDefaults(&cfg, rows);
-    kyInputConfigSet(cfg, rows);
-    kyPadInit(kyPads, kKyPadCount);
-    gsLanguage = kGsLangEnglish;
+    MsgBoxFrame::SetUp();
     gsPauseLevel = -1;
-
-    for (const MsgFixtureFile& f : msgBoxFixtureFiles()) msgFixtureStore(root, f);
+    stepLimit = 80;
     for (const char* tag : {"TAG01", "TAG02", "TAG03"})
-      msgFixtureStore(root.string(), {msgFilePath(tag, kGsLangEnglish), msgFileWrite({.width = 400, .height = 60})});
-    msgFixtureStore(root.string(), {kDmAnnounceCueSheet, std::vector<uint8_t>(64, 's')});
+      msgFixtureStore(data.root.string(),
+                      {msgFilePath(tag, kGsLangEnglish), msgFileWrite({.width = 400, .height = 60})});
+    msgFixtureStore(data.root.string(), {kDmAnnounceCueSheet, std::vector<uint8_t>(64, 's')});
 
     scenetest::installWorld();
     gsSubPadIndex = -1;
@@ -97,60 +60,14 @@ class Announce : public uitest::DrawHarness {
     plOnlineShutdown();
     plOnlineSetLoggedOn(true);
     scenetest::removeWorld();
-    dmMsgBoxSetFrameArchive(nullptr);
-    frameArchive.reset();
-    dmLayoutPoolsFree();
-    dmLayoutClearGlobals();
-    plAudioRecordEnd();
-    gsSndShutdown();
-    kySoundTerm();
-    plAudioSetBackend(PlAudioBackend::Auto);
-    kyFileSysTerm();
-    plInputHeadlessReset();
-    plDebugCaptureEnd();
-    plDataRootSet(nullptr);
-    fs::remove_all(root);
-    DrawHarness::TearDown();
+    MsgBoxFrame::TearDown();
   }
 
-  // A game frame with these buttons held on pad 0; the probes go into the
-  // list when asked.
-  void frame(uint16_t buttons = 0) {
-    PlPadState s;
-    s.buttons = buttons;
-    plInputHeadlessSetPad(0, &s);
-    kyInputUpdate();
-    kyFileUpdate();
-    kyTaskManagerRun(kyDefaultTaskManager);
-    if (probe) {
-      kyDrawTaskPush(probeTask, kDmAnnounceDrawPriority - 1, 0);
-      kyDrawTaskPush(probeTask, kDmAnnounceDrawPriority + 1, 1);
-    }
-    kyDrawListSwap();
-  }
-  // A render pass over the newest list: its DRAW tasks (the announce's runs
-  // the box's key) and the render requests.
-  void pass() {
-    kyDrawListAcquire();
-    uitest::gDraws.clear();
-    kyRenderFrameReset();
-    kyRenderStateNewPass();
-    kyRenderStateReset();
-    kyDrawExecute(kKyDrawKeyFirst, 0, 0);
-    kyDrawTasksRun();
-    kyRenderRequestsRun();
-  }
-  void step(uint16_t buttons = 0) {
-    frame(buttons);
-    pass();
-  }
-  template <class F>
-  bool stepUntil(F done, int limit = 80) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      step();
-    }
-    return done();
+  // The probes go into the list when asked.
+  void beforeListSwap() override {
+    if (!probe) return;
+    kyDrawTaskPush(probeTask, kDmAnnounceDrawPriority - 1, 0);
+    kyDrawTaskPush(probeTask, kDmAnnounceDrawPriority + 1, 1);
   }
 
   const dmMsgBox* box() const { return dmAnnounceBox(dmAnnounceActive()); }
@@ -168,8 +85,6 @@ class Announce : public uitest::DrawHarness {
            gsUserTestFlag(&gsSysRecord.save.player[1], n);
   }
 
-  fs::path root;
-  std::unique_ptr<RegionBytes> frameArchive;
   bool probe = false;
 };
 
@@ -280,7 +195,7 @@ TEST_F(Announce, ShowsEachDueAnnouncementInTurnAndReleasesEverything) {
 }
 
 TEST_F(Announce, ACueSheetThatCannotLoadDoesNotHoldTheAnnouncementsBack) {
-  fs::remove(root / kDmAnnounceCueSheet);
+  fs::remove(data.root / kDmAnnounceCueSheet);
   world.openMask[0] = world.openMask[1] = 0x3;
   ASSERT_NE(dmAnnounceCreate(0), nullptr);
   ASSERT_TRUE(stepUntil([&] { return showing(kDmAnnounceFirstKind); }));

@@ -8,8 +8,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +22,10 @@
 #include "platform/plClock.h"
 #include "platform/plFile.h"
 #include "tests/support/userConfigWriter.h"
+#include "tests/ui/dmLayoutTestSupport.h"
+#include "tests/ui/uiDataFolder.h"
 #include "tests/ui/uiDrawHarness.h"
+#include "tests/ui/uiRecordingAudio.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmLayout.h"
 
@@ -35,37 +36,25 @@ class KitFrame : public DrawHarness {
   void SetUp() override {
     DrawHarness::SetUp();
     kyDrawRingReset();
-    plDataRootSet(cwd.path().c_str());
-    kyFileSysInit(0, 128, 128, 4);
+    ASSERT_NO_FATAL_FAILURE(data.startAt(cwd.path()));
     kyDataRelocateReset();
     kyDataRelocateRegister("KYA", dmLayoutRelocate);
-    dmLayoutPoolsCreate(512, 768, 256, 32);
-    dmLayoutClearGlobals();
+    layoutPoolsStart();
     dmKitSetHooks(DM_KIT_HOOKS{});
     kyPadInit(kyPads, kKyPadCount);
     gsMainPadIndex = 0;
     gsSubPadIndex = -1;
     gsPauseLevel = -1;
     plClockSetManual(true);
-    plAudioSetBackend(PlAudioBackend::Headless);
-    gsSndMute = 0;
-    kySoundInit(nullptr);
-    gsSndInit();
-    plAudioRecordBegin();
+    recordingAudioStart();
   }
   void TearDown() override {
-    plAudioRecordEnd();
-    gsSndShutdown();
-    kySoundTerm();
-    plAudioScriptClear();
-    plAudioSetBackend(PlAudioBackend::Auto);
+    recordingAudioStop();
     plClockSetManual(false);
     dmKitSetHooks(DM_KIT_HOOKS{});
-    dmLayoutPoolsFree();
-    dmLayoutClearGlobals();
+    layoutPoolsStop();
     kyDataRelocateReset();
-    kyFileSysTerm();
-    plDataRootSet(nullptr);
+    data.stop();
     gsMainPadIndex = -1;
     gsSubPadIndex = -1;
     DrawHarness::TearDown();
@@ -93,12 +82,7 @@ class KitFrame : public DrawHarness {
     return done();
   }
 
-  void writeFile(const std::string& rel, const std::vector<uint8_t>& bytes) {
-    namespace fs = std::filesystem;
-    fs::create_directories((fs::path(cwd.path()) / rel).parent_path());
-    std::ofstream(fs::path(cwd.path()) / rel, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  void writeFile(const std::string& rel, const std::vector<uint8_t>& bytes) { data.write(rel, bytes); }
 
   // Presses buttons on a pad for the next frame (the press edge and the
   // repeat of that frame), as the pad step would report them.
@@ -112,20 +96,11 @@ class KitFrame : public DrawHarness {
     for (KY_PAD& p : kyPads) p.pressed = p.repeat = p.held = 0;
   }
 
-  // The cues started since recording began, by name, in order ("playerStart
-  // #<player> <cue>" lines of the recording audio engine).
-  static std::vector<std::string> cuesPlayed() {
-    std::vector<std::string> cues;
-    const std::string op = "playerStart ";
-    for (const std::string& line : plAudioRecordSnapshot()) {
-      if (line.rfind(op, 0) != 0) continue;
-      const std::string::size_type at = line.find(' ', op.size());
-      if (at != std::string::npos) cues.push_back(line.substr(at + 1));
-    }
-    return cues;
-  }
+  // The cues started since recording began, by name, in order.
+  static std::vector<std::string> cuesPlayed() { return cuesStarted(); }
 
   ScopedTempCwd cwd;
+  DataFolder data;  // the loader's data root is the working folder
   int frames = 0;
 };
 

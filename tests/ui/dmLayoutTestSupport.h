@@ -1,6 +1,8 @@
-// Shared set-up of the layout player tests: the heap, draw lists, the DRAW
-// task manager and the player's pools at their start-up sizes; layout files
-// from the fixture writer, relocated in data-region blocks.
+// Shared set-up of the layout player tests: the player's pools at their
+// start-up sizes (for every test that plays layouts), and the LayoutFixture
+// of the player's own tests: the heap, draw lists, the DRAW task manager
+// and the pools; layout files from the fixture writer, relocated in
+// data-region blocks.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -16,28 +18,36 @@
 #include "platform/plRegion.h"
 #include "tests/support/kyaWriter.h"
 #include "tests/support/regionBytes.h"
+#include "tests/ui/uiFrameEnv.h"
 #include "ui/dmLayout.h"
+
+namespace uitest {
+// The layout player's pools at their start-up sizes, with no globals left
+// from an earlier layout.
+inline void layoutPoolsStart() {
+  dmLayoutPoolsCreate(512, 768, 256, 32);
+  dmLayoutClearGlobals();
+}
+inline void layoutPoolsStop() {
+  dmLayoutPoolsFree();
+  dmLayoutClearGlobals();
+}
+}  // namespace uitest
 
 class LayoutFixture {
  protected:
   void layoutSetUp() {
     ASSERT_TRUE(plRegionInit());
     ASSERT_EQ(kyHeapInit(16u << 20), 1);
-    ASSERT_EQ(kyMatrixStacksInit(), 1);
-    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x100000), 1);
-    ASSERT_EQ(kyRenderInit(0), 1);
+    ASSERT_NO_FATAL_FAILURE(uitest::drawListsStart());
     kyRenderExecutorsInstall();
-    dmLayoutPoolsCreate(512, 768, 256, 32);
-    dmLayoutClearGlobals();
+    uitest::layoutPoolsStart();
     dmLayoutTexList = nullptr;
     kyScreen = KY_SCREEN{};
   }
   void layoutTearDown() {
-    dmLayoutPoolsFree();
-    dmLayoutClearGlobals();
-    kyRenderTerm();
-    kyDrawMemTerm();
-    kyMatrixStacksTerm();
+    uitest::layoutPoolsStop();
+    uitest::drawListsStop();
     kyHeapTerm();
   }
 
@@ -56,8 +66,7 @@ class LayoutFixture {
     kyDrawListAcquire();
     kyRenderFrameReset();
     kyRenderStateNewPass();
-    kyDrawExecute(kKyDrawKeyFirst, 0, 0);
-    kyDrawTasksRun();
+    uitest::renderPassDraw();
   }
 
   std::vector<std::unique_ptr<RegionBytes>> files;

@@ -20,6 +20,7 @@
 #include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/regionBytes.h"
+#include "tests/ui/dmLayoutTestSupport.h"
 #include "tests/ui/uiDrawHarness.h"
 #include "ui/dmFade.h"
 #include "ui/dmKitHooks.h"
@@ -47,8 +48,7 @@ class Loading : public uitest::DrawHarness {
  protected:
   void SetUp() override {
     DrawHarness::SetUp();
-    dmLayoutPoolsCreate(512, 768, 256, 32);
-    dmLayoutClearGlobals();
+    uitest::layoutPoolsStart();
     gsPauseLevel = -1;
     gsSeqState.currentNo = 4;
     gsLanguage = 3;
@@ -70,14 +70,10 @@ class Loading : public uitest::DrawHarness {
     gsSeqState.currentNo = 0;
     gsLanguage = 0;
     gsPauseLevel = -1;
-    dmLayoutPoolsFree();
+    uitest::layoutPoolsStop();
     DrawHarness::TearDown();
   }
-  static KY_TCB* findTask(const char* name) {
-    for (KY_TCB* t = kyDefaultTaskManager->head.next; t && t != &kyDefaultTaskManager->tail; t = t->next)
-      if (t->main != kyTaskEndedMain() && std::string(t->name) == name) return t;
-    return nullptr;
-  }
+  static KY_TCB* findTask(const char* name) { return uitest::findTask(name); }
   // What each frame shows until the task is gone.
   struct Frame {
     float anim, x, counter;

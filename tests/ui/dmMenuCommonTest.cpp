@@ -9,7 +9,7 @@
 #include "framework/kyInput.h"
 #include "shell/gsSysSettings.h"
 #include "tests/support/clipArchiveWriter.h"
-#include "tests/ui/dmKitTestSupport.h"
+#include "tests/ui/dmMenuTestSupport.h"
 #include "ui/dmClipHolder.h"
 #include "ui/dmMenuCommon.h"
 #include "ui/dmPreload.h"
@@ -39,26 +39,17 @@ float nodeTime(const DM_LAYOUT_CLIP* clip, uint32_t id) {
   return n ? n->time : -1.0f;
 }
 
-class MenuKit : public uitest::KitFrame {
+class MenuKit : public uitest::MenuKitFrame {
  protected:
   void SetUp() override {
-    KitFrame::SetUp();
+    MenuKitFrame::SetUp();
     gsLanguage = 1;
     gsButtonLayout = 1;
     setKeyboard(false);
-    dmMenuKitPreloadOps(&kit);
-    dmPreloadDescribe(kDmKindClipList, &clipList);
   }
   void TearDown() override {
-    frameUntil([&] {
-      if (kit.isReleased()) return true;
-      kit.release();
-      return false;
-    });
-    clipList.release();
-    frame();
+    MenuKitFrame::TearDown();
     setKeyboard(false);
-    KitFrame::TearDown();
   }
 
   void writeArchives() {
@@ -80,7 +71,6 @@ class MenuKit : public uitest::KitFrame {
     for (int i = 0; i < n; ++i) dmMenuKitUpdate();
   }
 
-  DM_PRELOAD_KIND kit{}, clipList{};
 };
 
 TEST(MenuKitFiles, TheTextArchiveFollowsTheKitsOwnLanguageSuffixes) {
@@ -107,11 +97,7 @@ TEST_F(MenuKit, LoadsBothArchivesAsKindOneAndReleasesEverything) {
   writeFile("DEMO/MENU_CMN/D_MENU_CMN_US.KYB", menuArchive("D_MENU_CMN_US"));
   std::filesystem::remove(std::filesystem::path(cwd.path()) / "DEMO/MENU_CMN/D_MENU_CMN_EN.KYB");
   // The text holder gave up on its first read; a fresh kit reads again.
-  ASSERT_TRUE(frameUntil([&] {
-    if (kit.isReleased()) return true;
-    kit.release();
-    return false;
-  }));
+  ASSERT_TRUE(frameUntil([&] { return releaseKitStep(); }));
   ASSERT_TRUE(load());
   res = dmMenuKitResGet();
   for (int i = 0; i < kDmMenuKitClips; ++i) {
@@ -123,11 +109,7 @@ TEST_F(MenuKit, LoadsBothArchivesAsKindOneAndReleasesEverything) {
   prompt->glyphType = 0;
   prompt->Play0();
   EXPECT_NE(res->pictures->Clip(15)->instance, nullptr);
-  ASSERT_TRUE(frameUntil([&] {
-    if (kit.isReleased()) return true;
-    kit.release();
-    return false;
-  }));
+  ASSERT_TRUE(frameUntil([&] { return releaseKitStep(); }));
   // The widgets went first: a getter now makes a new one.
   EXPECT_NE(dmMenuPromptGet()->glyphType, 0);
 }

@@ -9,7 +9,7 @@
 #include "framework/kyPad.h"
 #include "shell/gsSysSettings.h"
 #include "tests/support/clipArchiveWriter.h"
-#include "tests/ui/dmKitTestSupport.h"
+#include "tests/ui/dmMenuTestSupport.h"
 #include "ui/dmClipHolder.h"
 #include "ui/dmMenuCommon.h"
 #include "ui/dmMenuInput.h"
@@ -109,10 +109,10 @@ class TestMenu final : public dmStateProgram<TestMenu> {
   }
 };
 
-class Menu : public uitest::KitFrame {
+class Menu : public uitest::MenuKitFrame {
  protected:
   void SetUp() override {
-    KitFrame::SetUp();
+    MenuKitFrame::SetUp();
     gsLanguage = 1;
     const std::vector<uint32_t> nodes = {14, 15, 18, 20, 22, 23, 24, 28, 29, 30, 31, 39, 40};
     for (const char* name : {"D_MENU_CMN", "D_MENU_CMN_US"}) {
@@ -121,8 +121,6 @@ class Menu : public uitest::KitFrame {
                                   .name = name}));
     }
     writeFile(kPanelArchive, clipArchiveWrite({.objects = 4, .length = 12, .name = "D_TESTMENU"}));
-    dmMenuKitPreloadOps(&kit);
-    dmPreloadDescribe(kDmKindClipList, &clipList);
     gsMainPadIndex = 0;
     gsSubPadIndex = 1;
   }
@@ -135,14 +133,7 @@ class Menu : public uitest::KitFrame {
       });
       delete menu;
     }
-    frameUntil([&] {
-      if (kit.isReleased()) return true;
-      kit.release();
-      return false;
-    });
-    clipList.release();
-    frame();
-    KitFrame::TearDown();
+    MenuKitFrame::TearDown();
   }
 
   // The frame with the kit kinds loading as the preloader would.
@@ -159,7 +150,6 @@ class Menu : public uitest::KitFrame {
     for (int i = 0; i < 12; ++i) menuFrame();
   }
 
-  DM_PRELOAD_KIND kit{}, clipList{};
   TestMenu* menu = nullptr;
 };
 

@@ -1,8 +1,6 @@
-// The message box on one thread: game frames (pads from the headless input
-// backend, the file loader, the task pool, the list swap) alternate with
-// render passes (the DRAW tasks, the box's draw key, the render requests).
-// Texture lists are made without a device: their requests complete when the
-// render pass runs them. Cues are read from the headless audio kit's record.
+// The message box on one thread, in the message box frame: game frames
+// alternate with render passes (the DRAW tasks, the box's draw key, the
+// render requests). Cues are read from the headless audio kit's record.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,21 +13,12 @@
 #include <vector>
 
 #include "framework/gsSnd.h"
-#include "framework/kyArchive.h"
-#include "framework/kyFile.h"
 #include "framework/kyInput.h"
-#include "framework/kyPad.h"
-#include "framework/kyRenderRequest.h"
-#include "framework/kySound.h"
 #include "platform/plAudio.h"
 #include "platform/plDebug.h"
-#include "platform/plFile.h"
 #include "platform/plInput.h"
-#include "shell/gsBuiltinArchive.h"
-#include "shell/gsSysSettings.h"
 #include "tests/support/msgFileWriter.h"
-#include "tests/support/regionBytes.h"
-#include "tests/ui/uiDrawHarness.h"
+#include "tests/ui/dmMsgBoxTestSupport.h"
 #include "ui/dmLayout.h"
 #include "ui/dmMsgBox.h"
 
@@ -41,40 +30,10 @@ using uitest::gDraws;
 constexpr int32_t kKey = 77;
 constexpr uint16_t kA = kPlPadA, kB = kPlPadB, kUp = kPlPadUp, kDown = kPlPadDown;
 
-class MsgBox : public uitest::DrawHarness {
+class MsgBox : public uitest::MsgBoxFrame {
  protected:
   void SetUp() override {
-    DrawHarness::SetUp();
-    char tmpl[] = "/tmp/dmMsgBoxTestXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    plDataRootSet(root.c_str());
-    plDebugCaptureBegin();
-    kyFileSysInit(0, 128, 128, 4);
-    plAudioSetBackend(PlAudioBackend::Headless);
-    kySoundInit(nullptr);
-    gsSndMute = 0;
-    gsSndInit();
-    plAudioRecordBegin();
-    dmLayoutPoolsCreate(512, 768, 256, 32);
-    dmLayoutClearGlobals();
-    kyDataRelocateReset();
-    frameArchive = std::make_unique<RegionBytes>(gsBuiltinArchiveBytes());
-    ASSERT_EQ(kyDataRelocate(frameArchive->data(), frameArchive->size()), 1);
-    dmMsgBoxSetFrameArchive(frameArchive->as<KY_ARCHIVE>());
-
-    plInputHeadlessReset();
-    kyInputSetEnabled(1);
-    KY_INPUT_CONFIG cfg;
-    KY_KEY_ROW rows[kKyKeyRowCount];
-    kyInputConfigDefaults(&cfg, rows);  // player 1 on pad 0
-    kyInputConfigSet(cfg, rows);
-    kyPadInit(kyPads, kKyPadCount);
-    gsMainPadIndex = 0;
-    gsSubPadIndex = -1;
-    gsLanguage = kGsLangEnglish;
-
-    for (const MsgFixtureFile& f : msgBoxFixtureFiles()) msgFixtureStore(root, f);
+    MsgBoxFrame::SetUp();
     message("PAUSE001", {.width = 500, .height = 80});
     message("PAUSE002", {.width = 300, .height = 40});
     message("WORLDMAP017", {.width = 400, .height = 100});  // kind 21, with icons
@@ -82,64 +41,15 @@ class MsgBox : public uitest::DrawHarness {
 
   void TearDown() override {
     box.reset();
-    dmMsgBoxSetFrameArchive(nullptr);
-    frameArchive.reset();
-    dmLayoutPoolsFree();
-    dmLayoutClearGlobals();
-    plAudioRecordEnd();
-    gsSndShutdown();
-    kySoundTerm();
-    plAudioSetBackend(PlAudioBackend::Auto);
-    kyFileSysTerm();
-    plInputHeadlessReset();
-    plDebugCaptureEnd();
-    plDataRootSet(nullptr);
-    fs::remove_all(root);
-    DrawHarness::TearDown();
+    MsgBoxFrame::TearDown();
   }
 
   void message(const std::string& kindName, const MsgPictureDesc& d) {
-    msgFixtureStore(root.string(), {msgFilePath(kindName, kGsLangEnglish), msgFileWrite(d)});
+    msgFixtureStore(data.root.string(), {msgFilePath(kindName, kGsLangEnglish), msgFileWrite(d)});
   }
 
-  // A game frame with these buttons held on pad 0 (pressed when they were
-  // not held the frame before).
-  void frame(uint16_t buttons = 0) {
-    PlPadState s;
-    s.buttons = buttons;
-    plInputHeadlessSetPad(0, &s);
-    kyInputUpdate();
-    kyFileUpdate();
-    kyTaskManagerRun(kyDefaultTaskManager);
-    kyDrawListSwap();
-  }
-  // A render pass over the newest list: DRAW tasks, the box's key (as an
-  // owner's DRAW task would run it), then the render requests.
-  void pass() {
-    kyDrawListAcquire();
-    gDraws.clear();
-    uitest::gLog.clear();
-    kyRenderFrameReset();
-    kyRenderStateNewPass();
-    kyRenderStateReset();
-    kyDrawExecute(kKyDrawKeyFirst, 0, 0);
-    kyDrawTasksRun();
-    kyDrawExecute(kKey, 0, 0);
-    kyRenderRequestsRun();
-  }
-  void step(uint16_t buttons = 0) {
-    frame(buttons);
-    pass();
-  }
-  // Steps until the condition holds; false after limit frames.
-  template <class F>
-  bool stepUntil(F done, int limit = 60) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      step();
-    }
-    return done();
-  }
+  // The box's key, as an owner's DRAW task would run it.
+  void afterDrawTasks() override { kyDrawExecute(kKey, 0, 0); }
 
   void makeBuiltBox() {
     box = std::make_unique<dmMsgBox>();
@@ -183,19 +93,11 @@ class MsgBox : public uitest::DrawHarness {
     return {0, 0};
   }
 
-  fs::path root;
-  std::unique_ptr<RegionBytes> frameArchive;
   std::unique_ptr<dmMsgBox> box;
   size_t seen = 0;
 };
 
-// A live task by name; task names keep their first 15 characters.
-KY_TCB* findTask(const char* name) {
-  const std::string want = std::string(name).substr(0, kKyTaskNameMax);
-  for (KY_TCB* t = kyDefaultTaskManager->head.next; t && t != &kyDefaultTaskManager->tail; t = t->next)
-    if (t->main != kyTaskEndedMain() && std::string(t->name) == want) return t;
-  return nullptr;
-}
+using uitest::findTask;
 
 TEST_F(MsgBox, BuildsItsPartsUnderTheirTaskNamesAndReleasesThem) {
   box = std::make_unique<dmMsgBox>();
@@ -585,7 +487,7 @@ TEST_F(MsgBox, AMessageFileThatNeverLoadsClosesWithResultThree) {
 }
 
 TEST_F(MsgBox, AMessageFileThatIsNoArchiveClosesWithResultThree) {
-  msgFixtureStore(root.string(), {msgFilePath("PAUSE003", kGsLangEnglish), {'#', 'X', 'Y', 'Z', 1, 2, 3}});
+  msgFixtureStore(data.root.string(), {msgFilePath("PAUSE003", kGsLangEnglish), {'#', 'X', 'Y', 'Z', 1, 2, 3}});
   makeBuiltBox();
   ASSERT_TRUE(box->OpenKind(2, kDmMsgSelectNone, 0, 0));
   ASSERT_TRUE(stepUntil([&] { return box->IsClosed(); }, 10));
@@ -594,7 +496,7 @@ TEST_F(MsgBox, AMessageFileThatIsNoArchiveClosesWithResultThree) {
 }
 
 TEST_F(MsgBox, ALayoutThatNeverLoadsClosesEveryOpenWithResultThree) {
-  fs::remove(root / "DEMO/MSGBOX/D_MSG_BOX.KYA");
+  fs::remove(data.root / "DEMO/MSGBOX/D_MSG_BOX.KYA");
   makeBuiltBox();  // built without the layout
   EXPECT_EQ(box->select.layout, nullptr);
   ASSERT_TRUE(box->OpenKind(0, kDmMsgSelectYesNo, 0, 0));

@@ -3,10 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/kyHeap_local.h"
-#include "framework/kyMalloc.h"
 #include "framework/kyTask.h"
-#include "platform/plRegion.h"
+#include "tests/ui/uiFrameEnv.h"
 #include "ui/dmPart.h"
 
 namespace {
@@ -50,20 +48,12 @@ class Resource : public gm::CPart3 {
   gm::CPollTask<Resource> poll;
 };
 
-class Part : public ::testing::Test {
+class Part : public uitest::TaskPoolTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(plRegionInit());
-    ASSERT_EQ(kyHeapInit(1u << 20), 1);
-    ASSERT_NE(kyTaskManagerCreate(16, 64), nullptr);
+    TaskPoolTest::SetUp();
     gEvents.clear();
   }
-  void TearDown() override {
-    kyTaskManagerDestroy(kyDefaultTaskManager);
-    EXPECT_EQ(kyHeapBlocksInUse(), 0);
-    kyHeapTerm();
-  }
-  static void pass() { kyTaskManagerRun(kyDefaultTaskManager); }
 };
 
 TEST_F(Part, AllPartsShareOneRootAndOneDestructor) {

@@ -13,6 +13,7 @@
 #include "shell/gsSeq.h"
 #include "tests/support/kyaWriter.h"
 #include "tests/support/regionBytes.h"
+#include "tests/ui/dmLayoutTestSupport.h"
 #include "tests/ui/uiDrawHarness.h"
 #include "ui/aoSaveData.h"
 #include "ui/dmKitHooks.h"
@@ -73,8 +74,7 @@ class Preload : public uitest::DrawHarness {
  protected:
   void SetUp() override {
     DrawHarness::SetUp();
-    dmLayoutPoolsCreate(512, 768, 256, 32);
-    dmLayoutClearGlobals();
+    uitest::layoutPoolsStart();
     dmKitSetHooks(DM_KIT_HOOKS{});
     dmPreloadResetDescribe();
     gsSeqState.currentNo = 4;
@@ -89,7 +89,7 @@ class Preload : public uitest::DrawHarness {
     kyTaskManagerRun(kyDefaultTaskManager);
     dmKitSetHooks(DM_KIT_HOOKS{});
     gsSeqState.currentNo = 0;
-    dmLayoutPoolsFree();
+    uitest::layoutPoolsStop();
     DrawHarness::TearDown();
   }
   // Every kind 1 to 18 a fake.

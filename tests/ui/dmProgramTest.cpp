@@ -3,10 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/kyHeap_local.h"
-#include "framework/kyMalloc.h"
 #include "framework/kyTask.h"
-#include "platform/plRegion.h"
+#include "tests/ui/uiFrameEnv.h"
 #include "ui/dmProgram.h"
 #include "ui/dmTaskBound.h"
 
@@ -34,22 +32,17 @@ class Counter : public dmStateProgram<Counter> {
   int life;
 };
 
-class Program : public ::testing::Test {
+class Program : public uitest::TaskPoolTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(plRegionInit());
-    ASSERT_EQ(kyHeapInit(1u << 20), 1);
-    ASSERT_NE(kyTaskManagerCreate(16, 64), nullptr);
+    TaskPoolTest::SetUp();
     gEvents.clear();
   }
   void TearDown() override {
     pass();  // ended tasks go back to the pool
     EXPECT_EQ(kyDefaultTaskManager->inUse, 0);
-    kyTaskManagerDestroy(kyDefaultTaskManager);
-    EXPECT_EQ(kyHeapBlocksInUse(), 0);
-    kyHeapTerm();
+    TaskPoolTest::TearDown();
   }
-  static void pass() { kyTaskManagerRun(kyDefaultTaskManager); }
 };
 
 TEST_F(Program, LivesBehindA16ByteHeaderWithItsOwnTask) {

@@ -16,7 +16,7 @@
 #include "shell/gsSysRecord.h"
 #include "shell/gsSysSettings.h"
 #include "tests/support/msgFileWriter.h"
-#include "tests/ui/dmKitTestSupport.h"
+#include "tests/ui/aoSaveDataTestSupport.h"
 #include "tests/ui/dmSceneTestSupport.h"
 #include "ui/aoSaveData.h"
 #include "ui/dmAnnounce.h"
@@ -49,20 +49,13 @@ void onCall(const char* line) {
   gAtWorldMap.announce = dmAnnounceActive() != nullptr;
 }
 
-class SaveScene : public uitest::KitFrame {
+class SaveScene : public uitest::SaveFrame {
  protected:
   void SetUp() override {
-    KitFrame::SetUp();
-    for (const MsgFixtureFile& f : msgBoxFixtureFiles()) msgFixtureStore(cwd.path(), f);
-    msgFixtureStore(cwd.path(), {msgFilePath("SAVING", gsLanguage), msgFileWrite({})});
-    program = cwd.path() + "/ky_game";
-    gSavePath = cwd.path() + "/ky_game_save.dat";
-    plExecutablePathOverride(program.c_str());
-    aoStorage::Init();
-    gsSysRecordReset(&gsSysRecord);
+    SaveFrame::SetUp();
+    gSavePath = savePath;
     scenetest::installWorld();
     gsSubPadIndex = -1;
-    dmNoticeForget();
     gAtWorldMap = AtWorldMap{};
     plCallLogBegin();
     plCallLogSetObserver(onCall);
@@ -70,16 +63,9 @@ class SaveScene : public uitest::KitFrame {
   void TearDown() override {
     plCallLogSetObserver(nullptr);
     plCallLogEnd();
-    aoStorage::Term();
-    aoSaveDataPoll();
-    frameUntil([] { return dmNoticePoll() != 0; }, 400);
-    for (int i = 0; i < 4; ++i) frame();
+    SaveFrame::TearDown();
     scenetest::removeWorld();
-    plExecutablePathOverride(nullptr);
-    KitFrame::TearDown();
   }
-
-  std::string program;
 };
 
 TEST_F(SaveScene, SavesAfterTheAnnouncementsThenStartsTheWorldMap) {

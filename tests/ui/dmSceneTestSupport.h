@@ -23,6 +23,7 @@
 #include "shell/gsSysHooks.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
+#include "tests/ui/uiFrameEnv.h"
 #include "ui/dmKitHooks.h"
 
 namespace scenetest {
@@ -162,21 +163,12 @@ inline void enterSeq(int entry) {
   gsSeqState.pendingNo = -1;
 }
 
-// A live task by name; task names keep their first 15 characters.
-inline KY_TCB* findTask(const char* name) {
-  const std::string want = std::string(name).substr(0, kKyTaskNameMax);
-  for (KY_TCB* t = kyDefaultTaskManager->head.next; t && t != &kyDefaultTaskManager->tail; t = t->next) {
-    if (t->main != kyTaskEndedMain() && std::string(t->name) == want) return t;
-  }
-  return nullptr;
-}
+using uitest::findTask;
 
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(plRegionInit());
-    ASSERT_EQ(kyHeapInit(8u << 20), 1);
-    ASSERT_NE(kyTaskManagerCreate(128, 64), nullptr);
+    ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(8u << 20, 128));
     gsPauseLevel = -1;
     installWorld();
     plCallLogBegin();
@@ -184,10 +176,7 @@ class SceneTest : public ::testing::Test {
   void TearDown() override {
     plCallLogEnd();
     removeWorld();
-    kyTaskManagerDestroy(kyDefaultTaskManager);
-    kyDefaultTaskManager = nullptr;
-    EXPECT_EQ(kyHeapBlocksInUse(), 0);
-    kyHeapTerm();
+    uitest::heapAndTasksStop();
   }
 
   static void frame(int n = 1) {

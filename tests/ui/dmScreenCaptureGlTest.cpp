@@ -9,9 +9,6 @@
 
 #include "framework/kyDevice.h"
 #include "framework/kyDraw.h"
-#include "framework/kyHeap_local.h"
-#include "framework/kyMalloc.h"
-#include "framework/kyMatrixStack.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyRenderRequest.h"
@@ -23,14 +20,13 @@
 #include "graphics/qxDevice.h"
 #include "graphics/qxPrim.h"
 #include "graphics/qxRenderBackend.h"
-#include "graphics/qxVertexFormat.h"
 #include "platform/plClock.h"
 #include "platform/plDeviceGl.h"
 #include "platform/plDeviceRecord.h"
-#include "platform/plRegion.h"
 #include "platform/plWindow.h"
 #include "tests/support/glDisplay.h"
 #include "tests/support/sdlLeakSuppressions.h"
+#include "tests/ui/uiDeviceHarness.h"
 #include "ui/dmScreenCapture.h"
 
 namespace {
@@ -48,15 +44,11 @@ class CaptureGl : public ::testing::Test {
 
   void SetUp() override {
     if (!gDisplay.up()) GTEST_SKIP() << "no X server for the OpenGL device";
-    ASSERT_TRUE(plRegionInit());
     plClockSetManual(true);
     plHeadlessConfigReset();
     kyRenderTargetRegistryClear();
-    ASSERT_EQ(kyHeapInit(8u << 20), 1);
-    ASSERT_NE(kyTaskManagerCreate(64, 64), nullptr);
-    ASSERT_EQ(kyMatrixStacksInit(), 1);
-    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x100000), 1);
-    ASSERT_EQ(kyRenderInit(0), 1);
+    ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(8u << 20, 64));
+    ASSERT_NO_FATAL_FAILURE(uitest::drawListsStart());
     PlWindowDesc desc;
     desc.title = "capture test";
     desc.width = kWidth;
@@ -71,15 +63,7 @@ class CaptureGl : public ::testing::Test {
     ASSERT_EQ(kyDisplayInitConfig(cfg), 1);
     up = true;
     if (!plDeviceIsOpenGl(kyDevice())) GTEST_SKIP() << "no OpenGL 3.3 core context";
-    ASSERT_EQ(kyDeviceResourcesInit(0), 1);
-    qxSetInitHooks(QX_INIT_HOOKS{});
-    ASSERT_EQ(qxInit(kyDevice(), &kyPresentParams(), 4, 4), 0);
-    qxPrimStateReset();
-    qxVertexDeclInvalidate();
-    ASSERT_EQ(qxPrimResourcesCreate(), 0);
-    qxVertexRingSet(kyVertexRing(), kKyVertexRingBytes);
-    qxRenderBackendInstall();
-    kyRenderExecutorsInstall();
+    ASSERT_NO_FATAL_FAILURE(uitest::graphicsLibraryStart());
     kyShaderRequestsInstall();
     kyScreen = KY_SCREEN{};
     kyScreen.renderWidth = kyScreen.displayWidth = float(kWidth);
@@ -88,17 +72,11 @@ class CaptureGl : public ::testing::Test {
   void TearDown() override {
     dmScreenCaptureDestroy();
     if (up) {
-      kyDrawBackendSet(KY_DRAW_BACKEND{});
-      qxPrimResourcesRelease();
-      qxVertexRingSet(nullptr, 0);
-      qxPrimStateReset();
-      kyRenderTerm();
-      kyDrawMemTerm();
+      uitest::graphicsLibraryStop();
+      uitest::drawListsStop();
       kyDisplayTerm();
       kyRenderTargetRegistryClear();
-      kyMatrixStacksTerm();
-      kyTaskManagerDestroy(kyDefaultTaskManager);
-      kyHeapTerm();
+      uitest::heapAndTasksStop();
       for (uint32_t k = 1; k < kKyRenderRequestKinds; ++k) kyRenderRequestHandlerSet(k, nullptr);
     }
     if (window) plWindowDestroy(window);
@@ -108,15 +86,8 @@ class CaptureGl : public ::testing::Test {
   }
 
   static void frame() {
-    kyTaskManagerRun(kyDefaultTaskManager);
-    kyDrawListSwap();
-    kyDrawListAcquire();
-    kyRenderFrameReset();
-    kyRenderStateNewPass();
-    kyRenderStateReset();
-    kyDrawExecute(kKyDrawKeyFirst, 0, 0);
-    kyDrawTasksRun();
-    kyRenderRequestsRun();
+    uitest::gameFrame();
+    uitest::renderPassWithRequests();
   }
   template <typename F>
   static bool framesUntil(F done) {

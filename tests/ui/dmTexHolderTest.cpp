@@ -14,7 +14,7 @@
 #include "platform/plClock.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
-#include "tests/graphics/qxTestDevice.h"
+#include "tests/graphics/qxTexListDeviceTest.h"
 #include "tests/support/ddsWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/regionBytes.h"
@@ -26,35 +26,8 @@ namespace {
 
 // Texture-list holders on the headless device, their render requests carried
 // out as the render thread would.
-class TexHolder : public QxDeviceTest {
+class TexHolder : public QxTexListDeviceTest {
  protected:
-  void SetUp() override {
-    QxDeviceTest::SetUp();
-    ASSERT_TRUE(plRegionInit());
-    plClockSetManual(true);
-    ASSERT_EQ(kyHeapInit(16u << 20), 1);
-    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x300000), 1);
-    kyDrawRingReset();
-    kyDataRelocateReset();
-    kyTexListRequestsInstall();
-    qxModelLinkInstall();
-  }
-  void TearDown() override {
-    for (uint32_t k = 1; k < kKyRenderRequestKinds; ++k) kyRenderRequestHandlerSet(k, nullptr);
-    kyTexListHooksSet({});
-    kyDrawBackendSet(KY_DRAW_BACKEND{});
-    kyDrawMemTerm();
-    EXPECT_EQ(kyHeapBlocksInUse(), 0);
-    kyHeapTerm();
-    kyDataRelocateReset();
-    plClockSetManual(false);
-    QxDeviceTest::TearDown();
-  }
-  static void frameAndPass() {
-    kyDrawListSwap();
-    ASSERT_GE(kyDrawListAcquire(), 0);
-    kyRenderRequestsRun();
-  }
   // An archive with a texture bundle of two pictures.
   static std::vector<uint8_t> bundleArchive() {
     return kybWrite({.members = {

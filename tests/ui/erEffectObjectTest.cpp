@@ -22,20 +22,6 @@ using namespace er::script;
 
 namespace {
 
-// A plain billboard group (kind 0): size 1, width 2, height 3, opaque white;
-// each particle lives `life` frames (negative: for ever).
-KyeNode billboard(float life) {
-  return kyeGroup(0, 132)
-      .f(72, life)
-      .f(80, 1.0f)
-      .f(88, 2.0f)
-      .f(92, 2.0f)
-      .f(96, 3.0f)
-      .f(100, 3.0f)
-      .i32(116, -1)
-      .i32(120, -1);
-}
-
 class EffectObject : public ertest::SceneHarness {
  protected:
   void SetUp() override {
@@ -55,13 +41,13 @@ class EffectObject : public ertest::SceneHarness {
     return keepRelocated(kybWrite({.members = {{.name = "FX.KYE", .data = kyeWrite(roots)}}})).data();
   }
   // One particle that dies in its life-th step.
-  const void* oneShot(float life = 2.0f) { return effectArchive({billboard(life)}); }
+  const void* oneShot(float life = 2.0f) { return effectArchive({kyeBillboardGroup(life)}); }
   // The effect data inside an archive made here.
   static const KY_EFFECT_DATA* dataOf(const void* archive) {
     return static_cast<const KY_EFFECT_DATA*>(kyArchiveEntry(static_cast<const KY_ARCHIVE*>(archive), 0, nullptr));
   }
   // An emitter that goes on for ever, one particle of 3 frames per step.
-  const void* looped() { return effectArchive({kyeEmitter(0, {.rate = 1}).child(billboard(3.0f))}); }
+  const void* looped() { return effectArchive({kyeEmitter(0, {.rate = 1}).child(kyeBillboardGroup(3.0f))}); }
 
   void build(CEffectObject& o, const void* effect) {
     o.source.effect = effect;

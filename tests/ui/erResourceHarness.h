@@ -6,9 +6,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,7 @@
 #include "graphics/qxModelLink.h"
 #include "platform/plDebug.h"
 #include "platform/plFile.h"
+#include "tests/ui/uiDataFolder.h"
 #include "tests/ui/uiDeviceHarness.h"
 
 namespace uitest {
@@ -27,11 +25,7 @@ class ResourceHarness : public DeviceHarness {
  protected:
   void SetUp() override {
     DeviceHarness::SetUp();
-    char tmpl[] = "/tmp/erResourceTestXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    plDataRootSet(root.c_str());
-    kyFileSysInit(0, 128, 128, 4);
+    ASSERT_NO_FATAL_FAILURE(data.startTemp());
     kyDataRelocateReset();
     kyTexListRequestsInstall();
     qxModelLinkInstall();
@@ -42,20 +36,14 @@ class ResourceHarness : public DeviceHarness {
     baseTargets = kyRenderTargetRegistryCount();
   }
   void TearDown() override {
-    kyFileSysTerm();
+    data.stop();
     kyTexListHooksSet({});
     for (uint32_t k = 1; k < kKyRenderRequestKinds; ++k) kyRenderRequestHandlerSet(k, nullptr);
     kyDataRelocateReset();
-    plDataRootSet(nullptr);
-    std::filesystem::remove_all(root);
     DeviceHarness::TearDown();
   }
 
-  void write(const std::string& rel, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  void write(const std::string& rel, const std::vector<uint8_t>& bytes) { data.write(rel, bytes); }
 
   static void fullFrame() {
     kyFileUpdate();
@@ -79,7 +67,7 @@ class ResourceHarness : public DeviceHarness {
     EXPECT_EQ(kyRenderTargetRegistryCount(), baseTargets);
   }
 
-  std::filesystem::path root;
+  DataFolder data;
   uint32_t baseTextures = 0, baseSurfaces = 0, baseAll = 0;
   int baseTargets = 0;
 };

@@ -1,7 +1,7 @@
-// The frame of the scene-object tests, on one thread: heap, default task
-// pool, matrix stacks, draw lists with DRAW tasks and the built-in
-// executors, the render requests of models and texture lists, the effect
-// system, and the graphics library on the headless recording device.
+// The frame of the scene-object tests, on one thread: the frame of
+// uiFrameEnv.h with the built-in executors, the render requests of models
+// and texture lists, the effect system, and the graphics library on the
+// device test's headless recording device with a vertex ring of its own.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -32,34 +32,29 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
 #include "platform/plThread.h"
+#include "tests/graphics/qxTestDevice.h"
 #include "tests/support/regionBytes.h"
+#include "tests/ui/uiFrameEnv.h"
 
 namespace ertest {
 
-class SceneHarness : public ::testing::Test {
+class SceneHarness : public QxDeviceTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plRegionInit());
     plClockSetManual(true);
     plHeadlessConfigReset();
+    // Installing the backend sets the library's start-up hooks, so it comes
+    // before qxInit (the device test's own SetUp would clear them).
     qxRenderBackendInstall();
-    PlPresentParams params{};
-    params.backBufferWidth = 1280;
-    params.backBufferHeight = 720;
-    params.windowed = true;
-    params.enableAutoDepthStencil = true;
-    params.autoDepthStencilFormat = PL_FMT_D24S8;
-    ASSERT_TRUE(plSucceeded(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &params, &device)));
+    ASSERT_NO_FATAL_FAILURE(createDevice());
     ASSERT_EQ(qxInit(device, &params, 4, 4), 0);
     // The vertex ring the library's line and primitive draws go through.
     ASSERT_TRUE(plSucceeded(plDeviceCreateVertexBuffer(device, kRingBytes, PL_USAGE_DYNAMIC | PL_USAGE_WRITEONLY, 0,
                                                        PL_POOL_DEFAULT, &ring)));
     qxVertexRingSet(ring, kRingBytes);
-    ASSERT_EQ(kyHeapInit(16u << 20), 1);
-    ASSERT_NE(kyTaskManagerCreate(64, 64), nullptr);
-    ASSERT_EQ(kyMatrixStacksInit(), 1);
-    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x100000), 1);
-    ASSERT_EQ(kyRenderInit(0), 1);
+    ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(16u << 20, 64));
+    ASSERT_NO_FATAL_FAILURE(uitest::drawListsStart());
     kyRenderExecutorsInstall();
     kyModelRequestsInstall();
     kyTexListRequestsInstall();
@@ -77,20 +72,13 @@ class SceneHarness : public ::testing::Test {
     kyTexListHooksSet({});
     kyMotionHooksSet({});
     kyDrawBackendSet(KY_DRAW_BACKEND{});
-    kyRenderTerm();
-    kyDrawMemTerm();
-    kyMatrixStacksTerm();
-    kyTaskManagerDestroy(kyDefaultTaskManager);
-    EXPECT_EQ(kyHeapBlocksInUse(), 0);
-    kyHeapTerm();
+    uitest::drawListsStop();
+    uitest::heapAndTasksStop();
     qxReleaseDeviceObjects();
-    qxSetInitHooks(QX_INIT_HOOKS{});
     qxVertexRingSet(nullptr, 0);
     if (ring) plRelease(ring);
     ring = nullptr;
-    if (device) plDeviceRelease(device);
-    device = nullptr;
-    plHeadlessConfigReset();
+    QxDeviceTest::TearDown();
     plClockSetManual(false);
   }
 
@@ -107,17 +95,12 @@ class SceneHarness : public ::testing::Test {
     kyDrawListSwap();
     actAsRenderThread(true);
     ASSERT_GE(kyDrawListAcquire(), 0);
-    kyRenderFrameReset();
-    kyRenderStateNewPass();
-    kyRenderStateReset();
+    uitest::renderPassReset();
   }
   void renderPass() {
     ASSERT_GE(kyDrawListAcquire(), 0);
-    kyRenderFrameReset();
-    kyRenderStateNewPass();
-    kyRenderStateReset();
-    kyDrawExecute(kKyDrawKeyFirst, 0, 0);
-    kyDrawTasksRun();
+    uitest::renderPassReset();
+    uitest::renderPassDraw();
     kyRenderRequestsRun();
   }
   // Makes the calling thread the render thread (Draw then draws at once).
@@ -138,7 +121,6 @@ class SceneHarness : public ::testing::Test {
   std::vector<PlDrawRecord>& draws() { return plDeviceRecord(device).draws; }
 
   static constexpr uint32_t kRingBytes = 0x10000;
-  PlDevice* device = nullptr;
   PlVertexBuffer* ring = nullptr;
   std::vector<std::unique_ptr<RegionBytes>> blocks;
 };

@@ -1,7 +1,6 @@
-// The frame as the program runs it, on one thread, for the ui tests: heap,
-// default task pool, matrix stacks, draw lists, DRAW tasks and the built-in
-// executors, with a stand-in for the graphics library that records the
-// primitive drawer's calls.
+// The frame as the program runs it, on one thread, for the ui tests: the
+// frame of uiFrameEnv.h with the built-in executors and a stand-in for the
+// graphics library that records the primitive drawer's calls.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,14 +10,8 @@
 #include <vector>
 
 #include "framework/kyDraw.h"
-#include "framework/kyHeap_local.h"
-#include "framework/kyMalloc.h"
-#include "framework/kyMatrixStack.h"
-#include "framework/kyRender.h"
-#include "framework/kyRenderState.h"
 #include "framework/kyScreen.h"
-#include "framework/kyTask.h"
-#include "platform/plRegion.h"
+#include "tests/ui/uiFrameEnv.h"
 
 namespace uitest {
 
@@ -128,12 +121,8 @@ inline KY_DRAW_BACKEND recordingBackend() {
 class DrawHarness : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(plRegionInit());
-    ASSERT_EQ(kyHeapInit(8u << 20), 1);
-    ASSERT_NE(kyTaskManagerCreate(64, 64), nullptr);
-    ASSERT_EQ(kyMatrixStacksInit(), 1);
-    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x100000), 1);
-    ASSERT_EQ(kyRenderInit(0), 1);
+    ASSERT_NO_FATAL_FAILURE(heapAndTasksStart(8u << 20, 64));
+    ASSERT_NO_FATAL_FAILURE(drawListsStart());
     kyDrawBackendSet(recordingBackend());
     kyRenderExecutorsInstall();
     kyScreen = KY_SCREEN{};
@@ -142,18 +131,11 @@ class DrawHarness : public ::testing::Test {
   }
   void TearDown() override {
     kyDrawBackendSet(KY_DRAW_BACKEND{});
-    kyRenderTerm();
-    kyDrawMemTerm();
-    kyMatrixStacksTerm();
-    kyTaskManagerDestroy(kyDefaultTaskManager);
-    EXPECT_EQ(kyHeapBlocksInUse(), 0);
-    kyHeapTerm();
+    drawListsStop();
+    heapAndTasksStop();
   }
   // One game frame: the task pass, then the list is closed.
-  static void gameFrame() {
-    kyTaskManagerRun(kyDefaultTaskManager);
-    kyDrawListSwap();
-  }
+  static void gameFrame() { uitest::gameFrame(); }
   // The render thread's part for the next list: its DRAW tasks run.
   static void renderPass() {
     renderAcquire();
@@ -164,11 +146,8 @@ class DrawHarness : public ::testing::Test {
   static void renderRun() {
     gDraws.clear();
     gLog.clear();
-    kyRenderFrameReset();
-    kyRenderStateNewPass();
-    kyRenderStateReset();
-    kyDrawExecute(kKyDrawKeyFirst, 0, 0);
-    kyDrawTasksRun();
+    renderPassReset();
+    renderPassDraw();
   }
 };
 
