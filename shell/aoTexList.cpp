@@ -48,12 +48,20 @@ int aoTexListIsLoaded(AO_TEX_LIST* loader) {
 void aoTexListRelease(AO_TEX_LIST* loader) {
   if (!loader->texList) return;
   updateJob(loader);
-  if (loader->job >= 0) return;
+  if (loader->job >= 0) {
+    loader->releaseAsked = 1;
+    return;
+  }
+  loader->releaseAsked = 0;
   loader->job = kyTexListRelease(loader->texList);
   loader->texList = nullptr;
 }
 
 int aoTexListIsReleased(AO_TEX_LIST* loader) {
+  if (loader->releaseAsked) {
+    aoTexListRelease(loader);
+    return 0;
+  }
   if (!loader->buffer || loader->job < 0) return 1;
   updateJob(loader);
   if (loader->job >= 0) return 0;

@@ -17,6 +17,7 @@ struct AO_TEX_LIST {
   KY_REQUEST_TICKET job;      // the pending load or release, -1 when none
   const KY_ARCHIVE* archive;  // where the textures come from
   KY_ARCHIVE_ENTRY* bundle;   // the archive's texture bundle, null when it has none
+  int32_t releaseAsked;       // 1: a release was asked while the load ran
 };
 
 // Nothing when either pointer is null. Otherwise clears the loader (no job),
@@ -30,9 +31,12 @@ void aoTexListLoad(AO_TEX_LIST* loader);
 // 1 once the list is loaded (no job pending), 0 without a list or while the
 // load runs.
 int aoTexListIsLoaded(AO_TEX_LIST* loader);
-// Queues the release of the list's textures once no job is pending; the list
-// is forgotten at once.
+// Queues the release of the list's textures and forgets the list. While the
+// load still runs the release is remembered instead and queued by
+// aoTexListIsReleased once the load is done, so the loaded textures are
+// never left behind when the memory goes.
 void aoTexListRelease(AO_TEX_LIST* loader);
-// 1 without memory or without a job; 0 while the release runs; once it has
-// run, the list's memory is freed, the loader cleared and 1 returned.
+// 1 without memory or without a job; 0 while a remembered release waits for
+// the load and while the release runs; once it has run, the list's memory is
+// freed, the loader cleared and 1 returned.
 int aoTexListIsReleased(AO_TEX_LIST* loader);

@@ -114,7 +114,7 @@ class CTexListObject : public gm::CPart3 {
 
   uint32_t state_ = 0;
   const KY_ARCHIVE* archive_ = nullptr;
-  AO_TEX_LIST loader_{nullptr, nullptr, -1, nullptr, nullptr};
+  AO_TEX_LIST loader_{nullptr, nullptr, -1, nullptr, nullptr, 0};
   gm::CPollTask<CTexListObject> poll_;
 };
 

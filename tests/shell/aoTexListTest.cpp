@@ -45,7 +45,7 @@ TEST(TexList, FindsTheTextureBundleOfAnArchiveOrNone) {
   EXPECT_EQ(loader.bundle, nullptr);
   EXPECT_EQ(loader.archive, none.as<KY_ARCHIVE>());
 
-  AO_TEX_LIST untouched{.texList = nullptr, .buffer = nullptr, .job = 9, .archive = nullptr, .bundle = nullptr};
+  AO_TEX_LIST untouched{.texList = nullptr, .buffer = nullptr, .job = 9, .archive = nullptr, .bundle = nullptr, .releaseAsked = 0};
   aoTexListInit(&untouched, nullptr);
   EXPECT_EQ(untouched.job, 9);
   kyDataRelocateReset();
@@ -89,6 +89,28 @@ TEST_F(TexListLoad, LoadsTheBundlesTexturesAndReleasesThem) {
   EXPECT_EQ(loader.buffer, nullptr);
   EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_TEXTURE), before);
   EXPECT_EQ(aoTexListIsReleased(&loader), 1);
+}
+
+TEST_F(TexListLoad, AReleaseAskedWhileLoadingWaitsForTheLoadAndGivesItsTexturesBack) {
+  RegionBytes archive(kybWrite({.members = {
+                                    {.name = "OBJ.TXB", .data = txbWrite({.textures = {{.name = "a.dds"}}})},
+                                    {.name = "A.DDS", .data = ddsWrite({.width = 8, .height = 8})},
+                                }}));
+  ASSERT_EQ(kyDataRelocate(archive.data(), archive.size()), 1);
+  const uint32_t before = plDeviceLiveCount(device, PL_RTYPE_TEXTURE);
+  AO_TEX_LIST loader{};
+  aoTexListInit(&loader, archive.as<KY_ARCHIVE>());
+  aoTexListLoad(&loader);
+  aoTexListRelease(&loader);  // the load has not run yet
+  EXPECT_EQ(aoTexListIsReleased(&loader), 0);
+  frameAndPass();  // the load runs
+  EXPECT_EQ(aoTexListIsReleased(&loader), 0);  // now the release is queued
+  EXPECT_EQ(loader.texList, nullptr);
+  EXPECT_NE(loader.buffer, nullptr);
+  frameAndPass();
+  EXPECT_EQ(aoTexListIsReleased(&loader), 1);
+  EXPECT_EQ(loader.buffer, nullptr);
+  EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_TEXTURE), before);
 }
 
 TEST_F(TexListLoad, AnArchiveWithoutABundleLoadsNothing) {
