@@ -103,8 +103,14 @@ std::string fmtFloat(float v) {
 void op(const char* what, const void* object = nullptr, const std::string& args = "") {
   if (!plAudioRecording()) return;
   std::string line = what;
-  if (object) line += " " + plAudioName(object);
-  if (!args.empty()) line += " " + args;
+  if (object) {
+    line += ' ';
+    line += plAudioName(object);
+  }
+  if (!args.empty()) {
+    line += ' ';
+    line += args;
+  }
   plAudioRecord(line);
 }
 
@@ -220,7 +226,10 @@ void plAudioForgetObject(const void* object) {
 std::string plAudioName(const void* object) {
   std::lock_guard<std::mutex> hold(gTestLock);
   auto it = gNames.find(object);
-  return "#" + std::to_string(it == gNames.end() ? 0u : it->second);
+  // Appended rather than "#" + ..., which GCC 12 wrongly warns about at -O3.
+  std::string name = "#";
+  name += std::to_string(it == gNames.end() ? 0u : it->second);
+  return name;
 }
 
 void plAudioRecordBegin() {
@@ -542,7 +551,9 @@ void plPlayerSetCueName(PlPlayer* p, const char* name) {
 
 void plPlayerSetCueId(PlPlayer* p, int32_t id) {
   if (!p) return;
-  p->cue = "#" + std::to_string(id);
+  char name[16];
+  std::snprintf(name, sizeof name, "#%d", static_cast<int>(id));
+  p->cue = name;
   op("playerSetCueId", p, std::to_string(id));
 }
 
