@@ -20,7 +20,7 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plWindow.h"
 #include "tests/support/ddsWriter.h"
-#include "tests/support/xvfbServer.h"
+#include "tests/support/glDisplay.h"
 #include "bench/glFrameBench.h"
 
 namespace {
@@ -28,10 +28,8 @@ namespace {
 constexpr int kCommands = 8189;
 constexpr uint32_t kW = 1280, kH = 720;
 
-int64_t proc(PlWindowHandle w, const PlMessage& m) { return plWindowDefaultProc(w, m); }
-
 struct Scene {
-  XvfbServer server;
+  GlTestDisplay display;
   PlWindowHandle window = 0;
   PlDevice* device = nullptr;
   PlVertexBuffer* ring = nullptr;
@@ -43,25 +41,13 @@ struct Scene {
   bool start(bool gl, bool recording) {
     plHeadlessConfigReset();
     plHeadlessConfig().refreshHz = 0;
-    PlPresentParams p{};
-    p.backBufferWidth = kW;
-    p.backBufferHeight = kH;
-    p.windowed = true;
-    p.enableAutoDepthStencil = true;
-    p.autoDepthStencilFormat = PL_FMT_D24S8;
-    p.presentationInterval = PL_PRESENT_INTERVAL_IMMEDIATE;
     if (gl) {
-      if (XvfbServer::program().empty() || !server.start()) return false;
-      setenv("DISPLAY", server.display().c_str(), 1);
-      if (!plWindowSystemInit(PlWindowBackend::Sdl)) return false;
-      PlWindowDesc desc;
-      desc.title = "bench";
-      desc.width = int32_t(kW);
-      desc.height = int32_t(kH);
-      desc.proc = proc;
-      window = plWindowCreate(desc);
-      p.window = reinterpret_cast<void*>(uintptr_t(window));
+      display.start();
+      if (!display.up()) return false;
+      window = glTestWindow("bench", int32_t(kW), int32_t(kH));
     }
+    PlPresentParams p = glTestPresentParams(window, int32_t(kW), int32_t(kH));
+    p.presentationInterval = PL_PRESENT_INTERVAL_IMMEDIATE;
     if (plFailed(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &p, &device))) return false;
     if (gl != plDeviceIsOpenGl(device)) return false;
     plHeadlessSetRecording(device, recording);
@@ -115,7 +101,7 @@ struct Scene {
       plDeviceRelease(device);
     }
     if (window) plWindowDestroy(window);
-    if (plWindowSystemRunning()) plWindowSystemTerm();
+    display.stop();
   }
 };
 

@@ -29,8 +29,6 @@ constexpr int32_t kWidth = 64, kHeight = 48;
 
 GlTestDisplay gDisplay;
 
-int64_t windowProc(PlWindowHandle w, const PlMessage& m) { return plWindowDefaultProc(w, m); }
-
 class QxGlDraw : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { gDisplay.start(); }
@@ -38,21 +36,8 @@ class QxGlDraw : public ::testing::Test {
 
   // A device on an OpenGL window (gl) or a headless one.
   PlDevice* makeDevice(bool gl) {
-    PlPresentParams p{};
-    p.backBufferWidth = kWidth;
-    p.backBufferHeight = kHeight;
-    p.windowed = true;
-    p.enableAutoDepthStencil = true;
-    p.autoDepthStencilFormat = PL_FMT_D24S8;
-    if (gl) {
-      PlWindowDesc desc;
-      desc.title = "GL device test";
-      desc.width = kWidth;
-      desc.height = kHeight;
-      desc.proc = windowProc;
-      window = plWindowCreate(desc);
-      p.window = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
-    }
+    if (gl) window = glTestWindow("GL device test", kWidth, kHeight);
+    PlPresentParams p = glTestPresentParams(gl ? window : 0, kWidth, kHeight);
     PlDevice* d = nullptr;
     if (plFailed(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &p, &d))) return nullptr;
     params = p;

@@ -36,8 +36,6 @@ constexpr int32_t kWidth = 64, kHeight = 48;
 
 GlTestDisplay gDisplay;
 
-int64_t windowProc(PlWindowHandle w, const PlMessage& m) { return plWindowDefaultProc(w, m); }
-
 class QxGlModel : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { gDisplay.start(); }
@@ -46,19 +44,8 @@ class QxGlModel : public ::testing::Test {
   void SetUp() override {
     plHeadlessConfigReset();
     if (!gDisplay.up()) GTEST_SKIP() << "no X server for the OpenGL device";
-    PlPresentParams p{};
-    p.backBufferWidth = kWidth;
-    p.backBufferHeight = kHeight;
-    p.windowed = true;
-    p.enableAutoDepthStencil = true;
-    p.autoDepthStencilFormat = PL_FMT_D24S8;
-    PlWindowDesc desc;
-    desc.title = "GL model test";
-    desc.width = kWidth;
-    desc.height = kHeight;
-    desc.proc = windowProc;
-    window = plWindowCreate(desc);
-    p.window = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
+    window = glTestWindow("GL model test", kWidth, kHeight);
+    PlPresentParams p = glTestPresentParams(window, kWidth, kHeight);
     ASSERT_TRUE(plSucceeded(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &p, &device)));
     ASSERT_EQ(qxInit(device, &p, 4, 4), 0);
     qxVertexDeclInvalidate();

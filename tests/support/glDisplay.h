@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/plDevice.h"
 #include "platform/plWindow.h"
 #include "tests/support/xvfbServer.h"
 
@@ -39,3 +40,26 @@ class GlTestDisplay {
   std::unique_ptr<XvfbServer> server_;
   bool windowSystem_ = false;
 };
+
+// A plain window on the display (0 when none can be made).
+inline PlWindowHandle glTestWindow(const char* title, int32_t width, int32_t height) {
+  PlWindowDesc desc;
+  desc.title = title;
+  desc.width = width;
+  desc.height = height;
+  desc.proc = [](PlWindowHandle w, const PlMessage& m) { return plWindowDefaultProc(w, m); };
+  return plWindowCreate(desc);
+}
+
+// Windowed back buffer of the given size with a 24/8 depth-stencil buffer, on
+// `window` (0: a headless device).
+inline PlPresentParams glTestPresentParams(PlWindowHandle window, int32_t width, int32_t height) {
+  PlPresentParams p{};
+  p.backBufferWidth = static_cast<uint32_t>(width);
+  p.backBufferHeight = static_cast<uint32_t>(height);
+  p.windowed = true;
+  p.enableAutoDepthStencil = true;
+  p.autoDepthStencilFormat = PL_FMT_D24S8;
+  p.window = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
+  return p;
+}

@@ -35,8 +35,6 @@ constexpr int32_t kWidth = 1280, kHeight = 720;
 
 GlTestDisplay gDisplay;
 
-int64_t windowProc(PlWindowHandle w, const PlMessage& m) { return plWindowDefaultProc(w, m); }
-
 class CaptureGl : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { gDisplay.start(); }
@@ -49,12 +47,7 @@ class CaptureGl : public ::testing::Test {
     kyRenderTargetRegistryClear();
     ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(8u << 20, 64));
     ASSERT_NO_FATAL_FAILURE(uitest::drawListsStart());
-    PlWindowDesc desc;
-    desc.title = "capture test";
-    desc.width = kWidth;
-    desc.height = kHeight;
-    desc.proc = windowProc;
-    window = plWindowCreate(desc);
+    window = glTestWindow("capture test", kWidth, kHeight);
     ASSERT_NE(window, PlWindowHandle{0});
     KY_DISPLAY_CONFIG cfg;
     cfg.window = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
