@@ -83,16 +83,29 @@ void kyRenderCopyTarget(KY_RENDER_TARGET* destination, const KY_COLOR_BYTES* col
 
 // ---- immediate draws ----------------------------------------------------------------
 
-void kyDrawModelNow(const QX_OBJECT* object, QX_TEXLIST* texList, uint32_t flagsA, uint32_t flagsB,
-                    KY_MATERIAL_CALLBACK callback) {
+namespace {
+
+// A model executor's argument block in the pass's scratch memory; null when
+// the scratch is full.
+KY_MODEL_DRAW* modelBlock(const QX_OBJECT* object, QX_TEXLIST* texList, uint32_t flagsA, uint32_t flagsB,
+                          KY_MATERIAL_CALLBACK callback) {
   auto* block = static_cast<KY_MODEL_DRAW*>(kyRenderScratchAlloc(sizeof(KY_MODEL_DRAW)));
-  if (!block) return;
+  if (!block) return nullptr;
   *block = KY_MODEL_DRAW{};
   block->object = object;
   block->texList = texList;
   block->flagsA = flagsA;
   block->flagsB = flagsB;
   block->callback = callback;
+  return block;
+}
+
+}  // namespace
+
+void kyDrawModelNow(const QX_OBJECT* object, QX_TEXLIST* texList, uint32_t flagsA, uint32_t flagsB,
+                    KY_MATERIAL_CALLBACK callback) {
+  KY_MODEL_DRAW* block = modelBlock(object, texList, flagsA, flagsB, callback);
+  if (!block) return;
   block->rest.depthFactor = 1.0f;
   const KY_DRAW_CMD cmd = {0, -KY_EXEC_MODEL, block};
   kyExecModel(&cmd, 0, 0);
@@ -101,14 +114,8 @@ void kyDrawModelNow(const QX_OBJECT* object, QX_TEXLIST* texList, uint32_t flags
 void kyDrawModelTintedNow(const QX_OBJECT* object, QX_TEXLIST* texList, const float position[3], float r,
                           float g, float b, float alpha, float texU, float texV, uint32_t extra, uint32_t flagsA,
                           uint32_t flagsB, KY_MATERIAL_CALLBACK callback) {
-  auto* block = static_cast<KY_MODEL_DRAW*>(kyRenderScratchAlloc(sizeof(KY_MODEL_DRAW)));
+  KY_MODEL_DRAW* block = modelBlock(object, texList, flagsA, flagsB, callback);
   if (!block) return;
-  *block = KY_MODEL_DRAW{};
-  block->object = object;
-  block->texList = texList;
-  block->flagsA = flagsA;
-  block->flagsB = flagsB;
-  block->callback = callback;
   auto& t = block->tinted;
   t.depthFactor = -position[2];
   t.r = r;

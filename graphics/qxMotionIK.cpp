@@ -73,18 +73,8 @@ QX_MATRIX rotationPart(const QX_MATRIX& m) {
 // chain's solved members (they are done; walking them as ordinary nodes
 // would overwrite their solved slots).
 void visitList(QX_WALK_CONTEXT* w, int i, const QX_IK_CHAIN& c) {
-  for (; i != -1; i = w->nodes[i].sibling) {
-    if (qxIKChainHas(c, i)) continue;
-    qxMatrixStackPush(w->stack, nullptr);
-    QX_MATRIX* m = qxMatrixStackTop(w->stack);
-    if (!w->step(w, i, m)) {
-      qxMatrixStackPop(w->stack);
-      return;
-    }
-    qxWalkFinishNode(w, i, m);
-    if (w->nodes[i].child != -1) qxWalkVisit(w, w->nodes[i].child);
-    qxMatrixStackPop(w->stack);
-  }
+  for (; i != -1; i = w->nodes[i].sibling)
+    if (!qxIKChainHas(c, i) && !qxWalkVisitNode(w, i)) return;
 }
 
 void finishMember(QX_WALK_CONTEXT* w, int i, const QX_MATRIX* m, bool hidden) {

@@ -104,19 +104,22 @@ void qxWalkFinishNode(QX_WALK_CONTEXT* w, int i, const QX_MATRIX* m) {
   qxNodeClipUpdate(w->state, w->nodes, i, m, w->rootScale, w->clipMode);
 }
 
-void qxWalkVisit(QX_WALK_CONTEXT* w, int i) {
-  while (i != -1) {
-    qxMatrixStackPush(w->stack, nullptr);
-    QX_MATRIX* m = qxMatrixStackTop(w->stack);
-    if (!w->step(w, i, m)) {
-      qxMatrixStackPop(w->stack);
-      return;
-    }
-    qxWalkFinishNode(w, i, m);
-    if (w->nodes[i].child != -1) qxWalkVisit(w, w->nodes[i].child);
+bool qxWalkVisitNode(QX_WALK_CONTEXT* w, int i) {
+  qxMatrixStackPush(w->stack, nullptr);
+  QX_MATRIX* m = qxMatrixStackTop(w->stack);
+  if (!w->step(w, i, m)) {
     qxMatrixStackPop(w->stack);
-    i = w->nodes[i].sibling;
+    return false;
   }
+  qxWalkFinishNode(w, i, m);
+  if (w->nodes[i].child != -1) qxWalkVisit(w, w->nodes[i].child);
+  qxMatrixStackPop(w->stack);
+  return true;
+}
+
+void qxWalkVisit(QX_WALK_CONTEXT* w, int i) {
+  for (; i != -1; i = w->nodes[i].sibling)
+    if (!qxWalkVisitNode(w, i)) return;
 }
 
 void qxObjectWalk(QX_MATRIX* palette, uint32_t* state, const QX_OBJECT* object, const QX_MATRIX* base,

@@ -133,6 +133,9 @@ void qxObjectWalk(QX_MATRIX* palette, uint32_t* state, const QX_OBJECT* object, 
                   QX_MATRIX_STACK* stack, uint32_t clipMode, QX_NODE_STEP step, void* user);
 // Visits node i and its later siblings: push, step, finish, children, pop.
 void qxWalkVisit(QX_WALK_CONTEXT* walk, int node);
+// The same for node i alone (its children included); false when the step
+// asked the walk to stop.
+bool qxWalkVisitNode(QX_WALK_CONTEXT* walk, int node);
 // After a step: the palette slot (with or without the inverse bind), the root
 // scale bound at node 0 and the node's view test.
 void qxWalkFinishNode(QX_WALK_CONTEXT* walk, int node, const QX_MATRIX* m);
