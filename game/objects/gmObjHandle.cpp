@@ -4,9 +4,9 @@ namespace {
 
 // Index bits of a handle; the rest is the slot's generation, which never
 // is 0, so no live handle has id 0.
-constexpr uint32_t kIndexBits = 10;
-constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
-static_assert(kGmObjHandleSlots == 1u << kIndexBits);
+constexpr uint32_t kHandleIndexBits = 10;
+constexpr uint32_t kHandleIndexMask = (1u << kHandleIndexBits) - 1;
+static_assert(kGmObjHandleSlots == 1u << kHandleIndexBits);
 
 struct HandleSlot {
   GM_OBJ_WORK* obj;
@@ -19,7 +19,7 @@ uint32_t gHandleFreeCount;
 uint32_t gHandleNextFresh;  // slots never used yet begin here
 
 uint32_t handleNextGen(uint32_t gen) {
-  const uint32_t next = (gen + 1) & (0xFFFFFFFFu >> kIndexBits);
+  const uint32_t next = (gen + 1) & (0xFFFFFFFFu >> kHandleIndexBits);
   return next ? next : 1;
 }
 
@@ -36,21 +36,21 @@ GM_OBJ_HANDLE gmObjHandleTake(GM_OBJ_WORK* obj) {
     return {};
   }
   gHandleSlots[index].obj = obj;
-  return GM_OBJ_HANDLE{(gHandleSlots[index].gen << kIndexBits) | index};
+  return GM_OBJ_HANDLE{(gHandleSlots[index].gen << kHandleIndexBits) | index};
 }
 
 void gmObjHandleDrop(GM_OBJ_HANDLE handle) {
   if (!gmObjGet(handle)) return;
-  HandleSlot& slot = gHandleSlots[handle.id & kIndexMask];
+  HandleSlot& slot = gHandleSlots[handle.id & kHandleIndexMask];
   slot.obj = nullptr;
   slot.gen = handleNextGen(slot.gen);
-  gHandleFree[gHandleFreeCount++] = handle.id & kIndexMask;
+  gHandleFree[gHandleFreeCount++] = handle.id & kHandleIndexMask;
 }
 
 GM_OBJ_WORK* gmObjGet(GM_OBJ_HANDLE handle) {
   if (!handle.id) return nullptr;
-  const HandleSlot& slot = gHandleSlots[handle.id & kIndexMask];
-  return slot.gen == handle.id >> kIndexBits ? slot.obj : nullptr;
+  const HandleSlot& slot = gHandleSlots[handle.id & kHandleIndexMask];
+  return slot.gen == handle.id >> kHandleIndexBits ? slot.obj : nullptr;
 }
 
 uint32_t gmObjHandleLive() {
