@@ -8,6 +8,7 @@
 #include "framework/kyMalloc.h"
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmResTable.h"
+#include "game/objects/gmSolid.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/support/uiFrameEnv.h"
 
@@ -450,9 +451,40 @@ TEST_F(ObjSysTest, HitBoxArraysAreSetOnlyForSoundCounts) {
   EXPECT_FALSE(a->flags & kGmObjOwnsBoxes);
   gmObjSetHitBoxes(a, nullptr, 3);  // never replaces boxes it does not own
   EXPECT_EQ(a->boxes, own);
+  // Boxes freed by a replacement leave the hit lists.
+  gmObjSetHitBoxes(a, nullptr, 0);
+  GM_OBJ_WORK* b = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
+  gmObjSetHitBoxes(b, nullptr, 1);
+  b->boxes[0].flags = kGmHitActive;
+  gmHitBoxRegister(&b->boxes[0]);
+  gmObjSetHitBoxes(b, nullptr, 2);
+  gmHitListSwap();
+  EXPECT_EQ(gmHitListTested(), 0);
   gmObjSetMapBox(a, 1, 2, 3, 4);
   EXPECT_EQ(a->mapBox[3], 4);
   EXPECT_FALSE(a->moveFlags & kGmMoveNoMap);
+}
+
+TEST_F(ObjSysTest, DestroyGivesTheSolidsProfilesBack) {
+  GM_RES_SLOT* table = gmResTableCreate(2);
+  ASSERT_NE(table, nullptr);
+  GM_OBJ_WORK* a = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
+  auto* solid = static_cast<GM_SOLID*>(kyHeapAlloc(sizeof(GM_SOLID), 0));
+  *solid = GM_SOLID{};
+  a->mapColl = solid;
+  a->flags |= kGmObjOwnsSolid | kGmObjOwnsUserBuf | kGmObjKill;
+  a->userBuf = kyHeapAlloc(16, 0);
+  static uint8_t borrowedAngles[4];
+  table[0] = {kyHeapAlloc(64, 0), 64, 1};  // the heights live in a slot
+  solid->heights = static_cast<uint16_t*>(table[0].data);
+  solid->heightsSlot = &table[0];
+  solid->angles = borrowedAngles;
+  solid->flags = kGmSolidAnglesBorrowed;
+  solid->attrs = static_cast<uint8_t*>(kyHeapAlloc(8, 0));  // owned: freed
+  frame();
+  EXPECT_EQ(gmObjList(), nullptr);
+  EXPECT_EQ(table[0].data, nullptr);  // the last reference went
+  gmResTableEnd(false);
 }
 
 TEST_F(ObjSysTest, TimersNeverGoBelowZero) {
