@@ -128,7 +128,7 @@ void modelBind(bool motion, KY_ARCHIVE* archive, GM_MODEL* m, int32_t k, int32_t
     q.archive = archive;
     return;
   }
-  if (archive && !gmIsKyb(archive)) return;
+  if (archive && !gmKybUse(archive)) return;
   if (archive) m->flags |= archiveBit;
   void* data = nullptr;
   uint32_t size = 0;
@@ -214,7 +214,7 @@ void gmModelInit(GM_MODEL* model, GM_RES_SLOT* slot, int32_t i, KY_ARCHIVE* arch
   model->fileData = file;
   model->fileSize = size;
   model->fileSlot = slot;
-  if (texArchive && !gmIsKyb(texArchive)) return;
+  if (texArchive && !gmKybUse(texArchive)) return;
   modelBuild(model, nullptr, false, texArchive, flagsA, flagsB, noDefaults);
 }
 
@@ -227,9 +227,11 @@ void gmModelInitTxb(GM_MODEL* model, int32_t i, KY_ARCHIVE* archive, KY_ARCHIVE*
   model->flags |= kGmModelFileInArchive;
   model->fileData = file;
   model->fileSize = size;
-  if (texArchive && !gmIsKyb(texArchive)) return;
-  // The bundle comes relocated with its archive; one that is not gives no
+  if (texArchive && !gmKybUse(texArchive)) return;
+  // The bundle is relocated once with the size its slot keeps (one that came
+  // relocated inside its archive needs none); one that is neither gives no
   // texture names and no build.
+  if (const uint32_t txbSize = gmResSizeOf(txb)) kyTexBundleRelocate(txb, txbSize);
   const KY_TEX_NAMES* names = kyTexBundleList(static_cast<const KY_TXB*>(txb));
   if (!names) {
     modelGiveBackFile(model);

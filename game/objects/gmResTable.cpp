@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/kyArchive.h"
+#include "framework/kyDebug.h"
 #include "framework/kyFile.h"
 #include "framework/kyMalloc.h"
 #include "game/objects/gmObjSys.h"
@@ -78,9 +79,28 @@ bool gmKybPrepare(KY_ARCHIVE* archive, uint32_t size) {
   return gmIsKyb(archive) && kyArchiveRelocate(archive, size) >= 0;
 }
 
+uint32_t gmResSizeOf(const void* data) {
+  if (!data) return 0;
+  for (int32_t i = 0; i < gmObjSys.resCount; ++i) {
+    if (gmObjSys.resTable[i].data == data) return gmObjSys.resTable[i].size;
+  }
+  return 0;
+}
+
+bool gmKybUse(KY_ARCHIVE* archive) {
+  if (!gmIsKyb(archive)) return false;
+  if (archive->mark == '!') return true;  // lookups still check its seal
+  const uint32_t size = gmResSizeOf(archive);
+  if (!size) {
+    kyDebugPrintf("gmKybUse: an archive of unknown size is not relocated\n");
+    return false;
+  }
+  return kyArchiveRelocate(archive, size) >= 0;
+}
+
 void* gmResArchiveEntry(GM_RES_SLOT* slot, KY_ARCHIVE* archive, int32_t i, uint32_t* size) {
   if (size) *size = 0;
-  if (!gmIsKyb(archive) || i < 0) return nullptr;
+  if (!gmKybUse(archive) || i < 0) return nullptr;
   if (slot && slot->data) return resSlotShare(slot, size);
   KY_ARCHIVE_ENTRY* entry = nullptr;
   void* data = kyArchiveEntry(archive, uint32_t(i), &entry);
@@ -95,7 +115,7 @@ void* gmResArchiveEntry(GM_RES_SLOT* slot, KY_ARCHIVE* archive, int32_t i, uint3
 void* gmResFile(GM_RES_SLOT* slot, KY_ARCHIVE* archive, const char* name, uint32_t* size) {
   if (size) *size = 0;
   if (!name) return nullptr;
-  if (archive && !gmIsKyb(archive)) return nullptr;
+  if (archive && !gmKybUse(archive)) return nullptr;
   if (slot && slot->data) return resSlotShare(slot, size);
   const char* path = resNameCopy(name);
   void* data = nullptr;

@@ -33,6 +33,12 @@ bool gmIsKyb(const void* data);
 // Relocates an archive of the given size once; false when it is not a sound
 // "KYB" archive.
 bool gmKybPrepare(KY_ARCHIVE* archive, uint32_t size);
+// The size of a block held by a slot of the table, 0 when no slot holds it.
+uint32_t gmResSizeOf(const void* data);
+// An archive the fetchers may read: "KYB", relocated on first use with the
+// size its slot keeps. False for any other block, and for an archive not yet
+// relocated that no slot holds (its size is unknown, so it is not trusted).
+bool gmKybUse(KY_ARCHIVE* archive);
 
 // Entry i of an archive (its size into *size when not null), through the
 // slot: an empty slot takes the entry as borrowed with one reference, a

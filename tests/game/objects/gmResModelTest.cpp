@@ -139,6 +139,26 @@ TEST_F(ResModelTest, ADiskFileFetchedThreeTimesIsFreedByTheThirdRelease) {
   EXPECT_EQ(kyHeapBlocksInUse(), heapBase);
 }
 
+TEST_F(ResModelTest, AnArchiveIsRelocatedOnFirstUseWithTheSizeItsSlotKeeps) {
+  const std::vector<uint8_t> bytes = kybWrite({.members = {{.name = "A.BIN", .data = {7, 8, 9}}}});
+  write("G_COM/A.KYB", bytes);
+  RegionBytes& loose = keep(bytes);
+  // Not relocated and held by no slot: its size is unknown, so it is not read.
+  EXPECT_EQ(gmResArchiveEntry(nullptr, loose.as<KY_ARCHIVE>(), 0), nullptr);
+  EXPECT_EQ(loose.data()[0], '#');
+  auto* fromDisk = static_cast<KY_ARCHIVE*>(gmResFile(gmResSlot(5), nullptr, "G_COM/A.KYB"));
+  ASSERT_NE(fromDisk, nullptr);
+  uint32_t size = 0;
+  auto* member = static_cast<uint8_t*>(gmResFile(gmResSlot(6), fromDisk, "A.BIN", &size));
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(size, 3u);
+  EXPECT_EQ(member[2], 9);
+  EXPECT_EQ(gmResSlot(6)->refs, 0x8001);
+  gmResRelease(gmResSlot(6));
+  gmResRelease(gmResSlot(5));
+  EXPECT_EQ(kyHeapBlocksInUse(), heapBase);
+}
+
 TEST_F(ResModelTest, ABlockThatIsNotAnArchiveGivesNoDataBuildOrBind) {
   RegionBytes& bad = keep({'#', 'K', 'Y', 'X', 0, 0, 0, 0});
   auto* notKyb = bad.as<KY_ARCHIVE>();
