@@ -170,9 +170,10 @@ void modelBind(bool motion, KY_ARCHIVE* archive, GM_MODEL* m, int32_t k, int32_t
 
 void modelApplyQueue(GM_MODEL* m, bool motion) {
   for (int32_t k = 0; k < kGmModelBanks; ++k) {
-    GM_MODEL_BIND& q = motion ? m->motionQueue[k] : m->texAnimQueue[k];
-    if (!q.pending) continue;
-    q.pending = 0;
+    GM_MODEL_BIND& queued = motion ? m->motionQueue[k] : m->texAnimQueue[k];
+    if (!queued.pending) continue;
+    queued.pending = 0;
+    const GM_MODEL_BIND q = queued;  // the bind reads its own copy
     modelBind(motion, q.archive, m, k, q.secondPose, q.slot, q.name, q.index, kModelQueuedMotionTable,
               kModelQueuedMatTable);
   }
