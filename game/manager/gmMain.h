@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmStageHooks.h"  // gmStageIsCampaign
+
 struct GS_TASK_HEAD;
 struct GM_OBJ_WORK;
 
@@ -111,8 +113,3 @@ extern uint16_t gmCutsceneReturnStage;
 // flag) and the system record's quit flag.
 extern int32_t gmQuitRequest;
 extern int32_t gmQuitFlag;
-
-// 1 on stages 28 and above (the earlier campaign), whose tables differ.
-inline bool gmStageIsCampaign(int stage) {
-  return stage >= 28;
-}
