@@ -81,6 +81,29 @@ void kyRenderCopyTarget(KY_RENDER_TARGET* destination, const KY_COLOR_BYTES* col
   kyRenderSetProjection(&projection, ortho);
 }
 
+void kyDrawSprite2D(const KY_RENDER_TARGET* target, const void*) {
+  if (!target) return;
+  KY_MATRIX projection;
+  int32_t ortho = 0;
+  kyRenderSetDefaultProjection(&projection, &ortho);
+  kyRenderSetTexture(0, target, target->count > 0 ? 0 : -1);
+  kyBlitShadersCreate();
+  if (PlDevice* d = kyDevice()) {
+    kyBlitStateSet();
+    plDeviceSetRenderState(d, PL_RS_FOGENABLE, 0);
+    plDeviceSetSamplerState(d, 0, PL_SAMP_MIPFILTER, PL_TEXF_NONE);
+    plDeviceSetFVF(d, PL_FVF_XYZRHW | PL_FVF_TEX1);
+    kyBlitShadersSet();
+    const KY_RENDER_TARGET* current = kyRenderGetTarget();
+    if (!current) current = &kyDefaultTarget;
+    KY_BLIT_VERTEX quad[4];
+    kyRenderCopyQuad(quad, current->width, current->height);
+    plDeviceDrawPrimitiveUP(d, PL_PT_TRIANGLESTRIP, 2, quad, sizeof(KY_BLIT_VERTEX));
+  }
+  if (kyDrawBackend().vertexDeclInvalidate) kyDrawBackend().vertexDeclInvalidate();
+  kyRenderSetProjection(&projection, ortho);
+}
+
 // ---- immediate draws ----------------------------------------------------------------
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "frontend/dmFrontStandIn.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmDrawExec.h"
 #include "online/aoSysStandIn.h"
 #include "platform/plRegion.h"
 #include "script/erScriptStandIn.h"
@@ -44,5 +45,6 @@ int main(int argc, char** argv) {
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
   dmSeqScenesInstall();
+  gmObjDrawServicesInstall();
   return gsMain(options);
 }
