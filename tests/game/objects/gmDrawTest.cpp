@@ -17,6 +17,7 @@
 #include "framework/kyHeap_local.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxMotion.h"
+#include "graphics/qxObject.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmResTable.h"
 #include "graphics/qxLight.h"
@@ -367,6 +368,54 @@ TEST_F(DrawTest, ListWalksStopAtTheSentinelAndSkipEmptyTables) {
   EXPECT_EQ(model.preDrawCb, nullptr);
   EXPECT_EQ(one.next, nullptr);
   kyHeapFree(one.entries);
+}
+
+struct SeenMesh {
+  uint32_t passMask, drawFlags, userValue;
+};
+std::vector<SeenMesh> gSeen;
+
+int32_t seeMesh(QX_DRAW_CONTEXT* c, void*) {
+  gSeen.push_back({c->passMask, c->drawFlags, c->userValue});
+  return 0;
+}
+
+TEST_F(DrawTest, ExecutorsTestTheViewAndDrawWithTheirMasks) {
+  ASSERT_NO_FATAL_FAILURE(build(-1));
+  model.matCb = seeMesh;
+  model.modelObj->flags |= kQxObjectTranslucent;
+  auto run = [&](const GM_VEC3& at) {
+    gSeen.clear();
+    gmDrawSetCamera(0, nullptr, kKey);
+    uint32_t disp = 0;
+    gmModelDraw(&at, &model, nullptr, nullptr, &disp);
+    kyDrawListSwap();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    kyDrawExecute(kKey, 0, 0);
+  };
+  // Fully outside: nothing drawn and nothing sorted, unless the test is off.
+  run({1.0e6f, 0.0f, 0.0f});
+  EXPECT_TRUE(gSeen.empty());
+  EXPECT_EQ(kyDrawSortedCount(), 0u);
+  model.flags |= kGmModelNoClip;
+  run({1.0e6f, 0.0f, 0.0f});
+  EXPECT_FALSE(gSeen.empty());
+  model.flags &= ~kGmModelNoClip;
+  // In view: the direct pass with 0x305, the sorted pass later with 0x302;
+  // lighting mode 4 with a second shader value draws as mode 8 (a static
+  // draw carries none: the system default counts).
+  model.drawFlagsB = 4;
+  gmDrawState.shadeB[3] = 0.5f;
+  run({0.0f, 0.0f, 0.0f});
+  ASSERT_FALSE(gSeen.empty());
+  EXPECT_EQ(gSeen[0].passMask & 0x305u, 0x305u);
+  EXPECT_EQ(gSeen[0].userValue & 0x3FCu, 8u);
+  EXPECT_EQ(kyDrawSortedCount(), 1u);
+  gSeen.clear();
+  kyDrawSortedFlush();
+  ASSERT_FALSE(gSeen.empty());
+  EXPECT_EQ(gSeen[0].passMask & 0x307u, 0x302u);
 }
 
 TEST(DrawCamera, TheDefaultCameraLooksFromFiftyWithItsOrthoHeight) {
