@@ -13,6 +13,11 @@
 #include "framework/kyScreen.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmSnm.h"
+#include "framework/kyHeap_local.h"
+#include "graphics/qxModelFormat.h"
+#include "graphics/qxMotion.h"
+#include "graphics/qxObject.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmResTable.h"
 #include "graphics/qxLight.h"
@@ -310,6 +315,107 @@ TEST_F(DrawTest, CallbackValuesLastOneDrawAndANodeHookSeesThePose) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(model.drawCbArg, nullptr);
   EXPECT_NE(model.preDrawCb, nullptr);
+}
+
+TEST_F(DrawTest, TrackedNodesHoldTheirWorldMatrixAfterADraw) {
+  ASSERT_NO_FATAL_FAILURE(build(kMotionEntry));
+  obj.model = &model;
+  const int32_t heapBefore = kyHeapBlocksInUse();
+  GM_SNM_SYS snm{};
+  gmSnmRelease(&snm);  // never set up: nothing happens
+  gmSnmInit(&snm, &obj, 2);
+  EXPECT_EQ(kyHeapBlocksInUse(), heapBefore + 1);
+  const KY_MATRIX* a = gmSnmNode(&snm, 1);
+  EXPECT_EQ(gmSnmNode(&snm, 1), a);
+  EXPECT_EQ(snm.table.count, 1);
+  const KY_MATRIX* outside = gmSnmNode(&snm, 7);  // the model has fewer nodes
+  EXPECT_EQ(gmSnmNode(&snm, 32), gmSnmNode(&snm, -1));
+  EXPECT_NE(gmSnmNode(&snm, 3), outside);  // beyond the capacity: refused
+  EXPECT_EQ(snm.table.count, 2);
+  uint32_t disp = kGmDispLoop;
+  draw(&disp);
+  KY_MATRIX placement, want;
+  gmModelPlacement(&placement, &pos, &model, angles, &scale, kGmDispLoop);
+  qxObjectCalcNodeMatrixTRS(&want, model.modelObj, 1, model.motion->finalPose, &placement);
+  expectMatrix(*a, want);
+  const KY_MATRIX zero{};
+  expectMatrix(*outside, zero);
+  gmSnmRelease(&snm);
+  EXPECT_EQ(model.preDrawCb, nullptr);
+  EXPECT_EQ(kyHeapBlocksInUse(), heapBefore);
+  gmSnmRelease(&snm);
+  EXPECT_EQ(kyHeapBlocksInUse(), heapBefore);
+}
+
+TEST_F(DrawTest, ListWalksStopAtTheSentinelAndSkipEmptyTables) {
+  ASSERT_NO_FATAL_FAILURE(build(kMotionEntry));
+  obj.model = &model;
+  GM_BOSS_NODE_LIST list;
+  gmBossNodeListInit(&list, &obj);
+  EXPECT_EQ(model.preDrawCb, gmBossNodeListRun);
+  gmBossNodeListRun(model.motion, model.modelObj, &list);  // empty: calls nothing
+  GM_BOSS_NODE_TABLE empty, one;
+  gmBossNodeTableInit(&empty, 0);
+  gmBossNodeTableInit(&one, 1);
+  gmBossNodeListAdd(&list, &empty);
+  gmBossNodeListAdd(&list, &one);
+  one.entries[0].node = 0;
+  one.count = 1;
+  uint32_t disp = 0;
+  draw(&disp);
+  EXPECT_NE(one.entries[0].world.m[15], 0.0f);
+  gmBossNodeListRelease(&obj);
+  EXPECT_EQ(model.preDrawCb, nullptr);
+  EXPECT_EQ(one.next, nullptr);
+  kyHeapFree(one.entries);
+}
+
+struct SeenMesh {
+  uint32_t passMask, drawFlags, userValue;
+};
+std::vector<SeenMesh> gSeen;
+
+int32_t seeMesh(QX_DRAW_CONTEXT* c, void*) {
+  gSeen.push_back({c->passMask, c->drawFlags, c->userValue});
+  return 0;
+}
+
+TEST_F(DrawTest, ExecutorsTestTheViewAndDrawWithTheirMasks) {
+  ASSERT_NO_FATAL_FAILURE(build(-1));
+  model.matCb = seeMesh;
+  model.modelObj->flags |= kQxObjectTranslucent;
+  auto run = [&](const GM_VEC3& at) {
+    gSeen.clear();
+    gmDrawSetCamera(0, nullptr, kKey);
+    uint32_t disp = 0;
+    gmModelDraw(&at, &model, nullptr, nullptr, &disp);
+    kyDrawListSwap();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    kyDrawExecute(kKey, 0, 0);
+  };
+  // Fully outside: nothing drawn and nothing sorted, unless the test is off.
+  run({1.0e6f, 0.0f, 0.0f});
+  EXPECT_TRUE(gSeen.empty());
+  EXPECT_EQ(kyDrawSortedCount(), 0u);
+  model.flags |= kGmModelNoClip;
+  run({1.0e6f, 0.0f, 0.0f});
+  EXPECT_FALSE(gSeen.empty());
+  model.flags &= ~kGmModelNoClip;
+  // In view: the direct pass with 0x305, the sorted pass later with 0x302;
+  // lighting mode 4 with a second shader value draws as mode 8 (a static
+  // draw carries none: the system default counts).
+  model.drawFlagsB = 4;
+  gmDrawState.shadeB[3] = 0.5f;
+  run({0.0f, 0.0f, 0.0f});
+  ASSERT_FALSE(gSeen.empty());
+  EXPECT_EQ(gSeen[0].passMask & 0x305u, 0x305u);
+  EXPECT_EQ(gSeen[0].userValue & 0x3FCu, 8u);
+  EXPECT_EQ(kyDrawSortedCount(), 1u);
+  gSeen.clear();
+  kyDrawSortedFlush();
+  ASSERT_FALSE(gSeen.empty());
+  EXPECT_EQ(gSeen[0].passMask & 0x307u, 0x302u);
 }
 
 TEST(DrawCamera, TheDefaultCameraLooksFromFiftyWithItsOrthoHeight) {
