@@ -103,8 +103,6 @@ extern uint32_t gmActResultScore;
 extern int32_t gmActResultTime;
 // The life count a fresh game start takes; the unload stores the one left.
 extern int32_t gmStartLives;
-// The character kind of player slots 0 and 1 (-1: none).
-extern int32_t gmPlayerKind[2];
 // The two online end flags: why an online stage ended (gmNetQuitFlags).
 extern int32_t gmNetQuitFlags[2];
 // The stage number a cut-scene returns to (0xFFFF: none).
@@ -113,3 +111,5 @@ extern uint16_t gmCutsceneReturnStage;
 // flag) and the system record's quit flag.
 extern int32_t gmQuitRequest;
 extern int32_t gmQuitFlag;
+// 1 while the running stage is one of the earlier campaign's (28 and above).
+extern int32_t gmCampaignFlag;
