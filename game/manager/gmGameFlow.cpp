@@ -89,25 +89,14 @@ void mainStateNew() {
   gmRandSeed = static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>(kyRand()) / 32768.0f * 32767.0f));
 }
 
-// The view of the object system: the campaign's at the plain scale, the
-// zones' half as large again (both go through 16 bits as the tables did).
 void objectSystemCreate() {
-  const bool wide = (gmGameFlags & kGmGfWide) != 0;
-  const float normalW = gsSysRecord.viewWidth, normalH = gsSysRecord.viewHeight;
-  const float w = wide ? gsSysRecord.width2 : normalW;
-  const float h = wide ? gsSysRecord.height2 : normalH;
-  if (gmStageIsCampaign(gmStageNo)) {
-    gmObjSysCreate(static_cast<int16_t>(w * kViewScale), static_cast<int16_t>(h * kViewScale), kGameObjGroup,
-                   kGameObjPriority, normalH, normalH);
-    gmObjSys.viewW = 383;
-    gmObjSys.viewH = 215;
-  } else {
-    const auto vw = static_cast<int16_t>(static_cast<float>(static_cast<int16_t>(w * kViewScale)) * 1.5f);
-    const auto vh = static_cast<int16_t>(static_cast<float>(static_cast<int16_t>(h * kViewScale)) * 1.5f);
-    gmObjSysCreate(vw, vh, kGameObjGroup, kGameObjPriority, h, h);
-    gmObjSys.viewW = 574;
-    gmObjSys.viewH = 322;
-  }
+  const bool campaign = gmStageIsCampaign(gmStageNo);
+  int16_t w = 0, h = 0;
+  gmGameViewSize(campaign, (gmGameFlags & kGmGfWide) != 0, &w, &h);
+  const float height = campaign || !(gmGameFlags & kGmGfWide) ? gsSysRecord.viewHeight : gsSysRecord.height2;
+  gmObjSysCreate(w, h, kGameObjGroup, kGameObjPriority, height, height);
+  gmObjSys.viewW = campaign ? 383 : 574;
+  gmObjSys.viewH = campaign ? 215 : 322;
 }
 
 void partnerCtrlPrepare() {
@@ -180,6 +169,22 @@ GS_TASK_HEAD* bbmTaskCreate(const char* name, GS_TASK_FUNC main, int32_t row) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+// The view the object system is made with: the chosen screen pair scaled;
+// the zones' half as large again (both through 16 bits, as the tables had it).
+void gmGameViewSize(bool campaign, bool wide, int16_t* w, int16_t* h) {
+  const float sw = wide ? gsSysRecord.width2 : gsSysRecord.viewWidth;
+  const float sh = wide ? gsSysRecord.height2 : gsSysRecord.viewHeight;
+  const auto w16 = static_cast<int16_t>(sw * kViewScale);
+  const auto h16 = static_cast<int16_t>(sh * kViewScale);
+  if (campaign) {
+    *w = w16;
+    *h = h16;
+    return;
+  }
+  *w = static_cast<int16_t>(static_cast<float>(w16) * 1.5f);
+  *h = static_cast<int16_t>(static_cast<float>(h16) * 1.5f);
+}
 
 int gmDrawKeyRows(bool campaign, const GM_DRAW_KEY_ROW** rows) {
   if (campaign) {
@@ -322,6 +327,11 @@ GS_TASK_HEAD* gmReleaseBbmTask() {
 }
 
 void gmSpecialStagePick(void*) {
+  gmSpecialStageChoose();
+  dmFixLoadStart();
+}
+
+void gmSpecialStageChoose() {
   const int from = gsSeqState.previousNo;
   if (from == 4 || from == 5 || from == 14) {
     if (gmStageNo < 18 || gmStageNo > 24) gmStageNo = 18;
@@ -329,5 +339,4 @@ void gmSpecialStagePick(void*) {
     const auto next = gmGameHooks().netNextSpecialStage;
     gmStageNo = static_cast<int16_t>(next ? next() : 18);
   }
-  dmFixLoadStart();
 }

@@ -42,6 +42,10 @@ GS_TASK_HEAD* gmReleaseBbmTask();
 // Sequence entry 7's create function: picks the special stage, then the
 // fixed loading screen.
 void gmSpecialStagePick(void* args = nullptr);
+// The choice alone: from the main menu, the save scene or the next-stage
+// scene (entries 4, 5, 14) a stage number of 18 to 24 is kept, else 18; from
+// anywhere else the first special stage missing from a progress record.
+void gmSpecialStageChoose();
 inline void gmSpecialStageEnter(void* args = nullptr) {
   gmSpecialStagePick(args);
 }
@@ -56,6 +60,9 @@ struct GM_DRAW_KEY_ROW {
   int32_t flush;
 };
 int gmDrawKeyRows(bool campaign, const GM_DRAW_KEY_ROW** rows);
+
+// The view width and height the object system is made with.
+void gmGameViewSize(bool campaign, bool wide, int16_t* w, int16_t* h);
 
 // The effect server task the game start made, null when none.
 GS_TASK_HEAD* gmEffServerTask();
