@@ -407,12 +407,8 @@ void gmMainPre(GS_TASK_HEAD*) {
       gmGameFlags |= kGmGfFrozen;
     }
   } else {
-    for (int i = 0; i < 2; ++i) {
-      KY_PAD& pad = kyPads[i];
-      kyPadEdges(link->inButtons[i], &pad.held, &pad.pressed, &pad.released);
-      pad.leftX = static_cast<int16_t>(link->inStick[i][0] * 256);
-      pad.leftY = static_cast<int16_t>(link->inStick[i][1] * 256);
-    }
+    // The local pad is sampled before the delivered inputs overwrite the
+    // pad records, so what is sent is this peer's own input.
     uint16_t buttons = 0;
     int8_t x = 0, y = 0;
     const bool neutral = mh().netPopupExists && mh().netPopupExists() && popupIdle();
@@ -421,6 +417,12 @@ void gmMainPre(GS_TASK_HEAD*) {
       buttons = kyPads[main].held;
       x = static_cast<int8_t>(kyPads[main].leftX >> 8);
       y = static_cast<int8_t>(kyPads[main].leftY >> 8);
+    }
+    for (int i = 0; i < 2; ++i) {
+      KY_PAD& pad = kyPads[i];
+      kyPadEdges(link->inButtons[i], &pad.held, &pad.pressed, &pad.released);
+      pad.leftX = static_cast<int16_t>(link->inStick[i][0] * 256);
+      pad.leftY = static_cast<int16_t>(link->inStick[i][1] * 256);
     }
     link->outButtons = buttons;
     link->outStick[0] = x;
