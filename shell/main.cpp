@@ -1,12 +1,19 @@
 // The program's entry: reads this build's own options, connects the
 // subsystems above the shell to it, then runs the game.
+#include <cinttypes>
 #include <cstdio>
 #include <string>
 
 #include "frontend/dmFrontStandIn.h"
+#include "framework/kyFrame.h"
+#include "game/manager/gmGameFlow.h"
+#include "game/manager/gmGameHooks.h"
+#include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/player/gmPlyStandIn.h"
 #include "online/aoSysStandIn.h"
+#include "online/gmNetStandIn.h"
 #include "platform/plRegion.h"
 #include "script/erScriptStandIn.h"
 #include "shell/gsMain.h"
@@ -44,7 +51,20 @@ int main(int argc, char** argv) {
   dmFrontKitHooksFill(&kitHooks);
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
+  GM_GAME_HOOKS gameHooks{};
+  gmPlyGameHooksFill(&gameHooks);
+  ssGameHooksFill(&gameHooks);
+  erGameHooksFill(&gameHooks);
+  aoGameHooksFill(&gameHooks);
+  gmGameHooksSet(gameHooks);
   dmSeqScenesInstall();
+  dmFrontScenesInstall();
+  gmScenesInstall();
   gmObjDrawServicesInstall();
+  if (options.trace) {
+    gmStageStartObserver = [](int stage) {
+      std::fprintf(stderr, "trace: frame %" PRIu64 " stage %d start\n", kyFrameCount(), stage);
+    };
+  }
   return gsMain(options);
 }

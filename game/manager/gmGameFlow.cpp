@@ -195,6 +195,11 @@ int gmDrawKeyRows(bool campaign, const GM_DRAW_KEY_ROW** rows) {
   return static_cast<int>(sizeof kKeysZone / sizeof kKeysZone[0]);
 }
 
+void gmScenesInstall() {
+  gsSeqSetCreate(6, [](void* args) { gmGameStart(args); });
+  gsSeqSetCreate(7, [](void* args) { gmSpecialStagePick(args); });
+}
+
 GS_TASK_HEAD* gmEffServerTask() {
   return gEffServer;
 }

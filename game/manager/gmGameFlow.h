@@ -64,5 +64,8 @@ int gmDrawKeyRows(bool campaign, const GM_DRAW_KEY_ROW** rows);
 // The view width and height the object system is made with.
 void gmGameViewSize(bool campaign, bool wide, int16_t* w, int16_t* h);
 
+// Installs sequence entries 6 (gmGameStart) and 7 (gmSpecialStageEnter).
+void gmScenesInstall();
+
 // The effect server task the game start made, null when none.
 GS_TASK_HEAD* gmEffServerTask();
