@@ -34,12 +34,12 @@ void gmDepthLayersInit() {
     constexpr float kMirrors[kGmDepthCount - kGmDepthLayers] = {0, 32, -32, 0, 32};
     for (int i = 0; i < kGmDepthCount - kGmDepthLayers; ++i) gDepth[kGmDepthLayers + i] = kMirrors[i];
   } else {
-  for (int i = 0; i < 9; ++i) gDepth[i] = kDepthZoneFront[i];
-  for (int k = 0; k < 5; ++k) {
-    gDepth[9 + 3 * k] = gMapDepth[k];
-    gDepth[10 + 3 * k] = gMapDepth[k] + 8.0f;
-    gDepth[11 + 3 * k] = gMapDepth[k] - 8.0f;
-  }
+    for (int i = 0; i < 9; ++i) gDepth[i] = kDepthZoneFront[i];
+    for (int k = 0; k < 5; ++k) {
+      gDepth[9 + 3 * k] = gMapDepth[k];
+      gDepth[10 + 3 * k] = gMapDepth[k] + 8.0f;
+      gDepth[11 + 3 * k] = gMapDepth[k] - 8.0f;
+    }
     depthGroupSet(-16.0f);
   }
   gmStageObjectDepth = gmDepthStandard();

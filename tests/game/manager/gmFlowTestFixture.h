@@ -135,6 +135,15 @@ class FlowTest : public StageLoadTest {
     for (int i = 0; i < max && !gsSeqState.armed; ++i) flowFrame();
     return gsSeqState.armed != 0;
   }
+  // Drops a started or starting stage: teardown, the waits ended, the
+  // objects and the object system gone.
+  static void stageAbandon() {
+    gmGameTeardown();
+    for (GS_TASK_HEAD* t : {gmLoadWaitTask, gmUnloadWaitTask})
+      if (t) kyTaskEnd(t->task);
+    gmObjSysKillAll();
+    frames(6);
+  }
   // The stage's files for the stage number set.
   void writeStageFiles() { writeStage(gmStageNo, 0, kGmLoadNone); }
   static bool hasTask(const char* name) { return uitest::findTask(name) != nullptr; }

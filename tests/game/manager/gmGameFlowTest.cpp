@@ -139,10 +139,7 @@ TEST_F(FlowTest, GameStartFillsTheDrawKeyOrderOfTheStageKind) {
     if (c.stage == 28) {
       EXPECT_EQ(gmDrawState.keyOrder[13], 6);
     }
-    gmGameTeardown();
-    kyTaskEnd(gmLoadWaitTask->task);
-    gmObjSysKillAll();
-    frames(4);
+    stageAbandon();
   }
 }
 
@@ -184,10 +181,7 @@ TEST_F(FlowTest, NewGameAndContinue) {
   EXPECT_EQ(gmMainState.defeatChain[0], 0);
   EXPECT_EQ(gmMainState.lives, 1);  // not reloaded
   EXPECT_EQ(gmMainState.moveBits, 2u);
-  gmGameTeardown();
-  kyTaskEnd(gmLoadWaitTask->task);
-  gmObjSysKillAll();
-  frames(4);
+  stageAbandon();
   gmGameFlags &= ~kGmGfContinue;
   gmStartLives = -3;
   gmGameStart();

@@ -133,10 +133,7 @@ TEST_F(MainTasksTest, EveryEndCondition) {
     const bool ended = gmMainState.mainPost == nullptr;
     EXPECT_EQ(ended, c.ends) << c.mode << " " << c.status << " " << c.status2;
     if (ended) {
-      for (GS_TASK_HEAD* t : {gmUnloadWaitTask})
-        if (t) kyTaskEnd(t->task);
-      gmObjSysKillAll();
-      frames(6);
+      stageAbandon();
       gmGameFlags &= ~kGmGfLoaded;
       gmMainStatus = 0;
       gmPlayMode = c.mode;
@@ -340,10 +337,7 @@ TEST_F(MainTasksTest, LoadPathsAndTheStageSong) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "gmStartDemoStart"), c.loadingScreen ? 0 : 1) << c.stage;
     EXPECT_TRUE(inOrder(log, {"gmSoundLoadStageSheets", "gmSoundInit", "gmPfxTargetsLoadStart", "gmPauseMenuLoadStart",
                               "gmResRegisterLoaded", "gmStageSubsysStart", "gmStageBuildStart"}));
-    gmGameTeardown();
-    if (gmUnloadWaitTask) kyTaskEnd(gmUnloadWaitTask->task);
-    gmObjSysKillAll();
-    frames(6);
+    stageAbandon();
     gmGameFlags &= ~kGmGfLoaded;
     gmLoadFreeCommon();
     gmLoadFreeStage();
