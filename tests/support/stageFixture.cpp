@@ -1,0 +1,84 @@
+#include "tests/support/stageFixture.h"
+
+#include <cstring>
+#include <fstream>
+#include <set>
+
+#include "tests/support/kybWriter.h"
+#include "tests/support/kyeWriter.h"
+#include "tests/support/modelWriter.h"
+#include "tests/support/txbWriter.h"
+
+namespace {
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void put32(std::vector<uint8_t>& b, uint32_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+std::vector<uint8_t> effectBank(int32_t effects) {
+  KybArchive a;
+  for (int32_t i = 0; i < effects; ++i)
+    a.members.push_back({.name = "EFF" + std::to_string(i) + ".KYE", .data = kyeWrite({kyeBillboardGroup(10.0f)})});
+  a.members.push_back({.name = "SHARED.TXB", .data = txbWrite({.textures = {{.name = "FX"}}})});
+  return kybWrite(a);
+}
+
+std::vector<uint8_t> modelArchive(const std::vector<uint16_t>& flags) {
+  KybArchive a;
+  for (size_t i = 0; i < flags.size(); ++i) {
+    ModelFileDesc d = modelSampleDesc();
+    d.textures.reset();
+    a.members.push_back({.name = "M" + std::to_string(i) + ".QZ", .data = modelWrite(d), .width = flags[i]});
+  }
+  return kybWrite(a);
+}
+
+}  // namespace
+
+std::vector<uint8_t> stageEnvWrite(const StageEnvDesc& desc) {
+  const uint32_t end = desc.offset + desc.recordSize * static_cast<uint32_t>(desc.records.size());
+  std::vector<uint8_t> b(std::max<uint32_t>(end, kStageEnvHeaderBytes), 0);
+  std::memcpy(b.data(), "GPB", 3);
+  put32(b, 40, desc.offset);
+  put32(b, 44, desc.recordSize);
+  for (size_t r = 0; r < desc.records.size(); ++r) {
+    const uint32_t at = desc.offset + desc.recordSize * static_cast<uint32_t>(r);
+    const uint32_t n = std::min<uint32_t>(desc.recordSize, kStageEnvRecordBytes);
+    if (at + n <= b.size()) std::memcpy(b.data() + at, desc.records[r].data(), n);
+  }
+  return b;
+}
+
+void stageEnvSetFloat(StageEnvDesc& desc, int record, uint32_t offset, float value) {
+  std::memcpy(&desc.records[size_t(record)][offset / 4], &value, 4);
+}
+void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t value) {
+  desc.records[size_t(record)][offset / 4] = value;
+}
+
+std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtureOptions& o) {
+  const bool corrupt = path == o.corrupt;
+  if (endsWith(path, ".GPB")) {
+    std::vector<uint8_t> b = stageEnvWrite(o.env);
+    if (corrupt) b.resize(kStageEnvHeaderBytes + 100);
+    return b;
+  }
+  if (corrupt) return kybWrite({.members = {{.name = "X", .data = {1, 2, 3, 4}}}, .entryOffset = 0x100000});
+  if (path.find("/EFF/") != std::string::npos) return effectBank(o.effects);
+  if (endsWith(path, "_MDL.KYB")) return modelArchive(o.modelFlags);
+  return kybWrite({});
+}
+
+void stageFixtureWrite(const std::filesystem::path& root, const std::vector<std::string>& paths,
+                       const StageFixtureOptions& o) {
+  std::set<std::string> done;
+  for (const std::string& p : paths) {
+    if (p == o.omit || !done.insert(p).second) continue;
+    const std::vector<uint8_t> bytes = stageFixtureFile(p, o);
+    std::filesystem::create_directories((root / p).parent_path());
+    std::ofstream(root / p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+}
