@@ -4,8 +4,10 @@
 #include <string>
 
 #include "frontend/dmFrontStandIn.h"
+#include "game/bosses/gmBossRes.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmStageHooks.h"
 #include "online/aoSysStandIn.h"
 #include "platform/plRegion.h"
 #include "script/erScriptStandIn.h"
@@ -46,5 +48,8 @@ int main(int argc, char** argv) {
   dmKitSetHooks(kitHooks);
   dmSeqScenesInstall();
   gmObjDrawServicesInstall();
+  GM_STAGE_HOOKS stageHooks{};
+  gmBossStageHooksFill(&stageHooks);
+  gmStageHooksSet(stageHooks);
   return gsMain(options);
 }
