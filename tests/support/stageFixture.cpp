@@ -52,8 +52,10 @@ std::vector<uint8_t> stageModelArchive(const std::vector<uint16_t>& flags, uint3
 }
 
 std::vector<uint8_t> stageEnvWrite(const StageEnvDesc& desc) {
-  const uint32_t end = desc.offset + desc.recordSize * static_cast<uint32_t>(desc.records.size());
-  std::vector<uint8_t> b(std::max<uint32_t>(end, kStageEnvHeaderBytes), 0);
+  // Records are laid out where the header says; a header that points far
+  // away with no records gets the header alone.
+  const uint64_t end = desc.records.empty() ? 0 : uint64_t(desc.offset) + uint64_t(desc.recordSize) * desc.records.size();
+  std::vector<uint8_t> b(std::max<uint64_t>(end, kStageEnvHeaderBytes), 0);
   std::memcpy(b.data(), "GPB", 3);
   put32(b, 40, desc.offset);
   put32(b, 44, desc.recordSize);
