@@ -268,7 +268,7 @@ GM_EFF_WORK* gmEffWaterLine(const GM_VEC3* point) {
   GM_OBJ_WORK* o = &e->obj;
   if (gmEffWaterLineModel) {
     if (GM_MODEL* m = gmObjAttachModel(nullptr, o, gmEffWaterLineModel)) {
-      m->drawFlagsA |= 0x800000u | 0x20u | 0x4u | 0x8u;
+      m->flags |= 0x800000u | 0x20u | 0x4u | 0x8u;
       m->setting[0] = 3.0f;
       m->setting[1] = 1.0f;
       m->setting[2] = 28.0f;

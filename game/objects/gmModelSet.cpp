@@ -174,9 +174,8 @@ int gmModelSetRelease() {
       result = 0;
       bool started = false;
       while (setBudgetLeft() && row->next < row->count) {
-        GM_MODEL* m = &row->models[row->next++];
-        gmModelReleaseStart(m);
-        m->flags |= kGmModelReleasing;
+        // A model never built has nothing to release and stays unmarked.
+        gmModelReleaseStart(&row->models[row->next++]);
         started = true;
       }
       if (!started && row->next < row->count) return 0;
