@@ -12,6 +12,7 @@
 #include "framework/kyRenderState.h"
 #include "game/bosses/gmBossNodeOverride.h"
 #include "game/bosses/gmBossNodePlace.h"
+#include "game/bosses/gmBossPinChild.h"
 #include "game/objects/gmBossNode.h"
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmModel.h"
@@ -299,6 +300,85 @@ TEST_F(BossPlace, DispatchByWhatIsReadyAndTheEffectForm) {
   gmBossPlaceAtNodeEffect(&eff, &table, 1, 0, nullptr);
   EXPECT_EQ(inst.flags & kGmEffQuat, 0u);
   EXPECT_EQ(inst.quat.w, 1.0f);
+}
+
+}  // namespace
+}  // namespace bosstest
+
+namespace bosstest {
+namespace {
+
+class BossPinChild : public BossTest {
+ protected:
+  void SetUp() override {
+    BossTest::SetUp();
+    parent = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
+    ASSERT_NE(parent, nullptr);
+    parent->flags |= kGmObjNoCull;
+    gmBossNodeOverrideInit(&overrides, 2);
+    gmBossNodeTableInit(&nodes, 1);
+    nodes.count = 1;
+    KY_MATRIX& w = nodes.entries[0].world;  // rotated, uniformly scaled by 3
+    qxMatrixRotationXYZ(&w, 0x2000, 0, 0x1000);
+    qxMatrixScale(&w, &w, 3.0f, 3.0f, 3.0f);
+    w.m[12] = 8.0f;
+    w.m[13] = 16.0f;
+    w.m[14] = 2.0f;
+  }
+  void TearDown() override {
+    gmObjSysKillAll();
+    for (int i = 0; i < 10; ++i) frame();
+    gmBossNodeOverrideRelease(&overrides);
+    kyHeapFree(nodes.entries);
+    BossTest::TearDown();
+  }
+  GM_OBJ_WORK* parent = nullptr;
+  GM_BOSS_NODE_OVERRIDE overrides{};
+  GM_BOSS_NODE_TABLE nodes{};
+};
+
+TEST_F(BossPinChild, FeedsItsTargetEntryEveryFrame) {
+  GM_BOSS_PIN_CHILD_WORK* child = gmBossPinChildCreate(parent, &overrides, 1, &nodes, 0);
+  ASSERT_NE(child, nullptr);
+  EXPECT_NE(child->eff.obj.dispFlags & kGmDispHidden, 0u);
+  EXPECT_EQ(child->eff.obj.draw, nullptr);
+  EXPECT_EQ(gmObjGet(child->eff.obj.parent), parent);
+  overrides.entries[1].matrix.m[0] = 5.0f;
+  overrides.entries[1].enabled = 1;
+  frame();
+  KY_MATRIX id;
+  qxMatrixIdentity(&id);
+  expectNear(overrides.entries[1].matrix, id, "no callback: identity");
+  EXPECT_EQ(overrides.entries[1].enabled, 0);
+  // Following the node: the position is the node's, moved back by the rotated
+  // pivot; the entry keeps its node's scale; the matrix is rebuilt from them.
+  child->pivot = {0.0f, 2.0f, 0.0f};
+  child->matrixCb = [](GM_OBJ_WORK* o) {
+    gmBossPinChildFollowNode(o);
+    gmBossPinChildBuildMatrix(o);
+  };
+  frame();
+  const KY_MATRIX& n = nodes.entries[0].world;
+  KY_MATRIX r;
+  gmMatRotationOnly(&n, &r);
+  const float vx = r.m[4] * 2.0f, vy = r.m[5] * 2.0f, vz = r.m[6] * 2.0f;
+  EXPECT_NEAR(child->eff.obj.pos.x, n.m[12] - vx, 1e-4f);
+  EXPECT_NEAR(child->eff.obj.pos.y, -(n.m[13] - vy), 1e-4f);
+  EXPECT_NEAR(child->eff.obj.pos.z, n.m[14] - vz, 1e-4f);
+  EXPECT_NE(overrides.entries[1].flags & kGmBossOverrideKeepScale, 0);
+  // The built matrix puts the pivot back: its translation is the node's and
+  // its rotation the node's (axes normalised).
+  KY_MATRIX want = r;
+  want.m[12] = n.m[12];
+  want.m[13] = n.m[13];
+  want.m[14] = n.m[14];
+  expectNear(overrides.entries[1].matrix, want, "followed node");
+  // A disabled child still writes its matrix, and leaves the entry disabled.
+  EXPECT_EQ(overrides.entries[1].enabled, 0);
+  child->enabled = 1;
+  frame();
+  EXPECT_EQ(overrides.entries[1].enabled, 1);
+  EXPECT_EQ(overrides.entries[0].enabled, 0);  // the other entry is untouched
 }
 
 }  // namespace
