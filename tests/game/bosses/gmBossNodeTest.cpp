@@ -89,6 +89,14 @@ class BossNodeHook : public BossTest {
     gmBossNodeHookCopy(w.data(), object, copy);
     return w;
   }
+  // T of a mode 1 or 2 entry on node 3 relative to parent q, whose palette
+  // matrix this frame is parentNow (its original is w0[slotQ]).
+  KY_MATRIX relativeT(int q, int slotQ, const KY_MATRIX& parentNow) const {
+    const KY_MATRIX qm = mul(mul(vi, w0[2]), inv(b(3)));
+    const KY_MATRIX p = mul(b(q), inv(mul(vi, w0[slotQ])));
+    const KY_MATRIX d = mul(mul(vi, parentNow), inv(b(q)));
+    return mul(mul(mul(mul(d, p), qm), t), inv(qm));
+  }
   static GM_BOSS_NODE_OVERRIDE_ENTRY entry(int32_t node, int32_t mode, int32_t flags, const KY_MATRIX& t) {
     return GM_BOSS_NODE_OVERRIDE_ENTRY{t, node, 1, mode, flags};
   }
@@ -143,10 +151,7 @@ TEST_F(BossNodeHook, RelativeToTheParent) {
   // node 1 is the parent.
   {
     const KY_MATRIX l = mul(vi, w0[2]);
-    const KY_MATRIX q = mul(l, inv(b(3)));
-    const KY_MATRIX p = mul(b(1), inv(mul(vi, w0[1])));
-    const KY_MATRIX d = mul(mul(vi, w0[1]), inv(b(1)));
-    const KY_MATRIX tt = mul(mul(mul(mul(d, p), q), t), inv(q));
+    const KY_MATRIX tt = relativeT(1, 1, w0[1]);
     const std::vector<KY_MATRIX> w = run({entry(3, 1, 0x6, t)});
     expectNear(w[2], mul(v, mul(tt, l)), "mode 1 relative");
   }
@@ -163,10 +168,7 @@ TEST_F(BossNodeHook, TheParentWalkStopsAtNodeZeroAndLaterEntriesSeeEarlierOnes) 
   nodes[1].matrixIndex = -1;
   {
     const KY_MATRIX l = mul(vi, w0[2]);
-    const KY_MATRIX q = mul(l, inv(b(3)));
-    const KY_MATRIX p = mul(b(0), inv(mul(vi, w0[0])));
-    const KY_MATRIX d = mul(mul(vi, w0[0]), inv(b(0)));
-    const KY_MATRIX tt = mul(mul(mul(mul(d, p), q), t), inv(q));
+    const KY_MATRIX tt = relativeT(0, 0, w0[0]);
     const std::vector<KY_MATRIX> w = run({entry(3, 2, 0x6, t)});
     expectNear(w[2], mul(v, mul(mul(mul(l, inv(b(3))), tt), b(3))), "walk to the root");
   }
@@ -176,10 +178,7 @@ TEST_F(BossNodeHook, TheParentWalkStopsAtNodeZeroAndLaterEntriesSeeEarlierOnes) 
   const KY_MATRIX t1 = trs(-3, 4, 0, 0x1234, 0, 0, 1.0f);
   const KY_MATRIX w1 = mul(v, mul(t1, b(1)));
   const KY_MATRIX l = mul(vi, w0[2]);
-  const KY_MATRIX q = mul(l, inv(b(3)));
-  const KY_MATRIX p = mul(b(1), inv(mul(vi, w0[1])));
-  const KY_MATRIX d = mul(mul(vi, w1), inv(b(1)));
-  const KY_MATRIX tt = mul(mul(mul(mul(d, p), q), t), inv(q));
+  const KY_MATRIX tt = relativeT(1, 1, w1);
   const std::vector<KY_MATRIX> w = run({entry(1, 0, 0, t1), entry(3, 2, 0x6, t)});
   expectNear(w[1], w1, "first entry");
   expectNear(w[2], mul(v, mul(mul(mul(l, inv(b(3))), tt), b(3))), "second entry");
