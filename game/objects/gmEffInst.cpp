@@ -180,8 +180,10 @@ int32_t gmResLoadTexList(GM_RES_SLOT* slot, KY_ARCHIVE* archive, void** out) {
   }
   if (!archive || !gmKybUse(archive)) return -1;
   KY_ARCHIVE_ENTRY* entry = nullptr;
-  auto* bundle = static_cast<const KY_TXB*>(kyArchiveEntry(archive, 0, &entry));
-  const KY_TEX_NAMES* names = bundle && entry->size >= sizeof(KY_TXB) ? kyTexBundleList(bundle) : nullptr;
+  auto* bundle = static_cast<KY_TXB*>(kyArchiveEntry(archive, 0, &entry));
+  // A member is relocated on first use; one that refuses has no list.
+  if (!bundle || entry->size < sizeof(KY_TXB) || kyDataRelocate(bundle, entry->size) < 0) return -1;
+  const KY_TEX_NAMES* names = kyTexBundleList(bundle);
   if (!names) return -1;
   const int32_t n = kyTexBundleCount(bundle);
   void* buffer = kyHeapAlloc(uint32_t(qxTexListSize(n)), 0);
@@ -354,8 +356,10 @@ void gmKyaInstInit(KY_ARCHIVE* archive, GM_KYA_INST* inst, int32_t i, QX_TEXLIST
   std::memset(inst->colorA, 255, sizeof(inst->colorA));
   if (!archive) return;
   inst->flags |= kGmKyaHasData;
-  void* entry = gmResArchiveEntry(nullptr, archive, i);
-  if (!entry) {
+  uint32_t size = 0;
+  void* entry = gmResArchiveEntry(nullptr, archive, i, &size);
+  // The layout file is relocated (and checked whole) on first use.
+  if (!entry || kyDataRelocate(entry, size) < 0) {
     inst->flags &= ~kGmKyaHasData;
     return;
   }
