@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/kyArchive.h"
+#include "framework/kyDebug.h"
 #include "framework/kyEffect.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyModel.h"
@@ -13,6 +14,7 @@
 #include "framework/kyTxb.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmModel.h"
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
@@ -198,6 +200,39 @@ int32_t gmResLoadTexList(GM_RES_SLOT* slot, KY_ARCHIVE* archive, void** out) {
   }
   if (out) *out = buffer;
   return ticket;
+}
+
+int32_t gmResLoadEffModel(GM_RES_SLOT* slot, void* data, uint32_t size) {
+  if (slot && slot->data) {
+    slot->refs = uint16_t(slot->refs + 1);
+    return -1;
+  }
+  if (!slot || !data) return -1;
+  if (!size) size = gmResSizeOf(data);
+  if (!size) {
+    kyDebugPrintf("gmResLoadEffModel: a model file of unknown size is not read\n");
+    return -1;
+  }
+  // The effect draws the model with its own texture list, so the model gets
+  // none of its own.
+  QX_OBJECT* record = nullptr;
+  const int32_t ticket = kyModelLoad(&record, nullptr, nullptr, data, size, gmModelDefaults.buildFlagsA,
+                                     gmModelDefaults.buildFlagsB, nullptr, nullptr);
+  if (ticket < 0 || !record) return -1;
+  slot->data = record;
+  slot->size = 0;
+  slot->refs = 1;
+  return ticket;
+}
+
+void gmEffInstSetModel(GM_OBJ_WORK* obj, GM_RES_SLOT* slot, uint32_t size) {
+  GM_EFF_INST* inst = obj->effect;
+  if (!inst || !slot) return;
+  gmResLoadEffModel(slot, inst->effModelFile, size);
+  if (!slot->data) return;
+  inst->effModel = static_cast<QX_OBJECT*>(slot->data);
+  inst->effModelSlot = slot;
+  if (inst->effect) kyEffectSetDraw(inst->effect, inst->effModel, inst->drawKey);
 }
 
 int gmEffInstPoll(GM_EFF_INST* inst) {

@@ -21,6 +21,7 @@
 #include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/kyeWriter.h"
+#include "tests/support/modelWriter.h"
 #include "tests/support/regionBytes.h"
 #include "tests/support/txbWriter.h"
 #include "ui/dmLayout.h"
@@ -199,6 +200,48 @@ TEST_F(EffInstTest, SharedTextureListsAreReleasedAtTheLastReference) {
   EXPECT_EQ(gmEffInstPoll(&b), 1);
   EXPECT_EQ(b.texList, nullptr);
   EXPECT_EQ(b.texHandle, -1);
+}
+
+TEST_F(EffInstTest, TheEffectModelIsSharedAndReleasedAtTheLastReference) {
+  RegionBytes file(modelWrite(modelSampleDesc()));
+  ASSERT_NE(gmResTableCreate(4), nullptr);
+  GM_RES_SLOT* slot = gmResSlot(1);
+  gmObjAttachEffect(&inst, &obj, nullptr, kEffectEntry, archive);
+  inst.effModelFile = file.data();
+  EXPECT_EQ(gmResLoadEffModel(slot, file.data()), -1);  // size unknown: refused
+  gmEffInstSetModel(&obj, slot, file.size());
+  ASSERT_NE(inst.effModel, nullptr);
+  EXPECT_EQ(inst.effModelSlot, slot);
+  EXPECT_EQ(gmResLoadEffModel(slot, file.data(), file.size()), -1);  // a reference more
+  EXPECT_EQ(slot->refs & kGmResCountMask, 2);
+  frame();
+  GM_EFF_INST other = inst;
+  EXPECT_EQ(gmEffInstModelRelease(&other), -1);
+  EXPECT_EQ(slot->refs & kGmResCountMask, 1);
+  EXPECT_GE(gmEffInstModelRelease(&inst), 0);
+  EXPECT_EQ(slot->data, nullptr);
+  for (int i = 0; i < 4 && !gmEffInstModelReleaseDone(&inst); ++i) frame();
+  EXPECT_EQ(inst.effModel, nullptr);
+  EXPECT_EQ(inst.modelHandle, -1);
+  inst.effModelFile = nullptr;
+}
+
+TEST_F(EffInstTest, AKilledObjectGivesItsEffectBack) {
+  gmObjDrawServicesInstall();
+  const int32_t heapBefore = kyHeapBlocksInUse();
+  GM_OBJ_WORK* o = gmObjCreate(0x2000, 4, 0, sizeof(GM_OBJ_WORK));
+  ASSERT_NE(o, nullptr);
+  o->flags |= kGmObjNoCull;
+  o->draw = gmObjDraw;
+  gmObjAttachEffect(nullptr, o, nullptr, kEffectEntry, archive);
+  ASSERT_NE(o->effect, nullptr);
+  ASSERT_NE(o->effect->effect, nullptr);
+  frame();
+  o->flags |= kGmObjKill;
+  for (int i = 0; i < 4; ++i) frame();
+  kyEffectCollect();
+  EXPECT_EQ(kyEffectPoolStats().instances, 0);
+  EXPECT_EQ(kyHeapBlocksInUse(), heapBefore);
 }
 
 TEST_F(EffInstTest, ALoopingLayoutRestartsAndAFullStackIsNotPopped) {
