@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/dmFrontStandIn.h"
+#include "game/manager/gmDrawPassStandIn.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
 #include "online/aoSysStandIn.h"
@@ -46,5 +47,8 @@ int main(int argc, char** argv) {
   dmKitSetHooks(kitHooks);
   dmSeqScenesInstall();
   gmObjDrawServicesInstall();
+  GM_DRAW_HOOKS drawHooks{};
+  gmDrawHooksFill(&drawHooks);
+  gmDrawHooksSet(drawHooks);
   return gsMain(options);
 }
