@@ -342,7 +342,7 @@ void gmDrawStateReset() {
   kyCsLeave(&gExecLightCs);
   gExecLoadedMask.store(~0u);
   gmObjSys.renderStateDefault = {};
-  kyRenderStateGet(&gmObjSys.renderStateDefault);
+  kyRenderStateResetValues(&gmObjSys.renderStateDefault);
   gmDrawHandlersInstall();
 }
 
