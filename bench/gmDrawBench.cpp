@@ -1,8 +1,9 @@
 // Object drawing for one frame: 200 models of 60 nodes, each with its own
 // motion controller playing a 60-node motion, posed and recorded as blended
 // commands on the game thread (BM_RecordFrame), and the recorded list carried
-// out by the object layer's executors on the headless device with recording
-// off (BM_ExecuteFrame: camera, palettes from the recorded poses, the draws).
+// out by the frame's draw task and the object layer's executors on the
+// headless device with recording off (BM_ExecuteFrame: lights, camera,
+// palettes from the recorded poses, the draws).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -99,6 +100,7 @@ struct DrawSetUp {
     plHeadlessSetRecording(kyDevice(), false);
     gmObjSysCreate(960, 720, 4, 0xEFFB, 0.0f, 100.0f);
     gmDrawStateReset();
+    gmDrawKeyOrderSet(0, kKey, 1);
     gmResTableCreate(4);
 
     const std::vector<uint8_t> motion =
@@ -174,14 +176,17 @@ void BM_ExecuteFrame(benchmark::State& state) {
   }
   s.record();
   kyDrawListAcquire();
+  const uint32_t drawsBefore = plDeviceRecord(kyDevice()).unrecordedDraws;
   for (auto _ : state) {
     kyRenderFrameReset();
     kyRenderStateNewPass();
     kyRenderStateReset();
-    kyDrawExecute(kKey, 0, 0);
-    kyDrawSortedFlush();
+    gmDrawFrameTask();
   }
   state.SetItemsProcessed(state.iterations() * kModels);
+  // Device draws per frame, to show the models really reach the device.
+  state.counters["deviceDraws"] =
+      double(plDeviceRecord(kyDevice()).unrecordedDraws - drawsBefore) / double(state.iterations());
 }
 BENCHMARK(BM_ExecuteFrame)->Unit(benchmark::kMillisecond);
 

@@ -394,8 +394,9 @@ TEST_F(DrawTest, ExecutorsTestTheViewAndDrawWithTheirMasks) {
     kyDrawListSwap();
     kyDrawListAcquire();
     uitest::renderPassReset();
-    kyDrawExecute(kKey, 0, 0);
+    gmDrawFrameTask();
   };
+  gmDrawKeyOrderSet(0, kKey, 0);
   // Fully outside: nothing drawn and nothing sorted, unless the test is off.
   run({1.0e6f, 0.0f, 0.0f});
   EXPECT_TRUE(gSeen.empty());
