@@ -4,11 +4,14 @@
 // blocks both ways, so a free merges with its neighbours in constant time.
 // Searches are first fit, from the low end or from the high end, so blocks
 // that live as long as their task (mode 1) collect at the top, away from the
-// rest.
+// rest. An index over the free blocks (framework/kyHeapIndex.h) finds that
+// first fit without walking the blocks in front of it.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "framework/kyDebug.h"
+#include "framework/kyHeapIndex.h"
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
 #include "platform/plRegion.h"
@@ -25,22 +28,53 @@ constexpr uint64_t kMaxArea = 0x80000000u - kAlign;
 
 struct HeapTail;
 
+// A head record shares its 64-byte line with the 32 bytes in front of it: the
+// previous block's tail, or for the first block the unused lead-in of the
+// area. The free-block index keeps a free block's node in the spare words of
+// those two records (the free* and next* words), so one step of a search reads
+// one cache line, and no word that the block walk or the free checks read is
+// ever written by the index.
 struct HeapHead {
   int32_t size;        // data bytes: positive while free, negated while in use
+  uint32_t freeMax;    // index: largest free block in this block's subtree
   HeapTail* prevTail;  // null for the first block
   HeapTail* ownTail;
   uint32_t marker;
+  uint32_t freeParent;  // index: parent node
 };
 
 struct HeapTail {
   uint32_t marker;
+  uint32_t nextLeft;  // index links of the block behind this tail
   HeapHead* ownHead;
   HeapHead* nextHead;  // null for the last block
+  uint32_t nextRight;
+  uint32_t nextPriority;
 };
 
 // The records hold 64-bit pointers but keep the 32-byte spacing, so a block's
 // data stays 64-byte aligned and sizes add up as they always did.
-static_assert(sizeof(HeapHead) <= kRecord && sizeof(HeapTail) <= kRecord);
+static_assert(sizeof(HeapHead) == kRecord && sizeof(HeapTail) == kRecord);
+
+// Index nodes are numbered by the head's place in the area: the head of node i
+// lies at start + 64 i - 32, so the first block is node 1 and 0 means none.
+// The area stays below 2 GiB, so every number fits.
+struct RecordNodes {
+  uint8_t* start = nullptr;
+
+  HeapHead* head(uint32_t i) const { return reinterpret_cast<HeapHead*>(start + (size_t{i} << 6) - kRecord); }
+  HeapTail* front(uint32_t i) const { return reinterpret_cast<HeapTail*>(start + ((size_t{i} - 1) << 6)); }
+  uint32_t node(const HeapHead* h) const {
+    return static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) + kRecord - start) >> 6);
+  }
+
+  uint32_t size(uint32_t i) const { return static_cast<uint32_t>(head(i)->size); }
+  uint32_t& max(uint32_t i) const { return head(i)->freeMax; }
+  uint32_t& parent(uint32_t i) const { return head(i)->freeParent; }
+  uint32_t& left(uint32_t i) const { return front(i)->nextLeft; }
+  uint32_t& right(uint32_t i) const { return front(i)->nextRight; }
+  uint32_t& priority(uint32_t i) const { return front(i)->nextPriority; }
+};
 
 void* reserveFromRegion(size_t size) { return plRegionAlloc(size, kAlign); }
 void releaseToRegion(void* p) { plRegionFree(p); }
@@ -53,6 +87,7 @@ struct Heap {
   HeapTail* last = nullptr;
   uint32_t capacity = 0;
   int32_t inUse = 0;
+  KyHeapIndex<RecordNodes> index{};  // every free block, in address order
   KY_HEAP_RESERVE reserve = reserveFromRegion;
   KY_HEAP_RELEASE release = releaseToRegion;
 };
@@ -80,16 +115,20 @@ uint32_t blockSize(size_t size) {
   return n > heap.capacity ? 0 : static_cast<uint32_t>(n);
 }
 
+RecordNodes& nodes() { return heap.index.nodes(); }
+uint32_t nodeOf(const HeapHead* h) { return nodes().node(h); }
+
+// The first free block of at least n bytes met walking from the low end
+// (head -> own tail -> next head) or from the high end (head -> previous tail
+// -> its head): the index's lowest or highest fit.
 HeapHead* findFromLow(uint32_t n) {
-  for (HeapHead* h = heap.first; h; h = h->ownTail->nextHead)
-    if (h->size >= static_cast<int32_t>(n)) return h;
-  return nullptr;
+  uint32_t i = heap.index.findLowest(n);
+  return i ? nodes().head(i) : nullptr;
 }
 
 HeapHead* findFromHigh(uint32_t n) {
-  for (HeapHead* h = heap.last->ownHead; h; h = h->prevTail ? h->prevTail->ownHead : nullptr)
-    if (h->size >= static_cast<int32_t>(n)) return h;
-  return nullptr;
+  uint32_t i = heap.index.findHighest(n);
+  return i ? nodes().head(i) : nullptr;
 }
 
 // Cuts the free block h into a free block and a new tail and head pair in
@@ -114,11 +153,16 @@ HeapHead* splitAt(HeapHead* h, uint32_t firstSize) {
 // Takes n bytes of the free block h from its low or high end; a rest of 64
 // bytes or less could not carry a block of its own and goes with it.
 void* take(HeapHead* h, uint32_t n, bool fromHigh) {
-  if (static_cast<uint32_t>(h->size) > n + kAlign) {
-    if (fromHigh)
-      h = splitAt(h, static_cast<uint32_t>(h->size) - n - kPair);
-    else
-      splitAt(h, n);
+  if (static_cast<uint32_t>(h->size) <= n + kAlign) {
+    heap.index.erase(nodeOf(h));
+  } else if (fromHigh) {
+    HeapHead* rest = h;
+    h = splitAt(h, static_cast<uint32_t>(h->size) - n - kPair);
+    heap.index.resize(nodeOf(rest));
+  } else {
+    // The free rest starts behind the taken part and keeps its place.
+    HeapHead* rest = splitAt(h, n);
+    heap.index.replace(nodeOf(h), nodeOf(rest));
   }
   h->size = -h->size;
   ++heap.inUse;
@@ -170,19 +214,28 @@ void freeLocked(void* p) {
   }
   HeapHead* h = headOf(p);
   h->size = -h->size;
-  if (h->prevTail && h->prevTail->ownHead->size > 0) {
-    HeapHead* prev = h->prevTail->ownHead;
+  HeapHead* prev = h->prevTail && h->prevTail->ownHead->size > 0 ? h->prevTail->ownHead : nullptr;
+  HeapHead* next = h->ownTail->nextHead && h->ownTail->nextHead->size > 0 ? h->ownTail->nextHead : nullptr;
+  // The index drops the absorbed free neighbour behind, or h takes its place;
+  // the merged block's size is brought up below.
+  if (prev && next)
+    heap.index.erase(nodeOf(next));
+  else if (next)
+    heap.index.replace(nodeOf(next), nodeOf(h));
+  else if (!prev)
+    heap.index.insert(nodeOf(h));
+  if (prev) {
     prev->size += h->size + static_cast<int32_t>(kPair);
     prev->ownTail = h->ownTail;
     h->ownTail->ownHead = prev;
     h = prev;
   }
-  HeapHead* next = h->ownTail->nextHead;
-  if (next && next->size > 0) {
+  if (next) {
     h->size += next->size + static_cast<int32_t>(kPair);
     h->ownTail = next->ownTail;
     next->ownTail->ownHead = h;
   }
+  heap.index.resize(nodeOf(h));
 }
 
 void resetLocked() {
@@ -194,6 +247,27 @@ void resetLocked() {
   heap.last->marker = kMarker;
   heap.last->ownHead = heap.first;
   heap.inUse = 0;
+  heap.index.clear(RecordNodes{heap.start}, kMarker);
+  heap.index.insert(nodeOf(heap.first));
+}
+
+// Checks the subtree of node x below parent: links point back, priorities
+// keep their order, every maximum is right, and an in-order walk meets the
+// free blocks want[k], want[k + 1], ... Each node is met from its parent
+// only, so a broken tree cannot loop.
+bool indexSubtreeMatches(uint32_t x, uint32_t parent, const std::vector<uint32_t>& want, size_t& k,
+                         uint32_t& max) {
+  max = 0;
+  if (!x) return true;
+  RecordNodes& n = nodes();
+  if (n.parent(x) != parent || (parent && n.priority(x) > n.priority(parent))) return false;
+  uint32_t leftMax = 0, rightMax = 0;
+  if (!indexSubtreeMatches(n.left(x), x, want, k, leftMax)) return false;
+  if (k >= want.size() || want[k] != x) return false;
+  ++k;
+  if (!indexSubtreeMatches(n.right(x), x, want, k, rightMax)) return false;
+  max = std::max({n.size(x), leftMax, rightMax});
+  return n.max(x) == max;
 }
 
 }  // namespace
@@ -295,14 +369,19 @@ bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
   blocks.clear();
   if (!heap.raw) return true;
   HeapTail* prevTail = nullptr;
+  std::vector<uint32_t> freeNodes;
   for (HeapHead* h = heap.first; h; h = h->ownTail->nextHead) {
     if (h->prevTail != prevTail) return false;
     int64_t n = h->size < 0 ? -static_cast<int64_t>(h->size) : h->size;
     if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h) return false;
     blocks.push_back({dataOf(h), h->size});
+    if (h->size > 0) freeNodes.push_back(nodeOf(h));
     prevTail = h->ownTail;
   }
-  return prevTail == heap.last && heap.first->marker == kMarker && heap.last->marker == kMarker;
+  if (prevTail != heap.last || heap.first->marker != kMarker || heap.last->marker != kMarker) return false;
+  size_t k = 0;
+  uint32_t max = 0;
+  return indexSubtreeMatches(heap.index.root(), 0, freeNodes, k, max) && k == freeNodes.size();
 }
 
 uint32_t kyHeapCapacity() {

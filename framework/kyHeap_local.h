@@ -16,7 +16,8 @@ struct KY_HEAP_BLOCK {
 };
 
 // Every block from the low end upwards. False when a link does not point back
-// (head <-> own tail, tail <-> next head) or a size disagrees with the layout.
+// (head <-> own tail, tail <-> next head), a size disagrees with the layout,
+// or the free-block index does not hold exactly the free blocks.
 bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks);
 // Size of the single free block after a reset; 0 while there is no heap.
 uint32_t kyHeapCapacity();
