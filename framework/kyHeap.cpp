@@ -216,14 +216,7 @@ void freeLocked(void* p) {
   h->size = -h->size;
   HeapHead* prev = h->prevTail && h->prevTail->ownHead->size > 0 ? h->prevTail->ownHead : nullptr;
   HeapHead* next = h->ownTail->nextHead && h->ownTail->nextHead->size > 0 ? h->ownTail->nextHead : nullptr;
-  // The index drops the absorbed free neighbour behind, or h takes its place;
-  // the merged block's size is brought up below.
-  if (prev && next)
-    heap.index.erase(nodeOf(next));
-  else if (next)
-    heap.index.replace(nodeOf(next), nodeOf(h));
-  else if (!prev)
-    heap.index.insert(nodeOf(h));
+  if (prev && next) heap.index.erase(nodeOf(next));  // while the sizes are those the index knows
   if (prev) {
     prev->size += h->size + static_cast<int32_t>(kPair);
     prev->ownTail = h->ownTail;
@@ -235,7 +228,14 @@ void freeLocked(void* p) {
     h->ownTail = next->ownTail;
     next->ownTail->ownHead = h;
   }
-  heap.index.resize(nodeOf(h));
+  // The merged block h is a free neighbour grown in place, or it takes the
+  // place of the free block behind it, or it is new to the index.
+  if (prev)
+    heap.index.resize(nodeOf(h));
+  else if (next)
+    heap.index.replace(nodeOf(next), nodeOf(h));
+  else
+    heap.index.insert(nodeOf(h));
 }
 
 void resetLocked() {

@@ -61,11 +61,13 @@ class KyHeapIndex {
 
   // Adds node x, whose size is set; no node of that number may be present.
   void insert(uint32_t x) {
+    const uint32_t size = n_.size(x);
     n_.left(x) = n_.right(x) = 0;
-    n_.max(x) = n_.size(x);
+    n_.max(x) = size;
     n_.priority(x) = nextPriority();
     uint32_t p = 0;
-    for (uint32_t y = root_; y;) {
+    for (uint32_t y = root_; y;) {  // every node passed gets x below it
+      if (n_.max(y) < size) n_.max(y) = size;
       p = y;
       y = x < y ? n_.left(y) : n_.right(y);
     }
@@ -77,7 +79,6 @@ class KyHeapIndex {
     else
       n_.right(p) = x;
     while (n_.parent(x) && n_.priority(n_.parent(x)) < n_.priority(x)) rotateUp(x);
-    resize(x);
   }
 
   void erase(uint32_t x) {
@@ -91,7 +92,7 @@ class KyHeapIndex {
     uint32_t p = n_.parent(x);
     if (child) n_.parent(child) = p;
     linkFromParent(p, x, child);
-    resize(p);
+    resize(p);  // p's maximum still counts x
   }
 
   // Node y takes the place of node x, with x's links and priority. Nothing
@@ -99,6 +100,7 @@ class KyHeapIndex {
   // y's size must be set; the maxima are brought up to date.
   void replace(uint32_t x, uint32_t y) {
     uint32_t l = n_.left(x), r = n_.right(x), p = n_.parent(x);
+    n_.max(y) = n_.max(x);
     n_.priority(y) = n_.priority(x);
     n_.left(y) = l;
     n_.right(y) = r;
@@ -109,9 +111,14 @@ class KyHeapIndex {
     resize(y);
   }
 
-  // Brings the maxima from x up to the root up to date after x's size changed.
+  // Brings the maxima from x upwards up to date after one size below changed.
+  // Where a maximum comes out as before, none above it can change.
   void resize(uint32_t x) {
-    for (; x; x = n_.parent(x)) pull(x);
+    for (; x; x = n_.parent(x)) {
+      uint32_t before = n_.max(x);
+      pull(x);
+      if (n_.max(x) == before) return;
+    }
   }
 
  private:
