@@ -6,7 +6,6 @@
 // that live as long as their task (mode 1) collect at the top, away from the
 // rest. An index over the free blocks (framework/kyHeapIndex.h) finds that
 // first fit without walking the blocks in front of it.
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -31,25 +30,25 @@ struct HeapTail;
 // A head record shares its 64-byte line with the 32 bytes in front of it: the
 // previous block's tail, or for the first block the unused lead-in of the
 // area. The free-block index keeps a free block's node in the spare words of
-// those two records (the free* and next* words), so one step of a search reads
-// one cache line, and no word that the block walk or the free checks read is
-// ever written by the index.
+// those two records (the index* words), so one step of a search reads one
+// cache line, and no word that the block walk or the free checks read is ever
+// written by the index.
 struct HeapHead {
-  int32_t size;        // data bytes: positive while free, negated while in use
-  uint32_t freeMax;    // index: largest free block in this block's subtree
-  HeapTail* prevTail;  // null for the first block
+  int32_t size;            // data bytes: positive while free, negated while in use
+  uint32_t indexLeftMax;   // largest free block left of this one in its subtree
+  HeapTail* prevTail;      // null for the first block
   HeapTail* ownTail;
   uint32_t marker;
-  uint32_t freeParent;  // index: parent node
+  uint32_t indexRightMax;  // ... and right of it
 };
 
 struct HeapTail {
   uint32_t marker;
-  uint32_t nextLeft;  // index links of the block behind this tail
+  uint32_t indexLeft;  // index links of the block behind this tail
   HeapHead* ownHead;
   HeapHead* nextHead;  // null for the last block
-  uint32_t nextRight;
-  uint32_t nextPriority;
+  uint32_t indexRight;
+  uint32_t indexParent;
 };
 
 // The records hold 64-bit pointers but keep the 32-byte spacing, so a block's
@@ -69,11 +68,11 @@ struct RecordNodes {
   }
 
   uint32_t size(uint32_t i) const { return static_cast<uint32_t>(head(i)->size); }
-  uint32_t& max(uint32_t i) const { return head(i)->freeMax; }
-  uint32_t& parent(uint32_t i) const { return head(i)->freeParent; }
-  uint32_t& left(uint32_t i) const { return front(i)->nextLeft; }
-  uint32_t& right(uint32_t i) const { return front(i)->nextRight; }
-  uint32_t& priority(uint32_t i) const { return front(i)->nextPriority; }
+  uint32_t& leftMax(uint32_t i) const { return head(i)->indexLeftMax; }
+  uint32_t& rightMax(uint32_t i) const { return head(i)->indexRightMax; }
+  uint32_t& left(uint32_t i) const { return front(i)->indexLeft; }
+  uint32_t& right(uint32_t i) const { return front(i)->indexRight; }
+  uint32_t& parent(uint32_t i) const { return front(i)->indexParent; }
 };
 
 void* reserveFromRegion(size_t size) { return plRegionAlloc(size, kAlign); }
@@ -247,27 +246,8 @@ void resetLocked() {
   heap.last->marker = kMarker;
   heap.last->ownHead = heap.first;
   heap.inUse = 0;
-  heap.index.clear(RecordNodes{heap.start}, kMarker);
+  heap.index.clear(RecordNodes{heap.start});
   heap.index.insert(nodeOf(heap.first));
-}
-
-// Checks the subtree of node x below parent: links point back, priorities
-// keep their order, every maximum is right, and an in-order walk meets the
-// free blocks want[k], want[k + 1], ... Each node is met from its parent
-// only, so a broken tree cannot loop.
-bool indexSubtreeMatches(uint32_t x, uint32_t parent, const std::vector<uint32_t>& want, size_t& k,
-                         uint32_t& max) {
-  max = 0;
-  if (!x) return true;
-  RecordNodes& n = nodes();
-  if (n.parent(x) != parent || (parent && n.priority(x) > n.priority(parent))) return false;
-  uint32_t leftMax = 0, rightMax = 0;
-  if (!indexSubtreeMatches(n.left(x), x, want, k, leftMax)) return false;
-  if (k >= want.size() || want[k] != x) return false;
-  ++k;
-  if (!indexSubtreeMatches(n.right(x), x, want, k, rightMax)) return false;
-  max = std::max({n.size(x), leftMax, rightMax});
-  return n.max(x) == max;
 }
 
 }  // namespace
@@ -379,9 +359,7 @@ bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
     prevTail = h->ownTail;
   }
   if (prevTail != heap.last || heap.first->marker != kMarker || heap.last->marker != kMarker) return false;
-  size_t k = 0;
-  uint32_t max = 0;
-  return indexSubtreeMatches(heap.index.root(), 0, freeNodes, k, max) && k == freeNodes.size();
+  return heap.index.check(freeNodes);
 }
 
 uint32_t kyHeapCapacity() {
