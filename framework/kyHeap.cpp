@@ -27,53 +27,22 @@ constexpr uint64_t kMaxArea = 0x80000000u - kAlign;
 
 struct HeapTail;
 
-// A head record shares its 64-byte line with the 32 bytes in front of it: the
-// previous block's tail, or for the first block the unused lead-in of the
-// area. The free-block index keeps a free block's node in the spare words of
-// those two records (the index* words), so one step of a search reads one
-// cache line, and no word that the block walk or the free checks read is ever
-// written by the index.
 struct HeapHead {
-  int32_t size;            // data bytes: positive while free, negated while in use
-  uint32_t indexLeftMax;   // largest free block left of this one in its subtree
-  HeapTail* prevTail;      // null for the first block
+  int32_t size;        // data bytes: positive while free, negated while in use
+  HeapTail* prevTail;  // null for the first block
   HeapTail* ownTail;
   uint32_t marker;
-  uint32_t indexRightMax;  // ... and right of it
 };
 
 struct HeapTail {
   uint32_t marker;
-  uint32_t indexLeft;  // index links of the block behind this tail
   HeapHead* ownHead;
   HeapHead* nextHead;  // null for the last block
-  uint32_t indexRight;
-  uint32_t indexParent;
 };
 
 // The records hold 64-bit pointers but keep the 32-byte spacing, so a block's
 // data stays 64-byte aligned and sizes add up as they always did.
-static_assert(sizeof(HeapHead) == kRecord && sizeof(HeapTail) == kRecord);
-
-// Index nodes are numbered by the head's place in the area: the head of node i
-// lies at start + 64 i - 32, so the first block is node 1 and 0 means none.
-// The area stays below 2 GiB, so every number fits.
-struct RecordNodes {
-  uint8_t* start = nullptr;
-
-  HeapHead* head(uint32_t i) const { return reinterpret_cast<HeapHead*>(start + (size_t{i} << 6) - kRecord); }
-  HeapTail* front(uint32_t i) const { return reinterpret_cast<HeapTail*>(start + ((size_t{i} - 1) << 6)); }
-  uint32_t node(const HeapHead* h) const {
-    return static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) + kRecord - start) >> 6);
-  }
-
-  uint32_t size(uint32_t i) const { return static_cast<uint32_t>(head(i)->size); }
-  uint32_t& leftMax(uint32_t i) const { return head(i)->indexLeftMax; }
-  uint32_t& rightMax(uint32_t i) const { return head(i)->indexRightMax; }
-  uint32_t& left(uint32_t i) const { return front(i)->indexLeft; }
-  uint32_t& right(uint32_t i) const { return front(i)->indexRight; }
-  uint32_t& parent(uint32_t i) const { return front(i)->indexParent; }
-};
+static_assert(sizeof(HeapHead) <= kRecord && sizeof(HeapTail) <= kRecord);
 
 void* reserveFromRegion(size_t size) { return plRegionAlloc(size, kAlign); }
 void releaseToRegion(void* p) { plRegionFree(p); }
@@ -86,7 +55,7 @@ struct Heap {
   HeapTail* last = nullptr;
   uint32_t capacity = 0;
   int32_t inUse = 0;
-  KyHeapIndex<RecordNodes> index{};  // every free block, in address order
+  KyHeapIndex index{};  // every free block, by the slot of its head
   KY_HEAP_RESERVE reserve = reserveFromRegion;
   KY_HEAP_RELEASE release = releaseToRegion;
 };
@@ -114,21 +83,29 @@ uint32_t blockSize(size_t size) {
   return n > heap.capacity ? 0 : static_cast<uint32_t>(n);
 }
 
-RecordNodes& nodes() { return heap.index.nodes(); }
-uint32_t nodeOf(const HeapHead* h) { return nodes().node(h); }
+// A head lies 32 bytes past a multiple of 64 from the start; its slot is the
+// 128 bytes around it, and the index value carries which half of the slot
+// holds it in the lowest bit. Sizes are multiples of 64, so the bit never
+// changes whether a value reaches a size asked for.
+uint32_t slotOf(const HeapHead* h) {
+  return static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> 7);
+}
+void indexFree(HeapHead* h) {
+  uint32_t half = static_cast<uint32_t>((bytes(h) - heap.start) >> 6) & 1;
+  heap.index.set(slotOf(h), static_cast<uint32_t>(h->size) | half);
+}
+void indexTaken(HeapHead* h) { heap.index.set(slotOf(h), 0); }
+HeapHead* headAt(uint32_t slot) {
+  if (slot == KyHeapIndex::kNone) return nullptr;
+  size_t half = heap.index.at(slot) & 1;
+  return reinterpret_cast<HeapHead*>(heap.start + (size_t{slot} << 7) + kRecord + (half << 6));
+}
 
 // The first free block of at least n bytes met walking from the low end
 // (head -> own tail -> next head) or from the high end (head -> previous tail
 // -> its head): the index's lowest or highest fit.
-HeapHead* findFromLow(uint32_t n) {
-  uint32_t i = heap.index.findLowest(n);
-  return i ? nodes().head(i) : nullptr;
-}
-
-HeapHead* findFromHigh(uint32_t n) {
-  uint32_t i = heap.index.findHighest(n);
-  return i ? nodes().head(i) : nullptr;
-}
+HeapHead* findFromLow(uint32_t n) { return headAt(heap.index.findLowest(n)); }
+HeapHead* findFromHigh(uint32_t n) { return headAt(heap.index.findHighest(n)); }
 
 // Cuts the free block h into a free block and a new tail and head pair in
 // front of its end. The first part keeps firstSize bytes of data.
@@ -153,15 +130,14 @@ HeapHead* splitAt(HeapHead* h, uint32_t firstSize) {
 // bytes or less could not carry a block of its own and goes with it.
 void* take(HeapHead* h, uint32_t n, bool fromHigh) {
   if (static_cast<uint32_t>(h->size) <= n + kAlign) {
-    heap.index.erase(nodeOf(h));
+    indexTaken(h);
   } else if (fromHigh) {
     HeapHead* rest = h;
     h = splitAt(h, static_cast<uint32_t>(h->size) - n - kPair);
-    heap.index.resize(nodeOf(rest));
+    indexFree(rest);
   } else {
-    // The free rest starts behind the taken part and keeps its place.
-    HeapHead* rest = splitAt(h, n);
-    heap.index.replace(nodeOf(h), nodeOf(rest));
+    indexTaken(h);
+    indexFree(splitAt(h, n));
   }
   h->size = -h->size;
   ++heap.inUse;
@@ -215,7 +191,7 @@ void freeLocked(void* p) {
   h->size = -h->size;
   HeapHead* prev = h->prevTail && h->prevTail->ownHead->size > 0 ? h->prevTail->ownHead : nullptr;
   HeapHead* next = h->ownTail->nextHead && h->ownTail->nextHead->size > 0 ? h->ownTail->nextHead : nullptr;
-  if (prev && next) heap.index.erase(nodeOf(next));  // while the sizes are those the index knows
+  if (next) indexTaken(next);
   if (prev) {
     prev->size += h->size + static_cast<int32_t>(kPair);
     prev->ownTail = h->ownTail;
@@ -227,14 +203,7 @@ void freeLocked(void* p) {
     h->ownTail = next->ownTail;
     next->ownTail->ownHead = h;
   }
-  // The merged block h is a free neighbour grown in place, or it takes the
-  // place of the free block behind it, or it is new to the index.
-  if (prev)
-    heap.index.resize(nodeOf(h));
-  else if (next)
-    heap.index.replace(nodeOf(next), nodeOf(h));
-  else
-    heap.index.insert(nodeOf(h));
+  indexFree(h);
 }
 
 void resetLocked() {
@@ -246,8 +215,8 @@ void resetLocked() {
   heap.last->marker = kMarker;
   heap.last->ownHead = heap.first;
   heap.inUse = 0;
-  heap.index.clear(RecordNodes{heap.start});
-  heap.index.insert(nodeOf(heap.first));
+  heap.index.clear();
+  indexFree(heap.first);
 }
 
 }  // namespace
@@ -277,15 +246,26 @@ int kyHeapInit(uint32_t size) {
                   requested < kKyHeapFloor ? requested : kKyHeapFloor);
     return 0;
   }
-  heap.raw = bytes(raw);
-  heap.rawSize = size;
+  const size_t reserved = size;
   uintptr_t misalign = reinterpret_cast<uintptr_t>(raw) % kAlign;
-  heap.start = heap.raw;
+  uint8_t* start = bytes(raw);
   if (misalign) {
-    heap.start += kAlign - misalign;
+    start += kAlign - misalign;
     size -= static_cast<uint32_t>(kAlign - misalign);
   }
   uint32_t usable = (size - kAlign) & ~(kAlign - 1);
+  // Heads lie below the last tail at start + usable.
+  const uint32_t slots = (usable >> 7) + 1;
+  auto* index = static_cast<uint32_t*>(plRegionAlloc(KyHeapIndex::entriesFor(slots) * sizeof(uint32_t), kAlign));
+  if (!index) {
+    kyDebugPrintf("kyHeapInit: no room for the index of %u bytes of heap\n", usable);
+    heap.release(raw);
+    return 0;
+  }
+  heap.index.attach(index, slots);
+  heap.raw = bytes(raw);
+  heap.rawSize = reserved;
+  heap.start = start;
   heap.first = reinterpret_cast<HeapHead*>(heap.start + kRecord);
   heap.last = reinterpret_cast<HeapTail*>(heap.start + usable);
   heap.capacity = usable - kAlign;
@@ -304,6 +284,7 @@ void kyHeapTerm() {
   Lock lock;
   if (!heap.raw) return;
   heap.release(heap.raw);
+  plRegionFree(heap.index.memory());
   heap = Heap{.reserve = heap.reserve, .release = heap.release};
 }
 
@@ -349,17 +330,17 @@ bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
   blocks.clear();
   if (!heap.raw) return true;
   HeapTail* prevTail = nullptr;
-  std::vector<uint32_t> freeNodes;
+  std::vector<std::pair<uint32_t, uint32_t>> freeSlots;
   for (HeapHead* h = heap.first; h; h = h->ownTail->nextHead) {
     if (h->prevTail != prevTail) return false;
     int64_t n = h->size < 0 ? -static_cast<int64_t>(h->size) : h->size;
     if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h) return false;
     blocks.push_back({dataOf(h), h->size});
-    if (h->size > 0) freeNodes.push_back(nodeOf(h));
+    if (h->size > 0) freeSlots.push_back({slotOf(h), static_cast<uint32_t>(h->size) | ((bytes(h) - heap.start) >> 6 & 1)});
     prevTail = h->ownTail;
   }
   if (prevTail != heap.last || heap.first->marker != kMarker || heap.last->marker != kMarker) return false;
-  return heap.index.check(freeNodes);
+  return heap.index.check(freeSlots);
 }
 
 uint32_t kyHeapCapacity() {

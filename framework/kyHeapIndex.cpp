@@ -1,0 +1,145 @@
+// Index of the framework heap's free blocks: levels of group maxima over
+// 128-byte slots.
+#include "framework/kyHeapIndex.h"
+
+#include <bit>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr uint32_t kGroup = 16;  // entries of one 64-byte line
+
+// Entries of the level above a level of n entries, padded to whole groups.
+uint32_t groupsOf(uint32_t n) {
+  uint32_t groups = (n + kGroup - 1) / kGroup;
+  return (groups + kGroup - 1) / kGroup * kGroup;
+}
+
+// Bit i set when entry i of the group is at least want (1 or more). Every
+// value is below 2^31, so a signed compare serves.
+uint32_t atLeast(const uint32_t* group, uint32_t want) {
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi32(static_cast<int>(want - 1));
+  uint32_t mask = 0;
+  for (uint32_t i = 0; i < kGroup; i += 4) {
+    __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(group + i));
+    mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, below)))) << i;
+  }
+  return mask;
+#else
+  uint32_t mask = 0;
+  for (uint32_t i = 0; i < kGroup; ++i) mask |= static_cast<uint32_t>(group[i] >= want) << i;
+  return mask;
+#endif
+}
+
+uint32_t maxOf(const uint32_t* group) {
+  uint32_t m = 0;
+  for (uint32_t i = 0; i < kGroup; ++i) m = group[i] > m ? group[i] : m;
+  return m;
+}
+
+}  // namespace
+
+size_t KyHeapIndex::entriesFor(uint32_t slots) {
+  size_t total = 0;
+  uint32_t n = slots <= kGroup ? kGroup : (slots + kGroup - 1) / kGroup * kGroup;
+  for (;;) {
+    total += n;
+    if (n == kGroup) return total;
+    n = groupsOf(n);
+  }
+}
+
+void KyHeapIndex::attach(uint32_t* memory, uint32_t slots) {
+  *this = KyHeapIndex{};
+  if (!memory) return;
+  std::memset(memory, 0, entriesFor(slots) * sizeof(uint32_t));
+  uint32_t n = slots <= kGroup ? kGroup : (slots + kGroup - 1) / kGroup * kGroup;
+  for (;;) {
+    levels_[count_++] = memory;
+    if (n == kGroup) return;
+    memory += n;
+    n = groupsOf(n);
+  }
+}
+
+void KyHeapIndex::clear() {
+  if (count_) clearGroup(count_ - 1, 0);
+}
+
+// Zeroes the group and, below every entry that is not 0, its own group.
+void KyHeapIndex::clearGroup(int level, uint32_t group) {
+  uint32_t* g = levels_[level] + group * kGroup;
+  for (uint32_t i = 0; i < kGroup; ++i) {
+    if (!g[i]) continue;
+    if (level > 0) clearGroup(level - 1, group * kGroup + i);
+    g[i] = 0;
+  }
+}
+
+void KyHeapIndex::set(uint32_t slot, uint32_t value) {
+  uint32_t old = levels_[0][slot];
+  levels_[0][slot] = value;
+  for (int level = 1; level < count_ && value != old; ++level) {
+    const uint32_t group = slot / kGroup;
+    uint32_t& max = levels_[level][group];
+    const uint32_t before = max;
+    if (value > max) {
+      max = value;
+    } else if (old == max) {  // the old value may have been the only maximum
+      max = maxOf(levels_[level - 1] + group * kGroup);
+    }
+    // Where a maximum stays, nothing above can change either.
+    old = before;
+    value = max;
+    slot = group;
+  }
+}
+
+uint32_t KyHeapIndex::findLowest(uint32_t want) const {
+  if (!count_) return kNone;
+  uint32_t mask = atLeast(levels_[count_ - 1], want);
+  if (!mask) return kNone;
+  uint32_t entry = static_cast<uint32_t>(std::countr_zero(mask));
+  for (int level = count_ - 2; level >= 0; --level) {
+    // The entry above is the maximum of this group, so one of them fits.
+    entry = entry * kGroup + static_cast<uint32_t>(std::countr_zero(atLeast(levels_[level] + entry * kGroup, want)));
+  }
+  return entry;
+}
+
+uint32_t KyHeapIndex::findHighest(uint32_t want) const {
+  if (!count_) return kNone;
+  uint32_t mask = atLeast(levels_[count_ - 1], want);
+  if (!mask) return kNone;
+  uint32_t entry = 31u - static_cast<uint32_t>(std::countl_zero(mask));
+  for (int level = count_ - 2; level >= 0; --level) {
+    entry = entry * kGroup + 31u - static_cast<uint32_t>(std::countl_zero(atLeast(levels_[level] + entry * kGroup, want)));
+  }
+  return entry;
+}
+
+bool KyHeapIndex::check(const std::vector<std::pair<uint32_t, uint32_t>>& want) const {
+  size_t k = 0;
+  return !count_ ? want.empty() : checkGroup(count_ - 1, 0, want, k) && k == want.size();
+}
+
+bool KyHeapIndex::checkGroup(int level, uint32_t group, const std::vector<std::pair<uint32_t, uint32_t>>& want,
+                             size_t& k) const {
+  const uint32_t* g = levels_[level] + group * kGroup;
+  for (uint32_t i = 0; i < kGroup; ++i) {
+    if (!g[i]) continue;
+    const uint32_t entry = group * kGroup + i;
+    if (level == 0) {
+      if (k >= want.size() || want[k] != std::pair{entry, g[i]}) return false;
+      ++k;
+    } else if (maxOf(levels_[level - 1] + entry * kGroup) != g[i] || !checkGroup(level - 1, entry, want, k)) {
+      return false;
+    }
+  }
+  return true;
+}
