@@ -37,9 +37,21 @@ uint32_t atLeast(const uint32_t* group, uint32_t want) {
 }
 
 uint32_t maxOf(const uint32_t* group) {
+#if defined(__SSE2__)
+  auto load = [group](uint32_t i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(group + i)); };
+  auto max = [](__m128i a, __m128i b) {
+    __m128i aBigger = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(aBigger, a), _mm_andnot_si128(aBigger, b));
+  };
+  __m128i m = max(max(load(0), load(4)), max(load(8), load(12)));
+  m = max(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+  m = max(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(m));
+#else
   uint32_t m = 0;
   for (uint32_t i = 0; i < kGroup; ++i) m = group[i] > m ? group[i] : m;
   return m;
+#endif
 }
 
 }  // namespace
