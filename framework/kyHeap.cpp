@@ -136,8 +136,10 @@ void* take(HeapHead* h, uint32_t n, bool fromHigh) {
     h = splitAt(h, static_cast<uint32_t>(h->size) - n - kPair);
     indexFree(rest);
   } else {
-    indexTaken(h);
+    // The rest first: no larger than h, it changes no maximum while h is
+    // still counted, so only h's removal climbs the levels.
     indexFree(splitAt(h, n));
+    indexTaken(h);
   }
   h->size = -h->size;
   ++heap.inUse;
@@ -191,7 +193,6 @@ void freeLocked(void* p) {
   h->size = -h->size;
   HeapHead* prev = h->prevTail && h->prevTail->ownHead->size > 0 ? h->prevTail->ownHead : nullptr;
   HeapHead* next = h->ownTail->nextHead && h->ownTail->nextHead->size > 0 ? h->ownTail->nextHead : nullptr;
-  if (next) indexTaken(next);
   if (prev) {
     prev->size += h->size + static_cast<int32_t>(kPair);
     prev->ownTail = h->ownTail;
@@ -203,7 +204,10 @@ void freeLocked(void* p) {
     h->ownTail = next->ownTail;
     next->ownTail->ownHead = h;
   }
+  // The merged block first: it is at least as large as next, so next's
+  // removal then changes no maximum.
   indexFree(h);
+  if (next) indexTaken(next);
 }
 
 void resetLocked() {

@@ -36,23 +36,39 @@ uint32_t atLeast(const uint32_t* group, uint32_t want) {
 #endif
 }
 
-uint32_t maxOf(const uint32_t* group) {
+// Largest entry of the group with entry lane taken as value. The group is
+// read before anything is written to it: a wide read of an entry just written
+// would wait for the write to land.
+uint32_t maxWith(const uint32_t* group, uint32_t lane, uint32_t value) {
 #if defined(__SSE2__)
-  auto load = [group](uint32_t i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(group + i)); };
+  const __m128i laneV = _mm_set1_epi32(static_cast<int>(lane));
+  const __m128i valueV = _mm_set1_epi32(static_cast<int>(value));
+  __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+  __m128i m = _mm_setzero_si128();
   auto max = [](__m128i a, __m128i b) {
     __m128i aBigger = _mm_cmpgt_epi32(a, b);
     return _mm_or_si128(_mm_and_si128(aBigger, a), _mm_andnot_si128(aBigger, b));
   };
-  __m128i m = max(max(load(0), load(4)), max(load(8), load(12)));
+  for (uint32_t i = 0; i < kGroup; i += 4) {
+    __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(group + i));
+    __m128i here = _mm_cmpeq_epi32(index, laneV);
+    m = max(m, _mm_or_si128(_mm_andnot_si128(here, v), _mm_and_si128(here, valueV)));
+    index = _mm_add_epi32(index, _mm_set1_epi32(4));
+  }
   m = max(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
   m = max(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
   return static_cast<uint32_t>(_mm_cvtsi128_si32(m));
 #else
   uint32_t m = 0;
-  for (uint32_t i = 0; i < kGroup; ++i) m = group[i] > m ? group[i] : m;
+  for (uint32_t i = 0; i < kGroup; ++i) {
+    uint32_t v = i == lane ? value : group[i];
+    m = v > m ? v : m;
+  }
   return m;
 #endif
 }
+
+uint32_t maxOf(const uint32_t* group) { return maxWith(group, 0, group[0]); }
 
 }  // namespace
 
@@ -94,22 +110,25 @@ void KyHeapIndex::clearGroup(int level, uint32_t group) {
 }
 
 void KyHeapIndex::set(uint32_t slot, uint32_t value) {
+  int level = 0;
   uint32_t old = levels_[0][slot];
-  levels_[0][slot] = value;
-  for (int level = 1; level < count_ && value != old; ++level) {
+  // Each entry is written after its group was read (see maxWith).
+  while (level + 1 < count_ && value != old) {
     const uint32_t group = slot / kGroup;
-    uint32_t& max = levels_[level][group];
-    const uint32_t before = max;
-    if (value > max) {
+    const uint32_t before = levels_[level + 1][group];
+    uint32_t max = before;
+    if (value > before)
       max = value;
-    } else if (old == max) {  // the old value may have been the only maximum
-      max = maxOf(levels_[level - 1] + group * kGroup);
-    }
-    // Where a maximum stays, nothing above can change either.
+    else if (old == before)  // the old value may have been the only maximum
+      max = maxWith(levels_[level] + group * kGroup, slot % kGroup, value);
+    levels_[level][slot] = value;
+    if (max == before) return;  // nothing above can change either
     old = before;
     value = max;
     slot = group;
+    ++level;
   }
+  levels_[level][slot] = value;
 }
 
 uint32_t KyHeapIndex::findLowest(uint32_t want) const {
