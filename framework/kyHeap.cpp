@@ -90,10 +90,12 @@ uint32_t blockSize(size_t size) {
 uint32_t slotOf(const HeapHead* h) {
   return static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> 7);
 }
-void indexFree(HeapHead* h) {
-  uint32_t half = static_cast<uint32_t>((bytes(h) - heap.start) >> 6) & 1;
-  heap.index.set(slotOf(h), static_cast<uint32_t>(h->size) | half);
+// The index value of the free block h.
+uint32_t indexValue(const HeapHead* h) {
+  uint32_t half = static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> 6) & 1;
+  return static_cast<uint32_t>(h->size) | half;
 }
+void indexFree(HeapHead* h) { heap.index.set(slotOf(h), indexValue(h)); }
 void indexTaken(HeapHead* h) { heap.index.set(slotOf(h), 0); }
 HeapHead* headAt(uint32_t slot) {
   if (slot == KyHeapIndex::kNone) return nullptr;
@@ -181,6 +183,10 @@ bool isLiveBlock(void* p) {
 }
 
 void freeLocked(void* p) {
+  // The checks below wait on the block's records; meanwhile the index
+  // entries the free will write can be on their way.
+  if (heap.raw && bytes(p) >= dataOf(heap.first) && bytes(p) < bytes(heap.last))
+    heap.index.prefetch(slotOf(headOf(p)));
   if (!isLiveBlock(p)) {
     kyDebugPrintf("kyHeapFree: %p is not a heap block in use; not freed\n", p);
     return;
@@ -340,7 +346,7 @@ bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
     int64_t n = h->size < 0 ? -static_cast<int64_t>(h->size) : h->size;
     if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h) return false;
     blocks.push_back({dataOf(h), h->size});
-    if (h->size > 0) freeSlots.push_back({slotOf(h), static_cast<uint32_t>(h->size) | ((bytes(h) - heap.start) >> 6 & 1)});
+    if (h->size > 0) freeSlots.push_back({slotOf(h), indexValue(h)});
     prevTail = h->ownTail;
   }
   if (prevTail != heap.last || heap.first->marker != kMarker || heap.last->marker != kMarker) return false;

@@ -28,7 +28,8 @@ uint8_t* kyHeapAreaStart();
 size_t kyHeapAreaSize();
 
 // Where kyHeapInit reserves its area and kyHeapTerm gives it back. Both null
-// restore the data region (plRegionAlloc(size, 64) / plRegionFree).
+// restore the data region (plRegionAlloc(size, 64) / plRegionFree). The
+// free-block index beside the area always comes from the data region.
 using KY_HEAP_RESERVE = void* (*)(size_t size);
 using KY_HEAP_RELEASE = void (*)(void* p);
 void kyHeapSetReserve(KY_HEAP_RESERVE reserve, KY_HEAP_RELEASE release);

@@ -165,6 +165,18 @@ TEST_P(KyHeapFirstFit, EveryStepMatchesTheModel) {
   };
 
   for (int step = 0; step < run.steps; ++step) {
+    if (below(1000) == 0) {  // now and then a reset with many free blocks to forget
+      kyHeapReset();
+      model.reset();
+      live.clear();
+      freed.clear();
+      // Blocks in use before the reset left heads behind that still read as
+      // in use; this run's foreign pointers must meet only what it wrote.
+      std::memset(start + 64, 0, kyHeapCapacity());
+      compare(step);
+      if (HasFatalFailure()) return;
+      continue;
+    }
     const uint32_t what = below(100);
     const bool wantFree = !live.empty() && (live.size() > run.liveTarget ? what < 60 : what < 30);
     if (what >= 96 && !freed.empty()) {  // double free
@@ -245,7 +257,7 @@ TEST_P(KyHeapFirstFit, EveryStepMatchesTheModel) {
   for (void* p : fallback) kyDelete(p);
   EXPECT_GT(refused, run.steps / 20);
   if (run.fillsUp) {
-    EXPECT_GT(noRoom, run.steps / 50) << "the run never filled the heap";
+    EXPECT_GT(noRoom, run.steps / 100) << "the run never filled the heap";
   }
 }
 
