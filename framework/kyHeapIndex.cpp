@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kGroup = 16;  // entries of one 64-byte line
+constexpr uint32_t kGroup = KyHeapIndex::kGroup;
 
 // Entries of the level above a level of n entries, padded to whole groups.
 uint32_t groupsOf(uint32_t n) {
@@ -131,26 +131,18 @@ void KyHeapIndex::set(uint32_t slot, uint32_t value) {
   levels_[level][slot] = value;
 }
 
-uint32_t KyHeapIndex::findLowest(uint32_t want) const {
+uint32_t KyHeapIndex::find(uint32_t want, bool highest) const {
+  // The first or last entry of a group that reaches want.
+  auto pick = [highest](uint32_t mask) {
+    return static_cast<uint32_t>(highest ? 31 - std::countl_zero(mask) : std::countr_zero(mask));
+  };
   if (!count_) return kNone;
   uint32_t mask = atLeast(levels_[count_ - 1], want);
   if (!mask) return kNone;
-  uint32_t entry = static_cast<uint32_t>(std::countr_zero(mask));
-  for (int level = count_ - 2; level >= 0; --level) {
-    // The entry above is the maximum of this group, so one of them fits.
-    entry = entry * kGroup + static_cast<uint32_t>(std::countr_zero(atLeast(levels_[level] + entry * kGroup, want)));
-  }
-  return entry;
-}
-
-uint32_t KyHeapIndex::findHighest(uint32_t want) const {
-  if (!count_) return kNone;
-  uint32_t mask = atLeast(levels_[count_ - 1], want);
-  if (!mask) return kNone;
-  uint32_t entry = 31u - static_cast<uint32_t>(std::countl_zero(mask));
-  for (int level = count_ - 2; level >= 0; --level) {
-    entry = entry * kGroup + 31u - static_cast<uint32_t>(std::countl_zero(atLeast(levels_[level] + entry * kGroup, want)));
-  }
+  uint32_t entry = pick(mask);
+  // Each entry above is the maximum of its group below, so one of them fits.
+  for (int level = count_ - 2; level >= 0; --level)
+    entry = entry * kGroup + pick(atLeast(levels_[level] + entry * kGroup, want));
   return entry;
 }
 

@@ -22,6 +22,7 @@
 class KyHeapIndex {
  public:
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  static constexpr uint32_t kGroup = 16;  // entries of one 64-byte line
 
   // uint32_t entries needed for slots slots.
   static size_t entriesFor(uint32_t slots);
@@ -35,19 +36,20 @@ class KyHeapIndex {
   uint32_t at(uint32_t slot) const { return levels_[0][slot]; }
   // Starts loading the entries a set of slot will touch first.
   void prefetch(uint32_t slot) const {
-    for (int level = 0; level < count_ && level < 2; ++level, slot /= 16) __builtin_prefetch(levels_[level] + slot, 1);
+    for (int level = 0; level < count_ && level < 2; ++level, slot /= kGroup) __builtin_prefetch(levels_[level] + slot, 1);
   }
   void set(uint32_t slot, uint32_t value);
   // Lowest / highest slot whose value is at least want (> 0), or kNone.
-  uint32_t findLowest(uint32_t want) const;
-  uint32_t findHighest(uint32_t want) const;
+  uint32_t findLowest(uint32_t want) const { return find(want, false); }
+  uint32_t findHighest(uint32_t want) const { return find(want, true); }
 
   // True when the slots that are not 0 are exactly want (slot, value), in
   // order, and every entry above them is the maximum of its group.
   bool check(const std::vector<std::pair<uint32_t, uint32_t>>& want) const;
 
  private:
-  static constexpr int kMaxLevels = 8;
+  static constexpr int kMaxLevels = 8;  // 2 GiB of area is 2^24 slots: 6 levels
+  uint32_t find(uint32_t want, bool highest) const;
   void clearGroup(int level, uint32_t group);
   bool checkGroup(int level, uint32_t group, const std::vector<std::pair<uint32_t, uint32_t>>& want,
                   size_t& k) const;

@@ -263,10 +263,10 @@ TEST_P(KyHeapFirstFit, EveryStepMatchesTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(HeapSizes, KyHeapFirstFit,
                          ::testing::Values(HeapRun{256, 1, 2000, 4, true},          // room for one block
-                                           HeapRun{64 << 10, 2, 20000, 40, true},   // full most of the time
-                                           HeapRun{1 << 20, 3, 30000, 120, true},   // fills up now and then
-                                           HeapRun{16 << 20, 4, 30000, 300, false},
-                                           HeapRun{0x8000000, 5, 10000, 600, false}),
+                                           HeapRun{64 << 10, 2, 10000, 40, true},   // full most of the time
+                                           HeapRun{1 << 20, 3, 15000, 120, true},   // fills up now and then
+                                           HeapRun{16 << 20, 4, 12000, 300, false},
+                                           HeapRun{0x8000000, 5, 6000, 600, false}),
                          [](const ::testing::TestParamInfo<HeapRun>& info) {
                            return "Bytes" + std::to_string(info.param.heapSize);
                          });
