@@ -183,10 +183,6 @@ bool isLiveBlock(void* p) {
 }
 
 void freeLocked(void* p) {
-  // The checks below wait on the block's records; meanwhile the index
-  // entries the free will write can be on their way.
-  if (heap.raw && bytes(p) >= dataOf(heap.first) && bytes(p) < bytes(heap.last))
-    heap.index.prefetch(slotOf(headOf(p)));
   if (!isLiveBlock(p)) {
     kyDebugPrintf("kyHeapFree: %p is not a heap block in use; not freed\n", p);
     return;

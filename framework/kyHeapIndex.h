@@ -34,10 +34,6 @@ class KyHeapIndex {
   void clear();
 
   uint32_t at(uint32_t slot) const { return levels_[0][slot]; }
-  // Starts loading the entries a set of slot will touch first.
-  void prefetch(uint32_t slot) const {
-    for (int level = 0; level < count_ && level < 2; ++level, slot /= kGroup) __builtin_prefetch(levels_[level] + slot, 1);
-  }
   void set(uint32_t slot, uint32_t value);
   // Lowest / highest slot whose value is at least want (> 0), or kNone.
   uint32_t findLowest(uint32_t want) const { return find(want, false); }
