@@ -2,6 +2,7 @@
 // 128-byte slots.
 #include "framework/kyHeapIndex.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
@@ -36,13 +37,13 @@ uint32_t atLeast(const uint32_t* group, uint32_t want) {
 #endif
 }
 
-// Largest entry of the group with entry lane taken as value. The group is
-// read before anything is written to it: a wide read of an entry just written
-// would wait for the write to land.
-uint32_t maxWith(const uint32_t* group, uint32_t lane, uint32_t value) {
+// Largest entry of the group but entry lane. The group is read before
+// anything is written to it: a wide read of an entry just written would wait
+// for the write to land. Nothing here waits on the value that replaces the
+// entry, so the work for several levels can overlap.
+uint32_t maxBut(const uint32_t* group, uint32_t lane) {
 #if defined(__SSE2__)
   const __m128i laneV = _mm_set1_epi32(static_cast<int>(lane));
-  const __m128i valueV = _mm_set1_epi32(static_cast<int>(value));
   __m128i index = _mm_setr_epi32(0, 1, 2, 3);
   __m128i m = _mm_setzero_si128();
   auto max = [](__m128i a, __m128i b) {
@@ -52,7 +53,7 @@ uint32_t maxWith(const uint32_t* group, uint32_t lane, uint32_t value) {
   for (uint32_t i = 0; i < kGroup; i += 4) {
     __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(group + i));
     __m128i here = _mm_cmpeq_epi32(index, laneV);
-    m = max(m, _mm_or_si128(_mm_andnot_si128(here, v), _mm_and_si128(here, valueV)));
+    m = max(m, _mm_andnot_si128(here, v));
     index = _mm_add_epi32(index, _mm_set1_epi32(4));
   }
   m = max(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -61,14 +62,17 @@ uint32_t maxWith(const uint32_t* group, uint32_t lane, uint32_t value) {
 #else
   uint32_t m = 0;
   for (uint32_t i = 0; i < kGroup; ++i) {
-    uint32_t v = i == lane ? value : group[i];
+    uint32_t v = i == lane ? 0 : group[i];
     m = v > m ? v : m;
   }
   return m;
 #endif
 }
 
-uint32_t maxOf(const uint32_t* group) { return maxWith(group, 0, group[0]); }
+uint32_t maxOf(const uint32_t* group) {
+  uint32_t rest = maxBut(group, 0);
+  return group[0] > rest ? group[0] : rest;
+}
 
 }  // namespace
 
@@ -112,7 +116,7 @@ void KyHeapIndex::clearGroup(int level, uint32_t group) {
 void KyHeapIndex::set(uint32_t slot, uint32_t value) {
   int level = 0;
   uint32_t old = levels_[0][slot];
-  // Each entry is written after its group was read (see maxWith).
+  // Each entry is written after its group was read (see maxBut).
   while (level + 1 < count_ && value != old) {
     const uint32_t group = slot / kGroup;
     const uint32_t before = levels_[level + 1][group];
@@ -120,7 +124,7 @@ void KyHeapIndex::set(uint32_t slot, uint32_t value) {
     if (value > before)
       max = value;
     else if (old == before)  // the old value may have been the only maximum
-      max = maxWith(levels_[level] + group * kGroup, slot % kGroup, value);
+      max = std::max(maxBut(levels_[level] + group * kGroup, slot % kGroup), value);
     levels_[level][slot] = value;
     if (max == before) return;  // nothing above can change either
     old = before;
