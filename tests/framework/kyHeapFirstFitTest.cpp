@@ -4,6 +4,7 @@
 // refusal and the same blocks and counts after every step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -184,17 +185,17 @@ TEST_P(KyHeapFirstFit, EveryStepMatchesTheModel) {
       ASSERT_FALSE(model.release(offset));
       freeAndCheck(start + offset, false, step);
     } else if (what >= 92 && !live.empty()) {  // foreign pointers
-      uint32_t offset = live[below(static_cast<uint32_t>(live.size()))];
-      int local = 0;
-      void* p = nullptr;
-      switch (below(5)) {
-        case 0: p = start + offset + 1 + below(63); break;                // not 64-aligned
-        case 1: p = start + offset + 64 * (1 + below(4)); break;          // inside a block or past it
-        case 2: p = &local; break;                                        // another object altogether
-        case 3: p = start; break;                                         // in front of the first block
-        default: p = start + run.heapSize - 64; break;                    // the last tail
+      const uint32_t offset = live[below(static_cast<uint32_t>(live.size()))];
+      const uint32_t lastTail = run.heapSize - 64;
+      uint32_t pOffset = 0;
+      switch (below(4)) {
+        case 0: pOffset = offset + 1 + below(63); break;                              // not 64-aligned
+        case 1: pOffset = std::min(offset + 64 * (1 + below(4)), lastTail); break;  // inside a block or past it
+        case 2: pOffset = 0; break;                                                   // in front of the first block
+        default: pOffset = lastTail; break;
       }
-      uint32_t pOffset = static_cast<uint32_t>(static_cast<uint8_t*>(p) - start);
+      int local = 0;
+      void* p = below(8) == 0 ? static_cast<void*>(&local) : start + pOffset;  // or another object altogether
       if (p == &local || !model.release(pOffset)) {
         freeAndCheck(p, false, step);
       } else {  // an inner pointer that is itself the start of a live block
