@@ -24,12 +24,12 @@ uint32_t groupsOf(uint32_t n) {
 uint32_t atLeast(const uint32_t* group, uint32_t want) {
 #if defined(__SSE2__)
   const __m128i below = _mm_set1_epi32(static_cast<int>(want - 1));
-  uint32_t mask = 0;
-  for (uint32_t i = 0; i < kGroup; i += 4) {
-    __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(group + i));
-    mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, below)))) << i;
-  }
-  return mask;
+  auto fits = [group, below](uint32_t i) {
+    return _mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(group + i)), below);
+  };
+  // The sixteen all-ones or all-zeros results narrowed to one byte each.
+  __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(fits(0), fits(4)), _mm_packs_epi32(fits(8), fits(12)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(bytes));
 #else
   uint32_t mask = 0;
   for (uint32_t i = 0; i < kGroup; ++i) mask |= static_cast<uint32_t>(group[i] >= want) << i;
