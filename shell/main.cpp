@@ -5,6 +5,7 @@
 
 #include "frontend/dmFrontStandIn.h"
 #include "game/bosses/gmBossRes.h"
+#include "game/manager/gmDrawPassStandIn.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmStageHooks.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
   dmKitSetHooks(kitHooks);
   dmSeqScenesInstall();
   gmObjDrawServicesInstall();
+  GM_DRAW_HOOKS drawHooks{};
+  gmDrawHooksFill(&drawHooks);
+  gmDrawHooksSet(drawHooks);
   GM_STAGE_HOOKS stageHooks{};
   gmBossStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
