@@ -22,8 +22,8 @@ class EffTest : public StageDeviceTest {
     ASSERT_TRUE(until([] { return gmEffZoneLoadStep() == 1 && gmEffBossLoadPoll() == 1; }));
   }
   void releaseBanks() {
-    gmObjSysKillAll();
-    for (int i = 0; i < 10; ++i) fullFrame();
+    killObjects();
+    EXPECT_EQ(gmObjList(), nullptr);
     ASSERT_TRUE(until([] { return gmEffCommonReleaseStep() == 1 && gmEffZoneReleaseStep() == 1 && gmEffBossReleasePoll() == 1; }));
   }
   static GM_OBJ_WORK* target() {
