@@ -24,9 +24,6 @@ constexpr float kEffGravity = 0.1640625f;
 constexpr float kEffFallCap = 15.0f;
 constexpr uint32_t kEffObjFlags = 0x13;
 constexpr uint32_t kEffNoFacing = 0x400000;
-constexpr int32_t kEffCommonArchive = 4;
-constexpr int32_t kEffZoneArchive = 5;
-constexpr int32_t kEffBossArchive = 14;
 constexpr int32_t kEffWaterLineFrames = 360;
 
 void effNop(GM_OBJ_WORK*) {}
@@ -134,15 +131,19 @@ GM_EFF_WORK* gmEffBuild(uint32_t size, GM_OBJ_WORK* parent, const GM_EFF_DESC* r
 GM_EFF_WORK* gmEffSpawn(int32_t id, GM_OBJ_WORK* parent) {
   const GM_EFF_DESC* row = gmEffCommonRow(id);
   if (!row || !gmEffCommonLoaded()) return nullptr;
-  KY_ARCHIVE* archive = effArchiveOf(kEffCommonArchive);
-  if (row->modelEntry == -1) return gmEffBuild(kGmEffSpawnSize, parent, row, archive, id + 45, 43, 44, 0, 0);
-  return gmEffBuild(kGmEffSpawnSize, parent, row, archive, id + 45, id + 543, id + 709, id + 211, id + 377);
+  KY_ARCHIVE* archive = effArchiveOf(kGmEffArchiveCommon);
+  const int32_t data = kGmEffCommonData + id;
+  if (row->modelEntry == -1)
+    return gmEffBuild(kGmEffSpawnSize, parent, row, archive, data, kGmEffCommonSharedBundle, kGmEffCommonSharedList, 0, 0);
+  return gmEffBuild(kGmEffSpawnSize, parent, row, archive, data, kGmEffCommonBundle + id, kGmEffCommonList + id,
+                    kGmEffCommonModelFile + id, kGmEffCommonModel + id);
 }
 
 GM_EFF_WORK* gmEffSpawnBoss(int32_t id, GM_OBJ_WORK* parent) {
   const GM_EFF_DESC* row = gmEffBossRow(id);
   if (!row || !gmEffBossLoaded()) return nullptr;
-  return gmEffBuild(kGmEffSpawnSize, parent, row, effArchiveOf(kEffBossArchive), id + 1691, 1689, 1690, 0, 0);
+  return gmEffBuild(kGmEffSpawnSize, parent, row, effArchiveOf(kGmEffArchiveBoss), kGmEffBossData + id,
+                    kGmEffBossSharedBundle, kGmEffBossSharedList, 0, 0);
 }
 
 GM_EFF_WORK* gmEffSpawnExt(int32_t, GM_OBJ_WORK*) {
@@ -154,7 +155,8 @@ GM_EFF_WORK* gmEffSpawnZone(int32_t column, GM_OBJ_WORK* parent, int32_t zone) {
   const GM_EFF_DESC* row = gmEffZoneRow(zone, column);
   if (!row || !gmEffZoneLoaded() || zone != gmEffZone) return nullptr;
   const int32_t data = gmEffZoneDataSlot(zone, column);
-  return gmEffBuild(kGmEffSpawnSize, parent, row, effArchiveOf(kEffZoneArchive), data, 875, 876, 0, 0);
+  return gmEffBuild(kGmEffSpawnSize, parent, row, effArchiveOf(kGmEffArchiveZone), data, kGmEffZoneSharedBundle,
+                    kGmEffZoneSharedList, 0, 0);
 }
 
 GM_EFF_WORK* gmEffSpawn53At(float x, float y) { return effSpawnCommonAt(53, x, y, gmStageObjectDepth); }

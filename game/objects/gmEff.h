@@ -45,6 +45,23 @@ inline constexpr int32_t kGmEffBossRows = 6;
 inline constexpr int32_t kGmEffExtRows = 296;
 inline constexpr int32_t kGmEffZones = 10;
 inline constexpr int32_t kGmEffZoneSlotBase = 877;
+// Resource slots of the banks: archives, the common rows' columns (+ id),
+// the boss rows' data (+ id) and the shared texture bundle and list slots.
+inline constexpr int32_t kGmEffArchiveCommon = 4;
+inline constexpr int32_t kGmEffArchiveZone = 5;
+inline constexpr int32_t kGmEffArchiveBoss = 14;
+inline constexpr int32_t kGmEffCommonData = 45;
+inline constexpr int32_t kGmEffCommonModelFile = 211;
+inline constexpr int32_t kGmEffCommonModel = 377;
+inline constexpr int32_t kGmEffCommonBundle = 543;
+inline constexpr int32_t kGmEffCommonList = 709;
+inline constexpr int32_t kGmEffCommonSharedBundle = 43;
+inline constexpr int32_t kGmEffCommonSharedList = 44;
+inline constexpr int32_t kGmEffBossData = 1691;
+inline constexpr int32_t kGmEffBossSharedBundle = 1689;
+inline constexpr int32_t kGmEffBossSharedList = 1690;
+inline constexpr int32_t kGmEffZoneSharedBundle = 875;
+inline constexpr int32_t kGmEffZoneSharedList = 876;
 // Entries of each zone's list, and the counts its slot column is laid out by.
 extern const int32_t gmEffZoneRows[kGmEffZones];
 extern const int32_t gmEffZoneSlotCounts[kGmEffZones];
