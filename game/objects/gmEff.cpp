@@ -6,6 +6,7 @@
 
 #include "framework/gsTask.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmHitBox.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjMove.h"
@@ -27,6 +28,7 @@ constexpr uint32_t kEffNoFacing = 0x400000;
 constexpr int32_t kEffWaterLineFrames = 360;
 
 void effNop(GM_OBJ_WORK*) {}
+void effHitNop(GM_HIT_BOX*, GM_HIT_BOX*) {}
 
 KY_ARCHIVE* effArchiveOf(int32_t slot) {
   GM_RES_SLOT* s = gmResSlot(slot);
@@ -63,6 +65,25 @@ void gmObjKillAfterMotion(GM_OBJ_WORK* obj) {
 
 void gmGmkEffectDestroy(GS_TASK_HEAD* head) { gmObjDestroy(head); }
 void gmGmkDefaultDraw(GM_OBJ_WORK* obj) { gmObjDraw(obj); }
+
+void gmObjSetHitMasks(GM_OBJ_WORK* obj, const uint16_t attack[2], const uint16_t guard[2], uint8_t hitGroups,
+                      GM_HIT_BOX* boxes) {
+  gmObjSetHitBoxes(obj, boxes, 2);
+  if (obj->boxCount != 2 || !obj->boxes) return;
+  for (int i = 0; i < 2; ++i) {
+    GM_HIT_BOX& b = obj->boxes[i];
+    b.group = 2;
+    b.hitGroups = hitGroups;
+    b.strength = 2;
+    b.resistance = 1;
+    b.owner = obj;
+    b.flags &= ~(kGmHitHitNow | kGmHitHasHit | kGmHitWasHit | kGmHitActive);
+    b.attackMask = attack[i];
+    b.guardMask = guard[i];
+  }
+  obj->boxes[0].onDefence = effHitNop;
+  obj->boxes[1].onAttack = effHitNop;
+}
 
 GM_EFF_WORK* gmEffCreate(uint32_t size, GM_OBJ_WORK* parent) {
   GM_OBJ_WORK* o = gmObjCreate(kEffPriority, kEffGroup, 0, std::max<uint32_t>(size, sizeof(GM_EFF_WORK)));

@@ -96,6 +96,16 @@ GM_EFF_WORK* gmEffWaterLine(const GM_VEC3* point);
 // The stage's water-line model (its set-up sets it).
 extern GM_MODEL* gmEffWaterLineModel;
 
+// Sets up the object's first two hit boxes (boxes: the object's own inline
+// pair, null for two from the heap): group 2, the given hit groups, strength
+// 2, resistance 1, owned by the object, inactive until the caller sizes and
+// enables them; the first box takes attack[0] and guard[0], the second the
+// second values; the first box's defence and the second box's attack do
+// nothing.
+struct GM_HIT_BOX;
+void gmObjSetHitMasks(GM_OBJ_WORK* obj, const uint16_t attack[2], const uint16_t guard[2], uint8_t hitGroups,
+                      GM_HIT_BOX* boxes = nullptr);
+
 // Ends an object whose motion has ended (display flag 0x8).
 void gmObjKillAfterMotion(GM_OBJ_WORK* obj);
 // Aliases the gimmicks install: they behave exactly as gmObjDestroy and

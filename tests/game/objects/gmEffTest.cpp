@@ -1,6 +1,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyRenderRequest.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmHitBox.h"
 #include "game/objects/gmStageRes.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 
@@ -139,6 +140,26 @@ TEST_F(EffTest, LoadStepWaitsForTheRequestsInFlight) {
   ASSERT_TRUE(until([] { return gmEffCommonLoadStep() == 1; }));
   EXPECT_EQ(gmEffCommonLoaded(), 1);
   ASSERT_NO_FATAL_FAILURE(releaseBanks());
+}
+
+TEST_F(EffTest, HitMasks) {
+  GM_OBJ_WORK* o = target();
+  const uint16_t attack[2] = {0x11, 0x22}, guard[2] = {0x33, 0x44};
+  gmObjSetHitMasks(o, attack, guard, 0x5);
+  ASSERT_EQ(o->boxCount, 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(o->boxes[i].group, 2);
+    EXPECT_EQ(o->boxes[i].hitGroups, 0x5);
+    EXPECT_EQ(o->boxes[i].strength, 2);
+    EXPECT_EQ(o->boxes[i].resistance, 1);
+    EXPECT_EQ(o->boxes[i].owner, o);
+    EXPECT_EQ(o->boxes[i].attackMask, attack[i]);
+    EXPECT_EQ(o->boxes[i].guardMask, guard[i]);
+    EXPECT_EQ(o->boxes[i].flags & 0x4u, 0u);
+  }
+  EXPECT_NE(o->boxes[0].onDefence, nullptr);
+  EXPECT_NE(o->boxes[1].onAttack, nullptr);
+  EXPECT_EQ(o->boxes[0].onAttack, nullptr);
 }
 
 TEST_F(EffTest, WaterLine) {
