@@ -7,6 +7,7 @@
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEneStageStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
+#include "game/manager/gmDrawPassStandIn.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmStageHooks.h"
@@ -64,5 +65,8 @@ int main(int argc, char** argv) {
   erStageHooksFill(&stageHooks);
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
+  GM_DRAW_HOOKS drawHooks{};
+  gmDrawHooksFill(&drawHooks);
+  gmDrawHooksSet(drawHooks);
   return gsMain(options);
 }

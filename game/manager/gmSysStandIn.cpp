@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/kyScreen.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 #include "shell/gsStageStart.h"
@@ -38,6 +39,7 @@ int playerEventMark(int player) {
 
 void stageStartStore(const GS_STAGE_GLOBALS& g) {
   gmStageNo = g.stageNo;
+  gmCameraStageNo = g.stageNo;  // the object cameras' planes depend on it
   gmActNo = g.actNo;
   gmPlayMode = g.playMode;
   gmPlayValue = g.playValue;

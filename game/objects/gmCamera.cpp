@@ -28,11 +28,26 @@ float* camAxis(GM_VEC3& v, int i) {
   return i == 0 ? &v.x : i == 1 ? &v.y : &v.z;
 }
 
+// The perspective projection, the orthographic bounds and projection from
+// the camera's fov, aspect and planes.
+void camProjections(GM_CAMERA* c) {
+  qxMatrixPerspective(&c->projection, c->fov, c->aspect, c->nearZ, c->farZ);
+  const float h = gmObjSys.orthoHeight * 0.078125f * 0.5f;
+  const float w = c->aspect * h;
+  c->orthoLeft = -w;
+  c->orthoRight = w;
+  c->orthoBottom = -h;
+  c->orthoTop = h;
+  qxMatrixOrtho(&c->ortho, -w, w, -h, h, c->nearZ, c->farZ);
+}
+
 float camAbs(float v) {
   return v < 0.0f ? -v : v;
 }
 
-void camMain(GS_TASK_HEAD*) {
+}  // namespace
+
+void gmCameraMain(GS_TASK_HEAD*) {
   if (!gCamTable || (gmObjSys.sysFlags & kGmSysStop)) return;
   for (GM_CAMERA* c : gCamTable->cams) {
     if (!c) continue;
@@ -52,20 +67,13 @@ void camMain(GS_TASK_HEAD*) {
     c->eye = {c->eye.x + c->shake.x, c->eye.y + c->shake.y, c->eye.z + c->shake.z};
     c->shake = {};
     if (c->flags & kGmCamProjections) {
-      qxMatrixPerspective(&c->projection, c->fov, c->aspect, c->nearZ, c->farZ);
-      const float h = gmObjSys.orthoHeight * 0.078125f * 0.5f;
-      const float w = c->aspect * h;
-      c->orthoLeft = -w;
-      c->orthoRight = w;
-      c->orthoBottom = -h;
-      c->orthoTop = h;
-      qxMatrixOrtho(&c->ortho, -w, w, -h, h, c->nearZ, c->farZ);
+      camProjections(c);
       gmCameraBuildView(c);
     }
   }
 }
 
-void camRelease(GS_TASK_HEAD*) {
+void gmCameraRelease(GS_TASK_HEAD*) {
   CamTable* t = gCamTable;
   gCamTask = nullptr;
   gCamTable = nullptr;
@@ -78,10 +86,14 @@ void camRelease(GS_TASK_HEAD*) {
   kyHeapFree(t);
 }
 
+void gmCameraTaskEnd() {
+  if (gCamTask) kyTaskEnd(gCamTask->task);
+}
+
+namespace {
 QX_VECTOR camVec(const GM_VEC3& v) {
   return {v.x, v.y, v.z};
 }
-
 }  // namespace
 
 int32_t gmCameraCreate(uint8_t group, const GM_VEC3* start, int32_t index, uint16_t priority) {
@@ -89,7 +101,7 @@ int32_t gmCameraCreate(uint8_t group, const GM_VEC3* start, int32_t index, uint1
     auto* t = static_cast<CamTable*>(kyHeapAlloc(sizeof(CamTable), 0));
     if (!t) return -1;
     std::memset(static_cast<void*>(t), 0, sizeof(*t));
-    gCamTask = gsTaskCreate("objCamera", group > 14 ? 14 : group, camMain, camRelease, 0, 0, priority, 0);
+    gCamTask = gsTaskCreate("objCamera", group > 14 ? 14 : group, gmCameraMain, gmCameraRelease, 0, 0, priority, 0);
     if (!gCamTask) {
       kyHeapFree(t);
       return -1;
@@ -138,15 +150,8 @@ void gmCameraSetup(int32_t index) {
   c->farZ = gmCameraStageNo == 39 ? 1600.0f : 60000.0f;
   c->aspect = kyScreen.virtualAspect;
   c->fov = 8191;
-  qxMatrixPerspective(&c->projection, c->fov, c->aspect, c->nearZ, c->farZ);
   c->orthoScale = 0.078125f;
-  const float h = gmObjSys.orthoHeight * 0.078125f * 0.5f;
-  const float w = c->aspect * h;
-  c->orthoLeft = -w;
-  c->orthoRight = w;
-  c->orthoBottom = -h;
-  c->orthoTop = h;
-  qxMatrixOrtho(&c->ortho, -w, w, -h, h, c->nearZ, c->farZ);
+  camProjections(c);
   c->eye.y = 0.0f;
   c->eye.x = 50.0f;
   c->targetPoint.x = c->targetPoint.y = 0.0f;
@@ -174,22 +179,14 @@ void gmCameraFollowStep(GM_CAMERA* c) {
     if ((c->flags & kGmCamSnap) && t) {
       base = goal;
     } else if (c->flags & kGmCamSpring) {
-      const float d = goal - base;
-      if (camAbs(d) > 0x1p-23f) {
-        float step = camAbs(d) / float(1 << (c->springShift & 15));
-        const float minStep = *camAxis(c->accel, i) != 0.0f ? *camAxis(c->accel, i) : 1.0f;
-        if (step > *camAxis(c->maxSpeed, i)) step = *camAxis(c->maxSpeed, i);
-        if (step < minStep) step = minStep;
-        if (step > camAbs(d)) step = camAbs(d);
-        base += d < 0.0f ? -step : step;
-      }
+      // An accel of 0 still moves at least 1 per step.
+      base = gmApproachDiv(c->springShift, base, goal, *camAxis(c->maxSpeed, i), *camAxis(c->accel, i));
     } else {
       float& speed = *camAxis(c->followSpeed, i);
-      const float a = *camAxis(c->accel, i) * gmObjSys.timeStep;
       if (base == goal) {
-        speed = speed - a < 0.0f ? 0.0f : speed - a;
+        speed = gmDecelZero(speed, *camAxis(c->accel, i));
       } else {
-        speed = speed + a > *camAxis(c->maxSpeed, i) ? *camAxis(c->maxSpeed, i) : speed + a;
+        speed = gmAccelLimit(speed, *camAxis(c->accel, i), *camAxis(c->maxSpeed, i));
         const float d = goal - base;
         base = camAbs(d) <= speed ? goal : base + (d < 0.0f ? -speed : speed);
       }

@@ -11,6 +11,7 @@
 #include "game/objects/gmObjWork.h"
 
 struct GM_CAMERA;
+struct GS_TASK_HEAD;
 using GM_CAMERA_FN = void (*)(GM_CAMERA* camera);
 
 inline constexpr int kGmCameraMax = 8;
@@ -71,6 +72,11 @@ int32_t gmCameraCreate(uint8_t group, const GM_VEC3* start, int32_t index, uint1
 void gmCameraSetup(int32_t index);
 // Null when there is no camera at the index.
 GM_CAMERA* gmCameraGet(int32_t index);
+// The task's per-frame step and its end step (frees every camera).
+void gmCameraMain(GS_TASK_HEAD* head);
+void gmCameraRelease(GS_TASK_HEAD* head);
+// Ends the "objCamera" task (its end step runs), when it exists.
+void gmCameraTaskEnd();
 void gmCameraFollowStep(GM_CAMERA* c);
 void gmCameraClampEye(GM_VEC3* eye, const GM_CAMERA* c);
 // The view matrix of the camera's view mode.

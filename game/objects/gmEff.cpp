@@ -137,8 +137,8 @@ GM_EFF_WORK* gmEffBuild(uint32_t size, GM_OBJ_WORK* parent, const GM_EFF_DESC* r
     inst->effModelFile = file->data;
     inst->effModelFileSlot = file;
     inst->flags |= kGmEffModelFileInArchive;
+    if (modelSlot > 0) gmEffInstSetModel(&e->obj, gmResSlot(modelSlot), file->size);
   }
-  (void)modelSlot;  // the built model comes with the instance's model support
   gmEffSetMode(e, row->mode, row->options);
   gmEffSetOffset(e, row->offset[0], row->offset[1], row->offset[2]);
   for (int i = 0; i < 3; ++i) inst->angle[i] = row->angle[i];

@@ -180,9 +180,10 @@ void effUnitLoad(EffBank* b, KY_ARCHIVE* archive, const EffUnit& u) {
   auto* bundle = static_cast<KY_ARCHIVE*>(gmResArchiveEntry(bundleSlot, archive, u.texEntry));
   if (bundle) effPendingAdd(b, gmResLoadTexList(gmResSlot(u.listSlot), bundle, nullptr), -1);
   if (u.modelEntry < 0) return;
-  // The row's model file is held for the effects that show it; the effect
-  // instances build the model itself.
-  gmResArchiveEntry(gmResSlot(u.modelFileSlot), archive, u.modelEntry);
+  GM_RES_SLOT* fileSlot = gmResSlot(u.modelFileSlot);
+  uint32_t size = 0;
+  void* file = gmResArchiveEntry(fileSlot, archive, u.modelEntry, &size);
+  if (file) effPendingAdd(b, gmResLoadEffModel(gmResSlot(u.modelSlot), file, size), -1);
 }
 
 KY_ARCHIVE* effArchive(const EffBank* b) {

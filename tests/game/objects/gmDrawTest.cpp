@@ -3,6 +3,7 @@
 // camera, the stage lights and the key order of the frame draw task.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -10,9 +11,15 @@
 #include "framework/kyDraw.h"
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
+#include "framework/kyRenderTarget.h"
 #include "framework/kyScreen.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmSnm.h"
+#include "framework/kyHeap_local.h"
+#include "graphics/qxModelFormat.h"
+#include "graphics/qxMotion.h"
+#include "graphics/qxObject.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmResTable.h"
 #include "graphics/qxLight.h"
@@ -312,6 +319,126 @@ TEST_F(DrawTest, CallbackValuesLastOneDrawAndANodeHookSeesThePose) {
   EXPECT_NE(model.preDrawCb, nullptr);
 }
 
+TEST_F(DrawTest, TrackedNodesHoldTheirWorldMatrixAfterADraw) {
+  ASSERT_NO_FATAL_FAILURE(build(kMotionEntry));
+  obj.model = &model;
+  const int32_t heapBefore = kyHeapBlocksInUse();
+  GM_SNM_SYS snm{};
+  gmSnmRelease(&snm);  // never set up: nothing happens
+  gmSnmInit(&snm, &obj, 2);
+  EXPECT_EQ(kyHeapBlocksInUse(), heapBefore + 1);
+  const KY_MATRIX* a = gmSnmNode(&snm, 1);
+  EXPECT_EQ(gmSnmNode(&snm, 1), a);
+  EXPECT_EQ(snm.table.count, 1);
+  const KY_MATRIX* outside = gmSnmNode(&snm, 7);  // the model has fewer nodes
+  EXPECT_EQ(gmSnmNode(&snm, 32), gmSnmNode(&snm, -1));
+  EXPECT_NE(gmSnmNode(&snm, 3), outside);  // beyond the capacity: refused
+  EXPECT_EQ(snm.table.count, 2);
+  uint32_t disp = kGmDispLoop;
+  draw(&disp);
+  KY_MATRIX placement, want;
+  gmModelPlacement(&placement, &pos, &model, angles, &scale, kGmDispLoop);
+  qxObjectCalcNodeMatrixTRS(&want, model.modelObj, 1, model.motion->finalPose, &placement);
+  expectMatrix(*a, want);
+  const KY_MATRIX zero{};
+  expectMatrix(*outside, zero);
+  gmSnmRelease(&snm);
+  EXPECT_EQ(model.preDrawCb, nullptr);
+  EXPECT_EQ(kyHeapBlocksInUse(), heapBefore);
+  gmSnmRelease(&snm);
+  EXPECT_EQ(kyHeapBlocksInUse(), heapBefore);
+}
+
+TEST_F(DrawTest, ListWalksStopAtTheSentinelAndSkipEmptyTables) {
+  ASSERT_NO_FATAL_FAILURE(build(kMotionEntry));
+  obj.model = &model;
+  GM_BOSS_NODE_LIST list;
+  gmBossNodeListInit(&list, &obj);
+  EXPECT_EQ(model.preDrawCb, gmBossNodeListRun);
+  gmBossNodeListRun(model.motion, model.modelObj, &list);  // empty: calls nothing
+  GM_BOSS_NODE_TABLE empty, one;
+  gmBossNodeTableInit(&empty, 0);
+  gmBossNodeTableInit(&one, 1);
+  gmBossNodeListAdd(&list, &empty);
+  gmBossNodeListAdd(&list, &one);
+  one.entries[0].node = 0;
+  one.count = 1;
+  uint32_t disp = 0;
+  draw(&disp);
+  EXPECT_NE(one.entries[0].world.m[15], 0.0f);
+  gmBossNodeListRelease(&obj);
+  EXPECT_EQ(model.preDrawCb, nullptr);
+  EXPECT_EQ(one.next, nullptr);
+  kyHeapFree(one.entries);
+}
+
+struct SeenMesh {
+  uint32_t passMask, drawFlags, userValue;
+};
+std::vector<SeenMesh> gSeen;
+
+int32_t seeMesh(QX_DRAW_CONTEXT* c, void*) {
+  gSeen.push_back({c->passMask, c->drawFlags, c->userValue});
+  return 0;
+}
+
+TEST_F(DrawTest, ExecutorsTestTheViewAndDrawWithTheirMasks) {
+  ASSERT_NO_FATAL_FAILURE(build(-1));
+  model.matCb = seeMesh;
+  model.modelObj->flags |= kQxObjectTranslucent;
+  auto run = [&](const GM_VEC3& at) {
+    gSeen.clear();
+    gmDrawSetCamera(0, nullptr, kKey);
+    uint32_t disp = 0;
+    gmModelDraw(&at, &model, nullptr, nullptr, &disp);
+    kyDrawListSwap();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    gmDrawFrameTask();
+  };
+  gmDrawKeyOrderSet(0, kKey, 0);
+  // Fully outside: nothing drawn and nothing sorted, unless the test is off.
+  run({1.0e6f, 0.0f, 0.0f});
+  EXPECT_TRUE(gSeen.empty());
+  EXPECT_EQ(kyDrawSortedCount(), 0u);
+  model.flags |= kGmModelNoClip;
+  run({1.0e6f, 0.0f, 0.0f});
+  EXPECT_FALSE(gSeen.empty());
+  model.flags &= ~kGmModelNoClip;
+  // In view: the direct pass with 0x305, the sorted pass later with 0x302;
+  // lighting mode 4 with a second shader value draws as mode 8 (a static
+  // draw carries none: the system default counts).
+  model.drawFlagsB = 4;
+  gmDrawState.shadeB[3] = 0.5f;
+  run({0.0f, 0.0f, 0.0f});
+  ASSERT_FALSE(gSeen.empty());
+  EXPECT_EQ(gSeen[0].passMask & 0x305u, 0x305u);
+  EXPECT_EQ(gSeen[0].userValue & 0x3FCu, 8u);
+  EXPECT_EQ(kyDrawSortedCount(), 1u);
+  gSeen.clear();
+  kyDrawSortedFlush();
+  ASSERT_FALSE(gSeen.empty());
+  EXPECT_EQ(gSeen[0].passMask & 0x307u, 0x302u);
+}
+
+TEST_F(DrawTest, AFullDrawDataBufferDropsOnlyTheCommand) {
+  ASSERT_NO_FATAL_FAILURE(build(kMotionEntry));
+  static int hooked;
+  hooked = 0;
+  model.preDrawCb = [](KY_MOTION*, QX_OBJECT*, void*) { ++hooked; };
+  model.motionSpeed[0] = 25.0f;
+  for (uint32_t n = 0x10000; n >= 16; n /= 2) {
+    while (kyDrawAlloc(n)) {
+    }
+  }
+  uint32_t disp = kGmDispLoop;
+  const auto cmds = draw(&disp);
+  EXPECT_TRUE(cmds.empty());
+  EXPECT_EQ(hooked, 1);
+  EXPECT_NE(disp & kGmDispEnded, 0u);
+  EXPECT_FLOAT_EQ(model.motionFrame[0], 5.0f);
+}
+
 TEST(DrawCamera, TheDefaultCameraLooksFromFiftyWithItsOrthoHeight) {
   gmObjSys.orthoHeight = 100.0f;
   GM_CAMERA_CMD c;
@@ -361,21 +488,46 @@ TEST_F(DrawLightTest, LoadsHappenOnlyOnChangeOrForceAndLitColoursCap) {
   EXPECT_FLOAT_EQ(gmDrawState.lights[0].light.color.r, 0.8f);
 }
 
-std::vector<int> gKeysRun;
+TEST_F(DrawLightTest, TheSnapshotIsDrawnOnceUntilItsFollowUpClearsIt) {
+  std::atomic<int32_t> done{0};
+  GM_SNAP_CMD snap{&done, &kyMainTarget};
+  kyDrawListSwap();
+  kyDrawListAcquire();
+  const KY_DRAW_CMD capture{0, 21, &snap};
+  const KY_DRAW_CMD followUp{0, 20, &snap};
+  plDeviceRecordClear(device);
+  gmDrawDispatch(&capture, 0, 0);
+  EXPECT_EQ(done.load(), 1);
+  ASSERT_EQ(plDeviceRecord(device).draws.size(), 1u);
+  EXPECT_EQ(plDeviceRecord(device).draws[0].kind, PL_DRAW_PRIMITIVE_UP);
+  gmDrawDispatch(&capture, 0, 0);
+  EXPECT_EQ(plDeviceRecord(device).draws.size(), 1u);
+  gmDrawDispatch(&followUp, 0, 0);
+  EXPECT_EQ(done.load(), 0);
+}
 
-TEST_F(DrawLightTest, TheFrameTaskRunsKeysInOrderAndSkipsEmptyEntries) {
+std::vector<int> gKeysRun;
+const KY_DRAW_CMD kIgnoredSorted{0, 5, nullptr};  // a sorted type the dispatcher passes over
+
+TEST_F(DrawLightTest, TheFrameTaskRunsKeysInOrderAndFlushesOnlyAfterFlaggedKeys) {
   gKeysRun.clear();
   gmDrawKeyOrderSet(0, 7, 0);
   gmDrawKeyOrderSet(1, -1, 1);
   gmDrawKeyOrderSet(2, 4, 1);
-  auto logKey = [](void* p) { gKeysRun.push_back(*static_cast<int*>(p)); };
+  // Each key logs itself with the sorted entries waiting, then adds one.
+  auto logKey = [](void* p) {
+    gKeysRun.push_back(*static_cast<int*>(p) * 10 + int(kyDrawSortedCount()));
+    kyDrawSortedAdd(&kIgnoredSorted, 0, 0);
+  };
   int seven = 7, four = 4;
   gmDrawPushCallback(sizeof(int), logKey, &four, 4);
   gmDrawPushCallback(sizeof(int), logKey, &seven, 7);
   kyDrawListSwap();
   kyDrawListAcquire();
+  uitest::renderPassReset();
   gmDrawFrameTask();
-  EXPECT_EQ(gKeysRun, (std::vector<int>{7, 4}));
+  EXPECT_EQ(gKeysRun, (std::vector<int>{70, 41}));
+  EXPECT_EQ(kyDrawSortedCount(), 0u);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ class EffTest : public StageDeviceTest {
   // The common bank (and, for a zone, its zone bank) placed and loaded.
   void loadBanks(int32_t stage, int32_t zone = -1) {
     gmResStage = stage;
-    place(4, stageEffectBank(stage >= 28 ? 113 : 165));
+    place(4, stageEffectBank(stage >= 28 ? 113 : 165, stage >= 28 ? 5 : 17));
     gmEffCommonLoadStart();
     ASSERT_TRUE(until([] { return gmEffCommonLoadStep() == 1; }));
     ASSERT_EQ(gmEffCommonLoaded(), 1);
@@ -94,6 +94,12 @@ TEST_F(EffTest, SpawnersNeedTheirBankAndARow) {
   EXPECT_EQ(e->inst.effDataSlot, gmResSlot(29 + 45));
   EXPECT_NE(e->inst.effect, nullptr);
   EXPECT_EQ(e->obj.main2, &gmObjKillAfterMotion);
+  // A row with a model of its own shows the bank's built model.
+  GM_EFF_WORK* own = gmEffSpawn(5, nullptr);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own->inst.effModel, nullptr);
+  EXPECT_EQ(own->inst.effModelSlot, gmResSlot(377 + 5));
+  EXPECT_EQ(own->inst.texSlot, gmResSlot(709 + 5));
   GM_EFF_WORK* f = gmEffSpawn(0, &e->obj);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->obj.main2, &gmEffFollowParent);
