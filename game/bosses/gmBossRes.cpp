@@ -5,7 +5,6 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjWork.h"
 #include "game/objects/gmResTable.h"
-#include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
 
 namespace {
@@ -62,11 +61,6 @@ void resBind(const GM_BOSS_RES_ROW* rows, int32_t count) {
 
 void resUnbind(const GM_BOSS_RES_ROW* rows, int32_t count) {
   for (int32_t i = 0; i < count; ++i) gmResRelease(gmResSlot(rows[i].slot));
-}
-
-void resStageCall(GM_BOSS_FN fn) {
-  if (fn == kGmBossLoadResources) gmBossLoadStageResources(gmResStage);
-  if (fn == kGmBossReleaseResources) gmBossReleaseResources();
 }
 
 }  // namespace
@@ -149,5 +143,3 @@ int gmBossAttachMatMotion(int32_t i, GM_OBJ_WORK* obj) {
                      kResMatTable);
   return 1;
 }
-
-void gmBossStageHooksFill(GM_STAGE_HOOKS* hooks) { hooks->boss = resStageCall; }

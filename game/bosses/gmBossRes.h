@@ -8,7 +8,6 @@
 
 struct GM_OBJ_WORK;
 struct GM_MODEL;
-struct GM_STAGE_HOOKS;
 
 // A resource slot of the stage table and the archive entry bound into it.
 struct GM_BOSS_RES_ROW {
@@ -53,7 +52,3 @@ int gmBossAttachMotion(int32_t i, GM_OBJ_WORK* obj);
 int gmBossAttachSecondMotion(GM_MODEL* model);
 // Texture-animation row i into slot 0 of the object's model; 0 as above.
 int gmBossAttachMatMotion(int32_t i, GM_OBJ_WORK* obj);
-
-// Fills the bosses' slot of the stage hooks (boss resources of the stage
-// rows; the bosses loaded by number come with their own code).
-void gmBossStageHooksFill(GM_STAGE_HOOKS* hooks);

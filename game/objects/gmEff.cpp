@@ -6,6 +6,7 @@
 
 #include "framework/gsTask.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmHitBox.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjMove.h"
@@ -24,12 +25,10 @@ constexpr float kEffGravity = 0.1640625f;
 constexpr float kEffFallCap = 15.0f;
 constexpr uint32_t kEffObjFlags = 0x13;
 constexpr uint32_t kEffNoFacing = 0x400000;
-constexpr int32_t kEffCommonArchive = 4;
-constexpr int32_t kEffZoneArchive = 5;
-constexpr int32_t kEffBossArchive = 14;
 constexpr int32_t kEffWaterLineFrames = 360;
 
 void effNop(GM_OBJ_WORK*) {}
+void effHitNop(GM_HIT_BOX*, GM_HIT_BOX*) {}
 
 KY_ARCHIVE* effArchiveOf(int32_t slot) {
   GM_RES_SLOT* s = gmResSlot(slot);
@@ -66,6 +65,25 @@ void gmObjKillAfterMotion(GM_OBJ_WORK* obj) {
 
 void gmGmkEffectDestroy(GS_TASK_HEAD* head) { gmObjDestroy(head); }
 void gmGmkDefaultDraw(GM_OBJ_WORK* obj) { gmObjDraw(obj); }
+
+void gmObjSetHitMasks(GM_OBJ_WORK* obj, const uint16_t attack[2], const uint16_t guard[2], uint8_t hitGroups,
+                      GM_HIT_BOX* boxes) {
+  gmObjSetHitBoxes(obj, boxes, 2);
+  if (obj->boxCount != 2 || !obj->boxes) return;
+  for (int i = 0; i < 2; ++i) {
+    GM_HIT_BOX& b = obj->boxes[i];
+    b.group = 2;
+    b.hitGroups = hitGroups;
+    b.strength = 2;
+    b.resistance = 1;
+    b.owner = obj;
+    b.flags &= ~(kGmHitHitNow | kGmHitHasHit | kGmHitWasHit | kGmHitActive);
+    b.attackMask = attack[i];
+    b.guardMask = guard[i];
+  }
+  obj->boxes[0].onDefence = effHitNop;
+  obj->boxes[1].onAttack = effHitNop;
+}
 
 GM_EFF_WORK* gmEffCreate(uint32_t size, GM_OBJ_WORK* parent) {
   GM_OBJ_WORK* o = gmObjCreate(kEffPriority, kEffGroup, 0, std::max<uint32_t>(size, sizeof(GM_EFF_WORK)));
@@ -119,8 +137,8 @@ GM_EFF_WORK* gmEffBuild(uint32_t size, GM_OBJ_WORK* parent, const GM_EFF_DESC* r
     inst->effModelFile = file->data;
     inst->effModelFileSlot = file;
     inst->flags |= kGmEffModelFileInArchive;
+    if (modelSlot > 0) gmEffInstSetModel(&e->obj, gmResSlot(modelSlot), file->size);
   }
-  (void)modelSlot;  // the built model comes with the instance's model support
   gmEffSetMode(e, row->mode, row->options);
   gmEffSetOffset(e, row->offset[0], row->offset[1], row->offset[2]);
   for (int i = 0; i < 3; ++i) inst->angle[i] = row->angle[i];
@@ -134,15 +152,19 @@ GM_EFF_WORK* gmEffBuild(uint32_t size, GM_OBJ_WORK* parent, const GM_EFF_DESC* r
 GM_EFF_WORK* gmEffSpawn(int32_t id, GM_OBJ_WORK* parent) {
   const GM_EFF_DESC* row = gmEffCommonRow(id);
   if (!row || !gmEffCommonLoaded()) return nullptr;
-  KY_ARCHIVE* archive = effArchiveOf(kEffCommonArchive);
-  if (row->modelEntry == -1) return gmEffBuild(kGmEffSpawnSize, parent, row, archive, id + 45, 43, 44, 0, 0);
-  return gmEffBuild(kGmEffSpawnSize, parent, row, archive, id + 45, id + 543, id + 709, id + 211, id + 377);
+  KY_ARCHIVE* archive = effArchiveOf(kGmEffArchiveCommon);
+  const int32_t data = kGmEffCommonData + id;
+  if (row->modelEntry == -1)
+    return gmEffBuild(kGmEffSpawnSize, parent, row, archive, data, kGmEffCommonSharedBundle, kGmEffCommonSharedList, 0, 0);
+  return gmEffBuild(kGmEffSpawnSize, parent, row, archive, data, kGmEffCommonBundle + id, kGmEffCommonList + id,
+                    kGmEffCommonModelFile + id, kGmEffCommonModel + id);
 }
 
 GM_EFF_WORK* gmEffSpawnBoss(int32_t id, GM_OBJ_WORK* parent) {
   const GM_EFF_DESC* row = gmEffBossRow(id);
   if (!row || !gmEffBossLoaded()) return nullptr;
-  return gmEffBuild(kGmEffSpawnSize, parent, row, effArchiveOf(kEffBossArchive), id + 1691, 1689, 1690, 0, 0);
+  return gmEffBuild(kGmEffSpawnSize, parent, row, effArchiveOf(kGmEffArchiveBoss), kGmEffBossData + id,
+                    kGmEffBossSharedBundle, kGmEffBossSharedList, 0, 0);
 }
 
 GM_EFF_WORK* gmEffSpawnExt(int32_t, GM_OBJ_WORK*) {
@@ -154,7 +176,8 @@ GM_EFF_WORK* gmEffSpawnZone(int32_t column, GM_OBJ_WORK* parent, int32_t zone) {
   const GM_EFF_DESC* row = gmEffZoneRow(zone, column);
   if (!row || !gmEffZoneLoaded() || zone != gmEffZone) return nullptr;
   const int32_t data = gmEffZoneDataSlot(zone, column);
-  return gmEffBuild(kGmEffSpawnSize, parent, row, effArchiveOf(kEffZoneArchive), data, 875, 876, 0, 0);
+  return gmEffBuild(kGmEffSpawnSize, parent, row, effArchiveOf(kGmEffArchiveZone), data, kGmEffZoneSharedBundle,
+                    kGmEffZoneSharedList, 0, 0);
 }
 
 GM_EFF_WORK* gmEffSpawn53At(float x, float y) { return effSpawnCommonAt(53, x, y, gmStageObjectDepth); }

@@ -45,6 +45,23 @@ inline constexpr int32_t kGmEffBossRows = 6;
 inline constexpr int32_t kGmEffExtRows = 296;
 inline constexpr int32_t kGmEffZones = 10;
 inline constexpr int32_t kGmEffZoneSlotBase = 877;
+// Resource slots of the banks: archives, the common rows' columns (+ id),
+// the boss rows' data (+ id) and the shared texture bundle and list slots.
+inline constexpr int32_t kGmEffArchiveCommon = 4;
+inline constexpr int32_t kGmEffArchiveZone = 5;
+inline constexpr int32_t kGmEffArchiveBoss = 14;
+inline constexpr int32_t kGmEffCommonData = 45;
+inline constexpr int32_t kGmEffCommonModelFile = 211;
+inline constexpr int32_t kGmEffCommonModel = 377;
+inline constexpr int32_t kGmEffCommonBundle = 543;
+inline constexpr int32_t kGmEffCommonList = 709;
+inline constexpr int32_t kGmEffCommonSharedBundle = 43;
+inline constexpr int32_t kGmEffCommonSharedList = 44;
+inline constexpr int32_t kGmEffBossData = 1691;
+inline constexpr int32_t kGmEffBossSharedBundle = 1689;
+inline constexpr int32_t kGmEffBossSharedList = 1690;
+inline constexpr int32_t kGmEffZoneSharedBundle = 875;
+inline constexpr int32_t kGmEffZoneSharedList = 876;
 // Entries of each zone's list, and the counts its slot column is laid out by.
 extern const int32_t gmEffZoneRows[kGmEffZones];
 extern const int32_t gmEffZoneSlotCounts[kGmEffZones];
@@ -78,6 +95,16 @@ void gmEffHomingStep(GM_EFF_WORK* eff, GM_OBJ_WORK* target);
 GM_EFF_WORK* gmEffWaterLine(const GM_VEC3* point);
 // The stage's water-line model (its set-up sets it).
 extern GM_MODEL* gmEffWaterLineModel;
+
+// Sets up the object's first two hit boxes (boxes: the object's own inline
+// pair, null for two from the heap): group 2, the given hit groups, strength
+// 2, resistance 1, owned by the object, inactive until the caller sizes and
+// enables them; the first box takes attack[0] and guard[0], the second the
+// second values; the first box's defence and the second box's attack do
+// nothing.
+struct GM_HIT_BOX;
+void gmObjSetHitMasks(GM_OBJ_WORK* obj, const uint16_t attack[2], const uint16_t guard[2], uint8_t hitGroups,
+                      GM_HIT_BOX* boxes = nullptr);
 
 // Ends an object whose motion has ended (display flag 0x8).
 void gmObjKillAfterMotion(GM_OBJ_WORK* obj);

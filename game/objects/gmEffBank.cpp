@@ -27,22 +27,6 @@ namespace {
 
 // --- tables ---------------------------------------------------------------------
 
-constexpr int32_t kEffArchiveCommon = 4;
-constexpr int32_t kEffArchiveZone = 5;
-constexpr int32_t kEffArchiveBoss = 14;
-constexpr int32_t kEffCommonData = 45;
-constexpr int32_t kEffCommonModelFile = 211;
-constexpr int32_t kEffCommonModel = 377;
-constexpr int32_t kEffCommonBundle = 543;
-constexpr int32_t kEffCommonList = 709;
-constexpr int32_t kEffCommonSharedBundle = 43;
-constexpr int32_t kEffCommonSharedList = 44;
-constexpr int32_t kEffBossData = 1691;
-constexpr int32_t kEffBossSharedBundle = 1689;
-constexpr int32_t kEffBossSharedList = 1690;
-constexpr int32_t kEffZoneSharedBundle = 875;
-constexpr int32_t kEffZoneSharedList = 876;
-
 // Rows of the main stages' common table with a model of their own; the
 // campaign's table has five, taken as its first five.
 constexpr int32_t kEffOwnModelRows[] = {5, 36, 55, 56, 81, 123, 124, 129, 130, 131, 132, 133, 134, 138, 151, 152, 154};
@@ -145,11 +129,11 @@ int32_t effCommonUnits(EffUnit* out) {
   const int32_t rows = camp ? kGmEffCommonRowsCampaign : kGmEffCommonRows;
   const GM_EFF_DESC* table = camp ? effTables().campaign : effTables().common;
   int32_t n = 0;
-  out[n++] = EffUnit{rows, kEffCommonSharedBundle, kEffCommonSharedList, -1, 0, 0};
+  out[n++] = EffUnit{rows, kGmEffCommonSharedBundle, kGmEffCommonSharedList, -1, 0, 0};
   for (int32_t i = 0; i < rows; ++i) {
     if (table[i].modelEntry < 0) continue;
-    out[n++] = EffUnit{table[i].textureEntry, kEffCommonBundle + i, kEffCommonList + i, table[i].modelEntry,
-                       kEffCommonModelFile + i, kEffCommonModel + i};
+    out[n++] = EffUnit{table[i].textureEntry, kGmEffCommonBundle + i, kGmEffCommonList + i, table[i].modelEntry,
+                       kGmEffCommonModelFile + i, kGmEffCommonModel + i};
   }
   return n;
 }
@@ -157,11 +141,11 @@ int32_t effCommonUnits(EffUnit* out) {
 int32_t effBankUnits(const EffBank* b, EffUnit* out) {
   if (b == &gCommon) return effCommonUnits(out);
   if (b == &gZone) {
-    out[0] = EffUnit{gmEffZoneRows[gZoneLoaded], kEffZoneSharedBundle, kEffZoneSharedList, -1, 0, 0};
+    out[0] = EffUnit{gmEffZoneRows[gZoneLoaded], kGmEffZoneSharedBundle, kGmEffZoneSharedList, -1, 0, 0};
     return 1;
   }
   if (b == &gBoss) {
-    out[0] = EffUnit{kGmEffBossRows, kEffBossSharedBundle, kEffBossSharedList, -1, 0, 0};
+    out[0] = EffUnit{kGmEffBossRows, kGmEffBossSharedBundle, kGmEffBossSharedList, -1, 0, 0};
     return 1;
   }
   std::memcpy(out, gRegisteredUnits, sizeof(EffUnit) * size_t(gRegisteredCount));
@@ -196,9 +180,10 @@ void effUnitLoad(EffBank* b, KY_ARCHIVE* archive, const EffUnit& u) {
   auto* bundle = static_cast<KY_ARCHIVE*>(gmResArchiveEntry(bundleSlot, archive, u.texEntry));
   if (bundle) effPendingAdd(b, gmResLoadTexList(gmResSlot(u.listSlot), bundle, nullptr), -1);
   if (u.modelEntry < 0) return;
-  // The row's model file is held for the effects that show it; the effect
-  // instances build the model itself.
-  gmResArchiveEntry(gmResSlot(u.modelFileSlot), archive, u.modelEntry);
+  GM_RES_SLOT* fileSlot = gmResSlot(u.modelFileSlot);
+  uint32_t size = 0;
+  void* file = gmResArchiveEntry(fileSlot, archive, u.modelEntry, &size);
+  if (file) effPendingAdd(b, gmResLoadEffModel(gmResSlot(u.modelSlot), file, size), -1);
 }
 
 KY_ARCHIVE* effArchive(const EffBank* b) {
@@ -350,13 +335,13 @@ int gmEffBossLoaded() { return gBoss.loaded ? 1 : 0; }
 void gmEffStageSetup(int32_t zone) {
   gmEffZone = zone;
   if (!gZone.loaded && gZone.state == kBankIdle) gZoneLoaded = zone < 0 || zone >= kGmEffZones ? 0 : zone;
-  effBankArm(&gZone, kEffArchiveZone);
-  effBankArm(&gBoss, kEffArchiveBoss);
+  effBankArm(&gZone, kGmEffArchiveZone);
+  effBankArm(&gBoss, kGmEffArchiveBoss);
 }
 
 void gmEffStageRelease(int32_t zone) { gmEffZone = zone; }
 
-void gmEffCommonLoadStart() { effBankArm(&gCommon, kEffArchiveCommon); }
+void gmEffCommonLoadStart() { effBankArm(&gCommon, kGmEffArchiveCommon); }
 int gmEffCommonLoadStep() { return effLoadStep(&gCommon, kGmEffCommonLimit); }
 int gmEffCommonReleaseStep() { return effReleaseStep(&gCommon); }
 int gmEffZoneLoadStep() { return effLoadStep(&gZone, kGmEffZoneLimit); }

@@ -143,55 +143,56 @@ void gmModelSetQueueRelease(GM_MODEL* models, int32_t count) {
   row->count = models ? count : 0;
 }
 
-int gmModelSetBuild() {
-  int result = 1;
-  for (int32_t i = gSetCount - 1; i >= 0; --i) {
-    GM_MODEL_SET* row = &gSetRows[i];
-    if (row->state == kGmSetBuild) {
-      result = 0;
-      bool started = false;
-      while (setBudgetLeft() && row->next < row->count) {
-        setBuildModel(row, row->next++);
-        started = true;
-      }
-      if (!started && row->next < row->count) return 0;
-      if (row->next >= row->count) row->state = kGmSetBuilt;
-    } else if (row->state == kGmSetBuilt) {
-      result = 0;
-      bool ready = true;
-      for (int32_t k = 0; k < row->count; ++k) ready = setModelFinished(&row->models[k]) && ready;
-      if (ready && i == gSetCount - 1) setPop();
-    }
-  }
-  return result;
-}
+namespace {
 
-int gmModelSetRelease() {
+// One pass of the registry, rows from the last to the first: rows in state
+// `start` start their models within the budget and move to `wait`; rows in
+// `wait` pop once every model is done and they are the top of the stack.
+struct SetPass {
+  int32_t start;
+  int32_t wait;
+  void (*startOne)(GM_MODEL_SET* row, int32_t i);
+  bool (*doneOne)(GM_MODEL* m);
+  bool freeOnPop;  // the release frees the model array
+};
+
+int setRun(const SetPass& p) {
   int result = 1;
   for (int32_t i = gSetCount - 1; i >= 0; --i) {
     GM_MODEL_SET* row = &gSetRows[i];
-    if (row->state == kGmSetRelease) {
+    if (row->state == p.start) {
       result = 0;
       bool started = false;
       while (setBudgetLeft() && row->next < row->count) {
-        // A model never built has nothing to release and stays unmarked.
-        gmModelReleaseStart(&row->models[row->next++]);
+        p.startOne(row, row->next++);
         started = true;
       }
       if (!started && row->next < row->count) return 0;
-      if (row->next >= row->count) row->state = kGmSetReleasing;
-    } else if (row->state == kGmSetReleasing) {
+      if (row->next >= row->count) row->state = p.wait;
+    } else if (row->state == p.wait) {
       result = 0;
       bool done = true;
-      for (int32_t k = 0; k < row->count; ++k) done = gmModelReleaseData(&row->models[k]) && done;
+      for (int32_t k = 0; k < row->count; ++k) done = p.doneOne(&row->models[k]) && done;
       if (done && i == gSetCount - 1) {
-        kyHeapFree(row->models);
+        if (p.freeOnPop) kyHeapFree(row->models);
         setPop();
       }
     }
   }
   return result;
 }
+
+// A model never built has nothing to release and stays unmarked.
+void setReleaseOne(GM_MODEL_SET* row, int32_t i) { gmModelReleaseStart(&row->models[i]); }
+bool setReleaseDone(GM_MODEL* m) { return gmModelReleaseData(m) != 0; }
+
+constexpr SetPass kSetBuildPass = {kGmSetBuild, kGmSetBuilt, setBuildModel, setModelFinished, false};
+constexpr SetPass kSetReleasePass = {kGmSetRelease, kGmSetReleasing, setReleaseOne, setReleaseDone, true};
+
+}  // namespace
+
+int gmModelSetBuild() { return setRun(kSetBuildPass); }
+int gmModelSetRelease() { return setRun(kSetReleasePass); }
 
 void gmModelSetReset() {
   gSetCount = 0;

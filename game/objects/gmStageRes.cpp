@@ -45,6 +45,27 @@ int32_t resCommonSets() {
 }
 
 int hookPoll(int (*poll)()) { return poll ? poll() : 1; }
+
+// The enemy routines of load step 3.3, or their release counterparts.
+void resEnemyRoutinesRun(int32_t release) {
+  const auto routine = gmStageHooks().routine[kGmPartEnemies];
+  if (!resEnemyRoutines() || !routine) return;
+  for (int32_t n = 0; n < resEnemyRoutineCount(); ++n) routine(gmResStage, n, release);
+}
+
+// The common gimmick sets (and the gimmick routine before the special
+// ring): registered, or their release rows queued.
+void resCommonSetsRun(int32_t release) {
+  const auto routine = gmStageHooks().routine[kGmPartGimmicks1];
+  const int32_t sets = resCommonSets();
+  for (int32_t i = 0; i < sets; ++i) {
+    if (kGmCommonGimmickSets[i] == 2036 && routine) routine(gmResStage, 0, release);
+    if (release)
+      gmModelSetReleaseSlot(kGmCommonGimmickSets[i]);
+    else
+      gmModelSetRegisterSlot(kGmCommonGimmickSets[i], 0);
+  }
+}
 void hookCall(void (*fn)()) {
   if (fn) fn();
 }
@@ -88,16 +109,8 @@ void gmStageBuildStart() {
     gmStageClientStart(kGmClientWater);
     gmStageClientStart(kGmClientLayers);
   }
-  const int32_t sets = resCommonSets();
-  for (int32_t i = 0; i < sets; ++i) {
-    // The gimmick set-up routine runs between the checkpoint marker and the
-    // special ring.
-    if (kGmCommonGimmickSets[i] == 2036 && h.routine[kGmPartGimmicks1]) h.routine[kGmPartGimmicks1](gmResStage, 0, 0);
-    gmModelSetRegisterSlot(kGmCommonGimmickSets[i], 0);
-  }
-  if (resEnemyRoutines() && h.routine[kGmPartEnemies]) {
-    for (int32_t n = 0; n < resEnemyRoutineCount(); ++n) h.routine[kGmPartEnemies](gmResStage, n, 0);
-  }
+  resCommonSetsRun(0);
+  resEnemyRoutinesRun(0);
   hookCall(h.plyModelSetRegister);
   gmStageSetup(gmResStage);
   const int32_t scene = h.scriptSceneOf ? h.scriptSceneOf(gmResStage) : 8;
@@ -139,15 +152,9 @@ void gmStageBuildRelease() {
   const GM_STAGE_HOOKS& h = gmStageHooks();
   hookCall(h.scriptStop);
   gmStageRelease(gmResStage);
-  if (resEnemyRoutines() && h.routine[kGmPartEnemies]) {
-    for (int32_t n = 0; n < resEnemyRoutineCount(); ++n) h.routine[kGmPartEnemies](gmResStage, n, 1);
-  }
+  resEnemyRoutinesRun(1);
   hookCall(h.plyModelSetRelease);
-  const int32_t sets = resCommonSets();
-  for (int32_t i = 0; i < sets; ++i) {
-    if (kGmCommonGimmickSets[i] == 2036 && h.routine[kGmPartGimmicks1]) h.routine[kGmPartGimmicks1](gmResStage, 0, 1);
-    gmModelSetReleaseSlot(kGmCommonGimmickSets[i]);
-  }
+  resCommonSetsRun(1);
   gmStageClientRelease(kGmClientLayers);
   const int32_t s = gmResStage;
   if (s == 0 || s == 1 || s == 2 || s == 6) gmStageClientRelease(kGmClientWater);

@@ -19,12 +19,18 @@ void put32(std::vector<uint8_t>& b, uint32_t at, uint32_t v) { std::memcpy(b.dat
 
 }  // namespace
 
-std::vector<uint8_t> stageEffectBank(int32_t effects) {
+std::vector<uint8_t> stageEffectBank(int32_t effects, int32_t models) {
   KybArchive a;
   for (int32_t i = 0; i < effects; ++i)
     a.members.push_back({.name = "EFF" + std::to_string(i) + ".KYE", .data = kyeWrite({kyeBillboardGroup(10.0f)})});
   const std::vector<uint8_t> bundle = kybWrite({.members = {{.name = "SHARED.TXB", .data = txbWrite({})}}});
   a.members.push_back({.name = "SHARED.KYB", .data = bundle});
+  ModelFileDesc model = modelSampleDesc();
+  model.textures.reset();
+  for (int32_t i = 0; i < models; ++i) {
+    a.members.push_back({.name = "OWN" + std::to_string(i) + ".QZ", .data = modelWrite(model)});
+    a.members.push_back({.name = "OWN" + std::to_string(i) + ".KYB", .data = bundle});
+  }
   return kybWrite(a);
 }
 
@@ -82,7 +88,11 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     return b;
   }
   if (corrupt) return kybWrite({.members = {{.name = "X", .data = {1, 2, 3, 4}}}, .entryOffset = 0x100000});
-  if (path.find("/EFF/") != std::string::npos) return stageEffectBank(stageEffectCount(path));
+  if (path.find("/EFF/") != std::string::npos) {
+    const bool common = path.find("_EFF_CMN") != std::string::npos;
+    const bool campaign = path.find("KV1_") != std::string::npos;
+    return stageEffectBank(stageEffectCount(path), common ? (campaign ? 5 : 17) : 0);
+  }
   if (endsWith(path, "_MDL.KYB")) return stageModelArchive(o.modelFlags);
   return kybWrite({});
 }

@@ -16,6 +16,7 @@
 #include "tests/game/objects/gmStageTestFixture.h"
 #include "tests/support/kyeWriter.h"
 #include "tests/support/kybWriter.h"
+#include "tests/support/modelWriter.h"
 #include "tests/support/txbWriter.h"
 
 namespace gmtest {
@@ -23,14 +24,22 @@ namespace {
 
 class BossObjTest : public StageDeviceTest {};
 
-// A common bank whose effects emit (an emitter over a billboard group).
+// A common bank (165 effects, the shared textures, 17 models of their own)
+// whose effects emit: an emitter over a billboard group.
 std::vector<uint8_t> emittingBank() {
   KybArchive a;
   for (int32_t i = 0; i < 165; ++i) {
     a.members.push_back(
         {.name = "EFF.KYE", .data = kyeWrite({kyeEmitter(0, {.rate = 1}).child(kyeBillboardGroup(3.0f))})});
   }
-  a.members.push_back({.name = "SHARED.KYB", .data = kybWrite({.members = {{.name = "S.TXB", .data = txbWrite({})}}})});
+  const std::vector<uint8_t> bundle = kybWrite({.members = {{.name = "S.TXB", .data = txbWrite({})}}});
+  a.members.push_back({.name = "SHARED.KYB", .data = bundle});
+  ModelFileDesc model = modelSampleDesc();
+  model.textures.reset();
+  for (int32_t i = 0; i < 17; ++i) {
+    a.members.push_back({.name = "OWN.QZ", .data = modelWrite(model)});
+    a.members.push_back({.name = "OWN.KYB", .data = bundle});
+  }
   return kybWrite(a);
 }
 
@@ -49,28 +58,27 @@ TEST_F(BossObjTest, PartSmokeRisesAndStopsWhenTheBitClears) {
   ASSERT_TRUE(until([] { return gmEffCommonLoadStep() == 1; }));
   GM_OBJ_WORK* part = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
   ASSERT_NE(part, nullptr);
-  part->flags |= kGmObjNoCull;
   GM_EFF_WORK* smoke = gmBossPartSmoke(part);
   ASSERT_NE(smoke, nullptr);
   EXPECT_EQ(gmObjGet(smoke->obj.parent), part);
   EXPECT_EQ(smoke->inst.offset.y, gmEffCommonRow(kGmBossSmokeEffect)->offset[1] + 32.0f);
   EXPECT_EQ(smoke->obj.main2, gmBossPartSmokeMain);
   EXPECT_NE(gmBossEvents(part) & kGmBossEventSmoke, 0u);
-  ASSERT_TRUE(until([&] { return smoke->inst.effect != nullptr; }, 20));
-  ASSERT_GT(liveEmitters(smoke->inst.effect), 0);
+  KY_EFFECT* effect = smoke->inst.effect;
+  ASSERT_NE(effect, nullptr);
+  ASSERT_GT(liveEmitters(effect), 0);
   // While the bit stays set the smoke emits; clearing it stops the emission.
   gmBossPartSmokeMain(&smoke->obj);
-  EXPECT_GT(liveEmitters(smoke->inst.effect), 0);
+  EXPECT_GT(liveEmitters(effect), 0);
   EXPECT_EQ(smoke->obj.flags & kGmObjKill, 0u);
   gmBossEvents(part) &= ~kGmBossEventSmoke;
   gmBossPartSmokeMain(&smoke->obj);
-  EXPECT_EQ(liveEmitters(smoke->inst.effect), 0);
+  EXPECT_EQ(liveEmitters(effect), 0);
   EXPECT_EQ(smoke->obj.flags & kGmObjKill, 0u);  // it stays until its motion ends
   smoke->obj.dispFlags |= kGmDispEnded;
   gmBossPartSmokeMain(&smoke->obj);
   EXPECT_NE(smoke->obj.flags & kGmObjKill, 0u);
-  gmObjSysKillAll();
-  for (int i = 0; i < 10; ++i) fullFrame();
+  killObjects();
   ASSERT_TRUE(until([] { return gmEffCommonReleaseStep() == 1; }));
 }
 

@@ -1,6 +1,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyRenderRequest.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmHitBox.h"
 #include "game/objects/gmStageRes.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 
@@ -12,7 +13,7 @@ class EffTest : public StageDeviceTest {
   // The common bank (and, for a zone, its zone bank) placed and loaded.
   void loadBanks(int32_t stage, int32_t zone = -1) {
     gmResStage = stage;
-    place(4, stageEffectBank(stage >= 28 ? 113 : 165));
+    place(4, stageEffectBank(stage >= 28 ? 113 : 165, stage >= 28 ? 5 : 17));
     gmEffCommonLoadStart();
     ASSERT_TRUE(until([] { return gmEffCommonLoadStep() == 1; }));
     ASSERT_EQ(gmEffCommonLoaded(), 1);
@@ -22,8 +23,8 @@ class EffTest : public StageDeviceTest {
     ASSERT_TRUE(until([] { return gmEffZoneLoadStep() == 1 && gmEffBossLoadPoll() == 1; }));
   }
   void releaseBanks() {
-    gmObjSysKillAll();
-    for (int i = 0; i < 10; ++i) fullFrame();
+    killObjects();
+    EXPECT_EQ(gmObjList(), nullptr);
     ASSERT_TRUE(until([] { return gmEffCommonReleaseStep() == 1 && gmEffZoneReleaseStep() == 1 && gmEffBossReleasePoll() == 1; }));
   }
   static GM_OBJ_WORK* target() {
@@ -93,6 +94,12 @@ TEST_F(EffTest, SpawnersNeedTheirBankAndARow) {
   EXPECT_EQ(e->inst.effDataSlot, gmResSlot(29 + 45));
   EXPECT_NE(e->inst.effect, nullptr);
   EXPECT_EQ(e->obj.main2, &gmObjKillAfterMotion);
+  // A row with a model of its own shows the bank's built model.
+  GM_EFF_WORK* own = gmEffSpawn(5, nullptr);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own->inst.effModel, nullptr);
+  EXPECT_EQ(own->inst.effModelSlot, gmResSlot(377 + 5));
+  EXPECT_EQ(own->inst.texSlot, gmResSlot(709 + 5));
   GM_EFF_WORK* f = gmEffSpawn(0, &e->obj);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->obj.main2, &gmEffFollowParent);
@@ -139,6 +146,26 @@ TEST_F(EffTest, LoadStepWaitsForTheRequestsInFlight) {
   ASSERT_TRUE(until([] { return gmEffCommonLoadStep() == 1; }));
   EXPECT_EQ(gmEffCommonLoaded(), 1);
   ASSERT_NO_FATAL_FAILURE(releaseBanks());
+}
+
+TEST_F(EffTest, HitMasks) {
+  GM_OBJ_WORK* o = target();
+  const uint16_t attack[2] = {0x11, 0x22}, guard[2] = {0x33, 0x44};
+  gmObjSetHitMasks(o, attack, guard, 0x5);
+  ASSERT_EQ(o->boxCount, 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(o->boxes[i].group, 2);
+    EXPECT_EQ(o->boxes[i].hitGroups, 0x5);
+    EXPECT_EQ(o->boxes[i].strength, 2);
+    EXPECT_EQ(o->boxes[i].resistance, 1);
+    EXPECT_EQ(o->boxes[i].owner, o);
+    EXPECT_EQ(o->boxes[i].attackMask, attack[i]);
+    EXPECT_EQ(o->boxes[i].guardMask, guard[i]);
+    EXPECT_EQ(o->boxes[i].flags & 0x4u, 0u);
+  }
+  EXPECT_NE(o->boxes[0].onDefence, nullptr);
+  EXPECT_NE(o->boxes[1].onAttack, nullptr);
+  EXPECT_EQ(o->boxes[0].onAttack, nullptr);
 }
 
 TEST_F(EffTest, WaterLine) {

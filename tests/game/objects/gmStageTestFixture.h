@@ -164,6 +164,11 @@ class StageDeviceTest : public uitest::ResourceHarness {
     s->refs = kGmResInArchive | 1;
     return s->data;
   }
+  // Ends every object (the object system stays).
+  static void killObjects() {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) o->flags |= kGmObjKill;
+    for (int i = 0; i < 10 && gmObjList(); ++i) fullFrame();
+  }
   // Frames until done() holds; false when it never does.
   template <typename F>
   static bool until(F done, int limit = 400) {
