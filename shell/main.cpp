@@ -6,19 +6,28 @@
 
 #include "frontend/dmFrontStandIn.h"
 #include "framework/kyFrame.h"
+#include "game/bosses/gmBossStageStandIn.h"
+#include "game/enemies/gmEneStageStandIn.h"
+#include "game/gimmicks/gmGmkStageStandIn.h"
+#include "game/manager/gmDrawPassStandIn.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
 #include "online/aoSysStandIn.h"
+#include "online/gmNetPopupStandIn.h"
 #include "online/gmNetStandIn.h"
 #include "platform/plRegion.h"
 #include "script/erScriptStandIn.h"
+#include "script/erScriptStageStandIn.h"
 #include "shell/gsMain.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssStageStandIn.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmSeqScenes.h"
 #include "ui/dmSysHooks.h"
@@ -61,6 +70,19 @@ int main(int argc, char** argv) {
   dmFrontScenesInstall();
   gmScenesInstall();
   gmObjDrawServicesInstall();
+  GM_STAGE_HOOKS stageHooks{};
+  gmStageHooksFill(&stageHooks);
+  gmPlyStageHooksFill(&stageHooks);
+  gmEneStageHooksFill(&stageHooks);
+  gmGmkStageHooksFill(&stageHooks);
+  gmBossStageHooksFill(&stageHooks);
+  ssStageHooksFill(&stageHooks);
+  erStageHooksFill(&stageHooks);
+  aoStageHooksFill(&stageHooks);
+  gmStageHooksSet(stageHooks);
+  GM_DRAW_HOOKS drawHooks{};
+  gmDrawHooksFill(&drawHooks);
+  gmDrawHooksSet(drawHooks);
   if (options.trace) {
     gmStageStartObserver = [](int stage) {
       std::fprintf(stderr, "trace: frame %" PRIu64 " stage %d start\n", kyFrameCount(), stage);

@@ -28,6 +28,19 @@ float* camAxis(GM_VEC3& v, int i) {
   return i == 0 ? &v.x : i == 1 ? &v.y : &v.z;
 }
 
+// The perspective projection, the orthographic bounds and projection from
+// the camera's fov, aspect and planes.
+void camProjections(GM_CAMERA* c) {
+  qxMatrixPerspective(&c->projection, c->fov, c->aspect, c->nearZ, c->farZ);
+  const float h = gmObjSys.orthoHeight * 0.078125f * 0.5f;
+  const float w = c->aspect * h;
+  c->orthoLeft = -w;
+  c->orthoRight = w;
+  c->orthoBottom = -h;
+  c->orthoTop = h;
+  qxMatrixOrtho(&c->ortho, -w, w, -h, h, c->nearZ, c->farZ);
+}
+
 float camAbs(float v) {
   return v < 0.0f ? -v : v;
 }
@@ -54,14 +67,7 @@ void gmCameraMain(GS_TASK_HEAD*) {
     c->eye = {c->eye.x + c->shake.x, c->eye.y + c->shake.y, c->eye.z + c->shake.z};
     c->shake = {};
     if (c->flags & kGmCamProjections) {
-      qxMatrixPerspective(&c->projection, c->fov, c->aspect, c->nearZ, c->farZ);
-      const float h = gmObjSys.orthoHeight * 0.078125f * 0.5f;
-      const float w = c->aspect * h;
-      c->orthoLeft = -w;
-      c->orthoRight = w;
-      c->orthoBottom = -h;
-      c->orthoTop = h;
-      qxMatrixOrtho(&c->ortho, -w, w, -h, h, c->nearZ, c->farZ);
+      camProjections(c);
       gmCameraBuildView(c);
     }
   }
@@ -144,15 +150,8 @@ void gmCameraSetup(int32_t index) {
   c->farZ = gmCameraStageNo == 39 ? 1600.0f : 60000.0f;
   c->aspect = kyScreen.virtualAspect;
   c->fov = 8191;
-  qxMatrixPerspective(&c->projection, c->fov, c->aspect, c->nearZ, c->farZ);
   c->orthoScale = 0.078125f;
-  const float h = gmObjSys.orthoHeight * 0.078125f * 0.5f;
-  const float w = c->aspect * h;
-  c->orthoLeft = -w;
-  c->orthoRight = w;
-  c->orthoBottom = -h;
-  c->orthoTop = h;
-  qxMatrixOrtho(&c->ortho, -w, w, -h, h, c->nearZ, c->farZ);
+  camProjections(c);
   c->eye.y = 0.0f;
   c->eye.x = 50.0f;
   c->targetPoint.x = c->targetPoint.y = 0.0f;

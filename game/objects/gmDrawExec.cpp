@@ -37,6 +37,16 @@ KY_CS gExecLightCs;
 std::atomic<uint32_t> gExecLoadedMask{~0u};
 // The target executor 8 remembered for the post-effect passes.
 KY_RENDER_TARGET* gExecPfxTarget;
+// What the render thread reads of the system draw state, copied under the
+// lighting critical section at the start of the frame's draw task.
+struct ExecFrameState {
+  float ambient[3];
+  uint32_t lightMask;
+  float shadeB[4];
+  int32_t keyOrder[kGmDrawKeyOrderMax];
+  uint8_t keyFlush[kGmDrawKeyOrderMax];
+};
+ExecFrameState gExecFrame;
 // The material callback of the draw running now (render thread).
 GM_MODEL_MAT_CB gExecMatCb;
 void* gExecMatArg;
@@ -145,12 +155,17 @@ void execModel(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
         }
         break;
       default:
-        qxObjectCalcMotionMatrices(palette, state, object, c->motion, c->frame, &base, stack, 0);
+        if (c->motion) {
+          qxObjectCalcMotionMatrices(palette, state, object, c->motion, c->frame, &base, stack, 0);
+        } else {
+          qxObjectCalcNodeMatrices(palette, state, object, &base, stack, 0);
+        }
         break;
     }
     if (type != kGmCmdModelStatic && type != kGmCmdModelStatic2) {
       if (c->motion) qxMotionCalcNodeHide(state, object, c->motion, c->frame);
-      if (ctx.nodeCb) ctx.nodeCb(palette, object, ctx.nodeCbArg);
+      // A hook given no data this frame has nothing to do.
+      if (ctx.nodeCb && ctx.nodeCbArg) ctx.nodeCb(palette, object, ctx.nodeCbArg);
     }
   }
   bool statePushed = false;
@@ -165,7 +180,7 @@ void execModel(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
     fa = ctx.flagsA | rs->overrides;
     fb = ctx.flagsB | rs->flags2;
     gmShadeConstants(&ctx, fa, fb);
-    const float second = (ctx.flags & kGmCtxShadeB) ? ctx.shadeB[3] : gmDrawState.shadeB[3];
+    const float second = (ctx.flags & kGmCtxShadeB) ? ctx.shadeB[3] : gExecFrame.shadeB[3];
     if ((fb & kExecShadeModeMask) == 4 && second > 0.0f) fb = (fb & ~kExecShadeModeMask) | 8;
     const bool odd = (type & 1) != 0;
     if (ctx.flags & kGmCtxTranslucentPre) {
@@ -342,24 +357,33 @@ void gmDrawStateReset() {
   kyCsLeave(&gExecLightCs);
   gExecLoadedMask.store(~0u);
   gmObjSys.renderStateDefault = {};
-  kyRenderStateGet(&gmObjSys.renderStateDefault);
+  kyRenderStateResetValues(&gmObjSys.renderStateDefault);
   gmDrawHandlersInstall();
 }
 
 void gmDrawKeyOrderSet(int index, int32_t key, int flush) {
   if (index < 0 || index >= kGmDrawKeyOrderMax) return;
+  kyCsEnter(&gExecLightCs);
   gmDrawState.keyOrder[index] = key;
   gmDrawState.keyFlush[index] = flush ? 1 : 0;
+  kyCsLeave(&gExecLightCs);
 }
 
 void gmDrawFrameTask() {
-  qxSetAmbientLight(gmDrawState.ambient[0], gmDrawState.ambient[1], gmDrawState.ambient[2]);
-  gmLightsLoadDefault();
+  kyCsEnter(&gExecLightCs);
+  std::memcpy(gExecFrame.ambient, gmDrawState.ambient, sizeof(gExecFrame.ambient));
+  gExecFrame.lightMask = gmDrawState.lightMask;
+  std::memcpy(gExecFrame.shadeB, gmDrawState.shadeB, sizeof(gExecFrame.shadeB));
+  std::memcpy(gExecFrame.keyOrder, gmDrawState.keyOrder, sizeof(gExecFrame.keyOrder));
+  std::memcpy(gExecFrame.keyFlush, gmDrawState.keyFlush, sizeof(gExecFrame.keyFlush));
+  kyCsLeave(&gExecLightCs);
+  qxSetAmbientLight(gExecFrame.ambient[0], gExecFrame.ambient[1], gExecFrame.ambient[2]);
+  gmLightsLoad(gExecFrame.lightMask, 1);
   for (int i = 0; i < kGmDrawKeyOrderMax; ++i) {
-    const int32_t key = gmDrawState.keyOrder[i];
+    const int32_t key = gExecFrame.keyOrder[i];
     if (key == -1) continue;
     kyDrawExecute(uint32_t(key), 0, 0);
-    if (gmDrawState.keyFlush[i]) kyDrawSortedFlush();
+    if (gExecFrame.keyFlush[i]) kyDrawSortedFlush();
   }
 }
 
@@ -409,7 +433,10 @@ void gmLightsLoad(uint32_t mask, int force) {
 }
 
 void gmLightsLoadDefault() {
-  gmLightsLoad(gmDrawState.lightMask, 1);
+  kyCsEnter(&gExecLightCs);
+  const uint32_t mask = gmDrawState.lightMask;
+  kyCsLeave(&gExecLightCs);
+  gmLightsLoad(mask, 1);
 }
 
 void gmLightsLoadLit(uint32_t mask, const float color[4]) {
@@ -444,7 +471,7 @@ uint32_t gmLightsLoadedMask() {
 
 void gmShadeConstants(const GM_DRAW_CONTEXT* ctx, uint32_t, uint32_t flagsB) {
   const uint32_t mode = flagsB & kExecShadeModeMask;
-  const float* b = (ctx->flags & kGmCtxShadeB) ? ctx->shadeB : gmDrawState.shadeB;
+  const float* b = (ctx->flags & kGmCtxShadeB) ? ctx->shadeB : gExecFrame.shadeB;
   if (mode == 4) {
     qxSetUserUniform(0, ctx->shadeA[0], ctx->shadeA[1], ctx->shadeA[2], ctx->shadeA[3]);
     if (b[3] > 0.0f) qxSetUserUniform(1, b[0], b[1], b[2], b[3]);

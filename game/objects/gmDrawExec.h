@@ -26,8 +26,10 @@ struct GM_STAGE_LIGHT {
   QX_LIGHT light;
 };
 
-// The system draw state: written on the game thread (lights under
-// gmLightCs()), read by the executors.
+// The system draw state: written on the game thread under gmLightCs(); the
+// render thread copies what it reads (ambient, light mask, second shader
+// default, key order) under the same section when its frame draw task
+// starts, and loads the lights under it.
 struct GM_DRAW_STATE {
   float shadeA[4];     // default first shader colour and value
   float shadeB[4];     // default second

@@ -5,14 +5,17 @@
 #include <cstring>
 
 #include "framework/kyArchive.h"
+#include "framework/kyDebug.h"
 #include "framework/kyEffect.h"
 #include "framework/kyMalloc.h"
+#include "framework/kyMatrixStack.h"
 #include "framework/kyModel.h"
 #include "framework/kyRenderRequest.h"
 #include "framework/kyTexList.h"
 #include "framework/kyTxb.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmModel.h"
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
@@ -180,8 +183,10 @@ int32_t gmResLoadTexList(GM_RES_SLOT* slot, KY_ARCHIVE* archive, void** out) {
   }
   if (!archive || !gmKybUse(archive)) return -1;
   KY_ARCHIVE_ENTRY* entry = nullptr;
-  auto* bundle = static_cast<const KY_TXB*>(kyArchiveEntry(archive, 0, &entry));
-  const KY_TEX_NAMES* names = bundle && entry->size >= sizeof(KY_TXB) ? kyTexBundleList(bundle) : nullptr;
+  auto* bundle = static_cast<KY_TXB*>(kyArchiveEntry(archive, 0, &entry));
+  // A member is relocated on first use; one that refuses has no list.
+  if (!bundle || entry->size < sizeof(KY_TXB) || kyDataRelocate(bundle, entry->size) < 0) return -1;
+  const KY_TEX_NAMES* names = kyTexBundleList(bundle);
   if (!names) return -1;
   const int32_t n = kyTexBundleCount(bundle);
   void* buffer = kyHeapAlloc(uint32_t(qxTexListSize(n)), 0);
@@ -196,6 +201,39 @@ int32_t gmResLoadTexList(GM_RES_SLOT* slot, KY_ARCHIVE* archive, void** out) {
   }
   if (out) *out = buffer;
   return ticket;
+}
+
+int32_t gmResLoadEffModel(GM_RES_SLOT* slot, void* data, uint32_t size) {
+  if (slot && slot->data) {
+    slot->refs = uint16_t(slot->refs + 1);
+    return -1;
+  }
+  if (!slot || !data) return -1;
+  if (!size) size = gmResSizeOf(data);
+  if (!size) {
+    kyDebugPrintf("gmResLoadEffModel: a model file of unknown size is not read\n");
+    return -1;
+  }
+  // The effect draws the model with its own texture list, so the model gets
+  // none of its own.
+  QX_OBJECT* record = nullptr;
+  const int32_t ticket = kyModelLoad(&record, nullptr, nullptr, data, size, gmModelDefaults.buildFlagsA,
+                                     gmModelDefaults.buildFlagsB, nullptr, nullptr);
+  if (ticket < 0 || !record) return -1;
+  slot->data = record;
+  slot->size = 0;
+  slot->refs = 1;
+  return ticket;
+}
+
+void gmEffInstSetModel(GM_OBJ_WORK* obj, GM_RES_SLOT* slot, uint32_t size) {
+  GM_EFF_INST* inst = obj->effect;
+  if (!inst || !slot) return;
+  gmResLoadEffModel(slot, inst->effModelFile, size);
+  if (!slot->data) return;
+  inst->effModel = static_cast<QX_OBJECT*>(slot->data);
+  inst->effModelSlot = slot;
+  if (inst->effect) kyEffectSetDraw(inst->effect, inst->effModel, inst->drawKey);
 }
 
 int gmEffInstPoll(GM_EFF_INST* inst) {
@@ -327,14 +365,17 @@ void gmEffInstDraw(const uint16_t* angles, GM_EFF_INST* inst, const GM_VEC3* pos
   gmDrawPushMatrix(&m, inst->drawKey);
   if (!(f & kGmDispFrozen)) effStep(inst, &f);
   if (!(f & kGmDispHidden) && inst->effect) {
+    // The effect's batches copy the game thread's current matrix.
+    kyMatrixPush(&m);
     kyEffectDraw(inst->effect, inst->texList, inst->drawKey);
     if (inst->flags & kGmEffSecondDraw) {
-      KY_MATRIX m2;
-      qxMatrixTranslate(&m2, &m, inst->offset2.x, inst->offset2.y, inst->offset2.z);
+      KY_MATRIX* m2 = kyMatrixCurrent();
+      qxMatrixTranslate(m2, &m, inst->offset2.x, inst->offset2.y, inst->offset2.z);
       gmDrawPopMatrix(inst->drawKey);
-      gmDrawPushMatrix(&m2, inst->drawKey);
+      gmDrawPushMatrix(m2, inst->drawKey);
       kyEffectDraw(inst->effect, inst->texList, inst->drawKey);
     }
+    kyMatrixPop();
   }
   gmDrawPopMatrix(inst->drawKey);
   if (dispFlags) *dispFlags = f;
@@ -354,8 +395,10 @@ void gmKyaInstInit(KY_ARCHIVE* archive, GM_KYA_INST* inst, int32_t i, QX_TEXLIST
   std::memset(inst->colorA, 255, sizeof(inst->colorA));
   if (!archive) return;
   inst->flags |= kGmKyaHasData;
-  void* entry = gmResArchiveEntry(nullptr, archive, i);
-  if (!entry) {
+  uint32_t size = 0;
+  void* entry = gmResArchiveEntry(nullptr, archive, i, &size);
+  // The layout file is relocated (and checked whole) on first use.
+  if (!entry || kyDataRelocate(entry, size) < 0) {
     inst->flags &= ~kGmKyaHasData;
     return;
   }

@@ -83,8 +83,13 @@ void gmEffInstLoad(int32_t i, KY_ARCHIVE* archive, GM_EFF_INST* inst, GM_RES_SLO
 // Request handle, or -1 when only a reference was added (out = null) or
 // nothing could be built.
 int32_t gmResLoadTexList(GM_RES_SLOT* slot, KY_ARCHIVE* archive, void** out);
-int32_t gmResLoadEffModel(GM_RES_SLOT* slot, void* data);
-void gmEffInstSetModel(GM_OBJ_WORK* obj, GM_RES_SLOT* slot);
+// A shared model for effect emitters in the slot (a reference more when it
+// is filled). The file's size is given, or the one a resource slot keeps
+// for it; a file of unknown size is refused (-1).
+int32_t gmResLoadEffModel(GM_RES_SLOT* slot, void* data, uint32_t size = 0);
+// The slot's model (built from the instance's effModelFile) for the object's
+// effect.
+void gmEffInstSetModel(GM_OBJ_WORK* obj, GM_RES_SLOT* slot, uint32_t size = 0);
 int gmEffInstPoll(GM_EFF_INST* inst);
 int32_t gmEffInstTexRelease(GM_EFF_INST* inst);
 int32_t gmEffInstModelRelease(GM_EFF_INST* inst);

@@ -1,7 +1,7 @@
 // The stage loader's data: the fixed lists (common files, localized cockpit
 // overlays, character lists, input-device lists) and the six lists of every
-// stage. Lists shared with an earlier stage point at that stage's array; a
-// stage without a list of a kind has an empty one.
+// stage. A list the same as an earlier stage's points at that stage's array;
+// a stage without a list of a kind has an empty one.
 #include <iterator>
 
 #include "game/objects/gmStageLoad.h"
@@ -251,38 +251,6 @@ constexpr GM_LOAD_DESC kStage1Map[] = {
     {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
     {"G_ZONE1/DECO/VI2_DECO_ZONE1.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
 };
-constexpr GM_LOAD_DESC kStage1Eff[] = {
-    {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E002.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 6},
-    {"G_KV1COM/EFF/KV1_EFF_E004.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 7},
-    {"G_COM/EFF/VI2_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_ZONE1/EFF/VI2_EFF_ZONE1.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"G_COM/EFF/VI2_EFF_SHUNE.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 15},
-    {"G_COM/EFF/VI2_EFF_PIRA.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 17},
-    {"G_COM/EFF/VI2_EFF_HOPPER.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 18},
-    {"G_COM/EFF/VI2_EFF_URI.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 16},
-    {"G_ZONE1/EFF/VI2_EFF_BOSS1.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 27},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
-    {"CUTSCENE/SCENE01/VI2_EFF_CUT01.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 34},
-};
-constexpr GM_LOAD_DESC kStage1Ene[] = {
-    {"G_COM/ENE/VI2_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_COM/ENE/VI2_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_COM/ENE/VI2_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-    {"G_COM/ENE/VI2_ENE_URI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1780},
-    {"G_COM/ENE/VI2_ENE_URI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1781},
-    {"G_COM/ENE/VI2_ENE_URI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1782},
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1770},
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1771},
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1772},
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1773},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1774},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1775},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1776},
-    {"G_ZONE1/ENE/VI2_ENE_HOPPER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1777},
-    {"G_ZONE1/ENE/VI2_ENE_HOPPER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1778},
-    {"G_ZONE1/ENE/VI2_ENE_HOPPER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1779},
-};
 constexpr GM_LOAD_DESC kStage1Gmk[] = {
     {"G_ZONE1/GMK/VI2_GMK_LAND_01_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1954},
     {"G_ZONE1/GMK/VI2_GMK_LAND_01_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1955},
@@ -322,38 +290,6 @@ constexpr GM_LOAD_DESC kStage2Map[] = {
     {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
     {"G_ZONE1/DECO/VI2_DECO_ZONE1.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
 };
-constexpr GM_LOAD_DESC kStage2Eff[] = {
-    {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E002.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 6},
-    {"G_KV1COM/EFF/KV1_EFF_E004.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 7},
-    {"G_COM/EFF/VI2_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_ZONE1/EFF/VI2_EFF_ZONE1.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"G_COM/EFF/VI2_EFF_SHUNE.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 15},
-    {"G_COM/EFF/VI2_EFF_PIRA.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 17},
-    {"G_COM/EFF/VI2_EFF_HOPPER.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 18},
-    {"G_COM/EFF/VI2_EFF_URI.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 16},
-    {"G_ZONE1/EFF/VI2_EFF_BOSS1.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 27},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
-    {"CUTSCENE/SCENE01/VI2_EFF_CUT01.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 34},
-};
-constexpr GM_LOAD_DESC kStage2Ene[] = {
-    {"G_COM/ENE/VI2_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_COM/ENE/VI2_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_COM/ENE/VI2_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-    {"G_COM/ENE/VI2_ENE_URI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1780},
-    {"G_COM/ENE/VI2_ENE_URI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1781},
-    {"G_COM/ENE/VI2_ENE_URI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1782},
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1770},
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1771},
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1772},
-    {"G_ZONE1/ENE/VI2_ENE_SHUNE_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1773},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1774},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1775},
-    {"G_ZONE1/ENE/VI2_ENE_PIRA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1776},
-    {"G_ZONE1/ENE/VI2_ENE_HOPPER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1777},
-    {"G_ZONE1/ENE/VI2_ENE_HOPPER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1778},
-    {"G_ZONE1/ENE/VI2_ENE_HOPPER_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1779},
-};
 constexpr GM_LOAD_DESC kStage2Gmk[] = {
     {"G_ZONE1/GMK/VI2_GMK_LAND_01_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1954},
     {"G_ZONE1/GMK/VI2_GMK_LAND_01_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1955},
@@ -391,20 +327,6 @@ constexpr GM_LOAD_DESC kStage3Map[] = {
     {"G_ZONE1/MAPFAR/VI2_MAPFAR_ZONE1_N.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
     {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
     {"G_ZONE1/DECO/VI2_DECO_ZONE1.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
-};
-constexpr GM_LOAD_DESC kStage3Eff[] = {
-    {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E002.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 6},
-    {"G_KV1COM/EFF/KV1_EFF_E004.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 7},
-    {"G_COM/EFF/VI2_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_ZONE1/EFF/VI2_EFF_ZONE1.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"G_COM/EFF/VI2_EFF_SHUNE.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 15},
-    {"G_COM/EFF/VI2_EFF_PIRA.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 17},
-    {"G_COM/EFF/VI2_EFF_HOPPER.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 18},
-    {"G_COM/EFF/VI2_EFF_URI.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 16},
-    {"G_ZONE1/EFF/VI2_EFF_BOSS1.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 27},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
-    {"CUTSCENE/SCENE01/VI2_EFF_CUT01.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 34},
 };
 constexpr GM_LOAD_DESC kStage3Ene[] = {
     {"G_ZONE1/BOSS/VI2_BOSS01.KYB", gmLoadReadMode0, nullptr, gmLoadOnBoss, -1},
@@ -498,29 +420,6 @@ constexpr GM_LOAD_DESC kStage5Map[] = {
     {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
     {"G_ZONE2/DECO/VI2_DECO_ZONE2.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
 };
-constexpr GM_LOAD_DESC kStage5Eff[] = {
-    {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_COM/EFF/VI2_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_COM/EFF/VI2_EFF_URI.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 16},
-    {"G_COM/EFF/VI2_EFF_PIRA.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 17},
-    {"G_COM/EFF/VI2_EFF_AZARA.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 22},
-    {"G_COM/EFF/VI2_EFF_SNOW.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 23},
-    {"G_ZONE2/EFF/VI2_EFF_ZONE2.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-};
-constexpr GM_LOAD_DESC kStage5Ene[] = {
-    {"G_COM/ENE/VI2_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_COM/ENE/VI2_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_COM/ENE/VI2_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-    {"G_COM/ENE/VI2_ENE_URI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1780},
-    {"G_COM/ENE/VI2_ENE_URI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1781},
-    {"G_COM/ENE/VI2_ENE_URI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1782},
-    {"G_ZONE2/ENE/VI2_ENE_SHY_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1795},
-    {"G_ZONE2/ENE/VI2_ENE_SHY_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1796},
-    {"G_ZONE2/ENE/VI2_ENE_SHY_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1797},
-    {"G_ZONE2/ENE/VI2_ENE_SNOW_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1798},
-    {"G_ZONE2/ENE/VI2_ENE_SNOW_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1799},
-    {"G_ZONE2/ENE/VI2_ENE_SNOW_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1800},
-};
 constexpr GM_LOAD_DESC kStage5Gmk[] = {
     {"G_ZONE2/GMK/VI2_GMK_LAND_02_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1956},
     {"G_ZONE2/GMK/VI2_GMK_LAND_02_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1957},
@@ -554,15 +453,6 @@ constexpr GM_LOAD_DESC kStage6Map[] = {
     {"G_ZONE2/MAPFAR/VI2_MAPFAR_ZONE2.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
     {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
     {"G_ZONE2/DECO/VI2_DECO_ZONE2.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
-};
-constexpr GM_LOAD_DESC kStage6Eff[] = {
-    {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_COM/EFF/VI2_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_COM/EFF/VI2_EFF_URI.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 16},
-    {"G_COM/EFF/VI2_EFF_PIRA.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 17},
-    {"G_COM/EFF/VI2_EFF_AZARA.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 22},
-    {"G_COM/EFF/VI2_EFF_SNOW.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 23},
-    {"G_ZONE2/EFF/VI2_EFF_ZONE2.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
 };
 constexpr GM_LOAD_DESC kStage6Ene[] = {
     {"G_COM/ENE/VI2_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
@@ -741,62 +631,6 @@ constexpr GM_LOAD_DESC kStage9Map[] = {
     {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
     {"G_ZONE3/DECO/VI2_DECO_ZONE3.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
 };
-constexpr GM_LOAD_DESC kStage9Eff[] = {
-    {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E007.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 10},
-    {"G_KV1COM/EFF/KV1_EFF_E010.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 11},
-    {"G_COM/EFF/VI2_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_COM/EFF/VI2_EFF_URI.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 16},
-    {"G_COM/EFF/VI2_EFF_ABRY.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 24},
-    {"G_COM/EFF/VI2_EFF_SANDWORM.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 25},
-    {"G_COM/EFF/VI2_EFF_SCARA.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 26},
-    {"G_ZONE3/EFF/VI2_EFF_ZONE3.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"G_ZONE3/EFF/VI2_EFF_BOSS3.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 29},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
-};
-constexpr GM_LOAD_DESC kStage9Ene[] = {
-    {"G_COM/ENE/VI2_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_COM/ENE/VI2_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_COM/ENE/VI2_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-    {"G_COM/ENE/VI2_ENE_URI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1780},
-    {"G_COM/ENE/VI2_ENE_URI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1781},
-    {"G_COM/ENE/VI2_ENE_URI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1782},
-    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1801},
-    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1802},
-    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1803},
-    {"G_ZONE3/ENE/VI2_ENE_ABRY_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1804},
-    {"G_ZONE3/ENE/VI2_ENE_ABRY_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1805},
-    {"G_ZONE3/ENE/VI2_ENE_ABRY_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1806},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1807},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1808},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1809},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1810},
-};
-constexpr GM_LOAD_DESC kStage9Gmk[] = {
-    {"G_ZONE3/GMK/VI2_GMK_LAND_03_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1960},
-    {"G_ZONE3/GMK/VI2_GMK_LAND_03_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1961},
-    {"G_ZONE3/GMK/VI2_GMK_B_WALL_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1948},
-    {"G_ZONE3/GMK/VI2_GMK_B_WALL_3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1949},
-    {"G_ZONE3/GMK/VI2_GMK_D_WALL_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2172},
-    {"G_ZONE3/GMK/VI2_GMK_D_WALL_3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2173},
-    {"G_ZONE3/GMK/VI2_GMK_OILROAD_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2240},
-    {"G_ZONE3/GMK/VI2_GMK_OILROAD_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2241},
-    {"G_ZONE3/GMK/VI2_GMK_OILROAD_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2242},
-    {"G_ZONE3/GMK/VI2_GMK_OILROAD_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2243},
-    {"G_ZONE3/GMK/VI2_GMK_S_STORM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2244},
-    {"G_ZONE3/GMK/VI2_GMK_S_STORM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2245},
-    {"G_ZONE3/GMK/VI2_GMK_S_STORM_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2246},
-    {"G_ZONE3/GMK/VI2_GMK_OILSLIDER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2249},
-    {"G_ZONE3/GMK/VI2_GMK_OILSLIDER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2250},
-    {"G_ZONE3/GMK/VI2_GMK_OILSLIDER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2251},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2255},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2256},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2257},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2258},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_TANK_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2266},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_TANK_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2267},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_TANK_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2268},
-};
 constexpr GM_LOAD_DESC kStage10Map[] = {
     {"G_ZONE3/MAP/ZONE33A_MAP.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 0},
     {"G_ZONE3/MAP/ZONE3A_M.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 1},
@@ -809,62 +643,6 @@ constexpr GM_LOAD_DESC kStage10Map[] = {
     {"G_COM/MAPFAR/MAPFAR_HEATHAZE.KYB", gmLoadReadMode0, nullptr, gmLoadOnHeatHaze, 2284},
     {"G_ZONE3/DECO/VI2_DECO_ZONE3.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
 };
-constexpr GM_LOAD_DESC kStage10Eff[] = {
-    {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E007.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 10},
-    {"G_KV1COM/EFF/KV1_EFF_E010.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 11},
-    {"G_COM/EFF/VI2_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_COM/EFF/VI2_EFF_URI.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 16},
-    {"G_COM/EFF/VI2_EFF_ABRY.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 24},
-    {"G_COM/EFF/VI2_EFF_SANDWORM.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 25},
-    {"G_COM/EFF/VI2_EFF_SCARA.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 26},
-    {"G_ZONE3/EFF/VI2_EFF_ZONE3.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"G_ZONE3/EFF/VI2_EFF_BOSS3.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 29},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
-};
-constexpr GM_LOAD_DESC kStage10Ene[] = {
-    {"G_COM/ENE/VI2_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_COM/ENE/VI2_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_COM/ENE/VI2_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-    {"G_COM/ENE/VI2_ENE_URI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1780},
-    {"G_COM/ENE/VI2_ENE_URI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1781},
-    {"G_COM/ENE/VI2_ENE_URI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1782},
-    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1801},
-    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1802},
-    {"G_ZONE3/ENE/VI2_ENE_SANDWORM_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1803},
-    {"G_ZONE3/ENE/VI2_ENE_ABRY_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1804},
-    {"G_ZONE3/ENE/VI2_ENE_ABRY_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1805},
-    {"G_ZONE3/ENE/VI2_ENE_ABRY_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1806},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1807},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1808},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1809},
-    {"G_ZONE3/ENE/VI2_ENE_SCARA_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1810},
-};
-constexpr GM_LOAD_DESC kStage10Gmk[] = {
-    {"G_ZONE3/GMK/VI2_GMK_LAND_03_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1960},
-    {"G_ZONE3/GMK/VI2_GMK_LAND_03_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1961},
-    {"G_ZONE3/GMK/VI2_GMK_B_WALL_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1948},
-    {"G_ZONE3/GMK/VI2_GMK_B_WALL_3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1949},
-    {"G_ZONE3/GMK/VI2_GMK_D_WALL_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2172},
-    {"G_ZONE3/GMK/VI2_GMK_D_WALL_3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2173},
-    {"G_ZONE3/GMK/VI2_GMK_OILROAD_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2240},
-    {"G_ZONE3/GMK/VI2_GMK_OILROAD_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2241},
-    {"G_ZONE3/GMK/VI2_GMK_OILROAD_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2242},
-    {"G_ZONE3/GMK/VI2_GMK_OILROAD_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2243},
-    {"G_ZONE3/GMK/VI2_GMK_S_STORM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2244},
-    {"G_ZONE3/GMK/VI2_GMK_S_STORM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2245},
-    {"G_ZONE3/GMK/VI2_GMK_S_STORM_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2246},
-    {"G_ZONE3/GMK/VI2_GMK_OILSLIDER_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2249},
-    {"G_ZONE3/GMK/VI2_GMK_OILSLIDER_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2250},
-    {"G_ZONE3/GMK/VI2_GMK_OILSLIDER_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2251},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2255},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2256},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2257},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_BRANCH_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2258},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_TANK_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2266},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_TANK_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2267},
-    {"G_ZONE3/GMK/VI2_GMK_SAND_TANK_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2268},
-};
 constexpr GM_LOAD_DESC kStage11Map[] = {
     {"G_ZONE3/MAP/ZONE3BOSSB_MAP.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 0},
     {"G_ZONE3/MAP/ZONE3B_M.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 1},
@@ -875,19 +653,6 @@ constexpr GM_LOAD_DESC kStage11Map[] = {
     {"G_ZONE3/MAPFAR/VI2_MAPFAR_ZONE3_3.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
     {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
     {"G_ZONE3/DECO/VI2_DECO_ZONE3.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
-};
-constexpr GM_LOAD_DESC kStage11Eff[] = {
-    {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E007.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 10},
-    {"G_KV1COM/EFF/KV1_EFF_E010.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 11},
-    {"G_COM/EFF/VI2_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_COM/EFF/VI2_EFF_URI.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 16},
-    {"G_COM/EFF/VI2_EFF_ABRY.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 24},
-    {"G_COM/EFF/VI2_EFF_SANDWORM.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 25},
-    {"G_COM/EFF/VI2_EFF_SCARA.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 26},
-    {"G_ZONE3/EFF/VI2_EFF_ZONE3.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"G_ZONE3/EFF/VI2_EFF_BOSS3.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 29},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
 };
 constexpr GM_LOAD_DESC kStage11Ene[] = {
     {"G_ZONE3/BOSS/VI2_BOSS03.KYB", gmLoadReadMode0, nullptr, gmLoadOnBoss, -1},
@@ -981,37 +746,6 @@ constexpr GM_LOAD_DESC kStage13Map[] = {
     {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
     {"G_ZONE4/DECO/VI2_DECO_ZONE4.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
 };
-constexpr GM_LOAD_DESC kStage13Eff[] = {
-    {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E013.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 12},
-    {"G_COM/EFF/VI2_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_COM/EFF/VI2_EFF_URI.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 16},
-    {"G_COM/EFF/VI2_EFF_VALKYN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 19},
-    {"G_COM/EFF/VI2_EFF_DAWSON.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 20},
-    {"G_COM/EFF/VI2_EFF_KOKEKKO.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 21},
-    {"G_ZONE4/EFF/VI2_EFF_ZONE4.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"G_ZONE4/EFF/VI2_EFF_BOSS4.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 30},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
-    {"CUTSCENE/SCENE02/VI2_EFF_CUT02.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 35},
-    {"CUTSCENE/SCENE03/VI2_EFF_CUT03.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 36},
-};
-constexpr GM_LOAD_DESC kStage13Ene[] = {
-    {"G_COM/ENE/VI2_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_COM/ENE/VI2_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_COM/ENE/VI2_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-    {"G_COM/ENE/VI2_ENE_URI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1780},
-    {"G_COM/ENE/VI2_ENE_URI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1781},
-    {"G_COM/ENE/VI2_ENE_URI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1782},
-    {"G_ZONE4/ENE/VI2_ENE_DAWSON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1783},
-    {"G_ZONE4/ENE/VI2_ENE_DAWSON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1784},
-    {"G_ZONE4/ENE/VI2_ENE_DAWSON_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1785},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1786},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1787},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1788},
-    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1789},
-    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1790},
-    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1791},
-};
 constexpr GM_LOAD_DESC kStage13Gmk[] = {
     {"G_ZONE4/GMK/VI2_GMK_LAND_04_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1963},
     {"G_ZONE4/GMK/VI2_GMK_LAND_04_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1964},
@@ -1043,37 +777,6 @@ constexpr GM_LOAD_DESC kStage14Map[] = {
     {"G_ZONE4/MAPFAR/VI2_MAPFAR_ZONE4_E.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
     {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
     {"G_ZONE4/DECO/VI2_DECO_ZONE4.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
-};
-constexpr GM_LOAD_DESC kStage14Eff[] = {
-    {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E013.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 12},
-    {"G_COM/EFF/VI2_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_COM/EFF/VI2_EFF_URI.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 16},
-    {"G_COM/EFF/VI2_EFF_VALKYN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 19},
-    {"G_COM/EFF/VI2_EFF_DAWSON.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 20},
-    {"G_COM/EFF/VI2_EFF_KOKEKKO.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 21},
-    {"G_ZONE4/EFF/VI2_EFF_ZONE4.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"G_ZONE4/EFF/VI2_EFF_BOSS4.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 30},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
-    {"CUTSCENE/SCENE02/VI2_EFF_CUT02.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 35},
-    {"CUTSCENE/SCENE03/VI2_EFF_CUT03.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 36},
-};
-constexpr GM_LOAD_DESC kStage14Ene[] = {
-    {"G_COM/ENE/VI2_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_COM/ENE/VI2_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_COM/ENE/VI2_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-    {"G_COM/ENE/VI2_ENE_URI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1780},
-    {"G_COM/ENE/VI2_ENE_URI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1781},
-    {"G_COM/ENE/VI2_ENE_URI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1782},
-    {"G_ZONE4/ENE/VI2_ENE_DAWSON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1783},
-    {"G_ZONE4/ENE/VI2_ENE_DAWSON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1784},
-    {"G_ZONE4/ENE/VI2_ENE_DAWSON_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1785},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1786},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1787},
-    {"G_ZONE4/ENE/VI2_ENE_VALKYN_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1788},
-    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1789},
-    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1790},
-    {"G_ZONE4/ENE/VI2_ENE_KOKEKKO_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1791},
 };
 constexpr GM_LOAD_DESC kStage14Gmk[] = {
     {"G_ZONE4/GMK/VI2_GMK_LAND_04_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1963},
@@ -1110,20 +813,6 @@ constexpr GM_LOAD_DESC kStage15Map[] = {
     {"G_ZONE4/MAPFAR/VI2_MAPFAR_ZONE4_E.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
     {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
     {"G_ZONE4/DECO/VI2_DECO_ZONE4.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
-};
-constexpr GM_LOAD_DESC kStage15Eff[] = {
-    {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E013.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 12},
-    {"G_COM/EFF/VI2_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_COM/EFF/VI2_EFF_URI.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 16},
-    {"G_COM/EFF/VI2_EFF_VALKYN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 19},
-    {"G_COM/EFF/VI2_EFF_DAWSON.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 20},
-    {"G_COM/EFF/VI2_EFF_KOKEKKO.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 21},
-    {"G_ZONE4/EFF/VI2_EFF_ZONE4.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"G_ZONE4/EFF/VI2_EFF_BOSS4.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 30},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
-    {"CUTSCENE/SCENE02/VI2_EFF_CUT02.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 35},
-    {"CUTSCENE/SCENE03/VI2_EFF_CUT03.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 36},
 };
 constexpr GM_LOAD_DESC kStage15Ene[] = {
     {"G_ZONE4/BOSS/VI2_BOSS04.KYB", gmLoadReadMode0, nullptr, gmLoadOnBoss, -1},
@@ -1332,9 +1021,6 @@ constexpr GM_LOAD_DESC kStage25Gmk[] = {
     {"DEMO/STFRL/D_STFRL_END_GE.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2119},
     {"DEMO/STFRL/D_STFRL_END_SP.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2120},
 };
-constexpr GM_LOAD_DESC kStage25Env[] = {
-    {"G_ZONE1/STENV/STAGE_ENV_ZONE1.GPB", gmLoadReadMode0, nullptr, gmLoadOnStageEnv, -1},
-};
 constexpr GM_LOAD_DESC kStage26Map[] = {
     {"G_ZONE4/MAP/CUTSCENE03B_MAP.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 0},
     {"G_ZONE4/MAP/ZONE4B_M.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 1},
@@ -1345,20 +1031,6 @@ constexpr GM_LOAD_DESC kStage26Map[] = {
     {"G_ZONE4/MAPFAR/VI2_MAPFAR_ZONE4_E.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFar, -1},
     {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
     {"G_ZONE4/DECO/VI2_DECO_ZONE4.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
-};
-constexpr GM_LOAD_DESC kStage26Eff[] = {
-    {"G_COM/EFF/VI2_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E013.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 12},
-    {"G_COM/EFF/VI2_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_COM/EFF/VI2_EFF_URI.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 16},
-    {"G_COM/EFF/VI2_EFF_VALKYN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 19},
-    {"G_COM/EFF/VI2_EFF_DAWSON.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 20},
-    {"G_COM/EFF/VI2_EFF_KOKEKKO.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 21},
-    {"G_ZONE4/EFF/VI2_EFF_ZONE4.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"G_ZONE4/EFF/VI2_EFF_BOSS4.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 30},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
-    {"CUTSCENE/SCENE02/VI2_EFF_CUT02.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 35},
-    {"CUTSCENE/SCENE03/VI2_EFF_CUT03.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 36},
 };
 constexpr GM_LOAD_DESC kStage26Ene[] = {
     {"G_COM/PLY/RVX_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnRival, 2},
@@ -1375,9 +1047,6 @@ constexpr GM_LOAD_DESC kStage26Ene[] = {
 };
 constexpr GM_LOAD_DESC kStage26Gmk[] = {
     {"G_ZONE4/GMK/VI2_GMK_LAND_04_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1965},
-};
-constexpr GM_LOAD_DESC kStage26Env[] = {
-    {"G_ZONE4/STENV/STAGE_ENV_ZONE4.GPB", gmLoadReadMode0, nullptr, gmLoadOnStageEnv, -1},
 };
 constexpr GM_LOAD_DESC kStage27Map[] = {
     {"G_ZONEF/MAP/CUTSCENE09_MAP.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 0},
@@ -1420,9 +1089,6 @@ constexpr GM_LOAD_DESC kStage27Gmk[] = {
     {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1951},
     {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1952},
     {"G_ZONEF/GMK/VI2_GMK_B_OBJ_F_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1953},
-};
-constexpr GM_LOAD_DESC kStage27Env[] = {
-    {"G_ZONEF/STENV/STAGE_ENV_ZONEF.GPB", gmLoadReadMode0, nullptr, gmLoadOnStageEnv, -1},
 };
 constexpr GM_LOAD_DESC kStage28Map[] = {
     {"G_KV1ZONE1/MAP/ZONE11_MAP.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 0},
@@ -1677,82 +1343,12 @@ constexpr GM_LOAD_DESC kStage32Map[] = {
     {"G_KV1ZONE4/MAP/ZONE4_M_V.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 5},
     {"G_KV1ZONE4/DECO/KV1_DECO_ZONE4.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
 };
-constexpr GM_LOAD_DESC kStage32Eff[] = {
-    {"G_KV1COM/EFF/KV1_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E013.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 12},
-    {"G_KV1COM/EFF/KV1_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_KV1ZONE4/EFF/KV1_EFF_ZONE4.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
-    {"CUTSCENE/SCENE04/VI2_EFF_CUT04.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 37},
-    {"CUTSCENE/SCENE05/VI2_EFF_CUT05.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 38},
-};
 constexpr GM_LOAD_DESC kStage32Ene[] = {
     {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
     {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
     {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
 };
 constexpr GM_LOAD_DESC kStage32Gmk[] = {
-    {"G_KV1ZONE4/GMK/KV1_GMK_LAND_4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1963},
-    {"G_KV1ZONE4/GMK/KV1_GMK_LAND_4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1964},
-    {"G_KV1ZONE4/GMK/KV1_GMK_PISTON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1999},
-    {"G_KV1ZONE4/GMK/KV1_GMK_PISTON_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2000},
-    {"G_KV1ZONE4/GMK/KV1_GMK_BELT_CONV_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2001},
-    {"G_KV1ZONE4/GMK/KV1_GMK_BELT_CONV_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2002},
-    {"G_KV1ZONE4/GMK/KV1_GMK_UP_BMPR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2006},
-    {"G_KV1ZONE4/GMK/KV1_GMK_UP_BMPR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2007},
-    {"G_KV1ZONE4/GMK/KV1_GMK_SEESAW_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2032},
-    {"G_KV1ZONE4/GMK/KV1_GMK_SEESAW_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2033},
-    {"G_KV1ZONE4/GMK/KV1_GMK_STEAMPIPE_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2071},
-    {"G_KV1ZONE4/GMK/KV1_GMK_STEAMPIPE_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2072},
-    {"G_KV1ZONE4/GMK/KV1_GMK_P_STEAM_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2076},
-    {"G_KV1ZONE4/GMK/KV1_GMK_P_STEAM_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2077},
-    {"G_KV1ZONE3/GMK/KV1_GMK_SPEAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2012},
-    {"G_KV1ZONE3/GMK/KV1_GMK_SPEAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2013},
-    {"G_KV1ZONE4/GMK/KV1_GMK_PRESSWALL4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2047},
-    {"G_KV1ZONE4/GMK/KV1_GMK_PRESSWALL4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2048},
-    {"G_KV1ZONE4/GMK/KV1_GMK_PRESSWALL4_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2049},
-    {"G_KV1ZONE4/GMK/KV1_GMK_PRESSWALL4_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2050},
-    {"G_KV1ZONE1/GMK/KV1_GMK_B_OBJ_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1951},
-    {"G_KV1ZONE1/GMK/KV1_GMK_B_OBJ_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1952},
-    {"G_KV1ZONE4/GMK/KV1_GMK_B_WALL4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1948},
-    {"G_KV1ZONE4/GMK/KV1_GMK_B_WALL4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1949},
-    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2042},
-    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2043},
-    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2044},
-    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR2_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2045},
-    {"G_KV1ZONE4/GMK/KV1_GMK_GEAR2_OPT_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2046},
-    {"G_KV1ZONE4/GMK/KV1_GMK_SWITCH4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2081},
-    {"G_KV1ZONE4/GMK/KV1_GMK_SWITCH4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2082},
-    {"G_KV1ZONE4/GMK/KV1_GMK_SW_WALL4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2084},
-    {"G_KV1ZONE4/GMK/KV1_GMK_SW_WALL4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2085},
-    {"G_KV1ZONE4/GMK/KV1_GMK_P_PILLAR_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2098},
-    {"G_KV1ZONE4/GMK/KV1_GMK_P_PILLAR_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2099},
-    {"G_KV1ZONE4/GMK/KV1_GMK_P_PILLAR_MAT.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 2100},
-};
-constexpr GM_LOAD_DESC kStage33Map[] = {
-    {"G_KV1ZONE4/MAP/CUTSCENE05_MAP.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 0},
-    {"G_KV1ZONE4/MAP/ZONE4_M.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 1},
-    {"G_KV1ZONE4/MAP/ZONE4_T.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 2},
-    {"G_KV1ZONE4/MAP/ZONE4_ATTR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 3},
-    {"G_KV1ZONE4/MAP/ZONE4_M_M.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 4},
-    {"G_KV1ZONE4/MAP/ZONE4_M_V.KYB", gmLoadReadMode0, nullptr, gmLoadOnMap, 5},
-    {"G_KV1ZONE4/DECO/KV1_DECO_ZONE4.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
-};
-constexpr GM_LOAD_DESC kStage33Eff[] = {
-    {"G_KV1COM/EFF/KV1_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E013.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 12},
-    {"G_KV1COM/EFF/KV1_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_KV1ZONE4/EFF/KV1_EFF_ZONE4.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
-    {"CUTSCENE/SCENE04/VI2_EFF_CUT04.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 37},
-    {"CUTSCENE/SCENE05/VI2_EFF_CUT05.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 38},
-};
-constexpr GM_LOAD_DESC kStage33Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-};
-constexpr GM_LOAD_DESC kStage33Gmk[] = {
     {"G_KV1ZONE4/GMK/KV1_GMK_LAND_4_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1963},
     {"G_KV1ZONE4/GMK/KV1_GMK_LAND_4_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1964},
     {"G_KV1ZONE4/GMK/KV1_GMK_PISTON_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1999},
@@ -1802,20 +1398,6 @@ constexpr GM_LOAD_DESC kStage34Map[] = {
     {"G_KV1ZONE3/DECO/KV1_DECO_ZONE3.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
     {"G_KV1ZONE3/GMK/KV1_GMK_WATER_SF_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnWaterModel, -1},
 };
-constexpr GM_LOAD_DESC kStage34Eff[] = {
-    {"G_KV1COM/EFF/KV1_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E007.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 10},
-    {"G_KV1COM/EFF/KV1_EFF_E010.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 11},
-    {"G_KV1COM/EFF/KV1_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_KV1ZONE3/EFF/KV1_EFF_ZONE3.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
-    {"CUTSCENE/SCENE06/VI2_EFF_CUT06.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 39},
-};
-constexpr GM_LOAD_DESC kStage34Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-};
 constexpr GM_LOAD_DESC kStage34Gmk[] = {
     {"G_KV1ZONE3/GMK/KV1_GMK_LAND_3_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1960},
     {"G_KV1ZONE3/GMK/KV1_GMK_LAND_3_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1961},
@@ -1859,19 +1441,6 @@ constexpr GM_LOAD_DESC kStage35Map[] = {
     {"G_COM/SETTING/GM_SETTING_MAPFAR.KYB", gmLoadReadMode0, nullptr, gmLoadOnMapFarSetting, -1},
     {"G_KV1ZONE1/DECO/KV1_DECO_ZONE1.KYB", gmLoadReadMode0, nullptr, gmLoadOnDeco, -1},
 };
-constexpr GM_LOAD_DESC kStage35Eff[] = {
-    {"G_KV1COM/EFF/KV1_EFF_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 4},
-    {"G_KV1COM/EFF/KV1_EFF_E002.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 6},
-    {"G_KV1COM/EFF/KV1_EFF_E004.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 7},
-    {"G_KV1COM/EFF/KV1_EFF_E014.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 13},
-    {"G_KV1ZONE1/EFF/KV1_EFF_ZONE1.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 5},
-    {"CUTSCENE/COMMON/VI2_EFF_CUT_CMN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEffectBank, 33},
-};
-constexpr GM_LOAD_DESC kStage35Ene[] = {
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1726},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1727},
-    {"G_KV1COM/ENE/KV1_ENE_HARI_MTN.KYB", gmLoadReadMode0, nullptr, gmLoadOnEnemyModel, 1728},
-};
 constexpr GM_LOAD_DESC kStage35Gmk[] = {
     {"G_KV1ZONE1/GMK/KV1_GMK_LAND_1_MDL.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1954},
     {"G_KV1ZONE1/GMK/KV1_GMK_LAND_1_TEX.KYB", gmLoadReadMode0, nullptr, gmLoadOnGimmickModel, 1955},
@@ -1894,21 +1463,21 @@ constexpr GM_LOAD_DESC kStage35Gmk[] = {
 
 constexpr GM_STAGE_LISTS kStageLists[kGmStageCount] = {
     {GM_LIST(kStage0Map), GM_LIST(kStage0Eff), GM_LIST(kStage0Ene), GM_LIST(kStage0Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 0
-    {GM_LIST(kStage1Map), GM_LIST(kStage1Eff), GM_LIST(kStage1Ene), GM_LIST(kStage1Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 1
-    {GM_LIST(kStage2Map), GM_LIST(kStage2Eff), GM_LIST(kStage2Ene), GM_LIST(kStage2Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 2
-    {GM_LIST(kStage3Map), GM_LIST(kStage3Eff), GM_LIST(kStage3Ene), GM_LIST(kStage3Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 3
+    {GM_LIST(kStage1Map), GM_LIST(kStage0Eff), GM_LIST(kStage0Ene), GM_LIST(kStage1Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 1
+    {GM_LIST(kStage2Map), GM_LIST(kStage0Eff), GM_LIST(kStage0Ene), GM_LIST(kStage2Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 2
+    {GM_LIST(kStage3Map), GM_LIST(kStage0Eff), GM_LIST(kStage3Ene), GM_LIST(kStage3Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 3
     {GM_LIST(kStage4Map), GM_LIST(kStage4Eff), GM_LIST(kStage4Ene), GM_LIST(kStage4Gmk), GM_LOAD_LIST{}, GM_LIST(kStage4Env)},  // 4
-    {GM_LIST(kStage5Map), GM_LIST(kStage5Eff), GM_LIST(kStage5Ene), GM_LIST(kStage5Gmk), GM_LOAD_LIST{}, GM_LIST(kStage4Env)},  // 5
-    {GM_LIST(kStage6Map), GM_LIST(kStage6Eff), GM_LIST(kStage6Ene), GM_LIST(kStage6Gmk), GM_LOAD_LIST{}, GM_LIST(kStage4Env)},  // 6
+    {GM_LIST(kStage5Map), GM_LIST(kStage4Eff), GM_LIST(kStage4Ene), GM_LIST(kStage5Gmk), GM_LOAD_LIST{}, GM_LIST(kStage4Env)},  // 5
+    {GM_LIST(kStage6Map), GM_LIST(kStage4Eff), GM_LIST(kStage6Ene), GM_LIST(kStage6Gmk), GM_LOAD_LIST{}, GM_LIST(kStage4Env)},  // 6
     {GM_LIST(kStage7Map), GM_LIST(kStage7Eff), GM_LIST(kStage7Ene), GM_LIST(kStage7Gmk), GM_LOAD_LIST{}, GM_LIST(kStage4Env)},  // 7
     {GM_LIST(kStage8Map), GM_LIST(kStage8Eff), GM_LIST(kStage8Ene), GM_LIST(kStage8Gmk), GM_LOAD_LIST{}, GM_LIST(kStage8Env)},  // 8
-    {GM_LIST(kStage9Map), GM_LIST(kStage9Eff), GM_LIST(kStage9Ene), GM_LIST(kStage9Gmk), GM_LOAD_LIST{}, GM_LIST(kStage8Env)},  // 9
-    {GM_LIST(kStage10Map), GM_LIST(kStage10Eff), GM_LIST(kStage10Ene), GM_LIST(kStage10Gmk), GM_LOAD_LIST{}, GM_LIST(kStage8Env)},  // 10
-    {GM_LIST(kStage11Map), GM_LIST(kStage11Eff), GM_LIST(kStage11Ene), GM_LIST(kStage11Gmk), GM_LOAD_LIST{}, GM_LIST(kStage8Env)},  // 11
+    {GM_LIST(kStage9Map), GM_LIST(kStage8Eff), GM_LIST(kStage8Ene), GM_LIST(kStage8Gmk), GM_LOAD_LIST{}, GM_LIST(kStage8Env)},  // 9
+    {GM_LIST(kStage10Map), GM_LIST(kStage8Eff), GM_LIST(kStage8Ene), GM_LIST(kStage8Gmk), GM_LOAD_LIST{}, GM_LIST(kStage8Env)},  // 10
+    {GM_LIST(kStage11Map), GM_LIST(kStage8Eff), GM_LIST(kStage11Ene), GM_LIST(kStage11Gmk), GM_LOAD_LIST{}, GM_LIST(kStage8Env)},  // 11
     {GM_LIST(kStage12Map), GM_LIST(kStage12Eff), GM_LIST(kStage12Ene), GM_LIST(kStage12Gmk), GM_LIST(kStage12Tex), GM_LIST(kStage12Env)},  // 12
-    {GM_LIST(kStage13Map), GM_LIST(kStage13Eff), GM_LIST(kStage13Ene), GM_LIST(kStage13Gmk), GM_LIST(kStage12Tex), GM_LIST(kStage12Env)},  // 13
-    {GM_LIST(kStage14Map), GM_LIST(kStage14Eff), GM_LIST(kStage14Ene), GM_LIST(kStage14Gmk), GM_LIST(kStage12Tex), GM_LIST(kStage12Env)},  // 14
-    {GM_LIST(kStage15Map), GM_LIST(kStage15Eff), GM_LIST(kStage15Ene), GM_LIST(kStage15Gmk), GM_LIST(kStage12Tex), GM_LIST(kStage12Env)},  // 15
+    {GM_LIST(kStage13Map), GM_LIST(kStage12Eff), GM_LIST(kStage12Ene), GM_LIST(kStage13Gmk), GM_LIST(kStage12Tex), GM_LIST(kStage12Env)},  // 13
+    {GM_LIST(kStage14Map), GM_LIST(kStage12Eff), GM_LIST(kStage12Ene), GM_LIST(kStage14Gmk), GM_LIST(kStage12Tex), GM_LIST(kStage12Env)},  // 14
+    {GM_LIST(kStage15Map), GM_LIST(kStage12Eff), GM_LIST(kStage15Ene), GM_LIST(kStage15Gmk), GM_LIST(kStage12Tex), GM_LIST(kStage12Env)},  // 15
     {GM_LIST(kStage16Map), GM_LIST(kStage16Eff), GM_LIST(kStage16Ene), GM_LIST(kStage16Gmk), GM_LOAD_LIST{}, GM_LIST(kStage16Env)},  // 16
     {GM_LIST(kStage17Map), GM_LIST(kStage17Eff), GM_LIST(kStage17Ene), GM_LIST(kStage17Gmk), GM_LOAD_LIST{}, GM_LIST(kStage16Env)},  // 17
     {GM_LIST(kStage18Map), GM_LIST(kStage18Eff), GM_LOAD_LIST{}, GM_LIST(kStage18Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 18
@@ -1918,17 +1487,17 @@ constexpr GM_STAGE_LISTS kStageLists[kGmStageCount] = {
     {GM_LIST(kStage22Map), GM_LIST(kStage18Eff), GM_LOAD_LIST{}, GM_LOAD_LIST{}, GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 22
     {GM_LIST(kStage23Map), GM_LIST(kStage18Eff), GM_LOAD_LIST{}, GM_LOAD_LIST{}, GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 23
     {GM_LIST(kStage24Map), GM_LIST(kStage18Eff), GM_LOAD_LIST{}, GM_LOAD_LIST{}, GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 24
-    {GM_LIST(kStage25Map), GM_LIST(kStage25Eff), GM_LIST(kStage25Ene), GM_LIST(kStage25Gmk), GM_LOAD_LIST{}, GM_LIST(kStage25Env)},  // 25
-    {GM_LIST(kStage26Map), GM_LIST(kStage26Eff), GM_LIST(kStage26Ene), GM_LIST(kStage26Gmk), GM_LOAD_LIST{}, GM_LIST(kStage26Env)},  // 26
-    {GM_LIST(kStage27Map), GM_LIST(kStage27Eff), GM_LIST(kStage27Ene), GM_LIST(kStage27Gmk), GM_LOAD_LIST{}, GM_LIST(kStage27Env)},  // 27
+    {GM_LIST(kStage25Map), GM_LIST(kStage25Eff), GM_LIST(kStage25Ene), GM_LIST(kStage25Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 25
+    {GM_LIST(kStage26Map), GM_LIST(kStage12Eff), GM_LIST(kStage26Ene), GM_LIST(kStage26Gmk), GM_LOAD_LIST{}, GM_LIST(kStage12Env)},  // 26
+    {GM_LIST(kStage27Map), GM_LIST(kStage27Eff), GM_LIST(kStage27Ene), GM_LIST(kStage27Gmk), GM_LOAD_LIST{}, GM_LIST(kStage16Env)},  // 27
     {GM_LIST(kStage28Map), GM_LIST(kStage28Eff), GM_LIST(kStage28Ene), GM_LIST(kStage28Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 28
     {GM_LIST(kStage29Map), GM_LIST(kStage29Eff), GM_LIST(kStage29Ene), GM_LIST(kStage29Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 29
     {GM_LIST(kStage30Map), GM_LIST(kStage30Eff), GM_LIST(kStage30Ene), GM_LIST(kStage30Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 30
     {GM_LIST(kStage31Map), GM_LIST(kStage31Eff), GM_LIST(kStage31Ene), GM_LIST(kStage31Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 31
-    {GM_LIST(kStage32Map), GM_LIST(kStage32Eff), GM_LIST(kStage32Ene), GM_LIST(kStage32Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 32
-    {GM_LIST(kStage33Map), GM_LIST(kStage33Eff), GM_LIST(kStage33Ene), GM_LIST(kStage33Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 33
-    {GM_LIST(kStage34Map), GM_LIST(kStage34Eff), GM_LIST(kStage34Ene), GM_LIST(kStage34Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 34
-    {GM_LIST(kStage35Map), GM_LIST(kStage35Eff), GM_LIST(kStage35Ene), GM_LIST(kStage35Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 35
+    {GM_LIST(kStage32Map), GM_LIST(kStage31Eff), GM_LIST(kStage32Ene), GM_LIST(kStage32Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 32
+    {GM_LIST(kStage32Map), GM_LIST(kStage31Eff), GM_LIST(kStage32Ene), GM_LIST(kStage32Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 33
+    {GM_LIST(kStage34Map), GM_LIST(kStage30Eff), GM_LIST(kStage32Ene), GM_LIST(kStage34Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 34
+    {GM_LIST(kStage35Map), GM_LIST(kStage28Eff), GM_LIST(kStage32Ene), GM_LIST(kStage35Gmk), GM_LOAD_LIST{}, GM_LIST(kStage0Env)},  // 35
 };
 
 #undef GM_LIST

@@ -3,8 +3,11 @@
 //
 //   .GPB           stage environment: header words 10 and 11 (record offset,
 //                  record size 544) and four records of 544 bytes
-//   .../EFF/...    effect bank: one "KYE" member per effect and the shared
-//                  "TXB" texture bundle behind them
+//   .../EFF/...    effect bank: one "KYE" member per effect and behind them
+//                  the shared texture bundle (an archive holding a "TXB"); the
+//                  common banks have 165 effects and 17 own models (113 and
+//                  5 in the earlier campaign's), a zone bank its zone's
+//                  count, others 2
 //   ..._MDL.KYB    model archive: model files whose entry flag word (bytes 12
 //                  and 13 of the archive entry) the options give
 //   anything else  an empty "#KYB" archive
@@ -38,9 +41,17 @@ struct StageFixtureOptions {
   std::string corrupt{};  // a path written corrupt
   // Entry flag words of the models of every model archive (one model each).
   std::vector<uint16_t> modelFlags = {0};
-  int32_t effects = 2;  // "KYE" members of an effect bank
   StageEnvDesc env{};
 };
+
+// An effect bank of n effects with the shared bundle at entry n, then for
+// each of `models` rows with a model of their own a model file and a bundle.
+std::vector<uint8_t> stageEffectBank(int32_t effects, int32_t models = 0);
+// The effects a bank's path gets.
+int32_t stageEffectCount(const std::string& path);
+// A model archive of one model per flag word; tag: the eighth header word of
+// each model's first material (the tagged-node mark).
+std::vector<uint8_t> stageModelArchive(const std::vector<uint16_t>& flags, uint32_t tag = 0);
 
 // The file a path gets.
 std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtureOptions& options);

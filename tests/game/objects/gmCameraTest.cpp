@@ -57,6 +57,9 @@ TEST_F(CameraTest, SetupMakesAMissingCameraWithItsProjections) {
   EXPECT_EQ(c->farZ, 1600.0f);
   EXPECT_EQ(c->eye.x, 50.0f);
   EXPECT_FLOAT_EQ(c->orthoTop, 100.0f * 0.078125f * 0.5f);
+  const KY_TCB* task = uitest::findTask("objCamera");
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->priority, 0xEFFE);
   gmCameraSetup(9);  // no camera there: nothing
   EXPECT_EQ(gmCameraGet(9), nullptr);
   // The draw command copies the camera's matrices; an index without a

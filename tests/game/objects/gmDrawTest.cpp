@@ -3,6 +3,7 @@
 // camera, the stage lights and the key order of the frame draw task.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
+#include "framework/kyRenderTarget.h"
 #include "framework/kyScreen.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
@@ -392,8 +394,9 @@ TEST_F(DrawTest, ExecutorsTestTheViewAndDrawWithTheirMasks) {
     kyDrawListSwap();
     kyDrawListAcquire();
     uitest::renderPassReset();
-    kyDrawExecute(kKey, 0, 0);
+    gmDrawFrameTask();
   };
+  gmDrawKeyOrderSet(0, kKey, 0);
   // Fully outside: nothing drawn and nothing sorted, unless the test is off.
   run({1.0e6f, 0.0f, 0.0f});
   EXPECT_TRUE(gSeen.empty());
@@ -416,6 +419,24 @@ TEST_F(DrawTest, ExecutorsTestTheViewAndDrawWithTheirMasks) {
   kyDrawSortedFlush();
   ASSERT_FALSE(gSeen.empty());
   EXPECT_EQ(gSeen[0].passMask & 0x307u, 0x302u);
+}
+
+TEST_F(DrawTest, AFullDrawDataBufferDropsOnlyTheCommand) {
+  ASSERT_NO_FATAL_FAILURE(build(kMotionEntry));
+  static int hooked;
+  hooked = 0;
+  model.preDrawCb = [](KY_MOTION*, QX_OBJECT*, void*) { ++hooked; };
+  model.motionSpeed[0] = 25.0f;
+  for (uint32_t n = 0x10000; n >= 16; n /= 2) {
+    while (kyDrawAlloc(n)) {
+    }
+  }
+  uint32_t disp = kGmDispLoop;
+  const auto cmds = draw(&disp);
+  EXPECT_TRUE(cmds.empty());
+  EXPECT_EQ(hooked, 1);
+  EXPECT_NE(disp & kGmDispEnded, 0u);
+  EXPECT_FLOAT_EQ(model.motionFrame[0], 5.0f);
 }
 
 TEST(DrawCamera, TheDefaultCameraLooksFromFiftyWithItsOrthoHeight) {
@@ -467,21 +488,46 @@ TEST_F(DrawLightTest, LoadsHappenOnlyOnChangeOrForceAndLitColoursCap) {
   EXPECT_FLOAT_EQ(gmDrawState.lights[0].light.color.r, 0.8f);
 }
 
-std::vector<int> gKeysRun;
+TEST_F(DrawLightTest, TheSnapshotIsDrawnOnceUntilItsFollowUpClearsIt) {
+  std::atomic<int32_t> done{0};
+  GM_SNAP_CMD snap{&done, &kyMainTarget};
+  kyDrawListSwap();
+  kyDrawListAcquire();
+  const KY_DRAW_CMD capture{0, 21, &snap};
+  const KY_DRAW_CMD followUp{0, 20, &snap};
+  plDeviceRecordClear(device);
+  gmDrawDispatch(&capture, 0, 0);
+  EXPECT_EQ(done.load(), 1);
+  ASSERT_EQ(plDeviceRecord(device).draws.size(), 1u);
+  EXPECT_EQ(plDeviceRecord(device).draws[0].kind, PL_DRAW_PRIMITIVE_UP);
+  gmDrawDispatch(&capture, 0, 0);
+  EXPECT_EQ(plDeviceRecord(device).draws.size(), 1u);
+  gmDrawDispatch(&followUp, 0, 0);
+  EXPECT_EQ(done.load(), 0);
+}
 
-TEST_F(DrawLightTest, TheFrameTaskRunsKeysInOrderAndSkipsEmptyEntries) {
+std::vector<int> gKeysRun;
+const KY_DRAW_CMD kIgnoredSorted{0, 5, nullptr};  // a sorted type the dispatcher passes over
+
+TEST_F(DrawLightTest, TheFrameTaskRunsKeysInOrderAndFlushesOnlyAfterFlaggedKeys) {
   gKeysRun.clear();
   gmDrawKeyOrderSet(0, 7, 0);
   gmDrawKeyOrderSet(1, -1, 1);
   gmDrawKeyOrderSet(2, 4, 1);
-  auto logKey = [](void* p) { gKeysRun.push_back(*static_cast<int*>(p)); };
+  // Each key logs itself with the sorted entries waiting, then adds one.
+  auto logKey = [](void* p) {
+    gKeysRun.push_back(*static_cast<int*>(p) * 10 + int(kyDrawSortedCount()));
+    kyDrawSortedAdd(&kIgnoredSorted, 0, 0);
+  };
   int seven = 7, four = 4;
   gmDrawPushCallback(sizeof(int), logKey, &four, 4);
   gmDrawPushCallback(sizeof(int), logKey, &seven, 7);
   kyDrawListSwap();
   kyDrawListAcquire();
+  uitest::renderPassReset();
   gmDrawFrameTask();
-  EXPECT_EQ(gKeysRun, (std::vector<int>{7, 4}));
+  EXPECT_EQ(gKeysRun, (std::vector<int>{70, 41}));
+  EXPECT_EQ(kyDrawSortedCount(), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,80 @@ class StageLoadTest : public ::testing::Test {
   }
 
   uitest::DataFolder folder;
+};
+
+}  // namespace gmtest
+
+#include "framework/kyModel.h"
+#include "game/objects/gmEffInst.h"
+#include "game/objects/gmModel.h"
+#include "game/objects/gmModelSet.h"
+#include "game/objects/gmObjServices.h"
+#include "game/objects/gmObjSys.h"
+#include "tests/support/erResourceHarness.h"
+#include "tests/support/regionBytes.h"
+
+namespace gmtest {
+
+// Stage resources on the headless device: the object system with the real
+// effect-instance services, a resource table of every stage slot and the
+// recording stage hooks. Blocks handed to slots by hand are kept here.
+class StageDeviceTest : public uitest::ResourceHarness {
+ protected:
+  void SetUp() override {
+    ResourceHarness::SetUp();
+    kyModelRequestsInstall();
+    GM_OBJ_SERVICES s{};
+    gmEffInstServicesFill(&s);
+    gmObjServicesSet(s);
+    gmObjSysCreate(960, 720, 4, 0xEFFB, 0.0f, 100.0f);
+    ASSERT_NE(gmResTableCreate(kGmResSlotLoadedMax), nullptr);
+    gStageHookLog = StageHookLog{};
+    gmStageHooksSet(stageTestHooks());
+    gmResStage = 0;
+    gmStageWaterLevel = kGmNoWater;
+  }
+  void TearDown() override {
+    gmObjSysKillAll();
+    for (int i = 0; i < 20 && gmObjSysTask(); ++i) frame();
+    gmModelSetReset();
+    gmLoadEnd();
+    frame();
+    gmLoadFreeCommon();
+    gmLoadFreeStage();
+    stageHooksFreeKept();
+    gmResTableEnd(false);
+    gmObjServicesSet({});
+    gmStageHooksSet({});
+    gmStageWaterLevel = kGmNoWater;
+    blocks.clear();
+    ResourceHarness::TearDown();
+  }
+  // A block placed in a resource slot by hand (borrowed, one reference).
+  void* place(int32_t slot, const std::vector<uint8_t>& bytes) {
+    blocks.push_back(std::make_unique<RegionBytes>(bytes));
+    GM_RES_SLOT* s = gmResSlot(slot);
+    s->data = blocks.back()->data();
+    s->size = uint32_t(bytes.size());
+    s->refs = kGmResInArchive | 1;
+    return s->data;
+  }
+  // Ends every object (the object system stays).
+  static void killObjects() {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) o->flags |= kGmObjKill;
+    for (int i = 0; i < 10 && gmObjList(); ++i) fullFrame();
+  }
+  // Frames until done() holds; false when it never does.
+  template <typename F>
+  static bool until(F done, int limit = 400) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      fullFrame();
+    }
+    return done();
+  }
+
+  std::vector<std::unique_ptr<RegionBytes>> blocks;
 };
 
 }  // namespace gmtest
