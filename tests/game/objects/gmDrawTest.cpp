@@ -439,6 +439,26 @@ TEST_F(DrawTest, AFullDrawDataBufferDropsOnlyTheCommand) {
   EXPECT_FLOAT_EQ(model.motionFrame[0], 5.0f);
 }
 
+TEST_F(DrawTest, TheObjectTaskDrawsObjectsThroughTheFrameDrawTask) {
+  ASSERT_NO_FATAL_FAILURE(build(-1));
+  gmObjDrawServicesInstall();
+  gmDrawKeyOrderSet(0, kKey, 1);
+  GM_OBJ_WORK* o = gmObjCreate(0x2000, 4, 0, sizeof(GM_OBJ_WORK));
+  ASSERT_NE(o, nullptr);
+  o->flags |= kGmObjNoCull | kGmObjModelCopy;  // the fixture releases the model
+  o->model = &model;
+  o->draw = gmObjDraw;
+  kyDrawHandlerSet(recordCmd);
+  gRecorded.clear();
+  frame();
+  ASSERT_EQ(gRecorded.size(), 1u);
+  EXPECT_EQ(gRecorded[0].type, kGmCmdModelStatic);
+  EXPECT_EQ(gRecorded[0].key, kKey);
+  o->model = nullptr;
+  o->flags |= kGmObjKill;
+  frame();
+}
+
 TEST(DrawCamera, TheDefaultCameraLooksFromFiftyWithItsOrthoHeight) {
   gmObjSys.orthoHeight = 100.0f;
   GM_CAMERA_CMD c;
