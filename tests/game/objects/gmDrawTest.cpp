@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "framework/kyDraw.h"
@@ -524,6 +525,29 @@ TEST_F(DrawLightTest, TheSnapshotIsDrawnOnceUntilItsFollowUpClearsIt) {
   EXPECT_EQ(plDeviceRecord(device).draws.size(), 1u);
   gmDrawDispatch(&followUp, 0, 0);
   EXPECT_EQ(done.load(), 0);
+}
+
+TEST_F(DrawLightTest, LightWritesWaitForTheLightingSection) {
+  // While the render side holds the section, a setter on another thread
+  // cannot complete, so no half-written light is ever loaded.
+  std::atomic<bool> started{false}, done{false};
+  kyCsEnter(gmLightCs());
+  std::thread writer([&] {
+    started = true;
+    const QX_RGBA red{1.0f, 0.0f, 0.0f, 1.0f};
+    const QX_VECTOR down{0.0f, -1.0f, 0.0f};
+    gmLightSetParallel(2, &red, 0.5f, &down);
+    done = true;
+  });
+  while (!started) std::this_thread::yield();
+  for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+  EXPECT_FALSE(done.load());
+  EXPECT_FLOAT_EQ(gmDrawState.lights[2].light.intensity, 1.0f);
+  kyCsLeave(gmLightCs());
+  writer.join();
+  EXPECT_TRUE(done.load());
+  EXPECT_FLOAT_EQ(gmDrawState.lights[2].light.intensity, 0.5f);
+  EXPECT_EQ(gmDrawState.lights[2].kind, QX_LIGHT_PARALLEL);
 }
 
 std::vector<int> gKeysRun;
