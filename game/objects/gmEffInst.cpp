@@ -114,7 +114,7 @@ void effSvcDestroy(GM_OBJ_WORK* obj) {
 
 int effSvcKyaReleaseStart(GM_OBJ_WORK* obj) {
   AO_TEX_LIST* l = &obj->kya->texLoader;
-  if (!l->texList && l->job < 0) return 0;
+  if (!l->texList) return 0;  // nothing loaded or loading
   aoTexListRelease(l);
   return 1;
 }

@@ -19,6 +19,12 @@ class CameraTest : public ObjSysTest {
     gmCameraStageNo = 0;
     ObjSysTest::TearDown();
   }
+  // Camera 0, made at the origin.
+  static GM_CAMERA* origin() {
+    const GM_VEC3 start{};
+    EXPECT_EQ(gmCameraCreate(2, &start, 0, 0x100), 0);
+    return gmCameraGet(0);
+  }
 };
 
 TEST_F(CameraTest, CreationDefaultsAndRefusals) {
@@ -72,11 +78,11 @@ TEST_F(CameraTest, SetupMakesAMissingCameraWithItsProjections) {
 }
 
 TEST_F(CameraTest, PausedObjectsHoldCamerasWithoutTheRunFlag) {
+  GM_CAMERA* held = origin();
   const GM_VEC3 start{};
-  ASSERT_EQ(gmCameraCreate(2, &start, 0, 0x100), 0);
   ASSERT_EQ(gmCameraCreate(2, &start, 1, 0x100), 1);
-  GM_CAMERA* held = gmCameraGet(0);
   GM_CAMERA* runs = gmCameraGet(1);
+  ASSERT_NE(held, nullptr);
   runs->flags |= kGmCamRunsPaused;
   for (GM_CAMERA* c : {held, runs}) {
     c->flags |= kGmCamNoFollow;
@@ -92,9 +98,8 @@ TEST_F(CameraTest, PausedObjectsHoldCamerasWithoutTheRunFlag) {
 }
 
 TEST_F(CameraTest, SpringMovesAtLeastOneAndShakeLastsOneFrame) {
-  const GM_VEC3 start{};
-  ASSERT_EQ(gmCameraCreate(2, &start, 0, 0x100), 0);
-  GM_CAMERA* c = gmCameraGet(0);
+  GM_CAMERA* c = origin();
+  ASSERT_NE(c, nullptr);
   c->flags |= kGmCamSpring;
   c->accel = {0.0f, 0.0f, 0.0f};
   c->maxLag = {1000.0f, 1000.0f, 1000.0f};
@@ -111,9 +116,8 @@ TEST_F(CameraTest, SpringMovesAtLeastOneAndShakeLastsOneFrame) {
 }
 
 TEST_F(CameraTest, TheClampKeepsTheEyeInsideAndSkipsADivisionByZero) {
-  const GM_VEC3 start{};
-  ASSERT_EQ(gmCameraCreate(2, &start, 0, 0x100), 0);
-  GM_CAMERA* c = gmCameraGet(0);
+  GM_CAMERA* c = origin();
+  ASSERT_NE(c, nullptr);
   c->limitLeft = 0;
   c->limitRight = 2000;
   c->limitTop = 0;
