@@ -22,7 +22,7 @@ namespace {
 
 // An integer attribute as the XML library reads one (leading digits count),
 // except that a value outside 32 bits counts as missing.
-bool queryInt(const TiXmlElement* e, const char* name, int32_t* value) {
+bool queryKeyInt(const TiXmlElement* e, const char* name, int32_t* value) {
   const char* text = e->Attribute(name);
   if (!text) return false;
   errno = 0;
@@ -69,14 +69,14 @@ bool kyInputConfigParse(const char* bytes, size_t size, KY_INPUT_CONFIG* config,
   for (const TiXmlElement* p = root->FirstChildElement(); p && player < kKyInputPlayers;
        p = p->NextSiblingElement(), ++player) {
     int32_t way = 1;  // without "InputWay" the player is on a pad
-    queryInt(p, "InputWay", &way);
+    queryKeyInt(p, "InputWay", &way);
     read.padIndex[player] = way == 0 ? -1 : 0;
-    queryInt(p, "Vibrate", &vibrate);
+    queryKeyInt(p, "Vibrate", &vibrate);
     read.vibrate[player] = vibrate != 0 ? 1 : 0;
     for (const TiXmlElement* k = p->FirstChildElement(); k; k = k->NextSiblingElement(), ++rowCount) {
       if (rowCount >= kKyKeyRowCount) continue;
       int32_t key = kKyNoKey;
-      queryInt(k, "index", &key);
+      queryKeyInt(k, "index", &key);
       found[rowCount].key = key;
       found[rowCount].bits = kyKeyRowBits[rowCount % kKyKeyRowsPerPlayer];
     }

@@ -27,7 +27,7 @@ uint32_t gSortedCount = 0;
 bool gSortedFullReported = false;
 KY_DRAW_EXECUTOR gSortedHandler = nullptr;
 
-KY_RENDER_HOOKS gHooks{};
+KY_RENDER_HOOKS gRenderHooks{};
 
 constexpr KY_COLOR_BYTES kOpaqueBlack{0, 0, 0, 255};
 
@@ -62,7 +62,7 @@ void kyRenderTerm() {
 }
 
 void kyRenderHooksSet(const KY_RENDER_HOOKS& hooks) {
-  gHooks = hooks;
+  gRenderHooks = hooks;
 }
 
 // ---------------------------------------------------------------------------
@@ -215,7 +215,7 @@ int kyRenderPassRun() {
       kyRenderToScreen(nullptr, 0);
       kyDrawExecute(kKyDrawKeyLate, 0, 0);
       kyDrawExecute(kKyDrawKeyLast, 0, 0);
-      if (gHooks.debugTextFlush) gHooks.debugTextFlush();
+      if (gRenderHooks.debugTextFlush) gRenderHooks.debugTextFlush();
       kyRenderEndScene();
     }
     kyRenderRequestsRun();
@@ -233,5 +233,5 @@ int kyRenderPassRun() {
 
 // Used by the scene functions (kyRenderScene.cpp).
 void kyRenderDebugTextCellSize(float width, float height) {
-  if (gHooks.debugTextCellSize) gHooks.debugTextCellSize(width, height);
+  if (gRenderHooks.debugTextCellSize) gRenderHooks.debugTextCellSize(width, height);
 }
