@@ -18,66 +18,81 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SKIP_DIRS = {'build', '.git', 'bench'}  # each benchmark file is its own program
+SKIP_DIRS = {'build'}
 GTEST_MACROS = re.compile(r'^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|INSTANTIATE_\w+|REGISTER_\w+)$')
 LOCAL_KINDS = {'function', 'variable', 'macro', 'struct', 'class', 'union', 'enum', 'typedef', 'enumerator'}
 
 
 def targets():
-    """Maps each library or test program to its sources: a folder with a
-    CMakeLists.txt owns the .cpp files beneath it down to the next such
-    folder; under tests/, every folder is its own program."""
-    owners = {}
+    """Maps each library and test program built in batches to its sources,
+    as cmake/KyModule.cmake finds them: ky_module and ky_unity take every .cpp
+    under their folder (less the EXCLUDE patterns, less folders of their own),
+    ky_test_folder(<folder>) every .cpp under tests/<folder>."""
+    owners = {}  # folder -> exclude patterns
     for dirpath, dirnames, filenames in os.walk(ROOT):
-        rel = os.path.relpath(dirpath, ROOT)
-        dirnames[:] = sorted(d for d in dirnames if not (rel == '.' and d in SKIP_DIRS) and not d.startswith('.'))
-        if rel == '.':
+        dirnames[:] = [d for d in dirnames if not d.startswith('.') and not (dirpath == ROOT and d in SKIP_DIRS)]
+        if 'CMakeLists.txt' not in filenames:
             continue
-        parts = rel.split(os.sep)
-        if parts[0] == 'tests':
-            owner = os.path.join(*parts[:2]) if len(parts) > 1 else None
-        else:
-            owner = rel if 'CMakeLists.txt' in filenames else None
-            if owner is None:
-                up = os.path.dirname(rel)
-                while up and up not in owners:
-                    up = os.path.dirname(up)
-                owner = owners.get(up)
-        owners[rel] = owner
-        if owner:
+        rel = os.path.relpath(dirpath, ROOT)
+        with open(os.path.join(dirpath, 'CMakeLists.txt')) as f:
+            text = f.read()
+        for call in re.findall(r'^\s*ky_module\(([^)]*)\)', text, re.M):
+            excludes = re.findall(r'"((?:[^"\\]|\\.)*)"', call.split('EXCLUDE', 1)[1]) if 'EXCLUDE' in call else []
+            owners[rel] = [re.compile(e.replace('\\\\', '\\')) for e in excludes]
+        if re.search(r'^\s*ky_unity\(', text, re.M) and rel != '.':
+            owners.setdefault(rel, [])
+        for folder in re.findall(r'^\s*ky_test_folder\(\s*([\w/]+)', text, re.M):
+            owners[os.path.normpath(os.path.join(rel, folder))] = []
+    for owner, excludes in owners.items():
+        for dirpath, dirnames, filenames in os.walk(os.path.join(ROOT, owner)):
+            rel = os.path.relpath(dirpath, ROOT)
+            dirnames[:] = [d for d in dirnames if os.path.join(rel, d) not in owners]
             for f in filenames:
-                if f.endswith('.cpp') and not (rel == 'shell' and f == 'main.cpp'):
-                    yield owner, os.path.join(rel, f)
+                path = os.path.join(rel, f)
+                if f.endswith('.cpp') and not any(e.search('/' + path) for e in excludes):
+                    yield owner, path
 
 
 def local_names(files):
+    """Yields (qualified name, path) for every name a source keeps to itself:
+    what an anonymous namespace holds, static functions and variables, types
+    and aliases at namespace level, macros it does not #undef."""
     out = subprocess.run(['ctags', '--output-format=json', '--fields=+KSf', '--c++-kinds=+d', '-f', '-', *files],
                          cwd=ROOT, capture_output=True, text=True, check=True).stdout
     tags = [json.loads(line) for line in out.splitlines()]
     tags = [t for t in tags if t.get('_type') == 'tag']
-    scoped_enums = {(t['path'], t.get('scope', ''), t['name']) for t in tags
-                    if t['kind'] == 'enum' and re.search(r'\benum\s+(class|struct)\b', t.get('pattern', ''))}
+    kinds = {}  # (path, qualified name) -> tag of a namespace, class, struct, union or enum
+    for t in tags:
+        if t['kind'] in ('namespace', 'class', 'struct', 'union', 'enum'):
+            full = t['scope'] + '::' + t['name'] if t.get('scope') else t['name']
+            kinds[(t['path'], full)] = t
     undefined = {}
     for t in tags:
-        if t['kind'] == 'macro' and t['path'] not in undefined:
-            with open(os.path.join(ROOT, t['path'])) as f:
-                undefined[t['path']] = set(re.findall(r'^\s*#\s*undef\s+(\w+)', f.read(), re.M))
+        path = t['path']
+        if t['kind'] == 'macro' and path not in undefined:
+            with open(os.path.join(ROOT, path)) as f:
+                undefined[path] = set(re.findall(r'^\s*#\s*undef\s+(\w+)', f.read(), re.M))
     for t in tags:
-        kind, name, scope, path = t['kind'], t['name'], t.get('scope', ''), t['path']
-        if kind not in LOCAL_KINDS or (kind == 'function' and GTEST_MACROS.match(name)):
+        kind, name, path = t['kind'], t['name'], t['path']
+        scope = t.get('scope', '').split('::') if t.get('scope') else []
+        if kind not in LOCAL_KINDS or name.startswith('__anon') or (kind == 'function' and GTEST_MACROS.match(name)):
             continue
-        if kind == 'enumerator':
-            enum_scope, _, enum_name = scope.rpartition('::')
-            if t.get('scopeKind') != 'enum' or (path, enum_scope, enum_name) in scoped_enums:
-                continue
-            scope = enum_scope
         if kind == 'macro':
             if name not in undefined.get(path, ()):
                 yield name, path
-        elif scope == '' and (t.get('file') or kind not in ('function', 'variable')):
-            yield name, path
-        elif re.fullmatch(r'__anon\w+', scope):
-            yield name, path
+            continue
+        if kind == 'enumerator':
+            enum = kinds.get((path, '::'.join(scope)))
+            if not enum or re.search(r'\benum\s+(class|struct)\b', enum.get('pattern', '')):
+                continue
+            scope = scope[:-1]
+        # Only names at namespace level: members of a class are the class's.
+        if any(kinds.get((path, '::'.join(scope[:i + 1])), {}).get('kind') != 'namespace' for i in range(len(scope))):
+            continue
+        anonymous = any(c.startswith('__anon') for c in scope)
+        static = t.get('file') and kind in ('function', 'variable')
+        if anonymous or static or kind not in ('function', 'variable'):
+            yield '::'.join([c for c in scope if not c.startswith('__anon')] + [name]), path
 
 
 def main():
