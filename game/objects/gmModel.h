@@ -45,9 +45,12 @@ struct GM_MODEL_BIND {
 };
 
 using GM_MODEL_RT_CB = void (*)(void* arg);                                // render thread, before the draw
-using GM_MODEL_NODE_CB = void (*)(void* arg);                              // posed draws
+struct QX_DRAW_CONTEXT;
+// render thread, posed draws: the palette (one matrix per node) before drawing
+using GM_MODEL_NODE_CB = void (*)(KY_MATRIX* palette, const QX_OBJECT* obj, void* arg);
 using GM_MODEL_PREDRAW_CB = void (*)(KY_MOTION* motion, QX_OBJECT* obj, void* arg);  // after the motion step
-using GM_MODEL_MAT_CB = void (*)(void* arg);                               // material callback
+// render thread, per mesh: non-zero draws the mesh
+using GM_MODEL_MAT_CB = int32_t (*)(QX_DRAW_CONTEXT* ctx, void* arg);
 using GM_MODEL_STATIC_CB = void (*)(QX_OBJECT* obj, void* arg);            // models without motion
 
 struct GM_MODEL_LAYER {
