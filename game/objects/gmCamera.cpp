@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "framework/gsTask.h"
+#include "framework/kyTask.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyScreen.h"
 #include "game/objects/gmObjMath.h"
@@ -21,7 +21,7 @@ struct CamTable {
   int32_t count;
 };
 
-GS_TASK_HEAD* gCamTask;
+KY_TCB* gCamTask;
 CamTable* gCamTable;
 
 float* camAxis(GM_VEC3& v, int i) {
@@ -47,8 +47,8 @@ float camAbs(float v) {
 
 }  // namespace
 
-void gmCameraMain(GS_TASK_HEAD*) {
-  if (!gCamTable || (gmObjSys.sysFlags & kGmSysStop)) return;
+int gmCameraMain(KY_TCB*) {
+  if (!gCamTable || (gmObjSys.sysFlags & kGmSysStop)) return 0;
   for (GM_CAMERA* c : gCamTable->cams) {
     if (!c) continue;
     if (gmObjPauseActive(0) && !(c->flags & kGmCamRunsPaused)) continue;
@@ -71,23 +71,25 @@ void gmCameraMain(GS_TASK_HEAD*) {
       gmCameraBuildView(c);
     }
   }
+  return 0;
 }
 
-void gmCameraRelease(GS_TASK_HEAD*) {
+int gmCameraRelease(KY_TCB*) {
   CamTable* t = gCamTable;
   gCamTask = nullptr;
   gCamTable = nullptr;
-  if (!t) return;
+  if (!t) return 0;
   for (GM_CAMERA* c : t->cams) {
     if (!c) continue;
     kyHeapFree(c->ownedBuf);
     kyHeapFree(c);
   }
   kyHeapFree(t);
+  return 0;
 }
 
 void gmCameraTaskEnd() {
-  if (gCamTask) kyTaskEnd(gCamTask->task);
+  if (gCamTask) kyTaskEnd(gCamTask);
 }
 
 namespace {
@@ -101,7 +103,10 @@ int32_t gmCameraCreate(uint8_t group, const GM_VEC3* start, int32_t index, uint1
     auto* t = static_cast<CamTable*>(kyHeapAlloc(sizeof(CamTable), 0));
     if (!t) return -1;
     std::memset(static_cast<void*>(t), 0, sizeof(*t));
-    gCamTask = gsTaskCreate("objCamera", group > 14 ? 14 : group, gmCameraMain, gmCameraRelease, 0, 0, priority, 0);
+    // A framework task, not a pausable one: cameras also move during a shell
+    // pause (the object pause is their own test).
+    gCamTask = kyTaskCreate(kyDefaultTaskManager, gmCameraMain, gmCameraRelease, priority,
+                            1u << (group > 14 ? 14 : group), 2, "objCamera");
     if (!gCamTask) {
       kyHeapFree(t);
       return -1;

@@ -11,7 +11,7 @@
 #include "game/objects/gmObjWork.h"
 
 struct GM_CAMERA;
-struct GS_TASK_HEAD;
+struct KY_TCB;
 using GM_CAMERA_FN = void (*)(GM_CAMERA* camera);
 
 inline constexpr int kGmCameraMax = 8;
@@ -73,8 +73,8 @@ void gmCameraSetup(int32_t index);
 // Null when there is no camera at the index.
 GM_CAMERA* gmCameraGet(int32_t index);
 // The task's per-frame step and its end step (frees every camera).
-void gmCameraMain(GS_TASK_HEAD* head);
-void gmCameraRelease(GS_TASK_HEAD* head);
+int gmCameraMain(KY_TCB* task);
+int gmCameraRelease(KY_TCB* task);
 // Ends the "objCamera" task (its end step runs), when it exists.
 void gmCameraTaskEnd();
 void gmCameraFollowStep(GM_CAMERA* c);

@@ -155,12 +155,17 @@ void execModel(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
         }
         break;
       default:
-        qxObjectCalcMotionMatrices(palette, state, object, c->motion, c->frame, &base, stack, 0);
+        if (c->motion) {
+          qxObjectCalcMotionMatrices(palette, state, object, c->motion, c->frame, &base, stack, 0);
+        } else {
+          qxObjectCalcNodeMatrices(palette, state, object, &base, stack, 0);
+        }
         break;
     }
     if (type != kGmCmdModelStatic && type != kGmCmdModelStatic2) {
       if (c->motion) qxMotionCalcNodeHide(state, object, c->motion, c->frame);
-      if (ctx.nodeCb) ctx.nodeCb(palette, object, ctx.nodeCbArg);
+      // A hook given no data this frame has nothing to do.
+      if (ctx.nodeCb && ctx.nodeCbArg) ctx.nodeCb(palette, object, ctx.nodeCbArg);
     }
   }
   bool statePushed = false;

@@ -8,6 +8,7 @@
 #include "framework/kyDebug.h"
 #include "framework/kyEffect.h"
 #include "framework/kyMalloc.h"
+#include "framework/kyMatrixStack.h"
 #include "framework/kyModel.h"
 #include "framework/kyRenderRequest.h"
 #include "framework/kyTexList.h"
@@ -113,7 +114,7 @@ void effSvcDestroy(GM_OBJ_WORK* obj) {
 
 int effSvcKyaReleaseStart(GM_OBJ_WORK* obj) {
   AO_TEX_LIST* l = &obj->kya->texLoader;
-  if (!l->texList && l->job < 0) return 0;
+  if (!l->texList) return 0;  // nothing loaded or loading
   aoTexListRelease(l);
   return 1;
 }
@@ -364,14 +365,17 @@ void gmEffInstDraw(const uint16_t* angles, GM_EFF_INST* inst, const GM_VEC3* pos
   gmDrawPushMatrix(&m, inst->drawKey);
   if (!(f & kGmDispFrozen)) effStep(inst, &f);
   if (!(f & kGmDispHidden) && inst->effect) {
+    // The effect's batches copy the game thread's current matrix.
+    kyMatrixPush(&m);
     kyEffectDraw(inst->effect, inst->texList, inst->drawKey);
     if (inst->flags & kGmEffSecondDraw) {
-      KY_MATRIX m2;
-      qxMatrixTranslate(&m2, &m, inst->offset2.x, inst->offset2.y, inst->offset2.z);
+      KY_MATRIX* m2 = kyMatrixCurrent();
+      qxMatrixTranslate(m2, &m, inst->offset2.x, inst->offset2.y, inst->offset2.z);
       gmDrawPopMatrix(inst->drawKey);
-      gmDrawPushMatrix(&m2, inst->drawKey);
+      gmDrawPushMatrix(m2, inst->drawKey);
       kyEffectDraw(inst->effect, inst->texList, inst->drawKey);
     }
+    kyMatrixPop();
   }
   gmDrawPopMatrix(inst->drawKey);
   if (dispFlags) *dispFlags = f;

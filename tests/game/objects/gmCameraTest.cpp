@@ -19,6 +19,12 @@ class CameraTest : public ObjSysTest {
     gmCameraStageNo = 0;
     ObjSysTest::TearDown();
   }
+  // Camera 0, made at the origin.
+  static GM_CAMERA* origin() {
+    const GM_VEC3 start{};
+    EXPECT_EQ(gmCameraCreate(2, &start, 0, 0x100), 0);
+    return gmCameraGet(0);
+  }
 };
 
 TEST_F(CameraTest, CreationDefaultsAndRefusals) {
@@ -57,6 +63,9 @@ TEST_F(CameraTest, SetupMakesAMissingCameraWithItsProjections) {
   EXPECT_EQ(c->farZ, 1600.0f);
   EXPECT_EQ(c->eye.x, 50.0f);
   EXPECT_FLOAT_EQ(c->orthoTop, 100.0f * 0.078125f * 0.5f);
+  const KY_TCB* task = uitest::findTask("objCamera");
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->priority, 0xEFFE);
   gmCameraSetup(9);  // no camera there: nothing
   EXPECT_EQ(gmCameraGet(9), nullptr);
   // The draw command copies the camera's matrices; an index without a
@@ -69,11 +78,11 @@ TEST_F(CameraTest, SetupMakesAMissingCameraWithItsProjections) {
 }
 
 TEST_F(CameraTest, PausedObjectsHoldCamerasWithoutTheRunFlag) {
+  GM_CAMERA* held = origin();
   const GM_VEC3 start{};
-  ASSERT_EQ(gmCameraCreate(2, &start, 0, 0x100), 0);
   ASSERT_EQ(gmCameraCreate(2, &start, 1, 0x100), 1);
-  GM_CAMERA* held = gmCameraGet(0);
   GM_CAMERA* runs = gmCameraGet(1);
+  ASSERT_NE(held, nullptr);
   runs->flags |= kGmCamRunsPaused;
   for (GM_CAMERA* c : {held, runs}) {
     c->flags |= kGmCamNoFollow;
@@ -89,9 +98,8 @@ TEST_F(CameraTest, PausedObjectsHoldCamerasWithoutTheRunFlag) {
 }
 
 TEST_F(CameraTest, SpringMovesAtLeastOneAndShakeLastsOneFrame) {
-  const GM_VEC3 start{};
-  ASSERT_EQ(gmCameraCreate(2, &start, 0, 0x100), 0);
-  GM_CAMERA* c = gmCameraGet(0);
+  GM_CAMERA* c = origin();
+  ASSERT_NE(c, nullptr);
   c->flags |= kGmCamSpring;
   c->accel = {0.0f, 0.0f, 0.0f};
   c->maxLag = {1000.0f, 1000.0f, 1000.0f};
@@ -108,9 +116,8 @@ TEST_F(CameraTest, SpringMovesAtLeastOneAndShakeLastsOneFrame) {
 }
 
 TEST_F(CameraTest, TheClampKeepsTheEyeInsideAndSkipsADivisionByZero) {
-  const GM_VEC3 start{};
-  ASSERT_EQ(gmCameraCreate(2, &start, 0, 0x100), 0);
-  GM_CAMERA* c = gmCameraGet(0);
+  GM_CAMERA* c = origin();
+  ASSERT_NE(c, nullptr);
   c->limitLeft = 0;
   c->limitRight = 2000;
   c->limitTop = 0;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "framework/kyDraw.h"
@@ -439,6 +440,26 @@ TEST_F(DrawTest, AFullDrawDataBufferDropsOnlyTheCommand) {
   EXPECT_FLOAT_EQ(model.motionFrame[0], 5.0f);
 }
 
+TEST_F(DrawTest, TheObjectTaskDrawsObjectsThroughTheFrameDrawTask) {
+  ASSERT_NO_FATAL_FAILURE(build(-1));
+  gmObjDrawServicesInstall();
+  gmDrawKeyOrderSet(0, kKey, 1);
+  GM_OBJ_WORK* o = gmObjCreate(0x2000, 4, 0, sizeof(GM_OBJ_WORK));
+  ASSERT_NE(o, nullptr);
+  o->flags |= kGmObjNoCull | kGmObjModelCopy;  // the fixture releases the model
+  o->model = &model;
+  o->draw = gmObjDraw;
+  kyDrawHandlerSet(recordCmd);
+  gRecorded.clear();
+  frame();
+  ASSERT_EQ(gRecorded.size(), 1u);
+  EXPECT_EQ(gRecorded[0].type, kGmCmdModelStatic);
+  EXPECT_EQ(gRecorded[0].key, kKey);
+  o->model = nullptr;
+  o->flags |= kGmObjKill;
+  frame();
+}
+
 TEST(DrawCamera, TheDefaultCameraLooksFromFiftyWithItsOrthoHeight) {
   gmObjSys.orthoHeight = 100.0f;
   GM_CAMERA_CMD c;
@@ -504,6 +525,29 @@ TEST_F(DrawLightTest, TheSnapshotIsDrawnOnceUntilItsFollowUpClearsIt) {
   EXPECT_EQ(plDeviceRecord(device).draws.size(), 1u);
   gmDrawDispatch(&followUp, 0, 0);
   EXPECT_EQ(done.load(), 0);
+}
+
+TEST_F(DrawLightTest, LightWritesWaitForTheLightingSection) {
+  // While the render side holds the section, a setter on another thread
+  // cannot complete, so no half-written light is ever loaded.
+  std::atomic<bool> started{false}, done{false};
+  kyCsEnter(gmLightCs());
+  std::thread writer([&] {
+    started = true;
+    const QX_RGBA red{1.0f, 0.0f, 0.0f, 1.0f};
+    const QX_VECTOR down{0.0f, -1.0f, 0.0f};
+    gmLightSetParallel(2, &red, 0.5f, &down);
+    done = true;
+  });
+  while (!started) std::this_thread::yield();
+  for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+  EXPECT_FALSE(done.load());
+  EXPECT_FLOAT_EQ(gmDrawState.lights[2].light.intensity, 1.0f);
+  kyCsLeave(gmLightCs());
+  writer.join();
+  EXPECT_TRUE(done.load());
+  EXPECT_FLOAT_EQ(gmDrawState.lights[2].light.intensity, 0.5f);
+  EXPECT_EQ(gmDrawState.lights[2].kind, QX_LIGHT_PARALLEL);
 }
 
 std::vector<int> gKeysRun;
