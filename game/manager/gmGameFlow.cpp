@@ -216,6 +216,7 @@ void gmGameStart(void*) {
   } else {
     mainStateNew();
   }
+  gmMapSetLayerDepths();
   gmDepthLayersInit();
   objectSystemCreate();
   gmResTableCreate(kGameResSlots);
