@@ -49,8 +49,7 @@ struct SolidLists {
 SolidLists solidLists;
 
 int solidCell(float v) {
-  const float c = std::floor(v * (1.0f / kSolidCellUnits));
-  return c > -1e6f && c < 1e6f ? int(c) : 0;
+  return gmMapFloorInt(v * (1.0f / kSolidCellUnits));
 }
 
 int solidSlotAt(int cx, int cy) {
@@ -143,7 +142,7 @@ int solidSign(uint16_t dir) {
 
 float solidInCell(float v, float origin) {
   const float d = v - origin;
-  return d - std::floor(d * 0.125f) * 8.0f;
+  return d - float(gmMapFloorInt(d * 0.125f)) * 8.0f;
 }
 
 // 0 becomes -1 against an owner moving toward the probe.
