@@ -16,6 +16,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmMapCollide.h"
+#include "game/manager/gmMapPieces.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   gmScenesInstall();
   gmObjDrawServicesInstall();
   gmMapCollServicesInstall();
+  gmMapStageClientInstall();
   GM_STAGE_HOOKS stageHooks{};
   gmStageHooksFill(&stageHooks);
   gmPlyStageHooksFill(&stageHooks);
