@@ -40,8 +40,11 @@ uint16_t piecesEntryFlags(const KY_ARCHIVE* archive, int32_t i) {
   return entry ? entry->width : 0;
 }
 
+// An entry with bytes: an empty member is no motion.
 bool piecesHasEntry(KY_ARCHIVE* archive, int32_t i) {
-  return archive && gmKybUse(archive) && kyArchiveEntry(archive, uint32_t(i), nullptr) != nullptr;
+  if (!archive || !gmKybUse(archive)) return false;
+  KY_ARCHIVE_ENTRY* entry = nullptr;
+  return kyArchiveEntry(archive, uint32_t(i), &entry) && entry && entry->size > 0;
 }
 
 void piecesSetBit(GM_MAP_PIECE_SET set, int32_t piece) {

@@ -10,6 +10,7 @@
 #include "game/objects/gmModel.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 #include "tests/support/kybWriter.h"
+#include "tests/support/modelWriter.h"
 #include "tests/support/motionWriter.h"
 
 namespace gmtest {
@@ -94,6 +95,26 @@ TEST_F(MapPiecesTest, TheThrottleStopsAndGoesOnFromTheSamePiece) {
   EXPECT_EQ(gmMapPieces.releaseCursor, 1);
   ASSERT_TRUE(until([] { return gmMapReleasePieces() == 1; }));
   EXPECT_EQ(gmMapPieces.models, nullptr);
+}
+
+TEST_F(MapPiecesTest, MotionsAndMaterialAnimationsAreBoundByPiece) {
+  pieces({0, 0, 0, 0});
+  const std::vector<uint8_t> motion = modelWrite({.chunks = {motionChunk(MotionDesc{.start = 0, .end = 30})}});
+  // Piece 1 gets a motion, piece 2 a material animation, piece 3 neither.
+  const std::vector<uint8_t> motions =
+      kybWrite({.members = {{.name = "M0", .data = {}}, {.name = "M1", .data = motion}}});
+  const std::vector<uint8_t> mats = kybWrite(
+      {.members = {{.name = "V0", .data = {}}, {.name = "V1", .data = {}}, {.name = "V2", .data = motion}}});
+  gmStageArchives().map[4] = {place(kPieceSlot + 1, motions), uint32_t(motions.size())};
+  gmStageArchives().map[5] = {place(kPieceSlot + 2, mats), uint32_t(mats.size())};
+  build();
+  EXPECT_NE(piece(1).motion, nullptr);
+  EXPECT_NE(piece(1).motionData[0], nullptr);
+  EXPECT_EQ(piece(1).texAnimData[0], nullptr);
+  EXPECT_NE(piece(2).motion, nullptr);
+  EXPECT_NE(piece(2).texAnimData[0], nullptr);
+  EXPECT_EQ(piece(2).motionData[0], nullptr);
+  EXPECT_EQ(piece(3).motion, nullptr);
 }
 
 TEST_F(MapPiecesTest, Stage31MarksItsTwelvePieces) {
