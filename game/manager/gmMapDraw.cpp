@@ -15,7 +15,11 @@
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
+#include "graphics/qxCamera.h"
+#include "graphics/qxDevice.h"
 #include "graphics/qxMath.h"
+#include "graphics/qxShaderSelect.h"
+#include "platform/plDeviceEnums.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxObject.h"
 
@@ -94,9 +98,26 @@ bool drawHidden(const GM_MAP_GRID& main, int32_t w, int32_t col, int32_t row, in
   }
 }
 
+// Binds the screen copy to global texture slot 0 (clamped, linear, no mips)
+// and hands the projection's four rows, as stored, to user uniforms 0 to 3.
 void drawCaptureBindRt(void*) {
-  // The copy's texture is bound by the screen-copy pass itself; nothing to do
-  // while no copy exists.
+  PlTexture* copy = kyScreenCopyTexture();
+  if (!copy) return;
+  qxGlobalTexturesReset();
+  QX_SAMPLER_STATES s;
+  qxSamplerStatesInit(&s);
+  s.value[PL_SAMP_ADDRESSU - 1] = PL_TADDRESS_CLAMP;
+  s.value[PL_SAMP_ADDRESSV - 1] = PL_TADDRESS_CLAMP;
+  s.value[PL_SAMP_ADDRESSW - 1] = PL_TADDRESS_CLAMP;
+  s.value[PL_SAMP_MAGFILTER - 1] = PL_TEXF_LINEAR;
+  s.value[PL_SAMP_MINFILTER - 1] = PL_TEXF_LINEAR;
+  s.value[PL_SAMP_MIPFILTER - 1] = PL_TEXF_NONE;
+  QX_MATRIX identity;
+  qxMatrixIdentity(&identity);
+  qxSetGlobalTexture(0, copy, &identity, &s);
+  if (const QX_MATRIX* p = qxGetProjection()) {
+    for (uint32_t r = 0; r < 4; ++r) qxSetUserUniform(r, p->m[r * 4], p->m[r * 4 + 1], p->m[r * 4 + 2], p->m[r * 4 + 3]);
+  }
 }
 
 void drawCaptureRt(void* payload) {
