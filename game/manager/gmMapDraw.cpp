@@ -130,14 +130,21 @@ void drawCaptureRt(void* payload) {
 void drawPiece(uint16_t ref, int32_t col, int32_t row, float xOffset, float yOffset, float depth) {
   const int32_t p = ref & 0xFFF;
   GM_MODEL* m = &gmMapPieces.models[p];
-  KY_MATRIX mat;
-  qxMatrixTranslation(&mat, (float(col) + 0.5f) * 64.0f + xOffset, (-float(row) - 0.5f) * 64.0f - yOffset,
-                      gmMapPieceIn(kGmSetNearer, p) ? depth - 32.0f : depth);
-  KY_MATRIX step;
-  qxMatrixMultiply(&mat, &mat, qxMatrixRotationZ(&step, QX_ANGLE(((ref >> 12) & 3) * 0x4000)));
+  // Turn and mirrored scale of the 16 references, made once with the
+  // library's own matrices; each piece then only adds its place.
+  static KY_MATRIX turnScale[16];
+  static bool turnScaleMade = false;
+  if (!turnScaleMade) {
+    for (int32_t k = 0; k < 16; ++k) {
+      KY_MATRIX r, sc;
+      qxMatrixRotationZ(&r, QX_ANGLE((k & 3) * 0x4000));
+      qxMatrixScaling(&sc, (k & 4) ? -3.2f : 3.2f, (k & 8) ? -3.2f : 3.2f, 3.2f);
+      qxMatrixMultiply(&turnScale[k], &r, &sc);
+    }
+    turnScaleMade = true;
+  }
   const bool mx = (ref & 0x4000) != 0;
   const bool my = (ref & 0x8000) != 0;
-  qxMatrixMultiply(&mat, &mat, qxMatrixScaling(&step, mx ? -3.2f : 3.2f, my ? -3.2f : 3.2f, 3.2f));
   float root[3] = {0, 0, 0};
   if (m->modelObj && m->modelObj->nodeCount > 0 && m->modelObj->nodes) {
     const QX_NODE* n = m->modelObj->nodes.get();
@@ -145,7 +152,13 @@ void drawPiece(uint16_t ref, int32_t col, int32_t row, float xOffset, float yOff
     root[1] = n->translation[1];
     root[2] = n->translation[2];
   }
-  qxMatrixMultiply(&mat, &mat, qxMatrixTranslation(&step, -root[0] - 10.0f, -root[1] - 10.0f, -root[2]));
+  // translate(cell) x turn x scale x translate(-root - (10, 10, 0))
+  const KY_MATRIX& rs = turnScale[((ref >> 12) & 3) | (mx ? 4 : 0) | (my ? 8 : 0)];
+  const float v[3] = {-root[0] - 10.0f, -root[1] - 10.0f, -root[2]};
+  const float t[3] = {(float(col) + 0.5f) * 64.0f + xOffset, (-float(row) - 0.5f) * 64.0f - yOffset,
+                      gmMapPieceIn(kGmSetNearer, p) ? depth - 32.0f : depth};
+  KY_MATRIX mat = rs;
+  for (int32_t r = 0; r < 3; ++r) mat.m[12 + r] = t[r] + (rs.m[r] * v[0] + rs.m[4 + r] * v[1] + rs.m[8 + r] * v[2]);
   m->localMatrix = mat;
   m->drawKey = uint32_t(gmMapDrawKey);
   const uint32_t keptB = m->drawFlagsB;
