@@ -371,6 +371,11 @@ void solidProbeOne(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, GM_SOLID* s, int link,
 float gmSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link) {
   float result = 24.0f;
   if (solidLists.activeCount == 0) return result;
+  if (solidLists.slotsStale) solidSlotsBuild();
+  const uint64_t* near = solidLists.slots[solidSlotAt(solidCell(p->x), solidCell(p->y))];
+  uint64_t any = 0;
+  for (int word = 0; word < kSolidWords; ++word) any |= near[word];
+  if (!any) return result;  // no solid within reach: the outputs stay as they are
   static const uint16_t downDir[4] = {kGmDirDown, kGmDirLeft, kGmDirUp, kGmDirRight};
   const bool free = (o->moveFlags & 0x10) != 0;
   const int q = free ? (uint16_t(o->moveAngle + o->angle[2] + 0x2000) >> 14) : (uint16_t(o->moveAngle + 0x2000) >> 14);
@@ -383,8 +388,6 @@ float gmSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link) {
   const float r = gmMapCollSpecialNarrow() ? 16.0f : 24.0f;
   uint16_t angleOut = p->angle ? *p->angle : 0;
   uint32_t attrOut = p->attr ? *p->attr : 0;
-  if (solidLists.slotsStale) solidSlotsBuild();
-  const uint64_t* near = solidLists.slots[solidSlotAt(solidCell(p->x), solidCell(p->y))];
   for (int word = 0; word < kSolidWords; ++word) {
     for (uint64_t bits = near[word]; bits; bits &= bits - 1) {
       const int i = word * 64 + __builtin_ctzll(bits);
