@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "game/manager/gmMap.h"
-#include "game/objects/gmModelSet.h"
 
 extern int32_t gmStandInStartDemo;
 extern int32_t gmStandInPauseChoice;
@@ -82,18 +81,3 @@ void gmStartDemoCancel();
 void gmStartMsgFinish();
 void gmClearDemoStart(int32_t mode);
 void gmResultCancel();
-
-// Stage resource sequence and model-set registry.
-void gmResRegisterLoaded();
-void gmStageSubsysStart();
-int gmStageSubsysReady();
-void gmStageBuildStart();
-int gmStageBuildPoll();
-void gmStageBuildRelease();
-int gmStageBuildReleasePoll();
-void gmStageSubsysRelease();
-int gmStageSubsysReleasePoll();
-void gmModelSetMarkBuild();
-int gmModelSetBuildPoll();
-int gmModelSetReleasePoll();
-int gmEffBankReleasePoll(int32_t bank);
