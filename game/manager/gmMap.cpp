@@ -173,6 +173,10 @@ void gmMapMainEnd() {
   if (gMapTask) kyTaskEnd(gMapTask->task);
 }
 
+GS_TASK_HEAD* gmMapTask() {
+  return gMapTask;
+}
+
 GM_MAP_WORK* gmMapWork() {
   return gMapTask ? static_cast<GM_MAP_WORK*>(gMapTask->extra) : nullptr;
 }

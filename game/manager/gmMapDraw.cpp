@@ -6,6 +6,8 @@
 #include "framework/kyDraw.h"
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyScreenCopy.h"
+#include "game/manager/gmDepth.h"
+#include "game/manager/gmMain.h"
 #include "game/manager/gmMap.h"
 #include "game/manager/gmMapPieces.h"
 #include "game/manager/gmSysStandIn.h"
@@ -33,6 +35,9 @@ constexpr int32_t kDrawOnceLow = 8;
 constexpr uint32_t kDrawDisp = 0x00D13100;
 constexpr uint32_t kDrawDispFogged = 0x08D13100;
 constexpr uint32_t kDrawMirrorA = 0x20;
+// The status bit a gimmick sets while it moves the back grid to the
+// playfield's movable group.
+constexpr uint32_t kDrawBackGridMoved = 0x20000000;
 constexpr int32_t kLayerCamera[5] = {2, 0, 3, 4, 5};
 constexpr int32_t kLayerExtra[5][2] = {{0, 0}, {0, 0}, {2, 2}, {2, 2}, {7, 4}};
 
@@ -347,6 +352,9 @@ void gmMapMain(GS_TASK_HEAD* head) {
     if (gmStageZone(stage) == 8) {
       gmMapDrawLayer(back, cam->eye.x, -cam->eye.y, 0, 0, w->backDepth, cells, rows, false, against,
                      kGmMapOccludeSame);
+    } else if (gmMainStatus & kDrawBackGridMoved) {
+      gmMapDrawLayer(back, cam->eye.x, -cam->eye.y, 0, 0, gmDepthPlayfieldBack() + 16.0f, cells, rows, false,
+                     against, kGmMapOccludeAny);
     } else if (stage < 28) {
       gmMapDrawLayer(back, cam->eye.x, -cam->eye.y, 0, 0, w->backDepth, cells, rows, false, against,
                      kGmMapOccludeAny);
