@@ -36,7 +36,6 @@ const float gmMapLayerDepthTable[36][5] = {
 
 namespace {
 
-constexpr int32_t kMapLayerCamera[5] = {2, 0, 3, 4, 5};
 constexpr float kMapViewHalfScale = 0.2997259497642517f;
 
 GS_TASK_HEAD* gMapTask;
