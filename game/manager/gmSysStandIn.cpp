@@ -4,6 +4,7 @@
 
 #include "framework/kyScreen.h"
 #include "game/objects/gmCamera.h"
+#include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 #include "shell/gsStageStart.h"
 #include "ui/dmKitHooks.h"
@@ -94,4 +95,14 @@ void gmKitHooksFill(DM_KIT_HOOKS* hooks) {
   hooks->nextStageWord = [] { return gmNextStageWord; };
   hooks->loadFinished = [] { return static_cast<int>(gmLoadFinished); };
   hooks->loadFinishedSet = [](int value) { gmLoadFinished = value; };
+}
+
+namespace {
+int32_t sysStandInPlayMode() { return gmPlayMode; }
+int sysStandInOnline() { return gmIsOnlinePlay() ? 1 : 0; }
+}  // namespace
+
+void gmStageHooksFill(GM_STAGE_HOOKS* h) {
+  h->playMode = sysStandInPlayMode;
+  h->isOnline = sysStandInOnline;
 }
