@@ -1,5 +1,6 @@
 #include "game/bosses/gmBossStageStandIn.h"
 
+#include "game/bosses/gmBossRes.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 
@@ -19,8 +20,6 @@ void gmBossZone1Load() { plCallLog("gmBossZone1Load"); }
 void gmBossZone4Load() { plCallLog("gmBossZone4Load"); }
 void gmBossZone1Release() { plCallLog("gmBossZone1Release"); }
 void gmBossZone4Release() { plCallLog("gmBossZone4Release"); }
-void gmBossLoadResources() { plCallLog("gmBossLoadResources"); }
-void gmBossReleaseResources() { plCallLog("gmBossReleaseResources"); }
 
 namespace gm::boss {
 CPartList* CPartList::Get() {
@@ -32,11 +31,13 @@ CPartList* CPartList::Get() {
 
 namespace {
 
+void bossStageResLoad() { gmBossLoadStageResources(gmResStage); }
+
 using BossFn = void (*)();
 constexpr BossFn kBossFns[kGmBossFnCount] = {
     gmBoss1Load,        gmBoss2Load,        gmBoss3Load,     gmBoss4Load,        gmBossFinalLoad,
     gmBoss1Release,     gmBoss2Release,     gmBoss3Release,  gmBoss4Release,     gmBossFinalRelease,
-    gmBossZone1Load,    gmBossZone4Load,    gmBossZone1Release, gmBossZone4Release, gmBossLoadResources,
+    gmBossZone1Load,    gmBossZone4Load,    gmBossZone1Release, gmBossZone4Release, bossStageResLoad,
     gmBossReleaseResources,
 };
 

@@ -5,6 +5,7 @@
 #include "framework/kyScreen.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/manager/gmGameFlow.h"
 #include "platform/plCallLog.h"
 #include "shell/gsStageStart.h"
 #include "ui/dmKitHooks.h"
@@ -65,13 +66,6 @@ void stageGlobalsGet(GS_STAGE_GLOBALS* g) {
 }
 
 }  // namespace
-
-void gmGameFlagsReset() {
-  plCallLog("gmGameFlagsReset");
-  gmGameFlags &= ~0x7151Eu;
-  gmGameFlags |= 0x40u;
-  if (kyScreen.widescreen) gmGameFlags |= 0x20000u;
-}
 
 bool gmIsOnlinePlay() {
   return gmOnlinePlay == 1;

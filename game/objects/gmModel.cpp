@@ -61,7 +61,7 @@ void modelInitDefaults(GM_MODEL* m, uint32_t flagsA, uint32_t flagsB, int noDefa
   m->rampParam[2] = m->rampParamPrev[2] = 0.0f;
   modelFill(m->shadeColorA, 3, 1.0f);
   m->shadeValueA = 0.0f;
-  modelFill(m->flashColor, 3, 1.0f);
+  gmModelFlashDefaults(m);
   m->setting[0] = gmModelDefaults.setting0;
 }
 
@@ -348,4 +348,11 @@ void gmModelReleaseAnims(GM_MODEL* model) {
   model->motion = nullptr;
   modelGiveBackBinds(model, true);
   modelGiveBackBinds(model, false);
+}
+
+void gmModelFlashDefaults(GM_MODEL* model) {
+  model->flashOn = 0;
+  modelFill(model->flashColor, 3, 1.0f);
+  model->flashNear = 0.0f;
+  model->flashFar = 0.0f;
 }

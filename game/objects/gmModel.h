@@ -164,3 +164,6 @@ int gmModelPoll(GM_MODEL* model);
 void gmModelReleaseStart(GM_MODEL* model);
 int gmModelReleaseData(GM_MODEL* model);
 void gmModelReleaseAnims(GM_MODEL* model);
+// The six flash values every new instance starts with: off, white, near and
+// far 0.
+void gmModelFlashDefaults(GM_MODEL* model);
