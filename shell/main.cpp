@@ -6,9 +6,11 @@
 
 #include "frontend/dmFrontStandIn.h"
 #include "framework/kyFrame.h"
+#include "game/bosses/gmBossFinalLight.h"
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEneStageStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
+#include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDrawPassStandIn.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
   dmKitSetHooks(kitHooks);
   GM_GAME_HOOKS gameHooks{};
   gmPlyGameHooksFill(&gameHooks);
+  gmGmkGameHooksFill(&gameHooks);
+  gmBossGameHooksFill(&gameHooks);
   ssGameHooksFill(&gameHooks);
   erGameHooksFill(&gameHooks);
   aoGameHooksFill(&gameHooks);

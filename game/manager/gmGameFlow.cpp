@@ -10,6 +10,7 @@
 #include "framework/kyTrail.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmLight.h"
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
@@ -219,7 +220,7 @@ void gmGameStart(void*) {
   gmDepthLayersInit();
   objectSystemCreate();
   gmResTableCreate(kGameResSlots);
-  gmLightInit();
+  gmLightModelFlags();
   gmCampaignFlag = gmStageIsCampaign(gmStageNo) ? 1 : 0;
   gEffServer = gmEffServerCreate(5);
   kyTrailReset();

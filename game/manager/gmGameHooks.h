@@ -2,8 +2,9 @@
 // player (creation, the partner control, the players' state words), the
 // special stage, cut-scene scripting and online play (the stage's lockstep,
 // the exchanged progress, the popup). Each higher folder fills its slots
-// (gmPlyGameHooksFill, ssGameHooksFill, erGameHooksFill, aoGameHooksFill) and
-// the program installs the table with gmGameHooksSet. A null slot does
+// (gmPlyGameHooksFill, gmGmkGameHooksFill, gmBossGameHooksFill,
+// ssGameHooksFill, erGameHooksFill, aoGameHooksFill) and the program installs
+// the table with gmGameHooksSet. A null slot does
 // nothing, or answers as noted, so the stage flow runs on its own in tests.
 #pragma once
 #include <cstdint>
@@ -68,6 +69,11 @@ struct GM_GAME_HOOKS {
   uint32_t (*plyScore)(GM_OBJ_WORK* player);
   // The players' per-stage tables reset (a rebuild).
   void (*plyStageTablesReset)();
+  // --- gimmicks and bosses: the built-in stage lights' zone set-ups ---
+  // gmGmkZoneLights (zone 6 or 9), gmGmkZoneLights9, gmBossFinalSetLight.
+  void (*gmkZoneLights)(int32_t zone);
+  void (*gmkZoneLights9)();
+  void (*bossFinalSetLight)();
   // --- special stage ---
   void (*ssStageSetup)();
   GM_OBJ_WORK* (*ssPlayerCreate)(int32_t kind, int32_t pad, int32_t slot);

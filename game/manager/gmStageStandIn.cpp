@@ -122,11 +122,8 @@ void gmRingMainCreate() {
 void gmRingMainEnd() {
   plCallLog("gmRingMainEnd");
 }
-void gmLightInit() {
-  plCallLog("gmLightInit");
-}
-void gmLightStageInit() {
-  plCallLog("gmLightStageInit");
+void gmMapSetLight() {
+  plCallLog("gmMapSetLight");
 }
 void gmWaterStart() {
   plCallLog("gmWaterStart");
@@ -168,6 +165,9 @@ void gmDecoPostCreate() {
 }
 void gmDecoTeardown() {
   plCallLog("gmDecoTeardown");
+}
+void gmDecoSetLight() {
+  plCallLog("gmDecoSetLight");
 }
 
 // Game over, start demos, start message and result screens.

@@ -53,8 +53,7 @@ void gmFixMgrEnd();
 void gmFixOnlineShow(int32_t frames);
 void gmRingMainCreate();
 void gmRingMainEnd();
-void gmLightInit();
-void gmLightStageInit();
+void gmMapSetLight();
 void gmWaterStart();
 void gmWaterEnd();
 void gmWaterFrameFlagClear();
@@ -70,6 +69,7 @@ void gmGmkStageRecordClear();
 void gmGmkTablesClear();
 void gmDecoPostCreate();
 void gmDecoTeardown();
+void gmDecoSetLight();
 
 // Game over, start demos, start message and result screens.
 void gmOverStart(int32_t mode);

@@ -6,6 +6,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyScreen.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmObjHooks.h"
 #include "game/manager/gmPadVib.h"
