@@ -14,6 +14,7 @@
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
+#include "game/manager/gmSound.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"

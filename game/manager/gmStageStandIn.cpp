@@ -7,32 +7,6 @@
 int32_t gmStandInStartDemo = 0;
 int32_t gmStandInPauseChoice = 1;
 
-// Stage music and jingles.
-void gmSoundLoadStageSheets() {
-  plCallLog("gmSoundLoadStageSheets");
-}
-int gmSoundStageSheetsReady() {
-  return 1;
-}
-void gmSoundInit() {
-  plCallLog("gmSoundInit");
-}
-void gmSoundPlayStageSong(int32_t mode) {
-  plCallLog("gmSoundPlayStageSong " + std::to_string(mode));
-}
-void gmSoundStageCuePlay() {
-  plCallLog("gmSoundStageCuePlay");
-}
-void gmSoundRelease() {
-  plCallLog("gmSoundRelease");
-}
-void gmSoundPlayGameOverJingle() {
-  plCallLog("gmSoundPlayGameOverJingle");
-}
-void gmSoundStageRelease() {
-  plCallLog("gmSoundStageRelease");
-}
-
 // Post effects, shadow map, ripples and snapshot.
 void gmPfxSingletonsPrepare() {
   plCallLog("gmPfxSingletonsPrepare");

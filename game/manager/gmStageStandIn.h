@@ -10,16 +10,6 @@
 extern int32_t gmStandInStartDemo;
 extern int32_t gmStandInPauseChoice;
 
-// Stage music and jingles.
-void gmSoundLoadStageSheets();
-int gmSoundStageSheetsReady();
-void gmSoundInit();
-void gmSoundPlayStageSong(int32_t mode);
-void gmSoundStageCuePlay();
-void gmSoundRelease();
-void gmSoundPlayGameOverJingle();
-void gmSoundStageRelease();
-
 // Post effects, shadow map, ripples and snapshot.
 void gmPfxSingletonsPrepare();
 void gmPfxTargetsLoadStart();
