@@ -19,10 +19,13 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
+#include "game/objects/gmStageRes.h"
 #include "platform/plCallLog.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysRecord.h"
@@ -132,7 +135,7 @@ void bbmDestroy(GS_TASK_HEAD* head) {
 }
 
 void loadBbmBuilt(GS_TASK_HEAD* head) {
-  if (!gmModelSetBuildPoll()) return;
+  if (!gmBbmBuildPoll()) return;
   auto* w = static_cast<GM_BBM_WORK*>(head->extra);
   w->done = 1;
   gmMainStatus &= ~kGmStBbmLoading;
@@ -143,7 +146,7 @@ void loadBbmBuilt(GS_TASK_HEAD* head) {
 void loadBbmLoaded(GS_TASK_HEAD* head) {
   if (!gmLoadIsFinished()) return;
   gmLoadEnd();
-  gmModelSetMarkBuild();
+  gmResRegisterEnemyModels();
   bossCall(kBbmLoad[static_cast<GM_BBM_WORK*>(head->extra)->row]);
   head->main = loadBbmBuilt;
 }
@@ -151,9 +154,9 @@ void loadBbmLoaded(GS_TASK_HEAD* head) {
 void releaseBbmIdle(GS_TASK_HEAD*) {}
 
 void releaseBbmStep(GS_TASK_HEAD* head) {
-  const int sets = gmModelSetReleasePoll();
-  const int bank0 = gmEffBankReleasePoll(0);
-  const int bank1 = gmEffBankReleasePoll(1);
+  const int sets = gmModelSetRelease();
+  const int bank0 = gmEffBossReleasePoll();
+  const int bank1 = gmEffBankReleasePoll();
   if (!sets || !bank0 || !bank1) return;
   gmLoadBbFree();
   static_cast<GM_BBM_WORK*>(head->extra)->done = 1;

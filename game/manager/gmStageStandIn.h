@@ -73,19 +73,3 @@ void gmStartDemoCancel();
 void gmStartMsgFinish();
 void gmClearDemoStart(int32_t mode);
 void gmResultCancel();
-
-// Stage resource sequence and model-set registry.
-void gmResRegisterLoaded();
-void gmStageSubsysStart();
-int gmStageSubsysReady();
-void gmStageBuildStart();
-int gmStageBuildPoll();
-void gmModelSetReset();
-void gmStageBuildRelease();
-int gmStageBuildReleasePoll();
-void gmStageSubsysRelease();
-int gmStageSubsysReleasePoll();
-void gmModelSetMarkBuild();
-int gmModelSetBuildPoll();
-int gmModelSetReleasePoll();
-int gmEffBankReleasePoll(int32_t bank);

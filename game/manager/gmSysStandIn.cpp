@@ -3,9 +3,9 @@
 #include <string>
 
 #include "framework/kyScreen.h"
+#include "game/manager/gmGameFlow.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/manager/gmGameFlow.h"
 #include "platform/plCallLog.h"
 #include "shell/gsStageStart.h"
 #include "ui/dmKitHooks.h"

@@ -84,7 +84,9 @@ TEST(GameRun, LoadsStageZeroFromItsFilesAndStartsIt) {
   for (const GM_LOAD_LIST& l : parts)
     for (int32_t i = 0; i < l.count; ++i) paths.push_back(l.desc[i].path);
   stageFixtureWrite(cwd.path(), paths);
-  GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=3000 --instance-lock=game_run_test /window");
+  // Paced: without pacing the render thread's passes, which carry out the
+  // stage's model and texture builds, fall far behind the game thread.
+  GameOutput r = runGame(cwd.path(), "--headless --trace --frames=240 --instance-lock=game_run_test /window");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> trace = traceLines(r.output);
   ASSERT_FALSE(trace.empty());

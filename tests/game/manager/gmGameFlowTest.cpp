@@ -6,6 +6,7 @@
 
 #include "framework/kyRender.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
@@ -56,6 +57,9 @@ TEST_F(FlowTest, AClearedActRunsFromTheGameStartToTheSceneSwitch) {
     EXPECT_FALSE(hasTask(name)) << name;
   EXPECT_EQ(gmStartLives, 3);
   EXPECT_EQ(gsSysRecord.save.player[0].state & 0x3FFu, 3u);
+  EXPECT_EQ(gmModelSetRows(), 0);
+  EXPECT_EQ(gmModelSetKeptCount(), 0);
+  expectNothingLeft();  // the device's counts are back
 }
 
 TEST_F(FlowTest, AMissWithLivesLeftRebuildsTheStageOnTheNextStart) {

@@ -133,11 +133,11 @@ TEST_F(MainTasksTest, EveryEndCondition) {
     const bool ended = gmMainState.mainPost == nullptr;
     EXPECT_EQ(ended, c.ends) << c.mode << " " << c.status << " " << c.status2;
     if (ended) {
-      stageAbandon();
-      gmGameFlags &= ~kGmGfLoaded;
+      // The scene the exit chose comes back to the game: a rebuild after a
+      // retry, a fresh load after a full unload.
+      for (int i = 0; i < 400 && gmUnloadWaitTask; ++i) flowFrame();
+      gsSeqState.armed = 0;
       gmMainStatus = 0;
-      gmPlayMode = c.mode;
-      writeStageFiles();
       gmGameStart();
       ASSERT_TRUE(runUntilStarted());
     }
@@ -336,11 +336,8 @@ TEST_F(MainTasksTest, LoadPathsAndTheStageSong) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "gmSoundPlayStageSong 0"), c.song ? 1 : 0) << c.stage;
     EXPECT_EQ(std::count(log.begin(), log.end(), "gmStartDemoStart"), c.loadingScreen ? 0 : 1) << c.stage;
     EXPECT_TRUE(inOrder(log, {"gmSoundLoadStageSheets", "gmSoundInit", "gmPfxTargetsLoadStart", "gmPauseMenuLoadStart",
-                              "gmResRegisterLoaded", "gmStageSubsysStart", "gmStageBuildStart"}));
+                              "gmStageStart " + std::to_string(c.stage)}));
     stageAbandon();
-    gmGameFlags &= ~kGmGfLoaded;
-    gmLoadFreeCommon();
-    gmLoadFreeStage();
   }
   gmGameFlags &= ~kGmGfSpecial;
   gmPlayMode = 0;

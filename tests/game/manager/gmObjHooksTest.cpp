@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,23 @@ TEST_F(ObjHooksTest, CollideRegistersBoxesUnlessSkipped) {
     o->boxCount = 0;
     o->flags |= kGmObjKill;
   }
+}
+
+TEST_F(ObjHooksTest, MapCollideDropsTheRideLinksAndMoves) {
+  GM_OBJ_WORK* carrier = make("c", 0x1500, false);
+  GM_OBJ_WORK* o = make("o", 0x1500, false);
+  o->rideOn = carrier->handle;
+  o->rideX = carrier->handle;
+  o->prevPos = {0, 0, 0};
+  o->pos = {10, 0, 0};
+  gmObjSys.sysFlags |= kGmSysMapCollide;
+  plCallLogBegin();
+  gmHookMapCollide(o);
+  const std::vector<std::string> log = plCallLogEnd();
+  EXPECT_EQ(gmObjGet(o->rideOn), nullptr);
+  EXPECT_EQ(gmObjGet(o->rideX), nullptr);
+  // The stepped move ran the map collision (10 units in steps of at most 4).
+  EXPECT_EQ(std::count(log.begin(), log.end(), "svc mapCollide"), 3);
 }
 
 int gSolidsLent = 0;
