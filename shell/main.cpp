@@ -15,6 +15,7 @@
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   dmFrontScenesInstall();
   gmScenesInstall();
   gmObjDrawServicesInstall();
+  gmMapCollServicesInstall();
   GM_STAGE_HOOKS stageHooks{};
   gmStageHooksFill(&stageHooks);
   gmPlyStageHooksFill(&stageHooks);

@@ -7,6 +7,9 @@
 #pragma once
 #include <cstdint>
 
+#include "game/manager/gmMap.h"
+#include "game/objects/gmModelSet.h"
+
 extern int32_t gmStandInStartDemo;
 extern int32_t gmStandInPauseChoice;
 
@@ -41,10 +44,6 @@ int32_t gmPauseMenuChoice();
 void gmPauseEnd();
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
-void gmMapSetFog();
-void gmMapMainCreate();
-void gmMapMainEnd();
-void gmMapSetupInfo();
 void gmMapFarStart();
 void gmMapFarEndTasks();
 void gmCameraInit();

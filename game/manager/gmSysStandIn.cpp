@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/kyScreen.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmStageHooks.h"
