@@ -127,24 +127,6 @@ void gmWaterFrameFlagClear() {
 }
 
 // Placement and decorations.
-void gmEvtMgrCreate() {
-  plCallLog("gmEvtMgrCreate");
-}
-void gmEvtSpawnStart() {
-  plCallLog("gmEvtSpawnStart");
-}
-void gmEvtSpawnView(int32_t flags) {
-  plCallLog("gmEvtSpawnView " + std::to_string(flags));
-}
-void gmEvtMgrEnd() {
-  plCallLog("gmEvtMgrEnd");
-}
-void gmEvtLoadLayers() {
-  plCallLog("gmEvtLoadLayers");
-}
-void gmEvtFreeLayers() {
-  plCallLog("gmEvtFreeLayers");
-}
 void gmGmkStageRecordClear() {
   plCallLog("gmGmkStageRecordClear");
 }

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmEvtMgr.h"
+
 #include "game/manager/gmMap.h"
 #include "game/objects/gmModelSet.h"
 
@@ -59,12 +61,6 @@ void gmWaterEnd();
 void gmWaterFrameFlagClear();
 
 // Placement and decorations.
-void gmEvtMgrCreate();
-void gmEvtSpawnStart();
-void gmEvtSpawnView(int32_t flags);
-void gmEvtMgrEnd();
-void gmEvtLoadLayers();
-void gmEvtFreeLayers();
 void gmGmkStageRecordClear();
 void gmGmkTablesClear();
 void gmDecoPostCreate();

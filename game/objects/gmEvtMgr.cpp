@@ -201,7 +201,12 @@ void evtMgrMain(GS_TASK_HEAD*) {
   }
 }
 
-void evtMgrDestroy(GS_TASK_HEAD*) { gmEvtMgrEnd(); }
+void evtMgrClear() {
+  gEvtTask = nullptr;
+  gmEvtState.step = nullptr;
+}
+
+void evtMgrDestroy(GS_TASK_HEAD*) { evtMgrClear(); }
 
 GM_EVT_REC* evtIterAt(const EvtIter& it) {
   const GM_EVT_LAYER& layer = gEvtLayers.obj[it.layer];
@@ -256,6 +261,10 @@ void gmEvtFreeLayers() {
   gEvtLayers = EvtLayers{};
 }
 
+void gmEvtStageClientInstall() {
+  gmStageClientSet(kGmClientLayers, GM_STAGE_CLIENT{gmEvtLoadLayers, nullptr, gmEvtFreeLayers, nullptr});
+}
+
 const GM_EVT_LAYER& gmEvtObjLayer(int32_t layer) {
   static const GM_EVT_LAYER kNone{};
   return layer >= 0 && layer < kGmEvtObjLayers ? gEvtLayers.obj[layer] : kNone;
@@ -275,8 +284,8 @@ GS_TASK_HEAD* gmEvtMgrCreate() {
 GS_TASK_HEAD* gmEvtMgrTask() { return gEvtTask; }
 
 void gmEvtMgrEnd() {
-  gEvtTask = nullptr;
-  gmEvtState.step = nullptr;
+  if (gEvtTask) kyTaskEnd(gEvtTask->task);
+  evtMgrClear();
 }
 
 void gmEvtSpawnStep() {

@@ -47,6 +47,9 @@ void gmEvtFreeLayers();
 void gmEvtLoadLayersFrom(const uint8_t* const objects[kGmEvtObjLayers], const uint32_t objectSizes[kGmEvtObjLayers],
                          const uint8_t* deco, uint32_t decoSize, const uint8_t* ring, uint32_t ringSize);
 // The checked layer copies (w, h 0 and bytes null when absent).
+// The stage client of the placement layers: the resource sequence's build
+// loads them, its release frees them.
+void gmEvtStageClientInstall();
 const GM_EVT_LAYER& gmEvtObjLayer(int32_t layer);
 const GM_EVT_LAYER& gmEvtDecoLayer();
 const GM_EVT_LAYER& gmEvtRingLayer();
@@ -54,6 +57,7 @@ const GM_EVT_LAYER& gmEvtRingLayer();
 // --- manager task ---
 GS_TASK_HEAD* gmEvtMgrCreate();
 GS_TASK_HEAD* gmEvtMgrTask();
+// Ends the task (when it runs) and clears the manager's globals.
 void gmEvtMgrEnd();
 void gmEvtSpawnStep();
 
