@@ -17,6 +17,8 @@
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
   dmFrontScenesInstall();
   gmScenesInstall();
   gmObjDrawServicesInstall();
+  gmMapCollServicesInstall();
   GM_STAGE_HOOKS stageHooks{};
   gmStageHooksFill(&stageHooks);
   gmPlyStageHooksFill(&stageHooks);
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
   erStageHooksFill(&stageHooks);
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
+  gmEvtStageClientInstall();
   GM_DRAW_HOOKS drawHooks{};
   gmDrawHooksFill(&drawHooks);
   gmDrawHooksSet(drawHooks);

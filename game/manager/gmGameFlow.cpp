@@ -221,6 +221,7 @@ void gmGameStart(void*) {
   } else {
     mainStateNew();
   }
+  gmMapSetLayerDepths();
   gmDepthLayersInit();
   objectSystemCreate();
   gmResTableCreate(kGameResSlots);

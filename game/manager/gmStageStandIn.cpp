@@ -60,18 +60,6 @@ void gmPauseEnd() {
 }
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
-void gmMapSetFog() {
-  plCallLog("gmMapSetFog");
-}
-void gmMapMainCreate() {
-  plCallLog("gmMapMainCreate");
-}
-void gmMapMainEnd() {
-  plCallLog("gmMapMainEnd");
-}
-void gmMapSetupInfo() {
-  plCallLog("gmMapSetupInfo");
-}
 void gmMapFarStart() {
   plCallLog("gmMapFarStart");
 }
@@ -110,24 +98,6 @@ void gmWaterFrameFlagClear() {
 }
 
 // Placement and decorations.
-void gmEvtMgrCreate() {
-  plCallLog("gmEvtMgrCreate");
-}
-void gmEvtSpawnStart() {
-  plCallLog("gmEvtSpawnStart");
-}
-void gmEvtSpawnView(int32_t flags) {
-  plCallLog("gmEvtSpawnView " + std::to_string(flags));
-}
-void gmEvtMgrEnd() {
-  plCallLog("gmEvtMgrEnd");
-}
-void gmEvtLoadLayers() {
-  plCallLog("gmEvtLoadLayers");
-}
-void gmEvtFreeLayers() {
-  plCallLog("gmEvtFreeLayers");
-}
 void gmGmkStageRecordClear() {
   plCallLog("gmGmkStageRecordClear");
 }

@@ -7,6 +7,11 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmEvtMgr.h"
+
+#include "game/manager/gmMap.h"
+#include "game/objects/gmModelSet.h"
+
 extern int32_t gmStandInStartDemo;
 extern int32_t gmStandInPauseChoice;
 
@@ -31,10 +36,6 @@ int32_t gmPauseMenuChoice();
 void gmPauseEnd();
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
-void gmMapSetFog();
-void gmMapMainCreate();
-void gmMapMainEnd();
-void gmMapSetupInfo();
 void gmMapFarStart();
 void gmMapFarEndTasks();
 void gmCameraInit();
@@ -49,12 +50,6 @@ void gmWaterEnd();
 void gmWaterFrameFlagClear();
 
 // Placement and decorations.
-void gmEvtMgrCreate();
-void gmEvtSpawnStart();
-void gmEvtSpawnView(int32_t flags);
-void gmEvtMgrEnd();
-void gmEvtLoadLayers();
-void gmEvtFreeLayers();
 void gmGmkStageRecordClear();
 void gmGmkTablesClear();
 void gmDecoPostCreate();

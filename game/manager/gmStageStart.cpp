@@ -109,6 +109,7 @@ void gmStageStart() {
   gmCameraInit();
   gmRingMainCreate();
   gmEvtMgrCreate();
+  gmEvtState.step = gmEvtSpawnStep;
   gmEvtSpawnStart();
   const bool coop = gmIsOnlinePlay();
   for (int slot = 0; slot < 2; ++slot) {

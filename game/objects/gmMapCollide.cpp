@@ -452,5 +452,6 @@ void gmMapCollServicesInstall() {
   s.solidListSwap = gmSolidListSwap;
   s.solidListMergePaused = gmSolidListMergePaused;
   s.mapCollide = gmMapCollide;
+  s.solidRegister = gmSolidRegister;
   gmObjServicesSet(s);
 }
