@@ -12,6 +12,7 @@
 #include "game/gimmicks/gmGmkStageStandIn.h"
 #include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDrawPassStandIn.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmStageStart.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
   gmEvtStageClientInstall();
+  gmFixStageClientInstall();
   GM_DRAW_HOOKS drawHooks{};
   gmDrawHooksFill(&drawHooks);
   gmDrawHooksSet(drawHooks);

@@ -9,6 +9,7 @@
 #include "framework/kyStreak.h"
 #include "framework/kyTrail.h"
 #include "game/manager/gmDepth.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmLoadWait.h"
@@ -261,7 +262,7 @@ void gmGameTeardown() {
   gmCameraTaskEnd();
   gmObjSys.camIndex = -1;
   gmMapMainEnd();
-  gmFixMgrEnd();
+  gmFixEnd();
   gmPauseEnd();
   gmRingMainEnd();
   gmSoundRelease();

@@ -69,12 +69,6 @@ void gmMapFarEndTasks() {
 void gmCameraInit() {
   plCallLog("gmCameraInit");
 }
-void gmFixMgrCreate() {
-  plCallLog("gmFixMgrCreate");
-}
-void gmFixMgrEnd() {
-  plCallLog("gmFixMgrEnd");
-}
 void gmFixOnlineShow(int32_t frames) {
   plCallLog("gmFixOnlineShow " + std::to_string(frames));
 }

@@ -39,8 +39,6 @@ void gmPauseEnd();
 void gmMapFarStart();
 void gmMapFarEndTasks();
 void gmCameraInit();
-void gmFixMgrCreate();
-void gmFixMgrEnd();
 void gmFixOnlineShow(int32_t frames);
 void gmRingMainCreate();
 void gmRingMainEnd();

@@ -5,6 +5,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyPad.h"
 #include "framework/kyScreen.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
@@ -105,7 +106,7 @@ void gmStageStart() {
   gmPfxTasksCreate();
   if (g.partnerCtrlCreate) g.partnerCtrlCreate();
   if ((gmGameFlags & kGmGfWide) && !kyScreen.widescreen) gmPfxLetterBox();
-  gmFixMgrCreate();
+  gmFixCreate();
   gmCameraInit();
   gmRingMainCreate();
   gmEvtMgrCreate();

@@ -233,7 +233,7 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   gmGameStart();
   plCallLogBegin();
   gmGameTeardown();
-  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixMgrEnd", "gmPauseEnd",
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixEnd", "gmPauseEnd",
                                        "gmRingMainEnd", "gmSoundRelease", "gmMapFarEndTasks", "gmDecoTeardown",
                                        "gmWaterEnd", "gmOverEnd", "gmStartMsgFinish",
                                        "gmStartDemoCancel", "gmResultCancel"}));
