@@ -103,8 +103,10 @@ void fixBlinkStop(GM_FIX_PART* p) { p->state &= ~(kGmFixPartBlink | kGmFixPartBl
 // One frame of the blink: true while the blink hides the part.
 bool fixBlinkStep(GM_FIX_PART* p) {
   if (!(p->state & kGmFixPartBlink)) return false;
-  if (p->blinkCount > 0) --p->blinkCount;
-  if (p->blinkCount == 0) p->blinkCount = p->blinkOn + p->blinkOff;
+  // The countdown restarts at on + off once it has run out, so each phase
+  // lasts its full length.
+  if (p->blinkCount <= 0) p->blinkCount = p->blinkOn + p->blinkOff;
+  --p->blinkCount;
   if (p->blinkCount < p->blinkOn) {
     p->state |= kGmFixPartBlinkOff;
   } else {

@@ -1,0 +1,292 @@
+// The HUD over the cockpit archives the stage fixture writes: the parts each
+// mode builds, the texture lists by language and without an archive, and the
+// ring, score, time and lives displays through their elements' frames and
+// flags.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/kyArchive.h"
+#include "framework/kyMalloc.h"
+#include "game/manager/gmFix.h"
+#include "game/manager/gmGameHooks.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmObjSys.h"
+#include "game/objects/gmStageLoad.h"
+#include "shell/gsSysSettings.h"
+#include "tests/game/objects/gmStageTestFixture.h"
+#include "tests/support/uiRecordingAudio.h"
+#include "ui/dmLayout.h"
+
+namespace gmtest {
+namespace {
+
+uint32_t gFixScores[2];
+
+class FixTest : public StageDeviceTest {
+ protected:
+  void SetUp() override {
+    StageDeviceTest::SetUp();
+    kyDataRelocateRegister("KYA", dmLayoutRelocate);
+    dmLayoutPoolsCreate(512, 768, 256, 32);
+    gmStageNo = 4;
+    gmPlayMode = 0;
+    gmMainState = GM_MAIN_STATE{};
+    gmMainState.players[0] = &players_[0];
+    gFixScores[0] = gFixScores[1] = 0;
+    GM_GAME_HOOKS h{};
+    h.plyScore = [](GM_OBJ_WORK* p) { return p == gmMainState.players[0] ? gFixScores[0] : gFixScores[1]; };
+    gmGameHooksSet(h);
+  }
+  void TearDown() override {
+    gmFixEnd();
+    gmFixRelease();
+    until([] { return gmFixFree() == 1; });
+    gmGameHooksSet({});
+    gmMainState = GM_MAIN_STATE{};
+    gmStageNo = 0;
+    gmPlayMode = 0;
+    killObjects();
+    dmLayoutPoolsFree();
+    StageDeviceTest::TearDown();
+  }
+  // Puts a copy of the bytes where the loader keeps a loaded archive.
+  static void keep(GM_LOADED_BLOCK& block, const std::vector<uint8_t>& bytes) {
+    block.data = kyHeapAlloc(uint32_t(bytes.size()), 0);
+    std::memcpy(block.data, bytes.data(), bytes.size());
+    block.size = uint32_t(bytes.size());
+  }
+  static void cockpits(bool add) {
+    keep(gmStageArchives().cockpitMain, stageCockpitArchive(stageCockpitRows()));
+    if (add) keep(gmStageArchives().cockpitAdd, stageCockpitAddArchive());
+  }
+  static std::vector<int> slotsBuilt() {
+    std::vector<int> slots;
+    for (int i = 0; i < kGmFixParts; ++i) {
+      if (gmFixWork->slots[i]) slots.push_back(i);
+    }
+    return slots;
+  }
+  static GM_FIX_PART* part(int slot) { return gmFixWork->slots[slot]; }
+  static float frameOf(GM_FIX_PART* p, int i) { return p->elements[i]->kya.time; }
+  static bool shown(GM_FIX_PART* p, int i) { return !(p->elements[i]->obj.dispFlags & kGmDispHidden); }
+  static void step(int n = 1) {
+    for (int i = 0; i < n; ++i) gmFixStep();
+  }
+  GM_OBJ_WORK players_[2]{};
+};
+
+TEST_F(FixTest, PartsEachModeBuilds) {
+  const struct {
+    int stage, mode;
+    bool add;
+    std::vector<int> slots;
+  } cases[] = {
+      {4, 0, false, {0, 1, 2, 3, 4, 5, 6, 7, 10}},
+      {4, 0, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}},
+      {4, 1, true, {0, 2, 4, 5, 6, 7, 8, 10}},
+      {28, 0, false, {0, 1, 2, 3, 4, 10}},
+      {20, 0, true, {2}},
+  };
+  for (const auto& c : cases) {
+    cockpits(c.add);
+    gmStageNo = int16_t(c.stage);
+    gmPlayMode = c.mode;
+    ASSERT_NE(gmFixCreate(), nullptr);
+    EXPECT_EQ(slotsBuilt(), c.slots) << c.stage << " " << c.mode;
+    EXPECT_EQ((gmFixWork->flags & kGmFixSpecial) != 0, c.stage == 20);
+    // Every element plays its clip of the cockpit layout.
+    for (int s : c.slots) {
+      for (int i = 0; i < part(s)->count; ++i) {
+        ASSERT_NE(part(s)->elements[i], nullptr) << s;
+        EXPECT_NE(part(s)->elements[i]->kya.layout, nullptr) << s << " " << i;
+      }
+    }
+    if (c.mode == 1) {
+      EXPECT_EQ(part(2)->elements[0]->kya.track, 31);
+    }
+    if (c.add && c.stage != 20) {
+      EXPECT_EQ(part(8)->count, 17);
+    }
+    gmFixEnd();
+    EXPECT_EQ(gmFixWork, nullptr);
+    killObjects();
+    gmLoadFreeCommon();
+  }
+}
+
+TEST_F(FixTest, TextureListsOfTheLanguageAndNothingWithoutAnArchive) {
+  // No archive: nothing is read, nothing waits.
+  gmFixLoad();
+  EXPECT_EQ(gmFixIsLoaded(), 1);
+  EXPECT_EQ(gmFixTexList(0), nullptr);
+  EXPECT_EQ(gmFixFree(), 1);
+  // Rows of language 2: 1, 3, 5, 17, then the second archive's entry 1.
+  gsLanguage = 2;
+  keep(gmStageArchives().cockpitMain, stageCockpitArchive({1, 3, 5}));  // row 17 is missing
+  keep(gmStageArchives().cockpitAdd, stageCockpitAddArchive());
+  gmFixLoad();
+  EXPECT_TRUE(until([] { return gmFixIsLoaded() == 1; }));
+  for (int n : {0, 1, 2, 4}) EXPECT_NE(gmFixTexList(n), nullptr) << n;
+  EXPECT_EQ(gmFixTexList(3), nullptr);
+  ASSERT_NE(gmFixCreate(), nullptr);  // built with what there is
+  EXPECT_EQ(part(0)->elements[1]->kya.texList, gmFixTexList(0));
+  gmFixRelease();
+  EXPECT_TRUE(until([] { return gmFixFree() == 1; }));
+  EXPECT_EQ(gmFixTexList(0), nullptr);
+  gsLanguage = 1;
+}
+
+TEST_F(FixTest, RingsBlinkAtZeroAndShowLeadingZeros) {
+  cockpits(false);
+  ASSERT_NE(gmFixCreate(), nullptr);
+  GM_FIX_PART* p = part(0);
+  std::vector<bool> seen;
+  for (int i = 0; i < 40; ++i) {
+    step();
+    seen.push_back(shown(p, 1));
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(frameOf(p, k), 10.0f);
+  }
+  // Shown for the first 10 frames, hidden from frame 10 for 10, and so on.
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(seen[size_t(i)], (i / 10) % 2 == 0) << i;
+  gmMainState.rings = 1;
+  step();
+  EXPECT_TRUE(shown(p, 1));
+  EXPECT_EQ(frameOf(p, 1), 0.0f);
+  EXPECT_EQ(frameOf(p, 2), 0.0f);
+  EXPECT_EQ(frameOf(p, 3), 1.0f);
+  gmMainState.players[0] = nullptr;  // no player 1: 0 rings
+  step();
+  EXPECT_EQ(frameOf(p, 3), 10.0f);
+}
+
+TEST_F(FixTest, ScoreNineDigitsOfBothPlayers) {
+  cockpits(false);
+  gmMainState.players[1] = &players_[1];
+  gFixScores[0] = 1234567890u;
+  gFixScores[1] = 10u;
+  ASSERT_NE(gmFixCreate(), nullptr);
+  step();
+  std::string shownDigits;
+  for (int k = 9; k >= 1; --k) shownDigits += char('0' + int(frameOf(part(1), k)));
+  EXPECT_EQ(shownDigits, "234567900");
+  EXPECT_EQ(part(1)->elements[0]->kya.track, 4);  // the label
+}
+
+TEST_F(FixTest, TimeCapWarningAndCountdown) {
+  uitest::recordingAudioStart();
+  cockpits(false);
+  ASSERT_NE(gmFixCreate(), nullptr);
+  GM_FIX_PART* p = part(2);
+  gmMainState.actTimer = 40000;
+  step();
+  // 9:59.99; elements 2 minutes, 4 and 5 seconds, 7 and 8 hundredths.
+  EXPECT_EQ(frameOf(p, 2), 9.0f);
+  EXPECT_EQ(frameOf(p, 4), 5.0f);
+  EXPECT_EQ(frameOf(p, 5), 9.0f);
+  EXPECT_EQ(frameOf(p, 7), 9.0f);
+  EXPECT_EQ(frameOf(p, 8), 9.0f);
+  uint32_t color;
+  std::memcpy(&color, p->elements[2]->kya.colorA, 4);
+  EXPECT_EQ(color, 0xff0000ffu);
+
+  // From 9:39.50 for two and a half seconds: the cue once per shown second,
+  // the first warning frame included.
+  const int start = (9 * 60 + 39) * 60 + 30;
+  plAudioRecordBegin();
+  int warned = 0;
+  for (int f = start; f < start + 150; ++f) {
+    gmMainState.actTimer = f;
+    step();
+    if (p->lastSeconds >= 0) ++warned;
+  }
+  const std::vector<std::string> cues = uitest::cuesStarted();
+  EXPECT_EQ(warned, 120);
+  EXPECT_EQ(std::count(cues.begin(), cues.end(), "Countdown"), 2);
+  uitest::recordingAudioStop();
+}
+
+TEST_F(FixTest, SpecialStageWarnsInTheLastTwentySeconds) {
+  cockpits(false);
+  gmStageNo = 20;
+  ASSERT_NE(gmFixCreate(), nullptr);
+  GM_FIX_PART* p = part(2);
+  const struct {
+    int frames;
+    bool warning;
+  } cases[] = {{20 * 60, false}, {20 * 60 - 1, true}, {60 * 60 + 5 * 60, false}, {0, true}};
+  for (const auto& c : cases) {
+    gmMainState.actTimer = c.frames;
+    step();
+    EXPECT_EQ(p->lastSeconds >= 0, c.warning) << c.frames;
+    if (c.warning) {
+      EXPECT_EQ(frameOf(p, 3), 1.0f);  // the variant's separators and digits
+      EXPECT_GE(frameOf(p, 8), 10.0f);
+    }
+  }
+}
+
+TEST_F(FixTest, TimePulse) {
+  cockpits(false);
+  ASSERT_NE(gmFixCreate(), nullptr);
+  GM_FIX_PART* p = part(2);
+  gmFixWork->requests |= 1;
+  step();
+  EXPECT_EQ(gmFixWork->requests & 1, 0u);
+  EXPECT_FLOAT_EQ(p->elements[4]->obj.scale.x, 1.125f);
+  EXPECT_EQ(p->elements[4]->kya.colorB[3], 127);
+  int frames = 1;
+  while (p->pulsePhase >= 0 && frames < 100) {
+    step();
+    ++frames;
+  }
+  // Four frames up, fifty down to alpha 0 (one more where the float steps
+  // leave a trace above 0).
+  EXPECT_GE(frames, 54);
+  EXPECT_LE(frames, 55);
+  EXPECT_FLOAT_EQ(p->elements[4]->obj.scale.x, 1.0f);
+  EXPECT_EQ(p->elements[4]->kya.colorB[3], 0);
+}
+
+TEST_F(FixTest, LivesClampedAndIcons) {
+  cockpits(false);
+  ASSERT_NE(gmFixCreate(), nullptr);
+  GM_FIX_PART* p = part(3);
+  const struct {
+    int32_t lives;
+    const char* digits;
+  } cases[] = {{1234, "999"}, {-5, "000"}, {42, "042"}};
+  for (const auto& c : cases) {
+    gmMainState.lives = c.lives;
+    step();
+    std::string s;
+    for (int i = 3; i <= 5; ++i) s += char('0' + int(frameOf(p, i)));
+    EXPECT_EQ(s, c.digits);
+  }
+  EXPECT_FALSE(shown(p, 1));  // no player 2
+  EXPECT_EQ(frameOf(p, 2), 0.0f);
+  EXPECT_FALSE(shown(p, 6));
+  gmMainState.players[1] = &players_[1];
+  step();
+  EXPECT_TRUE(shown(p, 1));
+  EXPECT_EQ(frameOf(p, 2), 1.0f);
+}
+
+TEST_F(FixTest, APartOfAHiddenOwnerDetaches) {
+  cockpits(false);
+  ASSERT_NE(gmFixCreate(), nullptr);
+  GM_FIX_PART* p = part(0);
+  gmFixWork->flags |= 0x1;
+  step();
+  EXPECT_EQ(gmFixWork->slots[0], nullptr);
+  EXPECT_EQ(p->slot, -1);
+  EXPECT_EQ(p->owner, nullptr);
+  EXPECT_EQ(p->state & kGmFixPartActive, 0u);
+}
+
+}  // namespace
+}  // namespace gmtest
