@@ -241,8 +241,81 @@ void fixLivesApply(GM_FIX_PART* p) {
 // Part 6: pad icon.
 void fixPadApply(GM_FIX_PART* p) { fixStill(p->elements[0], gsButtonLayout ? 0.0f : 1.0f); }
 
+// Part 8: the bonus panel.
+void fixPlay(GM_FIX_ELEMENT* e, bool shown) {
+  if (!e) return;
+  fixShow(e, shown);
+  if (shown) {
+    e->kya.speed = 1.0f;
+  } else {
+    fixStill(e, 0.0f);
+  }
+}
+
+void fixBonusUpdate(GM_FIX_PART* p) {
+  int32_t* trig = p->trigger;
+  switch (p->bonusState) {
+    case kGmFixBonusWaiting:
+      if (!trig[0]) return;
+      p->slide = 0;
+      for (int i = 0; i < p->count; ++i) fixStill(p->elements[i], 0.0f);
+      for (int i = 6; i <= 15; ++i) fixPlay(p->elements[i], true);
+      p->bonusState = kGmFixBonusSliding;
+      return;
+    case kGmFixBonusSliding:
+      ++p->slide;
+      if (p->slide < 5) p->panelY -= 26.0f;
+      if (p->slide > 14) {
+        p->slide = 14;
+        p->bonusState = kGmFixBonusShown;
+      }
+      break;
+    case kGmFixBonusShown:
+      if (trig[1] && ++p->tick > 14) {
+        trig[1] = 0;
+        p->tick = 0;
+      }
+      for (int i = 6; i <= 10; ++i) fixShow(p->elements[i], trig[1] != 0);
+      for (int i : {0, 3, 4, 5}) fixPlay(p->elements[i], trig[2] != 0);
+      fixStill(p->elements[3], kyInputIsKeyboard() ? 1.0f : 0.0f);
+      if (trig[3]) {
+        fixPlay(p->elements[16], true);
+        if (p->elements[16] && p->elements[16]->kya.time > 160.0f) {
+          trig[3] = 0;
+          fixPlay(p->elements[16], false);
+        }
+      }
+      if (!trig[0]) {
+        for (int i = 0; i <= 5; ++i) fixShow(p->elements[i], false);
+        p->bonusState = kGmFixBonusClosing;
+      }
+      break;
+    default:
+      for (int i = 0; i <= 5; ++i) fixShow(p->elements[i], false);
+      p->panelY = 750.0f;
+      trig[1] = trig[2] = trig[3] = 0;
+      p->slide = p->tick = 0;
+      p->bonusState = kGmFixBonusWaiting;
+      return;
+  }
+  gsSplitDigits(p->value % 100000, p->bonusDigits, 5);
+}
+
+void fixBonusApply(GM_FIX_PART* p) {
+  for (int k = 0; k < 5; ++k) {
+    GM_FIX_ELEMENT* first = p->elements[15 - k];
+    GM_FIX_ELEMENT* second = p->elements[10 - k];
+    const float digit = gmFixDigitFrames[std::clamp(p->bonusDigits[k], 0, 9)] * 15.0f;
+    fixStill(first, digit + float(p->slide));
+    fixStill(second, digit + float(p->tick));
+    for (GM_FIX_ELEMENT* e : {first, second}) {
+      if (e) e->obj.pos = {p->panelX, p->panelY, e->obj.pos.z};
+    }
+  }
+}
+
 // Parts whose behaviour comes with the subsystems they show (card rows, the
-// co-op prompt, the carry marker, the bonus panel, the name plates): built
+// co-op prompt, the carry marker, the name plates): built
 // hidden and still.
 void fixHeldApply(GM_FIX_PART* p) {
   for (int i = 0; i < p->count; ++i) fixShow(p->elements[i], false);
@@ -413,7 +486,10 @@ GS_TASK_HEAD* gmFixCreate() {
     fixBuild(w, 7, {kClipsCarry, 4, nullptr, fixHeldApply, kFixLayoutEntry, kGmDispHidden}, tex);
   }
   if (fixArchive(gmStageArchives().cockpitAdd)) {
-    fixBuild(w, 8, {kClipsBonus, 17, nullptr, fixHeldApply, -1, kGmDispHidden}, gmFixTexList(4));
+    GM_FIX_PART* bonus = fixBuild(w, 8, {kClipsBonus, 17, fixBonusUpdate, fixBonusApply, -1, kGmDispHidden},
+                                  gmFixTexList(4));
+    bonus->panelX = 480.0f;
+    bonus->panelY = 750.0f;
   }
   fixBuild(w, 10, {kClipsPlates, 34, nullptr, fixHeldApply, kFixLayoutEntry, kGmDispHidden}, tex);
   return gFixTask;

@@ -55,7 +55,20 @@ struct GM_FIX_PART {
   int32_t pulsePhase;    // time: -1 none, 0 growing, 1 fading
   float pulseAlpha;
   float pulseScale;
+  // bonus panel: position, the tally's five digits (ones first) and value,
+  // the slide and tick counters and the four triggers the player's bonus
+  // tally writes (start, second, third, fourth); its state
+  float panelX;
+  float panelY;
+  int32_t bonusDigits[5];
+  int32_t value;
+  int32_t slide;
+  int32_t tick;
+  int32_t trigger[4];
+  int32_t bonusState;  // kGmFixBonus...
 };
+
+enum : int32_t { kGmFixBonusWaiting, kGmFixBonusSliding, kGmFixBonusShown, kGmFixBonusClosing };
 
 struct GM_FIX_WORK {
   uint32_t flags;

@@ -288,5 +288,58 @@ TEST_F(FixTest, APartOfAHiddenOwnerDetaches) {
   EXPECT_EQ(p->state & kGmFixPartActive, 0u);
 }
 
+TEST_F(FixTest, BonusPanelSlidesInShowsAndCloses) {
+  cockpits(true);
+  ASSERT_NE(gmFixCreate(), nullptr);
+  GM_FIX_PART* p = part(8);
+  for (int i = 0; i < 17; ++i) EXPECT_FALSE(shown(p, i)) << i;
+  step(3);
+  EXPECT_EQ(p->bonusState, kGmFixBonusWaiting);
+  p->value = 1234567;  // shown modulo 100000
+  p->trigger[0] = 1;
+  step();
+  EXPECT_EQ(p->bonusState, kGmFixBonusSliding);
+  for (int i = 6; i <= 15; ++i) EXPECT_TRUE(shown(p, i)) << i;
+  step(15);
+  // Four frames of 26 up, then held at 14 and shown.
+  EXPECT_FLOAT_EQ(p->panelY, 750.0f - 4 * 26.0f);
+  EXPECT_EQ(p->slide, 14);
+  EXPECT_EQ(p->bonusState, kGmFixBonusShown);
+  // First row 15..11 ones to ten-thousands, digit x 15 + slide; 34567.
+  EXPECT_EQ(frameOf(p, 15), 7 * 15 + 14.0f);
+  EXPECT_EQ(frameOf(p, 11), 3 * 15 + 14.0f);
+  EXPECT_FLOAT_EQ(p->elements[11]->obj.pos.x, 480.0f);
+  // The second trigger ticks for 15 frames; its row shows only meanwhile.
+  p->trigger[1] = 1;
+  step();
+  EXPECT_TRUE(shown(p, 6));
+  EXPECT_EQ(frameOf(p, 10), 7 * 15 + 1.0f);
+  step(14);
+  EXPECT_EQ(p->trigger[1], 0);
+  step();
+  EXPECT_FALSE(shown(p, 6));
+  // The third shows elements 0, 3, 4, 5; element 3 stands at its frame.
+  p->trigger[2] = 1;
+  step();
+  for (int i : {0, 3, 4, 5}) EXPECT_TRUE(shown(p, i)) << i;
+  EXPECT_EQ(p->elements[3]->kya.speed, 0.0f);
+  EXPECT_FALSE(shown(p, 1));
+  // The fourth plays element 16 until its frame passes 160.
+  p->trigger[3] = 1;
+  step();
+  EXPECT_TRUE(shown(p, 16));
+  p->elements[16]->kya.time = 161.0f;
+  step();
+  EXPECT_EQ(p->trigger[3], 0);
+  EXPECT_FALSE(shown(p, 16));
+  // Without the start trigger it closes and waits again.
+  p->trigger[0] = 0;
+  step(2);
+  EXPECT_EQ(p->bonusState, kGmFixBonusWaiting);
+  EXPECT_FLOAT_EQ(p->panelY, 750.0f);
+  EXPECT_EQ(p->trigger[2], 0);
+  for (int i = 0; i <= 5; ++i) EXPECT_FALSE(shown(p, i)) << i;
+}
+
 }  // namespace
 }  // namespace gmtest
