@@ -21,9 +21,11 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyCoop.h"
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
 #include "online/aoSysStandIn.h"
+#include "online/gmNetMember.h"
 #include "online/gmNetPopupStandIn.h"
 #include "online/gmNetStandIn.h"
 #include "platform/plRegion.h"
@@ -67,11 +69,13 @@ int main(int argc, char** argv) {
   dmKitSetHooks(kitHooks);
   GM_GAME_HOOKS gameHooks{};
   gmPlyGameHooksFill(&gameHooks);
+  gmPlyCoopGameHooksFill(&gameHooks);
   gmGmkGameHooksFill(&gameHooks);
   gmBossGameHooksFill(&gameHooks);
   ssGameHooksFill(&gameHooks);
   erGameHooksFill(&gameHooks);
   aoGameHooksFill(&gameHooks);
+  gmNetMemberGameHooksFill(&gameHooks);
   gmGameHooksSet(gameHooks);
   dmSeqScenesInstall();
   dmFrontScenesInstall();

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyArchive.h"
 #include "framework/kyInput.h"
+#include "framework/kyScreen.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
@@ -116,6 +118,12 @@ bool fixBlinkStep(GM_FIX_PART* p) {
 }
 
 
+// The values both peers share, in online play with status bits 0x4 and 0x1.
+const GM_NET_SHARED* fixShared() {
+  if ((gmMainStatus & 0x5u) != 0x5u || !gmGameHooks().netShared) return nullptr;
+  return gmGameHooks().netShared();
+}
+
 uint32_t fixPlyWord(GM_OBJ_WORK* ply) {
   const auto f = gmGameHooks().plyState;
   return ply && f ? f(ply) : 0u;
@@ -127,7 +135,9 @@ uint32_t fixPlyScore(GM_OBJ_WORK* ply) {
 
 // Part 0: rings.
 void fixRingsUpdate(GM_FIX_PART* p) {
-  const int32_t rings = gmMainState.players[0] ? std::clamp<int32_t>(gmMainState.rings, 0, 999) : 0;
+  const GM_NET_SHARED* shared = fixShared();
+  int32_t rings = shared ? shared->rings : gmMainState.players[0] ? gmMainState.rings : 0;
+  rings = std::clamp<int32_t>(rings, 0, 999);
   if (rings == 0) {
     fixBlinkStart(p);
     p->digits[0] = p->digits[1] = p->digits[2] = 10;
@@ -144,7 +154,9 @@ void fixRingsApply(GM_FIX_PART* p) {
 
 // Part 1: score.
 void fixScoreUpdate(GM_FIX_PART* p) {
-  const uint64_t sum = uint64_t(fixPlyScore(gmMainState.players[0])) + fixPlyScore(gmMainState.players[1]);
+  const GM_NET_SHARED* shared = fixShared();
+  const uint64_t sum = shared ? shared->score
+                              : uint64_t(fixPlyScore(gmMainState.players[0])) + fixPlyScore(gmMainState.players[1]);
   gsSplitDigits(int(sum % 1000000000u), p->digits, 9);
 }
 void fixScoreApply(GM_FIX_PART* p) {
@@ -154,7 +166,8 @@ void fixScoreApply(GM_FIX_PART* p) {
 // Part 2: time. Elements: 0, 1 labels, 2 minutes, 3 and 6 separators, 4 and
 // 5 seconds, 7 and 8 hundredths.
 void fixTimeUpdate(GM_FIX_PART* p) {
-  int32_t frames = std::min(gmMainState.actTimer, kFixTimeCap);
+  const GM_NET_SHARED* shared = fixShared();
+  int32_t frames = shared ? shared->time : std::min(gmMainState.actTimer, kFixTimeCap);
   frames = std::clamp(frames, 0, kFixClockCap);
   int minutes = 0, seconds = 0, hundredths = 0;
   gsFramesToClock(frames, &minutes, &seconds, &hundredths);
@@ -314,8 +327,96 @@ void fixBonusApply(GM_FIX_PART* p) {
   }
 }
 
+// Part 5: the co-op prompt. Elements: 0 the frame, 1 player 1 calls, 2
+// player 2 calls, 3 the button icon, 4 its frame.
+float fixCoopCall(GM_OBJ_WORK* ply) {
+  const auto f = gmGameHooks().plyCoopCall;
+  return ply && f ? f(ply) : 0.0f;
+}
+bool fixCoopReady(GM_OBJ_WORK* ply) {
+  const auto f = gmGameHooks().plyCoopReady;
+  return ply && f && f(ply) != 0;
+}
+float fixButtonFrame(float on, float off) { return (gsButtonLayout ? on : off) + (kyInputIsKeyboard() ? 2.0f : 0.0f); }
+
+void fixCoopApply(GM_FIX_PART* p) {
+  const bool one = fixCoopCall(gmMainState.players[0]) > 0.0f;
+  const bool two = fixCoopCall(gmMainState.players[1]) > 0.0f;
+  const bool shown = one != two;
+  const bool ready = fixCoopReady(gmMainState.players[0]) || fixCoopReady(gmMainState.players[1]);
+  const bool want[5] = {shown, shown && one, shown && two, shown && ready, shown && ready};
+  for (int i = 0; i < 5; ++i) fixPlay(p->elements[i], want[i]);
+  if (want[3]) fixStill(p->elements[3], fixButtonFrame(1.0f, 0.0f));
+}
+
+// Part 10: the name plates of online play. Elements 0 and 17 the plates,
+// 1..16 and 18..33 the glyphs of player 1's and player 2's names.
+constexpr int32_t kFixPlateFrames = 180;
+constexpr int32_t kFixPlateStep = 10;
+
+void fixPlatesUpdate(GM_FIX_PART* p) {
+  for (int plate : {0, 17}) {
+    if (GM_FIX_ELEMENT* e = p->elements[plate]) e->obj.pos = {0.0f, 0.0f, e->obj.pos.z};
+  }
+  bool both = false;
+  if (gmGameFlags & kGmGfOnline) {
+    both = true;
+    for (int a = 0; a < 2; ++a) {
+      const auto f = gmGameHooks().netMemberName;
+      const char* name = f ? f(a) : nullptr;
+      if (!name) both = false;
+      // A name of 16 characters has no end mark: nothing past it is read.
+      bool ended = !name;
+      for (int i = 0; i < 16; ++i) {
+        const char c = ended ? '\0' : name[i];
+        if (c == '\0') ended = true;
+        GM_FIX_ELEMENT* e = p->elements[1 + 17 * a + i];
+        if (!e) continue;
+        fixStill(e, float(static_cast<unsigned char>(c)));
+        e->obj.pos = {float((a ? 355 : 315) + 18 * i), a ? 625.0f : 598.0f, e->obj.pos.z};
+      }
+    }
+  }
+  if (both) {
+    p->plateAlpha = std::clamp(p->plateAlpha + p->plateStep, 0, 255);
+  } else {
+    p->plateStep = kFixPlateStep;
+    p->plateShow = 0;
+    p->plateAlpha = 0;
+  }
+  for (int i = 0; i < p->count; ++i) {
+    fixColor(p->elements[i], 0xFFFFFF00u | uint32_t(p->plateAlpha));
+    fixShow(p->elements[i], p->plateAlpha > 0);
+  }
+  if (p->plateState == 0) {
+    if (p->plateShow) {
+      p->plateState = 1;
+      p->plateTimer = kFixPlateFrames;
+      p->plateStep = kFixPlateStep;
+    }
+  } else if (--p->plateTimer <= 0) {
+    p->plateShow = 0;
+    p->plateStep = -kFixPlateStep;
+    p->plateState = 0;
+  }
+}
+
+void fixPlatesApply(GM_FIX_PART* p) {
+  const uint32_t moved = 0x10000;
+  const bool shift = (gmMainStatus & 0x4u) || (fixPlyWord(gmMainState.players[0]) & moved) ||
+                     (fixPlyWord(gmMainState.players[1]) & moved);
+  if (!shift) return;
+  const float dx = 250.0f + (kyScreen.widescreen ? 300.0f : 0.0f);
+  for (int i = 0; i < p->count; ++i) {
+    if (GM_FIX_ELEMENT* e = p->elements[i]) {
+      e->obj.pos.x += dx;
+      e->obj.pos.y -= 470.0f;
+    }
+  }
+}
+
 // Parts whose behaviour comes with the subsystems they show (card rows, the
-// co-op prompt, the carry marker, the name plates): built
+// carry marker): built
 // hidden and still.
 void fixHeldApply(GM_FIX_PART* p) {
   for (int i = 0; i < p->count; ++i) fixShow(p->elements[i], false);
@@ -481,7 +582,7 @@ GS_TASK_HEAD* gmFixCreate() {
   if (!mode1) fixBuild(w, 3, {kClipsLives, 7, nullptr, fixLivesApply, kFixLayoutEntry, 0}, tex);
   fixBuild(w, 4, {kClipsCards, 24, nullptr, fixHeldApply, kFixLayoutEntry, kGmDispHidden}, tex);
   if (main) {
-    fixBuild(w, 5, {kClipsCoop, 5, nullptr, fixHeldApply, kFixLayoutEntry, kGmDispHidden}, tex);
+    fixBuild(w, 5, {kClipsCoop, 5, nullptr, fixCoopApply, kFixLayoutEntry, kGmDispHidden}, tex);
     fixBuild(w, 6, {kClipsPad, 4, nullptr, fixPadApply, kFixLayoutEntry, kGmDispLoop | kGmDispHidden}, tex);
     fixBuild(w, 7, {kClipsCarry, 4, nullptr, fixHeldApply, kFixLayoutEntry, kGmDispHidden}, tex);
   }
@@ -491,13 +592,24 @@ GS_TASK_HEAD* gmFixCreate() {
     bonus->panelX = 480.0f;
     bonus->panelY = 750.0f;
   }
-  fixBuild(w, 10, {kClipsPlates, 34, nullptr, fixHeldApply, kFixLayoutEntry, kGmDispHidden}, tex);
+  GM_FIX_PART* plates =
+      fixBuild(w, 10, {kClipsPlates, 34, fixPlatesUpdate, fixPlatesApply, kFixLayoutEntry, kGmDispHidden | kGmFixShowHidden},
+               tex);
+  plates->plateStep = kFixPlateStep;
   return gFixTask;
 }
 
 void gmFixEnd() {
   plCallLog("gmFixEnd");
   if (gFixTask) kyTaskEnd(gFixTask->task);
+}
+
+void gmFixOnlineShow(int32_t frames) {
+  plCallLog("gmFixOnlineShow " + std::to_string(frames));
+  if (!gmFixWork || !gmFixWork->slots[10]) return;
+  GM_FIX_PART* p = gmFixWork->slots[10];
+  p->plateShow = 1;
+  p->plateTimer = frames;
 }
 
 void gmFixStep() {

@@ -66,6 +66,13 @@ struct GM_FIX_PART {
   int32_t tick;
   int32_t trigger[4];
   int32_t bonusState;  // kGmFixBonus...
+  // name plates: alpha 0..255 and its step, the show flag and its timer,
+  // the state (0 idle, 1 showing)
+  int32_t plateAlpha;
+  int32_t plateStep;
+  int32_t plateShow;
+  int32_t plateTimer;
+  int32_t plateState;
 };
 
 enum : int32_t { kGmFixBonusWaiting, kGmFixBonusSliding, kGmFixBonusShown, kGmFixBonusClosing };
@@ -104,5 +111,8 @@ void gmFixEnd();
 // with the texture list (may be null).
 GM_FIX_ELEMENT* gmFixElementCreate(int32_t entry, int32_t clip, QX_TEXLIST* texList);
 void gmFixElementDraw(GM_OBJ_WORK* obj);
+// Shows the online name plates for `frames` frames (the main post task on
+// the back button).
+void gmFixOnlineShow(int32_t frames);
 // One frame of the task's main (the frame callback, then the parts).
 void gmFixStep();

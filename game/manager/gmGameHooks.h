@@ -11,6 +11,13 @@
 
 struct GM_OBJ_WORK;
 
+// The values both peers share in online play (the HUD shows them).
+struct GM_NET_SHARED {
+  int32_t rings;
+  uint32_t score;
+  int32_t time;
+};
+
 // The stage lockstep as the stage flow reads it (online play keeps it in its
 // lockstep object; null while there is none).
 struct GM_NET_LINK {
@@ -67,6 +74,9 @@ struct GM_GAME_HOOKS {
   uint32_t (*plyState2)(GM_OBJ_WORK* player);
   void (*plyStateSet)(GM_OBJ_WORK* player, uint32_t bits);
   uint32_t (*plyScore)(GM_OBJ_WORK* player);
+  // The player's co-op call value (0 for none) and gmPlyCoopReady.
+  float (*plyCoopCall)(GM_OBJ_WORK* player);
+  int (*plyCoopReady)(GM_OBJ_WORK* player);
   // The players' per-stage tables reset (a rebuild).
   void (*plyStageTablesReset)();
   // --- gimmicks and bosses: the built-in stage lights' zone set-ups ---
@@ -114,6 +124,11 @@ struct GM_GAME_HOOKS {
   int (*netPopupAsksEnd)();
   void (*netPopupFlagClose)();
   void (*netPopupOpenMsg)(int32_t message);
+  // The session member name of player 0 or 1 (16 characters, not always
+  // ended), null when there is none.
+  const char* (*netMemberName)(int32_t player);
+  // The ring count, score and time both peers share. Null: none.
+  const GM_NET_SHARED* (*netShared)();
 };
 
 void gmGameHooksSet(const GM_GAME_HOOKS& hooks);

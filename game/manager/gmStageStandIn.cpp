@@ -69,9 +69,6 @@ void gmMapFarEndTasks() {
 void gmCameraInit() {
   plCallLog("gmCameraInit");
 }
-void gmFixOnlineShow(int32_t frames) {
-  plCallLog("gmFixOnlineShow " + std::to_string(frames));
-}
 void gmRingMainCreate() {
   plCallLog("gmRingMainCreate");
 }

@@ -39,7 +39,6 @@ void gmPauseEnd();
 void gmMapFarStart();
 void gmMapFarEndTasks();
 void gmCameraInit();
-void gmFixOnlineShow(int32_t frames);
 void gmRingMainCreate();
 void gmRingMainEnd();
 void gmMapSetLight();

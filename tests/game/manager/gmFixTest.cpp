@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/kyArchive.h"
 #include "framework/kyMalloc.h"
+#include "framework/kyScreen.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
@@ -26,6 +28,10 @@ namespace gmtest {
 namespace {
 
 uint32_t gFixScores[2];
+float gFixCoop[2];
+int gFixReady[2];
+const char* gFixNames[2];
+GM_NET_SHARED gFixShared;
 
 class FixTest : public StageDeviceTest {
  protected:
@@ -40,6 +46,14 @@ class FixTest : public StageDeviceTest {
     gFixScores[0] = gFixScores[1] = 0;
     GM_GAME_HOOKS h{};
     h.plyScore = [](GM_OBJ_WORK* p) { return p == gmMainState.players[0] ? gFixScores[0] : gFixScores[1]; };
+    h.plyCoopCall = [](GM_OBJ_WORK* p) { return p == gmMainState.players[0] ? gFixCoop[0] : gFixCoop[1]; };
+    h.plyCoopReady = [](GM_OBJ_WORK* p) { return p == gmMainState.players[0] ? gFixReady[0] : gFixReady[1]; };
+    h.netMemberName = [](int32_t a) { return gFixNames[a]; };
+    h.netShared = []() -> const GM_NET_SHARED* { return &gFixShared; };
+    gFixCoop[0] = gFixCoop[1] = 0.0f;
+    gFixReady[0] = gFixReady[1] = 0;
+    gFixNames[0] = gFixNames[1] = nullptr;
+    gFixShared = {};
     gmGameHooksSet(h);
   }
   void TearDown() override {
@@ -339,6 +353,94 @@ TEST_F(FixTest, BonusPanelSlidesInShowsAndCloses) {
   EXPECT_FLOAT_EQ(p->panelY, 750.0f);
   EXPECT_EQ(p->trigger[2], 0);
   for (int i = 0; i <= 5; ++i) EXPECT_FALSE(shown(p, i)) << i;
+}
+
+TEST_F(FixTest, SharedValuesInOnlinePlay) {
+  cockpits(false);
+  ASSERT_NE(gmFixCreate(), nullptr);
+  gmMainState.rings = 5;
+  gFixShared = {321, 77, 60};
+  gmMainStatus = 0x5;
+  step();
+  EXPECT_EQ(frameOf(part(0), 1), 3.0f);
+  EXPECT_EQ(frameOf(part(1), 2), 7.0f);
+  EXPECT_EQ(frameOf(part(2), 5), 1.0f);  // one second
+  gmMainStatus = 0x4;
+  step();
+  EXPECT_EQ(frameOf(part(0), 3), 5.0f);
+}
+
+TEST_F(FixTest, CoopPromptForExactlyOneCaller) {
+  cockpits(false);
+  gmMainState.players[1] = &players_[1];
+  ASSERT_NE(gmFixCreate(), nullptr);
+  GM_FIX_PART* p = part(5);
+  const struct {
+    float call0, call1;
+    int ready0;
+    std::vector<bool> shown;
+  } cases[] = {{0, 0, 0, {false, false, false, false, false}},
+               {1, 0, 0, {true, true, false, false, false}},
+               {0, 2, 1, {true, false, true, true, true}},
+               {1, 1, 1, {false, false, false, false, false}}};
+  for (const auto& c : cases) {
+    gFixCoop[0] = c.call0;
+    gFixCoop[1] = c.call1;
+    gFixReady[0] = c.ready0;
+    step();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(shown(p, i), c.shown[size_t(i)]) << c.call0 << c.call1 << " " << i;
+  }
+  gFixCoop[0] = 1;
+  gFixCoop[1] = 0;
+  step();
+  EXPECT_EQ(p->elements[0]->kya.speed, 1.0f);
+  EXPECT_EQ(p->elements[3]->kya.speed, 0.0f);  // the button icon stands still
+  EXPECT_EQ(frameOf(p, 3), gsButtonLayout ? 1.0f : 0.0f);
+  // The pad icon: frame 0 with the button style on, never drawn.
+  EXPECT_EQ(frameOf(part(6), 0), gsButtonLayout ? 0.0f : 1.0f);
+  EXPECT_FALSE(shown(part(6), 0));
+}
+
+TEST_F(FixTest, NamePlates) {
+  cockpits(false);
+  gmGameFlags |= kGmGfOnline;
+  // A peer name of 16 characters without an end is read no further.
+  // (A block of exactly 16 bytes, so a read past it is caught.)
+  char* full = static_cast<char*>(std::malloc(16));
+  std::memcpy(full, "ABCDEFGHIJKLMNOP", 16);
+  gFixNames[0] = "Kim";
+  gFixNames[1] = full;
+  ASSERT_NE(gmFixCreate(), nullptr);
+  GM_FIX_PART* p = part(10);
+  step();
+  EXPECT_EQ(frameOf(p, 1), float('K'));
+  EXPECT_EQ(frameOf(p, 4), 0.0f);
+  EXPECT_EQ(frameOf(p, 18 + 15), float('P'));
+  EXPECT_FLOAT_EQ(p->elements[18 + 2]->obj.pos.x, 355.0f + 36.0f);
+  EXPECT_FLOAT_EQ(p->elements[18]->obj.pos.y, 625.0f);
+  EXPECT_EQ(p->plateAlpha, 10);
+  EXPECT_TRUE(shown(p, 0));
+  EXPECT_NE(p->elements[0]->obj.dispFlags & kGmFixShowHidden, 0u);
+  step(30);
+  EXPECT_EQ(p->plateAlpha, 255);
+  // Shown for 180 frames after the request, then faded out in steps of 10.
+  gmFixOnlineShow(180);
+  step(181);
+  EXPECT_EQ(p->plateStep, -10);
+  step(26);
+  EXPECT_EQ(p->plateAlpha, 0);
+  EXPECT_FALSE(shown(p, 0));
+  // Shifted while status bit 0x4 is set, 300 more on a wide display.
+  gmMainStatus |= 0x4;
+  step();
+  EXPECT_FLOAT_EQ(p->elements[1]->obj.pos.x, 315.0f + 250.0f + (kyScreen.widescreen ? 300.0f : 0.0f));
+  EXPECT_FLOAT_EQ(p->elements[1]->obj.pos.y, 598.0f - 470.0f);
+  // Without both names nothing shows.
+  gFixNames[1] = nullptr;
+  std::free(full);
+  step();
+  EXPECT_EQ(p->plateAlpha, 0);
+  gmGameFlags &= ~kGmGfOnline;
 }
 
 }  // namespace
