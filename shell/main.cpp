@@ -12,6 +12,7 @@
 #include "game/manager/gmDrawPassStandIn.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmRing.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
   gmEvtStageClientInstall();
+  gmRingStageClientInstall();
   GM_DRAW_HOOKS drawHooks{};
   gmDrawHooksFill(&drawHooks);
   gmDrawHooksSet(drawHooks);

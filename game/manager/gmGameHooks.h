@@ -66,6 +66,11 @@ struct GM_GAME_HOOKS {
   uint32_t (*plyState2)(GM_OBJ_WORK* player);
   void (*plyStateSet)(GM_OBJ_WORK* player, uint32_t bits);
   uint32_t (*plyScore)(GM_OBJ_WORK* player);
+  // gmPlyAddRings: adds n collected rings to the counters (with the pick-up
+  // cue and extra lives). Null: nothing.
+  void (*plyAddRings)(int32_t n);
+  // The player's state number (-1 for none). Null: -1.
+  int32_t (*plyStateNo)(GM_OBJ_WORK* player);
   // The players' per-stage tables reset (a rebuild).
   void (*plyStageTablesReset)();
   // --- special stage ---

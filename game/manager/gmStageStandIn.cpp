@@ -104,12 +104,6 @@ void gmFixMgrEnd() {
 void gmFixOnlineShow(int32_t frames) {
   plCallLog("gmFixOnlineShow " + std::to_string(frames));
 }
-void gmRingMainCreate() {
-  plCallLog("gmRingMainCreate");
-}
-void gmRingMainEnd() {
-  plCallLog("gmRingMainEnd");
-}
 void gmLightInit() {
   plCallLog("gmLightInit");
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/manager/gmRing.h"
 #include "game/objects/gmEvtMgr.h"
 
 #include "game/manager/gmMap.h"
@@ -52,8 +53,6 @@ void gmCameraInit();
 void gmFixMgrCreate();
 void gmFixMgrEnd();
 void gmFixOnlineShow(int32_t frames);
-void gmRingMainCreate();
-void gmRingMainEnd();
 void gmLightInit();
 void gmLightStageInit();
 void gmWaterStart();
