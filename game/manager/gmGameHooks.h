@@ -71,6 +71,12 @@ struct GM_GAME_HOOKS {
   void (*plyAddRings)(int32_t n);
   // The player's state number (-1 for none). Null: -1.
   int32_t (*plyStateNo)(GM_OBJ_WORK* player);
+  // The player's pad bits (0x1 up, 0x2 down) and the height the camera's
+  // look offset is measured from. Null: 0.
+  uint32_t (*plyPad)(GM_OBJ_WORK* player);
+  float (*plyLookHeight)(GM_OBJ_WORK* player);
+  // The gravity angle of the player's slot (the gravity controller). Null: 0.
+  uint16_t (*plyGravityAngle)(GM_OBJ_WORK* player);
   // The players' per-stage tables reset (a rebuild).
   void (*plyStageTablesReset)();
   // --- special stage ---

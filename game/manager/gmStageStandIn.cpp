@@ -92,9 +92,6 @@ void gmMapFarStart() {
 void gmMapFarEndTasks() {
   plCallLog("gmMapFarEndTasks");
 }
-void gmCameraInit() {
-  plCallLog("gmCameraInit");
-}
 void gmFixMgrCreate() {
   plCallLog("gmFixMgrCreate");
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmEvtMgr.h"
 
@@ -49,7 +50,6 @@ void gmPauseEnd();
 // Block map, far scenery, camera, HUD, rings, lights, water.
 void gmMapFarStart();
 void gmMapFarEndTasks();
-void gmCameraInit();
 void gmFixMgrCreate();
 void gmFixMgrEnd();
 void gmFixOnlineShow(int32_t frames);
