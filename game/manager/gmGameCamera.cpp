@@ -442,16 +442,21 @@ void gmCameraLookOffset(GM_CAMERA* c) {
     if (state == 7 && (pad & 0x2)) dir = 2;
     if (dir && g.plyGravityAngle && g.plyGravityAngle(p1) != 0) dir = 3 - dir;
   }
-  if (dir != 0 && dir == m.lookDir && m.lookFrames > 30) {
+  // The count runs while one direction is held (1 on its first frame).
+  if (dir != 0 && dir == m.lookDir) {
+    ++m.lookFrames;
+  } else {
+    m.lookFrames = dir ? 1 : 0;
+    m.lookDir = dir;
+  }
+  if (dir != 0 && m.lookFrames > 30) {
     const int32_t h = p1 && g.plyLookHeight ? int32_t(g.plyLookHeight(p1)) : 0;
     m.lookOffset = std::clamp(m.lookOffset + (dir == 1 ? 2 : -2), -96 - h, 80 - h);
-  } else {
-    if (dir != m.lookDir) m.lookFrames = dir ? 1 : 0;
-    m.lookDir = dir;
-    if (m.lookOffset > 0) m.lookOffset = std::max(m.lookOffset - 2, 0);
-    if (m.lookOffset < 0) m.lookOffset = std::min(m.lookOffset + 2, 0);
+  } else if (m.lookOffset > 0) {
+    m.lookOffset = std::max(m.lookOffset - 2, 0);
+  } else if (m.lookOffset < 0) {
+    m.lookOffset = std::min(m.lookOffset + 2, 0);
   }
-  if (dir != 0 && dir == m.lookDir) ++m.lookFrames;
   const float off = float(m.lookOffset);
   switch (camRollQuarter(c)) {
     case 0: c->eye.y += off; break;
