@@ -30,6 +30,16 @@ constexpr uint32_t kCamPlyFrozen = 0x400;
 constexpr uint32_t kCamPlyKeepGoing = 0x10000;
 constexpr float kCamEpsilon = 0x1p-23f;
 
+const SS_COURSE_PATH* camPathNext(const SS_COURSE_PATH* p) {
+  const auto fn = gmGameHooks().ssCoursePathNext;
+  return fn ? fn(p) : nullptr;
+}
+
+GM_VEC3 camPathPoint(const SS_COURSE_PATH* p, int32_t last) {
+  const auto fn = gmGameHooks().ssCoursePathEnd;
+  return fn ? fn(p, last) : GM_VEC3{};
+}
+
 // Quarter-turn sets of the limit-mode tests.
 constexpr uint8_t kCamLimitSets[4] = {
     (1 << 0) | (1 << 1) | (1 << 2) | (1 << 6),
@@ -224,7 +234,7 @@ void camFinishEye(GM_CAMERA* c) {
 void gmCameraInit() {
   const bool campaign = gmStageNo > 27;
   const bool special = camSpecial();
-  GM_CAMERA_FN follow0 = campaign || special ? gmCameraFollowKv1 : gmCameraFollow;
+  GM_CAMERA_FN follow0 = special ? gmCameraFollowSpecial : campaign ? gmCameraFollowKv1 : gmCameraFollow;
   GM_CAMERA* cams[kGmCameraMax] = {};
   cams[0] = camMake(0, kCamStart, follow0, 0);
   cams[7] = camMake(7, kCamStart, gmCameraFollowCopy, 15);
@@ -589,6 +599,92 @@ void gmCameraFollowKv1(GM_CAMERA* c) {
   s.normal[1] = s.wide[1] = s.base[1] = -c->eye.y - hh;
   gmCameraUpdateScroll(c);
   (void)m;
+}
+
+namespace {
+
+GM_VEC3 camAdd(const GM_VEC3& a, const GM_VEC3& b) { return GM_VEC3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+GM_VEC3 camSub(const GM_VEC3& a, const GM_VEC3& b) { return GM_VEC3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+GM_VEC3 camScale(const GM_VEC3& a, float s) { return GM_VEC3{a.x * s, a.y * s, a.z * s}; }
+float camDot(const GM_VEC3& a, const GM_VEC3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float camLen(const GM_VEC3& a) { return std::sqrt(camDot(a, a)); }
+GM_VEC3 camCross(const GM_VEC3& a, const GM_VEC3& b) {
+  return GM_VEC3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+GM_VEC3 camNorm(const GM_VEC3& a) {
+  const float l = camLen(a);
+  return l > 0.0f ? camScale(a, 1.0f / l) : a;
+}
+
+// v turned by the rotation that takes unit vector a onto unit vector b.
+GM_VEC3 camTurnOnto(const GM_VEC3& v, const GM_VEC3& a, const GM_VEC3& b) {
+  const GM_VEC3 axis = camCross(a, b);
+  const float s = camLen(axis), c = camDot(a, b);
+  if (s < 1e-6f) return c >= 0.0f ? v : camScale(v, -1.0f);
+  const GM_VEC3 k = camScale(axis, 1.0f / s);
+  // Rodrigues: v c + (k x v) s + k (k . v)(1 - c)
+  return camAdd(camAdd(camScale(v, c), camScale(camCross(k, v), s)), camScale(k, camDot(k, v) * (1.0f - c)));
+}
+
+// The desired eye kept inside the course: the paths from the player's on,
+// each located by the side test.
+GM_VEC3 camKeepInCourse(const SS_COURSE_PATH* path, const GM_VEC3& eye) {
+  const auto side = gmGameHooks().ssCourseGetSide;
+  if (!side) return eye;
+  int32_t last = 0;
+  for (const SS_COURSE_PATH* p = path; p; p = camPathNext(p)) {
+    GM_VEC3 proj{};
+    const int32_t r = side(p, &eye, &proj, nullptr);
+    bool found = r == 4;
+    if (r == 1) return eye;
+    if (r == 2 && last == 3) {
+      proj = camPathPoint(p, 0);  // the path's first point
+      found = true;
+    }
+    if (r == 3 && last == 2) {
+      proj = camPathPoint(p, 1);  // its last point
+      found = true;
+    }
+    last = r;
+    if (found) return camAdd(proj, camScale(camNorm(camSub(eye, proj)), 197.0f));
+  }
+  return eye;
+}
+
+GM_VEC3 camApproachPoint(const GM_VEC3& from, const GM_VEC3& to) {
+  const GM_VEC3 d = camSub(to, from);
+  return camLen(d) <= 5.0f ? to : camAdd(from, camScale(d, 1.0f / 3.0f));
+}
+
+}  // namespace
+
+void gmCameraFollowSpecial(GM_CAMERA* c) {
+  GM_CAMERA_MGR& m = gmCameraMgr;
+  c->maxSpeed.x = c->maxSpeed.y = 16.0f;
+  m.flags = (m.flags & ~(kGmCamMgrFrameXLast | kGmCamMgrFrameYLast)) | ((m.flags & kGmCamMgrFrameX) << 1) |
+            ((m.flags & kGmCamMgrFrameY) << 1);
+  m.flags &= ~(kGmCamMgrFrameX | kGmCamMgrFrameY);
+  if (camFrozen()) return;
+  gmCameraUpdateScroll(c);
+  GM_OBJ_WORK* p1 = gmPlayerObjects[0];
+  const auto course = gmGameHooks().ssPlayerCourse;
+  if (!p1) return;
+  GM_VEC3 forward{1.0f, 0.0f, 0.0f}, normal{0.0f, -1.0f, 0.0f};
+  const SS_COURSE_PATH* path = course ? course(p1, &forward, &normal) : nullptr;
+  const GM_VEC3 pos = p1->pos;
+  const GM_VEC3 behind = camScale(camNorm(GM_VEC3{-1.0f, 0.2f, 0.0f}), 300.0f);
+  GM_VEC3 eye = camAdd(pos, camTurnOnto(behind, GM_VEC3{1.0f, 0.0f, 0.0f}, camNorm(forward)));
+  if (path) eye = camKeepInCourse(path, eye);
+  // The up vector turns toward the negated normal: at once within 910
+  // (about 5 degrees), else by a third of the angle.
+  const GM_VEC3 upGoal = camNorm(camScale(normal, -1.0f));
+  const float cosA = std::clamp(camDot(camNorm(c->up), upGoal), -1.0f, 1.0f);
+  const float within = qxCosAngle(910);
+  c->up = cosA >= within ? upGoal : camNorm(camAdd(camScale(camNorm(c->up), 2.0f / 3.0f), camScale(upGoal, 1.0f / 3.0f)));
+  c->prevLookAt = c->targetPoint;
+  c->prevEyeAlt = c->eye;
+  c->targetPoint = camApproachPoint(c->targetPoint, pos);
+  c->eye = camApproachPoint(c->eye, eye);
 }
 
 void gmCameraFollowCopy(GM_CAMERA* c) {

@@ -97,6 +97,7 @@ void gmCameraLookOffset(GM_CAMERA* camera);
 // Follow callbacks.
 void gmCameraFollow(GM_CAMERA* camera);
 void gmCameraFollowKv1(GM_CAMERA* camera);
+void gmCameraFollowSpecial(GM_CAMERA* camera);
 void gmCameraFollowCopy(GM_CAMERA* camera);
 void gmCameraFollowCopyPoints(GM_CAMERA* camera);
 void gmCameraFollowFar(GM_CAMERA* camera);

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 struct GM_OBJ_WORK;
+struct GM_VEC3;
+struct SS_COURSE_PATH;
 
 // The stage lockstep as the stage flow reads it (online play keeps it in its
 // lockstep object; null while there is none).
@@ -80,6 +82,15 @@ struct GM_GAME_HOOKS {
   // The players' per-stage tables reset (a rebuild).
   void (*plyStageTablesReset)();
   // --- special stage ---
+  // The course side test (special_stage/ssCourse.h) and the special-stage
+  // player's course path, forward direction and surface normal. Null: 0,
+  // and no path.
+  int32_t (*ssCourseGetSide)(const SS_COURSE_PATH* path, const GM_VEC3* point, GM_VEC3* projection,
+                             int32_t* segment);
+  const SS_COURSE_PATH* (*ssPlayerCourse)(GM_OBJ_WORK* player, GM_VEC3* forward, GM_VEC3* normal);
+  // A path's link to the next one, and its first (last 0) or last point.
+  const SS_COURSE_PATH* (*ssCoursePathNext)(const SS_COURSE_PATH* path);
+  GM_VEC3 (*ssCoursePathEnd)(const SS_COURSE_PATH* path, int last);
   void (*ssStageSetup)();
   GM_OBJ_WORK* (*ssPlayerCreate)(int32_t kind, int32_t pad, int32_t slot);
   void (*ssCourseCreate)();
