@@ -63,6 +63,9 @@ class EvtMgrTest : public ObjSysTest {
     setView(0, 0);
   }
   void TearDown() override {
+    // Placed objects give their entries back when released: they go first.
+    gmObjSysKillAll();
+    for (int i = 0; i < 20 && gmObjSysTask(); ++i) frame();
     gmEvtFreeLayers();
     gmObjTypeReset();
     gmStageHooksSet({});
