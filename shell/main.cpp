@@ -15,6 +15,7 @@
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmRing.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
   gmStageHooksSet(stageHooks);
   gmEvtStageClientInstall();
   gmFixStageClientInstall();
+  gmRingStageClientInstall();
   GM_DRAW_HOOKS drawHooks{};
   gmDrawHooksFill(&drawHooks);
   gmDrawHooksSet(drawHooks);

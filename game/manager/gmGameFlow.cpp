@@ -264,7 +264,7 @@ void gmGameTeardown() {
   gmMapMainEnd();
   gmFixEnd();
   gmPauseEnd();
-  gmRingMainEnd();
+  gmRingEnd();
   gmSoundRelease();
   gmMapFarEndTasks();
   gmDecoTeardown();

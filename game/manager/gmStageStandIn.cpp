@@ -66,15 +66,6 @@ void gmMapFarStart() {
 void gmMapFarEndTasks() {
   plCallLog("gmMapFarEndTasks");
 }
-void gmCameraInit() {
-  plCallLog("gmCameraInit");
-}
-void gmRingMainCreate() {
-  plCallLog("gmRingMainCreate");
-}
-void gmRingMainEnd() {
-  plCallLog("gmRingMainEnd");
-}
 void gmMapSetLight() {
   plCallLog("gmMapSetLight");
 }

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/manager/gmGameCamera.h"
+#include "game/manager/gmRing.h"
 #include "game/objects/gmEvtMgr.h"
 
 #include "game/manager/gmMap.h"
@@ -38,9 +40,6 @@ void gmPauseEnd();
 // Block map, far scenery, camera, HUD, rings, lights, water.
 void gmMapFarStart();
 void gmMapFarEndTasks();
-void gmCameraInit();
-void gmRingMainCreate();
-void gmRingMainEnd();
 void gmMapSetLight();
 void gmWaterStart();
 void gmWaterEnd();

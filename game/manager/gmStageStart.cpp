@@ -108,7 +108,7 @@ void gmStageStart() {
   if ((gmGameFlags & kGmGfWide) && !kyScreen.widescreen) gmPfxLetterBox();
   gmFixCreate();
   gmCameraInit();
-  gmRingMainCreate();
+  gmRingInit();
   gmEvtMgrCreate();
   gmEvtState.step = gmEvtSpawnStep;
   gmEvtSpawnStart();
@@ -151,7 +151,7 @@ void gmSsStageStart() {
   gmMapFarStart();
   if (g.plyEffectTasksCreate) g.plyEffectTasksCreate();
   gmCameraInit();
-  gmRingMainCreate();
+  gmRingInit();
   const int32_t pads[2] = {gsMainPadIndex, gsSubPadIndex};
   for (int slot = 0; slot < 2; ++slot) {
     gmMainState.players[slot] = nullptr;

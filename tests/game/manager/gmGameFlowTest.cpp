@@ -234,7 +234,7 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   plCallLogBegin();
   gmGameTeardown();
   EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixEnd", "gmPauseEnd",
-                                       "gmRingMainEnd", "gmSoundRelease", "gmMapFarEndTasks", "gmDecoTeardown",
+                                       "gmSoundRelease", "gmMapFarEndTasks", "gmDecoTeardown",
                                        "gmWaterEnd", "gmOverEnd", "gmStartMsgFinish",
                                        "gmStartDemoCancel", "gmResultCancel"}));
   EXPECT_EQ(gmEffServerTask(), nullptr);

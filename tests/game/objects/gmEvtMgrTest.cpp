@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "framework/gsTask.h"
+#include "framework/kyArchive.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/objects/gmStageLoad.h"
 #include "game/objects/gmStageObj.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/support/evtLayerWriter.h"
+#include "tests/support/regionBytes.h"
+#include "tests/support/stageMapWriter.h"
 
 namespace gmtest {
 namespace {
@@ -59,6 +63,9 @@ class EvtMgrTest : public ObjSysTest {
     setView(0, 0);
   }
   void TearDown() override {
+    // Placed objects give their entries back when released: they go first.
+    gmObjSysKillAll();
+    for (int i = 0; i < 20 && gmObjSysTask(); ++i) frame();
     gmEvtFreeLayers();
     gmObjTypeReset();
     gmStageHooksSet({});
@@ -250,6 +257,27 @@ TEST_F(EvtMgrTest, EmptyAndDamagedLayerFilesGiveNoLayer) {
   load(map4x3({evtObjEntry(10, 10, kMade)}), {}, bad);
   EXPECT_EQ(gmEvtObjLayer(0).bytes, nullptr);
   EXPECT_EQ(gmEvtObjLayer(2).bytes, nullptr);
+  EXPECT_EQ(gmEvtState.mapW, 1024);
+  EXPECT_EQ(logged([] { gmEvtSpawnView(1); }), (std::vector<std::string>{"create 10,10 extra 0"}));
+}
+
+TEST_F(EvtMgrTest, LayersComeFromEntriesSixToTenOfTheMapArchive) {
+  collfix::Map map(1, 1);
+  collfix::LayoutDesc desc;
+  desc.placement[1] = evtLayerWrite(map4x3({evtObjEntry(10, 10, kMade)}));
+  desc.placement[2] = {1, 0};  // cut short: no layer
+  desc.placement[4] = evtLayerWrite({.w = 4, .h = 3, .blocks = {{0, {evtRingEntry(1, 1)}}}});
+  RegionBytes archive(collfix::layoutArchive(map, desc));
+  ASSERT_EQ(kyArchiveRelocate(archive.as<KY_ARCHIVE>(), archive.size()), 1);
+  gmStageArchiveGroups()[0] = GM_LOADED_BLOCK{archive.data(), archive.size()};
+  gmEvtLoadLayers();
+  gmStageArchiveGroups()[0] = GM_LOADED_BLOCK{};
+  EXPECT_EQ(gmEvtObjLayer(0).bytes, nullptr);
+  EXPECT_EQ(gmEvtObjLayer(1).w, 4);
+  EXPECT_EQ(gmEvtObjLayer(2).bytes, nullptr);
+  EXPECT_EQ(gmEvtDecoLayer().bytes, nullptr);
+  EXPECT_EQ(gmEvtRingCount(), 1);
+  gmEvtMgrCreate();
   EXPECT_EQ(gmEvtState.mapW, 1024);
   EXPECT_EQ(logged([] { gmEvtSpawnView(1); }), (std::vector<std::string>{"create 10,10 extra 0"}));
 }
