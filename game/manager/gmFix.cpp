@@ -11,9 +11,11 @@
 #include "framework/kyInput.h"
 #include "framework/kyScreen.h"
 #include "framework/kyTask.h"
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
@@ -349,6 +351,48 @@ void fixCoopApply(GM_FIX_PART* p) {
   if (want[3]) fixStill(p->elements[3], fixButtonFrame(1.0f, 0.0f));
 }
 
+// Part 7: the carry marker over the first player that carries (state 33)
+// and shows it (no player flag 0x400000).
+constexpr int32_t kFixCarryState = 33;
+constexpr uint32_t kFixCarryHidden = 0x400000;
+
+int32_t fixPlyStateNo(GM_OBJ_WORK* ply) {
+  const auto f = gmGameHooks().plyStateNo;
+  return ply && f ? f(ply) : -1;
+}
+
+void fixCarryApply(GM_FIX_PART* p) {
+  GM_OBJ_WORK* carrier = nullptr;
+  for (GM_OBJ_WORK* ply : gmMainState.players) {
+    if (ply && fixPlyStateNo(ply) == kFixCarryState && !(fixPlyWord(ply) & kFixCarryHidden)) {
+      carrier = ply;
+      break;
+    }
+  }
+  const GM_CAMERA* cam = gmCameraGet(0);
+  if (!carrier || !cam) {
+    for (int i = 0; i < p->count; ++i) fixPlay(p->elements[i], false);
+    return;
+  }
+  const QX_VECTOR4 world{carrier->pos.x, -carrier->pos.y, carrier->pos.z, 1.0f};
+  QX_VECTOR4 eye, clip;
+  qxVec4Transform(&eye, &cam->view, &world);
+  qxVec4Transform(&clip, &cam->projection, &eye);
+  const float w = clip.w != 0.0f ? clip.w : 1.0f;
+  const float px = clip.x / w;
+  const float py = clip.y / w;
+  const GM_CAMERA_PIXELS& inUse = (gmGameFlags & kGmGfWide) ? gmCameraPixelViewWide : gmCameraPixelView;
+  const float sx = (((px + 1.0f) / 2.0f - 0.5f) * 1280.0f / float(inUse.w) + 0.5f) * float(gmCameraPixelView.w);
+  const float sy = (1.0f - py) / 2.0f * float(gmCameraPixelView.h) - 96.0f;
+  for (int i = 0; i < p->count; ++i) {
+    GM_FIX_ELEMENT* e = p->elements[i];
+    if (!e) continue;
+    e->obj.pos = {sx, sy, 0.0f};
+    fixPlay(e, true);
+  }
+  fixStill(p->elements[1], fixButtonFrame(1.0f, 0.0f));
+}
+
 // Part 10: the name plates of online play. Elements 0 and 17 the plates,
 // 1..16 and 18..33 the glyphs of player 1's and player 2's names.
 constexpr int32_t kFixPlateFrames = 180;
@@ -584,7 +628,7 @@ GS_TASK_HEAD* gmFixCreate() {
   if (main) {
     fixBuild(w, 5, {kClipsCoop, 5, nullptr, fixCoopApply, kFixLayoutEntry, kGmDispHidden}, tex);
     fixBuild(w, 6, {kClipsPad, 4, nullptr, fixPadApply, kFixLayoutEntry, kGmDispLoop | kGmDispHidden}, tex);
-    fixBuild(w, 7, {kClipsCarry, 4, nullptr, fixHeldApply, kFixLayoutEntry, kGmDispHidden}, tex);
+    fixBuild(w, 7, {kClipsCarry, 4, nullptr, fixCarryApply, kFixLayoutEntry, kGmDispHidden}, tex);
   }
   if (fixArchive(gmStageArchives().cockpitAdd)) {
     GM_FIX_PART* bonus = fixBuild(w, 8, {kClipsBonus, 17, fixBonusUpdate, fixBonusApply, -1, kGmDispHidden},

@@ -14,6 +14,9 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyScreen.h"
 #include "game/manager/gmFix.h"
+#include "game/manager/gmGameCamera.h"
+#include "game/objects/gmCamera.h"
+#include "graphics/qxMath.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -32,6 +35,8 @@ float gFixCoop[2];
 int gFixReady[2];
 const char* gFixNames[2];
 GM_NET_SHARED gFixShared;
+int32_t gFixStateNo[2];
+uint32_t gFixFlags[2];
 
 class FixTest : public StageDeviceTest {
  protected:
@@ -54,6 +59,10 @@ class FixTest : public StageDeviceTest {
     gFixReady[0] = gFixReady[1] = 0;
     gFixNames[0] = gFixNames[1] = nullptr;
     gFixShared = {};
+    h.plyStateNo = [](GM_OBJ_WORK* p) { return p == gmMainState.players[0] ? gFixStateNo[0] : gFixStateNo[1]; };
+    h.plyState = [](GM_OBJ_WORK* p) { return p == gmMainState.players[0] ? gFixFlags[0] : gFixFlags[1]; };
+    gFixStateNo[0] = gFixStateNo[1] = 0;
+    gFixFlags[0] = gFixFlags[1] = 0;
     gmGameHooksSet(h);
   }
   void TearDown() override {
@@ -441,6 +450,43 @@ TEST_F(FixTest, NamePlates) {
   step();
   EXPECT_EQ(p->plateAlpha, 0);
   gmGameFlags &= ~kGmGfOnline;
+}
+
+TEST_F(FixTest, CarryMarkerOverTheCarryingPlayer) {
+  cockpits(false);
+  gmMainState.players[1] = &players_[1];
+  const GM_VEC3 start{0, 0, 0};
+  ASSERT_EQ(gmCameraCreate(5, &start, 0, 0x7000), 0);
+  GM_CAMERA* cam = gmCameraGet(0);
+  qxMatrixIdentity(&cam->projection);
+  qxMatrixIdentity(&cam->view);
+  const GM_CAMERA_PIXELS normal = gmCameraPixelView, wide = gmCameraPixelViewWide;
+  gmCameraPixelView = {960, 720};
+  gmCameraPixelViewWide = {1280, 720};
+  ASSERT_NE(gmFixCreate(), nullptr);
+  GM_FIX_PART* p = part(7);
+  step();
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(shown(p, i));
+  // Player 2 carries; player 1 is in the state but hides the marker.
+  gFixStateNo[0] = gFixStateNo[1] = 33;
+  gFixFlags[0] = 0x400000;
+  players_[1].pos = {0.5f, -0.5f, 0.0f};
+  step();
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(shown(p, i));
+  EXPECT_FLOAT_EQ(p->elements[0]->obj.pos.x, 800.0f);  // (0.25 x 1280 / 960 + 0.5) x 960
+  EXPECT_FLOAT_EQ(p->elements[0]->obj.pos.y, 84.0f);   // 0.25 x 720 - 96
+  EXPECT_EQ(p->elements[1]->kya.speed, 0.0f);
+  EXPECT_EQ(p->elements[2]->kya.speed, 1.0f);
+  gmGameFlags |= kGmGfWide;
+  step();
+  EXPECT_FLOAT_EQ(p->elements[3]->obj.pos.x, 720.0f);  // (0.25 + 0.5) x 960
+  gmGameFlags &= ~kGmGfWide;
+  gFixStateNo[1] = 0;
+  step();
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(shown(p, i));
+  gmCameraPixelView = normal;
+  gmCameraPixelViewWide = wide;
+  gmCameraTaskEnd();
 }
 
 }  // namespace
