@@ -1,6 +1,7 @@
 #include "game/manager/gmFix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
@@ -351,6 +353,129 @@ void fixCoopApply(GM_FIX_PART* p) {
   if (want[3]) fixStill(p->elements[3], fixButtonFrame(1.0f, 0.0f));
 }
 
+// Part 4: the card rows, 12 icons per player slot.
+constexpr int kFixCards = 12;
+constexpr float kFixCardY = 600.0f;
+constexpr float kFixCardMergeY = 536.0f;
+constexpr uint32_t kFixDispClipEnded = 0x8;
+constexpr uint32_t kFixDispHeld = 0x1000;
+
+float fixCardHome(int32_t n) { return float(64 * (10 - n)); }
+bool fixCardFree(const GM_FIX_PART* p, int i) { return p->cardActive[i] && !p->cardMerging[i] && !p->cardFinishing[i]; }
+bool fixRowAny(const GM_FIX_PART* p, int row) {
+  for (int k = 0; k < kFixCards; ++k) {
+    if (p->cardActive[row * kFixCards + k]) return true;
+  }
+  return false;
+}
+void fixCardFinish(GM_FIX_PART* p, int i) {
+  p->cardMerging[i] = 0;
+  p->cardFinishing[i] = 1;
+  if (p->elements[i]) p->elements[i]->kya.speed = 1.0f;
+}
+
+void fixCardsRow(GM_FIX_PART* p, int row) {
+  const int base = row * kFixCards;
+  int32_t& last = p->cardLast[row];
+  while (p->cardPending[row] > 0) {
+    const int next = (last + 1) % kFixCards;
+    const int i = base + next;
+    if (p->cardActive[i]) break;
+    p->cardActive[i] = 1;
+    p->cardMerging[i] = p->cardFinishing[i] = 0;
+    p->cardNo[i] = p->cardCount++;
+    if (GM_FIX_ELEMENT* e = p->elements[i]) {
+      e->obj.pos = {fixCardHome(p->cardNo[i]) - 700.0f, kFixCardY, 10.0f};
+      e->obj.dispFlags &= ~kFixDispClipEnded;
+      fixStill(e, 0.0f);
+      fixShow(e, true);
+    }
+    --p->cardPending[row];
+    last = next;
+  }
+  if (p->cardMerge[row] > 0) {
+    int found[3];
+    int n = 0;
+    for (int k = 1; k <= kFixCards && n < 3; ++k) {
+      const int i = base + (last + k) % kFixCards;
+      if (fixCardFree(p, i)) found[n++] = i;
+    }
+    if (n == 3) {
+      const float x1 = p->elements[found[0]] ? p->elements[found[0]]->obj.pos.x : 0.0f;
+      const float x3 = p->elements[found[2]] ? p->elements[found[2]]->obj.pos.x : 0.0f;
+      for (int i : found) {
+        p->cardMerging[i] = 1;
+        p->cardMergeX[i] = x3 + (x1 - x3) * 0.5f;
+      }
+      --p->cardMerge[row];
+    } else if (!fixRowAny(p, row)) {
+      --p->cardMerge[row];
+    }
+  }
+  if (p->cardFinish[row] > 0) {
+    bool inRun = false, marked = false;
+    for (int k = 1; k <= kFixCards && !marked; ++k) {
+      const int i = base + (last + k) % kFixCards;
+      if (!p->cardActive[i]) {
+        if (inRun) break;
+        continue;
+      }
+      inRun = true;
+      if (fixCardFree(p, i)) {
+        fixCardFinish(p, i);
+        marked = true;
+      }
+    }
+    if (marked || !fixRowAny(p, row)) --p->cardFinish[row];
+  }
+  const bool paused = (gmObjSys.sysFlags & kGmSysPaused) != 0;
+  for (int k = 0; k < kFixCards; ++k) {
+    const int i = base + k;
+    GM_FIX_ELEMENT* e = p->elements[i];
+    if (!p->cardActive[i] || !e) continue;
+    if (paused) {
+      e->obj.dispFlags |= kFixDispHeld;
+      continue;
+    }
+    e->obj.dispFlags &= ~kFixDispHeld;
+    GM_VEC3& pos = e->obj.pos;
+    if (p->cardMerging[i]) {
+      if (pos.y > kFixCardMergeY) {
+        pos.y = std::max(kFixCardMergeY, pos.y - 5.0f);
+        continue;
+      }
+      const float goal = p->cardMergeX[i];
+      const bool right = pos.x < goal;
+      pos.x = right ? std::min(goal, pos.x + 5.0f) : std::max(goal, pos.x - 5.0f);
+      if (right && std::abs(goal - pos.x) <= 10.0f) {
+        const float scale = kGmCameraZoomScale * gmCameraMgr.zoom;
+        if (GM_EFF_WORK* fx = gmEffSpawnZone(7, nullptr, 2)) {
+          fx->obj.pos = {gmScrollOriginX() + (goal + 160.0f) * scale, gmScrollOriginY() + kFixCardMergeY * scale,
+                         fx->obj.pos.z};
+        }
+      }
+      if (std::abs(goal - pos.x) <= 5.0f) {
+        pos.x = goal;
+        fixCardFinish(p, i);
+      }
+    } else if (!p->cardFinishing[i]) {
+      const float home = fixCardHome(p->cardNo[i]);
+      pos.x = pos.x < home ? std::min(home, pos.x + 20.0f) : home;
+    } else if (e->obj.dispFlags & kFixDispClipEnded) {
+      p->cardActive[i] = p->cardFinishing[i] = 0;
+      fixPlay(e, false);
+      --p->cardCount;
+      for (int j = 0; j < 2 * kFixCards; ++j) {
+        if (p->cardActive[j] && p->cardNo[j] > p->cardNo[i]) --p->cardNo[j];
+      }
+    }
+  }
+}
+
+void fixCardsUpdate(GM_FIX_PART* p) {
+  for (int row = 0; row < 2; ++row) fixCardsRow(p, row);
+}
+
 // Part 7: the carry marker over the first player that carries (state 33)
 // and shows it (no player flag 0x400000).
 constexpr int32_t kFixCarryState = 33;
@@ -457,13 +582,6 @@ void fixPlatesApply(GM_FIX_PART* p) {
       e->obj.pos.y -= 470.0f;
     }
   }
-}
-
-// Parts whose behaviour comes with the subsystems they show (card rows, the
-// carry marker): built
-// hidden and still.
-void fixHeldApply(GM_FIX_PART* p) {
-  for (int i = 0; i < p->count; ++i) fixShow(p->elements[i], false);
 }
 
 // --- builders ---
@@ -624,7 +742,10 @@ GS_TASK_HEAD* gmFixCreate() {
   if (!mode1) fixBuild(w, 1, {kClipsScore, 10, fixScoreUpdate, fixScoreApply, kFixLayoutEntry, 0}, tex);
   fixBuildTime(w, mode1 ? kClipsTimeMode1 : kClipsTime, mode1);
   if (!mode1) fixBuild(w, 3, {kClipsLives, 7, nullptr, fixLivesApply, kFixLayoutEntry, 0}, tex);
-  fixBuild(w, 4, {kClipsCards, 24, nullptr, fixHeldApply, kFixLayoutEntry, kGmDispHidden}, tex);
+  GM_FIX_PART* cards = fixBuild(w, 4, {kClipsCards, 24, fixCardsUpdate, nullptr, kFixLayoutEntry, kGmDispHidden}, tex);
+  for (int i = 0; i < 24; ++i) {
+    if (cards->elements[i]) cards->elements[i]->obj.pos = {-60.0f, kFixCardY, 10.0f};
+  }
   if (main) {
     fixBuild(w, 5, {kClipsCoop, 5, nullptr, fixCoopApply, kFixLayoutEntry, kGmDispHidden}, tex);
     fixBuild(w, 6, {kClipsPad, 4, nullptr, fixPadApply, kFixLayoutEntry, kGmDispLoop | kGmDispHidden}, tex);

@@ -73,6 +73,19 @@ struct GM_FIX_PART {
   int32_t plateShow;
   int32_t plateTimer;
   int32_t plateState;
+  // card rows: per row the pending, merge and finish counts the cards
+  // gimmick adds to and the icon used last; the shared card count; per icon
+  // (row x 12 + k) its state and number
+  int32_t cardPending[2];
+  int32_t cardMerge[2];
+  int32_t cardFinish[2];
+  int32_t cardLast[2];
+  int32_t cardCount;
+  uint8_t cardActive[24];
+  uint8_t cardMerging[24];
+  uint8_t cardFinishing[24];
+  int32_t cardNo[24];
+  float cardMergeX[24];
 };
 
 enum : int32_t { kGmFixBonusWaiting, kGmFixBonusSliding, kGmFixBonusShown, kGmFixBonusClosing };

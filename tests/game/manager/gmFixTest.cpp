@@ -489,5 +489,63 @@ TEST_F(FixTest, CarryMarkerOverTheCarryingPlayer) {
   gmCameraTaskEnd();
 }
 
+TEST_F(FixTest, CardRowsStartMergeFinishAndRenumber) {
+  cockpits(false);
+  ASSERT_NE(gmFixCreate(), nullptr);
+  GM_FIX_PART* p = part(4);
+  for (int i = 0; i < 24; ++i) {
+    EXPECT_FALSE(shown(p, i));
+    EXPECT_FLOAT_EQ(p->elements[i]->obj.pos.x, -60.0f);
+  }
+  // Three cards on row 0, then one on row 1: icons after the last used one.
+  p->cardPending[0] = 3;
+  step();
+  p->cardPending[1] = 1;
+  step();
+  EXPECT_EQ(p->cardCount, 4);
+  for (int i : {1, 2, 3, 13}) EXPECT_TRUE(shown(p, i)) << i;
+  EXPECT_EQ(p->cardNo[1], 0);
+  EXPECT_EQ(p->cardNo[3], 2);
+  EXPECT_EQ(p->cardNo[13], 3);
+  step(40);
+  // Each slides right 20 a frame to its place 64 x (10 - n).
+  EXPECT_FLOAT_EQ(p->elements[1]->obj.pos.x, 640.0f);
+  EXPECT_FLOAT_EQ(p->elements[3]->obj.pos.x, 512.0f);
+  EXPECT_FLOAT_EQ(p->elements[13]->obj.pos.x, 448.0f);
+  // A merge of three: up to 536, then toward the middle x, then finishing.
+  p->cardMerge[0] = 1;
+  step();
+  EXPECT_EQ(p->cardMerge[0], 0);
+  for (int i : {1, 2, 3}) EXPECT_FLOAT_EQ(p->cardMergeX[i], 576.0f) << i;
+  step(13);
+  EXPECT_FLOAT_EQ(p->elements[1]->obj.pos.y, 536.0f);
+  step(20);
+  for (int i : {1, 2, 3}) {
+    EXPECT_FLOAT_EQ(p->elements[i]->obj.pos.x, 576.0f) << i;
+    EXPECT_TRUE(p->cardFinishing[i]) << i;
+    EXPECT_EQ(p->elements[i]->kya.speed, 1.0f);
+  }
+  // Finished clips free their icons; the higher numbers move up by three.
+  for (int i : {1, 2, 3}) p->elements[i]->obj.dispFlags |= 0x8;
+  step();
+  EXPECT_EQ(p->cardCount, 1);
+  EXPECT_EQ(p->cardNo[13], 0);
+  for (int i : {1, 2, 3}) EXPECT_FALSE(shown(p, i));
+  step(10);
+  EXPECT_FLOAT_EQ(p->elements[13]->obj.pos.x, 640.0f);
+  // A finish on row 1 takes its one free icon; with none left a request lapses.
+  p->cardFinish[1] = 1;
+  step();
+  EXPECT_TRUE(p->cardFinishing[13]);
+  p->elements[13]->obj.dispFlags |= 0x8;
+  step();
+  EXPECT_EQ(p->cardCount, 0);
+  p->cardMerge[1] = 1;
+  p->cardFinish[1] = 1;
+  step();
+  EXPECT_EQ(p->cardMerge[1], 0);
+  EXPECT_EQ(p->cardFinish[1], 0);
+}
+
 }  // namespace
 }  // namespace gmtest
