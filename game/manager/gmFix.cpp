@@ -715,10 +715,13 @@ GM_FIX_ELEMENT* gmFixElementCreate(int32_t entry, int32_t clip, QX_TEXLIST* texL
   return e;
 }
 
+bool gmFixElementDrawn(const GM_OBJ_WORK* obj) {
+  if (!gmFixWork || !obj) return false;
+  return !(gmFixWork->flags & kGmFixHidden) || (obj->dispFlags & kGmFixShowHidden);
+}
+
 void gmFixElementDraw(GM_OBJ_WORK* obj) {
-  if (!gmFixWork) return;
-  if ((gmFixWork->flags & kGmFixHidden) && !(obj->dispFlags & kGmFixShowHidden)) return;
-  gmObjDraw(obj);
+  if (gmFixElementDrawn(obj)) gmObjDraw(obj);
 }
 
 GS_TASK_HEAD* gmFixCreate() {

@@ -124,6 +124,9 @@ void gmFixEnd();
 // with the texture list (may be null).
 GM_FIX_ELEMENT* gmFixElementCreate(int32_t entry, int32_t clip, QX_TEXLIST* texList);
 void gmFixElementDraw(GM_OBJ_WORK* obj);
+// Whether gmFixElementDraw draws the element: only while the HUD runs, and
+// while it is hidden only with kGmFixShowHidden (the name plates).
+bool gmFixElementDrawn(const GM_OBJ_WORK* obj);
 // Shows the online name plates for `frames` frames (the main post task on
 // the back button).
 void gmFixOnlineShow(int32_t frames);

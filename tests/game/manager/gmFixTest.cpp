@@ -547,5 +547,20 @@ TEST_F(FixTest, CardRowsStartMergeFinishAndRenumber) {
   EXPECT_EQ(p->cardFinish[1], 0);
 }
 
+TEST_F(FixTest, WithTheHideFlagOnlyTheNamePlatesDraw) {
+  cockpits(false);
+  ASSERT_NE(gmFixCreate(), nullptr);
+  GM_OBJ_WORK* ring = &part(0)->elements[1]->obj;
+  GM_OBJ_WORK* plate = &part(10)->elements[0]->obj;
+  EXPECT_EQ(ring->draw, gmFixElementDraw);
+  EXPECT_TRUE(gmFixElementDrawn(ring));
+  EXPECT_TRUE(gmFixElementDrawn(plate));
+  gmFixWork->flags |= kGmFixHidden;
+  EXPECT_FALSE(gmFixElementDrawn(ring));
+  EXPECT_TRUE(gmFixElementDrawn(plate));
+  gmFixEnd();
+  EXPECT_FALSE(gmFixElementDrawn(plate));  // no HUD: nothing
+}
+
 }  // namespace
 }  // namespace gmtest
