@@ -1,0 +1,60 @@
+// Library-format ("GBIX") textures as a texture list takes them from an
+// archive member: the header copied into the texture entry, the image
+// converted to a DDS file in memory, a texture made from that on the
+// headless device and every level read back, then released.
+#include <vector>
+
+#include "framework/kyArchive.h"
+#include "framework/kyMalloc.h"
+#include "framework/kyTexList.h"
+#include "framework/kyTxb.h"
+#include "fuzz/fuzzSupport.h"
+#include "graphics/qxTexConvert.h"
+#include "graphics/qxTexture.h"
+#include "platform/plDevice.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/txbWriter.h"
+
+namespace {
+
+// The one texture name every input is found under.
+const KY_TEX_NAMES* names() {
+  static std::vector<uint8_t> bytes = txbWrite({.textures = {{.name = "T.GBX"}}});
+  static FuzzRegionCopy* block = [] {
+    auto* b = new FuzzRegionCopy(bytes.data(), bytes.size());
+    kyDataRelocate(b->data(), b->size());
+    return b;
+  }();
+  return kyTexBundleList(block->as<KY_TXB>());
+}
+
+void readLevels(PlBaseTexture* base) {
+  if (!base || plResourceGetType(base) != PL_RTYPE_TEXTURE) return;
+  auto* t = static_cast<PlTexture*>(base);
+  for (uint32_t l = 0; l < plTextureGetLevelCount(t); ++l) {
+    PlLockedRect r{};
+    if (plSucceeded(plTextureLockRect(t, l, &r, nullptr, PL_LOCK_READONLY))) plTextureUnlockRect(t, l);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kFuzzMaxInput) return 0;
+  fuzzDeviceStart();
+  const KY_TEX_NAMES* list = names();
+  FuzzQuiet quiet;
+  // The image as the last member of an archive: nothing readable follows it.
+  const std::vector<uint8_t> archiveBytes = kybWrite({.members = {{.name = "T.GBX", .data = {data, data + size}}}});
+  FuzzRegionCopy archive(archiveBytes.data(), archiveBytes.size());
+  if (kyArchiveRelocate(archive.as<KY_ARCHIVE>(), archive.size()) != 1) return 0;
+  alignas(64) static uint8_t memory[qxTexListSize(1)];
+  QX_TEXLIST* texList = nullptr;
+  qxTexListInit(&texList, 1, memory);
+  kyTexListLoad(texList, list, nullptr, archive.as<KY_ARCHIVE>());
+  fuzzRenderPass();
+  readLevels(qxTexInfoTexture(&texList->entries[0]));
+  kyTexListRelease(texList);
+  fuzzRenderPass();
+  return 0;
+}
