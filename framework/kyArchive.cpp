@@ -262,10 +262,17 @@ void* kyArchiveFindExt(const KY_ARCHIVE* archive, const char* ext, const void* a
   KY_ARCHIVE_ENTRY* entries = a->entries.get();
   uint32_t first = 0;
   if (after) {
-    // Positions compare as the addresses would; after outside the region is no member.
+    // Positions compare as the addresses would; after outside the region is no
+    // member. The search goes on behind the last entry holding these bytes:
+    // entries that share their bytes are met once, and a walk always ends.
     const uint32_t pos = plRegionContains(after) ? plRegionPos(after) : 0;
-    while (first < a->count && (pos == 0 || entries[first].data.pos != pos)) ++first;
-    ++first;  // behind it; past the end when after is not a member
+    first = a->count;  // past the end when after is not a member
+    for (uint32_t i = a->count; pos != 0 && i-- > 0;) {
+      if (entries[i].data.pos == pos) {
+        first = i + 1;
+        break;
+      }
+    }
   }
   const char* names = a->names.get();
   for (uint32_t i = first; i < a->count; ++i) {

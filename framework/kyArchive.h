@@ -67,8 +67,9 @@ void* kyArchiveEntry(const KY_ARCHIVE* archive, uint32_t index, KY_ARCHIVE_ENTRY
 void* kyArchiveFind(const KY_ARCHIVE* archive, const char* name, KY_ARCHIVE_ENTRY** entry);
 // Data of the first entry whose extension equals ext (a stored name with
 // neither "." nor "\\" is compared whole). With after not null the search
-// starts behind the first entry whose data is after, so repeated calls walk
-// all members of one kind. No match: null, and null stored.
+// starts behind the last entry whose data is after, so repeated calls walk
+// all members of one kind and always end (entries that share their bytes
+// are met once). No match: null, and null stored.
 void* kyArchiveFindExt(const KY_ARCHIVE* archive, const char* ext, const void* after,
                        KY_ARCHIVE_ENTRY** entry);
 

@@ -22,6 +22,7 @@
 #include "graphics/qxVertexFormat.h"
 #include "platform/plClock.h"
 #include "platform/plDebug.h"
+#include "platform/plDeviceRecord.h"
 #include "platform/plRegion.h"
 
 namespace {
@@ -99,6 +100,8 @@ PlDevice* fuzzDeviceStart() {
   kyModelRequestsInstall();
   qxModelLinkInstall();
   device = kyDevice();
+  // Draws are only counted: a record of every draw would grow without end.
+  plHeadlessSetRecording(device, false);
   return device;
 }
 
@@ -111,4 +114,6 @@ void fuzzRenderPass() {
   kyDrawExecute(kKyDrawKeyFirst, 0, 0);
   kyDrawTasksRun();
   kyRenderRequestsRun();
+  if (PlDevice* d = kyDevice()) plDeviceRecordClear(d);
+  plHeadlessClearCompiles();
 }

@@ -37,7 +37,6 @@ void walkAt(const QX_OBJECT* model, const QX_MOTION* m, float frame) {
   qxMotionCalcNodeHide(state.data(), model, m, frame);
   qxObjectMotionTRS(trs.data(), model, m, frame);
   qxObjectClipCheckAt(model, m, frame, nullptr);
-  qxObjectClipCheckMotion(model, m, frame, nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "fuzz/fuzzSupport.h"
 #include "platform/plDevice.h"
+#include "platform/plDeviceRecord.h"
 #include "platform/plShader.h"
 #include "platform/plShaderBytecode.h"
 
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     plConstantTableRelease(table);
   }
+  plHeadlessClearCompiles();
   PlVertexShader* vs = nullptr;
   if (plSucceeded(plDeviceCreateVertexShader(device, code.data(), code.size(), &vs))) plRelease(vs);
   PlPixelShader* ps = nullptr;

@@ -186,6 +186,24 @@ TEST_F(Archive, FindExtWalksMembersOfOneKindWithAfter) {
   EXPECT_EQ(kyArchiveFindExt(a, "DDS", &elsewhere, nullptr), nullptr);  // not a member
 }
 
+TEST_F(Archive, FindExtWalkEndsWhenMembersShareTheirBytes) {
+  // B.DDS is stored with A.DDS's data offset: the walk meets those bytes
+  // once and goes on to C.DDS instead of going back and forth for ever.
+  const uint32_t firstData = (kybNameTableOffset(3) + 3 * kKybNameSize + 15) & ~15u;
+  auto file = kybWrite({.members = {{.name = "A.DDS", .data = {1}},
+                                    {.name = "B.DDS", .offset = firstData, .size = 1},
+                                    {.name = "C.DDS", .data = {3}}}});
+  RegionBytes block(file);
+  auto* a = block.as<KY_ARCHIVE>();
+  ASSERT_EQ(kyArchiveRelocate(a, block.size()), 1);
+  ASSERT_EQ(kyArchiveEntry(a, 0, nullptr), kyArchiveEntry(a, 1, nullptr));
+
+  std::vector<int> seen;
+  void* at = nullptr;
+  while ((at = kyArchiveFindExt(a, "DDS", at, nullptr)) && seen.size() < 10) seen.push_back(*static_cast<uint8_t*>(at));
+  EXPECT_EQ(seen, (std::vector<int>{1, 3}));
+}
+
 TEST_F(Archive, WithoutNameTableRelocatesAndFindsNothingByName) {
   auto file = kybWrite({.members = {{.name = "A.DDS", .data = {1}}}, .nameTable = false});
   RegionBytes block(file);
