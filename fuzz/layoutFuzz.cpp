@@ -1,9 +1,11 @@
 // "KYA" layouts as the loader hands them over: relocation, then what the
 // layout objects and clips do with a file: an instance per track and per
 // object (with its siblings), advanced over several frames and segment ends,
-// evaluated, collected, sorted and drawn on the headless device.
+// evaluated, collected, sorted and drawn on the headless device (as a DRAW
+// task or as recorded primitive batches).
 #include <algorithm>
 
+#include "framework/kyDraw.h"
 #include "framework/kyScreen.h"
 #include "fuzz/fuzzSupport.h"
 #include "ui/dmLayout.h"
@@ -52,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzRegionCopy block(data, size);
   if (dmLayoutRelocate(block.data(), block.size()) != 1) return 0;
   const auto* file = block.as<DM_LAYOUT_FILE>();
+  // Both ways of drawing, chosen by the file's size: a DRAW task that draws
+  // the collected items, or primitive batches recorded on the game thread.
+  dmLayoutCommandMode = int32_t(size & 1);
+  dmLayoutCommandKey = kKyDrawKeyFirst;
   for (uint32_t t = 0; t < std::min(file->trackCount, kMaxInstances); ++t) play(dmLayoutCreate(file, int32_t(t), 0));
   for (uint32_t o = 0; o < std::min(file->objectCount, kMaxInstances); ++o)
     play(dmLayoutCreateObjEx(file, int32_t(o), 0, o & 1));
