@@ -101,7 +101,9 @@ int kyTexBundleRelocate(void* block, uint32_t size) {
 }
 
 KY_TEX_NAMES* kyTexBundleList(const KY_TXB* bundle) {
-  if (!bundle || bundle->mark != kKyRelocatedMark || std::memcmp(bundle->tag, kTag, 3) != 0) return nullptr;
+  // Relocation refuses bundles at odd addresses, so such a block is none.
+  if (!bundle || reinterpret_cast<uintptr_t>(bundle) % 4 != 0) return nullptr;
+  if (bundle->mark != kKyRelocatedMark || std::memcmp(bundle->tag, kTag, 3) != 0) return nullptr;
   // A block that arrived marked "!" was never relocated here: its list word is
   // no position. Lists follow the head and lie in the region with their entries.
   const uint32_t pos = bundle->list.pos;

@@ -1,14 +1,19 @@
 // "#KYB" archives as the loader hands them over: relocation by tag (nested
 // members of every kind the game registers included), then what callers do
 // with a relocated archive: members by index, by each stored base name and
-// by each extension (walking every member of a kind), and the same inside
-// every nested archive.
+// by each extension (walking every member of a kind), the same inside every
+// nested archive, and each layout, effect and texture bundle member handed
+// to its user as the game finds it (relocated or refused, wherever it lies).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "framework/kyArchive.h"
+#include "framework/kyEffect.h"
+#include "framework/kyEffectFormat.h"
+#include "framework/kyEffectParticle.h"
+#include "framework/kyTxb.h"
 #include "fuzz/fuzzSupport.h"
 #include "platform/plRegion.h"
 #include "shell/aoAsg.h"
@@ -19,6 +24,23 @@ namespace {
 void fault(const char* what) {
   std::fprintf(stderr, "archive fault: %s\n", what);
   std::abort();
+}
+
+// A member as its user takes it from an archive lookup: the users refuse
+// data that relocation did not take. They take no size and read the header
+// of whatever they are given, so only members that hold one are passed.
+void use(const uint8_t* data, uint32_t size) {
+  if (std::memcmp(data + 1, "KYA", 3) == 0 && size >= sizeof(DM_LAYOUT_FILE)) {
+    dmLayoutDestroy(dmLayoutCreate(reinterpret_cast<const DM_LAYOUT_FILE*>(data), 0, 0));
+  } else if (std::memcmp(data + 1, "KYE", 3) == 0 && size >= sizeof(KYE_FILE_HEADER)) {
+    if (KY_EFFECT* e = kyEffectCreate(reinterpret_cast<const KY_EFFECT_DATA*>(data), 0, 0)) {
+      kyEffectUpdate(e);
+      kyEffectRelease(e);
+      kyEffectCollect();
+    }
+  } else if (std::memcmp(data + 1, "TXB", 3) == 0 && size >= sizeof(KY_TXB)) {
+    kyTexBundleCount(reinterpret_cast<const KY_TXB*>(data));
+  }
 }
 
 void lookups(const KY_ARCHIVE* a, int depth) {
@@ -35,6 +57,7 @@ void lookups(const KY_ARCHIVE* a, int depth) {
     // Every member's bytes lie inside the block; touch both ends.
     volatile uint8_t sink = 0;
     if (e->size) sink = sink + data[0] + data[e->size - 1];
+    if (e->size >= kKyDataTagBytes) use(data, e->size);
     // A nested archive that relocation took carries its own position.
     const auto* nested = reinterpret_cast<const KY_ARCHIVE*>(data);
     if (depth < kKyDataRelocateMaxDepth && e->size >= sizeof(KY_ARCHIVE) && reinterpret_cast<uintptr_t>(data) % 4 == 0 &&
@@ -71,6 +94,10 @@ void lookups(const KY_ARCHIVE* a, int depth) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;
   static const bool registered = [] {
+    fuzzDrawStart();
+    dmLayoutPoolsCreate(512, 768, 256, 32);
+    kyEffectParticleKindsInstall();
+    kyEffectInit();
     kyDataRelocateRegister("KYA", dmLayoutRelocate);
     kyDataRelocateRegister("ASG", aoAsgCheck);
     return true;
@@ -78,8 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)registered;
   FuzzQuiet quiet;
   FuzzRegionCopy block(data, size);
-  if (kyDataRelocate(block.data(), block.size()) != 1) return 0;
+  const int relocated = kyDataRelocate(block.data(), block.size());
   if (size < sizeof(KY_ARCHIVE) || std::memcmp(block.data() + 1, "KYB", 3) != 0) return 0;
-  lookups(block.as<KY_ARCHIVE>(), 0);
+  const auto* archive = block.as<KY_ARCHIVE>();
+  if (relocated == 1) {
+    lookups(archive, 0);
+  } else if (kyArchiveEntry(archive, 0, nullptr) || kyArchiveFindExt(archive, "", nullptr, nullptr)) {
+    // Lookups answer only for archives that relocation took.
+    fault("a refused archive answered a lookup");
+  }
+  kyEffectReset();
+  dmLayoutPoolsReset();
   return 0;
 }

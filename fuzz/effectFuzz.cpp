@@ -4,6 +4,7 @@
 // particles are gone, and release it.
 #include "framework/kyArchive.h"
 #include "framework/kyEffect.h"
+#include "framework/kyEffectFormat.h"
 #include "framework/kyEffectParticle.h"
 #include "fuzz/fuzzSupport.h"
 
@@ -34,10 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)started;
   FuzzQuiet quiet;
   FuzzRegionCopy block(data, size);
-  if (kyDataRelocate(block.data(), block.size()) != 1) return 0;
+  // A refused block reaches creation too (an archive lookup finds it all the
+  // same): creation must refuse it.
+  // Creation takes no size, so it reads the header of whatever it is given.
+  const bool relocated = kyDataRelocate(block.data(), block.size()) == 1;
+  if (size < sizeof(KYE_FILE_HEADER)) return 0;
   kyEffectReset();
   KY_EFFECT* e = kyEffectCreate(block.as<KY_EFFECT_DATA>(), 1, 0);
   if (!e) return 0;
+  if (!relocated) __builtin_trap();
   kyEffectSetPosition(e, 1.0f, 2.0f, 3.0f, 1.0f);
   kyEffectSetRotationXYZ(e, 0x1000, 0x2000, -0x3000);
   for (int i = 0; i < kPlayFrames; ++i) frame(e, i);

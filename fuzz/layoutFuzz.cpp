@@ -52,8 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)started;
   FuzzQuiet quiet;
   FuzzRegionCopy block(data, size);
-  if (dmLayoutRelocate(block.data(), block.size()) != 1) return 0;
+  // A refused file reaches the player too (an archive lookup finds it all
+  // the same): creation must refuse it. The player takes no size, so it
+  // reads the header of whatever it is given.
+  const bool relocated = dmLayoutRelocate(block.data(), block.size()) == 1;
   const auto* file = block.as<DM_LAYOUT_FILE>();
+  if (!relocated) {
+    if (size < sizeof(DM_LAYOUT_FILE)) return 0;
+    if (dmLayoutCreate(file, 0, 0) || dmLayoutCreateObjEx(file, 0, 0, 1)) __builtin_trap();
+    return 0;
+  }
   // Both ways of drawing, chosen by the file's size: a DRAW task that draws
   // the collected items, or primitive batches recorded on the game thread.
   dmLayoutCommandMode = int32_t(size & 1);

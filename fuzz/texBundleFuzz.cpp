@@ -40,8 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const KY_ARCHIVE* archive = textureArchive();
   FuzzQuiet quiet;
   FuzzRegionCopy block(data, size);
-  if (kyDataRelocate(block.data(), block.size()) != 1) return 0;
+  // A refused bundle reaches the texture-list loader too (an archive lookup
+  // finds it all the same): its list must not be given out.
+  const bool relocated = kyDataRelocate(block.data(), block.size()) == 1;
   const auto* bundle = block.as<KY_TXB>();
+  if (!relocated) {
+    if (size < sizeof(KY_TXB)) return 0;  // the loader reads the head it is given
+    if (kyTexBundleList(bundle)) __builtin_trap();
+    return 0;
+  }
   const KY_TEX_NAMES* names = kyTexBundleList(bundle);
   const int32_t count = kyTexBundleCount(bundle);
   if (!names || count <= 0 || count > kMaxTextures) return 0;

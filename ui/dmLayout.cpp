@@ -77,9 +77,11 @@ void nodeGive(DM_LAYOUT_NODE* n) {
   ringGive(P.nodeRing, n);
 }
 
-// A relocated file this code relocated.
+// A relocated file this code relocated (relocation refuses files at odd
+// addresses, so those are never read).
 bool usable(const DM_LAYOUT_FILE* f) {
-  return f && plRegionContains(f) && f->mark == kDmLayoutRelocatedMark && f->seal == plRegionPos(f);
+  return f && reinterpret_cast<uintptr_t>(f) % 4 == 0 && plRegionContains(f) && f->mark == kDmLayoutRelocatedMark &&
+         f->seal == plRegionPos(f);
 }
 
 // Creation evaluation: the item from fresh key searches at time, without

@@ -122,6 +122,13 @@ TEST_F(Layout, CorruptFilesAreRefusedUntouched) {
     EXPECT_EQ(dmLayoutCreate(b.as<DM_LAYOUT_FILE>(), 0, 0), nullptr) << c.what;
   }
   EXPECT_NE(plDebugCaptureEnd().find("dmLayoutRelocate: refused"), std::string::npos);
+  // Stored at an odd address (an archive member can be): refused, and
+  // creation does not read the header there.
+  std::vector<uint8_t> shifted(good.size() + 1, 0);
+  std::memcpy(shifted.data() + 1, good.data(), good.size());
+  RegionBytes odd(shifted);
+  EXPECT_EQ(dmLayoutRelocate(odd.data() + 1, odd.size() - 1), -1);
+  EXPECT_EQ(dmLayoutCreate(reinterpret_cast<const DM_LAYOUT_FILE*>(odd.data() + 1), 0, 0), nullptr);
   // The undamaged file is fine.
   RegionBytes b(good);
   EXPECT_EQ(dmLayoutRelocate(b.data(), b.size()), 1);
