@@ -33,8 +33,8 @@ void use(const uint8_t* data, uint32_t size) {
   if (std::memcmp(data + 1, "KYA", 3) == 0 && size >= sizeof(DM_LAYOUT_FILE)) {
     dmLayoutDestroy(dmLayoutCreate(reinterpret_cast<const DM_LAYOUT_FILE*>(data), 0, 0));
   } else if (std::memcmp(data + 1, "KYE", 3) == 0 && size >= sizeof(KYE_FILE_HEADER)) {
+    // Playing is the effect harness's part.
     if (KY_EFFECT* e = kyEffectCreate(reinterpret_cast<const KY_EFFECT_DATA*>(data), 0, 0)) {
-      kyEffectUpdate(e);
       kyEffectRelease(e);
       kyEffectCollect();
     }
