@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "framework/kyArchive.h"
 #include "framework/kyDevice.h"
 #include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
@@ -38,20 +40,18 @@ constexpr size_t kGuard = 256;
 
 }  // namespace
 
-FuzzRegionCopy::FuzzRegionCopy(const uint8_t* data, size_t size) : size_(static_cast<uint32_t>(size)) {
-  if (!plRegionInit()) fail("no data region");
-  capacity_ = (size + kGuard + 63) & ~size_t{63};
-  data_ = static_cast<uint8_t*>(plRegionAlloc(capacity_, 64));
-  if (!data_) fail("data region full");
-  ASAN_UNPOISON_MEMORY_REGION(data_, capacity_);
-  if (size) std::memcpy(data_, data, size);
-  std::memset(data_ + size, 0, capacity_ - size);
-  ASAN_POISON_MEMORY_REGION(data_ + size, capacity_ - size);
+FuzzRegionCopy::FuzzRegionCopy(const uint8_t* data, size_t size)
+    : RegionBytes(std::vector<uint8_t>(data, data + size), kGuard) {
+  ASAN_POISON_MEMORY_REGION(this->data() + size, kGuard + 1);
 }
 
-FuzzRegionCopy::~FuzzRegionCopy() {
-  ASAN_UNPOISON_MEMORY_REGION(data_, capacity_);
-  plRegionFree(data_);
+FuzzRegionCopy::~FuzzRegionCopy() { ASAN_UNPOISON_MEMORY_REGION(data() + size(), kGuard + 1); }
+
+const uint8_t* fuzzKeptRelocated(const std::vector<uint8_t>& bytes) {
+  static std::vector<std::unique_ptr<RegionBytes>> kept;
+  kept.push_back(std::make_unique<RegionBytes>(bytes));
+  kyDataRelocate(kept.back()->data(), kept.back()->size());
+  return kept.back()->data();
 }
 
 FuzzQuiet::FuzzQuiet() {

@@ -9,29 +9,24 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "tests/support/regionBytes.h"
 
 struct PlDevice;
 
-class FuzzRegionCopy {
+// A copy of the input at the start of a 64-byte aligned block of the data
+// region (as the file loader's heap blocks are), like the tests' region
+// copies; the bytes behind it are unreadable.
+class FuzzRegionCopy : public RegionBytes {
  public:
-  // A copy of the input at the start of a 64-byte aligned block of the data
-  // region (as the file loader's heap blocks are); the bytes behind it are
-  // unreadable. size 0 gives a block with no readable byte.
   FuzzRegionCopy(const uint8_t* data, size_t size);
   ~FuzzRegionCopy();
-  FuzzRegionCopy(const FuzzRegionCopy&) = delete;
-  FuzzRegionCopy& operator=(const FuzzRegionCopy&) = delete;
-
-  uint8_t* data() const { return data_; }
-  uint32_t size() const { return size_; }
-  template <typename T>
-  T* as() const { return reinterpret_cast<T*>(data_); }
-
- private:
-  uint8_t* data_;
-  uint32_t size_;
-  size_t capacity_;
 };
+
+// A fixture the harnesses look things up in: a copy of bytes in the data
+// region relocated by kyDataRelocate, kept for the life of the process.
+const uint8_t* fuzzKeptRelocated(const std::vector<uint8_t>& bytes);
 
 // Inputs larger than this are skipped: no loaded file the readers take is as
 // large, and large inputs only slow the search down.

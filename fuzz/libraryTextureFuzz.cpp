@@ -19,13 +19,9 @@ namespace {
 
 // The one texture name every input is found under.
 const KY_TEX_NAMES* names() {
-  static std::vector<uint8_t> bytes = txbWrite({.textures = {{.name = "T.GBX"}}});
-  static FuzzRegionCopy* block = [] {
-    auto* b = new FuzzRegionCopy(bytes.data(), bytes.size());
-    kyDataRelocate(b->data(), b->size());
-    return b;
-  }();
-  return kyTexBundleList(block->as<KY_TXB>());
+  static const KY_TEX_NAMES* list =
+      kyTexBundleList(reinterpret_cast<const KY_TXB*>(fuzzKeptRelocated(txbWrite({.textures = {{.name = "T.GBX"}}}))));
+  return list;
 }
 
 void readLevels(PlBaseTexture* base) {

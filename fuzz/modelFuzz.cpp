@@ -45,15 +45,11 @@ void walks(const QX_OBJECT* o) {
   qxObjectClipCheck(o, &base);
 }
 
+// No member matches: every texture slot stays empty, as for missing files.
 const KY_ARCHIVE* textureArchive() {
-  // No member matches: every texture slot stays empty, as for missing files.
-  static std::vector<uint8_t> bytes = kybWrite({.members = {{.name = "NONE.DDS", .data = {0}}}});
-  static FuzzRegionCopy* block = [] {
-    auto* b = new FuzzRegionCopy(bytes.data(), bytes.size());
-    kyDataRelocate(b->data(), b->size());
-    return b;
-  }();
-  return block->as<KY_ARCHIVE>();
+  static const auto* archive = reinterpret_cast<const KY_ARCHIVE*>(
+      fuzzKeptRelocated(kybWrite({.members = {{.name = "NONE.DDS", .data = {0}}}})));
+  return archive;
 }
 
 }  // namespace

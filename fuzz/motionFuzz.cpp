@@ -19,8 +19,7 @@
 namespace {
 
 const QX_OBJECT* sampleModel() {
-  static std::vector<uint8_t> bytes = modelWrite(modelSampleDesc());
-  static FuzzRegionCopy block(bytes.data(), bytes.size());
+  static RegionBytes block(modelWrite(modelSampleDesc()));
   static QX_OBJECT* object = [] {
     QX_OBJECT* o = nullptr;
     kyModelParse(block.data(), block.size(), &o, nullptr);

@@ -24,8 +24,9 @@ for harness in "$out"/fuzz_*; do
   inputs=()
   [ -d "$seeds/$name" ] && inputs+=("$seeds/$name")
   [ -d "$root/fuzz/failed/$name" ] && inputs+=("$root/fuzz/failed/$name")
+  mkdir -p "$out/artifacts/$name"
   if [ "$seconds" -gt 0 ]; then
-    mkdir -p "$out/corpus/$name" "$out/artifacts/$name"
+    mkdir -p "$out/corpus/$name"
     echo "== $name: fuzzing for $seconds s"
     "$harness" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$out/artifacts/$name/" "$out/corpus/$name" "${inputs[@]}" \
@@ -35,7 +36,8 @@ for harness in "$out"/fuzz_*; do
     grep -E 'cov: ' "$out/$name.log" | tail -n 1
   else
     echo "== $name: ${#inputs[@]} input folders"
-    "$harness" -runs=0 -timeout=10 "${inputs[@]}" >"$out/$name.log" 2>&1
+    "$harness" -runs=0 -timeout=10 -artifact_prefix="$out/artifacts/$name/" "${inputs[@]}" \
+      >"$out/$name.log" 2>&1
     status=$?
   fi
   if [ "$status" -ne 0 ]; then

@@ -2,6 +2,7 @@
 // writers: ky_fuzz_seeds <folder> makes <folder>/<harness>/ with a few sound
 // files each, so every harness starts from inputs its reader accepts.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -190,22 +191,30 @@ void shaderFromBuffer(const std::string& name, PlBuffer* code) {
   plBufferRelease(code);
 }
 
-void shaders() {
-  const char vs[] =
-      "vs_2_0\n"
-      "dcl_position v0\n"
-      "dp4 oPos.x, v0, c0\n"
-      "dp4 oPos.y, v0, c1\n"
-      "dp4 oPos.z, v0, c2\n"
-      "dp4 oPos.w, v0, c3\n"
-      "mov oD0, c4\n";
-  const PlAsmConstant vsConstants[] = {
-      {"u_ModelViewProjectionMatrix", PL_RS_SET_FLOAT4, 0, 4, PL_PC_MATRIX_COLUMNS, PL_PT_FLOAT, 4, 4, 1},
-      {"u_Colors", PL_RS_SET_FLOAT4, 4, 1, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 3},
-  };
+void assembled(const std::string& name, const char* source, const PlAsmConstant* constants, uint32_t count) {
   PlBuffer* code = nullptr;
-  plShaderAssemble(vs, sizeof vs - 1, vsConstants, 2, &code, nullptr);
-  shaderFromBuffer("vs_2_0", code);
+  plShaderAssemble(source, std::strlen(source), constants, count, &code, nullptr);
+  shaderFromBuffer(name, code);
+}
+
+void shaders() {
+  // Vertex shader model 3 with an array indexed relatively and a bool.
+  const char vs[] =
+      "vs_3_0\n"
+      "dcl_position v0\n"
+      "dcl_position o0\n"
+      "dcl_color o1\n"
+      "defi i0, 2, 0, 1, 0\n"
+      "m4x4 o0, v0, c0\n"
+      "mova a0.x, c8.x\n"
+      "mov o1, c4[a0.x]\n";
+  const PlAsmConstant vsConstants[] = {
+      {"u_World", PL_RS_SET_FLOAT4, 0, 4, PL_PC_MATRIX_ROWS, PL_PT_FLOAT, 4, 4, 1},
+      {"u_Palette", PL_RS_SET_FLOAT4, 4, 4, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 4},
+      {"u_Pick", PL_RS_SET_FLOAT4, 8, 1, PL_PC_SCALAR, PL_PT_FLOAT, 1, 1, 1},
+      {"u_Lit", PL_RS_SET_BOOL, 0, 1, PL_PC_SCALAR, PL_PT_BOOL, 1, 1, 1},
+  };
+  assembled("vs_3_0", vs, vsConstants, 4);
 
   const char ps[] =
       "ps_2_0\n"
@@ -221,9 +230,7 @@ void shaders() {
       {"u_Tint", PL_RS_SET_FLOAT4, 0, 1, PL_PC_STRUCT, PL_PT_VOID, 1, 4, 1, members, 1},
       {"s_Texture", PL_RS_SET_SAMPLER, 0, 1, PL_PC_OBJECT, PL_PT_SAMPLER2D, 1, 1, 1},
   };
-  code = nullptr;
-  plShaderAssemble(ps, sizeof ps - 1, psConstants, 2, &code, nullptr);
-  shaderFromBuffer("ps_2_0", code);
+  assembled("ps_2_0", ps, psConstants, 2);
 
   const char source[] =
       "uniform float4x4 u_World;\n"
@@ -232,7 +239,7 @@ void shaders() {
       "uniform S u_S;\n"
       "uniform bool u_On;\n"
       "float4 main(float4 p : POSITION) : POSITION { return mul(p, u_World) + u_Lights[1] + u_S.a; }\n";
-  code = nullptr;
+  PlBuffer* code = nullptr;
   plShaderCompile(source, sizeof source - 1, nullptr, nullptr, "main", "vs_3_0", 0, &code, nullptr, nullptr);
   shaderFromBuffer("compiled_vs_3_0", code);
 }

@@ -21,15 +21,10 @@ constexpr int32_t kMaxTextures = 512;
 
 // The archive every name is looked up in: "A.DDS" and "B.GBX" exist.
 const KY_ARCHIVE* textureArchive() {
-  static std::vector<uint8_t> bytes = kybWrite(
+  static const auto* archive = reinterpret_cast<const KY_ARCHIVE*>(fuzzKeptRelocated(kybWrite(
       {.members = {{.name = "A.DDS", .data = ddsWrite({.width = 8, .height = 4})},
-                   {.name = "B.GBX", .data = gbixWrite({.pixelFormat = 6, .layout = 0x72}, gbixCountingRows(4, 4, 4, 1))}}});
-  static FuzzRegionCopy* block = [] {
-    auto* b = new FuzzRegionCopy(bytes.data(), bytes.size());
-    kyDataRelocate(b->data(), b->size());
-    return b;
-  }();
-  return block->as<KY_ARCHIVE>();
+                   {.name = "B.GBX", .data = gbixWrite({.pixelFormat = 6, .layout = 0x72}, gbixCountingRows(4, 4, 4, 1))}}})));
+  return archive;
 }
 
 }  // namespace
