@@ -32,9 +32,10 @@ struct KY_ARCHIVE {
   uint8_t mark;    // '#' as stored, '!' once relocated
   char tag[3];     // "KYB"
   uint32_t headerSize;
-  // Stored as 0. Relocation writes the archive's own position here: lookups
-  // trust only an archive that carries it, so a file that arrives already
-  // marked "!" is never taken for a relocated one.
+  // Stored as 0. Relocation writes the archive's seal here
+  // (framework/kyDataSeal.h): lookups trust only an archive that carries it,
+  // so a file that arrives already marked "!" is never taken for a relocated
+  // one.
   uint32_t seal;
   uint32_t reserved0;
   uint32_t count;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/kyDataSeal.h"
 #include "framework/kyDebug.h"
 #include "framework/kyEffect_local.h"
 
@@ -121,7 +122,8 @@ int kyEffectRelocate(void* blockPtr, uint32_t size) {
   kyRelStore(block + offsetof(KYE_FILE_HEADER, rootOffset), root ? block + root : nullptr);
   relocateChain(block, size, root);
   // Creation trusts only data that this function relocated.
-  kyRelStore(block + kSealAt, block);
+  const uint32_t seal = kyDataSeal(block);
+  std::memcpy(block + kSealAt, &seal, 4);
   return 1;
 }
 
@@ -131,5 +133,5 @@ bool kyEffectDataValid(const KY_EFFECT_DATA* data) {
   if (data->mark != '!' || std::memcmp(data->tag, kKyeTag, 3) != 0) return false;
   uint32_t seal;
   std::memcpy(&seal, data->unused, 4);
-  return seal != 0 && seal == plRegionPos(data);
+  return seal == kyDataSeal(data);
 }

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)registered;
-  FuzzQuiet quiet;
+  FuzzInput input;
   FuzzRegionCopy block(data, size);
   const int relocated = kyDataRelocate(block.data(), block.size());
   if (size < sizeof(KY_ARCHIVE) || std::memcmp(block.data() + 1, "KYB", 3) != 0) return 0;

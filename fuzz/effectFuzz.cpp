@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)started;
-  FuzzQuiet quiet;
+  FuzzInput input;
   FuzzRegionCopy block(data, size);
   // A refused block reaches creation too (an archive lookup finds it all the
   // same): creation must refuse it.

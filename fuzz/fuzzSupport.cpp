@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/kyArchive.h"
+#include "framework/kyDataSeal.h"
 #include "framework/kyDevice.h"
 #include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
@@ -47,18 +48,18 @@ FuzzRegionCopy::FuzzRegionCopy(const uint8_t* data, size_t size)
 
 FuzzRegionCopy::~FuzzRegionCopy() { ASAN_UNPOISON_MEMORY_REGION(data() + size(), kGuard + 1); }
 
-const uint8_t* fuzzKeptRelocated(const std::vector<uint8_t>& bytes) {
-  static std::vector<std::unique_ptr<RegionBytes>> kept;
-  kept.push_back(std::make_unique<RegionBytes>(bytes));
-  kyDataRelocate(kept.back()->data(), kept.back()->size());
-  return kept.back()->data();
+std::unique_ptr<RegionBytes> fuzzRelocated(const std::vector<uint8_t>& bytes) {
+  auto copy = std::make_unique<RegionBytes>(bytes);
+  kyDataRelocate(copy->data(), copy->size());
+  return copy;
 }
 
-FuzzQuiet::FuzzQuiet() {
+FuzzInput::FuzzInput() {
   static const bool verbose = std::getenv("KY_FUZZ_VERBOSE") != nullptr;
   if (!verbose) plDebugCaptureBegin();
+  kyDataSealRekey();
 }
-FuzzQuiet::~FuzzQuiet() { plDebugCaptureEnd(); }
+FuzzInput::~FuzzInput() { plDebugCaptureEnd(); }
 
 void fuzzHeapStart() {
   static bool done = false;

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tests/support/regionBytes.h"
@@ -25,19 +26,21 @@ class FuzzRegionCopy : public RegionBytes {
 };
 
 // A fixture the harnesses look things up in: a copy of bytes in the data
-// region relocated by kyDataRelocate, kept for the life of the process.
-const uint8_t* fuzzKeptRelocated(const std::vector<uint8_t>& bytes);
+// region relocated by kyDataRelocate (made after the input's FuzzInput).
+std::unique_ptr<RegionBytes> fuzzRelocated(const std::vector<uint8_t>& bytes);
 
 // Inputs larger than this are skipped: no loaded file the readers take is as
 // large, and large inputs only slow the search down.
 inline constexpr size_t kFuzzMaxInput = 1u << 20;
 
-// Debug output of the readers (refusals are the common case) goes nowhere
-// while an input runs, unless KY_FUZZ_VERBOSE is set.
-class FuzzQuiet {
+// The scope of one input: debug output of the readers (refusals are the
+// common case) goes nowhere unless KY_FUZZ_VERBOSE is set, and relocation
+// seals get a new key, so that a seal the fuzzer learnt from the running
+// process cannot pass in the next input (a file cannot know the key).
+class FuzzInput {
  public:
-  FuzzQuiet();
-  ~FuzzQuiet();
+  FuzzInput();
+  ~FuzzInput();
 };
 
 // One-time starts (each may be called from every input; later calls do

@@ -26,7 +26,7 @@ void readLevels(PlBaseTexture* base) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;
   fuzzDeviceStart();
-  FuzzQuiet quiet;
+  FuzzInput input;
   const std::vector<uint8_t> bytes(data, data + size);
   PlImageInfo info{};
   if (plFailed(plImageGetInfo(bytes.data(), bytes.size(), &info))) return 0;

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)started;
-  FuzzQuiet quiet;
+  FuzzInput input;
   FuzzRegionCopy block(data, size);
   // A refused file reaches the player too (an archive lookup finds it all
   // the same): creation must refuse it. The player takes no size, so it

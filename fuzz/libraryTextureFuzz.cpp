@@ -19,9 +19,8 @@ namespace {
 
 // The one texture name every input is found under.
 const KY_TEX_NAMES* names() {
-  static const KY_TEX_NAMES* list =
-      kyTexBundleList(reinterpret_cast<const KY_TXB*>(fuzzKeptRelocated(txbWrite({.textures = {{.name = "T.GBX"}}}))));
-  return list;
+  static const auto bundle = fuzzRelocated(txbWrite({.textures = {{.name = "T.GBX"}}}));
+  return kyTexBundleList(bundle->as<KY_TXB>());
 }
 
 void readLevels(PlBaseTexture* base) {
@@ -39,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;
   fuzzDeviceStart();
   const KY_TEX_NAMES* list = names();
-  FuzzQuiet quiet;
+  FuzzInput input;
   // The image as the last member of an archive: nothing readable follows it.
   const std::vector<uint8_t> archiveBytes = kybWrite({.members = {{.name = "T.GBX", .data = {data, data + size}}}});
   FuzzRegionCopy archive(archiveBytes.data(), archiveBytes.size());

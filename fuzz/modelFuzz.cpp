@@ -45,20 +45,15 @@ void walks(const QX_OBJECT* o) {
   qxObjectClipCheck(o, &base);
 }
 
-// No member matches: every texture slot stays empty, as for missing files.
-const KY_ARCHIVE* textureArchive() {
-  static const auto* archive = reinterpret_cast<const KY_ARCHIVE*>(
-      fuzzKeptRelocated(kybWrite({.members = {{.name = "NONE.DDS", .data = {0}}}})));
-  return archive;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;
   fuzzDeviceStart();
-  const KY_ARCHIVE* archive = textureArchive();
-  FuzzQuiet quiet;
+  FuzzInput input;
+  // No member matches: every texture slot stays empty, as for missing files.
+  const auto textures = fuzzRelocated(kybWrite({.members = {{.name = "NONE.DDS", .data = {0}}}}));
+  const auto* archive = textures->as<KY_ARCHIVE>();
   FuzzRegionCopy block(data, size);
   QX_OBJECT* object = nullptr;
   KY_TEX_NAMES* names = nullptr;

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzDeviceStart();
   const QX_OBJECT* model = sampleModel();
   if (!model) __builtin_trap();  // the sample model must load
-  FuzzQuiet quiet;
+  FuzzInput input;
   FuzzRegionCopy block(data, size);
   KY_MOTION* motion = kyMotionCreate(model, 16, 8, kKyMotionTwoSlots);
   if (!motion) return 0;

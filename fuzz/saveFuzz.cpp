@@ -12,7 +12,7 @@
 #include "shell/gsUser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzQuiet quiet;
+  FuzzInput input;
   GS_SAVE_DATA record{};
   if (!gsSaveDataRead(data, size, &record)) return 0;
   uint8_t back[kGsSaveDataSize];

@@ -32,7 +32,7 @@ void setAll(PlConstantTable* table, PlDevice* d, PlConstantHandle h, int depth) 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;
   PlDevice* device = fuzzDeviceStart();
-  FuzzQuiet quiet;
+  FuzzInput input;
   const std::vector<uint8_t> code(data, data + size);
   std::string error;
   std::vector<std::string> names, memberNames;

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;
-  FuzzQuiet quiet;
+  FuzzInput input;
   FuzzRegionCopy block(data, size);
   DM_STAFF_CURSOR cursor{block.data(), block.size(), -1};
   volatile uint32_t sink = dmStaffLineWord(&cursor);

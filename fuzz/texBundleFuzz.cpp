@@ -19,21 +19,18 @@ namespace {
 // Lists larger than this are not laid out by the harness.
 constexpr int32_t kMaxTextures = 512;
 
-// The archive every name is looked up in: "A.DDS" and "B.GBX" exist.
-const KY_ARCHIVE* textureArchive() {
-  static const auto* archive = reinterpret_cast<const KY_ARCHIVE*>(fuzzKeptRelocated(kybWrite(
-      {.members = {{.name = "A.DDS", .data = ddsWrite({.width = 8, .height = 4})},
-                   {.name = "B.GBX", .data = gbixWrite({.pixelFormat = 6, .layout = 0x72}, gbixCountingRows(4, 4, 4, 1))}}})));
-  return archive;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;
   fuzzDeviceStart();
-  const KY_ARCHIVE* archive = textureArchive();
-  FuzzQuiet quiet;
+  FuzzInput input;
+  // The archive every name is looked up in: "A.DDS" and "B.GBX" exist.
+  static const std::vector<uint8_t> textureBytes = kybWrite(
+      {.members = {{.name = "A.DDS", .data = ddsWrite({.width = 8, .height = 4})},
+                   {.name = "B.GBX", .data = gbixWrite({.pixelFormat = 6, .layout = 0x72}, gbixCountingRows(4, 4, 4, 1))}}});
+  const auto textures = fuzzRelocated(textureBytes);
+  const auto* archive = textures->as<KY_ARCHIVE>();
   FuzzRegionCopy block(data, size);
   // A refused bundle reaches the texture-list loader too (an archive lookup
   // finds it all the same): its list must not be given out.

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;
-  FuzzQuiet quiet;
+  FuzzInput input;
   // An exact copy: the reader gets no terminating NUL to lean on.
   const std::vector<char> bytes(data, data + size);
   KY_USER_CONFIG config;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "framework/kyDataSeal.h"
 #include "framework/kyMalloc.h"
 #include "platform/plRegion.h"
 #include "ui/dmLayout_local.h"
@@ -81,7 +82,7 @@ void nodeGive(DM_LAYOUT_NODE* n) {
 // addresses, so those are never read).
 bool usable(const DM_LAYOUT_FILE* f) {
   return f && reinterpret_cast<uintptr_t>(f) % 4 == 0 && plRegionContains(f) && f->mark == kDmLayoutRelocatedMark &&
-         f->seal == plRegionPos(f);
+         f->seal == kyDataSeal(f);
 }
 
 // Creation evaluation: the item from fresh key searches at time, without

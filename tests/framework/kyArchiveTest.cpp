@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "framework/kyArchive.h"
+#include "framework/kyDataSeal.h"
 #include "platform/plDebug.h"
+#include "platform/plRegion.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/regionBytes.h"
 
@@ -350,6 +352,17 @@ TEST_F(Archive, ForgedOrUnrelocatedArchivesAnswerNoLookups) {
   EXPECT_EQ(kyDataRelocate(forged.data(), forged.size()), 0);
   EXPECT_EQ(kyArchiveFind(forged.as<KY_ARCHIVE>(), "A.BIN", nullptr), nullptr);
   EXPECT_EQ(kyArchiveEntry(forged.as<KY_ARCHIVE>(), 0, nullptr), nullptr);
+  // Its load position can be foreseen, so a file may carry that as its seal,
+  // and the table positions it would need: still not trusted.
+  forged.as<KY_ARCHIVE>()->seal = plRegionPos(forged.data());
+  forged.as<KY_ARCHIVE>()->entries.pos += plRegionPos(forged.data());
+  EXPECT_EQ(kyArchiveEntry(forged.as<KY_ARCHIVE>(), 0, nullptr), nullptr);
+  // A key drawn anew leaves no archive sealed before trusted.
+  RegionBytes sound(twoMembers());
+  ASSERT_EQ(kyDataRelocate(sound.data(), sound.size()), 1);
+  ASSERT_NE(kyArchiveEntry(sound.as<KY_ARCHIVE>(), 0, nullptr), nullptr);
+  kyDataSealRekey();
+  EXPECT_EQ(kyArchiveEntry(sound.as<KY_ARCHIVE>(), 0, nullptr), nullptr);
   plDebugCaptureEnd();
 }
 

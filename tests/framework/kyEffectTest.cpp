@@ -353,6 +353,10 @@ TEST_F(Effect, CorruptDataIsRefusedUnchanged) {
   marked[0] = '!';
   RegionBytes m(marked);
   EXPECT_EQ(kyEffectCreate(m.as<KY_EFFECT_DATA>(), 0, 0), nullptr);
+  // Not even with its foreseeable load position as the seal.
+  const uint32_t pos = plRegionPos(m.data());
+  std::memcpy(m.data() + 4, &pos, 4);
+  EXPECT_EQ(kyEffectCreate(m.as<KY_EFFECT_DATA>(), 0, 0), nullptr);
 }
 
 TEST_F(Effect, DrawNowDrawsTheCaptureNotTheLiveInstance) {

@@ -73,6 +73,9 @@ TEST_F(Layout, RelocationMarksOnceAndLinksResolve) {
   marked.data()[0] = '!';
   EXPECT_EQ(dmLayoutRelocate(marked.data(), marked.size()), 0);
   EXPECT_EQ(dmLayoutCreate(marked.as<DM_LAYOUT_FILE>(), 0, 0), nullptr);
+  // Not even with its foreseeable load position as the seal.
+  marked.as<DM_LAYOUT_FILE>()->seal = plRegionPos(marked.data());
+  EXPECT_EQ(dmLayoutCreate(marked.as<DM_LAYOUT_FILE>(), 0, 0), nullptr);
 }
 
 TEST_F(Layout, CorruptFilesAreRefusedUntouched) {
