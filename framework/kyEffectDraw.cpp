@@ -9,6 +9,7 @@
 #include "framework/kyMatrixStack.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
+#include "platform/plFloatInt.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ int drawQuads(int kind, KY_EFFECT_PARTICLE* first, int32_t count, const KY_PARTI
       if (kind == 1) {
         // The spin angle goes through the 16-bit angle form.
         float sn, cs;
-        kyEffectSinCos(int32_t(s.spin * 10430.378f), &sn, &cs);
+        kyEffectSinCos(plTruncInt32(s.spin * 10430.378f), &sn, &cs);
         X = (right * cs - up * sn) * s.width;
         Y = (right * sn + up * cs) * s.height;
       }

@@ -5,6 +5,7 @@
 
 #include "framework/kyEffect_local.h"
 #include "framework/kyMatrixStack.h"
+#include "platform/plFloatInt.h"
 #include "platform/plTrig.h"
 
 namespace {
@@ -102,11 +103,11 @@ void emitCone(KY_EFFECT_EMITTER* em, KY_EFFECT_EMITTER* R) {
   KY_EFFECT_PARTICLE* s = em->state;
   const KY_EFFECT_NODE* n = em->node;
   float sn, c;
-  kyEffectSinCos(static_cast<int32_t>(G(s, 0) * kDegToAngle), &sn, &c);
+  kyEffectSinCos(plTruncInt32(G(s, 0) * kDegToAngle), &sn, &c);
   float y = c + kyEffectRand() * (1.0f - c);
   float rho = std::sqrt(std::fmax(0.0f, 1.0f - y * y));
   float sphi, cphi;
-  kyEffectSinCos(static_cast<int32_t>(kyEffectRand() * 6.2831855f * kRadToAngle), &sphi, &cphi);
+  kyEffectSinCos(plTruncInt32(kyEffectRand() * 6.2831855f * kRadToAngle), &sphi, &cphi);
   float u[4] = {rho * cphi, y, rho * sphi, 1.0f};
   normalize3(u);
   kyEffectTransformPoint(u, kyMatrixCurrent(), u);
@@ -148,15 +149,15 @@ void emitCircle(KY_EFFECT_EMITTER* em, KY_EFFECT_EMITTER* R) {
   if (!(n->flags & KYE_CIRCLE_RIM)) {
     float r0 = kyEffectRand();
     radius = kyEffectRand() * G(s, 1);
-    angle = static_cast<int32_t>(r0 * 10000000.0f) & 0xFFFF;
+    angle = plTruncInt32(r0 * 10000000.0f) & 0xFFFF;
   } else if (n->flags & KYE_CIRCLE_EVEN) {
     // Evenly spaced by the limit; a limit below 1 (only reachable with a
     // fractional limit) has no spacing and takes angle 0 rather than
     // dividing by zero.
-    int32_t L = static_cast<int32_t>(n->f(KYE_EMIT_LIMIT));
+    int32_t L = plTruncInt32(n->f(KYE_EMIT_LIMIT));
     angle = L >= 1 ? (R->count % L) * (65535 / L) : 0;
   } else {
-    angle = static_cast<int32_t>(kyEffectRand() * 10000000.0f) & 0xFFFF;
+    angle = plTruncInt32(kyEffectRand() * 10000000.0f) & 0xFFFF;
   }
   float sa, ca;
   kyEffectSinCos(angle, &sa, &ca);

@@ -7,6 +7,7 @@
 
 #include "framework/kyEffectParticleLocal.h"
 #include "framework/kyRand.h"
+#include "platform/plFloatInt.h"
 
 // Node offsets per kind; -1: not used by that kind.
 const uint32_t kKyParticleNodeBytes[kKyParticleKindCount] = {164, 164, 160, 168, 160};
@@ -29,7 +30,7 @@ float lerp(float a, float b, float t) { return t * b + (1.0f - t) * a; }
 void quatFromAxisAngleMath(float* out, const float* axis, float angle) {
   // The half angle goes through the 16-bit angle form, as the table does.
   float s, c;
-  kyEffectSinCos(int32_t(angle * 0.5f * 10430.378f), &s, &c);
+  kyEffectSinCos(plTruncInt32(angle * 0.5f * 10430.378f), &s, &c);
   out[0] = axis[0] * s;
   out[1] = axis[1] * s;
   out[2] = axis[2] * s;
@@ -184,8 +185,14 @@ int32_t kyParticleFrameCount(int kind, const KY_PARTICLE_NODE& n) {
 }
 
 void kyEffectLerpColor(uint8_t* out, const uint8_t* a, const uint8_t* b, float t) {
-  int32_t ti = int32_t(t * 256.0f);
-  for (int i = 0; i < 4; ++i) out[i] = uint8_t((int32_t(a[i]) * 256 + (int32_t(b[i]) - int32_t(a[i])) * ti) >> 8);
+  // A factor far outside 0..1 (a node's life near 0, a long delay) wraps as
+  // the 32-bit sum always did: the sum is formed unsigned, whose bits 8-15
+  // are the same, so nothing overflows.
+  const uint32_t ti = static_cast<uint32_t>(plTruncInt32(t * 256.0f));
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t delta = static_cast<uint32_t>(int32_t(b[i]) - int32_t(a[i]));
+    out[i] = uint8_t((uint32_t(a[i]) * 256u + delta * ti) >> 8);
+  }
 }
 
 int kyParticleBirth(int kind, KY_EFFECT_PARTICLE* p, const KY_PARTICLE_NODE& node, const KY_PARTICLE_BIRTH& b) {

@@ -4,11 +4,13 @@
 // blocks both ways, so a free merges with its neighbours in constant time.
 // Searches are first fit, from the low end or from the high end, so blocks
 // that live as long as their task (mode 1) collect at the top, away from the
-// rest.
+// rest. An index over the free blocks (framework/kyHeapIndex.h) finds that
+// first fit without walking the blocks in front of it.
 #include <cstring>
 #include <vector>
 
 #include "framework/kyDebug.h"
+#include "framework/kyHeapIndex.h"
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
 #include "platform/plRegion.h"
@@ -53,6 +55,7 @@ struct Heap {
   HeapTail* last = nullptr;
   uint32_t capacity = 0;
   int32_t inUse = 0;
+  KyHeapIndex index{};  // every free block, by the slot of its head
   KY_HEAP_RESERVE reserve = reserveFromRegion;
   KY_HEAP_RELEASE release = releaseToRegion;
 };
@@ -80,17 +83,31 @@ uint32_t blockSize(size_t size) {
   return n > heap.capacity ? 0 : static_cast<uint32_t>(n);
 }
 
-HeapHead* findFromLow(uint32_t n) {
-  for (HeapHead* h = heap.first; h; h = h->ownTail->nextHead)
-    if (h->size >= static_cast<int32_t>(n)) return h;
-  return nullptr;
+// A head lies 32 bytes past a multiple of 64 from the start; its slot is the
+// 128 bytes around it, and the index value carries which half of the slot
+// holds it in the lowest bit. Sizes are multiples of 64, so the bit never
+// changes whether a value reaches a size asked for.
+uint32_t slotOf(const HeapHead* h) {
+  return static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> 7);
+}
+// The index value of the free block h.
+uint32_t indexValue(const HeapHead* h) {
+  uint32_t half = static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> 6) & 1;
+  return static_cast<uint32_t>(h->size) | half;
+}
+void indexFree(HeapHead* h) { heap.index.set(slotOf(h), indexValue(h)); }
+void indexTaken(HeapHead* h) { heap.index.set(slotOf(h), 0); }
+HeapHead* headAt(uint32_t slot) {
+  if (slot == KyHeapIndex::kNone) return nullptr;
+  size_t half = heap.index.at(slot) & 1;
+  return reinterpret_cast<HeapHead*>(heap.start + (size_t{slot} << 7) + kRecord + (half << 6));
 }
 
-HeapHead* findFromHigh(uint32_t n) {
-  for (HeapHead* h = heap.last->ownHead; h; h = h->prevTail ? h->prevTail->ownHead : nullptr)
-    if (h->size >= static_cast<int32_t>(n)) return h;
-  return nullptr;
-}
+// The first free block of at least n bytes met walking from the low end
+// (head -> own tail -> next head) or from the high end (head -> previous tail
+// -> its head): the index's lowest or highest fit.
+HeapHead* findFromLow(uint32_t n) { return headAt(heap.index.findLowest(n)); }
+HeapHead* findFromHigh(uint32_t n) { return headAt(heap.index.findHighest(n)); }
 
 // Cuts the free block h into a free block and a new tail and head pair in
 // front of its end. The first part keeps firstSize bytes of data.
@@ -114,11 +131,17 @@ HeapHead* splitAt(HeapHead* h, uint32_t firstSize) {
 // Takes n bytes of the free block h from its low or high end; a rest of 64
 // bytes or less could not carry a block of its own and goes with it.
 void* take(HeapHead* h, uint32_t n, bool fromHigh) {
-  if (static_cast<uint32_t>(h->size) > n + kAlign) {
-    if (fromHigh)
-      h = splitAt(h, static_cast<uint32_t>(h->size) - n - kPair);
-    else
-      splitAt(h, n);
+  if (static_cast<uint32_t>(h->size) <= n + kAlign) {
+    indexTaken(h);
+  } else if (fromHigh) {
+    HeapHead* rest = h;
+    h = splitAt(h, static_cast<uint32_t>(h->size) - n - kPair);
+    indexFree(rest);
+  } else {
+    // The rest first: no larger than h, it changes no maximum while h is
+    // still counted, so only h's removal climbs the levels.
+    indexFree(splitAt(h, n));
+    indexTaken(h);
   }
   h->size = -h->size;
   ++heap.inUse;
@@ -170,19 +193,23 @@ void freeLocked(void* p) {
   }
   HeapHead* h = headOf(p);
   h->size = -h->size;
-  if (h->prevTail && h->prevTail->ownHead->size > 0) {
-    HeapHead* prev = h->prevTail->ownHead;
+  HeapHead* prev = h->prevTail && h->prevTail->ownHead->size > 0 ? h->prevTail->ownHead : nullptr;
+  HeapHead* next = h->ownTail->nextHead && h->ownTail->nextHead->size > 0 ? h->ownTail->nextHead : nullptr;
+  if (prev) {
     prev->size += h->size + static_cast<int32_t>(kPair);
     prev->ownTail = h->ownTail;
     h->ownTail->ownHead = prev;
     h = prev;
   }
-  HeapHead* next = h->ownTail->nextHead;
-  if (next && next->size > 0) {
+  if (next) {
     h->size += next->size + static_cast<int32_t>(kPair);
     h->ownTail = next->ownTail;
     next->ownTail->ownHead = h;
   }
+  // The merged block first: it is at least as large as next, so next's
+  // removal then changes no maximum.
+  indexFree(h);
+  if (next) indexTaken(next);
 }
 
 void resetLocked() {
@@ -194,6 +221,8 @@ void resetLocked() {
   heap.last->marker = kMarker;
   heap.last->ownHead = heap.first;
   heap.inUse = 0;
+  heap.index.clear();
+  indexFree(heap.first);
 }
 
 }  // namespace
@@ -223,15 +252,26 @@ int kyHeapInit(uint32_t size) {
                   requested < kKyHeapFloor ? requested : kKyHeapFloor);
     return 0;
   }
-  heap.raw = bytes(raw);
-  heap.rawSize = size;
+  const size_t reserved = size;
   uintptr_t misalign = reinterpret_cast<uintptr_t>(raw) % kAlign;
-  heap.start = heap.raw;
+  uint8_t* start = bytes(raw);
   if (misalign) {
-    heap.start += kAlign - misalign;
+    start += kAlign - misalign;
     size -= static_cast<uint32_t>(kAlign - misalign);
   }
   uint32_t usable = (size - kAlign) & ~(kAlign - 1);
+  // Heads lie below the last tail at start + usable.
+  const uint32_t slots = (usable >> 7) + 1;
+  auto* index = static_cast<uint32_t*>(plRegionAlloc(KyHeapIndex::entriesFor(slots) * sizeof(uint32_t), kAlign));
+  if (!index) {
+    kyDebugPrintf("kyHeapInit: no room for the index of %u bytes of heap\n", usable);
+    heap.release(raw);
+    return 0;
+  }
+  heap.index.attach(index, slots);
+  heap.raw = bytes(raw);
+  heap.rawSize = reserved;
+  heap.start = start;
   heap.first = reinterpret_cast<HeapHead*>(heap.start + kRecord);
   heap.last = reinterpret_cast<HeapTail*>(heap.start + usable);
   heap.capacity = usable - kAlign;
@@ -250,6 +290,7 @@ void kyHeapTerm() {
   Lock lock;
   if (!heap.raw) return;
   heap.release(heap.raw);
+  plRegionFree(heap.index.memory());
   heap = Heap{.reserve = heap.reserve, .release = heap.release};
 }
 
@@ -295,14 +336,17 @@ bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
   blocks.clear();
   if (!heap.raw) return true;
   HeapTail* prevTail = nullptr;
+  std::vector<std::pair<uint32_t, uint32_t>> freeSlots;
   for (HeapHead* h = heap.first; h; h = h->ownTail->nextHead) {
     if (h->prevTail != prevTail) return false;
     int64_t n = h->size < 0 ? -static_cast<int64_t>(h->size) : h->size;
     if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h) return false;
     blocks.push_back({dataOf(h), h->size});
+    if (h->size > 0) freeSlots.push_back({slotOf(h), indexValue(h)});
     prevTail = h->ownTail;
   }
-  return prevTail == heap.last && heap.first->marker == kMarker && heap.last->marker == kMarker;
+  if (prevTail != heap.last || heap.first->marker != kMarker || heap.last->marker != kMarker) return false;
+  return heap.index.check(freeSlots);
 }
 
 uint32_t kyHeapCapacity() {

@@ -16,7 +16,8 @@ struct KY_HEAP_BLOCK {
 };
 
 // Every block from the low end upwards. False when a link does not point back
-// (head <-> own tail, tail <-> next head) or a size disagrees with the layout.
+// (head <-> own tail, tail <-> next head), a size disagrees with the layout,
+// or the free-block index does not hold exactly the free blocks.
 bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks);
 // Size of the single free block after a reset; 0 while there is no heap.
 uint32_t kyHeapCapacity();
@@ -27,7 +28,8 @@ uint8_t* kyHeapAreaStart();
 size_t kyHeapAreaSize();
 
 // Where kyHeapInit reserves its area and kyHeapTerm gives it back. Both null
-// restore the data region (plRegionAlloc(size, 64) / plRegionFree).
+// restore the data region (plRegionAlloc(size, 64) / plRegionFree). The
+// free-block index beside the area always comes from the data region.
 using KY_HEAP_RESERVE = void* (*)(size_t size);
 using KY_HEAP_RELEASE = void (*)(void* p);
 void kyHeapSetReserve(KY_HEAP_RESERVE reserve, KY_HEAP_RELEASE release);

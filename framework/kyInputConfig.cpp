@@ -1,11 +1,8 @@
 #include "framework/kyInputConfig.h"
 
-#include <tinyxml.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 
+#include "framework/kyConfigXml.h"
 #include "framework/kyDebug.h"
 #include "framework/kyPad.h"
 #include "framework/kyUserConfig.h"
@@ -19,19 +16,6 @@ const uint16_t kyKeyRowBits[kKyKeyRowsPerPlayer] = {
 };
 
 namespace {
-
-// An integer attribute as the XML library reads one (leading digits count),
-// except that a value outside 32 bits counts as missing.
-bool queryInt(const TiXmlElement* e, const char* name, int32_t* value) {
-  const char* text = e->Attribute(name);
-  if (!text) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(text, &end, 10);
-  if (end == text || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
-  *value = static_cast<int32_t>(v);
-  return true;
-}
 
 bool reject(const char* why, KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]) {
   kyDebugPrintf("Keyboard.cfg: %s; the default pads apply.\n", why);
@@ -53,12 +37,10 @@ void kyInputConfigDefaults(KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCou
 }
 
 bool kyInputConfigParse(const char* bytes, size_t size, KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]) {
-  // TinyXML reads up to a terminating zero; the copy gives it one.
-  std::string text(bytes, size);
-  TiXmlDocument doc;
-  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  const TiXmlElement* root = doc.RootElement();
-  if (doc.Error() || !root) return reject("not a well-formed document", config, rows);
+  tinyxml2::XMLDocument doc;
+  const char* why = nullptr;
+  const tinyxml2::XMLElement* root = kyConfigXmlRoot(bytes, size, &doc, &why);
+  if (!root) return reject(why, config, rows);
 
   KY_INPUT_CONFIG read{{0, 0}, {0, 0}};
   // Rows beyond the 32 a file may have are counted, not stored.
@@ -66,17 +48,17 @@ bool kyInputConfigParse(const char* bytes, size_t size, KY_INPUT_CONFIG* config,
   int rowCount = 0;
   int32_t vibrate = 0;  // a player without "Vibrate" takes the previous player's
   int player = 0;
-  for (const TiXmlElement* p = root->FirstChildElement(); p && player < kKyInputPlayers;
+  for (const tinyxml2::XMLElement* p = root->FirstChildElement(); p && player < kKyInputPlayers;
        p = p->NextSiblingElement(), ++player) {
     int32_t way = 1;  // without "InputWay" the player is on a pad
-    queryInt(p, "InputWay", &way);
+    kyConfigXmlInt(p, "InputWay", &way);
     read.padIndex[player] = way == 0 ? -1 : 0;
-    queryInt(p, "Vibrate", &vibrate);
+    kyConfigXmlInt(p, "Vibrate", &vibrate);
     read.vibrate[player] = vibrate != 0 ? 1 : 0;
-    for (const TiXmlElement* k = p->FirstChildElement(); k; k = k->NextSiblingElement(), ++rowCount) {
+    for (const tinyxml2::XMLElement* k = p->FirstChildElement(); k; k = k->NextSiblingElement(), ++rowCount) {
       if (rowCount >= kKyKeyRowCount) continue;
       int32_t key = kKyNoKey;
-      queryInt(k, "index", &key);
+      kyConfigXmlInt(k, "index", &key);
       found[rowCount].key = key;
       found[rowCount].bits = kyKeyRowBits[rowCount % kKyKeyRowsPerPlayer];
     }
@@ -99,9 +81,15 @@ int kyInputConfigLoad(KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]) 
     return 0;
   }
   path += "Keyboard.cfg";
-  if (!plReadWholeFile(path, kKyConfigMaxBytes, &bytes)) {
-    reject("missing or unreadable", config, rows);
-    return 0;
+  switch (plReadWholeFile(path, kKyConfigMaxBytes, &bytes)) {
+    case PlReadResult::kOk:
+      break;
+    case PlReadResult::kTooLarge:
+      reject(kKyConfigTooLarge, config, rows);
+      return 0;
+    case PlReadResult::kUnreadable:
+      reject("missing or unreadable", config, rows);
+      return 0;
   }
   return kyInputConfigParse(bytes.data(), bytes.size(), config, rows) ? 1 : 0;
 }

@@ -30,7 +30,6 @@ struct RecordParams {
 
 struct ShaderParams {
   QX_OBJECT* record;
-  int32_t count;  // carried, not used
   uint32_t drawFlags;
   uint32_t userValue;
 };
@@ -358,8 +357,8 @@ KY_REQUEST_TICKET kyModelLoadEx(QX_OBJECT** record, const KY_TEX_NAMES* texNames
   return load(record, texNames, true, texList, texMemory, file, size, drawFlags, userValue, folder, archive);
 }
 
-KY_REQUEST_TICKET kyModelRequest(QX_OBJECT* record, int32_t count, uint32_t drawFlags) {
-  return kyRenderRequestT(kKyRequestModelShaders, ShaderParams{record, count, drawFlags, 0});
+KY_REQUEST_TICKET kyModelRequest(QX_OBJECT* record, uint32_t drawFlags, uint32_t userValue) {
+  return kyRenderRequestT(kKyRequestModelShaders, ShaderParams{record, drawFlags, userValue});
 }
 
 KY_REQUEST_TICKET kyModelReleaseRequest(QX_OBJECT* record) {

@@ -96,10 +96,9 @@ KY_REQUEST_TICKET kyModelLoadEx(QX_OBJECT** record, const KY_TEX_NAMES* texNames
 // release is done. -1 (and null) for a null object or no room.
 KY_REQUEST_TICKET kyModelCreate(QX_OBJECT** record, const QX_OBJECT* object, uint32_t drawFlags,
                                 uint32_t userValue);
-// Queues request 5 for one option word: the record's permutations are
-// requested again with it and a second word of 0. count is carried along and
-// not used.
-KY_REQUEST_TICKET kyModelRequest(QX_OBJECT* record, int32_t count, uint32_t drawFlags);
+// Queues request 5: the record's permutations are requested again with the
+// two option words (the outline pass asks for (0x8A0, 0x16)).
+KY_REQUEST_TICKET kyModelRequest(QX_OBJECT* record, uint32_t drawFlags, uint32_t userValue);
 // Queues request 4: the record's device objects are released.
 KY_REQUEST_TICKET kyModelReleaseRequest(QX_OBJECT* record);
 // Requests 4 and then 2 (the texture list's textures, kyTexListRelease);

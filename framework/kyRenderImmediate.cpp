@@ -56,14 +56,11 @@ void kyRenderCopyQuad(KY_BLIT_VERTEX out[4], int32_t w, int32_t h) {
   out[3] = {x1, y1, 0.0f, 1.0f, 1.0f, 1.0f};
 }
 
-void kyRenderCopyTarget(KY_RENDER_TARGET* destination, const KY_COLOR_BYTES* color) {
-  if (!destination) return;
-  KY_MATRIX projection;
-  int32_t ortho = 0;
-  kyRenderSetDefaultProjection(&projection, &ortho);
-  KY_RENDER_TARGET* previous =
-      kyRenderSetTarget(destination, PL_CLEAR_TARGET | PL_CLEAR_ZBUFFER | PL_CLEAR_STENCIL, color, 1.0f, 0);
-  const KY_RENDER_TARGET* source = previous ? previous : &kyDefaultTarget;
+namespace {
+
+// Colour texture 0 of the source (its depth texture without colour
+// surfaces) over a w x h target with the copy shaders and state.
+void renderBlitQuad(const KY_RENDER_TARGET* source, int32_t w, int32_t h) {
   kyRenderSetTexture(0, source, source->count > 0 ? 0 : -1);
   kyBlitShadersCreate();
   if (PlDevice* d = kyDevice()) {
@@ -73,11 +70,34 @@ void kyRenderCopyTarget(KY_RENDER_TARGET* destination, const KY_COLOR_BYTES* col
     plDeviceSetFVF(d, PL_FVF_XYZRHW | PL_FVF_TEX1);
     kyBlitShadersSet();
     KY_BLIT_VERTEX quad[4];
-    kyRenderCopyQuad(quad, destination->width, destination->height);
+    kyRenderCopyQuad(quad, w, h);
     plDeviceDrawPrimitiveUP(d, PL_PT_TRIANGLESTRIP, 2, quad, sizeof(KY_BLIT_VERTEX));
   }
   if (kyDrawBackend().vertexDeclInvalidate) kyDrawBackend().vertexDeclInvalidate();
+}
+
+}  // namespace
+
+void kyRenderCopyTarget(KY_RENDER_TARGET* destination, const KY_COLOR_BYTES* color) {
+  if (!destination) return;
+  KY_MATRIX projection;
+  int32_t ortho = 0;
+  kyRenderSetDefaultProjection(&projection, &ortho);
+  KY_RENDER_TARGET* previous =
+      kyRenderSetTarget(destination, PL_CLEAR_TARGET | PL_CLEAR_ZBUFFER | PL_CLEAR_STENCIL, color, 1.0f, 0);
+  renderBlitQuad(previous ? previous : &kyDefaultTarget, destination->width, destination->height);
   kyRenderSetTarget(previous, color ? uint32_t{PL_CLEAR_TARGET} : 0u, color, 1.0f, 0);
+  kyRenderSetProjection(&projection, ortho);
+}
+
+void kyDrawSprite2D(const KY_RENDER_TARGET* target, const void*) {
+  if (!target) return;
+  KY_MATRIX projection;
+  int32_t ortho = 0;
+  kyRenderSetDefaultProjection(&projection, &ortho);
+  const KY_RENDER_TARGET* current = kyRenderGetTarget();
+  if (!current) current = &kyDefaultTarget;
+  renderBlitQuad(target, current->width, current->height);
   kyRenderSetProjection(&projection, ortho);
 }
 

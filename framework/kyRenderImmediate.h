@@ -45,3 +45,9 @@ void kyDrawModelTintedNow(const QX_OBJECT* object, QX_TEXLIST* texList, const fl
 // Executor -14 at once on a scratch copy of the batch with its matrix
 // cleared (the current matrix is used); a and b are passed on.
 void kyDrawPrim3DNow(const KY_PRIM_BATCH* batch, uint32_t a, uint32_t b);
+
+// Draws colour texture 0 of the target (its depth texture when it has no
+// colour surface) over the whole current target as a 2D quad with the
+// copy shaders and half-pixel offsets, under the default projection, which
+// is put back afterwards. The second argument is not used.
+void kyDrawSprite2D(const KY_RENDER_TARGET* target, const void* unused);

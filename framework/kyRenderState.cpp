@@ -150,8 +150,8 @@ void kyRenderStateApply(const KY_RENDER_STATE* block) {
   call(gBackend.setDepthState, static_cast<uint32_t>(s.depthTest), compare, static_cast<uint32_t>(s.depthWrite));
 }
 
-void kyRenderStateReset() {
-  KY_RENDER_STATE s = gState;  // fog stays as it is
+void kyRenderStateResetValues(KY_RENDER_STATE* out) {
+  KY_RENDER_STATE& s = *out;
   s.overrides = 0;
   s.flags2 = 0;
   s.diffuse = {KY_MODE_MULTIPLY, 1.0f, 1.0f, 1.0f};
@@ -168,6 +168,11 @@ void kyRenderStateReset() {
   s.depthTest = 1;
   s.depthWrite = 1;
   s.depthCompare = KY_GL_LEQUAL;
+}
+
+void kyRenderStateReset() {
+  KY_RENDER_STATE s = gState;  // fog stays as it is
+  kyRenderStateResetValues(&s);
   kyRenderStateApply(&s);
 }
 

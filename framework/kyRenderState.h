@@ -103,6 +103,9 @@ extern KY_MATRIX kyViewMatrix;
 // screen record's (kyScreen, framework/kyScreen.h).
 
 void kyRenderStateReset();
+// Writes the values kyRenderStateReset applies into a block (its fog fields
+// are left as they are); any thread.
+void kyRenderStateResetValues(KY_RENDER_STATE* out);
 void kyRenderStateApply(const KY_RENDER_STATE* block);
 // Copies the current block onto the stack. A push beyond eight levels is
 // refused (returns 0) and reported once per render pass.

@@ -9,6 +9,7 @@
 #include "framework/kyMatrixStack.h"
 #include "framework/kyScreen.h"
 #include "framework/kyVecColor.h"
+#include "platform/plFloatInt.h"
 #include "platform/plTrig.h"
 
 namespace {
@@ -63,7 +64,7 @@ void postMul(KY_MATRIX* d, const KY_MATRIX& m) {
 }
 
 void rotate(KY_MATRIX* d, int axis, float degrees) {
-  int16_t angle = static_cast<int16_t>(static_cast<int32_t>(degrees * 182.04443f));
+  int16_t angle = static_cast<int16_t>(plTruncInt32(degrees * 182.04443f));
   float s = plSinf(angle * kTurn), c = plCosf(angle * kTurn);
   KY_MATRIX r;
   identity(&r);
@@ -206,7 +207,7 @@ void gridVertex(const KY_STREAK* s, float x, float y, float a, KY_SCREEN_VERTEX*
   float amp = s->kind == 3 ? s->amplitude : d.waveAmplitude;
   float g = dist >= a ? 0.0f : dist >= a / 2.0f ? a / (dist + 0.1f) : 1.0f;
   float phi = s->age / k2 - dist / speed;
-  int16_t angle = static_cast<int16_t>(static_cast<int32_t>(phi * 10430.378f));
+  int16_t angle = static_cast<int16_t>(plTruncInt32(phi * 10430.378f));
   float z = g * 2.0f * amp * plSinf(angle * kTurn) * plCosf(angle * kTurn);
   const KY_MATRIX* m = kyMatrixCurrent();
   float p[3] = {x, y, 0.0f}, out[3];

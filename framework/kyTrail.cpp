@@ -40,8 +40,8 @@ struct ColorTexVertex {
 };
 
 uint32_t packRGBA(const float* c, float alphaScale) {
-  auto b = [](float x) { return static_cast<uint32_t>(static_cast<int32_t>(x * 255.0f)) & 0xFFu; };
-  return b(c[0]) << 24 | b(c[1]) << 16 | b(c[2]) << 8 | b(c[3] * alphaScale);
+  return kyColorChannel(c[0]) << 24 | kyColorChannel(c[1]) << 16 | kyColorChannel(c[2]) << 8 |
+         kyColorChannel(c[3] * alphaScale);
 }
 
 void bufferRelease(KY_TRAIL* t) {

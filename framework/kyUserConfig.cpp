@@ -1,11 +1,8 @@
 #include "framework/kyUserConfig.h"
 
-#include <tinyxml.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
+#include "framework/kyConfigXml.h"
 #include "framework/kyDebug.h"
 #include "platform/plDebug.h"
 #include "platform/plHostFile.h"
@@ -14,35 +11,20 @@ namespace {
 
 int gLanguage = -1;  // -1 while not read
 
-// An integer attribute as the XML library reads one (leading digits count,
-// "1024px" is 1024), except that a value outside 32 bits counts as missing
-// instead of overflowing.
-void queryInt(const TiXmlElement* e, const char* name, int32_t* value) {
-  const char* text = e->Attribute(name);
-  if (!text) return;
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(text, &end, 10);
-  if (end == text || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return;
-  *value = static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 bool kyUserConfigParse(const char* bytes, size_t size, KY_USER_CONFIG* out) {
   *out = KY_USER_CONFIG{};
-  // TinyXML reads up to a terminating zero; the copy gives it one.
-  std::string text(bytes, size);
-  TiXmlDocument doc;
-  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  const TiXmlElement* root = doc.RootElement();
-  if (doc.Error() || !root) return false;
-  queryInt(root, "FullScreen", &out->fullScreen);
-  queryInt(root, "Res", &out->res);
-  queryInt(root, "Width", &out->width);
-  queryInt(root, "Height", &out->height);
-  queryInt(root, "RefreshRate", &out->refreshRate);
-  queryInt(root, "Display", &out->display);
+  tinyxml2::XMLDocument doc;
+  const char* why = nullptr;
+  const tinyxml2::XMLElement* root = kyConfigXmlRoot(bytes, size, &doc, &why);
+  if (!root) return false;
+  kyConfigXmlInt(root, "FullScreen", &out->fullScreen);
+  kyConfigXmlInt(root, "Res", &out->res);
+  kyConfigXmlInt(root, "Width", &out->width);
+  kyConfigXmlInt(root, "Height", &out->height);
+  kyConfigXmlInt(root, "RefreshRate", &out->refreshRate);
+  kyConfigXmlInt(root, "Display", &out->display);
   // A size of 0 or less would make no window and divide by zero in the
   // aspect test; one good side alone is no size anyone asked for.
   if (out->width <= 0 || out->height <= 0) {
@@ -50,7 +32,7 @@ bool kyUserConfigParse(const char* bytes, size_t size, KY_USER_CONFIG* out) {
     out->height = kKyConfigDefaultHeight;
   }
   int32_t lang = -1;
-  queryInt(root, "Language", &lang);
+  kyConfigXmlInt(root, "Language", &lang);
   if (lang >= 0 && lang < kKyLanguageCount) {
     out->language = lang;
     out->hasLanguage = true;
@@ -80,7 +62,7 @@ int kyUserConfigLoad(KY_USER_CONFIG* out) {
   std::string bytes;
   if (!kyUserConfigDir(&path)) return 0;
   path += "UserConfig.cfg";
-  if (!plReadWholeFile(path, kKyConfigMaxBytes, &bytes)) return 0;
+  if (plReadWholeFile(path, kKyConfigMaxBytes, &bytes) != PlReadResult::kOk) return 0;
   return kyUserConfigParse(bytes.data(), bytes.size(), out) ? 1 : 0;
 }
 

@@ -19,8 +19,6 @@ constexpr int32_t kKyConfigDefaultWidth = 1280;
 constexpr int32_t kKyConfigDefaultHeight = 720;
 constexpr int32_t kKyConfigDefaultRefresh = 60;
 constexpr int32_t kKyLanguageCount = 6;
-// Larger files are refused as not being a configuration.
-constexpr size_t kKyConfigMaxBytes = 1 << 20;
 
 struct KY_USER_CONFIG {
   int32_t fullScreen = 0;

@@ -2,19 +2,15 @@
 
 #include <cmath>
 
+#include "platform/plFloatInt.h"
+
 namespace {
 
 float length3(float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); }
 
-// Toward zero, low 8 bits. Out-of-range values and NaN give 0, the low byte
-// of the x86 conversion's INT32_MIN, instead of undefined behaviour.
-uint32_t channel(float v) {
-  const float scaled = v * 255.0f;
-  if (!(scaled > -2147483648.0f && scaled < 2147483648.0f)) return 0;
-  return static_cast<uint32_t>(static_cast<int32_t>(scaled)) & 0xFFu;
-}
-
 }  // namespace
+
+uint32_t kyColorChannel(float v) { return static_cast<uint32_t>(plTruncInt32(v * 255.0f)) & 0xFFu; }
 
 float kyVecDistance(const float* a, const float* b) {
   return length3(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
@@ -37,5 +33,5 @@ float kyVecSetLength(float* dst, const float* src, float length) {
 }
 
 uint32_t kyColorPack(float red, float green, float blue, float alpha) {
-  return channel(red) << 16 | channel(green) << 8 | channel(blue) | channel(alpha) << 24;
+  return kyColorChannel(red) << 16 | kyColorChannel(green) << 8 | kyColorChannel(blue) | kyColorChannel(alpha) << 24;
 }

@@ -149,13 +149,6 @@ namespace {
 // Radians of a whole 32-bit angle, as the constructors hand them on.
 float toRadians(QX_ANGLE angle) { return static_cast<float>(angle * kQxAngleToRadians); }
 
-// Float to angle by truncation. Values beyond the 32-bit range give
-// INT32_MIN on every machine (the x86 conversion's answer) instead of
-// undefined behaviour; only the low 16 bits matter, which are then 0.
-QX_ANGLE truncToAngle(float v) {
-  if (!(v > -2147483648.0f && v < 2147483648.0f)) return INT32_MIN;
-  return static_cast<QX_ANGLE>(v);
-}
 
 float* g(QX_MATRIX* m, int group) { return m->m + 4 * group; }
 const float* g(const QX_MATRIX* m, int group) { return m->m + 4 * group; }
@@ -613,7 +606,7 @@ void qxQuatSquadControlPoint(QX_QUATERNION* dst, const QX_QUATERNION* prev,
 }
 
 void qxQuatLog(QX_QUATERNION* dst, const QX_QUATERNION* q) {
-  QX_ANGLE angle = truncToAngle(qxAcos(q->w) * kQxRadiansToAngle);
+  QX_ANGLE angle = qxTruncInt(qxAcos(q->w) * kQxRadiansToAngle);
   float s = qxSinAngle(angle);
   if (s > 0.0f) {
     float theta = toRadians(angle);
@@ -626,7 +619,7 @@ void qxQuatLog(QX_QUATERNION* dst, const QX_QUATERNION* q) {
 void qxQuatExp(QX_QUATERNION* dst, const QX_QUATERNION* v) {
   float len = qxSqrt(v->x * v->x + v->y * v->y + v->z * v->z);
   float s, c;
-  qxSinCosAngle(truncToAngle(len * kQxRadiansToAngle), &s, &c);
+  qxSinCosAngle(qxTruncInt(len * kQxRadiansToAngle), &s, &c);
   if (len > 0.0f) {
     *dst = {v->x * s / len, v->y * s / len, v->z * s / len, c};
   } else {

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "framework/kyMatrix.h"
+#include "platform/plFloatInt.h"
 
 // Angle unit of all game code: only the low 16 bits count; 0x10000 is a full
 // turn, 0x4000 a quarter turn.
@@ -67,12 +68,9 @@ inline float qxSqrt(float x) { return x < 0.0f ? -std::sqrt(-x) : std::sqrt(x); 
 inline float qxInvSqrt(float x) { return 1.0f / std::sqrt(x); }
 // Toward zero.
 float qxTrunc(float x);
-// Toward zero into an integer. Values beyond the 32-bit range and NaN give
-// INT32_MIN, the x86 conversion's answer, on every machine.
-inline int32_t qxTruncInt(float x) {
-  if (!(x > -2147483648.0f && x < 2147483648.0f)) return INT32_MIN;
-  return static_cast<int32_t>(x);
-}
+// Toward zero into an integer, defined for every input (platform/plFloatInt.h):
+// NaN gives 0, values beyond the 32-bit range the nearer end of it.
+inline int32_t qxTruncInt(float x) { return plTruncInt32(x); }
 // Away from zero.
 float qxRoundAway(float x);
 // Fractional part with the sign of x.

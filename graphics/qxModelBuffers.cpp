@@ -4,6 +4,7 @@
 #include "graphics/qxModelBuffers.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "graphics/qxDevice.h"
 #include "graphics/qxPrim.h"
@@ -13,14 +14,16 @@
 namespace {
 
 // Lays records out one after the other from a base; with a null base only
-// the sizes are added up.
+// the sizes are added up. The sum is kept in 64 bits: records that many
+// entries share are copied once per entry, so a small file can ask for more
+// than 4 GiB (the measure then says so instead of wrapping).
 struct Layout {
   uint8_t* base;
-  uint32_t used = 0;
+  uint64_t used = 0;
 
   template <typename T = uint8_t>
   T* take(uint32_t bytes, uint32_t align = 4) {
-    used = (used + align - 1) & ~(align - 1);
+    used = (used + align - 1) & ~uint64_t{align - 1};
     uint8_t* p = base ? base + used : nullptr;
     used += bytes;
     return reinterpret_cast<T*>(p);
@@ -163,6 +166,9 @@ void copyPrimLists(Layout& L, QX_OBJECT* dst, const QX_OBJECT* src) {
   }
 }
 
+// A measure as the 32-bit result: UINT32_MAX when it does not fit.
+uint32_t measured(uint64_t bytes) { return bytes <= UINT32_MAX ? static_cast<uint32_t>(bytes) : UINT32_MAX; }
+
 uint32_t prepareCopy(uint8_t* base, const QX_OBJECT* src, uint32_t flags) {
   Layout L{base};
   QX_OBJECT* dst = L.copy(src, sizeof(QX_OBJECT), 16);
@@ -183,7 +189,7 @@ uint32_t prepareCopy(uint8_t* base, const QX_OBJECT* src, uint32_t flags) {
   auto* subobjects = L.take<QX_SUBOBJECT>(0);
   L.used += qxSubobjectCopy(subobjects, src->subobjects.get(), sc);
   if (dst) dst->subobjects.set(sc ? subobjects : nullptr);
-  return L.used;
+  return L.used < UINT32_MAX ? static_cast<uint32_t>(L.used) : 0;
 }
 
 // Lists that already own device objects keep them: preparing an object a
@@ -214,14 +220,13 @@ void prepareInPlace(QX_OBJECT* object, uint32_t flags) {
 uint32_t qxMaterialCopy(QX_MATERIAL_ENTRY* dst, const QX_MATERIAL_ENTRY* src, int count) {
   Layout L{reinterpret_cast<uint8_t*>(dst)};
   L.take(8u * static_cast<uint32_t>(count));
-  auto colorsOf = [](const QX_MATERIAL* h) { return h->colors.pos; };
-  auto logicOf = [](const QX_MATERIAL* h) { return h->logic.pos; };
-  // The earlier shader entry whose header uses the same block, or -1: its
-  // copy of the block is shared instead of copied again.
-  auto findEarlier = [&](int i, auto slot) {
-    for (int j = 0; j < i; ++j)
-      if ((src[j].flags & kQxMaterialShaded) && slot(src[j].header.get()) == slot(src[i].header.get())) return j;
-    return -1;
+  // The first shader entry whose header uses a block, by the block's slot:
+  // a later header with the same block shares that entry's copy instead of
+  // copying it again. Kept in maps, as a file may hold many thousands of
+  // entries.
+  std::unordered_map<uint32_t, int> colorsFirst, logicFirst;
+  auto findEarlier = [](std::unordered_map<uint32_t, int>& first, uint32_t slot, int i) {
+    return first.try_emplace(slot, i).first->second;
   };
   for (int i = 0; i < count; ++i) {
     const QX_MATERIAL_ENTRY& se = src[i];
@@ -236,11 +241,11 @@ uint32_t qxMaterialCopy(QX_MATERIAL_ENTRY* dst, const QX_MATERIAL_ENTRY* src, in
       dst[i].flags = longHeader ? (kQxMaterialShaded | kQxMaterialHasProfile) : kQxMaterialShaded;
       dst[i].header.set(dh);
     }
-    const int jc = sh->colors ? findEarlier(i, colorsOf) : -1;
-    QX_COLOR_BLOCK* colors = jc >= 0 ? (dst ? dst[jc].header->colors.get() : nullptr)
+    const int jc = sh->colors ? findEarlier(colorsFirst, sh->colors.pos, i) : i;
+    QX_COLOR_BLOCK* colors = jc != i ? (dst ? dst[jc].header->colors.get() : nullptr)
                                      : L.copy(sh->colors.get(), sh->colors ? 76u : 0u);
-    const int jl = sh->logic ? findEarlier(i, logicOf) : -1;
-    QX_LOGIC_BLOCK* logic = jl >= 0 ? (dst ? dst[jl].header->logic.get() : nullptr)
+    const int jl = sh->logic ? findEarlier(logicFirst, sh->logic.pos, i) : i;
+    QX_LOGIC_BLOCK* logic = jl != i ? (dst ? dst[jl].header->logic.get() : nullptr)
                                     : L.copy(sh->logic.get(), sh->logic ? 28u : 0u);
     if (dh) {
       dh->colors.set(sh->colors ? colors : nullptr);
@@ -259,7 +264,7 @@ uint32_t qxMaterialCopy(QX_MATERIAL_ENTRY* dst, const QX_MATERIAL_ENTRY* src, in
       }
     }
   }
-  return L.used;
+  return measured(L.used);
 }
 
 uint32_t qxSubobjectCopy(QX_SUBOBJECT* dst, const QX_SUBOBJECT* src, int count) {
@@ -277,7 +282,7 @@ uint32_t qxSubobjectCopy(QX_SUBOBJECT* dst, const QX_SUBOBJECT* src, int count) 
       dst[i].values.set(values ? v : nullptr);
     }
   }
-  return L.used;
+  return measured(L.used);
 }
 
 // ---- preparation and release -------------------------------------------------------------

@@ -21,7 +21,8 @@ enum : uint32_t {
   QX_PREPARE_SKIN_WRITTEN = 0x10000,  // skinned lists drawn from vertices written later
 };
 
-// Bytes qxObjectPrepare needs for a copy.
+// Bytes qxObjectPrepare needs for a copy; 0 when the copy would not fit in
+// 32 bits (a file whose entries share large records many times over).
 uint32_t qxObjectPrepareSize(const QX_OBJECT* source, uint32_t flags);
 // Null destination: measures only (the size, no device calls). Destination
 // equal to the source: makes the device objects in place, returns 0.
@@ -37,10 +38,12 @@ void qxObjectReleaseBuffers(QX_OBJECT* object);
 // Copies count material entries with their headers, colour, logic and
 // texture blocks (blocks shared between headers stay shared); entries without
 // the shader flag are left as the destination holds them. Null destination:
-// measures. Returns the bytes used from the destination on.
+// measures. Returns the bytes used from the destination on (UINT32_MAX when
+// they do not fit in 32 bits).
 uint32_t qxMaterialCopy(QX_MATERIAL_ENTRY* destination, const QX_MATERIAL_ENTRY* source, int count);
 // Copies count subobjects, then each one's meshes and value list. Null
-// destination: measures. Returns the bytes used.
+// destination: measures. Returns the bytes used (UINT32_MAX when they do not
+// fit in 32 bits).
 uint32_t qxSubobjectCopy(QX_SUBOBJECT* destination, const QX_SUBOBJECT* source, int count);
 
 // The declaration of a vertex-list entry (one more cache reference), or null

@@ -26,16 +26,19 @@ constexpr int kQxNodeDepthMax = 128;
 
 // Checks an object of a loaded model file before anything walks, animates,
 // prepares or draws it. block and blockSize bound the memory the file was
-// loaded into: every slot must point inside it with room for its record.
-// Refused: counts below 0; a node tree whose child and sibling links reach a
-// node twice (a cycle or a shared subtree) or whose parent links disagree
-// with them; a parent chain that does not end at a root; a tree deeper than
-// kQxNodeDepthMax; node links, matrix indices, mesh nodes, palette slots,
-// material, vertex-list and primitive-list indices and bone palette indices
-// outside their ranges; strips whose lengths run past the index count;
-// indices at or past the vertex count of a list a mesh draws them with;
-// vertex strides too small for their format. Returns 0, or -1 with *why (when
-// given) set to a text naming the first fault.
+// loaded into: every slot must point inside it with room for its record, at
+// an address aligned for the record's type. Refused: counts below 0; a
+// shaded material entry (kQxMaterialShaded) without a header; a node tree
+// whose child and sibling links reach a node twice (a cycle or a shared
+// subtree) or whose parent links disagree with them; a parent chain that does
+// not end at a root; a tree deeper than kQxNodeDepthMax; node links, matrix
+// indices, mesh nodes, palette slots, material, vertex-list and
+// primitive-list indices and bone palette indices outside their ranges;
+// strips whose lengths run past the index count; indices at or past the
+// vertex count of a list a mesh draws them with; vertex strides too small for
+// their format; an object whose device copy (qxObjectPrepareSize) would not
+// fit in 32 bits. Returns 0, or -1 with *why (when given) set to a text
+// naming the first fault.
 int qxObjectValidate(const QX_OBJECT* object, const void* block, size_t blockSize, const char** why);
 
 // ---- Node steps shared by all walks ---------------------------------------------

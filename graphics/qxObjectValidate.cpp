@@ -1,11 +1,13 @@
 // Validation of a loaded model object. Model files are untrusted: every slot
-// must point inside the loaded block with room for its record, and every
-// index the walks and the draw follow must be in range, before anything
-// follows them. The checks read only; nothing is changed.
+// must point inside the loaded block with room for its record, at an address
+// its record type may be read from, and every index the walks and the draw
+// follow must be in range, before anything follows them. The checks read
+// only; nothing is changed.
 #include <vector>
 
 #include "graphics/qxTexture.h"
 
+#include "graphics/qxModelBuffers.h"
 #include "graphics/qxObject.h"
 #include "graphics/qxShaderKey.h"
 #include "graphics/qxVertexFormat.h"
@@ -21,19 +23,21 @@ struct Checker {
     if (!why) why = text;
     return false;
   }
-  // count records of `size` bytes at the slot's target, inside the block.
-  // A null slot is accepted only for zero records.
+  // count records of `size` bytes at the slot's target, inside the block and
+  // aligned for the record type (the walks and the draw read the records in
+  // place). A null slot is accepted only for zero records.
   template <typename T>
   bool span(Rel32<T> slot, uint64_t count, uint64_t size, const char* text) {
+    return at(slot.pos, count, size, alignof(T), text);
+  }
+  bool at(uint32_t pos, uint64_t count, uint64_t size, size_t align, const char* text) {
     if (count == 0) return true;
-    if (!slot) return fail(text);
-    const auto* p = reinterpret_cast<const uint8_t*>(plRegionAt(slot.pos));
+    if (!pos) return fail(text);
+    const auto* p = reinterpret_cast<const uint8_t*>(plRegionAt(pos));
     if (p < begin || p > end) return fail(text);
     if (count * size > static_cast<uint64_t>(end - p)) return fail(text);
+    if (reinterpret_cast<uintptr_t>(p) % align != 0) return fail("record at a misaligned address");
     return true;
-  }
-  bool rawSpan(uint32_t pos, uint64_t count, uint64_t size, const char* text) {
-    return span(Rel32<uint8_t>{pos}, count, size, text);
   }
 };
 
@@ -99,6 +103,9 @@ bool checkMaterials(Checker& c, const QX_OBJECT* o) {
     return false;
   for (int i = 0; i < o->materialCount; ++i) {
     const QX_MATERIAL_ENTRY& e = o->materials.get()[i];
+    // The device copy and the shader set-up read the header of every shaded
+    // entry.
+    if (!e.header && (e.flags & kQxMaterialShaded)) return c.fail("shaded material without a header");
     if (!e.header) continue;
     const uint32_t bytes = (e.flags & kQxMaterialHasProfile) ? kQxMaterialHeaderBytesLong : kQxMaterialHeaderBytes;
     if (!c.span(e.header, 1, bytes, "material header outside the file")) return false;
@@ -126,13 +133,15 @@ bool checkVertexLists(Checker& c, const QX_OBJECT* o) {
   for (int i = 0; i < o->vertexListCount; ++i) {
     const QX_VERTEX_LIST_ENTRY& e = o->vertexLists.get()[i];
     if (e.flags & kQxVertexListStreams) {
-      if (!c.rawSpan(e.list, 1, sizeof(QX_STREAM_LIST), "stream list outside the file")) return false;
+      if (!c.at(e.list, 1, sizeof(QX_STREAM_LIST), alignof(QX_STREAM_LIST), "stream list outside the file"))
+        return false;
       for (const QX_VERTEX_STREAM& s : e.streams()->stream)
         if (s.data && !c.span(s.data, s.count, s.elementSize, "stream data outside the file")) return false;
       continue;
     }
     if (!(e.flags & kQxVertexListPlain)) continue;
-    if (!c.rawSpan(e.list, 1, sizeof(QX_VERTEX_LIST), "vertex list outside the file")) return false;
+    if (!c.at(e.list, 1, sizeof(QX_VERTEX_LIST), alignof(QX_VERTEX_LIST), "vertex list outside the file"))
+      return false;
     const QX_VERTEX_LIST* l = e.plain();
     if (l->count > 0 && l->stride < vertexBytes(l->format)) return c.fail("vertex stride too small for its format");
     if (!c.span(l->data, l->count, l->stride, "vertex data outside the file")) return false;
@@ -209,14 +218,15 @@ int qxObjectValidate(const QX_OBJECT* o, const void* block, size_t blockSize, co
   Checker c{static_cast<const uint8_t*>(block), static_cast<const uint8_t*>(block) + blockSize};
   const auto* p = reinterpret_cast<const uint8_t*>(o);
   bool ok = true;
-  if (!o || p < c.begin || p > c.end || sizeof(QX_OBJECT) > static_cast<size_t>(c.end - p))
+  if (!o || p < c.begin || p > c.end || sizeof(QX_OBJECT) > static_cast<size_t>(c.end - p) ||
+      reinterpret_cast<uintptr_t>(p) % alignof(QX_OBJECT) != 0)
     ok = c.fail("object header outside the file");
   else if (o->materialCount < 0 || o->vertexListCount < 0 || o->primListCount < 0 || o->nodeCount < 0 ||
            o->matrixCount < 0 || o->subobjectCount < 0)
     ok = c.fail("negative count in the object header");
   else
     ok = checkNodes(c, o) && checkMaterials(c, o) && checkVertexLists(c, o) && checkPrimLists(c, o) &&
-         checkSubobjects(c, o);
+         checkSubobjects(c, o) && (qxObjectPrepareSize(o, 0) != 0 || c.fail("device copy larger than 4 GiB"));
   if (why) *why = ok ? nullptr : c.why;
   return ok ? 0 : -1;
 }

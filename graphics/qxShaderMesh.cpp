@@ -13,10 +13,6 @@ uint32_t formatOf(const QX_VERTEX_LIST_ENTRY* vle) {
   return vle->plain()->format;
 }
 
-// At most this many texture levels are read from one material (the shader
-// state samples at most eight textures, the stages are at most sixteen).
-constexpr uint32_t kMaxLevels = 16;
-
 }  // namespace
 
 int qxShaderMeshState(QX_SHADER_STATE* state, const QX_DRAW_CONTEXT* c, int mode) {
@@ -40,11 +36,15 @@ QX_SHADER_ENTRY* qxShaderSelectMesh(QX_DRAW_CONTEXT* c, int mode) {
   QX_MATERIAL_UPLOAD upload = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, 1.0f};
   if (qxMeshHooks().materialUpload) qxMeshHooks().materialUpload(&upload);
   const QX_MATERIAL* header = c->materialEntry->header.get();
-  float levels[kMaxLevels];
+  // One level for every entry the kind walk can reach: one per kind, so the
+  // levels of user textures 5-8 (entries 16-19 of a material with every
+  // kind) are sent too.
+  float levels[kQxTextureKindCount];
   uint32_t levelCount = 0;
   const QX_TEXTURE_ENTRY* textures = header->textures.get();
   if (textures)
-    for (int i = 0; i < header->textureCount && levelCount < kMaxLevels; ++i) levels[levelCount++] = textures[i].level;
+    for (int i = 0; i < header->textureCount && levelCount < kQxTextureKindCount; ++i)
+      levels[levelCount++] = textures[i].level;
   qxShaderSetMaterialConstants(entry, &upload, header->kindSummary, levels, levelCount,
                                qxShaderMatrices.textureCount);
   return entry;

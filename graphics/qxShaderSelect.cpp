@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "graphics/qxCamera.h"
 #include "graphics/qxDevice.h"
@@ -267,6 +268,7 @@ void qxShaderSetMaterialConstants(const QX_SHADER_ENTRY* e, const QX_MATERIAL_UP
       {0x40000, e->ps.texUserParam[6], e->vs.texUserParam[6]},
       {0x80000, e->ps.texUserParam[7], e->vs.texUserParam[7]},
   };
+  static_assert(std::size(kinds) == kQxTextureKindCount);
   uint32_t o = 0;
   for (const Kind& k : kinds) {
     if (!(kindSummary & k.bit)) continue;

@@ -69,6 +69,9 @@ void qxShaderSetShadowColors(const QX_SHADER_ENTRY* entry, uint32_t drawFlags);
 void qxShaderSetFog(const QX_SHADER_ENTRY* entry);
 // Model-view, normal, model-view-projection, bone arrays and projection.
 void qxShaderSetMatrices(const QX_SHADER_ENTRY* entry);
+// The texture kinds a material's summary word can name, one bit each: the
+// level walk below reads at most this many texture entries.
+constexpr uint32_t kQxTextureKindCount = 20;
 // A model material: the upload record and its light-model product to both
 // tables; then the texture levels, walked over the kind bits of kindSummary in
 // texture-entry order with levels[o] for the o-th texture entry (an entry

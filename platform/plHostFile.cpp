@@ -26,26 +26,26 @@ bool plMakeDir(const std::string& path) {
   return errno == EEXIST && plDirExists(path);
 }
 
-bool plReadWholeFile(const std::string& path, size_t maxBytes, std::string* out) {
+PlReadResult plReadWholeFile(const std::string& path, size_t maxBytes, std::string* out) {
   out->clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  if (!f) return PlReadResult::kUnreadable;
   std::string data;
   char chunk[4096];
-  bool ok = true;
+  PlReadResult result = PlReadResult::kOk;
   for (;;) {
     size_t n = std::fread(chunk, 1, sizeof chunk, f);
     if (n == 0) {
-      ok = !std::ferror(f);
+      if (std::ferror(f)) result = PlReadResult::kUnreadable;
       break;
     }
     if (data.size() + n > maxBytes) {
-      ok = false;
+      result = PlReadResult::kTooLarge;
       break;
     }
     data.append(chunk, n);
   }
   std::fclose(f);
-  if (ok) out->swap(data);
-  return ok;
+  if (result == PlReadResult::kOk) out->swap(data);
+  return result;
 }

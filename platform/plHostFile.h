@@ -11,6 +11,8 @@ bool plCurrentDir(std::string* out);
 bool plDirExists(const std::string& path);
 // Makes one folder (not its parents). True when it exists afterwards.
 bool plMakeDir(const std::string& path);
-// Reads the whole file. False when it cannot be opened or read, or holds
-// more than maxBytes bytes (out is then empty).
-bool plReadWholeFile(const std::string& path, size_t maxBytes, std::string* out);
+enum class PlReadResult { kOk, kUnreadable, kTooLarge };
+// Reads the whole file. Unreadable when it cannot be opened or read, too
+// large when it holds more than maxBytes bytes (reading stops there); out is
+// empty unless the result is kOk.
+PlReadResult plReadWholeFile(const std::string& path, size_t maxBytes, std::string* out);

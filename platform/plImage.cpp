@@ -7,6 +7,7 @@
 
 #include "platform/plByteReader.h"
 #include "platform/plDdsFormat.h"
+#include "platform/plDebug.h"
 #include "platform/plTgaFormat.h"
 
 namespace {
@@ -24,12 +25,26 @@ struct Parsed {
   std::vector<Level> levels;   // face-major: all levels of face 0, then face 1 ...
 };
 
+// What a reading is for. The info query reads the header alone (and checks
+// sizes against the file's length); a texture also reads the texels, whose
+// extent must not pass the device's largest texture. Every size is checked
+// before anything is allocated for it.
+struct Reading {
+  bool texels = false;
+  uint32_t maxWidth = UINT32_MAX, maxHeight = UINT32_MAX, maxDepth = UINT32_MAX;
+};
+
 using Bytes = PlByteReader;
 
 bool refuse(std::string* error, const std::string& why) {
   if (error) *error = why;
   return false;
 }
+
+bool fitsDevice(const PlImageInfo& i, const Reading& r) {
+  return i.width <= r.maxWidth && i.height <= r.maxHeight && i.depth <= r.maxDepth;
+}
+constexpr const char* kTooLarge = "larger than the device's largest texture";
 
 uint32_t dim(uint32_t v, uint32_t level) {
   v >>= level;
@@ -76,7 +91,7 @@ PlFormat ddsFormat(const PlDdsPixelFormat& pf) {
   return PL_FMT_UNKNOWN;
 }
 
-bool parseDds(const uint8_t* p, size_t size, Parsed* out, std::string* error) {
+bool parseDds(const uint8_t* p, size_t size, const Reading& reading, Parsed* out, std::string* error) {
   if (size < kPlDdsDataOffset) return refuse(error, "DDS: file shorter than its header");
   Bytes b{p, size};
   b.u32();  // magic, checked by the caller
@@ -110,6 +125,11 @@ bool parseDds(const uint8_t* p, size_t size, Parsed* out, std::string* error) {
   uint32_t levels = 1;
   if (((h.flags & PL_DDSD_MIPMAPCOUNT) || (h.caps & PL_DDSCAPS_MIPMAP)) && h.mipMapCount > 0) levels = h.mipMapCount;
   if (levels > maxLevels) return refuse(error, "DDS: more mip levels than the size allows");
+  out->info = PlImageInfo{h.width, h.height, depth, levels, format,
+                          cube ? PL_RTYPE_CUBETEXTURE : (volume ? PL_RTYPE_VOLUMETEXTURE : PL_RTYPE_TEXTURE),
+                          PL_IFF_DDS};
+  if (reading.texels && !fitsDevice(out->info, reading)) return refuse(error, std::string("DDS: ") + kTooLarge);
+  // The texels are used where they lie: the levels only point into the file.
   uint32_t faces = cube ? 6 : 1;
   uint64_t at = kPlDdsDataOffset;
   for (uint32_t f = 0; f < faces; ++f) {
@@ -124,13 +144,37 @@ bool parseDds(const uint8_t* p, size_t size, Parsed* out, std::string* error) {
       out->levels.push_back(lv);
     }
   }
-  out->info = PlImageInfo{h.width, h.height, depth, levels, format,
-                          cube ? PL_RTYPE_CUBETEXTURE : (volume ? PL_RTYPE_VOLUMETEXTURE : PL_RTYPE_TEXTURE),
-                          PL_IFF_DDS};
   return true;
 }
 
-bool parseTga(const uint8_t* p, size_t size, Parsed* out, std::string* error) {
+// Run-length texels: each packet's head byte gives 1 to 128 texels, one
+// repeated (bit 7) or each stored. The buffer grows only as packets deliver
+// texels, so a file claims no more memory than its bytes can fill.
+bool decodeTgaRuns(const uint8_t* src, size_t left, size_t pixels, std::vector<uint8_t>* raw, std::string* error) {
+  size_t done = 0;
+  while (done < pixels) {
+    if (left < 1) return refuse(error, "TGA: run data cut short");
+    uint8_t head = *src++;
+    --left;
+    size_t n = (head & 0x7F) + 1u;
+    if (n > pixels - done) return refuse(error, "TGA: run runs past the image");
+    if (head & 0x80) {
+      if (left < 4) return refuse(error, "TGA: run data cut short");
+      for (size_t i = 0; i < n; ++i) raw->insert(raw->end(), src, src + 4);
+      src += 4;
+      left -= 4;
+    } else {
+      if (left / 4 < n) return refuse(error, "TGA: run data cut short");
+      raw->insert(raw->end(), src, src + n * 4);
+      src += n * 4;
+      left -= n * 4;
+    }
+    done += n;
+  }
+  return true;
+}
+
+bool parseTga(const uint8_t* p, size_t size, const Reading& reading, Parsed* out, std::string* error) {
   if (size < kPlTgaHeaderSize) return refuse(error, "unknown image format");
   Bytes b{p, size};
   PlTgaHeader h{};
@@ -145,59 +189,43 @@ bool parseTga(const uint8_t* p, size_t size, Parsed* out, std::string* error) {
   uint64_t skip = uint64_t(h.idLength) + (h.colorMapType ? uint64_t(h.colorMapLength) * ((h.colorMapEntryBits + 7) / 8) : 0);
   if (kPlTgaHeaderSize + skip > size) return refuse(error, "TGA: file cut short");
   const uint8_t* src = p + kPlTgaHeaderSize + skip;
-  size_t left = size - kPlTgaHeaderSize - skip;
-  size_t pixels = size_t(h.width) * h.height;
-  std::vector<uint8_t> raw(pixels * 4);
-  if (h.imageType == PL_TGA_TRUECOLOR) {
-    if (left < raw.size()) return refuse(error, "TGA: texel data cut short");
-    std::memcpy(raw.data(), src, raw.size());
-  } else {
-    size_t done = 0;
-    while (done < pixels) {
-      if (left < 1) return refuse(error, "TGA: run data cut short");
-      uint8_t head = *src++;
-      --left;
-      size_t n = (head & 0x7F) + 1u;
-      if (n > pixels - done) return refuse(error, "TGA: run runs past the image");
-      if (head & 0x80) {
-        if (left < 4) return refuse(error, "TGA: run data cut short");
-        for (size_t i = 0; i < n; ++i) std::memcpy(&raw[(done + i) * 4], src, 4);
-        src += 4;
-        left -= 4;
-      } else {
-        if (left < n * 4) return refuse(error, "TGA: run data cut short");
-        std::memcpy(&raw[done * 4], src, n * 4);
-        src += n * 4;
-        left -= n * 4;
-      }
-      done += n;
-    }
+  const size_t left = size - kPlTgaHeaderSize - skip;
+  const size_t pixels = size_t(h.width) * h.height;
+  const bool rle = h.imageType == PL_TGA_TRUECOLOR_RLE;
+  if (!rle && left / 4 < pixels) return refuse(error, "TGA: texel data cut short");
+  PlFormat format = (h.descriptor & PL_TGA_DESC_ALPHA_BITS) ? PL_FMT_A8R8G8B8 : PL_FMT_X8R8G8B8;
+  out->info = PlImageInfo{h.width, h.height, 1, 1, format, PL_RTYPE_TEXTURE, PL_IFF_TGA};
+  if (!reading.texels) return true;
+  if (!fitsDevice(out->info, reading)) return refuse(error, std::string("TGA: ") + kTooLarge);
+
+  std::vector<uint8_t> runs;
+  if (rle) {
+    if (!decodeTgaRuns(src, left, pixels, &runs, error)) return false;
+    src = runs.data();
   }
   // The bytes are B, G, R, A: the memory order of PL_FMT_A8R8G8B8. Rows go
   // bottom-up unless the descriptor says top-down.
-  out->owned.resize(raw.size());
+  out->owned.resize(pixels * 4);
   bool topDown = h.descriptor & PL_TGA_DESC_TOP_DOWN;
   bool rightToLeft = h.descriptor & PL_TGA_DESC_RIGHT_TO_LEFT;
   for (uint32_t y = 0; y < h.height; ++y) {
     uint32_t sy = topDown ? y : h.height - 1 - y;
     for (uint32_t x = 0; x < h.width; ++x) {
       uint32_t sx = rightToLeft ? h.width - 1 - x : x;
-      std::memcpy(&out->owned[(size_t(y) * h.width + x) * 4], &raw[(size_t(sy) * h.width + sx) * 4], 4);
+      std::memcpy(&out->owned[(size_t(y) * h.width + x) * 4], &src[(size_t(sy) * h.width + sx) * 4], 4);
     }
   }
-  PlFormat format = (h.descriptor & PL_TGA_DESC_ALPHA_BITS) ? PL_FMT_A8R8G8B8 : PL_FMT_X8R8G8B8;
-  out->info = PlImageInfo{h.width, h.height, 1, 1, format, PL_RTYPE_TEXTURE, PL_IFF_TGA};
   out->levels.push_back(Level{0, 0, h.width, h.height, 1, uint32_t(h.width) * 4, h.height, out->owned.data()});
   return true;
 }
 
-bool parse(const void* data, size_t size, Parsed* out, std::string* error) {
+bool parse(const void* data, size_t size, const Reading& reading, Parsed* out, std::string* error) {
   if (!data || size == 0) return refuse(error, "no image data");
   const auto* p = static_cast<const uint8_t*>(data);
   uint32_t magic = 0;
   if (size >= 4) std::memcpy(&magic, p, 4);
-  if (magic == kPlDdsMagic) return parseDds(p, size, out, error);
-  return parseTga(p, size, out, error);
+  if (magic == kPlDdsMagic) return parseDds(p, size, reading, out, error);
+  return parseTga(p, size, reading, out, error);
 }
 
 // Copies one level into locked memory of the given row and slice pitch.
@@ -210,17 +238,35 @@ void copyLevel(const Level& lv, uint8_t* dst, int32_t pitch, int32_t slicePitch)
     }
 }
 
-PlResult parseFor(const void* data, size_t size, PlResourceType want, Parsed* p, PlImageInfo* info) {
-  if (!parse(data, size, p, nullptr)) return kPlErrInvalidData;
+// Reads the file for a texture of the wanted kind on the device d: the header
+// first (info receives it, also for a file of another kind), then the texels,
+// bounded by the device's largest extent for that kind. A refusal is reported
+// once on the debug output.
+PlResult parseFor(PlDevice* d, const void* data, size_t size, PlResourceType want, Parsed* p, PlImageInfo* info) {
+  std::string why;
+  auto refused = [&why] {
+    plDebugOutput(("image: refused: " + why + "\n").c_str());
+    return kPlErrInvalidData;
+  };
+  if (!parse(data, size, Reading{}, p, &why)) return refused();
   if (info) *info = p->info;
-  return p->info.resourceType == want ? kPlOk : kPlErrInvalidData;
+  if (p->info.resourceType != want) return kPlErrInvalidData;
+  PlCaps caps{};
+  if (PlResult r = plDeviceGetCaps(d, &caps); plFailed(r)) return r;
+  Reading reading{true, caps.maxTextureWidth, caps.maxTextureHeight, 1};
+  if (want == PL_RTYPE_VOLUMETEXTURE) reading.maxWidth = reading.maxHeight = reading.maxDepth = caps.maxVolumeExtent;
+  if (want == PL_RTYPE_CUBETEXTURE)
+    reading.maxWidth = reading.maxHeight = std::min(caps.maxTextureWidth, caps.maxTextureHeight);
+  *p = Parsed{};
+  if (!parse(data, size, reading, p, &why)) return refused();
+  return kPlOk;
 }
 
 }  // namespace
 
 PlResult plImageGetInfo(const void* data, size_t size, PlImageInfo* out, std::string* error) {
   Parsed p;
-  if (!parse(data, size, &p, error)) return kPlErrInvalidData;
+  if (!parse(data, size, Reading{}, &p, error)) return kPlErrInvalidData;
   if (out) *out = p.info;
   return kPlOk;
 }
@@ -230,12 +276,12 @@ namespace {
 // The one path of every texture kind: parse the file for the kind, create
 // the texture, fill each level (a failed lock releases it again).
 template <typename T, typename Create, typename Fill>
-PlResult createFromFile(const void* data, size_t size, PlResourceType type, T** out, PlImageInfo* info,
+PlResult createFromFile(PlDevice* d, const void* data, size_t size, PlResourceType type, T** out, PlImageInfo* info,
                         Create create, Fill fill) {
   if (!out) return kPlErrInvalidCall;
   *out = nullptr;
   Parsed p;
-  if (PlResult r = parseFor(data, size, type, &p, info); plFailed(r)) return r;
+  if (PlResult r = parseFor(d, data, size, type, &p, info); plFailed(r)) return r;
   T* t = nullptr;
   PlResult r = create(p.info, &t);
   if (plFailed(r)) return r;
@@ -254,7 +300,7 @@ PlResult createFromFile(const void* data, size_t size, PlResourceType type, T** 
 PlResult plTextureCreateFromFile(PlDevice* d, const void* data, size_t size, uint32_t usage, PlPool pool,
                                  PlTexture** out, PlImageInfo* info) {
   return createFromFile(
-      data, size, PL_RTYPE_TEXTURE, out, info,
+      d, data, size, PL_RTYPE_TEXTURE, out, info,
       [&](const PlImageInfo& i, PlTexture** t) {
         return plDeviceCreateTexture(d, i.width, i.height, i.mipLevels, usage, i.format, pool, t);
       },
@@ -270,7 +316,7 @@ PlResult plTextureCreateFromFile(PlDevice* d, const void* data, size_t size, uin
 PlResult plVolumeTextureCreateFromFile(PlDevice* d, const void* data, size_t size, uint32_t usage, PlPool pool,
                                        PlVolumeTexture** out, PlImageInfo* info) {
   return createFromFile(
-      data, size, PL_RTYPE_VOLUMETEXTURE, out, info,
+      d, data, size, PL_RTYPE_VOLUMETEXTURE, out, info,
       [&](const PlImageInfo& i, PlVolumeTexture** t) {
         return plDeviceCreateVolumeTexture(d, i.width, i.height, i.depth, i.mipLevels, usage, i.format, pool, t);
       },
@@ -286,7 +332,7 @@ PlResult plVolumeTextureCreateFromFile(PlDevice* d, const void* data, size_t siz
 PlResult plCubeTextureCreateFromFile(PlDevice* d, const void* data, size_t size, uint32_t usage, PlPool pool,
                                      PlCubeTexture** out, PlImageInfo* info) {
   return createFromFile(
-      data, size, PL_RTYPE_CUBETEXTURE, out, info,
+      d, data, size, PL_RTYPE_CUBETEXTURE, out, info,
       [&](const PlImageInfo& i, PlCubeTexture** t) {
         return plDeviceCreateCubeTexture(d, i.width, i.mipLevels, usage, i.format, pool, t);
       },

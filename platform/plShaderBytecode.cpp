@@ -18,9 +18,6 @@ struct ParseFree {
 };
 using ParsePtr = std::unique_ptr<const MOJOSHADER_parseData, ParseFree>;
 
-// Struct nesting deeper than this is refused (the table comes from a file).
-constexpr int kMaxNesting = 8;
-
 struct TypeBuilder {
   PlShaderCodeView& v;
   bool ok = true;
@@ -31,7 +28,7 @@ struct TypeBuilder {
     // compiler writes Light as 1 x 30, say); its registers come from the
     // members, so only the other classes are held to 4 x 4.
     const bool isStruct = info.parameter_class == MOJOSHADER_SYMCLASS_STRUCT;
-    if (!ok || depth > kMaxNesting || v.types.size() >= kPlShaderCodeMaxTypes ||
+    if (!ok || depth > kPlShaderBytecodeMaxNesting || v.types.size() >= kPlShaderCodeMaxTypes ||
         (!isStruct && (info.rows > 4 || info.columns > 4)) || info.elements > kPlShaderCodeMaxElements ||
         info.parameter_class > MOJOSHADER_SYMCLASS_STRUCT) {
       ok = false;
@@ -98,6 +95,7 @@ bool plShaderIsBytecode(const void* code, size_t size) {
 bool plShaderBytecodeRead(const void* code, size_t size, PlShaderBytecode* out, std::string* error) {
   if (!plShaderIsBytecode(code, size)) return fail(error, "no shader version word");
   if (size > 0x7FFFFFFF) return fail(error, "too large");
+  if (std::string why; !plShaderBytecodeCheck(code, size, &why)) return fail(error, why);
   ParsePtr p(MOJOSHADER_parse(MOJOSHADER_PROFILE_GLSL120, "main", static_cast<const unsigned char*>(code),
                               static_cast<unsigned>(size), nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr));
   if (!p || p->error_count > 0 || !p->output) {

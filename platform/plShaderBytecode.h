@@ -6,9 +6,11 @@
 // which are written in shader assembly) and the shader compiler stand-in's
 // own form (platform/plShaderCodeFormat.h). The first word tells them apart.
 //
-// Bytecode is data from files: MojoShader checks it, and a shader that asks
-// for more constant registers, samplers or inputs than the device has is
-// refused here, whichever backend draws it.
+// Bytecode is data from files: its token stream is walked and checked before
+// MojoShader reads it (MojoShader trusts its lengths and offsets), MojoShader
+// checks the rest, and a shader that asks for more constant registers,
+// samplers or inputs than the device has is refused here, whichever backend
+// draws it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +28,20 @@ constexpr uint32_t kPlMaxBoolConstants = 16;
 constexpr uint32_t kPlMaxShaderInputs = 16;
 constexpr uint32_t kPlMaxShaderSamplers = 16;
 
+// Structure types nested deeper than this in a constant table are refused.
+constexpr int kPlShaderBytecodeMaxNesting = 8;
+
 // True when the code starts with a vertex or pixel shader version word.
 bool plShaderIsBytecode(const void* code, size_t size);
+
+// Walks the token stream with reads that stay inside the buffer: a version
+// token of vertex or pixel shader model 2_0, 2_x or 3_0; every comment and
+// instruction inside the buffer; an end token; no preshader comment; and in a
+// constant table ("CTAB" comment) every offset, count, name (with its
+// terminator) and type record inside the comment, structures nested at most
+// kPlShaderBytecodeMaxNesting deep and at most kPlShaderCodeMaxTypes type
+// records in all. False with *why (may be null) naming the first fault.
+bool plShaderBytecodeCheck(const void* code, size_t size, std::string* why);
 
 enum PlBytecodeSamplerType : uint8_t { PL_SAMPLER_2D = 0, PL_SAMPLER_CUBE = 1, PL_SAMPLER_VOLUME = 2 };
 

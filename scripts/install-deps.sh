@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libtinyxml-dev xvfb xauth
+  libsdl2-dev libtinyxml2-dev xvfb xauth
   libgl-dev libgl1-mesa-dri libmojoshader-dev
 )
 # "install-deps.sh fuzz": also clang with its fuzzer and sanitizer runtimes.

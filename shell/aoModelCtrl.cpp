@@ -61,11 +61,8 @@ int aoModelCtrlLoad(AO_MODEL_CTRL* c, const AO_OPTION_PAIR* extra, int32_t count
   if (kyModelLoad(&c->record, &c->texList, &c->texMemory, c->model, c->modelSize, c->wordA, c->wordB, nullptr,
                   c->archive) < 0)
     return 0;
-  // The request takes the first word where its count goes, as the game asks
-  // for it; the count is not read for a single word.
-  c->request = kyModelRequest(c->record, static_cast<int32_t>(c->wordA), c->wordB);
-  for (int32_t i = 0; extra && i < count; ++i)
-    c->request = kyModelRequest(c->record, static_cast<int32_t>(extra[i].a), extra[i].b);
+  c->request = kyModelRequest(c->record, c->wordA, c->wordB);
+  for (int32_t i = 0; extra && i < count; ++i) c->request = kyModelRequest(c->record, extra[i].a, extra[i].b);
   return 1;
 }
 

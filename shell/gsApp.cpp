@@ -6,6 +6,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyDevice.h"
 #include "framework/kyDraw.h"
+#include "framework/kyEffectParticle.h"
 #include "framework/kyFile.h"
 #include "framework/kyFocus.h"
 #include "framework/kyFrame.h"
@@ -170,6 +171,8 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
   logCall("kyRenderInit");
   if (!kyRenderInit(0)) return fail("Out of memory for the render set-up; the game cannot start.\n");
   kyRenderExecutorsInstall();
+  // The effect particle kinds fill the effects' dispatch table once.
+  kyEffectParticleKindsInstall();
   gReached = kStepRender;
 
   logCall("kyInputInit");

@@ -4,13 +4,23 @@
 #include <string>
 
 #include "frontend/dmFrontStandIn.h"
+#include "game/bosses/gmBossStageStandIn.h"
+#include "game/enemies/gmEneStageStandIn.h"
+#include "game/gimmicks/gmGmkStageStandIn.h"
+#include "game/manager/gmDrawPassStandIn.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmDrawExec.h"
+#include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyStageStandIn.h"
 #include "online/aoSysStandIn.h"
+#include "online/gmNetPopupStandIn.h"
 #include "platform/plRegion.h"
 #include "script/erScriptStandIn.h"
+#include "script/erScriptStageStandIn.h"
 #include "shell/gsMain.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssStageStandIn.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmSeqScenes.h"
 #include "ui/dmSysHooks.h"
@@ -44,5 +54,19 @@ int main(int argc, char** argv) {
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
   dmSeqScenesInstall();
+  gmObjDrawServicesInstall();
+  GM_STAGE_HOOKS stageHooks{};
+  gmStageHooksFill(&stageHooks);
+  gmPlyStageHooksFill(&stageHooks);
+  gmEneStageHooksFill(&stageHooks);
+  gmGmkStageHooksFill(&stageHooks);
+  gmBossStageHooksFill(&stageHooks);
+  ssStageHooksFill(&stageHooks);
+  erStageHooksFill(&stageHooks);
+  aoStageHooksFill(&stageHooks);
+  gmStageHooksSet(stageHooks);
+  GM_DRAW_HOOKS drawHooks{};
+  gmDrawHooksFill(&drawHooks);
+  gmDrawHooksSet(drawHooks);
   return gsMain(options);
 }

@@ -136,6 +136,9 @@ void dmLayoutPoolsReset() {
   if (!P.block) return;
   dmLayoutSpeed = 1.0f;
   dmLayoutDrawPriority = 0x1000;
+  // The list may be gone with the instances: an evaluation before the caller
+  // sets a new one must not stamp the old one into items.
+  dmLayoutTexList = nullptr;
   std::memset(P.items, 0, sizeof(DM_LAYOUT_ITEM) * P.itemRing.size);
   std::memset(P.nodes, 0, sizeof(DM_LAYOUT_NODE) * P.nodeRing.size);
   for (uint32_t i = 0; i < P.itemRing.size; ++i) P.itemRing.slots[i] = P.items + i;

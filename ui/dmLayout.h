@@ -135,7 +135,8 @@ struct DM_LAYOUT_LEVEL {
 extern float dmLayoutSpeed;
 // Priority of the DRAW task dmLayoutSubmit queues (0x1000 after a reset).
 extern uint16_t dmLayoutDrawPriority;
-// Texture list stamped into every item a node evaluation writes.
+// Texture list stamped into every item a node evaluation writes (null after
+// a reset).
 extern QX_TEXLIST* dmLayoutTexList;
 // Pairs in the draw list; callers set it back to 0 after a submit.
 extern int32_t dmLayoutDrawCount;
@@ -150,8 +151,9 @@ extern uint32_t dmLayoutCommandKey;
 // (mode 0) for all pools, then dmLayoutPoolsReset. System initialisation
 // makes 512 items, 768 nodes, 256 pairs and 32 levels.
 void dmLayoutPoolsCreate(int items, int nodes, int pairs, int levels);
-// Forgets every instance: speed 1, priority 0x1000, pools and rings refilled,
-// draw list empty, level stack at its identity bottom level.
+// Forgets every instance: speed 1, priority 0x1000, no texture list, pools
+// and rings refilled, draw list empty, level stack at its identity bottom
+// level.
 void dmLayoutPoolsReset();
 void dmLayoutPoolsFree();
 // Clears dmLayoutCommandMode and dmLayoutCommandKey (system initialisation).

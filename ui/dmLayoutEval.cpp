@@ -455,13 +455,17 @@ void dmLayoutEvalNode(DM_LAYOUT_NODE* node) {
   const DM_LAYOUT_POOLS& pools = dmLayoutPools;
   for (DM_LAYOUT_NODE* n = node; n; n = n->sibling) {
     // Each node works on a copy of its parent's level and composes into it
-    // what it hands its children. A node without children needs no copy:
-    // what it composes reaches no one, except at full depth, where the push
-    // would have failed and the top level takes it.
+    // what it hands its children; a node without children composes nothing,
+    // as nothing would see it. At full depth the push fails and the node
+    // works on the shared top level: that is put back once its children are
+    // done, so later siblings still see their parent's level, and only what
+    // was pushed is popped.
     const bool pushed = n->child && dmLayoutLevelPush();
+    DM_LAYOUT_LEVEL* const L = pools.levelDepth > 0 ? pools.levels + pools.levelDepth - 1 : nullptr;
+    const bool shared = n->child && !pushed && L;
+    const DM_LAYOUT_LEVEL parentLevel = shared ? *L : DM_LAYOUT_LEVEL{};
     const DM_LAYOUT_SEGMENT* track;
     if (n->item && (n->flags & kDmNodeTimeChanged) && (track = dmLayoutTrackOf(n))) {
-      DM_LAYOUT_LEVEL* L = pools.levels + pools.levelDepth - 1;
       // Worked on in a copy and stored once: fields read back from the
       // item right after being stored one by one would wait for the stores.
       DM_LAYOUT_ITEM item = *n->item;
@@ -471,7 +475,7 @@ void dmLayoutEvalNode(DM_LAYOUT_NODE* node) {
         const Pos pivot{item.x, item.y, item.z};
         const ChildTransform T = evalChild(n, localTimeOf(e.localTime), &item, pivot, e.scaleX, e.scaleY);
         applyLevel(L, &item);
-        if (n->child || pools.levelDepth <= 0 || pools.levelDepth >= pools.levelCapacity) composeChild(L, T);
+        if (n->child) composeChild(L, T);
       } else {
         applyLevel(L, &item);
       }
@@ -480,6 +484,7 @@ void dmLayoutEvalNode(DM_LAYOUT_NODE* node) {
     n->flags &= ~kDmNodeTimeChanged;
     if (n->child) dmLayoutEvalNode(n->child);
     if (pushed) dmLayoutLevelPop();
+    if (shared) *L = parentLevel;
   }
 }
 

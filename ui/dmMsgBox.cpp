@@ -213,7 +213,7 @@ void dmMsgBox::StateOpen() {
     SetSubState(kOpenLoad);
   }
   if (SubState() == kOpenLoad) {
-    if (select.loadFailed) {
+    if (select.loadFailed && dmMsgBoxSelect::ShowsLayout(selectType)) {
       FailOpen();
       return;
     }

@@ -236,9 +236,12 @@ class dmMsgBoxSelect : public dmMsgBoxPart {
   KY_ARCHIVE* texArchive = nullptr;
   DM_MSG_FILE_LOAD load;
   // Set when the layout or its texture archive never loaded (or was refused):
-  // the part counts as built without them and every open closes at once
-  // with result 3.
+  // the part counts as built without them, and every open of a type that
+  // shows a selection (1 to 3) closes at once with result 3.
   uint8_t loadFailed = 0;
+
+  // Whether a box of this selection type shows the selection layout.
+  static bool ShowsLayout(int32_t type) { return type >= kDmMsgSelectOk && type <= kDmMsgSelectYesNoCancel; }
 
  private:
   void MakeInstance(int index, int32_t object);

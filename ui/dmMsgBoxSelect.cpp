@@ -120,7 +120,8 @@ void dmMsgBoxSelect::StateBuild() {
     return;
   }
   // A file that never loads (or is refused) leaves the part built without
-  // its layout; every open then closes at once with result 3.
+  // its layout: boxes that would show it close at once with result 3, a
+  // message-only box is still shown.
   FreeFiles();
   loadFailed = 1;
   built = 1;

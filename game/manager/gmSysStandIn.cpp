@@ -3,6 +3,8 @@
 #include <string>
 
 #include "framework/kyScreen.h"
+#include "game/objects/gmCamera.h"
+#include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 #include "shell/gsStageStart.h"
 #include "ui/dmKitHooks.h"
@@ -37,6 +39,7 @@ int playerEventMark(int player) {
 
 void stageStartStore(const GS_STAGE_GLOBALS& g) {
   gmStageNo = g.stageNo;
+  gmCameraStageNo = g.stageNo;  // the object cameras' planes depend on it
   gmActNo = g.actNo;
   gmPlayMode = g.playMode;
   gmPlayValue = g.playValue;
@@ -92,4 +95,14 @@ void gmKitHooksFill(DM_KIT_HOOKS* hooks) {
   hooks->nextStageWord = [] { return gmNextStageWord; };
   hooks->loadFinished = [] { return static_cast<int>(gmLoadFinished); };
   hooks->loadFinishedSet = [](int value) { gmLoadFinished = value; };
+}
+
+namespace {
+int32_t sysStandInPlayMode() { return gmPlayMode; }
+int sysStandInOnline() { return gmIsOnlinePlay() ? 1 : 0; }
+}  // namespace
+
+void gmStageHooksFill(GM_STAGE_HOOKS* h) {
+  h->playMode = sysStandInPlayMode;
+  h->isOnline = sysStandInOnline;
 }

@@ -49,3 +49,7 @@ void gmSysHooksFill(GS_SYS_HOOKS* hooks);
 struct DM_KIT_HOOKS;
 // Fills the game's slots of the layout kit's hooks.
 void gmKitHooksFill(DM_KIT_HOOKS* hooks);
+
+// The game manager's slots of the stage hooks (play mode, online play).
+struct GM_STAGE_HOOKS;
+void gmStageHooksFill(GM_STAGE_HOOKS* hooks);

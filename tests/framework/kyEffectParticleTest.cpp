@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "framework/kyDraw.h"
@@ -300,6 +301,30 @@ TEST_F(EffectParticleTest, FlippedScrollMovesTheRectangleBackwards) {
   EXPECT_EQ(kyParticleBody(&p)->lead[0], 0.75f);
   kyParticleStep(0, &p, n.view(), kStep);
   EXPECT_FLOAT_EQ(kyParticleBody(&p)->lead[0], 0.75f - 1.0f / 60.0f);
+}
+
+// A colour factor far outside 0..1 (a delay of 1e10 frames over a life of
+// 1e-30) or NaN reaches the integer blend defined: NaN holds the start
+// colour, a huge factor wraps as the 32-bit blend sum did, nothing overflows.
+TEST_F(EffectParticleTest, ColourFactorsOutsideTheLifeStayDefined) {
+  const uint8_t a[4] = {10, 200, 0, 255}, b[4] = {20, 100, 255, 0};
+  uint8_t out[4];
+  kyEffectLerpColor(out, a, b, 0.5f);
+  EXPECT_EQ(out[0], 15);
+  EXPECT_EQ(out[1], 150);
+  kyEffectLerpColor(out, a, b, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(std::memcmp(out, a, 4), 0);
+  // 10·256 + 10·INT32_MAX, modulo 2^32, bits 8-15.
+  kyEffectLerpColor(out, a, b, 1e9f);
+  EXPECT_EQ(out[0], 9);
+  kyEffectLerpColor(out, a, b, -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(out[0], 10);  // 10·256 + 10·INT32_MIN wraps back to 10·256
+
+  Node n = quadNode(0, 0);
+  n.f(72, 1e-30f).f(76, 1e10f);  // life, delay
+  KY_EFFECT_PARTICLE p = born(0, n);
+  EXPECT_EQ(kyParticleStep(0, &p, n.view(), kStep), 0);
+  EXPECT_EQ(kyParticleBody(&p)->color[1], 128);  // 128 to 128 whatever the factor
 }
 
 TEST_F(EffectParticleTest, UnknownKindsDoNothing) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "framework/kyArchive.h"
@@ -254,6 +255,24 @@ TEST_F(Effect, EmitterKindsShapeTheirEmissions) {
         case 3: EXPECT_NEAR(std::hypot(x, z), 3.0f, 1e-3f); break;
       }
     }
+  }
+}
+
+// Cone widths and angles from the file reach the 16-bit angle form defined:
+// NaN is angle 0 and a width beyond the 32-bit range the range's end, so a
+// cone of either emits straight up its axis.
+TEST_F(Effect, ConeWidthsOfNaNOrBeyondRangeEmitAlongTheAxis) {
+  kyEffectSetTimeStep(1.0f, 1000000);
+  for (float width : {std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f}) {
+    kyEffectInit();
+    kyEffectSetTimeStep(1.0f, 1000000);
+    KyeNode cone = kyeEmitter(1, {.distMin = 5, .limit = 1000, .rate = 20, .a = width, .aSpeed = width});
+    KY_EFFECT* e = kyEffectCreate(load({cone.child(group())}), 0, 0);
+    kyEffectUpdate(e);
+    KY_EFFECT_EMITTER* g = record(e, 0)->children.headNext;
+    ASSERT_EQ(g->liveCount, 20) << width;
+    for (KY_EFFECT_PARTICLE* p = g->live.headNext; p != g->live.tail(); p = p->next)
+      EXPECT_NEAR(p->pos[1], 5.0f, 1e-3f) << width;
   }
 }
 

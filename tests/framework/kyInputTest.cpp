@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyConfigXml.h"
 #include "framework/kyInput.h"
 #include "framework/kyInputConfig.h"
 #include "framework/kyKeyboard.h"
@@ -13,6 +14,7 @@
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"
 #include "platform/plInput.h"
+#include "tests/support/configXmlWriter.h"
 #include "tests/support/keyboardConfigWriter.h"
 #include "tests/support/userConfigWriter.h"
 
@@ -327,6 +329,38 @@ TEST(KeyboardConfig, ExactlyThirtyTwoRowsOrTheDefaults) {
       << text;
 }
 
+// Damaged or hostile files give the defaults and one message that says why;
+// the parse reads an exact-size buffer, so reading past the end would show.
+TEST(KeyboardConfig, DamagedFilesGiveTheDefaultsAndSayWhy) {
+  KeyboardConfigFixture keys = keyboardConfigRows(32);
+  keys.players[0].inputWay = "0";
+  const std::string good = keyboardConfigXml(keys);
+  const struct {
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {configXmlNested(5000), "elements nested too deeply"},
+      {configXmlNested(60000), "too large for a configuration file"},  // a few hundred kilobytes
+      {configXmlPaddedTo(good, kKyConfigMaxBytes + 1), "too large for a configuration file"},
+      {configXmlCutInsideCharacter(good), "not a well-formed document"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::vector<char> bytes(c.text.begin(), c.text.end());
+    Parsed p{};
+    plDebugCaptureBegin();
+    p.ok = kyInputConfigParse(bytes.data(), bytes.size(), &p.cfg, p.rows);
+    EXPECT_EQ(plDebugCaptureEnd(), std::string("Keyboard.cfg: ") + c.why + "; the default pads apply.\n");
+    expectDefaults(p);
+  }
+  // The cap itself is generous: a well-formed file of exactly that size is read.
+  const std::string padded = configXmlPaddedTo(good, kKyConfigMaxBytes);
+  Parsed p{};
+  p.ok = kyInputConfigParse(padded.data(), padded.size(), &p.cfg, p.rows);
+  EXPECT_TRUE(p.ok);
+  EXPECT_EQ(p.cfg.padIndex[0], -1);
+}
+
 TEST(KeyboardConfig, InputWayChoosesPadsAndVibrateIsInherited) {
   struct Case {
     std::optional<std::string> way1, way2, vib1, vib2;
@@ -373,6 +407,21 @@ TEST_F(Input, KeyIndexOutsideTheTableNamesNoKey) {
                                 kKyPadStart);
   for (int k : {-1, 113, 1000000}) EXPECT_EQ(kyKeyboardKeyDown(k), 0);
   EXPECT_EQ(kyKeyboardKeyDown(112), 1);
+}
+
+// A file too large is refused by the reader, which says so, not taken for a
+// missing one; the reader stops at the cap instead of reading it all.
+TEST_F(Input, OversizeFileFromTheConfigFolderIsRefusedByName) {
+  ScopedTempCwd cwd;
+  writeKeyboardConfigText(configXmlPaddedTo(keyboardConfigXml(keyboardConfigRows(32)), 4 * kKyConfigMaxBytes));
+  KY_INPUT_CONFIG cfg;
+  KY_KEY_ROW rows[kKyKeyRowCount];
+  plDebugCaptureBegin();
+  EXPECT_EQ(kyInputConfigLoad(&cfg, rows), 0);
+  const std::string log = plDebugCaptureEnd();
+  EXPECT_NE(log.find("Keyboard.cfg: too large for a configuration file; the default pads apply.\n"), std::string::npos)
+      << log;
+  EXPECT_EQ(cfg.padIndex[1], 1);
 }
 
 TEST_F(Input, InitReadsTheFileFromTheConfigFolder) {

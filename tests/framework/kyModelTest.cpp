@@ -360,7 +360,7 @@ TEST_F(ModelFiles, LoadQueuesTheModelThenItsTexturesAndReleasesThemInTurn) {
   frameAndPass();
   EXPECT_EQ(kyRenderRequestDone(again), 1);
   EXPECT_EQ(kyRenderRequestDone(released), 1);
-  EXPECT_EQ(gLog, (std::vector<std::string>{"shaders 22 0", "release model", "release texture 64",
+  EXPECT_EQ(gLog, (std::vector<std::string>{"shaders 2208 22", "release model", "release texture 64",
                                             "release texture 32"}));
   kyHeapFree(record);
   kyHeapFree(memory);

@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "framework/kyConfigXml.h"
 #include "framework/kyUserConfig.h"
 #include "platform/plDebug.h"
+#include "tests/support/configXmlWriter.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
@@ -88,6 +91,43 @@ TEST_F(UserConfig, MalformedFilesGiveTheDefaults) {
     EXPECT_EQ(r.refresh, 60);
     EXPECT_NE(r.log.find("Failure to load the user config file! \n"), std::string::npos);
   }
+}
+
+// Damaged or hostile files take the missing-file path: defaults and the one
+// failure message, every time the file is read, and the file is left alone.
+TEST_F(UserConfig, DamagedFilesGiveTheDefaultsWithOneMessage) {
+  const std::string good = userConfigXml({.fullScreen = "1", .width = "1024", .height = "768"});
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"deeply nested", configXmlNested(5000)},
+      {"a few hundred kilobytes nested", configXmlNested(60000)},
+      {"one byte over the size cap", configXmlPaddedTo(good, kKyConfigMaxBytes + 1)},
+      {"cut inside a character", configXmlCutInsideCharacter(good)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeUserConfigText(c.text);
+    ReadResult r = readConfig();
+    EXPECT_EQ(r.width, 1280);
+    EXPECT_EQ(r.height, 720);
+    EXPECT_EQ(r.flags, 0u);
+    const std::string failure = "Failure to load the user config file! \n";
+    const size_t at = r.log.find(failure);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find(failure, at + 1), std::string::npos) << r.log;
+    // Read from an exact-size buffer, so reading past the end would show.
+    const std::vector<char> bytes(c.text.begin(), c.text.end());
+    KY_USER_CONFIG cfg;
+    EXPECT_FALSE(kyUserConfigParse(bytes.data(), bytes.size(), &cfg));
+    EXPECT_EQ(cfg.width, 1280);
+  }
+  // The cap itself is generous: a well-formed file of exactly that size is read.
+  writeUserConfigText(configXmlPaddedTo(good, kKyConfigMaxBytes));
+  ReadResult r = readConfig();
+  EXPECT_EQ(r.width, 1024);
+  EXPECT_EQ(r.flags, 0x1u);
 }
 
 TEST_F(UserConfig, BadSizesFallBackToTheDefaultSize) {

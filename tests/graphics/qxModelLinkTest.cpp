@@ -11,6 +11,7 @@
 #include "graphics/qxModelBuffers.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxModelLink.h"
+#include "graphics/qxShaderKey.h"
 #include "graphics/qxTexture.h"
 #include "platform/plClock.h"
 #include "platform/plDebug.h"
@@ -91,15 +92,21 @@ TEST_F(QxModelLink, TheSampleModelAndItsTexturesAreMadeAndReleased) {
 }
 
 TEST_F(QxModelLink, AModelTheLibraryRefusesIsNeverQueued) {
-  ModelFileDesc d = modelSampleDesc();
-  d.object->nodes[2].sibling = 1;  // 1 -> 2 -> 1 ...
-  RegionBytes file(modelWrite(d));
-  QX_OBJECT* record = nullptr;
-  QX_TEXLIST* list = nullptr;
-  void* memory = nullptr;
-  plDebugCaptureBegin();
-  EXPECT_EQ(kyModelLoad(&record, &list, &memory, file.data(), file.size(), 0, 0, "TEX/", nullptr), -1);
-  EXPECT_NE(plDebugCaptureEnd().find("model object refused"), std::string::npos);
-  EXPECT_EQ(record, nullptr);
-  EXPECT_EQ(kyRenderRequestsPending(), 0u);
+  ModelFileDesc cycle = modelSampleDesc();
+  cycle.object->nodes[2].sibling = 1;  // 1 -> 2 -> 1 ...
+  // Sizing the device copy would read through the missing header.
+  ModelFileDesc headerless = modelSampleDesc();
+  headerless.object->materials[0].noHeader = true;
+  ASSERT_TRUE(headerless.object->materials[0].entryFlags & kQxMaterialShaded);
+  for (const ModelFileDesc& d : {cycle, headerless}) {
+    RegionBytes file(modelWrite(d));
+    QX_OBJECT* record = nullptr;
+    QX_TEXLIST* list = nullptr;
+    void* memory = nullptr;
+    plDebugCaptureBegin();
+    EXPECT_EQ(kyModelLoad(&record, &list, &memory, file.data(), file.size(), 0, 0, "TEX/", nullptr), -1);
+    EXPECT_NE(plDebugCaptureEnd().find("model object refused"), std::string::npos);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(kyRenderRequestsPending(), 0u);
+  }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "graphics/qxModelBuffers.h"
 #include "graphics/qxObject.h"
 #include "tests/support/modelRecordWriter.h"
 
@@ -68,6 +69,15 @@ TEST(QxObjectValidate, CorruptionsAreRefused) {
       {"node count too large for the file", [&](QX_OBJECT* o) { o->nodeCount = 1000; }, "outside"},
       {"negative count", [&](QX_OBJECT* o) { o->subobjectCount = -1; }, "negative"},
       {"slot before the file", [&](QX_OBJECT* o) { o->materials.pos -= 4096; }, "outside"},
+      // The device copy and the shader set-up read a shaded entry's header.
+      {"shaded material without a header", [&](QX_OBJECT* o) { o->materials.get()[0].header.pos = 0; },
+       "without a header"},
+      // Records are read in place: each must lie where its type may be read.
+      {"node array misaligned", [&](QX_OBJECT* o) { o->nodes.pos += 2; }, "misaligned"},
+      {"material header misaligned", [&](QX_OBJECT* o) { o->materials.get()[0].header.pos += 1; }, "misaligned"},
+      {"vertex list misaligned", [&](QX_OBJECT* o) { o->vertexLists.get()[0].list += 2; }, "misaligned"},
+      {"strip lengths at an odd address", [&](QX_OBJECT* o) { plist(o)->stripLengths.pos += 1; }, "misaligned"},
+      {"bone indices misaligned", [&](QX_OBJECT* o) { vlist(o)->paletteIndices.pos += 2; }, "misaligned"},
   };
   for (const Case& c : cases) {
     ModelRecordBlock m(soundModel());
@@ -77,6 +87,28 @@ TEST(QxObjectValidate, CorruptionsAreRefused) {
     ASSERT_NE(why, nullptr) << c.name;
     EXPECT_NE(std::string(why).find(c.why), std::string::npos) << c.name << ": " << why;
   }
+}
+
+// Entries may share one record: the device copy takes it once per entry. A
+// vertex list of 256 KB whose own data holds 32768 entries naming it asks for
+// a copy of 8 GiB, which 32-bit sizes would wrap into a short buffer.
+TEST(QxObjectValidate, ACopyBeyond32BitsIsRefused) {
+  RecordObjectDesc d = soundModel();
+  d.vertexLists[0] = {.format = 0x1, .stride = 12, .count = 21846};
+  d.subobjects = {};
+  ModelRecordBlock m(d);
+  QX_OBJECT* o = m.object();
+  QX_VERTEX_LIST_ENTRY* table = reinterpret_cast<QX_VERTEX_LIST_ENTRY*>(o->vertexLists.get()[0].plain()->data.get());
+  const QX_VERTEX_LIST_ENTRY self = o->vertexLists.get()[0];
+  const int32_t entries = 12 * 21846 / 8;
+  for (int32_t i = 0; i < entries; ++i) table[i] = self;
+  EXPECT_EQ(qxObjectValidate(o, m.block(), m.size(), nullptr), 0);  // as it stands
+  o->vertexLists.set(table);
+  o->vertexListCount = entries;
+  EXPECT_EQ(qxObjectPrepareSize(o, 0), 0u);
+  const char* why = nullptr;
+  EXPECT_EQ(qxObjectValidate(o, m.block(), m.size(), &why), -1);
+  EXPECT_STREQ(why, "device copy larger than 4 GiB");
 }
 
 TEST(QxObjectValidate, TreeDepthIsBounded) {

@@ -5,7 +5,12 @@
 #include "graphics/qxFog.h"
 #include "graphics/qxLight.h"
 #include "graphics/qxShaderMatrix.h"
+#include "graphics/qxDevice.h"
+#include "graphics/qxObject.h"
+#include "graphics/qxShaderKey.h"
+#include "graphics/qxShaderMesh.h"
 #include "qxShaderTestSupport.h"
+#include "tests/support/materialWriter.h"
 
 namespace {
 
@@ -373,4 +378,51 @@ TEST_F(QxShaderConstants, MaterialConstants) {
   r = drawAndRead();
   EXPECT_EQ(psValue(e, e->ps.texBaseAlpha, r)[0], 51);
   EXPECT_EQ(psValue(e, e->ps.texDecalAlpha[0], r)[0], 92);  // unchanged
+}
+
+// A material with one texture entry of each of the 20 kinds, on a device
+// with a stage for each: the level walk reaches user textures 5-8 at
+// entries 16-19 and sends their levels.
+TEST_F(QxShaderConstants, MeshSendsTheLevelsOfTextureEntriesBeyondSixteen) {
+  // In the order the kinds are walked (and the entries stored).
+  const uint32_t kinds[20] = {0x1,  0x2,  0x4,    0x80,   0x100,  0x8,    0x200,  0x400,  0x800,  0x10,
+                              0x20, 0x40, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x20000, 0x40000, 0x80000};
+  MaterialDesc d{.kindSummary = 0xFFFFF};
+  for (uint32_t i = 0; i < 20; ++i) d.textures.push_back({.kind = kinds[i], .coord = 0, .level = 100.0f + i});
+  const MaterialBlock m(d);
+  struct TwentyStages {
+    PlCaps* caps = const_cast<PlCaps*>(qxGetCaps());
+    const uint32_t was = caps->maxSimultaneousTextures;
+    TwentyStages() { caps->maxSimultaneousTextures = 20; }
+    ~TwentyStages() { caps->maxSimultaneousTextures = was; }
+  } twentyStages;
+  // Every kind that can be switched off is, but base, decals and user
+  // textures 5-8: the eight textures the permutation samples.
+  QX_DRAW_CONTEXT c{};
+  c.materialEntry = static_cast<const QX_MATERIAL_ENTRY*>(m.entry());
+  c.userValue = 0x3FFC00;
+  c.material = 0;
+  c.prevMaterial = -1;
+  QX_SHADER_STATE s;
+  ASSERT_EQ(qxShaderMeshState(&s, &c, 0), 0);
+  ASSERT_EQ(s.TEX_USER5 + s.TEX_USER6 + s.TEX_USER7 + s.TEX_USER8, 4);
+  // The full sources with the user-texture uniforms 5-8 in both stages.
+  std::vector<std::string> vsUsed = kQxVertexUsed, psUsed = kQxPixelUsed;
+  std::string vsUniforms = kQxVertexUniforms, psUniforms = kQxPixelUniforms;
+  for (int u = 5; u <= 8; ++u) {
+    const std::string name = "u_TexUser" + std::to_string(u) + "Param";
+    if (u < 8) vsUniforms += "uniform float " + name + ";\n", vsUsed.push_back(name);
+    psUniforms += "uniform float " + name + ";\n", psUsed.push_back(name);
+  }
+  ASSERT_NE(build(s, qxShaderSource(vsUniforms, vsUsed), qxShaderSource(psUniforms, psUsed)), nullptr);
+  const QX_SHADER_ENTRY* e = qxShaderSelectMesh(&c, 0);
+  ASSERT_NE(e, nullptr);
+  const Registers r = drawAndRead();
+  EXPECT_EQ(psValue(e, e->ps.texBaseAlpha, r)[0], 101);
+  EXPECT_EQ(psValue(e, e->ps.texDecalAlpha[2], r)[0], 104);
+  for (int u = 4; u < 8; ++u) {
+    SCOPED_TRACE(u + 1);
+    EXPECT_EQ(psValue(e, e->ps.texUserParam[u], r)[0], 112.0f + u);
+    EXPECT_EQ(vsValue(e, e->vs.texUserParam[u], r)[0], 112.0f + u);
+  }
 }

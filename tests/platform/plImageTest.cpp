@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/plDebug.h"
 #include "platform/plDevice.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plImage.h"
@@ -122,10 +123,12 @@ TEST_F(ImageTest, BadDdsFilesAreRefusedWithAReason) {
   }
   // Every cut of a valid mip-mapped cube map is refused.
   std::vector<uint8_t> whole = file({.width = 4, .height = 4, .levels = 2, .cube = true});
+  plDebugCaptureBegin();
   for (size_t n = 0; n < whole.size(); ++n) {
     PlCubeTexture* c = nullptr;
     ASSERT_EQ(plCubeTextureCreateFromFile(dev, whole.data(), n, 0, PL_POOL_MANAGED, &c), kPlErrInvalidData) << n;
   }
+  EXPECT_NE(plDebugCaptureEnd().find("image: refused: DDS: texel data cut short"), std::string::npos);
 }
 
 TEST_F(ImageTest, TgaFilesLoadTopRowFirstInEitherStorageOrder) {
@@ -153,20 +156,31 @@ TEST_F(ImageTest, TgaFilesLoadTopRowFirstInEitherStorageOrder) {
   EXPECT_EQ(info.format, PL_FMT_X8R8G8B8);
 }
 
+// The texture reader's refusal, from its debug line ("" when it was made).
+std::string textureRefusal(PlDevice* dev, const std::vector<uint8_t>& file) {
+  PlTexture* t = nullptr;
+  plDebugCaptureBegin();
+  const PlResult r = plTextureCreateFromFile(dev, file.data(), file.size(), 0, PL_POOL_MANAGED, &t);
+  const std::string text = plDebugCaptureEnd();
+  if (t) plRelease(t);
+  return plSucceeded(r) ? std::string() : text;
+}
+
 TEST_F(ImageTest, BadTgaFilesAreRefused) {
   std::vector<uint32_t> px(16, 0x11223344);
   px[5] = 0;
   std::vector<uint8_t> rle = tgaWrite({.width = 4, .height = 4, .pixels = px, .rle = true});
+  // The info query reads the header alone; the texture reads every run.
   for (size_t n = 0; n < rle.size(); ++n) {
     PlImageInfo info;
-    ASSERT_EQ(plImageGetInfo(rle.data(), n, &info), kPlErrInvalidData) << n;
+    ASSERT_EQ(plImageGetInfo(rle.data(), n, &info), n < 18 ? kPlErrInvalidData : kPlOk) << n;
+    ASSERT_NE(textureRefusal(dev, std::vector<uint8_t>(rle.begin(), rle.begin() + long(n))), "") << n;
   }
   std::string err;
   PlImageInfo info;
   std::vector<uint8_t> overrun = rle;
   overrun[18] = 0x80 | 20;  // a run of 21 texels in a 16-texel image
-  EXPECT_EQ(plImageGetInfo(overrun.data(), overrun.size(), &info, &err), kPlErrInvalidData);
-  EXPECT_NE(err.find("past the image"), std::string::npos);
+  EXPECT_NE(textureRefusal(dev, overrun).find("past the image"), std::string::npos);
   std::vector<uint8_t> rgb24 = tgaWrite({.width = 1, .height = 1, .pixels = {0}});
   rgb24[16] = 24;
   EXPECT_EQ(plImageGetInfo(rgb24.data(), rgb24.size(), &info, &err), kPlErrInvalidData);
@@ -174,6 +188,39 @@ TEST_F(ImageTest, BadTgaFilesAreRefused) {
   const uint8_t junk[20] = {1, 2, 3};
   EXPECT_EQ(plImageGetInfo(junk, sizeof junk, &info, &err), kPlErrInvalidData);
   EXPECT_EQ(plImageGetInfo(nullptr, 0, &info, &err), kPlErrInvalidData);
+}
+
+// A 38-byte file may claim 65535 × 65535 texels (16 GiB). The info query
+// answers from the header; a texture is refused before anything is allocated
+// for the claim: beyond the device's largest texture (8192 on the headless
+// device), plain texels not in the file, or runs that end before the image.
+TEST_F(ImageTest, TgaClaimsBeyondTheFileOrTheDeviceAreRefusedBeforeAllocating) {
+  const std::vector<uint32_t> px(4, 0x11223344), row(8193, 0x11223344);
+  struct Case {
+    const char* name;
+    TgaFixture f;
+    const char* why;
+  } cases[] = {
+      {"plain, 16 GiB claimed", {.pixels = px, .declaredWidth = 65535, .declaredHeight = 65535},
+       "texel data cut short"},
+      {"plain, texels missing", {.pixels = px, .declaredWidth = 8192, .declaredHeight = 8192}, "texel data cut short"},
+      {"plain, every texel present, beyond the device", {.width = 8193, .height = 1, .pixels = row},
+       "larger than the device's largest texture"},
+      {"runs, 16 GiB claimed", {.pixels = px, .rle = true, .declaredWidth = 65535, .declaredHeight = 65535},
+       "larger than the device's largest texture"},
+      {"runs end early", {.pixels = px, .rle = true, .declaredWidth = 8192, .declaredHeight = 8192},
+       "run data cut short"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> file = tgaWrite(c.f);
+    PlImageInfo info{};
+    const PlResult r = plImageGetInfo(file.data(), file.size(), &info);
+    if (c.f.rle) {
+      ASSERT_EQ(r, kPlOk) << c.name;
+      EXPECT_EQ(info.width, *c.f.declaredWidth) << c.name;
+    }
+    EXPECT_NE(textureRefusal(dev, file).find(c.why), std::string::npos) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "platform/plDeviceRecord.h"
 #include "platform/plShader.h"
 #include "platform/plShaderBytecode.h"
+#include "tests/support/shaderBytecodeWriter.h"
 
 namespace {
 
@@ -357,4 +359,66 @@ TEST_F(ShaderTest, AssembledStructureMembersByName) {
   plConstantTableRelease(table);
   plRelease(vs);
   plBufferRelease(code);
+}
+
+// Every length and offset of bytecode is checked before MojoShader reads it,
+// which follows them without checks: lengths past the buffer, a missing end
+// token, an unsupported version, a preshader, and constant-table offsets that
+// leave their comment (or nest without end) are refused as not shader code,
+// by the reader, the constant table and the device alike.
+TEST_F(ShaderTest, BytecodeWhoseLengthsOrTableOffsetsLeaveTheirBlockIsRefused) {
+  BytecodeTypeDesc light{.parameterClass = 5, .type = 0, .rows = 1, .columns = 8,
+                         .members = {{"ambient"}, {"position"}}};
+  const ShaderBytecodeDesc sound{.constants = std::vector<BytecodeConstantDesc>{
+                                     {.name = "u_Light", .registerCount = 2, .type = light}}};
+  ShaderBytecodeLayout at;
+  const std::vector<uint8_t> good = shaderBytecodeWrite(sound, &at);
+  PlShaderBytecode read;
+  std::string error;
+  ASSERT_TRUE(plShaderBytecodeRead(good.data(), good.size(), &read, &error)) << error;
+  ASSERT_EQ(read.constants.constantNames, std::vector<std::string>{"u_Light"});
+
+  auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+  auto put16 = [](std::vector<uint8_t>& b, size_t at, uint16_t v) { std::memcpy(&b[at], &v, 2); };
+  uint32_t memberRecords = 0;
+  std::memcpy(&memberRecords, &good[at.firstType + 12], 4);
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"shader model 1", [&](auto& b) { put32(b, 0, 0xFFFE0101); }, "version"},
+      {"shader model 4", [&](auto& b) { put32(b, 0, 0xFFFF0400); }, "version"},
+      {"no end token", [&](auto& b) { b.resize(b.size() - 4); }, "no end token"},
+      {"instruction past the end", [&](auto& b) { put32(b, at.instructions, 0x0F000001); }, "instruction runs past"},
+      {"top bit of an instruction", [&](auto& b) { put32(b, at.instructions, 0x82000001); }, "top bit"},
+      {"comment past the end", [&](auto& b) { put16(b, at.comment + 2, 0x7FFF); }, "comment runs past"},
+      {"preshader comment", [&](auto& b) { std::memcpy(&b[at.comment + 4], "PRES", 4); }, "preshader"},
+      {"table header size", [&](auto& b) { put32(b, at.table, 32); }, "constant table"},
+      {"creator outside", [&](auto& b) { put32(b, at.table + 4, 0x10000); }, "constant table"},
+      {"constant records outside", [&](auto& b) { put32(b, at.table + 16, 0xFFFFFFF0); }, "constant table"},
+      {"constant count past the comment", [&](auto& b) { put32(b, at.table + 12, 0x10000000); }, "constant table"},
+      {"name outside", [&](auto& b) { put32(b, at.constantInfo, 0x7FFFFFFF); }, "constant table"},
+      {"type outside", [&](auto& b) { put32(b, at.constantInfo + 12, 0x1000); }, "constant table"},
+      {"default value outside", [&](auto& b) { put32(b, at.constantInfo + 16, 0x1000); }, "constant table"},
+      {"member records beyond 16 bits", [&](auto& b) { put32(b, at.firstType + 12, memberRecords + 0x10000); },
+       "constant table"},
+      {"more members than records", [&](auto& b) { put16(b, at.firstType + 10, 0x4000); }, "constant table"},
+      {"member name outside", [&](auto& b) { put32(b, at.table + memberRecords, 0x1000); }, "constant table"},
+      {"a member of its own type", [&](auto& b) { put32(b, at.table + memberRecords + 4, uint32_t(at.firstType - at.table)); },
+       "constant table"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = good;
+    c.damage(bad);
+    EXPECT_FALSE(plShaderBytecodeRead(bad.data(), bad.size(), &read, &error)) << c.name;
+    EXPECT_NE(error.find(c.why), std::string::npos) << c.name << ": " << error;
+    PlConstantTable* table = nullptr;
+    EXPECT_EQ(plShaderGetConstantTable(bad.data(), bad.size(), &table), kPlErrInvalidData) << c.name;
+    PlVertexShader* vs = nullptr;
+    plDebugCaptureBegin();
+    EXPECT_EQ(plDeviceCreateVertexShader(dev, bad.data(), bad.size(), &vs), kPlErrInvalidCall) << c.name;
+    plDebugCaptureEnd();
+  }
 }

@@ -31,6 +31,7 @@ MaterialBlock::MaterialBlock(const MaterialDesc& d) {
   put32(data_, 4, d.noHeader ? 0 : plRegionPos(data_ + header));
   put32(data_, header + 0, d.headerFlags);
   put32(data_, header + 8, plRegionPos(data_ + colors));
+  put32(data_, header + 16, d.kindSummary);
   put32(data_, header + 20, static_cast<uint32_t>(d.textures.size()));
   put32(data_, header + 24, d.textures.empty() ? 0 : plRegionPos(data_ + textures));
   put32(data_, header + 28, d.userProfile);
@@ -40,6 +41,7 @@ MaterialBlock::MaterialBlock(const MaterialDesc& d) {
     uint32_t at = textures + kTextureBytes * static_cast<uint32_t>(i);
     put32(data_, at, d.textures[i].kind);
     put32(data_, at + 8, static_cast<uint32_t>(d.textures[i].coord));
+    putF(data_, at + 12, d.textures[i].level);
   }
 }
 

@@ -13,8 +13,8 @@ std::vector<uint8_t> tgaWrite(const TgaFixture& f) {
   w.u8(0);
   w.u16(0);
   w.u16(0);
-  w.u16(f.width);
-  w.u16(f.height);
+  w.u16(f.declaredWidth.value_or(f.width));
+  w.u16(f.declaredHeight.value_or(f.height));
   w.u8(32);
   w.u8(static_cast<uint8_t>((f.alphaBits & PL_TGA_DESC_ALPHA_BITS) | (f.topDown ? PL_TGA_DESC_TOP_DOWN : 0)));
   for (uint8_t i = 0; i < f.idLength; ++i) w.u8(0x49);

@@ -23,7 +23,7 @@
 #include "platform/plFile.h"
 #include "tests/support/userConfigWriter.h"
 #include "tests/ui/dmLayoutTestSupport.h"
-#include "tests/ui/uiDataFolder.h"
+#include "tests/support/uiDataFolder.h"
 #include "tests/ui/uiDrawHarness.h"
 #include "tests/ui/uiRecordingAudio.h"
 #include "ui/dmKitHooks.h"

@@ -139,6 +139,24 @@ TEST_F(Layout, CorruptFilesAreRefusedUntouched) {
 
 // --- pools ---------------------------------------------------------------------------
 
+// A reset forgets the texture list with the instances: a tree evaluated
+// before its owner sets a new list does not stamp the old one into items.
+TEST_F(Layout, ResetForgetsTheTextureList) {
+  const DM_LAYOUT_FILE* f = load({.tracks = {quadAt(0, 0, 0)}});
+  alignas(16) unsigned char released[16];  // only its address is kept
+  QX_TEXLIST* gone = reinterpret_cast<QX_TEXLIST*>(released);
+  dmLayoutTexList = gone;
+  DM_LAYOUT_NODE* n = dmLayoutCreate(f, 0, 0);
+  dmLayoutAdvance(n, 1.0f);
+  EXPECT_EQ(n->item->texList, gone);
+  dmLayoutPoolsReset();
+  EXPECT_EQ(dmLayoutTexList, nullptr);
+  n = dmLayoutCreate(f, 0, 0);
+  dmLayoutAdvance(n, 1.0f);
+  EXPECT_EQ(n->item->texList, nullptr);
+}
+
+
 TEST_F(Layout, PoolsHaveTheirStartUpSizesAndRunOutCleanly) {
   DM_LAYOUT_POOL_INFO info = dmLayoutPoolsInfo();
   EXPECT_EQ(info.items, 512);
@@ -464,22 +482,43 @@ TEST_F(Layout, LoopingChannelAfterJumpsMatchesFreshInstances) {
   }
 }
 
-// A node without children needs no level of its own, but at full depth the
-// top level takes what it hands down, and its later siblings see it.
-TEST_F(Layout, AtFullDepthALeafHandsItsTransformToLaterSiblings) {
+// At any stack depth, also where a push finds the stack full: the stack
+// ends balanced, a node's children see its child transform, and its later
+// siblings see only their parent's.
+TEST_F(Layout, AtFullDepthLaterSiblingsSeeOnlyTheirParentsTransform) {
+  KyaSegment parent = quadAt(0, 0, 0);
+  parent.childTransform = KyaBlock{0, {chan(0, {}), chan(10, {{0, 0, kyaPos(0, 50, 0)}})}};
   KyaSegment mover = quadAt(5, 0, 0);
   mover.childTransform = KyaBlock{0, {chan(0, {}), chan(10, {{0, 0, kyaPos(100, 0, 0)}})}};
-  const KyaFile file{.objects = {{.child = 1, .track = 0}, {.sibling = 2, .track = 1}, {.track = 0}},
-                     .tracks = {quadAt(0, 0, 0), mover}};
-  for (int levels : {2, 3}) {
+  // 0 parent { 1 mover { 3 }, 2 }, and 4, a leaf mover before its sibling 5.
+  const KyaFile file{.objects = {{.child = 1, .track = 0},
+                                 {.child = 3, .sibling = 2, .track = 1},
+                                 {.sibling = 4, .track = 2},
+                                 {.track = 2},
+                                 {.sibling = 5, .track = 1},
+                                 {.track = 2}},
+                     .tracks = {parent, mover, quadAt(0, 0, 0)}};
+  for (int levels : {1, 2, 3, 32}) {
+    SCOPED_TRACE(levels);
     dmLayoutPoolsFree();
     dmLayoutPoolsCreate(8, 8, 8, levels);
     DM_LAYOUT_NODE* root = dmLayoutCreateObj(load(file), 0, 0);
     ASSERT_NE(root, nullptr);
     dmLayoutAdvance(root, 1.0f);
-    EXPECT_EQ(root->child->item->x, 5.0f) << levels;
-    EXPECT_EQ(root->child->sibling->item->x, levels == 2 ? 100.0f : 0.0f) << levels;
     EXPECT_EQ(dmLayoutPoolsInfo().levelDepth, 1);
+    const DM_LAYOUT_NODE* mover1 = root->child;
+    const DM_LAYOUT_NODE* sibling2 = mover1->sibling;
+    const DM_LAYOUT_NODE* mover4 = sibling2->sibling;
+    const DM_LAYOUT_NODE* sibling5 = mover4->sibling;
+    ASSERT_NE(sibling5, nullptr);
+    EXPECT_EQ(mover1->item->x, 5.0f);
+    EXPECT_EQ(mover1->item->y, 50.0f);
+    EXPECT_EQ(mover1->child->item->x, 100.0f);  // the mover's own child gets its transform
+    EXPECT_EQ(mover1->child->item->y, 50.0f);
+    for (const DM_LAYOUT_NODE* n : {sibling2, sibling5}) {
+      EXPECT_EQ(n->item->x, 0.0f);
+      EXPECT_EQ(n->item->y, 50.0f);
+    }
   }
 }
 

@@ -18,7 +18,7 @@
 #include "platform/plRegion.h"
 #include "tests/support/kyaWriter.h"
 #include "tests/support/regionBytes.h"
-#include "tests/ui/uiFrameEnv.h"
+#include "tests/support/uiFrameEnv.h"
 #include "ui/dmLayout.h"
 
 namespace uitest {

@@ -495,15 +495,34 @@ TEST_F(MsgBox, AMessageFileThatIsNoArchiveClosesWithResultThree) {
   releaseBox();
 }
 
-TEST_F(MsgBox, ALayoutThatNeverLoadsClosesEveryOpenWithResultThree) {
-  fs::remove(data.root / "DEMO/MSGBOX/D_MSG_BOX.KYA");
-  makeBuiltBox();  // built without the layout
-  EXPECT_EQ(box->select.layout, nullptr);
-  ASSERT_TRUE(box->OpenKind(0, kDmMsgSelectYesNo, 0, 0));
-  ASSERT_TRUE(stepUntil([&] { return box->IsClosed(); }, 10));
-  EXPECT_EQ(box->Result(), kDmMsgResultClosed);
-  EXPECT_TRUE(box->message.IsIdle());
-  releaseBox();
+// Without the selection layout or its texture archive, the boxes that would
+// show a selection close at once with result 3; a message-only box still
+// shows its message until the program closes it.
+TEST_F(MsgBox, ASelectionThatNeverLoadsClosesOnlyTheBoxesThatShowIt) {
+  for (const char* missing : {"DEMO/MSGBOX/D_MSG_BOX.KYA", "DEMO/MSGBOX/D_MSG_BOX_TEX_EN.KYB"}) {
+    SCOPED_TRACE(missing);
+    fs::remove(data.root / missing);
+    makeBuiltBox();  // built without the selection
+    EXPECT_EQ(box->select.layout, nullptr);
+    for (int32_t type : {kDmMsgSelectOk, kDmMsgSelectYesNo, kDmMsgSelectYesNoCancel}) {
+      SCOPED_TRACE(type);
+      ASSERT_TRUE(box->OpenKind(0, type, 0, 0));
+      ASSERT_TRUE(stepUntil([&] { return box->IsClosed(); }, 10));
+      EXPECT_EQ(box->Result(), kDmMsgResultClosed);
+      EXPECT_EQ(box->ShownFrames(), 0u);
+      EXPECT_TRUE(box->message.IsIdle());
+    }
+    openAndShow(0, kDmMsgSelectNone);
+    ASSERT_TRUE(stepUntil([&] { return box->ShownFrames() >= 30; }));
+    EXPECT_TRUE(box->IsShowing());
+    EXPECT_EQ(box->Result(), kDmMsgResultPending);
+    box->Close();
+    ASSERT_TRUE(stepUntil([&] { return box->IsClosed(); }));
+    EXPECT_EQ(box->Result(), kDmMsgResultClosed);
+    releaseBox();
+    box.reset();
+    for (const MsgFixtureFile& f : msgBoxFixtureFiles()) msgFixtureStore(data.root.string(), f);  // back again
+  }
 }
 
 TEST_F(MsgBox, ReopeningAShownBoxReleasesItsMessageAfterTheAcknowledgement) {

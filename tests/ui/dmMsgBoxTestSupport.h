@@ -24,7 +24,7 @@
 #include "tests/support/msgFileWriter.h"
 #include "tests/support/regionBytes.h"
 #include "tests/ui/dmLayoutTestSupport.h"
-#include "tests/ui/uiDataFolder.h"
+#include "tests/support/uiDataFolder.h"
 #include "tests/ui/uiDrawHarness.h"
 #include "tests/ui/uiRecordingAudio.h"
 #include "ui/dmMsgBox.h"

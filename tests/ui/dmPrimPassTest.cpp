@@ -8,7 +8,7 @@
 
 #include "framework/kyRenderImmediate.h"
 #include "graphics/qxCamera.h"
-#include "tests/ui/uiDeviceHarness.h"
+#include "tests/support/uiDeviceHarness.h"
 #include "ui/dmPrimPass.h"
 #include "ui/dmScissor.h"
 

@@ -26,7 +26,7 @@
 #include "platform/plWindow.h"
 #include "tests/support/glDisplay.h"
 #include "tests/support/sdlLeakSuppressions.h"
-#include "tests/ui/uiDeviceHarness.h"
+#include "tests/support/uiDeviceHarness.h"
 #include "ui/dmScreenCapture.h"
 
 namespace {

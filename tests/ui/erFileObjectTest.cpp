@@ -11,7 +11,7 @@
 #include "tests/support/kybWriter.h"
 #include "tests/support/regionBytes.h"
 #include "tests/support/txbWriter.h"
-#include "tests/ui/erResourceHarness.h"
+#include "tests/support/erResourceHarness.h"
 #include "ui/dmScreenCapture.h"
 #include "ui/erFileObject.h"
 #include "ui/erRenderTexObject.h"

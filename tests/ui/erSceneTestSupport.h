@@ -34,7 +34,7 @@
 #include "platform/plThread.h"
 #include "tests/graphics/qxTestDevice.h"
 #include "tests/support/regionBytes.h"
-#include "tests/ui/uiFrameEnv.h"
+#include "tests/support/uiFrameEnv.h"
 
 namespace ertest {
 

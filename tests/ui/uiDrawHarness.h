@@ -11,7 +11,7 @@
 
 #include "framework/kyDraw.h"
 #include "framework/kyScreen.h"
-#include "tests/ui/uiFrameEnv.h"
+#include "tests/support/uiFrameEnv.h"
 
 namespace uitest {
 

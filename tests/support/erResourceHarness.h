@@ -16,8 +16,8 @@
 #include "graphics/qxModelLink.h"
 #include "platform/plDebug.h"
 #include "platform/plFile.h"
-#include "tests/ui/uiDataFolder.h"
-#include "tests/ui/uiDeviceHarness.h"
+#include "tests/support/uiDataFolder.h"
+#include "tests/support/uiDeviceHarness.h"
 
 namespace uitest {
 

@@ -18,7 +18,7 @@
 #include "graphics/qxVertexFormat.h"
 #include "platform/plClock.h"
 #include "platform/plDeviceRecord.h"
-#include "tests/ui/uiFrameEnv.h"
+#include "tests/support/uiFrameEnv.h"
 
 namespace uitest {
 

@@ -1,0 +1,68 @@
+#include "game/bosses/gmBossObj.h"
+
+#include "framework/gsTask.h"
+#include "game/bosses/gmBossFlash.h"
+#include "game/objects/gmDraw.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmHitBox.h"
+#include "game/objects/gmObjSys.h"
+#include "game/objects/gmStageObjStandIn.h"
+
+namespace {
+
+struct BossWhiteFlashWork {
+  GM_EFF_WORK eff;
+  GM_BOSS_WHITEOUT whiteout;
+};
+
+// Display bits of the bosses' service objects: 0x1000 (held while the object
+// system pauses) and hidden.
+constexpr uint32_t kWhiteFlashDisp = kGmDispFrozen | kGmDispHidden;
+
+void bossWhiteFlashMain(GM_OBJ_WORK* obj) {
+  auto* w = reinterpret_cast<BossWhiteFlashWork*>(obj);
+  if (!gmBossWhiteoutStep(&w->whiteout)) return;
+  if (GM_OBJ_WORK* fade = gmObjGet(w->whiteout.fade)) fade->flags |= kGmObjKillNext;
+  w->whiteout = GM_BOSS_WHITEOUT{};
+  obj->flags |= kGmObjKill;
+}
+
+}  // namespace
+
+GM_EFF_WORK* gmBossPartSmoke(GM_OBJ_WORK* obj) {
+  GM_EFF_WORK* smoke = gmEffSpawn(kGmBossSmokeEffect, obj);
+  if (!smoke) return nullptr;
+  smoke->inst.offset.y += kGmBossSmokeRise;
+  gmBossEvents(obj) |= kGmBossEventSmoke;
+  smoke->obj.main2 = gmBossPartSmokeMain;
+  return smoke;
+}
+
+void gmBossPartSmokeMain(GM_OBJ_WORK* eff) {
+  GM_OBJ_WORK* part = gmObjGet(eff->parent);
+  if (!part || !(gmBossEvents(part) & kGmBossEventSmoke)) gmObjEffectStop(eff);
+  gmObjKillAfterMotion(eff);
+}
+
+void gmBossChildRelease(GS_TASK_HEAD* head) {
+  auto* obj = static_cast<GM_OBJ_WORK*>(head->extra);
+  if (GM_OBJ_WORK* owner = gmObjGet(obj->owner)) --gmBossChildCount(owner);
+  obj->owner = GM_OBJ_HANDLE{};
+  gmStageObjRelease(head);
+}
+
+void gmBoss4PartOnTouch(GM_HIT_BOX* box, GM_HIT_BOX*) {
+  GM_OBJ_WORK* parent = box && box->owner ? gmObjGet(box->owner->parent) : nullptr;
+  if (parent) gmBossStatus(parent) |= kGmBossStatusTouched;
+}
+
+GM_OBJ_WORK* gmBossFinalWhiteFlash() {
+  GM_EFF_WORK* e = gmEffCreate(sizeof(BossWhiteFlashWork), nullptr);
+  if (!e) return nullptr;
+  GM_OBJ_WORK* obj = &e->obj;
+  obj->dispFlags |= kWhiteFlashDisp;
+  obj->flags |= kGmObjNoCull;
+  obj->main = bossWhiteFlashMain;
+  gmBossWhiteoutStart(&reinterpret_cast<BossWhiteFlashWork*>(obj)->whiteout);
+  return obj;
+}

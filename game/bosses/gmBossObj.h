@@ -1,0 +1,42 @@
+// Small object routines that several bosses share: the smoke of a damaged
+// part, the destroy callback of a boss child, the touch callback that
+// reports a part's contact to its parent, and the defeat white flash as an
+// object of its own.
+//
+// The first-set bosses keep three words these routines read in the object's
+// free words: the event word (bit 0x2 smoke on), the body's status word
+// (bit 0x10000000 a part touched a player) and the stage object's count of
+// live children.
+#pragma once
+#include <cstdint>
+
+#include "game/objects/gmObjWork.h"
+
+struct GS_TASK_HEAD;
+struct GM_HIT_BOX;
+struct GM_EFF_WORK;
+
+inline constexpr uint32_t kGmBossEventSmoke = 0x2;
+inline constexpr uint32_t kGmBossStatusTouched = 0x10000000;
+inline constexpr int32_t kGmBossSmokeEffect = 99;
+inline constexpr float kGmBossSmokeRise = 32.0f;
+
+inline uint32_t& gmBossEvents(GM_OBJ_WORK* obj) { return obj->word[0].u; }
+inline uint32_t& gmBossStatus(GM_OBJ_WORK* obj) { return obj->word[1].u; }
+inline int32_t& gmBossChildCount(GM_OBJ_WORK* obj) { return obj->word[2].i; }
+
+// Spawns common effect 99 on the object, 32 higher, and sets its smoke bit;
+// the smoke runs gmBossPartSmokeMain. Returns the smoke (null when none).
+GM_EFF_WORK* gmBossPartSmoke(GM_OBJ_WORK* obj);
+// The smoke's main: stops the emission once the part's smoke bit is clear
+// (or the part is gone); deletes the smoke when its motion has ended.
+void gmBossPartSmokeMain(GM_OBJ_WORK* eff);
+// Destroy callback of a boss child: the owner's child count - 1, the owner
+// link cleared, then the placed-object release.
+void gmBossChildRelease(GS_TASK_HEAD* head);
+// Attack callback of a part: sets the touched bit in the status word of the
+// parent of the box's owner.
+void gmBoss4PartOnTouch(GM_HIT_BOX* box, GM_HIT_BOX* other);
+// An object that runs the defeat whiteout and deletes itself, with its last
+// fade, once the whiteout is done. Null when none could be made.
+GM_OBJ_WORK* gmBossFinalWhiteFlash();

@@ -1,0 +1,56 @@
+#include "game/bosses/gmBossStageStandIn.h"
+
+#include "game/bosses/gmBossRes.h"
+#include "game/objects/gmStageHooks.h"
+#include "platform/plCallLog.h"
+
+int32_t gmBoss1LoopMode = 0;
+
+void gmBoss1Load() { plCallLog("gmBoss1Load"); }
+void gmBoss2Load() { plCallLog("gmBoss2Load"); }
+void gmBoss3Load() { plCallLog("gmBoss3Load"); }
+void gmBoss4Load() { plCallLog("gmBoss4Load"); }
+void gmBossFinalLoad() { plCallLog("gmBossFinalLoad"); }
+void gmBoss1Release() { plCallLog("gmBoss1Release"); }
+void gmBoss2Release() { plCallLog("gmBoss2Release"); }
+void gmBoss3Release() { plCallLog("gmBoss3Release"); }
+void gmBoss4Release() { plCallLog("gmBoss4Release"); }
+void gmBossFinalRelease() { plCallLog("gmBossFinalRelease"); }
+void gmBossZone1Load() { plCallLog("gmBossZone1Load"); }
+void gmBossZone4Load() { plCallLog("gmBossZone4Load"); }
+void gmBossZone1Release() { plCallLog("gmBossZone1Release"); }
+void gmBossZone4Release() { plCallLog("gmBossZone4Release"); }
+
+namespace gm::boss {
+CPartList* CPartList::Get() {
+  static CPartList list;
+  plCallLog("gm::boss::CPartList::Get");
+  return &list;
+}
+}  // namespace gm::boss
+
+namespace {
+
+void bossStageResLoad() { gmBossLoadStageResources(gmResStage); }
+
+using BossFn = void (*)();
+constexpr BossFn kBossFns[kGmBossFnCount] = {
+    gmBoss1Load,        gmBoss2Load,        gmBoss3Load,     gmBoss4Load,        gmBossFinalLoad,
+    gmBoss1Release,     gmBoss2Release,     gmBoss3Release,  gmBoss4Release,     gmBossFinalRelease,
+    gmBossZone1Load,    gmBossZone4Load,    gmBossZone1Release, gmBossZone4Release, bossStageResLoad,
+    gmBossReleaseResources,
+};
+
+void bossStandInCall(GM_BOSS_FN fn) {
+  if (fn >= 0 && fn < kGmBossFnCount) kBossFns[fn]();
+}
+void bossStandInPartList() { gm::boss::CPartList::Get(); }
+int bossStandInLoopMode() { return gmBoss1LoopMode; }
+
+}  // namespace
+
+void gmBossStageHooksFill(GM_STAGE_HOOKS* h) {
+  h->boss = bossStandInCall;
+  h->bossPartListGet = bossStandInPartList;
+  h->bossLoopMode = bossStandInLoopMode;
+}

@@ -1,0 +1,23 @@
+#include "game/manager/gmDrawPassStandIn.h"
+
+#include <string>
+
+#include "platform/plCallLog.h"
+
+namespace {
+
+void drawPassStandIn(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+  plCallLog("gmDrawPass(" + std::to_string(cmd->handler) + ")");
+}
+
+}  // namespace
+
+int32_t gmRtDrawCallback(QX_DRAW_CONTEXT*, void*) {
+  plCallLog("gmRtDrawCallback");
+  return 1;
+}
+
+void gmDrawHooksFill(GM_DRAW_HOOKS* hooks) {
+  for (int type : {9, 10, 11, 12, 13, 14, 15, 16, 18}) hooks->pass[type] = drawPassStandIn;
+  hooks->outlineMaterial = gmRtDrawCallback;
+}

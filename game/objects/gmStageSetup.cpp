@@ -1,0 +1,472 @@
+// The per-stage set-up rows and the functions that run them.
+#include "game/objects/gmStageSetup.h"
+
+#include <iterator>
+
+#include "game/objects/gmEff.h"
+#include "game/objects/gmModelSet.h"
+
+int32_t gmBossLoopLow = 2500;
+int32_t gmBossLoopHigh = 3972;
+
+namespace {
+
+enum StageStepOp : int32_t {
+  kStepModelSet,  // a: model slot (textures in a + 1), b: light mask
+  kStepLand,      // the moving-platform builder
+  kStepRoutine,   // a: the folder, b: routine number
+  kStepBoss,      // a: GM_BOSS_FN
+  kStepPartList,  // the zone 4 boss's part list
+  kStepClient,    // a: stage client started (set-up) and released (release)
+  kStepEffects,   // the effect banks of the stage's zone
+};
+
+struct STAGE_STEP {
+  int32_t op;
+  int32_t a;
+  int32_t b;
+  uint32_t modelFlags;
+  uint32_t drawFlags;
+};
+
+struct StageSteps {
+  const STAGE_STEP* steps;
+  int32_t count;
+};
+
+constexpr STAGE_STEP kSteps0[] = {
+    {kStepModelSet, 1770, 12, 0, 0x18},  // VI2_ENE_SHUNE
+    {kStepModelSet, 1774, 12, 0, 0x18},  // VI2_ENE_PIRA
+    {kStepModelSet, 1777, 12, 0, 0x18},  // VI2_ENE_HOPPER
+    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_SCONCE
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_1
+    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_1
+    {kStepModelSet, 1978, 3, 0, 0},  // VI2_GMK_PSTAND
+    {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
+    {kStepRoutine, kGmPartGimmicks2, 0, 0, 0},
+    {kStepModelSet, 2166, 3, 0, 0},  // VI2_GMK_ROTARY_SW
+    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
+    {kStepModelSet, 2183, 3, 0x480, 0x8000024},  // VI2_GMK_WATERFALL_SPLIT
+    {kStepModelSet, 2174, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps1[] = {
+    {kStepModelSet, 1770, 12, 0, 0x18},  // VI2_ENE_SHUNE
+    {kStepModelSet, 1774, 12, 0, 0x18},  // VI2_ENE_PIRA
+    {kStepModelSet, 1777, 12, 0, 0x18},  // VI2_ENE_HOPPER
+    {kStepRoutine, kGmPartGimmicks1, 0, 0, 0},
+    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_SCONCE
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_1
+    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_1
+    {kStepModelSet, 2162, 3, 0, 0},  // VI2_GMK_JETWALL
+    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
+    {kStepModelSet, 2174, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps2[] = {
+    {kStepModelSet, 1770, 12, 0, 0x18},  // VI2_ENE_SHUNE
+    {kStepModelSet, 1774, 12, 0, 0x18},  // VI2_ENE_PIRA
+    {kStepModelSet, 1777, 12, 0, 0x18},  // VI2_ENE_HOPPER
+    {kStepModelSet, 2169, 3, 0, 0},  // VI2_GMK_FLT_PLR
+    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_SCONCE
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_1
+    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_1
+    {kStepModelSet, 2156, 3, 0, 0},  // VI2_GMK_B_PILLER
+    {kStepModelSet, 2158, 3, 0, 0},  // VI2_GMK_B_PILLER_D
+    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
+    {kStepModelSet, 2174, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps3[] = {
+    {kStepBoss, kGmBossZone1Load, 0, 0, 0},
+    {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
+    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_SCONCE
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps4[] = {
+    {kStepModelSet, 1795, 12, 0, 0x18},  // VI2_ENE_SHY
+    {kStepModelSet, 1798, 12, 0, 0x18},  // VI2_ENE_SNOW
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_2
+    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_2
+    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
+    {kStepModelSet, 2213, 3, 0, 0},  // VI2_GMK_SNOW_BALL
+    {kStepRoutine, kGmPartGimmicks1, 0, 0, 0},
+    {kStepModelSet, 2234, 3, 0, 0},  // VI2_GMK_SNOW_PLOUGH
+    {kStepModelSet, 2252, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
+    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_TORCH
+    {kStepModelSet, 2272, 3, 0, 0},  // VI2_GMK_SNOWFALL
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps5[] = {
+    {kStepModelSet, 1795, 12, 0, 0x18},  // VI2_ENE_SHY
+    {kStepModelSet, 1798, 12, 0, 0x18},  // VI2_ENE_SNOW
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_2
+    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_2
+    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
+    {kStepRoutine, kGmPartGimmicks2, 0, 0, 0},
+    {kStepModelSet, 2252, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
+    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_TORCH
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps6[] = {
+    {kStepModelSet, 1774, 12, 0, 0x18},  // VI2_ENE_PIRA
+    {kStepModelSet, 1792, 12, 0, 0x18},  // VI2_ENE_AZARA
+    {kStepModelSet, 1795, 12, 0, 0x18},  // VI2_ENE_SHY
+    {kStepModelSet, 1798, 12, 0, 0x18},  // VI2_ENE_SNOW
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_2
+    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_2
+    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
+    {kStepModelSet, 2237, 3, 0, 0},  // VI2_GMK_FROZEN_WATER
+    {kStepModelSet, 2252, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
+    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_TORCH
+    {kStepModelSet, 2272, 3, 0, 0},  // VI2_GMK_SNOWFALL
+    {kStepModelSet, 2174, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps7[] = {
+    {kStepBoss, kGmBossLoadResources, 0, 0, 0},
+    {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
+    {kStepRoutine, kGmPartGimmicks1, 0, 0, 0},
+    {kStepModelSet, 2252, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
+    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_TORCH
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps8[] = {
+    {kStepModelSet, 1801, 12, 0, 0x18},  // VI2_ENE_SANDWORM
+    {kStepModelSet, 1804, 12, 0, 0x18},  // VI2_ENE_ABRY
+    {kStepModelSet, 1807, 12, 0, 0x18},  // VI2_ENE_SCARA
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_3
+    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_3
+    {kStepModelSet, 2240, 0, 0, 0x1c},  // VI2_GMK_OILROAD
+    {kStepModelSet, 2244, 48, 0, 0},  // VI2_GMK_S_STORM
+    {kStepModelSet, 2249, 3, 0, 0},  // VI2_GMK_OILSLIDER
+    {kStepModelSet, 2255, 3, 0, 0},  // VI2_GMK_SAND_BRANCH
+    {kStepModelSet, 2266, 3, 0, 0},  // VI2_GMK_SAND_TANK
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps11[] = {
+    {kStepBoss, kGmBossLoadResources, 0, 0, 0},
+    {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps12[] = {
+    {kStepModelSet, 1783, 12, 0, 0x18},  // VI2_ENE_DAWSON
+    {kStepModelSet, 1786, 12, 0, 0x18},  // VI2_ENE_VALKYN
+    {kStepModelSet, 1789, 12, 0, 0x18},  // VI2_ENE_KOKEKKO
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_4
+    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_4
+    {kStepRoutine, kGmPartGimmicks3, 0, 0, 0},
+    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_4
+    {kStepRoutine, kGmPartGimmicks2, 1, 0, 0},
+    {kStepModelSet, 2247, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
+    {kStepEffects, 0, 0, 0, 0},
+    {kStepClient, kGmClientStartMsg, 0, 0, 0},
+    {kStepClient, kGmClientPostFx, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps13[] = {
+    {kStepModelSet, 1783, 12, 0, 0x18},  // VI2_ENE_DAWSON
+    {kStepModelSet, 1786, 12, 0, 0x18},  // VI2_ENE_VALKYN
+    {kStepModelSet, 1789, 12, 0, 0x18},  // VI2_ENE_KOKEKKO
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_4
+    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_4
+    {kStepModelSet, 2198, 0, 0, 0},  // VI2_GMK_BURNER
+    {kStepModelSet, 2205, 3, 0, 0},  // VI2_GMK_PROPELLER
+    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_4
+    {kStepModelSet, 2247, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps14[] = {
+    {kStepModelSet, 1783, 12, 0, 0x18},  // VI2_ENE_DAWSON
+    {kStepModelSet, 1786, 12, 0, 0x18},  // VI2_ENE_VALKYN
+    {kStepModelSet, 1789, 12, 0, 0x18},  // VI2_ENE_KOKEKKO
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_4
+    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_4
+    {kStepModelSet, 2198, 0, 0, 0},  // VI2_GMK_BURNER
+    {kStepModelSet, 2201, 0, 0, 0},  // VI2_GMK_LRING
+    {kStepModelSet, 2205, 3, 0, 0},  // VI2_GMK_PROPELLER
+    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_4
+    {kStepModelSet, 2247, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps15[] = {
+    {kStepPartList, 0, 0, 0, 0},
+    {kStepBoss, kGmBossZone4Load, 0, 0, 0},
+    {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
+    {kStepRoutine, kGmPartGimmicks3, 0, 0, 0},
+    {kStepModelSet, 2247, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps16[] = {
+    {kStepBoss, kGmBossLoadResources, 0, 0, 0},
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_F
+    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_F
+    {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
+    {kStepModelSet, 2259, 0, 0, 0},  // VI2_GMK_SHUTTER
+    {kStepModelSet, 2262, 0, 0, 0},  // VI2_GMK_SIGN
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps17[] = {
+    {kStepBoss, kGmBossLoadResources, 0, 0, 0},
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_F
+    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_F
+    {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps18[] = {
+    {kStepLand, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps26[] = {
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps27[] = {
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps28[] = {
+    {kStepModelSet, 1729, 0, 0, 4},  // KV1_ENE_MOTORA
+    {kStepModelSet, 1732, 0, 0, 4},  // KV1_ENE_GABU
+    {kStepModelSet, 1735, 0, 0, 4},  // KV1_ENE_STING
+    {kStepRoutine, kGmPartEnemies, 0, 0, 0},
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1985, 0, 0, 0},  // KV1_GMK_T_ROPE
+    {kStepModelSet, 2034, 0, 0, 0},  // KV1_GMK_BRIDGE
+    {kStepModelSet, 1945, 0, 0, 0},  // KV1_GMK_B_LAND1
+    {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL1
+    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_1
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps29[] = {
+    {kStepModelSet, 1745, 0, 0, 4},  // KV1_ENE_GARDON
+    {kStepModelSet, 1755, 0, 0, 4},  // KV1_ENE_HARO
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 2008, 0, 0, 0},  // KV1_GMK_BUMPER
+    {kStepModelSet, 2008, 0, 0, 0},  // KV1_GMK_BUMPER
+    {kStepModelSet, 2019, 0, 0, 0},  // KV1_GMK_BOBBIN
+    {kStepModelSet, 2023, 0, 0, 0},  // KV1_GMK_FLIPPER
+    {kStepModelSet, 2003, 0, 0, 0},  // KV1_GMK_STOPPER
+    {kStepModelSet, 2029, 0, 0, 0},  // KV1_GMK_SLOT
+    {kStepModelSet, 2038, 0, 0, 0},  // KV1_GMK_SP_CTPLT
+    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_2
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps30[] = {
+    {kStepModelSet, 1742, 0, 0, 4},  // KV1_ENE_MOGU
+    {kStepModelSet, 1758, 0, 0, 4},  // KV1_ENE_UNIDES
+    {kStepModelSet, 1761, 0, 0, 4},  // KV1_ENE_UNIUNI
+    {kStepModelSet, 1764, 0, 0, 4},  // KV1_ENE_BUKU
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1970, 0, 0, 0},  // KV1_GMK_ROCK
+    {kStepModelSet, 1988, 0, 0, 0},  // KV1_GMK_WATER_SLIDER
+    {kStepModelSet, 2012, 0, 0, 0},  // KV1_GMK_SPEAR
+    {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL3
+    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_3
+    {kStepModelSet, 1970, 0, 0, 0},  // KV1_GMK_ROCK
+    {kStepModelSet, 2081, 0, 0, 0},  // KV1_GMK_SWITCH3
+    {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
+    {kStepModelSet, 2084, 0, 0, 0},  // KV1_GMK_SW_WALL3
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps31[] = {
+    {kStepModelSet, 1748, 0, 0, 4},  // KV1_ENE_T_STAR
+    {kStepModelSet, 1752, 0, 0, 4},  // KV1_ENE_KANI
+    {kStepModelSet, 1767, 0, 0, 4},  // KV1_ENE_KAMA
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1999, 0, 0, 0},  // KV1_GMK_PISTON
+    {kStepModelSet, 2001, 0, 0, 0},  // KV1_GMK_BELT_CONV
+    {kStepModelSet, 2006, 0, 0, 0},  // KV1_GMK_UP_BMPR
+    {kStepRoutine, kGmPartGimmicks3, 0, 0, 0},
+    {kStepModelSet, 2012, 0, 0, 0},  // KV1_GMK_SPEAR
+    {kStepModelSet, 2071, 0, 0, 0},  // KV1_GMK_STEAMPIPE
+    {kStepModelSet, 2076, 0, 0, 0},  // KV1_GMK_P_STEAM
+    {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL4
+    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_1
+    {kStepRoutine, kGmPartGimmicks1, 1, 0, 0},
+    {kStepModelSet, 2081, 0, 0, 0},  // KV1_GMK_SWITCH4
+    {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
+    {kStepModelSet, 2084, 0, 0, 0},  // KV1_GMK_SW_WALL4
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps32[] = {
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1999, 0, 0, 0},  // KV1_GMK_PISTON
+    {kStepModelSet, 2001, 0, 0, 0},  // KV1_GMK_BELT_CONV
+    {kStepModelSet, 2006, 0, 0, 0},  // KV1_GMK_UP_BMPR
+    {kStepRoutine, kGmPartGimmicks3, 0, 0, 0},
+    {kStepModelSet, 2012, 0, 0, 0},  // KV1_GMK_SPEAR
+    {kStepModelSet, 2071, 0, 0, 0},  // KV1_GMK_STEAMPIPE
+    {kStepModelSet, 2076, 0, 0, 0},  // KV1_GMK_P_STEAM
+    {kStepModelSet, 2047, 0, 0, 0},  // KV1_GMK_PRESSWALL4
+    {kStepModelSet, 2098, 0, 0, 0},  // KV1_GMK_P_PILLAR
+    {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
+    {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL4
+    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_1
+    {kStepRoutine, kGmPartGimmicks1, 1, 0, 0},
+    {kStepModelSet, 2081, 0, 0, 0},  // KV1_GMK_SWITCH4
+    {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
+    {kStepModelSet, 2084, 0, 0, 0},  // KV1_GMK_SW_WALL4
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps34[] = {
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1970, 0, 0, 0},  // KV1_GMK_ROCK
+    {kStepModelSet, 1988, 0, 0, 0},  // KV1_GMK_WATER_SLIDER
+    {kStepModelSet, 2012, 0, 0, 0},  // KV1_GMK_SPEAR
+    {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL3
+    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_3
+    {kStepModelSet, 1970, 0, 0, 0},  // KV1_GMK_ROCK
+    {kStepModelSet, 2081, 0, 0, 0},  // KV1_GMK_SWITCH3
+    {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
+    {kStepModelSet, 2084, 0, 0, 0},  // KV1_GMK_SW_WALL3
+    {kStepModelSet, 2101, 0, 0, 0},  // KV1_GMK_DSIGN
+    {kStepModelSet, 2132, 0, 0, 0},  // KV1_GMK_TORCH
+    {kStepModelSet, 2134, 0, 0, 0},  // KV1_GMK_CANDLE
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps35[] = {
+    {kStepLand, 0, 0, 0, 0},
+    {kStepModelSet, 1985, 0, 0, 0},  // KV1_GMK_T_ROPE
+    {kStepModelSet, 2034, 0, 0, 0},  // KV1_GMK_BRIDGE
+    {kStepModelSet, 1945, 0, 0, 0},  // KV1_GMK_B_LAND1
+    {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL1
+    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_1
+    {kStepModelSet, 2016, 0, 0, 0},  // KV1_GMK_CAPSULE
+    {kStepEffects, 0, 0, 0, 0},
+};
+
+#define STAGE_STEPS(a) StageSteps{a, static_cast<int32_t>(std::size(a))}
+const StageSteps kStageSteps[kGmStageCount] = {
+    STAGE_STEPS(kSteps0),  STAGE_STEPS(kSteps1),  STAGE_STEPS(kSteps2),  STAGE_STEPS(kSteps3),
+    STAGE_STEPS(kSteps4),  STAGE_STEPS(kSteps5),  STAGE_STEPS(kSteps6),  STAGE_STEPS(kSteps7),
+    STAGE_STEPS(kSteps8),  STAGE_STEPS(kSteps8),  STAGE_STEPS(kSteps8),  STAGE_STEPS(kSteps11),
+    STAGE_STEPS(kSteps12), STAGE_STEPS(kSteps13), STAGE_STEPS(kSteps14), STAGE_STEPS(kSteps15),
+    STAGE_STEPS(kSteps16), STAGE_STEPS(kSteps17), STAGE_STEPS(kSteps18), STAGE_STEPS(kSteps18),
+    STAGE_STEPS(kSteps18), STAGE_STEPS(kSteps18), STAGE_STEPS(kSteps18), STAGE_STEPS(kSteps18),
+    STAGE_STEPS(kSteps18), StageSteps{nullptr, 0}, STAGE_STEPS(kSteps26), STAGE_STEPS(kSteps27),
+    STAGE_STEPS(kSteps28), STAGE_STEPS(kSteps29), STAGE_STEPS(kSteps30), STAGE_STEPS(kSteps31),
+    STAGE_STEPS(kSteps32), STAGE_STEPS(kSteps32), STAGE_STEPS(kSteps34), STAGE_STEPS(kSteps35),
+};
+#undef STAGE_STEPS
+
+GM_BOSS_FN bossCounterpart(int32_t fn) {
+  switch (fn) {
+    case kGmBossZone1Load: return kGmBossZone1Release;
+    case kGmBossZone4Load: return kGmBossZone4Release;
+    case kGmBossLoadResources: return kGmBossReleaseResources;
+    default: return kGmBossFnCount;
+  }
+}
+
+void stageBoss(GM_BOSS_FN fn) {
+  if (fn < kGmBossFnCount && gmStageHooks().boss) gmStageHooks().boss(fn);
+}
+
+void stageStepSetup(int32_t stage, const STAGE_STEP& s) {
+  const GM_STAGE_HOOKS& h = gmStageHooks();
+  switch (s.op) {
+    case kStepModelSet: gmModelSetRegisterSlot(s.a, s.b, s.modelFlags, s.drawFlags); break;
+    case kStepLand:
+      if (h.gmkLandBuild) h.gmkLandBuild();
+      break;
+    case kStepRoutine:
+      if (h.routine[s.a]) h.routine[s.a](stage, s.b, 0);
+      break;
+    case kStepBoss: stageBoss(GM_BOSS_FN(s.a)); break;
+    case kStepPartList:
+      if (h.bossPartListGet) h.bossPartListGet();
+      break;
+    case kStepClient: gmStageClientStart(GM_STAGE_CLIENT_ID(s.a)); break;
+    case kStepEffects: gmEffStageSetup(gmStageZone(stage)); break;
+  }
+}
+
+void stageStepRelease(int32_t stage, const STAGE_STEP& s) {
+  const GM_STAGE_HOOKS& h = gmStageHooks();
+  switch (s.op) {
+    case kStepModelSet: gmModelSetReleaseSlot(s.a); break;
+    case kStepLand:
+      if (h.gmkLandRelease) h.gmkLandRelease();
+      break;
+    case kStepRoutine:
+      if (h.routine[s.a]) h.routine[s.a](stage, s.b, 1);
+      break;
+    case kStepBoss: stageBoss(bossCounterpart(s.a)); break;
+    case kStepPartList: break;
+    case kStepClient: gmStageClientRelease(GM_STAGE_CLIENT_ID(s.a)); break;
+    case kStepEffects: gmEffStageRelease(gmStageZone(stage)); break;
+  }
+}
+
+void stageRun(int32_t stage, bool release) {
+  const StageSteps& steps = kStageSteps[stage];
+  for (int32_t i = 0; i < steps.count; ++i) {
+    if (release)
+      stageStepRelease(stage, steps.steps[i]);
+    else
+      stageStepSetup(stage, steps.steps[i]);
+  }
+}
+
+// The stage a row's function runs for: the current one when it shares the
+// row, else the row's own.
+int32_t stageOfRow(int32_t row) {
+  const bool shares = gmResStage >= 0 && gmResStage < kGmStageCount && kStageSteps[gmResStage].steps == kStageSteps[row].steps;
+  return shares ? gmResStage : row;
+}
+
+// One function per row (shared rows share it).
+template <int32_t Row>
+void stageSetupFn() {
+  stageRun(stageOfRow(Row), false);
+}
+template <int32_t Row>
+void stageReleaseFn() {
+  stageRun(stageOfRow(Row), true);
+}
+
+}  // namespace
+
+void gmStageNop() {}
+
+#define STAGE_FNS(F) \
+  F<0>, F<1>, F<2>, F<3>, F<4>, F<5>, F<6>, F<7>, F<8>, F<8>, F<8>, F<11>, F<12>, F<13>, F<14>, F<15>, F<16>, \
+      F<17>, F<18>, F<18>, F<18>, F<18>, F<18>, F<18>, F<18>, gmStageNop, F<26>, F<27>, F<28>, F<29>, F<30>, \
+      F<31>, F<32>, F<32>, F<34>, F<35>
+const GM_STAGE_FN gmStageSetupTable[kGmStageCount] = {STAGE_FNS(stageSetupFn)};
+const GM_STAGE_FN gmStageReleaseTable[kGmStageCount] = {STAGE_FNS(stageReleaseFn)};
+#undef STAGE_FNS
+
+void gmStageSetup(int32_t stage) {
+  if (stage >= 0 && stage < kGmStageCount) gmStageSetupTable[stage]();
+}
+void gmStageRelease(int32_t stage) {
+  if (stage >= 0 && stage < kGmStageCount) gmStageReleaseTable[stage]();
+}
+
+void gmBossLoopInit(int32_t stage) {
+  const auto mode = gmStageHooks().bossLoopMode;
+  const bool loop = mode && mode() && (stage == 16 || stage == 17);
+  gmBossLoopLow = loop ? 11000 : 2500;
+  gmBossLoopHigh = loop ? 12536 : 3972;
+}
+
+const GM_BOSS_FN gmBossLoadTable[5] = {kGmBoss1Load, kGmBoss2Load, kGmBoss3Load, kGmBoss4Load, kGmBossFinalLoad};
+const GM_BOSS_FN gmBossReleaseTable[5] = {kGmBoss1Release, kGmBoss2Release, kGmBoss3Release, kGmBoss4Release,
+                                          kGmBossFinalRelease};
+
+void gmBossRowLoad(int32_t row) {
+  if (row >= 0 && row < 5) stageBoss(gmBossLoadTable[row]);
+}
+void gmBossRowRelease(int32_t row) {
+  if (row >= 0 && row < 5) stageBoss(gmBossReleaseTable[row]);
+}

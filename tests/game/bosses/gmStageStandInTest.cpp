@@ -1,0 +1,64 @@
+// The stand-ins of the folders above the object layer, filled into the stage
+// hooks as the program does, answer the per-stage rows in order.
+#include <gtest/gtest.h>
+
+#include "framework/kyHeap_local.h"
+#include "framework/kyMalloc.h"
+#include "game/bosses/gmBossStageStandIn.h"
+#include "game/enemies/gmEneStageStandIn.h"
+#include "game/gimmicks/gmGmkStageStandIn.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmModelSet.h"
+#include "game/objects/gmStageSetup.h"
+#include "game/player/gmPlyStageStandIn.h"
+#include "platform/plCallLog.h"
+#include "tests/support/uiFrameEnv.h"
+
+namespace {
+
+class StageStandInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(1u << 20, 16));
+    GM_STAGE_HOOKS h{};
+    gmPlyStageHooksFill(&h);
+    gmEneStageHooksFill(&h);
+    gmGmkStageHooksFill(&h);
+    gmBossStageHooksFill(&h);
+    gmStageHooksSet(h);
+  }
+  void TearDown() override {
+    gmModelSetReset();
+    gmStageHooksSet({});
+    uitest::heapAndTasksStop();
+  }
+};
+
+TEST_F(StageStandInTest, RowsReachTheirFolders) {
+  gmResStage = 15;
+  plCallLogBegin();
+  gmStageSetup(15);
+  gmStageRelease(15);
+  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gm::boss::CPartList::Get", "gmBossZone4Load",
+                                                      "gmGmkStageSetup 3 15 0", "gmBossZone4Release",
+                                                      "gmGmkStageRelease 3 15 0"}));
+  gmResStage = 28;
+  plCallLogBegin();
+  gmStageSetup(28);
+  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmEneStageSetup 28 0", "gmGmkLandBuild"}));
+  EXPECT_EQ(gmEffZone, 6);
+}
+
+TEST_F(StageStandInTest, CharacterTableKeepsEachRow) {
+  for (int32_t row : {5, 6, 7, 8}) gmStageHooks().charStore(row, kyHeapAlloc(64, 0), 64);
+  EXPECT_EQ(gmCharArchiveTable[7].count, 1);
+  EXPECT_NE(gmCharArchiveTable[5].data, gmCharArchiveTable[7].data);
+  gmStageHooks().charRelease();
+  EXPECT_EQ(gmCharArchiveTable[5].data, nullptr);
+  gmBoss1LoopMode = 1;
+  gmBossLoopInit(17);
+  EXPECT_EQ(gmBossLoopLow, 11000);
+  gmBoss1LoopMode = 0;
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "framework/gsTask.h"
+#include "framework/kyRenderRequest.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmHitBox.h"
+#include "game/objects/gmStageRes.h"
+#include "tests/game/objects/gmStageTestFixture.h"
+
+namespace gmtest {
+namespace {
+
+class EffTest : public StageDeviceTest {
+ protected:
+  // The common bank (and, for a zone, its zone bank) placed and loaded.
+  void loadBanks(int32_t stage, int32_t zone = -1) {
+    gmResStage = stage;
+    place(4, stageEffectBank(stage >= 28 ? 113 : 165, stage >= 28 ? 5 : 17));
+    gmEffCommonLoadStart();
+    ASSERT_TRUE(until([] { return gmEffCommonLoadStep() == 1; }));
+    ASSERT_EQ(gmEffCommonLoaded(), 1);
+    if (zone < 0) return;
+    place(5, stageEffectBank(gmEffZoneRows[zone]));
+    gmEffStageSetup(zone);
+    ASSERT_TRUE(until([] { return gmEffZoneLoadStep() == 1 && gmEffBossLoadPoll() == 1; }));
+  }
+  void releaseBanks() {
+    killObjects();
+    EXPECT_EQ(gmObjList(), nullptr);
+    ASSERT_TRUE(until([] { return gmEffCommonReleaseStep() == 1 && gmEffZoneReleaseStep() == 1 && gmEffBossReleasePoll() == 1; }));
+  }
+  static GM_OBJ_WORK* target() {
+    GM_OBJ_WORK* o = gmObjCreate(0x1000, 3, 0, sizeof(GM_OBJ_WORK));
+    o->pos = GM_VEC3{10, 500, 0};
+    return o;
+  }
+};
+
+TEST_F(EffTest, CreateDefaults) {
+  GM_EFF_WORK* e = gmEffCreate(16, nullptr);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->obj.task->task->priority, 0x1A00);
+  EXPECT_EQ(e->obj.task->task->userA, 1u << 3);
+  EXPECT_EQ(e->obj.gravity, 0.1640625f);
+  EXPECT_EQ(e->obj.fallSpeedMax, 15.0f);
+  EXPECT_EQ(e->obj.kind, 5);
+  EXPECT_EQ(e->obj.flags & 0x13u, 0x13u);
+  EXPECT_EQ(e->obj.dispFlags & 0x100u, 0x100u);
+  EXPECT_EQ(e->obj.moveFlags & 0x100u, 0x100u);
+  EXPECT_GE(e->obj.workSize, sizeof(GM_EFF_WORK));
+  EXPECT_EQ(e->obj.task->destroy, &gmGmkEffectDestroy);
+}
+
+TEST_F(EffTest, ModesOptionsAndOffsets) {
+  GM_EFF_WORK* e = gmEffCreate(0, nullptr);
+  const struct {
+    int32_t mode;
+    uint32_t flags;
+  } modes[] = {{0, 0}, {1, 0x1}, {2, 0x3}};
+  for (const auto& m : modes) {
+    gmEffSetMode(e, m.mode, 0);
+    EXPECT_EQ(e->inst.flags & 0x3u, m.flags);
+  }
+  EXPECT_EQ(e->obj.main, &gmObjKillAfterMotion);
+  gmEffSetOffset(e, 1, 2, 3);
+  EXPECT_EQ(e->inst.offset.x, -3.0f);
+  EXPECT_EQ(e->inst.offset.y, -2.0f);
+  EXPECT_EQ(e->inst.offset.z, 1.0f);
+  gmEffSetMode(e, 1, 0x1 | 0x2 | 0x4 | 0x10 | 0x20 | 0x40);
+  gmEffSetOffset(e, 1, 2, 3);
+  EXPECT_EQ(e->inst.offset.x, 1.0f);
+  EXPECT_EQ(e->inst.offset.y, -2.0f);
+  EXPECT_EQ(e->obj.dispFlags & 0x400000u, 0x400000u);
+  EXPECT_EQ(e->obj.flags & 0x400u, 0x400u);
+  EXPECT_EQ(e->inst.flags & (0x8u | 0x10u), 0x18u);
+  EXPECT_EQ(e->obj.dispFlags & 0x100u, 0u);
+  EXPECT_EQ(e->obj.flags & 0x80000u, 0u);
+  // The default main ends the effect once its motion has ended.
+  e->obj.dispFlags |= 0x8;
+  gmObjKillAfterMotion(&e->obj);
+  EXPECT_NE(e->obj.flags & kGmObjKill, 0u);
+}
+
+TEST_F(EffTest, SpawnersNeedTheirBankAndARow) {
+  EXPECT_EQ(gmEffSpawn(11, nullptr), nullptr);  // no bank loaded
+  ASSERT_NO_FATAL_FAILURE(loadBanks(4));
+  EXPECT_EQ(gmEffSpawn(165, nullptr), nullptr);
+  EXPECT_EQ(gmEffSpawn(-1, nullptr), nullptr);
+  EXPECT_EQ(gmEffSpawnZone(0, nullptr, 1), nullptr);  // zone bank not loaded
+  EXPECT_EQ(gmEffSpawnExt(0, nullptr), nullptr);
+  GM_EFF_WORK* e = gmEffSpawn(29, nullptr);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->mode, 2);
+  EXPECT_EQ(e->options, 3);
+  EXPECT_EQ(e->inst.offset.y, -15.0f);
+  EXPECT_EQ(e->inst.effDataSlot, gmResSlot(29 + 45));
+  EXPECT_NE(e->inst.effect, nullptr);
+  EXPECT_EQ(e->obj.main2, &gmObjKillAfterMotion);
+  // A row with a model of its own shows the bank's built model.
+  GM_EFF_WORK* own = gmEffSpawn(5, nullptr);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own->inst.effModel, nullptr);
+  EXPECT_EQ(own->inst.effModelSlot, gmResSlot(377 + 5));
+  EXPECT_EQ(own->inst.texSlot, gmResSlot(709 + 5));
+  GM_EFF_WORK* f = gmEffSpawn(0, &e->obj);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->obj.main2, &gmEffFollowParent);
+  EXPECT_EQ(f->inst.offset.z, 6.0f);  // option 0x1: (x, -y, z)
+  ASSERT_NO_FATAL_FAILURE(releaseBanks());
+}
+
+TEST_F(EffTest, DefeatEffectByWater) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(4, 0));
+  GM_OBJ_WORK* o = target();
+  GM_EFF_WORK* e = gmEffSpawnDefeat(o, 0, 0);  // no water
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->inst.effDataSlot, gmResSlot(11 + 45));
+  gmStageWaterLevel = 600;  // above the water
+  e = gmEffSpawnDefeat(o, 0, 0);
+  EXPECT_EQ(e->inst.effDataSlot, gmResSlot(11 + 45));
+  gmStageWaterLevel = 100;  // under it: zone 0's row 29
+  e = gmEffSpawnDefeat(o, 0, 0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->inst.effDataSlot, gmResSlot(877 + 29));
+  EXPECT_EQ(e->obj.pos.x, 10.0f);
+  ASSERT_NO_FATAL_FAILURE(releaseBanks());
+}
+
+TEST_F(EffTest, ZoneSlotColumns) {
+  const struct {
+    int32_t zone, index, slot;
+  } cases[] = {{0, 29, 906}, {1, 21, 877 + 85 + 21}, {8, 1, 877 + 285 + 1}, {9, 3, 877 + 339 + 3}};
+  for (const auto& c : cases) EXPECT_EQ(gmEffZoneDataSlot(c.zone, c.index), c.slot);
+  EXPECT_NE(gmEffZoneRow(0, 85), nullptr);
+  EXPECT_EQ(gmEffZoneRow(0, 86), nullptr);
+  EXPECT_EQ(gmEffZoneRow(9, 4), nullptr);
+}
+
+TEST_F(EffTest, LoadStepWaitsForTheRequestsInFlight) {
+  gmResStage = 4;
+  place(4, stageEffectBank(165));
+  while (kyRenderRequestsPending() < 400) kyRenderRequest(17, nullptr, 0);
+  gmEffCommonLoadStart();
+  EXPECT_EQ(gmEffCommonLoadStep(), 0);
+  EXPECT_EQ(gmEffCommonLoadStep(), 0);
+  EXPECT_EQ(gmEffCommonLoaded(), 0);
+  fullFrame();
+  ASSERT_TRUE(until([] { return gmEffCommonLoadStep() == 1; }));
+  EXPECT_EQ(gmEffCommonLoaded(), 1);
+  ASSERT_NO_FATAL_FAILURE(releaseBanks());
+}
+
+TEST_F(EffTest, HitMasks) {
+  GM_OBJ_WORK* o = target();
+  const uint16_t attack[2] = {0x11, 0x22}, guard[2] = {0x33, 0x44};
+  gmObjSetHitMasks(o, attack, guard, 0x5);
+  ASSERT_EQ(o->boxCount, 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(o->boxes[i].group, 2);
+    EXPECT_EQ(o->boxes[i].hitGroups, 0x5);
+    EXPECT_EQ(o->boxes[i].strength, 2);
+    EXPECT_EQ(o->boxes[i].resistance, 1);
+    EXPECT_EQ(o->boxes[i].owner, o);
+    EXPECT_EQ(o->boxes[i].attackMask, attack[i]);
+    EXPECT_EQ(o->boxes[i].guardMask, guard[i]);
+    EXPECT_EQ(o->boxes[i].flags & 0x4u, 0u);
+  }
+  EXPECT_NE(o->boxes[0].onDefence, nullptr);
+  EXPECT_NE(o->boxes[1].onAttack, nullptr);
+  EXPECT_EQ(o->boxes[0].onAttack, nullptr);
+}
+
+TEST_F(EffTest, WaterLine) {
+  const GM_VEC3 p{5, 0, 0};
+  gmResStage = 4;
+  EXPECT_EQ(gmEffWaterLine(&p), nullptr);  // no water
+  gmStageWaterLevel = 100;
+  gmResStage = 28;
+  EXPECT_EQ(gmEffWaterLine(&p), nullptr);
+  gmResStage = 4;
+  GM_EFF_WORK* e = gmEffWaterLine(&p);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->obj.pos.y, 100.0f);
+  EXPECT_EQ(e->obj.timer, 360.0f);
+}
+
+}  // namespace
+}  // namespace gmtest

@@ -1,0 +1,60 @@
+// A stage's files for the stage loader's tests and benchmarks: each path of a
+// load list becomes the least file of its kind, written under a data root.
+//
+//   .GPB           stage environment: header words 10 and 11 (record offset,
+//                  record size 544) and four records of 544 bytes
+//   .../EFF/...    effect bank: one "KYE" member per effect and behind them
+//                  the shared texture bundle (an archive holding a "TXB"); the
+//                  common banks have 165 effects and 17 own models (113 and
+//                  5 in the earlier campaign's), a zone bank its zone's
+//                  count, others 2
+//   ..._MDL.KYB    model archive: model files whose entry flag word (bytes 12
+//                  and 13 of the archive entry) the options give
+//   anything else  an empty "#KYB" archive
+//
+// One file can be left out (omit) or written corrupt (corrupt): an archive
+// whose entry table lies outside the file, or an environment file cut short.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+inline constexpr uint32_t kStageEnvRecordBytes = 544;
+inline constexpr uint32_t kStageEnvHeaderBytes = 64;
+
+struct StageEnvDesc {
+  // Record words (136 each); four zero records by default.
+  std::vector<std::array<uint32_t, kStageEnvRecordBytes / 4>> records =
+      std::vector<std::array<uint32_t, kStageEnvRecordBytes / 4>>(4);
+  uint32_t offset = kStageEnvHeaderBytes;  // header word 10
+  uint32_t recordSize = kStageEnvRecordBytes;  // header word 11
+};
+std::vector<uint8_t> stageEnvWrite(const StageEnvDesc& desc);
+// Puts a float into a record word by byte offset.
+void stageEnvSetFloat(StageEnvDesc& desc, int record, uint32_t offset, float value);
+void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t value);
+
+struct StageFixtureOptions {
+  std::string omit{};     // a path written nowhere
+  std::string corrupt{};  // a path written corrupt
+  // Entry flag words of the models of every model archive (one model each).
+  std::vector<uint16_t> modelFlags = {0};
+  StageEnvDesc env{};
+};
+
+// An effect bank of n effects with the shared bundle at entry n, then for
+// each of `models` rows with a model of their own a model file and a bundle.
+std::vector<uint8_t> stageEffectBank(int32_t effects, int32_t models = 0);
+// The effects a bank's path gets.
+int32_t stageEffectCount(const std::string& path);
+// A model archive of one model per flag word; tag: the eighth header word of
+// each model's first material (the tagged-node mark).
+std::vector<uint8_t> stageModelArchive(const std::vector<uint16_t>& flags, uint32_t tag = 0);
+
+// The file a path gets.
+std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtureOptions& options);
+// Writes every path (duplicates once) under root, making the folders.
+void stageFixtureWrite(const std::filesystem::path& root, const std::vector<std::string>& paths,
+                       const StageFixtureOptions& options = {});
