@@ -17,12 +17,6 @@
 
 namespace {
 
-// The one texture name every input is found under.
-const KY_TEX_NAMES* names() {
-  static const auto bundle = fuzzRelocated(txbWrite({.textures = {{.name = "T.GBX"}}}));
-  return kyTexBundleList(bundle->as<KY_TXB>());
-}
-
 void readLevels(PlBaseTexture* base) {
   if (!base || plResourceGetType(base) != PL_RTYPE_TEXTURE) return;
   auto* t = static_cast<PlTexture*>(base);
@@ -37,8 +31,12 @@ void readLevels(PlBaseTexture* base) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;
   fuzzDeviceStart();
-  const KY_TEX_NAMES* list = names();
   FuzzInput input;
+  // The one texture name every input is found under (sealed in this input).
+  static const std::vector<uint8_t> bundleBytes = txbWrite({.textures = {{.name = "T.GBX"}}});
+  const auto bundle = fuzzRelocated(bundleBytes);
+  const KY_TEX_NAMES* list = kyTexBundleList(bundle->as<KY_TXB>());
+  if (!list) __builtin_trap();  // the fixture must load
   // The image as the last member of an archive: nothing readable follows it.
   const std::vector<uint8_t> archiveBytes = kybWrite({.members = {{.name = "T.GBX", .data = {data, data + size}}}});
   FuzzRegionCopy archive(archiveBytes.data(), archiveBytes.size());
