@@ -24,7 +24,7 @@ struct Relocated {
   std::mutex lock;
   std::unordered_map<uint32_t, uint32_t> listOf;
 };
-Relocated& relocated() {
+Relocated& relocatedPlaces() {
   static Relocated r;
   return r;
 }
@@ -88,7 +88,7 @@ void bundleApply(uint8_t* b) {
   const uint32_t listOff = loadBe32(b + offsetof(KY_TXB, list));
   store32(b + offsetof(KY_TXB, list), (base + listOff) ^ kyDataSeal(b));
   {
-    Relocated& r = relocated();
+    Relocated& r = relocatedPlaces();
     std::lock_guard<std::mutex> g(r.lock);
     r.listOf[base] = base + listOff;
   }
@@ -133,7 +133,7 @@ KY_TEX_NAMES* kyTexBundleList(const KY_TXB* bundle) {
   if (!plRegionContains(bundle)) return nullptr;
   const uint32_t pos = bundle->list ^ kyDataSeal(bundle);
   {
-    Relocated& r = relocated();
+    Relocated& r = relocatedPlaces();
     std::lock_guard<std::mutex> g(r.lock);
     const auto it = r.listOf.find(plRegionPos(bundle));
     if (it == r.listOf.end() || it->second != pos) return nullptr;
