@@ -280,5 +280,24 @@ TEST_F(StageObjTest, TornadoDefeatScoresForPlayerTwo) {
   EXPECT_EQ(hit(third, &by), (std::vector<std::string>{"animal", "vibration 0"}));
 }
 
+TEST_F(StageObjTest, SecondBoxesRegisterOnlyForALiveObjectInTheHitPass) {
+  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(nullptr, 0, 0, 0, 0x1500);
+  so->box[0].flags |= kGmHitActive | kGmHitMirrorX;
+  gmStageObjSetHitSide(so, 0);
+  EXPECT_TRUE(so->box2[0].flags & kGmHitMirrorX);
+  const int32_t before = gmHitListFilled();
+  gmObjSys.sysFlags &= ~kGmSysHitPass;
+  gmStageObjRegSecondBoxes(&so->obj);
+  EXPECT_EQ(gmHitListFilled(), before);
+  gmObjSys.sysFlags |= kGmSysHitPass;
+  so->obj.flags |= kGmObjKillNext;
+  gmStageObjRegSecondBoxes(&so->obj);
+  EXPECT_EQ(gmHitListFilled(), before);
+  so->obj.flags &= ~kGmObjKillNext;
+  gmStageObjRegSecondBoxes(&so->obj);
+  EXPECT_EQ(gmHitListFilled(), before + 1);  // only the active one is listed
+  EXPECT_FALSE(so->box2[0].flags & kGmHitMirrorX);
+}
+
 }  // namespace
 }  // namespace gmtest
