@@ -8,6 +8,7 @@
 #include "framework/gsTask.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageObj.h"
@@ -91,7 +92,7 @@ TEST_F(StageObjTest, CreateSetsTheDefaults) {
   EXPECT_EQ(o->killTest, gmObjOutOfView);
   EXPECT_FALSE(o->flags & kGmObjNoCull);
   EXPECT_TRUE(o->flags & kGmObjLayer1);
-  EXPECT_TRUE(o->moveFlags & kGmMoveMapBounds);
+  EXPECT_TRUE(o->moveFlags & kGmMoveBoundsWall);
   EXPECT_EQ(o->pos.x, 100.0f);
   EXPECT_EQ(so->initY, 200.0f);
   EXPECT_EQ(o->main, gmStageObjMain);
