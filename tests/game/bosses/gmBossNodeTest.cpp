@@ -378,6 +378,12 @@ TEST_F(BossPinChild, FeedsItsTargetEntryEveryFrame) {
   frame();
   EXPECT_EQ(overrides.entries[1].enabled, 1);
   EXPECT_EQ(overrides.entries[0].enabled, 0);  // the other entry is untouched
+  // Once its parent is gone the child no longer touches the parent's tables.
+  child->eff.obj.parent = GM_OBJ_HANDLE{};
+  overrides.entries[1].enabled = 7;
+  gmBossPinChildMain(&child->eff.obj);
+  gmBossPinChildFollowNode(&child->eff.obj);
+  EXPECT_EQ(overrides.entries[1].enabled, 7);
 }
 
 }  // namespace
