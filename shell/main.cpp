@@ -12,6 +12,7 @@
 #include "game/manager/gmDrawPassStandIn.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmMapPieces.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   gmScenesInstall();
   gmObjDrawServicesInstall();
   gmMapCollServicesInstall();
+  gmMapStageClientInstall();
   GM_STAGE_HOOKS stageHooks{};
   gmStageHooksFill(&stageHooks);
   gmPlyStageHooksFill(&stageHooks);

@@ -12,7 +12,6 @@
 #include "game/objects/gmEvtMgr.h"
 
 #include "game/manager/gmMap.h"
-#include "game/objects/gmModelSet.h"
 
 extern int32_t gmStandInStartDemo;
 extern int32_t gmStandInPauseChoice;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "framework/kyScreen.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
