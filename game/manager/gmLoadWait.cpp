@@ -12,6 +12,7 @@
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmResTable.h"

@@ -221,9 +221,6 @@ void gmStageBuildStart() {
 int gmStageBuildPoll() {
   return 1;
 }
-void gmModelSetReset() {
-  plCallLog("gmModelSetReset");
-}
 void gmStageBuildRelease() {
   plCallLog("gmStageBuildRelease");
 }

@@ -90,7 +90,6 @@ void gmStageSubsysStart();
 int gmStageSubsysReady();
 void gmStageBuildStart();
 int gmStageBuildPoll();
-void gmModelSetReset();
 void gmStageBuildRelease();
 int gmStageBuildReleasePoll();
 void gmStageSubsysRelease();
