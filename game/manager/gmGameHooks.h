@@ -66,6 +66,14 @@ struct GM_GAME_HOOKS {
   uint32_t (*plyState2)(GM_OBJ_WORK* player);
   void (*plyStateSet)(GM_OBJ_WORK* player, uint32_t bits);
   uint32_t (*plyScore)(GM_OBJ_WORK* player);
+  // Clears bits of the first state word (the start lock 0x400000).
+  void (*plyStateClear)(GM_OBJ_WORK* player, uint32_t bits);
+  // gmPlyLand; gmPlySwitchState (the state's entry function runs when the
+  // player's state table has one).
+  void (*plyLand)(GM_OBJ_WORK* player);
+  void (*plySwitchState)(GM_OBJ_WORK* player, int32_t state);
+  // gmRivalPlayer: the rival's object. Null: none.
+  GM_OBJ_WORK* (*rivalPlayer)();
   // The players' per-stage tables reset (a rebuild).
   void (*plyStageTablesReset)();
   // --- special stage ---

@@ -12,7 +12,9 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmStageStandIn.h"
+#include "game/manager/gmStartMsg.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
@@ -104,7 +106,7 @@ void postMiss() {
   if (before || gmMainState.missTimer < kMissFrames) return;
   if (gmPlayMode == 1) {
     if (!(gmMainStatus & kGmStResultStarted)) {
-      gmClearDemoStart(1);
+      gmClearDemoStartMode1();
       gmMainStatus |= kGmStResultStarted;
     }
     return;
@@ -467,7 +469,7 @@ void gmMainPost(GS_TASK_HEAD*) {
       gmActResultsRecord();
       if (gmActResultsSync()) {
         gmGameFlags |= kGmGfResult;
-        gmClearDemoStart(0);
+        gmClearDemoStart();
         gmMainStatus |= kGmStResultStarted;
       }
     }

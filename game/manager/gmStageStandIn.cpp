@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "game/manager/gmDemoHolder.h"
 #include "platform/plCallLog.h"
 
-int32_t gmStandInStartDemo = 0;
 int32_t gmStandInPauseChoice = 1;
 
 // Stage music and jingles.
@@ -177,32 +177,16 @@ void gmOverStart(int32_t mode) {
 void gmOverEnd() {
   plCallLog("gmOverEnd");
 }
-void gmStartDemoStart() {
-  plCallLog("gmStartDemoStart");
+gm::CDemoScreen* gmClearDemoKv1Get() {
+  plCallLog("gmClearDemoKv1Get");
+  return nullptr;
 }
-int32_t gmStartDemoLoopFrames() {
-  return gmStandInStartDemo ? 0 : -1;
+gm::CDemoScreen* gmClearDemoNormalGet() {
+  plCallLog("gmClearDemoNormalGet");
+  return nullptr;
 }
-int gmStartDemoHeld() {
-  return gmStandInStartDemo;
-}
-void gmStartDemoHold(int on) {
-  plCallLog("gmStartDemoHold " + std::to_string(on));
-}
-void gmStartDemoFinish() {
-  plCallLog("gmStartDemoFinish");
-}
-void gmStartDemoCancel() {
-  plCallLog("gmStartDemoCancel");
-}
-void gmStartMsgFinish() {
-  plCallLog("gmStartMsgFinish");
-}
-void gmClearDemoStart(int32_t mode) {
-  plCallLog("gmClearDemoStart " + std::to_string(mode));
-}
-void gmResultCancel() {
-  plCallLog("gmResultCancel");
+void gmClearDemoScreensDestroy() {
+  plCallLog("gmClearDemoScreensDestroy");
 }
 
 // Stage resource sequence and model-set registry.

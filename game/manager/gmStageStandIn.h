@@ -1,13 +1,11 @@
 // Logged stand-ins for the game manager's and the stage layer's later parts
 // that the stage flow calls: each writes its name (and its argument) to the
 // call log and is done at once (queries answer at once and write nothing).
-// Their own builds replace these functions one by one. Two answers can be
-// steered by tests: whether a start demo is held (gmStandInStartDemo) and the
-// pause menu's choice (gmStandInPauseChoice).
+// Their own builds replace these functions one by one. The pause menu's
+// choice can be steered by tests (gmStandInPauseChoice).
 #pragma once
 #include <cstdint>
 
-extern int32_t gmStandInStartDemo;
 extern int32_t gmStandInPauseChoice;
 
 // Stage music and jingles.
@@ -74,15 +72,9 @@ void gmDecoTeardown();
 // Game over, start demos, start message and result screens.
 void gmOverStart(int32_t mode);
 void gmOverEnd();
-void gmStartDemoStart();
-int32_t gmStartDemoLoopFrames();
-int gmStartDemoHeld();
-void gmStartDemoHold(int on);
-void gmStartDemoFinish();
-void gmStartDemoCancel();
-void gmStartMsgFinish();
-void gmClearDemoStart(int32_t mode);
-void gmResultCancel();
+// (The start demos, the start message and the demo holders are
+// gmStartDemo.h, gmStartMsg.h and gmDemoHolder.h; the result screens'
+// getters stand in there.)
 
 // Stage resource sequence and model-set registry.
 void gmResRegisterLoaded();

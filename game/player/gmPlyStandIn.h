@@ -18,7 +18,21 @@ struct GM_PLY_WORK {
   uint32_t state;   // 0x400 defeated, 0x400000 set by the stage start
   uint32_t state2;  // 0x100 carrying the other player
   uint32_t score;
+  int32_t playerState;  // the state gmPlySwitchState last chose
 };
+
+// A player state's entry function, run by gmPlySwitchState when set.
+using GM_PLY_STATE_ENTRY = void (*)(GM_OBJ_WORK* player);
+// The stand-in's state table: entry functions by state (null: none).
+inline constexpr int32_t kGmPlyStateCount = 32;
+extern GM_PLY_STATE_ENTRY gmPlyStateEntries[kGmPlyStateCount];
+
+// Logged: "gmPlyLand <slot>".
+void gmPlyLand(GM_OBJ_WORK* player);
+// Logged: "gmPlySwitchState <slot> <state>"; then the state's entry function.
+void gmPlySwitchState(GM_OBJ_WORK* player, int32_t state);
+// The rival player's object: none in the stand-in.
+GM_OBJ_WORK* gmRivalPlayer();
 
 // Creates a player object (priority 0x1100 + slot, never culled). Null when
 // the pool is full.

@@ -92,7 +92,6 @@ class FlowTest : public StageLoadTest {
     gmGameFlags = 0;
     gmGameFlagsReset();
     gmStartLives = 3;
-    gmStandInStartDemo = 0;
     gmStandInPauseChoice = 1;
     gmCutsceneReturnStage = 0xFFFF;
     gsSeqState = GS_SEQ_STATE{};

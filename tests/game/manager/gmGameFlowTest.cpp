@@ -7,6 +7,7 @@
 #include "framework/kyRender.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmResTable.h"
+#include "game/manager/gmStartMsg.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
 namespace gmtest {
@@ -42,7 +43,7 @@ TEST_F(FlowTest, AClearedActRunsFromTheGameStartToTheSceneSwitch) {
   EXPECT_EQ(gmMainState.mainPost, nullptr);
   ASSERT_TRUE(runUntilSwitched());
   const Lines log = plCallLogEnd();
-  EXPECT_TRUE(inOrder(log, {"gmGameStart", "gmLoadWaitCreate", "gmStageStart 4", "gmClearDemoStart 0",
+  EXPECT_TRUE(inOrder(log, {"gmGameStart", "gmLoadWaitCreate", "gmStageStart 4", "gmClearDemoNormalGet",
                             "gmGameTeardown", "gmUnloadWaitCreate"}));
   EXPECT_EQ(gmObjList(), nullptr);
   EXPECT_EQ(gmObjSysTask(), nullptr);
@@ -78,7 +79,7 @@ TEST_F(FlowTest, AMissWithLivesLeftRebuildsTheStageOnTheNextStart) {
   plCallLogBegin();
   gmGameStart();
   EXPECT_TRUE(hasTask("GM_REBUILD_WAIT"));
-  ASSERT_TRUE(runUntilStarted(10));
+  ASSERT_TRUE(runUntilStarted(200));
   EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmRebuildWaitCreate", "gmEvtLoadLayers", "gmStageStart 4"}));
   EXPECT_EQ(gmMainState.lives, 2);  // kept over the continue
 }
@@ -111,10 +112,12 @@ TEST_F(FlowTest, AStageWithoutAStartDemoStartsWithoutWaitingForOne) {
 }
 
 TEST_F(FlowTest, AHeldStartDemoIsWaitedForUntilItsLoopEnds) {
+  // The stage's start demo has none of its archives here: it still settles,
+  // loops and lets the stage start.
   writeStageFiles();
-  gmStandInStartDemo = 1;
   gmGameStart();
   ASSERT_TRUE(runUntilStarted());
+  EXPECT_NE(gmStartDemoHeld(), nullptr);
 }
 
 // --- game start ---
@@ -229,8 +232,7 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   gmGameTeardown();
   EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmMapMainEnd", "gmFixMgrEnd", "gmPauseEnd",
                                        "gmRingMainEnd", "gmSoundRelease", "gmMapFarEndTasks", "gmDecoTeardown",
-                                       "gmWaterEnd", "gmEvtMgrEnd", "gmOverEnd", "gmStartMsgFinish",
-                                       "gmStartDemoCancel", "gmResultCancel"}));
+                                       "gmWaterEnd", "gmEvtMgrEnd", "gmOverEnd"}));
   EXPECT_EQ(gmEffServerTask(), nullptr);
   EXPECT_EQ(gmObjSys.sysFlags & kGmSysKillPaused, kGmSysKillPaused);
   EXPECT_EQ(gmObjSys.camIndex, -1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/kyRenderState.h"
+#include "game/manager/gmStartMsg.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
 namespace gmtest {
@@ -97,7 +98,7 @@ TEST_F(MainTasksTest, AMissInPlayModeOneStartsTheResultScreenInstead) {
   plCallLogBegin();
   frames(125);
   const Lines log = plCallLogEnd();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmClearDemoStart 1"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "gmClearDemoNormalGet"), 1);
   EXPECT_EQ(gmMainState.lives, 3);
   gmMainStatus |= kGmStResultDone;
   flowFrame();
@@ -334,7 +335,7 @@ TEST_F(MainTasksTest, LoadPathsAndTheStageSong) {
     const Lines log = plCallLogEnd();
     EXPECT_TRUE(started) << c.stage;
     EXPECT_EQ(std::count(log.begin(), log.end(), "gmSoundPlayStageSong 0"), c.song ? 1 : 0) << c.stage;
-    EXPECT_EQ(std::count(log.begin(), log.end(), "gmStartDemoStart"), c.loadingScreen ? 0 : 1) << c.stage;
+    EXPECT_EQ(gmStartDemoHeld() != nullptr, !c.loadingScreen) << c.stage;
     EXPECT_TRUE(inOrder(log, {"gmSoundLoadStageSheets", "gmSoundInit", "gmPfxTargetsLoadStart", "gmPauseMenuLoadStart",
                               "gmResRegisterLoaded", "gmStageSubsysStart", "gmStageBuildStart"}));
     stageAbandon();
