@@ -13,6 +13,7 @@
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmStageStart.h"
+#include "game/manager/gmStartMsg.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmStageHooks.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   erStageHooksFill(&stageHooks);
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
+  gmStageClientSet(kGmClientStartMsg, gmStartMsgStageClient());
   GM_DRAW_HOOKS drawHooks{};
   gmDrawHooksFill(&drawHooks);
   gmDrawHooksSet(drawHooks);

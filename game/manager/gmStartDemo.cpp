@@ -176,11 +176,12 @@ namespace gm::start_demo {
 CStartDemo::CStartDemo(GmStartDemoVariant variant) : CDemoScreen(kindOf(variant)), variant_(variant) {}
 
 void CStartDemo::Release() {
-  if (!(flags_ & kGmDemoLoaded)) return;
-  if (InState(&CDemoScreen::StWaitFiles)) {
+  if (IsReleased()) return;
+  if ((flags_ & kGmDemoLoaded) && InState(&CDemoScreen::StWaitFiles)) {
     ReleaseFiles();
   } else {
-    // Built layouts point into the files: they go back first.
+    // Still loading, or built layouts that point into the files: the
+    // release chain gives everything back in order.
     Cancel();
   }
 }

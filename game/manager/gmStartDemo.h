@@ -31,8 +31,9 @@ class CStartDemo final : public CDemoScreen {
 
   GmStartDemoVariant Variant() const { return variant_; }
 
-  // Slot 0: when loaded, the files go back and the screen turns idle; a
-  // screen whose layouts are built goes through its release chain instead.
+  // Slot 0: a loaded screen waiting for Start gives its files back and turns
+  // idle; one still loading, or with built layouts, goes through its release
+  // chain instead, so that nothing stays held.
   void Release() override;
   // Slot 1: also hold count 0 and loop counter -1.
   bool Prepare() override;

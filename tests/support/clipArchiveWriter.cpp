@@ -1,5 +1,7 @@
 #include "tests/support/clipArchiveWriter.h"
 
+#include <string>
+
 #include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/txbWriter.h"
@@ -35,8 +37,11 @@ std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc) {
     }
   }
   KybArchive a;
-  a.members.push_back({.name = desc.name + ".KYA", .data = kyaWrite(f)});
-  if (desc.bundle) a.members.push_back({.name = desc.name + ".TXB", .data = txbWrite({})});
+  for (int i = 0; i < desc.pairs; ++i) {
+    const std::string name = i ? desc.name + std::to_string(i) : desc.name;
+    a.members.push_back({.name = name + ".KYA", .data = kyaWrite(f)});
+    if (desc.bundle) a.members.push_back({.name = name + ".TXB", .data = txbWrite({})});
+  }
   if (desc.fillerBytes) a.members.push_back({.name = "FILLER.BIN", .data = std::vector<uint8_t>(desc.fillerBytes, 7)});
   return kybWrite(a);
 }

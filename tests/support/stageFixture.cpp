@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include "tests/support/clipArchiveWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/kyeWriter.h"
 #include "tests/support/modelWriter.h"
@@ -94,6 +95,12 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     return stageEffectBank(stageEffectCount(path), common ? (campaign ? 5 : 17) : 0);
   }
   if (endsWith(path, "_MDL.KYB")) return stageModelArchive(o.modelFlags);
+  if (path.find("STARTDEMO") != std::string::npos) {
+    // Start demos: 20 objects and clips held long enough for the loop; the
+    // VERSATILE main archive holds two layouts with their bundles.
+    const bool two = path.find("STARTDEMO_VERSATILE.KYB") != std::string::npos;
+    return clipArchiveWrite({.objects = 20, .length = o.demoClipFrames, .pairs = two ? 2 : 1});
+  }
   return kybWrite({});
 }
 

@@ -42,6 +42,8 @@ struct StageFixtureOptions {
   // Entry flag words of the models of every model archive (one model each).
   std::vector<uint16_t> modelFlags = {0};
   StageEnvDesc env{};
+  // Frames of every clip of the start-demo archives.
+  uint32_t demoClipFrames = 100;
 };
 
 // An effect bank of n effects with the shared bundle at entry n, then for
