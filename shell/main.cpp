@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/dmFrontStandIn.h"
+#include "frontend/dmHelpOptStandIn.h"
 #include "framework/kyFrame.h"
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEneStageStandIn.h"
@@ -13,6 +14,7 @@
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmStageStart.h"
+#include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
@@ -20,6 +22,7 @@
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
 #include "online/aoSysStandIn.h"
+#include "online/dmRankMenuStandIn.h"
 #include "online/gmNetPopupStandIn.h"
 #include "online/gmNetStandIn.h"
 #include "platform/plRegion.h"
@@ -66,6 +69,8 @@ int main(int argc, char** argv) {
   ssGameHooksFill(&gameHooks);
   erGameHooksFill(&gameHooks);
   aoGameHooksFill(&gameHooks);
+  dmHelpOptGameHooksFill(&gameHooks);
+  dmRankMenuGameHooksFill(&gameHooks);
   gmGameHooksSet(gameHooks);
   dmSeqScenesInstall();
   dmFrontScenesInstall();
@@ -82,6 +87,7 @@ int main(int argc, char** argv) {
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
   gmStageClientSet(kGmClientStartMsg, gmStartMsgStageClient());
+  gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
   GM_DRAW_HOOKS drawHooks{};
   gmDrawHooksFill(&drawHooks);
   gmDrawHooksSet(drawHooks);

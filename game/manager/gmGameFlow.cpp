@@ -14,6 +14,8 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmDemoHolder.h"
+#include "game/manager/gmPause.h"
+#include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmSysStandIn.h"
@@ -259,7 +261,7 @@ void gmGameTeardown() {
   gmObjSys.camIndex = -1;
   gmMapMainEnd();
   gmFixMgrEnd();
-  gmPauseEnd();
+  gmPauseKill();
   gmRingMainEnd();
   gmSoundRelease();
   gmMapFarEndTasks();

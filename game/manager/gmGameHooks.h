@@ -116,6 +116,20 @@ struct GM_GAME_HOOKS {
   int (*netPopupAsksEnd)();
   void (*netPopupFlagClose)();
   void (*netPopupOpenMsg)(int32_t message);
+  // --- front end and online screens the pause opens ---
+  // dmHelpOptOpen; dmHelpOptProgramNew (the screen's program while an
+  // invitation is pending); whether the screen is still open. Null: none.
+  void (*helpOptOpen)();
+  void (*helpOptProgramNew)();
+  int (*helpOptIsOpen)();
+  // dmRankMenuGet and dmRankMenuStart (mode); busy; told to quit.
+  void (*rankMenuStart)(int32_t mode);
+  int (*rankMenuIsBusy)();
+  void (*rankMenuQuit)();
+  // --- special stage ---
+  // ssTransition: the transition's progress value and target, 0 when there
+  // is no transition. Null: none.
+  int (*ssTransition)(float* progress, float* target);
 };
 
 void gmGameHooksSet(const GM_GAME_HOOKS& hooks);

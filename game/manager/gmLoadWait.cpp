@@ -10,6 +10,8 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmDemoHolder.h"
+#include "game/manager/gmPause.h"
+#include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmStageStart.h"

@@ -13,6 +13,8 @@
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmDemoHolder.h"
+#include "game/manager/gmPause.h"
+#include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmStageStart.h"

@@ -5,7 +5,6 @@
 #include "game/manager/gmDemoHolder.h"
 #include "platform/plCallLog.h"
 
-int32_t gmStandInPauseChoice = 1;
 
 // Stage music and jingles.
 void gmSoundLoadStageSheets() {
@@ -59,30 +58,18 @@ int gmPfxTargetsReleased() {
   return 1;
 }
 
-// Pause.
-void gmPauseMenuLoadStart() {
-  plCallLog("gmPauseMenuLoadStart");
+// Pause: the music pause and the snapshot capture.
+void gmSoundPauseAll() {
+  plCallLog("gmSoundPauseAll");
 }
-int gmPauseMenuLoaded() {
+void gmSoundResumeAll() {
+  plCallLog("gmSoundResumeAll");
+}
+void gmSnapCapture() {
+  plCallLog("gmSnapCapture");
+}
+int gmSnapIsIdle() {
   return 1;
-}
-void gmPauseMenuFree() {
-  plCallLog("gmPauseMenuFree");
-}
-void gmPauseStateClear() {
-  plCallLog("gmPauseStateClear");
-}
-int gmPauseAllowed() {
-  return 0;
-}
-void gmPauseCreate() {
-  plCallLog("gmPauseCreate");
-}
-int32_t gmPauseMenuChoice() {
-  return gmStandInPauseChoice;
-}
-void gmPauseEnd() {
-  plCallLog("gmPauseEnd");
 }
 
 // Block map, far scenery, camera, HUD, rings, lights, water.

@@ -1,12 +1,10 @@
 // Logged stand-ins for the game manager's and the stage layer's later parts
 // that the stage flow calls: each writes its name (and its argument) to the
 // call log and is done at once (queries answer at once and write nothing).
-// Their own builds replace these functions one by one. The pause menu's
-// choice can be steered by tests (gmStandInPauseChoice).
+// Their own builds replace these functions one by one.
 #pragma once
 #include <cstdint>
 
-extern int32_t gmStandInPauseChoice;
 
 // Stage music and jingles.
 void gmSoundLoadStageSheets();
@@ -28,15 +26,12 @@ void gmPfxLetterBox();
 void gmPfxTargetsReleaseStart();
 int gmPfxTargetsReleased();
 
-// Pause.
-void gmPauseMenuLoadStart();
-int gmPauseMenuLoaded();
-void gmPauseMenuFree();
-void gmPauseStateClear();
-int gmPauseAllowed();
-void gmPauseCreate();
-int32_t gmPauseMenuChoice();
-void gmPauseEnd();
+// Pause: the music pause (stage music) and the snapshot capture of the
+// game picture (render effects); the pause itself is gmPause.h.
+void gmSoundPauseAll();
+void gmSoundResumeAll();
+void gmSnapCapture();
+int gmSnapIsIdle();
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
 void gmMapSetFog();

@@ -17,6 +17,8 @@
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
+#include "game/manager/gmPauseMenu.h"
+#include "game/manager/gmPauseMenuObj.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
@@ -92,7 +94,11 @@ class FlowTest : public StageLoadTest {
     gmGameFlags = 0;
     gmGameFlagsReset();
     gmStartLives = 3;
-    gmStandInPauseChoice = 1;
+    gmPauseMenuObjChoice = kGmPauseContinue;
+    // Pads in place: a missing pad would open the pause.
+    for (KY_PAD& pad : kyPads) pad.flags |= kKyPadConnected;
+    gsMainPadIndex = 0;
+    gsSubPadIndex = 1;
     gmCutsceneReturnStage = 0xFFFF;
     gsSeqState = GS_SEQ_STATE{};
     gsSeqState.table = gsSeqTable;
@@ -113,6 +119,7 @@ class FlowTest : public StageLoadTest {
     frames(2);
     gmGameHooksSet({});
     gmGameFlags = 0;
+    gsMainPadIndex = gsSubPadIndex = -1;
     dmLayoutPoolsFree();
     uitest::drawListsStop();
     StageLoadTest::TearDown();

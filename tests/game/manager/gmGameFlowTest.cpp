@@ -230,8 +230,7 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   gmGameStart();
   plCallLogBegin();
   gmGameTeardown();
-  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmMapMainEnd", "gmFixMgrEnd", "gmPauseEnd",
-                                       "gmRingMainEnd", "gmSoundRelease", "gmMapFarEndTasks", "gmDecoTeardown",
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmMapMainEnd", "gmFixMgrEnd", "gmRingMainEnd", "gmSoundRelease", "gmMapFarEndTasks", "gmDecoTeardown",
                                        "gmWaterEnd", "gmEvtMgrEnd", "gmOverEnd"}));
   EXPECT_EQ(gmEffServerTask(), nullptr);
   EXPECT_EQ(gmObjSys.sysFlags & kGmSysKillPaused, kGmSysKillPaused);

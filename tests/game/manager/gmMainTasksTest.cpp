@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/kyRenderState.h"
+#include "game/manager/gmPauseMenuObj.h"
 #include "game/manager/gmStartMsg.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
@@ -188,7 +189,7 @@ TEST_F(MainTasksTest, ExitChoice) {
     gmGameFlags = (c.online ? kGmGfOnline : 0) | c.flags;
     gmMainStatus = c.status;
     gmMainState.status2 = c.status2;
-    gmStandInPauseChoice = c.pause;
+    gmPauseMenuObjChoice = c.pause;
     EXPECT_EQ(gmGameExitChoose(), c.want) << c.stage << " mode " << c.mode << " status " << c.status;
     EXPECT_EQ(gsSeqState.lastExit, c.want);
     if (c.flags & kGmGfNextAfterCutscene) {
@@ -336,8 +337,7 @@ TEST_F(MainTasksTest, LoadPathsAndTheStageSong) {
     EXPECT_TRUE(started) << c.stage;
     EXPECT_EQ(std::count(log.begin(), log.end(), "gmSoundPlayStageSong 0"), c.song ? 1 : 0) << c.stage;
     EXPECT_EQ(gmStartDemoHeld() != nullptr, !c.loadingScreen) << c.stage;
-    EXPECT_TRUE(inOrder(log, {"gmSoundLoadStageSheets", "gmSoundInit", "gmPfxTargetsLoadStart", "gmPauseMenuLoadStart",
-                              "gmResRegisterLoaded", "gmStageSubsysStart", "gmStageBuildStart"}));
+    EXPECT_TRUE(inOrder(log, {"gmSoundLoadStageSheets", "gmSoundInit", "gmPfxTargetsLoadStart", "gmResRegisterLoaded", "gmStageSubsysStart", "gmStageBuildStart"}));
     stageAbandon();
     gmGameFlags &= ~kGmGfLoaded;
     gmLoadFreeCommon();
