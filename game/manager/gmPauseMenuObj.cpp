@@ -431,10 +431,20 @@ void CPauseMenu::Draw() {
 
 }  // namespace gm::start_demo
 
+namespace {
+alignas(CPauseMenu) unsigned char gMenuStorage[sizeof(CPauseMenu)];
+CPauseMenu* gMenu = nullptr;
+}  // namespace
+
 CPauseMenu* gmPauseMenuObjGet() {
-  alignas(CPauseMenu) static unsigned char storage[sizeof(CPauseMenu)];
-  static CPauseMenu* menu = new (storage) CPauseMenu();
-  return menu;
+  if (!gMenu) gMenu = new (gMenuStorage) CPauseMenu();
+  return gMenu;
+}
+
+void gmPauseMenuObjDestroy() {
+  if (!gMenu) return;
+  gMenu->~CPauseMenu();
+  gMenu = nullptr;
 }
 
 void gmPauseMenuObjOpen(CPauseMenu* menu) { menu->Open(); }

@@ -118,6 +118,9 @@ class CPauseMenu final : public dmStepObject<CPauseMenu> {
 }  // namespace gm::start_demo
 
 gm::start_demo::CPauseMenu* gmPauseMenuObjGet();
+// Destroys the instance in place (its message box and tasks with it); the
+// next gmPauseMenuObjGet builds it afresh. Shut-down and tests.
+void gmPauseMenuObjDestroy();
 void gmPauseMenuObjOpen(gm::start_demo::CPauseMenu* menu);
 // The menu object's choice (6 continue, 0 retry, 1 help, 2 ranking, 4, 5).
 extern int32_t gmPauseMenuObjChoice;

@@ -18,7 +18,9 @@ KyaSegment heldQuad(uint32_t length) {
 
 }  // namespace
 
-std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc) {
+namespace {
+
+KyaFile clipLayout(const ClipArchiveDesc& desc) {
   KyaFile f;
   for (uint32_t i = 0; i < kClipArchiveNodeIds + uint32_t(desc.objects); ++i) f.tracks.push_back(heldQuad(desc.length));
   // Roots first (object n at index n), their children behind them.
@@ -36,6 +38,15 @@ std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc) {
       previous = index;
     }
   }
+  return f;
+}
+
+}  // namespace
+
+std::vector<uint8_t> clipLayoutWrite(const ClipArchiveDesc& desc) { return kyaWrite(clipLayout(desc)); }
+
+std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc) {
+  const KyaFile f = clipLayout(desc);
   KybArchive a;
   for (int i = 0; i < desc.pairs; ++i) {
     const std::string name = i ? desc.name + std::to_string(i) : desc.name;

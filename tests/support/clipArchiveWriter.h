@@ -28,3 +28,5 @@ struct ClipArchiveDesc {
 inline constexpr uint32_t kClipArchiveNodeIds = 64;
 
 std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc);
+// The layout member alone (a plain "KYA" file).
+std::vector<uint8_t> clipLayoutWrite(const ClipArchiveDesc& desc);

@@ -95,6 +95,12 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     return stageEffectBank(stageEffectCount(path), common ? (campaign ? 5 : 17) : 0);
   }
   if (endsWith(path, "_MDL.KYB")) return stageModelArchive(o.modelFlags);
+  if (path.find("G_COM/MENU/G_KV1_PAUSE") != std::string::npos || path.find("G_COM/MENU/G_PAUSE") != std::string::npos) {
+    // The pause menus: layouts with clips up to 50 (tracks and objects),
+    // archives of a layout and its bundle.
+    const ClipArchiveDesc menu{.objects = 52, .length = o.menuClipFrames};
+    return endsWith(path, ".KYA") ? clipLayoutWrite(menu) : clipArchiveWrite(menu);
+  }
   if (path.find("STARTDEMO") != std::string::npos) {
     // Start demos: 20 objects and clips held long enough for the loop; the
     // VERSATILE main archive holds two layouts with their bundles.

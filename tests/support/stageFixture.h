@@ -44,6 +44,8 @@ struct StageFixtureOptions {
   StageEnvDesc env{};
   // Frames of every clip of the start-demo archives.
   uint32_t demoClipFrames = 100;
+  // Frames of every clip of the pause menus' files.
+  uint32_t menuClipFrames = 4;
 };
 
 // An effect bank of n effects with the shared bundle at entry n, then for
