@@ -6,15 +6,18 @@
 // that live as long as their task (mode 1) collect at the top, away from the
 // rest. An index over the free blocks (framework/kyHeapIndex.h) finds that
 // first fit without walking the blocks in front of it.
+#include <atomic>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/kyDebug.h"
 #include "framework/kyHeapIndex.h"
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
 #include "platform/plRegion.h"
-#include "platform/plThread.h"
 
 namespace {
 
@@ -61,13 +64,45 @@ struct Heap {
 };
 
 Heap heap;
-// Every heap operation holds it for its whole length: the game thread, the
-// render thread and the save worker all allocate.
-PlCriticalSection kyHeapLock;
+
+// Every heap operation holds this lock for its whole length: the game thread,
+// the render thread and the save worker all allocate. No heap operation calls
+// back into the heap, so it need not be recursive; a held lock is waited for
+// by spinning briefly (operations are short), then by sleeping.
+class HeapLock {
+ public:
+  void lock() {
+    uint32_t expected = 0;
+    if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
+    lockSlow();
+  }
+  void unlock() {
+    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+  }
+
+ private:
+  void lockSlow() {
+    for (int i = 0; i < 100; ++i) {
+      uint32_t expected = 0;
+      if (state_.load(std::memory_order_relaxed) == 0 &&
+          state_.compare_exchange_weak(expected, 1, std::memory_order_acquire))
+        return;
+#if defined(__SSE2__)
+      _mm_pause();
+#endif
+    }
+    // 2: held, and someone may sleep on it, so the holder must wake one.
+    while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2, std::memory_order_relaxed);
+  }
+
+  std::atomic<uint32_t> state_{0};  // 0 free, 1 held, 2 held with sleepers
+};
+
+HeapLock kyHeapLock;
 
 struct Lock {
-  Lock() { plCsEnter(kyHeapLock); }
-  ~Lock() { plCsLeave(kyHeapLock); }
+  Lock() { kyHeapLock.lock(); }
+  ~Lock() { kyHeapLock.unlock(); }
   Lock(const Lock&) = delete;
   Lock& operator=(const Lock&) = delete;
 };

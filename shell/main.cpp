@@ -5,24 +5,31 @@
 #include <string>
 
 #include "frontend/dmFrontStandIn.h"
-#include "frontend/dmHelpOptStandIn.h"
 #include "framework/kyFrame.h"
+#include "frontend/dmHelpOptStandIn.h"
+#include "game/bosses/gmBossFinalLight.h"
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEneStageStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
+#include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDrawPassStandIn.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
-#include "game/manager/gmStageStart.h"
 #include "game/manager/gmPauseMenu.h"
-#include "game/manager/gmStartMsg.h"
+#include "game/manager/gmRing.h"
+#include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyCoop.h"
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
 #include "online/aoSysStandIn.h"
 #include "online/dmRankMenuStandIn.h"
+#include "online/gmNetMember.h"
 #include "online/gmNetPopupStandIn.h"
 #include "online/gmNetStandIn.h"
 #include "platform/plRegion.h"
@@ -66,16 +73,21 @@ int main(int argc, char** argv) {
   dmKitSetHooks(kitHooks);
   GM_GAME_HOOKS gameHooks{};
   gmPlyGameHooksFill(&gameHooks);
+  gmPlyCoopGameHooksFill(&gameHooks);
+  gmGmkGameHooksFill(&gameHooks);
+  gmBossGameHooksFill(&gameHooks);
   ssGameHooksFill(&gameHooks);
   erGameHooksFill(&gameHooks);
   aoGameHooksFill(&gameHooks);
   dmHelpOptGameHooksFill(&gameHooks);
   dmRankMenuGameHooksFill(&gameHooks);
+  gmNetMemberGameHooksFill(&gameHooks);
   gmGameHooksSet(gameHooks);
   dmSeqScenesInstall();
   dmFrontScenesInstall();
   gmScenesInstall();
   gmObjDrawServicesInstall();
+  gmMapCollServicesInstall();
   GM_STAGE_HOOKS stageHooks{};
   gmStageHooksFill(&stageHooks);
   gmPlyStageHooksFill(&stageHooks);
@@ -86,8 +98,10 @@ int main(int argc, char** argv) {
   erStageHooksFill(&stageHooks);
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
-  gmStageClientSet(kGmClientStartMsg, gmStartMsgStageClient());
   gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
+  gmEvtStageClientInstall();
+  gmFixStageClientInstall();
+  gmRingStageClientInstall();
   GM_DRAW_HOOKS drawHooks{};
   gmDrawHooksFill(&drawHooks);
   gmDrawHooksSet(drawHooks);

@@ -9,23 +9,28 @@
 #include "framework/kyStreak.h"
 #include "framework/kyTrail.h"
 #include "game/manager/gmDepth.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmLight.h"
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
+#include "game/manager/gmSound.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
+#include "game/objects/gmStageRes.h"
 #include "platform/plCallLog.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysRecord.h"
@@ -135,7 +140,7 @@ void bbmDestroy(GS_TASK_HEAD* head) {
 }
 
 void loadBbmBuilt(GS_TASK_HEAD* head) {
-  if (!gmModelSetBuildPoll()) return;
+  if (!gmBbmBuildPoll()) return;
   auto* w = static_cast<GM_BBM_WORK*>(head->extra);
   w->done = 1;
   gmMainStatus &= ~kGmStBbmLoading;
@@ -146,7 +151,7 @@ void loadBbmBuilt(GS_TASK_HEAD* head) {
 void loadBbmLoaded(GS_TASK_HEAD* head) {
   if (!gmLoadIsFinished()) return;
   gmLoadEnd();
-  gmModelSetMarkBuild();
+  gmResRegisterEnemyModels();
   bossCall(kBbmLoad[static_cast<GM_BBM_WORK*>(head->extra)->row]);
   head->main = loadBbmBuilt;
 }
@@ -154,9 +159,9 @@ void loadBbmLoaded(GS_TASK_HEAD* head) {
 void releaseBbmIdle(GS_TASK_HEAD*) {}
 
 void releaseBbmStep(GS_TASK_HEAD* head) {
-  const int sets = gmModelSetReleasePoll();
-  const int bank0 = gmEffBankReleasePoll(0);
-  const int bank1 = gmEffBankReleasePoll(1);
+  const int sets = gmModelSetRelease();
+  const int bank0 = gmEffBossReleasePoll();
+  const int bank1 = gmEffBankReleasePoll();
   if (!sets || !bank0 || !bank1) return;
   gmLoadBbFree();
   static_cast<GM_BBM_WORK*>(head->extra)->done = 1;
@@ -221,10 +226,11 @@ void gmGameStart(void*) {
   } else {
     mainStateNew();
   }
+  gmMapSetLayerDepths();
   gmDepthLayersInit();
   objectSystemCreate();
   gmResTableCreate(kGameResSlots);
-  gmLightInit();
+  gmLightModelFlags();
   gmCampaignFlag = gmStageIsCampaign(gmStageNo) ? 1 : 0;
   gEffServer = gmEffServerCreate(5);
   kyTrailReset();
@@ -260,9 +266,9 @@ void gmGameTeardown() {
   gmCameraTaskEnd();
   gmObjSys.camIndex = -1;
   gmMapMainEnd();
-  gmFixMgrEnd();
+  gmFixEnd();
   gmPauseKill();
-  gmRingMainEnd();
+  gmRingEnd();
   gmSoundRelease();
   gmMapFarEndTasks();
   gmDecoTeardown();

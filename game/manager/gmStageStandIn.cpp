@@ -6,32 +6,6 @@
 #include "platform/plCallLog.h"
 
 
-// Stage music and jingles.
-void gmSoundLoadStageSheets() {
-  plCallLog("gmSoundLoadStageSheets");
-}
-int gmSoundStageSheetsReady() {
-  return 1;
-}
-void gmSoundInit() {
-  plCallLog("gmSoundInit");
-}
-void gmSoundPlayStageSong(int32_t mode) {
-  plCallLog("gmSoundPlayStageSong " + std::to_string(mode));
-}
-void gmSoundStageCuePlay() {
-  plCallLog("gmSoundStageCuePlay");
-}
-void gmSoundRelease() {
-  plCallLog("gmSoundRelease");
-}
-void gmSoundPlayGameOverJingle() {
-  plCallLog("gmSoundPlayGameOverJingle");
-}
-void gmSoundStageRelease() {
-  plCallLog("gmSoundStageRelease");
-}
-
 // Post effects, shadow map, ripples and snapshot.
 void gmPfxSingletonsPrepare() {
   plCallLog("gmPfxSingletonsPrepare");
@@ -58,13 +32,7 @@ int gmPfxTargetsReleased() {
   return 1;
 }
 
-// Pause: the music pause and the snapshot capture.
-void gmSoundPauseAll() {
-  plCallLog("gmSoundPauseAll");
-}
-void gmSoundResumeAll() {
-  plCallLog("gmSoundResumeAll");
-}
+// Pause: the snapshot capture of the game picture.
 void gmSnapCapture() {
   plCallLog("gmSnapCapture");
 }
@@ -73,47 +41,14 @@ int gmSnapIsIdle() {
 }
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
-void gmMapSetFog() {
-  plCallLog("gmMapSetFog");
-}
-void gmMapMainCreate() {
-  plCallLog("gmMapMainCreate");
-}
-void gmMapMainEnd() {
-  plCallLog("gmMapMainEnd");
-}
-void gmMapSetupInfo() {
-  plCallLog("gmMapSetupInfo");
-}
 void gmMapFarStart() {
   plCallLog("gmMapFarStart");
 }
 void gmMapFarEndTasks() {
   plCallLog("gmMapFarEndTasks");
 }
-void gmCameraInit() {
-  plCallLog("gmCameraInit");
-}
-void gmFixMgrCreate() {
-  plCallLog("gmFixMgrCreate");
-}
-void gmFixMgrEnd() {
-  plCallLog("gmFixMgrEnd");
-}
-void gmFixOnlineShow(int32_t frames) {
-  plCallLog("gmFixOnlineShow " + std::to_string(frames));
-}
-void gmRingMainCreate() {
-  plCallLog("gmRingMainCreate");
-}
-void gmRingMainEnd() {
-  plCallLog("gmRingMainEnd");
-}
-void gmLightInit() {
-  plCallLog("gmLightInit");
-}
-void gmLightStageInit() {
-  plCallLog("gmLightStageInit");
+void gmMapSetLight() {
+  plCallLog("gmMapSetLight");
 }
 void gmWaterStart() {
   plCallLog("gmWaterStart");
@@ -126,24 +61,6 @@ void gmWaterFrameFlagClear() {
 }
 
 // Placement and decorations.
-void gmEvtMgrCreate() {
-  plCallLog("gmEvtMgrCreate");
-}
-void gmEvtSpawnStart() {
-  plCallLog("gmEvtSpawnStart");
-}
-void gmEvtSpawnView(int32_t flags) {
-  plCallLog("gmEvtSpawnView " + std::to_string(flags));
-}
-void gmEvtMgrEnd() {
-  plCallLog("gmEvtMgrEnd");
-}
-void gmEvtLoadLayers() {
-  plCallLog("gmEvtLoadLayers");
-}
-void gmEvtFreeLayers() {
-  plCallLog("gmEvtFreeLayers");
-}
 void gmGmkStageRecordClear() {
   plCallLog("gmGmkStageRecordClear");
 }
@@ -155,6 +72,9 @@ void gmDecoPostCreate() {
 }
 void gmDecoTeardown() {
   plCallLog("gmDecoTeardown");
+}
+void gmDecoSetLight() {
+  plCallLog("gmDecoSetLight");
 }
 
 // Game over, start demos, start message and result screens.
@@ -174,45 +94,4 @@ gm::CDemoScreen* gmClearDemoNormalGet() {
 }
 void gmClearDemoScreensDestroy() {
   plCallLog("gmClearDemoScreensDestroy");
-}
-
-// Stage resource sequence and model-set registry.
-void gmResRegisterLoaded() {
-  plCallLog("gmResRegisterLoaded");
-}
-void gmStageSubsysStart() {
-  plCallLog("gmStageSubsysStart");
-}
-int gmStageSubsysReady() {
-  return 1;
-}
-void gmStageBuildStart() {
-  plCallLog("gmStageBuildStart");
-}
-int gmStageBuildPoll() {
-  return 1;
-}
-void gmStageBuildRelease() {
-  plCallLog("gmStageBuildRelease");
-}
-int gmStageBuildReleasePoll() {
-  return 1;
-}
-void gmStageSubsysRelease() {
-  plCallLog("gmStageSubsysRelease");
-}
-int gmStageSubsysReleasePoll() {
-  return 1;
-}
-void gmModelSetMarkBuild() {
-  plCallLog("gmModelSetMarkBuild");
-}
-int gmModelSetBuildPoll() {
-  return 1;
-}
-int gmModelSetReleasePoll() {
-  return 1;
-}
-int gmEffBankReleasePoll(int32_t) {
-  return 1;
 }

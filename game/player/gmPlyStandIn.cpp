@@ -4,6 +4,7 @@
 
 #include "game/manager/gmGameHooks.h"
 #include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyScore.h"
 #include "platform/plCallLog.h"
 
 GM_PARTNER_CTRL gmPartnerCtrl{};
@@ -16,7 +17,7 @@ void gmPlyLand(GM_OBJ_WORK* player) {
 void gmPlySwitchState(GM_OBJ_WORK* player, int32_t state) {
   if (!player) return;
   plCallLog("gmPlySwitchState " + std::to_string(gmPlyWork(player)->slot) + " " + std::to_string(state));
-  gmPlyWork(player)->playerState = state;
+  gmPlyWork(player)->stateNo = state;
   if (state >= 0 && state < kGmPlyStateCount && gmPlyStateEntries[state]) gmPlyStateEntries[state](player);
 }
 
@@ -53,6 +54,7 @@ void partnerReset() {
 }  // namespace
 
 void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
+  gmPlyScoreGameHooksFill(h);
   h->plyCreate = gmPlyCreate;
   h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->state; };
   h->plyState2 = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->state2; };

@@ -75,12 +75,14 @@ inline GM_GAME_HOOKS flowGameHooks() {
   return h;
 }
 
-class FlowTest : public StageLoadTest {
+class FlowTest : public StageDeviceTest {
  protected:
   void SetUp() override {
-    StageLoadTest::SetUp();
-    gmResTableEnd(false);  // the game start makes its own
-    ASSERT_NO_FATAL_FAILURE(uitest::drawListsStart());
+    StageDeviceTest::SetUp();
+    // The game start makes the object system and its resource table itself.
+    gmObjSysKillAll();
+    for (int i = 0; i < 20 && gmObjSysTask(); ++i) flowFrame();
+    ASSERT_EQ(gmObjSysTask(), nullptr);
     dmLayoutPoolsCreate(512, 768, 256, 32);
     kyPadInit(kyPads, kKyPadCount);
     gFlow = FlowWorld{};
@@ -108,12 +110,9 @@ class FlowTest : public StageLoadTest {
   }
   void TearDown() override {
     plCallLogEnd();
-    if (gmMainState.mainPost || gmObjSysTask()) gmGameTeardown();
-    for (GS_TASK_HEAD* t : {gmLoadWaitTask, gmUnloadWaitTask, gmLoadBbmTask(), gmReleaseBbmTask()})
+    for (GS_TASK_HEAD* t : {gmLoadBbmTask(), gmReleaseBbmTask()})
       if (t) kyTaskEnd(t->task);
-    gmObjSys.sysFlags &= ~(kGmSysStop | kGmSysKeepResTable | kGmSysPaused);
-    gmObjSysKillAll();
-    for (int i = 0; i < 20 && gmObjSysTask(); ++i) flowFrame();
+    stageAbandon();
     EXPECT_EQ(gmObjSysTask(), nullptr);
     if (GS_TASK_HEAD* fade = dmFadeTask()) kyTaskEnd(fade->task);
     frames(2);
@@ -121,14 +120,9 @@ class FlowTest : public StageLoadTest {
     gmGameFlags = 0;
     gsMainPadIndex = gsSubPadIndex = -1;
     dmLayoutPoolsFree();
-    uitest::drawListsStop();
-    StageLoadTest::TearDown();
+    StageDeviceTest::TearDown();
   }
-  static void flowFrame() {
-    kyFileUpdate();
-    kyTaskManagerRun(kyDefaultTaskManager);
-    kyDrawListSwap();
-  }
+  static void flowFrame() { fullFrame(); }
   static void frames(int n) {
     for (int i = 0; i < n; ++i) flowFrame();
   }
@@ -137,18 +131,32 @@ class FlowTest : public StageLoadTest {
     for (int i = 0; i < max && !gmMainState.mainPost; ++i) flowFrame();
     return gmMainState.mainPost != nullptr;
   }
-  static bool runUntilSwitched(int max = 200) {
+  static bool runUntilSwitched(int max = 400) {
     for (int i = 0; i < max && !gsSeqState.armed; ++i) flowFrame();
     return gsSeqState.armed != 0;
   }
+  void writeStage(int32_t stage, uint16_t lead, uint16_t partner) {
+    stageFixtureWrite(data.root, stageLoadPaths(stage, lead, partner));
+  }
   // Drops a started or starting stage: teardown, the waits ended, the
   // objects and the object system gone.
+  // A loaded stage goes through the unload wait, so its built models and
+  // banks are released as the game releases them.
   static void stageAbandon() {
-    gmGameTeardown();
-    for (GS_TASK_HEAD* t : {gmLoadWaitTask, gmUnloadWaitTask})
-      if (t) kyTaskEnd(t->task);
+    if (gmMainState.mainPost || gmObjSysTask()) gmGameTeardown();
+    if (gmLoadWaitTask) kyTaskEnd(gmLoadWaitTask->task);
+    if (gmLoadTask) gmLoadEnd();
+    gmObjSys.sysFlags &= ~(kGmSysStop | kGmSysKeepResTable | kGmSysPaused);
+    for (int pass = 0; pass < 2; ++pass) {
+      // A retry's object wait leaves the files loaded: the full unload follows.
+      if ((gmGameFlags & kGmGfLoaded) && !gmUnloadWaitTask) gmUnloadWaitCreate();
+      for (int i = 0; i < 400 && gmUnloadWaitTask; ++i) flowFrame();
+      if (gmUnloadWaitTask) kyTaskEnd(gmUnloadWaitTask->task);
+    }
+    gmGameFlags &= ~kGmGfLoaded;
     gmObjSysKillAll();
-    frames(6);
+    for (int i = 0; i < 20 && gmObjSysTask(); ++i) flowFrame();
+    gsSeqState.armed = 0;
   }
   // The stage's files for the stage number set.
   void writeStageFiles() { writeStage(gmStageNo, 0, kGmLoadNone); }

@@ -6,6 +6,8 @@
 
 #include "framework/kyRender.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
 #include "game/manager/gmStartMsg.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
@@ -57,6 +59,9 @@ TEST_F(FlowTest, AClearedActRunsFromTheGameStartToTheSceneSwitch) {
     EXPECT_FALSE(hasTask(name)) << name;
   EXPECT_EQ(gmStartLives, 3);
   EXPECT_EQ(gsSysRecord.save.player[0].state & 0x3FFu, 3u);
+  EXPECT_EQ(gmModelSetRows(), 0);
+  EXPECT_EQ(gmModelSetKeptCount(), 0);
+  expectNothingLeft();  // the device's counts are back
 }
 
 TEST_F(FlowTest, AMissWithLivesLeftRebuildsTheStageOnTheNextStart) {
@@ -70,7 +75,8 @@ TEST_F(FlowTest, AMissWithLivesLeftRebuildsTheStageOnTheNextStart) {
   EXPECT_EQ(gmGameFlags & kGmGfContinue, kGmGfContinue);
   ASSERT_TRUE(runUntilSwitched(60));  // the 15-frame fade, then the unload of the objects
   EXPECT_EQ(gsSeqState.lastExit, 1);
-  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmUnloadObjWaitCreate", "gmEvtFreeLayers"}));
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmUnloadObjWaitCreate"}));
+  EXPECT_EQ(gmEvtObjLayer(1).bytes, nullptr);  // the placement layers are freed
   EXPECT_EQ(gmObjList(), nullptr);
   EXPECT_EQ(gmGameFlags & kGmGfLoaded, kGmGfLoaded);  // files still loaded
   // The next start rebuilds and continues.
@@ -80,7 +86,7 @@ TEST_F(FlowTest, AMissWithLivesLeftRebuildsTheStageOnTheNextStart) {
   gmGameStart();
   EXPECT_TRUE(hasTask("GM_REBUILD_WAIT"));
   ASSERT_TRUE(runUntilStarted(200));
-  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmRebuildWaitCreate", "gmEvtLoadLayers", "gmStageStart 4"}));
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmRebuildWaitCreate", "gmStageStart 4"}));
   EXPECT_EQ(gmMainState.lives, 2);  // kept over the continue
 }
 
@@ -230,9 +236,10 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   gmGameStart();
   plCallLogBegin();
   gmGameTeardown();
-  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmMapMainEnd", "gmFixMgrEnd", "gmRingMainEnd", "gmSoundRelease", "gmMapFarEndTasks", "gmDecoTeardown",
-                                       "gmWaterEnd", "gmEvtMgrEnd", "gmOverEnd"}));
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixEnd", "gmSoundRelease",
+                                       "gmMapFarEndTasks", "gmDecoTeardown", "gmWaterEnd", "gmOverEnd"}));
   EXPECT_EQ(gmEffServerTask(), nullptr);
+  EXPECT_EQ(gmEvtMgrTask(), nullptr);
   EXPECT_EQ(gmObjSys.sysFlags & kGmSysKillPaused, kGmSysKillPaused);
   EXPECT_EQ(gmObjSys.camIndex, -1);
   kyTaskEnd(gmLoadWaitTask->task);

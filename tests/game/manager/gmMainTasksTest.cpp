@@ -135,11 +135,11 @@ TEST_F(MainTasksTest, EveryEndCondition) {
     const bool ended = gmMainState.mainPost == nullptr;
     EXPECT_EQ(ended, c.ends) << c.mode << " " << c.status << " " << c.status2;
     if (ended) {
-      stageAbandon();
-      gmGameFlags &= ~kGmGfLoaded;
+      // The scene the exit chose comes back to the game: a rebuild after a
+      // retry, a fresh load after a full unload.
+      for (int i = 0; i < 400 && gmUnloadWaitTask; ++i) flowFrame();
+      gsSeqState.armed = 0;
       gmMainStatus = 0;
-      gmPlayMode = c.mode;
-      writeStageFiles();
       gmGameStart();
       ASSERT_TRUE(runUntilStarted());
     }
@@ -337,11 +337,9 @@ TEST_F(MainTasksTest, LoadPathsAndTheStageSong) {
     EXPECT_TRUE(started) << c.stage;
     EXPECT_EQ(std::count(log.begin(), log.end(), "gmSoundPlayStageSong 0"), c.song ? 1 : 0) << c.stage;
     EXPECT_EQ(gmStartDemoHeld() != nullptr, !c.loadingScreen) << c.stage;
-    EXPECT_TRUE(inOrder(log, {"gmSoundLoadStageSheets", "gmSoundInit", "gmPfxTargetsLoadStart", "gmResRegisterLoaded", "gmStageSubsysStart", "gmStageBuildStart"}));
+    EXPECT_TRUE(inOrder(log, {"gmSoundLoadStageSheets", "gmSoundInit", "gmPfxTargetsLoadStart",
+                              "gmStageStart " + std::to_string(c.stage)}));
     stageAbandon();
-    gmGameFlags &= ~kGmGfLoaded;
-    gmLoadFreeCommon();
-    gmLoadFreeStage();
   }
   gmGameFlags &= ~kGmGfSpecial;
   gmPlayMode = 0;
