@@ -16,6 +16,7 @@
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmOver.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmStageStart.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
   gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
+  gmStageClientSet(kGmClientGameOver, gmOverStageClient());
   gmEvtStageClientInstall();
   gmFixStageClientInstall();
   gmRingStageClientInstall();

@@ -110,6 +110,8 @@ void gmFixEnd();
 // A HUD element object; clip `clip` of entry `entry` of the cockpit archive
 // with the texture list (may be null).
 GM_FIX_ELEMENT* gmFixElementCreate(int32_t entry, int32_t clip, QX_TEXLIST* texList);
+// The same on entry `entry` of another archive (the game-over overlays).
+GM_FIX_ELEMENT* gmFixElementCreateOn(KY_ARCHIVE* archive, int32_t entry, int32_t clip, QX_TEXLIST* texList);
 void gmFixElementDraw(GM_OBJ_WORK* obj);
 // Shows the online name plates for `frames` frames (the main post task on
 // the back button).

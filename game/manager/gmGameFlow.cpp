@@ -16,6 +16,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmDemoHolder.h"
+#include "game/manager/gmOver.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmSound.h"

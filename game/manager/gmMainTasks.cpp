@@ -14,6 +14,7 @@
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmDemoHolder.h"
+#include "game/manager/gmOver.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmSound.h"

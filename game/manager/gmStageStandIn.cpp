@@ -78,12 +78,6 @@ void gmDecoSetLight() {
 }
 
 // Game over, start demos, start message and result screens.
-void gmOverStart(int32_t mode) {
-  plCallLog("gmOverStart " + std::to_string(mode));
-}
-void gmOverEnd() {
-  plCallLog("gmOverEnd");
-}
 gm::CDemoScreen* gmClearDemoKv1Get() {
   plCallLog("gmClearDemoKv1Get");
   return nullptr;

@@ -44,8 +44,6 @@ void gmDecoTeardown();
 void gmDecoSetLight();
 
 // Game over, start demos, start message and result screens.
-void gmOverStart(int32_t mode);
-void gmOverEnd();
 // (The start demos, the start message and the demo holders are
 // gmStartDemo.h, gmStartMsg.h and gmDemoHolder.h; the result screens'
 // getters stand in there.)

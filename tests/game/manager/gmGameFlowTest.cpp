@@ -9,6 +9,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
+#include "game/manager/gmOver.h"
 #include "game/manager/gmStartMsg.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
@@ -99,7 +100,7 @@ TEST_F(FlowTest, TheLastLifeMakesOneGameOverAndTheNextStartGetsTwoLives) {
   plCallLogBegin();
   frames(130);
   Lines log = plCallLogEnd();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmOverStart 0"), 1);
+  ASSERT_NE(gmOverTask(), nullptr);  // the game-over manager in mode 0
   EXPECT_EQ(gmMainStatus & kGmStGameOver, kGmStGameOver);
   EXPECT_EQ(gmMainState.lives, -1);
   gmMainStatus |= kGmStEndRequest;  // the game-over manager's last step
@@ -237,7 +238,8 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   plCallLogBegin();
   gmGameTeardown();
   EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixEnd", "gmSoundRelease",
-                                       "gmMapFarEndTasks", "gmDecoTeardown", "gmWaterEnd", "gmOverEnd"}));
+                                       "gmMapFarEndTasks", "gmDecoTeardown", "gmWaterEnd"}));
+  EXPECT_EQ(gmOverTask(), nullptr);
   EXPECT_EQ(gmEffServerTask(), nullptr);
   EXPECT_EQ(gmEvtMgrTask(), nullptr);
   EXPECT_EQ(gmObjSys.sysFlags & kGmSysKillPaused, kGmSysKillPaused);
