@@ -68,6 +68,7 @@ bool CDemoScreen::Bind() { return dmProgramRebind(&task_, kGmDemoTaskPriority) !
 
 bool CDemoScreen::Prepare() {
   if (flags_ & kGmDemoBusy) return false;
+  restartPending_ = false;
   flags_ = kGmDemoBusy;
   Bind();
   files_.Load();
@@ -76,6 +77,12 @@ bool CDemoScreen::Prepare() {
 }
 
 void CDemoScreen::Start() {
+  if (flags_ & kGmDemoCancel) {
+    // Still giving the last showing back: start again once idle, so that a
+    // quick restart of the stage does not find its demo ignoring Start.
+    restartPending_ = true;
+    return;
+  }
   if (flags_ & kGmDemoStarted) return;
   flags_ = (flags_ | kGmDemoStarted) & ~kGmDemoFinish;
   if (flags_ & kGmDemoLoaded) {
@@ -221,7 +228,11 @@ void CDemoScreen::StReleaseTexLists() {
 void CDemoScreen::StIdle() {
   if (files_.IsLoading()) return;
   dmProgramUnbind(&task_);
-  flags_ &= ~(kGmDemoBusy | kGmDemoStarted);
+  flags_ &= ~(kGmDemoBusy | kGmDemoStarted | kGmDemoCancel);
+  if (restartPending_) {
+    restartPending_ = false;
+    Start();
+  }
 }
 
 void CDemoScreen::UpdateLayouts() {

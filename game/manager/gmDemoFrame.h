@@ -122,7 +122,8 @@ class CDemoScreen : public CPart3 {
   // loading; true. Busy: false, nothing changes.
   virtual bool Prepare();
   // Slot 2. Marks the screen started (finish cleared); builds at once when
-  // loaded, else prepares first. Nothing while started.
+  // loaded, else prepares first. Nothing while started. While a cancel is
+  // still being carried out, the screen starts afresh once it is idle.
   virtual void Start();
   // Result screens start in a mode (0 or 1); other screens ignore it.
   virtual void StartMode(int32_t mode) {
@@ -197,6 +198,7 @@ class CDemoScreen : public CPart3 {
 
   CStateTask task_{this};
   DM_STATE<CDemoScreen> state_;
+  bool restartPending_ = false;
 };
 
 }  // namespace gm

@@ -154,6 +154,18 @@ TEST_F(StartDemoTest, ALoadedScreenWaitingForStartStillGivesItsFilesBackOnCancel
   EXPECT_TRUE(d->Files().File(0).IsReleased());
 }
 
+TEST_F(StartDemoTest, AStartWhileTheLastShowingIsGivenBackStartsAfresh) {
+  writeArchives(GmStartDemoVariant::Normal);
+  CStartDemo* d = gmStartDemoNormalGet();
+  d->Prepare();
+  d->Start();
+  ASSERT_GT(framesUntil([&] { return d->InState(st(&CStartDemo::StLoop)); }, 60), 0);
+  d->Cancel();  // the teardown
+  EXPECT_FALSE(d->Prepare());  // the next stage, at once: still busy
+  d->Start();
+  ASSERT_GT(framesUntil([&] { return d->LoopFrames() == 0; }, 200), 0);  // it loops again
+}
+
 TEST_F(StartDemoTest, MissingArchivesLeaveRowsEmptyAndTheDemoStillLoops) {
   struct Case {
     std::vector<int> skip;
