@@ -19,6 +19,7 @@
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/gmStartDemo.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
@@ -121,6 +122,10 @@ class FlowTest : public StageDeviceTest {
     gsMainPadIndex = gsSubPadIndex = -1;
     dmLayoutPoolsFree();
     StageDeviceTest::TearDown();
+  }
+  static bool startDemosReleased() {
+    return gmStartDemoKv1Get()->IsReleased() && gmStartDemoNormalGet()->IsReleased() &&
+           gmStartDemoVersatileGet()->IsReleased();
   }
   static void flowFrame() { fullFrame(); }
   static void frames(int n) {
