@@ -96,6 +96,7 @@ void CDemoScreen::Start() {
 }
 
 void CDemoScreen::Cancel() {
+  restartPending_ = false;  // a later cancel withdraws a start that waited for the last one
   if (IsReleased()) return;
   flags_ |= kGmDemoCancel;
   // A loaded screen that waits for Start has no task: bind one so that the
