@@ -6,6 +6,7 @@
 
 #include "frontend/dmFrontStandIn.h"
 #include "framework/kyFrame.h"
+#include "frontend/dmHelpOptStandIn.h"
 #include "game/bosses/gmBossFinalLight.h"
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEneStageStandIn.h"
@@ -16,6 +17,8 @@
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMapPieces.h"
+#include "game/manager/gmOver.h"
+#include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
@@ -27,6 +30,7 @@
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
 #include "online/aoSysStandIn.h"
+#include "online/dmRankMenuStandIn.h"
 #include "online/gmNetMember.h"
 #include "online/gmNetPopupStandIn.h"
 #include "online/gmNetStandIn.h"
@@ -77,6 +81,8 @@ int main(int argc, char** argv) {
   ssGameHooksFill(&gameHooks);
   erGameHooksFill(&gameHooks);
   aoGameHooksFill(&gameHooks);
+  dmHelpOptGameHooksFill(&gameHooks);
+  dmRankMenuGameHooksFill(&gameHooks);
   gmNetMemberGameHooksFill(&gameHooks);
   gmGameHooksSet(gameHooks);
   dmSeqScenesInstall();
@@ -95,6 +101,8 @@ int main(int argc, char** argv) {
   erStageHooksFill(&stageHooks);
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
+  gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
+  gmStageClientSet(kGmClientGameOver, gmOverStageClient());
   gmEvtStageClientInstall();
   gmFixStageClientInstall();
   gmRingStageClientInstall();

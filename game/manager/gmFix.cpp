@@ -698,6 +698,12 @@ void gmFixStageClientInstall() {
 // --- the task ---
 
 GM_FIX_ELEMENT* gmFixElementCreate(int32_t entry, int32_t clip, QX_TEXLIST* texList) {
+  GM_STAGE_ARCHIVES& a = gmStageArchives();
+  KY_ARCHIVE* archive = fixArchive(entry < 0 ? a.cockpitAdd : a.cockpitMain);
+  return gmFixElementCreateOn(archive, entry < 0 ? 0 : entry, clip, texList);
+}
+
+GM_FIX_ELEMENT* gmFixElementCreateOn(KY_ARCHIVE* archive, int32_t entry, int32_t clip, QX_TEXLIST* texList) {
   GM_OBJ_WORK* o = gmObjCreate(kFixPriority, kFixGroup, 0, sizeof(GM_FIX_ELEMENT));
   if (!o) return nullptr;
   auto* e = reinterpret_cast<GM_FIX_ELEMENT*>(o);
@@ -707,9 +713,7 @@ GM_FIX_ELEMENT* gmFixElementCreate(int32_t entry, int32_t clip, QX_TEXLIST* texL
   o->gravity = 0.1640625f;
   o->fallSpeedMax = 15.0f;
   o->draw = gmFixElementDraw;
-  GM_STAGE_ARCHIVES& a = gmStageArchives();
-  KY_ARCHIVE* archive = fixArchive(entry < 0 ? a.cockpitAdd : a.cockpitMain);
-  gmKyaInstInit(archive, &e->kya, entry < 0 ? 0 : entry, texList, clip, 0);
+  gmKyaInstInit(archive, &e->kya, entry, texList, clip, 0);
   e->kya.speed = 0.0f;
   o->kya = &e->kya;
   return e;

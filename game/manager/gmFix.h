@@ -123,6 +123,8 @@ void gmFixEnd();
 // A HUD element object; clip `clip` of entry `entry` of the cockpit archive
 // with the texture list (may be null).
 GM_FIX_ELEMENT* gmFixElementCreate(int32_t entry, int32_t clip, QX_TEXLIST* texList);
+// The same on entry `entry` of another archive (the game-over overlays).
+GM_FIX_ELEMENT* gmFixElementCreateOn(KY_ARCHIVE* archive, int32_t entry, int32_t clip, QX_TEXLIST* texList);
 void gmFixElementDraw(GM_OBJ_WORK* obj);
 // Whether gmFixElementDraw draws the element: only while the HUD runs, and
 // while it is hidden only with kGmFixShowHidden (the name plates).

@@ -15,8 +15,13 @@
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
+#include "game/manager/gmDemoHolder.h"
+#include "game/manager/gmOver.h"
+#include "game/manager/gmPause.h"
+#include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmStageStandIn.h"
+#include "game/manager/gmStartMsg.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
@@ -263,7 +268,7 @@ void gmGameTeardown() {
   gmObjSys.camIndex = -1;
   gmMapMainEnd();
   gmFixEnd();
-  gmPauseEnd();
+  gmPauseKill();
   gmRingEnd();
   gmSoundRelease();
   gmMapFarEndTasks();

@@ -76,6 +76,14 @@ struct GM_GAME_HOOKS {
   uint32_t (*plyState2)(GM_OBJ_WORK* player);
   void (*plyStateSet)(GM_OBJ_WORK* player, uint32_t bits);
   uint32_t (*plyScore)(GM_OBJ_WORK* player);
+  // Clears bits of the first state word (the start lock 0x400000).
+  void (*plyStateClear)(GM_OBJ_WORK* player, uint32_t bits);
+  // gmPlyLand; gmPlySwitchState (the state's entry function runs when the
+  // player's state table has one).
+  void (*plyLand)(GM_OBJ_WORK* player);
+  void (*plySwitchState)(GM_OBJ_WORK* player, int32_t state);
+  // gmRivalPlayer: the rival's object. Null: none.
+  GM_OBJ_WORK* (*rivalPlayer)();
   // The player's co-op call value (0 for none) and gmPlyCoopReady.
   float (*plyCoopCall)(GM_OBJ_WORK* player);
   int (*plyCoopReady)(GM_OBJ_WORK* player);
@@ -146,6 +154,20 @@ struct GM_GAME_HOOKS {
   int (*netPopupAsksEnd)();
   void (*netPopupFlagClose)();
   void (*netPopupOpenMsg)(int32_t message);
+  // --- front end and online screens the pause opens ---
+  // dmHelpOptOpen; dmHelpOptProgramNew (the screen's program while an
+  // invitation is pending); whether the screen is still open. Null: none.
+  void (*helpOptOpen)();
+  void (*helpOptProgramNew)();
+  int (*helpOptIsOpen)();
+  // dmRankMenuGet and dmRankMenuStart (mode); busy; told to quit.
+  void (*rankMenuStart)(int32_t mode);
+  int (*rankMenuIsBusy)();
+  void (*rankMenuQuit)();
+  // --- special stage ---
+  // ssTransition: the transition's progress value and target, 0 when there
+  // is no transition. Null: none.
+  int (*ssTransition)(float* progress, float* target);
   // The session member name of player 0 or 1 (16 characters, not always
   // ended), null when there is none.
   const char* (*netMemberName)(int32_t player);

@@ -13,8 +13,13 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmDemoHolder.h"
+#include "game/manager/gmOver.h"
+#include "game/manager/gmPause.h"
+#include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmStageStandIn.h"
+#include "game/manager/gmStartMsg.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
@@ -106,7 +111,7 @@ void postMiss() {
   if (before || gmMainState.missTimer < kMissFrames) return;
   if (gmPlayMode == 1) {
     if (!(gmMainStatus & kGmStResultStarted)) {
-      gmClearDemoStart(1);
+      gmClearDemoStartMode1();
       gmMainStatus |= kGmStResultStarted;
     }
     return;
@@ -469,7 +474,7 @@ void gmMainPost(GS_TASK_HEAD*) {
       gmActResultsRecord();
       if (gmActResultsSync()) {
         gmGameFlags |= kGmGfResult;
-        gmClearDemoStart(0);
+        gmClearDemoStart();
         gmMainStatus |= kGmStResultStarted;
       }
     }

@@ -2,10 +2,9 @@
 
 #include <string>
 
+#include "game/manager/gmDemoHolder.h"
 #include "platform/plCallLog.h"
 
-int32_t gmStandInStartDemo = 0;
-int32_t gmStandInPauseChoice = 1;
 
 // Post effects, shadow map, ripples and snapshot.
 void gmPfxSingletonsPrepare() {
@@ -33,30 +32,12 @@ int gmPfxTargetsReleased() {
   return 1;
 }
 
-// Pause.
-void gmPauseMenuLoadStart() {
-  plCallLog("gmPauseMenuLoadStart");
+// Pause: the snapshot capture of the game picture.
+void gmSnapCapture() {
+  plCallLog("gmSnapCapture");
 }
-int gmPauseMenuLoaded() {
+int gmSnapIsIdle() {
   return 1;
-}
-void gmPauseMenuFree() {
-  plCallLog("gmPauseMenuFree");
-}
-void gmPauseStateClear() {
-  plCallLog("gmPauseStateClear");
-}
-int gmPauseAllowed() {
-  return 0;
-}
-void gmPauseCreate() {
-  plCallLog("gmPauseCreate");
-}
-int32_t gmPauseMenuChoice() {
-  return gmStandInPauseChoice;
-}
-void gmPauseEnd() {
-  plCallLog("gmPauseEnd");
 }
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
@@ -97,36 +78,14 @@ void gmDecoSetLight() {
 }
 
 // Game over, start demos, start message and result screens.
-void gmOverStart(int32_t mode) {
-  plCallLog("gmOverStart " + std::to_string(mode));
+gm::CDemoScreen* gmClearDemoKv1Get() {
+  plCallLog("gmClearDemoKv1Get");
+  return nullptr;
 }
-void gmOverEnd() {
-  plCallLog("gmOverEnd");
+gm::CDemoScreen* gmClearDemoNormalGet() {
+  plCallLog("gmClearDemoNormalGet");
+  return nullptr;
 }
-void gmStartDemoStart() {
-  plCallLog("gmStartDemoStart");
-}
-int32_t gmStartDemoLoopFrames() {
-  return gmStandInStartDemo ? 0 : -1;
-}
-int gmStartDemoHeld() {
-  return gmStandInStartDemo;
-}
-void gmStartDemoHold(int on) {
-  plCallLog("gmStartDemoHold " + std::to_string(on));
-}
-void gmStartDemoFinish() {
-  plCallLog("gmStartDemoFinish");
-}
-void gmStartDemoCancel() {
-  plCallLog("gmStartDemoCancel");
-}
-void gmStartMsgFinish() {
-  plCallLog("gmStartMsgFinish");
-}
-void gmClearDemoStart(int32_t mode) {
-  plCallLog("gmClearDemoStart " + std::to_string(mode));
-}
-void gmResultCancel() {
-  plCallLog("gmResultCancel");
+void gmClearDemoScreensDestroy() {
+  plCallLog("gmClearDemoScreensDestroy");
 }

@@ -1,9 +1,7 @@
 // Logged stand-ins for the game manager's and the stage layer's later parts
 // that the stage flow calls: each writes its name (and its argument) to the
 // call log and is done at once (queries answer at once and write nothing).
-// Their own builds replace these functions one by one. Two answers can be
-// steered by tests: whether a start demo is held (gmStandInStartDemo) and the
-// pause menu's choice (gmStandInPauseChoice).
+// Their own builds replace these functions one by one.
 #pragma once
 #include <cstdint>
 
@@ -13,8 +11,6 @@
 
 #include "game/manager/gmMap.h"
 
-extern int32_t gmStandInStartDemo;
-extern int32_t gmStandInPauseChoice;
 
 // Post effects, shadow map, ripples and snapshot.
 void gmPfxSingletonsPrepare();
@@ -26,15 +22,10 @@ void gmPfxLetterBox();
 void gmPfxTargetsReleaseStart();
 int gmPfxTargetsReleased();
 
-// Pause.
-void gmPauseMenuLoadStart();
-int gmPauseMenuLoaded();
-void gmPauseMenuFree();
-void gmPauseStateClear();
-int gmPauseAllowed();
-void gmPauseCreate();
-int32_t gmPauseMenuChoice();
-void gmPauseEnd();
+// Pause: the snapshot capture of the game picture (render effects); the
+// pause itself is gmPause.h.
+void gmSnapCapture();
+int gmSnapIsIdle();
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
 void gmMapFarStart();
@@ -52,14 +43,6 @@ void gmDecoTeardown();
 void gmDecoSetLight();
 
 // Game over, start demos, start message and result screens.
-void gmOverStart(int32_t mode);
-void gmOverEnd();
-void gmStartDemoStart();
-int32_t gmStartDemoLoopFrames();
-int gmStartDemoHeld();
-void gmStartDemoHold(int on);
-void gmStartDemoFinish();
-void gmStartDemoCancel();
-void gmStartMsgFinish();
-void gmClearDemoStart(int32_t mode);
-void gmResultCancel();
+// (The start demos, the start message and the demo holders are
+// gmStartDemo.h, gmStartMsg.h and gmDemoHolder.h; the result screens'
+// getters stand in there.)

@@ -8,6 +8,20 @@
 #include "platform/plCallLog.h"
 
 GM_PARTNER_CTRL gmPartnerCtrl{};
+GM_PLY_STATE_ENTRY gmPlyStateEntries[kGmPlyStateCount] = {};
+
+void gmPlyLand(GM_OBJ_WORK* player) {
+  if (player) plCallLog("gmPlyLand " + std::to_string(gmPlyWork(player)->slot));
+}
+
+void gmPlySwitchState(GM_OBJ_WORK* player, int32_t state) {
+  if (!player) return;
+  plCallLog("gmPlySwitchState " + std::to_string(gmPlyWork(player)->slot) + " " + std::to_string(state));
+  gmPlyWork(player)->stateNo = state;
+  if (state >= 0 && state < kGmPlyStateCount && gmPlyStateEntries[state]) gmPlyStateEntries[state](player);
+}
+
+GM_OBJ_WORK* gmRivalPlayer() { return nullptr; }
 
 GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t, int32_t slot) {
   GM_OBJ_WORK* obj = gmObjCreate(static_cast<uint16_t>(0x1100 + slot), 4, 0, sizeof(GM_PLY_WORK));
@@ -46,6 +60,10 @@ void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
   h->plyState2 = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->state2; };
   h->plyStateSet = [](GM_OBJ_WORK* p, uint32_t bits) { gmPlyWork(p)->state |= bits; };
   h->plyScore = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->score; };
+  h->plyStateClear = [](GM_OBJ_WORK* p, uint32_t bits) { gmPlyWork(p)->state &= ~bits; };
+  h->plyLand = gmPlyLand;
+  h->plySwitchState = gmPlySwitchState;
+  h->rivalPlayer = gmRivalPlayer;
   h->partnerCtrlIsIdle = partnerIdle;
   h->partnerCtrlReset = partnerReset;
   h->partnerCtrlActivate = [] { gmPartnerCtrl.active = 1; };

@@ -23,6 +23,19 @@ struct GM_PLY_WORK {
   float coopCall;   // above 0 while the player calls the other for a co-op move
 };
 
+// A player state's entry function, run by gmPlySwitchState when set.
+using GM_PLY_STATE_ENTRY = void (*)(GM_OBJ_WORK* player);
+// The stand-in's state table: entry functions by state (null: none).
+inline constexpr int32_t kGmPlyStateCount = 32;
+extern GM_PLY_STATE_ENTRY gmPlyStateEntries[kGmPlyStateCount];
+
+// Logged: "gmPlyLand <slot>".
+void gmPlyLand(GM_OBJ_WORK* player);
+// Logged: "gmPlySwitchState <slot> <state>"; then the state's entry function.
+void gmPlySwitchState(GM_OBJ_WORK* player, int32_t state);
+// The rival player's object: none in the stand-in.
+GM_OBJ_WORK* gmRivalPlayer();
+
 // Creates a player object (priority 0x1100 + slot, never culled). Null when
 // the pool is full.
 GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t startValue, int32_t slot);

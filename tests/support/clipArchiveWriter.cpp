@@ -1,5 +1,7 @@
 #include "tests/support/clipArchiveWriter.h"
 
+#include <string>
+
 #include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/txbWriter.h"
@@ -16,7 +18,9 @@ KyaSegment heldQuad(uint32_t length) {
 
 }  // namespace
 
-std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc) {
+namespace {
+
+KyaFile clipLayout(const ClipArchiveDesc& desc) {
   KyaFile f;
   for (uint32_t i = 0; i < kClipArchiveNodeIds + uint32_t(desc.objects); ++i) f.tracks.push_back(heldQuad(desc.length));
   // Roots first (object n at index n), their children behind them.
@@ -34,9 +38,21 @@ std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc) {
       previous = index;
     }
   }
+  return f;
+}
+
+}  // namespace
+
+std::vector<uint8_t> clipLayoutWrite(const ClipArchiveDesc& desc) { return kyaWrite(clipLayout(desc)); }
+
+std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc) {
+  const KyaFile f = clipLayout(desc);
   KybArchive a;
-  a.members.push_back({.name = desc.name + ".KYA", .data = kyaWrite(f)});
-  if (desc.bundle) a.members.push_back({.name = desc.name + ".TXB", .data = txbWrite({})});
+  for (int i = 0; i < desc.pairs; ++i) {
+    const std::string name = i ? desc.name + std::to_string(i) : desc.name;
+    a.members.push_back({.name = name + ".KYA", .data = kyaWrite(f)});
+    if (desc.bundle) a.members.push_back({.name = name + ".TXB", .data = txbWrite({})});
+  }
   if (desc.fillerBytes) a.members.push_back({.name = "FILLER.BIN", .data = std::vector<uint8_t>(desc.fillerBytes, 7)});
   return kybWrite(a);
 }

@@ -21,9 +21,12 @@ struct ClipArchiveDesc {
   bool bundle = true;                          // false: no texture bundle member
   std::string name = "LAYOUT";                 // base name of the members
   uint32_t fillerBytes = 0;                    // a third member of this size (big files)
+  int pairs = 1;                               // layout and bundle repeated (members 2n and 2n + 1)
 };
 
 // Node ids 0 to 63 are free for children; the roots' own tracks follow.
 inline constexpr uint32_t kClipArchiveNodeIds = 64;
 
 std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc);
+// The layout member alone (a plain "KYA" file).
+std::vector<uint8_t> clipLayoutWrite(const ClipArchiveDesc& desc);

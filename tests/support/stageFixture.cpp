@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "tests/support/clipArchiveWriter.h"
 #include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/kyeWriter.h"
@@ -160,6 +161,18 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     return stageEffectBank(stageEffectCount(path), common ? (campaign ? 5 : 17) : 0);
   }
   if (endsWith(path, "_MDL.KYB")) return stageModelArchive(o.modelFlags);
+  if (path.find("G_COM/MENU/G_KV1_PAUSE") != std::string::npos || path.find("G_COM/MENU/G_PAUSE") != std::string::npos) {
+    // The pause menus: layouts with clips up to 50 (tracks and objects),
+    // archives of a layout and its bundle.
+    const ClipArchiveDesc menu{.objects = 52, .length = o.menuClipFrames};
+    return endsWith(path, ".KYA") ? clipLayoutWrite(menu) : clipArchiveWrite(menu);
+  }
+  if (path.find("STARTDEMO") != std::string::npos) {
+    // Start demos: 20 objects and clips held long enough for the loop; the
+    // VERSATILE main archive holds two layouts with their bundles.
+    const bool two = path.find("STARTDEMO_VERSATILE.KYB") != std::string::npos;
+    return clipArchiveWrite({.objects = 20, .length = o.demoClipFrames, .pairs = two ? 2 : 1});
+  }
   if (endsWith(path, "GM_SETTING_LIGHT.KYB")) return stageLightArchive(o.lights);
   if (endsWith(path, "CPIT_MAIN.KYB")) return stageCockpitArchive(stageCockpitRows());
   if (endsWith(path, "CPIT_MAINADD.KYB")) return stageCockpitAddArchive();

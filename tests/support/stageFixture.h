@@ -48,6 +48,10 @@ struct StageFixtureOptions {
   // Entry flag words of the models of every model archive (one model each).
   std::vector<uint16_t> modelFlags = {0};
   StageEnvDesc env{};
+  // Frames of every clip of the start-demo archives.
+  uint32_t demoClipFrames = 100;
+  // Frames of every clip of the pause menus' files.
+  uint32_t menuClipFrames = 4;
   // Light settings entries by stage, in native words (148 each for a whole
   // entry; shorter ones are written short).
   std::vector<std::vector<uint32_t>> lights{};

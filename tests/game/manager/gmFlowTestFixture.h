@@ -17,6 +17,9 @@
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
+#include "game/manager/gmPauseMenu.h"
+#include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/gmStartDemo.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
@@ -94,8 +97,11 @@ class FlowTest : public StageDeviceTest {
     gmGameFlags = 0;
     gmGameFlagsReset();
     gmStartLives = 3;
-    gmStandInStartDemo = 0;
-    gmStandInPauseChoice = 1;
+    gmPauseMenuObjChoice = kGmPauseContinue;
+    // Pads in place: a missing pad would open the pause.
+    for (KY_PAD& pad : kyPads) pad.flags |= kKyPadConnected;
+    gsMainPadIndex = 0;
+    gsSubPadIndex = 1;
     gmCutsceneReturnStage = 0xFFFF;
     gsSeqState = GS_SEQ_STATE{};
     gsSeqState.table = gsSeqTable;
@@ -113,8 +119,13 @@ class FlowTest : public StageDeviceTest {
     frames(2);
     gmGameHooksSet({});
     gmGameFlags = 0;
+    gsMainPadIndex = gsSubPadIndex = -1;
     dmLayoutPoolsFree();
     StageDeviceTest::TearDown();
+  }
+  static bool startDemosReleased() {
+    return gmStartDemoKv1Get()->IsReleased() && gmStartDemoNormalGet()->IsReleased() &&
+           gmStartDemoVersatileGet()->IsReleased();
   }
   static void flowFrame() { fullFrame(); }
   static void frames(int n) {

@@ -9,6 +9,8 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
+#include "game/manager/gmOver.h"
+#include "game/manager/gmStartMsg.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
 namespace gmtest {
@@ -44,7 +46,7 @@ TEST_F(FlowTest, AClearedActRunsFromTheGameStartToTheSceneSwitch) {
   EXPECT_EQ(gmMainState.mainPost, nullptr);
   ASSERT_TRUE(runUntilSwitched());
   const Lines log = plCallLogEnd();
-  EXPECT_TRUE(inOrder(log, {"gmGameStart", "gmLoadWaitCreate", "gmStageStart 4", "gmClearDemoStart 0",
+  EXPECT_TRUE(inOrder(log, {"gmGameStart", "gmLoadWaitCreate", "gmStageStart 4", "gmClearDemoNormalGet",
                             "gmGameTeardown", "gmUnloadWaitCreate"}));
   EXPECT_EQ(gmObjList(), nullptr);
   EXPECT_EQ(gmObjSysTask(), nullptr);
@@ -84,7 +86,7 @@ TEST_F(FlowTest, AMissWithLivesLeftRebuildsTheStageOnTheNextStart) {
   plCallLogBegin();
   gmGameStart();
   EXPECT_TRUE(hasTask("GM_REBUILD_WAIT"));
-  ASSERT_TRUE(runUntilStarted(10));
+  ASSERT_TRUE(runUntilStarted(200));
   EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmRebuildWaitCreate", "gmStageStart 4"}));
   EXPECT_EQ(gmMainState.lives, 2);  // kept over the continue
 }
@@ -98,7 +100,7 @@ TEST_F(FlowTest, TheLastLifeMakesOneGameOverAndTheNextStartGetsTwoLives) {
   plCallLogBegin();
   frames(130);
   Lines log = plCallLogEnd();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmOverStart 0"), 1);
+  ASSERT_NE(gmOverTask(), nullptr);  // the game-over manager in mode 0
   EXPECT_EQ(gmMainStatus & kGmStGameOver, kGmStGameOver);
   EXPECT_EQ(gmMainState.lives, -1);
   gmMainStatus |= kGmStEndRequest;  // the game-over manager's last step
@@ -117,10 +119,12 @@ TEST_F(FlowTest, AStageWithoutAStartDemoStartsWithoutWaitingForOne) {
 }
 
 TEST_F(FlowTest, AHeldStartDemoIsWaitedForUntilItsLoopEnds) {
+  // The stage's start demo has none of its archives here: it still settles,
+  // loops and lets the stage start.
   writeStageFiles();
-  gmStandInStartDemo = 1;
   gmGameStart();
   ASSERT_TRUE(runUntilStarted());
+  EXPECT_NE(gmStartDemoHeld(), nullptr);
 }
 
 // --- game start ---
@@ -233,10 +237,9 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   gmGameStart();
   plCallLogBegin();
   gmGameTeardown();
-  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixEnd", "gmPauseEnd",
-                                       "gmSoundRelease", "gmMapFarEndTasks", "gmDecoTeardown",
-                                       "gmWaterEnd", "gmOverEnd", "gmStartMsgFinish",
-                                       "gmStartDemoCancel", "gmResultCancel"}));
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixEnd", "gmSoundRelease",
+                                       "gmMapFarEndTasks", "gmDecoTeardown", "gmWaterEnd"}));
+  EXPECT_EQ(gmOverTask(), nullptr);
   EXPECT_EQ(gmEffServerTask(), nullptr);
   EXPECT_EQ(gmEvtMgrTask(), nullptr);
   EXPECT_EQ(gmObjSys.sysFlags & kGmSysKillPaused, kGmSysKillPaused);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "framework/kyRenderState.h"
+#include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/gmStartMsg.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
 namespace gmtest {
@@ -97,7 +99,7 @@ TEST_F(MainTasksTest, AMissInPlayModeOneStartsTheResultScreenInstead) {
   plCallLogBegin();
   frames(125);
   const LogLines log = plCallLogEnd();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmClearDemoStart 1"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "gmClearDemoNormalGet"), 1);
   EXPECT_EQ(gmMainState.lives, 3);
   gmMainStatus |= kGmStResultDone;
   flowFrame();
@@ -187,7 +189,7 @@ TEST_F(MainTasksTest, ExitChoice) {
     gmGameFlags = (c.online ? kGmGfOnline : 0) | c.flags;
     gmMainStatus = c.status;
     gmMainState.status2 = c.status2;
-    gmStandInPauseChoice = c.pause;
+    gmPauseMenuObjChoice = c.pause;
     EXPECT_EQ(gmGameExitChoose(), c.want) << c.stage << " mode " << c.mode << " status " << c.status;
     EXPECT_EQ(gsSeqState.lastExit, c.want);
     if (c.flags & kGmGfNextAfterCutscene) {
@@ -334,8 +336,8 @@ TEST_F(MainTasksTest, LoadPathsAndTheStageSong) {
     const LogLines log = plCallLogEnd();
     EXPECT_TRUE(started) << c.stage;
     EXPECT_EQ(std::count(log.begin(), log.end(), "gmSoundPlayStageSong 0"), c.song ? 1 : 0) << c.stage;
-    EXPECT_EQ(std::count(log.begin(), log.end(), "gmStartDemoStart"), c.loadingScreen ? 0 : 1) << c.stage;
-    EXPECT_TRUE(inOrder(log, {"gmSoundLoadStageSheets", "gmSoundInit", "gmPfxTargetsLoadStart", "gmPauseMenuLoadStart",
+    EXPECT_EQ(gmStartDemoHeld() != nullptr, !c.loadingScreen) << c.stage;
+    EXPECT_TRUE(inOrder(log, {"gmSoundLoadStageSheets", "gmSoundInit", "gmPfxTargetsLoadStart",
                               "gmStageStart " + std::to_string(c.stage)}));
     stageAbandon();
   }
