@@ -8,6 +8,7 @@
 #include "framework/kyFocus.h"
 #include "framework/kyPad.h"
 #include "framework/kyRender.h"
+#include "game/manager/gmPadBits.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameHooks.h"
@@ -205,9 +206,7 @@ void postTimers() {
   if (gmMainStatus & kGmStPlayFrames) ++gmMainState.playFrames;
 }
 
-bool padPressed(int32_t pad, uint16_t bits) {
-  return pad >= 0 && pad < kKyPadCount && (kyPads[pad].pressed & bits);
-}
+bool padPressed(int32_t pad, uint16_t bits) { return (gmPadPressed(pad) & bits) != 0; }
 
 bool padMissing(int32_t pad) {
   return pad < 0 || pad >= kKyPadCount || !(kyPads[pad].flags & kKyPadConnected);

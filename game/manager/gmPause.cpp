@@ -37,11 +37,9 @@ struct PauseWork {
 
 GS_TASK_HEAD* gPause = nullptr;
 
-bool campaign() { return gmStageNo >= 28; }
+PauseWork* pauseWork(GS_TASK_HEAD* head) { return static_cast<PauseWork*>(head->extra); }
 
-PauseWork* work(GS_TASK_HEAD* head) { return static_cast<PauseWork*>(head->extra); }
-
-void setStep(PauseWork* w, int32_t step) {
+void setPauseStep(PauseWork* w, int32_t step) {
   w->step = step;
   w->frame = -1;
 }
@@ -57,11 +55,11 @@ bool alive(GM_OBJ_WORK* p) {
 }
 
 bool menuOpen() {
-  return campaign() ? gmPauseMenuState() == kGmPauseMenuOpen : gmPauseMenuObjGet()->IsOpen();
+  return gmStageIsCampaign() ? gmPauseMenuState() == kGmPauseMenuOpen : gmPauseMenuObjGet()->IsOpen();
 }
 
 void menuClose() {
-  if (campaign())
+  if (gmStageIsCampaign())
     gmPauseMenuClose();
   else
     gmPauseMenuObjGet()->RequestClose();
@@ -75,7 +73,7 @@ void stepCapture(PauseWork* w) {
   dmScreenCapture* c = dmScreenCaptureGet();
   if (!c->IsReady()) return;
   if (!(c->flags & kDmCaptureActive) && gmSnapIsIdle()) gmSnapCapture();
-  setStep(w, kGmPauseStepOpen);
+  setPauseStep(w, kGmPauseStepOpen);
 }
 
 void stepResult(PauseWork* w) {
@@ -84,23 +82,23 @@ void stepResult(PauseWork* w) {
   const bool invite = inviteOffline();
   if (!invite && (choice == kGmPauseRetry || choice == kGmPauseEndA || choice == kGmPauseEndB)) {
     dmFadeStartEx(kFadeToBlack, kFadePauseLevel, 0, static_cast<float>(kGmPauseFadeFrames));
-    setStep(w, kGmPauseStepLeave);
+    setPauseStep(w, kGmPauseStepLeave);
   } else if (!invite && choice == kGmPauseHelp) {
-    setStep(w, kGmPauseStepHelp);
+    setPauseStep(w, kGmPauseStepHelp);
   } else if (!invite && choice == kGmPauseRanking) {
-    setStep(w, kGmPauseStepRanking);
+    setPauseStep(w, kGmPauseStepRanking);
   } else {
-    if (!campaign()) gmPauseBackdrop(0);
+    if (!gmStageIsCampaign()) gmPauseBackdrop(0);
     dmScreenCaptureGet()->Release();
     gmSoundResumeAll();
-    setStep(w, kGmPauseStepEnd);
+    setPauseStep(w, kGmPauseStepEnd);
   }
 }
 
 void stepHelp(PauseWork* w) {
   const GM_GAME_HOOKS& h = gmGameHooks();
   if (w->frame == 0) {
-    if (campaign()) gmPauseBackdrop(1);
+    if (gmStageIsCampaign()) gmPauseBackdrop(1);
     if (h.helpOptOpen) h.helpOptOpen();
     w->waitHelp = 0;
     return;
@@ -113,48 +111,48 @@ void stepHelp(PauseWork* w) {
   if (w->waitHelp && dmPreloaderFind()) return;
   fadeIn();
   if (dmPreloadIface* p = dmPreloaderGet()) p->ReleaseAll();
-  setStep(w, kGmPauseStepBack);
+  setPauseStep(w, kGmPauseStepBack);
 }
 
 void stepRanking(PauseWork* w) {
   const GM_GAME_HOOKS& h = gmGameHooks();
   if (w->frame == 0) {
-    if (campaign()) gmPauseBackdrop(1);
+    if (gmStageIsCampaign()) gmPauseBackdrop(1);
     if (h.rankMenuStart) h.rankMenuStart(1);
   }
   const bool busy = h.rankMenuIsBusy && h.rankMenuIsBusy();
   if (busy && inviteOffline() && h.rankMenuQuit) h.rankMenuQuit();
   if (h.rankMenuIsBusy && h.rankMenuIsBusy()) return;
   fadeIn();
-  setStep(w, kGmPauseStepBack);
+  setPauseStep(w, kGmPauseStepBack);
 }
 
 void pauseMain(GS_TASK_HEAD* head) {
-  PauseWork* w = work(head);
+  PauseWork* w = pauseWork(head);
   ++w->frame;
   dmScreenCapture* capture = dmScreenCaptureGet();
   switch (w->step) {
     case kGmPauseStepBegin:
       gmSoundPauseAll();
       capture->Init();
-      if (campaign())
+      if (gmStageIsCampaign())
         gmPauseMenu::Load();
       else if (!gmPauseMenuObjGet()->IsLoaded())
         gmPauseMenuObjGet()->LoadStart();
-      setStep(w, kGmPauseStepCapture);
+      setPauseStep(w, kGmPauseStepCapture);
       break;
     case kGmPauseStepCapture:
       stepCapture(w);
       break;
     case kGmPauseStepOpen:
       if (!gmSnapIsIdle()) break;
-      if (campaign()) {
+      if (gmStageIsCampaign()) {
         gmPauseMenu::Execute(kGmPausePriority);
       } else {
         if (!(gmMainState.status2 & kGmSt2PauseClose)) gmPauseBackdrop(1);
         gmPauseMenuObjOpen(gmPauseMenuObjGet());
       }
-      setStep(w, kGmPauseStepWatch);
+      setPauseStep(w, kGmPauseStepWatch);
       break;
     case kGmPauseStepWatch:
     case kGmPauseStepResult:
@@ -173,16 +171,16 @@ void pauseMain(GS_TASK_HEAD* head) {
     case kGmPauseStepBack:
       if (!dmFadeIsDone()) break;
       dmFadeEnd();
-      if (campaign()) gmPauseBackdrop(0);
+      if (gmStageIsCampaign()) gmPauseBackdrop(0);
       capture->Init();
-      setStep(w, kGmPauseStepCapture);
+      setPauseStep(w, kGmPauseStepCapture);
       break;
     case kGmPauseStepLeave:
       if (!dmFadeIsDone()) break;
       gmMainStatus |= kGmStPauseExit;
-      if (!campaign()) gmPauseBackdrop(0);
+      if (!gmStageIsCampaign()) gmPauseBackdrop(0);
       capture->Release();
-      setStep(w, kGmPauseStepEnd);
+      setPauseStep(w, kGmPauseStepEnd);
       break;
     case kGmPauseStepEnd:
       if (!capture->IsReleased()) break;
@@ -198,7 +196,7 @@ void pauseMain(GS_TASK_HEAD* head) {
 
 void pauseDestroy(GS_TASK_HEAD* head) {
   if (gPause == head) gPause = nullptr;
-  gmMainStatus = (gmMainStatus | (work(head)->savedStatus & (kGmStActTimer | kGmStPlayFrames))) & ~kGmStPaused;
+  gmMainStatus = (gmMainStatus | (pauseWork(head)->savedStatus & (kGmStActTimer | kGmStPlayFrames))) & ~kGmStPaused;
 }
 
 }  // namespace
@@ -218,9 +216,9 @@ void gmPauseCreate() {
   gPause = gsTaskCreate("GM_PAUSE", kPauseGroup, pauseMain, pauseDestroy, 0, kPauseTaskLevel, kGmPausePriority,
                         sizeof(PauseWork));
   if (!gPause) return;
-  PauseWork* w = work(gPause);
+  PauseWork* w = pauseWork(gPause);
   w->savedStatus = saved;
-  setStep(w, kGmPauseStepBegin);
+  setPauseStep(w, kGmPauseStepBegin);
 }
 
 void gmPauseKill() {
@@ -229,26 +227,26 @@ void gmPauseKill() {
 }
 
 GS_TASK_HEAD* gmPauseTask() { return gPause; }
-int32_t gmPauseStep() { return gPause ? work(gPause)->step : 0; }
+int32_t gmPauseStep() { return gPause ? pauseWork(gPause)->step : 0; }
 
-int32_t gmPauseMenuChoice() { return campaign() ? gmPauseMenuResult() : gmPauseMenuObjChoice; }
+int32_t gmPauseMenuChoice() { return gmStageIsCampaign() ? gmPauseMenuResult() : gmPauseMenuObjChoice; }
 
 void gmPauseMenuOpen(uint16_t priority) {
-  if (campaign())
+  if (gmStageIsCampaign())
     gmPauseMenu::Execute(priority);
   else
     gmPauseMenuObjOpen(gmPauseMenuObjGet());
 }
 
 void gmPauseMenuLoadStart() {
-  if (campaign())
+  if (gmStageIsCampaign())
     gmPauseMenu::Load();
   else if (!(gmPauseMenuObjGet()->flags & kGmPmLoading))
     gmPauseMenuObjGet()->LoadStart();
 }
 
 int gmPauseMenuLoaded() {
-  if (campaign()) return gmPauseMenuState() != kGmPauseMenuLoading && gmPauseMenuState() != kGmPauseMenuEmpty;
+  if (gmStageIsCampaign()) return gmPauseMenuState() != kGmPauseMenuLoading && gmPauseMenuState() != kGmPauseMenuEmpty;
   return gmPauseMenuObjGet()->IsLoaded() ? 1 : 0;
 }
 

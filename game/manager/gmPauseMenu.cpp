@@ -1,3 +1,4 @@
+#include "game/manager/gmPadBits.h"
 #include "game/manager/gmPauseMenu.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ namespace {
 constexpr int32_t kTexLists = 5;
 // The buffers the five texture lists are built from.
 constexpr int32_t kTexSlots[kTexLists] = {1, 3, 5, 7, 8};
-constexpr uint16_t kPauseButton = 0x10;
+constexpr uint16_t kMenuPauseButton = 0x10;
 
 // Element -> layout file slot and clip (pad play).
 constexpr int32_t kElementClips[kGmPauseMenuElements] = {0, 1, 2,  1,  2, 1, 2, 1, 2, 1, 2, 1, 2, 5,  0,  1, 4, 5,
@@ -70,8 +71,6 @@ struct ExecWork {
   bool decided = false;
 };
 ExecWork* gExec = nullptr;
-
-bool campaign() { return gmStageNo >= 28; }
 
 void pmTaskEnd() {
   if (GS_TASK_HEAD* t = pm().task) {
@@ -174,17 +173,10 @@ void createClips() {
   (void)keyboard;
 }
 
-uint16_t padPressed() {
-  return gsMainPadIndex >= 0 && gsMainPadIndex < kKyPadCount ? kyPads[gsMainPadIndex].pressed : 0;
-}
-uint16_t padRepeat() {
-  return gsMainPadIndex >= 0 && gsMainPadIndex < kKyPadCount ? kyPads[gsMainPadIndex].repeat : 0;
-}
-
 void stepChoice() {
   GM_PAUSE_MENU_VIEW& v = gExec->view;
-  const uint16_t pressed = padPressed();
-  const uint16_t moved = pressed | padRepeat();
+  const uint16_t pressed = gmPadPressed(gsMainPadIndex);
+  const uint16_t moved = pressed | gmPadRepeat(gsMainPadIndex);
   if (moved & gsButtonUp) {
     if (v.cursor > 0) {
       --v.cursor;
@@ -207,7 +199,7 @@ void stepChoice() {
     v.result = v.cursor < 4 ? kResults[v.cursor] : (v.secondEnding ? kGmPauseEndB : kGmPauseEndA);
     cue("Ok");
     setStep(kGmPmStepFlash);
-  } else if (pressed & (gsButtonCancel | kPauseButton)) {
+  } else if (pressed & (gsButtonCancel | kMenuPauseButton)) {
     v.result = kGmPauseContinue;
     cue("Cancel");
     setStep(kGmPmStepClosing);
@@ -216,7 +208,7 @@ void stepChoice() {
 
 void stepConfirm() {
   GM_PAUSE_MENU_VIEW& v = gExec->view;
-  const uint16_t pressed = padPressed();
+  const uint16_t pressed = gmPadPressed(gsMainPadIndex);
   if (gExec->decided) {
     // The answer blinks for 12 frames, then the window shrinks.
     if (v.frame >= kFlashFrames - 1) setStep(kGmPmStepConfirmClose);
@@ -410,7 +402,7 @@ void Load() {
 }
 
 void Build() {
-  if (!campaign()) return;
+  if (!gmStageIsCampaign()) return;
   if (pm().state != kGmPauseMenuLoaded && pm().state != kGmPauseMenuFlushing) return;
   pmTaskEnd();  // a flush in flight is overtaken
   pm().state = kGmPauseMenuBuilding;
@@ -428,8 +420,8 @@ void Build() {
 
 void Flush() {
   if (pm().state != kGmPauseMenuBuilt && pm().state != kGmPauseMenuOpen) return;
-  if (pm().state == kGmPauseMenuOpen && campaign()) gmPauseMenuClose();
-  if (!campaign()) return;
+  if (pm().state == kGmPauseMenuOpen && gmStageIsCampaign()) gmPauseMenuClose();
+  if (!gmStageIsCampaign()) return;
   pm().state = kGmPauseMenuFlushing;
   for (CTexListObject& l : pm().lists) l.Release();
   pmTaskCreate("gmPauseMenu::Flush", flushMain, [](GS_TASK_HEAD* h) { forgetTask(h); }, 0);
@@ -473,12 +465,12 @@ int32_t gmPauseMenuState() { return pm().state; }
 int32_t gmPauseMenuResult() { return pm().result; }
 
 int gmPauseMenuIsBuilt() {
-  if (!campaign()) return 1;
+  if (!gmStageIsCampaign()) return 1;
   return pm().state == kGmPauseMenuBuilt || pm().state == kGmPauseMenuOpen ? 1 : 0;
 }
 
 int gmPauseMenuIsIdle() {
-  if (!campaign()) return 1;
+  if (!gmStageIsCampaign()) return 1;
   return pm().state >= kGmPauseMenuBuilding && pm().state <= kGmPauseMenuFlushing ? 0 : 1;
 }
 

@@ -1,3 +1,4 @@
+#include "game/manager/gmPadBits.h"
 #include "game/manager/gmPauseMenuObj.h"
 
 #include <new>
@@ -61,8 +62,6 @@ constexpr PartRow kRows[kGmPmParts] = {
 constexpr int32_t kItemChoice[7] = {kGmPauseContinue, 0, 1, 2, 3, 4, 5};
 
 bool padHeld(int32_t pad, uint16_t bits) { return pad >= 0 && pad < kKyPadCount && (kyPads[pad].held & bits); }
-uint16_t padPressed(int32_t pad) { return pad >= 0 && pad < kKyPadCount ? kyPads[pad].pressed : 0; }
-uint16_t padRepeat(int32_t pad) { return pad >= 0 && pad < kKyPadCount ? kyPads[pad].repeat : 0; }
 
 bool firstEnding() {
   const bool coop = gmCampaignValue[1] >= 0 && !gmIsOnlinePlay();
@@ -278,7 +277,7 @@ void CPauseMenu::StInput() {
   bool decided = false;
   for (int32_t pad : {gsMainPadIndex, gsSubPadIndex}) {
     if (pad != gsMainPadIndex && (pad < 0 || pad >= kKyPadCount)) break;
-    const uint16_t pressed = padPressed(pad);
+    const uint16_t pressed = gmPadPressed(pad);
     if (pressed & gsButtonDecide) {
       flags |= kGmPmDecided;
       Play("Ok");
@@ -295,8 +294,8 @@ void CPauseMenu::StInput() {
   if (!decided) {
     for (int32_t pad : {gsMainPadIndex, gsSubPadIndex}) {
       if (pad != gsMainPadIndex && (pad < 0 || pad >= kKyPadCount)) break;
-      const uint16_t pressed = padPressed(pad);
-      const uint16_t moved = pressed | padRepeat(pad);
+      const uint16_t pressed = gmPadPressed(pad);
+      const uint16_t moved = pressed | gmPadRepeat(pad);
       if (moved & gsButtonDown) {
         if (cursor.current + 1 < cursor.upper || (pressed & gsButtonDown)) gmCursorNext(&cursor);
       } else if (moved & gsButtonUp) {

@@ -12,6 +12,8 @@
 // The current stage number (0 to 17 zone stages, 18 to 24 special stages,
 // 28 to 31 the earlier campaign's stages).
 extern int16_t gmStageNo;
+// Stages 28 and up are the earlier campaign's, with their own screens and rules.
+inline bool gmStageIsCampaign() { return gmStageNo >= 28; }
 // The other globals a stage start sets (gsApplyStageStart): the act number
 // (-1 none), the play mode, a further play value, the two player values, the
 // online-play flag (1 in online play) and the two campaign values.
