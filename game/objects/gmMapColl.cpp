@@ -341,6 +341,14 @@ bool collLinePrepare(int axis, float x, float y, uint16_t flags, CollLine* line)
   return true;
 }
 
+// Whether the cell under v on the line is empty for certain.
+inline bool collLineEmpty(const CollLine& line, float v) {
+  const int vi = collFloorNear(v);
+  const uint16_t ref = collLe16(line.grid + line.gridStep * size_t(vi >> 6));
+  const int cellIndex = line.axis == 0 ? line.crossCell * 8 + ((vi >> 3) & 7) : ((vi >> 3) & 7) * 8 + line.crossCell;
+  return (gmMapColl.emptyCells[ref & 0xFFF] >> kCollOrients.o[ref >> 12].cell[cellIndex]) & 1;
+}
+
 inline float collLineExtent(const CollLine& line, float v, uint16_t* angleOut, uint32_t* attrOut) {
   const GM_MAP_COLL& m = gmMapColl;
   const int vi = collFloorNear(v);
@@ -452,8 +460,19 @@ float gmMapProbeDir(const GM_MAP_PROBE* p) {
   CollLine line;
   if (collLinePrepare(horizontal ? 0 : 1, p->x, p->y, p->flags, &line)) {
     const float v = horizontal ? p->x : p->y;
+    // The cells ahead, tested together: three empty cells end the search
+    // as it would end reading them one by one (nothing written, nothing to
+    // restore).
+    const bool e0 = collLineEmpty(line, v);
+    const bool e1 = collLineEmpty(line, v + float(8 * s));
+    const bool e2 = collLineEmpty(line, v + float(16 * s));
+    if (e0 && e1 && e2) return (s > 0 ? 8.0f - u : u + 1.0f) + 16.0f;
     return gmProbeSearch(
-        s, u, [&](int k) { return collLineExtent(line, v + float(8 * k * s), p->angle, p->attr); },
+        s, u,
+        [&](int k) {
+          if ((k == 0 && e0) || (k == 1 && e1) || (k == 2 && e2)) return 0.0f;
+          return collLineExtent(line, v + float(8 * k * s), p->angle, p->attr);
+        },
         [&] { outs.restore(); });
   }
   return gmProbeSearch(
