@@ -9,10 +9,13 @@
 #include "framework/kyStreak.h"
 #include "framework/kyTrail.h"
 #include "game/manager/gmDepth.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmLight.h"
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
+#include "game/manager/gmSound.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
@@ -223,7 +226,7 @@ void gmGameStart(void*) {
   gmDepthLayersInit();
   objectSystemCreate();
   gmResTableCreate(kGameResSlots);
-  gmLightInit();
+  gmLightModelFlags();
   gmCampaignFlag = gmStageIsCampaign(gmStageNo) ? 1 : 0;
   gEffServer = gmEffServerCreate(5);
   kyTrailReset();
@@ -259,9 +262,9 @@ void gmGameTeardown() {
   gmCameraTaskEnd();
   gmObjSys.camIndex = -1;
   gmMapMainEnd();
-  gmFixMgrEnd();
+  gmFixEnd();
   gmPauseEnd();
-  gmRingMainEnd();
+  gmRingEnd();
   gmSoundRelease();
   gmMapFarEndTasks();
   gmDecoTeardown();

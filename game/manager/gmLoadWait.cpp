@@ -9,6 +9,7 @@
 #include "framework/kyScreen.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmSound.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"

@@ -7,32 +7,6 @@
 int32_t gmStandInStartDemo = 0;
 int32_t gmStandInPauseChoice = 1;
 
-// Stage music and jingles.
-void gmSoundLoadStageSheets() {
-  plCallLog("gmSoundLoadStageSheets");
-}
-int gmSoundStageSheetsReady() {
-  return 1;
-}
-void gmSoundInit() {
-  plCallLog("gmSoundInit");
-}
-void gmSoundPlayStageSong(int32_t mode) {
-  plCallLog("gmSoundPlayStageSong " + std::to_string(mode));
-}
-void gmSoundStageCuePlay() {
-  plCallLog("gmSoundStageCuePlay");
-}
-void gmSoundRelease() {
-  plCallLog("gmSoundRelease");
-}
-void gmSoundPlayGameOverJingle() {
-  plCallLog("gmSoundPlayGameOverJingle");
-}
-void gmSoundStageRelease() {
-  plCallLog("gmSoundStageRelease");
-}
-
 // Post effects, shadow map, ripples and snapshot.
 void gmPfxSingletonsPrepare() {
   plCallLog("gmPfxSingletonsPrepare");
@@ -92,29 +66,8 @@ void gmMapFarStart() {
 void gmMapFarEndTasks() {
   plCallLog("gmMapFarEndTasks");
 }
-void gmCameraInit() {
-  plCallLog("gmCameraInit");
-}
-void gmFixMgrCreate() {
-  plCallLog("gmFixMgrCreate");
-}
-void gmFixMgrEnd() {
-  plCallLog("gmFixMgrEnd");
-}
-void gmFixOnlineShow(int32_t frames) {
-  plCallLog("gmFixOnlineShow " + std::to_string(frames));
-}
-void gmRingMainCreate() {
-  plCallLog("gmRingMainCreate");
-}
-void gmRingMainEnd() {
-  plCallLog("gmRingMainEnd");
-}
-void gmLightInit() {
-  plCallLog("gmLightInit");
-}
-void gmLightStageInit() {
-  plCallLog("gmLightStageInit");
+void gmMapSetLight() {
+  plCallLog("gmMapSetLight");
 }
 void gmWaterStart() {
   plCallLog("gmWaterStart");
@@ -127,24 +80,6 @@ void gmWaterFrameFlagClear() {
 }
 
 // Placement and decorations.
-void gmEvtMgrCreate() {
-  plCallLog("gmEvtMgrCreate");
-}
-void gmEvtSpawnStart() {
-  plCallLog("gmEvtSpawnStart");
-}
-void gmEvtSpawnView(int32_t flags) {
-  plCallLog("gmEvtSpawnView " + std::to_string(flags));
-}
-void gmEvtMgrEnd() {
-  plCallLog("gmEvtMgrEnd");
-}
-void gmEvtLoadLayers() {
-  plCallLog("gmEvtLoadLayers");
-}
-void gmEvtFreeLayers() {
-  plCallLog("gmEvtFreeLayers");
-}
 void gmGmkStageRecordClear() {
   plCallLog("gmGmkStageRecordClear");
 }
@@ -156,6 +91,9 @@ void gmDecoPostCreate() {
 }
 void gmDecoTeardown() {
   plCallLog("gmDecoTeardown");
+}
+void gmDecoSetLight() {
+  plCallLog("gmDecoSetLight");
 }
 
 // Game over, start demos, start message and result screens.

@@ -7,20 +7,14 @@
 #pragma once
 #include <cstdint>
 
+#include "game/manager/gmGameCamera.h"
+#include "game/manager/gmRing.h"
+#include "game/objects/gmEvtMgr.h"
+
 #include "game/manager/gmMap.h"
 
 extern int32_t gmStandInStartDemo;
 extern int32_t gmStandInPauseChoice;
-
-// Stage music and jingles.
-void gmSoundLoadStageSheets();
-int gmSoundStageSheetsReady();
-void gmSoundInit();
-void gmSoundPlayStageSong(int32_t mode);
-void gmSoundStageCuePlay();
-void gmSoundRelease();
-void gmSoundPlayGameOverJingle();
-void gmSoundStageRelease();
 
 // Post effects, shadow map, ripples and snapshot.
 void gmPfxSingletonsPrepare();
@@ -45,29 +39,17 @@ void gmPauseEnd();
 // Block map, far scenery, camera, HUD, rings, lights, water.
 void gmMapFarStart();
 void gmMapFarEndTasks();
-void gmCameraInit();
-void gmFixMgrCreate();
-void gmFixMgrEnd();
-void gmFixOnlineShow(int32_t frames);
-void gmRingMainCreate();
-void gmRingMainEnd();
-void gmLightInit();
-void gmLightStageInit();
+void gmMapSetLight();
 void gmWaterStart();
 void gmWaterEnd();
 void gmWaterFrameFlagClear();
 
 // Placement and decorations.
-void gmEvtMgrCreate();
-void gmEvtSpawnStart();
-void gmEvtSpawnView(int32_t flags);
-void gmEvtMgrEnd();
-void gmEvtLoadLayers();
-void gmEvtFreeLayers();
 void gmGmkStageRecordClear();
 void gmGmkTablesClear();
 void gmDecoPostCreate();
 void gmDecoTeardown();
+void gmDecoSetLight();
 
 // Game over, start demos, start message and result screens.
 void gmOverStart(int32_t mode);

@@ -5,10 +5,13 @@
 #include "framework/gsTask.h"
 #include "framework/kyPad.h"
 #include "framework/kyScreen.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmObjHooks.h"
 #include "game/manager/gmPadVib.h"
+#include "game/manager/gmSound.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
@@ -103,10 +106,11 @@ void gmStageStart() {
   gmPfxTasksCreate();
   if (g.partnerCtrlCreate) g.partnerCtrlCreate();
   if ((gmGameFlags & kGmGfWide) && !kyScreen.widescreen) gmPfxLetterBox();
-  gmFixMgrCreate();
+  gmFixCreate();
   gmCameraInit();
-  gmRingMainCreate();
+  gmRingInit();
   gmEvtMgrCreate();
+  gmEvtState.step = gmEvtSpawnStep;
   gmEvtSpawnStart();
   const bool coop = gmIsOnlinePlay();
   for (int slot = 0; slot < 2; ++slot) {
@@ -147,7 +151,7 @@ void gmSsStageStart() {
   gmMapFarStart();
   if (g.plyEffectTasksCreate) g.plyEffectTasksCreate();
   gmCameraInit();
-  gmRingMainCreate();
+  gmRingInit();
   const int32_t pads[2] = {gsMainPadIndex, gsSubPadIndex};
   for (int slot = 0; slot < 2; ++slot) {
     gmMainState.players[slot] = nullptr;

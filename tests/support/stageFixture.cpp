@@ -1,9 +1,11 @@
 #include "tests/support/stageFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <set>
 
+#include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/kyeWriter.h"
 #include "tests/support/modelWriter.h"
@@ -76,6 +78,70 @@ std::vector<uint8_t> stageEnvWrite(const StageEnvDesc& desc) {
 void stageEnvSetFloat(StageEnvDesc& desc, int record, uint32_t offset, float value) {
   std::memcpy(&desc.records[size_t(record)][offset / 4], &value, 4);
 }
+std::vector<uint8_t> stageLayoutClips(int clips) {
+  KyaFile f;
+  for (int i = 0; i < clips; ++i) {
+    f.tracks.push_back(KyaSegment{.anchor = 0, .length = 200});
+    f.objects.push_back(KyaObject{.track = i});
+  }
+  return kyaWrite(f);
+}
+
+namespace {
+std::vector<uint8_t> cockpitTextures() {
+  return kybWrite({.members = {{.name = "CPIT.TXB", .data = txbWrite({})}}});
+}
+}  // namespace
+
+std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows) {
+  KybArchive a;
+  const int last = rows.empty() ? 2 : std::max(2, *std::max_element(rows.begin(), rows.end()));
+  for (int i = 0; i <= last; ++i) {
+    std::vector<uint8_t> data = {uint8_t(i), 0, 0, 0};
+    if (i == 0 || i == 2) data = stageLayoutClips(55);
+    if (std::find(rows.begin(), rows.end(), i) != rows.end()) data = cockpitTextures();
+    a.members.push_back({.name = "E" + std::to_string(i), .data = data});
+  }
+  return kybWrite(a);
+}
+
+std::vector<int> stageCockpitRows() {
+  std::vector<int> rows;
+  for (int r = 1; r <= 27; r += 2) rows.push_back(r);
+  return rows;
+}
+
+std::vector<uint8_t> stageCockpitAddArchive() {
+  return kybWrite({.members = {{.name = "ADD.KYA", .data = stageLayoutClips(13)}, {.name = "ADD", .data = cockpitTextures()}}});
+}
+
+std::vector<uint32_t> stageLightEntry(const float ambient[3]) {
+  std::vector<uint32_t> e(kStageLightWords, 0);
+  for (int i = 0; i < 3; ++i) stageLightSetFloat(e, 1 + i, ambient[i]);
+  return e;
+}
+void stageLightSetFloat(std::vector<uint32_t>& entry, int word, float value) {
+  std::memcpy(&entry[size_t(word)], &value, 4);
+}
+void stageLightSetSlot(std::vector<uint32_t>& entry, int slot, int word, uint32_t value) {
+  entry[size_t(4 + 18 * slot + word)] = value;
+}
+void stageLightSetSlotFloat(std::vector<uint32_t>& entry, int slot, int word, float value) {
+  stageLightSetFloat(entry, 4 + 18 * slot + word, value);
+}
+
+std::vector<uint8_t> stageLightArchive(const std::vector<std::vector<uint32_t>>& entries) {
+  KybArchive a;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t w : entries[i]) {
+      for (int sh = 24; sh >= 0; sh -= 8) bytes.push_back(uint8_t(w >> sh));
+    }
+    a.members.push_back({.name = "LIGHT" + std::to_string(i) + ".BIN", .data = bytes});
+  }
+  return kybWrite(a);
+}
+
 void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t value) {
   desc.records[size_t(record)][offset / 4] = value;
 }
@@ -94,6 +160,9 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     return stageEffectBank(stageEffectCount(path), common ? (campaign ? 5 : 17) : 0);
   }
   if (endsWith(path, "_MDL.KYB")) return stageModelArchive(o.modelFlags);
+  if (endsWith(path, "GM_SETTING_LIGHT.KYB")) return stageLightArchive(o.lights);
+  if (endsWith(path, "CPIT_MAIN.KYB")) return stageCockpitArchive(stageCockpitRows());
+  if (endsWith(path, "CPIT_MAINADD.KYB")) return stageCockpitAddArchive();
   return kybWrite({});
 }
 
