@@ -5,6 +5,7 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyDraw.h"
+#include "framework/kyMotion.h"
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyRenderState.h"
 #include "framework/kyRenderTarget.h"
@@ -31,6 +32,7 @@
 
 int32_t gmMapDrawKey;
 int32_t gmMapPlayfieldLayer;
+float gmMapSharedFrame;
 GM_MAP_DRAW_OBSERVER gmMapDrawObserver;
 
 namespace {
@@ -41,6 +43,7 @@ constexpr uint32_t kDrawDisp = 0x00D13100;
 constexpr uint32_t kDrawDispFogged = 0x08D13100;
 constexpr uint32_t kDrawMirrorA = 0x20;
 constexpr uint32_t kDrawWaterB = 0x0C000028;
+constexpr uint32_t kDrawSharedFrameKey = 7;
 // The status bit a gimmick sets while it moves the back grid to the
 // playfield's movable group.
 constexpr uint32_t kDrawBackGridMoved = 0x20000000;
@@ -362,10 +365,20 @@ void gmMapMain(GS_TASK_HEAD* head) {
   auto* w = static_cast<GM_MAP_WORK*>(head ? head->extra : nullptr);
   if (!w || (w->flags & kGmMapHidden)) return;
   if (!(gmObjSys.sysFlags & kGmSysPaused) && !(w->flags & kGmMapAnimStopped) && gmMapPieces.models) {
+    const bool sharedFrame = gmStageNo == 34 || gmStageNo == 42;
     for (int32_t i = 1; i < gmMapPieces.built; ++i) {
       GM_MODEL* m = &gmMapPieces.models[i];
       if (!m->motion) continue;
       gmModelStepTexAnim(m, kGmDispLoop);
+      if (sharedFrame && m->drawKey == kDrawSharedFrameKey) {
+        // The pieces of that key show the frame a gimmick steers, kept
+        // within their material animation.
+        const float first = kyMatAnimFirstFrame(m->motion);
+        const float last = kyMatAnimLastFrame(m->motion);
+        if (gmMapSharedFrame < first) gmMapSharedFrame = first;
+        if (gmMapSharedFrame > last) gmMapSharedFrame = last;
+        kyMatAnimSetFrame(m->motion, gmMapSharedFrame);
+      }
       if (m->motionData[0]) gmModelStepMotion(m, kGmDispLoop);
     }
   }

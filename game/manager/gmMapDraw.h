@@ -24,6 +24,10 @@ extern int32_t gmMapDrawKey;
 // Set while the playfield's grids (and parallax layer 1 below stage 28) are
 // drawn: only there do water pieces keep their water pass.
 extern int32_t gmMapPlayfieldLayer;
+// The material-animation frame a gimmick of stages 34 and 42 sets for the
+// pieces drawn with key 7; the task clamps it into each such piece's
+// animation and shows that frame.
+extern float gmMapSharedFrame;
 
 // Occlusion modes against the main grid.
 inline constexpr int32_t kGmMapOccludeSame = 0;

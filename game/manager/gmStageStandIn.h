@@ -39,7 +39,6 @@ void gmPauseEnd();
 // Block map, far scenery, camera, HUD, rings, lights, water.
 void gmMapFarStart();
 void gmMapFarEndTasks();
-void gmMapSetLight();
 void gmWaterStart();
 void gmWaterEnd();
 void gmWaterFrameFlagClear();
