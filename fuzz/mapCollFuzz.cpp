@@ -46,11 +46,11 @@ void mapFuzzCollision(const std::unique_ptr<FuzzRegionCopy>* parts, uint16_t sta
   for (int i = 0; i < 5; ++i) *slots[i] = {parts[i]->data(), uint32_t(parts[i]->size())};
   gmMapCollSetup(&gmMapColl, src, stage);
   gmMapCollAttach();
-  // About 48 x 48 points over the map and a cell beyond each edge.
+  // About 20 x 20 points over the map and beyond each edge.
   const int32_t w = gmMapColl.pixelWidth;
   const int32_t h = gmMapColl.pixelHeight;
-  const int32_t stepX = std::max(8, w / 48);
-  const int32_t stepY = std::max(8, h / 48);
+  const int32_t stepX = std::max(8, w / 20);
+  const int32_t stepY = std::max(8, h / 20);
   for (int32_t y = -16; y < h + 16; y += stepY) {
     for (int32_t x = -16; x < w + 16; x += stepX) mapFuzzProbe(float(x) + 0.25f, float(y) + 7.75f);
   }

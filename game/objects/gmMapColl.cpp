@@ -409,9 +409,14 @@ int gmMapCollSetup(GM_MAP_COLL* coll, const GM_MAP_COLL_SOURCE& src, uint16_t st
     }
     const uint8_t* b = coll->heights + size_t(collLe16(coll->heightIndex + 2 * id)) * 4096;
     for (int n = 0; n < 64; ++n) {
-      bool empty = true;
-      for (int i = 0; i < 64 && empty; ++i) empty = (b[n * 64 + i] & 0x3F) == 0;
-      if (empty) coll->emptyCells[id] |= uint64_t(1) << n;
+      // A cell reads empty when no byte has any of its six value bits.
+      uint64_t any = 0;
+      for (int i = 0; i < 64; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, b + n * 64 + i, 8);
+        any |= w;
+      }
+      if (!(any & 0x3F3F3F3F3F3F3F3Full)) coll->emptyCells[id] |= uint64_t(1) << n;
     }
   }
   return 0;
