@@ -320,10 +320,14 @@ bool collLinePrepare(int axis, float x, float y, uint16_t flags, CollLine* line)
   const int32_t size = axis == 0 ? m.pixelWidth : m.pixelHeight;
   const int32_t crossSize = axis == 0 ? m.pixelHeight : m.pixelWidth;
   // Points 16 units either way, a unit more for rounding of the sums.
-  const int vi = floorInt(v);
-  if (!(vi - 17 >= std::max(blo + 8, 0) && vi + 17 <= std::min(bhi - 9, size - 1))) return false;
+  // (In 64 bits: other parts move the bounds, to any value.)
+  const int64_t vi = floorInt(v);
+  if (!(vi - 17 >= std::max<int64_t>(int64_t(blo) + 8, 0) &&
+        vi + 17 <= std::min<int64_t>(int64_t(bhi) - 9, int64_t(size) - 1))) {
+    return false;
+  }
   if (!(c >= 0.0f && c < float(crossSize))) return false;
-  if (!(flags & kGmProbeBoundsWall) && !(c >= float(clo) && c <= float(chi - 1))) return false;
+  if (!(flags & kGmProbeBoundsWall) && !(c >= float(clo) && c <= float(int64_t(chi) - 1))) return false;
   const int ci = floorInt(c);
   line->axis = axis;
   line->cross = ci;
