@@ -23,6 +23,7 @@
 #include "tests/support/motionKeyWriter.h"
 #include "tests/support/motionWriter.h"
 #include "tests/support/saveFileWriter.h"
+#include "tests/support/stageMapWriter.h"
 #include "tests/support/tgaWriter.h"
 #include "tests/support/txbWriter.h"
 #include "tests/support/userConfigWriter.h"
@@ -273,6 +274,49 @@ void configs() {
   put("staffList", "count-lies", ysdWrite({.lines = {{.word = 5}}, .count = 1000}));
 }
 
+// --- block map ------------------------------------------------------------------------
+
+// The block map's input: a stage byte, then each part as a 32-bit length and
+// its bytes (layer 0, layer 1, attributes, heights, angles, grid, anchors).
+Bytes mapCollInput(uint8_t stage, const std::vector<Bytes>& parts) {
+  Bytes out{stage};
+  for (const Bytes& p : parts) {
+    const uint32_t n = uint32_t(p.size());
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(n >> (8 * i)));
+    out.insert(out.end(), p.begin(), p.end());
+  }
+  return out;
+}
+
+void blockMap() {
+  collfix::Map m(12, 10);
+  collfix::Block slope;
+  for (int i = 0; i < 64; ++i) {
+    if (i / 8 > 7 - i % 8) slope.cells[i] = collfix::cellFull();
+    slope.angle[i] = 0xE0;
+    slope.attr[i] = i % 5 == 0 ? 0x05 : 0;
+  }
+  const uint16_t full = m.add(collfix::blockFull(0x02));
+  const uint16_t turned = m.add(slope);
+  m.fill(0, 0, 7, 11, 9, collfix::blockRef(full));
+  m.set(0, 3, 6, collfix::blockRef(turned, 1, true));
+  m.set(1, 5, 6, collfix::blockRef(turned, 2, false, true));
+  m.set(0, 6, 6, uint16_t(40));  // an id beyond the tables
+  std::vector<uint16_t> refs(6 * 4, 0);
+  refs[5] = 3;
+  refs[7] = uint16_t(4 | 0x5000);
+  std::vector<uint8_t> anchors(6 * 4, 0);
+  anchors[6] = 0xFF;   // (-1, -1): outside the grid
+  anchors[11] = 0xF0;  // (0, -1): covered by the piece of cell 5
+  const std::vector<Bytes> parts = {m.layerFile(0), m.layerFile(1), m.attrFile(), m.heightFile(),
+                                    m.angleFile(), collfix::gridFile(6, 4, refs), collfix::anchorFile(6, 4, anchors)};
+  put("mapColl", "stage30", mapCollInput(30, parts));
+  put("mapColl", "stage4", mapCollInput(4, parts));
+  std::vector<Bytes> shortHeights = parts;
+  shortHeights[3].resize(shortHeights[3].size() - 2);
+  put("mapColl", "short-heights", mapCollInput(30, shortHeights));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,5 +332,6 @@ int main(int argc, char** argv) {
   textures();
   shaders();
   configs();
+  blockMap();
   return gFailed ? 1 : 0;
 }

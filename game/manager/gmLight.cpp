@@ -6,6 +6,7 @@
 #include "framework/kyThread.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmMap.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"

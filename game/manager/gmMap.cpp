@@ -9,6 +9,7 @@
 #include "game/manager/gmMapDraw.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
+#include "game/objects/gmDrawExec.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
@@ -124,6 +125,23 @@ void gmMapSetFog() {
     set(0.52f, 0.37f, 0.16f, 600, 2800);
   }
   std::memcpy(gmMapFog, fog, sizeof(fog));
+}
+
+void gmMapSetLight() {
+  const int32_t stage = gmStageNo;
+  const int32_t zone = stage >= 0 && stage < kGmStageCount ? gmStageZone(stage) : -1;
+  QX_VECTOR raw{1.0f, 1.0f, 1.0f};
+  if (stage == 39) {
+    raw = {0.0f, -0.3f, -0.1f};
+  } else if (zone == 6) {
+    raw = {-1.0f, -1.0f, -1.0f};
+  } else if (zone == 9) {
+    raw = {-0.2f, 0.25f, -1.0f};
+  }
+  QX_VECTOR dir;
+  qxVecNormalize(&dir, &raw);
+  const QX_RGBA white{1.0f, 1.0f, 1.0f, 1.0f};
+  gmLightSetParallel(kGmMapLightSlot, &white, stage == 46 ? 0.4f : 1.0f, &dir);
 }
 
 void gmMapSetLayerDepths() {

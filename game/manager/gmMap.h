@@ -48,6 +48,11 @@ GM_MAP_BYTES gmMapArchiveMember(int32_t archive, uint32_t entry);
 // set leaves the map without collision data).
 void gmMapSetupInfo();
 void gmMapSetFog();
+// The map's parallel light, by zone kind and stage, in stage light slot 5:
+// the light the pieces read in place of light 0 (and 1) by the stage's
+// light-mask rule.
+inline constexpr int kGmMapLightSlot = 5;
+void gmMapSetLight();
 // Hands the stage's row of layer depths to the depth layers.
 void gmMapSetLayerDepths();
 // Creates "GM_MAP_MAIN" and its work, and points the collision at the map.

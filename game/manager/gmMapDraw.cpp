@@ -1,15 +1,20 @@
 #include "game/manager/gmMapDraw.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "framework/gsTask.h"
 #include "framework/kyDraw.h"
+#include "framework/kyMotion.h"
 #include "framework/kyRenderImmediate.h"
+#include "framework/kyRenderState.h"
+#include "framework/kyRenderTarget.h"
 #include "framework/kyScreenCopy.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmMap.h"
 #include "game/manager/gmMapPieces.h"
+#include "game/manager/gmRippleStandIn.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
@@ -26,6 +31,8 @@
 #include "graphics/qxObject.h"
 
 int32_t gmMapDrawKey;
+int32_t gmMapPlayfieldLayer;
+float gmMapSharedFrame;
 GM_MAP_DRAW_OBSERVER gmMapDrawObserver;
 
 namespace {
@@ -35,6 +42,8 @@ constexpr int32_t kDrawOnceLow = 8;
 constexpr uint32_t kDrawDisp = 0x00D13100;
 constexpr uint32_t kDrawDispFogged = 0x08D13100;
 constexpr uint32_t kDrawMirrorA = 0x20;
+constexpr uint32_t kDrawWaterB = 0x0C000028;
+constexpr uint32_t kDrawSharedFrameKey = 7;
 // The status bit a gimmick sets while it moves the back grid to the
 // playfield's movable group.
 constexpr uint32_t kDrawBackGridMoved = 0x20000000;
@@ -46,7 +55,6 @@ uint16_t drawOnce[kDrawOnce][kDrawOnce];
 // set it while the frame is recorded and the render thread reads it when it
 // draws that frame, so no frame reads a word another frame is writing.
 int32_t* drawCaptureWord;
-int32_t drawPlayfieldLayer;
 
 uint16_t drawRef(const GM_MAP_GRID& g, int32_t col, int32_t row) {
   const uint8_t* p = g.refs + 2 * (size_t(row) * size_t(g.w) + size_t(col));
@@ -172,10 +180,17 @@ void drawPiece(uint16_t ref, int32_t col, int32_t row, float xOffset, float yOff
     gmDrawPushCallback(0, drawCaptureBindRt, nullptr, uint32_t(gmMapDrawKey));
     if (drawCaptureWord) *drawCaptureWord = 1;
   }
-  if ((m->drawFlagsB & 0x0C000028u) == 0x0C000028u) {
-    // Without a water-ripple target the piece draws without its water pass.
-    m->drawFlagsB &= ~0x0C000000u;
-    m->nodeCb = nullptr;
+  if ((m->drawFlagsB & kDrawWaterB) == kDrawWaterB) {
+    if (gmMapWaterPieceVisible(m, &mat)) {
+      m->nodeCb = gmMapWaterNodeCb;
+      m->nodeCbArg = gmRippleDrawData();
+    } else {
+      // Without its water pass: no ripple target, not on the playfield, or
+      // above the water and dry.
+      m->drawFlagsB &= ~0x0C000000u;
+      m->nodeCb = nullptr;
+      m->nodeCbArg = nullptr;
+    }
   }
   if (gmMapDrawObserver) gmMapDrawObserver(p, &mat, m->drawKey, m->drawFlagsA, m->drawFlagsB);
   const GM_VEC3 zero{0, 0, 0};
@@ -215,6 +230,43 @@ GM_MAP_BYTES drawMember(uint32_t entry) {
 }
 
 }  // namespace
+
+bool gmMapWaterPieceVisible(const GM_MODEL* model, const KY_MATRIX* matrix) {
+  if (!gmMapPlayfieldLayer || !gmRippleExists()) return false;
+  KY_MATRIX m;
+  qxMatrixScale(&m, matrix, gmObjSys.axisScale[0], gmObjSys.axisScale[1], gmObjSys.axisScale[2]);
+  QX_VECTOR centre{0.0f, 0.0f, 0.0f};
+  float radius = 0.0f;
+  if (const QX_OBJECT* o = model ? model->modelObj : nullptr) {
+    centre = {o->sphereCentre[0], o->sphereCentre[1], o->sphereCentre[2]};
+    radius = o->sphereRadius;
+  }
+  QX_VECTOR c;
+  qxVecTransform(&c, &m, &centre);
+  const float yScale = std::sqrt(m.m[4] * m.m[4] + m.m[5] * m.m[5] + m.m[6] * m.m[6]);
+  const int32_t top = int16_t(uint16_t(qxTruncInt(-(c.y - radius * yScale))));
+  if (top < gmStageWaterLevel) return gmRippleColumnMarked(top) != 0;
+  return true;
+}
+
+void gmMapWaterNodeCb(KY_MATRIX* palette, const QX_OBJECT*, void* arg) {
+  const auto* d = static_cast<const GM_RIPPLE_DRAW_DATA*>(arg);
+  if (!d || !palette) return;
+  QX_SAMPLER_STATES s;
+  qxSamplerStatesInit(&s);
+  s.value[PL_SAMP_MAGFILTER - 1] = PL_TEXF_LINEAR;
+  s.value[PL_SAMP_MINFILTER - 1] = PL_TEXF_LINEAR;
+  for (uint32_t a : {PL_SAMP_ADDRESSU, PL_SAMP_ADDRESSV, PL_SAMP_ADDRESSW}) s.value[a - 1] = PL_TADDRESS_CLAMP;
+  KY_MATRIX inverseView = kyViewMatrix;
+  qxMatrixInverse(&inverseView, &kyViewMatrix);
+  qxSetGlobalTexture(0, d->strip ? d->strip->texture[0] : nullptr, &inverseView, &s);
+  for (uint32_t a : {PL_SAMP_ADDRESSU, PL_SAMP_ADDRESSV, PL_SAMP_ADDRESSW}) s.value[a - 1] = PL_TADDRESS_WRAP;
+  KY_MATRIX light;
+  qxMatrixMultiply(&light, &d->lightMatrix, &palette[0]);
+  qxSetGlobalTexture(1, d->pattern ? d->pattern->texture[0] : nullptr, &light, &s);
+  const float size = float(d->size);
+  qxSetUserUniform(0, size - float(d->bottom), size != 0.0f ? -1.0f / size : 0.0f, 0.0f, 0.0f);
+}
 
 bool gmMapGridOf(const GM_MAP_BYTES& grid, const GM_MAP_BYTES& anchor, GM_MAP_GRID* out) {
   *out = {};
@@ -287,7 +339,7 @@ void drawParallax(GM_MAP_WORK* w, int32_t i) {
   if (!gmMapGridOf(drawMember(uint32_t(11 + 2 * i)), drawMember(uint32_t(12 + 2 * i)), &g)) return;
   const bool wrap = i != 1 && (w->flags & kGmMapScaleMode);
   const int32_t stage = gmStageNo;
-  drawPlayfieldLayer = (i == 1 && stage < 28) ? 1 : 0;
+  gmMapPlayfieldLayer = (i == 1 && stage < 28) ? 1 : 0;
   const GM_MAP_LAYER& l = w->layer[i];
   const int32_t mode = (stage == 39 && i == 0) ? 0 : 1;
   gmDrawSetCameraIdx(kLayerCamera[i], mode, uint32_t(l.key));
@@ -313,10 +365,20 @@ void gmMapMain(GS_TASK_HEAD* head) {
   auto* w = static_cast<GM_MAP_WORK*>(head ? head->extra : nullptr);
   if (!w || (w->flags & kGmMapHidden)) return;
   if (!(gmObjSys.sysFlags & kGmSysPaused) && !(w->flags & kGmMapAnimStopped) && gmMapPieces.models) {
+    const bool sharedFrame = gmStageNo == 34 || gmStageNo == 42;
     for (int32_t i = 1; i < gmMapPieces.built; ++i) {
       GM_MODEL* m = &gmMapPieces.models[i];
       if (!m->motion) continue;
       gmModelStepTexAnim(m, kGmDispLoop);
+      if (sharedFrame && m->drawKey == kDrawSharedFrameKey) {
+        // The pieces of that key show the frame a gimmick steers, kept
+        // within their material animation.
+        const float first = kyMatAnimFirstFrame(m->motion);
+        const float last = kyMatAnimLastFrame(m->motion);
+        if (gmMapSharedFrame < first) gmMapSharedFrame = first;
+        if (gmMapSharedFrame > last) gmMapSharedFrame = last;
+        kyMatAnimSetFrame(m->motion, gmMapSharedFrame);
+      }
       if (m->motionData[0]) gmModelStepMotion(m, kGmDispLoop);
     }
   }
@@ -339,7 +401,7 @@ void gmMapMain(GS_TASK_HEAD* head) {
     drawParallax(w, 0);
     gmDrawSetCamera(gmObjSys.camMode, cam, 0);
   }
-  drawPlayfieldLayer = stage < 28 ? 1 : 0;
+  gmMapPlayfieldLayer = stage < 28 ? 1 : 0;
   gmDrawSetCamera(gmObjSys.camMode, cam, 0);
   gmMapDrawKey = 0;
   GM_MAP_GRID main{};
@@ -365,5 +427,5 @@ void gmMapMain(GS_TASK_HEAD* head) {
   for (int32_t i = 1; i < 5; ++i) drawParallax(w, i);
   gmDrawSetCamera(gmObjSys.camMode, cam, uint32_t(cam->cameraDrawKey));
   gmMapDrawKey = 0;
-  drawPlayfieldLayer = 0;
+  gmMapPlayfieldLayer = 0;
 }

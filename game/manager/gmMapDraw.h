@@ -21,6 +21,13 @@ bool gmMapGridOf(const GM_MAP_BYTES& grid, const GM_MAP_BYTES& anchor, GM_MAP_GR
 
 // Draw key given to the pieces drawn next.
 extern int32_t gmMapDrawKey;
+// Set while the playfield's grids (and parallax layer 1 below stage 28) are
+// drawn: only there do water pieces keep their water pass.
+extern int32_t gmMapPlayfieldLayer;
+// The material-animation frame a gimmick of stages 34 and 42 sets for the
+// pieces drawn with key 7; the task clamps it into each such piece's
+// animation and shows that frame.
+extern float gmMapSharedFrame;
 
 // Occlusion modes against the main grid.
 inline constexpr int32_t kGmMapOccludeSame = 0;
@@ -31,6 +38,15 @@ inline constexpr int32_t kGmMapOccludeFront = 2;
 // optionally against the main grid in an occlusion mode.
 void gmMapDrawLayer(const GM_MAP_GRID& grid, float camX, float camNegY, float xOffset, float yOffset, float depth,
                     int32_t w, int32_t h, bool wrap, const GM_MAP_GRID* main, int32_t mode);
+struct GM_MODEL;
+struct QX_OBJECT;
+// Whether a water piece placed by matrix keeps its water pass this frame:
+// on the playfield with a ripple target, and, when the piece's top lies
+// above the water level, only while the ripple target marks that level wet.
+bool gmMapWaterPieceVisible(const GM_MODEL* model, const KY_MATRIX* matrix);
+// Render thread: the water piece's node callback; arg is the ripple
+// target's draw data of the frame (GM_RIPPLE_DRAW_DATA).
+void gmMapWaterNodeCb(KY_MATRIX* palette, const QX_OBJECT* object, void* arg);
 // The task's main.
 void gmMapMain(GS_TASK_HEAD* head);
 

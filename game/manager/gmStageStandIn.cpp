@@ -47,9 +47,6 @@ void gmMapFarStart() {
 void gmMapFarEndTasks() {
   plCallLog("gmMapFarEndTasks");
 }
-void gmMapSetLight() {
-  plCallLog("gmMapSetLight");
-}
 void gmWaterStart() {
   plCallLog("gmWaterStart");
 }

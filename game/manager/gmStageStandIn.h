@@ -30,7 +30,6 @@ int gmSnapIsIdle();
 // Block map, far scenery, camera, HUD, rings, lights, water.
 void gmMapFarStart();
 void gmMapFarEndTasks();
-void gmMapSetLight();
 void gmWaterStart();
 void gmWaterEnd();
 void gmWaterFrameFlagClear();

@@ -1,5 +1,6 @@
 #include "game/objects/gmMapColl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -47,24 +48,17 @@ void collBounds(GM_MAP_COLL* c, uint16_t stageNo) {
   }
 }
 
-int floorInt(float v) {
+inline int floorInt(float v) {
   return gmMapFloorInt(v);
 }
 
-// The 6-bit signed value of a height entry byte; -32 reads as +32.
-int collValue6(uint32_t v) {
-  int s = int(v & 0x3F);
-  if (s & 0x20) s -= 64;
-  return s == -32 ? 32 : s;
-}
-
-uint32_t collT(uint32_t v) {
+constexpr uint32_t collT(uint32_t v) {
   return (v & 0x1F) ? ((v - 32) & 0x3F) : v;
 }
 
 // Index pair of a cell (or quarter-unit entry) inside its block for a
 // reference's rotation and flips; n is 7 for cells, 31 for entries.
-void collIndexPair(uint16_t ref, int r, int c, int n, int* first, int* second) {
+constexpr void collIndexPair(uint16_t ref, int r, int c, int n, int* first, int* second) {
   int f = 0;
   int s = 0;
   switch ((ref >> 12) & 3) {
@@ -79,39 +73,106 @@ void collIndexPair(uint16_t ref, int r, int c, int n, int* first, int* second) {
   *second = s;
 }
 
+// What a reference's rotation and flips (its top four bits) do to a lookup,
+// worked out once: the cell number of each (row, column) of the block, and
+// per axis (0 x, 1 y) whether the entry runs reversed, which byte of the
+// entry holds the axis and the corrected 6-bit value of each byte.
+//
+// Picking the entry: the x extent's entry follows the quarter row alone and
+// the y extent's the quarter column alone, straight or reversed. Correcting
+// the bytes: each axis's value comes from one byte only, through T and the
+// flips, so a 64-entry table per axis covers every byte.
+struct CollOrient {
+  uint8_t cell[64];
+  uint8_t entryReversed[2];
+  uint8_t byteHigh[2];
+  int8_t value[2][64];
+};
+
+// The 6-bit signed value of a height entry byte; -32 reads as +32.
+constexpr int collValue6(uint32_t v) {
+  int s = int(v & 0x3F);
+  if (s & 0x20) s -= 64;
+  return s == -32 ? 32 : s;
+}
+
+// The corrected (x, y) pair of an entry's (low, high) bytes.
+constexpr void collCorrect(uint16_t ref, uint32_t lo, uint32_t hi, uint32_t* a, uint32_t* b) {
+  if (ref & 0x4000) lo = collT(lo);
+  if (ref & 0x8000) hi = collT(hi);
+  *a = lo;
+  *b = hi;
+  switch ((ref >> 12) & 3) {
+    case 1: *a = hi; *b = collT(lo); break;
+    case 2: *a = collT(lo); *b = collT(hi); break;
+    case 3: *a = collT(hi); *b = lo; break;
+    default: break;
+  }
+}
+
+struct CollOrients {
+  CollOrient o[16];
+};
+
+constexpr CollOrients collOrientsBuild() {
+  CollOrients t{};
+  for (int k = 0; k < 16; ++k) {
+    const uint16_t ref = uint16_t(k << 12);
+    CollOrient& o = t.o[k];
+    for (int r = 0; r < 8; ++r) {
+      for (int c = 0; c < 8; ++c) {
+        int f = 0, s = 0;
+        collIndexPair(ref, r, c, 7, &f, &s);
+        o.cell[r * 8 + c] = uint8_t(s * 8 + f);
+      }
+    }
+    const bool even = (k & 1) == 0;
+    int f = 0, s = 0;
+    collIndexPair(ref, 0, 0, 31, &f, &s);
+    o.entryReversed[0] = (even ? s : f) == 31;
+    o.entryReversed[1] = (even ? f : s) == 31;
+    o.byteHigh[0] = even ? 0 : 1;
+    o.byteHigh[1] = even ? 1 : 0;
+    for (uint32_t v = 0; v < 64; ++v) {
+      uint32_t a = 0, b = 0;
+      collCorrect(ref, v, v, &a, &b);
+      o.value[0][v] = int8_t(collValue6(a));
+      o.value[1][v] = int8_t(collValue6(b));
+    }
+  }
+  return t;
+}
+constexpr CollOrients kCollOrients = collOrientsBuild();
+
 // A cell of the loaded map: the block reference and the cell number in its
 // block. False outside the grid or without map data.
 struct CollCell {
   uint16_t ref;
   uint16_t id;
   int number;
-  int xi, yi;
 };
 
-bool collCellAt(float x, float y, int layer, CollCell* out) {
+inline bool collCellAtInt(int xi, int yi, int layer, CollCell* out) {
   const GM_MAP_COLL& m = gmMapColl;
-  if (!gmMapCollHasData()) return false;
-  const int xi = floorInt(x);
-  const int yi = floorInt(y);
   if (xi < 0 || yi < 0 || xi >= m.pixelWidth || yi >= m.pixelHeight) return false;
   const uint8_t* grid = m.layers[layer & 1];
   out->ref = collLe16(grid + 2 * (size_t(yi >> 6) * m.width + size_t(xi >> 6)));
   out->id = out->ref & 0xFFF;
-  int first = 0;
-  int second = 0;
-  collIndexPair(out->ref, (yi >> 3) & 7, (xi >> 3) & 7, 7, &first, &second);
-  out->number = second * 8 + first;
-  out->xi = xi;
-  out->yi = yi;
+  out->number = kCollOrients.o[out->ref >> 12].cell[((yi >> 3) & 7) * 8 + ((xi >> 3) & 7)];
   return true;
 }
 
-uint8_t collCellByte(const CollCell& c, const uint8_t* cells, const uint8_t* index, uint32_t idCount) {
+bool collCellAt(float x, float y, int layer, CollCell* out) {
+  if (!gmMapCollHasData()) return false;
+  return collCellAtInt(floorInt(x), floorInt(y), layer, out);
+}
+
+inline uint8_t collCellByte(const CollCell& c, const uint8_t* cells, const uint8_t* index, uint32_t idCount) {
   if (c.id >= idCount) return 0;
   return cells[size_t(collLe16(index + 2 * c.id)) * 64 + size_t(c.number)];
 }
 
-uint8_t collCellAttr(const CollCell& c) {
+inline uint8_t collCellAttr(const CollCell& c) {
   return collCellByte(c, gmMapColl.attrs, gmMapColl.attrIndex, gmMapColl.counts[4]);
 }
 
@@ -124,60 +185,42 @@ uint16_t collCellAngle(const CollCell& c) {
   return a;
 }
 
-// The cell's extent value along one axis (0 x, 1 y), in quarter units.
-int collCellValue(const CollCell& c, float x, float y, int axis) {
+// The cell's extent value along one axis (0 x, 1 y), in quarter units; q is
+// the quarter-unit position across the axis (the quarter row for x).
+inline int collCellValue(const CollCell& c, int q, int axis) {
   const GM_MAP_COLL& m = gmMapColl;
   if (c.id >= m.counts[0]) return 0;
-  const int rot = (c.ref >> 12) & 3;
-  int first = 0;
-  int second = 0;
-  collIndexPair(c.ref, floorInt(4.0f * y) & 31, floorInt(4.0f * x) & 31, 31, &first, &second);
-  const bool even = (rot & 1) == 0;
-  const int entry = axis == 0 ? (even ? second : first) : (even ? first : second);
+  const CollOrient& o = kCollOrients.o[c.ref >> 12];
+  const int entry = o.entryReversed[axis] ? 31 - (q & 31) : (q & 31);
   const size_t cell = size_t(collLe16(m.heightIndex + 2 * c.id)) * 64 + size_t(c.number);
-  const uint16_t word = collLe16(m.heights + (cell * 32 + size_t(entry)) * 2);
-  uint32_t lo = word & 0xFF;
-  uint32_t hi = word >> 8;
-  if (c.ref & 0x4000) lo = collT(lo);
-  if (c.ref & 0x8000) hi = collT(hi);
-  uint32_t a = lo;
-  uint32_t b = hi;
-  switch (rot) {
-    case 1: a = hi; b = collT(lo); break;
-    case 2: a = collT(lo); b = collT(hi); break;
-    case 3: a = collT(hi); b = lo; break;
-    default: break;
-  }
-  return collValue6(axis == 0 ? a : b);
-}
-
-int collMod8(int v) {
-  return ((v % 8) + 8) % 8;
+  const uint8_t* word = m.heights + (cell * 32 + size_t(entry)) * 2;
+  return o.value[axis][word[o.byteHigh[axis]] & 0x3F];
 }
 
 // The extent the bounds give a cell on one axis: v the coordinate, lo and hi
 // the bounds on that axis.
-float collEdgeExtent(float v, int32_t lo, int32_t hi) {
+inline float collEdgeExtent(float v, int32_t lo, int32_t hi) {
   const int cell = floorInt(v) & ~7;
   if (cell > hi - 1 || v < float(lo - 7)) return 8.0f;
   if (cell <= hi - 1 && hi - 1 < cell + 8) {
-    const int e = collMod8(hi - 1);
+    const int e = (hi - 1) & 7;
     return e == 0 ? 8.0f : float(e);
   }
   if (cell <= lo && lo < cell + 8) {
-    const int e = collMod8(lo);
+    const int e = lo & 7;
     return e == 0 ? 8.0f : -float(e);
   }
   return 0.0f;
 }
 
-float collClamp(float v, int32_t lo, int32_t hi) {
+inline float collClamp(float v, int32_t lo, int32_t hi) {
   if (v > float(hi - 1)) v = float(hi - 1);
   if (v < float(lo)) v = float(lo);
   return v;
 }
 
-float collExtent(int axis, float x, float y, uint16_t flags, uint16_t* angleOut, uint32_t* attrOut) {
+// The raw extent; the caller has made sure the map has data.
+inline float collExtentLoaded(int axis, float x, float y, uint16_t flags, uint16_t* angleOut, uint32_t* attrOut) {
   const GM_MAP_COLL& m = gmMapColl;
   float e = 0.0f;
   if (!(flags & kGmProbeBoundsWall)) {
@@ -190,9 +233,11 @@ float collExtent(int axis, float x, float y, uint16_t flags, uint16_t* angleOut,
   CollCell c{};
   float h = 0.0f;
   uint8_t attr = 0;
-  if (collCellAt(x, y, flags & 1, &c)) {
+  if (collCellAtInt(floorInt(x), floorInt(y), flags & 1, &c)) {
     attr = collCellAttr(c);
-    if (!((flags & kGmProbeSkipPass) && (attr & 0x01))) h = float(collCellValue(c, x, y, axis)) * 0.25f;
+    if (!((flags & kGmProbeSkipPass) && (attr & 0x01))) {
+      h = float(collCellValue(c, floorInt(4.0f * (axis == 0 ? y : x)), axis)) * 0.25f;
+    }
   }
   if (std::fabs(e) > std::fabs(h)) return e;
   if (h != 0.0f) {
@@ -200,6 +245,17 @@ float collExtent(int axis, float x, float y, uint16_t flags, uint16_t* angleOut,
     if (attrOut) *attrOut = attr;
   }
   return h;
+}
+
+float collExtent(int axis, float x, float y, uint16_t flags, uint16_t* angleOut, uint32_t* attrOut) {
+  if (!gmMapCollHasData()) {
+    // Without map data only the bounds give an extent.
+    const GM_MAP_COLL& m = gmMapColl;
+    if (!(flags & kGmProbeBoundsWall)) return 0.0f;
+    if (x < 0.0f || y < 0.0f || x >= float(m.pixelWidth) || y >= float(m.pixelHeight)) return 8.0f;
+    return axis == 0 ? collEdgeExtent(x, m.left, m.right) : collEdgeExtent(y, m.top, m.bottom);
+  }
+  return collExtentLoaded(axis, x, y, flags, angleOut, attrOut);
 }
 
 float collClamp31(float v) {
@@ -231,6 +287,91 @@ struct CollOuts {
     if (p->attr) *p->attr = attr;
   }
 };
+
+// A search well inside the map reads its cells along one line: the cross
+// coordinate and everything derived from it are fixed, no clamp moves a
+// point and no bound gives an edge extent, so each cell read is the block
+// reference, the empty-cell bit and, for a cell with matter, its byte.
+// Prepared only when every point the search may read (16 units back and
+// ahead) is that far inside; otherwise the search goes the general way.
+struct CollLine {
+  int axis;
+  int cross;        // the fixed integer coordinate
+  int crossCell;    // its cell row (x probes) or column (y probes) in the block
+  int quarter;      // its quarter-unit entry position
+  const uint8_t* grid;  // the reference row (x probes) or column start (y probes)
+  size_t gridStep;      // bytes from one block to the next along the line
+  uint16_t flags;
+};
+
+inline int collFloorNear(float v) {
+  const int i = int(v);
+  return float(i) > v ? i - 1 : i;
+}
+
+bool collLinePrepare(int axis, float x, float y, uint16_t flags, CollLine* line) {
+  const GM_MAP_COLL& m = gmMapColl;
+  const float v = axis == 0 ? x : y;
+  const float c = axis == 0 ? y : x;
+  const int32_t blo = axis == 0 ? m.left : m.top;
+  const int32_t bhi = axis == 0 ? m.right : m.bottom;
+  const int32_t clo = axis == 0 ? m.top : m.left;
+  const int32_t chi = axis == 0 ? m.bottom : m.right;
+  const int32_t size = axis == 0 ? m.pixelWidth : m.pixelHeight;
+  const int32_t crossSize = axis == 0 ? m.pixelHeight : m.pixelWidth;
+  // Points 16 units either way, a unit more for rounding of the sums.
+  // (In 64 bits: other parts move the bounds, to any value.)
+  const int64_t vi = floorInt(v);
+  if (!(vi - 17 >= std::max<int64_t>(int64_t(blo) + 8, 0) &&
+        vi + 17 <= std::min<int64_t>(int64_t(bhi) - 9, int64_t(size) - 1))) {
+    return false;
+  }
+  if (!(c >= 0.0f && c < float(crossSize))) return false;
+  if (!(flags & kGmProbeBoundsWall) && !(c >= float(clo) && c <= float(int64_t(chi) - 1))) return false;
+  const int ci = floorInt(c);
+  line->axis = axis;
+  line->cross = ci;
+  line->crossCell = (ci >> 3) & 7;
+  line->quarter = floorInt(4.0f * c) & 31;
+  const uint8_t* layer = m.layers[flags & 1];
+  if (axis == 0) {
+    line->grid = layer + 2 * size_t(ci >> 6) * m.width;
+    line->gridStep = 2;
+  } else {
+    line->grid = layer + 2 * size_t(ci >> 6);
+    line->gridStep = 2 * size_t(m.width);
+  }
+  line->flags = flags;
+  return true;
+}
+
+// Whether the cell under v on the line is empty for certain.
+inline bool collLineEmpty(const CollLine& line, float v) {
+  const int vi = collFloorNear(v);
+  const uint16_t ref = collLe16(line.grid + line.gridStep * size_t(vi >> 6));
+  const int cellIndex = line.axis == 0 ? line.crossCell * 8 + ((vi >> 3) & 7) : ((vi >> 3) & 7) * 8 + line.crossCell;
+  return (gmMapColl.emptyCells[ref & 0xFFF] >> kCollOrients.o[ref >> 12].cell[cellIndex]) & 1;
+}
+
+inline float collLineExtent(const CollLine& line, float v, uint16_t* angleOut, uint32_t* attrOut) {
+  const GM_MAP_COLL& m = gmMapColl;
+  const int vi = collFloorNear(v);
+  CollCell c;
+  c.ref = collLe16(line.grid + line.gridStep * size_t(vi >> 6));
+  c.id = c.ref & 0xFFF;
+  const CollOrient& o = kCollOrients.o[c.ref >> 12];
+  const int cellIndex = line.axis == 0 ? line.crossCell * 8 + ((vi >> 3) & 7) : ((vi >> 3) & 7) * 8 + line.crossCell;
+  c.number = o.cell[cellIndex];
+  if ((m.emptyCells[c.id] >> c.number) & 1) return 0.0f;
+  const uint8_t attr = collCellAttr(c);
+  if ((line.flags & kGmProbeSkipPass) && (attr & 0x01)) return 0.0f;
+  const float h = float(collCellValue(c, line.quarter, line.axis)) * 0.25f;
+  if (h != 0.0f) {
+    if (angleOut) *angleOut = collCellAngle(c);
+    if (attrOut) *attrOut = attr;
+  }
+  return h;
+}
 
 }  // namespace
 
@@ -265,6 +406,23 @@ int gmMapCollSetup(GM_MAP_COLL* coll, const GM_MAP_COLL_SOURCE& src, uint16_t st
   coll->layers[1] = src.layer[1].data + 4;
   coll->attrs = cells[2];
   coll->attrIndex = index[2];
+  for (uint32_t id = 0; id < 4096; ++id) {
+    if (id >= coll->counts[0]) {
+      coll->emptyCells[id] = ~uint64_t(0);
+      continue;
+    }
+    const uint8_t* b = coll->heights + size_t(collLe16(coll->heightIndex + 2 * id)) * 4096;
+    for (int n = 0; n < 64; ++n) {
+      // A cell reads empty when no byte has any of its six value bits.
+      uint64_t any = 0;
+      for (int i = 0; i < 64; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, b + n * 64 + i, 8);
+        any |= w;
+      }
+      if (!(any & 0x3F3F3F3F3F3F3F3Full)) coll->emptyCells[id] |= uint64_t(1) << n;
+    }
+  }
   return 0;
 }
 
@@ -297,7 +455,7 @@ float gmMapProbeCell(const GM_MAP_PROBE* p) {
   const bool horizontal = p->dir < 2;
   const CollOuts outs(p);
   const float u = collInCell(horizontal ? p->x : p->y);
-  const float h = collExtent(horizontal ? 0 : 1, p->x, p->y, p->flags, p->angle, p->attr);
+  const float h = collExtentLoaded(horizontal ? 0 : 1, p->x, p->y, p->flags, p->angle, p->attr);
   if (h == 0.0f) outs.restore();
   return gmProbeCellDistance(s, h, u);
 }
@@ -306,14 +464,32 @@ float gmMapProbeDir(const GM_MAP_PROBE* p) {
   if (!gmMapCollHasData()) return collBoundDistance(p);
   const int s = (p->dir == kGmDirRight || p->dir == kGmDirDown) ? 1 : -1;
   const bool horizontal = p->dir < 2;
-  const CollOuts outs(p);
   const float u = collInCell(horizontal ? p->x : p->y);
+  const CollOuts outs(p);
+  CollLine line;
+  if (collLinePrepare(horizontal ? 0 : 1, p->x, p->y, p->flags, &line)) {
+    const float v = horizontal ? p->x : p->y;
+    // The cells ahead, tested together: three empty cells end the search
+    // as it would end reading them one by one (nothing written, nothing to
+    // restore).
+    const bool e0 = collLineEmpty(line, v);
+    const bool e1 = collLineEmpty(line, v + float(8 * s));
+    const bool e2 = collLineEmpty(line, v + float(16 * s));
+    if (e0 && e1 && e2) return (s > 0 ? 8.0f - u : u + 1.0f) + 16.0f;
+    return gmProbeSearch(
+        s, u,
+        [&](int k) {
+          if ((k == 0 && e0) || (k == 1 && e1) || (k == 2 && e2)) return 0.0f;
+          return collLineExtent(line, v + float(8 * k * s), p->angle, p->attr);
+        },
+        [&] { outs.restore(); });
+  }
   return gmProbeSearch(
       s, u,
       [&](int k) {
         const float step = float(8 * k * s);
-        return horizontal ? collExtent(0, p->x + step, p->y, p->flags, p->angle, p->attr)
-                          : collExtent(1, p->x, p->y + step, p->flags, p->angle, p->attr);
+        return horizontal ? collExtentLoaded(0, p->x + step, p->y, p->flags, p->angle, p->attr)
+                          : collExtentLoaded(1, p->x, p->y + step, p->flags, p->angle, p->attr);
       },
       [&] { outs.restore(); });
 }

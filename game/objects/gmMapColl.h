@@ -29,6 +29,11 @@ struct GM_MAP_COLL {
   uint32_t counts[6];      // header words of the height, angle and attribute files
   int32_t left, top, right, bottom;
   int32_t pixelWidth, pixelHeight;
+  // Derived at set-up: per block id, bit n set when cell n of the block
+  // reads as empty in every rotation and flip (no height block, or every
+  // entry 0), so a search through empty space skips the cell lookups. A
+  // cleared record claims nothing.
+  uint64_t emptyCells[4096];
 };
 
 // The one record, and the object system's pointer to it: null while no stage

@@ -368,14 +368,13 @@ void solidProbeOne(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, GM_SOLID* s, int link,
 
 }  // namespace
 
-float gmSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link) {
+namespace {
+
+// The walk over the solids near the probe (their slot's bits); kept out of
+// line so that the common probe with no solid near pays only for the slot.
+__attribute__((noinline)) float solidProbeNear(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link,
+                                               const uint64_t* near) {
   float result = 24.0f;
-  if (solidLists.activeCount == 0) return result;
-  if (solidLists.slotsStale) solidSlotsBuild();
-  const uint64_t* near = solidLists.slots[solidSlotAt(solidCell(p->x), solidCell(p->y))];
-  uint64_t any = 0;
-  for (int word = 0; word < kSolidWords; ++word) any |= near[word];
-  if (!any) return result;  // no solid within reach: the outputs stay as they are
   static const uint16_t downDir[4] = {kGmDirDown, kGmDirLeft, kGmDirUp, kGmDirRight};
   const bool free = (o->moveFlags & 0x10) != 0;
   const int q = free ? (uint16_t(o->moveAngle + o->angle[2] + 0x2000) >> 14) : (uint16_t(o->moveAngle + 0x2000) >> 14);
@@ -398,6 +397,18 @@ float gmSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link) {
   if (p->angle) *p->angle = angleOut;
   if (p->attr) *p->attr = attrOut;
   return result;
+}
+
+}  // namespace
+
+float gmSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link) {
+  if (solidLists.activeCount == 0) return 24.0f;
+  if (solidLists.slotsStale) solidSlotsBuild();
+  const uint64_t* near = solidLists.slots[solidSlotAt(solidCell(p->x), solidCell(p->y))];
+  uint64_t any = 0;
+  for (int word = 0; word < kSolidWords; ++word) any |= near[word];
+  if (!any) return 24.0f;  // no solid within reach: the outputs stay as they are
+  return solidProbeNear(o, p, link, near);
 }
 
 float gmSolidProbeA(const GM_MAP_PROBE* p) {

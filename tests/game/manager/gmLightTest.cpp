@@ -11,6 +11,7 @@
 #include "framework/kyArchive.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"
+#include "game/manager/gmMap.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
@@ -181,14 +182,14 @@ TEST_F(LightTest, BuiltInSetUpByStageAndZone) {
     bool zone9Dir;
     std::vector<std::string> calls;
   } cases[] = {
-      {28, false, {0.8f, 0.8f, 0.8f}, 1.0f, false, {"gmMapSetLight", "zoneLights 6"}},
-      {29, false, {0.8f, 0.8f, 0.8f}, 1.0f, false, {"gmMapSetLight"}},
-      {31, false, {0.8f, 0.8f, 0.8f}, 1.0f, true, {"gmMapSetLight", "zoneLights 9", "zoneLights9"}},
-      {16, false, {0.8f, 0.8f, 0.8f}, 1.0f, false, {"gmMapSetLight", "bossFinalLight", "gmDecoSetLight"}},
-      {16, true, {0.8f, 0.8f, 0.8f}, 1.0f, false, {"gmMapSetLight"}},
-      {37, false, {1.0f, 0.0f, 0.0f}, 1.0f, false, {"gmMapSetLight"}},
-      {38, false, {1.0f, 0.0f, 0.0f}, 1.0f, false, {"gmMapSetLight"}},
-      {46, false, {0.1f, 0.1f, 0.1f}, 0.8f, false, {"gmMapSetLight"}},
+      {28, false, {0.8f, 0.8f, 0.8f}, 1.0f, false, {"zoneLights 6"}},
+      {29, false, {0.8f, 0.8f, 0.8f}, 1.0f, false, {}},
+      {31, false, {0.8f, 0.8f, 0.8f}, 1.0f, true, {"zoneLights 9", "zoneLights9"}},
+      {16, false, {0.8f, 0.8f, 0.8f}, 1.0f, false, {"bossFinalLight", "gmDecoSetLight"}},
+      {16, true, {0.8f, 0.8f, 0.8f}, 1.0f, false, {}},
+      {37, false, {1.0f, 0.0f, 0.0f}, 1.0f, false, {}},
+      {38, false, {1.0f, 0.0f, 0.0f}, 1.0f, false, {}},
+      {46, false, {0.1f, 0.1f, 0.1f}, 0.8f, false, {}},
   };
   for (const auto& c : cases) {
     gmStageNo = int16_t(c.stage);
@@ -207,6 +208,9 @@ TEST_F(LightTest, BuiltInSetUpByStageAndZone) {
       EXPECT_FLOAT_EQ(l.light.intensity, s == 0 ? c.intensity0 : 1.0f) << c.stage;
     }
     EXPECT_NEAR(gmLightCopy[2].direction.x, dir.x / len, 1e-6f);
+    // The block map's light is set up too (its own slot).
+    EXPECT_EQ(gmDrawState.lights[kGmMapLightSlot].kind, QX_LIGHT_PARALLEL) << c.stage;
+    gmDrawState.lights[kGmMapLightSlot].kind = 0;
   }
 }
 

@@ -10,6 +10,12 @@
 #include "framework/kyMalloc.h"
 #include "game/manager/gmMapDraw.h"
 #include "game/manager/gmMapPieces.h"
+#include "game/manager/gmRippleStandIn.h"
+#include "game/objects/gmStageHooks.h"
+#include "graphics/qxDevice.h"
+#include "graphics/qxShaderSelect.h"
+#include "framework/kyRenderState.h"
+#include "framework/kyRenderTarget.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModel.h"
 #include "graphics/qxMath.h"
@@ -23,6 +29,7 @@ struct Drawn {
   float x, y, z;
   uint32_t key, a;
   float m00;
+  uint32_t b;
 };
 std::vector<Drawn> gDrawn;
 
@@ -34,8 +41,8 @@ class MapDrawTest : public ::testing::Test {
     ASSERT_NE(gmMapPieces.models, nullptr);
     gmMapPieces.built = kGmMapPieceMax;  // every id below counts as built
     gDrawn.clear();
-    gmMapDrawObserver = [](int32_t p, const KY_MATRIX* m, uint32_t key, uint32_t a, uint32_t) {
-      gDrawn.push_back({p, m->m[12], m->m[13], m->m[14], key, a, m->m[0]});
+    gmMapDrawObserver = [](int32_t p, const KY_MATRIX* m, uint32_t key, uint32_t a, uint32_t b) {
+      gDrawn.push_back({p, m->m[12], m->m[13], m->m[14], key, a, m->m[0], b});
     };
   }
   void TearDown() override {
@@ -165,6 +172,99 @@ TEST_F(MapDrawTest, PieceMatrixTurnsMirrorsAndBringsNearerPiecesForward) {
   EXPECT_FLOAT_EQ(gDrawn[1].x, 1.5f * 64 + 10 - 32);
   EXPECT_FLOAT_EQ(gDrawn[1].y, -0.5f * 64 - 20 - 32);
   gmMapDrawKey = 0;
+}
+
+// A ripple target that records the levels it is asked about.
+struct RecordingRipple {
+  std::vector<int32_t> asked;
+  int marked = 0;
+  GM_RIPPLE_DRAW_DATA data{};
+};
+RecordingRipple gRipple;
+const GM_RIPPLE_TARGET kRecordingRipple = {
+    [](int32_t y) {
+      gRipple.asked.push_back(y);
+      return gRipple.marked;
+    },
+    [] { return &gRipple.data; },
+};
+
+TEST_F(MapDrawTest, WaterPiecesKeepTheirWaterPassOnlyWithARippleTargetAndWhenWet) {
+  constexpr uint32_t kWaterB = 0x0C000028;
+  GM_MODEL& piece = gmMapPieces.models[5];
+  // Row 2 of the grid, its origin moved by the (10, 10) offset scaled by 3.2:
+  // the piece's level is (2 + 0.5) x 64 + 32 = 192.
+  const GM_MAP_GRID g = grid(2, 3, {0, 0, 0, 0, 5, 0});
+  struct Case {
+    bool target;
+    int32_t playfield;
+    int32_t waterLevel;
+    int marked;
+    bool waterPass;
+    std::vector<int32_t> asked;
+  } cases[] = {
+      {false, 1, 100, 1, false, {}},            // no ripple target
+      {true, 0, 100, 1, false, {}},             // not the playfield
+      {true, 1, 100, 0, true, {}},              // at or under the water: no question
+      {true, 1, 200, 0, false, {192}},          // above the water and dry
+      {true, 1, 200, 1, true, {192}},           // above the water and wet
+      {true, 1, kGmNoWater, 1, true, {192}},    // no water on the stage
+  };
+  const int32_t keptLevel = gmStageWaterLevel;
+  for (const Case& c : cases) {
+    gRipple = {};
+    gRipple.marked = c.marked;
+    gmRippleTarget = c.target ? &kRecordingRipple : nullptr;
+    gmMapPlayfieldLayer = c.playfield;
+    gmStageWaterLevel = c.waterLevel;
+    piece.drawFlagsB = kWaterB;
+    piece.nodeCb = nullptr;
+    piece.nodeCbArg = nullptr;
+    gDrawn.clear();
+    gmMapDrawLayer(g, 0, 0, 0, 0, 0, 2, 13, false, nullptr, 0);
+    ASSERT_EQ(gDrawn.size(), 1u);
+    EXPECT_EQ(gDrawn[0].b, c.waterPass ? kWaterB : 0x28u) << c.waterLevel;
+    EXPECT_EQ(piece.drawFlagsB, kWaterB);  // only for that draw
+    EXPECT_EQ(piece.nodeCb, c.waterPass ? gmMapWaterNodeCb : nullptr);
+    EXPECT_EQ(piece.nodeCbArg, c.waterPass ? static_cast<void*>(&gRipple.data) : nullptr);
+    EXPECT_EQ(gRipple.asked, c.asked);
+  }
+  gmRippleTarget = nullptr;
+  gmMapPlayfieldLayer = 0;
+  gmStageWaterLevel = keptLevel;
+}
+
+TEST_F(MapDrawTest, WaterNodeCallbackBindsTheRippleTexturesAndTheWaterLine) {
+  char strip[1], pattern[1];
+  KY_RENDER_TARGET stripTarget{}, patternTarget{};
+  stripTarget.texture[0] = reinterpret_cast<PlTexture*>(strip);
+  patternTarget.texture[0] = reinterpret_cast<PlTexture*>(pattern);
+  GM_RIPPLE_DRAW_DATA d{};
+  qxMatrixScaling(&d.lightMatrix, 2, 2, 2);
+  d.strip = &stripTarget;
+  d.pattern = &patternTarget;
+  d.size = 4096;
+  d.bottom = 4000;
+  const KY_MATRIX keptView = kyViewMatrix;
+  qxMatrixTranslation(&kyViewMatrix, 0, 0, 500);
+  KY_MATRIX palette[1];
+  qxMatrixTranslation(&palette[0], 10, 20, 30);
+  gmMapWaterNodeCb(palette, nullptr, &d);
+  const QX_TEXTURE_SLOT* s0 = qxGetGlobalTexture(0);
+  const QX_TEXTURE_SLOT* s1 = qxGetGlobalTexture(1);
+  EXPECT_EQ(s0->texture, reinterpret_cast<PlBaseTexture*>(strip));
+  EXPECT_FLOAT_EQ(s0->matrix.m[14], -500.0f);  // the inverse of the view
+  EXPECT_EQ(s0->sampler.value[PL_SAMP_ADDRESSU - 1], uint32_t(PL_TADDRESS_CLAMP));
+  EXPECT_EQ(s0->sampler.value[PL_SAMP_MINFILTER - 1], uint32_t(PL_TEXF_LINEAR));
+  EXPECT_EQ(s1->texture, reinterpret_cast<PlBaseTexture*>(pattern));
+  EXPECT_FLOAT_EQ(s1->matrix.m[0], 2.0f);  // the light matrix times the node matrix
+  EXPECT_FLOAT_EQ(s1->matrix.m[13], 40.0f);
+  EXPECT_EQ(s1->sampler.value[PL_SAMP_ADDRESSV - 1], uint32_t(PL_TADDRESS_WRAP));
+  const float* u = qxGetUserUniform(0);
+  EXPECT_FLOAT_EQ(u[0], 96.0f);
+  EXPECT_FLOAT_EQ(u[1], -1.0f / 4096.0f);
+  qxGlobalTexturesReset();
+  kyViewMatrix = keptView;
 }
 
 }  // namespace

@@ -3,15 +3,20 @@
 // cameras.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "framework/kyArchive.h"
 #include "game/manager/gmDepth.h"
 #include "framework/kyMalloc.h"
+#include "framework/kyMotion.h"
+#include "framework/kyModelFormat.h"
 #include "game/manager/gmMap.h"
 #include "game/manager/gmMapDraw.h"
 #include "game/manager/gmMapPieces.h"
 #include "game/objects/gmCamera.h"
+#include "game/objects/gmDrawExec.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
@@ -248,6 +253,74 @@ TEST_F(MapTest, FogByStageAndLayerDepthsByStage) {
   gmDepthLayersInit();
   EXPECT_EQ(gmDepthMapLayer(4), -640.0f);
   EXPECT_EQ(gmDepthMapLayer(1), -32.0f);
+}
+
+TEST_F(MapTest, OnStages34And42TheSharedFrameIsClampedIntoKey7PiecesAnimations) {
+  collfix::Map m(40, 20);
+  install(m, layers({}));
+  // A material animation of frames 10 to 20, selected, on a motion made by
+  // hand: pieces 1 (last drawn with key 7) and 2 (key 0).
+  alignas(4) uint8_t record[16] = {};
+  const float first = 10.0f, last = 20.0f;
+  std::memcpy(record + kQzMotionStartOffset, &first, 4);
+  std::memcpy(record + kQzMotionEndOffset, &last, 4);
+  const QX_MOTION* table[1] = {reinterpret_cast<const QX_MOTION*>(record)};
+  alignas(8) uint8_t copy[8] = {};
+  KY_MOTION motions[2] = {};
+  for (KY_MOTION& mo : motions) {
+    mo.materialCopy = reinterpret_cast<QX_OBJECT*>(copy);
+    mo.materials = table;
+    mo.materialCapacity = 1;
+    mo.materialSelected = 0;
+  }
+  struct Case {
+    int16_t stage;
+    float shared, key7Frame, sharedAfter;
+  } cases[] = {{34, 25.0f, 20.0f, 20.0f}, {42, 5.0f, 10.0f, 10.0f}, {42, 12.5f, 12.5f, 12.5f}, {30, 25.0f, 10.0f, 25.0f}};
+  for (const Case& c : cases) {
+    gmStageNo = c.stage;
+    gmMapMainCreate();
+    gmMapAlloc();
+    gmMapPieces.built = 3;
+    for (int i = 1; i < 3; ++i) gmMapPieces.models[i].motion = &motions[i - 1];
+    gmMapPieces.models[1].drawKey = 7;
+    gmMapSharedFrame = c.shared;
+    gmObjSys.camIndex = -1;
+    gmMapMain(gmMapTask());
+    EXPECT_EQ(motions[0].materialFrame, c.key7Frame) << c.stage;
+    EXPECT_EQ(motions[1].materialFrame, 10.0f) << c.stage;  // its own frame
+    EXPECT_EQ(gmMapSharedFrame, c.sharedAfter) << c.stage;
+    gmMapMainEnd();
+    kyHeapFree(gmMapPieces.models);
+    gmMapPieces = {};
+  }
+  gmMapSharedFrame = 0.0f;
+}
+
+TEST_F(MapTest, MapLightByZoneKindAndStage) {
+  struct Case {
+    int16_t stage;
+    QX_VECTOR dir;
+    float intensity;
+  } cases[] = {
+      {30, {1, 1, 1}, 1.0f},         {28, {-1, -1, -1}, 1.0f}, {31, {-0.2f, 0.25f, -1}, 1.0f},
+      {39, {0, -0.3f, -0.1f}, 1.0f}, {46, {1, 1, 1}, 0.4f},
+  };
+  for (const Case& c : cases) {
+    gmStageNo = c.stage;
+    gmDrawState.lights[kGmMapLightSlot] = {};
+    gmMapSetLight();
+    const GM_STAGE_LIGHT& l = gmDrawState.lights[kGmMapLightSlot];
+    EXPECT_EQ(l.kind, QX_LIGHT_PARALLEL) << c.stage;
+    const float len = std::sqrt(c.dir.x * c.dir.x + c.dir.y * c.dir.y + c.dir.z * c.dir.z);
+    EXPECT_NEAR(l.light.vec.x, c.dir.x / len, 1e-6f) << c.stage;
+    EXPECT_NEAR(l.light.vec.y, c.dir.y / len, 1e-6f) << c.stage;
+    EXPECT_NEAR(l.light.vec.z, c.dir.z / len, 1e-6f) << c.stage;
+    EXPECT_FLOAT_EQ(l.light.intensity, c.intensity) << c.stage;
+    EXPECT_FLOAT_EQ(l.light.color.r, 1.0f);
+    EXPECT_FLOAT_EQ(l.light.color.a, 1.0f);
+  }
+  gmDrawState.lights[kGmMapLightSlot] = {};
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the cell probe and the two-cell search, angles and attributes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "game/objects/gmMapColl.h"
@@ -316,3 +318,176 @@ TEST_F(MapCollTest, BadCollisionSetsLeaveTheMapWithoutData) {
 }
 
 }  // namespace
+
+// The probes read cells through precomputed orientation tables and answer a
+// search through three empty cells without reading them. Both must give
+// what the formulas give cell by cell: a reading written straight from them
+// is compared with the probes on a map of random blocks (entries with stray
+// high bits, every rotation and flip, ids beyond the tables, empty blocks).
+namespace diffref {
+
+uint16_t le16(const uint8_t* p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
+
+int floorI(float v) {
+  return int(std::floor(v));
+}
+
+uint32_t tee(uint32_t v) {
+  return (v & 0x1F) ? ((v - 32) & 0x3F) : v;
+}
+
+int six(uint32_t v) {
+  int s = int(v & 0x3F);
+  if (s & 0x20) s -= 64;
+  return s == -32 ? 32 : s;
+}
+
+void pair(uint16_t ref, int r, int c, int n, int* first, int* second) {
+  int f = 0, s = 0;
+  switch ((ref >> 12) & 3) {
+    case 0: f = c; s = r; break;
+    case 1: f = n - r; s = c; break;
+    case 2: f = n - c; s = n - r; break;
+    default: f = r; s = n - c; break;
+  }
+  if (ref & 0x4000) f = n - f;
+  if (ref & 0x8000) s = n - s;
+  *first = f;
+  *second = s;
+}
+
+float edge(float v, int32_t lo, int32_t hi) {
+  const int cell = floorI(v) & ~7;
+  if (cell > hi - 1 || v < float(lo - 7)) return 8.0f;
+  if (cell <= hi - 1 && hi - 1 < cell + 8) return ((hi - 1) & 7) == 0 ? 8.0f : float((hi - 1) & 7);
+  if (cell <= lo && lo < cell + 8) return (lo & 7) == 0 ? 8.0f : -float(lo & 7);
+  return 0.0f;
+}
+
+float extent(int axis, float x, float y, uint16_t flags, uint16_t* angleOut, uint32_t* attrOut) {
+  const GM_MAP_COLL& m = gmMapColl;
+  float e = 0.0f;
+  if (!(flags & 0x40)) {
+    x = std::max(std::min(x, float(m.right - 1)), float(m.left));
+    y = std::max(std::min(y, float(m.bottom - 1)), float(m.top));
+  } else {
+    if (x < 0.0f || y < 0.0f || x >= float(m.pixelWidth) || y >= float(m.pixelHeight)) return 8.0f;
+    e = axis == 0 ? edge(x, m.left, m.right) : edge(y, m.top, m.bottom);
+  }
+  const int xi = floorI(x), yi = floorI(y);
+  float h = 0.0f;
+  uint8_t attr = 0;
+  uint16_t angle = 0;
+  if (xi >= 0 && yi >= 0 && xi < m.pixelWidth && yi < m.pixelHeight) {
+    const uint16_t ref = le16(m.layers[flags & 1] + 2 * (size_t(yi >> 6) * m.width + size_t(xi >> 6)));
+    const uint16_t id = ref & 0xFFF;
+    const int rot = (ref >> 12) & 3;
+    int f = 0, s = 0;
+    pair(ref, (yi >> 3) & 7, (xi >> 3) & 7, 7, &f, &s);
+    const int number = s * 8 + f;
+    if (id < m.counts[4]) attr = m.attrs[size_t(le16(m.attrIndex + 2 * id)) * 64 + size_t(number)];
+    if (id < m.counts[2]) angle = uint16_t(m.angles[size_t(le16(m.angleIndex + 2 * id)) * 64 + size_t(number)] << 8);
+    if (ref & 0x4000) angle = uint16_t(-angle);
+    if (ref & 0x8000) angle = uint16_t(0x8000 - angle);
+    angle = uint16_t(-angle - rot * 0x4000);
+    if ((angle & 0x1FFF) == 0 && (angle & 0x2000)) angle = uint16_t((angle & 0x4000) ? angle + 0x100 : angle - 0x100);
+    if (!((flags & 0x80) && (attr & 1)) && id < m.counts[0]) {
+      int qf = 0, qs = 0;
+      pair(ref, floorI(4.0f * y) & 31, floorI(4.0f * x) & 31, 31, &qf, &qs);
+      const bool even = (rot & 1) == 0;
+      const int entry = axis == 0 ? (even ? qs : qf) : (even ? qf : qs);
+      const size_t cell = size_t(le16(m.heightIndex + 2 * id)) * 64 + size_t(number);
+      const uint16_t word = le16(m.heights + (cell * 32 + size_t(entry)) * 2);
+      uint32_t lo = word & 0xFF, hi = word >> 8;
+      if (ref & 0x4000) lo = tee(lo);
+      if (ref & 0x8000) hi = tee(hi);
+      uint32_t a = lo, b = hi;
+      if (rot == 1) { a = hi; b = tee(lo); }
+      if (rot == 2) { a = tee(lo); b = tee(hi); }
+      if (rot == 3) { a = tee(hi); b = lo; }
+      h = float(six(axis == 0 ? a : b)) * 0.25f;
+    }
+  }
+  if (std::fabs(e) > std::fabs(h)) return e;
+  if (h != 0.0f) {
+    if (angleOut) *angleOut = angle;
+    if (attrOut) *attrOut = attr;
+  }
+  return h;
+}
+
+float probeDir(const GM_MAP_PROBE* p) {
+  const int s = (p->dir == kGmDirRight || p->dir == kGmDirDown) ? 1 : -1;
+  const bool horizontal = p->dir < 2;
+  const uint16_t a0 = p->angle ? *p->angle : 0;
+  const uint32_t r0 = p->attr ? *p->attr : 0;
+  const float v = horizontal ? p->x : p->y;
+  const float u = v - float(floorI(v * 0.125f)) * 8.0f;
+  return gmProbeSearch(
+      s, u,
+      [&](int k) {
+        const float step = float(8 * k * s);
+        return horizontal ? extent(0, p->x + step, p->y, p->flags, p->angle, p->attr)
+                          : extent(1, p->x, p->y + step, p->flags, p->angle, p->attr);
+      },
+      [&] {
+        if (p->angle) *p->angle = a0;
+        if (p->attr) *p->attr = r0;
+      });
+}
+
+}  // namespace diffref
+
+TEST_F(MapCollTest, ProbesReadAsTheCellFormulasOnRandomMaps) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (const uint16_t stage : {uint16_t(28), uint16_t(0)}) {
+    Map m(20, 12);
+    m.add(collfix::blockEmpty());
+    for (int b = 0; b < 5; ++b) {
+      Block blk;
+      for (int i = 0; i < 64; ++i) {
+        const uint32_t kind = next() % 4;
+        for (auto& e : blk.cells[i].e) e = kind == 0 ? 0 : uint16_t(next());
+        blk.angle[i] = uint8_t(next());
+        blk.attr[i] = uint8_t(next() % 3 == 0 ? next() : 0);
+      }
+      m.add(blk);
+    }
+    for (int layer = 0; layer < 2; ++layer) {
+      for (int by = 0; by < 12; ++by) {
+        for (int bx = 0; bx < 20; ++bx) {
+          const uint16_t id = uint16_t(next() % 9);  // 7 and 8 lie beyond the tables
+          m.set(layer, bx, by, uint16_t(id | ((next() & 0xF) << 12)));
+        }
+      }
+    }
+    ASSERT_EQ(loaded.load(m, stage), 0);
+    const uint16_t flagSets[] = {0, 0x40, 0x80, 0xC0, 0x1, 0x41, 0xC1};
+    for (int i = 0; i < 40000; ++i) {
+      const float x = float(int(next() % 1440) - 80) + float(next() % 64) / 64.0f;
+      const float y = float(int(next() % 928) - 80) + float(next() % 64) / 64.0f;
+      const uint16_t flags = flagSets[next() % 7];
+      const uint16_t dir = uint16_t(next() % 4);
+      uint16_t angle = 0x1234, wantAngle = 0x1234;
+      uint32_t attr = 0x55, wantAttr = 0x55;
+      GM_MAP_PROBE p{x, y, &angle, &attr, flags, dir};
+      GM_MAP_PROBE ref{x, y, &wantAngle, &wantAttr, flags, dir};
+      ASSERT_EQ(gmMapProbeDir(&p), diffref::probeDir(&ref)) << x << "," << y << " dir " << dir << " flags " << flags;
+      ASSERT_EQ(angle, wantAngle) << x << "," << y;
+      ASSERT_EQ(attr, wantAttr) << x << "," << y;
+      uint16_t a1 = 0, a2 = 0;
+      uint32_t r1 = 0, r2 = 0;
+      const int axis = dir < 2 ? 0 : 1;
+      const float got = axis == 0 ? gmMapCellExtentX(x, y, flags, &a1, &r1) : gmMapCellExtentY(x, y, flags, &a1, &r1);
+      ASSERT_EQ(got, diffref::extent(axis, x, y, flags, &a2, &r2)) << x << "," << y;
+      ASSERT_EQ(a1, a2);
+      ASSERT_EQ(r1, r2);
+    }
+  }
+}
