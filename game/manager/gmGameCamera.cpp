@@ -204,6 +204,18 @@ void camRelease(GM_CAMERA* c, const GM_VEC3& aim, const GM_OBJ_WORK* p1, const G
   }
 }
 
+// Two-player framing without the y lag: the y margin rests while each
+// player stands (moveFlags 0x10) or is left out; while only one of the
+// counted players stands, it rests unless that player moves less vertically
+// than the other; otherwise it shrinks.
+bool camYMarginRests(const GM_OBJ_WORK* p1, const GM_OBJ_WORK* p2, bool out1, bool out2) {
+  const bool stand1 = (p1->moveFlags & 0x10) != 0, stand2 = (p2->moveFlags & 0x10) != 0;
+  if ((out1 || stand1) && (out2 || stand2)) return true;
+  if (out1 || out2 || stand1 == stand2) return false;
+  const float move1 = std::fabs(p1->moveDisp.y), move2 = std::fabs(p2->moveDisp.y);
+  return stand1 ? !(move1 < move2) : !(move2 < move1);
+}
+
 void camDeadZoneAxis(float* base, float aim, float margin, float* speed, float accel, float limit) {
   float goal = *base;
   if (aim > *base + margin) goal = aim - margin;
@@ -550,6 +562,7 @@ void gmCameraFollow(GM_CAMERA* c) {
   };
   GM_VEC3 aim = c->base;
   bool xLag = false, yLag = false;
+  bool out1 = false, out2 = false;
   const bool twoPlayer = (m.flags & kGmCamMgrTwoPlayer) && p1 && p2;
   if (c->flags & 0x40) {
     aim = c->base;
@@ -559,7 +572,8 @@ void gmCameraFollow(GM_CAMERA* c) {
   } else {
     const float lo = (m.flags & kGmCamMgrRange) ? m.rangeLower : 1.0f;
     const float hi = (m.flags & kGmCamMgrRange) ? m.rangeUpper : 1.5f;
-    const bool out1 = leftOut(p1), out2 = leftOut(p2);
+    out1 = leftOut(p1);
+    out2 = leftOut(p2);
     float zx = 0, zy = 0;
     if (out1 || out2) {
       aim = camAimAt(c, out2 ? p1 : p2);
@@ -622,7 +636,7 @@ void gmCameraFollow(GM_CAMERA* c) {
     return;
   }
   gmCameraZoomStep(c);
-  const bool yRest = !twoPlayer ? (p1 && (p1->moveFlags & 0x10)) : !yLag;
+  const bool yRest = !twoPlayer ? (p1 && (p1->moveFlags & 0x10)) : !yLag && camYMarginRests(p1, p2, out1, out2);
   camFollowBase(c, aim, xLag, yLag, yRest);
   camKeepZ(c, aim.z);
   camShakeApply(c);

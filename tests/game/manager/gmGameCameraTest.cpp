@@ -344,6 +344,33 @@ TEST_F(GameCameraTest, TheKeptPlayerOnYByChoiceEdgeLockOrSpeed) {
   }
 }
 
+TEST_F(GameCameraTest, TwoPlayersYMarginRestsWhileTheyStand) {
+  gmCameraInit();
+  GM_CAMERA* c = gmCameraGet(0);
+  gmCameraMgr.flags = kGmCamMgrTwoPlayer;
+  GM_OBJ_WORK* p1 = player(0, 1000, 500);
+  GM_OBJ_WORK* p2 = player(1, 1100, 500);
+  struct Row {
+    bool stand1, stand2;
+    float move1, move2;
+    uint32_t flags2;  // 0x400 leaves player 2 out
+    float margin;
+  };
+  for (const Row& r : {Row{true, true, 0, 0, 0, 50}, Row{false, false, 0, 0, 0, 46}, Row{true, false, 1, 3, 0, 46},
+                       Row{true, false, 3, 1, 0, 50}, Row{false, true, 0, 2, 0, 50}, Row{true, false, 0, 0, 0x400, 50},
+                       Row{false, false, 0, 0, 0x400, 46}}) {
+    p1->moveFlags = r.stand1 ? 0x10 : 0;
+    p2->moveFlags = r.stand2 ? 0x10 : 0;
+    p1->moveDisp.y = r.move1;
+    p2->moveDisp.y = -r.move2;
+    gCam.flags[1] = r.flags2;
+    c->base = GM_VEC3{1050.0f, -494.0f, 50.0f};
+    c->deadZone.y = 50.0f;
+    gmCameraFollow(c);
+    EXPECT_EQ(c->deadZone.y, r.margin) << r.stand1 << r.stand2 << " " << r.move1 << " " << r.move2 << " " << r.flags2;
+  }
+}
+
 TEST_F(GameCameraTest, AnAxisNoLongerFramedIsReleasedSlowly) {
   gmCameraInit();
   GM_CAMERA* c = gmCameraGet(0);
