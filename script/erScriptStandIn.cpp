@@ -56,7 +56,10 @@ GS_TASK_HEAD* ctrlTaskCreate(const char* name, GS_TASK_HEAD** slot, uint32_t sta
 
 }  // namespace
 
+GM_MAPFAR* gmScriptCamera() { return nullptr; }
+
 void erGameHooksFill(GM_GAME_HOOKS* h) {
+  h->scriptCamera = gmScriptCamera;
   h->endingCtrlCreate = [] { ctrlTaskCreate("ENDING_CTRL", &gEndingCtrl, kGmStEndingCtrl); };
   h->cutsceneCreate = [] { ctrlTaskCreate("CUTSCENE_MAIN", &gCutsceneMain, kGmStCutsceneCtrl); };
   h->cutsceneTasksEnd = [] {

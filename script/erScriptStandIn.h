@@ -21,6 +21,11 @@ void gmScriptManagerDelete();
 // The cut-scene the cut-scene mode (sequence entry 13) plays.
 extern int32_t gmCutsceneNo;
 
+struct GM_MAPFAR;
+// The far-scenery record the running script supplies for the far camera:
+// none until scripts exist.
+GM_MAPFAR* gmScriptCamera();
+
 struct GM_GAME_HOOKS;
 // Fills cut-scene scripting's slots of the game manager's hooks: the ending
 // and cut-scene control tasks ("ENDING_CTRL", "CUTSCENE_MAIN", which only

@@ -12,4 +12,6 @@ uint16_t gmGmkGravityGetAngle(GM_OBJ_WORK*) { return 0; }
 
 GM_OBJ_WORK* gmGmkEnvGetSlot() { return nullptr; }
 
+int gmGmkEnvColourAt(const GM_VEC3*, float*) { return gmGmkEnvGetSlot() ? 1 : 0; }
+
 void gmGmkCommonStageHooksFill(GM_STAGE_HOOKS* h) { h->gmkSpawnAnimal = gmGmkSpawnAnimal; }

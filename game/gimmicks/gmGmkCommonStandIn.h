@@ -7,9 +7,13 @@
 
 struct GM_OBJ_WORK;
 struct GM_STAGE_HOOKS;
+struct GM_VEC3;
 
 GM_OBJ_WORK* gmGmkSpawnAnimal(GM_OBJ_WORK* obj, float dx, float dy, float dz, int32_t fixed);
 uint16_t gmGmkGravityGetAngle(GM_OBJ_WORK* player);
 GM_OBJ_WORK* gmGmkEnvGetSlot();
+// The stage-environment object's colour at a point: 1 with rgba filled while
+// the object exists, else 0 (always 0 here: there is no such object yet).
+int gmGmkEnvColourAt(const GM_VEC3* point, float rgba[4]);
 
 void gmGmkCommonStageHooksFill(GM_STAGE_HOOKS* hooks);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/gimmicks/gmGmkCommonStandIn.h"
 #include "game/manager/gmGameHooks.h"
 #include "platform/plCallLog.h"
 
@@ -16,4 +17,6 @@ void gmGmkZoneLights9() {
 void gmGmkGameHooksFill(GM_GAME_HOOKS* hooks) {
   hooks->gmkZoneLights = gmGmkZoneLights;
   hooks->gmkZoneLights9 = gmGmkZoneLights9;
+  hooks->plyGravityAngle = gmGmkGravityGetAngle;
+  hooks->gmkEnvColourAt = gmGmkEnvColourAt;
 }

@@ -126,12 +126,16 @@ float camGrow(float separation, float size) {
   return std::clamp((separation + 128.0f) / size, z - 0.05f, z + 0.05f);
 }
 
-// Two-player framing on one axis: the aim coordinate and the axis zoom.
-// Returns the zoom; sets *frame when the axis frames this frame and *lag when
-// the lag is to be set.
-float camFrameAxis(float a, float b, float size, float lo, float hi, bool keepLower, float* aim, bool* lag) {
+// Two-player framing on one axis (a, b: the players' coordinates, draw y on
+// the y axis). The axis zoom; *aim is the midpoint while both fit. Sets
+// *apart when both cannot be framed (the caller places the aim then) and
+// *lag in the grow case when the zoom is still below the axis zoom or the
+// players are nearly too far apart for the margin.
+float camFrameAxis(float a, float b, float size, float lo, float hi, float margin, float* aim, bool* apart,
+                   bool* lag) {
   const float d = std::fabs(b - a);
   const float maxSize = hi * size;
+  *apart = false;
   if (d + 128.0f <= size) {
     *aim = (a + b) * 0.5f;
     return std::clamp(gmCameraMgr.zoom - 0.025f, lo, hi);
@@ -139,16 +143,77 @@ float camFrameAxis(float a, float b, float size, float lo, float hi, bool keepLo
   const float zoom = std::clamp(camGrow(d, size), lo, hi);
   if (d + 128.0f < maxSize) {
     *aim = (a + b) * 0.5f;
-    if (gmCameraMgr.zoom < zoom) *lag = true;
+    if (gmCameraMgr.zoom < zoom || d >= maxSize - 128.0f - 2.0f * margin) *lag = true;
     return zoom;
   }
-  // Both cannot be framed: the kept one sits 64 units inside the widest
-  // view's edge on the side away from the other.
-  const float kept = keepLower ? std::min(a, b) : std::max(a, b);
-  const float other = keepLower ? std::max(a, b) : std::min(a, b);
-  *aim = kept + (other > kept ? 1.0f : -1.0f) * (maxSize * 0.5f - 64.0f);
-  *lag = true;
+  *apart = true;
   return zoom;
+}
+
+// The kept player sits 64 units inside the widest view's edge on the side
+// away from the other.
+float camKeptAim(float kept, float other, float maxSize) {
+  return kept + (other > kept ? 1.0f : -1.0f) * (maxSize * 0.5f - 64.0f);
+}
+
+// A player's speed for the follow by speed: the ground speed along its
+// angle, or its x speed while it moves freely (moveFlags 0x8010).
+float camPlySpeed(const GM_OBJ_WORK* p) {
+  if (p->moveFlags & 0x8010) return p->speed.x;
+  return p->groundSpeed * qxCosAngle(p->angle[2]);
+}
+
+// The frame moves on one axis (draw direction) of the two players.
+float camFasterMove(const GM_OBJ_WORK* p1, const GM_OBJ_WORK* p2, int axis) {
+  const float m1 = axis == 0 ? p1->moveDisp.x : -p1->moveDisp.y;
+  const float m2 = axis == 0 ? p2->moveDisp.x : -p2->moveDisp.y;
+  return std::max(std::fabs(m1), std::fabs(m2));
+}
+
+// An axis framed last frame and not now: the base runs to the aim at a
+// limited speed, the zoom eases back toward 1.0 and the axis stays flagged
+// until the base is within the margin.
+void camRelease(GM_CAMERA* c, const GM_VEC3& aim, const GM_OBJ_WORK* p1, const GM_OBJ_WORK* p2, float* zx,
+                float* zy) {
+  GM_CAMERA_MGR& m = gmCameraMgr;
+  const bool relX = (m.flags & kGmCamMgrFrameXLast) && !(m.flags & kGmCamMgrFrameX);
+  const bool relY = (m.flags & kGmCamMgrFrameYLast) && !(m.flags & kGmCamMgrFrameY);
+  const float dx = std::fabs(aim.x - c->base.x), dy = std::fabs(aim.y - c->base.y);
+  const bool x = relX && dx > c->deadZone.x;
+  const bool y = relY && dy > c->deadZone.y;
+  if (!x && !y) return;
+  const float farther = std::max(dx, dy);
+  if (dx >= dy) {
+    c->maxSpeed.x = 4.0f;
+    c->maxSpeed.y = dy * 4.0f / farther;
+  } else {
+    c->maxSpeed.y = 4.0f;
+    c->maxSpeed.x = dx * 4.0f / farther;
+  }
+  float zoom = m.zoom - (m.zoom - 1.0f) / (farther / 4.0f);
+  if (zoom == m.zoom) zoom -= 0.025f;
+  *zx = *zy = std::clamp(zoom, 1.0f, 1.5f);
+  m.flags |= (x && y) ? (kGmCamMgrFrameX | kGmCamMgrFrameY) : x ? kGmCamMgrFrameX : kGmCamMgrFrameY;
+  float* limits[2] = {&c->maxSpeed.x, &c->maxSpeed.y};
+  const bool released[2] = {x, y};
+  for (int axis = 0; axis < 2; ++axis) {
+    const float move = camFasterMove(p1, p2, axis);
+    if (released[axis] && move != 0.0f && move > *limits[axis] - 4.0f) {
+      *limits[axis] = std::clamp(move + 4.0f, 0.0f, 16.0f);
+    }
+  }
+}
+
+// Two-player framing without the y lag: the y margin rests while each
+// player stands (moveFlags 0x10) or is left out; while only one of the
+// counted players stands, it rests unless that player moves less vertically
+// than the other; otherwise it shrinks.
+bool camYMarginRests(const GM_OBJ_WORK* p1, const GM_OBJ_WORK* p2, bool out1, bool out2) {
+  const bool stand1 = (p1->moveFlags & 0x10) != 0, stand2 = (p2->moveFlags & 0x10) != 0;
+  if ((out1 || stand1) && (out2 || stand2)) return true;
+  if (out1 || out2 || stand1 == stand2) return false;
+  const float move1 = std::fabs(p1->moveDisp.y), move2 = std::fabs(p2->moveDisp.y);
+  return stand1 ? !(move1 < move2) : !(move2 < move1);
 }
 
 void camDeadZoneAxis(float* base, float aim, float margin, float* speed, float accel, float limit) {
@@ -497,6 +562,7 @@ void gmCameraFollow(GM_CAMERA* c) {
   };
   GM_VEC3 aim = c->base;
   bool xLag = false, yLag = false;
+  bool out1 = false, out2 = false;
   const bool twoPlayer = (m.flags & kGmCamMgrTwoPlayer) && p1 && p2;
   if (c->flags & 0x40) {
     aim = c->base;
@@ -506,7 +572,8 @@ void gmCameraFollow(GM_CAMERA* c) {
   } else {
     const float lo = (m.flags & kGmCamMgrRange) ? m.rangeLower : 1.0f;
     const float hi = (m.flags & kGmCamMgrRange) ? m.rangeUpper : 1.5f;
-    const bool out1 = leftOut(p1), out2 = leftOut(p2);
+    out1 = leftOut(p1);
+    out2 = leftOut(p2);
     float zx = 0, zy = 0;
     if (out1 || out2) {
       aim = camAimAt(c, out2 ? p1 : p2);
@@ -515,19 +582,49 @@ void gmCameraFollow(GM_CAMERA* c) {
       const GM_VEC3 a1 = camAimAt(c, p1), a2 = camAimAt(c, p2);
       aim.z = a1.z;
       const float w = camVisible(camPixels().w), h = camVisible(camPixels().h);
-      // x: the follow choice, else the edge lock picks the smaller x.
-      const bool keepLowerX = m.followChoice == 0   ? a1.x <= a2.x
-                              : m.followChoice == 1 ? a2.x <= a1.x
-                                                    : gmCameraEdgeLockX() != 0;
-      zx = camFrameAxis(a1.x, a2.x, w, lo, hi, keepLowerX, &aim.x, &xLag);
+      bool apart = false;
+      zx = camFrameAxis(a1.x, a2.x, w, lo, hi, c->deadZone.x, &aim.x, &apart, &xLag);
       m.flags |= kGmCamMgrFrameX;
+      if (apart && m.followBySpeed) {
+        // Only one player moving: the aim leans from the midpoint toward it
+        // by what does not fit.
+        const bool moving1 = camPlySpeed(p1) != 0.0f, moving2 = camPlySpeed(p2) != 0.0f;
+        aim.x = (a1.x + a2.x) * 0.5f;
+        if (moving1 != moving2) {
+          const float mover = moving1 ? a1.x : a2.x;
+          const float lean = std::fabs(a2.x - a1.x) + 128.0f - hi * w;
+          aim.x += mover >= aim.x ? lean : -lean;
+        }
+      } else if (apart) {
+        // The follow choice, else the edge lock keeps the smaller x.
+        const bool keep1 = m.followChoice == 0   ? true
+                           : m.followChoice == 1 ? false
+                           : gmCameraEdgeLockX() ? a1.x <= a2.x
+                                                 : a1.x > a2.x;
+        const float kept = keep1 ? a1.x : a2.x, other = keep1 ? a2.x : a1.x;
+        aim.x = camKeptAim(kept, other, hi * w);
+        const float move = (keep1 ? p1 : p2)->moveDisp.x;
+        if ((other > kept && move < 0.0f) || (other < kept && move > 0.0f)) xLag = true;
+      }
       // y in draw coordinates: the upper player has the larger draw y.
-      const bool keepUpper = m.followChoice == 0   ? a1.y >= a2.y
-                             : m.followChoice == 1 ? a2.y >= a1.y
-                                                   : gmCameraEdgeLockY() != 0;
-      zy = camFrameAxis(a1.y, a2.y, h, lo, hi, !keepUpper, &aim.y, &yLag);
+      zy = camFrameAxis(a1.y, a2.y, h, lo, hi, c->deadZone.y, &aim.y, &apart, &yLag);
       m.flags |= kGmCamMgrFrameY;
+      if (apart) {
+        const bool upper1 = a1.y >= a2.y;
+        bool keep1 = true;
+        if (m.followBySpeed) {
+          keep1 = (m.followBySpeed == 1) != upper1;  // 1: the lower player
+          yLag = true;
+        } else if (m.followChoice == 0 || m.followChoice == 1) {
+          keep1 = m.followChoice == 0;
+        } else {
+          keep1 = gmCameraEdgeLockY() ? upper1 : !upper1;
+          yLag = true;
+        }
+        aim.y = camKeptAim(keep1 ? a1.y : a2.y, keep1 ? a2.y : a1.y, hi * h);
+      }
     }
+    camRelease(c, aim, p1, p2, &zx, &zy);
     m.zoomTarget = m.zoomStep = std::max(zx, zy);
   }
   c->goal = aim;
@@ -539,7 +636,7 @@ void gmCameraFollow(GM_CAMERA* c) {
     return;
   }
   gmCameraZoomStep(c);
-  const bool yRest = !twoPlayer ? (p1 && (p1->moveFlags & 0x10)) : !yLag;
+  const bool yRest = !twoPlayer ? (p1 && (p1->moveFlags & 0x10)) : !yLag && camYMarginRests(p1, p2, out1, out2);
   camFollowBase(c, aim, xLag, yLag, yRest);
   camKeepZ(c, aim.z);
   camShakeApply(c);

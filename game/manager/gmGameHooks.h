@@ -12,6 +12,7 @@
 struct GM_OBJ_WORK;
 struct GM_VEC3;
 struct SS_COURSE_PATH;
+struct GM_MAPFAR;
 
 // The values both peers share in online play (the HUD shows them).
 struct GM_NET_SHARED {
@@ -105,6 +106,10 @@ struct GM_GAME_HOOKS {
   void (*gmkZoneLights)(int32_t zone);
   void (*gmkZoneLights9)();
   void (*bossFinalSetLight)();
+  // The stage-environment object's colour at a point (each channel 1 minus
+  // the summed darkening of its zones, alpha 1.0): 1 with rgba filled while
+  // the object exists. Null: 0.
+  int (*gmkEnvColourAt)(const GM_VEC3* point, float rgba[4]);
   // --- special stage ---
   // The course side test (special_stage/ssCourse.h) and the special-stage
   // player's course path, forward direction and surface normal. Null: 0,
@@ -127,6 +132,9 @@ struct GM_GAME_HOOKS {
   int (*isCutsceneMode)();  // Null: 0.
   void (*scriptManagerRelease)();
   void (*scriptSceneSet)(int32_t scene);
+  // gmScriptCamera: the far-scenery record the running script supplies for
+  // camera 1, null when it supplies none. Null: none.
+  GM_MAPFAR* (*scriptCamera)();
   // --- online play ---
   // gmNetEnsure: the lockstep exists (made when missing); its link.
   GM_NET_LINK* (*netEnsure)();

@@ -164,6 +164,26 @@ void ringDrawPlain(GM_RING* r) {
   gmModelDraw(&pos, &gmRingModel, angles, &r->scale, nullptr);
 }
 
+// Stages below 28: the ring takes its colour from the stage-environment
+// object while one exists; with the shading flag the model wears it for
+// this draw only.
+void ringDrawShaded(GM_RING* r) {
+  const auto colourAt = gmGameHooks().gmkEnvColourAt;
+  if (colourAt) {
+    float rgba[4];
+    if (colourAt(&r->pos, rgba)) std::memcpy(r->colour, rgba, sizeof(rgba));
+  }
+  if (!(gmRingWork->flags & kGmRingShaded)) {
+    ringDrawPlain(r);
+    return;
+  }
+  float saved[4];
+  std::memcpy(saved, gmRingModel.baseColor, sizeof(saved));
+  std::memcpy(gmRingModel.baseColor, r->colour, sizeof(saved));
+  ringDrawPlain(r);
+  std::memcpy(gmRingModel.baseColor, saved, sizeof(saved));
+}
+
 // Blinking in the last 32 frames of a lost ring.
 bool ringLostVisible(const GM_RING* r) { return r->timer > 32 || (r->timer & 2); }
 
@@ -420,7 +440,7 @@ GS_TASK_HEAD* gmRingInit() {
   if (gmStageNo == 7 || gmStageNo == 11) w->bounce = ringBounceSolidsA;
   if (gmStageNo == 17) w->bounce = ringBounceSolidsB;
   w->bounceCapUnit = 2.0f;
-  w->draw = ringDrawPlain;
+  w->draw = gmStageNo > 27 ? ringDrawPlain : ringDrawShaded;
   if (gmStageNo < 28) w->flags |= kGmRingShaded;
   return gRingTask;
 }

@@ -79,6 +79,7 @@ GM_SCORE_POPUP* gmScorePopupCreate(int32_t points, float x, float y, float scale
     if (!e) continue;
     p->digits[i] = gmObjHandle(&e->obj);
     e->obj.scale = GM_VEC3{scale, scale, scale};
+    e->inst.drawKey = kGmPopupDigitKey;
     float* axis = (e->obj.dispFlags & kPopupEffectAxisX) ? &e->obj.parentOffset.x : &e->obj.parentOffset.z;
     *axis = p->digitOffsets[i];
     if (spin) e->obj.pauseLevel = 2;

@@ -8,6 +8,8 @@
 
 inline constexpr int32_t kGmPopupDigits = 5;
 inline constexpr float kGmPopupLife = 45.0f;
+// The digits draw under key 11.
+inline constexpr uint32_t kGmPopupDigitKey = 11;
 
 struct GM_SCORE_POPUP {
   GM_OBJ_WORK obj;

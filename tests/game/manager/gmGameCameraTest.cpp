@@ -299,6 +299,127 @@ TEST_F(GameCameraTest, TwoPlayersAreFramedOrTheKeptOneFollowed) {
   EXPECT_EQ(c->goal.x, 1000.0f);
 }
 
+TEST_F(GameCameraTest, FollowBySpeedLeansTowardTheOneMovingPlayer) {
+  gmCameraInit();
+  GM_CAMERA* c = gmCameraGet(0);
+  gmCameraMgr.flags = kGmCamMgrTwoPlayer;
+  gmCameraMgr.followBySpeed = 1;
+  GM_OBJ_WORK* p1 = player(0, 1000, 500);
+  GM_OBJ_WORK* p2 = player(1, 2000, 500);
+  gmCameraFollow(c);
+  EXPECT_EQ(c->goal.x, 1500.0f);  // nobody moves: the midpoint
+  p2->groundSpeed = 5;
+  gmCameraFollow(c);
+  EXPECT_NEAR(c->goal.x, 1500.0f + (1000.0f + 128.0f - 574.5f), 1e-3f);
+  p2->groundSpeed = 0;
+  p1->moveFlags |= 0x8000;  // moving freely: its x speed counts
+  p1->speed.x = -3;
+  gmCameraFollow(c);
+  EXPECT_NEAR(c->goal.x, 1500.0f - (1000.0f + 128.0f - 574.5f), 1e-3f);
+  p2->groundSpeed = 5;
+  gmCameraFollow(c);
+  EXPECT_EQ(c->goal.x, 1500.0f);  // both move: the midpoint
+}
+
+TEST_F(GameCameraTest, TheKeptPlayerOnYByChoiceEdgeLockOrSpeed) {
+  gmCameraInit();
+  GM_CAMERA* c = gmCameraGet(0);
+  gmCameraMgr.flags = kGmCamMgrTwoPlayer;
+  player(0, 1000, 500);   // the upper player: draw y -494
+  player(1, 1000, 2000);  // the lower: draw y -1994
+  const float inside = 322.5f / 2.0f - 64.0f;
+  struct Row {
+    int32_t choice, bySpeed, limitMode;
+    float aimY;
+  };
+  for (const Row& r : {Row{0, 0, -1, -494.0f - inside}, Row{1, 0, -1, -1994.0f + inside},
+                       Row{-1, 0, -1, -1994.0f + inside}, Row{-1, 0, 3, -494.0f - inside},
+                       Row{0, 1, -1, -1994.0f + inside}, Row{1, 2, -1, -494.0f - inside}}) {
+    gmCameraMgr.followChoice = r.choice;
+    gmCameraMgr.followBySpeed = r.bySpeed;
+    gmCameraMgr.limitMode = r.limitMode;  // 3 is in the y edge set of roll quarter 0
+    gmCameraFollow(c);
+    EXPECT_NEAR(c->goal.y, r.aimY, 1e-3f) << r.choice << " " << r.bySpeed << " " << r.limitMode;
+    EXPECT_TRUE(gmCameraMgr.flags & kGmCamMgrFrameY);
+  }
+}
+
+TEST_F(GameCameraTest, TwoPlayersYMarginRestsWhileTheyStand) {
+  gmCameraInit();
+  GM_CAMERA* c = gmCameraGet(0);
+  gmCameraMgr.flags = kGmCamMgrTwoPlayer;
+  GM_OBJ_WORK* p1 = player(0, 1000, 500);
+  GM_OBJ_WORK* p2 = player(1, 1100, 500);
+  struct Row {
+    bool stand1, stand2;
+    float move1, move2;
+    uint32_t flags2;  // 0x400 leaves player 2 out
+    float margin;
+  };
+  for (const Row& r : {Row{true, true, 0, 0, 0, 50}, Row{false, false, 0, 0, 0, 46}, Row{true, false, 1, 3, 0, 46},
+                       Row{true, false, 3, 1, 0, 50}, Row{false, true, 0, 2, 0, 50}, Row{true, false, 0, 0, 0x400, 50},
+                       Row{false, false, 0, 0, 0x400, 46}}) {
+    p1->moveFlags = r.stand1 ? 0x10 : 0;
+    p2->moveFlags = r.stand2 ? 0x10 : 0;
+    p1->moveDisp.y = r.move1;
+    p2->moveDisp.y = -r.move2;
+    gCam.flags[1] = r.flags2;
+    c->base = GM_VEC3{1050.0f, -494.0f, 50.0f};
+    c->deadZone.y = 50.0f;
+    gmCameraFollow(c);
+    EXPECT_EQ(c->deadZone.y, r.margin) << r.stand1 << r.stand2 << " " << r.move1 << " " << r.move2 << " " << r.flags2;
+  }
+}
+
+TEST_F(GameCameraTest, AnAxisNoLongerFramedIsReleasedSlowly) {
+  gmCameraInit();
+  GM_CAMERA* c = gmCameraGet(0);
+  gmCameraMgr.flags = kGmCamMgrTwoPlayer;
+  GM_OBJ_WORK* p1 = player(0, 1000, 500);
+  player(1, 1100, 500);
+  gmCameraFollow(c);
+  ASSERT_TRUE(gmCameraMgr.flags & kGmCamMgrFrameX);
+  // Player 2 drops out of the framing while player 1 runs off: the base is
+  // 350 units from the new aim, on x only.
+  c->base = GM_VEC3{1050.0f, 6.0f - 500.0f, 50.0f};
+  gCam.flags[1] = 0x400;
+  p1->pos.x = 1400;
+  p1->moveDisp.x = 10;
+  gmCameraMgr.zoom = 1.4f;
+  gmCameraFollow(c);
+  EXPECT_TRUE(gmCameraMgr.flags & kGmCamMgrFrameX);  // still released next frame
+  EXPECT_FALSE(gmCameraMgr.flags & kGmCamMgrFrameY);
+  EXPECT_NEAR(gmCameraMgr.zoomTarget, 1.4f - 0.4f / (350.0f / 4.0f), 1e-5f);
+  EXPECT_EQ(c->maxSpeed.x, 14.0f);  // 4, raised to the faster move + 4
+  EXPECT_EQ(c->maxSpeed.y, 0.0f);   // 4 x 0 / 350
+  // A move above 12 still stops at 16; the zoom never drops below 1.0.
+  p1->moveDisp.x = 20;
+  gmCameraMgr.zoom = 1.0f;
+  gmCameraFollow(c);
+  EXPECT_EQ(c->maxSpeed.x, 16.0f);
+  EXPECT_EQ(gmCameraMgr.zoomTarget, 1.0f);
+  // Within the margin: nothing is held back any more.
+  c->base = c->goal;
+  gmCameraFollow(c);
+  gmCameraFollow(c);
+  EXPECT_FALSE(gmCameraMgr.flags & kGmCamMgrFrameX);
+  EXPECT_EQ(c->maxSpeed.x, 16.0f);
+}
+
+TEST_F(GameCameraTest, TheGravityAngleSwapsLookingUpAndDown) {
+  gmCameraInit();
+  GM_CAMERA* c = gmCameraGet(0);
+  player(0, 1000, 500);
+  GM_GAME_HOOKS g = gmGameHooks();
+  g.plyGravityAngle = [](GM_OBJ_WORK*) { return uint16_t(0x8000); };
+  gmGameHooksSet(g);
+  gCam.stateNo = 3;
+  gCam.pad = 0x1;  // up, held under turned gravity: looks down
+  for (int i = 0; i < 32; ++i) gmCameraLookOffset(c);
+  EXPECT_EQ(gmCameraMgr.lookDir, 2);
+  EXPECT_EQ(gmCameraMgr.lookOffset, -4);  // frames 31 and 32 move it
+}
+
 TEST_F(GameCameraTest, CampaignRollFollowsTheGroundAndEasesBack) {
   gmStageNo = 28;
   gmCameraInit();

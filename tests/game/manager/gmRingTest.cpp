@@ -2,6 +2,7 @@
 // bounces, the payout emitter, the task's end and the score popup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -200,6 +201,42 @@ TEST_F(RingTest, PlacedRingsCollectLeaveTheViewAndEndWithTheirBytes) {
   EXPECT_EQ(entries[1], 200);
   EXPECT_EQ(gmRingWork, nullptr);
   ASSERT_NE(gmRingInit(), nullptr);
+}
+
+TEST_F(RingTest, ShadedRingsTakeTheirColourFromTheStageEnvironment) {
+  static bool envExists;
+  envExists = true;
+  GM_GAME_HOOKS g = gmGameHooks();
+  g.gmkEnvColourAt = [](const GM_VEC3* p, float rgba[4]) {
+    if (!envExists) return 0;
+    const float c[4] = {p->x / 400.0f, 0.25f, 1.0f, 1.0f};
+    std::copy(c, c + 4, rgba);
+    return 1;
+  };
+  gmGameHooksSet(g);
+  float base[4];
+  std::copy(gmRingModel.baseColor, gmRingModel.baseColor + 4, base);
+  GM_RING* r = gmRingAdd(nullptr, 200, 50, 0);
+  ASSERT_NE(r, nullptr);
+  frame();
+  EXPECT_EQ(r->colour[0], 0.5f);
+  EXPECT_EQ(r->colour[1], 0.25f);
+  EXPECT_TRUE(std::equal(base, base + 4, gmRingModel.baseColor));  // worn for the draw only
+  // Once the object is gone the ring keeps the colour it has.
+  envExists = false;
+  r->pos.x = 100;
+  frame();
+  EXPECT_EQ(r->colour[0], 0.5f);
+  // Stages above 27 draw plainly: no colour is asked for.
+  envExists = true;
+  gmRingEnd();
+  frame();
+  gmStageNo = 28;
+  ASSERT_NE(gmRingInit(), nullptr);
+  EXPECT_FALSE(gmRingWork->flags & kGmRingShaded);
+  r = gmRingAdd(nullptr, 200, 50, 0);
+  frame();
+  EXPECT_EQ(r->colour[0], 1.0f);
 }
 
 TEST_F(RingTest, AnEmptyPoolLeavesTheEntryAsItWas) {

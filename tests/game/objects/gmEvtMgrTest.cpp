@@ -339,6 +339,36 @@ TEST_F(EvtMgrTest, TaskSpawnsWhenTheViewMovesAndNotWhileStopped) {
   EXPECT_EQ(gmEvtState.step, nullptr);
 }
 
+TEST_F(EvtMgrTest, ResetRingObjectsBringsBackOnlyRingsPlacedAsObjects) {
+  constexpr uint16_t kRingObject = 606;
+  const GM_OBJ_TYPE_REG ring[] = {{kRingObject, createMade, 0}};
+  gmObjTypeRegister(kGmObjFamilyGimmick, ring, 1);
+  load(map4x3({evtObjEntry(10, 20, kRingObject), evtObjEntry(30, 20, kMade), evtObjEntry(50, 40, kRingObject)}));
+  gmEvtSpawnView(1);
+  ASSERT_EQ(listLength(), 3);
+  std::vector<GM_EVT_REC*> recs;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+    GM_STAGE_OBJ_WORK* so = gmStageObj(o);
+    recs.push_back(so->rec);
+    so->stageFlags |= kGmStageObjGone;  // destroyed for good: the entries stay taken
+    o->flags |= kGmObjKill;
+  }
+  frame();
+  ASSERT_EQ(listLength(), 0);
+  for (GM_EVT_REC* r : recs) EXPECT_EQ(r->x, 255);
+  gmEvtResetRingObjects();
+  EXPECT_EQ(recs[0]->x, 10);
+  EXPECT_EQ(recs[1]->x, 255);
+  EXPECT_EQ(recs[2]->x, 50);
+  EXPECT_EQ(logged([] { gmEvtSpawnView(1); }),
+            (std::vector<std::string>{"create 10,20 extra 0", "create 50,40 extra 0"}));
+  // Without layers it does nothing.
+  gmObjSysKillAll();
+  for (int i = 0; i < 20 && listLength() > 0; ++i) frame();
+  gmEvtFreeLayers();
+  gmEvtResetRingObjects();
+}
+
 TEST_F(EvtMgrTest, RingsArePlacedWithinTheRingMarginAndCounted) {
   static std::vector<std::string> rings;
   rings.clear();
