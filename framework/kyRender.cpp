@@ -29,7 +29,6 @@ KY_DRAW_EXECUTOR gSortedHandler = nullptr;
 
 KY_RENDER_HOOKS gHooks{};
 
-constexpr KY_COLOR_BYTES kOpaqueBlack{0, 0, 0, 255};
 
 // An entry is drawn before another when its key is greater: farther away
 // (greater priority) first, then the greater sub-priority, both signed.
@@ -200,16 +199,20 @@ KY_DRAW_EXECUTOR kyDrawSortedHandler() {
   return gSortedHandler;
 }
 
+std::atomic<uint32_t> kyClearColor{0xFF000000u};
+
 // ---------------------------------------------------------------------------
 // One render pass.
 
 int kyRenderPassRun() {
   if (!kyCsTryEnter(&kyDeviceLock)) return 0;
-  kyRenderClearColorSet(kOpaqueBlack);
+  const uint32_t argb = kyClearColor.load();
+  const KY_COLOR_BYTES clear{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
+  kyRenderClearColorSet(clear);
   if (kyDrawListAcquire() >= 0) {
     kyRenderStateReset();
     kyRenderFrameReset();
-    if (kyRenderBeginScene(&kyMainTarget, kKyClearAll, &kOpaqueBlack, 1.0f, 0)) {
+    if (kyRenderBeginScene(&kyMainTarget, kKyClearAll, &clear, 1.0f, 0)) {
       kyDrawExecute(kKyDrawKeyFirst, 0, 0);
       kyDrawTasksRun();
       kyRenderToScreen(nullptr, 0);
@@ -219,7 +222,7 @@ int kyRenderPassRun() {
       kyRenderEndScene();
     }
     kyRenderRequestsRun();
-  } else if (kyRenderBeginScene(nullptr, kKyClearAll, &kOpaqueBlack, 1.0f, 0)) {
+  } else if (kyRenderBeginScene(nullptr, kKyClearAll, &clear, 1.0f, 0)) {
     kyRenderEndScene();
   }
   kyRenderPresentPacingWait();

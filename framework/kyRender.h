@@ -10,6 +10,7 @@
 // (framework/kyMatrixStack.h).
 #pragma once
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 
 #include "framework/kyDraw.h"
@@ -188,6 +189,9 @@ KY_DRAW_EXECUTOR kyDrawSortedHandler();
 // Scenes and the frame render step (render thread).
 
 // Colour given to the scene functions: bytes in this order.
+// The packed ARGB colour each render pass clears the main target with;
+// opaque black (0xFF000000) until the game sets another.
+extern std::atomic<uint32_t> kyClearColor;
 struct KY_COLOR_BYTES {
   uint8_t r, g, b, a;
 };

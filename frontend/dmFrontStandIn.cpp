@@ -1,9 +1,16 @@
 #include "frontend/dmFrontStandIn.h"
 
+#include <cstring>
+
 #include "framework/kyDebug.h"
+#include "framework/kyPad.h"
+#include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "platform/plCallLog.h"
+#include "script/erScriptStandIn.h"
 #include "shell/gsSeq.h"
+#include "shell/gsStageStart.h"
+#include "shell/gsUser.h"
 #include "ui/dmKitHooks.h"
 
 int32_t gmPlayedStages[kDmPlayedStageCount] = {};
@@ -55,6 +62,41 @@ void dmWorldMapStart() {
     gsSeqExit(0);
   }
   gsSeqSwitch();
+}
+
+void dmMainMenuStartGame() {
+  plCallLog("dmMainMenuStartGame");
+  const GS_SAVE_DATA* record = gsUserRecordOfPad(gsMainPadIndex);
+  gmStartLives = record ? static_cast<int32_t>(record->state & 0x3FFu) : 0;
+  GS_STAGE_START start{};
+  start.stageNo = 0;
+  start.actNo = kGsActNumberNone;
+  start.playMode = 0;
+  start.playValue = gmStartLives;
+  start.value1 = static_cast<int16_t>(gsMainPadIndex);
+  start.value2 = -1;
+  gsFillStageStartStatus(start.status);
+  gsApplyStageStart(start);
+  if (gsUserIsStageOpen(1, gsMainPadIndex)) {
+    gsSeqExit(4);
+    return;
+  }
+  std::memset(gmPlayedStages, 0, sizeof gmPlayedStages);
+  gmScriptManagerGet();
+  gsSeqExit(gsSeqState.current && gsSeqState.current->next[1] ? 1 : 0);
+}
+
+namespace {
+
+void mainMenuScene(void*) {
+  dmMainMenuStartGame();
+  gsSeqSwitch();
+}
+
+}  // namespace
+
+void dmFrontScenesInstall() {
+  gsSeqSetCreate(4, mainMenuScene);
 }
 
 void dmFrontKitHooksFill(DM_KIT_HOOKS* hooks) {

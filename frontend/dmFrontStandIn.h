@@ -19,5 +19,14 @@ extern int32_t gmPlayedStages[kDmPlayedStageCount];
 // sequencer's placeholder scenes do.
 void dmWorldMapStart();
 
+// The main menu's start row, taken at once until the menu is built: the
+// start word (the low ten bits of the main player's save header) becomes the
+// stage-start life count, stage 0's start record is applied, then exit 4
+// (save step and world map) when stage 1 is open for the main player, else
+// the opening cut-scene (successor 1) of a new game.
+void dmMainMenuStartGame();
+// Installs the main menu stand-in as sequence entry 4's scene.
+void dmFrontScenesInstall();
+
 // Fills the front end's slots of the kit's hooks.
 void dmFrontKitHooksFill(DM_KIT_HOOKS* hooks);

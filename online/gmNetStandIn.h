@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/manager/gmGameHooks.h"
 #include "shell/gsPlayInput.h"
 
 // One player's progress as the two co-op peers exchange it (24 bytes on the
@@ -37,10 +38,16 @@ void gmNetFlagSetBoth(int n);
 
 namespace gm {
 
+// The stage lockstep. Until the peer-to-peer layer exists it is an
+// in-process pair whose other peer mirrors this one: an exchange completes
+// at once with the peer offering what this side offered, each frame both
+// peers' inputs are this side's input, and the merged result values are
+// this side's own.
 class CNetLockstep final : public gs::CNetQuery {
  public:
   int IsHost() const override { return host; }
   int32_t host = 0;  // 1 when this peer hosts the session
+  GM_NET_LINK link{};
 };
 
 }  // namespace gm
@@ -51,3 +58,12 @@ extern gm::CNetLockstep* gmNetLockstep;
 gm::CNetLockstep* gmNetEnsure();
 // Deletes it when it exists (the end of an online stage, and tests).
 void gmNetLockstepDelete();
+// The first special stage (18 to 24) whose clear bit is missing from at
+// least one of the two progress records; 18 when both hold all seven.
+int32_t gmNetNextSpecialStage();
+// One frame of the pair: the input given for sending is delivered to both
+// peers (the stage's lockstep task does this at its priority).
+void gmNetPairStep();
+
+// Fills online play's slots of the game manager's hooks.
+void aoGameHooksFill(GM_GAME_HOOKS* hooks);

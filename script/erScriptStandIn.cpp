@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "framework/gsTask.h"
 #include "framework/kyMalloc.h"
+#include "game/manager/gmGameHooks.h"
+#include "game/manager/gmMain.h"
+#include "shell/gsSeq.h"
 #include "platform/plCallLog.h"
 #include "ui/dmKitHooks.h"
 
@@ -29,4 +33,39 @@ void erKitHooksFill(DM_KIT_HOOKS* hooks) {
     plCallLog("gmCutsceneNo=" + std::to_string(number));
     gmCutsceneNo = number;
   };
+}
+
+namespace {
+
+GS_TASK_HEAD* gEndingCtrl = nullptr;
+GS_TASK_HEAD* gCutsceneMain = nullptr;
+
+void ctrlTaskMain(GS_TASK_HEAD*) {}
+
+GS_TASK_HEAD* ctrlTaskCreate(const char* name, GS_TASK_HEAD** slot, uint32_t status) {
+  plCallLog(name);
+  gmMainStatus |= status;
+  *slot = gsTaskCreate(name, 5, ctrlTaskMain,
+                       [](GS_TASK_HEAD* head) {
+                         if (gEndingCtrl == head) gEndingCtrl = nullptr;
+                         if (gCutsceneMain == head) gCutsceneMain = nullptr;
+                       },
+                       0, 0xFFFF, 0x4810, 0);
+  return *slot;
+}
+
+}  // namespace
+
+void erGameHooksFill(GM_GAME_HOOKS* h) {
+  h->endingCtrlCreate = [] { ctrlTaskCreate("ENDING_CTRL", &gEndingCtrl, kGmStEndingCtrl); };
+  h->cutsceneCreate = [] { ctrlTaskCreate("CUTSCENE_MAIN", &gCutsceneMain, kGmStCutsceneCtrl); };
+  h->cutsceneTasksEnd = [] {
+    if (gEndingCtrl) kyTaskEnd(gEndingCtrl->task);
+    if (gCutsceneMain) kyTaskEnd(gCutsceneMain->task);
+  };
+  h->isCutsceneMode = [] { return gsSeqState.currentNo == 13 ? 1 : 0; };
+  h->scriptManagerRelease = [] {
+    if (gmScriptManager) plCallLog("gmScriptManagerRelease");
+  };
+  h->scriptSceneSet = [](int32_t scene) { gmCutsceneNo = scene; };
 }

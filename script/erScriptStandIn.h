@@ -21,5 +21,12 @@ void gmScriptManagerDelete();
 // The cut-scene the cut-scene mode (sequence entry 13) plays.
 extern int32_t gmCutsceneNo;
 
+struct GM_GAME_HOOKS;
+// Fills cut-scene scripting's slots of the game manager's hooks: the ending
+// and cut-scene control tasks ("ENDING_CTRL", "CUTSCENE_MAIN", which only
+// set and clear their status bits here), whether the cut-scene mode runs,
+// the script manager's release and scene number.
+void erGameHooksFill(GM_GAME_HOOKS* hooks);
+
 // Fills cut-scene scripting's slots of the kit's hooks.
 void erKitHooksFill(DM_KIT_HOOKS* hooks);

@@ -6,6 +6,7 @@
 #include "shell/gsUserSetup.h"
 
 GS_SYS_RECORD gsSysRecord;
+int32_t gsSysHold = 0;
 
 void gsSysRecordReset(GS_SYS_RECORD* record) {
   std::memset(record, 0, sizeof *record);

@@ -27,6 +27,8 @@ struct GS_SYS_RECORD {
 };
 
 extern GS_SYS_RECORD gsSysRecord;
+// The shell's hold flag; the game only silences pad vibration while it is set.
+extern int32_t gsSysHold;
 
 // Clears the whole record, sets the values above (the view width from the
 // screen record's widescreen flag) and resets the save data (gsUserResetAll).

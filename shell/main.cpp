@@ -1,19 +1,30 @@
 // The program's entry: reads this build's own options, connects the
 // subsystems above the shell to it, then runs the game.
+#include <cinttypes>
 #include <cstdio>
 #include <string>
 
 #include "frontend/dmFrontStandIn.h"
+#include "framework/kyFrame.h"
+#include "game/bosses/gmBossFinalLight.h"
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEneStageStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
+#include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDrawPassStandIn.h"
+#include "game/manager/gmGameFlow.h"
+#include "game/manager/gmGameHooks.h"
+#include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyStageStandIn.h"
+#include "game/player/gmPlyStandIn.h"
 #include "online/aoSysStandIn.h"
 #include "online/gmNetPopupStandIn.h"
+#include "online/gmNetStandIn.h"
 #include "platform/plRegion.h"
 #include "script/erScriptStandIn.h"
 #include "script/erScriptStageStandIn.h"
@@ -53,8 +64,19 @@ int main(int argc, char** argv) {
   dmFrontKitHooksFill(&kitHooks);
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
+  GM_GAME_HOOKS gameHooks{};
+  gmPlyGameHooksFill(&gameHooks);
+  gmGmkGameHooksFill(&gameHooks);
+  gmBossGameHooksFill(&gameHooks);
+  ssGameHooksFill(&gameHooks);
+  erGameHooksFill(&gameHooks);
+  aoGameHooksFill(&gameHooks);
+  gmGameHooksSet(gameHooks);
   dmSeqScenesInstall();
+  dmFrontScenesInstall();
+  gmScenesInstall();
   gmObjDrawServicesInstall();
+  gmMapCollServicesInstall();
   GM_STAGE_HOOKS stageHooks{};
   gmStageHooksFill(&stageHooks);
   gmPlyStageHooksFill(&stageHooks);
@@ -65,8 +87,14 @@ int main(int argc, char** argv) {
   erStageHooksFill(&stageHooks);
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
+  gmEvtStageClientInstall();
   GM_DRAW_HOOKS drawHooks{};
   gmDrawHooksFill(&drawHooks);
   gmDrawHooksSet(drawHooks);
+  if (options.trace) {
+    gmStageStartObserver = [](int stage) {
+      std::fprintf(stderr, "trace: frame %" PRIu64 " stage %d start\n", kyFrameCount(), stage);
+    };
+  }
   return gsMain(options);
 }

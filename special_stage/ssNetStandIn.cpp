@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/manager/gmGameHooks.h"
+#include "game/objects/gmObjSys.h"
 #include "platform/plCallLog.h"
 #include "shell/gsSysHooks.h"
 #include "ui/dmKitHooks.h"
@@ -53,4 +55,16 @@ void ssKitHooksFill(DM_KIT_HOOKS* hooks) {
   hooks->ssReadyIsReady = [] {
     return ssReadyState.pending[0] == 0 && ssReadyState.pending[1] == 0 && ssReadyState.ready ? 1 : 0;
   };
+}
+
+void ssGameHooksFill(GM_GAME_HOOKS* h) {
+  h->ssStageSetup = [] { plCallLog("ssStageSetup"); };
+  h->ssPlayerCreate = [](int32_t kind, int32_t pad, int32_t slot) {
+    plCallLog("ssPlayerCreate " + std::to_string(kind) + " " + std::to_string(pad) + " " + std::to_string(slot));
+    GM_OBJ_WORK* obj = gmObjCreate(static_cast<uint16_t>(0x1100 + slot), 4, 0, sizeof(GM_OBJ_WORK));
+    if (obj) obj->flags |= kGmObjNoCull;
+    return obj;
+  };
+  h->ssCourseCreate = [] { plCallLog("ssCourseCreate"); };
+  h->ssCourseRelease = [] { plCallLog("ssCourseRelease"); };
 }

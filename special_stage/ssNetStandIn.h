@@ -47,6 +47,12 @@ extern SS_READY_STATE ssReadyState;
 // reports ready at once (a call-log line "ssReadyStart(index,flag,mode)").
 void ssReadyStart();
 
+struct GM_GAME_HOOKS;
+// Fills the special stage's slots of the game manager's hooks: its set-up,
+// its players (plain objects until the special stage is built) and the
+// course controller's start and release, each written to the call log.
+void ssGameHooksFill(GM_GAME_HOOKS* hooks);
+
 struct DM_KIT_HOOKS;
 // Fills the special stage's slots of the layout kit's hooks.
 void ssKitHooksFill(DM_KIT_HOOKS* hooks);

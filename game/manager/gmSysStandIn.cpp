@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/kyScreen.h"
+#include "game/manager/gmGameFlow.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
@@ -65,13 +66,6 @@ void stageGlobalsGet(GS_STAGE_GLOBALS* g) {
 }
 
 }  // namespace
-
-void gmGameFlagsReset() {
-  plCallLog("gmGameFlagsReset");
-  gmGameFlags &= ~0x7151Eu;
-  gmGameFlags |= 0x40u;
-  if (kyScreen.widescreen) gmGameFlags |= 0x20000u;
-}
 
 bool gmIsOnlinePlay() {
   return gmOnlinePlay == 1;

@@ -33,9 +33,8 @@ extern uint32_t gmGameFlags;
 // The next stage chosen at the online co-op result screen, kept beside the
 // act number.
 extern uint16_t gmNextStageWord;
-// Resets the flag word for a new game: clears 0x7151e, sets 0x40, and
-// 0x20000 on a wide display. The per-game counters come with the game.
-void gmGameFlagsReset();
+// gmGameFlagsReset (game/manager/gmGameFlow.h) resets the flag word for a
+// new game.
 // The words the shell clears, by GS_GAME_WORD.
 extern int32_t gmShellWords[kGsGameWordCount];
 

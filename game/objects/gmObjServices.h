@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct GM_OBJ_WORK;
+struct GM_SOLID;
 
 struct GM_OBJ_SERVICES {
   // --- drawing ---
@@ -59,6 +60,9 @@ struct GM_OBJ_SERVICES {
   // sets the contact bits 0x1..0x8 of moveFlags and ORs its hit bits into
   // mapHits. Null: nothing moves and nothing is hit.
   void (*mapCollide)(GM_OBJ_WORK* obj);
+  // Lends a solid to the collision world for this frame (gmSolidRegister).
+  // Null: nothing.
+  void (*solidRegister)(GM_SOLID* solid);
 };
 
 void gmObjServicesSet(const GM_OBJ_SERVICES& services);

@@ -233,6 +233,17 @@ TEST_F(RenderTest, PassWithoutAListClearsTheBackBufferOnly) {
   EXPECT_EQ(kyRenderRequestDone(t), 0);
 }
 
+TEST_F(RenderTest, PassClearsWithTheGamesClearColour) {
+  kyClearColor = 0xFFFFFFFFu;
+  kyDrawListSwap();
+  ASSERT_EQ(kyRenderPassRun(), 1);
+  kyClearColor = 0xFF000000u;
+  const PlDeviceRecord& rec = plDeviceRecord(gDev);
+  ASSERT_EQ(rec.clears.size(), 1u);
+  EXPECT_EQ(rec.clears[0].renderTarget, handleOf(kyMainTarget.surface[0]));
+  EXPECT_EQ(rec.clears[0].color, 0xFFFFFFFFu);
+}
+
 TEST_F(RenderTest, BusyDeviceSectionSkipsThePass) {
   kyDrawPushCall(kKyDrawKeyFirst, noteCall, "key 1", 6);
   kyDrawListSwap();

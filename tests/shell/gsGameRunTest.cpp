@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/objects/gmStageLoad.h"
+#include "tests/support/stageFixture.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
@@ -49,10 +51,16 @@ TEST(GameRun, BootsThroughTheBootPathAndEndsCleanly) {
   // System initialisation takes the frames its steps need; the placeholders
   // after it end in their first frame.
   EXPECT_EQ(trace[0], "trace: frame 1 scene 1 gsSysInitScene (from 0, exit code 0)");
+  // The title, the main menu's start row (a new game: the opening
+  // cut-scene), the game and stage 0's start.
   const char* path[] = {"scene 2 dmMakerLogo (from 1, exit code 0)", "scene 9 dmProductLogo (from 2, exit code 0)",
-                        "scene 3 dmTitle (from 9, exit code 0)"};
+                        "scene 3 dmTitle (from 9, exit code 0)", "scene 4 dmMainMenu (from 3, exit code 0)",
+                        "scene 13 gmScriptModeStart (from 4, exit code 1)", "scene 6 gmGameStart (from 13, exit code 0)",
+                        "stage 0 start"};
+  constexpr int kPath = sizeof path / sizeof path[0];
+  ASSERT_EQ(trace.size(), 1u + kPath) << r.output;
   int lastFrame = 1;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kPath; ++i) {
     const std::string& line = trace[i + 1];
     int frame = 0;
     ASSERT_EQ(std::sscanf(line.c_str(), "trace: frame %d ", &frame), 1) << line;
@@ -60,15 +68,30 @@ TEST(GameRun, BootsThroughTheBootPathAndEndsCleanly) {
     EXPECT_NE(line.find(path[i]), std::string::npos) << line;
     lastFrame = frame;
   }
-  // The run went on to its frame limit.
-  int lastTraced = 0;
-  std::sscanf(trace.back().c_str(), "trace: frame %d ", &lastTraced);
-  EXPECT_GE(lastTraced, 290) << trace.back();
   // Without data it says what it did not find, and where it looked.
   EXPECT_NE(r.output.find("17 of 17 data folders were not found in " + cwd.path()), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("QXSTDSHADER"), std::string::npos);
   EXPECT_NE(r.output.find("going on without shaders"), std::string::npos);
   EXPECT_NE(r.output.find("is not built yet"), std::string::npos);
+}
+
+TEST(GameRun, LoadsStageZeroFromItsFilesAndStartsIt) {
+  ScopedTempCwd cwd;
+  const uint16_t chars[2] = {0, 1};
+  GM_LOAD_LIST parts[kGmLoadParts];
+  gmLoadListOrder(0, chars, 1, false, parts);
+  std::vector<std::string> paths;
+  for (const GM_LOAD_LIST& l : parts)
+    for (int32_t i = 0; i < l.count; ++i) paths.push_back(l.desc[i].path);
+  stageFixtureWrite(cwd.path(), paths);
+  // Paced: without pacing the render thread's passes, which carry out the
+  // stage's model and texture builds, fall far behind the game thread.
+  GameOutput r = runGame(cwd.path(), "--headless --trace --frames=240 --instance-lock=game_run_test /window");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::vector<std::string> trace = traceLines(r.output);
+  ASSERT_FALSE(trace.empty());
+  EXPECT_NE(trace.back().find("stage 0 start"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("ZONE11_MAP.KYB failed"), std::string::npos) << r.output;
 }
 
 TEST(GameRun, RefusesUnknownOptions) {

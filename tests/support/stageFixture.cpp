@@ -76,6 +76,33 @@ std::vector<uint8_t> stageEnvWrite(const StageEnvDesc& desc) {
 void stageEnvSetFloat(StageEnvDesc& desc, int record, uint32_t offset, float value) {
   std::memcpy(&desc.records[size_t(record)][offset / 4], &value, 4);
 }
+std::vector<uint32_t> stageLightEntry(const float ambient[3]) {
+  std::vector<uint32_t> e(kStageLightWords, 0);
+  for (int i = 0; i < 3; ++i) stageLightSetFloat(e, 1 + i, ambient[i]);
+  return e;
+}
+void stageLightSetFloat(std::vector<uint32_t>& entry, int word, float value) {
+  std::memcpy(&entry[size_t(word)], &value, 4);
+}
+void stageLightSetSlot(std::vector<uint32_t>& entry, int slot, int word, uint32_t value) {
+  entry[size_t(4 + 18 * slot + word)] = value;
+}
+void stageLightSetSlotFloat(std::vector<uint32_t>& entry, int slot, int word, float value) {
+  stageLightSetFloat(entry, 4 + 18 * slot + word, value);
+}
+
+std::vector<uint8_t> stageLightArchive(const std::vector<std::vector<uint32_t>>& entries) {
+  KybArchive a;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t w : entries[i]) {
+      for (int sh = 24; sh >= 0; sh -= 8) bytes.push_back(uint8_t(w >> sh));
+    }
+    a.members.push_back({.name = "LIGHT" + std::to_string(i) + ".BIN", .data = bytes});
+  }
+  return kybWrite(a);
+}
+
 void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t value) {
   desc.records[size_t(record)][offset / 4] = value;
 }
@@ -94,6 +121,7 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     return stageEffectBank(stageEffectCount(path), common ? (campaign ? 5 : 17) : 0);
   }
   if (endsWith(path, "_MDL.KYB")) return stageModelArchive(o.modelFlags);
+  if (endsWith(path, "GM_SETTING_LIGHT.KYB")) return stageLightArchive(o.lights);
   return kybWrite({});
 }
 

@@ -10,6 +10,8 @@
 //                  count, others 2
 //   ..._MDL.KYB    model archive: model files whose entry flag word (bytes 12
 //                  and 13 of the archive entry) the options give
+//   GM_SETTING_LIGHT.KYB  light settings: one entry per stage of the options'
+//                  light entries (native words, stored big-endian)
 //   anything else  an empty "#KYB" archive
 //
 // One file can be left out (omit) or written corrupt (corrupt): an archive
@@ -42,7 +44,20 @@ struct StageFixtureOptions {
   // Entry flag words of the models of every model archive (one model each).
   std::vector<uint16_t> modelFlags = {0};
   StageEnvDesc env{};
+  // Light settings entries by stage, in native words (148 each for a whole
+  // entry; shorter ones are written short).
+  std::vector<std::vector<uint32_t>> lights{};
 };
+
+inline constexpr int kStageLightWords = 148;
+// A whole light entry: ambient colour and per slot kind, colour, intensity
+// and the vector words given (other words 0). Slots: {kind, words 1..17}.
+std::vector<uint32_t> stageLightEntry(const float ambient[3]);
+void stageLightSetFloat(std::vector<uint32_t>& entry, int word, float value);
+void stageLightSetSlot(std::vector<uint32_t>& entry, int slot, int word, uint32_t value);
+void stageLightSetSlotFloat(std::vector<uint32_t>& entry, int slot, int word, float value);
+// The light settings archive of the entries (each word stored big-endian).
+std::vector<uint8_t> stageLightArchive(const std::vector<std::vector<uint32_t>>& entries);
 
 // An effect bank of n effects with the shared bundle at entry n, then for
 // each of `models` rows with a model of their own a model file and a bundle.

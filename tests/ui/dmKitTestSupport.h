@@ -25,7 +25,7 @@
 #include "tests/ui/dmLayoutTestSupport.h"
 #include "tests/support/uiDataFolder.h"
 #include "tests/ui/uiDrawHarness.h"
-#include "tests/ui/uiRecordingAudio.h"
+#include "tests/support/uiRecordingAudio.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmLayout.h"
 

@@ -1,0 +1,19 @@
+#include "game/gimmicks/gmGmkZoneLights.h"
+
+#include <string>
+
+#include "game/manager/gmGameHooks.h"
+#include "platform/plCallLog.h"
+
+void gmGmkZoneLights(int32_t zone) {
+  plCallLog("gmGmkZoneLights " + std::to_string(zone));
+}
+
+void gmGmkZoneLights9() {
+  plCallLog("gmGmkZoneLights9");
+}
+
+void gmGmkGameHooksFill(GM_GAME_HOOKS* hooks) {
+  hooks->gmkZoneLights = gmGmkZoneLights;
+  hooks->gmkZoneLights9 = gmGmkZoneLights9;
+}

@@ -1,0 +1,71 @@
+// A stage's life inside the scene sequence: the game start (sequence entry
+// 6), the teardown of everything a running stage owns, the game flag resets,
+// the per-player defeat chain, the boss model sets loaded and released
+// during a stage, the draw-key order of the two stage kinds, and the pick of
+// the special stage (sequence entry 7).
+#pragma once
+#include <cstdint>
+
+struct GS_TASK_HEAD;
+
+// Sequence entry 6's create function.
+void gmGameStart(void* args = nullptr);
+// Ends the stage's tasks and singletons.
+void gmGameTeardown();
+// The teardown, the resource table kept over, every object killed and
+// "GM_UNLOAD_OBJ_WAIT" created (a retry).
+void gmGameAbortStage();
+
+// New game: clears flags 0x0007151e, sets 0x40 (and 0x20000 on a wide
+// display), zeroes the act results and the online end flags.
+void gmGameFlagsReset();
+// Before a retry: clears flags 0x150e, the life count becomes the stage-start
+// life count, the act results are zeroed.
+void gmGameFlagsRetryReset();
+
+// Player 0 or 1 scored a defeat: its chain = max(own, other's) + 1, at most
+// 9999. Other values do nothing.
+void gmDefeatChainStep(int player);
+inline void gmChainCountUp(int player) {
+  gmDefeatChainStep(player);
+}
+
+// Loads boss model-set row 0..4 during a stage; a row outside is ignored
+// (placement records hand their flag word over as the row).
+void gmLoadBbm(int32_t row);
+// Releases boss model-set row 0..4; a row outside is ignored.
+void gmReleaseBbm(int32_t row);
+// The two boss tasks, null when none runs.
+GS_TASK_HEAD* gmLoadBbmTask();
+GS_TASK_HEAD* gmReleaseBbmTask();
+
+// Sequence entry 7's create function: picks the special stage, then the
+// fixed loading screen.
+void gmSpecialStagePick(void* args = nullptr);
+// The choice alone: from the main menu, the save scene or the next-stage
+// scene (entries 4, 5, 14) a stage number of 18 to 24 is kept, else 18; from
+// anywhere else the first special stage missing from a progress record.
+void gmSpecialStageChoose();
+inline void gmSpecialStageEnter(void* args = nullptr) {
+  gmSpecialStagePick(args);
+}
+
+// True when the partner control has nothing pending.
+bool gmPartnerCtrlIsIdle();
+
+// The draw-key order of a stage kind as {key, flush} pairs; the game start
+// writes it into the object drawing's table.
+struct GM_DRAW_KEY_ROW {
+  int32_t key;
+  int32_t flush;
+};
+int gmDrawKeyRows(bool campaign, const GM_DRAW_KEY_ROW** rows);
+
+// The view width and height the object system is made with.
+void gmGameViewSize(bool campaign, bool wide, int16_t* w, int16_t* h);
+
+// Installs sequence entries 6 (gmGameStart) and 7 (gmSpecialStageEnter).
+void gmScenesInstall();
+
+// The effect server task the game start made, null when none.
+GS_TASK_HEAD* gmEffServerTask();

@@ -1,0 +1,120 @@
+// What the game manager's stage flow calls of the folders above it: the
+// player (creation, the partner control, the players' state words), the
+// special stage, cut-scene scripting and online play (the stage's lockstep,
+// the exchanged progress, the popup). Each higher folder fills its slots
+// (gmPlyGameHooksFill, gmGmkGameHooksFill, gmBossGameHooksFill,
+// ssGameHooksFill, erGameHooksFill, aoGameHooksFill) and the program installs
+// the table with gmGameHooksSet. A null slot does
+// nothing, or answers as noted, so the stage flow runs on its own in tests.
+#pragma once
+#include <cstdint>
+
+struct GM_OBJ_WORK;
+
+// The stage lockstep as the stage flow reads it (online play keeps it in its
+// lockstep object; null while there is none).
+struct GM_NET_LINK {
+  int32_t stop[2];  // the two stop flags
+  int32_t running;
+  int32_t pending;        // an exchange is in flight
+  int32_t sessionFailed;  // the session is lost
+  int32_t endFlag;        // the peer asked to end
+  // Start values: own and offered start word, own and offered seed; the
+  // exchanged ones once the exchange is done.
+  uint32_t startWord[2];
+  uint32_t seed[2];
+  uint32_t peerStartWord;
+  uint32_t exchangedSeed;
+  // The inputs delivered for this frame: buttons, stick x, stick y.
+  uint16_t inButtons[2];
+  int8_t inStick[2][2];
+  // The local input given for sending (packed: buttons, x, y).
+  uint16_t outButtons;
+  int8_t outStick[2];
+  // The four values of the result exchange: min, min, min, max merged.
+  int32_t valuesPresent;
+  uint8_t sent[16];
+  uint8_t merged[16];
+};
+
+struct GM_GAME_HOOKS {
+  // --- player ---
+  // gmPlyCreate (kind 0 lead, 1 partner, 2 rival; start value; slot): the
+  // player object, priority 0x1100 + slot. Null: none.
+  GM_OBJ_WORK* (*plyCreate)(int32_t kind, int32_t startValue, int32_t slot);
+  // 1 when the partner AI record asks for the computer controller. Null: 0.
+  int (*plyAiWanted)();
+  void (*plyAiCreate)(GM_OBJ_WORK* player);
+  // gmPlyCampaignSetup: one routine on stages above 27 (campaign 1), one on
+  // the others.
+  void (*plyCampaignSetup)(int campaign);
+  // "GM_PLY_EF_TRAIL" and "GM_PLY_POSTEF": create, and end.
+  void (*plyEffectTasksCreate)();
+  void (*plyEffectTasksEnd)();
+  // The partner-control task: create, end; the state's reset (with the
+  // partner AI record), the AI record and queue marked active; its release.
+  void (*partnerCtrlCreate)();
+  void (*partnerCtrlEnd)();
+  void (*partnerCtrlReset)();
+  void (*partnerCtrlActivate)();
+  void (*partnerAiRelease)();
+  // gmPartnerCtrlIsIdle's three parts: no pending request or state, no
+  // pending AI work, an empty message bitset and an idle queue. Null: 1.
+  int (*partnerCtrlIsIdle)();
+  // The player's state word (bit 0x400 defeated), its second (bit 8:
+  // carrying the other), ORing bits into the first, the score. Null: 0.
+  uint32_t (*plyState)(GM_OBJ_WORK* player);
+  uint32_t (*plyState2)(GM_OBJ_WORK* player);
+  void (*plyStateSet)(GM_OBJ_WORK* player, uint32_t bits);
+  uint32_t (*plyScore)(GM_OBJ_WORK* player);
+  // The players' per-stage tables reset (a rebuild).
+  void (*plyStageTablesReset)();
+  // --- gimmicks and bosses: the built-in stage lights' zone set-ups ---
+  // gmGmkZoneLights (zone 6 or 9), gmGmkZoneLights9, gmBossFinalSetLight.
+  void (*gmkZoneLights)(int32_t zone);
+  void (*gmkZoneLights9)();
+  void (*bossFinalSetLight)();
+  // --- special stage ---
+  void (*ssStageSetup)();
+  GM_OBJ_WORK* (*ssPlayerCreate)(int32_t kind, int32_t pad, int32_t slot);
+  void (*ssCourseCreate)();
+  void (*ssCourseRelease)();
+  // --- cut-scene scripting ---
+  void (*endingCtrlCreate)();
+  void (*cutsceneCreate)();
+  // Ends "ENDING_CTRL" and "CUTSCENE_MAIN" when they run.
+  void (*cutsceneTasksEnd)();
+  int (*isCutsceneMode)();  // Null: 0.
+  void (*scriptManagerRelease)();
+  void (*scriptSceneSet)(int32_t scene);
+  // --- online play ---
+  // gmNetEnsure: the lockstep exists (made when missing); its link.
+  GM_NET_LINK* (*netEnsure)();
+  // The lockstep's link, null when there is none.
+  GM_NET_LINK* (*netLink)();
+  // Deletes the lockstep when it exists.
+  void (*netDelete)();
+  // Resets the exchange record (step function, state words, pending, reply).
+  void (*netExchangeReset)();
+  void (*netRestartInput)();
+  void (*netStartEndPhase)();
+  void (*netBeginValueSync)(const uint8_t block[16]);
+  void (*netGoOffline)();
+  void (*netLobbyLeave)();
+  // gmNetNextSpecialStage. Null: 18.
+  int32_t (*netNextSpecialStage)();
+  // Bit 0 of the first byte of both progress records set. Null: 0.
+  int (*netProgressBothBit0)();
+  // Bits 28 to 31 of the second word set in both records. Null: 0.
+  int (*netProgressBothCampaign)();
+  // The popup: exists, open and idle, asks for the end, flag for closing,
+  // open with a message.
+  int (*netPopupExists)();
+  int (*netPopupIdle)();
+  int (*netPopupAsksEnd)();
+  void (*netPopupFlagClose)();
+  void (*netPopupOpenMsg)(int32_t message);
+};
+
+void gmGameHooksSet(const GM_GAME_HOOKS& hooks);
+const GM_GAME_HOOKS& gmGameHooks();

@@ -1,0 +1,358 @@
+#include "game/manager/gmLoadWait.h"
+
+#include <algorithm>
+
+#include "framework/gsTask.h"
+#include "framework/kyInput.h"
+#include "framework/kyMalloc.h"
+#include "framework/kyRand.h"
+#include "framework/kyScreen.h"
+#include "game/manager/gmGameHooks.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmSound.h"
+#include "game/manager/gmStageStandIn.h"
+#include "game/manager/gmStageStart.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmObjSys.h"
+#include "game/objects/gmRand.h"
+#include "game/objects/gmResTable.h"
+#include "game/objects/gmModelSet.h"
+#include "game/objects/gmStageLoad.h"
+#include "game/objects/gmStageRes.h"
+#include "platform/plCallLog.h"
+#include "shell/gsSeq.h"
+#include "shell/gsSysRecord.h"
+#include "ui/dmLoading.h"
+
+GS_TASK_HEAD* gmLoadWaitTask = nullptr;
+GS_TASK_HEAD* gmUnloadWaitTask = nullptr;
+
+namespace {
+
+constexpr uint16_t kWaitPriority = 0x1000;
+constexpr int kWaitGroup = 0;  // group mask 1
+
+KY_CS gLoadCs;
+bool gLoadCsLive = false;
+bool gOnlineStart = false;
+// The loading screen of special stages and play modes 2 and 3: its resource
+// is loading (1), the screen runs (2), none (0).
+int gLoadingScreen = 0;
+
+bool waitOnline() {
+  return (gmGameFlags & kGmGfOnline) != 0;
+}
+
+bool waitSpecial() {
+  return (gmGameFlags & kGmGfSpecial) != 0;
+}
+
+bool waitLoadingScreenStage() {
+  return waitSpecial() || gmPlayMode == 2 || gmPlayMode == 3;
+}
+
+const GM_GAME_HOOKS& hk() {
+  return gmGameHooks();
+}
+
+GM_NET_LINK* netEnsure() {
+  return hk().netEnsure ? hk().netEnsure() : nullptr;
+}
+
+void loadWaitDestroy(GS_TASK_HEAD* head) {
+  if (gmLoadWaitTask == head) gmLoadWaitTask = nullptr;
+}
+
+void unloadWaitDestroy(GS_TASK_HEAD* head) {
+  if (gmUnloadWaitTask == head) gmUnloadWaitTask = nullptr;
+}
+
+GS_TASK_HEAD* waitTaskCreate(const char* name, GS_TASK_FUNC step, GS_TASK_FUNC destroy, uint32_t extra) {
+  return gsTaskCreate(name, kWaitGroup, step, destroy, kGsTaskNoPause, 0xFFFF, kWaitPriority, extra);
+}
+
+// Steps the loading screen's resource until it is ready, then starts the
+// screen. True once the screen runs (or when there is none).
+bool loadingScreenStep() {
+  if (gLoadingScreen != 1) return true;
+  dmLoadingResLoad();
+  if (!dmLoadingResIsReady()) return false;
+  dmLoadingStart();
+  gLoadingScreen = 2;
+  return true;
+}
+
+// A failed session while waiting for an exchange: the leave request and the
+// lobby left; loading goes on offline.
+void netSessionLost() {
+  if (hk().netLobbyLeave) hk().netLobbyLeave();
+}
+
+// The wait for the held start demo: only when one was started for the stage.
+bool startDemoWaits() {
+  return gmStartDemoHeld() && gmStartDemoLoopFrames() != 0;
+}
+
+void stageStartRun(GS_TASK_HEAD* head) {
+  if (waitSpecial()) {
+    gmSsStageStart();
+  } else {
+    gmStageStart();
+  }
+  if (gmStartDemoHeld()) gmStartDemoHold(0);
+  kyTaskEnd(head->task);
+}
+
+void loadStep7(GS_TASK_HEAD* head) {
+  if (startDemoWaits()) return;
+  stageStartRun(head);
+}
+
+void loadStep8(GS_TASK_HEAD* head) {
+  GM_NET_LINK* link = netEnsure();
+  if (startDemoWaits()) return;
+  if (gOnlineStart) {
+    if (hk().netExchangeReset) hk().netExchangeReset();
+    gOnlineStart = false;
+  }
+  if (link && link->pending) return;
+  if (link && link->sessionFailed) netSessionLost();
+  if (link) gmRandSeed = link->exchangedSeed;
+  if (hk().netRestartInput) hk().netRestartInput();
+  stageStartRun(head);
+}
+
+// Step 6 without its loading-screen wait: online on to step 8; offline to
+// step 7, at once unless a start demo still loops.
+void loadStep6Go(GS_TASK_HEAD* head) {
+  if (waitOnline()) {
+    gOnlineStart = true;
+    head->main = loadStep8;
+    return;
+  }
+  if (gmStartDemoLoopFrames() != 0) {
+    head->main = loadStep7;
+    return;
+  }
+  loadStep7(head);
+}
+
+void loadStep6(GS_TASK_HEAD* head) {
+  if (waitLoadingScreenStage() && gLoadingScreen) {
+    if (dmLoadingSlot && *dmLoadingSlot) return;
+    dmLoadingResRelease();
+    gLoadingScreen = 0;
+  }
+  loadStep6Go(head);
+}
+
+void loadStep5(GS_TASK_HEAD* head) {
+  if (!gmStageSubsysReady() || !gmStageBuildPoll()) return;
+  gmLoadEnd();
+  gmGameFlags |= kGmGfLoaded;
+  if (!gLoadCsLive) {
+    kyCsInit(&gLoadCs);
+    gLoadCsLive = true;
+  }
+  gmLoadFinished = 1;
+  head->main = loadStep6;
+}
+
+void loadStep4(GS_TASK_HEAD* head) {
+  if (!loadingScreenStep()) return;
+  if (!gmPauseMenuLoaded() || !gmLoadIsFinished()) return;
+  gmResRegisterLoaded();
+  gmStageSubsysStart();
+  gmStageBuildStart();
+  head->main = loadStep5;
+}
+
+void loadStep3(GS_TASK_HEAD* head) {
+  if (!loadingScreenStep()) return;
+  if (!gmPfxTargetsReady()) return;
+  gmPauseMenuLoadStart();
+  uint16_t lists[2];
+  for (int i = 0; i < 2; ++i) {
+    lists[i] = gmCampaignValue[i] < 0 ? kGmLoadNone : static_cast<uint16_t>(gmCampaignValue[i]);
+  }
+  gmLoadStart(gmStageNo, lists);
+  head->main = loadStep4;
+}
+
+bool stageSongPlays() {
+  const int s = gmStageNo;
+  if (s == 25 || waitSpecial()) return false;
+  if ((s == 0 || s == 12) && hk().isCutsceneMode && hk().isCutsceneMode()) return false;
+  return !(s == 26 || s == 27 || (s >= 32 && s <= 35));
+}
+
+void loadStep2(GS_TASK_HEAD* head) {
+  if (!loadingScreenStep()) return;
+  if (!gmSoundStageSheetsReady()) return;
+  gmSoundInit();
+  if (stageSongPlays()) gmSoundPlayStageSong(0);
+  gmPfxTargetsLoadStart();
+  head->main = loadStep3;
+}
+
+void loadStep1(GS_TASK_HEAD* head) {
+  if (!loadingScreenStep()) return;
+  GM_NET_LINK* link = netEnsure();
+  if (link && link->pending) return;
+  if (link && link->sessionFailed) {
+    netSessionLost();
+  } else {
+    gmGameFlags &= ~(kGmGfWide | kGmGfPeerExtra);
+    const uint32_t peerFlags = link ? link->peerStartWord >> 24 : 0;
+    if ((peerFlags & 0x2) || kyScreen.widescreen) gmGameFlags |= kGmGfWide;
+    if (peerFlags & 0x4) gmGameFlags |= kGmGfPeerExtra;
+  }
+  head->main = loadStep2;
+}
+
+// --- unload ---
+
+void unloadStep4(GS_TASK_HEAD* head) {
+  if (!gmPfxTargetsReleased()) return;
+  kyTaskEnd(head->task);
+  const bool coop = gmIsOnlinePlay();
+  gmStartLives = gmUnloadNextLives(gmMainState.lives, gmStageNo, coop);
+  if (!(gmStageNo < 28 && coop)) {
+    uint32_t& word = gsSysRecord.save.player[0].state;
+    word = (word & ~0x3FFu) | static_cast<uint32_t>(std::min(gmStartLives, 999));
+  }
+  gsSeqSwitch();
+}
+
+void unloadStep3(GS_TASK_HEAD* head) {
+  if (gmObjSysTask() && (gmObjSys.sysFlags & kGmSysShutdown)) return;
+  gmGameFlags &= ~kGmGfLoaded;
+  if (gLoadCsLive) {
+    kyCsDelete(&gLoadCs);
+    gLoadCsLive = false;
+  }
+  if (hk().partnerCtrlReset) hk().partnerCtrlReset();
+  if (hk().partnerAiRelease) hk().partnerAiRelease();
+  gmPfxTargetsReleaseStart();
+  head->main = unloadStep4;
+}
+
+void resTableFreeOwned() {
+  for (int32_t i = 0;; ++i) {
+    GM_RES_SLOT* slot = gmResSlot(i);
+    if (!slot) break;
+    if (!slot->data || (slot->refs & kGmResInArchive)) continue;
+    kyHeapFree(slot->data);
+    *slot = GM_RES_SLOT{};
+  }
+}
+
+void unloadStep2(GS_TASK_HEAD* head) {
+  if (!gmStageSubsysReleasePoll() || !gmStageBuildReleasePoll()) return;
+  resTableFreeOwned();
+  gmObjSysKillAll();
+  gmLoadFreeCommon();
+  gmLoadFreeStage();
+  if (gmStageIsCampaign(gmStageNo)) gmPauseMenuFree();
+  head->main = unloadStep3;
+}
+
+void unloadStep1(GS_TASK_HEAD* head) {
+  if (gmObjList()) return;
+  gmSoundStageRelease();
+  gmModelSetReset();
+  gmStageBuildRelease();
+  gmStageSubsysRelease();
+  head->main = unloadStep2;
+}
+
+void unloadObjStep(GS_TASK_HEAD* head) {
+  if (gmObjList()) return;
+  if (gmObjSysTask() && (gmObjSys.sysFlags & kGmSysShutdown)) return;
+  gmEvtFreeLayers();
+  kyTaskEnd(head->task);
+  gsSeqSwitch();
+}
+
+void rebuildStep(GS_TASK_HEAD* head) {
+  if (waitOnline()) {
+    gOnlineStart = true;
+    head->main = loadStep8;
+    loadStep8(head);
+    return;
+  }
+  loadStep6Go(head);
+}
+
+}  // namespace
+
+uint32_t gmLoadStartWord() {
+  const int32_t slot = static_cast<uint16_t>(gmStartValue[0]) == 0xFFFF ? 1 : 0;
+  uint32_t flags = 0;
+  if (gmGameFlags & 0x20u) flags |= 0x1;
+  if (kyScreen.widescreen) flags |= 0x2;
+  if (kyInputVibrateSetting(0) == 0) flags |= 0x4;
+  return (static_cast<uint32_t>(gmStageNo) & 0xFF) | ((static_cast<uint32_t>(gmPlayMode) & 0xFF) << 8) |
+         ((static_cast<uint32_t>(gmCampaignValue[slot]) & 0xFF) << 16) | (flags << 24);
+}
+
+int32_t gmUnloadNextLives(int32_t lives, int32_t stage, bool coop) {
+  if (lives >= 0) return lives;
+  return (coop && stage < 28) ? 4 : 2;
+}
+
+KY_CS* gmLoadCs() {
+  return gLoadCsLive ? &gLoadCs : nullptr;
+}
+
+void gmStageRebuildReset() {
+  gmEvtLoadLayers();
+  gmMapSetupInfo();
+  gmGmkTablesClear();
+  if (hk().plyStageTablesReset) hk().plyStageTablesReset();
+}
+
+void gmLoadWaitCreate() {
+  plCallLog("gmLoadWaitCreate");
+  gLoadingScreen = 0;
+  gmLoadFinished = 0;
+  if (waitLoadingScreenStage()) {
+    gLoadingScreen = 1;
+  } else {
+    gmStartDemoStart();
+    if (gmStartDemoHeld()) gmStartDemoHold(1);
+  }
+  gmSoundLoadStageSheets();
+  if (!waitOnline()) {
+    gmLoadWaitTask = waitTaskCreate("GM_LOAD_WAIT", loadStep2, loadWaitDestroy, 4);
+    return;
+  }
+  GM_NET_LINK* link = netEnsure();
+  gmLoadWaitTask = waitTaskCreate("GM_LOAD_WAIT", loadStep1, loadWaitDestroy, 4);
+  if (link) {
+    const uint32_t word = gmLoadStartWord();
+    const auto seed = static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>(kyRand()) / 32768.0f * 32767.0f));
+    link->startWord[0] = link->startWord[1] = word;
+    link->seed[0] = link->seed[1] = seed;
+  }
+  if (hk().netExchangeReset) hk().netExchangeReset();
+}
+
+void gmRebuildWaitCreate() {
+  plCallLog("gmRebuildWaitCreate");
+  gmLoadWaitTask = waitTaskCreate("GM_REBUILD_WAIT", rebuildStep, loadWaitDestroy, 0);
+  gmSoundInit();
+  if (!waitSpecial()) gmSoundStageCuePlay();
+  gmStageRebuildReset();
+  if (!waitLoadingScreenStage()) gmStartDemoStart();
+}
+
+void gmUnloadWaitCreate() {
+  plCallLog("gmUnloadWaitCreate");
+  gmUnloadWaitTask = waitTaskCreate("GM_UNLOAD_WAIT", unloadStep1, unloadWaitDestroy, 0);
+}
+
+void gmUnloadObjWaitCreate() {
+  plCallLog("gmUnloadObjWaitCreate");
+  gmUnloadWaitTask = waitTaskCreate("GM_UNLOAD_OBJ_WAIT", unloadObjStep, unloadWaitDestroy, 0);
+}

@@ -1,0 +1,70 @@
+// Logged stand-ins for the game manager's and the stage layer's later parts
+// that the stage flow calls: each writes its name (and its argument) to the
+// call log and is done at once (queries answer at once and write nothing).
+// Their own builds replace these functions one by one. Two answers can be
+// steered by tests: whether a start demo is held (gmStandInStartDemo) and the
+// pause menu's choice (gmStandInPauseChoice).
+#pragma once
+#include <cstdint>
+
+#include "game/objects/gmEvtMgr.h"
+
+#include "game/manager/gmMap.h"
+#include "game/objects/gmModelSet.h"
+
+extern int32_t gmStandInStartDemo;
+extern int32_t gmStandInPauseChoice;
+
+// Post effects, shadow map, ripples and snapshot.
+void gmPfxSingletonsPrepare();
+void gmPfxTargetsLoadStart();
+int gmPfxTargetsReady();
+void gmPfxTasksCreate();
+void gmPfxTasksEnd();
+void gmPfxLetterBox();
+void gmPfxTargetsReleaseStart();
+int gmPfxTargetsReleased();
+
+// Pause.
+void gmPauseMenuLoadStart();
+int gmPauseMenuLoaded();
+void gmPauseMenuFree();
+void gmPauseStateClear();
+int gmPauseAllowed();
+void gmPauseCreate();
+int32_t gmPauseMenuChoice();
+void gmPauseEnd();
+
+// Block map, far scenery, camera, HUD, rings, lights, water.
+void gmMapFarStart();
+void gmMapFarEndTasks();
+void gmCameraInit();
+void gmFixMgrCreate();
+void gmFixMgrEnd();
+void gmFixOnlineShow(int32_t frames);
+void gmRingMainCreate();
+void gmRingMainEnd();
+void gmMapSetLight();
+void gmWaterStart();
+void gmWaterEnd();
+void gmWaterFrameFlagClear();
+
+// Placement and decorations.
+void gmGmkStageRecordClear();
+void gmGmkTablesClear();
+void gmDecoPostCreate();
+void gmDecoTeardown();
+void gmDecoSetLight();
+
+// Game over, start demos, start message and result screens.
+void gmOverStart(int32_t mode);
+void gmOverEnd();
+void gmStartDemoStart();
+int32_t gmStartDemoLoopFrames();
+int gmStartDemoHeld();
+void gmStartDemoHold(int on);
+void gmStartDemoFinish();
+void gmStartDemoCancel();
+void gmStartMsgFinish();
+void gmClearDemoStart(int32_t mode);
+void gmResultCancel();

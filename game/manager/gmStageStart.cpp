@@ -1,0 +1,166 @@
+#include "game/manager/gmStageStart.h"
+
+#include <string>
+
+#include "framework/gsTask.h"
+#include "framework/kyPad.h"
+#include "framework/kyScreen.h"
+#include "game/manager/gmGameHooks.h"
+#include "game/manager/gmLight.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmObjHooks.h"
+#include "game/manager/gmPadVib.h"
+#include "game/manager/gmSound.h"
+#include "game/manager/gmStageStandIn.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmCamera.h"
+#include "game/objects/gmObjSys.h"
+#include "platform/plCallLog.h"
+#include "ui/dmProgram.h"
+
+void (*gmStageStartObserver)(int stage) = nullptr;
+
+namespace {
+
+// Per-stage values the stage start gives the players: the float written into
+// each player, and whether bit 0 of the players' flags is cleared. Every
+// stage takes the defaults until the player's tables come.
+constexpr float kStartPlayerValue = 0.0f;
+
+void startHookObjNop(GM_OBJ_WORK*) {}
+
+void mainTaskDestroy(GS_TASK_HEAD* head) {
+  if (gmMainState.mainPre == head) gmMainState.mainPre = nullptr;
+  if (gmMainState.mainPost == head) gmMainState.mainPost = nullptr;
+}
+
+void mainTasksCreate() {
+  gmMainState.mainPre = gsTaskCreate("GM_MAIN_PRE", 5, gmMainPre, mainTaskDestroy, 0, 2, 0x1000, 0);
+  gmMainState.mainPost = gsTaskCreate("GM_MAIN_POST", 5, gmMainPost, mainTaskDestroy, 0, 2, 0x8000, 0);
+}
+
+void objectSystemSet(bool drawOrder) {
+  for (float& a : gmObjSys.axisScale) a = 3.2f;
+  gmObjSys.sysFlags = 0x400068u;
+  gmObjSys.hookPre = gmNop;
+  gmObjSys.hookPost = nullptr;
+  gmObjSys.hookDrawOrder = drawOrder ? gmHookDrawOrder : nullptr;
+  gmObjSys.hookMapCollide = gmHookMapCollide;
+  gmObjSys.hookObjPre = startHookObjNop;
+  gmObjSys.hookObjPost = startHookObjNop;
+  gmObjSys.hookCollide = gmHookCollide;
+}
+
+// Steps 1 to 4 of both starts; true when status 0x200 was set on entry.
+bool startCommon(bool drawOrder) {
+  const bool restartAct = (gmMainStatus & kGmStRestartAct) != 0;
+  if (restartAct) gmMainState.actTimer = 0;
+  gmMainState.missTimer = 0.0f;
+  gmMainStatus &= 0x5997DC00u;
+  gmMainState.status2 &= ~0x1Fu;
+  gmMainState.bbmRow = -1;
+  gmMainState.worldAngle = 0;
+  gmMainState.nextLifeRings = 100;
+  mainTasksCreate();
+  objectSystemSet(drawOrder);
+  gmLightStageInit();
+  return restartAct;
+}
+
+void padVibForPlayers() {
+  int32_t pads[2] = {gsMainPadIndex, gsSubPadIndex};
+  int count = 0;
+  for (GM_OBJ_WORK* p : gmMainState.players) count += p ? 1 : 0;
+  gmPadVibCreate(count, pads);
+}
+
+void startTrace() {
+  plCallLog("gmStageStart " + std::to_string(gmStageNo));
+  if (gmStageStartObserver) gmStageStartObserver(gmStageNo);
+}
+
+}  // namespace
+
+void gmStageStart() {
+  const GM_GAME_HOOKS& g = gmGameHooks();
+  const bool restartAct = startCommon(true);
+  if (gmGameFlags & kGmGfContinue) {
+    gmMainState.actTimer = gmMainState.keptActTimer;
+    gmMainState.playFrames = gmMainState.keptPlayFrames;
+    if (gmMainState.continuePoint == 0) {
+      gmMainStatus &= ~kGmStContinuePoint;
+      gmMainState.onlineCounter = 0;
+    } else {
+      gmMainStatus |= kGmStContinuePoint;
+      if (restartAct) gmGameFlags |= kGmGfTimerReset;
+    }
+    if (gmMainState.checkpointPoint == gmMainState.continuePoint) gmMainStatus &= ~kGmStCheckpoint;
+  }
+  gmMapMainCreate();
+  gmMapFarStart();
+  gmGmkStageRecordClear();
+  gmDecoPostCreate();
+  gmWaterStart();
+  if (g.plyEffectTasksCreate) g.plyEffectTasksCreate();
+  gmPfxTasksCreate();
+  if (g.partnerCtrlCreate) g.partnerCtrlCreate();
+  if ((gmGameFlags & kGmGfWide) && !kyScreen.widescreen) gmPfxLetterBox();
+  gmFixMgrCreate();
+  gmCameraInit();
+  gmRingMainCreate();
+  gmEvtMgrCreate();
+  gmEvtState.step = gmEvtSpawnStep;
+  gmEvtSpawnStart();
+  const bool coop = gmIsOnlinePlay();
+  for (int slot = 0; slot < 2; ++slot) {
+    gmMainState.players[slot] = nullptr;
+    if (gmCampaignValue[slot] == -1 || !g.plyCreate) continue;
+    GM_OBJ_WORK* p = g.plyCreate(gmCampaignValue[slot], gmStartValue[slot], slot);
+    gmMainState.players[slot] = p;
+    (void)kStartPlayerValue;
+    if (slot == 1 && p && !((gmStageNo < 28 && coop) || gmStageNo == 12 || gmStageNo == 15)) {
+      if (g.plyAiWanted && g.plyAiWanted() && g.plyAiCreate) g.plyAiCreate(p);
+    }
+  }
+  padVibForPlayers();
+  if (g.plyCampaignSetup) g.plyCampaignSetup(gmStageNo > 27 ? 1 : 0);
+  if (gmCameraGet(0)) gmCameraSetup(0);
+  gmEvtSpawnView(1);
+  for (GM_OBJ_WORK* p : gmMainState.players) {
+    if (p && g.plyStateSet) g.plyStateSet(p, 0x400000u);
+  }
+  if (gmGameFlags & kGmGfSpecial) gmSoundStageCuePlay();
+  gmMainStatus = (gmMainStatus & ~kGmStActTimer) | kGmStPlayFrames;
+  if (!(gmGameFlags & kGmGfSpecial)) {
+    if (gmPlayMode == 2) {
+      if (g.endingCtrlCreate) g.endingCtrlCreate();
+    } else if (gmPlayMode == 3) {
+      if (g.cutsceneCreate) g.cutsceneCreate();
+    } else if (gmStartDemoHeld()) {
+      gmStartDemoFinish();
+    }
+  }
+  startTrace();
+}
+
+void gmSsStageStart() {
+  const GM_GAME_HOOKS& g = gmGameHooks();
+  startCommon(false);
+  if (g.ssStageSetup) g.ssStageSetup();
+  gmMapFarStart();
+  if (g.plyEffectTasksCreate) g.plyEffectTasksCreate();
+  gmCameraInit();
+  gmRingMainCreate();
+  const int32_t pads[2] = {gsMainPadIndex, gsSubPadIndex};
+  for (int slot = 0; slot < 2; ++slot) {
+    gmMainState.players[slot] = nullptr;
+    if (gmCampaignValue[slot] == -1 || !g.ssPlayerCreate) continue;
+    gmMainState.players[slot] = g.ssPlayerCreate(gmCampaignValue[slot], pads[slot], slot);
+  }
+  padVibForPlayers();
+  gmSoundStageCuePlay();
+  gmMainStatus = (gmMainStatus & ~0x71000u) | 0xC00u;
+  gmMainState.actTimer = 5400;
+  if (g.ssCourseCreate) g.ssCourseCreate();
+  startTrace();
+}

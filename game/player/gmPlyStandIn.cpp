@@ -1,0 +1,50 @@
+#include "game/player/gmPlyStandIn.h"
+
+#include <string>
+
+#include "game/manager/gmGameHooks.h"
+#include "game/objects/gmObjSys.h"
+#include "platform/plCallLog.h"
+
+GM_PARTNER_CTRL gmPartnerCtrl{};
+
+GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t, int32_t slot) {
+  GM_OBJ_WORK* obj = gmObjCreate(static_cast<uint16_t>(0x1100 + slot), 4, 0, sizeof(GM_PLY_WORK));
+  if (!obj) return nullptr;
+  obj->flags |= kGmObjNoCull;
+  GM_PLY_WORK* ply = gmPlyWork(obj);
+  ply->slot = static_cast<uint8_t>(slot);
+  ply->kind = kind;
+  plCallLog("gmPlyCreate " + std::to_string(kind) + " " + std::to_string(slot));
+  return obj;
+}
+
+namespace {
+
+int partnerIdle() {
+  const GM_PARTNER_CTRL& p = gmPartnerCtrl;
+  return !p.pendingRequest && !p.pendingState && !p.aiPending && !p.messageBits && p.queueIdle &&
+                 !p.queueBanks[0] && !p.queueBanks[1]
+             ? 1
+             : 0;
+}
+
+void partnerReset() {
+  const int32_t initialised = 1;
+  gmPartnerCtrl = GM_PARTNER_CTRL{};
+  gmPartnerCtrl.initialised = initialised;
+  gmPartnerCtrl.queueIdle = 1;
+}
+
+}  // namespace
+
+void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
+  h->plyCreate = gmPlyCreate;
+  h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->state; };
+  h->plyState2 = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->state2; };
+  h->plyStateSet = [](GM_OBJ_WORK* p, uint32_t bits) { gmPlyWork(p)->state |= bits; };
+  h->plyScore = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->score; };
+  h->partnerCtrlIsIdle = partnerIdle;
+  h->partnerCtrlReset = partnerReset;
+  h->partnerCtrlActivate = [] { gmPartnerCtrl.active = 1; };
+}

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "framework/kyRender.h"
+#include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmModelSet.h"
+#include "game/objects/gmResTable.h"
+#include "tests/game/manager/gmFlowTestFixture.h"
+
+namespace gmtest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// --- end to end ---
+
+TEST_F(FlowTest, AClearedActRunsFromTheGameStartToTheSceneSwitch) {
+  writeStageFiles();
+  plCallLogBegin();
+  gmGameStart();
+  EXPECT_TRUE(hasTask("GM_LOAD_WAIT"));
+  ASSERT_TRUE(runUntilStarted());
+  EXPECT_FALSE(hasTask("GM_LOAD_WAIT"));
+  EXPECT_TRUE(hasTask("GM_MAIN_PRE"));
+  EXPECT_TRUE(hasTask("GM_PAD_VIB"));
+  EXPECT_EQ(gmGameFlags & kGmGfLoaded, kGmGfLoaded);
+  EXPECT_EQ(gmLoadFinished, 1);
+  ASSERT_NE(gmMainState.players[0], nullptr);
+  EXPECT_EQ(gmMainState.players[1], nullptr);
+  const int32_t played = gmMainState.playFrames;
+  frames(10);
+  EXPECT_EQ(gmMainState.playFrames, played + 10);
+  gmMainStatus |= kGmStCleared;
+  flowFrame();
+  EXPECT_EQ(gmMainStatus & kGmStResultStarted, kGmStResultStarted);
+  gmMainStatus |= kGmStResultDone;  // the result screen's end
+  flowFrame();
+  EXPECT_EQ(gsSeqState.lastExit, 0);
+  EXPECT_TRUE(hasTask("GM_UNLOAD_WAIT"));
+  EXPECT_EQ(gmMainState.mainPost, nullptr);
+  ASSERT_TRUE(runUntilSwitched());
+  const Lines log = plCallLogEnd();
+  EXPECT_TRUE(inOrder(log, {"gmGameStart", "gmLoadWaitCreate", "gmStageStart 4", "gmClearDemoStart 0",
+                            "gmGameTeardown", "gmUnloadWaitCreate"}));
+  EXPECT_EQ(gmObjList(), nullptr);
+  EXPECT_EQ(gmObjSysTask(), nullptr);
+  EXPECT_EQ(gmResSlot(0), nullptr);  // the table went with the object system
+  EXPECT_EQ(gmGameFlags & kGmGfLoaded, 0u);
+  EXPECT_EQ(gmLoadTask, nullptr);
+  EXPECT_EQ(gmLoadWaitTask, nullptr);
+  EXPECT_EQ(gmUnloadWaitTask, nullptr);
+  EXPECT_EQ(gmPadVibWork, nullptr);
+  for (const char* name : {"GM_MAIN_PRE", "GM_MAIN_POST", "GM_PAD_VIB", "ES_EFFECT_SERVER", "object"})
+    EXPECT_FALSE(hasTask(name)) << name;
+  EXPECT_EQ(gmStartLives, 3);
+  EXPECT_EQ(gsSysRecord.save.player[0].state & 0x3FFu, 3u);
+  EXPECT_EQ(gmModelSetRows(), 0);
+  EXPECT_EQ(gmModelSetKeptCount(), 0);
+  expectNothingLeft();  // the device's counts are back
+}
+
+TEST_F(FlowTest, AMissWithLivesLeftRebuildsTheStageOnTheNextStart) {
+  writeStageFiles();
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+  gFlow.plyState[0] |= 0x400;  // defeated
+  plCallLogBegin();
+  for (int i = 0; i < 121 && !(gmMainStatus & kGmStRestart); ++i) flowFrame();
+  EXPECT_EQ(gmMainState.lives, 2);
+  EXPECT_EQ(gmGameFlags & kGmGfContinue, kGmGfContinue);
+  ASSERT_TRUE(runUntilSwitched(60));  // the 15-frame fade, then the unload of the objects
+  EXPECT_EQ(gsSeqState.lastExit, 1);
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmUnloadObjWaitCreate"}));
+  EXPECT_EQ(gmEvtObjLayer(1).bytes, nullptr);  // the placement layers are freed
+  EXPECT_EQ(gmObjList(), nullptr);
+  EXPECT_EQ(gmGameFlags & kGmGfLoaded, kGmGfLoaded);  // files still loaded
+  // The next start rebuilds and continues.
+  gFlow.plyState[0] = 0;
+  gsSeqState.armed = 0;
+  plCallLogBegin();
+  gmGameStart();
+  EXPECT_TRUE(hasTask("GM_REBUILD_WAIT"));
+  ASSERT_TRUE(runUntilStarted(10));
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmRebuildWaitCreate", "gmStageStart 4"}));
+  EXPECT_EQ(gmMainState.lives, 2);  // kept over the continue
+}
+
+TEST_F(FlowTest, TheLastLifeMakesOneGameOverAndTheNextStartGetsTwoLives) {
+  writeStageFiles();
+  gmStartLives = 0;
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+  gFlow.plyState[0] |= 0x400;
+  plCallLogBegin();
+  frames(130);
+  Lines log = plCallLogEnd();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "gmOverStart 0"), 1);
+  EXPECT_EQ(gmMainStatus & kGmStGameOver, kGmStGameOver);
+  EXPECT_EQ(gmMainState.lives, -1);
+  gmMainStatus |= kGmStEndRequest;  // the game-over manager's last step
+  ASSERT_TRUE(runUntilSwitched());
+  EXPECT_EQ(gsSeqState.lastExit, 4);  // not both progress records finished: main menu
+  EXPECT_EQ(gmStartLives, 2);
+}
+
+TEST_F(FlowTest, AStageWithoutAStartDemoStartsWithoutWaitingForOne) {
+  // Special stages and play modes 2 and 3 start no demo: the load does not
+  // wait for one (it would wait for ever).
+  writeStageFiles();
+  gmPlayMode = 3;
+  gmGameStart();
+  EXPECT_TRUE(runUntilStarted());
+}
+
+TEST_F(FlowTest, AHeldStartDemoIsWaitedForUntilItsLoopEnds) {
+  writeStageFiles();
+  gmStandInStartDemo = 1;
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+}
+
+// --- game start ---
+
+TEST_F(FlowTest, GameStartFillsTheDrawKeyOrderOfTheStageKind) {
+  struct Case {
+    int stage;
+    int count;
+    std::vector<int> noFlush;  // keys with flag 0
+  };
+  const Case cases[] = {{4, 44, {36, 24, 27, 31, 40, 1}}, {28, 14, {1, 2}}};
+  for (const Case& c : cases) {
+    gmStageNo = static_cast<int16_t>(c.stage);
+    gmGameStart();
+    int n = 0;
+    while (n < kGmDrawKeyOrderMax && gmDrawState.keyOrder[n] != -1) ++n;
+    EXPECT_EQ(n, c.count);
+    for (int i = 0; i < n; ++i) {
+      const bool zero = std::find(c.noFlush.begin(), c.noFlush.end(), gmDrawState.keyOrder[i]) != c.noFlush.end();
+      EXPECT_EQ(gmDrawState.keyFlush[i], zero ? 0 : 1) << c.stage << " key " << gmDrawState.keyOrder[i];
+    }
+    if (c.stage == 28) {
+      EXPECT_EQ(gmDrawState.keyOrder[13], 6);
+    }
+    stageAbandon();
+  }
+}
+
+TEST_F(FlowTest, GameStartSetsTheViewOfTheStageKind) {
+  struct Case {
+    int stage;
+    bool wide;
+    float viewWidth;  // the system record's normal width
+    int16_t w, h;     // what the object system is made with
+  };
+  const Case cases[] = {{4, false, 960, 430, 322}, {4, true, 960, 574, 322}, {4, false, 1280, 574, 322},
+                        {28, false, 960, 287, 215}, {28, true, 960, 383, 215}};
+  for (const Case& c : cases) {
+    gsSysRecord.viewWidth = c.viewWidth;
+    gsSysRecord.viewHeight = gsSysRecord.height2 = 720;
+    gsSysRecord.width2 = 1280;
+    int16_t w = 0, h = 0;
+    gmGameViewSize(c.stage >= 28, c.wide, &w, &h);
+    EXPECT_EQ(w, c.w) << c.stage << " " << c.wide << " " << c.viewWidth;
+    EXPECT_EQ(h, c.h);
+  }
+  gmStageNo = 4;
+  gmGameStart();
+  EXPECT_EQ(gmObjSys.viewW, 574);
+  EXPECT_EQ(gmObjSys.viewH, 322);
+  EXPECT_EQ(gmObjSys.orthoHeight, 720.0f);
+}
+
+TEST_F(FlowTest, NewGameAndContinue) {
+  gmMainState.rings = 50;
+  gmMainState.ringTotal = 70;
+  gmMainState.defeatChain[0] = 5;
+  gmMainState.lives = 1;
+  gmMainState.moveBits = 7;
+  gmGameFlags |= kGmGfContinue | 0x4000;
+  gmGameStart();
+  EXPECT_EQ(gmMainState.rings, 0);
+  EXPECT_EQ(gmMainState.ringTotal, 70);
+  EXPECT_EQ(gmMainState.defeatChain[0], 0);
+  EXPECT_EQ(gmMainState.lives, 1);  // not reloaded
+  EXPECT_EQ(gmMainState.moveBits, 2u);
+  stageAbandon();
+  gmGameFlags &= ~kGmGfContinue;
+  gmStartLives = -3;
+  gmGameStart();
+  EXPECT_EQ(gmMainState.ringTotal, 0);
+  EXPECT_EQ(gmMainState.lives, 0);
+  EXPECT_EQ(gmMainState.bbmRow, -1);
+}
+
+TEST_F(FlowTest, FlagResets) {
+  gmGameFlags = 0xFFFFFFFFu & ~kGmGfVibration;
+  gmActResultRings = 5;
+  gmNetQuitFlags[0] = 1;
+  gmGameFlagsReset();
+  EXPECT_EQ(gmGameFlags & ~kGmGfWide, ~0x0007151Eu & ~kGmGfWide);
+  EXPECT_EQ(gmActResultRings, 0);
+  EXPECT_EQ(gmNetQuitFlags[0], 0);
+  gmGameFlags = 0xFFFFFFFFu;
+  gmMainState.lives = 7;
+  gmActResultTime = 9;
+  gmGameFlagsRetryReset();
+  EXPECT_EQ(gmGameFlags, ~0x150Eu);
+  EXPECT_EQ(gmStartLives, 7);
+  EXPECT_EQ(gmActResultTime, 0);
+}
+
+TEST_F(FlowTest, DefeatChain) {
+  struct Case {
+    int32_t a, b;
+    int player;
+    int32_t wantA, wantB;
+  };
+  const Case cases[] = {{0, 0, 0, 1, 0}, {2, 5, 0, 6, 5}, {5, 2, 1, 5, 6}, {9999, 0, 0, 9999, 0}, {3, 4, 2, 3, 4}};
+  for (const Case& c : cases) {
+    gmMainState.defeatChain[0] = c.a;
+    gmMainState.defeatChain[1] = c.b;
+    gmDefeatChainStep(c.player);
+    EXPECT_EQ(gmMainState.defeatChain[0], c.wantA);
+    EXPECT_EQ(gmMainState.defeatChain[1], c.wantB);
+  }
+}
+
+TEST_F(FlowTest, TeardownEndsInOrder) {
+  gmGameStart();
+  plCallLogBegin();
+  gmGameTeardown();
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixMgrEnd", "gmPauseEnd",
+                                       "gmRingMainEnd", "gmSoundRelease", "gmMapFarEndTasks", "gmDecoTeardown",
+                                       "gmWaterEnd", "gmOverEnd", "gmStartMsgFinish",
+                                       "gmStartDemoCancel", "gmResultCancel"}));
+  EXPECT_EQ(gmEffServerTask(), nullptr);
+  EXPECT_EQ(gmEvtMgrTask(), nullptr);
+  EXPECT_EQ(gmObjSys.sysFlags & kGmSysKillPaused, kGmSysKillPaused);
+  EXPECT_EQ(gmObjSys.camIndex, -1);
+  kyTaskEnd(gmLoadWaitTask->task);
+}
+
+int gBossCalls[kGmBossFnCount];
+
+TEST_F(FlowTest, BossModelSetsLoadAndReleaseByRow) {
+  GM_STAGE_HOOKS h = stageTestHooks();
+  h.boss = [](GM_BOSS_FN fn) { ++gBossCalls[fn]; };
+  gmStageHooksSet(h);
+  std::fill(std::begin(gBossCalls), std::end(gBossCalls), 0);
+  gmMainState.bbmRow = -1;
+  writeStage(15, kGmLoadNone, kGmLoadNone);
+  gmLoadBbm(5);
+  gmLoadBbm(-1);
+  EXPECT_EQ(gmLoadBbmTask(), nullptr);  // rows outside 0..4 are ignored
+  gmLoadBbm(3);
+  ASSERT_NE(gmLoadBbmTask(), nullptr);
+  EXPECT_EQ(gmMainStatus & kGmStBbmLoading, kGmStBbmLoading);
+  for (int i = 0; i < 4000 && gmLoadBbmTask(); ++i) flowFrame();
+  EXPECT_EQ(gBossCalls[kGmBoss4Load], 1);
+  EXPECT_EQ(gmMainState.bbmRow, 3);
+  EXPECT_EQ(gmMainStatus & kGmStBbmLoading, 0u);
+  gmLoadBbm(3);
+  EXPECT_EQ(gmLoadBbmTask(), nullptr);  // already loaded
+  gmReleaseBbm(7);
+  EXPECT_EQ(gmReleaseBbmTask(), nullptr);
+  gmReleaseBbm(3);
+  EXPECT_EQ(gBossCalls[kGmBoss4Release], 1);
+  flowFrame();
+  EXPECT_EQ(gmMainState.bbmRow, -1);
+  EXPECT_EQ(gmMainStatus & kGmStBbmReleasing, 0u);
+  ASSERT_NE(gmReleaseBbmTask(), nullptr);  // kept idle until a load or the teardown
+}
+
+TEST_F(FlowTest, SpecialStagePick) {
+  struct Case {
+    int from;
+    int16_t stage;
+    int16_t want;
+  };
+  const Case cases[] = {{4, 20, 20}, {5, 3, 18}, {14, 24, 24}, {14, 25, 18}, {6, 20, 21}, {13, 18, 21}};
+  for (const Case& c : cases) {
+    gsSeqState.previousNo = static_cast<int16_t>(c.from);
+    gmStageNo = c.stage;
+    gmSpecialStageChoose();
+    EXPECT_EQ(gmStageNo, c.want) << c.from << " " << c.stage;
+  }
+  gmStageNo = 4;
+}
+
+}  // namespace
+}  // namespace gmtest
