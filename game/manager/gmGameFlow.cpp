@@ -8,6 +8,7 @@
 #include "framework/kyScreen.h"
 #include "framework/kyStreak.h"
 #include "framework/kyTrail.h"
+#include "game/manager/gmDeco.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"

@@ -104,15 +104,6 @@ void gmGmkStageRecordClear() {
 void gmGmkTablesClear() {
   plCallLog("gmGmkTablesClear");
 }
-void gmDecoPostCreate() {
-  plCallLog("gmDecoPostCreate");
-}
-void gmDecoTeardown() {
-  plCallLog("gmDecoTeardown");
-}
-void gmDecoSetLight() {
-  plCallLog("gmDecoSetLight");
-}
 
 // Game over, start demos, start message and result screens.
 void gmOverStart(int32_t mode) {

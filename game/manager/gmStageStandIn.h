@@ -52,9 +52,6 @@ void gmWaterFrameFlagClear();
 // Placement and decorations.
 void gmGmkStageRecordClear();
 void gmGmkTablesClear();
-void gmDecoPostCreate();
-void gmDecoTeardown();
-void gmDecoSetLight();
 
 // Game over, start demos, start message and result screens.
 void gmOverStart(int32_t mode);

@@ -5,6 +5,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyPad.h"
 #include "framework/kyScreen.h"
+#include "game/manager/gmDeco.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/kyRender.h"
+#include "game/manager/gmDeco.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
@@ -234,9 +235,9 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   plCallLogBegin();
   gmGameTeardown();
   EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixMgrEnd", "gmPauseEnd",
-                                       "gmRingMainEnd", "gmSoundRelease", "gmMapFarEndTasks", "gmDecoTeardown",
-                                       "gmWaterEnd", "gmOverEnd", "gmStartMsgFinish",
-                                       "gmStartDemoCancel", "gmResultCancel"}));
+                                       "gmRingMainEnd", "gmSoundRelease", "gmMapFarEndTasks", "gmWaterEnd",
+                                       "gmOverEnd", "gmStartMsgFinish", "gmStartDemoCancel", "gmResultCancel"}));
+  EXPECT_EQ(gmDecoPost.task, nullptr);
   EXPECT_EQ(gmEffServerTask(), nullptr);
   EXPECT_EQ(gmEvtMgrTask(), nullptr);
   EXPECT_EQ(gmObjSys.sysFlags & kGmSysKillPaused, kGmSysKillPaused);
