@@ -11,9 +11,11 @@
 #include "game/enemies/gmEneStageStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
 #include "game/gimmicks/gmGmkZoneLights.h"
+#include "game/manager/gmDeco.h"
 #include "game/manager/gmDrawPassStandIn.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmMapFar.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
   gmEvtStageClientInstall();
+  gmMapFarStageClientInstall();
+  gmDecoStageClientInstall();
   GM_DRAW_HOOKS drawHooks{};
   gmDrawHooksFill(&drawHooks);
   gmDrawHooksSet(drawHooks);

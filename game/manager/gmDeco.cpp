@@ -15,7 +15,10 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
+#include "game/objects/gmStageHooks.h"
+#include "game/objects/gmStageLoad.h"
 
 GM_DECO_POST gmDecoPost;
 GM_DECO_ARCHIVE gmDecoArchive;
@@ -359,6 +362,33 @@ void gmDecoCountersRestore() {
     o->flags |= kGmObjKillNext;
     o->dispFlags |= kGmDispHidden;
   }
+}
+
+void gmDecoLoadModels() {
+  gmDecoArchive = GM_DECO_ARCHIVE{};
+  auto* archive = static_cast<KY_ARCHIVE*>(gmStageArchives().deco.data);
+  const int32_t zone = gmStageZone(gmStageNo);
+  if (!archive || zone == 5) return;
+  gmDecoArchive.archive = archive;
+  const int32_t mask = decoCampaign() ? 0 : 3;
+  KY_ARCHIVE* models = decoArchiveOf(1, 0, 0);
+  gmDecoArchive.mainSet = gmModelSetRegister(mask, models, decoArchiveOf(1, 1, 0), 0, 0, nullptr);
+  gmDecoArchive.mainCount = gmDecoArchive.mainSet && models ? int32_t(models->count) : 0;
+  if (zone == 6 || zone == 8) {
+    KY_ARCHIVE* copies = decoArchiveOf(1, 4, 0);
+    gmDecoArchive.copySet = gmModelSetRegister(mask, copies, decoArchiveOf(1, 5, 0), 0, 0x04000010, nullptr);
+    gmDecoArchive.copyCount = gmDecoArchive.copySet && copies ? int32_t(copies->count) : 0;
+  }
+}
+
+void gmDecoReleaseModels() {
+  if (gmDecoArchive.mainSet) gmModelSetQueueRelease(gmDecoArchive.mainSet, gmDecoArchive.mainCount);
+  if (gmDecoArchive.copySet) gmModelSetQueueRelease(gmDecoArchive.copySet, gmDecoArchive.copyCount);
+  gmDecoArchive = GM_DECO_ARCHIVE{};
+}
+
+void gmDecoStageClientInstall() {
+  gmStageClientSet(kGmClientDeco, GM_STAGE_CLIENT{gmDecoLoadModels, nullptr, gmDecoReleaseModels, nullptr});
 }
 
 void gmDecoSetLight() {

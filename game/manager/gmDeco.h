@@ -139,6 +139,13 @@ void gmDecoCountersRestore();
 // textures are forgotten.
 void gmDecoPostClearCb(void* payload);
 
+// Stage loading: the main model set (entries 0 and 1) and, on zone kinds 6
+// and 8, the screen-copy set (entries 4 and 5); their release; the stage
+// client that runs them.
+void gmDecoLoadModels();
+void gmDecoReleaseModels();
+void gmDecoStageClientInstall();
+
 // The decoration light: live slot 5.
 void gmDecoSetLight();
 

@@ -14,6 +14,7 @@
 #include "game/manager/gmLight.h"
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmMapFar.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmStageStandIn.h"

@@ -60,12 +60,6 @@ void gmPauseEnd() {
 }
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
-void gmMapFarStart() {
-  plCallLog("gmMapFarStart");
-}
-void gmMapFarEndTasks() {
-  plCallLog("gmMapFarEndTasks");
-}
 void gmCameraInit() {
   plCallLog("gmCameraInit");
 }

@@ -36,8 +36,6 @@ int32_t gmPauseMenuChoice();
 void gmPauseEnd();
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
-void gmMapFarStart();
-void gmMapFarEndTasks();
 void gmCameraInit();
 void gmFixMgrCreate();
 void gmFixMgrEnd();

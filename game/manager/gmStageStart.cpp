@@ -9,6 +9,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmMapFar.h"
 #include "game/manager/gmObjHooks.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmSound.h"

@@ -6,6 +6,7 @@
 
 #include "framework/kyRender.h"
 #include "game/manager/gmDeco.h"
+#include "game/manager/gmMapFar.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
@@ -235,9 +236,11 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   plCallLogBegin();
   gmGameTeardown();
   EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixMgrEnd", "gmPauseEnd",
-                                       "gmRingMainEnd", "gmSoundRelease", "gmMapFarEndTasks", "gmWaterEnd",
+                                       "gmRingMainEnd", "gmSoundRelease", "gmWaterEnd",
                                        "gmOverEnd", "gmStartMsgFinish", "gmStartDemoCancel", "gmResultCancel"}));
   EXPECT_EQ(gmDecoPost.task, nullptr);
+  EXPECT_EQ(gmMapFarStage.preTask, nullptr);
+  EXPECT_EQ(gmMapFarStage.postTask, nullptr);
   EXPECT_EQ(gmEffServerTask(), nullptr);
   EXPECT_EQ(gmEvtMgrTask(), nullptr);
   EXPECT_EQ(gmObjSys.sysFlags & kGmSysKillPaused, kGmSysKillPaused);
