@@ -81,12 +81,6 @@ void gmRingMainEnd() {
 void gmMapSetLight() {
   plCallLog("gmMapSetLight");
 }
-void gmWaterStart() {
-  plCallLog("gmWaterStart");
-}
-void gmWaterEnd() {
-  plCallLog("gmWaterEnd");
-}
 void gmWaterFrameFlagClear() {
   plCallLog("gmWaterFrameFlagClear");
 }

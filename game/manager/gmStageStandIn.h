@@ -43,8 +43,6 @@ void gmFixOnlineShow(int32_t frames);
 void gmRingMainCreate();
 void gmRingMainEnd();
 void gmMapSetLight();
-void gmWaterStart();
-void gmWaterEnd();
 void gmWaterFrameFlagClear();
 
 // Placement and decorations.

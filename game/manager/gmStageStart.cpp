@@ -15,6 +15,7 @@
 #include "game/manager/gmSound.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
 #include "platform/plCallLog.h"

@@ -236,7 +236,7 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   plCallLogBegin();
   gmGameTeardown();
   EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixMgrEnd", "gmPauseEnd",
-                                       "gmRingMainEnd", "gmSoundRelease", "gmWaterEnd",
+                                       "gmRingMainEnd", "gmSoundRelease",
                                        "gmOverEnd", "gmStartMsgFinish", "gmStartDemoCancel", "gmResultCancel"}));
   EXPECT_EQ(gmDecoPost.task, nullptr);
   EXPECT_EQ(gmMapFarStage.preTask, nullptr);
