@@ -351,6 +351,25 @@ void gmDecoPostClearCb(void*) {
   gmDecoPost.envTex[0] = gmDecoPost.envTex[1] = nullptr;
 }
 
+namespace {
+
+// The frame's environment texture n: zone kinds 0 and 8 take the snapshot
+// target's texture (none until the snapshot target exists); the others take
+// the screen copy, prepared once a frame whatever the number of decorations
+// asking.
+int decoEnvTexture(int n) {
+  const int32_t zone = gmStageZone(gmStageNo);
+  if (zone == 0 || zone == 8) return 0;
+  if (gmDecoPost.envDrawn[n]) return 0;
+  gmDecoPost.envDrawn[n] = 1;
+  return 1;
+}
+
+}  // namespace
+
+int gmDecoEnvTexture() { return decoEnvTexture(0); }
+int gmDecoEnvTexture2() { return decoEnvTexture(1); }
+
 void gmDecoCountersRestore() {
   int32_t next = 2;
   gmDecoPost.saved[0] = gmDecoPost.saved[1] = 1;

@@ -146,6 +146,11 @@ void gmDecoLoadModels();
 void gmDecoReleaseModels();
 void gmDecoStageClientInstall();
 
+// The frame's first and second environment texture for the draw callbacks:
+// 1 when this call prepared it (the first call in a frame), else 0.
+int gmDecoEnvTexture();
+int gmDecoEnvTexture2();
+
 // The decoration light: live slot 5.
 void gmDecoSetLight();
 

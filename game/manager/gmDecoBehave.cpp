@@ -8,6 +8,8 @@
 #include "framework/gsSnd.h"
 #include "framework/kyMotion.h"
 #include "game/manager/gmDeco.h"
+#include "game/manager/gmDepth.h"
+#include "game/manager/gmFlare.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -435,11 +437,13 @@ void gmDecoDrawMirror(GM_OBJ_WORK* obj) {
 }
 
 void gmDecoDrawEnv(GM_OBJ_WORK* obj) {
+  gmDecoEnvTexture();
   if (GM_MODEL* m = obj->model) m->drawFlagsB |= gmStageNo >= 28 ? 0x4000010u : 0x8000024u;
   gmDecoDraw(obj);
 }
 
 void gmDecoDrawEnv2(GM_OBJ_WORK* obj) {
+  gmDecoEnvTexture2();
   if (GM_MODEL* m = obj->model) {
     gmDrawSetCameraIdx(gmObjSys.camIndex, gmObjSys.camMode, m->drawKey);
     m->drawFlagsB |= gmStageNo >= 28 ? 0x4000010u : 0x8000024u;
@@ -449,4 +453,8 @@ void gmDecoDrawEnv2(GM_OBJ_WORK* obj) {
 
 void gmDecoDrawNodeSel(GM_OBJ_WORK* obj) { gmDecoDraw(obj); }
 
-void gmFlareDrawDeco(GM_OBJ_WORK*) {}
+void gmFlareDrawDeco(GM_OBJ_WORK* obj) {
+  if (obj->dispFlags & kGmDispHidden) return;
+  const GM_VEC3 p{obj->pos.x, -obj->pos.y, gmDepthLayer(9)};
+  gmFlareDraw(decoOf(obj)->type, p, obj->model ? obj->model->drawKey : 0u, 1.0f, 1.0f, 255);
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/manager/gmDeco.h"
+#include "game/manager/gmFlare.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -442,6 +443,52 @@ TEST_F(DecoTest, PostTaskClearOfTheFrameEnvironmentTextures) {
   EXPECT_EQ(gmDecoPost.envDrawn[0], 0);
   EXPECT_EQ(gmDecoPost.envDrawn[1], 0);
   EXPECT_EQ(gmDecoPost.envTex[0], nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DecoTest, EnvironmentTexturesArePreparedOncePerFrame) {
+  gmStageNo = 4;  // zone kind 1: the screen copy
+  EXPECT_EQ(gmDecoEnvTexture(), 1);
+  EXPECT_EQ(gmDecoEnvTexture(), 0);
+  EXPECT_EQ(gmDecoEnvTexture2(), 1);
+  GM_DECO_WORK* w = spawn(row(kGmDecoPlain));
+  ASSERT_NE(w, nullptr);
+  gmDecoDrawEnv(&w->obj);
+  EXPECT_EQ(gmDecoEnvTexture(), 0);
+  gmDecoPostClearCb(nullptr);  // key 8 of every frame
+  EXPECT_EQ(gmDecoEnvTexture(), 1);
+  gmStageNo = 2;  // zone kind 0: the snapshot target's texture
+  gmDecoPostClearCb(nullptr);
+  EXPECT_EQ(gmDecoEnvTexture(), 0);
+  EXPECT_EQ(gmDecoPost.envDrawn[0], 0);
+}
+
+TEST_F(DecoTest, GlowSpritesByKindAndOnlyOnceTheTexturesAreReady) {
+  const struct {
+    int type;
+    uint32_t color;
+    float size;
+    float yAdd;
+  } cases[] = {{14, 0xFFF0B9FF, 40, 0},  {109, 0xFFF0B9FF, 40, 0}, {15, 0xFF353FFF, 40, 0},
+               {16, 0xACEE54FF, 40, 0},  {110, 0xACEE54FF, 40, 0}, {54, 0xFF976CFF, 40, 0},
+               {255, 0xFFFFFFFF, 200, 10}};
+  for (const auto& c : cases) {
+    GM_FLARE_QUAD q;
+    ASSERT_EQ(gmFlareQuadBuild(&q, c.type, GM_VEC3{100, 50, -3}, 1.0f, 2.0f, 255), 1) << c.type;
+    EXPECT_EQ(q.color, c.color) << c.type;
+    EXPECT_EQ(q.blend, 1);
+    EXPECT_FLOAT_EQ(q.v[0][0], 110.0f - c.size * 0.5f) << c.type;
+    EXPECT_FLOAT_EQ(q.v[3][0], 110.0f + c.size * 0.5f) << c.type;
+    EXPECT_FLOAT_EQ(q.v[0][1], 40.0f + c.yAdd + c.size) << c.type;  // y scale 2
+    EXPECT_FLOAT_EQ(q.v[0][2], -3.0f);
+  }
+  GM_FLARE_QUAD q;
+  EXPECT_EQ(gmFlareQuadBuild(&q, 17, GM_VEC3{}, 1, 1, 255), 0);
+  gmFlareTexList = nullptr;
+  EXPECT_EQ(gmFlareDraw(14, GM_VEC3{}, 2, 1, 1, 255), 0);
 }
 
 }  // namespace
