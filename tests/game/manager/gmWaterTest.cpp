@@ -129,3 +129,67 @@ TEST(WaterShader, TheSurfacePairAssembles) {
 }
 
 }  // namespace
+
+#include "game/manager/gmWaterMesh.h"
+
+namespace {
+
+TEST(WaterMesh, OutOfViewCoveredAndTheScrolls) {
+  GM_WATER_MESH m;
+  gmWaterMeshInit(&m);
+  EXPECT_EQ(m.color, 0xFFA5FFBFu);
+  // h = 215: out of view below -107 - 32 = -139.
+  EXPECT_EQ(gmWaterMeshStep(&m, 1.0f, 0.0f, 0.0f, 215, 140), 0);  // f = -140
+  EXPECT_EQ(m.visible, 0);
+  EXPECT_EQ(gmWaterMeshStep(&m, 1.0f, 0.0f, 0.0f, 215, 139), 1);  // f = -139
+  EXPECT_EQ(m.covered, 0);
+  // Far above the camera: f held at 0.8 h and the view covered.
+  EXPECT_EQ(gmWaterMeshStep(&m, 1.0f, 0.0f, -400.0f, 215, 100), 1);
+  EXPECT_FLOAT_EQ(m.f, 0.8f * 215.0f);
+  EXPECT_EQ(m.covered, 1);
+  EXPECT_FLOAT_EQ(m.scroll[0], 0.002f);  // two frames in view
+  EXPECT_NEAR(m.scroll[1], 1.0f - 0.002f, 1e-6f);  // frac of a negative value
+  EXPECT_FLOAT_EQ(m.frame[0], 2.0f);
+  // A paused frame (step 0) moves nothing.
+  const float u = m.scroll[0];
+  gmWaterMeshStep(&m, 0.0f, 0.0f, -400.0f, 215, 100);
+  EXPECT_FLOAT_EQ(m.scroll[0], u);
+  EXPECT_FLOAT_EQ(gmWaterFrac(-0.25f), 0.25f);
+  EXPECT_FLOAT_EQ(gmWaterFrac(-1.75f), 0.25f);
+  EXPECT_FLOAT_EQ(gmWaterFrac(2.5f), 0.5f);
+}
+
+TEST(WaterMesh, TilesSnapshotAndSurfaceCorners) {
+  float x[2];
+  gmWaterTiles(700.0f, 0.5f, x);  // t = 140: floor(5 - 0.5) = 4
+  EXPECT_FLOAT_EQ(x[0], 560.0f);
+  EXPECT_FLOAT_EQ(x[1], 700.0f);
+  gmWaterTiles(-10.0f, 1.0f, x);
+  EXPECT_FLOAT_EQ(x[0], -280.0f);
+  EXPECT_FLOAT_EQ(x[1], 0.0f);
+
+  GM_WATER_MESH m;
+  gmWaterMeshInit(&m);
+  m.frame[1] = 7.0f;
+  m.f = 12.0f;
+  m.roll = 0x100;
+  GM_WATER_SNAPSHOT s;
+  gmWaterSnapshot(&m, &s);
+  EXPECT_FLOAT_EQ(s.frame[1], 7.0f);
+  EXPECT_FLOAT_EQ(s.f, 12.0f);
+  EXPECT_EQ(s.roll, 0x100u);
+  EXPECT_EQ(s.color, m.color);
+
+  float c[4][2];
+  gmWaterSurfaceCorners(c, 1280.0f, 720.0f, 0.5f, 0);
+  EXPECT_FLOAT_EQ(c[0][0], 640.0f - 736.0f);
+  EXPECT_FLOAT_EQ(c[1][0], 640.0f + 736.0f);
+  EXPECT_FLOAT_EQ(c[0][1], 360.0f - 180.0f);
+  EXPECT_FLOAT_EQ(c[2][1], 360.0f - 180.0f + 1472.0f);
+  // A quarter roll turns the top edge upright about the centre.
+  gmWaterSurfaceCorners(c, 1280.0f, 720.0f, 0.0f, 0x4000);
+  EXPECT_NEAR(c[0][0], 640.0f, 1e-2f);
+  EXPECT_NEAR(c[0][1], 360.0f + 736.0f, 1e-2f);
+}
+
+}  // namespace
