@@ -154,7 +154,7 @@ TEST(WaterMesh, OutOfViewCoveredAndTheScrolls) {
   const float u = m.scroll[0];
   gmWaterMeshStep(&m, 0.0f, 0.0f, -400.0f, 215, 100);
   EXPECT_FLOAT_EQ(m.scroll[0], u);
-  EXPECT_FLOAT_EQ(gmWaterFrac(-0.25f), 0.25f);
+  EXPECT_FLOAT_EQ(gmWaterFrac(-0.25f), 0.75f);
   EXPECT_FLOAT_EQ(gmWaterFrac(-1.75f), 0.25f);
   EXPECT_FLOAT_EQ(gmWaterFrac(2.5f), 0.5f);
 }
