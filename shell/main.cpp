@@ -13,18 +13,23 @@
 #include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmDrawPassStandIn.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMapFar.h"
+#include "game/manager/gmMapPieces.h"
+#include "game/manager/gmRing.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyCoop.h"
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
 #include "online/aoSysStandIn.h"
+#include "online/gmNetMember.h"
 #include "online/gmNetPopupStandIn.h"
 #include "online/gmNetStandIn.h"
 #include "platform/plRegion.h"
@@ -68,17 +73,20 @@ int main(int argc, char** argv) {
   dmKitSetHooks(kitHooks);
   GM_GAME_HOOKS gameHooks{};
   gmPlyGameHooksFill(&gameHooks);
+  gmPlyCoopGameHooksFill(&gameHooks);
   gmGmkGameHooksFill(&gameHooks);
   gmBossGameHooksFill(&gameHooks);
   ssGameHooksFill(&gameHooks);
   erGameHooksFill(&gameHooks);
   aoGameHooksFill(&gameHooks);
+  gmNetMemberGameHooksFill(&gameHooks);
   gmGameHooksSet(gameHooks);
   dmSeqScenesInstall();
   dmFrontScenesInstall();
   gmScenesInstall();
   gmObjDrawServicesInstall();
   gmMapCollServicesInstall();
+  gmMapStageClientInstall();
   GM_STAGE_HOOKS stageHooks{};
   gmStageHooksFill(&stageHooks);
   gmPlyStageHooksFill(&stageHooks);
@@ -92,6 +100,8 @@ int main(int argc, char** argv) {
   gmEvtStageClientInstall();
   gmMapFarStageClientInstall();
   gmDecoStageClientInstall();
+  gmFixStageClientInstall();
+  gmRingStageClientInstall();
   GM_DRAW_HOOKS drawHooks{};
   gmDrawHooksFill(&drawHooks);
   gmDrawHooksSet(drawHooks);

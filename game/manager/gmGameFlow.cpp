@@ -10,6 +10,7 @@
 #include "framework/kyTrail.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmDepth.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmLoadWait.h"
@@ -264,9 +265,9 @@ void gmGameTeardown() {
   gmCameraTaskEnd();
   gmObjSys.camIndex = -1;
   gmMapMainEnd();
-  gmFixMgrEnd();
+  gmFixEnd();
   gmPauseEnd();
-  gmRingMainEnd();
+  gmRingEnd();
   gmSoundRelease();
   gmMapFarEndTasks();
   gmDecoTeardown();

@@ -10,6 +10,15 @@
 #include <cstdint>
 
 struct GM_OBJ_WORK;
+struct GM_VEC3;
+struct SS_COURSE_PATH;
+
+// The values both peers share in online play (the HUD shows them).
+struct GM_NET_SHARED {
+  int32_t rings;
+  uint32_t score;
+  int32_t time;
+};
 
 // The stage lockstep as the stage flow reads it (online play keeps it in its
 // lockstep object; null while there is none).
@@ -67,6 +76,20 @@ struct GM_GAME_HOOKS {
   uint32_t (*plyState2)(GM_OBJ_WORK* player);
   void (*plyStateSet)(GM_OBJ_WORK* player, uint32_t bits);
   uint32_t (*plyScore)(GM_OBJ_WORK* player);
+  // The player's co-op call value (0 for none) and gmPlyCoopReady.
+  float (*plyCoopCall)(GM_OBJ_WORK* player);
+  int (*plyCoopReady)(GM_OBJ_WORK* player);
+  // gmPlyAddRings: adds n collected rings to the counters (with the pick-up
+  // cue and extra lives). Null: nothing.
+  void (*plyAddRings)(int32_t n);
+  // The player's state number (-1 for none). Null: -1.
+  int32_t (*plyStateNo)(GM_OBJ_WORK* player);
+  // The player's pad bits (0x1 up, 0x2 down) and the height the camera's
+  // look offset is measured from. Null: 0.
+  uint32_t (*plyPad)(GM_OBJ_WORK* player);
+  float (*plyLookHeight)(GM_OBJ_WORK* player);
+  // The gravity angle of the player's slot (the gravity controller). Null: 0.
+  uint16_t (*plyGravityAngle)(GM_OBJ_WORK* player);
   // The players' per-stage tables reset (a rebuild).
   void (*plyStageTablesReset)();
   // gmPlyParticleBurst (kind 0-5; position, size, strength).
@@ -77,6 +100,15 @@ struct GM_GAME_HOOKS {
   void (*gmkZoneLights9)();
   void (*bossFinalSetLight)();
   // --- special stage ---
+  // The course side test (special_stage/ssCourse.h) and the special-stage
+  // player's course path, forward direction and surface normal. Null: 0,
+  // and no path.
+  int32_t (*ssCourseGetSide)(const SS_COURSE_PATH* path, const GM_VEC3* point, GM_VEC3* projection,
+                             int32_t* segment);
+  const SS_COURSE_PATH* (*ssPlayerCourse)(GM_OBJ_WORK* player, GM_VEC3* forward, GM_VEC3* normal);
+  // A path's link to the next one, and its first (last 0) or last point.
+  const SS_COURSE_PATH* (*ssCoursePathNext)(const SS_COURSE_PATH* path);
+  GM_VEC3 (*ssCoursePathEnd)(const SS_COURSE_PATH* path, int last);
   void (*ssStageSetup)();
   GM_OBJ_WORK* (*ssPlayerCreate)(int32_t kind, int32_t pad, int32_t slot);
   void (*ssCourseCreate)();
@@ -116,6 +148,11 @@ struct GM_GAME_HOOKS {
   int (*netPopupAsksEnd)();
   void (*netPopupFlagClose)();
   void (*netPopupOpenMsg)(int32_t message);
+  // The session member name of player 0 or 1 (16 characters, not always
+  // ended), null when there is none.
+  const char* (*netMemberName)(int32_t player);
+  // The ring count, score and time both peers share. Null: none.
+  const GM_NET_SHARED* (*netShared)();
 };
 
 void gmGameHooksSet(const GM_GAME_HOOKS& hooks);

@@ -9,6 +9,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyRender.h"
 #include "game/manager/gmGameFlow.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"

@@ -6,6 +6,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmDepth.h"
+#include "game/manager/gmMapDraw.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
@@ -35,7 +36,6 @@ const float gmMapLayerDepthTable[36][5] = {
 
 namespace {
 
-constexpr int32_t kMapLayerCamera[5] = {2, 0, 3, 4, 5};
 constexpr float kMapViewHalfScale = 0.2997259497642517f;
 
 GS_TASK_HEAD* gMapTask;
@@ -70,7 +70,6 @@ void mapMainDestroy(GS_TASK_HEAD* head) {
   if (head == gMapTask) gMapTask = nullptr;
 }
 
-void mapMain(GS_TASK_HEAD*) {}
 
 }  // namespace
 
@@ -136,7 +135,7 @@ void gmMapSetLayerDepths() {
 void gmMapMainCreate() {
   gmMapCollAttach();
   if (gMapTask) return;
-  gMapTask = gsTaskCreate("GM_MAP_MAIN", 0, mapMain, mapMainDestroy, 0, 0, 0x3000, sizeof(GM_MAP_WORK));
+  gMapTask = gsTaskCreate("GM_MAP_MAIN", 0, gmMapMain, mapMainDestroy, 0, 0, 0x3000, sizeof(GM_MAP_WORK));
   if (!gMapTask) return;
   auto* w = static_cast<GM_MAP_WORK*>(gMapTask->extra);
   gmMapViewCells[0] = gmMapViewCells[1] = 11;
@@ -171,6 +170,10 @@ void gmMapMainCreate() {
 
 void gmMapMainEnd() {
   if (gMapTask) kyTaskEnd(gMapTask->task);
+}
+
+GS_TASK_HEAD* gmMapTask() {
+  return gMapTask;
 }
 
 GM_MAP_WORK* gmMapWork() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct GM_MAP_BYTES;
+struct GS_TASK_HEAD;
 
 // One parallax layer.
 struct GM_MAP_LAYER {
@@ -52,8 +53,9 @@ void gmMapSetLayerDepths();
 // Creates "GM_MAP_MAIN" and its work, and points the collision at the map.
 void gmMapMainCreate();
 void gmMapMainEnd();
-// The task's work; null while the task does not exist.
+// The task's work and head; null while the task does not exist.
 GM_MAP_WORK* gmMapWork();
+GS_TASK_HEAD* gmMapTask();
 
 // The eye and target of the camera of a parallax layer (camera index b).
 void gmMapLayerCameraPos(float eye[3], float target[3], int32_t b);

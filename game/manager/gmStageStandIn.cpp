@@ -60,24 +60,6 @@ void gmPauseEnd() {
 }
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
-void gmCameraInit() {
-  plCallLog("gmCameraInit");
-}
-void gmFixMgrCreate() {
-  plCallLog("gmFixMgrCreate");
-}
-void gmFixMgrEnd() {
-  plCallLog("gmFixMgrEnd");
-}
-void gmFixOnlineShow(int32_t frames) {
-  plCallLog("gmFixOnlineShow " + std::to_string(frames));
-}
-void gmRingMainCreate() {
-  plCallLog("gmRingMainCreate");
-}
-void gmRingMainEnd() {
-  plCallLog("gmRingMainEnd");
-}
 void gmMapSetLight() {
   plCallLog("gmMapSetLight");
 }

@@ -7,10 +7,11 @@
 #pragma once
 #include <cstdint>
 
+#include "game/manager/gmGameCamera.h"
+#include "game/manager/gmRing.h"
 #include "game/objects/gmEvtMgr.h"
 
 #include "game/manager/gmMap.h"
-#include "game/objects/gmModelSet.h"
 
 extern int32_t gmStandInStartDemo;
 extern int32_t gmStandInPauseChoice;
@@ -36,12 +37,6 @@ int32_t gmPauseMenuChoice();
 void gmPauseEnd();
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
-void gmCameraInit();
-void gmFixMgrCreate();
-void gmFixMgrEnd();
-void gmFixOnlineShow(int32_t frames);
-void gmRingMainCreate();
-void gmRingMainEnd();
 void gmMapSetLight();
 void gmWaterFrameFlagClear();
 

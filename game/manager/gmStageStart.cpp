@@ -6,6 +6,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyScreen.h"
 #include "game/manager/gmDeco.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
@@ -108,9 +109,9 @@ void gmStageStart() {
   gmPfxTasksCreate();
   if (g.partnerCtrlCreate) g.partnerCtrlCreate();
   if ((gmGameFlags & kGmGfWide) && !kyScreen.widescreen) gmPfxLetterBox();
-  gmFixMgrCreate();
+  gmFixCreate();
   gmCameraInit();
-  gmRingMainCreate();
+  gmRingInit();
   gmEvtMgrCreate();
   gmEvtState.step = gmEvtSpawnStep;
   gmEvtSpawnStart();
@@ -153,7 +154,7 @@ void gmSsStageStart() {
   gmMapFarStart();
   if (g.plyEffectTasksCreate) g.plyEffectTasksCreate();
   gmCameraInit();
-  gmRingMainCreate();
+  gmRingInit();
   const int32_t pads[2] = {gsMainPadIndex, gsSubPadIndex};
   for (int slot = 0; slot < 2; ++slot) {
     gmMainState.players[slot] = nullptr;

@@ -31,6 +31,12 @@ constexpr int32_t kWaterVolumeDepthLayer = 10;
 
 bool waterHere() { return gmWaterIsStage(gmStageNo) != 0; }
 
+// The level is also the object layer's copy, which effects read.
+void waterLevelSet(uint16_t level) {
+  gmWaterLevel = level;
+  gmStageWaterLevel = level == kGmWaterNone ? kGmNoWater : int32_t(level);
+}
+
 void waterSurfaceMain(GS_TASK_HEAD* head) {
   if (gmObjSys.sysFlags & (kGmSysPaused | kGmSysStop)) return;
   gmWaterSurfaceStep(static_cast<GM_WATER_SURFACE*>(head->extra));
@@ -140,11 +146,11 @@ void gmWaterSurfaceStep(GM_WATER_SURFACE* s) {
       s->frames = s->done = 0;
     }
   }
-  gmWaterLevel = s->enabled ? uint16_t(int32_t(s->level)) : kGmWaterNone;
+  waterLevelSet(s->enabled ? uint16_t(int32_t(s->level)) : kGmWaterNone);
 }
 
 void gmWaterStart() {
-  gmWaterLevel = kGmWaterNone;
+  waterLevelSet(kGmWaterNone);
   if (!waterHere()) return;
   gmWaterEnd();
   gmWater = GM_WATER{};

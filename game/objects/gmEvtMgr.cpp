@@ -16,6 +16,7 @@
 GM_DECO_CREATE gmDecoTypeTable[kGmDecoTypeCount] = {};
 uint16_t gmDecoViewTable[kGmDecoTypeCount] = {};
 GM_EVT_STATE gmEvtState = {};
+int32_t gmEvtPlacementLevel = 1;
 
 namespace {
 
@@ -119,7 +120,7 @@ void evtSpawnLayerBlock(const GM_EVT_LAYER& layer, int32_t bx, int32_t by, int32
     if (!evtEntryWanted(flags, x, y, s, in, out)) continue;
     const GM_OBJ_CREATE create = gmObjTypeCreate(e->type);
     if (!create) continue;
-    if (e->flags & (1u << (12 + kGmEvtVariant))) {
+    if (e->flags & (1u << (12 + (gmEvtPlacementLevel & 3)))) {
       e->x = 255;
       continue;
     }

@@ -15,7 +15,9 @@ struct GS_TASK_HEAD;
 inline constexpr int32_t kGmEvtObjLayers = 3;
 inline constexpr int32_t kGmEvtPoolSize = 64;
 inline constexpr int32_t kGmDecoTypeCount = 280;
-inline constexpr uint32_t kGmEvtVariant = 1;  // entries with flag bit 12 + variant never spawn
+// The placement level (0 to 2; 1 in the game): entries whose flag bit
+// 12 + level is set never spawn.
+extern int32_t gmEvtPlacementLevel;
 
 // Spawn flags of gmEvtSpawnView's block passes.
 inline constexpr int32_t kGmEvtSpawnInside = 1;   // within s + 48 of the view

@@ -48,7 +48,7 @@ void collBounds(GM_MAP_COLL* c, uint16_t stageNo) {
 }
 
 int floorInt(float v) {
-  return int(std::floor(v));
+  return gmMapFloorInt(v);
 }
 
 // The 6-bit signed value of a height entry byte; -32 reads as +32.
@@ -217,7 +217,7 @@ float collBoundDistance(const GM_MAP_PROBE* p) {
 }
 
 float collInCell(float v) {
-  return v - std::floor(v * 0.125f) * 8.0f;
+  return v - float(floorInt(v * 0.125f)) * 8.0f;
 }
 
 struct CollOuts {

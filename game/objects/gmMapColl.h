@@ -90,6 +90,14 @@ float gmMapProbeDir(const GM_MAP_PROBE* probe);
 uint8_t gmMapGetAttr(float y, float x, int layer);
 uint8_t gmMapGetAttrSafe(float y, float x, int layer);
 uint16_t gmMapGetAngle(float y, float x, int layer);
+// Floor to an int for map coordinates (far outside the int range they are
+// outside the map anyway); cheaper than a library call on the base x86-64.
+inline int gmMapFloorInt(float v) {
+  if (!(v > -2.0e9f && v < 2.0e9f)) return v > 0.0f ? 2000000000 : -2000000000;
+  const int i = int(v);
+  return float(i) > v ? i - 1 : i;
+}
+
 // Attribute bits -> object hit bits.
 uint32_t gmMapAttrToFlags(uint32_t attr);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjMath.h"
@@ -28,13 +29,63 @@ void gmSolidProfilesRelease(GM_SOLID* solid) {
 
 namespace {
 
+// Cells of 64 x 64 units, folded into 1024 slots: for each slot, the bits
+// of the active solids whose reach (box plus the probe margin) touches it.
+// A probe walks only the bits of its slot, in list order, so results and
+// ride links come out as a walk over the whole list gives them.
+constexpr int kSolidSlots = 1024;
+constexpr int kSolidWords = (kGmSolidMax + 63) / 64;
+constexpr float kSolidCellUnits = 64.0f;
+constexpr int kSolidCellsMax = 8;  // cells on an axis beyond which a solid goes into every slot
+
 struct SolidLists {
   GM_SOLID* reg[kGmSolidMax];
   GM_SOLID* active[kGmSolidMax];
   uint8_t regCount;
   int activeCount;
+  bool slotsStale;
+  uint64_t slots[kSolidSlots][kSolidWords];
 };
 SolidLists solidLists;
+
+int solidCell(float v) {
+  return gmMapFloorInt(v * (1.0f / kSolidCellUnits));
+}
+
+int solidSlotAt(int cx, int cy) {
+  return int((uint32_t(cx) * 0x9E3779B1u + uint32_t(cy) * 0x85EBCA77u) >> 22) & (kSolidSlots - 1);
+}
+
+void solidSlotsBuild() {
+  std::memset(solidLists.slots, 0, sizeof(solidLists.slots));
+  for (int i = 0; i < solidLists.activeCount; ++i) {
+    const GM_SOLID* s = solidLists.active[i];
+    float x0 = float(int(s->pos[0])) + float(s->left);
+    float y0 = float(int(s->pos[1])) + float(s->top);
+    float x1 = x0 + float(s->width);
+    float y1 = y0 + float(s->height);
+    if (s->flags & kGmSolidTurned) {
+      // Any turn stays within the box's farthest corner from its position.
+      const float dx = std::max(std::fabs(float(s->left)), std::fabs(float(s->left + s->width)));
+      const float dy = std::max(std::fabs(float(s->top)), std::fabs(float(s->top + s->height)));
+      const float reach = std::sqrt(dx * dx + dy * dy) + 1.0f;
+      x0 = s->pos[0] - reach;
+      x1 = s->pos[0] + reach;
+      y0 = s->pos[1] - reach;
+      y1 = s->pos[1] + reach;
+    }
+    const int cx0 = solidCell(x0 - 25.0f), cx1 = solidCell(x1 + 25.0f);
+    const int cy0 = solidCell(y0 - 25.0f), cy1 = solidCell(y1 + 25.0f);
+    const uint64_t bit = uint64_t(1) << (i % 64);
+    if (cx1 - cx0 >= kSolidCellsMax || cy1 - cy0 >= kSolidCellsMax || !(x0 == x0) || !(y0 == y0)) {
+      for (auto& slot : solidLists.slots) slot[i / 64] |= bit;
+      continue;
+    }
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx) solidLists.slots[solidSlotAt(cx, cy)][i / 64] |= bit;
+  }
+  solidLists.slotsStale = false;
+}
 GM_MAP_COLL_HOOKS solidHooks;
 
 float solidClamp31(float v) {
@@ -91,7 +142,7 @@ int solidSign(uint16_t dir) {
 
 float solidInCell(float v, float origin) {
   const float d = v - origin;
-  return d - std::floor(d * 0.125f) * 8.0f;
+  return d - float(gmMapFloorInt(d * 0.125f)) * 8.0f;
 }
 
 // 0 becomes -1 against an owner moving toward the probe.
@@ -188,12 +239,14 @@ bool gmMapCollSpecialNarrow() {
 void gmSolidListsReset() {
   solidLists.regCount = 0;
   solidLists.activeCount = 0;
+  solidLists.slotsStale = true;
 }
 
 void gmSolidListSwap() {
   std::copy(solidLists.reg, solidLists.reg + solidLists.regCount, solidLists.active);
   solidLists.activeCount = solidLists.regCount;
   solidLists.regCount = 0;
+  solidLists.slotsStale = true;
 }
 
 void gmSolidListMergePaused() {
@@ -206,6 +259,7 @@ void gmSolidListMergePaused() {
   for (int i = 0; i < solidLists.regCount && w < kGmSolidMax; ++i) solidLists.active[w++] = solidLists.reg[i];
   solidLists.activeCount = w;
   solidLists.regCount = 0;
+  solidLists.slotsStale = true;
 }
 
 void gmSolidListsForget(const GM_OBJ_WORK* owner) {
@@ -214,6 +268,7 @@ void gmSolidListsForget(const GM_OBJ_WORK* owner) {
   solidListDrop(solidLists.reg, reg, owner);
   solidLists.regCount = uint8_t(reg);
   solidListDrop(solidLists.active, solidLists.activeCount, owner);
+  solidLists.slotsStale = true;
 }
 
 int gmSolidActiveCount() {
@@ -268,9 +323,59 @@ void gmSolidRegister(GM_SOLID* s) {
   }
 }
 
+namespace {
+
+void solidProbeOne(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, GM_SOLID* s, int link, bool landing, float standMax,
+                   float r, float& result, uint16_t& angleOut, uint32_t& attrOut) {
+  if (!solidMeasured(s) || s->owner == o) return;
+  if ((s->flags & kGmSolidLayerBound) && ((s->owner->flags ^ o->flags) & kGmObjLayer1)) return;
+  float x = p->x;
+  float y = p->y;
+  const bool turned = (s->flags & kGmSolidTurned) && s->angle != 0;
+  if (turned) solidTurnPoint(s, &x, &y);
+  const float bx = float(int(s->pos[0])) + float(s->left);
+  const float by = float(int(s->pos[1])) + float(s->top);
+  if (x < bx - r || x > bx + float(s->width) + r || y < by - r || y > by + float(s->height) + r) return;
+  uint16_t angle = 0;
+  uint32_t attr = 0;
+  GM_MAP_PROBE q2{x, y, &angle, &attr, p->flags, p->dir};
+  float d = 24.0f;
+  if (turned) {
+    d = gmSolidTurnedProbe(s, &q2);
+  } else if (s->heights) {
+    d = solidClamp31(solidPushZero(gmSolidProfileSearch(&q2, s), s, p->dir));
+  } else {
+    d = solidPlainBox(s, q2.x, q2.y, p->dir);
+    if (d < 24.0f) angle = uint16_t(solidEdgeTurn(p->dir) + s->angle);
+  }
+  if (d < result) {
+    result = d;
+    angleOut = angle;
+  }
+  if (link && d <= 0.0f) {
+    o->rideX = gmObjHandle(s->owner);
+    if (!(o->flags & kGmObjNoSolidLink)) s->pusher = o->handle;
+  }
+  if (d <= standMax && landing) {
+    if (link) {
+      o->rideOn = gmObjHandle(s->owner);
+      if (!(o->flags & kGmObjNoSolidLink)) s->rider = o->handle;
+    }
+    if (p->attr && !(s->flags & kGmSolidNoLandAttr)) attrOut |= s->attribute | attr;
+  }
+}
+
+
+}  // namespace
+
 float gmSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link) {
   float result = 24.0f;
   if (solidLists.activeCount == 0) return result;
+  if (solidLists.slotsStale) solidSlotsBuild();
+  const uint64_t* near = solidLists.slots[solidSlotAt(solidCell(p->x), solidCell(p->y))];
+  uint64_t any = 0;
+  for (int word = 0; word < kSolidWords; ++word) any |= near[word];
+  if (!any) return result;  // no solid within reach: the outputs stay as they are
   static const uint16_t downDir[4] = {kGmDirDown, kGmDirLeft, kGmDirUp, kGmDirRight};
   const bool free = (o->moveFlags & 0x10) != 0;
   const int q = free ? (uint16_t(o->moveAngle + o->angle[2] + 0x2000) >> 14) : (uint16_t(o->moveAngle + 0x2000) >> 14);
@@ -283,43 +388,11 @@ float gmSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link) {
   const float r = gmMapCollSpecialNarrow() ? 16.0f : 24.0f;
   uint16_t angleOut = p->angle ? *p->angle : 0;
   uint32_t attrOut = p->attr ? *p->attr : 0;
-  for (int i = 0; i < solidLists.activeCount; ++i) {
-    GM_SOLID* s = solidLists.active[i];
-    if (!solidMeasured(s) || s->owner == o) continue;
-    if ((s->flags & kGmSolidLayerBound) && ((s->owner->flags ^ o->flags) & kGmObjLayer1)) continue;
-    GM_MAP_PROBE q2 = *p;
-    uint16_t angle = 0;
-    uint32_t attr = 0;
-    q2.angle = &angle;
-    q2.attr = &attr;
-    const bool turned = (s->flags & kGmSolidTurned) && s->angle != 0;
-    if (turned) solidTurnPoint(s, &q2.x, &q2.y);
-    const float bx = float(int(s->pos[0])) + float(s->left);
-    const float by = float(int(s->pos[1])) + float(s->top);
-    if (q2.x < bx - r || q2.x > bx + float(s->width) + r || q2.y < by - r || q2.y > by + float(s->height) + r) continue;
-    float d = 24.0f;
-    if (turned) {
-      d = gmSolidTurnedProbe(s, &q2);
-    } else if (s->heights) {
-      d = solidClamp31(solidPushZero(gmSolidProfileSearch(&q2, s), s, p->dir));
-    } else {
-      d = solidPlainBox(s, q2.x, q2.y, p->dir);
-      if (d < 24.0f) angle = uint16_t(solidEdgeTurn(p->dir) + s->angle);
-    }
-    if (d < result) {
-      result = d;
-      angleOut = angle;
-    }
-    if (link && d <= 0.0f) {
-      o->rideX = gmObjHandle(s->owner);
-      if (!(o->flags & kGmObjNoSolidLink)) s->pusher = o->handle;
-    }
-    if (d <= standMax && landing) {
-      if (link) {
-        o->rideOn = gmObjHandle(s->owner);
-        if (!(o->flags & kGmObjNoSolidLink)) s->rider = o->handle;
-      }
-      if (p->attr && !(s->flags & kGmSolidNoLandAttr)) attrOut |= s->attribute | attr;
+  for (int word = 0; word < kSolidWords; ++word) {
+    for (uint64_t bits = near[word]; bits; bits &= bits - 1) {
+      const int i = word * 64 + __builtin_ctzll(bits);
+      if (i >= solidLists.activeCount) break;
+      solidProbeOne(o, p, solidLists.active[i], link, landing, standMax, r, result, angleOut, attrOut);
     }
   }
   if (p->angle) *p->angle = angleOut;

@@ -4,6 +4,7 @@
 
 #include "game/manager/gmGameHooks.h"
 #include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyScore.h"
 #include "platform/plCallLog.h"
 
 GM_PARTNER_CTRL gmPartnerCtrl{};
@@ -45,6 +46,7 @@ void gmPlyParticleBurst(int32_t kind, const float pos[3], float size, float stre
 }
 
 void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
+  gmPlyScoreGameHooksFill(h);
   h->plyCreate = gmPlyCreate;
   h->plyParticleBurst = gmPlyParticleBurst;
   h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->state; };

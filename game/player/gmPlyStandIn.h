@@ -18,6 +18,9 @@ struct GM_PLY_WORK {
   uint32_t state;   // 0x400 defeated, 0x400000 set by the stage start
   uint32_t state2;  // 0x100 carrying the other player
   uint32_t score;
+  int32_t stateNo;  // the state number hits and the camera read
+  uint8_t coop;     // co-op: a defeat shakes both pads
+  float coopCall;   // above 0 while the player calls the other for a co-op move
 };
 
 // Creates a player object (priority 0x1100 + slot, never culled). Null when

@@ -18,8 +18,8 @@ struct GameOutput {
   std::string output;  // standard error and standard output together
 };
 
-GameOutput runGame(const std::string& dir, const std::string& args) {
-  std::string cmd = "cd '" + dir + "' && XDG_RUNTIME_DIR='" + dir + "' '" KY_GAME_BINARY "' " + args + " 2>&1";
+GameOutput runGame(const std::string& dir, const std::string& args, const std::string& env = "") {
+  std::string cmd = "cd '" + dir + "' && " + env + " XDG_RUNTIME_DIR='" + dir + "' '" KY_GAME_BINARY "' " + args + " 2>&1";
   GameOutput r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -86,7 +86,12 @@ TEST(GameRun, LoadsStageZeroFromItsFilesAndStartsIt) {
   stageFixtureWrite(cwd.path(), paths);
   // Paced: without pacing the render thread's passes, which carry out the
   // stage's model and texture builds, fall far behind the game thread.
-  GameOutput r = runGame(cwd.path(), "--headless --trace --frames=240 --instance-lock=game_run_test /window");
+  // The run ends while the stage is loaded: closing the program mid-stage
+  // does not unload it, so the stage's device buffers go with the process
+  // (the unload's release is checked by the stage flow's own tests); the
+  // leak check is off for this run only.
+  GameOutput r = runGame(cwd.path(), "--headless --trace --frames=240 --instance-lock=game_run_test /window",
+                         "ASAN_OPTIONS=detect_leaks=0");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> trace = traceLines(r.output);
   ASSERT_FALSE(trace.empty());

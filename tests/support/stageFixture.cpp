@@ -1,9 +1,11 @@
 #include "tests/support/stageFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <set>
 
+#include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/kyeWriter.h"
 #include "tests/support/modelWriter.h"
@@ -15,7 +17,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-void put32(std::vector<uint8_t>& b, uint32_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void putStage32(std::vector<uint8_t>& b, uint32_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
 }  // namespace
 
@@ -63,8 +65,8 @@ std::vector<uint8_t> stageEnvWrite(const StageEnvDesc& desc) {
   const uint64_t end = desc.records.empty() ? 0 : uint64_t(desc.offset) + uint64_t(desc.recordSize) * desc.records.size();
   std::vector<uint8_t> b(std::max<uint64_t>(end, kStageEnvHeaderBytes), 0);
   std::memcpy(b.data(), "GPB", 3);
-  put32(b, 40, desc.offset);
-  put32(b, 44, desc.recordSize);
+  putStage32(b, 40, desc.offset);
+  putStage32(b, 44, desc.recordSize);
   for (size_t r = 0; r < desc.records.size(); ++r) {
     const uint32_t at = desc.offset + desc.recordSize * static_cast<uint32_t>(r);
     const uint32_t n = std::min<uint32_t>(desc.recordSize, kStageEnvRecordBytes);
@@ -76,6 +78,43 @@ std::vector<uint8_t> stageEnvWrite(const StageEnvDesc& desc) {
 void stageEnvSetFloat(StageEnvDesc& desc, int record, uint32_t offset, float value) {
   std::memcpy(&desc.records[size_t(record)][offset / 4], &value, 4);
 }
+std::vector<uint8_t> stageLayoutClips(int clips) {
+  KyaFile f;
+  for (int i = 0; i < clips; ++i) {
+    f.tracks.push_back(KyaSegment{.anchor = 0, .length = 200});
+    f.objects.push_back(KyaObject{.track = i});
+  }
+  return kyaWrite(f);
+}
+
+namespace {
+std::vector<uint8_t> cockpitTextures() {
+  return kybWrite({.members = {{.name = "CPIT.TXB", .data = txbWrite({})}}});
+}
+}  // namespace
+
+std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows) {
+  KybArchive a;
+  const int last = rows.empty() ? 2 : std::max(2, *std::max_element(rows.begin(), rows.end()));
+  for (int i = 0; i <= last; ++i) {
+    std::vector<uint8_t> data = {uint8_t(i), 0, 0, 0};
+    if (i == 0 || i == 2) data = stageLayoutClips(55);
+    if (std::find(rows.begin(), rows.end(), i) != rows.end()) data = cockpitTextures();
+    a.members.push_back({.name = "E" + std::to_string(i), .data = data});
+  }
+  return kybWrite(a);
+}
+
+std::vector<int> stageCockpitRows() {
+  std::vector<int> rows;
+  for (int r = 1; r <= 27; r += 2) rows.push_back(r);
+  return rows;
+}
+
+std::vector<uint8_t> stageCockpitAddArchive() {
+  return kybWrite({.members = {{.name = "ADD.KYA", .data = stageLayoutClips(13)}, {.name = "ADD", .data = cockpitTextures()}}});
+}
+
 std::vector<uint32_t> stageLightEntry(const float ambient[3]) {
   std::vector<uint32_t> e(kStageLightWords, 0);
   for (int i = 0; i < 3; ++i) stageLightSetFloat(e, 1 + i, ambient[i]);
@@ -122,6 +161,8 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
   }
   if (endsWith(path, "_MDL.KYB")) return stageModelArchive(o.modelFlags);
   if (endsWith(path, "GM_SETTING_LIGHT.KYB")) return stageLightArchive(o.lights);
+  if (endsWith(path, "CPIT_MAIN.KYB")) return stageCockpitArchive(stageCockpitRows());
+  if (endsWith(path, "CPIT_MAINADD.KYB")) return stageCockpitAddArchive();
   return kybWrite({});
 }
 

@@ -10,6 +10,10 @@
 //                  count, others 2
 //   ..._MDL.KYB    model archive: model files whose entry flag word (bytes 12
 //                  and 13 of the archive entry) the options give
+//   CPIT_MAIN.KYB  cockpit: entry 0 a layout of 55 clips, entry 2 another,
+//                  a texture sub-archive at every language's rows
+//   CPIT_MAINADD.KYB  second cockpit: entry 0 a layout of 13 clips, entry 1
+//                  a texture sub-archive
 //   GM_SETTING_LIGHT.KYB  light settings: one entry per stage of the options'
 //                  light entries (native words, stored big-endian)
 //   anything else  an empty "#KYB" archive
@@ -48,6 +52,15 @@ struct StageFixtureOptions {
   // entry; shorter ones are written short).
   std::vector<std::vector<uint32_t>> lights{};
 };
+
+// A layout of n clips (one short track each).
+std::vector<uint8_t> stageLayoutClips(int clips);
+// The cockpit archive: the layout at entry 0 and 2, a texture sub-archive
+// (one "TXB" member) at each row of rows, other entries plain bytes.
+std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows);
+// Every language's rows (1, 3, 5 .. 27).
+std::vector<int> stageCockpitRows();
+std::vector<uint8_t> stageCockpitAddArchive();
 
 inline constexpr int kStageLightWords = 148;
 // A whole light entry: ambient colour and per slot kind, colour, intensity

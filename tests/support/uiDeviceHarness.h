@@ -50,7 +50,8 @@ class DeviceHarness : public ::testing::Test {
     plHeadlessConfigReset();
     plHeadlessClearFailures();
     kyRenderTargetRegistryClear();
-    ASSERT_NO_FATAL_FAILURE(heapAndTasksStart(8u << 20, 64));
+    // Room for a stage's HUD elements (about 120 objects) beside the rest.
+    ASSERT_NO_FATAL_FAILURE(heapAndTasksStart(8u << 20, 256));
     ASSERT_NO_FATAL_FAILURE(drawListsStart());
     ASSERT_EQ(kyDisplayInitConfig(KY_DISPLAY_CONFIG{}), 1);
     ASSERT_NO_FATAL_FAILURE(graphicsLibraryStart());

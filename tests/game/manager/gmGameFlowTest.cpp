@@ -235,9 +235,9 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   gmGameStart();
   plCallLogBegin();
   gmGameTeardown();
-  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixMgrEnd", "gmPauseEnd",
-                                       "gmRingMainEnd", "gmSoundRelease",
-                                       "gmOverEnd", "gmStartMsgFinish", "gmStartDemoCancel", "gmResultCancel"}));
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixEnd", "gmPauseEnd",
+                                       "gmSoundRelease", "gmOverEnd", "gmStartMsgFinish", "gmStartDemoCancel",
+                                       "gmResultCancel"}));
   EXPECT_EQ(gmDecoPost.task, nullptr);
   EXPECT_EQ(gmMapFarStage.preTask, nullptr);
   EXPECT_EQ(gmMapFarStage.postTask, nullptr);

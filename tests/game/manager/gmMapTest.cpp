@@ -7,7 +7,11 @@
 
 #include "framework/kyArchive.h"
 #include "game/manager/gmDepth.h"
+#include "framework/kyMalloc.h"
 #include "game/manager/gmMap.h"
+#include "game/manager/gmMapDraw.h"
+#include "game/manager/gmMapPieces.h"
+#include "game/objects/gmCamera.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
@@ -169,6 +173,54 @@ TEST_F(MapTest, LayerCameraFollowsTheMapByItsScrollFactor) {
   EXPECT_EQ(w->scrollOffset, 3500.0f - 2560);
   gmMapLayerScroll(-5000);  // -4160 + 100 + 960 <= -2560
   EXPECT_EQ(w->scrollOffset, 940.0f - 5000 + 2560);
+}
+
+std::vector<std::pair<int32_t, uint32_t>> gMainDrawn;
+
+TEST_F(MapTest, TheTaskDrawsThroughTheActiveCameraOnly) {
+  collfix::Map m(40, 20);
+  collfix::LayoutDesc d = layers({{30, 10}, {40, 20}, {20, 10}});
+  std::vector<uint16_t> mainRefs(40 * 20, 0), backRefs(40 * 20, 0);
+  mainRefs[1 * 40 + 2] = 5;
+  backRefs[1 * 40 + 2] = 6;
+  backRefs[1 * 40 + 3] = 7;
+  d.mainGrid = collfix::gridFile(40, 20, mainRefs);
+  d.mainAnchor = collfix::anchorFile(40, 20, {});
+  d.backGrid = collfix::gridFile(40, 20, backRefs);
+  d.backAnchor = collfix::anchorFile(40, 20, {});
+  std::vector<uint16_t> far(20 * 10, 0);
+  far[0] = 9;
+  d.parallax[2].first = collfix::gridFile(20, 10, far);
+  install(m, d);
+  gmStageNo = 4;
+  gmMapSetupInfo();
+  gmMapMainCreate();
+  gmMapAlloc();
+  gmMapPieces.built = kGmMapPieceMax;
+  gmMapPieces.sets[kGmSetOccluder][0] = 1 << 5;  // piece 5 hides the back grid's piece 6
+  gMainDrawn.clear();
+  gmMapDrawObserver = [](int32_t p, const KY_MATRIX*, uint32_t key, uint32_t, uint32_t) {
+    gMainDrawn.push_back({p, key});
+  };
+  const GM_VEC3 start{128, -64, 300};
+  ASSERT_EQ(gmCameraCreate(4, &start, 0, 0x4000), 0);
+  ASSERT_EQ(gmCameraCreate(4, &start, 3, 0x4000), 3);
+  gmObjSys.camIndex = -1;
+  gmMapMain(gmMapTask());
+  EXPECT_TRUE(gMainDrawn.empty());  // no camera: nothing drawn
+  gmObjSys.camIndex = 0;
+  gmMapMain(gmMapTask());
+  const std::vector<std::pair<int32_t, uint32_t>> want = {{5, 0}, {7, 0}, {9, 0}};
+  EXPECT_EQ(gMainDrawn, want);
+  gMainDrawn.clear();
+  gmMapWork()->flags |= kGmMapHidden;
+  gmMapMain(gmMapTask());
+  EXPECT_TRUE(gMainDrawn.empty());
+  gmMapDrawObserver = nullptr;
+  gmObjSys.camIndex = -1;
+  gmCameraTaskEnd();
+  kyHeapFree(gmMapPieces.models);
+  gmMapPieces = {};
 }
 
 TEST_F(MapTest, FogByStageAndLayerDepthsByStage) {

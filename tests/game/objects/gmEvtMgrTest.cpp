@@ -8,19 +8,23 @@
 #include <vector>
 
 #include "framework/gsTask.h"
+#include "framework/kyArchive.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/objects/gmStageLoad.h"
 #include "game/objects/gmStageObj.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/support/evtLayerWriter.h"
+#include "tests/support/regionBytes.h"
+#include "tests/support/stageMapWriter.h"
 
 namespace gmtest {
 namespace {
 
 constexpr uint16_t kMade = 100;   // a gimmick whose create makes a placed object
-constexpr uint16_t kNone = 101;   // a gimmick whose create makes nothing
+constexpr uint16_t kMakesNothing = 101;   // a gimmick whose create makes nothing
 constexpr uint16_t kEnemy = 5;    // an enemy that makes a placed object
 constexpr uint16_t kFake = 102;   // a gimmick whose create answers an object it does not make
 
@@ -50,7 +54,7 @@ class EvtMgrTest : public ObjSysTest {
   void SetUp() override {
     ObjSysTest::SetUp();
     gmObjTypeReset();
-    const GM_OBJ_TYPE_REG gimmicks[] = {{kMade, createMade, 0}, {kNone, createNone, 0}, {kFake, createFake, 0}};
+    const GM_OBJ_TYPE_REG gimmicks[] = {{kMade, createMade, 0}, {kMakesNothing, createNone, 0}, {kFake, createFake, 0}};
     gmObjTypeRegister(kGmObjFamilyGimmick, gimmicks, 3);
     const GM_OBJ_TYPE_REG enemies[] = {{kEnemy, createMade, 0}};
     gmObjTypeRegister(kGmObjFamilyEnemy, enemies, 1);
@@ -59,6 +63,9 @@ class EvtMgrTest : public ObjSysTest {
     setView(0, 0);
   }
   void TearDown() override {
+    // Placed objects give their entries back when released: they go first.
+    gmObjSysKillAll();
+    for (int i = 0; i < 20 && gmObjSysTask(); ++i) frame();
     gmEvtFreeLayers();
     gmObjTypeReset();
     gmStageHooksSet({});
@@ -134,7 +141,7 @@ TEST_F(EvtMgrTest, VariantEntriesAreMarkedAndNeverSpawn) {
 }
 
 TEST_F(EvtMgrTest, ANullResultLeavesTheEntryForTheNextPass) {
-  load(map4x3({evtObjEntry(10, 10, kNone)}));
+  load(map4x3({evtObjEntry(10, 10, kMakesNothing)}));
   EXPECT_EQ(logged([] { gmEvtSpawnView(1); }), (std::vector<std::string>{"none 10,10"}));
   EXPECT_EQ(logged([] { gmEvtSpawnView(1); }), (std::vector<std::string>{"none 10,10"}));
 }
@@ -199,7 +206,7 @@ TEST_F(EvtMgrTest, RunTimePoolHoldsSixtyFourRecords) {
   EXPECT_EQ(gFakeRec, recs[40]);
   for (GM_EVT_REC* r : recs) gmEvtRecFree(r);
   // A null result, a null row and a type past the table keep no record.
-  EXPECT_EQ(gmEvtSpawnObj(kNone, 0, 0, 0, param, 0), nullptr);
+  EXPECT_EQ(gmEvtSpawnObj(kMakesNothing, 0, 0, 0, param, 0), nullptr);
   EXPECT_EQ(gmEvtSpawnObj(16, 0, 0, 0, param, 0), nullptr);
   EXPECT_EQ(gmEvtSpawnObj(803, 0, 0, 0, param, 0), nullptr);
   EXPECT_EQ(gmEvtPoolUsed(), 0);
@@ -250,6 +257,27 @@ TEST_F(EvtMgrTest, EmptyAndDamagedLayerFilesGiveNoLayer) {
   load(map4x3({evtObjEntry(10, 10, kMade)}), {}, bad);
   EXPECT_EQ(gmEvtObjLayer(0).bytes, nullptr);
   EXPECT_EQ(gmEvtObjLayer(2).bytes, nullptr);
+  EXPECT_EQ(gmEvtState.mapW, 1024);
+  EXPECT_EQ(logged([] { gmEvtSpawnView(1); }), (std::vector<std::string>{"create 10,10 extra 0"}));
+}
+
+TEST_F(EvtMgrTest, LayersComeFromEntriesSixToTenOfTheMapArchive) {
+  collfix::Map map(1, 1);
+  collfix::LayoutDesc desc;
+  desc.placement[1] = evtLayerWrite(map4x3({evtObjEntry(10, 10, kMade)}));
+  desc.placement[2] = {1, 0};  // cut short: no layer
+  desc.placement[4] = evtLayerWrite({.w = 4, .h = 3, .blocks = {{0, {evtRingEntry(1, 1)}}}});
+  RegionBytes archive(collfix::layoutArchive(map, desc));
+  ASSERT_EQ(kyArchiveRelocate(archive.as<KY_ARCHIVE>(), archive.size()), 1);
+  gmStageArchiveGroups()[0] = GM_LOADED_BLOCK{archive.data(), archive.size()};
+  gmEvtLoadLayers();
+  gmStageArchiveGroups()[0] = GM_LOADED_BLOCK{};
+  EXPECT_EQ(gmEvtObjLayer(0).bytes, nullptr);
+  EXPECT_EQ(gmEvtObjLayer(1).w, 4);
+  EXPECT_EQ(gmEvtObjLayer(2).bytes, nullptr);
+  EXPECT_EQ(gmEvtDecoLayer().bytes, nullptr);
+  EXPECT_EQ(gmEvtRingCount(), 1);
+  gmEvtMgrCreate();
   EXPECT_EQ(gmEvtState.mapW, 1024);
   EXPECT_EQ(logged([] { gmEvtSpawnView(1); }), (std::vector<std::string>{"create 10,10 extra 0"}));
 }

@@ -76,7 +76,8 @@ class StageObjTest : public ObjSysTest {
 };
 
 TEST_F(StageObjTest, CreateSetsTheDefaults) {
-  GM_EVT_REC rec{40, 50, 60, 0, {}, 0};
+  static GM_EVT_REC rec;
+  rec = GM_EVT_REC{40, 50, 60, 0, {}, 0};
   GM_STAGE_OBJ_WORK* so = gmStageObjCreate(&rec, 100.0f, 200.0f, 16, 0x1500);
   ASSERT_NE(so, nullptr);
   GM_OBJ_WORK* o = &so->obj;
@@ -123,7 +124,8 @@ TEST_F(StageObjTest, CreateSetsTheDefaults) {
   EXPECT_EQ(so->box[1].onAttack, gmNop);
   // Bigger requests stay; a record flagged 0x800 is never culled; an enemy
   // type is kind 2 and without a record the kind is 2 as well.
-  GM_EVT_REC enemy{1, 1, 760, 0x800, {}, 0};
+  static GM_EVT_REC enemy;
+  enemy = GM_EVT_REC{1, 1, 760, 0x800, {}, 0};
   GM_STAGE_OBJ_WORK* big = gmStageObjCreate(&enemy, 0, 0, sizeof(GM_STAGE_OBJ_WORK) + 64, 0x1500);
   EXPECT_EQ(big->obj.workSize, sizeof(GM_STAGE_OBJ_WORK) + 64);
   EXPECT_TRUE(big->obj.flags & kGmObjNoCull);
@@ -222,7 +224,8 @@ TEST_F(StageObjTest, DefeatVariants) {
   gWorld.state = 10;
   // Co-op: both slots shake. An enemy with moveFlags 0x1000 comes back.
   gWorld.vibSlots = 3;
-  GM_EVT_REC rec{1, 2, 5, 0, {}, 0};
+  static GM_EVT_REC rec;
+  rec = GM_EVT_REC{1, 2, 5, 0, {}, 0};
   GM_STAGE_OBJ_WORK* so = gmStageObjCreate(&rec, 0, 0, 0, 0x1500);
   so->obj.moveFlags |= kGmMoveRespawn;
   std::vector<std::string> log = hit(so, &attack);
@@ -230,7 +233,8 @@ TEST_F(StageObjTest, DefeatVariants) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "vibration 1"), 1);
   EXPECT_FALSE(so->stageFlags & kGmStageObjGone);
   // An object of kind 3 never comes back and only falls: no animal, no score.
-  GM_EVT_REC other{1, 2, 60, 0, {}, 0};
+  static GM_EVT_REC other;
+  other = GM_EVT_REC{1, 2, 60, 0, {}, 0};
   GM_STAGE_OBJ_WORK* gmk = gmStageObjCreate(&other, 0, 0, 0, 0x1500);
   gmk->obj.moveFlags |= kGmMoveRespawn;
   log = hit(gmk, &attack);
@@ -249,7 +253,8 @@ TEST_F(StageObjTest, DefeatVariants) {
 TEST_F(StageObjTest, TornadoDefeatScoresForPlayerTwo) {
   gWorld.p2 = gmObjCreate(0x1101, 4, 0, sizeof(GM_OBJ_WORK));
   gWorld.p2->moveFlags = kGmMoveGround;
-  GM_EVT_REC tornadoRec{1, 1, 583, 0, {}, 0};
+  static GM_EVT_REC tornadoRec;
+  tornadoRec = GM_EVT_REC{1, 1, 583, 0, {}, 0};
   GM_STAGE_OBJ_WORK* tornado = gmStageObjCreate(&tornadoRec, 0, 0, 0, 0x1500);
   GM_HIT_BOX by{};
   by.owner = &tornado->obj;
@@ -265,7 +270,8 @@ TEST_F(StageObjTest, TornadoDefeatScoresForPlayerTwo) {
   }
   // Any other hitter: no score, vibration on slot 0.
   GM_STAGE_OBJ_WORK* so = gmStageObjCreate(nullptr, 50.0f, 50.0f, 0, 0x1500);
-  GM_EVT_REC plain{1, 1, 584, 0, {}, 0};
+  static GM_EVT_REC plain;
+  plain = GM_EVT_REC{1, 1, 584, 0, {}, 0};
   GM_STAGE_OBJ_WORK* notTornado = gmStageObjCreate(&plain, 0, 0, 0, 0x1500);
   by.owner = &notTornado->obj;
   EXPECT_EQ(hit(so, &by), (std::vector<std::string>{"animal", "vibration 0"}));

@@ -1,0 +1,27 @@
+#include "game/player/gmPlyCoop.h"
+
+#include "game/manager/gmGameHooks.h"
+#include "game/manager/gmMain.h"
+#include "game/player/gmPlyStandIn.h"
+
+namespace {
+
+constexpr uint32_t kPlyCoopNoMarker = 0x400000;
+constexpr int32_t kPlyCoopOtherBusy = 157;
+
+float plyCoopCall(GM_OBJ_WORK* player) { return player ? gmPlyWork(player)->coopCall : 0.0f; }
+
+}  // namespace
+
+bool gmPlyCoopReady(GM_OBJ_WORK* player) {
+  if (!player) return false;
+  const GM_PLY_WORK* p = gmPlyWork(player);
+  if (!(p->coopCall > 0.0f) || (p->state & kPlyCoopNoMarker)) return false;
+  GM_OBJ_WORK* other = gmMainState.players[0] == player ? gmMainState.players[1] : gmMainState.players[0];
+  return !other || gmPlyWork(other)->stateNo != kPlyCoopOtherBusy;
+}
+
+void gmPlyCoopGameHooksFill(GM_GAME_HOOKS* hooks) {
+  hooks->plyCoopCall = plyCoopCall;
+  hooks->plyCoopReady = [](GM_OBJ_WORK* player) { return gmPlyCoopReady(player) ? 1 : 0; };
+}
