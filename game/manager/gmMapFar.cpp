@@ -9,6 +9,7 @@
 #include "framework/kyRand.h"
 #include "framework/kyRender.h"
 #include "framework/kyTask.h"
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
@@ -269,8 +270,8 @@ void farCameraFollow(GM_MAPFAR* far, float x, float y) {
   const bool w = far->hasSettings != 0;
   const float fx = gmMapFarWrap(c.scale[0] * x, w ? s.xOffset : 0, w ? s.xPeriod : 0, w ? s.xCount : 0);
   const float fy = gmMapFarWrap(c.scale[1] * y, w ? s.yOffset : 0, w ? s.yPeriod : 0, w ? s.yCount : 0);
-  // The game camera's zoom scale is 1 until the game camera lets it vary.
-  const float fz = c.depth * 1.0f;
+  const float zoom = gmCameraMgr.zoom != 0.0f ? gmCameraMgr.zoom : 1.0f;
+  const float fz = c.depth * zoom;
   c.pos[0] = fx + c.offset[0];
   c.pos[1] = fy + c.offset[1];
   c.pos[2] = fz + c.offset[2];
