@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "framework/kyArchive.h"
+#include "framework/kyDraw.h"
 #include "framework/kyRand.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderState.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmSysStandIn.h"
@@ -12,6 +15,7 @@
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/support/mapFarWriter.h"
 #include "tests/support/regionBytes.h"
+#include "tests/support/uiFrameEnv.h"
 
 namespace {
 
@@ -269,6 +273,43 @@ TEST_F(MapFarTest, ZoneKind6AnglesComeFromTheSeededGenerator) {
   frame();
   far = startStage(2, MapFarSettingRow{});
   EXPECT_FLOAT_EQ(far->angles[0], 90.0f);
+}
+
+TEST_F(MapFarTest, PreAndPostDrawCommandsFrameTheScenery) {
+  ASSERT_NO_FATAL_FAILURE(uitest::drawListsStart());
+  kyDrawRingReset();
+  kyRenderExecutorsInstall();
+  MapFarSettingRow fog;
+  fog.fogOn = 1;
+  fog.fogEnd = 500.0f;
+  const struct {
+    int stage;
+    uint32_t pre, post;
+  } cases[] = {{2, 1, 3}, {10, 40, 42}};  // stage 10: the background effect's keys
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    GM_MAPFAR* far = startStage(c.stage, fog);
+    uitest::gameFrame();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    EXPECT_EQ(kyDrawHasKey(c.pre), 1);
+    EXPECT_EQ(kyDrawHasKey(c.post), 1);
+    EXPECT_EQ(kyDrawHasKey(c.post - 2), 1);  // the fog
+    kyClearColor = 0;
+    kyDrawExecute(c.pre, 0, 0);
+    EXPECT_EQ(kyClearColor.load(), far->params.clearColor);
+    // Hidden: nothing is queued.
+    gmMapFarSetVisible(3, far, 0);
+    uitest::gameFrame();
+    kyDrawListAcquire();
+    EXPECT_EQ(kyDrawHasKey(c.pre), 0);
+    gmMapFarEndTasksRecord(far);
+    uitest::gameFrame();
+    kyDrawListAcquire();  // drawn, so the next case reads its own list
+    gmMapFarInit(far);
+  }
+  kyClearColor = 0xFF000000u;
+  uitest::drawListsStop();
 }
 
 TEST_F(MapFarTest, CallsOnAnInactiveRecordDoNothing) {
