@@ -492,3 +492,65 @@ TEST_F(DecoTest, GlowSpritesByKindAndOnlyOnceTheTexturesAreReady) {
 }
 
 }  // namespace
+
+#include <set>
+
+#include "framework/kyArchive.h"
+#include "framework/kyMalloc.h"
+#include "game/objects/gmModelSet.h"
+#include "game/objects/gmStageLoad.h"
+#include "tests/support/regionBytes.h"
+#include "tests/support/stageFixture.h"
+
+namespace {
+
+// Forgets the registry's rows and frees their model arrays (nothing builds
+// them without a device here).
+void decoSetsForget() {
+  std::set<GM_MODEL*> arrays;
+  for (int32_t i = 0; i < gmModelSetRows(); ++i) arrays.insert(gmModelSetRow(i)->models);
+  for (GM_MODEL* m : arrays) kyHeapFree(m);
+  gmModelSetReset();
+}
+
+TEST_F(DecoTest, ModelSetsByZoneKindAndAModelForTheRow) {
+  RegionBytes arc(stageDecoArchive());
+  ASSERT_GE(kyArchiveRelocateAll(arc.data(), arc.size()), 0);
+  gmStageArchives().deco = {arc.data(), arc.size()};
+  const struct {
+    int stage;
+    int rows;
+    int copies;
+  } cases[] = {{4, 1, 0}, {28, 2, 2}, {30, 2, 2}, {29, 1, 0}, {18, 0, 0}};
+  for (const auto& c : cases) {
+    decoSetsForget();
+    gmStageNo = int16_t(c.stage);
+    gmDecoLoadModels();
+    EXPECT_EQ(gmModelSetRows(), c.rows) << c.stage;
+    EXPECT_EQ(gmDecoArchive.mainCount, c.rows ? 4 : 0) << c.stage;
+    EXPECT_EQ(gmDecoArchive.copyCount, c.copies) << c.stage;
+    if (c.copies) {
+      EXPECT_EQ(gmModelSetRow(1)->drawFlags & 0x04000010u, 0x04000010u);
+    }
+  }
+  decoSetsForget();
+  gmStageNo = 4;
+  gmDecoLoadModels();
+  GM_DECO_DESC d = row(kGmDecoPlain);
+  d.model = 2;
+  d.key = 7;
+  GM_DECO_WORK* w = spawn(d);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->obj.model, nullptr);
+  EXPECT_EQ(w->obj.model->drawKey, 7u);
+  d.model = 4;  // past the set: no model
+  EXPECT_EQ(spawn(d)->obj.model, nullptr);
+  gmDecoReleaseModels();
+  EXPECT_EQ(gmDecoArchive.mainSet, nullptr);
+  w->obj.flags |= kGmObjKill;
+  for (int i = 0; i < 4; ++i) frame();
+  decoSetsForget();
+  gmStageArchives().deco = {};
+}
+
+}  // namespace
