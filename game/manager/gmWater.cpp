@@ -1,5 +1,6 @@
 #include "game/manager/gmWater.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,8 @@
 #include "framework/kyRenderState.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmDepth.h"
+#include "game/manager/gmMapFar.h"
+#include "game/manager/gmProject.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
@@ -233,6 +236,47 @@ void gmWaterSetShaderConsts(GM_WATER_CONSTS* out, const QX_MATRIX* view, float c
                          {f(w[5]), f(w[6]), f(w[7]), 0},
                          {f(w[2]), f(w[3]), f(w[4]), 0}};
   std::memcpy(out->c, c, sizeof c);
+}
+
+namespace {
+
+// The point where the line through a screen point (depths 0 and 1) meets the
+// plane z = depth; the near point when the line runs along the plane.
+QX_VECTOR waterScreenOnPlane(float sx, float sy, const QX_MATRIX* projection, const QX_MATRIX* view, float depth) {
+  const QX_VECTOR s{sx, sy, 0.0f};
+  QX_VECTOR a, b;
+  gmScreenToWorld(&s, view, &a, projection, 0.0f);
+  gmScreenToWorld(&s, view, &b, projection, 1.0f);
+  const float dz = b.z - a.z;
+  if (dz == 0.0f) return a;
+  const float t = (depth - a.z) / dz;
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, depth};
+}
+
+}  // namespace
+
+void gmWaterModelPlace(GM_WATER_PLACE* out, const QX_MATRIX* projection, const QX_MATRIX* view, float widthScale,
+                       float depth, int volume, int32_t screenW, int32_t screenH) {
+  *out = GM_WATER_PLACE{};
+  const QX_VECTOR centre = waterScreenOnPlane(0.5f, 0.0f, projection, view, depth);
+  out->width = widthScale * 1280.0f;
+  out->x = centre.x - out->width * 0.5f;
+  out->y = gmWaterLevel == kGmWaterNone ? -1.0f : float(gmWaterLevel);
+  out->texOffset = out->width != 0.0f ? out->x / out->width * 10.0f : 0.0f;
+  if (!volume) return;
+  // Draw coordinates have y up: the screen bottom's game y is its negation.
+  const QX_VECTOR bottom = waterScreenOnPlane(0.5f, 1.0f, projection, view, depth);
+  out->top = out->y;
+  out->bottom = std::max(out->y, -0.5f - bottom.y);
+  const QX_VECTOR edge{centre.x, -out->top, depth};
+  QX_VECTOR sp;
+  gmWorldToScreen(projection, view, &sp, &edge);
+  out->screenY = sp.y;
+  if (sp.y < 0.0f) {
+    out->hidden = 1;
+    return;
+  }
+  if (gmMapFarRequestScissor(int32_t(sp.y * float(screenH)), screenW)) gmMapFarStage.scissorOn = 1;
 }
 
 GM_WATER_SHADER_CODE gmWaterShaderCode() {

@@ -56,6 +56,25 @@ void gmWaterDrawQuad(float x0, float y0, float x1, float y1);
 // The quad gmWaterDrawQuad records (for its callers' checks too).
 void gmWaterQuadBuild(GM_WATER_QUAD* out, float x0, float y0, float x1, float y1, float depth);
 
+// Placement of a water model of stages below 28 for the frame: the screen
+// centre (0.5, 0) projected into the world at depths 0 and 1 through the
+// player camera, the line met with the model's depth plane; x = that x -
+// width / 2 (width = width scale x 1280), y = the level, texture offset x /
+// width x 10. The volume (model 2) runs from the level down to
+// max(level, -0.5 - the screen bottom's y), the screen's bottom edge; it is
+// hidden when its top projects above the screen, else the far scenery is
+// asked to cut its drawing where it crosses (screen y x screen height, over
+// the screen width).
+struct GM_WATER_PLACE {
+  float x, y, width;
+  float texOffset;
+  float top, bottom;  // the volume's extent (game y)
+  float screenY;  // where the top crosses the screen (0 top .. 1 bottom)
+  int32_t hidden;
+};
+void gmWaterModelPlace(GM_WATER_PLACE* out, const QX_MATRIX* projection, const QX_MATRIX* view, float widthScale,
+                       float depth, int volume, int32_t screenW, int32_t screenH);
+
 // Vertex shader constants of the water volume: c0 = (0.02, 0, 0, 0),
 // c1 = (1000, 1000, top, bottom), c2 and c3 from the stage environment's
 // water block; top and bottom the view-space y of the band's two points

@@ -193,3 +193,43 @@ TEST(WaterMesh, TilesSnapshotAndSurfaceCorners) {
 }
 
 }  // namespace
+
+#include "game/manager/gmMapFar.h"
+
+namespace {
+
+TEST_F(WaterTest, WaterModelsSitAtTheScreenCentreAndTheVolumeCutsTheFarScenery) {
+  gmWaterSetLevel(0, 100.0f);
+  frame();
+  QX_MATRIX proj, view;
+  qxMatrixPerspective(&proj, QX_ANGLE(0x2000), 16.0f / 9.0f, 1.0f, 5000.0f);
+  qxMatrixTranslation(&view, -300.0f, 50.0f, -500.0f);  // camera at (300, -50, 500) in draw coordinates
+  gmMapFarInit(&gmMapFarStage);
+  GM_WATER_PLACE p;
+  gmWaterModelPlace(&p, &proj, &view, 0.5f, 0.0f, 0, 1280, 720);
+  EXPECT_FLOAT_EQ(p.width, 640.0f);
+  EXPECT_NEAR(p.x, 300.0f - 320.0f, 1e-2f);
+  EXPECT_FLOAT_EQ(p.y, 100.0f);
+  EXPECT_NEAR(p.texOffset, -20.0f / 640.0f * 10.0f, 1e-4f);
+  // The volume: the line (game y 100, draw y -100) lies below the camera's
+  // centre (draw y -50), inside the screen: the far scenery is cut there.
+  gmWaterModelPlace(&p, &proj, &view, 0.5f, 0.0f, 1, 1280, 720);
+  EXPECT_EQ(p.hidden, 0);
+  EXPECT_FLOAT_EQ(p.top, 100.0f);
+  EXPECT_GT(p.bottom, p.top);  // down to the screen's bottom edge
+  EXPECT_GT(p.screenY, 0.5f);
+  EXPECT_LT(p.screenY, 1.0f);
+  EXPECT_EQ(gmMapFarStage.scissorOn, 1);
+  EXPECT_EQ(gmMapFarStage.scissorBottom, int32_t(p.screenY * 720.0f));
+  EXPECT_EQ(gmMapFarStage.scissorRight, 1280);
+  // A line far above the view: hidden, nothing asked.
+  gmMapFarInit(&gmMapFarStage);
+  gmWaterSetLevel(0, 0.0f);
+  frame();
+  qxMatrixTranslation(&view, -300.0f, 2000.0f, -500.0f);  // camera far below the line
+  gmWaterModelPlace(&p, &proj, &view, 0.5f, 0.0f, 1, 1280, 720);
+  EXPECT_EQ(p.hidden, 1);
+  EXPECT_EQ(gmMapFarStage.scissorOn, 0);
+}
+
+}  // namespace
