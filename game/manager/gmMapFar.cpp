@@ -627,15 +627,23 @@ void gmMapFarPartLoop(GM_OBJ_WORK* obj) {
     return;
   }
   if (far->stage == 16 && obj->model) obj->model->flags |= 0x2000000;
-  const float t = far->wrapPeriod;
-  const float cx = far->camera.pos[0];
-  // The copy at or left of the camera and the one a period to its right, so
-  // the two cover the camera within half a period on either side.
-  float base = t > 0.0f ? obj->pos.x + t * std::floor((cx - obj->pos.x) / t) : obj->pos.x;
-  if (t > 0.0f && cx - base > t * 0.5f) base += t;
-  const float other = cx >= base ? base + t : base - t;
-  farDrawAt(obj, base, obj->pos.y, obj->pos.z, 1.0f);
-  if (t > 0.0f) farDrawAt(obj, other, obj->pos.y, obj->pos.z + kFarNearer, 1.0f);
+  float x[2];
+  gmMapFarLoopPlaces(obj->pos.x, far->camera.pos[0], far->wrapPeriod, x);
+  farDrawAt(obj, x[0], obj->pos.y, obj->pos.z, 1.0f);
+  if (far->wrapPeriod > 0.0f) farDrawAt(obj, x[1], obj->pos.y, obj->pos.z + kFarNearer, 1.0f);
+}
+
+void gmMapFarLoopPlaces(float partX, float camX, float period, float out[2]) {
+  if (period <= 0.0f) {
+    out[0] = out[1] = partX;
+    return;
+  }
+  // The copy nearest the camera and the one a period away on the camera's
+  // other side, so one lies on each side within half a period.
+  float base = partX + period * std::floor((camX - partX) / period);
+  if (camX - base > period * 0.5f) base += period;
+  out[0] = base;
+  out[1] = camX >= base ? base + period : base - period;
 }
 
 void gmMapFarPartStage7(GM_OBJ_WORK* obj) {

@@ -128,6 +128,9 @@ void gmMapFarReleaseModels(GM_MAPFAR* far);
 int gmMapFarReleasePoll(GM_MAPFAR* far);
 void gmMapFarRelease(GM_MAPFAR* far);
 float gmMapFarWrap(float v, int32_t offset, int32_t period, int32_t count);
+// The two places of a looping part: the copy nearest the camera and the
+// one a period away on the camera's other side (the second drawn nearer).
+void gmMapFarLoopPlaces(float partX, float camX, float period, float out[2]);
 
 // The stage's record at stage start and teardown.
 void gmMapFarStart();

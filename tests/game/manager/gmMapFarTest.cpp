@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -310,6 +312,63 @@ TEST_F(MapFarTest, PreAndPostDrawCommandsFrameTheScenery) {
   }
   kyClearColor = 0xFF000000u;
   uitest::drawListsStop();
+}
+
+TEST_F(MapFarTest, LoopingPartsHaveACopyOnEachSideOfTheCamera) {
+  const float t = 1238.0f;  // stage 16's period
+  for (float cam : {0.0f, 100.0f, 600.0f, 700.0f, 1237.0f, 5000.0f, -3000.0f}) {
+    float x[2];
+    gmMapFarLoopPlaces(20.0f, cam, t, x);
+    EXPECT_FLOAT_EQ(std::fabs(x[1] - x[0]), t) << cam;
+    EXPECT_LE(std::min(x[0], x[1]), cam) << cam;
+    EXPECT_GE(std::max(x[0], x[1]), cam) << cam;
+    EXPECT_LE(std::fabs(x[0] - cam), t * 0.5f) << cam;
+    EXPECT_FLOAT_EQ(std::fmod(std::fabs(x[0] - 20.0f), t), 0.0f) << cam;
+  }
+}
+
+TEST_F(MapFarTest, PartsByStageAndTheirVisibility) {
+  const struct {
+    int stage;
+    int parts;
+  } cases[] = {{2, 5}, {4, 3}, {6, 3}, {7, 5}, {12, 3}, {16, 2}, {28, 9}, {18, 1}, {31, 0}};
+  for (const auto& c : cases) {
+    GM_MAPFAR* far = startStage(c.stage, MapFarSettingRow{});
+    int n = 0;
+    for (GM_OBJ_WORK* p : far->parts) {
+      if (!p) continue;
+      ++n;
+      EXPECT_EQ(p->kind, 8);
+      EXPECT_EQ(p->flags & 0x12u, 0x12u);
+    }
+    EXPECT_EQ(n, c.parts) << c.stage;
+    if (n) {
+      gmMapFarSetVisible(0, far, 0);
+      EXPECT_EQ(far->parts[0]->dispFlags & kGmDispHidden, kGmDispHidden);
+      gmMapFarSetVisible(0, far, 1);
+      EXPECT_EQ(far->parts[0]->dispFlags & kGmDispHidden, 0u);
+    }
+    gmMapFarEndTasksRecord(far);
+    frame();
+    frame();
+    EXPECT_EQ(gmMapFarPartsGone(far), 1) << c.stage;
+    gmMapFarInit(far);
+  }
+}
+
+TEST_F(MapFarTest, SkyAnglesAdvanceUnlessPausedAndWrap) {
+  GM_MAPFAR* far = startStage(28, MapFarSettingRow{});
+  GM_OBJ_WORK* sky = far->parts[0];
+  ASSERT_NE(sky, nullptr);
+  far->angles[0] = 359.999f;
+  far->angles[1] = 10.0f;
+  gmMapFarPartSky(sky);
+  EXPECT_NEAR(far->angles[0], 0.004f, 1e-3f);
+  EXPECT_FLOAT_EQ(far->angles[1], 10.01f);
+  gmObjPausePush7();  // the object pause
+  gmMapFarPartSky(sky);
+  EXPECT_FLOAT_EQ(far->angles[1], 10.01f);
+  gmObjPausePop7();
 }
 
 TEST_F(MapFarTest, CallsOnAnInactiveRecordDoNothing) {
