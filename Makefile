@@ -2,10 +2,14 @@
 #   make run   installs what is missing, builds in release mode, starts the game
 #   make test  installs what is missing, builds, runs every test
 # DATA=<folder> points the game at another data folder (default: the current one).
+#   make fuzz  builds the fuzzing harnesses with clang (build/fuzz) and runs each
+#              for FUZZ_SECONDS (default 60); make fuzz-regress runs each once
+#              over its seeds and its failed inputs
 JOBS ?= $(shell nproc)
 DATA ?= $(CURDIR)
+FUZZ_SECONDS ?= 60
 
-.PHONY: run test test-sanitize bench deps build-release configure-debug build-debug configure-sanitize build-sanitize clean
+.PHONY: run test test-sanitize bench deps build-release configure-debug build-debug configure-sanitize build-sanitize build-fuzz fuzz fuzz-regress clean
 
 deps:
 	@scripts/install-deps.sh
@@ -35,6 +39,20 @@ build-sanitize: configure-sanitize
 test-sanitize: build-sanitize
 	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
+
+# Libraries with the fuzzer's coverage instrumentation and both sanitizers,
+# tests off; only the harnesses, their seed writer and what they link.
+build-fuzz:
+	@scripts/install-deps.sh fuzz
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_FUZZ=ON \
+		-DKY_BUILD_TESTS=OFF -DKY_BUILD_BENCH=OFF
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_all
+
+fuzz: build-fuzz
+	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+fuzz-regress: build-fuzz
+	fuzz/run.sh build/fuzz 0
 
 bench: build-debug
 	for b in build/debug/bench/bench_*; do "$$b"; done

@@ -47,7 +47,9 @@ void spawnPass(benchmark::State& state) {
   EvtLayerDesc d;
   d.w = 200;
   d.h = 40;
-  for (uint32_t b = 0; b < 8000; ++b) d.blocks[b] = {evtObjEntry(uint8_t(b * 37 % 255), uint8_t(b * 91 % 255), kBenchType)};
+  for (uint32_t b = 0; b < 8000; ++b) {
+    d.blocks[b] = {evtObjEntry(uint8_t(b * 37 % 255), uint8_t(b * 91 % 255), kBenchType)};
+  }
   const std::vector<uint8_t> layer = evtLayerWrite(d);
   const uint8_t* objs[3] = {nullptr, layer.data(), nullptr};
   const uint32_t sizes[3] = {0, uint32_t(layer.size()), 0};

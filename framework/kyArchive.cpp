@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/kyDataSeal.h"
 #include "framework/kyDebug.h"
 #include "framework/kyEffect.h"
 #include "framework/kyTxb.h"
@@ -100,7 +101,7 @@ int archiveCheck(const KY_ARCHIVE* a, uint32_t size) {
 void archiveApply(KY_ARCHIVE* a) {
   const uint32_t base = plRegionPos(a);
   a->mark = kKyRelocatedMark;
-  a->seal = base;
+  a->seal = kyDataSeal(a);
   // Offsets lie inside the block (checked), so position = base + offset.
   if (a->entries.pos != 0) a->entries.pos += base;
   if (a->names.pos != 0) a->names.pos += base;
@@ -181,7 +182,7 @@ bool nestedMembersApart(const KY_ARCHIVE* a) {
 // Answers lookups only for an archive this code relocated.
 const KY_ARCHIVE* relocated(const KY_ARCHIVE* a) {
   if (!a || reinterpret_cast<uintptr_t>(a) % 4 != 0 || !plRegionContains(a)) return nullptr;
-  if (a->mark != kKyRelocatedMark || a->seal != plRegionPos(a)) {
+  if (a->mark != kKyRelocatedMark || a->seal != kyDataSeal(a)) {
     kyDebugPrintf("kyArchive: lookup in %p, which is not a relocated archive\n", static_cast<const void*>(a));
     return nullptr;
   }
@@ -262,10 +263,17 @@ void* kyArchiveFindExt(const KY_ARCHIVE* archive, const char* ext, const void* a
   KY_ARCHIVE_ENTRY* entries = a->entries.get();
   uint32_t first = 0;
   if (after) {
-    // Positions compare as the addresses would; after outside the region is no member.
+    // Positions compare as the addresses would; after outside the region is no
+    // member. The search goes on behind the last entry holding these bytes:
+    // entries that share their bytes are met once, and a walk always ends.
     const uint32_t pos = plRegionContains(after) ? plRegionPos(after) : 0;
-    while (first < a->count && (pos == 0 || entries[first].data.pos != pos)) ++first;
-    ++first;  // behind it; past the end when after is not a member
+    first = a->count;  // past the end when after is not a member
+    for (uint32_t i = a->count; pos != 0 && i-- > 0;) {
+      if (entries[i].data.pos == pos) {
+        first = i + 1;
+        break;
+      }
+    }
   }
   const char* names = a->names.get();
   for (uint32_t i = first; i < a->count; ++i) {

@@ -32,9 +32,10 @@ struct KY_ARCHIVE {
   uint8_t mark;    // '#' as stored, '!' once relocated
   char tag[3];     // "KYB"
   uint32_t headerSize;
-  // Stored as 0. Relocation writes the archive's own position here: lookups
-  // trust only an archive that carries it, so a file that arrives already
-  // marked "!" is never taken for a relocated one.
+  // Stored as 0. Relocation writes the archive's seal here
+  // (framework/kyDataSeal.h): lookups trust only an archive that carries it,
+  // so a file that arrives already marked "!" is never taken for a relocated
+  // one.
   uint32_t seal;
   uint32_t reserved0;
   uint32_t count;
@@ -67,8 +68,9 @@ void* kyArchiveEntry(const KY_ARCHIVE* archive, uint32_t index, KY_ARCHIVE_ENTRY
 void* kyArchiveFind(const KY_ARCHIVE* archive, const char* name, KY_ARCHIVE_ENTRY** entry);
 // Data of the first entry whose extension equals ext (a stored name with
 // neither "." nor "\\" is compared whole). With after not null the search
-// starts behind the first entry whose data is after, so repeated calls walk
-// all members of one kind. No match: null, and null stored.
+// starts behind the last entry whose data is after, so repeated calls walk
+// all members of one kind and always end (entries that share their bytes
+// are met once). No match: null, and null stored.
 void* kyArchiveFindExt(const KY_ARCHIVE* archive, const char* ext, const void* after,
                        KY_ARCHIVE_ENTRY** entry);
 

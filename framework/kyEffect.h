@@ -215,9 +215,9 @@ void kyEffectSinCos(int32_t angle, float* s, float* c);
 
 // --- relocation and inspection -----------------------------------------
 // The "KYE" relocation function: 1 relocated, 0 not "KYE" or already done,
-// -1 refused (an offset outside the block, a node shared, a cycle, nesting
-// beyond kKyeMaxDepth, or a known kind's node shorter than it reads); a
-// refused block is left unchanged.
+// -1 refused (a block not 4-byte aligned, an offset outside the block, a
+// node shared, a cycle, nesting beyond kKyeMaxDepth, or a known kind's node
+// shorter than it reads); a refused block is left unchanged.
 int kyEffectRelocate(void* block, uint32_t size);
 
 struct KY_EFFECT_POOL_STATS {

@@ -1,14 +1,16 @@
 // Relocation of "KYE" effect data.
 //
 // The node offsets come from a file, so nothing is written before the whole
-// tree has been checked: every node head lies inside the block, no node is
-// reached twice (which also refuses cycles), nesting stays within
-// kKyeMaxDepth, and a node of a known kind is long enough for what that kind
-// reads. Only then are offsets turned into positions.
+// tree has been checked: the block is 4-byte aligned, every node head lies
+// inside the block, no node is reached twice (which also refuses cycles),
+// nesting stays within kKyeMaxDepth, and a node of a known kind is long
+// enough for what that kind reads. Only then are offsets turned into
+// positions.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "framework/kyDataSeal.h"
 #include "framework/kyDebug.h"
 #include "framework/kyEffect_local.h"
 
@@ -97,6 +99,12 @@ int kyEffectRelocate(void* blockPtr, uint32_t size) {
     kyDebugPrintf("KYE: block outside the data region\n");
     return -1;
   }
+  // Node records are read in place as 4-byte words: a block at an odd
+  // address (an archive member stored there) cannot be used.
+  if (reinterpret_cast<uintptr_t>(block) % 4 != 0) {
+    kyDebugPrintf("KYE: block at %p is not 4-byte aligned\n", blockPtr);
+    return -1;
+  }
   Walk w{block, size, size / kKyeNodeHeadBytes, {}};
   uint32_t root = rd32(block, offsetof(KYE_FILE_HEADER, rootOffset));
   bool ok = w.chain(root, 1);
@@ -114,13 +122,16 @@ int kyEffectRelocate(void* blockPtr, uint32_t size) {
   kyRelStore(block + offsetof(KYE_FILE_HEADER, rootOffset), root ? block + root : nullptr);
   relocateChain(block, size, root);
   // Creation trusts only data that this function relocated.
-  kyRelStore(block + kSealAt, block);
+  const uint32_t seal = kyDataSeal(block);
+  std::memcpy(block + kSealAt, &seal, 4);
   return 1;
 }
 
 bool kyEffectDataValid(const KY_EFFECT_DATA* data) {
-  if (!data || data->mark != '!' || std::memcmp(data->tag, kKyeTag, 3) != 0) return false;
+  // Relocation refuses blocks at odd addresses, so such data is never valid.
+  if (!data || reinterpret_cast<uintptr_t>(data) % 4 != 0) return false;
+  if (data->mark != '!' || std::memcmp(data->tag, kKyeTag, 3) != 0) return false;
   uint32_t seal;
   std::memcpy(&seal, data->unused, 4);
-  return seal != 0 && seal == plRegionPos(data);
+  return seal == kyDataSeal(data);
 }

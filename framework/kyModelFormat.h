@@ -116,11 +116,14 @@ static_assert(sizeof(KY_TEX_NAMES) == 8);
 
 // Bundle head (8 bytes). In the file: mark byte, "TXB", then the big-endian
 // offset of the texture-name list from the bundle start. Relocation marks it
-// "!" and stores the list's position.
+// "!" and stores the list's position, sealed.
 struct KY_TXB {
   uint8_t mark;  // '!' once relocated
   char tag[3];   // "TXB"
-  Rel32<KY_TEX_NAMES> list;
+  // In the file: the big-endian offset of the list. Once relocated: the
+  // list's position mixed with the bundle's seal (framework/kyTxb.cpp);
+  // read it with kyTexBundleList.
+  uint32_t list;
 };
 static_assert(sizeof(KY_TXB) == 8);
 

@@ -1,14 +1,33 @@
 #include "framework/kyTxb.h"
 
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "framework/kyArchiveFormat.h"
+#include "framework/kyDataSeal.h"
 #include "framework/kyDebug.h"
 #include "platform/plRegion.h"
 
 namespace {
 
 constexpr char kTag[3] = {'T', 'X', 'B'};
+
+// A bundle head has no room for a seal, so a bundle that arrives marked "!"
+// with a plausible list word is told apart in two ways. Relocation writes
+// the list position into the head mixed with the bundle's seal
+// (framework/kyDataSeal.h), which a file cannot foresee; and it records
+// here, per place a bundle was relocated at, the list position it wrote, so
+// a word that merely decodes to some place in the region is no list. A
+// bundle relocated later at the same place replaces the entry.
+struct Relocated {
+  std::mutex lock;
+  std::unordered_map<uint32_t, uint32_t> listOf;
+};
+Relocated& relocatedPlaces() {
+  static Relocated r;
+  return r;
+}
 
 uint32_t loadBe32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -67,7 +86,12 @@ void upperCase(char* s) {
 void bundleApply(uint8_t* b) {
   const uint32_t base = plRegionPos(b);
   const uint32_t listOff = loadBe32(b + offsetof(KY_TXB, list));
-  store32(b + offsetof(KY_TXB, list), base + listOff);
+  store32(b + offsetof(KY_TXB, list), (base + listOff) ^ kyDataSeal(b));
+  {
+    Relocated& r = relocatedPlaces();
+    std::lock_guard<std::mutex> g(r.lock);
+    r.listOf[base] = base + listOff;
+  }
   uint8_t* list = b + listOff;
   const auto count = static_cast<int32_t>(loadBe32(list));
   const uint32_t entryOff = loadBe32(list + offsetof(KY_TEX_NAMES, entries));
@@ -101,13 +125,23 @@ int kyTexBundleRelocate(void* block, uint32_t size) {
 }
 
 KY_TEX_NAMES* kyTexBundleList(const KY_TXB* bundle) {
-  if (!bundle || bundle->mark != kKyRelocatedMark || std::memcmp(bundle->tag, kTag, 3) != 0) return nullptr;
+  // Relocation refuses bundles at odd addresses, so such a block is none.
+  if (!bundle || reinterpret_cast<uintptr_t>(bundle) % 4 != 0) return nullptr;
+  if (bundle->mark != kKyRelocatedMark || std::memcmp(bundle->tag, kTag, 3) != 0) return nullptr;
   // A block that arrived marked "!" was never relocated here: its list word is
-  // no position. Lists follow the head and lie in the region with their entries.
-  const uint32_t pos = bundle->list.pos;
+  // no position, however plausible it looks.
+  if (!plRegionContains(bundle)) return nullptr;
+  const uint32_t pos = bundle->list ^ kyDataSeal(bundle);
+  {
+    Relocated& r = relocatedPlaces();
+    std::lock_guard<std::mutex> g(r.lock);
+    const auto it = r.listOf.find(plRegionPos(bundle));
+    if (it == r.listOf.end() || it->second != pos) return nullptr;
+  }
+  // Lists follow the head and lie in the region with their entries.
   const uint64_t regionEnd = plRegionSize();
   if (pos <= plRegionPos(bundle) || pos % 4 != 0 || pos + uint64_t(sizeof(KY_TEX_NAMES)) > regionEnd) return nullptr;
-  KY_TEX_NAMES* list = bundle->list.get();
+  auto* list = static_cast<KY_TEX_NAMES*>(plRegionAt(pos));
   const uint64_t entriesEnd = uint64_t(list->entries.pos) + uint64_t(list->count) * sizeof(KY_TEX_NAME);
   if (list->count < 0 || (list->count > 0 && (list->entries.pos == 0 || entriesEnd > regionEnd))) return nullptr;
   return list;

@@ -18,7 +18,8 @@
 int kyTexBundleRelocate(void* block, uint32_t size);
 
 // The texture-name list of a relocated bundle; null for null, for a block that
-// is not a relocated bundle and for a list that lies outside the data region.
+// this code did not relocate (one that arrived marked "!" included) and for a
+// list that lies outside the data region.
 KY_TEX_NAMES* kyTexBundleList(const KY_TXB* bundle);
 // The list's texture count; 0 for a null bundle (and whenever
 // kyTexBundleList gives null).

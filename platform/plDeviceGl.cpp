@@ -839,11 +839,14 @@ struct GlBackend final : PlDeviceBackend {
   }
 
   // ---- state ----
+  // Updates the cached value and says whether it changed. An int, not a bool:
+  // several are combined with "|" so that every slot is updated, never
+  // short-circuited.
   template <class T>
-  static bool changed(T& slot, T v) {
-    if (slot == v) return false;
+  static int changed(T& slot, T v) {
+    if (slot == v) return 0;
     slot = v;
-    return true;
+    return 1;
   }
 
   void applyState(HlDevice* d, const GlProgram& p) {

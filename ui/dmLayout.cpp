@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "framework/kyDataSeal.h"
 #include "framework/kyMalloc.h"
 #include "platform/plRegion.h"
 #include "ui/dmLayout_local.h"
@@ -77,9 +78,11 @@ void nodeGive(DM_LAYOUT_NODE* n) {
   ringGive(P.nodeRing, n);
 }
 
-// A relocated file this code relocated.
+// A relocated file this code relocated (relocation refuses files at odd
+// addresses, so those are never read).
 bool usable(const DM_LAYOUT_FILE* f) {
-  return f && plRegionContains(f) && f->mark == kDmLayoutRelocatedMark && f->seal == plRegionPos(f);
+  return f && reinterpret_cast<uintptr_t>(f) % 4 == 0 && plRegionContains(f) && f->mark == kDmLayoutRelocatedMark &&
+         f->seal == kyDataSeal(f);
 }
 
 // Creation evaluation: the item from fresh key searches at time, without

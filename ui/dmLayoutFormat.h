@@ -23,9 +23,10 @@ struct DM_LAYOUT_SEGMENT;
 struct DM_LAYOUT_FILE {
   uint8_t mark;  // '!' once relocated; a stored file holds anything else
   char tag[3];   // "KYA"
-  // Not used by the authoring side. Relocation writes the file's own
-  // position here, and the player trusts only a file that carries it, so a
-  // file that arrives already marked "!" is never read as a relocated one.
+  // Not used by the authoring side. Relocation writes the file's seal here
+  // (framework/kyDataSeal.h), and the player trusts only a file that
+  // carries it, so a file that arrives already marked "!" is never read as a
+  // relocated one.
   uint32_t seal;
   uint32_t objectCount;
   uint32_t trackCount;

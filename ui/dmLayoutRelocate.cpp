@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/kyDataSeal.h"
 #include "framework/kyDebug.h"
 #include "platform/plRegion.h"
 #include "ui/dmLayout.h"
@@ -254,7 +255,8 @@ int dmLayoutRelocate(void* file, uint32_t size) {
   for (uint32_t i = 0; tracks && i < trackCount; ++i) relocate(b, tracks + 4 * i, base);
   for (uint32_t i = 0; trackExtra && i < trackCount; ++i) relocate(b, trackExtra + 4 * i, base);
   for (uint32_t field : {16u, 20u, 24u, 28u}) relocate(b, field, base);
-  std::memcpy(b + 4, &base, 4);  // the seal
+  const uint32_t seal = kyDataSeal(b);
+  std::memcpy(b + 4, &seal, 4);
   b[0] = kDmLayoutRelocatedMark;
   return 1;
 }

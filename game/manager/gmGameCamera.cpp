@@ -535,7 +535,8 @@ void gmCameraFollow(GM_CAMERA* c) {
   if (c->roll != 0) camTurn(&c->goal.x, &c->goal.y, c->prevBase.x, c->prevBase.y, c->roll);
   if (c->flags & kGmCamSnap) {
     if (c->target) c->base = aim;
-    c->targetPoint = GM_VEC3{c->eye.x + c->goalOffset.x, c->eye.y + c->goalOffset.y, c->eye.z + c->goalOffset.z - 50.0f};
+    const GM_VEC3& o = c->goalOffset;
+    c->targetPoint = GM_VEC3{c->eye.x + o.x, c->eye.y + o.y, c->eye.z + o.z - 50.0f};
     return;
   }
   gmCameraZoomStep(c);
@@ -681,7 +682,8 @@ void gmCameraFollowSpecial(GM_CAMERA* c) {
   const GM_VEC3 upGoal = camNorm(camScale(normal, -1.0f));
   const float cosA = std::clamp(camDot(camNorm(c->up), upGoal), -1.0f, 1.0f);
   const float within = qxCosAngle(910);
-  c->up = cosA >= within ? upGoal : camNorm(camAdd(camScale(camNorm(c->up), 2.0f / 3.0f), camScale(upGoal, 1.0f / 3.0f)));
+  const GM_VEC3 third = camAdd(camScale(camNorm(c->up), 2.0f / 3.0f), camScale(upGoal, 1.0f / 3.0f));
+  c->up = cosA >= within ? upGoal : camNorm(third);
   c->prevLookAt = c->targetPoint;
   c->prevEyeAlt = c->eye;
   c->targetPoint = camApproachPoint(c->targetPoint, pos);

@@ -7,6 +7,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjTypeTable.h"
@@ -102,7 +103,7 @@ GM_STAGE_OBJ_WORK* gmStageObjCreate(GM_EVT_REC* rec, float x, float y, uint32_t 
     o->kind = kGmObjKindEnemy;
   }
   o->flags |= kGmObjLayer1;
-  o->moveFlags |= kGmMoveMapBounds;
+  o->moveFlags |= kGmMoveBoundsWall;
   so->initX = x;
   so->initY = y;
   o->pos.x = x;

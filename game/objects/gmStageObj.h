@@ -16,10 +16,9 @@ struct GS_TASK_HEAD;
 // stageFlags
 inline constexpr uint32_t kGmStageObjGone = 0x10000;  // destroyed for good: the record is not given back
 
-// moveFlags bit of enemies that are placed again after a defeat.
+// moveFlags bit of enemies that are placed again after a defeat (the bit the
+// map probes read as "solids only").
 inline constexpr uint32_t kGmMoveRespawn = 0x1000;
-// moveFlags bit: the map's bounds act as walls.
-inline constexpr uint32_t kGmMoveMapBounds = 0x80000;
 
 inline constexpr uint16_t kGmObjKindEnemy = 2;
 inline constexpr uint16_t kGmObjKindOther = 3;

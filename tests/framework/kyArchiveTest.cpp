@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "framework/kyArchive.h"
+#include "framework/kyDataSeal.h"
 #include "platform/plDebug.h"
+#include "platform/plRegion.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/regionBytes.h"
 
@@ -186,6 +188,24 @@ TEST_F(Archive, FindExtWalksMembersOfOneKindWithAfter) {
   EXPECT_EQ(kyArchiveFindExt(a, "DDS", &elsewhere, nullptr), nullptr);  // not a member
 }
 
+TEST_F(Archive, FindExtWalkEndsWhenMembersShareTheirBytes) {
+  // B.DDS is stored with A.DDS's data offset: the walk meets those bytes
+  // once and goes on to C.DDS instead of going back and forth for ever.
+  const uint32_t firstData = (kybNameTableOffset(3) + 3 * kKybNameSize + 15) & ~15u;
+  auto file = kybWrite({.members = {{.name = "A.DDS", .data = {1}},
+                                    {.name = "B.DDS", .offset = firstData, .size = 1},
+                                    {.name = "C.DDS", .data = {3}}}});
+  RegionBytes block(file);
+  auto* a = block.as<KY_ARCHIVE>();
+  ASSERT_EQ(kyArchiveRelocate(a, block.size()), 1);
+  ASSERT_EQ(kyArchiveEntry(a, 0, nullptr), kyArchiveEntry(a, 1, nullptr));
+
+  std::vector<int> seen;
+  void* at = nullptr;
+  while ((at = kyArchiveFindExt(a, "DDS", at, nullptr)) && seen.size() < 10) seen.push_back(*static_cast<uint8_t*>(at));
+  EXPECT_EQ(seen, (std::vector<int>{1, 3}));
+}
+
 TEST_F(Archive, WithoutNameTableRelocatesAndFindsNothingByName) {
   auto file = kybWrite({.members = {{.name = "A.DDS", .data = {1}}}, .nameTable = false});
   RegionBytes block(file);
@@ -332,6 +352,17 @@ TEST_F(Archive, ForgedOrUnrelocatedArchivesAnswerNoLookups) {
   EXPECT_EQ(kyDataRelocate(forged.data(), forged.size()), 0);
   EXPECT_EQ(kyArchiveFind(forged.as<KY_ARCHIVE>(), "A.BIN", nullptr), nullptr);
   EXPECT_EQ(kyArchiveEntry(forged.as<KY_ARCHIVE>(), 0, nullptr), nullptr);
+  // Its load position can be foreseen, so a file may carry that as its seal,
+  // and the table positions it would need: still not trusted.
+  forged.as<KY_ARCHIVE>()->seal = plRegionPos(forged.data());
+  forged.as<KY_ARCHIVE>()->entries.pos += plRegionPos(forged.data());
+  EXPECT_EQ(kyArchiveEntry(forged.as<KY_ARCHIVE>(), 0, nullptr), nullptr);
+  // A key drawn anew leaves no archive sealed before trusted.
+  RegionBytes sound(twoMembers());
+  ASSERT_EQ(kyDataRelocate(sound.data(), sound.size()), 1);
+  ASSERT_NE(kyArchiveEntry(sound.as<KY_ARCHIVE>(), 0, nullptr), nullptr);
+  kyDataSealRekey();
+  EXPECT_EQ(kyArchiveEntry(sound.as<KY_ARCHIVE>(), 0, nullptr), nullptr);
   plDebugCaptureEnd();
 }
 

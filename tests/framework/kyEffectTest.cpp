@@ -359,10 +359,22 @@ TEST_F(Effect, CorruptDataIsRefusedUnchanged) {
   for (int i = 0; i < kKyeMaxDepth; ++i) deep = kyeModifier(0, {}).child(deep);
   RegionBytes d(kyeWrite({deep}));
   EXPECT_EQ(kyDataRelocate(d.data(), d.size()), -1);
+  // Stored at an odd address (an archive member can be): node records could
+  // not be read in place.
+  std::vector<uint8_t> shifted(good.size() + 1, 0);
+  std::memcpy(shifted.data() + 1, good.data(), good.size());
+  RegionBytes o(shifted);
+  EXPECT_EQ(kyDataRelocate(o.data() + 1, o.size() - 1), -1);
+  EXPECT_EQ(std::memcmp(o.data() + 1, good.data(), good.size()), 0);
+  EXPECT_EQ(kyEffectCreate(reinterpret_cast<const KY_EFFECT_DATA*>(o.data() + 1), 0, 0), nullptr);
   // A file arriving already marked is not trusted.
   std::vector<uint8_t> marked = good;
   marked[0] = '!';
   RegionBytes m(marked);
+  EXPECT_EQ(kyEffectCreate(m.as<KY_EFFECT_DATA>(), 0, 0), nullptr);
+  // Not even with its foreseeable load position as the seal.
+  const uint32_t pos = plRegionPos(m.data());
+  std::memcpy(m.data() + 4, &pos, 4);
   EXPECT_EQ(kyEffectCreate(m.as<KY_EFFECT_DATA>(), 0, 0), nullptr);
 }
 

@@ -509,6 +509,26 @@ TEST_F(ModelFiles, CorruptBundlesAreRefusedUnchanged) {
     EXPECT_EQ(copyOf(block), bytes) << c.what;
     EXPECT_EQ(kyTexBundleList(block.as<KY_TXB>()), nullptr) << c.what;
   }
+  {
+    // Stored at an odd address (an archive member can be): refused, and the
+    // list lookup does not read the head there.
+    const std::vector<uint8_t> good = txbWrite(two);
+    std::vector<uint8_t> shifted(good.size() + 1, 0);
+    std::memcpy(shifted.data() + 1, good.data(), good.size());
+    RegionBytes block(shifted);
+    EXPECT_EQ(kyDataRelocate(block.data() + 1, block.size() - 1), -1);
+    EXPECT_EQ(kyTexBundleList(reinterpret_cast<const KY_TXB*>(block.data() + 1)), nullptr);
+  }
+  {
+    // Arriving marked "!" with a list word that would be the right position
+    // (the load position can be foreseen): not a relocated bundle.
+    std::vector<uint8_t> bytes = txbWrite({.textures = {{.name = "a"}}, .mark = '!'});
+    RegionBytes block(bytes);
+    const uint32_t list = plRegionPos(block.data()) + kTxbWriterList;
+    std::memcpy(block.data() + 4, &list, 4);
+    EXPECT_EQ(kyDataRelocate(block.data(), block.size()), 0);
+    EXPECT_EQ(kyTexBundleList(block.as<KY_TXB>()), nullptr);
+  }
   // A name that runs to the end of the block without its NUL.
   std::vector<uint8_t> bytes = txbWrite({.textures = {{.name = "abc"}}});
   bytes.back() = 'x';

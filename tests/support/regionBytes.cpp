@@ -10,7 +10,7 @@ RegionBytes::RegionBytes(const std::vector<uint8_t>& bytes, uint32_t extra)
   plRegionInit();
   data_ = static_cast<uint8_t*>(plRegionAlloc(bytes.size() + extra + 1, 64));
   if (!data_) std::abort();  // the region is gone: no test can run
-  std::memcpy(data_, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
   std::memset(data_ + bytes.size(), 0, extra + 1);
 }
 

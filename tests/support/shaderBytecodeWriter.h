@@ -19,7 +19,9 @@ struct BytecodeTypeDesc {
   uint16_t parameterClass = 1;  // vector
   uint16_t type = 3;            // float
   uint16_t rows = 1, columns = 4, elements = 1;
-  std::vector<BytecodeMemberDesc> members{};  // a structure (class 5)
+  // A structure (class 5). No default member initialiser: the member type
+  // is still incomplete here, and clang would need it complete for one.
+  std::vector<BytecodeMemberDesc> members;
 };
 
 struct BytecodeMemberDesc {

@@ -73,6 +73,9 @@ TEST_F(Layout, RelocationMarksOnceAndLinksResolve) {
   marked.data()[0] = '!';
   EXPECT_EQ(dmLayoutRelocate(marked.data(), marked.size()), 0);
   EXPECT_EQ(dmLayoutCreate(marked.as<DM_LAYOUT_FILE>(), 0, 0), nullptr);
+  // Not even with its foreseeable load position as the seal.
+  marked.as<DM_LAYOUT_FILE>()->seal = plRegionPos(marked.data());
+  EXPECT_EQ(dmLayoutCreate(marked.as<DM_LAYOUT_FILE>(), 0, 0), nullptr);
 }
 
 TEST_F(Layout, CorruptFilesAreRefusedUntouched) {
@@ -122,6 +125,13 @@ TEST_F(Layout, CorruptFilesAreRefusedUntouched) {
     EXPECT_EQ(dmLayoutCreate(b.as<DM_LAYOUT_FILE>(), 0, 0), nullptr) << c.what;
   }
   EXPECT_NE(plDebugCaptureEnd().find("dmLayoutRelocate: refused"), std::string::npos);
+  // Stored at an odd address (an archive member can be): refused, and
+  // creation does not read the header there.
+  std::vector<uint8_t> shifted(good.size() + 1, 0);
+  std::memcpy(shifted.data() + 1, good.data(), good.size());
+  RegionBytes odd(shifted);
+  EXPECT_EQ(dmLayoutRelocate(odd.data() + 1, odd.size() - 1), -1);
+  EXPECT_EQ(dmLayoutCreate(reinterpret_cast<const DM_LAYOUT_FILE*>(odd.data() + 1), 0, 0), nullptr);
   // The undamaged file is fine.
   RegionBytes b(good);
   EXPECT_EQ(dmLayoutRelocate(b.data(), b.size()), 1);

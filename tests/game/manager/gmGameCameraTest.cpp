@@ -299,5 +299,20 @@ TEST_F(GameCameraTest, TwoPlayersAreFramedOrTheKeptOneFollowed) {
   EXPECT_EQ(c->goal.x, 1000.0f);
 }
 
+TEST_F(GameCameraTest, CampaignRollFollowsTheGroundAndEasesBack) {
+  gmStageNo = 28;
+  gmCameraInit();
+  GM_CAMERA* c = gmCameraGet(0);
+  GM_OBJ_WORK* p = player(0, 1000, 500);
+  p->moveFlags |= 0x1;
+  p->angle[2] = 0x1000;
+  c->flags |= 0x80000000u;
+  gmCameraFollowKv1(c);
+  EXPECT_EQ(c->roll, -0x800);  // halfway to minus the ground angle
+  EXPECT_FALSE(c->flags & 0x80000000u);
+  gmCameraFollowKv1(c);  // no request: eases back by a tenth
+  EXPECT_EQ(c->roll, -0x800 * 9 / 10);
+}
+
 }  // namespace
 }  // namespace gmtest

@@ -8,6 +8,7 @@
 #include "framework/gsTask.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageObj.h"
@@ -91,7 +92,7 @@ TEST_F(StageObjTest, CreateSetsTheDefaults) {
   EXPECT_EQ(o->killTest, gmObjOutOfView);
   EXPECT_FALSE(o->flags & kGmObjNoCull);
   EXPECT_TRUE(o->flags & kGmObjLayer1);
-  EXPECT_TRUE(o->moveFlags & kGmMoveMapBounds);
+  EXPECT_TRUE(o->moveFlags & kGmMoveBoundsWall);
   EXPECT_EQ(o->pos.x, 100.0f);
   EXPECT_EQ(so->initY, 200.0f);
   EXPECT_EQ(o->main, gmStageObjMain);
@@ -278,6 +279,25 @@ TEST_F(StageObjTest, TornadoDefeatScoresForPlayerTwo) {
   by.owner = nullptr;
   GM_STAGE_OBJ_WORK* third = gmStageObjCreate(nullptr, 50.0f, 50.0f, 0, 0x1500);
   EXPECT_EQ(hit(third, &by), (std::vector<std::string>{"animal", "vibration 0"}));
+}
+
+TEST_F(StageObjTest, SecondBoxesRegisterOnlyForALiveObjectInTheHitPass) {
+  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(nullptr, 0, 0, 0, 0x1500);
+  so->box[0].flags |= kGmHitActive | kGmHitMirrorX;
+  gmStageObjSetHitSide(so, 0);
+  EXPECT_TRUE(so->box2[0].flags & kGmHitMirrorX);
+  const int32_t before = gmHitListFilled();
+  gmObjSys.sysFlags &= ~kGmSysHitPass;
+  gmStageObjRegSecondBoxes(&so->obj);
+  EXPECT_EQ(gmHitListFilled(), before);
+  gmObjSys.sysFlags |= kGmSysHitPass;
+  so->obj.flags |= kGmObjKillNext;
+  gmStageObjRegSecondBoxes(&so->obj);
+  EXPECT_EQ(gmHitListFilled(), before);
+  so->obj.flags &= ~kGmObjKillNext;
+  gmStageObjRegSecondBoxes(&so->obj);
+  EXPECT_EQ(gmHitListFilled(), before + 1);  // only the active one is listed
+  EXPECT_FALSE(so->box2[0].flags & kGmHitMirrorX);
 }
 
 }  // namespace

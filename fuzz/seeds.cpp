@@ -1,0 +1,292 @@
+// Writes the seed corpora of the fuzzing harnesses with the tests' fixture
+// writers: ky_fuzz_seeds <folder> makes <folder>/<harness>/ with a few sound
+// files each, so every harness starts from inputs its reader accepts.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "graphics/qxMaterialMotion.h"
+#include "graphics/qxMotion.h"
+#include "graphics/qxMotionKey.h"
+#include "platform/plShader.h"
+#include "platform/plShaderBytecode.h"
+#include "tests/support/ddsWriter.h"
+#include "tests/support/gbixWriter.h"
+#include "tests/support/keyboardConfigWriter.h"
+#include "tests/support/kyaWriter.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/kyeWriter.h"
+#include "tests/support/modelWriter.h"
+#include "tests/support/motionKeyWriter.h"
+#include "tests/support/motionWriter.h"
+#include "tests/support/saveFileWriter.h"
+#include "tests/support/tgaWriter.h"
+#include "tests/support/txbWriter.h"
+#include "tests/support/userConfigWriter.h"
+#include "tests/support/ysdWriter.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+fs::path gRoot;
+bool gFailed = false;
+
+void put(const std::string& harness, const std::string& name, const Bytes& bytes) {
+  const fs::path dir = gRoot / harness;
+  fs::create_directories(dir);
+  std::ofstream out(dir / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "ky_fuzz_seeds: cannot write %s\n", (dir / name).c_str());
+    gFailed = true;
+  }
+}
+void putText(const std::string& harness, const std::string& name, const std::string& text) {
+  put(harness, name, Bytes(text.begin(), text.end()));
+}
+
+// --- layouts ----------------------------------------------------------------------
+
+KyaChannel chan(uint32_t length, std::vector<KyaKey> keys) { return KyaChannel{length, std::move(keys)}; }
+
+KyaSegment quad(float x, float y, float z, uint32_t length) {
+  KyaSegment s;
+  s.length = length;
+  s.left = -10, s.top = -10, s.right = 10, s.bottom = 10;
+  s.transform = KyaBlock{0x3, {chan(length, {{0, 1, kyaScale(1, 1, 0)}, {length / 2, 2, kyaScale(2, 0.5f, 90)}}),
+                               chan(length, {{0, 1, kyaPos(x, y, z)}, {length, 1, kyaPos(x + 50, y, z)}})}};
+  return s;
+}
+
+KyaFile layoutFull() {
+  KyaFile f;
+  f.optionalTables = true;
+  KyaSegment s = quad(1, 2, 3, 60);
+  s.anchor = 1;
+  s.appearance = KyaBlock{0x1, {chan(60, {{0, 0, kyaTex(0, 3, 0, 0, 1, 1)}, {30, 0, kyaTex(1, 0, 0, 0, 0.5f, 0.5f)}}),
+                                chan(60, {{0, 1, kyaColour(0xFF0000FF, 0x10, 2)}, {59, 1, kyaColour(0xFFFFFFFF)}})}};
+  s.childTransform = KyaBlock{0x7, {chan(60, {{0, 2, kyaChildScale(1, 1, 1, 1, 0)}, {40, 2, kyaChildScale(2, 2, 2, 2, 45)}}),
+                                    chan(60, {{0, 1, kyaPos(0, 0, 0)}, {20, 1, kyaPos(5, 5, 0)}}),
+                                    chan(60, {{0, 1, kyaColour(0xFFFFFFFF, 0x01010101)}})}};
+  s.extraA = KyaBlock{0, {chan(60, {{0, 0, kyaExtra(1, 2)}})}};
+  s.extraB = KyaBlock{0, {chan(60, {{0, 0, kyaExtra(0, 0)}})}};
+  s.next = 1;
+  f.tracks = {s, quad(4, 5, 6, 30), quad(7, 8, 9, 10)};
+  f.objects = {{.child = 1, .sibling = -1, .track = 0}, {.child = -1, .sibling = 2, .track = 1}, {.track = 2}};
+  return f;
+}
+
+void layouts() {
+  put("layout", "full", kyaWrite(layoutFull()));
+  put("layout", "one-quad", kyaWrite({.tracks = {quad(0, 0, 0, 1)}}));
+  KyaFile chain;
+  chain.tracks = {quad(0, 0, 1, 5), quad(1, 1, 2, 5), quad(2, 2, 3, 0)};
+  chain.tracks[0].next = 1;
+  chain.tracks[1].next = 2;
+  chain.objects = {{.child = -1, .sibling = 1, .track = 0}, {.child = -1, .sibling = -1, .track = -1}};
+  put("layout", "chain", kyaWrite(chain));
+}
+
+// --- effects ----------------------------------------------------------------------
+
+void effects() {
+  for (int emitter = 0; emitter < 4; ++emitter) {
+    for (int particle = 0; particle < 8; ++particle) {
+      KyeNode group = kyeGroup(particle, 224).f(72, 30).f(76, 0);
+      group.child(kyeModifier(particle % 6, {.vector = {0, -1, 0, 0}, .strength = 0.5f, .exponent = 1}));
+      KyeNode e = kyeEmitter(emitter, {.life = 40, .distRange = 2, .speedMin = 1, .speedRange = 1, .limit = 50,
+                                       .rate = 2, .a = 30, .aSpeed = 1, .b = 4});
+      e.child(std::move(group));
+      put("effect", "emitter" + std::to_string(emitter) + "-kind" + std::to_string(particle), kyeWrite({e}));
+    }
+  }
+  put("effect", "billboards", kyeWrite({kyeEmitter(0, {.rate = 1}).child(kyeBillboardGroup(20)), kyeBillboardGroup(-1)}));
+}
+
+// --- archives -------------------------------------------------------------------
+
+void archives() {
+  const Bytes inner = kybWrite({.members = {{.name = "IN\\X.BIN", .data = {1, 2, 3}}, {.name = "Y.DDS", .data = {4}}}});
+  put("archive", "flat", kybWrite({.members = {{.name = "a.bin", .data = {1, 2, 3}, .attr = 7, .width = 64, .height = 32},
+                                               {.name = "none", .noData = true},
+                                               {.name = "TEX\\B.DDS", .data = ddsWrite({})}}}));
+  put("archive", "nested", kybWrite({.members = {{.name = "INNER.KYB", .data = inner},
+                                                 {.name = "L.KYA", .data = kyaWrite(layoutFull())},
+                                                 {.name = "E.KYE", .data = kyeWrite({kyeBillboardGroup(5)})},
+                                                 {.name = "T.TXB", .data = txbWrite({.textures = {{.name = "a.dds"}}})}}}));
+  put("archive", "no-names", kybWrite({.members = {{.data = {9}}}, .nameTable = false}));
+}
+
+// --- models, motions, textures --------------------------------------------------
+
+MotionTrackDesc track(uint32_t target, int32_t index, KeyArray keys) {
+  return {.target = target, .kind = QX_PLAY_CLAMP | kQxKeyLinear, .index = index, .play = {0, 100}, .keys = std::move(keys)};
+}
+
+void models() {
+  put("model", "sample", modelWrite(modelSampleDesc()));
+  ModelFileDesc withMotion = modelSampleDesc();
+  withMotion.chunks.push_back(motionChunk(motionSampleDesc(3, 20)));
+  put("model", "sample-with-motion", modelWrite(withMotion));
+
+  put("motion", "sample", modelWrite({.chunks = {motionChunk(motionSampleDesc(3, 30))}}));
+  put("motion", "sample-looped", modelWrite({.chunks = {motionChunk(motionSampleDesc(5, 7.5f), "QZMC")}}));
+  MotionDesc fade{.flags = QX_MOTION_MATERIAL | QX_PLAY_CLAMP, .start = 0, .end = 10};
+  fade.tracks = {track(0x200, 0, writeKeys<FloatKey>({{0, 1}, {10, 0}})),
+                 track(QX_MTARGET_TEXOFFSET, 1, writeKeys<PairKey>({{0, 0.5f, 0.25f}}))};
+  put("motion", "material", modelWrite({.chunks = {motionChunk(fade, "QZMA")}}));
+}
+
+void textures() {
+  put("texBundle", "two", txbWrite({.textures = {{.name = "a.dds", .filterKind = 15, .magKind = 3},
+                                                 {.name = "B.GBX", .flags = 0x600, .create1 = 2}}}));
+  put("texBundle", "missing", txbWrite({.textures = {{.name = "NOT_THERE.DDS"}, {.noName = true}}}));
+
+  struct G {
+    uint8_t format, layout;
+    uint16_t w, h, levels;
+  };
+  const G gbix[] = {{5, 0x72, 4, 4, 0}, {6, 0x70, 8, 8, 0}, {6, 0x71, 8, 8, 4}, {5, 0x71, 16, 4, 3},
+                    {1, 0x72, 8, 2, 0}, {6, 0x73, 8, 8, 0}, {6, 0x74, 8, 8, 4}, {6, 0x7C, 16, 16, 5}};
+  int i = 0;
+  for (const G& g : gbix) {
+    const int bpp = gbixBytesPerTexel(g.format) ? gbixBytesPerTexel(g.format) : 2;
+    const int levels = g.levels ? g.levels : 1;
+    Bytes texels = gbixCountingRows(g.w, g.h, bpp, levels);
+    if (g.layout == 0x70 || g.layout == 0x71) texels = gbixTwiddle(texels, g.w, g.h, bpp, levels);
+    if (g.layout >= 0x73) texels.assign(size_t(g.w) * g.h * levels, 0x5A);
+    ++i;
+    put("libraryTexture", "gbix" + std::to_string(i),
+        gbixWrite({.pixelFormat = g.format, .layout = g.layout, .width = g.w, .height = g.h, .levelWord = g.levels,
+                   .dataWord = uint32_t(i % 2)},
+                  texels));
+  }
+
+  put("image", "dds-plain", ddsWrite({.width = 8, .height = 4, .levels = 3}));
+  put("image", "dds-dxt1", ddsWrite({.width = 8, .height = 8, .levels = 2, .format = PL_FMT_DXT1}));
+  put("image", "dds-dxt5", ddsWrite({.width = 4, .height = 4, .format = PL_FMT_DXT5}));
+  put("image", "dds-volume", ddsWrite({.width = 4, .height = 4, .depth = 2, .volume = true}));
+  put("image", "dds-cube", ddsWrite({.width = 4, .height = 4, .levels = 2, .cube = true}));
+  put("image", "tga", tgaWrite({.width = 3, .height = 2, .pixels = {1, 2, 3, 4, 5, 6}}));
+  put("image", "tga-rle", tgaWrite({.width = 4, .height = 2, .pixels = {7, 7, 7, 1, 2, 3, 3, 3}, .rle = true}));
+  put("image", "tga-top-down", tgaWrite({.width = 2, .height = 2, .pixels = {1, 2, 3, 4}, .topDown = true,
+                                         .alphaBits = 0, .idLength = 3}));
+}
+
+// --- shaders ---------------------------------------------------------------------
+
+void shaderFromBuffer(const std::string& name, PlBuffer* code) {
+  if (!code) {
+    std::fprintf(stderr, "ky_fuzz_seeds: shader %s was not made\n", name.c_str());
+    gFailed = true;
+    return;
+  }
+  const auto* p = static_cast<const uint8_t*>(plBufferPointer(code));
+  put("shader", name, Bytes(p, p + plBufferSize(code)));
+  plBufferRelease(code);
+}
+
+void assembled(const std::string& name, const char* source, const PlAsmConstant* constants, uint32_t count) {
+  PlBuffer* code = nullptr;
+  plShaderAssemble(source, std::strlen(source), constants, count, &code, nullptr);
+  shaderFromBuffer(name, code);
+}
+
+void shaders() {
+  // Vertex shader model 3 with an array indexed relatively and a bool.
+  const char vs[] =
+      "vs_3_0\n"
+      "dcl_position v0\n"
+      "dcl_position o0\n"
+      "dcl_color o1\n"
+      "defi i0, 2, 0, 1, 0\n"
+      "m4x4 o0, v0, c0\n"
+      "mova a0.x, c8.x\n"
+      "mov o1, c4[a0.x]\n";
+  const PlAsmConstant vsConstants[] = {
+      {"u_World", PL_RS_SET_FLOAT4, 0, 4, PL_PC_MATRIX_ROWS, PL_PT_FLOAT, 4, 4, 1},
+      {"u_Palette", PL_RS_SET_FLOAT4, 4, 4, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 4},
+      {"u_Pick", PL_RS_SET_FLOAT4, 8, 1, PL_PC_SCALAR, PL_PT_FLOAT, 1, 1, 1},
+      {"u_Lit", PL_RS_SET_BOOL, 0, 1, PL_PC_SCALAR, PL_PT_BOOL, 1, 1, 1},
+  };
+  assembled("vs_3_0", vs, vsConstants, 4);
+
+  const char ps[] =
+      "ps_2_0\n"
+      "dcl t0.xy\n"
+      "dcl_2d s0\n"
+      "texld r0, t0, s0\n"
+      "mul r0, r0, c0\n"
+      "mov oC0, r0\n";
+  const PlAsmConstant members[] = {
+      {"scale", PL_RS_SET_FLOAT4, 0, 1, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 1},
+  };
+  const PlAsmConstant psConstants[] = {
+      {"u_Tint", PL_RS_SET_FLOAT4, 0, 1, PL_PC_STRUCT, PL_PT_VOID, 1, 4, 1, members, 1},
+      {"s_Texture", PL_RS_SET_SAMPLER, 0, 1, PL_PC_OBJECT, PL_PT_SAMPLER2D, 1, 1, 1},
+  };
+  assembled("ps_2_0", ps, psConstants, 2);
+
+  const char source[] =
+      "uniform float4x4 u_World;\n"
+      "uniform float4 u_Lights[4];\n"
+      "struct S { float4 a; float b; };\n"
+      "uniform S u_S;\n"
+      "uniform bool u_On;\n"
+      "float4 main(float4 p : POSITION) : POSITION { return mul(p, u_World) + u_Lights[1] + u_S.a; }\n";
+  PlBuffer* code = nullptr;
+  plShaderCompile(source, sizeof source - 1, nullptr, nullptr, "main", "vs_3_0", 0, &code, nullptr, nullptr);
+  shaderFromBuffer("compiled_vs_3_0", code);
+}
+
+// --- configuration, save, staff list -----------------------------------------------
+
+void configs() {
+  putText("keyboardConfig", "rows32", keyboardConfigXml(keyboardConfigRows(32)));
+  KeyboardConfigFixture keyboard = keyboardConfigRows(32);
+  keyboard.players[0].inputWay = "0";
+  keyboard.players[0].vibrate = "1";
+  keyboard.players[1].keys[3] = "112";
+  putText("keyboardConfig", "keyboard-player", keyboardConfigXml(keyboard));
+  putText("keyboardConfig", "rows31", keyboardConfigXml(keyboardConfigRows(31)));
+
+  putText("userConfig", "full", userConfigXml({.fullScreen = "1", .res = "2", .width = "1024", .height = "768",
+                                               .refreshRate = "75", .display = "1", .language = "5"}));
+  putText("userConfig", "partial", userConfigXml({.width = "-5", .language = "9"}));
+
+  SaveFileFixture save;
+  save.state = 0x2 | (7u << 11);
+  save.progress = 4 | 0x10 | (2u << 6) | (0x5u << 9) | (1u << 22);
+  save.settings = 0xAA;
+  save.eventFlags = 0x0F0F;
+  save.stage[0][1].result[0] = {.score = 5000, .time = 0x10000 | 0x20000 | 1234, .flags = 3};
+  save.stage[1][5].flags = 0x22;
+  put("save", "progress", saveFileWrite(save));
+  put("save", "empty", saveFileWrite({}));
+
+  put("staffList", "three", ysdWrite({.lines = {{.word = 0x12345678}, {.word = 1}, {.word = 0xFFFFFFFF}}}));
+  put("staffList", "count-lies", ysdWrite({.lines = {{.word = 5}}, .count = 1000}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: ky_fuzz_seeds <folder>\n");
+    return 2;
+  }
+  gRoot = argv[1];
+  layouts();
+  effects();
+  archives();
+  models();
+  textures();
+  shaders();
+  configs();
+  return gFailed ? 1 : 0;
+}
