@@ -371,6 +371,21 @@ TEST_F(MapFarTest, SkyAnglesAdvanceUnlessPausedAndWrap) {
   gmObjPausePop7();
 }
 
+TEST_F(MapFarTest, StagesPastTheTablesReadNoSettingsAndZoneKind0) {
+  MapFarSettingRow row;
+  row.xWrap[1] = 320;
+  row.xWrap[2] = 1;
+  for (int stage : {36, 41, 44, 200}) {
+    GM_MAPFAR* far = startStage(stage, row);  // the row lands on stage 0's entry
+    EXPECT_EQ(far->zoneKind, 0) << stage;
+    EXPECT_EQ(far->hasSettings, 0) << stage;
+    EXPECT_FLOAT_EQ(far->camera.scale[0], 0.0f) << stage;
+    gmMapFarEndTasksRecord(far);
+    frame();
+    gmMapFarInit(far);
+  }
+}
+
 TEST_F(MapFarTest, CallsOnAnInactiveRecordDoNothing) {
   GM_MAPFAR far;
   gmMapFarInit(&far);
