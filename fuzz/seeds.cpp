@@ -12,6 +12,7 @@
 #include "graphics/qxMotion.h"
 #include "graphics/qxMotionKey.h"
 #include "platform/plShader.h"
+#include "tests/support/mapFarWriter.h"
 #include "platform/plShaderBytecode.h"
 #include "tests/support/ddsWriter.h"
 #include "tests/support/gbixWriter.h"
@@ -317,6 +318,20 @@ void blockMap() {
   put("mapColl", "short-heights", mapCollInput(30, shortHeights));
 }
 
+void stageSettings() {
+  MapFarSettingRow wrap;
+  wrap.xWrap[0] = -7;
+  wrap.xWrap[1] = 640;
+  wrap.xWrap[2] = 3;
+  wrap.fogOn = 1;
+  wrap.fogEnd = 900.0f;
+  MapFarSettingRow cut = wrap;
+  cut.bytes = 30;
+  put("mapFarSettings", "stages", mapFarSettingsWrite({wrap, wrap, wrap}));
+  put("mapFarSettings", "short-member", mapFarSettingsWrite({wrap, cut}));
+  put("mapFarSettings", "one-member", mapFarSettingBytes(wrap));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -333,5 +348,6 @@ int main(int argc, char** argv) {
   shaders();
   configs();
   blockMap();
+  stageSettings();
   return gFailed ? 1 : 0;
 }

@@ -247,6 +247,13 @@ void qxPrimEnd() { qxDeviceStateRestore(); }
 
 void qxSetRenderState(PlRenderState state, uint32_t value) { plDeviceSetRenderState(device, state, value); }
 
+void qxSetScissorRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const PlRect r{left, top, right, bottom};
+  plDeviceSetScissorRect(device, &r);
+}
+
+void qxClearDepthStencil(float depth) { plDeviceClear(device, 0, nullptr, 6, 0, depth, 0); }
+
 void qxSetSamplerState(uint32_t stage, PlSamplerState state, uint32_t value) {
   plDeviceSetSamplerState(device, stage, state, value);
 }

@@ -95,6 +95,10 @@ void qxPrimEnd();
 // ---- Render-state setters ---------------------------------------------------
 
 void qxSetRenderState(PlRenderState state, uint32_t value);
+// The scissor rectangle (its test is render state 174).
+void qxSetScissorRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// Clears depth to the value and stencil to 0 over the whole target.
+void qxClearDepthStencil(float depth);
 void qxSetSamplerState(uint32_t stage, PlSamplerState state, uint32_t value);
 void qxSetCullMode(uint32_t cull);
 // Blend factors and equation in OpenGL numbering.

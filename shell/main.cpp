@@ -12,10 +12,12 @@
 #include "game/enemies/gmEneStageStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
 #include "game/gimmicks/gmGmkZoneLights.h"
+#include "game/manager/gmDeco.h"
 #include "game/manager/gmDrawPassStandIn.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmMapFar.h"
 #include "game/manager/gmMapPieces.h"
 #include "game/manager/gmOver.h"
 #include "game/manager/gmPauseMenu.h"
@@ -104,6 +106,8 @@ int main(int argc, char** argv) {
   gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
   gmStageClientSet(kGmClientGameOver, gmOverStageClient());
   gmEvtStageClientInstall();
+  gmMapFarStageClientInstall();
+  gmDecoStageClientInstall();
   gmFixStageClientInstall();
   gmRingStageClientInstall();
   GM_DRAW_HOOKS drawHooks{};

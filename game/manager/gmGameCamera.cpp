@@ -7,6 +7,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmMap.h"
+#include "game/manager/gmMapFar.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
@@ -803,10 +804,16 @@ void gmCameraFollowCopyPoints(GM_CAMERA* c) {
   c->eye = c0->eye;
 }
 
-// The far-scenery record and its camera update come with the far scenery;
-// until then camera 1 keeps its base and look-at point.
+// Camera 1 takes the far camera of the stage's far-scenery record, moved
+// from camera 0's eye.
 void gmCameraFollowFar(GM_CAMERA* c) {
   const GM_CAMERA* c0 = gmCameraGet(0);
+  if (c0) {
+    GM_MAPFAR* far = &gmMapFarStage;
+    gmMapFarCameraUpdate(c0->eye.x, c0->eye.y, far);
+    c->base = {far->camera.pos[0], far->camera.pos[1], far->camera.pos[2]};
+    c->targetPoint = {far->camera.target[0], far->camera.target[1], far->camera.target[2]};
+  }
   c->eye = c->base;
   if (c0 && !camSpecial()) c->roll = c0->roll;
 }

@@ -101,6 +101,8 @@ struct GM_GAME_HOOKS {
   uint16_t (*plyGravityAngle)(GM_OBJ_WORK* player);
   // The players' per-stage tables reset (a rebuild).
   void (*plyStageTablesReset)();
+  // gmPlyParticleBurst (kind 0-5; position, size, strength).
+  void (*plyParticleBurst)(int32_t kind, const float pos[3], float size, float strength);
   // --- gimmicks and bosses: the built-in stage lights' zone set-ups ---
   // gmGmkZoneLights (zone 6 or 9), gmGmkZoneLights9, gmBossFinalSetLight.
   void (*gmkZoneLights)(int32_t zone);

@@ -4,6 +4,7 @@
 
 #include "framework/kyArchive.h"
 #include "framework/kyThread.h"
+#include "game/manager/gmDeco.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmMap.h"

@@ -41,18 +41,6 @@ int gmSnapIsIdle() {
 }
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
-void gmMapFarStart() {
-  plCallLog("gmMapFarStart");
-}
-void gmMapFarEndTasks() {
-  plCallLog("gmMapFarEndTasks");
-}
-void gmWaterStart() {
-  plCallLog("gmWaterStart");
-}
-void gmWaterEnd() {
-  plCallLog("gmWaterEnd");
-}
 void gmWaterFrameFlagClear() {
   plCallLog("gmWaterFrameFlagClear");
 }
@@ -63,15 +51,6 @@ void gmGmkStageRecordClear() {
 }
 void gmGmkTablesClear() {
   plCallLog("gmGmkTablesClear");
-}
-void gmDecoPostCreate() {
-  plCallLog("gmDecoPostCreate");
-}
-void gmDecoTeardown() {
-  plCallLog("gmDecoTeardown");
-}
-void gmDecoSetLight() {
-  plCallLog("gmDecoSetLight");
 }
 
 // Game over, start demos, start message and result screens.

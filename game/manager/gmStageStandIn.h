@@ -28,18 +28,11 @@ void gmSnapCapture();
 int gmSnapIsIdle();
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
-void gmMapFarStart();
-void gmMapFarEndTasks();
-void gmWaterStart();
-void gmWaterEnd();
 void gmWaterFrameFlagClear();
 
 // Placement and decorations.
 void gmGmkStageRecordClear();
 void gmGmkTablesClear();
-void gmDecoPostCreate();
-void gmDecoTeardown();
-void gmDecoSetLight();
 
 // Game over, start demos, start message and result screens.
 // (The start demos, the start message and the demo holders are

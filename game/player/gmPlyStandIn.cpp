@@ -53,9 +53,16 @@ void partnerReset() {
 
 }  // namespace
 
+void gmPlyParticleBurst(int32_t kind, const float pos[3], float size, float strength) {
+  plCallLog("gmPlyParticleBurst " + std::to_string(kind) + " " + std::to_string(int(pos[0])) + " " +
+            std::to_string(int(pos[1])) + " " + std::to_string(int(pos[2])) + " " + std::to_string(size) + " " +
+            std::to_string(strength));
+}
+
 void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
   gmPlyScoreGameHooksFill(h);
   h->plyCreate = gmPlyCreate;
+  h->plyParticleBurst = gmPlyParticleBurst;
   h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->state; };
   h->plyState2 = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->state2; };
   h->plyStateSet = [](GM_OBJ_WORK* p, uint32_t bits) { gmPlyWork(p)->state |= bits; };

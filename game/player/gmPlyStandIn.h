@@ -39,6 +39,9 @@ GM_OBJ_WORK* gmRivalPlayer();
 // Creates a player object (priority 0x1100 + slot, never culled). Null when
 // the pool is full.
 GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t startValue, int32_t slot);
+// Particle burst of a kind (0-5) at a position, with size and strength:
+// logged until the player effects exist.
+void gmPlyParticleBurst(int32_t kind, const float pos[3], float size, float strength);
 inline GM_PLY_WORK* gmPlyWork(GM_OBJ_WORK* obj) {
   return reinterpret_cast<GM_PLY_WORK*>(obj);
 }

@@ -60,6 +60,26 @@ std::vector<uint8_t> stageModelArchive(const std::vector<uint16_t>& flags, uint3
   return kybWrite(a);
 }
 
+namespace {
+
+std::vector<uint8_t> stageArchiveOf(const std::vector<std::vector<uint8_t>>& members) {
+  KybArchive a;
+  for (size_t i = 0; i < members.size(); ++i) a.members.push_back({.name = "E" + std::to_string(i), .data = members[i]});
+  return kybWrite(a);
+}
+
+}  // namespace
+
+std::vector<uint8_t> stageMapFarArchive() {
+  const std::vector<uint8_t> models = stageModelArchive(std::vector<uint16_t>(9, 0));
+  return stageArchiveOf({models, kybWrite({}), kybWrite({}), models});
+}
+
+std::vector<uint8_t> stageDecoArchive() {
+  return stageArchiveOf({stageModelArchive(std::vector<uint16_t>(4, 0)), kybWrite({}), kybWrite({}), kybWrite({}),
+                         stageModelArchive(std::vector<uint16_t>(2, 0)), kybWrite({})});
+}
+
 std::vector<uint8_t> stageEnvWrite(const StageEnvDesc& desc) {
   // Records are laid out where the header says; a header that points far
   // away with no records gets the header alone.
@@ -174,6 +194,9 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     return clipArchiveWrite({.objects = 20, .length = o.demoClipFrames, .pairs = two ? 2 : 1});
   }
   if (endsWith(path, "GM_SETTING_LIGHT.KYB")) return stageLightArchive(o.lights);
+  if (endsWith(path, "GM_SETTING_MAPFAR.KYB")) return mapFarSettingsWrite(o.mapFar);
+  if (path.find("/MAPFAR/") != std::string::npos) return stageMapFarArchive();
+  if (path.find("/DECO/") != std::string::npos) return stageDecoArchive();
   if (endsWith(path, "CPIT_MAIN.KYB")) return stageCockpitArchive(stageCockpitRows());
   if (endsWith(path, "CPIT_MAINADD.KYB")) return stageCockpitAddArchive();
   return kybWrite({});

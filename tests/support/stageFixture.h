@@ -16,6 +16,15 @@
 //                  a texture sub-archive
 //   GM_SETTING_LIGHT.KYB  light settings: one entry per stage of the options'
 //                  light entries (native words, stored big-endian)
+//   GM_SETTING_MAPFAR.KYB  far-map settings: 36 members of 13 big-endian
+//                  words from the options' rows
+//   .../MAPFAR/... far scenery (one layout for every zone kind): entry 0 a
+//                  model archive of 9 models, 1 a texture archive, 2 and 3
+//                  motion and material archives, 3 also nine models (the
+//                  screen-copy set of zone kind 6)
+//   .../DECO/...   decorations: entries 0 models (4), 1 textures, 2 motions,
+//                  3 material animations, 4 screen-copy models (2), 5 their
+//                  textures
 //   anything else  an empty "#KYB" archive
 //
 // One file can be left out (omit) or written corrupt (corrupt): an archive
@@ -26,6 +35,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/mapFarWriter.h"
 
 inline constexpr uint32_t kStageEnvRecordBytes = 544;
 inline constexpr uint32_t kStageEnvHeaderBytes = 64;
@@ -55,6 +66,8 @@ struct StageFixtureOptions {
   // Light settings entries by stage, in native words (148 each for a whole
   // entry; shorter ones are written short).
   std::vector<std::vector<uint32_t>> lights{};
+  // Far-map settings rows by stage (the rest whole and zero).
+  std::vector<MapFarSettingRow> mapFar{};
 };
 
 // A layout of n clips (one short track each).
@@ -84,6 +97,10 @@ int32_t stageEffectCount(const std::string& path);
 // A model archive of one model per flag word; tag: the eighth header word of
 // each model's first material (the tagged-node mark).
 std::vector<uint8_t> stageModelArchive(const std::vector<uint16_t>& flags, uint32_t tag = 0);
+
+// The far-scenery and the decoration archives.
+std::vector<uint8_t> stageMapFarArchive();
+std::vector<uint8_t> stageDecoArchive();
 
 // The file a path gets.
 std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtureOptions& options);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "framework/kyRender.h"
+#include "game/manager/gmDeco.h"
+#include "game/manager/gmMapFar.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
@@ -237,9 +239,11 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   gmGameStart();
   plCallLogBegin();
   gmGameTeardown();
-  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixEnd", "gmSoundRelease",
-                                       "gmMapFarEndTasks", "gmDecoTeardown", "gmWaterEnd"}));
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixEnd", "gmSoundRelease"}));
   EXPECT_EQ(gmOverTask(), nullptr);
+  EXPECT_EQ(gmDecoPost.task, nullptr);
+  EXPECT_EQ(gmMapFarStage.preTask, nullptr);
+  EXPECT_EQ(gmMapFarStage.postTask, nullptr);
   EXPECT_EQ(gmEffServerTask(), nullptr);
   EXPECT_EQ(gmEvtMgrTask(), nullptr);
   EXPECT_EQ(gmObjSys.sysFlags & kGmSysKillPaused, kGmSysKillPaused);

@@ -185,7 +185,7 @@ TEST_F(LightTest, BuiltInSetUpByStageAndZone) {
       {28, false, {0.8f, 0.8f, 0.8f}, 1.0f, false, {"zoneLights 6"}},
       {29, false, {0.8f, 0.8f, 0.8f}, 1.0f, false, {}},
       {31, false, {0.8f, 0.8f, 0.8f}, 1.0f, true, {"zoneLights 9", "zoneLights9"}},
-      {16, false, {0.8f, 0.8f, 0.8f}, 1.0f, false, {"bossFinalLight", "gmDecoSetLight"}},
+      {16, false, {0.8f, 0.8f, 0.8f}, 1.0f, false, {"bossFinalLight"}},
       {16, true, {0.8f, 0.8f, 0.8f}, 1.0f, false, {}},
       {37, false, {1.0f, 0.0f, 0.0f}, 1.0f, false, {}},
       {38, false, {1.0f, 0.0f, 0.0f}, 1.0f, false, {}},
@@ -194,9 +194,20 @@ TEST_F(LightTest, BuiltInSetUpByStageAndZone) {
   for (const auto& c : cases) {
     gmStageNo = int16_t(c.stage);
     gmGameFlags = c.special ? kGmGfSpecial : 0;
+    gmDrawState.lights[5].kind = 0;
     plCallLogBegin();
     gmLightInitDefault();
     EXPECT_EQ(plCallLogEnd(), c.calls) << c.stage;
+    // The final zone outside special stages adds the decoration light (slot 5).
+    const GM_STAGE_LIGHT& deco = gmDrawState.lights[5];
+    if (c.stage == 16 && !c.special) {
+      EXPECT_EQ(deco.kind, QX_LIGHT_PARALLEL);
+      EXPECT_FLOAT_EQ(deco.light.intensity, 0.8f);
+      EXPECT_NEAR(deco.light.vec.y, -0.6f, 1e-6f);
+      EXPECT_NEAR(deco.light.vec.z, -0.8f, 1e-6f);
+    } else {
+      EXPECT_EQ(deco.kind, 0) << c.stage;
+    }
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(gmDrawState.ambient[k], c.ambient[k]) << c.stage;
     QX_VECTOR dir = c.zone9Dir ? QX_VECTOR{-0.95f, 0.25f, -1.0f} : QX_VECTOR{-1.0f, -1.0f, -1.0f};
     const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
