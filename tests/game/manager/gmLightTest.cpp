@@ -198,15 +198,16 @@ TEST_F(LightTest, BuiltInSetUpByStageAndZone) {
     plCallLogBegin();
     gmLightInitDefault();
     EXPECT_EQ(plCallLogEnd(), c.calls) << c.stage;
-    // The final zone outside special stages adds the decoration light (slot 5).
-    const GM_STAGE_LIGHT& deco = gmDrawState.lights[5];
+    // Slot 5 holds the block map's light; the final zone outside special
+    // stages then puts the decoration light there.
+    const GM_STAGE_LIGHT& slot5 = gmDrawState.lights[kGmMapLightSlot];
+    EXPECT_EQ(slot5.kind, QX_LIGHT_PARALLEL) << c.stage;
     if (c.stage == 16 && !c.special) {
-      EXPECT_EQ(deco.kind, QX_LIGHT_PARALLEL);
-      EXPECT_FLOAT_EQ(deco.light.intensity, 0.8f);
-      EXPECT_NEAR(deco.light.vec.y, -0.6f, 1e-6f);
-      EXPECT_NEAR(deco.light.vec.z, -0.8f, 1e-6f);
+      EXPECT_FLOAT_EQ(slot5.light.intensity, 0.8f);
+      EXPECT_NEAR(slot5.light.vec.y, -0.6f, 1e-6f);
+      EXPECT_NEAR(slot5.light.vec.z, -0.8f, 1e-6f);
     } else {
-      EXPECT_EQ(deco.kind, 0) << c.stage;
+      EXPECT_FLOAT_EQ(slot5.light.intensity, c.stage == 46 ? 0.4f : 1.0f) << c.stage;
     }
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(gmDrawState.ambient[k], c.ambient[k]) << c.stage;
     QX_VECTOR dir = c.zone9Dir ? QX_VECTOR{-0.95f, 0.25f, -1.0f} : QX_VECTOR{-1.0f, -1.0f, -1.0f};
