@@ -160,6 +160,7 @@ TEST(QxObjectValidate, TreeDepthIsBounded) {
   // The same chain cut off from the root: single nodes still follow it.
   deep.object()->nodes.get()[0].child = -1;
   EXPECT_EQ(qxObjectValidate(deep.object(), deep.block(), deep.size(), &why), -1);
+  ASSERT_NE(why, nullptr);
   EXPECT_NE(std::string(why).find("parent chain too long"), std::string::npos) << why;
 }
 
