@@ -15,6 +15,7 @@
 #include "tests/support/mapFarWriter.h"
 #include "platform/plShaderBytecode.h"
 #include "tests/support/ddsWriter.h"
+#include "tests/support/evtLayerWriter.h"
 #include "tests/support/gbixWriter.h"
 #include "tests/support/keyboardConfigWriter.h"
 #include "tests/support/kyaWriter.h"
@@ -25,6 +26,7 @@
 #include "tests/support/motionWriter.h"
 #include "tests/support/saveFileWriter.h"
 #include "tests/support/stageMapWriter.h"
+#include "tests/support/stageFixture.h"
 #include "tests/support/tgaWriter.h"
 #include "tests/support/txbWriter.h"
 #include "tests/support/userConfigWriter.h"
@@ -332,6 +334,53 @@ void stageSettings() {
   put("mapFarSettings", "one-member", mapFarSettingBytes(wrap));
 }
 
+// --- stage files -------------------------------------------------------------------
+
+void stageFiles() {
+  StageEnvDesc env;
+  for (int r = 0; r < 4; ++r) {
+    stageEnvSetWord(env, r, 0, 1);
+    stageEnvSetFloat(env, r, 4, 0.5f + float(r));
+    stageEnvSetFloat(env, r, 76, 2.0f);
+    stageEnvSetFloat(env, r, 124, 0.25f);
+    stageEnvSetFloat(env, r, 148 + 20 * 16, 3.0f);
+  }
+  put("stageEnv", "four-records", stageEnvWrite(env));
+  StageEnvDesc wide;
+  wide.offset = 100;
+  wide.recordSize = 600;
+  put("stageEnv", "wide-records", stageEnvWrite(wide));
+
+  EvtLayerDesc layer;
+  layer.w = 4;
+  layer.h = 3;
+  layer.blocks[0] = {evtObjEntry(10, 20, 100, 0x8000), evtObjEntry(200, 30, 5, 0x2000, {1, 2, 3, 4})};
+  layer.blocks[5] = {evtObjEntry(88, 100, 606), evtObjEntry(255, 1, 7)};
+  layer.blocks[11] = {evtObjEntry(254, 254, 802, 0x0800)};
+  put("evtLayer", "objects", evtLayerWrite(layer));
+  EvtLayerDesc decos{.w = 2, .h = 2};
+  decos.blocks[1] = {evtDecoEntry(1, 2, 3), evtDecoEntry(100, 100, 279), evtDecoEntry(5, 5, 280)};
+  put("evtLayer", "decorations", evtLayerWrite(decos));
+  EvtLayerDesc rings{.w = 3, .h = 1};
+  rings.blocks[2] = {evtRingEntry(0, 0), evtRingEntry(128, 64), evtRingEntry(255, 3)};
+  put("evtLayer", "rings", evtLayerWrite(rings));
+
+  const float ambient[3] = {0.5f, 0.25f, 1.0f};
+  std::vector<uint32_t> entry = stageLightEntry(ambient);
+  const uint32_t kinds[8] = {1, 2, 4, 8, 1, 0, 2, 3};
+  for (int slot = 0; slot < 8; ++slot) {
+    stageLightSetSlot(entry, slot, 0, kinds[slot]);
+    for (int w = 2; w < 6; ++w) stageLightSetSlotFloat(entry, slot, w, 0.75f);
+    stageLightSetSlotFloat(entry, slot, 6, 1.5f);
+    stageLightSetSlotFloat(entry, slot, 7, -1.0f);
+    stageLightSetSlotFloat(entry, slot, 9, 0.5f);
+    stageLightSetSlot(entry, slot, 13, 0x2000);
+    stageLightSetSlotFloat(entry, slot, 16, 4.0f);
+  }
+  put("stageLight", "two-stages", stageLightArchive({entry, entry}));
+  put("stageLight", "short-entry", stageLightArchive({entry, std::vector<uint32_t>(entry.begin(), entry.begin() + 100)}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -349,5 +398,6 @@ int main(int argc, char** argv) {
   configs();
   blockMap();
   stageSettings();
+  stageFiles();
   return gFailed ? 1 : 0;
 }

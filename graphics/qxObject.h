@@ -28,10 +28,12 @@ constexpr int kQxNodeDepthMax = 128;
 // prepares or draws it. block and blockSize bound the memory the file was
 // loaded into: every slot must point inside it with room for its record, at
 // an address aligned for the record's type. Refused: counts below 0; a
-// shaded material entry (kQxMaterialShaded) without a header; a node tree
-// whose child and sibling links reach a node twice (a cycle or a shared
-// subtree) or whose parent links disagree with them; a parent chain that does
-// not end at a root; a tree deeper than kQxNodeDepthMax; node links, matrix
+// shaded material entry (kQxMaterialShaded) without a header; child and
+// sibling links, of any node whether the root reaches it or not, that name a
+// node twice, form a cycle, or disagree with the parent links (a child list's
+// nodes all have its holder as parent); a parent chain that does not end at
+// a root within kQxNodeDepthMax nodes; a tree deeper than kQxNodeDepthMax;
+// node links, matrix
 // indices, mesh nodes, palette slots, material, vertex-list and
 // primitive-list indices and bone palette indices outside their ranges;
 // strips whose lengths run past the index count; indices at or past the

@@ -86,15 +86,47 @@ bool checkNodes(Checker& c, const QX_OBJECT* o) {
       if (nodes[i].child != -1) todo.push_back({nodes[i].child, i, it.depth + 1});
     }
   }
-  // Nodes the links do not reach are never walked, but their parent chains
-  // are followed to compute single nodes: each must end at a root.
+  // Nodes the links do not reach are never walked, but single nodes are
+  // computed from any node: along its parent chain, and through the IK
+  // chains found by the child and sibling links of the node and its
+  // ancestors. Every parent chain ends at a root within the depth limit.
   for (int i = 0; i < n; ++i) {
-    int p = i;
-    for (int steps = 0; p != -1; ++steps) {
-      if (steps > n) return c.fail("node parent chain forms a cycle");
-      p = nodes[p].parent;
+    int depth = 0;
+    for (int p = i; p != -1; p = nodes[p].parent)
+      if (++depth > kQxNodeDepthMax) return c.fail("node parent chain too long (a cycle or too deep)");
+  }
+  // The child and sibling links of all nodes form a forest that agrees with
+  // the parent links: no node is named by two links, every node lies below
+  // (or beside) one that no link names, so there is no cycle, and a list's
+  // members share the parent of its first node, which for a child list is
+  // the node holding it.
+  std::vector<uint8_t> named(static_cast<size_t>(n), 0);
+  for (int i = 0; i < n; ++i)
+    for (const int to : {static_cast<int>(nodes[i].child), static_cast<int>(nodes[i].sibling)}) {
+      if (to == -1) continue;
+      if (named[to]) return c.fail("node named by two links");
+      named[to] = 1;
+    }
+  std::vector<uint8_t> placed(static_cast<size_t>(n), 0);
+  std::vector<int> lists;
+  for (int head = 0; head < n; ++head) {
+    if (named[head]) continue;
+    lists.push_back(head);
+    while (!lists.empty()) {
+      const int first = lists.back();
+      lists.pop_back();
+      for (int i = first; i != -1; i = nodes[i].sibling) {
+        placed[i] = 1;
+        if (nodes[i].parent != nodes[first].parent) return c.fail("node parent disagrees with its sibling list");
+        const int child = nodes[i].child;
+        if (child == -1) continue;
+        if (nodes[child].parent != i) return c.fail("node parent disagrees with the child links");
+        lists.push_back(child);
+      }
     }
   }
+  for (int i = 0; i < n; ++i)
+    if (!placed[i]) return c.fail("node links form a cycle");
   return true;
 }
 

@@ -476,9 +476,9 @@ void gmCameraZoomStep(GM_CAMERA* c) {
 void gmCameraZoomRangeStep() {
   GM_CAMERA_MGR& m = gmCameraMgr;
   if (!(m.flags & kGmCamMgrRangeFollows)) return;
-  auto step = [&m](float v, float target) {
+  auto step = [](float v, float target) {
     if (std::fabs(v - target) <= kCamEpsilon) return target;
-    return v > target ? std::max(v - m.rangeStepDown, target) : std::min(v + m.rangeStepUp, target);
+    return v > target ? std::max(v - gmCameraMgr.rangeStepDown, target) : std::min(v + gmCameraMgr.rangeStepUp, target);
   };
   m.rangeUpper = step(m.rangeUpper, m.rangeTargetUpper);
   m.rangeLower = step(m.rangeLower, m.rangeTargetLower);

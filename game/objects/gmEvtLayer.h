@@ -38,8 +38,10 @@ struct GM_EVT_LAYER {
 };
 
 // Checks a layer file of size bytes: the block table fits, every block's
-// count and entries lie inside the file, and blocks of entries with 16-bit
-// fields start at even offsets. Returns 1 and fills layer, or 0 (layer
+// count and entries lie inside the file behind the table, no block's count
+// lies inside any block's entries (entries are marked in place while the
+// stage runs), and blocks of entries with 16-bit fields start at even
+// offsets. Returns 1 and fills layer, or 0 (layer
 // cleared) for a file that fails any check or is shorter than its header.
 int gmEvtLayerCheck(uint8_t* bytes, uint32_t size, uint32_t entryBytes, GM_EVT_LAYER* layer);
 

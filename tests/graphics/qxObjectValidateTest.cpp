@@ -52,6 +52,41 @@ TEST(QxObjectValidate, CorruptionsAreRefused) {
          nodes(o)[2].parent = 2;
        },
        "parent chain"},
+      // Nodes the links do not reach are still computed one by one, through
+      // the IK chains their child lists hold: their links must form a tree
+      // too. A node that is its own child would hold itself as an IK holder.
+      {"unreached node its own child, the root its sibling",
+       [&](QX_OBJECT* o) {
+         nodes(o)[1].sibling = -1;  // node 2 is no longer reached
+         nodes(o)[2].child = 2;
+         nodes(o)[2].sibling = 0;
+       },
+       "cycle"},
+      {"unreached node its own sibling",
+       [&](QX_OBJECT* o) {
+         nodes(o)[1].sibling = -1;
+         nodes(o)[2].sibling = 2;
+       },
+       "cycle"},
+      {"unreached node named by two links",
+       [&](QX_OBJECT* o) {
+         nodes(o)[1].sibling = -1;
+         nodes(o)[2].child = 1;
+       },
+       "two links"},
+      {"unreached child list disagreeing with its parent",
+       [&](QX_OBJECT* o) {
+         nodes(o)[0].child = -1;
+         nodes(o)[1].sibling = -1;
+         nodes(o)[1].child = 2;
+       },
+       "child links"},
+      {"unreached siblings with different parents",
+       [&](QX_OBJECT* o) {
+         nodes(o)[0].child = -1;
+         nodes(o)[2].parent = -1;
+       },
+       "sibling list"},
       {"node link out of range", [&](QX_OBJECT* o) { nodes(o)[1].sibling = 3; }, "link out of range"},
       {"negative node link", [&](QX_OBJECT* o) { nodes(o)[1].child = -2; }, "link out of range"},
       {"matrix index beyond the palette", [&](QX_OBJECT* o) { nodes(o)[2].matrixIndex = 3; }, "matrix index"},
@@ -122,6 +157,11 @@ TEST(QxObjectValidate, TreeDepthIsBounded) {
   const char* why = nullptr;
   EXPECT_EQ(qxObjectValidate(deep.object(), deep.block(), deep.size(), &why), -1);
   EXPECT_STREQ(why, "node tree too deep");
+  // The same chain cut off from the root: single nodes still follow it.
+  deep.object()->nodes.get()[0].child = -1;
+  EXPECT_EQ(qxObjectValidate(deep.object(), deep.block(), deep.size(), &why), -1);
+  ASSERT_NE(why, nullptr);
+  EXPECT_NE(std::string(why).find("parent chain too long"), std::string::npos) << why;
 }
 
 }  // namespace

@@ -302,8 +302,22 @@ TEST_F(EvtMgrTest, LayerCheckRefusesEveryInconsistentFile) {
   wide[1] = 0xFF;
   wide[2] = 0xFF;
   wide[3] = 0xFF;
+  // Spawned entries are marked in place (x byte 255): a block lying over the
+  // block table, or a count inside another block's entries, would be moved
+  // or grown by a mark after the check. A ring block over its own offset;
+  // block 1's count as the x and y bytes of block 0's entry.
+  std::vector<uint8_t> overTable = {1, 0, 1, 0, 4, 0, 0, 0};
+  overTable.resize(14, 0);
+  std::vector<uint8_t> countInEntries = {2, 0, 1, 0, 12, 0, 0, 0, 14, 0, 0, 0, 1, 0};
+  const std::vector<uint8_t> entry = evtObjEntry(0, 0, 7);
+  countInEntries.insert(countInEntries.end(), entry.begin(), entry.end());
+  std::vector<uint8_t> sharedBlock = good;  // both blocks name the one entry: harmless
+  sharedBlock[4] = sharedBlock[8];
   const Case cases[] = {
       {"good", good, 12, 1},
+      {"block over the block table", overTable, 2, 0},
+      {"count inside another block's entries", countInEntries, 12, 0},
+      {"two blocks sharing their entries", sharedBlock, 12, 1},
       {"short header", {1, 0, 1}, 12, 0},
       {"table past the end", wide, 12, 0},
       {"block past the end", farBlock, 12, 0},
