@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/manager/gmPfxRender.h"
 #include "platform/plCallLog.h"
 
 namespace {
@@ -18,6 +19,7 @@ int32_t gmRtDrawCallback(QX_DRAW_CONTEXT*, void*) {
 }
 
 void gmDrawHooksFill(GM_DRAW_HOOKS* hooks) {
-  for (int type : {9, 10, 11, 12, 13, 14, 15, 16, 18}) hooks->pass[type] = drawPassStandIn;
+  for (int type : {13, 14, 15, 16, 18}) hooks->pass[type] = drawPassStandIn;
+  gmPfxDrawHooksFill(hooks);
   hooks->outlineMaterial = gmRtDrawCallback;
 }
