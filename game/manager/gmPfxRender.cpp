@@ -55,6 +55,19 @@ GM_PFX_QUAD pfxFull(int32_t w, int32_t h) {
   return pfxQuad(-0.5f, -0.5f, float(w) - 0.5f, float(h) - 0.5f, 0.0f, 0.0f, 1.0f, 1.0f);
 }
 
+// The depth surface bound when the passes began, put back when they end.
+PlSurface* gPfxSavedDepth = nullptr;
+
+// Makes the target current (null: the back buffer) and returns the previous
+// one. The passes' targets have no depth surface of their own: the one left
+// bound from an earlier target would bound the drawn area to its own size,
+// so none is bound while they are drawn into.
+KY_RENDER_TARGET* pfxBind(KY_RENDER_TARGET* t, uint32_t clearFlags = 0, const KY_COLOR_BYTES* colour = nullptr) {
+  PlDevice* d = kyDevice();
+  if (d && t && !t->depth) plDeviceSetDepthStencilSurface(d, nullptr);
+  return kyRenderSetTarget(t, clearFlags, colour, 1.0f, 0);
+}
+
 void pfxDraw(PlDevice* d, const GM_PFX_QUAD& q) {
   plDeviceDrawPrimitiveUP(d, PL_PT_TRIANGLESTRIP, 2, q.v, sizeof(DM_BLUR_VERTEX));
 }
@@ -90,6 +103,9 @@ void pfxConst(PlDevice* d, const GM_PFX_SHADER& s, uint32_t c, float x, float y,
 }
 
 void pfxStateBegin(PlDevice* d) {
+  if (gPfxSavedDepth) plRelease(gPfxSavedDepth);
+  gPfxSavedDepth = nullptr;
+  plDeviceGetDepthStencilSurface(d, &gPfxSavedDepth);
   plDeviceSetFVF(d, kDmBlurFvf);
   kyBlitStateSet();
   plDeviceSetRenderState(d, PL_RS_ALPHATESTENABLE, 0);
@@ -100,6 +116,11 @@ void pfxStateBegin(PlDevice* d) {
 
 // The graphics library's shaders and depth state again.
 void pfxStateEnd(PlDevice* d) {
+  if (gPfxSavedDepth) {
+    plDeviceSetDepthStencilSurface(d, gPfxSavedDepth);
+    plRelease(gPfxSavedDepth);
+    gPfxSavedDepth = nullptr;
+  }
   if (QX_SHADER_ENTRY* entry = qxShaderCurrent()) {
     qxShaderBindEntry(entry);
   } else {
@@ -114,7 +135,7 @@ void pfxStateEnd(PlDevice* d) {
 // --- bloom and shafts ---
 
 void pfxBloom(PlDevice* d, const GM_PFX_PASS_REC& r, const GM_PFX_MANAGER& m) {
-  kyRenderSetTarget(r.bloom[0], PL_CLEAR_TARGET, &kPfxClear, 1.0f, 0);
+  pfxBind(r.bloom[0], PL_CLEAR_TARGET, &kPfxClear);
   pfxTexture(d, 0, gmDrawPfxSceneTarget(), PL_TEXF_LINEAR);
   const GM_PFX_SHADER& bright = m.shaders[kGmPfxShBright];
   pfxUse(d, bright);
@@ -123,14 +144,14 @@ void pfxBloom(PlDevice* d, const GM_PFX_PASS_REC& r, const GM_PFX_MANAGER& m) {
   const GM_PFX_SHADER& blur = m.shaders[kGmPfxShBlur];
   pfxUse(d, blur);
   for (int pass = 0; pass < 2; ++pass) {
-    kyRenderSetTarget(r.bloom[1 - pass], 0, nullptr, 1.0f, 0);
+    pfxBind(r.bloom[1 - pass]);
     pfxTexture(d, 0, r.bloom[pass], PL_TEXF_LINEAR);
     pfxDraw(d, gmPfxBlurQuad(pass == 1));
   }
 }
 
 void pfxShafts(PlDevice* d, const GM_PFX_PASS_REC& r, const GM_PFX_MANAGER& m) {
-  kyRenderSetTarget(r.shaft[1], 0, nullptr, 1.0f, 0);
+  pfxBind(r.shaft[1]);
   pfxTexture(d, 0, r.shaft[0], PL_TEXF_LINEAR);
   const GM_PFX_SHADER& s = m.shaders[kGmPfxShShaft];
   pfxUse(d, s);
@@ -168,7 +189,7 @@ void pfxDistortMap(PlDevice* d, const GM_PFX_COMPOSITE_REC& r) {
 void pfxComposite(PlDevice* d, const GM_PFX_COMPOSITE_REC& r, uint32_t mix, KY_RENDER_TARGET* dest,
                   const int32_t rect[4]) {
   const GM_PFX_MANAGER& m = *r.manager;
-  kyRenderSetTarget(dest, 0, nullptr, 1.0f, 0);
+  pfxBind(dest);
   pfxTexture(d, 0, gmDrawPfxSceneTarget(), PL_TEXF_POINT);
   if (mix & kGmPfxMixBloom) pfxTexture(d, 1, &m.bloom[0], PL_TEXF_LINEAR);
   if (mix & kGmPfxMixShaft) pfxTexture(d, 2, &m.shaft[1], PL_TEXF_LINEAR);
@@ -187,7 +208,7 @@ void pfxComposite(PlDevice* d, const GM_PFX_COMPOSITE_REC& r, uint32_t mix, KY_R
 void pfxAdaptation(PlDevice* d, const GM_PFX_COMPOSITE_REC& r) {
   GM_PFX_MANAGER& m = *r.manager;
   const GM_PFX_SHADER& logLum = m.shaders[kGmPfxShLogLum];
-  kyRenderSetTarget(&m.lum[0], 0, nullptr, 1.0f, 0);
+  pfxBind(&m.lum[0]);
   pfxTexture(d, 0, &m.tone, PL_TEXF_POINT);
   pfxUse(d, logLum);
   pfxDraw(d, pfxFull(512, 512));
@@ -195,7 +216,7 @@ void pfxAdaptation(PlDevice* d, const GM_PFX_COMPOSITE_REC& r) {
   pfxUse(d, avg);
   for (int i = 1; i < kGmPfxLumChain; ++i) {
     const int32_t size = kGmPfxLumSize[i];
-    kyRenderSetTarget(&m.lum[i], 0, nullptr, 1.0f, 0);
+    pfxBind(&m.lum[i]);
     pfxTexture(d, 0, &m.lum[i - 1], PL_TEXF_POINT);
     GM_PFX_QUAD q = pfxFull(size, size);
     for (DM_BLUR_VERTEX& v : q.v) v.tex[1][0] = v.tex[1][1] = 1.0f / float(size);
@@ -204,7 +225,7 @@ void pfxAdaptation(PlDevice* d, const GM_PFX_COMPOSITE_REC& r) {
   const GM_PFX_SHADER& flat = m.shaders[kGmPfxShFlat];
   if (r.toneChanged) {
     // Restart: the adapted value is the new one.
-    kyRenderSetTarget(&m.adapted, 0, nullptr, 1.0f, 0);
+    pfxBind(&m.adapted);
     pfxTexture(d, 0, &m.lum[kGmPfxLumChain - 1], PL_TEXF_POINT);
     pfxUse(d, flat);
     pfxDraw(d, pfxFull(1, 1));
@@ -216,13 +237,13 @@ void pfxAdaptation(PlDevice* d, const GM_PFX_COMPOSITE_REC& r) {
   // it is then copied into the adapted target (a target cannot be read and
   // written by one pass).
   const GM_PFX_SHADER& adapt = m.shaders[kGmPfxShAdapt];
-  kyRenderSetTarget(&m.lum[kGmPfxLumChain - 2], 0, nullptr, 1.0f, 0);
+  pfxBind(&m.lum[kGmPfxLumChain - 2]);
   pfxTexture(d, 0, &m.adapted, PL_TEXF_POINT);
   pfxTexture(d, 1, &m.lum[kGmPfxLumChain - 1], PL_TEXF_POINT);
   pfxUse(d, adapt);
   pfxConst(d, adapt, kGmPfxCTime, kGmPfxAdaptTime, 0.0f, 0.0f, 0.0f);
   pfxDraw(d, pfxFull(4, 4));
-  kyRenderSetTarget(&m.adapted, 0, nullptr, 1.0f, 0);
+  pfxBind(&m.adapted);
   pfxTexture(d, 0, &m.lum[kGmPfxLumChain - 2], PL_TEXF_POINT);
   pfxUse(d, flat);
   pfxDraw(d, pfxFull(1, 1));
@@ -231,7 +252,7 @@ void pfxAdaptation(PlDevice* d, const GM_PFX_COMPOSITE_REC& r) {
 // Copies src into dst over the rectangle (x, y, w, h) of dst.
 void pfxCopy(PlDevice* d, const GM_PFX_MANAGER& m, KY_RENDER_TARGET* src, KY_RENDER_TARGET* dst, const int32_t rect[4],
              uint32_t filter) {
-  kyRenderSetTarget(dst, 0, nullptr, 1.0f, 0);
+  pfxBind(dst);
   pfxTexture(d, 0, src, filter);
   pfxUse(d, m.shaders[kGmPfxShFlat]);
   pfxDraw(d, pfxRect(rect));
@@ -269,13 +290,13 @@ void gmPfxExecShaftBegin(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   const auto* r = static_cast<const GM_PFX_PASS_REC*>(cmd->data);
   gPfxShaftBound = false;
   if (!r || !r->on[kGmPfxGodray]) return;
-  gPfxShaftPrevious = kyRenderSetTarget(r->shaft[0], PL_CLEAR_TARGET, &kPfxBlack, 1.0f, 0);
+  gPfxShaftPrevious = pfxBind(r->shaft[0], PL_CLEAR_TARGET, &kPfxBlack);
   gPfxShaftBound = true;
 }
 
 void gmPfxExecShaftEnd(const KY_DRAW_CMD*, uint32_t, uint32_t) {
   if (!gPfxShaftBound) return;
-  kyRenderSetTarget(gPfxShaftPrevious, 0, nullptr, 1.0f, 0);
+  pfxBind(gPfxShaftPrevious);
   gPfxShaftBound = false;
 }
 
@@ -288,7 +309,7 @@ void gmPfxExecPasses(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   pfxStateBegin(d);
   if (r->on[kGmPfxBloom]) pfxBloom(d, *r, *r->manager);
   if (r->on[kGmPfxGodray]) pfxShafts(d, *r, *r->manager);
-  kyRenderSetTarget(previous, 0, nullptr, 1.0f, 0);
+  pfxBind(previous);
   pfxStateEnd(d);
 }
 
@@ -322,7 +343,7 @@ void gmPfxExecComposite(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   const bool blur = (mix & kGmPfxMixFakeBlur) != 0;
   if (blur && r->blurChanged) {
     // Switched on: white map, no feedback this frame, A and B start plain.
-    kyRenderSetTarget(&m.white, PL_CLEAR_TARGET, &kPfxWhite, 1.0f, 0);
+    pfxBind(&m.white, PL_CLEAR_TARGET, &kPfxWhite);
     mix &= ~kGmPfxMixFakeBlur;
   }
   const bool shrink = r->on[kGmPfxShrink] && !gmPfxShrinkSwitch;
@@ -337,7 +358,7 @@ void gmPfxExecComposite(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
     if (r->blurChanged && r->blurAck) r->blurAck->store(0);
   }
   if (shrink) {
-    kyRenderSetTarget(output, 0, nullptr, 1.0f, 0);
+    pfxBind(output);
     const uint32_t flags = r->values.shrinkClear ? (PL_CLEAR_TARGET | PL_CLEAR_ZBUFFER) : PL_CLEAR_ZBUFFER;
     plDeviceClear(d, 0, nullptr, flags, 0xFF000000u, 1.0f, 0);
   }

@@ -125,7 +125,7 @@ PlAsmConstant pfxFloat4(const char* name, uint32_t reg) {
   return PlAsmConstant{name, PL_RS_SET_FLOAT4, reg, 1, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 1};
 }
 
-PlAsmConstant pfxSampler(const char* name, uint32_t reg) {
+PlAsmConstant pfxAsmSampler(const char* name, uint32_t reg) {
   return PlAsmConstant{name, PL_RS_SET_SAMPLER, reg, 1, PL_PC_OBJECT, PL_PT_SAMPLER2D, 1, 1, 1};
 }
 
@@ -139,7 +139,7 @@ struct PfxTable {
                                             "s_TexColor3", "s_TexColor4", "s_TexColor5"};
     for (uint32_t i = 0; i < kGmPfxConstCount; ++i) entries[count++] = pfxFloat4(kGmPfxConstName[i], i);
     for (uint32_t i = 0; i < 6; ++i)
-      if (samplers & (1u << i)) entries[count++] = pfxSampler(kSampler[i], i);
+      if (samplers & (1u << i)) entries[count++] = pfxAsmSampler(kSampler[i], i);
   }
 };
 
