@@ -388,7 +388,7 @@ void gmPfxSetDistortMap(GM_PFX_MANAGER* m, QX_TEXLIST* map) {
 }
 
 float gmPfxSmooth(float value, float target, float base, uint8_t* active) {
-  if (!active || !*active) return base;
+  if (!active || !*active) return value;
   if (std::fabs(target - value) <= 0.001f) {
     *active = 0;
     return base;

@@ -176,7 +176,8 @@ extern int32_t gmPfxShrinkSwitch;
 
 // One smoothing step toward a target: value moves by 1 - 0.98^1.5 of the
 // difference while the target is active and more than 0.001 away; within
-// that the target is dropped (*active = 0) and base is returned.
+// that the target is dropped (*active = 0) and base is returned. Without an
+// active target the value stays.
 float gmPfxSmooth(float value, float target, float base, uint8_t* active);
 inline constexpr float kGmPfxSmoothRate = 0.029849496f;  // 1 - 0.98^1.5
 
@@ -201,3 +202,26 @@ struct GM_PFX_COMPOSITE_REC {
   std::atomic<uint8_t>* blurAck;
   int32_t screenW, screenH;
 };
+
+// --- the stage ---
+
+// The stage's settings record (from the stage environment's post-effect
+// block on stages below 28).
+struct GM_PFX_STAGE_SETTINGS {
+  uint8_t bloomOn, godrayOn, toneOn, shrinkOn, shrinkClear;
+  float bloomThreshold, bloomWeight, godrayLength, godrayStrength, toneKey, toneWhite;
+};
+void gmPfxApplySettings(GM_PFX_MANAGER* m, const GM_PFX_STAGE_SETTINGS& s);
+void gmPfxReadSettings(GM_PFX_STAGE_SETTINGS* s, const GM_PFX_MANAGER* m);
+// Starts the stage's manager with the stage settings and asks for all six
+// passes; 1 when every build was started.
+int gmPfxStageStart();
+// 1 once the stage's manager has finished building.
+int gmPfxStageIsReady();
+// "GM_PFX_UPDATE": made by the stage start, ended by the teardown.
+void gmPfxUpdateTaskCreate();
+void gmPfxUpdateTaskEnd();
+// New smoothing targets of the tone key and white point.
+void gmPfxSetToneTargets(float key, float white);
+// The snapshot state the update task copies into captureOn each frame.
+void gmPfxSetCapture(int on);

@@ -13,6 +13,9 @@
 #include "game/manager/gmPfxRender.h"
 #include "game/manager/gmPfxShader.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmObjSys.h"
+#include "game/objects/gmStageEnv.h"
 #include "tests/support/uiDeviceHarness.h"
 
 namespace {
@@ -98,7 +101,7 @@ TEST(PfxSmooth, MovesByTheRateAndDropsTheTargetWithin0001) {
   // Within 0.001: the target is dropped and the base value is used.
   EXPECT_FLOAT_EQ(gmPfxSmooth(0.9995f, 1.0f, 0.38f, &active), 0.38f);
   EXPECT_EQ(active, 0);
-  EXPECT_FLOAT_EQ(gmPfxSmooth(0.5f, 1.0f, 0.38f, &active), 0.38f);
+  EXPECT_FLOAT_EQ(gmPfxSmooth(0.5f, 1.0f, 0.38f, &active), 0.5f);  // no target: kept
 }
 
 TEST(PfxShrink, CentredThreeQuarterRectangle) {
@@ -322,6 +325,59 @@ TEST(PfxShader, EveryCompositeAssembles) {
     EXPECT_NE(c.vertexCode, nullptr) << slot;
     EXPECT_NE(c.pixelCode, nullptr) << slot;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class PfxStageTest : public PfxTest {
+ protected:
+  void SetUp() override {
+    PfxTest::SetUp();
+    if (HasFatalFailure()) return;
+    gmStageNo = 1;
+    gmObjSys.sysFlags = 0;
+    ASSERT_EQ(gmPfxStageStart(), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(gmPfxStageIsReady(), 1);
+    gmPfxUpdateTaskCreate();
+    ASSERT_NE(uitest::findTask("GM_PFX_UPDATE"), nullptr);
+  }
+  void TearDown() override {
+    gmPfxUpdateTaskEnd();
+    pfxFrame();
+    gmPfxSetCapture(0);
+    gmObjSys.sysFlags = 0;
+    PfxTest::TearDown();
+  }
+};
+
+TEST_F(PfxStageTest, TheUpdateTaskAppliesTheStageSettingsSmoothsTheToneAndSetsTheCapture) {
+  GM_ENV_POSTFX env{};
+  gmEnvGetPostFx(&env);
+  GM_PFX_STAGE_SETTINGS s{};
+  gmPfxReadSettings(&s, m);
+  EXPECT_EQ(s.bloomOn, env.bloomOn);
+  EXPECT_EQ(s.shrinkOn, 0);
+  EXPECT_FLOAT_EQ(s.toneKey, env.toneMapKey);
+  EXPECT_FLOAT_EQ(s.bloomThreshold, env.bloomThreshold);
+
+  gmPfxSetToneTargets(env.toneMapKey + 1.0f, env.toneMapWhite);
+  gmPfxSetCapture(1);
+  pfxFrame();
+  gmPfxReadSettings(&s, m);
+  EXPECT_NEAR(s.toneKey, env.toneMapKey + kGmPfxSmoothRate, 1e-5);
+  gm::CPfxParam p;
+  gmPfxGetParams(&p, m);
+  EXPECT_EQ(p.captureOn, 1);
+  // Paused: no smoothing step, no scroll step.
+  gmObjSys.sysFlags |= kGmSysPaused;
+  const float scroll = m->scrollX;
+  pfxFrame();
+  gmPfxReadSettings(&s, m);
+  EXPECT_NEAR(s.toneKey, env.toneMapKey + kGmPfxSmoothRate, 1e-5);
+  EXPECT_EQ(m->scrollX, scroll);
 }
 
 }  // namespace
