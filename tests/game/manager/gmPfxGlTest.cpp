@@ -4,6 +4,7 @@
 // Skipped when no X server or no OpenGL 3.3 context can be had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -230,6 +231,37 @@ TEST_F(PfxGl, FakeBlurStartsPlainAndThenTrailsHalfway) {
   const pfxref::Sampler previous = [&](float, float) { return rgbaOf(before); };
   const pfxref::FakeBlur f{0, 0, 0.5f, 1.0f, 0.5f, 0.5f, 0, 0};
   expectNear(out[size_t(4) * kW + 4], pfxref::fakeBlur(rgbaOf(left), white, previous, 0.1f, 0.1f, f), 2);
+}
+
+void shaftSourceCb(void*) {
+  const PlRect left{0, 0, kW / 2, kH};
+  plDeviceClear(kyDevice(), 1, &left, PL_CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+}
+
+TEST_F(PfxGl, LightShaftsAverage32SamplesTowardTheCentre) {
+  gm::CPfxParam p;
+  p.godrayOn = 1;
+  p.captureOn = 1;
+  p.godrayLength = 64.0f;
+  start(p);
+  // The shaft sources: the left half of the screen-size shaft target, drawn
+  // between its bind (key 20) and restore (key 22).
+  gmDrawPushCallback(0, shaftSourceCb, nullptr, 21);
+  postFrame();
+  const std::vector<uint32_t> out = pixels(m->shaft[1]);
+  // The source read with linear filtering over its kW texels (clamped).
+  const pfxref::Sampler halves = [](float u, float) {
+    const float t = u * float(kW) - 0.5f;
+    const float i0 = std::floor(t), f = t - i0;
+    auto texel = [](float i) { return std::clamp(i, 0.0f, float(kW - 1)) < float(kW / 2) ? 1.0f : 0.0f; };
+    const float g = texel(i0) + (texel(i0 + 1.0f) - texel(i0)) * f;
+    return Rgba{g, g, g, 1};
+  };
+  for (int x : {100, 389, 480}) {
+    SCOPED_TRACE(x);
+    const float u = (float(x) + 0.5f) / 512.0f, v = (128.0f + 0.5f) / 256.0f;
+    expectNear(out[size_t(128) * 512 + size_t(x)], pfxref::shaft(halves, u, v, 0.5f, 0.5f, 64.0f), 2);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
+#include "tests/support/pfxReference.h"
 #include "tests/support/uiDeviceHarness.h"
 
 namespace {
@@ -378,6 +379,40 @@ TEST_F(PfxStageTest, TheUpdateTaskAppliesTheStageSettingsSmoothsTheToneAndSetsTh
   gmPfxReadSettings(&s, m);
   EXPECT_NEAR(s.toneKey, env.toneMapKey + kGmPfxSmoothRate, 1e-5);
   EXPECT_EQ(m->scrollX, scroll);
+}
+
+}  // namespace
+
+namespace {
+
+// The reference's formulas pinned with worked numbers.
+TEST(PfxReference, FormulasGiveTheWorkedNumbers) {
+  using pfxref::Rgba;
+  const Rgba c{0.5f, 0.9f, 0.1f, 1.0f};  // luminance 0.744
+  EXPECT_EQ(pfxref::bright(c, 0.8f), (Rgba{0, 0, 0, 0}));
+  EXPECT_EQ(pfxref::bright(c, 0.7f), c);
+  const Rgba one{1, 1, 1, 1}, zero{};
+  EXPECT_FLOAT_EQ(pfxref::blur5(one, zero, zero, zero, zero)[0], 2.0f / 7.0f);
+  EXPECT_FLOAT_EQ(pfxref::blur5(zero, one, zero, zero, zero)[0], 3.0f / 14.0f);
+  EXPECT_FLOAT_EQ(pfxref::blur5(zero, zero, zero, zero, one)[0], 1.0f / 7.0f);
+  // 32 samples from u 0.75 toward 0.5 in steps of 1/16: 27 land left of 0.5.
+  const pfxref::Sampler halves = [](float u, float) { return u < 0.5f ? Rgba{1, 1, 1, 1} : Rgba{0, 0, 0, 1}; };
+  EXPECT_FLOAT_EQ(pfxref::shaft(halves, 0.76f, 0.5f, 0.5f, 0.5f, 64.0f)[0], 27.0f / 32.0f);
+  EXPECT_FLOAT_EQ(pfxref::logLuminance(one), std::log(1.001f));
+  const pfxref::Sampler ramp = [](float u, float) { return Rgba{u, 0, 0, 0}; };
+  EXPECT_NEAR(pfxref::average16(ramp, 0.3f, 0.6f, 4.0f), 0.3f, 1e-6);
+  EXPECT_NEAR(pfxref::adapt(0.0f, 1.0f, 0.05f), 1.0 - std::exp2(-0.87439 * 0.05), 1e-6);
+  EXPECT_NEAR(pfxref::toneMap(one, 0.38f, 0.88f, 0.0f)[0], 0.41005f, 1e-4);
+  const Rgba s = pfxref::sepia(Rgba{0.5f, 0.5f, 0.5f, 1}, 0.056f, -0.091f);
+  EXPECT_NEAR(s[0], 0.578512f, 1e-5);
+  EXPECT_NEAR(s[1], 0.491320f, 1e-5);
+  EXPECT_NEAR(s[2], 0.338748f, 1e-5);
+  EXPECT_FLOAT_EQ(pfxref::shaftWeight(1.0f, 0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(pfxref::shaftWeight(0.5f, std::log(0.5f)), 0.75f);
+  // The map's red moves the read of the previous picture by strength x red.
+  const pfxref::Sampler map = [](float, float) { return Rgba{1, 0, 0, 1}; };
+  const pfxref::FakeBlur f{0.25f, 0, 0.5f, 1.0f, 0.5f, 0.5f, 0, 0};
+  EXPECT_FLOAT_EQ(pfxref::fakeBlur(zero, map, ramp, 0.25f, 0.5f, f)[0], 0.25f);
 }
 
 }  // namespace
