@@ -98,6 +98,8 @@ bool pfxBatchDone(GM_PFX_MANAGER* m) {
 void pfxTarget(GM_PFX_MANAGER* m, KY_RENDER_TARGET* rt, int32_t w, int32_t h, PlFormat format) {
   const PlFormat formats[1] = {format};
   pfxTicket(m, kyRenderTargetCreate(rt, w, h, 1, formats, kKyNoDepth, 1));
+  static_assert(1 + kGmPfxShaderCount + 2 + 2 + 2 + kGmPfxLumChain + 3 <= kGmPfxMaxTickets,
+                "every request of a batch has a ticket slot");
 }
 
 void pfxTargetFree(GM_PFX_MANAGER* m, KY_RENDER_TARGET* rt) {
@@ -121,11 +123,16 @@ void pfxSharedBuild(GM_PFX_MANAGER* m) {
   }
 }
 
+void pfxTableFree(void* table) {
+  plConstantTableRelease(static_cast<PlConstantTable*>(table));
+}
+
 void pfxSharedRelease(GM_PFX_MANAGER* m) {
   pfxTargetFree(m, &m->copy);
   for (GM_PFX_SHADER& s : m->shaders) {
     if (s.vs || s.ps) pfxTicket(m, kyShaderRequest10(s.vs, s.ps));
-    if (s.table) plConstantTableRelease(s.table);
+    // A frame recorded earlier may still set constants through the table.
+    if (s.table) kyDrawDeferFree(s.table, pfxTableFree);
     s = GM_PFX_SHADER{};
   }
 }

@@ -12,7 +12,6 @@
 #include "framework/kyRenderState.h"
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmPfxShader.h"
-#include "graphics/qxShaderSelect.h"
 #include "graphics/qxTexture.h"
 #include "ui/dmScreenCapture.h"
 
@@ -121,15 +120,7 @@ void pfxStateEnd(PlDevice* d) {
     plRelease(gPfxSavedDepth);
     gPfxSavedDepth = nullptr;
   }
-  if (QX_SHADER_ENTRY* entry = qxShaderCurrent()) {
-    qxShaderBindEntry(entry);
-  } else {
-    plDeviceSetVertexShader(d, nullptr);
-    plDeviceSetPixelShader(d, nullptr);
-  }
-  plDeviceSetRenderState(d, PL_RS_ZENABLE, 1);
-  plDeviceSetRenderState(d, PL_RS_ZWRITEENABLE, 1);
-  if (kyDrawBackend().vertexDeclInvalidate) kyDrawBackend().vertexDeclInvalidate();
+  dmShaderPassEnd(d);
 }
 
 // --- bloom and shafts ---
