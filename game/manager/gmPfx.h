@@ -225,3 +225,4 @@ void gmPfxUpdateTaskEnd();
 void gmPfxSetToneTargets(float key, float white);
 // The snapshot state the update task copies into captureOn each frame.
 void gmPfxSetCapture(int on);
+int gmPfxCaptureRequested();

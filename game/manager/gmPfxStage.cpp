@@ -130,3 +130,7 @@ void gmPfxSetToneTargets(float key, float white) {
 void gmPfxSetCapture(int on) {
   gPfxCapture = on;
 }
+
+int gmPfxCaptureRequested() {
+  return gPfxCapture;
+}

@@ -12,6 +12,7 @@
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmPfxRender.h"
 #include "game/manager/gmPfxShader.h"
+#include "game/manager/gmSnap.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
@@ -50,7 +51,7 @@ class PfxTest : public uitest::DeviceHarness {
     uitest::gameFrame();
     kyDrawListAcquire();
     uitest::renderPassReset();
-    for (uint32_t key : {19u, 20u, 21u, 22u, 23u}) kyDrawExecute(key, 0, 0);
+    for (uint32_t key : {19u, 20u, 21u, 22u, 23u, 24u}) kyDrawExecute(key, 0, 0);
     kyRenderRequestsRun();
   }
   bool settle() {
@@ -346,6 +347,7 @@ class PfxStageTest : public PfxTest {
     ASSERT_NE(uitest::findTask("GM_PFX_UPDATE"), nullptr);
   }
   void TearDown() override {
+    gmSnapTargetDestroy();
     gmPfxUpdateTaskEnd();
     pfxFrame();
     gmPfxSetCapture(0);
@@ -413,6 +415,37 @@ TEST(PfxReference, FormulasGiveTheWorkedNumbers) {
   const pfxref::Sampler map = [](float, float) { return Rgba{1, 0, 0, 1}; };
   const pfxref::FakeBlur f{0.25f, 0, 0.5f, 1.0f, 0.5f, 0.5f, 0, 0};
   EXPECT_FLOAT_EQ(pfxref::fakeBlur(zero, map, ramp, 0.25f, 0.5f, f)[0], 0.25f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PfxStageTest, ASnapshotRaisesTheCaptureCapturesOnceAndFollowsUp) {
+  gmSnapStart();
+  GM_SNAP_TARGET* t = gmSnapTarget();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(gmSnapCapture(24, &m->copy), 1);
+  EXPECT_EQ(gmSnapCapture(24, &m->copy), 0);  // one runs already
+  EXPECT_EQ(gmSnapIsIdle(), 0);
+  EXPECT_EQ(gmPfxCaptureRequested(), 1);
+  int frames = 0;
+  bool sawFilled = false;
+  while (!gmSnapIsIdle() && frames < 8) {
+    pfxFrame();
+    sawFilled = sawFilled || t->filled.load() == 1;
+    ++frames;
+  }
+  EXPECT_TRUE(sawFilled);
+  EXPECT_EQ(gmSnapIsIdle(), 1);
+  EXPECT_EQ(t->capturedOnce, 0);  // the task's end clears the capture
+  EXPECT_EQ(gmPfxCaptureRequested(), 0);
+  pfxFrame();  // the follow-up clears the flag word; captureOn drops
+  EXPECT_EQ(t->filled.load(), 0);
+  gm::CPfxParam p;
+  gmPfxGetParams(&p, m);
+  EXPECT_EQ(p.captureOn, 0);
+  EXPECT_EQ(gmSnapRelease(), 1);
 }
 
 }  // namespace
