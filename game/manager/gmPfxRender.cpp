@@ -282,6 +282,11 @@ void gmPfxExecShaftBegin(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   gPfxShaftBound = false;
   if (!r || !r->on[kGmPfxGodray]) return;
   gPfxShaftPrevious = pfxBind(r->shaft[0], PL_CLEAR_TARGET, &kPfxBlack);
+  // The shaft sources drawn next are hidden by the scene as it was drawn:
+  // the shaft target borrows the scene target's depth surface, not cleared.
+  const KY_RENDER_TARGET* scene = gmDrawPfxSceneTarget();
+  PlSurface* depth = scene ? scene->depth : kyDefaultTarget.depth;
+  if (PlDevice* d = kyDevice()) plDeviceSetDepthStencilSurface(d, depth);
   gPfxShaftBound = true;
 }
 

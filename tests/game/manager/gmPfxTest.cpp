@@ -13,7 +13,10 @@
 #include "game/manager/gmPfxRender.h"
 #include "game/manager/gmPfxShader.h"
 #include "game/manager/gmSnap.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
+#include "framework/kyRenderImmediate.h"
+#include "framework/kyDevice.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
@@ -51,7 +54,7 @@ class PfxTest : public uitest::DeviceHarness {
     uitest::gameFrame();
     kyDrawListAcquire();
     uitest::renderPassReset();
-    for (uint32_t key : {19u, 20u, 21u, 22u, 23u, 24u}) kyDrawExecute(key, 0, 0);
+    for (uint32_t key : {10u, 11u, 12u, 19u, 20u, 21u, 22u, 23u, 24u}) kyDrawExecute(key, 0, 0);
     kyRenderRequestsRun();
   }
   bool settle() {
@@ -311,14 +314,64 @@ TEST_F(PfxTest, ToneFrameRunsTheLuminanceChainAndRestartsTheAdaptation) {
   EXPECT_TRUE(time);
 }
 
-TEST_F(PfxTest, ShrinkRecordsTheViewportCallbacks) {
+PlSurface* gShaftDepthSeen = nullptr;
+KY_RENDER_TARGET* gShaftTargetSeen = nullptr;
+
+void shaftProbeCb(void*) {
+  gShaftTargetSeen = kyRenderGetTarget();
+  PlSurface* s = nullptr;
+  plDeviceGetDepthStencilSurface(kyDevice(), &s);
+  gShaftDepthSeen = s;
+  if (s) plRelease(s);
+}
+
+TEST_F(PfxTest, ShaftSourcesDrawIntoTheShaftTargetWithTheScenesDepth) {
+  startWith({kGmPfxGodray});
+  plDeviceRecordClear(device);
+  gmPfxUpdate(m);
+  gmDrawPushCallback(0, shaftProbeCb, nullptr, 21);
+  gmPfxDraw(m, 0);
+  pfxFrame();
+  EXPECT_EQ(gShaftTargetSeen, &m->shaft[0]);
+  EXPECT_EQ(gShaftDepthSeen, kyDefaultTarget.depth);  // the scene was the back buffer
+  // The bind cleared only the colour, to opaque black.
+  bool black = false;
+  for (const PlClearRecord& c : rec().clears)
+    if (c.flags == PL_CLEAR_TARGET && c.color == 0xFF000000u) black = true;
+  EXPECT_TRUE(black);
+  // Then the shaft pass (32 samples, the centre, length) and the composite.
+  ASSERT_EQ(rec().draws.size(), 2u);
+  bool godray = false;
+  for (const PlConstantRegister& c : rec().draws[0].psConstants)
+    if (c.index == kGmPfxCGodray) godray = c.value[0] == 0.5f && c.value[1] == 0.5f && c.value[2] == 4.0f;
+  EXPECT_TRUE(godray);
+  EXPECT_FLOAT_EQ(rec().draws[0].vertices[3].position[0], 511.5f);
+  EXPECT_FLOAT_EQ(rec().draws[0].vertices[3].position[1], 255.5f);
+}
+
+PlViewport gViewportSeen{};
+
+void viewportProbeCb(void*) {
+  plDeviceGetViewport(kyDevice(), &gViewportSeen);
+}
+
+TEST_F(PfxTest, ShrinkSetsTheCentredViewportBetweenKeys10And12) {
   startWith({kGmPfxShrink});
   gmPfxShrinkViewport(m);
+  gmDrawPushCallback(0, viewportProbeCb, nullptr, 11);
   pfxFrame();
+  EXPECT_EQ(gViewportSeen.x, 160u);
+  EXPECT_EQ(gViewportSeen.y, 90u);
+  EXPECT_EQ(gViewportSeen.width, 960u);
+  EXPECT_EQ(gViewportSeen.height, 540u);
+  // With the global switch on nothing is recorded: the full target stays.
   gmPfxShrinkSwitch = 1;
   gmPfxShrinkViewport(m);
+  gmDrawPushCallback(0, viewportProbeCb, nullptr, 11);
+  pfxFrame();
   gmPfxShrinkSwitch = 0;
-  SUCCEED();
+  EXPECT_EQ(gViewportSeen.x, 0u);
+  EXPECT_EQ(gViewportSeen.width, 1280u);
 }
 
 TEST(PfxShader, EveryCompositeAssembles) {
