@@ -1,8 +1,8 @@
 // Stand-ins for the game manager's render passes that the object layer's
-// draw executors forward to (shadows, water ripples) and for the outline
-// pass's material callback. Each writes one call-log line; the shadow and
-// ripple passes replace this file. The post-effect executors are the real
-// ones (game/manager/gmPfxRender.h).
+// draw executors forward to (water ripples) and for the outline
+// pass's material callback. Each writes one call-log line; the ripple passes
+// replace this file. The post-effect and shadow executors are the real ones
+// (game/manager/gmPfxRender.h, game/manager/gmShadow.h).
 #pragma once
 
 #include "game/objects/gmDrawExec.h"

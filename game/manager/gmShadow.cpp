@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "framework/kyDraw.h"
+#include "framework/kyRenderImmediate.h"
+#include "framework/kyRenderState.h"
+#include "graphics/qxDevice.h"
 
 namespace {
 
@@ -139,4 +142,51 @@ void gmShadowTargetSetup(const QX_VECTOR* point, GM_SHADOW_TARGET* t) {
   kyDrawPush(uint32_t(t->beginKey), t->beginHandler, &cmd[0]);
   if (t->callback) t->callback(uint32_t(t->endKey));
   kyDrawPush(uint32_t(t->endKey), t->endHandler, &cmd[1]);
+}
+
+// ---------------------------------------------------------------------------
+// Render thread.
+
+namespace {
+
+// The target current before the begin command (null: the back buffer).
+KY_RENDER_TARGET* gShadowPrevious = nullptr;
+bool gShadowBound = false;
+
+}  // namespace
+
+void gmShadowExecBegin(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+  const auto* c = static_cast<const GM_SHADOW_CMD*>(cmd->data);
+  if (!c || !c->texture) return;
+  static constexpr KY_COLOR_BYTES kWhite = {255, 255, 255, 255};
+  gShadowPrevious = kyRenderSetTarget(c->texture, PL_CLEAR_TARGET | PL_CLEAR_ZBUFFER, &kWhite, 1.0f, 0);
+  gShadowBound = true;
+  kyRenderSetProjection(&c->projection, 1);
+  kyViewMatrix = c->view;
+}
+
+void gmShadowExecEnd(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+  const auto* c = static_cast<const GM_SHADOW_CMD*>(cmd->data);
+  if (!c || !c->texture) return;
+  if (gShadowBound) kyRenderSetTarget(gShadowPrevious, 0, nullptr, 1.0f, 0);
+  gShadowBound = false;
+  QX_MATRIX m;
+  gmShadowTexMatrix(&m, c, &kyViewMatrix);
+  QX_SAMPLER_STATES border;
+  qxSamplerStatesInitBorder(&border);
+  PlBaseTexture* tex = kyRenderTargetTexture(c->texture, 0);
+  qxSetShadowTexture(0, tex, &m, c->colour[0], c->colour[1], c->colour[2], &border);
+  qxSetShadowTexture(1, tex, &m, 1.0f, 1.0f, 1.0f, &border);
+}
+
+void gmShadowTexMatrix(QX_MATRIX* out, const GM_SHADOW_CMD* c, const QX_MATRIX* cameraView) {
+  QX_MATRIX bias, scale, lightVp, inverse, t, u;
+  qxMatrixTranslation(&bias, 0.5f, 0.5f, c->bias);
+  qxMatrixScaling(&scale, 0.5f, -0.5f, 1.0f);
+  qxMatrixMultiply(&lightVp, &c->projection, &c->view);
+  qxMatrixIdentity(&inverse);
+  qxMatrixInverse(&inverse, cameraView);
+  qxMatrixMultiply(&t, &bias, &scale);
+  qxMatrixMultiply(&u, &t, &lightVp);
+  qxMatrixMultiply(out, &u, &inverse);
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/kyDraw.h"
 #include "framework/kyRenderRequest.h"
 #include "framework/kyRenderTarget.h"
 #include "graphics/qxMath.h"
@@ -64,3 +65,13 @@ void gmShadowTargetSetup(const QX_VECTOR* point, GM_SHADOW_TARGET* t);
 // the eye to the point.
 void gmLookAtFromDirection(const QX_VECTOR* point, const QX_VECTOR* up, QX_MATRIX* view, const QX_VECTOR* direction,
                            float distance);
+
+// Render thread: executors 13 (the texture becomes the target, cleared to
+// white at depth 1, with the light's projection and view) and 14 (the
+// target before it again; shadow slot 0 gets the texture, the texture
+// matrix and the colour, slot 1 the same with white).
+void gmShadowExecBegin(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
+void gmShadowExecEnd(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
+// translate(0.5, 0.5, bias) x scale(0.5, -0.5, 1) x light projection x
+// light view x inverse(camera view).
+void gmShadowTexMatrix(QX_MATRIX* out, const GM_SHADOW_CMD* c, const QX_MATRIX* cameraView);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "framework/kyDraw.h"
+#include "framework/kyRenderState.h"
+#include "graphics/qxDevice.h"
 #include "game/manager/gmShadow.h"
 #include "game/objects/gmDrawExec.h"
 #include "tests/support/uiDeviceHarness.h"
@@ -126,6 +128,39 @@ TEST_F(ShadowTest, NothingWhileDisabledThenTheBeginAndEndCommands) {
   qxVecTransform(&p, &gShadowCmd[1].view, &kPoint);
   EXPECT_NEAR(p.z, -250.0f, 1e-3);
   EXPECT_EQ(gmShadowTargetRelease(&t), 0);  // the texture is live
+}
+
+TEST_F(ShadowTest, TheEndCommandGivesTheShadowSlotsTheTextureAndItsMatrix) {
+  GM_DRAW_HOOKS hooks{};
+  hooks.pass[13] = gmShadowExecBegin;
+  hooks.pass[14] = gmShadowExecEnd;
+  gmDrawHooksSet(hooks);
+  startBuilt();
+  t.params.enabled = 1;
+  plDeviceRecordClear(device);
+  gmShadowTargetSetup(&kPoint, &t);
+  frameKeys();
+  // The begin cleared the texture to white at depth 1.
+  ASSERT_FALSE(rec().clears.empty());
+  EXPECT_EQ(rec().clears[0].color, 0xFFFFFFFFu);
+  EXPECT_FLOAT_EQ(rec().clears[0].z, 1.0f);
+  const QX_SHADOW_SLOT* s0 = qxGetShadowTexture(0);
+  const QX_SHADOW_SLOT* s1 = qxGetShadowTexture(1);
+  ASSERT_NE(s0, nullptr);
+  EXPECT_EQ(s0->texture, kyRenderTargetTexture(&t.texture, 0));
+  EXPECT_FLOAT_EQ(s0->colors[0], 0.2f);
+  EXPECT_FLOAT_EQ(s1->colors[0], 1.0f);
+  // The camera's view was the light's own at the end (no camera re-queued
+  // here): the target point, at the centre of the light's frustum, maps to
+  // the middle of the texture.
+  // The camera's view at the end is the light's own here (no camera was
+  // re-queued): a point in that view space at the frustum's centre maps to
+  // the middle of the texture.
+  QX_VECTOR inView, uv;
+  qxVecTransform(&inView, &kyViewMatrix, &kPoint);
+  qxVecTransform(&uv, &s0->matrix, &inView);
+  EXPECT_NEAR(uv.x, 0.5f, 1e-5);
+  EXPECT_NEAR(uv.y, 0.5f, 1e-5);
 }
 
 }  // namespace
