@@ -502,3 +502,38 @@ TEST_F(PfxStageTest, ASnapshotRaisesTheCaptureCapturesOnceAndFollowsUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PfxTest, FakeBlurWithoutAMapEntryReadsTheWhiteTextureAndStartsPlain) {
+  startWith({kGmPfxFakeBlur});
+  gm::CPfxParam p;
+  gmPfxGetParams(&p, m);
+  for (int32_t index : {-1, 0, 7}) {  // none, and no map loaded
+    SCOPED_TRACE(index);
+    p.distortIndex = index;
+    gmPfxSetParams(m, p);
+    const bool first = m->blurChanged.load() != 0;
+    plDeviceRecordClear(device);
+    gmPfxUpdate(m);
+    gmPfxDraw(m, 0);
+    pfxFrame();
+    const std::vector<PlDrawRecord>& d = rec().draws;
+    // Composite into A, A copied into B, A drawn into the output.
+    ASSERT_EQ(d.size(), 3u);
+    const uint32_t white = plResourceHandle(kyRenderTargetTexture(&m->white, 0));
+    if (first) {
+      // Switched on: no feedback this frame, the white map cleared to white.
+      EXPECT_NE(d[0].state.texture[5], white);
+      bool cleared = false;
+      for (const PlClearRecord& c : rec().clears) cleared = cleared || c.color == 0xFFFFFFFFu;
+      EXPECT_TRUE(cleared);
+      EXPECT_EQ(m->blurChanged.load(), 0);  // acknowledged
+    } else {
+      EXPECT_EQ(d[0].state.texture[5], white);
+      EXPECT_EQ(d[0].state.texture[4], plResourceHandle(kyRenderTargetTexture(&m->blurB, 0)));
+    }
+  }
+}
+
+}  // namespace
