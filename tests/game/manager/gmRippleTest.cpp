@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/manager/gmRipple.h"
+#include "tests/support/rippleReference.h"
 #include "tests/support/uiFrameEnv.h"
 
 namespace {
@@ -65,6 +66,30 @@ TEST(RippleStage, WaterStages) {
   EXPECT_FALSE(gmRippleStageHasWater(28, 8));
   for (int s : {0, 1, 2, 6}) EXPECT_TRUE(gmRippleStageHasWater(s, 0)) << s;
   EXPECT_FALSE(gmRippleStageHasWater(3, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RippleReference, NormalMapAndDecay) {
+  const rippleref::Rgb flat = rippleref::normal(0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
+  EXPECT_FLOAT_EQ(flat[0], 0.5f);
+  EXPECT_FLOAT_EQ(flat[1], 1.0f);
+  EXPECT_FLOAT_EQ(flat[2], 0.5f);
+  const rippleref::Rgb right = rippleref::normal(0.5f, 0.6f, 0.5f, 0.4f, 0.5f);
+  EXPECT_LT(right[0], 0.5f);
+  EXPECT_FLOAT_EQ(right[2], 0.5f);
+  const rippleref::Rgb down = rippleref::normal(0.5f, 0.5f, 0.6f, 0.5f, 0.4f);
+  EXPECT_LT(down[2], 0.5f);
+  EXPECT_FLOAT_EQ(down[0], 0.5f);
+  // A fully wet row dries out in 256 steps.
+  rippleref::Rgb c{1.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 255; ++i) c = rippleref::decay(c);
+  EXPECT_NEAR(c[0], 1.0f / 256.0f, 1e-6);
+  c = rippleref::decay(c);
+  EXPECT_NEAR(c[0], 0.0f, 1e-6);
+  EXPECT_EQ(rippleref::decay(c)[0], 0.0f);
 }
 
 }  // namespace
