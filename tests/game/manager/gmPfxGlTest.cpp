@@ -19,6 +19,8 @@
 #include "framework/kyShaderRequest.h"
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmPfxRender.h"
+#include "game/manager/gmRippleShader.h"
+#include "framework/kyRenderState.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
 #include "platform/plClock.h"
@@ -27,6 +29,7 @@
 #include "platform/plWindow.h"
 #include "tests/support/glDisplay.h"
 #include "tests/support/pfxReference.h"
+#include "tests/support/rippleReference.h"
 #include "tests/support/sdlLeakSuppressions.h"
 #include "tests/support/uiDeviceHarness.h"
 
@@ -262,6 +265,80 @@ TEST_F(PfxGl, LightShaftsAverage32SamplesTowardTheCentre) {
     const float u = (float(x) + 0.5f) / 512.0f, v = (128.0f + 0.5f) / 256.0f;
     expectNear(out[size_t(128) * 512 + size_t(x)], pfxref::shaft(halves, u, v, 0.5f, 0.5f, 64.0f), 2);
   }
+}
+
+// A quad over a whole size x size target, coordinates 0..1.
+void rippleQuad(PlDevice* d, int32_t size) {
+  DM_BLUR_VERTEX v[4]{};
+  for (int i = 0; i < 4; ++i) {
+    v[i].x = (i & 1) ? float(size) - 0.5f : -0.5f;
+    v[i].y = (i >> 1) ? float(size) - 0.5f : -0.5f;
+    v[i].rhw = 1.0f;
+    v[i].colour = 0xFFFFFFFFu;
+    v[i].tex[0][0] = float(i & 1);
+    v[i].tex[0][1] = float(i >> 1);
+  }
+  plDeviceDrawPrimitiveUP(d, PL_PT_TRIANGLESTRIP, 2, v, sizeof(DM_BLUR_VERTEX));
+}
+
+TEST_F(PfxGl, RippleNormalMapAndDecayMatchTheReference) {
+  KY_RENDER_TARGET height{}, out{};
+  const PlFormat fmt[1] = {PL_FMT_A8R8G8B8};
+  kyRenderTargetCreate(&height, 256, 256, 1, fmt, kKyNoDepth, 1);
+  kyRenderTargetCreate(&out, 256, 256, 1, fmt, kKyNoDepth, 1);
+  PlVertexShader* vs[kGmRippleShaderCount] = {};
+  PlPixelShader* ps[kGmRippleShaderCount] = {};
+  for (int i = 0; i < kGmRippleShaderCount; ++i) {
+    const GM_PFX_SHADER_CODE c = gmRippleShaderCode(i);
+    ASSERT_NE(c.pixelCode, nullptr) << i;
+    kyShaderRequest9(c.vertexCode, c.vertexSize, c.pixelCode, c.pixelSize, &vs[i], &ps[i], nullptr, nullptr);
+  }
+  frame(false);
+  frame(false);
+  ASSERT_NE(ps[kGmRippleShNormal], nullptr);
+  ASSERT_NE(ps[kGmRippleShDecay], nullptr);
+  PlDevice* d = kyDevice();
+  auto pass = [&](int shader, const float c0[4]) {
+    kyRenderSetTarget(&out, 0, nullptr, 1.0f, 0);
+    plDeviceSetDepthStencilSurface(d, nullptr);
+    plDeviceSetFVF(d, kDmBlurFvf);
+    kyBlitStateSet();
+    plDeviceSetRenderState(d, PL_RS_ALPHATESTENABLE, 0);
+    plDeviceSetRenderState(d, PL_RS_ZENABLE, 0);
+    kyRenderSetTexture(0, &height, 0);
+    for (PlSamplerState st : {PL_SAMP_MINFILTER, PL_SAMP_MAGFILTER}) plDeviceSetSamplerState(d, 0, st, PL_TEXF_POINT);
+    for (PlSamplerState st : {PL_SAMP_ADDRESSU, PL_SAMP_ADDRESSV})
+      plDeviceSetSamplerState(d, 0, st, PL_TADDRESS_CLAMP);
+    plDeviceSetVertexShader(d, vs[shader]);
+    plDeviceSetPixelShader(d, ps[shader]);
+    plDeviceSetPixelShaderConstantF(d, 0, c0, 1);
+    rippleQuad(d, 256);
+    kyRenderSetTarget(nullptr, 0, nullptr, 1.0f, 0);
+  };
+  // Heights 0x40 on the left half, 0x80 on the right: a step up to the right.
+  kyRenderSetTarget(&height, 0, nullptr, 1.0f, 0);
+  plDeviceSetDepthStencilSurface(d, nullptr);  // the back buffer's would bound the clears
+  const PlRect l{0, 0, 128, 256}, r{128, 0, 256, 256};
+  plDeviceClear(d, 1, &l, PL_CLEAR_TARGET, 0xFF400000u, 1.0f, 0);
+  plDeviceClear(d, 1, &r, PL_CLEAR_TARGET, 0xFF800000u, 1.0f, 0);
+  const float spacing[4] = {0.2f, -0.2f, 0.0f, 0.0f};
+  pass(kGmRippleShNormal, spacing);
+  std::vector<uint32_t> px = pixels(out);
+  const float lo = 64.0f / 255.0f, hi = 128.0f / 255.0f;
+  auto rgb = [](const rippleref::Rgb& c) { return Rgba{c[0], c[1], c[2], 1.0f}; };
+  expectNear(px[size_t(100) * 256 + 20], rgb(rippleref::normal(lo, lo, lo, lo, lo)), 1);
+  expectNear(px[size_t(100) * 256 + 127], rgb(rippleref::normal(lo, hi, lo, lo, lo)), 1);
+  expectNear(px[size_t(100) * 256 + 128], rgb(rippleref::normal(hi, hi, hi, lo, hi)), 1);
+  EXPECT_LT(int((px[size_t(100) * 256 + 127] >> 16) & 0xFF), 128);  // rising right: red below 0.5
+  // The strip's decay: red down by 1/256, the rest kept.
+  const float none[4] = {};
+  pass(kGmRippleShDecay, none);
+  px = pixels(out);
+  expectNear(px[size_t(10) * 256 + 10], rgb(rippleref::decay({lo, 0.0f, 0.0f})), 1);
+  for (int i = 0; i < kGmRippleShaderCount; ++i) kyShaderRequest10(vs[i], ps[i]);
+  kyRenderTargetRelease(&height);
+  kyRenderTargetRelease(&out);
+  frame(false);
 }
 
 }  // namespace
