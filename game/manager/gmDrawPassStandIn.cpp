@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/manager/gmPfxRender.h"
+#include "game/manager/gmRipple.h"
 #include "game/manager/gmShadow.h"
 #include "platform/plCallLog.h"
 
@@ -20,7 +21,8 @@ int32_t gmRtDrawCallback(QX_DRAW_CONTEXT*, void*) {
 }
 
 void gmDrawHooksFill(GM_DRAW_HOOKS* hooks) {
-  for (int type : {15, 16, 18}) hooks->pass[type] = drawPassStandIn;
+  for (int type : {15, 18}) hooks->pass[type] = drawPassStandIn;
+  hooks->pass[16] = gmRippleExecPass1;
   gmPfxDrawHooksFill(hooks);
   hooks->pass[13] = gmShadowExecBegin;
   hooks->pass[14] = gmShadowExecEnd;

@@ -277,6 +277,30 @@ GM_PFX_QUAD gmPfxBlurQuad(bool vertical) {
   return q;
 }
 
+GM_PFX_QUAD gmPfxQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
+  return pfxQuad(x0, y0, x1, y1, u0, v0, u1, v1);
+}
+
+KY_RENDER_TARGET* gmPfxBindTarget(KY_RENDER_TARGET* t, uint32_t clearFlags, const KY_COLOR_BYTES* colour) {
+  return pfxBind(t, clearFlags, colour);
+}
+
+void gmPfxPassBegin(PlDevice* d) {
+  pfxStateBegin(d);
+}
+
+void gmPfxPassEnd(PlDevice* d) {
+  pfxStateEnd(d);
+}
+
+void gmPfxPassTexture(PlDevice* d, uint32_t stage, const KY_RENDER_TARGET* t, uint32_t filter) {
+  pfxTexture(d, stage, t, filter);
+}
+
+void gmPfxPassDraw(PlDevice* d, const GM_PFX_QUAD& q) {
+  pfxDraw(d, q);
+}
+
 void gmPfxExecShaftBegin(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   const auto* r = static_cast<const GM_PFX_PASS_REC*>(cmd->data);
   gPfxShaftBound = false;

@@ -25,6 +25,18 @@ GM_PFX_QUAD gmPfxBlurQuad(bool vertical);
 // The composite shader's pass bits for a frame's pass flags.
 uint32_t gmPfxCompositeMix(const uint8_t on[kGmPfxPasses]);
 
+// Pass helpers the ripple passes share (render thread): a quad from (x0, y0)
+// to (x1, y1) (already moved by half a pixel) with coordinate set 0 from
+// (u0, v0) to (u1, v1); a target made current without a stale depth surface;
+// the pass state around the passes (depth surface, shaders, depth test); a
+// target's texture on a stage, clamped; a quad drawn.
+GM_PFX_QUAD gmPfxQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1);
+KY_RENDER_TARGET* gmPfxBindTarget(KY_RENDER_TARGET* t, uint32_t clearFlags, const KY_COLOR_BYTES* colour);
+void gmPfxPassBegin(PlDevice* d);
+void gmPfxPassEnd(PlDevice* d);
+void gmPfxPassTexture(PlDevice* d, uint32_t stage, const KY_RENDER_TARGET* t, uint32_t filter);
+void gmPfxPassDraw(PlDevice* d, const GM_PFX_QUAD& q);
+
 // Executors 9 (shaft target bind), 10 (its restore), 11 (bloom and shaft
 // passes) and 12 (tone sequence, composite and output).
 void gmPfxExecShaftBegin(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);

@@ -1,9 +1,13 @@
 #include "game/manager/gmRipple.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
+#include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
+#include "framework/kyShaderRequest.h"
+#include "game/manager/gmRippleShader.h"
 
 namespace {
 
@@ -96,4 +100,100 @@ int gmRippleColumnMarked(float y) {
   const uint16_t row = uint16_t((int32_t(level) - int32_t(base)) / 16);
   if (row >= kGmRippleRows) return 0;
   return gRipple->counters[row] != 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Passes.
+
+namespace {
+
+void rippleTicket(GM_RIPPLE_TARGET& r, KY_REQUEST_TICKET t) {
+  if (r.ticketCount < int32_t(std::size(r.tickets))) r.tickets[r.ticketCount++] = t;
+}
+
+void rippleTarget(GM_RIPPLE_TARGET& r, KY_RENDER_TARGET* t, int32_t w, int32_t h) {
+  const PlFormat formats[1] = {PL_FMT_A8R8G8B8};
+  rippleTicket(r, kyRenderTargetCreate(t, w, h, 1, formats, kKyNoDepth, 1));
+}
+
+void rippleShader(GM_RIPPLE_TARGET& r, int which) {
+  const GM_PFX_SHADER_CODE c = gmRippleShaderCode(which);
+  rippleTicket(r, kyShaderRequest9(c.vertexCode, c.vertexSize, c.pixelCode, c.pixelSize, &r.vs[which],
+                                   &r.ps[which], nullptr, nullptr));
+}
+
+}  // namespace
+
+int gmRipplePoll(GM_RIPPLE_TARGET* r) {
+  if (!r) return 1;
+  for (int32_t i = 0; i < r->ticketCount; ++i)
+    if (!kyRenderRequestDone(r->tickets[i])) return 0;
+  r->ticketCount = 0;
+  return 1;
+}
+
+void gmRippleStart() {
+  GM_RIPPLE_TARGET* r = gRipple;
+  if (!r || r->active) return;
+  r->active = 1;
+  if (r->enabled[0]) {
+    rippleTarget(*r, &r->height, 256, 256);
+    rippleTarget(*r, &r->normal, 256, 256);
+    rippleShader(*r, kGmRippleShNormal);
+    r->built[0] = 1;
+  }
+  if (r->enabled[1]) {
+    rippleTarget(*r, &r->strip, kGmRippleLevels / 2, 1);
+    rippleTarget(*r, &r->stripCopy, kGmRippleLevels / 2, 1);
+    rippleShader(*r, kGmRippleShColour);
+    rippleShader(*r, kGmRippleShDecay);
+    rippleShader(*r, kGmRippleShCopy);
+    r->built[1] = 1;
+  }
+  if (r->enabled[2]) {
+    rippleTarget(*r, &r->pattern, 256, 256);
+    r->built[2] = 1;
+  }
+}
+
+int gmRippleRelease() {
+  GM_RIPPLE_TARGET* r = gRipple;
+  if (!r || !r->active) return 1;
+  if (!gmRipplePoll(r)) return 0;
+  KY_RENDER_TARGET* targets[3][2] = {{&r->height, &r->normal}, {&r->strip, &r->stripCopy}, {&r->pattern, nullptr}};
+  bool any = false;
+  for (int p = 0; p < 3; ++p) {
+    if (!r->built[p]) continue;
+    for (KY_RENDER_TARGET* t : targets[p])
+      if (t) rippleTicket(*r, kyRenderTargetRelease(t));
+    r->built[p] = 0;
+    any = true;
+  }
+  for (int i = 0; i < kGmRippleShaderCount; ++i) {
+    if (!r->vs[i] && !r->ps[i]) continue;
+    rippleTicket(*r, kyShaderRequest10(r->vs[i], r->ps[i]));
+    r->vs[i] = nullptr;
+    r->ps[i] = nullptr;
+    any = true;
+  }
+  if (any) return 0;
+  r->active = 0;
+  gmRippleReset(r);
+  return 1;
+}
+
+void gmRippleFrame(uint16_t level, int paused) {
+  GM_RIPPLE_TARGET* r = gRipple;
+  if (!r || !r->active || !gmRipplePoll(r)) return;
+  r->current = level;
+  r->paused = paused ? 1 : 0;
+  // The render thread has carried the reset out: the request is done.
+  if (r->resetRequest && r->resetDone.load()) r->resetRequest = 0;
+  if (r->built[1] && r->enabled[1]) gmRippleCountersUpdate(r);
+  if (!(r->built[0] && r->enabled[0]) && !(r->built[1] && r->enabled[1])) return;
+  auto* d = static_cast<GM_RIPPLE_PASS1*>(kyDrawAlloc(sizeof(GM_RIPPLE_PASS1)));
+  if (!d) return;
+  new (d) GM_RIPPLE_PASS1{uint8_t(r->built[0] && r->enabled[0]), uint8_t(r->built[1] && r->enabled[1]),
+                          r->resetRequest, r->paused, r, &r->resetDone, &r->stripLevel, r->bottom, r->current};
+  kyDrawPush(29, 16, d);
 }

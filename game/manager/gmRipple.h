@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "framework/kyRenderTarget.h"
+
 inline constexpr uint16_t kGmRippleBottom = 4224;   // lower end of strip and counters
 inline constexpr int32_t kGmRippleLevels = 4096;    // 2 x strip width
 inline constexpr int32_t kGmRippleRows = 256;       // one counter per 16 levels
@@ -24,6 +26,13 @@ struct GM_RIPPLE_TARGET {
   uint16_t markLevel;
   uint16_t counters[kGmRippleRows];
   uint8_t paused;
+  // Passes: height field and normal map (0), wetness strip (1), pattern (2).
+  KY_RENDER_TARGET height, normal, strip, pattern;
+  KY_RENDER_TARGET stripCopy;  // the decay reads the strip from here
+  PlVertexShader* vs[4];  // indexed by GmRippleShader  // normal map, strip colour, strip decay, copy
+  PlPixelShader* ps[4];
+  KY_REQUEST_TICKET tickets[16];
+  int32_t ticketCount;
 };
 
 // The stage's instance (null until gmRippleCreate; null when the heap has no
@@ -43,3 +52,30 @@ void gmRippleCountersUpdate(GM_RIPPLE_TARGET* r);
 // 1 when the counter of the row holding level y is not 0 (0 outside the
 // counters or without an instance).
 int gmRippleColumnMarked(float y);
+
+// --- passes (render targets, shaders, the frame's commands) ---
+
+struct KY_DRAW_CMD;
+
+// Draw data of pass 1 (executor 16): the normal map and the wetness strip.
+struct GM_RIPPLE_PASS1 {
+  uint8_t enabled0, enabled1, resetRequest, paused;
+  GM_RIPPLE_TARGET* ripple;  // targets and shaders, built while recorded
+  std::atomic<uint8_t>* resetDone;
+  std::atomic<uint16_t>* stripLevel;
+  uint16_t bottom, current;
+};
+
+// The three passes' builds: pass 0 the height field, the normal map and the
+// normal-map shader; pass 1 the strip with the colour and decay shaders;
+// pass 2 the pattern target. Only enabled passes are built.
+void gmRippleStart();
+// 1 when no pass is built and nothing is pending (then inactive).
+int gmRippleRelease();
+// 1 once no build or release is pending.
+int gmRipplePoll(GM_RIPPLE_TARGET* r);
+// One frame (only when active and nothing is pending): the level and pause
+// bit, the counters, and pass 1's command at key 29 (executor 16).
+void gmRippleFrame(uint16_t level, int paused);
+// Render thread: executor 16.
+void gmRippleExecPass1(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);

@@ -67,6 +67,13 @@ constexpr char kRippleDecaySource[] =
     "mov r0.w, c16.w\n"
     "mov oC0, r0\n";
 
+constexpr char kRippleCopySource[] =
+    "ps_2_x\n"
+    "dcl t0.xy\n"
+    "dcl_2d s0\n"
+    "texld r0, t0, s0\n"
+    "mov oC0, r0\n";
+
 PlBuffer* rippleAssemble(const char* source, bool sampler) {
   const PlAsmConstant table[2] = {
       {"u_Param", PL_RS_SET_FLOAT4, 0, 1, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 1},
@@ -80,7 +87,7 @@ PlBuffer* rippleAssemble(const char* source, bool sampler) {
 GM_PFX_SHADER_CODE gmRippleShaderCode(int32_t which) {
   static const std::array<PlBuffer*, kGmRippleShaderCount> codes = {
       rippleAssemble(kRippleNormalSource, true), rippleAssemble(kRippleColourSource, false),
-      rippleAssemble(kRippleDecaySource, true)};
+      rippleAssemble(kRippleDecaySource, true), rippleAssemble(kRippleCopySource, true)};
   GM_PFX_SHADER_CODE out = gmPfxShaderCode(kGmPfxShFlat);  // the shared vertex shader
   out.pixelCode = nullptr;
   out.pixelSize = 0;

@@ -10,6 +10,7 @@ enum GmRippleShader : int32_t {
   kGmRippleShNormal = 0,  // c0 = (0.2, -0.2, 0, 0): texel spacing
   kGmRippleShColour,      // c0 = the colour
   kGmRippleShDecay,       // red - 1/256, saturated; alpha 1
+  kGmRippleShCopy,        // the texture as it is
   kGmRippleShaderCount,
 };
 
