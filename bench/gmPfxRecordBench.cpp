@@ -27,6 +27,7 @@ void pfxRecordFrame(benchmark::State& state) {
     gmPfxDraw(m, 0);
     gmPfxShrinkViewport(m);
     kyDrawListSwap();
+    kyDrawListAcquire();  // the render side takes the list, so the ring never fills
   }
   for (int p = 0; p < kGmPfxPasses; ++p) m->built[p] = 0;
   m->refCount = 0;
