@@ -226,3 +226,6 @@ void gmPfxSetToneTargets(float key, float white);
 // The snapshot state the update task copies into captureOn each frame.
 void gmPfxSetCapture(int on);
 int gmPfxCaptureRequested();
+// The result screen's freeze of the picture: bloom, light shafts, tone
+// mapping and the fake blur off; sepia and the shrink kept.
+void gmPfxResultFreeze(GM_PFX_MANAGER* m);

@@ -134,3 +134,11 @@ void gmPfxSetCapture(int on) {
 int gmPfxCaptureRequested() {
   return gPfxCapture;
 }
+
+void gmPfxResultFreeze(GM_PFX_MANAGER* m) {
+  if (!m) return;
+  gm::CPfxParam p;
+  gmPfxGetParams(&p, m);
+  p.bloomOn = p.godrayOn = p.toneOn = p.fakeBlurOn = 0;
+  gmPfxSetParams(m, p);
+}

@@ -537,3 +537,19 @@ TEST_F(PfxTest, FakeBlurWithoutAMapEntryReadsTheWhiteTextureAndStartsPlain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PfxTest, TheResultFreezeKeepsOnlySepiaAndTheShrink) {
+  gmPfxStart(m, gmPfxStageSettings());
+  gm::CPfxParam p;
+  p.bloomOn = p.godrayOn = p.toneOn = p.sepiaOn = p.fakeBlurOn = p.shrinkOn = 1;
+  gmPfxSetParams(m, p);
+  gmPfxResultFreeze(m);
+  gmPfxGetParams(&p, m);
+  EXPECT_EQ(p.bloomOn + p.godrayOn + p.toneOn + p.fakeBlurOn, 0);
+  EXPECT_EQ(p.sepiaOn, 1);
+  EXPECT_EQ(p.shrinkOn, 1);
+}
+
+}  // namespace
