@@ -143,16 +143,7 @@ void blurDraw(dmBlurPass& blur, const CaptureCopy& c) {
   previous = kyRenderSetTarget(blur.kept.load(std::memory_order_acquire), kClearAll, &kClearColour, 1.0f, 0);
   kyRenderSetTexture(0, previous ? previous : &kyDefaultTarget, 0);
   plDeviceDrawPrimitiveUP(d, PL_PT_TRIANGLESTRIP, 2, c.quads[1], sizeof(DM_BLUR_VERTEX));
-  // The graphics library's shaders and depth state again.
-  if (QX_SHADER_ENTRY* entry = qxShaderCurrent()) {
-    qxShaderBindEntry(entry);
-  } else {
-    plDeviceSetVertexShader(d, nullptr);
-    plDeviceSetPixelShader(d, nullptr);
-  }
-  plDeviceSetRenderState(d, PL_RS_ZENABLE, 1);
-  plDeviceSetRenderState(d, PL_RS_ZWRITEENABLE, 1);
-  if (kyDrawBackend().vertexDeclInvalidate) kyDrawBackend().vertexDeclInvalidate();
+  dmShaderPassEnd(d);
 }
 
 void CaptureCopy::operator()() {
@@ -197,6 +188,18 @@ void dmBlurVerticesFill(DM_BLUR_VERTEX quads[2][4], int32_t W, int32_t H, int32_
                                  {{c0 + s, d0 + t}, {s, kDmBlurTapV1 + t}, {s, kDmBlurTapV2 + t},
                                   {0.0f, kDmBlurTapVMirror}}};
   }
+}
+
+void dmShaderPassEnd(PlDevice* d) {
+  if (QX_SHADER_ENTRY* entry = qxShaderCurrent()) {
+    qxShaderBindEntry(entry);
+  } else {
+    plDeviceSetVertexShader(d, nullptr);
+    plDeviceSetPixelShader(d, nullptr);
+  }
+  plDeviceSetRenderState(d, PL_RS_ZENABLE, 1);
+  plDeviceSetRenderState(d, PL_RS_ZWRITEENABLE, 1);
+  if (kyDrawBackend().vertexDeclInvalidate) kyDrawBackend().vertexDeclInvalidate();
 }
 
 DM_SHADER_CODE dmBlurShaderCode() {

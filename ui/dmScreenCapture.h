@@ -78,6 +78,10 @@ struct DM_SHADER_CODE {
   uint32_t pixelSize;
 };
 DM_SHADER_CODE dmBlurShaderCode();
+// Render thread, after a pass with shaders of its own: the graphics library's
+// current shaders (or none), depth test and writes on, and the vertex
+// declaration cache invalidated.
+void dmShaderPassEnd(PlDevice* d);
 
 // --- full-screen quad pass ---
 

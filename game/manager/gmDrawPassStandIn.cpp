@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "game/manager/gmPfxRender.h"
+#include "game/manager/gmRipple.h"
+#include "game/manager/gmShadow.h"
 #include "platform/plCallLog.h"
 
 namespace {
@@ -18,6 +21,10 @@ int32_t gmRtDrawCallback(QX_DRAW_CONTEXT*, void*) {
 }
 
 void gmDrawHooksFill(GM_DRAW_HOOKS* hooks) {
-  for (int type : {9, 10, 11, 12, 13, 14, 15, 16, 18}) hooks->pass[type] = drawPassStandIn;
+  for (int type : {15, 18}) hooks->pass[type] = drawPassStandIn;
+  hooks->pass[16] = gmRippleExecPass1;
+  gmPfxDrawHooksFill(hooks);
+  hooks->pass[13] = gmShadowExecBegin;
+  hooks->pass[14] = gmShadowExecEnd;
   hooks->outlineMaterial = gmRtDrawCallback;
 }

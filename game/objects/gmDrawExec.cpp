@@ -313,6 +313,10 @@ void gmDrawHooksSet(const GM_DRAW_HOOKS& hooks) {
   gExecHooks = hooks;
 }
 
+KY_RENDER_TARGET* gmDrawPfxSceneTarget() {
+  return gExecPfxTarget;
+}
+
 const GM_DRAW_HOOKS& gmDrawHooks() {
   return gExecHooks;
 }

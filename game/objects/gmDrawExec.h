@@ -51,6 +51,9 @@ struct GM_DRAW_HOOKS {
   GM_MODEL_MAT_CB outlineMaterial;      // the outline pass's material callback
 };
 void gmDrawHooksSet(const GM_DRAW_HOOKS& hooks);
+// Render thread: the target executor 8 remembered this frame (null: the back
+// buffer), the one the scene was drawn into.
+KY_RENDER_TARGET* gmDrawPfxSceneTarget();
 const GM_DRAW_HOOKS& gmDrawHooks();
 
 // The lighting critical section: the game thread's light writes and the

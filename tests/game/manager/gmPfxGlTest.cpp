@@ -1,0 +1,344 @@
+// The post-effect shaders on the OpenGL device on a private Xvfb server: a
+// small scene of known colours goes through one post-effect frame and the
+// read-back pixels are compared with the CPU reference of the formulas.
+// Skipped when no X server or no OpenGL 3.3 context can be had.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "framework/kyDevice.h"
+#include "framework/kyDraw.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderImmediate.h"
+#include "framework/kyRenderRequest.h"
+#include "framework/kyRenderTarget.h"
+#include "framework/kyScreen.h"
+#include "framework/kyShaderRequest.h"
+#include "game/manager/gmPfx.h"
+#include "game/manager/gmPfxRender.h"
+#include "game/manager/gmRippleShader.h"
+#include "framework/kyRenderState.h"
+#include "game/objects/gmDraw.h"
+#include "game/objects/gmDrawExec.h"
+#include "platform/plClock.h"
+#include "platform/plDeviceGl.h"
+#include "platform/plDeviceRecord.h"
+#include "platform/plWindow.h"
+#include "tests/support/glDisplay.h"
+#include "tests/support/pfxReference.h"
+#include "tests/support/rippleReference.h"
+#include "tests/support/sdlLeakSuppressions.h"
+#include "tests/support/uiDeviceHarness.h"
+
+namespace {
+
+constexpr int32_t kW = 64, kH = 32;
+
+GlTestDisplay gPfxDisplay;
+
+using pfxref::Rgba;
+
+Rgba rgbaOf(uint32_t argb) {
+  return Rgba{float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f,
+              float(argb >> 24) / 255.0f};
+}
+
+uint32_t argbOf(const Rgba& c) {
+  auto b = [](float x) { return uint32_t(std::lround(std::fmin(std::fmax(x, 0.0f), 1.0f) * 255.0f)); };
+  return (b(c[3]) << 24) | (b(c[0]) << 16) | (b(c[1]) << 8) | b(c[2]);
+}
+
+class PfxGl : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gPfxDisplay.start(); }
+  static void TearDownTestSuite() { gPfxDisplay.stop(); }
+
+  void SetUp() override {
+    if (!gPfxDisplay.up()) GTEST_SKIP() << "no X server for the OpenGL device";
+    plClockSetManual(true);
+    plHeadlessConfigReset();
+    kyRenderTargetRegistryClear();
+    ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(16u << 20, 64));
+    ASSERT_NO_FATAL_FAILURE(uitest::drawListsStart());
+    window = glTestWindow("post effect test", kW, kH);
+    ASSERT_NE(window, PlWindowHandle{0});
+    KY_DISPLAY_CONFIG cfg;
+    cfg.window = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
+    cfg.displayWidth = cfg.renderWidth = kW;
+    cfg.displayHeight = cfg.renderHeight = kH;
+    ASSERT_EQ(kyDisplayInitConfig(cfg), 1);
+    up = true;
+    if (!plDeviceIsOpenGl(kyDevice())) GTEST_SKIP() << "no OpenGL 3.3 core context";
+    ASSERT_NO_FATAL_FAILURE(uitest::graphicsLibraryStart());
+    kyShaderRequestsInstall();
+    kyScreen = KY_SCREEN{};
+    kyScreen.renderWidth = kyScreen.displayWidth = float(kW);
+    kyScreen.renderHeight = kyScreen.displayHeight = float(kH);
+    gmDrawHandlersInstall();
+    GM_DRAW_HOOKS hooks{};
+    gmPfxDrawHooksFill(&hooks);
+    gmDrawHooksSet(hooks);
+    m = gmPfxManagerCreate();
+    ASSERT_NE(m, nullptr);
+    const PlFormat fmt[1] = {PL_FMT_A8R8G8B8};
+    kyRenderTargetCreate(&scene, kW, kH, 1, fmt, kKyNoDepth, 1);
+    frame(false);
+  }
+  void TearDown() override {
+    if (m) {
+      for (int i = 0; i < 8 && !gmPfxDisableAll(m); ++i) frame(false);
+      for (int i = 0; i < 8 && !gmPfxRelease(m); ++i) frame(false);
+      gmPfxManagerDestroy();
+    }
+    gmDrawHooksSet(GM_DRAW_HOOKS{});
+    if (up) {
+      kyRenderTargetRelease(&scene);
+      frame(false);
+      uitest::graphicsLibraryStop();
+      uitest::drawListsStop();
+      kyDisplayTerm();
+      kyRenderTargetRegistryClear();
+      uitest::heapAndTasksStop();
+      for (uint32_t k = 1; k < kKyRenderRequestKinds; ++k) kyRenderRequestHandlerSet(k, nullptr);
+    }
+    if (window) plWindowDestroy(window);
+    window = 0;
+    plHeadlessConfigReset();
+    plClockSetManual(false);
+  }
+
+  // One frame; with `draw`, the scene target is current when the post-effect
+  // keys run (key 19 remembers it) and filled with the left and right colours.
+  void frame(bool draw) {
+    uitest::gameFrame();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    if (draw) {
+      kyRenderSetTarget(&scene, 0, nullptr, 1.0f, 0);
+      const PlRect l{0, 0, kW / 2, kH}, r{kW / 2, 0, kW, kH};
+      plDeviceClear(kyDevice(), 1, &l, PL_CLEAR_TARGET, left, 1.0f, 0);
+      plDeviceClear(kyDevice(), 1, &r, PL_CLEAR_TARGET, right, 1.0f, 0);
+      for (uint32_t key : {19u, 20u, 21u, 22u, 23u}) kyDrawExecute(key, 0, 0);
+      kyRenderSetTarget(nullptr, 0, nullptr, 1.0f, 0);
+    }
+    kyRenderRequestsRun();
+  }
+  bool settle() {
+    for (int i = 0; i < 8; ++i) {
+      frame(false);
+      if (gmPfxPoll(m)) return true;
+    }
+    return false;
+  }
+  void start(const gm::CPfxParam& p) {
+    gmPfxStart(m, gmPfxStageSettings());
+    const uint8_t on[kGmPfxPasses] = {p.bloomOn, p.godrayOn, p.toneOn, p.sepiaOn, p.fakeBlurOn, p.shrinkOn};
+    for (int i = 0; i < kGmPfxPasses; ++i)
+      if (on[i]) {
+        ASSERT_EQ(gmPfxEnablePass(m, i), 1);
+      }
+    ASSERT_TRUE(settle());
+    gmPfxSetParams(m, p);
+  }
+  void postFrame() {
+    gmPfxUpdate(m);
+    gmPfxDraw(m, 0);
+    frame(true);
+  }
+  static std::vector<uint32_t> pixels(const KY_RENDER_TARGET& t) {
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(plDeviceGlReadPixels(kyDevice(), t.surface[0], &px, &w, &h));
+    EXPECT_EQ(w, uint32_t(t.width));
+    EXPECT_EQ(h, uint32_t(t.height));
+    return px;
+  }
+  static void expectNear(uint32_t got, const Rgba& want, int tolerance) {
+    const uint32_t w = argbOf(want);
+    for (int shift : {16, 8, 0})
+      EXPECT_NEAR(int((got >> shift) & 0xFF), int((w >> shift) & 0xFF), tolerance)
+          << std::hex << got << " want " << w;
+  }
+
+  PlWindowHandle window = 0;
+  bool up = false;
+  GM_PFX_MANAGER* m = nullptr;
+  KY_RENDER_TARGET scene{};
+  uint32_t left = 0xFF33B366u, right = 0xFF808080u;
+};
+
+TEST_F(PfxGl, BloomBrightPassBlurAndCompositeMatchTheReference) {
+  gm::CPfxParam p;
+  p.bloomOn = 1;
+  p.captureOn = 1;  // the output is the picture copy
+  p.bloomThreshold = 0.5f;
+  right = 0xFF606060u;  // below the threshold
+  start(p);
+  postFrame();
+  const Rgba a = rgbaOf(left), b = rgbaOf(right);
+  // Bloom target 0 after the blurs: flat regions of the full-size copy keep
+  // the bright-pass value (the blur weights add up to 1).
+  const std::vector<uint32_t> bloom = pixels(m->bloom[0]);
+  expectNear(bloom[size_t(80) * 256 + 40], pfxref::bright(a, 0.5f), 2);
+  expectNear(bloom[size_t(80) * 256 + 230], pfxref::bright(b, 0.5f), 2);
+  // The composite: scene + weight x three taps.
+  const std::vector<uint32_t> out = pixels(m->copy);
+  Rgba wantA = a;
+  const Rgba ba = pfxref::bright(a, 0.5f);
+  for (int i = 0; i < 3; ++i) wantA[size_t(i)] += 0.25f * 3.0f * ba[size_t(i)];
+  expectNear(out[size_t(kH / 2) * kW + 6], wantA, 3);
+  expectNear(out[size_t(kH / 2) * kW + kW - 6], b, 2);
+  EXPECT_EQ(out[0] >> 24, 0xFFu);
+}
+
+TEST_F(PfxGl, SepiaMatchesTheReference) {
+  gm::CPfxParam p;
+  p.sepiaOn = 1;
+  p.captureOn = 1;
+  start(p);
+  postFrame();
+  const std::vector<uint32_t> out = pixels(m->copy);
+  expectNear(out[size_t(3) * kW + 3], pfxref::sepia(rgbaOf(left), 0.056f, -0.091f), 1);
+  expectNear(out[size_t(3) * kW + kW - 3], pfxref::sepia(rgbaOf(right), 0.056f, -0.091f), 1);
+}
+
+TEST_F(PfxGl, ToneMappingOfAFlatSceneUsesItsOwnLogLuminance) {
+  left = right = 0xFF4080C0u;
+  gm::CPfxParam p;
+  p.toneOn = 1;
+  p.captureOn = 1;
+  start(p);
+  postFrame();
+  const Rgba c = rgbaOf(left);
+  const std::vector<uint32_t> out = pixels(m->copy);
+  const Rgba want = pfxref::toneMap(c, 0.38f, 0.88f, pfxref::logLuminance(c));
+  expectNear(out[size_t(kH / 2) * kW + kW / 2], want, 2);
+}
+
+TEST_F(PfxGl, FakeBlurStartsPlainAndThenTrailsHalfway) {
+  gm::CPfxParam p;
+  p.fakeBlurOn = 1;
+  p.captureOn = 1;
+  start(p);
+  postFrame();  // switched on: no feedback, A and B plain
+  std::vector<uint32_t> out = pixels(m->copy);
+  expectNear(out[size_t(4) * kW + 4], rgbaOf(left), 1);
+  const uint32_t before = left;
+  left = 0xFF000000u;
+  postFrame();  // white map: the previous picture at the same place, blend 0.5
+  out = pixels(m->copy);
+  const pfxref::Sampler white = [](float, float) { return Rgba{1, 1, 1, 1}; };
+  const pfxref::Sampler previous = [&](float, float) { return rgbaOf(before); };
+  const pfxref::FakeBlur f{0, 0, 0.5f, 1.0f, 0.5f, 0.5f, 0, 0};
+  expectNear(out[size_t(4) * kW + 4], pfxref::fakeBlur(rgbaOf(left), white, previous, 0.1f, 0.1f, f), 2);
+}
+
+void shaftSourceCb(void*) {
+  const PlRect left{0, 0, kW / 2, kH};
+  plDeviceClear(kyDevice(), 1, &left, PL_CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+}
+
+TEST_F(PfxGl, LightShaftsAverage32SamplesTowardTheCentre) {
+  gm::CPfxParam p;
+  p.godrayOn = 1;
+  p.captureOn = 1;
+  p.godrayLength = 64.0f;
+  start(p);
+  // The shaft sources: the left half of the screen-size shaft target, drawn
+  // between its bind (key 20) and restore (key 22).
+  gmDrawPushCallback(0, shaftSourceCb, nullptr, 21);
+  postFrame();
+  const std::vector<uint32_t> out = pixels(m->shaft[1]);
+  // The source read with linear filtering over its kW texels (clamped).
+  const pfxref::Sampler halves = [](float u, float) {
+    const float t = u * float(kW) - 0.5f;
+    const float i0 = std::floor(t), f = t - i0;
+    auto texel = [](float i) { return std::clamp(i, 0.0f, float(kW - 1)) < float(kW / 2) ? 1.0f : 0.0f; };
+    const float g = texel(i0) + (texel(i0 + 1.0f) - texel(i0)) * f;
+    return Rgba{g, g, g, 1};
+  };
+  for (int x : {100, 389, 480}) {
+    SCOPED_TRACE(x);
+    const float u = (float(x) + 0.5f) / 512.0f, v = (128.0f + 0.5f) / 256.0f;
+    expectNear(out[size_t(128) * 512 + size_t(x)], pfxref::shaft(halves, u, v, 0.5f, 0.5f, 64.0f), 2);
+  }
+}
+
+// A quad over a whole size x size target, coordinates 0..1.
+void rippleQuad(PlDevice* d, int32_t size) {
+  DM_BLUR_VERTEX v[4]{};
+  for (int i = 0; i < 4; ++i) {
+    v[i].x = (i & 1) ? float(size) - 0.5f : -0.5f;
+    v[i].y = (i >> 1) ? float(size) - 0.5f : -0.5f;
+    v[i].rhw = 1.0f;
+    v[i].colour = 0xFFFFFFFFu;
+    v[i].tex[0][0] = float(i & 1);
+    v[i].tex[0][1] = float(i >> 1);
+  }
+  plDeviceDrawPrimitiveUP(d, PL_PT_TRIANGLESTRIP, 2, v, sizeof(DM_BLUR_VERTEX));
+}
+
+TEST_F(PfxGl, RippleNormalMapAndDecayMatchTheReference) {
+  KY_RENDER_TARGET height{}, out{};
+  const PlFormat fmt[1] = {PL_FMT_A8R8G8B8};
+  kyRenderTargetCreate(&height, 256, 256, 1, fmt, kKyNoDepth, 1);
+  kyRenderTargetCreate(&out, 256, 256, 1, fmt, kKyNoDepth, 1);
+  PlVertexShader* vs[kGmRippleShaderCount] = {};
+  PlPixelShader* ps[kGmRippleShaderCount] = {};
+  for (int i = 0; i < kGmRippleShaderCount; ++i) {
+    const GM_PFX_SHADER_CODE c = gmRippleShaderCode(i);
+    ASSERT_NE(c.pixelCode, nullptr) << i;
+    kyShaderRequest9(c.vertexCode, c.vertexSize, c.pixelCode, c.pixelSize, &vs[i], &ps[i], nullptr, nullptr);
+  }
+  frame(false);
+  frame(false);
+  ASSERT_NE(ps[kGmRippleShNormal], nullptr);
+  ASSERT_NE(ps[kGmRippleShDecay], nullptr);
+  PlDevice* d = kyDevice();
+  auto pass = [&](int shader, const float c0[4]) {
+    kyRenderSetTarget(&out, 0, nullptr, 1.0f, 0);
+    plDeviceSetDepthStencilSurface(d, nullptr);
+    plDeviceSetFVF(d, kDmBlurFvf);
+    kyBlitStateSet();
+    plDeviceSetRenderState(d, PL_RS_ALPHATESTENABLE, 0);
+    plDeviceSetRenderState(d, PL_RS_ZENABLE, 0);
+    kyRenderSetTexture(0, &height, 0);
+    for (PlSamplerState st : {PL_SAMP_MINFILTER, PL_SAMP_MAGFILTER}) plDeviceSetSamplerState(d, 0, st, PL_TEXF_POINT);
+    for (PlSamplerState st : {PL_SAMP_ADDRESSU, PL_SAMP_ADDRESSV})
+      plDeviceSetSamplerState(d, 0, st, PL_TADDRESS_CLAMP);
+    plDeviceSetVertexShader(d, vs[shader]);
+    plDeviceSetPixelShader(d, ps[shader]);
+    plDeviceSetPixelShaderConstantF(d, 0, c0, 1);
+    rippleQuad(d, 256);
+    kyRenderSetTarget(nullptr, 0, nullptr, 1.0f, 0);
+  };
+  // Heights 0x40 on the left half, 0x80 on the right: a step up to the right.
+  kyRenderSetTarget(&height, 0, nullptr, 1.0f, 0);
+  plDeviceSetDepthStencilSurface(d, nullptr);  // the back buffer's would bound the clears
+  const PlRect l{0, 0, 128, 256}, r{128, 0, 256, 256};
+  plDeviceClear(d, 1, &l, PL_CLEAR_TARGET, 0xFF400000u, 1.0f, 0);
+  plDeviceClear(d, 1, &r, PL_CLEAR_TARGET, 0xFF800000u, 1.0f, 0);
+  const float spacing[4] = {0.2f, -0.2f, 0.0f, 0.0f};
+  pass(kGmRippleShNormal, spacing);
+  std::vector<uint32_t> px = pixels(out);
+  const float lo = 64.0f / 255.0f, hi = 128.0f / 255.0f;
+  auto rgb = [](const rippleref::Rgb& c) { return Rgba{c[0], c[1], c[2], 1.0f}; };
+  expectNear(px[size_t(100) * 256 + 20], rgb(rippleref::normal(lo, lo, lo, lo, lo)), 1);
+  expectNear(px[size_t(100) * 256 + 127], rgb(rippleref::normal(lo, hi, lo, lo, lo)), 1);
+  expectNear(px[size_t(100) * 256 + 128], rgb(rippleref::normal(hi, hi, hi, lo, hi)), 1);
+  EXPECT_LT(int((px[size_t(100) * 256 + 127] >> 16) & 0xFF), 128);  // rising right: red below 0.5
+  // The strip's decay: red down by 1/256, the rest kept.
+  const float none[4] = {};
+  pass(kGmRippleShDecay, none);
+  px = pixels(out);
+  expectNear(px[size_t(10) * 256 + 10], rgb(rippleref::decay({lo, 0.0f, 0.0f})), 1);
+  for (int i = 0; i < kGmRippleShaderCount; ++i) kyShaderRequest10(vs[i], ps[i]);
+  kyRenderTargetRelease(&height);
+  kyRenderTargetRelease(&out);
+  frame(false);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// The water-ripple wetness counters: the worked example of water going down,
+// the count-down, the mark level, pausing, the reset and the row lookup.
+#include <gtest/gtest.h>
+
+#include "game/manager/gmRipple.h"
+#include "game/manager/gmRippleShader.h"
+#include "game/objects/gmDrawExec.h"
+#include "tests/support/rippleReference.h"
+#include "tests/support/uiDeviceHarness.h"
+#include "tests/support/uiFrameEnv.h"
+
+namespace {
+
+class RippleTest : public uitest::TaskPoolTest {
+ protected:
+  void SetUp() override {
+    TaskPoolTest::SetUp();
+    r = gmRippleCreate();
+    ASSERT_NE(r, nullptr);
+  }
+  void TearDown() override {
+    gmRippleDestroy();
+    TaskPoolTest::TearDown();
+  }
+  GM_RIPPLE_TARGET* r = nullptr;
+};
+
+TEST_F(RippleTest, WaterGoingDownWetsTheRowsItLeftAndTheRowsUnderIt) {
+  r->markLevel = 2992;
+  r->current = 3100;
+  gmRippleCountersUpdate(r);
+  for (int row = 0; row < kGmRippleRows; ++row) {
+    const bool wet = row >= 179 && row <= 254;
+    EXPECT_EQ(r->counters[row], wet ? 1023 : 0) << row;
+  }
+  EXPECT_EQ(r->markLevel, 3088);
+  EXPECT_EQ(gmRippleColumnMarked(3050.0f), 1);
+  // The rows under the water are wetted again every frame; the rows it left
+  // dry out after 1023 more unpaused frames.
+  for (int i = 0; i < 1022; ++i) gmRippleCountersUpdate(r);
+  EXPECT_EQ(gmRippleColumnMarked(3050.0f), 1);
+  gmRippleCountersUpdate(r);
+  EXPECT_EQ(gmRippleColumnMarked(3050.0f), 0);
+  EXPECT_EQ(gmRippleColumnMarked(3200.0f), 1);
+  // Outside the counters.
+  EXPECT_EQ(gmRippleColumnMarked(4224.0f + 16.0f), 0);
+  EXPECT_EQ(gmRippleColumnMarked(-100.0f), 0);
+}
+
+TEST_F(RippleTest, PausedFramesKeepTheCountersAndAResetClearsThem) {
+  r->markLevel = 2992;
+  r->current = 3100;
+  r->paused = 1;
+  gmRippleCountersUpdate(r);
+  EXPECT_EQ(r->counters[180], 1024);
+  r->paused = 0;
+  r->resetRequest = 1;
+  gmRippleCountersUpdate(r);
+  for (uint16_t c : r->counters) EXPECT_EQ(c, 0);
+}
+
+TEST_F(RippleTest, NoWaterWetsNothing) {
+  gmRippleCountersUpdate(r);  // mark and current both none
+  for (uint16_t c : r->counters) EXPECT_EQ(c, 0);
+}
+
+TEST(RippleStage, WaterStages) {
+  EXPECT_TRUE(gmRippleStageHasWater(9, 8));
+  EXPECT_FALSE(gmRippleStageHasWater(28, 8));
+  for (int s : {0, 1, 2, 6}) EXPECT_TRUE(gmRippleStageHasWater(s, 0)) << s;
+  EXPECT_FALSE(gmRippleStageHasWater(3, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RippleReference, NormalMapAndDecay) {
+  const rippleref::Rgb flat = rippleref::normal(0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
+  EXPECT_FLOAT_EQ(flat[0], 0.5f);
+  EXPECT_FLOAT_EQ(flat[1], 1.0f);
+  EXPECT_FLOAT_EQ(flat[2], 0.5f);
+  const rippleref::Rgb right = rippleref::normal(0.5f, 0.6f, 0.5f, 0.4f, 0.5f);
+  EXPECT_LT(right[0], 0.5f);
+  EXPECT_FLOAT_EQ(right[2], 0.5f);
+  const rippleref::Rgb down = rippleref::normal(0.5f, 0.5f, 0.6f, 0.5f, 0.4f);
+  EXPECT_LT(down[2], 0.5f);
+  EXPECT_FLOAT_EQ(down[0], 0.5f);
+  // A fully wet row dries out in 256 steps.
+  rippleref::Rgb c{1.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 255; ++i) c = rippleref::decay(c);
+  EXPECT_NEAR(c[0], 1.0f / 256.0f, 1e-6);
+  c = rippleref::decay(c);
+  EXPECT_NEAR(c[0], 0.0f, 1e-6);
+  EXPECT_EQ(rippleref::decay(c)[0], 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class RipplePassTest : public uitest::DeviceHarness {
+ protected:
+  void SetUp() override {
+    DeviceHarness::SetUp();
+    if (HasFatalFailure()) return;
+    kyShaderRequestsInstall();
+    gmDrawHandlersInstall();
+    GM_DRAW_HOOKS hooks{};
+    hooks.pass[16] = gmRippleExecPass1;
+    gmDrawHooksSet(hooks);
+    r = gmRippleCreate();
+    ASSERT_NE(r, nullptr);
+    r->enabled[0] = r->enabled[1] = r->enabled[2] = 1;
+    gmRippleStart();
+    for (int i = 0; i < 4 && !gmRipplePoll(r); ++i) frame();
+    ASSERT_EQ(gmRipplePoll(r), 1);
+    ASSERT_NE(r->ps[kGmRippleShDecay], nullptr);
+  }
+  void TearDown() override {
+    for (int i = 0; i < 6 && !gmRippleRelease(); ++i) frame();
+    EXPECT_EQ(gmRippleRelease(), 1);
+    gmRippleDestroy();
+    gmDrawHooksSet(GM_DRAW_HOOKS{});
+    DeviceHarness::TearDown();
+  }
+  static void frame() {
+    uitest::gameFrame();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    kyDrawExecute(29, 0, 0);
+    kyRenderRequestsRun();
+  }
+  void step(uint16_t level, int paused = 0) {
+    plDeviceRecordClear(device);
+    gmRippleFrame(level, paused);
+    frame();
+  }
+  GM_RIPPLE_TARGET* r = nullptr;
+};
+
+TEST_F(RipplePassTest, NoWaterLeavesTheStripAndItsLevel) {
+  step(kGmRippleNoLevel);
+  EXPECT_EQ(r->stripLevel.load(), kGmRippleNoLevel);
+  EXPECT_EQ(rec().draws.size(), 1u);  // the normal map only
+}
+
+TEST_F(RipplePassTest, WaterGoingDownPaintsTheStripThenItDecays) {
+  step(3100);  // no strip level yet: nothing painted, the level kept
+  EXPECT_EQ(r->stripLevel.load(), 3100);
+  EXPECT_EQ(rec().draws.size(), 1u);
+  step(3200);
+  const std::vector<PlDrawRecord>& d = rec().draws;
+  // Normal map, red (out of the water), green (under it), decay, copy back.
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_FLOAT_EQ(d[1].vertices[0].position[0], 1485.5f);  // (3100 - 128) / 2
+  EXPECT_FLOAT_EQ(d[1].vertices[3].position[0], 1535.5f);  // (3200 - 128) / 2
+  EXPECT_FLOAT_EQ(d[2].vertices[0].position[0], 1535.5f);
+  EXPECT_FLOAT_EQ(d[2].vertices[3].position[0], 2047.5f);  // the bottom
+  EXPECT_FLOAT_EQ(d[1].psConstants[0].value[0], 1.0f);
+  EXPECT_FLOAT_EQ(d[2].psConstants[0].value[1], 1.0f);
+  EXPECT_NE(d[3].state.renderTarget[0], d[4].state.renderTarget[0]);  // decay into the copy, back
+  EXPECT_EQ(r->stripLevel.load(), 3200);
+  step(3200, 1);  // paused: no decay
+  EXPECT_EQ(rec().draws.size(), 2u);  // normal map and the rows under water
+}
+
+TEST_F(RipplePassTest, AResetClearsTheStripAndTheCountersOnce) {
+  step(3100);
+  step(3100);
+  EXPECT_NE(r->counters[200], 0);
+  r->resetRequest = 1;
+  step(3100);
+  EXPECT_EQ(r->counters[200], 0);
+  EXPECT_EQ(r->resetDone.load(), 1);
+  bool black = false;
+  for (const PlClearRecord& c : rec().clears) black = black || (c.color == 0xFF000000u && c.flags == PL_CLEAR_TARGET);
+  EXPECT_TRUE(black);
+  step(3100);  // the request was done: cleared, the counters run again
+  EXPECT_EQ(r->resetRequest, 0);
+  EXPECT_EQ(r->resetDone.load(), 0);
+  EXPECT_NE(r->counters[200], 0);
+}
+
+}  // namespace
