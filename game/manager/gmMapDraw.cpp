@@ -183,7 +183,7 @@ void drawPiece(uint16_t ref, int32_t col, int32_t row, float xOffset, float yOff
   if ((m->drawFlagsB & kDrawWaterB) == kDrawWaterB) {
     if (gmMapWaterPieceVisible(m, &mat)) {
       m->nodeCb = gmMapWaterNodeCb;
-      m->nodeCbArg = gmRippleDrawData();
+      m->nodeCbArg = gmRippleViewDrawData();
     } else {
       // Without its water pass: no ripple target, not on the playfield, or
       // above the water and dry.
@@ -232,7 +232,7 @@ GM_MAP_BYTES drawMember(uint32_t entry) {
 }  // namespace
 
 bool gmMapWaterPieceVisible(const GM_MODEL* model, const KY_MATRIX* matrix) {
-  if (!gmMapPlayfieldLayer || !gmRippleExists()) return false;
+  if (!gmMapPlayfieldLayer || !gmRippleViewExists()) return false;
   KY_MATRIX m;
   qxMatrixScale(&m, matrix, gmObjSys.axisScale[0], gmObjSys.axisScale[1], gmObjSys.axisScale[2]);
   QX_VECTOR centre{0.0f, 0.0f, 0.0f};
@@ -245,7 +245,7 @@ bool gmMapWaterPieceVisible(const GM_MODEL* model, const KY_MATRIX* matrix) {
   qxVecTransform(&c, &m, &centre);
   const float yScale = std::sqrt(m.m[4] * m.m[4] + m.m[5] * m.m[5] + m.m[6] * m.m[6]);
   const int32_t top = int16_t(uint16_t(qxTruncInt(-(c.y - radius * yScale))));
-  if (top < gmStageWaterLevel) return gmRippleColumnMarked(top) != 0;
+  if (top < gmStageWaterLevel) return gmRippleViewColumnMarked(top) != 0;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmPauseMenuObj.h"
 #include "game/manager/gmSound.h"
+#include "game/manager/gmSnap.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"

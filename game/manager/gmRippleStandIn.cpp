@@ -1,15 +1,15 @@
 #include "game/manager/gmRippleStandIn.h"
 
-const GM_RIPPLE_TARGET* gmRippleTarget = nullptr;
+const GM_RIPPLE_VIEW* gmRippleView = nullptr;
 
-bool gmRippleExists() {
-  return gmRippleTarget != nullptr;
+bool gmRippleViewExists() {
+  return gmRippleView != nullptr;
 }
 
-int gmRippleColumnMarked(int32_t y) {
-  return gmRippleTarget && gmRippleTarget->columnMarked ? gmRippleTarget->columnMarked(y) : 0;
+int gmRippleViewColumnMarked(int32_t y) {
+  return gmRippleView && gmRippleView->columnMarked ? gmRippleView->columnMarked(y) : 0;
 }
 
-GM_RIPPLE_DRAW_DATA* gmRippleDrawData() {
-  return gmRippleTarget && gmRippleTarget->drawData ? gmRippleTarget->drawData() : nullptr;
+GM_RIPPLE_DRAW_DATA* gmRippleViewDrawData() {
+  return gmRippleView && gmRippleView->drawData ? gmRippleView->drawData() : nullptr;
 }

@@ -1,4 +1,4 @@
-// The water-ripple target as the block map's water pieces use it, standing
+// The water-ripple target as the block map's water pieces see it, standing
 // in until the ripple target itself is built here: whether it exists, the
 // column test of its wetness counters and the draw data it hands out each
 // frame. The target is reached through one pointer, null while there is
@@ -22,16 +22,16 @@ struct GM_RIPPLE_DRAW_DATA {
   int32_t bottom;
 };
 
-struct GM_RIPPLE_TARGET {
+struct GM_RIPPLE_VIEW {
   // 1 when the wetness counter of the row holding level y is not 0.
   int (*columnMarked)(int32_t y);
   // This frame's draw data, or null when the frame's draw list is full.
   GM_RIPPLE_DRAW_DATA* (*drawData)();
 };
-extern const GM_RIPPLE_TARGET* gmRippleTarget;
+extern const GM_RIPPLE_VIEW* gmRippleView;
 
-bool gmRippleExists();
+bool gmRippleViewExists();
 // 0 without a target.
-int gmRippleColumnMarked(int32_t y);
+int gmRippleViewColumnMarked(int32_t y);
 // Null without a target.
-GM_RIPPLE_DRAW_DATA* gmRippleDrawData();
+GM_RIPPLE_DRAW_DATA* gmRippleViewDrawData();

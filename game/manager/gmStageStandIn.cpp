@@ -36,9 +36,6 @@ int gmPfxTargetsReleased() {
 void gmSnapCapture() {
   plCallLog("gmSnapCapture");
 }
-int gmSnapIsIdle() {
-  return 1;
-}
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
 void gmWaterFrameFlagClear() {

@@ -22,10 +22,10 @@ void gmPfxLetterBox();
 void gmPfxTargetsReleaseStart();
 int gmPfxTargetsReleased();
 
-// Pause: the snapshot capture of the game picture (render effects); the
-// pause itself is gmPause.h.
+// Pause: the snapshot capture of the game picture for the pause backdrop
+// (stands in until the pause hands it a destination; the pause itself is
+// gmPause.h, the snapshot gmSnap.h).
 void gmSnapCapture();
-int gmSnapIsIdle();
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
 void gmWaterFrameFlagClear();

@@ -1,6 +1,7 @@
 // For test programs that start SDL's video: LeakSanitizer suppressions for
 // what the X, SDL and D-Bus libraries keep for the life of the process.
-// Include in exactly one source file of a test program.
+// Any number of a test program's sources may include it: the two hooks are
+// weak, so the linker keeps one copy.
 //
 // SDL loads D-Bus itself and unloads it at SDL_Quit without releasing the
 // library's globals (a program may share them), which would leave leaks with
@@ -8,7 +9,7 @@
 #pragma once
 #include <dlfcn.h>
 
-extern "C" const char* __lsan_default_suppressions() {
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
   return "leak:libdbus\nleak:libX11.so\nleak:libxcb.so\nleak:libSDL2\nleak:libGLX\nleak:libGL.so\n"
          "leak:libEGL\nleak:libgallium\nleak:libLLVM\nleak:_dri.so\n";
 }
@@ -16,7 +17,7 @@ extern "C" const char* __lsan_default_suppressions() {
 // Mesa's GL driver, loaded for the OpenGL window, is unloaded before the
 // leak check too; the slow unwinder still reaches a frame of a library that
 // stays, so the suppressions above can match.
-extern "C" const char* __asan_default_options() {
+extern "C" __attribute__((weak)) const char* __asan_default_options() {
   return "fast_unwind_on_malloc=0";
 }
 

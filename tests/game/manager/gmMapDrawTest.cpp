@@ -181,7 +181,7 @@ struct RecordingRipple {
   GM_RIPPLE_DRAW_DATA data{};
 };
 RecordingRipple gRipple;
-const GM_RIPPLE_TARGET kRecordingRipple = {
+const GM_RIPPLE_VIEW kRecordingRipple = {
     [](int32_t y) {
       gRipple.asked.push_back(y);
       return gRipple.marked;
@@ -214,7 +214,7 @@ TEST_F(MapDrawTest, WaterPiecesKeepTheirWaterPassOnlyWithARippleTargetAndWhenWet
   for (const Case& c : cases) {
     gRipple = {};
     gRipple.marked = c.marked;
-    gmRippleTarget = c.target ? &kRecordingRipple : nullptr;
+    gmRippleView = c.target ? &kRecordingRipple : nullptr;
     gmMapPlayfieldLayer = c.playfield;
     gmStageWaterLevel = c.waterLevel;
     piece.drawFlagsB = kWaterB;
@@ -229,7 +229,7 @@ TEST_F(MapDrawTest, WaterPiecesKeepTheirWaterPassOnlyWithARippleTargetAndWhenWet
     EXPECT_EQ(piece.nodeCbArg, c.waterPass ? static_cast<void*>(&gRipple.data) : nullptr);
     EXPECT_EQ(gRipple.asked, c.asked);
   }
-  gmRippleTarget = nullptr;
+  gmRippleView = nullptr;
   gmMapPlayfieldLayer = 0;
   gmStageWaterLevel = keptLevel;
 }

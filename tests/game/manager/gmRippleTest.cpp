@@ -2,6 +2,7 @@
 // the count-down, the mark level, pausing, the reset and the row lookup.
 #include <gtest/gtest.h>
 
+#include "framework/kyShaderRequest.h"
 #include "game/manager/gmRipple.h"
 #include "game/manager/gmRippleShader.h"
 #include "game/objects/gmDrawExec.h"
