@@ -14,7 +14,7 @@ GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t, int32_t slot) {
   obj->flags |= kGmObjNoCull;
   GM_PLY_WORK* ply = gmPlyWork(obj);
   ply->slot = static_cast<uint8_t>(slot);
-  ply->kind = kind;
+  ply->kind = static_cast<uint8_t>(kind);
   plCallLog("gmPlyCreate " + std::to_string(kind) + " " + std::to_string(slot));
   return obj;
 }
@@ -40,10 +40,10 @@ void partnerReset() {
 
 void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
   h->plyCreate = gmPlyCreate;
-  h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->state; };
-  h->plyState2 = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->state2; };
-  h->plyStateSet = [](GM_OBJ_WORK* p, uint32_t bits) { gmPlyWork(p)->state |= bits; };
-  h->plyScore = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->score; };
+  h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->status; };
+  h->plyState2 = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->mode; };
+  h->plyStateSet = [](GM_OBJ_WORK* p, uint32_t bits) { gmPlyWork(p)->status |= bits; };
+  h->plyScore = [](GM_OBJ_WORK* p) { return static_cast<uint32_t>(gmPlyWork(p)->score); };
   h->partnerCtrlIsIdle = partnerIdle;
   h->partnerCtrlReset = partnerReset;
   h->partnerCtrlActivate = [] { gmPartnerCtrl.active = 1; };

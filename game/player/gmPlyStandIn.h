@@ -6,26 +6,13 @@
 #pragma once
 #include <cstdint>
 
-#include "game/objects/gmObjWork.h"
+#include "game/player/gmPlyWork.h"
 
 struct GM_GAME_HOOKS;
-
-// The player record: the common object work, then what the flow reads.
-struct GM_PLY_WORK {
-  GM_OBJ_WORK obj;
-  uint8_t slot;  // 0 player 1, 1 player 2
-  int32_t kind;  // 0 lead, 1 partner, 2 rival
-  uint32_t state;   // 0x400 defeated, 0x400000 set by the stage start
-  uint32_t state2;  // 0x100 carrying the other player
-  uint32_t score;
-};
 
 // Creates a player object (priority 0x1100 + slot, never culled). Null when
 // the pool is full.
 GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t startValue, int32_t slot);
-inline GM_PLY_WORK* gmPlyWork(GM_OBJ_WORK* obj) {
-  return reinterpret_cast<GM_PLY_WORK*>(obj);
-}
 
 // The partner-control state as the idle test reads it.
 struct GM_PARTNER_CTRL {
