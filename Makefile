@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 DATA ?= $(CURDIR)
 
-.PHONY: run test test-sanitize bench deps build-release build-debug build-sanitize clean
+.PHONY: run test test-sanitize bench deps build-release configure-debug build-debug configure-sanitize build-sanitize clean
 
 deps:
 	@scripts/install-deps.sh
@@ -17,15 +17,19 @@ build-release: deps
 run: build-release
 	cd "$(DATA)" && "$(CURDIR)/build/release/ky_game"
 
-build-debug: deps
+configure-debug: deps
 	cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build-debug: configure-debug
 	cmake --build build/debug -j $(JOBS)
 
 test: build-debug
 	cd build/debug && ctest --output-on-failure -j $(JOBS)
 
-build-sanitize: deps
+configure-sanitize: deps
 	cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKY_SANITIZE=ON -DKY_BUILD_BENCH=OFF
+
+build-sanitize: configure-sanitize
 	cmake --build build/sanitize -j $(JOBS)
 
 test-sanitize: build-sanitize

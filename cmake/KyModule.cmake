@@ -1,3 +1,29 @@
+# Unity builds: every library and test program compiles its sources in
+# batches of KY_UNITY_BATCH_SIZE files per compiler run, which saves parsing
+# the same headers again for each file. A file-local name (static function,
+# anonymous-namespace type, variable or constant, file-scope macro) therefore
+# has to be unique within its library or test program; scripts/unity-names.py
+# lists the ones that are not. A source that includes Xlib is compiled on its
+# own: Xlib's macros (None, Bool, Status, ...) and types (Window) would leak
+# into the files after it. GCC's -Wsubobject-linkage is meant for headers and
+# takes every source of a batch for one, so it is off where batches are on
+# (a test fixture in an anonymous namespace is the normal case).
+function(ky_unity target)
+  if(NOT KY_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KY_UNITY_BATCH_SIZE})
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  get_target_property(srcs ${target} SOURCES)
+  foreach(src IN LISTS srcs)
+    file(STRINGS ${src} xlib REGEX "^#include <X11/" LIMIT_COUNT 1)
+    if(xlib)
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # One static library per source folder. Sources are every .cpp in the folder
 # (sub-folders included), so adding a file needs no edit here.
 #   ky_module(<target> DEPS <lower targets...>)
@@ -14,11 +40,21 @@ function(ky_module name)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
+  ky_unity(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()
 
-# One test executable per source folder: tests/<folder>/*.cpp.
+# Compile options every test program shares with the precompiled header it
+# reuses (GCC takes a precompiled header only where they match, and says so
+# when it cannot).
+function(ky_test_options target)
+  ky_unity(${target})
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
+
+# One test executable per source folder: tests/<folder>/*.cpp, built with the
+# precompiled header of ky_test_pch (tests/CMakeLists.txt).
 #   ky_test_folder(<folder> DEPS <targets...>)
 function(ky_test_folder folder)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
@@ -28,6 +64,8 @@ function(ky_test_folder folder)
   endif()
   string(REPLACE "/" "_" tname "test_${folder}")
   add_executable(${tname} ${srcs})
+  ky_test_options(${tname})
+  target_precompile_headers(${tname} REUSE_FROM ky_test_pch)
   target_link_libraries(${tname} PRIVATE ky_test_support ${M_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

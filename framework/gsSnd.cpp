@@ -17,7 +17,7 @@ float gsSndEffectsVolume = 0.0f;
 namespace {
 
 constexpr const char* kTaskName = "GS_SND_MAIN";
-constexpr int kTopGroup = 14;
+constexpr int kSndTopGroup = 14;
 
 GS_SND_CUE gPool[kGsSndCuePool];
 GS_SND_CUE gReserve;
@@ -293,7 +293,7 @@ void gsSndTaskCreate(int group, uint16_t pauseLevel, uint16_t priority) {
   setVolumes(gsSndMusicSetting, gsSndEffectsSetting);
   // Two tasks would step every fade twice a frame.
   if (gTask) kyTaskEnd(gTask->task);
-  gTask = gsTaskCreate(kTaskName, std::clamp(group, 0, kTopGroup), taskMain, taskDestroy, 0, pauseLevel, priority, 0);
+  gTask = gsTaskCreate(kTaskName, std::clamp(group, 0, kSndTopGroup), taskMain, taskDestroy, 0, pauseLevel, priority, 0);
 }
 
 GS_TASK_HEAD* gsSndTask() {

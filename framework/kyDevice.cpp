@@ -18,7 +18,7 @@ std::atomic<int> kyDeviceWasReset{0};
 
 namespace {
 
-KY_DEVICE_HOOKS gHooks{};
+KY_DEVICE_HOOKS gDeviceHooks{};
 KY_DEVICE_LIBRARY_HOOKS gLibrary{};
 
 KY_DISPLAY_CONFIG gConfig;
@@ -128,9 +128,9 @@ void screenTargetSetup() {
 
 }  // namespace
 
-void kyDeviceHooksSet(const KY_DEVICE_HOOKS& hooks) { gHooks = hooks; }
-void kySetDeviceCreatedHook(void (*fn)()) { gHooks.onDeviceCreated = fn; }
-void kySetDeviceDestroyedHook(void (*fn)()) { gHooks.onDeviceDestroyed = fn; }
+void kyDeviceHooksSet(const KY_DEVICE_HOOKS& hooks) { gDeviceHooks = hooks; }
+void kySetDeviceCreatedHook(void (*fn)()) { gDeviceHooks.onDeviceCreated = fn; }
+void kySetDeviceDestroyedHook(void (*fn)()) { gDeviceHooks.onDeviceDestroyed = fn; }
 void kyDeviceLibraryHooksSet(const KY_DEVICE_LIBRARY_HOOKS& hooks) { gLibrary = hooks; }
 
 PlDevice* kyDevice() { return gDevice; }
@@ -212,13 +212,13 @@ int kyDeviceResourcesInit(int reset) {
     ok = false;
   }
   if (gLibrary.setVertexRing) gLibrary.setVertexRing(gVertexRing, gVertexRing ? kKyVertexRingBytes : 0);
-  if (reset == 0 && gHooks.onDeviceCreated) gHooks.onDeviceCreated();
+  if (reset == 0 && gDeviceHooks.onDeviceCreated) gDeviceHooks.onDeviceCreated();
   return ok ? 1 : 0;
 }
 
 void kyDefaultPoolRelease(int reset) {
   kyRenderTargetDestroy(&kyScreenTarget);
-  if (reset == 0 && gHooks.onDeviceDestroyed) gHooks.onDeviceDestroyed();
+  if (reset == 0 && gDeviceHooks.onDeviceDestroyed) gDeviceHooks.onDeviceDestroyed();
   if (gVertexRing) {
     // The library must not stream into a buffer that is gone.
     if (gLibrary.setVertexRing) gLibrary.setVertexRing(nullptr, 0);

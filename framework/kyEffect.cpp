@@ -60,7 +60,7 @@ struct System {
   KY_EFFECT_PARTICLE_KIND particleKinds[kKyEffectParticleKindMax];
 };
 
-System gSys;
+System gEffectSys;
 const float kZero4[4] = {0, 0, 0, 1};
 
 // Blocks a node's records take from each pool.
@@ -91,8 +91,8 @@ void needEmitter(const KY_EFFECT_NODE* node, Need& n) {
 }
 
 bool fits(const Need& n) {
-  return n.emitters <= gSys.emitters.freeCount() && n.links <= gSys.links.freeCount() &&
-         n.particles <= gSys.particles.freeCount();
+  return n.emitters <= gEffectSys.emitters.freeCount() && n.links <= gEffectSys.links.freeCount() &&
+         n.particles <= gEffectSys.particles.freeCount();
 }
 
 void plistInit(KY_EFFECT_PLIST* l) {
@@ -120,7 +120,7 @@ void elistInit(KY_EFFECT_ELIST* l) {
 }
 
 void linkRecord(KY_EFFECT* e, KY_EFFECT_EMITTER* r) {
-  KY_EFFECT_LINK* l = gSys.links.get(false);  // room checked by the caller
+  KY_EFFECT_LINK* l = gEffectSys.links.get(false);  // room checked by the caller
   l->record = r;
   l->next = nullptr;
   l->prev = e->lastLink;
@@ -132,11 +132,11 @@ void linkRecord(KY_EFFECT* e, KY_EFFECT_EMITTER* r) {
 void unlinkRecord(KY_EFFECT* e, KY_EFFECT_LINK* l) {
   if (l->prev) l->prev->next = l->next; else e->firstLink = l->next;
   if (l->next) l->next->prev = l->prev; else e->lastLink = l->prev;
-  gSys.links.put(l);
+  gEffectSys.links.put(l);
 }
 
 KY_EFFECT_EMITTER* recordNew(KY_EFFECT* e, const KY_EFFECT_NODE* node) {
-  KY_EFFECT_EMITTER* r = gSys.emitters.get(true);
+  KY_EFFECT_EMITTER* r = gEffectSys.emitters.get(true);
   r->instance = e;
   r->node = node;
   elistInit(&r->children);
@@ -181,28 +181,28 @@ void emitterFree(KY_EFFECT_EMITTER* r) {
   KY_EFFECT_EMITTER* ctail = r->children.tail();
   for (KY_EFFECT_EMITTER* c = r->children.headNext; c != ctail; c = c->next)
     if (c->parent == r) c->parent = nullptr;
-  if (r->state) gSys.particles.put(r->state);
+  if (r->state) gEffectSys.particles.put(r->state);
   for (KY_EFFECT_PLIST* l : {&r->pending, &r->live}) {
     KY_EFFECT_PARTICLE* tail = l->tail();
     for (KY_EFFECT_PARTICLE* p = l->headNext; p != tail;) {
       KY_EFFECT_PARTICLE* next = p->next;
-      gSys.particles.put(p);
+      gEffectSys.particles.put(p);
       p = next;
     }
   }
-  gSys.emitters.put(r);
+  gEffectSys.emitters.put(r);
 }
 
 void instanceFree(KY_EFFECT* e) {
   for (KY_EFFECT_LINK* l = e->firstLink; l;) {
     KY_EFFECT_LINK* next = l->next;
     emitterFree(l->record);
-    gSys.links.put(l);
+    gEffectSys.links.put(l);
     l = next;
   }
   e->prev->next = e->next;
   e->next->prev = e->prev;
-  gSys.instances.put(e);
+  gEffectSys.instances.put(e);
 }
 
 void runModifiers(const KY_EFFECT* e, const KY_EFFECT_NODE* node, KY_EFFECT_PARTICLE* rec) {
@@ -217,10 +217,10 @@ void stepGroup(KY_EFFECT* e, KY_EFFECT_EMITTER* r) {
     KY_EFFECT_PARTICLE* tail = r->pending.tail();
     for (KY_EFFECT_PARTICLE* p = r->pending.headNext; p != tail;) {
       KY_EFFECT_PARTICLE* next = p->next;
-      p->time += gSys.timeScale;
+      p->time += gEffectSys.timeScale;
       if (p->time > 0) {
         // The kind's update adds the step again this same step.
-        p->time -= gSys.timeScale;
+        p->time -= gEffectSys.timeScale;
         plistRemove(p);
         plistAppend(&r->live, p);
         r->pendingCount -= 1;
@@ -262,15 +262,15 @@ void drawRecords(KY_EFFECT_LINK* first, QX_TEXLIST* texList, int immediate, uint
 // --- tables and helpers shared with the kinds -------------------------------
 
 void kyEffectParticleKindsSet(const KY_EFFECT_PARTICLE_KIND* rows, int count) {
-  std::memset(gSys.particleKinds, 0, sizeof gSys.particleKinds);
+  std::memset(gEffectSys.particleKinds, 0, sizeof gEffectSys.particleKinds);
   if (count > kKyEffectParticleKindMax) count = kKyEffectParticleKindMax;
-  for (int i = 0; i < count; ++i) gSys.particleKinds[i] = rows[i];
+  for (int i = 0; i < count; ++i) gEffectSys.particleKinds[i] = rows[i];
 }
 
 const KY_EFFECT_PARTICLE_KIND* kyEffectParticleKindOf(const KY_EFFECT_NODE* node) {
   uint32_t n = node->kindNumber();
   if (node->nodeClass() != KY_EFFECT_CLASS_GROUP || n >= kKyEffectParticleKindMax) return nullptr;
-  const KY_EFFECT_PARTICLE_KIND* k = &gSys.particleKinds[n];
+  const KY_EFFECT_PARTICLE_KIND* k = &gEffectSys.particleKinds[n];
   return k->init ? k : nullptr;
 }
 
@@ -318,7 +318,7 @@ KY_EFFECT_EMITTER* kyEffectEmitterNew(KY_EFFECT_SPAWN* spawn) {
   KY_EFFECT* e = spawn->instance;
   KY_EFFECT_EMITTER* r = recordNew(e, node);
   linkRecord(e, r);
-  r->state = gSys.particles.get(true);
+  r->state = gEffectSys.particles.get(true);
   spawn->record = r->state;
   kyEffectEmitterKinds[node->kindNumber()].init(spawn);
   spawn->record = r;
@@ -334,7 +334,7 @@ KY_EFFECT_PARTICLE* kyEffectParticleNew(KY_EFFECT_SPAWN* spawn) {
   const KY_EFFECT_PARTICLE_KIND* kind = kyEffectParticleKindOf(spawn->node);
   KY_EFFECT_EMITTER* group = spawn->parent;
   if (!kind || !group) return nullptr;
-  KY_EFFECT_PARTICLE* p = gSys.particles.get(true);
+  KY_EFFECT_PARTICLE* p = gEffectSys.particles.get(true);
   if (!p) return nullptr;  // pool empty: the particle is dropped
   spawn->record = p;
   kind->init(spawn);
@@ -351,7 +351,7 @@ KY_EFFECT_PARTICLE* kyEffectParticleNew(KY_EFFECT_SPAWN* spawn) {
 void kyEffectParticleKill(KY_EFFECT_EMITTER* group, KY_EFFECT_PARTICLE* p) {
   plistRemove(p);
   group->liveCount -= 1;
-  gSys.particles.put(p);
+  gEffectSys.particles.put(p);
 }
 
 float kyEffectRand() { return static_cast<float>(kyRand()) / 32768.0f; }
@@ -365,17 +365,17 @@ void kyEffectSinCos(int32_t angle, float* s, float* c) {
 // --- system -----------------------------------------------------------------
 
 void kyEffectInit() {
-  gSys.timeScale = 1.0f;
-  gSys.frameStep = 1.0f / 60.0f;
-  gSys.enabled = 1;
-  gSys.head.next = &gSys.tail;
-  gSys.head.prev = nullptr;
-  gSys.tail.prev = &gSys.head;
-  gSys.tail.next = nullptr;
-  gSys.instances.reset();
-  gSys.links.reset();
-  gSys.emitters.reset();
-  gSys.particles.reset();
+  gEffectSys.timeScale = 1.0f;
+  gEffectSys.frameStep = 1.0f / 60.0f;
+  gEffectSys.enabled = 1;
+  gEffectSys.head.next = &gEffectSys.tail;
+  gEffectSys.head.prev = nullptr;
+  gEffectSys.tail.prev = &gEffectSys.head;
+  gEffectSys.tail.next = nullptr;
+  gEffectSys.instances.reset();
+  gEffectSys.links.reset();
+  gEffectSys.emitters.reset();
+  gEffectSys.particles.reset();
 }
 void kyEffectReset() { kyEffectInit(); }
 
@@ -384,7 +384,7 @@ KY_EFFECT* kyEffectCreate(const KY_EFFECT_DATA* data, uint32_t user, int32_t ord
     kyDebugPrintf("kyEffectCreate: data is not relocated KYE\n");
     return nullptr;
   }
-  if (gSys.head.next == nullptr) kyEffectInit();
+  if (gEffectSys.head.next == nullptr) kyEffectInit();
   Need need;
   for (const KY_EFFECT_NODE* n = data->root.get(); n; n = n->sibling.get()) {
     if (!kyEffectNodeKnown(n)) continue;
@@ -394,11 +394,11 @@ KY_EFFECT* kyEffectCreate(const KY_EFFECT_DATA* data, uint32_t user, int32_t ord
       need.particles += 1;
     }
   }
-  if (!fits(need) || gSys.instances.freeCount() == 0) {
+  if (!fits(need) || gEffectSys.instances.freeCount() == 0) {
     kyDebugPrintf("kyEffectCreate: effect pools full\n");
     return nullptr;
   }
-  KY_EFFECT* e = gSys.instances.get(true);
+  KY_EFFECT* e = gEffectSys.instances.get(true);
   e->user = user;
   e->order = order;
   e->pos[3] = 1.0f;
@@ -406,8 +406,8 @@ KY_EFFECT* kyEffectCreate(const KY_EFFECT_DATA* data, uint32_t user, int32_t ord
   std::memcpy(e->defaults, data->defaults, sizeof e->defaults);
   e->fade = 256;
   e->scale = 1.0f;
-  KY_EFFECT* at = gSys.head.next;
-  while (at != &gSys.tail && at->order <= order) at = at->next;
+  KY_EFFECT* at = gEffectSys.head.next;
+  while (at != &gEffectSys.tail && at->order <= order) at = at->next;
   e->next = at;
   e->prev = at->prev;
   at->prev->next = e;
@@ -475,8 +475,8 @@ void kyEffectRelease(KY_EFFECT* e) {
 }
 
 void kyEffectCollect() {
-  if (gSys.head.next == nullptr) return;
-  for (KY_EFFECT* e = gSys.head.next; e != &gSys.tail;) {
+  if (gEffectSys.head.next == nullptr) return;
+  for (KY_EFFECT* e = gEffectSys.head.next; e != &gEffectSys.tail;) {
     KY_EFFECT* next = e->next;
     if (e->recordCount < 0) instanceFree(e);
     e = next;
@@ -555,7 +555,7 @@ KY_EFFECT* kyEffectSetDraw(KY_EFFECT* e, QX_OBJECT* model, uint32_t modelKey) {
 
 void kyEffectDraw(KY_EFFECT* e, QX_TEXLIST* texList, uint32_t key) {
   e->quadKey = key;
-  if (!gSys.enabled || e->recordCount <= 0) return;
+  if (!gEffectSys.enabled || e->recordCount <= 0) return;
   drawRecords(e->firstLink, texList, 0, 0, 0);
 }
 
@@ -567,7 +567,7 @@ struct KY_EFFECT_CAPTURE {
 };
 
 KY_EFFECT_CAPTURE* kyEffectCapture(const KY_EFFECT* e) {
-  if (!gSys.enabled || !e || e->recordCount <= 0) return nullptr;
+  if (!gEffectSys.enabled || !e || e->recordCount <= 0) return nullptr;
   uint32_t groups = 0, particles = 0;
   for (KY_EFFECT_LINK* l = e->firstLink; l; l = l->next) {
     const KY_EFFECT_EMITTER* r = l->record;
@@ -623,28 +623,28 @@ KY_EFFECT_CAPTURE* kyEffectCapture(const KY_EFFECT* e) {
 }
 
 void kyEffectDrawNow(KY_EFFECT_CAPTURE* cap, QX_TEXLIST* texList, uint32_t a, uint32_t b) {
-  if (!gSys.enabled || !cap) return;
+  if (!gEffectSys.enabled || !cap) return;
   drawRecords(cap->instance.firstLink, texList, 1, a, b);
 }
 
 // --- views and time -----------------------------------------------------------
 
-void kyEffectSetView(const KY_MATRIX* view) { gSys.views[kyIsRenderThread(0)].view = *view; }
-void kyEffectSetEye(const float* eye) { std::memcpy(gSys.views[kyIsRenderThread(0)].eye, eye, 16); }
-const KY_EFFECT_VIEW* kyEffectView() { return &gSys.views[kyIsRenderThread(0)]; }
+void kyEffectSetView(const KY_MATRIX* view) { gEffectSys.views[kyIsRenderThread(0)].view = *view; }
+void kyEffectSetEye(const float* eye) { std::memcpy(gEffectSys.views[kyIsRenderThread(0)].eye, eye, 16); }
+const KY_EFFECT_VIEW* kyEffectView() { return &gEffectSys.views[kyIsRenderThread(0)]; }
 
 void kyEffectSetTimeStep(float scale, int divisor) {
-  gSys.timeScale = scale;
-  gSys.frameStep = scale / static_cast<float>(divisor);
+  gEffectSys.timeScale = scale;
+  gEffectSys.frameStep = scale / static_cast<float>(divisor);
 }
-float kyEffectTimeScale() { return gSys.timeScale; }
-float kyEffectFrameStep() { return gSys.frameStep; }
-void kyEffectEnable(int on) { gSys.enabled = on; }
-int kyEffectEnabled() { return gSys.enabled; }
+float kyEffectTimeScale() { return gEffectSys.timeScale; }
+float kyEffectFrameStep() { return gEffectSys.frameStep; }
+void kyEffectEnable(int on) { gEffectSys.enabled = on; }
+int kyEffectEnabled() { return gEffectSys.enabled; }
 
 KY_EFFECT_POOL_STATS kyEffectPoolStats() {
-  return {gSys.instances.used, gSys.links.used, gSys.emitters.used, gSys.particles.used};
+  return {gEffectSys.instances.used, gEffectSys.links.used, gEffectSys.emitters.used, gEffectSys.particles.used};
 }
 KY_EFFECT* kyEffectFirst() {
-  return gSys.head.next && gSys.head.next != &gSys.tail ? gSys.head.next : nullptr;
+  return gEffectSys.head.next && gEffectSys.head.next != &gEffectSys.tail ? gEffectSys.head.next : nullptr;
 }

@@ -38,7 +38,7 @@ void quatFromAxisAngleMath(float* out, const float* axis, float angle) {
 }
 
 // Hamilton product a⊗b, as the graphics library's quaternions multiply.
-void quatMul(float* out, const float* a, const float* b) {
+void particleQuatMul(float* out, const float* a, const float* b) {
   float r[4] = {
       a[3] * b[0] + b[3] * a[0] + (a[1] * b[2] - a[2] * b[1]),
       a[3] * b[1] + b[3] * a[1] + (a[2] * b[0] - a[0] * b[2]),
@@ -313,7 +313,7 @@ int kyParticleStep(int kind, KY_EFFECT_PARTICLE* p, const KY_PARTICLE_NODE& node
     if (kind == 3) {
       float q[4];
       kyPnQuatFromAxisAngle(q, s.axis, s.axis[3] * hstep);
-      quatMul(s.lead, q, s.lead);
+      particleQuatMul(s.lead, q, s.lead);
     }
   } else if (kind == 2) {
     s.length = st.scale * lerp(n.f(l.len), n.f(l.len + 4), t);
@@ -326,7 +326,7 @@ int kyParticleStep(int kind, KY_EFFECT_PARTICLE* p, const KY_PARTICLE_NODE& node
   } else {
     float q[4];
     kyPnQuatFromAxisAngle(q, s.axis, s.axis[3] * hstep);
-    quatMul(s.lead, s.lead, q);
+    particleQuatMul(s.lead, s.lead, q);
     for (int i = 0; i < 3; ++i) s.scale[i] = st.scale * lerp(n.f(l.scale + 4 * i), n.f(l.scale + 16 + 4 * i), t);
     s.scale[3] = n.f(l.scale + 12);
     s.texU += n.f(l.scroll) * hstep;

@@ -22,7 +22,7 @@ struct Loader {
 };
 
 Loader gLoader;
-KY_FILE_HOOKS gHooks{};
+KY_FILE_HOOKS gFileHooks{};
 
 void clearRequest(KY_FILE_REQUEST* r) {
   *r = KY_FILE_REQUEST{};
@@ -49,7 +49,7 @@ void link(KY_FILE_REQUEST* r) {
   if (!gLoader.oldest) gLoader.oldest = r;
 }
 
-void unlink(KY_FILE_REQUEST* r) {
+void unlinkRequest(KY_FILE_REQUEST* r) {
   if (r->newer) r->newer->older = r->older;
   else gLoader.newest = r->older;
   if (r->older) r->older->newer = r->newer;
@@ -69,7 +69,7 @@ void fail(KY_FILE_REQUEST* r, const char* why) {
   kyDebugPrintf("kyFile: \"%s\" failed: %s\n", r->path, why);
   if (gLoader.reader && r == gLoader.oldest) plReaderStop(gLoader.reader);
   dropOwnedBuffer(r);
-  unlink(r);
+  unlinkRequest(r);
   r->state = kKyFileFailed;
 }
 
@@ -133,7 +133,7 @@ void requestStep() {
   if (s == kKyFileStopped || s == kKyFileLoading) return;
   if (s == kKyFileLoaded) {
     r->loadedBytes += r->readSize;
-    unlink(r);
+    unlinkRequest(r);
     r->state = kKyFileLoaded;
     startStep();
     return;
@@ -150,7 +150,7 @@ void requestStep() {
   r->state = kKyFileQueued;
 }
 
-KY_FILE_REQUEST* create(int32_t binder, const char* path, void* buffer) {
+KY_FILE_REQUEST* createRequest(int32_t binder, const char* path, void* buffer) {
   Loader& L = gLoader;
   if (!L.up || L.freeIndex >= L.freeStack.size()) return kKyFileNoRequest;
   KY_FILE_REQUEST* r = L.freeStack[L.freeIndex++];
@@ -172,7 +172,7 @@ KY_FILE_REQUEST* create(int32_t binder, const char* path, void* buffer) {
 }  // namespace
 
 void kyFileSetHooks(const KY_FILE_HOOKS& hooks) {
-  gHooks = hooks;
+  gFileHooks = hooks;
 }
 
 void kyFileSysInit(uint32_t, int requestCount, int, int binderSlotCount) {
@@ -207,11 +207,11 @@ void kyFileSetHeapMode(int mode) {
 }
 
 KY_FILE_REQUEST* kyFileRequest(const char* path, void* buffer, const void*) {
-  return create(-1, path, buffer);
+  return createRequest(-1, path, buffer);
 }
 
 KY_FILE_REQUEST* kyFileRequestTagged(int binderSlot, const char* path, void* buffer, const void*) {
-  return create(static_cast<int32_t>(static_cast<uint32_t>(binderSlot) * 65536u + 0xFFFFu), path, buffer);
+  return createRequest(static_cast<int32_t>(static_cast<uint32_t>(binderSlot) * 65536u + 0xFFFFu), path, buffer);
 }
 
 void kyFileRelease(KY_FILE_REQUEST* r, int) {
@@ -219,7 +219,7 @@ void kyFileRelease(KY_FILE_REQUEST* r, int) {
   if (!r || r == kKyFileNoRequest || !fromPool(r) || !r->inUse) return;
   if (queued(r)) {
     if (r == L.oldest && r->state == kKyFileLoading) plReaderStop(L.reader);
-    unlink(r);
+    unlinkRequest(r);
   }
   dropOwnedBuffer(r);
   clearRequest(r);
@@ -234,7 +234,7 @@ void kyFileReleaseAll() {
 void kyFileUpdate() {
   if (!gLoader.up) return;
   plFileServerStep();
-  if (gHooks.soundStep) gHooks.soundStep();
+  if (gFileHooks.soundStep) gFileHooks.soundStep();
   requestStep();
 }
 

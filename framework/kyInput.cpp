@@ -13,7 +13,7 @@ struct InputConfig {
   InputConfig() { kyInputConfigDefaults(&config, rows); }
 };
 InputConfig gInput;
-KY_INPUT_CONFIG& gConfig = gInput.config;
+KY_INPUT_CONFIG& gInputConfig = gInput.config;
 KY_KEY_ROW* const gRows = gInput.rows;
 // Written by the window procedure; read by the pad step (same thread today).
 std::atomic<int> gEnabled{1};
@@ -25,7 +25,7 @@ bool validPlayer(int player) {
 }  // namespace
 
 void kyInputInit(int, int) {
-  kyInputConfigLoad(&gConfig, gRows);
+  kyInputConfigLoad(&gInputConfig, gRows);
   kyPadInit(kyPads, kKyPadCount);
 }
 
@@ -42,15 +42,15 @@ int kyInputEnabled() {
 }
 
 int kyInputPadIndex(int player) {
-  return validPlayer(player) ? gConfig.padIndex[player] : -1;
+  return validPlayer(player) ? gInputConfig.padIndex[player] : -1;
 }
 
 int kyInputVibrateSetting(int player) {
-  return validPlayer(player) ? gConfig.vibrate[player] : 0;
+  return validPlayer(player) ? gInputConfig.vibrate[player] : 0;
 }
 
 int kyInputIsKeyboard() {
-  return gConfig.padIndex[0] < 0 ? 1 : 0;
+  return gInputConfig.padIndex[0] < 0 ? 1 : 0;
 }
 
 const KY_KEY_ROW* kyInputKeyRows(int player) {
@@ -58,6 +58,6 @@ const KY_KEY_ROW* kyInputKeyRows(int player) {
 }
 
 void kyInputConfigSet(const KY_INPUT_CONFIG& config, const KY_KEY_ROW rows[kKyKeyRowCount]) {
-  gConfig = config;
+  gInputConfig = config;
   for (int i = 0; i < kKyKeyRowCount; ++i) gRows[i] = rows[i];
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-KY_MODEL_HOOKS gHooks{};
+KY_MODEL_HOOKS gModelHooks{};
 
 // Bytes of the model object's record as the file holds it.
 constexpr uint32_t kObjectRecordBytes = 88;
@@ -36,9 +36,9 @@ struct ShaderParams {
 
 void onCreate(KY_RENDER_REQUEST* req) {
   const auto p = kyRenderRequestParams<CreateParams>(req);
-  if (p.record && gHooks.objectPrepare) gHooks.objectPrepare(p.record, p.object, p.flags);
-  if (p.record && gHooks.objectRequestShaders) {
-    gHooks.objectRequestShaders(p.record, p.drawFlags, p.userValue);
+  if (p.record && gModelHooks.objectPrepare) gModelHooks.objectPrepare(p.record, p.object, p.flags);
+  if (p.record && gModelHooks.objectRequestShaders) {
+    gModelHooks.objectRequestShaders(p.record, p.drawFlags, p.userValue);
     kyRenderRequestShadersChanged();
   }
   kyRenderRequestComplete(req);
@@ -46,14 +46,14 @@ void onCreate(KY_RENDER_REQUEST* req) {
 
 void onRelease(KY_RENDER_REQUEST* req) {
   const auto p = kyRenderRequestParams<RecordParams>(req);
-  if (p.record && gHooks.objectReleaseBuffers) gHooks.objectReleaseBuffers(p.record);
+  if (p.record && gModelHooks.objectReleaseBuffers) gModelHooks.objectReleaseBuffers(p.record);
   kyRenderRequestComplete(req);
 }
 
 void onShaders(KY_RENDER_REQUEST* req) {
   const auto p = kyRenderRequestParams<ShaderParams>(req);
-  if (p.record && gHooks.objectRequestShaders) {
-    gHooks.objectRequestShaders(p.record, p.drawFlags, p.userValue);
+  if (p.record && gModelHooks.objectRequestShaders) {
+    gModelHooks.objectRequestShaders(p.record, p.drawFlags, p.userValue);
     kyRenderRequestShadersChanged();
   }
   kyRenderRequestComplete(req);
@@ -61,7 +61,7 @@ void onShaders(KY_RENDER_REQUEST* req) {
 
 // --- the container ---------------------------------------------------------------
 
-uint32_t load32(const uint8_t* p) {
+uint32_t modelLoad32(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
   return v;
@@ -114,14 +114,14 @@ const char* relocate(File& f, const Found& found) {
   std::vector<uint32_t> slots(static_cast<size_t>(head->count));
   const uint8_t* table = f.bytes + at + sizeof(QZ_RELOC_HEAD);
   for (size_t i = 0; i < slots.size(); ++i) {
-    const uint64_t slot = uint64_t(f.dataBase) + (load32(table + 4 * i) & ~3u);
+    const uint64_t slot = uint64_t(f.dataBase) + (modelLoad32(table + 4 * i) & ~3u);
     if (!f.holds(slot, 4)) return "relocated slot past the end";
     if (slot < sizeof(QZ_FILE_HEADER)) return "relocated slot in the header";
     if (slot + 4 > at && slot < tableEnd) return "relocated slot in the relocation chunk";
     // Chunks need not be 4-byte aligned: any overlap counts.
     const auto w = std::lower_bound(found.walked.begin(), found.walked.end(), slot >= 3 ? uint32_t(slot - 3) : 0u);
     if (w != found.walked.end() && *w < slot + 4) return "relocated slot in a chunk head";
-    const uint32_t target = load32(f.bytes + slot);
+    const uint32_t target = modelLoad32(f.bytes + slot);
     if (!f.holds(uint64_t(f.dataBase) + target, 0)) return "relocated offset points past the end";
     slots[i] = static_cast<uint32_t>(slot);
   }
@@ -130,7 +130,7 @@ const char* relocate(File& f, const Found& found) {
 
   const uint32_t base = f.pos + f.dataBase;
   for (uint32_t slot : slots) {
-    const uint32_t v = base + load32(f.bytes + slot);
+    const uint32_t v = base + modelLoad32(f.bytes + slot);
     std::memcpy(f.bytes + slot, &v, 4);
   }
   head->count = 0;
@@ -148,7 +148,7 @@ const char* walkChunks(const File& f, Found* found, bool motions = false) {
     const uint8_t* chunk = f.bytes + at;
     found->walked.push_back(static_cast<uint32_t>(at));
     found->walked.push_back(static_cast<uint32_t>(at + 4));
-    const uint32_t payload = load32(chunk + offsetof(QZ_CHUNK_HEAD, payloadSize));
+    const uint32_t payload = modelLoad32(chunk + offsetof(QZ_CHUNK_HEAD, payloadSize));
     if (std::memcmp(chunk, kQzChunkEnd, 4) == 0) break;
     if (!f.holds(at + sizeof(QZ_CHUNK_HEAD), payload)) return "chunk payload past the end";
     const bool object = std::memcmp(chunk, kQzChunkObject, 4) == 0;
@@ -160,7 +160,7 @@ const char* walkChunks(const File& f, Found* found, bool motions = false) {
     if (object || names || nodeNames || motion) {
       if (payload < kQzRecordWordBytes) return "chunk without its record word";
       found->walked.push_back(static_cast<uint32_t>(at + sizeof(QZ_CHUNK_HEAD)));
-      const uint64_t record = uint64_t(f.dataBase) + load32(chunk + sizeof(QZ_CHUNK_HEAD));
+      const uint64_t record = uint64_t(f.dataBase) + modelLoad32(chunk + sizeof(QZ_CHUNK_HEAD));
       const uint32_t bytes = object      ? kObjectRecordBytes
                              : names     ? sizeof(KY_TEX_NAMES)
                              : nodeNames ? sizeof(QZ_NODE_NAMES)
@@ -225,15 +225,15 @@ const char* fileFault(const uint8_t* bytes, uint32_t size) {
   return nullptr;
 }
 
-int refuse(const void* file, uint32_t size, const char* why) {
+int refuseModel(const void* file, uint32_t size, const char* why) {
   kyDebugPrintf("kyModel: refused the model file at %p (%u bytes): %s\n", file, size, why);
   return -1;
 }
 
 }  // namespace
 
-void kyModelHooksSet(const KY_MODEL_HOOKS& hooks) { gHooks = hooks; }
-const KY_MODEL_HOOKS& kyModelHooks() { return gHooks; }
+void kyModelHooksSet(const KY_MODEL_HOOKS& hooks) { gModelHooks = hooks; }
+const KY_MODEL_HOOKS& kyModelHooks() { return gModelHooks; }
 
 void kyModelRequestsInstall() {
   kyRenderRequestHandlerSet(kKyRequestModelCreate, onCreate);
@@ -245,24 +245,24 @@ int kyModelParse(void* file, uint32_t size, QX_OBJECT** object, KY_TEX_NAMES** t
   if (object) *object = nullptr;
   if (texNames) *texNames = nullptr;
   auto* bytes = static_cast<uint8_t*>(file);
-  if (const char* why = fileFault(bytes, size)) return refuse(file, size, why);
+  if (const char* why = fileFault(bytes, size)) return refuseModel(file, size, why);
   File f{bytes, size, reinterpret_cast<const QZ_FILE_HEADER*>(bytes)->dataBase, plRegionPos(bytes)};
   // The walk first: it reads no relocated slot, so a file with broken chunks
   // is refused before relocation changes it.
   Found found;
-  if (const char* why = walkChunks(f, &found)) return refuse(file, size, why);
-  if (const char* why = relocate(f, found)) return refuse(file, size, why);
+  if (const char* why = walkChunks(f, &found)) return refuseModel(file, size, why);
+  if (const char* why = relocate(f, found)) return refuseModel(file, size, why);
 
   for (uint32_t at : found.nodeNames)
     if (const char* why = checkNodeNames(f, reinterpret_cast<const QZ_NODE_NAMES*>(bytes + at)))
-      return refuse(file, size, why);
+      return refuseModel(file, size, why);
   auto* names = found.texNames ? reinterpret_cast<KY_TEX_NAMES*>(bytes + found.texNames) : nullptr;
   if (names)
-    if (const char* why = checkTexNames(f, names)) return refuse(file, size, why);
+    if (const char* why = checkTexNames(f, names)) return refuseModel(file, size, why);
   auto* obj = found.object ? reinterpret_cast<QX_OBJECT*>(bytes + found.object) : nullptr;
   if (obj) {
-    if (!gHooks.objectValidate) return refuse(file, size, "no model validation installed");
-    if (gHooks.objectValidate(obj, bytes, size) != 0) return refuse(file, size, "the model object is unsound");
+    if (!gModelHooks.objectValidate) return refuseModel(file, size, "no model validation installed");
+    if (gModelHooks.objectValidate(obj, bytes, size) != 0) return refuseModel(file, size, "the model object is unsound");
   }
   if (object) *object = obj;
   if (texNames) *texNames = names;
@@ -271,11 +271,11 @@ int kyModelParse(void* file, uint32_t size, QX_OBJECT** object, KY_TEX_NAMES** t
 
 int32_t kyModelParseMotions(void* file, uint32_t size, void** records, int32_t capacity) {
   auto* bytes = static_cast<uint8_t*>(file);
-  if (const char* why = fileFault(bytes, size)) return refuse(file, size, why);
+  if (const char* why = fileFault(bytes, size)) return refuseModel(file, size, why);
   File f{bytes, size, reinterpret_cast<const QZ_FILE_HEADER*>(bytes)->dataBase, plRegionPos(bytes)};
   Found found;
-  if (const char* why = walkChunks(f, &found, true)) return refuse(file, size, why);
-  if (const char* why = relocate(f, found)) return refuse(file, size, why);
+  if (const char* why = walkChunks(f, &found, true)) return refuseModel(file, size, why);
+  if (const char* why = relocate(f, found)) return refuseModel(file, size, why);
   const int32_t count = static_cast<int32_t>(std::min<size_t>(found.motions.size(), INT32_MAX));
   for (int32_t i = 0; i < count && i < capacity; ++i) records[i] = bytes + found.motions[static_cast<size_t>(i)];
   return count;
@@ -284,8 +284,8 @@ int32_t kyModelParseMotions(void* file, uint32_t size, void** records, int32_t c
 KY_REQUEST_TICKET kyModelCreate(QX_OBJECT** record, const QX_OBJECT* object, uint32_t drawFlags,
                                 uint32_t userValue) {
   if (record) *record = nullptr;
-  if (!record || !object || !gHooks.objectPrepareSize) return -1;
-  const uint32_t bytes = gHooks.objectPrepareSize(object, 0);
+  if (!record || !object || !gModelHooks.objectPrepareSize) return -1;
+  const uint32_t bytes = gModelHooks.objectPrepareSize(object, 0);
   void* memory = bytes ? kyHeapAlloc(bytes, 0) : nullptr;
   if (!memory) {
     kyDebugPrintf("kyModel: no room for a device record of %u bytes\n", bytes);

@@ -12,9 +12,9 @@
 
 namespace {
 
-KY_MOTION_HOOKS gHooks{};
+KY_MOTION_HOOKS gMotionHooks{};
 
-constexpr uint32_t round16(uint64_t n) { return static_cast<uint32_t>((n + 15) & ~uint64_t(15)); }
+constexpr uint32_t motionRound16(uint64_t n) { return static_cast<uint32_t>((n + 15) & ~uint64_t(15)); }
 
 int32_t roundCapacity(int32_t n) {
   if (n <= 0) return 0;
@@ -47,7 +47,7 @@ bool parseFile(void* file, uint32_t size, std::vector<const QX_MOTION*>* out) {
   std::vector<void*> records(static_cast<size_t>(count));
   kyModelParseMotions(file, size, records.data(), count);
   for (void* r : records) {
-    if (!gHooks.motionValidate || gHooks.motionValidate(static_cast<const QX_MOTION*>(r), file, size) != 0) {
+    if (!gMotionHooks.motionValidate || gMotionHooks.motionValidate(static_cast<const QX_MOTION*>(r), file, size) != 0) {
       kyDebugPrintf("kyMotion: refused the motion file at %p (%u bytes): a motion record is unsound\n", file,
                     size);
       return false;
@@ -59,8 +59,8 @@ bool parseFile(void* file, uint32_t size, std::vector<const QX_MOTION*>* out) {
 
 }  // namespace
 
-void kyMotionHooksSet(const KY_MOTION_HOOKS& hooks) { gHooks = hooks; }
-const KY_MOTION_HOOKS& kyMotionHooks() { return gHooks; }
+void kyMotionHooksSet(const KY_MOTION_HOOKS& hooks) { gMotionHooks = hooks; }
+const KY_MOTION_HOOKS& kyMotionHooks() { return gMotionHooks; }
 
 int32_t kyMotionParseChunks(const QX_MOTION** table, int32_t capacity, void* file, uint32_t size) {
   std::vector<const QX_MOTION*> records;
@@ -74,13 +74,13 @@ int32_t kyMotionParseChunks(const QX_MOTION** table, int32_t capacity, void* fil
 
 KY_MOTION* kyMotionCreate(const QX_OBJECT* model, int32_t chunkCapacity, int32_t materialCapacity, uint32_t flags) {
   if (!model) return nullptr;
-  const int32_t nodes = gHooks.nodeCount ? std::max(gHooks.nodeCount(model), 0) : 0;
+  const int32_t nodes = gMotionHooks.nodeCount ? std::max(gMotionHooks.nodeCount(model), 0) : 0;
   const int32_t chunks = roundCapacity(chunkCapacity);
   const int32_t materials = roundCapacity(materialCapacity);
   const bool two = (flags & kKyMotionTwoSlots) != 0;
-  const uint64_t header = round16(sizeof(KY_MOTION));
-  const uint64_t chunkBytes = round16(uint64_t(chunks) * sizeof(void*));
-  const uint64_t materialBytes = round16(uint64_t(materials) * sizeof(void*));
+  const uint64_t header = motionRound16(sizeof(KY_MOTION));
+  const uint64_t chunkBytes = motionRound16(uint64_t(chunks) * sizeof(void*));
+  const uint64_t materialBytes = motionRound16(uint64_t(materials) * sizeof(void*));
   const uint64_t poseBytes = uint64_t(nodes) * kKyNodePoseBytes;
   const uint64_t total = header + chunkBytes + materialBytes + poseBytes * (two ? 4 : 2);
   void* block = total <= UINT32_MAX ? kyHeapAlloc(static_cast<uint32_t>(total), 0) : nullptr;
@@ -111,8 +111,8 @@ KY_MOTION* kyMotionCreate(const QX_OBJECT* model, int32_t chunkCapacity, int32_t
   }
   m->slots[0].id = m->slots[1].id = -1;
   m->materialSelected = -1;
-  if (gHooks.restPose) {
-    gHooks.restPose(m->finalPose, model);
+  if (gMotionHooks.restPose) {
+    gMotionHooks.restPose(m->finalPose, model);
     copyPose(m->slots[0].pose, m->finalPose, nodes);
     if (two) {
       copyPose(m->slots[1].pose, m->finalPose, nodes);
@@ -213,12 +213,12 @@ float kyMotionLastFrame(const KY_MOTION* motion, int32_t id) {
 }
 
 void kyMotionEvaluate(KY_MOTION* motion, uint32_t slotMask) {
-  if (!motion || !gHooks.motionPose) return;
+  if (!motion || !gMotionHooks.motionPose) return;
   for (int s = 0; s < 2; ++s) {
     const KY_MOTION_SLOT& slot = motion->slots[s];
     if (!(slotMask & (1u << s)) || !slot.pose) continue;
     if (const QX_MOTION* record = kyMotionRecord(motion, slot.id))
-      gHooks.motionPose(slot.pose, motion->model, record, slot.frame);
+      gMotionHooks.motionPose(slot.pose, motion->model, record, slot.frame);
   }
 }
 
@@ -231,16 +231,16 @@ void kyMotionBlend(KY_MOTION* motion, float ratio, float weight) {
   } else if (ratio >= 1) {
     source = motion->slots[1].pose;
   } else {
-    if (!gHooks.blendPose) return;
+    if (!gMotionHooks.blendPose) return;
     QX_NODE_TRS* out = weight >= 1 ? motion->finalPose : motion->blendPose;
-    gHooks.blendPose(out, motion->slots[0].pose, motion->slots[1].pose, n, ratio);
+    gMotionHooks.blendPose(out, motion->slots[0].pose, motion->slots[1].pose, n, ratio);
     if (weight >= 1) return;
     source = out;
   }
   if (weight >= 1)
     copyPose(motion->finalPose, source, n);
-  else if (gHooks.blendPose)
-    gHooks.blendPose(motion->finalPose, motion->finalPose, source, n, weight);
+  else if (gMotionHooks.blendPose)
+    gMotionHooks.blendPose(motion->finalPose, motion->finalPose, source, n, weight);
 }
 
 void kyMotionUpdate(KY_MOTION* motion, float ratio, float weight) {
@@ -255,10 +255,10 @@ namespace {
 // Makes the material copy anew, large enough for every animation in the
 // table, and selects index. False (the old copy kept) when no copy can be made.
 bool remakeCopy(KY_MOTION* m, int32_t index) {
-  if (!gHooks.cloneSize || !gHooks.cloneMaterials) return false;
+  if (!gMotionHooks.cloneSize || !gMotionHooks.cloneMaterials) return false;
   uint32_t size = 0;
   for (int32_t i = 0; i < m->materialCapacity; ++i)
-    if (m->materials[i]) size = std::max(size, gHooks.cloneSize(m->model, m->materials[i]));
+    if (m->materials[i]) size = std::max(size, gMotionHooks.cloneSize(m->model, m->materials[i]));
   void* copy = size ? kyHeapAlloc(size, 0) : nullptr;
   if (!copy) {
     kyDebugPrintf("kyMotion: no room for a material copy of %u bytes\n", size);
@@ -323,15 +323,15 @@ int32_t kyMatAnimSet(KY_MOTION* motion, int32_t index, void* file, uint32_t size
 
 int kyMatAnimSelect(KY_MOTION* motion, int32_t index) {
   if (!motion || index < 0 || index >= motion->materialCapacity || !motion->materials[index] ||
-      !motion->materialCopy || !gHooks.cloneSize || !gHooks.cloneMaterials)
+      !motion->materialCopy || !gMotionHooks.cloneSize || !gMotionHooks.cloneMaterials)
     return 0;
   const QX_MOTION* record = motion->materials[index];
   // Every animation of the table fits the copy as it is made; this holds the
   // line should a caller bring a copy in from elsewhere.
-  if (gHooks.cloneSize(motion->model, record) > motion->materialCopySize) return 0;
+  if (gMotionHooks.cloneSize(motion->model, record) > motion->materialCopySize) return 0;
   motion->materialSelected = index;
   motion->materialFrame = 0;
-  gHooks.cloneMaterials(motion->materialCopy, motion->model, record);
+  gMotionHooks.cloneMaterials(motion->materialCopy, motion->model, record);
   return 1;
 }
 
@@ -365,6 +365,6 @@ float kyMatAnimLastFrame(const KY_MOTION* motion) { return recordFloat(kyMatAnim
 void kyMatAnimEvaluate(KY_MOTION* motion) {
   if (!kyIsRenderThread(0)) return;
   const QX_MOTION* record = kyMatAnimRecord(motion);
-  if (record && gHooks.applyMaterialMotion)
-    gHooks.applyMaterialMotion(motion->materialCopy, motion->model, record, motion->materialFrame);
+  if (record && gMotionHooks.applyMaterialMotion)
+    gMotionHooks.applyMaterialMotion(motion->materialCopy, motion->model, record, motion->materialFrame);
 }

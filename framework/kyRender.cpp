@@ -27,7 +27,7 @@ uint32_t gSortedCount = 0;
 bool gSortedFullReported = false;
 KY_DRAW_EXECUTOR gSortedHandler = nullptr;
 
-KY_RENDER_HOOKS gHooks{};
+KY_RENDER_HOOKS gRenderHooks{};
 
 
 // An entry is drawn before another when its key is greater: farther away
@@ -61,7 +61,7 @@ void kyRenderTerm() {
 }
 
 void kyRenderHooksSet(const KY_RENDER_HOOKS& hooks) {
-  gHooks = hooks;
+  gRenderHooks = hooks;
 }
 
 // ---------------------------------------------------------------------------
@@ -218,7 +218,7 @@ int kyRenderPassRun() {
       kyRenderToScreen(nullptr, 0);
       kyDrawExecute(kKyDrawKeyLate, 0, 0);
       kyDrawExecute(kKyDrawKeyLast, 0, 0);
-      if (gHooks.debugTextFlush) gHooks.debugTextFlush();
+      if (gRenderHooks.debugTextFlush) gRenderHooks.debugTextFlush();
       kyRenderEndScene();
     }
     kyRenderRequestsRun();
@@ -236,5 +236,5 @@ int kyRenderPassRun() {
 
 // Used by the scene functions (kyRenderScene.cpp).
 void kyRenderDebugTextCellSize(float width, float height) {
-  if (gHooks.debugTextCellSize) gHooks.debugTextCellSize(width, height);
+  if (gRenderHooks.debugTextCellSize) gRenderHooks.debugTextCellSize(width, height);
 }

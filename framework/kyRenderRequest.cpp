@@ -36,7 +36,7 @@ int64_t gSlotTicket[kKyRenderRequestSlots] = {};
 
 // Render thread only.
 KY_RENDER_REQUEST_HANDLER gHandlers[kKyRenderRequestKinds] = {};
-KY_RENDER_REQUEST_HOOKS gHooks = {};
+KY_RENDER_REQUEST_HOOKS gRequestHooks = {};
 bool gShadersChanged = false;
 std::atomic<void*> gShaderArchive{nullptr};
 
@@ -164,7 +164,7 @@ void kyRenderRequestsRun() {
   uint64_t limit = kyDrawDrawnSeqLocked();
   kyCsLeave(&kyDrawLock);
 
-  if (gHooks.unbindDeviceState) gHooks.unbindDeviceState();
+  if (gRequestHooks.unbindDeviceState) gRequestHooks.unbindDeviceState();
   if (inFlight == 0) return;
 
   gShadersChanged = false;
@@ -184,7 +184,7 @@ void kyRenderRequestsRun() {
     ++count;
   }
   void* archive = gShaderArchive.load();
-  if (gShadersChanged && archive && gHooks.shaderArchiveLookup) gHooks.shaderArchiveLookup(archive);
+  if (gShadersChanged && archive && gRequestHooks.shaderArchiveLookup) gRequestHooks.shaderArchiveLookup(archive);
 
   kyCsEnter(&kyDrawLock);
   gInFlight -= count;
@@ -201,11 +201,11 @@ void kyRenderRequestHandlerSet(uint32_t kind, KY_RENDER_REQUEST_HANDLER fn) {
 }
 
 void kyRenderRequestHooksSet(const KY_RENDER_REQUEST_HOOKS& hooks) {
-  gHooks = hooks;
+  gRequestHooks = hooks;
 }
 
 const KY_RENDER_REQUEST_HOOKS& kyRenderRequestHooks() {
-  return gHooks;
+  return gRequestHooks;
 }
 
 void kyShaderArchiveSet(void* archive) {

@@ -15,7 +15,7 @@ namespace {
 KY_DRAW_BACKEND gBackend{};
 KY_RENDER_STATE gState{};
 KY_PROJECTION gProjection = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}, 0};
-bool gOverflowReported = false;
+bool gStateOverflowReported = false;
 bool gUnderflowReported = false;
 
 // Calls a backend slot when it is filled.
@@ -183,8 +183,8 @@ const KY_RENDER_STATE* kyRenderStateGet(KY_RENDER_STATE* out) {
 
 int kyRenderStatePush() {
   if (kyDrawStateDepth >= kKyDrawStateStackDepth) {
-    if (!gOverflowReported) kyDebugPrintf("render state push refused: stack of %d full\n", kKyDrawStateStackDepth);
-    gOverflowReported = true;
+    if (!gStateOverflowReported) kyDebugPrintf("render state push refused: stack of %d full\n", kKyDrawStateStackDepth);
+    gStateOverflowReported = true;
     return 0;
   }
   kyDrawStateStack[kyDrawStateDepth++] = gState;
@@ -209,7 +209,7 @@ void kyRenderStateNewPass() {
     kyDebugPrintf("render state stack left %d deep at the end of a pass\n", kyDrawStateDepth);
     kyDrawStateDepth = 0;
   }
-  gOverflowReported = false;
+  gStateOverflowReported = false;
   gUnderflowReported = false;
 }
 

@@ -20,13 +20,13 @@ constexpr uint32_t kRequestCreate = 14;
 constexpr uint32_t kRequestRelease = 15;
 
 // Parameters of request 14.
-struct CreateParams {
+struct TargetCreateParams {
   KY_RENDER_TARGET* record;
   int32_t width, height, count, depthFormat;
   uint32_t creationFlags;
   PlFormat formats[kKyRenderTargetTextures];
 };
-static_assert(sizeof(CreateParams) <= kKyRenderRequestParamBytes);
+static_assert(sizeof(TargetCreateParams) <= kKyRenderRequestParamBytes);
 
 int findEntry(const KY_RENDER_TARGET* rt) {
   for (int i = 0; i < gRegistryCount; ++i)
@@ -91,7 +91,7 @@ void removeEntries(const KY_RENDER_TARGET* rt) {
 }
 
 void onCreateRequest(KY_RENDER_REQUEST* req) {
-  auto p = kyRenderRequestParams<CreateParams>(req);
+  auto p = kyRenderRequestParams<TargetCreateParams>(req);
   kyRenderTargetSetup(p.record, p.width, p.height, p.count, p.formats, p.depthFormat, p.creationFlags);
   kyRenderRequestComplete(req);
 }
@@ -209,7 +209,7 @@ void kyRenderTargetRequestsInstall() {
 
 KY_REQUEST_TICKET kyRenderTargetCreate(KY_RENDER_TARGET* rt, int32_t width, int32_t height, int32_t count,
                                        const PlFormat* formats, int32_t depthFormat, uint32_t creationFlags) {
-  CreateParams p{rt, width, height, count, depthFormat, creationFlags, {}};
+  TargetCreateParams p{rt, width, height, count, depthFormat, creationFlags, {}};
   std::fill(std::begin(p.formats), std::end(p.formats), PL_FMT_UNKNOWN);
   if (formats) std::copy(formats, formats + std::clamp(count, 0, kKyRenderTargetTextures), p.formats);
   return kyRenderRequestT(kRequestCreate, p);

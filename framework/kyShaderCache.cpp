@@ -14,7 +14,7 @@ constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
 // Member name: 26 digits, ".VSH" or ".PSH", NUL.
 constexpr int kMemberNameBytes = kKyShaderKeyNameDigits + 4 + 1;
 
-KY_SHADER_CACHE_HOOKS gHooks{};
+KY_SHADER_CACHE_HOOKS gShaderCacheHooks{};
 
 using u128 = unsigned __int128;
 
@@ -59,7 +59,7 @@ void onShaderArchiveRequest(KY_RENDER_REQUEST* req) {
 
 }  // namespace
 
-void kyShaderCacheHooksSet(const KY_SHADER_CACHE_HOOKS& hooks) { gHooks = hooks; }
+void kyShaderCacheHooksSet(const KY_SHADER_CACHE_HOOKS& hooks) { gShaderCacheHooks = hooks; }
 
 int kyShaderKeyName(const uint8_t key[kKyShaderKeyBytes], char out[kKyShaderKeyNameDigits + 1]) {
   u128 v = keyValue(key);
@@ -74,12 +74,12 @@ int kyShaderKeyName(const uint8_t key[kKyShaderKeyBytes], char out[kKyShaderKeyN
 
 int kyShaderCacheRun(const KY_ARCHIVE* archive) {
   PlDevice* device = kyDevice();
-  if (!device || !archive || !gHooks.nextPending || !gHooks.registerResult) return -1;
+  if (!device || !archive || !gShaderCacheHooks.nextPending || !gShaderCacheHooks.registerResult) return -1;
   int answer = 0;
   uint8_t key[kKyShaderKeyBytes];
   uint8_t lastKey[kKyShaderKeyBytes];
   bool first = true;
-  while (gHooks.nextPending(key) > 0) {
+  while (gShaderCacheHooks.nextPending(key) > 0) {
     // Registering takes a key off the pending list; one that stays first
     // would make this pass spin for ever.
     if (!first && std::memcmp(key, lastKey, sizeof key) == 0) {
@@ -98,7 +98,7 @@ int kyShaderCacheRun(const KY_ARCHIVE* archive) {
     std::memcpy(name + kKyShaderKeyNameDigits, ".PSH", 5);
     makeShader(device, archive, name, &result.pixelShader, &result.pixelTable, plDeviceCreatePixelShader);
     result.ready = result.vertexShader && result.pixelShader ? 1 : 0;
-    answer = gHooks.registerResult(key, &result);
+    answer = gShaderCacheHooks.registerResult(key, &result);
     // The shader system keeps nothing of a pair that is not ready.
     if (!result.ready) releaseResult(result);
   }

@@ -28,7 +28,7 @@ void makeOne(PlDevice* device, const void* code, uint32_t size, Shader** out, Pl
   if (table) *table = t;
 }
 
-void onCreate(KY_RENDER_REQUEST* req) {
+void onShaderCreate(KY_RENDER_REQUEST* req) {
   const auto p = kyRenderRequestParams<KY_SHADER_CREATE_REQUEST>(req);
   PlDevice* device = kyDevice();
   makeOne(device, p.vertexCode, p.vertexSize, p.vertexOut, p.vertexTable, plDeviceCreateVertexShader, "vertex");
@@ -36,7 +36,7 @@ void onCreate(KY_RENDER_REQUEST* req) {
   kyRenderRequestComplete(req);
 }
 
-void onRelease(KY_RENDER_REQUEST* req) {
+void onShaderRelease(KY_RENDER_REQUEST* req) {
   const auto p = kyRenderRequestParams<ReleaseParams>(req);
   plRelease(p.vertexShader);
   plRelease(p.pixelShader);
@@ -58,6 +58,6 @@ KY_REQUEST_TICKET kyShaderRequest10(PlVertexShader* vertexShader, PlPixelShader*
 }
 
 void kyShaderRequestsInstall() {
-  kyRenderRequestHandlerSet(kKyRequestShaderCreate, onCreate);
-  kyRenderRequestHandlerSet(kKyRequestShaderRelease, onRelease);
+  kyRenderRequestHandlerSet(kKyRequestShaderCreate, onShaderCreate);
+  kyRenderRequestHandlerSet(kKyRequestShaderRelease, onShaderRelease);
 }

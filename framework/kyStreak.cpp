@@ -14,7 +14,7 @@
 
 namespace {
 
-KY_STREAK gSlots[kKyStreakSlots];
+KY_STREAK gStreakSlots[kKyStreakSlots];
 KY_STREAK_SCREEN gScreen;
 float gSine[kKyStreakTableSize];
 float gCosine[kKyStreakTableSize];
@@ -304,13 +304,13 @@ void kyStreakProject(KY_SCREEN_VERTEX* v, int count, int depth) {
 }
 
 void kyStreakReset() {
-  for (auto& s : gSlots) slotReset(&s);
+  for (auto& s : gStreakSlots) slotReset(&s);
   fillTables();
   screenReset();
 }
 
 void kyStreakClear() {
-  for (auto& s : gSlots) slotReset(&s);
+  for (auto& s : gStreakSlots) slotReset(&s);
   // The tables are filled once and the record keeps pointing at them: a ring
   // drawn after a clear would otherwise read through null pointers.
   if (gSine[32] == 0.0f && gCosine[32] == 0.0f) fillTables();
@@ -318,7 +318,7 @@ void kyStreakClear() {
 }
 
 void kyStreakCreate(const KY_STREAK_DESC* desc, uint16_t user) {
-  KY_STREAK* s = &gSlots[gScreen.next];
+  KY_STREAK* s = &gStreakSlots[gScreen.next];
   gScreen.next = (gScreen.next + 1) % kKyStreakSlots;
   slotReset(s);
   s->desc = *desc;
@@ -337,14 +337,14 @@ void kyStreakCreate(const KY_STREAK_DESC* desc, uint16_t user) {
 }
 
 void kyStreakUpdateAll() {
-  for (auto& s : gSlots)
+  for (auto& s : gStreakSlots)
     if (s.life > 0.0f) update(&s);
 }
 
 void kyStreakDrawAll(uint32_t key, const KY_MATRIX* projection, const KY_MATRIX* view) {
   kyFxSetCamera(view, projection);
   gScreen.key = key;
-  for (auto& s : gSlots) {
+  for (auto& s : gStreakSlots) {
     if (s.life <= 0.0f || (s.flags & kKyStreakDelayed) || s.kind > 3) continue;
     kyMatrixPush(nullptr);
     KY_MATRIX* m = kyMatrixCurrent();
@@ -381,5 +381,5 @@ void kyStreakDrawWith(uint32_t key, const KY_MATRIX* projection, const KY_MATRIX
   kyDrawPushStreak(key, &b);
 }
 
-const KY_STREAK* kyStreakSlot(int n) { return n >= 0 && n < kKyStreakSlots ? &gSlots[n] : nullptr; }
+const KY_STREAK* kyStreakSlot(int n) { return n >= 0 && n < kKyStreakSlots ? &gStreakSlots[n] : nullptr; }
 const KY_STREAK_SCREEN* kyStreakScreen() { return &gScreen; }

@@ -13,7 +13,7 @@
 
 namespace {
 
-KY_TEXLIST_HOOKS gHooks{};
+KY_TEXLIST_HOOKS gTexListHooks{};
 
 struct TexCreateParams {
   QX_TEXINFO* entry;
@@ -43,17 +43,17 @@ struct ObjectParams {
 
 void onTexCreate(KY_RENDER_REQUEST* req) {
   const auto p = kyRenderRequestParams<TexCreateParams>(req);
-  if (gHooks.entryCreate)
-    gHooks.entryCreate(p.entry, p.image, p.size, p.filterKind, p.magKind, p.create1, p.create2);
+  if (gTexListHooks.entryCreate)
+    gTexListHooks.entryCreate(p.entry, p.image, p.size, p.filterKind, p.magKind, p.create1, p.create2);
   kyHeapFree(p.freeBuffer);
   kyRenderRequestComplete(req);
 }
 
 void onTexListRelease(KY_RENDER_REQUEST* req) {
   const auto p = kyRenderRequestParams<TexListParams>(req);
-  if (p.list && gHooks.listCount && gHooks.listEntry && gHooks.entryRelease) {
-    for (int32_t i = gHooks.listCount(p.list) - 1; i >= 0; --i)
-      if (QX_TEXINFO* e = gHooks.listEntry(p.list, i)) gHooks.entryRelease(e);
+  if (p.list && gTexListHooks.listCount && gTexListHooks.listEntry && gTexListHooks.entryRelease) {
+    for (int32_t i = gTexListHooks.listCount(p.list) - 1; i >= 0; --i)
+      if (QX_TEXINFO* e = gTexListHooks.listEntry(p.list, i)) gTexListHooks.entryRelease(e);
   }
   kyRenderRequestComplete(req);
 }
@@ -76,7 +76,7 @@ void onObjectRelease(KY_RENDER_REQUEST* req) {
 }
 
 void onShadowReset(KY_RENDER_REQUEST* req) {
-  if (gHooks.shadowTexturesReset) gHooks.shadowTexturesReset();
+  if (gTexListHooks.shadowTexturesReset) gTexListHooks.shadowTexturesReset();
   kyRenderRequestComplete(req);
 }
 
@@ -128,7 +128,7 @@ KY_REQUEST_TICKET queueTexture(QX_TEXINFO* entry, const KY_TEX_NAME& name, const
     }
     std::memcpy(header, img.data, kKyTexHeaderBytes);
   }
-  if (gHooks.entrySetHeader) gHooks.entrySetHeader(entry, header);
+  if (gTexListHooks.entrySetHeader) gTexListHooks.entrySetHeader(entry, header);
   const bool plain = (name.flags & kKyTexNameDefaultFilter) != 0;
   TexCreateParams p{};
   p.entry = entry;
@@ -145,8 +145,8 @@ KY_REQUEST_TICKET queueTexture(QX_TEXINFO* entry, const KY_TEX_NAME& name, const
 
 }  // namespace
 
-void kyTexListHooksSet(const KY_TEXLIST_HOOKS& hooks) { gHooks = hooks; }
-const KY_TEXLIST_HOOKS& kyTexListHooks() { return gHooks; }
+void kyTexListHooksSet(const KY_TEXLIST_HOOKS& hooks) { gTexListHooks = hooks; }
+const KY_TEXLIST_HOOKS& kyTexListHooks() { return gTexListHooks; }
 
 void kyTexListRequestsInstall() {
   kyRenderRequestHandlerSet(kKyRequestTexCreate, onTexCreate);
@@ -163,7 +163,7 @@ KY_REQUEST_TICKET kyTexListLoad(QX_TEXLIST* list, const KY_TEX_NAMES* names, con
   const KY_TEX_NAME* entries = names->count > 0 ? names->entries.get() : nullptr;
   for (int32_t i = 0; entries && i < names->count; ++i) {
     const KY_TEX_NAME& name = entries[i];
-    QX_TEXINFO* entry = gHooks.listEntry ? gHooks.listEntry(list, i) : nullptr;
+    QX_TEXINFO* entry = gTexListHooks.listEntry ? gTexListHooks.listEntry(list, i) : nullptr;
     if (!entry) break;  // the list is shorter than the names
     if (!name.name) continue;
     const Image img = findImage(name.name.get(), folder, archive);

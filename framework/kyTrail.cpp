@@ -26,7 +26,7 @@ PointBuffer gBuffers[kKyTrailCount];
 KY_TRAIL* gOwner[kKyTrailCount];
 uint16_t gNextBuffer;
 int gLive;
-uint16_t gState;
+uint16_t gTrailState;
 
 // The 3D vertex kinds 2 and 4 of the primitive drawer.
 struct ColorVertex {
@@ -45,7 +45,7 @@ uint32_t packRGBA(const float* c, float alphaScale) {
 }
 
 void bufferRelease(KY_TRAIL* t) {
-  if (gLive > 0 && --gLive == 0) gState &= 0x7FFF;
+  if (gLive > 0 && --gLive == 0) gTrailState &= 0x7FFF;
   if (gOwner[t->desc.buffer] == t) gOwner[t->desc.buffer] = nullptr;
 }
 
@@ -73,7 +73,7 @@ void readSource(KY_TRAIL* t, float* p) {
   }
 }
 
-void unlink(KY_TRAIL_POINT* p) {
+void unlinkPoint(KY_TRAIL_POINT* p) {
   p->prev->next = p->next;
   p->next->prev = p->prev;
 }
@@ -90,7 +90,7 @@ void addPoint(KY_TRAIL* t) {
   if (d.state & kKyTrailEmissionOver) return;
   PointBuffer& b = gBuffers[d.buffer];
   KY_TRAIL_POINT* p = &b.points[d.writeSlot];
-  if ((p->flags & 1) && p == b.head.next) unlink(p);
+  if ((p->flags & 1) && p == b.head.next) unlinkPoint(p);
   KY_TRAIL_POINT* former = b.tail.prev;
   std::memset(p, 0, sizeof *p);
   appendNewest(b, p);
@@ -144,7 +144,7 @@ void normalize(float* v) {
     for (int i = 0; i < 3; ++i) v[i] /= l;
 }
 
-void cross(const float* a, const float* b, float* out) {
+void crossInto(const float* a, const float* b, float* out) {
   out[0] = a[1] * b[2] - a[2] * b[1];
   out[1] = a[2] * b[0] - a[0] * b[2];
   out[2] = a[0] * b[1] - a[1] * b[0];
@@ -199,7 +199,7 @@ void drawRibbon(KY_TRAIL* t, KY_TRAIL_POINT** pts, int n, float f) {
   if (!mem) return;
   float fwd[3] = {forward[0] * d.viewFactor, forward[1] * d.viewFactor, forward[2] * d.viewFactor};
   auto side = [&](const float* dir, float width, float* out) {
-    cross(fwd, dir, out);
+    crossInto(fwd, dir, out);
     normalize(out);
     for (int i = 0; i < 3; ++i) out[i] *= width;
   };
@@ -255,7 +255,7 @@ void drawDistortion(KY_TRAIL* t, KY_TRAIL_POINT** pts, int n, float f) {
   KY_SCREEN_VERTEX copy[2 * kKyTrailPoints];
   const float zAxis[3] = {0.0f, 0.0f, 1.0f};
   auto sideOf = [&](const float* dir, float width, float* out) {
-    cross(zAxis, dir, out);
+    crossInto(zAxis, dir, out);
     normalize(out);
     for (int i = 0; i < 3; ++i) out[i] *= width;
   };
@@ -317,7 +317,7 @@ void kyTrailReset() {
   std::memset(gRecords, 0, sizeof gRecords);
   gNextBuffer = 0;
   gLive = 0;
-  gState = 0;
+  gTrailState = 0;
   gTake = gGive = 0;
   gFreeCount = kKyTrailCount;
   for (int i = 0; i < kKyTrailCount; ++i) gFree[i] = &gRecords[i];
@@ -332,7 +332,7 @@ int kyTrailCreate(const KY_TRAIL_DESC* desc, uint16_t group, uint16_t flags, int
   // All records live: refuse rather than take a record still in the list.
   if (gFreeCount == 0) return 0;
   ++gLive;
-  gState |= 0x8000;
+  gTrailState |= 0x8000;
   KY_TRAIL* t = gFree[gTake];
   gTake = (gTake + 1) % kKyTrailCount;
   --gFreeCount;

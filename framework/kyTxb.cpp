@@ -17,10 +17,10 @@ uint16_t loadBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p
 void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 void store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
-struct Range {
+struct TxbRange {
   uint64_t start, end;  // end one past the last byte
 };
-bool overlaps(Range a, Range b) { return a.start < b.end && b.start < a.end; }
+bool txbOverlaps(TxbRange a, TxbRange b) { return a.start < b.end && b.start < a.end; }
 
 // Checks everything relocation reads and writes. Null when the bundle is
 // sound, else what is wrong with it.
@@ -29,29 +29,29 @@ const char* bundleFault(const uint8_t* b, uint32_t size) {
   if (size < sizeof(KY_TXB)) return "shorter than its head";
   if (!plRegionContains(b) || !plRegionContains(b + size - 1)) return "outside the data region";
   if (uint64_t(plRegionPos(b)) + size > UINT32_MAX) return "at the very end of the data region";
-  const Range head{0, sizeof(KY_TXB)};
+  const TxbRange head{0, sizeof(KY_TXB)};
   const uint32_t listOff = loadBe32(b + offsetof(KY_TXB, list));
-  const Range list{listOff, uint64_t(listOff) + sizeof(KY_TEX_NAMES)};
+  const TxbRange list{listOff, uint64_t(listOff) + sizeof(KY_TEX_NAMES)};
   if (listOff % 4 != 0) return "texture list not 4-byte aligned";
   if (list.end > size) return "texture list past the end";
-  if (overlaps(list, head)) return "texture list overlaps the head";
+  if (txbOverlaps(list, head)) return "texture list overlaps the head";
   const auto count = static_cast<int32_t>(loadBe32(b + listOff));
   const uint32_t entryOff = loadBe32(b + listOff + offsetof(KY_TEX_NAMES, entries));
   if (count < 0) return "negative texture count";
   if (count == 0) return nullptr;
-  const Range entries{entryOff, uint64_t(entryOff) + uint64_t(count) * sizeof(KY_TEX_NAME)};
+  const TxbRange entries{entryOff, uint64_t(entryOff) + uint64_t(count) * sizeof(KY_TEX_NAME)};
   if (entryOff == 0) return "textures without an entry table";
   if (entryOff % 4 != 0) return "entry table not 4-byte aligned";
   if (entries.end > size) return "entry table past the end";
-  if (overlaps(entries, head) || overlaps(entries, list)) return "entry table overlaps the heads";
+  if (txbOverlaps(entries, head) || txbOverlaps(entries, list)) return "entry table overlaps the heads";
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t nameOff = loadBe32(b + entryOff + uint64_t(i) * sizeof(KY_TEX_NAME) + offsetof(KY_TEX_NAME, name));
     if (nameOff == 0) continue;
     if (nameOff >= size) return "name past the end";
     const void* nul = std::memchr(b + nameOff, 0, size - nameOff);
     if (!nul) return "name without its terminating NUL";
-    const Range name{nameOff, uint64_t(static_cast<const uint8_t*>(nul) - b) + 1};
-    if (overlaps(name, head) || overlaps(name, list) || overlaps(name, entries)) return "name overlaps a table";
+    const TxbRange name{nameOff, uint64_t(static_cast<const uint8_t*>(nul) - b) + 1};
+    if (txbOverlaps(name, head) || txbOverlaps(name, list) || txbOverlaps(name, entries)) return "name overlaps a table";
   }
   return nullptr;
 }

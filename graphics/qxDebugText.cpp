@@ -23,7 +23,7 @@ static_assert(qxDebugTextBufferSize(1) == sizeof(QX_DEBUG_CHAR) + 1 + kCharBytes
 
 QX_DEBUG_CHAR* records;
 uint8_t* characters;
-uint8_t* ring;
+uint8_t* textRing;
 uint32_t capacity;
 uint32_t queued;
 uint32_t ringOffset;
@@ -76,7 +76,7 @@ PlResult qxDebugTextInit(void* buffer, uint32_t n, PlBaseTexture* givenFont) {
   capacity = buffer ? n : 0;
   records = reinterpret_cast<QX_DEBUG_CHAR*>(bytes);  // the caller's buffer is 4-byte aligned
   characters = bytes ? bytes + size_t{n} * sizeof(QX_DEBUG_CHAR) : nullptr;
-  ring = bytes ? characters + n : nullptr;
+  textRing = bytes ? characters + n : nullptr;
   cellWidth = 16.0f;
   cellHeight = 16.0f;
   color = 0xFFC0C0C0;
@@ -178,7 +178,7 @@ void qxDebugTextDraw() {
   const uint32_t ringSize = capacity * kCharBytes;
   if (ringOffset + k * kCharBytes > ringSize) ringOffset = 0;
   // The ring follows the character bytes, so it need not be 4-byte aligned.
-  uint8_t* out = ring + ringOffset;
+  uint8_t* out = textRing + ringOffset;
   constexpr float kCellUV = 1.0f / 16.0f;
   for (uint32_t i = 0; i < k; ++i, out += kCharBytes) {
     const QX_DEBUG_CHAR& r = records[i];
@@ -193,7 +193,7 @@ void qxDebugTextDraw() {
     };
     std::memcpy(out, quad, sizeof quad);
   }
-  plDeviceDrawPrimitiveUP(d, PL_PT_TRIANGLELIST, 2 * k, ring + ringOffset, sizeof(Vertex));
+  plDeviceDrawPrimitiveUP(d, PL_PT_TRIANGLELIST, 2 * k, textRing + ringOffset, sizeof(Vertex));
   ringOffset += k * kCharBytes;
   queued = 0;
 }

@@ -62,7 +62,7 @@ void endMatrix(QX_MATRIX* out, const QX_NODE& node, const QX_NODE_POSE& pose, co
   qxMatrixSetTranslation(out, &p);
 }
 
-QX_MATRIX rotationPart(const QX_MATRIX& m) {
+QX_MATRIX rotationOnly(const QX_MATRIX& m) {
   QX_MATRIX r;
   qxMatrixIdentity(&r);
   qxMatrixCopy3x3(&r, &m);
@@ -134,7 +134,7 @@ void qxIKChainSolve(QX_IK_RESULT* out, const QX_IK_CHAIN& c, const QX_NODE* node
   QX_MATRIX jl;
   jointLocal(&jl, poses, joint, pose[0], base);
   endMatrix(&out->end, end, pose[2], base);
-  const QX_MATRIX endRotation = rotationPart(out->end);
+  const QX_MATRIX endRotation = rotationOnly(out->end);
   out->joint = *start;
   out->middle = *start;
   if (two) {

@@ -16,7 +16,7 @@ namespace {
 
 QX_MESH_HOOKS meshHooks;
 
-bool isPlain(const QX_VERTEX_LIST_ENTRY* e) {
+bool isPlainEntry(const QX_VERTEX_LIST_ENTRY* e) {
   return (e->flags & kQxVertexListPlain) && !(e->flags & kQxVertexListStreams);
 }
 
@@ -93,7 +93,7 @@ void qxDrawMeshRoute(QX_DRAW_CONTEXT* c) {
       pass(vle, ple, c, 0);
     return;
   }
-  if (!isPlain(vle)) return;
+  if (!isPlainEntry(vle)) return;
   qxSetVertexDecl(qxVertexListGetDecl(vle->plain()));
   qxShaderSelectMesh(c, 0);
   qxDrawMeshStrips(vle, ple);

@@ -15,14 +15,14 @@ PlVertexShader* gVertexShader;
 PlPixelShader* gPixelShader;
 bool gTried;
 
-constexpr char kVertexSource[] =
+constexpr char kStreakVertexSource[] =
     "void main(float4 pos : POSITION, float4 color : COLOR0, float2 uv : TEXCOORD0,\n"
     "          out float4 oPos : POSITION, out float4 oColor : COLOR0, out float2 oUv : TEXCOORD0) {\n"
     "  oPos = pos + float4(-0.5, -0.5, 0.0, 0.0);\n"
     "  oColor = color;\n"
     "  oUv = uv;\n"
     "}\n";
-constexpr char kPixelSource[] =
+constexpr char kStreakPixelSource[] =
     "sampler2D s_Frame;\n"
     "float4 main(float4 color : COLOR0, float2 uv : TEXCOORD0) : COLOR { return tex2D(s_Frame, uv) * color; }\n";
 
@@ -41,12 +41,12 @@ PlBuffer* compile(const char* source, const char* profile) {
 
 void makeShaders(PlDevice* d) {
   gTried = true;
-  if (PlBuffer* code = compile(kVertexSource, "vs_3_0")) {
+  if (PlBuffer* code = compile(kStreakVertexSource, "vs_3_0")) {
     if (!plSucceeded(plDeviceCreateVertexShader(d, plBufferPointer(code), plBufferSize(code), &gVertexShader)))
       gVertexShader = nullptr;
     plBufferRelease(code);
   }
-  if (PlBuffer* code = compile(kPixelSource, "ps_3_0")) {
+  if (PlBuffer* code = compile(kStreakPixelSource, "ps_3_0")) {
     if (!plSucceeded(plDeviceCreatePixelShader(d, plBufferPointer(code), plBufferSize(code), &gPixelShader)))
       gPixelShader = nullptr;
     plBufferRelease(code);

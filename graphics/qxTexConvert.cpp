@@ -47,21 +47,21 @@ constexpr int kPixelFormatCount = sizeof(kPixelFormats) / sizeof(kPixelFormats[0
 static_assert(kPixelFormatCount == 27, "formats 27-255 are unsupported");
 
 // ---- Layouts: one row per layout id, the last row for every other id ------
-enum Conversion : uint8_t { kCopy, kUntwiddle, kUntwiddleChain };
+enum TexConversion : uint8_t { kCopy, kUntwiddle, kUntwiddleChain };
 
-struct Layout {
+struct TexLayout {
   uint8_t id;
   uint32_t ddsFlags;
   uint32_t pixelFlags;
   char fourCc[5];
   uint32_t caps;
-  Conversion conversion;
+  TexConversion conversion;
   uint8_t blockBytes;  // 0 uncompressed
   bool mipChain;
 };
 
 // clang-format off
-constexpr Layout kLayouts[] = {
+constexpr TexLayout kLayouts[] = {
   // id    DDS flags  pf flags fourCC   caps      conversion       block mips
   { 0x70, 0x100F,   0x40,  "",     0x1000,   kUntwiddle,      0,  false },
   { 0x71, 0x2100F,  0x40,  "",     0x401008, kUntwiddleChain, 0,  true  },
@@ -81,8 +81,8 @@ constexpr Layout kLayouts[] = {
 // clang-format on
 constexpr uint32_t kDdsPitchFlag = 0x8;
 
-const Layout& layoutOf(int id) {
-  for (const Layout& l : kLayouts)
+const TexLayout& layoutOf(int id) {
+  for (const TexLayout& l : kLayouts)
     if (l.id == id) return l;
   return kLayouts[sizeof(kLayouts) / sizeof(kLayouts[0]) - 1];
 }
@@ -93,7 +93,7 @@ int pixelBits(int pixelFormat) {
 
 uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-uint32_t readU32(const uint8_t* p) {
+uint32_t texReadU32(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
@@ -131,7 +131,7 @@ size_t chainBytes(int width, int height, int bytesPerTexel, int levelCount) {
 
 struct Plan {
   QX_GBIX_INFO info;
-  const Layout* layout;
+  const TexLayout* layout;
   int bits;
   int levels;         // clamped
   size_t dataSize;    // DDS data bytes after the 128-byte header
@@ -206,7 +206,7 @@ void untwiddleChain(void* dst, const void* src, int width, int height, int level
 }  // namespace
 
 QX_GBIX_INFO qxGbixInfo(const uint8_t* header) {
-  uint32_t format = readU32(header + kQxGbixFormatOffset);
+  uint32_t format = texReadU32(header + kQxGbixFormatOffset);
   QX_GBIX_INFO info;
   info.pixelFormat = static_cast<uint8_t>(format);
   info.layout = static_cast<uint8_t>(format >> 8);
@@ -233,7 +233,7 @@ size_t qxTextureDataSize(int width, int height, int bitsPerTexel, int levelCount
 }
 
 int qxTextureLayoutLevels(int layout, int width, int height) {
-  const Layout& l = layoutOf(layout);
+  const TexLayout& l = layoutOf(layout);
   if (!l.mipChain) return 0;
   int m = width < height ? width : height;
   if (l.blockBytes == 0) {
@@ -257,7 +257,7 @@ size_t qxTextureToDds(uint8_t* dst, size_t dstSize, const uint8_t* texels, size_
   if (!plan(header, texelBytes, &p)) return 0;
   const size_t total = kQxDdsHeaderSize + p.dataSize;
   if (dstSize < total) return 0;
-  const Layout& l = *p.layout;
+  const TexLayout& l = *p.layout;
   const PixelFormat& f = kPixelFormats[p.info.pixelFormat];
 
   // Zero first: the header's reserved fields, the 16-byte level padding and

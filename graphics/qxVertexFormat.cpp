@@ -10,11 +10,11 @@ struct DeclCacheEntry {
   PlVertexDecl* decl;
 };
 
-DeclCacheEntry cache[kQxDeclCacheSize];
+DeclCacheEntry gDeclCache[kQxDeclCacheSize];
 uint32_t cacheCount;
 PlVertexDecl* currentDecl;
 
-bool isSkinned(uint32_t format) { return (format & QX_VF_SKIN_MASK) == QX_VF_SKINNED; }
+bool formatIsSkinned(uint32_t format) { return (format & QX_VF_SKIN_MASK) == QX_VF_SKINNED; }
 
 // Texture-coordinate sets and the byte size of one set; 0 sets when the
 // count is outside 1-4 or the type bits are 1 or 2.
@@ -44,7 +44,7 @@ struct Offsets {
 
 Offsets formatOffsets(uint32_t format) {
   uint32_t at = (format & QX_VF_POSITION) ? 12u : 0u;
-  if (isSkinned(format)) {
+  if (formatIsSkinned(format)) {
     at += (format & QX_VF_WEIGHTS_DEC3N) ? 4u : 12u;
     if (format & QX_VF_BLEND_INDICES) at += 4;
   }
@@ -78,7 +78,7 @@ uint32_t qxVertexDeclBuildElements(PlVertexElement* out, uint32_t format, int sk
     at = static_cast<uint16_t>(at + plDeclTypeSize(type));
   };
   add(PL_DECLTYPE_FLOAT3, PL_DECLUSAGE_POSITION, 0);
-  if (isSkinned(format)) {
+  if (formatIsSkinned(format)) {
     add((format & QX_VF_WEIGHTS_DEC3N) ? PL_DECLTYPE_DEC3N : PL_DECLTYPE_FLOAT3, PL_DECLUSAGE_BLENDWEIGHT, 0);
     if (format & QX_VF_BLEND_INDICES) add(PL_DECLTYPE_UBYTE4, PL_DECLUSAGE_BLENDINDICES, 0);
   }
@@ -101,9 +101,9 @@ uint32_t qxVertexDeclBuildElements(PlVertexElement* out, uint32_t format, int sk
 PlVertexDecl* qxVertexDeclGet(uint32_t format, int skinning) {
   const uint32_t key = cacheKey(format, skinning);
   for (uint32_t i = 0; i < cacheCount; ++i) {
-    if (cache[i].key == key) {
-      plAddRef(cache[i].decl);
-      return cache[i].decl;
+    if (gDeclCache[i].key == key) {
+      plAddRef(gDeclCache[i].decl);
+      return gDeclCache[i].decl;
     }
   }
   if (cacheCount >= kQxDeclCacheSize) {
@@ -115,7 +115,7 @@ PlVertexDecl* qxVertexDeclGet(uint32_t format, int skinning) {
   qxVertexDeclBuildElements(elements, key, 1);
   PlVertexDecl* decl = nullptr;
   if (!plSucceeded(plDeviceCreateVertexDecl(qxGetDevice(), elements, &decl)) || !decl) return nullptr;
-  cache[cacheCount++] = DeclCacheEntry{key, decl};
+  gDeclCache[cacheCount++] = DeclCacheEntry{key, decl};
   return decl;
 }
 
@@ -123,13 +123,13 @@ uint32_t qxVertexDeclRelease(PlVertexDecl* decl) {
   if (!decl) return 0;
   uint32_t index = cacheCount;
   for (uint32_t i = 0; i < cacheCount; ++i) {
-    if (cache[i].decl == decl) {
+    if (gDeclCache[i].decl == decl) {
       index = i;
       break;
     }
   }
   const uint32_t left = plRelease(decl);
-  if (left == 0 && index < cacheCount) cache[index] = cache[--cacheCount];
+  if (left == 0 && index < cacheCount) gDeclCache[index] = gDeclCache[--cacheCount];
   return left;
 }
 

@@ -84,12 +84,12 @@ Kit gKit;
 std::mutex gTestLock;
 std::map<std::string, std::vector<int32_t>> gLoadScripts, gBindScripts, gCueScripts;
 // Read without the lock first: most calls are made while nobody records.
-std::atomic<bool> gRecording{false};
+std::atomic<bool> gAudioRecording{false};
 std::vector<std::string> gRecord;
 std::unordered_map<const void*, uint32_t> gNames;
 uint32_t gNextName = 1;
 
-PlAudioBackend gBackend = PlAudioBackend::Auto;
+PlAudioBackend gAudioBackend = PlAudioBackend::Auto;
 
 constexpr uint32_t kBindWorkSize = 0x8000;
 const std::vector<int32_t> kDefaultPlay = {kPlPlayerPreparing, kPlPlayerPlaying, kPlPlayerEnded};
@@ -206,11 +206,11 @@ void stepPlayer(PlPlayer* p) {
 
 void plAudioRecord(const std::string& line) {
   std::lock_guard<std::mutex> hold(gTestLock);
-  if (gRecording) gRecord.push_back(line);
+  if (gAudioRecording) gRecord.push_back(line);
 }
 
 bool plAudioRecording() {
-  return gRecording.load(std::memory_order_acquire);
+  return gAudioRecording.load(std::memory_order_acquire);
 }
 
 void plAudioNameObject(const void* object) {
@@ -235,12 +235,12 @@ std::string plAudioName(const void* object) {
 void plAudioRecordBegin() {
   std::lock_guard<std::mutex> hold(gTestLock);
   gRecord.clear();
-  gRecording.store(true, std::memory_order_release);
+  gAudioRecording.store(true, std::memory_order_release);
 }
 
 std::vector<std::string> plAudioRecordEnd() {
   std::lock_guard<std::mutex> hold(gTestLock);
-  gRecording.store(false, std::memory_order_release);
+  gAudioRecording.store(false, std::memory_order_release);
   std::vector<std::string> out;
   out.swap(gRecord);
   return out;
@@ -279,11 +279,11 @@ void plAudioScriptClear() {
 // --- engine ---
 
 void plAudioSetBackend(PlAudioBackend backend) {
-  gBackend = backend;
+  gAudioBackend = backend;
 }
 
 PlAudioBackend plAudioBackendResolved() {
-  if (gBackend != PlAudioBackend::Auto) return gBackend;
+  if (gAudioBackend != PlAudioBackend::Auto) return gAudioBackend;
   const char* env = std::getenv("KY_HEADLESS");
   if (env && std::strcmp(env, "0") != 0) return PlAudioBackend::Headless;
   if (plWindowSystemRunning() && plWindowBackendInUse() == PlWindowBackend::Headless) return PlAudioBackend::Headless;

@@ -6,20 +6,20 @@
 namespace {
 
 std::atomic<bool> gRecording{false};
-std::mutex gLock;
+std::mutex gCallLogLock;
 std::vector<std::string> gLines;
 std::atomic<PlCallLogObserver> gObserver{nullptr};
 
 }  // namespace
 
 void plCallLogBegin() {
-  std::lock_guard<std::mutex> hold(gLock);
+  std::lock_guard<std::mutex> hold(gCallLogLock);
   gLines.clear();
   gRecording.store(true, std::memory_order_release);
 }
 
 std::vector<std::string> plCallLogEnd() {
-  std::lock_guard<std::mutex> hold(gLock);
+  std::lock_guard<std::mutex> hold(gCallLogLock);
   gRecording.store(false, std::memory_order_release);
   std::vector<std::string> out;
   out.swap(gLines);
@@ -27,7 +27,7 @@ std::vector<std::string> plCallLogEnd() {
 }
 
 std::vector<std::string> plCallLogSnapshot() {
-  std::lock_guard<std::mutex> hold(gLock);
+  std::lock_guard<std::mutex> hold(gCallLogLock);
   return gLines;
 }
 
@@ -38,7 +38,7 @@ bool plCallLogRecording() {
 void plCallLog(std::string_view line) {
   if (!gRecording.load(std::memory_order_acquire)) return;
   {
-    std::lock_guard<std::mutex> hold(gLock);
+    std::lock_guard<std::mutex> hold(gCallLogLock);
     if (!gRecording.load(std::memory_order_relaxed)) return;
     gLines.emplace_back(line);
   }

@@ -5,14 +5,14 @@
 
 namespace {
 
-std::mutex gLock;
+std::mutex gDebugLock;
 bool gCapturing = false;
 std::string gCaptured;
 
 }  // namespace
 
 void plDebugOutput(const char* text) {
-  std::lock_guard<std::mutex> g(gLock);
+  std::lock_guard<std::mutex> g(gDebugLock);
   if (gCapturing) {
     gCaptured += text;
     return;
@@ -21,13 +21,13 @@ void plDebugOutput(const char* text) {
 }
 
 void plDebugCaptureBegin() {
-  std::lock_guard<std::mutex> g(gLock);
+  std::lock_guard<std::mutex> g(gDebugLock);
   gCapturing = true;
   gCaptured.clear();
 }
 
 std::string plDebugCaptureEnd() {
-  std::lock_guard<std::mutex> g(gLock);
+  std::lock_guard<std::mutex> g(gDebugLock);
   gCapturing = false;
   std::string out;
   out.swap(gCaptured);

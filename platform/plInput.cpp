@@ -11,22 +11,22 @@ namespace {
 
 // A plain pointer: the framework closes the keyboard from an exit handler,
 // which may run after the static objects of this file are gone.
-PlInputBackendImpl* gBackend = nullptr;
+PlInputBackendImpl* gInputBackend = nullptr;
 PlWindowBackend gChosenFor = PlWindowBackend::Auto;
 bool gKeyboardOpen = false;
 
 PlInputBackendImpl& backend() {
   const PlWindowBackend kind = plWindowBackendInUse();
-  if (!gBackend || kind != gChosenFor) {
-    if (gBackend && gKeyboardOpen) gBackend->keyboardClose();
+  if (!gInputBackend || kind != gChosenFor) {
+    if (gInputBackend && gKeyboardOpen) gInputBackend->keyboardClose();
     gKeyboardOpen = false;
-    delete gBackend;
-    gBackend = nullptr;
-    if (kind == PlWindowBackend::Sdl) gBackend = plInputSdlBackendStart().release();
-    if (!gBackend) gBackend = plInputHeadlessBackendStart().release();
+    delete gInputBackend;
+    gInputBackend = nullptr;
+    if (kind == PlWindowBackend::Sdl) gInputBackend = plInputSdlBackendStart().release();
+    if (!gInputBackend) gInputBackend = plInputHeadlessBackendStart().release();
     gChosenFor = kind;
   }
-  return *gBackend;
+  return *gInputBackend;
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ bool plKeyboardOpen() {
 }
 
 void plKeyboardClose() {
-  if (gBackend && gKeyboardOpen) gBackend->keyboardClose();
+  if (gInputBackend && gKeyboardOpen) gInputBackend->keyboardClose();
   gKeyboardOpen = false;
 }
 
@@ -68,7 +68,7 @@ bool plKeyboardRead(uint8_t down[kPlScancodeCount]) {
 
 void plInputSystemTerm() {
   plKeyboardClose();
-  delete gBackend;
-  gBackend = nullptr;
+  delete gInputBackend;
+  gInputBackend = nullptr;
   gChosenFor = PlWindowBackend::Auto;
 }

@@ -74,7 +74,7 @@ struct Table {
   }
 };
 
-bool refuse(std::string* why, const char* text) {
+bool refuseBytecode(std::string* why, const char* text) {
   if (why) *why = text;
   return false;
 }
@@ -82,7 +82,7 @@ bool refuse(std::string* why, const char* text) {
 }  // namespace
 
 bool plShaderBytecodeCheck(const void* code, size_t size, std::string* why) {
-  if (!code) return refuse(why, "no code");
+  if (!code) return refuseBytecode(why, "no code");
   const auto* p = static_cast<const uint8_t*>(code);
   const size_t tokens = size / 4;
   auto token = [p](size_t i) {
@@ -90,30 +90,30 @@ bool plShaderBytecodeCheck(const void* code, size_t size, std::string* why) {
     std::memcpy(&v, p + 4 * i, 4);
     return v;
   };
-  if (tokens < 2) return refuse(why, "shorter than a version and an end token");
+  if (tokens < 2) return refuseBytecode(why, "shorter than a version and an end token");
   const uint32_t version = token(0);
   const uint32_t kind = version >> 16, major = (version >> 8) & 0xFF, minor = version & 0xFF;
   const bool model = (major == 2 && minor <= 1) || (major == 3 && minor == 0);  // 2_0, 2_x, 3_0
-  if ((kind != 0xFFFE && kind != 0xFFFF) || !model) return refuse(why, "no version token of shader model 2 or 3");
+  if ((kind != 0xFFFE && kind != 0xFFFF) || !model) return refuseBytecode(why, "no version token of shader model 2 or 3");
   for (size_t i = 1; i < tokens;) {
     const uint32_t t = token(i);
     if (t == kEndToken) return true;
-    if (t & 0x80000000u) return refuse(why, "an instruction token with its top bit set");
+    if (t & 0x80000000u) return refuseBytecode(why, "an instruction token with its top bit set");
     size_t length;
     if ((t & 0xFFFF) == kCommentOpcode) {
       length = (t >> 16) & 0x7FFF;
-      if (length > tokens - i - 1) return refuse(why, "a comment runs past the end");
+      if (length > tokens - i - 1) return refuseBytecode(why, "a comment runs past the end");
       const uint32_t id = length > 0 ? token(i + 1) : 0;
-      if (id == kFourCcPres) return refuse(why, "a preshader, which only effects carry");
+      if (id == kFourCcPres) return refuseBytecode(why, "a preshader, which only effects carry");
       if (id == kFourCcCtab) {
         Table table{p + 4 * (i + 2), static_cast<uint32_t>(4 * (length - 1))};
-        if (!table.check()) return refuse(why, "a constant table whose records leave its comment");
+        if (!table.check()) return refuseBytecode(why, "a constant table whose records leave its comment");
       }
     } else {
       length = (t >> 24) & 0xF;
-      if (length > tokens - i - 1) return refuse(why, "an instruction runs past the end");
+      if (length > tokens - i - 1) return refuseBytecode(why, "an instruction runs past the end");
     }
     i += 1 + length;
   }
-  return refuse(why, "no end token");
+  return refuseBytecode(why, "no end token");
 }

@@ -3,7 +3,7 @@
 # are missing, so a second run costs nothing.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config mold python3 universal-ctags
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libtinyxml2-dev xvfb xauth
   libgl-dev libgl1-mesa-dri libmojoshader-dev

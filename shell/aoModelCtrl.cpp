@@ -18,7 +18,7 @@ int32_t motionCount(const AO_MODEL_CTRL* c) {
   return c->motions ? kyMotionCount(c->player) : kyMatAnimCount(c->player);
 }
 
-const QX_MOTION* recordOf(const AO_MODEL_CTRL* c, int32_t index) {
+const QX_MOTION* motionOf(const AO_MODEL_CTRL* c, int32_t index) {
   if (c->motions) return kyMotionRecord(c->player, kyMotionId(0, index));
   if (c->anims) return kyMatAnimRecordAt(c->player, index);
   return nullptr;
@@ -26,7 +26,7 @@ const QX_MOTION* recordOf(const AO_MODEL_CTRL* c, int32_t index) {
 
 float firstFrame(const AO_MODEL_CTRL* c, int32_t index) {
   float first = 0;
-  kyMotionRecordFrames(recordOf(c, index), &first, nullptr);
+  kyMotionRecordFrames(motionOf(c, index), &first, nullptr);
   return first;
 }
 
@@ -118,7 +118,7 @@ void aoModelCtrlPlay(uint32_t fadeFrames, AO_MODEL_CTRL* c, int32_t motion) {
   c->fadeLength = fadeFrames;
   c->fadeRemaining = fadeFrames;
   float first = 0, last = 1;
-  if (c->motions || c->anims) kyMotionRecordFrames(recordOf(c, motion), &first, &last);
+  if (c->motions || c->anims) kyMotionRecordFrames(motionOf(c, motion), &first, &last);
   c->current.index = motion;
   c->current.length = last - first;
   c->current.frame = 0;

@@ -4,7 +4,7 @@
 
 namespace {
 
-GS_MUSIC_PAUSE_HOOKS gHooks{};
+GS_MUSIC_PAUSE_HOOKS gPauseHooks{};
 // One flag per reason: the mute of a focus loss and the music pause of a move
 // or size loop come and go independently of each other.
 int gPaused[2] = {};
@@ -22,7 +22,7 @@ int* pausedFlag(int reason) {
 }  // namespace
 
 void gsMusicPauseHooksSet(const GS_MUSIC_PAUSE_HOOKS& hooks) {
-  gHooks = hooks;
+  gPauseHooks = hooks;
 }
 
 void gsOnFocusLost(int reason) {
@@ -35,10 +35,10 @@ void gsOnFocusLost(int reason) {
     gsSndMusicVolume = 0.0f;
     gsSndEffectsVolume = 0.0f;
   } else {
-    call(gHooks.stagePause);
-    if (gHooks.titlePausable && gHooks.titlePausable()) call(gHooks.titlePause);
-    call(gHooks.worldMapPause);
-    call(gHooks.specialPause);
+    call(gPauseHooks.stagePause);
+    if (gPauseHooks.titlePausable && gPauseHooks.titlePausable()) call(gPauseHooks.titlePause);
+    call(gPauseHooks.worldMapPause);
+    call(gPauseHooks.specialPause);
   }
   *paused = 1;
 }
@@ -51,10 +51,10 @@ void gsOnFocusRegained(int reason) {
     gsSndMusicVolume = gSavedMusic;
     gsSndEffectsVolume = gSavedEffects;
   } else {
-    call(gHooks.stageResume);
-    if (gHooks.titlePausable && gHooks.titlePausable()) call(gHooks.titleResume);
-    call(gHooks.worldMapResume);
-    call(gHooks.specialResume);
+    call(gPauseHooks.stageResume);
+    if (gPauseHooks.titlePausable && gPauseHooks.titlePausable()) call(gPauseHooks.titleResume);
+    call(gPauseHooks.worldMapResume);
+    call(gPauseHooks.specialResume);
   }
   *paused = 0;
 }

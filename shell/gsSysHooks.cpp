@@ -1,13 +1,13 @@
 #include "shell/gsSysHooks.h"
 
 namespace {
-GS_SYS_HOOKS gHooks{};
+GS_SYS_HOOKS gSysHooks{};
 }
 
 void gsSysSetHooks(const GS_SYS_HOOKS& hooks) {
-  gHooks = hooks;
+  gSysHooks = hooks;
 }
 
 const GS_SYS_HOOKS& gsSysHooks() {
-  return gHooks;
+  return gSysHooks;
 }

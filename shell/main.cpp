@@ -12,9 +12,11 @@
 #include "game/manager/gmDrawPassStandIn.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmMapPieces.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
   dmFrontScenesInstall();
   gmScenesInstall();
   gmObjDrawServicesInstall();
+  gmMapCollServicesInstall();
+  gmMapStageClientInstall();
   GM_STAGE_HOOKS stageHooks{};
   gmStageHooksFill(&stageHooks);
   gmPlyStageHooksFill(&stageHooks);

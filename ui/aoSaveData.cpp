@@ -70,11 +70,11 @@ class aoSaveDataProgram final : public dmStateProgram<aoSaveDataProgram> {
   int32_t noticeTried = 0;
 };
 
-aoSaveDataProgram* gProgram = nullptr;  // aoSaveDataStart's
+aoSaveDataProgram* gSaveDataProgram = nullptr;  // aoSaveDataStart's
 aoSaveDataProgram* gHolder = nullptr;   // preloader kind 4's
 
 aoSaveDataProgram::~aoSaveDataProgram() {
-  if (gProgram == this) gProgram = nullptr;
+  if (gSaveDataProgram == this) gSaveDataProgram = nullptr;
   if (gHolder == this) gHolder = nullptr;
 }
 
@@ -175,18 +175,18 @@ void aoSaveDataProgram::StepFinish() {
 }  // namespace
 
 int aoSaveDataStart() {
-  if (gProgram && gProgram->Running()) return 0;
-  if (!gProgram) gProgram = new (kSaveDataTaskPriority) aoSaveDataProgram();
-  if (!gProgram) return 0;
-  gProgram->Start();
+  if (gSaveDataProgram && gSaveDataProgram->Running()) return 0;
+  if (!gSaveDataProgram) gSaveDataProgram = new (kSaveDataTaskPriority) aoSaveDataProgram();
+  if (!gSaveDataProgram) return 0;
+  gSaveDataProgram->Start();
   return 1;
 }
 
 int aoSaveDataPoll() {
-  if (!gProgram) return 1;
-  if (gProgram->Running()) return 0;
-  delete gProgram;
-  gProgram = nullptr;
+  if (!gSaveDataProgram) return 1;
+  if (gSaveDataProgram->Running()) return 0;
+  delete gSaveDataProgram;
+  gSaveDataProgram = nullptr;
   return 1;
 }
 

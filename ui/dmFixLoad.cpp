@@ -19,8 +19,8 @@ constexpr int kStageSpecialFirst = 18;
 constexpr int kStageSpecialLast = 24;
 constexpr uint32_t kGameFlagOnlineCoop = 0x800;
 
-Resource* gRes = nullptr;
-dmFixLoadProgram* gProgram = nullptr;
+Resource* gFixLoadRes = nullptr;
+dmFixLoadProgram* gFixLoadProgram = nullptr;
 
 }  // namespace
 
@@ -53,22 +53,22 @@ dmFixLoadProgram::dmFixLoadProgram() {
   }
   if (kit.ssReadyStart) kit.ssReadyStart(stageIndex, playModeOne, playerMode);
 
-  if (gRes) gRes->Enable(0) = 1;
+  if (gFixLoadRes) gFixLoadRes->Enable(0) = 1;
   dmFadeStart(kDmFadeInFromWhite, 0, kDmFixLoadFadeFrames);
   state.Set(&dmFixLoadProgram::StateFadeIn);
 }
 
 dmFixLoadProgram::~dmFixLoadProgram() {
-  if (gRes) {
-    gRes->Enable(0) = 0;
-    DM_LAYOUT_CLIP* clip = gRes->Clip(0);
+  if (gFixLoadRes) {
+    gFixLoadRes->Enable(0) = 0;
+    DM_LAYOUT_CLIP* clip = gFixLoadRes->Clip(0);
     if (clip->instance) {
       dmLayoutDestroy(clip->instance);
       clip->instance = nullptr;
     }
     clip->time = 0;
   }
-  if (gProgram == this) gProgram = nullptr;
+  if (gFixLoadProgram == this) gFixLoadProgram = nullptr;
   gsSeqSetNext(kDmFixLoadNextEntry);
   gsSeqSwitch();
 }
@@ -76,9 +76,9 @@ dmFixLoadProgram::~dmFixLoadProgram() {
 // Every state first advances and draws the picture (nothing while the
 // resource never loaded).
 void dmFixLoadProgram::ShowPicture() {
-  if (!gRes) return;
-  gRes->Advance();
-  gRes->Draw();
+  if (!gFixLoadRes) return;
+  gFixLoadRes->Advance();
+  gFixLoadRes->Draw();
 }
 
 void dmFixLoadProgram::StateFadeIn() {
@@ -104,22 +104,22 @@ uint32_t dmFixLoadResSize() {
 }
 
 DM_FIXLOAD_RES* dmFixLoadResInit(void* block) {
-  gRes = new (block) Resource();
-  return gRes;
+  gFixLoadRes = new (block) Resource();
+  return gFixLoadRes;
 }
 
 DM_FIXLOAD_RES* dmFixLoadCreate() {
-  if (gRes) return gRes;
+  if (gFixLoadRes) return gFixLoadRes;
   void* block = kyHeapAlloc(dmFixLoadResSize(), 0);
   return block ? dmFixLoadResInit(block) : nullptr;
 }
 
 DM_FIXLOAD_RES* dmFixLoadResource() {
-  return gRes;
+  return gFixLoadRes;
 }
 
 void dmFixLoadLoadStep() {
-  if (gRes) gRes->LoadStep(kDmFixLoadArchivePath);
+  if (gFixLoadRes) gFixLoadRes->LoadStep(kDmFixLoadArchivePath);
 }
 
 int dmFixLoadIsReady(const DM_FIXLOAD_RES* res) {
@@ -131,17 +131,17 @@ int dmFixLoadIsSettled(const DM_FIXLOAD_RES* res) {
 }
 
 void dmFixLoadFree() {
-  if (!gRes) return;
-  gRes->~Resource();
-  kyHeapFree(gRes);
-  gRes = nullptr;
+  if (!gFixLoadRes) return;
+  gFixLoadRes->~Resource();
+  kyHeapFree(gFixLoadRes);
+  gFixLoadRes = nullptr;
 }
 
 dmFixLoadProgram* dmFixLoadStart() {
-  gProgram = new (kDmFixLoadTaskPriority) dmFixLoadProgram();
-  return gProgram;
+  gFixLoadProgram = new (kDmFixLoadTaskPriority) dmFixLoadProgram();
+  return gFixLoadProgram;
 }
 
 dmFixLoadProgram* dmFixLoadProgramGet() {
-  return gProgram;
+  return gFixLoadProgram;
 }

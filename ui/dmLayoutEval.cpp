@@ -16,7 +16,7 @@ T* at(const Rel32<T>& slot) {
   return slot.pos ? reinterpret_cast<T*>(plRegionBase() + slot.pos) : nullptr;
 }
 
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+constexpr uint32_t kEvalOpaqueWhite = 0xFFFFFFFFu;
 
 // A whole frame of a time that may lie outside 0..2^32-1.
 inline uint32_t wholeFrames(float t) {
@@ -249,7 +249,7 @@ struct Colours {
 
 [[gnu::always_inline]] inline Colours evalColour(DM_LAYOUT_NODE* node, int slot, const LocalTime& lt) {
   KeyPos k;
-  if (!findKey(node, slot, lt, &k)) return {kOpaqueWhite, 0, 1};
+  if (!findKey(node, slot, lt, &k)) return {kEvalOpaqueWhite, 0, 1};
   const auto* c1 = valueAt<DM_LAYOUT_VAL_COLOUR>(node, slot, k.index);
   if (k.next < 0) return {c1->colour, c1->tint, c1->blend};
   const auto* c2 = valueAt<DM_LAYOUT_VAL_COLOUR>(node, slot, k.next);
@@ -405,7 +405,7 @@ namespace {
 
   if (!n->view.appearance) {
     item->texIndex = -1;
-    item->colour = kOpaqueWhite;
+    item->colour = kEvalOpaqueWhite;
     item->tint = 0;
     return e;
   }

@@ -14,7 +14,7 @@
 
 namespace {
 
-DM_LAYOUT_POOLS& P = dmLayoutPools;
+DM_LAYOUT_POOLS& Pools = dmLayoutPools;
 
 bool inDepthOrder(const DM_LAYOUT_PAIR* pairs, int32_t count) {
   // A depth that is not a number fails the test and takes the sort.
@@ -27,9 +27,9 @@ bool inDepthOrder(const DM_LAYOUT_PAIR* pairs, int32_t count) {
 // puts them in depth order with equal depths in their collection order:
 // then it is the order a full sort gives.
 bool inLastOrder(DM_LAYOUT_PAIR* pairs, int32_t count) {
-  if (count != P.sortOrderCount) return false;
-  const int32_t* order = P.sortOrder;
-  DM_LAYOUT_PAIR* to = P.sortScratch;
+  if (count != Pools.sortOrderCount) return false;
+  const int32_t* order = Pools.sortOrder;
+  DM_LAYOUT_PAIR* to = Pools.sortScratch;
   for (int32_t i = 0; i < count; ++i) to[i] = pairs[order[i]];
   for (int32_t i = 1; i < count; ++i) {
     const float a = to[i - 1].depth, b = to[i].depth;
@@ -67,7 +67,7 @@ bool radixSort(DM_LAYOUT_PAIR* pairs, int32_t count) {
     ++counts[3][key >> 24];
   }
   DM_LAYOUT_PAIR* from = pairs;
-  DM_LAYOUT_PAIR* to = P.sortScratch;
+  DM_LAYOUT_PAIR* to = Pools.sortScratch;
   for (int b = 0; b < 4; ++b) {
     const int shift = 8 * b;
     uint32_t* c = counts[b];
@@ -107,7 +107,7 @@ void mergeSort(DM_LAYOUT_PAIR* pairs, int32_t count) {
   for (int32_t i = 0; i < count; i += kInsertionRun)
     insertionSort(pairs + i, count - i < kInsertionRun ? count - i : kInsertionRun);
   DM_LAYOUT_PAIR* from = pairs;
-  DM_LAYOUT_PAIR* to = P.sortScratch;
+  DM_LAYOUT_PAIR* to = Pools.sortScratch;
   for (int32_t width = kInsertionRun; width < count; width *= 2) {
     for (int32_t lo = 0; lo < count; lo += 2 * width) {
       const int32_t mid = lo + width < count ? lo + width : count;
@@ -131,6 +131,6 @@ void dmLayoutSortPairs(DM_LAYOUT_PAIR* pairs, int32_t count) {
   if (inDepthOrder(pairs, count) || inLastOrder(pairs, count)) return;
   for (int32_t i = 0; i < count; ++i) pairs[i].order = i;
   if (count < kRadixFrom || !radixSort(pairs, count)) mergeSort(pairs, count);
-  for (int32_t i = 0; i < count; ++i) P.sortOrder[i] = pairs[i].order;
-  P.sortOrderCount = count;
+  for (int32_t i = 0; i < count; ++i) Pools.sortOrder[i] = pairs[i].order;
+  Pools.sortOrderCount = count;
 }

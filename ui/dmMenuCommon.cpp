@@ -54,7 +54,7 @@ class dmMenuKitProgram final : public dmStateProgram<dmMenuKitProgram> {
 };
 
 KitOwner* gOwner = nullptr;
-dmMenuKitProgram* gProgram = nullptr;
+dmMenuKitProgram* gMenuKitProgram = nullptr;
 
 dmMenuCursor* gCursor = nullptr;
 dmMenuPanelStack* gPanels = nullptr;
@@ -77,7 +77,7 @@ DM_LAYOUT_CLIP* textClip(int n) {
   return gOwner ? gOwner->texts.Clip(n) : nullptr;
 }
 
-bool usable(const DM_LAYOUT_CLIP* clip) {
+bool usableClip(const DM_LAYOUT_CLIP* clip) {
   return clip && dmClipActive(clip);
 }
 
@@ -92,14 +92,14 @@ void rewind(DM_LAYOUT_CLIP* clip) {
 }
 
 bool clipDone(const DM_LAYOUT_CLIP* clip) {
-  return !usable(clip) || dmLayoutIsDone(clip->instance);
+  return !usableClip(clip) || dmLayoutIsDone(clip->instance);
 }
 
 // Seeks a clip dt frames on from its time, sets the given nodes to value and
 // evaluates it with its texture list: how widgets with glyphs, labels and
 // digits pick their frames.
 void seekWithNodes(DM_LAYOUT_CLIP* clip, float dt, const uint32_t* nodes, const float* values, int count) {
-  if (!usable(clip)) return;
+  if (!usableClip(clip)) return;
   dmClipAdvance(clip, 0);
   dmClipSetTime(clip, dmLayoutSpeed * dt + clip->time);
   for (int i = 0; i < count; ++i) dmClipSetNodeTime(clip, nodes[i], values[i]);
@@ -126,7 +126,7 @@ void dmMenuKitCreate() {
   if (!res) return;
   res->pictures->LoadStep(kDmMenuKitArchive);
   res->texts->LoadStep(dmMenuKitTextArchive(gsLanguage));
-  if (!gProgram && dmMenuKitIsReady()) gProgram = new (kDmMenuKitTaskPriority) dmMenuKitProgram();
+  if (!gMenuKitProgram && dmMenuKitIsReady()) gMenuKitProgram = new (kDmMenuKitTaskPriority) dmMenuKitProgram();
 }
 
 int dmMenuKitIsReady() {
@@ -134,8 +134,8 @@ int dmMenuKitIsReady() {
 }
 
 void dmMenuKitRelease() {
-  delete gProgram;
-  gProgram = nullptr;
+  delete gMenuKitProgram;
+  gMenuKitProgram = nullptr;
   dmMenuKitWidgetsDelete();
   if (!gOwner) return;
   if (gOwner->pictures.IsReleased() && gOwner->texts.IsReleased()) {
@@ -290,7 +290,7 @@ void dmMenuGlyph::UpdateText(float dt) {
   DM_LAYOUT_CLIP* text = Text(pair_);
   const GlyphNodes n = glyphNodes(kind_);
   if (n.label == 0) {
-    if (usable(text)) dmClipAdvance(text, dt);
+    if (usableClip(text)) dmClipAdvance(text, dt);
     return;
   }
   const float value = float(LabelValue());
@@ -369,7 +369,7 @@ int dmMenuFrame::IsArrived() {
 
 void dmMenuFrame::Update() {
   DM_LAYOUT_CLIP* c[2] = {pictureClip(0), pictureClip(1)};
-  if (!usable(c[0]) || !usable(c[1])) return;
+  if (!usableClip(c[0]) || !usableClip(c[1])) return;
   for (int i = 0; i < 2; ++i) {
     const float left = std::fabs(target_[i] - c[i]->time);
     if (left <= kArrivedEpsilon) continue;
@@ -383,7 +383,7 @@ void dmMenuFrame::Update() {
 
 void dmMenuFrame::Collect(DM_CLIP_LIST* list) {
   DM_LAYOUT_CLIP* c[2] = {pictureClip(0), pictureClip(1)};
-  if (!usable(c[0]) || !usable(c[1]) || !shown_) return;
+  if (!usableClip(c[0]) || !usableClip(c[1]) || !shown_) return;
   dmClipListAdd(list, c[0]);
   dmClipListAdd(list, c[1]);
 }
@@ -498,13 +498,13 @@ void dmMenuCounter::Update(float dt) {
   const float digits[4] = {float(first_ / 10), float(first_ % 10), float(second_ / 10), float(second_ % 10)};
   seekWithNodes(pictureClip(kCounterClip + pair_), dt, kNodes, digits, 4);
   DM_LAYOUT_CLIP* text = textClip(kCounterClip + pair_);
-  if (usable(text)) dmClipAdvance(text, 1);
+  if (usableClip(text)) dmClipAdvance(text, 1);
 }
 
 int dmMenuCounter::IsDone() {
   if (pair_ == -1) return 1;
   const DM_LAYOUT_CLIP* text = textClip(kCounterClip + pair_);
-  return clipDone(pictureClip(kCounterClip + pair_)) && (!usable(text) || dmLayoutTreeIsDone(text->instance)) ? 1 : 0;
+  return clipDone(pictureClip(kCounterClip + pair_)) && (!usableClip(text) || dmLayoutTreeIsDone(text->instance)) ? 1 : 0;
 }
 
 void dmMenuCounter::Collect(DM_CLIP_LIST* list) {

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr float kQuadDepth = -2.0f;
-constexpr uint32_t kOpaqueWhite = 0xffffffffu;
+constexpr uint32_t kMsgOpaqueWhite = 0xffffffffu;
 
 struct QuadVertex {
   float x, y, z;
@@ -29,10 +29,10 @@ void dmMsgDrawQuad(uint32_t key, QX_TEXLIST* texList, int32_t texIndex, float x,
   if (!v) return;
   const float l = x - w / 2, r = x + w / 2, t = y - h / 2, b = y + h / 2;
   // Strip order: left top, left bottom, right top, right bottom.
-  v[0] = QuadVertex{l, t, kQuadDepth, kOpaqueWhite, 0, 0};
-  v[1] = QuadVertex{l, b, kQuadDepth, kOpaqueWhite, 0, 1};
-  v[2] = QuadVertex{r, t, kQuadDepth, kOpaqueWhite, 1, 0};
-  v[3] = QuadVertex{r, b, kQuadDepth, kOpaqueWhite, 1, 1};
+  v[0] = QuadVertex{l, t, kQuadDepth, kMsgOpaqueWhite, 0, 0};
+  v[1] = QuadVertex{l, b, kQuadDepth, kMsgOpaqueWhite, 0, 1};
+  v[2] = QuadVertex{r, t, kQuadDepth, kMsgOpaqueWhite, 1, 0};
+  v[3] = QuadVertex{r, b, kQuadDepth, kMsgOpaqueWhite, 1, 1};
   dmLayoutPillarbox(4, kDmPillarCentre, v);
 
   KY_PRIM_BATCH batch{};

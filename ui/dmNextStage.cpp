@@ -51,7 +51,7 @@ const DM_KIT_HOOKS& kit() {
   return dmKitHooks();
 }
 
-int invitePending() {
+int nextStageInvitePending() {
   return kit().invitePending ? kit().invitePending() : 0;
 }
 
@@ -116,7 +116,7 @@ void stepSaveWait(WORK* w) {
 }
 
 void stepSave(WORK* w) {
-  if (invitePending()) {
+  if (nextStageInvitePending()) {
     w->flags |= kInviteMayCut;
     w->step = stepFinish;
     return;
@@ -259,7 +259,7 @@ void mainStep(GS_TASK_HEAD* head) {
     gsSeqSwitch();
     return;
   }
-  if ((w->flags & kInviteMayCut) && invitePending()) {
+  if ((w->flags & kInviteMayCut) && nextStageInvitePending()) {
     w->flags &= ~kInviteMayCut;
     w->flags |= kInvited;
     w->step = stepFinish;

@@ -110,7 +110,7 @@ int clipListIsReleased() {
 void titleSoundLoad() {
   if (dmKitHooks().titleSoundLoad) dmKitHooks().titleSoundLoad();
 }
-int titleSoundReady() {
+int preloadTitleSoundReady() {
   return dmKitHooks().titleSoundReady ? dmKitHooks().titleSoundReady() : 0;
 }
 void titleSoundRelease() {
@@ -129,7 +129,7 @@ void describeClipList(DM_PRELOAD_KIND* k) {
   *k = DM_PRELOAD_KIND{clipListCreate, clipListIsReady, clipListRelease, clipListIsReleased};
 }
 void describeTitleSound(DM_PRELOAD_KIND* k) {
-  if (dmKitHooks().titleSoundLoad) *k = DM_PRELOAD_KIND{titleSoundLoad, titleSoundReady, titleSoundRelease, titleSoundGone};
+  if (dmKitHooks().titleSoundLoad) *k = DM_PRELOAD_KIND{titleSoundLoad, preloadTitleSoundReady, titleSoundRelease, titleSoundGone};
 }
 template <int Kind>
 void describeScreen(DM_PRELOAD_KIND* k) {

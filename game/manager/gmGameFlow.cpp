@@ -219,6 +219,7 @@ void gmGameStart(void*) {
   } else {
     mainStateNew();
   }
+  gmMapSetLayerDepths();
   gmDepthLayersInit();
   objectSystemCreate();
   gmResTableCreate(kGameResSlots);

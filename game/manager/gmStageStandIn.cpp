@@ -86,18 +86,6 @@ void gmPauseEnd() {
 }
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
-void gmMapSetFog() {
-  plCallLog("gmMapSetFog");
-}
-void gmMapMainCreate() {
-  plCallLog("gmMapMainCreate");
-}
-void gmMapMainEnd() {
-  plCallLog("gmMapMainEnd");
-}
-void gmMapSetupInfo() {
-  plCallLog("gmMapSetupInfo");
-}
 void gmMapFarStart() {
   plCallLog("gmMapFarStart");
 }

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/manager/gmMap.h"
+
 extern int32_t gmStandInStartDemo;
 extern int32_t gmStandInPauseChoice;
 
@@ -41,10 +43,6 @@ int32_t gmPauseMenuChoice();
 void gmPauseEnd();
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
-void gmMapSetFog();
-void gmMapMainCreate();
-void gmMapMainEnd();
-void gmMapSetupInfo();
 void gmMapFarStart();
 void gmMapFarEndTasks();
 void gmCameraInit();

@@ -219,6 +219,8 @@ void gmObjDestroy(GS_TASK_HEAD* head) {
   const GM_OBJ_SERVICES& s = gmObjServices();
   if (obj->effect && s.effectDestroy) s.effectDestroy(obj);
   if (obj->kya && s.kyaDestroy) s.kyaDestroy(obj);
+  // No solid list may keep a solid of this object either.
+  gmSolidListsForget(obj);
   if (obj->mapColl) gmSolidProfilesRelease(obj->mapColl);
   if (obj->flags & kGmObjOwnsModel) kyHeapFree(obj->model);
   if ((obj->flags & kGmObjOwnsEffect) && obj->effect) {

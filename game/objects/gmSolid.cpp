@@ -1,6 +1,14 @@
 #include "game/objects/gmSolid.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "game/objects/gmMapColl.h"
+#include "game/objects/gmObjMath.h"
+#include "game/objects/gmObjWork.h"
 #include "game/objects/gmResTable.h"
+#include "graphics/qxMath.h"
 
 namespace {
 template <typename T>
@@ -15,4 +23,504 @@ void gmSolidProfilesRelease(GM_SOLID* solid) {
   solidProfileRelease(solid->heights, solid->heightsSlot, (solid->flags & kGmSolidHeightsBorrowed) != 0);
   solidProfileRelease(solid->angles, solid->anglesSlot, (solid->flags & kGmSolidAnglesBorrowed) != 0);
   solidProfileRelease(solid->attrs, solid->attrsSlot, (solid->flags & kGmSolidAttrsBorrowed) != 0);
+}
+
+// --- lists ---
+
+namespace {
+
+// Cells of 64 x 64 units, folded into 1024 slots: for each slot, the bits
+// of the active solids whose reach (box plus the probe margin) touches it.
+// A probe walks only the bits of its slot, in list order, so results and
+// ride links come out as a walk over the whole list gives them.
+constexpr int kSolidSlots = 1024;
+constexpr int kSolidWords = (kGmSolidMax + 63) / 64;
+constexpr float kSolidCellUnits = 64.0f;
+constexpr int kSolidCellsMax = 8;  // cells on an axis beyond which a solid goes into every slot
+
+struct SolidLists {
+  GM_SOLID* reg[kGmSolidMax];
+  GM_SOLID* active[kGmSolidMax];
+  uint8_t regCount;
+  int activeCount;
+  bool slotsStale;
+  uint64_t slots[kSolidSlots][kSolidWords];
+};
+SolidLists solidLists;
+
+int solidCell(float v) {
+  return gmMapFloorInt(v * (1.0f / kSolidCellUnits));
+}
+
+int solidSlotAt(int cx, int cy) {
+  return int((uint32_t(cx) * 0x9E3779B1u + uint32_t(cy) * 0x85EBCA77u) >> 22) & (kSolidSlots - 1);
+}
+
+void solidSlotsBuild() {
+  std::memset(solidLists.slots, 0, sizeof(solidLists.slots));
+  for (int i = 0; i < solidLists.activeCount; ++i) {
+    const GM_SOLID* s = solidLists.active[i];
+    float x0 = float(int(s->pos[0])) + float(s->left);
+    float y0 = float(int(s->pos[1])) + float(s->top);
+    float x1 = x0 + float(s->width);
+    float y1 = y0 + float(s->height);
+    if (s->flags & kGmSolidTurned) {
+      // Any turn stays within the box's farthest corner from its position.
+      const float dx = std::max(std::fabs(float(s->left)), std::fabs(float(s->left + s->width)));
+      const float dy = std::max(std::fabs(float(s->top)), std::fabs(float(s->top + s->height)));
+      const float reach = std::sqrt(dx * dx + dy * dy) + 1.0f;
+      x0 = s->pos[0] - reach;
+      x1 = s->pos[0] + reach;
+      y0 = s->pos[1] - reach;
+      y1 = s->pos[1] + reach;
+    }
+    const int cx0 = solidCell(x0 - 25.0f), cx1 = solidCell(x1 + 25.0f);
+    const int cy0 = solidCell(y0 - 25.0f), cy1 = solidCell(y1 + 25.0f);
+    const uint64_t bit = uint64_t(1) << (i % 64);
+    if (cx1 - cx0 >= kSolidCellsMax || cy1 - cy0 >= kSolidCellsMax || !(x0 == x0) || !(y0 == y0)) {
+      for (auto& slot : solidLists.slots) slot[i / 64] |= bit;
+      continue;
+    }
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx) solidLists.slots[solidSlotAt(cx, cy)][i / 64] |= bit;
+  }
+  solidLists.slotsStale = false;
+}
+GM_MAP_COLL_HOOKS solidHooks;
+
+float solidClamp31(float v) {
+  return v > 31.0f ? 31.0f : (v < -31.0f ? -31.0f : v);
+}
+
+bool solidMirrorX(const GM_SOLID* s) {
+  return (s->flags & kGmSolidMirroredX) != 0;
+}
+bool solidMirrorY(const GM_SOLID* s) {
+  return (s->flags & kGmSolidMirroredY) != 0;
+}
+
+// The profile cell under a point, or -1 outside the box.
+int solidCellIndex(const GM_SOLID* s, float x, float y) {
+  if (!(x >= s->worldLeft && x < s->worldRight && y >= s->worldTop && y < s->worldBottom)) return -1;
+  const int cols = s->width / 8;
+  const int rows = s->height / 8;
+  int col = int((x - s->worldLeft) * 4.0f) >> 5;
+  int row = int((y - s->worldTop) * 4.0f) >> 5;
+  if (solidMirrorX(s)) col = cols - col - 1;
+  if (solidMirrorY(s)) row = rows - row - 1;
+  if (col < 0 || row < 0 || col >= cols || row >= rows) return -1;
+  return row * cols + col;
+}
+
+float solidExtent(const GM_SOLID* s, int axis, float x, float y, uint16_t flags, uint16_t* angleOut,
+                  uint32_t* attrOut) {
+  if (!s->heights) return 0.0f;
+  const int cell = solidCellIndex(s, x, y);
+  if (cell < 0) return 0.0f;
+  const uint32_t attr = gmSolidProfileAttr(s, cell);
+  if ((flags & kGmProbeSkipPass) && (attr & 0x01)) return 0.0f;
+  const bool mirrorAlong = axis == 0 ? solidMirrorY(s) : solidMirrorX(s);
+  int q = axis == 0 ? int((y - s->worldTop) * 4.0f) : int((x - s->worldLeft) * 4.0f);
+  if (mirrorAlong) q = ~q;
+  const uint16_t word = s->heights[size_t(cell) * 32 + size_t(q & 31)];
+  int v = int((axis == 0 ? word : word >> 8) & 0x3F);
+  if (v & 0x20) v -= 64;
+  if (v == -32) v = 32;
+  const bool mirrorAcross = axis == 0 ? solidMirrorX(s) : solidMirrorY(s);
+  if (mirrorAcross && v != 0 && v != 32) v = v <= 0 ? v + 32 : v - 32;
+  const float h = float(v) * 0.25f;
+  if (h != 0.0f) {
+    if (angleOut) *angleOut = gmSolidProfileAngle(s, cell);
+    if (attrOut) *attrOut = attr;
+  }
+  return h;
+}
+
+int solidSign(uint16_t dir) {
+  return (dir == kGmDirRight || dir == kGmDirDown) ? 1 : -1;
+}
+
+float solidInCell(float v, float origin) {
+  const float d = v - origin;
+  return d - float(gmMapFloorInt(d * 0.125f)) * 8.0f;
+}
+
+// 0 becomes -1 against an owner moving toward the probe.
+float solidPushZero(float d, const GM_SOLID* s, uint16_t dir) {
+  if (d != 0.0f || !s->owner) return d;
+  if ((dir == kGmDirRight && s->owner->moveDisp.x < 0.0f) || (dir == kGmDirLeft && s->owner->moveDisp.x > 0.0f))
+    return -1.0f;
+  return d;
+}
+
+// The edge a probe in direction dir meets: its quarter turn.
+uint16_t solidEdgeTurn(uint16_t dir) {
+  static const uint16_t turns[4] = {0xC000, 0x4000, 0x0000, 0x8000};
+  return turns[dir & 3];
+}
+
+float solidPlainBox(const GM_SOLID* s, float x, float y, uint16_t dir) {
+  float d = 24.0f;
+  switch (dir) {
+    case kGmDirRight:
+      if (x < s->worldRight && s->worldTop < y && y < s->worldBottom) d = solidPushZero(s->worldLeft - x, s, dir);
+      break;
+    case kGmDirLeft:
+      if (x > s->worldLeft && s->worldTop < y && y < s->worldBottom) d = solidPushZero(x - s->worldRight, s, dir);
+      break;
+    case kGmDirDown:
+      if (y < s->worldBottom && s->worldLeft < x && x < s->worldRight) d = s->worldTop - y;
+      break;
+    default:
+      if (y > s->worldTop && s->worldLeft < x && x < s->worldRight) d = y - s->worldBottom;
+      break;
+  }
+  return solidClamp31(d);
+}
+
+// The probe point turned by -angle about the solid's position.
+void solidTurnPoint(const GM_SOLID* s, float* x, float* y) {
+  float dx = *x - s->pos[0];
+  float dy = *y - s->pos[1];
+  gmRotate2D(&dx, &dy, uint16_t(-s->angle));
+  *x = s->pos[0] + dx;
+  *y = s->pos[1] + dy;
+}
+
+bool solidMeasured(const GM_SOLID* s) {
+  return s->owner && !(s->flags & kGmSolidDisabled);
+}
+
+// One solid measured for the solids-only probes.
+float solidMeasureSimple(const GM_SOLID* s, const GM_MAP_PROBE* p, bool turnedAsTurned, uint16_t* angle,
+                         uint32_t* attr) {
+  GM_MAP_PROBE q = *p;
+  q.angle = angle;
+  q.attr = attr;
+  const bool turned = (s->flags & kGmSolidTurned) && s->angle != 0;
+  if (turned) solidTurnPoint(s, &q.x, &q.y);
+  if (turned && turnedAsTurned) return gmSolidTurnedProbe(s, &q);
+  if (s->heights) return solidClamp31(gmSolidProfileCell(&q, s));
+  return solidPlainBox(s, q.x, q.y, q.dir);
+}
+
+float solidProbeSimple(const GM_MAP_PROBE* p, bool turnedAsTurned) {
+  float result = 24.0f;
+  for (int i = 0; i < solidLists.activeCount; ++i) {
+    const GM_SOLID* s = solidLists.active[i];
+    if (!solidMeasured(s)) continue;
+    if ((s->flags & kGmSolidLayerBound) && (s->owner->flags & 1) != (p->flags & 1u)) continue;
+    uint16_t angle = 0;
+    uint32_t attr = 0;
+    const float d = solidMeasureSimple(s, p, turnedAsTurned, &angle, &attr);
+    if (d < result) result = d;
+  }
+  return result;
+}
+
+void solidListDrop(GM_SOLID** list, int& count, const GM_OBJ_WORK* owner) {
+  int w = 0;
+  for (int i = 0; i < count; ++i) {
+    if (list[i]->owner != owner) list[w++] = list[i];
+  }
+  count = w;
+}
+
+}  // namespace
+
+void gmMapCollSetHooks(const GM_MAP_COLL_HOOKS& hooks) {
+  solidHooks = hooks;
+}
+
+bool gmMapCollSpecialNarrow() {
+  return solidHooks.specialNarrow && solidHooks.specialNarrow() != 0;
+}
+
+void gmSolidListsReset() {
+  solidLists.regCount = 0;
+  solidLists.activeCount = 0;
+  solidLists.slotsStale = true;
+}
+
+void gmSolidListSwap() {
+  std::copy(solidLists.reg, solidLists.reg + solidLists.regCount, solidLists.active);
+  solidLists.activeCount = solidLists.regCount;
+  solidLists.regCount = 0;
+  solidLists.slotsStale = true;
+}
+
+void gmSolidListMergePaused() {
+  int w = 0;
+  for (int i = 0; i < solidLists.activeCount; ++i) {
+    GM_SOLID* s = solidLists.active[i];
+    if (s->owner && (s->owner->flags & kGmObjCollidePaused)) continue;
+    solidLists.active[w++] = s;
+  }
+  for (int i = 0; i < solidLists.regCount && w < kGmSolidMax; ++i) solidLists.active[w++] = solidLists.reg[i];
+  solidLists.activeCount = w;
+  solidLists.regCount = 0;
+  solidLists.slotsStale = true;
+}
+
+void gmSolidListsForget(const GM_OBJ_WORK* owner) {
+  if (!owner) return;
+  int reg = solidLists.regCount;
+  solidListDrop(solidLists.reg, reg, owner);
+  solidLists.regCount = uint8_t(reg);
+  solidListDrop(solidLists.active, solidLists.activeCount, owner);
+  solidLists.slotsStale = true;
+}
+
+int gmSolidActiveCount() {
+  return solidLists.activeCount;
+}
+GM_SOLID* gmSolidActive(int i) {
+  return i >= 0 && i < solidLists.activeCount ? solidLists.active[i] : nullptr;
+}
+int gmSolidRegisteredCount() {
+  return solidLists.regCount;
+}
+
+void gmSolidBoxOffset(const GM_SOLID* s, int16_t* left, int16_t* top) {
+  *left = solidMirrorX(s) ? int16_t(-(s->width + s->boxLeft)) : s->boxLeft;
+  *top = solidMirrorY(s) ? int16_t(-(s->height + s->boxTop)) : s->boxTop;
+}
+
+void gmSolidRegister(GM_SOLID* s) {
+  if (!s || solidLists.regCount >= kGmSolidMax) return;
+  GM_OBJ_WORK* owner = s->owner;
+  if (owner && (owner->flags & (kGmObjKill | kGmObjKillNext))) return;
+  const GM_OBJ_HANDLE ownerHandle = gmObjHandle(owner);
+  if (const GM_OBJ_WORK* rider = gmObjGet(s->rider); !rider || !owner || !(rider->rideOn == ownerHandle)) {
+    s->rider = {};
+  }
+  if (const GM_OBJ_WORK* pusher = gmObjGet(s->pusher); !pusher || !owner || !(pusher->rideX == ownerHandle)) {
+    s->pusher = {};
+  }
+  solidLists.reg[solidLists.regCount++] = s;
+  s->pos[0] = s->offset[0];
+  s->pos[1] = s->offset[1];
+  s->pos[2] = s->offset[2];
+  if (owner && !(s->flags & kGmSolidAbsolute)) {
+    s->pos[0] += owner->pos.x;
+    s->pos[1] += owner->pos.y;
+    s->pos[2] += owner->pos.z;
+  }
+  const bool mx = owner ? (owner->dispFlags & kGmDispMirrorX) != 0 : (s->flags & kGmSolidMirrorX) != 0;
+  const bool my = owner ? (owner->dispFlags & kGmDispMirrorY) != 0 : (s->flags & kGmSolidMirrorY) != 0;
+  s->flags = (s->flags & ~(kGmSolidMirroredX | kGmSolidMirroredY)) | (mx ? kGmSolidMirroredX : 0) |
+             (my ? kGmSolidMirroredY : 0);
+  gmSolidBoxOffset(s, &s->left, &s->top);
+  s->worldLeft = s->pos[0] + float(s->left);
+  s->worldTop = s->pos[1] + float(s->top);
+  s->worldRight = s->worldLeft + float(s->width);
+  s->worldBottom = s->worldTop + float(s->height);
+  // A kept angle is the caller's alone: adding the owner's angles to it
+  // every frame would turn the solid further each frame.
+  if (!(s->flags & kGmSolidKeepAngle)) {
+    s->angle = s->baseAngle;
+    if (owner && !(s->flags & kGmSolidNoOwnerAngle)) s->angle = uint16_t(s->angle + owner->moveAngle + owner->angle[2]);
+  }
+}
+
+namespace {
+
+void solidProbeOne(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, GM_SOLID* s, int link, bool landing, float standMax,
+                   float r, float& result, uint16_t& angleOut, uint32_t& attrOut) {
+  if (!solidMeasured(s) || s->owner == o) return;
+  if ((s->flags & kGmSolidLayerBound) && ((s->owner->flags ^ o->flags) & kGmObjLayer1)) return;
+  float x = p->x;
+  float y = p->y;
+  const bool turned = (s->flags & kGmSolidTurned) && s->angle != 0;
+  if (turned) solidTurnPoint(s, &x, &y);
+  const float bx = float(int(s->pos[0])) + float(s->left);
+  const float by = float(int(s->pos[1])) + float(s->top);
+  if (x < bx - r || x > bx + float(s->width) + r || y < by - r || y > by + float(s->height) + r) return;
+  uint16_t angle = 0;
+  uint32_t attr = 0;
+  GM_MAP_PROBE q2{x, y, &angle, &attr, p->flags, p->dir};
+  float d = 24.0f;
+  if (turned) {
+    d = gmSolidTurnedProbe(s, &q2);
+  } else if (s->heights) {
+    d = solidClamp31(solidPushZero(gmSolidProfileSearch(&q2, s), s, p->dir));
+  } else {
+    d = solidPlainBox(s, q2.x, q2.y, p->dir);
+    if (d < 24.0f) angle = uint16_t(solidEdgeTurn(p->dir) + s->angle);
+  }
+  if (d < result) {
+    result = d;
+    angleOut = angle;
+  }
+  if (link && d <= 0.0f) {
+    o->rideX = gmObjHandle(s->owner);
+    if (!(o->flags & kGmObjNoSolidLink)) s->pusher = o->handle;
+  }
+  if (d <= standMax && landing) {
+    if (link) {
+      o->rideOn = gmObjHandle(s->owner);
+      if (!(o->flags & kGmObjNoSolidLink)) s->rider = o->handle;
+    }
+    if (p->attr && !(s->flags & kGmSolidNoLandAttr)) attrOut |= s->attribute | attr;
+  }
+}
+
+
+}  // namespace
+
+float gmSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link) {
+  float result = 24.0f;
+  if (solidLists.activeCount == 0) return result;
+  if (solidLists.slotsStale) solidSlotsBuild();
+  const uint64_t* near = solidLists.slots[solidSlotAt(solidCell(p->x), solidCell(p->y))];
+  uint64_t any = 0;
+  for (int word = 0; word < kSolidWords; ++word) any |= near[word];
+  if (!any) return result;  // no solid within reach: the outputs stay as they are
+  static const uint16_t downDir[4] = {kGmDirDown, kGmDirLeft, kGmDirUp, kGmDirRight};
+  const bool free = (o->moveFlags & 0x10) != 0;
+  const int q = free ? (uint16_t(o->moveAngle + o->angle[2] + 0x2000) >> 14) : (uint16_t(o->moveAngle + 0x2000) >> 14);
+  const float standMax = free ? 0.0f : 1.0f;
+  bool landing = p->dir == downDir[q];
+  if (landing && free) {
+    const GM_VEC3& d = o->moveDisp;
+    landing = (q == 0 && d.y >= 0.0f) || (q == 1 && d.x < 0.0f) || (q == 2 && d.y < 0.0f) || (q == 3 && d.x > 0.0f);
+  }
+  const float r = gmMapCollSpecialNarrow() ? 16.0f : 24.0f;
+  uint16_t angleOut = p->angle ? *p->angle : 0;
+  uint32_t attrOut = p->attr ? *p->attr : 0;
+  for (int word = 0; word < kSolidWords; ++word) {
+    for (uint64_t bits = near[word]; bits; bits &= bits - 1) {
+      const int i = word * 64 + __builtin_ctzll(bits);
+      if (i >= solidLists.activeCount) break;
+      solidProbeOne(o, p, solidLists.active[i], link, landing, standMax, r, result, angleOut, attrOut);
+    }
+  }
+  if (p->angle) *p->angle = angleOut;
+  if (p->attr) *p->attr = attrOut;
+  return result;
+}
+
+float gmSolidProbeA(const GM_MAP_PROBE* p) {
+  return solidProbeSimple(p, false);
+}
+
+float gmSolidProbeB(const GM_MAP_PROBE* p) {
+  return solidProbeSimple(p, true);
+}
+
+uint32_t gmSolidProfileAttr(const GM_SOLID* s, int cellIndex) {
+  uint32_t a = s->attribute;
+  if (s->attrs && cellIndex >= 0) a |= s->attrs[cellIndex / 8];
+  return a;
+}
+
+uint16_t gmSolidProfileAngle(const GM_SOLID* s, int cellIndex) {
+  uint16_t a = s->angles && cellIndex >= 0 ? uint16_t(s->angles[cellIndex] << 8) : 0;
+  if (solidMirrorX(s)) a = uint16_t(-a);
+  if (solidMirrorY(s)) a = uint16_t(0x8000 - a);
+  if (s->flags & kGmSolidTurned) a = uint16_t(a + s->angle);
+  return a;
+}
+
+float gmSolidProfileExtentX(const GM_SOLID* s, float x, float y, uint16_t flags, uint16_t* angleOut,
+                            uint32_t* attrOut) {
+  return solidExtent(s, 0, x, y, flags, angleOut, attrOut);
+}
+
+float gmSolidProfileExtentY(const GM_SOLID* s, float x, float y, uint16_t flags, uint16_t* angleOut,
+                            uint32_t* attrOut) {
+  return solidExtent(s, 1, x, y, flags, angleOut, attrOut);
+}
+
+float gmSolidProfileCell(const GM_MAP_PROBE* p, const GM_SOLID* s) {
+  const bool horizontal = p->dir < 2;
+  const uint16_t a0 = p->angle ? *p->angle : 0;
+  const uint32_t r0 = p->attr ? *p->attr : 0;
+  const float u = horizontal ? solidInCell(p->x, s->worldLeft) : solidInCell(p->y, s->worldTop);
+  const float h = solidExtent(s, horizontal ? 0 : 1, p->x, p->y, p->flags, p->angle, p->attr);
+  if (h == 0.0f) {
+    if (p->angle) *p->angle = a0;
+    if (p->attr) *p->attr = r0;
+  }
+  return gmProbeCellDistance(solidSign(p->dir), h, u);
+}
+
+float gmSolidProfileSearch(const GM_MAP_PROBE* p, const GM_SOLID* s) {
+  const bool horizontal = p->dir < 2;
+  const int sign = solidSign(p->dir);
+  const uint16_t a0 = p->angle ? *p->angle : 0;
+  const uint32_t r0 = p->attr ? *p->attr : 0;
+  const float u = horizontal ? solidInCell(p->x, s->worldLeft) : solidInCell(p->y, s->worldTop);
+  return gmProbeSearch(
+      sign, u,
+      [&](int k) {
+        const float step = float(8 * k * sign);
+        return horizontal ? solidExtent(s, 0, p->x + step, p->y, p->flags, p->angle, p->attr)
+                          : solidExtent(s, 1, p->x, p->y + step, p->flags, p->angle, p->attr);
+      },
+      [&] {
+        if (p->angle) *p->angle = a0;
+        if (p->attr) *p->attr = r0;
+      });
+}
+
+float gmSolidTurnedProbe(const GM_SOLID* s, const GM_MAP_PROBE* p) {
+  const uint16_t a = uint16_t(solidEdgeTurn(p->dir) - s->angle);
+  if (s->heights) {
+    // A profile is searched along the nearest quarter of the ray: the cell
+    // format only knows the four axis directions.
+    static const uint16_t dirOfTurn[4] = {kGmDirDown, kGmDirLeft, kGmDirUp, kGmDirRight};
+    GM_MAP_PROBE q = *p;
+    q.dir = dirOfTurn[uint16_t(a + 0x2000) >> 14];
+    const uint16_t before = p->angle ? *p->angle : 0;
+    const float d = solidClamp31(gmSolidProfileSearch(&q, s));
+    if (p->angle && !s->angles && *p->angle == before) *p->angle = uint16_t(s->angle + solidEdgeTurn(q.dir));
+    return d;
+  }
+  // Direction of the ray in the solid's frame: angle 0 points down (+y),
+  // 0x4000 left.
+  const float dx = -qxSinAngle(a);
+  const float dy = qxCosAngle(a);
+  const float px = p->x;
+  const float py = p->y;
+  // The edges the ray can meet and the sides it leaves from, by quarter.
+  struct Edge {
+    bool vertical;  // x = const
+    float at;
+    uint16_t turn;
+  };
+  const int quarter = a >> 14;
+  const Edge top{false, s->worldTop, 0x0000};
+  const Edge right{true, s->worldRight, 0x4000};
+  const Edge bottom{false, s->worldBottom, 0x8000};
+  const Edge left{true, s->worldLeft, 0xC000};
+  const Edge meet[4][2] = {{top, right}, {right, bottom}, {bottom, left}, {left, top}};
+  const Edge leave[4][2] = {{bottom, left}, {left, top}, {top, right}, {right, bottom}};
+  for (const Edge& e : leave[quarter]) {
+    const float c = e.vertical ? px : py;
+    const bool beyond = (e.turn == 0x0000 && c < e.at) || (e.turn == 0x4000 && c > e.at) ||
+                        (e.turn == 0x8000 && c > e.at) || (e.turn == 0xC000 && c < e.at);
+    if (beyond) return 24.0f;
+  }
+  float best = 0.0f;
+  const Edge* hit = nullptr;
+  float hitAlong = 0.0f;
+  for (const Edge& e : meet[quarter]) {
+    const float dc = e.vertical ? dx : dy;
+    if (dc == 0.0f) continue;
+    const float t = ((e.vertical ? px : py) - e.at) / -dc;
+    const float along = e.vertical ? py + t * dy : px + t * dx;
+    const float lo = e.vertical ? s->worldTop : s->worldLeft;
+    const float hi = e.vertical ? s->worldBottom : s->worldRight;
+    if (along < lo || along > hi) continue;
+    if (!hit || t > best) {
+      best = t;
+      hit = &e;
+      hitAlong = std::min(along - lo, hi - along);
+    }
+  }
+  if (!hit) return 24.0f;
+  if (p->angle) *p->angle = uint16_t(s->angle + (hitAlong < 8.0f ? a : hit->turn));
+  if (p->attr) *p->attr = s->attribute;
+  return solidClamp31(best);
 }

@@ -1,7 +1,10 @@
-// GM_SOLID: a box an object lends to the collision world for a frame. The
-// object layer reads its ride links (rider, pusher) in the ride step and
-// gives its three profiles back when the object is destroyed; registration,
-// the lists and the probes come with the map collision.
+// GM_SOLID: a box an object lends to the collision world for a frame: a
+// plain box, a box turned by an angle, or a box with its own small collision
+// map in the map's cell format. Objects register their solids each frame;
+// every map probe also measures the registered solids, so standing on,
+// bumping into and being pushed by an object works as on the map. Probing
+// links the solid and the object touching it (rider and pusher), which the
+// ride step reads.
 #pragma once
 #include <cstdint>
 
@@ -9,6 +12,7 @@
 
 struct GM_OBJ_WORK;
 struct GM_RES_SLOT;
+struct GM_MAP_PROBE;
 
 // solid flags
 inline constexpr uint32_t kGmSolidMirrorX = 0x1;  // without owner
@@ -51,3 +55,54 @@ struct GM_SOLID {
 // Gives the three profiles back: to their slot, or freed unless borrowed.
 // The pointers are cleared.
 void gmSolidProfilesRelease(GM_SOLID* solid);
+
+// At most this many solids take part in a frame.
+inline constexpr int kGmSolidMax = 144;
+
+// Adds the solid to this frame's registration list and computes its world
+// box. Ignored when the list is full or the owner is being killed.
+void gmSolidRegister(GM_SOLID* solid);
+// Empties both lists.
+void gmSolidListsReset();
+// Frame end without pause: the registered solids become the active ones.
+void gmSolidListSwap();
+// Frame end while the object pause is on: active solids of objects that keep
+// registering while paused are dropped (they registered again), the others
+// stay, and this frame's registrations follow.
+void gmSolidListMergePaused();
+// Takes every solid of the object out of both lists (its work is freed).
+void gmSolidListsForget(const GM_OBJ_WORK* owner);
+int gmSolidActiveCount();
+GM_SOLID* gmSolidActive(int i);
+int gmSolidRegisteredCount();
+
+// The mirrored box corner.
+void gmSolidBoxOffset(const GM_SOLID* solid, int16_t* left, int16_t* top);
+// Distance from the probe point to the nearest active solid in the probe
+// direction, 24 when none is near; with link != 0 the ride links are set.
+float gmSolidProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, int link);
+// Solids-only probes without links; B also measures turned solids as turned.
+float gmSolidProbeA(const GM_MAP_PROBE* probe);
+float gmSolidProbeB(const GM_MAP_PROBE* probe);
+// A solid's height profile: distance inside one cell, the two-cell search,
+// raw extents, and a cell's attribute and angle.
+float gmSolidProfileCell(const GM_MAP_PROBE* probe, const GM_SOLID* solid);
+float gmSolidProfileSearch(const GM_MAP_PROBE* probe, const GM_SOLID* solid);
+float gmSolidProfileExtentX(const GM_SOLID* solid, float x, float y, uint16_t flags, uint16_t* angleOut,
+                            uint32_t* attrOut);
+float gmSolidProfileExtentY(const GM_SOLID* solid, float x, float y, uint16_t flags, uint16_t* angleOut,
+                            uint32_t* attrOut);
+uint32_t gmSolidProfileAttr(const GM_SOLID* solid, int cellIndex);
+uint16_t gmSolidProfileAngle(const GM_SOLID* solid, int cellIndex);
+// Distance to a turned solid; the probe point is already turned into the
+// solid's frame.
+float gmSolidTurnedProbe(const GM_SOLID* solid, const GM_MAP_PROBE* probe);
+
+// Upward hooks of the solids and the map collision, filled by the folders
+// above; a null slot answers 0.
+struct GM_MAP_COLL_HOOKS {
+  // 1 on the special stage while the first player's flag 0x10000 is clear.
+  int (*specialNarrow)();
+};
+void gmMapCollSetHooks(const GM_MAP_COLL_HOOKS& hooks);
+bool gmMapCollSpecialNarrow();

@@ -11,16 +11,16 @@
 
 namespace {
 
-std::vector<std::string> trace;
+std::vector<std::string> gsTrace;
 
-void record(GS_TASK_HEAD* h) {
-  trace.push_back(h->task->name);
+void recordRun(GS_TASK_HEAD* h) {
+  gsTrace.push_back(h->task->name);
 }
 
 class GsTask : public ::testing::Test {
  protected:
   void SetUp() override {
-    trace.clear();
+    gsTrace.clear();
     ASSERT_EQ(kyHeapInit(1 << 24), 1);
     m = kyTaskManagerCreate(512, 64);  // the frame step's default pool
     ASSERT_EQ(kyDefaultTaskManager, m);
@@ -33,16 +33,16 @@ class GsTask : public ::testing::Test {
     kyHeapTerm();
   }
   std::vector<std::string> frame() {
-    trace.clear();
+    gsTrace.clear();
     kyTaskManagerStep(m);
-    return trace;
+    return gsTrace;
   }
 
   KY_TASK_MANAGER* m = nullptr;
   GS_TASK_HEAD* sys = nullptr;
 };
 
-using Names = std::vector<std::string>;
+using TaskNames = std::vector<std::string>;
 
 TEST_F(GsTask, SystemTaskIsMadeOnceAndResetsTheLevels) {
   EXPECT_EQ(gsTaskSysCreate(), sys);
@@ -77,7 +77,7 @@ TEST_F(GsTask, GroupBitsOptionsAndLevels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "group " << c.group << " options " << c.options);
-    GS_TASK_HEAD* h = gsTaskCreate("G", c.group, record, nullptr, c.options, c.level, 100, 0);
+    GS_TASK_HEAD* h = gsTaskCreate("G", c.group, recordRun, nullptr, c.options, c.level, 100, 0);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(gsTaskHead(h->task), h);
     EXPECT_EQ(h->task->userA, c.wantA);
@@ -95,24 +95,24 @@ bool pauseAsked = false;
 TEST_F(GsTask, PauseRequestedMidFrameAppliesFromTheNextFrame) {
   pauseAsked = false;
   gsTaskCreate("REQUEST", 0, [](GS_TASK_HEAD* h) {
-    record(h);
+    recordRun(h);
     if (!pauseAsked) gsPauseLevelRequest = kGsPauseMenuLevel;  // the pause menu opens in frame 1
     pauseAsked = true;
   }, nullptr, 1, 0, 10, 0);
-  gsTaskCreate("LEVEL3", 0, record, nullptr, 0, 3, 20, 0);
-  gsTaskCreate("LEVEL4", 0, record, nullptr, 0, 4, 20, 0);
-  gsTaskCreate("NEVER", 0, record, nullptr, 0, 0xFFFF, 30, 0);
+  gsTaskCreate("LEVEL3", 0, recordRun, nullptr, 0, 3, 20, 0);
+  gsTaskCreate("LEVEL4", 0, recordRun, nullptr, 0, 4, 20, 0);
+  gsTaskCreate("NEVER", 0, recordRun, nullptr, 0, 0xFFFF, 30, 0);
   gsPauseLevelRequest = -1;
-  EXPECT_EQ(frame(), (Names{"REQUEST", "LEVEL3", "LEVEL4", "NEVER"})) << "requested this frame: all still run";
+  EXPECT_EQ(frame(), (TaskNames{"REQUEST", "LEVEL3", "LEVEL4", "NEVER"})) << "requested this frame: all still run";
   EXPECT_EQ(gsPauseLevel, -1);
-  EXPECT_EQ(frame(), (Names{"REQUEST", "LEVEL4", "NEVER"}));
+  EXPECT_EQ(frame(), (TaskNames{"REQUEST", "LEVEL4", "NEVER"}));
   EXPECT_EQ(gsPauseLevel, 3);
   gsPauseLevelRequest = 4;
-  EXPECT_EQ(frame(), (Names{"REQUEST", "NEVER"}));
+  EXPECT_EQ(frame(), (TaskNames{"REQUEST", "NEVER"}));
   gsPauseLevelRequest = 65534;
-  EXPECT_EQ(frame(), (Names{"REQUEST", "NEVER"})) << "0xFFFF runs while the level stays below 65535";
+  EXPECT_EQ(frame(), (TaskNames{"REQUEST", "NEVER"})) << "0xFFFF runs while the level stays below 65535";
   gsPauseLevelRequest = -1;
-  EXPECT_EQ(frame(), (Names{"REQUEST", "LEVEL3", "LEVEL4", "NEVER"}));
+  EXPECT_EQ(frame(), (TaskNames{"REQUEST", "LEVEL3", "LEVEL4", "NEVER"}));
 }
 
 void* seenExtra = nullptr;
@@ -123,7 +123,7 @@ TEST_F(GsTask, ExtraBlockIsZeroedFromTheTopAndFreedAfterDestroy) {
   void* dirty = kyHeapAlloc(256, 1);  // leave non-zero bytes where the extra block will go
   std::memset(dirty, 0x5A, 256);
   kyHeapFree(dirty);
-  GS_TASK_HEAD* h = gsTaskCreate("EXTRA", 2, record, [](GS_TASK_HEAD* self) {
+  GS_TASK_HEAD* h = gsTaskCreate("EXTRA", 2, recordRun, [](GS_TASK_HEAD* self) {
     seenExtra = self->extra;
     blocksDuringDestroy = kyHeapBlocksInUse();
   }, 0, 3, 50, 200);
@@ -145,18 +145,18 @@ TEST_F(GsTask, CreationFailureLeavesNothingBehind) {
   destroyCalls = 0;
   const int32_t tasks = m->inUse;
   plDebugCaptureBegin();
-  GS_TASK_HEAD* h = gsTaskCreate("BIG", 0, record, [](GS_TASK_HEAD*) { ++destroyCalls; }, 0, 3, 50, 1u << 30);
+  GS_TASK_HEAD* h = gsTaskCreate("BIG", 0, recordRun, [](GS_TASK_HEAD*) { ++destroyCalls; }, 0, 3, 50, 1u << 30);
   std::string out = plDebugCaptureEnd();
   EXPECT_EQ(h, nullptr);
   EXPECT_NE(out.find("\"BIG\""), std::string::npos) << out;
   EXPECT_EQ(destroyCalls, 0) << "no destroy callback on a half-made task";
   EXPECT_EQ(kyHeapBlocksInUse(), 0);
-  EXPECT_EQ(frame(), Names{}) << "the half-made task never runs";
+  EXPECT_EQ(frame(), TaskNames{}) << "the half-made task never runs";
   EXPECT_EQ(m->inUse, tasks);
 
-  while (m->inUse < static_cast<int32_t>(m->count)) ASSERT_NE(gsTaskCreate("F", 0, record, nullptr, 0, 3, 1, 0), nullptr);
+  while (m->inUse < static_cast<int32_t>(m->count)) ASSERT_NE(gsTaskCreate("F", 0, recordRun, nullptr, 0, 3, 1, 0), nullptr);
   plDebugCaptureBegin();
-  EXPECT_EQ(gsTaskCreate("FULL", 0, record, nullptr, 0, 3, 1, 64), nullptr);
+  EXPECT_EQ(gsTaskCreate("FULL", 0, recordRun, nullptr, 0, 3, 1, 64), nullptr);
   plDebugCaptureEnd();
   EXPECT_EQ(kyHeapBlocksInUse(), 0) << "no extra block taken for a task that was not made";
 }

@@ -49,7 +49,7 @@ TEST_F(Archive, RelocatesOnceIntoPositionsAndUpperCasesAllNameBytes) {
   ASSERT_EQ(kyArchiveRelocate(a, block.size()), 1);
   EXPECT_EQ(a->mark, '!');
   EXPECT_EQ(std::memcmp(a->tag, "KYB", 3), 0);
-  EXPECT_EQ(nameAt(a, 0), std::string("A.BIN\0\0\0\0\0ZZ", 12) + std::string(20, '\0'));
+  EXPECT_EQ(nameAt(a, 0), std::string("A.BIN\0\0\0\0\0ZZ", 12).append(20, '\0'));
 
   KY_ARCHIVE_ENTRY* e = nullptr;
   auto* d0 = static_cast<uint8_t*>(kyArchiveEntry(a, 0, &e));

@@ -17,11 +17,11 @@ namespace {
 constexpr uint32_t kKey = 0x1000000;
 
 // What the executors saw on the render side.
-std::vector<intptr_t> gSeen;
+std::vector<intptr_t> gDrawSeen;
 std::vector<uint32_t> gRequestOrder;
 
 void recordData(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t) {
-  gSeen.push_back(reinterpret_cast<intptr_t>(cmd->data) + a);
+  gDrawSeen.push_back(reinterpret_cast<intptr_t>(cmd->data) + a);
 }
 
 void recordRequest(KY_RENDER_REQUEST* r) {
@@ -36,7 +36,7 @@ class DrawRing : public ::testing::Test {
     plClockSetManual(true);
     ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x300000), 1);
     kyDrawRingReset();
-    gSeen.clear();
+    gDrawSeen.clear();
     gRequestOrder.clear();
     kyDrawExecutorSet(1, recordData);
     kyDrawHandlerSet(nullptr);
@@ -56,11 +56,11 @@ class DrawRing : public ::testing::Test {
   }
   // One render pass: the frame number it drew, -1 when none.
   static intptr_t pass() {
-    gSeen.clear();
+    gDrawSeen.clear();
     if (kyDrawListAcquire() < 0) return -1;
     kyDrawExecute(kKey, 0, 0);
     kyRenderRequestsRun();
-    return gSeen.empty() ? -2 : gSeen.back();
+    return gDrawSeen.empty() ? -2 : gDrawSeen.back();
   }
   static uint32_t slot(uint32_t v) { return v; }
 };
@@ -163,10 +163,10 @@ TEST_F(DrawRing, FullCommandListDropsCommands) {
   EXPECT_EQ(text.find("kyDrawPush"), text.rfind("kyDrawPush"));
   kyDrawListSwap();
   ASSERT_GE(kyDrawListAcquire(), 0);
-  gSeen.clear();
+  gDrawSeen.clear();
   kyDrawExecute(kKey, 0, 0);
-  EXPECT_EQ(gSeen.size(), cap);
-  EXPECT_EQ(gSeen.back(), 1);
+  EXPECT_EQ(gDrawSeen.size(), cap);
+  EXPECT_EQ(gDrawSeen.back(), 1);
   EXPECT_NE(kyDrawPush(kKey, -1, nullptr), nullptr);  // room again after the swap
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::vector<KY_PRIM_BATCH> gBatches;
+std::vector<KY_PRIM_BATCH> gSystemBatches;
 
 class EffectParticleSystem : public ::testing::Test {
  protected:
@@ -31,9 +31,9 @@ class EffectParticleSystem : public ::testing::Test {
     kyEffectParticleKindsInstall();
     kyEffectInit();
     kySrand(1);
-    gBatches.clear();
+    gSystemBatches.clear();
     kyDrawExecutorSet(KY_EXEC_PRIM_3D, [](const KY_DRAW_CMD* c, uint32_t, uint32_t) {
-      gBatches.push_back(*static_cast<const KY_PRIM_BATCH*>(c->data));
+      gSystemBatches.push_back(*static_cast<const KY_PRIM_BATCH*>(c->data));
     });
     KY_MATRIX view{};
     view.m[0] = view.m[5] = view.m[10] = view.m[15] = 1.0f;
@@ -63,16 +63,16 @@ TEST_F(EffectParticleSystem, ATopLevelBillboardFollowsTheInstance) {
   kyDrawListSwap();
   ASSERT_GE(kyDrawListAcquire(), 0);
   kyDrawExecute(0x1000000, 0, 0);
-  ASSERT_EQ(gBatches.size(), 1u);
-  EXPECT_EQ(gBatches[0].count, 6);
-  EXPECT_EQ(gBatches[0].kind, 2);
-  EXPECT_EQ(gBatches[0].texIndex, -1);
-  const auto* v = static_cast<const float*>(gBatches[0].vertices);
+  ASSERT_EQ(gSystemBatches.size(), 1u);
+  EXPECT_EQ(gSystemBatches[0].count, 6);
+  EXPECT_EQ(gSystemBatches[0].kind, 2);
+  EXPECT_EQ(gSystemBatches[0].texIndex, -1);
+  const auto* v = static_cast<const float*>(gSystemBatches[0].vertices);
   EXPECT_FLOAT_EQ(v[0], 3.0f);  // TL = c − X + Y
   EXPECT_FLOAT_EQ(v[1], 9.0f);
   EXPECT_FLOAT_EQ(v[2], 7.0f);
   // Plain quads sort by the distance from the centre to the eye.
-  EXPECT_FLOAT_EQ(gBatches[0].depth, std::sqrt(25.0f + 36.0f + 9.0f));
+  EXPECT_FLOAT_EQ(gSystemBatches[0].depth, std::sqrt(25.0f + 36.0f + 9.0f));
 }
 
 TEST_F(EffectParticleSystem, ADyingParticleFeedsItsFollowUpGroup) {

@@ -50,17 +50,17 @@ struct FakeList {
 FakeList* fake(QX_TEXLIST* l) { return reinterpret_cast<FakeList*>(l); }
 
 // What the render thread was asked, in order.
-std::vector<std::string> gLog;
+std::vector<std::string> gModelLog;
 int gValidateResult = 0;
 
 void installFakes() {
   KY_MODEL_HOOKS m{};
   m.objectValidate = [](const QX_OBJECT*, const void*, uint32_t) { return gValidateResult; };
   m.objectPrepareSize = [](const QX_OBJECT*, uint32_t) -> uint32_t { return 256; };
-  m.objectPrepare = [](QX_OBJECT*, const QX_OBJECT*, uint32_t flags) { gLog.push_back("prepare " + std::to_string(flags)); };
-  m.objectReleaseBuffers = [](QX_OBJECT*) { gLog.push_back("release model"); };
+  m.objectPrepare = [](QX_OBJECT*, const QX_OBJECT*, uint32_t flags) { gModelLog.push_back("prepare " + std::to_string(flags)); };
+  m.objectReleaseBuffers = [](QX_OBJECT*) { gModelLog.push_back("release model"); };
   m.objectRequestShaders = [](const QX_OBJECT*, uint32_t a, uint32_t b) {
-    gLog.push_back("shaders " + std::to_string(a) + " " + std::to_string(b));
+    gModelLog.push_back("shaders " + std::to_string(a) + " " + std::to_string(b));
   };
   kyModelHooksSet(m);
   KY_TEXLIST_HOOKS t{};
@@ -86,12 +86,12 @@ void installFakes() {
     x->create1 = c1;
     x->create2 = c2;
     x->created = 1;
-    gLog.push_back("texture " + std::to_string(size));
+    gModelLog.push_back("texture " + std::to_string(size));
   };
   t.entryRelease = [](QX_TEXINFO* e) {
-    gLog.push_back("release texture " + std::to_string(reinterpret_cast<FakeEntry*>(e)->size));
+    gModelLog.push_back("release texture " + std::to_string(reinterpret_cast<FakeEntry*>(e)->size));
   };
-  t.shadowTexturesReset = [] { gLog.push_back("shadow reset"); };
+  t.shadowTexturesReset = [] { gModelLog.push_back("shadow reset"); };
   kyTexListHooksSet(t);
 }
 
@@ -106,7 +106,7 @@ class ModelFiles : public ::testing::Test {
     kyModelRequestsInstall();
     kyTexListRequestsInstall();
     installFakes();
-    gLog.clear();
+    gModelLog.clear();
     gValidateResult = 0;
     plDebugCaptureBegin();  // refusals say why; keep the log quiet
   }
@@ -132,12 +132,12 @@ class ModelFiles : public ::testing::Test {
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> modelBytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 std::vector<uint8_t> copyOf(const RegionBytes& b) { return {b.data(), b.data() + b.size()}; }
 
 // A relocated archive of members.
-struct Archive {
-  explicit Archive(const KybArchive& a) : bytes(kybWrite(a)) {
+struct ModelArchive {
+  explicit ModelArchive(const KybArchive& a) : bytes(kybWrite(a)) {
     EXPECT_EQ(kyDataRelocate(bytes.data(), bytes.size()), 1);
   }
   const KY_ARCHIVE* get() const { return bytes.as<KY_ARCHIVE>(); }
@@ -322,8 +322,8 @@ TEST_F(ModelFiles, LoadQueuesTheModelThenItsTexturesAndReleasesThemInTurn) {
   (*d.textures)[1].create2 = 9;  // without flag 0x800: not used
   RegionBytes file(modelWrite(d));
   const std::vector<uint8_t> gbix = gbixWrite({}, std::vector<uint8_t>(32, 7));
-  const std::vector<uint8_t> dds = bytesOf("DDS " + std::string(60, 'x'));
-  Archive archive({.members = {{.name = "TEXTURES\\TEX_A.GBX", .data = gbix}, {.name = "TEX_B.DDS", .data = dds}}});
+  const std::vector<uint8_t> dds = modelBytesOf("DDS " + std::string(60, 'x'));
+  ModelArchive archive({.members = {{.name = "TEXTURES\\TEX_A.GBX", .data = gbix}, {.name = "TEX_B.DDS", .data = dds}}});
 
   QX_OBJECT* record = nullptr;
   QX_TEXLIST* list = nullptr;
@@ -340,11 +340,11 @@ TEST_F(ModelFiles, LoadQueuesTheModelThenItsTexturesAndReleasesThemInTurn) {
   EXPECT_EQ(std::memcmp(a.header, gbix.data(), kKyTexHeaderBytes), 0);
   EXPECT_EQ(std::vector<uint8_t>(b.header, b.header + 64), std::vector<uint8_t>(64, 0));
   EXPECT_EQ(kyRenderRequestDone(t), 0);
-  EXPECT_TRUE(gLog.empty());
+  EXPECT_TRUE(gModelLog.empty());
 
   frameAndPass();
   EXPECT_EQ(kyRenderRequestDone(t), 1);
-  EXPECT_EQ(gLog, (std::vector<std::string>{"prepare 0", "shaders 48 64", "texture 32", "texture 64"}));
+  EXPECT_EQ(gModelLog, (std::vector<std::string>{"prepare 0", "shaders 48 64", "texture 32", "texture 64"}));
   EXPECT_EQ(a.image, archive.member("TEX_A.GBX") + 64);
   EXPECT_EQ(a.filterKind, 5);
   EXPECT_EQ(a.magKind, 1);
@@ -354,13 +354,13 @@ TEST_F(ModelFiles, LoadQueuesTheModelThenItsTexturesAndReleasesThemInTurn) {
   EXPECT_EQ(b.create1, 7);
   EXPECT_EQ(b.create2, 0);
 
-  gLog.clear();
+  gModelLog.clear();
   const KY_REQUEST_TICKET again = kyModelRequest(record, 2208, 22);
   const KY_REQUEST_TICKET released = kyModelRelease(record, list);
   frameAndPass();
   EXPECT_EQ(kyRenderRequestDone(again), 1);
   EXPECT_EQ(kyRenderRequestDone(released), 1);
-  EXPECT_EQ(gLog, (std::vector<std::string>{"shaders 2208 22", "release model", "release texture 64",
+  EXPECT_EQ(gModelLog, (std::vector<std::string>{"shaders 2208 22", "release model", "release texture 64",
                                             "release texture 32"}));
   kyHeapFree(record);
   kyHeapFree(memory);
@@ -402,7 +402,7 @@ TEST_F(ModelFiles, EachCallQueuesItsRequestKinds) {
   QX_OBJECT* object = nullptr;
   KY_TEX_NAMES* names = nullptr;
   ASSERT_EQ(kyModelParse(file.data(), file.size(), &object, &names), 1);
-  Archive archive({.members = {{.name = "TEX_A.GBX", .data = {1}}, {.name = "TEX_B.DDS", .data = {2}}}});
+  ModelArchive archive({.members = {{.name = "TEX_A.GBX", .data = {1}}, {.name = "TEX_B.DDS", .data = {2}}}});
   List list(2);
   QX_OBJECT* record = nullptr;
   QX_TEXLIST* loaded = nullptr;
@@ -473,7 +473,7 @@ TEST_F(ModelFiles, BundlesRelocateToMachineOrderWithTheirKindRules) {
   // Textures from the bundle's list: flag 0x200 gives kinds 0 and 0.
   Bundle plain({.textures = {{.name = "t0", .filterKind = 7, .magKind = 2},
                              {.name = "t1", .flags = 0x200, .filterKind = 7, .magKind = 2}}});
-  Archive archive({.members = {{.name = "T0", .data = {1, 2}}, {.name = "T1", .data = {3, 4}}}});
+  ModelArchive archive({.members = {{.name = "T0", .data = {1, 2}}, {.name = "T1", .data = {3, 4}}}});
   List list(2);
   kyTexListLoad(list.list, plain.names(), nullptr, archive.get());
   frameAndPass();
@@ -535,12 +535,12 @@ TEST_F(ModelFiles, WhereTheImageStarts) {
       {"GBIX, data word not 0: at 64", gbixWrite({.dataWord = 3}, texels), true, 64, 16, true},
       {"GBIX, data word 0: at 2048", farImage, true, 2048, 16, true},
       {"GBIX, data word 0, ends before 2048", cutShort, false, 0, 0, false},
-      {"GBIX shorter than its header", bytesOf("GBIX and no more"), false, 0, 0, false},
-      {"no GBIX: the whole data", bytesOf("DDS a plain image file"), true, 0, 22, false},
+      {"GBIX shorter than its header", modelBytesOf("GBIX and no more"), false, 0, 0, false},
+      {"no GBIX: the whole data", modelBytesOf("DDS a plain image file"), true, 0, 22, false},
   };
   for (const Case& c : cases) {
     Bundle names({.textures = {{.name = "IMG"}}});
-    Archive archive({.members = {{.name = "IMG", .data = c.data}}});
+    ModelArchive archive({.members = {{.name = "IMG", .data = c.data}}});
     List list(1);
     std::memset(list[0].header, 0xEE, sizeof list[0].header);
     const KY_REQUEST_TICKET t = kyTexListLoad(list.list, names.names(), nullptr, archive.get());
@@ -574,7 +574,7 @@ TEST_F(ModelFiles, FileNamesStayUnderTheDataRoot) {
   const KY_REQUEST_TICKET t = kyTexListLoad(list.list, names.names(), "TEX/", nullptr);
   frameAndPass();
   EXPECT_EQ(kyRenderRequestDone(t), 1);
-  EXPECT_EQ(gLog, (std::vector<std::string>{"texture 9"}));  // its buffer is freed after (heap check)
+  EXPECT_EQ(gModelLog, (std::vector<std::string>{"texture 9"}));  // its buffer is freed after (heap check)
   EXPECT_EQ(list[0].created, 1);
   for (int i = 1; i < 5; ++i) EXPECT_EQ(list[i].created, 0) << i;
 

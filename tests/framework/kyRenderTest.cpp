@@ -30,12 +30,12 @@ struct Event {
   size_t clears, draws;
   uint32_t scenesBegun, scenesEnded, presents;
 };
-std::vector<Event> gEvents;
+std::vector<Event> gRenderEvents;
 PlDevice* gDev = nullptr;
 
 void note(const std::string& what) {
   const PlDeviceRecord& r = plDeviceRecord(gDev);
-  gEvents.push_back(Event{what, r.clears.size(), r.draws.size(), r.scenesBegun, r.scenesEnded, r.presents});
+  gRenderEvents.push_back(Event{what, r.clears.size(), r.draws.size(), r.scenesBegun, r.scenesEnded, r.presents});
 }
 
 void noteCall(void* arg, uint32_t, uint32_t) {
@@ -71,7 +71,7 @@ class RenderTest : public ::testing::Test {
     ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x300000), 1);
     ASSERT_EQ(kyRenderInit(0), 1);
     kyScreen = KY_SCREEN{};
-    gEvents.clear();
+    gRenderEvents.clear();
     gCellSizes.clear();
     kyRenderExecutorsInstall();
     kyRenderRequestHandlerSet(17, noteRequest);
@@ -125,22 +125,22 @@ TEST_F(RenderTest, OnePassRunsInOrder) {
   ASSERT_EQ(kyRenderPassRun(), 1);
   const PlDeviceRecord& rec = plDeviceRecord(gDev);
   std::vector<std::string> order;
-  for (const Event& e : gEvents) order.push_back(e.what);
+  for (const Event& e : gRenderEvents) order.push_back(e.what);
   EXPECT_EQ(order, (std::vector<std::string>{"key 1", "task 7,0", "key 3", "key 2", "debug text", "request"}));
-  ASSERT_EQ(gEvents.size(), 6u);
+  ASSERT_EQ(gRenderEvents.size(), 6u);
   // Key 0x1000000 draws into the main target cleared to opaque black.
   ASSERT_EQ(rec.clears.size(), 1u);
   EXPECT_EQ(rec.clears[0].renderTarget, handleOf(kyMainTarget.surface[0]));
   EXPECT_EQ(rec.clears[0].color, 0xFF000000u);
   EXPECT_EQ(rec.clears[0].flags, kKyClearAll);
   EXPECT_EQ(rec.clears[0].z, 1.0f);
-  EXPECT_EQ(gEvents[0].clears, 1u);
-  EXPECT_EQ(gEvents[0].draws, 0u);
-  EXPECT_EQ(gEvents[1].draws, 0u);  // the DRAW task runs before the frame render step
-  EXPECT_EQ(gEvents[2].draws, 1u);  // keys 3 and 2 come after it
-  EXPECT_EQ(gEvents[4].scenesEnded, gEvents[4].scenesBegun - 1);  // overlay inside the scene
-  EXPECT_EQ(gEvents[5].scenesEnded, gEvents[5].scenesBegun);     // requests after it
-  EXPECT_EQ(gEvents[5].presents, 0u);
+  EXPECT_EQ(gRenderEvents[0].clears, 1u);
+  EXPECT_EQ(gRenderEvents[0].draws, 0u);
+  EXPECT_EQ(gRenderEvents[1].draws, 0u);  // the DRAW task runs before the frame render step
+  EXPECT_EQ(gRenderEvents[2].draws, 1u);  // keys 3 and 2 come after it
+  EXPECT_EQ(gRenderEvents[4].scenesEnded, gRenderEvents[4].scenesBegun - 1);  // overlay inside the scene
+  EXPECT_EQ(gRenderEvents[5].scenesEnded, gRenderEvents[5].scenesBegun);     // requests after it
+  EXPECT_EQ(gRenderEvents[5].presents, 0u);
   EXPECT_EQ(rec.presents, 1u);
   EXPECT_EQ(kyRenderRequestDone(t), 1);
   EXPECT_EQ(kyRenderSceneOpen(), 0);
@@ -229,7 +229,7 @@ TEST_F(RenderTest, PassWithoutAListClearsTheBackBufferOnly) {
   EXPECT_EQ(rec.scenesEnded, 1u);
   EXPECT_TRUE(rec.draws.empty());
   EXPECT_EQ(rec.presents, 1u);
-  EXPECT_TRUE(gEvents.empty());  // no request ran
+  EXPECT_TRUE(gRenderEvents.empty());  // no request ran
   EXPECT_EQ(kyRenderRequestDone(t), 0);
 }
 
@@ -259,13 +259,13 @@ TEST_F(RenderTest, BusyDeviceSectionSkipsThePass) {
   stage = 2;
   holder.join();
   const PlDeviceRecord& rec = plDeviceRecord(gDev);
-  EXPECT_TRUE(gEvents.empty());
+  EXPECT_TRUE(gRenderEvents.empty());
   EXPECT_EQ(rec.presents, 0u);
   EXPECT_EQ(rec.scenesBegun, 0u);
   EXPECT_EQ(kyDrawRingState().drawn, -1);  // the list was not taken
   EXPECT_EQ(kyRenderPassRun(), 1);
-  ASSERT_FALSE(gEvents.empty());
-  EXPECT_EQ(gEvents[0].what, "key 1");
+  ASSERT_FALSE(gRenderEvents.empty());
+  EXPECT_EQ(gRenderEvents[0].what, "key 1");
 }
 
 TEST_F(RenderTest, DrawTasksRunInPriorityOrderInTheirPass) {
@@ -275,7 +275,7 @@ TEST_F(RenderTest, DrawTasksRunInPriorityOrderInTheirPass) {
   kyDrawListSwap();
   ASSERT_EQ(kyRenderPassRun(), 1);
   std::vector<std::string> order;
-  for (const Event& e : gEvents) order.push_back(e.what);
+  for (const Event& e : gRenderEvents) order.push_back(e.what);
   EXPECT_EQ(order, (std::vector<std::string>{"task 0,0", "task 11,12", "debug text"}));
   EXPECT_EQ(kyDrawTaskManager()->inUse, 0);
 }

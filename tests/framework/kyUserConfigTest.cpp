@@ -173,7 +173,8 @@ TEST_F(UserConfig, LanguageIsKeptOnceValidAndReadAgainWhileNot) {
 
 // A folder path far longer than any fixed buffer still names the right file.
 TEST_F(UserConfig, LongFolderPathReadsItsOwnFile) {
-  std::string deep = std::string(120, 'a') + "/" + std::string(120, 'b');
+  std::string deep(120, 'a');
+  deep.append("/").append(120, 'b');
   std::filesystem::create_directories(deep);
   ASSERT_EQ(chdir(deep.c_str()), 0);
   writeUserConfig({.width = "1024", .height = "768"});

@@ -32,20 +32,20 @@
 
 namespace {
 
-constexpr int32_t kWidth = 64, kHeight = 48;
+constexpr int32_t kModelWidth = 64, kModelHeight = 48;
 
-GlTestDisplay gDisplay;
+GlTestDisplay gModelDisplay;
 
 class QxGlModel : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { gDisplay.start(); }
-  static void TearDownTestSuite() { gDisplay.stop(); }
+  static void SetUpTestSuite() { gModelDisplay.start(); }
+  static void TearDownTestSuite() { gModelDisplay.stop(); }
 
   void SetUp() override {
     plHeadlessConfigReset();
-    if (!gDisplay.up()) GTEST_SKIP() << "no X server for the OpenGL device";
-    window = glTestWindow("GL model test", kWidth, kHeight);
-    PlPresentParams p = glTestPresentParams(window, kWidth, kHeight);
+    if (!gModelDisplay.up()) GTEST_SKIP() << "no X server for the OpenGL device";
+    window = glTestWindow("GL model test", kModelWidth, kModelHeight);
+    PlPresentParams p = glTestPresentParams(window, kModelWidth, kModelHeight);
     ASSERT_TRUE(plSucceeded(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &p, &device)));
     ASSERT_EQ(qxInit(device, &p, 4, 4), 0);
     qxVertexDeclInvalidate();
@@ -130,7 +130,7 @@ TEST_F(QxGlModel, AssembledPermutationLitByOneLightMatchesTheCpuPicture) {
   qxSetLightViewMatrix(&identity);
   qxLightsUpdate();
   QX_MATRIX proj, palette[1];
-  qxMatrixPerspective(&proj, 0x4000, float(kWidth) / float(kHeight), 1.0f, 100.0f);
+  qxMatrixPerspective(&proj, 0x4000, float(kModelWidth) / float(kModelHeight), 1.0f, 100.0f);
   qxSetProjection(&proj, QX_PROJ_PERSPECTIVE);
   qxMatrixTranslation(&palette[0], 0, 0, -4);
 
@@ -143,8 +143,8 @@ TEST_F(QxGlModel, AssembledPermutationLitByOneLightMatchesTheCpuPicture) {
   uint32_t w = 0, h = 0;
   ASSERT_TRUE(plDeviceGlReadPixels(device, bb, &px, &w, &h));
   plRelease(bb);
-  ASSERT_EQ(w, uint32_t(kWidth));
-  ASSERT_EQ(h, uint32_t(kHeight));
+  ASSERT_EQ(w, uint32_t(kModelWidth));
+  ASSERT_EQ(h, uint32_t(kModelHeight));
 
   // The reference: each quad's corners projected to pixels, its colour lit
   // on the CPU. Pixels a pixel or more inside a quad take its colour within
@@ -155,8 +155,8 @@ TEST_F(QxGlModel, AssembledPermutationLitByOneLightMatchesTheCpuPicture) {
   auto toPixel = [&](float x, float y, float* px, float* py) {
     const float* e = mvp.m;
     float cx = e[0] * x + e[4] * y + e[12], cy = e[1] * x + e[5] * y + e[13], cw = e[3] * x + e[7] * y + e[15];
-    *px = (cx / cw + 1) * 0.5f * kWidth;
-    *py = (1 - cy / cw) * 0.5f * kHeight;
+    *px = (cx / cw + 1) * 0.5f * kModelWidth;
+    *py = (1 - cy / cw) * 0.5f * kModelHeight;
   };
   float left[2], right[2], top = 0, bottom = 0;
   for (int k = 0; k < 2; ++k) toPixel(litModel::kQuadX[k], 1.5f, &left[k], &top);
@@ -176,10 +176,10 @@ TEST_F(QxGlModel, AssembledPermutationLitByOneLightMatchesTheCpuPicture) {
     return true;
   };
   int inside[2] = {0, 0}, wrong = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
+  for (int y = 0; y < kModelHeight; ++y)
+    for (int x = 0; x < kModelWidth; ++x) {
       const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
-      const uint32_t got = px[size_t(y) * kWidth + x];
+      const uint32_t got = px[size_t(y) * kModelWidth + x];
       const bool rowsIn = cy > top + 1 && cy < bottom - 1;
       const bool rowsOut = cy < top - 1 || cy > bottom + 1;
       int quad = -1;

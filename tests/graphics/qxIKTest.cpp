@@ -25,7 +25,7 @@ void expectVec(const float* v, float x, float y, float z, const char* what) {
   EXPECT_NEAR(v[2], z, 1e-5f) << what;
 }
 
-bool sameBits(const QX_MATRIX& a, const QX_MATRIX& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool bitsEqual(const QX_MATRIX& a, const QX_MATRIX& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -79,7 +79,7 @@ TEST(QxIKAim, XAxisPointsAlongTheTargetIncludingAlongZ) {
   QX_MATRIX m = start;
   QX_VECTOR zero = {0, 0, 0};
   qxMatrixAim(&m, &zero);
-  EXPECT_TRUE(sameBits(m, start));
+  EXPECT_TRUE(bitsEqual(m, start));
 }
 
 TEST(QxIKSolve1, AimsTheJointAndPutsTheEndAtTheScaledTip) {
@@ -117,8 +117,8 @@ TEST(QxIKSolve1, AimsTheJointAndPutsTheEndAtTheScaledTip) {
   QX_MATRIX w0 = world, e0 = end;
   local = scaling(0);
   EXPECT_EQ(qxIKSolve1(&world, &local, &end, 1), 0);
-  EXPECT_TRUE(sameBits(world, w0));
-  EXPECT_TRUE(sameBits(end, e0));
+  EXPECT_TRUE(bitsEqual(world, w0));
+  EXPECT_TRUE(bitsEqual(end, e0));
 }
 
 TEST(QxIKSolve2, BendsToTheChosenSideWithinReach) {
@@ -171,6 +171,6 @@ TEST(QxIKSolve2, DegenerateChainsLeaveEverythingUnchanged) {
     QX_MATRIX end = translation(c.target.x, c.target.y, c.target.z);
     const QX_MATRIX r0 = root, m0 = middle, e0 = end;
     EXPECT_EQ(qxIKSolve2(&root, &local1, &middle, &local2, &end, c.a, c.b, 1), 0) << c.what;
-    EXPECT_TRUE(sameBits(root, r0) && sameBits(middle, m0) && sameBits(end, e0)) << c.what;
+    EXPECT_TRUE(bitsEqual(root, r0) && bitsEqual(middle, m0) && bitsEqual(end, e0)) << c.what;
   }
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-QX_TEXTURE_ENTRY texture(int32_t index) {
+QX_TEXTURE_ENTRY textureEntry(int32_t index) {
   QX_TEXTURE_ENTRY t{};
   t.kind = 0x2 | kQxTextureNoOffset;
   t.texIndex = index;
@@ -30,7 +30,7 @@ RecordObjectDesc threeMaterials() {
   d.nodes = {{.matrix = 0}};
   RecordMaterialDesc plain;
   RecordMaterialDesc textured;
-  textured.textures = {texture(0), texture(1)};
+  textured.textures = {textureEntry(0), textureEntry(1)};
   RecordMaterialDesc profiled;
   profiled.entryFlags = 0x10000000 | kQxMaterialHasProfile;
   d.materials = {plain, textured, profiled};

@@ -632,8 +632,8 @@ TEST_F(QxMeshSetupTest, SpecialPassesSetPlainStatesAndSkipTheMaterial) {
 }
 
 int32_t skipSecond(QX_DRAW_CONTEXT* c) { return c->mesh == 1 ? 0 : qxMaterialCallbackDefault(c); }
-int calls = 0;
-int32_t counting(QX_DRAW_CONTEXT*) { return ++calls, 7; }
+int setupCalls = 0;
+int32_t counting(QX_DRAW_CONTEXT*) { return ++setupCalls, 7; }
 
 TEST_F(QxMeshSetupTest, MaterialCallbackReplacesTheDefaultUntilReset) {
   ModelRecordBlock f(oneMesh({{}, {}}));
@@ -644,11 +644,11 @@ TEST_F(QxMeshSetupTest, MaterialCallbackReplacesTheDefaultUntilReset) {
   EXPECT_EQ(qxMaterialCallbackRun(&at(f, 0, 1)), 0);
   qxSetMaterialCallback(counting);
   EXPECT_EQ(qxMaterialCallbackRun(&at(f, 0, 0)), 7);
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(setupCalls, 1);
   qxSetMaterialCallback(nullptr);
   EXPECT_EQ(qxGetMaterialCallback(), nullptr);
   EXPECT_EQ(qxMaterialCallbackRun(&at(f, 0, 1)), 1);
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(setupCalls, 1);
 }
 
 }  // namespace

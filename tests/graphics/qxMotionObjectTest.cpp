@@ -43,14 +43,14 @@ RecordObjectDesc twoNodes() {
 }
 
 // Tracks clamp into frames 0 to 100.
-MotionTrackDesc track(uint32_t target, int32_t index, KeyArray keys, uint32_t kind = kQxKeyLinear) {
+MotionTrackDesc motionTrack(uint32_t target, int32_t index, KeyArray keys, uint32_t kind = kQxKeyLinear) {
   return {.target = target, .kind = QX_PLAY_CLAMP | kind, .index = index, .play = {0, 100}, .keys = std::move(keys)};
 }
 
 // A node motion moving node 1 along x from `from` at frame 0 to `to` at 10.
 MotionDesc slide(float from, float to) {
   MotionDesc d{.flags = QX_MOTION_NODE | QX_PLAY_CLAMP, .start = 0, .end = 10};
-  d.tracks = {track(QX_TARGET_TX, 1, writeKeys<FloatKey>({{0, from}, {10, to}}))};
+  d.tracks = {motionTrack(QX_TARGET_TX, 1, writeKeys<FloatKey>({{0, from}, {10, to}}))};
   return d;
 }
 
@@ -58,8 +58,8 @@ MotionDesc slide(float from, float to) {
 // with both, material 1's texture offset too.
 MotionDesc fade(bool both) {
   MotionDesc d{.flags = QX_MOTION_MATERIAL | QX_PLAY_CLAMP, .start = 0, .end = 10};
-  d.tracks = {track(0x200, 0, writeKeys<FloatKey>({{0, 1}, {10, 0}}))};
-  if (both) d.tracks.push_back(track(QX_MTARGET_TEXOFFSET, 1, writeKeys<PairKey>({{0, 0.5f, 0.25f}})));
+  d.tracks = {motionTrack(0x200, 0, writeKeys<FloatKey>({{0, 1}, {10, 0}}))};
+  if (both) d.tracks.push_back(motionTrack(QX_MTARGET_TEXOFFSET, 1, writeKeys<PairKey>({{0, 0.5f, 0.25f}})));
   return d;
 }
 
@@ -300,7 +300,7 @@ TEST_F(MotionDraw, PosedDrawsCarryThePoseAndTheMaterialAnimation) {
 
 TEST_F(MotionDraw, AMotionAtAFrameHidesTheNodesItsVisibilityTrackHides) {
   MotionDesc d = slide(0, 10);
-  d.tracks.push_back(track(QX_TARGET_HIDE, 1, writeKeys<IntKey>({{0, 0}, {5, 1}}), kQxKeyStep));
+  d.tracks.push_back(motionTrack(QX_TARGET_HIDE, 1, writeKeys<IntKey>({{0, 0}, {5, 1}}), kQxKeyStep));
   File file({d});
   const QX_MOTION* record = nullptr;
   ASSERT_EQ(kyMotionParseChunks(&record, 1, file.data(), file.size()), 1);

@@ -18,7 +18,7 @@
 namespace {
 
 std::vector<std::string> seen;
-std::vector<QX_MATRIX> palettes;
+std::vector<QX_MATRIX> execPalettes;
 
 class QxObjectExec : public QxDeviceTest {
  protected:
@@ -31,11 +31,11 @@ class QxObjectExec : public QxDeviceTest {
     kyRenderFrameReset();
     qxMatrixIdentity(&kyViewMatrix);
     seen.clear();
-    palettes.clear();
+    execPalettes.clear();
     QX_MESH_HOOKS h{};
     h.materialCallback = [](QX_DRAW_CONTEXT* c) {
       seen.push_back("s" + std::to_string(c->subobject) + " mask " + std::to_string(c->passMask));
-      palettes.push_back(c->palette[1]);
+      execPalettes.push_back(c->palette[1]);
       return 0;
     };
     qxMeshHooksSet(h);
@@ -65,7 +65,7 @@ TEST_F(QxObjectExec, TranslucentObjectsDrawTheirSortedPassLater) {
   for (uint32_t flags : {0u, kQxObjectTranslucent}) {
     SCOPED_TRACE(flags);
     seen.clear();
-    palettes.clear();
+    execPalettes.clear();
     ModelRecordBlock m(twoPassModel(flags));
     KY_MODEL_DRAW block{};
     block.object = m.object();
@@ -79,15 +79,15 @@ TEST_F(QxObjectExec, TranslucentObjectsDrawTheirSortedPassLater) {
     kyMatrixPush(&up);
     kyExecModel(&cmd, 0, 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"s0 mask " + std::to_string(0x305)}));
-    ASSERT_EQ(palettes.size(), 1u);
-    EXPECT_FLOAT_EQ(palettes[0].m[12], 1);
-    EXPECT_FLOAT_EQ(palettes[0].m[13], 2);
-    EXPECT_FLOAT_EQ(palettes[0].m[14], -30);
+    ASSERT_EQ(execPalettes.size(), 1u);
+    EXPECT_FLOAT_EQ(execPalettes[0].m[12], 1);
+    EXPECT_FLOAT_EQ(execPalettes[0].m[13], 2);
+    EXPECT_FLOAT_EQ(execPalettes[0].m[14], -30);
     EXPECT_EQ(kyDrawSortedCount(), flags ? 1u : 0u);
     kyDrawSortedFlush();
     if (flags) {
       EXPECT_EQ(seen.back(), "s1 mask " + std::to_string(0x302));
-      EXPECT_FLOAT_EQ(palettes.back().m[14], -30);
+      EXPECT_FLOAT_EQ(execPalettes.back().m[14], -30);
     } else {
       EXPECT_EQ(seen.size(), 1u);
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-void expectNear(const QX_MATRIX& a, const QX_MATRIX& b, const char* what) {
+void expectNodeNear(const QX_MATRIX& a, const QX_MATRIX& b, const char* what) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], 1e-4f) << what << " element " << i;
 }
 
@@ -137,8 +137,8 @@ TEST(QxObjectWalk, NodeMatrixWithEachFlagAndRotationOrder) {
     QX_MATRIX node = c.expected(parent, base);
     QX_MATRIX want = node;
     if (!(c.flags & QX_NODE_NO_INVERSE_BIND)) qxMatrixMultiply(&want, &node, &inverseBind);
-    expectNear(palette[1], want, c.name);
-    expectNear(palette[0], parent, c.name);
+    expectNodeNear(palette[1], want, c.name);
+    expectNodeNear(palette[0], parent, c.name);
     EXPECT_EQ(st.s.depth, 0u) << c.name;
   }
 }

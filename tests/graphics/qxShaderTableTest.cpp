@@ -5,7 +5,7 @@
 
 namespace {
 
-ShaderKey keyOf(uint64_t lo, uint64_t hi = 0) { return ShaderKey{{lo, hi}}; }
+ShaderKey tableKeyOf(uint64_t lo, uint64_t hi = 0) { return ShaderKey{{lo, hi}}; }
 
 // A state whose key is distinct for each n (only in-range fields are used).
 QX_SHADER_STATE stateOf(int n) {
@@ -43,7 +43,7 @@ TEST_F(QxShaderTest, InitRequestsTheStandardSetAsPendingInOrder) {
   EXPECT_EQ(qxShaderNextPending(&s), 30);
   qxShaderStandardState(0, &first);
   EXPECT_EQ(std::memcmp(&s, &first, sizeof s), 0);
-  EXPECT_EQ(*qxShaderFallbackKey(), keyOf(0));
+  EXPECT_EQ(*qxShaderFallbackKey(), tableKeyOf(0));
   // A request for a key already pending or built gives its index back.
   EXPECT_EQ(qxShaderRequest(qxShaderStandardKey(7)), 7);
   // Too small for the standard set: the last request fails.

@@ -37,7 +37,7 @@ class QxVertexFormat : public QxDeviceTest {
 // "usage.index:type@offset" words; usages 0 position, 1 weights, 2 indices,
 // 3 normal, 5 texcoord, 6 tangent, 7 binormal, 10 colour; types 1 float2,
 // 2 float3, 4 colour, 5 ubyte4, 14 DEC3N, 15 float16x2.
-std::string describe(const PlVertexElement* e, uint32_t n) {
+std::string describeElements(const PlVertexElement* e, uint32_t n) {
   std::string s;
   for (uint32_t i = 0; i < n; ++i) {
     if (!s.empty()) s += ' ';
@@ -83,7 +83,7 @@ TEST(QxVertexFormatWords, ElementsAndOffsets) {
     PlVertexElement e[kQxDeclElementRoom];
     std::memset(e, 0xCD, sizeof e);
     const uint32_t n = qxVertexDeclBuildElements(e, c.format, c.skinning);
-    EXPECT_EQ(describe(e, n), c.elements);
+    EXPECT_EQ(describeElements(e, n), c.elements);
     EXPECT_EQ(e[n].stream, 0xFF);  // end marker
     EXPECT_EQ(e[n].type, PL_DECLTYPE_UNUSED);
     EXPECT_EQ(qxVertexFormatNormalOffset(c.format), c.normal);

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Owner {
+struct StateOwner {
   std::vector<std::string> log;
 };
 
@@ -18,7 +18,7 @@ class Named : public gm::CState {
   void Leave(void* owner) override { log(owner, "leave " + name_); }
 
  private:
-  static void log(void* owner, std::string line) { static_cast<Owner*>(owner)->log.push_back(std::move(line)); }
+  static void log(void* owner, std::string line) { static_cast<StateOwner*>(owner)->log.push_back(std::move(line)); }
   std::string name_;
 };
 
@@ -28,7 +28,7 @@ class StateStack : public ::testing::Test {
     gmStateStackInit(&stack, &owner);
     stack.states[0] = &root;
   }
-  Owner owner;
+  StateOwner owner;
   GM_STATE_STACK stack;
   Named root{"root"}, a{"a"}, b{"b"}, c{"c"};
 };

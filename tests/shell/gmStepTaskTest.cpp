@@ -8,7 +8,7 @@
 
 namespace {
 
-std::vector<std::string> gLog;
+std::vector<std::string> gStepLog;
 
 // A bound step task as the program's task objects are written: first step
 // and binding in the constructor, a global instance pointer cleared by the
@@ -26,19 +26,19 @@ class Stepper : public gm::CStepTaskOwner {
     Bind("STEPPER", 0x2000);
   }
   ~Stepper() override {
-    gLog.push_back("dtor");
+    gStepLog.push_back("dtor");
     gStepper = nullptr;
   }
 
   void Open() {
-    gLog.push_back("open " + std::to_string(FramesBefore()));
+    gStepLog.push_back("open " + std::to_string(FramesBefore()));
     if (FramesBefore() == 1) {
       aoStateSet(this, &Stepper::Work);
-      gLog.push_back("open done");  // the running step finishes its own code
+      gStepLog.push_back("open done");  // the running step finishes its own code
     }
   }
   void Work() {
-    gLog.push_back("work " + std::to_string(FramesBefore()));
+    gStepLog.push_back("work " + std::to_string(FramesBefore()));
     if (finish_ == Finish::CallStepEnd) {
       StepEnd();
     } else {
@@ -53,7 +53,7 @@ class Stepper : public gm::CStepTaskOwner {
 class StepTaskTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gLog.clear();
+    gStepLog.clear();
     ASSERT_EQ(kyDefaultTaskManager, nullptr);
     ASSERT_NE(kyTaskManagerCreate(16, 64), nullptr);
   }
@@ -63,7 +63,7 @@ class StepTaskTest : public ::testing::Test {
   }
   static void pass() {
     kyTaskManagerRun(kyDefaultTaskManager);
-    gLog.push_back("|");
+    gStepLog.push_back("|");
   }
   static int liveTasks() {
     int n = 0;
@@ -76,7 +76,7 @@ class StepTaskTest : public ::testing::Test {
 TEST_F(StepTaskTest, StepsSwitchOnTheNextFrameAndStepEndDeletesOnTheFollowingUpdate) {
   new Stepper(Stepper::Finish::CallStepEnd);
   for (int i = 0; i < 4; ++i) pass();
-  EXPECT_EQ(gLog, (std::vector<std::string>{"open 0", "|", "open 1", "open done", "|", "work 0", "|", "dtor", "|"}));
+  EXPECT_EQ(gStepLog, (std::vector<std::string>{"open 0", "|", "open 1", "open done", "|", "work 0", "|", "dtor", "|"}));
   EXPECT_EQ(gStepper, nullptr);
   EXPECT_EQ(liveTasks(), 0);  // the destructor ended the task and the pass retired it
 }
@@ -84,7 +84,7 @@ TEST_F(StepTaskTest, StepsSwitchOnTheNextFrameAndStepEndDeletesOnTheFollowingUpd
 TEST_F(StepTaskTest, StepEndInstalledAsAStepEndsOneFrameLater) {
   new Stepper(Stepper::Finish::InstallStepEnd);
   for (int i = 0; i < 5; ++i) pass();
-  EXPECT_EQ(gLog, (std::vector<std::string>{"open 0", "|", "open 1", "open done", "|", "work 0", "|", "|", "dtor",
+  EXPECT_EQ(gStepLog, (std::vector<std::string>{"open 0", "|", "open 1", "open done", "|", "work 0", "|", "|", "dtor",
                                             "|"}));
   EXPECT_EQ(gStepper, nullptr);
 }
@@ -95,7 +95,7 @@ TEST_F(StepTaskTest, FrozenCounterStaysAndDeletingFromOutsideEndsTheTask) {
   pass();
   pass();
   EXPECT_EQ(s->FrameCounter(), kAoFramesFrozen);
-  EXPECT_EQ(gLog, (std::vector<std::string>{"open " + std::to_string(kAoFramesFrozen), "|",
+  EXPECT_EQ(gStepLog, (std::vector<std::string>{"open " + std::to_string(kAoFramesFrozen), "|",
                                             "open " + std::to_string(kAoFramesFrozen), "|"}));
   KY_TCB* task = s->Task();
   delete s;  // as the holder of the global pointer would

@@ -94,10 +94,10 @@ std::vector<std::string> callsAmong(const std::vector<Snapshot>& snaps, const st
 }
 
 std::vector<PlMessageBoxDesc> gBoxes;
-std::vector<std::string> gBoxTexts;
-PlAnswer boxHook(const PlMessageBoxDesc& d) {
+std::vector<std::string> gAppBoxTexts;
+PlAnswer appBoxHook(const PlMessageBoxDesc& d) {
   gBoxes.push_back(d);
-  gBoxTexts.emplace_back(d.text);
+  gAppBoxTexts.emplace_back(d.text);
   return PlAnswer::Yes;
 }
 
@@ -115,9 +115,9 @@ class App : public ::testing::Test {
     kyWindowStateReset();
     gsFocusReset();
     gsSndMute = 0;
-    plMessageBoxSetHook(boxHook);
+    plMessageBoxSetHook(appBoxHook);
     gBoxes.clear();
-    gBoxTexts.clear();
+    gAppBoxTexts.clear();
     for (int n = 1; n < kGsSeqEntryCount; ++n) gsSeqSetCreate(n, stillScene);
     gsAppSettingsSet(GS_APP_SETTINGS{});
     gSnaps = &snaps;
@@ -379,7 +379,7 @@ TEST_F(App, StartUpThatCannotGoOnSaysWhyAndShutsDownCleanly) {
   plHeadlessClearFailures();
   ASSERT_EQ(gBoxes.size(), 1u);
   EXPECT_STREQ(gBoxes[0].caption, "Fatal Error");
-  EXPECT_NE(gBoxTexts[0].find("display device"), std::string::npos);
+  EXPECT_NE(gAppBoxTexts[0].find("display device"), std::string::npos);
   EXPECT_EQ(kyWindowRecord(), nullptr);
   kyWindowStateReset();
 
@@ -390,7 +390,7 @@ TEST_F(App, StartUpThatCannotGoOnSaysWhyAndShutsDownCleanly) {
   EXPECT_NE(kyRenderThreadId(), 0u);
   stop();
   ASSERT_EQ(gBoxes.size(), 2u);
-  EXPECT_NE(gBoxTexts[1].find("heap"), std::string::npos);
+  EXPECT_NE(gAppBoxTexts[1].find("heap"), std::string::npos);
   EXPECT_EQ(kyRenderThreadId(), 0u);
   EXPECT_EQ(kyDefaultTaskManager, nullptr);
   EXPECT_EQ(kyWindowRecord(), nullptr);

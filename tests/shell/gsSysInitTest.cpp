@@ -445,24 +445,24 @@ TEST(SysSettings, RegionChoosesTheExitCode) {
 
 int gEnds = 0;
 uint32_t gSeenFrames[8];
-int gCalls = 0;
+int gInitCalls = 0;
 void stepB(GS_STEP_RECORD* rec) {
-  gSeenFrames[gCalls++] = rec->frame;
+  gSeenFrames[gInitCalls++] = rec->frame;
   rec->step = nullptr;
 }
 void stepA(GS_STEP_RECORD* rec) {
-  gSeenFrames[gCalls++] = rec->frame;
+  gSeenFrames[gInitCalls++] = rec->frame;
   if (rec->frame == 2) rec->step = stepB;
 }
 
 TEST(StepTask, FrameCounterRestartsOnEachStepAndANullStepEndsTheTask) {
   ASSERT_NE(kyTaskManagerCreate(16, 64), nullptr);
   gEnds = 0;
-  gCalls = 0;
+  gInitCalls = 0;
   KY_TCB* t = gsStepTaskCreate("step", 0, stepA, [](KY_TCB*) { return ++gEnds; });
   ASSERT_NE(t, nullptr);
   for (int i = 0; i < 6; ++i) kyTaskManagerRun(kyDefaultTaskManager);
-  ASSERT_EQ(gCalls, 4);
+  ASSERT_EQ(gInitCalls, 4);
   EXPECT_EQ(gSeenFrames[0], 0u);
   EXPECT_EQ(gSeenFrames[1], 1u);
   EXPECT_EQ(gSeenFrames[2], 2u);

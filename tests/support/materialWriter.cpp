@@ -8,7 +8,7 @@
 namespace {
 
 constexpr uint32_t kEntryBytes = 8;
-constexpr uint32_t kHeaderBytes = 32;
+constexpr uint32_t kMaterialHeaderBytes = 32;
 constexpr uint32_t kColorBytes = 76;
 constexpr uint32_t kTextureBytes = 64;
 
@@ -20,7 +20,7 @@ void putF(uint8_t* p, uint32_t at, float v) { std::memcpy(p + at, &v, 4); }
 MaterialBlock::MaterialBlock(const MaterialDesc& d) {
   plRegionInit();
   const uint32_t header = kEntryBytes;
-  const uint32_t colors = header + kHeaderBytes;
+  const uint32_t colors = header + kMaterialHeaderBytes;
   const uint32_t textures = colors + kColorBytes;
   const uint32_t size = textures + kTextureBytes * static_cast<uint32_t>(d.textures.size());
   data_ = static_cast<uint8_t*>(plRegionAlloc(size, 64));

@@ -15,7 +15,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-void put32(std::vector<uint8_t>& b, uint32_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void putStage32(std::vector<uint8_t>& b, uint32_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
 }  // namespace
 
@@ -63,8 +63,8 @@ std::vector<uint8_t> stageEnvWrite(const StageEnvDesc& desc) {
   const uint64_t end = desc.records.empty() ? 0 : uint64_t(desc.offset) + uint64_t(desc.recordSize) * desc.records.size();
   std::vector<uint8_t> b(std::max<uint64_t>(end, kStageEnvHeaderBytes), 0);
   std::memcpy(b.data(), "GPB", 3);
-  put32(b, 40, desc.offset);
-  put32(b, 44, desc.recordSize);
+  putStage32(b, 40, desc.offset);
+  putStage32(b, 44, desc.recordSize);
   for (size_t r = 0; r < desc.records.size(); ++r) {
     const uint32_t at = desc.offset + desc.recordSize * static_cast<uint32_t>(r);
     const uint32_t n = std::min<uint32_t>(desc.recordSize, kStageEnvRecordBytes);

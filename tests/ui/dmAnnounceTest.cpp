@@ -27,11 +27,11 @@ using scenetest::world;
 
 // Two DRAW tasks queued around the announce's: each notes how many
 // primitives had been drawn when it ran.
-struct Probe {
+struct AnnounceProbe {
   uintptr_t which;
   size_t draws;
 };
-std::vector<Probe> gProbes;
+std::vector<AnnounceProbe> gProbes;
 int probeTask(KY_TCB* task) {
   gProbes.push_back({kyDrawTaskUser(task)[0], uitest::gDraws.size()});
   return 0;

@@ -11,7 +11,7 @@
 
 namespace {
 
-QX_TEXLIST* const kList = reinterpret_cast<QX_TEXLIST*>(0x2000);
+QX_TEXLIST* const kClipList = reinterpret_cast<QX_TEXLIST*>(0x2000);
 
 // A quad whose pivot x runs from 100 at frame 0 to 200 at frame 10 and then
 // holds; its segment is length frames long.
@@ -55,7 +55,7 @@ class Clip : public uitest::DrawHarness {
     c->file = kya();
     c->index = index;
     c->time = time;
-    c->texList = kList;
+    c->texList = kClipList;
     c->releaseWhenDone = release;
     c->object = object;
   }
@@ -102,7 +102,7 @@ TEST_F(Clip, PlaysSeeksAndStops) {
   dmClipAdvance(&c, 5);  // made at 0, then advanced
   ASSERT_NE(c.instance, nullptr);
   EXPECT_EQ(c.time, 5.0f);
-  EXPECT_EQ(c.instance->item->texList, kList);
+  EXPECT_EQ(c.instance->item->texList, kClipList);
   EXPECT_FLOAT_EQ(c.instance->item->x, 150.0f);  // the pivot; anchoring comes with the draw
   // A seek marks the tree; the pose changes with the next advance, even by 0.
   dmClipSetTime(&c, 8);

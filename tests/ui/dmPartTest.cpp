@@ -9,14 +9,14 @@
 
 namespace {
 
-std::vector<std::string> gEvents;
+std::vector<std::string> gPartEvents;
 
 // A resource object in the shape the kit's owners see: three parts over one
 // root, a state word, and a polling task per phase that finishes after a
 // given number of polls.
 class Resource : public gm::CPart3 {
  public:
-  ~Resource() override { gEvents.push_back("~Resource"); }
+  ~Resource() override { gPartEvents.push_back("~Resource"); }
   void Release() override {
     if (!gmStateIsReady(state)) return;
     state &= ~kGmStateReady;
@@ -52,7 +52,7 @@ class Part : public uitest::TaskPoolTest {
  protected:
   void SetUp() override {
     TaskPoolTest::SetUp();
-    gEvents.clear();
+    gPartEvents.clear();
   }
 };
 
@@ -69,7 +69,7 @@ TEST_F(Part, AllPartsShareOneRootAndOneDestructor) {
 
   // Deleting through any part runs the object's one destructor.
   delete released;
-  EXPECT_EQ(gEvents, std::vector<std::string>{"~Resource"});
+  EXPECT_EQ(gPartEvents, std::vector<std::string>{"~Resource"});
 }
 
 TEST_F(Part, StateBitsFollowLoadAndReleaseThroughPollingTasks) {

@@ -139,50 +139,50 @@ TEST_F(TexHolder, AnArchiveObjectFreesWhatItHolds) {
 
 // --- program slots ---
 
-std::vector<std::string> gEvents;
+std::vector<std::string> gHolderEvents;
 
-class Sub : public dmSubProgram {
+class HolderSub : public dmSubProgram {
  public:
-  Sub(std::string n, dmSubProgram* nextOne = nullptr, bool stay = false) : name(std::move(n)), next(nextOne), stays(stay) {}
-  ~Sub() override { gEvents.push_back("delete " + name); }
+  HolderSub(std::string n, dmSubProgram* nextOne = nullptr, bool stay = false) : name(std::move(n)), next(nextOne), stays(stay) {}
+  ~HolderSub() override { gHolderEvents.push_back("delete " + name); }
   dmSubProgram* Step() override {
-    gEvents.push_back("step " + name);
+    gHolderEvents.push_back("step " + name);
     return stays ? this : next;
   }
-  void Enter() override { gEvents.push_back("enter " + name); }
-  void Leave() override { gEvents.push_back("leave " + name); }
+  void Enter() override { gHolderEvents.push_back("enter " + name); }
+  void Leave() override { gHolderEvents.push_back("leave " + name); }
   std::string name;
   dmSubProgram* next;
   bool stays;
 };
 
 TEST(ProgramSlot, StepsSubProgramsThatNameTheirSuccessors) {
-  gEvents.clear();
+  gHolderEvents.clear();
   dmProgramSlot slot;
   EXPECT_EQ(dmProgramSlotStep(&slot), nullptr);  // empty stays empty
 
-  auto* b = new Sub("b");            // ends the chain
-  auto* a = new Sub("a", b, true);   // stays until told otherwise
+  auto* b = new HolderSub("b");            // ends the chain
+  auto* a = new HolderSub("a", b, true);   // stays until told otherwise
   slot.held = a;
   EXPECT_EQ(dmProgramSlotStep(&slot), a);
-  EXPECT_EQ(gEvents, std::vector<std::string>{"step a"});
+  EXPECT_EQ(gHolderEvents, std::vector<std::string>{"step a"});
 
   a->stays = false;
   EXPECT_EQ(dmProgramSlotStep(&slot), b);
   EXPECT_EQ(dmProgramSlotStep(&slot), nullptr);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"step a", "step a", "leave a", "delete a", "enter b", "step b",
+  EXPECT_EQ(gHolderEvents, (std::vector<std::string>{"step a", "step a", "leave a", "delete a", "enter b", "step b",
                                                "leave b", "delete b"}));
   EXPECT_EQ(slot.held, nullptr);
 
-  gEvents.clear();
+  gHolderEvents.clear();
   {
     dmProgramSlot other;
-    other.held = new Sub("c");
+    other.held = new HolderSub("c");
     dmProgramSlotClear(&other);
     EXPECT_EQ(other.held, nullptr);
-    other.held = new Sub("d");
+    other.held = new HolderSub("d");
   }
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"delete c", "delete d"}));
+  EXPECT_EQ(gHolderEvents, (std::vector<std::string>{"delete c", "delete d"}));
 }
 
 }  // namespace

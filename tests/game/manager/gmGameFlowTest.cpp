@@ -231,7 +231,7 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   gmGameStart();
   plCallLogBegin();
   gmGameTeardown();
-  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmMapMainEnd", "gmFixMgrEnd", "gmPauseEnd",
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixMgrEnd", "gmPauseEnd",
                                        "gmRingMainEnd", "gmSoundRelease", "gmMapFarEndTasks", "gmDecoTeardown",
                                        "gmWaterEnd", "gmEvtMgrEnd", "gmOverEnd", "gmStartMsgFinish",
                                        "gmStartDemoCancel", "gmResultCancel"}));

@@ -10,7 +10,7 @@
 namespace gmtest {
 namespace {
 
-using Lines = std::vector<std::string>;
+using LogLines = std::vector<std::string>;
 
 // The stage started straight away (no files: the stand-in sequence is done
 // at once), objects standing in for the players.
@@ -96,7 +96,7 @@ TEST_F(MainTasksTest, AMissInPlayModeOneStartsTheResultScreenInstead) {
   gFlow.plyState[0] |= 0x400;
   plCallLogBegin();
   frames(125);
-  const Lines log = plCallLogEnd();
+  const LogLines log = plCallLogEnd();
   EXPECT_EQ(std::count(log.begin(), log.end(), "gmClearDemoStart 1"), 1);
   EXPECT_EQ(gmMainState.lives, 3);
   gmMainStatus |= kGmStResultDone;
@@ -331,7 +331,7 @@ TEST_F(MainTasksTest, LoadPathsAndTheStageSong) {
     plCallLogBegin();
     gmGameStart();
     const bool started = runUntilStarted();
-    const Lines log = plCallLogEnd();
+    const LogLines log = plCallLogEnd();
     EXPECT_TRUE(started) << c.stage;
     EXPECT_EQ(std::count(log.begin(), log.end(), "gmSoundPlayStageSong 0"), c.song ? 1 : 0) << c.stage;
     EXPECT_EQ(std::count(log.begin(), log.end(), "gmStartDemoStart"), c.loadingScreen ? 0 : 1) << c.stage;

@@ -35,7 +35,7 @@
 namespace gmtest {
 namespace {
 
-enum : int32_t { kModelEntry = 0, kMotionEntry = 1, kEmptyMotionEntry = 2 };
+enum : int32_t { kDrawModelEntry = 0, kDrawMotionEntry = 1, kEmptyMotionEntry = 2 };
 constexpr uint32_t kKey = 3;
 
 struct Recorded {
@@ -95,7 +95,7 @@ class DrawTest : public uitest::ResourceHarness {
   }
   // The model built, with the motion of entry `motionEntry` bound (-1: none).
   void build(int32_t motionEntry) {
-    gmModelInit(&model, nullptr, kModelEntry, archive, nullptr, 0, 0, 0);
+    gmModelInit(&model, nullptr, kDrawModelEntry, archive, nullptr, 0, 0, 0);
     for (int i = 0; i < 6 && !gmModelPoll(&model); ++i) frame();
     ASSERT_TRUE(gmModelPoll(&model));
     model.drawKey = kKey;
@@ -218,7 +218,7 @@ TEST_F(DrawTest, ModelsWithoutMotionRecordStaticCommandsAndTheOutlinePass) {
 }
 
 TEST_F(DrawTest, ALoopingMotionWrapsAndReportsOnce) {
-  ASSERT_NO_FATAL_FAILURE(build(kMotionEntry));
+  ASSERT_NO_FATAL_FAILURE(build(kDrawMotionEntry));
   model.motionSpeed[0] = 50.0f;  // 2.5 lengths of 20 frames
   uint32_t disp = kGmDispLoop;
   const auto cmds = draw(&disp);
@@ -251,7 +251,7 @@ TEST_F(DrawTest, ALoopOfLengthZeroKeepsFrameZeroAndEndsEachDraw) {
 }
 
 TEST_F(DrawTest, ABlendRecordsBlendedDrawsUntilSlotZeroIsAlone) {
-  ASSERT_NO_FATAL_FAILURE(build(kMotionEntry));
+  ASSERT_NO_FATAL_FAILURE(build(kDrawMotionEntry));
   gmModelBlendMotion(&model, 0);
   model.blendStep = 0.25f;
   const float want[] = {0.75f, 0.5f, 0.25f};
@@ -301,7 +301,7 @@ TEST_F(DrawTest, ColourSettersLastOneDrawAndAStoppedFrameRepeatsTheLast) {
 }
 
 TEST_F(DrawTest, CallbackValuesLastOneDrawAndANodeHookSeesThePose) {
-  ASSERT_NO_FATAL_FAILURE(build(kMotionEntry));
+  ASSERT_NO_FATAL_FAILURE(build(kDrawMotionEntry));
   static int calls;
   calls = 0;
   model.preDrawCb = [](KY_MOTION* m, QX_OBJECT* o, void* arg) {
@@ -321,7 +321,7 @@ TEST_F(DrawTest, CallbackValuesLastOneDrawAndANodeHookSeesThePose) {
 }
 
 TEST_F(DrawTest, TrackedNodesHoldTheirWorldMatrixAfterADraw) {
-  ASSERT_NO_FATAL_FAILURE(build(kMotionEntry));
+  ASSERT_NO_FATAL_FAILURE(build(kDrawMotionEntry));
   obj.model = &model;
   const int32_t heapBefore = kyHeapBlocksInUse();
   GM_SNM_SYS snm{};
@@ -351,7 +351,7 @@ TEST_F(DrawTest, TrackedNodesHoldTheirWorldMatrixAfterADraw) {
 }
 
 TEST_F(DrawTest, ListWalksStopAtTheSentinelAndSkipEmptyTables) {
-  ASSERT_NO_FATAL_FAILURE(build(kMotionEntry));
+  ASSERT_NO_FATAL_FAILURE(build(kDrawMotionEntry));
   obj.model = &model;
   GM_BOSS_NODE_LIST list;
   gmBossNodeListInit(&list, &obj);
@@ -423,7 +423,7 @@ TEST_F(DrawTest, ExecutorsTestTheViewAndDrawWithTheirMasks) {
 }
 
 TEST_F(DrawTest, AFullDrawDataBufferDropsOnlyTheCommand) {
-  ASSERT_NO_FATAL_FAILURE(build(kMotionEntry));
+  ASSERT_NO_FATAL_FAILURE(build(kDrawMotionEntry));
   static int hooked;
   hooked = 0;
   model.preDrawCb = [](KY_MOTION*, QX_OBJECT*, void*) { ++hooked; };

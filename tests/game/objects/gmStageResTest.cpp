@@ -12,11 +12,19 @@ namespace {
 const char* const kClientNames[kGmClientCount] = {"map",   "mapfar", "deco",    "water",    "layers",  "hud",
                                                   "gameover", "pause", "ring",  "postfx", "startmsg", "stageobj"};
 
+// The line is built with append: GCC 12 misreads "std::string + const char*"
+// here as an out-of-bounds copy once the file shares a batch.
+void logClientCall(const char* what, int id) {
+  std::string line(what);
+  line.append(" ").append(kClientNames[id]);
+  plCallLog(line);
+}
+
 template <int Id>
 GM_STAGE_CLIENT loggingClient() {
-  return GM_STAGE_CLIENT{[] { plCallLog(std::string("start ") + kClientNames[Id]); },
+  return GM_STAGE_CLIENT{[] { logClientCall("start", Id); },
                          [] { return 1; },
-                         [] { plCallLog(std::string("release ") + kClientNames[Id]); },
+                         [] { logClientCall("release", Id); },
                          [] { return 1; }};
 }
 

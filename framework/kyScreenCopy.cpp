@@ -1,0 +1,39 @@
+#include "framework/kyScreenCopy.h"
+
+#include "platform/plDeviceEnums.h"
+
+KY_SCREEN_COPY kyScreenCopy;
+
+KY_REQUEST_TICKET kyScreenCopyCreate(int32_t width, int32_t height) {
+  const PlFormat format = PL_FMT_X8R8G8B8;
+  KY_REQUEST_TICKET t = -1;
+  for (KY_RENDER_TARGET& rt : kyScreenCopy.target) t = kyRenderTargetCreate(&rt, width, height, 1, &format, kKyNoDepth, 0);
+  kyScreenCopy.current.store(0);
+  kyScreenCopy.made = 1;
+  return t;
+}
+
+KY_REQUEST_TICKET kyScreenCopyRelease() {
+  KY_REQUEST_TICKET t = -1;
+  if (!kyScreenCopy.made) return t;
+  for (KY_RENDER_TARGET& rt : kyScreenCopy.target) t = kyRenderTargetRelease(&rt);
+  kyScreenCopy.made = 0;
+  return t;
+}
+
+KY_RENDER_TARGET* kyScreenCopyCurrent() {
+  return &kyScreenCopy.target[kyScreenCopy.current.load() & 1];
+}
+
+KY_RENDER_TARGET* kyScreenCopyOther() {
+  return &kyScreenCopy.target[(kyScreenCopy.current.load() + 1) & 1];
+}
+
+PlTexture* kyScreenCopyTexture() {
+  if (!kyScreenCopy.made) return nullptr;
+  return kyScreenCopyOther()->texture[0];
+}
+
+void kyScreenCopySwap() {
+  kyScreenCopy.current.store((kyScreenCopy.current.load() + 1) & 1);
+}

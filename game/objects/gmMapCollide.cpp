@@ -1,0 +1,457 @@
+#include "game/objects/gmMapCollide.h"
+
+#include <cmath>
+
+#include "game/objects/gmMapColl.h"
+#include "game/objects/gmObjMath.h"
+#include "game/objects/gmObjServices.h"
+#include "game/objects/gmObjSys.h"
+#include "game/objects/gmObjWork.h"
+#include "game/objects/gmSolid.h"
+#include "graphics/qxMath.h"
+
+uint16_t gmGravityAngle;
+
+namespace {
+
+constexpr uint16_t kCollideDownDir[4] = {kGmDirDown, kGmDirLeft, kGmDirUp, kGmDirRight};
+constexpr uint16_t kCollideUpDir[4] = {kGmDirUp, kGmDirRight, kGmDirDown, kGmDirLeft};
+constexpr float kCollideNearOne = 1.0f - 0x1p-23f;
+
+// A point of the object's own frame (x along the ground, y into it) in the
+// world, for down quadrant q.
+void collideLocal(int q, float x, float y, float lx, float ly, float* wx, float* wy) {
+  switch (q & 3) {
+    case 0: *wx = x + lx; *wy = y + ly; break;
+    case 1: *wx = x - ly; *wy = y + lx; break;
+    case 2: *wx = x - lx; *wy = y - ly; break;
+    default: *wx = x + ly; *wy = y - lx; break;
+  }
+}
+
+// A world displacement in the object's frame: along the ground and into it.
+void collideToLocal(int q, float dx, float dy, float* along, float* across) {
+  switch (q & 3) {
+    case 0: *along = dx; *across = dy; break;
+    case 1: *along = dy; *across = -dx; break;
+    case 2: *along = -dx; *across = -dy; break;
+    default: *along = -dy; *across = dx; break;
+  }
+}
+
+bool collideQuarterMove(const GM_OBJ_WORK* o) {
+  return (uint16_t(o->moveAngle + 0x2000) & 0x4000) != 0;
+}
+
+float collideProbeAt(GM_OBJ_WORK* o, float x, float y, uint16_t flags, uint16_t dir, uint16_t* angle,
+                     uint32_t* attr) {
+  GM_MAP_PROBE p{x, y, angle, attr, flags, dir};
+  return gmMapProbe(o, &p);
+}
+
+// Runs into the surface met in direction dir with displacement d.
+bool collideRunsInto(const GM_OBJ_WORK* o, float d, uint16_t dir) {
+  const bool quarter = collideQuarterMove(o);
+  return (d > 0.0f && dir == (quarter ? kGmDirDown : kGmDirRight)) ||
+         (d < 0.0f && dir == (quarter ? kGmDirUp : kGmDirLeft));
+}
+
+// One side of the wall pass: the two probe points of side k and their
+// direction; returns the smaller distance.
+float collideWallSide(GM_OBJ_WORK* o, float x, float y, int k, float sigma, float lift, uint16_t flags,
+                      uint16_t* dir) {
+  const float l = o->mapBox[0];
+  const float t = o->mapBox[1];
+  const float r = o->mapBox[2];
+  const float b = o->mapBox[3];
+  const uint8_t* pb = o->mapProbe;
+  float x1 = x, y1 = y, x2 = x, y2 = y;
+  switch (k & 3) {
+    case 0:
+      *dir = kGmDirDown;
+      y1 = y2 = y + r + pb[0];
+      x1 = x + sigma * (b - pb[1]);
+      x2 = x + sigma * (t + lift);
+      break;
+    case 1:
+      *dir = kGmDirLeft;
+      x1 = x2 = x + l - pb[2];
+      y1 = y + sigma * (b - pb[3]);
+      y2 = y + sigma * (t + lift);
+      break;
+    case 2:
+      *dir = kGmDirUp;
+      y1 = y2 = y + l - pb[4];
+      x1 = x - sigma * (b - pb[5]);
+      x2 = x - sigma * (t + lift);
+      break;
+    default:
+      *dir = kGmDirRight;
+      x1 = x2 = x + r + pb[6];
+      y1 = y - sigma * (b - pb[7]);
+      y2 = y - sigma * (t + lift);
+      break;
+  }
+  const float m1 = collideProbeAt(o, x1, y1, flags, *dir, nullptr, nullptr);
+  const float m2 = collideProbeAt(o, x2, y2, flags, *dir, nullptr, nullptr);
+  return m1 < m2 ? m1 : m2;
+}
+
+}  // namespace
+
+float gmMapProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe) {
+  const float map = (obj->moveFlags & kGmMoveSolidsOnly) ? 64.0f : gmMapProbeDir(probe);
+  if (obj->moveFlags & kGmMoveSolidsOff) return map;
+  // The solids report into their own outputs: a solid farther away than the
+  // map's surface must not hand its angle to the map's distance.
+  uint16_t angle = probe->angle ? *probe->angle : 0;
+  uint32_t attr = probe->attr ? *probe->attr : 0;
+  GM_MAP_PROBE p = *probe;
+  p.angle = &angle;
+  p.attr = &attr;
+  const float solid = gmSolidProbe(obj, &p, 1);
+  if (solid < map) {
+    if (probe->angle) *probe->angle = angle;
+    if (probe->attr) *probe->attr = attr;
+    return solid;
+  }
+  return map;
+}
+
+float gmMapProbeCellSolidsA(const GM_MAP_PROBE* probe) {
+  const float a = gmMapProbeCell(probe);
+  const float b = gmSolidProbeA(probe);
+  return a < b ? a : b;
+}
+
+float gmMapProbeCellSolidsB(const GM_MAP_PROBE* probe) {
+  const float a = gmMapProbeCell(probe);
+  const float b = gmSolidProbeB(probe);
+  return a < b ? a : b;
+}
+
+void gmMapAddHits(GM_OBJ_WORK* obj, uint32_t attr) {
+  obj->mapHits |= gmMapAttrToFlags(attr);
+}
+
+void gmMapMoveAlong(float* x, float* y, float distance, uint16_t dir) {
+  switch (dir) {
+    case kGmDirRight: *x += distance; break;
+    case kGmDirLeft: *x -= distance; break;
+    case kGmDirDown: *y += distance; break;
+    default: *y -= distance; break;
+  }
+}
+
+uint16_t gmMapObjProbeFlags(const GM_OBJ_WORK* o) {
+  uint16_t f = uint16_t(o->flags & kGmObjLayer1);
+  if ((o->moveFlags & kGmMoveWallFlag) || !(o->moveFlags & kGmMovePassSolid)) f |= kGmProbeSkipPass;
+  if (o->moveFlags & kGmMoveBoundsWall) f |= kGmProbeBoundsWall;
+  return f;
+}
+
+int gmMapDownQuadrant(const GM_OBJ_WORK* o) {
+  int q = (o->moveFlags & kGmMoveFree) ? 0 : (uint16_t(o->angle[2] + 0x2000) >> 14);
+  if (o->moveAngle != 0) q += uint16_t(o->moveAngle + 0x2000) >> 14;
+  return q & 3;
+}
+
+float gmMapHeadDepth(GM_OBJ_WORK* o) {
+  const int q = gmMapDownQuadrant(o);
+  const uint16_t flags = gmMapObjProbeFlags(o);
+  float x1, y1, x2, y2;
+  collideLocal(q, o->pos.x, o->pos.y, float(o->mapBox[0]) + 2.0f, o->mapBox[1], &x1, &y1);
+  collideLocal(q, o->pos.x, o->pos.y, float(o->mapBox[2]) - 2.0f, o->mapBox[1], &x2, &y2);
+  const float a = collideProbeAt(o, x1, y1, flags, kCollideUpDir[q], nullptr, nullptr);
+  const float b = collideProbeAt(o, x2, y2, flags, kCollideUpDir[q], nullptr, nullptr);
+  const float m = a < b ? a : b;
+  return m <= 0.0f ? m : 0.0f;
+}
+
+void gmMapWallPass(GM_OBJ_WORK* o, int second, float d) {
+  const uint16_t z = o->angle[2];
+  const bool upside = z >= 0x6000 && z <= 0x9FFF;
+  uint16_t a = upside ? 0xC000 : 0x4000;
+  float sigma = 1.0f;
+  if (!(o->dispFlags & kGmDispMirrorX)) {
+    a = uint16_t(-a);
+    sigma = -1.0f;
+  }
+  a = uint16_t(a + o->moveAngle);
+  if (upside) sigma = -sigma;
+  if (!(o->moveFlags & kGmMoveFree) || (second && (o->moveFlags & kGmMoveGround))) a = uint16_t(a + z);
+
+  float lift = 4.0f;
+  const float head = gmMapHeadDepth(o);
+  if (head <= -4.0f) lift = 1.0f - std::trunc(head);
+  const float boxHeight = float(o->mapBox[3] - o->mapBox[1]);
+  if (boxHeight <= lift) lift = boxHeight - 1.0f;
+
+  const uint16_t flags = uint16_t(gmMapObjProbeFlags(o) | kGmProbeSkipPass);
+  float x = o->pos.x;
+  float y = o->pos.y;
+  const uint32_t keep = kGmMoveKeepSpeed;
+  uint16_t dir = 0;
+  const float m = collideWallSide(o, x, y, (uint16_t(a + 0x2000) >> 14) & 3, sigma, lift, flags, &dir);
+  if (m <= 0.0f) {
+    if (!second) {
+      gmMapMoveAlong(&x, &y, m, dir);
+    } else {
+      o->moveFlags |= kGmMoveWallAhead;
+      if (!(o->moveFlags & keep)) {
+        if (collideRunsInto(o, d, dir)) {
+          o->groundSpeed = 0.0f;
+          if (!(o->moveFlags & kGmMoveKeepX)) o->speed.x = 0.0f;
+        }
+        if ((dir == kGmDirDown || dir == kGmDirUp) && !gmMapCollSpecialNarrow()) o->groundSpeed = 0.0f;
+      }
+    }
+  }
+  uint16_t dir2 = 0;
+  const float m2 = collideWallSide(o, x, y, (uint16_t(a + 0xA000) >> 14) & 3, -sigma, lift, flags, &dir2);
+  if (m2 <= 0.0f) {
+    if (!second) {
+      gmMapMoveAlong(&x, &y, m2, dir2);
+    } else {
+      if (!((o->moveFlags & kGmMoveWallAhead) && !(m < 0.0f) && !(m2 < 0.0f))) o->moveFlags |= kGmMoveWallBehind;
+      if (!(o->moveFlags & keep)) {
+        const bool quarter = collideQuarterMove(o);
+        if (dir2 == (quarter ? kGmDirDown : kGmDirRight)) {
+          if (o->groundSpeed > 0.0f) o->groundSpeed = 0.0f;
+          if (!(o->moveFlags & kGmMoveKeepX) && o->speed.x > 0.0f) o->speed.x = 0.0f;
+        } else if (dir2 == (quarter ? kGmDirUp : kGmDirLeft)) {
+          if (o->groundSpeed < 0.0f) o->groundSpeed = 0.0f;
+          if (!(o->moveFlags & kGmMoveKeepX) && o->speed.x < 0.0f) o->speed.x = 0.0f;
+        }
+      }
+    }
+  }
+  if (second) return;
+  // Beside a carrier that only moves up or down, a sideways push-out is kept
+  // only while it stays within this step's own displacement.
+  if (const GM_OBJ_WORK* carrier = gmObjGet(o->rideX);
+      carrier && carrier->moveDisp.x == 0.0f && carrier->moveDisp.y != 0.0f) {
+    const float c = o->pos.x - x;
+    if (!((c > 0.0f && c <= d + kCollideNearOne) || (c < 0.0f && d - kCollideNearOne <= c))) x = o->pos.x;
+  }
+  o->pos.x = x;
+  o->pos.y = y;
+}
+
+void gmMapGroundPass(GM_OBJ_WORK* o) {
+  const int q = gmMapDownQuadrant(o);
+  const uint16_t down = kCollideDownDir[q];
+  const uint16_t up = kCollideUpDir[q];
+  const float foot = float(o->mapBox[3]) - float(gmObjSys.footLift);
+  const float lxA = float(o->mapBox[2]) + float(o->mapProbe[8 + 2 * q]);
+  const float lxB = float(o->mapBox[0]) - float(o->mapProbe[9 + 2 * q]);
+  float x = o->pos.x;
+  float y = o->pos.y;
+  float along = 0.0f;
+  float across = 0.0f;
+  collideToLocal(q, o->moveDisp.x, o->moveDisp.y, &along, &across);
+  float ax, ay, bx, by;
+  collideLocal(q, x, y, lxA, foot, &ax, &ay);
+  collideLocal(q, x, y, lxB, foot, &bx, &by);
+
+  const GM_OBJ_HANDLE rideBefore = o->rideOn;
+  const uint32_t hitsBefore = o->mapHits;
+  // One-way ground holds an object whose feet were above it.
+  if (!(o->moveFlags & kGmMoveWallFlag)) {
+    if (!(o->moveFlags & kGmMoveWasGround)) {
+      const uint16_t solidFlags = uint16_t(gmMapObjProbeFlags(o) & ~kGmProbeSkipPass);
+      const float a = collideProbeAt(o, ax, ay, solidFlags, down, nullptr, nullptr);
+      const float b = collideProbeAt(o, bx, by, solidFlags, down, nullptr, nullptr);
+      if ((a < b ? a : b) >= 0.0f) {
+        o->moveFlags |= kGmMovePassSolid;
+      } else {
+        o->moveFlags &= ~kGmMovePassSolid;
+      }
+    } else if ((q & 1) == 0 || (o->mapHitsPrev & 0x04)) {
+      o->moveFlags |= kGmMovePassSolid;
+    }
+  }
+  const uint16_t flags = gmMapObjProbeFlags(o);
+  uint16_t angA = 0, angB = 0;
+  uint32_t attrA = 0, attrB = 0;
+  float mA = collideProbeAt(o, ax, ay, flags, down, &angA, &attrA);
+  float mB = collideProbeAt(o, bx, by, flags, down, &angB, &attrB);
+  gmMapAddHits(o, attrA);
+  gmMapAddHits(o, attrB);
+  if ((o->moveFlags & kGmMoveWholeEdge) && !(o->moveFlags & kGmMoveSolidsOff)) {
+    const float lo = lxB < lxA ? lxB : lxA;
+    const float hi = lxB < lxA ? lxA : lxB;
+    for (float l = std::floor(lo) + 1.0f; l < hi; l += 1.0f) {
+      float px, py;
+      collideLocal(q, x, y, l, foot, &px, &py);
+      uint16_t ang = 0;
+      GM_MAP_PROBE p{px, py, &ang, nullptr, flags, down};
+      const float d = gmSolidProbe(o, &p, 1);
+      const bool nearA = std::fabs(l - lxA) <= std::fabs(l - lxB);
+      if (nearA && d < mA) {
+        mA = d;
+        angA = ang;
+      } else if (!nearA && d < mB) {
+        mB = d;
+        angB = ang;
+      }
+    }
+  }
+  {
+    const float lo = lxB < lxA ? lxB : lxA;
+    float px, py;
+    collideLocal(q, x, y, lo + (std::fabs(lxA) + std::fabs(lxB)) * 0.5f, foot, &px, &py);
+    uint32_t attr = 0;
+    collideProbeAt(o, px, py, flags, down, nullptr, &attr);
+    gmMapAddHits(o, attr);
+  }
+  const uint32_t hits = o->mapHits;
+  if ((hits & 0x04) && (o->moveFlags & kGmMoveFree) && across > 0.0f && !(hits & 0x01) &&
+      (!(hits & 0x30) || (q & 1))) {
+    const auto steep = [&](uint16_t ang) {
+      const uint16_t v = uint16_t(ang + o->moveAngle);
+      return v >= 0x4000 && v <= 0xC000;
+    };
+    if (steep(angA) || steep(angB)) mA = mB = 24.0f;
+  }
+  const float m = mA < mB ? mA : mB;
+  const bool landBlocked = (o->landMask & (0x11u << q)) != 0;
+  bool ground = false;
+  bool deep = false;
+  if (m == 0.0f) {
+    ground = (!(o->moveFlags & kGmMoveFree) || o->speed.y >= 0.0f) && !landBlocked;
+  } else if (m > 0.0f) {
+    if (gmNearOne(m)) o->moveFlags |= kGmMoveRestOne;
+    if (!(o->moveFlags & kGmMoveFree)) {
+      float reach = (q & 1) == 0 ? std::fabs(along) + 3.0f : (q == 1 ? across + 3.0f : -across + 3.0f);
+      if (reach > 11.0f) reach = 11.0f;
+      if (!(m > reach) && !landBlocked) {
+        ground = true;
+        gmMapMoveAlong(&x, &y, m, down);
+        if (!(o->moveFlags & (kGmMoveSolidsOff | kGmMoveGroundSpeed)) && !o->rideX) {
+          // Standing on a solid after the snap takes its ride links.
+          collideLocal(q, x, y, lxA, foot, &ax, &ay);
+          collideLocal(q, x, y, lxB, foot, &bx, &by);
+          GM_MAP_PROBE pa{ax, ay, nullptr, nullptr, flags, down};
+          GM_MAP_PROBE pb{bx, by, nullptr, nullptr, flags, down};
+          gmSolidProbe(o, &pa, 1);
+          gmSolidProbe(o, &pb, 1);
+        }
+      }
+    }
+  } else {
+    ground = (!(o->moveFlags & kGmMoveFree) || across >= 0.0f) && !landBlocked;
+    if ((m >= -14.0f && ground) || ((o->moveFlags & kGmMoveDeep) && m >= -28.0f)) {
+      gmMapMoveAlong(&x, &y, m, down);
+      o->moveFlags &= ~kGmMoveRestOne;
+    }
+    deep = (o->moveFlags & kGmMoveDeep) && m < -16.0f;
+  }
+  if (ground) {
+    o->moveFlags |= kGmMoveGround;
+  } else {
+    o->moveFlags &= ~kGmMoveGround;
+    o->rideOn = rideBefore;
+    o->mapHits = hitsBefore;
+  }
+  if (ground && !(o->moveFlags & kGmMoveNoAngle)) {
+    if (!(hits & 0x01) && (o->moveFlags & kGmMoveGroundSpeed) && (!(hits & 0x30) || (q & 1))) {
+      uint16_t target = angA;
+      if (mB < mA) {
+        target = angB;
+      } else if (mA == mB) {
+        const uint16_t now = uint16_t(o->angle[2] + o->moveAngle);
+        const int dA = std::abs(int(int16_t(uint16_t(angA - now))));
+        const int dB = std::abs(int(int16_t(uint16_t(angB - now))));
+        if (dB < dA) target = angB;
+      }
+      const uint16_t want = uint16_t(target - o->moveAngle);
+      o->angle[2] = (o->moveFlags & kGmMoveAngleStep) ? gmAngleApproach(o->angle[2], want, 0x100) : want;
+    } else if (gmMapCollSpecialNarrow() && !(o->moveFlags & kGmMoveWasGround)) {
+      o->angle[2] = uint16_t(0x2000 - (uint16_t(gmGravityAngle + 0xE000) & 0x3FFF));
+    }
+  }
+  if (ground && !(o->moveFlags & (kGmMoveKeepX | kGmMoveKeepSpeed))) {
+    const int qz = (o->moveFlags & kGmMoveFree) ? 0 : (uint16_t(o->angle[2] + 0x2000) >> 14);
+    switch (qz) {
+      case 0:
+        if (o->speed.y > 0.0f) {
+          if (o->moveFlags & kGmMoveSlopeAccel) {
+            o->speed.x += qxSinAngle(uint16_t(o->angle[2] - gmGravityAngle)) * o->speed.y;
+          }
+          o->speed.y = 0.0f;
+        }
+        break;
+      case 1:
+        if (o->speed.x < 0.0f) o->speed.x = 0.0f;
+        break;
+      case 2:
+        if (o->speed.y < 0.0f) o->speed.y = 0.0f;
+        break;
+      default:
+        if (o->speed.x > 0.0f) o->speed.x = 0.0f;
+        break;
+    }
+  }
+  if ((o->moveFlags & kGmMoveDeep) || across < 0.0625f) {
+    const float head = float(o->mapBox[1]) + 2.0f;
+    const uint16_t cflags = uint16_t(gmMapObjProbeFlags(o) | kGmProbeSkipPass);
+    float hx, hy;
+    collideLocal(q, x, y, lxA, head, &hx, &hy);
+    const float c1 = collideProbeAt(o, hx, hy, cflags, up, nullptr, nullptr);
+    collideLocal(q, x, y, lxB, head, &hx, &hy);
+    const float c2 = collideProbeAt(o, hx, hy, cflags, up, nullptr, nullptr);
+    const float c = c1 < c2 ? c1 : c2;
+    if (c <= 0.0f) {
+      o->moveFlags |= kGmMoveCeiling;
+      if (c >= ((o->moveFlags & kGmMoveDeep) ? -28.0f : -14.0f)) {
+        gmMapMoveAlong(&x, &y, (ground && deep) ? std::trunc(c) : c, up);
+      }
+      if (gmGravityAngle == 0) {
+        if (!(o->moveFlags & (kGmMoveKeepX | kGmMoveKeepSpeed)) && across < 0.0f && o->speed.y < 0.0f) {
+          o->speed.y = 0.0f;
+        }
+      } else if (!(o->moveFlags & kGmMoveKeepSpeed)) {
+        o->groundSpeed = 0.0f;
+        if (!(o->moveFlags & kGmMoveKeepX)) o->speed.x = o->speed.y = 0.0f;
+      }
+    }
+  }
+  o->pos.x = x;
+  o->pos.y = y;
+}
+
+void gmMapCollide(GM_OBJ_WORK* o) {
+  o->mapHits = 0;
+  const float d = collideQuarterMove(o) ? o->moveDisp.y : o->moveDisp.x;
+  if (!(o->moveFlags & kGmMoveNoWalls)) gmMapWallPass(o, 0, d);
+  if (!(o->moveFlags & kGmMoveNoGroundPass)) gmMapGroundPass(o);
+  if ((o->moveFlags & kGmMoveGround) && (o->angle[2] == 0 || o->angle[2] == 0x8000) && (o->moveAngle & 0x3FFF) == 0 &&
+      !o->rideOn) {
+    if (collideQuarterMove(o)) {
+      o->pos.x = std::trunc(o->pos.x);
+    } else {
+      o->pos.y = std::trunc(o->pos.y);
+    }
+  }
+  if (!(o->moveFlags & kGmMoveNoWalls)) gmMapWallPass(o, 1, d);
+}
+
+void gmMapCollAttach() {
+  gmMapCollMap = &gmMapColl;
+}
+
+void gmMapCollForget() {
+  gmMapCollMap = nullptr;
+}
+
+void gmMapCollServicesInstall() {
+  GM_OBJ_SERVICES s = gmObjServices();
+  s.mapCollisionForget = gmMapCollForget;
+  s.solidListsReset = gmSolidListsReset;
+  s.solidListSwap = gmSolidListSwap;
+  s.solidListMergePaused = gmSolidListMergePaused;
+  s.mapCollide = gmMapCollide;
+  s.solidRegister = gmSolidRegister;
+  gmObjServicesSet(s);
+}

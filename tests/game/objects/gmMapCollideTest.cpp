@@ -1,0 +1,232 @@
+// The object passes of the map collision on objects moved by the stepper:
+// landing, slopes, one-way ground, push-out limits, losing ground, walls,
+// ceilings and the carrier rule.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/objects/gmMapColl.h"
+#include "game/objects/gmMapCollide.h"
+#include "game/objects/gmObjMove.h"
+#include "game/objects/gmSolid.h"
+#include "tests/game/objects/gmMapTestMap.h"
+#include "tests/game/objects/gmObjTestFixture.h"
+#include "tests/support/collBlockWriter.h"
+
+using collfix::Block;
+using collfix::Map;
+using collfix::blockRef;
+
+namespace {
+
+// Cell rows [from, to) of a block full.
+Block rows(int from, int to, uint8_t attr = 0, uint8_t angle = 0) {
+  Block b;
+  for (int i = from * 8; i < to * 8; ++i) {
+    b.cells[i] = collfix::cellFull();
+    b.attr[i] = attr;
+    b.angle[i] = angle;
+  }
+  return b;
+}
+
+class MapCollideTest : public gmtest::ObjSysTest {
+ protected:
+  void SetUp() override {
+    ObjSysTest::SetUp();
+    gmMapCollServicesInstall();
+    gmGravityAngle = 0;
+  }
+  void TearDown() override {
+    gmMapCollForget();
+    std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
+    ObjSysTest::TearDown();
+  }
+  // Ground from y 256 down over an 8 x 8 map, block column 3 a wall from
+  // the top; the given block in block row 4 at column 1.
+  void loadGround(const Block& at1 = rows(0, 8)) {
+    Map m(8, 8);
+    const uint16_t full = m.add(rows(0, 8));
+    m.fill(0, 0, 4, 7, 7, blockRef(full));
+    m.fill(0, 3, 0, 3, 3, blockRef(full));
+    m.set(0, 1, 4, blockRef(m.add(at1)));
+    ASSERT_EQ(map.load(m), 0);
+  }
+  // An object of box (-6, -12, 6, 13) whose low wall probes sit 8 above the
+  // box bottom, one unit clear of the ground its raised feet rest on.
+  static GM_OBJ_WORK* mover(float x, float y, uint32_t moveFlags = 0) {
+    GM_OBJ_WORK* o = gmObjCreate(0x1000, 4, 0, sizeof(GM_OBJ_WORK));
+    gmObjSetMapBox(o, -6, -12, 6, 13);
+    o->mapProbe[1] = o->mapProbe[3] = o->mapProbe[5] = o->mapProbe[7] = 8;
+    o->pos = {x, y, 0};
+    o->prevPos = o->pos;
+    o->moveFlags = moveFlags;
+    return o;
+  }
+  // One frame's move by (dx, dy) through the stepper.
+  static void move(GM_OBJ_WORK* o, float dx, float dy) {
+    o->prevPos = o->pos;
+    o->moveDisp = {dx, dy, 0};
+    o->pos.x += dx;
+    o->pos.y += dy;
+    gmObjMapMoveStepped(o);
+  }
+  gmtest::LoadedMap map;
+};
+
+TEST_F(MapCollideTest, FallingObjectLandsAndItsFallStops) {
+  loadGround();
+  GM_OBJ_WORK* o = mover(100, 230);
+  o->speed.y = 9.5f;
+  move(o, 0, 9.5f);
+  EXPECT_FALSE(o->moveFlags & kGmMoveGround);
+  move(o, 0, 9.5f);
+  EXPECT_EQ(o->pos.y, 248.0f);
+  EXPECT_TRUE(o->moveFlags & kGmMoveGround);
+  EXPECT_EQ(o->speed.y, 0.0f);
+  move(o, 0, 0);
+  EXPECT_EQ(o->pos.y, 248.0f);
+  EXPECT_TRUE(o->moveFlags & kGmMoveGround);
+}
+
+TEST_F(MapCollideTest, GroundAngleIsTakenAtOnceOrApproachedPerStep) {
+  loadGround(rows(0, 8, 0, 0x10));  // a surface of angle 0xF000 at block column 1
+  GM_OBJ_WORK* at = mover(100, 248, kGmMoveGroundSpeed);
+  gmMapCollide(at);
+  EXPECT_EQ(at->angle[2], 0xF000);
+  GM_OBJ_WORK* step = mover(100, 248, kGmMoveGroundSpeed | kGmMoveAngleStep);
+  gmMapCollide(step);
+  EXPECT_EQ(step->angle[2], 0xFF00);
+  gmMapCollide(step);
+  EXPECT_EQ(step->angle[2], 0xFE00);
+  GM_OBJ_WORK* fixed = mover(100, 248, kGmMoveGroundSpeed | kGmMoveNoAngle);
+  gmMapCollide(fixed);
+  EXPECT_EQ(fixed->angle[2], 0);
+  GM_OBJ_WORK* without = mover(100, 248);
+  gmMapCollide(without);
+  EXPECT_EQ(without->angle[2], 0);
+}
+
+TEST_F(MapCollideTest, OneWayGroundHoldsFromAboveAndLetsThroughFromBelow) {
+  // Block column 1: a one-way slab at y 256..264 and nothing below it.
+  Map m(8, 8);
+  m.set(0, 1, 4, blockRef(m.add(rows(0, 1, 0x01))));
+  ASSERT_EQ(map.load(m), 0);
+  GM_OBJ_WORK* above = mover(100, 236, kGmMoveFree | kGmMoveNoWalls);
+  above->speed.y = 4;
+  for (int i = 0; i < 6; ++i) move(above, 0, 4);
+  EXPECT_EQ(above->pos.y, 248.0f);
+  EXPECT_TRUE(above->moveFlags & kGmMoveGround);
+
+  GM_OBJ_WORK* below = mover(100, 272, kGmMoveFree | kGmMoveNoWalls);
+  below->speed.y = -4;
+  for (int i = 0; i < 10; ++i) move(below, 0, -4);
+  EXPECT_EQ(below->pos.y, 232.0f);
+  EXPECT_FALSE(below->moveFlags & kGmMoveGround);
+}
+
+TEST_F(MapCollideTest, PushOutLimits) {
+  loadGround();
+  struct Case {
+    float deep;
+    uint32_t flags;
+    float wantY;
+  } cases[] = {
+      {14, 0, 248}, {15, 0, 263}, {20, 0, 268}, {20, kGmMoveDeep, 248},
+  };
+  for (const Case& c : cases) {
+    GM_OBJ_WORK* o = mover(100, 248 + c.deep, kGmMoveNoWalls | c.flags);
+    gmMapCollide(o);
+    EXPECT_EQ(o->pos.y, c.wantY) << c.deep << " deep, flags " << c.flags;
+    EXPECT_TRUE(o->moveFlags & kGmMoveGround);
+  }
+}
+
+TEST_F(MapCollideTest, GroundReachIsAtMost11) {
+  loadGround();
+  struct Case {
+    float gap;
+    float speedX;
+    bool ground;
+  } cases[] = {
+      {11, 20, true}, {11.5f, 20, false}, {11.5f, 200, false}, {3, 0, true}, {4, 0, false}, {6, 3, true},
+  };
+  for (const Case& c : cases) {
+    GM_OBJ_WORK* o = mover(100, 248 - c.gap, kGmMoveNoWalls);
+    o->moveDisp.x = c.speedX;
+    gmMapCollide(o);
+    EXPECT_EQ((o->moveFlags & kGmMoveGround) != 0, c.ground) << "gap " << c.gap << " speed " << c.speedX;
+    EXPECT_EQ(o->pos.y, c.ground ? 248.0f : 248 - c.gap);
+  }
+}
+
+TEST_F(MapCollideTest, WallContactPushesOutAndCutsTheSpeedRunningIntoIt) {
+  loadGround();
+  struct Case {
+    uint32_t flags;
+    float wantSpeedX, wantGroundSpeed;
+  } cases[] = {
+      {0, 0, 0}, {kGmMoveKeepSpeed, 3, 3}, {kGmMoveKeepX, 3, 0},
+  };
+  for (const Case& c : cases) {
+    GM_OBJ_WORK* o = mover(183, 248, c.flags);
+    o->speed.x = 3;
+    o->groundSpeed = 3;
+    move(o, 2, 0);  // the right probes reach x 193, one unit into the wall
+    EXPECT_EQ(o->pos.x, 183.0f);
+    EXPECT_TRUE(o->moveFlags & kGmMoveWallAhead);
+    EXPECT_FALSE(o->moveFlags & kGmMoveWallBehind);
+    EXPECT_EQ(o->speed.x, c.wantSpeedX) << c.flags;
+    EXPECT_EQ(o->groundSpeed, c.wantGroundSpeed) << c.flags;
+  }
+  // Facing left, the wall is behind: only a speed toward it is cut.
+  GM_OBJ_WORK* back = mover(183, 248);
+  back->dispFlags |= kGmDispMirrorX;
+  back->speed.x = -3;
+  move(back, 0, 0);
+  EXPECT_TRUE(back->moveFlags & kGmMoveWallBehind);
+  EXPECT_EQ(back->speed.x, -3.0f);
+  back->speed.x = 3;
+  move(back, 0, 0);
+  EXPECT_EQ(back->speed.x, 0.0f);
+}
+
+TEST_F(MapCollideTest, CeilingStopsARisingObject) {
+  Map m(8, 8);
+  m.set(0, 1, 3, blockRef(m.add(rows(0, 1))));  // a ceiling slab at y 192..200
+  ASSERT_EQ(map.load(m), 0);
+  struct Case {
+    float y;
+    bool contact;
+    float wantY;
+  } cases[] = {{212, false, 212}, {210, true, 210}, {208, true, 210}};
+  for (const Case& c : cases) {
+    GM_OBJ_WORK* o = mover(100, c.y, kGmMoveNoWalls | kGmMoveFree);
+    o->speed.y = -3;
+    o->moveDisp.y = -3;
+    gmMapCollide(o);
+    EXPECT_EQ((o->moveFlags & kGmMoveCeiling) != 0, c.contact) << c.y;
+    EXPECT_EQ(o->pos.y, c.wantY) << c.y;
+    EXPECT_EQ(o->speed.y, c.contact ? 0.0f : -3.0f) << c.y;
+  }
+}
+
+TEST_F(MapCollideTest, BesideAVerticalCarrierOnlyThePushWithinTheStepIsKept) {
+  loadGround();
+  GM_OBJ_WORK* carrier = mover(400, 100, kGmMoveNoMap);
+  carrier->moveDisp = {0, 2, 0};
+  struct Case {
+    bool ride;
+    float d;
+    float wantX;
+  } cases[] = {{false, 0, 183}, {true, 0, 185}, {true, 3, 183}, {true, 1.5f, 183}, {true, 0.5f, 185}};
+  for (const Case& c : cases) {
+    GM_OBJ_WORK* o = mover(185, 248, 0);
+    if (c.ride) o->rideX = carrier->handle;
+    o->moveDisp.x = c.d;
+    gmMapCollide(o);
+    EXPECT_EQ(o->pos.x, c.wantX) << c.ride << " " << c.d;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// Solids: registration and the two lists, the probe with its ride links,
+// height profiles (mirrored too) and turned boxes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "game/objects/gmMapColl.h"
+#include "game/objects/gmMapCollide.h"
+#include "game/objects/gmObjMath.h"
+#include "game/objects/gmSolid.h"
+#include "tests/game/objects/gmObjTestFixture.h"
+#include "tests/support/collBlockWriter.h"
+
+namespace {
+
+class SolidTest : public gmtest::ObjSysTest {
+ protected:
+  void SetUp() override {
+    ObjSysTest::SetUp();
+    gmSolidListsReset();
+  }
+  void TearDown() override {
+    gmSolidListsReset();
+    ObjSysTest::TearDown();
+  }
+  static GM_OBJ_WORK* object(float x, float y) {
+    GM_OBJ_WORK* o = gmObjCreate(0x1000, 4, 0, sizeof(GM_OBJ_WORK));
+    o->pos = {x, y, 0};
+    return o;
+  }
+  // A 32 x 16 box at (100, 200)..(132, 216) owned by a new object.
+  GM_SOLID* box(uint32_t flags = 0) {
+    GM_SOLID& s = solids.emplace_back();
+    std::memset(static_cast<void*>(&s), 0, sizeof(s));
+    s.owner = object(116, 208);
+    s.boxLeft = -16;
+    s.boxTop = -8;
+    s.width = 32;
+    s.height = 16;
+    s.flags = flags;
+    return &s;
+  }
+  static float probe(GM_OBJ_WORK* o, float x, float y, uint16_t dir, int link = 1, uint16_t* angle = nullptr,
+                     uint32_t* attr = nullptr) {
+    GM_MAP_PROBE p{x, y, angle, attr, 0, dir};
+    return gmSolidProbe(o, &p, link);
+  }
+  std::deque<GM_SOLID> solids;  // stays in place as it grows
+};
+
+TEST_F(SolidTest, RegistrationFillsTheWorldBoxAndTheListsTakeTurns) {
+  GM_SOLID* s = box();
+  s->owner->dispFlags = kGmDispMirrorX;
+  s->offset[0] = 4;
+  s->baseAngle = 0x100;
+  s->owner->angle[2] = 0x20;
+  s->owner->moveAngle = 0x3;
+  gmSolidRegister(s);
+  EXPECT_EQ(s->pos[0], 120.0f);
+  EXPECT_EQ(s->left, -16);  // -(32 + -16)
+  EXPECT_EQ(s->top, -8);
+  EXPECT_EQ(s->worldLeft, 104.0f);
+  EXPECT_EQ(s->worldRight, 136.0f);
+  EXPECT_EQ(s->worldBottom, 216.0f);
+  EXPECT_TRUE(s->flags & kGmSolidMirroredX);
+  EXPECT_EQ(s->angle, 0x123);
+  EXPECT_EQ(gmSolidRegisteredCount(), 1);
+  EXPECT_EQ(gmSolidActiveCount(), 0);
+  gmSolidListSwap();
+  EXPECT_EQ(gmSolidActiveCount(), 1);
+  EXPECT_EQ(gmSolidRegisteredCount(), 0);
+
+  // Absolute position, own mirror flags without owner, kept angle.
+  GM_SOLID* abs = box(kGmSolidAbsolute | kGmSolidKeepAngle);
+  abs->offset[0] = 10;
+  abs->angle = 0x777;
+  gmSolidRegister(abs);
+  EXPECT_EQ(abs->pos[0], 10.0f);
+  EXPECT_EQ(abs->angle, 0x777);
+  GM_SOLID* free = box(kGmSolidMirrorY);
+  free->owner = nullptr;
+  gmSolidRegister(free);
+  EXPECT_TRUE(free->flags & kGmSolidMirroredY);
+  EXPECT_EQ(free->top, -8);  // -(16 + -8)
+}
+
+TEST_F(SolidTest, The145thRegistrationAndKilledOwnersAreIgnored) {
+  GM_SOLID* killed = box();
+  killed->owner->flags |= kGmObjKill;
+  gmSolidRegister(killed);
+  killed->owner->flags = (killed->owner->flags & ~kGmObjKill) | kGmObjKillNext;
+  gmSolidRegister(killed);
+  EXPECT_EQ(gmSolidRegisteredCount(), 0);
+  killed->owner->flags &= ~kGmObjKillNext;
+  GM_SOLID* one = box();
+  for (int i = 0; i < 145; ++i) gmSolidRegister(one);
+  EXPECT_EQ(gmSolidRegisteredCount(), 144);
+}
+
+TEST_F(SolidTest, PausedMergeKeepsPausedSolidsWithoutDuplicates) {
+  GM_SOLID* paused = box();
+  GM_SOLID* running = box();
+  running->owner->flags |= kGmObjCollidePaused;
+  gmSolidRegister(paused);
+  gmSolidRegister(running);
+  gmSolidListSwap();
+  for (int frame = 0; frame < 3; ++frame) {
+    gmSolidRegister(running);
+    gmSolidListMergePaused();
+    ASSERT_EQ(gmSolidActiveCount(), 2);
+    EXPECT_EQ(gmSolidActive(0), paused);
+    EXPECT_EQ(gmSolidActive(1), running);
+  }
+  // A destroyed owner's solid leaves both lists.
+  gmSolidRegister(running);
+  gmSolidListsForget(running->owner);
+  EXPECT_EQ(gmSolidRegisteredCount(), 0);
+  EXPECT_EQ(gmSolidActiveCount(), 1);
+}
+
+TEST_F(SolidTest, ProbeDistancesByDirection) {
+  GM_SOLID* s = box();
+  gmSolidRegister(s);
+  gmSolidListSwap();
+  GM_OBJ_WORK* o = object(0, 0);
+  struct Case {
+    float x, y;
+    uint16_t dir;
+    float want;
+  } cases[] = {
+      {90, 208, kGmDirRight, 10},  {77, 208, kGmDirRight, 23},  {75, 208, kGmDirRight, 24},  // 25 away: not measured
+      {100, 208, kGmDirRight, 0},  {110, 208, kGmDirRight, -10}, {140, 208, kGmDirLeft, 8},
+      {116, 190, kGmDirDown, 10},  {116, 205, kGmDirDown, -5},   {116, 230, kGmDirUp, 14},
+      {116, 190, kGmDirUp, 24},    {90, 200, kGmDirRight, 24},   // on the top edge line: not inside
+      {60, 208, kGmDirRight, 24},
+  };
+  for (const Case& c : cases) EXPECT_EQ(probe(o, c.x, c.y, c.dir, 0), c.want) << c.x << "," << c.y << " " << c.dir;
+  // Its own solid is never met.
+  EXPECT_EQ(probe(s->owner, 116, 190, kGmDirDown, 0), 24.0f);
+  // From exactly the left edge of a solid moving left: a push.
+  s->owner->moveDisp.x = -1;
+  EXPECT_EQ(probe(o, 100, 208, kGmDirRight, 0), -1.0f);
+  EXPECT_EQ(probe(o, 132, 208, kGmDirLeft, 0), 0.0f);
+  s->owner->moveDisp.x = 1;
+  EXPECT_EQ(probe(o, 132, 208, kGmDirLeft, 0), -1.0f);
+  // Disabled, ownerless and layer-bound solids.
+  s->flags |= kGmSolidDisabled;
+  EXPECT_EQ(probe(o, 116, 190, kGmDirDown, 0), 24.0f);
+  s->flags = kGmSolidLayerBound;
+  EXPECT_EQ(probe(o, 116, 190, kGmDirDown, 0), 10.0f);
+  o->flags |= kGmObjLayer1;
+  EXPECT_EQ(probe(o, 116, 190, kGmDirDown, 0), 24.0f);
+}
+
+TEST_F(SolidTest, ProbesSetRideLinksAndRegistrationDropsStaleOnes) {
+  GM_SOLID* s = box();
+  s->attribute = 0x04;
+  gmSolidRegister(s);
+  gmSolidListSwap();
+  GM_OBJ_WORK* o = object(0, 0);
+  uint32_t attr = 0;
+  EXPECT_EQ(probe(o, 116, 199, kGmDirDown, 1, nullptr, &attr), 1.0f);  // standing: within 1
+  EXPECT_TRUE(o->rideOn == s->owner->handle);
+  EXPECT_TRUE(s->rider == o->handle);
+  EXPECT_EQ(attr, 0x04u);
+  EXPECT_FALSE(o->rideX);
+  EXPECT_EQ(probe(o, 98, 208, kGmDirRight, 1), 2.0f);
+  EXPECT_FALSE(o->rideX);
+  EXPECT_EQ(probe(o, 101, 208, kGmDirRight, 1), -1.0f);
+  EXPECT_TRUE(o->rideX == s->owner->handle);
+  EXPECT_TRUE(s->pusher == o->handle);
+  // Not a landing probe, or two units above: no rider.
+  GM_OBJ_WORK* p = object(0, 0);
+  probe(p, 116, 198, kGmDirDown, 1);
+  EXPECT_FALSE(p->rideOn);
+  // A link that no longer holds is dropped at registration.
+  o->rideOn = {};
+  gmSolidRegister(s);
+  EXPECT_FALSE(s->rider);
+  EXPECT_TRUE(s->pusher == o->handle);
+  o->rideX = {};
+  gmSolidRegister(s);
+  EXPECT_FALSE(s->pusher);
+  // An object that asks for no links leaves the solid's alone.
+  GM_OBJ_WORK* q = object(0, 0);
+  q->flags |= kGmObjNoSolidLink;
+  probe(q, 116, 199, kGmDirDown, 1);
+  EXPECT_TRUE(q->rideOn == s->owner->handle);
+  EXPECT_FALSE(s->rider);
+}
+
+TEST_F(SolidTest, HeightProfilesAndTheirMirrors) {
+  // Two cells side by side: x extents +12 and -12, y extents 32 and +8.
+  std::vector<uint16_t> heights =
+      collfix::profileHeights({collfix::cellUniform(12, 32), collfix::cellUniform(-12, 8)});
+  uint8_t angles[2] = {0x10, 0x20};
+  GM_SOLID* s = box();
+  s->width = 16;
+  s->height = 8;
+  s->boxLeft = 0;
+  s->boxTop = 0;
+  s->heights = heights.data();
+  s->angles = angles;
+  s->flags = kGmSolidHeightsBorrowed | kGmSolidAnglesBorrowed;
+  s->owner->pos = {100, 200, 0};
+  gmSolidRegister(s);
+  uint16_t angle = 0;
+  EXPECT_EQ(gmSolidProfileExtentX(s, 101, 201, 0, &angle, nullptr), 3.0f);
+  EXPECT_EQ(angle, 0x1000);
+  EXPECT_EQ(gmSolidProfileExtentX(s, 109, 201, 0, nullptr, nullptr), -3.0f);
+  EXPECT_EQ(gmSolidProfileExtentY(s, 101, 201, 0, nullptr, nullptr), 8.0f);
+  EXPECT_EQ(gmSolidProfileExtentY(s, 116, 201, 0, nullptr, nullptr), 0.0f);  // outside
+  // Mirrored in x: the cells swap and x values v become v + 32 (v <= 0) or v - 32.
+  s->owner->dispFlags = kGmDispMirrorX;
+  gmSolidRegister(s);
+  EXPECT_EQ(s->worldLeft, 84.0f);
+  EXPECT_EQ(gmSolidProfileExtentX(s, 85, 201, 0, &angle, nullptr), 5.0f);  // -12 + 32
+  EXPECT_EQ(angle, uint16_t(-0x2000));
+  EXPECT_EQ(gmSolidProfileExtentX(s, 93, 201, 0, nullptr, nullptr), -5.0f);  // 12 - 32
+  EXPECT_EQ(gmSolidProfileExtentY(s, 93, 201, 0, nullptr, nullptr), 8.0f);   // 32 stays
+  // Mirrored in y: y values turn.
+  s->owner->dispFlags = kGmDispMirrorY;
+  gmSolidRegister(s);
+  EXPECT_EQ(gmSolidProfileExtentY(s, 109, 195, 0, nullptr, nullptr), -6.0f);  // 8 - 32
+  // The profile is searched like the map: from 3 above the top, down.
+  s->owner->dispFlags = 0;
+  gmSolidRegister(s);
+  gmSolidListSwap();
+  GM_OBJ_WORK* o = object(0, 0);
+  GM_MAP_PROBE p{101, 197, nullptr, nullptr, 0, kGmDirDown};
+  EXPECT_EQ(gmSolidProfileSearch(&p, s), 2.0f);
+  EXPECT_EQ(gmSolidProbe(o, &p, 0), 2.0f);
+  s->heights = nullptr;
+  s->angles = nullptr;
+}
+
+TEST_F(SolidTest, TurnedSolidsAndTheSolidsOnlyProbes) {
+  GM_SOLID* s = box(kGmSolidTurned | kGmSolidNoOwnerAngle);
+  // A 32 x 32 square centred on its owner at (116, 208).
+  s->boxTop = -16;
+  s->height = 32;
+  GM_OBJ_WORK* o = object(0, 0);
+  const float half = 16.0f;
+  struct Case {
+    uint16_t angle;
+    float wantDown;  // from 30 above the centre
+  } cases[] = {{0, 30 - half}, {0x4000, 30 - half}, {0x2000, 30 - half * std::sqrt(2.0f)}, {0x1000, 0}};
+  for (const Case& c : cases) {
+    s->baseAngle = c.angle;
+    gmSolidRegister(s);
+    gmSolidListSwap();
+    uint16_t angle = 0;
+    GM_MAP_PROBE p{116, 178, &angle, nullptr, 0, kGmDirDown};
+    const float d = gmSolidProbe(o, &p, 0);
+    if (c.angle == 0x1000) {
+      // A corner-side face: between the flat and the corner distance.
+      EXPECT_GT(d, 30 - half * std::sqrt(2.0f));
+      EXPECT_LT(d, 30 - half);
+    } else {
+      EXPECT_NEAR(d, c.wantDown, 0.01) << c.angle;
+    }
+    EXPECT_NEAR(gmSolidProbeB(&p), d, 0.01);
+  }
+  // Probe A measures a turned solid as a plain box around the turned point.
+  s->baseAngle = 0x2000;
+  gmSolidRegister(s);
+  gmSolidListSwap();
+  GM_MAP_PROBE p{116, 178, nullptr, nullptr, 0, kGmDirDown};
+  float tx = 116, ty = 178;
+  float dx = tx - 116, dy = ty - 208;
+  gmRotate2DTo(uint16_t(-0x2000), dx, dy, &dx, &dy);
+  const float plain = (208 - 16) - (208 + dy);
+  EXPECT_NEAR(gmSolidProbeA(&p), std::fabs(dx) < 16 ? plain : 24.0f, 0.01);
+  // Beyond the side the ray leaves from: not met.
+  GM_MAP_PROBE below{116, 260, nullptr, nullptr, 0, kGmDirDown};
+  EXPECT_EQ(gmSolidProbeB(&below), 24.0f);
+}
+
+}  // namespace
