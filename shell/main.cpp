@@ -13,9 +13,11 @@
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMapPieces.h"
+#include "game/manager/gmRing.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyStageStandIn.h"
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
   erStageHooksFill(&stageHooks);
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
+  gmEvtStageClientInstall();
+  gmRingStageClientInstall();
   GM_DRAW_HOOKS drawHooks{};
   gmDrawHooksFill(&drawHooks);
   gmDrawHooksSet(drawHooks);

@@ -6,7 +6,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
-#include "game/objects/gmStageObjStandIn.h"
+#include "game/objects/gmStageObj.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/gimmicks/gmGmkCommonStandIn.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 
@@ -23,6 +24,7 @@ void gmGmkLandBuild() { plCallLog("gmGmkLandBuild"); }
 void gmGmkLandRelease() { plCallLog("gmGmkLandRelease"); }
 
 void gmGmkStageHooksFill(GM_STAGE_HOOKS* h) {
+  gmGmkCommonStageHooksFill(h);
   h->routine[kGmPartGimmicks1] = gmkStandInRoutine<1>;
   h->routine[kGmPartGimmicks2] = gmkStandInRoutine<2>;
   h->routine[kGmPartGimmicks3] = gmkStandInRoutine<3>;

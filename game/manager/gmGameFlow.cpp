@@ -261,7 +261,7 @@ void gmGameTeardown() {
   gmMapMainEnd();
   gmFixMgrEnd();
   gmPauseEnd();
-  gmRingMainEnd();
+  gmRingEnd();
   gmSoundRelease();
   gmMapFarEndTasks();
   gmDecoTeardown();

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 struct GM_OBJ_WORK;
+struct GM_VEC3;
+struct SS_COURSE_PATH;
 
 // The stage lockstep as the stage flow reads it (online play keeps it in its
 // lockstep object; null while there is none).
@@ -66,9 +68,29 @@ struct GM_GAME_HOOKS {
   uint32_t (*plyState2)(GM_OBJ_WORK* player);
   void (*plyStateSet)(GM_OBJ_WORK* player, uint32_t bits);
   uint32_t (*plyScore)(GM_OBJ_WORK* player);
+  // gmPlyAddRings: adds n collected rings to the counters (with the pick-up
+  // cue and extra lives). Null: nothing.
+  void (*plyAddRings)(int32_t n);
+  // The player's state number (-1 for none). Null: -1.
+  int32_t (*plyStateNo)(GM_OBJ_WORK* player);
+  // The player's pad bits (0x1 up, 0x2 down) and the height the camera's
+  // look offset is measured from. Null: 0.
+  uint32_t (*plyPad)(GM_OBJ_WORK* player);
+  float (*plyLookHeight)(GM_OBJ_WORK* player);
+  // The gravity angle of the player's slot (the gravity controller). Null: 0.
+  uint16_t (*plyGravityAngle)(GM_OBJ_WORK* player);
   // The players' per-stage tables reset (a rebuild).
   void (*plyStageTablesReset)();
   // --- special stage ---
+  // The course side test (special_stage/ssCourse.h) and the special-stage
+  // player's course path, forward direction and surface normal. Null: 0,
+  // and no path.
+  int32_t (*ssCourseGetSide)(const SS_COURSE_PATH* path, const GM_VEC3* point, GM_VEC3* projection,
+                             int32_t* segment);
+  const SS_COURSE_PATH* (*ssPlayerCourse)(GM_OBJ_WORK* player, GM_VEC3* forward, GM_VEC3* normal);
+  // A path's link to the next one, and its first (last 0) or last point.
+  const SS_COURSE_PATH* (*ssCoursePathNext)(const SS_COURSE_PATH* path);
+  GM_VEC3 (*ssCoursePathEnd)(const SS_COURSE_PATH* path, int last);
   void (*ssStageSetup)();
   GM_OBJ_WORK* (*ssPlayerCreate)(int32_t kind, int32_t pad, int32_t slot);
   void (*ssCourseCreate)();

@@ -92,9 +92,6 @@ void gmMapFarStart() {
 void gmMapFarEndTasks() {
   plCallLog("gmMapFarEndTasks");
 }
-void gmCameraInit() {
-  plCallLog("gmCameraInit");
-}
 void gmFixMgrCreate() {
   plCallLog("gmFixMgrCreate");
 }
@@ -103,12 +100,6 @@ void gmFixMgrEnd() {
 }
 void gmFixOnlineShow(int32_t frames) {
   plCallLog("gmFixOnlineShow " + std::to_string(frames));
-}
-void gmRingMainCreate() {
-  plCallLog("gmRingMainCreate");
-}
-void gmRingMainEnd() {
-  plCallLog("gmRingMainEnd");
 }
 void gmLightInit() {
   plCallLog("gmLightInit");
@@ -127,24 +118,6 @@ void gmWaterFrameFlagClear() {
 }
 
 // Placement and decorations.
-void gmEvtMgrCreate() {
-  plCallLog("gmEvtMgrCreate");
-}
-void gmEvtSpawnStart() {
-  plCallLog("gmEvtSpawnStart");
-}
-void gmEvtSpawnView(int32_t flags) {
-  plCallLog("gmEvtSpawnView " + std::to_string(flags));
-}
-void gmEvtMgrEnd() {
-  plCallLog("gmEvtMgrEnd");
-}
-void gmEvtLoadLayers() {
-  plCallLog("gmEvtLoadLayers");
-}
-void gmEvtFreeLayers() {
-  plCallLog("gmEvtFreeLayers");
-}
 void gmGmkStageRecordClear() {
   plCallLog("gmGmkStageRecordClear");
 }

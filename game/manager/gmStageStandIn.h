@@ -7,6 +7,10 @@
 #pragma once
 #include <cstdint>
 
+#include "game/manager/gmGameCamera.h"
+#include "game/manager/gmRing.h"
+#include "game/objects/gmEvtMgr.h"
+
 #include "game/manager/gmMap.h"
 
 extern int32_t gmStandInStartDemo;
@@ -45,12 +49,9 @@ void gmPauseEnd();
 // Block map, far scenery, camera, HUD, rings, lights, water.
 void gmMapFarStart();
 void gmMapFarEndTasks();
-void gmCameraInit();
 void gmFixMgrCreate();
 void gmFixMgrEnd();
 void gmFixOnlineShow(int32_t frames);
-void gmRingMainCreate();
-void gmRingMainEnd();
 void gmLightInit();
 void gmLightStageInit();
 void gmWaterStart();
@@ -58,12 +59,6 @@ void gmWaterEnd();
 void gmWaterFrameFlagClear();
 
 // Placement and decorations.
-void gmEvtMgrCreate();
-void gmEvtSpawnStart();
-void gmEvtSpawnView(int32_t flags);
-void gmEvtMgrEnd();
-void gmEvtLoadLayers();
-void gmEvtFreeLayers();
 void gmGmkStageRecordClear();
 void gmGmkTablesClear();
 void gmDecoPostCreate();

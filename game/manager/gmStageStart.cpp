@@ -105,8 +105,9 @@ void gmStageStart() {
   if ((gmGameFlags & kGmGfWide) && !kyScreen.widescreen) gmPfxLetterBox();
   gmFixMgrCreate();
   gmCameraInit();
-  gmRingMainCreate();
+  gmRingInit();
   gmEvtMgrCreate();
+  gmEvtState.step = gmEvtSpawnStep;
   gmEvtSpawnStart();
   const bool coop = gmIsOnlinePlay();
   for (int slot = 0; slot < 2; ++slot) {
@@ -147,7 +148,7 @@ void gmSsStageStart() {
   gmMapFarStart();
   if (g.plyEffectTasksCreate) g.plyEffectTasksCreate();
   gmCameraInit();
-  gmRingMainCreate();
+  gmRingInit();
   const int32_t pads[2] = {gsMainPadIndex, gsSubPadIndex};
   for (int slot = 0; slot < 2; ++slot) {
     gmMainState.players[slot] = nullptr;

@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "framework/kyScreen.h"
 #include "game/manager/gmGameFlow.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmPadVib.h"
+#include "game/manager/gmRing.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
@@ -98,4 +102,11 @@ int sysStandInOnline() { return gmIsOnlinePlay() ? 1 : 0; }
 void gmStageHooksFill(GM_STAGE_HOOKS* h) {
   h->playMode = sysStandInPlayMode;
   h->isOnline = sysStandInOnline;
+  gmRingStageHooksFill(h);
+  h->player = [](int32_t slot) { return slot == 0 || slot == 1 ? gmPlayerObjects[slot] : nullptr; };
+  h->plyDefeatChain = [](int32_t slot) { return gmMainState.defeatChain[slot & 1]; };
+  h->defeatVibration = [](int32_t slot) {
+    const GM_PAD_VIB_REQUEST defeat{kGmPadVibConstant, 30.0f, 0.0f, 0.0f, 0.0f, 0x2000, 0x2000, 0};
+    gmPadVibStart(slot, defeat);
+  };
 }

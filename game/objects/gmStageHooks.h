@@ -12,6 +12,8 @@
 #pragma once
 #include <cstdint>
 
+struct GM_OBJ_WORK;
+
 // --- stage tables ------------------------------------------------------------
 
 inline constexpr int32_t kGmStageCount = 36;
@@ -120,6 +122,31 @@ struct GM_STAGE_HOOKS {
   void (*netPopupOpen)();
   void (*netPopupClose)();
   int (*netPopupGone)();  // Null: 1.
+  // --- rings (game manager) ---
+  // Places a ring of the ring layer (entry: its x byte) at (x, y, z); 0 when
+  // the pool is empty. Null: no ring placed (0).
+  int (*ringAdd)(uint8_t* entry, float x, float y, float z);
+  // The z of new placed rings. Null: 0.
+  float (*ringPlaneDepth)();
+  // The ring spawn margin (the ring size). Null: 20.
+  int32_t (*ringSpawnMargin)();
+  // --- placed objects: player and gimmicks ---
+  // The player object of slot 0 or 1, null when absent. Null: none.
+  GM_OBJ_WORK* (*player)(int32_t slot);
+  // The player's state number; -1 for an object that is no player. Null: -1.
+  int32_t (*plyStateNo)(GM_OBJ_WORK* player);
+  // Pad vibration slots a defeat by this player shakes (bit 0: slot 0, bit 1:
+  // slot 1). Null: 0.
+  uint32_t (*plyVibSlots)(GM_OBJ_WORK* player);
+  // Player slot's defeat-chain counter. Null: 0.
+  int32_t (*plyDefeatChain)(int32_t slot);
+  void (*plyAddDefeatScore)(GM_OBJ_WORK* player, float x, float y);
+  void (*plyRebound)(GM_OBJ_WORK* player);
+  // Frees an animal from a defeated object; null when none.
+  GM_OBJ_WORK* (*gmkSpawnAnimal)(GM_OBJ_WORK* obj, float dx, float dy, float dz, int32_t fixed);
+  // The defeat vibration (strength 0x2000, 30 frames) on a pad-vibration
+  // slot, unless vibration is off or a stronger one runs. Null: nothing.
+  void (*defeatVibration)(int32_t slot);
 };
 
 void gmStageHooksSet(const GM_STAGE_HOOKS& hooks);

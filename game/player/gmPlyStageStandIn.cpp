@@ -4,6 +4,7 @@
 
 #include "framework/kyMalloc.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyScore.h"
 #include "platform/plCallLog.h"
 
 GM_CHAR_ARCHIVE gmCharArchiveTable[kGmCharArchiveRows];
@@ -47,6 +48,7 @@ void gmCharArchiveRelease() {
 }
 
 void gmPlyStageHooksFill(GM_STAGE_HOOKS* h) {
+  gmPlyScoreStageHooksFill(h);
   h->charStore = gmCharArchiveStore;
   h->charRivalSet = plyStandInRival;
   h->charRelease = gmCharArchiveRelease;

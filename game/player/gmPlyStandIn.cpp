@@ -4,6 +4,7 @@
 
 #include "game/manager/gmGameHooks.h"
 #include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyScore.h"
 #include "platform/plCallLog.h"
 
 GM_PARTNER_CTRL gmPartnerCtrl{};
@@ -39,6 +40,7 @@ void partnerReset() {
 }  // namespace
 
 void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
+  gmPlyScoreGameHooksFill(h);
   h->plyCreate = gmPlyCreate;
   h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->status; };
   h->plyState2 = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->mode; };

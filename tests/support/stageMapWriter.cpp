@@ -32,7 +32,7 @@ std::vector<uint8_t> layoutArchive(const Map& m, const LayoutDesc& d) {
   add(d.backAnchor);
   add(m.layerFile(0));
   add(m.layerFile(1));
-  for (int i = 6; i <= 10; ++i) add({});
+  for (const std::vector<uint8_t>& layer : d.placement) add(layer);
   for (const auto& pair : d.parallax) {
     add(pair.first);
     add(pair.second);

@@ -18,6 +18,9 @@ struct LayoutDesc {
   // Parallax pairs (grid, anchor grid) of layers 0.. in order; the archive
   // ends behind the last pair.
   std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> parallax;
+  // Entries 6 to 10, the placement layers: object layers 0, 1, 2, the
+  // decoration layer and the ring layer (evtLayerWriter.h); empty by default.
+  std::vector<uint8_t> placement[5];
 };
 // Entries 4 and 5 are the map's collision layers.
 std::vector<uint8_t> layoutArchive(const Map& m, const LayoutDesc& desc);

@@ -11,7 +11,9 @@
 #include "game/bosses/gmFadeObject.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
+#include "game/objects/gmStageObj.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 #include "tests/support/kyeWriter.h"
@@ -84,19 +86,21 @@ TEST_F(BossObjTest, PartSmokeRisesAndStopsWhenTheBitClears) {
 
 TEST_F(BossObjTest, ChildReleaseCountsDownAndUnlinks) {
   GM_OBJ_WORK* stage = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
-  GM_OBJ_WORK* child = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
-  ASSERT_TRUE(stage && child);
+  GM_EVT_REC rec{7, 8, 60, 0, {}, 0};
+  GM_STAGE_OBJ_WORK* placed = gmStageObjCreate(&rec, 0.0f, 0.0f, 0, 0x1500);
+  ASSERT_TRUE(stage && placed);
+  GM_OBJ_WORK* child = &placed->obj;
+  child->flags |= kGmObjNoCull;
   gmBossChildCount(stage) = 2;
   child->owner = gmObjHandle(stage);
   child->task->destroy = gmBossChildRelease;
   child->flags |= kGmObjKill;
-  plCallLogBegin();
   for (int i = 0; i < 4; ++i) frame();
-  const std::vector<std::string> log = plCallLogEnd();
   EXPECT_EQ(gmBossChildCount(stage), 1);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmStageObjRelease"), 1);
+  EXPECT_EQ(rec.x, 7);  // the placed-object release gave the record back
   // Without an owner only the release runs.
-  GM_OBJ_WORK* orphan = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
+  GM_OBJ_WORK* orphan = &gmStageObjCreate(nullptr, 0.0f, 0.0f, 0, 0x1500)->obj;
+  orphan->flags |= kGmObjNoCull;
   orphan->task->destroy = gmBossChildRelease;
   orphan->flags |= kGmObjKill;
   for (int i = 0; i < 4; ++i) frame();

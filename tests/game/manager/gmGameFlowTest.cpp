@@ -6,6 +6,7 @@
 
 #include "framework/kyRender.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
@@ -73,7 +74,8 @@ TEST_F(FlowTest, AMissWithLivesLeftRebuildsTheStageOnTheNextStart) {
   EXPECT_EQ(gmGameFlags & kGmGfContinue, kGmGfContinue);
   ASSERT_TRUE(runUntilSwitched(60));  // the 15-frame fade, then the unload of the objects
   EXPECT_EQ(gsSeqState.lastExit, 1);
-  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmUnloadObjWaitCreate", "gmEvtFreeLayers"}));
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmUnloadObjWaitCreate"}));
+  EXPECT_EQ(gmEvtObjLayer(1).bytes, nullptr);  // the placement layers are freed
   EXPECT_EQ(gmObjList(), nullptr);
   EXPECT_EQ(gmGameFlags & kGmGfLoaded, kGmGfLoaded);  // files still loaded
   // The next start rebuilds and continues.
@@ -83,7 +85,7 @@ TEST_F(FlowTest, AMissWithLivesLeftRebuildsTheStageOnTheNextStart) {
   gmGameStart();
   EXPECT_TRUE(hasTask("GM_REBUILD_WAIT"));
   ASSERT_TRUE(runUntilStarted(10));
-  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmRebuildWaitCreate", "gmEvtLoadLayers", "gmStageStart 4"}));
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmRebuildWaitCreate", "gmStageStart 4"}));
   EXPECT_EQ(gmMainState.lives, 2);  // kept over the continue
 }
 
@@ -232,10 +234,11 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
   plCallLogBegin();
   gmGameTeardown();
   EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmGameTeardown", "gmPfxTasksEnd", "gmFixMgrEnd", "gmPauseEnd",
-                                       "gmRingMainEnd", "gmSoundRelease", "gmMapFarEndTasks", "gmDecoTeardown",
-                                       "gmWaterEnd", "gmEvtMgrEnd", "gmOverEnd", "gmStartMsgFinish",
+                                       "gmSoundRelease", "gmMapFarEndTasks", "gmDecoTeardown",
+                                       "gmWaterEnd", "gmOverEnd", "gmStartMsgFinish",
                                        "gmStartDemoCancel", "gmResultCancel"}));
   EXPECT_EQ(gmEffServerTask(), nullptr);
+  EXPECT_EQ(gmEvtMgrTask(), nullptr);
   EXPECT_EQ(gmObjSys.sysFlags & kGmSysKillPaused, kGmSysKillPaused);
   EXPECT_EQ(gmObjSys.camIndex, -1);
   kyTaskEnd(gmLoadWaitTask->task);

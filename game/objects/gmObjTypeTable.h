@@ -1,0 +1,60 @@
+// The object type table: one row per placed-object type id (0..802) with the
+// type's family, its create function and its view size (the half-extent the
+// spawn tests and the view margin use).
+//
+// The create functions belong to the enemies, gimmicks and bosses, which lie
+// above this folder: each of them installs its rows at start-up with one
+// gmObjTypeRegister call. A row nobody filled acts as a null row: its entries
+// are never spawned. View sizes start at a neutral 64 until the type's own
+// code sets its size with its row.
+#pragma once
+#include <cstdint>
+
+struct GM_OBJ_WORK;
+struct GM_EVT_REC;
+
+// Creates the object of a placement record (or a run-time record) at (x, y);
+// extra is the spawner's argument (0 from the layers). Null: nothing made.
+using GM_OBJ_CREATE = GM_OBJ_WORK* (*)(GM_EVT_REC* rec, float x, float y, int32_t extra);
+
+enum GM_OBJ_FAMILY : uint8_t {
+  kGmObjFamilyNone,     // never a create function
+  kGmObjFamilyEnemy,    // filled by the enemies
+  kGmObjFamilyGimmick,  // filled by the gimmicks
+  kGmObjFamilyBoss,     // filled by the bosses
+  kGmObjFamilyNullFn,   // the shared function that makes nothing
+};
+
+inline constexpr int32_t kGmObjTypeCount = 803;
+inline constexpr uint16_t kGmObjTypeViewSizeDefault = 64;
+
+struct GM_OBJ_TYPE_ROW {
+  uint16_t id;
+  GM_OBJ_FAMILY family;
+  GM_OBJ_CREATE create;
+  uint16_t viewSize;
+};
+
+extern GM_OBJ_TYPE_ROW gmObjTypeTable[kGmObjTypeCount];
+
+// The shared create function of the types that make nothing.
+GM_OBJ_WORK* gmObjCreateNull(GM_EVT_REC* rec, float x, float y, int32_t extra);
+
+struct GM_OBJ_TYPE_REG {
+  uint16_t id;
+  GM_OBJ_CREATE create;
+  uint16_t viewSize;  // 0: keeps the row's size
+};
+
+// Installs create functions and view sizes of one family. A row whose id is
+// 803 or more or belongs to another family is refused. Returns the rows
+// taken.
+int32_t gmObjTypeRegister(GM_OBJ_FAMILY family, const GM_OBJ_TYPE_REG* rows, int32_t count);
+// Every row back to its start: no create function (the shared null one for
+// its two types) and the default view size.
+void gmObjTypeReset();
+
+// The row's create function; null for ids of 803 or more and unfilled rows.
+GM_OBJ_CREATE gmObjTypeCreate(uint32_t type);
+// The type's view size; the default for ids of 803 or more.
+uint16_t gmObjTypeViewSize(uint32_t type);
