@@ -12,19 +12,19 @@ void gmPlyBoxExtent(GM_HIT_BOX* b, int16_t x0, int16_t x1, int16_t y0, int16_t y
 }
 
 void gmPlySetAttackBox(GM_PLY_WORK* p) {
-  GM_HIT_BOX* b = &p->attackBox;
+  GM_HIT_BOX* b = &p->box[kGmPlyBoxAttack];
   gmPlyBoxExtent(b, -16, 16, -19, 13);
   b->flags |= kGmHitActive;
   if (!(b->flags & kGmHitOnce)) b->flags &= ~(kGmHitWasHit | kGmHitHasHit);
 }
 
 void gmPlyAttackBoxOff(GM_PLY_WORK* p) {
-  gmPlyBoxExtent(&p->attackBox, -16, 16, -19, 13);
-  p->attackBox.flags &= ~kGmHitActive;
+  gmPlyBoxExtent(&p->box[kGmPlyBoxAttack], -16, 16, -19, 13);
+  p->box[kGmPlyBoxAttack].flags &= ~kGmHitActive;
 }
 
 void gmPlySetBodyResistance(GM_PLY_WORK* p) {
-  p->bodyBox.resistance = (p->status & kGmPlyStSuper) ? 4 : 1;
+  p->box[kGmPlyBoxBody].resistance = (p->status & kGmPlyStSuper) ? 4 : 1;
 }
 
 namespace {

@@ -35,3 +35,5 @@ void gmPlyFrameChecks(GM_PLY_WORK* ply);
 void gmPlyLandingRequest(GM_PLY_WORK* ply);
 void gmPlyCameraFollow(GM_PLY_WORK* ply);
 void gmPlyPartnerFrame(GM_PLY_WORK* ply);
+// The invincibility song ends (the music comes with the HUD and music).
+void gmSoundStopInvincible();

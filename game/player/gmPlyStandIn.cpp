@@ -4,21 +4,11 @@
 
 #include "game/manager/gmGameHooks.h"
 #include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyScore.h"
 #include "platform/plCallLog.h"
 
 GM_PARTNER_CTRL gmPartnerCtrl{};
-
-GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t, int32_t slot) {
-  GM_OBJ_WORK* obj = gmObjCreate(static_cast<uint16_t>(0x1100 + slot), 4, 0, sizeof(GM_PLY_WORK));
-  if (!obj) return nullptr;
-  obj->flags |= kGmObjNoCull;
-  GM_PLY_WORK* ply = gmPlyWork(obj);
-  ply->slot = static_cast<uint8_t>(slot);
-  ply->kind = static_cast<uint8_t>(kind);
-  plCallLog("gmPlyCreate " + std::to_string(kind) + " " + std::to_string(slot));
-  return obj;
-}
 
 namespace {
 

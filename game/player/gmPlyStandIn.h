@@ -1,18 +1,13 @@
-// Stand-in for the player, as much of it as the stage flow uses: player
-// objects that stand still, whose state words tests script (bit 0x400 of the
-// first: defeated; bit 8 of the second: carrying the other), the partner
-// control's state with its idle test, and the player's slots of the game
-// manager's hooks. The player built later replaces this file.
+// Stand-in for the partner control as the stage flow uses it (its state with
+// the idle test), and the player's slots of the game manager's hooks: the
+// real creation and the player's status (bit 0x400: carried or defeated) and
+// mode words. The computer controller built later replaces the stand-in.
 #pragma once
 #include <cstdint>
 
 #include "game/player/gmPlyWork.h"
 
 struct GM_GAME_HOOKS;
-
-// Creates a player object (priority 0x1100 + slot, never culled). Null when
-// the pool is full.
-GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t startValue, int32_t slot);
 
 // The partner-control state as the idle test reads it.
 struct GM_PARTNER_CTRL {

@@ -69,8 +69,8 @@ void plyCoopRelease(GM_PLY_WORK* p, int32_t c, int32_t n) {
   gmPlyCoopFreezeEnd(p);
   if (p->mode & kGmPlyMdCoopHold) {
     gmPlyAttackBoxOff(p);
-    p->touchBox.strength = 2;
-    p->touchBox.resistance = 1;
+    p->box[kGmPlyBoxTouch].strength = 2;
+    p->box[kGmPlyBoxTouch].resistance = 1;
     gmPlySetBodyResistance(p);
     p->mode &= ~0x1000u;
     if (n == 30 || n == 23) p->mode |= 0x1000u;
@@ -114,7 +114,7 @@ void plyCoopRelease(GM_PLY_WORK* p, int32_t c, int32_t n) {
     p->obj.moveFlags &= ~kGmMoveNoMap;
     p->obj.moveFlags |= kGmMoveGravity;
     gmPlySetBodyResistance(p);
-    p->attackBox.attackMask = 0;
+    p->box[kGmPlyBoxAttack].attackMask = 0;
   }
 }
 
@@ -208,7 +208,7 @@ int gmPlySwitchState(GM_PLY_WORK* p, int32_t n) {
   }
   p->prevState = c;
   p->state = n;
-  if (!(p->mode & kGmPlyMdAttackKept)) p->attackBox.flags &= ~kGmHitActive;
+  if (!(p->mode & kGmPlyMdAttackKept)) p->box[kGmPlyBoxAttack].flags &= ~kGmHitActive;
   if (p->status & kGmPlyStKeepHalfTurn) {
     p->obj.dispFlags ^= kGmDispMirrorX;
     p->status &= ~(kGmPlyStMotionAfterTurn | kGmPlyStKeepHalfTurn | kGmPlyStTurning);

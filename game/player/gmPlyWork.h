@@ -80,6 +80,12 @@ struct GM_PLY_STATE_ATTR {
 };
 using GM_PLY_STATE_TBL = GM_PLY_STATE_FUNC[kGmPlyStates];
 
+// The three hit boxes: body (defence, the damage callback), attack (the
+// player's attack, the lane test), touch (contact with objects).
+inline constexpr int kGmPlyBoxBody = 0;
+inline constexpr int kGmPlyBoxAttack = 1;
+inline constexpr int kGmPlyBoxTouch = 2;
+
 inline constexpr int kGmPlyInputSlots = 9;
 inline constexpr int kGmPlyEffSlots = 8;
 
@@ -87,9 +93,7 @@ struct GM_PLY_WORK {
   GM_OBJ_WORK obj;
   GM_MODEL* group[4];  // model of groups 0..3 of the current look
   GM_MODEL models[8];  // look 0, look 1; four each
-  GM_HIT_BOX bodyBox;
-  GM_HIT_BOX attackBox;
-  GM_HIT_BOX touchBox;
+  GM_HIT_BOX box[3];  // kGmPlyBox...
   uint8_t kind;
   uint8_t slot;
   uint8_t padIndex;
