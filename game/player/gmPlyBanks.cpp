@@ -19,6 +19,9 @@ void gmPlyModelsSetup(GM_PLY_WORK* p) {
     }
   }
   p->obj.flags |= kGmObjModelCopy;
+  // Without a bank the models never build: the player runs without waiting
+  // for them (and is not drawn).
+  if (!gmPlyBanks[p->kind][0].models) p->obj.flags |= kGmObjNoWait;
   p->obj.model = &p->models[0];
   p->obj.dispFlags |= 0x1000200;
   for (int i = 1; i < 8; ++i) p->models[i].motion = p->models[0].motion;

@@ -32,7 +32,7 @@ void plyBoxesSetup(GM_PLY_WORK* p, bool special) {
     b.resistance = 1;
     b.owner = &p->obj;
     b.flags &= ~(0x10200u | 0x100u);
-    b.flags |= kGmHitTurns | kPlyBoxFlags[i];
+    b.flags |= kGmHitTurns | kGmHitActive | kPlyBoxFlags[i];
     b.attackMask = kPlyAttackMask[i];
     b.guardMask = kPlyGuardMask[i];
   }
