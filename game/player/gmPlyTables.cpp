@@ -220,6 +220,12 @@ bool plyMotionTablesBuilt = [] {
   return true;
 }();
 
+// Under water: jump speed x 0.75 (as x 0.5 plus x 0.25) and half gravity.
+void plyWaterScale(GM_PLY_WORK* p) {
+  p->jumpSpeed = p->jumpSpeed * 0.5f + p->jumpSpeed * 0.25f;
+  p->obj.gravity *= 0.5f;
+}
+
 }  // namespace
 
 int gmPlyTableRow(int32_t kind, int32_t form) {
@@ -287,10 +293,7 @@ void gmPlyLoadParams(GM_PLY_WORK* p) {
   static constexpr float kThresholds[5] = {0.15f, 0.3f, 0.4f, 0.45f, 0.5f};
   for (int i = 0; i < 5; ++i) p->runThreshold[i] = r.runTop * kThresholds[i];
   o.slopeDeadZone = (gmGameFlags & kGmGfSpecial) ? 1 : 0x2000;
-  if (p->status & kGmPlyStUnderWater) {
-    p->jumpSpeed = p->jumpSpeed * 0.5f + p->jumpSpeed * 0.25f;
-    o.gravity *= 0.5f;
-  }
+  if (p->status & kGmPlyStUnderWater) plyWaterScale(p);
   if (p->speedUpTimer != 0.0f) {
     auto twiceCapped = [](float v) { return v * 2.0f > 15.0f ? 15.0f : v * 2.0f; };
     p->runAccel = twiceCapped(p->runAccel);
@@ -311,8 +314,5 @@ void gmPlySetWaterParams(GM_PLY_WORK* p, int underWater) {
   const GM_PLY_PARAM& r = gmPlyParam(p->kind, p->form);
   p->jumpSpeed = r.jumpSpeed;
   p->obj.gravity = r.gravity;
-  if (underWater) {
-    p->jumpSpeed = p->jumpSpeed * 0.5f + p->jumpSpeed * 0.25f;
-    p->obj.gravity *= 0.5f;
-  }
+  if (underWater) plyWaterScale(p);
 }
