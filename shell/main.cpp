@@ -6,8 +6,10 @@
 
 #include "frontend/dmFrontStandIn.h"
 #include "framework/kyFrame.h"
+#include "game/bosses/gmBossPlyStandIn.h"
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEneStageStandIn.h"
+#include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
 #include "game/manager/gmDrawPassStandIn.h"
 #include "game/manager/gmGameFlow.h"
@@ -20,8 +22,10 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
+#include "online/aoPlyStandIn.h"
 #include "online/aoSysStandIn.h"
 #include "online/gmNetPopupStandIn.h"
 #include "online/gmNetStandIn.h"
@@ -31,6 +35,7 @@
 #include "shell/gsMain.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssPlyStandIn.h"
 #include "special_stage/ssStageStandIn.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmSeqScenes.h"
@@ -70,6 +75,12 @@ int main(int argc, char** argv) {
   erGameHooksFill(&gameHooks);
   aoGameHooksFill(&gameHooks);
   gmGameHooksSet(gameHooks);
+  GM_PLY_HOOKS plyHooks{};
+  gmGmkPlyHooksFill(&plyHooks);
+  gmBossPlyHooksFill(&plyHooks);
+  ssPlyHooksFill(&plyHooks);
+  aoPlyHooksFill(&plyHooks);
+  gmPlyHooksSet(plyHooks);
   dmSeqScenesInstall();
   dmFrontScenesInstall();
   gmScenesInstall();

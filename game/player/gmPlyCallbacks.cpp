@@ -65,7 +65,7 @@ void plyInvincibility(GM_PLY_WORK* p) {
   if (body.guardMask == kPlyGuardAll) body.guardMask = kPlyGuardDefault;
   else if (p->hurtTimer == 0.0f) body.resistance = 1;
   const GM_PLY_WORK* other = gmPlyOtherPlayer(p);
-  if (p->slot == 0 || (p->slot == 1 && other && (other->status & kGmPlyStCarried))) gmSoundStopInvincible();
+  if (p->slot == 0 || (p->slot == 1 && other && (other->status & kGmPlyStCarried))) gmPlyInvincibleSongStop();
 }
 
 void plyCartStatus(GM_PLY_WORK* p) {
@@ -181,7 +181,7 @@ void gmPlyDrawStd(GM_OBJ_WORK* obj) {
 void gmPlyDamage(GM_HIT_BOX* body, GM_HIT_BOX* attacker) {
   if (!body || !body->owner) return;
   GM_PLY_WORK* p = gmPlyWork(body->owner);
-  aoNoteHit(p);
+  gmPlyHookNoteHit(p);
   const GM_OBJ_WORK* by = attacker ? attacker->owner : nullptr;
   (void)by;
   const bool barrier = (p->status & kGmPlyStBarrier) != 0;

@@ -1,8 +1,9 @@
 // What the player calls of the folders above it: gimmicks (the camera-limit
 // object, the tornado), bosses (the chase boss's mode), the special stage
 // (its manager state) and online play (the hit note of the stage
-// statistics). Each folder fills its slots (…PlyHooksFill) and the program
-// installs the table with gmPlyHooksSet; a null slot answers neutrally.
+// statistics). Each folder fills its slots (gmGmkPlyHooksFill,
+// gmBossPlyHooksFill, ssPlyHooksFill, aoPlyHooksFill) and the program installs
+// the table with gmPlyHooksSet; a null slot answers neutrally.
 #pragma once
 #include <cstdint>
 
@@ -25,8 +26,9 @@ struct GM_PLY_HOOKS {
 void gmPlyHooksSet(const GM_PLY_HOOKS& hooks);
 const GM_PLY_HOOKS& gmPlyHooks();
 
-void gmGmkSpawnCameraLimit(int32_t code);
-GM_OBJ_WORK* gmGmkTornadoObj();
-int32_t gmBossChaseMode();
-int32_t ssMgrState();
-void aoNoteHit(GM_PLY_WORK* player);
+// The player's calls through the table; null slots answer neutrally.
+void gmPlyHookSpawnCameraLimit(int32_t code);
+GM_OBJ_WORK* gmPlyHookTornadoObj();
+int32_t gmPlyHookBossChaseMode();
+int32_t gmPlyHookSsMgrState();
+void gmPlyHookNoteHit(GM_PLY_WORK* player);

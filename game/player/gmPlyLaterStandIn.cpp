@@ -31,4 +31,4 @@ void gmPlyPartnerFrame(GM_PLY_WORK*) {}
 void gmPlyLeadCueStop(GM_PLY_WORK* p) { plyLaterLog("gmPlyLeadCueStop", p); }
 void gmPlyCameraZoomReset(int follow) { plCallLog("gmPlyCameraZoomReset " + std::to_string(follow)); }
 void gmPlyObjRestartValues() { plCallLog("gmPlyObjRestartValues"); }
-void gmSoundStopInvincible() { plCallLog("gmSoundStopInvincible"); }
+void gmPlyInvincibleSongStop() { plCallLog("gmSoundStopInvincible"); }

@@ -35,5 +35,6 @@ void gmPlyFrameChecks(GM_PLY_WORK* ply);
 void gmPlyLandingRequest(GM_PLY_WORK* ply);
 void gmPlyCameraFollow(GM_PLY_WORK* ply);
 void gmPlyPartnerFrame(GM_PLY_WORK* ply);
-// The invincibility song ends (the music comes with the HUD and music).
-void gmSoundStopInvincible();
+// The invincibility song ends: gmSoundStopInvincible once the stage music
+// lands (logged under that name until then).
+void gmPlyInvincibleSongStop();

@@ -306,3 +306,36 @@ void gmPlyUpdateRunMotion(GM_PLY_WORK* p) {
   }
   p->obj.dispFlags |= kGmDispLoop;
 }
+
+void gmPlyMotionSnapshot(GM_PLY_MOTION_SNAPSHOT* out, const GM_PLY_WORK* p) {
+  *out = GM_PLY_MOTION_SNAPSHOT{};
+  out->dispFlags = p->obj.dispFlags & (kGmDispLoop | kGmDispEnded);
+  const GM_MODEL* m = p->obj.model;
+  if (!m) return;
+  out->frame[0] = m->motionFrame[0];
+  out->frame[1] = m->motionFrame[1];
+  out->blendStep = m->blendStep;
+  out->blend = m->blend;
+  out->blending = m->flags & kGmModelBlending;
+}
+
+void gmPlyRestoreMotion(const GM_PLY_MOTION_SNAPSHOT* s, GM_PLY_WORK* p) {
+  const int32_t current = p->motion;
+  if (p->prevMotion >= 0) gmPlySetMotion(p, p->prevMotion);
+  gmPlySetMotion(p, current);
+  GM_MODEL* m = p->obj.model;
+  if (!m) return;
+  m->blendStep = s->blendStep;
+  m->blend = s->blend;
+  m->flags = (m->flags & ~kGmModelBlending) | s->blending;
+  p->obj.dispFlags = (p->obj.dispFlags & ~(kGmDispLoop | kGmDispEnded)) | s->dispFlags;
+  for (int slot = 0; slot < 2; ++slot) {
+    float f = s->frame[slot];
+    if (m->motion) {
+      const int32_t id = static_cast<int32_t>(m->motionId[slot]);
+      const float length = kyMotionLastFrame(m->motion, id) - kyMotionFirstFrame(m->motion, id);
+      if (f >= length) f = 0.0f;
+    }
+    m->motionFrame[slot] = f;
+  }
+}

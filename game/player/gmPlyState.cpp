@@ -106,7 +106,7 @@ void plyCoopRelease(GM_PLY_WORK* p, int32_t c, int32_t n) {
   }
   if (inRange(c, 76, 97)) {
     gmPlyCoopFreezeEnd(p);
-    gmGmkSpawnCameraLimit(15);
+    gmPlyHookSpawnCameraLimit(15);
     gmPlyCameraZoomReset((gmGameFlags & kGmGfOnline) && plyStageBelowCampaign() ? 1 : 0);
     gmPlyDoubleReleaseEnemies(p);
     p->obj.flags &= ~kGmObjDefeated;

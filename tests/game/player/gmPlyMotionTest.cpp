@@ -99,6 +99,30 @@ TEST_F(PlyMotionTest, FlipKeepsFrameOfMirroredClips) {
   EXPECT_EQ(p->obj.dispFlags & kGmDispMirrorX, kGmDispMirrorX);
 }
 
+TEST_F(PlyMotionTest, RestoreMotionPutsTheSnapshotBack) {
+  PlyRecord r;
+  GM_PLY_WORK* p = r.p;
+  gmPlySetMotion(p, 19);
+  gmPlySetMotion(p, 0);  // a cross-fade from 19
+  p->models[0].motionFrame[0] = 4.0f;
+  p->models[0].blend = 0.5f;
+  p->obj.dispFlags |= kGmDispLoop;
+  GM_PLY_MOTION_SNAPSHOT snap;
+  gmPlyMotionSnapshot(&snap, p);
+  gmPlySetMotion(p, 9);  // a state shows something else
+  p->motion = 0;
+  p->prevMotion = 19;
+  p->obj.dispFlags &= ~kGmDispLoop;
+  gmPlyRestoreMotion(&snap, p);
+  EXPECT_EQ(p->motion, 0);
+  EXPECT_EQ(p->prevMotion, 19);
+  EXPECT_EQ(p->models[0].motionId[0], 12u);
+  EXPECT_EQ(p->models[0].motionFrame[0], 4.0f);
+  EXPECT_EQ(p->models[0].blend, 0.5f);
+  EXPECT_NE(p->models[0].flags & kGmModelBlending, 0u);
+  EXPECT_NE(p->obj.dispFlags & kGmDispLoop, 0u);
+}
+
 TEST_F(PlyMotionTest, RunMotions) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/manager/gmDepth.h"
+#include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
@@ -29,6 +30,9 @@ TEST_F(PlyStateTest, CleanUpsByRange) {
     bool coopRelease;
   };
   const Case cases[] = {{1, 50, 60, false}, {1, 60, 10, true}, {0, 76, 0, true}, {0, 10, 0, false}};
+  GM_PLY_HOOKS hooks{};
+  hooks.spawnCameraLimit = [](int32_t code) { plCallLog("camera limit " + std::to_string(code)); };
+  gmPlyHooksSet(hooks);
   for (const Case& c : cases) {
     PlyRecord r(c.kind);
     GM_PLY_WORK* p = r.p;
@@ -55,9 +59,11 @@ TEST_F(PlyStateTest, CleanUpsByRange) {
     }
     if (c.from == 76) {
       EXPECT_TRUE(logged(log, "gmPlyDoubleReleaseEnemies 0"));
+      EXPECT_TRUE(logged(log, "camera limit 15"));  // through the player's hook table
       EXPECT_NE(p->obj.moveFlags & kGmMoveGravity, 0u);
     }
   }
+  gmPlyHooksSet({});
 }
 
 TEST_F(PlyStateTest, SameStateStillSwitchesAndHalfTurnFlips) {
