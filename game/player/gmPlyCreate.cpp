@@ -111,9 +111,9 @@ GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padIndex, int32_t slot) {
   gmEnvApplyPlayer(obj, p->models);
   obj->main2 = gmPlyFrameControl;
   gmPlySlotSet(slot, p);
+  gmPlyChangeState(p, 0);
   obj->pos.x = gmPlyStartPosition.x - (slot == 1 ? 24.0f : 0.0f);
   obj->pos.y = gmPlyStartPosition.y;
-  gmPlyChangeState(p, 0);
   if (kind == 1) {
     obj->dispFlags |= 0x8000000;
     if (obj->model) {

@@ -132,15 +132,15 @@ TEST_F(PlyObjTest, Damage) {
     uint32_t status;
     int state;
     int16_t ringsAfter;
-    bool effect;
   };
   const Case cases[] = {
-      {0, 5, 0, 22, 5, true},                                   // rings (no ring task: nothing scattered)
-      {0, 0, 0, 23, 0, false},                                  // no rings, no barrier: death
-      {0, 0, kGmPlyStBarrier, 22, 0, false},                    // barrier
-      {0, 5, kGmPlyStBarrier | kGmPlyStShield2, 22, 5, false},  // barrier keeps the rings
-      {1, 0, 0, 22, 0, true},                                   // the offline partner never dies
-      {0, 0, kGmPlyStSuper, 23, 0, false},
+      {0, 5, 0, 22, 5},                                   // rings (no ring task here: none scattered)
+      {0, 0, 0, 23, 0},                                   // no rings, no barrier: death
+      {0, 0, kGmPlyStBarrier, 22, 0},                     // barrier
+      {0, 5, kGmPlyStBarrier | kGmPlyStShield2, 22, 5},  // barrier keeps the rings
+      {1, 0, 0, 22, 0},                                   // the offline partner never dies
+      {0, 5, kGmPlyStSuper, 22, 5},                       // super: rings kept
+      {0, 0, kGmPlyStSuper, 23, 0},
   };
   for (const Case& c : cases) {
     GM_PLY_WORK* p = make(c.kind, c.kind);

@@ -183,6 +183,7 @@ TEST_F(PlyStageRunTest, LeadAndPartnerRunAndTakeHitsTheSameWayTwice) {
   EXPECT_NE(a.heldSeen & 0x4, 0);
   EXPECT_NE(a.heldSeen & 0x1000, 0);
   EXPECT_EQ(a.states[0], 22);  // rings: hurt
+  EXPECT_EQ(a.ringsAfterFirst, 0);  // and scattered
   EXPECT_EQ(a.states[1], 22);  // barrier: hurt
   EXPECT_EQ(a.states[2], 23);  // no rings: death
   const RunResult b = run();
