@@ -229,6 +229,10 @@ void gmPlyTaskDestroy(GS_TASK_HEAD* head) {
     GM_PLY_WORK* p = gmPlyWork(obj);
     if (gmPlyOfSlot(p->slot) == p) gmPlySlotSet(p->slot, nullptr);
     if (p->slot == 0) gmLeadPlayerFlags = 0;
+    // Model 0's controller and motion bind are the player's own (the other
+    // models share the controller); the bind's reference goes back to the slot.
+    gmModelReleaseAnims(&p->models[0]);
+    for (GM_MODEL& m : p->models) m.motion = nullptr;
   }
   gmObjDestroy(head);
 }
