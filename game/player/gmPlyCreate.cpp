@@ -1,6 +1,7 @@
 #include "game/player/gmPlyCreate.h"
 
 #include "framework/gsTask.h"
+#include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmHitBox.h"
@@ -65,6 +66,15 @@ void gmPlySetLook(GM_PLY_WORK* p, int look) {
   int g = 0;
   if (t && p->motion >= 0 && p->motion < kGmPlyMotions) g = t->group[p->motion];
   p->obj.model = p->group[g] ? p->group[g] : p->group[0];
+}
+
+void gmPlyLightReapply() {
+  if (gmStageIsCampaign(gmStageNo)) {
+    gmLightSet(6);
+  } else {
+    gmLightSet(2);
+    gmLightSet(3);
+  }
 }
 
 GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padIndex, int32_t slot) {

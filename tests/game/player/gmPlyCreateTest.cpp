@@ -4,8 +4,10 @@
 
 #include "framework/gsTask.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"
 #include "game/player/gmPlyCallbacks.h"
@@ -243,6 +245,26 @@ TEST_F(PlyObjTest, LeadFlagsFollowTheSlotZeroPlayer) {
   frame();
   frame();
   EXPECT_EQ(gmLeadPlayerFlags, 0u);
+}
+
+TEST_F(PlyObjTest, FormChangeReappliesThePlayersLights) {
+  struct Case {
+    int16_t stage;
+    bool slot2, slot3, slot6;
+  };
+  for (const Case c : {Case{2, true, true, false}, Case{28, false, false, true}}) {
+    gmDrawStateReset();
+    std::fill(std::begin(gmLightTable), std::end(gmLightTable), 0u);
+    for (int n : {2, 3, 6}) gmLightTable[4 + kGmLightSlotWords * n] = QX_LIGHT_PARALLEL;
+    for (int n = 0; n < 8; ++n) gmDrawState.lights[n].kind = 0;
+    gmStageNo = c.stage;
+    gmPlyLightReapply();
+    EXPECT_EQ(gmDrawState.lights[2].kind == QX_LIGHT_PARALLEL, c.slot2) << c.stage;
+    EXPECT_EQ(gmDrawState.lights[3].kind == QX_LIGHT_PARALLEL, c.slot3) << c.stage;
+    EXPECT_EQ(gmDrawState.lights[6].kind == QX_LIGHT_PARALLEL, c.slot6) << c.stage;
+  }
+  gmDrawStateReset();
+  std::fill(std::begin(gmLightTable), std::end(gmLightTable), 0u);
 }
 
 // The game manager's player slots act on the real record: the switch runs the
