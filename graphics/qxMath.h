@@ -73,6 +73,23 @@ float qxTrunc(float x);
 inline int32_t qxTruncInt(float x) { return plTruncInt32(x); }
 // Away from zero.
 float qxRoundAway(float x);
+
+// Float angles to QX_ANGLE. Only the low 16 bits of a result count; NaN gives
+// 0 and values beyond the 32-bit range the nearer end of it (qxTruncInt).
+// Radians and degrees in single precision, cut toward zero.
+inline QX_ANGLE qxRadToAngle(float radians) { return qxTruncInt(radians * kQxRadiansToAngle); }
+inline QX_ANGLE qxDegToAngle(float degrees) { return qxTruncInt(degrees * 182.04443f); }
+// Angle units already scaled, to the nearest whole unit, ties to even.
+inline QX_ANGLE qxAngleNearest(float units) { return qxTruncInt(std::nearbyint(units)); }
+// Degrees to an angle as scripts and the bosses convert them: the product with
+// a constant just below 65536/360, taken in double and rounded to single
+// precision, so 360 gives 65535 and 180 gives 32767. From 2^31 in magnitude on
+// the product is first reduced modulo 2^31, so no conversion leaves the range.
+inline int32_t gmDegToAngle(float degrees) {
+  float v = static_cast<float>(static_cast<double>(degrees) * 182.04443359375);
+  if (v >= 2147483648.0f || v <= -2147483648.0f) v = std::fmod(v, 2147483648.0f);
+  return qxTruncInt(v);
+}
 // Fractional part with the sign of x.
 float qxFrac(float x);
 // Stores value count times; nothing when count <= 0.

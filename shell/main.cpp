@@ -8,8 +8,10 @@
 #include "framework/kyFrame.h"
 #include "frontend/dmHelpOptStandIn.h"
 #include "game/bosses/gmBossFinalLight.h"
+#include "game/bosses/gmBossPlyStandIn.h"
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEneStageStandIn.h"
+#include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
 #include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDeco.h"
@@ -29,8 +31,10 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyCoop.h"
+#include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
+#include "online/aoPlyStandIn.h"
 #include "online/aoSysStandIn.h"
 #include "online/dmRankMenuStandIn.h"
 #include "online/gmNetMember.h"
@@ -42,6 +46,7 @@
 #include "shell/gsMain.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssPlyStandIn.h"
 #include "special_stage/ssStageStandIn.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmSeqScenes.h"
@@ -87,6 +92,12 @@ int main(int argc, char** argv) {
   dmRankMenuGameHooksFill(&gameHooks);
   gmNetMemberGameHooksFill(&gameHooks);
   gmGameHooksSet(gameHooks);
+  GM_PLY_HOOKS plyHooks{};
+  gmGmkPlyHooksFill(&plyHooks);
+  gmBossPlyHooksFill(&plyHooks);
+  ssPlyHooksFill(&plyHooks);
+  aoPlyHooksFill(&plyHooks);
+  gmPlyHooksSet(plyHooks);
   dmSeqScenesInstall();
   dmFrontScenesInstall();
   gmScenesInstall();

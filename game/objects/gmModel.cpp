@@ -145,6 +145,13 @@ void modelBind(bool motion, KY_ARCHIVE* archive, GM_MODEL* m, int32_t k, int32_t
     data = gmResFile(slot, nullptr, "", &size);
   }
   if (!data) return;
+  // An archive is relocated once, bounded by the size its slot or entry
+  // keeps; one that is refused binds nothing and is given back.
+  if (gmIsKyb(data) && kyArchiveRelocateAll(data, size) < 0) {
+    gmResGiveBack(slot, data, (m->flags & archiveBit) != 0);
+    m->flags &= ~archiveBit;
+    return;
+  }
   *t.data = data;
   *t.size = size;
   if (slot) *t.slot = slot;
@@ -155,7 +162,6 @@ void modelBind(bool motion, KY_ARCHIVE* archive, GM_MODEL* m, int32_t k, int32_t
   }
   if (gmIsKyb(data)) {
     auto* files = static_cast<KY_ARCHIVE*>(data);
-    kyArchiveRelocateAll(files, size);
     if (motion) {
       kyMotionBindFiles(m->motion, k, files);
     } else {

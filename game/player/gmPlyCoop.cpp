@@ -2,23 +2,25 @@
 
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
-#include "game/player/gmPlyStandIn.h"
+#include "game/player/gmPlyWork.h"
 
 namespace {
 
 constexpr uint32_t kPlyCoopNoMarker = 0x400000;
 constexpr int32_t kPlyCoopOtherBusy = 157;
 
-float plyCoopCall(GM_OBJ_WORK* player) { return player ? gmPlyWork(player)->coopCall : 0.0f; }
+// The co-op call value has no source in the player yet (the co-op moves come
+// later): it reads 0, so no player is ready.
+float plyCoopCall(GM_OBJ_WORK*) { return 0.0f; }
 
 }  // namespace
 
 bool gmPlyCoopReady(GM_OBJ_WORK* player) {
   if (!player) return false;
   const GM_PLY_WORK* p = gmPlyWork(player);
-  if (!(p->coopCall > 0.0f) || (p->state & kPlyCoopNoMarker)) return false;
+  if (!(plyCoopCall(player) > 0.0f) || (p->status & kPlyCoopNoMarker)) return false;
   GM_OBJ_WORK* other = gmMainState.players[0] == player ? gmMainState.players[1] : gmMainState.players[0];
-  return !other || gmPlyWork(other)->stateNo != kPlyCoopOtherBusy;
+  return !other || gmPlyWork(other)->state != kPlyCoopOtherBusy;
 }
 
 void gmPlyCoopGameHooksFill(GM_GAME_HOOKS* hooks) {

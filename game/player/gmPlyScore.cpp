@@ -15,12 +15,12 @@ namespace {
 constexpr float kScorePopupScale[5] = {1.0f, 1.0f, 1.2f, 1.5f, 2.0f};
 constexpr int32_t kScorePopupKind[5] = {0, 0, 1, 2, 3};
 
-int32_t plyScoreStateNo(GM_OBJ_WORK* p) { return p ? gmPlyWork(p)->stateNo : -1; }
+int32_t plyScoreStateNo(GM_OBJ_WORK* p) { return p ? gmPlyWork(p)->state : -1; }
 
 uint32_t plyScoreVibSlots(GM_OBJ_WORK* p) {
   if (!p) return 0;
   const GM_PLY_WORK* w = gmPlyWork(p);
-  if (w->coop) return 3;
+  if (w->mode & kGmPlyMdCoopHold) return 3;
   return w->slot <= 1 ? 1u << w->slot : 0;
 }
 
@@ -33,7 +33,7 @@ void gmPlyAddDefeatScore(GM_OBJ_WORK* player, float x, float y) {
   chain = (player->moveFlags & 0x1) ? 0 : std::min(chain + 1, 9999);
   const int32_t step = chain == 0 ? 0 : std::clamp(chain - 1, 0, 4);
   const int32_t points = 100 << step;
-  w->score += uint32_t(points);
+  w->score += points;
   gmScorePopupCreate(points, x, y, kScorePopupScale[step], kScorePopupKind[step]);
 }
 

@@ -4,35 +4,13 @@
 
 #include "game/manager/gmGameHooks.h"
 #include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyCreate.h"
+#include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyScore.h"
+#include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 
 GM_PARTNER_CTRL gmPartnerCtrl{};
-GM_PLY_STATE_ENTRY gmPlyStateEntries[kGmPlyStateCount] = {};
-
-void gmPlyLand(GM_OBJ_WORK* player) {
-  if (player) plCallLog("gmPlyLand " + std::to_string(gmPlyWork(player)->slot));
-}
-
-void gmPlySwitchState(GM_OBJ_WORK* player, int32_t state) {
-  if (!player) return;
-  plCallLog("gmPlySwitchState " + std::to_string(gmPlyWork(player)->slot) + " " + std::to_string(state));
-  gmPlyWork(player)->stateNo = state;
-  if (state >= 0 && state < kGmPlyStateCount && gmPlyStateEntries[state]) gmPlyStateEntries[state](player);
-}
-
-GM_OBJ_WORK* gmRivalPlayer() { return nullptr; }
-
-GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t, int32_t slot) {
-  GM_OBJ_WORK* obj = gmObjCreate(static_cast<uint16_t>(0x1100 + slot), 4, 0, sizeof(GM_PLY_WORK));
-  if (!obj) return nullptr;
-  obj->flags |= kGmObjNoCull;
-  GM_PLY_WORK* ply = gmPlyWork(obj);
-  ply->slot = static_cast<uint8_t>(slot);
-  ply->kind = kind;
-  plCallLog("gmPlyCreate " + std::to_string(kind) + " " + std::to_string(slot));
-  return obj;
-}
 
 namespace {
 
@@ -63,13 +41,18 @@ void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
   gmPlyScoreGameHooksFill(h);
   h->plyCreate = gmPlyCreate;
   h->plyParticleBurst = gmPlyParticleBurst;
-  h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->state; };
-  h->plyState2 = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->state2; };
-  h->plyStateSet = [](GM_OBJ_WORK* p, uint32_t bits) { gmPlyWork(p)->state |= bits; };
-  h->plyScore = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->score; };
-  h->plyStateClear = [](GM_OBJ_WORK* p, uint32_t bits) { gmPlyWork(p)->state &= ~bits; };
-  h->plyLand = gmPlyLand;
-  h->plySwitchState = gmPlySwitchState;
+  h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->status; };
+  h->plyState2 = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->mode; };
+  h->plyStateSet = [](GM_OBJ_WORK* p, uint32_t bits) { gmPlyWork(p)->status |= bits; };
+  h->plyScore = [](GM_OBJ_WORK* p) { return static_cast<uint32_t>(gmPlyWork(p)->score); };
+  h->plyStateClear = [](GM_OBJ_WORK* p, uint32_t bits) { gmPlyWork(p)->status &= ~bits; };
+  h->plyLand = [](GM_OBJ_WORK* p) {
+    if (p) gmPlyLand(gmPlyWork(p));
+  };
+  // The switch, then the state's entry function when the player's table has one.
+  h->plySwitchState = [](GM_OBJ_WORK* p, int32_t state) {
+    if (p) gmPlyChangeState(gmPlyWork(p), state);
+  };
   h->rivalPlayer = gmRivalPlayer;
   h->partnerCtrlIsIdle = partnerIdle;
   h->partnerCtrlReset = partnerReset;

@@ -473,3 +473,49 @@ TEST(QxTrig, PinnedResults) {
     ASSERT_LE(ulps(c, std::cos(static_cast<double>(x * 50.0f))), 1) << x;
   }
 }
+
+// The float-to-angle conversions, including the inputs that have no angle.
+TEST(QxAngleConvert, TableOfCases) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    int32_t got;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {"rad pi/2", qxRadToAngle(1.5707964f), 0x4000},
+      {"rad -pi", qxRadToAngle(-3.1415927f), -0x8000},
+      {"rad -0.0", qxRadToAngle(-0.0f), 0},
+      {"rad NaN", qxRadToAngle(nan), 0},
+      {"rad huge", qxRadToAngle(1e30f), INT32_MAX},
+      {"deg 90", qxDegToAngle(90.0f), 0x3fff},
+      {"deg 45.5", qxDegToAngle(45.5f), 8283},
+      {"deg -0.0", qxDegToAngle(-0.0f), 0},
+      {"deg NaN", qxDegToAngle(nan), 0},
+      {"deg -inf", qxDegToAngle(-inf), INT32_MIN},
+      {"nearest 2.5", qxAngleNearest(2.5f), 2},
+      {"nearest 3.5", qxAngleNearest(3.5f), 4},
+      {"nearest -2.5", qxAngleNearest(-2.5f), -2},
+      {"nearest 2.4999", qxAngleNearest(2.4999f), 2},
+      {"nearest NaN", qxAngleNearest(nan), 0},
+      {"nearest 3e9", qxAngleNearest(3e9f), INT32_MAX},
+      {"gm 360", gmDegToAngle(360.0f), 65535},
+      {"gm 180", gmDegToAngle(180.0f), 32767},
+      {"gm -90", gmDegToAngle(-90.0f), -16383},
+      {"gm 720", gmDegToAngle(720.0f), 131071},
+      {"gm -0.0", gmDegToAngle(-0.0f), 0},
+      {"gm NaN", gmDegToAngle(nan), 0},
+      {"gm inf", gmDegToAngle(inf), 0},
+      // The largest product below 2^31 converts as it is.
+      {"gm below 2^31", gmDegToAngle(11796480.0f), 2147483520},
+      // Products landing exactly on 2^31 or -2^31 are reduced to 0 and never
+      // reach an out-of-range conversion; beyond them the low bits survive.
+      {"gm 2^31 exactly", gmDegToAngle(11796481.0f), 0},
+      {"gm -2^31 exactly", gmDegToAngle(-11796481.0f), 0},
+      {"gm beyond", gmDegToAngle(11796482.0f), 256},
+      {"gm beyond negative", gmDegToAngle(-11796482.0f), -256},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  EXPECT_EQ(gmDegToAngle(-90.0f) & 0xffff, 0xc001);
+}

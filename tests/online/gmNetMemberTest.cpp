@@ -5,7 +5,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/player/gmPlyCoop.h"
-#include "game/player/gmPlyStandIn.h"
+#include "game/player/gmPlyWork.h"
 #include "online/gmNetMember.h"
 
 namespace {
@@ -27,27 +27,27 @@ TEST(NetMember, RecordsOnlyForPresentMembers) {
   gmNetShared = {};
 }
 
-TEST(PlyCoop, ReadyWhenCallingUnmarkedAndTheOtherIsFree) {
+TEST(PlyCoop, NoPlayerIsReadyWhileTheCallValueReadsZero) {
+  // Nothing sets a co-op call value yet: it reads 0 whatever the flags and
+  // the other player's state, so the prompt never shows.
   GM_PLY_WORK one{}, two{};
   gmMainState.players[0] = &one.obj;
   gmMainState.players[1] = &two.obj;
+  GM_GAME_HOOKS h{};
+  gmPlyCoopGameHooksFill(&h);
   const struct {
-    float call;
     uint32_t flags;
     int32_t otherState;
-    bool ready;
-  } cases[] = {{1.0f, 0, 0, true}, {0.0f, 0, 0, false}, {-1.0f, 0, 0, false},
-               {1.0f, 0x400000, 0, false}, {1.0f, 0, 157, false}, {1.0f, 0, 156, true}};
+  } cases[] = {{0, 0}, {0x400000, 0}, {0, 157}, {0, 156}};
   for (const auto& c : cases) {
-    one.coopCall = c.call;
-    one.state = c.flags;
-    two.stateNo = c.otherState;
-    EXPECT_EQ(gmPlyCoopReady(&one.obj), c.ready) << c.call << " " << c.flags << " " << c.otherState;
+    one.status = c.flags;
+    two.state = c.otherState;
+    EXPECT_FALSE(gmPlyCoopReady(&one.obj)) << c.flags << " " << c.otherState;
+    EXPECT_EQ(h.plyCoopReady(&one.obj), 0);
+    EXPECT_EQ(h.plyCoopCall(&one.obj), 0.0f);
   }
   gmMainState.players[1] = nullptr;  // no other player
-  two.stateNo = 157;
-  one.state = 0;
-  EXPECT_TRUE(gmPlyCoopReady(&one.obj));
+  EXPECT_FALSE(gmPlyCoopReady(&one.obj));
   EXPECT_FALSE(gmPlyCoopReady(nullptr));
   gmMainState = GM_MAIN_STATE{};
 }

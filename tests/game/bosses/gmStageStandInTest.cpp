@@ -10,6 +10,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageSetup.h"
+#include "game/player/gmPlyBanks.h"
 #include "game/player/gmPlyStageStandIn.h"
 #include "platform/plCallLog.h"
 #include "tests/support/uiFrameEnv.h"
@@ -51,10 +52,10 @@ TEST_F(StageStandInTest, RowsReachTheirFolders) {
 
 TEST_F(StageStandInTest, CharacterTableKeepsEachRow) {
   for (int32_t row : {5, 6, 7, 8}) gmStageHooks().charStore(row, kyHeapAlloc(64, 0), 64);
-  EXPECT_EQ(gmCharArchiveTable[7].count, 1);
-  EXPECT_NE(gmCharArchiveTable[5].data, gmCharArchiveTable[7].data);
+  EXPECT_EQ(gmPlyRes[1][2].refs, 1);
+  EXPECT_NE(gmPlyRes[1][0].data, gmPlyRes[1][2].data);
   gmStageHooks().charRelease();
-  EXPECT_EQ(gmCharArchiveTable[5].data, nullptr);
+  EXPECT_EQ(gmPlyRes[1][0].data, nullptr);
   gmBoss1LoopMode = 1;
   gmBossLoopInit(17);
   EXPECT_EQ(gmBossLoopLow, 11000);

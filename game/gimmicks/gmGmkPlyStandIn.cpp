@@ -1,0 +1,14 @@
+#include "game/gimmicks/gmGmkPlyStandIn.h"
+
+#include <string>
+
+#include "game/player/gmPlyHooks.h"
+#include "platform/plCallLog.h"
+
+void gmGmkSpawnCameraLimit(int32_t code) { plCallLog("gmGmkSpawnCameraLimit " + std::to_string(code)); }
+GM_OBJ_WORK* gmGmkTornadoObj() { return nullptr; }
+
+void gmGmkPlyHooksFill(GM_PLY_HOOKS* h) {
+  h->spawnCameraLimit = gmGmkSpawnCameraLimit;
+  h->tornadoObj = gmGmkTornadoObj;
+}

@@ -1,0 +1,13 @@
+// The least of the gimmicks that the player calls: the camera-limit object
+// and the tornado. The gimmicks built later replace this file.
+#pragma once
+#include <cstdint>
+
+struct GM_OBJ_WORK;
+struct GM_PLY_HOOKS;
+
+// Logged: "gmGmkSpawnCameraLimit <code>".
+void gmGmkSpawnCameraLimit(int32_t code);
+// The tornado object: none yet.
+GM_OBJ_WORK* gmGmkTornadoObj();
+void gmGmkPlyHooksFill(GM_PLY_HOOKS* hooks);

@@ -1,0 +1,18 @@
+#include "game/player/gmPlyHooks.h"
+
+namespace {
+GM_PLY_HOOKS plyHooks{};
+}  // namespace
+
+void gmPlyHooksSet(const GM_PLY_HOOKS& hooks) { plyHooks = hooks; }
+const GM_PLY_HOOKS& gmPlyHooks() { return plyHooks; }
+
+void gmPlyHookSpawnCameraLimit(int32_t code) {
+  if (plyHooks.spawnCameraLimit) plyHooks.spawnCameraLimit(code);
+}
+GM_OBJ_WORK* gmPlyHookTornadoObj() { return plyHooks.tornadoObj ? plyHooks.tornadoObj() : nullptr; }
+int32_t gmPlyHookBossChaseMode() { return plyHooks.bossChaseMode ? plyHooks.bossChaseMode() : 0; }
+int32_t gmPlyHookSsMgrState() { return plyHooks.ssMgrState ? plyHooks.ssMgrState() : 0; }
+void gmPlyHookNoteHit(GM_PLY_WORK* player) {
+  if (plyHooks.noteHit) plyHooks.noteHit(player);
+}

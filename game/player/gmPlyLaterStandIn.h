@@ -1,0 +1,43 @@
+// Stand-ins for the player's later parts that the state machine, the motion
+// setter and the object callbacks already call: co-op, the double move,
+// scripted runs, the special-stage steering, the transformation, the action
+// checks, the player effects and the per-frame checks. Each writes one line
+// to the call log (platform/plCallLog.h), except the per-frame ones, which
+// do nothing; tests read the log for call order. The
+// parts built later replace this file.
+#pragma once
+#include <cstdint>
+
+struct GM_PLY_WORK;
+
+void gmPlyCoopFreezeEnd(GM_PLY_WORK* ply);
+void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* ply);
+void gmPlyGoalRunStep(GM_PLY_WORK* ply);
+void gmPlyWalkToPointStep(GM_PLY_WORK* ply);
+void gmPlyRunToXStep(GM_PLY_WORK* ply);
+void gmPlySpecialSteer(GM_PLY_WORK* ply);
+// 0 until the transformation is built.
+int gmPlyCanTransform(GM_PLY_WORK* ply);
+void gmPlyStartTransform(GM_PLY_WORK* ply);
+void gmPlyActionChecks(GM_PLY_WORK* ply);
+void gmPlyResetCameraOffset(GM_PLY_WORK* ply);
+// Stops the lead cue player when it plays (the cue players come with the
+// camera follow and character extras).
+void gmPlyLeadCueStop(GM_PLY_WORK* ply);
+// The game camera's zoom back to 1.0 by 0.1 a frame; zoom follow on when asked.
+void gmPlyCameraZoomReset(int follow);
+// The object system's two restart values to 0 and its flag 0x400 cleared.
+void gmPlyObjRestartValues();
+// Effects chosen with the walk and run motions.
+void gmPlyEffect(GM_PLY_WORK* ply, const char* name);
+// Per-frame checks of the frame status.
+void gmPlyFrameChecks(GM_PLY_WORK* ply);
+void gmPlyLandingRequest(GM_PLY_WORK* ply);
+// Puts the player on the ground (the start message's release): logged as
+// "gmPlyLand <slot>" until the player's physics land.
+void gmPlyLand(GM_PLY_WORK* ply);
+void gmPlyCameraFollow(GM_PLY_WORK* ply);
+void gmPlyPartnerFrame(GM_PLY_WORK* ply);
+// The invincibility song ends: gmSoundStopInvincible once the stage music
+// lands (logged under that name until then).
+void gmPlyInvincibleSongStop();

@@ -1,0 +1,298 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "framework/gsTask.h"
+#include "game/manager/gmGameHooks.h"
+#include "game/manager/gmLight.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmHitBox.h"
+#include "game/player/gmPlyCallbacks.h"
+#include "game/player/gmPlyCreate.h"
+#include "game/player/gmPlyStandIn.h"
+#include "game/player/gmPlyState.h"
+#include "game/player/gmPlyTables.h"
+#include "platform/plCallLog.h"
+#include "tests/game/objects/gmObjTestFixture.h"
+
+namespace gmtest {
+namespace {
+
+class PlyObjTest : public ObjSysTest {
+ protected:
+  void SetUp() override {
+    ObjSysTest::SetUp();
+    gmObjSys.timeStep = 1.0f;
+    gmStageNo = 0;
+    gmGameFlags = 0;
+    gmStageFlags = 0;
+    gmMainState = GM_MAIN_STATE{};
+    gmPlyStartPosition = GM_VEC3{100.0f, 50.0f, 0.0f};
+  }
+  void TearDown() override {
+    gmLeadPlayerFlags = 0;
+    ObjSysTest::TearDown();
+  }
+  static GM_PLY_WORK* make(int kind, int slot, int pad = 0) {
+    GM_OBJ_WORK* o = gmPlyCreate(kind, pad, slot);
+    return o ? gmPlyWork(o) : nullptr;
+  }
+};
+
+TEST_F(PlyObjTest, CreationByKindSlotAndStage) {
+  struct Case {
+    int kind, slot;
+    uint32_t flags;  // game flags
+    int16_t stage;
+    int form;
+    bool computer;
+  };
+  const Case cases[] = {
+      {3, 0, 0, 0, 0, false},          {0, 0, 0, 0, 0, false},           {1, 1, 0, 0, 0, true},
+      {1, 1, kGmGfOnline, 0, 9, false}, {1, 1, kGmGfOnline, 28, 0, true}, {2, 2, 0, 0, 0, true},
+      {0, 0, kGmGfSpecial, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    gmGameFlags = c.flags;
+    gmStageNo = c.stage;
+    GM_PLY_WORK* p = make(c.kind, c.slot, 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->kind, c.kind > 2 ? 0 : c.kind);
+    EXPECT_EQ(p->form, c.form) << c.kind << " " << c.flags;
+    EXPECT_EQ((p->mode & kGmPlyMdComputer) != 0, c.computer) << c.kind << " " << c.flags;
+    EXPECT_EQ(p->obj.pauseLevel, 2);
+    EXPECT_EQ(p->padIndex, 1);
+    EXPECT_EQ(p->obj.kind, 1);
+    EXPECT_EQ(p->motion, -1);
+    EXPECT_EQ(p->state, 0);
+    EXPECT_EQ(gmPlyOfSlot(c.slot), p);
+    const bool special = (c.flags & kGmGfSpecial) != 0;
+    const int16_t box[4] = {int16_t(special ? -7 : -6), int16_t(special ? -8 : -12), int16_t(special ? 7 : 6),
+                            int16_t(special ? 10 : 13)};
+    EXPECT_TRUE(std::equal(box, box + 4, p->obj.mapBox));
+    EXPECT_EQ(p->obj.pos.x, c.slot == 1 ? 76.0f : 100.0f);
+    EXPECT_EQ(p->obj.pos.y, 50.0f);
+    p->obj.flags |= kGmObjKill;
+    frame();
+    frame();
+    EXPECT_EQ(gmPlyOfSlot(c.slot), nullptr);  // the destroy clears the slot
+  }
+}
+
+TEST_F(PlyObjTest, PriorityOrdersLeadBeforePartner) {
+  GM_PLY_WORK* p1 = make(1, 1);
+  GM_PLY_WORK* p0 = make(0, 0);
+  ASSERT_NE(p0, nullptr);
+  ASSERT_NE(p1, nullptr);
+  std::vector<int> order;
+  static std::vector<int>* seen;
+  seen = &order;
+  p0->stateFunc = [](GM_PLY_WORK* p) { seen->push_back(p->slot); };
+  p1->stateFunc = p0->stateFunc;
+  frame();
+  EXPECT_EQ(order, (std::vector<int>{0, 1}));
+  EXPECT_EQ(gmMainState.players[0], &p0->obj);
+  EXPECT_EQ(gmPlyOtherPlayer(p0), p1);
+  EXPECT_EQ(gmPlyOtherPlayer(p1), p0);
+  gmStageNo = 28;
+  EXPECT_EQ(gmPlyOtherPlayer(p0), nullptr);
+}
+
+TEST_F(PlyObjTest, HitBoxes) {
+  GM_PLY_WORK* p0 = make(0, 0);
+  GM_PLY_WORK* p1 = make(1, 1);
+  ASSERT_NE(p1, nullptr);
+  EXPECT_EQ(p0->obj.boxes, p0->box);
+  EXPECT_EQ(p0->obj.boxCount, 3u);
+  const uint16_t attack[3] = {0, 6, 1}, guard[3] = {0xfffd, 0xffff, 0xfffe};
+  for (int i = 0; i < 3; ++i) {
+    for (GM_PLY_WORK* p : {p0, p1}) {
+      const GM_HIT_BOX& b = p->box[i];
+      EXPECT_EQ(b.group, p->slot);
+      EXPECT_EQ(b.hitGroups, p->slot == 0 ? 0x44 : 0x84);
+      EXPECT_EQ(b.attackMask, attack[i]);
+      EXPECT_EQ(b.guardMask, guard[i]);
+      EXPECT_EQ(b.strength, 2);
+      EXPECT_EQ(b.resistance, 1);
+      EXPECT_EQ(b.owner, &p->obj);
+      EXPECT_EQ(b.flags & kGmHitTurns, kGmHitTurns);
+    }
+  }
+  EXPECT_EQ(p0->box[kGmPlyBoxAttack].flags & kGmHitActive, 0u);
+  EXPECT_EQ(p0->box[kGmPlyBoxAttack].xMin, -16);
+  EXPECT_EQ(p0->box[kGmPlyBoxBody].yMin, -19);
+  EXPECT_EQ(p0->box[kGmPlyBoxBody].zMax, 500);
+  EXPECT_EQ(p0->box[kGmPlyBoxBody].onDefence, gmPlyDamage);
+  EXPECT_EQ(p0->box[kGmPlyBoxAttack].onAttack, gmPlyLaneTest);
+}
+
+// The damage callback's cases.
+TEST_F(PlyObjTest, Damage) {
+  struct Case {
+    int kind;
+    int16_t rings;
+    uint32_t status;
+    int state;
+    int16_t ringsAfter;
+  };
+  const Case cases[] = {
+      {0, 5, 0, 22, 5},                                   // rings (no ring task here: none scattered)
+      {0, 0, 0, 23, 0},                                   // no rings, no barrier: death
+      {0, 0, kGmPlyStBarrier, 22, 0},                     // barrier
+      {0, 5, kGmPlyStBarrier | kGmPlyStShield2, 22, 5},  // barrier keeps the rings
+      {1, 0, 0, 22, 0},                                   // the offline partner never dies
+      {0, 5, kGmPlyStSuper, 22, 5},                       // super: rings kept
+      {0, 0, kGmPlyStSuper, 23, 0},
+  };
+  for (const Case& c : cases) {
+    GM_PLY_WORK* p = make(c.kind, c.kind);
+    ASSERT_NE(p, nullptr);
+    gmRingCount = c.rings;
+    p->status |= c.status;
+    GM_HIT_BOX attacker{};
+    gmPlyDamage(&p->box[kGmPlyBoxBody], &attacker);
+    EXPECT_EQ(p->state, c.state) << c.kind << " " << c.rings << " " << c.status;
+    EXPECT_EQ(gmRingCount, c.ringsAfter);
+    EXPECT_EQ(p->status & (kGmPlyStBarrier | kGmPlyStShield2), 0u);
+    EXPECT_EQ(p->hurtTimer, c.state == 22 ? 180.0f : 0.0f);
+    p->obj.flags |= kGmObjKill;
+    frame();
+    frame();
+  }
+}
+
+TEST_F(PlyObjTest, HurtBlinkAndInvincibility) {
+  GM_PLY_WORK* p = make(0, 0);
+  ASSERT_NE(p, nullptr);
+  p->hurtTimer = 6.0f;
+  std::vector<int> hidden;
+  for (int i = 0; i < 7; ++i) {
+    gmPlyFrameStatus(&p->obj);
+    hidden.push_back((p->obj.dispFlags & kGmDispHidden) ? 1 : 0);
+  }
+  // Whole frames left 5, 4, 3, 2, 1, 0: hidden while bit 1 is set.
+  EXPECT_EQ(hidden, (std::vector<int>{0, 0, 1, 1, 0, 0, 0}));
+  p->invincibleTimer = 2.0f;
+  gmPlyFrameStatus(&p->obj);
+  GM_HIT_BOX& touch = p->box[kGmPlyBoxTouch];
+  EXPECT_EQ(touch.attackMask & 2, 2);
+  EXPECT_EQ(touch.strength, 5);
+  EXPECT_EQ(touch.onAttack, gmPlyLaneTest2);
+  EXPECT_EQ(p->box[kGmPlyBoxBody].guardMask, 0xffff);
+  p->mode |= kGmPlyMdCoopHold;
+  p->obj.dispFlags |= kGmDispHidden;
+  plCallLogBegin();
+  gmPlyFrameStatus(&p->obj);
+  const std::vector<std::string> log = plCallLogEnd();
+  EXPECT_EQ(touch.attackMask & 2, 0);
+  EXPECT_EQ(touch.strength, 2);
+  EXPECT_EQ(touch.onAttack, nullptr);
+  EXPECT_EQ(p->box[kGmPlyBoxBody].guardMask, 0xfffd);
+  EXPECT_NE(p->obj.dispFlags & kGmDispHidden, 0u);  // kept during a co-op hold
+  EXPECT_NE(std::find(log.begin(), log.end(), "gmSoundStopInvincible"), log.end());
+}
+
+TEST_F(PlyObjTest, LaneTestsVoidHitsAcrossLanes) {
+  GM_PLY_WORK* p0 = make(0, 0);
+  GM_PLY_WORK* p1 = make(1, 1);
+  ASSERT_NE(p1, nullptr);
+  GM_HIT_BOX& a = p0->box[kGmPlyBoxAttack];
+  GM_HIT_BOX& d = p1->box[kGmPlyBoxBody];
+  a.flags |= kGmHitActive;
+  a.attackMask = 2;
+  a.hitGroups = 0x2;
+  p1->obj.flags &= ~kGmObjLayer1;  // the lead in front (set at creation), the partner at the back
+  gmObjSys.sysFlags |= kGmSysHitPass;
+  d.onDefence = [](GM_HIT_BOX* self, GM_HIT_BOX*) { gmPlyWork(self->owner)->spare[0] += 1; };
+  for (uint32_t twoLane : {0u, kGmPlyTwoLaneStage}) {
+    gmStageFlags = twoLane;
+    p1->spare[0] = 0;
+    p1->obj.pos = p0->obj.pos;
+    frame();  // registers
+    frame();  // the pass
+    EXPECT_EQ(p1->spare[0] > 0, twoLane == 0) << twoLane;
+  }
+}
+
+TEST_F(PlyObjTest, HolderAndTargetReadNoneOnceTheirObjectIsGone) {
+  GM_PLY_WORK* p = make(0, 0);
+  GM_OBJ_WORK* holder = gmObjCreate(0x1000, 1, 2, sizeof(GM_OBJ_WORK));
+  ASSERT_NE(holder, nullptr);
+  holder->flags |= kGmObjNoCull;
+  p->holder = holder->handle;
+  p->target = holder->handle;
+  p->cart = holder->handle;
+  gmPlyFrameStatus(&p->obj);
+  EXPECT_TRUE(p->holder);
+  holder->flags |= kGmObjKill;
+  frame();
+  frame();
+  EXPECT_EQ(gmObjGet(p->target), nullptr);
+  EXPECT_EQ(gmObjGet(p->cart), nullptr);
+  gmPlyFrameStatus(&p->obj);
+  EXPECT_FALSE(p->holder);
+}
+
+TEST_F(PlyObjTest, LeadFlagsFollowTheSlotZeroPlayer) {
+  GM_PLY_WORK* p = make(0, 0);
+  p->status |= kGmPlyStSuper;
+  frame();
+  EXPECT_EQ(gmLeadPlayerFlags & kGmPlyStSuper, kGmPlyStSuper);
+  p->obj.flags |= kGmObjKill;
+  frame();
+  frame();
+  EXPECT_EQ(gmLeadPlayerFlags, 0u);
+}
+
+TEST_F(PlyObjTest, FormChangeReappliesThePlayersLights) {
+  struct Case {
+    int16_t stage;
+    bool slot2, slot3, slot6;
+  };
+  for (const Case c : {Case{2, true, true, false}, Case{28, false, false, true}}) {
+    gmDrawStateReset();
+    std::fill(std::begin(gmLightTable), std::end(gmLightTable), 0u);
+    for (int n : {2, 3, 6}) gmLightTable[4 + kGmLightSlotWords * n] = QX_LIGHT_PARALLEL;
+    for (int n = 0; n < 8; ++n) gmDrawState.lights[n].kind = 0;
+    gmStageNo = c.stage;
+    gmPlyLightReapply();
+    EXPECT_EQ(gmDrawState.lights[2].kind == QX_LIGHT_PARALLEL, c.slot2) << c.stage;
+    EXPECT_EQ(gmDrawState.lights[3].kind == QX_LIGHT_PARALLEL, c.slot3) << c.stage;
+    EXPECT_EQ(gmDrawState.lights[6].kind == QX_LIGHT_PARALLEL, c.slot6) << c.stage;
+  }
+  gmDrawStateReset();
+  std::fill(std::begin(gmLightTable), std::end(gmLightTable), 0u);
+}
+
+// The game manager's player slots act on the real record: the switch runs the
+// state's entry, the rival is slot 2, landing stays logged.
+TEST_F(PlyObjTest, GameHooksActOnThePlayerRecord) {
+  GM_GAME_HOOKS h{};
+  gmPlyGameHooksFill(&h);
+  GM_PLY_WORK* lead = make(0, 0);
+  EXPECT_EQ(h.rivalPlayer(), nullptr);
+  GM_PLY_WORK* rival = make(2, 2);
+  EXPECT_EQ(h.rivalPlayer(), &rival->obj);
+  static int entered = 0;
+  entered = 0;
+  gmPlyStateEntrySet(0, 3, [](GM_PLY_WORK*) { ++entered; });
+  h.plySwitchState(&lead->obj, 3);
+  EXPECT_EQ(lead->state, 3);
+  EXPECT_EQ(entered, 1);
+  h.plySwitchState(&lead->obj, 202);  // refused
+  EXPECT_EQ(lead->state, 3);
+  gmPlyStateEntrySet(0, 3, nullptr);
+  EXPECT_EQ(h.plyStateNo(&lead->obj), 3);
+  lead->status |= kGmPlyStInputLocked | kGmPlyStCarried;
+  h.plyStateClear(&lead->obj, kGmPlyStInputLocked);
+  EXPECT_EQ(h.plyState(&lead->obj), kGmPlyStCarried);
+  plCallLogBegin();
+  h.plyLand(&lead->obj);
+  EXPECT_EQ(plCallLogEnd(), std::vector<std::string>{"gmPlyLand 0"});
+}
+
+}  // namespace
+}  // namespace gmtest

@@ -1,0 +1,203 @@
+// The real stage start on the synthetic stage makes the lead and the partner,
+// who run 600 frames of scripted pad input and take three hits (with rings,
+// with a barrier, without rings). Two runs give the same digest.
+#include <array>
+#include <cstring>
+#include <cstdio>
+#include <vector>
+
+#include "framework/kyPad.h"
+#include "framework/kyRand.h"
+#include "game/objects/gmHitBox.h"
+#include "game/player/gmPlyCreate.h"
+#include "game/player/gmPlyState.h"
+#include "game/player/gmPlyStandIn.h"
+#include "platform/plInput.h"
+#include "tests/game/manager/gmFlowTestFixture.h"
+#include "framework/kyArchive.h"
+#include "game/manager/gmMap.h"
+#include "game/objects/gmMapColl.h"
+#include "game/objects/gmMapCollide.h"
+#include "game/objects/gmObjServices.h"
+#include "game/objects/gmStageLoad.h"
+#include "tests/support/plyDigest.h"
+#include "tests/support/regionBytes.h"
+#include "tests/support/stageMapWriter.h"
+
+namespace gmtest {
+namespace {
+
+// An object whose one attack box hits player 1's body box while armed.
+struct Attacker {
+  GM_OBJ_WORK obj;
+  GM_HIT_BOX box;
+  int32_t armed;
+};
+
+void attackerPost(GM_OBJ_WORK* o) {
+  Attacker* a = reinterpret_cast<Attacker*>(o);
+  if (!a->armed) return;
+  --a->armed;
+  a->box.owner = o;
+  gmHitBoxRegister(&a->box);
+}
+
+Attacker* attackerCreate() {
+  GM_OBJ_WORK* o = gmObjCreate(0x1200, 1, 2, sizeof(Attacker));
+  if (!o) return nullptr;
+  o->flags |= kGmObjNoCull;
+  o->post = attackerPost;
+  Attacker* a = reinterpret_cast<Attacker*>(o);
+  gmHitBoxSet(&a->box, -16, -16, 16, 16, -500, 500);
+  a->box.flags = kGmHitActive;
+  a->box.attackMask = 0x2;
+  a->box.strength = 2;
+  a->box.group = 3;
+  a->box.hitGroups = 0x1;
+  return a;
+}
+
+struct RunResult {
+  uint64_t digest = 0;
+  int32_t states[3] = {};  // state after each hit
+  int32_t ringsAfterFirst = -1;
+  uint16_t heldSeen = 0;
+  float startGap = 0.0f;
+  float settledY = 0.0f;
+  bool onGround = false;
+  std::vector<std::array<float, 4>> trace;  // positions of both, to report a split
+  float yAt100 = 0.0f;
+};
+
+class PlyStageRunTest : public FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    GM_GAME_HOOKS h = flowGameHooks();
+    gmPlyGameHooksFill(&h);
+    h.plyStateSet = [](GM_OBJ_WORK*, uint32_t) {};  // the start lock stays off: the scripted pads steer
+    gmGameHooksSet(h);
+    plInputHeadlessReset();
+    gsMainPadIndex = 0;
+    savedServices = gmObjServices();
+    gmMapCollServicesInstall();
+  }
+  void TearDown() override {
+    gmObjServicesSet(savedServices);
+    plInputHeadlessReset();
+    FlowTest::TearDown();
+  }
+
+  GM_OBJ_SERVICES savedServices{};
+
+  RunResult run() {
+    RunResult r;
+    kyPadInit(kyPads, kKyPadCount);
+    kySrand(1);
+    std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));  // the game start seeds the game generator from it
+    gmStageNo = 4;
+    gmCampaignValue[0] = 0;
+    gmCampaignValue[1] = 1;
+    gmStartValue[0] = 0;
+    gmStartValue[1] = 1;
+    gmPlyStartPosition = GM_VEC3{200.0f, 100.0f, 0.0f};
+    writeStage(4, 0, 1);
+    gmGameStart();
+    EXPECT_TRUE(runUntilStarted());
+    // A floor of whole blocks at y 576..640 under the start.
+    collfix::Map m(12, 10);
+    m.fill(0, 0, 9, 11, 9, collfix::blockRef(m.add(collfix::blockFull())));
+    RegionBytes layout(collfix::layoutArchive(m, {}));
+    RegionBytes attrs(collfix::attrArchive(m));
+    EXPECT_EQ(kyArchiveRelocate(layout.as<KY_ARCHIVE>(), layout.size()), 1);
+    EXPECT_EQ(kyArchiveRelocate(attrs.as<KY_ARCHIVE>(), attrs.size()), 1);
+    // The stage's own map archives are put back once the floor is read.
+    const GM_LOADED_BLOCK kept[2] = {gmStageArchives().map[0], gmStageArchives().map[3]};
+    gmStageArchives().map[0] = {layout.data(), layout.size()};
+    gmStageArchives().map[3] = {attrs.data(), attrs.size()};
+    gmMapSetupInfo();
+    gmStageArchives().map[0] = kept[0];
+    gmStageArchives().map[3] = kept[1];
+    gmMapCollAttach();
+    EXPECT_TRUE(gmMapCollHasData());
+    GM_PLY_WORK* p0 = gmPlyOfSlot(0);
+    GM_PLY_WORK* p1 = gmPlyOfSlot(1);
+    EXPECT_NE(p0, nullptr);
+    EXPECT_NE(p1, nullptr);
+    if (!p0 || !p1) return r;
+    r.startGap = p0->obj.pos.x - p1->obj.pos.x;
+    EXPECT_EQ(p0->obj.kind, 1);
+    EXPECT_EQ(p1->mode & kGmPlyMdComputer, kGmPlyMdComputer);  // offline partner
+    Attacker* atk = attackerCreate();
+    EXPECT_NE(atk, nullptr);
+    if (!atk) return r;
+    const int hitFrames[3] = {200, 350, 500};
+    for (int f = 0; f < 600; ++f) {
+      PlPadState pad{};
+      if ((f / 40) % 3 == 1) pad.buttons = 0x8;  // right
+      if ((f / 40) % 3 == 2) pad.leftX = -30000;
+      if (f % 90 == 10) pad.buttons |= 0x1000;
+      plInputHeadlessSetPad(0, &pad);
+      kyPadUpdate(kyPads, kKyPadCount);
+      for (int k = 0; k < 3; ++k) {
+        if (f != hitFrames[k]) continue;
+        gmRingCount = k == 2 ? 0 : 7;
+        if (k == 1) p0->status |= kGmPlyStBarrier;
+        p0->hurtTimer = 0.0f;
+        p0->box[kGmPlyBoxBody].resistance = 1;
+        atk->obj.pos = p0->obj.pos;
+        atk->armed = 1;
+      }
+      flowFrame();
+      r.heldSeen |= p0->held;
+      for (int k = 0; k < 3; ++k) {
+        if (f == hitFrames[k] + 2) {
+          r.states[k] = p0->state;
+          if (k == 0) r.ringsAfterFirst = gmRingCount;
+          p0->state = 0;
+        }
+      }
+      r.digest = plytest::plyFrameDigest(r.digest, p0, p1);
+      r.trace.push_back({p0->obj.pos.x, p0->obj.pos.y, p1->obj.pos.x, p1->obj.pos.y});
+      if (f == 100) r.yAt100 = p0->obj.pos.y;
+    }
+    r.settledY = p0->obj.pos.y;
+    r.onGround = gmPlyOnGround(p0) && gmPlyOnGround(p1);
+    gmMapMainEnd();
+    flowFrame();
+    gmMapCollForget();
+    std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
+    stageAbandon();
+    EXPECT_EQ(gmPlyOfSlot(0), nullptr);  // the destroy cleared the slots
+    EXPECT_EQ(gmPlyOfSlot(1), nullptr);
+    return r;
+  }
+};
+
+TEST_F(PlyStageRunTest, LeadAndPartnerRunAndTakeHitsTheSameWayTwice) {
+  const RunResult a = run();
+  EXPECT_EQ(a.startGap, 24.0f);
+  EXPECT_TRUE(a.onGround);
+  EXPECT_EQ(a.settledY, a.yAt100);  // standing on the floor since
+  EXPECT_NE(a.heldSeen & 0x8, 0);
+  EXPECT_NE(a.heldSeen & 0x4, 0);
+  EXPECT_NE(a.heldSeen & 0x1000, 0);
+  EXPECT_EQ(a.states[0], 22);  // rings: hurt
+  EXPECT_EQ(a.ringsAfterFirst, 0);  // and scattered
+  EXPECT_EQ(a.states[1], 22);  // barrier: hurt
+  EXPECT_EQ(a.states[2], 23);  // no rings: death
+  const RunResult b = run();
+  EXPECT_EQ(a.digest, b.digest);
+  for (size_t i = 0; i < a.trace.size(); ++i) {
+    if (a.trace[i] != b.trace[i]) {
+      ADD_FAILURE() << "the runs split at frame " << i;
+      break;
+    }
+  }
+  // The golden digest: any change of a float step or of the order of the
+  // player's work changes it.
+  EXPECT_EQ(a.digest, 0x24af7b1c48baa762ull);
+}
+
+}  // namespace
+}  // namespace gmtest
