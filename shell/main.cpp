@@ -19,6 +19,7 @@
 #include "game/manager/gmMapPieces.h"
 #include "game/manager/gmOver.h"
 #include "game/manager/gmPauseMenu.h"
+#include "game/manager/gmStartMsg.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   gmStageHooksSet(stageHooks);
   gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
   gmStageClientSet(kGmClientGameOver, gmOverStageClient());
+  gmStageClientSet(kGmClientStartMsg, gmStartMsgStageClient());
   gmEvtStageClientInstall();
   gmFixStageClientInstall();
   gmRingStageClientInstall();
