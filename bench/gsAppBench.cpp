@@ -8,8 +8,10 @@
 //                              frame starts after a present that follows its
 //                              own start (up to two 60 Hz periods), and
 //                              shut-down is included
-//   BM_IdleFrame               kyFrameStep with pacing off and every scene idle;
-//                              items per second are frames per second
+//   BM_IdleFrame               kyFrameStep with pacing off and every scene idle,
+//                              presents without a retrace wait: each frame
+//                              includes the render thread's pass over the one
+//                              before; items per second are frames per second
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
@@ -90,6 +92,7 @@ BENCHMARK(BM_ProcessToFirstFrame)->UseRealTime()->Unit(benchmark::kMillisecond)-
 void BM_IdleFrame(benchmark::State& state) {
   ScopedTempCwd cwd;
   prepare();
+  plHeadlessConfig().refreshHz = 0;
   plDebugCaptureBegin();
   if (startApp(true) != 0) {
     state.SkipWithError("start-up failed");
@@ -101,6 +104,7 @@ void BM_IdleFrame(benchmark::State& state) {
   for (auto _ : state) kyFrameStep();
   state.SetItemsProcessed(static_cast<int64_t>(kyFrameCount() - before));  // frames that really ran
   stopApp();
+  plHeadlessConfigReset();
   plDebugCaptureEnd();
 }
 BENCHMARK(BM_IdleFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,9 @@
 #include "framework/kyDraw.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "framework/kyDebug.h"
@@ -49,6 +52,31 @@ uint32_t gDrawnCount = 0;
 
 // Deferred frees, oldest first: game thread only.
 std::vector<DeferredFree> gDeferred;
+
+// The hand-off of the two threads when frames are not paced: the swap
+// number of the last closed list, and that of the list the render thread
+// last finished a pass over (its requests carried out). Waiters poll them
+// under gHandOffMutex in steps of a millisecond.
+std::atomic<uint64_t> gClosedSeq{0};
+std::atomic<uint64_t> gPassedSeq{0};
+std::mutex gHandOffMutex;
+std::condition_variable gHandOffCv;
+
+void handOffNotify() {
+  { std::lock_guard<std::mutex> g(gHandOffMutex); }
+  gHandOffCv.notify_all();
+}
+
+// Waits in 1 ms steps until done() or maxMs steps have passed.
+template <typename Done>
+bool handOffWait(uint32_t maxMs, Done done) {
+  std::unique_lock<std::mutex> g(gHandOffMutex);
+  for (uint32_t ms = 0; !done(); ++ms) {
+    if (ms >= maxMs) return false;
+    gHandOffCv.wait_for(g, std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 KY_DRAW_EXECUTOR gExecutors[kKyDrawExecutorCount] = {};
 KY_DRAW_EXECUTOR gDrawHandler = nullptr;
@@ -143,6 +171,8 @@ void kyDrawRingReset() {
   gDrawn = -1;
   gSwaps = 0;
   gDrawnSeq = 0;
+  gClosedSeq.store(0);
+  gPassedSeq.store(0);
   gDrawnCmds = nullptr;
   gDrawnCount = 0;
   gCommandsFullReported = gDataFullReported = false;
@@ -214,7 +244,9 @@ void kyDrawListSwap() {
   kyRenderRequestsPublishLocked(gSwaps);
   openListLocked(gRecording);
   uint64_t drawnSeq = gDrawnSeq;
+  gClosedSeq.store(gSwaps);
   kyCsLeave(&kyDrawLock);
+  handOffNotify();
   gCommandsFullReported = gDataFullReported = false;
   if (!gDeferred.empty()) runDeferredUpTo(drawnSeq, false);
 }
@@ -258,6 +290,22 @@ int kyDrawListAcquire() {
   gDrawnCount = (l.bytesInUse - kKyDrawListHeaderBytes) / sizeof(KY_DRAW_CMD);
   kyCsLeave(&kyDrawLock);
   return choice;
+}
+
+void kyDrawPassDone() {
+  kyCsEnter(&kyDrawLock);
+  gPassedSeq.store(gDrawnSeq);
+  kyCsLeave(&kyDrawLock);
+  handOffNotify();
+}
+
+int kyDrawWaitDrawn(uint32_t maxMs) {
+  const uint64_t closed = gClosedSeq.load();
+  return handOffWait(maxMs, [closed] { return gPassedSeq.load() >= closed; }) ? 1 : 0;
+}
+
+int kyDrawWaitNewerList(uint32_t maxMs) {
+  return handOffWait(maxMs, [] { return gClosedSeq.load() > gPassedSeq.load(); }) ? 1 : 0;
 }
 
 void kyDrawExecute(uint32_t key, uint32_t a, uint32_t b) {

@@ -107,6 +107,22 @@ int kyDrawHasCommand(uint32_t key, int32_t handler);
 // 1 when the drawn list holds a command with this key.
 int kyDrawHasKey(uint32_t key);
 
+// --- the hand-off of the two threads when frames are not paced ---
+// (framework/kyFrame.h). Paced, the game thread waits for a present or its
+// timer instead, and the render thread for the retrace.
+
+// Render thread, at the end of a pass that drew a list, after its requests
+// were carried out: the pass over that list is done.
+void kyDrawPassDone();
+// Game thread, before its swap: waits until the render thread has finished a
+// pass over the list closed by the last swap, so a request queued in frame N
+// has been carried out when frame N + 2 runs. Waits at most maxMs
+// milliseconds; 1 when the pass was done, 0 when the wait ran out.
+int kyDrawWaitDrawn(uint32_t maxMs);
+// Render thread, before a pass: waits at most maxMs milliseconds for a list
+// newer than the one of its last finished pass; 1 when there is one.
+int kyDrawWaitNewerList(uint32_t maxMs);
+
 // --- executors and the program's draw handler ---
 
 // Installs built-in executor `number` (1..31; commands use handler -number).

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "framework/kyDebug.h"
 #include "framework/kyDevice.h"
 #include "framework/kyDraw.h"
 #include "framework/kyFile.h"
@@ -18,6 +19,24 @@ namespace {
 // reader on another thread never tears it.
 std::atomic<uint64_t> gFrames{0};
 std::atomic<bool> gPacing{true};
+bool gHandOffLateReported = false;
+
+// Unpaced, the game thread waits this long at most for the render thread's
+// pass over its last list; a pass never takes nearly as long.
+constexpr uint32_t kHandOffLimitMs = 1000;
+
+// Without pacing nothing else holds the game thread back: it would run any
+// number of frames ahead of the render thread, whose passes carry out the
+// render requests the game waits for. So each frame starts once the render
+// thread has drawn the list of the frame before, and the requests of a
+// frame are carried out two frames later, however fast either thread is.
+void frameHandOff() {
+  if (kyRenderThreadId() == 0 || kyThreadHasEnded(&kyRenderThread)) return;
+  if (kyDrawWaitDrawn(kHandOffLimitMs) || gHandOffLateReported) return;
+  gHandOffLateReported = true;
+  kyDebugPrintf("kyFrameStep: the render thread has not drawn the last frame for %u ms; frames go on without it\n",
+                kHandOffLimitMs);
+}
 
 }  // namespace
 
@@ -45,7 +64,11 @@ void kyFrameStep() {
     kySleep(1);
     return;
   }
-  if (gPacing.load(std::memory_order_relaxed)) kyFramePace(&kyFrameTimer);
+  if (gPacing.load(std::memory_order_relaxed)) {
+    kyFramePace(&kyFrameTimer);
+  } else {
+    frameHandOff();
+  }
   kyDrawListSwap();
   kyInputUpdate();
   kyKeyboardUpdate();

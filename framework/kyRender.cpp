@@ -222,6 +222,7 @@ int kyRenderPassRun() {
       kyRenderEndScene();
     }
     kyRenderRequestsRun();
+    kyDrawPassDone();
   } else if (kyRenderBeginScene(nullptr, kKyClearAll, &clear, 1.0f, 0)) {
     kyRenderEndScene();
   }

@@ -70,6 +70,7 @@ enum Step : int {
 constexpr uint32_t kDebugTextChars = 3600;
 constexpr uint32_t kShaderCacheEntries = 2048;
 constexpr uint32_t kFrameMicroseconds = 16666;
+constexpr uint32_t kUnpacedRedrawMs = 16;
 
 GS_APP_SETTINGS gSettings;
 int gReached = kStepNone;
@@ -309,7 +310,12 @@ uint32_t gsRenderThreadMain(KY_THREAD* self) {
   const PlFormat colour = PL_FMT_A16B16G16R16F;
   kyRenderTargetSetup(&kyMainTarget, static_cast<int32_t>(kyScreen.renderWidth),
                       static_cast<int32_t>(kyScreen.renderHeight), 1, &colour, kyScreen.depthFormat, 0x4031);
+  const bool paced = kyFramePacing();
   while (!kyThreadStopRequested(self)) {
+    // Unpaced, presents need not wait for a retrace, so the pass waits (up
+    // to about one refresh period) for the game thread's next list instead
+    // of drawing the last one again at once.
+    if (!paced) kyDrawWaitNewerList(kUnpacedRedrawMs);
     // A busy device lock (a reset on the game thread) skips the pass.
     if (!kyRenderPassRun()) std::this_thread::yield();
   }

@@ -10,6 +10,7 @@
 
 #include "framework/kyFrame.h"
 #include "framework/kyWindow.h"
+#include "platform/plDeviceRecord.h"
 #include "platform/plFile.h"
 #include "platform/plInstanceLock.h"
 #include "platform/plOnline.h"
@@ -166,6 +167,11 @@ int gsMain(const GS_RUN_OPTIONS& options) {
     return 1;
   }
   plOnlineSetOverlayPosition(kPlOverlayBottomRight);
+  // Unpaced, the headless device presents without waiting for its emulated
+  // retrace; the two threads then hand frames to each other (kyFrameStep).
+  // A real display still paces its presents.
+  const uint32_t refreshHz = plHeadlessConfig().refreshHz;
+  if (options.noPacing) plHeadlessConfig().refreshHz = 0;
 
   if (!options.dataRoot.empty()) plDataRootSet(options.dataRoot.c_str());
   reportMissingData();
@@ -192,5 +198,6 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   gsSeqSetObserver(nullptr);
   plOnlineShutdown();
   plInstanceLockRelease(lock);
+  plHeadlessConfig().refreshHz = refreshHz;
   return started == 0 ? 0 : 1;
 }

@@ -23,6 +23,7 @@
 #include "game/manager/gmMapPieces.h"
 #include "game/manager/gmOver.h"
 #include "game/manager/gmPauseMenu.h"
+#include "game/manager/gmStartMsg.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
   gmStageHooksSet(stageHooks);
   gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
   gmStageClientSet(kGmClientGameOver, gmOverStageClient());
+  gmStageClientSet(kGmClientStartMsg, gmStartMsgStageClient());
   gmEvtStageClientInstall();
   gmMapFarStageClientInstall();
   gmDecoStageClientInstall();

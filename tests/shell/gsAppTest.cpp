@@ -20,6 +20,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyPad.h"
 #include "framework/kyRender.h"
+#include "framework/kyRenderRequest.h"
 #include "framework/kyRenderTarget.h"
 #include "framework/kyScreen.h"
 #include "framework/kyTask.h"
@@ -367,6 +368,32 @@ TEST_F(App, CloseDuringARenderPassLetsThePassFinish) {
   EXPECT_EQ(plMessagePump(), PlPump::Quit);
   kyFrameStep();  // returns at once while quitting
   EXPECT_TRUE(plDeviceRecord(dev).violations.empty());
+  stop();
+}
+
+// A pass that takes its time.
+void slowPassDraw(void*, uint32_t, uint32_t) {
+  for (int i = 0; i < 3000; ++i) std::this_thread::yield();
+}
+
+TEST_F(App, UnpacedFramesWaitForTheRenderThreadsPassOverTheFrameBefore) {
+  GS_APP_SETTINGS settings;
+  settings.noPacing = true;
+  gsAppSettingsSet(settings);
+  ASSERT_EQ(start(), 0);
+  // However slow the passes, a request queued in a frame (here: between two
+  // steps) has been carried out when the frame after next runs, and the
+  // render thread has drawn every list but the last one closed.
+  std::vector<KY_REQUEST_TICKET> tickets;
+  for (int frame = 0; frame < 40; ++frame) {
+    ASSERT_NE(kyDrawPushCall(kKyDrawKeyFirst, slowPassDraw, nullptr, 0), nullptr);
+    tickets.push_back(kyRenderRequest(17, nullptr, 0));  // no handler: carried out as it runs
+    kyFrameStep();
+    if (frame >= 1) {
+      EXPECT_EQ(kyRenderRequestDone(tickets[static_cast<size_t>(frame - 1)]), 1) << frame;
+    }
+  }
+  EXPECT_EQ(kyFrameCount(), 40u);
   stop();
 }
 

@@ -44,7 +44,11 @@ std::vector<std::string> traceLines(const std::string& out) {
 
 TEST(GameRun, BootsThroughTheBootPathAndEndsCleanly) {
   ScopedTempCwd cwd;
-  GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=300 --instance-lock=game_run_test /window");
+  // The run ends in stage 0, whose textures the render thread has built by
+  // then; closing the program mid-stage does not unload the stage, so the
+  // leak check is off here as in the stage run below.
+  GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=300 --instance-lock=game_run_test /window",
+                         "ASAN_OPTIONS=detect_leaks=0");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   std::vector<std::string> trace = traceLines(r.output);
   ASSERT_GE(trace.size(), 4u) << r.output;
@@ -84,13 +88,14 @@ TEST(GameRun, LoadsStageZeroFromItsFilesAndStartsIt) {
   for (const GM_LOAD_LIST& l : parts)
     for (int32_t i = 0; i < l.count; ++i) paths.push_back(l.desc[i].path);
   stageFixtureWrite(cwd.path(), paths);
-  // Paced: without pacing the render thread's passes, which carry out the
-  // stage's model and texture builds, fall far behind the game thread.
-  // The run ends while the stage is loaded: closing the program mid-stage
+  // Unpaced, each frame still waits for the render thread's pass over the
+  // frame before, whose requests build the stage's models and textures: the
+  // stage starts in the same frame as it does paced, however fast the game
+  // thread runs. The run ends while the stage is loaded: closing the program mid-stage
   // does not unload it, so the stage's device buffers go with the process
   // (the unload's release is checked by the stage flow's own tests); the
   // leak check is off for this run only.
-  GameOutput r = runGame(cwd.path(), "--headless --trace --frames=240 --instance-lock=game_run_test /window",
+  GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=240 --instance-lock=game_run_test /window",
                          "ASAN_OPTIONS=detect_leaks=0");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> trace = traceLines(r.output);
