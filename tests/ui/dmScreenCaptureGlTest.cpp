@@ -24,7 +24,7 @@
 #include "platform/plDeviceGl.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plWindow.h"
-#include "tests/support/glDisplay.h"
+#include "tests/support/glFrameTest.h"
 #include "tests/support/sdlLeakSuppressions.h"
 #include "tests/support/uiDeviceHarness.h"
 #include "ui/dmScreenCapture.h"
@@ -33,49 +33,12 @@ namespace {
 
 constexpr int32_t kWidth = 1280, kHeight = 720;
 
-GlTestDisplay gDisplay;
-
-class CaptureGl : public ::testing::Test {
+class CaptureGl : public uitest::GlFrameTest {
  protected:
-  static void SetUpTestSuite() { gDisplay.start(); }
-  static void TearDownTestSuite() { gDisplay.stop(); }
-
-  void SetUp() override {
-    if (!gDisplay.up()) GTEST_SKIP() << "no X server for the OpenGL device";
-    plClockSetManual(true);
-    plHeadlessConfigReset();
-    kyRenderTargetRegistryClear();
-    ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(8u << 20, 64));
-    ASSERT_NO_FATAL_FAILURE(uitest::drawListsStart());
-    window = glTestWindow("capture test", kWidth, kHeight);
-    ASSERT_NE(window, PlWindowHandle{0});
-    KY_DISPLAY_CONFIG cfg;
-    cfg.window = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
-    cfg.displayWidth = cfg.renderWidth = kWidth;
-    cfg.displayHeight = cfg.renderHeight = kHeight;
-    ASSERT_EQ(kyDisplayInitConfig(cfg), 1);
-    up = true;
-    if (!plDeviceIsOpenGl(kyDevice())) GTEST_SKIP() << "no OpenGL 3.3 core context";
-    ASSERT_NO_FATAL_FAILURE(uitest::graphicsLibraryStart());
-    kyShaderRequestsInstall();
-    kyScreen = KY_SCREEN{};
-    kyScreen.renderWidth = kyScreen.displayWidth = float(kWidth);
-    kyScreen.renderHeight = kyScreen.displayHeight = float(kHeight);
-  }
+  void SetUp() override { glFrameStart("capture test", kWidth, kHeight, 8u << 20); }
   void TearDown() override {
     dmScreenCaptureDestroy();
-    if (up) {
-      uitest::graphicsLibraryStop();
-      uitest::drawListsStop();
-      kyDisplayTerm();
-      kyRenderTargetRegistryClear();
-      uitest::heapAndTasksStop();
-      for (uint32_t k = 1; k < kKyRenderRequestKinds; ++k) kyRenderRequestHandlerSet(k, nullptr);
-    }
-    if (window) plWindowDestroy(window);
-    window = 0;
-    plHeadlessConfigReset();
-    plClockSetManual(false);
+    glFrameStop();
   }
 
   static void frame() {
@@ -99,9 +62,6 @@ class CaptureGl : public ::testing::Test {
     return px;
   }
   static int green(uint32_t argb) { return int((argb >> 8) & 0xFF); }
-
-  PlWindowHandle window = 0;
-  bool up = false;
 };
 
 TEST_F(CaptureGl, AHardEdgeComesBackBlurredIntoTheKeptTarget) {

@@ -27,7 +27,7 @@
 #include "platform/plDeviceGl.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plWindow.h"
-#include "tests/support/glDisplay.h"
+#include "tests/support/glFrameTest.h"
 #include "tests/support/pfxReference.h"
 #include "tests/support/rippleReference.h"
 #include "tests/support/sdlLeakSuppressions.h"
@@ -36,8 +36,6 @@
 namespace {
 
 constexpr int32_t kW = 64, kH = 32;
-
-GlTestDisplay gPfxDisplay;
 
 using pfxref::Rgba;
 
@@ -51,32 +49,11 @@ uint32_t argbOf(const Rgba& c) {
   return (b(c[3]) << 24) | (b(c[0]) << 16) | (b(c[1]) << 8) | b(c[2]);
 }
 
-class PfxGl : public ::testing::Test {
+class PfxGl : public uitest::GlFrameTest {
  protected:
-  static void SetUpTestSuite() { gPfxDisplay.start(); }
-  static void TearDownTestSuite() { gPfxDisplay.stop(); }
-
   void SetUp() override {
-    if (!gPfxDisplay.up()) GTEST_SKIP() << "no X server for the OpenGL device";
-    plClockSetManual(true);
-    plHeadlessConfigReset();
-    kyRenderTargetRegistryClear();
-    ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(16u << 20, 64));
-    ASSERT_NO_FATAL_FAILURE(uitest::drawListsStart());
-    window = glTestWindow("post effect test", kW, kH);
-    ASSERT_NE(window, PlWindowHandle{0});
-    KY_DISPLAY_CONFIG cfg;
-    cfg.window = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
-    cfg.displayWidth = cfg.renderWidth = kW;
-    cfg.displayHeight = cfg.renderHeight = kH;
-    ASSERT_EQ(kyDisplayInitConfig(cfg), 1);
-    up = true;
-    if (!plDeviceIsOpenGl(kyDevice())) GTEST_SKIP() << "no OpenGL 3.3 core context";
-    ASSERT_NO_FATAL_FAILURE(uitest::graphicsLibraryStart());
-    kyShaderRequestsInstall();
-    kyScreen = KY_SCREEN{};
-    kyScreen.renderWidth = kyScreen.displayWidth = float(kW);
-    kyScreen.renderHeight = kyScreen.displayHeight = float(kH);
+    glFrameStart("post effect test", kW, kH, 16u << 20);
+    if (IsSkipped() || HasFatalFailure()) return;
     gmDrawHandlersInstall();
     GM_DRAW_HOOKS hooks{};
     gmPfxDrawHooksFill(&hooks);
@@ -97,17 +74,8 @@ class PfxGl : public ::testing::Test {
     if (up) {
       kyRenderTargetRelease(&scene);
       frame(false);
-      uitest::graphicsLibraryStop();
-      uitest::drawListsStop();
-      kyDisplayTerm();
-      kyRenderTargetRegistryClear();
-      uitest::heapAndTasksStop();
-      for (uint32_t k = 1; k < kKyRenderRequestKinds; ++k) kyRenderRequestHandlerSet(k, nullptr);
     }
-    if (window) plWindowDestroy(window);
-    window = 0;
-    plHeadlessConfigReset();
-    plClockSetManual(false);
+    glFrameStop();
   }
 
   // One frame; with `draw`, the scene target is current when the post-effect
@@ -163,8 +131,6 @@ class PfxGl : public ::testing::Test {
           << std::hex << got << " want " << w;
   }
 
-  PlWindowHandle window = 0;
-  bool up = false;
   GM_PFX_MANAGER* m = nullptr;
   KY_RENDER_TARGET scene{};
   uint32_t left = 0xFF33B366u, right = 0xFF808080u;
