@@ -210,7 +210,7 @@ void gmPlyModelsSetup(GM_PLY_WORK* p) {
       GM_MODEL& dst = p->models[look * 4 + m];
       if (bank.models && m < bank.count) gmModelCopy(&bank.models[m], &dst);
       dst.blendStep = 0.25f;
-      dst.drawParam = layer;
+      dst.drawKey = layer;
     }
   }
   p->obj.flags |= kGmObjModelCopy;

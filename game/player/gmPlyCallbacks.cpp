@@ -145,39 +145,6 @@ void gmPlyPost(GM_OBJ_WORK* obj) {
   plyRegisterBoxes(p);
 }
 
-void gmPlyDrawStd(GM_OBJ_WORK* obj) {
-  GM_PLY_WORK* p = gmPlyWork(obj);
-  GM_MODEL* m = obj->model;
-  if (!m) return;
-  const uint16_t savedY = obj->angle[1];
-  if (!(p->status & kGmPlyStFixedCamera)) {
-    float d = -15.0f, e = 0.0f;
-    const bool ridingA = (p->status & kGmPlyStRidingA) && !(p->motion >= 26 && p->motion <= 30);
-    const GM_PLY_WORK* lead = gmPlyOfSlot(0);
-    const bool specialDrive = (gmGameFlags & kGmGfSpecial) && !(lead && (lead->status & kGmPlyStSpecialOff));
-    if (ridingA || specialDrive) {
-      d = -21.0f;
-    } else if (p->state == 48 && p->motion == 67) {
-      e = 8.0f;
-    } else if (p->motion == 67) {
-      d = p->coopValue[2] - 15.0f;
-    } else if (p->state == 146 && p->motion == 44) {
-      e = 8.0f;
-    }
-    QX_MATRIX t;
-    qxMatrixIdentity(&m->localMatrix);
-    if (p->action & kGmPlyAcPose) m->localMatrix = p->poseMatrix;
-    const float sy = gmObjSys.viewScale[1] != 0.0f ? gmObjSys.viewScale[1] : 1.0f;
-    const float sx = gmObjSys.viewScale[0] != 0.0f ? gmObjSys.viewScale[0] : 1.0f;
-    qxMatrixTranslation(&t, 0.0f, d / sy, e / sx);
-    qxMatrixMultiply(&m->localMatrix, &m->localMatrix, &t);
-  }
-  if (p->status & (kGmPlyStMotionAfterTurn | kGmPlyStKeepHalfTurn | kGmPlyStTurning))
-    obj->angle[1] = static_cast<uint16_t>(obj->angle[1] + p->bodyTurnAngle);
-  if (!(m->flags & 0x8u)) gmObjDraw(obj);
-  obj->angle[1] = savedY;
-}
-
 void gmPlyDamage(GM_HIT_BOX* body, GM_HIT_BOX* attacker) {
   if (!body || !body->owner) return;
   GM_PLY_WORK* p = gmPlyWork(body->owner);

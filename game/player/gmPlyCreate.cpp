@@ -11,6 +11,7 @@
 #include "game/player/gmPlyBanks.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyCallbacks.h"
+#include "game/player/gmPlyDraw.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
@@ -105,7 +106,7 @@ GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padIndex, int32_t slot) {
   obj->main = gmPlyFrameStatus;
   obj->move = gmPlyMain;
   obj->post = gmPlyPost;
-  obj->draw = gmPlyDrawStd;
+  obj->draw = gmPlyDrawFor(kind);
   obj->dispFlags |= 0x800;
   if (kind == 2 || (kind == 1 && (campaign || !(gmGameFlags & kGmGfOnline)))) p->mode |= kGmPlyMdComputer;
   p->stateTbl = gmPlyStateTable(p->kind, p->form);

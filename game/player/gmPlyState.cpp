@@ -1,5 +1,6 @@
 #include "game/player/gmPlyState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -430,4 +431,34 @@ void gmPlySmoothPose(GM_PLY_WORK* p, int on) {
     }
   }
   p->mode &= ~0x10u;
+}
+
+void gmPlyPoseBeforeDraw(GM_PLY_WORK* p, uint16_t saved[3]) {
+  for (int i = 0; i < 3; ++i) saved[i] = p->obj.angle[i];
+  if (!(p->mode & 0x30u)) return;
+  if (!(p->obj.dispFlags & 0x1010u)) {
+    for (int i = 0; i < 3; ++i) p->drawnAngle[i] = gmAngleApproach(p->drawnAngle[i], p->obj.angle[i], 0x400);
+  }
+  if (p->mode & 0x20u) {
+    const float step = gmObjSys.timeStep;
+    if (p->footLowering > 0.0f) p->footLowering = std::max(0.0f, p->footLowering - step);
+    else if (p->footLowering < 0.0f) p->footLowering = std::min(0.0f, p->footLowering + step);
+    p->poseReturnTimer = std::max(0.0f, p->poseReturnTimer - step);
+  }
+  p->mode &= ~0x8000000u;
+  for (int i = 0; i < 3; ++i) p->obj.angle[i] = p->drawnAngle[i];
+}
+
+void gmPlyPoseAfterDraw(const uint16_t saved[3], GM_PLY_WORK* p) {
+  if (!(p->mode & 0x30u)) return;
+  for (int i = 0; i < 3; ++i) p->obj.angle[i] = saved[i];
+  if (p->mode & 0x8000000u) {
+    for (int i = 0; i < 3; ++i) p->drawnAngle[i] = saved[i];
+    p->footLowering = 0.0f;
+  }
+  if (p->mode & 0x20u) {
+    bool settled = p->footLowering == 0.0f;
+    for (int i = 0; i < 3; ++i) settled = settled && p->drawnAngle[i] == saved[i];
+    if ((p->obj.dispFlags & 0x20u) || p->poseReturnTimer <= 0.0f || settled) p->mode &= ~0x20u;
+  }
 }

@@ -23,6 +23,11 @@ void gmPlyTurnAround(GM_PLY_WORK* ply, uint16_t step);
 void gmPlyTurnStart(GM_PLY_WORK* ply);
 void gmPlySkidTurn(GM_PLY_WORK* ply);
 void gmPlySmoothPose(GM_PLY_WORK* ply, int on);
+// Around the model draw while the pose smoothing runs (mode flags 0x30): the
+// drawn angles step toward the real ones and are shown in their place; after
+// the draw the real angles come back. `saved` keeps the real angles between.
+void gmPlyPoseBeforeDraw(GM_PLY_WORK* ply, uint16_t saved[3]);
+void gmPlyPoseAfterDraw(const uint16_t saved[3], GM_PLY_WORK* ply);
 
 // The depth of a lane: lane bit (object flag 1) set = front.
 float gmPlyLaneDepth(int front);
