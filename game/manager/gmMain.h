@@ -79,6 +79,7 @@ struct GM_MAIN_STATE {
   int32_t checkpointPoint;
   int32_t bbmRow;  // gmBbmRow: -1 none
   uint32_t moveBits;
+  int32_t startPos[3];  // gmStartPos: the slot-0 player's position at its creation, whole units
 };
 
 extern GM_MAIN_STATE gmMainState;
@@ -92,6 +93,7 @@ inline int32_t& gmActTime = gmMainState.actTimer;
 inline int32_t& gmStageFrame = gmMainState.playFrames;
 inline int16_t& gmRingCount = gmMainState.rings;
 inline int32_t& gmRestartPoint = gmMainState.continuePoint;
+inline int32_t (&gmStartPos)[3] = gmMainState.startPos;
 inline int32_t& gmBbmRow = gmMainState.bbmRow;
 inline uint16_t& gmWorldAngle = gmMainState.worldAngle;
 inline GM_OBJ_WORK* (&gmPlayerObjects)[2] = gmMainState.players;

@@ -10,6 +10,7 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyCreate.h"
+#include "game/player/gmPlyLaterStandIn.h"
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"
 
@@ -211,6 +212,11 @@ void gmPlyModelsSetup(GM_PLY_WORK* p) {
       if (bank.models && m < bank.count) gmModelCopy(&bank.models[m], &dst);
       dst.blendStep = 0.25f;
       dst.drawKey = layer;
+      // The partner's tail model (group 3) runs without one.
+      if (!(p->kind == 1 && m == 3)) {
+        dst.nodeCb = gmStageIsCampaign(gmStageNo) ? gmPlyNodeCallbackKv1 : gmPlyNodeCallback;
+        dst.nodeCbArg = p;
+      }
     }
   }
   p->obj.flags |= kGmObjModelCopy;

@@ -13,8 +13,10 @@
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyDraw.h"
 #include "game/player/gmPlyInput.h"
+#include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
+#include "graphics/qxMath.h"
 
 GM_VEC3 gmPlyStartPosition{};
 
@@ -109,6 +111,7 @@ GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padIndex, int32_t slot) {
   obj->draw = gmPlyDrawFor(kind);
   obj->dispFlags |= 0x800;
   if (kind == 2 || (kind == 1 && (campaign || !(gmGameFlags & kGmGfOnline)))) p->mode |= kGmPlyMdComputer;
+  gmPlyAllocCuePlayers(p);
   p->stateTbl = gmPlyStateTable(p->kind, p->form);
   p->attrTbl = gmPlyAttrTable(p->kind, p->form);
   gmPlyStateReset(p);
@@ -125,6 +128,13 @@ GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padIndex, int32_t slot) {
   gmPlyChangeState(p, 0);
   obj->pos.x = gmPlyStartPosition.x - (slot == 1 ? 24.0f : 0.0f);
   obj->pos.y = gmPlyStartPosition.y;
+  // Slot 0's start for the stage manager, taken once the player stands on it.
+  if (slot == 0) {
+    gmStartPos[0] = qxTruncInt(obj->pos.x);
+    gmStartPos[1] = qxTruncInt(obj->pos.y);
+    gmStartPos[2] = qxTruncInt(obj->pos.z);
+  }
+  if (special) gmPlySpecialStageSetup(p);
   if (kind == 1) {
     obj->dispFlags |= 0x8000000;
     if (obj->model) {

@@ -33,3 +33,7 @@ void gmPlyCameraZoomReset(int follow) { plCallLog("gmPlyCameraZoomReset " + std:
 void gmPlyObjRestartValues() { plCallLog("gmPlyObjRestartValues"); }
 void gmPlyLand(GM_PLY_WORK* ply) { plCallLog("gmPlyLand " + std::to_string(ply->slot)); }
 void gmPlyInvincibleSongStop() { plCallLog("gmSoundStopInvincible"); }
+void gmPlyNodeCallback(KY_MATRIX*, const QX_OBJECT*, void*) {}
+void gmPlyNodeCallbackKv1(KY_MATRIX*, const QX_OBJECT*, void*) {}
+void gmPlyAllocCuePlayers(GM_PLY_WORK* p) { plyLaterLog("gmPlyAllocCuePlayers", p); }
+void gmPlySpecialStageSetup(GM_PLY_WORK* p) { plyLaterLog("gmPlySpecialStageSetup", p); }

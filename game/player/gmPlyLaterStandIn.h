@@ -8,7 +8,10 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/kyMatrix.h"
+
 struct GM_PLY_WORK;
+struct QX_OBJECT;
 
 void gmPlyCoopFreezeEnd(GM_PLY_WORK* ply);
 void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* ply);
@@ -41,3 +44,12 @@ void gmPlyPartnerFrame(GM_PLY_WORK* ply);
 // The invincibility song ends: gmSoundStopInvincible once the stage music
 // lands (logged under that name until then).
 void gmPlyInvincibleSongStop();
+// The model node callbacks creation installs on every model copy (the late
+// set's from stage 28 on); they do nothing per node pass until the camera
+// follow and character extras land.
+void gmPlyNodeCallback(KY_MATRIX* palette, const QX_OBJECT* obj, void* ply);
+void gmPlyNodeCallbackKv1(KY_MATRIX* palette, const QX_OBJECT* obj, void* ply);
+// The cue players of the kind, allocated at creation.
+void gmPlyAllocCuePlayers(GM_PLY_WORK* ply);
+// The special stage's own movement, tables, parameters and first motion.
+void gmPlySpecialStageSetup(GM_PLY_WORK* ply);

@@ -12,6 +12,7 @@
 #include "game/objects/gmHitBox.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyCreate.h"
+#include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyStandIn.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
@@ -99,6 +100,39 @@ TEST_F(PlyObjTest, PriorityOrdersLeadBeforePartner) {
   EXPECT_EQ(gmPlyOtherPlayer(p1), p0);
   gmStageNo = 28;
   EXPECT_EQ(gmPlyOtherPlayer(p0), nullptr);
+}
+
+TEST_F(PlyObjTest, CreationRecordsTheLeadStartAndCallsTheLaterParts) {
+  gmPlyStartPosition = GM_VEC3{100.75f, -50.5f, 0.0f};
+  plCallLogBegin();
+  GM_PLY_WORK* p0 = make(0, 0);
+  std::vector<std::string> log = plCallLogEnd();
+  EXPECT_EQ(gmStartPos[0], 100);
+  EXPECT_EQ(gmStartPos[1], -50);  // toward 0
+  EXPECT_EQ(gmStartPos[2], static_cast<int32_t>(p0->obj.pos.z));
+  EXPECT_NE(std::find(log.begin(), log.end(), "gmPlyAllocCuePlayers 0"), log.end());
+  EXPECT_EQ(std::find(log.begin(), log.end(), "gmPlySpecialStageSetup 0"), log.end());
+  for (const GM_MODEL& m : p0->models) EXPECT_EQ(m.nodeCb, gmPlyNodeCallback);
+  gmPlyStartPosition = GM_VEC3{300.0f, 10.0f, 0.0f};
+  GM_PLY_WORK* p1 = make(1, 1);
+  EXPECT_EQ(gmStartPos[0], 100);  // slot 1 leaves it alone
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(p1->models[i].nodeCb, i % 4 == 3 ? nullptr : gmPlyNodeCallback) << i;
+  p0->obj.flags |= kGmObjKill;
+  p1->obj.flags |= kGmObjKill;
+  frame();
+  frame();
+  gmStageNo = 28;
+  GM_PLY_WORK* late = make(0, 0);
+  EXPECT_EQ(late->models[0].nodeCb, gmPlyNodeCallbackKv1);
+  late->obj.flags |= kGmObjKill;
+  frame();
+  frame();
+  gmStageNo = 0;
+  gmGameFlags = kGmGfSpecial;
+  plCallLogBegin();
+  make(0, 0);
+  log = plCallLogEnd();
+  EXPECT_NE(std::find(log.begin(), log.end(), "gmPlySpecialStageSetup 0"), log.end());
 }
 
 TEST_F(PlyObjTest, HitBoxes) {
