@@ -110,7 +110,7 @@ ModelBindTarget modelBindTarget(GM_MODEL* m, bool motion, int32_t k) {
 }
 
 void modelBind(bool motion, KY_ARCHIVE* archive, GM_MODEL* m, int32_t k, int32_t secondPose, GM_RES_SLOT* slot,
-               const char* name, int32_t i, int32_t motionTable, int32_t matTable) {
+               const char* name, int32_t i, int32_t motionTable, int32_t matTable, bool keepTables = false) {
   if (!m || k < 0 || k >= kGmModelBanks) return;
   const ModelBindTarget t = modelBindTarget(m, motion, k);
   const uint32_t archiveBit = (motion ? kGmModelMotionInArchive : kGmModelTexAnimInArchive) << k;
@@ -126,6 +126,8 @@ void modelBind(bool motion, KY_ARCHIVE* archive, GM_MODEL* m, int32_t k, int32_t
     if (name) std::strncpy(q.name, name, kGmModelBindNameMax);
     q.index = i;
     q.archive = archive;
+    q.motionTable = keepTables ? motionTable : 0;
+    q.matTable = keepTables ? matTable : 0;
     return;
   }
   if (archive && !gmKybUse(archive)) return;
@@ -180,8 +182,9 @@ void modelApplyQueue(GM_MODEL* m, bool motion) {
     if (!queued.pending) continue;
     queued.pending = 0;
     const GM_MODEL_BIND q = queued;  // the bind reads its own copy
-    modelBind(motion, q.archive, m, k, q.secondPose, q.slot, q.name, q.index, kModelQueuedMotionTable,
-              kModelQueuedMatTable);
+    modelBind(motion, q.archive, m, k, q.secondPose, q.slot, q.name, q.index,
+              q.motionTable > 0 ? q.motionTable : kModelQueuedMotionTable,
+              q.matTable > 0 ? q.matTable : kModelQueuedMatTable);
   }
   m->flags &= ~(motion ? kGmModelMotionQueued : kGmModelTexAnimQueued);
 }
@@ -306,6 +309,11 @@ void gmObjDetachModel(GM_OBJ_WORK* obj) {
 void gmModelLoadMotion(KY_ARCHIVE* archive, GM_MODEL* model, int32_t bank, int32_t secondPose, GM_RES_SLOT* slot,
                        const char* name, int32_t i, int32_t motionTable, int32_t matTable) {
   modelBind(true, archive, model, bank, secondPose, slot, name, i, motionTable, matTable);
+}
+
+void gmModelLoadMotionSized(KY_ARCHIVE* archive, GM_MODEL* model, int32_t bank, int32_t secondPose,
+                            GM_RES_SLOT* slot, const char* name, int32_t i, int32_t motionTable, int32_t matTable) {
+  modelBind(true, archive, model, bank, secondPose, slot, name, i, motionTable, matTable, true);
 }
 
 void gmModelLoadTexAnim(KY_ARCHIVE* archive, GM_MODEL* model, int32_t k, GM_RES_SLOT* slot, const char* name,

@@ -42,6 +42,8 @@ struct GM_MODEL_BIND {
   char name[kGmModelBindNameMax + 1];
   int32_t index;
   KY_ARCHIVE* archive;
+  // Table sizes the bind applies with; 0 for the queue's own 64 and 16.
+  int32_t motionTable, matTable;
 };
 
 using GM_MODEL_RT_CB = void (*)(void* arg);                                // render thread, before the draw
@@ -157,6 +159,10 @@ GM_MODEL* gmObjAttachModel(GM_MODEL* buffer, GM_OBJ_WORK* obj, const GM_MODEL* s
 void gmObjDetachModel(GM_OBJ_WORK* obj);
 void gmModelLoadMotion(KY_ARCHIVE* archive, GM_MODEL* model, int32_t bank, int32_t secondPose, GM_RES_SLOT* slot,
                        const char* name, int32_t i, int32_t motionTable, int32_t matTable);
+// gmModelLoadMotion whose queued bind keeps the table sizes given (the
+// plain one applies a queued bind with 64 and 16).
+void gmModelLoadMotionSized(KY_ARCHIVE* archive, GM_MODEL* model, int32_t bank, int32_t secondPose,
+                            GM_RES_SLOT* slot, const char* name, int32_t i, int32_t motionTable, int32_t matTable);
 void gmModelLoadTexAnim(KY_ARCHIVE* archive, GM_MODEL* model, int32_t k, GM_RES_SLOT* slot, const char* name,
                         int32_t i, int32_t motionTable, int32_t matTable);
 void gmModelLoadTexAnimSlot(int32_t i, GM_RES_SLOT* slot, GM_OBJ_WORK* obj, KY_ARCHIVE* archive);

@@ -228,7 +228,7 @@ void gmPlyModelsSetup(GM_PLY_WORK* p) {
   // model 0 still builds. The slot gains the reference the bind holds.
   GM_RES_SLOT& motion = gmPlyRes[p->kind][kGmPlyResMotion];
   if (motion.data && p->models[0].modelObj) {
-    gmModelLoadMotion(nullptr, &p->models[0], 0, 1, &motion, nullptr, 0, 384, 16);
+    gmModelLoadMotionSized(nullptr, &p->models[0], 0, 1, &motion, nullptr, 0, 384, 16);
   }
   p->obj.dispFlags |= 0x1000200;
   for (int i = 1; i < 8; ++i) p->models[i].motion = p->models[0].motion;

@@ -231,6 +231,20 @@ TEST_F(ResModelTest, InitBuildsAndTheFirstPollThatSeesItAppliesTheQueuedBinds) {
   EXPECT_EQ(kyHeapBlocksInUse(), heapBase);
 }
 
+TEST_F(ResModelTest, AQueuedSizedBindKeepsItsTableSizes) {
+  GM_MODEL m{};
+  gmModelInit(&m, nullptr, kModelEntry, archive, nullptr, 0, 0, 0);
+  gmModelLoadMotionSized(archive, &m, 0, 0, nullptr, nullptr, kMotionEntry, 384, 8);
+  ASSERT_TRUE(build(&m));
+  ASSERT_NE(m.motion, nullptr);
+  EXPECT_EQ(m.motion->chunkCapacity, 384);
+  EXPECT_EQ(m.motion->materialCapacity, 8);
+  EXPECT_EQ(m.motionData[0], entry(kMotionEntry));
+  gmModelReleaseStart(&m);
+  for (int i = 0; i < 4 && !gmModelReleaseData(&m); ++i) frame();
+  gmModelReleaseAnims(&m);
+}
+
 TEST_F(ResModelTest, CopiesShareTheBuildWithDefaultsOfTheirOwn) {
   GM_MODEL src{};
   gmModelDefaults.setting0 = 3.0f;
