@@ -136,9 +136,10 @@ void gmPlyDrawPartner(GM_OBJ_WORK* obj) {
   if (p->propellerOn && prop && prop != m) {
     // The current model is animated but not shown; the propeller model is
     // drawn in its place on the same pose.
+    const uint32_t shown = obj->dispFlags;
     obj->dispFlags |= kGmDispHidden;
     gmObjDraw(obj);
-    obj->dispFlags &= ~kGmDispHidden;
+    obj->dispFlags = (obj->dispFlags & ~kGmDispHidden) | (shown & kGmDispHidden);
     prop->localMatrix = m->localMatrix;
     prop->postMatrix = m->postMatrix;
     prop->blendStep = m->blendStep;
