@@ -280,6 +280,18 @@ void gmModelCopy(const GM_MODEL* src, GM_MODEL* dst) {
   dst->staticCb = nullptr;
   dst->staticCbArg = nullptr;
   modelCommonDefaults(dst);
+  dst->buildSource = nullptr;
+  if (!(src->flags & kGmModelBuilding)) return;
+  // The source still builds: the device record and texture list are written
+  // into the source's record when the render thread is done, so the copy
+  // keeps the build's ticket and its source and takes them at its own poll.
+  // The model file stays the source's to give back.
+  dst->buildSource = src->buildSource ? src->buildSource : src;
+  dst->buildHandle = src->buildHandle;
+  dst->fileData = nullptr;
+  dst->fileSlot = nullptr;
+  dst->fileSize = 0;
+  dst->flags &= ~kGmModelFileInArchive;
 }
 
 GM_MODEL* gmObjAttachModel(GM_MODEL* buffer, GM_OBJ_WORK* obj, const GM_MODEL* src) {
@@ -328,6 +340,12 @@ void gmModelLoadTexAnimSlot(int32_t i, GM_RES_SLOT* slot, GM_OBJ_WORK* obj, KY_A
 int gmModelPoll(GM_MODEL* model) {
   if (!(model->flags & kGmModelBuilding)) return (model->flags & kGmModelBuilt) ? 1 : 0;
   if (!kyRenderRequestDone(model->buildHandle)) return 0;
+  if (const GM_MODEL* src = model->buildSource) {
+    model->modelObj = src->modelObj;
+    model->texList = src->texList;
+    model->texBuf = src->texBuf;
+    model->buildSource = nullptr;
+  }
   model->flags = (model->flags | kGmModelBuilt) & ~kGmModelBuilding;
   model->buildHandle = -1;
   modelGiveBackFile(model);

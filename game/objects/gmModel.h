@@ -133,6 +133,11 @@ struct GM_MODEL {
   uint32_t drawParam;
   uint32_t drawOffsetWord;
   KY_REQUEST_TICKET buildHandle;  // pending build or release; -1 none
+  // A copy made while its source still built: the source whose build (the
+  // ticket in buildHandle) the copy waits for, and whose built data it takes
+  // at the poll that sees the build done. Null otherwise. The source record
+  // must outlive that wait (the stage's model sets do).
+  const GM_MODEL* buildSource;
   GM_MODEL_BIND motionQueue[kGmModelBanks];
   GM_MODEL_BIND texAnimQueue[kGmModelBanks];
 };
@@ -154,6 +159,8 @@ void gmModelInit(GM_MODEL* model, GM_RES_SLOT* slot, int32_t i, KY_ARCHIVE* arch
                  uint32_t flagsA, uint32_t flagsB, int noDefaults);
 void gmModelInitTxb(GM_MODEL* model, int32_t i, KY_ARCHIVE* archive, KY_ARCHIVE* texArchive, uint32_t flagsA,
                     uint32_t flagsB, void* txb, int noDefaults);
+// A copy of a model that still builds waits for the source's build and
+// becomes built with it (gmModelPoll); queued binds of the copy apply then.
 void gmModelCopy(const GM_MODEL* src, GM_MODEL* dst);
 GM_MODEL* gmObjAttachModel(GM_MODEL* buffer, GM_OBJ_WORK* obj, const GM_MODEL* src);
 void gmObjDetachModel(GM_OBJ_WORK* obj);

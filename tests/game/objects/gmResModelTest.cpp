@@ -294,6 +294,40 @@ TEST_F(ResModelTest, CopiesShareTheBuildWithDefaultsOfTheirOwn) {
   EXPECT_EQ(kyHeapBlocksInUse(), heapBase);
 }
 
+TEST_F(ResModelTest, ACopyMadeWhileTheSourceBuildsBecomesReadyWithIt) {
+  GM_RES_SLOT* modelSlot = gmResSlot(0);
+  GM_MODEL src{};
+  gmModelInit(&src, modelSlot, kModelEntry, archive, nullptr, 0, 0, 0);
+  ASSERT_TRUE(src.flags & kGmModelBuilding);
+  GM_MODEL copy{};
+  GM_MODEL copyOfCopy{};
+  gmModelCopy(&src, &copy);
+  gmModelCopy(&copy, &copyOfCopy);
+  EXPECT_EQ(copy.fileData, nullptr);  // the file stays the source's to give back
+  // A bind on the copy before the build is queued and applied when the copy
+  // sees the build done, polled before its source is.
+  gmModelLoadMotion(archive, &copy, 1, 0, nullptr, nullptr, kMotionEntry, 8, 4);
+  EXPECT_EQ(gmModelPoll(&copy), 0);
+  ASSERT_TRUE(build(&copy));
+  EXPECT_NE(copy.modelObj, nullptr);
+  EXPECT_EQ(copy.flags & (kGmModelBuilding | kGmModelBuilt | kGmModelMotionQueued), kGmModelBuilt);
+  EXPECT_EQ(copy.buildHandle, -1);
+  ASSERT_NE(copy.motion, nullptr);
+  EXPECT_EQ(copy.motionData[1], entry(kMotionEntry));
+  EXPECT_EQ(modelSlot->refs, 0x8001);  // the copy gave back nothing
+  ASSERT_TRUE(build(&src));
+  EXPECT_EQ(modelSlot->refs, 0);
+  EXPECT_EQ(src.modelObj, copy.modelObj);
+  EXPECT_EQ(src.texBuf, copy.texBuf);
+  EXPECT_EQ(gmModelPoll(&copyOfCopy), 1);
+  EXPECT_EQ(copyOfCopy.modelObj, src.modelObj);
+  gmModelReleaseAnims(&copy);
+  gmModelReleaseStart(&src);
+  for (int i = 0; i < 4 && !gmModelReleaseData(&src); ++i) frame();
+  gmModelReleaseAnims(&src);
+  EXPECT_EQ(kyHeapBlocksInUse(), heapBase);
+}
+
 TEST_F(ResModelTest, TxbInitLeavesTheAnimationDefaultsAlone) {
   GM_MODEL m{};
   m.poseStep = 0.0f;
