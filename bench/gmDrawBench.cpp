@@ -176,7 +176,7 @@ void BM_ExecuteFrame(benchmark::State& state) {
   }
   s.record();
   kyDrawListAcquire();
-  const uint32_t drawsBefore = plDeviceRecord(kyDevice()).unrecordedDraws;
+  const uint64_t drawsBefore = plDeviceRecord(kyDevice()).unrecordedDraws;
   for (auto _ : state) {
     kyRenderFrameReset();
     kyRenderStateNewPass();

@@ -106,7 +106,8 @@ struct HlDevice {
   uint32_t refs = 1;
   std::atomic<uint32_t> owner{0};
   bool checkThreads = true;
-  bool recording = true;  // draws and clears are stored (off: only counted)
+  bool recording = true;  // draws, clears and locks are stored (off: only counted)
+  uint32_t recordLimit = kPlRecordLimit;  // entries kept per record list
   PlCaps caps{};
   PlPresentParams params{};
   PlDeviceRecord rec;

@@ -3,6 +3,7 @@
 // tests read its record through platform/plDeviceRecord.h.
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -63,6 +64,22 @@ HlCommon* com(const PlResource* r) {
   return r ? reinterpret_cast<HlCommon*>(const_cast<PlResource*>(r)) : nullptr;
 }
 
+// Appends to a record list, first dropping its oldest quarter when it is
+// full, so the list stays within the limit at an amortised constant cost.
+template <typename T>
+void appendBounded(std::vector<T>& list, T&& entry, uint32_t limit, uint64_t& dropped) {
+  if (limit == 0) {
+    ++dropped;
+    return;
+  }
+  if (list.size() >= limit) {
+    size_t drop = list.size() - limit + std::max<size_t>(1, limit / 4);
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(drop));
+    dropped += drop;
+  }
+  list.push_back(std::move(entry));
+}
+
 struct Guard {
   HlDevice* d;
   std::unique_lock<std::recursive_mutex> lk;
@@ -71,7 +88,7 @@ struct Guard {
     uint32_t owner = d->owner.load(std::memory_order_relaxed);
     uint32_t me = plCurrentThreadId();
     if (owner != 0 && owner != me) {
-      d->rec.violations.push_back({call, me, owner});
+      appendBounded(d->rec.violations, PlThreadViolation{call, me, owner}, d->recordLimit, d->rec.droppedViolations);
       char buf[160];
       std::snprintf(buf, sizeof buf, "device: %s called on thread %u; the device belongs to thread %u\n", call, me,
                     owner);
@@ -449,7 +466,12 @@ PlResult lockBuffer(HlCommon* c, HlBufferData& b, uint32_t offset, uint32_t size
   if (plHeadlessFailHit(PL_FAIL_LOCK)) return kPlErrInvalidCall;
   bool dynamic = (c->usage & PL_USAGE_DYNAMIC) != 0;
   bool misuse = (!dynamic && (flags & (PL_LOCK_DISCARD | PL_LOCK_NOOVERWRITE))) || b.lockCount > 0;
-  c->dev->rec.locks.push_back(PlLockRecord{c->handle, c->type, offset, size, flags, c->usage, misuse});
+  HlDevice* d = c->dev;
+  if (d->recording)
+    appendBounded(d->rec.locks, PlLockRecord{c->handle, c->type, offset, size, flags, c->usage, misuse},
+                  d->recordLimit, d->rec.droppedLocks);
+  else
+    ++d->rec.unrecordedLocks;
   // After a discard the old contents are gone: fill them with a pattern so a
   // draw that still reads them shows it.
   if (dynamic && (flags & PL_LOCK_DISCARD)) std::fill(b.bytes.begin(), b.bytes.end(), uint8_t(0xCD));
@@ -518,14 +540,14 @@ PlResult recordDraw(HlDevice* d, const char* call, PlDrawRecord r, const StreamV
     if (b.vertexCount == 0) return kPlErrInvalidCall;
     if (PlResult res = d->backend->draw(d, b); plFailed(res)) return res;
   }
-  if (!d->recording) {
-    ++d->rec.unrecordedDraws;
-    return kPlOk;
-  }
   const auto& elems = d->rec.state.declElements;
   if (elems.empty()) {
     reportDrawFault(call, "no vertex declaration or format is set");
     return kPlErrInvalidCall;
+  }
+  if (!d->recording) {
+    ++d->rec.unrecordedDraws;
+    return kPlOk;
   }
   StreamView streams[kPlMaxStreams];
   for (const auto& e : elems) {
@@ -592,7 +614,7 @@ PlResult recordDraw(HlDevice* d, const char* call, PlDrawRecord r, const StreamV
     plDebugOutput(buf);
   }
   snapshotConstants(d, r);
-  d->rec.draws.push_back(std::move(r));
+  appendBounded(d->rec.draws, std::move(r), d->recordLimit, d->rec.droppedDraws);
   return kPlOk;
 }
 
@@ -867,6 +889,8 @@ PlResult plDeviceCreate(uint32_t adapter, PlDeviceType type, uint32_t behaviorFl
   d->caps = caps;
   d->caps.deviceType = type;
   d->checkThreads = gConfig.checkThreads;
+  d->recording = gConfig.recording;
+  d->recordLimit = gConfig.recordLimit;
   d->owner = plCurrentThreadId();
   d->params = p;
   makeSwapSurfaces(d);
@@ -1021,7 +1045,8 @@ PlResult plDeviceClear(PlDevice* dev, uint32_t rectCount, const PlRect* rects, u
     ++d->rec.unrecordedClears;
     return kPlOk;
   }
-  d->rec.clears.push_back(PlClearRecord{flags, color, z, stencil, handleOf(d->rt[0])});
+  appendBounded(d->rec.clears, PlClearRecord{flags, color, z, stencil, handleOf(d->rt[0])}, d->recordLimit,
+                d->rec.droppedClears);
   return kPlOk;
 }
 

@@ -117,6 +117,11 @@ struct PlCompileRecord {
   PlResult result = kPlOk;
 };
 
+// Each list keeps at most this many entries by default; past it the oldest
+// go (a quarter at a time) and are counted, so a device left recording for
+// hours holds a bounded window of its latest calls.
+constexpr uint32_t kPlRecordLimit = 4096;
+
 // Everything a device recorded. Valid while the device lives.
 struct PlDeviceRecord {
   PlStateMirror state;
@@ -128,8 +133,10 @@ struct PlDeviceRecord {
   uint32_t resets = 0;
   uint32_t scenesBegun = 0, scenesEnded = 0;
   uint32_t droppedWhileLost = 0;  // draws and clears while the device was lost
-  // Draws and clears while recording was off (plHeadlessSetRecording).
-  uint32_t unrecordedDraws = 0, unrecordedClears = 0;
+  // Draws, clears and locks while recording was off (plHeadlessSetRecording).
+  uint64_t unrecordedDraws = 0, unrecordedClears = 0, unrecordedLocks = 0;
+  // Oldest entries dropped from the lists to keep them within the limit.
+  uint64_t droppedDraws = 0, droppedClears = 0, droppedLocks = 0, droppedViolations = 0;
   uint32_t created[kPlResourceTypeCount] = {};
   uint32_t destroyed[kPlResourceTypeCount] = {};
 };
@@ -159,6 +166,11 @@ struct PlHeadlessConfig {
   // for the next tick of this emulated vertical refresh on the platform
   // clock, so presents pace the game as a real display does. 0: no waiting.
   uint32_t refreshHz = 60;
+  // New devices start recording draws, clears and locks (tests read them);
+  // the program turns this off, as its runs are long.
+  bool recording = true;
+  // Entries each record list keeps (draws, clears, locks, violations).
+  uint32_t recordLimit = kPlRecordLimit;
 };
 // The defaults: shader model 3, 8 simultaneous textures, one 1280x720 60 Hz mode.
 PlHeadlessConfig& plHeadlessConfig();
@@ -184,9 +196,10 @@ void plHeadlessFailNext(PlFailPoint point, uint32_t count = 1, uint32_t after = 
 void plHeadlessSetCompileError(const std::string& text);
 void plHeadlessClearFailures();
 
-// Recording on (the default) stores every draw and clear in the record; off,
-// they are only counted, so
-// benchmarks measure their callers rather than the recorder.
+// Recording on (the default, see PlHeadlessConfig::recording) stores draws,
+// clears and locks in the record, within the limit; off, they are only
+// counted, so long runs hold no records and benchmarks measure their callers
+// rather than the recorder. Calls are validated alike either way.
 void plHeadlessSetRecording(PlDevice* d, bool on);
 
 // Loses the device: presents return kPlErrDeviceLost; TestCooperativeLevel

@@ -172,6 +172,10 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   // A real display still paces its presents.
   const uint32_t refreshHz = plHeadlessConfig().refreshHz;
   if (options.noPacing) plHeadlessConfig().refreshHz = 0;
+  // A run lasts hours: the device keeps no record of its draws, clears and
+  // locks (it still validates them), so its memory stays flat.
+  const bool recording = plHeadlessConfig().recording;
+  plHeadlessConfig().recording = false;
 
   if (!options.dataRoot.empty()) plDataRootSet(options.dataRoot.c_str());
   reportMissingData();
@@ -199,5 +203,6 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   plOnlineShutdown();
   plInstanceLockRelease(lock);
   plHeadlessConfig().refreshHz = refreshHz;
+  plHeadlessConfig().recording = recording;
   return started == 0 ? 0 : 1;
 }

@@ -487,3 +487,84 @@ TEST_F(DeviceTest, PresentWaitsForTheNextEmulatedRetraceUnlessImmediate) {
   EXPECT_EQ(plClockCounter(), 200'000);
   plClockSetManual(false);
 }
+
+// A run of many frames: every list of the record keeps the latest calls up to
+// its limit and counts the rest; with recording off nothing is kept at all,
+// while calls are still validated.
+TEST(DeviceRecordBound, ManyFramesLeaveTheRecordBounded) {
+  constexpr uint32_t kLimit = 64, kFrames = 1000;
+  struct {
+    float x, y, z, rhw;
+    uint32_t color;
+  } tri[3] = {{0, 0, 0, 1, 0}, {8, 0, 0, 1, 0}, {0, 8, 0, 1, 0}};
+  auto run = [&](PlDevice* d, PlVertexBuffer* ring) {
+    plDeviceSetFVF(d, PL_FVF_XYZRHW | PL_FVF_DIFFUSE);
+    for (uint32_t f = 0; f < kFrames; ++f) {
+      void* p = nullptr;
+      ASSERT_EQ(plVertexBufferLock(ring, 0, 0, &p, PL_LOCK_DISCARD), kPlOk);
+      plVertexBufferUnlock(ring);
+      ASSERT_EQ(plDeviceClear(d, 0, nullptr, PL_CLEAR_TARGET, f, 1.0f, 0), kPlOk);
+      ASSERT_EQ(plDeviceBeginScene(d), kPlOk);
+      tri[2].color = f;
+      for (int i = 0; i < 2; ++i) ASSERT_EQ(plDeviceDrawPrimitiveUP(d, PL_PT_TRIANGLELIST, 1, tri, 20), kPlOk);
+      ASSERT_EQ(plDeviceEndScene(d), kPlOk);
+      ASSERT_EQ(plDevicePresent(d), kPlOk);
+    }
+  };
+  for (bool recording : {true, false}) {
+    SCOPED_TRACE(recording ? "recording" : "not recording");
+    plHeadlessConfigReset();
+    plHeadlessConfig().refreshHz = 0;
+    plHeadlessConfig().recordLimit = kLimit;
+    plHeadlessConfig().recording = recording;
+    PlPresentParams pp{};
+    pp.windowed = true;
+    pp.swapEffect = PL_SWAPEFFECT_DISCARD;
+    PlDevice* d = nullptr;
+    ASSERT_EQ(plDeviceCreate(0, PL_DEVTYPE_HAL, PL_CREATE_HARDWARE_VERTEXPROCESSING, &pp, &d), kPlOk);
+    PlVertexBuffer* ring = nullptr;
+    ASSERT_EQ(plDeviceCreateVertexBuffer(d, 64, PL_USAGE_DYNAMIC | PL_USAGE_WRITEONLY, 0, PL_POOL_DEFAULT, &ring),
+              kPlOk);
+    run(d, ring);
+    const PlDeviceRecord& r = plDeviceRecord(d);
+    EXPECT_EQ(r.presents, kFrames);
+    if (recording) {
+      EXPECT_LE(r.draws.size(), kLimit);
+      EXPECT_LE(r.clears.size(), kLimit);
+      EXPECT_LE(r.locks.size(), kLimit);
+      EXPECT_EQ(r.draws.size() + r.droppedDraws, 2 * kFrames);
+      EXPECT_EQ(r.clears.size() + r.droppedClears, kFrames);
+      EXPECT_EQ(r.locks.size() + r.droppedLocks, kFrames);
+      // The window holds the latest calls, in order.
+      ASSERT_FALSE(r.draws.empty());
+      EXPECT_EQ(r.draws.back().vertices[2].color, kFrames - 1);
+      EXPECT_EQ(r.clears.back().color, kFrames - 1);
+      EXPECT_EQ(r.clears.front().color + r.clears.size(), kFrames);
+    } else {
+      EXPECT_TRUE(r.draws.empty());
+      EXPECT_TRUE(r.clears.empty());
+      EXPECT_TRUE(r.locks.empty());
+      EXPECT_EQ(r.unrecordedDraws, 2u * kFrames);
+      EXPECT_EQ(r.unrecordedClears, kFrames);
+      EXPECT_EQ(r.unrecordedLocks, kFrames);
+      plDeviceSetFVF(d, 0);
+      plDebugCaptureBegin();
+      EXPECT_EQ(plDeviceDrawPrimitiveUP(d, PL_PT_TRIANGLELIST, 1, tri, 20), kPlErrInvalidCall)
+          << "no vertex format: refused whether recording or not";
+      plDebugCaptureEnd();
+    }
+    // Calls from a thread that does not own the device are kept within the
+    // limit too (whatever the recording switch says).
+    plDeviceSetOwnerThread(d, plCurrentThreadId() + 1);
+    plDebugCaptureBegin();
+    for (uint32_t i = 0; i < 3 * kLimit; ++i) plDeviceSetRenderState(d, PL_RS_ZENABLE, i & 1);
+    plDebugCaptureEnd();
+    plDeviceSetOwnerThread(d, plCurrentThreadId());
+    EXPECT_LE(r.violations.size(), kLimit);
+    EXPECT_EQ(r.violations.size() + r.droppedViolations, 3 * kLimit);
+    plRelease(ring);
+    plDeviceRelease(d);
+  }
+  plHeadlessConfigReset();
+}
+

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyDevice.h"
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"
+#include "platform/plDeviceRecord.h"
 #include "platform/plInstanceLock.h"
 #include "platform/plOnline.h"
 #include "platform/plRegion.h"
@@ -81,6 +83,16 @@ class Entry : public ::testing::Test {
   std::vector<std::string> log;
 };
 
+// The device of a run keeps no records (a run lasts hours), yet sees the
+// frames: the sizes just before the device goes.
+uint64_t gKept = 0, gCounted = 0;
+void takeRecordSizes(const char* line) {
+  if (std::string(line) != "kyRenderTargetDestroy" || !kyDevice()) return;
+  const PlDeviceRecord& r = plDeviceRecord(kyDevice());
+  gKept = r.draws.size() + r.clears.size() + r.locks.size();
+  gCounted = r.unrecordedDraws + r.unrecordedClears;
+}
+
 TEST_F(Entry, SecondInstanceEndsAtOnceAndSilently) {
   PlInstanceLock* first = nullptr;
   ASSERT_EQ(plInstanceLockAcquire(options.instanceLock.c_str(), &first), PlInstanceLockResult::Acquired);
@@ -88,8 +100,16 @@ TEST_F(Entry, SecondInstanceEndsAtOnceAndSilently) {
   EXPECT_EQ(log, (std::vector<std::string>{"plInstanceLockAcquire"}));  // no online service, no window
   EXPECT_TRUE(gBoxTexts.empty());
   plInstanceLockRelease(first);
-  // Released: the next run starts, runs its frames and ends cleanly.
+  // Released: the next run starts, runs its frames and ends cleanly, its
+  // device recording nothing; the switch is the tests' again afterwards.
+  gKept = 0;
+  gCounted = 0;
+  plCallLogSetObserver(takeRecordSizes);
   EXPECT_EQ(run(), 0);
+  plCallLogSetObserver(nullptr);
+  EXPECT_EQ(gKept, 0u);
+  EXPECT_GT(gCounted, 0u);
+  EXPECT_TRUE(plHeadlessConfig().recording);
   EXPECT_TRUE(called("kyWindowInit"));
   EXPECT_TRUE(called("plOnlineShutdown"));
   EXPECT_TRUE(called("plInstanceLockRelease"));
