@@ -123,7 +123,7 @@ void modelBind(bool motion, KY_ARCHIVE* archive, GM_MODEL* m, int32_t k, int32_t
     q.secondPose = secondPose;
     q.slot = slot;
     std::memset(q.name, 0, sizeof(q.name));
-    if (name) std::strncpy(q.name, name, kGmModelBindNameMax);
+    if (name) std::memcpy(q.name, name, strnlen(name, kGmModelBindNameMax));  // the memset ends it
     q.index = i;
     q.archive = archive;
     q.motionTable = keepTables ? motionTable : 0;
