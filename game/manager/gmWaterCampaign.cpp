@@ -72,10 +72,12 @@ bool meshBuildStart() {
   return true;
 }
 
+// A ticket of -1 is no request.
+bool meshTicketDone(KY_REQUEST_TICKET t) { return t < 0 || kyRenderRequestDone(t); }
+
 bool meshRequestsDone() {
   const GM_WATER_MESH_REC& r = rec();
-  return kyRenderRequestDone(r.texTicket[0]) && kyRenderRequestDone(r.texTicket[1]) &&
-         kyRenderRequestDone(r.shaderTicket);
+  return meshTicketDone(r.texTicket[0]) && meshTicketDone(r.texTicket[1]) && meshTicketDone(r.shaderTicket);
 }
 
 // The motion frame wrapped into its motion's loop.
