@@ -13,6 +13,7 @@
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyBanks.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyInput.h"
@@ -194,12 +195,12 @@ void gmPlyTaskDestroy(GS_TASK_HEAD* head) {
   GM_OBJ_WORK* obj = static_cast<GM_OBJ_WORK*>(head->extra);
   if (obj) {
     GM_PLY_WORK* p = gmPlyWork(obj);
+    gmPlyFreeCuePlayers(p);
     if (gmPlyOfSlot(p->slot) == p) gmPlySlotSet(p->slot, nullptr);
     if (p->slot == 0) gmLeadPlayerFlags = 0;
-    // Model 0's controller and motion bind are the player's own (the other
-    // models share the controller); the bind's reference goes back to the slot.
-    gmModelReleaseAnims(&p->models[0]);
-    for (GM_MODEL& m : p->models) m.motion = nullptr;
+    // The controllers and motion binds are the player's own; the binds'
+    // references go back to their slots.
+    gmPlyModelsRelease(p);
   }
   gmObjDestroy(head);
 }

@@ -36,4 +36,5 @@ void gmPlyInvincibleSongStop() { plCallLog("gmSoundStopInvincible"); }
 void gmPlyNodeCallback(KY_MATRIX*, const QX_OBJECT*, void*) {}
 void gmPlyNodeCallbackKv1(KY_MATRIX*, const QX_OBJECT*, void*) {}
 void gmPlyAllocCuePlayers(GM_PLY_WORK* p) { plyLaterLog("gmPlyAllocCuePlayers", p); }
+void gmPlyFreeCuePlayers(GM_PLY_WORK* p) { plyLaterLog("gmPlyFreeCuePlayers", p); }
 void gmPlySpecialStageSetup(GM_PLY_WORK* p) { plyLaterLog("gmPlySpecialStageSetup", p); }
