@@ -25,6 +25,8 @@ void gmPlyActionChecks(GM_PLY_WORK*) {}
 void gmPlyResetCameraOffset(GM_PLY_WORK* p) { plyLaterLog("gmPlyResetCameraOffset", p); }
 void gmPlyEffect(GM_PLY_WORK* p, const char* name) { plyLaterLog(name, p); }
 void gmPlyFrameChecks(GM_PLY_WORK*) {}
+void gmPlyTimeLimitCheck(GM_PLY_WORK*) {}
+void gmPlyMotionStretch(GM_PLY_WORK*, const float*, float) {}
 void gmPlyLandingRequest(GM_PLY_WORK*) {}
 void gmPlyCameraFollow(GM_PLY_WORK*) {}
 void gmPlyPartnerFrame(GM_PLY_WORK*) {}

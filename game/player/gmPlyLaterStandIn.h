@@ -33,8 +33,12 @@ void gmPlyCameraZoomReset(int follow);
 void gmPlyObjRestartValues();
 // Effects chosen with the walk and run motions.
 void gmPlyEffect(GM_PLY_WORK* ply, const char* name);
-// Per-frame checks of the frame status.
+// Per-frame checks of the frame status; the special stage's runs only the
+// time limit.
 void gmPlyFrameChecks(GM_PLY_WORK* ply);
+void gmPlyTimeLimitCheck(GM_PLY_WORK* ply);
+// The per-model stretch along the trail vector.
+void gmPlyMotionStretch(GM_PLY_WORK* ply, const float vec[3], float length);
 void gmPlyLandingRequest(GM_PLY_WORK* ply);
 // Puts the player on the ground (the start message's release): logged as
 // "gmPlyLand <slot>" until the player's physics land.

@@ -7,9 +7,12 @@
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
+#include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyLaterStandIn.h"
@@ -18,6 +21,7 @@
 #include "game/player/gmPlyTables.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmObjTestFixture.h"
+#include "tests/support/uiRecordingAudio.h"
 
 namespace gmtest {
 namespace {
@@ -163,39 +167,60 @@ TEST_F(PlyObjTest, HitBoxes) {
   EXPECT_EQ(p0->box[kGmPlyBoxAttack].onAttack, gmPlyLaneTest);
 }
 
-// The damage callback's cases.
+// The damage callback's cases, with the cues they play.
 TEST_F(PlyObjTest, Damage) {
+  using Cues = std::vector<std::string>;
   struct Case {
     int kind;
     int16_t rings;
     uint32_t status;
     int state;
     int16_t ringsAfter;
+    Cues cues;
+    uint16_t attackerType = 0;  // a placed object's layout type, 0: a bare box
   };
   const Case cases[] = {
-      {0, 5, 0, 22, 5},                                   // rings (no ring task here: none scattered)
-      {0, 0, 0, 23, 0},                                   // no rings, no barrier: death
-      {0, 0, kGmPlyStBarrier, 22, 0},                     // barrier
-      {0, 5, kGmPlyStBarrier | kGmPlyStShield2, 22, 5},  // barrier keeps the rings
-      {1, 0, 0, 22, 0},                                   // the offline partner never dies
-      {0, 5, kGmPlyStSuper, 22, 5},                       // super: rings kept
-      {0, 0, kGmPlyStSuper, 23, 0},
+      {0, 5, 0, 22, 5, {"Ring2"}},                                   // rings (no ring task here: none scattered)
+      {2, 5, 0, 22, 5, {"RV_Ring2"}},                                // the rival's own ring cue
+      {0, 0, 0, 23, 0, {}},                                          // no rings, no barrier: death
+      {0, 0, kGmPlyStBarrier, 22, 0, {"Damage1"}},                   // barrier
+      {0, 5, kGmPlyStBarrier | kGmPlyStShield2, 22, 5, {"Damage1"}},  // barrier keeps the rings
+      {0, 5, kGmPlyStShield2, 22, 5, {"Ring2", "Damage1"}},           // the second shield alone guards nothing
+      {1, 0, 0, 22, 0, {}},                                          // the offline partner never dies
+      {1, 5, 0, 22, 5, {}},                                          // nor loses rings
+      {0, 5, kGmPlyStSuper, 22, 5, {}},                              // super: rings kept, no ring cue
+      {0, 0, kGmPlyStSuper, 23, 0, {}},
+      {0, 5, 0, 22, 5, {"Damage2", "Ring2"}, 86},                    // hit by a placed object of 84..89
+      {0, 5, 0, 22, 5, {"Damage2", "Ring2"}, 450},                   // or 445..450
+      {0, 5, 0, 22, 5, {"Ring2"}, 90},
   };
+  uitest::recordingAudioStart();
   for (const Case& c : cases) {
     GM_PLY_WORK* p = make(c.kind, c.kind);
     ASSERT_NE(p, nullptr);
     gmRingCount = c.rings;
     p->status |= c.status;
+    GM_STAGE_OBJ_WORK placed{};
+    GM_EVT_REC rec{};
+    rec.type = c.attackerType;
+    placed.obj.kind = kGmObjKindOther;
+    placed.obj.workSize = sizeof(placed);
+    placed.rec = &rec;
     GM_HIT_BOX attacker{};
+    if (c.attackerType) attacker.owner = &placed.obj;
+    plAudioRecordBegin();
     gmPlyDamage(&p->box[kGmPlyBoxBody], &attacker);
+    EXPECT_EQ(uitest::cuesStarted(), c.cues) << c.kind << " " << c.rings << " " << c.status;
     EXPECT_EQ(p->state, c.state) << c.kind << " " << c.rings << " " << c.status;
     EXPECT_EQ(gmRingCount, c.ringsAfter);
     EXPECT_EQ(p->status & (kGmPlyStBarrier | kGmPlyStShield2), 0u);
-    EXPECT_EQ(p->hurtTimer, c.state == 22 ? 180.0f : 0.0f);
+    EXPECT_EQ(p->hurtTimer, c.state == 22 ? p->hurtTime : 0.0f);
+    EXPECT_GT(p->hurtTime, 0.0f);
     p->obj.flags |= kGmObjKill;
     frame();
     frame();
   }
+  uitest::recordingAudioStop();
 }
 
 TEST_F(PlyObjTest, HurtBlinkAndInvincibility) {
@@ -227,6 +252,38 @@ TEST_F(PlyObjTest, HurtBlinkAndInvincibility) {
   EXPECT_EQ(p->box[kGmPlyBoxBody].guardMask, 0xfffd);
   EXPECT_NE(p->obj.dispFlags & kGmDispHidden, 0u);  // kept during a co-op hold
   EXPECT_NE(std::find(log.begin(), log.end(), "gmSoundStopInvincible"), log.end());
+}
+
+// In the special stage the camera's roll turns the world, and the players'
+// gravity follows in quarter turns, unless the lead steers itself.
+TEST_F(PlyObjTest, SpecialStageGravityFollowsTheCamera) {
+  gmGameFlags = kGmGfSpecial;
+  GM_PLY_WORK* p = make(0, 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->obj.main, gmPlyFrameStatusSpecial);
+  const GM_VEC3 at{0.0f, 0.0f, 0.0f};
+  const int32_t cam = gmCameraCreate(0, &at, 0, 0x1000);
+  ASSERT_GE(cam, 0);
+  gmObjSys.camIndex = cam;
+  gmCameraGet(cam)->roll = 0x3000;
+  p->obj.moveAngle = 0x4000;
+  gmPlyFrameStatusSpecial(&p->obj);
+  EXPECT_EQ(gmWorldAngle, 0xd000);
+  EXPECT_EQ(p->obj.moveAngle, 0xc000);
+  EXPECT_EQ(p->cartHeading, 0xd000);
+  gmCameraGet(cam)->roll = -0x5000;
+  gmPlyFrameStatusSpecial(&p->obj);
+  EXPECT_EQ(p->obj.moveAngle, 0x4000);
+  EXPECT_EQ(p->prevGravity[0], 0xc000);
+  EXPECT_EQ(p->prevGravity[1], 0x4000);
+  p->status |= kGmPlyStSpecialOff;
+  gmCameraGet(cam)->roll = 0;
+  gmPlyFrameStatusSpecial(&p->obj);
+  EXPECT_EQ(p->obj.moveAngle, 0x4000);
+  EXPECT_EQ(gmWorldAngle, 0x5000);
+  gmObjSys.camIndex = -1;
+  gmWorldAngle = 0;
+  gmCameraTaskEnd();
 }
 
 TEST_F(PlyObjTest, LaneTestsVoidHitsAcrossLanes) {
