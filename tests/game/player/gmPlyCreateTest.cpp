@@ -69,6 +69,7 @@ TEST_F(PlyObjTest, CreationByKindSlotAndStage) {
     EXPECT_EQ(p->form, c.form) << c.kind << " " << c.flags;
     EXPECT_EQ((p->mode & kGmPlyMdComputer) != 0, c.computer) << c.kind << " " << c.flags;
     EXPECT_EQ(p->obj.pauseLevel, 2);
+    EXPECT_EQ(p->obj.task->task->priority, 0x1100 + c.slot);
     EXPECT_EQ(p->padIndex, 1);
     EXPECT_EQ(p->obj.kind, 1);
     EXPECT_EQ(p->motion, -1);
@@ -137,6 +138,33 @@ TEST_F(PlyObjTest, CreationRecordsTheLeadStartAndCallsTheLaterParts) {
   make(0, 0);
   log = plCallLogEnd();
   EXPECT_NE(std::find(log.begin(), log.end(), "gmPlySpecialStageSetup 0"), log.end());
+}
+
+// Within a frame: the input (frame status) before the state (frame control),
+// then the map collision and the collision callback.
+TEST_F(PlyObjTest, FrameOrder) {
+  GM_PLY_WORK* p = make(0, 0);
+  ASSERT_NE(p, nullptr);
+  static std::vector<std::string>* seen;
+  std::vector<std::string> order;
+  seen = &order;
+  p->inputHook = [](GM_PLY_RAW_INPUT*, GM_PLY_WORK*, int32_t) { seen->push_back("input"); };
+  p->stateFunc = [](GM_PLY_WORK*) { seen->push_back("state"); };
+  p->obj.collide = [](GM_OBJ_WORK*) { seen->push_back("collide"); };
+  const GM_OBJ_FUNC savedMap = gmObjSys.hookMapCollide;
+  const uint32_t savedFlags = gmObjSys.sysFlags;
+  gmObjSys.hookMapCollide = [](GM_OBJ_WORK*) { seen->push_back("map"); };
+  gmObjSys.sysFlags |= kGmSysMapCollide | kGmSysHitPass;
+  frame();
+  gmObjSys.hookMapCollide = savedMap;
+  gmObjSys.sysFlags = savedFlags;
+  EXPECT_EQ(order, (std::vector<std::string>{"input", "state", "map", "collide"}));
+  plCallLogBegin();
+  p->obj.flags |= kGmObjKill;
+  frame();
+  frame();
+  const std::vector<std::string> log = plCallLogEnd();
+  EXPECT_NE(std::find(log.begin(), log.end(), "gmPlyFreeCuePlayers 0"), log.end());
 }
 
 TEST_F(PlyObjTest, HitBoxes) {

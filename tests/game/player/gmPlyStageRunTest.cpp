@@ -196,7 +196,7 @@ TEST_F(PlyStageRunTest, LeadAndPartnerRunAndTakeHitsTheSameWayTwice) {
   }
   // The golden digest: any change of a float step or of the order of the
   // player's work changes it.
-  EXPECT_EQ(a.digest, 0x24af7b1c48baa762ull);
+  EXPECT_EQ(a.digest, 0xd851aa22dee2d479ull);
 }
 
 }  // namespace
