@@ -30,6 +30,7 @@ void gmPlyMotionStretch(GM_PLY_WORK*, const float*, float) {}
 void gmPlyLandingRequest(GM_PLY_WORK*) {}
 void gmPlyCameraFollow(GM_PLY_WORK*) {}
 void gmPlyPartnerFrame(GM_PLY_WORK*) {}
+void gmPlyPartnerStopLoops(GM_PLY_WORK*) {}
 void gmPlyLeadCueStop(GM_PLY_WORK* p) { plyLaterLog("gmPlyLeadCueStop", p); }
 void gmPlyCameraZoomReset(int follow) { plCallLog("gmPlyCameraZoomReset " + std::to_string(follow)); }
 void gmPlyObjRestartValues() { plCallLog("gmPlyObjRestartValues"); }

@@ -56,5 +56,7 @@ void gmPlyNodeCallbackKv1(KY_MATRIX* palette, const QX_OBJECT* obj, void* ply);
 // The cue players of the kind, allocated at creation and freed at destroy.
 void gmPlyAllocCuePlayers(GM_PLY_WORK* ply);
 void gmPlyFreeCuePlayers(GM_PLY_WORK* ply);
+// The partner's propeller and screw loops stop unless the new motion uses them.
+void gmPlyPartnerStopLoops(GM_PLY_WORK* ply);
 // The special stage's own movement, tables, parameters and first motion.
 void gmPlySpecialStageSetup(GM_PLY_WORK* ply);

@@ -16,6 +16,7 @@
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyStandIn.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
@@ -353,6 +354,35 @@ TEST_F(PlyObjTest, HolderAndTargetReadNoneOnceTheirObjectIsGone) {
   EXPECT_EQ(gmObjGet(p->cart), nullptr);
   gmPlyFrameStatus(&p->obj);
   EXPECT_FALSE(p->holder);
+}
+
+// From stage 28 a held item swaps the clips by the remap table.
+TEST_F(PlyObjTest, HeldItemRemapsTheLateSetsClips) {
+  GM_OBJ_WORK* item = gmObjCreate(0x1000, 1, 2, sizeof(GM_OBJ_WORK));
+  ASSERT_NE(item, nullptr);
+  item->flags |= kGmObjNoCull;
+  const uint16_t kept = gmPlyHeldMotionRemap[12];
+  gmPlyHeldMotionRemap[12] = 99;  // the lead's stand, facing right
+  struct Case {
+    int16_t stage;
+    bool held;
+    uint32_t status;
+    uint32_t clip;
+  };
+  for (const Case c : {Case{28, true, 0, 99}, Case{28, false, 0, 12}, Case{28, true, kGmPlyStSpecialOff, 12},
+                       Case{0, true, 0, 12}}) {
+    gmStageNo = c.stage;
+    GM_PLY_WORK* p = make(0, 0);
+    ASSERT_NE(p, nullptr);
+    if (c.held) p->heldItem = item->handle;
+    p->status |= c.status;
+    gmPlySetMotion(p, 0);
+    EXPECT_EQ(p->obj.model->motionId[0], c.clip) << c.stage << " " << c.held << " " << c.status;
+    p->obj.flags |= kGmObjKill;
+    frame();
+    frame();
+  }
+  gmPlyHeldMotionRemap[12] = kept;
 }
 
 TEST_F(PlyObjTest, LeadFlagsFollowTheSlotZeroPlayer) {
