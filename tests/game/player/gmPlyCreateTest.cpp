@@ -194,6 +194,19 @@ TEST_F(PlyObjTest, HitBoxes) {
   EXPECT_EQ(p0->box[kGmPlyBoxBody].zMax, 500);
   EXPECT_EQ(p0->box[kGmPlyBoxBody].onDefence, gmPlyDamage);
   EXPECT_EQ(p0->box[kGmPlyBoxAttack].onAttack, gmPlyLaneTest);
+  // The special stage's boxes are square.
+  gmGameFlags = kGmGfSpecial;
+  GM_PLY_WORK* sp = make(2, 2);
+  const int16_t half[3] = {12, 13, 11};
+  for (int i = 0; i < 3; ++i) {
+    const GM_HIT_BOX& b = sp->box[i];
+    EXPECT_EQ(b.xMin, -half[i]) << i;
+    EXPECT_EQ(b.xMax, half[i]) << i;
+    EXPECT_EQ(b.yMin, -half[i]) << i;
+    EXPECT_EQ(b.yMax, half[i]) << i;
+    EXPECT_EQ(b.zMin, -500) << i;
+  }
+  EXPECT_EQ(sp->box[kGmPlyBoxAttack].flags & kGmHitActive, 0u);
 }
 
 // The damage callback's cases, with the cues they play.
