@@ -175,6 +175,37 @@ TEST_F(PlyCartTest, BendLeavesOrFollows) {
   }
 }
 
+// The frame status on the cart: the angles are saved before the gravity
+// snaps to the quarter turn of the slope (or, in the air, of the heading),
+// the slope turning back so that slope plus gravity stays; contacts age.
+TEST_F(PlyCartTest, FrameStatusAgesContactsAndSnapsTheGravity) {
+  struct Case {
+    bool ground;
+    uint16_t angle, heading;
+    uint16_t gravity, angleAfter;
+  };
+  for (const Case c : {Case{true, 0x3000, 0, 0x4000, 0xf000}, Case{false, 0x1000, 0x9000, 0x8000, 0x9000},
+                       Case{true, 0x1000, 0x9000, 0x0000, 0x1000}}) {
+    PlyRecord r;
+    GM_PLY_WORK* p = r.p;
+    GM_OBJ_WORK& o = p->obj;
+    p->status = kGmPlyStCart;
+    o.moveFlags = c.ground ? kGmMoveGround : 0;
+    o.angle[2] = c.angle;
+    o.moveAngle = 0;
+    p->cartHeading = c.heading;
+    o.mapHits = 0xa5;
+    p->extra = 0x8;
+    gmPlyFrameStatus(&o);
+    EXPECT_EQ(p->cartSaved[0], c.angle);
+    EXPECT_EQ(p->cartSaved[1], 0);
+    EXPECT_EQ(o.mapHits, 0x50u);
+    EXPECT_EQ(p->extra, 0x10u);
+    EXPECT_EQ(o.moveAngle, c.gravity) << c.ground << " " << c.angle;
+    EXPECT_EQ(o.angle[2], c.angleAfter) << c.ground << " " << c.angle;
+  }
+}
+
 TEST_F(PlyCartTest, AttackBoxWhileMoving) {
   struct Case {
     bool ground;
