@@ -69,9 +69,7 @@ void plyLaneFromPending(GM_PLY_WORK* p) {
 void plyCoopRelease(GM_PLY_WORK* p, int32_t c, int32_t n) {
   gmPlyCoopFreezeEnd(p);
   if (p->mode & kGmPlyMdCoopHold) {
-    gmPlyAttackBoxOff(p);
-    p->box[kGmPlyBoxTouch].strength = 2;
-    p->box[kGmPlyBoxTouch].resistance = 1;
+    gmPlyResetCoopBoxes(p);
     gmPlySetBodyResistance(p);
     p->mode &= ~0x1000u;
     if (n == 30 || n == 23) p->mode |= 0x1000u;
