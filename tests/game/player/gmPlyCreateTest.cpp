@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "framework/gsTask.h"
+#include "framework/kyPad.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmPadVib.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
@@ -396,6 +398,30 @@ TEST_F(PlyObjTest, HeldItemRemapsTheLateSetsClips) {
     frame();
   }
   gmPlyHeldMotionRemap[12] = kept;
+}
+
+// Leaving the rumble state (160) stops the slot's rumble at once.
+TEST_F(PlyObjTest, LeavingTheRumbleStateStopsThePad) {
+  kyPadInit(kyPads, kKyPadCount);
+  gmGameFlags = kGmGfVibration;
+  const int32_t pads[2] = {0, 1};
+  ASSERT_NE(gmPadVibCreate(2, pads), nullptr);
+  GM_PLY_WORK* p = make(0, 0);
+  ASSERT_NE(p, nullptr);
+  const GM_PAD_VIB_REQUEST rumble{kGmPadVibConstant, -1.0f, 0, 0, 0, 0x2000, 0x2000, 0};
+  ASSERT_EQ(gmPadVibStart(0, rumble), 1);
+  p->state = 160;
+  gmPlySwitchState(p, 160);
+  EXPECT_EQ(kyPads[0].leftMotor, 0x2000);  // staying keeps it
+  gmPlySwitchState(p, 0);
+  EXPECT_EQ(kyPads[0].leftMotor, 0);
+  EXPECT_EQ(gmPadVibWork->rec[0].priority, 0);
+  ASSERT_EQ(gmPadVibStart(0, rumble), 1);
+  p->state = 159;
+  gmPlySwitchState(p, 0);
+  EXPECT_EQ(kyPads[0].leftMotor, 0x2000);  // another state leaves it alone
+  kyTaskEnd(gmPadVibTask()->task);
+  frame();
 }
 
 TEST_F(PlyObjTest, LeadFlagsFollowTheSlotZeroPlayer) {
