@@ -158,9 +158,6 @@ class CRetryCharacters {
   std::unique_ptr<CResultCharacter> chars_[2];
 };
 
-// Sets the yes and no items' clips for a choice.
-void gmResultRetrySetCursor(er::script::CLayoutObject* layouts, int32_t choice);
-
 // The offline retry menu: retry yes or no over the frozen stage.
 class CRetryPanel final : public CRetryChoicePanel, public CLayoutPanel {
  public:
@@ -234,6 +231,9 @@ class CNetRetryPanel final : public CRetryChoicePanel, public CLayoutPanel {
 
 }  // namespace gm::clear_demo
 
+// Sets the yes and no items' clips of the retry menu's four layouts for a
+// choice.
+void gmResultRetrySetCursor(er::script::CLayoutObject* layouts, int32_t choice);
 // The retry panels' shared staging: the freeze (keep-players), the still
 // camera and the players, the characters, the quiet stage; in special
 // stages the special stage's result pause only.
