@@ -213,6 +213,12 @@ struct GM_GAME_HOOKS {
   // The session's net query for the result vote, null without a session
   // (slots 0 to 12 of the query).
   gm::CResultNetQuery* (*netResultQuery)();
+  // gmPlyAddLife (one life, at most 999), aoTrophyEvent (event) and
+  // gmNetProgressSetClear (stage) for the result screens' records. Null:
+  // nothing.
+  void (*plyAddLife)();
+  void (*trophyEvent)(int32_t event);
+  void (*netProgressSetClear)(int32_t stage);
   // gmNetProgressIsOpen (player, stage), the stage's bit in a record's
   // cleared-stage mask (0 own, 1 the peer's) and gmNetPeerSpecialChance
   // (stage). Null: 0.

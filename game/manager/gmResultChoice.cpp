@@ -15,8 +15,8 @@ using er::script::CLayoutObject;
 
 namespace {
 
-constexpr uint16_t kButtonY = 0x8000;
-constexpr uint16_t kButtonX = 0x4000;
+constexpr uint16_t kChoiceButtonY = 0x8000;
+constexpr uint16_t kChoiceButtonX = 0x4000;
 constexpr int32_t kLastStage = 24;
 constexpr int32_t kIntroUnpauseFrame = 120;
 constexpr int32_t kAnnounceFrames = 270;
@@ -148,7 +148,7 @@ void CPromptPanel::StWait() {
   if (Aborted()) return;
   if (flags_ & kGmPanelReleaseReq) {
     choice_ = 0;
-  } else if (pressedMainOrSub(kButtonY)) {
+  } else if (pressedMainOrSub(kChoiceButtonY)) {
     choice_ = 1;
   } else {
     return;
@@ -263,11 +263,11 @@ void CVotePanel::StVote() {
   }
   if (Interrupted()) return;
   if (PeerDeclined()) return SetState(PanelState(&CVotePanel::StAnnounce));
-  if (pressedMainOrSub(kButtonY)) {
+  if (pressedMainOrSub(kChoiceButtonY)) {
     continue_ = 1;
     return BeginSelect();
   }
-  if (pressedMainOrSub(kButtonX)) {
+  if (pressedMainOrSub(kChoiceButtonX)) {
     continue_ = 0;
     return BeginDecline();
   }

@@ -26,7 +26,7 @@ constexpr uint32_t kStClocks = kGmStActTimer | kGmStPlayFrames;
 constexpr uint32_t kStFrozen = 0x2000;
 constexpr int32_t kQuietFrames = 64;
 
-bool isSpecialStage() { return (gmGameFlags & kGmGfSpecial) != 0; }
+bool freezeInSpecialStage() { return (gmGameFlags & kGmGfSpecial) != 0; }
 
 GM_CAMERA* activeCamera() {
   const int32_t i = gmObjSys.camIndex;
@@ -91,7 +91,7 @@ int16_t gmResultViewWidth() {
 }
 
 void gmResultFreezeStage(bool keepDisplay, bool keepPlayers) {
-  if (isSpecialStage()) return;
+  if (freezeInSpecialStage()) return;
   hideMap();
   gmMapFarSetVisible(3, &gmMapFarStage, 0);
   if (!keepDisplay && gmFixWork) gmFixWork->flags |= kGmFixHidden;

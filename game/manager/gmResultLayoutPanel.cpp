@@ -7,22 +7,26 @@ using er::script::CLayoutObject;
 
 namespace gm::clear_demo {
 
-CLayoutPanel::CLayoutPanel(int32_t layoutCount)
-    : count_(layoutCount < kGmPanelMaxLayouts ? layoutCount : kGmPanelMaxLayouts) {
+CLayoutPanel::CLayoutPanel(int32_t layoutCount, int32_t texLists)
+    : count_(layoutCount < kGmPanelMaxLayouts ? layoutCount : kGmPanelMaxLayouts),
+      texCount_(texLists < kGmPanelTexLists ? texLists : kGmPanelTexLists) {
   state_.object = this;
   for (DM_TEX_HOLDER& v : views_) dmTexHolderInit(&v);
 }
 
 CLayoutPanel::~CLayoutPanel() = default;
 
+void CLayoutPanel::BuildPanel(const CPanelMedia& media) {
+  if (flags_ & (kGmPanelReady | kGmPanelBusy)) return;
+  flags_ = kGmPanelBusy;
+  media_ = media;
+  OnBuild();
+  SetState(&CLayoutPanel::StSettle);
+}
+
 void CLayoutPanel::StartPanel(const CPanelMedia& media) {
   if (flags_ & kGmPanelStarted) return;
-  if (!(flags_ & (kGmPanelReady | kGmPanelBusy))) {
-    flags_ = kGmPanelBusy;
-    media_ = media;
-    OnBuild();
-    SetState(&CLayoutPanel::StSettle);
-  }
+  BuildPanel(media);
   flags_ |= kGmPanelStarted;
 }
 
@@ -35,7 +39,7 @@ const void* CLayoutPanel::MediaEntry(int32_t entry) const {
 }
 
 const er::script::CTexListObject* CLayoutPanel::MediaTexList(int32_t i) const {
-  if (!media_.texLists || i < 0 || i >= kGmPanelTexLists) return nullptr;
+  if (!media_.texLists || i < 0 || i >= texCount_) return nullptr;
   return &media_.texLists[i];
 }
 

@@ -32,7 +32,8 @@ class CLayoutPanel {
  public:
   using State = void (CLayoutPanel::*)();
 
-  explicit CLayoutPanel(int32_t layoutCount);
+  // texLists: how many texture lists the screen's media holds (at most 4).
+  explicit CLayoutPanel(int32_t layoutCount, int32_t texLists = kGmPanelTexLists);
   virtual ~CLayoutPanel();
 
   CLayoutPanel(const CLayoutPanel&) = delete;
@@ -50,8 +51,10 @@ class CLayoutPanel {
   void StDone();
 
  protected:
-  // Start: unless started, a panel that is neither ready nor busy clears its
-  // flags, runs OnBuild and settles; then it is started.
+  // Build: a panel that is neither ready nor busy clears its flags, runs
+  // OnBuild and settles (it waits there for Start once ready).
+  void BuildPanel(const CPanelMedia& media);
+  // Start: unless started, builds when needed; then it is started.
   void StartPanel(const CPanelMedia& media);
   bool PanelReady() const { return (flags_ & kGmPanelReady) != 0; }
   bool PanelDone() const { return !PanelReady() || (flags_ & kGmPanelDone) != 0; }
@@ -101,6 +104,7 @@ class CLayoutPanel {
   uint32_t flags_ = 0;
   CPanelMedia media_;
   int32_t count_;
+  int32_t texCount_;
   er::script::CLayoutObject layouts_[kGmPanelMaxLayouts];
   DM_TEX_HOLDER views_[kGmPanelTexLists];
   DM_STATE<CLayoutPanel> state_;

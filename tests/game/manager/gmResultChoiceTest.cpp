@@ -20,7 +20,7 @@ using gm::clear_demo::CPromptPanel;
 using gm::clear_demo::CRetryPanel;
 using Cues = std::vector<std::string>;
 
-constexpr uint16_t kY = kPlPadY, kA = kPlPadA, kB = kPlPadB, kUp = kPlPadUp, kDown = kPlPadDown;
+constexpr uint16_t kChY = kPlPadY, kChA = kPlPadA, kChB = kPlPadB, kChUp = kPlPadUp, kChDown = kPlPadDown;
 
 // A character model that is ready as soon as it is built.
 class FakeCharacter final : public gm::CResultCharacter {
@@ -116,7 +116,7 @@ TEST_F(ResultChoiceTest, PromptConfirmsWithYAndEndsUnconfirmedWhenTheWaitIsEnded
     const char* name;
     uint16_t buttons;  // pressed while waiting; 0: the wait is ended instead
     bool confirmed;
-  } cases[] = {{"Y", kY, true}, {"A is not the prompt's button", kA, false}, {"wait ended", 0, false}};
+  } cases[] = {{"Y", kChY, true}, {"A is not the prompt's button", kChA, false}, {"wait ended", 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CPromptPanel panel;
@@ -159,12 +159,12 @@ TEST_F(ResultChoiceTest, RetryMenuInputTable) {
     int choice;
     Cues cues;
   } cases[] = {
-      {"confirm at once", {kA}, 1, {"Ok"}},
-      {"cancel", {kB}, 0, {"Cancel"}},
-      {"up while yes is shown", {kUp, kA}, 1, {"Ok"}},
-      {"down, down again, confirm", {kDown, kDown, kA}, 0, {"Cursol", "Ok"}},
-      {"down then up", {kDown, kUp, kA}, 1, {"Cursol", "Cursol", "Ok"}},
-      {"up and down together select yes", {kDown, kUp | kDown, kA}, 1, {"Cursol", "Cursol", "Ok"}},
+      {"confirm at once", {kChA}, 1, {"Ok"}},
+      {"cancel", {kChB}, 0, {"Cancel"}},
+      {"up while yes is shown", {kChUp, kChA}, 1, {"Ok"}},
+      {"down, down again, confirm", {kChDown, kChDown, kChA}, 0, {"Cursol", "Ok"}},
+      {"down then up", {kChDown, kChUp, kChA}, 1, {"Cursol", "Cursol", "Ok"}},
+      {"up and down together select yes", {kChDown, kChUp | kChDown, kChA}, 1, {"Cursol", "Cursol", "Ok"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,7 +214,7 @@ TEST_F(ResultChoiceTest, RetryMenuInASpecialStageAsksTheSpecialStageToRetry) {
   panel.Start(CPanelMedia{});
   stepPanel(panel);
   EXPECT_EQ(gChoice.ss, (std::vector<std::string>{"pause"}));
-  stepPanel(panel, kA);
+  stepPanel(panel, kChA);
   stepPanel(panel);
   EXPECT_EQ(gChoice.ss, (std::vector<std::string>{"pause", "retry"}));
   EXPECT_FALSE(panel.IsDone());  // until the special stage reports its retry done
