@@ -50,8 +50,8 @@ void CClearDemoKv1::Release() {
 
 void CClearDemoKv1::StartMode(int32_t mode) {
   if (flags_ & kGmDemoStarted) return;
-  if (mode == 1) flags_ |= kGmKv1Mode1;
   Start();
+  if (mode == 1 && (flags_ & kGmDemoStarted)) flags_ |= kGmKv1Mode1;
 }
 
 void CClearDemoKv1::Finish() {

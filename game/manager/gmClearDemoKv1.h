@@ -64,8 +64,19 @@ class CKv1Panel : public CLayoutPanel {
   bool IsStarted() const { return (flags_ & kGmPanelStarted) != 0; }
   bool Settled() const { return PanelReady() || PanelReleased(); }
   virtual void Release() { RequestRelease(); }
-  virtual void Update() { StepPanel(); }
+  // A release request turns every state of a built panel to its release
+  // chain (the screen releases its panels whatever they are doing).
+  virtual void Update() {
+    TakeReleaseRequest();
+    StepPanel();
+  }
   virtual void Draw() { DrawPanel(); }
+
+ protected:
+  void TakeReleaseRequest() {
+    if ((flags_ & kGmPanelReleaseReq) && PanelReady() && !InPanelState(&CLayoutPanel::StReleasing))
+      BeginReleaseChain();
+  }
 };
 
 class CKv1TitlePanel final : public CKv1Panel {

@@ -66,6 +66,7 @@ void CKv1PromptPanel::StOutro() {
 }
 
 void CKv1PromptPanel::Update() {
+  TakeReleaseRequest();
   StepPanel();
   if (!PanelReady() || !layouts_[2].IsReady()) return;
   const er::script::LAYOUT_POINT at = layouts_[1].RootPosition();
