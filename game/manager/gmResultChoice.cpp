@@ -10,6 +10,7 @@
 #include "shell/aoPad.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsTimeDigits.h"
+#include "ui/dmLayout.h"
 
 using er::script::CLayoutObject;
 
@@ -103,6 +104,16 @@ void gmResultAnnounceStage(int32_t n, dmMsgBox* box, bool test) {
   } else {
     box->OpenKind(name, 0, 0, 2);
   }
+}
+
+void gmResultCountdownDigits(int seconds, int hundredths, int out[5]) {
+  const bool low = seconds < 10;
+  const int add = low ? 10 : 0;
+  out[0] = seconds / 10 % 10 + add;
+  out[1] = seconds % 10 + add;
+  out[2] = low ? 1 : 0;
+  out[3] = hundredths / 10 % 10 + add;
+  out[4] = hundredths % 10 + add;
 }
 
 void gmResultOpenNetMessage(int32_t index, dmMsgBox* box) {
@@ -486,7 +497,16 @@ void CVotePanel::ShowCountdown() {
   const CLayoutObject& l = layouts_[4];
   const bool running = l.IsReady() ? (l.flags & er::script::kLayoutPaused) == 0 : !(flags_ & kGmVoteHeld);
   if (running && seconds >= 1 && seconds <= 10 && hundredths == 0 && !(flags_ & kGmVoteIdle)) playCue("Countdown");
-  if (l.IsReady()) layouts_[4].Evaluate();
+  if (!l.IsReady() || !l.Tree()) return;
+  int digits[5];
+  gmResultCountdownDigits(seconds, hundredths, digits);
+  for (uint32_t i = 0; i < 5; ++i) {
+    if (DM_LAYOUT_NODE* n = dmLayoutFindNode(l.Tree(), 193 + i)) {
+      n->time = static_cast<float>(digits[i]);
+      n->flags |= kDmNodeTimeChanged;
+    }
+  }
+  layouts_[4].Evaluate();
 }
 
 // --- retry staging ------------------------------------------------------------------

@@ -43,6 +43,11 @@ int32_t gmResultNextStagePick(int32_t peer, int32_t own);
 // Opens the stage-name message of stage n (0..24; nothing otherwise) with
 // its note (new for the player, a special-stage chance).
 void gmResultAnnounceStage(int32_t stage, dmMsgBox* box, bool test);
+// The frames the countdown's digit nodes (ids 193 to 197) show for a time
+// left: 193 the seconds' tens, 194 their ones, 195 1 below 10 seconds (else
+// 0), 196 the hundredths' tens, 197 their ones; every digit plus 10 below 10
+// seconds (the warning colour).
+void gmResultCountdownDigits(int seconds, int hundredths, int out[5]);
 // Opens message 45 (two items), 46, 44 or 51 by index 0..3.
 void gmResultOpenNetMessage(int32_t index, dmMsgBox* box);
 

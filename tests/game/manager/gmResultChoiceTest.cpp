@@ -274,6 +274,18 @@ TEST_F(ResultChoiceTest, VoteValuesFromThePeerAreChecked) {
   EXPECT_EQ(std::vector<uint8_t>(wire, wire + 8), (std::vector<uint8_t>{1, 0, 0, 0, 17, 0, 0, 0}));
 }
 
+TEST_F(ResultChoiceTest, CountdownDigitsTurnToTheWarningFramesBelowTenSeconds) {
+  const struct {
+    int seconds, hundredths;
+    std::vector<int> digits;  // nodes 193 to 197
+  } cases[] = {{40, 0, {4, 0, 0, 0, 0}}, {10, 0, {1, 0, 0, 0, 0}}, {9, 99, {10, 19, 1, 19, 19}}, {0, 5, {10, 10, 1, 10, 15}}};
+  for (const auto& c : cases) {
+    int d[5];
+    gmResultCountdownDigits(c.seconds, c.hundredths, d);
+    EXPECT_EQ(std::vector<int>(d, d + 5), c.digits) << c.seconds << "." << c.hundredths;
+  }
+}
+
 TEST_F(ResultChoiceTest, AnnouncementNamesTheStageWithItsNote) {
   dmMsgBox box;
   box.Build();
