@@ -126,7 +126,7 @@ namespace gm::clear_demo {
 
 // --- continue prompt ----------------------------------------------------------------
 
-CPromptPanel::CPromptPanel() : CLayoutPanel(2) {}
+CPromptPanel::CPromptPanel() : CChoiceParts(2) {}
 
 void CPromptPanel::Start(const CPanelMedia& media) {
   if (!(flags_ & kGmPanelStarted)) choice_ = 0;
@@ -178,7 +178,7 @@ void CPromptPanel::StOutro() {
 
 // --- online vote --------------------------------------------------------------------
 
-CVotePanel::CVotePanel() : CLayoutPanel(6) {}
+CVotePanel::CVotePanel() : CChoiceParts(6) {}
 
 CVotePanel::~CVotePanel() = default;
 
@@ -596,7 +596,7 @@ namespace gm::clear_demo {
 
 // --- retry menu ---------------------------------------------------------------------
 
-CRetryPanel::CRetryPanel() : CLayoutPanel(4) {}
+CRetryPanel::CRetryPanel() : CChoiceParts(4) {}
 
 void CRetryPanel::Start(const CPanelMedia& media) {
   if (!(flags_ & kGmPanelStarted)) choice_ = 1;
@@ -690,7 +690,7 @@ void CRetryPanel::Draw() {
 
 // --- online retry -------------------------------------------------------------------
 
-CNetRetryPanel::CNetRetryPanel() : CLayoutPanel(0) {}
+CNetRetryPanel::CNetRetryPanel() : CChoiceParts(0) {}
 
 void CNetRetryPanel::Start(const CPanelMedia& media) {
   if (!(flags_ & kGmPanelStarted)) {

@@ -53,18 +53,25 @@ void gmResultOpenNetMessage(int32_t index, dmMsgBox* box);
 
 namespace gm::clear_demo {
 
-// The one-button continue prompt beside the tally.
-class CPromptPanel final : public CChoicePanel, public CLayoutPanel {
+// A choice panel's parts answered by its layout panel.
+template <class Interface>
+class CChoiceParts : public Interface, public CLayoutPanel {
  public:
-  CPromptPanel();
-
-  void Release() override { Abort(); }
+  using CLayoutPanel::CLayoutPanel;
   bool IsReady() const override { return PanelReady(); }
   bool IsReleased() const override { return PanelReleased(); }
   void Update() override { StepPanel(); }
   void Draw() override { DrawPanel(); }
-  void Start(const CPanelMedia& media) override;
   bool IsDone() const override { return PanelDone(); }
+};
+
+// The one-button continue prompt beside the tally.
+class CPromptPanel final : public CChoiceParts<CChoicePanel> {
+ public:
+  CPromptPanel();
+
+  void Release() override { Abort(); }
+  void Start(const CPanelMedia& media) override;
   void Abort() override;
   void EndWait() override { RequestRelease(); }
   bool Confirmed() const override { return choice_ != 0; }
@@ -82,18 +89,14 @@ class CPromptPanel final : public CChoicePanel, public CLayoutPanel {
 };
 
 // The online continue vote.
-class CVotePanel final : public CChoicePanel, public CLayoutPanel {
+class CVotePanel final : public CChoiceParts<CChoicePanel> {
  public:
   CVotePanel();
   ~CVotePanel() override;
 
   void Release() override { Abort(); }
-  bool IsReady() const override { return PanelReady(); }
-  bool IsReleased() const override { return PanelReleased(); }
   void Update() override;
-  void Draw() override { DrawPanel(); }
   void Start(const CPanelMedia& media) override;
-  bool IsDone() const override { return PanelDone(); }
   void Abort() override;
   void EndWait() override { RequestRelease(); }
   bool Confirmed() const override { return continue_ != 0; }
@@ -164,17 +167,14 @@ class CRetryCharacters {
 };
 
 // The offline retry menu: retry yes or no over the frozen stage.
-class CRetryPanel final : public CRetryChoicePanel, public CLayoutPanel {
+class CRetryPanel final : public CChoiceParts<CRetryChoicePanel> {
  public:
   CRetryPanel();
 
   void Release() override { RequestRelease(); }
-  bool IsReady() const override { return PanelReady(); }
-  bool IsReleased() const override { return PanelReleased(); }
   void Update() override;
   void Draw() override;
   void Start(const CPanelMedia& media) override;
-  bool IsDone() const override { return PanelDone(); }
   bool Retry() const override { return choice_ == 1; }
   bool SessionLost() const override { return false; }
 
@@ -199,17 +199,14 @@ class CRetryPanel final : public CRetryChoicePanel, public CLayoutPanel {
 };
 
 // The online retry panel: the retry staging around a continue vote.
-class CNetRetryPanel final : public CRetryChoicePanel, public CLayoutPanel {
+class CNetRetryPanel final : public CChoiceParts<CRetryChoicePanel> {
  public:
   CNetRetryPanel();
 
   void Release() override { RequestRelease(); }
-  bool IsReady() const override { return PanelReady(); }
-  bool IsReleased() const override { return PanelReleased(); }
   void Update() override;
   void Draw() override;
   void Start(const CPanelMedia& media) override;
-  bool IsDone() const override { return PanelDone(); }
   bool Retry() const override { return choice_ == 1; }
   bool SessionLost() const override { return lost_ != 0; }
 
