@@ -55,7 +55,7 @@ namespace gm::clear_demo {
 
 // A choice panel's parts answered by its layout panel.
 template <class Interface>
-class CChoiceParts : public Interface, public CLayoutPanel {
+class CChoiceParts : public CLayoutPanel, public Interface {
  public:
   using CLayoutPanel::CLayoutPanel;
   bool IsReady() const override { return PanelReady(); }

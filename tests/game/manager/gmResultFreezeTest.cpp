@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/gsTask.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmMap.h"
 #include "game/manager/gmMapFar.h"
+#include "game/manager/gmPfx.h"
 #include "game/manager/gmResultFreeze.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmSysStandIn.h"
@@ -133,16 +136,20 @@ TEST_F(ResultFreezeTest, ObjectsAreHiddenByKindAndSlotUnderBothKeepFlags) {
   }
 }
 
-TEST_F(ResultFreezeTest, WaterStagesLoseTheirWaterAndSpecialStagesAreLeftAlone) {
+TEST_F(ResultFreezeTest, TheMapHidesAndWaterStagesLoseTheirWater) {
   gmStageNo = 2;
   gmWaterStart();
   ASSERT_NE(gmWater.surface, nullptr);
+  gmMapMainCreate();
+  ASSERT_NE(gmMapWork(), nullptr);
   gmWaterLevel = 300;
   gmResultFreezeStage(true, true);
+  EXPECT_EQ(gmMapWork()->flags & kGmMapHidden, kGmMapHidden);
   EXPECT_EQ(gmWaterLevel, kGmWaterNone);
   EXPECT_EQ(gmWater.surface->enabled, 0);
   frame();  // the surface's next run keeps the level at none
   EXPECT_EQ(gmWaterLevel, kGmWaterNone);
+  kyTaskEnd(gmMapTask()->task);
 
   gmGameFlags = kGmGfSpecial;
   gmMainStatus = 0;
@@ -152,6 +159,28 @@ TEST_F(ResultFreezeTest, WaterStagesLoseTheirWaterAndSpecialStagesAreLeftAlone) 
   EXPECT_EQ(gmMainStatus, 0u);
   EXPECT_EQ(ring.flags, 0u);
   EXPECT_FALSE(hidden(enemy));
+}
+
+TEST_F(ResultFreezeTest, PostEffectsLoseTheirGlowButKeepSepiaAndTheShrink) {
+  GM_PFX_MANAGER* m = gmPfxManagerCreate();
+  ASSERT_NE(m, nullptr);
+  gm::CPfxParam p;
+  gmPfxParamInit(&p);
+  p.bloomOn = p.godrayOn = p.toneOn = p.sepiaOn = p.fakeBlurOn = p.shrinkOn = 1;
+  gmPfxSetParams(m, p);
+  gmResultFreezeStage(true, true);
+  gm::CPfxParam after;
+  gmPfxGetParams(&after, m);
+  EXPECT_EQ(after.bloomOn + after.godrayOn + after.toneOn + after.fakeBlurOn, 0);
+  EXPECT_EQ(after.sepiaOn, 1);
+  EXPECT_EQ(after.shrinkOn, 1);
+  // The campaign's freeze turns off the three glow kinds and keeps the blur.
+  gmPfxSetParams(m, p);
+  gmClearDemoKv1Freeze();
+  gmPfxGetParams(&after, m);
+  EXPECT_EQ(after.bloomOn + after.godrayOn + after.toneOn, 0);
+  EXPECT_EQ(after.fakeBlurOn, 1);
+  gmPfxManagerDestroy();
 }
 
 TEST_F(ResultFreezeTest, RetryLimitsFollowTheViewWidth) {
