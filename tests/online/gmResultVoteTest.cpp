@@ -12,7 +12,9 @@
 #include "game/manager/gmSysStandIn.h"
 #include "online/gmNetStandIn.h"
 #include "online/gmResultNetStandIn.h"
+#include "tests/support/clipArchiveWriter.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
+#include "ui/dmLayout.h"
 
 namespace {
 
@@ -291,6 +293,38 @@ TEST_F(ResultVoteTest, ALostSessionEndsTheVoteInEveryState) {
     TearDown();
     SetUp();
   }
+}
+
+// The vote's layouts from a file set of their own: rows 6 and 8 of the
+// screen's file entries are the layout of one archive.
+const char* voteLayoutPath() { return "VOTE/LAYOUT.KYB"; }
+const GM_DEMO_PATH_FN kVotePaths[] = {voteLayoutPath};
+const GM_DEMO_FILE_ENTRY kVoteEntries[] = {{0, -1}, {0, -1}, {0, -1}, {0, -1}, {0, -1},
+                                           {0, -1}, {0, 0},  {0, -1}, {0, 0}};
+const GM_DEMO_KIND kVoteKind = {kVotePaths, 1, kVoteEntries, 9, nullptr, 0, nullptr, 0};
+
+TEST_F(ResultVoteTest, TheCountdownIsHeldUntilTheLayoutsHavePlayed) {
+  kyDataRelocateRegister("KYA", dmLayoutRelocate);
+  data.write(voteLayoutPath(), clipArchiveWrite({.objects = 52, .length = 200}));
+  gm::CDemoFileSet files(&kVoteKind);
+  files.Load();
+  ASSERT_TRUE(stepUntil([&] { return files.IsLoaded(); }, 30));
+  host.Start(CPanelMedia{&files, nullptr});
+  guest.Start(CPanelMedia{&files, nullptr});
+  ASSERT_TRUE(runUntil([&] { return host.InPanelState(PanelState(&CVotePanel::StIntro)); }, 50));
+  ASSERT_TRUE(host.PanelLayout(4).IsReady());
+  EXPECT_NE(host.PanelLayout(4).flags & er::script::kLayoutPaused, 0u);  // the countdown waits ...
+  EXPECT_EQ(host.PanelLayout(0).flags & er::script::kLayoutPaused, 0u);
+  for (int i = 0; i < 121; ++i) both();
+  EXPECT_EQ(host.PanelLayout(4).flags & er::script::kLayoutPaused, 0u);  // ... until frame 120
+  EXPECT_EQ(host.Countdown(), kGmVoteFrames);  // held while the layouts play
+  ASSERT_TRUE(runUntil([&] { return voting(host); }, 300));
+  both();
+  both();
+  EXPECT_LT(host.Countdown(), kGmVoteFrames);
+  host.Abort();
+  guest.Abort();
+  ASSERT_TRUE(bothReleased());  // the layouts point into the files: released first
 }
 
 TEST_F(ResultVoteTest, NoSessionCountsAsLost) {
