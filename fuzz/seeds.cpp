@@ -334,6 +334,15 @@ void stageSettings() {
   put("mapFarSettings", "one-member", mapFarSettingBytes(wrap));
 }
 
+// --- the continue vote's values --------------------------------------------------------
+
+void voteValues() {
+  put("resultVote", "continue-stage-7", Bytes{0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0});
+  put("resultVote", "declined-none", Bytes{1, 0, 0, 0, 36, 0, 0, 0});
+  put("resultVote", "negative-stage", Bytes{0, 0, 0, 0, 0xF6, 0xFF, 0xFF, 0xFF});
+  put("resultVote", "short", Bytes{0, 0, 0, 0, 7});
+}
+
 // --- stage files -------------------------------------------------------------------
 
 void stageFiles() {
@@ -398,6 +407,7 @@ int main(int argc, char** argv) {
   configs();
   blockMap();
   stageSettings();
+  voteValues();
   stageFiles();
   return gFailed ? 1 : 0;
 }

@@ -230,6 +230,7 @@ void CDemoScreen::StIdle() {
   if (files_.IsLoading()) return;
   dmProgramUnbind(&task_);
   flags_ &= ~(kGmDemoBusy | kGmDemoStarted | kGmDemoCancel);
+  OnEnded();
   if (restartPending_) {
     restartPending_ = false;
     Start();
@@ -257,6 +258,7 @@ void CDemoScreen::DrawLayouts() {
   dmLayoutCommandMode = 1;
   dmLayoutCommandKey = kGmDemoDrawKey;
   for (int32_t i = 0; i < kind_->rowCount && i < kGmDemoMaxLayouts; ++i) layouts_[i].Draw();
+  DrawExtra();
   dmLayoutSortDrawList();
   dmLayoutSubmit();
   dmLayoutDrawCount = 0;

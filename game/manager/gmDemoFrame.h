@@ -169,6 +169,10 @@ class CDemoScreen : public CPart3 {
   virtual bool LayoutsMayPlay() { return true; }
   virtual void OnBuilt() = 0;
   virtual void UpdateLayouts();
+  // Once the screen is idle again (busy and started cleared).
+  virtual void OnEnded() {}
+  // What the kind draws under the screen key besides its layouts.
+  virtual void DrawExtra() {}
 
   // Every built layout's Draw under the screen key, sorted, submitted; then
   // the key drawn by a deferred draw task (none that frame when draw data

@@ -14,6 +14,21 @@ struct GM_VEC3;
 struct SS_COURSE_PATH;
 struct GM_MAPFAR;
 
+namespace gm {
+class CResultCharacter;
+class CResultSelWin;
+class CResultNetQuery;
+}  // namespace gm
+
+// The scroll-bound record of gmGmkSetCameraLimits: flag 1 left, 2 top, 4
+// right, 8 bottom; left = x + 2a, right = x + 2(a + c), top = y + 2b,
+// bottom = y + 2(b + d).
+struct GM_GMK_LIMITS {
+  uint16_t flags;
+  int8_t a, b;
+  uint8_t c, d;
+};
+
 // The values both peers share in online play (the HUD shows them).
 struct GM_NET_SHARED {
   int32_t rings;
@@ -178,6 +193,38 @@ struct GM_GAME_HOOKS {
   // ssTransition: the transition's progress value and target, 0 when there
   // is no transition. Null: none.
   int (*ssTransition)(float* progress, float* target);
+  // --- the result screens' choice panels ---
+  // gmPlyResultPose: the player's result staging flags (third flag word bit
+  // 0x8000 cleared, first word bit 0x10000 set), its camera look offset and
+  // look-shift words cleared. Null: nothing.
+  void (*plyResultPose)(GM_OBJ_WORK* player);
+  // gmGmkSetCameraLimits (record, x, y). Null: the bounds stay.
+  void (*gmkSetCameraLimits)(const GM_GMK_LIMITS* limits, float x, float y);
+  // The special stage's control (ssCtrl): result pause, retry, normal; 1
+  // once its retry state has finished. Null: nothing, and 1.
+  void (*ssCtrlResultPause)();
+  void (*ssCtrlRetry)();
+  void (*ssCtrlNormal)();
+  int (*ssCtrlRetryDone)();
+  // er::script::CCharacterObject and the stage selection window (dmSelWin),
+  // new objects the caller owns. Null: none.
+  gm::CResultCharacter* (*characterNew)();
+  gm::CResultSelWin* (*selWinNew)();
+  // The session's net query for the result vote, null without a session
+  // (slots 0 to 12 of the query).
+  gm::CResultNetQuery* (*netResultQuery)();
+  // gmPlyAddLife (one life, at most 999), aoTrophyEvent (event) and
+  // gmNetProgressSetClear (stage) for the result screens' records. Null:
+  // nothing.
+  void (*plyAddLife)();
+  void (*trophyEvent)(int32_t event);
+  void (*netProgressSetClear)(int32_t stage);
+  // gmNetProgressIsOpen (player, stage), the stage's bit in a record's
+  // cleared-stage mask (0 own, 1 the peer's) and gmNetPeerSpecialChance
+  // (stage). Null: 0.
+  int (*netProgressIsOpen)(int32_t player, int32_t stage);
+  int (*netProgressIsCleared)(int32_t player, int32_t stage);
+  int (*netPeerSpecialChance)(int32_t stage);
   // The session member name of player 0 or 1 (16 characters, not always
   // ended), null when there is none.
   const char* (*netMemberName)(int32_t player);

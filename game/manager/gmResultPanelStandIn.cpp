@@ -1,18 +1,8 @@
-// Stand-ins until the choice panels, the stage freeze and the deferred clear
-// colour exist: no panels, and the two calls are logged.
+// Stand-in until the deferred clear colour exists: the call is logged.
 #include "game/manager/gmResultPanel.h"
 #include <cstdio>
-#include <string>
 
 #include "platform/plCallLog.h"
-
-GM_RESULT_PANEL_MAKERS gmResultPanelMakers{};
-
-void gmResultFreezeStage(bool keepDisplay, bool keepPlayers) {
-  std::string line = "gmResultFreezeStage(";
-  line.append(keepDisplay ? "1," : "0,").append(keepPlayers ? "1)" : "0)");
-  plCallLog(line);
-}
 
 void gmSetClearColor(uint32_t argb) {
   char line[32];

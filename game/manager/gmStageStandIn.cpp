@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/manager/gmClearDemoKv1.h"
 #include "game/manager/gmDemoHolder.h"
 #include "platform/plCallLog.h"
 
@@ -51,14 +52,11 @@ void gmGmkTablesClear() {
 }
 
 // Game over, start demos, start message and result screens.
-gm::CDemoScreen* gmClearDemoKv1Get() {
-  plCallLog("gmClearDemoKv1Get");
-  return nullptr;
-}
 gm::CDemoScreen* gmClearDemoNormalGet() {
   plCallLog("gmClearDemoNormalGet");
   return nullptr;
 }
 void gmClearDemoScreensDestroy() {
   plCallLog("gmClearDemoScreensDestroy");
+  gmClearDemoKv1Destroy();
 }

@@ -262,6 +262,11 @@ void gmPlyStateEntrySet(int table, int32_t state, GM_PLY_STATE_FUNC entry) {
   plyStateTables[table][state] = entry;
 }
 
+GM_PLY_STATE_FUNC gmPlyStateEntry(int table, int32_t state) {
+  if (table < 0 || table >= 6 || state < 0 || state >= kGmPlyStates) return nullptr;
+  return plyStateTables[table][state];
+}
+
 void gmPlyLoadParams(GM_PLY_WORK* p) {
   const GM_PLY_PARAM& r = gmPlyParam(p->kind, p->form);
   GM_OBJ_WORK& o = p->obj;

@@ -10,6 +10,7 @@
 #include "tests/support/kybWriter.h"
 #include "tests/support/kyeWriter.h"
 #include "tests/support/modelWriter.h"
+#include "tests/support/resultFixtureWriter.h"
 #include "tests/support/txbWriter.h"
 #include "tests/support/waterArchiveWriter.h"
 
@@ -176,6 +177,7 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     return b;
   }
   if (corrupt) return kybWrite({.members = {{.name = "X", .data = {1, 2, 3, 4}}}, .entryOffset = 0x100000});
+  if (std::vector<uint8_t> result; resultFixtureFile(path, o.resultClipFrames, &result)) return result;
   if (path.find("/EFF/") != std::string::npos) {
     const bool common = path.find("_EFF_CMN") != std::string::npos;
     const bool campaign = path.find("KV1_") != std::string::npos;

@@ -26,6 +26,7 @@
 //                  3 material animations, 4 screen-copy models (2), 5 their
 //                  textures
 //   KV1_GMK_WATER_SF_MDL.KYB  the campaign's water archive (waterArchiveWriter.h)
+//   result screens the archives of tests/support/resultFixtureWriter.h
 //   anything else  an empty "#KYB" archive
 //
 // One file can be left out (omit) or written corrupt (corrupt): an archive
@@ -64,6 +65,8 @@ struct StageFixtureOptions {
   uint32_t demoClipFrames = 100;
   // Frames of every clip of the pause menus' files.
   uint32_t menuClipFrames = 4;
+  // Frames of every clip of the result screens' archives.
+  uint32_t resultClipFrames = 30;
   // Light settings entries by stage, in native words (148 each for a whole
   // entry; shorter ones are written short).
   std::vector<std::vector<uint32_t>> lights{};
