@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/gsTask.h"
+#include "online/gmNetResultStandIn.h"
 
 gm::CNetLockstep* gmNetLockstep = nullptr;
 
@@ -111,6 +112,7 @@ int progressBothCampaign() {
 }  // namespace
 
 void aoGameHooksFill(GM_GAME_HOOKS* h) {
+  aoResultHooksFill(h);
   h->netEnsure = netLinkEnsure;
   h->netLink = [] { return gmNetLockstep ? &gmNetLockstep->link : nullptr; };
   h->netDelete = netDelete;

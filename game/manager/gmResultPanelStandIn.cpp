@@ -1,7 +1,6 @@
 // Stand-ins until the choice panels, the stage freeze and the deferred clear
 // colour exist: no panels, and the two calls are logged.
 #include "game/manager/gmResultPanel.h"
-#include <cstdio>
 #include <string>
 
 #include "platform/plCallLog.h"
@@ -14,8 +13,3 @@ void gmResultFreezeStage(bool keepDisplay, bool keepPlayers) {
   plCallLog(line);
 }
 
-void gmSetClearColor(uint32_t argb) {
-  char line[32];
-  std::snprintf(line, sizeof line, "gmSetClearColor(%08x)", static_cast<unsigned>(argb));
-  plCallLog(line);
-}
