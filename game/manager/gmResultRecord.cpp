@@ -15,7 +15,6 @@ namespace {
 constexpr uint32_t kStCheckpointMark = 0x40000000;  // act marked on this run
 constexpr uint32_t kStEntryMark = 0x2000000;        // entry flag bit 5
 constexpr uint32_t kStHalfShift = 19;               // the record half
-constexpr uint32_t kGfSpecialStage = 0x80;
 constexpr uint32_t kGfOnlineCoop = 0x800;
 
 int32_t readLe32(const uint8_t* p) {
@@ -25,8 +24,6 @@ int32_t readLe32(const uint8_t* p) {
 int64_t clampBonus(int64_t v) { return std::clamp<int64_t>(v, 0, kGmBonusMax); }
 
 bool isSpecial(int32_t stage) { return stage >= kGsStageSpecialFirst && stage <= kGsStageSpecialLast; }
-
-bool onlineCoop() { return gmIsOnlinePlay() && (gmGameFlags & kGfOnlineCoop); }
 
 bool missingForPlayer0() {
   const GM_GAME_HOOKS& h = gmGameHooks();
@@ -89,6 +86,10 @@ void finishStore() {
 
 }  // namespace
 
+bool gmResultOnlineCoop() { return gmIsOnlinePlay() && (gmGameFlags & kGfOnlineCoop); }
+
+bool gmResultSpecialStage() { return isSpecial(gmStageNo); }
+
 bool gmBonusTableRead(const uint8_t* entry, size_t size, GM_BONUS_TABLE* table) {
   if (!entry || size < kGmBonusOffsetAt + 4) return false;
   const uint64_t offset = static_cast<uint32_t>(readLe32(entry + kGmBonusOffsetAt));
@@ -138,7 +139,7 @@ bool gmResultSpecialWon() {
 
 bool gmResultSpecialCleared(int32_t k) {
   const GM_GAME_HOOKS& h = gmGameHooks();
-  if (onlineCoop()) return h.netSpecialClearOwn && h.netSpecialClearOwn(k);
+  if (gmResultOnlineCoop()) return h.netSpecialClearOwn && h.netSpecialClearOwn(k);
   return h.netSpecialClearBoth && h.netSpecialClearBoth(k);
 }
 
@@ -171,7 +172,7 @@ void gmResultStoreProgress() {
     }
   }
   if ((!special || won) && h.netProgressSetClear) h.netProgressSetClear(stage);
-  if (onlineCoop()) return;
+  if (gmResultOnlineCoop()) return;
   GS_SAVE_DATA* main = &gsSysRecord.save.player[0];
   auto flagBoth = [&](int n) {
     if (h.netFlagSetBoth) h.netFlagSetBoth(n);

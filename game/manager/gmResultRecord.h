@@ -61,5 +61,9 @@ void gmResultStoreScore(uint32_t score, int32_t ringBonus, int32_t timeBonus);
 // The time-attack store: the time as the best time (special stages only
 // when won), then the progress update and the achievement event.
 void gmResultStoreTime(int32_t time);
+// Online co-op: the online flag and game flag 0x800 together.
+bool gmResultOnlineCoop();
+// A special stage (18 to 24).
+bool gmResultSpecialStage();
 // Whether the time would be a new best time of the main player.
 bool gmResultIsNewTime(int32_t time);

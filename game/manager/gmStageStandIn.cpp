@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
 #include "platform/plCallLog.h"
 
@@ -55,10 +56,7 @@ gm::CDemoScreen* gmClearDemoKv1Get() {
   plCallLog("gmClearDemoKv1Get");
   return nullptr;
 }
-gm::CDemoScreen* gmClearDemoNormalGet() {
-  plCallLog("gmClearDemoNormalGet");
-  return nullptr;
-}
 void gmClearDemoScreensDestroy() {
   plCallLog("gmClearDemoScreensDestroy");
+  gmClearDemoNormalDestroy();
 }
