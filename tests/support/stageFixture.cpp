@@ -10,6 +10,7 @@
 #include "tests/support/kybWriter.h"
 #include "tests/support/kyeWriter.h"
 #include "tests/support/modelWriter.h"
+#include "tests/support/resultArchiveWriter.h"
 #include "tests/support/txbWriter.h"
 
 namespace {
@@ -197,6 +198,9 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
   if (endsWith(path, "GM_SETTING_MAPFAR.KYB")) return mapFarSettingsWrite(o.mapFar);
   if (path.find("/MAPFAR/") != std::string::npos) return stageMapFarArchive();
   if (path.find("/DECO/") != std::string::npos) return stageDecoArchive();
+  if ((path.find("CPIT_RESULT") != std::string::npos && path.find("RETRY") == std::string::npos) ||
+      path.find("D_MULTIPLAY") != std::string::npos)
+    return resultArchiveFile(path);
   if (endsWith(path, "CPIT_MAIN.KYB")) return stageCockpitArchive(stageCockpitRows());
   if (endsWith(path, "CPIT_MAINADD.KYB")) return stageCockpitAddArchive();
   return kybWrite({});
