@@ -112,7 +112,8 @@ void CClearDemo::StCapture() {
 void CClearDemo::StPause() {
   if (!dmScreenCaptureGet()->IsReady()) return;
   gmObjPausePush(kPauseLevel, kPauseOwner);
-  To(ReleaseRequested() ? &CClearDemo::StReleaseMedia : &CClearDemo::StSnapshot);
+  // The panels are built by now: a release gives them back first.
+  To(ReleaseRequested() ? &CClearDemo::StFinish : &CClearDemo::StSnapshot);
 }
 
 // 7
@@ -148,7 +149,7 @@ void CClearDemo::StSnapshotWait() {
 // 9 and 10
 void CClearDemo::StStart() {
   if (ReleaseRequested()) {
-    To(&CClearDemo::StReleaseMedia);
+    To(&CClearDemo::StFinish);
     return;
   }
   StartPanels();

@@ -31,7 +31,7 @@ class ResultPanelFake : public Base {
  public:
   explicit ResultPanelFake(std::string name) : name_(std::move(name)) {}
   void Release() override {
-    resultPanelAnswers().log.push_back(name_ + " release");
+    if (held_) resultPanelAnswers().log.push_back(name_ + " release");
     held_ = false;
   }
   bool IsReady() const override { return held_; }
