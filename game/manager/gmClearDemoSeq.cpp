@@ -1,6 +1,7 @@
 // The act-clear result screen's sequence: from the choice of its panels to
 // its end bits in gmMainStatus (see gmClearDemo.h).
 #include "framework/gsTask.h"
+#include "framework/kyScreen.h"
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDeferred.h"
 #include "game/manager/gmGameHooks.h"
@@ -103,7 +104,10 @@ void CClearDemo::StSettle() {
 
 // 5
 void CClearDemo::StCapture() {
-  dmScreenCaptureGet()->Init();
+  dmScreenCapture* c = dmScreenCaptureGet();
+  c->captureWidth = static_cast<int32_t>(kyScreen.renderWidth);
+  c->captureHeight = static_cast<int32_t>(kyScreen.renderHeight);
+  c->Init();
   captureMarked_ = false;
   To(&CClearDemo::StPause);
 }
@@ -139,8 +143,11 @@ void CClearDemo::StSnapshotWait() {
     }
     captureMarked_ = true;
     if (!gmResultSpecialStage()) {
+      // The still is drawn on the stage's layer 6, under the panels.
       c->drawKey = kStillLayer;
       c->quad.drawKey = kStillLayer;
+      c->flags |= kDmCaptureAsCommand;
+      c->quad.flags |= kDmQuadAsCommand;
     }
   }
   To(&CClearDemo::StStart);

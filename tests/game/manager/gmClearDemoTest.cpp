@@ -169,6 +169,10 @@ class ClearDemoTest : public uitest::ResourceHarness {
 TEST_F(ClearDemoTest, TheFileTableNamesSeventeenRows) {
   CClearDemo* d = start();
   ASSERT_GT(untilState(d, 4), 0);
+  // A state change sets the counter to -1; the state's first run reads 0.
+  EXPECT_EQ(d->Frame(), -1);
+  fullFrame();
+  EXPECT_EQ(d->Frame(), 0);
   for (int i = 0; i <= 16; ++i) EXPECT_EQ(d->Files().Entry(i) != nullptr, i != 11 && i != 12) << i;  // the retry archives are empty
   EXPECT_EQ(d->Files().Entry(17), nullptr);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(d->TexList(i).IsReady()) << i;
