@@ -169,10 +169,6 @@ class ClearDemoTest : public uitest::ResourceHarness {
 TEST_F(ClearDemoTest, TheFileTableNamesSeventeenRows) {
   CClearDemo* d = start();
   ASSERT_GT(untilState(d, 4), 0);
-  // A state change sets the counter to -1; the state's first run reads 0.
-  EXPECT_EQ(d->Frame(), -1);
-  fullFrame();
-  EXPECT_EQ(d->Frame(), 0);
   for (int i = 0; i <= 16; ++i) EXPECT_EQ(d->Files().Entry(i) != nullptr, i != 11 && i != 12) << i;  // the retry archives are empty
   EXPECT_EQ(d->Files().Entry(17), nullptr);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(d->TexList(i).IsReady()) << i;
@@ -389,6 +385,12 @@ TEST_F(ClearDemoTest, TheTallyCountsOnOddFramesAndAPressAddsTheRest) {
   CClearDemo* d = start();
   ASSERT_GT(untilState(d, 11, 200), 0);
   gm::clear_demo::CTallyPanel& t = d->Tally();
+  ASSERT_GT(framesUntil([&] { return t.InState(static_cast<gm::clear_demo::CElement::State>(
+                                      &gm::clear_demo::CTallyPanel::StWait)); }, 400), 0);
+  // A state change sets the counter to -1; the state's first run reads 0.
+  EXPECT_EQ(t.Frame(), -1);
+  fullFrame();
+  EXPECT_EQ(t.Frame(), 0);
   ASSERT_GT(framesUntil([&] { return t.InState(static_cast<gm::clear_demo::CElement::State>(
                                       &gm::clear_demo::CTallyPanel::StCount)); }, 400), 0);
   EXPECT_EQ(t.TimeBonus(), 30000);
