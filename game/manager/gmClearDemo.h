@@ -129,6 +129,7 @@ class CClearDemo final : public CDemoScreen {
   // The checks of the waiting states: a release request, or a lost session
   // of the prompt (a one-frame fade to black): the finish follows. true when
   // the state was left.
+  bool LeaveOn(bool sessionLost);
   bool LeaveOnRequest();
   bool LeaveOnLostRetry();
   void StartPanels();

@@ -39,31 +39,16 @@ T* made(std::unique_ptr<T>& held, std::unique_ptr<T> (*maker)()) {
 
 }  // namespace
 
-bool CClearDemo::LeaveOnRequest() {
-  if (ReleaseRequested()) {
-    To(&CClearDemo::StFinish);
-    return true;
-  }
-  if (prompt_ && prompt_->SessionLost()) {
-    resultFade(kDmFadeOutToBlack, 1);
-    To(&CClearDemo::StFinish);
-    return true;
-  }
-  return false;
+bool CClearDemo::LeaveOn(bool sessionLost) {
+  if (!ReleaseRequested() && !sessionLost) return false;
+  if (!ReleaseRequested()) resultFade(kDmFadeOutToBlack, 1);
+  To(&CClearDemo::StFinish);
+  return true;
 }
 
-bool CClearDemo::LeaveOnLostRetry() {
-  if (ReleaseRequested()) {
-    To(&CClearDemo::StFinish);
-    return true;
-  }
-  if (retry_ && retry_->SessionLost()) {
-    resultFade(kDmFadeOutToBlack, 1);
-    To(&CClearDemo::StFinish);
-    return true;
-  }
-  return false;
-}
+bool CClearDemo::LeaveOnRequest() { return LeaveOn(prompt_ && prompt_->SessionLost()); }
+
+bool CClearDemo::LeaveOnLostRetry() { return LeaveOn(retry_ && retry_->SessionLost()); }
 
 // 3: which panels this showing uses.
 void CClearDemo::OnBuilt() {
@@ -296,13 +281,7 @@ void CClearDemo::StReleaseMedia() {
     for (er::script::CTexListObject& t : texLists_) t.Release();
     dmScreenCaptureGet()->Release();
   }
-  for (const er::script::CTexListObject& t : texLists_) {
-    if (!t.IsReleased()) return;
-  }
-  for (DM_TEX_HOLDER& v : texViews_) dmTexHolderInit(&v);
-  flags_ &= ~kGmDemoLoaded;
-  if (files_.IsLoaded()) files_.Release();
-  To(&CClearDemo::StReleaseFiles);
+  if (TexListsGivenBack()) To(&CClearDemo::StReleaseFiles);
 }
 
 // 22

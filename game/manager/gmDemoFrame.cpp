@@ -221,13 +221,17 @@ void CDemoScreen::StReleaseLayouts() {
 }
 
 void CDemoScreen::StReleaseTexLists() {
+  if (TexListsGivenBack()) SetState(&CDemoScreen::StIdle);
+}
+
+bool CDemoScreen::TexListsGivenBack() {
   for (const er::script::CTexListObject& t : texLists_) {
-    if (!t.IsReleased()) return;
+    if (!t.IsReleased()) return false;
   }
   for (DM_TEX_HOLDER& v : texViews_) dmTexHolderInit(&v);
   flags_ &= ~kGmDemoLoaded;
   if (files_.IsLoaded()) files_.Release();
-  SetState(&CDemoScreen::StIdle);
+  return true;
 }
 
 void CDemoScreen::StIdle() {

@@ -161,6 +161,9 @@ class CDemoScreen : public CPart3 {
   void BeginRelease() { SetState(&CDemoScreen::StReleaseLayouts); }
   // Release for an unbuilt screen: clears loaded, releases the files, idle.
   void ReleaseFiles();
+  // Once every texture list is released: the views emptied, loaded cleared
+  // and the files released; true then.
+  bool TexListsGivenBack();
 
   // Kind hooks: when the texture lists begin; extra wait after the layouts
   // have settled; the first state of the kind once built; the layout work

@@ -78,7 +78,25 @@ GS_SAVE_STAGE* stageEntry(GS_SAVE_DATA* r, int set) {
   return e;
 }
 
-void finishStore() {
+// The walk both stores make: the progress first; unless the stage is
+// missing for player 0, the main and the sub player's record in the set of
+// the run (special entries, or the stage entry when the stage has a slot);
+// then the progress update and the achievement event.
+template <class Special, class Stage>
+void storeWalk(Special special, Stage stage) {
+  gmResultStoreProgress();
+  if (!missingForPlayer0()) {
+    const int set = resultSet();
+    const bool won = gmResultSpecialWon();
+    GS_SAVE_DATA* records[2];
+    const int n = playerRecords(records);
+    for (int i = 0; i < n; ++i) {
+      if (isSpecial(gmStageNo))
+        special(records[i], set, won);
+      else if (GS_SAVE_STAGE* e = stageEntry(records[i], set))
+        stage(e);
+    }
+  }
   gsUserUpdateProgress();
   const GM_GAME_HOOKS& h = gmGameHooks();
   if (h.trophyEvent) h.trophyEvent(isSpecial(gmStageNo) ? 1 : 0);
@@ -195,50 +213,30 @@ void gmResultStoreProgress() {
 }
 
 void gmResultStoreScore(uint32_t score, int32_t ringBonus, int32_t timeBonus) {
-  gmResultStoreProgress();
-  if (!missingForPlayer0()) {
-    const uint32_t total = score + static_cast<uint32_t>(ringBonus) + static_cast<uint32_t>(timeBonus);
-    const int set = resultSet();
-    const bool won = gmResultSpecialWon();
-    GS_SAVE_DATA* records[2];
-    const int n = playerRecords(records);
-    for (int i = 0; i < n; ++i) {
-      if (isSpecial(gmStageNo)) {
-        if (won) markSpecialGoal(records[i], set);
-        GS_SAVE_RESULT* e = specialEntry(records[i], set);
+  const uint32_t total = score + static_cast<uint32_t>(ringBonus) + static_cast<uint32_t>(timeBonus);
+  storeWalk(
+      [total](GS_SAVE_DATA* r, int set, bool won) {
+        if (won) markSpecialGoal(r, set);
+        GS_SAVE_RESULT* e = specialEntry(r, set);
         const uint32_t t = std::min(total, kGsScoreMax);
         if (!(e->time & kGsScoreValid) || e->score < t) {
           e->score = t;
           e->time |= kGsScoreValid;
           e->flags &= ~kGsResultNewScore;
         }
-      } else if (GS_SAVE_STAGE* e = stageEntry(records[i], set)) {
-        gsUserStageStoreScore(e, total, recordHalf());
-      }
-    }
-  }
-  finishStore();
+      },
+      [total](GS_SAVE_STAGE* e) { gsUserStageStoreScore(e, total, recordHalf()); });
 }
 
 void gmResultStoreTime(int32_t time) {
-  gmResultStoreProgress();
-  if (!missingForPlayer0()) {
-    const uint32_t t = static_cast<uint32_t>(time);
-    const int set = resultSet();
-    const bool won = gmResultSpecialWon();
-    GS_SAVE_DATA* records[2];
-    const int n = playerRecords(records);
-    for (int i = 0; i < n; ++i) {
-      if (isSpecial(gmStageNo)) {
-        if (!won) continue;
-        gsUserSpecialStoreTime(specialEntry(records[i], set), t);
-        markSpecialGoal(records[i], set);
-      } else if (GS_SAVE_STAGE* e = stageEntry(records[i], set)) {
-        gsUserStageStoreTime(e, t, recordHalf());
-      }
-    }
-  }
-  finishStore();
+  const uint32_t t = static_cast<uint32_t>(time);
+  storeWalk(
+      [t](GS_SAVE_DATA* r, int set, bool won) {
+        if (!won) return;
+        gsUserSpecialStoreTime(specialEntry(r, set), t);
+        markSpecialGoal(r, set);
+      },
+      [t](GS_SAVE_STAGE* e) { gsUserStageStoreTime(e, t, recordHalf()); });
 }
 
 bool gmResultIsNewTime(int32_t time) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+void resultPut32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   if (b.size() < at + 4) b.resize(at + 4);
   for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
@@ -22,7 +22,7 @@ std::vector<uint8_t> layout(const ResultArchiveDesc& d) {
 
 std::vector<uint8_t> textures() { return kybWrite({.members = {{.name = "RESULT.TXB", .data = txbWrite({})}}}); }
 
-bool endsWith(const std::string& s, const std::string& tail) {
+bool resultPathEndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
@@ -38,18 +38,18 @@ std::vector<ResultBonusRow> ResultArchiveDesc::resultDefaultBonus() {
 
 std::vector<uint8_t> resultBonusEntry(const std::vector<ResultBonusRow>& rows, std::optional<uint32_t> offset) {
   std::vector<uint8_t> b(44, 0);
-  put32(b, 40, offset.value_or(44));
+  resultPut32(b, 40, offset.value_or(44));
   for (const ResultBonusRow& r : rows) {
     const size_t at = b.size();
-    put32(b, at, uint32_t(r.multiplier));
-    put32(b, at + 4, uint32_t(r.reference));
-    put32(b, at + 8, uint32_t(r.base));
+    resultPut32(b, at, uint32_t(r.multiplier));
+    resultPut32(b, at + 4, uint32_t(r.reference));
+    resultPut32(b, at + 8, uint32_t(r.base));
   }
   return b;
 }
 
 std::vector<uint8_t> resultArchiveFile(const std::string& path, const ResultArchiveDesc& d) {
-  if (endsWith(path, "CPIT_RESULT.KYB")) {
+  if (resultPathEndsWith(path, "CPIT_RESULT.KYB")) {
     KybArchive a{.members = {{.name = "RESULT.KYA", .data = layout(d)}, {.name = "RESULT", .data = textures()}}};
     if (!d.bonus.empty()) a.members.push_back({.name = "BONUS.BIN", .data = resultBonusEntry(d.bonus, d.bonusOffset)});
     return kybWrite(a);
