@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/kyPad.h"
+#include "framework/kyRenderImmediate.h"
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmGameHooks.h"
@@ -69,6 +70,8 @@ class ClearDemoTest : public uitest::ResourceHarness {
  protected:
   void SetUp() override {
     ResourceHarness::SetUp();
+    // The render side's current target outlives devices: start from the back buffer.
+    kyRenderSetTarget(nullptr, 0, nullptr, 1.0f, 0);
     plDebugCaptureBegin();
     uitest::recordingAudioStart();
     dmLayoutPoolsCreate(1024, 2048, 512, 32);
@@ -400,7 +403,8 @@ TEST_F(ClearDemoTest, TheTallyCountsOnOddFramesAndAPressAddsTheRest) {
   EXPECT_EQ(t.Layout(20).Tree()->time, 2.0f);
   EXPECT_EQ(t.Layout(21).Tree()->time, 4.0f);
   EXPECT_TRUE(t.Layout(22).flags & er::script::kLayoutHidden);
-  uitest::recordingAudioStart();
+  plAudioRecordEnd();  // the cues from here on
+  plAudioRecordBegin();
   fullFrame();  // frame 0: nothing moves
   EXPECT_EQ(t.ShownTotal(), 42u);
   fullFrame();  // frame 1
@@ -408,7 +412,8 @@ TEST_F(ClearDemoTest, TheTallyCountsOnOddFramesAndAPressAddsTheRest) {
   EXPECT_EQ(t.ShownRing(), 1800u);
   EXPECT_EQ(t.ShownTotal(), 442u);
   EXPECT_EQ(uitest::cuesStarted(), std::vector<std::string>{"Result1"});
-  uitest::recordingAudioStart();
+  plAudioRecordEnd();  // the cues from here on
+  plAudioRecordBegin();
   press(gsButtonDecide);
   EXPECT_EQ(t.ShownTotal(), 32042u);
   EXPECT_EQ(t.ShownTime() + t.ShownRing(), 0u);

@@ -199,7 +199,16 @@ TEST_F(ResultRecordTest, AWonSpecialStageMarksItsGoalAndEntryAct) {
   gmResultStoreScore(0, 0, 0);
   EXPECT_EQ(main().special[0][1].flags & kGsSpecialActMask, 0u);
 
+  // Won: a time is new while none or a larger one is held.
+  EXPECT_TRUE(gmResultIsNewTime(40000));
+  gmResultStoreTime(40000);  // stored as 36000
+  EXPECT_EQ(main().special[0][1].time & kGsTimeMask, 36000u);
+  EXPECT_FALSE(gmResultIsNewTime(36000));
+  EXPECT_TRUE(gmResultIsNewTime(35999));
+
   // Lost: no goal, no clear, no time stored, no new time.
+  gNet.goal = 0;
+  main().special[0][1].time &= ~kGsTimeValid;
   gNet = Net{};
   gmResultStoreTime(100);
   EXPECT_FALSE(main().special[0][1].time & kGsTimeValid);
