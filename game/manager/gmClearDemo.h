@@ -122,6 +122,9 @@ class CClearDemo final : public CDemoScreen {
   void OnBuilt() override;
   void UpdateLayouts() override;
   void DrawLayouts() override;
+  // Every way to the end, a release during loading included, ends with
+  // gmMainStatus bit 0x10.
+  void OnIdle() override;
 
  private:
   void To(void (CClearDemo::*s)()) { SetState(static_cast<State>(s)); }

@@ -292,10 +292,9 @@ void CClearDemo::StReleaseFiles() {
 }
 
 // 23: the result screen has ended.
-void CClearDemo::StEnd() {
-  gmMainStatus |= kGmStResultDone;
-  StIdle();
-}
+void CClearDemo::StEnd() { StIdle(); }
+
+void CClearDemo::OnIdle() { gmMainStatus |= kGmStResultDone; }
 
 // 24: the notice over one black frame: the render thread moves the step
 // counter to 0 once it has drawn the frame that set the black clear colour.

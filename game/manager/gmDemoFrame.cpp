@@ -238,6 +238,7 @@ void CDemoScreen::StIdle() {
   if (files_.IsLoading()) return;
   dmProgramUnbind(&task_);
   flags_ &= ~(kGmDemoBusy | kGmDemoStarted | kGmDemoCancel);
+  OnIdle();
   if (restartPending_) {
     restartPending_ = false;
     Start();

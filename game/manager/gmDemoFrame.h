@@ -172,6 +172,8 @@ class CDemoScreen : public CPart3 {
   virtual bool LayoutsMayPlay() { return true; }
   virtual void OnBuilt() = 0;
   virtual void UpdateLayouts();
+  // The screen is released again (idle, its task ended).
+  virtual void OnIdle() {}
 
   // Every built layout's Draw under the screen key, sorted, submitted; then
   // the key drawn by a deferred draw task (none that frame when draw data

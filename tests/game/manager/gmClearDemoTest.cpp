@@ -323,7 +323,7 @@ TEST_F(ClearDemoTest, AReleaseRequestFromEachWaitingStateEndsTheScreen) {
     int state, mode, playMode;
     bool hold;
   };
-  const Case cases[] = {{4, 0, 0, false},  {6, 0, 0, false},  {8, 0, 0, false},  {11, 0, 0, false},
+  const Case cases[] = {{1, 0, 0, false},  {2, 0, 0, false},  {4, 0, 0, false},  {6, 0, 0, false},  {8, 0, 0, false},  {11, 0, 0, false},
                         {12, 0, 0, false}, {14, 0, 0, false}, {15, 1, 0, false}, {17, 1, 0, true},
                         {18, 1, 0, false}, {14, 0, 1, false}};
   for (const Case& c : cases) {
