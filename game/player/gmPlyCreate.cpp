@@ -14,6 +14,7 @@
 #include "game/player/gmPlyDraw.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
 #include "graphics/qxMath.h"
@@ -105,7 +106,8 @@ GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padIndex, int32_t slot) {
   gmPlyInitButtonRemap(p);
   obj->flags |= 0x11;
   obj->kind = 1;
-  obj->main = gmPlyFrameStatus;
+  obj->main = special ? gmPlyFrameStatusSpecial : gmPlyFrameStatus;
+  gmPlyTrailSlotReset(slot);
   obj->move = gmPlyMain;
   obj->post = gmPlyPost;
   obj->draw = gmPlyDrawFor(kind);

@@ -12,6 +12,7 @@
 #include "tests/support/modelWriter.h"
 #include "tests/support/resultArchiveWriter.h"
 #include "tests/support/txbWriter.h"
+#include "tests/support/waterArchiveWriter.h"
 
 namespace {
 
@@ -198,6 +199,7 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
   if (endsWith(path, "GM_SETTING_MAPFAR.KYB")) return mapFarSettingsWrite(o.mapFar);
   if (path.find("/MAPFAR/") != std::string::npos) return stageMapFarArchive();
   if (path.find("/DECO/") != std::string::npos) return stageDecoArchive();
+  if (endsWith(path, "KV1_GMK_WATER_SF_MDL.KYB")) return waterArchiveWrite();
   if ((path.find("CPIT_RESULT") != std::string::npos && path.find("RETRY") == std::string::npos) ||
       path.find("D_MULTIPLAY") != std::string::npos)
     return resultArchiveFile(path);
