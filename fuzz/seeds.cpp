@@ -22,6 +22,7 @@
 #include "tests/support/kybWriter.h"
 #include "tests/support/kyeWriter.h"
 #include "tests/support/modelWriter.h"
+#include "tests/support/resultArchiveWriter.h"
 #include "tests/support/motionKeyWriter.h"
 #include "tests/support/motionWriter.h"
 #include "tests/support/saveFileWriter.h"
@@ -332,6 +333,8 @@ void stageSettings() {
   put("mapFarSettings", "stages", mapFarSettingsWrite({wrap, wrap, wrap}));
   put("mapFarSettings", "short-member", mapFarSettingsWrite({wrap, cut}));
   put("mapFarSettings", "one-member", mapFarSettingBytes(wrap));
+  put("bonusTable", "rows", resultBonusEntry(ResultArchiveDesc::resultDefaultBonus()));
+  put("bonusTable", "rows-past-the-end", resultBonusEntry(std::vector<ResultBonusRow>(32, {7, -3, 9}), 52));
 }
 
 // --- the continue vote's values --------------------------------------------------------

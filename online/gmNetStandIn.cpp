@@ -4,6 +4,7 @@
 
 #include "framework/gsTask.h"
 #include "online/gmResultNetStandIn.h"
+#include "online/gmNetResultStandIn.h"
 
 gm::CNetLockstep* gmNetLockstep = nullptr;
 
@@ -113,6 +114,7 @@ int progressBothCampaign() {
 
 void aoGameHooksFill(GM_GAME_HOOKS* h) {
   aoResultGameHooksFill(h);
+  aoResultHooksFill(h);
   h->netEnsure = netLinkEnsure;
   h->netLink = [] { return gmNetLockstep ? &gmNetLockstep->link : nullptr; };
   h->netDelete = netDelete;

@@ -154,7 +154,7 @@ void CClearDemoKv1::DrawExtra() {
   ForPanels([](CKv1Panel& p) { p.Draw(); });
 }
 
-void CClearDemoKv1::OnEnded() {
+void CClearDemoKv1::OnIdle() {
   flags_ &= ~kGmKv1Mode1;
   if (!ran_) return;  // released before it was started: no end to report
   ran_ = false;

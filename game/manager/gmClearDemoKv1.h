@@ -193,7 +193,7 @@ class CClearDemoKv1 final : public CDemoScreen {
   void OnBuilt() override;
   void UpdateLayouts() override;
   void DrawExtra() override;
-  void OnEnded() override;
+  void OnIdle() override;
   CPanelMedia Media() const { return CPanelMedia{&files_, texLists_}; }
   bool Cancelled() const { return (flags_ & kGmDemoCancel) != 0; }
   template <class F>

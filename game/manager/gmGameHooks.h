@@ -13,6 +13,7 @@ struct GM_OBJ_WORK;
 struct GM_VEC3;
 struct SS_COURSE_PATH;
 struct GM_MAPFAR;
+struct KY_RENDER_TARGET;
 
 namespace gm {
 class CResultCharacter;
@@ -213,12 +214,6 @@ struct GM_GAME_HOOKS {
   // The session's net query for the result vote, null without a session
   // (slots 0 to 12 of the query).
   gm::CResultNetQuery* (*netResultQuery)();
-  // gmPlyAddLife (one life, at most 999), aoTrophyEvent (event) and
-  // gmNetProgressSetClear (stage) for the result screens' records. Null:
-  // nothing.
-  void (*plyAddLife)();
-  void (*trophyEvent)(int32_t event);
-  void (*netProgressSetClear)(int32_t stage);
   // gmNetProgressIsOpen (player, stage), the stage's bit in a record's
   // cleared-stage mask (0 own, 1 the peer's) and gmNetPeerSpecialChance
   // (stage). Null: 0.
@@ -230,6 +225,41 @@ struct GM_GAME_HOOKS {
   const char* (*netMemberName)(int32_t player);
   // The ring count, score and time both peers share. Null: none.
   const GM_NET_SHARED* (*netShared)();
+  // --- the act-clear result screen ---
+  // gmPlyAddLife: one life more (at most 999). Null: nothing.
+  void (*plyAddLife)();
+  // aoTrophyEvent: the achievement triggers of event 0 (stage result) or 1
+  // (special-stage result). Null: nothing.
+  void (*trophyEvent)(int32_t event);
+  // The exchanged progress records. Special stage k (0 to 6) cleared in the
+  // own record / in both; all seven in both; save flag n set in both. Null: 0.
+  int (*netSpecialClearOwn)(int32_t k);
+  int (*netSpecialClearBoth)(int32_t k);
+  int (*netAllSpecialClear)();
+  int (*netFlagBoth)(int32_t n);
+  // Sets save flag n in both records' flag copies. Null: nothing.
+  void (*netFlagSetBoth)(int32_t n);
+  // gmNetProgressMissing: the stage is missing for player 0 after a co-op
+  // exchange (its records are then not written). Null: 0.
+  int (*netProgressMissing)(int32_t stage);
+  // gmNetMarkStageAct, gmNetSetSpecialEntryAct (special stage, act stage),
+  // gmNetProgressSetClear. Null: nothing.
+  void (*netMarkStageAct)(int32_t stage);
+  void (*netSetSpecialEntryAct)(int32_t special, int32_t act);
+  void (*netProgressSetClear)(int32_t stage);
+  // gmSpecialGoalReached: the special stage's goal was reached. Null: 0.
+  int (*specialGoalReached)();
+  // ssSnapCapStart (the capture's target, null for none) and its busy word,
+  // polled until 0. Null: nothing, never busy.
+  void (*ssSnapCapStart)(const KY_RENDER_TARGET* target);
+  int (*ssSnapCapBusy)();
+  // The special stage's jingles, its music stop (over frames) and the clear
+  // of its play flag. Null: nothing.
+  void (*ssSoundPlayClear)();
+  void (*ssSoundPlay1Up)();
+  void (*ssSoundPlayNewRecord)();
+  void (*ssSoundStopMusic)(int32_t frames);
+  void (*ssPlayFlagClear)();
 };
 
 void gmGameHooksSet(const GM_GAME_HOOKS& hooks);

@@ -578,7 +578,7 @@ void gmResultRetryStage(gm::clear_demo::CRetryCharacters* chars) {
   gmResultFreezeStage(false, true);
   float x = 0.0f, y = 0.0f;
   if (gmResultStageRetry(&x, &y) && chars) chars->Stage(x, y);
-  gmResultQuietStage();
+  gmResultSilenceStage();
 }
 
 void gmResultRetrySetCursor(CLayoutObject* layouts, int32_t choice) {

@@ -162,7 +162,7 @@ bool gmResultPlayersGone() {
   return !p2 || gmObjOutOfView(p2);
 }
 
-void gmResultQuietStage() {
+void gmResultSilenceStage() {
   gmMainStatus &= ~kStClocks;
   stopPads();
   for (GS_SND_BANK* b : {gmMusicStagePlayer, gmMusicJinglePlayer, gmMusicOverPlayer0, gmMusicOverPlayer1}) {

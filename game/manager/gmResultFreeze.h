@@ -29,7 +29,7 @@ void gmResultRetryExit();
 bool gmResultPlayersGone();
 // Stops the pads of both players, fades the four music players out over 64
 // frames and stops every cue.
-void gmResultQuietStage();
+void gmResultSilenceStage();
 
 // The earlier campaign's freeze at the start of its retry question.
 void gmClearDemoKv1Freeze();

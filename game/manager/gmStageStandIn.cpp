@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/manager/gmClearDemoKv1.h"
+#include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
 #include "platform/plCallLog.h"
 
@@ -52,11 +53,8 @@ void gmGmkTablesClear() {
 }
 
 // Game over, start demos, start message and result screens.
-gm::CDemoScreen* gmClearDemoNormalGet() {
-  plCallLog("gmClearDemoNormalGet");
-  return nullptr;
-}
 void gmClearDemoScreensDestroy() {
   plCallLog("gmClearDemoScreensDestroy");
   gmClearDemoKv1Destroy();
+  gmClearDemoNormalDestroy();
 }

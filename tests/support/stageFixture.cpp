@@ -11,6 +11,7 @@
 #include "tests/support/kyeWriter.h"
 #include "tests/support/modelWriter.h"
 #include "tests/support/resultFixtureWriter.h"
+#include "tests/support/resultArchiveWriter.h"
 #include "tests/support/txbWriter.h"
 #include "tests/support/waterArchiveWriter.h"
 
@@ -201,6 +202,9 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
   if (path.find("/MAPFAR/") != std::string::npos) return stageMapFarArchive();
   if (path.find("/DECO/") != std::string::npos) return stageDecoArchive();
   if (endsWith(path, "KV1_GMK_WATER_SF_MDL.KYB")) return waterArchiveWrite();
+  if ((path.find("CPIT_RESULT") != std::string::npos && path.find("RETRY") == std::string::npos) ||
+      path.find("D_MULTIPLAY") != std::string::npos)
+    return resultArchiveFile(path);
   if (endsWith(path, "CPIT_MAIN.KYB")) return stageCockpitArchive(stageCockpitRows());
   if (endsWith(path, "CPIT_MAINADD.KYB")) return stageCockpitAddArchive();
   return kybWrite({});

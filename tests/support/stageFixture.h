@@ -12,6 +12,8 @@
 //                  and 13 of the archive entry) the options give
 //   CPIT_MAIN.KYB  cockpit: entry 0 a layout of 55 clips, entry 2 another,
 //                  a texture sub-archive at every language's rows
+//   CPIT_RESULT*, D_MULTIPLAY*  the act-clear result screen's archives
+//                  (tests/support/resultArchiveWriter.h)
 //   CPIT_MAINADD.KYB  second cockpit: entry 0 a layout of 13 clips, entry 1
 //                  a texture sub-archive
 //   GM_SETTING_LIGHT.KYB  light settings: one entry per stage of the options'

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/kyPad.h"
+#include "framework/kyRender.h"
 #include "game/manager/gmClearDemoKv1.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
@@ -15,6 +16,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjWork.h"
 #include "platform/plCallLog.h"
+#include "platform/plThread.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
@@ -321,9 +323,11 @@ TEST_F(ClearDemoKv1Test, RetryQuestionInputKeepsItsFirstMasks) {
     }
     EXPECT_EQ(cues, c.cues);
     EXPECT_EQ(retry.Selection(), c.selection);
-    plCallLogBegin();
+    kyRenderClearColorSet(KY_COLOR_BYTES{0, 0, 0, 0});
+    kyRenderThreadIdSet(plCurrentThreadId());  // the colour changes at once
     retry.Draw();
-    EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmSetClearColor(ff000000)"}));
+    kyRenderThreadIdSet(0);
+    EXPECT_EQ(kyRenderPackColor(kyRenderClearColor()), 0xFF000000u);
     retry.Release();
     run(retry, 3);
     EXPECT_TRUE(retry.IsReleased());

@@ -13,6 +13,8 @@
 #include "game/objects/gmResTable.h"
 #include "game/manager/gmOver.h"
 #include "game/manager/gmStartMsg.h"
+#include "game/manager/gmClearDemo.h"
+#include "game/manager/gmDemoHolder.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
 namespace gmtest {
@@ -41,6 +43,7 @@ TEST_F(FlowTest, AClearedActRunsFromTheGameStartToTheSceneSwitch) {
   gmMainStatus |= kGmStCleared;
   flowFrame();
   EXPECT_EQ(gmMainStatus & kGmStResultStarted, kGmStResultStarted);
+  EXPECT_EQ(gmClearDemoHolderGet()->Held(), gmClearDemoNormalGet());
   gmMainStatus |= kGmStResultDone;  // the result screen's end
   flowFrame();
   EXPECT_EQ(gsSeqState.lastExit, 0);
@@ -48,8 +51,7 @@ TEST_F(FlowTest, AClearedActRunsFromTheGameStartToTheSceneSwitch) {
   EXPECT_EQ(gmMainState.mainPost, nullptr);
   ASSERT_TRUE(runUntilSwitched());
   const Lines log = plCallLogEnd();
-  EXPECT_TRUE(inOrder(log, {"gmGameStart", "gmLoadWaitCreate", "gmStageStart 4", "gmClearDemoNormalGet",
-                            "gmGameTeardown", "gmUnloadWaitCreate"}));
+  EXPECT_TRUE(inOrder(log, {"gmGameStart", "gmLoadWaitCreate", "gmStageStart 4", "gmGameTeardown", "gmUnloadWaitCreate"}));
   EXPECT_EQ(gmObjList(), nullptr);
   EXPECT_EQ(gmObjSysTask(), nullptr);
   EXPECT_EQ(gmResSlot(0), nullptr);  // the table went with the object system

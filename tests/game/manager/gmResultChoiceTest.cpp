@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "framework/kyRand.h"
+#include "framework/kyRender.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmResultChoice.h"
 #include "game/manager/gmSysStandIn.h"
 #include "platform/plCallLog.h"
+#include "platform/plThread.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 
 namespace {
@@ -190,11 +192,14 @@ TEST_F(ResultChoiceTest, RetryMenuInputTable) {
 TEST_F(ResultChoiceTest, RetryMenuStagesTheFiguresAndClearsToBlackWhileStaged) {
   CRetryPanel panel;
   panel.Start(CPanelMedia{});
-  plCallLogBegin();
-  stepPanel(panel);
-  stepPanel(panel);
-  const std::vector<std::string> log = plCallLogEnd();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmSetClearColor(ff000000)"), 2);
+  // Each staged frame clears to opaque black (at once: this thread draws).
+  for (int frame = 0; frame < 2; ++frame) {
+    kyRenderClearColorSet(KY_COLOR_BYTES{0, 0, 0, 0});
+    kyRenderThreadIdSet(plCurrentThreadId());
+    stepPanel(panel);
+    kyRenderThreadIdSet(0);
+    EXPECT_EQ(kyRenderPackColor(kyRenderClearColor()), 0xFF000000u) << "frame " << frame;
+  }
   // No active camera: the figures stay hidden.
   auto* fig = static_cast<FakeCharacter*>(panel.Characters().Character(0));
   ASSERT_NE(fig, nullptr);

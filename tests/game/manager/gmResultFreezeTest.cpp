@@ -235,7 +235,7 @@ TEST_F(ResultFreezeTest, RetryStagingPlacesBothPlayersAroundTheStillCamera) {
 }
 
 TEST_F(ResultFreezeTest, QuietStageStopsTheClocks) {
-  gmResultQuietStage();
+  gmResultSilenceStage();
   EXPECT_EQ(gmMainStatus & (kGmStActTimer | kGmStPlayFrames), 0u);
 }
 
