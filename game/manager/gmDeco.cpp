@@ -1,15 +1,17 @@
 #include "game/manager/gmDeco.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyArchive.h"
 #include "framework/kyMotion.h"
+#include "framework/kyRenderImmediate.h"
+#include "framework/kyScreenCopy.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmFlare.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmScreenBind.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
@@ -20,6 +22,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
+#include "graphics/qxShaderSelect.h"
 
 GM_DECO_POST gmDecoPost;
 GM_DECO_ARCHIVE gmDecoArchive;
@@ -332,9 +335,21 @@ void gmDecoTablesInstall() {
   }
 }
 
+void gmDecoPostReset() {
+  gmDecoPost.task = nullptr;
+  for (int32_t& v : gmDecoPost.shared) v = 0;
+  for (int i = 0; i < 2; ++i) {
+    gmDecoPost.envDrawn[i].store(0, std::memory_order_relaxed);
+    gmDecoPost.envTex[i].store(nullptr, std::memory_order_relaxed);
+  }
+  for (int32_t& v : gmDecoPost.saved) v = 0;
+  gmDecoPost.counterMode = 0;
+  gmDecoPost.shutterCue = nullptr;
+}
+
 void gmDecoPostCreate() {
   gmDecoPostEnd();
-  std::memset(static_cast<void*>(&gmDecoPost), 0, sizeof gmDecoPost);
+  gmDecoPostReset();
   gmDecoTablesInstall();
   gmDecoPost.task = gsTaskCreate("GM DECO POST", 0, decoPostMain, decoPostDestroy, 0, 0, kDecoPriority, 0);
 }
@@ -348,28 +363,57 @@ void gmDecoTeardown() {
 }
 
 void gmDecoPostClearCb(void*) {
-  gmDecoPost.envDrawn[0] = gmDecoPost.envDrawn[1] = 0;
-  gmDecoPost.envTex[0] = gmDecoPost.envTex[1] = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    gmDecoPost.envDrawn[i].store(0, std::memory_order_relaxed);
+    gmDecoPost.envTex[i].store(nullptr, std::memory_order_relaxed);
+  }
 }
 
 namespace {
 
-// The frame's environment texture n: zone kinds 0 and 8 take the snapshot
-// target's texture (none until the snapshot target exists); the others take
-// the screen copy, prepared once a frame whatever the number of decorations
-// asking.
-int decoEnvTexture(int n) {
+// No snapshot target keeps a texture of its own yet: zone kinds 0 and 8
+// take the screen copy like the others.
+PlTexture* decoSnapshotTexture() { return nullptr; }
+
+PlTexture* decoEnvTexture(int n) {
   const int32_t zone = gmStageZone(gmStageNo);
-  if (zone == 0 || zone == 8) return 0;
-  if (gmDecoPost.envDrawn[n]) return 0;
-  gmDecoPost.envDrawn[n] = 1;
-  return 1;
+  if (zone == 0 || zone == 8) {
+    if (PlTexture* t = decoSnapshotTexture()) return t;
+  } else if (zone == 6) {
+    if (gmDecoPost.envDrawn[n].load(std::memory_order_relaxed)) return gmDecoPost.envTex[n].load(std::memory_order_relaxed);
+    if (PlTexture* t = kyScreenCopyTexture()) return t;
+  }
+  if (!kyScreenCopy.made) return nullptr;
+  const KY_RENDER_TARGET* copy = kyScreenCopyOther();
+  PlTexture* t = copy->texture[0];
+  if (!t) return nullptr;
+  // The copy is put on the screen once a frame, whatever the number of
+  // decorations reading it.
+  if (!gmDecoPost.envDrawn[n].load(std::memory_order_relaxed)) {
+    kyDrawSprite2D(copy, nullptr);
+    gmDecoPost.envDrawn[n].store(1, std::memory_order_relaxed);
+    gmDecoPost.envTex[n].store(t, std::memory_order_relaxed);
+  }
+  return t;
+}
+
+void decoEnvBind(PlTexture* t) {
+  if (!t) return;
+  if (decoCampaign()) {
+    gmScreenTextureBind(0, t);
+    gmProjectionRowsToUniforms();
+  } else {
+    gmScreenTextureBind(1, t);
+    qxSetUserUniform(0, 0.1f, 0.0f, 0.0f, 0.0f);
+  }
 }
 
 }  // namespace
 
-int gmDecoEnvTexture() { return decoEnvTexture(0); }
-int gmDecoEnvTexture2() { return decoEnvTexture(1); }
+PlTexture* gmDecoEnvTexture() { return decoEnvTexture(0); }
+PlTexture* gmDecoEnvTexture2() { return decoEnvTexture(1); }
+void gmDecoEnvBindCb(void*) { decoEnvBind(gmDecoEnvTexture()); }
+void gmDecoEnvBindCb2(void*) { decoEnvBind(gmDecoEnvTexture2()); }
 
 void gmDecoCountersRestore() {
   int32_t next = 2;

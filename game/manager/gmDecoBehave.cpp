@@ -440,15 +440,18 @@ void gmDecoDrawMirror(GM_OBJ_WORK* obj) {
 }
 
 void gmDecoDrawEnv(GM_OBJ_WORK* obj) {
-  gmDecoEnvTexture();
-  if (GM_MODEL* m = obj->model) m->drawFlagsB |= gmStageNo >= 28 ? 0x4000010u : 0x8000024u;
+  if (GM_MODEL* m = obj->model) {
+    m->drawCb = gmDecoEnvBindCb;
+    m->drawCbArg = nullptr;
+    m->drawFlagsB |= gmStageNo >= 28 ? 0x4000010u : 0x8000024u;
+  }
   gmDecoDraw(obj);
 }
 
 void gmDecoDrawEnv2(GM_OBJ_WORK* obj) {
-  gmDecoEnvTexture2();
   if (GM_MODEL* m = obj->model) {
     gmDrawSetCameraIdx(gmObjSys.camIndex, gmObjSys.camMode, m->drawKey);
+    gmDrawPushCallback(0, gmDecoEnvBindCb2, nullptr, m->drawKey);
     m->drawFlagsB |= gmStageNo >= 28 ? 0x4000010u : 0x8000024u;
   }
   gmDecoDraw(obj);
