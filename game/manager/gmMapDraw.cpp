@@ -114,13 +114,7 @@ bool drawHidden(const GM_MAP_GRID& main, int32_t w, int32_t col, int32_t row, in
 
 // Binds the screen copy to global texture slot 0 (clamped, linear, no mips)
 // and hands the projection's four rows, as stored, to user uniforms 0 to 3.
-void drawCaptureBindRt(void*) {
-  PlTexture* copy = kyScreenCopyTexture();
-  if (!copy) return;
-  qxGlobalTexturesReset();
-  gmScreenTextureBind(0, copy);
-  gmProjectionRowsToUniforms();
-}
+void drawCaptureBindRt(void*) { gmScreenCopyBind(); }
 
 void drawCaptureRt(void* payload) {
   int32_t* word = payload ? *static_cast<int32_t**>(payload) : nullptr;

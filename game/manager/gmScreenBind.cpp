@@ -1,5 +1,6 @@
 #include "game/manager/gmScreenBind.h"
 
+#include "framework/kyScreenCopy.h"
 #include "graphics/qxCamera.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxMath.h"
@@ -23,4 +24,12 @@ void gmProjectionRowsToUniforms() {
   const QX_MATRIX* p = qxGetProjection();
   if (!p) return;
   for (uint32_t r = 0; r < 4; ++r) qxSetUserUniform(r, p->m[r * 4], p->m[r * 4 + 1], p->m[r * 4 + 2], p->m[r * 4 + 3]);
+}
+
+void gmScreenCopyBind() {
+  PlTexture* copy = kyScreenCopyTexture();
+  if (!copy) return;
+  qxGlobalTexturesReset();
+  gmScreenTextureBind(0, copy);
+  gmProjectionRowsToUniforms();
 }

@@ -12,3 +12,7 @@ struct PlBaseTexture;
 void gmScreenTextureBind(int slot, PlBaseTexture* texture);
 // The current projection's four rows, as stored, into user uniforms 0 to 3.
 void gmProjectionRowsToUniforms();
+// The global texture slots reset, then the framework's screen copy (the one
+// that is not current) bound to slot 0 with the projection rows as user
+// uniforms 0 to 3; nothing while the copy does not exist.
+void gmScreenCopyBind();

@@ -22,6 +22,7 @@
 #include "graphics/qxDevice.h"
 #include "graphics/qxShaderSelect.h"
 #include "tests/game/objects/gmStageTestFixture.h"
+#include "tests/support/screenCopyFixture.h"
 
 namespace gmtest {
 namespace {
@@ -59,16 +60,13 @@ class DecoDrawTest : public StageDeviceTest {
     gmDecoPostCreate();
   }
   void TearDown() override {
-    kyDrawHandlerSet(gmDrawDispatch);
+    kyDrawHandlerSet(nullptr);
     gmDecoDescSet(kType, nullptr);
     killObjects();
     gmDecoPostEnd();
     gmDecoReleaseModels();
     EXPECT_TRUE(until([] { return gmModelSetRelease() == 1; }));
-    if (kyScreenCopy.made) {
-      kyScreenCopyRelease();
-      fullFrame();
-    }
+    uitest::screenCopyFree(fullFrame);
     gmStageArchives().deco = {};
     gmStageNo = 0;
     StageDeviceTest::TearDown();
@@ -103,12 +101,7 @@ class DecoDrawTest : public StageDeviceTest {
     kyDrawListAcquire();
     uitest::renderPassReset();
   }
-  void makeScreenCopy() {
-    const KY_REQUEST_TICKET t = kyScreenCopyCreate(64, 32);
-    for (int i = 0; i < 4 && !kyRenderRequestDone(t); ++i) fullFrame();
-    ASSERT_EQ(kyRenderRequestDone(t), 1);
-    ASSERT_NE(kyScreenCopyTexture(), nullptr);
-  }
+  static void makeScreenCopy() { uitest::screenCopyMake(64, 32, fullFrame); }
 
   std::unique_ptr<RegionBytes> arc;
   std::vector<std::unique_ptr<GM_DECO_DESC>> rows;
