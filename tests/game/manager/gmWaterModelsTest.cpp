@@ -374,5 +374,23 @@ TEST_F(WaterModelsTest, TheCampaignWaterDrawsTilesTheSurfaceQuadAndTheRestoreByK
   gmWaterReleaseArchive();
 }
 
+TEST_F(WaterModelsTest, TheGimmickQuadDrawsAtKey9BlendedByBothAlphas) {
+  gmStageNo = 2;
+  gmWaterDrawQuad(10.0f, -20.0f, 30.0f, -5.0f);
+  recordFrame();
+  EXPECT_EQ(kyDrawHasCommand(9, -KY_EXEC_CALL), 1);
+  drawKey(9);
+  ASSERT_EQ(rec().draws.size(), 1u);
+  const PlDrawRecord& d = rec().draws[0];
+  EXPECT_EQ(d.primCount, 2u);
+  EXPECT_EQ(d.state.renderState[PL_RS_ALPHABLENDENABLE], 1u);
+  EXPECT_EQ(d.state.renderState[PL_RS_SRCBLEND], uint32_t(PL_BLEND_SRCALPHA));
+  EXPECT_EQ(d.state.renderState[PL_RS_DESTBLEND], uint32_t(PL_BLEND_DESTALPHA));
+  EXPECT_EQ(d.state.renderState[PL_RS_BLENDOP], uint32_t(PL_BLENDOP_ADD));
+  ASSERT_EQ(d.vertices.size(), 4u);
+  // The packed word 0xFFFFFF00 (red, green, blue, alpha): white, alpha 0.
+  for (const PlDecodedVertex& v : d.vertices) EXPECT_EQ(v.color, 0x00FFFFFFu);
+}
+
 }  // namespace
 }  // namespace gmtest
