@@ -132,3 +132,58 @@ TEST_F(MapFarDrawTest, TheStripCaptureBindDrawsIntoOneCopyAndReadsTheOther) {
 
 }  // namespace
 }  // namespace gmtest
+
+#include "game/manager/gmMain.h"
+#include "platform/plDeviceEnums.h"
+
+namespace gmtest {
+namespace {
+
+// The frame's pre- and post-draw callbacks: the water's cut turns the
+// scissor test on before the scenery and off after it; special stages clear
+// depth and stencil after it.
+TEST_F(MapFarDrawTest, PreAndPostDrawCallbacksScissorAndTheSpecialStagesDepthClear) {
+  gmDrawHandlersInstall();
+  const struct {
+    int stage;
+    uint32_t flags;
+    bool clear;
+  } cases[] = {{2, 0u, false}, {18, 0x80u, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    gmStageNo = int16_t(c.stage);
+    gmGameFlags = c.flags;
+    GM_MAPFAR* far = &gmMapFarStage;
+    gmMapFarInit(far);
+    gmMapFarSetup(nullptr, far, c.stage, &gmMapFarParamTable[gmMapFarZoneKind(c.stage)]);
+    gmMapFarBuild(far);
+    gmMapFarStartRecord(far);
+    ASSERT_EQ(gmMapFarRequestScissor(300, 200), 1);
+    gmMapFarStage.scissorOn = 1;
+    uitest::gameFrame();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    plDeviceRecordClear(device);
+    kyDrawExecute(1, 0, 0);
+    uint32_t v = 0;
+    plDeviceGetRenderState(device, PL_RS_SCISSORTESTENABLE, &v);
+    EXPECT_EQ(v, 1u);
+    PlRect r{};
+    plDeviceGetScissorRect(device, &r);
+    EXPECT_EQ(r.right, 200);
+    EXPECT_EQ(r.bottom, 300);
+    kyDrawExecute(3, 0, 0);
+    plDeviceGetRenderState(device, PL_RS_SCISSORTESTENABLE, &v);
+    EXPECT_EQ(v, 0u);
+    bool depthClear = false;
+    for (const PlClearRecord& k : rec().clears)
+      depthClear = depthClear || (k.flags == (PL_CLEAR_ZBUFFER | PL_CLEAR_STENCIL) && k.z == 1.0f);
+    EXPECT_EQ(depthClear, c.clear);
+    gmMapFarEndTasksRecord(far);
+    fullFrame();
+  }
+  gmGameFlags = 0;
+}
+
+}  // namespace
+}  // namespace gmtest
