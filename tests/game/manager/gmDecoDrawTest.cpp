@@ -14,6 +14,8 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmStageRes.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
@@ -61,8 +63,11 @@ class DecoDrawTest : public StageDeviceTest {
   }
   void TearDown() override {
     kyDrawHandlerSet(nullptr);
-    gmDecoDescSet(kType, nullptr);
+    for (int32_t t : types) gmDecoDescSet(t, nullptr);
     killObjects();
+    if (effectBanks) {
+      EXPECT_TRUE(until([] { return gmEffCommonReleaseStep() == 1 && gmEffZoneReleaseStep() == 1 && gmEffBossReleasePoll() == 1; }));
+    }
     gmDecoPostEnd();
     gmDecoReleaseModels();
     EXPECT_TRUE(until([] { return gmModelSetRelease() == 1; }));
@@ -71,11 +76,12 @@ class DecoDrawTest : public StageDeviceTest {
     gmStageNo = 0;
     StageDeviceTest::TearDown();
   }
-  GM_DECO_WORK* spawn(const GM_DECO_DESC& d, float x = 300.0f, float y = 200.0f) {
+  GM_DECO_WORK* spawn(const GM_DECO_DESC& d, float x = 300.0f, float y = 200.0f, int32_t type = kType) {
     rows.push_back(std::make_unique<GM_DECO_DESC>(d));
-    gmDecoDescSet(kType, rows.back().get());
-    recs.push_back(std::make_unique<GM_DECO_REC>(GM_DECO_REC{17, 3, uint16_t(kType)}));
-    GM_OBJ_WORK* obj = gmDecoTypeTable[kType](recs.back().get(), x, y, 0);
+    gmDecoDescSet(type, rows.back().get());
+    types.push_back(type);
+    recs.push_back(std::make_unique<GM_DECO_REC>(GM_DECO_REC{17, 3, uint16_t(type)}));
+    GM_OBJ_WORK* obj = gmDecoTypeTable[type](recs.back().get(), x, y, 0);
     return obj ? gmDecoWork(obj) : nullptr;
   }
   static GM_DECO_DESC row(GM_OBJ_FUNC draw) {
@@ -106,6 +112,8 @@ class DecoDrawTest : public StageDeviceTest {
   std::unique_ptr<RegionBytes> arc;
   std::vector<std::unique_ptr<GM_DECO_DESC>> rows;
   std::vector<std::unique_ptr<GM_DECO_REC>> recs;
+  std::vector<int32_t> types;
+  bool effectBanks = false;
 };
 
 TEST_F(DecoDrawTest, TheSecondModelSitsAtItsOffsetBehindAndReflectedBelow) {
@@ -206,6 +214,82 @@ TEST_F(DecoDrawTest, TheClearAtKey8HandsTheNextFrameAFreshEnvironmentTexture) {
   ASSERT_EQ(gModelCmds.size(), 1u);
   EXPECT_EQ(gModelCmds[0].drawCb, gmDecoEnvBindCb);
   EXPECT_NE(w->obj.model->drawFlagsB & 0x8000024u, 0u);
+}
+
+// Stages 28 and 36 light the listed types with light 5 in place of light 0;
+// other types, and the same types elsewhere, keep their lights.
+TEST_F(DecoDrawTest, TheCampaignsLightFiveTypesOnStages28And36) {
+  const struct {
+    int stage;
+    int32_t type;
+    bool light5;
+  } cases[] = {{28, 17, true}, {36, 111, true}, {28, 39, true}, {28, 20, false}, {30, 17, false}, {4, 17, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stage << " type " << c.type);
+    gmStageNo = int16_t(c.stage);
+    GM_DECO_WORK* w = spawn(row(gmDecoDraw), 300.0f, 200.0f, c.type);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->obj.model, nullptr);
+    const uint32_t mask = w->obj.model->lightMask;
+    EXPECT_EQ((mask & 0x20u) != 0, c.light5);
+    EXPECT_EQ((mask & 0x1u) == 0, c.light5);
+  }
+}
+
+// Effect decorations: the zone effect takes the decoration's display flags
+// and angle and, with the offset flag, its offset from user word A's two
+// signed halves; the model-and-effect kind puts the effect at the
+// decoration plus user word A's three signed bytes.
+TEST_F(DecoDrawTest, EffectDecorationsPlaceTheirEffects) {
+  gmResStage = 4;
+  place(4, stageEffectBank(165, 17));
+  gmEffCommonLoadStart();
+  ASSERT_TRUE(until([] { return gmEffCommonLoadStep() == 1; }));
+  place(5, stageEffectBank(gmEffZoneRows[1]));
+  gmEffStageSetup(1);
+  ASSERT_TRUE(until([] { return gmEffZoneLoadStep() == 1 && gmEffBossLoadPoll() == 1; }));
+  effectBanks = true;
+  auto effectOf = [](const GM_OBJ_WORK* deco) -> GM_EFF_WORK* {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o != deco && o->kind == kGmEffKind && !(o->flags & kGmObjKill)) return reinterpret_cast<GM_EFF_WORK*>(o);
+    return nullptr;
+  };
+
+  GM_DECO_DESC d = row(nullptr);
+  d.kind = kGmDecoZoneEffect;
+  d.model = 0;  // the effect column
+  d.disp = 0x40000;
+  d.angle = 0x2000;
+  d.flags = kGmDecoEffOffset;
+  d.userA = int32_t(0xFFF90005u);  // x 5, y -7
+  GM_DECO_WORK* w = spawn(d);
+  ASSERT_NE(w, nullptr);
+  GM_EFF_WORK* e = effectOf(&w->obj);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->obj.dispFlags & 0x40000u, 0x40000u);
+  EXPECT_EQ(e->obj.angle[2], 0x2000);
+  GM_EFF_WORK probe{};
+  probe.options = e->options;
+  gmEffSetOffset(&probe, 5.0f, -7.0f, 0.0f);
+  EXPECT_FLOAT_EQ(e->inst.offset.x, probe.inst.offset.x);
+  EXPECT_FLOAT_EQ(e->inst.offset.y, probe.inst.offset.y);
+  EXPECT_FLOAT_EQ(e->inst.offset.z, probe.inst.offset.z);
+  e->obj.flags |= kGmObjKill;
+  w->obj.flags |= kGmObjKill;
+  for (int i = 0; i < 4; ++i) fullFrame();
+
+  d = row(gmDecoDraw);
+  d.kind = kGmDecoEffect;
+  d.model2 = 1;  // the effect column
+  d.flags = 0;
+  d.userA = int32_t(0x00F00AFEu);  // x -2, y 10, z -16
+  w = spawn(d, 300.0f, 200.0f);
+  ASSERT_NE(w, nullptr);
+  e = effectOf(&w->obj);
+  ASSERT_NE(e, nullptr);
+  EXPECT_FLOAT_EQ(e->obj.pos.x, w->obj.pos.x - 2.0f);
+  EXPECT_FLOAT_EQ(e->obj.pos.y, w->obj.pos.y + 10.0f);
+  EXPECT_FLOAT_EQ(e->obj.pos.z, w->obj.pos.z - 16.0f);
 }
 
 }  // namespace
