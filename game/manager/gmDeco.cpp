@@ -5,6 +5,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyArchive.h"
+#include "framework/kyDraw.h"
 #include "framework/kyMotion.h"
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyScreenCopy.h"
@@ -375,8 +376,7 @@ namespace {
 // take the screen copy like the others.
 PlTexture* decoSnapshotTexture() { return nullptr; }
 
-PlTexture* decoEnvTexture(int n) {
-  const int32_t zone = gmStageZone(gmStageNo);
+PlTexture* decoEnvTexture(int n, int32_t zone) {
   if (zone == 0 || zone == 8) {
     if (PlTexture* t = decoSnapshotTexture()) return t;
   } else if (zone == 6) {
@@ -397,9 +397,20 @@ PlTexture* decoEnvTexture(int n) {
   return t;
 }
 
-void decoEnvBind(PlTexture* t) {
+// The stage as a frame records it for its bind callbacks, so the render
+// thread reads no game-thread word.
+struct DecoEnvStage {
+  int32_t zone;
+  int32_t campaign;
+};
+
+DecoEnvStage decoEnvStageNow() { return {gmStageZone(gmStageNo), decoCampaign() ? 1 : 0}; }
+
+void decoEnvBind(int n, const void* arg) {
+  const DecoEnvStage st = arg ? *static_cast<const DecoEnvStage*>(arg) : decoEnvStageNow();
+  PlTexture* t = decoEnvTexture(n, st.zone);
   if (!t) return;
-  if (decoCampaign()) {
+  if (st.campaign) {
     gmScreenTextureBind(0, t);
     gmProjectionRowsToUniforms();
   } else {
@@ -410,10 +421,21 @@ void decoEnvBind(PlTexture* t) {
 
 }  // namespace
 
-PlTexture* gmDecoEnvTexture() { return decoEnvTexture(0); }
-PlTexture* gmDecoEnvTexture2() { return decoEnvTexture(1); }
-void gmDecoEnvBindCb(void*) { decoEnvBind(gmDecoEnvTexture()); }
-void gmDecoEnvBindCb2(void*) { decoEnvBind(gmDecoEnvTexture2()); }
+PlTexture* gmDecoEnvTexture() { return decoEnvTexture(0, gmStageZone(gmStageNo)); }
+PlTexture* gmDecoEnvTexture2() { return decoEnvTexture(1, gmStageZone(gmStageNo)); }
+void gmDecoEnvBindCb(void* arg) { decoEnvBind(0, arg); }
+void gmDecoEnvBindCb2(void* arg) { decoEnvBind(1, arg); }
+
+void* gmDecoEnvStageRecord() {
+  auto* rec = static_cast<DecoEnvStage*>(kyDrawAlloc(sizeof(DecoEnvStage)));
+  if (rec) *rec = decoEnvStageNow();
+  return rec;
+}
+
+void gmDecoEnvQueueBind2(uint32_t key) {
+  const DecoEnvStage st = decoEnvStageNow();
+  gmDrawPushCallback(uint32_t(sizeof st), gmDecoEnvBindCb2, &st, key);
+}
 
 void gmDecoCountersRestore() {
   int32_t next = 2;

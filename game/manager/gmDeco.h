@@ -163,9 +163,16 @@ PlTexture* gmDecoEnvTexture();
 PlTexture* gmDecoEnvTexture2();
 // Render thread: bind the first (second) environment texture; below stage
 // 28 to global texture slot 1 with user uniform 0 = (0.1, 0, 0, 0), from 28
-// to slot 0 with the projection rows as user uniforms 0 to 3.
+// to slot 0 with the projection rows as user uniforms 0 to 3. arg is the
+// stage as the frame recorded it (gmDecoEnvStageRecord); null reads the
+// current stage.
 void gmDecoEnvBindCb(void* arg);
 void gmDecoEnvBindCb2(void* arg);
+// Game thread: the stage recorded in the frame's draw data for
+// gmDecoEnvBindCb (null when the draw data is full), and gmDecoEnvBindCb2
+// queued at a key with the stage recorded in its command.
+void* gmDecoEnvStageRecord();
+void gmDecoEnvQueueBind2(uint32_t key);
 
 // The decoration light: live slot 5.
 void gmDecoSetLight();

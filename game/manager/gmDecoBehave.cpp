@@ -441,8 +441,10 @@ void gmDecoDrawMirror(GM_OBJ_WORK* obj) {
 
 void gmDecoDrawEnv(GM_OBJ_WORK* obj) {
   if (GM_MODEL* m = obj->model) {
-    m->drawCb = gmDecoEnvBindCb;
-    m->drawCbArg = nullptr;
+    // Without room for the frame's record the bind is left out.
+    void* stage = gmDecoEnvStageRecord();
+    m->drawCb = stage ? gmDecoEnvBindCb : nullptr;
+    m->drawCbArg = stage;
     m->drawFlagsB |= gmStageNo >= 28 ? 0x4000010u : 0x8000024u;
   }
   gmDecoDraw(obj);
@@ -451,7 +453,7 @@ void gmDecoDrawEnv(GM_OBJ_WORK* obj) {
 void gmDecoDrawEnv2(GM_OBJ_WORK* obj) {
   if (GM_MODEL* m = obj->model) {
     gmDrawSetCameraIdx(gmObjSys.camIndex, gmObjSys.camMode, m->drawKey);
-    gmDrawPushCallback(0, gmDecoEnvBindCb2, nullptr, m->drawKey);
+    gmDecoEnvQueueBind2(m->drawKey);
     m->drawFlagsB |= gmStageNo >= 28 ? 0x4000010u : 0x8000024u;
   }
   gmDecoDraw(obj);

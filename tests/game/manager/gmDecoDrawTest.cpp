@@ -189,6 +189,16 @@ TEST_F(DecoDrawTest, TheClearAtKey8HandsTheNextFrameAFreshEnvironmentTexture) {
   d.flags = kGmDecoNoMain;
   ASSERT_NE(spawn(d, 300.0f, 200.0f), nullptr);
   ASSERT_NE(spawn(d, 340.0f, 200.0f), nullptr);
+  // The bind reads the stage its frame recorded, not the stage of the game
+  // thread by the time the frame is drawn.
+  recordFrame();
+  gmStageNo = 30;
+  qxGlobalTexturesReset();
+  runKey(kKey);
+  runKey(8);
+  gmStageNo = 4;
+  EXPECT_EQ(qxGetGlobalTexture(1)->texture, kyScreenCopyOther()->texture[0]);
+  EXPECT_FLOAT_EQ(qxGetUserUniform(0)[0], 0.1f);
   // Frame by frame: the draws of the decorations' key, and whether the
   // frame's key 8 runs after it. A frame whose clear did not run leaves its
   // choice to the next one, which then draws nothing again.
