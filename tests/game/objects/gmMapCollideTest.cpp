@@ -236,7 +236,9 @@ TEST_F(MapCollideTest, DefaultWallProbesOfAnObjectOnTheGroundReachIntoIt) {
     sloped = sloped || o->angle[2] == 0xf800;
     ASSERT_TRUE(o->moveFlags & kGmMoveGround) << o->pos.x;
     ASSERT_FALSE(o->moveFlags & kGmMoveWallBehind) << o->pos.x;
-    if (!(o->moveFlags & kGmMoveWallAhead)) ASSERT_EQ(o->pos.x, x + 2.0f);
+    if (!(o->moveFlags & kGmMoveWallAhead)) {
+      ASSERT_EQ(o->pos.x, x + 2.0f);
+    }
   }
   EXPECT_TRUE(sloped);
   EXPECT_TRUE(o->moveFlags & kGmMoveWallAhead);
