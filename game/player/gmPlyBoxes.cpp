@@ -18,6 +18,11 @@ void gmPlySetAttackBox(GM_PLY_WORK* p) {
   if (!(b->flags & kGmHitOnce)) b->flags &= ~(kGmHitWasHit | kGmHitHasHit);
 }
 
+void gmPlySetAttackBoxWide(GM_PLY_WORK* p) {
+  if (p->status & kGmPlyStSuper) gmPlyBoxExtent(&p->box[kGmPlyBoxAttack], -32, 32, -51, 13);
+  else gmPlyBoxExtent(&p->box[kGmPlyBoxAttack], -16, 16, -19, 13);
+}
+
 void gmPlyAttackBoxOff(GM_PLY_WORK* p) {
   gmPlyBoxExtent(&p->box[kGmPlyBoxAttack], -16, 16, -19, 13);
   p->box[kGmPlyBoxAttack].flags &= ~kGmHitActive;

@@ -7,6 +7,9 @@ void gmPlyBoxExtent(GM_HIT_BOX* box, int16_t x0, int16_t x1, int16_t y0, int16_t
 // Standard attack box, x -16..16, y -19..13, switched on; unless flag 0x400
 // is set, flags 0x300 are cleared.
 void gmPlySetAttackBox(GM_PLY_WORK* ply);
+// The super form's wide attack extent, x -32..32, y -51..13; otherwise the
+// standard extent.
+void gmPlySetAttackBoxWide(GM_PLY_WORK* ply);
 // Standard extent again and switched off.
 void gmPlyAttackBoxOff(GM_PLY_WORK* ply);
 // Body box resistance: 4 in super form, else 1.
