@@ -14,8 +14,8 @@
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyMoveStandIn.h"
-#include "game/player/gmPlyMoveStates_local.h"
+#include "game/player/gmPlyActionStandIn.h"
+#include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
 

@@ -11,8 +11,8 @@
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyMoveStandIn.h"
-#include "game/player/gmPlyMoveStates_local.h"
+#include "game/player/gmPlyActionStandIn.h"
+#include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyState.h"
 
 namespace {

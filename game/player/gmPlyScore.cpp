@@ -7,7 +7,7 @@
 #include "game/manager/gmRing.h"
 #include "game/manager/gmScorePopup.h"
 #include "game/objects/gmStageHooks.h"
-#include "game/player/gmPlyAir.h"
+#include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyStandIn.h"
 #include "platform/plCallLog.h"
 

@@ -1,6 +1,6 @@
 // The least of the player's scoring that the stage layer calls: defeat
 // scores with their chain and popup, collected rings; the rebound after
-// hitting an enemy is gmPlyAir.h's.
+// hitting an enemy is gmPlyAirStates.h's.
 #pragma once
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyAir.h"
-#include "game/player/gmPlyGround.h"
+#include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyGroundStates.h"
 #include "game/player/gmPlyRoll.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/gmPlyActions.h"
-#include "game/player/gmPlyMoveStates_local.h"
+#include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmMapTestMap.h"

@@ -1,4 +1,4 @@
-#include "game/player/gmPlyAir.h"
+#include "game/player/gmPlyAirStates.h"
 
 #include <cmath>
 
@@ -14,8 +14,8 @@
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyMoveStandIn.h"
-#include "game/player/gmPlyMoveStates_local.h"
+#include "game/player/gmPlyActionStandIn.h"
+#include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyStandIn.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"

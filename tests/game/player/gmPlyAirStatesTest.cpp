@@ -16,10 +16,10 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyActions.h"
-#include "game/player/gmPlyAir.h"
+#include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyMoveStates_local.h"
+#include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
@@ -31,7 +31,7 @@
 namespace gmtest {
 namespace {
 
-class PlyAirTest : public ObjSysTest {
+class PlyAirStateTest : public ObjSysTest {
  protected:
   void SetUp() override {
     ObjSysTest::SetUp();
@@ -76,7 +76,7 @@ class PlyAirTest : public ObjSysTest {
 
 // The release speed is power x 0.5 + 8 (9.5 on one press, 13.0 fully
 // charged; 12.5 to 15.5 in the super form); a faster roll keeps its speed.
-TEST_F(PlyAirTest, SpinDashChargeAndRelease) {
+TEST_F(PlyAirStateTest, SpinDashChargeAndRelease) {
   struct Case {
     bool super;
     int presses;  // jump presses after the first entry
@@ -110,7 +110,7 @@ TEST_F(PlyAirTest, SpinDashChargeAndRelease) {
 // Held without a press the power decays by 1/32 a frame; down and up
 // together cancel to standing; a press from the hold re-enters the charge
 // with motion 29 (no new ring, charge dust) and ends in the hold again.
-TEST_F(PlyAirTest, SpinDashHoldDecayCancelAndReentry) {
+TEST_F(PlyAirStateTest, SpinDashHoldDecayCancelAndReentry) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
   p->held = kGmPlyDown;
@@ -144,7 +144,7 @@ TEST_F(PlyAirTest, SpinDashHoldDecayCancelAndReentry) {
 
 // The roll's spin cue, not when entered from state 109; the rumble of the
 // release, not over a stronger one.
-TEST_F(PlyAirTest, RollCueAndReleaseRumble) {
+TEST_F(PlyAirStateTest, RollCueAndReleaseRumble) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
   enter(p, 10, 1);
@@ -176,7 +176,7 @@ TEST_F(PlyAirTest, RollCueAndReleaseRumble) {
 
 // The launch: along the ground plus the jump along its normal, leaning 0x480
 // back just past the diagonals; the depth jump turns the rise into depth.
-TEST_F(PlyAirTest, JumpLaunch) {
+TEST_F(PlyAirStateTest, JumpLaunch) {
   struct Case {
     uint16_t angle;
     float gs;
@@ -208,7 +208,7 @@ TEST_F(PlyAirTest, JumpLaunch) {
 
 // Releasing jump while rising faster than 0.25 doubles gravity until the
 // peak; a fall never cuts.
-TEST_F(PlyAirTest, JumpCut) {
+TEST_F(PlyAirStateTest, JumpCut) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
   enter(p, 17, 0);
@@ -240,7 +240,7 @@ TEST_F(PlyAirTest, JumpCut) {
 
 // The fall: motion 40 near level ground, 42 else; a fall off a wall has its
 // upward speed softened in bands (-10 leaves at -8.5).
-TEST_F(PlyAirTest, FallMotionsAndWallSoften) {
+TEST_F(PlyAirStateTest, FallMotionsAndWallSoften) {
   struct Case {
     uint16_t angle;
     float gs;
@@ -268,7 +268,7 @@ TEST_F(PlyAirTest, FallMotionsAndWallSoften) {
 // The homing attack: 32 frames at 15 toward the target's box, the cooldown
 // and the search timer; walls end it from timer 30; a target gone in
 // flight leaves the flight straight. No target: the air dash.
-TEST_F(PlyAirTest, HomingAttack) {
+TEST_F(PlyAirStateTest, HomingAttack) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
   GM_OBJ_WORK* t = target(200.0f, 0.0f);
@@ -323,7 +323,7 @@ TEST_F(PlyAirTest, HomingAttack) {
 
 // The air dash: 0xF800 right or 0x8800 left at 4 (at 1 with a push value,
 // control lock 8), 20 frames, then the fall keeping the velocity; silent.
-TEST_F(PlyAirTest, AirDash) {
+TEST_F(PlyAirStateTest, AirDash) {
   for (bool left : {false, true}) {
     for (bool push : {false, true}) {
       PlyRecord r;
@@ -355,7 +355,7 @@ TEST_F(PlyAirTest, AirDash) {
 // The rebound after a homing hit rises at 5 (3.75 under water) with motions
 // 32 and 58 in turn; gmPlyRebound bounces an airborne player at 4 keeping
 // its horizontal speed, silently, and leaves the held and carried states.
-TEST_F(PlyAirTest, Rebounds) {
+TEST_F(PlyAirStateTest, Rebounds) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
   const int32_t motions[3] = {32, 58, 32};
@@ -404,7 +404,7 @@ TEST_F(PlyAirTest, Rebounds) {
 }
 
 // The jump cue by kind and form.
-TEST_F(PlyAirTest, JumpCues) {
+TEST_F(PlyAirStateTest, JumpCues) {
   PlyRecord lead, rival(2), slow(0, 7);
   for (GM_PLY_WORK* p : {lead.p, rival.p, slow.p}) enter(p, 17, 0);
   EXPECT_EQ(cues(), (std::vector<std::string>{"Jump", "RV_Jump", "Sand01"}));
@@ -412,7 +412,7 @@ TEST_F(PlyAirTest, JumpCues) {
 
 // The water run: capped at 5 (8 in the super form), the cue and rumble every
 // 31 frames, back to walking when slow or on the ground, a jump from it.
-TEST_F(PlyAirTest, WaterRun) {
+TEST_F(PlyAirStateTest, WaterRun) {
   gmWaterLevel = 100;
   for (bool super : {false, true}) {
     PlyRecord r;
@@ -450,7 +450,7 @@ TEST_F(PlyAirTest, WaterRun) {
 
 // The special stage's steering: 467 units of camera roll a frame at full
 // stick (integer steps), a jump press every 30 frames at most.
-TEST_F(PlyAirTest, SpecialSteering) {
+TEST_F(PlyAirStateTest, SpecialSteering) {
   const GM_VEC3 at{0.0f, 0.0f, 0.0f};
   ASSERT_EQ(gmCameraCreate(5, &at, 0, 0x7000), 0);
   static uint32_t cleared = 0;

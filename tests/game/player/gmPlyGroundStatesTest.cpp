@@ -5,16 +5,16 @@
 
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
-#include "game/player/gmPlyGround.h"
+#include "game/player/gmPlyGroundStates.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyMoveStates_local.h"
+#include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 
 namespace {
 
-class PlyGroundTest : public PlyTest {
+class PlyGroundStateTest : public PlyTest {
  protected:
   // Enters a state from `from` on the ground.
   static void enter(GM_PLY_WORK* p, int32_t state, int32_t from = 0) {
@@ -31,7 +31,7 @@ class PlyGroundTest : public PlyTest {
 
 // The idle cycle: completions of motion 0, then 2 / 3 / 4 / 5 / 6 / 7, with
 // each kind's counts; the super form plays 4 at once and stays on 5.
-TEST_F(PlyGroundTest, IdleCycleCountsByKindAndForm) {
+TEST_F(PlyGroundStateTest, IdleCycleCountsByKindAndForm) {
   struct Case {
     int kind;
     bool super;
@@ -73,7 +73,7 @@ TEST_F(PlyGroundTest, IdleCycleCountsByKindAndForm) {
   }
 }
 
-TEST_F(PlyGroundTest, IdleTurnsToFaceRightAndStandEntryWalksWhenMoving) {
+TEST_F(PlyGroundStateTest, IdleTurnsToFaceRightAndStandEntryWalksWhenMoving) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
   p->obj.dispFlags |= kGmDispMirrorX;
@@ -93,7 +93,7 @@ TEST_F(PlyGroundTest, IdleTurnsToFaceRightAndStandEntryWalksWhenMoving) {
 
 // A wall push in the idle switches to the push motion facing the movement,
 // and back to the stand motion when it stops.
-TEST_F(PlyGroundTest, IdlePushMotion) {
+TEST_F(PlyGroundStateTest, IdlePushMotion) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
   enter(p, 0);
@@ -110,7 +110,7 @@ TEST_F(PlyGroundTest, IdlePushMotion) {
   EXPECT_EQ(gmPlyCounter(p), 0);
 }
 
-TEST_F(PlyGroundTest, TurnEndsInStandAndASecondTurnEndsBoth) {
+TEST_F(PlyGroundStateTest, TurnEndsInStandAndASecondTurnEndsBoth) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
   enter(p, 2);
@@ -141,7 +141,7 @@ TEST_F(PlyGroundTest, TurnEndsInStandAndASecondTurnEndsBoth) {
 
 // Brake: 23 -> 24 while the input stays against the speed, then the turn;
 // releasing the input plays 25 and returns to walking or standing.
-TEST_F(PlyGroundTest, BrakeSequence) {
+TEST_F(PlyGroundStateTest, BrakeSequence) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
   p->obj.groundSpeed = 5.0f;
@@ -172,7 +172,7 @@ TEST_F(PlyGroundTest, BrakeSequence) {
   }
 }
 
-TEST_F(PlyGroundTest, CrouchAndLookUpSequences) {
+TEST_F(PlyGroundStateTest, CrouchAndLookUpSequences) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
   p->obj.groundSpeed = 0.4f;
@@ -205,7 +205,7 @@ TEST_F(PlyGroundTest, CrouchAndLookUpSequences) {
 
 // The walking dust every 64 frames, unless the player rides an object; the
 // turn toward the input.
-TEST_F(PlyGroundTest, WalkDustAndTurn) {
+TEST_F(PlyGroundStateTest, WalkDustAndTurn) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
   p->obj.groundSpeed = 1.0f;
@@ -221,7 +221,7 @@ TEST_F(PlyGroundTest, WalkDustAndTurn) {
   EXPECT_FALSE(gmPlyFacingLeft(p));
 }
 
-TEST_F(PlyGroundTest, LedgeAndPushStates) {
+TEST_F(PlyGroundStateTest, LedgeAndPushStates) {
   PlyRecord r(2);
   GM_PLY_WORK* p = r.p;
   plCallLogBegin();
