@@ -161,6 +161,9 @@ class PlyStageRunTest : public FlowTest {
       r.trace.push_back({p0->obj.pos.x, p0->obj.pos.y, p1->obj.pos.x, p1->obj.pos.y});
       if (f == 550) r.yAt550 = p0->obj.pos.y;
     }
+    const PlPadState idle{};  // later tests of this program read pad 0 as well
+    plInputHeadlessSetPad(0, &idle);
+    kyPadUpdate(kyPads, kKyPadCount);
     r.settledY = p0->obj.pos.y;
     r.onGround = gmPlyOnGround(p0) && gmPlyOnGround(p1);
     gmMapMainEnd();
