@@ -7,8 +7,12 @@
 
 void gmGmkSpawnCameraLimit(int32_t code) { plCallLog("gmGmkSpawnCameraLimit " + std::to_string(code)); }
 GM_OBJ_WORK* gmGmkTornadoObj() { return nullptr; }
+int32_t gmGmkTornadoEventActive() { return 0; }
+int32_t gmGmkTornadoPairReady() { return 0; }
 
 void gmGmkPlyHooksFill(GM_PLY_HOOKS* h) {
   h->spawnCameraLimit = gmGmkSpawnCameraLimit;
   h->tornadoObj = gmGmkTornadoObj;
+  h->tornadoEventActive = gmGmkTornadoEventActive;
+  h->tornadoPairReady = gmGmkTornadoPairReady;
 }

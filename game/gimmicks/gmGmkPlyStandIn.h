@@ -10,4 +10,7 @@ struct GM_PLY_HOOKS;
 void gmGmkSpawnCameraLimit(int32_t code);
 // The tornado object: none yet.
 GM_OBJ_WORK* gmGmkTornadoObj();
+// The tornado's event and pair tests: 0 until the tornado is built.
+int32_t gmGmkTornadoEventActive();
+int32_t gmGmkTornadoPairReady();
 void gmGmkPlyHooksFill(GM_PLY_HOOKS* hooks);

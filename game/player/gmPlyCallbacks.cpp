@@ -10,7 +10,6 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"
-#include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyBoxes.h"
@@ -131,8 +130,6 @@ void gmPlyFrameControl(GM_OBJ_WORK* obj) {
   gmPlyPartnerFrame(p);
   if (p->slot == 0) gmLeadPlayerFlags = p->status;
 }
-
-void gmPlyMain(GM_OBJ_WORK* obj) { gmObjMove(obj); }
 
 void gmPlyPost(GM_OBJ_WORK* obj) {
   GM_PLY_WORK* p = gmPlyWork(obj);

@@ -15,6 +15,12 @@ struct GM_PLY_HOOKS {
   void (*spawnCameraLimit)(int32_t code);
   // gmGmkTornadoObj: the tornado object. Null: none.
   GM_OBJ_WORK* (*tornadoObj)();
+  // gmGmkTornadoEventActive: 1 while the tornado's event runs and the
+  // partner is not carried by it. Null: 0.
+  int32_t (*tornadoEventActive)();
+  // gmGmkTornadoPairReady: 1 when the players can leap onto the tornado
+  // together. Null: 0.
+  int32_t (*tornadoPairReady)();
   // gmBossChaseMode: the chase boss's mode. Null: 0.
   int32_t (*bossChaseMode)();
   // ssMgrState: the special stage manager's state. Null: 0.
@@ -38,6 +44,8 @@ const GM_PLY_HOOKS& gmPlyHooks();
 // The player's calls through the table; null slots answer neutrally.
 void gmPlyHookSpawnCameraLimit(int32_t code);
 GM_OBJ_WORK* gmPlyHookTornadoObj();
+int32_t gmPlyHookTornadoEventActive();
+int32_t gmPlyHookTornadoPairReady();
 int32_t gmPlyHookBossChaseMode();
 int32_t gmPlyHookSsMgrState();
 void gmPlyHookNoteHit(GM_PLY_WORK* player);

@@ -29,7 +29,6 @@ void gmPlyPartnerFrame(GM_PLY_WORK*) {}
 void gmPlyLeadCueStop(GM_PLY_WORK* p) { plyLaterLog("gmPlyLeadCueStop", p); }
 void gmPlyCameraZoomReset(int follow) { plCallLog("gmPlyCameraZoomReset " + std::to_string(follow)); }
 void gmPlyObjRestartValues() { plCallLog("gmPlyObjRestartValues"); }
-void gmPlyLand(GM_PLY_WORK* ply) { plCallLog("gmPlyLand " + std::to_string(ply->slot)); }
 void gmPlyInvincibleSongStop() { plCallLog("gmSoundStopInvincible"); }
 void gmPlyNodeCallback(KY_MATRIX*, const QX_OBJECT*, void*) {}
 void gmPlyNodeCallbackKv1(KY_MATRIX*, const QX_OBJECT*, void*) {}

@@ -33,9 +33,6 @@ void gmPlyEffect(GM_PLY_WORK* ply, const char* name);
 // Per-frame checks of the frame status.
 void gmPlyFrameChecks(GM_PLY_WORK* ply);
 void gmPlyLandingRequest(GM_PLY_WORK* ply);
-// Puts the player on the ground (the start message's release): logged as
-// "gmPlyLand <slot>" until the player's physics land.
-void gmPlyLand(GM_PLY_WORK* ply);
 void gmPlyCameraFollow(GM_PLY_WORK* ply);
 void gmPlyPartnerFrame(GM_PLY_WORK* ply);
 // The invincibility song ends: gmSoundStopInvincible once the stage music

@@ -302,7 +302,7 @@ TEST_F(PlyObjTest, FormChangeReappliesThePlayersLights) {
 }
 
 // The game manager's player slots act on the real record: the switch runs the
-// state's entry, the rival is slot 2, landing stays logged.
+// state's entry, the rival is slot 2, landing puts the player on the ground.
 TEST_F(PlyObjTest, GameHooksActOnThePlayerRecord) {
   GM_GAME_HOOKS h{};
   gmPlyGameHooksFill(&h);
@@ -324,9 +324,12 @@ TEST_F(PlyObjTest, GameHooksActOnThePlayerRecord) {
   lead->status |= kGmPlyStInputLocked | kGmPlyStCarried;
   h.plyStateClear(&lead->obj, kGmPlyStInputLocked);
   EXPECT_EQ(h.plyState(&lead->obj), kGmPlyStCarried);
-  plCallLogBegin();
+  lead->obj.moveFlags |= 0x10u;  // airborne
+  lead->obj.speed = GM_VEC3{3.0f, 5.0f, 0.0f};
   h.plyLand(&lead->obj);
-  EXPECT_EQ(plCallLogEnd(), std::vector<std::string>{"gmPlyLand 0"});
+  EXPECT_EQ(lead->obj.moveFlags & 0x10u, 0u);
+  EXPECT_EQ(lead->obj.groundSpeed, 3.0f);
+  EXPECT_EQ(lead->obj.speed.y, 0.0f);
 }
 
 }  // namespace

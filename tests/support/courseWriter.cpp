@@ -1,0 +1,135 @@
+#include "tests/support/courseWriter.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+
+namespace collfix {
+
+namespace {
+
+constexpr float kCourseNoFloor = std::numeric_limits<float>::infinity();
+
+float courseTan(uint16_t angle) {
+  const double a = double(int16_t(angle & 0xff00)) * (2.0 * 3.14159265358979323846 / 65536.0);
+  return float(std::tan(a));
+}
+
+// A quarter-unit sample point of the cell at world (cx, cy).
+float courseQuarter(float base, int q) {
+  return base + (float(q) + 0.5f) * 0.25f;
+}
+
+}  // namespace
+
+Course::Course(uint16_t w, uint16_t h) : widthBlocks(w), heightBlocks(h) {}
+
+Course& Course::floorAt(float x, float y) {
+  cursorX_ = x;
+  cursorY_ = y;
+  return *this;
+}
+
+Course& Course::flatTo(float x) {
+  if (x > cursorX_) segments.push_back({cursorX_, x, cursorY_, 0});
+  if (x > cursorX_) cursorX_ = x;
+  return *this;
+}
+
+Course& Course::slope(uint16_t angle, float dx) {
+  if (dx <= 0.0f) return *this;
+  const uint16_t a = uint16_t(angle & 0xff00);
+  segments.push_back({cursorX_, cursorX_ + dx, cursorY_, a});
+  cursorX_ += dx;
+  cursorY_ += dx * courseTan(a);
+  return *this;
+}
+
+Course& Course::gap(float dx) {
+  if (dx > 0.0f) cursorX_ += dx;
+  return *this;
+}
+
+Course& Course::box(float x0, float y0, float x1, float y1) {
+  boxes.push_back({x0, y0, x1, y1});
+  return *this;
+}
+
+float Course::surfaceY(float x) const {
+  for (const CourseSegment& s : segments) {
+    if (x >= s.x0 && x < s.x1) return s.y0 + (x - s.x0) * courseTan(s.angle);
+  }
+  return kCourseNoFloor;
+}
+
+uint16_t Course::surfaceAngle(float x) const {
+  for (const CourseSegment& s : segments) {
+    if (x >= s.x0 && x < s.x1) return s.angle;
+  }
+  return 0;
+}
+
+bool Course::solidAt(float x, float y) const {
+  for (const CourseBox& b : boxes) {
+    if (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1) return true;
+  }
+  return y >= surfaceY(x);
+}
+
+Map Course::build() const {
+  Map m(widthBlocks, heightBlocks);
+  std::map<std::string, uint16_t> ids;
+  for (int by = 0; by < heightBlocks; ++by) {
+    for (int bx = 0; bx < widthBlocks; ++bx) {
+      Block b;
+      bool any = false;
+      for (int c = 0; c < 64; ++c) {
+        const float cx = float(bx * 64 + (c % 8) * 8);
+        const float cy = float(by * 64 + (c / 8) * 8);
+        // Most cells are wholly empty or wholly solid: the corners and the
+        // surface's range across the cell tell without the 1024 samples.
+        float top = kCourseNoFloor, bottom = -kCourseNoFloor;
+        bool gapInCell = false;
+        for (int q = 0; q < 32; ++q) {
+          const float s = surfaceY(courseQuarter(cx, q));
+          if (s == kCourseNoFloor) gapInCell = true;
+          else {
+            top = std::fmin(top, s);
+            bottom = std::fmax(bottom, s);
+          }
+        }
+        bool boxTouch = false, boxFull = false;
+        for (const CourseBox& bx2 : boxes) {
+          if (bx2.x0 < cx + 8.0f && bx2.x1 > cx && bx2.y0 < cy + 8.0f && bx2.y1 > cy) {
+            boxTouch = true;
+            if (bx2.x0 <= cx && bx2.x1 >= cx + 8.0f && bx2.y0 <= cy && bx2.y1 >= cy + 8.0f) boxFull = true;
+          }
+        }
+        const bool floorEmpty = top == kCourseNoFloor || top > cy + 8.0f;
+        const bool floorFull = !gapInCell && bottom <= cy;
+        if (floorFull || boxFull) {
+          b.cells[c] = cellFull();
+        } else if (floorEmpty && !boxTouch) {
+          continue;
+        } else {
+          b.cells[c] = cellFrom([&](int qx, int qy) { return solidAt(courseQuarter(cx, qx), courseQuarter(cy, qy)); });
+        }
+        any = true;
+        // The floor's angle in every cell it reaches; boxes stand flat. The
+        // files hold angles turned the other way round.
+        if (!floorEmpty) b.angle[c] = uint8_t(uint16_t(-surfaceAngle(cx + 4.0f)) >> 8);
+      }
+      if (!any) continue;
+      std::string key(reinterpret_cast<const char*>(&b), sizeof(Block));
+      auto it = ids.find(key);
+      const uint16_t id = it != ids.end() ? it->second : m.add(b);
+      if (it == ids.end()) ids.emplace(std::move(key), id);
+      m.set(0, bx, by, blockRef(id));
+    }
+  }
+  return m;
+}
+
+}  // namespace collfix
