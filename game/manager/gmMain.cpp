@@ -11,4 +11,3 @@ uint16_t gmCutsceneReturnStage = 0xFFFF;
 int32_t gmQuitRequest = 0;
 int32_t gmQuitFlag = 0;
 int32_t gmCampaignFlag = 0;
-uint8_t gmCoopPermission = 0;

@@ -12,6 +12,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyHooks.h"
+#include "game/player/gmPlyIntegrate.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyActionStandIn.h"
@@ -93,7 +94,7 @@ void actGroundCheck(GM_PLY_WORK* p) {
     return;
   }
   if (!(p->action & 0x40000)) {
-    if (actWallOrCeiling(uint16_t(o.moveAngle + o.angle[2] - gmGravityAngle)) && slow) {
+    if (actWallOrCeiling(uint16_t(o.moveAngle + o.angle[2] - gmPlyCartGravity)) && slow) {
       if (p->dropOffTimer == 0.0f) {
         gmPlyLoadParams(p);
         gmPlyChangeState(p, 16);
@@ -114,7 +115,7 @@ void actGroundCheck(GM_PLY_WORK* p) {
   p->action &= ~0x40040000u;
   gmPlyLoadParams(p);
   o.pos = GM_VEC3{p->rememberedPos[0], -p->rememberedPos[1], p->rememberedPos[2]};
-  p->cartHeading = gmGravityAngle;
+  p->cartHeading = gmPlyCartGravity;
   gmPlyKill(p);
   p->extra |= 0x40;
 }

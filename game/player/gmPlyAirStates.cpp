@@ -10,7 +10,9 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
+#include "game/player/gmPlyIntegrate.h"
 #include "game/player/gmPlyActions.h"
+#include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
@@ -38,7 +40,7 @@ bool airSuper(const GM_PLY_WORK* p) { return (p->status & kGmPlyStSuper) != 0; }
 bool airBelowCampaign() { return gmStageNo < 28; }
 
 void airLandTo(GM_PLY_WORK* p, int32_t state) {
-  gmPlyLand(p);
+  gmPlyLand(p, 0);
   gmPlyChangeState(p, state);
 }
 
@@ -248,7 +250,7 @@ void gmPlyFallStart(GM_PLY_WORK* p) {
   o.moveFlags = (o.moveFlags & ~kGmMoveGround) | 0x8090u;
   p->stateFunc = gmPlyFallMain;
   if (!(p->mode & kAirKeepVelocity)) {
-    const uint16_t a = uint16_t(p->prevGravity[1] - gmGravityAngle + o.angle[2]);
+    const uint16_t a = uint16_t(p->prevGravity[1] - gmPlyCartGravity + o.angle[2]);
     o.speed.x = qxCosAngle(a) * o.groundSpeed;
     o.speed.y = qxSinAngle(a) * o.groundSpeed;
     o.groundSpeed = 0.0f;

@@ -20,8 +20,6 @@ int32_t gmPlyHookSsMgrState() { return plyHooks.ssMgrState ? plyHooks.ssMgrState
 void gmPlyHookNoteHit(GM_PLY_WORK* player) {
   if (plyHooks.noteHit) plyHooks.noteHit(player);
 }
-int32_t gmPlyHookTornadoEventActive() { return plyHooks.tornadoEventActive ? plyHooks.tornadoEventActive() : 0; }
-int32_t gmPlyHookTornadoPairReady() { return plyHooks.tornadoPairReady ? plyHooks.tornadoPairReady() : 0; }
 int32_t gmPlyHookTornadoCallAllowed() { return plyHooks.tornadoCallAllowed ? plyHooks.tornadoCallAllowed() : 0; }
 void gmPlyHookSsMgrClearBits(uint32_t bits) {
   if (plyHooks.ssMgrClearBits) plyHooks.ssMgrClearBits(bits);

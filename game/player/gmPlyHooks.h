@@ -27,10 +27,6 @@ struct GM_PLY_HOOKS {
   int32_t (*ssMgrState)();
   // aoNoteHit: a hit taken by a player, for the stage statistics. Null: nothing.
   void (*noteHit)(GM_PLY_WORK* player);
-  // gmGmkTornadoEventActive: 1 while the tornado event runs. Null: 0.
-  int32_t (*tornadoEventActive)();
-  // gmGmkTornadoPairReady: 1 when the pair may leap onto the tornado. Null: 0.
-  int32_t (*tornadoPairReady)();
   // 1 when the tornado exists and allows the call of the other player (bit
   // 0x4 of its second status word). Null: 0.
   int32_t (*tornadoCallAllowed)();
@@ -49,7 +45,5 @@ int32_t gmPlyHookTornadoPairReady();
 int32_t gmPlyHookBossChaseMode();
 int32_t gmPlyHookSsMgrState();
 void gmPlyHookNoteHit(GM_PLY_WORK* player);
-int32_t gmPlyHookTornadoEventActive();
-int32_t gmPlyHookTornadoPairReady();
 int32_t gmPlyHookTornadoCallAllowed();
 void gmPlyHookSsMgrClearBits(uint32_t bits);

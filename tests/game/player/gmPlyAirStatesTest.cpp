@@ -292,7 +292,8 @@ TEST_F(PlyAirStateTest, HomingAttack) {
   EXPECT_FLOAT_EQ(p->obj.speed.x, qxCosAngle(a) * 15.0f);
   EXPECT_FLOAT_EQ(p->obj.speed.y, qxSinAngle(a) * 15.0f);
   p->stateFunc(p);
-  EXPECT_EQ(p->state, 0);  // the wall from timer 30
+  EXPECT_EQ(p->prevState, 0);  // the wall from timer 30: landed, standing
+  EXPECT_EQ(p->state, 1);      // and walking on with the landing's speed
 
   PlyRecord g;
   g.p->target = gmObjHandle(t);

@@ -199,7 +199,7 @@ TEST_F(PlyStageRunTest, LeadAndPartnerRunAndTakeHitsTheSameWayTwice) {
   }
   // The golden digest: any change of a float step or of the order of the
   // player's work changes it.
-  EXPECT_EQ(a.digest, 0xd4221a7b6a883f73ull);
+  EXPECT_EQ(a.digest, 0x7b469069b12b74beull);
 }
 
 }  // namespace
