@@ -11,13 +11,13 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyIntegrate.h"
-#include "game/player/gmPlyInput.h"
-#include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyActionStandIn.h"
-#include "game/player/gmPlyStates_local.h"
+#include "game/player/gmPlyHooks.h"
+#include "game/player/gmPlyInput.h"
+#include "game/player/gmPlyIntegrate.h"
+#include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
+#include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyTables.h"
 
 namespace {
@@ -267,7 +267,8 @@ int actCoopLink(GM_PLY_WORK* p) {
   }
   if (!(gmCoopPermission & need)) return 0;
   const bool tornadoEvent = gmPlyHookTornadoEventActive() != 0;
-  const bool pressed = (p->pressed & 0x4000) || (actTornadoStage() && actOnline() && (p->pressed & 0x800) && !tornadoEvent);
+  const bool pressed =
+      (p->pressed & 0x4000) || (actTornadoStage() && actOnline() && (p->pressed & 0x800) && !tornadoEvent);
   if (!pressed) return 0;
   const bool pairStage = actTornadoStage() && !tornadoEvent;
   if (p->kind == 0) {

@@ -10,16 +10,16 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyIntegrate.h"
+#include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyActions.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"
+#include "game/player/gmPlyIntegrate.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyActionStandIn.h"
-#include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyStandIn.h"
 #include "game/player/gmPlyState.h"
+#include "game/player/gmPlyStates_local.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
 
@@ -78,9 +78,8 @@ bool airOnWall(uint16_t a) { return (a >= 0x3C00 && a <= 0x4400) || (a >= 0xBC00
 // The centre of the box the homing attack aims at: a player's touch box, an
 // object's third standard box, mirrored with the target.
 void airAimPoint(const GM_OBJ_WORK* t, float* x, float* y) {
-  const GM_HIT_BOX& b =
-      t->kind == 1 ? gmPlyWork(const_cast<GM_OBJ_WORK*>(t))->box[kGmPlyBoxTouch]
-                   : reinterpret_cast<const GM_STAGE_OBJ_WORK*>(t)->box[2];
+  const GM_HIT_BOX& b = t->kind == 1 ? gmPlyWork(const_cast<GM_OBJ_WORK*>(t))->box[kGmPlyBoxTouch]
+                                     : reinterpret_cast<const GM_STAGE_OBJ_WORK*>(t)->box[2];
   float cx = (float(b.xMin) + float(b.xMax)) * 0.5f;
   float cy = (float(b.yMin) + float(b.yMax)) * 0.5f;
   if (t->dispFlags & kGmDispMirrorX) cx = -cx;

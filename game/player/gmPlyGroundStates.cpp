@@ -8,12 +8,12 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
+#include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyActionStandIn.h"
-#include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyState.h"
+#include "game/player/gmPlyStates_local.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyActionStandIn.h"
-#include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyState.h"
+#include "game/player/gmPlyStates_local.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/gmPlyActions.h"
-#include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyState.h"
+#include "game/player/gmPlyStates_local.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmMapTestMap.h"
 #include "tests/game/player/gmPlyTestFixture.h"
@@ -60,11 +60,11 @@ TEST_F(PlyActionsTest, OrderAndFirstChangeEndsThePass) {
       {0, 0.0f, kGmPlyRight, 0, 1, 1},
       {0, 0.0f, kGmPlyUp, 0, 3, 1},
       {0, 0.0f, kGmPlyDown, 0, 7, 1},
-      {1, 0.5f, kGmPlyDown, 0, 7, 1},  // crouch up to 0.5
-      {1, 0.6f, kGmPlyDown, 0, 10, 1},  // faster with down held rolls
-      {1, 5.0f, kGmPlyLeft, 0, 9, 1},  // brake at 4.0 and above
-      {1, 3.0f, kGmPlyLeft, 0, 2, 0},  // below 4.0 the movement check turns
-      {1, 0.0f, 0, 0, 0, 0},  // stopped: the movement check stands
+      {1, 0.5f, kGmPlyDown, 0, 7, 1},        // crouch up to 0.5
+      {1, 0.6f, kGmPlyDown, 0, 10, 1},       // faster with down held rolls
+      {1, 5.0f, kGmPlyLeft, 0, 9, 1},        // brake at 4.0 and above
+      {1, 3.0f, kGmPlyLeft, 0, 2, 0},        // below 4.0 the movement check turns
+      {1, 0.0f, 0, 0, 0, 0},                 // stopped: the movement check stands
       {7, 0.0f, kGmPlyDown, 0x2000, 11, 1},  // spin dash from the crouch
       {0, 0.0f, 0, 0, 0, 0},
   };
@@ -113,9 +113,8 @@ TEST_F(PlyActionsTest, RollStop) {
     uint16_t angle;
     bool stops;
   };
-  const Case cases[] = {{0.49f, 0, true},        {-0.49f, 0, true},      {0.5f, 0, false},
-                        {0.1f, 0x2100, true},    {0.16f, 0x2100, false}, {0.3f, 0x1F00, true},
-                        {-0.3f, 0xDF00, false}};
+  const Case cases[] = {{0.49f, 0, true},       {-0.49f, 0, true},    {0.5f, 0, false},      {0.1f, 0x2100, true},
+                        {0.16f, 0x2100, false}, {0.3f, 0x1F00, true}, {-0.3f, 0xDF00, false}};
   for (const Case& c : cases) {
     PlyRecord r;
     GM_PLY_WORK* p = r.p;
@@ -180,15 +179,13 @@ TEST_F(PlyActionsTest, LedgeBalance) {
     bool facesLeftAfter;
   };
   const Case cases[] = {
-      {63.0f, false, 0, 0, false},  // ground under the feet
+      {63.0f, false, 0, 0, false},   // ground under the feet
       {65.0f, false, 0, 13, false},  // the edge ahead
       {65.0f, true, 0, 14, true},    // the edge behind
       {66.0f, true, 0, 15, false},   // far out, turned to face the drop
-      {70.0f, false, 0, 15, false},
-      {65.0f, false, kGmPlyLeft, 2, false},
+      {70.0f, false, 0, 15, false},  {65.0f, false, kGmPlyLeft, 2, false},
       {127.0f, true, 0, 13, true},  // the drop on the left
-      {127.0f, false, 0, 14, false},
-      {124.0f, false, 0, 15, true},
+      {127.0f, false, 0, 14, false}, {124.0f, false, 0, 15, true},
   };
   for (const Case& c : cases) {
     PlyRecord r;
@@ -247,6 +244,16 @@ TEST_F(PlyActionsTest, WaterRunWindowsAndSpeeds) {
   }
 }
 
+// The lead in slot 0 and the partner in slot 1, each the other's other player.
+struct PlyPair {
+  PlyRecord lead, partner{1};
+  PlyPair() {
+    partner.p->slot = 1;
+    gmPlySlotSet(0, lead.p);
+    gmPlySlotSet(1, partner.p);
+  }
+};
+
 // Calling the other player sends it to state 73 and ends the pass; the
 // refusals leave both alone. The co-op link needs the stage's permission.
 TEST_F(PlyActionsTest, CallAndLinkRefusals) {
@@ -266,47 +273,43 @@ TEST_F(PlyActionsTest, CallAndLinkRefusals) {
   };
   for (const Case& c : cases) {
     gmStageNo = 0;
-    PlyRecord a, b(1);
-    b.p->slot = 1;
-    gmPlySlotSet(0, a.p);
-    gmPlySlotSet(1, b.p);
-    place(a.p, 0);
-    b.p->state = 1;
-    a.p->pressed = 0x800;
-    c.setUp(a.p, b.p);
-    const int32_t otherBefore = b.p->state;
-    EXPECT_EQ(gmPlyActionChecks(a.p), c.calls ? 1 : 0) << c.what;
-    EXPECT_EQ(b.p->state, c.calls ? 73 : otherBefore) << c.what;
-    EXPECT_EQ(a.p->state, 0) << c.what;
+    PlyPair pair;
+    GM_PLY_WORK *a = pair.lead.p, *b = pair.partner.p;
+    place(a, 0);
+    b->state = 1;
+    a->pressed = 0x800;
+    c.setUp(a, b);
+    const int32_t otherBefore = b->state;
+    EXPECT_EQ(gmPlyActionChecks(a), c.calls ? 1 : 0) << c.what;
+    EXPECT_EQ(b->state, c.calls ? 73 : otherBefore) << c.what;
+    EXPECT_EQ(a->state, 0) << c.what;
   }
   gmStageNo = 0;
   // Offline only slot 0 calls.
-  PlyRecord a, b(1);
-  b.p->slot = 1;
-  gmPlySlotSet(0, a.p);
-  gmPlySlotSet(1, b.p);
-  place(b.p, 0);
-  b.p->pressed = 0x800;
-  EXPECT_EQ(gmPlyActionChecks(b.p), 0);
-  EXPECT_EQ(a.p->state, 0);
+  PlyPair pair;
+  GM_PLY_WORK *a = pair.lead.p, *b = pair.partner.p;
+  place(b, 0);
+  b->pressed = 0x800;
+  EXPECT_EQ(gmPlyActionChecks(b), 0);
+  EXPECT_EQ(a->state, 0);
 
   // The link: refused without the permission, from the ground with it.
-  place(a.p, 0);
-  a.p->pressed = 0x4000;
-  EXPECT_EQ(gmPlyActionChecks(a.p), 0);
+  place(a, 0);
+  a->pressed = 0x4000;
+  EXPECT_EQ(gmPlyActionChecks(a), 0);
   gmCoopPermission = kGmCoopAir;
-  EXPECT_EQ(gmPlyActionChecks(a.p), 0);  // on the ground the ground bit counts
+  EXPECT_EQ(gmPlyActionChecks(a), 0);  // on the ground the ground bit counts
   gmCoopPermission = kGmCoopGround;
   gmStageStatus |= 0x100000;
-  EXPECT_EQ(gmPlyActionChecks(a.p), 0);
+  EXPECT_EQ(gmPlyActionChecks(a), 0);
   gmStageStatus = 0;
   plCallLogBegin();
-  EXPECT_EQ(gmPlyActionChecks(a.p), 1);
+  EXPECT_EQ(gmPlyActionChecks(a), 1);
   EXPECT_EQ(plCallLogEnd(), std::vector<std::string>{"gmPlyCoopCheckRoom 0"});
-  EXPECT_EQ(a.p->state, 46);
+  EXPECT_EQ(a->state, 46);
   gmPlySlotSet(1, nullptr);
-  place(a.p, 0);
-  EXPECT_EQ(gmPlyActionChecks(a.p), 0);  // no other player
+  place(a, 0);
+  EXPECT_EQ(gmPlyActionChecks(a), 0);  // no other player
 }
 
 }  // namespace

@@ -19,8 +19,8 @@
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyState.h"
+#include "game/player/gmPlyStates_local.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
 #include "platform/plCallLog.h"
@@ -35,11 +35,7 @@ class PlyAirStateTest : public ObjSysTest {
  protected:
   void SetUp() override {
     ObjSysTest::SetUp();
-    gmObjSys.timeStep = 1.0f;
-    gmStageNo = 0;
-    gmGameFlags = 0;
-    gmPlayMode = 0;
-    gmMainState = GM_MAIN_STATE{};
+    plyTestGlobalsReset();
     gmWaterLevel = kGmWaterNone;
     uitest::recordingAudioStart();
   }
@@ -79,14 +75,13 @@ class PlyAirStateTest : public ObjSysTest {
 TEST_F(PlyAirStateTest, SpinDashChargeAndRelease) {
   struct Case {
     bool super;
-    int presses;  // jump presses after the first entry
+    int presses;    // jump presses after the first entry
     float already;  // ground speed at the release
     bool left;
     float release;
   };
-  const Case cases[] = {{false, 0, 0.0f, false, 9.5f},  {false, 20, 0.0f, false, 13.0f},
-                        {true, 0, 0.0f, false, 12.5f},  {true, 5, 0.0f, true, -15.5f},
-                        {false, 0, 11.0f, false, 11.0f}, {false, 1, 0.0f, true, -10.5f}};
+  const Case cases[] = {{false, 0, 0.0f, false, 9.5f}, {false, 20, 0.0f, false, 13.0f}, {true, 0, 0.0f, false, 12.5f},
+                        {true, 5, 0.0f, true, -15.5f}, {false, 0, 11.0f, false, 11.0f}, {false, 1, 0.0f, true, -10.5f}};
   for (const Case& c : cases) {
     PlyRecord r(0, c.super ? 1 : 0);
     GM_PLY_WORK* p = r.p;
@@ -382,8 +377,13 @@ TEST_F(PlyAirStateTest, Rebounds) {
     bool airborne;
     bool bounces;
   };
-  const Case cases[] = {{17, 0, true, true},   {16, 0, true, true},  {1, 0, false, false}, {34, 0, true, false},
-                        {64, 0, true, false},  {57, 0, true, true},  {17, kGmPlyMdCoopHold, true, false}};
+  const Case cases[] = {{17, 0, true, true},
+                        {16, 0, true, true},
+                        {1, 0, false, false},
+                        {34, 0, true, false},
+                        {64, 0, true, false},
+                        {57, 0, true, true},
+                        {17, kGmPlyMdCoopHold, true, false}};
   cues();
   for (const Case& c : cases) {
     PlyRecord b;
@@ -465,8 +465,11 @@ TEST_F(PlyAirStateTest, SpecialSteering) {
     uint16_t held;
     int32_t roll;
   };
-  const Case cases[] = {{0x8000, kGmPlyRight, 467}, {-0x8000, kGmPlyLeft, -467}, {0x4000, kGmPlyRight, 0},
-                        {0x8000, 0, 0},             {0x5000, kGmPlyRight, (2 * 0x1000 / 112) * 16 / 10}};
+  const Case cases[] = {{0x8000, kGmPlyRight, 467},
+                        {-0x8000, kGmPlyLeft, -467},
+                        {0x4000, kGmPlyRight, 0},
+                        {0x8000, 0, 0},
+                        {0x5000, kGmPlyRight, (2 * 0x1000 / 112) * 16 / 10}};
   for (const Case& c : cases) {
     gmCameraGet(0)->roll = 0;
     p->stickStrength = c.stick;

@@ -23,6 +23,7 @@
 #include "game/player/gmPlyState.h"
 #include "platform/plInput.h"
 #include "tests/game/objects/gmObjTestFixture.h"
+#include "tests/game/player/gmPlyTestFixture.h"
 #include "tests/support/courseStage.h"
 #include "tests/support/plyDigest.h"
 
@@ -71,11 +72,8 @@ class PlyCourseRunTest : public ObjSysTest {
   // scripted one).
   CourseRun run(const collfix::Course& course, GM_VEC3 start, int frames, const CourseInput& input) {
     CourseRun r;
-    gmObjSys.timeStep = 1.0f;
+    plyTestGlobalsReset();
     gmStageNo = 4;
-    gmGameFlags = 0;
-    gmPlayMode = 0;
-    gmMainState = GM_MAIN_STATE{};
     gmDepthLayersInit();
     gmRandSeed = 1;  // the digest folds the game generator's seed in
     kyPadInit(kyPads, kKyPadCount);
@@ -218,8 +216,9 @@ TEST_F(PlyCourseRunTest, SpinDash) {
     int rollFrames;
     uint64_t golden;
   };
-  const Case cases[] = {
-      {1, false, 9.5f, 0.13f, 145, 0xf31c9cb411597f1full}, {20, false, 13.0f, 0.4f, 0, 0xa4a2c36d5c61173dull}, {1, true, 0.0f, 0.0f, 0, 0xfef6540f25445dc4ull}};
+  const Case cases[] = {{1, false, 9.5f, 0.13f, 145, 0xf31c9cb411597f1full},
+                        {20, false, 13.0f, 0.4f, 0, 0xa4a2c36d5c61173dull},
+                        {1, true, 0.0f, 0.0f, 0, 0xfef6540f25445dc4ull}};
   for (const Case& c : cases) {
     const int last = 10 + 2 * (c.presses - 1);  // presses on every second frame from 10
     const CourseRun r = twice(flat(), kFlatStart, 260, [&](int f) {
@@ -316,7 +315,7 @@ TEST_F(PlyCourseRunTest, WaterRun) {
   ASSERT_GE(on, 0);
   EXPECT_GT(r.samples[on].x, 1200.0f);
   EXPECT_EQ(r.samples[on + 10].y, 527.0f);  // on the water line
-  EXPECT_LT(r.samples[on + 10].gs, 5.1f);  // capped at 5 before this frame's run step
+  EXPECT_LT(r.samples[on + 10].gs, 5.1f);   // capped at 5 before this frame's run step
   EXPECT_EQ(finalDigest(r), 0x7a1cadb40b08adc2ull);
 }
 

@@ -7,8 +7,8 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/player/gmPlyGroundStates.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyStates_local.h"
 #include "game/player/gmPlyState.h"
+#include "game/player/gmPlyStates_local.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 
