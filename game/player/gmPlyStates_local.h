@@ -17,8 +17,9 @@ inline constexpr uint16_t kGmPlyUp = 0x1;
 inline constexpr uint16_t kGmPlyDown = 0x2;
 inline constexpr uint16_t kGmPlyLeft = 0x4;
 inline constexpr uint16_t kGmPlyRight = 0x8;
-// Mode flag set by the movement while the player pushes against a wall.
-inline constexpr uint32_t kGmPlyMdPushing = 0x4000000;
+// The movement's edge hold sets it while the player pushes against the
+// shared screen's edge: the states take that as pushing against a wall.
+inline constexpr uint32_t kGmPlyMdPushing = kGmPlyMdEdgeHeld;
 
 // Plays `name`, or `rivalName` for the rival, on the player's cue player.
 void gmPlyPlayCue(GM_PLY_WORK* ply, const char* name, const char* rivalName);
