@@ -21,3 +21,7 @@ int kyRand() {
 void kySrand(uint32_t seed) {
   gSeed.store(seed, std::memory_order_relaxed);
 }
+
+uint32_t kyRandSeed() {
+  return gSeed.load(std::memory_order_relaxed);
+}

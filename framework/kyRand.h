@@ -10,3 +10,5 @@ constexpr int kKyRandMax = 0x7FFF;
 // seed = seed * 214013 + 2531011; returns (seed >> 16) & 0x7FFF.
 int kyRand();
 void kySrand(uint32_t seed);
+// The seed as it stands (the lockstep checks compare it between peers).
+uint32_t kyRandSeed();

@@ -15,6 +15,7 @@
 #include "game/gimmicks/gmGmkStageStandIn.h"
 #include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDeco.h"
+#include "game/manager/gmWater.h"
 #include "game/manager/gmDrawPassStandIn.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameFlow.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
   gmEvtStageClientInstall();
   gmMapFarStageClientInstall();
   gmDecoStageClientInstall();
+  gmWaterStageClientInstall();
   gmFixStageClientInstall();
   gmRingStageClientInstall();
   GM_DRAW_HOOKS drawHooks{};

@@ -7,6 +7,7 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
+#include "game/player/gmPlyState.h"
 
 namespace {
 
@@ -66,3 +67,5 @@ GM_OBJ_WORK* gmBossFinalWhiteFlash() {
   gmBossWhiteoutStart(&reinterpret_cast<BossWhiteFlashWork*>(obj)->whiteout);
   return obj;
 }
+
+GM_PLY_WORK* gmBossGetOtherPlayer(const GM_PLY_WORK* player) { return gmPlyOtherPlayer(player); }

@@ -15,6 +15,7 @@
 struct GS_TASK_HEAD;
 struct GM_HIT_BOX;
 struct GM_EFF_WORK;
+struct GM_PLY_WORK;
 
 inline constexpr uint32_t kGmBossEventSmoke = 0x2;
 inline constexpr uint32_t kGmBossStatusTouched = 0x10000000;
@@ -24,6 +25,10 @@ inline constexpr float kGmBossSmokeRise = 32.0f;
 inline uint32_t& gmBossEvents(GM_OBJ_WORK* obj) { return obj->word[0].u; }
 inline uint32_t& gmBossStatus(GM_OBJ_WORK* obj) { return obj->word[1].u; }
 inline int32_t& gmBossChildCount(GM_OBJ_WORK* obj) { return obj->word[2].i; }
+
+// The other player as the bosses ask for it: the player's own rule (slot 1's
+// is slot 0; slot 0's is slot 1, none from stage 28 on), null for none.
+GM_PLY_WORK* gmBossGetOtherPlayer(const GM_PLY_WORK* player);
 
 // Spawns common effect 99 on the object, 32 higher, and sets its smoke bit;
 // the smoke runs gmBossPartSmokeMain. Returns the smoke (null when none).

@@ -8,6 +8,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyMotion.h"
 #include "framework/kyTask.h"
+#include "game/manager/gmFlare.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
@@ -398,16 +399,18 @@ void gmDecoLoadModels() {
     gmDecoArchive.copySet = gmModelSetRegister(mask, copies, decoArchiveOf(1, 5, 0), 0, 0x04000010, nullptr);
     gmDecoArchive.copyCount = gmDecoArchive.copySet && copies ? int32_t(copies->count) : 0;
   }
+  if (zone == 6 || zone == 7 || zone == 8) gmFlareTexturesLoad(decoArchiveOf(1, 1, 0));
 }
 
 void gmDecoReleaseModels() {
   if (gmDecoArchive.mainSet) gmModelSetQueueRelease(gmDecoArchive.mainSet, gmDecoArchive.mainCount);
   if (gmDecoArchive.copySet) gmModelSetQueueRelease(gmDecoArchive.copySet, gmDecoArchive.copyCount);
+  gmFlareTexturesFree();
   gmDecoArchive = GM_DECO_ARCHIVE{};
 }
 
 void gmDecoStageClientInstall() {
-  gmStageClientSet(kGmClientDeco, GM_STAGE_CLIENT{gmDecoLoadModels, nullptr, gmDecoReleaseModels, nullptr});
+  gmStageClientSet(kGmClientDeco, GM_STAGE_CLIENT{gmDecoLoadModels, nullptr, gmDecoReleaseModels, gmFlareTexturesFreed});
 }
 
 void gmDecoSetLight() {

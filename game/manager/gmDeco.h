@@ -5,6 +5,8 @@
 // environment textures. The behaviours (main, hit and draw callbacks) are in
 // gmDecoBehave.cpp, the 280 rows in gmDecoTable.cpp.
 #pragma once
+
+struct QX_DRAW_CONTEXT;
 #include <cstdint>
 
 #include "game/objects/gmEvtLayer.h"
@@ -194,4 +196,9 @@ void gmDecoDrawMirror(GM_OBJ_WORK* obj);
 void gmDecoDrawEnv(GM_OBJ_WORK* obj);
 void gmDecoDrawEnv2(GM_OBJ_WORK* obj);
 void gmDecoDrawNodeSel(GM_OBJ_WORK* obj);
+// The node filter of gmDecoDrawNodeSel (material callback, render thread):
+// a mesh whose material entry flags are 0, 0x10000000 or 0x20000000 and
+// whose first texture is not texture (int)arg is skipped (0); every other
+// mesh gets the library's own material set-up.
+int32_t gmDecoDrawNodeCb(QX_DRAW_CONTEXT* ctx, void* arg);
 void gmFlareDrawDeco(GM_OBJ_WORK* obj);

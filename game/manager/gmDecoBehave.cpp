@@ -10,6 +10,9 @@
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmFlare.h"
+#include "graphics/qxMeshSetup.h"
+#include "graphics/qxModelFormat.h"
+#include "graphics/qxObject.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -451,7 +454,25 @@ void gmDecoDrawEnv2(GM_OBJ_WORK* obj) {
   gmDecoDraw(obj);
 }
 
-void gmDecoDrawNodeSel(GM_OBJ_WORK* obj) { gmDecoDraw(obj); }
+int32_t gmDecoDrawNodeCb(QX_DRAW_CONTEXT* ctx, void* arg) {
+  const QX_MATERIAL_ENTRY* e = ctx ? ctx->materialEntry : nullptr;
+  if (e && (e->flags == 0 || e->flags == 0x10000000u || e->flags == 0x20000000u)) {
+    const QX_MATERIAL* mat = e->header.get();
+    const QX_TEXTURE_ENTRY* tex = mat && mat->textureCount > 0 ? mat->textures.get() : nullptr;
+    // The node keeps only the texture the decoration selects.
+    if (tex && tex->texIndex != int32_t(reinterpret_cast<intptr_t>(arg))) return 0;
+  }
+  return qxMaterialCallbackDefault(ctx);
+}
+
+void gmDecoDrawNodeSel(GM_OBJ_WORK* obj) {
+  GM_DECO_WORK* d = decoOf(obj);
+  if (GM_MODEL* m = obj->model) {
+    m->matCb = gmDecoDrawNodeCb;
+    m->matCbArg = reinterpret_cast<void*>(intptr_t(d->userA));
+  }
+  gmDecoDraw(obj);
+}
 
 void gmFlareDrawDeco(GM_OBJ_WORK* obj) {
   if (obj->dispFlags & kGmDispHidden) return;

@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "framework/kyMalloc.h"
 #include "framework/kyRender.h"
+#include "framework/kyTexList.h"
+#include "game/objects/gmEffInst.h"
+#include "game/objects/gmResTable.h"
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyRenderState.h"
 #include "game/objects/gmDraw.h"
@@ -12,6 +16,23 @@
 QX_TEXLIST* gmFlareTexList;
 
 namespace {
+
+// The glow texture list while it builds and while it is released.
+struct FlareTextures {
+  GM_RES_SLOT slot;  // the list, once made
+  void* buffer;      // its storage
+  KY_REQUEST_TICKET ticket;
+  int32_t releasing;
+};
+FlareTextures gFlareTex{{}, nullptr, -1, 0};
+
+bool flareTicketDone(KY_REQUEST_TICKET t) { return t < 0 || kyRenderRequestDone(t); }
+
+// The list becomes usable once its textures are made.
+void flareTexturesPoll() {
+  if (gmFlareTexList || gFlareTex.releasing || !gFlareTex.slot.data) return;
+  if (flareTicketDone(gFlareTex.ticket)) gmFlareTexList = static_cast<QX_TEXLIST*>(gFlareTex.slot.data);
+}
 
 constexpr int32_t kFlareFirstType = 14;
 
@@ -97,7 +118,29 @@ int gmFlareQuadBuild(GM_FLARE_QUAD* out, int32_t type, const GM_VEC3& p, float x
   return 1;
 }
 
+void gmFlareTexturesLoad(KY_ARCHIVE* textures) {
+  if (gFlareTex.slot.data || gFlareTex.releasing || !textures) return;
+  gFlareTex.ticket = gmResLoadTexList(&gFlareTex.slot, textures, &gFlareTex.buffer);
+}
+
+void gmFlareTexturesFree() {
+  if (!gFlareTex.slot.data || gFlareTex.releasing) return;
+  // A list still building is released after its textures are made.
+  gFlareTex.ticket = kyTexListRelease(static_cast<QX_TEXLIST*>(gFlareTex.slot.data));
+  gFlareTex.releasing = 1;
+  gmFlareTexList = nullptr;
+}
+
+int gmFlareTexturesFreed() {
+  if (!gFlareTex.releasing) return gFlareTex.slot.data ? 0 : 1;
+  if (!flareTicketDone(gFlareTex.ticket)) return 0;
+  kyHeapFree(gFlareTex.buffer);
+  gFlareTex = FlareTextures{{}, nullptr, -1, 0};
+  return 1;
+}
+
 int gmFlareDraw(int32_t type, const GM_VEC3& p, uint32_t key, float xScale, float yScale, uint8_t alpha) {
+  flareTexturesPoll();
   if (!gmFlareTexList || type < kFlareFirstType) return 0;
   FlareCmd cmd{};
   if (!gmFlareQuadBuild(&cmd.quad, type, p, xScale, yScale, alpha)) return 0;

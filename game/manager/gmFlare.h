@@ -20,6 +20,14 @@ const GM_FLARE_ROW* gmFlareRow(int32_t type);
 
 // The glow texture list, set once it is built (null until then).
 extern QX_TEXLIST* gmFlareTexList;
+struct KY_ARCHIVE;
+// Starts the glow texture list from a texture archive (its member 0 the
+// bundle of names, the images beside it); gmFlareDraw takes it up once its
+// textures are made. Free starts the release; Freed answers 1 once the list
+// is released and its storage freed (or there was none).
+void gmFlareTexturesLoad(KY_ARCHIVE* textures);
+void gmFlareTexturesFree();
+int gmFlareTexturesFreed();
 
 struct GM_FLARE_QUAD {
   float v[4][3];  // corners around (p.x + 10, p.y - 10) at depth p.z

@@ -13,6 +13,7 @@
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmProject.h"
+#include "game/manager/gmWaterMesh.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
@@ -41,13 +42,11 @@ void waterLevelSet(uint16_t level) {
 }
 
 void waterSurfaceMain(GS_TASK_HEAD* head) {
-  if (gmObjSys.sysFlags & (kGmSysPaused | kGmSysStop)) return;
-  gmWaterSurfaceStep(static_cast<GM_WATER_SURFACE*>(head->extra));
+  if (!(gmObjSys.sysFlags & (kGmSysPaused | kGmSysStop))) gmWaterSurfaceStep(static_cast<GM_WATER_SURFACE*>(head->extra));
+  if (gmStageIsCampaign(gmStageNo)) gmWaterMeshFrame();
 }
 
-// The water models of stages below 28 come with the ripple target; until
-// then this task only marks that the frame has no screen copy.
-void waterDrawMain(GS_TASK_HEAD*) { gmWater.screenCopy = nullptr; }
+void waterDrawMain(GS_TASK_HEAD*) { gmWaterModelsDraw(); }
 
 void waterTaskDestroy(GS_TASK_HEAD* head) {
   if (gmWater.surfaceTask == head) {
@@ -167,11 +166,13 @@ void gmWaterStart() {
   if (!gmStageIsCampaign(gmStageNo))
     gmWater.drawTask = gsTaskCreate("GM WATER SURFACE_VI2_DRAW", kWaterGroup, waterDrawMain, waterTaskDestroy, 0, 0,
                                     kWaterDrawPriority, 0);
+  gmWaterModelsStart();
 }
 
 void gmWaterEnd() {
   if (gmWater.surfaceTask) kyTaskEnd(gmWater.surfaceTask->task);
   if (gmWater.drawTask) kyTaskEnd(gmWater.drawTask->task);
+  gmWaterModelsEnd();
 }
 
 void gmWaterSetLevel(int32_t frames, float goal) {

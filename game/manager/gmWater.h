@@ -5,9 +5,11 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmModel.h"
 #include "graphics/qxMath.h"
 
 struct GS_TASK_HEAD;
+struct KY_ARCHIVE;
 
 // The water line in game y (y grows downward); 0xFFFF: no water.
 extern uint16_t gmWaterLevel;
@@ -22,11 +24,14 @@ struct GM_WATER_SURFACE {
   int32_t layer;
 };
 
+inline constexpr int32_t kGmWaterModels = 4;
+
 struct GM_WATER {
   GS_TASK_HEAD* surfaceTask;
   GS_TASK_HEAD* drawTask;
   GM_WATER_SURFACE* surface;  // the surface task's work
-  const void* screenCopy;     // the frame's screen copy
+  const void* screenCopy;     // the frame's screen copy (a KY_RENDER_TARGET)
+  GS_TASK_HEAD* modelTask[kGmWaterModels];  // below stage 28
 };
 extern GM_WATER gmWater;
 
@@ -56,6 +61,45 @@ void gmWaterDrawQuad(float x0, float y0, float x1, float y1);
 // The quad gmWaterDrawQuad records (for its callers' checks too).
 void gmWaterQuadBuild(GM_WATER_QUAD* out, float x0, float y0, float x1, float y1, float depth);
 
+// --- the water models of stages below 28 ---------------------------------------
+
+// Resource slots of the surface set (models and textures), its texture
+// animations, the body set and its texture animations.
+inline constexpr int32_t kGmWaterSurfaceSlot = 2176;
+inline constexpr int32_t kGmWaterSurfaceAnimSlot = 2178;
+inline constexpr int32_t kGmWaterBodySlot = 2185;
+inline constexpr int32_t kGmWaterBodyAnimSlot = 2187;
+// Depth layer the water models sit on.
+inline constexpr int32_t kGmWaterModelDepthLayer = 10;
+
+struct GM_WATER_PLACE;
+
+// Stage loading: below 28 the two model sets are registered (built by the
+// registry), from 28 the meshes are built from the water archive; the polls
+// answer 1 when built or released; the release rows of the two sets.
+void gmWaterCreate();
+int gmWaterModelPoll();
+int gmWaterBuildPoll();
+void gmWaterQueueRelease();
+// The water archive of stages 28 and above, taken at load and freed at
+// unload (the loaded-archive table keeps the block).
+void gmWaterAttachArchive();
+void gmWaterReleaseArchive();
+// The stage client of the water: create, model poll, release rows, release
+// poll.
+void gmWaterStageClientInstall();
+
+// Stage start and teardown of the four water model tasks ("GM WATER MODEL").
+void gmWaterModelsStart();
+void gmWaterModelsEnd();
+// The draw task's frame: models 0 and 1 with the ripple normal map, the
+// volume over a screen copy taken at key 9 (or only the copy pointer cleared
+// while it is hidden), the body plainly at key 32.
+void gmWaterModelsDraw();
+// Queues the copy of the screen at the key into the current screen copy and
+// keeps it as the frame's copy (null while the pair is not made).
+void gmWaterScreenCopy(uint32_t key);
+
 // Placement of a water model of stages below 28 for the frame: the screen
 // centre (0.5, 0) projected into the world at depths 0 and 1 through the
 // player camera, the line met with the model's depth plane; x = that x -
@@ -72,6 +116,19 @@ struct GM_WATER_PLACE {
   float screenY;  // where the top crosses the screen (0 top .. 1 bottom)
   int32_t hidden;
 };
+struct GM_WATER_MODEL_WORK {
+  GM_MODEL model;
+  int32_t index;  // 0..3
+  float widthScale;
+  float depthScale;
+  float x, y;
+  float depth;
+  uint32_t flags;  // 0x20 hidden
+  GM_WATER_PLACE place;
+};
+// The work of water model i; null when its task does not exist.
+GM_WATER_MODEL_WORK* gmWaterModel(int32_t index);
+
 void gmWaterModelPlace(GM_WATER_PLACE* out, const QX_MATRIX* projection, const QX_MATRIX* view, float widthScale,
                        float depth, int volume, int32_t screenW, int32_t screenH);
 

@@ -5,6 +5,13 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/kyRenderRequest.h"
+#include "game/objects/gmModel.h"
+#include "graphics/qxMath.h"
+#include "platform/plDevice.h"
+
+struct KY_ARCHIVE;
+
 struct GM_WATER_MESH {
   float frame[2];   // motion frames of mesh 1 and mesh 2
   float quadU, quadV;
@@ -48,3 +55,43 @@ void gmWaterSnapshot(const GM_WATER_MESH* m, GM_WATER_SNAPSHOT* out);
 // bottom left, bottom right) for a back buffer of w x h, the water line's
 // projected y c and the camera's roll.
 void gmWaterSurfaceCorners(float out[4][2], float w, float h, float c, uint16_t roll);
+
+// One vertex of the surface quad: pre-transformed position, the packed
+// colour and three texture sets (screen copy, distortion, gradient).
+struct GM_WATER_QUAD_VERTEX {
+  float x, y, z, rhw;
+  uint32_t color;
+  float uv[3][2];
+};
+// The surface quad of a snapshot for a back buffer of w x h under the
+// projection (the water line's y through it without the divide).
+void gmWaterSurfaceQuad(const GM_WATER_SNAPSHOT* s, const QX_MATRIX* projection, float w, float h,
+                        GM_WATER_QUAD_VERTEX out[4]);
+
+// Members of the water archive: the two meshes, their motions, the
+// distortion texture (wrapped) and the depth gradient (clamped).
+inline constexpr int32_t kGmWaterArchiveMesh0 = 0;
+inline constexpr int32_t kGmWaterArchiveMotion0 = 2;
+inline constexpr int32_t kGmWaterArchiveDistortion = 4;
+inline constexpr int32_t kGmWaterArchiveGradient = 5;
+
+// The water mesh record of the campaign's water stages.
+struct GM_WATER_MESH_REC {
+  KY_ARCHIVE* archive;  // relocated, held by the loaded-archive table
+  int32_t state;        // 0 none, 1 waiting for room, 2 building, 3 built
+  GM_MODEL mesh[2];
+  GM_WATER_MESH step;
+  PlTexture* texture[2];  // distortion, gradient
+  KY_REQUEST_TICKET texTicket[2];
+  PlVertexShader* vs;
+  PlPixelShader* ps;
+  KY_REQUEST_TICKET shaderTicket;
+  int32_t releasing;
+};
+extern GM_WATER_MESH_REC gmWaterMeshRec;
+
+// The build from the attached archive (waits for room in the model budget),
+// its release, and the frame's step and draws in "GM WATER SURFACE".
+void gmWaterMeshBuild();
+void gmWaterMeshRelease();
+void gmWaterMeshFrame();

@@ -18,6 +18,12 @@ inline uint32_t gmRandStep(uint32_t& seed) {
 // The next value of the main sequence, 0..65535.
 uint32_t gmRand();
 
+// The second sequence, apart from the main one (the rival's effects step it);
+// the game start leaves it alone, so it runs on from where it stood.
+extern uint32_t gmRand2Seed;
+// The next value of the second sequence, 0..65535 (the same step).
+uint32_t gmRand2();
+
 // 1 unless x > 0 or x < 0: 1 for +0.0, -0.0 and NaN, 0 for every other
 // value, the smallest denormal included.
 int gmIsFloatZero(float x);

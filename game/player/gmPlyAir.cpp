@@ -55,53 +55,54 @@ void airClampSpeeds(GM_PLY_WORK* p, float lo, float hi) {
   p->obj.groundSpeed = airClamp(p->obj.groundSpeed, lo, hi);
 }
 
+// No direction held: both speeds clamped to lo..hi, then the drags.
+void airIdle(GM_PLY_WORK* p, const AirControl& c, float lo, float hi) {
+  airClampSpeeds(p, lo, hi);
+  p->idleInput = 0;
+  p->obj.speed.x = gmDecelZero(p->obj.speed.x, c.drag);
+  p->obj.groundSpeed = gmDecelZero(p->obj.groundSpeed, c.g);
+}
+
+// Right wins over left: 1, -1, or 0 for neither.
+float airSteer(const GM_PLY_WORK* p) {
+  if (gmPlyInputRight(p)) return 1.0f;
+  return gmPlyInputLeft(p) ? -1.0f : 0.0f;
+}
+
 }  // namespace
 
 void gmPlyAirStep(GM_PLY_WORK* p) {
   const AirControl c = airControl(p);
   GM_OBJ_WORK& o = p->obj;
-  if (gmPlyInputRight(p)) {
-    if (o.speed.x < 0.0f) {
+  const float steer = airSteer(p);
+  if (steer != 0.0f) {
+    // Against the motion both speeds brake by twice the drag first.
+    if (steer * o.speed.x < 0.0f) {
       o.speed.x = gmDecelZero(o.speed.x, 2.0f * c.drag);
       o.groundSpeed = gmDecelZero(o.groundSpeed, 2.0f * c.drag);
     }
     o.groundSpeed = gmDecelZero(o.groundSpeed, c.g);
-    o.speed.x = gmAccelLimit(o.speed.x, c.a, c.top);
-  } else if (gmPlyInputLeft(p)) {
-    if (o.speed.x > 0.0f) {
-      o.speed.x = gmDecelZero(o.speed.x, 2.0f * c.drag);
-      o.groundSpeed = gmDecelZero(o.groundSpeed, 2.0f * c.drag);
-    }
-    o.groundSpeed = gmDecelZero(o.groundSpeed, c.g);
-    o.speed.x = gmAccelLimit(o.speed.x, -c.a, c.top);
+    o.speed.x = gmAccelLimit(o.speed.x, steer * c.a, c.top);
   } else {
-    airClampSpeeds(p, -c.top, c.top);
-    p->idleInput = 0;
-    o.speed.x = gmDecelZero(o.speed.x, c.drag);
-    o.groundSpeed = gmDecelZero(o.groundSpeed, c.g);
+    airIdle(p, c, -c.top, c.top);
   }
 }
 
 void gmPlyPushAirStep(GM_PLY_WORK* p) {
-  AirControl c = airControl(p);
+  const AirControl c = airControl(p);
   GM_OBJ_WORK& o = p->obj;
   const float f = p->pushValue;
-  const bool right = gmPlyInputRight(p) != 0;
-  if (right) {
-    c.a = 0.0f;
-    if (o.speed.x < 0.0f) o.speed.x = gmDecelZero(o.speed.x, c.drag);
-    if (o.groundSpeed < 0.0f) o.groundSpeed = gmDecelZero(o.groundSpeed, c.g);
-    o.speed.x = gmAccelLimit(o.speed.x, c.a, c.top + f);
-  } else if (gmPlyInputLeft(p)) {
-    if (o.speed.x > 0.0f) o.speed.x = gmDecelZero(o.speed.x, c.drag);
-    if (o.groundSpeed > 0.0f) o.groundSpeed = gmDecelZero(o.groundSpeed, c.g);
-    o.speed.x = gmAccelLimit(o.speed.x, -c.a, c.top + f);
+  const float steer = airSteer(p);
+  if (steer != 0.0f) {
+    // Against the motion each speed brakes by its own drag; holding right
+    // never adds speed, but still limits it.
+    if (steer * o.speed.x < 0.0f) o.speed.x = gmDecelZero(o.speed.x, c.drag);
+    if (steer * o.groundSpeed < 0.0f) o.groundSpeed = gmDecelZero(o.groundSpeed, c.g);
+    o.speed.x = gmAccelLimit(o.speed.x, steer > 0.0f ? 0.0f : -c.a, c.top + f);
+  } else if (f < 0.0f) {
+    airIdle(p, c, f - c.top, c.top);
   } else {
-    if (f < 0.0f) airClampSpeeds(p, f - c.top, c.top);
-    else airClampSpeeds(p, -c.top, c.top + f);
-    p->idleInput = 0;
-    o.speed.x = gmDecelZero(o.speed.x, c.drag);
-    o.groundSpeed = gmDecelZero(o.groundSpeed, c.g);
+    airIdle(p, c, -c.top, c.top + f);
   }
 }
 

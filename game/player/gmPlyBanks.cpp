@@ -6,6 +6,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyModel.h"
+#include "framework/kyMotion.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageHooks.h"
@@ -15,6 +16,7 @@
 #include "platform/plDebug.h"
 
 GM_RES_SLOT gmPlyRes[kGmPlyKinds][kGmPlyResSlots];
+GM_RES_SLOT gmPlyTailMotionRes;
 int32_t gmPlyLateKind = -1;
 GM_PLY_BANK gmPlyBanks[kGmPlyKinds][2];
 
@@ -97,6 +99,18 @@ void plyResReleaseOne(int32_t kind) {
   for (GM_RES_SLOT& slot : gmPlyRes[kind]) gmResRelease(&slot);
 }
 
+// The partner's tail model: its own controller on the second motion archive
+// (the partner's list while there is none), the idle tail motion shown; a
+// bind queued while the model builds applies when the partner draw polls it.
+void plyTailModelSetup(GM_PLY_WORK* p) {
+  GM_MODEL& tail = p->models[3];
+  tail.motion = nullptr;
+  tail.motionId[0] = uint32_t(kGmPlyTailIdleMotion);
+  GM_RES_SLOT* res = gmPlyTailMotionRes.data ? &gmPlyTailMotionRes : &gmPlyRes[1][kGmPlyResMotion];
+  if (res->data && tail.modelObj) gmModelLoadMotionSized(nullptr, &tail, 0, 1, res, nullptr, 0, 384, 16);
+  if (tail.motion) kyMotionSet(tail.motion, 0, kGmPlyTailIdleMotion);
+}
+
 // The kinds of the two slots, each once; the late kind is left to the late
 // operations.
 template <typename F>
@@ -162,12 +176,14 @@ int plyBankStageFree() {
 
 // Drops every character file the loader stored (stage end or a failed load).
 void plyBankResAllRelease() {
+  auto drop = [](GM_RES_SLOT& slot) {
+    if (slot.data && !(slot.refs & kGmResInArchive)) kyHeapFree(slot.data);
+    slot = GM_RES_SLOT{};
+  };
   for (auto& kind : gmPlyRes) {
-    for (GM_RES_SLOT& slot : kind) {
-      if (slot.data && !(slot.refs & kGmResInArchive)) kyHeapFree(slot.data);
-      slot = GM_RES_SLOT{};
-    }
+    for (GM_RES_SLOT& slot : kind) drop(slot);
   }
+  drop(gmPlyTailMotionRes);
   gmPlyLateKind = -1;
   plCallLog("gmCharArchiveRelease");
 }
@@ -231,8 +247,18 @@ void gmPlyModelsSetup(GM_PLY_WORK* p) {
     gmModelLoadMotionSized(nullptr, &p->models[0], 0, 1, &motion, nullptr, 0, 384, 16);
   }
   p->obj.dispFlags |= 0x1000200;
-  for (int i = 1; i < 8; ++i) p->models[i].motion = p->models[0].motion;
+  const bool partner = p->kind == 1;
+  for (int i = 1; i < 8; ++i) {
+    if (!(partner && i == 3)) p->models[i].motion = p->models[0].motion;
+  }
+  if (partner) plyTailModelSetup(p);
   gmPlySetLook(p, 0);
+}
+
+void gmPlyModelsRelease(GM_PLY_WORK* p) {
+  gmModelReleaseAnims(&p->models[0]);
+  if (p->kind == 1) gmModelReleaseAnims(&p->models[3]);
+  for (GM_MODEL& m : p->models) m.motion = nullptr;
 }
 
 void gmPlyBankStageHooksFill(GM_STAGE_HOOKS* h) {

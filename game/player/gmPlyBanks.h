@@ -16,6 +16,10 @@ struct GM_STAGE_HOOKS;
 inline constexpr int kGmPlyResSlots = 5;
 inline constexpr int kGmPlyResMotion = 4;
 extern GM_RES_SLOT gmPlyRes[kGmPlyKinds][kGmPlyResSlots];
+// The partner's second motion archive, bound to its tail model's own
+// controller; while it holds nothing the tail binds the partner's motion list
+// (whose tail clips follow the body's).
+extern GM_RES_SLOT gmPlyTailMotionRes;
 // The kind whose character files were loaded later (the rival), -1 none.
 extern int32_t gmPlyLateKind;
 
@@ -50,8 +54,14 @@ void gmPlyResReleaseLate();
 
 // Copies the bank models into the player (blend step 0.25, draw layer by the
 // stage set), binds the kind's motion archive to model 0's controller (or
-// queues the bind while model 0 builds) and selects look 0.
+// queues the bind while model 0 builds) and selects look 0. The partner's
+// tail model (model 3) gets a controller of its own, bound the same way to
+// the second motion archive, showing the idle tail motion.
+inline constexpr int32_t kGmPlyTailIdleMotion = 167;
 void gmPlyModelsSetup(GM_PLY_WORK* ply);
+// Gives back the motion binds the player holds (model 0's, and the partner's
+// tail model's) and clears every model's controller pointer.
+void gmPlyModelsRelease(GM_PLY_WORK* ply);
 
 // The character and model slots of the stage hooks.
 void gmPlyBankStageHooksFill(GM_STAGE_HOOKS* hooks);

@@ -18,14 +18,45 @@ void gmPlySetAttackBox(GM_PLY_WORK* p) {
   if (!(b->flags & kGmHitOnce)) b->flags &= ~(kGmHitWasHit | kGmHitHasHit);
 }
 
-void gmPlySetAttackBoxWide(GM_PLY_WORK* p) {
-  if (p->status & kGmPlyStSuper) gmPlyBoxExtent(&p->box[kGmPlyBoxAttack], -32, 32, -51, 13);
-  else gmPlyBoxExtent(&p->box[kGmPlyBoxAttack], -16, 16, -19, 13);
-}
-
 void gmPlyAttackBoxOff(GM_PLY_WORK* p) {
   gmPlyBoxExtent(&p->box[kGmPlyBoxAttack], -16, 16, -19, 13);
   p->box[kGmPlyBoxAttack].flags &= ~kGmHitActive;
+}
+
+void gmPlySetAttackBoxWide(GM_PLY_WORK* p) {
+  gmPlySetAttackBox(p);
+  if (p->status & kGmPlyStSuper) gmPlyBoxExtent(&p->box[kGmPlyBoxAttack], -32, 32, -51, 13);
+}
+
+void gmPlySetCoopStrikeBox(GM_PLY_WORK* p) {
+  if (!((p->state >= 52 && p->state <= 55) || (p->state >= 77 && p->state <= 97))) return;
+  gmPlySetAttackBox(p);
+  gmPlyBoxExtent(&p->box[kGmPlyBoxAttack], -20, 20, -27, 13);
+  p->box[kGmPlyBoxTouch].strength = 0;
+  p->box[kGmPlyBoxTouch].resistance = 4;
+}
+
+void gmPlyResetCoopBoxes(GM_PLY_WORK* p) {
+  gmPlyAttackBoxOff(p);
+  p->box[kGmPlyBoxTouch].strength = 2;
+  p->box[kGmPlyBoxTouch].resistance = 1;
+}
+
+void gmPlySetTornadoBoxes(GM_PLY_WORK* p) {
+  if (p->state != 154) return;
+  gmPlySetAttackBox(p);
+  p->mode |= kGmPlyMdTornadoBoxes;
+  gmPlyBoxExtent(&p->box[kGmPlyBoxAttack], 0, 80, -51, 45);
+  GM_HIT_BOX& touch = p->box[kGmPlyBoxTouch];
+  gmPlyBoxExtent(&touch, 0, 80, -51, 45);
+  touch.strength = 0;
+  touch.resistance = 4;
+}
+
+void gmPlyEndTornadoBoxes(GM_PLY_WORK* p) {
+  gmPlyResetCoopBoxes(p);
+  gmPlyBoxExtent(&p->box[kGmPlyBoxTouch], -8, 8, -19, 13);
+  p->mode &= ~kGmPlyMdTornadoBoxes;
 }
 
 void gmPlySetBodyResistance(GM_PLY_WORK* p) {

@@ -1,17 +1,26 @@
 #include "game/player/gmPlyCallbacks.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
+#include "framework/kyTrail.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
+#include "game/objects/gmMapCollide.h"
+#include "game/objects/gmObjMath.h"
+#include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/objects/gmStageObj.h"
+#include "game/player/gmPlyBanks.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyInput.h"
@@ -19,9 +28,34 @@
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
 
+float gmPlyTrailFactor = 1.0f;
+
 namespace {
 
 constexpr uint32_t kPlyGuardAll = 0xffff;
+constexpr float kPlyTrailMax = 9.0f;
+constexpr float kPlyTrailWalkFactor = 0.65f;
+
+// The frame control's memory per slot (the rival's apart): the motion seen
+// last and whether the stretch still waits for the motion to settle.
+struct PlyTrailSlot {
+  int32_t lastMotion = -1;
+  bool stretch = false;
+};
+PlyTrailSlot gPlyTrailSlots[3];
+
+// Placed objects whose hits play the second damage cue.
+bool plyDamage2Attacker(const GM_OBJ_WORK* o) {
+  if (!o || o->kind != kGmObjKindOther || o->workSize < sizeof(GM_STAGE_OBJ_WORK)) return false;
+  const GM_EVT_REC* rec = reinterpret_cast<const GM_STAGE_OBJ_WORK*>(o)->rec;
+  if (!rec) return false;
+  return (rec->type >= 84 && rec->type <= 89) || (rec->type >= 445 && rec->type <= 450);
+}
+
+void plyHolderDropIfKilled(GM_PLY_WORK* p) {
+  const GM_OBJ_WORK* holder = gmObjGet(p->holder);
+  if (!holder || (holder->flags & kGmObjKill)) p->holder = GM_OBJ_HANDLE{};
+}
 constexpr uint32_t kPlyGuardDefault = 0xfffd;
 constexpr uint16_t kPlyTouchAttackBit = 2;
 
@@ -108,8 +142,7 @@ void gmPlyFrameStatus(GM_OBJ_WORK* obj) {
     p->cartSaved[0] = obj->angle[2];
     p->cartSaved[1] = obj->moveAngle;
   }
-  const GM_OBJ_WORK* holder = gmObjGet(p->holder);
-  if (!holder || (holder->flags & kGmObjKill)) p->holder = GM_OBJ_HANDLE{};
+  plyHolderDropIfKilled(p);
   plyHurtBlink(p);
   p->spareTimer = gmTimerDec(p->spareTimer);
   if (p->frameCounter > 0) --p->frameCounter;
@@ -122,11 +155,88 @@ void gmPlyFrameStatus(GM_OBJ_WORK* obj) {
   if (p->status & kGmPlyStCart) plyCartStatus(p);
 }
 
+void gmPlyFrameStatusSpecial(GM_OBJ_WORK* obj) {
+  GM_PLY_WORK* p = gmPlyWork(obj);
+  gmPlyReadInput(p);
+  gmPlyTimeLimitCheck(p);
+  gmPlyLandingRequest(p);
+  const GM_PLY_WORK* lead = gmPlyOfSlot(0);
+  if (!lead || !(lead->status & kGmPlyStSpecialOff)) {
+    const GM_CAMERA* cam = gmCameraGet(gmObjSys.camIndex);
+    gmWorldAngle = static_cast<uint16_t>(-(cam ? cam->roll : 0));
+    p->prevGravity[1] = p->prevGravity[0];
+    p->prevGravity[0] = obj->moveAngle;
+    obj->moveAngle = static_cast<uint16_t>((gmWorldAngle + 0x2000) & 0xc000);
+    p->cartHeading = gmWorldAngle;
+  }
+  plyHolderDropIfKilled(p);
+}
+
+void gmPlyTrailSlotReset(int slot) {
+  gPlyTrailSlots[slot >= 0 && slot < 3 ? slot : 2] = PlyTrailSlot{};
+  if (slot == 0) gmPlyTrailFactor = 1.0f;
+}
+
+GM_PLY_TRAIL_STEP gmPlyTrailStep(GM_PLY_WORK* p) {
+  const GM_OBJ_WORK& o = p->obj;
+  GM_PLY_TRAIL_STEP t{};
+  float x = o.prevPos.x - o.pos.x;
+  float y = o.pos.y - o.prevPos.y;
+  float len = std::sqrt(x * x + y * y);
+  if (len > kPlyTrailMax) {
+    x = x * kPlyTrailMax / len;
+    y = y * kPlyTrailMax / len;
+    len = kPlyTrailMax;
+  }
+  if (p->motion == 20) gmPlyTrailFactor = kPlyTrailWalkFactor;
+  float passed = len * gmPlyTrailFactor;
+  if (p->status & kGmPlyStSuper) passed *= 0.5f;
+  t.vec[0] = x;
+  t.vec[1] = y;
+  t.vec[2] = -0.25f * len;
+  if (gmPlyHookBossChaseMode() == 1 && (p->status & kGmPlyStPush)) {
+    t.vec[0] = -1.0f;
+    t.vec[1] = t.vec[2] = 0.0f;
+  }
+  if (p->state == 126) passed = 0.0f;
+  if (!gmPlyOnGround(p) && !(p->state == 17 && p->motion == 39)) t.release = true;
+  PlyTrailSlot& slot = gPlyTrailSlots[p->slot < 3 ? p->slot : 2];
+  const bool changed = p->motion != slot.lastMotion;
+  if (changed) {
+    slot.lastMotion = p->motion;
+    slot.stretch = true;
+  }
+  switch (p->motion) {
+    case 20:
+      t.release = true;
+      t.length = passed;
+      break;
+    case 21:
+    case 22:
+      t.length = passed;
+      break;
+    case 44:
+      t.release = true;
+      if (slot.stretch) {
+        t.length = t.vec[1] < 0.0f ? passed : 0.0f;
+        if (changed && o.speed.x != 0.0f) slot.stretch = false;
+      }
+      break;
+    default:
+      t.release = true;
+      break;
+  }
+  return t;
+}
+
 void gmPlyFrameControl(GM_OBJ_WORK* obj) {
   GM_PLY_WORK* p = gmPlyWork(obj);
   p->extra = (p->extra & ~kGmPlyExPoseReqLast) | ((p->extra & kGmPlyExPoseReq) ? kGmPlyExPoseReqLast : 0u);
   p->extra &= ~kGmPlyExPoseReq;
   gmPlyStateControl(p);
+  const GM_PLY_TRAIL_STEP trail = gmPlyTrailStep(p);
+  if (trail.release) kyTrailUnfreeze();
+  gmPlyMotionStretch(p, trail.vec, trail.length);
   gmPlyPartnerFrame(p);
   if (p->slot == 0) gmLeadPlayerFlags = p->status;
 }
@@ -146,8 +256,7 @@ void gmPlyDamage(GM_HIT_BOX* body, GM_HIT_BOX* attacker) {
   if (!body || !body->owner) return;
   GM_PLY_WORK* p = gmPlyWork(body->owner);
   gmPlyHookNoteHit(p);
-  const GM_OBJ_WORK* by = attacker ? attacker->owner : nullptr;
-  (void)by;
+  if (plyDamage2Attacker(attacker ? attacker->owner : nullptr)) plyCue(p, "Damage2");
   const bool barrier = (p->status & kGmPlyStBarrier) != 0;
   const bool offlinePartner = plyIsOfflinePartner(p);
   if (!barrier && gmRingCount == 0 && !offlinePartner) {
@@ -179,6 +288,49 @@ void gmPlyDamage(GM_HIT_BOX* body, GM_HIT_BOX* attacker) {
   }
 }
 
+void gmPlyCartCollide(GM_OBJ_WORK* obj) {
+  GM_PLY_WORK* p = gmPlyWork(obj);
+  const bool moving = !gmPlyOnGround(p) || std::fabs(obj->groundSpeed) > 256.0f;
+  if (moving && !(p->status & kGmPlyStCarried) && p->state != 22) gmPlySetAttackBox(p);
+  else p->box[kGmPlyBoxAttack].flags &= ~kGmHitActive;
+}
+
+void gmPlyCartMapCollide(GM_OBJ_WORK* obj) {
+  GM_PLY_WORK* p = gmPlyWork(obj);
+  struct Kept {
+    GM_VEC3 pos, speed, disp;
+    float groundSpeed;
+    uint16_t angleZ, gravity;
+    uint32_t moveFlags;
+  };
+  const bool keep = gmPlyOnGround(p) && !(obj->moveFlags & kGmMoveFree) && std::fabs(obj->groundSpeed) >= 4.0f;
+  const Kept k{obj->pos, obj->speed, obj->moveDisp, obj->groundSpeed, obj->angle[2], obj->moveAngle, obj->moveFlags};
+  if (gmObjSys.hookMapCollide) gmObjSys.hookMapCollide(obj);
+  if (keep && gmPlyOnGround(p)) {
+    const uint16_t turn = static_cast<uint16_t>(obj->angle[2] - k.angleZ);
+    const bool bend = k.groundSpeed > 0.0f ? (turn >= 0x1000 && turn <= 0x4000) : (turn >= 0x8000 && turn <= 0xf000);
+    if (bend) {
+      obj->pos = k.pos;
+      obj->speed = k.speed;
+      obj->moveDisp = k.disp;
+      obj->groundSpeed = k.groundSpeed;
+      obj->angle[2] = k.angleZ;
+      obj->moveAngle = k.gravity;
+      obj->moveFlags = k.moveFlags & ~kGmMoveGround;
+      p->extra |= kGmPlyExCartLeft;
+    }
+  }
+  if (gmPlyOnGround(p) && (obj->moveFlags & kGmMoveWasGround)) {
+    uint16_t* saved = p->cartSaved;
+    if (obj->moveAngle != saved[1]) {
+      saved[0] = static_cast<uint16_t>(saved[0] + (saved[1] - obj->moveAngle));
+      saved[1] = obj->moveAngle;
+    }
+    const int16_t off = static_cast<int16_t>(obj->angle[2] - saved[0]);
+    if (std::abs(off) > 0x400) obj->angle[2] = gmAngleApproach(saved[0], obj->angle[2], 0x400);
+  }
+}
+
 void gmPlyLaneTest(GM_HIT_BOX* own, GM_HIT_BOX* other) { plyLaneVoid(own, other, false); }
 void gmPlyLaneTest2(GM_HIT_BOX* own, GM_HIT_BOX* other) { plyLaneVoid(own, other, true); }
 
@@ -191,12 +343,12 @@ void gmPlyTaskDestroy(GS_TASK_HEAD* head) {
   GM_OBJ_WORK* obj = static_cast<GM_OBJ_WORK*>(head->extra);
   if (obj) {
     GM_PLY_WORK* p = gmPlyWork(obj);
+    gmPlyFreeCuePlayers(p);
     if (gmPlyOfSlot(p->slot) == p) gmPlySlotSet(p->slot, nullptr);
     if (p->slot == 0) gmLeadPlayerFlags = 0;
-    // Model 0's controller and motion bind are the player's own (the other
-    // models share the controller); the bind's reference goes back to the slot.
-    gmModelReleaseAnims(&p->models[0]);
-    for (GM_MODEL& m : p->models) m.motion = nullptr;
+    // The controllers and motion binds are the player's own; the binds'
+    // references go back to their slots.
+    gmPlyModelsRelease(p);
   }
   gmObjDestroy(head);
 }

@@ -106,7 +106,8 @@ GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padIndex, int32_t slot) {
   gmPlyInitButtonRemap(p);
   obj->flags |= 0x11;
   obj->kind = 1;
-  obj->main = gmPlyFrameStatus;
+  obj->main = special ? gmPlyFrameStatusSpecial : gmPlyFrameStatus;
+  gmPlyTrailSlotReset(slot);
   obj->move = gmPlyMain;
   obj->post = gmPlyPost;
   obj->draw = gmPlyDrawFor(kind);

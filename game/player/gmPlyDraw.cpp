@@ -157,6 +157,8 @@ void gmPlyDrawPartner(GM_OBJ_WORK* obj) {
     gmObjDraw(obj);
   }
   GM_MODEL* tail = p->group[3];
+  // A tail bind queued while the model built applies once it is built.
+  if (tail && (tail->flags & kGmModelMotionQueued)) gmModelPoll(tail);
   if (p->tailOn && tail) {
     if (gmObjSys.sysFlags & kGmSysPaused) p->tailDispFlags |= kGmDispFrozen;
     else p->tailDispFlags &= ~kGmDispFrozen;

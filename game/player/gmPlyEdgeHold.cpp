@@ -131,7 +131,9 @@ void gmPlyEdgeHold(GM_PLY_WORK* p) {
     p->mode |= kGmPlyMdEdgeHeld;
     if (edgePinned(o, q, edge) || s * x < s * far) {
       squeezed = true;
-      if (s * x > s * near) lagX = limit - x;
+      // Still short of the near outer bound: the lag is recorded too (the
+      // right bound itself counts as short of it).
+      if (edge == 0 ? x > near : x <= near) lagX = limit - x;
     } else if (s * x < s * near) {
       lagX = limit - x;
     } else {

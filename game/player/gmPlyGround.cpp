@@ -61,16 +61,22 @@ bool groundDownhillFacing(const GM_PLY_WORK* p) {
   return false;
 }
 
-// The cap's fall toward a lower target, the slope bonus, the acceleration's
-// fade past the run control threshold (or no braking under the control
-// lock) and the under-water halving: the middle of the run and push run
-// steps.
-void groundCapSteps(GM_PLY_WORK* p, float& cap, float& a, float& d) {
+// A target below the last cap is reached by falling by the deceleration a
+// step; the cap is kept for the next step.
+void groundCapFall(GM_PLY_WORK* p, float& cap, float d) {
   if (cap < p->speedCapNow) {
     cap = p->speedCapNow - d;
     if (cap < 0.0f) cap = 0.0f;
   }
   p->speedCapNow = cap;
+}
+
+// The cap's fall toward a lower target, the slope bonus, the acceleration's
+// fade past the run control threshold (or no braking under the control
+// lock) and the under-water halving: the middle of the run and push run
+// steps.
+void groundCapSteps(GM_PLY_WORK* p, float& cap, float& a, float& d) {
+  groundCapFall(p, cap, d);
   cap += groundSlopeBonus(p->obj.angle[2], p->slopeBonus);
   if (p->controlLock <= 0.0f) {
     const float t = p->runThreshold[2];
@@ -110,6 +116,26 @@ void groundDrive(GM_PLY_WORK* p, int steer, float a, float brake, float cap) {
     if (gs > 0.0f) gs = gmDecelZero(gs, brake);
     gs = gmAccelLimit(gs, -a, cap);
   }
+}
+
+// The end of the push and board steps: a held direction drives with the
+// plain deceleration as its brake; idle, the speeds are clamped and on a
+// floor-like surface the keep-speed flag is spent or the deceleration
+// brakes. True when that friction acted.
+bool groundPlainFinish(GM_PLY_WORK* p, int steer, float a, float d, float cap) {
+  if (steer != 0) {
+    groundDrive(p, steer, a, d, cap);
+    return false;
+  }
+  p->idleInput = 0;
+  groundClampSpeeds(p, cap);
+  if (!groundFrictionBand(p->obj.angle[2])) return false;
+  if (p->status & kGmPlyStKeepSpeed) {
+    p->status &= ~kGmPlyStKeepSpeed;
+    return false;
+  }
+  p->obj.groundSpeed = gmDecelZero(p->obj.groundSpeed, d);
+  return true;
 }
 
 // The push's floor while walking right: the push value less one.
@@ -208,19 +234,7 @@ void gmPlyPushRunStep(GM_PLY_WORK* p) {
   groundKeptCap(p, cap);
   p->keptSpeedCap += 2.0f;
   cap = p->keptSpeedCap + 2.0f;
-  if (steer != 0) {
-    groundDrive(p, steer, a, d, cap);
-    return;
-  }
-  p->idleInput = 0;
-  groundClampSpeeds(p, cap);
-  if (!groundFrictionBand(o.angle[2])) return;
-  if (p->status & kGmPlyStKeepSpeed) {
-    p->status &= ~kGmPlyStKeepSpeed;
-    return;
-  }
-  o.groundSpeed = gmDecelZero(o.groundSpeed, d);
-  groundPushFloor(p);
+  if (groundPlainFinish(p, steer, a, d, cap)) groundPushFloor(p);
 }
 
 void gmPlyCartRunStep(GM_PLY_WORK* p) {
@@ -255,23 +269,11 @@ void gmPlyBoardRunStep(GM_PLY_WORK* p) {
   float d = p->boardDecel;
   const int steer = groundSteer(p);
   float cap = steer != 0 ? groundStickCap(p, p->boardTop) : 0.0f;
-  if (cap < p->speedCapNow) {
-    cap = p->speedCapNow - d;
-    if (cap < 0.0f) cap = 0.0f;
-  }
-  p->speedCapNow = cap;
+  groundCapFall(p, cap, d);
   cap += groundSlopeBonus(o.angle[2], p->boardSlopeBonus);
   if (p->controlLock > 0.0f) d = 0.0f;
   groundKeptCap(p, cap);
-  if (steer != 0) {
-    groundDrive(p, steer, a, d, cap);
-    return;
-  }
-  p->idleInput = 0;
-  groundClampSpeeds(p, cap);
-  if (!groundFrictionBand(o.angle[2])) return;
-  if (p->status & kGmPlyStKeepSpeed) p->status &= ~kGmPlyStKeepSpeed;
-  else o.groundSpeed = gmDecelZero(o.groundSpeed, d);
+  groundPlainFinish(p, steer, a, d, cap);
 }
 
 void gmPlyRollFriction(GM_PLY_WORK* p) {

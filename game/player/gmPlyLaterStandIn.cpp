@@ -23,9 +23,12 @@ void gmPlyStartTransform(GM_PLY_WORK* p) { plyLaterLog("gmPlyStartTransform", p)
 void gmPlyResetCameraOffset(GM_PLY_WORK* p) { plyLaterLog("gmPlyResetCameraOffset", p); }
 void gmPlyEffect(GM_PLY_WORK* p, const char* name) { plyLaterLog(name, p); }
 void gmPlyFrameChecks(GM_PLY_WORK*) {}
+void gmPlyTimeLimitCheck(GM_PLY_WORK*) {}
+void gmPlyMotionStretch(GM_PLY_WORK*, const float*, float) {}
 void gmPlyLandingRequest(GM_PLY_WORK*) {}
 void gmPlyCameraFollow(GM_PLY_WORK*) {}
 void gmPlyPartnerFrame(GM_PLY_WORK*) {}
+void gmPlyPartnerStopLoops(GM_PLY_WORK*) {}
 void gmPlyLeadCueStop(GM_PLY_WORK* p) { plyLaterLog("gmPlyLeadCueStop", p); }
 void gmPlyCameraZoomReset(int follow) { plCallLog("gmPlyCameraZoomReset " + std::to_string(follow)); }
 void gmPlyObjRestartValues() { plCallLog("gmPlyObjRestartValues"); }
@@ -33,4 +36,5 @@ void gmPlyInvincibleSongStop() { plCallLog("gmSoundStopInvincible"); }
 void gmPlyNodeCallback(KY_MATRIX*, const QX_OBJECT*, void*) {}
 void gmPlyNodeCallbackKv1(KY_MATRIX*, const QX_OBJECT*, void*) {}
 void gmPlyAllocCuePlayers(GM_PLY_WORK* p) { plyLaterLog("gmPlyAllocCuePlayers", p); }
+void gmPlyFreeCuePlayers(GM_PLY_WORK* p) { plyLaterLog("gmPlyFreeCuePlayers", p); }
 void gmPlySpecialStageSetup(GM_PLY_WORK* p) { plyLaterLog("gmPlySpecialStageSetup", p); }

@@ -30,8 +30,12 @@ void gmPlyCameraZoomReset(int follow);
 void gmPlyObjRestartValues();
 // Effects chosen with the walk and run motions.
 void gmPlyEffect(GM_PLY_WORK* ply, const char* name);
-// Per-frame checks of the frame status.
+// Per-frame checks of the frame status; the special stage's runs only the
+// time limit.
 void gmPlyFrameChecks(GM_PLY_WORK* ply);
+void gmPlyTimeLimitCheck(GM_PLY_WORK* ply);
+// The per-model stretch along the trail vector.
+void gmPlyMotionStretch(GM_PLY_WORK* ply, const float vec[3], float length);
 void gmPlyLandingRequest(GM_PLY_WORK* ply);
 void gmPlyCameraFollow(GM_PLY_WORK* ply);
 void gmPlyPartnerFrame(GM_PLY_WORK* ply);
@@ -43,7 +47,10 @@ void gmPlyInvincibleSongStop();
 // follow and character extras land.
 void gmPlyNodeCallback(KY_MATRIX* palette, const QX_OBJECT* obj, void* ply);
 void gmPlyNodeCallbackKv1(KY_MATRIX* palette, const QX_OBJECT* obj, void* ply);
-// The cue players of the kind, allocated at creation.
+// The cue players of the kind, allocated at creation and freed at destroy.
 void gmPlyAllocCuePlayers(GM_PLY_WORK* ply);
+void gmPlyFreeCuePlayers(GM_PLY_WORK* ply);
+// The partner's propeller and screw loops stop unless the new motion uses them.
+void gmPlyPartnerStopLoops(GM_PLY_WORK* ply);
 // The special stage's own movement, tables, parameters and first motion.
 void gmPlySpecialStageSetup(GM_PLY_WORK* ply);

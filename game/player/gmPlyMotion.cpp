@@ -14,7 +14,27 @@
 
 namespace {
 
+// Every clip id its own until the character data says otherwise.
+constexpr std::array<uint16_t, kGmPlyHeldRemapIds> plyIdentityRemap() {
+  std::array<uint16_t, kGmPlyHeldRemapIds> ids{};
+  for (int i = 0; i < kGmPlyHeldRemapIds; ++i) ids[i] = static_cast<uint16_t>(i);
+  return ids;
+}
+
+}  // namespace
+
+std::array<uint16_t, kGmPlyHeldRemapIds> gmPlyHeldMotionRemap = plyIdentityRemap();
+
+namespace {
+
 enum class Setter { kStd, kPartner, kLate };
+
+uint32_t plyClipId(const GM_PLY_WORK* p, const GM_PLY_MOTION_TBL* t, int32_t m, Setter s) {
+  uint32_t id = gmPlyFacingLeft(p) ? t->idLeft[m] : t->idRight[m];
+  if (s == Setter::kLate && gmObjGet(p->heldItem) && !(p->status & kGmPlyStSpecialOff) && id < kGmPlyHeldRemapIds)
+    id = gmPlyHeldMotionRemap[id];
+  return id;
+}
 
 const float kBlend8 = 0.125f;
 const float kBlend12 = std::bit_cast<float>(0x3daaaaabu);
@@ -102,12 +122,13 @@ int plySetMotionCore(GM_PLY_WORK* p, int32_t m, Setter s) {
   const bool propellerOnly = s == Setter::kPartner && (p->mode & 0x40u);
   if (s == Setter::kPartner) {
     plyPartnerFlags(p, m);
+    gmPlyPartnerStopLoops(p);
   } else if (s == Setter::kStd && model) {
     model->poseWeight = 1.0f;
     model->flags &= ~kGmModelPoseRising;
   }
   if (!propellerOnly) {
-    const uint32_t id = gmPlyFacingLeft(p) ? t->idLeft[m] : t->idRight[m];
+    const uint32_t id = plyClipId(p, t, m, s);
     const int32_t pm = p->prevMotion;
     if (pm >= 0 && pm < kGmPlyMotions && t->group[pm] == t->group[m] && t->blend[pm] && t->blend[m] && model) {
       p->obj.dispFlags &= ~(kGmDispLoop | kGmDispEnded);

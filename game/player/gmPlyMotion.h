@@ -3,9 +3,16 @@
 // playback speed follows the movement; the walk and run motions follow the
 // ground speed.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "game/player/gmPlyWork.h"
+
+// The late set's clips while an item is held (and status flag 0x10000 is
+// clear), by clip id; ids past the table keep their own. Character data: each
+// id maps to itself until it is filled.
+inline constexpr int kGmPlyHeldRemapIds = 512;
+extern std::array<uint16_t, kGmPlyHeldRemapIds> gmPlyHeldMotionRemap;
 
 // The setter of the stage set and kind. A motion outside 0..211 is refused
 // (no change, a debug message, result 0); 1 otherwise.

@@ -70,13 +70,16 @@ void plyLaneFromPending(GM_PLY_WORK* p) {
 void plyCoopRelease(GM_PLY_WORK* p, int32_t c, int32_t n) {
   gmPlyCoopFreezeEnd(p);
   if (p->mode & kGmPlyMdCoopHold) {
-    gmPlyAttackBoxOff(p);
-    p->box[kGmPlyBoxTouch].strength = 2;
-    p->box[kGmPlyBoxTouch].resistance = 1;
+    gmPlyResetCoopBoxes(p);
     gmPlySetBodyResistance(p);
     p->mode &= ~0x1000u;
     if (n == 30 || n == 23) p->mode |= 0x1000u;
     gmPlyLeadCueStop(p);
+    uint32_t& kindFlags = p->obj.word[0].u;
+    if (p->kind == 0 && (kindFlags & kGmPlyKfBorrowedBarrier)) {
+      p->status &= ~kGmPlyStBarrier;
+      kindFlags &= ~kGmPlyKfBorrowedBarrier;
+    }
   }
   if (inRange(c, 62, 64)) {
     p->action &= ~(0x20000000u | kGmPlyAcPose);
@@ -139,6 +142,10 @@ void plyLaneApproach(GM_PLY_WORK* p) {
   if (gmStageNo == 17 && p->state == 33) return;
   GM_OBJ_WORK& o = p->obj;
   const float target = gmPlyLaneDepth((o.flags & kGmObjLayer1) != 0);
+  if ((o.mapHits & kGmPlyMapOffLane) && !gmObjGet(o.rideOn)) {
+    o.pos.z = plyApproach(o.pos.z, target - 32.0f, 8.0f);
+    return;
+  }
   const float front = gmPlyLaneDepth(1), back = gmPlyLaneDepth(0);
   const float lo = front < back ? front : back, hi = front < back ? back : front;
   if (o.moveDisp.x == 0.0f && o.moveDisp.y == 0.0f && o.pos.z >= lo && o.pos.z <= hi) return;

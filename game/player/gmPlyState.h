@@ -8,6 +8,13 @@
 
 // Two-lane mode: bit of the stage flag word.
 inline constexpr uint32_t kGmPlyTwoLaneStage = 0x20000000;
+// The lead's kind flags (the object's first free word): the barrier it wears
+// was taken over from the partner for a co-op move, and goes when the co-op
+// hold ends.
+inline constexpr uint32_t kGmPlyKfBorrowedBarrier = 0x4;
+// The map-contact bit that sends a player off its lane: z runs toward 32
+// units in front of the lane's depth, 8 a frame.
+inline constexpr uint32_t kGmPlyMapOffLane = 0x4;
 
 // A state outside 0..201 is refused by both (no change, a debug message):
 // the switch returns 0 then, and 1 when it switched.

@@ -22,6 +22,18 @@ float courseQuarter(float base, int q) {
   return base + (float(q) + 0.5f) * 0.25f;
 }
 
+// A cell's x extents (what sideways probes meet) come from the boxes alone:
+// the floor is a surface to stand on, not a wall, so the low wall probes of
+// a standing player, which reach a little below its feet, meet nothing.
+// The y extents come from the floor and the boxes.
+Cell courseFloorCell(float cx, float cy, const Course& course) {
+  const Cell all = cellFrom([&](int qx, int qy) { return course.solidAt(courseQuarter(cx, qx), courseQuarter(cy, qy)); });
+  const Cell walls = cellFrom([&](int qx, int qy) { return course.boxAt(courseQuarter(cx, qx), courseQuarter(cy, qy)); });
+  Cell c;
+  for (int i = 0; i < 32; ++i) c.e[i] = uint16_t((walls.e[i] & 0x00ff) | (all.e[i] & 0xff00));
+  return c;
+}
+
 }  // namespace
 
 Course::Course(uint16_t w, uint16_t h) : widthBlocks(w), heightBlocks(h) {}
@@ -71,12 +83,14 @@ uint16_t Course::surfaceAngle(float x) const {
   return 0;
 }
 
-bool Course::solidAt(float x, float y) const {
+bool Course::boxAt(float x, float y) const {
   for (const CourseBox& b : boxes) {
     if (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1) return true;
   }
-  return y >= surfaceY(x);
+  return false;
 }
+
+bool Course::solidAt(float x, float y) const { return boxAt(x, y) || y >= surfaceY(x); }
 
 Map Course::build() const {
   Map m(widthBlocks, heightBlocks);
@@ -110,11 +124,11 @@ Map Course::build() const {
         const bool floorEmpty = top == kCourseNoFloor || top > cy + 8.0f;
         const bool floorFull = !gapInCell && bottom <= cy;
         if (floorFull || boxFull) {
-          b.cells[c] = cellFull();
+          b.cells[c] = boxFull ? cellFull() : courseFloorCell(cx, cy, *this);
         } else if (floorEmpty && !boxTouch) {
           continue;
         } else {
-          b.cells[c] = cellFrom([&](int qx, int qy) { return solidAt(courseQuarter(cx, qx), courseQuarter(cy, qy)); });
+          b.cells[c] = courseFloorCell(cx, cy, *this);
         }
         any = true;
         // The floor's angle in every cell it reaches; boxes stand flat. The
@@ -127,6 +141,7 @@ Map Course::build() const {
       const uint16_t id = it != ids.end() ? it->second : m.add(b);
       if (it == ids.end()) ids.emplace(std::move(key), id);
       m.set(0, bx, by, blockRef(id));
+      m.set(1, bx, by, blockRef(id));
     }
   }
   return m;

@@ -7,7 +7,9 @@
 // angle a (a QX_ANGLE, taken in steps of 0x100 as the cell angle bytes hold
 // it) changes the surface height by dx x tan(a): angles 0x0001..0x3fff fall
 // to the right, 0xc001..0xffff rise to the right. Every cell the floor
-// touches carries its segment's angle; box cells carry angle 0. The map
+// touches carries its segment's angle; box cells carry angle 0. Only the
+// boxes are walls: sideways probes pass through the floor, downward and
+// upward ones meet both. The map
 // reads an angle of exactly 0x2000 or 0xe000 as 0x1f00 or 0xe100.
 //
 // A cell can hold only one edge per row and column, so a valley or peak
@@ -53,10 +55,12 @@ class Course {
   // The end of the floor drawn so far.
   float endX() const { return cursorX_; }
   float endY() const { return cursorY_; }
-  // Whether the quarter-unit centred point near (x, y) is solid.
+  // Whether (x, y) is solid, and whether a box holds it.
   bool solidAt(float x, float y) const;
+  bool boxAt(float x, float y) const;
 
-  // The collision blocks of the course in layer 0 (layer 1 empty).
+  // The collision blocks of the course, the same in both layers (players
+  // probe layer 1, most objects layer 0).
   Map build() const;
 
   uint16_t widthBlocks, heightBlocks;

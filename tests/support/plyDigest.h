@@ -1,11 +1,12 @@
 // The lockstep digest of the players: FNV-1a 64 over each player's movement
-// and state words every frame, folded with the game's random seed and the
-// object pause stack. Two runs of the same input must give the same digest;
+// and state words every frame, folded with the seeds of the game's two
+// random sequences and of the run-time generator, and the object pause stack. Two runs of the same input must give the same digest;
 // the tests keep golden values so a change of any float step shows.
 #pragma once
 #include <cstdint>
 #include <cstring>
 
+#include "framework/kyRand.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyWork.h"
@@ -42,22 +43,28 @@ inline void plyDigestAdd(Fnv64& f, const GM_PLY_WORK* p) {
   f.add(p->status), f.add(p->mode), f.add(p->action), f.add(p->extra);
   f.add(p->state), f.add(p->prevState), f.add(p->motion), f.add(p->prevMotion);
   f.add(o.model ? o.model->motionFrame[0] : -1.0f);
-  const float timers[] = {p->hurtTimer,     p->invincibleTimer, p->spareTimer,    p->inputLockTimer,
-                          p->homingCooldown, p->speedUpTimer,   p->runBoostTimer, p->controlLock};
+  const float timers[] = {p->hurtTimer,    p->invincibleTimer,   p->crushTimer,       p->spareTimer,
+                          p->airTimer,     p->inputLockTimer,    p->homingCooldown,   p->speedUpTimer,
+                          p->targetSearchTimer, p->dropOffTimer, p->springTimer,      p->runBoostTimer,
+                          p->superDrainTimer,   p->carryFlightTimer, p->linkCooldown, p->controlLock};
   f.add(timers);
+  f.add(p->frameCounter), f.add(p->stateCounter);
   f.add(p->held), f.add(p->pressed), f.add(p->repeated), f.add(p->released);
   f.add(p->triggerBalance), f.add(p->stickStrength);
   f.add(p->holder.id);
   f.add(p->target.id);
+  f.add(p->prevTarget.id);
 }
 
-// The digest of a frame over both slots, the seed and the pause stack.
+// The digest of a frame over both slots, the seeds and the pause stack.
 inline uint64_t plyFrameDigest(uint64_t prev, const GM_PLY_WORK* p0, const GM_PLY_WORK* p1) {
   Fnv64 f;
   f.add(prev);
   plyDigestAdd(f, p0);
   plyDigestAdd(f, p1);
   f.add(gmRandSeed);
+  f.add(gmRand2Seed);
+  f.add(kyRandSeed());
   f.add(gmObjSys.pauseDepth);
   for (int i = 0; i < gmObjSys.pauseDepth && i < kGmPauseStackMax; ++i) f.add(gmObjSys.pauseLevels[i]);
   return f.h;

@@ -11,6 +11,7 @@
 #include "tests/support/kyeWriter.h"
 #include "tests/support/modelWriter.h"
 #include "tests/support/txbWriter.h"
+#include "tests/support/waterArchiveWriter.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
   if (endsWith(path, "GM_SETTING_MAPFAR.KYB")) return mapFarSettingsWrite(o.mapFar);
   if (path.find("/MAPFAR/") != std::string::npos) return stageMapFarArchive();
   if (path.find("/DECO/") != std::string::npos) return stageDecoArchive();
+  if (endsWith(path, "KV1_GMK_WATER_SF_MDL.KYB")) return waterArchiveWrite();
   if (endsWith(path, "CPIT_MAIN.KYB")) return stageCockpitArchive(stageCockpitRows());
   if (endsWith(path, "CPIT_MAINADD.KYB")) return stageCockpitAddArchive();
   return kybWrite({});

@@ -25,6 +25,7 @@
 //   .../DECO/...   decorations: entries 0 models (4), 1 textures, 2 motions,
 //                  3 material animations, 4 screen-copy models (2), 5 their
 //                  textures
+//   KV1_GMK_WATER_SF_MDL.KYB  the campaign's water archive (waterArchiveWriter.h)
 //   anything else  an empty "#KYB" archive
 //
 // One file can be left out (omit) or written corrupt (corrupt): an archive

@@ -30,6 +30,13 @@ TEST(GmRand, SequencesFromKnownSeeds) {
   uint32_t own = 0;
   EXPECT_EQ(gmRandStep(own), 15470u);
   EXPECT_EQ(gmRandSeed, before);
+  // The second sequence has the same step on a seed of its own.
+  gmRand2Seed = 0;
+  EXPECT_EQ(gmRand2(), 15470u);
+  EXPECT_EQ(gmRand2(), 13801u);
+  EXPECT_EQ(gmRandSeed, before);
+  EXPECT_EQ(gmRand(), 47474u);
+  EXPECT_EQ(gmRand2Seed, 0x35E97E1Au);
 }
 
 TEST(GmRand, FloatZeroTest) {

@@ -554,3 +554,39 @@ TEST_F(DecoTest, ModelSetsByZoneKindAndAModelForTheRow) {
 }
 
 }  // namespace
+
+#include <cstring>
+
+#include "graphics/qxModelFormat.h"
+#include "graphics/qxObject.h"
+#include "platform/plRegion.h"
+
+namespace {
+
+// The node filter of the node-selecting decorations: a mesh of a plain,
+// shader or long-header material whose texture is not the selected one is
+// skipped, whatever the flag of those three it carries.
+TEST(DecoNodeFilter, SkipsMeshesOfAnotherTexture) {
+  ASSERT_TRUE(plRegionInit());
+  struct Block {
+    QX_MATERIAL_ENTRY entry;
+    QX_MATERIAL material;
+    QX_TEXTURE_ENTRY texture;
+  };
+  auto* b = static_cast<Block*>(plRegionAlloc(sizeof(Block), 16));
+  ASSERT_NE(b, nullptr);
+  std::memset(static_cast<void*>(b), 0, sizeof *b);
+  b->entry.header.pos = plRegionPos(&b->material);
+  b->material.textureCount = 1;
+  b->material.textures.pos = plRegionPos(&b->texture);
+  b->texture.texIndex = 3;
+  QX_DRAW_CONTEXT ctx{};
+  ctx.materialEntry = &b->entry;
+  for (uint32_t flags : {0u, 0x10000000u, 0x20000000u}) {
+    b->entry.flags = flags;
+    EXPECT_EQ(gmDecoDrawNodeCb(&ctx, reinterpret_cast<void*>(intptr_t(2))), 0) << flags;
+  }
+  plRegionFree(b);
+}
+
+}  // namespace

@@ -115,6 +115,41 @@ TEST_F(PlyBankTest, BuildPollCreateAndFreeInTheLoadersOrder) {
   EXPECT_EQ(kyHeapBlocksInUse(), heapBase);
 }
 
+// The partner's tail model runs on a controller of its own, bound to the
+// second motion archive (here the partner's list), and shows the idle tail;
+// created while the models build, both binds wait for the build.
+TEST_F(PlyBankTest, PartnerTailModelHasItsOwnController) {
+  store(1, plyCharSetWrite({.clipLengths = {10, 20}}));
+  gmCampaignValue[0] = 1;
+  gmStageHooks().plyModelStart();
+  GM_PLY_WORK* early = gmPlyWork(gmPlyCreate(1, 0, 1));
+  ASSERT_NE(early, nullptr);
+  EXPECT_NE(early->models[3].flags & kGmModelMotionQueued, 0u);
+  EXPECT_EQ(early->models[3].motion, nullptr);
+  EXPECT_EQ(early->models[3].motionId[0], uint32_t(kGmPlyTailIdleMotion));
+  ASSERT_TRUE(until([] { return gmStageHooks().plyModelReady(); }));
+  ASSERT_TRUE(until([early] { return gmModelPoll(&early->models[0]) && gmModelPoll(&early->models[3]); }));
+  ASSERT_NE(early->models[3].motion, nullptr);
+  EXPECT_NE(early->models[3].motion, early->models[0].motion);
+
+  GM_PLY_WORK* late = gmPlyWork(gmPlyCreate(1, 0, 0));
+  ASSERT_NE(late, nullptr);
+  const KY_MOTION* tail = late->models[3].motion;
+  ASSERT_NE(tail, nullptr);
+  EXPECT_NE(tail, late->models[0].motion);
+  EXPECT_EQ(late->models[7].motion, late->models[0].motion);  // look 1's models share model 0's
+  EXPECT_EQ(late->models[3].motionId[0], uint32_t(kGmPlyTailIdleMotion));
+  EXPECT_EQ(gmPlyRes[1][kGmPlyResMotion].refs, 5);  // two binds per partner
+
+  early->obj.flags |= kGmObjKill;
+  late->obj.flags |= kGmObjKill;
+  frame();
+  frame();
+  EXPECT_EQ(gmPlyRes[1][kGmPlyResMotion].refs, 1);
+  stageRelease();
+  EXPECT_EQ(kyHeapBlocksInUse(), heapBase);
+}
+
 TEST_F(PlyBankTest, TheLateKindHasItsOwnBanks) {
   // Without a late kind the late operations do nothing and answer 1.
   EXPECT_EQ(gmPlyLateKind, -1);

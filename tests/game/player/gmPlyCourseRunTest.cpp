@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/kyPad.h"
+#include "framework/kyRand.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmObjHooks.h"
@@ -70,12 +71,13 @@ class PlyCourseRunTest : public ObjSysTest {
   // One run: the lead made at `start` on the course, `frames` frames of
   // input. The lead lands before the script begins (frame 0 is the first
   // scripted one).
-  CourseRun run(const collfix::Course& course, GM_VEC3 start, int frames, const CourseInput& input) {
+  CourseRun run(const collfix::Course& course, GM_VEC3 start, int frames, const CourseInput& input, int settle) {
     CourseRun r;
     plyTestGlobalsReset();
     gmStageNo = 4;
     gmDepthLayersInit();
-    gmRandSeed = 1;  // the digest folds the game generator's seed in
+    gmRandSeed = gmRand2Seed = 1;  // the digest folds the generators' seeds in
+    kySrand(1);
     kyPadInit(kyPads, kKyPadCount);
     collfix::CourseStage stage;
     EXPECT_EQ(stage.load(course, 4), 0);
@@ -91,7 +93,7 @@ class PlyCourseRunTest : public ObjSysTest {
     // and every step on flat ground reads as a wall).
     for (int k = 1; k < 8; k += 2) o->mapProbe[k] = 8;
     setPad(0);
-    for (int i = 0; i < 60; ++i) frame();
+    for (int i = 0; i < settle; ++i) frame();
     EXPECT_TRUE(gmPlyOnGround(p)) << "not on the floor before the script";
     uint64_t digest = 0;
     for (int f = 0; f < frames; ++f) {
@@ -111,9 +113,10 @@ class PlyCourseRunTest : public ObjSysTest {
   }
 
   // Runs twice: the per-frame digests must agree; the first run is returned.
-  CourseRun twice(const collfix::Course& course, GM_VEC3 start, int frames, const CourseInput& input) {
-    const CourseRun a = run(course, start, frames, input);
-    const CourseRun b = run(course, start, frames, input);
+  CourseRun twice(const collfix::Course& course, GM_VEC3 start, int frames, const CourseInput& input,
+                  int settle = 60) {
+    const CourseRun a = run(course, start, frames, input, settle);
+    const CourseRun b = run(course, start, frames, input, settle);
     EXPECT_EQ(a.digests.size(), size_t(frames));
     for (size_t i = 0; i < a.digests.size() && i < b.digests.size(); ++i) {
       if (a.digests[i] != b.digests[i]) {
@@ -131,12 +134,12 @@ class PlyCourseRunTest : public ObjSysTest {
     kyPadUpdate(kyPads, kKyPadCount);
   }
 
-  // A flat floor at y 600 from x 0 to 4096, limits inside the map.
+  // A flat floor at y 600 from x 0 to 2048, limits at the map's edges.
   static collfix::Course flat() {
-    collfix::Course c(64, 12);
-    c.floorAt(0, 600).flatTo(4096);
+    collfix::Course c(32, 10);
+    c.floorAt(0, 600).flatTo(2048);
     c.hasLimits = true;
-    c.limits[0] = 0, c.limits[1] = 0, c.limits[2] = 4096, c.limits[3] = 768;
+    c.limits[0] = 0, c.limits[1] = 0, c.limits[2] = 2048, c.limits[3] = 640;
     return c;
   }
 
@@ -180,7 +183,7 @@ TEST_F(PlyCourseRunTest, RunRightFromRest) {
   EXPECT_EQ(r.samples.back().state, 0);
   EXPECT_EQ(r.samples.back().gs, 0.0f);
   EXPECT_EQ(r.samples.back().y, 592.0f);
-  EXPECT_EQ(finalDigest(r), 0x36794c9793dac8c6ull);
+  EXPECT_EQ(finalDigest(r), 0xfa55daef26679201ull);
 }
 
 // Jump held: the apex about 93 above the floor near frame 34, down again at
@@ -192,7 +195,7 @@ TEST_F(PlyCourseRunTest, JumpHeldAndReleased) {
     int apexFrame, landFrame;
     uint64_t golden;
   };
-  const Case cases[] = {{60, 93.0f, 33, 67, 0x8b126eeda601b761ull}, {1, 48.0f, 16, 40, 0xef672bda91c13b9eull}};
+  const Case cases[] = {{60, 93.0f, 33, 67, 0x80cb930055aaca60ull}, {1, 48.0f, 16, 40, 0x999137eb826518efull}};
   for (const Case& c : cases) {
     const CourseRun r = twice(flat(), kFlatStart, 90, [&](int f) { return f < c.hold ? kRunJump : uint16_t(0); });
     dump("jump", r);
@@ -216,9 +219,9 @@ TEST_F(PlyCourseRunTest, SpinDash) {
     int rollFrames;
     uint64_t golden;
   };
-  const Case cases[] = {{1, false, 9.5f, 0.13f, 145, 0xf31c9cb411597f1full},
-                        {20, false, 13.0f, 0.4f, 0, 0xa4a2c36d5c61173dull},
-                        {1, true, 0.0f, 0.0f, 0, 0xfef6540f25445dc4ull}};
+  const Case cases[] = {{1, false, 9.5f, 0.13f, 145, 0xd992d8c7939a1d97ull},
+                        {20, false, 13.0f, 0.4f, 0, 0x12c9cbab491d289aull},
+                        {1, true, 0.0f, 0.0f, 0, 0x311b341ba185f9d1ull}};
   for (const Case& c : cases) {
     const int last = 10 + 2 * (c.presses - 1);  // presses on every second frame from 10
     const CourseRun r = twice(flat(), kFlatStart, 260, [&](int f) {
@@ -245,45 +248,45 @@ TEST_F(PlyCourseRunTest, SpinDash) {
   }
 }
 
-// Landed on a slope without input the player goes downhill, faster past
-// the 0x2000 threshold, where the slope pull acts as well.
+// Set down on a slope without input: below the 0x2000 threshold the player
+// stands; past it the slope pull takes it downhill.
 TEST_F(PlyCourseRunTest, SlopesEitherSideOfTheThreshold) {
   struct Case {
     uint16_t angle;
+    bool slides;
     uint64_t golden;
   };
-  const Case cases[] = {{0x1800, 0xc678455f36b860f7ull}, {0x2800, 0x832b376864314e42ull}};
-  float endSpeed[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    const Case& c = cases[i];
-    collfix::Course course(48, 24);
-    course.floorAt(0, 400).flatTo(256).slope(c.angle, 256).flatTo(3072);
+  const Case cases[] = {{0x1800, false, 0x90ba37492e8e3fdfull}, {0x2800, true, 0x815417b50f87ec7bull}};
+  for (const Case& c : cases) {
+    collfix::Course course(16, 14);
+    course.floorAt(0, 400).flatTo(256).slope(c.angle, 256).flatTo(1024);
     course.hasLimits = true;
-    course.limits[0] = 0, course.limits[1] = 0, course.limits[2] = 3072, course.limits[3] = 1536;
-    const GM_VEC3 start{320.0f, course.surfaceY(320.0f) - 20.0f, 0.0f};
-    const CourseRun r = twice(course, start, 30, [](int) { return uint16_t(0); });
+    course.limits[0] = 0, course.limits[1] = 0, course.limits[2] = 1024, course.limits[3] = 896;
+    const GM_VEC3 start{320.0f, course.surfaceY(320.0f) - 8.0f, 0.0f};
+    const CourseRun r = twice(course, start, 30, [](int) { return uint16_t(0); }, 10);
     dump("slope", r);
-    EXPECT_GT(r.samples.back().x, r.samples.front().x + 8.0f) << c.angle;
-    EXPECT_LT(r.samples.back().x, 512.0f) << c.angle;  // still on the slope
-    endSpeed[i] = r.samples.back().gs;
+    EXPECT_EQ(r.samples.back().x > start.x + 8.0f, c.slides) << c.angle;
+    if (!c.slides) {
+      EXPECT_EQ(r.samples.back().x, start.x);
+      EXPECT_EQ(r.samples.back().state, 0);
+    }
     EXPECT_EQ(finalDigest(r), c.golden) << c.angle;
   }
-  EXPECT_GT(endSpeed[1], endSpeed[0] + 1.0f);
 }
 
 // A ledge: standing with the feet past the edge balances (the edge ahead,
 // or far out); running off it falls and lands on the lower floor.
 TEST_F(PlyCourseRunTest, LedgesAndRunningOff) {
-  collfix::Course course(48, 16);
-  course.floorAt(0, 600).flatTo(640).floorAt(640, 700).gap(128).flatTo(3072);
+  collfix::Course course(16, 12);
+  course.floorAt(0, 600).flatTo(640).floorAt(640, 700).gap(128).flatTo(1024);
   course.hasLimits = true;
-  course.limits[0] = 0, course.limits[1] = 0, course.limits[2] = 3072, course.limits[3] = 1024;
+  course.limits[0] = 0, course.limits[1] = 0, course.limits[2] = 1024, course.limits[3] = 768;
   struct Case {
     float x;
     int32_t state;
     uint64_t golden;
   };
-  const Case cases[] = {{641.0f, 13, 0x415ac48f18dbdb8full}, {643.0f, 15, 0xa8157adcc56e7b77ull}};
+  const Case cases[] = {{641.0f, 13, 0x52fdf7469a540a0bull}, {643.0f, 15, 0x21aa0b2568282fa9ull}};
   for (const Case& c : cases) {
     const CourseRun r = twice(course, GM_VEC3{c.x, 580.0f, 0.0f}, 20, [](int) { return uint16_t(0); });
     dump("ledge", r);
@@ -298,25 +301,25 @@ TEST_F(PlyCourseRunTest, LedgesAndRunningOff) {
   EXPECT_GT(off.samples[fell].x, 640.0f);
   EXPECT_EQ(off.samples.back().state, 1);
   EXPECT_EQ(off.samples.back().y, 692.0f);
-  EXPECT_EQ(finalDigest(off), 0xf47ce0664a4c7f0dull);
+  EXPECT_EQ(finalDigest(off), 0x531abb63d09e1588ull);
 }
 
 // Running down into water fast enough: the run goes on over the surface at
 // most 5 a frame.
 TEST_F(PlyCourseRunTest, WaterRun) {
-  collfix::Course course(64, 16);
-  course.floorAt(0, 500).flatTo(1200).slope(0x1000, 400).flatTo(4096);
+  collfix::Course course(40, 12);
+  course.floorAt(0, 500).flatTo(1200).slope(0x1000, 400).flatTo(2560);
   course.hasLimits = true;
-  course.limits[0] = 0, course.limits[1] = 0, course.limits[2] = 4096, course.limits[3] = 1024;
+  course.limits[0] = 0, course.limits[1] = 0, course.limits[2] = 2560, course.limits[3] = 768;
   course.waterLine = 540;
-  const CourseRun r = twice(course, GM_VEC3{300.0f, 480.0f, 0.0f}, 400, [](int) { return kRunRight; });
+  const CourseRun r = twice(course, GM_VEC3{300.0f, 480.0f, 0.0f}, 300, [](int) { return kRunRight; });
   dump("water", r);
   const int on = firstFrame(r, [](const CourseSample& s) { return s.state == 29; });
   ASSERT_GE(on, 0);
   EXPECT_GT(r.samples[on].x, 1200.0f);
   EXPECT_EQ(r.samples[on + 10].y, 527.0f);  // on the water line
   EXPECT_LT(r.samples[on + 10].gs, 5.1f);   // capped at 5 before this frame's run step
-  EXPECT_EQ(finalDigest(r), 0x7a1cadb40b08adc2ull);
+  EXPECT_EQ(finalDigest(r), 0x7bdd49b9307a0ad4ull);
 }
 
 }  // namespace

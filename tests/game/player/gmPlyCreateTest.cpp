@@ -3,21 +3,28 @@
 #include <vector>
 
 #include "framework/gsTask.h"
+#include "framework/kyPad.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmPadVib.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
+#include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyStandIn.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmObjTestFixture.h"
+#include "tests/support/uiRecordingAudio.h"
 
 namespace gmtest {
 namespace {
@@ -65,6 +72,7 @@ TEST_F(PlyObjTest, CreationByKindSlotAndStage) {
     EXPECT_EQ(p->form, c.form) << c.kind << " " << c.flags;
     EXPECT_EQ((p->mode & kGmPlyMdComputer) != 0, c.computer) << c.kind << " " << c.flags;
     EXPECT_EQ(p->obj.pauseLevel, 2);
+    EXPECT_EQ(p->obj.task->task->priority, 0x1100 + c.slot);
     EXPECT_EQ(p->padIndex, 1);
     EXPECT_EQ(p->obj.kind, 1);
     const bool special = (c.flags & kGmGfSpecial) != 0;
@@ -135,6 +143,33 @@ TEST_F(PlyObjTest, CreationRecordsTheLeadStartAndCallsTheLaterParts) {
   EXPECT_NE(std::find(log.begin(), log.end(), "gmPlySpecialStageSetup 0"), log.end());
 }
 
+// Within a frame: the input (frame status) before the state (frame control),
+// then the map collision and the collision callback.
+TEST_F(PlyObjTest, FrameOrder) {
+  GM_PLY_WORK* p = make(0, 0);
+  ASSERT_NE(p, nullptr);
+  static std::vector<std::string>* seen;
+  std::vector<std::string> order;
+  seen = &order;
+  p->inputHook = [](GM_PLY_RAW_INPUT*, GM_PLY_WORK*, int32_t) { seen->push_back("input"); };
+  p->stateFunc = [](GM_PLY_WORK*) { seen->push_back("state"); };
+  p->obj.collide = [](GM_OBJ_WORK*) { seen->push_back("collide"); };
+  const GM_OBJ_FUNC savedMap = gmObjSys.hookMapCollide;
+  const uint32_t savedFlags = gmObjSys.sysFlags;
+  gmObjSys.hookMapCollide = [](GM_OBJ_WORK*) { seen->push_back("map"); };
+  gmObjSys.sysFlags |= kGmSysMapCollide | kGmSysHitPass;
+  frame();
+  gmObjSys.hookMapCollide = savedMap;
+  gmObjSys.sysFlags = savedFlags;
+  EXPECT_EQ(order, (std::vector<std::string>{"input", "state", "map", "collide"}));
+  plCallLogBegin();
+  p->obj.flags |= kGmObjKill;
+  frame();
+  frame();
+  const std::vector<std::string> log = plCallLogEnd();
+  EXPECT_NE(std::find(log.begin(), log.end(), "gmPlyFreeCuePlayers 0"), log.end());
+}
+
 TEST_F(PlyObjTest, HitBoxes) {
   GM_PLY_WORK* p0 = make(0, 0);
   GM_PLY_WORK* p1 = make(1, 1);
@@ -161,41 +196,75 @@ TEST_F(PlyObjTest, HitBoxes) {
   EXPECT_EQ(p0->box[kGmPlyBoxBody].zMax, 500);
   EXPECT_EQ(p0->box[kGmPlyBoxBody].onDefence, gmPlyDamage);
   EXPECT_EQ(p0->box[kGmPlyBoxAttack].onAttack, gmPlyLaneTest);
+  // The special stage's boxes are square.
+  gmGameFlags = kGmGfSpecial;
+  GM_PLY_WORK* sp = make(2, 2);
+  const int16_t half[3] = {12, 13, 11};
+  for (int i = 0; i < 3; ++i) {
+    const GM_HIT_BOX& b = sp->box[i];
+    EXPECT_EQ(b.xMin, -half[i]) << i;
+    EXPECT_EQ(b.xMax, half[i]) << i;
+    EXPECT_EQ(b.yMin, -half[i]) << i;
+    EXPECT_EQ(b.yMax, half[i]) << i;
+    EXPECT_EQ(b.zMin, -500) << i;
+  }
+  EXPECT_EQ(sp->box[kGmPlyBoxAttack].flags & kGmHitActive, 0u);
 }
 
-// The damage callback's cases.
+// The damage callback's cases, with the cues they play.
 TEST_F(PlyObjTest, Damage) {
+  using Cues = std::vector<std::string>;
   struct Case {
     int kind;
     int16_t rings;
     uint32_t status;
     int state;
     int16_t ringsAfter;
+    Cues cues;
+    uint16_t attackerType = 0;  // a placed object's layout type, 0: a bare box
   };
   const Case cases[] = {
-      {0, 5, 0, 22, 5},                                   // rings (no ring task here: none scattered)
-      {0, 0, 0, 23, 0},                                   // no rings, no barrier: death
-      {0, 0, kGmPlyStBarrier, 22, 0},                     // barrier
-      {0, 5, kGmPlyStBarrier | kGmPlyStShield2, 22, 5},  // barrier keeps the rings
-      {1, 0, 0, 22, 0},                                   // the offline partner never dies
-      {0, 5, kGmPlyStSuper, 22, 5},                       // super: rings kept
-      {0, 0, kGmPlyStSuper, 23, 0},
+      {0, 5, 0, 22, 5, {"Ring2"}},                                   // rings (no ring task here: none scattered)
+      {2, 5, 0, 22, 5, {"RV_Ring2"}},                                // the rival's own ring cue
+      {0, 0, 0, 23, 0, {}},                                          // no rings, no barrier: death
+      {0, 0, kGmPlyStBarrier, 22, 0, {"Damage1"}},                   // barrier
+      {0, 5, kGmPlyStBarrier | kGmPlyStShield2, 22, 5, {"Damage1"}},  // barrier keeps the rings
+      {0, 5, kGmPlyStShield2, 22, 5, {"Ring2", "Damage1"}},           // the second shield alone guards nothing
+      {1, 0, 0, 22, 0, {}},                                          // the offline partner never dies
+      {1, 5, 0, 22, 5, {}},                                          // nor loses rings
+      {0, 5, kGmPlyStSuper, 22, 5, {}},                              // super: rings kept, no ring cue
+      {0, 0, kGmPlyStSuper, 23, 0, {}},
+      {0, 5, 0, 22, 5, {"Damage2", "Ring2"}, 86},                    // hit by a placed object of 84..89
+      {0, 5, 0, 22, 5, {"Damage2", "Ring2"}, 450},                   // or 445..450
+      {0, 5, 0, 22, 5, {"Ring2"}, 90},
   };
+  uitest::recordingAudioStart();
   for (const Case& c : cases) {
     GM_PLY_WORK* p = make(c.kind, c.kind);
     ASSERT_NE(p, nullptr);
     gmRingCount = c.rings;
     p->status |= c.status;
+    GM_STAGE_OBJ_WORK placed{};
+    GM_EVT_REC rec{};
+    rec.type = c.attackerType;
+    placed.obj.kind = kGmObjKindOther;
+    placed.obj.workSize = sizeof(placed);
+    placed.rec = &rec;
     GM_HIT_BOX attacker{};
+    if (c.attackerType) attacker.owner = &placed.obj;
+    plAudioRecordBegin();
     gmPlyDamage(&p->box[kGmPlyBoxBody], &attacker);
+    EXPECT_EQ(uitest::cuesStarted(), c.cues) << c.kind << " " << c.rings << " " << c.status;
     EXPECT_EQ(p->state, c.state) << c.kind << " " << c.rings << " " << c.status;
     EXPECT_EQ(gmRingCount, c.ringsAfter);
     EXPECT_EQ(p->status & (kGmPlyStBarrier | kGmPlyStShield2), 0u);
-    EXPECT_EQ(p->hurtTimer, c.state == 22 ? 180.0f : 0.0f);
+    EXPECT_EQ(p->hurtTimer, c.state == 22 ? p->hurtTime : 0.0f);
+    EXPECT_GT(p->hurtTime, 0.0f);
     p->obj.flags |= kGmObjKill;
     frame();
     frame();
   }
+  uitest::recordingAudioStop();
 }
 
 TEST_F(PlyObjTest, HurtBlinkAndInvincibility) {
@@ -227,6 +296,38 @@ TEST_F(PlyObjTest, HurtBlinkAndInvincibility) {
   EXPECT_EQ(p->box[kGmPlyBoxBody].guardMask, 0xfffd);
   EXPECT_NE(p->obj.dispFlags & kGmDispHidden, 0u);  // kept during a co-op hold
   EXPECT_NE(std::find(log.begin(), log.end(), "gmSoundStopInvincible"), log.end());
+}
+
+// In the special stage the camera's roll turns the world, and the players'
+// gravity follows in quarter turns, unless the lead steers itself.
+TEST_F(PlyObjTest, SpecialStageGravityFollowsTheCamera) {
+  gmGameFlags = kGmGfSpecial;
+  GM_PLY_WORK* p = make(0, 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->obj.main, gmPlyFrameStatusSpecial);
+  const GM_VEC3 at{0.0f, 0.0f, 0.0f};
+  const int32_t cam = gmCameraCreate(0, &at, 0, 0x1000);
+  ASSERT_GE(cam, 0);
+  gmObjSys.camIndex = cam;
+  gmCameraGet(cam)->roll = 0x3000;
+  p->obj.moveAngle = 0x4000;
+  gmPlyFrameStatusSpecial(&p->obj);
+  EXPECT_EQ(gmWorldAngle, 0xd000);
+  EXPECT_EQ(p->obj.moveAngle, 0xc000);
+  EXPECT_EQ(p->cartHeading, 0xd000);
+  gmCameraGet(cam)->roll = -0x5000;
+  gmPlyFrameStatusSpecial(&p->obj);
+  EXPECT_EQ(p->obj.moveAngle, 0x4000);
+  EXPECT_EQ(p->prevGravity[0], 0xc000);
+  EXPECT_EQ(p->prevGravity[1], 0x4000);
+  p->status |= kGmPlyStSpecialOff;
+  gmCameraGet(cam)->roll = 0;
+  gmPlyFrameStatusSpecial(&p->obj);
+  EXPECT_EQ(p->obj.moveAngle, 0x4000);
+  EXPECT_EQ(gmWorldAngle, 0x5000);
+  gmObjSys.camIndex = -1;
+  gmWorldAngle = 0;
+  gmCameraTaskEnd();
 }
 
 TEST_F(PlyObjTest, LaneTestsVoidHitsAcrossLanes) {
@@ -268,6 +369,59 @@ TEST_F(PlyObjTest, HolderAndTargetReadNoneOnceTheirObjectIsGone) {
   EXPECT_EQ(gmObjGet(p->cart), nullptr);
   gmPlyFrameStatus(&p->obj);
   EXPECT_FALSE(p->holder);
+}
+
+// From stage 28 a held item swaps the clips by the remap table.
+TEST_F(PlyObjTest, HeldItemRemapsTheLateSetsClips) {
+  GM_OBJ_WORK* item = gmObjCreate(0x1000, 1, 2, sizeof(GM_OBJ_WORK));
+  ASSERT_NE(item, nullptr);
+  item->flags |= kGmObjNoCull;
+  const uint16_t kept = gmPlyHeldMotionRemap[12];
+  gmPlyHeldMotionRemap[12] = 99;  // the lead's stand, facing right
+  struct Case {
+    int16_t stage;
+    bool held;
+    uint32_t status;
+    uint32_t clip;
+  };
+  for (const Case c : {Case{28, true, 0, 99}, Case{28, false, 0, 12}, Case{28, true, kGmPlyStSpecialOff, 12},
+                       Case{0, true, 0, 12}}) {
+    gmStageNo = c.stage;
+    GM_PLY_WORK* p = make(0, 0);
+    ASSERT_NE(p, nullptr);
+    if (c.held) p->heldItem = item->handle;
+    p->status |= c.status;
+    gmPlySetMotion(p, 0);
+    EXPECT_EQ(p->obj.model->motionId[0], c.clip) << c.stage << " " << c.held << " " << c.status;
+    p->obj.flags |= kGmObjKill;
+    frame();
+    frame();
+  }
+  gmPlyHeldMotionRemap[12] = kept;
+}
+
+// Leaving the rumble state (160) stops the slot's rumble at once.
+TEST_F(PlyObjTest, LeavingTheRumbleStateStopsThePad) {
+  kyPadInit(kyPads, kKyPadCount);
+  gmGameFlags = kGmGfVibration;
+  const int32_t pads[2] = {0, 1};
+  ASSERT_NE(gmPadVibCreate(2, pads), nullptr);
+  GM_PLY_WORK* p = make(0, 0);
+  ASSERT_NE(p, nullptr);
+  const GM_PAD_VIB_REQUEST rumble{kGmPadVibConstant, -1.0f, 0, 0, 0, 0x2000, 0x2000, 0};
+  ASSERT_EQ(gmPadVibStart(0, rumble), 1);
+  p->state = 160;
+  gmPlySwitchState(p, 160);
+  EXPECT_EQ(kyPads[0].leftMotor, 0x2000);  // staying keeps it
+  gmPlySwitchState(p, 0);
+  EXPECT_EQ(kyPads[0].leftMotor, 0);
+  EXPECT_EQ(gmPadVibWork->rec[0].priority, 0);
+  ASSERT_EQ(gmPadVibStart(0, rumble), 1);
+  p->state = 159;
+  gmPlySwitchState(p, 0);
+  EXPECT_EQ(kyPads[0].leftMotor, 0x2000);  // another state leaves it alone
+  kyTaskEnd(gmPadVibTask()->task);
+  frame();
 }
 
 TEST_F(PlyObjTest, LeadFlagsFollowTheSlotZeroPlayer) {

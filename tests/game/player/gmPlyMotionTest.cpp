@@ -160,4 +160,54 @@ TEST_F(PlyMotionTest, RunMotions) {
   EXPECT_EQ(p->models[0].motionFrame[0], 3.0f);  // frame kept
 }
 
+// The partner's propeller and tail follow its motion: the tail cuts to its
+// first three motions and cross-fades into the others, then holds 8 frames.
+TEST_F(PlyMotionTest, PartnerTail) {
+  PlyRecord r(1);
+  GM_PLY_WORK* p = r.p;
+  GM_MODEL& prop = p->models[2];
+  GM_MODEL& tail = p->models[3];
+  struct Step {
+    int32_t motion;
+    int32_t propeller, tailOn, index;
+    uint32_t tailClip, propClip;
+    bool blended;
+  };
+  const Step steps[] = {
+      {26, 1, 1, 1, 169, 164, false},
+      {39, 1, 1, 3, 170, 165, true},
+      {27, 1, 1, 2, 168, 163, false},  // 27 frees the lock
+      {28, 0, 1, 1, 169, 164, false},
+      {5, 0, 0, -1, 169, 0, false},    // the tail off: its model is left alone
+  };
+  for (const Step& s : steps) {
+    tail.flags &= ~kGmModelBlending;
+    gmPlySetMotion(p, s.motion);
+    EXPECT_EQ(p->propellerOn, s.propeller) << s.motion;
+    EXPECT_EQ(p->tailOn, s.tailOn) << s.motion;
+    EXPECT_EQ(p->tailMotion, s.index) << s.motion;
+    EXPECT_EQ(tail.motionId[0], s.tailClip) << s.motion;
+    if (s.index >= 0) {
+      EXPECT_EQ(prop.motionId[0], s.propClip) << s.motion;
+    }
+    EXPECT_EQ((tail.flags & kGmModelBlending) != 0, s.blended) << s.motion;
+    if (s.blended) {
+      EXPECT_EQ(p->tailLock, 8);
+      EXPECT_EQ(tail.blendStep, 0.125f);
+    }
+    if (s.tailOn) {
+      EXPECT_NE(p->tailDispFlags & kGmDispLoop, 0u);
+    }
+  }
+  EXPECT_EQ(prop.motionId[0], p->obj.model->motionId[0]);  // no tail index: the body's clip
+  // Propeller only: the body's clip stays, the tail follows.
+  const uint32_t body = p->obj.model->motionId[0];
+  p->mode |= 0x40;
+  gmPlySetMotion(p, 39);
+  EXPECT_EQ(p->obj.model->motionId[0], body);
+  EXPECT_EQ(p->tailMotion, 3);
+  EXPECT_EQ(p->mode & 0x40, 0u);
+  EXPECT_EQ(p->propellerOn, 1);
+}
+
 }  // namespace

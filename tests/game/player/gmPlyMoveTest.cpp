@@ -381,4 +381,35 @@ TEST_F(PlyEdgeHoldTest, TopEdgeHoldsTheUpperPlayerAndStopsItsClimb) {
   EXPECT_EQ(p->state, 31);
 }
 
+// The lead's normal table names its movement steps by state.
+TEST_F(PlyMoveTest, LeadAttributeWordsCarryTheMovementBits) {
+  struct Bit {
+    uint32_t bit;
+    std::vector<int32_t> states;
+  };
+  const Bit bits[] = {
+      {kGmPlyAtRun, {1, 2, 9, 12, 18, 29}},
+      {kGmPlyAtAir, {16, 17, 21, 101, 114, 118, 121, 130, 138, 140}},
+      {kGmPlyAtRollFriction, {10, 109, 117, 125}},
+      {kGmPlyAtPlaneReturn, {16, 17, 20, 21, 101, 118, 125, 130, 138, 142}},
+      {kGmPlyAtRollSlope, {106, 123, 124}},
+      {kGmPlyAtSpinHold, {53, 54, 55, 56}},
+      {kGmPlyAtBoardRun, {}},
+  };
+  const GM_PLY_STATE_ATTR* t = gmPlyAttrTable(0, 0);
+  ASSERT_NE(t, nullptr);
+  for (const Bit& b : bits) {
+    std::vector<int32_t> got;
+    for (int32_t s = 0; s < kGmPlyStates; ++s) {
+      if (t[s].flags & b.bit) got.push_back(s);
+    }
+    EXPECT_EQ(got, b.states) << std::hex << b.bit;
+  }
+  // The board run belongs to the riding forms' walk and turn.
+  const GM_PLY_STATE_ATTR* board = gmPlyAttrTable(0, 3);
+  ASSERT_NE(board, nullptr);
+  EXPECT_NE(board[1].flags & kGmPlyAtBoardRun, 0u);
+  EXPECT_NE(board[2].flags & kGmPlyAtBoardRun, 0u);
+}
+
 }  // namespace

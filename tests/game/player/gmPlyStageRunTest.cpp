@@ -20,42 +20,13 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmStageLoad.h"
+#include "tests/support/gmTestAttacker.h"
 #include "tests/support/plyDigest.h"
 #include "tests/support/regionBytes.h"
 #include "tests/support/stageMapWriter.h"
 
 namespace gmtest {
 namespace {
-
-// An object whose one attack box hits player 1's body box while armed.
-struct Attacker {
-  GM_OBJ_WORK obj;
-  GM_HIT_BOX box;
-  int32_t armed;
-};
-
-void attackerPost(GM_OBJ_WORK* o) {
-  Attacker* a = reinterpret_cast<Attacker*>(o);
-  if (!a->armed) return;
-  --a->armed;
-  a->box.owner = o;
-  gmHitBoxRegister(&a->box);
-}
-
-Attacker* attackerCreate() {
-  GM_OBJ_WORK* o = gmObjCreate(0x1200, 1, 2, sizeof(Attacker));
-  if (!o) return nullptr;
-  o->flags |= kGmObjNoCull;
-  o->post = attackerPost;
-  Attacker* a = reinterpret_cast<Attacker*>(o);
-  gmHitBoxSet(&a->box, -16, -16, 16, 16, -500, 500);
-  a->box.flags = kGmHitActive;
-  a->box.attackMask = 0x2;
-  a->box.strength = 2;
-  a->box.group = 3;
-  a->box.hitGroups = 0x1;
-  return a;
-}
 
 struct RunResult {
   uint64_t digest = 0;
@@ -128,7 +99,7 @@ class PlyStageRunTest : public FlowTest {
     r.startGap = p0->obj.pos.x - p1->obj.pos.x;
     EXPECT_EQ(p0->obj.kind, 1);
     EXPECT_EQ(p1->mode & kGmPlyMdComputer, kGmPlyMdComputer);  // offline partner
-    Attacker* atk = attackerCreate();
+    TestAttacker* atk = testAttackerCreate();
     EXPECT_NE(atk, nullptr);
     if (!atk) return r;
     const int hitFrames[3] = {200, 350, 500};
@@ -199,7 +170,7 @@ TEST_F(PlyStageRunTest, LeadAndPartnerRunAndTakeHitsTheSameWayTwice) {
   }
   // The golden digest: any change of a float step or of the order of the
   // player's work changes it.
-  EXPECT_EQ(a.digest, 0x7b469069b12b74beull);
+  EXPECT_EQ(a.digest, 0x6d9ea55dc4d1a819ull);
 }
 
 }  // namespace

@@ -41,12 +41,18 @@ TEST_F(PlyStateTest, CleanUpsByRange) {
     p->obj.mapBox[0] = -20;
     p->swimPitch = 0x1000;
     p->models[0].poseWeight = 0.5f;
+    p->status |= kGmPlyStBarrier;
+    p->obj.word[0].u = kGmPlyKfBorrowedBarrier;
     plCallLogBegin();
     EXPECT_EQ(gmPlySwitchState(p, c.to), 1);
     const std::vector<std::string> log = plCallLogEnd();
     EXPECT_EQ(logged(log, "gmPlyCoopFreezeEnd " + std::to_string(p->slot)), c.coopRelease) << c.from << "->" << c.to;
     EXPECT_EQ(p->prevState, c.from);
     EXPECT_EQ(p->state, c.to);
+    // A barrier the lead borrowed for the co-op move goes with the hold.
+    const bool barrierGone = c.coopRelease && c.kind == 0;
+    EXPECT_EQ((p->status & kGmPlyStBarrier) == 0, barrierGone) << c.from << "->" << c.to;
+    EXPECT_EQ(p->obj.word[0].u == 0, barrierGone);
     if (c.coopRelease) {
       EXPECT_EQ(p->mode & 0xe0cu, 0u);
       EXPECT_EQ(p->mode & kGmPlyMdLeftCoop, kGmPlyMdLeftCoop);
@@ -169,19 +175,31 @@ TEST_F(PlyStateTest, LaneApproach) {
     int stage, state;
     float dx, dy;
     float moved;
+    uint32_t mapHits = 0;
+    float from = 100.0f;  // start, from the lane's depth
   };
-  const Case cases[] = {{0, 0, 5.0f, 0.0f, 2.0f},  {14, 0, 0.5f, 0.0f, 2.0f}, {14, 0, 6.0f, 8.0f, 10.0f},
-                        {14, 0, 30.0f, 40.0f, 15.0f}, {17, 33, 5.0f, 0.0f, 0.0f}, {17, 0, 5.0f, 0.0f, 2.0f}};
+  const Case cases[] = {{0, 0, 5.0f, 0.0f, 2.0f},
+                        {14, 0, 0.5f, 0.0f, 2.0f},
+                        {14, 0, 6.0f, 8.0f, 10.0f},
+                        {14, 0, 30.0f, 40.0f, 15.0f},
+                        {17, 33, 5.0f, 0.0f, 0.0f},
+                        {17, 0, 5.0f, 0.0f, 2.0f},
+                        // Off the lane by the map: toward 32 in front of it, 8 a frame, even standing.
+                        {0, 0, 0.0f, 0.0f, 8.0f, kGmPlyMapOffLane},
+                        {14, 0, 30.0f, 40.0f, 8.0f, kGmPlyMapOffLane},
+                        {0, 0, 0.0f, 0.0f, 2.0f, kGmPlyMapOffLane, -30.0f},
+                        {0, 0, 5.0f, 0.0f, 2.0f, 0x2}};
   for (const Case& c : cases) {
     gmStageNo = static_cast<int16_t>(c.stage);
     PlyRecord r;
     GM_PLY_WORK* p = r.p;
     p->state = c.state;
     const float target = gmPlyLaneDepth(0);
-    p->obj.pos.z = target + 100.0f;
+    p->obj.pos.z = target + c.from;
     p->obj.moveDisp = GM_VEC3{c.dx, c.dy, 0.0f};
+    p->obj.mapHits = c.mapHits;
     gmPlyStateControl(p);
-    EXPECT_EQ(p->obj.pos.z, target + 100.0f - c.moved) << c.stage << " " << c.dx;
+    EXPECT_EQ(p->obj.pos.z, target + c.from - c.moved) << c.stage << " " << c.dx << " " << c.mapHits;
   }
   // Never past the target.
   gmStageNo = 0;

@@ -1,0 +1,27 @@
+#include "tests/support/waterArchiveWriter.h"
+
+#include <string>
+
+#include "tests/support/ddsWriter.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/modelWriter.h"
+#include "tests/support/motionWriter.h"
+
+std::vector<uint8_t> waterArchiveWrite(const WaterArchiveDesc& desc) {
+  KybArchive a;
+  ModelFileDesc mesh = modelSampleDesc();
+  mesh.textures.reset();
+  for (int32_t k = 0; k < 2; ++k) {
+    a.members.push_back({.name = "MESH" + std::to_string(k) + ".QZ",
+                         .data = k < desc.meshes ? modelWrite(mesh) : std::vector<uint8_t>{}});
+  }
+  for (int32_t k = 0; k < 2; ++k) {
+    a.members.push_back({.name = "MOTION" + std::to_string(k) + ".QZ",
+                         .data = modelWrite({.chunks = {motionChunk(MotionDesc{.start = 0, .end = desc.motionLength})}})});
+  }
+  if (desc.textures) {
+    a.members.push_back({.name = "DISTORT.DDS", .data = ddsWrite({.width = 4, .height = 4})});
+    a.members.push_back({.name = "GRADIENT.DDS", .data = ddsWrite({.width = 1, .height = 4, .seed = 9})});
+  }
+  return kybWrite(a);
+}
