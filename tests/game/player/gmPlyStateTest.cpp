@@ -102,6 +102,7 @@ TEST_F(PlyStateTest, OutOfRangeStatesAreRefused) {
 
 int gEntryRuns = 0;
 TEST_F(PlyStateTest, ChangeStateRunsTheEntry) {
+  gEntryRuns = 0;
   const GM_PLY_STATE_FUNC kept = gmPlyStateTable(0, 0)[3];
   gmPlyStateEntrySet(0, 3, [](GM_PLY_WORK* p) {
     ++gEntryRuns;
