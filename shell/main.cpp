@@ -15,7 +15,7 @@
 #include "game/gimmicks/gmGmkStageStandIn.h"
 #include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDeco.h"
-#include "game/manager/gmDrawPassStandIn.h"
+#include "game/manager/gmDrawHooks.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"

@@ -56,8 +56,12 @@ GM_SNAP_TARGET* gmSnapTarget() {
   return gSnap;
 }
 
-void gmSnapTargetDestroy() {
+void gmSnapTaskEnd() {
   if (gSnapTask) kyTaskEnd(gSnapTask->task);
+}
+
+void gmSnapTargetDestroy() {
+  gmSnapTaskEnd();
   if (!gSnap) return;
   gSnap->~GM_SNAP_TARGET();
   kyHeapFree(gSnap);

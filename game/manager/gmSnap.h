@@ -44,3 +44,5 @@ void gmSnapStart();
 int gmSnapRelease();
 int gmSnapIsIdle();
 int gmSnapCapture(int32_t key, const KY_RENDER_TARGET* destination);
+// Ends "GM_SNAP_CAP_UPDATE" when it runs (the teardown).
+void gmSnapTaskEnd();
