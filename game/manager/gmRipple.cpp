@@ -224,9 +224,12 @@ void gmRippleLightMatrix(KY_MATRIX* out, const float direction[3]) {
   const float azimuth = std::atan2(d.x, -d.z);
   constexpr float kToAngle = 65536.0f / 6.2831853f;
   const QX_ANGLE e = qxTruncInt(elevation * kToAngle), a = qxTruncInt(azimuth * kToAngle);
+  // Turned about y by the azimuth, then about x by minus the elevation, the
+  // direction becomes the view axis -z (in this library's sense of the y
+  // rotation; "minus the azimuth" in a left-handed one).
   QX_MATRIX rotation, projection;
   qxMatrixRotationX(&rotation, -e);
-  qxMatrixRotateY(&rotation, &rotation, -a);
+  qxMatrixRotateY(&rotation, &rotation, a);
   qxMatrixOrtho(&projection, -160.0f, 160.0f, 160.0f, -160.0f, 1.0f, 1000.0f);
   qxMatrixMultiply(out, &projection, &rotation);
 }

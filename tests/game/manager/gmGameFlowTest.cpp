@@ -12,6 +12,10 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
 #include "game/manager/gmOver.h"
+#include "game/manager/gmPfx.h"
+#include "game/manager/gmRipple.h"
+#include "game/manager/gmShadow.h"
+#include "game/manager/gmSnap.h"
 #include "game/manager/gmStartMsg.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
@@ -30,6 +34,20 @@ TEST_F(FlowTest, AClearedActRunsFromTheGameStartToTheSceneSwitch) {
   ASSERT_TRUE(runUntilStarted());
   EXPECT_FALSE(hasTask("GM_LOAD_WAIT"));
   EXPECT_TRUE(hasTask("GM_MAIN_PRE"));
+  // The stage's render targets: made by the game start, built by the load,
+  // run by their tasks from the stage start on.
+  ASSERT_NE(gmPfxManager(), nullptr);
+  EXPECT_EQ(gmPfxStageIsReady(), 1);
+  for (int pass = 0; pass < kGmPfxPasses; ++pass) EXPECT_EQ(gmPfxManager()->built[pass], 1) << pass;
+  ASSERT_NE(gmShadowTarget(), nullptr);
+  EXPECT_EQ(gmShadowTarget()->textureCreated, 1);
+  ASSERT_NE(gmRipple(), nullptr);
+  EXPECT_EQ(gmRipple()->built[2], 1);
+  EXPECT_EQ(gmRipple()->enabled[0], 0);  // stage 4 has no water
+  ASSERT_NE(gmSnapTarget(), nullptr);
+  EXPECT_EQ(gmSnapTarget()->active, 1);
+  for (const char* name : {"GM_PFX_UPDATE", "GM_SHDW_UPDATE", "GM_WATERRIPPLE_UPDATE"})
+    EXPECT_TRUE(hasTask(name)) << name;
   EXPECT_TRUE(hasTask("GM_PAD_VIB"));
   EXPECT_EQ(gmGameFlags & kGmGfLoaded, kGmGfLoaded);
   EXPECT_EQ(gmLoadFinished, 1);
@@ -58,8 +76,14 @@ TEST_F(FlowTest, AClearedActRunsFromTheGameStartToTheSceneSwitch) {
   EXPECT_EQ(gmLoadWaitTask, nullptr);
   EXPECT_EQ(gmUnloadWaitTask, nullptr);
   EXPECT_EQ(gmPadVibWork, nullptr);
-  for (const char* name : {"GM_MAIN_PRE", "GM_MAIN_POST", "GM_PAD_VIB", "ES_EFFECT_SERVER", "object"})
+  for (const char* name : {"GM_MAIN_PRE", "GM_MAIN_POST", "GM_PAD_VIB", "ES_EFFECT_SERVER", "object", "GM_PFX_UPDATE",
+                           "GM_SHDW_UPDATE", "GM_WATERRIPPLE_UPDATE"})
     EXPECT_FALSE(hasTask(name)) << name;
+  // The unload released and deleted the four targets.
+  EXPECT_EQ(gmPfxManager(), nullptr);
+  EXPECT_EQ(gmShadowTarget(), nullptr);
+  EXPECT_EQ(gmRipple(), nullptr);
+  EXPECT_EQ(gmSnapTarget(), nullptr);
   EXPECT_EQ(gmStartLives, 3);
   EXPECT_EQ(gsSysRecord.save.player[0].state & 0x3FFu, 3u);
   EXPECT_EQ(gmModelSetRows(), 0);
