@@ -16,6 +16,7 @@
 #include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmDrawHooks.h"
+#include "game/manager/gmPfx.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
   gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
   gmStageClientSet(kGmClientGameOver, gmOverStageClient());
   gmStageClientSet(kGmClientStartMsg, gmStartMsgStageClient());
+  gmStageClientSet(kGmClientPostFx, gmPfxTextureStageClient());
   gmEvtStageClientInstall();
   gmMapFarStageClientInstall();
   gmDecoStageClientInstall();

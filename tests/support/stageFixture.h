@@ -25,6 +25,8 @@
 //   .../DECO/...   decorations: entries 0 models (4), 1 textures, 2 motions,
 //                  3 material animations, 4 screen-copy models (2), 5 their
 //                  textures
+//   GXSYS_FAKE_BLUR_TEX  the distortion map: entry 0 a "TXB" bundle naming
+//                  one texture, entry 1 its 4 x 4 DDS image
 //   anything else  an empty "#KYB" archive
 //
 // One file can be left out (omit) or written corrupt (corrupt): an archive
@@ -97,6 +99,9 @@ int32_t stageEffectCount(const std::string& path);
 // A model archive of one model per flag word; tag: the eighth header word of
 // each model's first material (the tagged-node mark).
 std::vector<uint8_t> stageModelArchive(const std::vector<uint16_t>& flags, uint32_t tag = 0);
+
+// The distortion map's archive.
+std::vector<uint8_t> stageDistortArchive();
 
 // The far-scenery and the decoration archives.
 std::vector<uint8_t> stageMapFarArchive();
