@@ -9,6 +9,7 @@
 #include "framework/kyRand.h"
 #include "framework/kyRender.h"
 #include "framework/kyTask.h"
+#include "game/manager/gmBgEffect.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -197,6 +198,7 @@ void farPostDrawMain(GS_TASK_HEAD* head) {
     const FarPostCmd cmd{gmMapFarStage.scissorOn, farSpecial() ? 1 : 0};
     kyDrawPushCall(k, farPostDrawCb, &cmd, sizeof cmd);
     gmDrawSetCameraIdx(0, 0, k);
+    if (far->effectOn) gmMapFarEffectUpdate(far);
   }
   gmMapFarStage.scissorOn = gmMapFarStage.scissorLeft = gmMapFarStage.scissorTop = 0;
   gmMapFarStage.scissorRight = gmMapFarStage.scissorBottom = 0;
@@ -397,11 +399,13 @@ void gmMapFarBuild(GM_MAPFAR* far) {
       far->copyCount = far->copySet ? farCount(copies) : 0;
     }
   }
+  if (far->effectOn) gmMapFarEffectBuild(far);
 }
 
 int gmMapFarIsBuilt(const GM_MAPFAR*) {
-  // The model sets build through the registry, which the build wait steps.
-  return 1;
+  // The model sets build through the registry, which the build wait steps;
+  // the background effect's load is waited for here.
+  return gmMapFarEffectBuilt();
 }
 
 void gmMapFarStartRecord(GM_MAPFAR* far) {
@@ -452,6 +456,7 @@ void gmMapFarStartRecord(GM_MAPFAR* far) {
   if (far->effectOn) {
     for (GM_OBJ_WORK* p : far->parts)
       if (p && p->model) p->model->drawKey = 41;
+    gmMapFarEffectSetup(far);
   }
 }
 
@@ -546,12 +551,14 @@ void gmMapFarReleaseModels(GM_MAPFAR* far) {
   if (far->copySet) gmModelSetQueueRelease(far->copySet, far->copyCount);
   far->mainSet = far->copySet = nullptr;
   far->mainCount = far->copyCount = 0;
+  if (far->effectOn) gmMapFarEffectReleaseStart();
 }
 
-int gmMapFarReleasePoll(GM_MAPFAR*) { return 1; }
+int gmMapFarReleasePoll(GM_MAPFAR*) { return gmMapFarEffectReleasePoll(); }
 
 void gmMapFarRelease(GM_MAPFAR* far) {
   if (!far->active) return;
+  if (far->effectOn) gmMapFarEffectDestroy();
   gmMapFarInit(far);
 }
 

@@ -290,6 +290,7 @@ TEST_F(RippleStageTest, TheTaskEnablesWaterStagesResetsOnceAndTakesTheRippleVect
 
 TEST_F(RippleStageTest, PassesZeroAndTwoDrawTheSourcesIntoTheirTargetsAndRestore) {
   onStage(1);
+  r->resetRequest = 0;  // a reset clears the counters this frame
   gmStageWaterLevel = 3100;
   gRippleSourceTargets.clear();
   plDeviceRecordClear(device);
