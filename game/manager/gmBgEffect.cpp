@@ -114,7 +114,7 @@ void gmBgEffectLoad(GM_BG_EFFECT* e) {
   const PlFormat formats[1] = {PL_FMT_A8R8G8B8};
   e->loadTicket[0] = kyRenderTargetCreate(&e->capture, int32_t(kyScreen.renderWidth), int32_t(kyScreen.renderHeight),
                                           1, formats, PL_FMT_D24S8, 1);
-  const GM_BG_SHADER_CODE c = gmBgEffectShaderCode();
+  const GM_PFX_SHADER_CODE c = gmBgEffectShaderCode();
   e->loadTicket[1] = kyShaderRequest9(c.vertexCode, c.vertexSize, c.pixelCode, c.pixelSize, &e->vs, &e->ps, nullptr,
                                       nullptr);
   e->loadPending = 1;

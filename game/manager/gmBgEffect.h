@@ -14,6 +14,7 @@
 
 #include "framework/kyRenderRequest.h"
 #include "framework/kyRenderTarget.h"
+#include "game/manager/gmPfxShader.h"
 #include "platform/plShader.h"
 
 struct GM_MAPFAR;
@@ -165,10 +166,4 @@ void gmBgEffectBeginCb(void* data);
 void gmBgEffectEndCb(void* data);
 void gmBgEffectDrawCb(void* data);
 // The shader pair's code (assembled once; empty when assembly failed).
-struct GM_BG_SHADER_CODE {
-  const void* vertexCode;
-  uint32_t vertexSize;
-  const void* pixelCode;
-  uint32_t pixelSize;
-};
-GM_BG_SHADER_CODE gmBgEffectShaderCode();
+GM_PFX_SHADER_CODE gmBgEffectShaderCode();

@@ -85,7 +85,7 @@ void bgSampler(PlDevice* d, uint32_t stage, uint32_t address) {
 
 }  // namespace
 
-GM_BG_SHADER_CODE gmBgEffectShaderCode() {
+GM_PFX_SHADER_CODE gmBgEffectShaderCode() {
   static PlBuffer* const vs = [] {
     const PlAsmConstant table[2] = {
         {"u_DistortUv", PL_RS_SET_FLOAT4, 2, 4, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 1},
@@ -100,8 +100,8 @@ GM_BG_SHADER_CODE gmBgEffectShaderCode() {
     };
     return plShaderAssembleBuiltin("gmBgEffect", kBgPsSource, table, 2);
   }();
-  if (!vs || !ps) return GM_BG_SHADER_CODE{};
-  return GM_BG_SHADER_CODE{plBufferPointer(vs), uint32_t(plBufferSize(vs)), plBufferPointer(ps),
+  if (!vs || !ps) return GM_PFX_SHADER_CODE{};
+  return GM_PFX_SHADER_CODE{plBufferPointer(vs), uint32_t(plBufferSize(vs)), plBufferPointer(ps),
                            uint32_t(plBufferSize(ps))};
 }
 

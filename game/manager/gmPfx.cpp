@@ -9,6 +9,7 @@
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyScreen.h"
 #include "framework/kyShaderRequest.h"
+#include "game/manager/gmHeapObject.h"
 #include "game/manager/gmPfxShader.h"
 #include "game/manager/gmProject.h"
 #include "game/objects/gmDraw.h"
@@ -278,11 +279,7 @@ GM_PFX_MANAGER::~GM_PFX_MANAGER() {
 }
 
 GM_PFX_MANAGER* gmPfxManagerCreate() {
-  if (gPfxManager) return gPfxManager;
-  void* mem = kyHeapAlloc(sizeof(GM_PFX_MANAGER), 0);
-  if (!mem) return nullptr;
-  gPfxManager = new (mem) GM_PFX_MANAGER();
-  return gPfxManager;
+  return gmHeapObjectMake(gPfxManager);
 }
 
 GM_PFX_MANAGER* gmPfxManager() {
@@ -290,10 +287,7 @@ GM_PFX_MANAGER* gmPfxManager() {
 }
 
 void gmPfxManagerDestroy() {
-  if (!gPfxManager) return;
-  gPfxManager->~GM_PFX_MANAGER();
-  kyHeapFree(gPfxManager);
-  gPfxManager = nullptr;
+  gmHeapObjectDelete(gPfxManager);
 }
 
 void gmPfxReset(GM_PFX_MANAGER* m) {

@@ -10,6 +10,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyShaderRequest.h"
+#include "game/manager/gmHeapObject.h"
 #include "game/manager/gmRippleShader.h"
 #include "game/manager/gmRippleStandIn.h"
 #include "game/manager/gmSysStandIn.h"
@@ -66,9 +67,7 @@ void rippleSetRows(GM_RIPPLE_TARGET& r, int32_t first, int32_t count) {
 
 GM_RIPPLE_TARGET* gmRippleCreate() {
   if (gRipple) return gRipple;
-  void* mem = kyHeapAlloc(sizeof(GM_RIPPLE_TARGET), 0);
-  if (!mem) return nullptr;
-  gRipple = new (mem) GM_RIPPLE_TARGET{};
+  if (!gmHeapObjectMake(gRipple)) return nullptr;
   gmRippleReset(gRipple);
   rippleCamera(*gRipple);
   gmRippleLightMatrix(&gRipple->lightMatrix, gmRippleDirection);
@@ -83,10 +82,7 @@ GM_RIPPLE_TARGET* gmRipple() {
 void gmRippleDestroy() {
   gmRippleTaskEnd();
   if (gmRippleView == &kRippleTargetView) gmRippleView = nullptr;
-  if (!gRipple) return;
-  gRipple->~GM_RIPPLE_TARGET();
-  kyHeapFree(gRipple);
-  gRipple = nullptr;
+  gmHeapObjectDelete(gRipple);
 }
 
 void gmRippleReset(GM_RIPPLE_TARGET* r) {

@@ -7,6 +7,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyMalloc.h"
 #include "game/manager/gmGameCamera.h"
+#include "game/manager/gmHeapObject.h"
 #include "game/manager/gmShadow.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
@@ -34,12 +35,10 @@ void shadowTaskDestroy(GS_TASK_HEAD*) {
 }  // namespace
 
 GM_SHADOW_TARGET* gmShadowTargetCreate() {
-  if (gShadow) return gShadow;
-  void* mem = kyHeapAlloc(sizeof(GM_SHADOW_TARGET), 0);
-  if (!mem) return nullptr;
-  gShadow = new (mem) GM_SHADOW_TARGET{};
-  gmShadowTargetReset(gShadow);
-  return gShadow;
+  const bool made = !gShadow;
+  GM_SHADOW_TARGET* t = gmHeapObjectMake(gShadow);
+  if (t && made) gmShadowTargetReset(t);
+  return t;
 }
 
 GM_SHADOW_TARGET* gmShadowTarget() {
@@ -47,10 +46,7 @@ GM_SHADOW_TARGET* gmShadowTarget() {
 }
 
 void gmShadowTargetDestroy() {
-  if (!gShadow) return;
-  gShadow->~GM_SHADOW_TARGET();
-  kyHeapFree(gShadow);
-  gShadow = nullptr;
+  gmHeapObjectDelete(gShadow);
 }
 
 void gmShadowStageStart() {

@@ -5,6 +5,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
+#include "game/manager/gmHeapObject.h"
 #include "game/manager/gmPfx.h"
 #include "game/objects/gmDrawExec.h"
 
@@ -44,12 +45,10 @@ void snapTaskDestroy(GS_TASK_HEAD*) {
 }  // namespace
 
 GM_SNAP_TARGET* gmSnapTargetInit() {
-  if (gSnap) return gSnap;
-  void* mem = kyHeapAlloc(sizeof(GM_SNAP_TARGET), 0);
-  if (!mem) return nullptr;
-  gSnap = new (mem) GM_SNAP_TARGET{};
-  gmSnapTargetReset(gSnap);
-  return gSnap;
+  const bool made = !gSnap;
+  GM_SNAP_TARGET* t = gmHeapObjectMake(gSnap);
+  if (t && made) gmSnapTargetReset(t);
+  return t;
 }
 
 GM_SNAP_TARGET* gmSnapTarget() {
@@ -62,10 +61,7 @@ void gmSnapTaskEnd() {
 
 void gmSnapTargetDestroy() {
   gmSnapTaskEnd();
-  if (!gSnap) return;
-  gSnap->~GM_SNAP_TARGET();
-  kyHeapFree(gSnap);
-  gSnap = nullptr;
+  gmHeapObjectDelete(gSnap);
 }
 
 void gmSnapTargetReset(GM_SNAP_TARGET* t) {

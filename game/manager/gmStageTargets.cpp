@@ -74,35 +74,24 @@ void gmPfxTargetsReleaseStart() {
 
 int gmPfxTargetsReleased() {
   bool wait = false;
-  if (gmSnapTarget()) {
-    if (gmSnapRelease()) {
-      gmSnapTargetDestroy();
+  // Each existing target in turn: released and deleted, or waited for.
+  auto step = [&wait](bool exists, int (*release)(), void (*destroy)()) {
+    if (!exists) return;
+    if (release()) {
+      destroy();
     } else {
       wait = true;
     }
-  }
-  if (gmRipple()) {
-    if (gmRippleRelease()) {
-      gmRippleDestroy();
-    } else {
-      wait = true;
-    }
-  }
-  if (GM_SHADOW_TARGET* t = gmShadowTarget()) {
-    gmShadowTargetFreeTexture(t);
-    if (gmShadowTargetRelease(t)) {
-      gmShadowTargetDestroy();
-    } else {
-      wait = true;
-    }
-  }
-  if (GM_PFX_MANAGER* m = gmPfxManager()) {
-    gmPfxDisableAll(m);
-    if (gmPfxRelease(m)) {
-      gmPfxManagerDestroy();
-    } else {
-      wait = true;
-    }
-  }
+  };
+  step(gmSnapTarget() != nullptr, gmSnapRelease, gmSnapTargetDestroy);
+  step(gmRipple() != nullptr, gmRippleRelease, gmRippleDestroy);
+  step(gmShadowTarget() != nullptr, [] {
+    gmShadowTargetFreeTexture(gmShadowTarget());
+    return gmShadowTargetRelease(gmShadowTarget());
+  }, gmShadowTargetDestroy);
+  step(gmPfxManager() != nullptr, [] {
+    gmPfxDisableAll(gmPfxManager());
+    return gmPfxRelease(gmPfxManager());
+  }, gmPfxManagerDestroy);
   return wait ? 0 : 1;
 }

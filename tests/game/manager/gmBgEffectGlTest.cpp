@@ -19,12 +19,12 @@
 
 namespace {
 
-constexpr int32_t kW = 64, kH = 32;
+constexpr int32_t kBgW = 64, kBgH = 32;
 
 class BgEffectGl : public uitest::GlFrameTest {
  protected:
   void SetUp() override {
-    glFrameStart("background effect test", kW, kH, 16u << 20);
+    glFrameStart("background effect test", kBgW, kBgH, 16u << 20);
     if (IsSkipped() || HasFatalFailure()) return;
     gmDrawHandlersInstall();
     gmObjSys.sysFlags = 0;
@@ -48,7 +48,7 @@ class BgEffectGl : public uitest::GlFrameTest {
     uitest::renderPassReset();
     if (draw) {
       kyDrawExecute(39, 0, 0);
-      const PlRect l{0, 0, kW / 2, kH}, r{kW / 2, 0, kW, kH};
+      const PlRect l{0, 0, kBgW / 2, kBgH}, r{kBgW / 2, 0, kBgW, kBgH};
       plDeviceClear(kyDevice(), 1, &l, PL_CLEAR_TARGET, kLeft, 1.0f, 0);
       plDeviceClear(kyDevice(), 1, &r, PL_CLEAR_TARGET, kRight, 1.0f, 0);
       kyDrawExecute(43, 0, 0);
@@ -75,8 +75,8 @@ TEST_F(BgEffectGl, ZeroStrengthDrawsTheCaptureBackUnchanged) {
   std::vector<uint32_t> px;
   uint32_t w = 0, h = 0;
   ASSERT_TRUE(plDeviceGlReadPixels(kyDevice(), kyDefaultTarget.surface[0], &px, &w, &h));
-  ASSERT_EQ(w, uint32_t(kW));
-  ASSERT_EQ(h, uint32_t(kH));
+  ASSERT_EQ(w, uint32_t(kBgW));
+  ASSERT_EQ(h, uint32_t(kBgH));
   // Away from the seam between the halves, where filtering blends them.
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x) {
