@@ -402,10 +402,10 @@ void gmMapFarBuild(GM_MAPFAR* far) {
   if (far->effectOn) gmMapFarEffectBuild(far);
 }
 
-int gmMapFarIsBuilt(const GM_MAPFAR*) {
+int gmMapFarIsBuilt(const GM_MAPFAR* far) {
   // The model sets build through the registry, which the build wait steps;
   // the background effect's load is waited for here.
-  return gmMapFarEffectBuilt();
+  return !far->active || !far->effectOn ? 1 : gmMapFarEffectBuilt();
 }
 
 void gmMapFarStartRecord(GM_MAPFAR* far) {
