@@ -6,6 +6,7 @@
 
 #include "framework/kyRender.h"
 #include "game/manager/gmDeco.h"
+#include "game/manager/gmDrawHooks.h"
 #include "game/manager/gmMapFar.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
@@ -14,9 +15,11 @@
 #include "game/manager/gmOver.h"
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmRipple.h"
+#include "game/manager/gmRippleStandIn.h"
 #include "game/manager/gmShadow.h"
 #include "game/manager/gmSnap.h"
 #include "game/manager/gmStartMsg.h"
+#include "game/manager/gmWater.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
 namespace gmtest {
@@ -320,6 +323,54 @@ TEST_F(FlowTest, SpecialStagePick) {
     EXPECT_EQ(gmStageNo, c.want) << c.from << " " << c.stage;
   }
   gmStageNo = 4;
+}
+
+}  // namespace
+}  // namespace gmtest
+
+namespace gmtest {
+namespace {
+
+// A water stage: the ripple task runs its passes through the stage's draw
+// keys, and the render thread's reset report clears the request.
+TEST_F(FlowTest, OnAWaterStageTheRipplesRunAndTheirFirstResetIsReported) {
+  GM_DRAW_HOOKS hooks{};
+  gmDrawHooksFill(&hooks);
+  gmDrawHooksSet(hooks);
+  gmStageNo = 4;  // a dry stage before: the water stage resets the strip
+  writeStageFiles();
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+  ASSERT_NE(gmRipple(), nullptr);
+  EXPECT_EQ(gmRipple()->enabled[1], 0);
+  stageAbandon();
+  gmStageNo = 1;
+  writeStageFiles();
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+  GM_RIPPLE_TARGET* r = gmRipple();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->enabled[0] + r->enabled[1] + r->enabled[2], 3);
+  EXPECT_EQ(r->resetRequest, 1);
+  // The water stands at 3000 (the surface task hands its level on).
+  ASSERT_NE(gmWater.surface, nullptr);
+  gmWater.surface->level = gmWater.surface->goal = 3000.0f;
+  // Frames whose render pass runs the ripples' keys.
+  gmDrawHandlersInstall();
+  for (int i = 0; i < 3; ++i) {
+    kyFileUpdate();
+    uitest::gameFrame();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    for (uint32_t key = 27; key <= 33; ++key) kyDrawExecute(key, 0, 0);
+    kyRenderRequestsRun();
+  }
+  EXPECT_EQ(r->resetRequest, 0);  // done on the render thread, then dropped
+  EXPECT_EQ(r->current, 3000);
+  EXPECT_EQ(r->stripLevel.load(), 3000);
+  EXPECT_TRUE(gmRippleViewExists());
+  EXPECT_EQ(gmRippleViewColumnMarked(3500), 1);  // under the water
+  gmDrawHooksSet(GM_DRAW_HOOKS{});
 }
 
 }  // namespace
