@@ -235,6 +235,7 @@ int gmPfxStageIsReady();
 // "GM_PFX_UPDATE": made by the stage start, ended by the teardown.
 void gmPfxUpdateTaskCreate();
 void gmPfxUpdateTaskEnd();
+int gmPfxUpdateTaskRunning();
 // New smoothing targets of the tone key and white point.
 void gmPfxSetToneTargets(float key, float white);
 // The snapshot state the update task copies into captureOn each frame.

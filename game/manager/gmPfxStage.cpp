@@ -121,6 +121,10 @@ void gmPfxUpdateTaskEnd() {
   if (gPfxUpdateTask) kyTaskEnd(gPfxUpdateTask->task);
 }
 
+int gmPfxUpdateTaskRunning() {
+  return gPfxUpdateTask ? 1 : 0;
+}
+
 void gmPfxSetToneTargets(float key, float white) {
   if (!gPfxUpdateWork) return;
   gPfxUpdateWork->target[0] = key;

@@ -9,6 +9,8 @@
 #include "game/manager/gmPfx.h"
 #include "game/objects/gmDrawExec.h"
 
+int32_t gmSnapStageNo = -1;
+
 namespace {
 
 GM_SNAP_TARGET* gSnap = nullptr;
@@ -132,4 +134,8 @@ int gmSnapCapture(int32_t key, const KY_RENDER_TARGET* destination) {
   if (!gSnapTask) return 0;
   if (gmPfxManager()) gmPfxSetCapture(1);
   return 1;
+}
+
+int32_t gmSnapStageRow() {
+  return gmSnapStageNo >= 0 && gmSnapStageNo < 36 ? gmSnapStageNo : -1;
 }
