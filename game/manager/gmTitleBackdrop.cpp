@@ -28,8 +28,15 @@ constexpr int32_t kTitleResSlots = 10;
 constexpr float kTitleViewScale = 0.29972595f;
 constexpr int32_t kTitleCamera = 1;
 
-dmTexArchive* titleHolder() {
-  return dmTexArchiveNew();
+// Begins the step's read of its file and polls it: true once the file is
+// in (relocated unless plain).
+bool titleRead(GM_TITLE_STEP& s, const char* path, bool plain) {
+  if (s.state == kGmTitleStepNone) {
+    s.holder = dmTexArchiveNew();
+    if (!s.holder) return false;
+    s.state = kGmTitleStepBusy;
+  }
+  return (plain ? dmArchiveHolderPollPlain(s.holder, path) : dmArchiveHolderPoll(s.holder, path)) == 1;
 }
 
 void titleHolderFree(GM_TITLE_STEP& s) {
@@ -88,16 +95,12 @@ gmTitleBackdrop::~gmTitleBackdrop() {
 
 bool gmTitleBackdrop::envStep_() {
   if (envStep.state == kGmTitleStepDone) return true;
-  if (envStep.state == kGmTitleStepNone) {
-    envStep.holder = titleHolder();
-    if (!envStep.holder) return false;
-    envStep.state = kGmTitleStepBusy;
-  }
   if (!pfxStarted) {
-    if (dmArchiveHolderPollPlain(envStep.holder, kGmTitleEnvPath) != 1) return false;
+    if (!titleRead(envStep, kGmTitleEnvPath, true)) return false;
     // The stage environment's data, read by the accessors of the object
     // layer; the backdrop frees it at its release.
-    gmStageArchives().stageEnv = {envStep.holder->buffer, envStep.holder->size};
+    envData = envStep.holder->buffer;
+    gmStageArchives().stageEnv = {envData, envStep.holder->size};
     envStep.holder->buffer = nullptr;
     gmResStage = 0;
     gmLightModelFlags();
@@ -115,12 +118,7 @@ bool gmTitleBackdrop::envStep_() {
 
 bool gmTitleBackdrop::farArchiveStep_() {
   if (farStep.state == kGmTitleStepDone) return true;
-  if (farStep.state == kGmTitleStepNone) {
-    farStep.holder = titleHolder();
-    if (!farStep.holder) return false;
-    farStep.state = kGmTitleStepBusy;
-  }
-  if (dmArchiveHolderPoll(farStep.holder, kGmTitleFarPath) != 1) return false;
+  if (!titleRead(farStep, kGmTitleFarPath, false)) return false;
   gmMapFarSetup(static_cast<KY_ARCHIVE*>(farStep.holder->buffer), &far, 0, &gmMapFarParamTable[0]);
   far.effectOn = 0;
   gmMapColl.width = kGmTitleGridW;
@@ -131,12 +129,7 @@ bool gmTitleBackdrop::farArchiveStep_() {
 
 bool gmTitleBackdrop::settingsStep_() {
   if (settingsStep.state == kGmTitleStepDone) return true;
-  if (settingsStep.state == kGmTitleStepNone) {
-    settingsStep.holder = titleHolder();
-    if (!settingsStep.holder) return false;
-    settingsStep.state = kGmTitleStepBusy;
-  }
-  if (dmArchiveHolderPoll(settingsStep.holder, kGmTitleSettingsPath) != 1) return false;
+  if (!titleRead(settingsStep, kGmTitleSettingsPath, false)) return false;
   far.settingsArchive = static_cast<KY_ARCHIVE*>(settingsStep.holder->buffer);
   gmModelSetReset();
   gmMapFarBuild(&far);
@@ -201,7 +194,7 @@ void gmTitleBackdrop::Prepare() {
 
 int gmTitleBackdrop::IsPrepared() const {
   return objSysCreated && gmObjSysTask() && cameraStep.state == kGmTitleStepDone && gmPfxManager() &&
-         gmStageArchives().stageEnv.data && farStep.state == kGmTitleStepDone &&
+         envData && farStep.state == kGmTitleStepDone &&
          settingsStep.state == kGmTitleStepDone && envStep.state == kGmTitleStepDone &&
          captureStep.state == kGmTitleStepDone && snapStep.state == kGmTitleStepDone;
 }
@@ -295,8 +288,9 @@ void gmTitleBackdrop::Release() {
     // Environment and post effects.
     if (!titleUnbegun(envStep)) {
       GM_LOADED_BLOCK& env = gmStageArchives().stageEnv;
-      if (env.data && env.data != envStep.holder->buffer) kyHeapFree(env.data);
-      env = GM_LOADED_BLOCK{};
+      if (envData && env.data == envData) env = GM_LOADED_BLOCK{};
+      kyHeapFree(envData);
+      envData = nullptr;
       if (GM_PFX_MANAGER* m = gmPfxManager()) {
         gmPfxDisableAll(m);
         if (!gmPfxRelease(m)) return;
@@ -361,5 +355,5 @@ void gmTitleBackdrop::Release() {
 int gmTitleBackdrop::IsReleased() const {
   for (const GM_TITLE_STEP* s : {&farStep, &settingsStep, &envStep, &cameraStep, &captureStep, &snapStep})
     if (s->state != kGmTitleStepReleased) return 0;
-  return !started && !objSysCreated && !gmStageArchives().stageEnv.data && releaseStage == 7;
+  return !started && !objSysCreated && !envData && releaseStage == 7;
 }

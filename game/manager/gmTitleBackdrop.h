@@ -63,6 +63,7 @@ class gmTitleBackdrop final : public gmBackdrop {
   int32_t startPending = 0;
   GM_MAPFAR far{};
   GM_TITLE_STEP farStep{}, settingsStep{}, envStep{};
+  void* envData = nullptr;  // the stage environment's bytes while they are ours
   GM_TITLE_STEP cameraStep{};
   float driveX = 0, driveY = 0, driveDepth = 0;
   int32_t driveSpeed = 1;
