@@ -21,6 +21,8 @@ struct GM_SHADOW_PARAM {
   float bias;
 };
 void gmShadowParamsDefault(GM_SHADOW_PARAM* p);
+// The special stage's name for the record.
+using GM_SHADOW_PARAMS = GM_SHADOW_PARAM;
 
 using GM_SHADOW_CALLBACK = void (*)(uint32_t key);
 
