@@ -173,6 +173,8 @@ void gmBgEffectDrawCb(void* data) {
   bgSampler(dev, 1, PL_TADDRESS_WRAP);
   float constants[5][4];
   gmBgEffectConstants(*d, w / h, constants);
+  // Without a distortion texture there is nothing to move the picture by.
+  if (!distort) std::fill(constants[4], constants[4] + 4, 0.0f);
   plDeviceSetVertexShaderConstantF(dev, 2, constants[0], 4);
   plDeviceSetVertexShaderConstantF(dev, 32, constants[4], 1);
   plDeviceSetVertexShader(dev, d->vs);

@@ -269,8 +269,17 @@ TEST_F(BgEffectStageTest, TheRecordSetsItUpAndEachFrameCapturesAndDrawsTheMesh) 
   EXPECT_NEAR(c2[0], 0.0f, 1e-3);
   EXPECT_NEAR(c2[1], -1.0f, 1e-3);
   EXPECT_NEAR(c2[2], 0.25f + 0.5f, 1e-5);
-  EXPECT_NEAR(c32[0], 2.0f * 4.0f * 0.01f, 1e-6);
-  EXPECT_NEAR(c32[1], 0.5f * 4.0f * 0.01f, 1e-6);
+  // No distortion texture was given: the picture is not moved.
+  EXPECT_EQ(c32[0], 0.0f);
+  EXPECT_EQ(c32[1], 0.0f);
+  GM_BG_DRAW draw{};
+  draw.strengthX = 2.0f;
+  draw.strengthY = 0.5f;
+  draw.depthScale = 4.0f;
+  float constants[5][4];
+  gmBgEffectConstants(draw, 1.0f, constants);
+  EXPECT_NEAR(constants[4][0], 2.0f * 4.0f * 0.01f, 1e-6);
+  EXPECT_NEAR(constants[4][1], 0.5f * 4.0f * 0.01f, 1e-6);
   // Afterwards depth test and writes are on again.
   EXPECT_EQ(rec().state.renderState[PL_RS_ZENABLE], 1u);
   EXPECT_EQ(rec().state.renderState[PL_RS_ZWRITEENABLE], 1u);
