@@ -13,6 +13,7 @@
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyScreenCopy.h"
 #include "framework/kyTask.h"
+#include "game/manager/gmBgEffect.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPfx.h"
@@ -208,6 +209,7 @@ void farPostDrawMain(GS_TASK_HEAD* head) {
     const FarPostCmd cmd{gmMapFarStage.scissorOn, farSpecial() ? 1 : 0};
     kyDrawPushCall(k, farPostDrawCb, &cmd, sizeof cmd);
     gmDrawSetCameraIdx(0, 0, k);
+    if (far->effectOn) gmMapFarEffectUpdate(far);
   }
   gmMapFarStage.scissorOn = gmMapFarStage.scissorLeft = gmMapFarStage.scissorTop = 0;
   gmMapFarStage.scissorRight = gmMapFarStage.scissorBottom = 0;
@@ -408,11 +410,13 @@ void gmMapFarBuild(GM_MAPFAR* far) {
       far->copyCount = far->copySet ? farCount(copies) : 0;
     }
   }
+  if (far->effectOn) gmMapFarEffectBuild(far);
 }
 
-int gmMapFarIsBuilt(const GM_MAPFAR*) {
-  // The model sets build through the registry, which the build wait steps.
-  return 1;
+int gmMapFarIsBuilt(const GM_MAPFAR* far) {
+  // The model sets build through the registry, which the build wait steps;
+  // the background effect's load is waited for here.
+  return !far->active || !far->effectOn ? 1 : gmMapFarEffectBuilt();
 }
 
 void gmMapFarStartRecord(GM_MAPFAR* far) {
@@ -463,6 +467,7 @@ void gmMapFarStartRecord(GM_MAPFAR* far) {
   if (far->effectOn) {
     for (GM_OBJ_WORK* p : far->parts)
       if (p && p->model) p->model->drawKey = 41;
+    gmMapFarEffectSetup(far);
   }
 }
 
@@ -557,12 +562,14 @@ void gmMapFarReleaseModels(GM_MAPFAR* far) {
   if (far->copySet) gmModelSetQueueRelease(far->copySet, far->copyCount);
   far->mainSet = far->copySet = nullptr;
   far->mainCount = far->copyCount = 0;
+  if (far->effectOn) gmMapFarEffectReleaseStart();
 }
 
-int gmMapFarReleasePoll(GM_MAPFAR*) { return 1; }
+int gmMapFarReleasePoll(GM_MAPFAR*) { return gmMapFarEffectReleasePoll(); }
 
 void gmMapFarRelease(GM_MAPFAR* far) {
   if (!far->active) return;
+  if (far->effectOn) gmMapFarEffectDestroy();
   gmMapFarInit(far);
 }
 

@@ -11,6 +11,7 @@
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmBgEffect.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmMapColl.h"
@@ -35,6 +36,10 @@ class MapFarTest : public gmtest::ObjSysTest {
     gmMapFarEndTasksRecord(&gmMapFarStage);
     frame();
     frame();
+    // Stage 10's background effect goes with the record.
+    gmMapFarEffectReleaseStart();
+    for (int i = 0; i < 4 && !gmMapFarEffectReleasePoll(); ++i) frame();
+    gmMapFarEffectDestroy();
     gmMapFarInit(&gmMapFarStage);
     gmMapColl.width = gmMapColl.height = 0;
     gmStageNo = 0;
