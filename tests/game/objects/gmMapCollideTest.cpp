@@ -289,7 +289,7 @@ TEST_F(MapCollideTest, DefaultWallProbesOfAnObjectOnTheGroundStayClearOfIt) {
   EXPECT_NEAR(o->pos.y, top - 14.0f, 1.0f);  // the box bottom on the surface, in whole units
   GM_OBJ_WORK* onLedge = standing(400, 184 - 14);
   for (int f = 0; f < 20; ++f) {
-    o->speed.x = o->groundSpeed = 2;
+    onLedge->speed.x = onLedge->groundSpeed = 2;
     move(onLedge, 2, 0);
   }
   EXPECT_EQ(onLedge->pos.x, 440.0f);
