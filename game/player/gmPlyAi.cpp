@@ -50,6 +50,13 @@ void aiPost(GM_PLY_WORK* player, int32_t code) {
   if (GM_PLY_AI* ai = gmPlyAiFind(sys, player)) gmMessagePost(q, GM_MESSAGE{3, ai->id, code, nullptr, nullptr});
 }
 
+// The layout record of a placed object (kinds 2 and 3 with a stage-object
+// work), or null.
+const GM_EVT_REC* aiPlacedRec(GM_OBJ_WORK* o) {
+  if ((o->kind != 2 && o->kind != 3) || o->workSize < sizeof(GM_STAGE_OBJ_WORK)) return nullptr;
+  return gmStageObj(o)->rec;
+}
+
 bool aiStateInGuide(int32_t s) { return (s >= 148 && s <= 150) || s == 158 || s == 29; }
 
 }  // namespace
@@ -356,9 +363,9 @@ void gmPlyAiRecordOf(GM_PLY_WORK* leader, GM_PLY_AI_RECORD* out) {
   r.groundSpeed = o.groundSpeed;
   r.velChange = o.accel;
   if (GM_OBJ_WORK* ride = gmObjGet(o.rideOn)) {
-    if ((ride->kind == 2 || ride->kind == 3) && gmStageObj(ride)->rec) {
+    if (const GM_EVT_REC* rec = aiPlacedRec(ride)) {
       r.rideKind = kGmAiRidePlaced;
-      r.rideRef.rec = gmStageObj(ride)->rec;
+      r.rideRef.rec = rec;
     } else if (gmStageNo == kAiFinalBossStage && ride->kind == kAiObjKindEffect && ride->owner) {
       r.rideKind = kGmAiRideBossPart;
       r.rideRef.code = ride->owner.id;
@@ -401,7 +408,7 @@ void gmPlyAiPostLeader(GM_PLY_WORK* leader, int32_t id) {
 GM_VEC3 gmPlyAiRecordPos(const GM_PLY_AI_RECORD& r) {
   if (r.rideKind == kGmAiRidePlaced && (r.flags & kGmAiRecRiding)) {
     for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
-      if ((o->kind == 2 || o->kind == 3) && gmStageObj(o)->rec == r.rideRef.rec) {
+      if (aiPlacedRec(o) == r.rideRef.rec) {
         return GM_VEC3{o->pos.x + r.rideOffset.x, o->pos.y + r.rideOffset.y, o->pos.z + r.rideOffset.z};
       }
     }
