@@ -11,8 +11,6 @@
 namespace gm::ai_player {
 namespace {
 
-bool followGuideA(int32_t s) { return s >= 148 && s <= 150; }
-
 GM_PLY_RAW_INPUT followKeep(const GM_PLY_WORK* p) {
   GM_PLY_RAW_INPUT out{};
   out.buttons = p->raw.buttons;
@@ -21,13 +19,8 @@ GM_PLY_RAW_INPUT followKeep(const GM_PLY_WORK* p) {
 
 // The leader relative to the partner, turned by minus the mean gravity.
 float followGravityDx(const GM_PLY_WORK* p, const GM_PLY_WORK* l, uint16_t* mean) {
-  *mean = gmAngleLerp(p->obj.moveAngle, l->obj.moveAngle, 0.5f);
-  float x = l->obj.pos.x - p->obj.pos.x, y = l->obj.pos.y - p->obj.pos.y;
-  gmPlyAiUnrotate(&x, &y, *mean);
-  return x;
+  return gmPlyAiGravityDx(p, l->obj.pos, l->obj.moveAngle, mean);
 }
-
-uint16_t followToward(float dx) { return dx > 0.0f ? kGmAiRight : dx < 0.0f ? kGmAiLeft : 0; }
 
 class CAiRoot final : public CAiState {
  public:
@@ -102,19 +95,7 @@ class CAiFollow final : public CAiState {
       Replace(owner, gmPlyAiStill(leader) ? AiWait() : AiTrack(), depth);
       return;
     }
-    const int32_t s = p->state;
-    if (Top(owner) != AiGuideA() && followGuideA(s)) {
-      PopChildren(owner, depth);
-      Push(owner, AiGuideA());
-    }
-    if (Top(owner) != AiGuideB() && s == 158) {
-      PopChildren(owner, depth);
-      Push(owner, AiGuideB());
-    }
-    if (Top(owner) != AiGuideC() && gmPlyAiSpecialState(s)) {
-      PopChildren(owner, depth);
-      Push(owner, AiGuideC());
-    }
+    PushGuides(owner, depth, AiGuideA(), AiGuideB(), AiGuideC());
     if (gmPlyAiIsSlopeStall(p) && gmPlyAiGroundedOrWaterRun(p)) Replace(owner, AiSlope(), depth);
   }
 };
@@ -179,10 +160,8 @@ class CAiLeapToLeader final : public CAiStateEnterFrame {
     uint16_t mean = 0;
     const float dx = followGravityDx(p, l, &mean);
     ai->pad = GM_PLY_RAW_INPUT{};
-    ai->pad.buttons = static_cast<uint16_t>(kGmAiA | followToward(dx));
-    GM_VEC3 v = gmPlyAiVelocity(p);
-    gmPlyAiUnrotate(&v.x, &v.y, mean);
-    if (gmPlyAiAirFree(p) && v.y >= 0.0f) ChangeTo(owner, AiAirToLeader());
+    ai->pad.buttons = static_cast<uint16_t>(kGmAiA | gmPlyAiToward(dx));
+    if (gmPlyAiPastApex(p, mean)) ChangeTo(owner, AiAirToLeader());
   }
 };
 
@@ -270,7 +249,7 @@ class CAiGuideA final : public CAiState {
   void Update(void* owner, int depth) override {
     CAiPlayer* ai = Ai(owner);
     GM_PLY_WORK* p = ai->owner;
-    if (!followGuideA(p->state)) {
+    if (!gmPlyAiGuideAState(p->state)) {
       ChangeTo(owner, AiAirToLeader());
       return;
     }

@@ -11,10 +11,7 @@ namespace {
 
 constexpr int32_t kMoveTimeOut = 600;
 
-uint16_t moveToward(const CAiPlayer* ai) {
-  const float x = ai->owner->obj.pos.x;
-  return x > ai->target[0] ? kGmAiLeft : x < ai->target[0] ? kGmAiRight : 0;
-}
+uint16_t moveToward(const CAiPlayer* ai) { return gmPlyAiToward(ai->target[0] - ai->owner->obj.pos.x); }
 
 class CAiMoveTo final : public CAiState {
  public:
@@ -90,7 +87,7 @@ class CAiMoveJump final : public CAiStateEnterFrame {
     ai->pad = GM_PLY_RAW_INPUT{};
     ai->pad.buttons = moveToward(ai);
     if (!(gmPlyAiGroundedOrWaterRun(p) && (p->held & kGmAiJumps))) ai->pad.buttons |= kGmAiA;
-    if (gmPlyAiAirFree(p) && gmPlyAiVelocity(p).y >= 0.0f) ChangeTo(owner, AiMoveAir());
+    if (gmPlyAiPastApex(p, 0)) ChangeTo(owner, AiMoveAir());
   }
 };
 

@@ -28,7 +28,7 @@ bool gmPlyAiGroundedOrWaterRun(const GM_PLY_WORK* p) { return gmPlyAiGrounded(p)
 
 bool gmPlyAiAirFree(const GM_PLY_WORK* p) {
   const int32_t s = p->state;
-  return (p->obj.moveFlags & 0x10) && !(s >= 148 && s <= 150) && s != 158 && s != 29;
+  return (p->obj.moveFlags & 0x10) && !gmPlyAiGuideAState(s) && s != 158 && s != 29;
 }
 
 bool gmPlyAiSpecialState(int32_t s) {
@@ -130,4 +130,29 @@ bool gmPlyAiLeaderMoved(const GM_PLY_WORK* leader, const GM_PLY_WORK* partner) {
               dz = leader->obj.pos.z - partner->obj.pos.z;
   const GM_VEC3 v = gmPlyAiVelocity(leader);
   return std::sqrt(dx * dx + dy * dy + dz * dz) >= 32.0f || std::sqrt(v.x * v.x + v.y * v.y) >= 0.3f;
+}
+
+float gmPlyAiGravityDx(const GM_PLY_WORK* p, const GM_VEC3& point, uint16_t gravity, uint16_t* mean) {
+  *mean = gmAngleLerp(gravity, p->obj.moveAngle, 0.5f);
+  float x = point.x - p->obj.pos.x, y = point.y - p->obj.pos.y;
+  gmPlyAiUnrotate(&x, &y, *mean);
+  return x;
+}
+
+bool gmPlyAiPastApex(const GM_PLY_WORK* p, uint16_t angle) {
+  if (!gmPlyAiAirFree(p)) return false;
+  GM_VEC3 v = gmPlyAiVelocity(p);
+  gmPlyAiUnrotate(&v.x, &v.y, angle);
+  return v.y >= 0.0f;
+}
+
+void gm::ai_player::CAiState::PushGuides(void* owner, int depth, gm::CState* a, gm::CState* b, gm::CState* c) {
+  const int32_t s = Ai(owner)->owner->state;
+  const bool want[3] = {gmPlyAiGuideAState(s), s == 158, gmPlyAiSpecialState(s)};
+  gm::CState* guides[3] = {a, b, c};
+  for (int i = 0; i < 3; ++i) {
+    if (Top(owner) == guides[i] || !want[i]) continue;
+    PopChildren(owner, depth);
+    Push(owner, guides[i]);
+  }
 }

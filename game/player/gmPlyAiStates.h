@@ -54,6 +54,8 @@ bool gmPlyAiGroundedOrWaterRun(const GM_PLY_WORK* p);
 // Airborne, and not in a state objects steer (148-150, 158) or water run.
 bool gmPlyAiAirFree(const GM_PLY_WORK* p);
 bool gmPlyAiSpecialState(int32_t state);
+// States 148 to 150, into which objects put the player.
+inline bool gmPlyAiGuideAState(int32_t state) { return state >= 148 && state <= 150; }
 // Along the ground by the ground speed unless movement flag 0x8000 is set;
 // z is 0.
 GM_VEC3 gmPlyAiVelocity(const GM_PLY_WORK* p);
@@ -80,6 +82,13 @@ uint16_t gmPlyAiProbeDirection(uint16_t gravity, int which);
 bool gmPlyAiLeaderMoved(const GM_PLY_WORK* leader, const GM_PLY_WORK* partner);
 // Rotates (x, y) by minus angle.
 void gmPlyAiUnrotate(float* x, float* y, uint16_t angle);
+// The point relative to the partner, turned by minus the mean of `gravity`
+// and the partner's gravity angle (tilts left out): x; the mean in *mean.
+float gmPlyAiGravityDx(const GM_PLY_WORK* partner, const GM_VEC3& point, uint16_t gravity, uint16_t* mean);
+// Airborne (free) and no longer rising in the frame turned by minus `angle`.
+bool gmPlyAiPastApex(const GM_PLY_WORK* p, uint16_t angle);
+// Right for a positive x, left for a negative one, nothing for 0.
+inline uint16_t gmPlyAiToward(float dx) { return dx > 0.0f ? kGmAiRight : dx < 0.0f ? kGmAiLeft : 0; }
 
 namespace gm::ai_player {
 
@@ -97,6 +106,10 @@ class CAiState : public gm::CState {
   void Push(void* owner, gm::CState* child) { gmStateStackPush(Stack(owner), child); }
   void PopChildren(void* owner, int depth) { PopTo(Stack(owner), depth); }
   void Replace(void* owner, gm::CState* next, int depth) { PopAndChange(Stack(owner), next, depth); }
+  // The guides of a composite at `depth`, by the partner's state: a (states
+  // 148-150), b (158) and c (the special states), each pushed over the
+  // composite's children unless it is the top already.
+  void PushGuides(void* owner, int depth, gm::CState* a, gm::CState* b, gm::CState* c);
 };
 
 // States whose per-frame step runs as soon as they are entered, so that

@@ -18,8 +18,6 @@ constexpr uint32_t kTrackDashFlags = kGmAiRecDashCharge | kGmAiRecDashHold | kGm
 constexpr uint32_t kTrackReplayDelay = 10;
 constexpr uint16_t kTrackSideBits = kGmAiLeft | kGmAiRight;
 
-bool trackGuideA(int32_t s) { return s >= 148 && s <= 150; }
-
 bool trackAtRest(const GM_PLY_AI_RECORD& r) {
   return (r.vel.x == 0.0f && r.vel.y == 0.0f) || ((r.flags & kGmAiRecGround) && r.groundSpeed == 0.0f);
 }
@@ -45,13 +43,19 @@ float trackDot(float ax, float ay, float bx, float by) { return ax * bx + ay * b
 // The record's stored position relative to the partner, turned by minus the
 // mean of the record's replayed gravity and the partner's.
 float trackGravityDx(const GM_PLY_AI_RECORD& r, const GM_PLY_WORK* p, uint16_t* mean) {
-  *mean = gmAngleLerp(gmPlyAiRecordGravity(r), p->obj.moveAngle, 0.5f);
-  float x = r.pos.x - p->obj.pos.x, y = r.pos.y - p->obj.pos.y;
-  gmPlyAiUnrotate(&x, &y, *mean);
-  return x;
+  return gmPlyAiGravityDx(p, r.pos, gmPlyAiRecordGravity(r), mean);
 }
 
-uint16_t trackToward(float dx) { return dx > 0.0f ? kGmAiRight : dx < 0.0f ? kGmAiLeft : 0; }
+// Leaving a guide: an airborne oldest record is taken, with A kept while the
+// partner holds it; then the replay goes on.
+void trackLeaveGuide(CAiPlayer* ai, GM_PLY_RAW_INPUT* out) {
+  const GM_PLY_AI_RECORD* r = ai->Oldest();
+  if (r && (r->flags & kGmAiRecAir)) {
+    ai->TakeOldest();
+    if (ai->owner->held & kGmAiA) out->buttons |= kGmAiA;
+  }
+  ai->pad = *out;
+}
 
 // The record's side-to-side input: left and right of both words and stick x.
 void trackCopySides(GM_PLY_RAW_INPUT* out, const GM_PLY_AI_RECORD& r) {
@@ -230,19 +234,7 @@ class CAiTrack final : public CAiState {
       Replace(owner, AiWait(), depth);
       return;
     }
-    const int32_t s = ai->owner->state;
-    if (Top(owner) != AiReplayGuideA() && trackGuideA(s)) {
-      PopChildren(owner, depth);
-      Push(owner, AiReplayGuideA());
-    }
-    if (Top(owner) != AiReplayGuideB() && s == 158) {
-      PopChildren(owner, depth);
-      Push(owner, AiReplayGuideB());
-    }
-    if (Top(owner) != AiReplayGuideC() && gmPlyAiSpecialState(s)) {
-      PopChildren(owner, depth);
-      Push(owner, AiReplayGuideC());
-    }
+    PushGuides(owner, depth, AiReplayGuideA(), AiReplayGuideB(), AiReplayGuideC());
     const GM_PLY_AI_RECORD* r = ai->Oldest();
     if ((r && (r->flags & kGmAiRecSlopeStall)) || gmPlyAiIsSlopeStall(ai->owner)) Replace(owner, AiSlope(), depth);
   }
@@ -340,7 +332,7 @@ class CAiReplay final : public CAiState {
       uint16_t mean = 0;
       const float dx2 = trackGravityDx(*r, p, &mean);
       if (std::fabs(dx2) < 8.0f) trackCopySides(&out, *r);
-      else out.buttons |= trackToward(dx2);
+      else out.buttons |= gmPlyAiToward(dx2);
       if (!waitLanding) {
         const bool allAtRest = trackAllAtRest(ai);
         const bool dashAtRest = trackDashAtRest(*r);
@@ -357,13 +349,13 @@ class CAiReplay final : public CAiState {
       const float rvx = trackRecordForward(*r);
       const float pv = gmPlyAiForward(p);
       if (dist >= 8.0f) {
-        out.buttons |= trackToward(dx);
+        out.buttons |= gmPlyAiToward(dx);
         if (std::fabs(dx) < 8.0f) {
           if (dy < -8.0f && gmPlyAiGrounded(p) && !gmPlyAiNoLeftStage()) jumpNeeded = true;
           else out.buttons &= static_cast<uint16_t>(~kTrackSideBits);
         }
       } else if (std::fabs(pv) < 0.5f) {
-        out.buttons |= trackToward(rvx);
+        out.buttons |= gmPlyAiToward(rvx);
       } else if (rvx > 0.0f && pv > 0.0f && pv < rvx) {
         out.buttons |= kGmAiRight;
       } else if (rvx < 0.0f && pv > rvx && pv < 0.0f) {
@@ -398,10 +390,8 @@ class CAiReplayJump final : public CAiState {
     const GM_PLY_AI_RECORD* r = ai->Oldest();
     uint16_t mean = p->obj.moveAngle;
     ai->pad = GM_PLY_RAW_INPUT{};
-    if (r) ai->pad.buttons = static_cast<uint16_t>(kGmAiA | trackToward(trackGravityDx(*r, p, &mean)));
-    GM_VEC3 v = gmPlyAiVelocity(p);
-    gmPlyAiUnrotate(&v.x, &v.y, mean);
-    if (gmPlyAiAirFree(p) && v.y >= 0.0f) ChangeTo(owner, AiReplay());
+    if (r) ai->pad.buttons = static_cast<uint16_t>(kGmAiA | gmPlyAiToward(trackGravityDx(*r, p, &mean)));
+    if (gmPlyAiPastApex(p, mean)) ChangeTo(owner, AiReplay());
   }
 };
 
@@ -453,7 +443,7 @@ class CAiReplayGuideA final : public CAiStateEnterFrame {
     GM_PLY_WORK* p = ai->owner;
     const GM_VEC3 v = gmPlyAiVelocity(p);
     bool jump = false, leave = false;
-    const bool inGuide = trackGuideA(p->state);
+    const bool inGuide = gmPlyAiGuideAState(p->state);
     if (inGuide) {
       while (const GM_PLY_AI_RECORD* r = ai->Oldest()) {
         if (r->flags & kGmAiRecAir) {
@@ -470,12 +460,7 @@ class CAiReplayGuideA final : public CAiStateEnterFrame {
     }
     GM_PLY_RAW_INPUT out{};
     if (!inGuide || leave) {
-      const GM_PLY_AI_RECORD* r = ai->Oldest();
-      if (r && (r->flags & kGmAiRecAir)) {
-        ai->TakeOldest();
-        if (p->held & kGmAiA) out.buttons |= kGmAiA;
-      }
-      ai->pad = out;
+      trackLeaveGuide(ai, &out);
       ChangeTo(owner, AiReplay());
       return;
     }
@@ -508,11 +493,7 @@ class CAiReplayGuideB final : public CAiState {
       ai->pad = out;
       return;
     }
-    if (r && (r->flags & kGmAiRecAir)) {
-      ai->TakeOldest();
-      if (p->held & kGmAiA) out.buttons |= kGmAiA;
-    }
-    ai->pad = out;
+    trackLeaveGuide(ai, &out);
     ChangeTo(owner, AiReplay());
   }
 };
