@@ -3,6 +3,7 @@
 // and the slope recovery.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,10 @@ TEST_F(PlyAiFollowTest, GuidesFollowThePartnersState) {
     const char* top;
   };
   const Case cases[] = {{149, "AiGuideA"}, {158, "AiGuideB"}, {22, "AiGuideC"}, {0, "AiAirToLeader"}};
+  const std::vector<int32_t> special = {22, 73, 143, 145, 146, 147, 159, 161};
+  for (int32_t s = 0; s < 202; ++s) {
+    EXPECT_EQ(gmPlyAiSpecialState(s), std::find(special.begin(), special.end(), s) != special.end()) << s;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     w.partner->state = c.state;
