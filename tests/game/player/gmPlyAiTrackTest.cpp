@@ -303,5 +303,84 @@ TEST_F(PlyAiTrackTest, DashRecordsAreCopied) {
   EXPECT_EQ(w.ai->pad.buttons, 0);
 }
 
+TEST_F(PlyAiTrackTest, TrackStartWaitsTwoFramesThenPicksDashReplayOrWaiting) {
+  struct Case {
+    uint32_t flags;
+    float leadSpeed;
+    const char* top;
+  };
+  const Case cases[] = {
+      {kGmAiRecGround, 0.0f, "AiWait"},  // the leader did not move after all
+      {kGmAiRecGround, 1.0f, "AiReplay"},
+      {kGmAiRecGround | kGmAiRecCrouch, 0.0f, "AiReplayDash"},
+  };
+  w.postLeader = false;
+  w.place(w.lead, 226.0f, 100.0f);
+  w.place(w.partner, 200.0f, 100.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.top);
+    placeTree({AiActive(), AiWait()});
+    w.ai->counter = 0;
+    w.ground(w.lead, c.leadSpeed);
+    w.script = {{w.frameNo, 2, 0, kGmMsgLeader, {}}};
+    GM_PLY_AI_RECORD r = aiRecord({.x = 226.0f, .y = 100.0f, .vx = 1.0f, .flags = c.flags});
+    w.script[0].data.assign(reinterpret_cast<const uint8_t*>(&r), reinterpret_cast<const uint8_t*>(&r + 1));
+    w.frame();
+    ASSERT_EQ(w.top(), "AiTrackStart");
+    EXPECT_EQ(w.ai->holdFrames, 2);
+    w.ai->PushRecord(r);
+    w.frame();
+    EXPECT_EQ(w.top(), "AiTrackStart");
+    w.frame();
+    EXPECT_EQ(w.top(), c.top);
+    EXPECT_EQ(w.ai->holdActive, 0);
+  }
+}
+
+TEST_F(PlyAiTrackTest, WaitHopsAtMostThreeTimesWhileTheFloorAheadAllows) {
+  ASSERT_NO_FATAL_FAILURE(loadMap({{2, 3, 0}}));
+  w.place(w.lead, 80.0f, 256.0f - 13.0f);
+  w.place(w.partner, 55.0f, 256.0f - 13.0f);
+  placeTree({AiActive(), AiWait()});
+  w.ai->counter = 3;
+  int hops = 0;
+  for (int f = 0; f < 60; ++f) {
+    w.frame();
+    if (w.ai->pad.buttons & kGmAiA) {
+      ++hops;
+      w.air(w.partner, 0.0f, -2.0f);
+    } else if (w.top() == "AiHopLand") {
+      w.ground(w.partner);
+    }
+  }
+  EXPECT_EQ(hops, 3);
+  EXPECT_EQ(w.stack(), "AiRoot AiActive AiWait");
+}
+
+TEST_F(PlyAiTrackTest, GuideBCopiesTheRecordedDirections) {
+  placeTree({AiActive(), AiTrack(), AiReplay()});
+  w.postLeader = false;
+  w.place(w.partner, 100.0f, 100.0f);
+  for (int i = 0; i < 3; ++i) {
+    GM_PLY_AI_RECORD r = aiRecord({.x = 100.0f, .y = 100.0f, .flags = kGmAiRecGuideB, .buttons = 0x1009});
+    r.dirBits = 0x8;
+    r.stickX = 0x4000;
+    w.ai->PushRecord(r);
+  }
+  w.ai->PushRecord(aiRecord({.x = 100.0f, .y = 100.0f, .flags = kGmAiRecAir, .buttons = 0x1000}));
+  w.partner->state = 158;
+  w.frame();  // the track state puts the guide in
+  EXPECT_EQ(w.top(), "AiReplayGuideB");
+  w.frames(3);
+  EXPECT_EQ(w.ai->pad.buttons, 0x9);  // direction bits only; A is not recorded as airborne
+  EXPECT_EQ(w.ai->pad.stickX, 0x4000);
+  EXPECT_EQ(w.ai->ringCount, 1u);
+  // Out of the state: an airborne oldest record is taken and replay resumes.
+  w.partner->state = 0;
+  w.frame();
+  EXPECT_EQ(w.top(), "AiReplay");
+  EXPECT_EQ(w.ai->ringCount, 0u);
+}
+
 }  // namespace
 }  // namespace gmtest
