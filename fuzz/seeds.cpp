@@ -22,6 +22,7 @@
 #include "tests/support/kybWriter.h"
 #include "tests/support/kyeWriter.h"
 #include "tests/support/modelWriter.h"
+#include "tests/support/resultArchiveWriter.h"
 #include "tests/support/motionKeyWriter.h"
 #include "tests/support/motionWriter.h"
 #include "tests/support/saveFileWriter.h"
@@ -332,6 +333,17 @@ void stageSettings() {
   put("mapFarSettings", "stages", mapFarSettingsWrite({wrap, wrap, wrap}));
   put("mapFarSettings", "short-member", mapFarSettingsWrite({wrap, cut}));
   put("mapFarSettings", "one-member", mapFarSettingBytes(wrap));
+  put("bonusTable", "rows", resultBonusEntry(ResultArchiveDesc::resultDefaultBonus()));
+  put("bonusTable", "rows-past-the-end", resultBonusEntry(std::vector<ResultBonusRow>(32, {7, -3, 9}), 52));
+}
+
+// --- the continue vote's values --------------------------------------------------------
+
+void voteValues() {
+  put("resultVote", "continue-stage-7", Bytes{0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0});
+  put("resultVote", "declined-none", Bytes{1, 0, 0, 0, 36, 0, 0, 0});
+  put("resultVote", "negative-stage", Bytes{0, 0, 0, 0, 0xF6, 0xFF, 0xFF, 0xFF});
+  put("resultVote", "short", Bytes{0, 0, 0, 0, 7});
 }
 
 // --- stage files -------------------------------------------------------------------
@@ -398,6 +410,7 @@ int main(int argc, char** argv) {
   configs();
   blockMap();
   stageSettings();
+  voteValues();
   stageFiles();
   return gFailed ? 1 : 0;
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "framework/gsTask.h"
+#include "online/gmResultNetStandIn.h"
+#include "online/gmNetResultStandIn.h"
 
 gm::CNetLockstep* gmNetLockstep = nullptr;
 
@@ -111,6 +113,8 @@ int progressBothCampaign() {
 }  // namespace
 
 void aoGameHooksFill(GM_GAME_HOOKS* h) {
+  aoResultGameHooksFill(h);
+  aoResultHooksFill(h);
   h->netEnsure = netLinkEnsure;
   h->netLink = [] { return gmNetLockstep ? &gmNetLockstep->link : nullptr; };
   h->netDelete = netDelete;

@@ -9,6 +9,7 @@
 #include "shell/gsSeq.h"
 #include "platform/plCallLog.h"
 #include "ui/dmKitHooks.h"
+#include "script/erCharacterStandIn.h"
 
 GM_SCRIPT_MANAGER* gmScriptManager = nullptr;
 int32_t gmCutsceneNo = 0;
@@ -59,6 +60,7 @@ GS_TASK_HEAD* ctrlTaskCreate(const char* name, GS_TASK_HEAD** slot, uint32_t sta
 GM_MAPFAR* gmScriptCamera() { return nullptr; }
 
 void erGameHooksFill(GM_GAME_HOOKS* h) {
+  erCharacterGameHooksFill(h);
   h->scriptCamera = gmScriptCamera;
   h->endingCtrlCreate = [] { ctrlTaskCreate("ENDING_CTRL", &gEndingCtrl, kGmStEndingCtrl); };
   h->cutsceneCreate = [] { ctrlTaskCreate("CUTSCENE_MAIN", &gCutsceneMain, kGmStCutsceneCtrl); };

@@ -7,6 +7,8 @@
 #include "platform/plCallLog.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssCourse.h"
+#include "special_stage/ssCtrlStandIn.h"
+#include "special_stage/ssResultStandIn.h"
 #include "ui/dmKitHooks.h"
 
 namespace {
@@ -60,6 +62,8 @@ void ssKitHooksFill(DM_KIT_HOOKS* hooks) {
 
 void ssGameHooksFill(GM_GAME_HOOKS* h) {
   ssCourseGameHooksFill(h);
+  ssCtrlGameHooksFill(h);
+  ssResultHooksFill(h);
   h->ssStageSetup = [] { plCallLog("ssStageSetup"); };
   h->ssPlayerCreate = [](int32_t kind, int32_t pad, int32_t slot) {
     plCallLog("ssPlayerCreate " + std::to_string(kind) + " " + std::to_string(pad) + " " + std::to_string(slot));

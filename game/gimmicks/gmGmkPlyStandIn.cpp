@@ -12,10 +12,14 @@ void gmGmkScrollShiftWorld(uint32_t* flags, float* shift) {
   *flags = 0;
   *shift = 0.0f;
 }
+int32_t gmGmkTornadoEventActive() { return 0; }
+int32_t gmGmkTornadoPairReady() { return 0; }
 
 void gmGmkPlyHooksFill(GM_PLY_HOOKS* h) {
   h->spawnCameraLimit = gmGmkSpawnCameraLimit;
   h->tornadoObj = gmGmkTornadoObj;
   h->gravityFlipped = gmGmkGravityIsFlipped;
   h->scrollShift = gmGmkScrollShiftWorld;
+  h->tornadoEventActive = gmGmkTornadoEventActive;
+  h->tornadoPairReady = gmGmkTornadoPairReady;
 }

@@ -15,4 +15,7 @@ GM_OBJ_WORK* gmGmkTornadoObj();
 int gmGmkGravityIsFlipped(int32_t slot);
 // The auto-scroll state: flags 0, no shift yet.
 void gmGmkScrollShiftWorld(uint32_t* flags, float* shift);
+// The tornado's event and pair tests: 0 until the tornado is built.
+int32_t gmGmkTornadoEventActive();
+int32_t gmGmkTornadoPairReady();
 void gmGmkPlyHooksFill(GM_PLY_HOOKS* hooks);

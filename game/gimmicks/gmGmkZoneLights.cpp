@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/gimmicks/gmGmkCameraLimits.h"
 #include "game/gimmicks/gmGmkCommonStandIn.h"
 #include "game/manager/gmGameHooks.h"
 #include "platform/plCallLog.h"
@@ -19,4 +20,5 @@ void gmGmkGameHooksFill(GM_GAME_HOOKS* hooks) {
   hooks->gmkZoneLights9 = gmGmkZoneLights9;
   hooks->plyGravityAngle = gmGmkGravityGetAngle;
   hooks->gmkEnvColourAt = gmGmkEnvColourAt;
+  hooks->gmkSetCameraLimits = gmGmkSetCameraLimits;
 }

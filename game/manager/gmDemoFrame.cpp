@@ -174,23 +174,27 @@ void CDemoScreen::BuildLayouts() {
     texViews_[i].state = texLists_[i].IsReady() ? int32_t{kDmTexLoaded} : int32_t{kDmTexEmpty};
   }
   for (int32_t i = 0; i < kind_->rowCount && i < kGmDemoMaxLayouts; ++i) {
-    const GM_DEMO_ROW& row = kind_->rows[i];
-    CLayoutObject& l = layouts_[i];
-    const int32_t clip = row.rule ? row.rule(row) : row.clip;
-    const auto* file = static_cast<const DM_LAYOUT_FILE*>(files_.Entry(static_cast<int32_t>(row.entry)));
-    if (clip < 0 || !file) {
-      l.Release();  // the row is not used: its layout stays empty
-      continue;
-    }
-    l.file = file;
-    l.clip = clip;
-    l.flags = row.objectTrack ? uint32_t{er::script::kLayoutObjectTrack} : 0u;
-    const bool listReady = row.texList < static_cast<uint32_t>(kGmDemoMaxTexLists) && texLists_[row.texList].IsReady();
-    l.holder = listReady ? &texViews_[row.texList] : nullptr;
-    l.startTime = 0.0f;
-    l.Restart();
-    l.flags |= er::script::kLayoutPaused;
+    if (gmDemoBuildRow(layouts_[i], kind_->rows[i], files_, texLists_, texViews_, kGmDemoMaxTexLists))
+      layouts_[i].flags |= er::script::kLayoutPaused;
   }
+}
+
+bool gmDemoBuildRow(CLayoutObject& l, const GM_DEMO_ROW& row, const CDemoFileSet& files,
+                    const er::script::CTexListObject* lists, DM_TEX_HOLDER* views, int32_t listCount) {
+  const int32_t clip = row.rule ? row.rule(row) : row.clip;
+  const auto* file = static_cast<const DM_LAYOUT_FILE*>(files.Entry(static_cast<int32_t>(row.entry)));
+  if (clip < 0 || !file) {
+    l.Release();  // the row is not used: its layout stays empty
+    return false;
+  }
+  l.file = file;
+  l.clip = clip;
+  l.flags = row.objectTrack ? uint32_t{er::script::kLayoutObjectTrack} : 0u;
+  const bool listReady = lists && row.texList < static_cast<uint32_t>(listCount) && lists[row.texList].IsReady();
+  l.holder = listReady ? &views[row.texList] : nullptr;
+  l.startTime = 0.0f;
+  l.Restart();
+  return true;
 }
 
 void CDemoScreen::StLayouts() {
@@ -217,19 +221,24 @@ void CDemoScreen::StReleaseLayouts() {
 }
 
 void CDemoScreen::StReleaseTexLists() {
+  if (TexListsGivenBack()) SetState(&CDemoScreen::StIdle);
+}
+
+bool CDemoScreen::TexListsGivenBack() {
   for (const er::script::CTexListObject& t : texLists_) {
-    if (!t.IsReleased()) return;
+    if (!t.IsReleased()) return false;
   }
   for (DM_TEX_HOLDER& v : texViews_) dmTexHolderInit(&v);
   flags_ &= ~kGmDemoLoaded;
   if (files_.IsLoaded()) files_.Release();
-  SetState(&CDemoScreen::StIdle);
+  return true;
 }
 
 void CDemoScreen::StIdle() {
   if (files_.IsLoading()) return;
   dmProgramUnbind(&task_);
   flags_ &= ~(kGmDemoBusy | kGmDemoStarted | kGmDemoCancel);
+  OnIdle();
   if (restartPending_) {
     restartPending_ = false;
     Start();
@@ -257,6 +266,7 @@ void CDemoScreen::DrawLayouts() {
   dmLayoutCommandMode = 1;
   dmLayoutCommandKey = kGmDemoDrawKey;
   for (int32_t i = 0; i < kind_->rowCount && i < kGmDemoMaxLayouts; ++i) layouts_[i].Draw();
+  DrawExtra();
   dmLayoutSortDrawList();
   dmLayoutSubmit();
   dmLayoutDrawCount = 0;

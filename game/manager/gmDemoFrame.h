@@ -49,8 +49,8 @@ struct GM_DEMO_ROW {
 // A file getter: the path for the current language or stage, null for none.
 using GM_DEMO_PATH_FN = const char* (*)();
 
-inline constexpr int32_t kGmDemoMaxFiles = 3;
-inline constexpr int32_t kGmDemoMaxTexLists = 3;
+inline constexpr int32_t kGmDemoMaxFiles = 6;
+inline constexpr int32_t kGmDemoMaxTexLists = 4;
 inline constexpr int32_t kGmDemoMaxLayouts = 18;
 
 // What a screen kind is made of.
@@ -161,6 +161,9 @@ class CDemoScreen : public CPart3 {
   void BeginRelease() { SetState(&CDemoScreen::StReleaseLayouts); }
   // Release for an unbuilt screen: clears loaded, releases the files, idle.
   void ReleaseFiles();
+  // Once every texture list is released: the views emptied, loaded cleared
+  // and the files released; true then.
+  bool TexListsGivenBack();
 
   // Kind hooks: when the texture lists begin; extra wait after the layouts
   // have settled; the first state of the kind once built; the layout work
@@ -169,11 +172,15 @@ class CDemoScreen : public CPart3 {
   virtual bool LayoutsMayPlay() { return true; }
   virtual void OnBuilt() = 0;
   virtual void UpdateLayouts();
+  // The screen is released again (idle, its task ended).
+  virtual void OnIdle() {}
+  // What the kind draws under the screen key besides its layouts.
+  virtual void DrawExtra() {}
 
   // Every built layout's Draw under the screen key, sorted, submitted; then
   // the key drawn by a deferred draw task (none that frame when draw data
-  // is short).
-  void DrawLayouts();
+  // is short). Kinds with a draw of their own override it.
+  virtual void DrawLayouts();
 
   uint32_t flags_ = 0;
   const GM_DEMO_KIND* kind_;
@@ -200,6 +207,13 @@ class CDemoScreen : public CPart3 {
   DM_STATE<CDemoScreen> state_;
   bool restartPending_ = false;
 };
+
+// Builds one layout from its row: the clip from the row's rule (or the row),
+// the layout file from the file set, the texture view of the row's list when
+// that list is ready. A clip of -1 or a missing file leaves the layout empty
+// (released). false when it stays empty.
+bool gmDemoBuildRow(er::script::CLayoutObject& layout, const GM_DEMO_ROW& row, const CDemoFileSet& files,
+                    const er::script::CTexListObject* lists, DM_TEX_HOLDER* views, int32_t listCount);
 
 }  // namespace gm
 

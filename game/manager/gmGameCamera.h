@@ -39,6 +39,7 @@ struct GM_CAMERA_MGR {
   int32_t followChoice;  // -1 automatic, 0 player 1, 1 player 2
   int32_t followBySpeed;
   GM_VEC3 margins;  // what gmCameraSetMargins was given last
+  int32_t lockMode;  // 0 free; 1 and 2 set by bosses (the players' screen-edge hold reads it)
 };
 
 struct GM_CAMERA_SHAKE {

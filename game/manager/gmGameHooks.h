@@ -13,6 +13,22 @@ struct GM_OBJ_WORK;
 struct GM_VEC3;
 struct SS_COURSE_PATH;
 struct GM_MAPFAR;
+struct KY_RENDER_TARGET;
+
+namespace gm {
+class CResultCharacter;
+class CResultSelWin;
+class CResultNetQuery;
+}  // namespace gm
+
+// The scroll-bound record of gmGmkSetCameraLimits: flag 1 left, 2 top, 4
+// right, 8 bottom; left = x + 2a, right = x + 2(a + c), top = y + 2b,
+// bottom = y + 2(b + d).
+struct GM_GMK_LIMITS {
+  uint16_t flags;
+  int8_t a, b;
+  uint8_t c, d;
+};
 
 // The values both peers share in online play (the HUD shows them).
 struct GM_NET_SHARED {
@@ -180,11 +196,72 @@ struct GM_GAME_HOOKS {
   // ssTransition: the transition's progress value and target, 0 when there
   // is no transition. Null: none.
   int (*ssTransition)(float* progress, float* target);
+  // --- the result screens' choice panels ---
+  // gmPlyResultPose: the player's result staging flags (third flag word bit
+  // 0x8000 cleared, first word bit 0x10000 set), its camera look offset and
+  // look-shift words cleared. Null: nothing.
+  void (*plyResultPose)(GM_OBJ_WORK* player);
+  // gmGmkSetCameraLimits (record, x, y). Null: the bounds stay.
+  void (*gmkSetCameraLimits)(const GM_GMK_LIMITS* limits, float x, float y);
+  // The special stage's control (ssCtrl): result pause, retry, normal; 1
+  // once its retry state has finished. Null: nothing, and 1.
+  void (*ssCtrlResultPause)();
+  void (*ssCtrlRetry)();
+  void (*ssCtrlNormal)();
+  int (*ssCtrlRetryDone)();
+  // er::script::CCharacterObject and the stage selection window (dmSelWin),
+  // new objects the caller owns. Null: none.
+  gm::CResultCharacter* (*characterNew)();
+  gm::CResultSelWin* (*selWinNew)();
+  // The session's net query for the result vote, null without a session
+  // (slots 0 to 12 of the query).
+  gm::CResultNetQuery* (*netResultQuery)();
+  // gmNetProgressIsOpen (player, stage), the stage's bit in a record's
+  // cleared-stage mask (0 own, 1 the peer's) and gmNetPeerSpecialChance
+  // (stage). Null: 0.
+  int (*netProgressIsOpen)(int32_t player, int32_t stage);
+  int (*netProgressIsCleared)(int32_t player, int32_t stage);
+  int (*netPeerSpecialChance)(int32_t stage);
   // The session member name of player 0 or 1 (16 characters, not always
   // ended), null when there is none.
   const char* (*netMemberName)(int32_t player);
   // The ring count, score and time both peers share. Null: none.
   const GM_NET_SHARED* (*netShared)();
+  // --- the act-clear result screen ---
+  // gmPlyAddLife: one life more (at most 999). Null: nothing.
+  void (*plyAddLife)();
+  // aoTrophyEvent: the achievement triggers of event 0 (stage result) or 1
+  // (special-stage result). Null: nothing.
+  void (*trophyEvent)(int32_t event);
+  // The exchanged progress records. Special stage k (0 to 6) cleared in the
+  // own record / in both; all seven in both; save flag n set in both. Null: 0.
+  int (*netSpecialClearOwn)(int32_t k);
+  int (*netSpecialClearBoth)(int32_t k);
+  int (*netAllSpecialClear)();
+  int (*netFlagBoth)(int32_t n);
+  // Sets save flag n in both records' flag copies. Null: nothing.
+  void (*netFlagSetBoth)(int32_t n);
+  // gmNetProgressMissing: the stage is missing for player 0 after a co-op
+  // exchange (its records are then not written). Null: 0.
+  int (*netProgressMissing)(int32_t stage);
+  // gmNetMarkStageAct, gmNetSetSpecialEntryAct (special stage, act stage),
+  // gmNetProgressSetClear. Null: nothing.
+  void (*netMarkStageAct)(int32_t stage);
+  void (*netSetSpecialEntryAct)(int32_t special, int32_t act);
+  void (*netProgressSetClear)(int32_t stage);
+  // gmSpecialGoalReached: the special stage's goal was reached. Null: 0.
+  int (*specialGoalReached)();
+  // ssSnapCapStart (the capture's target, null for none) and its busy word,
+  // polled until 0. Null: nothing, never busy.
+  void (*ssSnapCapStart)(const KY_RENDER_TARGET* target);
+  int (*ssSnapCapBusy)();
+  // The special stage's jingles, its music stop (over frames) and the clear
+  // of its play flag. Null: nothing.
+  void (*ssSoundPlayClear)();
+  void (*ssSoundPlay1Up)();
+  void (*ssSoundPlayNewRecord)();
+  void (*ssSoundStopMusic)(int32_t frames);
+  void (*ssPlayFlagClear)();
 };
 
 void gmGameHooksSet(const GM_GAME_HOOKS& hooks);

@@ -1,6 +1,7 @@
 #include "game/manager/gmMain.h"
 
 GM_MAIN_STATE gmMainState{};
+uint8_t gmCoopPermission = 0;
 int32_t gmActResultRings = 0;
 uint32_t gmActResultScore = 0;
 int32_t gmActResultTime = 0;

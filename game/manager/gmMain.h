@@ -83,6 +83,9 @@ struct GM_MAIN_STATE {
 };
 
 extern GM_MAIN_STATE gmMainState;
+// The stage's co-op permission byte: 0x1 ground links, 0x2 links under
+// water, 0x4 air links. 0 until the co-op moves set it.
+extern uint8_t gmCoopPermission;
 
 // The names other subsystems use for the record's words.
 inline uint32_t& gmMainStatus = gmMainState.status;
@@ -118,3 +121,7 @@ extern int32_t gmCampaignFlag;
 // The update order key of a computer controller, by the slot it follows;
 // only the order matters.
 extern const int32_t gmPlyAiOrderKeys[2];
+// The bits of gmCoopPermission.
+inline constexpr uint8_t kGmCoopGround = 0x1;
+inline constexpr uint8_t kGmCoopWater = 0x2;
+inline constexpr uint8_t kGmCoopAir = 0x4;

@@ -2,39 +2,15 @@
 
 #include <string>
 
+#include "game/manager/gmClearDemoKv1.h"
+#include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
 #include "platform/plCallLog.h"
 
 
-// Post effects, shadow map, ripples and snapshot.
-void gmPfxSingletonsPrepare() {
-  plCallLog("gmPfxSingletonsPrepare");
-}
-void gmPfxTargetsLoadStart() {
-  plCallLog("gmPfxTargetsLoadStart");
-}
-int gmPfxTargetsReady() {
-  return 1;
-}
-void gmPfxTasksCreate() {
-  plCallLog("gmPfxTasksCreate");
-}
-void gmPfxTasksEnd() {
-  plCallLog("gmPfxTasksEnd");
-}
+// Post effects.
 void gmPfxLetterBox() {
   plCallLog("gmPfxLetterBox");
-}
-void gmPfxTargetsReleaseStart() {
-  plCallLog("gmPfxTargetsReleaseStart");
-}
-int gmPfxTargetsReleased() {
-  return 1;
-}
-
-// Pause: the snapshot capture of the game picture.
-void gmSnapCapture() {
-  plCallLog("gmSnapCapture");
 }
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
@@ -51,14 +27,8 @@ void gmGmkTablesClear() {
 }
 
 // Game over, start demos, start message and result screens.
-gm::CDemoScreen* gmClearDemoKv1Get() {
-  plCallLog("gmClearDemoKv1Get");
-  return nullptr;
-}
-gm::CDemoScreen* gmClearDemoNormalGet() {
-  plCallLog("gmClearDemoNormalGet");
-  return nullptr;
-}
 void gmClearDemoScreensDestroy() {
   plCallLog("gmClearDemoScreensDestroy");
+  gmClearDemoKv1Destroy();
+  gmClearDemoNormalDestroy();
 }

@@ -62,10 +62,33 @@ void moveStepAxis(float& pos, float target, float& prev) {
 
 }  // namespace
 
-void gmObjMove(GM_OBJ_WORK* obj) {
+// The standard slope pull: the slope factor with or against the motion
+// outside the dead zone, or the speed held within the slope speed cap.
+void gmObjSlopePull(GM_OBJ_WORK* obj) {
+  if (!(obj->moveFlags & kGmMoveSlopeAccel)) return;
+  const uint16_t slope = obj->angle[2];
+  float force = 0.0f;
+  if (uint16_t(slope + obj->slopeDeadZone) >= 2u * obj->slopeDeadZone) {
+    const float with =
+        float(int16_t(slope)) * obj->groundSpeed >= 0.0f ? obj->slopeAccelWith : obj->slopeAccelAgainst;
+    force = qxSinAngle(slope) * with;
+  }
+  if (force != 0.0f) {
+    obj->groundSpeed = gmAccelLimit(obj->groundSpeed, force, obj->groundSpeedMax);
+  } else {
+    obj->groundSpeed = moveClampAbs(obj->groundSpeed, obj->groundSpeedMax);
+  }
+}
+
+void gmObjMove(GM_OBJ_WORK* obj) { gmObjMoveWith(obj, gmObjSlopePull, false); }
+
+void gmObjMoveWith(GM_OBJ_WORK* obj, GM_OBJ_FUNC slopePull, bool turnRide) {
   const float step = gmObjSys.timeStep;
   obj->prevPos = obj->pos;
   if (obj->moveFlags & kGmMoveClearRide) obj->rideDisp = {};
+  if (turnRide && (obj->rideDisp.x != 0.0f || obj->rideDisp.y != 0.0f) && obj->moveAngle != 0) {
+    gmRotate2D(&obj->rideDisp.x, &obj->rideDisp.y, obj->moveAngle);
+  }
   if (obj->freezeTimer != 0.0f) {
     obj->moveDisp = {obj->rideDisp.x * step, obj->rideDisp.y * step, obj->rideDisp.z * step};
   } else {
@@ -77,19 +100,7 @@ void gmObjMove(GM_OBJ_WORK* obj) {
     float gy = 0.0f;
     if (obj->moveFlags & kGmMoveGroundSpeed) {
       const uint16_t slope = obj->angle[2];
-      if (obj->moveFlags & kGmMoveSlopeAccel) {
-        float force = 0.0f;
-        if (uint16_t(slope + obj->slopeDeadZone) >= 2u * obj->slopeDeadZone) {
-          const float with = float(int16_t(slope)) * obj->groundSpeed >= 0.0f ? obj->slopeAccelWith
-                                                                              : obj->slopeAccelAgainst;
-          force = qxSinAngle(slope) * with;
-        }
-        if (force != 0.0f) {
-          obj->groundSpeed = gmAccelLimit(obj->groundSpeed, force, obj->groundSpeedMax);
-        } else {
-          obj->groundSpeed = moveClampAbs(obj->groundSpeed, obj->groundSpeedMax);
-        }
-      }
+      slopePull(obj);
       if (!(obj->moveFlags & kGmMoveNoGroundXY)) {
         gx = qxCosAngle(slope) * obj->groundSpeed;
         gy = qxSinAngle(slope) * obj->groundSpeed;

@@ -241,8 +241,6 @@ void gmPlyFrameControl(GM_OBJ_WORK* obj) {
   if (p->slot == 0) gmLeadPlayerFlags = p->status;
 }
 
-void gmPlyMain(GM_OBJ_WORK* obj) { gmObjMove(obj); }
-
 void gmPlyPost(GM_OBJ_WORK* obj) {
   GM_PLY_WORK* p = gmPlyWork(obj);
   gmPlyCameraFollow(p);

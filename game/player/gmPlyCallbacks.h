@@ -46,6 +46,3 @@ void gmPlyLaneTest(GM_HIT_BOX* own, GM_HIT_BOX* other);
 void gmPlyLaneTest2(GM_HIT_BOX* own, GM_HIT_BOX* other);
 int gmPlyReleaseDone(GM_OBJ_WORK* obj);
 void gmPlyTaskDestroy(GS_TASK_HEAD* head);
-// The movement callback: the object layer's move until the player's own
-// movement step comes.
-void gmPlyMain(GM_OBJ_WORK* obj);

@@ -11,6 +11,10 @@ void gmPlyHookSpawnCameraLimit(int32_t code) {
   if (plyHooks.spawnCameraLimit) plyHooks.spawnCameraLimit(code);
 }
 GM_OBJ_WORK* gmPlyHookTornadoObj() { return plyHooks.tornadoObj ? plyHooks.tornadoObj() : nullptr; }
+int32_t gmPlyHookTornadoEventActive() {
+  return plyHooks.tornadoEventActive ? plyHooks.tornadoEventActive() : 0;
+}
+int32_t gmPlyHookTornadoPairReady() { return plyHooks.tornadoPairReady ? plyHooks.tornadoPairReady() : 0; }
 int32_t gmPlyHookBossChaseMode() { return plyHooks.bossChaseMode ? plyHooks.bossChaseMode() : 0; }
 int32_t gmPlyHookSsMgrState() { return plyHooks.ssMgrState ? plyHooks.ssMgrState() : 0; }
 void gmPlyHookNoteHit(GM_PLY_WORK* player) {
@@ -27,4 +31,8 @@ GM_OBJ_WORK* gmPlyHookBossFinalPartObject(uint32_t code) {
 }
 uint16_t gmPlyHookBossFinalPartCode(GM_OBJ_WORK* obj) {
   return plyHooks.bossFinalPartCode ? plyHooks.bossFinalPartCode(obj) : 0;
+}
+int32_t gmPlyHookTornadoCallAllowed() { return plyHooks.tornadoCallAllowed ? plyHooks.tornadoCallAllowed() : 0; }
+void gmPlyHookSsMgrClearBits(uint32_t bits) {
+  if (plyHooks.ssMgrClearBits) plyHooks.ssMgrClearBits(bits);
 }

@@ -16,6 +16,12 @@ struct GM_PLY_HOOKS {
   void (*spawnCameraLimit)(int32_t code);
   // gmGmkTornadoObj: the tornado object. Null: none.
   GM_OBJ_WORK* (*tornadoObj)();
+  // gmGmkTornadoEventActive: 1 while the tornado's event runs and the
+  // partner is not carried by it. Null: 0.
+  int32_t (*tornadoEventActive)();
+  // gmGmkTornadoPairReady: 1 when the players can leap onto the tornado
+  // together. Null: 0.
+  int32_t (*tornadoPairReady)();
   // gmBossChaseMode: the chase boss's mode. Null: 0.
   int32_t (*bossChaseMode)();
   // ssMgrState: the special stage manager's state. Null: 0.
@@ -34,6 +40,11 @@ struct GM_PLY_HOOKS {
   // gmBossFinalGetPartCode: the final boss's rotation reached from an
   // object's parent link (16-bit angle), 0 when a link is missing.
   uint16_t (*bossFinalPartCode)(GM_OBJ_WORK* obj);
+  // 1 when the tornado exists and allows the call of the other player (bit
+  // 0x4 of its second status word). Null: 0.
+  int32_t (*tornadoCallAllowed)();
+  // Clears bits of the special stage manager's state word. Null: nothing.
+  void (*ssMgrClearBits)(uint32_t bits);
 };
 
 void gmPlyHooksSet(const GM_PLY_HOOKS& hooks);
@@ -42,6 +53,8 @@ const GM_PLY_HOOKS& gmPlyHooks();
 // The player's calls through the table; null slots answer neutrally.
 void gmPlyHookSpawnCameraLimit(int32_t code);
 GM_OBJ_WORK* gmPlyHookTornadoObj();
+int32_t gmPlyHookTornadoEventActive();
+int32_t gmPlyHookTornadoPairReady();
 int32_t gmPlyHookBossChaseMode();
 int32_t gmPlyHookSsMgrState();
 void gmPlyHookNoteHit(GM_PLY_WORK* player);
@@ -49,3 +62,5 @@ int gmPlyHookGravityFlipped(int32_t slot);
 void gmPlyHookScrollShift(uint32_t* flags, float* shift);
 GM_OBJ_WORK* gmPlyHookBossFinalPartObject(uint32_t code);
 uint16_t gmPlyHookBossFinalPartCode(GM_OBJ_WORK* obj);
+int32_t gmPlyHookTornadoCallAllowed();
+void gmPlyHookSsMgrClearBits(uint32_t bits);

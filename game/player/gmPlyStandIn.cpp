@@ -5,8 +5,11 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAi.h"
+#include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyResultStandIn.h"
+#include "game/player/gmPlyLifeStandIn.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
@@ -19,6 +22,8 @@ void gmPlyParticleBurst(int32_t kind, const float pos[3], float size, float stre
 
 void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
   gmPlyScoreGameHooksFill(h);
+  gmPlyResultGameHooksFill(h);
+  gmPlyLifeHooksFill(h);
   h->plyCreate = gmPlyCreate;
   h->plyParticleBurst = gmPlyParticleBurst;
   h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->status; };
@@ -27,7 +32,7 @@ void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
   h->plyScore = [](GM_OBJ_WORK* p) { return static_cast<uint32_t>(gmPlyWork(p)->score); };
   h->plyStateClear = [](GM_OBJ_WORK* p, uint32_t bits) { gmPlyWork(p)->status &= ~bits; };
   h->plyLand = [](GM_OBJ_WORK* p) {
-    if (p) gmPlyLand(gmPlyWork(p));
+    if (p) gmPlyLand(gmPlyWork(p), 0);
   };
   // The switch, then the state's entry function when the player's table has one.
   h->plySwitchState = [](GM_OBJ_WORK* p, int32_t state) {

@@ -38,6 +38,8 @@ const GM_PLY_STATE_ATTR* gmPlyAttrTableAt(int index);
 // Entry functions of states that later parts of the player install (null: the
 // state has no entry yet). Tests and those parts fill them.
 void gmPlyStateEntrySet(int table, int32_t state, GM_PLY_STATE_FUNC entry);
+// The entry of a state in table 0..5, null when none (or outside).
+GM_PLY_STATE_FUNC gmPlyStateEntry(int table, int32_t state);
 
 void gmPlyLoadParams(GM_PLY_WORK* ply);
 void gmPlySetWaterParams(GM_PLY_WORK* ply, int underWater);

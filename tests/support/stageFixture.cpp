@@ -6,10 +6,13 @@
 #include <set>
 
 #include "tests/support/clipArchiveWriter.h"
+#include "tests/support/ddsWriter.h"
 #include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/kyeWriter.h"
 #include "tests/support/modelWriter.h"
+#include "tests/support/resultFixtureWriter.h"
+#include "tests/support/resultArchiveWriter.h"
 #include "tests/support/txbWriter.h"
 #include "tests/support/waterArchiveWriter.h"
 
@@ -168,6 +171,11 @@ void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t v
   desc.records[size_t(record)][offset / 4] = value;
 }
 
+std::vector<uint8_t> stageDistortArchive() {
+  return kybWrite({.members = {{.name = "FAKE_BLUR.TXB", .data = txbWrite({.textures = {{.name = "FAKE_BLUR.DDS"}}})},
+                               {.name = "FAKE_BLUR.DDS", .data = ddsWrite({})}}});
+}
+
 std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtureOptions& o) {
   const bool corrupt = path == o.corrupt;
   if (endsWith(path, ".GPB")) {
@@ -176,6 +184,7 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     return b;
   }
   if (corrupt) return kybWrite({.members = {{.name = "X", .data = {1, 2, 3, 4}}}, .entryOffset = 0x100000});
+  if (std::vector<uint8_t> result; resultFixtureFile(path, o.resultClipFrames, &result)) return result;
   if (path.find("/EFF/") != std::string::npos) {
     const bool common = path.find("_EFF_CMN") != std::string::npos;
     const bool campaign = path.find("KV1_") != std::string::npos;
@@ -199,8 +208,12 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
   if (path.find("/MAPFAR/") != std::string::npos) return stageMapFarArchive();
   if (path.find("/DECO/") != std::string::npos) return stageDecoArchive();
   if (endsWith(path, "KV1_GMK_WATER_SF_MDL.KYB")) return waterArchiveWrite();
+  if ((path.find("CPIT_RESULT") != std::string::npos && path.find("RETRY") == std::string::npos) ||
+      path.find("D_MULTIPLAY") != std::string::npos)
+    return resultArchiveFile(path);
   if (endsWith(path, "CPIT_MAIN.KYB")) return stageCockpitArchive(stageCockpitRows());
   if (endsWith(path, "CPIT_MAINADD.KYB")) return stageCockpitAddArchive();
+  if (path.find("GXSYS_FAKE_BLUR_TEX") != std::string::npos) return stageDistortArchive();
   return kybWrite({});
 }
 

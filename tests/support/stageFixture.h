@@ -12,6 +12,8 @@
 //                  and 13 of the archive entry) the options give
 //   CPIT_MAIN.KYB  cockpit: entry 0 a layout of 55 clips, entry 2 another,
 //                  a texture sub-archive at every language's rows
+//   CPIT_RESULT*, D_MULTIPLAY*  the act-clear result screen's archives
+//                  (tests/support/resultArchiveWriter.h)
 //   CPIT_MAINADD.KYB  second cockpit: entry 0 a layout of 13 clips, entry 1
 //                  a texture sub-archive
 //   GM_SETTING_LIGHT.KYB  light settings: one entry per stage of the options'
@@ -26,6 +28,9 @@
 //                  3 material animations, 4 screen-copy models (2), 5 their
 //                  textures
 //   KV1_GMK_WATER_SF_MDL.KYB  the campaign's water archive (waterArchiveWriter.h)
+//   result screens the archives of tests/support/resultFixtureWriter.h
+//   GXSYS_FAKE_BLUR_TEX  the distortion map: entry 0 a "TXB" bundle naming
+//                  one texture, entry 1 its 4 x 4 DDS image
 //   anything else  an empty "#KYB" archive
 //
 // One file can be left out (omit) or written corrupt (corrupt): an archive
@@ -64,6 +69,8 @@ struct StageFixtureOptions {
   uint32_t demoClipFrames = 100;
   // Frames of every clip of the pause menus' files.
   uint32_t menuClipFrames = 4;
+  // Frames of every clip of the result screens' archives.
+  uint32_t resultClipFrames = 30;
   // Light settings entries by stage, in native words (148 each for a whole
   // entry; shorter ones are written short).
   std::vector<std::vector<uint32_t>> lights{};
@@ -98,6 +105,9 @@ int32_t stageEffectCount(const std::string& path);
 // A model archive of one model per flag word; tag: the eighth header word of
 // each model's first material (the tagged-node mark).
 std::vector<uint8_t> stageModelArchive(const std::vector<uint16_t>& flags, uint32_t tag = 0);
+
+// The distortion map's archive.
+std::vector<uint8_t> stageDistortArchive();
 
 // The far-scenery and the decoration archives.
 std::vector<uint8_t> stageMapFarArchive();

@@ -7,6 +7,8 @@
 #include "framework/kyRenderState.h"
 #include "game/manager/gmPauseMenuObj.h"
 #include "game/manager/gmStartMsg.h"
+#include "game/manager/gmClearDemo.h"
+#include "game/manager/gmDemoHolder.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
 namespace gmtest {
@@ -99,7 +101,11 @@ TEST_F(MainTasksTest, AMissInPlayModeOneStartsTheResultScreenInstead) {
   plCallLogBegin();
   frames(125);
   const LogLines log = plCallLogEnd();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmClearDemoNormalGet"), 1);
+  (void)log;
+  // The result screen in mode 1.
+  gm::CDemoScreen* held = gmClearDemoHolderGet()->Held();
+  ASSERT_EQ(held, gmClearDemoNormalGet());
+  EXPECT_EQ(held->Flags() & gm::clear_demo::CClearDemo::kMode1, gm::clear_demo::CClearDemo::kMode1);
   EXPECT_EQ(gmMainState.lives, 3);
   gmMainStatus |= kGmStResultDone;
   flowFrame();

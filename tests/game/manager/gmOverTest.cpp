@@ -11,6 +11,8 @@
 #include "game/manager/gmFix.h"
 #include "game/manager/gmOver.h"
 #include "game/objects/gmDraw.h"
+#include "game/manager/gmClearDemo.h"
+#include "game/manager/gmDemoHolder.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
 namespace gmtest {
@@ -112,7 +114,11 @@ TEST_F(OverTest, OnlineCoopHandsOverToTheResultScreen) {
   plCallLogBegin();
   EXPECT_EQ(framesUntilStep(4), 30 + 480);
   const std::vector<std::string> log = plCallLogEnd();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmClearDemoNormalGet"), 1);  // the result screen in mode 1
+  (void)log;
+  // The result screen in mode 1.
+  gm::CDemoScreen* held = gmClearDemoHolderGet()->Held();
+  ASSERT_EQ(held, gmClearDemoNormalGet());
+  EXPECT_EQ(held->Flags() & gm::clear_demo::CClearDemo::kMode1, gm::clear_demo::CClearDemo::kMode1);
   kyPads[gsMainPadIndex].held = 0;
   flowFrame();
   EXPECT_EQ(gmMainStatus & kGmStEndRequest, 0u);

@@ -1,0 +1,8 @@
+#include "game/player/gmPlyMoveStandIn.h"
+
+#include <string>
+
+#include "platform/plCallLog.h"
+
+void gmPlyCoopHoldSpinSpeed(GM_PLY_WORK* p) { plCallLog("gmPlyCoopHoldSpinSpeed " + std::to_string(p->slot)); }
+void gmPlyRevertForm(GM_PLY_WORK* p) { plCallLog("gmPlyRevertForm " + std::to_string(p->slot)); }

@@ -1,0 +1,9 @@
+// Stand-ins for what the movement step calls of the player's later parts:
+// the co-op spin ball's speed hold and leaving the super form. Each writes
+// one line to the call log (platform/plCallLog.h). The parts built later
+// replace this file.
+#pragma once
+#include "game/player/gmPlyWork.h"
+
+void gmPlyCoopHoldSpinSpeed(GM_PLY_WORK* ply);
+void gmPlyRevertForm(GM_PLY_WORK* ply);

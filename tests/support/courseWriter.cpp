@@ -1,0 +1,162 @@
+#include "tests/support/courseWriter.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+
+namespace collfix {
+
+namespace {
+
+constexpr float kCourseNoFloor = std::numeric_limits<float>::infinity();
+
+float courseTan(uint16_t angle) {
+  const double a = double(int16_t(angle & 0xff00)) * (2.0 * 3.14159265358979323846 / 65536.0);
+  return float(std::tan(a));
+}
+
+// A quarter-unit sample point of the cell at world (cx, cy).
+float courseQuarter(float base, int q) {
+  return base + (float(q) + 0.5f) * 0.25f;
+}
+
+// What sideways probes meet: a box below its top 4 units. The floor and the
+// top of a box are surfaces to stand on, not walls. The ground pass rests
+// the feet probes, raised by the object system's footLift (6), on the
+// surface, so a standing player's box bottom sits 5 units into what it
+// stands on and its low wall probes (4 above the box bottom) 1 unit inside
+// it, a landing one's about a unit deeper before the ground pass lifts it;
+// x extents there would report walls on both sides and stop it.
+bool courseWallAt(const Course& course, float x, float y) {
+  for (const CourseBox& b : course.boxes) {
+    if (x >= b.x0 && x < b.x1 && y >= b.y0 + 4.0f && y < b.y1) return true;
+  }
+  return false;
+}
+
+// The x extents from the walls, the y extents from the floor and the boxes.
+Cell courseFloorCell(float cx, float cy, const Course& course) {
+  const Cell all = cellFrom([&](int qx, int qy) { return course.solidAt(courseQuarter(cx, qx), courseQuarter(cy, qy)); });
+  const Cell walls = cellFrom([&](int qx, int qy) { return courseWallAt(course, courseQuarter(cx, qx), courseQuarter(cy, qy)); });
+  Cell c;
+  for (int i = 0; i < 32; ++i) c.e[i] = uint16_t((walls.e[i] & 0x00ff) | (all.e[i] & 0xff00));
+  return c;
+}
+
+}  // namespace
+
+Course::Course(uint16_t w, uint16_t h) : widthBlocks(w), heightBlocks(h) {}
+
+Course& Course::floorAt(float x, float y) {
+  cursorX_ = x;
+  cursorY_ = y;
+  return *this;
+}
+
+Course& Course::flatTo(float x) {
+  if (x > cursorX_) segments.push_back({cursorX_, x, cursorY_, 0});
+  if (x > cursorX_) cursorX_ = x;
+  return *this;
+}
+
+Course& Course::slope(uint16_t angle, float dx) {
+  if (dx <= 0.0f) return *this;
+  const uint16_t a = uint16_t(angle & 0xff00);
+  segments.push_back({cursorX_, cursorX_ + dx, cursorY_, a});
+  cursorX_ += dx;
+  cursorY_ += dx * courseTan(a);
+  return *this;
+}
+
+Course& Course::gap(float dx) {
+  if (dx > 0.0f) cursorX_ += dx;
+  return *this;
+}
+
+Course& Course::box(float x0, float y0, float x1, float y1) {
+  boxes.push_back({x0, y0, x1, y1});
+  return *this;
+}
+
+float Course::surfaceY(float x) const {
+  for (const CourseSegment& s : segments) {
+    if (x >= s.x0 && x < s.x1) return s.y0 + (x - s.x0) * courseTan(s.angle);
+  }
+  return kCourseNoFloor;
+}
+
+uint16_t Course::surfaceAngle(float x) const {
+  for (const CourseSegment& s : segments) {
+    if (x >= s.x0 && x < s.x1) return s.angle;
+  }
+  return 0;
+}
+
+bool Course::boxAt(float x, float y) const {
+  for (const CourseBox& b : boxes) {
+    if (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1) return true;
+  }
+  return false;
+}
+
+bool Course::solidAt(float x, float y) const { return boxAt(x, y) || y >= surfaceY(x); }
+
+Map Course::build() const {
+  Map m(widthBlocks, heightBlocks);
+  std::map<std::string, uint16_t> ids;
+  for (int by = 0; by < heightBlocks; ++by) {
+    for (int bx = 0; bx < widthBlocks; ++bx) {
+      Block b;
+      bool any = false;
+      for (int c = 0; c < 64; ++c) {
+        const float cx = float(bx * 64 + (c % 8) * 8);
+        const float cy = float(by * 64 + (c / 8) * 8);
+        // Most cells are wholly empty or wholly solid: the corners and the
+        // surface's range across the cell tell without the 1024 samples.
+        float top = kCourseNoFloor, bottom = -kCourseNoFloor;
+        bool gapInCell = false;
+        for (int q = 0; q < 32; ++q) {
+          const float s = surfaceY(courseQuarter(cx, q));
+          if (s == kCourseNoFloor) gapInCell = true;
+          else {
+            top = std::fmin(top, s);
+            bottom = std::fmax(bottom, s);
+          }
+        }
+        bool boxTouch = false, boxFull = false;
+        for (const CourseBox& bx2 : boxes) {
+          if (bx2.x0 < cx + 8.0f && bx2.x1 > cx && bx2.y0 < cy + 8.0f && bx2.y1 > cy) {
+            boxTouch = true;
+            // Wholly inside the box's wall part: full both ways.
+            if (bx2.x0 <= cx && bx2.x1 >= cx + 8.0f && bx2.y0 + 4.0f <= cy && bx2.y1 >= cy + 8.0f) boxFull = true;
+          }
+        }
+        const bool floorEmpty = top == kCourseNoFloor || top > cy + 8.0f;
+        const bool floorFull = !gapInCell && bottom <= cy;
+        if (floorFull || boxFull) {
+          b.cells[c] = boxFull ? cellFull() : courseFloorCell(cx, cy, *this);
+        } else if (floorEmpty && !boxTouch) {
+          continue;
+        } else {
+          b.cells[c] = courseFloorCell(cx, cy, *this);
+        }
+        any = true;
+        // The floor's angle in every cell it reaches; boxes stand flat. The
+        // files hold angles turned the other way round.
+        if (!floorEmpty) b.angle[c] = uint8_t(uint16_t(-surfaceAngle(cx + 4.0f)) >> 8);
+      }
+      if (!any) continue;
+      std::string key(reinterpret_cast<const char*>(&b), sizeof(Block));
+      auto it = ids.find(key);
+      const uint16_t id = it != ids.end() ? it->second : m.add(b);
+      if (it == ids.end()) ids.emplace(std::move(key), id);
+      m.set(0, bx, by, blockRef(id));
+      m.set(1, bx, by, blockRef(id));
+    }
+  }
+  return m;
+}
+
+}  // namespace collfix

@@ -1,0 +1,84 @@
+// Courses for the player's movement tests and benchmarks: a floor drawn as a
+// run of flat and sloped segments with gaps, solid boxes for walls, ceilings
+// and ledges, the map limits and a water line, turned into collision blocks
+// (collBlockWriter.h) in world units, y growing downward.
+//
+// The floor is solid from its surface down to the map's bottom. A slope of
+// angle a (a QX_ANGLE, taken in steps of 0x100 as the cell angle bytes hold
+// it) changes the surface height by dx x tan(a): angles 0x0001..0x3fff fall
+// to the right, 0xc001..0xffff rise to the right. Every cell the floor
+// touches carries its segment's angle; box cells carry angle 0. Only boxes
+// are walls, below their top 4 units: sideways probes pass through the
+// floor and the tops of boxes (a standing player's low wall probes reach 1
+// unit into what it stands on), downward and upward ones meet both. A
+// player on the floor meets a box's side with its high wall probe, 16 units
+// above the floor: a box less than 20 units tall is no wall to it. The
+// map reads an angle of exactly 0x2000 or 0xe000 as 0x1f00 or 0xe100.
+//
+// A cell can hold only one edge per row and column, so a valley or peak
+// between two slopes, and the sides of boxes, should sit on multiples of 8.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "tests/support/collBlockWriter.h"
+
+namespace collfix {
+
+struct CourseSegment {
+  float x0, x1;  // world x of the segment's ends
+  float y0;      // surface height at x0
+  uint16_t angle;
+};
+
+struct CourseBox {
+  float x0, y0, x1, y1;
+};
+
+class Course {
+ public:
+  Course(uint16_t widthBlocks, uint16_t heightBlocks);
+
+  // Starts (or restarts after a gap) the floor surface at (x, y).
+  Course& floorAt(float x, float y);
+  // Flat floor to x.
+  Course& flatTo(float x);
+  // A slope of the given angle over dx units of x.
+  Course& slope(uint16_t angle, float dx);
+  // No floor for dx units (a pit, or the far side of a ledge); the floor
+  // resumes at the same height unless floorAt moves it.
+  Course& gap(float dx);
+  // A solid rectangle: a wall, a ceiling, a raised ledge.
+  Course& box(float x0, float y0, float x1, float y1);
+
+  // The floor's surface height at x, or +infinity where there is no floor.
+  float surfaceY(float x) const;
+  // The surface angle of the floor at x (0 where there is no floor).
+  uint16_t surfaceAngle(float x) const;
+  // The end of the floor drawn so far.
+  float endX() const { return cursorX_; }
+  float endY() const { return cursorY_; }
+  // Whether (x, y) is solid, and whether a box holds it.
+  bool solidAt(float x, float y) const;
+  bool boxAt(float x, float y) const;
+
+  // The collision blocks of the course, the same in both layers (players
+  // probe layer 1, most objects layer 0).
+  Map build() const;
+
+  uint16_t widthBlocks, heightBlocks;
+  // Map limits written over the collision record's bounds when set (left,
+  // top, right, bottom in world units); unset the stage number's defaults
+  // hold.
+  bool hasLimits = false;
+  int32_t limits[4] = {0, 0, 0, 0};
+  // The water line in world y; 0xFFFF: no water.
+  uint16_t waterLine = 0xFFFF;
+  std::vector<CourseSegment> segments;
+  std::vector<CourseBox> boxes;
+
+ private:
+  float cursorX_ = 0.0f, cursorY_ = 0.0f;
+};
+
+}  // namespace collfix
