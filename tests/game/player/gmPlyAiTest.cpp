@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "framework/gsTask.h"
 #include "game/manager/gmSysStandIn.h"
@@ -358,6 +359,31 @@ TEST_F(PlyAiTest, ShutdownDeletesControllersAndRestoresTheirPlayers) {
   gmPlyAiPostLeader(w.lead, 0);
   gmPlyAiHold(w.partner);
   EXPECT_TRUE(gmMessageQueueIsIdle(gmMessageQueueGet()));
+}
+
+TEST_F(PlyAiTest, PostsThatCannotGoOutKeepNoBlock) {
+  GM_MSG_POOL* pool = gmMsgPoolGet();
+  GM_MESSAGE_QUEUE* q = gmMessageQueueGet();
+  // A full bank: the leader record's and the move-to's blocks come back.
+  for (uint32_t i = 0; i < kGmMsgBankSize; ++i) ASSERT_TRUE(gmMessagePost(q, GM_MESSAGE{2, 0, 3, nullptr, nullptr}));
+  gmPlyAiPostLeader(w.lead, 0);
+  gmPlyAiMoveTo(w.partner, GM_VEC3{1.0f, 2.0f, 3.0f}, 0);
+  EXPECT_EQ(gmMsgPoolCountUsed(pool), 0u);
+  gmMessageQueueReset(q);
+  // No free block: nothing is posted.
+  std::vector<void*> taken;
+  while (void* b = gmMsgPoolAlloc(pool, 16)) taken.push_back(b);
+  EXPECT_EQ(taken.size(), size_t(kGmMsgBlockCount));
+  gmPlyAiPostLeader(w.lead, 0);
+  gmPlyAiMoveTo(w.partner, GM_VEC3{}, 0);
+  EXPECT_TRUE(gmMessageQueueIsIdle(q));
+  for (void* b : taken) gmMsgPoolFree(pool, b);
+  // An inactive queue refuses pooled data too.
+  void* block = gmMsgPoolAlloc(pool, 16);
+  q->active = 0;
+  EXPECT_FALSE(gmPlyAiPostPooled(block, 3, 0, kGmMsgMoveTo));
+  q->active = 1;
+  gmMsgPoolFree(pool, block);
 }
 
 TEST_F(PlyAiTest, GameStartOpensResetsABusySystemAndKeepsAnIdleOne) {

@@ -3,9 +3,12 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmStageObj.h"
 #include "tests/game/objects/gmMapTestMap.h"
 #include "tests/support/collBlockWriter.h"
 #include "tests/support/plyAiHarness.h"
@@ -258,6 +261,36 @@ TEST_F(PlyAiTrackTest, RecordsAtRestSendTheReplayBackToWaiting) {
   EXPECT_EQ(w.ai->pad.buttons, 0);
   EXPECT_EQ(w.stack(), "AiRoot AiActive AiWait");
   EXPECT_EQ(w.ai->ringCount, 0u);  // the ring lives only while tracking
+}
+
+TEST_F(PlyAiTrackTest, ReplaySteersTowardRecordsOnTheirPlatformsPresentPlace) {
+  // The records were taken on a placed platform that has since moved 30 to
+  // the left of the partner.
+  auto platform = std::make_unique<GM_STAGE_OBJ_WORK>();
+  GM_EVT_REC rec{};
+  platform->obj.kind = kGmObjKindOther;
+  platform->obj.workSize = sizeof(GM_STAGE_OBJ_WORK);
+  platform->rec = &rec;
+  platform->obj.pos = GM_VEC3{60.0f, 110.0f, 0.0f};
+  GM_OBJ_WORK* savedHead = gmObjSys.objHead;
+  gmObjSys.objHead = &platform->obj;
+  placeTree({AiActive(), AiTrack(), AiReplay()});
+  w.postLeader = false;
+  w.place(w.partner, 100.0f, 100.0f);
+  for (int i = 0; i < 12; ++i) {
+    GM_PLY_AI_RECORD r = aiRecord({.x = 130.0f, .y = 100.0f, .vx = 1.0f,
+                                   .flags = kGmAiRecGround | kGmAiRecRiding, .groundSpeed = 1.0f});
+    r.rideKind = kGmAiRidePlaced;
+    r.rideRef.rec = &rec;
+    r.rideOffset = GM_VEC3{10.0f, -10.0f, 0.0f};
+    w.ai->PushRecord(r);
+  }
+  w.frame();
+  EXPECT_EQ(w.ai->pad.buttons, kGmAiLeft);  // the stored positions lie to the right
+  platform->rec = nullptr;                  // the platform is gone: the stored positions count
+  w.frame();
+  EXPECT_EQ(w.ai->pad.buttons, kGmAiRight);
+  gmObjSys.objHead = savedHead;
 }
 
 TEST_F(PlyAiTrackTest, A182ndRecordResetsToTheChooser) {
