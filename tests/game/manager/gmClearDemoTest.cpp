@@ -70,8 +70,6 @@ class ClearDemoTest : public uitest::ResourceHarness {
  protected:
   void SetUp() override {
     ResourceHarness::SetUp();
-    // The render side's current target outlives devices: start from the back buffer.
-    kyRenderSetTarget(nullptr, 0, nullptr, 1.0f, 0);
     plDebugCaptureBegin();
     uitest::recordingAudioStart();
     dmLayoutPoolsCreate(1024, 2048, 512, 32);
