@@ -50,7 +50,7 @@ void CKv1PromptPanel::StIntro() {
 
 void CKv1PromptPanel::StWait() {
   if (!(flags_ & kGmKv1PromptFinish)) {
-    if (!(aoPadMainPressed() & kKv1ButtonY)) return;
+    if (!gmResultPressed(kKv1ButtonY, false)) return;
     choice_ = 1;
     Unpause(2);
   } else if (choice_) {

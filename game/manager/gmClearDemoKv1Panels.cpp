@@ -5,7 +5,6 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
-#include "shell/aoPad.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsTimeDigits.h"
 
@@ -85,12 +84,12 @@ namespace gm::clear_demo {
 void CKv1TitlePanel::OnBuild() { BuildRows(kKv1TitleRows, nullptr); }
 
 void CKv1TitlePanel::OnSettled() {
-  for (int32_t i = 0; i < count_; ++i) Show(i);
+  ShowRange(0, PanelLayoutCount() - 1);
   SetState(PanelState(&CKv1TitlePanel::StPlay));
 }
 
 void CKv1TitlePanel::StPlay() {
-  if (LayoutsDone(0, count_ - 1)) Finish();
+  if (LayoutsDone(0, PanelLayoutCount() - 1)) Finish();
 }
 
 // --- tally ----------------------------------------------------------------------------
@@ -117,7 +116,7 @@ void CKv1TallyPanel::StReveal() {
     const int32_t units = kNumberFirst[n];
     if (layouts_[units].IsReady()) layouts_[units].flags &= ~er::script::kLayoutHidden;
     if (n == 2 && layouts_[4].IsReady()) layouts_[4].flags &= ~er::script::kLayoutHidden;
-    ShowNumber(n);
+    ShowDigits(kNumberFirst[n], kNumberCount[n], static_cast<uint32_t>(shown_[n]));
   }
   if (LayoutDone(2) && LayoutDone(3)) SetState(PanelState(&CKv1TallyPanel::StPause));
 }
@@ -127,8 +126,7 @@ void CKv1TallyPanel::StPause() {
 }
 
 void CKv1TallyPanel::StCount() {
-  const uint32_t skip = gsButtonCancel | gsButtonDecide | kKyPadStart;
-  const bool pressed = (aoPadMainPressed() & skip) != 0;
+  const bool pressed = gmResultPressed(gmResultSkipButtons(), false);
   if (pressed) {
     shown_[2] += shown_[0] / 100 * 100 + shown_[1] / 100 * 100;
     shown_[0] = shown_[1] = 0;
@@ -148,7 +146,7 @@ void CKv1TallyPanel::StCount() {
   } else {
     return;
   }
-  for (int32_t n = 0; n < 3; ++n) ShowNumber(n);
+  for (int32_t n = 0; n < 3; ++n) ShowDigits(kNumberFirst[n], kNumberCount[n], static_cast<uint32_t>(shown_[n]));
   if (pressed) SetState(PanelState(&CKv1TallyPanel::StTotal));
 }
 
@@ -167,28 +165,6 @@ void CKv1TallyPanel::StTotal() {
 
 void CKv1TallyPanel::StLife() {
   if (PanelFrame() > kEndFrames) Finish();
-}
-
-void CKv1TallyPanel::ShowNumber(int32_t n) {
-  if (!PanelReady()) return;
-  const int32_t first = kNumberFirst[n];
-  int32_t v = shown_[n];
-  const bool unitsShown = layouts_[first].IsReady() && !LayoutHidden(first);
-  if (unitsShown) {
-    layouts_[first].SetTime(static_cast<float>(v % 10));
-    v /= 10;
-  }
-  for (int32_t i = 1; i < kNumberCount[n]; ++i) {
-    er::script::CLayoutObject& l = layouts_[first + i];
-    if (!l.IsReady()) continue;
-    if (v != 0 && unitsShown) {
-      l.flags &= ~er::script::kLayoutHidden;
-      l.SetTime(static_cast<float>(v % 10));
-      v /= 10;
-    } else {
-      l.flags |= er::script::kLayoutHidden;
-    }
-  }
 }
 
 // --- act time -------------------------------------------------------------------------

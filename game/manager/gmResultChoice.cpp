@@ -6,6 +6,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmResultFreeze.h"
+#include "game/manager/gmResultRecord.h"
 #include "game/manager/gmSysStandIn.h"
 #include "shell/aoPad.h"
 #include "shell/gsSysSettings.h"
@@ -25,11 +26,7 @@ constexpr float kPutBackTime = 120.0f;
 
 void playCue(const char* name) { gsSndPlayCue(nullptr, name, 0); }
 
-bool pressedMainOrSub(uint32_t mask) { return ((aoPadMainPressed() | aoPadSubPressed()) & mask) != 0; }
-
 bool inStageRange(int32_t stage) { return stage >= 0 && stage <= kLastStage; }
-
-bool isSpecialStage() { return (gmGameFlags & kGmGfSpecial) != 0; }
 
 const GM_DEMO_ROW kPromptRows[] = {{6, 12, 1, 0, nullptr}, {8, 12, 1, 1, nullptr}};
 const GM_DEMO_ROW kPromptKeyRows[] = {{6, 37, 1, 0, nullptr}, {8, 12, 1, 1, nullptr}};
@@ -126,7 +123,7 @@ namespace gm::clear_demo {
 
 // --- continue prompt ----------------------------------------------------------------
 
-CPromptPanel::CPromptPanel() : CChoiceParts(2) {}
+CPromptPanel::CPromptPanel() : CPanelParts(2) {}
 
 void CPromptPanel::Start(const CPanelMedia& media) {
   if (!(flags_ & kGmPanelStarted)) choice_ = 0;
@@ -159,7 +156,7 @@ void CPromptPanel::StWait() {
   if (Aborted()) return;
   if (flags_ & kGmPanelReleaseReq) {
     choice_ = 0;
-  } else if (pressedMainOrSub(kChoiceButtonY)) {
+  } else if (gmResultPressed(kChoiceButtonY, true)) {
     choice_ = 1;
   } else {
     return;
@@ -178,7 +175,7 @@ void CPromptPanel::StOutro() {
 
 // --- online vote --------------------------------------------------------------------
 
-CVotePanel::CVotePanel() : CChoiceParts(6) {}
+CVotePanel::CVotePanel() : CPanelParts(6) {}
 
 CVotePanel::~CVotePanel() = default;
 
@@ -274,11 +271,11 @@ void CVotePanel::StVote() {
   }
   if (Interrupted()) return;
   if (PeerDeclined()) return SetState(PanelState(&CVotePanel::StAnnounce));
-  if (pressedMainOrSub(kChoiceButtonY)) {
+  if (gmResultPressed(kChoiceButtonY, true)) {
     continue_ = 1;
     return BeginSelect();
   }
-  if (pressedMainOrSub(kChoiceButtonX)) {
+  if (gmResultPressed(kChoiceButtonX, true)) {
     continue_ = 0;
     return BeginDecline();
   }
@@ -571,7 +568,7 @@ void CRetryCharacters::Stage(float x, float y) {
 
 void gmResultRetryStage(gm::clear_demo::CRetryCharacters* chars) {
   const GM_GAME_HOOKS& h = gmGameHooks();
-  if (isSpecialStage()) {
+  if (gmResultInSpecialGame()) {
     if (h.ssCtrlResultPause) h.ssCtrlResultPause();
     return;
   }
@@ -596,7 +593,7 @@ namespace gm::clear_demo {
 
 // --- retry menu ---------------------------------------------------------------------
 
-CRetryPanel::CRetryPanel() : CChoiceParts(4) {}
+CRetryPanel::CRetryPanel() : CPanelParts(4) {}
 
 void CRetryPanel::Start(const CPanelMedia& media) {
   if (!(flags_ & kGmPanelStarted)) choice_ = 1;
@@ -612,7 +609,7 @@ void CRetryPanel::OnSettled() {
   gmResultRetryStage(&chars_);
   for (int32_t i = 0; i < 4; ++i) Show(i);
   flags_ |= kGmRetryStaged;
-  gmResultRetrySetCursor(layouts_, choice_);
+  gmResultRetrySetCursor(layouts_.data(), choice_);
   SetState(PanelState(&CRetryPanel::StInput));
 }
 
@@ -620,20 +617,20 @@ void CRetryPanel::Select(int32_t choice) {
   if (choice_ != choice) {
     playCue("Cursol");
     choice_ = static_cast<uint8_t>(choice);
-    gmResultRetrySetCursor(layouts_, choice_);
+    gmResultRetrySetCursor(layouts_.data(), choice_);
   }
 }
 
 void CRetryPanel::StInput() {
   if (flags_ & kGmPanelReleaseReq) return BeginReleaseChain();
-  if (pressedMainOrSub(gsButtonDecide)) {
+  if (gmResultPressed(gsButtonDecide, true)) {
     playCue("Ok");
     return Decide();
   }
-  if (pressedMainOrSub(gsButtonCancel)) {
+  if (gmResultPressed(gsButtonCancel, true)) {
     playCue("Cancel");
     choice_ = 0;
-    gmResultRetrySetCursor(layouts_, choice_);
+    gmResultRetrySetCursor(layouts_.data(), choice_);
     return Decide();
   }
   const uint32_t dir = aoPadMainPressedAny() | aoPadSubPressedAny();
@@ -652,7 +649,7 @@ void CRetryPanel::Decide() {
   }
   ToClip(0, 26);
   ToClip(1, 26);
-  if (isSpecialStage()) {
+  if (gmResultInSpecialGame()) {
     const GM_GAME_HOOKS& h = gmGameHooks();
     if (h.ssCtrlRetry) h.ssCtrlRetry();
     return SetState(PanelState(&CRetryPanel::StSpecialRetry));
@@ -674,7 +671,7 @@ void CRetryPanel::OnRelease() {
   chars_.Release();
   flags_ &= ~kGmRetryStaged;
   const GM_GAME_HOOKS& h = gmGameHooks();
-  if (isSpecialStage() && h.ssCtrlNormal) h.ssCtrlNormal();
+  if (gmResultInSpecialGame() && h.ssCtrlNormal) h.ssCtrlNormal();
 }
 
 void CRetryPanel::Update() {
@@ -690,7 +687,7 @@ void CRetryPanel::Draw() {
 
 // --- online retry -------------------------------------------------------------------
 
-CNetRetryPanel::CNetRetryPanel() : CChoiceParts(0) {}
+CNetRetryPanel::CNetRetryPanel() : CPanelParts(0) {}
 
 void CNetRetryPanel::Start(const CPanelMedia& media) {
   if (!(flags_ & kGmPanelStarted)) {
@@ -746,7 +743,7 @@ void CNetRetryPanel::OnRelease() {
   vote_.Abort();
   flags_ &= ~kGmRetryStaged;
   const GM_GAME_HOOKS& h = gmGameHooks();
-  if (isSpecialStage() && h.ssCtrlNormal) h.ssCtrlNormal();
+  if (gmResultInSpecialGame() && h.ssCtrlNormal) h.ssCtrlNormal();
 }
 
 void CNetRetryPanel::Update() {

@@ -53,20 +53,8 @@ void gmResultOpenNetMessage(int32_t index, dmMsgBox* box);
 
 namespace gm::clear_demo {
 
-// A choice panel's parts answered by its layout panel.
-template <class Interface>
-class CChoiceParts : public CLayoutPanel, public Interface {
- public:
-  using CLayoutPanel::CLayoutPanel;
-  bool IsReady() const override { return PanelReady(); }
-  bool IsReleased() const override { return PanelReleased(); }
-  void Update() override { StepPanel(); }
-  void Draw() override { DrawPanel(); }
-  bool IsDone() const override { return PanelDone(); }
-};
-
 // The one-button continue prompt beside the tally.
-class CPromptPanel final : public CChoiceParts<CChoicePanel> {
+class CPromptPanel final : public CPanelParts<CChoicePanel> {
  public:
   CPromptPanel();
 
@@ -89,7 +77,7 @@ class CPromptPanel final : public CChoiceParts<CChoicePanel> {
 };
 
 // The online continue vote.
-class CVotePanel final : public CChoiceParts<CChoicePanel> {
+class CVotePanel final : public CPanelParts<CChoicePanel> {
  public:
   CVotePanel();
   ~CVotePanel() override;
@@ -167,7 +155,7 @@ class CRetryCharacters {
 };
 
 // The offline retry menu: retry yes or no over the frozen stage.
-class CRetryPanel final : public CChoiceParts<CRetryChoicePanel> {
+class CRetryPanel final : public CPanelParts<CRetryChoicePanel> {
  public:
   CRetryPanel();
 
@@ -199,7 +187,7 @@ class CRetryPanel final : public CChoiceParts<CRetryChoicePanel> {
 };
 
 // The online retry panel: the retry staging around a continue vote.
-class CNetRetryPanel final : public CChoiceParts<CRetryChoicePanel> {
+class CNetRetryPanel final : public CPanelParts<CRetryChoicePanel> {
  public:
   CNetRetryPanel();
 

@@ -113,7 +113,7 @@ class ClearDemoTest : public uitest::ResourceHarness {
       EXPECT_TRUE(d->IsReleased());
     }
     gmClearDemoDestroy();
-    gmResultPanelMakers = GM_RESULT_PANEL_MAKERS{};
+    uitest::resultPanelRealInstall();
     if (GS_TASK_HEAD* fade = dmFadeTask()) kyTaskEnd(fade->task);
     dmFadeEnd();
     fullFrame();
@@ -192,7 +192,7 @@ TEST_F(ClearDemoTest, HeadingRowsFollowStageAndLanguage) {
     CClearDemo* d = start();
     ASSERT_GT(untilState(d, 4), 0) << c.stage;
     for (int i = 0; i < 6; ++i) {
-      const er::script::CLayoutObject& l = d->Title().Layout(i);
+      const er::script::CLayoutObject& l = d->Title().PanelLayout(i);
       EXPECT_EQ(l.IsReady() ? l.ClipInfo().clip : -1, c.clips[i]) << "stage " << c.stage << " layout " << i;
     }
     d->Cancel();
@@ -222,11 +222,11 @@ TEST_F(ClearDemoTest, SpecialStageRowsShowWinsLossesAndClearedStages) {
     ASSERT_GT(untilState(d, 4), 0) << c.name;
     EXPECT_EQ(d->MainPanel(), &d->SpecialTitle());
     for (const auto& [i, clip] : c.clips) {
-      const er::script::CLayoutObject& l = d->SpecialTitle().Layout(i);
+      const er::script::CLayoutObject& l = d->SpecialTitle().PanelLayout(i);
       EXPECT_EQ(l.IsReady() ? l.ClipInfo().clip : -1, clip) << c.name << " layout " << i;
     }
     // The outcome clip leaves node 51's subtree out.
-    const DM_LAYOUT_NODE* n = dmLayoutFindNode(d->SpecialTitle().Layout(2).Tree(), 51);
+    const DM_LAYOUT_NODE* n = dmLayoutFindNode(d->SpecialTitle().PanelLayout(2).Tree(), 51);
     ASSERT_NE(n, nullptr) << c.name;
     EXPECT_TRUE(n->flags & kDmNodeSkipped);
     d->Cancel();
@@ -386,21 +386,21 @@ TEST_F(ClearDemoTest, TheTallyCountsOnOddFramesAndAPressAddsTheRest) {
   CClearDemo* d = start();
   ASSERT_GT(untilState(d, 11, 200), 0);
   gm::clear_demo::CTallyPanel& t = d->Tally();
-  ASSERT_GT(framesUntil([&] { return t.InState(static_cast<gm::clear_demo::CElement::State>(
+  ASSERT_GT(framesUntil([&] { return t.InPanelState(gm::clear_demo::PanelState(
                                       &gm::clear_demo::CTallyPanel::StWait)); }, 400), 0);
   // A state change sets the counter to -1; the state's first run reads 0.
-  EXPECT_EQ(t.Frame(), -1);
+  EXPECT_EQ(t.PanelFrame(), -1);
   fullFrame();
-  EXPECT_EQ(t.Frame(), 0);
-  ASSERT_GT(framesUntil([&] { return t.InState(static_cast<gm::clear_demo::CElement::State>(
+  EXPECT_EQ(t.PanelFrame(), 0);
+  ASSERT_GT(framesUntil([&] { return t.InPanelState(gm::clear_demo::PanelState(
                                       &gm::clear_demo::CTallyPanel::StCount)); }, 400), 0);
   EXPECT_EQ(t.TimeBonus(), 30000);
   EXPECT_EQ(t.RingBonus(), 2000);
   EXPECT_EQ(t.Step(), 200u);  // 30000 / 180 = 166, raised
   // The total shows 42: two digits, the rest hidden.
-  EXPECT_EQ(t.Layout(20).Tree()->time, 2.0f);
-  EXPECT_EQ(t.Layout(21).Tree()->time, 4.0f);
-  EXPECT_TRUE(t.Layout(22).flags & er::script::kLayoutHidden);
+  EXPECT_EQ(t.PanelLayout(20).Tree()->time, 2.0f);
+  EXPECT_EQ(t.PanelLayout(21).Tree()->time, 4.0f);
+  EXPECT_TRUE(t.PanelLayout(22).flags & er::script::kLayoutHidden);
   plAudioRecordEnd();  // the cues from here on
   plAudioRecordBegin();
   fullFrame();  // frame 0: nothing moves
@@ -417,8 +417,8 @@ TEST_F(ClearDemoTest, TheTallyCountsOnOddFramesAndAPressAddsTheRest) {
   EXPECT_EQ(t.ShownTime() + t.ShownRing(), 0u);
   EXPECT_EQ(uitest::cuesStarted(), std::vector<std::string>{"Result2"});
   // 32042 shows its five digits.
-  EXPECT_FALSE(t.Layout(24).flags & er::script::kLayoutHidden);
-  EXPECT_TRUE(t.Layout(25).flags & er::script::kLayoutHidden);
+  EXPECT_FALSE(t.PanelLayout(24).flags & er::script::kLayoutHidden);
+  EXPECT_TRUE(t.PanelLayout(25).flags & er::script::kLayoutHidden);
 }
 
 TEST_F(ClearDemoTest, ALifeAtTenThousandNotBelow) {
@@ -467,8 +467,8 @@ TEST_F(ClearDemoTest, TheTimeAttackNewRecordOnTheSpecialStage) {
   ASSERT_GT(untilState(d, 12, 400), 0);
   gm::clear_demo::CTimeAttackPanel& t = d->TimeAttack();
   EXPECT_EQ(t.Time(), 0);
-  EXPECT_EQ(t.Flags() & gm::clear_demo::CTimeAttackPanel::kNewRecord, gm::clear_demo::CTimeAttackPanel::kNewRecord);
-  ASSERT_GT(framesUntil([&] { return t.InState(static_cast<gm::clear_demo::CElement::State>(
+  EXPECT_EQ(t.PanelFlags() & gm::clear_demo::CTimeAttackPanel::kNewRecord, gm::clear_demo::CTimeAttackPanel::kNewRecord);
+  ASSERT_GT(framesUntil([&] { return t.InPanelState(gm::clear_demo::PanelState(
                                       &gm::clear_demo::CTimeAttackPanel::StRecord)); }, 400), 0);
   EXPECT_EQ(gmMainState.lives, 999);  // kept within 999
   EXPECT_TRUE(gWorld.log.empty() || gWorld.log.back() != "ssNewRecord");
