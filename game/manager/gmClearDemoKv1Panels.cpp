@@ -1,4 +1,3 @@
-#include "framework/gsSnd.h"
 #include "framework/kyPad.h"
 #include "game/manager/gmClearDemoKv1.h"
 #include "game/manager/gmGameHooks.h"
@@ -67,8 +66,6 @@ constexpr int32_t kLifeTotal = 10000;
 constexpr int32_t kPauseFrames = 120;
 constexpr int32_t kEndFrames = 270;
 constexpr int32_t kMarkFrames = 90;
-
-void kv1Cue(const char* name) { gsSndPlayCue(nullptr, name, 0); }
 
 void kv1AddLife() {
   const GM_GAME_HOOKS& h = gmGameHooks();
@@ -142,7 +139,7 @@ void CKv1TallyPanel::StCount() {
         shown_[n] = 0;  // a rest below 100 is dropped
       }
     }
-    kv1Cue("Result1");
+    gmResultCue("Result1");
   } else {
     return;
   }
@@ -151,7 +148,7 @@ void CKv1TallyPanel::StCount() {
 }
 
 void CKv1TallyPanel::StTotal() {
-  if (PanelFrame() == 0) kv1Cue("Result2");
+  if (PanelFrame() == 0) gmResultCue("Result2");
   if (shown_[2] >= kLifeTotal) {
     if (PanelFrame() <= kPauseFrames) return;
     Show(24);

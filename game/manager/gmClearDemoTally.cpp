@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 
-#include "framework/gsSnd.h"
 #include "framework/kyArchive.h"
 #include "framework/kyPad.h"
 #include "game/manager/gmClearDemoPanel.h"
@@ -151,13 +150,13 @@ void CTallyPanel::StCount() {
       shownTotal_ += move;
     }
     ShowAll();
-    gsSndPlayCue(nullptr, "Result1", 0);
+    gmResultCue("Result1");
   }
   if (shownTime_ == 0 && shownRing_ == 0) EnterLife();
 }
 
 void CTallyPanel::EnterLife() {
-  gsSndPlayCue(nullptr, "Result2", 0);
+  gmResultCue("Result2");
   SetState(shownTotal_ >= kLifeAt ? PanelState(&CTallyPanel::StLife) : PanelState(&CTallyPanel::StEnd));
 }
 

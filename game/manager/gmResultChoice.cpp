@@ -1,6 +1,5 @@
 #include "game/manager/gmResultChoice.h"
 
-#include "framework/gsSnd.h"
 #include "framework/kyInput.h"
 #include "framework/kyRand.h"
 #include "game/manager/gmGameHooks.h"
@@ -23,8 +22,6 @@ constexpr int32_t kLastStage = 24;
 constexpr int32_t kIntroUnpauseFrame = 120;
 constexpr int32_t kAnnounceFrames = 270;
 constexpr float kPutBackTime = 120.0f;
-
-void playCue(const char* name) { gsSndPlayCue(nullptr, name, 0); }
 
 bool inStageRange(int32_t stage) { return stage >= 0 && stage <= kLastStage; }
 
@@ -493,7 +490,7 @@ void CVotePanel::ShowCountdown() {
   gsFramesToClock(static_cast<int>(countdown_), nullptr, &seconds, &hundredths);
   const CLayoutObject& l = layouts_[4];
   const bool running = l.IsReady() ? (l.flags & er::script::kLayoutPaused) == 0 : !(flags_ & kGmVoteHeld);
-  if (running && seconds >= 1 && seconds <= 10 && hundredths == 0 && !(flags_ & kGmVoteIdle)) playCue("Countdown");
+  if (running && seconds >= 1 && seconds <= 10 && hundredths == 0 && !(flags_ & kGmVoteIdle)) gmResultCue("Countdown");
   if (!l.IsReady() || !l.Tree()) return;
   int digits[5];
   gmResultCountdownDigits(seconds, hundredths, digits);
@@ -593,7 +590,30 @@ namespace gm::clear_demo {
 
 // --- retry menu ---------------------------------------------------------------------
 
-CRetryPanel::CRetryPanel() : CPanelParts(4) {}
+void CRetryStagePanel::StageRetry() {
+  gmResultRetryStage(&chars_);
+  flags_ |= kGmRetryStaged;
+}
+
+void CRetryStagePanel::OnRelease() {
+  chars_.Release();
+  flags_ &= ~kGmRetryStaged;
+  const GM_GAME_HOOKS& h = gmGameHooks();
+  if (gmResultInSpecialGame() && h.ssCtrlNormal) h.ssCtrlNormal();
+}
+
+void CRetryStagePanel::Update() {
+  StepPanel();
+  chars_.Update();
+}
+
+void CRetryStagePanel::Draw() {
+  if (flags_ & kGmRetryStaged) gmSetClearColor(0xFF000000u);
+  chars_.Draw();
+  DrawPanel();
+}
+
+CRetryPanel::CRetryPanel() : CRetryStagePanel(4) {}
 
 void CRetryPanel::Start(const CPanelMedia& media) {
   if (!(flags_ & kGmPanelStarted)) choice_ = 1;
@@ -602,20 +622,19 @@ void CRetryPanel::Start(const CPanelMedia& media) {
 
 void CRetryPanel::OnBuild() {
   BuildRows(kRetryRows, nullptr);
-  chars_.Build(media_.files);
+  CRetryStagePanel::OnBuild();
 }
 
 void CRetryPanel::OnSettled() {
-  gmResultRetryStage(&chars_);
-  for (int32_t i = 0; i < 4; ++i) Show(i);
-  flags_ |= kGmRetryStaged;
+  StageRetry();
+  ShowRange(0, 3);
   gmResultRetrySetCursor(layouts_.data(), choice_);
   SetState(PanelState(&CRetryPanel::StInput));
 }
 
 void CRetryPanel::Select(int32_t choice) {
   if (choice_ != choice) {
-    playCue("Cursol");
+    gmResultCue("Cursol");
     choice_ = static_cast<uint8_t>(choice);
     gmResultRetrySetCursor(layouts_.data(), choice_);
   }
@@ -624,11 +643,11 @@ void CRetryPanel::Select(int32_t choice) {
 void CRetryPanel::StInput() {
   if (flags_ & kGmPanelReleaseReq) return BeginReleaseChain();
   if (gmResultPressed(gsButtonDecide, true)) {
-    playCue("Ok");
+    gmResultCue("Ok");
     return Decide();
   }
   if (gmResultPressed(gsButtonCancel, true)) {
-    playCue("Cancel");
+    gmResultCue("Cancel");
     choice_ = 0;
     gmResultRetrySetCursor(layouts_.data(), choice_);
     return Decide();
@@ -667,27 +686,9 @@ void CRetryPanel::StSpecialRetry() {
   if (!h.ssCtrlRetryDone || h.ssCtrlRetryDone()) Finish();
 }
 
-void CRetryPanel::OnRelease() {
-  chars_.Release();
-  flags_ &= ~kGmRetryStaged;
-  const GM_GAME_HOOKS& h = gmGameHooks();
-  if (gmResultInSpecialGame() && h.ssCtrlNormal) h.ssCtrlNormal();
-}
-
-void CRetryPanel::Update() {
-  StepPanel();
-  chars_.Update();
-}
-
-void CRetryPanel::Draw() {
-  if (flags_ & kGmRetryStaged) gmSetClearColor(0xFF000000u);
-  chars_.Draw();
-  DrawPanel();
-}
-
 // --- online retry -------------------------------------------------------------------
 
-CNetRetryPanel::CNetRetryPanel() : CPanelParts(0) {}
+CNetRetryPanel::CNetRetryPanel() : CRetryStagePanel(0) {}
 
 void CNetRetryPanel::Start(const CPanelMedia& media) {
   if (!(flags_ & kGmPanelStarted)) {
@@ -697,11 +698,8 @@ void CNetRetryPanel::Start(const CPanelMedia& media) {
   StartPanel(media);
 }
 
-void CNetRetryPanel::OnBuild() { chars_.Build(media_.files); }
-
 void CNetRetryPanel::OnSettled() {
-  gmResultRetryStage(&chars_);
-  flags_ |= kGmRetryStaged;
+  StageRetry();
   vote_.Start(media_);
   SetState(PanelState(&CNetRetryPanel::StVoteBegin));
 }
@@ -739,24 +737,19 @@ void CNetRetryPanel::StLeave() {
 }
 
 void CNetRetryPanel::OnRelease() {
-  chars_.Release();
+  CRetryStagePanel::OnRelease();
   vote_.Abort();
-  flags_ &= ~kGmRetryStaged;
-  const GM_GAME_HOOKS& h = gmGameHooks();
-  if (gmResultInSpecialGame() && h.ssCtrlNormal) h.ssCtrlNormal();
 }
 
 void CNetRetryPanel::Update() {
-  StepPanel();
+  CRetryStagePanel::Update();
   vote_.Update();
-  chars_.Update();
 }
 
 void CNetRetryPanel::Draw() {
-  if (flags_ & kGmRetryStaged) gmSetClearColor(0xFF000000u);
-  chars_.Draw();
+  // The panel has no layouts of its own: the vote draws over the figures.
+  CRetryStagePanel::Draw();
   vote_.Draw();
-  DrawPanel();
 }
 
 }  // namespace gm::clear_demo

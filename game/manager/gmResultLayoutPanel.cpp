@@ -1,5 +1,6 @@
 #include "game/manager/gmResultLayoutPanel.h"
 
+#include "framework/gsSnd.h"
 #include "framework/kyInput.h"
 #include "framework/kyPad.h"
 #include "shell/aoPad.h"
@@ -15,6 +16,8 @@ bool gmResultPressed(uint32_t mask, bool sub) {
 }
 
 uint32_t gmResultSkipButtons() { return uint32_t{gsButtonDecide} | gsButtonCancel | kKyPadStart; }
+
+void gmResultCue(const char* name) { gsSndPlayCue(nullptr, name, 0); }
 
 namespace gm::clear_demo {
 

@@ -31,6 +31,8 @@ inline constexpr int32_t kGmPanelTexLists = 4;
 bool gmResultPressed(uint32_t mask, bool sub);
 // The buttons that skip a count: decide, cancel and start.
 uint32_t gmResultSkipButtons();
+// Plays a sound cue of the panels by name.
+void gmResultCue(const char* name);
 
 namespace gm::clear_demo {
 
