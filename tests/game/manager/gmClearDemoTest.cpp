@@ -15,9 +15,12 @@
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmResultChoice.h"
 #include "game/manager/gmResultPanel.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmObjWork.h"
+#include "platform/plInput.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
@@ -504,6 +507,92 @@ TEST_F(ClearDemoTest, TheNoticeShowsOncePerRunOverABlackFrame) {
   gmMainStatus = 0;
   const std::vector<int> again = chain(start());
   EXPECT_EQ(std::count(again.begin(), again.end(), 24), 0);
+}
+
+// --- the screen with its real choice panels ------------------------------------------------
+
+// The screen as the game runs it: the choice panels are the real ones, over
+// the screen's own archives.
+class ClearDemoRealPanelsTest : public ClearDemoTest {
+ protected:
+  void SetUp() override {
+    ClearDemoTest::SetUp();
+    uitest::resultPanelRealInstall();
+  }
+  void TearDown() override {
+    gmPlayerObjects[0] = gmPlayerObjects[1] = nullptr;
+    gmObjSys.sysFlags &= ~kGmSysCulling;
+    ClearDemoTest::TearDown();
+  }
+};
+
+TEST_F(ClearDemoRealPanelsTest, ThePromptAnsweredWithYBeforeTheTallyEndsGoesOnToTheNextStage) {
+  for (bool answer : {true, false}) {
+    gmMainStatus = 0;
+    CClearDemo* d = start();
+    ASSERT_GT(untilState(d, 12, 400), 0) << answer;
+    auto* prompt = dynamic_cast<gm::clear_demo::CPromptPanel*>(d->PromptPanel());
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_GT(framesUntil([&] { return prompt->InPanelState(gm::clear_demo::PanelState(
+                                           &gm::clear_demo::CPromptPanel::StWait)); }, 200), 0);
+    if (answer) {
+      press(kPlPadY);
+      EXPECT_TRUE(prompt->Confirmed());
+    }
+    EXPECT_EQ(stateNo(d), 12) << "the tally is still counting";
+    const std::vector<int> states = chain(d);
+    EXPECT_EQ(states.back(), 23) << answer;
+    EXPECT_EQ(gmMainStatus & (kGmStResultDone | kGmStNextStage | kGmStRestart),
+              kGmStResultDone | (answer ? kGmStNextStage : 0u))
+        << answer;
+    EXPECT_TRUE(prompt->IsReleased()) << answer;
+    gmObjSys.pauseDepth = 0;
+  }
+}
+
+TEST_F(ClearDemoRealPanelsTest, TheRetryMenuRestartsTheActOnceThePlayersHaveWalkedOut) {
+  // One player in view while culling is on; the menu's "yes" sends it off
+  // (state 28) and the screen waits until it is out of view.
+  GM_OBJ_WORK player{};
+  gmObjSys.sysFlags |= kGmSysCulling;
+  gmObjSys.viewW = 640;
+  gmObjSys.viewH = 480;
+  gmPlayerObjects[0] = &player;
+  static std::vector<int32_t> switches;
+  switches.clear();
+  GM_GAME_HOOKS h = gmGameHooks();
+  h.plySwitchState = [](GM_OBJ_WORK*, int32_t s) { switches.push_back(s); };
+  gmGameHooksSet(h);
+  struct Case {
+    uint16_t button;
+    uint32_t want;
+  };
+  for (const Case& c : {Case{kPlPadA, kGmStRestart}, Case{kPlPadB, 0u}}) {
+    gmMainStatus = 0;
+    switches.clear();
+    player.pos = {};
+    ASSERT_EQ(gmObjOutOfView(&player), 0);
+    CClearDemo* d = start(1);
+    ASSERT_GT(untilState(d, 17, 400), 0) << c.button;
+    auto* retry = dynamic_cast<gm::clear_demo::CRetryPanel*>(d->RetryPanel());
+    ASSERT_NE(retry, nullptr);
+    ASSERT_GT(framesUntil([&] { return retry->InPanelState(gm::clear_demo::PanelState(
+                                          &gm::clear_demo::CRetryPanel::StInput)); }, 200), 0);
+    EXPECT_EQ(retry->Choice(), 1);  // the menu opens on "yes"
+    press(c.button);
+    if (c.want) {
+      EXPECT_EQ(switches, std::vector<int32_t>{28});
+      for (int i = 0; i < 30; ++i) fullFrame();
+      EXPECT_EQ(stateNo(d), 17) << "the player is still in view";
+      player.pos.x = 100000.0f;
+    } else {
+      EXPECT_TRUE(switches.empty());
+    }
+    chain(d);
+    EXPECT_EQ(gmMainStatus & (kGmStResultDone | kGmStRestart | kGmStNextStage), kGmStResultDone | c.want) << c.button;
+    EXPECT_TRUE(retry->IsReleased());
+    gmObjSys.pauseDepth = 0;
+  }
 }
 
 }  // namespace
