@@ -424,6 +424,34 @@ TEST_F(ClearDemoTest, TheTallyCountsOnOddFramesAndAPressAddsTheRest) {
   EXPECT_TRUE(t.PanelLayout(25).flags & er::script::kLayoutHidden);
 }
 
+TEST_F(ClearDemoTest, TheTotalShowsAtMostSixDigitsWithoutLeadingZeros) {
+  // No bonuses: the total is the score. Layouts 20 to 25 are its digits,
+  // ones first; each shown digit's layout time is the digit.
+  struct Case {
+    uint32_t score;
+    std::vector<int> digits;  // the shown digits, ones first
+  };
+  const Case cases[] = {{0, {0}}, {7, {7}}, {100200, {0, 0, 2, 0, 0, 1}}, {1234567, {7, 6, 5, 4, 3, 2}}};
+  for (const Case& c : cases) {
+    gmMainStatus = 0;
+    gmActResultScore = c.score;
+    CClearDemo* d = start();
+    ASSERT_GT(untilState(d, 12, 400), 0) << c.score;
+    gm::clear_demo::CTallyPanel& t = d->Tally();
+    ASSERT_GT(framesUntil([&] { return t.InPanelState(gm::clear_demo::PanelState(
+                                        &gm::clear_demo::CTallyPanel::StWait)); }, 400), 0);
+    std::vector<int> shown;
+    for (int i = 20; i < 26; ++i) {
+      const er::script::CLayoutObject& l = t.PanelLayout(i);
+      if (!(l.flags & er::script::kLayoutHidden)) shown.push_back(static_cast<int>(l.Tree()->time));
+    }
+    EXPECT_EQ(shown, c.digits) << c.score;
+    d->Cancel();
+    ASSERT_GT(framesUntil([&] { return d->IsReleased(); }, 200), 0);
+    gmObjSys.pauseDepth = 0;
+  }
+}
+
 TEST_F(ClearDemoTest, ALifeAtTenThousandNotBelow) {
   gmMainState.players[0] = reinterpret_cast<GM_OBJ_WORK*>(&gWorld);  // only tested for null
   for (uint32_t score : {9999u, 10000u}) {
