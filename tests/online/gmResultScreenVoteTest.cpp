@@ -4,12 +4,10 @@
 // panel of its own; the session's exchange is the in-process pair.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 
 #include "framework/kyPad.h"
 #include "game/manager/gmClearDemo.h"
-#include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmResultChoice.h"
@@ -23,15 +21,13 @@
 #include "shell/gsUser.h"
 #include "shell/gsUserSetup.h"
 #include "tests/support/erResourceHarness.h"
-#include "tests/support/msgFileWriter.h"
 #include "tests/support/regionBytes.h"
 #include "tests/support/resultArchiveWriter.h"
 #include "tests/support/resultPanelFake.h"
+#include "tests/support/resultScreenSupport.h"
 #include "tests/support/uiRecordingAudio.h"
-#include "ui/dmFade.h"
 #include "ui/dmLayout.h"
 #include "ui/dmMsgBox.h"
-#include "ui/dmScreenCapture.h"
 
 namespace {
 
@@ -50,13 +46,7 @@ class ResultScreenVoteTest : public uitest::ResourceHarness {
     ASSERT_EQ(kyDataRelocate(frameArchive->data(), frameArchive->size()), 1);
     dmMsgBoxSetFrameArchive(frameArchive->as<KY_ARCHIVE>());
     for (const MsgFixtureFile& f : msgBoxFixtureFiles()) msgFixtureStore(data.root, f);
-    for (const char* kind : {"ONLINE010", "ONLINE011", "ONLINE012", "ONLINE018", "GUEST01", "GUEST02", "GUEST03"})
-      writeMessage(kind);
-    for (int n = 1; n <= 25; ++n) {
-      char name[16];
-      std::snprintf(name, sizeof name, "O_STGID%03d", n);
-      writeMessage(name);
-    }
+    uitest::resultVoteMessagesStore(data.root);
     for (const std::string& p : resultArchivePaths(kGsLangEnglish)) write(p, resultArchiveFile(p, {.length = 10}));
 
     kyPadInit(kyPads, kKyPadCount);
@@ -92,16 +82,7 @@ class ResultScreenVoteTest : public uitest::ResourceHarness {
     guest->Abort();
     framesUntil([&] { return guest->IsReleased(); }, 400);
     guest.reset();
-    if (gmClearDemoHolderFind()) {
-      gm::CDemoScreen* d = gmClearDemoNormalGet();
-      d->Cancel();
-      framesUntil([&] { return d->IsReleased(); }, 400);
-    }
-    gmClearDemoDestroy();
-    if (GS_TASK_HEAD* fade = dmFadeTask()) kyTaskEnd(fade->task);
-    dmFadeEnd();
-    fullFrame();
-    dmScreenCaptureDestroy();
+    EXPECT_TRUE(uitest::resultScreenShutDown([](auto done, int limit) { framesUntil(done, limit); }, fullFrame));
     gmGameHooksSet({});
     gmMainState = GM_MAIN_STATE{};
     gmStageNo = 0;
@@ -115,9 +96,6 @@ class ResultScreenVoteTest : public uitest::ResourceHarness {
     uitest::recordingAudioStop();
     plDebugCaptureEnd();
     ResourceHarness::TearDown();
-  }
-  void writeMessage(const char* kind) {
-    msgFixtureStore(data.root, {msgFilePath(kind, kGsLangEnglish), msgFileWrite({.width = 200, .height = 40})});
   }
   // One frame: the screen (and its vote) with the host's pressed buttons,
   // then the guest's panel with its own.

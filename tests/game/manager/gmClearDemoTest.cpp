@@ -28,6 +28,7 @@
 #include "tests/support/erResourceHarness.h"
 #include "tests/support/resultArchiveWriter.h"
 #include "tests/support/resultPanelFake.h"
+#include "tests/support/resultScreenSupport.h"
 #include "tests/support/uiRecordingAudio.h"
 #include "ui/dmFade.h"
 #include "ui/dmLayout.h"
@@ -109,18 +110,8 @@ class ClearDemoTest : public uitest::ResourceHarness {
     writeArchives(1);
   }
   void TearDown() override {
-    if (gmClearDemoHolderFind()) {
-      gm::CDemoScreen* d = gmClearDemoNormalGet();
-      d->Cancel();
-      framesUntil([&] { return d->IsReleased(); }, 400);
-      EXPECT_TRUE(d->IsReleased());
-    }
-    gmClearDemoDestroy();
+    EXPECT_TRUE(uitest::resultScreenShutDown([](auto done, int limit) { framesUntil(done, limit); }, fullFrame));
     uitest::resultPanelRealInstall();
-    if (GS_TASK_HEAD* fade = dmFadeTask()) kyTaskEnd(fade->task);
-    dmFadeEnd();
-    fullFrame();
-    dmScreenCaptureDestroy();
     gmGameHooksSet({});
     gmMainState = GM_MAIN_STATE{};
     gmStageNo = 4;
