@@ -16,7 +16,8 @@
 #include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmWater.h"
-#include "game/manager/gmDrawPassStandIn.h"
+#include "game/manager/gmDrawHooks.h"
+#include "game/manager/gmPfx.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
   gmStageClientSet(kGmClientGameOver, gmOverStageClient());
   gmStageClientSet(kGmClientStartMsg, gmStartMsgStageClient());
+  gmStageClientSet(kGmClientPostFx, gmPfxTextureStageClient());
   gmEvtStageClientInstall();
   gmMapFarStageClientInstall();
   gmDecoStageClientInstall();

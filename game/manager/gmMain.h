@@ -118,3 +118,7 @@ extern int32_t gmQuitRequest;
 extern int32_t gmQuitFlag;
 // 1 while the running stage is one of the earlier campaign's (28 and above).
 extern int32_t gmCampaignFlag;
+// The bits of gmCoopPermission.
+inline constexpr uint8_t kGmCoopGround = 0x1;
+inline constexpr uint8_t kGmCoopWater = 0x2;
+inline constexpr uint8_t kGmCoopAir = 0x4;

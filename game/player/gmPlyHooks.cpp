@@ -20,3 +20,7 @@ int32_t gmPlyHookSsMgrState() { return plyHooks.ssMgrState ? plyHooks.ssMgrState
 void gmPlyHookNoteHit(GM_PLY_WORK* player) {
   if (plyHooks.noteHit) plyHooks.noteHit(player);
 }
+int32_t gmPlyHookTornadoCallAllowed() { return plyHooks.tornadoCallAllowed ? plyHooks.tornadoCallAllowed() : 0; }
+void gmPlyHookSsMgrClearBits(uint32_t bits) {
+  if (plyHooks.ssMgrClearBits) plyHooks.ssMgrClearBits(bits);
+}

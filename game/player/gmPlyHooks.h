@@ -27,6 +27,11 @@ struct GM_PLY_HOOKS {
   int32_t (*ssMgrState)();
   // aoNoteHit: a hit taken by a player, for the stage statistics. Null: nothing.
   void (*noteHit)(GM_PLY_WORK* player);
+  // 1 when the tornado exists and allows the call of the other player (bit
+  // 0x4 of its second status word). Null: 0.
+  int32_t (*tornadoCallAllowed)();
+  // Clears bits of the special stage manager's state word. Null: nothing.
+  void (*ssMgrClearBits)(uint32_t bits);
 };
 
 void gmPlyHooksSet(const GM_PLY_HOOKS& hooks);
@@ -40,3 +45,5 @@ int32_t gmPlyHookTornadoPairReady();
 int32_t gmPlyHookBossChaseMode();
 int32_t gmPlyHookSsMgrState();
 void gmPlyHookNoteHit(GM_PLY_WORK* player);
+int32_t gmPlyHookTornadoCallAllowed();
+void gmPlyHookSsMgrClearBits(uint32_t bits);

@@ -18,10 +18,8 @@ void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* p) { plyLaterLog("gmPlyDoubleRelease
 void gmPlyGoalRunStep(GM_PLY_WORK* p) { plyLaterLog("gmPlyGoalRunStep", p); }
 void gmPlyWalkToPointStep(GM_PLY_WORK* p) { plyLaterLog("gmPlyWalkToPointStep", p); }
 void gmPlyRunToXStep(GM_PLY_WORK* p) { plyLaterLog("gmPlyRunToXStep", p); }
-void gmPlySpecialSteer(GM_PLY_WORK* p) { plyLaterLog("gmPlySpecialSteer", p); }
 int gmPlyCanTransform(GM_PLY_WORK*) { return 0; }
 void gmPlyStartTransform(GM_PLY_WORK* p) { plyLaterLog("gmPlyStartTransform", p); }
-void gmPlyActionChecks(GM_PLY_WORK*) {}
 void gmPlyResetCameraOffset(GM_PLY_WORK* p) { plyLaterLog("gmPlyResetCameraOffset", p); }
 void gmPlyEffect(GM_PLY_WORK* p, const char* name) { plyLaterLog(name, p); }
 void gmPlyFrameChecks(GM_PLY_WORK*) {}

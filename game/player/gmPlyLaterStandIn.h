@@ -1,7 +1,6 @@
 // Stand-ins for the player's later parts that the state machine, the motion
 // setter and the object callbacks already call: co-op, the double move,
-// scripted runs, the special-stage steering, the transformation, the action
-// checks, the player effects and the per-frame checks. Each writes one line
+// scripted runs, the transformation, the player effects and the per-frame checks. Each writes one line
 // to the call log (platform/plCallLog.h), except the per-frame ones, which
 // do nothing; tests read the log for call order. The
 // parts built later replace this file.
@@ -18,11 +17,9 @@ void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* ply);
 void gmPlyGoalRunStep(GM_PLY_WORK* ply);
 void gmPlyWalkToPointStep(GM_PLY_WORK* ply);
 void gmPlyRunToXStep(GM_PLY_WORK* ply);
-void gmPlySpecialSteer(GM_PLY_WORK* ply);
 // 0 until the transformation is built.
 int gmPlyCanTransform(GM_PLY_WORK* ply);
 void gmPlyStartTransform(GM_PLY_WORK* ply);
-void gmPlyActionChecks(GM_PLY_WORK* ply);
 void gmPlyResetCameraOffset(GM_PLY_WORK* ply);
 // Stops the lead cue player when it plays (the cue players come with the
 // camera follow and character extras).

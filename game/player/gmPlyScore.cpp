@@ -7,6 +7,7 @@
 #include "game/manager/gmRing.h"
 #include "game/manager/gmScorePopup.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyStandIn.h"
 #include "platform/plCallLog.h"
 
@@ -47,8 +48,6 @@ void gmPlyAddRings(int32_t n) {
     m.nextLifeRings = uint16_t(m.nextLifeRings + 100);
   }
 }
-
-void gmPlyRebound(GM_OBJ_WORK*) { plCallLog("gmPlyRebound"); }
 
 void gmPlyScoreStageHooksFill(GM_STAGE_HOOKS* h) {
   h->plyStateNo = plyScoreStateNo;

@@ -1,6 +1,6 @@
 // The least of the player's scoring that the stage layer calls: defeat
-// scores with their chain and popup, collected rings, and the rebound after
-// hitting an enemy (logged until the player's moves exist).
+// scores with their chain and popup, collected rings; the rebound after
+// hitting an enemy is gmPlyAirStates.h's.
 #pragma once
 #include <cstdint>
 
@@ -15,7 +15,6 @@ void gmPlyAddDefeatScore(GM_OBJ_WORK* player, float x, float y);
 // Adds n rings (count at most 999, total at most 9999) with the pick-up cue;
 // an extra life each time the count reaches the next hundred, none above 900.
 void gmPlyAddRings(int32_t n);
-void gmPlyRebound(GM_OBJ_WORK* player);
 
 void gmPlyScoreStageHooksFill(GM_STAGE_HOOKS* hooks);
 void gmPlyScoreGameHooksFill(GM_GAME_HOOKS* hooks);

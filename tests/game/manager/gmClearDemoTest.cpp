@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "framework/kyPad.h"
-#include "framework/kyRenderImmediate.h"
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmGameHooks.h"

@@ -12,6 +12,7 @@
 #include "tests/game/objects/gmMapTestMap.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/support/collBlockWriter.h"
+#include "tests/support/courseWriter.h"
 
 using collfix::Block;
 using collfix::Map;
@@ -53,7 +54,7 @@ class MapCollideTest : public gmtest::ObjSysTest {
     ASSERT_EQ(map.load(m), 0);
   }
   // An object of box (-6, -12, 6, 13) whose low wall probes sit 8 above the
-  // box bottom, one unit clear of the ground its raised feet rest on.
+  // box bottom, 3 units clear of the ground its raised feet rest on.
   static GM_OBJ_WORK* mover(float x, float y, uint32_t moveFlags = 0) {
     GM_OBJ_WORK* o = gmObjCreate(0x1000, 4, 0, sizeof(GM_OBJ_WORK));
     gmObjSetMapBox(o, -6, -12, 6, 13);
@@ -189,6 +190,66 @@ TEST_F(MapCollideTest, WallContactPushesOutAndCutsTheSpeedRunningIntoIt) {
   back->speed.x = 3;
   move(back, 0, 0);
   EXPECT_EQ(back->speed.x, 0.0f);
+}
+
+// The feet are probed footLift (6) above the box bottom and rest where that
+// point reads 0, on the row just above the surface: the box bottom sits 5
+// units into the ground, and the low wall probes of the default probe bytes,
+// 4 above the box bottom, 1 unit inside it. Ground cells that carry x extents
+// (what sideways probes read) wall such an object in; ground drawn with y
+// extents only, as the course writer draws its floors and the tops of its
+// boxes, lets it walk a flat run, a gentle slope and a raised ledge, and the
+// ledge's side still stops it.
+TEST_F(MapCollideTest, DefaultWallProbesOfAnObjectOnTheGroundReachIntoIt) {
+  const auto standing = [](float x, float y) {
+    GM_OBJ_WORK* o = gmObjCreate(0x1000, 4, 0, sizeof(GM_OBJ_WORK));
+    gmObjSetMapBox(o, -6, -12, 6, 13);
+    o->pos = {x, y, 0};
+    o->moveFlags = kGmMoveGroundSpeed;
+    move(o, 0, 0);
+    return o;
+  };
+  const auto walk = [](GM_OBJ_WORK* o) {
+    o->speed.x = o->groundSpeed = 2;
+    move(o, 2, 0);
+  };
+  loadGround();
+  GM_OBJ_WORK* walled = standing(100, 248);
+  EXPECT_TRUE(walled->moveFlags & kGmMoveGround);
+  EXPECT_EQ(walled->pos.y, 248.0f);
+  walk(walled);
+  EXPECT_EQ(walled->moveFlags & (kGmMoveWallAhead | kGmMoveWallBehind), kGmMoveWallAhead | kGmMoveWallBehind);
+  EXPECT_EQ(walled->speed.x, 0.0f);
+  EXPECT_EQ(walled->groundSpeed, 0.0f);
+
+  collfix::Course c(8, 8);
+  c.floorAt(0, 256).flatTo(160).slope(0xf800, 96).flatTo(512);
+  const float top = c.endY();
+  c.box(384, 184, 512, 256);  // a raised ledge
+  ASSERT_EQ(map.load(c.build()), 0);
+  GM_OBJ_WORK* o = standing(100, 248);
+  ASSERT_TRUE(o->moveFlags & kGmMoveGround);
+  bool sloped = false;
+  for (int f = 0; f < 200 && !(o->moveFlags & kGmMoveWallAhead); ++f) {
+    const float x = o->pos.x;
+    walk(o);
+    sloped = sloped || o->angle[2] == 0xf800;
+    ASSERT_TRUE(o->moveFlags & kGmMoveGround) << o->pos.x;
+    ASSERT_FALSE(o->moveFlags & kGmMoveWallBehind) << o->pos.x;
+    if (!(o->moveFlags & kGmMoveWallAhead)) {
+      ASSERT_EQ(o->pos.x, x + 2.0f);
+    }
+  }
+  EXPECT_TRUE(sloped);
+  EXPECT_TRUE(o->moveFlags & kGmMoveWallAhead);
+  EXPECT_EQ(o->pos.x, 384.0f - 9.0f);  // the right probes reach 8 past x
+  EXPECT_NEAR(o->pos.y, top - 8.0f, 1.0f);  // the box bottom 5 below the surface, in whole units
+  EXPECT_EQ(o->groundSpeed, 0.0f);
+  GM_OBJ_WORK* onLedge = standing(400, 176);
+  for (int f = 0; f < 20; ++f) walk(onLedge);
+  EXPECT_EQ(onLedge->pos.x, 440.0f);
+  EXPECT_EQ(onLedge->pos.y, 176.0f);
+  EXPECT_FALSE(onLedge->moveFlags & (kGmMoveWallAhead | kGmMoveWallBehind));
 }
 
 TEST_F(MapCollideTest, CeilingStopsARisingObject) {
