@@ -75,7 +75,7 @@ TEST_F(PlyObjTest, CreationByKindSlotAndStage) {
     EXPECT_EQ(p->obj.task->task->priority, 0x1100 + c.slot);
     EXPECT_EQ(p->padIndex, 1);
     EXPECT_EQ(p->obj.kind, 1);
-    EXPECT_EQ(p->motion, -1);
+    EXPECT_EQ(p->motion, (c.flags & kGmGfSpecial) ? 39 : -1);  // the special stage's set-up
     EXPECT_EQ(p->state, 0);
     EXPECT_EQ(gmPlyOfSlot(c.slot), p);
     const bool special = (c.flags & kGmGfSpecial) != 0;
@@ -119,7 +119,7 @@ TEST_F(PlyObjTest, CreationRecordsTheLeadStartAndCallsTheLaterParts) {
   EXPECT_EQ(gmStartPos[1], -50);  // toward 0
   EXPECT_EQ(gmStartPos[2], static_cast<int32_t>(p0->obj.pos.z));
   EXPECT_NE(std::find(log.begin(), log.end(), "gmPlyAllocCuePlayers 0"), log.end());
-  EXPECT_EQ(std::find(log.begin(), log.end(), "gmPlySpecialStageSetup 0"), log.end());
+  EXPECT_EQ(p0->motion, -1);
   for (const GM_MODEL& m : p0->models) EXPECT_EQ(m.nodeCb, gmPlyNodeCallback);
   gmPlyStartPosition = GM_VEC3{300.0f, 10.0f, 0.0f};
   GM_PLY_WORK* p1 = make(1, 1);
@@ -137,10 +137,9 @@ TEST_F(PlyObjTest, CreationRecordsTheLeadStartAndCallsTheLaterParts) {
   frame();
   gmStageNo = 0;
   gmGameFlags = kGmGfSpecial;
-  plCallLogBegin();
-  make(0, 0);
-  log = plCallLogEnd();
-  EXPECT_NE(std::find(log.begin(), log.end(), "gmPlySpecialStageSetup 0"), log.end());
+  GM_PLY_WORK* special = make(0, 0);
+  EXPECT_EQ(special->motion, 39);  // the special stage's own set-up
+  EXPECT_EQ(special->obj.moveFlags & 0x22100u, 0x22100u);
 }
 
 // Within a frame: the input (frame status) before the state (frame control),
@@ -427,6 +426,7 @@ TEST_F(PlyObjTest, LeavingTheRumbleStateStopsThePad) {
 TEST_F(PlyObjTest, LeadFlagsFollowTheSlotZeroPlayer) {
   GM_PLY_WORK* p = make(0, 0);
   p->status |= kGmPlyStSuper;
+  p->superDrainTimer = 60.0f;  // as the transformation leaves it
   frame();
   EXPECT_EQ(gmLeadPlayerFlags & kGmPlyStSuper, kGmPlyStSuper);
   p->obj.flags |= kGmObjKill;
