@@ -77,15 +77,18 @@ void chkAirWarnings(GM_PLY_WORK* p, int32_t before, bool headOut) {
   const int32_t air = chkWhole(p->airTimer);
   const bool newFrame = air != before;
   if (newFrame && air > 0 && air % 50 == 0 && p->airTimer < p->airLimit) gmPlyEffBubble(p);
-  if (!headOut && air > 0 && air % 300 == 0) {
+  const int32_t left = chkWhole(p->airLimit - p->airTimer);
+  const int32_t n = left - 60;
+  const bool digit = n >= 0 && n <= 600 && n % 120 == 0;
+  // A countdown digit stands in for the warning of its frame, and the last
+  // frame of air has none.
+  if (!headOut && !digit && air > 0 && air % 300 == 0 && p->airTimer < p->airLimit) {
     if (!(p->action & kGmPlyAcAttention)) gsSndPlayCue(p->obj.cue, "Attention", 0);
     p->action |= kGmPlyAcAttention;
   } else {
     p->action &= ~kGmPlyAcAttention;
   }
-  const int32_t left = chkWhole(p->airLimit - p->airTimer);
-  const int32_t n = left - 60;
-  if (newFrame && n >= 0 && n <= 600 && n % 120 == 0) gmPlyEffCountdown(p, n / 120);
+  if (newFrame && digit) gmPlyEffCountdown(p, n / 120);
   if (p->slot == 0) {
     if (left == 690) gmSoundStartTimer0();
     else if (left > 690) gmSoundStopOverMusic0();
