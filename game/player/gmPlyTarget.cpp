@@ -76,7 +76,8 @@ void gmPlyTargetSearch(GM_PLY_WORK* p) {
   float best = reach * reach;
   const GM_OBJ_WORK* found = nullptr;
   for (const GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
-    if (o->dispFlags & kGmDispHidden) continue;
+    // Objects being killed are no candidates, as the dropped target is not.
+    if ((o->dispFlags & kGmDispHidden) || (o->flags & kGmObjKill)) continue;
     if (twoLane && ((o->flags ^ self.flags) & kGmObjLayer1)) continue;
     const GM_HIT_BOX* box = tgtBox(p, o);
     if (!box) continue;
