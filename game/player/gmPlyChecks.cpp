@@ -284,8 +284,9 @@ void gmPlyLandingRequest(GM_PLY_WORK* p) {
     uint16_t angle = o.angle[2];
     GM_MAP_PROBE probe{o.pos.x, o.pos.y + float(o.mapBox[1]) - 4.0f, &angle, nullptr,
                        uint16_t(o.flags & kGmObjLayer1), kGmDirUp};
-    // The cell's own surface only: a probe that finds none keeps the angle.
-    if (gmMapProbeCell(&probe) < 8.0f) o.angle[2] = angle;
+    // A probe that finds no surface leaves the angle as it was.
+    gmMapProbeCell(&probe);
+    o.angle[2] = angle;
   } else if (mf & kGmMoveWallAhead) {
     gmPlyLand(p, left ? 0x4000 : 0xc000);
   } else {

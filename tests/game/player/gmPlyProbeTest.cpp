@@ -5,7 +5,9 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyProbe.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 #include "tests/support/courseStage.h"
@@ -126,6 +128,26 @@ TEST_F(PlyProbeTest, ClampToTheViewWithin64Units) {
   gmPlyClampToView(p);
   EXPECT_EQ(p->obj.pos.x, 1000 + 1.5f * w2 + 64);
   gmCameraMgr.zoom = 1.0f;
+}
+
+// A landing on a ceiling takes the surface angle the map gives above the
+// head (the course's boxes carry angle 0), or keeps the landing's own angle
+// where the probe finds no surface.
+TEST_F(PlyProbeTest, CeilingLandingTakesTheSurfaceAbove) {
+  struct Case {
+    float x;
+    bool left;
+    uint16_t angle;
+  };
+  const Case cases[] = {{1200, false, 0x0000}, {1200, true, 0x0000}, {900, false, 0xa000}, {900, true, 0x6000}};
+  for (const Case& c : cases) {
+    GM_PLY_WORK* p = at(c.x, 612, c.left);  // top edge 600: the probe starts at 596
+    p->action = kGmPlyAcLandRequest;
+    p->obj.moveFlags = kGmMoveCeiling;
+    p->obj.angle[2] = 0x1234;
+    gmPlyLandingRequest(p);
+    EXPECT_EQ(p->obj.angle[2], c.angle) << c.x << " " << c.left;
+  }
 }
 
 }  // namespace
