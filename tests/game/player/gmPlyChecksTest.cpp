@@ -24,7 +24,7 @@
 
 namespace {
 
-bool logged(const std::vector<std::string>& log, const std::string& line) {
+bool chkLogged(const std::vector<std::string>& log, const std::string& line) {
   for (const std::string& l : log) {
     if (l == line) return true;
   }
@@ -74,13 +74,13 @@ TEST_F(PlyChecksTest, AirRunsOutOnItsSchedule) {
     }
     cues = started.size();
     for (int d = 0; d <= 5; ++d) {
-      if (logged(log, "gmPlyEffCountdown 0 " + std::to_string(d))) digits.push_back(air * 10 + d);
+      if (chkLogged(log, "gmPlyEffCountdown 0 " + std::to_string(d))) digits.push_back(air * 10 + d);
     }
-    if (logged(log, "gmPlyEffBubble 0")) bubbles.push_back(air);
+    if (chkLogged(log, "gmPlyEffBubble 0")) bubbles.push_back(air);
     if (song < 0 && (gmMusicState & kGmMusicOver0Timer)) song = air;
-    if (logged(log, "gmPlyKill 0")) {
+    if (chkLogged(log, "gmPlyKill 0")) {
       killed = air;
-      EXPECT_TRUE(logged(log, "gmPlyEffDrown 0"));
+      EXPECT_TRUE(chkLogged(log, "gmPlyEffDrown 0"));
     }
   }
   uitest::recordingAudioStop();
@@ -106,7 +106,7 @@ TEST_F(PlyChecksTest, AirStaysAtZeroForTheHeadOutAndTheComputerPartner) {
   for (int f = 0; f < 2000; ++f) gmPlyWaterCheck(p);
   std::vector<std::string> log = plCallLogEnd();
   EXPECT_EQ(p->airTimer, 0.0f);
-  EXPECT_FALSE(logged(log, "gmPlyKill 1"));
+  EXPECT_FALSE(chkLogged(log, "gmPlyKill 1"));
   // A human player with its head out: the surface between y - 4 and y + 10.
   p->mode &= ~kGmPlyMdComputer;
   struct Case {
@@ -121,7 +121,7 @@ TEST_F(PlyChecksTest, AirStaysAtZeroForTheHeadOutAndTheComputerPartner) {
     log = plCallLogEnd();
     EXPECT_EQ(p->airTimer, 0.0f) << c.surface;
     EXPECT_NE(p->status & kGmPlyStUnderWater, 0u) << c.surface;
-    EXPECT_EQ(logged(log, "gmPlyEffRipple 1"), c.ripple) << c.surface;
+    EXPECT_EQ(chkLogged(log, "gmPlyEffRipple 1"), c.ripple) << c.surface;
   }
   // Air counts while paused objects, carried players and finished acts hold still.
   gmWaterLevel = 300;
@@ -146,7 +146,7 @@ TEST_F(PlyChecksTest, EnteringAndLeavingTheWater) {
   gmPlyWaterCheck(p);
   std::vector<std::string> log = plCallLogEnd();
   EXPECT_NE(p->status & kGmPlyStUnderWater, 0u);
-  EXPECT_TRUE(logged(log, "gmPlyEffSplash 0"));
+  EXPECT_TRUE(chkLogged(log, "gmPlyEffSplash 0"));
   EXPECT_LT(p->obj.gravity, param.gravity);  // the water's parameters
   EXPECT_EQ(uitest::cuesStarted(), std::vector<std::string>{"Spray"});
   // Out: surface at y + 10 or lower.
@@ -164,7 +164,7 @@ TEST_F(PlyChecksTest, EnteringAndLeavingTheWater) {
   plCallLogBegin();
   gmPlyWaterCheck(p);
   log = plCallLogEnd();
-  EXPECT_FALSE(logged(log, "gmPlyEffSplash 0"));
+  EXPECT_FALSE(chkLogged(log, "gmPlyEffSplash 0"));
   EXPECT_EQ(uitest::cuesStarted().size(), 2u);
   uitest::recordingAudioStop();
 }
@@ -194,7 +194,7 @@ TEST_F(PlyChecksTest, TimeLimitKillsAtFrame35999) {
     plCallLogBegin();
     gmPlyTimeLimitCheck(r.p);
     const std::vector<std::string> log = plCallLogEnd();
-    EXPECT_EQ(logged(log, "gmPlyKill 0"), c.kill) << c.time;
+    EXPECT_EQ(chkLogged(log, "gmPlyKill 0"), c.kill) << c.time;
     EXPECT_EQ(gmStageFlags, c.stageAfter) << c.time;
     EXPECT_EQ((gmGameFlags & kGmGfTimeOver) != 0, (c.stageAfter & 0x40200u) != 0) << c.time;
     if (c.stageAfter & 0x40000) {
@@ -266,7 +266,7 @@ TEST_F(PlyChecksTest, EdgeCrushByQuarter) {
       plCallLogBegin();
       gmPlyEdgeCrushCheck(r.p);
       const std::vector<std::string> log = plCallLogEnd();
-      EXPECT_EQ(logged(log, "gmPlyKill 0"), contact == c.pin) << std::hex << c.angle << " " << c.edge << " " << c.bit;
+      EXPECT_EQ(chkLogged(log, "gmPlyKill 0"), contact == c.pin) << std::hex << c.angle << " " << c.edge << " " << c.bit;
       EXPECT_EQ(o.pos.x, c.edge == 0 ? 1006.0f : right - 6.0f);
       EXPECT_EQ(o.moveDisp.x, c.edge == 0 ? 4.0f : -4.0f);
     }
@@ -381,7 +381,7 @@ TEST_F(PlyCrushTest, NudgedWithinThreeUnitsForTwoFrames) {
       plCallLogBegin();
       gmPlyCrushCheck(r.p);
       const std::vector<std::string> log = plCallLogEnd();
-      EXPECT_EQ(logged(log, "gmPlyKill 0"), f == 3) << c.what << " frame " << f;
+      EXPECT_EQ(chkLogged(log, "gmPlyKill 0"), f == 3) << c.what << " frame " << f;
       if (f < 3) {
         EXPECT_FLOAT_EQ(o.rideDisp.x, c.expect) << c.what;
       }
@@ -396,7 +396,7 @@ TEST_F(PlyCrushTest, NudgedWithinThreeUnitsForTwoFrames) {
   o.moveFlags = kGmMoveGround | kGmMoveCeiling;
   plCallLogBegin();
   gmPlyCrushCheck(r.p);
-  EXPECT_TRUE(logged(plCallLogEnd(), "gmPlyKill 0"));
+  EXPECT_TRUE(chkLogged(plCallLogEnd(), "gmPlyKill 0"));
   r.p->crushTimer = 2.0f;
   o.moveFlags = kGmMoveGround;
   gmPlyCrushCheck(r.p);
@@ -405,15 +405,15 @@ TEST_F(PlyCrushTest, NudgedWithinThreeUnitsForTwoFrames) {
   o.moveFlags = kGmMoveWallAhead | kGmMoveWallBehind;
   plCallLogBegin();
   gmPlyCrushCheck(r.p);
-  EXPECT_TRUE(logged(plCallLogEnd(), "gmPlyKill 0"));
+  EXPECT_TRUE(chkLogged(plCallLogEnd(), "gmPlyKill 0"));
   o.rideX = GM_OBJ_HANDLE{};
   plCallLogBegin();
   gmPlyCrushCheck(r.p);
-  EXPECT_FALSE(logged(plCallLogEnd(), "gmPlyKill 0"));
+  EXPECT_FALSE(chkLogged(plCallLogEnd(), "gmPlyKill 0"));
   r.p->status |= kGmPlyStCrushCheck;
   plCallLogBegin();
   gmPlyCrushCheck(r.p);
-  EXPECT_TRUE(logged(plCallLogEnd(), "gmPlyKill 0"));
+  EXPECT_TRUE(chkLogged(plCallLogEnd(), "gmPlyKill 0"));
 }
 
 }  // namespace

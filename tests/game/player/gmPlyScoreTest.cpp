@@ -19,15 +19,6 @@
 
 namespace {
 
-void resetStage() {
-  gmObjSys.timeStep = 1.0f;
-  gmStageNo = 0;
-  gmGameFlags = 0;
-  gmPlayMode = 0;
-  gmMainState = GM_MAIN_STATE{};
-  gmMusicState = 0;
-}
-
 class PlyRingTest : public PlyTest {
  protected:
   void TearDown() override {
@@ -105,7 +96,8 @@ class PlyEnemyScoreTest : public gmtest::ObjSysTest {
  protected:
   void SetUp() override {
     ObjSysTest::SetUp();
-    resetStage();
+    plyGlobalsReset();
+    gmMusicState = 0;
   }
   static const GM_SCORE_POPUP* lastPopup() {
     return gmObjSys.objTail ? reinterpret_cast<const GM_SCORE_POPUP*>(gmObjSys.objTail) : nullptr;

@@ -3,26 +3,19 @@
 // partner beside it does not; the super form drains one ring every 60
 // frames and ends at 0; the target search follows test enemies ahead and
 // below. Two runs give the same digest.
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "framework/kyPad.h"
-#include "framework/kyRand.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
-#include "game/objects/gmObjServices.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStandIn.h"
 #include "platform/plCallLog.h"
-#include "platform/plInput.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/player/gmPlyStageFixture.h"
 #include "tests/support/courseStage.h"
 #include "tests/support/courseWriter.h"
 #include "tests/support/plyDigest.h"
@@ -50,24 +43,11 @@ bool logHas(const std::vector<std::string>& log, const std::string& line) {
   return false;
 }
 
-class PlyStageChecksTest : public FlowTest {
+class PlyStageChecksTest : public PlyStageTest {
  protected:
-  void SetUp() override {
-    FlowTest::SetUp();
-    GM_GAME_HOOKS h = flowGameHooks();
-    gmPlyGameHooksFill(&h);
-    h.plyStateSet = [](GM_OBJ_WORK*, uint32_t) {};  // no start lock: nothing steers but the test
-    gmGameHooksSet(h);
-    plInputHeadlessReset();
-    gsMainPadIndex = 0;
-    savedServices = gmObjServices();
-    gmMapCollServicesInstall();
-  }
   void TearDown() override {
     gmWaterLevel = 0xFFFF;
-    gmObjServicesSet(savedServices);
-    plInputHeadlessReset();
-    FlowTest::TearDown();
+    PlyStageTest::TearDown();
   }
 
   // A test enemy whose third box is 16 x 16 around (x, y).
@@ -82,30 +62,16 @@ class PlyStageChecksTest : public FlowTest {
     return o;
   }
 
-  // A frame with pad 0 connected and at rest (a missing pad would pause).
-  void step(ChecksRun& r, GM_PLY_WORK* p0, GM_PLY_WORK* p1) {
-    const PlPadState pad{};
-    plInputHeadlessSetPad(0, &pad);
-    kyPadUpdate(kyPads, kKyPadCount);
-    flowFrame();
+  // A frame with pad 0 at rest (a missing pad would pause).
+  static void step(ChecksRun& r, GM_PLY_WORK* p0, GM_PLY_WORK* p1) {
+    padFrame(PlPadState{});
     r.digest = plytest::plyFrameDigest(r.digest, p0, p1);
     r.trace.push_back(r.digest);
   }
 
   ChecksRun run() {
     ChecksRun r;
-    kyPadInit(kyPads, kKyPadCount);
-    kySrand(1);
-    std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
-    gmStageNo = 4;
-    gmCampaignValue[0] = 0;
-    gmCampaignValue[1] = 1;
-    gmStartValue[0] = 0;
-    gmStartValue[1] = 1;
-    gmPlyStartPosition = GM_VEC3{700.0f, 540.0f, 0.0f};
-    writeStage(4, 0, 1);
-    gmGameStart();
-    EXPECT_TRUE(runUntilStarted());
+    stageStart(700.0f, 540.0f);
     // Bounds 512 .. 1024 both ways; the fall-out line 1008 lies under the floor.
     collfix::Course c(24, 24);
     c.floorAt(0, 576).flatTo(1536);
@@ -164,15 +130,9 @@ class PlyStageChecksTest : public FlowTest {
     if (behind) behind->flags |= kGmObjKill;
     step(r, p0, p1);
 
-    gmMapMainEnd();
-    flowFrame();
-    gmMapCollForget();
-    std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
-    stageAbandon();
+    stageEnd();
     return r;
   }
-
-  GM_OBJ_SERVICES savedServices{};
 };
 
 TEST_F(PlyStageChecksTest, DrowningSuperDrainAndTargetTheSameWayTwice) {

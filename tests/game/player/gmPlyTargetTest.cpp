@@ -20,10 +20,7 @@ class PlyTargetTest : public gmtest::ObjSysTest {
  protected:
   void SetUp() override {
     ObjSysTest::SetUp();
-    gmObjSys.timeStep = 1.0f;
-    gmStageNo = 0;
-    gmGameFlags = 0;
-    gmMainState = GM_MAIN_STATE{};
+    plyGlobalsReset();
     GM_HIT_BOX& touch = r.p->box[kGmPlyBoxTouch];
     touch.yMin = -19;
     touch.yMax = 13;  // the origin is 3 units above the player's y

@@ -29,13 +29,15 @@ struct PlyRecord {
 };
 
 // Stage globals every player test starts from: stage 0, offline, time step 1.
+inline void plyGlobalsReset() {
+  gmObjSys.timeStep = 1.0f;
+  gmStageNo = 0;
+  gmGameFlags = 0;
+  gmPlayMode = 0;
+  gmMainState = GM_MAIN_STATE{};
+}
+
 class PlyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gmObjSys.timeStep = 1.0f;
-    gmStageNo = 0;
-    gmGameFlags = 0;
-    gmPlayMode = 0;
-    gmMainState = GM_MAIN_STATE{};
-  }
+  void SetUp() override { plyGlobalsReset(); }
 };
