@@ -271,4 +271,27 @@ TEST_F(PlyFormsTest, ClearPowerUpsAtTheActsEnd) {
   EXPECT_EQ(p->pushValue, 0.0f);
 }
 
+// Leaving the super form in the air in a run motion shows motion 42; on the
+// ground, or in the card ride, the motion goes on.
+TEST_F(PlyFormsTest, RevertKeepMotionInTheAir) {
+  struct Case {
+    bool ground;
+    int32_t motion, state, after;
+  };
+  const Case cases[] = {{false, 21, 0, 42}, {false, 22, 16, 42}, {false, 21, 139, 21}, {true, 21, 0, 21},
+                        {false, 5, 0, 5}};
+  for (const Case& c : cases) {
+    PlyRecord r;
+    GM_PLY_WORK* p = r.p;
+    gmPlyTransformSuper(p);
+    p->motion = c.motion;
+    p->state = c.state;
+    if (c.ground) p->obj.moveFlags |= kGmMoveGround;
+    else p->obj.moveFlags &= ~kGmMoveGround;
+    gmPlyRevertKeepMotion(p);
+    EXPECT_EQ(p->motion, c.after) << c.motion << " " << c.state << " " << c.ground;
+    EXPECT_EQ(p->form, 0);
+  }
+}
+
 }  // namespace

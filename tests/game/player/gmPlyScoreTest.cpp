@@ -290,4 +290,18 @@ TEST_F(PlyItemTest, DoubleMoveAndBreath) {
   EXPECT_EQ(partner.p->airTimer, 0.0f);
 }
 
+TEST_F(PlyItemTest, FindLocalByThePadOfTheStage) {
+  lead.p->padIndex = 2;
+  partner.p->padIndex = 1;
+  gmStagePlayerPad = 1;
+  EXPECT_EQ(gmPlyFindLocal(), partner.p);
+  gmStagePlayerPad = 2;
+  EXPECT_EQ(gmPlyFindLocal(), lead.p);
+  gmStagePlayerPad = 3;
+  EXPECT_EQ(gmPlyFindLocal(), nullptr);
+  gmStagePlayerPad = -1;
+  EXPECT_EQ(gmPlyFindLocal(), nullptr);
+  gmStagePlayerPad = 0;
+}
+
 }  // namespace

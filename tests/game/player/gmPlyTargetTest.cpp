@@ -101,6 +101,20 @@ TEST_F(PlyTargetTest, WindowReachAndWeight) {
     EXPECT_EQ(search() != nullptr, c.found) << c.what;
     clear();
   }
+  // Under gravity turned upside down the offsets turn with it: what is
+  // behind and above on screen is ahead and below for the player.
+  r.p->obj.dispFlags &= ~kGmDispMirrorX;
+  r.p->targetReach = 0.0f;
+  for (const bool turned : {false, true}) {
+    r.p->obj.moveAngle = turned ? 0x8000 : 0;
+    GM_STAGE_OBJ_WORK* behindAbove = placed(kGmObjKindEnemy, -100, -20);
+    EXPECT_EQ(search() == &behindAbove->obj, turned) << "behind and above";
+    clear();
+    GM_STAGE_OBJ_WORK* ahead = placed(kGmObjKindEnemy, 100, 20);
+    EXPECT_EQ(search() == &ahead->obj, !turned) << "ahead and below";
+    clear();
+  }
+  r.p->obj.moveAngle = 0;
   // Vertical distance weighs 1.5, or 1.0 while the search timer runs.
   GM_STAGE_OBJ_WORK* flat = placed(kGmObjKindEnemy, 100, 0);
   GM_STAGE_OBJ_WORK* low = placed(kGmObjKindEnemy, 40, 70);
