@@ -6,6 +6,7 @@
 
 #include "framework/kyDebug.h"
 #include "framework/kyDevice.h"
+#include "framework/kyRenderImmediate.h"
 #include "framework/kyRenderState.h"
 #include "framework/kyRenderTarget.h"
 #include "framework/kyRender_local.h"
@@ -54,6 +55,7 @@ int kyRenderInit(uint32_t /*reserved*/) {
 }
 
 void kyRenderTerm() {
+  kyRenderForgetTarget();
   kyBlitShadersRelease();
   if (gDrawTasks) kyTaskManagerDestroy(gDrawTasks);
   gDrawTasks = nullptr;

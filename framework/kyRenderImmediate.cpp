@@ -41,6 +41,11 @@ KY_RENDER_TARGET* kyRenderSetTarget(KY_RENDER_TARGET* target, uint32_t clearFlag
 
 KY_RENDER_TARGET* kyRenderGetTarget() { return gCurrent ? publicTarget(gCurrent) : nullptr; }
 
+void kyRenderForgetTarget() {
+  gCurrent = nullptr;
+  gCurrentCopy = KY_RENDER_TARGET{};
+}
+
 void kyRenderSetTexture(uint32_t stage, const KY_RENDER_TARGET* target, int index) {
   PlDevice* d = kyDevice();
   if (!d || !target) return;

@@ -7,7 +7,8 @@ KY_SCREEN_COPY kyScreenCopy;
 KY_REQUEST_TICKET kyScreenCopyCreate(int32_t width, int32_t height) {
   const PlFormat format = PL_FMT_X8R8G8B8;
   KY_REQUEST_TICKET t = -1;
-  for (KY_RENDER_TARGET& rt : kyScreenCopy.target) t = kyRenderTargetCreate(&rt, width, height, 1, &format, kKyNoDepth, 0);
+  // Each copy is read as a texture, so its colour surface is texture 0.
+  for (KY_RENDER_TARGET& rt : kyScreenCopy.target) t = kyRenderTargetCreate(&rt, width, height, 1, &format, kKyNoDepth, 1);
   kyScreenCopy.current.store(0);
   kyScreenCopy.made = 1;
   return t;

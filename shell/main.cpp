@@ -11,12 +11,14 @@
 #include "game/bosses/gmBossPlyStandIn.h"
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEneStageStandIn.h"
+#include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
 #include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmWater.h"
-#include "game/manager/gmDrawPassStandIn.h"
+#include "game/manager/gmDrawHooks.h"
+#include "game/manager/gmPfx.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
   ssPlyHooksFill(&plyHooks);
   aoPlyHooksFill(&plyHooks);
   gmPlyHooksSet(plyHooks);
+  gmGmkEscortTypesRegister();
   dmSeqScenesInstall();
   dmFrontScenesInstall();
   gmScenesInstall();
@@ -119,6 +122,7 @@ int main(int argc, char** argv) {
   gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
   gmStageClientSet(kGmClientGameOver, gmOverStageClient());
   gmStageClientSet(kGmClientStartMsg, gmStartMsgStageClient());
+  gmStageClientSet(kGmClientPostFx, gmPfxTextureStageClient());
   gmEvtStageClientInstall();
   gmMapFarStageClientInstall();
   gmDecoStageClientInstall();

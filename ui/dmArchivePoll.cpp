@@ -4,8 +4,12 @@
 #include "framework/kyDebug.h"
 #include "framework/kyMalloc.h"
 
-int dmArchiveHolderPoll(dmTexArchive* holder, const char* path) {
-  if (holder->buffer) return 1;
+namespace {
+
+// Starts the read or takes its buffer: 1 with the buffer and its size taken
+// out of the released request, 0 while it runs, -1 when it could not start
+// or failed (nothing kept).
+int holderRead(dmTexArchive* holder, const char* path, void** buffer, uint32_t* size) {
   if (!holder->request) {
     KY_FILE_REQUEST* request = kyFileRequest(path, nullptr, nullptr);
     if (request == kKyFileNoRequest) {
@@ -23,12 +27,34 @@ int dmArchiveHolderPoll(dmTexArchive* holder, const char* path) {
     return -1;
   }
   if (request->state != kKyFileLoaded) return 0;
-  // The size is known only while the request is held: relocate before it goes.
-  void* buffer = request->buffer;
-  const uint32_t size = request->fileSize;
+  // The size is known only while the request is held.
+  *buffer = request->buffer;
+  *size = request->fileSize;
   request->buffer = nullptr;
   kyFileRelease(request);
   holder->request = nullptr;
+  return 1;
+}
+
+}  // namespace
+
+int dmArchiveHolderPollPlain(dmTexArchive* holder, const char* path) {
+  if (holder->buffer) return 1;
+  void* buffer = nullptr;
+  uint32_t size = 0;
+  const int r = holderRead(holder, path, &buffer, &size);
+  if (r != 1) return r;
+  holder->buffer = buffer;
+  holder->size = size;
+  return 1;
+}
+
+int dmArchiveHolderPoll(dmTexArchive* holder, const char* path) {
+  if (holder->buffer) return 1;
+  void* buffer = nullptr;
+  uint32_t size = 0;
+  const int r = holderRead(holder, path, &buffer, &size);
+  if (r != 1) return r;
   const auto* header = static_cast<const KY_ARCHIVE*>(buffer);
   const bool archive = size >= sizeof(KY_ARCHIVE) && header->tag[0] == 'K' && header->tag[1] == 'Y' &&
                        header->tag[2] == 'B';
@@ -38,5 +64,6 @@ int dmArchiveHolderPoll(dmTexArchive* holder, const char* path) {
     return -1;
   }
   holder->buffer = buffer;
+  holder->size = size;
   return 1;
 }

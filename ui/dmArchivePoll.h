@@ -12,3 +12,9 @@
 // not a usable archive (nothing is kept, the holder is empty again and the
 // next poll starts another read).
 int dmArchiveHolderPoll(dmTexArchive* holder, const char* path);
+
+// The same read kept as it came, not relocated (a plain data file such as a
+// stage environment): 1 once holder->buffer holds the file and holder->size
+// its size; 0 while the read runs; -1 when the read could not start or the
+// file is missing (the next poll starts another read).
+int dmArchiveHolderPollPlain(dmTexArchive* holder, const char* path);

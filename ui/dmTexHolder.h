@@ -54,6 +54,7 @@ struct dmTexArchive {
   KY_FILE_REQUEST* request = nullptr;  // the archive's load, null when none
   void* buffer = nullptr;              // the loaded archive
   void* copy = nullptr;                // a relocated copy, null when none
+  uint32_t size = 0;                   // bytes of buffer, for a plain read
   DM_TEX_HOLDER holder{};
 };
 

@@ -1,15 +1,18 @@
 #include "game/manager/gmDeco.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyArchive.h"
+#include "framework/kyDraw.h"
 #include "framework/kyMotion.h"
+#include "framework/kyRenderImmediate.h"
+#include "framework/kyScreenCopy.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmFlare.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmScreenBind.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
@@ -20,6 +23,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
+#include "graphics/qxShaderSelect.h"
 
 GM_DECO_POST gmDecoPost;
 GM_DECO_ARCHIVE gmDecoArchive;
@@ -332,9 +336,21 @@ void gmDecoTablesInstall() {
   }
 }
 
+void gmDecoPostReset() {
+  gmDecoPost.task = nullptr;
+  for (int32_t& v : gmDecoPost.shared) v = 0;
+  for (int i = 0; i < 2; ++i) {
+    gmDecoPost.envDrawn[i].store(0, std::memory_order_relaxed);
+    gmDecoPost.envTex[i].store(nullptr, std::memory_order_relaxed);
+  }
+  for (int32_t& v : gmDecoPost.saved) v = 0;
+  gmDecoPost.counterMode = 0;
+  gmDecoPost.shutterCue = nullptr;
+}
+
 void gmDecoPostCreate() {
   gmDecoPostEnd();
-  std::memset(static_cast<void*>(&gmDecoPost), 0, sizeof gmDecoPost);
+  gmDecoPostReset();
   gmDecoTablesInstall();
   gmDecoPost.task = gsTaskCreate("GM DECO POST", 0, decoPostMain, decoPostDestroy, 0, 0, kDecoPriority, 0);
 }
@@ -348,28 +364,78 @@ void gmDecoTeardown() {
 }
 
 void gmDecoPostClearCb(void*) {
-  gmDecoPost.envDrawn[0] = gmDecoPost.envDrawn[1] = 0;
-  gmDecoPost.envTex[0] = gmDecoPost.envTex[1] = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    gmDecoPost.envDrawn[i].store(0, std::memory_order_relaxed);
+    gmDecoPost.envTex[i].store(nullptr, std::memory_order_relaxed);
+  }
 }
 
 namespace {
 
-// The frame's environment texture n: zone kinds 0 and 8 take the snapshot
-// target's texture (none until the snapshot target exists); the others take
-// the screen copy, prepared once a frame whatever the number of decorations
-// asking.
-int decoEnvTexture(int n) {
-  const int32_t zone = gmStageZone(gmStageNo);
-  if (zone == 0 || zone == 8) return 0;
-  if (gmDecoPost.envDrawn[n]) return 0;
-  gmDecoPost.envDrawn[n] = 1;
-  return 1;
+// No snapshot target keeps a texture of its own yet: zone kinds 0 and 8
+// take the screen copy like the others.
+PlTexture* decoSnapshotTexture() { return nullptr; }
+
+PlTexture* decoEnvTexture(int n, int32_t zone) {
+  if (zone == 0 || zone == 8) {
+    if (PlTexture* t = decoSnapshotTexture()) return t;
+  } else if (zone == 6) {
+    if (gmDecoPost.envDrawn[n].load(std::memory_order_relaxed)) return gmDecoPost.envTex[n].load(std::memory_order_relaxed);
+    if (PlTexture* t = kyScreenCopyTexture()) return t;
+  }
+  if (!kyScreenCopy.made) return nullptr;
+  const KY_RENDER_TARGET* copy = kyScreenCopyOther();
+  PlTexture* t = copy->texture[0];
+  if (!t) return nullptr;
+  // The copy is put on the screen once a frame, whatever the number of
+  // decorations reading it.
+  if (!gmDecoPost.envDrawn[n].load(std::memory_order_relaxed)) {
+    kyDrawSprite2D(copy, nullptr);
+    gmDecoPost.envDrawn[n].store(1, std::memory_order_relaxed);
+    gmDecoPost.envTex[n].store(t, std::memory_order_relaxed);
+  }
+  return t;
+}
+
+// The stage as a frame records it for its bind callbacks, so the render
+// thread reads no game-thread word.
+struct DecoEnvStage {
+  int32_t zone;
+  int32_t campaign;
+};
+
+DecoEnvStage decoEnvStageNow() { return {gmStageZone(gmStageNo), decoCampaign() ? 1 : 0}; }
+
+void decoEnvBind(int n, const void* arg) {
+  const DecoEnvStage st = arg ? *static_cast<const DecoEnvStage*>(arg) : decoEnvStageNow();
+  PlTexture* t = decoEnvTexture(n, st.zone);
+  if (!t) return;
+  if (st.campaign) {
+    gmScreenTextureBind(0, t);
+    gmProjectionRowsToUniforms();
+  } else {
+    gmScreenTextureBind(1, t);
+    qxSetUserUniform(0, 0.1f, 0.0f, 0.0f, 0.0f);
+  }
 }
 
 }  // namespace
 
-int gmDecoEnvTexture() { return decoEnvTexture(0); }
-int gmDecoEnvTexture2() { return decoEnvTexture(1); }
+PlTexture* gmDecoEnvTexture() { return decoEnvTexture(0, gmStageZone(gmStageNo)); }
+PlTexture* gmDecoEnvTexture2() { return decoEnvTexture(1, gmStageZone(gmStageNo)); }
+void gmDecoEnvBindCb(void* arg) { decoEnvBind(0, arg); }
+void gmDecoEnvBindCb2(void* arg) { decoEnvBind(1, arg); }
+
+void* gmDecoEnvStageRecord() {
+  auto* rec = static_cast<DecoEnvStage*>(kyDrawAlloc(sizeof(DecoEnvStage)));
+  if (rec) *rec = decoEnvStageNow();
+  return rec;
+}
+
+void gmDecoEnvQueueBind2(uint32_t key) {
+  const DecoEnvStage st = decoEnvStageNow();
+  gmDrawPushCallback(uint32_t(sizeof st), gmDecoEnvBindCb2, &st, key);
+}
 
 void gmDecoCountersRestore() {
   int32_t next = 2;

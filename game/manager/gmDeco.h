@@ -7,6 +7,7 @@
 #pragma once
 
 struct QX_DRAW_CONTEXT;
+#include <atomic>
 #include <cstdint>
 
 #include "game/objects/gmEvtLayer.h"
@@ -16,7 +17,7 @@ struct QX_DRAW_CONTEXT;
 
 struct GS_TASK_HEAD;
 struct KY_ARCHIVE;
-struct QX_TEXLIST;
+struct PlTexture;
 
 inline constexpr int32_t kGmDecoTypes = 280;
 inline constexpr int32_t kGmDecoSavedCounters = 12;
@@ -108,8 +109,11 @@ struct GM_DECO_WORK {
 struct GM_DECO_POST {
   GS_TASK_HEAD* task;
   int32_t shared[3];  // shared counters 0 and 1, the third word
-  int32_t envDrawn[2];
-  QX_TEXLIST* envTex[2];
+  // The frame's environment textures: chosen, drawn and forgotten on the
+  // render thread (bind callbacks, the clear at key 8); the game thread only
+  // resets them at stage start, hence atomic.
+  std::atomic<int32_t> envDrawn[2];
+  std::atomic<PlTexture*> envTex[2];
   int32_t saved[kGmDecoSavedCounters];
   int32_t counterMode;  // 0, 1 or 2
   GS_SND_CUE* shutterCue;
@@ -140,6 +144,8 @@ void gmDecoCountersRestore();
 // Render-thread callback queued at key 8 each frame: the frame's environment
 // textures are forgotten.
 void gmDecoPostClearCb(void* payload);
+// The record's words cleared (stage start).
+void gmDecoPostReset();
 
 // Stage loading: the main model set (entries 0 and 1) and, on zone kinds 6
 // and 8, the screen-copy set (entries 4 and 5); their release; the stage
@@ -148,10 +154,25 @@ void gmDecoLoadModels();
 void gmDecoReleaseModels();
 void gmDecoStageClientInstall();
 
-// The frame's first and second environment texture for the draw callbacks:
-// 1 when this call prepared it (the first call in a frame), else 0.
-int gmDecoEnvTexture();
-int gmDecoEnvTexture2();
+// Render thread: the frame's first and second environment texture for the
+// draw callbacks, null when there is none. Zone kinds 0 and 8 take the
+// snapshot target's texture, zone kind 6 the frame's chosen texture or the
+// screen copy; otherwise the screen copy that is not current, drawn over the
+// screen as a full-screen quad the first time in a frame.
+PlTexture* gmDecoEnvTexture();
+PlTexture* gmDecoEnvTexture2();
+// Render thread: bind the first (second) environment texture; below stage
+// 28 to global texture slot 1 with user uniform 0 = (0.1, 0, 0, 0), from 28
+// to slot 0 with the projection rows as user uniforms 0 to 3. arg is the
+// stage as the frame recorded it (gmDecoEnvStageRecord); null reads the
+// current stage.
+void gmDecoEnvBindCb(void* arg);
+void gmDecoEnvBindCb2(void* arg);
+// Game thread: the stage recorded in the frame's draw data for
+// gmDecoEnvBindCb (null when the draw data is full), and gmDecoEnvBindCb2
+// queued at a key with the stage recorded in its command.
+void* gmDecoEnvStageRecord();
+void gmDecoEnvQueueBind2(uint32_t key);
 
 // The decoration light: live slot 5.
 void gmDecoSetLight();

@@ -440,15 +440,20 @@ void gmDecoDrawMirror(GM_OBJ_WORK* obj) {
 }
 
 void gmDecoDrawEnv(GM_OBJ_WORK* obj) {
-  gmDecoEnvTexture();
-  if (GM_MODEL* m = obj->model) m->drawFlagsB |= gmStageNo >= 28 ? 0x4000010u : 0x8000024u;
+  if (GM_MODEL* m = obj->model) {
+    // Without room for the frame's record the bind is left out.
+    void* stage = gmDecoEnvStageRecord();
+    m->drawCb = stage ? gmDecoEnvBindCb : nullptr;
+    m->drawCbArg = stage;
+    m->drawFlagsB |= gmStageNo >= 28 ? 0x4000010u : 0x8000024u;
+  }
   gmDecoDraw(obj);
 }
 
 void gmDecoDrawEnv2(GM_OBJ_WORK* obj) {
-  gmDecoEnvTexture2();
   if (GM_MODEL* m = obj->model) {
     gmDrawSetCameraIdx(gmObjSys.camIndex, gmObjSys.camMode, m->drawKey);
+    gmDecoEnvQueueBind2(m->drawKey);
     m->drawFlagsB |= gmStageNo >= 28 ? 0x4000010u : 0x8000024u;
   }
   gmDecoDraw(obj);

@@ -23,6 +23,7 @@
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmStageStandIn.h"
+#include "game/manager/gmStageTargets.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/manager/gmWater.h"

@@ -15,6 +15,7 @@
 #include "game/manager/gmMap.h"
 #include "game/manager/gmMapPieces.h"
 #include "game/manager/gmRippleStandIn.h"
+#include "game/manager/gmScreenBind.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
@@ -113,25 +114,7 @@ bool drawHidden(const GM_MAP_GRID& main, int32_t w, int32_t col, int32_t row, in
 
 // Binds the screen copy to global texture slot 0 (clamped, linear, no mips)
 // and hands the projection's four rows, as stored, to user uniforms 0 to 3.
-void drawCaptureBindRt(void*) {
-  PlTexture* copy = kyScreenCopyTexture();
-  if (!copy) return;
-  qxGlobalTexturesReset();
-  QX_SAMPLER_STATES s;
-  qxSamplerStatesInit(&s);
-  s.value[PL_SAMP_ADDRESSU - 1] = PL_TADDRESS_CLAMP;
-  s.value[PL_SAMP_ADDRESSV - 1] = PL_TADDRESS_CLAMP;
-  s.value[PL_SAMP_ADDRESSW - 1] = PL_TADDRESS_CLAMP;
-  s.value[PL_SAMP_MAGFILTER - 1] = PL_TEXF_LINEAR;
-  s.value[PL_SAMP_MINFILTER - 1] = PL_TEXF_LINEAR;
-  s.value[PL_SAMP_MIPFILTER - 1] = PL_TEXF_NONE;
-  QX_MATRIX identity;
-  qxMatrixIdentity(&identity);
-  qxSetGlobalTexture(0, copy, &identity, &s);
-  if (const QX_MATRIX* p = qxGetProjection()) {
-    for (uint32_t r = 0; r < 4; ++r) qxSetUserUniform(r, p->m[r * 4], p->m[r * 4 + 1], p->m[r * 4 + 2], p->m[r * 4 + 3]);
-  }
-}
+void drawCaptureBindRt(void*) { gmScreenCopyBind(); }
 
 void drawCaptureRt(void* payload) {
   int32_t* word = payload ? *static_cast<int32_t**>(payload) : nullptr;

@@ -7,10 +7,18 @@
 #include "framework/gsTask.h"
 #include "framework/kyArchive.h"
 #include "framework/kyRand.h"
+#include "framework/kyMatrixStack.h"
+#include "framework/kyMotion.h"
 #include "framework/kyRender.h"
+#include "framework/kyRenderImmediate.h"
+#include "framework/kyScreenCopy.h"
 #include "framework/kyTask.h"
+#include "game/manager/gmBgEffect.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmPfx.h"
+#include "game/manager/gmProject.h"
+#include "game/manager/gmScreenBind.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
@@ -20,12 +28,16 @@
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
 #include "graphics/qxDevice.h"
+#include "graphics/qxMotion.h"
+#include "platform/plDeviceEnums.h"
 
 GM_MAPFAR gmMapFarStage;
 
 namespace {
 
 constexpr uint16_t kFarKind = 8;
+constexpr int32_t kFarCameraIndex = 1;
+constexpr uint32_t kFarStripKey = 2;
 constexpr uint32_t kFarCopyDrawFlags = 0x04000010;
 constexpr uint32_t kFarPausedDraw = 0x1000;
 constexpr float kFarNearer = 0.005f;
@@ -197,6 +209,7 @@ void farPostDrawMain(GS_TASK_HEAD* head) {
     const FarPostCmd cmd{gmMapFarStage.scissorOn, farSpecial() ? 1 : 0};
     kyDrawPushCall(k, farPostDrawCb, &cmd, sizeof cmd);
     gmDrawSetCameraIdx(0, 0, k);
+    if (far->effectOn) gmMapFarEffectUpdate(far);
   }
   gmMapFarStage.scissorOn = gmMapFarStage.scissorLeft = gmMapFarStage.scissorTop = 0;
   gmMapFarStage.scissorRight = gmMapFarStage.scissorBottom = 0;
@@ -397,11 +410,13 @@ void gmMapFarBuild(GM_MAPFAR* far) {
       far->copyCount = far->copySet ? farCount(copies) : 0;
     }
   }
+  if (far->effectOn) gmMapFarEffectBuild(far);
 }
 
-int gmMapFarIsBuilt(const GM_MAPFAR*) {
-  // The model sets build through the registry, which the build wait steps.
-  return 1;
+int gmMapFarIsBuilt(const GM_MAPFAR* far) {
+  // The model sets build through the registry, which the build wait steps;
+  // the background effect's load is waited for here.
+  return !far->active || !far->effectOn ? 1 : gmMapFarEffectBuilt();
 }
 
 void gmMapFarStartRecord(GM_MAPFAR* far) {
@@ -452,6 +467,7 @@ void gmMapFarStartRecord(GM_MAPFAR* far) {
   if (far->effectOn) {
     for (GM_OBJ_WORK* p : far->parts)
       if (p && p->model) p->model->drawKey = 41;
+    gmMapFarEffectSetup(far);
   }
 }
 
@@ -546,12 +562,14 @@ void gmMapFarReleaseModels(GM_MAPFAR* far) {
   if (far->copySet) gmModelSetQueueRelease(far->copySet, far->copyCount);
   far->mainSet = far->copySet = nullptr;
   far->mainCount = far->copyCount = 0;
+  if (far->effectOn) gmMapFarEffectReleaseStart();
 }
 
-int gmMapFarReleasePoll(GM_MAPFAR*) { return 1; }
+int gmMapFarReleasePoll(GM_MAPFAR*) { return gmMapFarEffectReleasePoll(); }
 
 void gmMapFarRelease(GM_MAPFAR* far) {
   if (!far->active) return;
+  if (far->effectOn) gmMapFarEffectDestroy();
   gmMapFarInit(far);
 }
 
@@ -726,7 +744,9 @@ void gmMapFarPartCopiesC(GM_OBJ_WORK* obj) { farCopies(obj, 2); }
 
 void gmMapFarPartStrip(GM_OBJ_WORK* obj) {
   GM_MAPFAR* far = farOf(obj);
-  if (!far || farHidden(far)) return;
+  if (!far) return;
+  gmDrawPushCallback(0, gmMapFarCaptureBindCb, nullptr, kFarStripKey);
+  if (farHidden(far)) return;
   farDrawAt(obj, 40.0f, -10.0f, far->camera.pos[2], 1.0f);
 }
 
@@ -742,4 +762,33 @@ void gmMapFarPartFront(GM_OBJ_WORK* obj) {
 
 void gmMapFarPartFront2(GM_OBJ_WORK* obj) { gmMapFarPartFront(obj); }
 
-void gmMapFarRefractNodeCb(KY_MOTION*, QX_OBJECT*, void*) {}
+void gmMapFarRefractNodeCb(KY_MOTION* motion, QX_OBJECT* obj, void* arg) {
+  const GM_MAPFAR* far = arg ? farOf(static_cast<GM_OBJ_WORK*>(arg)) : nullptr;
+  const GM_CAMERA* cam = gmCameraGet(far ? far->camera.index : kFarCameraIndex);
+  GM_PFX_MANAGER* pfx = gmPfxManager();
+  if (!cam || !pfx || !obj) return;
+  QX_MATRIX world;
+  const KY_MATRIX* base = kyMatrixCurrent();
+  if (motion && motion->finalPose) {
+    qxObjectCalcNodeMatrixTRS(&world, obj, 0, motion->finalPose, base);
+  } else {
+    qxObjectCalcNodeMatrix(&world, obj, 0, base);
+  }
+  const QX_VECTOR at{world.m[12], world.m[13], world.m[14]};
+  QX_VECTOR screen;
+  gmWorldToScreen(reinterpret_cast<const QX_MATRIX*>(&cam->projection), reinterpret_cast<const QX_MATRIX*>(&cam->view),
+                  &screen, &at);
+  gm::CPfxParam p;
+  gmPfxGetParams(&p, pfx);
+  p.godrayCentreX = screen.x;
+  p.godrayCentreY = screen.y;
+  gmPfxSetParams(pfx, p);
+}
+
+void gmMapFarCaptureBindCb(void*) {
+  if (!kyScreenCopy.made) return;
+  kyDrawSortedFlush();
+  static const KY_COLOR_BYTES kOpaqueBlack{0, 0, 0, 255};
+  kyRenderSetTarget(kyScreenCopyCurrent(), PL_CLEAR_TARGET | PL_CLEAR_ZBUFFER, &kOpaqueBlack, 1.0f, 0);
+  gmScreenCopyBind();
+}

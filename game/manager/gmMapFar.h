@@ -152,4 +152,14 @@ void gmMapFarPartCopiesC(GM_OBJ_WORK* obj);
 void gmMapFarPartStrip(GM_OBJ_WORK* obj);
 void gmMapFarPartFront(GM_OBJ_WORK* obj);
 void gmMapFarPartFront2(GM_OBJ_WORK* obj);
+// Node callback of the refracting parts (game thread, after the motion
+// step, with the part's placement on the matrix stack): the root node's
+// place through camera 1 becomes the centre of the post effects' light
+// shafts (screen coordinates 0..1). Nothing without camera 1 or a
+// post-effect manager.
 void gmMapFarRefractNodeCb(KY_MOTION* motion, QX_OBJECT* obj, void* arg);
+// Render thread, queued by the strip at key 2: the sorted draws so far are
+// flushed, the current screen copy becomes the render target (cleared to
+// opaque black, depth 1), and the other copy is bound to global texture
+// slot 0 with the projection rows as user uniforms 0 to 3.
+void gmMapFarCaptureBindCb(void* arg);

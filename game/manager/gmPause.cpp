@@ -73,7 +73,7 @@ void fadeIn() {
 void stepCapture(PauseWork* w) {
   dmScreenCapture* c = dmScreenCaptureGet();
   if (!c->IsReady()) return;
-  if (!(c->flags & kDmCaptureActive) && gmSnapIsIdle()) gmSnapCapture();
+  if (!(c->flags & kDmCaptureActive) && gmSnapIsIdle()) gmSnapCapture(kGmPauseSnapKey, c->capture.texture.Target());
   setPauseStep(w, kGmPauseStepOpen);
 }
 

@@ -17,6 +17,9 @@ inline constexpr uint32_t kGmSt2PauseClose = 0x2;
 
 inline constexpr uint16_t kGmPausePriority = 0x7100;
 inline constexpr int32_t kGmPauseFadeFrames = 20;
+// The draw key of the game picture's snapshot for the pause backdrop: the
+// picture as it is before the 2D layers (key 6) draw over it.
+inline constexpr int32_t kGmPauseSnapKey = 6;
 
 // GM_PAUSE's steps.
 enum : int32_t {

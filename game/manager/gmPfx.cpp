@@ -9,7 +9,9 @@
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyScreen.h"
 #include "framework/kyShaderRequest.h"
+#include "game/manager/gmHeapObject.h"
 #include "game/manager/gmPfxShader.h"
+#include "game/manager/gmProject.h"
 #include "game/objects/gmDraw.h"
 #include "platform/plDevice.h"
 #include "framework/kyDevice.h"
@@ -204,23 +206,15 @@ bool pfxAnyBuilt(const GM_PFX_MANAGER* m) {
 
 // Render thread: the shrink viewport callbacks.
 void pfxShrinkOnCb(void*) {
-  PlDevice* d = kyDevice();
-  if (!d) return;
   const KY_RENDER_TARGET* t = kyRenderGetTarget();
   const int32_t w = t ? t->width : pfxScreenW(), h = t ? t->height : pfxScreenH();
   int32_t r[4];
   gmPfxShrinkRect(w, h, r);
-  const PlViewport vp{uint32_t(r[0]), uint32_t(r[1]), uint32_t(r[2]), uint32_t(r[3]), 0.0f, 1.0f};
-  plDeviceSetViewport(d, &vp);
+  gmSetViewport(r[1] + r[3], r[0], r[1], r[0] + r[2]);
 }
 
 void pfxShrinkOffCb(void*) {
-  PlDevice* d = kyDevice();
-  if (!d) return;
-  const KY_RENDER_TARGET* t = kyRenderGetTarget();
-  const int32_t w = t ? t->width : pfxScreenW(), h = t ? t->height : pfxScreenH();
-  const PlViewport vp{0, 0, uint32_t(w), uint32_t(h), 0.0f, 1.0f};
-  plDeviceSetViewport(d, &vp);
+  gmSetViewport(0, 0, 0, 0);
 }
 
 }  // namespace
@@ -285,11 +279,7 @@ GM_PFX_MANAGER::~GM_PFX_MANAGER() {
 }
 
 GM_PFX_MANAGER* gmPfxManagerCreate() {
-  if (gPfxManager) return gPfxManager;
-  void* mem = kyHeapAlloc(sizeof(GM_PFX_MANAGER), 0);
-  if (!mem) return nullptr;
-  gPfxManager = new (mem) GM_PFX_MANAGER();
-  return gPfxManager;
+  return gmHeapObjectMake(gPfxManager);
 }
 
 GM_PFX_MANAGER* gmPfxManager() {
@@ -297,10 +287,7 @@ GM_PFX_MANAGER* gmPfxManager() {
 }
 
 void gmPfxManagerDestroy() {
-  if (!gPfxManager) return;
-  gPfxManager->~GM_PFX_MANAGER();
-  kyHeapFree(gPfxManager);
-  gPfxManager = nullptr;
+  gmHeapObjectDelete(gPfxManager);
 }
 
 void gmPfxReset(GM_PFX_MANAGER* m) {

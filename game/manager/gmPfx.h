@@ -203,6 +203,20 @@ struct GM_PFX_COMPOSITE_REC {
   int32_t screenW, screenH;
 };
 
+// --- the distortion map ---
+
+// Starts loading the map from entry 0 of the archive in resource slot 2283
+// (nothing without one, or once loaded); 1 once no load is in flight.
+void gmPfxTextureLoad();
+int gmPfxTextureIsLoaded();
+// The loaded map (null while none is loaded, loading or releasing).
+QX_TEXLIST* gmPfxTexture();
+// Releases the map in steps (the manager forgets it first); 1 when done.
+int gmPfxTextureRelease();
+// The stage client that loads and releases it with the stage's set-up rows.
+struct GM_STAGE_CLIENT;
+GM_STAGE_CLIENT gmPfxTextureStageClient();
+
 // --- the stage ---
 
 // The stage's settings record (from the stage environment's post-effect
@@ -221,6 +235,7 @@ int gmPfxStageIsReady();
 // "GM_PFX_UPDATE": made by the stage start, ended by the teardown.
 void gmPfxUpdateTaskCreate();
 void gmPfxUpdateTaskEnd();
+int gmPfxUpdateTaskRunning();
 // New smoothing targets of the tone key and white point.
 void gmPfxSetToneTargets(float key, float white);
 // The snapshot state the update task copies into captureOn each frame.

@@ -45,3 +45,11 @@ void gmPfxExecPasses(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
 void gmPfxExecComposite(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
 // Puts the four executors into the forwarding table.
 void gmPfxDrawHooksFill(GM_DRAW_HOOKS* hooks);
+
+// The same executors under the names the special stage's draw kinds call
+// them by: the passes before the composite, the composite, the shaft
+// target's restore after its sources and its bind.
+inline constexpr KY_DRAW_EXECUTOR gmPfxDrawPre = gmPfxExecPasses;
+inline constexpr KY_DRAW_EXECUTOR gmPfxDrawComposite = gmPfxExecComposite;
+inline constexpr KY_DRAW_EXECUTOR gmPfxDrawPost = gmPfxExecShaftEnd;
+inline constexpr KY_DRAW_EXECUTOR gmPfxTargetBegin = gmPfxExecShaftBegin;

@@ -27,6 +27,7 @@ void pfxUpdateMain(GS_TASK_HEAD*) {
   GM_PFX_MANAGER* m = gmPfxManager();
   PfxUpdateWork* w = gPfxUpdateWork;
   if (!m || !w) return;
+  if (!m->distortMap) gmPfxSetDistortMap(m, gmPfxTexture());
   GM_PFX_STAGE_SETTINGS s;
   gmPfxReadSettings(&s, m);
   const bool paused = (gmObjSys.sysFlags & kGmSysPaused) != 0;
@@ -118,6 +119,10 @@ void gmPfxUpdateTaskCreate() {
 
 void gmPfxUpdateTaskEnd() {
   if (gPfxUpdateTask) kyTaskEnd(gPfxUpdateTask->task);
+}
+
+int gmPfxUpdateTaskRunning() {
+  return gPfxUpdateTask ? 1 : 0;
 }
 
 void gmPfxSetToneTargets(float key, float white) {

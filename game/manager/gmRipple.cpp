@@ -1,17 +1,49 @@
 #include "game/manager/gmRipple.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <iterator>
 #include <new>
 
+#include "framework/gsTask.h"
 #include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyShaderRequest.h"
+#include "game/manager/gmHeapObject.h"
 #include "game/manager/gmRippleShader.h"
+#include "game/manager/gmRippleStandIn.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmCamera.h"
+#include "game/objects/gmObjSys.h"
+#include "game/objects/gmStageEnv.h"
+#include "game/objects/gmStageHooks.h"
+#include "graphics/qxMath.h"
+
+float gmRippleDirection[3] = {0.0f, 0.0f, -1.0f};
 
 namespace {
 
 GM_RIPPLE_TARGET* gRipple = nullptr;
+GS_TASK_HEAD* gRippleTask = nullptr;
+// Whether the stage before enabled ripples (a newly enabled stage resets
+// the strip and the counters).
+bool gRipplePrevEnabled = false;
+
+int rippleViewColumnMarked(int32_t y) {
+  return gmRippleColumnMarked(float(y));
+}
+
+// What the block map's water pieces reach the target through.
+const GM_RIPPLE_VIEW kRippleTargetView = {rippleViewColumnMarked, gmRippleDrawData};
+
+// The ripple camera: orthographic -32..32, depth 1 to 1000; the view moved
+// back 500 and turned a quarter turn (less one unit) about x to look down.
+void rippleCamera(GM_RIPPLE_TARGET& r) {
+  qxMatrixOrtho(&r.rippleProjection, -32.0f, 32.0f, -32.0f, 32.0f, 1.0f, 1000.0f);
+  qxMatrixTranslation(&r.rippleView, 0.0f, 0.0f, -500.0f);
+  qxMatrixRotateX(&r.rippleView, &r.rippleView, 0x3FFF);
+}
 
 int32_t rippleBase(const GM_RIPPLE_TARGET& r) {
   return int32_t(r.bottom) - kGmRippleLevels;
@@ -35,10 +67,11 @@ void rippleSetRows(GM_RIPPLE_TARGET& r, int32_t first, int32_t count) {
 
 GM_RIPPLE_TARGET* gmRippleCreate() {
   if (gRipple) return gRipple;
-  void* mem = kyHeapAlloc(sizeof(GM_RIPPLE_TARGET), 0);
-  if (!mem) return nullptr;
-  gRipple = new (mem) GM_RIPPLE_TARGET{};
+  if (!gmHeapObjectMake(gRipple)) return nullptr;
   gmRippleReset(gRipple);
+  rippleCamera(*gRipple);
+  gmRippleLightMatrix(&gRipple->lightMatrix, gmRippleDirection);
+  if (!gmRippleView) gmRippleView = &kRippleTargetView;
   return gRipple;
 }
 
@@ -47,10 +80,9 @@ GM_RIPPLE_TARGET* gmRipple() {
 }
 
 void gmRippleDestroy() {
-  if (!gRipple) return;
-  gRipple->~GM_RIPPLE_TARGET();
-  kyHeapFree(gRipple);
-  gRipple = nullptr;
+  gmRippleTaskEnd();
+  if (gmRippleView == &kRippleTargetView) gmRippleView = nullptr;
+  gmHeapObjectDelete(gRipple);
 }
 
 void gmRippleReset(GM_RIPPLE_TARGET* r) {
@@ -132,28 +164,27 @@ int gmRipplePoll(GM_RIPPLE_TARGET* r) {
   return 1;
 }
 
-void gmRippleStart() {
+GM_RIPPLE_SETTINGS gmRippleStageSettings() {
+  return GM_RIPPLE_SETTINGS{{27, 29, 31, 33}, {15, 16, 18, 19}};
+}
+
+void gmRippleStart(const GM_RIPPLE_SETTINGS& settings) {
   GM_RIPPLE_TARGET* r = gRipple;
   if (!r || r->active) return;
   r->active = 1;
-  if (r->enabled[0]) {
-    rippleTarget(*r, &r->height, 256, 256);
-    rippleTarget(*r, &r->normal, 256, 256);
-    rippleShader(*r, kGmRippleShNormal);
-    r->built[0] = 1;
-  }
-  if (r->enabled[1]) {
-    rippleTarget(*r, &r->strip, kGmRippleLevels / 2, 1);
-    rippleTarget(*r, &r->stripCopy, kGmRippleLevels / 2, 1);
-    rippleShader(*r, kGmRippleShColour);
-    rippleShader(*r, kGmRippleShDecay);
-    rippleShader(*r, kGmRippleShCopy);
-    r->built[1] = 1;
-  }
-  if (r->enabled[2]) {
-    rippleTarget(*r, &r->pattern, 256, 256);
-    r->built[2] = 1;
-  }
+  r->settings = settings;
+  rippleTarget(*r, &r->height, 256, 256);
+  rippleTarget(*r, &r->normal, 256, 256);
+  rippleShader(*r, kGmRippleShNormal);
+  r->built[0] = 1;
+  rippleTarget(*r, &r->strip, kGmRippleLevels / 2, 1);
+  rippleTarget(*r, &r->stripCopy, kGmRippleLevels / 2, 1);
+  rippleShader(*r, kGmRippleShColour);
+  rippleShader(*r, kGmRippleShDecay);
+  rippleShader(*r, kGmRippleShCopy);
+  r->built[1] = 1;
+  rippleTarget(*r, &r->pattern, 256, 256);
+  r->built[2] = 1;
 }
 
 int gmRippleRelease() {
@@ -182,6 +213,23 @@ int gmRippleRelease() {
   return 1;
 }
 
+void gmRippleLightMatrix(KY_MATRIX* out, const float direction[3]) {
+  QX_VECTOR d{direction[0], direction[1], direction[2]};
+  qxVecNormalize(&d, &d);
+  const float elevation = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
+  const float azimuth = std::atan2(d.x, -d.z);
+  constexpr float kToAngle = 65536.0f / 6.2831853f;
+  const QX_ANGLE e = qxTruncInt(elevation * kToAngle), a = qxTruncInt(azimuth * kToAngle);
+  // Turned about y by the azimuth, then about x by minus the elevation, the
+  // direction becomes the view axis -z (in this library's sense of the y
+  // rotation; "minus the azimuth" in a left-handed one).
+  QX_MATRIX rotation, projection;
+  qxMatrixRotationX(&rotation, -e);
+  qxMatrixRotateY(&rotation, &rotation, a);
+  qxMatrixOrtho(&projection, -160.0f, 160.0f, 160.0f, -160.0f, 1.0f, 1000.0f);
+  qxMatrixMultiply(out, &projection, &rotation);
+}
+
 void gmRippleFrame(uint16_t level, int paused) {
   GM_RIPPLE_TARGET* r = gRipple;
   if (!r || !r->active || !gmRipplePoll(r)) return;
@@ -189,11 +237,85 @@ void gmRippleFrame(uint16_t level, int paused) {
   r->paused = paused ? 1 : 0;
   // The render thread has carried the reset out: the request is done.
   if (r->resetRequest && r->resetDone.load()) r->resetRequest = 0;
-  if (r->built[1] && r->enabled[1]) gmRippleCountersUpdate(r);
-  if (!(r->built[0] && r->enabled[0]) && !(r->built[1] && r->enabled[1])) return;
-  auto* d = static_cast<GM_RIPPLE_PASS1*>(kyDrawAlloc(sizeof(GM_RIPPLE_PASS1)));
-  if (!d) return;
-  new (d) GM_RIPPLE_PASS1{uint8_t(r->built[0] && r->enabled[0]), uint8_t(r->built[1] && r->enabled[1]),
-                          r->resetRequest, r->paused, r, &r->resetDone, &r->stripLevel, r->bottom, r->current};
-  kyDrawPush(29, 16, d);
+  const bool run0 = r->built[0] && r->enabled[0], run1 = r->built[1] && r->enabled[1];
+  const bool run2 = r->built[2] && r->enabled[2];
+  if (run1) gmRippleCountersUpdate(r);
+  const GM_RIPPLE_SETTINGS& s = r->settings;
+  if (run0 || run1) {
+    if (auto* d0 = static_cast<GM_RIPPLE_PASS0*>(kyDrawAlloc(sizeof(GM_RIPPLE_PASS0)))) {
+      *d0 = GM_RIPPLE_PASS0{uint8_t(run0), &r->height, {}, {}};
+      if (const GM_CAMERA* c = gmCameraGet(0)) {
+        d0->projection = c->projection;
+        d0->view = c->view;
+      } else {
+        qxMatrixIdentity(&d0->projection);
+        qxMatrixIdentity(&d0->view);
+      }
+      kyDrawPush(uint32_t(s.key[0]), s.handler[0], d0);
+    }
+    if (auto* d1 = static_cast<GM_RIPPLE_PASS1*>(kyDrawAlloc(sizeof(GM_RIPPLE_PASS1)))) {
+      new (d1) GM_RIPPLE_PASS1{uint8_t(run0), uint8_t(run1), r->resetRequest, r->paused, r,
+                               &r->resetDone, &r->stripLevel, r->bottom, r->current};
+      kyDrawPush(uint32_t(s.key[1]), s.handler[1], d1);
+    }
+  }
+  if (!run2) return;
+  if (auto* d2 = static_cast<GM_RIPPLE_PASS2*>(kyDrawAlloc(sizeof(GM_RIPPLE_PASS2)))) {
+    *d2 = GM_RIPPLE_PASS2{r->rippleProjection, r->rippleView, &r->pattern};
+    kyDrawPush(uint32_t(s.key[2]), s.handler[2], d2);
+    kyDrawPush(uint32_t(s.key[3]), s.handler[3], d2);
+  }
+  gmRippleLightMatrix(&r->lightMatrix, gmRippleDirection);
+}
+
+GM_RIPPLE_DRAW_DATA* gmRippleDrawData() {
+  GM_RIPPLE_TARGET* r = gRipple;
+  if (!r) return nullptr;
+  auto* d = static_cast<GM_RIPPLE_DRAW_DATA*>(kyDrawAlloc(sizeof(GM_RIPPLE_DRAW_DATA)));
+  if (!d) return nullptr;
+  *d = GM_RIPPLE_DRAW_DATA{r->lightMatrix, &r->strip, &r->pattern, kGmRippleLevels, r->bottom};
+  return d;
+}
+
+// ---------------------------------------------------------------------------
+// The stage's task.
+
+namespace {
+
+void rippleTaskMain(GS_TASK_HEAD*) {
+  const int32_t level = gmStageWaterLevel;
+  const uint16_t current = level < 0 || level > 0xFFFF ? kGmRippleNoLevel : uint16_t(level);
+  gmRippleFrame(current, (gmObjSys.sysFlags & kGmSysPaused) ? 1 : 0);
+}
+
+void rippleTaskDestroy(GS_TASK_HEAD*) {
+  gRippleTask = nullptr;
+}
+
+}  // namespace
+
+void gmRippleTaskCreate() {
+  if (gRippleTask) return;
+  // Group 5 (mask 0x20), pause level 0, priority 0x3600.
+  gRippleTask = gsTaskCreate("GM_WATERRIPPLE_UPDATE", 5, rippleTaskMain, rippleTaskDestroy, 0, 0, 0x3600, 0);
+  const bool water = gmRippleStageHasWater(gmStageNo, gmStageZone(gmStageNo));
+  if (GM_RIPPLE_TARGET* r = gRipple) {
+    std::fill(std::begin(r->enabled), std::end(r->enabled), uint8_t(water ? 1 : 0));
+    if (water && !gRipplePrevEnabled) r->resetRequest = 1;
+  }
+  gRipplePrevEnabled = water;
+  if (gmStageNo < 28) {
+    uint32_t v[3];
+    gmEnvGetRipple(v);
+    for (int i = 0; i < 3; ++i) gmRippleDirection[i] = std::bit_cast<float>(v[i]);
+  }
+}
+
+void gmRippleTaskEnd() {
+  if (!gRippleTask) return;
+  if (GM_RIPPLE_TARGET* r = gRipple) {
+    std::fill(std::begin(r->enabled), std::end(r->enabled), uint8_t{0});
+    r->resetRequest = 0;
+  }
+  kyTaskEnd(gRippleTask->task);
 }

@@ -1,7 +1,10 @@
-// The water ripples' pass 1 on the render thread (executor 16): the normal
-// map from the height field, and the wetness strip: rows just out of the
-// water red, rows under it green, and red fading by 1/256 each unpaused
-// frame.
+// The water ripples' passes on the render thread: pass 0 (executor 15)
+// makes the height field current for the ripple sources; pass 1 (executor
+// 16) the normal map from the height field, and the wetness strip: rows just
+// out of the water red, rows under it green, and red fading by 1/256 each
+// unpaused frame; pass 2 (executor 18) makes the pattern target current for
+// the water body. Passes 0 and 2 remember the target they replaced, which
+// pass 1 and executor 19 make current again.
 #include <algorithm>
 
 #include "framework/kyDevice.h"
@@ -9,10 +12,12 @@
 #include "game/manager/gmPfxRender.h"
 #include "game/manager/gmRipple.h"
 #include "game/manager/gmRippleShader.h"
+#include "game/objects/gmDrawExec.h"
 
 namespace {
 
 constexpr KY_COLOR_BYTES kRippleBlack = {0, 0, 0, 255};
+constexpr KY_COLOR_BYTES kRippleMidHeight = {128, 128, 128, 255};
 
 // A level clamped to the bottom and lowered to base - 1 when not above it.
 int32_t rippleStripClamp(int32_t level, int32_t bottom) {
@@ -66,12 +71,32 @@ void rippleStrip(PlDevice* d, const GM_RIPPLE_PASS1& p) {
 
 }  // namespace
 
+void gmRippleExecPass0(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+  const auto* p = static_cast<const GM_RIPPLE_PASS0*>(cmd->data);
+  if (!p) return;
+  // Remembered even when the pass is off, so pass 1 restores the right one.
+  gmDrawRippleTarget = kyRenderGetTarget();
+  if (!p->enabled0 || !p->height) return;
+  gmPfxBindTarget(p->height, PL_CLEAR_TARGET, &kRippleMidHeight);
+  kyRenderSetProjection(&p->projection, 0);
+  kyViewMatrix = p->view;
+}
+
+void gmRippleExecPass2(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+  const auto* p = static_cast<const GM_RIPPLE_PASS2*>(cmd->data);
+  if (!p || !p->pattern) return;
+  gmDrawRippleTarget = gmPfxBindTarget(p->pattern, PL_CLEAR_TARGET, &kRippleBlack);
+  kyRenderSetProjection(&p->projection, 1);
+  kyViewMatrix = p->view;
+}
+
 void gmRippleExecPass1(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   const auto* p = static_cast<const GM_RIPPLE_PASS1*>(cmd->data);
   PlDevice* d = kyDevice();
   if (!p || !p->ripple || !d) return;
   GM_RIPPLE_TARGET& r = *p->ripple;
-  KY_RENDER_TARGET* previous = kyRenderGetTarget();
+  // Pass 0 left the height field current; the target before it comes back.
+  KY_RENDER_TARGET* previous = p->enabled0 ? gmDrawRippleTarget : kyRenderGetTarget();
   gmPfxPassBegin(d);
   if (p->enabled0) {
     gmPfxBindTarget(&r.normal, 0, nullptr);

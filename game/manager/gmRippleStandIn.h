@@ -1,9 +1,8 @@
-// The water-ripple target as the block map's water pieces see it, standing
-// in until the ripple target itself is built here: whether it exists, the
-// column test of its wetness counters and the draw data it hands out each
-// frame. The target is reached through one pointer, null while there is
-// none (so every water piece draws without its water pass); tests install a
-// recording target.
+// The water-ripple target as the block map's water pieces see it: whether
+// it exists, the column test of its wetness counters and the draw data it
+// hands out each frame. The ripple target installs its view while it exists
+// (game/manager/gmRipple.h); null while there is none, so every water piece
+// draws without its water pass. Tests may install a recording view.
 #pragma once
 #include <cstdint>
 

@@ -7,9 +7,8 @@
 #include "framework/kyRenderState.h"
 #include "graphics/qxDevice.h"
 
-namespace {
-
-bool shadowPoll(GM_SHADOW_TARGET* t) {
+int gmShadowTargetPoll(GM_SHADOW_TARGET* t) {
+  if (!t) return 1;
   if (t->buildPending && kyRenderRequestDone(t->buildTicket)) {
     t->buildPending = 0;
     t->buildTicket = -1;
@@ -19,8 +18,10 @@ bool shadowPoll(GM_SHADOW_TARGET* t) {
     t->releasePending = 0;
     t->releaseTicket = -1;
   }
-  return !t->buildPending && !t->releasePending;
+  return !t->buildPending && !t->releasePending ? 1 : 0;
 }
+
+namespace {
 
 float shadowDot(const QX_VECTOR& a, const QX_VECTOR& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
@@ -83,7 +84,7 @@ void gmShadowTargetFreeTexture(GM_SHADOW_TARGET* t) {
 
 int gmShadowTargetRelease(GM_SHADOW_TARGET* t) {
   if (!t || !t->active) return 1;
-  if (!shadowPoll(t) || t->textureCreated) return 0;
+  if (!gmShadowTargetPoll(t) || t->textureCreated) return 0;
   t->active = 0;
   gmShadowTargetReset(t);
   return 1;
@@ -91,15 +92,16 @@ int gmShadowTargetRelease(GM_SHADOW_TARGET* t) {
 
 void gmShadowTargetStore(GM_SHADOW_TARGET* t) {
   const GM_SHADOW_PARAM& p = t->params;
-  const float v[5] = {p.distance, p.left, p.right, p.bottom, p.top};
+  const float v[7] = {p.distance, p.left, p.right, p.bottom, p.top, p.nearZ, p.farZ};
+  static_assert(sizeof v == sizeof t->stored);
   std::memcpy(t->stored, v, sizeof v);
 }
 
 void gmShadowTargetZoom(GM_SHADOW_TARGET* t, float zoom) {
   if (!t) return;
   GM_SHADOW_PARAM& p = t->params;
-  float* v[5] = {&p.distance, &p.left, &p.right, &p.bottom, &p.top};
-  for (int i = 0; i < 5; ++i) *v[i] = t->stored[i] * zoom;
+  float* v[7] = {&p.distance, &p.left, &p.right, &p.bottom, &p.top, &p.nearZ, &p.farZ};
+  for (int i = 0; i < 7; ++i) *v[i] = t->stored[i] * zoom;
 }
 
 void gmLookAtFromDirection(const QX_VECTOR* point, const QX_VECTOR* up, QX_MATRIX* view, const QX_VECTOR* direction,
@@ -127,7 +129,7 @@ void gmLookAtFromDirection(const QX_VECTOR* point, const QX_VECTOR* up, QX_MATRI
 }
 
 void gmShadowTargetSetup(const QX_VECTOR* point, GM_SHADOW_TARGET* t) {
-  if (!t || !point || !t->active || !shadowPoll(t) || !t->textureCreated || !t->params.enabled) return;
+  if (!t || !point || !t->active || !gmShadowTargetPoll(t) || !t->textureCreated || !t->params.enabled) return;
   const GM_SHADOW_PARAM& p = t->params;
   auto* cmd = static_cast<GM_SHADOW_CMD*>(kyDrawAlloc(sizeof(GM_SHADOW_CMD) * 2));
   if (!cmd) return;

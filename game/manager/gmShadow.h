@@ -21,6 +21,8 @@ struct GM_SHADOW_PARAM {
   float bias;
 };
 void gmShadowParamsDefault(GM_SHADOW_PARAM* p);
+// The special stage's name for the record.
+using GM_SHADOW_PARAMS = GM_SHADOW_PARAM;
 
 using GM_SHADOW_CALLBACK = void (*)(uint32_t key);
 
@@ -31,7 +33,7 @@ struct GM_SHADOW_TARGET {
   int32_t beginKey, beginHandler, endKey, endHandler;
   GM_SHADOW_CALLBACK callback;  // run with the end key between the commands
   GM_SHADOW_PARAM params;
-  float stored[5];  // distance and the four bounds before the zoom
+  float stored[7];  // distance and the six bounds (left, right, bottom, top, near, far) before the zoom
   KY_RENDER_TARGET texture;
 };
 
@@ -51,12 +53,14 @@ void gmShadowTargetStart(GM_SHADOW_TARGET* t, int32_t beginKey, int32_t beginHan
                          int32_t endHandler, GM_SHADOW_CALLBACK callback);
 void gmShadowTargetCreateTexture(GM_SHADOW_TARGET* t);
 void gmShadowTargetFreeTexture(GM_SHADOW_TARGET* t);
+// Polls the pending requests; 1 once none is left.
+int gmShadowTargetPoll(GM_SHADOW_TARGET* t);
 // 1 when inactive, or when no texture is live and nothing is pending; the
 // target is then reset.
 int gmShadowTargetRelease(GM_SHADOW_TARGET* t);
 // Keeps the distance and bounds the zoom scales (the stage's values).
 void gmShadowTargetStore(GM_SHADOW_TARGET* t);
-// Distance and bounds = the stored values x zoom.
+// Distance and the six bounds = the stored values x zoom.
 void gmShadowTargetZoom(GM_SHADOW_TARGET* t, float zoom);
 // The frame's commands for a target point (only when active, nothing is
 // pending, the texture exists and the parameters are enabled).
@@ -75,3 +79,22 @@ void gmShadowExecEnd(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
 // translate(0.5, 0.5, bias) x scale(0.5, -0.5, 1) x light projection x
 // light view x inverse(camera view).
 void gmShadowTexMatrix(QX_MATRIX* out, const GM_SHADOW_CMD* c, const QX_MATRIX* cameraView);
+
+// --- the stage ---
+
+// The stage's target (made once; null when the heap has no room), its
+// release and deletion.
+GM_SHADOW_TARGET* gmShadowTargetCreate();
+GM_SHADOW_TARGET* gmShadowTarget();
+void gmShadowTargetDestroy();
+// The stage's start: begin at key 24 (executor 13), end at key 26 (executor
+// 14), the game camera re-queued in between; the texture is requested.
+void gmShadowStageStart();
+// "GM_SHDW_UPDATE": made by the stage start. On stages below 28 the stage
+// environment's shadow block gives the stored bounds and switches it on.
+void gmShadowTaskCreate();
+// The teardown: default parameters with enabled cleared written back, then
+// the task ended.
+void gmShadowTaskEnd();
+// One frame of the task: zoom scaling, the target point, the commands.
+void gmShadowTaskStep();

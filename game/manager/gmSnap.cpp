@@ -5,8 +5,11 @@
 #include "framework/gsTask.h"
 #include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
+#include "game/manager/gmHeapObject.h"
 #include "game/manager/gmPfx.h"
 #include "game/objects/gmDrawExec.h"
+
+int32_t gmSnapStageNo = -1;
 
 namespace {
 
@@ -44,24 +47,23 @@ void snapTaskDestroy(GS_TASK_HEAD*) {
 }  // namespace
 
 GM_SNAP_TARGET* gmSnapTargetInit() {
-  if (gSnap) return gSnap;
-  void* mem = kyHeapAlloc(sizeof(GM_SNAP_TARGET), 0);
-  if (!mem) return nullptr;
-  gSnap = new (mem) GM_SNAP_TARGET{};
-  gmSnapTargetReset(gSnap);
-  return gSnap;
+  const bool made = !gSnap;
+  GM_SNAP_TARGET* t = gmHeapObjectMake(gSnap);
+  if (t && made) gmSnapTargetReset(t);
+  return t;
 }
 
 GM_SNAP_TARGET* gmSnapTarget() {
   return gSnap;
 }
 
-void gmSnapTargetDestroy() {
+void gmSnapTaskEnd() {
   if (gSnapTask) kyTaskEnd(gSnapTask->task);
-  if (!gSnap) return;
-  gSnap->~GM_SNAP_TARGET();
-  kyHeapFree(gSnap);
-  gSnap = nullptr;
+}
+
+void gmSnapTargetDestroy() {
+  gmSnapTaskEnd();
+  gmHeapObjectDelete(gSnap);
 }
 
 void gmSnapTargetReset(GM_SNAP_TARGET* t) {
@@ -132,4 +134,8 @@ int gmSnapCapture(int32_t key, const KY_RENDER_TARGET* destination) {
   if (!gSnapTask) return 0;
   if (gmPfxManager()) gmPfxSetCapture(1);
   return 1;
+}
+
+int32_t gmSnapStageRow() {
+  return gmSnapStageNo >= 0 && gmSnapStageNo < 36 ? gmSnapStageNo : -1;
 }

@@ -44,3 +44,11 @@ void gmSnapStart();
 int gmSnapRelease();
 int gmSnapIsIdle();
 int gmSnapCapture(int32_t key, const KY_RENDER_TARGET* destination);
+// Ends "GM_SNAP_CAP_UPDATE" when it runs (the teardown).
+void gmSnapTaskEnd();
+
+// The stage the snapshot is taken for (-1 none; the title backdrop's is 46,
+// past every per-stage table), and the row of the per-stage tables it may
+// read: the stage when it is one of the 36 rows, else -1.
+extern int32_t gmSnapStageNo;
+int32_t gmSnapStageRow();

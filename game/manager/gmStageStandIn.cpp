@@ -8,35 +8,9 @@
 #include "platform/plCallLog.h"
 
 
-// Post effects, shadow map, ripples and snapshot.
-void gmPfxSingletonsPrepare() {
-  plCallLog("gmPfxSingletonsPrepare");
-}
-void gmPfxTargetsLoadStart() {
-  plCallLog("gmPfxTargetsLoadStart");
-}
-int gmPfxTargetsReady() {
-  return 1;
-}
-void gmPfxTasksCreate() {
-  plCallLog("gmPfxTasksCreate");
-}
-void gmPfxTasksEnd() {
-  plCallLog("gmPfxTasksEnd");
-}
+// Post effects.
 void gmPfxLetterBox() {
   plCallLog("gmPfxLetterBox");
-}
-void gmPfxTargetsReleaseStart() {
-  plCallLog("gmPfxTargetsReleaseStart");
-}
-int gmPfxTargetsReleased() {
-  return 1;
-}
-
-// Pause: the snapshot capture of the game picture.
-void gmSnapCapture() {
-  plCallLog("gmSnapCapture");
 }
 
 // Block map, far scenery, camera, HUD, rings, lights, water.

@@ -12,20 +12,9 @@
 #include "game/manager/gmMap.h"
 
 
-// Post effects, shadow map, ripples and snapshot.
-void gmPfxSingletonsPrepare();
-void gmPfxTargetsLoadStart();
-int gmPfxTargetsReady();
-void gmPfxTasksCreate();
-void gmPfxTasksEnd();
+// Post effects: the letter-box parameters of a wide-screen game on a
+// display that is not wide screen.
 void gmPfxLetterBox();
-void gmPfxTargetsReleaseStart();
-int gmPfxTargetsReleased();
-
-// Pause: the snapshot capture of the game picture for the pause backdrop
-// (stands in until the pause hands it a destination; the pause itself is
-// gmPause.h, the snapshot gmSnap.h).
-void gmSnapCapture();
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
 void gmWaterFrameFlagClear();

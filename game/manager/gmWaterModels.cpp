@@ -11,6 +11,7 @@
 #include "framework/kyTask.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmRippleStandIn.h"
+#include "game/manager/gmScreenBind.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/manager/gmWater.h"
 #include "game/manager/gmWaterMesh.h"
@@ -77,17 +78,7 @@ struct WaterVolumeRt {
 void waterVolumeBindRt(void* arg) {
   const auto* v = static_cast<const WaterVolumeRt*>(arg);
   if (!v) return;
-  if (v->copy && v->copy->texture[0]) {
-    QX_SAMPLER_STATES s;
-    qxSamplerStatesInit(&s);
-    for (uint32_t a : {PL_SAMP_ADDRESSU, PL_SAMP_ADDRESSV, PL_SAMP_ADDRESSW}) s.value[a - 1] = PL_TADDRESS_CLAMP;
-    s.value[PL_SAMP_MAGFILTER - 1] = PL_TEXF_LINEAR;
-    s.value[PL_SAMP_MINFILTER - 1] = PL_TEXF_LINEAR;
-    s.value[PL_SAMP_MIPFILTER - 1] = PL_TEXF_NONE;
-    QX_MATRIX identity;
-    qxMatrixIdentity(&identity);
-    qxSetGlobalTexture(1, v->copy->texture[0], &identity, &s);
-  }
+  if (v->copy) gmScreenTextureBind(1, v->copy->texture[0]);
   for (uint32_t r = 0; r < 4; ++r) qxSetUserUniform(r, v->consts.c[r][0], v->consts.c[r][1], v->consts.c[r][2], v->consts.c[r][3]);
 }
 

@@ -15,6 +15,7 @@
 #include "game/objects/gmSolid.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageObj.h"
+#include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyLaterStandIn.h"

@@ -1,6 +1,7 @@
 #include "game/player/gmPlyItems.h"
 
 #include "framework/gsSnd.h"
+#include "game/manager/gmMain.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/player/gmPlyLaterStandIn.h"

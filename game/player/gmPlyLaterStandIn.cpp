@@ -18,9 +18,7 @@ void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* p) { plyLaterLog("gmPlyDoubleRelease
 void gmPlyGoalRunStep(GM_PLY_WORK* p) { plyLaterLog("gmPlyGoalRunStep", p); }
 void gmPlyWalkToPointStep(GM_PLY_WORK* p) { plyLaterLog("gmPlyWalkToPointStep", p); }
 void gmPlyRunToXStep(GM_PLY_WORK* p) { plyLaterLog("gmPlyRunToXStep", p); }
-void gmPlySpecialSteer(GM_PLY_WORK* p) { plyLaterLog("gmPlySpecialSteer", p); }
 void gmPlyStartTransform(GM_PLY_WORK* p) { plyLaterLog("gmPlyStartTransform", p); }
-void gmPlyActionChecks(GM_PLY_WORK*) {}
 void gmPlyResetCameraOffset(GM_PLY_WORK* p) { plyLaterLog("gmPlyResetCameraOffset", p); }
 void gmPlyEffect(GM_PLY_WORK* p, const char* name) { plyLaterLog(name, p); }
 void gmPlyMotionStretch(GM_PLY_WORK*, const float*, float) {}
@@ -48,6 +46,5 @@ void gmPlyEffCountdown(GM_PLY_WORK* p, int32_t digit) {
   plCallLog("gmPlyEffCountdown " + std::to_string(p ? p->slot : -1) + " " + std::to_string(digit));
 }
 void gmPlyEffDrown(GM_PLY_WORK* p) { plyLaterLog("gmPlyEffDrown", p); }
-void gmPlyKill(GM_PLY_WORK* p) { plyLaterLog("gmPlyKill", p); }
 void gmPlyLorryIdle(GM_PLY_WORK* p) { plyLaterLog("gmPlyLorryIdle", p); }
 int gmPlyDoubleTargetFind(int32_t, float*) { return 0; }

@@ -1,10 +1,9 @@
 // Stand-ins for the player's later parts that the state machine, the motion
 // setter and the object callbacks already call: co-op, the double move,
-// scripted runs, the special-stage steering, the transformation, the action
-// checks, the player effects and the kill. Each writes one line
-// to the call log (platform/plCallLog.h), except the per-frame ones, which
-// do nothing; tests read the log for call order. The
-// parts built later replace this file.
+// scripted runs, the transformation and the player effects. Each writes one
+// line to the call log (platform/plCallLog.h), except the per-frame ones,
+// which do nothing; tests read the log for call order. The parts built
+// later replace this file.
 #pragma once
 #include <cstdint>
 
@@ -18,9 +17,7 @@ void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* ply);
 void gmPlyGoalRunStep(GM_PLY_WORK* ply);
 void gmPlyWalkToPointStep(GM_PLY_WORK* ply);
 void gmPlyRunToXStep(GM_PLY_WORK* ply);
-void gmPlySpecialSteer(GM_PLY_WORK* ply);
 void gmPlyStartTransform(GM_PLY_WORK* ply);
-void gmPlyActionChecks(GM_PLY_WORK* ply);
 void gmPlyResetCameraOffset(GM_PLY_WORK* ply);
 // Stops the lead cue player when it plays (the cue players come with the
 // camera follow and character extras).
@@ -63,8 +60,6 @@ void gmPlyEffBubble(GM_PLY_WORK* ply);
 void gmPlyEffRipple(GM_PLY_WORK* ply);
 void gmPlyEffCountdown(GM_PLY_WORK* ply, int32_t digit);
 void gmPlyEffDrown(GM_PLY_WORK* ply);
-// The one call that kills a player (state 23).
-void gmPlyKill(GM_PLY_WORK* ply);
 // The cart's idle state once the player is on the cart again.
 void gmPlyLorryIdle(GM_PLY_WORK* ply);
 // The position of the stage's double-move target object of that id into

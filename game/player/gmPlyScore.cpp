@@ -9,8 +9,8 @@
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyStandIn.h"
-#include "platform/plCallLog.h"
 
 namespace {
 
@@ -90,8 +90,6 @@ void gmPlyEnemyScore(GM_OBJ_WORK* player, float x, float y) {
   w->score += points;
   gmScorePopupCreate(points, x, y, kScorePopupScale[step], kScorePopupKind[step]);
 }
-
-void gmPlyRebound(GM_OBJ_WORK*) { plCallLog("gmPlyRebound"); }
 
 void gmPlyScoreStageHooksFill(GM_STAGE_HOOKS* h) {
   h->plyStateNo = plyScoreStateNo;

@@ -2,6 +2,7 @@
 // earns: collected and dropped rings with the extra lives they bring, the
 // score popups and the enemy chain, which grows while a player stays in the
 // air and restarts on the ground.
+// The rebound after hitting an enemy is gmPlyAirStates.h's.
 #pragma once
 #include <cstdint>
 
@@ -22,7 +23,6 @@ void gmPlyAddScore(int32_t points, GM_PLY_WORK* ply, float x, float y);
 // Credits an enemy defeat: 100, 200, 400, 800, 1600 points by the chain
 // (times 4 in super form), with a popup at (x, y) that grows with the chain.
 void gmPlyEnemyScore(GM_OBJ_WORK* player, float x, float y);
-void gmPlyRebound(GM_OBJ_WORK* player);
 
 void gmPlyScoreStageHooksFill(GM_STAGE_HOOKS* hooks);
 void gmPlyScoreGameHooksFill(GM_GAME_HOOKS* hooks);

@@ -10,6 +10,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyActions.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyForms.h"

@@ -5,6 +5,9 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyGroundStates.h"
+#include "game/player/gmPlyRoll.h"
 
 namespace {
 
@@ -159,6 +162,33 @@ constexpr int8_t kPlyAttrOf[kGmPlyTableRows] = {
 // State tables T0..T5: lead, special stage, cart ride, partner, partner
 // variant, rival.
 GM_PLY_STATE_FUNC plyStateTables[6][kGmPlyStates];
+
+// The entries every table shares.
+struct EntryRow {
+  int16_t state;
+  GM_PLY_STATE_FUNC entry;
+};
+const EntryRow kPlyEntryRows[] = {
+    {0, gmPlyEnterStand},        {1, gmPlyEnterWalk},        {2, gmPlyEnterTurn},
+    {3, gmPlyEnterLookUp},       {4, gmPlyEnterLookUpHold},  {5, gmPlyEnterLookUpEnd},
+    {6, gmPlyEnterCrouch},       {7, gmPlyEnterCrouchHold},  {8, gmPlyEnterCrouchEnd},
+    {9, gmPlyEnterBrake},        {10, gmPlyEnterRoll},       {11, gmPlyEnterDashCharge},
+    {12, gmPlyEnterDashHold},    {13, gmPlyEnterBalance},    {14, gmPlyEnterBalance},
+    {15, gmPlyEnterBalance},     {16, gmPlyEnterFall},       {17, gmPlyEnterJump},
+    {18, gmPlyEnterPush},        {19, gmPlyEnterHoming},     {20, gmPlyEnterRebound},
+    {21, gmPlyEnterAirDash},     {29, gmPlyEnterWaterRun},   {162, gmPlyEnterWalk},
+};
+
+// Filled once, before the first look-up or change of an entry.
+GM_PLY_STATE_FUNC (&plyEntries())[6][kGmPlyStates] {
+  static const bool filled = [] {
+    for (auto& table : plyStateTables)
+      for (const EntryRow& r : kPlyEntryRows) table[r.state] = r.entry;
+    return true;
+  }();
+  (void)filled;
+  return plyStateTables;
+}
 constexpr int8_t kPlyStateTblOf[kGmPlyTableRows] = {
     0, 0, 1, 0, 0, 2, 2, 0, 0, 0, -1,  // lead
     3, 3, 1, 3, 3, 2, 2, 3, 4, 4, -1,  // partner
@@ -239,7 +269,7 @@ const GM_PLY_PARAM& gmPlyParam(int32_t kind, int32_t form) {
 
 const GM_PLY_STATE_FUNC* gmPlyStateTable(int32_t kind, int32_t form) {
   const int t = kPlyStateTblOf[gmPlyTableRow(kind, form)];
-  return t < 0 ? nullptr : plyStateTables[t];
+  return t < 0 ? nullptr : plyEntries()[t];
 }
 
 const GM_PLY_STATE_ATTR* gmPlyAttrTable(int32_t kind, int32_t form) {
@@ -259,7 +289,7 @@ const GM_PLY_MOTION_TBL* gmPlyMotionTable(int32_t kind, int32_t form) {
 
 void gmPlyStateEntrySet(int table, int32_t state, GM_PLY_STATE_FUNC entry) {
   if (table < 0 || table >= 6 || state < 0 || state >= kGmPlyStates) return;
-  plyStateTables[table][state] = entry;
+  plyEntries()[table][state] = entry;
 }
 
 GM_PLY_STATE_FUNC gmPlyStateEntry(int table, int32_t state) {

@@ -22,16 +22,9 @@ float courseQuarter(float base, int q) {
   return base + (float(q) + 0.5f) * 0.25f;
 }
 
-// A cell's x extents (what sideways probes meet) come from the boxes alone:
-// the floor is a surface to stand on, not a wall, so the low wall probes of
-// a standing player, which reach a little below its feet, meet nothing.
-// The y extents come from the floor and the boxes.
+// Floor and boxes alike are plain solid matter, the same along x and y.
 Cell courseFloorCell(float cx, float cy, const Course& course) {
-  const Cell all = cellFrom([&](int qx, int qy) { return course.solidAt(courseQuarter(cx, qx), courseQuarter(cy, qy)); });
-  const Cell walls = cellFrom([&](int qx, int qy) { return course.boxAt(courseQuarter(cx, qx), courseQuarter(cy, qy)); });
-  Cell c;
-  for (int i = 0; i < 32; ++i) c.e[i] = uint16_t((walls.e[i] & 0x00ff) | (all.e[i] & 0xff00));
-  return c;
+  return cellFrom([&](int qx, int qy) { return course.solidAt(courseQuarter(cx, qx), courseQuarter(cy, qy)); });
 }
 
 }  // namespace
@@ -124,7 +117,7 @@ Map Course::build() const {
         const bool floorEmpty = top == kCourseNoFloor || top > cy + 8.0f;
         const bool floorFull = !gapInCell && bottom <= cy;
         if (floorFull || boxFull) {
-          b.cells[c] = boxFull ? cellFull() : courseFloorCell(cx, cy, *this);
+          b.cells[c] = cellFull();
         } else if (floorEmpty && !boxTouch) {
           continue;
         } else {

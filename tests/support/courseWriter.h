@@ -7,9 +7,8 @@
 // angle a (a QX_ANGLE, taken in steps of 0x100 as the cell angle bytes hold
 // it) changes the surface height by dx x tan(a): angles 0x0001..0x3fff fall
 // to the right, 0xc001..0xffff rise to the right. Every cell the floor
-// touches carries its segment's angle; box cells carry angle 0. Only the
-// boxes are walls: sideways probes pass through the floor, downward and
-// upward ones meet both. The map
+// touches carries its segment's angle; box cells carry angle 0. Floor and
+// boxes are plain solid matter that probes meet from every side. The map
 // reads an angle of exactly 0x2000 or 0xe000 as 0x1f00 or 0xe100.
 //
 // A cell can hold only one edge per row and column, so a valley or peak

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tests/support/clipArchiveWriter.h"
+#include "tests/support/ddsWriter.h"
 #include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/kyeWriter.h"
@@ -170,6 +171,11 @@ void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t v
   desc.records[size_t(record)][offset / 4] = value;
 }
 
+std::vector<uint8_t> stageDistortArchive() {
+  return kybWrite({.members = {{.name = "FAKE_BLUR.TXB", .data = txbWrite({.textures = {{.name = "FAKE_BLUR.DDS"}}})},
+                               {.name = "FAKE_BLUR.DDS", .data = ddsWrite({})}}});
+}
+
 std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtureOptions& o) {
   const bool corrupt = path == o.corrupt;
   if (endsWith(path, ".GPB")) {
@@ -207,6 +213,7 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     return resultArchiveFile(path);
   if (endsWith(path, "CPIT_MAIN.KYB")) return stageCockpitArchive(stageCockpitRows());
   if (endsWith(path, "CPIT_MAINADD.KYB")) return stageCockpitAddArchive();
+  if (path.find("GXSYS_FAKE_BLUR_TEX") != std::string::npos) return stageDistortArchive();
   return kybWrite({});
 }
 

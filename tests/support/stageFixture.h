@@ -29,6 +29,8 @@
 //                  textures
 //   KV1_GMK_WATER_SF_MDL.KYB  the campaign's water archive (waterArchiveWriter.h)
 //   result screens the archives of tests/support/resultFixtureWriter.h
+//   GXSYS_FAKE_BLUR_TEX  the distortion map: entry 0 a "TXB" bundle naming
+//                  one texture, entry 1 its 4 x 4 DDS image
 //   anything else  an empty "#KYB" archive
 //
 // One file can be left out (omit) or written corrupt (corrupt): an archive
@@ -103,6 +105,9 @@ int32_t stageEffectCount(const std::string& path);
 // A model archive of one model per flag word; tag: the eighth header word of
 // each model's first material (the tagged-node mark).
 std::vector<uint8_t> stageModelArchive(const std::vector<uint16_t>& flags, uint32_t tag = 0);
+
+// The distortion map's archive.
+std::vector<uint8_t> stageDistortArchive();
 
 // The far-scenery and the decoration archives.
 std::vector<uint8_t> stageMapFarArchive();

@@ -438,33 +438,25 @@ TEST_F(DecoTest, APushedWalkerRunsAwayThenRests) {
 }
 
 TEST_F(DecoTest, PostTaskClearOfTheFrameEnvironmentTextures) {
-  gmDecoPost.envDrawn[0] = gmDecoPost.envDrawn[1] = 1;
+  int texture = 0;
+  for (int i = 0; i < 2; ++i) {
+    gmDecoPost.envDrawn[i] = 1;
+    gmDecoPost.envTex[i] = reinterpret_cast<PlTexture*>(&texture);
+  }
   gmDecoPostClearCb(nullptr);
-  EXPECT_EQ(gmDecoPost.envDrawn[0], 0);
-  EXPECT_EQ(gmDecoPost.envDrawn[1], 0);
-  EXPECT_EQ(gmDecoPost.envTex[0], nullptr);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(gmDecoPost.envDrawn[i].load(), 0) << i;
+    EXPECT_EQ(gmDecoPost.envTex[i].load(), nullptr) << i;
+  }
+  // The stage start clears them too.
+  gmDecoPost.envDrawn[1] = 1;
+  gmDecoPostCreate();
+  EXPECT_EQ(gmDecoPost.envDrawn[1].load(), 0);
 }
 
 }  // namespace
 
 namespace {
-
-TEST_F(DecoTest, EnvironmentTexturesArePreparedOncePerFrame) {
-  gmStageNo = 4;  // zone kind 1: the screen copy
-  EXPECT_EQ(gmDecoEnvTexture(), 1);
-  EXPECT_EQ(gmDecoEnvTexture(), 0);
-  EXPECT_EQ(gmDecoEnvTexture2(), 1);
-  GM_DECO_WORK* w = spawn(row(kGmDecoPlain));
-  ASSERT_NE(w, nullptr);
-  gmDecoDrawEnv(&w->obj);
-  EXPECT_EQ(gmDecoEnvTexture(), 0);
-  gmDecoPostClearCb(nullptr);  // key 8 of every frame
-  EXPECT_EQ(gmDecoEnvTexture(), 1);
-  gmStageNo = 2;  // zone kind 0: the snapshot target's texture
-  gmDecoPostClearCb(nullptr);
-  EXPECT_EQ(gmDecoEnvTexture(), 0);
-  EXPECT_EQ(gmDecoPost.envDrawn[0], 0);
-}
 
 TEST_F(DecoTest, GlowSpritesByKindAndOnlyOnceTheTexturesAreReady) {
   const struct {

@@ -22,6 +22,7 @@
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStageStart.h"
+#include "game/manager/gmStageTargets.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageLoad.h"
@@ -115,6 +116,7 @@ class FlowTest : public StageDeviceTest {
       if (t) kyTaskEnd(t->task);
     stageAbandon();
     EXPECT_EQ(gmObjSysTask(), nullptr);
+    targetsRelease();
     if (GS_TASK_HEAD* fade = dmFadeTask()) kyTaskEnd(fade->task);
     frames(2);
     gmGameHooksSet({});
@@ -147,6 +149,13 @@ class FlowTest : public StageDeviceTest {
   // objects and the object system gone.
   // A loaded stage goes through the unload wait, so its built models and
   // banks are released as the game releases them.
+  // The render-target singletons a game start made and no unload released.
+  static void targetsRelease() {
+    gmPfxTasksEnd();
+    gmPfxTargetsReleaseStart();
+    for (int i = 0; i < 20 && !gmPfxTargetsReleased(); ++i) flowFrame();
+    EXPECT_EQ(gmPfxTargetsReleased(), 1);
+  }
   static void stageAbandon() {
     if (gmMainState.mainPost || gmObjSysTask()) gmGameTeardown();
     if (gmLoadWaitTask) kyTaskEnd(gmLoadWaitTask->task);

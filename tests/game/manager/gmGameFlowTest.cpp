@@ -6,15 +6,22 @@
 
 #include "framework/kyRender.h"
 #include "game/manager/gmDeco.h"
+#include "game/manager/gmDrawHooks.h"
 #include "game/manager/gmMapFar.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
 #include "game/manager/gmOver.h"
+#include "game/manager/gmPfx.h"
+#include "game/manager/gmRipple.h"
+#include "game/manager/gmRippleStandIn.h"
+#include "game/manager/gmShadow.h"
+#include "game/manager/gmSnap.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
+#include "game/manager/gmWater.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
 namespace gmtest {
@@ -32,6 +39,20 @@ TEST_F(FlowTest, AClearedActRunsFromTheGameStartToTheSceneSwitch) {
   ASSERT_TRUE(runUntilStarted());
   EXPECT_FALSE(hasTask("GM_LOAD_WAIT"));
   EXPECT_TRUE(hasTask("GM_MAIN_PRE"));
+  // The stage's render targets: made by the game start, built by the load,
+  // run by their tasks from the stage start on.
+  ASSERT_NE(gmPfxManager(), nullptr);
+  EXPECT_EQ(gmPfxStageIsReady(), 1);
+  for (int pass = 0; pass < kGmPfxPasses; ++pass) EXPECT_EQ(gmPfxManager()->built[pass], 1) << pass;
+  ASSERT_NE(gmShadowTarget(), nullptr);
+  EXPECT_EQ(gmShadowTarget()->textureCreated, 1);
+  ASSERT_NE(gmRipple(), nullptr);
+  EXPECT_EQ(gmRipple()->built[2], 1);
+  EXPECT_EQ(gmRipple()->enabled[0], 0);  // stage 4 has no water
+  ASSERT_NE(gmSnapTarget(), nullptr);
+  EXPECT_EQ(gmSnapTarget()->active, 1);
+  for (const char* name : {"GM_PFX_UPDATE", "GM_SHDW_UPDATE", "GM_WATERRIPPLE_UPDATE"})
+    EXPECT_TRUE(hasTask(name)) << name;
   EXPECT_TRUE(hasTask("GM_PAD_VIB"));
   EXPECT_EQ(gmGameFlags & kGmGfLoaded, kGmGfLoaded);
   EXPECT_EQ(gmLoadFinished, 1);
@@ -60,8 +81,14 @@ TEST_F(FlowTest, AClearedActRunsFromTheGameStartToTheSceneSwitch) {
   EXPECT_EQ(gmLoadWaitTask, nullptr);
   EXPECT_EQ(gmUnloadWaitTask, nullptr);
   EXPECT_EQ(gmPadVibWork, nullptr);
-  for (const char* name : {"GM_MAIN_PRE", "GM_MAIN_POST", "GM_PAD_VIB", "ES_EFFECT_SERVER", "object"})
+  for (const char* name : {"GM_MAIN_PRE", "GM_MAIN_POST", "GM_PAD_VIB", "ES_EFFECT_SERVER", "object", "GM_PFX_UPDATE",
+                           "GM_SHDW_UPDATE", "GM_WATERRIPPLE_UPDATE"})
     EXPECT_FALSE(hasTask(name)) << name;
+  // The unload released and deleted the four targets.
+  EXPECT_EQ(gmPfxManager(), nullptr);
+  EXPECT_EQ(gmShadowTarget(), nullptr);
+  EXPECT_EQ(gmRipple(), nullptr);
+  EXPECT_EQ(gmSnapTarget(), nullptr);
   EXPECT_EQ(gmStartLives, 3);
   EXPECT_EQ(gsSysRecord.save.player[0].state & 0x3FFu, 3u);
   EXPECT_EQ(gmModelSetRows(), 0);
@@ -298,6 +325,54 @@ TEST_F(FlowTest, SpecialStagePick) {
     EXPECT_EQ(gmStageNo, c.want) << c.from << " " << c.stage;
   }
   gmStageNo = 4;
+}
+
+}  // namespace
+}  // namespace gmtest
+
+namespace gmtest {
+namespace {
+
+// A water stage: the ripple task runs its passes through the stage's draw
+// keys, and the render thread's reset report clears the request.
+TEST_F(FlowTest, OnAWaterStageTheRipplesRunAndTheirFirstResetIsReported) {
+  GM_DRAW_HOOKS hooks{};
+  gmDrawHooksFill(&hooks);
+  gmDrawHooksSet(hooks);
+  gmStageNo = 4;  // a dry stage before: the water stage resets the strip
+  writeStageFiles();
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+  ASSERT_NE(gmRipple(), nullptr);
+  EXPECT_EQ(gmRipple()->enabled[1], 0);
+  stageAbandon();
+  gmStageNo = 1;
+  writeStageFiles();
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+  GM_RIPPLE_TARGET* r = gmRipple();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->enabled[0] + r->enabled[1] + r->enabled[2], 3);
+  EXPECT_EQ(r->resetRequest, 1);
+  // The water stands at 3000 (the surface task hands its level on).
+  ASSERT_NE(gmWater.surface, nullptr);
+  gmWater.surface->level = gmWater.surface->goal = 3000.0f;
+  // Frames whose render pass runs the ripples' keys.
+  gmDrawHandlersInstall();
+  for (int i = 0; i < 3; ++i) {
+    kyFileUpdate();
+    uitest::gameFrame();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    for (uint32_t key = 27; key <= 33; ++key) kyDrawExecute(key, 0, 0);
+    kyRenderRequestsRun();
+  }
+  EXPECT_EQ(r->resetRequest, 0);  // done on the render thread, then dropped
+  EXPECT_EQ(r->current, 3000);
+  EXPECT_EQ(r->stripLevel.load(), 3000);
+  EXPECT_TRUE(gmRippleViewExists());
+  EXPECT_EQ(gmRippleViewColumnMarked(3500), 1);  // under the water
+  gmDrawHooksSet(GM_DRAW_HOOKS{});
 }
 
 }  // namespace

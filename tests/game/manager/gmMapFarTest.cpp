@@ -11,6 +11,7 @@
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmBgEffect.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmMapColl.h"
@@ -35,6 +36,10 @@ class MapFarTest : public gmtest::ObjSysTest {
     gmMapFarEndTasksRecord(&gmMapFarStage);
     frame();
     frame();
+    // Stage 10's background effect goes with the record.
+    gmMapFarEffectReleaseStart();
+    for (int i = 0; i < 4 && !gmMapFarEffectReleasePoll(); ++i) frame();
+    gmMapFarEffectDestroy();
     gmMapFarInit(&gmMapFarStage);
     gmMapColl.width = gmMapColl.height = 0;
     gmStageNo = 0;
@@ -395,6 +400,53 @@ TEST_F(MapFarTest, CallsOnAnInactiveRecordDoNothing) {
   EXPECT_EQ(far.preTask, nullptr);
   EXPECT_FLOAT_EQ(far.camera.pos[0], 0.0f);
   EXPECT_EQ(gmMapFarIsBuilt(&far), 1);
+}
+
+}  // namespace
+
+#include <set>
+
+#include "framework/kyMalloc.h"
+#include "game/objects/gmModelSet.h"
+#include "tests/support/stageFixture.h"
+
+namespace {
+
+// The far-scenery model sets: lights 4 and 5 (mask 48) below stage 28 and
+// the registry's default (lights 0 and 1) from 28; a screen-copy set only
+// where the zone
+// kind's row names one, drawn with the screen-copy flags.
+TEST_F(MapFarTest, ModelSetsByStageAndZoneKind) {
+  RegionBytes arc(stageMapFarArchive());
+  ASSERT_GE(kyArchiveRelocateAll(arc.data(), arc.size()), 0);
+  const struct {
+    int stage;
+    int32_t mask;
+    int rows;
+  } cases[] = {{2, 48, 1}, {28, 3, 2}, {30, 3, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    gmModelSetReset();
+    GM_MAPFAR far;
+    gmMapFarInit(&far);
+    gmMapFarSetup(arc.as<KY_ARCHIVE>(), &far, c.stage, &gmMapFarParamTable[gmMapFarZoneKind(c.stage)]);
+    gmMapFarBuild(&far);
+    ASSERT_EQ(gmModelSetRows(), c.rows);
+    EXPECT_EQ(gmModelSetRow(0)->lightMask, c.mask);
+    EXPECT_EQ(gmModelSetRow(0)->drawFlags, 0u);
+    EXPECT_EQ(far.mainCount, 9);
+    if (c.rows == 2) {
+      EXPECT_EQ(gmModelSetRow(1)->drawFlags, 0x04000010u);
+      EXPECT_EQ(gmModelSetRow(1)->lightMask, c.mask);
+      EXPECT_EQ(far.copyCount, 9);
+    } else {
+      EXPECT_EQ(far.copySet, nullptr);
+    }
+    std::set<GM_MODEL*> arrays;
+    for (int32_t i = 0; i < gmModelSetRows(); ++i) arrays.insert(gmModelSetRow(i)->models);
+    for (GM_MODEL* m : arrays) kyHeapFree(m);
+  }
+  gmModelSetReset();
 }
 
 }  // namespace

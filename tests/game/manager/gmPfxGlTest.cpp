@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "framework/kyDevice.h"
@@ -305,6 +307,134 @@ TEST_F(PfxGl, RippleNormalMapAndDecayMatchTheReference) {
   kyRenderTargetRelease(&height);
   kyRenderTargetRelease(&out);
   frame(false);
+}
+
+}  // namespace
+
+namespace {
+
+// The state a draw or clear ran with, with device handles numbered in the
+// order they first appear, so two devices' records compare.
+class RecordCanon {
+ public:
+  std::vector<std::string> of(const PlDeviceRecord& r) {
+    std::vector<std::string> out;
+    for (const PlClearRecord& c : r.clears)
+      out.push_back("clear " + std::to_string(c.flags) + " " + std::to_string(c.color) + " rt" + id(c.renderTarget));
+    for (const PlDrawRecord& d : r.draws) {
+      const PlStateMirror& s = d.state;
+      std::string line = "draw " + std::to_string(d.primType) + "x" + std::to_string(d.primCount) + " rt" +
+                         id(s.renderTarget[0]) + " vs" + id(s.vertexShader.handle) + " ps" +
+                         id(s.pixelShader.handle) + " vp" + std::to_string(s.viewport.x) + "," +
+                         std::to_string(s.viewport.y) + "," + std::to_string(s.viewport.width) + "," +
+                         std::to_string(s.viewport.height);
+      for (uint32_t stage = 0; stage < 6; ++stage)
+        line += " t" + id(s.texture[stage]) + "/" + std::to_string(s.samplerState[stage][PL_SAMP_MAGFILTER]) + "/" +
+                std::to_string(s.samplerState[stage][PL_SAMP_ADDRESSU]);
+      for (PlRenderState rs : {PL_RS_ZENABLE, PL_RS_ALPHABLENDENABLE, PL_RS_CULLMODE, PL_RS_ZWRITEENABLE})
+        line += " rs" + std::to_string(s.renderState[rs]);
+      for (const PlDecodedVertex& v : d.vertices)
+        line += " v" + num(v.position[0]) + "," + num(v.position[1]) + "," + num(v.texCoord[0][0]) + "," +
+                num(v.texCoord[0][1]);
+      for (const PlConstantRegister& c : d.psConstants)
+        line += " c" + std::to_string(c.index) + "=" + num(c.value[0]) + "," + num(c.value[1]) + "," +
+                num(c.value[2]) + "," + num(c.value[3]);
+      out.push_back(line);
+    }
+    return out;
+  }
+
+ private:
+  std::string id(uint32_t handle) {
+    if (!handle) return "-";
+    auto [it, added] = ids_.try_emplace(handle, uint32_t(ids_.size()));
+    return std::to_string(it->second);
+  }
+  static std::string num(float v) { return std::to_string(std::lround(v * 1000.0f)); }
+  std::map<uint32_t, uint32_t> ids_;
+};
+
+// Two post-effect frames (the first one switches tone mapping and the fake
+// blur on) of bloom, light shafts, tone mapping, sepia and fake blur, on
+// whichever device the display has; what the device recorded of them.
+std::vector<std::string> pfxRecordedFrames() {
+  gmDrawHandlersInstall();
+  GM_DRAW_HOOKS hooks{};
+  gmPfxDrawHooksFill(&hooks);
+  gmDrawHooksSet(hooks);
+  GM_PFX_MANAGER* m = gmPfxManagerCreate();
+  EXPECT_NE(m, nullptr);
+  if (!m) return {};
+  KY_RENDER_TARGET scene{};
+  const PlFormat fmt[1] = {PL_FMT_A8R8G8B8};
+  kyRenderTargetCreate(&scene, kW, kH, 1, fmt, kKyNoDepth, 1);
+  auto frame = [&](bool draw) {
+    uitest::gameFrame();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    if (draw) {
+      kyRenderSetTarget(&scene, PL_CLEAR_TARGET, nullptr, 1.0f, 0);
+      for (uint32_t key : {19u, 20u, 21u, 22u, 23u}) kyDrawExecute(key, 0, 0);
+      kyRenderSetTarget(nullptr, 0, nullptr, 1.0f, 0);
+    }
+    kyRenderRequestsRun();
+  };
+  gmPfxStart(m, gmPfxStageSettings());
+  gm::CPfxParam p;
+  p.bloomOn = p.godrayOn = p.toneOn = p.sepiaOn = p.fakeBlurOn = 1;
+  p.fakeBlurX = 3.0f;
+  for (int pass = 0; pass < kGmPfxShrink; ++pass) EXPECT_EQ(gmPfxEnablePass(m, pass), 1);
+  for (int i = 0; i < 8 && !gmPfxPoll(m); ++i) frame(false);
+  gmPfxSetParams(m, p);
+  plDeviceRecordClear(kyDevice());
+  RecordCanon canon;
+  for (int i = 0; i < 2; ++i) {
+    gmPfxUpdate(m);
+    gmPfxDraw(m, 0);
+    frame(true);
+  }
+  std::vector<std::string> out = canon.of(plDeviceRecord(kyDevice()));
+  for (int i = 0; i < 8 && !gmPfxDisableAll(m); ++i) frame(false);
+  for (int i = 0; i < 8 && !gmPfxRelease(m); ++i) frame(false);
+  gmPfxManagerDestroy();
+  gmDrawHooksSet(GM_DRAW_HOOKS{});
+  kyRenderTargetRelease(&scene);
+  frame(false);
+  return out;
+}
+
+class PfxBackends : public uitest::GlFrameTest {
+ protected:
+  void TearDown() override { glFrameStop(); }
+};
+
+TEST_F(PfxBackends, OneFrameRecordsTheSameStateSequenceOnBothDevices) {
+  glFrameStart("post effect backends", kW, kH, 16u << 20);
+  if (IsSkipped() || HasFatalFailure()) return;
+  const std::vector<std::string> gl = pfxRecordedFrames();
+  glFrameStop();
+
+  // The same frames on the headless recording device.
+  plClockSetManual(true);
+  plHeadlessConfigReset();
+  plHeadlessConfig().windowWidth = kW;  // the window's back buffer, as on the OpenGL device
+  plHeadlessConfig().windowHeight = kH;
+  kyRenderTargetRegistryClear();
+  ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(16u << 20, 64));
+  ASSERT_NO_FATAL_FAILURE(uitest::drawListsStart());
+  KY_DISPLAY_CONFIG cfg;
+  cfg.displayWidth = cfg.renderWidth = kW;
+  cfg.displayHeight = cfg.renderHeight = kH;
+  ASSERT_EQ(kyDisplayInitConfig(cfg), 1);
+  up = true;
+  ASSERT_FALSE(plDeviceIsOpenGl(kyDevice()));
+  ASSERT_NO_FATAL_FAILURE(uitest::graphicsLibraryStart());
+  kyShaderRequestsInstall();
+  const std::vector<std::string> headless = pfxRecordedFrames();
+
+  ASSERT_GT(gl.size(), 20u);
+  ASSERT_EQ(gl.size(), headless.size());
+  for (size_t i = 0; i < gl.size(); ++i) EXPECT_EQ(gl[i], headless[i]) << i;
 }
 
 }  // namespace

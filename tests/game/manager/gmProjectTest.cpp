@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "framework/kyRenderTarget.h"
 #include "game/manager/gmProject.h"
+#include "tests/support/uiDeviceHarness.h"
 
 namespace {
 
@@ -43,6 +45,30 @@ TEST(ProjectTest, TransformPointDividesByWAndLeavesAZeroWUndivided) {
   m.m[15] = 0.0f;
   gmTransformPoint(&m, &p, &out);
   EXPECT_FLOAT_EQ(out.y, 4.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class ViewportTest : public uitest::DeviceHarness {};
+
+TEST_F(ViewportTest, ARectangleOrTheWholeTargetAndNothingForAnEmptyOne) {
+  uitest::renderPassReset();
+  gmSetViewport(630, 160, 90, 1120);  // bottom, left, top, right
+  PlViewport v = rec().state.viewport;
+  EXPECT_EQ(v.x, 160u);
+  EXPECT_EQ(v.y, 90u);
+  EXPECT_EQ(v.width, 960u);
+  EXPECT_EQ(v.height, 540u);
+  gmSetViewport(10, 20, 10, 30);  // no height: left alone
+  EXPECT_EQ(rec().state.viewport.width, 960u);
+  gmSetViewport(0, 0, 0, 0);
+  v = rec().state.viewport;
+  EXPECT_EQ(v.x, 0u);
+  EXPECT_EQ(v.y, 0u);
+  EXPECT_EQ(v.width, uint32_t(kyDefaultTarget.width));
+  EXPECT_EQ(v.height, uint32_t(kyDefaultTarget.height));
 }
 
 }  // namespace

@@ -2,10 +2,24 @@
 // the count-down, the mark level, pausing, the reset and the row lookup.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "framework/kyRenderImmediate.h"
 #include "framework/kyShaderRequest.h"
+#include "game/manager/gmDrawHooks.h"
 #include "game/manager/gmRipple.h"
 #include "game/manager/gmRippleShader.h"
+#include "game/manager/gmRippleStandIn.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmStageHooks.h"
+#include "game/objects/gmStageLoad.h"
+#include "graphics/qxMath.h"
+#include "tests/support/regionBytes.h"
+#include "tests/support/stageFixture.h"
 #include "tests/support/rippleReference.h"
 #include "tests/support/uiDeviceHarness.h"
 #include "tests/support/uiFrameEnv.h"
@@ -181,6 +195,136 @@ TEST_F(RipplePassTest, AResetClearsTheStripAndTheCountersOnce) {
   EXPECT_EQ(r->resetRequest, 0);
   EXPECT_EQ(r->resetDone.load(), 0);
   EXPECT_NE(r->counters[200], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RippleLight, TheLightMatrixTurnsTheDirectionOntoTheViewAxis) {
+  KY_MATRIX m, ortho;
+  const float ahead[3] = {0.0f, 0.0f, -1.0f};
+  gmRippleLightMatrix(&m, ahead);
+  qxMatrixOrtho(&ortho, -160.0f, 160.0f, 160.0f, -160.0f, 1.0f, 1000.0f);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.m[i], ortho.m[i], 1e-6) << i;
+  const float dirs[][3] = {{0.3f, -0.8f, -0.5f}, {-1.0f, 0.2f, 0.4f}, {0.0f, -1.0f, 0.0001f}};
+  for (const auto& d : dirs) {
+    gmRippleLightMatrix(&m, d);
+    // Along the direction only the depth changes (to within the 16-bit
+    // angles' step).
+    const QX_VECTOR origin{0.0f, 0.0f, 0.0f}, far{d[0] * 100.0f, d[1] * 100.0f, d[2] * 100.0f};
+    QX_VECTOR a, b;
+    qxVecTransform(&a, &m, &origin);
+    qxVecTransform(&b, &m, &far);
+    EXPECT_NEAR(b.x - a.x, 0.0f, 2e-3) << d[0];
+    EXPECT_NEAR(b.y - a.y, 0.0f, 2e-3) << d[0];
+    EXPECT_GT(b.z - a.z, 0.05f) << d[0];  // away from the light: deeper
+  }
+}
+
+class RippleStageTest : public RipplePassTest {
+ protected:
+  void SetUp() override {
+    RipplePassTest::SetUp();
+    if (HasFatalFailure()) return;
+    GM_DRAW_HOOKS hooks{};
+    gmDrawHooksFill(&hooks);
+    gmDrawHooksSet(hooks);
+    StageEnvDesc d;
+    const float v[3] = {0.5f, -0.5f, -0.7f};
+    for (int i = 0; i < 3; ++i) stageEnvSetFloat(d, 1, 532 + 4 * uint32_t(i), v[i]);
+    env = std::make_unique<RegionBytes>(stageEnvWrite(d));
+    gmStageArchives().stageEnv = {env->data(), env->size()};
+  }
+  void TearDown() override {
+    gmRippleTaskEnd();
+    frame();
+    gmStageWaterLevel = kGmNoWater;
+    gmStageArchives().stageEnv = {};
+    env.reset();
+    gmStageNo = 0;
+    gmResStage = 0;
+    for (float& f : gmRippleDirection) f = 0.0f;
+    gmRippleDirection[2] = -1.0f;
+    RipplePassTest::TearDown();
+  }
+  static void frameAll() {
+    uitest::gameFrame();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    for (uint32_t key = 27; key <= 33; ++key) kyDrawExecute(key, 0, 0);
+    kyRenderRequestsRun();
+  }
+  static void onStage(int16_t stage) {
+    gmRippleTaskEnd();
+    frame();
+    gmStageNo = stage;
+    gmResStage = stage;
+    gmRippleTaskCreate();
+  }
+  std::unique_ptr<RegionBytes> env;
+};
+
+std::vector<const KY_RENDER_TARGET*> gRippleSourceTargets;
+
+void rippleSourceProbe(void*) {
+  gRippleSourceTargets.push_back(kyRenderGetTarget());
+}
+
+TEST_F(RippleStageTest, TheTaskEnablesWaterStagesResetsOnceAndTakesTheRippleVector) {
+  onStage(4);
+  EXPECT_EQ(r->enabled[0] + r->enabled[1] + r->enabled[2], 0);
+  EXPECT_EQ(r->resetRequest, 0);
+  onStage(1);
+  ASSERT_NE(uitest::findTask("GM_WATERRIPPLE_UPDATE"), nullptr);
+  EXPECT_EQ(r->enabled[0] + r->enabled[1] + r->enabled[2], 3);
+  EXPECT_EQ(r->resetRequest, 1);  // the stage before had no ripples
+  EXPECT_FLOAT_EQ(gmRippleDirection[0], 0.5f);
+  EXPECT_FLOAT_EQ(gmRippleDirection[2], -0.7f);
+  r->resetRequest = 0;
+  onStage(2);  // water again: no reset
+  EXPECT_EQ(r->resetRequest, 0);
+  gmRippleTaskEnd();
+  EXPECT_EQ(r->enabled[0] + r->enabled[1] + r->enabled[2], 0);
+}
+
+TEST_F(RippleStageTest, PassesZeroAndTwoDrawTheSourcesIntoTheirTargetsAndRestore) {
+  onStage(1);
+  r->resetRequest = 0;  // a reset clears the counters this frame
+  gmStageWaterLevel = 3100;
+  gRippleSourceTargets.clear();
+  plDeviceRecordClear(device);
+  gmDrawPushCallback(0, rippleSourceProbe, nullptr, 28);
+  gmDrawPushCallback(0, rippleSourceProbe, nullptr, 32);
+  gmDrawPushCallback(0, rippleSourceProbe, nullptr, 33);
+  frameAll();
+  // Key 28 draws into the height field, key 32 into the pattern, and after
+  // key 33 the target before is current again.
+  ASSERT_EQ(gRippleSourceTargets.size(), 3u);
+  EXPECT_EQ(gRippleSourceTargets[0], &r->height);
+  EXPECT_EQ(gRippleSourceTargets[1], &r->pattern);
+  EXPECT_EQ(kyRenderGetTarget(), nullptr);
+  bool midHeight = false, black = false;
+  for (const PlClearRecord& c : rec().clears) {
+    midHeight = midHeight || c.color == 0xFF808080u;
+    black = black || c.color == 0xFF000000u;
+  }
+  EXPECT_TRUE(midHeight);
+  EXPECT_TRUE(black);
+  EXPECT_EQ(r->current, 3100);
+  // The block map's view of the target: the column test and the frame's
+  // draw data with the light matrix of the stage's ripple vector.
+  ASSERT_TRUE(gmRippleViewExists());
+  EXPECT_EQ(gmRippleViewColumnMarked(3200), 1);
+  const GM_RIPPLE_DRAW_DATA* dd = gmRippleViewDrawData();
+  ASSERT_NE(dd, nullptr);
+  KY_MATRIX light;
+  gmRippleLightMatrix(&light, gmRippleDirection);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(dd->lightMatrix.m[i], light.m[i]) << i;
+  EXPECT_EQ(dd->strip, &r->strip);
+  EXPECT_EQ(dd->pattern, &r->pattern);
+  EXPECT_EQ(dd->size, 4096);
+  EXPECT_EQ(dd->bottom, 4224);
 }
 
 }  // namespace

@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "framework/kyDraw.h"
 #include "framework/kyRenderState.h"
 #include "graphics/qxDevice.h"
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmShadow.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmObjSys.h"
+#include "game/objects/gmStageHooks.h"
+#include "game/objects/gmStageLoad.h"
+#include "tests/support/regionBytes.h"
+#include "tests/support/stageFixture.h"
 #include "game/objects/gmDrawExec.h"
 #include "tests/support/uiDeviceHarness.h"
 
@@ -101,6 +109,9 @@ TEST_F(ShadowTest, ZoomScalesTheFrustumAndDistanceByTheSameFactor) {
   EXPECT_FLOAT_EQ(t.params.distance, 500.0f);
   EXPECT_FLOAT_EQ(t.params.left, -512.0f);
   EXPECT_FLOAT_EQ(t.params.top, 512.0f);
+  // The depth range moves with the eye.
+  EXPECT_FLOAT_EQ(t.params.nearZ, 10.0f);
+  EXPECT_FLOAT_EQ(t.params.farZ, 1000.0f);
   gmShadowTargetZoom(&t, 0.5f);  // from the stored values, not compounded
   EXPECT_FLOAT_EQ(t.params.distance, 125.0f);
 }
@@ -161,6 +172,78 @@ TEST_F(ShadowTest, TheEndCommandGivesTheShadowSlotsTheTextureAndItsMatrix) {
   qxVecTransform(&uv, &s0->matrix, &inView);
   EXPECT_NEAR(uv.x, 0.5f, 1e-5);
   EXPECT_NEAR(uv.y, 0.5f, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// The stage's target and "GM_SHDW_UPDATE": the stage environment's bounds,
+// the zoom, the commands, and the teardown's disabled defaults.
+class ShadowStageTest : public ShadowTest {
+ protected:
+  void SetUp() override {
+    ShadowTest::SetUp();
+    if (HasFatalFailure()) return;
+    gmStageNo = 2;
+    gmResStage = 2;
+    gmObjSys.camIndex = -1;
+    gmCameraMgr.zoom = 1.0f;
+    StageEnvDesc d;
+    const float bounds[6] = {-100.0f, 120.0f, -80.0f, 90.0f, 2.0f, 400.0f};
+    for (int i = 0; i < 6; ++i) stageEnvSetFloat(d, 2, 52 + 4 * uint32_t(i), bounds[i]);
+    env = std::make_unique<RegionBytes>(stageEnvWrite(d));
+    gmStageArchives().stageEnv = {env->data(), env->size()};
+    s = gmShadowTargetCreate();
+    ASSERT_NE(s, nullptr);
+  }
+  void TearDown() override {
+    gmShadowTaskEnd();
+    gmShadowTargetFreeTexture(s);
+    for (int i = 0; i < 4 && !gmShadowTargetRelease(s); ++i) frameKeys();
+    gmShadowTargetDestroy();
+    gmStageArchives().stageEnv = {};
+    env.reset();
+    gmStageNo = 0;
+    gmResStage = 0;
+    gmCameraMgr.zoom = 1.0f;
+    ShadowTest::TearDown();
+  }
+  std::unique_ptr<RegionBytes> env;
+  GM_SHADOW_TARGET* s = nullptr;
+};
+
+TEST_F(ShadowStageTest, TheTaskScalesTheStageBoundsByTheZoomAndTheTeardownDisablesIt) {
+  gmShadowStageStart();
+  EXPECT_EQ(s->beginKey, 24);
+  EXPECT_EQ(s->endHandler, 14);
+  gmShadowTaskCreate();
+  ASSERT_NE(uitest::findTask("GM_SHDW_UPDATE"), nullptr);
+  EXPECT_EQ(s->params.enabled, 1);
+  gmCameraMgr.zoom = 2.0f;
+  for (int i = 0; i < 3 && gShadowSeen.empty(); ++i) frameKeys();
+  ASSERT_EQ(gShadowSeen, (std::vector<int>{13, 14}));
+  const GM_SHADOW_PARAM& p = s->params;
+  const float want[7] = {500.0f, -200.0f, 240.0f, -160.0f, 180.0f, 4.0f, 800.0f};
+  const float got[7] = {p.distance, p.left, p.right, p.bottom, p.top, p.nearZ, p.farZ};
+  for (int i = 0; i < 7; ++i) EXPECT_FLOAT_EQ(got[i], want[i]) << i;
+  QX_MATRIX ortho;
+  qxMatrixOrtho(&ortho, -200.0f, 240.0f, -160.0f, 180.0f, 4.0f, 800.0f);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(gShadowCmd[0].projection.m[i], ortho.m[i]) << i;
+  // Without an active camera the light looks at the origin.
+  const QX_VECTOR origin{0.0f, 0.0f, 0.0f};
+  QX_VECTOR v;
+  qxVecTransform(&v, &gShadowCmd[0].view, &origin);
+  EXPECT_NEAR(v.z, -500.0f, 1e-3);
+
+  gmShadowTaskEnd();
+  EXPECT_EQ(s->params.enabled, 0);
+  EXPECT_FLOAT_EQ(s->params.left, -256.0f);
+  gShadowSeen.clear();
+  frameKeys();
+  frameKeys();
+  EXPECT_EQ(uitest::findTask("GM_SHDW_UPDATE"), nullptr);
+  EXPECT_TRUE(gShadowSeen.empty());
 }
 
 }  // namespace

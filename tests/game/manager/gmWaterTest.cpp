@@ -233,3 +233,60 @@ TEST_F(WaterTest, WaterModelsSitAtTheScreenCentreAndTheVolumeCutsTheFarScenery) 
 }
 
 }  // namespace
+
+#include <memory>
+
+#include "game/manager/gmDepth.h"
+#include "game/objects/gmResTable.h"
+#include "game/objects/gmStageLoad.h"
+#include "tests/support/regionBytes.h"
+#include "tests/support/stageFixture.h"
+
+namespace {
+
+// The stage environment's water block: the band's offsets as signed 16-bit
+// values (the high half of their words not read), c3 from the floats at
+// 508..516 and c2 from 520..528; the band's ends in view space at the depth
+// of depth-layer index 10.
+TEST_F(WaterTest, VolumeConstantsFromTheStageEnvironmentsWaterBlock) {
+  StageEnvDesc d;
+  stageEnvSetWord(d, 2, 500, 0x1234FFF6u);  // -10
+  stageEnvSetWord(d, 2, 504, 0xABCD0028u);  // 40
+  const float c3[3] = {0.25f, 0.5f, 0.75f}, c2[3] = {1.5f, 2.5f, 3.5f};
+  for (uint32_t k = 0; k < 3; ++k) {
+    stageEnvSetFloat(d, 2, 508 + 4 * k, c3[k]);
+    stageEnvSetFloat(d, 2, 520 + 4 * k, c2[k]);
+  }
+  RegionBytes env(stageEnvWrite(d));
+  gmStageArchives().stageEnv = {env.data(), env.size()};
+  const int32_t savedStage = gmResStage;
+  gmResStage = 2;
+  gmWaterSetLevel(0, 120.0f);
+  frame();
+
+  // A view turned about x, so the depth counts in view-space y.
+  QX_MATRIX turn, move, view;
+  qxMatrixRotationX(&turn, QX_ANGLE(0x0800));
+  qxMatrixTranslation(&move, -30.0f, 40.0f, -500.0f);
+  qxMatrixMultiply(&view, &move, &turn);
+  GM_WATER_CONSTS k;
+  gmWaterSetShaderConsts(&k, &view, 30.0f);
+  const float depth = gmDepthLayer(10);
+  for (const auto& c : {std::pair{2, -(120.0f - 10.0f)}, std::pair{3, -(120.0f + 40.0f)}}) {
+    const QX_VECTOR p{30.0f, c.second, depth};
+    QX_VECTOR v;
+    qxVecTransform(&v, &view, &p);
+    EXPECT_FLOAT_EQ(k.c[1][c.first], v.y) << c.first;
+  }
+  EXPECT_NE(k.c[1][2], k.c[1][3]);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(k.c[3][i], c3[i]) << i;
+    EXPECT_FLOAT_EQ(k.c[2][i], c2[i]) << i;
+  }
+  EXPECT_FLOAT_EQ(k.c[2][3], 0.0f);
+  EXPECT_FLOAT_EQ(k.c[3][3], 0.0f);
+  gmResStage = savedStage;
+  gmStageArchives().stageEnv = {};
+}
+
+}  // namespace

@@ -75,10 +75,10 @@ TEST_F(PlyObjTest, CreationByKindSlotAndStage) {
     EXPECT_EQ(p->obj.task->task->priority, 0x1100 + c.slot);
     EXPECT_EQ(p->padIndex, 1);
     EXPECT_EQ(p->obj.kind, 1);
-    EXPECT_EQ(p->motion, (c.flags & kGmGfSpecial) ? 39 : -1);  // the special stage's set-up
+    const bool special = (c.flags & kGmGfSpecial) != 0;
+    EXPECT_EQ(p->motion, special ? 39 : 0);  // the stand entry's motion; the special stage's own set-up's
     EXPECT_EQ(p->state, 0);
     EXPECT_EQ(gmPlyOfSlot(c.slot), p);
-    const bool special = (c.flags & kGmGfSpecial) != 0;
     const int16_t box[4] = {int16_t(special ? -7 : -6), int16_t(special ? -8 : -12), int16_t(special ? 7 : 6),
                             int16_t(special ? 10 : 13)};
     EXPECT_TRUE(std::equal(box, box + 4, p->obj.mapBox));
@@ -119,7 +119,7 @@ TEST_F(PlyObjTest, CreationRecordsTheLeadStartAndCallsTheLaterParts) {
   EXPECT_EQ(gmStartPos[1], -50);  // toward 0
   EXPECT_EQ(gmStartPos[2], static_cast<int32_t>(p0->obj.pos.z));
   EXPECT_NE(std::find(log.begin(), log.end(), "gmPlyAllocCuePlayers 0"), log.end());
-  EXPECT_EQ(p0->motion, -1);
+  EXPECT_NE(p0->motion, 39);  // no special-stage set-up
   for (const GM_MODEL& m : p0->models) EXPECT_EQ(m.nodeCb, gmPlyNodeCallback);
   gmPlyStartPosition = GM_VEC3{300.0f, 10.0f, 0.0f};
   GM_PLY_WORK* p1 = make(1, 1);
@@ -466,13 +466,14 @@ TEST_F(PlyObjTest, GameHooksActOnThePlayerRecord) {
   EXPECT_EQ(h.rivalPlayer(), &rival->obj);
   static int entered = 0;
   entered = 0;
+  const GM_PLY_STATE_FUNC kept = gmPlyStateTable(0, 0)[3];
   gmPlyStateEntrySet(0, 3, [](GM_PLY_WORK*) { ++entered; });
   h.plySwitchState(&lead->obj, 3);
   EXPECT_EQ(lead->state, 3);
   EXPECT_EQ(entered, 1);
   h.plySwitchState(&lead->obj, 202);  // refused
   EXPECT_EQ(lead->state, 3);
-  gmPlyStateEntrySet(0, 3, nullptr);
+  gmPlyStateEntrySet(0, 3, kept);
   EXPECT_EQ(h.plyStateNo(&lead->obj), 3);
   lead->status |= kGmPlyStInputLocked | kGmPlyStCarried;
   h.plyStateClear(&lead->obj, kGmPlyStInputLocked);

@@ -18,6 +18,12 @@ class PlyInputTest : public PlyTest {
     p->inputHook = gmPlyDefaultInputHook;
     gmPlyInitButtonRemap(p);
   }
+  // The pad records at rest again: later tests of the program make players
+  // that read pad 0.
+  void TearDown() override {
+    for (KY_PAD& pad : kyPads) pad = KY_PAD{};
+    gmPlyDemoInput = 0;
+  }
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
 };

@@ -181,9 +181,9 @@ TEST_F(PlyMoveTest, PushWindowAndStateRules) {
       {line + 1.0f, 1, false, false, 0, false, 1, false},     // ahead of it
       {line - 383.0f, 1, false, false, 0, false, 1, false},   // one view behind: out
       {line - 382.0f, 1, false, false, 0, true, 1, false},
-      {line, 4, false, false, 0, true, 0, false},             // look up: stand
+      {line, 4, false, false, 0, true, 1, false},             // look up: stand, whose entry walks on
       {line, 1, true, false, 0, true, 2, true},               // facing left: turn
-      {line, 10, true, false, 0, true, 0, false},             // roll: flipped, stand
+      {line, 10, true, false, 0, true, 1, false},             // roll: flipped, stand, walking on
       {line, 7, true, false, 0, true, 7, false},              // crouch: turned around
       {line, 1, true, false, 0x4, true, 1, true},             // paired slot 0 (mode 8 clear): pushed, never turned
       {line, 48, false, false, 0, false, 48, false},          // co-op call state

@@ -82,7 +82,7 @@ TEST_F(PlyProbeTest, SweptMoveBothWays) {
       {"right into the wall behind", 900, 780, true, 200, 0, kGmPlyProbeWallBehind, 93, 0},
       {"left into the wall ahead", 1100, 780, true, -200, 0, kGmPlyProbeWallAhead, -78, 0},
       {"left into the wall behind", 1100, 780, false, -200, 0, kGmPlyProbeWallBehind, -78, 0},
-      {"down onto the floor", 900, 700, false, 10, 100, kGmPlyProbeFloor, 10, 86},
+      {"down onto the floor", 900, 700, false, 0, 100, kGmPlyProbeFloor, 0, 86},
       {"up and left into the ceiling", 1250, 700, false, -30, -100, kGmPlyProbeCeiling, -30, -88},
       {"up, no contact", 900, 700, false, 0, -50, 0, 0, 0},
   };

@@ -96,7 +96,7 @@ class PlyEnemyScoreTest : public gmtest::ObjSysTest {
  protected:
   void SetUp() override {
     ObjSysTest::SetUp();
-    plyGlobalsReset();
+    plyTestGlobalsReset();
     gmMusicState = 0;
   }
   static const GM_SCORE_POPUP* lastPopup() {

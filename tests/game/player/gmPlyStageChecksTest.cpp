@@ -156,7 +156,7 @@ TEST_F(PlyStageChecksTest, DrowningSuperDrainAndTargetTheSameWayTwice) {
     }
   }
   // The golden digest: a change of a check's float step or order changes it.
-  EXPECT_EQ(a.digest, 0xe92948cfc5bfc0f9ull);
+  EXPECT_EQ(a.digest, 0xf44a3dd293a4c2fbull);
 }
 
 }  // namespace

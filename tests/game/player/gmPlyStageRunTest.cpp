@@ -37,7 +37,7 @@ struct RunResult {
   float settledY = 0.0f;
   bool onGround = false;
   std::vector<std::array<float, 4>> trace;  // positions of both, to report a split
-  float yAt100 = 0.0f;
+  float yAt550 = 0.0f;  // on the floor after the last jump
 };
 
 class PlyStageRunTest : public PlyStageTest {
@@ -77,7 +77,7 @@ class PlyStageRunTest : public PlyStageTest {
       PlPadState pad{};
       if ((f / 40) % 3 == 1) pad.buttons = 0x8;  // right
       if ((f / 40) % 3 == 2) pad.leftX = -30000;
-      if (f % 90 == 10) pad.buttons |= 0x1000;
+      if (f % 90 == 10 && f < 500) pad.buttons |= 0x1000;  // each jump is down again 68 frames later
       for (int k = 0; k < 3; ++k) {
         if (f != hitFrames[k]) continue;
         gmRingCount = k == 2 ? 0 : 7;
@@ -98,8 +98,11 @@ class PlyStageRunTest : public PlyStageTest {
       }
       r.digest = plytest::plyFrameDigest(r.digest, p0, p1);
       r.trace.push_back({p0->obj.pos.x, p0->obj.pos.y, p1->obj.pos.x, p1->obj.pos.y});
-      if (f == 100) r.yAt100 = p0->obj.pos.y;
+      if (f == 550) r.yAt550 = p0->obj.pos.y;
     }
+    const PlPadState idle{};  // later tests of this program read pad 0 as well
+    plInputHeadlessSetPad(0, &idle);
+    kyPadUpdate(kyPads, kKyPadCount);
     r.settledY = p0->obj.pos.y;
     r.onGround = gmPlyOnGround(p0) && gmPlyOnGround(p1);
     stageEnd();
@@ -113,7 +116,7 @@ TEST_F(PlyStageRunTest, LeadAndPartnerRunAndTakeHitsTheSameWayTwice) {
   const RunResult a = run();
   EXPECT_EQ(a.startGap, 24.0f);
   EXPECT_TRUE(a.onGround);
-  EXPECT_EQ(a.settledY, a.yAt100);  // standing on the floor since
+  EXPECT_EQ(a.settledY, a.yAt550);  // standing on the floor since
   EXPECT_NE(a.heldSeen & 0x8, 0);
   EXPECT_NE(a.heldSeen & 0x4, 0);
   EXPECT_NE(a.heldSeen & 0x1000, 0);
@@ -130,8 +133,9 @@ TEST_F(PlyStageRunTest, LeadAndPartnerRunAndTakeHitsTheSameWayTwice) {
     }
   }
   // The golden digest: any change of a float step or of the order of the
-  // player's work changes it.
-  EXPECT_EQ(a.digest, 0xd851aa22dee2d479ull);
+  // player's work changes it. The partner walks by its computer controller's
+  // pad (the stage start gives slot 1 one).
+  EXPECT_EQ(a.digest, 0x3e83830b2a01f091ull);
 }
 
 }  // namespace

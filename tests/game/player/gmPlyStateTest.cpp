@@ -77,6 +77,7 @@ TEST_F(PlyStateTest, SameStateStillSwitchesAndHalfTurnFlips) {
   GM_PLY_WORK* p = r.p;
   p->state = 14;
   p->prevState = 3;
+  p->obj.moveFlags |= kGmMoveGround;  // no drop out of the ledge state
   gmPlyTurnStart(p);
   EXPECT_EQ(p->obj.dispFlags & kGmDispMirrorX, 0u);  // the facing waits for the switch
   gmPlyStateControl(p);
@@ -101,6 +102,8 @@ TEST_F(PlyStateTest, OutOfRangeStatesAreRefused) {
 
 int gEntryRuns = 0;
 TEST_F(PlyStateTest, ChangeStateRunsTheEntry) {
+  gEntryRuns = 0;
+  const GM_PLY_STATE_FUNC kept = gmPlyStateTable(0, 0)[3];
   gmPlyStateEntrySet(0, 3, [](GM_PLY_WORK* p) {
     ++gEntryRuns;
     EXPECT_EQ(p->state, 3);
@@ -108,9 +111,9 @@ TEST_F(PlyStateTest, ChangeStateRunsTheEntry) {
   PlyRecord r;
   EXPECT_EQ(gmPlyChangeState(r.p, 3), 1);
   EXPECT_EQ(gEntryRuns, 1);
-  EXPECT_EQ(gmPlyChangeState(r.p, 4), 0);  // no entry yet: switched all the same
-  EXPECT_EQ(r.p->state, 4);
-  gmPlyStateEntrySet(0, 3, nullptr);
+  EXPECT_EQ(gmPlyChangeState(r.p, 25), 0);  // no entry yet: switched all the same
+  EXPECT_EQ(r.p->state, 25);
+  gmPlyStateEntrySet(0, 3, kept);
 }
 
 TEST_F(PlyStateTest, ResetMasks) {
@@ -150,6 +153,7 @@ TEST_F(PlyStateTest, ResetMasks) {
 TEST_F(PlyStateTest, SkidTurnInterruptedResumes) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
+  p->state = 25;  // a state without action checks
   gmPlySetMotion(p, 19);
   gmPlySkidTurn(p);
   EXPECT_EQ(p->motion, 41);

@@ -20,7 +20,7 @@ class PlyTargetTest : public gmtest::ObjSysTest {
  protected:
   void SetUp() override {
     ObjSysTest::SetUp();
-    plyGlobalsReset();
+    plyTestGlobalsReset();
     GM_HIT_BOX& touch = r.p->box[kGmPlyBoxTouch];
     touch.yMin = -19;
     touch.yMax = 13;  // the origin is 3 units above the player's y

@@ -29,7 +29,7 @@ struct PlyRecord {
 };
 
 // Stage globals every player test starts from: stage 0, offline, time step 1.
-inline void plyGlobalsReset() {
+inline void plyTestGlobalsReset() {
   gmObjSys.timeStep = 1.0f;
   gmStageNo = 0;
   gmGameFlags = 0;
@@ -39,5 +39,5 @@ inline void plyGlobalsReset() {
 
 class PlyTest : public ::testing::Test {
  protected:
-  void SetUp() override { plyGlobalsReset(); }
+  void SetUp() override { plyTestGlobalsReset(); }
 };
