@@ -9,7 +9,6 @@
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyResultStandIn.h"
-#include "game/player/gmPlyLifeStandIn.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
@@ -23,7 +22,6 @@ void gmPlyParticleBurst(int32_t kind, const float pos[3], float size, float stre
 void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
   gmPlyScoreGameHooksFill(h);
   gmPlyResultGameHooksFill(h);
-  gmPlyLifeHooksFill(h);
   h->plyCreate = gmPlyCreate;
   h->plyParticleBurst = gmPlyParticleBurst;
   h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->status; };

@@ -79,9 +79,11 @@ class PlyAiFollowRunTest : public ObjSysTest {
     ObjSysTest::TearDown();
   }
 
-  // Floor at y 600; a ledge 24 high from x 640 to 840.
+  // Floor at y 600; a ledge 24 high from x 640 to 840. The map reaches 8
+  // blocks below the scroll bottom, as on every stage below 28 (the fall-out
+  // line is 528 above the map's bottom).
   static collfix::Course course() {
-    collfix::Course c(32, 10);
+    collfix::Course c(32, 18);
     c.floorAt(0, 600).flatTo(2048);
     c.box(640, 576, 840, 600);
     c.hasLimits = true;

@@ -13,7 +13,7 @@
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStandIn.h"
 #include "platform/plInput.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/player/gmPlyStageFixture.h"
 #include "framework/kyArchive.h"
 #include "game/manager/gmMap.h"
 #include "game/objects/gmMapColl.h"
@@ -40,41 +40,11 @@ struct RunResult {
   float yAt550 = 0.0f;  // on the floor after the last jump
 };
 
-class PlyStageRunTest : public FlowTest {
+class PlyStageRunTest : public PlyStageTest {
  protected:
-  void SetUp() override {
-    FlowTest::SetUp();
-    GM_GAME_HOOKS h = flowGameHooks();
-    gmPlyGameHooksFill(&h);
-    h.plyStateSet = [](GM_OBJ_WORK*, uint32_t) {};  // the start lock stays off: the scripted pads steer
-    gmGameHooksSet(h);
-    plInputHeadlessReset();
-    gsMainPadIndex = 0;
-    savedServices = gmObjServices();
-    gmMapCollServicesInstall();
-  }
-  void TearDown() override {
-    gmObjServicesSet(savedServices);
-    plInputHeadlessReset();
-    FlowTest::TearDown();
-  }
-
-  GM_OBJ_SERVICES savedServices{};
-
   RunResult run() {
     RunResult r;
-    kyPadInit(kyPads, kKyPadCount);
-    kySrand(1);
-    std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));  // the game start seeds the game generator from it
-    gmStageNo = 4;
-    gmCampaignValue[0] = 0;
-    gmCampaignValue[1] = 1;
-    gmStartValue[0] = 0;
-    gmStartValue[1] = 1;
-    gmPlyStartPosition = GM_VEC3{200.0f, 100.0f, 0.0f};
-    writeStage(4, 0, 1);
-    gmGameStart();
-    EXPECT_TRUE(runUntilStarted());
+    stageStart(200.0f, 100.0f);
     // A floor of whole blocks at y 576..640 under the start.
     collfix::Map m(12, 10);
     m.fill(0, 0, 9, 11, 9, collfix::blockRef(m.add(collfix::blockFull())));
@@ -108,8 +78,6 @@ class PlyStageRunTest : public FlowTest {
       if ((f / 40) % 3 == 1) pad.buttons = 0x8;  // right
       if ((f / 40) % 3 == 2) pad.leftX = -30000;
       if (f % 90 == 10 && f < 500) pad.buttons |= 0x1000;  // each jump is down again 68 frames later
-      plInputHeadlessSetPad(0, &pad);
-      kyPadUpdate(kyPads, kKyPadCount);
       for (int k = 0; k < 3; ++k) {
         if (f != hitFrames[k]) continue;
         gmRingCount = k == 2 ? 0 : 7;
@@ -119,7 +87,7 @@ class PlyStageRunTest : public FlowTest {
         atk->obj.pos = p0->obj.pos;
         atk->armed = 1;
       }
-      flowFrame();
+      padFrame(pad);
       r.heldSeen |= p0->held;
       for (int k = 0; k < 3; ++k) {
         if (f == hitFrames[k] + 2) {
@@ -137,11 +105,7 @@ class PlyStageRunTest : public FlowTest {
     kyPadUpdate(kyPads, kKyPadCount);
     r.settledY = p0->obj.pos.y;
     r.onGround = gmPlyOnGround(p0) && gmPlyOnGround(p1);
-    gmMapMainEnd();
-    flowFrame();
-    gmMapCollForget();
-    std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
-    stageAbandon();
+    stageEnd();
     EXPECT_EQ(gmPlyOfSlot(0), nullptr);  // the destroy cleared the slots
     EXPECT_EQ(gmPlyOfSlot(1), nullptr);
     return r;
