@@ -23,6 +23,7 @@ std::atomic<int> gInactive{0};
 std::atomic<int> gMoveSize{0};
 std::atomic<int> gQuitting{0};
 std::string gDroppedFile;
+KY_CLOSE_HOOK gCloseHook = nullptr;
 
 void sendEvent(int32_t type, const PlMessage* where = nullptr) {
   if (!gWin) return;
@@ -52,7 +53,12 @@ void onFocusLost() {
 }
 
 void confirmClose(PlWindowHandle window) {
-  if (kyQuitPrompt(window) != kKyAnswerNo) plWindowDestroy(window);
+  if (kyQuitPrompt(window) == kKyAnswerNo) return;
+  if (gCloseHook) {
+    gCloseHook();
+  } else {
+    plWindowDestroy(window);
+  }
 }
 
 void onKey(const PlMessage& msg, bool down) {
@@ -249,6 +255,10 @@ void kyWindowStateReset() {
   gMoveSize.store(0);
   gQuitting.store(0);
   gDroppedFile.clear();
+}
+
+void kyWindowSetCloseHook(KY_CLOSE_HOOK hook) {
+  gCloseHook = hook;
 }
 
 void kyWindowQuit() {

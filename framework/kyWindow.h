@@ -75,5 +75,10 @@ void kyWindowSetQuitting();
 void kyWindowStateReset();
 // Posts the quit message (exit code 0).
 void kyWindowQuit();
+// What a confirmed close does in place of destroying the window at once: the
+// hook's owner lets the game unload what it holds while the render thread
+// still runs, then destroys the window itself. Null: destroy at once.
+using KY_CLOSE_HOOK = void (*)();
+void kyWindowSetCloseHook(KY_CLOSE_HOOK hook);
 // The path of the file dropped last on the window, "" when none.
 const char* kyWindowDroppedFile();

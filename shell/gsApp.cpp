@@ -4,6 +4,7 @@
 
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
+#include "framework/kyDebug.h"
 #include "framework/kyDevice.h"
 #include "framework/kyDraw.h"
 #include "framework/kyEffectParticle.h"
@@ -37,6 +38,7 @@
 #include "shell/gsCommandLine.h"
 #include "shell/gsFocus.h"
 #include "shell/gsSeq.h"
+#include "shell/gsSysHooks.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsSysInit.h"
 
@@ -74,6 +76,8 @@ constexpr uint32_t kUnpacedRedrawMs = 16;
 
 GS_APP_SETTINGS gSettings;
 int gReached = kStepNone;
+bool gClosing = false;
+uint64_t gCloseFrames = 0;
 GS_TASK_HEAD* gSysTask = nullptr;
 // Allocated once by the device-created hook, freed at the very end.
 void* gDebugTextBuffer = nullptr;
@@ -115,6 +119,16 @@ void installDeviceHooks() {
   qxModelLinkInstall();
 }
 
+// One step of a close; true once the window may go.
+bool closeStepDone() {
+  const auto step = gsSysHooks().closeStep;
+  if (!step || step() != 0) return true;
+  if (++gCloseFrames <= kGsCloseFrameLimit) return false;
+  kyDebugPrintf("Closing: the game had not unloaded its stage after %llu frames; the program ends regardless.\n",
+                static_cast<unsigned long long>(kGsCloseFrameLimit));
+  return true;
+}
+
 void stopRenderThread() {
   if (kyRenderThreadId() == 0) return;
   // The window's destroy normally stops it; after a start-up that stopped, or
@@ -134,6 +148,8 @@ void gsAppSettingsSet(const GS_APP_SETTINGS& settings) {
 
 int gsAppInit(const char* const* vector, int count, void* instance) {
   gReached = kStepNone;
+  gClosing = false;
+  gCloseFrames = 0;
   kyFrameCountReset();
 
   installDeviceHooks();
@@ -146,6 +162,7 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
 
   logCall("kyWindowInit");
   kyWindowSetIdleStep(gsIdleStep);
+  kyWindowSetCloseHook(gsAppCloseRequest);
   kyWindowInit(kGsProductTitle, x, y, kKyFormatX8R8G8B8, flags, instance);
   gReached = kStepWindow;
   if (!kyDevice()) {
@@ -242,6 +259,7 @@ void gsAppTerm() {
   if (r >= kStepSeqTask) gsShaderArchiveFree();
   logCall("kyFocusHooksClear");
   kyFocusHooksClear();
+  kyWindowSetCloseHook(nullptr);
   if (r >= kStepRenderThread) {
     stopRenderThread();
     logCall("kyThreadClose");
@@ -353,10 +371,26 @@ void gsOnDeviceDestroyed() {
   qxDebugTextRelease();
 }
 
+void gsAppCloseRequest() {
+  if (gClosing) return;
+  gClosing = true;
+  gCloseFrames = 0;
+  gsSeqClose();
+}
+
+bool gsAppClosing() {
+  return gClosing;
+}
+
 void gsIdleStep() {
+  if (gClosing && !kyWindowQuitting() && closeStepDone()) {
+    // The window's destroy stops the render thread and posts the quit
+    // message; the game holds nothing on the device any more.
+    if (KY_WINDOW* w = kyWindowRecord()) plWindowDestroy(w->handle);
+    return;
+  }
   kyFrameStep();
   if (gSettings.frameLimit == 0 || kyFrameCount() < gSettings.frameLimit || kyWindowQuitting()) return;
-  // The same end as a confirmed close: the window's destroy stops the render
-  // thread and posts the quit message.
-  if (KY_WINDOW* w = kyWindowRecord()) plWindowDestroy(w->handle);
+  // The same end as a confirmed close.
+  gsAppCloseRequest();
 }

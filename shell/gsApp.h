@@ -41,4 +41,19 @@ void gsOnDeviceCreated();
 void gsOnDeviceDestroyed();
 
 // The idle step start-up installs: the frame step, then the frame limit.
+// While the program closes it runs the game's close step before each frame
+// and destroys the window once the step reports nothing left (or after
+// kGsCloseFrameLimit frames).
 void gsIdleStep();
+
+// A confirmed close (the window's close hook) or the frame limit: the
+// sequencer starts no further scene and the frames go on, each after the
+// game's close step, until the game has unloaded what it holds; only then is
+// the window destroyed, which stops the render thread. A second request
+// changes nothing.
+void gsAppCloseRequest();
+// True from a close request until the next start-up.
+bool gsAppClosing();
+// The most frames a close waits for the game's unload before the window
+// goes regardless (a stuck unload must not keep the program open).
+inline constexpr uint64_t kGsCloseFrameLimit = 600;

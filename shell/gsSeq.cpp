@@ -20,6 +20,7 @@ constexpr const char* kEntryNames[kGsSeqEntryCount] = {
 bool gPlaceholderSaid[kGsSeqEntryCount];
 GS_SEQ_OBSERVER gObserver = nullptr;
 GS_TASK_HEAD* gSeqTask = nullptr;
+bool gClosed = false;
 
 // Stands in for a scene whose subsystem is not built yet.
 void placeholderScene(void*) {
@@ -102,6 +103,7 @@ GS_TASK_HEAD* gsSeqTaskCreate() {
   gsSeqState.pending = &gsSeqTable[1];
   gsSeqState.pendingNo = 1;
   gsSeqState.armed = 1;
+  gClosed = false;
   return gSeqTask;
 }
 
@@ -144,8 +146,12 @@ void gsSeqSwitch() {
   std::memset(gsSeqState.args, 0, sizeof gsSeqState.args);
 }
 
+void gsSeqClose() {
+  gClosed = true;
+}
+
 void gsSeqMain(GS_TASK_HEAD*) {
-  if (!gsSeqState.armed) return;
+  if (!gsSeqState.armed || gClosed) return;
   const GS_SEQ_ENTRY* old = gsSeqState.current;
   if (old->leave) old->leave();
   if (old->leave2) old->leave2();

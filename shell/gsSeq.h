@@ -69,3 +69,7 @@ void gsSeqExit(int code);
 void gsSeqSetNext(int entry);
 void gsSeqSwitch();
 void gsSeqMain(GS_TASK_HEAD* head);
+// The program closes: the current scene stays and no further scene starts
+// (an armed switch waits for ever), so the game's unload cannot begin a new
+// scene behind it. gsSeqTaskCreate opens the sequencer again.
+void gsSeqClose();

@@ -28,8 +28,11 @@ constexpr int kFadeToBlack = 1;
 constexpr int kFadeFromBlack = 0;
 constexpr int kFadePauseLevel = 5;  // the fade runs on while the stage is paused
 
+constexpr uint32_t kPauseOver = 0x1;        // the task ends after this run
+constexpr uint32_t kPauseObjHeld = 0x2;     // its object-pause entry is still pushed
+
 struct PauseWork {
-  uint32_t flags;  // bit 0: over, the task ends after this run
+  uint32_t flags;  // kPauseOver, kPauseObjHeld
   uint32_t savedStatus;
   int32_t step;
   int32_t frame;    // of the step, 0 on its first run
@@ -187,12 +190,12 @@ void pauseMain(GS_TASK_HEAD* head) {
       if (!capture->IsReleased()) break;
       dmScreenCaptureDestroy();
       gmObjPausePop(kPauseObjOwner);
-      w->flags |= 1;
+      w->flags = (w->flags & ~kPauseObjHeld) | kPauseOver;
       break;
     default:
       break;
   }
-  if (w->flags & 1) kyTaskEnd(head->task);
+  if (w->flags & kPauseOver) kyTaskEnd(head->task);
 }
 
 void pauseDestroy(GS_TASK_HEAD* head) {
@@ -219,12 +222,20 @@ void gmPauseCreate() {
   if (!gPause) return;
   PauseWork* w = pauseWork(gPause);
   w->savedStatus = saved;
+  w->flags = kPauseObjHeld;
   setPauseStep(w, kGmPauseStepBegin);
 }
 
 void gmPauseKill() {
   if (menuOpen()) menuClose();
-  if (gPause) kyTaskEnd(gPause->task);
+  if (!gPause) return;
+  // A pause ended before its own end step gives back what it holds: the
+  // objects' pause, the backdrop's task pause and the capture, whose device
+  // objects the unload waits for.
+  if (pauseWork(gPause)->flags & kPauseObjHeld) gmObjPausePop(kPauseObjOwner);
+  gmPauseBackdrop(0);
+  dmScreenCaptureGet()->Release();
+  kyTaskEnd(gPause->task);
 }
 
 GS_TASK_HEAD* gmPauseTask() { return gPause; }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/kyScreen.h"
+#include "game/manager/gmGameClose.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
@@ -82,6 +83,7 @@ void gmSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->leadPlayerFlags = [] { return gmLeadPlayerFlags; };
   hooks->gameFlags = [] { return gmGameFlags; };
   hooks->stageStartStore = stageStartStore;
+  hooks->closeStep = gmGameCloseStep;
 }
 
 void gmKitHooksFill(DM_KIT_HOOKS* hooks) {

@@ -1,0 +1,50 @@
+#include "game/manager/gmGameClose.h"
+
+#include "framework/gsTask.h"
+#include "game/manager/gmGameFlow.h"
+#include "game/manager/gmLoadWait.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmObjSys.h"
+#include "game/objects/gmStageLoad.h"
+#include "platform/plCallLog.h"
+#include "ui/dmScreenCapture.h"
+
+namespace {
+
+void closeTaskEnd(GS_TASK_HEAD* head) {
+  if (head) kyTaskEnd(head->task);
+}
+
+// The game start made the stage's object system and tasks: something of a
+// stage is live. The title's backdrop makes an object system of its own,
+// which is not the game's to end.
+bool stageLive() {
+  return gmLoadWaitTask || gmUnloadWaitTask || gmMainState.mainPost || gmEffServerTask() ||
+         (gmGameFlags & kGmGfLoaded);
+}
+
+}  // namespace
+
+int gmGameCloseStep() {
+  if (!stageLive()) {
+    // A pause or result screen ended by the teardown leaves its capture
+    // released but not deleted; its device objects go through the render
+    // thread first.
+    dmScreenCapture* capture = dmScreenCaptureGet();
+    capture->Release();
+    if (!capture->IsReleased()) return 0;
+    dmScreenCaptureDestroy();
+    return 1;
+  }
+  if (gmUnloadWaitTask) return 0;
+  plCallLog("gmGameCloseStep");
+  // A load stops where it is; the unload below frees what it brought in.
+  closeTaskEnd(gmLoadWaitTask);
+  closeTaskEnd(gmLoadBbmTask());
+  closeTaskEnd(gmReleaseBbmTask());
+  if (gmLoadTask) gmLoadEnd();
+  if (gmMainState.mainPost || gmEffServerTask()) gmGameTeardown();
+  gmUnloadWaitCreate();
+  return 0;
+}
