@@ -6,6 +6,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
 #include "platform/plCallLog.h"
 #include "ui/dmScreenCapture.h"
@@ -28,6 +29,9 @@ bool stageLive() {
 
 int gmGameCloseStep() {
   if (!stageLive()) {
+    // The table a retry kept was adopted for the unload below; with no
+    // object system left to end it, it goes here.
+    if (!gmObjSysTask()) gmResTableEnd(false);
     // A pause or result screen ended by the teardown leaves its capture
     // released but not deleted; its device objects go through the render
     // thread first.
@@ -45,6 +49,10 @@ int gmGameCloseStep() {
   closeTaskEnd(gmReleaseBbmTask());
   if (gmLoadTask) gmLoadEnd();
   if (gmMainState.mainPost || gmEffServerTask()) gmGameTeardown();
+  // After a retry's object wait the files are loaded but the object system
+  // is gone and its resource table kept for the restart: the unload frees
+  // the table's data only through the record, so the record takes it back.
+  if (!gmObjSysTask()) gmResTableCreate(0);
   gmUnloadWaitCreate();
   return 0;
 }

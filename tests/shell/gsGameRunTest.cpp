@@ -31,6 +31,14 @@ GameOutput runGame(const std::string& dir, const std::string& args, const std::s
   return r;
 }
 
+// The close left nothing behind: it finished its unload in time and the
+// device reports no object still referenced (the sanitizer build's leak check
+// covers the heap).
+void expectCleanClose(const std::string& out) {
+  EXPECT_EQ(out.find("still referenced"), std::string::npos) << out;
+  EXPECT_EQ(out.find("had not unloaded"), std::string::npos) << out;
+}
+
 std::vector<std::string> traceLines(const std::string& out) {
   std::vector<std::string> lines;
   size_t pos = 0;
@@ -44,12 +52,11 @@ std::vector<std::string> traceLines(const std::string& out) {
 
 TEST(GameRun, BootsThroughTheBootPathAndEndsCleanly) {
   ScopedTempCwd cwd;
-  // The run ends in stage 0, whose textures the render thread has built by
-  // then; closing the program mid-stage does not unload the stage, so the
-  // leak check is off here as in the stage run below.
-  GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=300 --instance-lock=game_run_test /window",
-                         "ASAN_OPTIONS=detect_leaks=0");
+  // The run ends in stage 0: the close unloads it before the render thread
+  // stops, so nothing is left on the device or the heap.
+  GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=300 --instance-lock=game_run_test /window");
   ASSERT_EQ(r.exitCode, 0) << r.output;
+  expectCleanClose(r.output);
   std::vector<std::string> trace = traceLines(r.output);
   ASSERT_GE(trace.size(), 4u) << r.output;
   // System initialisation takes the frames its steps need; the placeholders
@@ -91,15 +98,14 @@ TEST(GameRun, LoadsStageZeroFromItsFilesAndStartsIt) {
   // Unpaced, each frame still waits for the render thread's pass over the
   // frame before, whose requests build the stage's models and textures: the
   // stage starts in the same frame as it does paced, however fast the game
-  // thread runs. The run ends while the stage is loaded: closing the program mid-stage
-  // does not unload it, so the stage's device buffers go with the process
-  // (the unload's release is checked by the stage flow's own tests); the
-  // leak check is off for this run only.
-  GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=240 --instance-lock=game_run_test /window",
-                         "ASAN_OPTIONS=detect_leaks=0");
+  // thread runs. The run ends while the stage is loaded; the close unloads
+  // it, and the device reports nothing still referenced.
+  GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=240 --instance-lock=game_run_test /window");
   ASSERT_EQ(r.exitCode, 0) << r.output;
+  expectCleanClose(r.output);
   const std::vector<std::string> trace = traceLines(r.output);
   ASSERT_FALSE(trace.empty());
+  // The unload that ends the stage at the close starts no further scene.
   EXPECT_NE(trace.back().find("stage 0 start"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("ZONE11_MAP.KYB failed"), std::string::npos) << r.output;
 }
