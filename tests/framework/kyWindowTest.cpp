@@ -334,6 +334,25 @@ TEST_F(Window, CloseAsksAndNoKeepsTheWindow) {
   EXPECT_EQ(kyWindowQuitting(), 1);
 }
 
+int gCloseHookCalls = 0;
+
+TEST_F(Window, ACloseHookTakesTheConfirmedCloseAndLeavesTheWindowToItsOwner) {
+  open({});
+  gCloseHookCalls = 0;
+  kyWindowSetCloseHook([] { ++gCloseHookCalls; });
+  seen.answer = PlAnswer::No;
+  inject(PlMsg::Close);
+  pumpAll();
+  EXPECT_EQ(gCloseHookCalls, 0);  // not confirmed
+  seen.answer = PlAnswer::Yes;
+  inject(PlMsg::Close);
+  EXPECT_EQ(pumpAll(), 0);
+  EXPECT_EQ(gCloseHookCalls, 1);
+  EXPECT_TRUE(plWindowExists(win()));
+  EXPECT_EQ(kyWindowQuitting(), 0);
+  kyWindowSetCloseHook(nullptr);
+}
+
 TEST_F(Window, PromptSpeaksTheConfiguredLanguage) {
   struct Case {
     const char* language;

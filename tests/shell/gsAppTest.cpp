@@ -36,6 +36,7 @@
 #include "shell/gsApp.h"
 #include "shell/gsFocus.h"
 #include "shell/gsSeq.h"
+#include "shell/gsSysHooks.h"
 #include "shell/gsSysRecord.h"
 #include "tests/support/userConfigWriter.h"
 
@@ -395,6 +396,72 @@ TEST_F(App, UnpacedFramesWaitForTheRenderThreadsPassOverTheFrameBefore) {
   }
   EXPECT_EQ(kyFrameCount(), 40u);
   stop();
+}
+
+// The game's close step as the shell sees it: steps taken, whether the
+// render thread and the window were still there at each, and after how many
+// steps it reports nothing left (0: never).
+struct CloseStepLog {
+  int steps = 0;
+  int doneAfter = 0;
+  bool renderThreadEachTime = true;
+};
+CloseStepLog gCloseLog;
+
+int closeStepStandIn() {
+  ++gCloseLog.steps;
+  if (kyRenderThreadId() == 0 || kyWindowQuitting()) gCloseLog.renderThreadEachTime = false;
+  return gCloseLog.doneAfter != 0 && gCloseLog.steps >= gCloseLog.doneAfter ? 1 : 0;
+}
+
+TEST_F(App, AConfirmedCloseRunsTheGamesCloseStepWhileTheRenderThreadRuns) {
+  struct Case {
+    const char* what;
+    int doneAfter;
+    int steps;  // the close steps taken before the window went
+    bool frameLimit;
+  };
+  const Case cases[] = {
+      {"the window's close, unloaded in 3 steps", 3, 3, false},
+      {"the frame limit, unloaded at once", 1, 1, true},
+      {"an unload that never ends", 0, static_cast<int>(kGsCloseFrameLimit) + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GS_APP_SETTINGS settings;
+    settings.frameLimit = c.frameLimit ? 5 : 0;
+    gsAppSettingsSet(settings);
+    ASSERT_EQ(start({"/window"}), 0);
+    GS_SYS_HOOKS hooks{};
+    hooks.closeStep = closeStepStandIn;
+    gsSysSetHooks(hooks);
+    gCloseLog = CloseStepLog{};
+    gCloseLog.doneAfter = c.doneAfter;
+    for (int i = 0; i < 5; ++i) gsIdleStep();
+    if (!c.frameLimit) {
+      PlMessage close;
+      close.type = PlMsg::Close;
+      plWindowInject(kyWindowRecord()->handle, close);
+      while (plMessagePump() == PlPump::Dispatched) {
+      }
+    }
+    EXPECT_TRUE(gsAppClosing());
+    // A switch armed now (an unload's last step) starts no scene.
+    const int scene = gsSeqState.currentNo;
+    gsSeqExit(0);
+    gsSeqSwitch();
+    const uint64_t frames = kyFrameCount();
+    for (uint64_t i = 0; i < kGsCloseFrameLimit + 10 && !kyWindowQuitting(); ++i) gsIdleStep();
+    EXPECT_TRUE(kyWindowQuitting());
+    EXPECT_EQ(gCloseLog.steps, c.steps);
+    EXPECT_TRUE(gCloseLog.renderThreadEachTime);
+    EXPECT_EQ(kyFrameCount() - frames, static_cast<uint64_t>(c.steps - 1));  // a frame after each step not done
+    EXPECT_EQ(gsSeqState.currentNo, scene);
+    gsSysSetHooks(GS_SYS_HOOKS{});
+    stop();
+    kyWindowStateReset();
+  }
+  EXPECT_NE(plDebugCaptureEnd().find("had not unloaded its stage after 600 frames"), std::string::npos);
 }
 
 TEST_F(App, StartUpThatCannotGoOnSaysWhyAndShutsDownCleanly) {
