@@ -161,6 +161,10 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
   gReached = kStepSwitches;
 
   logCall("kyWindowInit");
+  // The last run's close left its window's quitting bit set; a new window
+  // starts open (else every frame step would return at once and the run
+  // never end).
+  kyWindowStateReset();
   kyWindowSetIdleStep(gsIdleStep);
   kyWindowSetCloseHook(gsAppCloseRequest);
   kyWindowInit(kGsProductTitle, x, y, kKyFormatX8R8G8B8, flags, instance);

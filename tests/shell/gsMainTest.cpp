@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/kyDevice.h"
+#include "framework/kyFrame.h"
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"
 #include "platform/plDeviceRecord.h"
@@ -149,6 +150,18 @@ TEST_F(Entry, OnlineServiceDownShowsTheFatalErrorAndEnds) {
   PlInstanceLock* lock = nullptr;
   EXPECT_EQ(plInstanceLockAcquire(options.instanceLock.c_str(), &lock), PlInstanceLockResult::Acquired);
   plInstanceLockRelease(lock);
+}
+
+TEST_F(Entry, ASecondRunInOneProcessRunsItsFramesAndEnds) {
+  // The first run's close leaves the window's quitting bit behind; the next
+  // start-up must not begin as if it were already closing.
+  for (int runNo = 0; runNo < 2; ++runNo) {
+    SCOPED_TRACE(runNo);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(kyFrameCount(), options.frameLimit);
+    gsSysInitReset();
+    gsSeqResetCreates();
+  }
 }
 
 TEST_F(Entry, MissingDataFoldersAreNamedAndFoundInAnyCase) {
