@@ -260,7 +260,10 @@ void gsAppTerm() {
     logCall("gsSndShutdown");
     gsSndShutdown();
   }
-  if (r >= kStepSeqTask) gsShaderArchiveFree();
+  // The shader archive goes, and with it the rest of what system
+  // initialisation kept (the built-in archive, its task and load state), so
+  // that nothing points into the heap that goes below.
+  if (r >= kStepSeqTask) gsSysInitReset();
   logCall("kyFocusHooksClear");
   kyFocusHooksClear();
   kyWindowSetCloseHook(nullptr);

@@ -95,5 +95,6 @@ inline constexpr uint32_t kGsLeadSuperForm = 0x4000;
 void gsCountPlayerEvent();
 
 // Back to the state before the first run (shader load not started, no
-// archives, no tasks remembered). For tests; frees what it holds.
+// archives, no tasks remembered); frees what it holds. Shut-down runs it in
+// place of freeing the shader archive alone, while the heap still exists.
 void gsSysInitReset();

@@ -153,15 +153,17 @@ TEST_F(Entry, OnlineServiceDownShowsTheFatalErrorAndEnds) {
 }
 
 TEST_F(Entry, ASecondRunInOneProcessRunsItsFramesAndEnds) {
-  // The first run's close leaves the window's quitting bit behind; the next
-  // start-up must not begin as if it were already closing.
+  // A run's close leaves nothing the next start-up would trip over: not the
+  // window's quitting bit (every frame step would return at once and the run
+  // never end), not system initialisation's archives in the heap that went.
+  std::vector<std::string> firstLog;
   for (int runNo = 0; runNo < 2; ++runNo) {
     SCOPED_TRACE(runNo);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(kyFrameCount(), options.frameLimit);
-    gsSysInitReset();
-    gsSeqResetCreates();
+    if (runNo == 0) firstLog = log;
   }
+  EXPECT_EQ(log, firstLog);  // the same start-up, frames and shut-down
 }
 
 TEST_F(Entry, MissingDataFoldersAreNamedAndFoundInAnyCase) {
