@@ -10,6 +10,7 @@
 #include "game/bosses/gmBossFinalLight.h"
 #include "game/bosses/gmBossPlyStandIn.h"
 #include "game/bosses/gmBossStageStandIn.h"
+#include "game/enemies/gmEne.h"
 #include "game/enemies/gmEneStageStandIn.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
   gmStageHooksFill(&stageHooks);
   gmPlyStageHooksFill(&stageHooks);
   gmEneStageHooksFill(&stageHooks);
+  gmEneTypesRegister();
   gmGmkStageHooksFill(&stageHooks);
   gmBossStageHooksFill(&stageHooks);
   ssStageHooksFill(&stageHooks);

@@ -1,0 +1,12 @@
+// The enemies' rows of the object type table. View sizes keep the table's
+// default.
+#include "game/enemies/gmEne.h"
+#include "game/enemies/gmEneBuku.h"
+#include "game/objects/gmObjTypeTable.h"
+
+void gmEneTypesRegister() {
+  static const GM_OBJ_TYPE_REG kRows[] = {
+      {kGmEneBukuType, gmEneBukuCreate, 0},
+  };
+  gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
+}
