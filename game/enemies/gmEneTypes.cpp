@@ -2,11 +2,15 @@
 // default.
 #include "game/enemies/gmEne.h"
 #include "game/enemies/gmEneBuku.h"
+#include "game/enemies/gmEneGabu.h"
+#include "game/enemies/gmEneGardon.h"
 #include "game/objects/gmObjTypeTable.h"
 
 void gmEneTypesRegister() {
   static const GM_OBJ_TYPE_REG kRows[] = {
       {kGmEneBukuType, gmEneBukuCreate, 0},
+      {kGmEneGabuType, gmEneGabuCreate, 0},
+      {kGmEneGardonType, gmEneGardonCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }

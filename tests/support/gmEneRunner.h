@@ -47,6 +47,7 @@ struct PlyLine {
   uint32_t status = 0;
   uint32_t mode = 0;
   float hurt = 0, invincible = 0;
+  bool rel = false;  // x and y are offsets from the enemy's position
 };
 
 struct EneRunTest;
@@ -108,10 +109,10 @@ struct EneRunTest : ::testing::Test {
     uitest::heapAndTasksStop();
   }
 
-  void apply(const PlyLine& l) {
+  void apply(const PlyLine& l, const GM_OBJ_WORK* ene = nullptr) {
     GM_PLY_WORK* p = ply[l.slot];
-    p->obj.pos.x = l.x;
-    p->obj.pos.y = l.y;
+    p->obj.pos.x = l.x + (l.rel && ene ? ene->pos.x : 0.0f);
+    p->obj.pos.y = l.y + (l.rel && ene ? ene->pos.y : 0.0f);
     p->state = l.state;
     p->status = l.status;
     p->mode = l.mode;
@@ -140,15 +141,17 @@ struct EneRunTest : ::testing::Test {
   GM_OBJ_HANDLE run(const EneRow& row) {
     SCOPED_TRACE(row.name);
     size_t line = 0;
-    std::vector<PlyLine> script = row.script;
+    const std::vector<PlyLine>& script = row.script;
+    GM_OBJ_HANDLE h;
     auto applyUpTo = [&](int f) {
-      while (line < script.size() && script[line].frame <= f) apply(script[line++]);
+      while (line < script.size() && script[line].frame <= f) apply(script[line++], gmObjGet(h));
     };
-    applyUpTo(0);
+    while (line < script.size() && script[line].frame <= 0 && !script[line].rel) apply(script[line++]);
     GM_OBJ_WORK* ene = spawn(row);
     EXPECT_NE(ene, nullptr);
     if (!ene) return {};
-    GM_OBJ_HANDLE h = gmObjHandle(ene);
+    h = gmObjHandle(ene);
+    applyUpTo(0);
     int last = 0;
     for (const EneCheck& c : row.checks) last = std::max(last, c.frame);
     for (int f = 0; f <= last; ++f) {
