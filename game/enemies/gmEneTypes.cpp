@@ -4,6 +4,7 @@
 #include "game/enemies/gmEneBuku.h"
 #include "game/enemies/gmEneGabu.h"
 #include "game/enemies/gmEneGardon.h"
+#include "game/enemies/gmEneHari.h"
 #include "game/objects/gmObjTypeTable.h"
 
 void gmEneTypesRegister() {
@@ -11,6 +12,18 @@ void gmEneTypesRegister() {
       {kGmEneBukuType, gmEneBukuCreate, 0},
       {kGmEneGabuType, gmEneGabuCreate, 0},
       {kGmEneGardonType, gmEneGardonCreate, 0},
+      {0, gmEneHariCreate, 0},
+      {15, gmEneHariCreate, 0},
+      {380, gmEneHariCreate, 0},
+      {381, gmEneHariCreate, 0},
+      {382, gmEneHariCreate, 0},
+      {383, gmEneHariCreate, 0},
+      {397, gmEneHariCreate, 0},
+      {398, gmEneHariCreate, 0},
+      {399, gmEneHariCreate, 0},
+      {400, gmEneHariCreate, 0},
+      {401, gmEneHariCreate, 0},
+      {402, gmEneHariCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }

@@ -176,4 +176,8 @@ struct EneRunTest : ::testing::Test {
   }
 };
 
+// A check that ends the enemy's current clip now (where the stage has no
+// motions for the kind, nothing else does).
+inline void endClip(EneRunTest&, GM_OBJ_WORK* o) { o->dispFlags |= 0x8u; }
+
 }  // namespace enetest

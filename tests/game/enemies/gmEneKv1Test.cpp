@@ -14,8 +14,6 @@ namespace {
 
 using EneKv1Test = EneRunTest;
 
-void endClip(EneRunTest&, GM_OBJ_WORK* o) { o->dispFlags |= kGmDispEnded; }
-
 TEST_F(EneKv1Test, BukuLimitsAndTurns) {
   // Facing left (flag 0x01 clear) with limits x + p0 .. + p2, truncated.
   EneRow row{"buku", kGmEneBukuType, evtRec(kGmEneBukuType, 0, -20, 0, 60), 100.7f, 300};
