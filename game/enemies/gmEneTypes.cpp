@@ -5,6 +5,8 @@
 #include "game/enemies/gmEneGabu.h"
 #include "game/enemies/gmEneGardon.h"
 #include "game/enemies/gmEneHari.h"
+#include "game/enemies/gmEneKani.h"
+#include "game/enemies/gmEneKokekko.h"
 #include "game/objects/gmObjTypeTable.h"
 
 void gmEneTypesRegister() {
@@ -24,6 +26,9 @@ void gmEneTypesRegister() {
       {400, gmEneHariCreate, 0},
       {401, gmEneHariCreate, 0},
       {402, gmEneHariCreate, 0},
+      {kGmEneKaniType, gmEneKaniCreate, 0},
+      {kGmEneKokekkoType, gmEneKokekkoCreate, 0},
+      {kGmEneKokekkoHolderType, gmEneKokekkoHolderCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }

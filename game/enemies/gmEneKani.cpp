@@ -1,0 +1,118 @@
+#include "game/enemies/gmEneKani.h"
+
+#include "framework/gsSnd.h"
+#include "game/objects/gmDraw.h"
+#include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmObjSys.h"
+#include "game/objects/gmRand.h"
+
+namespace {
+
+constexpr int32_t kKaniSnapDistSq = 8464;  // 92 x 92
+constexpr float kKaniWalk = 0.5f;
+
+GM_ENE_KANI* kani(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_KANI*>(o); }
+
+void kaniWalk(GM_OBJ_WORK* o);
+void kaniTurn(GM_OBJ_WORK* o);
+void kaniSnap(GM_OBJ_WORK* o);
+void kaniSnapBack(GM_OBJ_WORK* o);
+
+int32_t kaniPaceFrames(GM_ENE_KANI* k) { return k->fixedPace ? 15 : 10 + int32_t(gmRand() % 20); }
+float kaniSpeed(GM_OBJ_WORK* o) { return gmEneFacesLeft(o) ? -kKaniWalk : kKaniWalk; }
+
+void kaniMotionSpeed(GM_OBJ_WORK* o, float s) {
+  if (o->model) o->model->motionSpeed[0] = s;
+}
+
+void kaniWalkEnter(GM_OBJ_WORK* o) {
+  GM_ENE_KANI* k = kani(o);
+  gmEneSetMotionLoop(o, 2);
+  o->moveFlags &= ~0x4u;
+  o->speed.x = kaniSpeed(o);
+  gmHitBoxInit(&k->e.so.box[kGmEneBoxAttack], -11, -24, 11, 0);
+  k->pace = kaniPaceFrames(k);
+  o->main2 = kaniWalk;
+}
+
+void kaniWalk(GM_OBJ_WORK* o) {
+  GM_ENE_KANI* k = kani(o);
+  if (k->playerRight) {
+    if (k->pace > 0) {
+      --k->pace;
+      return;
+    }
+    kaniMotionSpeed(o, 2.0f);
+    gmEneSetFacesLeft(o, !gmEneFacesLeft(o));
+    o->speed.x = kaniSpeed(o);
+    k->pace = kaniPaceFrames(k);
+  } else {
+    kaniMotionSpeed(o, 1.0f);
+    if ((o->moveFlags & 0x4u) || !gmEneInsideLimits(o, gmEneLimitLow(o), gmEneLimitHigh(o))) {
+      o->speed.x = 0.0f;
+      k->pace = 0;
+      o->main2 = kaniTurn;
+    }
+  }
+  const GM_OBJ_WORK* p = gmEnePlayer();
+  if (p && o->pos.x > p->pos.x) {
+    k->playerRight = 0;
+    if (gmEneDistSqToPlayer(o) < kKaniSnapDistSq) {
+      gmObjSetMotion(o, 0);
+      o->moveFlags &= ~0x4u;
+      o->speed.x = 0.0f;
+      gsSndPlayCue(o->cue, "Kani", 0);
+      o->main2 = kaniSnap;
+    }
+  } else {
+    k->playerRight = 1;
+  }
+}
+
+void kaniTurn(GM_OBJ_WORK* o) {
+  if (!gmEneMotionEnded(o)) return;
+  gmEneSetFacesLeft(o, !gmEneFacesLeft(o));
+  kaniWalkEnter(o);
+}
+
+void kaniSnap(GM_OBJ_WORK* o) {
+  if (!gmEneMotionEnded(o)) return;
+  gmObjSetMotion(o, 1);
+  o->main2 = kaniSnapBack;
+}
+
+void kaniSnapBack(GM_OBJ_WORK* o) {
+  if (gmEneMotionEnded(o)) kaniWalkEnter(o);
+}
+
+const GM_ENE_STATE_NAME kKaniStates[] = {
+    {kaniWalk, "KaniWalk"}, {kaniTurn, "KaniTurn"}, {kaniSnap, "KaniSnap"}, {kaniSnapBack, "KaniSnapBack"}};
+
+}  // namespace
+
+GM_OBJ_WORK* gmEneKaniCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
+  gmEneStateNamesAdd(kKaniStates, 4);
+  GM_ENE_WORK* e = gmEneCreateKind(rec, x, y, sizeof(GM_ENE_KANI), {kGmEneKaniMotionSlot, 0});
+  if (!e) return nullptr;
+  GM_OBJ_WORK* o = gmEneObj(e);
+  GM_ENE_KANI* k = kani(o);
+  k->accel = 0.025f;
+  k->brake = 5.0f;
+  o->dispFlags |= kGmDispNoFacing;
+  gmEneBoxOn(o, kGmEneBoxAttack, -11, -24, 11, 0);
+  gmEneBoxOn(o, kGmEneBoxBody, -19, -32, 19, 0);
+  gmHitBoxInit(&e->so.box[kGmEneBoxSearch], -19, -32, 19, 0);
+  o->mapBox[0] = -4;
+  o->mapBox[1] = -8;
+  o->mapBox[2] = 4;
+  o->mapBox[3] = -2;
+  o->moveFlags = (o->moveFlags | kGmMoveGravity) & ~kGmMoveNoMap;
+  const uint16_t flags = rec ? rec->flags : 0;
+  const int8_t p0 = rec ? int8_t(rec->param[0]) : 0;
+  const uint8_t p2 = rec ? rec->param[2] : 0;
+  k->fixedPace = (flags & 0x1) ? 1 : 0;
+  gmEneSetLimits(o, x + float(p0), x + float(p0) + float(p2));
+  gmObjSoundRenew(o);
+  kaniWalkEnter(o);
+  return o;
+}
