@@ -11,9 +11,11 @@
 #include "game/bosses/gmBossPlyStandIn.h"
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEne.h"
+#include "game/enemies/gmEneHooks.h"
 #include "game/enemies/gmEneStageStandIn.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
+#include "game/gimmicks/gmGmkSwitchQuery.h"
 #include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmWater.h"
@@ -113,6 +115,9 @@ int main(int argc, char** argv) {
   gmPlyStageHooksFill(&stageHooks);
   gmEneStageHooksFill(&stageHooks);
   gmEneTypesRegister();
+  GM_ENE_HOOKS eneHooks{};
+  gmGmkEneHooksFill(&eneHooks);
+  gmEneHooksSet(eneHooks);
   gmGmkStageHooksFill(&stageHooks);
   gmBossStageHooksFill(&stageHooks);
   ssStageHooksFill(&stageHooks);

@@ -7,6 +7,8 @@
 #include "game/enemies/gmEneHari.h"
 #include "game/enemies/gmEneKani.h"
 #include "game/enemies/gmEneKokekko.h"
+#include "game/enemies/gmEneMogu.h"
+#include "game/enemies/gmEneMotora.h"
 #include "game/objects/gmObjTypeTable.h"
 
 void gmEneTypesRegister() {
@@ -29,6 +31,8 @@ void gmEneTypesRegister() {
       {kGmEneKaniType, gmEneKaniCreate, 0},
       {kGmEneKokekkoType, gmEneKokekkoCreate, 0},
       {kGmEneKokekkoHolderType, gmEneKokekkoHolderCreate, 0},
+      {kGmEneMoguType, gmEneMoguCreate, 0},
+      {kGmEneMotoraType, gmEneMotoraCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }
