@@ -4,12 +4,14 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/gsTask.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmResTable.h"
+#include "game/objects/gmSnm.h"
 #include "game/objects/gmStageEnv.h"
 #include "game/player/gmPlyWork.h"
 
@@ -58,6 +60,28 @@ GM_ENE_WORK* gmEneCreateKind(GM_EVT_REC* rec, float x, float y, uint32_t size, c
   GM_MODEL* set = gmEneKindModels(kind.motionSlot, &count);
   const GM_MODEL* src = set && kind.modelIndex >= 0 && kind.modelIndex < count ? &set[kind.modelIndex] : nullptr;
   return gmEneCreate(rec, x, y, size, src, kind.motionSlot);
+}
+
+namespace {
+void eneSnmRelease(GS_TASK_HEAD* head) {
+  if (auto* o = static_cast<GM_OBJ_WORK*>(head->extra)) {
+    if (GM_SNM_SYS* rec = gmEne(o)->snm) gmSnmRelease(rec);
+  }
+  gmStageObjRelease(head);
+}
+}  // namespace
+
+void gmEneSnmInit(GM_OBJ_WORK* obj, GM_SNM_SYS* rec, int32_t capacity) {
+  gmSnmInit(rec, obj, capacity);
+  gmEne(obj)->snm = rec;
+  obj->task->destroy = eneSnmRelease;
+}
+
+GM_VEC3 gmEneNodePos(GM_OBJ_WORK* obj, int32_t node) {
+  GM_SNM_SYS* rec = gmEne(obj)->snm;
+  if (!rec) return GM_VEC3{0.0f, 0.0f, 0.0f};
+  const KY_MATRIX* m = gmSnmNode(rec, node);
+  return GM_VEC3{m->m[12], -m->m[13], m->m[14]};
 }
 
 void gmEneBoxOn(GM_OBJ_WORK* obj, int box, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {

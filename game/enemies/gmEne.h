@@ -28,9 +28,12 @@ inline constexpr int kGmEneBoxBody = 0;
 inline constexpr int kGmEneBoxAttack = 1;
 inline constexpr int kGmEneBoxSearch = 2;
 
+struct GM_SNM_SYS;
+
 struct GM_ENE_WORK {
   GM_STAGE_OBJ_WORK so;
   GM_MODEL model;
+  GM_SNM_SYS* snm;  // the kind's node tracking, released with the object
 };
 
 inline GM_ENE_WORK* gmEne(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_ENE_WORK*>(obj); }
@@ -55,6 +58,13 @@ GM_MODEL* gmEneKindModels(int32_t motionSlot, int32_t* count = nullptr);
 GM_ENE_WORK* gmEneCreate(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_MODEL* src, int32_t motionSlot);
 // gmEneCreate with the kind's source model from the stage set.
 GM_ENE_WORK* gmEneCreateKind(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_ENE_KIND& kind);
+
+// Sets up node tracking in the kind's record (inside the work) and has it
+// released before the object's standard release.
+void gmEneSnmInit(GM_OBJ_WORK* obj, GM_SNM_SYS* rec, int32_t capacity);
+// The world position of a tracked node, y turned to game y; (0, 0, 0) until
+// the model was first posed.
+GM_VEC3 gmEneNodePos(GM_OBJ_WORK* obj, int32_t node);
 
 // Sizes a box (x and y ranges around the position) and makes it take part.
 void gmEneBoxOn(GM_OBJ_WORK* obj, int box, int16_t x0, int16_t y0, int16_t x1, int16_t y1);

@@ -4,7 +4,9 @@
 #include "game/enemies/gmEneBuku.h"
 #include "game/enemies/gmEneGabu.h"
 #include "game/enemies/gmEneGardon.h"
+#include "game/enemies/gmEneHalogen.h"
 #include "game/enemies/gmEneHari.h"
+#include "game/enemies/gmEneHopper.h"
 #include "game/enemies/gmEneKani.h"
 #include "game/enemies/gmEneKokekko.h"
 #include "game/enemies/gmEneMogu.h"
@@ -33,6 +35,8 @@ void gmEneTypesRegister() {
       {kGmEneKokekkoHolderType, gmEneKokekkoHolderCreate, 0},
       {kGmEneMoguType, gmEneMoguCreate, 0},
       {kGmEneMotoraType, gmEneMotoraCreate, 0},
+      {kGmEneHalogenType, gmEneHalogenCreate, 0},
+      {kGmEneHopperType, gmEneHopperCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }

@@ -92,6 +92,10 @@ struct EneRunTest : ::testing::Test {
       ply[s] = gmPlyWork(o);
       ply[s]->slot = uint8_t(s);
       o->pos = GM_VEC3{-50000.0f, -50000.0f, 0.0f};  // out of the way until a script moves it
+      // The body box detection areas test against.
+      gmHitBoxInit(&ply[s]->box[0], -10, -20, 10, 20);
+      o->boxes = ply[s]->box;
+      o->boxCount = 1;
       plyBox[s].owner = o;
       plyBox[s].attackMask = 2;
       gmPlayerObjects[s] = o;
