@@ -7,6 +7,7 @@
 #include "game/enemies/gmEneHalogen.h"
 #include "game/enemies/gmEneHari.h"
 #include "game/enemies/gmEneHopper.h"
+#include "game/enemies/gmEneKama.h"
 #include "game/enemies/gmEneKani.h"
 #include "game/enemies/gmEneKokekko.h"
 #include "game/enemies/gmEneMogu.h"
@@ -37,6 +38,9 @@ void gmEneTypesRegister() {
       {kGmEneMotoraType, gmEneMotoraCreate, 0},
       {kGmEneHalogenType, gmEneHalogenCreate, 0},
       {kGmEneHopperType, gmEneHopperCreate, 0},
+      {kGmEneKamaType, gmEneKamaCreate, 0},
+      {kGmEneKamaBladeRight, gmEneKamaBladeCreate, 0},
+      {kGmEneKamaBladeLeft, gmEneKamaBladeCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }
