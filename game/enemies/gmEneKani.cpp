@@ -10,6 +10,7 @@ namespace {
 
 constexpr int32_t kKaniSnapDistSq = 8464;  // 92 x 92
 constexpr float kKaniWalk = 0.5f;
+constexpr int32_t kKaniClawNode = 16;
 
 GM_ENE_KANI* kani(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_KANI*>(o); }
 
@@ -75,13 +76,24 @@ void kaniTurn(GM_OBJ_WORK* o) {
   kaniWalkEnter(o);
 }
 
+// The attack box rides on the claw while it snaps.
+void kaniClawBox(GM_OBJ_WORK* o) {
+  const GM_VEC3 n = gmEneNodePos(o, kKaniClawNode);
+  const float rx = n.x - o->pos.x;
+  const int16_t cx = int16_t(gmEneFacesLeft(o) ? -rx : rx);
+  const int16_t cy = int16_t(n.y - o->pos.y);
+  gmHitBoxInit(&kani(o)->e.so.box[kGmEneBoxAttack], int16_t(cx - 11), int16_t(cy - 24), int16_t(cx + 11), cy);
+}
+
 void kaniSnap(GM_OBJ_WORK* o) {
+  kaniClawBox(o);
   if (!gmEneMotionEnded(o)) return;
   gmObjSetMotion(o, 1);
   o->main2 = kaniSnapBack;
 }
 
 void kaniSnapBack(GM_OBJ_WORK* o) {
+  kaniClawBox(o);
   if (gmEneMotionEnded(o)) kaniWalkEnter(o);
 }
 
@@ -112,6 +124,8 @@ GM_OBJ_WORK* gmEneKaniCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   const uint8_t p2 = rec ? rec->param[2] : 0;
   k->fixedPace = (flags & 0x1) ? 1 : 0;
   gmEneSetLimits(o, x + float(p0), x + float(p0) + float(p2));
+  gmEneSnmInit(o, &k->snm, 3);
+  gmEneNodePos(o, kKaniClawNode);
   gmObjSoundRenew(o);
   kaniWalkEnter(o);
   return o;

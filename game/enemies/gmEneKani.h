@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/enemies/gmEne.h"
+#include "game/objects/gmSnm.h"
 
 inline constexpr uint16_t kGmEneKaniType = 9;
 inline constexpr int32_t kGmEneKaniMotionSlot = 1754;
@@ -16,6 +17,7 @@ struct GM_ENE_KANI {
   int32_t pace;
   int32_t fixedPace;    // flags bit 0x01
   int32_t playerRight;  // the lead player was right of it last frame
+  GM_SNM_SYS snm;       // tracks the claw, node 16
 };
 
 GM_OBJ_WORK* gmEneKaniCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

@@ -33,6 +33,27 @@ TEST_F(EneTurretTest, KaniSnapsOnlyAtAPlayerOnItsLeft) {
   }
 }
 
+TEST_F(EneTurretTest, KaniClawBoxFollowsNode16) {
+  EneRow row{"claw", kGmEneKaniType, evtRec(kGmEneKaniType, 0x1, -50, 0, 100), 500, 500};
+  row.script = {{0, 0, -40, 0, 0, 0, 0, 0, 0, true}};
+  row.checks = {{1, "KaniSnap",
+                 [](EneRunTest&, GM_OBJ_WORK* o) {
+                   o->moveFlags &= ~kGmMoveGravity;
+                   o->speed.y = 0;
+                   auto* m = const_cast<KY_MATRIX*>(gmSnmNode(&reinterpret_cast<GM_ENE_KANI*>(o)->snm, 16));
+                   m->m[12] = o->pos.x + 20.5f;  // facing right: x as it is
+                   m->m[13] = -(o->pos.y - 10.7f);
+                 }},
+                {2, "KaniSnap", [](EneRunTest&, GM_OBJ_WORK* o) {
+                   const GM_HIT_BOX& b = gmStageObj(o)->box[kGmEneBoxAttack];
+                   EXPECT_EQ(b.xMin, 20 - 11);
+                   EXPECT_EQ(b.xMax, 20 + 11);
+                   EXPECT_EQ(b.yMin, -10 - 24);
+                   EXPECT_EQ(b.yMax, -10);
+                 }}};
+  run(row);
+}
+
 TEST_F(EneTurretTest, KaniPacesWhileThePlayerIsRight) {
   // Fixed pace (flag 0x01): 15 frames, then it turns about on the spot.
   EneRow row{"pace", kGmEneKaniType, evtRec(kGmEneKaniType, 0x1, -50, 0, 100)};
