@@ -8,6 +8,7 @@
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmResTable.h"
@@ -88,6 +89,30 @@ void gmEneBoxOn(GM_OBJ_WORK* obj, int box, int16_t x0, int16_t y0, int16_t x1, i
   GM_HIT_BOX* b = &gmStageObj(obj)->box[box];
   gmHitBoxInit(b, x0, y0, x1, y1);
   b->flags |= kGmHitActive;
+}
+
+GM_ENE_PARAMS gmEneParams(const GM_EVT_REC* rec) {
+  if (!rec) return GM_ENE_PARAMS{};
+  return GM_ENE_PARAMS{rec->flags, int8_t(rec->param[0]), int8_t(rec->param[1]), rec->param[2], rec->param[3]};
+}
+
+void gmEneBoxesStd(GM_OBJ_WORK* obj, int16_t ax, int16_t ay0, int16_t ay1, int16_t bx, int16_t by0, int16_t by1) {
+  gmEneBoxOn(obj, kGmEneBoxAttack, int16_t(-ax), ay0, ax, ay1);
+  gmEneBoxOn(obj, kGmEneBoxBody, int16_t(-bx), by0, bx, by1);
+  gmHitBoxInit(&gmStageObj(obj)->box[kGmEneBoxSearch], int16_t(-bx), by0, bx, by1);
+}
+
+void gmEneWalker(GM_OBJ_WORK* obj, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+  obj->mapBox[0] = x0;
+  obj->mapBox[1] = y0;
+  obj->mapBox[2] = x1;
+  obj->mapBox[3] = y1;
+  obj->moveFlags = (obj->moveFlags | kGmMoveGravity) & ~kGmMoveNoMap;
+}
+
+void gmEneFacingAndLimits(GM_OBJ_WORK* obj, const GM_ENE_PARAMS& p, float x) {
+  gmEneSetFacesLeft(obj, !(p.flags & 0x1));
+  gmEneSetLimits(obj, x + float(p.p0), x + float(p.p0) + float(p.p2));
 }
 
 void gmEneBoxActive(GM_OBJ_WORK* obj, int box, bool on) {

@@ -66,6 +66,24 @@ void gmEneSnmInit(GM_OBJ_WORK* obj, GM_SNM_SYS* rec, int32_t capacity);
 // the model was first posed.
 GM_VEC3 gmEneNodePos(GM_OBJ_WORK* obj, int32_t node);
 
+// The placement record's fields as the kinds read them (all 0 without one).
+struct GM_ENE_PARAMS {
+  uint16_t flags;
+  int8_t p0, p1;    // signed
+  uint8_t p2, p3;   // unsigned
+};
+GM_ENE_PARAMS gmEneParams(const GM_EVT_REC* rec);
+
+// The usual three boxes: the attack box (x -ax..ax, y ay0..ay1) and the body
+// box (x -bx..bx, y by0..by1) taking part, the search box the body's size
+// and inactive.
+void gmEneBoxesStd(GM_OBJ_WORK* obj, int16_t ax, int16_t ay0, int16_t ay1, int16_t bx, int16_t by0, int16_t by1);
+// A walker: the map box, gravity on and map collision on.
+void gmEneWalker(GM_OBJ_WORK* obj, int16_t x0, int16_t y0, int16_t x1, int16_t y1);
+// Facing from the record's bit 0x01 (clear: faces left) and the patrol
+// limits x + p0 and x + p0 + p2, truncated.
+void gmEneFacingAndLimits(GM_OBJ_WORK* obj, const GM_ENE_PARAMS& p, float x);
+
 // Sizes a box (x and y ranges around the position) and makes it take part.
 void gmEneBoxOn(GM_OBJ_WORK* obj, int box, int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 void gmEneBoxActive(GM_OBJ_WORK* obj, int box, bool on);

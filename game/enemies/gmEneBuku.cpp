@@ -63,14 +63,9 @@ GM_OBJ_WORK* gmEneBukuCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmEneSetMotionLoop(o, kBukuSwimRight);
   b->accel = 0.025f;
   b->brake = 5.0f;
-  gmEneBoxOn(o, kGmEneBoxAttack, -8, -8, 8, 8);
-  gmEneBoxOn(o, kGmEneBoxBody, -16, -16, 16, 16);
+  gmEneBoxesStd(o, 8, -8, 8, 16, -16, 16);
   gmHitBoxInit(&e->so.box[kGmEneBoxSearch], -19, -16, 19, 16);
-  const uint16_t flags = rec ? rec->flags : 0;
-  const int8_t p0 = rec ? int8_t(rec->param[0]) : 0;
-  const uint8_t p2 = rec ? rec->param[2] : 0;
-  gmEneSetFacesLeft(o, !(flags & 0x1));
-  gmEneSetLimits(o, x + float(p0), x + float(p0) + float(p2));
+  gmEneFacingAndLimits(o, gmEneParams(rec), x);
   bukuSwimEnter(o);
   if (GM_EFF_WORK* eff = gmEffSpawnExt(kBukuBubbleEffect, o)) {
     eff->inst.offset = (eff->obj.dispFlags & kBukuEffMirrored) ? GM_VEC3{-24.0f, 5.0f, 0.0f}

@@ -87,9 +87,7 @@ GM_OBJ_WORK* gmEneGabuCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   GM_ENE_WORK* e = gmEneCreateKind(rec, x, y, sizeof(GABU_WORK), {kGmEneGabuMotionSlot, 0});
   if (!e) return nullptr;
   GM_OBJ_WORK* o = gmEneObj(e);
-  gmEneBoxOn(o, kGmEneBoxAttack, -11, -16, 11, 16);
-  gmEneBoxOn(o, kGmEneBoxBody, -19, -24, 19, 24);
-  gmHitBoxInit(&e->so.box[kGmEneBoxSearch], -19, -24, 19, 24);
+  gmEneBoxesStd(o, 11, -16, 16, 19, -24, 24);
   o->moveFlags |= kGmMoveGravity | kGmMoveNoMap;
   o->viewTopIn = -256;
   const float h = gmEneGabuApex(rec ? int8_t(rec->param[1]) : 0);

@@ -134,14 +134,8 @@ GM_OBJ_WORK* gmEneHalogenCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   h->dy = 1.0f;
   o->pos.z = gmDepthLayer(4);
   o->dispFlags |= kGmDispNoFacing;
-  gmEneBoxOn(o, kGmEneBoxAttack, -11, -24, 11, 0);
-  gmEneBoxOn(o, kGmEneBoxBody, -19, -32, 19, 0);
-  gmHitBoxInit(&e->so.box[kGmEneBoxSearch], -19, -32, 19, 0);
-  const uint16_t flags = rec ? rec->flags : 0;
-  const int8_t p0 = rec ? int8_t(rec->param[0]) : 0;
-  const uint8_t p2 = rec ? rec->param[2] : 0;
-  gmEneSetFacesLeft(o, !(flags & 0x1));
-  gmEneSetLimits(o, x + float(p0), x + float(p0) + float(p2));
+  gmEneBoxesStd(o, 11, -24, 0, 19, -32, 0);
+  gmEneFacingAndLimits(o, gmEneParams(rec), x);
   gmEneSnmInit(o, &h->snm, 16);
   gmEneNodePos(o, kHalogenNode);  // takes the node record
   gmObjSoundRenew(o);

@@ -303,9 +303,7 @@ GM_OBJ_WORK* gmEneHariCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   const int8_t p1 = rec ? int8_t(rec->param[1]) : 0;
   const uint8_t p2 = rec ? rec->param[2] : 0;
   const uint8_t p3 = rec ? rec->param[3] : 0;
-  gmEneBoxOn(o, kGmEneBoxAttack, -12, -12, 12, 12);
-  gmEneBoxOn(o, kGmEneBoxBody, -22, -22, 22, 22);
-  gmHitBoxInit(&e->so.box[kGmEneBoxSearch], -22, -22, 22, 22);
+  gmEneBoxesStd(o, 12, -12, 12, 22, -22, 22);
   o->moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
   o->mapBox[0] = -4;
   o->mapBox[1] = -8;

@@ -192,10 +192,8 @@ GM_OBJ_WORK* gmEneHopperCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   GM_OBJ_WORK* o = gmEneObj(e);
   GM_ENE_HOPPER* h = hopper(o);
   o->pos.z = gmDepthLayer(6);
-  gmEneBoxOn(o, kGmEneBoxAttack, -17, -18, 17, 10);
-  gmEneBoxOn(o, kGmEneBoxBody, -24, -30, 24, 30);
+  gmEneBoxesStd(o, 17, -18, 10, 24, -30, 30);
   e->so.box[kGmEneBoxBody].flags |= 0x400;
-  gmHitBoxInit(&e->so.box[kGmEneBoxSearch], -24, -30, 24, 30);
   e->so.box[kGmEneBoxSearch].flags |= 0x400;
   o->mapBox[0] = -14;
   o->mapBox[1] = -18;

@@ -325,15 +325,10 @@ GM_OBJ_WORK* gmEneKamaCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   kamaBodyBoxes(e);
   gmEneBoxActive(o, kGmEneBoxAttack, true);
   gmEneBoxActive(o, kGmEneBoxBody, true);
-  o->mapBox[0] = -4;
-  o->mapBox[1] = -8;
-  o->mapBox[2] = 4;
-  o->mapBox[3] = 0;
-  o->moveFlags = (o->moveFlags | kGmMoveGravity) & ~kGmMoveNoMap;
-  const uint16_t flags = rec ? rec->flags : 0;
-  const int8_t p0 = rec ? int8_t(rec->param[0]) : 0;
-  const uint8_t p2 = rec ? rec->param[2] : 0;
-  gmEneSetFacesLeft(o, !(flags & 0x1));
+  gmEneWalker(o, -4, -8, 4, 0);
+  const GM_ENE_PARAMS p = gmEneParams(rec);
+  const uint16_t flags = p.flags;
+  gmEneFacingAndLimits(o, p, x);
   if (flags & 0x2) {
     o->moveFlags &= ~(kGmMoveGravity | kGmMoveNoMap);
     o->angle[2] = 0x7FFF;
@@ -342,7 +337,6 @@ GM_OBJ_WORK* gmEneKamaCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   }
   k->throwDelay = ((flags & 0x4) ? 10 : 0) + ((flags & 0x8) ? 20 : 0) + ((flags & 0x10) ? 30 : 0);
   k->fixedPace = (flags & 0x20) ? 1 : 0;
-  gmEneSetLimits(o, x + float(p0), x + float(p0) + float(p2));
   gmEneSnmInit(o, &k->snm, 32);
   gmEneNodePos(o, kKamaNodeRight);
   gmEneNodePos(o, kKamaNodeLeft);

@@ -54,20 +54,12 @@ GM_OBJ_WORK* gmEneMotoraCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   GM_ENE_MOTORA* m = motora(o);
   m->accel = 0.025f;
   m->brake = 5.0f;
-  gmEneBoxOn(o, kGmEneBoxAttack, -11, -24, 11, 0);
-  gmEneBoxOn(o, kGmEneBoxBody, -19, -32, 19, 0);
-  gmHitBoxInit(&e->so.box[kGmEneBoxSearch], -19, -32, 19, 0);
-  o->mapBox[0] = -4;
-  o->mapBox[1] = -8;
-  o->mapBox[2] = 4;
-  o->mapBox[3] = -2;
-  o->moveFlags = (o->moveFlags | kGmMoveGravity) & ~kGmMoveNoMap;
-  const uint16_t flags = rec ? rec->flags : 0;
-  const int8_t p0 = rec ? int8_t(rec->param[0]) : 0;
-  const uint8_t p2 = rec ? rec->param[2] : 0;
-  gmEneSetFacesLeft(o, !(flags & 0x1));
-  o->word[kGmEneSecondTimer].f = x + float(p0);
-  o->word[kGmEneKindFlags].f = x + float(p0) + float(p2);
+  gmEneBoxesStd(o, 11, -24, 0, 19, -32, 0);
+  gmEneWalker(o, -4, -8, 4, -2);
+  const GM_ENE_PARAMS p = gmEneParams(rec);
+  gmEneSetFacesLeft(o, !(p.flags & 0x1));
+  o->word[kGmEneSecondTimer].f = x + float(p.p0);
+  o->word[kGmEneKindFlags].f = x + float(p.p0) + float(p.p2);
   motoraDriveEnter(o);
   return o;
 }
