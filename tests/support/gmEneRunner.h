@@ -1,8 +1,12 @@
 // The enemies' test frame and table runner: the object system as a stage
-// makes it, the enemies' type rows, two player records standing in the
-// players' slots (moved by a per-frame script, never by pad physics), and a
-// runner that spawns a row's enemy through the run-time spawner and checks
-// it at chosen frames.
+// makes it on a headless device, the stage resource table with the kinds'
+// archives placed in their slots (a model archive, an empty texture archive
+// and a motion archive whose clips have the lengths a test chooses, so clip
+// ends drive the states as in a stage), the enemies' type rows, two player
+// records standing in the players' slots (moved by a per-frame script, never
+// by pad physics), and a runner that spawns a row's enemy through the
+// run-time spawner or from a placement record and checks it at chosen
+// frames.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,19 +15,28 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyModel.h"
 #include "framework/kyTask.h"
 #include "game/enemies/gmEne.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"
+#include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjTypeTable.h"
+#include "game/objects/gmResTable.h"
+#include "game/objects/gmStageLoad.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyWork.h"
 #include "platform/plCallLog.h"
+#include "tests/support/erResourceHarness.h"
 #include "tests/support/evtLayerWriter.h"
 #include "tests/support/gmTestObject.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/modelWriter.h"
+#include "tests/support/motionWriter.h"
+#include "tests/support/regionBytes.h"
+#include "tests/support/stageFixture.h"
 
 namespace enetest {
 
@@ -68,15 +81,19 @@ struct EneRow {
   bool placed = false;  // from a placement record instead of the run-time spawner
 };
 
-struct EneRunTest : ::testing::Test {
+struct EneRunTest : uitest::ResourceHarness {
   GM_PLY_WORK* ply[2] = {};
   GM_HIT_BOX plyBox[2] = {};  // the players' attack boxes for direct hits
   GM_EVT_REC placedRec{};
+  std::vector<std::unique_ptr<RegionBytes>> blocks;
+  std::vector<int32_t> keptSlots;
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(8u << 20, 256));
+    ResourceHarness::SetUp();
+    kyModelRequestsInstall();
     gmtest::testServicesInstall();
     gmObjSysCreate(960, 720, 4, 0xEFFB, 0.0f, 100.0f);
+    ASSERT_NE(gmResTableCreate(kGmResSlotLoadedMax), nullptr);
     gmObjSys.timeStep = 1.0f;
     gmObjTypeReset();
     gmEneTypesRegister();
@@ -107,10 +124,44 @@ struct EneRunTest : ::testing::Test {
     gmPlayerObjects[0] = gmPlayerObjects[1] = nullptr;
     gmStageHooksSet({});
     gmObjTypeReset();
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) o->flags |= kGmObjKill;
+    for (int i = 0; i < 10 && gmObjList(); ++i) fullFrame();
+    for (int32_t slot : keptSlots) gmModelSetReleaseSlot(slot);
+    for (int i = 0; i < 40 && gmModelSetRelease() != 1; ++i) fullFrame();
+    gmModelSetReset();
+    gmResTableEnd(false);
     gmObjSysKillAll();
-    for (int i = 0; i < 20 && gmObjSysTask(); ++i) kyTaskManagerRun(kyDefaultTaskManager);
+    for (int i = 0; i < 20 && gmObjSysTask(); ++i) fullFrame();
     gmObjServicesSet({});
-    uitest::heapAndTasksStop();
+    blocks.clear();
+    ResourceHarness::TearDown();
+  }
+
+  // The stage generator's part for one kind: its model archive (models
+  // models) two slots below the motion slot, an empty texture archive, and
+  // a motion archive of one clip per length (motion i lasts lengths[i]
+  // frames); the model set registered and built as the stage set-up does.
+  void kindClips(int32_t motionSlot, const std::vector<float>& lengths, int models = 3) {
+    place(motionSlot - 1, kybWrite({}));
+    place(motionSlot - 2, stageModelArchive(std::vector<uint16_t>(size_t(models), 0)));
+    KybArchive motions;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+      motions.members.push_back(
+          {.name = "CLIP" + std::to_string(i), .data = modelWrite({.chunks = {motionChunk(MotionDesc{.start = 0, .end = lengths[i]})}})});
+    }
+    place(motionSlot, kybWrite(motions));
+    ASSERT_NE(gmModelSetRegisterSlot(motionSlot - 2, 0), nullptr);
+    keptSlots.push_back(motionSlot - 2);
+    for (int i = 0; i < 400 && gmModelSetBuild() != 1; ++i) fullFrame();
+    ASSERT_EQ(gmModelSetBuild(), 1);
+  }
+  // A block in a resource slot, borrowed with one reference.
+  void place(int32_t slot, const std::vector<uint8_t>& bytes) {
+    blocks.push_back(std::make_unique<RegionBytes>(bytes));
+    GM_RES_SLOT* s = gmResSlot(slot);
+    s->data = blocks.back()->data();
+    s->size = uint32_t(bytes.size());
+    s->refs = kGmResInArchive | 1;
   }
 
   void apply(const PlyLine& l, const GM_OBJ_WORK* ene = nullptr) {
@@ -123,7 +174,7 @@ struct EneRunTest : ::testing::Test {
     p->hurtTimer = l.hurt;
     p->invincibleTimer = l.invincible;
   }
-  static void frame() { kyTaskManagerRun(kyDefaultTaskManager); }
+  static void frame() { fullFrame(); }
 
   // The player's attack box hits the enemy's body box.
   void hit(GM_OBJ_WORK* ene, int slot = 0) {

@@ -146,3 +146,81 @@ TEST_F(EneKv1Test, GardonShieldByApproach) {
 
 }  // namespace
 }  // namespace enetest
+
+namespace enetest {
+namespace {
+
+TEST_F(EneKv1Test, BukuTurnRunsOnItsClip) {
+  // Swim clips of 60 frames, turn clips of 30.
+  ASSERT_NO_FATAL_FAILURE(kindClips(kGmEneBukuMotionSlot, {60, 60, 30, 30}));
+  GM_OBJ_WORK* o = gmEvtSpawnObj(kGmEneBukuType, 500, 300, 0, evtRec(0, 0, -10, 0, 20).param, 0);
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(o->model, nullptr);
+  ASSERT_NE(o->model->motion, nullptr);
+  EXPECT_EQ(gmEneMotion(o), 1);  // swimming left
+  int f = 0;
+  while (std::string(gmEneStateName(o)) != "BukuTurn" && f < 200) {
+    frame();
+    ++f;
+  }
+  ASSERT_STREQ(gmEneStateName(o), "BukuTurn");
+  EXPECT_EQ(gmEneMotion(o), 3);
+  // Before frame 20 of the turn clip it keeps braking; from 20 it sets off
+  // to the right while the clip still plays.
+  bool early = true;
+  int turnFrames = 0;
+  while (std::string(gmEneStateName(o)) == "BukuTurn" && turnFrames < 100) {
+    if (gmEneMotionFrame(o) < 19.0f) early = early && o->speed.x <= 0.0f;
+    // (the step that sees frame 20 first cancels the creep left)
+    if (gmEneMotionFrame(o) >= 22.0f) {
+      EXPECT_GT(o->speed.x, 0.0f) << gmEneMotionFrame(o);
+    }
+    frame();
+    ++turnFrames;
+  }
+  EXPECT_TRUE(early);
+  EXPECT_NEAR(turnFrames, 30, 2);  // the clip's length
+  EXPECT_STREQ(gmEneStateName(o), "BukuSwim");
+  EXPECT_FALSE(gmEneFacesLeft(o));
+  EXPECT_EQ(gmEneMotion(o), 0);
+}
+
+TEST_F(EneKv1Test, ClipsDriveGabuAndGardon) {
+  // Gabu: motion 2 starts within 20 frames of the apex (speed over gravity).
+  ASSERT_NO_FATAL_FAILURE(kindClips(kGmEneGabuMotionSlot, {30, 30, 30}));
+  GM_OBJ_WORK* g = gmEvtSpawnObj(kGmEneGabuType, 500, 400, 0, evtRec(0).param, 0);
+  ASSERT_NE(g->model, nullptr);
+  int firstMotion2 = -1;
+  for (int f = 1; f < 60 && firstMotion2 < 0; ++f) {
+    frame();
+    if (gmEneMotion(g) == 2) firstMotion2 = f;
+  }
+  ASSERT_GT(firstMotion2, 0);
+  EXPECT_LE(-g->speed.y / g->gravity, 21.0f);
+  EXPECT_LT(g->speed.y, 0.0f);
+  // Its clip ends past the apex, and the fall plays motion 0.
+  for (int f = 0; f < 31; ++f) frame();
+  EXPECT_EQ(gmEneMotion(g), 0);
+  EXPECT_GT(g->speed.y, 0.0f);
+
+  // Gardon: still on walk frames 40..60 of its walk clip.
+  ASSERT_NO_FATAL_FAILURE(kindClips(kGmEneGardonMotionSlot, {130, 130, 30, 30}));
+  EneRow row{"gardon walk", kGmEneGardonType, evtRec(kGmEneGardonType, 0x1, 0, 0, 200), 1000, 1000};
+  row.checks = {{0, "GardonWalk", [](EneRunTest&, GM_OBJ_WORK* o) { o->moveFlags &= ~kGmMoveGravity; }}};
+  for (int f = 30; f < 70; ++f) {
+    row.checks.push_back({f, "GardonWalk", [](EneRunTest&, GM_OBJ_WORK* o) {
+                            const float mf = gmEneMotionFrame(o);
+                            // The speed was set on the frame before the clip moved on.
+                            if (mf > 41.0f && mf <= 61.0f) {
+                              EXPECT_EQ(o->speed.x, 0.0f) << mf;
+                            }
+                            if (mf < 40.0f || mf > 62.0f) {
+                              EXPECT_EQ(o->speed.x, 0.25f) << mf;
+                            }
+                          }});
+  }
+  run(row);
+}
+
+}  // namespace
+}  // namespace enetest
