@@ -44,6 +44,8 @@ class TitleTest : public FlowTest {
     FlowTest::SetUp();
     if (HasFatalFailure()) return;
     stageFixtureWrite(data.root, {kGmTitleEnvPath, kGmTitleFarPath, kGmTitleSettingsPath});
+    // No stage map: the backdrop's fake grid is the only one it sees.
+    gmMapColl.width = gmMapColl.height = 0;
     b = gmTitleBackdropCreate();
     ASSERT_NE(b, nullptr);
   }
