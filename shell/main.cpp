@@ -11,6 +11,7 @@
 #include "game/bosses/gmBossPlyStandIn.h"
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEneStageStandIn.h"
+#include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
 #include "game/gimmicks/gmGmkZoneLights.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
   ssPlyHooksFill(&plyHooks);
   aoPlyHooksFill(&plyHooks);
   gmPlyHooksSet(plyHooks);
+  gmGmkEscortTypesRegister();
   dmSeqScenesInstall();
   dmFrontScenesInstall();
   gmScenesInstall();

@@ -43,10 +43,31 @@ bool collideQuarterMove(const GM_OBJ_WORK* o) {
   return (uint16_t(o->moveAngle + 0x2000) & 0x4000) != 0;
 }
 
+// gmMapProbe for a point footLift above the object's true foot: the solids'
+// stand test measures from the foot.
+float collideProbeLifted(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, float footLift) {
+  const float map = (obj->moveFlags & kGmMoveSolidsOnly) ? 64.0f : gmMapProbeDir(probe);
+  if (obj->moveFlags & kGmMoveSolidsOff) return map;
+  // The solids report into their own outputs: a solid farther away than the
+  // map's surface must not hand its angle to the map's distance.
+  uint16_t angle = probe->angle ? *probe->angle : 0;
+  uint32_t attr = probe->attr ? *probe->attr : 0;
+  GM_MAP_PROBE p = *probe;
+  p.angle = &angle;
+  p.attr = &attr;
+  const float solid = gmSolidProbe(obj, &p, 1, footLift);
+  if (solid < map) {
+    if (probe->angle) *probe->angle = angle;
+    if (probe->attr) *probe->attr = attr;
+    return solid;
+  }
+  return map;
+}
+
 float collideProbeAt(GM_OBJ_WORK* o, float x, float y, uint16_t flags, uint16_t dir, uint16_t* angle,
-                     uint32_t* attr) {
+                     uint32_t* attr, float footLift = 0.0f) {
   GM_MAP_PROBE p{x, y, angle, attr, flags, dir};
-  return gmMapProbe(o, &p);
+  return collideProbeLifted(o, &p, footLift);
 }
 
 // Runs into the surface met in direction dir with displacement d.
@@ -100,22 +121,7 @@ float collideWallSide(GM_OBJ_WORK* o, float x, float y, int k, float sigma, floa
 }  // namespace
 
 float gmMapProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe) {
-  const float map = (obj->moveFlags & kGmMoveSolidsOnly) ? 64.0f : gmMapProbeDir(probe);
-  if (obj->moveFlags & kGmMoveSolidsOff) return map;
-  // The solids report into their own outputs: a solid farther away than the
-  // map's surface must not hand its angle to the map's distance.
-  uint16_t angle = probe->angle ? *probe->angle : 0;
-  uint32_t attr = probe->attr ? *probe->attr : 0;
-  GM_MAP_PROBE p = *probe;
-  p.angle = &angle;
-  p.attr = &attr;
-  const float solid = gmSolidProbe(obj, &p, 1);
-  if (solid < map) {
-    if (probe->angle) *probe->angle = angle;
-    if (probe->attr) *probe->attr = attr;
-    return solid;
-  }
-  return map;
+  return collideProbeLifted(obj, probe, 0.0f);
 }
 
 float gmMapProbeCellSolidsA(const GM_MAP_PROBE* probe) {
@@ -242,7 +248,13 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
   const int q = gmMapDownQuadrant(o);
   const uint16_t down = kCollideDownDir[q];
   const uint16_t up = kCollideUpDir[q];
-  const float foot = float(o->mapBox[3]) - float(gmObjSys.footLift);
+  // The feet are probed footLift above the box bottom, so that they still
+  // find a surface a little above them (a slope, a step, a landing that sank
+  // in during the step), but every distance they give is measured from the
+  // box bottom: an object rests with its box bottom on the ground and its
+  // low wall probes clear of it.
+  const float lift = float(gmObjSys.footLift);
+  const float foot = float(o->mapBox[3]) - lift;
   const float lxA = float(o->mapBox[2]) + float(o->mapProbe[8 + 2 * q]);
   const float lxB = float(o->mapBox[0]) - float(o->mapProbe[9 + 2 * q]);
   float x = o->pos.x;
@@ -256,12 +268,14 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
 
   const GM_OBJ_HANDLE rideBefore = o->rideOn;
   const uint32_t hitsBefore = o->mapHits;
-  // One-way ground holds an object whose feet were above it.
+  // One-way ground holds an object whose feet were above it. The raised
+  // feet decide: a falling object sinks into the platform by up to a step
+  // before it is probed.
   if (!(o->moveFlags & kGmMoveWallFlag)) {
     if (!(o->moveFlags & kGmMoveWasGround)) {
       const uint16_t solidFlags = uint16_t(gmMapObjProbeFlags(o) & ~kGmProbeSkipPass);
-      const float a = collideProbeAt(o, ax, ay, solidFlags, down, nullptr, nullptr);
-      const float b = collideProbeAt(o, bx, by, solidFlags, down, nullptr, nullptr);
+      const float a = collideProbeAt(o, ax, ay, solidFlags, down, nullptr, nullptr, lift);
+      const float b = collideProbeAt(o, bx, by, solidFlags, down, nullptr, nullptr, lift);
       if ((a < b ? a : b) >= 0.0f) {
         o->moveFlags |= kGmMovePassSolid;
       } else {
@@ -274,8 +288,18 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
   const uint16_t flags = gmMapObjProbeFlags(o);
   uint16_t angA = 0, angB = 0;
   uint32_t attrA = 0, attrB = 0;
-  float mA = collideProbeAt(o, ax, ay, flags, down, &angA, &attrA);
-  float mB = collideProbeAt(o, bx, by, flags, down, &angB, &attrB);
+  // From the raised point the search surely covers 16 units; farther it
+  // reads 24 - u whether a surface is there or not. A foot that reads that
+  // far is measured again from the box bottom, so the reach keeps its full
+  // 11 units below the feet.
+  const auto footDistance = [&](float px, float py, uint16_t* ang, uint32_t* attr) {
+    const float raised = collideProbeAt(o, px, py, flags, down, ang, attr, lift);
+    if (raised <= 16.0f) return raised - lift;
+    gmMapMoveAlong(&px, &py, lift, down);
+    return collideProbeAt(o, px, py, flags, down, ang, attr);
+  };
+  float mA = footDistance(ax, ay, &angA, &attrA);
+  float mB = footDistance(bx, by, &angB, &attrB);
   gmMapAddHits(o, attrA);
   gmMapAddHits(o, attrB);
   if ((o->moveFlags & kGmMoveWholeEdge) && !(o->moveFlags & kGmMoveSolidsOff)) {
@@ -286,7 +310,7 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
       collideLocal(q, x, y, l, foot, &px, &py);
       uint16_t ang = 0;
       GM_MAP_PROBE p{px, py, &ang, nullptr, flags, down};
-      const float d = gmSolidProbe(o, &p, 1);
+      const float d = gmSolidProbe(o, &p, 1, lift) - lift;
       const bool nearA = std::fabs(l - lxA) <= std::fabs(l - lxB);
       if (nearA && d < mA) {
         mA = d;
@@ -302,7 +326,7 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
     float px, py;
     collideLocal(q, x, y, lo + (std::fabs(lxA) + std::fabs(lxB)) * 0.5f, foot, &px, &py);
     uint32_t attr = 0;
-    collideProbeAt(o, px, py, flags, down, nullptr, &attr);
+    collideProbeAt(o, px, py, flags, down, nullptr, &attr, lift);
     gmMapAddHits(o, attr);
   }
   const uint32_t hits = o->mapHits;
@@ -334,8 +358,8 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
           collideLocal(q, x, y, lxB, foot, &bx, &by);
           GM_MAP_PROBE pa{ax, ay, nullptr, nullptr, flags, down};
           GM_MAP_PROBE pb{bx, by, nullptr, nullptr, flags, down};
-          gmSolidProbe(o, &pa, 1);
-          gmSolidProbe(o, &pb, 1);
+          gmSolidProbe(o, &pa, 1, lift);
+          gmSolidProbe(o, &pb, 1, lift);
         }
       }
     }

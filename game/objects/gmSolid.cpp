@@ -372,13 +372,13 @@ namespace {
 
 // The walk over the solids near the probe (their slot's bits); kept out of
 // line so that the common probe with no solid near pays only for the slot.
-__attribute__((noinline)) float solidProbeNear(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link,
+__attribute__((noinline)) float solidProbeNear(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift,
                                                const uint64_t* near) {
   float result = 24.0f;
   static const uint16_t downDir[4] = {kGmDirDown, kGmDirLeft, kGmDirUp, kGmDirRight};
   const bool free = (o->moveFlags & 0x10) != 0;
   const int q = free ? (uint16_t(o->moveAngle + o->angle[2] + 0x2000) >> 14) : (uint16_t(o->moveAngle + 0x2000) >> 14);
-  const float standMax = free ? 0.0f : 1.0f;
+  const float standMax = (free ? 0.0f : 1.0f) + footLift;
   bool landing = p->dir == downDir[q];
   if (landing && free) {
     const GM_VEC3& d = o->moveDisp;
@@ -401,14 +401,14 @@ __attribute__((noinline)) float solidProbeNear(GM_OBJ_WORK* o, const GM_MAP_PROB
 
 }  // namespace
 
-float gmSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link) {
+float gmSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift) {
   if (solidLists.activeCount == 0) return 24.0f;
   if (solidLists.slotsStale) solidSlotsBuild();
   const uint64_t* near = solidLists.slots[solidSlotAt(solidCell(p->x), solidCell(p->y))];
   uint64_t any = 0;
   for (int word = 0; word < kSolidWords; ++word) any |= near[word];
   if (!any) return 24.0f;  // no solid within reach: the outputs stay as they are
-  return solidProbeNear(o, p, link, near);
+  return solidProbeNear(o, p, link, footLift, near);
 }
 
 float gmSolidProbeA(const GM_MAP_PROBE* p) {

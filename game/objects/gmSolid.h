@@ -80,7 +80,10 @@ int gmSolidRegisteredCount();
 void gmSolidBoxOffset(const GM_SOLID* solid, int16_t* left, int16_t* top);
 // Distance from the probe point to the nearest active solid in the probe
 // direction, 24 when none is near; with link != 0 the ride links are set.
-float gmSolidProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, int link);
+// footLift: how far the probe point sits above the object's true foot (the
+// ground pass probes from raised feet); the stand test that takes the rider
+// link measures from the true foot.
+float gmSolidProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, int link, float footLift = 0.0f);
 // Solids-only probes without links; B also measures turned solids as turned.
 float gmSolidProbeA(const GM_MAP_PROBE* probe);
 float gmSolidProbeB(const GM_MAP_PROBE* probe);

@@ -8,6 +8,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyMove.h"

@@ -22,27 +22,9 @@ float courseQuarter(float base, int q) {
   return base + (float(q) + 0.5f) * 0.25f;
 }
 
-// What sideways probes meet: a box below its top 4 units. The floor and the
-// top of a box are surfaces to stand on, not walls. The ground pass rests
-// the feet probes, raised by the object system's footLift (6), on the
-// surface, so a standing player's box bottom sits 5 units into what it
-// stands on and its low wall probes (4 above the box bottom) 1 unit inside
-// it, a landing one's about a unit deeper before the ground pass lifts it;
-// x extents there would report walls on both sides and stop it.
-bool courseWallAt(const Course& course, float x, float y) {
-  for (const CourseBox& b : course.boxes) {
-    if (x >= b.x0 && x < b.x1 && y >= b.y0 + 4.0f && y < b.y1) return true;
-  }
-  return false;
-}
-
-// The x extents from the walls, the y extents from the floor and the boxes.
+// Floor and boxes alike are plain solid matter, the same along x and y.
 Cell courseFloorCell(float cx, float cy, const Course& course) {
-  const Cell all = cellFrom([&](int qx, int qy) { return course.solidAt(courseQuarter(cx, qx), courseQuarter(cy, qy)); });
-  const Cell walls = cellFrom([&](int qx, int qy) { return courseWallAt(course, courseQuarter(cx, qx), courseQuarter(cy, qy)); });
-  Cell c;
-  for (int i = 0; i < 32; ++i) c.e[i] = uint16_t((walls.e[i] & 0x00ff) | (all.e[i] & 0xff00));
-  return c;
+  return cellFrom([&](int qx, int qy) { return course.solidAt(courseQuarter(cx, qx), courseQuarter(cy, qy)); });
 }
 
 }  // namespace
@@ -129,14 +111,13 @@ Map Course::build() const {
         for (const CourseBox& bx2 : boxes) {
           if (bx2.x0 < cx + 8.0f && bx2.x1 > cx && bx2.y0 < cy + 8.0f && bx2.y1 > cy) {
             boxTouch = true;
-            // Wholly inside the box's wall part: full both ways.
-            if (bx2.x0 <= cx && bx2.x1 >= cx + 8.0f && bx2.y0 + 4.0f <= cy && bx2.y1 >= cy + 8.0f) boxFull = true;
+            if (bx2.x0 <= cx && bx2.x1 >= cx + 8.0f && bx2.y0 <= cy && bx2.y1 >= cy + 8.0f) boxFull = true;
           }
         }
         const bool floorEmpty = top == kCourseNoFloor || top > cy + 8.0f;
         const bool floorFull = !gapInCell && bottom <= cy;
         if (floorFull || boxFull) {
-          b.cells[c] = boxFull ? cellFull() : courseFloorCell(cx, cy, *this);
+          b.cells[c] = cellFull();
         } else if (floorEmpty && !boxTouch) {
           continue;
         } else {

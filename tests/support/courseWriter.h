@@ -7,13 +7,9 @@
 // angle a (a QX_ANGLE, taken in steps of 0x100 as the cell angle bytes hold
 // it) changes the surface height by dx x tan(a): angles 0x0001..0x3fff fall
 // to the right, 0xc001..0xffff rise to the right. Every cell the floor
-// touches carries its segment's angle; box cells carry angle 0. Only boxes
-// are walls, below their top 4 units: sideways probes pass through the
-// floor and the tops of boxes (a standing player's low wall probes reach 1
-// unit into what it stands on), downward and upward ones meet both. A
-// player on the floor meets a box's side with its high wall probe, 16 units
-// above the floor: a box less than 20 units tall is no wall to it. The
-// map reads an angle of exactly 0x2000 or 0xe000 as 0x1f00 or 0xe100.
+// touches carries its segment's angle; box cells carry angle 0. Floor and
+// boxes are plain solid matter that probes meet from every side. The map
+// reads an angle of exactly 0x2000 or 0xe000 as 0x1f00 or 0xe100.
 //
 // A cell can hold only one edge per row and column, so a valley or peak
 // between two slopes, and the sides of boxes, should sit on multiples of 8.

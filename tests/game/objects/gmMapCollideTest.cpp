@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
@@ -53,12 +54,10 @@ class MapCollideTest : public gmtest::ObjSysTest {
     m.set(0, 1, 4, blockRef(m.add(at1)));
     ASSERT_EQ(map.load(m), 0);
   }
-  // An object of box (-6, -12, 6, 13) whose low wall probes sit 8 above the
-  // box bottom, 3 units clear of the ground its raised feet rest on.
+  // An object of box (-6, -12, 6, 13) with the default probe bytes.
   static GM_OBJ_WORK* mover(float x, float y, uint32_t moveFlags = 0) {
     GM_OBJ_WORK* o = gmObjCreate(0x1000, 4, 0, sizeof(GM_OBJ_WORK));
     gmObjSetMapBox(o, -6, -12, 6, 13);
-    o->mapProbe[1] = o->mapProbe[3] = o->mapProbe[5] = o->mapProbe[7] = 8;
     o->pos = {x, y, 0};
     o->prevPos = o->pos;
     o->moveFlags = moveFlags;
@@ -72,38 +71,41 @@ class MapCollideTest : public gmtest::ObjSysTest {
     o->pos.y += dy;
     gmObjMapMoveStepped(o);
   }
+  // Where such an object rests on the ground at 256: its box bottom (y + 13)
+  // in the row just above the surface, where a downward probe reads 0.
+  static constexpr float kRestY = 242.0f;
   gmtest::LoadedMap map;
 };
 
 TEST_F(MapCollideTest, FallingObjectLandsAndItsFallStops) {
   loadGround();
-  GM_OBJ_WORK* o = mover(100, 230);
+  GM_OBJ_WORK* o = mover(100, kRestY - 18);
   o->speed.y = 9.5f;
   move(o, 0, 9.5f);
   EXPECT_FALSE(o->moveFlags & kGmMoveGround);
   move(o, 0, 9.5f);
-  EXPECT_EQ(o->pos.y, 248.0f);
+  EXPECT_EQ(o->pos.y, kRestY);
   EXPECT_TRUE(o->moveFlags & kGmMoveGround);
   EXPECT_EQ(o->speed.y, 0.0f);
   move(o, 0, 0);
-  EXPECT_EQ(o->pos.y, 248.0f);
+  EXPECT_EQ(o->pos.y, kRestY);
   EXPECT_TRUE(o->moveFlags & kGmMoveGround);
 }
 
 TEST_F(MapCollideTest, GroundAngleIsTakenAtOnceOrApproachedPerStep) {
   loadGround(rows(0, 8, 0, 0x10));  // a surface of angle 0xF000 at block column 1
-  GM_OBJ_WORK* at = mover(100, 248, kGmMoveGroundSpeed);
+  GM_OBJ_WORK* at = mover(100, kRestY, kGmMoveGroundSpeed);
   gmMapCollide(at);
   EXPECT_EQ(at->angle[2], 0xF000);
-  GM_OBJ_WORK* step = mover(100, 248, kGmMoveGroundSpeed | kGmMoveAngleStep);
+  GM_OBJ_WORK* step = mover(100, kRestY, kGmMoveGroundSpeed | kGmMoveAngleStep);
   gmMapCollide(step);
   EXPECT_EQ(step->angle[2], 0xFF00);
   gmMapCollide(step);
   EXPECT_EQ(step->angle[2], 0xFE00);
-  GM_OBJ_WORK* fixed = mover(100, 248, kGmMoveGroundSpeed | kGmMoveNoAngle);
+  GM_OBJ_WORK* fixed = mover(100, kRestY, kGmMoveGroundSpeed | kGmMoveNoAngle);
   gmMapCollide(fixed);
   EXPECT_EQ(fixed->angle[2], 0);
-  GM_OBJ_WORK* without = mover(100, 248);
+  GM_OBJ_WORK* without = mover(100, kRestY);
   gmMapCollide(without);
   EXPECT_EQ(without->angle[2], 0);
 }
@@ -116,7 +118,7 @@ TEST_F(MapCollideTest, OneWayGroundHoldsFromAboveAndLetsThroughFromBelow) {
   GM_OBJ_WORK* above = mover(100, 236, kGmMoveFree | kGmMoveNoWalls);
   above->speed.y = 4;
   for (int i = 0; i < 6; ++i) move(above, 0, 4);
-  EXPECT_EQ(above->pos.y, 248.0f);
+  EXPECT_EQ(above->pos.y, kRestY);
   EXPECT_TRUE(above->moveFlags & kGmMoveGround);
 
   GM_OBJ_WORK* below = mover(100, 272, kGmMoveFree | kGmMoveNoWalls);
@@ -133,10 +135,10 @@ TEST_F(MapCollideTest, PushOutLimits) {
     uint32_t flags;
     float wantY;
   } cases[] = {
-      {14, 0, 248}, {15, 0, 263}, {20, 0, 268}, {20, kGmMoveDeep, 248},
+      {14, 0, kRestY}, {15, 0, kRestY + 15}, {20, 0, kRestY + 20}, {20, kGmMoveDeep, kRestY},
   };
   for (const Case& c : cases) {
-    GM_OBJ_WORK* o = mover(100, 248 + c.deep, kGmMoveNoWalls | c.flags);
+    GM_OBJ_WORK* o = mover(100, kRestY + c.deep, kGmMoveNoWalls | c.flags);
     gmMapCollide(o);
     EXPECT_EQ(o->pos.y, c.wantY) << c.deep << " deep, flags " << c.flags;
     EXPECT_TRUE(o->moveFlags & kGmMoveGround);
@@ -151,13 +153,15 @@ TEST_F(MapCollideTest, GroundReachIsAtMost11) {
     bool ground;
   } cases[] = {
       {11, 20, true}, {11.5f, 20, false}, {11.5f, 200, false}, {3, 0, true}, {4, 0, false}, {6, 3, true},
+      {9.5f, 20, true},  // beyond what the raised feet's search surely covers
+
   };
   for (const Case& c : cases) {
-    GM_OBJ_WORK* o = mover(100, 248 - c.gap, kGmMoveNoWalls);
+    GM_OBJ_WORK* o = mover(100, kRestY - c.gap, kGmMoveNoWalls);
     o->moveDisp.x = c.speedX;
     gmMapCollide(o);
     EXPECT_EQ((o->moveFlags & kGmMoveGround) != 0, c.ground) << "gap " << c.gap << " speed " << c.speedX;
-    EXPECT_EQ(o->pos.y, c.ground ? 248.0f : 248 - c.gap);
+    EXPECT_EQ(o->pos.y, c.ground ? kRestY : kRestY - c.gap);
   }
 }
 
@@ -170,7 +174,7 @@ TEST_F(MapCollideTest, WallContactPushesOutAndCutsTheSpeedRunningIntoIt) {
       {0, 0, 0}, {kGmMoveKeepSpeed, 3, 3}, {kGmMoveKeepX, 3, 0},
   };
   for (const Case& c : cases) {
-    GM_OBJ_WORK* o = mover(183, 248, c.flags);
+    GM_OBJ_WORK* o = mover(183, kRestY, c.flags);
     o->speed.x = 3;
     o->groundSpeed = 3;
     move(o, 2, 0);  // the right probes reach x 193, one unit into the wall
@@ -181,7 +185,7 @@ TEST_F(MapCollideTest, WallContactPushesOutAndCutsTheSpeedRunningIntoIt) {
     EXPECT_EQ(o->groundSpeed, c.wantGroundSpeed) << c.flags;
   }
   // Facing left, the wall is behind: only a speed toward it is cut.
-  GM_OBJ_WORK* back = mover(183, 248);
+  GM_OBJ_WORK* back = mover(183, kRestY);
   back->dispFlags |= kGmDispMirrorX;
   back->speed.x = -3;
   move(back, 0, 0);
@@ -192,63 +196,104 @@ TEST_F(MapCollideTest, WallContactPushesOutAndCutsTheSpeedRunningIntoIt) {
   EXPECT_EQ(back->speed.x, 0.0f);
 }
 
-// The feet are probed footLift (6) above the box bottom and rest where that
-// point reads 0, on the row just above the surface: the box bottom sits 5
-// units into the ground, and the low wall probes of the default probe bytes,
-// 4 above the box bottom, 1 unit inside it. Ground cells that carry x extents
-// (what sideways probes read) wall such an object in; ground drawn with y
-// extents only, as the course writer draws its floors and the tops of its
-// boxes, lets it walk a flat run, a gentle slope and a raised ledge, and the
-// ledge's side still stops it.
-TEST_F(MapCollideTest, DefaultWallProbesOfAnObjectOnTheGroundReachIntoIt) {
-  const auto standing = [](float x, float y) {
+// The feet are probed footLift (6) above the box bottom, so that they find a
+// surface a little above it, but measure from the box bottom: an object rests
+// with its box bottom on what it stands on, and the low wall probes of the
+// default probe bytes (4 above the box bottom) stay clear of it. It walks a
+// flat run of full blocks, a slope and the top of a plain-box solid (keeping
+// its ride link) without wall contact, and real walls still stop it.
+TEST_F(MapCollideTest, DefaultWallProbesOfAnObjectOnTheGroundStayClearOfIt) {
+  std::deque<GM_SOLID> solids;
+  const auto frameSolids = [&] {
+    for (GM_SOLID& s : solids) gmSolidRegister(&s);
+    gmSolidListSwap();
+  };
+  const auto standing = [&](float x, float y) {
     GM_OBJ_WORK* o = gmObjCreate(0x1000, 4, 0, sizeof(GM_OBJ_WORK));
     gmObjSetMapBox(o, -6, -12, 6, 13);
     o->pos = {x, y, 0};
     o->moveFlags = kGmMoveGroundSpeed;
+    frameSolids();
     move(o, 0, 0);
     return o;
   };
-  const auto walk = [](GM_OBJ_WORK* o) {
-    o->speed.x = o->groundSpeed = 2;
-    move(o, 2, 0);
+  // Walks right 2 a frame until a wall stops it: every free step is a whole
+  // one, on the ground and without contact behind.
+  const auto walkToWall = [&](GM_OBJ_WORK* o, int frames, bool* sloped = nullptr) {
+    for (int f = 0; f < frames && !(o->moveFlags & kGmMoveWallAhead); ++f) {
+      const float x = o->pos.x;
+      o->speed.x = o->groundSpeed = 2;
+      frameSolids();
+      move(o, 2, 0);
+      if (sloped) *sloped = *sloped || o->angle[2] == 0xf800;
+      ASSERT_TRUE(o->moveFlags & kGmMoveGround) << o->pos.x;
+      ASSERT_FALSE(o->moveFlags & kGmMoveWallBehind) << o->pos.x;
+      if (!(o->moveFlags & kGmMoveWallAhead)) {
+        ASSERT_EQ(o->pos.x, x + 2.0f);
+      }
+    }
   };
-  loadGround();
-  GM_OBJ_WORK* walled = standing(100, 248);
-  EXPECT_TRUE(walled->moveFlags & kGmMoveGround);
-  EXPECT_EQ(walled->pos.y, 248.0f);
-  walk(walled);
-  EXPECT_EQ(walled->moveFlags & (kGmMoveWallAhead | kGmMoveWallBehind), kGmMoveWallAhead | kGmMoveWallBehind);
-  EXPECT_EQ(walled->speed.x, 0.0f);
-  EXPECT_EQ(walled->groundSpeed, 0.0f);
+  const auto stopped = [](const GM_OBJ_WORK* o, float x) {
+    EXPECT_TRUE(o->moveFlags & kGmMoveWallAhead);
+    EXPECT_EQ(o->pos.x, x);  // the right probes reach 8 past x
+    EXPECT_EQ(o->speed.x, 0.0f);
+    EXPECT_EQ(o->groundSpeed, 0.0f);
+  };
 
+  // Full blocks from 256 down, a wall from x 192.
+  loadGround();
+  GM_OBJ_WORK* flat = standing(100, kRestY);
+  EXPECT_TRUE(flat->moveFlags & kGmMoveGround);
+  EXPECT_EQ(flat->pos.y, kRestY);
+  ASSERT_NO_FATAL_FAILURE(walkToWall(flat, 60));
+  stopped(flat, 183);
+  EXPECT_EQ(flat->pos.y, kRestY);
+
+  // A plain box 16..176 x 200..216 in the air, and on it a box wall from
+  // x 120: the object stands on the top (a plain box meets the probe at its
+  // top edge), rides it, and the wall stops it.
+  const auto box = [&](float x0, float y0, float x1, float y1) {
+    GM_SOLID& s = solids.emplace_back();
+    std::memset(static_cast<void*>(&s), 0, sizeof(s));
+    s.owner = gmObjCreate(0x1000, 4, 0, sizeof(GM_OBJ_WORK));
+    s.owner->pos = {x0, y0, 0};
+    s.width = uint16_t(x1 - x0);
+    s.height = uint16_t(y1 - y0);
+    return &s;
+  };
+  GM_SOLID* deck = box(16, 200, 176, 216);
+  box(120, 150, 136, 200);
+  GM_OBJ_WORK* rider = standing(40, 200 - 13);
+  ASSERT_TRUE(rider->moveFlags & kGmMoveGround);
+  EXPECT_EQ(rider->pos.y, 187.0f);
+  ASSERT_NO_FATAL_FAILURE(walkToWall(rider, 60));
+  stopped(rider, 112);
+  EXPECT_EQ(rider->pos.y, 187.0f);
+  EXPECT_TRUE(rider->rideOn == deck->owner->handle);
+  EXPECT_TRUE(deck->rider == rider->handle);
+  solids.clear();
+  frameSolids();
+
+  // A flat run, a slope up and a raised ledge whose side is a wall.
   collfix::Course c(8, 8);
   c.floorAt(0, 256).flatTo(160).slope(0xf800, 96).flatTo(512);
   const float top = c.endY();
-  c.box(384, 184, 512, 256);  // a raised ledge
+  c.box(384, 184, 512, 256);
   ASSERT_EQ(map.load(c.build()), 0);
-  GM_OBJ_WORK* o = standing(100, 248);
+  GM_OBJ_WORK* o = standing(100, kRestY);
   ASSERT_TRUE(o->moveFlags & kGmMoveGround);
   bool sloped = false;
-  for (int f = 0; f < 200 && !(o->moveFlags & kGmMoveWallAhead); ++f) {
-    const float x = o->pos.x;
-    walk(o);
-    sloped = sloped || o->angle[2] == 0xf800;
-    ASSERT_TRUE(o->moveFlags & kGmMoveGround) << o->pos.x;
-    ASSERT_FALSE(o->moveFlags & kGmMoveWallBehind) << o->pos.x;
-    if (!(o->moveFlags & kGmMoveWallAhead)) {
-      ASSERT_EQ(o->pos.x, x + 2.0f);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(walkToWall(o, 200, &sloped));
   EXPECT_TRUE(sloped);
-  EXPECT_TRUE(o->moveFlags & kGmMoveWallAhead);
-  EXPECT_EQ(o->pos.x, 384.0f - 9.0f);  // the right probes reach 8 past x
-  EXPECT_NEAR(o->pos.y, top - 8.0f, 1.0f);  // the box bottom 5 below the surface, in whole units
-  EXPECT_EQ(o->groundSpeed, 0.0f);
-  GM_OBJ_WORK* onLedge = standing(400, 176);
-  for (int f = 0; f < 20; ++f) walk(onLedge);
+  stopped(o, 384 - 9);
+  EXPECT_NEAR(o->pos.y, top - 14.0f, 1.0f);  // the box bottom on the surface, in whole units
+  GM_OBJ_WORK* onLedge = standing(400, 184 - 14);
+  for (int f = 0; f < 20; ++f) {
+    onLedge->speed.x = onLedge->groundSpeed = 2;
+    move(onLedge, 2, 0);
+  }
   EXPECT_EQ(onLedge->pos.x, 440.0f);
-  EXPECT_EQ(onLedge->pos.y, 176.0f);
+  EXPECT_EQ(onLedge->pos.y, 184.0f - 14.0f);
   EXPECT_FALSE(onLedge->moveFlags & (kGmMoveWallAhead | kGmMoveWallBehind));
 }
 
@@ -282,7 +327,7 @@ TEST_F(MapCollideTest, BesideAVerticalCarrierOnlyThePushWithinTheStepIsKept) {
     float wantX;
   } cases[] = {{false, 0, 183}, {true, 0, 185}, {true, 3, 183}, {true, 1.5f, 183}, {true, 0.5f, 185}};
   for (const Case& c : cases) {
-    GM_OBJ_WORK* o = mover(185, 248, 0);
+    GM_OBJ_WORK* o = mover(185, kRestY, 0);
     if (c.ride) o->rideX = carrier->handle;
     o->moveDisp.x = c.d;
     gmMapCollide(o);

@@ -190,6 +190,13 @@ TEST_F(SolidTest, ProbesSetRideLinksAndRegistrationDropsStaleOnes) {
   probe(q, 116, 199, kGmDirDown, 1);
   EXPECT_TRUE(q->rideOn == s->owner->handle);
   EXPECT_FALSE(s->rider);
+  // A point raised 6 above the object's foot stands by the foot's distance.
+  for (const float y : {193.0f, 192.0f}) {
+    GM_OBJ_WORK* lifted = object(0, 0);
+    GM_MAP_PROBE raised{116, y, nullptr, nullptr, 0, kGmDirDown};
+    EXPECT_EQ(gmSolidProbe(lifted, &raised, 1, 6.0f), 200.0f - y);
+    EXPECT_EQ(lifted->rideOn == s->owner->handle, y == 193.0f) << y;
+  }
 }
 
 TEST_F(SolidTest, HeightProfilesAndTheirMirrors) {

@@ -163,7 +163,7 @@ void dump(const char* name, const CourseRun& r) {
 
 uint64_t finalDigest(const CourseRun& r) { return r.digests.empty() ? 0 : r.digests.back(); }
 
-const GM_VEC3 kFlatStart{300.0f, 580.0f, 0.0f};  // stands at y 592
+const GM_VEC3 kFlatStart{300.0f, 580.0f, 0.0f};  // stands at y 586, the box bottom (13) on the floor
 
 // From rest to the run: 3.6 passed near frame 102, walk motions by speed;
 // released, the friction of 0.125 a frame stops it and it stands.
@@ -182,8 +182,8 @@ TEST_F(PlyCourseRunTest, RunRightFromRest) {
   EXPECT_FLOAT_EQ(r.samples[170].gs, r.samples[169].gs - 0.125f);
   EXPECT_EQ(r.samples.back().state, 0);
   EXPECT_EQ(r.samples.back().gs, 0.0f);
-  EXPECT_EQ(r.samples.back().y, 592.0f);
-  EXPECT_EQ(finalDigest(r), 0xfa55daef26679201ull);
+  EXPECT_EQ(r.samples.back().y, 586.0f);
+  EXPECT_EQ(finalDigest(r), 0xe6bceb7eba852e29ull);
 }
 
 // Jump held: the apex about 93 above the floor near frame 34, down again at
@@ -195,14 +195,14 @@ TEST_F(PlyCourseRunTest, JumpHeldAndReleased) {
     int apexFrame, landFrame;
     uint64_t golden;
   };
-  const Case cases[] = {{60, 93.0f, 33, 67, 0x80cb930055aaca60ull}, {1, 48.0f, 16, 40, 0x999137eb826518efull}};
+  const Case cases[] = {{60, 93.0f, 33, 67, 0xfa65305ea76b615aull}, {1, 48.0f, 16, 40, 0x4e62245ec1f6364bull}};
   for (const Case& c : cases) {
     const CourseRun r = twice(flat(), kFlatStart, 90, [&](int f) { return f < c.hold ? kRunJump : uint16_t(0); });
     dump("jump", r);
     int top = 0;
     for (int i = 0; i < 90; ++i)
       if (r.samples[i].y < r.samples[top].y) top = i;
-    EXPECT_NEAR(592.0f - r.samples[top].y, c.apex, 1.0f) << c.hold;
+    EXPECT_NEAR(586.0f - r.samples[top].y, c.apex, 1.0f) << c.hold;
     EXPECT_NEAR(top, c.apexFrame, 1) << c.hold;
     EXPECT_EQ(firstFrame(r, [](const CourseSample& s) { return s.state == 0; }), c.landFrame + 1) << c.hold;
     EXPECT_EQ(finalDigest(r), c.golden) << c.hold;
@@ -219,9 +219,9 @@ TEST_F(PlyCourseRunTest, SpinDash) {
     int rollFrames;
     uint64_t golden;
   };
-  const Case cases[] = {{1, false, 9.5f, 0.13f, 145, 0xd992d8c7939a1d97ull},
-                        {20, false, 13.0f, 0.4f, 0, 0x12c9cbab491d289aull},
-                        {1, true, 0.0f, 0.0f, 0, 0x311b341ba185f9d1ull}};
+  const Case cases[] = {{1, false, 9.5f, 0.13f, 145, 0x7d03dd258f22ca86ull},
+                        {20, false, 13.0f, 0.4f, 0, 0x9f66154ecc346c6dull},
+                        {1, true, 0.0f, 0.0f, 0, 0xd6ed5e81d2add035ull}};
   for (const Case& c : cases) {
     const int last = 10 + 2 * (c.presses - 1);  // presses on every second frame from 10
     const CourseRun r = twice(flat(), kFlatStart, 260, [&](int f) {
@@ -248,29 +248,36 @@ TEST_F(PlyCourseRunTest, SpinDash) {
   }
 }
 
-// Set down on a slope without input: below the 0x2000 threshold the player
-// stands; past it it goes downhill. (There it
-// keeps leaving and retaking the slope: turned a quarter with the slope, its
-// low wall probes reach into the floor.)
+// Set down on a slope without input, the uphill foot on the surface: below
+// the 0x2000 threshold the player stands; past it it goes downhill on the
+// ground all the way, gaining speed every frame.
 TEST_F(PlyCourseRunTest, SlopesEitherSideOfTheThreshold) {
   struct Case {
     uint16_t angle;
     bool slides;
     uint64_t golden;
   };
-  const Case cases[] = {{0x1800, false, 0x51b6876466a353f4ull}, {0x2400, true, 0xd945476bad76de7full}};
+  const Case cases[] = {{0x1800, false, 0xa901eed58a148b44ull}, {0x2400, true, 0x737fc581d7362ebcull}};
   for (const Case& c : cases) {
     collfix::Course course(16, 14);
     course.floorAt(0, 400).flatTo(256).slope(c.angle, 256).flatTo(1024);
     course.hasLimits = true;
     course.limits[0] = 0, course.limits[1] = 0, course.limits[2] = 1024, course.limits[3] = 896;
-    const GM_VEC3 start{320.0f, course.surfaceY(320.0f) - 8.0f, 0.0f};
+    const GM_VEC3 start{320.0f, std::floor(course.surfaceY(313.0f)) - 14.0f, 0.0f};
     const CourseRun r = twice(course, start, 60, [](int) { return uint16_t(0); }, 0);
     dump("slope", r);
     EXPECT_EQ(r.samples.back().x > start.x + 2.0f, c.slides) << c.angle;
     if (!c.slides) {
       EXPECT_EQ(r.samples.back().x, start.x);
       EXPECT_EQ(r.samples.back().state, 0);
+    } else {
+      const int walks = firstFrame(r, [](const CourseSample& s) { return s.state == 1; });
+      ASSERT_GE(walks, 0);
+      for (size_t i = size_t(walks) + 1; i < r.samples.size(); ++i) {
+        EXPECT_EQ(r.samples[i].state, 1) << i;
+        EXPECT_GT(r.samples[i].gs, r.samples[i - 1].gs) << i;
+        EXPECT_GT(r.samples[i].y, r.samples[i - 1].y) << i;
+      }
     }
     EXPECT_EQ(finalDigest(r), c.golden) << c.angle;
   }
@@ -288,7 +295,7 @@ TEST_F(PlyCourseRunTest, LedgesAndRunningOff) {
     int32_t state;
     uint64_t golden;
   };
-  const Case cases[] = {{641.0f, 13, 0x52fdf7469a540a0bull}, {643.0f, 15, 0x21aa0b2568282fa9ull}};
+  const Case cases[] = {{641.0f, 13, 0x099244c440a90a0cull}, {643.0f, 15, 0x59690101e81f814cull}};
   for (const Case& c : cases) {
     const CourseRun r = twice(course, GM_VEC3{c.x, 580.0f, 0.0f}, 20, [](int) { return uint16_t(0); });
     dump("ledge", r);
@@ -302,8 +309,8 @@ TEST_F(PlyCourseRunTest, LedgesAndRunningOff) {
   EXPECT_EQ(off.samples[fell].motion, 40);
   EXPECT_GT(off.samples[fell].x, 640.0f);
   EXPECT_EQ(off.samples.back().state, 1);
-  EXPECT_EQ(off.samples.back().y, 692.0f);
-  EXPECT_EQ(finalDigest(off), 0x531abb63d09e1588ull);
+  EXPECT_EQ(off.samples.back().y, 686.0f);
+  EXPECT_EQ(finalDigest(off), 0xf241de6ba76a6858ull);
 }
 
 // Running down into water fast enough: the run goes on over the surface at
@@ -321,7 +328,7 @@ TEST_F(PlyCourseRunTest, WaterRun) {
   EXPECT_GT(r.samples[on].x, 1200.0f);
   EXPECT_EQ(r.samples[on + 10].y, 527.0f);  // on the water line
   EXPECT_LT(r.samples[on + 10].gs, 5.1f);   // capped at 5 before this frame's run step
-  EXPECT_EQ(finalDigest(r), 0x7bdd49b9307a0ad4ull);
+  EXPECT_EQ(finalDigest(r), 0x4c8a7dcc1b68acdfull);
 }
 
 }  // namespace

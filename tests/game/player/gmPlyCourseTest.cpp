@@ -49,11 +49,11 @@ TEST_F(PlyCourseTest, ProbesFindTheDrawnSurfacesAndAngles) {
   EXPECT_GE(probeDown(1184, c.endY() - 8.0f, nullptr), 16.0f);
   GM_MAP_PROBE wall{1270, 360, nullptr, nullptr, 0, kGmDirRight};
   EXPECT_NEAR(gmMapProbeDir(&wall), 10.0f, 1.0f);
-  // The floor is no wall: a sideways probe just under its surface meets
-  // nothing, in either layer.
+  // The floor is plain solid matter: a sideways probe just under its surface
+  // is inside it, in either layer.
   for (uint16_t layer = 0; layer < 2; ++layer) {
     GM_MAP_PROBE under{300, 602, nullptr, nullptr, layer, kGmDirRight};
-    EXPECT_GT(gmMapProbeDir(&under), 8.0f) << layer;
+    EXPECT_LT(gmMapProbeDir(&under), 0.0f) << layer;
     GM_MAP_PROBE down{300, 592, nullptr, nullptr, layer, kGmDirDown};
     EXPECT_NEAR(gmMapProbeDir(&down), 8.0f, 1.5f) << layer;
   }

@@ -72,7 +72,7 @@ TEST_F(PlyMoveRunTest, CreatedPlayerWalksUpASlopeUntilAWall) {
   for (int f = 0; f < 30; ++f) frame();
   ASSERT_TRUE(p->obj.moveFlags & kGmMoveGround) << p->obj.pos.y;
   const float standY = p->obj.pos.y;
-  EXPECT_NEAR(standY, 800.0f - 8.0f, 1.0f);
+  EXPECT_NEAR(standY, 800.0f - 14.0f, 1.0f);  // the box bottom (13) on the floor
   // Walking: the state's ground step drives the ground speed, the
   // integration moves the player along the surface.
   gmPlyChangeState(p, 1);
@@ -89,7 +89,7 @@ TEST_F(PlyMoveRunTest, CreatedPlayerWalksUpASlopeUntilAWall) {
   EXPECT_TRUE(sawSlope);
   EXPECT_GT(fastest, 5.0f);
   EXPECT_LE(fastest, 9.0f + 1e-4f);
-  EXPECT_NEAR(p->obj.pos.y, top - 8.0f, 1.0f);
+  EXPECT_NEAR(p->obj.pos.y, top - 14.0f, 1.0f);
   EXPECT_TRUE(p->obj.moveFlags & kGmMoveWallAhead);
   frame();
   EXPECT_EQ(p->obj.groundSpeed, 0.0f);  // the wall cut it

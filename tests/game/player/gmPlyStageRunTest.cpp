@@ -169,8 +169,9 @@ TEST_F(PlyStageRunTest, LeadAndPartnerRunAndTakeHitsTheSameWayTwice) {
     }
   }
   // The golden digest: any change of a float step or of the order of the
-  // player's work changes it.
-  EXPECT_EQ(a.digest, 0x6d9ea55dc4d1a819ull);
+  // player's work changes it. The partner walks by its computer controller's
+  // pad (the stage start gives slot 1 one).
+  EXPECT_EQ(a.digest, 0x3e83830b2a01f091ull);
 }
 
 }  // namespace
