@@ -14,6 +14,8 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmResTable.h"
+#include "game/objects/gmStageLoad.h"
 #include "shell/gsNoise.h"
 
 GM_BG_EFFECT* gmBgEffect = nullptr;
@@ -299,7 +301,72 @@ const GM_BG_HEAT_HAZE* bgHaze(const GM_MAPFAR* far) {
   return far && far->effectSwitch ? static_cast<const GM_BG_HEAT_HAZE*>(far->effectParams) : nullptr;
 }
 
+// The two shared effect models and where their release stands.
+struct BgModels {
+  GM_MODEL model[2];
+  bool made;       // builds started (or tried) for this build of the scenery
+  bool releasing;  // gmMapFarBindTextures ran
+};
+BgModels gBgModels{};
+
+// A model whose build started waits for it; one that never started (its
+// entry missing or refused) holds nothing up.
+bool bgModelBuilt(GM_MODEL& m) {
+  return !(m.flags & kGmModelBuilding) || gmModelPoll(&m);
+}
+
+// Hands the first model's list to the effect once it is built.
+void bgTexListToEffect() {
+  if (!gmBgEffect || gBgModels.releasing) return;
+  GM_MODEL& m = gBgModels.model[0];
+  if (m.flags & kGmModelBuilt) gmBgEffect->texList = m.texList;
+}
+
+// Release step: builds in flight finish first, then each model's release is
+// started and polled. 1 when nothing is left.
+bool bgModelsReleaseStep() {
+  if (!gBgModels.made) return true;
+  bool done = true;
+  for (GM_MODEL& m : gBgModels.model) {
+    if (!bgModelBuilt(m)) {
+      done = false;
+      continue;
+    }
+    if ((m.flags & kGmModelBuilt) && !(m.flags & kGmModelReleasing)) gmModelReleaseStart(&m);
+    if (!gmModelReleaseData(&m)) done = false;
+  }
+  if (!done) return false;
+  gBgModels = BgModels{};
+  return true;
+}
+
 }  // namespace
+
+void gmMapFarEffectTextures(GM_MAPFAR*) {
+  if (gBgModels.made) return;
+  GM_RES_SLOT* haze = gmResSlot(kGmResSlotHeatHaze);
+  auto* archive = static_cast<KY_ARCHIVE*>(haze ? haze->data : nullptr);
+  if (!archive || !gmKybUse(archive)) return;
+  gBgModels = BgModels{};
+  gBgModels.made = true;
+  for (int32_t i = 0; i < 2; ++i) {
+    // Only the first model's textures are read: its list is the effect's.
+    gmModelInit(&gBgModels.model[i], gmResSlot(kGmBgEffectModelSlot + i), i, archive, i == 0 ? archive : nullptr,
+                0, 0, 0);
+  }
+}
+
+void gmMapFarBindTextures(GM_MAPFAR*) {
+  if (!gBgModels.made) return;
+  // The effect stops drawing with the list from this frame on.
+  if (gmBgEffect && gmBgEffect->texList == gBgModels.model[0].texList) gmBgEffect->texList = nullptr;
+  gBgModels.releasing = true;
+  bgModelsReleaseStep();
+}
+
+const GM_MODEL* gmMapFarEffectModel(int32_t i) {
+  return gBgModels.made && i >= 0 && i < 2 ? &gBgModels.model[i] : nullptr;
+}
 
 void gmBgEffectScrollStep(float scroll[4], const float speed[4]) {
   for (int i = 0; i < 4; ++i) {
@@ -312,7 +379,8 @@ int32_t gmBgEffectAngle(float degrees) {
   return int32_t(degrees * 182.04443359375f);
 }
 
-void gmMapFarEffectBuild(GM_MAPFAR*) {
+void gmMapFarEffectBuild(GM_MAPFAR* far) {
+  gmMapFarEffectTextures(far);
   if (!gmBgEffect) gmBgEffect = gmBgEffectCreate();
   GM_BG_EFFECT* e = gmBgEffect;
   if (!e || !gmBgEffectRequest(e, 1, 39, 43, 2)) return;
@@ -324,12 +392,17 @@ void gmMapFarEffectBuild(GM_MAPFAR*) {
 }
 
 int gmMapFarEffectBuilt() {
-  return gmBgEffectPoll(gmBgEffect);
+  bool models = true;
+  if (gBgModels.made && !gBgModels.releasing)
+    for (GM_MODEL& m : gBgModels.model) models = bgModelBuilt(m) && models;
+  bgTexListToEffect();
+  return gmBgEffectPoll(gmBgEffect) && models;
 }
 
 void gmMapFarEffectSetup(GM_MAPFAR* far) {
   GM_BG_EFFECT* e = gmBgEffect;
   if (!e) return;
+  bgTexListToEffect();
   GM_BG_EFFECT_PARAMS p;
   gmBgEffectGetParams(&p, e);
   p.farSwitch = far ? far->effectSwitch : 0;
@@ -385,7 +458,8 @@ void gmMapFarEffectReleaseStart() {
 }
 
 int gmMapFarEffectReleasePoll() {
-  return gmBgEffectReleasePoll(gmBgEffect);
+  const bool models = !gBgModels.releasing || bgModelsReleaseStep();
+  return gmBgEffectReleasePoll(gmBgEffect) && models;
 }
 
 void gmMapFarEffectDestroy() {

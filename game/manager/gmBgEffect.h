@@ -14,6 +14,7 @@
 
 #include "framework/kyRenderRequest.h"
 #include "framework/kyRenderTarget.h"
+#include "game/objects/gmModel.h"
 #include "game/manager/gmPfxShader.h"
 #include "platform/plShader.h"
 
@@ -121,10 +122,23 @@ void gmBgEffectBandColour(const GM_BG_EFFECT_PARAMS& p, float v, float out[4]);
 
 // --- the far scenery's side ---
 
-// Build: the effect made, requested (mode 1, keys 39, 43, 2), switched on
-// with default parameters and loading.
+// The effect's textures: the two shared effect models, models 0 and 1 of the
+// heat-haze archive (resource slot 2284) with their files through resource
+// slots 2285 and 2286; the first one is built with its texture list (its
+// textures read from the same archive), which becomes the effect's texture
+// list once built. Nothing without the archive; once per build.
+inline constexpr int32_t kGmBgEffectModelSlot = 2285;
+void gmMapFarEffectTextures(GM_MAPFAR* far);
+// At release: waits for a build still in flight (the list is finished),
+// takes the list from the effect and starts the release of both shared
+// models; gmMapFarEffectReleasePoll waits for them too.
+void gmMapFarBindTextures(GM_MAPFAR* far);
+// The shared effect model i (0 or 1), for tests and the draw.
+const GM_MODEL* gmMapFarEffectModel(int32_t i);
+// Build: the effect's textures, the effect made, requested (mode 1, keys
+// 39, 43, 2), switched on with default parameters and loading.
 void gmMapFarEffectBuild(GM_MAPFAR* far);
-// 1 when no effect load is in flight.
+// 1 when no effect load and no shared model build is in flight.
 int gmMapFarEffectBuilt();
 // Start: the heat-haze record's values (only with the far scenery's switch
 // word and record; otherwise the effect stays off).

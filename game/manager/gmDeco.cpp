@@ -13,6 +13,7 @@
 #include "game/manager/gmFlare.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmScreenBind.h"
+#include "game/manager/gmSnap.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
@@ -372,13 +373,10 @@ void gmDecoPostClearCb(void*) {
 
 namespace {
 
-// No snapshot target keeps a texture of its own yet: zone kinds 0 and 8
-// take the screen copy like the others.
-PlTexture* decoSnapshotTexture() { return nullptr; }
-
-PlTexture* decoEnvTexture(int n, int32_t zone) {
+// snapshot: the snapshot target's texture as the frame recorded it.
+PlTexture* decoEnvTexture(int n, int32_t zone, PlTexture* snapshot) {
   if (zone == 0 || zone == 8) {
-    if (PlTexture* t = decoSnapshotTexture()) return t;
+    if (snapshot) return snapshot;
   } else if (zone == 6) {
     if (gmDecoPost.envDrawn[n].load(std::memory_order_relaxed)) return gmDecoPost.envTex[n].load(std::memory_order_relaxed);
     if (PlTexture* t = kyScreenCopyTexture()) return t;
@@ -397,18 +395,19 @@ PlTexture* decoEnvTexture(int n, int32_t zone) {
   return t;
 }
 
-// The stage as a frame records it for its bind callbacks, so the render
-// thread reads no game-thread word.
+// The stage (and the snapshot's texture) as a frame records it for its bind
+// callbacks, so the render thread reads no game-thread word.
 struct DecoEnvStage {
   int32_t zone;
   int32_t campaign;
+  PlTexture* snapshot;
 };
 
-DecoEnvStage decoEnvStageNow() { return {gmStageZone(gmStageNo), decoCampaign() ? 1 : 0}; }
+DecoEnvStage decoEnvStageNow() { return {gmStageZone(gmStageNo), decoCampaign() ? 1 : 0, gmSnapTexture()}; }
 
 void decoEnvBind(int n, const void* arg) {
   const DecoEnvStage st = arg ? *static_cast<const DecoEnvStage*>(arg) : decoEnvStageNow();
-  PlTexture* t = decoEnvTexture(n, st.zone);
+  PlTexture* t = decoEnvTexture(n, st.zone, st.snapshot);
   if (!t) return;
   if (st.campaign) {
     gmScreenTextureBind(0, t);
@@ -421,8 +420,8 @@ void decoEnvBind(int n, const void* arg) {
 
 }  // namespace
 
-PlTexture* gmDecoEnvTexture() { return decoEnvTexture(0, gmStageZone(gmStageNo)); }
-PlTexture* gmDecoEnvTexture2() { return decoEnvTexture(1, gmStageZone(gmStageNo)); }
+PlTexture* gmDecoEnvTexture() { return decoEnvTexture(0, gmStageZone(gmStageNo), gmSnapTexture()); }
+PlTexture* gmDecoEnvTexture2() { return decoEnvTexture(1, gmStageZone(gmStageNo), gmSnapTexture()); }
 void gmDecoEnvBindCb(void* arg) { decoEnvBind(0, arg); }
 void gmDecoEnvBindCb2(void* arg) { decoEnvBind(1, arg); }
 

@@ -156,7 +156,7 @@ void gmDecoStageClientInstall();
 
 // Render thread: the frame's first and second environment texture for the
 // draw callbacks, null when there is none. Zone kinds 0 and 8 take the
-// snapshot target's texture, zone kind 6 the frame's chosen texture or the
+// snapshot's picture while there is one (gmSnapTexture), zone kind 6 the frame's chosen texture or the
 // screen copy; otherwise the screen copy that is not current, drawn over the
 // screen as a full-screen quad the first time in a frame.
 PlTexture* gmDecoEnvTexture();

@@ -562,7 +562,10 @@ void gmMapFarReleaseModels(GM_MAPFAR* far) {
   if (far->copySet) gmModelSetQueueRelease(far->copySet, far->copyCount);
   far->mainSet = far->copySet = nullptr;
   far->mainCount = far->copyCount = 0;
-  if (far->effectOn) gmMapFarEffectReleaseStart();
+  if (far->effectOn) {
+    gmMapFarBindTextures(far);
+    gmMapFarEffectReleaseStart();
+  }
 }
 
 int gmMapFarReleasePoll(GM_MAPFAR*) { return gmMapFarEffectReleasePoll(); }

@@ -5,6 +5,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
+#include "framework/kyRenderTarget.h"
 #include "game/manager/gmHeapObject.h"
 #include "game/manager/gmPfx.h"
 #include "game/objects/gmDrawExec.h"
@@ -134,6 +135,11 @@ int gmSnapCapture(int32_t key, const KY_RENDER_TARGET* destination) {
   if (!gSnapTask) return 0;
   if (gmPfxManager()) gmPfxSetCapture(1);
   return 1;
+}
+
+PlTexture* gmSnapTexture() {
+  const GM_SNAP_TARGET* t = gSnap;
+  return t && t->active && t->destination ? t->destination->texture[0] : nullptr;
 }
 
 int32_t gmSnapStageRow() {

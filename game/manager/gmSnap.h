@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct GS_TASK_HEAD;
+struct PlTexture;
 struct KY_RENDER_TARGET;
 
 struct GM_SNAP_TARGET {
@@ -44,6 +45,10 @@ void gmSnapStart();
 int gmSnapRelease();
 int gmSnapIsIdle();
 int gmSnapCapture(int32_t key, const KY_RENDER_TARGET* destination);
+// The snapshot's texture: the picture of the destination the target
+// captures into, while it has one (null without a target, inactive, or no
+// capture set). Game thread; what the render thread needs of it is recorded.
+PlTexture* gmSnapTexture();
 // Ends "GM_SNAP_CAP_UPDATE" when it runs (the teardown).
 void gmSnapTaskEnd();
 

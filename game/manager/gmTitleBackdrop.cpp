@@ -62,8 +62,27 @@ void gmTitleCameraDriveStep(float* x, int32_t* speed) {
   *x += float(*speed);
 }
 
+void gmTitleFarKeys() {
+  for (int32_t k = 1; k <= 3; ++k) gmDrawKeyOrderSet(kGmTitleFarKeyEntry + k - 1, k, k == 1 ? 0 : 1);
+}
+
+void gmTitleFarKeysClear() {
+  for (int32_t i = 0; i < 3; ++i) gmDrawKeyOrderSet(kGmTitleFarKeyEntry + i, -1, 0);
+}
+
+void gmTitleCameraLens(GM_CAMERA* c) {
+  // The drive places the camera each frame; the follow step must not move it
+  // afterwards.
+  c->callback = [](GM_CAMERA*) {};
+  c->offset = GM_VEC3{0.0f, 49.58f, 551.78f};
+  c->fov = 3599;
+  c->goalOffset.y = -4.0f;
+  c->nearZ = 1.0f;
+  c->farZ = 60000.0f;
+}
+
 void gmTitlePfxPasses() {
-  for (int32_t i = 2; i <= 6; ++i) gmDrawKeyOrderSet(i, 17 + i, 0);
+  for (int32_t i = 0; i < 5; ++i) gmDrawKeyOrderSet(kGmTitlePfxKeyEntry + i, 19 + i, 1);
 }
 
 gmTitleBackdrop* gmTitleBackdropCreate() {
@@ -144,13 +163,11 @@ void gmTitleBackdrop::cameraStart_() {
   if (gmCameraCreate(0, &start, kTitleCamera, 0) >= 0) {
     gmCameraSetup(kTitleCamera);
     if (GM_CAMERA* c = gmCameraGet(kTitleCamera)) {
-      c->fov = 8192;
-      c->callback = nullptr;  // the drive places it
       c->targetPoint = GM_VEC3{-170.0f, 8.0f, 0.0f};
-      c->nearZ = 1.0f;
-      c->farZ = 60000.0f;
+      gmTitleCameraLens(c);
     }
   }
+  gmTitleFarKeys();
   driveX = 4000.0f;
   driveY = -2400.0f;
   driveDepth = 600.0f;
@@ -340,6 +357,7 @@ void gmTitleBackdrop::Release() {
     if (!titleUnbegun(cameraStep)) {
       gmCameraTaskEnd();
       gmObjSys.camIndex = -1;
+      gmTitleFarKeysClear();
       cameraStep.state = kGmTitleStepReleased;
     }
     releaseStage = 6;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/manager/gmMapFar.h"
+#include "game/objects/gmCamera.h"
 
 struct dmTexArchive;
 
@@ -90,6 +91,18 @@ void gmTitleBackdropDelete(gmTitleBackdrop* b);
 // One step of the camera drive: the speed turns negative above 9000 and
 // positive below 4000 (strictly), then x moves by it.
 void gmTitleCameraDriveStep(float* x, int32_t* speed);
-// The post-effect keys of the title's draw-key order: entries 2 to 6 are
-// keys 19 to 23.
+// The title's draw-key order. The far scenery's keys take entries 2 to 4:
+// keys 1, 2 and 3 (its pre-draw, parts and post-draw), the sorted list
+// flushed after 2 and 3, as in a stage; the release empties them again.
+// The post-effect keys 19 to 23 follow at entries 5 to 9, each flushed, so
+// the scenery is drawn before the passes read the picture and neither
+// writes over the other.
+inline constexpr int32_t kGmTitleFarKeyEntry = 2;
+inline constexpr int32_t kGmTitlePfxKeyEntry = 5;
+void gmTitleFarKeys();
+void gmTitleFarKeysClear();
 void gmTitlePfxPasses();
+// Camera 1's lens on the title: the far-scenery camera's of a stage (field
+// of view 3599, eye offset (0, 49.58, 551.78), look-at offset y -4.0; near
+// 1, far 60000). Its follow callback does nothing: the drive places it.
+void gmTitleCameraLens(GM_CAMERA* c);

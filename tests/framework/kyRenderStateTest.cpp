@@ -111,6 +111,8 @@ class RenderStateTest : public ::testing::Test {
     kyScreen = KY_SCREEN{};
   }
   void TearDown() override {
+    // The executor table outlives the test: later tests find it empty.
+    for (int i = 1; i <= kKyDrawExecutorCount; ++i) kyDrawExecutorSet(i, nullptr);
     kyDrawBackendSet(KY_DRAW_BACKEND{});
     kyRenderTerm();
     kyDrawMemTerm();

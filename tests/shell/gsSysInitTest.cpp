@@ -74,7 +74,8 @@ class SysInit : public ::testing::Test {
     gsSeqResetCreates();
     gsSeqSetCreate(1, gsSysInitScene);
     gsSeqSetCreate(2, makerLogo);
-    ASSERT_NE(gsTaskSysCreate(), nullptr);
+    sysTask = gsTaskSysCreate();
+    ASSERT_NE(sysTask, nullptr);
     ASSERT_NE(gsSeqTaskCreate(), nullptr);
     gFrame = 0;
     gMakerLogoFrame = -1;
@@ -101,6 +102,11 @@ class SysInit : public ::testing::Test {
     gsSysSetHooks(GS_SYS_HOOKS{});
     gsSeqResetCreates();
     kyDataRelocateReset();
+    // The system task is ended as the shut-down ends it: it forgets itself,
+    // so a later start-up makes a new one instead of finding this one in
+    // freed memory.
+    if (sysTask) kyTaskEnd(sysTask->task);
+    sysTask = nullptr;
     kyTaskManagerDestroy(kyDefaultTaskManager);
     kyFileSysTerm();
     kyDrawMemTerm();
@@ -163,6 +169,7 @@ class SysInit : public ::testing::Test {
   ScopedTempCwd cwd;
   bool renderPasses = true;
   std::string debugText;
+  GS_TASK_HEAD* sysTask = nullptr;
 };
 
 std::string word(GS_GAME_WORD w) {

@@ -176,6 +176,17 @@ std::vector<uint8_t> stageDistortArchive() {
                                {.name = "FAKE_BLUR.DDS", .data = ddsWrite({})}}});
 }
 
+std::vector<uint8_t> stageHeatHazeArchive() {
+  ModelFileDesc first = modelSampleDesc();
+  first.textures = std::vector<TexNameDesc>{{.name = "HAZE_A.DDS"}, {.name = "HAZE_B.DDS"}};
+  ModelFileDesc second = modelSampleDesc();
+  second.textures.reset();
+  return kybWrite({.members = {{.name = "HAZE0.QZ", .data = modelWrite(first)},
+                               {.name = "HAZE1.QZ", .data = modelWrite(second)},
+                               {.name = "HAZE_A.DDS", .data = ddsWrite({})},
+                               {.name = "HAZE_B.DDS", .data = ddsWrite({})}}});
+}
+
 std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtureOptions& o) {
   const bool corrupt = path == o.corrupt;
   if (endsWith(path, ".GPB")) {
@@ -205,6 +216,7 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
   }
   if (endsWith(path, "GM_SETTING_LIGHT.KYB")) return stageLightArchive(o.lights);
   if (endsWith(path, "GM_SETTING_MAPFAR.KYB")) return mapFarSettingsWrite(o.mapFar);
+  if (path.find("MAPFAR_HEATHAZE") != std::string::npos) return stageHeatHazeArchive();
   if (path.find("/MAPFAR/") != std::string::npos) return stageMapFarArchive();
   if (path.find("/DECO/") != std::string::npos) return stageDecoArchive();
   if (endsWith(path, "KV1_GMK_WATER_SF_MDL.KYB")) return waterArchiveWrite();

@@ -18,6 +18,9 @@
 //                  a texture sub-archive
 //   GM_SETTING_LIGHT.KYB  light settings: one entry per stage of the options'
 //                  light entries (native words, stored big-endian)
+//   MAPFAR_HEATHAZE.KYB  the background effect's archive: entries 0 and 1
+//                  model files, the first naming two textures, HAZE_A.DDS
+//                  and HAZE_B.DDS (4 x 4), which follow as entries 2 and 3
 //   GM_SETTING_MAPFAR.KYB  far-map settings: 36 members of 13 big-endian
 //                  words from the options' rows
 //   .../MAPFAR/... far scenery (one layout for every zone kind): entry 0 a
@@ -109,6 +112,8 @@ std::vector<uint8_t> stageModelArchive(const std::vector<uint16_t>& flags, uint3
 // The distortion map's archive.
 std::vector<uint8_t> stageDistortArchive();
 
+// The background effect's archive (slot 2284).
+std::vector<uint8_t> stageHeatHazeArchive();
 // The far-scenery and the decoration archives.
 std::vector<uint8_t> stageMapFarArchive();
 std::vector<uint8_t> stageDecoArchive();

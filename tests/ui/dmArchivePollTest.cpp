@@ -1,10 +1,11 @@
 // Reading files into archive holders: the relocated read of an archive and
-// the plain read kept as it came; a missing file is read again on the next
-// poll.
+// the plain read kept as it came; a missing file, or a read the loader
+// refused, is asked for again on the next poll.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "framework/kyFile.h"
 #include "tests/support/erResourceHarness.h"
 #include "tests/support/kybWriter.h"
 #include "ui/dmArchivePoll.h"
@@ -37,6 +38,26 @@ TEST_F(ArchivePollTest, APlainReadKeepsTheBytesAndAMissingFileIsAskedForAgain) {
   EXPECT_GT(framesUntil([&] { return dmArchiveHolderPoll(a, "ENV/NOT.KYB") == -1; }), 0);
   EXPECT_EQ(a->buffer, nullptr);
   dmTexArchiveDelete(a);
+  dmTexArchiveDelete(h);
+}
+
+TEST_F(ArchivePollTest, AReadRefusedWhileEveryRequestIsTakenIsAskedForAgain) {
+  write("ENV/DATA.KYB", kybWrite({.members = {{.name = "A", .data = {1, 2, 3, 4}}}}));
+  std::vector<KY_FILE_REQUEST*> taken;
+  for (int i = 0; i < 4096; ++i) {
+    KY_FILE_REQUEST* r = kyFileRequest("ENV/DATA.KYB", nullptr, nullptr);
+    if (r == kKyFileNoRequest) break;
+    taken.push_back(r);
+  }
+  ASSERT_FALSE(taken.empty());
+  dmTexArchive* h = dmTexArchiveNew();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(dmArchiveHolderPoll(h, "ENV/DATA.KYB"), -1);
+  EXPECT_EQ(h->request, nullptr);
+  for (KY_FILE_REQUEST* r : taken) kyFileRelease(r);
+  EXPECT_EQ(dmArchiveHolderPoll(h, "ENV/DATA.KYB"), 0);  // started this time
+  EXPECT_GT(framesUntil([&] { return dmArchiveHolderPoll(h, "ENV/DATA.KYB") == 1; }), 0);
+  EXPECT_NE(h->buffer, nullptr);
   dmTexArchiveDelete(h);
 }
 

@@ -13,6 +13,11 @@
 #include "game/manager/gmMapFar.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmStageLoad.h"
+#include "tests/game/objects/gmStageTestFixture.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/modelWriter.h"
+#include "tests/support/stageFixture.h"
 #include "tests/support/uiDeviceHarness.h"
 
 namespace {
@@ -288,6 +293,128 @@ TEST_F(BgEffectStageTest, TheRecordSetsItUpAndEachFrameCapturesAndDrawsTheMesh) 
   gmMapFarEffectUpdate(&far);
   EXPECT_FLOAT_EQ(p.scroll[0], 0.25f);
   frame();
+}
+
+// The effect's textures: the heat-haze archive of slot 2284 gives the two
+// shared effect models (their files through slots 2285 and 2286); the first
+// one's texture list is the effect's, and the release takes it away and
+// leaves nothing on the device.
+class BgEffectTexturesTest : public gmtest::StageDeviceTest {
+ protected:
+  void SetUp() override {
+    StageDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    gmDrawHandlersInstall();
+    kyScreen.renderWidth = kyScreen.displayWidth = 320.0f;
+    kyScreen.renderHeight = kyScreen.displayHeight = 180.0f;
+    gmObjSys.sysFlags = 0;
+    gmMapFarInit(&far);
+    gmMapFarSetup(nullptr, &far, 10, &gmMapFarParamTable[gmMapFarZoneKind(10)]);
+    haze = GM_BG_HEAT_HAZE{1, 2.0f, 0.5f, {0.25f, 0.0f, 0.5f, 0.125f}, {90.0f, -45.0f}, 4.0f, {}, {}};
+  }
+  void TearDown() override {
+    if (far.active) {
+      gmMapFarReleaseModels(&far);
+      for (int i = 0; i < 8 && !gmMapFarReleasePoll(&far); ++i) drawFrame();
+      EXPECT_EQ(gmMapFarReleasePoll(&far), 1);
+      gmMapFarRelease(&far);
+    }
+    StageDeviceTest::TearDown();
+  }
+  // A frame whose render pass runs the effect's keys.
+  void drawFrame() {
+    uitest::gameFrame();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    for (uint32_t key : {2u, 39u, 40u, 43u}) kyDrawExecute(key, 0, 0);
+    kyRenderRequestsRun();
+  }
+  bool built() {
+    for (int i = 0; i < 8 && !gmMapFarIsBuilt(&far); ++i) drawFrame();
+    return gmMapFarIsBuilt(&far) != 0;
+  }
+  // The distortion texture and c32 of the frame's mesh draw.
+  void drawnDistortion(uint64_t* texture, float* strengthX) {
+    gmMapFarEffectUpdate(&far);
+    plDeviceRecordClear(device);
+    drawFrame();
+    *texture = 0;
+    *strengthX = -1.0f;
+    ASSERT_EQ(rec().draws.size(), 1u);
+    *texture = rec().draws[0].state.texture[1];
+    for (const PlConstantRegister& r : rec().draws[0].vsConstants)
+      if (r.index == 32) *strengthX = r.value[0];
+  }
+  GM_MAPFAR far{};
+  GM_BG_HEAT_HAZE haze{};
+};
+
+TEST_F(BgEffectTexturesTest, TheFirstSharedModelsListDistortsAndTheReleaseTakesItAway) {
+  const uint32_t textures = plDeviceLiveCount(device, PL_RTYPE_TEXTURE);
+  place(kGmResSlotHeatHaze, stageHeatHazeArchive());
+  gmMapFarBuild(&far);
+  // The files are taken through slots 2285 and 2286 while the models build.
+  EXPECT_NE(gmResSlot(kGmBgEffectModelSlot)->data, nullptr);
+  EXPECT_NE(gmResSlot(kGmBgEffectModelSlot + 1)->data, nullptr);
+  EXPECT_EQ(gmMapFarIsBuilt(&far), 0);
+  ASSERT_TRUE(built());
+  const GM_MODEL* first = gmMapFarEffectModel(0);
+  const GM_MODEL* second = gmMapFarEffectModel(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first->flags & kGmModelBuilt, 0u);
+  EXPECT_NE(second->flags & kGmModelBuilt, 0u);
+  ASSERT_NE(first->texList, nullptr);
+  EXPECT_EQ(first->texList->count, 2);
+  EXPECT_EQ(gmBgEffect->texList, first->texList);
+  EXPECT_EQ(second->texList, nullptr);
+  EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_TEXTURE), textures + 2 + 1);  // and the capture
+  EXPECT_EQ(gmResSlot(kGmBgEffectModelSlot)->data, nullptr);  // given back once built
+
+  // The record's texture index picks the distortion texture; an index past
+  // the list draws the capture back unmoved.
+  far.effectSwitch = 1;
+  far.effectParams = &haze;
+  gmMapFarEffectSetup(&far);
+  uint64_t texture = 0;
+  float strength = 0.0f;
+  ASSERT_NO_FATAL_FAILURE(drawnDistortion(&texture, &strength));
+  EXPECT_NE(texture, 0u);
+  EXPECT_NEAR(strength, 2.0f * 4.0f * 0.01f, 1e-6);
+  haze.texIndex = 2;
+  gmMapFarEffectSetup(&far);
+  ASSERT_NO_FATAL_FAILURE(drawnDistortion(&texture, &strength));
+  EXPECT_EQ(texture, 0u);
+  EXPECT_EQ(strength, 0.0f);
+
+  gmMapFarReleaseModels(&far);
+  EXPECT_EQ(gmBgEffect->texList, nullptr);
+  for (int i = 0; i < 8 && !gmMapFarReleasePoll(&far); ++i) drawFrame();
+  EXPECT_EQ(gmMapFarReleasePoll(&far), 1);
+  EXPECT_EQ(gmMapFarEffectModel(0), nullptr);
+  gmMapFarRelease(&far);
+  EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_TEXTURE), textures);
+}
+
+TEST_F(BgEffectTexturesTest, AnArchiveWithoutASecondModelOrTexturesHoldsNothingUp) {
+  const std::vector<uint8_t> archives[] = {
+      kybWrite({.members = {{.name = "HAZE0.QZ", .data = modelWrite(modelSampleDesc())}}}),
+      kybWrite({.members = {{.name = "X", .data = {1, 2, 3, 4}}}}),
+  };
+  for (const std::vector<uint8_t>& bytes : archives) {
+    SCOPED_TRACE(bytes.size());
+    *gmResSlot(kGmResSlotHeatHaze) = GM_RES_SLOT{};
+    place(kGmResSlotHeatHaze, bytes);
+    gmMapFarInit(&far);
+    gmMapFarSetup(nullptr, &far, 10, &gmMapFarParamTable[gmMapFarZoneKind(10)]);
+    gmMapFarBuild(&far);
+    ASSERT_TRUE(built());
+    gmMapFarReleaseModels(&far);
+    for (int i = 0; i < 8 && !gmMapFarReleasePoll(&far); ++i) drawFrame();
+    EXPECT_EQ(gmMapFarReleasePoll(&far), 1);
+    gmMapFarRelease(&far);
+  }
+  *gmResSlot(kGmResSlotHeatHaze) = GM_RES_SLOT{};
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyScreenCopy.h"
 #include "game/manager/gmDeco.h"
+#include "game/manager/gmSnap.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
@@ -179,6 +180,44 @@ TEST_F(DecoDrawTest, EnvironmentBindsBySlotAndStageAndDrawTheCopyOncePerFrame) {
     gmDecoEnvBindCb2(nullptr);
     EXPECT_EQ(rec().draws.size(), c.quad ? 1u : 0u);
   }
+}
+
+// While the snapshot target captures into a picture, zone kinds 0 and 8
+// bind that picture with nothing put on the screen; other zones keep the
+// screen copy, and so do 0 and 8 once the capture has ended.
+TEST_F(DecoDrawTest, ZoneKinds0And8TakeTheSnapshotsPictureWhileThereIsOne) {
+  ASSERT_NO_FATAL_FAILURE(makeScreenCopy());
+  const KY_RENDER_TARGET* picture = kyScreenCopyCurrent();
+  PlTexture* copy = kyScreenCopyOther()->texture[0];
+  ASSERT_NE(gmSnapTargetInit(), nullptr);
+  gmSnapStart();
+  ASSERT_EQ(gmSnapCapture(46, picture), 1);
+  const struct {
+    int stage;
+    bool snapshot;
+  } cases[] = {{2, true}, {30, true}, {4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    gmStageNo = int16_t(c.stage);
+    // Recorded by a decoration's draw on the game thread, bound by the
+    // render thread.
+    void* recorded = gmDecoEnvStageRecord();
+    ASSERT_NE(recorded, nullptr);
+    gmDecoPostClearCb(nullptr);
+    qxGlobalTexturesReset();
+    plDeviceRecordClear(device);
+    gmDecoEnvBindCb(recorded);
+    EXPECT_EQ(qxGetGlobalTexture(c.stage >= 28 ? 0 : 1)->texture, c.snapshot ? picture->texture[0] : copy);
+    EXPECT_EQ(rec().draws.size(), c.snapshot ? 0u : 1u);
+    EXPECT_EQ(gmDecoEnvTexture(), c.snapshot ? picture->texture[0] : copy);
+  }
+  gmSnapTaskEnd();
+  fullFrame();
+  gmStageNo = 2;
+  gmDecoPostClearCb(nullptr);
+  EXPECT_EQ(gmDecoEnvTexture(), copy);
+  EXPECT_EQ(gmSnapRelease(), 1);
+  gmSnapTargetDestroy();
 }
 
 TEST_F(DecoDrawTest, TheClearAtKey8HandsTheNextFrameAFreshEnvironmentTexture) {

@@ -119,6 +119,9 @@ class FlowTest : public StageDeviceTest {
     targetsRelease();
     if (GS_TASK_HEAD* fade = dmFadeTask()) kyTaskEnd(fade->task);
     frames(2);
+    // The pause menu object outlives the test; its box's tasks belong to
+    // this test's pool, so it goes with the pool.
+    gmPauseMenuObjDestroy();
     gmGameHooksSet({});
     gmGameFlags = 0;
     gsMainPadIndex = gsSubPadIndex = -1;

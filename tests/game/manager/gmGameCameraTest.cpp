@@ -33,6 +33,7 @@ class GameCameraTest : public ObjSysTest {
     gCam = CamWorld{};
     gmStageNo = 0;
     gmGameFlags = 0;
+    gmOnlinePlay = 0;  // online play frames two players
     GM_GAME_HOOKS g{};
     g.plyState = [](GM_OBJ_WORK* p) { return gCam.flags[slotOf(p)]; };
     g.plyStateNo = [](GM_OBJ_WORK*) { return gCam.stateNo; };

@@ -38,6 +38,7 @@ class LightTest : public uitest::TaskPoolTest {
   void SetUp() override {
     TaskPoolTest::SetUp();
     gmDrawStateReset();
+    gmModelDefaultsReset();  // a title backdrop or stage before may have set them
     std::fill(std::begin(gmLightTable), std::end(gmLightTable), 0u);
     gmGameFlags = 0;
     gmStageNo = 2;

@@ -44,6 +44,8 @@ class TitleTest : public FlowTest {
     FlowTest::SetUp();
     if (HasFatalFailure()) return;
     stageFixtureWrite(data.root, {kGmTitleEnvPath, kGmTitleFarPath, kGmTitleSettingsPath});
+    // No stage map: the backdrop's fake grid is the only one it sees.
+    gmMapColl.width = gmMapColl.height = 0;
     b = gmTitleBackdropCreate();
     ASSERT_NE(b, nullptr);
   }
@@ -78,9 +80,15 @@ TEST_F(TitleTest, ThePreparationBuildsTheSceneryCameraAndEffectsThenStartAndStop
   EXPECT_EQ(gmResSlot(10), nullptr);
   EXPECT_EQ(gmSnapStageNo, 46);
   EXPECT_EQ(gmSnapStageRow(), -1);
-  // The post-effect keys 19 to 23 at entries 2 to 6; the manager is built,
-  // its update task waits for the start.
-  for (int i = 2; i <= 6; ++i) EXPECT_EQ(gmDrawState.keyOrder[i], 17 + i) << i;
+  // The draw-key order: the far scenery's keys 1 to 3 at entries 2 to 4
+  // (flushed after 2 and 3), then the post-effect keys 19 to 23; the
+  // manager is built, its update task waits for the start.
+  const int32_t order[] = {1, 2, 3, 19, 20, 21, 22, 23};
+  const uint8_t flush[] = {0, 1, 1, 1, 1, 1, 1, 1};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(gmDrawState.keyOrder[2 + i], order[i]) << i;
+    EXPECT_EQ(gmDrawState.keyFlush[2 + i], flush[i]) << i;
+  }
   ASSERT_NE(gmPfxManager(), nullptr);
   EXPECT_EQ(gmPfxStageIsReady(), 1);
   EXPECT_EQ(gmPfxUpdateTaskRunning(), 0);
@@ -92,14 +100,25 @@ TEST_F(TitleTest, ThePreparationBuildsTheSceneryCameraAndEffectsThenStartAndStop
   EXPECT_EQ(gmObjSys.camIndex, 1);
   const GM_CAMERA* c = gmCameraGet(1);
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->fov, 8192);
+  // The far-scenery camera's lens of a stage.
+  EXPECT_EQ(c->fov, 3599);
+  EXPECT_FLOAT_EQ(c->offset.y, 49.58f);
+  EXPECT_FLOAT_EQ(c->offset.z, 551.78f);
+  EXPECT_FLOAT_EQ(c->goalOffset.y, -4.0f);
+  EXPECT_FLOAT_EQ(c->nearZ, 1.0f);
   EXPECT_FLOAT_EQ(c->farZ, 60000.0f);
   EXPECT_FLOAT_EQ(b->driveX, 4001.0f);
   EXPECT_FLOAT_EQ(b->driveY, -2400.0f);
   EXPECT_FLOAT_EQ(b->driveDepth, 600.0f);
-  // Not started: the drive goes on each update.
+  // Not started: the drive goes on each update, and the camera keeps the
+  // far camera's place through the camera task's frame.
   b->Update();
   EXPECT_FLOAT_EQ(b->driveX, 4002.0f);
+  flowFrame();
+  EXPECT_FLOAT_EQ(c->eye.x, b->far.camera.pos[0]);
+  EXPECT_FLOAT_EQ(c->eye.y, b->far.camera.pos[1]);
+  EXPECT_FLOAT_EQ(c->eye.z, b->far.camera.pos[2]);
+  EXPECT_FLOAT_EQ(c->targetPoint.z, b->far.camera.target[2]);
 
   // The start: the post effects run, a snapshot is taken into the screen
   // capture's texture, then the backdrop freezes behind the capture.
@@ -128,6 +147,17 @@ TEST_F(TitleTest, ThePreparationBuildsTheSceneryCameraAndEffectsThenStartAndStop
   EXPECT_EQ(gsPauseLevelRequest, -1);
   EXPECT_EQ(b->IsStarted(), 0);
   EXPECT_EQ(gmPfxUpdateTaskRunning(), 1);
+
+  // The release empties the far scenery's entries of the key order.
+  for (int i = 0; i < 60 && !b->IsReleased(); ++i) {
+    b->Release();
+    flowFrame();
+  }
+  ASSERT_EQ(b->IsReleased(), 1);
+  for (int i = 2; i <= 4; ++i) {
+    EXPECT_EQ(gmDrawState.keyOrder[i], -1) << i;
+    EXPECT_EQ(gmDrawState.keyFlush[i], 0) << i;
+  }
 }
 
 TEST_F(TitleTest, AStopWithoutAStartStillMakesThePostEffectTask) {
