@@ -14,6 +14,8 @@
 #include "game/player/gmPlyActions.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"
+#include "game/player/gmPlyEffObj.h"
+#include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyIntegrate.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
@@ -122,7 +124,7 @@ void airReboundStep(GM_PLY_WORK* p) {
     airLandTo(p, 0);
   } else if (p->kind == 2 && p->motion == 58 && o.model && qxTruncInt(o.model->motionFrame[0]) == 6 &&
              !gmPlyHasBurner(p)) {
-    gmPlyAttachBurner(p, 0, 0, 36, nullptr);
+    gmPlyAttachBurner(p, 0, 36, 0);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/gmPlyActionStandIn.h"
+#include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
@@ -253,8 +254,8 @@ void gmPlyEnterBalance(GM_PLY_WORK* p) {
   groundSetMotion(p, s == 13 ? 33 : (s == 14 ? 34 : 35), true, groundLedgeFrame);
   gmPlyEffect(p, "gmPlyEffBalance");
   if (p->kind != 2 || s == 13) return;
-  if (s == 14) gmPlyAttachBurner(p, 0, 0, 0, nullptr);
-  else gmPlyAttachBurner(p, 1, 0, 0, "RV_Burner2");
+  if (s == 14) gmPlyAttachBurner(p, 0, 0, 0);
+  else gmPlyAttachBurner(p, 1, 0, 1);  // with "RV_Burner2"
 }
 
 void gmPlyEnterPush(GM_PLY_WORK* p) {

@@ -10,6 +10,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyBoxes.h"
+#include "game/player/gmPlyEffObj.h"
+#include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
