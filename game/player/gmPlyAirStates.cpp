@@ -324,7 +324,7 @@ void gmPlyEnterHoming(GM_PLY_WORK* p) {
   o.angle[2] = 0;
   p->stateFunc = airHomingStep;
   gmPlySetAttackBox(p);
-  gmPlyEffect(p, "gmPlyEffHomingDash");
+  gmPlyEffHomingDash(p);
   gmPlyTrailEmit(p, 0);
   const float at[3] = {o.pos.x, o.pos.y, o.pos.z};
   gmPlyParticleBurst(0, at, 0.0f, 0.0f);

@@ -25,11 +25,7 @@ void gmPlyCameraZoomReset(int follow) { plCallLog("gmPlyCameraZoomReset " + std:
 void gmPlyObjRestartValues() { plCallLog("gmPlyObjRestartValues"); }
 void gmPlyInvincibleSongStop() { plCallLog("gmSoundStopInvincible"); }
 void gmPlyEffInvincibleGlow(GM_PLY_WORK* p) { plyLaterLog("gmPlyEffInvincibleGlow", p); }
-void gmPlyEffSplash(GM_PLY_WORK* p) { plyLaterLog("gmPlyEffSplash", p); }
 void gmPlyEffRipple(GM_PLY_WORK* p) { plyLaterLog("gmPlyEffRipple", p); }
-void gmPlyEffCountdown(GM_PLY_WORK* p, int32_t digit) {
-  plCallLog("gmPlyEffCountdown " + std::to_string(p ? p->slot : -1) + " " + std::to_string(digit));
-}
 void gmPlyEffDrown(GM_PLY_WORK* p) { plyLaterLog("gmPlyEffDrown", p); }
 void gmPlyLorryIdle(GM_PLY_WORK* p) { plyLaterLog("gmPlyLorryIdle", p); }
 int gmPlyDoubleTargetFind(int32_t, float*) { return 0; }

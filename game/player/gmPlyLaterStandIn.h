@@ -29,12 +29,9 @@ void gmPlyMotionStretch(GM_PLY_WORK* ply, const float vec[3], float length);
 // lands (logged under that name until then).
 void gmPlyInvincibleSongStop();
 // The effects of the items and water checks not built yet: the invincibility
-// glow object (effect 544), the splash, the surface ripple, the air countdown
-// digit (5 down to 0) and the drowning effect (34).
+// glow object (effect 544), the surface ripple and the drowning effect (34).
 void gmPlyEffInvincibleGlow(GM_PLY_WORK* ply);
-void gmPlyEffSplash(GM_PLY_WORK* ply);
 void gmPlyEffRipple(GM_PLY_WORK* ply);
-void gmPlyEffCountdown(GM_PLY_WORK* ply, int32_t digit);
 void gmPlyEffDrown(GM_PLY_WORK* ply);
 // The cart's idle state once the player is on the cart again.
 void gmPlyLorryIdle(GM_PLY_WORK* ply);

@@ -271,10 +271,8 @@ TEST_F(PlyAirStateTest, HomingAttack) {
   p->target = gmObjHandle(t);
   p->state = 17;
   p->pressed = 0x1000;
-  plCallLogBegin();
   EXPECT_EQ(gmPlyActionChecks(p), 1);
-  const std::vector<std::string> log = plCallLogEnd();
-  EXPECT_EQ(log.front(), "gmPlyLockOn 0");
+  EXPECT_EQ(gmObjGet(p->prevTarget), t);  // the lock-on was marked once for this target
   EXPECT_EQ(p->state, 19);
   EXPECT_EQ(p->homingCooldown, 24.0f);
   EXPECT_EQ(p->targetSearchTimer, 64.0f);

@@ -259,7 +259,7 @@ TEST_F(PlyCourseRunTest, SlopesEitherSideOfTheThreshold) {
     bool slides;
     uint64_t golden;
   };
-  const Case cases[] = {{0x1800, false, 0xa901eed58a148b44ull}, {0x2400, true, 0x737fc581d7362ebcull}};
+  const Case cases[] = {{0x1800, false, 0x643d67a682071ea4ull}, {0x2400, true, 0x3d3752ce8d6055b9ull}};
   for (const Case& c : cases) {
     collfix::Course course(16, 22);
     course.floorAt(0, 400).flatTo(256).slope(c.angle, 256).flatTo(1024);

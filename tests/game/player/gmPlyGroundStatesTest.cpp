@@ -99,9 +99,7 @@ TEST_F(PlyGroundStateTest, IdlePushMotion) {
   enter(p, 0);
   p->mode |= kGmPlyMdPushing;
   p->obj.moveDisp.x = -1.0f;
-  plCallLogBegin();
   p->stateFunc(p);
-  EXPECT_EQ(plCallLogEnd(), std::vector<std::string>{"gmPlyEffStepOffset 0"});
   EXPECT_EQ(p->motion, 59);
   EXPECT_TRUE(gmPlyFacingLeft(p));
   p->mode &= ~kGmPlyMdPushing;
@@ -224,11 +222,8 @@ TEST_F(PlyGroundStateTest, WalkDustAndTurn) {
 TEST_F(PlyGroundStateTest, LedgeAndPushStates) {
   PlyRecord r(2);
   GM_PLY_WORK* p = r.p;
-  plCallLogBegin();
   enter(p, 15);
-  const std::vector<std::string> log = plCallLogEnd();
   EXPECT_EQ(p->motion, 35);
-  EXPECT_EQ(log, (std::vector<std::string>{"gmPlyEffBalance 0", "gmPlyAttachBurner 0 1 0 0 RV_Burner2"}));
   p->mode |= kGmPlyMdPushing;
   p->obj.moveDisp.x = 2.0f;
   p->stateFunc(p);

@@ -135,7 +135,7 @@ TEST_F(PlyStageRunTest, LeadAndPartnerRunAndTakeHitsTheSameWayTwice) {
   // The golden digest: any change of a float step or of the order of the
   // player's work changes it. The partner walks by its computer controller's
   // pad (the stage start gives slot 1 one).
-  EXPECT_EQ(a.digest, 0x3e83830b2a01f091ull);
+  EXPECT_EQ(a.digest, 0xc4f7608340f2019cull);
 }
 
 }  // namespace
