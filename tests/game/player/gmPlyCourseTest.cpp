@@ -60,7 +60,7 @@ TEST_F(PlyCourseTest, ProbesFindTheDrawnSurfacesAndAngles) {
 }
 
 TEST_F(PlyCourseTest, LimitsAndWaterLineGoIntoTheStage) {
-  collfix::Course c(16, 16);
+  collfix::Course c(24, 16);
   c.floorAt(0, 900).flatTo(1024);
   EXPECT_EQ(stage.load(c, 4), 0);
   EXPECT_EQ(gmMapColl.left, 512);  // below stage 28 the map keeps a margin of 8 blocks
