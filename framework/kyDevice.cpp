@@ -5,6 +5,8 @@
 #include "framework/kyDebug.h"
 #include "framework/kyDisplayHooks.h"
 #include "framework/kyFocus.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderImmediate.h"
 #include "framework/kyRenderTarget.h"
 #include "framework/kyShaderInclude.h"
 #include "framework/kyTimer.h"
@@ -228,6 +230,13 @@ void kyDefaultPoolRelease(int reset) {
 }
 
 void kyDeviceRelease() {
+  // What the render side keeps of this device must not outlive it: the open
+  // scene, the copy shaders made on it and the current target (whose record
+  // its owner frees with the device; a later device would otherwise read it,
+  // or skip binding a new record that lands at the same address).
+  kyRenderEndScene();
+  kyBlitShadersRelease();
+  kyRenderForgetTarget();
   if (gDevice) plDeviceRelease(gDevice);
   gDevice = nullptr;
 }

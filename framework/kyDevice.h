@@ -112,7 +112,8 @@ int kyDeviceResourcesInit(int reset);
 // kyScreenTarget and the vertex ring; with reset 0 the device-destroyed hook
 // runs between the two.
 void kyDefaultPoolRelease(int reset);
-// Gives the device up.
+// Gives the device up, and with it the render side's hold on it: the open
+// scene ends, the copy shaders are released and no target stays current.
 void kyDeviceRelease();
 // The whole teardown (the render thread has ended): default pool with the
 // hook, library objects, back-buffer record, registered targets' objects,

@@ -19,8 +19,10 @@ KY_RENDER_TARGET* kyRenderSetTarget(KY_RENDER_TARGET* target, uint32_t clearFlag
                                     float depth, uint32_t stencil);
 // The current target, null for the default target.
 KY_RENDER_TARGET* kyRenderGetTarget();
-// Forgets the current target (the render module's end): the next switch
-// binds whatever it is given, even a new record at a former one's address.
+// Forgets the current target without touching the device: the render
+// module's end and the device's teardown call it, since the records it
+// pointed at go away with them; the next switch binds whatever it is given,
+// even a new record at a former one's address.
 void kyRenderForgetTarget();
 // Binds colour texture `index` of the record to the sampler stage; an index
 // outside 0..count-1 binds the record's depth texture.

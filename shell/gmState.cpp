@@ -40,6 +40,19 @@ void gmStateStackPopTo(GM_STATE_STACK* stack, int depth) {
   stack->depth = depth;
 }
 
+void gmStateStackStep(GM_STATE_STACK* stack) {
+  for (int i = stack->depth; i >= 0; --i) {
+    if (i < kGmStateStackSize && stack->states[i]) stack->states[i]->Update(stack->owner, i);
+  }
+}
+
+bool gmStateStackSendEvent(GM_STATE_STACK* stack, const void* event) {
+  for (int i = stack->depth; i >= 0; --i) {
+    if (i < kGmStateStackSize && stack->states[i] && stack->states[i]->HandleEvent(stack->owner, event, i)) return true;
+  }
+  return false;
+}
+
 namespace gm {
 
 CState::~CState() = default;

@@ -72,3 +72,11 @@ void gmStateStackPop(GM_STATE_STACK* stack);
 // its slot is emptied; then the stack's depth is `depth`. Nothing unless
 // 0 <= depth < the stack's depth.
 void gmStateStackPopTo(GM_STATE_STACK* stack, int depth);
+// One frame: every state from the top down to index 0 runs Update (owner,
+// its index); empty slots are skipped. The walk goes on downward from where
+// it is even when a state pushes or pops on the way, so states below a pop
+// still run this frame.
+void gmStateStackStep(GM_STATE_STACK* stack);
+// Offers `event` to the states from the top down (HandleEvent with owner,
+// event, index) until one handles it; true when one did.
+bool gmStateStackSendEvent(GM_STATE_STACK* stack, const void* event);

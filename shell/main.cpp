@@ -10,9 +10,13 @@
 #include "game/bosses/gmBossFinalLight.h"
 #include "game/bosses/gmBossPlyStandIn.h"
 #include "game/bosses/gmBossStageStandIn.h"
+#include "game/enemies/gmEne.h"
+#include "game/enemies/gmEneHooks.h"
 #include "game/enemies/gmEneStageStandIn.h"
+#include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
+#include "game/gimmicks/gmGmkSwitchQuery.h"
 #include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmWater.h"
@@ -101,6 +105,7 @@ int main(int argc, char** argv) {
   ssPlyHooksFill(&plyHooks);
   aoPlyHooksFill(&plyHooks);
   gmPlyHooksSet(plyHooks);
+  gmGmkEscortTypesRegister();
   dmSeqScenesInstall();
   dmFrontScenesInstall();
   gmScenesInstall();
@@ -111,6 +116,10 @@ int main(int argc, char** argv) {
   gmStageHooksFill(&stageHooks);
   gmPlyStageHooksFill(&stageHooks);
   gmEneStageHooksFill(&stageHooks);
+  gmEneTypesRegister();
+  GM_ENE_HOOKS eneHooks{};
+  gmGmkEneHooksFill(&eneHooks);
+  gmEneHooksSet(eneHooks);
   gmGmkStageHooksFill(&stageHooks);
   gmBossStageHooksFill(&stageHooks);
   ssStageHooksFill(&stageHooks);

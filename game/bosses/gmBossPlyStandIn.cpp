@@ -4,4 +4,11 @@
 
 int32_t gmBossChaseMode() { return 0; }
 
-void gmBossPlyHooksFill(GM_PLY_HOOKS* h) { h->bossChaseMode = gmBossChaseMode; }
+GM_OBJ_WORK* gmBossFinalGetPartObject(uint32_t) { return nullptr; }
+uint16_t gmBossFinalGetPartCode(GM_OBJ_WORK*) { return 0; }
+
+void gmBossPlyHooksFill(GM_PLY_HOOKS* h) {
+  h->bossChaseMode = gmBossChaseMode;
+  h->bossFinalPartObject = gmBossFinalGetPartObject;
+  h->bossFinalPartCode = gmBossFinalGetPartCode;
+}

@@ -91,7 +91,7 @@ class CClearDemo final : public CDemoScreen {
   CTallyPanel& Tally() { return tallyPanel_; }
   CTimeAttackPanel& TimeAttack() { return timeAttack_; }
   CNetCheckBox& Notice() { return notice_; }
-  CPanelMedia Media() { return CPanelMedia{&files_, texLists_, texViews_}; }
+  CPanelMedia Media() { return CPanelMedia{&files_, texLists_}; }
 
   // The states (public so that tests can name them).
   void StSettle();

@@ -60,8 +60,8 @@ void CClearDemoKv1::Finish() {
 
 template <class F>
 void CClearDemoKv1::ForPanels(F f) {
-  CKv1Panel* panels[5] = {&title_, &tally_, &time_, &prompt_, &retry_};
-  for (CKv1Panel* p : panels) f(*p);
+  CElement* panels[5] = {&title_, &tally_, &time_, &prompt_, &retry_};
+  for (CElement* p : panels) f(*p);
 }
 
 void CClearDemoKv1::OnBuilt() {
@@ -88,7 +88,7 @@ void CClearDemoKv1::StChoose() {
 
 void CClearDemoKv1::StWaitPanels() {
   bool settled = true;
-  ForPanels([&](CKv1Panel& p) { settled = settled && p.Settled(); });
+  ForPanels([&](CElement& p) { settled = settled && p.Settled(); });
   if (!settled) return;
   if (Cancelled()) return SetState(static_cast<State>(&CClearDemoKv1::StReleasePanels));
   if (flags_ & kGmKv1Mode1) return SetState(static_cast<State>(&CClearDemoKv1::StMode1Fade));
@@ -138,20 +138,20 @@ void CClearDemoKv1::StRetryFadeOut() {
 }
 
 void CClearDemoKv1::StReleasePanels() {
-  if (Frame() == 0) ForPanels([](CKv1Panel& p) { p.Release(); });
+  if (Frame() == 0) ForPanels([](CElement& p) { p.Release(); });
   bool released = true;
-  ForPanels([&](CKv1Panel& p) { released = released && p.IsReleased(); });
+  ForPanels([&](CElement& p) { released = released && p.IsReleased(); });
   if (!released) return;
   heading_ = result_ = nullptr;
   BeginRelease();
 }
 
 void CClearDemoKv1::UpdateLayouts() {
-  ForPanels([](CKv1Panel& p) { p.Update(); });
+  ForPanels([](CElement& p) { p.Update(); });
 }
 
 void CClearDemoKv1::DrawExtra() {
-  ForPanels([](CKv1Panel& p) { p.Draw(); });
+  ForPanels([](CElement& p) { p.Draw(); });
 }
 
 void CClearDemoKv1::OnIdle() {

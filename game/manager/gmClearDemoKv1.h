@@ -52,36 +52,9 @@ void gmClearDemoKv1MasksReset();
 
 namespace gm::clear_demo {
 
-// A panel of this screen: Start, IsDone and the parts the screen runs.
-class CKv1Panel : public CLayoutPanel {
+class CKv1TitlePanel final : public CElement {
  public:
-  using CLayoutPanel::CLayoutPanel;
-  void Build(const CPanelMedia& media) { BuildPanel(media); }
-  void Start(const CPanelMedia& media) { StartPanel(media); }
-  bool IsDone() const { return PanelDone(); }
-  bool IsReady() const { return PanelReady(); }
-  bool IsReleased() const { return PanelReleased(); }
-  bool IsStarted() const { return (flags_ & kGmPanelStarted) != 0; }
-  bool Settled() const { return PanelReady() || PanelReleased(); }
-  virtual void Release() { RequestRelease(); }
-  // A release request turns every state of a built panel to its release
-  // chain (the screen releases its panels whatever they are doing).
-  virtual void Update() {
-    TakeReleaseRequest();
-    StepPanel();
-  }
-  virtual void Draw() { DrawPanel(); }
-
- protected:
-  void TakeReleaseRequest() {
-    if ((flags_ & kGmPanelReleaseReq) && PanelReady() && !InPanelState(&CLayoutPanel::StReleasing))
-      BeginReleaseChain();
-  }
-};
-
-class CKv1TitlePanel final : public CKv1Panel {
- public:
-  CKv1TitlePanel() : CKv1Panel(6, 2) {}
+  CKv1TitlePanel() : CElement(6, 2) {}
   void StPlay();
 
  private:
@@ -89,9 +62,9 @@ class CKv1TitlePanel final : public CKv1Panel {
   void OnSettled() override;
 };
 
-class CKv1TallyPanel final : public CKv1Panel {
+class CKv1TallyPanel final : public CElement {
  public:
-  CKv1TallyPanel() : CKv1Panel(25, 2) {}
+  CKv1TallyPanel() : CElement(25, 2) {}
   // The values shown (the bonuses count down into the total).
   int32_t ShownTime() const { return shown_[0]; }
   int32_t ShownRings() const { return shown_[1]; }
@@ -105,14 +78,13 @@ class CKv1TallyPanel final : public CKv1Panel {
  private:
   void OnBuild() override;
   void OnSettled() override;
-  void ShowNumber(int32_t which);
   int32_t shown_[3] = {};
   bool revealed_[3] = {};
 };
 
-class CKv1TimePanel final : public CKv1Panel {
+class CKv1TimePanel final : public CElement {
  public:
-  CKv1TimePanel() : CKv1Panel(9, 2) {}
+  CKv1TimePanel() : CElement(9, 2) {}
   int32_t Time() const { return time_; }
   void StReveal();
   void StJingle();
@@ -125,9 +97,9 @@ class CKv1TimePanel final : public CKv1Panel {
   bool revealed_ = false;
 };
 
-class CKv1PromptPanel final : public CKv1Panel {
+class CKv1PromptPanel final : public CElement {
  public:
-  CKv1PromptPanel() : CKv1Panel(3, 2) {}
+  CKv1PromptPanel() : CElement(3, 2) {}
   // Slot 0: the release request.
   void Release() override { RequestRelease(); }
   void Update() override;
@@ -144,9 +116,9 @@ class CKv1PromptPanel final : public CKv1Panel {
   uint8_t choice_ = 0;
 };
 
-class CKv1RetryPanel final : public CKv1Panel {
+class CKv1RetryPanel final : public CElement {
  public:
-  CKv1RetryPanel() : CKv1Panel(2, 2) {}
+  CKv1RetryPanel() : CElement(2, 2) {}
   void Draw() override;
   int32_t Selection() const { return selection_; }
   void SetSelection(int32_t s) { selection_ = static_cast<uint8_t>(s); }
@@ -177,8 +149,8 @@ class CClearDemoKv1 final : public CDemoScreen {
   CKv1TimePanel& TimePanel() { return time_; }
   CKv1PromptPanel& Prompt() { return prompt_; }
   CKv1RetryPanel& Retry() { return retry_; }
-  CKv1Panel* Heading() const { return heading_; }
-  CKv1Panel* Result() const { return result_; }
+  CElement* Heading() const { return heading_; }
+  CElement* Result() const { return result_; }
 
   void StChoose();
   void StWaitPanels();
@@ -204,8 +176,8 @@ class CClearDemoKv1 final : public CDemoScreen {
   CKv1TimePanel time_;
   CKv1PromptPanel prompt_;
   CKv1RetryPanel retry_;
-  CKv1Panel* heading_ = nullptr;
-  CKv1Panel* result_ = nullptr;
+  CElement* heading_ = nullptr;
+  CElement* result_ = nullptr;
   bool ran_ = false;
 };
 

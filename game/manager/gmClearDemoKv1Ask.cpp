@@ -1,4 +1,3 @@
-#include "framework/gsSnd.h"
 #include "game/manager/gmClearDemoKv1.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
@@ -15,8 +14,6 @@ constexpr float kPromptHoldTime = 290.0f;
 const GM_DEMO_ROW kKv1PromptRows[] = {
     {kGmKv1Language, 21, 0, 1, nullptr}, {kGmKv1Common, 5, 1, 0, nullptr}, {kGmKv1Common, 109, 0, 0, nullptr}};
 const GM_DEMO_ROW kKv1RetryRows[] = {{kGmKv1Language, 16, 0, 1, nullptr}, {kGmKv1Language, 17, 0, 1, nullptr}};
-
-void kv1AskCue(const char* name) { gsSndPlayCue(nullptr, name, 0); }
 
 }  // namespace
 
@@ -50,7 +47,7 @@ void CKv1PromptPanel::StIntro() {
 
 void CKv1PromptPanel::StWait() {
   if (!(flags_ & kGmKv1PromptFinish)) {
-    if (!(aoPadMainPressed() & kKv1ButtonY)) return;
+    if (!gmResultPressed(kKv1ButtonY, false)) return;
     choice_ = 1;
     Unpause(2);
   } else if (choice_) {
@@ -103,17 +100,17 @@ void CKv1RetryPanel::StInput() {
   const uint32_t pressed = aoPadMainPressed();
   bool decided = false;
   if (pressed & gmClearDemoKv1ConfirmMask()) {
-    kv1AskCue("Ok");
+    gmResultCue("Ok");
     decided = true;
   } else if (pressed & gmClearDemoKv1CancelMask()) {
-    kv1AskCue("Cancel");
+    gmResultCue("Cancel");
     selection_ = 0;
     decided = true;
   } else {
     const uint32_t dir = aoPadMainPressedAny();
     const uint8_t next = (dir & 0x1) ? 1 : (dir & 0x2) ? 0 : selection_;
     if (next != selection_) {
-      kv1AskCue("Cursol");
+      gmResultCue("Cursol");
       selection_ = next;
     }
   }

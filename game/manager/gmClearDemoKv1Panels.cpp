@@ -1,11 +1,9 @@
-#include "framework/gsSnd.h"
 #include "framework/kyPad.h"
 #include "game/manager/gmClearDemoKv1.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
-#include "shell/aoPad.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsTimeDigits.h"
 
@@ -69,8 +67,6 @@ constexpr int32_t kPauseFrames = 120;
 constexpr int32_t kEndFrames = 270;
 constexpr int32_t kMarkFrames = 90;
 
-void kv1Cue(const char* name) { gsSndPlayCue(nullptr, name, 0); }
-
 void kv1AddLife() {
   const GM_GAME_HOOKS& h = gmGameHooks();
   if (gmPlayerObjects[0] && h.plyAddLife) h.plyAddLife();
@@ -85,12 +81,12 @@ namespace gm::clear_demo {
 void CKv1TitlePanel::OnBuild() { BuildRows(kKv1TitleRows, nullptr); }
 
 void CKv1TitlePanel::OnSettled() {
-  for (int32_t i = 0; i < count_; ++i) Show(i);
+  ShowRange(0, PanelLayoutCount() - 1);
   SetState(PanelState(&CKv1TitlePanel::StPlay));
 }
 
 void CKv1TitlePanel::StPlay() {
-  if (LayoutsDone(0, count_ - 1)) Finish();
+  if (LayoutsDone(0, PanelLayoutCount() - 1)) Finish();
 }
 
 // --- tally ----------------------------------------------------------------------------
@@ -117,7 +113,7 @@ void CKv1TallyPanel::StReveal() {
     const int32_t units = kNumberFirst[n];
     if (layouts_[units].IsReady()) layouts_[units].flags &= ~er::script::kLayoutHidden;
     if (n == 2 && layouts_[4].IsReady()) layouts_[4].flags &= ~er::script::kLayoutHidden;
-    ShowNumber(n);
+    ShowDigits(kNumberFirst[n], kNumberCount[n], static_cast<uint32_t>(shown_[n]));
   }
   if (LayoutDone(2) && LayoutDone(3)) SetState(PanelState(&CKv1TallyPanel::StPause));
 }
@@ -127,8 +123,7 @@ void CKv1TallyPanel::StPause() {
 }
 
 void CKv1TallyPanel::StCount() {
-  const uint32_t skip = gsButtonCancel | gsButtonDecide | kKyPadStart;
-  const bool pressed = (aoPadMainPressed() & skip) != 0;
+  const bool pressed = gmResultPressed(gmResultSkipButtons(), false);
   if (pressed) {
     shown_[2] += shown_[0] / 100 * 100 + shown_[1] / 100 * 100;
     shown_[0] = shown_[1] = 0;
@@ -144,16 +139,16 @@ void CKv1TallyPanel::StCount() {
         shown_[n] = 0;  // a rest below 100 is dropped
       }
     }
-    kv1Cue("Result1");
+    gmResultCue("Result1");
   } else {
     return;
   }
-  for (int32_t n = 0; n < 3; ++n) ShowNumber(n);
+  for (int32_t n = 0; n < 3; ++n) ShowDigits(kNumberFirst[n], kNumberCount[n], static_cast<uint32_t>(shown_[n]));
   if (pressed) SetState(PanelState(&CKv1TallyPanel::StTotal));
 }
 
 void CKv1TallyPanel::StTotal() {
-  if (PanelFrame() == 0) kv1Cue("Result2");
+  if (PanelFrame() == 0) gmResultCue("Result2");
   if (shown_[2] >= kLifeTotal) {
     if (PanelFrame() <= kPauseFrames) return;
     Show(24);
@@ -167,28 +162,6 @@ void CKv1TallyPanel::StTotal() {
 
 void CKv1TallyPanel::StLife() {
   if (PanelFrame() > kEndFrames) Finish();
-}
-
-void CKv1TallyPanel::ShowNumber(int32_t n) {
-  if (!PanelReady()) return;
-  const int32_t first = kNumberFirst[n];
-  int32_t v = shown_[n];
-  const bool unitsShown = layouts_[first].IsReady() && !LayoutHidden(first);
-  if (unitsShown) {
-    layouts_[first].SetTime(static_cast<float>(v % 10));
-    v /= 10;
-  }
-  for (int32_t i = 1; i < kNumberCount[n]; ++i) {
-    er::script::CLayoutObject& l = layouts_[first + i];
-    if (!l.IsReady()) continue;
-    if (v != 0 && unitsShown) {
-      l.flags &= ~er::script::kLayoutHidden;
-      l.SetTime(static_cast<float>(v % 10));
-      v /= 10;
-    } else {
-      l.flags |= er::script::kLayoutHidden;
-    }
-  }
 }
 
 // --- act time -------------------------------------------------------------------------

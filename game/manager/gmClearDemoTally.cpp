@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 
-#include "framework/gsSnd.h"
 #include "framework/kyArchive.h"
 #include "framework/kyPad.h"
 #include "game/manager/gmClearDemoPanel.h"
@@ -13,7 +12,6 @@
 #include "game/manager/gmResultRecord.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
-#include "shell/aoPad.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsTimeDigits.h"
 #include "ui/dmLayout.h"
@@ -25,10 +23,8 @@ namespace {
 using er::script::CLayoutObject;
 using er::script::kLayoutHidden;
 
-constexpr uint32_t kGfSpecialStage = 0x80;
 constexpr uint32_t kGfNoTime = 0x8;
 constexpr uint32_t kStNoTime = 0x20000 | 0x40000;
-constexpr uint32_t kStartButton = 0x10;
 constexpr uint32_t kScoreMax = 999999999;
 constexpr uint32_t kLifeAt = 10000;
 
@@ -80,21 +76,16 @@ const GM_BONUS_TABLE* bonusTable(const CDemoFileSet* files, GM_BONUS_TABLE* tabl
   return gmBonusTableRead(data, e->size, table) ? table : nullptr;
 }
 
-bool pressed() {
-  const uint32_t mask = uint32_t{gsButtonDecide} | gsButtonCancel | kStartButton;
-  return (aoPadMainPressed() & mask) || (gsSubPadIndex >= 0 && (aoPadSubPressed() & mask));
-}
-
 }  // namespace
 
 // --- the score tally -------------------------------------------------------------
 
-const GM_DEMO_ROW* CTallyPanel::Rows() const {
-  return gmResultSpecialStage() ? kTallySpecialRows.data() : kTallyRows.data();
+void CTallyPanel::OnBuild() {
+  BuildRows(gmResultSpecialStage() ? kTallySpecialRows.data() : kTallyRows.data(), nullptr);
 }
 
-void CTallyPanel::OnStart() {
-  Show(0, 7);
+void CTallyPanel::OnSettled() {
+  ShowRange(0, 7);
   const bool special = gmResultSpecialStage();
   GM_BONUS_TABLE storage;
   const GM_BONUS_TABLE* table = bonusTable(media_.files, &storage);
@@ -112,31 +103,14 @@ void CTallyPanel::OnStart() {
   shownTime_ = static_cast<uint32_t>(timeBonus_);
   shownRing_ = static_cast<uint32_t>(ringBonus_);
   shownTotal_ = static_cast<uint32_t>(score_);
-  SetState(static_cast<State>(&CTallyPanel::StReveal));
-}
-
-void CTallyPanel::ShowNumber(int32_t first, uint32_t value) {
-  // Leading zeros are hidden; at most six digits show.
-  CLayoutObject& ones = Layout(first);
-  const bool visible = ones.IsReady() && !(ones.flags & kLayoutHidden);
-  if (visible) ones.SetTime(static_cast<float>(value % 10));
-  uint32_t rest = value / 10;
-  for (int32_t i = 1; i < 6; ++i) {
-    CLayoutObject& l = Layout(first + i);
-    if (visible && rest != 0) {
-      l.flags &= ~kLayoutHidden;
-      l.SetTime(static_cast<float>(rest % 10));
-      rest /= 10;
-    } else {
-      l.flags |= kLayoutHidden;
-    }
-  }
+  SetState(PanelState(&CTallyPanel::StReveal));
 }
 
 void CTallyPanel::ShowAll() {
-  ShowNumber(8, shownTime_);
-  ShowNumber(14, shownRing_);
-  ShowNumber(20, shownTotal_);
+  // At most six digits show.
+  ShowDigits(8, 6, shownTime_);
+  ShowDigits(14, 6, shownRing_);
+  ShowDigits(20, 6, shownTotal_);
 }
 
 void CTallyPanel::StReveal() {
@@ -148,92 +122,88 @@ void CTallyPanel::StReveal() {
   static constexpr Reveal kReveal[3] = {
       {0, 8, &CTallyPanel::shownTime_}, {2, 14, &CTallyPanel::shownRing_}, {4, 20, &CTallyPanel::shownTotal_}};
   for (const Reveal& r : kReveal) {
-    if (!(Layout(r.digits).flags & kLayoutHidden) || !Finished(r.label) || !Finished(r.label + 1)) continue;
-    Layout(r.digits).flags &= ~kLayoutHidden;
-    ShowNumber(r.digits, this->*r.value);
+    if (!LayoutHidden(r.digits) || !LayoutsDone(r.label, r.label + 1)) continue;
+    PanelLayout(r.digits).flags &= ~kLayoutHidden;
+    ShowDigits(r.digits, 6, this->*r.value);
   }
-  if (Finished(4) && Finished(6) && Finished(7)) SetState(static_cast<State>(&CTallyPanel::StWait));
+  if (LayoutDone(4) && LayoutsDone(6, 7)) SetState(PanelState(&CTallyPanel::StWait));
 }
 
 void CTallyPanel::StWait() {
-  if (Frame() <= 120) return;
+  if (PanelFrame() <= 120) return;
   step_ = gmResultCountStep(shownTime_, shownRing_);
-  SetState(static_cast<State>(&CTallyPanel::StCount));
+  SetState(PanelState(&CTallyPanel::StCount));
 }
 
 void CTallyPanel::StCount() {
-  if (pressed()) {
+  if (gmResultPressed(gmResultSkipButtons(), true)) {
     shownTotal_ += shownTime_ + shownRing_;
     shownTime_ = shownRing_ = 0;
     ShowAll();
     EnterLife();
     return;
   }
-  if (Frame() & 1) {
+  if (PanelFrame() & 1) {
     for (uint32_t* shown : {&shownTime_, &shownRing_}) {
       const uint32_t move = std::min(step_, *shown);
       *shown -= move;
       shownTotal_ += move;
     }
     ShowAll();
-    gsSndPlayCue(nullptr, "Result1", 0);
+    gmResultCue("Result1");
   }
   if (shownTime_ == 0 && shownRing_ == 0) EnterLife();
 }
 
 void CTallyPanel::EnterLife() {
-  gsSndPlayCue(nullptr, "Result2", 0);
-  SetState(shownTotal_ >= kLifeAt ? static_cast<State>(&CTallyPanel::StLife) : static_cast<State>(&CTallyPanel::StEnd));
+  gmResultCue("Result2");
+  SetState(shownTotal_ >= kLifeAt ? PanelState(&CTallyPanel::StLife) : PanelState(&CTallyPanel::StEnd));
 }
 
 void CTallyPanel::StLife() {
-  if (Frame() <= 120) return;
-  Show(26, 26);
-  if (!(gmGameFlags & kGfSpecialStage)) {
+  if (PanelFrame() <= 120) return;
+  Show(26);
+  if (!gmResultInSpecialGame()) {
     gmSoundPlayJingle(0);
     if (gmMainState.players[0] && gmGameHooks().plyAddLife) gmGameHooks().plyAddLife();
   } else {
     if (gmGameHooks().ssSoundPlay1Up) gmGameHooks().ssSoundPlay1Up();
     ++gmStartLives;
   }
-  SetState(static_cast<State>(&CTallyPanel::StEnd));
+  SetState(PanelState(&CTallyPanel::StEnd));
 }
 
 void CTallyPanel::StEnd() {
-  if (Frame() <= 270) return;
-  SetDone();
-  SetState(nullptr);
+  if (PanelFrame() > 270) Finish();
 }
 
 // --- the time-attack result ---------------------------------------------------------
 
-const GM_DEMO_ROW* CTimeAttackPanel::Rows() const { return kTimeAttackRows; }
+void CTimeAttackPanel::OnBuild() { BuildRows(kTimeAttackRows, nullptr); }
 
-void CTimeAttackPanel::OnStart() {
-  Show(0, 1);
+void CTimeAttackPanel::OnSettled() {
+  ShowRange(0, 1);
   time_ = gmResultTime();
   if ((gmGameFlags & kGfNoTime) || (gmMainStatus & kStNoTime)) time_ = 0;
   if (gmResultIsNewTime(time_)) flags_ |= kNewRecord;
   gmResultStoreTime(time_);
-  SetState(static_cast<State>(&CTimeAttackPanel::StClip));
+  SetState(PanelState(&CTimeAttackPanel::StClip));
 }
 
 void CTimeAttackPanel::StClip() {
-  if (!Finished(0) || !Finished(1)) return;
+  if (!LayoutsDone(0, 1)) return;
   if (!(flags_ & kNewRecord)) {
-    if (Frame() <= 270) return;
-    SetDone();
-    SetState(nullptr);
+    if (PanelFrame() > 270) Finish();
     return;
   }
-  if (Frame() <= 90) return;
-  Show(2, 3);
+  if (PanelFrame() <= 90) return;
+  ShowRange(2, 3);
   if (gmResultSpecialStage() && gmMainState.players[0]) gmMainState.lives = std::clamp(gmMainState.lives + 1, 0, 999);
-  SetState(static_cast<State>(&CTimeAttackPanel::StRecord));
+  SetState(PanelState(&CTimeAttackPanel::StRecord));
 }
 
 void CTimeAttackPanel::StRecord() {
-  if (Frame() == 90) {
+  if (PanelFrame() == 90) {
     if (!gmResultSpecialStage()) {
       gmSoundPlayJingle(5);
     } else {
@@ -241,14 +211,12 @@ void CTimeAttackPanel::StRecord() {
       if (gmGameHooks().ssSoundPlayNewRecord) gmGameHooks().ssSoundPlayNewRecord();
     }
   }
-  if (Frame() <= 270) return;
-  SetDone();
-  SetState(nullptr);
+  if (PanelFrame() > 270) Finish();
 }
 
 void CTimeAttackPanel::UpdateLayouts() {
   CElement::UpdateLayouts();
-  CLayoutObject& time = Layout(0);
+  CLayoutObject& time = PanelLayout(0);
   if (!time.IsReady()) return;
   time.SetTime(time.Tree()->time);  // held where it is
   int m = 0, s = 0, h = 0;

@@ -103,25 +103,21 @@ constexpr uint32_t kOutcomeSkippedNode = 51;
 
 // --- the act title --------------------------------------------------------------
 
-const GM_DEMO_ROW* CTitlePanel::Rows() const { return kTitleRows; }
+void CTitlePanel::OnBuild() { BuildRows(kTitleRows, nullptr); }
 
-void CTitlePanel::OnStart() {
-  Show(0, 5);
-  SetState(static_cast<State>(&CTitlePanel::StPlay));
+void CTitlePanel::OnSettled() {
+  ShowRange(0, 5);
+  SetState(PanelState(&CTitlePanel::StPlay));
 }
 
 void CTitlePanel::StPlay() {
-  for (int32_t i = 0; i < 6; ++i) {
-    if (!Finished(i)) return;
-  }
-  SetDone();
-  SetState(nullptr);
+  if (LayoutsDone(0, 5)) Finish();
 }
 
 void CTitlePanel::UpdateLayouts() {
   // The act number and the heading follow layout 3's animation: it is
   // evaluated first without advancing, and its root placed under 4 and 5.
-  CLayoutObject& lead = Layout(3);
+  CLayoutObject& lead = PanelLayout(3);
   if (lead.IsReady()) {
     const uint32_t kept = lead.flags;
     lead.flags |= kLayoutPaused;
@@ -129,7 +125,7 @@ void CTitlePanel::UpdateLayouts() {
     lead.flags = kept;
   }
   for (int32_t i = 0; i < 6; ++i) {
-    CLayoutObject& l = Layout(i);
+    CLayoutObject& l = PanelLayout(i);
     if (i == 4 || i == 5) {
       const er::script::LAYOUT_POINT p = lead.RootPosition();
       l.offsetX = p.x;
@@ -142,29 +138,26 @@ void CTitlePanel::UpdateLayouts() {
 
 // --- the special-stage title -------------------------------------------------------
 
-const GM_DEMO_ROW* CSpecialTitlePanel::Rows() const { return kSpecialRows; }
-
-void CSpecialTitlePanel::OnBuilt() {
+void CSpecialTitlePanel::OnBuild() {
+  BuildRows(kSpecialRows, nullptr);
   for (int32_t i : {2, 4}) {
-    CLayoutObject& l = Layout(i);
+    CLayoutObject& l = PanelLayout(i);
     if (!l.IsReady()) continue;
     if (DM_LAYOUT_NODE* n = dmLayoutFindNode(l.Tree(), kOutcomeSkippedNode)) n->flags |= kDmNodeSkipped;
   }
 }
 
-void CSpecialTitlePanel::OnStart() {
-  Show(0, 13);
-  SetState(static_cast<State>(&CSpecialTitlePanel::StPlay));
+void CSpecialTitlePanel::OnSettled() {
+  ShowRange(0, 13);
+  SetState(PanelState(&CSpecialTitlePanel::StPlay));
 }
 
 void CSpecialTitlePanel::StPlay() {
-  for (int32_t i = 0; i < LayoutCount(); ++i) {
-    const CLayoutObject& l = Layout(i);
-    if (l.IsReady() && !(l.flags & er::script::kLayoutHidden) && !dmLayoutIsDone(l.Tree())) return;
+  for (int32_t i = 0; i < PanelLayoutCount(); ++i) {
+    if (!LayoutHidden(i) && !LayoutDone(i)) return;
   }
-  Show(14, 20);
-  SetDone();
-  SetState(nullptr);
+  ShowRange(14, 20);
+  Finish();
 }
 
 }  // namespace gm::clear_demo

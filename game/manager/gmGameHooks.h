@@ -68,8 +68,9 @@ struct GM_GAME_HOOKS {
   // gmPlyCreate (kind 0 lead, 1 partner, 2 rival; start value; slot): the
   // player object, priority 0x1100 + slot. Null: none.
   GM_OBJ_WORK* (*plyCreate)(int32_t kind, int32_t startValue, int32_t slot);
-  // 1 when the partner AI record asks for the computer controller. Null: 0.
+  // 1 while the partner's controller system is open. Null: 0.
   int (*plyAiWanted)();
+  // gmPlyAiCreate (index 0) for the slot-1 player.
   void (*plyAiCreate)(GM_OBJ_WORK* player);
   // gmPlyCampaignSetup: one routine on stages above 27 (campaign 1), one on
   // the others.
@@ -77,15 +78,16 @@ struct GM_GAME_HOOKS {
   // "GM_PLY_EF_TRAIL" and "GM_PLY_POSTEF": create, and end.
   void (*plyEffectTasksCreate)();
   void (*plyEffectTasksEnd)();
-  // The partner-control task: create, end; the state's reset (with the
-  // partner AI record), the AI record and queue marked active; its release.
+  // The partner's computer-controller system: its task made before the
+  // players, the shutdown at the teardown, the game start's reset (queue
+  // emptied, a busy system shut down) and opening, the unload's release.
   void (*partnerCtrlCreate)();
   void (*partnerCtrlEnd)();
   void (*partnerCtrlReset)();
   void (*partnerCtrlActivate)();
   void (*partnerAiRelease)();
-  // gmPartnerCtrlIsIdle's three parts: no pending request or state, no
-  // pending AI work, an empty message bitset and an idle queue. Null: 1.
+  // gmPartnerCtrlIsIdle: no controllers, no task, an empty registry, no
+  // message block in use and an idle queue. Null: 1.
   int (*partnerCtrlIsIdle)();
   // The player's state word (bit 0x400 defeated), its second (bit 8:
   // carrying the other), ORing bits into the first, the score. Null: 0.

@@ -11,3 +11,4 @@ uint16_t gmCutsceneReturnStage = 0xFFFF;
 int32_t gmQuitRequest = 0;
 int32_t gmQuitFlag = 0;
 int32_t gmCampaignFlag = 0;
+const int32_t gmPlyAiOrderKeys[2] = {0, 1};

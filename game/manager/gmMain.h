@@ -118,6 +118,9 @@ extern int32_t gmQuitRequest;
 extern int32_t gmQuitFlag;
 // 1 while the running stage is one of the earlier campaign's (28 and above).
 extern int32_t gmCampaignFlag;
+// The update order key of a computer controller, by the slot it follows;
+// only the order matters.
+extern const int32_t gmPlyAiOrderKeys[2];
 // The bits of gmCoopPermission.
 inline constexpr uint8_t kGmCoopGround = 0x1;
 inline constexpr uint8_t kGmCoopWater = 0x2;

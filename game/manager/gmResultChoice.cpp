@@ -1,11 +1,11 @@
 #include "game/manager/gmResultChoice.h"
 
-#include "framework/gsSnd.h"
 #include "framework/kyInput.h"
 #include "framework/kyRand.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmResultFreeze.h"
+#include "game/manager/gmResultRecord.h"
 #include "game/manager/gmSysStandIn.h"
 #include "shell/aoPad.h"
 #include "shell/gsSysSettings.h"
@@ -23,13 +23,7 @@ constexpr int32_t kIntroUnpauseFrame = 120;
 constexpr int32_t kAnnounceFrames = 270;
 constexpr float kPutBackTime = 120.0f;
 
-void playCue(const char* name) { gsSndPlayCue(nullptr, name, 0); }
-
-bool pressedMainOrSub(uint32_t mask) { return ((aoPadMainPressed() | aoPadSubPressed()) & mask) != 0; }
-
 bool inStageRange(int32_t stage) { return stage >= 0 && stage <= kLastStage; }
-
-bool isSpecialStage() { return (gmGameFlags & kGmGfSpecial) != 0; }
 
 const GM_DEMO_ROW kPromptRows[] = {{6, 12, 1, 0, nullptr}, {8, 12, 1, 1, nullptr}};
 const GM_DEMO_ROW kPromptKeyRows[] = {{6, 37, 1, 0, nullptr}, {8, 12, 1, 1, nullptr}};
@@ -126,7 +120,7 @@ namespace gm::clear_demo {
 
 // --- continue prompt ----------------------------------------------------------------
 
-CPromptPanel::CPromptPanel() : CChoiceParts(2) {}
+CPromptPanel::CPromptPanel() : CPanelParts(2) {}
 
 void CPromptPanel::Start(const CPanelMedia& media) {
   if (!(flags_ & kGmPanelStarted)) choice_ = 0;
@@ -159,7 +153,7 @@ void CPromptPanel::StWait() {
   if (Aborted()) return;
   if (flags_ & kGmPanelReleaseReq) {
     choice_ = 0;
-  } else if (pressedMainOrSub(kChoiceButtonY)) {
+  } else if (gmResultPressed(kChoiceButtonY, true)) {
     choice_ = 1;
   } else {
     return;
@@ -178,7 +172,7 @@ void CPromptPanel::StOutro() {
 
 // --- online vote --------------------------------------------------------------------
 
-CVotePanel::CVotePanel() : CChoiceParts(6) {}
+CVotePanel::CVotePanel() : CPanelParts(6) {}
 
 CVotePanel::~CVotePanel() = default;
 
@@ -274,11 +268,11 @@ void CVotePanel::StVote() {
   }
   if (Interrupted()) return;
   if (PeerDeclined()) return SetState(PanelState(&CVotePanel::StAnnounce));
-  if (pressedMainOrSub(kChoiceButtonY)) {
+  if (gmResultPressed(kChoiceButtonY, true)) {
     continue_ = 1;
     return BeginSelect();
   }
-  if (pressedMainOrSub(kChoiceButtonX)) {
+  if (gmResultPressed(kChoiceButtonX, true)) {
     continue_ = 0;
     return BeginDecline();
   }
@@ -496,7 +490,7 @@ void CVotePanel::ShowCountdown() {
   gsFramesToClock(static_cast<int>(countdown_), nullptr, &seconds, &hundredths);
   const CLayoutObject& l = layouts_[4];
   const bool running = l.IsReady() ? (l.flags & er::script::kLayoutPaused) == 0 : !(flags_ & kGmVoteHeld);
-  if (running && seconds >= 1 && seconds <= 10 && hundredths == 0 && !(flags_ & kGmVoteIdle)) playCue("Countdown");
+  if (running && seconds >= 1 && seconds <= 10 && hundredths == 0 && !(flags_ & kGmVoteIdle)) gmResultCue("Countdown");
   if (!l.IsReady() || !l.Tree()) return;
   int digits[5];
   gmResultCountdownDigits(seconds, hundredths, digits);
@@ -571,7 +565,7 @@ void CRetryCharacters::Stage(float x, float y) {
 
 void gmResultRetryStage(gm::clear_demo::CRetryCharacters* chars) {
   const GM_GAME_HOOKS& h = gmGameHooks();
-  if (isSpecialStage()) {
+  if (gmResultInSpecialGame()) {
     if (h.ssCtrlResultPause) h.ssCtrlResultPause();
     return;
   }
@@ -596,7 +590,30 @@ namespace gm::clear_demo {
 
 // --- retry menu ---------------------------------------------------------------------
 
-CRetryPanel::CRetryPanel() : CChoiceParts(4) {}
+void CRetryStagePanel::StageRetry() {
+  gmResultRetryStage(&chars_);
+  flags_ |= kGmRetryStaged;
+}
+
+void CRetryStagePanel::OnRelease() {
+  chars_.Release();
+  flags_ &= ~kGmRetryStaged;
+  const GM_GAME_HOOKS& h = gmGameHooks();
+  if (gmResultInSpecialGame() && h.ssCtrlNormal) h.ssCtrlNormal();
+}
+
+void CRetryStagePanel::Update() {
+  StepPanel();
+  chars_.Update();
+}
+
+void CRetryStagePanel::Draw() {
+  if (flags_ & kGmRetryStaged) gmSetClearColor(0xFF000000u);
+  chars_.Draw();
+  DrawPanel();
+}
+
+CRetryPanel::CRetryPanel() : CRetryStagePanel(4) {}
 
 void CRetryPanel::Start(const CPanelMedia& media) {
   if (!(flags_ & kGmPanelStarted)) choice_ = 1;
@@ -605,35 +622,34 @@ void CRetryPanel::Start(const CPanelMedia& media) {
 
 void CRetryPanel::OnBuild() {
   BuildRows(kRetryRows, nullptr);
-  chars_.Build(media_.files);
+  CRetryStagePanel::OnBuild();
 }
 
 void CRetryPanel::OnSettled() {
-  gmResultRetryStage(&chars_);
-  for (int32_t i = 0; i < 4; ++i) Show(i);
-  flags_ |= kGmRetryStaged;
-  gmResultRetrySetCursor(layouts_, choice_);
+  StageRetry();
+  ShowRange(0, 3);
+  gmResultRetrySetCursor(layouts_.data(), choice_);
   SetState(PanelState(&CRetryPanel::StInput));
 }
 
 void CRetryPanel::Select(int32_t choice) {
   if (choice_ != choice) {
-    playCue("Cursol");
+    gmResultCue("Cursol");
     choice_ = static_cast<uint8_t>(choice);
-    gmResultRetrySetCursor(layouts_, choice_);
+    gmResultRetrySetCursor(layouts_.data(), choice_);
   }
 }
 
 void CRetryPanel::StInput() {
   if (flags_ & kGmPanelReleaseReq) return BeginReleaseChain();
-  if (pressedMainOrSub(gsButtonDecide)) {
-    playCue("Ok");
+  if (gmResultPressed(gsButtonDecide, true)) {
+    gmResultCue("Ok");
     return Decide();
   }
-  if (pressedMainOrSub(gsButtonCancel)) {
-    playCue("Cancel");
+  if (gmResultPressed(gsButtonCancel, true)) {
+    gmResultCue("Cancel");
     choice_ = 0;
-    gmResultRetrySetCursor(layouts_, choice_);
+    gmResultRetrySetCursor(layouts_.data(), choice_);
     return Decide();
   }
   const uint32_t dir = aoPadMainPressedAny() | aoPadSubPressedAny();
@@ -652,7 +668,7 @@ void CRetryPanel::Decide() {
   }
   ToClip(0, 26);
   ToClip(1, 26);
-  if (isSpecialStage()) {
+  if (gmResultInSpecialGame()) {
     const GM_GAME_HOOKS& h = gmGameHooks();
     if (h.ssCtrlRetry) h.ssCtrlRetry();
     return SetState(PanelState(&CRetryPanel::StSpecialRetry));
@@ -670,27 +686,9 @@ void CRetryPanel::StSpecialRetry() {
   if (!h.ssCtrlRetryDone || h.ssCtrlRetryDone()) Finish();
 }
 
-void CRetryPanel::OnRelease() {
-  chars_.Release();
-  flags_ &= ~kGmRetryStaged;
-  const GM_GAME_HOOKS& h = gmGameHooks();
-  if (isSpecialStage() && h.ssCtrlNormal) h.ssCtrlNormal();
-}
-
-void CRetryPanel::Update() {
-  StepPanel();
-  chars_.Update();
-}
-
-void CRetryPanel::Draw() {
-  if (flags_ & kGmRetryStaged) gmSetClearColor(0xFF000000u);
-  chars_.Draw();
-  DrawPanel();
-}
-
 // --- online retry -------------------------------------------------------------------
 
-CNetRetryPanel::CNetRetryPanel() : CChoiceParts(0) {}
+CNetRetryPanel::CNetRetryPanel() : CRetryStagePanel(0) {}
 
 void CNetRetryPanel::Start(const CPanelMedia& media) {
   if (!(flags_ & kGmPanelStarted)) {
@@ -700,11 +698,8 @@ void CNetRetryPanel::Start(const CPanelMedia& media) {
   StartPanel(media);
 }
 
-void CNetRetryPanel::OnBuild() { chars_.Build(media_.files); }
-
 void CNetRetryPanel::OnSettled() {
-  gmResultRetryStage(&chars_);
-  flags_ |= kGmRetryStaged;
+  StageRetry();
   vote_.Start(media_);
   SetState(PanelState(&CNetRetryPanel::StVoteBegin));
 }
@@ -742,24 +737,19 @@ void CNetRetryPanel::StLeave() {
 }
 
 void CNetRetryPanel::OnRelease() {
-  chars_.Release();
+  CRetryStagePanel::OnRelease();
   vote_.Abort();
-  flags_ &= ~kGmRetryStaged;
-  const GM_GAME_HOOKS& h = gmGameHooks();
-  if (isSpecialStage() && h.ssCtrlNormal) h.ssCtrlNormal();
 }
 
 void CNetRetryPanel::Update() {
-  StepPanel();
+  CRetryStagePanel::Update();
   vote_.Update();
-  chars_.Update();
 }
 
 void CNetRetryPanel::Draw() {
-  if (flags_ & kGmRetryStaged) gmSetClearColor(0xFF000000u);
-  chars_.Draw();
+  // The panel has no layouts of its own: the vote draws over the figures.
+  CRetryStagePanel::Draw();
   vote_.Draw();
-  DrawPanel();
 }
 
 }  // namespace gm::clear_demo

@@ -53,20 +53,8 @@ void gmResultOpenNetMessage(int32_t index, dmMsgBox* box);
 
 namespace gm::clear_demo {
 
-// A choice panel's parts answered by its layout panel.
-template <class Interface>
-class CChoiceParts : public CLayoutPanel, public Interface {
- public:
-  using CLayoutPanel::CLayoutPanel;
-  bool IsReady() const override { return PanelReady(); }
-  bool IsReleased() const override { return PanelReleased(); }
-  void Update() override { StepPanel(); }
-  void Draw() override { DrawPanel(); }
-  bool IsDone() const override { return PanelDone(); }
-};
-
 // The one-button continue prompt beside the tally.
-class CPromptPanel final : public CChoiceParts<CChoicePanel> {
+class CPromptPanel final : public CPanelParts<CChoicePanel> {
  public:
   CPromptPanel();
 
@@ -89,7 +77,7 @@ class CPromptPanel final : public CChoiceParts<CChoicePanel> {
 };
 
 // The online continue vote.
-class CVotePanel final : public CChoiceParts<CChoicePanel> {
+class CVotePanel final : public CPanelParts<CChoicePanel> {
  public:
   CVotePanel();
   ~CVotePanel() override;
@@ -166,20 +154,41 @@ class CRetryCharacters {
   std::unique_ptr<CResultCharacter> chars_[2];
 };
 
-// The offline retry menu: retry yes or no over the frozen stage.
-class CRetryPanel final : public CChoiceParts<CRetryChoicePanel> {
+// What the two retry panels share: the retry staging (the figures, the
+// black clear colour behind the menu) and its release, which in special
+// stages hands the special stage back its normal state.
+class CRetryStagePanel : public CPanelParts<CRetryChoicePanel> {
  public:
-  CRetryPanel();
+  using CPanelParts::CPanelParts;
 
   void Release() override { RequestRelease(); }
   void Update() override;
   void Draw() override;
-  void Start(const CPanelMedia& media) override;
   bool Retry() const override { return choice_ == 1; }
+  const CRetryCharacters& Characters() const { return chars_; }
+
+ protected:
+  // The figures are built with the panel (after its rows).
+  void OnBuild() override { chars_.Build(media_.files); }
+  bool ExtraSettled() override { return chars_.Settled(); }
+  void OnRelease() override;
+  bool ExtraReleased() override { return chars_.Released(); }
+  // gmResultRetryStage, and the black clear colour from then on.
+  void StageRetry();
+
+  CRetryCharacters chars_;
+  uint8_t choice_ = 1;
+};
+
+// The offline retry menu: retry yes or no over the frozen stage.
+class CRetryPanel final : public CRetryStagePanel {
+ public:
+  CRetryPanel();
+
+  void Start(const CPanelMedia& media) override;
   bool SessionLost() const override { return false; }
 
   int32_t Choice() const { return choice_; }
-  const CRetryCharacters& Characters() const { return chars_; }
 
   void StInput();
   void StLeave();
@@ -187,47 +196,34 @@ class CRetryPanel final : public CChoiceParts<CRetryChoicePanel> {
 
  private:
   void OnBuild() override;
-  bool ExtraSettled() override { return chars_.Settled(); }
   void OnSettled() override;
-  void OnRelease() override;
-  bool ExtraReleased() override { return chars_.Released(); }
   void Decide();
   void Select(int32_t choice);
-
-  CRetryCharacters chars_;
-  uint8_t choice_ = 1;
 };
 
 // The online retry panel: the retry staging around a continue vote.
-class CNetRetryPanel final : public CChoiceParts<CRetryChoicePanel> {
+class CNetRetryPanel final : public CRetryStagePanel {
  public:
   CNetRetryPanel();
 
-  void Release() override { RequestRelease(); }
   void Update() override;
   void Draw() override;
   void Start(const CPanelMedia& media) override;
-  bool Retry() const override { return choice_ == 1; }
   bool SessionLost() const override { return lost_ != 0; }
 
   CVotePanel& Vote() { return vote_; }
-  const CRetryCharacters& Characters() const { return chars_; }
 
   void StVoteBegin();
   void StVoteWait();
   void StLeave();
 
  private:
-  void OnBuild() override;
-  bool ExtraSettled() override { return chars_.Settled(); }
   void OnSettled() override;
   void OnRelease() override;
-  bool ExtraReleased() override { return chars_.Released() && vote_.IsReleased(); }
+  bool ExtraReleased() override { return CRetryStagePanel::ExtraReleased() && vote_.IsReleased(); }
   bool CheckLost();
 
-  CRetryCharacters chars_;
   CVotePanel vote_;
-  uint8_t choice_ = 1;
   uint8_t lost_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "game/manager/gmObjHooks.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmPfx.h"
+#include "game/manager/gmResultRecord.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
@@ -25,8 +26,6 @@ constexpr uint32_t kDispHidden = 0x20;
 constexpr uint32_t kStClocks = kGmStActTimer | kGmStPlayFrames;
 constexpr uint32_t kStFrozen = 0x2000;
 constexpr int32_t kQuietFrames = 64;
-
-bool freezeInSpecialStage() { return (gmGameFlags & kGmGfSpecial) != 0; }
 
 GM_CAMERA* activeCamera() {
   const int32_t i = gmObjSys.camIndex;
@@ -91,7 +90,7 @@ int16_t gmResultViewWidth() {
 }
 
 void gmResultFreezeStage(bool keepDisplay, bool keepPlayers) {
-  if (freezeInSpecialStage()) return;
+  if (gmResultInSpecialGame()) return;
   hideMap();
   gmMapFarSetVisible(3, &gmMapFarStage, 0);
   if (!keepDisplay && gmFixWork) gmFixWork->flags |= kGmFixHidden;

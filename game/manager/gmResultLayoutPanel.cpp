@@ -1,15 +1,29 @@
 #include "game/manager/gmResultLayoutPanel.h"
 
+#include "framework/gsSnd.h"
 #include "framework/kyInput.h"
+#include "framework/kyPad.h"
+#include "shell/aoPad.h"
+#include "shell/gsSysSettings.h"
 #include "ui/dmLayout.h"
 
 using er::script::CLayoutObject;
 
+bool gmResultPressed(uint32_t mask, bool sub) {
+  uint32_t pressed = aoPadMainPressed();
+  if (sub) pressed |= aoPadSubPressed();
+  return (pressed & mask) != 0;
+}
+
+uint32_t gmResultSkipButtons() { return uint32_t{gsButtonDecide} | gsButtonCancel | kKyPadStart; }
+
+void gmResultCue(const char* name) { gsSndPlayCue(nullptr, name, 0); }
+
 namespace gm::clear_demo {
 
 CLayoutPanel::CLayoutPanel(int32_t layoutCount, int32_t texLists)
-    : count_(layoutCount < kGmPanelMaxLayouts ? layoutCount : kGmPanelMaxLayouts),
-      texCount_(texLists < kGmPanelTexLists ? texLists : kGmPanelTexLists) {
+    : texCount_(texLists < kGmPanelTexLists ? texLists : kGmPanelTexLists),
+      layouts_(static_cast<size_t>(layoutCount > 0 ? layoutCount : 0)) {
   state_.object = this;
   for (DM_TEX_HOLDER& v : views_) dmTexHolderInit(&v);
 }
@@ -34,6 +48,11 @@ void CLayoutPanel::RequestRelease() {
   if (!PanelReleased()) flags_ |= kGmPanelReleaseReq;
 }
 
+void CLayoutPanel::TakeReleaseRequest() {
+  if ((flags_ & kGmPanelReleaseReq) && PanelReady() && !InPanelState(&CLayoutPanel::StReleasing))
+    BeginReleaseChain();
+}
+
 const void* CLayoutPanel::MediaEntry(int32_t entry) const {
   return media_.files ? media_.files->Entry(entry) : nullptr;
 }
@@ -45,38 +64,27 @@ const er::script::CTexListObject* CLayoutPanel::MediaTexList(int32_t i) const {
 
 void CLayoutPanel::BuildRows(const GM_DEMO_ROW* rows, const GM_DEMO_ROW* keyboardRows) {
   if (keyboardRows && kyInputIsKeyboard()) rows = keyboardRows;
+  const er::script::CTexListObject* lists = media_.texLists;
   for (int32_t i = 0; i < kGmPanelTexLists; ++i) {
-    const er::script::CTexListObject* t = MediaTexList(i);
     dmTexHolderInit(&views_[i]);
-    if (!t || !t->IsReady()) continue;
-    views_[i].list.texList = t->TexList();
+    if (!lists || i >= texCount_ || !lists[i].IsReady()) continue;
+    views_[i].list.texList = lists[i].TexList();
     views_[i].list.job = -1;
     views_[i].state = kDmTexLoaded;
   }
-  for (int32_t i = 0; i < count_; ++i) {
-    const GM_DEMO_ROW& row = rows[i];
+  for (size_t i = 0; i < layouts_.size(); ++i) {
     CLayoutObject& l = layouts_[i];
-    const int32_t clip = row.rule ? row.rule(row) : row.clip;
-    const auto* file = static_cast<const DM_LAYOUT_FILE*>(MediaEntry(static_cast<int32_t>(row.entry)));
-    if (clip < 0 || !file) {
+    if (!media_.files || !gmDemoBuildRow(l, rows[i], *media_.files, lists, views_, texCount_)) {
       l.Release();
       continue;
     }
-    l.file = file;
-    l.clip = clip;
-    l.flags = row.objectTrack ? uint32_t{er::script::kLayoutObjectTrack} : 0u;
-    l.holder = row.texList < static_cast<uint32_t>(kGmPanelTexLists) && views_[row.texList].state == kDmTexLoaded
-                   ? &views_[row.texList]
-                   : nullptr;
-    l.startTime = 0.0f;
-    l.Restart();
     l.flags |= er::script::kLayoutPaused | er::script::kLayoutHidden;
   }
 }
 
 void CLayoutPanel::StSettle() {
-  for (int32_t i = 0; i < count_; ++i) {
-    if (!layouts_[i].IsReleased() && !layouts_[i].IsReady()) return;
+  for (const CLayoutObject& l : layouts_) {
+    if (!l.IsReleased() && !l.IsReady()) return;
   }
   if (!ExtraSettled()) return;
   flags_ |= kGmPanelReady;
@@ -87,11 +95,11 @@ void CLayoutPanel::StSettle() {
 void CLayoutPanel::StReleasing() {
   if (state_.frame == 0) {
     flags_ &= ~kGmPanelReady;
-    for (int32_t i = 0; i < count_; ++i) layouts_[i].Release();
+    for (CLayoutObject& l : layouts_) l.Release();
     OnRelease();
   }
-  for (int32_t i = 0; i < count_; ++i) {
-    if (!layouts_[i].IsReleased()) return;
+  for (const CLayoutObject& l : layouts_) {
+    if (!l.IsReleased()) return;
   }
   if (!ExtraReleased()) return;
   flags_ &= ~(kGmPanelBusy | kGmPanelReleaseReq | kGmPanelStarted | kGmPanelDone);
@@ -109,19 +117,24 @@ void CLayoutPanel::StDone() {
 
 void CLayoutPanel::StepPanel() {
   dmStateDispatch(&state_);
-  if (!PanelReady()) return;
-  for (int32_t i = 0; i < count_; ++i) layouts_[i].Update();
-  OnUpdate();
+  if (PanelReady()) UpdateLayouts();
+}
+
+void CLayoutPanel::UpdateLayouts() {
+  for (CLayoutObject& l : layouts_) l.Update();
 }
 
 void CLayoutPanel::DrawPanel() {
   if (!PanelReady()) return;
-  OnDraw();
-  for (int32_t i = 0; i < count_; ++i) layouts_[i].Draw();
+  for (CLayoutObject& l : layouts_) l.Draw();
 }
 
 void CLayoutPanel::Show(int32_t i) {
   if (layouts_[i].IsReady()) layouts_[i].flags &= ~(er::script::kLayoutPaused | er::script::kLayoutHidden);
+}
+
+void CLayoutPanel::ShowRange(int32_t first, int32_t last) {
+  for (int32_t i = first; i <= last && i < PanelLayoutCount(); ++i) Show(i);
 }
 
 void CLayoutPanel::Unpause(int32_t i) {
@@ -152,6 +165,24 @@ bool CLayoutPanel::LayoutsDone(int32_t first, int32_t last) const {
 
 bool CLayoutPanel::LayoutHidden(int32_t i) const {
   return (layouts_[i].flags & er::script::kLayoutHidden) != 0;
+}
+
+void CLayoutPanel::ShowDigits(int32_t first, int32_t count, uint32_t value) {
+  CLayoutObject& ones = layouts_[static_cast<size_t>(first)];
+  const bool visible = ones.IsReady() && !LayoutHidden(first);
+  if (visible) ones.SetTime(static_cast<float>(value % 10));
+  uint32_t rest = value / 10;
+  for (int32_t i = 1; i < count; ++i) {
+    CLayoutObject& l = layouts_[static_cast<size_t>(first + i)];
+    if (!l.IsReady()) continue;
+    if (visible && rest != 0) {
+      l.flags &= ~er::script::kLayoutHidden;
+      l.SetTime(static_cast<float>(rest % 10));
+      rest /= 10;
+    } else {
+      l.flags |= er::script::kLayoutHidden;
+    }
+  }
 }
 
 }  // namespace gm::clear_demo

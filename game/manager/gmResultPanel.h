@@ -19,7 +19,6 @@ class CTexListObject;
 namespace gm {
 class CDemoFileSet;
 }
-struct DM_TEX_HOLDER;
 
 namespace gm::clear_demo {
 
@@ -29,8 +28,6 @@ namespace gm::clear_demo {
 struct CPanelMedia {
   const CDemoFileSet* files = nullptr;
   const er::script::CTexListObject* texLists = nullptr;  // four in a row
-  // The views layouts draw the four lists through (null: no textures).
-  DM_TEX_HOLDER* texViews = nullptr;
 };
 
 // A panel of the screen: five parts (Release, IsReady, IsReleased, Update,

@@ -108,6 +108,8 @@ bool gmResultOnlineCoop() { return gmIsOnlinePlay() && (gmGameFlags & kGfOnlineC
 
 bool gmResultSpecialStage() { return isSpecial(gmStageNo); }
 
+bool gmResultInSpecialGame() { return (gmGameFlags & kGmGfSpecial) != 0; }
+
 bool gmBonusTableRead(const uint8_t* entry, size_t size, GM_BONUS_TABLE* table) {
   if (!entry || size < kGmBonusOffsetAt + 4) return false;
   const uint64_t offset = static_cast<uint32_t>(readLe32(entry + kGmBonusOffsetAt));

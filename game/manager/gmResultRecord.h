@@ -65,5 +65,8 @@ void gmResultStoreTime(int32_t time);
 bool gmResultOnlineCoop();
 // A special stage (18 to 24).
 bool gmResultSpecialStage();
+// The special-stage game runs (game flag 0x80): the special stage's own
+// controller and sounds take over from the stage's.
+bool gmResultInSpecialGame();
 // Whether the time would be a new best time of the main player.
 bool gmResultIsNewTime(int32_t time);

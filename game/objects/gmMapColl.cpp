@@ -506,6 +506,8 @@ float gmMapProbeDir(const GM_MAP_PROBE* p) {
       [&] { outs.restore(); });
 }
 
+float gmMapProbeLane(const GM_MAP_PROBE* p) { return gmMapProbeDir(p); }
+
 uint8_t gmMapGetAttr(float y, float x, int layer) {
   CollCell c{};
   return collCellAt(x, y, layer, &c) ? collCellAttr(c) : 0;

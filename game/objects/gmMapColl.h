@@ -89,6 +89,9 @@ float gmMapCellExtentY(float x, float y, uint16_t flags, uint16_t* angleOut, uin
 float gmMapProbeCell(const GM_MAP_PROBE* probe);
 // Signed distance searching up to two cells ahead and back.
 float gmMapProbeDir(const GM_MAP_PROBE* probe);
+// The probe of two-lane stages: the lane is the probe's flag bit 0x1, which
+// selects the collision layer as in gmMapProbeDir.
+float gmMapProbeLane(const GM_MAP_PROBE* probe);
 
 // Attribute byte and surface angle of a cell; 0 outside the map or without
 // map data.

@@ -22,6 +22,7 @@
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyBanks.h"
 #include "game/player/gmPlyBoxes.h"
+#include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyLaterStandIn.h"

@@ -8,10 +8,11 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyMove.h"
-#include "game/player/gmPlyMoveStandIn.h"
+#include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyState.h"
 
 namespace {
@@ -26,10 +27,14 @@ constexpr uint32_t kEdgePin[4][2][2] = {
     {{0x2, 0x1}, {0x1, 0x2}},
 };
 
-bool edgePinned(const GM_OBJ_WORK& o, int q, int edge) {
+}  // namespace
+
+bool gmPlyEdgePinned(const GM_OBJ_WORK& o, int q, int edge) {
   const bool bit = (o.dispFlags & ((q & 1) ? kGmDispMirrorY : kGmDispMirrorX)) != 0;
-  return (o.moveFlags & kEdgePin[q & 3][edge][bit ? 0 : 1]) != 0;
+  return (o.moveFlags & kEdgePin[q & 3][edge & 1][bit ? 0 : 1]) != 0;
 }
+
+namespace {
 
 // The step toward the limit d away (d > 0), with the lag worked off by at
 // most 2 a frame; any growth of the gap is added at once.
@@ -129,7 +134,7 @@ void gmPlyEdgeHold(GM_PLY_WORK* p) {
     if (!(edge == 0 ? useLeft : useRight) || !(s * x < s * limit)) continue;
     acted = true;
     p->mode |= kGmPlyMdEdgeHeld;
-    if (edgePinned(o, q, edge) || s * x < s * far) {
+    if (gmPlyEdgePinned(o, q, edge) || s * x < s * far) {
       squeezed = true;
       // Still short of the near outer bound: the lag is recorded too (the
       // right bound itself counts as short of it).
@@ -157,7 +162,7 @@ void gmPlyEdgeHold(GM_PLY_WORK* p) {
       lagY = 0.0f;
     } else if (y < oy && y < topLimit) {
       p->status |= kGmPlyStEdgePushed;
-      if (edgePinned(o, q + 1, 1) || y < top2) {
+      if (gmPlyEdgePinned(o, q + 1, 1) || y < top2) {
         if (y > top1) lagY = topLimit - y;
         else squeezed = true;
       } else if (y < top1) {

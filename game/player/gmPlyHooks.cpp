@@ -20,6 +20,18 @@ int32_t gmPlyHookSsMgrState() { return plyHooks.ssMgrState ? plyHooks.ssMgrState
 void gmPlyHookNoteHit(GM_PLY_WORK* player) {
   if (plyHooks.noteHit) plyHooks.noteHit(player);
 }
+int gmPlyHookGravityFlipped(int32_t slot) { return plyHooks.gravityFlipped ? plyHooks.gravityFlipped(slot) : 0; }
+void gmPlyHookScrollShift(uint32_t* flags, float* shift) {
+  *flags = 0;
+  *shift = 0.0f;
+  if (plyHooks.scrollShift) plyHooks.scrollShift(flags, shift);
+}
+GM_OBJ_WORK* gmPlyHookBossFinalPartObject(uint32_t code) {
+  return plyHooks.bossFinalPartObject ? plyHooks.bossFinalPartObject(code) : nullptr;
+}
+uint16_t gmPlyHookBossFinalPartCode(GM_OBJ_WORK* obj) {
+  return plyHooks.bossFinalPartCode ? plyHooks.bossFinalPartCode(obj) : 0;
+}
 int32_t gmPlyHookTornadoCallAllowed() { return plyHooks.tornadoCallAllowed ? plyHooks.tornadoCallAllowed() : 0; }
 void gmPlyHookSsMgrClearBits(uint32_t bits) {
   if (plyHooks.ssMgrClearBits) plyHooks.ssMgrClearBits(bits);

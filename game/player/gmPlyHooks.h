@@ -1,5 +1,6 @@
 // What the player calls of the folders above it: gimmicks (the camera-limit
-// object, the tornado), bosses (the chase boss's mode), the special stage
+// object, the tornado, the gravity controller's flipped slots, the
+// auto-scroll shift), bosses (the chase boss's mode, the final boss's parts), the special stage
 // (its manager state) and online play (the hit note of the stage
 // statistics). Each folder fills its slots (gmGmkPlyHooksFill,
 // gmBossPlyHooksFill, ssPlyHooksFill, aoPlyHooksFill) and the program installs
@@ -27,6 +28,18 @@ struct GM_PLY_HOOKS {
   int32_t (*ssMgrState)();
   // aoNoteHit: a hit taken by a player, for the stage statistics. Null: nothing.
   void (*noteHit)(GM_PLY_WORK* player);
+  // gmGmkGravityIsFlipped: non-zero while the gravity controller holds the
+  // slot (0 or 1) upside down. Null: not flipped.
+  int (*gravityFlipped)(int32_t slot);
+  // gmGmkScrollShiftWorld: the auto-scroll state's flag word (0x1 and 0x4
+  // read) and its pending world shift (negative while shifting back).
+  // Null: flags 0, no shift.
+  void (*scrollShift)(uint32_t* flags, float* shift);
+  // gmBossFinalGetPartObject: the final boss's part of a part code, or null.
+  GM_OBJ_WORK* (*bossFinalPartObject)(uint32_t code);
+  // gmBossFinalGetPartCode: the final boss's rotation reached from an
+  // object's parent link (16-bit angle), 0 when a link is missing.
+  uint16_t (*bossFinalPartCode)(GM_OBJ_WORK* obj);
   // 1 when the tornado exists and allows the call of the other player (bit
   // 0x4 of its second status word). Null: 0.
   int32_t (*tornadoCallAllowed)();
@@ -45,5 +58,9 @@ int32_t gmPlyHookTornadoPairReady();
 int32_t gmPlyHookBossChaseMode();
 int32_t gmPlyHookSsMgrState();
 void gmPlyHookNoteHit(GM_PLY_WORK* player);
+int gmPlyHookGravityFlipped(int32_t slot);
+void gmPlyHookScrollShift(uint32_t* flags, float* shift);
+GM_OBJ_WORK* gmPlyHookBossFinalPartObject(uint32_t code);
+uint16_t gmPlyHookBossFinalPartCode(GM_OBJ_WORK* obj);
 int32_t gmPlyHookTornadoCallAllowed();
 void gmPlyHookSsMgrClearBits(uint32_t bits);

@@ -1,9 +1,9 @@
 // Stand-ins for the player's later parts that the state machine, the motion
 // setter and the object callbacks already call: co-op, the double move,
-// scripted runs, the transformation, the player effects and the per-frame checks. Each writes one line
-// to the call log (platform/plCallLog.h), except the per-frame ones, which
-// do nothing; tests read the log for call order. The
-// parts built later replace this file.
+// scripted runs, the transformation and the player effects. Each writes one
+// line to the call log (platform/plCallLog.h), except the per-frame ones,
+// which do nothing; tests read the log for call order. The parts built
+// later replace this file.
 #pragma once
 #include <cstdint>
 
@@ -17,8 +17,6 @@ void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* ply);
 void gmPlyGoalRunStep(GM_PLY_WORK* ply);
 void gmPlyWalkToPointStep(GM_PLY_WORK* ply);
 void gmPlyRunToXStep(GM_PLY_WORK* ply);
-// 0 until the transformation is built.
-int gmPlyCanTransform(GM_PLY_WORK* ply);
 void gmPlyStartTransform(GM_PLY_WORK* ply);
 void gmPlyResetCameraOffset(GM_PLY_WORK* ply);
 // Stops the lead cue player when it plays (the cue players come with the
@@ -30,13 +28,8 @@ void gmPlyCameraZoomReset(int follow);
 void gmPlyObjRestartValues();
 // Effects chosen with the walk and run motions.
 void gmPlyEffect(GM_PLY_WORK* ply, const char* name);
-// Per-frame checks of the frame status; the special stage's runs only the
-// time limit.
-void gmPlyFrameChecks(GM_PLY_WORK* ply);
-void gmPlyTimeLimitCheck(GM_PLY_WORK* ply);
 // The per-model stretch along the trail vector.
 void gmPlyMotionStretch(GM_PLY_WORK* ply, const float vec[3], float length);
-void gmPlyLandingRequest(GM_PLY_WORK* ply);
 void gmPlyCameraFollow(GM_PLY_WORK* ply);
 void gmPlyPartnerFrame(GM_PLY_WORK* ply);
 // The invincibility song ends: gmSoundStopInvincible once the stage music
@@ -52,5 +45,23 @@ void gmPlyAllocCuePlayers(GM_PLY_WORK* ply);
 void gmPlyFreeCuePlayers(GM_PLY_WORK* ply);
 // The partner's propeller and screw loops stop unless the new motion uses them.
 void gmPlyPartnerStopLoops(GM_PLY_WORK* ply);
-// The special stage's own movement, tables, parameters and first motion.
-void gmPlySpecialStageSetup(GM_PLY_WORK* ply);
+// The effects of the forms, items and water checks: the super aura (moving
+// and standing), the revert flash, the invincibility stars and their glow
+// object (effect 544), the barrier, the splash, a breath bubble, the surface
+// ripple, the air countdown digit (5 down to 0) and the drowning effect (34).
+void gmPlyEffSuperAura(GM_PLY_WORK* ply);
+void gmPlyEffSuperAuraStand(GM_PLY_WORK* ply);
+void gmPlyEffRevert(GM_PLY_WORK* ply);
+void gmPlyEffInvincible(GM_PLY_WORK* ply);
+void gmPlyEffInvincibleGlow(GM_PLY_WORK* ply);
+void gmPlyEffBarrier(GM_PLY_WORK* ply);
+void gmPlyEffSplash(GM_PLY_WORK* ply);
+void gmPlyEffBubble(GM_PLY_WORK* ply);
+void gmPlyEffRipple(GM_PLY_WORK* ply);
+void gmPlyEffCountdown(GM_PLY_WORK* ply, int32_t digit);
+void gmPlyEffDrown(GM_PLY_WORK* ply);
+// The cart's idle state once the player is on the cart again.
+void gmPlyLorryIdle(GM_PLY_WORK* ply);
+// The position of the stage's double-move target object of that id into
+// point; 0 (point untouched) while no such object is known.
+int gmPlyDoubleTargetFind(int32_t id, float point[2]);

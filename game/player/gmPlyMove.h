@@ -29,3 +29,6 @@ bool gmPlySpecialMoveMode();
 // own.
 void gmPlyPushStep(GM_PLY_WORK* ply);
 void gmPlyEdgeHold(GM_PLY_WORK* ply);
+// 1 when the contact that the screen edge (0 left, 1 right) pushes a player
+// against is set, for its ground quarter q, facing and vertical flip.
+bool gmPlyEdgePinned(const GM_OBJ_WORK& obj, int q, int edge);

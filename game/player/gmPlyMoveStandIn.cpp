@@ -5,4 +5,3 @@
 #include "platform/plCallLog.h"
 
 void gmPlyCoopHoldSpinSpeed(GM_PLY_WORK* p) { plCallLog("gmPlyCoopHoldSpinSpeed " + std::to_string(p->slot)); }
-void gmPlyRevertForm(GM_PLY_WORK* p) { plCallLog("gmPlyRevertForm " + std::to_string(p->slot)); }

@@ -1,20 +1,28 @@
-// The least of the player's scoring that the stage layer calls: defeat
-// scores with their chain and popup, collected rings; the rebound after
-// hitting an enemy is gmPlyAirStates.h's.
+// The stage's ring, total-ring and life counters and the score each player
+// earns: collected and dropped rings with the extra lives they bring, the
+// score popups and the enemy chain, which grows while a player stays in the
+// air and restarts on the ground.
+// The rebound after hitting an enemy is gmPlyAirStates.h's.
 #pragma once
 #include <cstdint>
 
 struct GM_OBJ_WORK;
+struct GM_PLY_WORK;
 struct GM_STAGE_HOOKS;
 struct GM_GAME_HOOKS;
 
-// Credits an enemy defeat: the slot's chain restarts on the ground and counts
-// up in the air (at most 9999); 100, 200, 400, 800 or 1600 points by chain
-// step, with a popup at (x, y).
-void gmPlyAddDefeatScore(GM_OBJ_WORK* player, float x, float y);
-// Adds n rings (count at most 999, total at most 9999) with the pick-up cue;
-// an extra life each time the count reaches the next hundred, none above 900.
+// Adds n rings (may be negative): count 0..999, total 0..9999, the pick-up
+// cue; outside play mode 1 an extra life for every hundred crossed up to 900
+// (in the special stage one for reaching 50).
 void gmPlyAddRings(int32_t n);
+// One ring less on both counters, no cue.
+void gmPlyDropRing();
+// One life more (at most 999); in play mode 1 only on the special stages.
+void gmPlyAddLife();
+void gmPlyAddScore(int32_t points, GM_PLY_WORK* ply, float x, float y);
+// Credits an enemy defeat: 100, 200, 400, 800, 1600 points by the chain
+// (times 4 in super form), with a popup at (x, y) that grows with the chain.
+void gmPlyEnemyScore(GM_OBJ_WORK* player, float x, float y);
 
 void gmPlyScoreStageHooksFill(GM_STAGE_HOOKS* hooks);
 void gmPlyScoreGameHooksFill(GM_GAME_HOOKS* hooks);

@@ -4,35 +4,14 @@
 
 #include "game/manager/gmGameHooks.h"
 #include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyAi.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyResultStandIn.h"
-#include "game/player/gmPlyLifeStandIn.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
-
-GM_PARTNER_CTRL gmPartnerCtrl{};
-
-namespace {
-
-int partnerIdle() {
-  const GM_PARTNER_CTRL& p = gmPartnerCtrl;
-  return !p.pendingRequest && !p.pendingState && !p.aiPending && !p.messageBits && p.queueIdle &&
-                 !p.queueBanks[0] && !p.queueBanks[1]
-             ? 1
-             : 0;
-}
-
-void partnerReset() {
-  const int32_t initialised = 1;
-  gmPartnerCtrl = GM_PARTNER_CTRL{};
-  gmPartnerCtrl.initialised = initialised;
-  gmPartnerCtrl.queueIdle = 1;
-}
-
-}  // namespace
 
 void gmPlyParticleBurst(int32_t kind, const float pos[3], float size, float strength) {
   plCallLog("gmPlyParticleBurst " + std::to_string(kind) + " " + std::to_string(int(pos[0])) + " " +
@@ -43,7 +22,6 @@ void gmPlyParticleBurst(int32_t kind, const float pos[3], float size, float stre
 void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
   gmPlyScoreGameHooksFill(h);
   gmPlyResultGameHooksFill(h);
-  gmPlyLifeHooksFill(h);
   h->plyCreate = gmPlyCreate;
   h->plyParticleBurst = gmPlyParticleBurst;
   h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->status; };
@@ -59,7 +37,17 @@ void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
     if (p) gmPlyChangeState(gmPlyWork(p), state);
   };
   h->rivalPlayer = gmRivalPlayer;
-  h->partnerCtrlIsIdle = partnerIdle;
-  h->partnerCtrlReset = partnerReset;
-  h->partnerCtrlActivate = [] { gmPartnerCtrl.active = 1; };
+  // The partner's computer controller: the game start resets a busy system
+  // and opens it, the stage start makes the task before the players and a
+  // controller for slot 1, the teardown and the unload shut it down.
+  h->partnerCtrlIsIdle = [] { return gmPlyAiSysIsIdle(gmPlyAiSysGet()) ? 1 : 0; };
+  h->partnerCtrlReset = [] { gmPlyAiSysReset(gmPlyAiSysGet()); };
+  h->partnerCtrlActivate = [] { gmPlyAiSysOpen(gmPlyAiSysGet()); };
+  h->partnerCtrlCreate = [] { gmPlyAiTaskCreate(gmPlyAiSysGet()); };
+  h->partnerCtrlEnd = [] { gmPlyAiSysShutdown(gmPlyAiSysGet()); };
+  h->partnerAiRelease = [] { gmPlyAiSysShutdown(gmPlyAiSysGet()); };
+  h->plyAiWanted = [] { return gmPlyAiSysGet()->active ? 1 : 0; };
+  h->plyAiCreate = [](GM_OBJ_WORK* p) {
+    if (p) gmPlyAiCreate(0, gmPlyWork(p), gmPlyAiSysGet());
+  };
 }

@@ -13,6 +13,7 @@
 #include "game/player/gmPlyActions.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyHooks.h"
+#include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyTables.h"

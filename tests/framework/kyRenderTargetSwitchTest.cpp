@@ -110,4 +110,31 @@ TEST_F(TargetSwitchTest, CopyDrawsTheQuadAndReturnsToThePreviousTarget) {
   EXPECT_EQ(d.vertices[3].position[1], 31.5f);
 }
 
+// A device going away takes the render side's hold on it along: a target
+// record rebuilt at the same address on the next device is bound afresh
+// (not taken for the current one), and the copy shaders are made again on
+// the new device instead of being kept from the old one.
+TEST_F(TargetSwitchTest, DeviceTeardownForgetsTheCurrentTargetAndCopyShaders) {
+  kyRenderSetTarget(&a, 0, nullptr, 1.0f, 0);
+  ASSERT_EQ(kyBlitShadersCreate(), 1);
+  kyRenderTargetDestroy(&a);
+  kyRenderTargetDestroy(&b);
+  kyDisplayTerm();
+  EXPECT_EQ(kyRenderGetTarget(), nullptr);
+  EXPECT_EQ(kyRenderSceneOpen(), 0);
+
+  KY_DISPLAY_CONFIG cfg;
+  ASSERT_EQ(kyDisplayInitConfig(cfg), 1);
+  const PlFormat fmt[1] = {PL_FMT_A8R8G8B8};
+  ASSERT_NE(kyRenderTargetSetup(&a, 32, 32, 1, fmt, kKyNoDepth, 0x1), nullptr);
+  plDeviceRecordClear(kyDevice());
+  EXPECT_EQ(kyRenderSetTarget(&a, 0, nullptr, 1.0f, 0), nullptr);
+  EXPECT_EQ(rec().state.renderTarget[0], plResourceHandle(a.surface[0]));
+  EXPECT_EQ(rec().scenesBegun, 1u);
+
+  const uint32_t shaders = plDeviceLiveCount(kyDevice(), PL_RTYPE_VERTEXSHADER);
+  ASSERT_EQ(kyBlitShadersCreate(), 1);
+  EXPECT_EQ(plDeviceLiveCount(kyDevice(), PL_RTYPE_VERTEXSHADER), shaders + 1);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/objects/gmRand.h"
+#include "game/player/gmPlyAi.h"
 #include "game/player/gmPlyStandIn.h"
 #include "online/gmNetStandIn.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
@@ -83,22 +84,23 @@ TEST_F(NetPairTest, NextSpecialStageOverBothProgressRecords) {
 
 TEST_F(NetPairTest, PartnerControlIdleness) {
   gmGameFlags &= ~kGmGfOnline;
-  gmPartnerCtrl = GM_PARTNER_CTRL{};
-  gmPartnerCtrl.queueIdle = 1;
-  EXPECT_TRUE(gmPartnerCtrlIsIdle());
-  gmPartnerCtrl.messageBits = 4;
-  EXPECT_FALSE(gmPartnerCtrlIsIdle());
-  gmPartnerCtrl.messageBits = 0;
-  gmPartnerCtrl.queueBanks[1] = 1;
-  EXPECT_FALSE(gmPartnerCtrlIsIdle());
-  // The game start resets a partner control that is not idle.
+  GM_PLY_AI_SYS* sys = gmPlyAiSysGet();
   writeStage(gmStageNo, 0, 1);
-  gmGameStart();  // the first start marks it initialised and resets it
-  gmPartnerCtrl.pendingState = 1;
+  gmGameStart();  // the first start opens the partner's controller system
+  EXPECT_EQ(sys->active, 1);
+  EXPECT_TRUE(gmPartnerCtrlIsIdle());
+  // A data block in use, then a pending message, make it busy.
+  void* block = gmMsgPoolAlloc(gmMsgPoolGet(), 16);
+  ASSERT_NE(block, nullptr);
+  EXPECT_FALSE(gmPartnerCtrlIsIdle());
+  ASSERT_TRUE(gmPlyAiPostPooled(block, 3, 0, kGmMsgHold));
+  EXPECT_FALSE(gmMessageQueueIsIdle(gmMessageQueueGet()));
+  // The next game start shuts a busy system down and opens it again.
   stageAbandon();
   gmGameStart();
   EXPECT_TRUE(gmPartnerCtrlIsIdle());
-  EXPECT_EQ(gmPartnerCtrl.active, 1);
+  EXPECT_EQ(sys->active, 1);
+  EXPECT_EQ(gmMsgPoolCountUsed(gmMsgPoolGet()), 0u);
 }
 
 }  // namespace

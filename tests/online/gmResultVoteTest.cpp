@@ -13,6 +13,7 @@
 #include "online/gmNetStandIn.h"
 #include "online/gmResultNetStandIn.h"
 #include "tests/support/clipArchiveWriter.h"
+#include "tests/support/resultScreenSupport.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "ui/dmLayout.h"
 
@@ -32,13 +33,7 @@ class ResultVoteTest : public uitest::MsgBoxFrame {
  protected:
   void SetUp() override {
     MsgBoxFrame::SetUp();
-    for (const char* kind : {"ONLINE010", "ONLINE011", "ONLINE012", "ONLINE018", "GUEST01", "GUEST02", "GUEST03"})
-      writeMessage(kind);
-    for (int n = 1; n <= 25; ++n) {
-      char name[16];
-      std::snprintf(name, sizeof name, "O_STGID%03d", n);
-      writeMessage(name);
-    }
+    uitest::resultVoteMessagesStore(data.root.string());
     gmMainState = GM_MAIN_STATE{};
     gmGameFlags = kGmGfOnline;
     gmPlayMode = 0;
@@ -65,9 +60,6 @@ class ResultVoteTest : public uitest::MsgBoxFrame {
     gmGameHooksSet({});
     gmGameFlags = 0;
     MsgBoxFrame::TearDown();
-  }
-  void writeMessage(const char* kind) {
-    msgFixtureStore(data.root.string(), {msgFilePath(kind, kGsLangEnglish), msgFileWrite({.width = 200, .height = 40})});
   }
   // One frame: the tasks (with the buttons held on pad 0), then each panel's
   // Update with its own pressed buttons, then a render pass.

@@ -22,6 +22,27 @@ class Named : public gm::CState {
   std::string name_;
 };
 
+// Logs its steps and takes the events whose first int equals its key; a
+// state may pop itself on its step.
+class Stepping : public gm::CState {
+ public:
+  Stepping(std::string name, int key) : name_(std::move(name)), key_(key) {}
+  void Update(void* owner, int depth) override {
+    static_cast<StateOwner*>(owner)->log.push_back("step " + name_ + " " + std::to_string(depth));
+    if (popOnStep) PopSelf(stack, depth);
+  }
+  bool HandleEvent(void* owner, const void* event, int depth) override {
+    static_cast<StateOwner*>(owner)->log.push_back("event " + name_ + " " + std::to_string(depth));
+    return *static_cast<const int*>(event) == key_;
+  }
+  GM_STATE_STACK* stack = nullptr;
+  bool popOnStep = false;
+
+ private:
+  std::string name_;
+  int key_;
+};
+
 class StateStack : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,6 +106,32 @@ TEST_F(StateStack, ChangeReplacesTheTopWhicheverStateCallsIt) {
   EXPECT_EQ(owner.log, (std::vector<std::string>{"leave a", "enter b 1"}));
   EXPECT_EQ(stack.states[0], &root);
   EXPECT_EQ(stack.states[1], &b);
+}
+
+TEST_F(StateStack, StepRunsTopDownAndEventsStopAtTheFirstTaker) {
+  Stepping s0("s0", 1), s1("s1", 2), s2("s2", 2);
+  stack.states[0] = &s0;
+  gmStateStackPush(&stack, &s1);
+  gmStateStackPush(&stack, &s2);
+  s2.stack = &stack;
+  s2.popOnStep = true;  // the states below still step this frame
+  owner.log.clear();
+  gmStateStackStep(&stack);
+  EXPECT_EQ(owner.log, (std::vector<std::string>{"step s2 2", "step s1 1", "step s0 0"}));
+  EXPECT_EQ(stack.depth, 1);
+  owner.log.clear();
+  const int one = 1, two = 2, three = 3;
+  EXPECT_TRUE(gmStateStackSendEvent(&stack, &two));
+  EXPECT_EQ(owner.log, (std::vector<std::string>{"event s1 1"}));
+  owner.log.clear();
+  EXPECT_TRUE(gmStateStackSendEvent(&stack, &one));
+  EXPECT_FALSE(gmStateStackSendEvent(&stack, &three));
+  EXPECT_EQ(owner.log, (std::vector<std::string>{"event s1 1", "event s0 0", "event s1 1", "event s0 0"}));
+  // Empty slots are skipped.
+  stack.states[0] = nullptr;
+  owner.log.clear();
+  gmStateStackStep(&stack);
+  EXPECT_EQ(owner.log, (std::vector<std::string>{"step s1 1"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/kyRand.h"
+#include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyWork.h"
@@ -27,6 +28,20 @@ struct Fnv64 {
     bytes(&v, sizeof(T));
   }
 };
+
+// A link to another object: 0 for none, else the object's kind and
+// position. Handle ids depend on what the process made before, so two runs
+// of the same input would not agree on them.
+inline void plyDigestLink(Fnv64& f, GM_OBJ_HANDLE h) {
+  const GM_OBJ_WORK* o = gmObjGet(h);
+  if (!o) {
+    f.add(uint32_t{0});
+    return;
+  }
+  f.add(uint32_t{1});
+  f.add(o->kind);
+  f.add(o->pos.x), f.add(o->pos.y), f.add(o->pos.z);
+}
 
 // One player's words of a frame.
 inline void plyDigestAdd(Fnv64& f, const GM_PLY_WORK* p) {
@@ -51,9 +66,9 @@ inline void plyDigestAdd(Fnv64& f, const GM_PLY_WORK* p) {
   f.add(p->frameCounter), f.add(p->stateCounter);
   f.add(p->held), f.add(p->pressed), f.add(p->repeated), f.add(p->released);
   f.add(p->triggerBalance), f.add(p->stickStrength);
-  f.add(p->holder.id);
-  f.add(p->target.id);
-  f.add(p->prevTarget.id);
+  plyDigestLink(f, p->holder);
+  plyDigestLink(f, p->target);
+  plyDigestLink(f, p->prevTarget);
 }
 
 // The digest of a frame over both slots, the seeds and the pause stack.

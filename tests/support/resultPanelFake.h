@@ -66,8 +66,17 @@ class RetryPanelFake final : public ResultPanelFake<gm::clear_demo::CRetryChoice
   bool SessionLost() const override { return resultPanelAnswers().sessionLost; }
 };
 
+// The real panels' makers, as the program starts with them (taken on the
+// first call, which comes before any test puts its own in).
+inline const GM_RESULT_PANEL_MAKERS& resultPanelRealMakers() {
+  static const GM_RESULT_PANEL_MAKERS real = gmResultPanelMakers;
+  return real;
+}
+inline void resultPanelRealInstall() { gmResultPanelMakers = resultPanelRealMakers(); }
+
 // Installs the four fakes as the panels' makers (and resets the answers).
 inline void resultPanelFakesInstall() {
+  resultPanelRealMakers();
   resultPanelAnswers() = ResultPanelAnswers{};
   gmResultPanelMakers.prompt = []() -> std::unique_ptr<gm::clear_demo::CChoicePanel> {
     return std::make_unique<ChoicePanelFake>("prompt");

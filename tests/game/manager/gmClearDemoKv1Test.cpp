@@ -10,6 +10,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyRender.h"
 #include "game/manager/gmClearDemoKv1.h"
+#include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -383,6 +384,44 @@ TEST_F(ClearDemoKv1Test, PromptFinishLetsItPlayOutWithoutTheButton) {
   run(prompt, 3);
   EXPECT_TRUE(prompt.IsReleased());
   EXPECT_FALSE(prompt.Choice());
+}
+
+// --- through the result-screen holder ---------------------------------------------------
+
+// As the stage flow runs it: the holder picks this screen above stage 27,
+// the screen runs to its end bits, and the holder's release builds the
+// screens afresh for the next act.
+TEST_F(ClearDemoKv1Test, EveryActOfTheCampaignRunsThroughTheResultHolder) {
+  writeArchives();
+  for (int32_t stage = 28; stage <= 31; ++stage) {
+    SCOPED_TRACE(stage);
+    gmStageNo = static_cast<int16_t>(stage);
+    gmMainStatus = 0;
+    gsUserResetAll();
+    gmClearDemoStart();
+    ASSERT_NE(gmClearDemoHolderFind(), nullptr);
+    EXPECT_EQ(gmClearDemoHolderFind()->Held(), gmClearDemoKv1Get());
+    ASSERT_GT(framesUntil([] { return (gmMainStatus & kGmStResultDone) != 0; }, 4000), 0);
+    // No answer to the prompt: the act ends without going on.
+    EXPECT_EQ(gmMainStatus & (kGmStKv1NextStage | kGmStRestart), 0u);
+    const uint32_t score = gsSysRecord.save.player[0].stage[0][gsUserRecordSlotFast(59 - stage)].result[0].score;
+    EXPECT_EQ(score, 5000u + 1200u + static_cast<uint32_t>(gmClearDemoKv1TimeBonus(3000, stage)));
+    gmClearDemoRelease();
+    ASSERT_GT(framesUntil([] { return gmClearDemoIsReleased() != 0; }, 400), 0);
+    EXPECT_EQ(gmClearDemoHolderFind(), nullptr);
+  }
+  // Play mode 1 after a miss: the retry question alone, "yes" restarts the act.
+  gmStageNo = 30;
+  gmPlayMode = 1;
+  gmMainStatus = 0;
+  gmClearDemoStartMode1();
+  auto* d = static_cast<CClearDemoKv1*>(gmClearDemoKv1Get());
+  ASSERT_GT(framesUntil([&] { return d->Retry().InPanelState(PanelState(&CKv1RetryPanel::StInput)); }, 300), 0);
+  press(kKyPadA);
+  ASSERT_GT(framesUntil([] { return (gmMainStatus & kGmStResultDone) != 0; }, 400), 0);
+  EXPECT_EQ(gmMainStatus & (kGmStResultDone | kGmStRestart), kGmStResultDone | kGmStRestart);
+  gmClearDemoRelease();
+  ASSERT_GT(framesUntil([] { return gmClearDemoIsReleased() != 0; }, 400), 0);
 }
 
 }  // namespace

@@ -10,14 +10,16 @@
 #include <vector>
 
 #include "framework/kyPad.h"
-#include "framework/kyRenderImmediate.h"
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmResultChoice.h"
 #include "game/manager/gmResultPanel.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmObjWork.h"
+#include "platform/plInput.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
@@ -25,6 +27,7 @@
 #include "tests/support/erResourceHarness.h"
 #include "tests/support/resultArchiveWriter.h"
 #include "tests/support/resultPanelFake.h"
+#include "tests/support/resultScreenSupport.h"
 #include "tests/support/uiRecordingAudio.h"
 #include "ui/dmFade.h"
 #include "ui/dmLayout.h"
@@ -70,8 +73,6 @@ class ClearDemoTest : public uitest::ResourceHarness {
  protected:
   void SetUp() override {
     ResourceHarness::SetUp();
-    // The render side's current target outlives devices: start from the back buffer.
-    kyRenderSetTarget(nullptr, 0, nullptr, 1.0f, 0);
     plDebugCaptureBegin();
     uitest::recordingAudioStart();
     dmLayoutPoolsCreate(1024, 2048, 512, 32);
@@ -108,18 +109,8 @@ class ClearDemoTest : public uitest::ResourceHarness {
     writeArchives(1);
   }
   void TearDown() override {
-    if (gmClearDemoHolderFind()) {
-      gm::CDemoScreen* d = gmClearDemoNormalGet();
-      d->Cancel();
-      framesUntil([&] { return d->IsReleased(); }, 400);
-      EXPECT_TRUE(d->IsReleased());
-    }
-    gmClearDemoDestroy();
-    gmResultPanelMakers = GM_RESULT_PANEL_MAKERS{};
-    if (GS_TASK_HEAD* fade = dmFadeTask()) kyTaskEnd(fade->task);
-    dmFadeEnd();
-    fullFrame();
-    dmScreenCaptureDestroy();
+    EXPECT_TRUE(uitest::resultScreenShutDown([](auto done, int limit) { framesUntil(done, limit); }, fullFrame));
+    uitest::resultPanelRealInstall();
     gmGameHooksSet({});
     gmMainState = GM_MAIN_STATE{};
     gmStageNo = 4;
@@ -194,7 +185,7 @@ TEST_F(ClearDemoTest, HeadingRowsFollowStageAndLanguage) {
     CClearDemo* d = start();
     ASSERT_GT(untilState(d, 4), 0) << c.stage;
     for (int i = 0; i < 6; ++i) {
-      const er::script::CLayoutObject& l = d->Title().Layout(i);
+      const er::script::CLayoutObject& l = d->Title().PanelLayout(i);
       EXPECT_EQ(l.IsReady() ? l.ClipInfo().clip : -1, c.clips[i]) << "stage " << c.stage << " layout " << i;
     }
     d->Cancel();
@@ -224,11 +215,11 @@ TEST_F(ClearDemoTest, SpecialStageRowsShowWinsLossesAndClearedStages) {
     ASSERT_GT(untilState(d, 4), 0) << c.name;
     EXPECT_EQ(d->MainPanel(), &d->SpecialTitle());
     for (const auto& [i, clip] : c.clips) {
-      const er::script::CLayoutObject& l = d->SpecialTitle().Layout(i);
+      const er::script::CLayoutObject& l = d->SpecialTitle().PanelLayout(i);
       EXPECT_EQ(l.IsReady() ? l.ClipInfo().clip : -1, clip) << c.name << " layout " << i;
     }
     // The outcome clip leaves node 51's subtree out.
-    const DM_LAYOUT_NODE* n = dmLayoutFindNode(d->SpecialTitle().Layout(2).Tree(), 51);
+    const DM_LAYOUT_NODE* n = dmLayoutFindNode(d->SpecialTitle().PanelLayout(2).Tree(), 51);
     ASSERT_NE(n, nullptr) << c.name;
     EXPECT_TRUE(n->flags & kDmNodeSkipped);
     d->Cancel();
@@ -388,21 +379,21 @@ TEST_F(ClearDemoTest, TheTallyCountsOnOddFramesAndAPressAddsTheRest) {
   CClearDemo* d = start();
   ASSERT_GT(untilState(d, 11, 200), 0);
   gm::clear_demo::CTallyPanel& t = d->Tally();
-  ASSERT_GT(framesUntil([&] { return t.InState(static_cast<gm::clear_demo::CElement::State>(
+  ASSERT_GT(framesUntil([&] { return t.InPanelState(gm::clear_demo::PanelState(
                                       &gm::clear_demo::CTallyPanel::StWait)); }, 400), 0);
   // A state change sets the counter to -1; the state's first run reads 0.
-  EXPECT_EQ(t.Frame(), -1);
+  EXPECT_EQ(t.PanelFrame(), -1);
   fullFrame();
-  EXPECT_EQ(t.Frame(), 0);
-  ASSERT_GT(framesUntil([&] { return t.InState(static_cast<gm::clear_demo::CElement::State>(
+  EXPECT_EQ(t.PanelFrame(), 0);
+  ASSERT_GT(framesUntil([&] { return t.InPanelState(gm::clear_demo::PanelState(
                                       &gm::clear_demo::CTallyPanel::StCount)); }, 400), 0);
   EXPECT_EQ(t.TimeBonus(), 30000);
   EXPECT_EQ(t.RingBonus(), 2000);
   EXPECT_EQ(t.Step(), 200u);  // 30000 / 180 = 166, raised
   // The total shows 42: two digits, the rest hidden.
-  EXPECT_EQ(t.Layout(20).Tree()->time, 2.0f);
-  EXPECT_EQ(t.Layout(21).Tree()->time, 4.0f);
-  EXPECT_TRUE(t.Layout(22).flags & er::script::kLayoutHidden);
+  EXPECT_EQ(t.PanelLayout(20).Tree()->time, 2.0f);
+  EXPECT_EQ(t.PanelLayout(21).Tree()->time, 4.0f);
+  EXPECT_TRUE(t.PanelLayout(22).flags & er::script::kLayoutHidden);
   plAudioRecordEnd();  // the cues from here on
   plAudioRecordBegin();
   fullFrame();  // frame 0: nothing moves
@@ -419,8 +410,36 @@ TEST_F(ClearDemoTest, TheTallyCountsOnOddFramesAndAPressAddsTheRest) {
   EXPECT_EQ(t.ShownTime() + t.ShownRing(), 0u);
   EXPECT_EQ(uitest::cuesStarted(), std::vector<std::string>{"Result2"});
   // 32042 shows its five digits.
-  EXPECT_FALSE(t.Layout(24).flags & er::script::kLayoutHidden);
-  EXPECT_TRUE(t.Layout(25).flags & er::script::kLayoutHidden);
+  EXPECT_FALSE(t.PanelLayout(24).flags & er::script::kLayoutHidden);
+  EXPECT_TRUE(t.PanelLayout(25).flags & er::script::kLayoutHidden);
+}
+
+TEST_F(ClearDemoTest, TheTotalShowsAtMostSixDigitsWithoutLeadingZeros) {
+  // No bonuses: the total is the score. Layouts 20 to 25 are its digits,
+  // ones first; each shown digit's layout time is the digit.
+  struct Case {
+    uint32_t score;
+    std::vector<int> digits;  // the shown digits, ones first
+  };
+  const Case cases[] = {{0, {0}}, {7, {7}}, {100200, {0, 0, 2, 0, 0, 1}}, {1234567, {7, 6, 5, 4, 3, 2}}};
+  for (const Case& c : cases) {
+    gmMainStatus = 0;
+    gmActResultScore = c.score;
+    CClearDemo* d = start();
+    ASSERT_GT(untilState(d, 12, 400), 0) << c.score;
+    gm::clear_demo::CTallyPanel& t = d->Tally();
+    ASSERT_GT(framesUntil([&] { return t.InPanelState(gm::clear_demo::PanelState(
+                                        &gm::clear_demo::CTallyPanel::StWait)); }, 400), 0);
+    std::vector<int> shown;
+    for (int i = 20; i < 26; ++i) {
+      const er::script::CLayoutObject& l = t.PanelLayout(i);
+      if (!(l.flags & er::script::kLayoutHidden)) shown.push_back(static_cast<int>(l.Tree()->time));
+    }
+    EXPECT_EQ(shown, c.digits) << c.score;
+    d->Cancel();
+    ASSERT_GT(framesUntil([&] { return d->IsReleased(); }, 200), 0);
+    gmObjSys.pauseDepth = 0;
+  }
 }
 
 TEST_F(ClearDemoTest, ALifeAtTenThousandNotBelow) {
@@ -469,8 +488,8 @@ TEST_F(ClearDemoTest, TheTimeAttackNewRecordOnTheSpecialStage) {
   ASSERT_GT(untilState(d, 12, 400), 0);
   gm::clear_demo::CTimeAttackPanel& t = d->TimeAttack();
   EXPECT_EQ(t.Time(), 0);
-  EXPECT_EQ(t.Flags() & gm::clear_demo::CTimeAttackPanel::kNewRecord, gm::clear_demo::CTimeAttackPanel::kNewRecord);
-  ASSERT_GT(framesUntil([&] { return t.InState(static_cast<gm::clear_demo::CElement::State>(
+  EXPECT_EQ(t.PanelFlags() & gm::clear_demo::CTimeAttackPanel::kNewRecord, gm::clear_demo::CTimeAttackPanel::kNewRecord);
+  ASSERT_GT(framesUntil([&] { return t.InPanelState(gm::clear_demo::PanelState(
                                       &gm::clear_demo::CTimeAttackPanel::StRecord)); }, 400), 0);
   EXPECT_EQ(gmMainState.lives, 999);  // kept within 999
   EXPECT_TRUE(gWorld.log.empty() || gWorld.log.back() != "ssNewRecord");
@@ -506,6 +525,92 @@ TEST_F(ClearDemoTest, TheNoticeShowsOncePerRunOverABlackFrame) {
   gmMainStatus = 0;
   const std::vector<int> again = chain(start());
   EXPECT_EQ(std::count(again.begin(), again.end(), 24), 0);
+}
+
+// --- the screen with its real choice panels ------------------------------------------------
+
+// The screen as the game runs it: the choice panels are the real ones, over
+// the screen's own archives.
+class ClearDemoRealPanelsTest : public ClearDemoTest {
+ protected:
+  void SetUp() override {
+    ClearDemoTest::SetUp();
+    uitest::resultPanelRealInstall();
+  }
+  void TearDown() override {
+    gmPlayerObjects[0] = gmPlayerObjects[1] = nullptr;
+    gmObjSys.sysFlags &= ~kGmSysCulling;
+    ClearDemoTest::TearDown();
+  }
+};
+
+TEST_F(ClearDemoRealPanelsTest, ThePromptAnsweredWithYBeforeTheTallyEndsGoesOnToTheNextStage) {
+  for (bool answer : {true, false}) {
+    gmMainStatus = 0;
+    CClearDemo* d = start();
+    ASSERT_GT(untilState(d, 12, 400), 0) << answer;
+    auto* prompt = dynamic_cast<gm::clear_demo::CPromptPanel*>(d->PromptPanel());
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_GT(framesUntil([&] { return prompt->InPanelState(gm::clear_demo::PanelState(
+                                           &gm::clear_demo::CPromptPanel::StWait)); }, 200), 0);
+    if (answer) {
+      press(kPlPadY);
+      EXPECT_TRUE(prompt->Confirmed());
+    }
+    EXPECT_EQ(stateNo(d), 12) << "the tally is still counting";
+    const std::vector<int> states = chain(d);
+    EXPECT_EQ(states.back(), 23) << answer;
+    EXPECT_EQ(gmMainStatus & (kGmStResultDone | kGmStNextStage | kGmStRestart),
+              kGmStResultDone | (answer ? kGmStNextStage : 0u))
+        << answer;
+    EXPECT_TRUE(prompt->IsReleased()) << answer;
+    gmObjSys.pauseDepth = 0;
+  }
+}
+
+TEST_F(ClearDemoRealPanelsTest, TheRetryMenuRestartsTheActOnceThePlayersHaveWalkedOut) {
+  // One player in view while culling is on; the menu's "yes" sends it off
+  // (state 28) and the screen waits until it is out of view.
+  GM_OBJ_WORK player{};
+  gmObjSys.sysFlags |= kGmSysCulling;
+  gmObjSys.viewW = 640;
+  gmObjSys.viewH = 480;
+  gmPlayerObjects[0] = &player;
+  static std::vector<int32_t> switches;
+  switches.clear();
+  GM_GAME_HOOKS h = gmGameHooks();
+  h.plySwitchState = [](GM_OBJ_WORK*, int32_t s) { switches.push_back(s); };
+  gmGameHooksSet(h);
+  struct Case {
+    uint16_t button;
+    uint32_t want;
+  };
+  for (const Case& c : {Case{kPlPadA, kGmStRestart}, Case{kPlPadB, 0u}}) {
+    gmMainStatus = 0;
+    switches.clear();
+    player.pos = {};
+    ASSERT_EQ(gmObjOutOfView(&player), 0);
+    CClearDemo* d = start(1);
+    ASSERT_GT(untilState(d, 17, 400), 0) << c.button;
+    auto* retry = dynamic_cast<gm::clear_demo::CRetryPanel*>(d->RetryPanel());
+    ASSERT_NE(retry, nullptr);
+    ASSERT_GT(framesUntil([&] { return retry->InPanelState(gm::clear_demo::PanelState(
+                                          &gm::clear_demo::CRetryPanel::StInput)); }, 200), 0);
+    EXPECT_EQ(retry->Choice(), 1);  // the menu opens on "yes"
+    press(c.button);
+    if (c.want) {
+      EXPECT_EQ(switches, std::vector<int32_t>{28});
+      for (int i = 0; i < 30; ++i) fullFrame();
+      EXPECT_EQ(stateNo(d), 17) << "the player is still in view";
+      player.pos.x = 100000.0f;
+    } else {
+      EXPECT_TRUE(switches.empty());
+    }
+    chain(d);
+    EXPECT_EQ(gmMainStatus & (kGmStResultDone | kGmStRestart | kGmStNextStage), kGmStResultDone | c.want) << c.button;
+    EXPECT_TRUE(retry->IsReleased());
+    gmObjSys.pauseDepth = 0;
+  }
 }
 
 }  // namespace

@@ -134,9 +134,11 @@ class PlyCourseRunTest : public ObjSysTest {
     kyPadUpdate(kyPads, kKyPadCount);
   }
 
-  // A flat floor at y 600 from x 0 to 2048, limits at the map's edges.
+  // A flat floor at y 600 from x 0 to 2048, limits at the map's edges but
+  // the bottom one, which lies 8 blocks above the map's bottom as on every
+  // stage below 28 (the fall-out line is 528 above the map's bottom).
   static collfix::Course flat() {
-    collfix::Course c(32, 10);
+    collfix::Course c(32, 18);
     c.floorAt(0, 600).flatTo(2048);
     c.hasLimits = true;
     c.limits[0] = 0, c.limits[1] = 0, c.limits[2] = 2048, c.limits[3] = 640;
@@ -260,7 +262,7 @@ TEST_F(PlyCourseRunTest, SlopesEitherSideOfTheThreshold) {
   };
   const Case cases[] = {{0x1800, false, 0xa901eed58a148b44ull}, {0x2400, true, 0x737fc581d7362ebcull}};
   for (const Case& c : cases) {
-    collfix::Course course(16, 14);
+    collfix::Course course(16, 22);
     course.floorAt(0, 400).flatTo(256).slope(c.angle, 256).flatTo(1024);
     course.hasLimits = true;
     course.limits[0] = 0, course.limits[1] = 0, course.limits[2] = 1024, course.limits[3] = 896;
@@ -287,7 +289,7 @@ TEST_F(PlyCourseRunTest, SlopesEitherSideOfTheThreshold) {
 // A ledge: standing with the feet past the edge balances (the edge ahead,
 // or far out); running off it falls and lands on the lower floor.
 TEST_F(PlyCourseRunTest, LedgesAndRunningOff) {
-  collfix::Course course(16, 12);
+  collfix::Course course(16, 20);
   course.floorAt(0, 600).flatTo(640).floorAt(640, 700).gap(128).flatTo(1024);
   course.hasLimits = true;
   course.limits[0] = 0, course.limits[1] = 0, course.limits[2] = 1024, course.limits[3] = 768;
@@ -319,7 +321,7 @@ TEST_F(PlyCourseRunTest, LedgesAndRunningOff) {
 // slows there; on the first frame below 2.0 (the drop-off time long run out)
 // it drops off, rising on at first, falls down the wall and lands in the pipe.
 TEST_F(PlyCourseRunTest, WallDropOff) {
-  collfix::Course course(40, 14);
+  collfix::Course course(40, 22);  // the bottom limit 8 blocks above the map's bottom
   course.floorAt(0, 700).flatTo(1400).slope(0xf000, 64).slope(0xe000, 32).slope(0xd000, 16);
   const float wallX = course.endX();
   course.box(wallX, 0, wallX + 64, 768, 0xc000).floorAt(wallX + 64, 700).flatTo(2560);
@@ -358,7 +360,7 @@ TEST_F(PlyCourseRunTest, WallDropOff) {
 // Running down into water fast enough: the run goes on over the surface at
 // most 5 a frame.
 TEST_F(PlyCourseRunTest, WaterRun) {
-  collfix::Course course(40, 12);
+  collfix::Course course(40, 20);
   course.floorAt(0, 500).flatTo(1200).slope(0x1000, 400).flatTo(2560);
   course.hasLimits = true;
   course.limits[0] = 0, course.limits[1] = 0, course.limits[2] = 2560, course.limits[3] = 768;

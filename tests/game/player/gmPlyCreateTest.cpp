@@ -76,7 +76,7 @@ TEST_F(PlyObjTest, CreationByKindSlotAndStage) {
     EXPECT_EQ(p->padIndex, 1);
     EXPECT_EQ(p->obj.kind, 1);
     const bool special = (c.flags & kGmGfSpecial) != 0;
-    EXPECT_EQ(p->motion, special ? -1 : 0);  // the stand entry's motion; the special stage's ball instead
+    EXPECT_EQ(p->motion, special ? 39 : 0);  // the stand entry's motion; the special stage's own set-up's
     EXPECT_EQ(p->state, 0);
     EXPECT_EQ(gmPlyOfSlot(c.slot), p);
     const int16_t box[4] = {int16_t(special ? -7 : -6), int16_t(special ? -8 : -12), int16_t(special ? 7 : 6),
@@ -119,7 +119,7 @@ TEST_F(PlyObjTest, CreationRecordsTheLeadStartAndCallsTheLaterParts) {
   EXPECT_EQ(gmStartPos[1], -50);  // toward 0
   EXPECT_EQ(gmStartPos[2], static_cast<int32_t>(p0->obj.pos.z));
   EXPECT_NE(std::find(log.begin(), log.end(), "gmPlyAllocCuePlayers 0"), log.end());
-  EXPECT_EQ(std::find(log.begin(), log.end(), "gmPlySpecialStageSetup 0"), log.end());
+  EXPECT_NE(p0->motion, 39);  // no special-stage set-up
   for (const GM_MODEL& m : p0->models) EXPECT_EQ(m.nodeCb, gmPlyNodeCallback);
   gmPlyStartPosition = GM_VEC3{300.0f, 10.0f, 0.0f};
   GM_PLY_WORK* p1 = make(1, 1);
@@ -137,10 +137,9 @@ TEST_F(PlyObjTest, CreationRecordsTheLeadStartAndCallsTheLaterParts) {
   frame();
   gmStageNo = 0;
   gmGameFlags = kGmGfSpecial;
-  plCallLogBegin();
-  make(0, 0);
-  log = plCallLogEnd();
-  EXPECT_NE(std::find(log.begin(), log.end(), "gmPlySpecialStageSetup 0"), log.end());
+  GM_PLY_WORK* special = make(0, 0);
+  EXPECT_EQ(special->motion, 39);  // the special stage's own set-up
+  EXPECT_EQ(special->obj.moveFlags & 0x22100u, 0x22100u);
 }
 
 // Within a frame: the input (frame status) before the state (frame control),
@@ -427,6 +426,7 @@ TEST_F(PlyObjTest, LeavingTheRumbleStateStopsThePad) {
 TEST_F(PlyObjTest, LeadFlagsFollowTheSlotZeroPlayer) {
   GM_PLY_WORK* p = make(0, 0);
   p->status |= kGmPlyStSuper;
+  p->superDrainTimer = 60.0f;  // as the transformation leaves it
   frame();
   EXPECT_EQ(gmLeadPlayerFlags & kGmPlyStSuper, kGmPlyStSuper);
   p->obj.flags |= kGmObjKill;

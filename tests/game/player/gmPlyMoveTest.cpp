@@ -353,7 +353,8 @@ TEST_F(PlyEdgeHoldTest, WhoIsHeldAndWhoIsSqueezedToTheOther) {
   p->status |= kGmPlyStSuper;
   plCallLogBegin();
   tryAt(X - 30.0f);
-  EXPECT_EQ(plCallLogEnd(), std::vector<std::string>{"gmPlyRevertForm 1"});
+  EXPECT_EQ(plCallLogEnd(), std::vector<std::string>{"gmPlyEffRevert 1"});  // the revert's flash
+  EXPECT_EQ(p->status & kGmPlyStSuper, 0u);
   EXPECT_EQ(p->state, 31);
   EXPECT_NE(p->mode & 0x100000u, 0u);
   p->state = 0;

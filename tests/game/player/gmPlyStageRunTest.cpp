@@ -14,7 +14,7 @@
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStandIn.h"
 #include "platform/plInput.h"
-#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/game/player/gmPlyStageFixture.h"
 #include "framework/kyArchive.h"
 #include "game/manager/gmMap.h"
 #include "game/objects/gmMapColl.h"
@@ -44,41 +44,11 @@ struct RunResult {
   float startX = 0.0f, minX = 0.0f, maxX = 0.0f;  // how far the lead ran either way
 };
 
-class PlyStageRunTest : public FlowTest {
+class PlyStageRunTest : public PlyStageTest {
  protected:
-  void SetUp() override {
-    FlowTest::SetUp();
-    GM_GAME_HOOKS h = flowGameHooks();
-    gmPlyGameHooksFill(&h);
-    h.plyStateSet = [](GM_OBJ_WORK*, uint32_t) {};  // the start lock stays off: the scripted pads steer
-    gmGameHooksSet(h);
-    plInputHeadlessReset();
-    gsMainPadIndex = 0;
-    savedServices = gmObjServices();
-    gmMapCollServicesInstall();
-  }
-  void TearDown() override {
-    gmObjServicesSet(savedServices);
-    plInputHeadlessReset();
-    FlowTest::TearDown();
-  }
-
-  GM_OBJ_SERVICES savedServices{};
-
   RunResult run() {
     RunResult r;
-    kyPadInit(kyPads, kKyPadCount);
-    kySrand(1);
-    std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));  // the game start seeds the game generator from it
-    gmStageNo = 4;
-    gmCampaignValue[0] = 0;
-    gmCampaignValue[1] = 1;
-    gmStartValue[0] = 0;
-    gmStartValue[1] = 1;
-    gmPlyStartPosition = GM_VEC3{1200.0f, float(kFloorY - 14), 0.0f};  // standing on the floor
-    writeStage(4, 0, 1);
-    gmGameStart();
-    EXPECT_TRUE(runUntilStarted());
+    stageStart(1200.0f, float(kFloorY - 14));  // standing on the floor
     // Solid blocks from y 704 down under the whole map, in both collision
     // layers (whichever the players read); the bounds keep 8 blocks clear on
     // every side (x 512..2048, y 512..768), so the floor lies inside them and
@@ -117,8 +87,6 @@ class PlyStageRunTest : public FlowTest {
       if ((f / 40) % 3 == 1) pad.buttons = 0x8;  // right
       if ((f / 40) % 3 == 2) pad.leftX = -30000;
       if (f % 90 == 10 && f < 500) pad.buttons |= 0x1000;  // each jump is down again 68 frames later
-      plInputHeadlessSetPad(0, &pad);
-      kyPadUpdate(kyPads, kKyPadCount);
       for (int k = 0; k < 3; ++k) {
         if (f != hitFrames[k]) continue;
         gmRingCount = k == 2 ? 0 : 7;
@@ -128,7 +96,7 @@ class PlyStageRunTest : public FlowTest {
         atk->obj.pos = p0->obj.pos;
         atk->armed = 1;
       }
-      flowFrame();
+      padFrame(pad);
       r.heldSeen |= p0->held;
       for (int k = 0; k < 3; ++k) {
         if (f == hitFrames[k] + 2) {
@@ -148,11 +116,7 @@ class PlyStageRunTest : public FlowTest {
     kyPadUpdate(kyPads, kKyPadCount);
     r.settledY = p0->obj.pos.y;
     r.onGround = gmPlyOnGround(p0) && gmPlyOnGround(p1);
-    gmMapMainEnd();
-    flowFrame();
-    gmMapCollForget();
-    std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
-    stageAbandon();
+    stageEnd();
     EXPECT_EQ(gmPlyOfSlot(0), nullptr);  // the destroy cleared the slots
     EXPECT_EQ(gmPlyOfSlot(1), nullptr);
     return r;
@@ -183,8 +147,9 @@ TEST_F(PlyStageRunTest, LeadAndPartnerRunAndTakeHitsTheSameWayTwice) {
     }
   }
   // The golden digest: any change of a float step or of the order of the
-  // player's work changes it.
-  EXPECT_EQ(a.digest, 0x8c19bd57833528f7ull);
+  // player's work changes it. The partner walks by its computer controller's
+  // pad (the stage start gives slot 1 one).
+  EXPECT_EQ(a.digest, 0xeae21918087c40e2ull);
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// The enemies' rows of the object type table. View sizes keep the table's
+// default.
+#include "game/enemies/gmEne.h"
+#include "game/enemies/gmEneBuku.h"
+#include "game/enemies/gmEneGabu.h"
+#include "game/enemies/gmEneGardon.h"
+#include "game/enemies/gmEneHalogen.h"
+#include "game/enemies/gmEneHari.h"
+#include "game/enemies/gmEneHopper.h"
+#include "game/enemies/gmEneKama.h"
+#include "game/enemies/gmEneKani.h"
+#include "game/enemies/gmEneKokekko.h"
+#include "game/enemies/gmEneMogu.h"
+#include "game/enemies/gmEneMotora.h"
+#include "game/objects/gmObjTypeTable.h"
+
+void gmEneTypesRegister() {
+  static const GM_OBJ_TYPE_REG kRows[] = {
+      {kGmEneBukuType, gmEneBukuCreate, 0},
+      {kGmEneGabuType, gmEneGabuCreate, 0},
+      {kGmEneGardonType, gmEneGardonCreate, 0},
+      {0, gmEneHariCreate, 0},
+      {15, gmEneHariCreate, 0},
+      {380, gmEneHariCreate, 0},
+      {381, gmEneHariCreate, 0},
+      {382, gmEneHariCreate, 0},
+      {383, gmEneHariCreate, 0},
+      {397, gmEneHariCreate, 0},
+      {398, gmEneHariCreate, 0},
+      {399, gmEneHariCreate, 0},
+      {400, gmEneHariCreate, 0},
+      {401, gmEneHariCreate, 0},
+      {402, gmEneHariCreate, 0},
+      {kGmEneKaniType, gmEneKaniCreate, 0},
+      {kGmEneKokekkoType, gmEneKokekkoCreate, 0},
+      {kGmEneKokekkoHolderType, gmEneKokekkoHolderCreate, 0},
+      {kGmEneMoguType, gmEneMoguCreate, 0},
+      {kGmEneMotoraType, gmEneMotoraCreate, 0},
+      {kGmEneHalogenType, gmEneHalogenCreate, 0},
+      {kGmEneHopperType, gmEneHopperCreate, 0},
+      {kGmEneKamaType, gmEneKamaCreate, 0},
+      {kGmEneKamaBladeRight, gmEneKamaBladeCreate, 0},
+      {kGmEneKamaBladeLeft, gmEneKamaBladeCreate, 0},
+  };
+  gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
+}

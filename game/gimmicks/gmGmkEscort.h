@@ -1,0 +1,20 @@
+// The escort of a computer-steered player (object type 783) and its wall
+// probe (type 784). Each frame, before the controller task runs, the escort
+// tells the player's controller whether the player is free to be steered
+// (code 2 or 3), whether the probe 32 units ahead meets a wall in the air
+// (code 4), and posts the leader record of the slot the controller follows.
+#pragma once
+#include <cstdint>
+
+struct GM_EVT_REC;
+struct GM_OBJ_WORK;
+
+inline constexpr uint32_t kGmGmkEscortType = 783;
+inline constexpr uint32_t kGmGmkEscortProbeType = 784;
+
+GM_OBJ_WORK* gmGmkAiTrackerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+GM_OBJ_WORK* gmGmkAiProbeCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+void gmGmkAiTrackerMain(GM_OBJ_WORK* obj);
+void gmGmkAiProbeMain(GM_OBJ_WORK* obj);
+// Fills the type table's rows 783 and 784.
+void gmGmkEscortTypesRegister();

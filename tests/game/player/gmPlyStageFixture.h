@@ -1,0 +1,73 @@
+// The real stage start on the synthetic stage (stage 4, lead and offline
+// partner) for the player's stage runs: the player's game hooks without the
+// start lock, the map collision services, the pads at rest, and the start
+// and the end of a run.
+#pragma once
+#include <cstring>
+
+#include "framework/kyPad.h"
+#include "framework/kyRand.h"
+#include "game/objects/gmMapColl.h"
+#include "game/objects/gmMapCollide.h"
+#include "game/objects/gmObjServices.h"
+#include "game/player/gmPlyCreate.h"
+#include "game/player/gmPlyStandIn.h"
+#include "platform/plInput.h"
+#include "tests/game/manager/gmFlowTestFixture.h"
+
+namespace gmtest {
+
+class PlyStageTest : public FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    GM_GAME_HOOKS h = flowGameHooks();
+    gmPlyGameHooksFill(&h);
+    h.plyStateSet = [](GM_OBJ_WORK*, uint32_t) {};  // the start lock stays off: the test steers
+    gmGameHooksSet(h);
+    plInputHeadlessReset();
+    gsMainPadIndex = 0;
+    savedServices = gmObjServices();
+    gmMapCollServicesInstall();
+  }
+  void TearDown() override {
+    gmObjServicesSet(savedServices);
+    plInputHeadlessReset();
+    FlowTest::TearDown();
+  }
+
+  // Seeds, an empty collision record, the stage's files and the game start,
+  // run until the stage has started with the players at (x, y).
+  void stageStart(float x, float y) {
+    kyPadInit(kyPads, kKyPadCount);
+    kySrand(1);
+    std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));  // the game start seeds the game generator from it
+    gmStageNo = 4;
+    gmCampaignValue[0] = 0;
+    gmCampaignValue[1] = 1;
+    gmStartValue[0] = 0;
+    gmStartValue[1] = 1;
+    gmPlyStartPosition = GM_VEC3{x, y, 0.0f};
+    writeStage(4, 0, 1);
+    gmGameStart();
+    EXPECT_TRUE(runUntilStarted());
+  }
+  // Pad 0 as given, then one frame.
+  static void padFrame(const PlPadState& pad) {
+    plInputHeadlessSetPad(0, &pad);
+    kyPadUpdate(kyPads, kKyPadCount);
+    flowFrame();
+  }
+  // The map's end, the collision record emptied and the stage abandoned.
+  void stageEnd() {
+    gmMapMainEnd();
+    flowFrame();
+    gmMapCollForget();
+    std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
+    stageAbandon();
+  }
+
+  GM_OBJ_SERVICES savedServices{};
+};
+
+}  // namespace gmtest
