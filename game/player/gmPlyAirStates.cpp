@@ -47,7 +47,7 @@ void airLandTo(GM_PLY_WORK* p, int32_t state) {
 }
 
 void airSuperAura(GM_PLY_WORK* p) {
-  if (airSuper(p) && airBelowCampaign()) gmPlyEffect(p, "gmPlyEffSuperAuraAir");
+  if (airSuper(p) && airBelowCampaign()) gmPlyEffSuperAuraAir(p);
 }
 
 void airClearSpring(GM_PLY_WORK* p) {
@@ -240,7 +240,7 @@ void gmPlyEnterJump(GM_PLY_WORK* p) {
     const char* cue = p->kind == 2 ? "RV_Jump" : ((p->form == 7 || p->form == 8) ? "Sand01" : "Jump");
     gsSndPlayCue(o.cue, cue, 0);
   }
-  gmPlyEffect(p, "gmPlyEffTakeoff");
+  gmPlyEffTakeoff(p);
   gmPlyAttachJumpBall(p);
   airSuperAura(p);
 }
@@ -348,7 +348,7 @@ void gmPlyEnterRebound(GM_PLY_WORK* p) {
   o.groundSpeed = 0.0f;
   gmPlyCounter(p) = 0;
   p->stateCounter = 0;
-  gmPlyEffect(p, "gmPlyEffTakeoff");
+  gmPlyEffTakeoff(p);
   p->stateFunc = airReboundStep;
 }
 
@@ -371,7 +371,7 @@ void gmPlyEnterAirDash(GM_PLY_WORK* p) {
   p->controlLock = push ? 8.0f : 1.0f;
   gmPlyTimer(p).i = 20;
   gmPlySetAttackBox(p);
-  gmPlyEffect(p, "gmPlyEffAirDash");
+  gmPlyEffAirDash(p);
   p->stateFunc = airDashStep;
 }
 
@@ -393,7 +393,7 @@ void gmPlyEnterWaterRun(GM_PLY_WORK* p) {
   o.angle[2] = 0;
   p->stateFunc = airWaterRunStep;
   gmPlyRumble(p);
-  gmPlyEffect(p, "gmPlyEffWaterRunWake");
+  gmPlyEffWaterRunWake(p);
   gsSndPlayCue(o.cue, "Waterdash01", 0);
 }
 

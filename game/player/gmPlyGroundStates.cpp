@@ -87,7 +87,7 @@ void groundWalkFrame(GM_PLY_WORK* p) {
   }
   gmPlyUpdateRunMotion(p);
   int32_t& timer = gmPlyTimer(p).i;
-  if ((timer & 0x3f) == 1 && !gmObjGet(p->obj.rideOn)) gmPlyEffect(p, "gmPlyEffLandDust");
+  if ((timer & 0x3f) == 1 && !gmObjGet(p->obj.rideOn)) gmPlyEffLandDust(p);
   ++timer;
 }
 
@@ -176,7 +176,7 @@ void gmPlyStartPushMotion(GM_PLY_WORK* p) {
   const float dx = p->obj.moveDisp.x;
   if ((dx < 0.0f && !gmPlyFacingLeft(p)) || (dx > 0.0f && gmPlyFacingLeft(p))) gmPlyFlipFacing(p);
   groundSetLoop(p, 59);
-  gmPlyEffect(p, "gmPlyEffStepOffset");
+  gmPlyEffStepOffset(p);
   gmPlySmoothPose(p, 0);
 }
 
@@ -245,14 +245,14 @@ void gmPlyEnterCrouchEnd(GM_PLY_WORK* p) { groundSetMotion(p, 16, false, groundT
 void gmPlyEnterBrake(GM_PLY_WORK* p) {
   groundSetMotion(p, 23, false, groundBrakeFrame);
   gmPlyPlayCue(p, "Brake", "RV_Brake");
-  gmPlyEffect(p, "gmPlyEffBrakeDust");
-  gmPlyEffect(p, "gmPlyEffBrakeSpray");
+  gmPlyEffBrakeDust(p);
+  gmPlyEffBrakeSpray(p);
 }
 
 void gmPlyEnterBalance(GM_PLY_WORK* p) {
   const int32_t s = p->state;
   groundSetMotion(p, s == 13 ? 33 : (s == 14 ? 34 : 35), true, groundLedgeFrame);
-  gmPlyEffect(p, "gmPlyEffBalance");
+  gmPlyEffBalance(p);
   if (p->kind != 2 || s == 13) return;
   if (s == 14) gmPlyAttachBurner(p, 0, 0, 0);
   else gmPlyAttachBurner(p, 1, 0, 1);  // with "RV_Burner2"

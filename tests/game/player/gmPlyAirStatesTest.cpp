@@ -117,17 +117,10 @@ TEST_F(PlyAirStateTest, SpinDashHoldDecayCancelAndReentry) {
   p->stateFunc(p);
   EXPECT_FLOAT_EQ(p->dashPower, before - before / 32.0f);
 
-  plCallLogBegin();
-  gmPlyChangeState(p, 11);
-  std::vector<std::string> log = plCallLogEnd();
+  gmPlyChangeState(p, 11);  // its charge dust: an effect object, tested beside the banks
   EXPECT_EQ(p->motion, 29);
   EXPECT_EQ(p->dashRevTimer, 0.0f);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmPlyEffDashRing 0"), 0);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmPlyEffDashCharge 0"), 1);
-  plCallLogBegin();
-  gmPlyChangeState(p, 11);  // a press in the charge itself: no dust
-  log = plCallLogEnd();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmPlyEffDashCharge 0"), 0);
+  gmPlyChangeState(p, 11);
   p->obj.dispFlags |= kGmDispEnded;
   p->stateFunc(p);
   EXPECT_EQ(p->state, 12);

@@ -17,7 +17,6 @@
 #include "game/objects/gmSolid.h"
 #include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyState.h"
-#include "game/player/gmPlyTables.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/game/player/gmPlyEffTestFixture.h"
@@ -72,10 +71,7 @@ class PlyChecksEffTest : public plyeff::PlyEffTest {
 
 TEST_F(PlyChecksEffTest, AirRunsOutOnItsSchedule) {
   ASSERT_NO_FATAL_FAILURE(loadBanks(0));
-  GM_PLY_WORK* p = player(0, 0, 200, 400);
-  p->stateTbl = gmPlyStateTable(0, 0);
-  p->attrTbl = gmPlyAttrTable(0, 0);
-  gmPlyLoadParams(p);
+  GM_PLY_WORK* p = runner(0, 0, 200, 400);
   ASSERT_EQ(p->airLimit, 1800.0f);
   gmWaterLevel = 300;  // far above the head
   uitest::recordingAudioStart();

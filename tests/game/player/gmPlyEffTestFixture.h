@@ -71,6 +71,16 @@ class PlyEffTest : public gmtest::StageDeviceTest {
     gmPlySlotSet(slot, p);
     return p;
   }
+  // A player as above with its kind's state tables and parameters, so its
+  // state callbacks and checks run.
+  static GM_PLY_WORK* runner(int kind, int slot, float x = 200, float y = 300) {
+    GM_PLY_WORK* p = player(kind, slot, x, y);
+    p->motion = p->prevMotion = -1;
+    p->stateTbl = gmPlyStateTable(kind, p->form);
+    p->attrTbl = gmPlyAttrTable(kind, p->form);
+    gmPlyLoadParams(p);
+    return p;
+  }
   // Whether the effect is the common bank's row id, or row column of the
   // current stage's zone bank.
   static bool common(const GM_EFF_WORK* e, int32_t id) {
