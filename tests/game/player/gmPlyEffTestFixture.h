@@ -96,6 +96,14 @@ class PlyEffTest : public gmtest::StageDeviceTest {
       if (o->kind == kGmEffKind && !(o->flags & kGmObjKill) && common(reinterpret_cast<GM_EFF_WORK*>(o), id)) ++n;
     return n;
   }
+  // Live effects of a common row on one player.
+  static int countOn(int32_t id, const GM_PLY_WORK* p) {
+    int n = 0;
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      n += o->kind == kGmEffKind && !(o->flags & kGmObjKill) && common(reinterpret_cast<GM_EFF_WORK*>(o), id) &&
+           gmObjGet(o->parent) == &p->obj;
+    return n;
+  }
   static GM_EFF_WORK* findCommon(int32_t id) {
     for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
       if (o->kind == kGmEffKind && !(o->flags & kGmObjKill) && common(reinterpret_cast<GM_EFF_WORK*>(o), id))

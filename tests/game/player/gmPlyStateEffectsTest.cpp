@@ -1,8 +1,10 @@
-// The effects the ground and roll states start, beside the stage's effect
-// banks: the walking dust and the spin dash's charge dust.
+// The effects the ground and roll states and the items start, beside the
+// stage's effect banks: the walking dust, the spin dash's charge dust, the
+// invincibility sparkles and the barrier layers.
 #include "game/manager/gmMain.h"
 #include "game/objects/gmObjWork.h"
 #include "game/player/gmPlyEffObj.h"
+#include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
 #include "tests/game/player/gmPlyEffTestFixture.h"
@@ -49,6 +51,30 @@ TEST_F(PlyEffTest, SpinDashChargeDustOnEntryOnly) {
   p->state = 12;  // back from the hold
   gmPlyChangeState(p, 11);
   EXPECT_EQ(countCommon(75), 2);
+}
+
+// Invincibility starts the sparkles on a player only while its timer was
+// not running; the barrier gives the other player its layers again even
+// when the first player already had one.
+TEST_F(PlyEffTest, ItemsPutTheirEffectsOnBothPlayers) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* lead = runner(0, 0);
+  GM_PLY_WORK* partner = runner(1, 1, 176, 300);
+  gmPlyItemInvincible(lead);
+  EXPECT_EQ(countOn(46, lead), 1);
+  EXPECT_EQ(countOn(46, partner), 1);
+  lead->invincibleTimer = 5.0f;
+  gmPlyItemInvincible(lead);  // the timers restart, no new sparkles
+  EXPECT_EQ(countOn(46, lead), 1);
+  EXPECT_EQ(countOn(46, partner), 1);
+
+  gmPlyItemBarrier(lead);
+  EXPECT_EQ(countOn(4, lead), 1);
+  EXPECT_EQ(countOn(5, lead), 1);
+  EXPECT_EQ(countOn(4, partner), 1);
+  gmPlyItemBarrier(lead);  // the lead has one: only the partner's layers again
+  EXPECT_EQ(countOn(4, lead), 1);
+  EXPECT_EQ(countOn(4, partner), 2);
 }
 
 }  // namespace
