@@ -18,6 +18,7 @@
 
 float gmMapFog[5];
 int32_t gmMapViewCells[2] = {11, 11};
+float gmMapShade = 0.0f;
 int32_t gmMapViewExtra;
 
 const float gmMapLayerDepthTable[36][5] = {

@@ -42,6 +42,10 @@ extern const float gmMapLayerDepthTable[36][5];
 
 // A member of one of the stage's six map archives with its size; none (null,
 // 0) when the archive or the member is missing.
+// The block map's shade value: the tint of stages 34 and 42 sets it (0..59);
+// nothing reads it yet.
+extern float gmMapShade;
+
 GM_MAP_BYTES gmMapArchiveMember(int32_t archive, uint32_t entry);
 
 // Fills the collision record from the stage's map archives (checked; a bad

@@ -46,6 +46,18 @@ void collBounds(GM_MAP_COLL* c, uint16_t stageNo) {
     c->right = (int32_t(c->width) - 8) * 64;
     c->bottom = (int32_t(c->height) - 8) * 64;
   }
+  // A map of 16 blocks or fewer on an axis has no room for both margins: the
+  // bounds would meet or cross, every clamped probe would read one point
+  // (possibly outside the map) and the bounds' edge would wall off the whole
+  // map. Such an axis keeps no margin, as from stage 28.
+  if (c->right <= c->left) {
+    c->left = 0;
+    c->right = c->pixelWidth;
+  }
+  if (c->bottom <= c->top) {
+    c->top = 0;
+    c->bottom = c->pixelHeight;
+  }
 }
 
 inline int floorInt(float v) {

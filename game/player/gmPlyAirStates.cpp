@@ -14,6 +14,8 @@
 #include "game/player/gmPlyActions.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"
+#include "game/player/gmPlyEffObj.h"
+#include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyIntegrate.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
@@ -45,7 +47,7 @@ void airLandTo(GM_PLY_WORK* p, int32_t state) {
 }
 
 void airSuperAura(GM_PLY_WORK* p) {
-  if (airSuper(p) && airBelowCampaign()) gmPlyEffect(p, "gmPlyEffSuperAuraAir");
+  if (airSuper(p) && airBelowCampaign()) gmPlyEffSuperAuraAir(p);
 }
 
 void airClearSpring(GM_PLY_WORK* p) {
@@ -122,7 +124,7 @@ void airReboundStep(GM_PLY_WORK* p) {
     airLandTo(p, 0);
   } else if (p->kind == 2 && p->motion == 58 && o.model && qxTruncInt(o.model->motionFrame[0]) == 6 &&
              !gmPlyHasBurner(p)) {
-    gmPlyAttachBurner(p, 0, 0, 36, nullptr);
+    gmPlyAttachBurner(p, 0, 36, 0);
   }
 }
 
@@ -238,7 +240,7 @@ void gmPlyEnterJump(GM_PLY_WORK* p) {
     const char* cue = p->kind == 2 ? "RV_Jump" : ((p->form == 7 || p->form == 8) ? "Sand01" : "Jump");
     gsSndPlayCue(o.cue, cue, 0);
   }
-  gmPlyEffect(p, "gmPlyEffTakeoff");
+  gmPlyEffTakeoff(p);
   gmPlyAttachJumpBall(p);
   airSuperAura(p);
 }
@@ -322,7 +324,7 @@ void gmPlyEnterHoming(GM_PLY_WORK* p) {
   o.angle[2] = 0;
   p->stateFunc = airHomingStep;
   gmPlySetAttackBox(p);
-  gmPlyEffect(p, "gmPlyEffHomingDash");
+  gmPlyEffHomingDash(p);
   gmPlyTrailEmit(p, 0);
   const float at[3] = {o.pos.x, o.pos.y, o.pos.z};
   gmPlyParticleBurst(0, at, 0.0f, 0.0f);
@@ -346,7 +348,7 @@ void gmPlyEnterRebound(GM_PLY_WORK* p) {
   o.groundSpeed = 0.0f;
   gmPlyCounter(p) = 0;
   p->stateCounter = 0;
-  gmPlyEffect(p, "gmPlyEffTakeoff");
+  gmPlyEffTakeoff(p);
   p->stateFunc = airReboundStep;
 }
 
@@ -369,7 +371,7 @@ void gmPlyEnterAirDash(GM_PLY_WORK* p) {
   p->controlLock = push ? 8.0f : 1.0f;
   gmPlyTimer(p).i = 20;
   gmPlySetAttackBox(p);
-  gmPlyEffect(p, "gmPlyEffAirDash");
+  gmPlyEffAirDash(p);
   p->stateFunc = airDashStep;
 }
 
@@ -391,7 +393,7 @@ void gmPlyEnterWaterRun(GM_PLY_WORK* p) {
   o.angle[2] = 0;
   p->stateFunc = airWaterRunStep;
   gmPlyRumble(p);
-  gmPlyEffect(p, "gmPlyEffWaterRunWake");
+  gmPlyEffWaterRunWake(p);
   gsSndPlayCue(o.cue, "Waterdash01", 0);
 }
 

@@ -12,6 +12,7 @@
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyNodes.h"
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"
 

@@ -25,6 +25,7 @@
 #include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyInput.h"
+#include "game/player/gmPlyCamera.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"

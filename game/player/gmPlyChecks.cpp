@@ -17,6 +17,7 @@
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyAir.h"
+#include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMove.h"
@@ -60,7 +61,7 @@ void chkLeaveWater(GM_PLY_WORK* p) {
   const GM_PLY_PARAM& r = gmPlyParam(p->kind, p->form);
   if (p->status & kGmPlyStUnderWater) {
     if (!(gmStageFlags & kChkStageQuietWater)) {
-      gmPlyEffSplash(p);
+      gmPlyEffSurfaceSplash(p);
       gsSndPlayCue(p->obj.cue, "Spray", 0);
       chkSplashVibration(p);
     }
@@ -89,7 +90,7 @@ void chkAirWarnings(GM_PLY_WORK* p, int32_t before, bool headOut) {
   } else {
     p->action &= ~kGmPlyAcAttention;
   }
-  if (newFrame && digit) gmPlyEffCountdown(p, n / 120);
+  if (newFrame && digit) gmPlyEffAirCount(p, n / 120);
   if (p->slot == 0) {
     if (left == 690) gmSoundStartTimer0();
     else if (left > 690) gmSoundStopOverMusic0();
@@ -155,7 +156,7 @@ void gmPlyWaterCheck(GM_PLY_WORK* p) {
   }
   if (!(p->status & kGmPlyStUnderWater)) {
     if (!(gmStageFlags & kChkStageQuietWater)) {
-      gmPlyEffSplash(p);
+      gmPlyEffSurfaceSplash(p);
       gmPlyEffBubble(p);
       gsSndPlayCue(o.cue, "Spray", 0);
       chkSplashVibration(p);

@@ -14,6 +14,7 @@
 #include "game/player/gmPlyDraw.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyForms.h"
+#include "game/player/gmPlyCamera.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyState.h"

@@ -13,6 +13,7 @@
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyCreate.h"
+#include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyIntegrate.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"

@@ -9,6 +9,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/gmPlyActionStandIn.h"
+#include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
@@ -86,7 +87,7 @@ void groundWalkFrame(GM_PLY_WORK* p) {
   }
   gmPlyUpdateRunMotion(p);
   int32_t& timer = gmPlyTimer(p).i;
-  if ((timer & 0x3f) == 1 && !gmObjGet(p->obj.rideOn)) gmPlyEffect(p, "gmPlyEffLandDust");
+  if ((timer & 0x3f) == 1 && !gmObjGet(p->obj.rideOn)) gmPlyEffLandDust(p);
   ++timer;
 }
 
@@ -175,7 +176,7 @@ void gmPlyStartPushMotion(GM_PLY_WORK* p) {
   const float dx = p->obj.moveDisp.x;
   if ((dx < 0.0f && !gmPlyFacingLeft(p)) || (dx > 0.0f && gmPlyFacingLeft(p))) gmPlyFlipFacing(p);
   groundSetLoop(p, 59);
-  gmPlyEffect(p, "gmPlyEffStepOffset");
+  gmPlyEffStepOffset(p);
   gmPlySmoothPose(p, 0);
 }
 
@@ -244,17 +245,17 @@ void gmPlyEnterCrouchEnd(GM_PLY_WORK* p) { groundSetMotion(p, 16, false, groundT
 void gmPlyEnterBrake(GM_PLY_WORK* p) {
   groundSetMotion(p, 23, false, groundBrakeFrame);
   gmPlyPlayCue(p, "Brake", "RV_Brake");
-  gmPlyEffect(p, "gmPlyEffBrakeDust");
-  gmPlyEffect(p, "gmPlyEffBrakeSpray");
+  gmPlyEffBrakeDust(p);
+  gmPlyEffBrakeSpray(p);
 }
 
 void gmPlyEnterBalance(GM_PLY_WORK* p) {
   const int32_t s = p->state;
   groundSetMotion(p, s == 13 ? 33 : (s == 14 ? 34 : 35), true, groundLedgeFrame);
-  gmPlyEffect(p, "gmPlyEffBalance");
+  gmPlyEffBalance(p);
   if (p->kind != 2 || s == 13) return;
-  if (s == 14) gmPlyAttachBurner(p, 0, 0, 0, nullptr);
-  else gmPlyAttachBurner(p, 1, 0, 0, "RV_Burner2");
+  if (s == 14) gmPlyAttachBurner(p, 0, 0, 0);
+  else gmPlyAttachBurner(p, 1, 0, 1);  // with "RV_Burner2"
 }
 
 void gmPlyEnterPush(GM_PLY_WORK* p) {

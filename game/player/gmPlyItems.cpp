@@ -4,6 +4,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyState.h"

@@ -8,6 +8,8 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyCamera.h"
+#include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyTables.h"
 #include "platform/plDebug.h"

@@ -2,12 +2,14 @@
 
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyGround.h"
 #include "game/player/gmPlyIntegrate.h"
+#include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyMoveStandIn.h"
 #include "game/player/gmPlyState.h"
 

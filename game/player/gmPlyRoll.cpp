@@ -10,6 +10,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyBoxes.h"
+#include "game/player/gmPlyEffObj.h"
+#include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
@@ -65,7 +67,7 @@ void rollDashStep(GM_PLY_WORK* p) {
 }
 
 void rollAura(GM_PLY_WORK* p) {
-  if (rollSuper(p)) gmPlyEffect(p, "gmPlyEffSuperAuraRoll");
+  if (rollSuper(p)) gmPlyEffSuperAuraRoll(p);
 }
 
 }  // namespace
@@ -77,7 +79,7 @@ void gmPlyEnterRoll(GM_PLY_WORK* p) {
   p->stateFunc = gmPlyNoFrame;
   gmPlySetAttackBox(p);
   if (p->prevState != 109 && !(p->status & kGmPlyStRidingA)) gmPlyPlayCue(p, "Spin", "RV_Spin");
-  gmPlyEffect(p, "gmPlyEffRollDust");
+  gmPlyEffRollDust(p);
   rollAura(p);
   gmPlyAttachSpinBall(p, 1);
   gmPlyAttachSpinTrail(p);
@@ -88,7 +90,7 @@ void gmPlyEnterDashCharge(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
   p->dashRevTimer = 0.0f;
   if (!rollDashMotion(p)) {
-    gmPlyEffect(p, "gmPlyEffDashRing");
+    gmPlyEffDashRing(p);
     p->dashRevTimer = kRollRevFrames;
   }
   if (rollSuper(p)) gmPlyEffect(p, "gmPlyEffSuperSparkle");
@@ -107,16 +109,16 @@ void gmPlyEnterDashCharge(GM_PLY_WORK* p) {
   gmPlySetAttackBoxWide(p);
   gmPlyPlayCue(p, "Dash1", "RV_Dash1");
   gmPlyPlayCue(p, "Dash2", "RV_Dash2");
-  if (p->prevState != 11) gmPlyEffect(p, "gmPlyEffDashCharge");
+  if (p->prevState != 11) gmPlyEffDashCharge(p);
 }
 
 void gmPlyEnterDashHold(GM_PLY_WORK* p) {
-  if (!rollDashMotion(p)) gmPlyEffect(p, "gmPlyEffDashRing");
+  if (!rollDashMotion(p)) gmPlyEffDashRing(p);
   gmPlySetMotion(p, 30);
   p->obj.dispFlags |= kGmDispLoop;
   p->obj.moveFlags &= ~kGmMoveFree;
   p->stateFunc = rollDashStep;
   rollAura(p);
   gmPlySetAttackBox(p);
-  gmPlyEffect(p, "gmPlyEffDashHold");
+  gmPlyEffDashHold(p);
 }

@@ -1,12 +1,16 @@
 #include "game/player/gmPlyStandIn.h"
 
+#include <algorithm>
 #include <string>
+
+#include "framework/kyStreak.h"
 
 #include "game/manager/gmGameHooks.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAi.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyCreate.h"
+#include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyResultStandIn.h"
 #include "game/player/gmPlyScore.h"
@@ -14,9 +18,16 @@
 #include "platform/plCallLog.h"
 
 void gmPlyParticleBurst(int32_t kind, const float pos[3], float size, float strength) {
-  plCallLog("gmPlyParticleBurst " + std::to_string(kind) + " " + std::to_string(int(pos[0])) + " " +
-            std::to_string(int(pos[1])) + " " + std::to_string(int(pos[2])) + " " + std::to_string(size) + " " +
-            std::to_string(strength));
+  // The callers' record gives the source; its size and strength keep the
+  // values the burst's kind sets.
+  static float source[3];
+  std::copy(pos, pos + 3, source);
+  KY_STREAK_DESC d{};
+  d.source = source;
+  d.sourceKind = 1;
+  (void)size;
+  (void)strength;
+  gmPlyParticleBurst(kind, &d);
 }
 
 void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
@@ -24,6 +35,11 @@ void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
   gmPlyResultGameHooksFill(h);
   h->plyCreate = gmPlyCreate;
   h->plyParticleBurst = gmPlyParticleBurst;
+  h->plyEffectTasksCreate = [] {
+    gmPlyEfTrailStart();
+    gmPlyPostEfStart();
+  };
+  h->plyEffectTasksEnd = gmPlyEffTasksEnd;
   h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->status; };
   h->plyState2 = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->mode; };
   h->plyStateSet = [](GM_OBJ_WORK* p, uint32_t bits) { gmPlyWork(p)->status |= bits; };

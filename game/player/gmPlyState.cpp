@@ -14,6 +14,7 @@
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyForms.h"
+#include "game/player/gmPlyCamera.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyTables.h"

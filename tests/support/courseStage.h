@@ -25,7 +25,8 @@ class CourseStage {
   // the course's limits) and attaches it; sets the water line. The set-up's
   // result: 0 when the files passed its checks. Below stage 28 the map's
   // bounds keep 8 blocks clear on every side (512 units from the left and
-  // top, 512 short of the right and bottom): the probes clamp to them.
+  // top, 512 short of the right and bottom; none on an axis of 16 blocks or
+  // fewer): the probes clamp to them.
   int load(const Course& course, uint16_t stageNo) {
     const Map m = course.build();
     files_[0] = m.layerFile(0);

@@ -57,8 +57,8 @@ Course& Course::gap(float dx) {
   return *this;
 }
 
-Course& Course::box(float x0, float y0, float x1, float y1) {
-  boxes.push_back({x0, y0, x1, y1});
+Course& Course::box(float x0, float y0, float x1, float y1, uint16_t angle) {
+  boxes.push_back({x0, y0, x1, y1, uint16_t(angle & 0xff00)});
   return *this;
 }
 
@@ -108,8 +108,10 @@ Map Course::build() const {
           }
         }
         bool boxTouch = false, boxFull = false;
+        uint16_t boxAngle = 0;
         for (const CourseBox& bx2 : boxes) {
           if (bx2.x0 < cx + 8.0f && bx2.x1 > cx && bx2.y0 < cy + 8.0f && bx2.y1 > cy) {
+            if (!boxTouch) boxAngle = bx2.angle;
             boxTouch = true;
             if (bx2.x0 <= cx && bx2.x1 >= cx + 8.0f && bx2.y0 <= cy && bx2.y1 >= cy + 8.0f) boxFull = true;
           }
@@ -124,9 +126,10 @@ Map Course::build() const {
           b.cells[c] = courseFloorCell(cx, cy, *this);
         }
         any = true;
-        // The floor's angle in every cell it reaches; boxes stand flat. The
+        // The floor's angle in every cell it reaches, else the box's. The
         // files hold angles turned the other way round.
-        if (!floorEmpty) b.angle[c] = uint8_t(uint16_t(-surfaceAngle(cx + 4.0f)) >> 8);
+        const uint16_t angle = floorEmpty ? boxAngle : surfaceAngle(cx + 4.0f);
+        b.angle[c] = uint8_t(uint16_t(-angle) >> 8);
       }
       if (!any) continue;
       std::string key(reinterpret_cast<const char*>(&b), sizeof(Block));

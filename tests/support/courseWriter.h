@@ -7,7 +7,9 @@
 // angle a (a QX_ANGLE, taken in steps of 0x100 as the cell angle bytes hold
 // it) changes the surface height by dx x tan(a): angles 0x0001..0x3fff fall
 // to the right, 0xc001..0xffff rise to the right. Every cell the floor
-// touches carries its segment's angle; box cells carry angle 0. Floor and
+// touches carries its segment's angle; box cells carry their box's angle (0
+// unless given: a wall to run on, reached by steepening slopes, carries the
+// angle of a slope as steep as it, 0xc000 facing left). Floor and
 // boxes are plain solid matter that probes meet from every side. The map
 // reads an angle of exactly 0x2000 or 0xe000 as 0x1f00 or 0xe100.
 //
@@ -29,6 +31,7 @@ struct CourseSegment {
 
 struct CourseBox {
   float x0, y0, x1, y1;
+  uint16_t angle;
 };
 
 class Course {
@@ -44,8 +47,9 @@ class Course {
   // No floor for dx units (a pit, or the far side of a ledge); the floor
   // resumes at the same height unless floorAt moves it.
   Course& gap(float dx);
-  // A solid rectangle: a wall, a ceiling, a raised ledge.
-  Course& box(float x0, float y0, float x1, float y1);
+  // A solid rectangle: a wall, a ceiling, a raised ledge; its cells carry
+  // the angle (where the floor does not reach them).
+  Course& box(float x0, float y0, float x1, float y1, uint16_t angle = 0);
 
   // The floor's surface height at x, or +infinity where there is no floor.
   float surfaceY(float x) const;

@@ -14,6 +14,7 @@
 #include "framework/kyRand.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/manager/gmDepth.h"
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmObjHooks.h"
 #include "game/manager/gmSysStandIn.h"
@@ -133,6 +134,11 @@ class PlyAiFollowRunTest : public ObjSysTest {
     uint64_t digest = 0;
     for (int f = 0; f < frames; ++f) {
       setPad(script(f));
+      // The game camera keeps the lead in view; without it the view would
+      // stay at the map's origin and the partner, left off screen, would fly
+      // back after 120 frames.
+      gmScrollOriginX() = lead->obj.pos.x - 0.5f * gmCameraViewWidth();
+      gmScrollOriginY() = lead->obj.pos.y - 0.5f * gmCameraViewHeight();
       frame();
       digest = plytest::plyFrameDigest(digest, lead, partner);
       r.digests.push_back(digest);

@@ -61,18 +61,18 @@ collfix::LayoutDesc layers(std::initializer_list<std::pair<uint16_t, uint16_t>> 
 }
 
 TEST_F(MapTest, SetupReadsTheCollisionFilesOfTheStageArchives) {
-  collfix::Map m(12, 10);
-  m.fill(0, 0, 9, 11, 9, blockRef(m.add(collfix::blockFull(0x04))));
+  collfix::Map m(20, 10);
+  m.fill(0, 0, 9, 19, 9, blockRef(m.add(collfix::blockFull(0x04))));
   install(m, {});
   gmStageNo = 5;
   gmMapSetupInfo();
-  EXPECT_EQ(gmMapColl.right, 4 * 64);
+  EXPECT_EQ(gmMapColl.right, 12 * 64);
   gmStageNo = 30;
   gmMapSetupInfo();
   gmMapMainCreate();
   EXPECT_TRUE(gmMapCollHasData());
-  EXPECT_EQ(gmMapColl.width, 12);
-  EXPECT_EQ(gmMapColl.right, 12 * 64);
+  EXPECT_EQ(gmMapColl.width, 20);
+  EXPECT_EQ(gmMapColl.right, 20 * 64);
   EXPECT_EQ(gmMapGetAttrSafe(9 * 64 + 5, 100, 0), 0x04);
   GM_MAP_PROBE p{100, 9 * 64 - 1, nullptr, nullptr, kGmProbeBoundsWall, kGmDirDown};
   EXPECT_EQ(gmMapProbeDir(&p), 0.0f);
@@ -85,7 +85,7 @@ TEST_F(MapTest, SetupReadsTheCollisionFilesOfTheStageArchives) {
   e->size -= 2;
   gmMapSetupInfo();
   EXPECT_FALSE(gmMapCollHasData());
-  EXPECT_EQ(gmMapColl.width, 12);
+  EXPECT_EQ(gmMapColl.width, 20);
   EXPECT_EQ(gmMapGetAttrSafe(9 * 64 + 5, 100, 0), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
@@ -264,10 +265,10 @@ TEST_F(MapCollTest, SetupFillsTheRecordFieldByField) {
   EXPECT_EQ(c.width, 10);
   EXPECT_EQ(c.height, 9);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(c.counts[i], 3u);
-  EXPECT_EQ(c.left, 512);
-  EXPECT_EQ(c.top, 512);
-  EXPECT_EQ(c.right, 2 * 64);
-  EXPECT_EQ(c.bottom, 1 * 64);
+  EXPECT_EQ(c.left, 0);  // too small for the margins of stage 5 (see below)
+  EXPECT_EQ(c.top, 0);
+  EXPECT_EQ(c.right, 640);
+  EXPECT_EQ(c.bottom, 576);
   EXPECT_EQ(c.pixelWidth, 640);
   EXPECT_EQ(c.pixelHeight, 576);
   ASSERT_EQ(loaded.reload(28), 0);
@@ -278,6 +279,35 @@ TEST_F(MapCollTest, SetupFillsTheRecordFieldByField) {
   EXPECT_TRUE(gmMapCollHasData());
   gmMapCollForget();
   EXPECT_FALSE(gmMapCollHasData());
+}
+
+// Below stage 28 the bounds keep 8 blocks clear on every side; an axis of 16
+// blocks or fewer has no room for both margins and keeps none, so the bounds
+// never meet or cross and a probe over such a map reads the cell below it.
+TEST_F(MapCollTest, BoundsKeepTheirMarginsOnlyWhereTheMapHasRoom) {
+  struct Case {
+    uint16_t w, h, stage;
+    int32_t left, top, right, bottom;
+  };
+  const Case cases[] = {{24, 20, 5, 512, 512, 1024, 768}, {17, 30, 27, 512, 512, 576, 1408},
+                        {16, 20, 5, 0, 512, 1024, 768},   {20, 12, 5, 512, 0, 768, 768},
+                        {12, 10, 4, 0, 0, 768, 640},      {12, 10, 28, 0, 0, 768, 640}};
+  for (const Case& c : cases) {
+    Map m(c.w, c.h);
+    m.fill(0, 0, c.h - 1, c.w - 1, c.h - 1, blockRef(m.add(collfix::blockFull())));
+    ASSERT_EQ(loaded.load(m, c.stage), 0);
+    const GM_MAP_COLL& b = gmMapColl;
+    EXPECT_EQ((std::vector<int32_t>{b.left, b.top, b.right, b.bottom}),
+              (std::vector<int32_t>{c.left, c.top, c.right, c.bottom}))
+        << c.w << "x" << c.h << " stage " << c.stage;
+    // The floor row is found from above it, at either side of the map.
+    const float floorY = float((c.h - 1) * 64);
+    if (floorY >= float(b.bottom)) continue;
+    for (float x : {100.0f, float(c.w * 64 - 100)}) {
+      if (x < float(b.left) || x >= float(b.right)) continue;
+      EXPECT_EQ(probeDir(x, floorY - 10.0f, kGmDirDown), 9.0f) << c.w << "x" << c.h << " x " << x;
+    }
+  }
 }
 
 TEST_F(MapCollTest, BadCollisionSetsLeaveTheMapWithoutData) {

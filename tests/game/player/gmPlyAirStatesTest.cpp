@@ -117,17 +117,10 @@ TEST_F(PlyAirStateTest, SpinDashHoldDecayCancelAndReentry) {
   p->stateFunc(p);
   EXPECT_FLOAT_EQ(p->dashPower, before - before / 32.0f);
 
-  plCallLogBegin();
-  gmPlyChangeState(p, 11);
-  std::vector<std::string> log = plCallLogEnd();
+  gmPlyChangeState(p, 11);  // its charge dust: an effect object, tested beside the banks
   EXPECT_EQ(p->motion, 29);
   EXPECT_EQ(p->dashRevTimer, 0.0f);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmPlyEffDashRing 0"), 0);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmPlyEffDashCharge 0"), 1);
-  plCallLogBegin();
-  gmPlyChangeState(p, 11);  // a press in the charge itself: no dust
-  log = plCallLogEnd();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "gmPlyEffDashCharge 0"), 0);
+  gmPlyChangeState(p, 11);
   p->obj.dispFlags |= kGmDispEnded;
   p->stateFunc(p);
   EXPECT_EQ(p->state, 12);
@@ -271,10 +264,8 @@ TEST_F(PlyAirStateTest, HomingAttack) {
   p->target = gmObjHandle(t);
   p->state = 17;
   p->pressed = 0x1000;
-  plCallLogBegin();
   EXPECT_EQ(gmPlyActionChecks(p), 1);
-  const std::vector<std::string> log = plCallLogEnd();
-  EXPECT_EQ(log.front(), "gmPlyLockOn 0");
+  EXPECT_EQ(gmObjGet(p->prevTarget), t);  // the lock-on was marked once for this target
   EXPECT_EQ(p->state, 19);
   EXPECT_EQ(p->homingCooldown, 24.0f);
   EXPECT_EQ(p->targetSearchTimer, 64.0f);

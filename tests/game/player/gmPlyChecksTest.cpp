@@ -19,6 +19,7 @@
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 #include "tests/game/objects/gmObjTestFixture.h"
+#include "tests/game/player/gmPlyEffTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 #include "tests/support/uiRecordingAudio.h"
 
@@ -50,20 +51,36 @@ class PlyChecksTest : public PlyTest {
   }
 };
 
-// A lead held under a water line with the standard air limit: the
-// warnings, the drowning song, the countdown digits and the drowning, each
-// at its air frame.
-TEST_F(PlyChecksTest, AirRunsOutOnItsSchedule) {
-  PlyRecord r;
-  GM_PLY_WORK* p = r.p;
+// A lead held under a water line with the standard air limit, beside the
+// stage's effect banks: the warnings, the drowning song, the countdown digit
+// effects and the bubbles, and the drowning, each at its air frame.
+class PlyChecksEffTest : public plyeff::PlyEffTest {
+ protected:
+  void SetUp() override {
+    PlyEffTest::SetUp();
+    gmMusicState = 0;
+    gmStageFlags = 0;
+    gmObjSys.sysFlags = 0;
+  }
+  void TearDown() override {
+    gmMusicState = 0;
+    plCallLogEnd();
+    PlyEffTest::TearDown();
+  }
+};
+
+TEST_F(PlyChecksEffTest, AirRunsOutOnItsSchedule) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* p = runner(0, 0, 200, 400);
   ASSERT_EQ(p->airLimit, 1800.0f);
-  p->obj.pos.y = 400.0f;
   gmWaterLevel = 300;  // far above the head
   uitest::recordingAudioStart();
   std::vector<int> attention, digits, bubbles;
-  int song = -1, killed = -1;
+  int song = -1, killed = -1, splashes = 0;
+  int digitCount[6] = {};
   size_t cues = 0;
   for (int f = 0; f < 1802 && killed < 0; ++f) {
+    const int bubblesBefore = countCommon(16);
     plCallLogBegin();
     gmPlyWaterCheck(p);
     const std::vector<std::string> log = plCallLogEnd();
@@ -74,9 +91,12 @@ TEST_F(PlyChecksTest, AirRunsOutOnItsSchedule) {
     }
     cues = started.size();
     for (int d = 0; d <= 5; ++d) {
-      if (chkLogged(log, "gmPlyEffCountdown 0 " + std::to_string(d))) digits.push_back(air * 10 + d);
+      const int n = countCommon(27 + d);
+      if (n != digitCount[d]) digits.push_back(air * 10 + d);
+      digitCount[d] = n;
     }
-    if (chkLogged(log, "gmPlyEffBubble 0")) bubbles.push_back(air);
+    if (countCommon(16) > bubblesBefore) bubbles.push_back(air);
+    if (f == 0) splashes = countCommon(79);
     if (song < 0 && (gmMusicState & kGmMusicOver0Timer)) song = air;
     if (chkLogged(log, "gmPlyKill 0")) {
       killed = air;
@@ -84,12 +104,13 @@ TEST_F(PlyChecksTest, AirRunsOutOnItsSchedule) {
     }
   }
   uitest::recordingAudioStop();
+  EXPECT_EQ(splashes, 1);  // the entry's splash at the water line
   EXPECT_EQ(attention, (std::vector<int>{300, 600, 900, 1200}));
   EXPECT_EQ(song, 1110);
   // Digit 5 at 1140 down to 0 at 1740, one every 120 frames.
   EXPECT_EQ(digits, (std::vector<int>{11405, 12604, 13803, 15002, 16201, 17400}));
   EXPECT_EQ(killed, 1801);
-  EXPECT_EQ(bubbles.size(), 36u);  // the entry's, then every 50 frames below the limit
+  ASSERT_EQ(bubbles.size(), 36u);  // the entry's, then every 50 frames below the limit
   EXPECT_EQ(bubbles.front(), 1);
   EXPECT_EQ(bubbles.back(), 1750);
   EXPECT_NE(p->status & kGmPlyStUnderWater, 0u);
@@ -142,11 +163,8 @@ TEST_F(PlyChecksTest, EnteringAndLeavingTheWater) {
   p->obj.pos.y = 400.0f;
   uitest::recordingAudioStart();
   gmWaterLevel = 395;  // above y + 10? no: 395 < 410, the feet are in
-  plCallLogBegin();
-  gmPlyWaterCheck(p);
-  std::vector<std::string> log = plCallLogEnd();
+  gmPlyWaterCheck(p);  // the splash effect itself needs the effect banks (above)
   EXPECT_NE(p->status & kGmPlyStUnderWater, 0u);
-  EXPECT_TRUE(chkLogged(log, "gmPlyEffSplash 0"));
   EXPECT_LT(p->obj.gravity, param.gravity);  // the water's parameters
   EXPECT_EQ(uitest::cuesStarted(), std::vector<std::string>{"Spray"});
   // Out: surface at y + 10 or lower.
@@ -161,10 +179,7 @@ TEST_F(PlyChecksTest, EnteringAndLeavingTheWater) {
   // A quiet stage: no splash, no cue.
   gmStageFlags = 0x2000;
   gmWaterLevel = 395;
-  plCallLogBegin();
   gmPlyWaterCheck(p);
-  log = plCallLogEnd();
-  EXPECT_FALSE(chkLogged(log, "gmPlyEffSplash 0"));
   EXPECT_EQ(uitest::cuesStarted().size(), 2u);
   uitest::recordingAudioStop();
 }

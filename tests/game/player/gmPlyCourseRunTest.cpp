@@ -37,6 +37,7 @@ constexpr uint16_t kRunUp = 0x1, kRunDown = 0x2, kRunLeft = 0x4, kRunRight = 0x8
 struct CourseSample {
   float x, y, gs, vy;
   int32_t state, motion;
+  uint16_t angle;  // the ground angle
 };
 
 struct CourseRun {
@@ -100,7 +101,7 @@ class PlyCourseRunTest : public ObjSysTest {
       frame();
       digest = plytest::plyFrameDigest(digest, p, nullptr);
       r.digests.push_back(digest);
-      r.samples.push_back({o->pos.x, o->pos.y, o->groundSpeed, o->speed.y, p->state, p->motion});
+      r.samples.push_back({o->pos.x, o->pos.y, o->groundSpeed, o->speed.y, p->state, p->motion, o->angle[2]});
     }
     o->flags |= kGmObjKill;
     for (int i = 0; i < 4; ++i) frame();
@@ -159,7 +160,7 @@ void dump(const char* name, const CourseRun& r) {
   std::printf("== %s final 0x%016llxull\n", name, (unsigned long long)(r.digests.empty() ? 0 : r.digests.back()));
   for (size_t i = 0; i < r.samples.size(); ++i) {
     const CourseSample& s = r.samples[i];
-    std::printf("%zu x%.3f y%.3f gs%.4f vy%.4f st%d m%d\n", i, s.x, s.y, s.gs, s.vy, s.state, s.motion);
+    std::printf("%zu x%.3f y%.3f gs%.4f vy%.4f st%d m%d a%04x\n", i, s.x, s.y, s.gs, s.vy, s.state, s.motion, s.angle);
   }
 }
 
@@ -259,7 +260,7 @@ TEST_F(PlyCourseRunTest, SlopesEitherSideOfTheThreshold) {
     bool slides;
     uint64_t golden;
   };
-  const Case cases[] = {{0x1800, false, 0xa901eed58a148b44ull}, {0x2400, true, 0x737fc581d7362ebcull}};
+  const Case cases[] = {{0x1800, false, 0x643d67a682071ea4ull}, {0x2400, true, 0x3d3752ce8d6055b9ull}};
   for (const Case& c : cases) {
     collfix::Course course(16, 22);
     course.floorAt(0, 400).flatTo(256).slope(c.angle, 256).flatTo(1024);
@@ -313,6 +314,47 @@ TEST_F(PlyCourseRunTest, LedgesAndRunningOff) {
   EXPECT_EQ(off.samples.back().state, 1);
   EXPECT_EQ(off.samples.back().y, 686.0f);
   EXPECT_EQ(finalDigest(off), 0xf241de6ba76a6858ull);
+}
+
+// A quarter-pipe of steepening slopes turns the floor into a wall. Run up
+// it, the player keeps to the surface through each slope onto the wall and
+// slows there; on the first frame below 2.0 (the drop-off time long run out)
+// it drops off, rising on at first, falls down the wall and lands in the pipe.
+TEST_F(PlyCourseRunTest, WallDropOff) {
+  collfix::Course course(40, 22);  // the bottom limit 8 blocks above the map's bottom
+  course.floorAt(0, 700).flatTo(1400).slope(0xf000, 64).slope(0xe000, 32).slope(0xd000, 16);
+  const float wallX = course.endX();
+  course.box(wallX, 0, wallX + 64, 768, 0xc000).floorAt(wallX + 64, 700).flatTo(2560);
+  course.hasLimits = true;
+  course.limits[0] = 0, course.limits[1] = 0, course.limits[2] = 2560, course.limits[3] = 896;
+  const CourseRun r = twice(course, GM_VEC3{300.0f, 680.0f, 0.0f}, 560,
+                            [](int f) { return f < 280 ? kRunRight : uint16_t(0); });
+  dump("wall", r);
+  ASSERT_EQ(r.samples.size(), 560u);
+  const int onWall = firstFrame(r, [](const CourseSample& s) { return s.state == 1 && s.angle == 0xc000; });
+  ASSERT_GE(onWall, 0);
+  std::vector<uint16_t> path;  // the ground angles met on the way, in order (the map reads 0xe000 as 0xe100)
+  for (int i = 0; i <= onWall; ++i)
+    if (path.empty() || path.back() != r.samples[i].angle) path.push_back(r.samples[i].angle);
+  EXPECT_EQ(path, (std::vector<uint16_t>{0, 0xf000, 0xe100, 0xd000, 0xc000}));
+  const int drop = firstFrame(r, [](const CourseSample& s) { return s.state == 16; });
+  ASSERT_GT(drop, onWall + 1);
+  for (int i = onWall; i < drop; ++i) {
+    EXPECT_EQ(r.samples[i].state, 1) << i;
+    EXPECT_EQ(r.samples[i].angle, 0xc000) << i;
+    EXPECT_LT(r.samples[i].y, r.samples[i - 1].y) << i;  // still climbing
+  }
+  EXPECT_LT(std::fabs(r.samples[drop - 1].gs), 2.0f);
+  EXPECT_GE(std::fabs(r.samples[drop - 2].gs), 2.0f);
+  EXPECT_EQ(r.samples[drop].motion, 42);  // the fall motion off level ground
+  EXPECT_LT(r.samples[drop].vy, 0.0f);
+  const int landed = firstFrame(r, [&](const CourseSample& s) { return &s > &r.samples[drop] && s.state == 1; });
+  ASSERT_GT(landed, drop);
+  EXPECT_GT(r.samples[landed].y, r.samples[onWall].y);  // below where the wall began
+  EXPECT_LT(r.samples[landed].gs, 0.0f);                // and rolling back out of the pipe
+  EXPECT_EQ(r.samples.back().state, 0);
+  EXPECT_EQ(r.samples.back().y, 686.0f);
+  EXPECT_EQ(finalDigest(r), 0xda8173c6742ba477ull);
 }
 
 // Running down into water fast enough: the run goes on over the surface at

@@ -31,6 +31,7 @@ TEST_F(PlyCourseTest, ProbesFindTheDrawnSurfacesAndAngles) {
   collfix::Course c(24, 12);
   c.floorAt(0, 600).flatTo(640).slope(0x1800, 128).flatTo(896).slope(0xd000, 128).flatTo(1152).gap(64).flatTo(1536);
   c.box(1280, 296, 1296, 384);  // a wall on the last run
+  c.box(1440, 200, 1456, 384, 0xc000);  // a wall to run on, facing left
   ASSERT_EQ(stage.load(c, 28), 0);
   // Down probes from 8 units above the drawn surface read 8 and the
   // segment's angle: flat, a slope below the 0x2000 threshold falling to
@@ -49,6 +50,13 @@ TEST_F(PlyCourseTest, ProbesFindTheDrawnSurfacesAndAngles) {
   EXPECT_GE(probeDown(1184, c.endY() - 8.0f, nullptr), 16.0f);
   GM_MAP_PROBE wall{1270, 360, nullptr, nullptr, 0, kGmDirRight};
   EXPECT_NEAR(gmMapProbeDir(&wall), 10.0f, 1.0f);
+  // Box cells carry their box's angle: 0 unless given.
+  for (auto [x, want] : {std::pair<float, uint16_t>{1270.0f, 0}, {1430.0f, 0xc000}}) {
+    uint16_t a = 0xffff;
+    GM_MAP_PROBE side{x, 300, &a, nullptr, 0, kGmDirRight};
+    EXPECT_NEAR(gmMapProbeDir(&side), 10.0f, 1.0f) << x;
+    EXPECT_EQ(a, want) << x;
+  }
   // The floor is plain solid matter: a sideways probe just under its surface
   // is inside it, in either layer.
   for (uint16_t layer = 0; layer < 2; ++layer) {
@@ -60,7 +68,7 @@ TEST_F(PlyCourseTest, ProbesFindTheDrawnSurfacesAndAngles) {
 }
 
 TEST_F(PlyCourseTest, LimitsAndWaterLineGoIntoTheStage) {
-  collfix::Course c(16, 16);
+  collfix::Course c(24, 16);
   c.floorAt(0, 900).flatTo(1024);
   EXPECT_EQ(stage.load(c, 4), 0);
   EXPECT_EQ(gmMapColl.left, 512);  // below stage 28 the map keeps a margin of 8 blocks

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyPad.h"
 #include "game/manager/gmGameHooks.h"
@@ -16,9 +17,11 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyCallbacks.h"
+#include "game/player/gmPlyCamera.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
+#include "game/player/gmPlyNodes.h"
 #include "game/player/gmPlyStandIn.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
@@ -118,7 +121,11 @@ TEST_F(PlyObjTest, CreationRecordsTheLeadStartAndCallsTheLaterParts) {
   EXPECT_EQ(gmStartPos[0], 100);
   EXPECT_EQ(gmStartPos[1], -50);  // toward 0
   EXPECT_EQ(gmStartPos[2], static_cast<int32_t>(p0->obj.pos.z));
-  EXPECT_NE(std::find(log.begin(), log.end(), "gmPlyAllocCuePlayers 0"), log.end());
+  // The lead's cue players: the voice and its own; none of the partner's or the rival's.
+  EXPECT_NE(p0->cues[kGmPlyCueVoice], nullptr);
+  EXPECT_NE(p0->cues[kGmPlyCueLead], nullptr);
+  EXPECT_EQ(p0->cues[kGmPlyCueProp], nullptr);
+  EXPECT_EQ(p0->cues[kGmPlyCueBurner], nullptr);
   EXPECT_NE(p0->motion, 39);  // no special-stage set-up
   for (const GM_MODEL& m : p0->models) EXPECT_EQ(m.nodeCb, gmPlyNodeCallback);
   gmPlyStartPosition = GM_VEC3{300.0f, 10.0f, 0.0f};
@@ -161,12 +168,14 @@ TEST_F(PlyObjTest, FrameOrder) {
   gmObjSys.hookMapCollide = savedMap;
   gmObjSys.sysFlags = savedFlags;
   EXPECT_EQ(order, (std::vector<std::string>{"input", "state", "map", "collide"}));
-  plCallLogBegin();
+  uint32_t held = 0;  // the pool records the player's cue players hold
+  for (const GS_SND_CUE* c : p->cues)
+    if (c && c >= gsSndCuePool() && c < gsSndCuePool() + kGsSndCuePool) held |= 1u << (c - gsSndCuePool());
+  EXPECT_NE(held, 0u);
   p->obj.flags |= kGmObjKill;
   frame();
   frame();
-  const std::vector<std::string> log = plCallLogEnd();
-  EXPECT_NE(std::find(log.begin(), log.end(), "gmPlyFreeCuePlayers 0"), log.end());
+  EXPECT_EQ(gsSndCueBitmap() & held, 0u);
 }
 
 TEST_F(PlyObjTest, HitBoxes) {

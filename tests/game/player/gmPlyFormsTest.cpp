@@ -99,10 +99,7 @@ TEST_F(PlyFormsTest, TransformationSetsUpTheFormAndItsSongOnlyForSlotZero) {
     GM_PLY_WORK* p = r.p;
     p->slot = uint8_t(c.slot);
     p->obj.moveFlags = 0x8f;
-    plCallLogBegin();
     gmPlyTransformSuper(p);
-    const std::string s = std::to_string(c.slot);
-    EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmPlyEffSuperAura " + s, "gmPlyEffSuperAuraStand " + s}));
     EXPECT_EQ(p->obj.moveFlags & 0x9fu, 0x10u);  // airborne, nothing else of 0x8f
     EXPECT_NE(p->obj.flags & kGmObjDefeated, 0u);
     EXPECT_EQ(p->superDrainTimer, FLT_MAX);  // no drain until the transformation ends

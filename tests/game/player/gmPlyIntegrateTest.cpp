@@ -53,17 +53,20 @@ TEST_F(PlyIntegrateTest, PlaneReturnTiltAndDepth) {
     EXPECT_EQ(xs, (std::vector<uint16_t>{0x500, 0x100, 0}));
     EXPECT_EQ(r.p->obj.speed.z, c.depths[0] == 10.0f ? 0.2f : 0.0f) << c.stage;
   }
-  // Action flag 0x100 keeps depth and x angle; the surface angle still returns.
+  // Any one of action flags 0x100, 0x1000 and 0x20000000 keeps depth and x
+  // angle; the surface angle still returns.
   gmStageNo = 28;
-  PlyRecord kept;
-  kept.p->action = 0x100;
-  kept.p->obj.pos.z = 10.0f;
-  kept.p->obj.angle[0] = 0x900;
-  kept.p->obj.angle[2] = 0x300;
-  gmPlyPlaneReturn(kept.p);
-  EXPECT_EQ(kept.p->obj.pos.z, 10.0f);
-  EXPECT_EQ(kept.p->obj.angle[0], 0x900);
-  EXPECT_EQ(kept.p->obj.angle[2], 0x100);
+  for (uint32_t flag : {0x100u, 0x1000u, 0x20000000u}) {
+    PlyRecord kept;
+    kept.p->action = flag;
+    kept.p->obj.pos.z = 10.0f;
+    kept.p->obj.angle[0] = 0x900;
+    kept.p->obj.angle[2] = 0x300;
+    gmPlyPlaneReturn(kept.p);
+    EXPECT_EQ(kept.p->obj.pos.z, 10.0f) << flag;
+    EXPECT_EQ(kept.p->obj.angle[0], 0x900) << flag;
+    EXPECT_EQ(kept.p->obj.angle[2], 0x100) << flag;
+  }
 }
 
 // A cart on the ground with the slope pull on, a slope of angle a.

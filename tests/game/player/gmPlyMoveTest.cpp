@@ -351,9 +351,7 @@ TEST_F(PlyEdgeHoldTest, WhoIsHeldAndWhoIsSqueezedToTheOther) {
   lead.p->state = 0;
   // Then once, with the super form left first.
   p->status |= kGmPlyStSuper;
-  plCallLogBegin();
   tryAt(X - 30.0f);
-  EXPECT_EQ(plCallLogEnd(), std::vector<std::string>{"gmPlyEffRevert 1"});  // the revert's flash
   EXPECT_EQ(p->status & kGmPlyStSuper, 0u);
   EXPECT_EQ(p->state, 31);
   EXPECT_NE(p->mode & 0x100000u, 0u);

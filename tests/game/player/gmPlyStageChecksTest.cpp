@@ -156,7 +156,7 @@ TEST_F(PlyStageChecksTest, DrowningSuperDrainAndTargetTheSameWayTwice) {
     }
   }
   // The golden digest: a change of a check's float step or order changes it.
-  EXPECT_EQ(a.digest, 0xf44a3dd293a4c2fbull);
+  EXPECT_EQ(a.digest, 0x5f762686c52cf641ull);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real stage start on the synthetic stage makes the lead and the partner,
 // who run 600 frames of scripted pad input and take three hits (with rings,
 // with a barrier, without rings). Two runs give the same digest.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <cstdio>
@@ -28,6 +29,8 @@
 namespace gmtest {
 namespace {
 
+constexpr int kFloorY = 704;
+
 struct RunResult {
   uint64_t digest = 0;
   int32_t states[3] = {};  // state after each hit
@@ -38,16 +41,21 @@ struct RunResult {
   bool onGround = false;
   std::vector<std::array<float, 4>> trace;  // positions of both, to report a split
   float yAt550 = 0.0f;  // on the floor after the last jump
+  float startX = 0.0f, minX = 0.0f, maxX = 0.0f;  // how far the lead ran either way
 };
 
 class PlyStageRunTest : public PlyStageTest {
  protected:
   RunResult run() {
     RunResult r;
-    stageStart(200.0f, 100.0f);
-    // A floor of whole blocks at y 576..640 under the start.
-    collfix::Map m(12, 10);
-    m.fill(0, 0, 9, 11, 9, collfix::blockRef(m.add(collfix::blockFull())));
+    stageStart(1200.0f, float(kFloorY - 14));  // standing on the floor
+    // Solid blocks from y 704 down under the whole map, in both collision
+    // layers (whichever the players read); the bounds keep 8 blocks clear on
+    // every side (x 512..2048, y 512..768), so the floor lies inside them and
+    // the players stand, run and jump on it.
+    collfix::Map m(40, 20);
+    const uint16_t solid = collfix::blockRef(m.add(collfix::blockFull()));
+    for (int layer = 0; layer < 2; ++layer) m.fill(layer, 0, kFloorY / 64, 39, 19, solid);
     RegionBytes layout(collfix::layoutArchive(m, {}));
     RegionBytes attrs(collfix::attrArchive(m));
     EXPECT_EQ(kyArchiveRelocate(layout.as<KY_ARCHIVE>(), layout.size()), 1);
@@ -67,6 +75,7 @@ class PlyStageRunTest : public PlyStageTest {
     EXPECT_NE(p1, nullptr);
     if (!p0 || !p1) return r;
     r.startGap = p0->obj.pos.x - p1->obj.pos.x;
+    r.startX = r.minX = r.maxX = p0->obj.pos.x;
     EXPECT_EQ(p0->obj.kind, 1);
     EXPECT_EQ(p1->mode & kGmPlyMdComputer, kGmPlyMdComputer);  // offline partner
     TestAttacker* atk = testAttackerCreate();
@@ -98,6 +107,8 @@ class PlyStageRunTest : public PlyStageTest {
       }
       r.digest = plytest::plyFrameDigest(r.digest, p0, p1);
       r.trace.push_back({p0->obj.pos.x, p0->obj.pos.y, p1->obj.pos.x, p1->obj.pos.y});
+      r.minX = std::min(r.minX, p0->obj.pos.x);
+      r.maxX = std::max(r.maxX, p0->obj.pos.x);
       if (f == 550) r.yAt550 = p0->obj.pos.y;
     }
     const PlPadState idle{};  // later tests of this program read pad 0 as well
@@ -116,7 +127,10 @@ TEST_F(PlyStageRunTest, LeadAndPartnerRunAndTakeHitsTheSameWayTwice) {
   const RunResult a = run();
   EXPECT_EQ(a.startGap, 24.0f);
   EXPECT_TRUE(a.onGround);
+  EXPECT_EQ(a.settledY, float(kFloorY - 14));  // the box bottom (13) on the floor
   EXPECT_EQ(a.settledY, a.yAt550);  // standing on the floor since
+  EXPECT_GT(a.maxX - a.startX, 40.0f);  // ran right, and back left from there
+  EXPECT_LT(a.minX, a.maxX - 40.0f);
   EXPECT_NE(a.heldSeen & 0x8, 0);
   EXPECT_NE(a.heldSeen & 0x4, 0);
   EXPECT_NE(a.heldSeen & 0x1000, 0);
@@ -135,7 +149,7 @@ TEST_F(PlyStageRunTest, LeadAndPartnerRunAndTakeHitsTheSameWayTwice) {
   // The golden digest: any change of a float step or of the order of the
   // player's work changes it. The partner walks by its computer controller's
   // pad (the stage start gives slot 1 one).
-  EXPECT_EQ(a.digest, 0x3e83830b2a01f091ull);
+  EXPECT_EQ(a.digest, 0x396a08b482d43f4eull);
 }
 
 }  // namespace

@@ -178,6 +178,7 @@ TEST_F(PlyStateTest, LaneApproach) {
     float moved;
     uint32_t mapHits = 0;
     float from = 100.0f;  // start, from the lane's depth
+    uint32_t action = 0;
   };
   const Case cases[] = {{0, 0, 5.0f, 0.0f, 2.0f},
                         {14, 0, 0.5f, 0.0f, 2.0f},
@@ -189,7 +190,12 @@ TEST_F(PlyStateTest, LaneApproach) {
                         {0, 0, 0.0f, 0.0f, 8.0f, kGmPlyMapOffLane},
                         {14, 0, 30.0f, 40.0f, 8.0f, kGmPlyMapOffLane},
                         {0, 0, 0.0f, 0.0f, 2.0f, kGmPlyMapOffLane, -30.0f},
-                        {0, 0, 5.0f, 0.0f, 2.0f, 0x2}};
+                        {0, 0, 5.0f, 0.0f, 2.0f, 0x2},
+                        // Any one of the keep-depth action flags holds the depth.
+                        {0, 0, 5.0f, 0.0f, 0.0f, 0, 100.0f, 0x100},
+                        {0, 0, 5.0f, 0.0f, 0.0f, 0, 100.0f, 0x1000},
+                        {0, 0, 5.0f, 0.0f, 0.0f, kGmPlyMapOffLane, 100.0f, 0x20000000},
+                        {0, 0, 5.0f, 0.0f, 2.0f, 0, 100.0f, 0x200}};
   for (const Case& c : cases) {
     gmStageNo = static_cast<int16_t>(c.stage);
     PlyRecord r;
@@ -199,8 +205,9 @@ TEST_F(PlyStateTest, LaneApproach) {
     p->obj.pos.z = target + c.from;
     p->obj.moveDisp = GM_VEC3{c.dx, c.dy, 0.0f};
     p->obj.mapHits = c.mapHits;
+    p->action = c.action;
     gmPlyStateControl(p);
-    EXPECT_EQ(p->obj.pos.z, target + c.from - c.moved) << c.stage << " " << c.dx << " " << c.mapHits;
+    EXPECT_EQ(p->obj.pos.z, target + c.from - c.moved) << c.stage << " " << c.dx << " " << c.mapHits << " " << c.action;
   }
   // Never past the target.
   gmStageNo = 0;

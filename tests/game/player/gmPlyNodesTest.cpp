@@ -1,0 +1,185 @@
+// The player's node callbacks over a draw's palette: the node matrices they
+// copy, and the foot placement on a course's floor.
+#include "game/player/gmPlyNodes.h"
+
+#include <cstring>
+
+#include "framework/kyMatrixStack.h"
+#include "game/objects/gmModelNode.h"
+#include "graphics/qxMath.h"
+#include "tests/game/player/gmPlyTestFixture.h"
+#include "tests/support/courseStage.h"
+#include "tests/support/nodeModel.h"
+
+namespace {
+
+KY_MATRIX translation(float x, float y, float z) {
+  KY_MATRIX m;
+  qxMatrixIdentity(&m);
+  m.m[12] = x, m.m[13] = y, m.m[14] = z;
+  return m;
+}
+
+TEST(PlyModelNode, WorldMatrixTakesTheCurrentMatrixAndTheInverseBindOff) {
+  ASSERT_EQ(kyMatrixStacksInit(), 1);
+  NodeModel model = nodeModelMake(3, {-1, 0, 1});
+  // Node 1 is skinned: its slot is world x inverse bind.
+  model.nodes[1].flags = 0;
+  model.nodes[1].inverseBind = translation(-5, 0, 0);
+  KY_MATRIX palette[3] = {translation(1, 2, 3), translation(10, 20, 30), translation(7, 8, 9)};
+  palette[1].m[12] -= 5.0f;
+  kyMatrixPush(nullptr);
+  *kyMatrixCurrent() = translation(100, 0, 0);
+  KY_MATRIX out;
+  gmModelNodeWorldMatrix(&out, palette, model.obj, 1);
+  EXPECT_EQ(out.m[12], 110.0f);
+  EXPECT_EQ(out.m[13], 20.0f);
+  gmModelNodeWorldMatrix(&out, palette, model.obj, 2);
+  EXPECT_EQ(out.m[14], 9.0f);
+  // Outside the model: the current matrix alone.
+  for (int32_t node : {-1, 3}) {
+    gmModelNodeWorldMatrix(&out, palette, model.obj, node);
+    EXPECT_EQ(out.m[12], 100.0f) << node;
+    EXPECT_EQ(out.m[13], 0.0f) << node;
+  }
+  kyMatrixPop();
+  kyMatrixStacksTerm();
+}
+
+// A lead's model of 109 nodes: node 0, the root 1, both legs on the root.
+class PlyNodesTest : public PlyTest {
+ protected:
+  void SetUp() override {
+    PlyTest::SetUp();
+    ASSERT_EQ(kyMatrixStacksInit(), 1);
+    std::vector<int16_t> parents(109, -1);
+    parents[1] = 0;
+    const GM_PLY_NODE_TABLE& t = gmPlyNodeTable(0);
+    for (const auto& leg : t.leg) {
+      parents[leg[0]] = 1;
+      parents[leg[1]] = int16_t(leg[0]);
+      parents[leg[2]] = int16_t(leg[1]);
+      parents[leg[3]] = int16_t(leg[2]);
+    }
+    model = nodeModelMake(109, parents);
+    palette.assign(109, translation(0, 0, 0));
+  }
+  void TearDown() override {
+    kyMatrixStacksTerm();
+    gmMapCollForget();
+    std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
+  }
+  // Game position to the palette's space (y negated).
+  void place(int node, float x, float y) { palette[size_t(node)] = translation(x, -y, 0); }
+  // A bent leg over x whose foot stands `gap` above the floor at y 600.
+  void leg(int i, float x, float gap) {
+    const auto& l = gmPlyNodeTable(0).leg[i];
+    const float foot = 600.0f - gap;
+    place(l[0], x, foot - 36);
+    place(l[1], x + 16, foot - 18);
+    place(l[2], x, foot - 2);
+    place(l[3], x, foot);
+  }
+  float footY(int i) const { return -palette[size_t(gmPlyNodeTable(0).leg[i][3])].m[13]; }
+  float rootY() const { return -palette[1].m[13]; }
+
+  NodeModel model;
+  std::vector<KY_MATRIX> palette;
+  PlyRecord lead{0};
+  collfix::CourseStage stage;
+};
+
+TEST_F(PlyNodesTest, CallbacksCopyTheirNodesInOrder) {
+  GM_PLY_WORK* p = lead.p;
+  place(2, 5, 6);
+  place(79, 7, 8);
+  place(99, 9, 10);
+  p->mode = 0x40000000 | 0x200;
+  gmPlyNodeCallback(palette.data(), model.obj, p);
+  EXPECT_EQ(p->cartMatrix.m[12], 5.0f);
+  EXPECT_EQ(p->handMatrix[0].m[12], 7.0f);
+  EXPECT_EQ(p->handMatrix[1].m[12], 9.0f);
+  // Display flags 0x1010 skip every copy.
+  place(2, 50, 6);
+  p->obj.dispFlags |= 0x1000;
+  gmPlyNodeCallback(palette.data(), model.obj, p);
+  EXPECT_EQ(p->cartMatrix.m[12], 5.0f);
+  // The late set's callback copies no hands.
+  p->obj.dispFlags = 0;
+  place(79, 70, 8);
+  gmPlyNodeCallbackKv1(palette.data(), model.obj, p);
+  EXPECT_EQ(p->cartMatrix.m[12], 50.0f);
+  EXPECT_EQ(p->handMatrix[0].m[12], 7.0f);
+  // The rival's nodes 52, 28 and 2, only while its model of group 0 is current.
+  PlyRecord rival{2};
+  GM_PLY_WORK* r = rival.p;
+  place(52, 1, 0);
+  place(28, 2, 0);
+  r->obj.model = r->group[1];
+  gmPlyNodeCallbackKv1(palette.data(), model.obj, r);
+  EXPECT_EQ(r->rivalNode[0].m[12], 0.0f);
+  r->obj.model = r->group[0];
+  gmPlyNodeCallbackKv1(palette.data(), model.obj, r);
+  EXPECT_EQ(r->rivalNode[0].m[12], 1.0f);
+  EXPECT_EQ(r->rivalNode[1].m[12], 2.0f);
+  EXPECT_EQ(r->nodeMatrix.m[12], 50.0f);
+}
+
+TEST_F(PlyNodesTest, FootPlacementGuardsByGapAndSlope) {
+  collfix::Course c(24, 12);
+  c.floorAt(0, 600).flatTo(1536);
+  ASSERT_EQ(stage.load(c, 28), 0);
+  GM_PLY_WORK* p = lead.p;
+  p->obj.moveFlags |= kGmMoveGround;
+  // The floor's whole units read one short of the drawn gap: measured
+  // gaps 8 and 15 are the edges.
+  const struct {
+    float gap;
+    uint16_t slope;
+    bool placed;
+  } cases[] = {
+      {7, 0, true}, {8, 0, false}, {14, 0x100, true}, {15, 0x100, false}, {12, 0, false},
+  };
+  for (const auto& k : cases) {
+    leg(0, 600, k.gap + 1);
+    GM_MAP_PROBE probe{600, footY(0), nullptr, nullptr, 0, kGmDirDown};
+    ASSERT_EQ(gmMapProbeDir(&probe), k.gap);  // the fixture's own reading
+    leg(1, 640, 2);
+    p->obj.angle[2] = k.slope;
+    p->mode = 0x10;
+    p->footLowering = -1.0f;
+    const float root = rootY();
+    gmPlyFootPlant(palette.data(), model.obj, p);
+    EXPECT_EQ(p->footLowering != -1.0f, k.placed) << k.gap << " measured " << p->footLowering;
+    if (!k.placed) {
+      EXPECT_EQ(rootY(), root) << k.gap;
+      continue;
+    }
+    // The larger gap is kept; the root goes down by it / 3.2, and the feet
+    // reach the ground the probes found.
+    EXPECT_NEAR(p->footLowering, k.gap, 1.5f) << k.gap;
+    EXPECT_FLOAT_EQ(rootY(), root + p->footLowering / 3.2f) << k.gap;
+    EXPECT_NEAR(footY(0), 600.0f, 1.5f) << k.gap;
+    EXPECT_NEAR(footY(1), 600.0f, 1.5f) << k.gap;
+  }
+  // Returning only lowers the root by the stored value; in the air, or
+  // with a model short of the kind's nodes, nothing.
+  leg(0, 600, 6);
+  p->mode = 0x20;
+  p->footLowering = 6.4f;
+  float root = rootY();
+  gmPlyFootPlant(palette.data(), model.obj, p);
+  EXPECT_FLOAT_EQ(rootY(), root + 2.0f);
+  p->mode = 0x10;
+  p->obj.moveFlags = 0;
+  root = rootY();
+  gmPlyFootPlant(palette.data(), model.obj, p);
+  EXPECT_EQ(rootY(), root);
+  p->obj.moveFlags = kGmMoveGround;
+  model.obj->nodeCount = 108;
+  gmPlyFootPlant(palette.data(), model.obj, p);
+  EXPECT_EQ(rootY(), root);
+  model.obj->nodeCount = 109;
+}
+
+}  // namespace
