@@ -16,7 +16,6 @@ void plyActionLog(const char* name, const GM_PLY_WORK* p, const std::string& arg
 
 }  // namespace
 
-void gmPlyKill(GM_PLY_WORK* p) { plyActionLog("gmPlyKill", p); }
 void gmPlyLockOn(GM_PLY_WORK* p) { plyActionLog("gmPlyLockOn", p); }
 int gmPlyCoopCheckRoom(GM_PLY_WORK* p) {
   plyActionLog("gmPlyCoopCheckRoom", p);

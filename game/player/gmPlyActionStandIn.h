@@ -1,5 +1,5 @@
 // Stand-ins for what the ground, roll and air states and the action checks
-// call of the player's later parts: the kill, the lock-on marker, the co-op
+// call of the player's later parts: the lock-on marker, the co-op
 // pair's room test, the co-op and cart fall steps, the attached effects and
 // the afterimage trail. Each writes one line to the call log
 // (platform/plCallLog.h); tests read the log for call order. The parts built
@@ -9,7 +9,6 @@
 
 struct GM_PLY_WORK;
 
-void gmPlyKill(GM_PLY_WORK* ply);
 void gmPlyLockOn(GM_PLY_WORK* ply);
 // 1 until the co-op pair link is built: the pair always has room.
 int gmPlyCoopCheckRoom(GM_PLY_WORK* ply);

@@ -17,6 +17,7 @@
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyAir.h"
+#include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMove.h"

@@ -18,7 +18,6 @@ void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* p) { plyLaterLog("gmPlyDoubleRelease
 void gmPlyGoalRunStep(GM_PLY_WORK* p) { plyLaterLog("gmPlyGoalRunStep", p); }
 void gmPlyWalkToPointStep(GM_PLY_WORK* p) { plyLaterLog("gmPlyWalkToPointStep", p); }
 void gmPlyRunToXStep(GM_PLY_WORK* p) { plyLaterLog("gmPlyRunToXStep", p); }
-void gmPlyStartTransform(GM_PLY_WORK* p) { plyLaterLog("gmPlyStartTransform", p); }
 void gmPlyResetCameraOffset(GM_PLY_WORK* p) { plyLaterLog("gmPlyResetCameraOffset", p); }
 void gmPlyEffect(GM_PLY_WORK* p, const char* name) { plyLaterLog(name, p); }
 void gmPlyMotionStretch(GM_PLY_WORK*, const float*, float) {}

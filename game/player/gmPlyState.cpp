@@ -12,6 +12,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyActions.h"
 #include "game/player/gmPlyBoxes.h"
+#include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyLaterStandIn.h"

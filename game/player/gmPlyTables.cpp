@@ -6,6 +6,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyGroundStates.h"
 #include "game/player/gmPlyRoll.h"
 
@@ -176,7 +177,9 @@ const EntryRow kPlyEntryRows[] = {
     {12, gmPlyEnterDashHold},    {13, gmPlyEnterBalance},    {14, gmPlyEnterBalance},
     {15, gmPlyEnterBalance},     {16, gmPlyEnterFall},       {17, gmPlyEnterJump},
     {18, gmPlyEnterPush},        {19, gmPlyEnterHoming},     {20, gmPlyEnterRebound},
-    {21, gmPlyEnterAirDash},     {29, gmPlyEnterWaterRun},   {162, gmPlyEnterWalk},
+    {21, gmPlyEnterAirDash},     {22, gmPlyEnterHurt},       {23, gmPlyEnterDeath},
+    {24, gmPlyEnterTransform},   {29, gmPlyEnterWaterRun},   {30, gmPlyEnterDeathFlung},
+    {31, gmPlyEnterRespawn},     {162, gmPlyEnterWalk},
 };
 
 // Filled once, before the first look-up or change of an entry.

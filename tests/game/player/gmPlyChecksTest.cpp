@@ -79,7 +79,7 @@ TEST_F(PlyChecksTest, AirRunsOutOnItsSchedule) {
     if (chkLogged(log, "gmPlyEffBubble 0")) bubbles.push_back(air);
     if (song < 0 && (gmMusicState & kGmMusicOver0Timer)) song = air;
     if (chkLogged(log, "gmPlyKill 0")) {
-      killed = air;
+      killed = f + 1;  // the death zeroes the air timer: frames under water
       EXPECT_TRUE(chkLogged(log, "gmPlyEffDrown 0"));
     }
   }
