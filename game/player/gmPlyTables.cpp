@@ -7,6 +7,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyDamage.h"
+#include "game/player/gmPlyFlight.h"
 #include "game/player/gmPlyGroundStates.h"
 #include "game/player/gmPlyRoll.h"
 
@@ -182,11 +183,28 @@ const EntryRow kPlyEntryRows[] = {
     {31, gmPlyEnterRespawn},     {162, gmPlyEnterWalk},
 };
 
+// The entries only some tables hold: bit t for table Tt.
+struct TableEntryRow {
+  int16_t state;
+  uint8_t tables;
+  GM_PLY_STATE_FUNC entry;
+};
+constexpr uint8_t kPlyFlightTables = 0x39;  // lead, partner, partner variant, rival
+const TableEntryRow kPlyTableEntryRows[] = {
+    {34, kPlyFlightTables, gmPlyEnterFly},      {35, kPlyFlightTables, gmPlyEnterFlyTired},
+    {36, kPlyFlightTables, gmPlyEnterSwim},     {37, kPlyFlightTables, gmPlyEnterFlyTurn},
+    {38, kPlyFlightTables, gmPlyEnterFlyTurn},  {39, kPlyFlightTables, gmPlyEnterFlyTurn},
+    {44, 0x08, gmPlyEnterReentry},              {45, 0x08, gmPlyEnterReentryTurn},
+};
+
 // Filled once, before the first look-up or change of an entry.
 GM_PLY_STATE_FUNC (&plyEntries())[6][kGmPlyStates] {
   static const bool filled = [] {
     for (auto& table : plyStateTables)
       for (const EntryRow& r : kPlyEntryRows) table[r.state] = r.entry;
+    for (int t = 0; t < 6; ++t)
+      for (const TableEntryRow& r : kPlyTableEntryRows)
+        if (r.tables & (1u << t)) plyStateTables[t][r.state] = r.entry;
     return true;
   }();
   (void)filled;
