@@ -17,6 +17,7 @@
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
+#include "game/player/gmPlyScripted.h"
 #include "game/player/gmPlyTables.h"
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"

@@ -10,6 +10,7 @@
 #include "game/player/gmPlyFlight.h"
 #include "game/player/gmPlyGroundStates.h"
 #include "game/player/gmPlyRoll.h"
+#include "game/player/gmPlyScripted.h"
 
 namespace {
 
@@ -179,7 +180,8 @@ const EntryRow kPlyEntryRows[] = {
     {15, gmPlyEnterBalance},     {16, gmPlyEnterFall},       {17, gmPlyEnterJump},
     {18, gmPlyEnterPush},        {19, gmPlyEnterHoming},     {20, gmPlyEnterRebound},
     {21, gmPlyEnterAirDash},     {22, gmPlyEnterHurt},       {23, gmPlyEnterDeath},
-    {24, gmPlyEnterTransform},   {29, gmPlyEnterWaterRun},   {30, gmPlyEnterDeathFlung},
+    {24, gmPlyEnterTransform},   {25, gmPlyEnterCelebrate},  {26, gmPlyEnterStandLocked},
+    {27, gmPlyEnterResultPose},  {28, gmPlyEnterStartRun},   {29, gmPlyEnterWaterRun},   {30, gmPlyEnterDeathFlung},
     {31, gmPlyEnterRespawn},     {162, gmPlyEnterWalk},
 };
 
