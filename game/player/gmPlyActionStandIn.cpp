@@ -22,7 +22,6 @@ int gmPlyCoopCheckRoom(GM_PLY_WORK* p) {
   return 1;
 }
 void gmPlyFallMainCoop(GM_PLY_WORK* p) { plyActionLog("gmPlyFallMainCoop", p); }
-void gmPlyFallMainLorry(GM_PLY_WORK* p) { plyActionLog("gmPlyFallMainLorry", p); }
 void gmPlyAttachJumpBall(GM_PLY_WORK* p) { plyActionLog("gmPlyAttachJumpBall", p); }
 void gmPlyAttachSpinBall(GM_PLY_WORK* p, int32_t type) { plyActionLog("gmPlyAttachSpinBall", p, std::to_string(type)); }
 void gmPlyAttachSpinTrail(GM_PLY_WORK* p) { plyActionLog("gmPlyAttachSpinTrail", p); }

@@ -13,7 +13,6 @@ void gmPlyLockOn(GM_PLY_WORK* ply);
 // 1 until the co-op pair link is built: the pair always has room.
 int gmPlyCoopCheckRoom(GM_PLY_WORK* ply);
 void gmPlyFallMainCoop(GM_PLY_WORK* ply);
-void gmPlyFallMainLorry(GM_PLY_WORK* ply);
 void gmPlyAttachJumpBall(GM_PLY_WORK* ply);
 void gmPlyAttachSpinBall(GM_PLY_WORK* ply, int32_t type);
 void gmPlyAttachSpinTrail(GM_PLY_WORK* ply);

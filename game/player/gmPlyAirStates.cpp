@@ -14,6 +14,7 @@
 #include "game/player/gmPlyActions.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"
+#include "game/player/gmPlyCartStates.h"
 #include "game/player/gmPlyIntegrate.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"

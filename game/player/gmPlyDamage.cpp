@@ -13,6 +13,7 @@
 #include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyCartStates.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyIntegrate.h"

@@ -6,6 +6,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyCartStates.h"
 #include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyFlight.h"
 #include "game/player/gmPlyGroundStates.h"
@@ -192,11 +193,16 @@ struct TableEntryRow {
   GM_PLY_STATE_FUNC entry;
 };
 constexpr uint8_t kPlyFlightTables = 0x39;  // lead, partner, partner variant, rival
+constexpr uint8_t kPlyCartTable = 0x04;
 const TableEntryRow kPlyTableEntryRows[] = {
     {34, kPlyFlightTables, gmPlyEnterFly},      {35, kPlyFlightTables, gmPlyEnterFlyTired},
     {36, kPlyFlightTables, gmPlyEnterSwim},     {37, kPlyFlightTables, gmPlyEnterFlyTurn},
     {38, kPlyFlightTables, gmPlyEnterFlyTurn},  {39, kPlyFlightTables, gmPlyEnterFlyTurn},
     {44, 0x08, gmPlyEnterReentry},              {45, 0x08, gmPlyEnterReentryTurn},
+    {0, kPlyCartTable, gmPlyEnterCartStand},    {1, kPlyCartTable, gmPlyEnterCartRide},
+    {6, kPlyCartTable, gmPlyEnterCartCrouch},   {7, kPlyCartTable, gmPlyEnterCartCrouchHold},
+    {13, kPlyCartTable, gmPlyEnterCartLean},    {14, kPlyCartTable, gmPlyEnterCartLean},
+    {16, kPlyCartTable, gmPlyEnterCartFall},    {17, kPlyCartTable, gmPlyEnterCartJump},
 };
 
 // Filled once, before the first look-up or change of an entry.
