@@ -53,11 +53,6 @@ void airClearSpring(GM_PLY_WORK* p) {
   if (p->springTimer == 0.0f) p->status &= ~kAirSpring;
 }
 
-GM_PLY_STATE_FUNC airFallCallback(const GM_PLY_WORK* p) {
-  if (p->mode & kGmPlyMdCoopHold) return gmPlyFallMainCoop;
-  if (p->status & kGmPlyStCart) return gmPlyFallMainLorry;
-  return gmPlyFallMain;
-}
 
 void airFace(GM_PLY_WORK* p, float vx) {
   if ((vx < 0.0f && !gmPlyFacingLeft(p)) || (vx > 0.0f && gmPlyFacingLeft(p))) gmPlyFlipFacing(p);
@@ -201,6 +196,12 @@ void airWaterRunStep(GM_PLY_WORK* p) {
 
 }  // namespace
 
+GM_PLY_STATE_FUNC gmPlyFallCallback(const GM_PLY_WORK* p) {
+  if (p->mode & kGmPlyMdCoopHold) return gmPlyFallMainCoop;
+  if (p->status & kGmPlyStCart) return gmPlyFallMainLorry;
+  return gmPlyFallMain;
+}
+
 void gmPlyEnterJump(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
   if (!(p->status & kGmPlyStRidingA)) {
@@ -232,7 +233,7 @@ void gmPlyEnterJump(GM_PLY_WORK* p) {
   gmPlyTimer(p).i = 0;
   airClearSpring(p);
   p->status &= ~0x8Fu;
-  p->stateFunc = airFallCallback(p);
+  p->stateFunc = gmPlyFallCallback(p);
   if (p->prevState == 10 && p->controlLock > 1.0f) p->controlLock = 1.0f;
   gmPlySetAttackBox(p);
   if (gmPlyJumpCueOn[p->slot % 3] == 1) {
@@ -407,7 +408,7 @@ void gmPlyReboundForce(GM_PLY_WORK* p) {
   gmPlyTimer(p).i = 0;
   airClearSpring(p);
   p->status = (p->status & ~0x8Eu) | kGmPlyStNotJump;
-  p->stateFunc = airFallCallback(p);
+  p->stateFunc = gmPlyFallCallback(p);
   o.speed.y = -4.0f;
   o.speed.x = vx;
   o.groundSpeed = gs;

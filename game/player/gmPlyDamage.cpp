@@ -1,5 +1,7 @@
 #include "game/player/gmPlyDamage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "game/manager/gmDepth.h"
@@ -8,6 +10,7 @@
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyActionStandIn.h"
@@ -134,15 +137,19 @@ void dmgRespawnStep(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
   o.moveFlags |= kGmMoveGravity;
   gmPlyChangeState(p, 17);
-  gmPlyTimer(p).i = 0;
-  if (p->springTimer == 0.0f) p->status &= ~0x20u;
-  p->status = (p->status & ~0x8Eu) | kGmPlyStNotJump;
-  p->stateFunc = (p->status & kGmPlyStCart) ? gmPlyFallMainLorry : gmPlyFallMain;
+  gmPlyAfterRebound(p);
   p->hurtTimer = p->hurtTime;
   p->box[kGmPlyBoxBody].resistance = 255;
 }
 
 }  // namespace
+
+void gmPlyAfterRebound(GM_PLY_WORK* p) {
+  gmPlyTimer(p).i = 0;
+  if (p->springTimer == 0.0f) p->status &= ~0x20u;
+  p->status = (p->status & ~0x8Eu) | kGmPlyStNotJump;
+  p->stateFunc = gmPlyFallCallback(p);
+}
 
 void gmPlyRumbleFor(const GM_PLY_WORK* p, uint16_t strength, float frames) {
   if (p->slot > 1 || !(gmGameFlags & kGmGfVibration)) return;
@@ -277,6 +284,11 @@ void gmPlyRespawnWatch(GM_PLY_WORK* p) {
   }
 }
 
+namespace {
+void dmgFlySetUp(GM_PLY_WORK* p, const GM_PLY_WORK* other, uint32_t clearMove);
+void dmgRespawnFlyStep(GM_PLY_WORK* p);
+}  // namespace
+
 void gmPlyEnterRespawn(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
   GM_PLY_WORK* other = gmPlyOtherPlayer(p);
@@ -294,8 +306,18 @@ void gmPlyEnterRespawn(GM_PLY_WORK* p) {
     gmPlyChangeState(p, 44);
     return;
   }
-  if (p->mode & kGmPlyMdRespawnFly) return;  // the flight to the other player is not built yet
   if (!other) return;
+  if (p->mode & kGmPlyMdRespawnFly) {
+    if ((other->status & kGmPlyStCarried) || (other->state == 31 && (other->mode & kGmPlyMdRespawnFly)) ||
+        other->state == 32 || other->state == 33) {
+      p->mode &= ~kGmPlyMdRespawnFly;
+      gmPlyChangeState(p, 0);
+      return;
+    }
+    dmgFlySetUp(p, other, 0x40208Fu);
+    p->stateFunc = dmgRespawnFlyStep;
+    return;
+  }
   p->frameCounter = 0;
   comeBack();
   const float up = gmPlyProbeDistance(3, other, 32.0f, nullptr);
@@ -346,4 +368,237 @@ void gmPlyEnterTransform(GM_PLY_WORK* p) {
   gmPlyCounter(p) = 0;
   gmPlyEffect(p, "gmPlyEffTransform");
   p->stateFunc = dmgTransformStep;
+}
+
+namespace {
+
+constexpr uint32_t kDmgMdBeside = 0x8;  // slot 0 waits beside the other player
+constexpr float kDmgFlyStart = 8.0f, kDmgFlyStep = 0.5f, kDmgFlyCap = 32.0f;
+
+uint32_t& dmgArrival(GM_PLY_WORK* p) { return p->obj.word[0].u; }
+
+void dmgFaceOther(GM_PLY_WORK* p, const GM_PLY_WORK* other) {
+  const bool left = other->obj.pos.x < p->obj.pos.x;
+  if (left != gmPlyFacingLeft(p)) gmPlyToggleFacing(p);
+}
+
+// The flight set-up shared by state 32 and the flying respawn.
+void dmgFlySetUp(GM_PLY_WORK* p, const GM_PLY_WORK* other, uint32_t clearMove) {
+  GM_OBJ_WORK& o = p->obj;
+  p->box[kGmPlyBoxTouch].flags &= ~kGmHitActive;
+  o.moveFlags = (o.moveFlags & ~clearMove) | 0x110u;
+  o.flags = (o.flags & ~kGmObjLayer1) | kGmObjDefeated | (other->obj.flags & kGmObjLayer1);
+  o.mapHits = 0;
+  o.rideOn = o.rideX = GM_OBJ_HANDLE{};
+  o.speed = o.accel = GM_VEC3{0.0f, 0.0f, 0.0f};
+  o.groundSpeed = 0.0f;
+  o.angle[2] = 0;
+  dmgFaceOther(p, other);
+  dmgLoop(p, 39);
+  gmPlyAttachJumpBall(p);
+  gmPlyTrailEmit(p, 1);
+  gmPlyFlyToPartner(p, 0.0f, 0.0f, kDmgFlyStart, kDmgFlyStep, kDmgFlyCap);
+}
+
+void dmgFlyLanded(GM_PLY_WORK* p) {
+  GM_OBJ_WORK& o = p->obj;
+  o.flags &= ~kGmObjDefeated;
+  o.groundSpeed = 0.0f;
+  o.speed = GM_VEC3{0.0f, 0.0f, 0.0f};
+  p->box[kGmPlyBoxTouch].flags |= kGmHitActive;
+  o.moveFlags = (o.moveFlags & ~0x110u) | kGmMoveGravity;
+}
+
+void dmgRespawnFlyStep(GM_PLY_WORK* p) {
+  if (dmgOutOfPlay(p)) {
+    dmgFlyLanded(p);
+    return;
+  }
+  if (!gmPlyFlyToPartnerStep(p)) return;
+  dmgFlyLanded(p);
+  p->mode &= ~kGmPlyMdRespawnFly;
+  p->obj.angle[2] = 0;
+  gmPlyChangeState(p, 33);
+}
+
+void dmgFlyToOtherStep(GM_PLY_WORK* p) {
+  if (dmgOutOfPlay(p)) {
+    gmPlyChangeState(p, 0);
+    return;
+  }
+  if (!gmPlyFlyToPartnerStep(p)) return;
+  GM_OBJ_WORK& o = p->obj;
+  const GM_PLY_WORK* other = gmPlyOtherPlayer(p);
+  const uint32_t mode = dmgArrival(p);
+  if ((mode & 0x1) && other && gmPlyOnGround(other)) {
+    o.pos = other->obj.pos;
+    gmPlyLand(p, 0);
+    gmPlyChangeState(p, 0);
+  } else {
+    gmPlyChangeState(p, (mode & 0x2) ? 16 : 17);
+  }
+  if ((mode & 0x4) && other) {
+    if (other->obj.moveFlags & kGmMoveNoGroundXY) {
+      o.speed.x = other->obj.speed.x;
+      o.speed.y = other->obj.speed.y;
+    } else {
+      o.groundSpeed = other->obj.groundSpeed;
+    }
+  }
+  if (!(mode & 0x8)) {
+    p->hurtTimer = p->hurtTime;
+    p->box[kGmPlyBoxBody].resistance = 255;
+  }
+}
+
+void dmgBesideStep(GM_PLY_WORK* p) {
+  GM_OBJ_WORK& o = p->obj;
+  const GM_PLY_WORK* other = gmPlyOtherPlayer(p);
+  if (dmgOtherOut(other)) {
+    gmPlyChangeState(p, 23);
+    return;
+  }
+  if (gmPlyConfirmPressed(p)) dmgArrival(p) = 1;
+  o.flags = (o.flags & ~kGmObjLayer1) | (other->obj.flags & kGmObjLayer1);
+  if (gmPlyFacingLeft(other) != gmPlyFacingLeft(p)) gmPlyTurnAround(p, 0x1000);
+  const bool withZ = dmgTwoLane() || gmStageNo == 17;
+  const GM_OBJ_WORK& q = other->obj;
+  if (dmgArrival(p) == 0) {
+    uint32_t& angle = gmPlyTimer(p).u;
+    angle = uint16_t(angle + 0x200);
+    const uint16_t bob = uint16_t(angle);
+    float bx = 0.0f, by = qxSinAngle(bob) * 8.0f;
+    gmRotate2D(&bx, &by, uint16_t(-q.moveAngle));
+    float ox = gmPlyFacingLeft(other) ? 24.0f : -24.0f, oy = -16.0f;
+    gmRotate2D(&ox, &oy, uint16_t(q.angle[2] + q.moveAngle));
+    const float tx = q.pos.x + bx + ox, ty = q.pos.y + by + oy;
+    float nx = gmApproachDiv(4, o.pos.x, tx, 15.0f, 0.5f);
+    float ny = gmApproachDiv(4, o.pos.y, ty, 15.0f, 0.5f);
+    nx = std::clamp(nx, q.pos.x - 96.0f, q.pos.x + 96.0f);
+    ny = std::clamp(ny, q.pos.y - 64.0f, q.pos.y + 64.0f);
+    o.speed.x = nx - o.pos.x;
+    o.speed.y = ny - o.pos.y;
+    o.speed.z = withZ ? gmApproachDiv(4, o.pos.z, q.pos.z, 15.0f, 0.5f) - o.pos.z : 0.0f;
+    return;
+  }
+  const float target[3] = {q.pos.x, q.pos.y, q.pos.z};
+  if (gmPlyApproachOther(p, other, target, 2, withZ)) gmPlyRejoinJump(p);
+}
+
+}  // namespace
+
+void gmPlyFlyToPartner(GM_PLY_WORK* p, float offsetX, float offsetY, float start, float step, float cap) {
+  GM_OBJ_WORK& o = p->obj;
+  p->reaction[0] = offsetX;
+  p->reaction[1] = offsetY;
+  p->reaction[2] = step;
+  p->reaction[3] = cap;
+  o.moveFlags = (o.moveFlags & ~0x400081u) | 0x8010u;
+  o.groundSpeed = 0.0f;
+  gmPlyTimer(p).f = start;
+  gmPlyFlyToPartnerAim(p);
+}
+
+int gmPlyFlyToPartnerAim(GM_PLY_WORK* p) {
+  GM_OBJ_WORK& o = p->obj;
+  const GM_PLY_WORK* other = gmPlyOtherPlayer(p);
+  const float speed = gmPlyTimer(p).f;
+  float dx = 0.0f, dy = 0.0f, d = 0.0f;
+  if (other) {
+    dx = other->obj.pos.x + p->reaction[0] - o.pos.x;
+    dy = other->obj.pos.y + p->reaction[1] - o.pos.y;
+    d = std::sqrt(dx * dx + dy * dy);
+  }
+  if (!other || (other->status & kGmPlyStCarried) || other->state == 31 || other->state == 33 || d == 0.0f) {
+    o.speed = GM_VEC3{0.0f, 0.0f, 0.0f};
+    return 0;
+  }
+  const float step = std::min(speed, d);
+  const QX_ANGLE a = qxRadToAngle(qxAtan2(dy, dx));
+  o.speed.x = qxCosAngle(a) * step;
+  o.speed.y = qxSinAngle(a) * step;
+  if (dmgTwoLane()) o.speed.z = step * (other->obj.pos.z - o.pos.z) / d;
+  return d >= speed ? 1 : 0;
+}
+
+int gmPlyFlyToPartnerStep(GM_PLY_WORK* p) {
+  float& speed = gmPlyTimer(p).f;
+  speed = std::min(speed + p->reaction[2], p->reaction[3]);
+  if (gmPlyFlyToPartnerAim(p)) return 0;
+  GM_OBJ_WORK& o = p->obj;
+  // A missing other player leaves the player where it is.
+  if (const GM_PLY_WORK* other = gmPlyOtherPlayer(p)) {
+    o.pos.x = other->obj.pos.x + p->reaction[0];
+    o.pos.y = other->obj.pos.y + p->reaction[1];
+    if (dmgTwoLane()) o.pos.z = other->obj.pos.z;
+  }
+  o.moveFlags = (o.moveFlags & ~kGmMoveNoGroundXY) | kGmMoveGravity;
+  return 1;
+}
+
+int gmPlyApproachOther(GM_PLY_WORK* p, const GM_PLY_WORK* other, const float target[3], int32_t n, bool withZ) {
+  GM_OBJ_WORK& o = p->obj;
+  const GM_OBJ_WORK& q = other->obj;
+  auto axis = [n](float from, float to, float otherDisp) {
+    const float least = std::max(1.0f, std::fabs(otherDisp) + 1.0f);
+    return gmApproachDiv(n, from, to, 32.0f, least) - from;
+  };
+  const float sx = axis(o.pos.x, target[0], q.moveDisp.x);
+  const float sy = axis(o.pos.y, target[1], q.moveDisp.y);
+  const float sz = withZ ? axis(o.pos.z, target[2], q.moveDisp.z) : 0.0f;
+  o.speed = GM_VEC3{sx, sy, sz};
+  const float dx = target[0] - (o.pos.x + sx), dy = target[1] - (o.pos.y + sy);
+  const float dz = withZ ? target[2] - (o.pos.z + sz) : 0.0f;
+  if (dx * dx + dy * dy + dz * dz > 16.0f) return 0;
+  o.pos.x += sx;
+  o.pos.y += sy;
+  o.pos.z += sz;
+  o.speed = GM_VEC3{0.0f, 0.0f, 0.0f};
+  return 1;
+}
+
+void gmPlyRejoinJump(GM_PLY_WORK* p) {
+  GM_OBJ_WORK& o = p->obj;
+  o.flags &= ~kGmObjDefeated;
+  o.moveFlags = (o.moveFlags & ~kGmMoveNoMap) | kGmMoveGravity;
+  if (p->slot == 0) p->mode &= ~kDmgMdBeside;
+  gmPlyChangeState(p, 17);
+  gmPlyAfterRebound(p);
+  float vx = 0.0f, vy = -4.0f;
+  gmRotate2D(&vx, &vy, o.moveAngle);
+  o.speed.x = vx;
+  o.speed.y = vy;
+  p->hurtTimer = p->hurtTime;
+  p->box[kGmPlyBoxBody].resistance = 255;
+}
+
+void gmPlyEnterFlyToOther(GM_PLY_WORK* p) {
+  const GM_PLY_WORK* other = gmPlyOtherPlayer(p);
+  if (!other || (other->status & kGmPlyStCarried) || (other->state == 31 && (other->mode & kGmPlyMdRespawnFly)) ||
+      other->state == 32 || other->state == 33 || other->state == 44)
+    return;
+  gmPlyStateReset(p);
+  dmgFlySetUp(p, other, 0x2081u);
+  p->stateFunc = dmgFlyToOtherStep;
+}
+
+void gmPlyEnterBeside(GM_PLY_WORK* p) {
+  GM_OBJ_WORK& o = p->obj;
+  if (!gmPlyOtherPlayer(p)) {
+    gmPlyChangeState(p, 0);
+    return;
+  }
+  dmgLoop(p, 39);
+  gmPlyAttachJumpBall(p);
+  o.flags |= kGmObjDefeated;
+  o.moveFlags = (o.moveFlags & ~0x81u) | 0x8110u;
+  o.mapHits = 0;
+  if (p->slot == 0) p->mode |= kDmgMdBeside;
+  p->airTimer = 0.0f;
+  o.speed.x = o.speed.y = 0.0f;
+  o.groundSpeed = 0.0f;
+  gmPlyTimer(p).i = 0;
+  dmgArrival(p) = 0;
+  gmPlyRumbleFor(p, 0x4000, 30.0f);
+  p->stateFunc = dmgBesideStep;
 }

@@ -183,7 +183,8 @@ const EntryRow kPlyEntryRows[] = {
     {21, gmPlyEnterAirDash},     {22, gmPlyEnterHurt},       {23, gmPlyEnterDeath},
     {24, gmPlyEnterTransform},   {25, gmPlyEnterCelebrate},  {26, gmPlyEnterStandLocked},
     {27, gmPlyEnterResultPose},  {28, gmPlyEnterStartRun},   {29, gmPlyEnterWaterRun},   {30, gmPlyEnterDeathFlung},
-    {31, gmPlyEnterRespawn},     {162, gmPlyEnterWalk},
+    {31, gmPlyEnterRespawn},     {32, gmPlyEnterFlyToOther}, {33, gmPlyEnterBeside},
+    {162, gmPlyEnterWalk},
 };
 
 // The entries only some tables hold: bit t for table Tt.

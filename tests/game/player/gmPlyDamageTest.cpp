@@ -2,6 +2,10 @@
 // record of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -222,6 +226,100 @@ TEST_F(PlyDamageTest, RespawnWatch) {
   self.p->stateFunc(self.p);
   EXPECT_EQ(self.p->state, 17);
   EXPECT_EQ(self.p->hurtTimer, self.p->hurtTime);
+}
+
+// A pair of records in slots 0 and 1: the lead at (500, 300).
+struct PlyPair {
+  PlyRecord lead, partner{1};
+  PlyPair() {
+    partner.p->slot = 1;
+    gmPlySlotSet(0, lead.p);
+    gmPlySlotSet(1, partner.p);
+    lead.p->obj.pos = GM_VEC3{500.0f, 300.0f, 0.0f};
+  }
+};
+
+// Runs the partner's state until it leaves it, moving it by its velocity.
+int plyRunOut(GM_PLY_WORK* p, int state, int limit) {
+  for (int f = 1; f <= limit; ++f) {
+    p->stateFunc(p);
+    if (p->state != state) return f;
+    p->obj.pos.x += p->obj.speed.x;
+    p->obj.pos.y += p->obj.speed.y;
+  }
+  return -1;
+}
+
+// State 32: 8 then +0.5 a frame up to 32; the arrival by the mode word.
+TEST_F(PlyDamageTest, FlyToTheOtherPlayerArrivals) {
+  struct Case {
+    uint32_t mode;
+    bool otherOnGround;
+    int stateAfter;
+    bool hurtTime;
+  };
+  const Case cases[] = {
+      {0x0, true, 17, true}, {0x1, true, 0, true}, {0x1, false, 17, true}, {0x2, false, 16, true},
+      {0x8, false, 17, false},
+  };
+  for (const Case& c : cases) {
+    PlyPair pair;
+    GM_PLY_WORK* p = pair.partner.p;
+    if (c.otherOnGround) pair.lead.p->obj.moveFlags |= kGmMoveGround;
+    p->obj.pos = GM_VEC3{100.0f, 300.0f, 0.0f};
+    gmPlyChangeState(p, 32);
+    p->obj.word[0].u = c.mode;
+    ASSERT_EQ(p->state, 32);
+    EXPECT_EQ(p->obj.speed.x, 8.0f);
+    EXPECT_EQ(p->motion, 39);
+    EXPECT_NE(p->obj.flags & kGmObjDefeated, 0u);
+    EXPECT_GT(plyRunOut(p, 32, 100), 0) << c.mode;
+    if (c.stateAfter == 0) {
+      // Landed on the other player: the stand, or the walk by the last step's speed.
+      EXPECT_LE(p->state, 1) << c.mode;
+      EXPECT_EQ(p->obj.pos.x, 500.0f);
+    } else {
+      EXPECT_EQ(p->state, c.stateAfter) << c.mode;
+    }
+    EXPECT_EQ(p->hurtTimer, c.hurtTime ? p->hurtTime : 0.0f) << c.mode;
+  }
+  // Not toward a carried or dead other player.
+  PlyPair pair;
+  pair.lead.p->status |= kGmPlyStCarried;
+  gmPlyChangeState(pair.partner.p, 32);
+  EXPECT_EQ(pair.partner.p->stateFunc, nullptr);
+}
+
+// State 33: the bob beside the other player, kept within 96 x 64 of it;
+// the confirm press returns with (0, -4); the other's death ends it too.
+TEST_F(PlyDamageTest, WaitingBesideTheOtherPlayer) {
+  PlyPair pair;
+  GM_PLY_WORK* p = pair.partner.p;
+  GM_PLY_WORK* lead = pair.lead.p;
+  p->obj.pos = GM_VEC3{300.0f, 300.0f, 0.0f};
+  gmPlyChangeState(p, 33);
+  EXPECT_EQ(p->motion, 39);
+  float maxDx = 0.0f;
+  for (int f = 0; f < 400; ++f) {
+    p->stateFunc(p);
+    p->obj.pos.x += p->obj.speed.x;
+    p->obj.pos.y += p->obj.speed.y;
+    maxDx = std::max(maxDx, std::fabs(p->obj.pos.x - lead->obj.pos.x));
+    EXPECT_LE(std::fabs(p->obj.pos.y - lead->obj.pos.y), 64.0f);
+  }
+  EXPECT_LE(maxDx, 96.0f);
+  EXPECT_NEAR(p->obj.pos.x, 476.0f, 1.0f);  // -24 beside a lead facing right
+  EXPECT_NEAR(p->obj.pos.y, 284.0f, 9.0f);  // -16, bobbing 8 either way
+  p->pressed |= 0x1000;
+  const int back = plyRunOut(p, 33, 60);
+  EXPECT_GT(back, 0);
+  EXPECT_EQ(p->state, 17);
+  EXPECT_FLOAT_EQ(p->obj.speed.y, -4.0f);
+  EXPECT_EQ(p->obj.flags & kGmObjDefeated, 0u);
+  gmPlyChangeState(p, 33);
+  lead->status |= kGmPlyStCarried;
+  p->stateFunc(p);
+  EXPECT_EQ(p->state, 23);
 }
 
 // The fixed 145-frame sequence.
