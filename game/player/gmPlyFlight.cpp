@@ -11,6 +11,7 @@
 #include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"
+#include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr uint32_t kFlyTurnBits = 0x80000110;
 constexpr uint16_t kFlyLift = 0x3000;  // jump buttons
+constexpr uint32_t kFlyMdBeside = 0x8;  // slot 0 beside (or warping to) the other player
 
 bool flyUnderWater(const GM_PLY_WORK* p) { return (p->status & kGmPlyStUnderWater) != 0; }
 bool flyOutOfPlay(const GM_PLY_WORK* p) { return (p->status & (kGmPlyStCarried | kGmPlyStActDone)) != 0; }
@@ -380,4 +382,68 @@ void gmPlyEnterReentryTurn(GM_PLY_WORK* p) {
   gmPlySetMotion(p, p->motion == 105 ? 106 : 102);
   gmPlyTurnStart(p);
   p->stateFunc = reentryTurnStep;
+}
+
+namespace {
+
+// Outside the map: past a side of it, each side moved in by the player's
+// map-collision rectangle. A record without a map has no outside.
+bool warpOutsideMap(const GM_PLY_WORK* p, const float at[3]) {
+  if (gmMapColl.pixelWidth <= 0 || gmMapColl.pixelHeight <= 0) return false;
+  const int16_t* box = p->obj.mapBox;
+  return at[0] + float(box[0]) < 0.0f || at[0] + float(box[2]) > float(gmMapColl.pixelWidth) ||
+         at[1] + float(box[1]) < 0.0f || at[1] + float(box[3]) > float(gmMapColl.pixelHeight);
+}
+
+void warpStep(GM_PLY_WORK* p) {
+  GM_OBJ_WORK& o = p->obj;
+  GM_PLY_WORK* other = gmPlyOtherPlayer(p);
+  float* target = p->reaction;
+  const bool free = other && !(other->status & kGmPlyStCarried) && other->state != 31 && other->state != 33;
+  if (free) {
+    target[0] = other->obj.pos.x;
+    target[1] = other->obj.pos.y;
+    target[2] = other->obj.pos.z;
+    o.flags = (o.flags & ~kGmObjLayer1) | (other->obj.flags & kGmObjLayer1);
+    o.word[0].u = other->obj.flags;
+    if (gmPlyFacingLeft(other) != gmPlyFacingLeft(p)) gmPlyTurnAround(p, 0x1000);
+  } else if (warpOutsideMap(p, target)) {
+    gmPlyChangeState(p, 23);
+    return;
+  }
+  if (!other) return;
+  if (!gmPlyApproachOther(p, other, target, 1, flyTwoLane())) return;
+  p->linkCooldown = 60.0f;
+  gmPlyRejoinJump(p);
+}
+
+}  // namespace
+
+void gmPlyEnterWarp(GM_PLY_WORK* p) {
+  GM_OBJ_WORK& o = p->obj;
+  const GM_PLY_WORK* other = gmPlyOtherPlayer(p);
+  if (!other) {
+    gmPlyChangeState(p, 0);
+    return;
+  }
+  if (other->prevState == 33) {
+    o.flags &= ~kGmObjDefeated;
+    o.moveFlags = (o.moveFlags & ~kGmMoveNoMap) | kGmMoveGravity;
+    if (p->slot == 0) p->mode &= ~kFlyMdBeside;
+  }
+  flyLoop(p, 39);
+  gmPlyAttachJumpBall(p);
+  o.flags |= kGmObjDefeated;
+  o.mapHits &= ~0x2u;
+  o.moveFlags = (o.moveFlags & ~0x40008Fu) | 0x8110u;
+  o.rideOn = o.rideX = GM_OBJ_HANDLE{};
+  if (p->slot == 0) p->mode |= kFlyMdBeside;
+  o.speed = GM_VEC3{0.0f, 0.0f, 0.0f};
+  gmPlyTimer(p).i = 0;
+  o.groundSpeed = 0.0f;
+  p->reaction[0] = other->obj.pos.x;
+  p->reaction[1] = other->obj.pos.y;
+  p->reaction[2] = other->obj.pos.z;
+  o.word[0].u = other->obj.flags;
+  p->stateFunc = warpStep;
 }

@@ -200,6 +200,7 @@ const TableEntryRow kPlyTableEntryRows[] = {
     {36, kPlyFlightTables, gmPlyEnterSwim},     {37, kPlyFlightTables, gmPlyEnterFlyTurn},
     {38, kPlyFlightTables, gmPlyEnterFlyTurn},  {39, kPlyFlightTables, gmPlyEnterFlyTurn},
     {44, 0x08, gmPlyEnterReentry},              {45, 0x08, gmPlyEnterReentryTurn},
+    {73, 0x19, gmPlyEnterWarp},
     {0, kPlyCartTable, gmPlyEnterCartStand},    {1, kPlyCartTable, gmPlyEnterCartRide},
     {6, kPlyCartTable, gmPlyEnterCartCrouch},   {7, kPlyCartTable, gmPlyEnterCartCrouchHold},
     {13, kPlyCartTable, gmPlyEnterCartLean},    {14, kPlyCartTable, gmPlyEnterCartLean},

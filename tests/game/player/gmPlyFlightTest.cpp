@@ -3,6 +3,7 @@
 
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyFlight.h"
@@ -189,6 +190,43 @@ TEST_F(PlyFlightTest, OfflinePartnerDeathBackBesideTheLead) {
   EXPECT_EQ(p->obj.pos.x, 100.0f);
   EXPECT_EQ(p->obj.pos.y, 100.0f);
   EXPECT_EQ(p->status & kGmPlyStCarried, 0u);
+}
+
+// The warp: half the distance a frame, at most 32; then the jump with the
+// link cooldown. A remembered target outside the map kills.
+TEST_F(PlyFlightTest, WarpToTheOtherPlayer) {
+  PlyRecord lead, partner(1);
+  GM_PLY_WORK* p = partner.p;
+  p->slot = 1;
+  gmPlySlotSet(0, lead.p);
+  gmPlySlotSet(1, p);
+  lead.p->obj.pos = GM_VEC3{500.0f, 300.0f, 0.0f};
+  p->obj.pos = GM_VEC3{400.0f, 300.0f, 0.0f};
+  gmPlyChangeState(p, 73);
+  EXPECT_EQ(p->motion, 39);
+  EXPECT_NE(p->obj.flags & kGmObjDefeated, 0u);
+  std::vector<float> steps;
+  for (int f = 0; f < 20 && p->state == 73; ++f) {
+    p->stateFunc(p);
+    if (p->state != 73) break;
+    steps.push_back(p->obj.speed.x);
+    p->obj.pos.x += p->obj.speed.x;
+  }
+  EXPECT_EQ(steps, (std::vector<float>{32.0f, 32.0f, 18.0f, 9.0f, 4.5f}));  // then 2.25 lands within 4
+  EXPECT_EQ(p->state, 17);
+  EXPECT_EQ(p->linkCooldown, 60.0f);
+  EXPECT_EQ(p->obj.speed.y, -4.0f);
+  EXPECT_EQ(p->obj.flags & kGmObjDefeated, 0u);
+  // The lead dies on the way: the remembered point outside the map kills.
+  gmMapColl.pixelWidth = 1000;
+  gmMapColl.pixelHeight = 1000;
+  lead.p->obj.pos = GM_VEC3{990.0f, 300.0f, 0.0f};
+  p->obj.mapBox[2] = 16;
+  gmPlyChangeState(p, 73);
+  lead.p->status |= kGmPlyStCarried;
+  p->stateFunc(p);
+  EXPECT_EQ(p->state, 23);
+  gmMapColl.pixelWidth = gmMapColl.pixelHeight = 0;
 }
 
 }  // namespace
