@@ -229,9 +229,9 @@ TEST_F(PlyDamageTest, RespawnWatch) {
 }
 
 // A pair of records in slots 0 and 1: the lead at (500, 300).
-struct PlyPair {
+struct PlyDuo {
   PlyRecord lead, partner{1};
-  PlyPair() {
+  PlyDuo() {
     partner.p->slot = 1;
     gmPlySlotSet(0, lead.p);
     gmPlySlotSet(1, partner.p);
@@ -263,7 +263,7 @@ TEST_F(PlyDamageTest, FlyToTheOtherPlayerArrivals) {
       {0x8, false, 17, false},
   };
   for (const Case& c : cases) {
-    PlyPair pair;
+    PlyDuo pair;
     GM_PLY_WORK* p = pair.partner.p;
     if (c.otherOnGround) pair.lead.p->obj.moveFlags |= kGmMoveGround;
     p->obj.pos = GM_VEC3{100.0f, 300.0f, 0.0f};
@@ -284,7 +284,7 @@ TEST_F(PlyDamageTest, FlyToTheOtherPlayerArrivals) {
     EXPECT_EQ(p->hurtTimer, c.hurtTime ? p->hurtTime : 0.0f) << c.mode;
   }
   // Not toward a carried or dead other player.
-  PlyPair pair;
+  PlyDuo pair;
   pair.lead.p->status |= kGmPlyStCarried;
   gmPlyChangeState(pair.partner.p, 32);
   EXPECT_EQ(pair.partner.p->stateFunc, nullptr);
@@ -293,7 +293,7 @@ TEST_F(PlyDamageTest, FlyToTheOtherPlayerArrivals) {
 // State 33: the bob beside the other player, kept within 96 x 64 of it;
 // the confirm press returns with (0, -4); the other's death ends it too.
 TEST_F(PlyDamageTest, WaitingBesideTheOtherPlayer) {
-  PlyPair pair;
+  PlyDuo pair;
   GM_PLY_WORK* p = pair.partner.p;
   GM_PLY_WORK* lead = pair.lead.p;
   p->obj.pos = GM_VEC3{300.0f, 300.0f, 0.0f};
