@@ -202,14 +202,8 @@ GM_PLY_STATE_FUNC gmPlyFallCallback(const GM_PLY_WORK* p) {
   return gmPlyFallMain;
 }
 
-void gmPlyEnterJump(GM_PLY_WORK* p) {
+void gmPlyJumpLaunch(GM_PLY_WORK* p, uint16_t turn) {
   GM_OBJ_WORK& o = p->obj;
-  if (!(p->status & kGmPlyStRidingA)) {
-    gmPlySetMotion(p, 39);
-    if (airBelowCampaign()) gmPlyTrailEmit(p, 4);
-  }
-  o.dispFlags |= kGmDispLoop;
-  o.moveFlags = (o.moveFlags & ~0x400001u) | 0x8010u;
   const float gs = o.groundSpeed;
   const uint16_t ground = o.angle[2];
   uint16_t a = ground;
@@ -219,10 +213,23 @@ void gmPlyEnterJump(GM_PLY_WORK* p) {
     if (gs > 0.0f && a <= 0x7FFF) a = uint16_t(a - 0x480);
     else if (gs < 0.0f && a > 0x8000) a = uint16_t(a + 0x480);
   }
+  a = uint16_t(a + turn);
+  const uint16_t up = uint16_t(ground + turn);
   o.speed.x = qxCosAngle(a) * gs;
   o.speed.y = qxSinAngle(a) * gs;
-  o.speed.x += qxSinAngle(ground) * p->jumpSpeed;
-  o.speed.y -= qxCosAngle(ground) * p->jumpSpeed;
+  o.speed.x += qxSinAngle(up) * p->jumpSpeed;
+  o.speed.y -= qxCosAngle(up) * p->jumpSpeed;
+}
+
+void gmPlyEnterJump(GM_PLY_WORK* p) {
+  GM_OBJ_WORK& o = p->obj;
+  if (!(p->status & kGmPlyStRidingA)) {
+    gmPlySetMotion(p, 39);
+    if (airBelowCampaign()) gmPlyTrailEmit(p, 4);
+  }
+  o.dispFlags |= kGmDispLoop;
+  o.moveFlags = (o.moveFlags & ~0x400001u) | 0x8010u;
+  gmPlyJumpLaunch(p, 0);
   if (p->action & kAirDepthJump) {
     o.speed.z = o.pos.z < 0.0f ? -o.speed.y : o.speed.y;
     o.speed.y = 0.0f;

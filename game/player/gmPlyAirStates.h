@@ -24,6 +24,9 @@ void gmPlyEnterWaterRun(GM_PLY_WORK* ply);
 void gmPlyFallStart(GM_PLY_WORK* ply);
 // The frame callback of falls and jumps in normal mode.
 void gmPlyFallMain(GM_PLY_WORK* ply);
+// The jump's launch from the ground speed and the surface angle, both turned
+// by turn (the cart's gravity angle minus its heading; 0 elsewhere).
+void gmPlyJumpLaunch(GM_PLY_WORK* ply, uint16_t turn);
 // The airborne frame callback by mode: the co-op hold's, the cart's or the plain one.
 GM_PLY_STATE_FUNC gmPlyFallCallback(const GM_PLY_WORK* ply);
 // A hit on an enemy, boss or gimmick: from the homing attack the rebound

@@ -5,6 +5,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAir.h"
+#include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyLaterStandIn.h"
@@ -187,18 +188,7 @@ void gmPlyEnterCartJump(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
   cartAirMotion(p);
   o.moveFlags = (o.moveFlags & ~0x400001u) | 0xC010u;
-  const float gs = o.groundSpeed;
-  const uint16_t ground = uint16_t(o.angle[2] + cartTurn(p));
-  uint16_t a = o.angle[2];
-  // Just past the diagonals the launch leans 0x480 back toward level.
-  const uint16_t b = uint16_t(a + 0x100);
-  if ((b & 0x2000) && (b & 0xFFF) <= 0x400) {
-    if (gs > 0.0f && a <= 0x7FFF) a = uint16_t(a - 0x480);
-    else if (gs < 0.0f && a > 0x8000) a = uint16_t(a + 0x480);
-  }
-  a = uint16_t(a + cartTurn(p));
-  o.speed.x = qxCosAngle(a) * gs + qxSinAngle(ground) * p->jumpSpeed;
-  o.speed.y = qxSinAngle(a) * gs - qxCosAngle(ground) * p->jumpSpeed;
+  gmPlyJumpLaunch(p, cartTurn(p));
   gmPlyCounter(p) = 0;
   p->stateCounter = 0;
   gmPlyTimer(p).i = 0;
