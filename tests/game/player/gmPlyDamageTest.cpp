@@ -322,6 +322,31 @@ TEST_F(PlyDamageTest, WaitingBesideTheOtherPlayer) {
   EXPECT_EQ(p->state, 23);
 }
 
+// Online with the flying respawn: 8, +0.5 a frame, then waiting beside.
+TEST_F(PlyDamageTest, FlyingRespawnEndsBesideTheOtherPlayer) {
+  PlyDuo pair;
+  GM_PLY_WORK* p = pair.partner.p;
+  gmGameFlags = kGmGfOnline;
+  gmMainState.lives = 3;
+  p->mode |= kGmPlyMdRespawnFly;
+  p->obj.pos = GM_VEC3{100.0f, 300.0f, 0.0f};
+  gmPlyChangeState(p, 31);
+  ASSERT_EQ(p->state, 31);
+  EXPECT_EQ(p->obj.speed.x, 8.0f);
+  p->stateFunc(p);
+  EXPECT_EQ(p->obj.speed.x, 8.5f);
+  EXPECT_GT(plyRunOut(p, 31, 100), 0);
+  EXPECT_EQ(p->state, 33);
+  EXPECT_EQ(p->mode & kGmPlyMdRespawnFly, 0u);
+  EXPECT_EQ(gmMainState.lives, 3);  // flying back costs no life
+  // Toward a dead other player it gives up at once.
+  PlyDuo dead;
+  dead.lead.p->status |= kGmPlyStCarried;
+  dead.partner.p->mode |= kGmPlyMdRespawnFly;
+  gmPlyChangeState(dead.partner.p, 31);
+  EXPECT_EQ(dead.partner.p->state, 0);
+}
+
 // The fixed 145-frame sequence.
 TEST_F(PlyDamageTest, TransformationSequence) {
   for (bool endedBy75 : {true, false}) {
