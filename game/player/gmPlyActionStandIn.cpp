@@ -16,10 +16,8 @@ void plyActionLog(const char* name, const GM_PLY_WORK* p, const std::string& arg
 
 }  // namespace
 
-void gmPlyKill(GM_PLY_WORK* p) { plyActionLog("gmPlyKill", p); }
 int gmPlyCoopCheckRoom(GM_PLY_WORK* p) {
   plyActionLog("gmPlyCoopCheckRoom", p);
   return 1;
 }
 void gmPlyFallMainCoop(GM_PLY_WORK* p) { plyActionLog("gmPlyFallMainCoop", p); }
-void gmPlyFallMainLorry(GM_PLY_WORK* p) { plyActionLog("gmPlyFallMainLorry", p); }

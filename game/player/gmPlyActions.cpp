@@ -13,6 +13,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyEffObj.h"
+#include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyIntegrate.h"

@@ -16,6 +16,7 @@
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyEffTask.h"
+#include "game/player/gmPlyCartStates.h"
 #include "game/player/gmPlyIntegrate.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
@@ -54,11 +55,6 @@ void airClearSpring(GM_PLY_WORK* p) {
   if (p->springTimer == 0.0f) p->status &= ~kAirSpring;
 }
 
-GM_PLY_STATE_FUNC airFallCallback(const GM_PLY_WORK* p) {
-  if (p->mode & kGmPlyMdCoopHold) return gmPlyFallMainCoop;
-  if (p->status & kGmPlyStCart) return gmPlyFallMainLorry;
-  return gmPlyFallMain;
-}
 
 void airFace(GM_PLY_WORK* p, float vx) {
   if ((vx < 0.0f && !gmPlyFacingLeft(p)) || (vx > 0.0f && gmPlyFacingLeft(p))) gmPlyFlipFacing(p);
@@ -202,14 +198,14 @@ void airWaterRunStep(GM_PLY_WORK* p) {
 
 }  // namespace
 
-void gmPlyEnterJump(GM_PLY_WORK* p) {
+GM_PLY_STATE_FUNC gmPlyFallCallback(const GM_PLY_WORK* p) {
+  if (p->mode & kGmPlyMdCoopHold) return gmPlyFallMainCoop;
+  if (p->status & kGmPlyStCart) return gmPlyFallMainLorry;
+  return gmPlyFallMain;
+}
+
+void gmPlyJumpLaunch(GM_PLY_WORK* p, uint16_t turn) {
   GM_OBJ_WORK& o = p->obj;
-  if (!(p->status & kGmPlyStRidingA)) {
-    gmPlySetMotion(p, 39);
-    if (airBelowCampaign()) gmPlyTrailEmit(p, 4);
-  }
-  o.dispFlags |= kGmDispLoop;
-  o.moveFlags = (o.moveFlags & ~0x400001u) | 0x8010u;
   const float gs = o.groundSpeed;
   const uint16_t ground = o.angle[2];
   uint16_t a = ground;
@@ -219,10 +215,23 @@ void gmPlyEnterJump(GM_PLY_WORK* p) {
     if (gs > 0.0f && a <= 0x7FFF) a = uint16_t(a - 0x480);
     else if (gs < 0.0f && a > 0x8000) a = uint16_t(a + 0x480);
   }
+  a = uint16_t(a + turn);
+  const uint16_t up = uint16_t(ground + turn);
   o.speed.x = qxCosAngle(a) * gs;
   o.speed.y = qxSinAngle(a) * gs;
-  o.speed.x += qxSinAngle(ground) * p->jumpSpeed;
-  o.speed.y -= qxCosAngle(ground) * p->jumpSpeed;
+  o.speed.x += qxSinAngle(up) * p->jumpSpeed;
+  o.speed.y -= qxCosAngle(up) * p->jumpSpeed;
+}
+
+void gmPlyEnterJump(GM_PLY_WORK* p) {
+  GM_OBJ_WORK& o = p->obj;
+  if (!(p->status & kGmPlyStRidingA)) {
+    gmPlySetMotion(p, 39);
+    if (airBelowCampaign()) gmPlyTrailEmit(p, 4);
+  }
+  o.dispFlags |= kGmDispLoop;
+  o.moveFlags = (o.moveFlags & ~0x400001u) | 0x8010u;
+  gmPlyJumpLaunch(p, 0);
   if (p->action & kAirDepthJump) {
     o.speed.z = o.pos.z < 0.0f ? -o.speed.y : o.speed.y;
     o.speed.y = 0.0f;
@@ -233,7 +242,7 @@ void gmPlyEnterJump(GM_PLY_WORK* p) {
   gmPlyTimer(p).i = 0;
   airClearSpring(p);
   p->status &= ~0x8Fu;
-  p->stateFunc = airFallCallback(p);
+  p->stateFunc = gmPlyFallCallback(p);
   if (p->prevState == 10 && p->controlLock > 1.0f) p->controlLock = 1.0f;
   gmPlySetAttackBox(p);
   if (gmPlyJumpCueOn[p->slot % 3] == 1) {
@@ -408,7 +417,7 @@ void gmPlyReboundForce(GM_PLY_WORK* p) {
   gmPlyTimer(p).i = 0;
   airClearSpring(p);
   p->status = (p->status & ~0x8Eu) | kGmPlyStNotJump;
-  p->stateFunc = airFallCallback(p);
+  p->stateFunc = gmPlyFallCallback(p);
   o.speed.y = -4.0f;
   o.speed.x = vx;
   o.groundSpeed = gs;

@@ -24,6 +24,11 @@ void gmPlyEnterWaterRun(GM_PLY_WORK* ply);
 void gmPlyFallStart(GM_PLY_WORK* ply);
 // The frame callback of falls and jumps in normal mode.
 void gmPlyFallMain(GM_PLY_WORK* ply);
+// The jump's launch from the ground speed and the surface angle, both turned
+// by turn (the cart's gravity angle minus its heading; 0 elsewhere).
+void gmPlyJumpLaunch(GM_PLY_WORK* ply, uint16_t turn);
+// The airborne frame callback by mode: the co-op hold's, the cart's or the plain one.
+GM_PLY_STATE_FUNC gmPlyFallCallback(const GM_PLY_WORK* ply);
 // A hit on an enemy, boss or gimmick: from the homing attack the rebound
 // state, else an airborne player bounces up at 4 units a frame keeping its
 // horizontal speed. Nothing in states 34-39 and 58-64 or in the co-op hold.

@@ -18,6 +18,7 @@
 #include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyEffObj.h"
+#include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMove.h"

@@ -36,3 +36,6 @@ int32_t gmPlyHookTornadoCallAllowed() { return plyHooks.tornadoCallAllowed ? ply
 void gmPlyHookSsMgrClearBits(uint32_t bits) {
   if (plyHooks.ssMgrClearBits) plyHooks.ssMgrClearBits(bits);
 }
+void gmPlyHookTornadoEventSet(uint32_t bits) {
+  if (plyHooks.tornadoEventSet) plyHooks.tornadoEventSet(bits);
+}

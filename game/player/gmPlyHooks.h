@@ -45,6 +45,9 @@ struct GM_PLY_HOOKS {
   int32_t (*tornadoCallAllowed)();
   // Clears bits of the special stage manager's state word. Null: nothing.
   void (*ssMgrClearBits)(uint32_t bits);
+  // Sets bits of the tornado object's event word (the event lock's 0x4000)
+  // when a tornado exists. Null: nothing.
+  void (*tornadoEventSet)(uint32_t bits);
 };
 
 void gmPlyHooksSet(const GM_PLY_HOOKS& hooks);
@@ -58,6 +61,7 @@ int32_t gmPlyHookTornadoPairReady();
 int32_t gmPlyHookBossChaseMode();
 int32_t gmPlyHookSsMgrState();
 void gmPlyHookNoteHit(GM_PLY_WORK* player);
+void gmPlyHookTornadoEventSet(uint32_t bits);
 int gmPlyHookGravityFlipped(int32_t slot);
 void gmPlyHookScrollShift(uint32_t* flags, float* shift);
 GM_OBJ_WORK* gmPlyHookBossFinalPartObject(uint32_t code);

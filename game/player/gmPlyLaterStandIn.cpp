@@ -15,10 +15,6 @@ void plyLaterLog(const char* name, const GM_PLY_WORK* p) {
 
 void gmPlyCoopFreezeEnd(GM_PLY_WORK* p) { plyLaterLog("gmPlyCoopFreezeEnd", p); }
 void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* p) { plyLaterLog("gmPlyDoubleReleaseEnemies", p); }
-void gmPlyGoalRunStep(GM_PLY_WORK* p) { plyLaterLog("gmPlyGoalRunStep", p); }
-void gmPlyWalkToPointStep(GM_PLY_WORK* p) { plyLaterLog("gmPlyWalkToPointStep", p); }
-void gmPlyRunToXStep(GM_PLY_WORK* p) { plyLaterLog("gmPlyRunToXStep", p); }
-void gmPlyStartTransform(GM_PLY_WORK* p) { plyLaterLog("gmPlyStartTransform", p); }
 void gmPlyResetCameraOffset(GM_PLY_WORK* p) { plyLaterLog("gmPlyResetCameraOffset", p); }
 void gmPlyMotionStretch(GM_PLY_WORK*, const float*, float) {}
 void gmPlyCameraZoomReset(int follow) { plCallLog("gmPlyCameraZoomReset " + std::to_string(follow)); }

@@ -1,6 +1,6 @@
 // Stand-ins for the player's later parts that the state machine, the motion
-// setter and the object callbacks already call: co-op, the double move,
-// scripted runs, the transformation and the player effects. Each writes one
+// setter and the object callbacks already call: co-op, the double move and
+// the player effects. Each writes one
 // line to the call log (platform/plCallLog.h), except the per-frame ones,
 // which do nothing; tests read the log for call order. The parts built
 // later replace this file.
@@ -14,10 +14,6 @@ struct QX_OBJECT;
 
 void gmPlyCoopFreezeEnd(GM_PLY_WORK* ply);
 void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* ply);
-void gmPlyGoalRunStep(GM_PLY_WORK* ply);
-void gmPlyWalkToPointStep(GM_PLY_WORK* ply);
-void gmPlyRunToXStep(GM_PLY_WORK* ply);
-void gmPlyStartTransform(GM_PLY_WORK* ply);
 void gmPlyResetCameraOffset(GM_PLY_WORK* ply);
 // The game camera's zoom back to 1.0 by 0.1 a frame; zoom follow on when asked.
 void gmPlyCameraZoomReset(int follow);

@@ -12,8 +12,8 @@
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyLaterStandIn.h"
-#include "game/player/gmPlyResultStandIn.h"
 #include "game/player/gmPlyScore.h"
+#include "game/player/gmPlyScripted.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 

@@ -6,8 +6,12 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyCartStates.h"
+#include "game/player/gmPlyDamage.h"
+#include "game/player/gmPlyFlight.h"
 #include "game/player/gmPlyGroundStates.h"
 #include "game/player/gmPlyRoll.h"
+#include "game/player/gmPlyScripted.h"
 
 namespace {
 
@@ -176,7 +180,31 @@ const EntryRow kPlyEntryRows[] = {
     {12, gmPlyEnterDashHold},    {13, gmPlyEnterBalance},    {14, gmPlyEnterBalance},
     {15, gmPlyEnterBalance},     {16, gmPlyEnterFall},       {17, gmPlyEnterJump},
     {18, gmPlyEnterPush},        {19, gmPlyEnterHoming},     {20, gmPlyEnterRebound},
-    {21, gmPlyEnterAirDash},     {29, gmPlyEnterWaterRun},   {162, gmPlyEnterWalk},
+    {21, gmPlyEnterAirDash},     {22, gmPlyEnterHurt},       {23, gmPlyEnterDeath},
+    {24, gmPlyEnterTransform},   {25, gmPlyEnterCelebrate},  {26, gmPlyEnterStandLocked},
+    {27, gmPlyEnterResultPose},  {28, gmPlyEnterStartRun},   {29, gmPlyEnterWaterRun},   {30, gmPlyEnterDeathFlung},
+    {31, gmPlyEnterRespawn},     {32, gmPlyEnterFlyToOther}, {33, gmPlyEnterBeside},
+    {162, gmPlyEnterWalk},
+};
+
+// The entries only some tables hold: bit t for table Tt.
+struct TableEntryRow {
+  int16_t state;
+  uint8_t tables;
+  GM_PLY_STATE_FUNC entry;
+};
+constexpr uint8_t kPlyFlightTables = 0x39;  // lead, partner, partner variant, rival
+constexpr uint8_t kPlyCartTable = 0x04;
+const TableEntryRow kPlyTableEntryRows[] = {
+    {34, kPlyFlightTables, gmPlyEnterFly},      {35, kPlyFlightTables, gmPlyEnterFlyTired},
+    {36, kPlyFlightTables, gmPlyEnterSwim},     {37, kPlyFlightTables, gmPlyEnterFlyTurn},
+    {38, kPlyFlightTables, gmPlyEnterFlyTurn},  {39, kPlyFlightTables, gmPlyEnterFlyTurn},
+    {44, 0x08, gmPlyEnterReentry},              {45, 0x08, gmPlyEnterReentryTurn},
+    {73, 0x19, gmPlyEnterWarp},
+    {0, kPlyCartTable, gmPlyEnterCartStand},    {1, kPlyCartTable, gmPlyEnterCartRide},
+    {6, kPlyCartTable, gmPlyEnterCartCrouch},   {7, kPlyCartTable, gmPlyEnterCartCrouchHold},
+    {13, kPlyCartTable, gmPlyEnterCartLean},    {14, kPlyCartTable, gmPlyEnterCartLean},
+    {16, kPlyCartTable, gmPlyEnterCartFall},    {17, kPlyCartTable, gmPlyEnterCartJump},
 };
 
 // Filled once, before the first look-up or change of an entry.
@@ -184,6 +212,9 @@ GM_PLY_STATE_FUNC (&plyEntries())[6][kGmPlyStates] {
   static const bool filled = [] {
     for (auto& table : plyStateTables)
       for (const EntryRow& r : kPlyEntryRows) table[r.state] = r.entry;
+    for (int t = 0; t < 6; ++t)
+      for (const TableEntryRow& r : kPlyTableEntryRows)
+        if (r.tables & (1u << t)) plyStateTables[t][r.state] = r.entry;
     return true;
   }();
   (void)filled;

@@ -99,7 +99,7 @@ TEST_F(PlyChecksEffTest, AirRunsOutOnItsSchedule) {
     if (f == 0) splashes = countCommon(79);
     if (song < 0 && (gmMusicState & kGmMusicOver0Timer)) song = air;
     if (chkLogged(log, "gmPlyKill 0")) {
-      killed = air;
+      killed = f + 1;  // the death zeroes the air timer: frames under water
       EXPECT_TRUE(chkLogged(log, "gmPlyEffDrown 0"));
     }
   }

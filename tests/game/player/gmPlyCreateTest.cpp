@@ -234,14 +234,14 @@ TEST_F(PlyObjTest, Damage) {
   const Case cases[] = {
       {0, 5, 0, 22, 5, {"Ring2"}},                                   // rings (no ring task here: none scattered)
       {2, 5, 0, 22, 5, {"RV_Ring2"}},                                // the rival's own ring cue
-      {0, 0, 0, 23, 0, {}},                                          // no rings, no barrier: death
+      {0, 0, 0, 23, 0, {"Damage1"}},                                 // no rings, no barrier: death
       {0, 0, kGmPlyStBarrier, 22, 0, {"Damage1"}},                   // barrier
       {0, 5, kGmPlyStBarrier | kGmPlyStShield2, 22, 5, {"Damage1"}},  // barrier keeps the rings
       {0, 5, kGmPlyStShield2, 22, 5, {"Ring2", "Damage1"}},           // the second shield alone guards nothing
       {1, 0, 0, 22, 0, {}},                                          // the offline partner never dies
       {1, 5, 0, 22, 5, {}},                                          // nor loses rings
       {0, 5, kGmPlyStSuper, 22, 5, {}},                              // super: rings kept, no ring cue
-      {0, 0, kGmPlyStSuper, 23, 0, {}},
+      {0, 0, kGmPlyStSuper, 23, 0, {"Damage1"}},
       {0, 5, 0, 22, 5, {"Damage2", "Ring2"}, 86},                    // hit by a placed object of 84..89
       {0, 5, 0, 22, 5, {"Damage2", "Ring2"}, 450},                   // or 445..450
       {0, 5, 0, 22, 5, {"Ring2"}, 90},

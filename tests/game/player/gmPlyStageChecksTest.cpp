@@ -89,15 +89,21 @@ class PlyStageChecksTest : public PlyStageTest {
     // Under a water line well above both heads.
     gmWaterLevel = 400;
     for (int f = 0; f < 1900 && r.leadDrownedAtAir < 0; ++f) {
+      const int air = int(p0->airTimer);  // the death zeroes it
       plCallLogBegin();
       step(r, p0, p1);
       const std::vector<std::string> log = plCallLogEnd();
-      if (logHas(log, "gmPlyKill 0")) r.leadDrownedAtAir = int(p0->airTimer);
+      if (logHas(log, "gmPlyKill 0")) r.leadDrownedAtAir = air + 1;
       r.partnerDrowned = r.partnerDrowned || logHas(log, "gmPlyKill 1");
     }
     r.partnerAir = p1->airTimer;
     gmWaterLevel = 0xFFFF;
     step(r, p0, p1);
+    // The drowned lead is out of play: back on the floor for the rest.
+    EXPECT_EQ(p0->state, 23);
+    revive(p0, p1->obj.pos.x + 24.0f, 540.0f);
+    for (int f = 0; f < 30; ++f) step(r, p0, p1);
+    EXPECT_TRUE(gmPlyOnGround(p0));
 
     // 50 rings, the super form, then the drain.
     gmRingCount = 50;
@@ -156,7 +162,7 @@ TEST_F(PlyStageChecksTest, DrowningSuperDrainAndTargetTheSameWayTwice) {
     }
   }
   // The golden digest: a change of a check's float step or order changes it.
-  EXPECT_EQ(a.digest, 0x5f762686c52cf641ull);
+  EXPECT_EQ(a.digest, 0xddef1b9a793845ebull);
 }
 
 }  // namespace

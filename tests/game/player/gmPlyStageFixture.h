@@ -11,6 +11,7 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjServices.h"
 #include "game/player/gmPlyCreate.h"
+#include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStandIn.h"
 #include "platform/plInput.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
@@ -57,6 +58,18 @@ class PlyStageTest : public FlowTest {
     plInputHeadlessSetPad(0, &pad);
     kyPadUpdate(kyPads, kKyPadCount);
     flowFrame();
+  }
+  // A dead player put back into play at a point, falling (state 16).
+  static void revive(GM_PLY_WORK* p, float x, float y) {
+    p->status &= ~kGmPlyStCarried;
+    p->obj.flags &= ~kGmObjDefeated;
+    p->obj.dispFlags &= ~kGmDispHidden;
+    p->mode &= ~0x10000000u;
+    p->obj.pos.x = x;
+    p->obj.pos.y = y;
+    p->obj.speed = GM_VEC3{0.0f, 0.0f, 0.0f};
+    gmPlyFullReset(p);
+    gmPlyChangeState(p, 16);
   }
   // The map's end, the collision record emptied and the stage abandoned.
   void stageEnd() {

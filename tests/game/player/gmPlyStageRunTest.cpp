@@ -102,7 +102,9 @@ class PlyStageRunTest : public PlyStageTest {
         if (f == hitFrames[k] + 2) {
           r.states[k] = p0->state;
           if (k == 0) r.ringsAfterFirst = gmRingCount;
-          p0->state = 0;
+          // The death is real: the lead comes back where it was hit.
+          if (k == 2) revive(p0, atk->obj.pos.x, atk->obj.pos.y - 16.0f);
+          else p0->state = 0;
         }
       }
       r.digest = plytest::plyFrameDigest(r.digest, p0, p1);
@@ -149,7 +151,7 @@ TEST_F(PlyStageRunTest, LeadAndPartnerRunAndTakeHitsTheSameWayTwice) {
   // The golden digest: any change of a float step or of the order of the
   // player's work changes it. The partner walks by its computer controller's
   // pad (the stage start gives slot 1 one).
-  EXPECT_EQ(a.digest, 0x396a08b482d43f4eull);
+  EXPECT_EQ(a.digest, 0x51f2108f70e6ddf9ull);
 }
 
 }  // namespace

@@ -111,8 +111,8 @@ TEST_F(PlyStateTest, ChangeStateRunsTheEntry) {
   PlyRecord r;
   EXPECT_EQ(gmPlyChangeState(r.p, 3), 1);
   EXPECT_EQ(gEntryRuns, 1);
-  EXPECT_EQ(gmPlyChangeState(r.p, 25), 0);  // no entry yet: switched all the same
-  EXPECT_EQ(r.p->state, 25);
+  EXPECT_EQ(gmPlyChangeState(r.p, 201), 0);  // no entry: switched all the same
+  EXPECT_EQ(r.p->state, 201);
   gmPlyStateEntrySet(0, 3, kept);
 }
 
