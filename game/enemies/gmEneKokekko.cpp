@@ -7,6 +7,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmSnm.h"
 
 namespace {
 
@@ -16,6 +17,12 @@ int32_t& kokeInterval(GM_OBJ_WORK* o) { return o->word[kGmEneKindFlags].i; }
 int32_t& kokeCount(GM_OBJ_WORK* o) { return o->word[kGmEneSecondTimer].i; }
 
 constexpr float kKokeShotSpeed = 2.0f;
+constexpr int32_t kKokeMuzzleNode = 4;
+
+struct KOKEKKO_WORK {
+  GM_ENE_WORK e;
+  GM_SNM_SYS snm;  // the muzzle, node 4
+};
 constexpr uint32_t kKokeHolderNoLockOn = 0x8000;
 
 void kokeIdle(GM_OBJ_WORK* o);
@@ -38,13 +45,16 @@ void kokeIdle(GM_OBJ_WORK* o) {
 
 void kokeShoot(GM_OBJ_WORK* o) {
   const bool left = gmEneFacesLeft(o);
+  // The muzzle as last posed; a model never posed fires from its position.
+  GM_VEC3 at = gmEneNodePos(o, kKokeMuzzleNode);
+  if (at.x == 0.0f && at.y == 0.0f && at.z == 0.0f) at = o->pos;
   if (GM_EFF_WORK* shot = gmEffSpawnExt(left ? 50 : 51, o)) {
     GM_OBJ_WORK* s = &shot->obj;
     s->dispFlags &= ~kGmDispNoRotate;
     s->flags &= ~(kGmObjDefeated | kGmObjNoCull);
     s->parent = GM_OBJ_HANDLE{};
     s->viewMargin = 16;
-    s->pos = o->pos;
+    s->pos = at;
     const uint16_t attack[2] = {0, 6};
     const uint16_t guard[2] = {0xFFFB, 0xFFFB};
     gmObjSetHitMasks(s, attack, guard, 3);
@@ -54,7 +64,10 @@ void kokeShoot(GM_OBJ_WORK* o) {
     }
     s->speed.x = left ? -kKokeShotSpeed : kKokeShotSpeed;
   }
-  if (GM_EFF_WORK* flash = gmEffSpawnExt(left ? 52 : 53, o)) flash->obj.dispFlags &= ~kGmDispNoRotate;
+  if (GM_EFF_WORK* flash = gmEffSpawnExt(left ? 52 : 53, o)) {
+    flash->obj.dispFlags &= ~kGmDispNoRotate;
+    flash->obj.pos = at;
+  }
   gsSndPlayCue(o->cue, "Kokekko01", 0);
 }
 
@@ -86,7 +99,7 @@ const GM_ENE_STATE_NAME kKokeStates[] = {
 
 GM_OBJ_WORK* gmEneKokekkoCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmEneStateNamesAdd(kKokeStates, 3);
-  GM_ENE_WORK* e = gmEneCreateKind(rec, x, y, sizeof(GM_ENE_WORK), {kGmEneKokekkoMotionSlot, 1});
+  GM_ENE_WORK* e = gmEneCreateKind(rec, x, y, sizeof(KOKEKKO_WORK), {kGmEneKokekkoMotionSlot, 1});
   if (!e) return nullptr;
   GM_OBJ_WORK* o = gmEneObj(e);
   o->dispFlags &= ~kGmDispLocalMatrix;
@@ -101,6 +114,8 @@ GM_OBJ_WORK* gmEneKokekkoCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   const int8_t p1 = rec ? int8_t(rec->param[1]) : 0;
   kokeInterval(o) = p0 > 0 ? p0 * 4 : 0;
   kokeCount(o) = p1 > 0 ? p1 * 4 : 0;
+  gmEneSnmInit(o, &reinterpret_cast<KOKEKKO_WORK*>(o)->snm, 1);
+  gmEneNodePos(o, kKokeMuzzleNode);
   gmObjSoundRenew(o);
   kokeIdleEnter(o);
   return o;

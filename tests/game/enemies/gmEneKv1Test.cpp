@@ -142,6 +142,22 @@ TEST_F(EneKv1Test, GardonShieldByApproach) {
     o->flags |= kGmObjKill;
     frame();
   }
+  // Knocked back from rest: 12 away from the Gardon, facing that way.
+  struct Rest {
+    bool gardonLeft;
+    float x;
+    float speed;
+  } rests[] = {{false, 1010, 12.0f}, {true, 990, -12.0f}};
+  for (const Rest& r : rests) {
+    GM_OBJ_WORK* o = gmEvtSpawnObj(kGmEneGardonType, 1000, 1000, r.gardonLeft ? 0 : 0x1, evtRec(0).param, 0);
+    apply({0, 0, r.x, 1000, 0});
+    ply[0]->obj.groundSpeed = 0.0f;
+    hit(o);
+    EXPECT_EQ(ply[0]->obj.groundSpeed, r.speed);
+    EXPECT_EQ(gmEneFacesLeft(&ply[0]->obj), r.speed < 0.0f);
+    o->flags |= kGmObjKill;
+    frame();
+  }
 }
 
 }  // namespace

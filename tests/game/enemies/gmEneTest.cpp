@@ -166,6 +166,11 @@ TEST_F(EnePatternTest, CreateDefaultsHitsAndRespawn) {
   EXPECT_EQ(o->pauseLevel, 2);
   for (int i = 0; i < 3; ++i) frame();
   EXPECT_EQ(placedRec.x, 9);
+  // Record flag 0x800: never culled; without it the view test culls it.
+  EXPECT_TRUE(gmEvtSpawnObj(kGmEneBukuType, 0, 0, 0x800, evtRec(0).param, 0)->flags & kGmObjNoCull);
+  GM_OBJ_WORK* culled = gmEvtSpawnObj(kGmEneBukuType, 0, 0, 0, evtRec(0).param, 0);
+  EXPECT_FALSE(culled->flags & kGmObjNoCull);
+  EXPECT_NE(culled->killTest, nullptr);
 }
 
 }  // namespace
