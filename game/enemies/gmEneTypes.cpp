@@ -10,6 +10,7 @@
 #include "game/enemies/gmEneKama.h"
 #include "game/enemies/gmEneKani.h"
 #include "game/enemies/gmEneKokekko.h"
+#include "game/enemies/gmEneMereon.h"
 #include "game/enemies/gmEneMogu.h"
 #include "game/enemies/gmEneMotora.h"
 #include "game/enemies/gmEneSting.h"
@@ -43,6 +44,8 @@ void gmEneTypesRegister() {
       {kGmEneKamaBladeRight, gmEneKamaBladeCreate, 0},
       {kGmEneKamaBladeLeft, gmEneKamaBladeCreate, 0},
       {kGmEneStingType, gmEneStingCreate, 0},
+      {kGmEneMereonType, gmEneMereonCreate, 0},
+      {kGmEneMereonRunnerType, gmEneMereonCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }

@@ -422,6 +422,7 @@ void decoEnvBind(int n, const void* arg) {
 }  // namespace
 
 PlTexture* gmDecoEnvTexture() { return decoEnvTexture(0, gmStageZone(gmStageNo)); }
+PlBaseTexture* gmDecoEnvTextureOfZone(int32_t zone) { return decoEnvTexture(0, zone); }
 PlTexture* gmDecoEnvTexture2() { return decoEnvTexture(1, gmStageZone(gmStageNo)); }
 void gmDecoEnvBindCb(void* arg) { decoEnvBind(0, arg); }
 void gmDecoEnvBindCb2(void* arg) { decoEnvBind(1, arg); }
