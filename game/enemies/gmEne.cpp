@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/gsTask.h"
+#include "framework/kyMotion.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
@@ -226,4 +227,11 @@ const char* gmEneStateName(const GM_OBJ_WORK* obj) {
     if (n.fn == obj->main2) return n.name;
   }
   return "";
+}
+
+float gmEneMotionLength(const GM_OBJ_WORK* obj, int32_t motion) {
+  if (!obj->model || !obj->model->motion || motion < 0) return 0.0f;
+  const KY_MOTION* m = obj->model->motion;
+  if (!kyMotionRecord(m, motion)) return 0.0f;
+  return kyMotionLastFrame(m, motion) - kyMotionFirstFrame(m, motion);
 }

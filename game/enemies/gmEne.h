@@ -94,6 +94,9 @@ void gmEneSetFacesLeft(GM_OBJ_WORK* obj, bool left);
 int32_t gmEneMotion(const GM_OBJ_WORK* obj);
 float gmEneMotionFrame(const GM_OBJ_WORK* obj);
 bool gmEneMotionEnded(const GM_OBJ_WORK* obj);
+// Last frame minus first frame of a clip of the bound motions; 0 without a
+// model, motions or such a clip.
+float gmEneMotionLength(const GM_OBJ_WORK* obj, int32_t motion);
 
 // Clears the loop and ended display flags and starts the motion for the
 // facing (the first when facing left); without a model or motion controller

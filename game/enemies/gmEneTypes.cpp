@@ -1,6 +1,7 @@
 // The enemies' rows of the object type table. View sizes keep the table's
 // default.
 #include "game/enemies/gmEne.h"
+#include "game/enemies/gmEneAzara.h"
 #include "game/enemies/gmEneBuku.h"
 #include "game/enemies/gmEneGabu.h"
 #include "game/enemies/gmEneGardon.h"
@@ -44,6 +45,8 @@ void gmEneTypesRegister() {
       {kGmEneKamaBladeRight, gmEneKamaBladeCreate, 0},
       {kGmEneKamaBladeLeft, gmEneKamaBladeCreate, 0},
       {kGmEneStingType, gmEneStingCreate, 0},
+      {kGmEneAzaraType, gmEneAzaraCreate, 0},
+      {kGmEneAzaraTriggerType, gmEneAzaraTriggerCreate, 0},
       {kGmEneMereonType, gmEneMereonCreate, 0},
       {kGmEneMereonRunnerType, gmEneMereonCreate, 0},
   };
