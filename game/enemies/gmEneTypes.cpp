@@ -12,6 +12,7 @@
 #include "game/enemies/gmEneKani.h"
 #include "game/enemies/gmEneKokekko.h"
 #include "game/enemies/gmEneMereon.h"
+#include "game/enemies/gmEneMetalUnit.h"
 #include "game/enemies/gmEneMogu.h"
 #include "game/enemies/gmEneMotora.h"
 #include "game/enemies/gmEneSting.h"
@@ -46,6 +47,7 @@ void gmEneTypesRegister() {
       {kGmEneKamaBladeLeft, gmEneKamaBladeCreate, 0},
       {kGmEneStingType, gmEneStingCreate, 0},
       {kGmEneAzaraType, gmEneAzaraCreate, 0},
+      {kGmEneMetalUnitType, gmEneMetalUnitCreate, 0},
       {kGmEneAzaraTriggerType, gmEneAzaraTriggerCreate, 0},
       {kGmEneMereonType, gmEneMereonCreate, 0},
       {kGmEneMereonRunnerType, gmEneMereonCreate, 0},
