@@ -15,6 +15,7 @@
 #include "game/enemies/gmEneMetalUnit.h"
 #include "game/enemies/gmEneMogu.h"
 #include "game/enemies/gmEneMotora.h"
+#include "game/enemies/gmEnePirana.h"
 #include "game/enemies/gmEneSting.h"
 #include "game/objects/gmObjTypeTable.h"
 
@@ -47,6 +48,7 @@ void gmEneTypesRegister() {
       {kGmEneKamaBladeLeft, gmEneKamaBladeCreate, 0},
       {kGmEneStingType, gmEneStingCreate, 0},
       {kGmEneAzaraType, gmEneAzaraCreate, 0},
+      {kGmEnePiranaType, gmEnePiranaCreate, 0},
       {kGmEneMetalUnitType, gmEneMetalUnitCreate, 0},
       {kGmEneAzaraTriggerType, gmEneAzaraTriggerCreate, 0},
       {kGmEneMereonType, gmEneMereonCreate, 0},
