@@ -27,7 +27,7 @@ constexpr float kAzaraFadeBreath = 0.125f;
 constexpr int32_t kAzaraBreathFrames = 30;
 
 GM_ENE_AZARA* azara(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_AZARA*>(o); }
-uint32_t& kindFlags(GM_OBJ_WORK* o) { return o->word[kGmEneKindFlags].u; }
+uint32_t& azaraFlags(GM_OBJ_WORK* o) { return o->word[kGmEneKindFlags].u; }
 float dirOf(GM_OBJ_WORK* o) { return gmEneFacesLeft(o) ? -1.0f : 1.0f; }
 
 void azaraPatrol(GM_OBJ_WORK* o);
@@ -54,7 +54,7 @@ void azaraEffStep(GM_OBJ_WORK* eff) {
   const uint32_t bit = eff->word[0].u;
   const GM_VEC3 n = gmEneNodePos(o, bit == kGmEneAzaraStopBreath ? kAzaraBreathNode : kAzaraAuraNode);
   eff->pos = n;
-  if (!eff->word[1].i && (kindFlags(o) & bit)) {
+  if (!eff->word[1].i && (azaraFlags(o) & bit)) {
     eff->word[1].i = 1;
     gmObjEffectStop(eff);
     if (bit == kGmEneAzaraStopBreath && eff->boxes && eff->boxCount >= 2) {
@@ -70,7 +70,7 @@ int azaraBreathAccept(GM_HIT_BOX*, GM_HIT_BOX* other) {
 }
 
 GM_EFF_WORK* azaraEffect(GM_OBJ_WORK* o, uint32_t bit, int32_t right, int32_t left) {
-  kindFlags(o) &= ~bit;
+  azaraFlags(o) &= ~bit;
   GM_EFF_WORK* eff = gmEffSpawnExt(gmEneFacesLeft(o) ? left : right, o);
   if (!eff) return nullptr;
   eff->obj.word[0].u = bit;
@@ -125,7 +125,7 @@ void azaraPatrol(GM_OBJ_WORK* o) {
   if (gmEneFacesLeft(o) ? o->pos.x > a->low : o->pos.x < a->high) return;
   a->state = kGmEneAzaraPatrolTurn;
   azaraBlend(o, 2, 3, kAzaraFadeTurn, false);
-  kindFlags(o) |= kGmEneAzaraStopAura;
+  azaraFlags(o) |= kGmEneAzaraStopAura;
   a->timer = 0;
   o->main2 = azaraPatrolTurn;
 }
@@ -161,7 +161,7 @@ void azaraFlyOn(GM_OBJ_WORK* o) {
   a->state = kGmEneAzaraBreath;
   azaraBlend(o, 4, 5, kAzaraFadeBreath, false);
   o->moveFlags |= kAzaraHoldStill;
-  kindFlags(o) |= kGmEneAzaraStopAura;
+  azaraFlags(o) |= kGmEneAzaraStopAura;
   o->main2 = azaraBreathStart;
 }
 
@@ -177,7 +177,7 @@ void azaraBreathStart(GM_OBJ_WORK* o) {
 void azaraBreathing(GM_OBJ_WORK* o) {
   GM_ENE_AZARA* a = azara(o);
   if (--a->timer < 0) {
-    kindFlags(o) |= kGmEneAzaraStopBreath;
+    azaraFlags(o) |= kGmEneAzaraStopBreath;
     a->e.so.stageFlags |= kGmStageObjGone;
   }
   if (gmEneMotionEnded(o)) azaraHoverEnter(o);
@@ -194,7 +194,7 @@ void azaraFreeze(GM_HIT_BOX* self, GM_HIT_BOX* other) {
   o->moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
   gmStageObj(o)->stageFlags |= 0x18000;
   o->flags |= kGmObjDefeated;
-  kindFlags(o) |= kGmEneAzaraStopAura;
+  azaraFlags(o) |= kGmEneAzaraStopAura;
   o->main2 = nullptr;
 }
 

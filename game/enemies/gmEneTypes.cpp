@@ -1,6 +1,7 @@
 // The enemies' rows of the object type table. View sizes keep the table's
 // default.
 #include "game/enemies/gmEne.h"
+#include "game/enemies/gmEneAbry.h"
 #include "game/enemies/gmEneAzara.h"
 #include "game/enemies/gmEneBuku.h"
 #include "game/enemies/gmEneGabu.h"
@@ -47,6 +48,9 @@ void gmEneTypesRegister() {
       {kGmEneKamaBladeRight, gmEneKamaBladeCreate, 0},
       {kGmEneKamaBladeLeft, gmEneKamaBladeCreate, 0},
       {kGmEneStingType, gmEneStingCreate, 0},
+      {kGmEneAbryType, gmEneAbryCreate, 0},
+      {kGmEneAbryVerticalType, gmEneAbryCreate, 0},
+      {kGmEneAbryArmType, gmEneAbryArmCreate, 0},
       {kGmEneAzaraType, gmEneAzaraCreate, 0},
       {kGmEnePiranaType, gmEnePiranaCreate, 0},
       {kGmEneMetalUnitType, gmEneMetalUnitCreate, 0},
