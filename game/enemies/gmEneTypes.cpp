@@ -4,6 +4,7 @@
 #include "game/enemies/gmEneAbry.h"
 #include "game/enemies/gmEneAzara.h"
 #include "game/enemies/gmEneBuku.h"
+#include "game/enemies/gmEneDawson.h"
 #include "game/enemies/gmEneGabu.h"
 #include "game/enemies/gmEneGardon.h"
 #include "game/enemies/gmEneHalogen.h"
@@ -52,6 +53,8 @@ void gmEneTypesRegister() {
       {kGmEneAbryVerticalType, gmEneAbryCreate, 0},
       {kGmEneAbryArmType, gmEneAbryArmCreate, 0},
       {kGmEneAzaraType, gmEneAzaraCreate, 0},
+      {kGmEneDawsonType, gmEneDawsonCreate, 0},
+      {kGmEneDawsonPartType, gmEneDawsonPartCreate, 0},
       {kGmEnePiranaType, gmEnePiranaCreate, 0},
       {kGmEneMetalUnitType, gmEneMetalUnitCreate, 0},
       {kGmEneAzaraTriggerType, gmEneAzaraTriggerCreate, 0},

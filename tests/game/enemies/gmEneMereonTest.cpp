@@ -10,6 +10,7 @@
 #include "graphics/qxCamera.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxShaderSelect.h"
+#include "game/objects/gmDraw.h"
 #include "tests/support/gmEneRunner.h"
 #include "tests/support/screenCopyFixture.h"
 

@@ -3,6 +3,7 @@
 
 #include "game/enemies/gmEneSting.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmDraw.h"
 #include "tests/support/gmEneRunner.h"
 
 namespace enetest {
