@@ -9,6 +9,7 @@
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjMath.h"
@@ -234,4 +235,14 @@ float gmEneMotionLength(const GM_OBJ_WORK* obj, int32_t motion) {
   const KY_MOTION* m = obj->model->motion;
   if (!kyMotionRecord(m, motion)) return 0.0f;
   return kyMotionLastFrame(m, motion) - kyMotionFirstFrame(m, motion);
+}
+
+void gmEneShotBoxes(GM_OBJ_WORK* shot, uint16_t attack, uint8_t hitGroups, int16_t x0, int16_t y0, int16_t x1,
+                    int16_t y1) {
+  const uint16_t masks[2] = {0, attack};
+  const uint16_t guard[2] = {0xFFFB, 0xFFFB};
+  gmObjSetHitMasks(shot, masks, guard, hitGroups);
+  if (!shot->boxes || shot->boxCount < 2) return;
+  gmHitBoxInit(&shot->boxes[1], x0, y0, x1, y1);
+  shot->boxes[1].flags |= kGmHitActive;
 }

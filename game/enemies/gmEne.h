@@ -137,6 +137,12 @@ void gmEneSetLimits(GM_OBJ_WORK* obj, float low, float high);
 float gmEneLimitLow(const GM_OBJ_WORK* obj);
 float gmEneLimitHigh(const GM_OBJ_WORK* obj);
 
+// An effect object made a projectile of the enemies: hit masks (attack 0
+// and `attack`, defence 0xfffb for both) in the given hit groups, its
+// attack box sized (x0..x1, y0..y1) and taking part.
+void gmEneShotBoxes(GM_OBJ_WORK* shot, uint16_t attack, uint8_t hitGroups, int16_t x0, int16_t y0, int16_t x1,
+                    int16_t y1);
+
 // The lead player (slot 0), null when absent.
 GM_OBJ_WORK* gmEnePlayer();
 

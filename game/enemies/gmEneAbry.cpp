@@ -220,13 +220,7 @@ GM_EFF_WORK* spikeSpawn(int32_t id, GM_OBJ_WORK* armObj) {
   GM_EFF_WORK* eff = gmEffSpawnExt(id, armObj);
   if (!eff) return nullptr;
   GM_OBJ_WORK* s = &eff->obj;
-  const uint16_t attack[2] = {0, 6};
-  const uint16_t guard[2] = {0xFFFB, 0xFFFB};
-  gmObjSetHitMasks(s, attack, guard, 3);
-  if (s->boxes && s->boxCount >= 2) {
-    gmHitBoxInit(&s->boxes[1], -4, -4, 4, 4);
-    s->boxes[1].flags |= kGmHitActive;
-  }
+  gmEneShotBoxes(s, 6, 3, -4, -4, 4, 4);
   s->flags &= ~kGmObjDefeated;
   s->word[0].f = 0.0f;
   s->word[1].i = id;

@@ -91,14 +91,8 @@ void azaraBreath(GM_OBJ_WORK* o) {
   eff->inst.angle[2] = 0xC000;
   b->flags &= ~kGmObjDefeated;
   gmEneSetFacesLeft(b, gmEneFacesLeft(o));
-  const uint16_t attack[2] = {0, 2};
-  const uint16_t guard[2] = {0xFFFB, 0xFFFB};
-  gmObjSetHitMasks(b, attack, guard, 3);
-  if (b->boxes && b->boxCount >= 2) {
-    gmHitBoxInit(&b->boxes[1], -24, 0, 64, 64);
-    b->boxes[1].flags |= kGmHitActive;
-    b->boxes[1].accept = azaraBreathAccept;
-  }
+  gmEneShotBoxes(b, 2, 3, -24, 0, 64, 64);
+  if (b->boxes && b->boxCount >= 2) b->boxes[1].accept = azaraBreathAccept;
 }
 
 void azaraHoverEnter(GM_OBJ_WORK* o) {

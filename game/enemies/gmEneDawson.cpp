@@ -152,13 +152,7 @@ void dawsonFire(GM_OBJ_WORK* o) {
     s->parent = GM_OBJ_HANDLE{};
     gmEneSetFacesLeft(s, gmEneFacesLeft(o));
     s->viewMargin = 16;
-    const uint16_t attack[2] = {0, 6};
-    const uint16_t guard[2] = {0xFFFB, 0xFFFB};
-    gmObjSetHitMasks(s, attack, guard, 3);
-    if (s->boxes && s->boxCount >= 2) {
-      gmHitBoxInit(&s->boxes[1], -4, -4, 4, 4);
-      s->boxes[1].flags |= kGmHitActive;
-    }
+    gmEneShotBoxes(s, 6, 3, -4, -4, 4, 4);
     s->speed.x = o->speed.x + (gmEneFacesLeft(o) ? -2.0f : 2.0f);
   }
   if (GM_EFF_WORK* flash = gmEffSpawnExt(47, o)) flash->obj.pos = muzzle;

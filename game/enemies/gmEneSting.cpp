@@ -210,15 +210,9 @@ GM_EFF_WORK* gmEneStingShot(GM_OBJ_WORK* owner, float flashX, float flashY, floa
     s->flags &= ~(kGmObjDefeated | kGmObjNoCull);
     s->moveFlags |= kGmMoveNoMap;
     s->viewMargin = 16;
-    const uint16_t attack[2] = {0, 6};
-    const uint16_t guard[2] = {0xFFFB, 0xFFFB};
-    gmObjSetHitMasks(s, attack, guard, 1);
+    gmEneShotBoxes(s, 6, 1, -8, -8, 8, 8);
     s->parent = GM_OBJ_HANDLE{};
     s->pos = GM_VEC3{owner->pos.x + shotX, owner->pos.y + shotY, owner->pos.z + shotZ};
-    if (s->boxes && s->boxCount >= 2) {
-      gmHitBoxInit(&s->boxes[1], -8, -8, 8, 8);
-      s->boxes[1].flags |= kGmHitActive;
-    }
     s->speed.x = speedX;
     s->speed.y = speedY;
     if (GM_EFF_WORK* trail = gmEffSpawn(18, s)) {
