@@ -28,6 +28,7 @@ class EneAzaraTest : public EneRunTest {
   GM_OBJ_WORK* spawnAzara(uint16_t flags, int8_t p0 = 0, uint8_t p2 = 0, float x = 1000) {
     return gmEvtSpawnObj(kGmEneAzaraType, x, 500, flags, evtRec(0, 0, p0, 0, p2).param, 0);
   }
+  GM_EVT_REC placedRecs[2]{};  // outlive the objects placed from them
   GM_ENE_AZARA* az(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_AZARA*>(o); }
   // The trigger of a slot, touched by a player of the given kind.
   GM_OBJ_WORK* trigger(int32_t slot) {
@@ -165,14 +166,16 @@ TEST_F(EneAzaraTest, FliesOnThenBreathesForThirtyFramesAndIsGoneForGood) {
 TEST_F(EneAzaraTest, FrozenWaterFreezesIt) {
   GM_OBJ_WORK* a = spawnAzara(0x11, -50, 100);
   ASSERT_NE(a, nullptr);
-  GM_EVT_REC waterRec = evtRec(kGmEneFrozenWaterType);
+  GM_EVT_REC& waterRec = placedRecs[0];
+  waterRec = evtRec(kGmEneFrozenWaterType);
   waterRec.type = kGmEneFrozenWaterType;
   GM_STAGE_OBJ_WORK* water = gmStageObjCreate(&waterRec, 1000, 500, sizeof(GM_STAGE_OBJ_WORK), 0x1500);
   ASSERT_NE(water, nullptr);
   ASSERT_EQ(water->obj.kind, kGmObjKindOther);
   GM_HIT_BOX* atk = &gmStageObj(a)->box[kGmEneBoxAttack];
   // Another placed object does nothing.
-  GM_EVT_REC otherRec = evtRec(600);
+  GM_EVT_REC& otherRec = placedRecs[1];
+  otherRec = evtRec(600);
   otherRec.type = 600;
   GM_STAGE_OBJ_WORK* other = gmStageObjCreate(&otherRec, 1000, 500, sizeof(GM_STAGE_OBJ_WORK), 0x1500);
   atk->onAttack(atk, &other->box[0]);
