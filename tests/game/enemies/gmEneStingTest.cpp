@@ -3,6 +3,9 @@
 
 #include "game/enemies/gmEneSting.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmEffInst.h"
+#include "game/objects/gmStageRes.h"
+#include "tests/support/stageFixture.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/gmEneRunner.h"
 
@@ -125,6 +128,44 @@ TEST_F(EneStingTest, ShotRoutineMirrorsOffsetsWhenFacingLeft) {
     shot->flags |= kGmObjKill;
     frame();
   }
+}
+
+TEST_F(EneStingTest, ShotRoutineTurnsItsTrailAndReturnsTheFlash) {
+  // Effect instances are released through the object services.
+  GM_OBJ_SERVICES services = gmObjServices();
+  gmEffInstServicesFill(&services);
+  gmObjServicesSet(services);
+  gmResStage = 4;
+  place(kGmEffArchiveCommon, stageEffectBank(165, 17));
+  gmEffCommonLoadStart();
+  for (int i = 0; i < 100 && gmEffCommonLoadStep() != 1; ++i) fullFrame();
+  ASSERT_EQ(gmEffCommonLoaded(), 1);
+  GM_OBJ_WORK* o = gmEvtSpawnObj(kGmEneStingType, 500, 500, 0, evtRec(0).param, 0);  // faces left
+  ASSERT_NE(o, nullptr);
+  GM_EFF_WORK* flash = gmEneStingShot(o, 8, 36, 0, 0, 28, 0, -1.5f, 1.7f, 0x6000);
+  ASSERT_NE(flash, nullptr);
+  EXPECT_EQ(flash->obj.pos.x, 492.0f);
+  EXPECT_EQ(flash->obj.pos.y, 536.0f);
+  EXPECT_FALSE(gmObjGet(flash->obj.parent));
+  const uint16_t flashTurn = (flash->obj.dispFlags & 0x400000) ? flash->inst.angle[2] : uint16_t(-flash->inst.angle[0]);
+  EXPECT_EQ(flashTurn, uint16_t(0x6000 - 0x8000));
+  // The shot's trail follows the shot, turned by the shot angle.
+  GM_EFF_WORK* trail = nullptr;
+  for (GM_OBJ_WORK* i = gmObjList(); i; i = i->next) {
+    GM_OBJ_WORK* p = gmObjGet(i->parent);
+    if (p && p != o && i->kind == kGmEffKind && gmObjGet(p->parent) == nullptr && p->speed.x == -1.5f) {
+      trail = reinterpret_cast<GM_EFF_WORK*>(i);
+    }
+  }
+  ASSERT_NE(trail, nullptr);
+  EXPECT_TRUE(trail->obj.flags & kGmObjFollowParent);
+  const uint16_t trailTurn = (trail->obj.dispFlags & 0x400000) ? trail->inst.angle[2] : uint16_t(-trail->inst.angle[0]);
+  EXPECT_EQ(trailTurn, 0x6000);
+  for (GM_OBJ_WORK* i = gmObjList(); i; i = i->next) {
+    if (i->kind != kGmObjKindPlayer) i->flags |= kGmObjKill;
+  }
+  for (int i = 0; i < 10; ++i) fullFrame();
+  for (int i = 0; i < 100 && gmEffCommonReleaseStep() != 1; ++i) fullFrame();
 }
 
 }  // namespace
