@@ -179,6 +179,39 @@ TEST_F(EnePiranaTest, LungeAimAndTheSurfaceAsACeiling) {
   EXPECT_EQ(o->speed.y, 0.0f);
 }
 
+TEST_F(EnePiranaTest, AfterTheLungeItTurnsAndSwimsBackHome) {
+  kindClips(kGmEnePiranaMotionSlot, {60, 60, 200, 200, 2, 2, 60, 60});
+  GM_OBJ_WORK* o = fish(0x3, 600);
+  ASSERT_NE(o, nullptr);
+  apply({0, 0, o->pos.x + 40, o->pos.y + 20});
+  for (int i = 0; i < 10 && std::string(gmEneStateName(o)) != "PiranaLunge"; ++i) frame();
+  ASSERT_STREQ(gmEneStateName(o), "PiranaLunge");
+  apply({0, 0, -50000, -50000});
+  for (int i = 0; i < 20; ++i) frame();
+  o->moveFlags |= 0x4;  // a wall ends the lunge
+  frame();
+  ASSERT_STREQ(gmEneStateName(o), "PiranaReturn");
+  o->moveFlags &= ~0xFu;
+  EXPECT_EQ(pr(o)->aimSpeedY, 0.0f);
+  EXPECT_EQ(pr(o)->aimSpeedX, 0.0f);
+  EXPECT_EQ(gmEneMotion(o), 2);
+  // Late in the turn it aims back at its home depth.
+  for (int i = 0; i < 200 && std::string(gmEneStateName(o)) == "PiranaReturn"; ++i) {
+    frame();
+    o->moveFlags &= ~0xFu;
+  }
+  ASSERT_STREQ(gmEneStateName(o), "PiranaSwimBack");
+  EXPECT_TRUE(gmEneFacesLeft(o));
+  EXPECT_LT(pr(o)->aimSpeedY, 0.0f);  // it dived below its home on the lunge
+  for (int i = 0; i < 600 && std::string(gmEneStateName(o)) == "PiranaSwimBack"; ++i) {
+    frame();
+    o->moveFlags &= ~0xFu;
+  }
+  EXPECT_STREQ(gmEneStateName(o), "PiranaSwim");
+  EXPECT_LE(o->pos.x, 1000.0f);
+  EXPECT_NEAR(o->pos.y, 600.0f, 3.5f);
+}
+
 TEST_F(EnePiranaTest, PitchTargetDividesBy314) {
   GM_OBJ_WORK* o = fish(0x1);
   ASSERT_NE(o, nullptr);
