@@ -101,12 +101,20 @@ TEST_F(EneMetalUnitTest, PopRiseAndFlyThenHittableOnTheWayDown) {
   EXPECT_EQ(o->angle[0], 0);  // the node never posed: a level unit
   float top = 0.0f;
   const float y0 = o->pos.y;
+  // Pitch steps of at most 128, yaw steps of at most 256 while rising.
+  auto step = [](uint16_t a, uint16_t b) { return std::abs(int32_t(int16_t(uint16_t(b - a)))); };
+  int pitched = 0;
   while (std::string(gmEneStateName(o)) == "MetalUnitRise") {
     EXPECT_TRUE(o->flags & kGmObjDefeated);
     EXPECT_LE(o->speed.x, 9.0f);
     top = std::max(top, o->speed.x);
+    const uint16_t pitch = o->angle[0], yaw = o->angle[1];
     frame();
+    EXPECT_LE(step(pitch, o->angle[0]), 128);
+    EXPECT_LE(step(yaw, o->angle[1]), 256);
+    if (step(pitch, o->angle[0]) == 128) ++pitched;
   }
+  EXPECT_GT(pitched, 0);
   EXPECT_FLOAT_EQ(top, 7.5f);  // 60 frames of 0.125
   EXPECT_LT(o->pos.y, y0);     // it has risen
   ASSERT_STREQ(gmEneStateName(o), "MetalUnitFly");
@@ -116,7 +124,11 @@ TEST_F(EneMetalUnitTest, PopRiseAndFlyThenHittableOnTheWayDown) {
   bool wasHittableWhileRising = false;
   while (std::string(gmEneStateName(o)) == "MetalUnitFly") {
     if (!(o->flags & kGmObjDefeated) && o->speed.y < 0.0f && mu(o)->armed == 0) wasHittableWhileRising = true;
+    const uint16_t pitch = o->angle[0];
     frame();
+    if (o->speed.y < 0.0f) {
+      EXPECT_LE(step(pitch, o->angle[0]), 512);
+    }
     if (o->speed.y >= 0.0f && std::string(gmEneStateName(o)) == "MetalUnitFly") {
       EXPECT_FALSE(o->flags & kGmObjDefeated);
       EXPECT_FALSE(gmStageObj(o)->stageFlags & 0x8000);
