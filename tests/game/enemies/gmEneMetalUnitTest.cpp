@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "game/enemies/gmEneMetalUnit.h"
 #include "game/manager/gmGameCamera.h"
