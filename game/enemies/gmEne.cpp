@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "framework/gsTask.h"
+#include "framework/kyMotion.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjMath.h"
@@ -226,4 +228,21 @@ const char* gmEneStateName(const GM_OBJ_WORK* obj) {
     if (n.fn == obj->main2) return n.name;
   }
   return "";
+}
+
+float gmEneMotionLength(const GM_OBJ_WORK* obj, int32_t motion) {
+  if (!obj->model || !obj->model->motion || motion < 0) return 0.0f;
+  const KY_MOTION* m = obj->model->motion;
+  if (!kyMotionRecord(m, motion)) return 0.0f;
+  return kyMotionLastFrame(m, motion) - kyMotionFirstFrame(m, motion);
+}
+
+void gmEneShotBoxes(GM_OBJ_WORK* shot, uint16_t attack, uint8_t hitGroups, int16_t x0, int16_t y0, int16_t x1,
+                    int16_t y1) {
+  const uint16_t masks[2] = {0, attack};
+  const uint16_t guard[2] = {0xFFFB, 0xFFFB};
+  gmObjSetHitMasks(shot, masks, guard, hitGroups);
+  if (!shot->boxes || shot->boxCount < 2) return;
+  gmHitBoxInit(&shot->boxes[1], x0, y0, x1, y1);
+  shot->boxes[1].flags |= kGmHitActive;
 }

@@ -94,6 +94,9 @@ void gmEneSetFacesLeft(GM_OBJ_WORK* obj, bool left);
 int32_t gmEneMotion(const GM_OBJ_WORK* obj);
 float gmEneMotionFrame(const GM_OBJ_WORK* obj);
 bool gmEneMotionEnded(const GM_OBJ_WORK* obj);
+// Last frame minus first frame of a clip of the bound motions; 0 without a
+// model, motions or such a clip.
+float gmEneMotionLength(const GM_OBJ_WORK* obj, int32_t motion);
 
 // Clears the loop and ended display flags and starts the motion for the
 // facing (the first when facing left); without a model or motion controller
@@ -133,6 +136,12 @@ int gmEneSwimStep(GM_OBJ_WORK* obj, const GM_ENE_SWIM& v, float accel, float bra
 void gmEneSetLimits(GM_OBJ_WORK* obj, float low, float high);
 float gmEneLimitLow(const GM_OBJ_WORK* obj);
 float gmEneLimitHigh(const GM_OBJ_WORK* obj);
+
+// An effect object made a projectile of the enemies: hit masks (attack 0
+// and `attack`, defence 0xfffb for both) in the given hit groups, its
+// attack box sized (x0..x1, y0..y1) and taking part.
+void gmEneShotBoxes(GM_OBJ_WORK* shot, uint16_t attack, uint8_t hitGroups, int16_t x0, int16_t y0, int16_t x1,
+                    int16_t y1);
 
 // The lead player (slot 0), null when absent.
 GM_OBJ_WORK* gmEnePlayer();

@@ -55,13 +55,7 @@ void kokeShoot(GM_OBJ_WORK* o) {
     s->parent = GM_OBJ_HANDLE{};
     s->viewMargin = 16;
     s->pos = at;
-    const uint16_t attack[2] = {0, 6};
-    const uint16_t guard[2] = {0xFFFB, 0xFFFB};
-    gmObjSetHitMasks(s, attack, guard, 3);
-    if (s->boxes && s->boxCount >= 2) {
-      gmHitBoxInit(&s->boxes[1], -4, -4, 4, 4);
-      s->boxes[1].flags |= kGmHitActive;
-    }
+    gmEneShotBoxes(s, 6, 3, -4, -4, 4, 4);
     s->speed.x = left ? -kKokeShotSpeed : kKokeShotSpeed;
   }
   if (GM_EFF_WORK* flash = gmEffSpawnExt(left ? 52 : 53, o)) {

@@ -1,7 +1,10 @@
 // The enemies' rows of the object type table. View sizes keep the table's
 // default.
 #include "game/enemies/gmEne.h"
+#include "game/enemies/gmEneAbry.h"
+#include "game/enemies/gmEneAzara.h"
 #include "game/enemies/gmEneBuku.h"
+#include "game/enemies/gmEneDawson.h"
 #include "game/enemies/gmEneGabu.h"
 #include "game/enemies/gmEneGardon.h"
 #include "game/enemies/gmEneHalogen.h"
@@ -10,8 +13,12 @@
 #include "game/enemies/gmEneKama.h"
 #include "game/enemies/gmEneKani.h"
 #include "game/enemies/gmEneKokekko.h"
+#include "game/enemies/gmEneMereon.h"
+#include "game/enemies/gmEneMetalUnit.h"
 #include "game/enemies/gmEneMogu.h"
 #include "game/enemies/gmEneMotora.h"
+#include "game/enemies/gmEnePirana.h"
+#include "game/enemies/gmEneSting.h"
 #include "game/objects/gmObjTypeTable.h"
 
 void gmEneTypesRegister() {
@@ -41,6 +48,18 @@ void gmEneTypesRegister() {
       {kGmEneKamaType, gmEneKamaCreate, 0},
       {kGmEneKamaBladeRight, gmEneKamaBladeCreate, 0},
       {kGmEneKamaBladeLeft, gmEneKamaBladeCreate, 0},
+      {kGmEneStingType, gmEneStingCreate, 0},
+      {kGmEneAbryType, gmEneAbryCreate, 0},
+      {kGmEneAbryVerticalType, gmEneAbryCreate, 0},
+      {kGmEneAbryArmType, gmEneAbryArmCreate, 0},
+      {kGmEneAzaraType, gmEneAzaraCreate, 0},
+      {kGmEneDawsonType, gmEneDawsonCreate, 0},
+      {kGmEneDawsonPartType, gmEneDawsonPartCreate, 0},
+      {kGmEnePiranaType, gmEnePiranaCreate, 0},
+      {kGmEneMetalUnitType, gmEneMetalUnitCreate, 0},
+      {kGmEneAzaraTriggerType, gmEneAzaraTriggerCreate, 0},
+      {kGmEneMereonType, gmEneMereonCreate, 0},
+      {kGmEneMereonRunnerType, gmEneMereonCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }

@@ -422,6 +422,7 @@ void decoEnvBind(int n, const void* arg) {
 
 PlTexture* gmDecoEnvTexture() { return decoEnvTexture(0, gmStageZone(gmStageNo), gmSnapTexture()); }
 PlTexture* gmDecoEnvTexture2() { return decoEnvTexture(1, gmStageZone(gmStageNo), gmSnapTexture()); }
+PlBaseTexture* gmDecoEnvTextureOfZone(int32_t zone, PlTexture* snapshot) { return decoEnvTexture(0, zone, snapshot); }
 void gmDecoEnvBindCb(void* arg) { decoEnvBind(0, arg); }
 void gmDecoEnvBindCb2(void* arg) { decoEnvBind(1, arg); }
 

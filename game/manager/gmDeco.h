@@ -18,6 +18,7 @@ struct QX_DRAW_CONTEXT;
 struct GS_TASK_HEAD;
 struct KY_ARCHIVE;
 struct PlTexture;
+struct PlBaseTexture;
 
 inline constexpr int32_t kGmDecoTypes = 280;
 inline constexpr int32_t kGmDecoSavedCounters = 12;
@@ -161,6 +162,10 @@ void gmDecoStageClientInstall();
 // screen as a full-screen quad the first time in a frame.
 PlTexture* gmDecoEnvTexture();
 PlTexture* gmDecoEnvTexture2();
+// Render thread: the frame's first environment texture for a zone kind and
+// snapshot picture the game thread recorded with its command
+// (gmDecoEnvTexture reads the current stage instead).
+PlBaseTexture* gmDecoEnvTextureOfZone(int32_t zone, PlTexture* snapshot);
 // Render thread: bind the first (second) environment texture; below stage
 // 28 to global texture slot 1 with user uniform 0 = (0.1, 0, 0, 0), from 28
 // to slot 0 with the projection rows as user uniforms 0 to 3. arg is the
