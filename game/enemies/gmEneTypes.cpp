@@ -12,6 +12,7 @@
 #include "game/enemies/gmEneKokekko.h"
 #include "game/enemies/gmEneMogu.h"
 #include "game/enemies/gmEneMotora.h"
+#include "game/enemies/gmEneSandWorm.h"
 #include "game/objects/gmObjTypeTable.h"
 
 void gmEneTypesRegister() {
@@ -41,6 +42,7 @@ void gmEneTypesRegister() {
       {kGmEneKamaType, gmEneKamaCreate, 0},
       {kGmEneKamaBladeRight, gmEneKamaBladeCreate, 0},
       {kGmEneKamaBladeLeft, gmEneKamaBladeCreate, 0},
+      {kGmEneSandWormType, gmEneSandWormCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }
