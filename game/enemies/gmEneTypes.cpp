@@ -13,6 +13,7 @@
 #include "game/enemies/gmEneMogu.h"
 #include "game/enemies/gmEneMotora.h"
 #include "game/enemies/gmEneSandWorm.h"
+#include "game/enemies/gmEneShy.h"
 #include "game/objects/gmObjTypeTable.h"
 
 void gmEneTypesRegister() {
@@ -43,6 +44,7 @@ void gmEneTypesRegister() {
       {kGmEneKamaBladeRight, gmEneKamaBladeCreate, 0},
       {kGmEneKamaBladeLeft, gmEneKamaBladeCreate, 0},
       {kGmEneSandWormType, gmEneSandWormCreate, 0},
+      {kGmEneShyType, gmEneShyCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }
