@@ -14,6 +14,7 @@
 #include "game/enemies/gmEneMotora.h"
 #include "game/enemies/gmEneSandWorm.h"
 #include "game/enemies/gmEneShy.h"
+#include "game/enemies/gmEneTStar.h"
 #include "game/objects/gmObjTypeTable.h"
 
 void gmEneTypesRegister() {
@@ -45,6 +46,8 @@ void gmEneTypesRegister() {
       {kGmEneKamaBladeLeft, gmEneKamaBladeCreate, 0},
       {kGmEneSandWormType, gmEneSandWormCreate, 0},
       {kGmEneShyType, gmEneShyCreate, 0},
+      {kGmEneTStarType, gmEneTStarCreate, 0},
+      {kGmEneTStarShardType, gmEneTStarShardCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }
