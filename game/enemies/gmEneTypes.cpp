@@ -15,6 +15,7 @@
 #include "game/enemies/gmEneSandWorm.h"
 #include "game/enemies/gmEneShy.h"
 #include "game/enemies/gmEneTStar.h"
+#include "game/enemies/gmEneUnides.h"
 #include "game/objects/gmObjTypeTable.h"
 
 void gmEneTypesRegister() {
@@ -48,6 +49,10 @@ void gmEneTypesRegister() {
       {kGmEneShyType, gmEneShyCreate, 0},
       {kGmEneTStarType, gmEneTStarCreate, 0},
       {kGmEneTStarShardType, gmEneTStarShardCreate, 0},
+      {kGmEneUnidesType, gmEneUnidesCreate, 0},
+      {kGmEneUnidesSatType, gmEneUnidesSatCreate, 0},
+      {kGmEneUniuniType, gmEneUniuniCreate, 0},
+      {kGmEneUniuniSatType, gmEneUniuniSatCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }
