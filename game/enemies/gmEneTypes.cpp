@@ -13,6 +13,7 @@
 #include "game/enemies/gmEneMogu.h"
 #include "game/enemies/gmEneMotora.h"
 #include "game/enemies/gmEneSandWorm.h"
+#include "game/enemies/gmEneScara.h"
 #include "game/enemies/gmEneShy.h"
 #include "game/enemies/gmEneTStar.h"
 #include "game/enemies/gmEneUnides.h"
@@ -46,6 +47,8 @@ void gmEneTypesRegister() {
       {kGmEneKamaBladeRight, gmEneKamaBladeCreate, 0},
       {kGmEneKamaBladeLeft, gmEneKamaBladeCreate, 0},
       {kGmEneSandWormType, gmEneSandWormCreate, 0},
+      {kGmEneScaraNestType, gmEneScaraNestCreate, 0},
+      {kGmEneScaraType, gmEneScaraCreate, 0},
       {kGmEneShyType, gmEneShyCreate, 0},
       {kGmEneTStarType, gmEneTStarCreate, 0},
       {kGmEneTStarShardType, gmEneTStarShardCreate, 0},
