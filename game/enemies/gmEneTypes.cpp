@@ -17,6 +17,7 @@
 #include "game/enemies/gmEneShy.h"
 #include "game/enemies/gmEneTStar.h"
 #include "game/enemies/gmEneUnides.h"
+#include "game/enemies/gmEneUri.h"
 #include "game/objects/gmObjTypeTable.h"
 
 void gmEneTypesRegister() {
@@ -56,6 +57,9 @@ void gmEneTypesRegister() {
       {kGmEneUnidesSatType, gmEneUnidesSatCreate, 0},
       {kGmEneUniuniType, gmEneUniuniCreate, 0},
       {kGmEneUniuniSatType, gmEneUniuniSatCreate, 0},
+      {kGmEneUriType, gmEneUriCreate, 0},
+      {kGmEneUriChargeType, gmEneUriCreate, 0},
+      {kGmEneUriTriggerType, gmEneUriTriggerCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }
