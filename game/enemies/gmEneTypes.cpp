@@ -14,6 +14,7 @@
 #include "game/enemies/gmEneMotora.h"
 #include "game/enemies/gmEneSandWorm.h"
 #include "game/enemies/gmEneScara.h"
+#include "game/enemies/gmEneShune.h"
 #include "game/enemies/gmEneShy.h"
 #include "game/enemies/gmEneTStar.h"
 #include "game/enemies/gmEneUnides.h"
@@ -50,6 +51,7 @@ void gmEneTypesRegister() {
       {kGmEneSandWormType, gmEneSandWormCreate, 0},
       {kGmEneScaraNestType, gmEneScaraNestCreate, 0},
       {kGmEneScaraType, gmEneScaraCreate, 0},
+      {kGmEneShuneType, gmEneShuneCreate, 0},
       {kGmEneShyType, gmEneShyCreate, 0},
       {kGmEneTStarType, gmEneTStarCreate, 0},
       {kGmEneTStarShardType, gmEneTStarShardCreate, 0},
