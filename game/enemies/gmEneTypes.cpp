@@ -16,6 +16,7 @@
 #include "game/enemies/gmEneScara.h"
 #include "game/enemies/gmEneShune.h"
 #include "game/enemies/gmEneShy.h"
+#include "game/enemies/gmEneSnow.h"
 #include "game/enemies/gmEneTStar.h"
 #include "game/enemies/gmEneUnides.h"
 #include "game/enemies/gmEneUri.h"
@@ -53,6 +54,9 @@ void gmEneTypesRegister() {
       {kGmEneScaraType, gmEneScaraCreate, 0},
       {kGmEneShuneType, gmEneShuneCreate, 0},
       {kGmEneShyType, gmEneShyCreate, 0},
+      {kGmEneSnowType, gmEneSnowCreate, 0},
+      {kGmEneSnowTriggerType, gmEneSnowTriggerCreate, 0},
+      {kGmEneSnowDebrisType, gmEneSnowDebrisCreate, 0},
       {kGmEneTStarType, gmEneTStarCreate, 0},
       {kGmEneTStarShardType, gmEneTStarShardCreate, 0},
       {kGmEneUnidesType, gmEneUnidesCreate, 0},

@@ -267,7 +267,7 @@ void uriLurk(GM_HIT_BOX* self, GM_HIT_BOX* other) {
 // The lurk box takes part only while the hit pass runs and the Uri lives.
 void uriCollide(GM_OBJ_WORK* o) {
   GM_ENE_URI* u = uri(o);
-  if ((o->flags & (kGmObjKill | kGmObjKillNext | 0x2u)) || !(gmObjSys.sysFlags & kGmSysHitPass)) return;
+  if ((o->flags & (kGmObjKill | kGmObjKillNext | kGmObjDefeated)) || !(gmObjSys.sysFlags & kGmSysHitPass)) return;
   if (!(u->lurkBox.flags & kGmHitActive)) return;
   u->lurkBox.flags &= ~(kGmHitMirrorX | kGmHitMirrorY);
   u->lurkBox.owner = o;
