@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
+#include "framework/kyArchive.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
@@ -13,7 +14,9 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmModelSet.h"
 #include "game/objects/gmRand.h"
+#include "game/objects/gmResTable.h"
 #include "game/objects/gmStageHooks.h"
 
 namespace {
@@ -25,6 +28,18 @@ constexpr int32_t kUriDashEffectFrames = 80;
 constexpr float kUriCueFrame = 92.0f;
 // Extended effects of the slots, facing left / facing right.
 constexpr int32_t kUriSlotEffect[7][2] = {{26, 27}, {28, 29}, {38, 39}, {30, 31}, {34, 35}, {36, 37}, {32, 33}};
+
+struct UriSets {
+  GM_MODEL* a = nullptr;  // type 387
+  GM_MODEL* b = nullptr;  // type 388
+  int32_t count = 0;
+};
+UriSets gUriSets;
+
+KY_ARCHIVE* uriArchive(int32_t slot) {
+  GM_RES_SLOT* s = gmResSlot(slot);
+  return s ? static_cast<KY_ARCHIVE*>(s->data) : nullptr;
+}
 
 GM_ENE_URI* uri(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_URI*>(o); }
 int32_t& uriFlags(GM_OBJ_WORK* o) { return o->word[kGmEneKindFlags].i; }
@@ -302,12 +317,42 @@ const GM_ENE_STATE_NAME kUriStates[] = {{uriPatrol, "UriPatrol"}, {uriTurn, "Uri
 
 }  // namespace
 
+void gmEneUriLoad() {
+  KY_ARCHIVE* models = uriArchive(kGmEneUriMotionSlot - 2);
+  KY_ARCHIVE* textures = uriArchive(kGmEneUriMotionSlot - 1);
+  if (!models || !gmKybUse(models)) return;
+  void* extra = nullptr;
+  if (textures && gmKybUse(textures)) {
+    const uint32_t back = gmStageZone(gmResStage) == 1 ? 1 : 2;
+    if (textures->count >= back) extra = kyArchiveEntry(textures, textures->count - back, nullptr);
+  }
+  gUriSets.a = gmModelSetRegister(12, models, textures, 24, 0, extra);
+  gUriSets.b = gmModelSetRegister(12, models, textures, 24, 0, nullptr);
+  gUriSets.count = int32_t(models->count);
+}
+
+void gmEneUriRelease() {
+  if (gUriSets.b) gmModelSetQueueRelease(gUriSets.b, gUriSets.count);
+  if (gUriSets.a) gmModelSetQueueRelease(gUriSets.a, gUriSets.count);
+  gUriSets = UriSets{};
+}
+
+GM_MODEL* gmEneUriSet(bool charging, int32_t* count) {
+  if (count) *count = gUriSets.count;
+  return charging ? gUriSets.b : gUriSets.a;
+}
+
 GM_OBJ_WORK* gmEneUriCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmEneStateNamesAdd(kUriStates, int32_t(sizeof(kUriStates) / sizeof(kUriStates[0])));
   const GM_ENE_PARAMS p = gmEneParams(rec);
   const uint16_t type = rec ? rec->type : kGmEneUriType;
   const int32_t variant = type == kGmEneUriType ? 0 : (p.flags & 0x8) ? 2 : 1;
-  GM_ENE_WORK* e = gmEneCreateKind(rec, x, y, sizeof(GM_ENE_URI), {kGmEneUriMotionSlot, 0});
+  // Its own sets once loaded, else the stage's set of the slot.
+  int32_t count = 0;
+  const GM_MODEL* set = gmEneUriSet(variant != 0, &count);
+  GM_ENE_WORK* e = set && count > 0
+                       ? gmEneCreate(rec, x, y, sizeof(GM_ENE_URI), set, kGmEneUriMotionSlot)
+                       : gmEneCreateKind(rec, x, y, sizeof(GM_ENE_URI), {kGmEneUriMotionSlot, 0});
   if (!e) return nullptr;
   GM_OBJ_WORK* o = gmEneObj(e);
   GM_ENE_URI* u = uri(o);

@@ -29,5 +29,15 @@ struct GM_ENE_URI {
   int32_t count;  // idle-effect interval, wind-up frames, dash effect interval
 };
 
+// The stage's Uri model sets from the Uri archives (model archive two slots
+// below the motion slot, textures one below): set A, for type 387, with the
+// texture archive's last entry as its textures on zone-1 stages and the
+// second-to-last elsewhere; set B, for type 388, with the archive's own.
+void gmEneUriLoad();
+// Queues the release of set B, then set A, and forgets both.
+void gmEneUriRelease();
+// The kept sets (null until loaded); count gets the set's size.
+GM_MODEL* gmEneUriSet(bool charging, int32_t* count = nullptr);
+
 GM_OBJ_WORK* gmEneUriCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmEneUriTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

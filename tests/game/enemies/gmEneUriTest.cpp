@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "game/enemies/gmEneUri.h"
+#include "framework/kyArchive.h"
 #include "game/manager/gmMain.h"
+#include "game/objects/gmModelSet.h"
+#include "game/objects/gmStageHooks.h"
 #include "tests/support/gmEneRunner.h"
 
 namespace enetest {
@@ -141,6 +144,56 @@ TEST_F(EneUriTest, OnTwoLayerStagesOnlySameLayerHitsCount) {
   ply[0]->obj.flags &= ~0x1u;
   o->flags |= kGmObjKill;
   frame();
+}
+
+TEST_F(EneUriTest, LoadRegistersTwoSetsAndReleaseQueuesThemBThenA) {
+  // Three texture members: the last for zone-1 stages, else the one before.
+  KybArchive tex;
+  for (const char* n : {"T0", "T1", "T2"}) tex.members.push_back({.name = n, .data = std::vector<uint8_t>(16, 0)});
+  place(kGmEneUriMotionSlot - 1, kybWrite(tex));
+  const int32_t saved = gmResStage;
+  for (auto [stage, back] : {std::pair{5, 1u}, {9, 2u}}) {
+    SCOPED_TRACE(stage);
+    gmResStage = stage;
+    const int32_t rows = gmModelSetRows();
+    gmEneUriLoad();
+    ASSERT_EQ(gmModelSetRows(), rows + 2);
+    auto* texArchive = static_cast<KY_ARCHIVE*>(gmResSlot(kGmEneUriMotionSlot - 1)->data);
+    EXPECT_EQ(gmModelSetRow(rows)->texBundle, kyArchiveEntry(texArchive, texArchive->count - back, nullptr));
+    EXPECT_EQ(gmModelSetRow(rows + 1)->texBundle, nullptr);
+    GM_MODEL* a = gmEneUriSet(false);
+    GM_MODEL* b = gmEneUriSet(true);
+    ASSERT_TRUE(a && b && a != b);
+    int32_t count = 0;
+    gmEneUriSet(true, &count);
+    for (int i = 0; i < 400 && gmModelSetRows() > rows; ++i) {
+      gmModelSetBuild();
+      frame();
+    }
+    ASSERT_EQ(gmModelSetRows(), rows);
+    // Each Uri takes its variant's set.
+    GM_OBJ_WORK* walker = gmEvtSpawnObj(kGmEneUriType, 1000, 1000, 0, nullptr, 0);
+    GM_OBJ_WORK* charger = gmEvtSpawnObj(kGmEneUriChargeType, 1000, 1000, 0, nullptr, 0);
+    ASSERT_TRUE(walker && charger);
+    EXPECT_NE(walker->model, nullptr);
+    EXPECT_NE(charger->model, nullptr);
+    walker->flags |= kGmObjKill;
+    charger->flags |= kGmObjKill;
+    for (int i = 0; i < 3; ++i) frame();
+    gmEneUriRelease();
+    ASSERT_EQ(gmModelSetRows(), rows + 2);
+    EXPECT_EQ(gmModelSetRow(rows)->state, kGmSetRelease);
+    EXPECT_EQ(gmModelSetRow(rows)->models, b);
+    EXPECT_EQ(gmModelSetRow(rows)->count, count);
+    EXPECT_EQ(gmModelSetRow(rows + 1)->models, a);
+    EXPECT_EQ(gmEneUriSet(false), nullptr);
+    for (int i = 0; i < 400 && gmModelSetRows() > rows; ++i) {
+      gmModelSetRelease();
+      frame();
+    }
+    EXPECT_EQ(gmModelSetRows(), rows);
+  }
+  gmResStage = saved;
 }
 
 }  // namespace
