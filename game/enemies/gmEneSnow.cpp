@@ -434,8 +434,7 @@ GM_OBJ_WORK* gmEneSnowCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   return o;
 }
 
-GM_OBJ_WORK* gmEneSnowTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  snowNames();
+GM_OBJ_WORK* gmEneTriggerAreaCreate(GM_EVT_REC* rec, float x, float y, GM_HIT_FUNC onTouch) {
   GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), kGmEnePriority);
   if (!so) return nullptr;
   const GM_ENE_PARAMS p = gmEneParams(rec);
@@ -444,7 +443,7 @@ GM_OBJ_WORK* gmEneSnowTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t) 
   b.guardMask = 0xFFFE;
   b.resistance = 0;
   b.onAttack = nullptr;
-  b.onDefence = snowTrigger;
+  b.onDefence = onTouch;
   b.flags |= kGmHitActive;
   const auto online = gmStageHooks().isOnline;
   if (gmStageNo > 27 || !online || !online()) {
@@ -452,6 +451,11 @@ GM_OBJ_WORK* gmEneSnowTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t) 
     for (GM_HIT_BOX& b2 : so->box2) b2.flags &= ~kGmHitActive;
   }
   return &so->obj;
+}
+
+GM_OBJ_WORK* gmEneSnowTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
+  snowNames();
+  return gmEneTriggerAreaCreate(rec, x, y, snowTrigger);
 }
 
 GM_OBJ_WORK* gmEneSnowDebrisCreate(GM_EVT_REC* rec, float x, float y, int32_t) {

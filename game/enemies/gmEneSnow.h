@@ -35,4 +35,8 @@ struct GM_ENE_SNOW {
 
 GM_OBJ_WORK* gmEneSnowCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmEneSnowTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+// An invisible trigger area (also the Uri's): its third box spans bytes 6 to
+// 6 + 8 in x and 7 to 7 + 9 in y, answered by onTouch. On stages above 27
+// and whenever online play is off it meets only the first player's side.
+GM_OBJ_WORK* gmEneTriggerAreaCreate(GM_EVT_REC* rec, float x, float y, GM_HIT_FUNC onTouch);
 GM_OBJ_WORK* gmEneSnowDebrisCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

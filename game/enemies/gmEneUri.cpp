@@ -4,6 +4,7 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyArchive.h"
+#include "game/enemies/gmEneSnow.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
@@ -405,15 +406,5 @@ GM_OBJ_WORK* gmEneUriCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
 }
 
 GM_OBJ_WORK* gmEneUriTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), kGmEnePriority);
-  if (!so) return nullptr;
-  const GM_ENE_PARAMS p = gmEneParams(rec);
-  GM_HIT_BOX& b = so->box[kGmEneBoxSearch];
-  gmHitBoxInit(&b, p.p0, p.p1, int16_t(p.p0 + p.p2), int16_t(p.p1 + p.p3));
-  b.guardMask = 0xFFFE;
-  b.resistance = 0;
-  b.onAttack = nullptr;
-  b.onDefence = uriTrigger;
-  b.flags |= kGmHitActive;
-  return &so->obj;
+  return gmEneTriggerAreaCreate(rec, x, y, uriTrigger);
 }
