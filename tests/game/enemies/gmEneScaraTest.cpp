@@ -3,10 +3,13 @@
 // Scara still linked to its nest.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "game/enemies/gmEneHooks.h"
 #include "game/enemies/gmEneScara.h"
+#include "tests/game/objects/gmMapTestMap.h"
 #include "tests/support/gmEneRunner.h"
 
 namespace enetest {
@@ -151,6 +154,38 @@ TEST_F(EneScaraTest, ScaraStillLinkedEndsWithItsNestAndBlinksOutAfterItsRun) {
   gmEneHooksSet({});
   EXPECT_GE(flashes, 29);
   EXPECT_LE(flashes, 31);
+}
+
+TEST_F(EneScaraTest, SandCellsSlowTheRunAndLetItSinkSlowly) {
+  // Layer 1: sand (attribute 0x20) from y 128 down, across the map.
+  collfix::Map m(4, 4);  // blocks of 64
+  m.fill(1, 0, 2, 3, 3, collfix::blockRef(m.add(collfix::blockFull(0x20))));
+  gmtest::LoadedMap map;
+  ASSERT_EQ(map.load(m), 0);
+  EneRow row{"sand", kGmEneScaraNestType, evtRec(kGmEneScaraNestType, 0, -3, 5, 0)};
+  row.x = 100;
+  row.y = 100;
+  GM_OBJ_HANDLE s;
+  float before = 0;
+  row.checks = {{1, "NestWatch", [this](EneRunTest&, GM_OBJ_WORK* o) { touch(o, -10); }},
+                {2, "NestOpen", [&s](EneRunTest&, GM_OBJ_WORK*) { s = gmObjHandle(scaras()[0]); }},
+                {60, nullptr,
+                 [&s, &before](EneRunTest&, GM_OBJ_WORK*) {
+                   GM_OBJ_WORK* sc = gmObjGet(s);
+                   ASSERT_NE(sc, nullptr);
+                   EXPECT_STREQ(gmEneStateName(sc), "ScaraInSand");
+                   EXPECT_FLOAT_EQ(sc->gravity, 0.015f);
+                   before = sc->groundSpeed;
+                 }},
+                {61, nullptr, [&s, &before](EneRunTest&, GM_OBJ_WORK*) {
+                   GM_OBJ_WORK* sc = gmObjGet(s);
+                   ASSERT_NE(sc, nullptr);
+                   EXPECT_NEAR(sc->groundSpeed, before * 0.92f, 1e-4f);
+                   EXPECT_LT(std::fabs(sc->groundSpeed), 3.0f);
+                 }}};
+  end(run(row));
+  gmMapCollForget();
+  std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
 }
 
 }  // namespace
