@@ -19,6 +19,14 @@
 #include "game/enemies/gmEneMotora.h"
 #include "game/enemies/gmEnePirana.h"
 #include "game/enemies/gmEneSting.h"
+#include "game/enemies/gmEneSandWorm.h"
+#include "game/enemies/gmEneScara.h"
+#include "game/enemies/gmEneShune.h"
+#include "game/enemies/gmEneShy.h"
+#include "game/enemies/gmEneSnow.h"
+#include "game/enemies/gmEneTStar.h"
+#include "game/enemies/gmEneUnides.h"
+#include "game/enemies/gmEneUri.h"
 #include "game/objects/gmObjTypeTable.h"
 
 void gmEneTypesRegister() {
@@ -60,6 +68,23 @@ void gmEneTypesRegister() {
       {kGmEneAzaraTriggerType, gmEneAzaraTriggerCreate, 0},
       {kGmEneMereonType, gmEneMereonCreate, 0},
       {kGmEneMereonRunnerType, gmEneMereonCreate, 0},
+      {kGmEneSandWormType, gmEneSandWormCreate, 0},
+      {kGmEneScaraNestType, gmEneScaraNestCreate, 0},
+      {kGmEneScaraType, gmEneScaraCreate, 0},
+      {kGmEneShuneType, gmEneShuneCreate, 0},
+      {kGmEneShyType, gmEneShyCreate, 0},
+      {kGmEneSnowType, gmEneSnowCreate, 0},
+      {kGmEneSnowTriggerType, gmEneSnowTriggerCreate, 0},
+      {kGmEneSnowDebrisType, gmEneSnowDebrisCreate, 0},
+      {kGmEneTStarType, gmEneTStarCreate, 0},
+      {kGmEneTStarShardType, gmEneTStarShardCreate, 0},
+      {kGmEneUnidesType, gmEneUnidesCreate, 0},
+      {kGmEneUnidesSatType, gmEneUnidesSatCreate, 0},
+      {kGmEneUniuniType, gmEneUniuniCreate, 0},
+      {kGmEneUniuniSatType, gmEneUniuniSatCreate, 0},
+      {kGmEneUriType, gmEneUriCreate, 0},
+      {kGmEneUriChargeType, gmEneUriCreate, 0},
+      {kGmEneUriTriggerType, gmEneUriTriggerCreate, 0},
   };
   gmObjTypeRegister(kGmObjFamilyEnemy, kRows, int32_t(sizeof(kRows) / sizeof(kRows[0])));
 }

@@ -1,0 +1,154 @@
+// The Shune: its patrol bounds, who sets off a leap and when, the leap's
+// opening arc, the trail angle and the water check without water.
+#include <gtest/gtest.h>
+
+#include "game/enemies/gmEneShune.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmStageHooks.h"
+#include "tests/support/gmEneRunner.h"
+
+namespace enetest {
+namespace {
+
+struct EneShuneTest : EneRunTest {
+  int16_t savedStage = 0;
+  int32_t savedWater = 0;
+  void SetUp() override {
+    EneRunTest::SetUp();
+    savedStage = gmStageNo;
+    savedWater = gmStageWaterLevel;
+    gmStageWaterLevel = 0xFFFF;
+    // patrol, turn, leap (pairs), fall, -, dive, return, return, splash, surfacing
+    kindClips(kGmEneShuneMotionSlot, {60, 60, 20, 20, 40, 40, 30, 1, 30, 20, 20, 20, 20}, 1);
+  }
+  void TearDown() override {
+    gmStageNo = savedStage;
+    gmStageWaterLevel = savedWater;
+    EneRunTest::TearDown();
+  }
+  static GM_ENE_SHUNE* shune(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_SHUNE*>(o); }
+  void end(GM_OBJ_HANDLE h) {
+    if (GM_OBJ_WORK* o = gmObjGet(h)) o->flags |= kGmObjKill;
+    for (int i = 0; i < 3; ++i) frame();
+  }
+};
+
+TEST_F(EneShuneTest, BoundsFromBytesOrCentred150) {
+  struct Case {
+    int8_t p0;
+    uint8_t p2;
+    float low, high;
+  } cases[] = {{0, 0, 925, 1075}, {-50, 100, 950, 1050}, {0, 30, 1000, 1030}};
+  for (const Case& c : cases) {
+    EneRow row{"bounds", kGmEneShuneType, evtRec(kGmEneShuneType, 0, c.p0, 0, c.p2)};
+    row.checks = {{0, "ShunePatrol", [c](EneRunTest&, GM_OBJ_WORK* o) {
+                     EXPECT_FLOAT_EQ(gmEneLimitLow(o), c.low);
+                     EXPECT_FLOAT_EQ(gmEneLimitHigh(o), c.high);
+                     EXPECT_FLOAT_EQ(o->speed.x, -2.0f);
+                     EXPECT_EQ(shune(o)->patrolHeight, 1000);
+                   }}};
+    end(run(row));
+  }
+}
+
+TEST_F(EneShuneTest, LeapsForANearOrFastPlayerAndTheSecondOnlyOnlineUpToStage27) {
+  static int online = 0;
+  GM_STAGE_HOOKS h = gmStageHooks();
+  h.isOnline = [] { return online; };
+  gmStageHooksSet(h);
+  struct Case {
+    const char* name;
+    int slot;
+    float dx, groundSpeed;
+    int onlineOn;
+    int16_t stage;
+    bool leaps;
+  } cases[] = {
+      {"within 50", 0, -49, 0, 0, 1, true},
+      {"at 50, slow", 0, 50, 0, 0, 1, false},
+      {"within 200 at speed 5", 0, 199, 5, 0, 1, true},
+      {"within 200 below speed 5", 0, 150, 4.9f, 0, 1, false},
+      {"at 200 at speed 5", 0, -200, 5, 0, 1, false},
+      {"second player offline", 1, 10, 0, 0, 1, false},
+      {"second player online", 1, 10, 0, 1, 27, true},
+      {"second player online past 27", 1, 10, 0, 1, 28, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    online = c.onlineOn;
+    gmStageNo = c.stage;
+    EneRow row{"leap", kGmEneShuneType, evtRec(kGmEneShuneType, 0, -100, 0, 200)};
+    row.script = {{.frame = 0, .slot = c.slot, .x = c.dx, .y = 0, .rel = true}};
+    row.checks = {{0, nullptr, [this, c](EneRunTest&, GM_OBJ_WORK*) { ply[c.slot]->obj.groundSpeed = c.groundSpeed; }},
+                  {1, c.leaps ? "ShuneLeap" : "ShunePatrol"}};
+    end(run(row));
+    ply[c.slot]->obj.groundSpeed = 0;
+    ply[c.slot]->obj.pos = GM_VEC3{-50000, -50000, 0};
+  }
+  gmStageHooksSet({});
+}
+
+TEST_F(EneShuneTest, NoLeapWhileTheDelayAfterATurnRuns) {
+  EneRow row{"delay", kGmEneShuneType, evtRec(kGmEneShuneType, 0, -100, 0, 200)};
+  row.checks = {
+      {1, "ShunePatrol", [](EneRunTest&, GM_OBJ_WORK* o) { o->pos.x = gmEneLimitLow(o); }},
+      {2, "ShuneTurn", endClip},
+      {3, "ShunePatrol",
+       [this](EneRunTest&, GM_OBJ_WORK* o) {
+         EXPECT_FALSE(gmEneFacesLeft(o));
+         EXPECT_EQ(shune(o)->delay, 20);
+         ply[0]->obj.pos = o->pos;  // right on it
+       }},
+      {20, "ShunePatrol", [this](EneRunTest&, GM_OBJ_WORK* o) { ply[0]->obj.pos = o->pos; }},
+      {23, "ShunePatrol"},
+      {24, "ShuneLeap"},
+  };
+  end(run(row));
+}
+
+TEST_F(EneShuneTest, LeapOpensAt14ThenSettlesOnSevenWithoutSplashesWithoutWater) {
+  EneRow row{"arc", kGmEneShuneType, evtRec(kGmEneShuneType, 0, -100, 0, 200)};
+  row.script = {{.frame = 0, .slot = 0, .x = 0, .y = 0, .rel = true}};
+  row.checks = {
+      {1, "ShuneLeap",
+       [](EneRunTest&, GM_OBJ_WORK* o) {
+         EXPECT_FLOAT_EQ(shune(o)->arcSpeed, 14.0f);
+         EXPECT_EQ(shune(o)->arcPhase, 0x10000);
+         EXPECT_TRUE(shune(o)->shuneFlags & kGmShuneLeaping);
+       }},
+      {2, "ShuneLeap",
+       [](EneRunTest&, GM_OBJ_WORK* o) {
+         EXPECT_EQ(shune(o)->arcPhase, 0x10000 - 0xC00);
+         EXPECT_FLOAT_EQ(shune(o)->arcSpeed, 7.0f);
+         EXPECT_FLOAT_EQ(o->speed.y, -10.0f);  // sin(0x10000) x 14 = 0, then -10 - 0
+       }},
+      {10, "ShuneLeap",
+       [](EneRunTest&, GM_OBJ_WORK* o) {
+         EXPECT_EQ(shune(o)->arcPhase, 0x10000 - 9 * 0xC00);
+         EXPECT_FALSE(shune(o)->shuneFlags & (kGmShuneUnderWater | kGmShuneEntered));
+       }},
+  };
+  end(run(row));
+}
+
+TEST(EneShuneTrailAngle, DividesBy314AndHandlesZeroLength) {
+  struct Case {
+    float dx, dy;
+    bool left;
+    float want;
+  } cases[] = {
+      {0, 0, true, 0.0f},
+      {1, 0, true, 360.0f},
+      {1, 0, false, 540.0f},
+      {-1, 0, true, 360.0f - 3.14159265f / 3.14f * 180.0f},  // not quite 180
+      {0, -1, true, 360.0f - (360.0f - 1.57079633f / 3.14f * 180.0f)},
+      {3, 4, false, 360.0f - std::acos(0.6f) / 3.14f * 180.0f + 180.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << (c.left ? " left" : " right"));
+    EXPECT_NEAR(gmEneShuneTrailAngle(c.dx, c.dy, c.left), c.want, 1e-3f);
+  }
+}
+
+}  // namespace
+}  // namespace enetest
