@@ -9,6 +9,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyEffect.h"
 #include "framework/kyRand.h"
+#include "framework/kyStreak.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -379,6 +380,37 @@ void invincibleMain(GM_OBJ_WORK* o) {
     o->word[1].i = 0;
     sparkleSpawn(p, 45);
   }
+}
+
+// The glow that rides with item invincibility: a bare object of its own
+// work size that ends with the owner's invincibility timer.
+constexpr uint32_t kInvGlowSize = 544;
+
+void invincibleGlowMain(GM_OBJ_WORK* o) {
+  GM_PLY_WORK* p = ownerOf(o);
+  if (!p || p->invincibleTimer == 0.0f) o->flags |= kGmObjKill;
+}
+
+// --- spin dash release and the super sparkle ----------------------------------
+
+constexpr float kDashReleaseFrames = 30.0f;
+constexpr float kSparkleFrames = 20.0f;
+constexpr int32_t kBurstSparkle = 3;
+
+// Leaving the roll ends it at once; the end of its timer lets it fade.
+void dashReleaseMain(GM_OBJ_WORK* o) {
+  GM_PLY_WORK* p = ownerOf(o);
+  if (!p || p->state != 10) {
+    o->flags |= kGmObjKill;
+    return;
+  }
+  float& time = o->word[2].f;
+  time = gmTimerDec(time);
+  if (time <= 0.0f) {
+    fadeOut(o);
+    return;
+  }
+  keep(o, p);
 }
 
 // --- barrier -----------------------------------------------------------------
@@ -971,6 +1003,41 @@ GM_EFF_WORK* gmPlyEffInvincible(GM_PLY_WORK* p) {
   return holder;
 }
 
+GM_EFF_WORK* gmPlyEffInvincibleGlow(GM_PLY_WORK* p) {
+  GM_EFF_WORK* e = gmEffCreate(kInvGlowSize, &p->obj);
+  if (!e) return nullptr;
+  install(e, p, invincibleGlowMain, nullptr, 0.0f, -1);
+  e->obj.draw = nullptr;
+  return e;
+}
+
+GM_EFF_WORK* gmPlyEffDrown(GM_PLY_WORK* p) {
+  GM_EFF_WORK* e = gmEffSpawn(34, &p->obj);
+  if (e) install(e, p, nullptr, nullptr, 0.0f, -1);
+  return e;
+}
+
+GM_EFF_WORK* gmPlyEffDashRelease(GM_PLY_WORK* p) {
+  GM_EFF_WORK* e = gmEffSpawn(54, &p->obj);
+  if (!e) return nullptr;
+  static const float kOff[3] = {-6, 16, 0};
+  install(e, p, dashReleaseMain, kOff, 16.0f, -1);
+  e->obj.word[2].f = kDashReleaseFrames;
+  return e;
+}
+
+GM_EFF_WORK* gmPlyEffSuperSparkle(GM_PLY_WORK* p) {
+  if (!super(p)) return nullptr;
+  if (p->motion < 28 || p->motion > 30) p->obj.timer = 0.0f;
+  if (p->obj.timer != 0.0f) return nullptr;
+  GM_EFF_WORK* e = gmEffSpawn(gmPlyFacingLeft(p) ? 87 : 88, &p->obj);
+  if (e) install(e, p, nullptr, nullptr, 0.0f, -1);
+  p->obj.timer = kSparkleFrames;
+  KY_STREAK_DESC desc{};
+  gmPlyParticleBurst(kBurstSparkle, &desc);
+  return e;
+}
+
 void gmPlyEffBarrier(GM_PLY_WORK* p) {
   for (int32_t id : {4, 5}) {
     GM_EFF_WORK* e = gmEffSpawn(id, &p->obj);
@@ -1181,7 +1248,8 @@ void gmPlyEffect(GM_PLY_WORK* p, const char* name) {
       {"gmPlyEffStepRun", gmPlyEffStepRun},   {"gmPlyEffRunSpray", gmPlyEffRunSpray},
       {"gmPlyEffBalance", gmPlyEffBalance},   {"gmPlyEffStepOffset", gmPlyEffStepOffset},
       {"gmPlyEffTopRun", gmPlyEffTopRun},     {"gmPlyEffDashRing", gmPlyEffDashRing},
-      {"gmPlyEffSuperAuraRun", gmPlyEffSuperAuraRun},
+      {"gmPlyEffSuperAuraRun", gmPlyEffSuperAuraRun}, {"gmPlyEffDashRelease", gmPlyEffDashRelease},
+      {"gmPlyEffSuperSparkle", gmPlyEffSuperSparkle},
       // The run's afterimage is style 2; the run and jog motions keep the
       // rival's flame in mode 0 with its cue.
       {"gmPlyTrailEmit",

@@ -65,12 +65,24 @@ void gmPlyBurnerDestroy(GS_TASK_HEAD* head);
 
 // Item invincibility: a holder that spawns sparkles while the timer runs.
 GM_EFF_WORK* gmPlyEffInvincible(GM_PLY_WORK* ply);
+// The glow object that rides with item invincibility until the owner's
+// timer runs out.
+GM_EFF_WORK* gmPlyEffInvincibleGlow(GM_PLY_WORK* ply);
 // The barrier's two layers (4 and 5), which break into 6 when it ends.
 void gmPlyEffBarrier(GM_PLY_WORK* ply);
 // The marker on the slot-0 player's homing target (101; 100 as it fades).
 GM_EFF_WORK* gmPlyLockOn(GM_PLY_WORK* ply);
 // The death scatter (103, under water 104) at a random offset of gmRand.
 GM_EFF_WORK* gmPlyEffScatter(GM_PLY_WORK* ply);
+
+// The drowning effect (34) where the player ran out of air.
+GM_EFF_WORK* gmPlyEffDrown(GM_PLY_WORK* ply);
+// The spin dash's release burst: fades after 30 frames, ends at once when
+// the roll does.
+GM_EFF_WORK* gmPlyEffDashRelease(GM_PLY_WORK* ply);
+// The super form's charge sparkle: one by facing and a burst whenever the
+// state timer is 0 (reset outside the charge motions), then 20 frames.
+GM_EFF_WORK* gmPlyEffSuperSparkle(GM_PLY_WORK* ply);
 
 // Plain effects of the ground and air states.
 GM_EFF_WORK* gmPlyEffBrakeDust(GM_PLY_WORK* ply);

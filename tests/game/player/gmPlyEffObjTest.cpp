@@ -3,8 +3,10 @@
 #include "game/player/gmPlyEffObj.h"
 
 #include "framework/gsSnd.h"
+#include "framework/kyStreak.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmRand.h"
+#include "game/player/gmPlyMotion.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/gmPlyEffTestFixture.h"
 
@@ -208,6 +210,8 @@ TEST_F(PlyEffTest, InvincibilitySparklesEvery15And70Frames) {
   p->invincibleTimer = 600.0f;
   GM_EFF_WORK* holder = gmPlyEffInvincible(p);
   ASSERT_NE(holder, nullptr);
+  GM_EFF_WORK* glow = gmPlyEffInvincibleGlow(p);
+  ASSERT_NE(glow, nullptr);
   EXPECT_EQ(countCommon(46), 1);
   EXPECT_EQ(countCommon(45), 1);
   for (int i = 0; i < 70; ++i) fullFrame();
@@ -220,6 +224,7 @@ TEST_F(PlyEffTest, InvincibilitySparklesEvery15And70Frames) {
   fullFrame();
   EXPECT_TRUE(fading(findCommon(46)));
   EXPECT_NE(holder->obj.flags & kGmObjKill, 0u);
+  EXPECT_NE(glow->obj.flags & kGmObjKill, 0u);  // the glow ends with the timer too
 }
 
 TEST_F(PlyEffTest, BarrierLayersAndTheirBreak) {
@@ -651,6 +656,89 @@ TEST_F(PlyEffTest, RollDustAndWaterRunFollowTheWater) {
   q->obj.pos.y = 204.0f;  // 4 below the line: off the water
   fullFrame();
   EXPECT_TRUE(fading(fast));
+}
+
+TEST_F(PlyEffTest, DashReleaseFadesAfterItsTimerOrEndsWithTheRoll) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  struct Case {
+    int leaveAt;  // frame the owner leaves the roll; -1 never
+    int frames;
+    bool killed, fades;
+  };
+  for (const Case& c : {Case{-1, 29, false, false}, Case{-1, 30, false, true}, Case{5, 5, true, false}}) {
+    GM_PLY_WORK* p = player(0, 0);
+    p->state = 10;
+    gmPlyEffect(p, "gmPlyEffDashRelease");
+    GM_EFF_WORK* e = findCommon(54);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->obj.parentOffset.z, 16.0f);
+    for (int f = 1; f <= c.frames; ++f) {
+      if (f == c.leaveAt) p->state = 0;
+      fullFrame();
+    }
+    EXPECT_EQ((e->obj.flags & kGmObjKill) != 0, c.killed) << c.frames;
+    EXPECT_EQ(fading(e), c.fades) << c.frames;
+    gmPlySlotSet(0, nullptr);
+    killObjects();
+  }
+}
+
+TEST_F(PlyEffTest, SuperSparkleWheneverTheStateTimerIsZero) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  auto streaks = [] {
+    int n = 0;
+    for (int i = 0; i < kKyStreakSlots; ++i) n += kyStreakSlot(i)->life > 0.0f;
+    return n;
+  };
+  kyStreakClear();
+  GM_PLY_WORK* p = player(0, 0);
+  EXPECT_EQ(gmPlyEffSuperSparkle(p), nullptr);  // normal form: nothing
+  EXPECT_EQ(streaks(), 0);
+  p->status |= kGmPlyStSuper;
+  // The first press (not yet a charge motion) starts over whatever the timer held.
+  p->motion = 27;
+  p->obj.timer = 7.0f;
+  EXPECT_TRUE(common(gmPlyEffSuperSparkle(p), 88));
+  EXPECT_EQ(p->obj.timer, 20.0f);
+  EXPECT_EQ(streaks(), 1);
+  // While charging the timer must run out first.
+  p->motion = 28;
+  EXPECT_EQ(gmPlyEffSuperSparkle(p), nullptr);
+  p->obj.timer = 0.0f;
+  p->obj.dispFlags |= kGmDispMirrorX;
+  EXPECT_TRUE(common(gmPlyEffSuperSparkle(p), 87));  // facing left
+  EXPECT_EQ(streaks(), 2);
+  kyStreakClear();
+}
+
+TEST_F(PlyEffTest, RivalRunMotionsCarryTheirBurnerMode) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* r = runner(2, 2);
+  const float* t = r->runThreshold;
+  // From 21 the top run takes mode 1, from 20 the jog mode 0.
+  r->obj.groundSpeed = t[4] + 0.1f;
+  r->runBoostTimer = 30.0f;
+  gmPlySetMotion(r, 21);
+  r->obj.dispFlags |= kGmDispEnded;
+  gmPlyUpdateRunMotion(r);
+  ASSERT_EQ(r->motion, 22);
+  GM_EFF_WORK* top = gmPlyEffInSlot(r, kGmPlyEffBurner);
+  EXPECT_TRUE(common(top, 106));
+  gmPlySetMotion(r, 20);
+  r->obj.groundSpeed = t[2] + 0.01f;
+  r->runBoostTimer = 0.0f;
+  gmPlyUpdateRunMotion(r);
+  ASSERT_EQ(r->motion, 21);
+  EXPECT_TRUE(common(gmPlyEffInSlot(r, kGmPlyEffBurner), 105));
+  EXPECT_NE(top->obj.flags & kGmObjKillNext, 0u);
+  // The run motion setter picks the flame for the motion it sets.
+  for (int m : {0, 1}) {
+    killObjects();
+    r = runner(2, 2);
+    r->obj.groundSpeed = m ? r->runThreshold[0] + 0.01f : r->runThreshold[0] - 0.01f;
+    gmPlySetRunMotion(r);
+    EXPECT_EQ(gmPlyEffInSlot(r, kGmPlyEffBurner) != nullptr, m == 1) << r->motion;
+  }
 }
 
 }  // namespace
