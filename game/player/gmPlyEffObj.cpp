@@ -226,6 +226,30 @@ void spinTrailMain(GM_OBJ_WORK* o) {
   keep(o, p);
 }
 
+// The balls of the co-op hold are drawn where the owner stands at draw time
+// (keeping their depth), lifted by the ball's wobble: the held jump ball
+// (137) also takes the owner's angles, the co-op spin ball (139) and the
+// held spin trail (138) their hop.
+void coopBallDraw(GM_OBJ_WORK* o) {
+  if (GM_PLY_WORK* p = ownerOf(o)) {
+    auto* e = reinterpret_cast<GM_EFF_WORK*>(o);
+    const float wobble = p->coopValue[2];
+    o->pos = GM_VEC3{p->obj.pos.x + o->parentOffset.x, p->obj.pos.y + o->parentOffset.y,
+                     p->obj.pos.z + o->parentOffset.z};
+    switch (effId(o)) {
+      case 137:
+        for (int i = 0; i < 3; ++i) o->angle[i] = p->obj.angle[i];
+        break;
+      case 138: gmEffSetOffset(e, 0, -1.5625f - wobble / 3.2f, 0); break;
+      case 139: gmEffSetOffset(e, 0, -9.0f - wobble, 0); break;
+      default: break;
+    }
+  }
+  gmObjDraw(o);
+}
+
+bool coopBall(int32_t id) { return id == 137 || id == 138 || id == 139; }
+
 // --- footsteps ---------------------------------------------------------------
 
 // Step kinds: walk, jog, run, with their motions.
@@ -251,6 +275,24 @@ GM_EFF_WORK* stepSpawn(GM_PLY_WORK* p, int32_t step) {
 }
 
 void stepMain(GM_OBJ_WORK* o);
+
+// The stage that pushes the player along: the run footstep stands far
+// behind while the push runs (set once, at scale 1.0) and comes back when it
+// ends. The third word remembers that the offset is set.
+constexpr int16_t kPushStage = 47;
+
+void stepPushOffset(GM_OBJ_WORK* o, const GM_PLY_WORK* p) {
+  auto* e = reinterpret_cast<GM_EFF_WORK*>(o);
+  if (p->status & kGmPlyStPush) {
+    if (o->word[2].i) return;
+    e->inst.offset = GM_VEC3{-1472.0f, 0.0f, 0.0f};
+    o->scale = GM_VEC3{1.0f, 1.0f, 1.0f};
+    o->word[2].i = 1;
+  } else if (o->word[2].i) {
+    e->inst.offset.x = 0.0f;
+    o->word[2].i = 0;
+  }
+}
 
 GM_EFF_WORK* stepStart(GM_PLY_WORK* p, int32_t step) {
   if (ridingA(p) || (step > 0 && super(p))) return nullptr;
@@ -281,6 +323,7 @@ void stepMain(GM_OBJ_WORK* o) {
     stepStart(p, step);
     return;
   }
+  if (step == 2 && gmStageNo == kPushStage) stepPushOffset(o, p);
   keep(o, p);
 }
 
@@ -419,6 +462,19 @@ bool barrierHidden(const GM_PLY_WORK* p) {
   if (p->extra & kExBarrierHidden) return true;
   const GM_PLY_WORK* partner = gmPlyOfSlot(1);
   return partner && partner->state == 53;
+}
+
+// Below stage 28 the layers are drawn at the owner, lifted with the co-op
+// ball's wobble (divided by the layer's scale value) turned by the gravity
+// angle, at depth 15.
+void barrierDraw(GM_OBJ_WORK* o) {
+  if (const GM_PLY_WORK* p = ownerOf(o)) {
+    float x = 0.0f;
+    float y = o->word[0].f != 0.0f ? -p->coopValue[2] / o->word[0].f : 0.0f;
+    gmRotate2D(&x, &y, p->obj.moveAngle);
+    o->pos = GM_VEC3{p->obj.pos.x + x, p->obj.pos.y + y, p->obj.pos.z + 15.0f};
+  }
+  gmObjDraw(o);
 }
 
 void barrierMain(GM_OBJ_WORK* o) {
@@ -851,6 +907,7 @@ GM_EFF_WORK* gmPlyAttachJumpBall(GM_PLY_WORK* p) {
   install(e, p, jumpBallMain, nullptr, 16.0f, kGmPlyEffJumpBall);
   jumpBallOffset(e, p);
   e->obj.word[1].i = id;
+  if (coopBall(id)) e->obj.draw = coopBallDraw;
   return e;
 }
 
@@ -867,6 +924,7 @@ GM_EFF_WORK* gmPlyAttachSpinBall(GM_PLY_WORK* p, int32_t type) {
   install(e, p, spinBallMain, off, 16.0f, kGmPlyEffSpinBall);
   e->inst.timeScale = motionSpeed(p);
   e->obj.word[1].i = id;
+  if (coopBall(id)) e->obj.draw = coopBallDraw;
   return e;
 }
 
@@ -887,6 +945,7 @@ GM_EFF_WORK* gmPlyAttachSpinTrail(GM_PLY_WORK* p) {
   install(e, p, spinTrailMain, off, 16.0f, kGmPlyEffSpinTrail);
   e->inst.timeScale = motionSpeed(p);
   e->obj.word[1].i = id;
+  if (coopBall(id)) e->obj.draw = coopBallDraw;
   return e;
 }
 
@@ -1046,7 +1105,10 @@ void gmPlyEffBarrier(GM_PLY_WORK* p) {
     gmEffAddOffset(e, 0, 0, 15);
     e->obj.word[1].i = id;
     e->obj.word[2].f = e->inst.offset.y;
-    if (gmStageNo < 28) e->obj.word[0].f = id == 4 ? 1.0f : 3.2f;  // the scale the wobble is divided by
+    if (gmStageNo < 28) {
+      e->obj.word[0].f = id == 4 ? 1.0f : 3.2f;  // the scale the wobble is divided by
+      e->obj.draw = barrierDraw;
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 // row each attach function picks, the slot it takes, and the rule it lives by.
 #include "game/player/gmPlyEffObj.h"
 
+#include <cmath>
+
 #include "framework/gsSnd.h"
 #include "framework/kyStreak.h"
 #include "game/objects/gmHitBox.h"
@@ -739,6 +741,71 @@ TEST_F(PlyEffTest, RivalRunMotionsCarryTheirBurnerMode) {
     gmPlySetRunMotion(r);
     EXPECT_EQ(gmPlyEffInSlot(r, kGmPlyEffBurner) != nullptr, m == 1) << r->motion;
   }
+}
+
+TEST_F(PlyEffTest, CoopBallsAndBarrierAreDrawnAtTheOwnerWithTheWobble) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* p = player(0, 0);
+  p->mode |= kGmPlyMdCoopHold;
+  p->state = 53;
+  p->motion = 26;
+  GM_EFF_WORK* jump = gmPlyAttachJumpBall(p);
+  GM_EFF_WORK* ball = gmPlyAttachSpinBall(p, 2);
+  GM_EFF_WORK* trail = gmPlyAttachSpinTrail(p);
+  ASSERT_TRUE(common(jump, 137) && common(ball, 139) && common(trail, 138));
+  p->status |= kGmPlyStBarrier;
+  gmPlyEffBarrier(p);
+  GM_EFF_WORK* outer = findCommon(4);
+  GM_EFF_WORK* inner = findCommon(5);
+  ASSERT_TRUE(outer && inner);
+  // The owner moves after its effects did; the draw catches up.
+  p->obj.pos = GM_VEC3{260, 280, 4};
+  p->obj.angle[2] = 0x1234;
+  p->coopValue[2] = 3.2f;
+  for (GM_EFF_WORK* e : {jump, ball, trail, outer, inner}) e->obj.draw(&e->obj);
+  EXPECT_EQ(jump->obj.pos.x, 260.0f);
+  EXPECT_EQ(jump->obj.pos.z, 4.0f + 16.0f);
+  EXPECT_EQ(jump->obj.angle[2], 0x1234);
+  EXPECT_FLOAT_EQ(ball->inst.offset.y, 9.0f + 3.2f);    // (0, -9 - wobble, 0)
+  EXPECT_FLOAT_EQ(trail->inst.offset.y, 1.5625f + 1.0f);  // (0, -1.5625 - wobble / 3.2, 0)
+  EXPECT_FLOAT_EQ(outer->obj.pos.y, 280.0f - 3.2f);
+  EXPECT_FLOAT_EQ(inner->obj.pos.y, 280.0f - 1.0f);
+  EXPECT_EQ(inner->obj.pos.z, 4.0f + 15.0f);
+  // Turned by the gravity angle: a quarter turn moves the lift onto x.
+  p->obj.moveAngle = 0x4000;
+  outer->obj.draw(&outer->obj);
+  EXPECT_NEAR(std::fabs(outer->obj.pos.x - 260.0f), 3.2f, 1e-4f);
+  EXPECT_NEAR(outer->obj.pos.y, 280.0f, 1e-4f);
+}
+
+TEST_F(PlyEffTest, RunFootstepStandsBackWhileThePushStageRuns) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* p = player(0, 0);
+  p->motion = 22;
+  gmStageNo = 47;
+  GM_EFF_WORK* step = gmPlyEffStepRun(p);
+  ASSERT_TRUE(common(step, 57));
+  const GM_VEC3 base = step->inst.offset;
+  p->status |= kGmPlyStPush;
+  fullFrame();
+  EXPECT_EQ(step->inst.offset.x, -1472.0f);
+  EXPECT_EQ(step->inst.offset.y, 0.0f);
+  step->inst.offset.y = 5.0f;  // set once: later frames leave it alone
+  fullFrame();
+  EXPECT_EQ(step->inst.offset.y, 5.0f);
+  p->status &= ~kGmPlyStPush;
+  fullFrame();
+  EXPECT_EQ(step->inst.offset.x, 0.0f);
+  // Elsewhere the push leaves the footstep where its row put it.
+  killObjects();
+  gmStageNo = 0;
+  p = player(0, 0);
+  p->motion = 22;
+  p->status |= kGmPlyStPush;
+  step = gmPlyEffStepRun(p);
+  ASSERT_NE(step, nullptr);
+  fullFrame();
+  EXPECT_EQ(step->inst.offset.x, base.x);
 }
 
 }  // namespace
