@@ -637,6 +637,31 @@ GM_EFF_WORK* pickRunSpray(GM_PLY_WORK* p) {
 }
 GM_EFF_WORK* pickTransform(GM_PLY_WORK* p) { return gmEffSpawn(91, &p->obj); }
 
+// The flight trio drops display flag 0x10000 of its rows.
+constexpr uint32_t kFlightDispClear = 0x10000;
+
+GM_EFF_WORK* flightSpawn(GM_PLY_WORK* p, int32_t left) {
+  GM_EFF_WORK* e = gmEffSpawn(gmPlyFacingLeft(p) ? left : left + 1, &p->obj);
+  if (e) e->obj.dispFlags &= ~kFlightDispClear;
+  return e;
+}
+GM_EFF_WORK* pickFlight(GM_PLY_WORK* p) { return flightSpawn(p, 131); }
+GM_EFF_WORK* pickFlightTail(GM_PLY_WORK* p) { return flightSpawn(p, 133); }
+GM_EFF_WORK* pickSwimBubbles(GM_PLY_WORK* p) { return gmEffSpawn(gmPlyFacingLeft(p) ? 127 : 128, &p->obj); }
+bool lead(const GM_PLY_WORK* p) { return p->kind == 0; }
+// The co-op spark sits at (11, -8, 20) from the lead, turned with its gravity.
+GM_EFF_WORK* pickCoopSpark(GM_PLY_WORK* p) {
+  if (!lead(p)) return nullptr;
+  GM_EFF_WORK* e = gmEffSpawn(135, &p->obj);
+  if (!e) return nullptr;
+  float x = 11.0f, y = -8.0f;
+  if (p->obj.moveAngle != 0) gmRotate2D(&x, &y, p->obj.moveAngle);
+  gmEffAddOffset(e, x, y, 20.0f);
+  return e;
+}
+GM_EFF_WORK* pickCoopBurst1(GM_PLY_WORK* p) { return lead(p) ? gmEffSpawn(155, &p->obj) : nullptr; }
+GM_EFF_WORK* pickCoopBurst2(GM_PLY_WORK* p) { return lead(p) ? gmEffSpawn(153, &p->obj) : nullptr; }
+
 // Each plain effect's row; the watcher reads the row back by the index
 // remembered in the effect's first word.
 const PLAIN_EFF kPlain[] = {
@@ -670,6 +695,26 @@ const PLAIN_EFF kPlain[] = {
      }},
     {pickCoopPower, {0, 0, 0}, 0.0f,
      [](const GM_PLY_WORK* p) { return inSpans(p->state, {{79, 80}, {90, 91}}) && p->motion == 70; }, true},
+    {pickFlight, {0, 0, 0}, 0.0f,
+     [](const GM_PLY_WORK* p) {
+       return inSpans(p->state, {{34, 34}, {40, 40}, {42, 42}, {58, 58}}) && p->motion != 111;
+     },
+     true},
+    {pickFlightTail, {0, 0, 0}, 0.0f, [](const GM_PLY_WORK* p) { return p->motion == 111; }, true},
+    {pickSwimBubbles, {0, 12, 0}, 0.0f,
+     [](const GM_PLY_WORK* p) { return !(p->status & kGmPlyStCarried) && belowWaterLine(p); }, true,
+     [](GM_OBJ_WORK* o, const GM_PLY_WORK* p) {
+       // Tilted with the swim pitch; the right-facing row the other way.
+       auto* e = reinterpret_cast<GM_EFF_WORK*>(o);
+       const bool right = e->inst.effDataSlot == gmResSlot(128 + kGmEffCommonData);
+       e->inst.angle[2] = uint16_t(right ? -p->swimPitch : p->swimPitch);
+     }},
+    {pickCoopSpark, {0, 0, 0}, 0.0f, [](const GM_PLY_WORK* p) { return p->motion == 62; }, true,
+     [](GM_OBJ_WORK* o, const GM_PLY_WORK* p) { o->pos = p->obj.pos; }},
+    {pickCoopBurst1, {0, 0, 20}, 0.0f,
+     [](const GM_PLY_WORK* p) { return inSpans(p->state, {{77, 78}, {88, 89}}); }},
+    {pickCoopBurst2, {0, 0, 20}, 0.0f,
+     [](const GM_PLY_WORK* p) { return inSpans(p->state, {{78, 79}, {89, 90}}); }},
 };
 enum {
   kPlainBrakeDust,
@@ -687,8 +732,14 @@ enum {
   kPlainReaction1,
   kPlainReaction2,
   kPlainCoopPower,
+  kPlainFlight,
+  kPlainFlightTail,
+  kPlainSwimBubbles,
+  kPlainCoopSpark,
+  kPlainCoopBurst1,
+  kPlainCoopBurst2,
 };
-static_assert(sizeof(kPlain) / sizeof(kPlain[0]) == kPlainCoopPower + 1, "one row per plain effect");
+static_assert(sizeof(kPlain) / sizeof(kPlain[0]) == kPlainCoopBurst2 + 1, "one row per plain effect");
 
 void plainMain(GM_OBJ_WORK* o) {
   GM_PLY_WORK* p = ownerOf(o);
@@ -705,6 +756,38 @@ GM_EFF_WORK* plain(GM_PLY_WORK* p, int idx) {
   GM_EFF_WORK* e = plainStart(p, kPlain[idx], plainMain);
   if (e) e->obj.word[0].i = idx;
   return e;
+}
+
+// --- co-op glow and the flight count ----------------------------------------
+
+// The co-op glow swells quickly, then steadily, and fades after 80 frames.
+void coopGlowMain(GM_OBJ_WORK* o) {
+  GM_PLY_WORK* p = ownerOf(o);
+  float& elapsed = o->word[2].f;
+  elapsed = gmTimerInc(elapsed);
+  if (!p || elapsed >= 80.0f) {
+    fadeOut(o);
+    return;
+  }
+  const float grow = elapsed < 10.0f ? 0.25f : elapsed < 60.0f ? 0.508f : 0.36f;
+  o->scale = GM_VEC3{o->scale.x + grow, o->scale.y + grow, o->scale.z + grow};
+  keep(o, p);
+}
+
+// The partner's flap count as a row: below 3, 3 or 4, then 5 and more.
+int32_t flightCountId(int32_t flaps) { return flaps < 3 ? 160 : flaps < 5 ? 161 : 162; }
+int32_t partnerFlaps(const GM_PLY_WORK* p) {
+  const GM_PLY_WORK* partner = p->kind == 1 ? p : gmPlyOfSlot(1);
+  return partner ? partner->flapCount : 0;
+}
+
+void flightCountMain(GM_OBJ_WORK* o) {
+  GM_PLY_WORK* p = ownerOf(o);
+  if (!p || p->motion != 111 || partnerFlaps(p) != o->word[0].i) {
+    fadeOut(o);
+    return;
+  }
+  keep(o, p);
 }
 
 // --- homing dash, air dash and the water ------------------------------------
@@ -1300,6 +1383,32 @@ GM_EFF_WORK* gmPlyEffReaction1(GM_PLY_WORK* p) { return plain(p, kPlainReaction1
 GM_EFF_WORK* gmPlyEffReaction2(GM_PLY_WORK* p) { return plain(p, kPlainReaction2); }
 GM_EFF_WORK* gmPlyEffCoopPower(GM_PLY_WORK* p) { return plain(p, kPlainCoopPower); }
 
+GM_EFF_WORK* gmPlyEffFlight(GM_PLY_WORK* p) { return plain(p, kPlainFlight); }
+GM_EFF_WORK* gmPlyEffFlightTail(GM_PLY_WORK* p) { return plain(p, kPlainFlightTail); }
+GM_EFF_WORK* gmPlyEffSwimBubbles(GM_PLY_WORK* p) { return plain(p, kPlainSwimBubbles); }
+GM_EFF_WORK* gmPlyEffCoopSpark(GM_PLY_WORK* p) { return plain(p, kPlainCoopSpark); }
+GM_EFF_WORK* gmPlyEffCoopBurst1(GM_PLY_WORK* p) { return plain(p, kPlainCoopBurst1); }
+GM_EFF_WORK* gmPlyEffCoopBurst2(GM_PLY_WORK* p) { return plain(p, kPlainCoopBurst2); }
+
+GM_EFF_WORK* gmPlyEffFlightCount(GM_PLY_WORK* p) {
+  const int32_t flaps = partnerFlaps(p);
+  GM_EFF_WORK* e = gmEffSpawn(flightCountId(flaps), &p->obj);
+  if (!e) return nullptr;
+  e->obj.dispFlags &= ~kFlightDispClear;
+  install(e, p, flightCountMain, nullptr, 0.0f, -1);
+  e->obj.word[0].i = flaps;
+  return e;
+}
+
+GM_EFF_WORK* gmPlyEffCoopGlow(GM_PLY_WORK* p) {
+  if (!lead(p)) return nullptr;
+  GM_EFF_WORK* e = gmEffSpawn(154, &p->obj);
+  if (!e) return nullptr;
+  install(e, p, coopGlowMain, nullptr, 0.0f, -1);
+  e->obj.scale = GM_VEC3{0.25f, 0.25f, 0.25f};
+  return e;
+}
+
 void gmPlyEffect(GM_PLY_WORK* p, const char* name) {
   struct NAMED {
     const char* name;
@@ -1311,7 +1420,9 @@ void gmPlyEffect(GM_PLY_WORK* p, const char* name) {
       {"gmPlyEffBalance", gmPlyEffBalance},   {"gmPlyEffStepOffset", gmPlyEffStepOffset},
       {"gmPlyEffTopRun", gmPlyEffTopRun},     {"gmPlyEffDashRing", gmPlyEffDashRing},
       {"gmPlyEffSuperAuraRun", gmPlyEffSuperAuraRun}, {"gmPlyEffDashRelease", gmPlyEffDashRelease},
-      {"gmPlyEffSuperSparkle", gmPlyEffSuperSparkle},
+      {"gmPlyEffSuperSparkle", gmPlyEffSuperSparkle}, {"gmPlyEffFlight", gmPlyEffFlight},
+      {"gmPlyEffFlightTail", gmPlyEffFlightTail}, {"gmPlyEffFlightCount", gmPlyEffFlightCount},
+      {"gmPlyEffSwimBubbles", gmPlyEffSwimBubbles},
       // The run's afterimage is style 2; the run and jog motions keep the
       // rival's flame in mode 0 with its cue.
       {"gmPlyTrailEmit",

@@ -101,6 +101,20 @@ GM_EFF_WORK* gmPlyEffReaction1(GM_PLY_WORK* ply);
 GM_EFF_WORK* gmPlyEffReaction2(GM_PLY_WORK* ply);
 GM_EFF_WORK* gmPlyEffCoopPower(GM_PLY_WORK* ply);
 
+// Carried flight and swim: the flight pose (131 / 132 by facing), the tail
+// of motion 111 (133 / 134) and the flap count shown by the partner's flaps
+// (160, 161, 162); the bubbles of the carried swim, tilted with the pitch.
+GM_EFF_WORK* gmPlyEffFlight(GM_PLY_WORK* ply);
+GM_EFF_WORK* gmPlyEffFlightTail(GM_PLY_WORK* ply);
+GM_EFF_WORK* gmPlyEffFlightCount(GM_PLY_WORK* ply);
+GM_EFF_WORK* gmPlyEffSwimBubbles(GM_PLY_WORK* ply);
+// The lead's co-op effects: the pairing spark (motion 62), and the double
+// move's glow (80 frames, swelling) and its two bursts.
+GM_EFF_WORK* gmPlyEffCoopSpark(GM_PLY_WORK* ply);
+GM_EFF_WORK* gmPlyEffCoopGlow(GM_PLY_WORK* ply);
+GM_EFF_WORK* gmPlyEffCoopBurst1(GM_PLY_WORK* ply);
+GM_EFF_WORK* gmPlyEffCoopBurst2(GM_PLY_WORK* ply);
+
 // Dust where the player lands (by zone kind; none in kinds 3 to 5).
 GM_EFF_WORK* gmPlyEffLandDust(GM_PLY_WORK* ply);
 // The splash at the water line, and a bubble that rises to it (its drift

@@ -427,10 +427,12 @@ TEST_F(PlyEffTest, NamedEffectsRunOrAreLogged) {
   gmPlyEffect(r, "gmPlyEffStepWalk");
   gmPlyEffect(r, "gmPlyAttachBurner");
   gmPlyEffect(r, "gmPlyEffFlight");
+  gmPlyEffect(r, "gmPlyEffReaction3");
   const std::vector<std::string> log = plCallLogEnd();
   EXPECT_TRUE(common(gmPlyEffInSlot(r, kGmPlyEffFootstep), 58));
   EXPECT_TRUE(common(gmPlyEffInSlot(r, kGmPlyEffBurner), 105));
-  EXPECT_EQ(log, (std::vector<std::string>{"gmPlyEffFlight 2"}));
+  EXPECT_EQ(countCommon(132), 1);  // facing right
+  EXPECT_EQ(log, (std::vector<std::string>{"gmPlyEffReaction3 2"}));
 }
 
 TEST_F(PlyEffTest, StateBoundEffectsLiveWhileTheirPoses) {
@@ -806,6 +808,100 @@ TEST_F(PlyEffTest, RunFootstepStandsBackWhileThePushStageRuns) {
   ASSERT_NE(step, nullptr);
   fullFrame();
   EXPECT_EQ(step->inst.offset.x, base.x);
+}
+
+TEST_F(PlyEffTest, FlightSwimAndCoopEffectsLiveWhileTheirPoses) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  using Attach = GM_EFF_WORK* (*)(GM_PLY_WORK*);
+  struct Case {
+    const char* what;
+    Attach attach;
+    int kind;
+    bool left;
+    int32_t id;
+    int state, motion;       // a pose it lives in
+    int leftState, leftMotion;  // a pose it ends in
+  };
+  const Case cases[] = {
+      {"flight", gmPlyEffFlight, 1, true, 131, 58, 0, 58, 111},
+      {"flight right", gmPlyEffFlight, 1, false, 132, 34, 0, 44, 0},
+      {"tail", gmPlyEffFlightTail, 1, true, 133, 58, 111, 58, 0},
+      {"spark", gmPlyEffCoopSpark, 0, false, 135, 46, 62, 46, 63},
+      {"burst 1", gmPlyEffCoopBurst1, 0, false, 155, 88, 0, 79, 0},
+      {"burst 2", gmPlyEffCoopBurst2, 0, false, 153, 79, 0, 77, 0},
+  };
+  for (const Case& c : cases) {
+    GM_PLY_WORK* p = player(c.kind, c.kind);
+    if (c.left) p->obj.dispFlags |= kGmDispMirrorX;
+    p->state = c.state;
+    p->motion = c.motion;
+    GM_EFF_WORK* e = c.attach(p);
+    ASSERT_TRUE(common(e, c.id)) << c.what;
+    fullFrame();
+    EXPECT_FALSE(fading(e)) << c.what;
+    p->state = c.leftState;
+    p->motion = c.leftMotion;
+    fullFrame();
+    EXPECT_TRUE(fading(e)) << c.what;
+    killObjects();
+  }
+  // The lead's co-op effects are the lead's alone.
+  GM_PLY_WORK* partner = player(1, 1);
+  for (Attach a : {gmPlyEffCoopSpark, gmPlyEffCoopGlow, gmPlyEffCoopBurst1, gmPlyEffCoopBurst2})
+    EXPECT_EQ(a(partner), nullptr);
+}
+
+TEST_F(PlyEffTest, FlightCountShowsTheFlapsUntilTheyChange) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* lead = player(0, 0);
+  GM_PLY_WORK* partner = player(1, 1);
+  lead->motion = 111;
+  for (int32_t flaps : {0, 2, 3, 4, 5, 7}) {
+    partner->flapCount = flaps;
+    GM_EFF_WORK* e = gmPlyEffFlightCount(lead);
+    ASSERT_TRUE(common(e, flaps < 3 ? 160 : flaps < 5 ? 161 : 162)) << flaps;
+    EXPECT_EQ(e->obj.dispFlags & 0x10000u, 0u);
+    fullFrame();
+    EXPECT_FALSE(fading(e)) << flaps;
+    partner->flapCount = flaps + 1;
+    fullFrame();
+    EXPECT_TRUE(fading(e)) << flaps;
+  }
+}
+
+TEST_F(PlyEffTest, CoopGlowSwellsThenFadesAfter80Frames) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* p = player(0, 0);
+  GM_EFF_WORK* e = gmPlyEffCoopGlow(p);
+  ASSERT_TRUE(common(e, 154));
+  EXPECT_EQ(e->obj.scale.x, 0.25f);
+  for (int f = 0; f < 9; ++f) fullFrame();
+  EXPECT_FLOAT_EQ(e->obj.scale.x, 0.25f + 9 * 0.25f);
+  for (int f = 9; f < 59; ++f) fullFrame();
+  EXPECT_NEAR(e->obj.scale.x, 2.5f + 50 * 0.508f, 1e-3f);
+  for (int f = 59; f < 79; ++f) fullFrame();
+  EXPECT_NEAR(e->obj.scale.x, 2.5f + 25.4f + 20 * 0.36f, 1e-3f);
+  EXPECT_FALSE(fading(e));
+  fullFrame();
+  EXPECT_TRUE(fading(e));
+}
+
+TEST_F(PlyEffTest, SwimBubblesTiltWithThePitchUnderWater) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  gmWaterLevel = 100;
+  for (bool left : {true, false}) {
+    GM_PLY_WORK* p = player(0, 0, 200, 300);
+    if (left) p->obj.dispFlags |= kGmDispMirrorX;
+    p->swimPitch = 0x800;
+    GM_EFF_WORK* e = gmPlyEffSwimBubbles(p);
+    ASSERT_TRUE(common(e, left ? 127 : 128));
+    fullFrame();
+    EXPECT_EQ(e->inst.angle[2], left ? 0x800 : 0xf800) << left;
+    p->obj.pos.y = 90;  // above the line
+    fullFrame();
+    EXPECT_TRUE(fading(e));
+    killObjects();
+  }
 }
 
 }  // namespace
