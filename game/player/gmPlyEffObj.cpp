@@ -637,6 +637,14 @@ GM_EFF_WORK* pickRunSpray(GM_PLY_WORK* p) {
 }
 GM_EFF_WORK* pickTransform(GM_PLY_WORK* p) { return gmEffSpawn(91, &p->obj); }
 
+// The co-op roll's dust: its timer runs from 16; a fast roll after it ends it.
+constexpr float kCoopRollFrames = 16.0f;
+GM_EFF_WORK* pickCoopRoll(GM_PLY_WORK* p) {
+  GM_EFF_WORK* e = gmPlyStageKind() == 1 ? spawnZone(75, &p->obj) : gmEffSpawn(143, &p->obj);
+  if (e) e->obj.word[2].f = kCoopRollFrames;
+  return e;
+}
+
 // The flight trio drops display flag 0x10000 of its rows.
 constexpr uint32_t kFlightDispClear = 0x10000;
 
@@ -695,6 +703,13 @@ const PLAIN_EFF kPlain[] = {
      }},
     {pickCoopPower, {0, 0, 0}, 0.0f,
      [](const GM_PLY_WORK* p) { return inSpans(p->state, {{79, 80}, {90, 91}}) && p->motion == 70; }, true},
+    {pickCoopRoll, {-8, 16, 0}, 16.0f, [](const GM_PLY_WORK* p) { return p->motion == 67 && gmPlyOnGround(p); },
+     false,
+     [](GM_OBJ_WORK* o, const GM_PLY_WORK* p) {
+       float& time = o->word[2].f;
+       time = gmTimerDec(time);
+       if (time <= 0.0f && std::fabs(p->obj.groundSpeed) > 2.0f) fadeOut(o);
+     }},
     {pickFlight, {0, 0, 0}, 0.0f,
      [](const GM_PLY_WORK* p) {
        return inSpans(p->state, {{34, 34}, {40, 40}, {42, 42}, {58, 58}}) && p->motion != 111;
@@ -732,6 +747,7 @@ enum {
   kPlainReaction1,
   kPlainReaction2,
   kPlainCoopPower,
+  kPlainCoopRoll,
   kPlainFlight,
   kPlainFlightTail,
   kPlainSwimBubbles,
@@ -1383,6 +1399,7 @@ GM_EFF_WORK* gmPlyEffReaction1(GM_PLY_WORK* p) { return plain(p, kPlainReaction1
 GM_EFF_WORK* gmPlyEffReaction2(GM_PLY_WORK* p) { return plain(p, kPlainReaction2); }
 GM_EFF_WORK* gmPlyEffCoopPower(GM_PLY_WORK* p) { return plain(p, kPlainCoopPower); }
 
+GM_EFF_WORK* gmPlyEffCoopRoll(GM_PLY_WORK* p) { return plain(p, kPlainCoopRoll); }
 GM_EFF_WORK* gmPlyEffFlight(GM_PLY_WORK* p) { return plain(p, kPlainFlight); }
 GM_EFF_WORK* gmPlyEffFlightTail(GM_PLY_WORK* p) { return plain(p, kPlainFlightTail); }
 GM_EFF_WORK* gmPlyEffSwimBubbles(GM_PLY_WORK* p) { return plain(p, kPlainSwimBubbles); }

@@ -101,6 +101,9 @@ GM_EFF_WORK* gmPlyEffReaction1(GM_PLY_WORK* ply);
 GM_EFF_WORK* gmPlyEffReaction2(GM_PLY_WORK* ply);
 GM_EFF_WORK* gmPlyEffCoopPower(GM_PLY_WORK* ply);
 
+// The dust of the co-op hold's roll (motion 67 on the floor): 16 frames,
+// then a ground speed above 2 ends it.
+GM_EFF_WORK* gmPlyEffCoopRoll(GM_PLY_WORK* ply);
 // Carried flight and swim: the flight pose (131 / 132 by facing), the tail
 // of motion 111 (133 / 134) and the flap count shown by the partner's flaps
 // (160, 161, 162); the bubbles of the carried swim, tilted with the pitch.

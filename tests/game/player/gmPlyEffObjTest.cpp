@@ -904,5 +904,27 @@ TEST_F(PlyEffTest, SwimBubblesTiltWithThePitchUnderWater) {
   }
 }
 
+TEST_F(PlyEffTest, CoopRollDustOutlastsItsTimerOnlyWhileSlow) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* p = player(0, 0);
+  p->motion = 67;
+  p->obj.moveFlags |= kGmMoveGround;
+  p->obj.groundSpeed = -5.0f;
+  GM_EFF_WORK* fast = gmPlyEffCoopRoll(p);
+  ASSERT_TRUE(common(fast, 143));
+  EXPECT_EQ(fast->obj.parentOffset.z, 16.0f);
+  for (int f = 0; f < 15; ++f) fullFrame();
+  EXPECT_FALSE(fading(fast));
+  fullFrame();
+  EXPECT_TRUE(fading(fast));  // the timer ran out at speed 5
+  p->obj.groundSpeed = 2.0f;
+  GM_EFF_WORK* slow = gmPlyEffCoopRoll(p);
+  for (int f = 0; f < 30; ++f) fullFrame();
+  EXPECT_FALSE(fading(slow));
+  p->obj.moveFlags &= ~kGmMoveGround;  // off the floor
+  fullFrame();
+  EXPECT_TRUE(fading(slow));
+}
+
 }  // namespace
 }  // namespace plyeff
