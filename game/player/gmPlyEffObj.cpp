@@ -815,6 +815,51 @@ void turnBy(GM_EFF_WORK* e, uint16_t t) {
   else e->inst.angle[0] = uint16_t(e->inst.angle[0] - t);
 }
 
+// --- reaction 3 ----------------------------------------------------------------
+
+// The pair of zone-row-2 effects of reaction 3: columns 6 and 8 on a gentle
+// slope, 7 and 9 on a steep one; the second leans a further -0x1c71.
+constexpr int32_t kReaction3Row = 2;
+constexpr int16_t kReaction3Gentle = 0x1900;
+constexpr uint16_t kReaction3Lean = uint16_t(-0x1c71);
+
+GM_EFF_WORK* reaction3Pair(GM_PLY_WORK* p);
+
+int32_t reaction3Band(const GM_PLY_WORK* p) {
+  const int16_t a = int16_t(p->obj.angle[2]);
+  return a >= -kReaction3Gentle && a <= kReaction3Gentle ? 0 : 1;
+}
+
+// The first of the pair (word 1 set) starts the pair of the new band.
+void reaction3Main(GM_OBJ_WORK* o) {
+  GM_PLY_WORK* p = ownerOf(o);
+  if (!p || !(p->state == 160 || p->state == 53)) {
+    fadeOut(o);
+    return;
+  }
+  if (reaction3Band(p) != o->word[0].i) {
+    fadeOut(o);
+    if (o->word[1].i) reaction3Pair(p);
+    return;
+  }
+  keep(o, p);
+}
+
+GM_EFF_WORK* reaction3Pair(GM_PLY_WORK* p) {
+  const int32_t band = reaction3Band(p);
+  GM_EFF_WORK* first = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    GM_EFF_WORK* e = gmEffSpawnZone(6 + band + 2 * i, &p->obj, kReaction3Row);
+    if (!e) continue;
+    install(e, p, reaction3Main, nullptr, 0.0f, -1);
+    if (i == 1) turnBy(e, kReaction3Lean);
+    e->obj.word[0].i = band;
+    e->obj.word[1].i = i == 0;
+    if (i == 0) first = e;
+  }
+  return first;
+}
+
 uint16_t angleOf(float x, float y) { return uint16_t(qxRadToAngle(qxAtan2(y, x))); }
 
 void homingMain(GM_OBJ_WORK* o) {
@@ -1400,6 +1445,7 @@ GM_EFF_WORK* gmPlyEffReaction2(GM_PLY_WORK* p) { return plain(p, kPlainReaction2
 GM_EFF_WORK* gmPlyEffCoopPower(GM_PLY_WORK* p) { return plain(p, kPlainCoopPower); }
 
 GM_EFF_WORK* gmPlyEffCoopRoll(GM_PLY_WORK* p) { return plain(p, kPlainCoopRoll); }
+GM_EFF_WORK* gmPlyEffReaction3(GM_PLY_WORK* p) { return reaction3Pair(p); }
 GM_EFF_WORK* gmPlyEffFlight(GM_PLY_WORK* p) { return plain(p, kPlainFlight); }
 GM_EFF_WORK* gmPlyEffFlightTail(GM_PLY_WORK* p) { return plain(p, kPlainFlightTail); }
 GM_EFF_WORK* gmPlyEffSwimBubbles(GM_PLY_WORK* p) { return plain(p, kPlainSwimBubbles); }

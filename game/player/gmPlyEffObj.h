@@ -100,6 +100,9 @@ GM_EFF_WORK* gmPlyEffCarryPull(GM_PLY_WORK* ply);
 GM_EFF_WORK* gmPlyEffReaction1(GM_PLY_WORK* ply);
 GM_EFF_WORK* gmPlyEffReaction2(GM_PLY_WORK* ply);
 GM_EFF_WORK* gmPlyEffCoopPower(GM_PLY_WORK* ply);
+// Reaction 3's pair of effects by the slope band (gentle within +-0x1900);
+// a change of band hands over to the pair of the new band.
+GM_EFF_WORK* gmPlyEffReaction3(GM_PLY_WORK* ply);
 
 // The dust of the co-op hold's roll (motion 67 on the floor): 16 frames,
 // then a ground speed above 2 ends it.

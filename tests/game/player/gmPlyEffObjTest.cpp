@@ -926,5 +926,44 @@ TEST_F(PlyEffTest, CoopRollDustOutlastsItsTimerOnlyWhileSlow) {
   EXPECT_TRUE(fading(slow));
 }
 
+TEST_F(PlyEffTest, Reaction3PairFollowsTheSlopeBand) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(8));  // zone row 2
+  auto live = [](int32_t column) -> GM_EFF_WORK* {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+      auto* e = reinterpret_cast<GM_EFF_WORK*>(o);
+      if (o->kind == kGmEffKind && !(o->flags & kGmObjKill) && !fading(e) && zone(e, column)) return e;
+    }
+    return nullptr;
+  };
+  GM_PLY_WORK* p = player(0, 0);
+  p->state = 160;
+  p->obj.angle[2] = uint16_t(-0x1900);  // still gentle
+  ASSERT_NE(gmPlyEffReaction3(p), nullptr);
+  GM_EFF_WORK* a = live(6);
+  GM_EFF_WORK* b = live(8);
+  ASSERT_TRUE(a && b);
+  // The second leans -0x1c71 past its row's own tilt.
+  GM_EFF_WORK* row = gmEffSpawnZone(8, &p->obj, 2);
+  ASSERT_NE(row, nullptr);
+  row->obj.flags |= kGmObjKill;
+  const uint16_t lean = (b->obj.dispFlags & 0x400000u) ? uint16_t(b->inst.angle[2] - row->inst.angle[2])
+                                                       : uint16_t(row->inst.angle[0] - b->inst.angle[0]);
+  EXPECT_EQ(lean, uint16_t(-0x1c71));
+  fullFrame();
+  EXPECT_TRUE(live(6) && live(8));
+  p->obj.angle[2] = 0x1901;  // steep: the pair of the new band takes over once
+  fullFrame();
+  EXPECT_TRUE(fading(a) && fading(b));
+  EXPECT_TRUE(live(7) && live(9));
+  EXPECT_EQ(live(6), nullptr);
+  p->state = 53;
+  fullFrame();
+  EXPECT_TRUE(live(7) && live(9));
+  p->state = 0;
+  fullFrame();
+  EXPECT_EQ(live(7), nullptr);
+  EXPECT_EQ(live(9), nullptr);
+}
+
 }  // namespace
 }  // namespace plyeff
