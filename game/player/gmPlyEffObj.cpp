@@ -20,6 +20,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyDraw.h"
 #include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyState.h"
@@ -113,6 +114,32 @@ void slotDestroy(GS_TASK_HEAD* head) {
 void asSlotEffect(GM_EFF_WORK* e) { e->obj.task->destroy = slotDestroy; }
 
 int32_t effId(const GM_OBJ_WORK* o) { return o->word[1].i; }
+
+// The barrier, the super aura and the burner share their owner's view: while
+// the owner is drawn with its fixed camera they take that camera and layer
+// and stand at the point carried through the owner's node matrix (y
+// negated); otherwise the current camera on the default layer.
+void fixedCameraPlace(GM_OBJ_WORK* o, const GM_PLY_WORK* p, const QX_VECTOR& point) {
+  auto* e = reinterpret_cast<GM_EFF_WORK*>(o);
+  if (p->status & kGmPlyStFixedCamera) {
+    e->inst.camIndex = kGmPlyFixedCamera;
+    e->inst.drawKey = kGmPlyFixedLayer;
+    QX_VECTOR w;
+    qxVecTransform(&w, &p->nodeMatrix, &point);
+    o->pos = GM_VEC3{w.x, -w.y, w.z};
+  } else {
+    e->inst.camIndex = gmObjSys.camIndex;
+    e->inst.drawKey = 0;
+  }
+}
+
+// The point of the barrier and the aura below the node.
+constexpr QX_VECTOR kFixedPoint = {0.0f, 16.0f, 0.0f};
+
+void fixedCameraDraw(GM_OBJ_WORK* o) {
+  if (const GM_PLY_WORK* p = ownerOf(o)) fixedCameraPlace(o, p, kFixedPoint);
+  gmObjDraw(o);
+}
 
 // --- jump ball ---------------------------------------------------------------
 
@@ -473,6 +500,7 @@ void barrierDraw(GM_OBJ_WORK* o) {
     float y = o->word[0].f != 0.0f ? -p->coopValue[2] / o->word[0].f : 0.0f;
     gmRotate2D(&x, &y, p->obj.moveAngle);
     o->pos = GM_VEC3{p->obj.pos.x + x, p->obj.pos.y + y, p->obj.pos.z + 15.0f};
+    fixedCameraPlace(o, p, kFixedPoint);
   }
   gmObjDraw(o);
 }
@@ -951,10 +979,12 @@ GM_EFF_WORK* auraVariant(GM_PLY_WORK* p, int32_t v) {
   if (!e) return nullptr;
   asSlotEffect(e);
   install(e, p, auraVariantMain, nullptr, 0.0f, kGmPlyEffSuperAura);
+  e->obj.draw = fixedCameraDraw;
   e->obj.word[0].i = v;
   if (v == kAuraAir) {
     if (GM_EFF_WORK* second = auraSpawn(p, gmPlyStageKind() == 1 ? 5 : 146)) {
       install(second, p, auraVariantMain, nullptr, 0.0f, -1);
+      second->obj.draw = fixedCameraDraw;
       second->obj.word[0].i = v;
       second->obj.owner = gmObjHandle(&e->obj);
     }
@@ -1190,6 +1220,7 @@ void gmPlyBurnerDraw(GM_OBJ_WORK* o) {
     const KY_MATRIX& m = p->nodeMatrix;
     o->pos = GM_VEC3{m.m[12], -m.m[13], m.m[14]};
     o->angle[0] = 0x4000;
+    fixedCameraPlace(o, p, QX_VECTOR{0.0f, 0.0f, 0.0f});
   }
   gmObjDraw(o);
 }
@@ -1249,6 +1280,7 @@ void gmPlyEffBarrier(GM_PLY_WORK* p) {
     gmEffAddOffset(e, 0, 0, 15);
     e->obj.word[1].i = id;
     e->obj.word[2].f = e->inst.offset.y;
+    e->obj.draw = fixedCameraDraw;
     if (gmStageNo < 28) {
       e->obj.word[0].f = id == 4 ? 1.0f : 3.2f;  // the scale the wobble is divided by
       e->obj.draw = barrierDraw;
@@ -1372,6 +1404,7 @@ GM_EFF_WORK* gmPlyEffSuperAura(GM_PLY_WORK* p) {
   GM_EFF_WORK* e = auraSpawn(p, 0);
   if (!e) return nullptr;
   install(e, p, auraBaseMain, nullptr, 0.0f, -1);
+  e->obj.draw = fixedCameraDraw;
   auraPlace(&e->obj, p, true);
   return e;
 }

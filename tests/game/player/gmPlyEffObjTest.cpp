@@ -8,6 +8,7 @@
 #include "framework/kyStreak.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmRand.h"
+#include "game/player/gmPlyDraw.h"
 #include "game/player/gmPlyMotion.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/gmPlyEffTestFixture.h"
@@ -963,6 +964,44 @@ TEST_F(PlyEffTest, Reaction3PairFollowsTheSlopeBand) {
   fullFrame();
   EXPECT_EQ(live(7), nullptr);
   EXPECT_EQ(live(9), nullptr);
+}
+
+TEST_F(PlyEffTest, BarrierAuraAndBurnerShareTheOwnersFixedCamera) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* p = player(0, 0);
+  p->status = kGmPlyStBarrier | kGmPlyStSuper;
+  gmPlyEffBarrier(p);
+  GM_EFF_WORK* aura = gmPlyEffSuperAura(p);
+  GM_PLY_WORK* r = player(2, 2);
+  r->motion = 20;
+  GM_EFF_WORK* burner = gmPlyAttachBurner(r, 0, 0, 0);
+  GM_EFF_WORK* barrier = findCommon(4);
+  ASSERT_TRUE(barrier && aura && burner);
+  for (GM_PLY_WORK* q : {p, r}) {
+    qxMatrixIdentity(&q->nodeMatrix);
+    q->nodeMatrix.m[12] = 100.0f;
+    q->nodeMatrix.m[13] = -50.0f;
+    q->nodeMatrix.m[14] = 3.0f;
+    q->status |= kGmPlyStFixedCamera;
+  }
+  struct Case {
+    GM_EFF_WORK* e;
+    float y;  // the node's y (-50) plus the point's, negated
+  };
+  for (const Case& c : {Case{barrier, 34.0f}, Case{aura, 34.0f}, Case{burner, 50.0f}}) {
+    c.e->obj.draw(&c.e->obj);
+    EXPECT_EQ(c.e->inst.camIndex, kGmPlyFixedCamera);
+    EXPECT_EQ(c.e->inst.drawKey, kGmPlyFixedLayer);
+    EXPECT_EQ(c.e->obj.pos.x, 100.0f);
+    EXPECT_EQ(c.e->obj.pos.y, c.y);
+    EXPECT_EQ(c.e->obj.pos.z, 3.0f);
+  }
+  // Back on the stage's camera and the default layer.
+  p->status &= ~kGmPlyStFixedCamera;
+  barrier->obj.draw(&barrier->obj);
+  EXPECT_EQ(barrier->inst.camIndex, gmObjSys.camIndex);
+  EXPECT_EQ(barrier->inst.drawKey, 0u);
+  EXPECT_EQ(barrier->obj.pos.y, p->obj.pos.y);
 }
 
 }  // namespace
