@@ -9,6 +9,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyEffect.h"
 #include "framework/kyRand.h"
+#include "framework/kyStreak.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -19,6 +20,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyDraw.h"
 #include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyState.h"
@@ -112,6 +114,32 @@ void slotDestroy(GS_TASK_HEAD* head) {
 void asSlotEffect(GM_EFF_WORK* e) { e->obj.task->destroy = slotDestroy; }
 
 int32_t effId(const GM_OBJ_WORK* o) { return o->word[1].i; }
+
+// The barrier, the super aura and the burner share their owner's view: while
+// the owner is drawn with its fixed camera they take that camera and layer
+// and stand at the point carried through the owner's node matrix (y
+// negated); otherwise the current camera on the default layer.
+void fixedCameraPlace(GM_OBJ_WORK* o, const GM_PLY_WORK* p, const QX_VECTOR& point) {
+  auto* e = reinterpret_cast<GM_EFF_WORK*>(o);
+  if (p->status & kGmPlyStFixedCamera) {
+    e->inst.camIndex = kGmPlyFixedCamera;
+    e->inst.drawKey = kGmPlyFixedLayer;
+    QX_VECTOR w;
+    qxVecTransform(&w, &p->nodeMatrix, &point);
+    o->pos = GM_VEC3{w.x, -w.y, w.z};
+  } else {
+    e->inst.camIndex = gmObjSys.camIndex;
+    e->inst.drawKey = 0;
+  }
+}
+
+// The point of the barrier and the aura below the node.
+constexpr QX_VECTOR kFixedPoint = {0.0f, 16.0f, 0.0f};
+
+void fixedCameraDraw(GM_OBJ_WORK* o) {
+  if (const GM_PLY_WORK* p = ownerOf(o)) fixedCameraPlace(o, p, kFixedPoint);
+  gmObjDraw(o);
+}
 
 // --- jump ball ---------------------------------------------------------------
 
@@ -225,6 +253,30 @@ void spinTrailMain(GM_OBJ_WORK* o) {
   keep(o, p);
 }
 
+// The balls of the co-op hold are drawn where the owner stands at draw time
+// (keeping their depth), lifted by the ball's wobble: the held jump ball
+// (137) also takes the owner's angles, the co-op spin ball (139) and the
+// held spin trail (138) their hop.
+void coopBallDraw(GM_OBJ_WORK* o) {
+  if (GM_PLY_WORK* p = ownerOf(o)) {
+    auto* e = reinterpret_cast<GM_EFF_WORK*>(o);
+    const float wobble = p->coopValue[2];
+    o->pos = GM_VEC3{p->obj.pos.x + o->parentOffset.x, p->obj.pos.y + o->parentOffset.y,
+                     p->obj.pos.z + o->parentOffset.z};
+    switch (effId(o)) {
+      case 137:
+        for (int i = 0; i < 3; ++i) o->angle[i] = p->obj.angle[i];
+        break;
+      case 138: gmEffSetOffset(e, 0, -1.5625f - wobble / 3.2f, 0); break;
+      case 139: gmEffSetOffset(e, 0, -9.0f - wobble, 0); break;
+      default: break;
+    }
+  }
+  gmObjDraw(o);
+}
+
+bool coopBall(int32_t id) { return id == 137 || id == 138 || id == 139; }
+
 // --- footsteps ---------------------------------------------------------------
 
 // Step kinds: walk, jog, run, with their motions.
@@ -250,6 +302,24 @@ GM_EFF_WORK* stepSpawn(GM_PLY_WORK* p, int32_t step) {
 }
 
 void stepMain(GM_OBJ_WORK* o);
+
+// The stage that pushes the player along: the run footstep stands far
+// behind while the push runs (set once, at scale 1.0) and comes back when it
+// ends. The third word remembers that the offset is set.
+constexpr int16_t kPushStage = 47;
+
+void stepPushOffset(GM_OBJ_WORK* o, const GM_PLY_WORK* p) {
+  auto* e = reinterpret_cast<GM_EFF_WORK*>(o);
+  if (p->status & kGmPlyStPush) {
+    if (o->word[2].i) return;
+    e->inst.offset = GM_VEC3{-1472.0f, 0.0f, 0.0f};
+    o->scale = GM_VEC3{1.0f, 1.0f, 1.0f};
+    o->word[2].i = 1;
+  } else if (o->word[2].i) {
+    e->inst.offset.x = 0.0f;
+    o->word[2].i = 0;
+  }
+}
 
 GM_EFF_WORK* stepStart(GM_PLY_WORK* p, int32_t step) {
   if (ridingA(p) || (step > 0 && super(p))) return nullptr;
@@ -280,6 +350,7 @@ void stepMain(GM_OBJ_WORK* o) {
     stepStart(p, step);
     return;
   }
+  if (step == 2 && gmStageNo == kPushStage) stepPushOffset(o, p);
   keep(o, p);
 }
 
@@ -381,12 +452,57 @@ void invincibleMain(GM_OBJ_WORK* o) {
   }
 }
 
+// The glow that rides with item invincibility: a bare object of its own
+// work size that ends with the owner's invincibility timer.
+constexpr uint32_t kInvGlowSize = 544;
+
+void invincibleGlowMain(GM_OBJ_WORK* o) {
+  GM_PLY_WORK* p = ownerOf(o);
+  if (!p || p->invincibleTimer == 0.0f) o->flags |= kGmObjKill;
+}
+
+// --- spin dash release and the super sparkle ----------------------------------
+
+constexpr float kDashReleaseFrames = 30.0f;
+constexpr float kSparkleFrames = 20.0f;
+constexpr int32_t kBurstSparkle = 3;
+
+// Leaving the roll ends it at once; the end of its timer lets it fade.
+void dashReleaseMain(GM_OBJ_WORK* o) {
+  GM_PLY_WORK* p = ownerOf(o);
+  if (!p || p->state != 10) {
+    o->flags |= kGmObjKill;
+    return;
+  }
+  float& time = o->word[2].f;
+  time = gmTimerDec(time);
+  if (time <= 0.0f) {
+    fadeOut(o);
+    return;
+  }
+  keep(o, p);
+}
+
 // --- barrier -----------------------------------------------------------------
 
 bool barrierHidden(const GM_PLY_WORK* p) {
   if (p->extra & kExBarrierHidden) return true;
   const GM_PLY_WORK* partner = gmPlyOfSlot(1);
   return partner && partner->state == 53;
+}
+
+// Below stage 28 the layers are drawn at the owner, lifted with the co-op
+// ball's wobble (divided by the layer's scale value) turned by the gravity
+// angle, at depth 15.
+void barrierDraw(GM_OBJ_WORK* o) {
+  if (const GM_PLY_WORK* p = ownerOf(o)) {
+    float x = 0.0f;
+    float y = o->word[0].f != 0.0f ? -p->coopValue[2] / o->word[0].f : 0.0f;
+    gmRotate2D(&x, &y, p->obj.moveAngle);
+    o->pos = GM_VEC3{p->obj.pos.x + x, p->obj.pos.y + y, p->obj.pos.z + 15.0f};
+    fixedCameraPlace(o, p, kFixedPoint);
+  }
+  gmObjDraw(o);
 }
 
 void barrierMain(GM_OBJ_WORK* o) {
@@ -549,6 +665,39 @@ GM_EFF_WORK* pickRunSpray(GM_PLY_WORK* p) {
 }
 GM_EFF_WORK* pickTransform(GM_PLY_WORK* p) { return gmEffSpawn(91, &p->obj); }
 
+// The co-op roll's dust: its timer runs from 16; a fast roll after it ends it.
+constexpr float kCoopRollFrames = 16.0f;
+GM_EFF_WORK* pickCoopRoll(GM_PLY_WORK* p) {
+  GM_EFF_WORK* e = gmPlyStageKind() == 1 ? spawnZone(75, &p->obj) : gmEffSpawn(143, &p->obj);
+  if (e) e->obj.word[2].f = kCoopRollFrames;
+  return e;
+}
+
+// The flight trio drops display flag 0x10000 of its rows.
+constexpr uint32_t kFlightDispClear = 0x10000;
+
+GM_EFF_WORK* flightSpawn(GM_PLY_WORK* p, int32_t left) {
+  GM_EFF_WORK* e = gmEffSpawn(gmPlyFacingLeft(p) ? left : left + 1, &p->obj);
+  if (e) e->obj.dispFlags &= ~kFlightDispClear;
+  return e;
+}
+GM_EFF_WORK* pickFlight(GM_PLY_WORK* p) { return flightSpawn(p, 131); }
+GM_EFF_WORK* pickFlightTail(GM_PLY_WORK* p) { return flightSpawn(p, 133); }
+GM_EFF_WORK* pickSwimBubbles(GM_PLY_WORK* p) { return gmEffSpawn(gmPlyFacingLeft(p) ? 127 : 128, &p->obj); }
+bool lead(const GM_PLY_WORK* p) { return p->kind == 0; }
+// The co-op spark sits at (11, -8, 20) from the lead, turned with its gravity.
+GM_EFF_WORK* pickCoopSpark(GM_PLY_WORK* p) {
+  if (!lead(p)) return nullptr;
+  GM_EFF_WORK* e = gmEffSpawn(135, &p->obj);
+  if (!e) return nullptr;
+  float x = 11.0f, y = -8.0f;
+  if (p->obj.moveAngle != 0) gmRotate2D(&x, &y, p->obj.moveAngle);
+  gmEffAddOffset(e, x, y, 20.0f);
+  return e;
+}
+GM_EFF_WORK* pickCoopBurst1(GM_PLY_WORK* p) { return lead(p) ? gmEffSpawn(155, &p->obj) : nullptr; }
+GM_EFF_WORK* pickCoopBurst2(GM_PLY_WORK* p) { return lead(p) ? gmEffSpawn(153, &p->obj) : nullptr; }
+
 // Each plain effect's row; the watcher reads the row back by the index
 // remembered in the effect's first word.
 const PLAIN_EFF kPlain[] = {
@@ -582,6 +731,33 @@ const PLAIN_EFF kPlain[] = {
      }},
     {pickCoopPower, {0, 0, 0}, 0.0f,
      [](const GM_PLY_WORK* p) { return inSpans(p->state, {{79, 80}, {90, 91}}) && p->motion == 70; }, true},
+    {pickCoopRoll, {-8, 16, 0}, 16.0f, [](const GM_PLY_WORK* p) { return p->motion == 67 && gmPlyOnGround(p); },
+     false,
+     [](GM_OBJ_WORK* o, const GM_PLY_WORK* p) {
+       float& time = o->word[2].f;
+       time = gmTimerDec(time);
+       if (time <= 0.0f && std::fabs(p->obj.groundSpeed) > 2.0f) fadeOut(o);
+     }},
+    {pickFlight, {0, 0, 0}, 0.0f,
+     [](const GM_PLY_WORK* p) {
+       return inSpans(p->state, {{34, 34}, {40, 40}, {42, 42}, {58, 58}}) && p->motion != 111;
+     },
+     true},
+    {pickFlightTail, {0, 0, 0}, 0.0f, [](const GM_PLY_WORK* p) { return p->motion == 111; }, true},
+    {pickSwimBubbles, {0, 12, 0}, 0.0f,
+     [](const GM_PLY_WORK* p) { return !(p->status & kGmPlyStCarried) && belowWaterLine(p); }, true,
+     [](GM_OBJ_WORK* o, const GM_PLY_WORK* p) {
+       // Tilted with the swim pitch; the right-facing row the other way.
+       auto* e = reinterpret_cast<GM_EFF_WORK*>(o);
+       const bool right = e->inst.effDataSlot == gmResSlot(128 + kGmEffCommonData);
+       e->inst.angle[2] = uint16_t(right ? -p->swimPitch : p->swimPitch);
+     }},
+    {pickCoopSpark, {0, 0, 0}, 0.0f, [](const GM_PLY_WORK* p) { return p->motion == 62; }, true,
+     [](GM_OBJ_WORK* o, const GM_PLY_WORK* p) { o->pos = p->obj.pos; }},
+    {pickCoopBurst1, {0, 0, 20}, 0.0f,
+     [](const GM_PLY_WORK* p) { return inSpans(p->state, {{77, 78}, {88, 89}}); }},
+    {pickCoopBurst2, {0, 0, 20}, 0.0f,
+     [](const GM_PLY_WORK* p) { return inSpans(p->state, {{78, 79}, {89, 90}}); }},
 };
 enum {
   kPlainBrakeDust,
@@ -599,8 +775,15 @@ enum {
   kPlainReaction1,
   kPlainReaction2,
   kPlainCoopPower,
+  kPlainCoopRoll,
+  kPlainFlight,
+  kPlainFlightTail,
+  kPlainSwimBubbles,
+  kPlainCoopSpark,
+  kPlainCoopBurst1,
+  kPlainCoopBurst2,
 };
-static_assert(sizeof(kPlain) / sizeof(kPlain[0]) == kPlainCoopPower + 1, "one row per plain effect");
+static_assert(sizeof(kPlain) / sizeof(kPlain[0]) == kPlainCoopBurst2 + 1, "one row per plain effect");
 
 void plainMain(GM_OBJ_WORK* o) {
   GM_PLY_WORK* p = ownerOf(o);
@@ -619,6 +802,38 @@ GM_EFF_WORK* plain(GM_PLY_WORK* p, int idx) {
   return e;
 }
 
+// --- co-op glow and the flight count ----------------------------------------
+
+// The co-op glow swells quickly, then steadily, and fades after 80 frames.
+void coopGlowMain(GM_OBJ_WORK* o) {
+  GM_PLY_WORK* p = ownerOf(o);
+  float& elapsed = o->word[2].f;
+  elapsed = gmTimerInc(elapsed);
+  if (!p || elapsed >= 80.0f) {
+    fadeOut(o);
+    return;
+  }
+  const float grow = elapsed < 10.0f ? 0.25f : elapsed < 60.0f ? 0.508f : 0.36f;
+  o->scale = GM_VEC3{o->scale.x + grow, o->scale.y + grow, o->scale.z + grow};
+  keep(o, p);
+}
+
+// The partner's flap count as a row: below 3, 3 or 4, then 5 and more.
+int32_t flightCountId(int32_t flaps) { return flaps < 3 ? 160 : flaps < 5 ? 161 : 162; }
+int32_t partnerFlaps(const GM_PLY_WORK* p) {
+  const GM_PLY_WORK* partner = p->kind == 1 ? p : gmPlyOfSlot(1);
+  return partner ? partner->flapCount : 0;
+}
+
+void flightCountMain(GM_OBJ_WORK* o) {
+  GM_PLY_WORK* p = ownerOf(o);
+  if (!p || p->motion != 111 || partnerFlaps(p) != o->word[0].i) {
+    fadeOut(o);
+    return;
+  }
+  keep(o, p);
+}
+
 // --- homing dash, air dash and the water ------------------------------------
 
 // The air dash's turn: about z with display flag 0x400000, else about x the
@@ -626,6 +841,51 @@ GM_EFF_WORK* plain(GM_PLY_WORK* p, int idx) {
 void turnBy(GM_EFF_WORK* e, uint16_t t) {
   if (e->obj.dispFlags & kEffDispWorld) e->inst.angle[2] = uint16_t(e->inst.angle[2] + t);
   else e->inst.angle[0] = uint16_t(e->inst.angle[0] - t);
+}
+
+// --- reaction 3 ----------------------------------------------------------------
+
+// The pair of zone-row-2 effects of reaction 3: columns 6 and 8 on a gentle
+// slope, 7 and 9 on a steep one; the second leans a further -0x1c71.
+constexpr int32_t kReaction3Row = 2;
+constexpr int16_t kReaction3Gentle = 0x1900;
+constexpr uint16_t kReaction3Lean = uint16_t(-0x1c71);
+
+GM_EFF_WORK* reaction3Pair(GM_PLY_WORK* p);
+
+int32_t reaction3Band(const GM_PLY_WORK* p) {
+  const int16_t a = int16_t(p->obj.angle[2]);
+  return a >= -kReaction3Gentle && a <= kReaction3Gentle ? 0 : 1;
+}
+
+// The first of the pair (word 1 set) starts the pair of the new band.
+void reaction3Main(GM_OBJ_WORK* o) {
+  GM_PLY_WORK* p = ownerOf(o);
+  if (!p || !(p->state == 160 || p->state == 53)) {
+    fadeOut(o);
+    return;
+  }
+  if (reaction3Band(p) != o->word[0].i) {
+    fadeOut(o);
+    if (o->word[1].i) reaction3Pair(p);
+    return;
+  }
+  keep(o, p);
+}
+
+GM_EFF_WORK* reaction3Pair(GM_PLY_WORK* p) {
+  const int32_t band = reaction3Band(p);
+  GM_EFF_WORK* first = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    GM_EFF_WORK* e = gmEffSpawnZone(6 + band + 2 * i, &p->obj, kReaction3Row);
+    if (!e) continue;
+    install(e, p, reaction3Main, nullptr, 0.0f, -1);
+    if (i == 1) turnBy(e, kReaction3Lean);
+    e->obj.word[0].i = band;
+    e->obj.word[1].i = i == 0;
+    if (i == 0) first = e;
+  }
+  return first;
 }
 
 uint16_t angleOf(float x, float y) { return uint16_t(qxRadToAngle(qxAtan2(y, x))); }
@@ -719,10 +979,12 @@ GM_EFF_WORK* auraVariant(GM_PLY_WORK* p, int32_t v) {
   if (!e) return nullptr;
   asSlotEffect(e);
   install(e, p, auraVariantMain, nullptr, 0.0f, kGmPlyEffSuperAura);
+  e->obj.draw = fixedCameraDraw;
   e->obj.word[0].i = v;
   if (v == kAuraAir) {
     if (GM_EFF_WORK* second = auraSpawn(p, gmPlyStageKind() == 1 ? 5 : 146)) {
       install(second, p, auraVariantMain, nullptr, 0.0f, -1);
+      second->obj.draw = fixedCameraDraw;
       second->obj.word[0].i = v;
       second->obj.owner = gmObjHandle(&e->obj);
     }
@@ -819,6 +1081,7 @@ GM_EFF_WORK* gmPlyAttachJumpBall(GM_PLY_WORK* p) {
   install(e, p, jumpBallMain, nullptr, 16.0f, kGmPlyEffJumpBall);
   jumpBallOffset(e, p);
   e->obj.word[1].i = id;
+  if (coopBall(id)) e->obj.draw = coopBallDraw;
   return e;
 }
 
@@ -835,6 +1098,7 @@ GM_EFF_WORK* gmPlyAttachSpinBall(GM_PLY_WORK* p, int32_t type) {
   install(e, p, spinBallMain, off, 16.0f, kGmPlyEffSpinBall);
   e->inst.timeScale = motionSpeed(p);
   e->obj.word[1].i = id;
+  if (coopBall(id)) e->obj.draw = coopBallDraw;
   return e;
 }
 
@@ -855,6 +1119,7 @@ GM_EFF_WORK* gmPlyAttachSpinTrail(GM_PLY_WORK* p) {
   install(e, p, spinTrailMain, off, 16.0f, kGmPlyEffSpinTrail);
   e->inst.timeScale = motionSpeed(p);
   e->obj.word[1].i = id;
+  if (coopBall(id)) e->obj.draw = coopBallDraw;
   return e;
 }
 
@@ -955,6 +1220,7 @@ void gmPlyBurnerDraw(GM_OBJ_WORK* o) {
     const KY_MATRIX& m = p->nodeMatrix;
     o->pos = GM_VEC3{m.m[12], -m.m[13], m.m[14]};
     o->angle[0] = 0x4000;
+    fixedCameraPlace(o, p, QX_VECTOR{0.0f, 0.0f, 0.0f});
   }
   gmObjDraw(o);
 }
@@ -971,6 +1237,41 @@ GM_EFF_WORK* gmPlyEffInvincible(GM_PLY_WORK* p) {
   return holder;
 }
 
+GM_EFF_WORK* gmPlyEffInvincibleGlow(GM_PLY_WORK* p) {
+  GM_EFF_WORK* e = gmEffCreate(kInvGlowSize, &p->obj);
+  if (!e) return nullptr;
+  install(e, p, invincibleGlowMain, nullptr, 0.0f, -1);
+  e->obj.draw = nullptr;
+  return e;
+}
+
+GM_EFF_WORK* gmPlyEffDrown(GM_PLY_WORK* p) {
+  GM_EFF_WORK* e = gmEffSpawn(34, &p->obj);
+  if (e) install(e, p, nullptr, nullptr, 0.0f, -1);
+  return e;
+}
+
+GM_EFF_WORK* gmPlyEffDashRelease(GM_PLY_WORK* p) {
+  GM_EFF_WORK* e = gmEffSpawn(54, &p->obj);
+  if (!e) return nullptr;
+  static const float kOff[3] = {-6, 16, 0};
+  install(e, p, dashReleaseMain, kOff, 16.0f, -1);
+  e->obj.word[2].f = kDashReleaseFrames;
+  return e;
+}
+
+GM_EFF_WORK* gmPlyEffSuperSparkle(GM_PLY_WORK* p) {
+  if (!super(p)) return nullptr;
+  if (p->motion < 28 || p->motion > 30) p->obj.timer = 0.0f;
+  if (p->obj.timer != 0.0f) return nullptr;
+  GM_EFF_WORK* e = gmEffSpawn(gmPlyFacingLeft(p) ? 87 : 88, &p->obj);
+  if (e) install(e, p, nullptr, nullptr, 0.0f, -1);
+  p->obj.timer = kSparkleFrames;
+  KY_STREAK_DESC desc{};
+  gmPlyParticleBurst(kBurstSparkle, &desc);
+  return e;
+}
+
 void gmPlyEffBarrier(GM_PLY_WORK* p) {
   for (int32_t id : {4, 5}) {
     GM_EFF_WORK* e = gmEffSpawn(id, &p->obj);
@@ -979,7 +1280,11 @@ void gmPlyEffBarrier(GM_PLY_WORK* p) {
     gmEffAddOffset(e, 0, 0, 15);
     e->obj.word[1].i = id;
     e->obj.word[2].f = e->inst.offset.y;
-    if (gmStageNo < 28) e->obj.word[0].f = id == 4 ? 1.0f : 3.2f;  // the scale the wobble is divided by
+    e->obj.draw = fixedCameraDraw;
+    if (gmStageNo < 28) {
+      e->obj.word[0].f = id == 4 ? 1.0f : 3.2f;  // the scale the wobble is divided by
+      e->obj.draw = barrierDraw;
+    }
   }
 }
 
@@ -1099,6 +1404,7 @@ GM_EFF_WORK* gmPlyEffSuperAura(GM_PLY_WORK* p) {
   GM_EFF_WORK* e = auraSpawn(p, 0);
   if (!e) return nullptr;
   install(e, p, auraBaseMain, nullptr, 0.0f, -1);
+  e->obj.draw = fixedCameraDraw;
   auraPlace(&e->obj, p, true);
   return e;
 }
@@ -1171,6 +1477,34 @@ GM_EFF_WORK* gmPlyEffReaction1(GM_PLY_WORK* p) { return plain(p, kPlainReaction1
 GM_EFF_WORK* gmPlyEffReaction2(GM_PLY_WORK* p) { return plain(p, kPlainReaction2); }
 GM_EFF_WORK* gmPlyEffCoopPower(GM_PLY_WORK* p) { return plain(p, kPlainCoopPower); }
 
+GM_EFF_WORK* gmPlyEffCoopRoll(GM_PLY_WORK* p) { return plain(p, kPlainCoopRoll); }
+GM_EFF_WORK* gmPlyEffReaction3(GM_PLY_WORK* p) { return reaction3Pair(p); }
+GM_EFF_WORK* gmPlyEffFlight(GM_PLY_WORK* p) { return plain(p, kPlainFlight); }
+GM_EFF_WORK* gmPlyEffFlightTail(GM_PLY_WORK* p) { return plain(p, kPlainFlightTail); }
+GM_EFF_WORK* gmPlyEffSwimBubbles(GM_PLY_WORK* p) { return plain(p, kPlainSwimBubbles); }
+GM_EFF_WORK* gmPlyEffCoopSpark(GM_PLY_WORK* p) { return plain(p, kPlainCoopSpark); }
+GM_EFF_WORK* gmPlyEffCoopBurst1(GM_PLY_WORK* p) { return plain(p, kPlainCoopBurst1); }
+GM_EFF_WORK* gmPlyEffCoopBurst2(GM_PLY_WORK* p) { return plain(p, kPlainCoopBurst2); }
+
+GM_EFF_WORK* gmPlyEffFlightCount(GM_PLY_WORK* p) {
+  const int32_t flaps = partnerFlaps(p);
+  GM_EFF_WORK* e = gmEffSpawn(flightCountId(flaps), &p->obj);
+  if (!e) return nullptr;
+  e->obj.dispFlags &= ~kFlightDispClear;
+  install(e, p, flightCountMain, nullptr, 0.0f, -1);
+  e->obj.word[0].i = flaps;
+  return e;
+}
+
+GM_EFF_WORK* gmPlyEffCoopGlow(GM_PLY_WORK* p) {
+  if (!lead(p)) return nullptr;
+  GM_EFF_WORK* e = gmEffSpawn(154, &p->obj);
+  if (!e) return nullptr;
+  install(e, p, coopGlowMain, nullptr, 0.0f, -1);
+  e->obj.scale = GM_VEC3{0.25f, 0.25f, 0.25f};
+  return e;
+}
+
 void gmPlyEffect(GM_PLY_WORK* p, const char* name) {
   struct NAMED {
     const char* name;
@@ -1181,7 +1515,10 @@ void gmPlyEffect(GM_PLY_WORK* p, const char* name) {
       {"gmPlyEffStepRun", gmPlyEffStepRun},   {"gmPlyEffRunSpray", gmPlyEffRunSpray},
       {"gmPlyEffBalance", gmPlyEffBalance},   {"gmPlyEffStepOffset", gmPlyEffStepOffset},
       {"gmPlyEffTopRun", gmPlyEffTopRun},     {"gmPlyEffDashRing", gmPlyEffDashRing},
-      {"gmPlyEffSuperAuraRun", gmPlyEffSuperAuraRun},
+      {"gmPlyEffSuperAuraRun", gmPlyEffSuperAuraRun}, {"gmPlyEffDashRelease", gmPlyEffDashRelease},
+      {"gmPlyEffSuperSparkle", gmPlyEffSuperSparkle}, {"gmPlyEffFlight", gmPlyEffFlight},
+      {"gmPlyEffFlightTail", gmPlyEffFlightTail}, {"gmPlyEffFlightCount", gmPlyEffFlightCount},
+      {"gmPlyEffSwimBubbles", gmPlyEffSwimBubbles},
       // The run's afterimage is style 2; the run and jog motions keep the
       // rival's flame in mode 0 with its cue.
       {"gmPlyTrailEmit",

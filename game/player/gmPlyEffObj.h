@@ -65,12 +65,24 @@ void gmPlyBurnerDestroy(GS_TASK_HEAD* head);
 
 // Item invincibility: a holder that spawns sparkles while the timer runs.
 GM_EFF_WORK* gmPlyEffInvincible(GM_PLY_WORK* ply);
+// The glow object that rides with item invincibility until the owner's
+// timer runs out.
+GM_EFF_WORK* gmPlyEffInvincibleGlow(GM_PLY_WORK* ply);
 // The barrier's two layers (4 and 5), which break into 6 when it ends.
 void gmPlyEffBarrier(GM_PLY_WORK* ply);
 // The marker on the slot-0 player's homing target (101; 100 as it fades).
 GM_EFF_WORK* gmPlyLockOn(GM_PLY_WORK* ply);
 // The death scatter (103, under water 104) at a random offset of gmRand.
 GM_EFF_WORK* gmPlyEffScatter(GM_PLY_WORK* ply);
+
+// The drowning effect (34) where the player ran out of air.
+GM_EFF_WORK* gmPlyEffDrown(GM_PLY_WORK* ply);
+// The spin dash's release burst: fades after 30 frames, ends at once when
+// the roll does.
+GM_EFF_WORK* gmPlyEffDashRelease(GM_PLY_WORK* ply);
+// The super form's charge sparkle: one by facing and a burst whenever the
+// state timer is 0 (reset outside the charge motions), then 20 frames.
+GM_EFF_WORK* gmPlyEffSuperSparkle(GM_PLY_WORK* ply);
 
 // Plain effects of the ground and air states.
 GM_EFF_WORK* gmPlyEffBrakeDust(GM_PLY_WORK* ply);
@@ -88,6 +100,26 @@ GM_EFF_WORK* gmPlyEffCarryPull(GM_PLY_WORK* ply);
 GM_EFF_WORK* gmPlyEffReaction1(GM_PLY_WORK* ply);
 GM_EFF_WORK* gmPlyEffReaction2(GM_PLY_WORK* ply);
 GM_EFF_WORK* gmPlyEffCoopPower(GM_PLY_WORK* ply);
+// Reaction 3's pair of effects by the slope band (gentle within +-0x1900);
+// a change of band hands over to the pair of the new band.
+GM_EFF_WORK* gmPlyEffReaction3(GM_PLY_WORK* ply);
+
+// The dust of the co-op hold's roll (motion 67 on the floor): 16 frames,
+// then a ground speed above 2 ends it.
+GM_EFF_WORK* gmPlyEffCoopRoll(GM_PLY_WORK* ply);
+// Carried flight and swim: the flight pose (131 / 132 by facing), the tail
+// of motion 111 (133 / 134) and the flap count shown by the partner's flaps
+// (160, 161, 162); the bubbles of the carried swim, tilted with the pitch.
+GM_EFF_WORK* gmPlyEffFlight(GM_PLY_WORK* ply);
+GM_EFF_WORK* gmPlyEffFlightTail(GM_PLY_WORK* ply);
+GM_EFF_WORK* gmPlyEffFlightCount(GM_PLY_WORK* ply);
+GM_EFF_WORK* gmPlyEffSwimBubbles(GM_PLY_WORK* ply);
+// The lead's co-op effects: the pairing spark (motion 62), and the double
+// move's glow (80 frames, swelling) and its two bursts.
+GM_EFF_WORK* gmPlyEffCoopSpark(GM_PLY_WORK* ply);
+GM_EFF_WORK* gmPlyEffCoopGlow(GM_PLY_WORK* ply);
+GM_EFF_WORK* gmPlyEffCoopBurst1(GM_PLY_WORK* ply);
+GM_EFF_WORK* gmPlyEffCoopBurst2(GM_PLY_WORK* ply);
 
 // Dust where the player lands (by zone kind; none in kinds 3 to 5).
 GM_EFF_WORK* gmPlyEffLandDust(GM_PLY_WORK* ply);

@@ -20,8 +20,6 @@ void gmPlyMotionStretch(GM_PLY_WORK*, const float*, float) {}
 void gmPlyCameraZoomReset(int follow) { plCallLog("gmPlyCameraZoomReset " + std::to_string(follow)); }
 void gmPlyObjRestartValues() { plCallLog("gmPlyObjRestartValues"); }
 void gmPlyInvincibleSongStop() { plCallLog("gmSoundStopInvincible"); }
-void gmPlyEffInvincibleGlow(GM_PLY_WORK* p) { plyLaterLog("gmPlyEffInvincibleGlow", p); }
 void gmPlyEffRipple(GM_PLY_WORK* p) { plyLaterLog("gmPlyEffRipple", p); }
-void gmPlyEffDrown(GM_PLY_WORK* p) { plyLaterLog("gmPlyEffDrown", p); }
 void gmPlyLorryIdle(GM_PLY_WORK* p) { plyLaterLog("gmPlyLorryIdle", p); }
 int gmPlyDoubleTargetFind(int32_t, float*) { return 0; }

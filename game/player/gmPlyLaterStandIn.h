@@ -24,11 +24,8 @@ void gmPlyMotionStretch(GM_PLY_WORK* ply, const float vec[3], float length);
 // The invincibility song ends: gmSoundStopInvincible once the stage music
 // lands (logged under that name until then).
 void gmPlyInvincibleSongStop();
-// The effects of the items and water checks not built yet: the invincibility
-// glow object (effect 544), the surface ripple and the drowning effect (34).
-void gmPlyEffInvincibleGlow(GM_PLY_WORK* ply);
+// The water check's surface ripple while the head is just out of the water.
 void gmPlyEffRipple(GM_PLY_WORK* ply);
-void gmPlyEffDrown(GM_PLY_WORK* ply);
 // The cart's idle state once the player is on the cart again.
 void gmPlyLorryIdle(GM_PLY_WORK* ply);
 // The position of the stage's double-move target object of that id into

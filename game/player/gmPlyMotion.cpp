@@ -165,6 +165,12 @@ void plyStepEffect(GM_PLY_WORK* p, const char* name) {
   if (!(p->status & kGmPlyStStartRun)) gmPlyEffect(p, name);
 }
 
+// The rival's burner flame of a run motion: mode 0 for 20 and 21, mode 1
+// with its cue for 22 (the attach does nothing for the other kinds).
+void plyRunBurner(GM_PLY_WORK* p, int32_t m) {
+  if (m >= 20 && m <= 22) gmPlyAttachBurner(p, m == 22 ? 1 : 0, 0, 1);
+}
+
 }  // namespace
 
 int gmPlySetMotionStd(GM_PLY_WORK* p, int32_t m) { return plySetMotionCore(p, m, Setter::kStd); }
@@ -273,6 +279,7 @@ void gmPlySetRunMotion(GM_PLY_WORK* p) {
     plyStepEffect(p, "gmPlyEffStepJog");
     gmPlyEffect(p, "gmPlyEffSuperAuraRun");
   }
+  plyRunBurner(p, p->motion);
   p->obj.dispFlags |= kGmDispLoop;
 }
 
@@ -296,6 +303,7 @@ void gmPlyUpdateRunMotion(GM_PLY_WORK* p) {
         plyRunKeepFrame(p, 21);
         plyStepEffect(p, "gmPlyEffStepJog");
         gmPlyEffect(p, "gmPlyEffSuperAuraRun");
+        plyRunBurner(p, 21);
       } else if (v < t[1]) {
         plyRunKeepFrame(p, 19);
       }
@@ -309,6 +317,7 @@ void gmPlyUpdateRunMotion(GM_PLY_WORK* p) {
           plyStepEffect(p, "gmPlyEffStepRun");
           gmPlyEffect(p, "gmPlyEffRunSpray");
           gmPlyEffect(p, "gmPlyEffSuperAuraRun");
+          plyRunBurner(p, 22);
         }
       } else if (v < t[2]) {
         plyRunKeepFrame(p, 20);

@@ -33,7 +33,7 @@ void rollRelease(GM_PLY_WORK* p) {
   if (std::fabs(o.groundSpeed) < std::fabs(v)) o.groundSpeed = v;  // a faster roll stays
   o.moveFlags |= kGmMoveKeepSpeed;
   gmPlyChangeState(p, 10);
-  gmPlyEffect(p, "gmPlyEffDashRelease");
+  gmPlyEffDashRelease(p);
   if (rollSuper(p)) {
     if (GM_EFF_WORK* e = gmEffSpawn(89, &p->obj)) {
       e->obj.dispFlags = (e->obj.dispFlags & ~kGmDispMirrorX) | (o.dispFlags & kGmDispMirrorX);
@@ -93,7 +93,7 @@ void gmPlyEnterDashCharge(GM_PLY_WORK* p) {
     gmPlyEffDashRing(p);
     p->dashRevTimer = kRollRevFrames;
   }
-  if (rollSuper(p)) gmPlyEffect(p, "gmPlyEffSuperSparkle");
+  if (rollSuper(p)) gmPlyEffSuperSparkle(p);
   rollAura(p);
   gmPlySetMotion(p, p->dashRevTimer > 0.0f ? 28 : 29);
   o.moveFlags &= ~kGmMoveFree;

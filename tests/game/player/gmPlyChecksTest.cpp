@@ -100,7 +100,7 @@ TEST_F(PlyChecksEffTest, AirRunsOutOnItsSchedule) {
     if (song < 0 && (gmMusicState & kGmMusicOver0Timer)) song = air;
     if (chkLogged(log, "gmPlyKill 0")) {
       killed = f + 1;  // the death zeroes the air timer: frames under water
-      EXPECT_TRUE(chkLogged(log, "gmPlyEffDrown 0"));
+      EXPECT_EQ(countOn(34, p), 1);  // the drowning effect on the player
     }
   }
   uitest::recordingAudioStop();

@@ -2,9 +2,14 @@
 // row each attach function picks, the slot it takes, and the rule it lives by.
 #include "game/player/gmPlyEffObj.h"
 
+#include <cmath>
+
 #include "framework/gsSnd.h"
+#include "framework/kyStreak.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmRand.h"
+#include "game/player/gmPlyDraw.h"
+#include "game/player/gmPlyMotion.h"
 #include "platform/plCallLog.h"
 #include "tests/game/player/gmPlyEffTestFixture.h"
 
@@ -208,6 +213,8 @@ TEST_F(PlyEffTest, InvincibilitySparklesEvery15And70Frames) {
   p->invincibleTimer = 600.0f;
   GM_EFF_WORK* holder = gmPlyEffInvincible(p);
   ASSERT_NE(holder, nullptr);
+  GM_EFF_WORK* glow = gmPlyEffInvincibleGlow(p);
+  ASSERT_NE(glow, nullptr);
   EXPECT_EQ(countCommon(46), 1);
   EXPECT_EQ(countCommon(45), 1);
   for (int i = 0; i < 70; ++i) fullFrame();
@@ -220,6 +227,7 @@ TEST_F(PlyEffTest, InvincibilitySparklesEvery15And70Frames) {
   fullFrame();
   EXPECT_TRUE(fading(findCommon(46)));
   EXPECT_NE(holder->obj.flags & kGmObjKill, 0u);
+  EXPECT_NE(glow->obj.flags & kGmObjKill, 0u);  // the glow ends with the timer too
 }
 
 TEST_F(PlyEffTest, BarrierLayersAndTheirBreak) {
@@ -420,10 +428,12 @@ TEST_F(PlyEffTest, NamedEffectsRunOrAreLogged) {
   gmPlyEffect(r, "gmPlyEffStepWalk");
   gmPlyEffect(r, "gmPlyAttachBurner");
   gmPlyEffect(r, "gmPlyEffFlight");
+  gmPlyEffect(r, "gmPlyEffReaction3");
   const std::vector<std::string> log = plCallLogEnd();
   EXPECT_TRUE(common(gmPlyEffInSlot(r, kGmPlyEffFootstep), 58));
   EXPECT_TRUE(common(gmPlyEffInSlot(r, kGmPlyEffBurner), 105));
-  EXPECT_EQ(log, (std::vector<std::string>{"gmPlyEffFlight 2"}));
+  EXPECT_EQ(countCommon(132), 1);  // facing right
+  EXPECT_EQ(log, (std::vector<std::string>{"gmPlyEffReaction3 2"}));
 }
 
 TEST_F(PlyEffTest, StateBoundEffectsLiveWhileTheirPoses) {
@@ -651,6 +661,347 @@ TEST_F(PlyEffTest, RollDustAndWaterRunFollowTheWater) {
   q->obj.pos.y = 204.0f;  // 4 below the line: off the water
   fullFrame();
   EXPECT_TRUE(fading(fast));
+}
+
+TEST_F(PlyEffTest, DashReleaseFadesAfterItsTimerOrEndsWithTheRoll) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  struct Case {
+    int leaveAt;  // frame the owner leaves the roll; -1 never
+    int frames;
+    bool killed, fades;
+  };
+  for (const Case& c : {Case{-1, 29, false, false}, Case{-1, 30, false, true}, Case{5, 5, true, false}}) {
+    GM_PLY_WORK* p = player(0, 0);
+    p->state = 10;
+    gmPlyEffect(p, "gmPlyEffDashRelease");
+    GM_EFF_WORK* e = findCommon(54);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->obj.parentOffset.z, 16.0f);
+    for (int f = 1; f <= c.frames; ++f) {
+      if (f == c.leaveAt) p->state = 0;
+      fullFrame();
+    }
+    EXPECT_EQ((e->obj.flags & kGmObjKill) != 0, c.killed) << c.frames;
+    EXPECT_EQ(fading(e), c.fades) << c.frames;
+    gmPlySlotSet(0, nullptr);
+    killObjects();
+  }
+}
+
+TEST_F(PlyEffTest, SuperSparkleWheneverTheStateTimerIsZero) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  auto streaks = [] {
+    int n = 0;
+    for (int i = 0; i < kKyStreakSlots; ++i) n += kyStreakSlot(i)->life > 0.0f;
+    return n;
+  };
+  kyStreakClear();
+  GM_PLY_WORK* p = player(0, 0);
+  EXPECT_EQ(gmPlyEffSuperSparkle(p), nullptr);  // normal form: nothing
+  EXPECT_EQ(streaks(), 0);
+  p->status |= kGmPlyStSuper;
+  // The first press (not yet a charge motion) starts over whatever the timer held.
+  p->motion = 27;
+  p->obj.timer = 7.0f;
+  EXPECT_TRUE(common(gmPlyEffSuperSparkle(p), 88));
+  EXPECT_EQ(p->obj.timer, 20.0f);
+  EXPECT_EQ(streaks(), 1);
+  // While charging the timer must run out first.
+  p->motion = 28;
+  EXPECT_EQ(gmPlyEffSuperSparkle(p), nullptr);
+  p->obj.timer = 0.0f;
+  p->obj.dispFlags |= kGmDispMirrorX;
+  EXPECT_TRUE(common(gmPlyEffSuperSparkle(p), 87));  // facing left
+  EXPECT_EQ(streaks(), 2);
+  kyStreakClear();
+}
+
+TEST_F(PlyEffTest, RivalRunMotionsCarryTheirBurnerMode) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* r = runner(2, 2);
+  const float* t = r->runThreshold;
+  // From 21 the top run takes mode 1, from 20 the jog mode 0.
+  r->obj.groundSpeed = t[4] + 0.1f;
+  r->runBoostTimer = 30.0f;
+  gmPlySetMotion(r, 21);
+  r->obj.dispFlags |= kGmDispEnded;
+  gmPlyUpdateRunMotion(r);
+  ASSERT_EQ(r->motion, 22);
+  GM_EFF_WORK* top = gmPlyEffInSlot(r, kGmPlyEffBurner);
+  EXPECT_TRUE(common(top, 106));
+  gmPlySetMotion(r, 20);
+  r->obj.groundSpeed = t[2] + 0.01f;
+  r->runBoostTimer = 0.0f;
+  gmPlyUpdateRunMotion(r);
+  ASSERT_EQ(r->motion, 21);
+  EXPECT_TRUE(common(gmPlyEffInSlot(r, kGmPlyEffBurner), 105));
+  EXPECT_NE(top->obj.flags & kGmObjKillNext, 0u);
+  // The run motion setter picks the flame for the motion it sets.
+  for (int m : {0, 1}) {
+    killObjects();
+    r = runner(2, 2);
+    r->obj.groundSpeed = m ? r->runThreshold[0] + 0.01f : r->runThreshold[0] - 0.01f;
+    gmPlySetRunMotion(r);
+    EXPECT_EQ(gmPlyEffInSlot(r, kGmPlyEffBurner) != nullptr, m == 1) << r->motion;
+  }
+}
+
+TEST_F(PlyEffTest, CoopBallsAndBarrierAreDrawnAtTheOwnerWithTheWobble) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* p = player(0, 0);
+  p->mode |= kGmPlyMdCoopHold;
+  p->state = 53;
+  p->motion = 26;
+  GM_EFF_WORK* jump = gmPlyAttachJumpBall(p);
+  GM_EFF_WORK* ball = gmPlyAttachSpinBall(p, 2);
+  GM_EFF_WORK* trail = gmPlyAttachSpinTrail(p);
+  ASSERT_TRUE(common(jump, 137) && common(ball, 139) && common(trail, 138));
+  p->status |= kGmPlyStBarrier;
+  gmPlyEffBarrier(p);
+  GM_EFF_WORK* outer = findCommon(4);
+  GM_EFF_WORK* inner = findCommon(5);
+  ASSERT_TRUE(outer && inner);
+  // The owner moves after its effects did; the draw catches up.
+  p->obj.pos = GM_VEC3{260, 280, 4};
+  p->obj.angle[2] = 0x1234;
+  p->coopValue[2] = 3.2f;
+  for (GM_EFF_WORK* e : {jump, ball, trail, outer, inner}) e->obj.draw(&e->obj);
+  EXPECT_EQ(jump->obj.pos.x, 260.0f);
+  EXPECT_EQ(jump->obj.pos.z, 4.0f + 16.0f);
+  EXPECT_EQ(jump->obj.angle[2], 0x1234);
+  EXPECT_FLOAT_EQ(ball->inst.offset.y, 9.0f + 3.2f);    // (0, -9 - wobble, 0)
+  EXPECT_FLOAT_EQ(trail->inst.offset.y, 1.5625f + 1.0f);  // (0, -1.5625 - wobble / 3.2, 0)
+  EXPECT_FLOAT_EQ(outer->obj.pos.y, 280.0f - 3.2f);
+  EXPECT_FLOAT_EQ(inner->obj.pos.y, 280.0f - 1.0f);
+  EXPECT_EQ(inner->obj.pos.z, 4.0f + 15.0f);
+  // Turned by the gravity angle: a quarter turn moves the lift onto x.
+  p->obj.moveAngle = 0x4000;
+  outer->obj.draw(&outer->obj);
+  EXPECT_NEAR(std::fabs(outer->obj.pos.x - 260.0f), 3.2f, 1e-4f);
+  EXPECT_NEAR(outer->obj.pos.y, 280.0f, 1e-4f);
+}
+
+TEST_F(PlyEffTest, RunFootstepStandsBackWhileThePushStageRuns) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* p = player(0, 0);
+  p->motion = 22;
+  gmStageNo = 47;
+  GM_EFF_WORK* step = gmPlyEffStepRun(p);
+  ASSERT_TRUE(common(step, 57));
+  const GM_VEC3 base = step->inst.offset;
+  p->status |= kGmPlyStPush;
+  fullFrame();
+  EXPECT_EQ(step->inst.offset.x, -1472.0f);
+  EXPECT_EQ(step->inst.offset.y, 0.0f);
+  step->inst.offset.y = 5.0f;  // set once: later frames leave it alone
+  fullFrame();
+  EXPECT_EQ(step->inst.offset.y, 5.0f);
+  p->status &= ~kGmPlyStPush;
+  fullFrame();
+  EXPECT_EQ(step->inst.offset.x, 0.0f);
+  // Elsewhere the push leaves the footstep where its row put it.
+  killObjects();
+  gmStageNo = 0;
+  p = player(0, 0);
+  p->motion = 22;
+  p->status |= kGmPlyStPush;
+  step = gmPlyEffStepRun(p);
+  ASSERT_NE(step, nullptr);
+  fullFrame();
+  EXPECT_EQ(step->inst.offset.x, base.x);
+}
+
+TEST_F(PlyEffTest, FlightSwimAndCoopEffectsLiveWhileTheirPoses) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  using Attach = GM_EFF_WORK* (*)(GM_PLY_WORK*);
+  struct Case {
+    const char* what;
+    Attach attach;
+    int kind;
+    bool left;
+    int32_t id;
+    int state, motion;       // a pose it lives in
+    int leftState, leftMotion;  // a pose it ends in
+  };
+  const Case cases[] = {
+      {"flight", gmPlyEffFlight, 1, true, 131, 58, 0, 58, 111},
+      {"flight right", gmPlyEffFlight, 1, false, 132, 34, 0, 44, 0},
+      {"tail", gmPlyEffFlightTail, 1, true, 133, 58, 111, 58, 0},
+      {"spark", gmPlyEffCoopSpark, 0, false, 135, 46, 62, 46, 63},
+      {"burst 1", gmPlyEffCoopBurst1, 0, false, 155, 88, 0, 79, 0},
+      {"burst 2", gmPlyEffCoopBurst2, 0, false, 153, 79, 0, 77, 0},
+  };
+  for (const Case& c : cases) {
+    GM_PLY_WORK* p = player(c.kind, c.kind);
+    if (c.left) p->obj.dispFlags |= kGmDispMirrorX;
+    p->state = c.state;
+    p->motion = c.motion;
+    GM_EFF_WORK* e = c.attach(p);
+    ASSERT_TRUE(common(e, c.id)) << c.what;
+    fullFrame();
+    EXPECT_FALSE(fading(e)) << c.what;
+    p->state = c.leftState;
+    p->motion = c.leftMotion;
+    fullFrame();
+    EXPECT_TRUE(fading(e)) << c.what;
+    killObjects();
+  }
+  // The lead's co-op effects are the lead's alone.
+  GM_PLY_WORK* partner = player(1, 1);
+  for (Attach a : {gmPlyEffCoopSpark, gmPlyEffCoopGlow, gmPlyEffCoopBurst1, gmPlyEffCoopBurst2})
+    EXPECT_EQ(a(partner), nullptr);
+}
+
+TEST_F(PlyEffTest, FlightCountShowsTheFlapsUntilTheyChange) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* lead = player(0, 0);
+  GM_PLY_WORK* partner = player(1, 1);
+  lead->motion = 111;
+  for (int32_t flaps : {0, 2, 3, 4, 5, 7}) {
+    partner->flapCount = flaps;
+    GM_EFF_WORK* e = gmPlyEffFlightCount(lead);
+    ASSERT_TRUE(common(e, flaps < 3 ? 160 : flaps < 5 ? 161 : 162)) << flaps;
+    EXPECT_EQ(e->obj.dispFlags & 0x10000u, 0u);
+    fullFrame();
+    EXPECT_FALSE(fading(e)) << flaps;
+    partner->flapCount = flaps + 1;
+    fullFrame();
+    EXPECT_TRUE(fading(e)) << flaps;
+  }
+}
+
+TEST_F(PlyEffTest, CoopGlowSwellsThenFadesAfter80Frames) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* p = player(0, 0);
+  GM_EFF_WORK* e = gmPlyEffCoopGlow(p);
+  ASSERT_TRUE(common(e, 154));
+  EXPECT_EQ(e->obj.scale.x, 0.25f);
+  for (int f = 0; f < 9; ++f) fullFrame();
+  EXPECT_FLOAT_EQ(e->obj.scale.x, 0.25f + 9 * 0.25f);
+  for (int f = 9; f < 59; ++f) fullFrame();
+  EXPECT_NEAR(e->obj.scale.x, 2.5f + 50 * 0.508f, 1e-3f);
+  for (int f = 59; f < 79; ++f) fullFrame();
+  EXPECT_NEAR(e->obj.scale.x, 2.5f + 25.4f + 20 * 0.36f, 1e-3f);
+  EXPECT_FALSE(fading(e));
+  fullFrame();
+  EXPECT_TRUE(fading(e));
+}
+
+TEST_F(PlyEffTest, SwimBubblesTiltWithThePitchUnderWater) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  gmWaterLevel = 100;
+  for (bool left : {true, false}) {
+    GM_PLY_WORK* p = player(0, 0, 200, 300);
+    if (left) p->obj.dispFlags |= kGmDispMirrorX;
+    p->swimPitch = 0x800;
+    GM_EFF_WORK* e = gmPlyEffSwimBubbles(p);
+    ASSERT_TRUE(common(e, left ? 127 : 128));
+    fullFrame();
+    EXPECT_EQ(e->inst.angle[2], left ? 0x800 : 0xf800) << left;
+    p->obj.pos.y = 90;  // above the line
+    fullFrame();
+    EXPECT_TRUE(fading(e));
+    killObjects();
+  }
+}
+
+TEST_F(PlyEffTest, CoopRollDustOutlastsItsTimerOnlyWhileSlow) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* p = player(0, 0);
+  p->motion = 67;
+  p->obj.moveFlags |= kGmMoveGround;
+  p->obj.groundSpeed = -5.0f;
+  GM_EFF_WORK* fast = gmPlyEffCoopRoll(p);
+  ASSERT_TRUE(common(fast, 143));
+  EXPECT_EQ(fast->obj.parentOffset.z, 16.0f);
+  for (int f = 0; f < 15; ++f) fullFrame();
+  EXPECT_FALSE(fading(fast));
+  fullFrame();
+  EXPECT_TRUE(fading(fast));  // the timer ran out at speed 5
+  p->obj.groundSpeed = 2.0f;
+  GM_EFF_WORK* slow = gmPlyEffCoopRoll(p);
+  for (int f = 0; f < 30; ++f) fullFrame();
+  EXPECT_FALSE(fading(slow));
+  p->obj.moveFlags &= ~kGmMoveGround;  // off the floor
+  fullFrame();
+  EXPECT_TRUE(fading(slow));
+}
+
+TEST_F(PlyEffTest, Reaction3PairFollowsTheSlopeBand) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(8));  // zone row 2
+  auto live = [](int32_t column) -> GM_EFF_WORK* {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+      auto* e = reinterpret_cast<GM_EFF_WORK*>(o);
+      if (o->kind == kGmEffKind && !(o->flags & kGmObjKill) && !fading(e) && zone(e, column)) return e;
+    }
+    return nullptr;
+  };
+  GM_PLY_WORK* p = player(0, 0);
+  p->state = 160;
+  p->obj.angle[2] = uint16_t(-0x1900);  // still gentle
+  ASSERT_NE(gmPlyEffReaction3(p), nullptr);
+  GM_EFF_WORK* a = live(6);
+  GM_EFF_WORK* b = live(8);
+  ASSERT_TRUE(a && b);
+  // The second leans -0x1c71 past its row's own tilt.
+  GM_EFF_WORK* row = gmEffSpawnZone(8, &p->obj, 2);
+  ASSERT_NE(row, nullptr);
+  row->obj.flags |= kGmObjKill;
+  const uint16_t lean = (b->obj.dispFlags & 0x400000u) ? uint16_t(b->inst.angle[2] - row->inst.angle[2])
+                                                       : uint16_t(row->inst.angle[0] - b->inst.angle[0]);
+  EXPECT_EQ(lean, uint16_t(-0x1c71));
+  fullFrame();
+  EXPECT_TRUE(live(6) && live(8));
+  p->obj.angle[2] = 0x1901;  // steep: the pair of the new band takes over once
+  fullFrame();
+  EXPECT_TRUE(fading(a) && fading(b));
+  EXPECT_TRUE(live(7) && live(9));
+  EXPECT_EQ(live(6), nullptr);
+  p->state = 53;
+  fullFrame();
+  EXPECT_TRUE(live(7) && live(9));
+  p->state = 0;
+  fullFrame();
+  EXPECT_EQ(live(7), nullptr);
+  EXPECT_EQ(live(9), nullptr);
+}
+
+TEST_F(PlyEffTest, BarrierAuraAndBurnerShareTheOwnersFixedCamera) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* p = player(0, 0);
+  p->status = kGmPlyStBarrier | kGmPlyStSuper;
+  gmPlyEffBarrier(p);
+  GM_EFF_WORK* aura = gmPlyEffSuperAura(p);
+  GM_PLY_WORK* r = player(2, 2);
+  r->motion = 20;
+  GM_EFF_WORK* burner = gmPlyAttachBurner(r, 0, 0, 0);
+  GM_EFF_WORK* barrier = findCommon(4);
+  ASSERT_TRUE(barrier && aura && burner);
+  for (GM_PLY_WORK* q : {p, r}) {
+    qxMatrixIdentity(&q->nodeMatrix);
+    q->nodeMatrix.m[12] = 100.0f;
+    q->nodeMatrix.m[13] = -50.0f;
+    q->nodeMatrix.m[14] = 3.0f;
+    q->status |= kGmPlyStFixedCamera;
+  }
+  struct Case {
+    GM_EFF_WORK* e;
+    float y;  // the node's y (-50) plus the point's, negated
+  };
+  for (const Case& c : {Case{barrier, 34.0f}, Case{aura, 34.0f}, Case{burner, 50.0f}}) {
+    c.e->obj.draw(&c.e->obj);
+    EXPECT_EQ(c.e->inst.camIndex, kGmPlyFixedCamera);
+    EXPECT_EQ(c.e->inst.drawKey, kGmPlyFixedLayer);
+    EXPECT_EQ(c.e->obj.pos.x, 100.0f);
+    EXPECT_EQ(c.e->obj.pos.y, c.y);
+    EXPECT_EQ(c.e->obj.pos.z, 3.0f);
+  }
+  // Back on the stage's camera and the default layer.
+  p->status &= ~kGmPlyStFixedCamera;
+  barrier->obj.draw(&barrier->obj);
+  EXPECT_EQ(barrier->inst.camIndex, gmObjSys.camIndex);
+  EXPECT_EQ(barrier->inst.drawKey, 0u);
+  EXPECT_EQ(barrier->obj.pos.y, p->obj.pos.y);
 }
 
 }  // namespace

@@ -198,8 +198,8 @@ TEST_F(PlyItemTest, SpeedUpDoublesBothPlayersForNineHundredFrames) {
 TEST_F(PlyItemTest, InvincibilityStartsEffectsOnlyWhenNotRunning) {
   plCallLogBegin();
   gmPlyItemInvincible(lead.p);
-  // The sparkle holders are effect objects (their own tests); the glow logs.
-  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmPlyEffInvincibleGlow 0"}));
+  // The sparkle holders and the glow are effect objects (their own tests).
+  EXPECT_TRUE(plCallLogEnd().empty());
   EXPECT_EQ(lead.p->invincibleTimer, kGmPlyInvincibleFrames);
   EXPECT_EQ(partner.p->invincibleTimer, kGmPlyInvincibleFrames);
   EXPECT_NE(gmMusicState & kGmMusicOver0Invincible, 0u);
