@@ -12,7 +12,7 @@
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEne.h"
 #include "game/enemies/gmEneHooks.h"
-#include "game/enemies/gmEneStageStandIn.h"
+#include "game/enemies/gmEneStage.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"

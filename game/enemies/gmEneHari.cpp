@@ -271,6 +271,11 @@ void gmEneHariRelease() {
   gHariCountA = gHariCountB = 0;
 }
 
+GM_MODEL* gmEneHariModels(int32_t set, int32_t* count) {
+  if (count) *count = set == 0 ? gHariCountA : gHariCountB;
+  return set == 0 ? gHariSetA : gHariSetB;
+}
+
 int32_t gmEneHariPhase(const GM_ENE_HARI* h, int32_t frame) {
   const int32_t c = hariCycle(h);
   if (c <= 0) return 0;

@@ -40,6 +40,8 @@ GM_OBJ_WORK* gmEneHariCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // entry as override) from the stage's Hari slots; release queues both.
 void gmEneHariLoad();
 void gmEneHariRelease();
+// Set A (0) or B (1) and its model count; null before the load.
+GM_MODEL* gmEneHariModels(int32_t set, int32_t* count = nullptr);
 // The mover's phase on stage frame `frame`, and its position along its axis
 // for that phase (the cycle rules of the movers).
 int32_t gmEneHariPhase(const GM_ENE_HARI* h, int32_t frame);

@@ -54,7 +54,8 @@ enum GM_BOSS_FN : int32_t {
 // The folders whose stage set-up routines the per-stage rows and the
 // resource sequence run, by index.
 enum GM_STAGE_PART : int32_t {
-  kGmPartEnemies,    // enemies
+  kGmPartEnemies,    // enemies: n counts the stage's enemy routines in load
+                     // order, the resource sequence's first, then the rows'
   kGmPartGimmicks1,  // gimmicks I
   kGmPartGimmicks2,  // gimmicks II
   kGmPartGimmicks3,  // gimmicks III

@@ -237,7 +237,7 @@ constexpr STAGE_STEP kSteps28[] = {
     {kStepModelSet, 1729, 0, 0, 4},  // KV1_ENE_MOTORA
     {kStepModelSet, 1732, 0, 0, 4},  // KV1_ENE_GABU
     {kStepModelSet, 1735, 0, 0, 4},  // KV1_ENE_STING
-    {kStepRoutine, kGmPartEnemies, 0, 0, 0},
+    {kStepRoutine, kGmPartEnemies, 1, 0, 0},  // after the resource sequence's enemy routine 0
     {kStepLand, 0, 0, 0, 0},
     {kStepModelSet, 1985, 0, 0, 0},  // KV1_GMK_T_ROPE
     {kStepModelSet, 2034, 0, 0, 0},  // KV1_GMK_BRIDGE

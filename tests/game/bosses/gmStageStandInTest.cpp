@@ -5,7 +5,7 @@
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
 #include "game/bosses/gmBossStageStandIn.h"
-#include "game/enemies/gmEneStageStandIn.h"
+#include "game/enemies/gmEneStage.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModelSet.h"
@@ -46,7 +46,7 @@ TEST_F(StageStandInTest, RowsReachTheirFolders) {
   gmResStage = 28;
   plCallLogBegin();
   gmStageSetup(28);
-  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmEneStageSetup 28 0", "gmGmkLandBuild"}));
+  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmGmkLandBuild"}));
   EXPECT_EQ(gmEffZone, 6);
 }
 

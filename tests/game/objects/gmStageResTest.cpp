@@ -97,9 +97,10 @@ TEST_F(StageResTest, CampaignStagesSkipTheExtraSetsAndAddThePauseMenu) {
   gmResStage = 28;
   const auto load = loadSteps();
   EXPECT_NE(std::find(load.begin(), load.end(), "start pause"), load.end());
-  // One enemy routine from the sequence (stage 28's row runs one more).
-  EXPECT_EQ(std::count(load.begin(), load.end(), "ene 0"), 2);
-  EXPECT_EQ(std::count(load.begin(), load.end(), "ene 1"), 0);
+  // One enemy routine from the sequence (0); stage 28's row runs the next
+  // one (1), so the enemies can tell the two apart.
+  EXPECT_EQ(std::count(load.begin(), load.end(), "ene 0"), 1);
+  EXPECT_EQ(std::count(load.begin(), load.end(), "ene 1"), 1);
   EXPECT_EQ(gmModelSetKept(2036) != nullptr, true);
   for (int32_t s : {2269, 2274, 2276, 2280}) EXPECT_EQ(gmModelSetKept(s), nullptr) << s;
   // Registered with the default light mask: 1 from stage 28.

@@ -1,0 +1,34 @@
+#include "game/enemies/gmEneStage.h"
+
+#include "game/enemies/gmEneHari.h"
+#include "game/enemies/gmEneMereon.h"
+#include "game/enemies/gmEneUri.h"
+#include "game/objects/gmStageHooks.h"
+
+namespace {
+
+struct ENE_STAGE_ROUTINE {
+  int32_t firstStage, lastStage;  // inclusive
+  int32_t n;
+  void (*load)();
+  void (*release)();
+};
+
+constexpr ENE_STAGE_ROUTINE kEneStageRoutines[] = {
+    {0, 27, 0, gmEneHariLoad, gmEneHariRelease},
+    {0, 27, 1, gmEneUriLoad, gmEneUriRelease},
+    {28, kGmStageCount - 1, 0, gmEneHariLoad, gmEneHariRelease},
+    {28, 28, 1, gmEneMereonLoad, gmEneMereonRelease},
+};
+
+}  // namespace
+
+void gmEneStageSetup(int32_t stage, int32_t n, int32_t release) {
+  for (const ENE_STAGE_ROUTINE& r : kEneStageRoutines) {
+    if (stage < r.firstStage || stage > r.lastStage || n != r.n) continue;
+    (release ? r.release : r.load)();
+    return;
+  }
+}
+
+void gmEneStageHooksFill(GM_STAGE_HOOKS* h) { h->routine[kGmPartEnemies] = gmEneStageSetup; }
