@@ -373,8 +373,11 @@ TEST_F(App, CloseDuringARenderPassLetsThePassFinish) {
 }
 
 // A pass that takes its time.
+// A slow pass: about 2 ms of wall time, however busy the machine is (a count
+// of yields could stretch past the frame hand-off's 1 s bound under load).
 void slowPassDraw(void*, uint32_t, uint32_t) {
-  for (int i = 0; i < 3000; ++i) std::this_thread::yield();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+  while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
 }
 
 TEST_F(App, UnpacedFramesWaitForTheRenderThreadsPassOverTheFrameBefore) {
