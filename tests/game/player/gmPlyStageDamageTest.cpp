@@ -129,6 +129,9 @@ TEST_F(PlyStageDamageTest, HitDeathReturnTransformGoalAndResultsTheSameWayTwice)
   const DamageRun b = run();
   EXPECT_EQ(a.digest, b.digest);
   EXPECT_EQ(a.goalX, b.goalX);
+  // The golden digest: any change of a float step or of the order of the
+  // player's work changes it.
+  EXPECT_EQ(a.digest, 0x52760ba25faf15d3ull);
 }
 
 }  // namespace
