@@ -1,7 +1,7 @@
-// The cart on the synthetic stage: the lead walks onto a test cart, which
-// puts it into the cart, rides it down a slope (the cart's slope pull),
-// having crouched in it at rest; jumps and lands in it, and is let out again. Two runs give the
-// same per-frame digests.
+// The cart on the synthetic stage: a test cart under the lead at rest puts
+// it into the cart, which runs by itself, leaves the floor at the top of a
+// slope, rides down it (the cart's slope pull), jumps and lands, and is let
+// out again. Two runs give the same per-frame digests.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -61,8 +61,9 @@ class PlyStageCartTest : public PlyStageTest {
     if (!p0 || !p1) return r;
     for (int f = 0; f < 30; ++f) step(r, p0, p1);
 
-    // The cart under the lead at rest; only the lead boards it.
-    TestToucher* cart = testCartCreate(p0->obj.pos.x, p0->obj.pos.y);
+    // The cart on the floor under the lead at rest (the cart's map box ends
+    // at its base); only the lead boards it.
+    TestToucher* cart = testCartCreate(p0->obj.pos.x, kCartFloorY);
     EXPECT_NE(cart, nullptr);
     if (!cart) return r;
     cart->touched |= 2u;
@@ -71,10 +72,8 @@ class PlyStageCartTest : public PlyStageTest {
     EXPECT_TRUE(r.boarded);
     if (!r.boarded) return r;
 
-    // Boarded 14 above the floor (the cart's map box ends at its base): the
-    // cart drops onto the floor first. Then down held, then let go.
-    for (int f = 0; f < 20; ++f) step(r, p0, p1);
-    for (int f = 0; f < 40; ++f) step(r, p0, p1, 0x2);
+    // The cart runs by itself from the stand (state 0 hands it to 1 once it
+    // moves), so the crouch states are not reached here.
     for (int f = 0; f < 10; ++f) step(r, p0, p1);
 
     // Riding right on the flat, then down the slope with the pad let go.
@@ -117,7 +116,7 @@ TEST_F(PlyStageCartTest, BoardRideTheSlopeJumpAndLeaveTheSameWayTwice) {
   auto reached = [&](int s) { return std::find(a.states.begin(), a.states.end(), s) != a.states.end(); };
   for (int s : {0, 1, 16, 17}) EXPECT_TRUE(reached(s)) << "cart state " << s << " not in " << seq;
   // The slope pulls the cart on with no pad held.
-  EXPECT_GT(a.topSpeed, a.flatSpeed);
+  EXPECT_GT(a.topSpeed, a.flatSpeed) << a.flatSpeed << " " << a.topSpeed << " " << seq;
   EXPECT_TRUE(a.landed);
   EXPECT_TRUE(a.leftCart);
   EXPECT_EQ(a.formAfter, 0);
@@ -130,7 +129,7 @@ TEST_F(PlyStageCartTest, BoardRideTheSlopeJumpAndLeaveTheSameWayTwice) {
     }
   }
   // The golden digest of the whole run.
-  EXPECT_EQ(a.digests.back(), 0x9d39db3bcd20b2e3ull);
+  EXPECT_EQ(a.digests.back(), 0x3fb5a3dc3d9d8225ull);
 }
 
 }  // namespace
