@@ -89,7 +89,9 @@ void cartRideFrame(GM_PLY_WORK* p) {
     if (gs >= 0.0f && p->motion == 138) p->action &= ~kGmPlyAcCartBackward;
   }
   if (cartBackward(p) != before) cartRideMotionKeep(p);
-  if (p->motion == 139 && cartEnded(p)) {
+  // Compared by the clip, so a motion 139 swapped by the held item's remap
+  // still counts.
+  if (gmPlyModelPlays(p, 139) && cartEnded(p)) {
     if (gs >= 0.0f) p->action &= ~kGmPlyAcCartBackward;
     else p->action |= kGmPlyAcCartBackward;
     cartLoop(p, cartBackward(p) ? 138 : 137);

@@ -182,6 +182,13 @@ int gmPlySetMotion(GM_PLY_WORK* p, int32_t m) {
   return p->kind == 1 ? gmPlySetMotionPartner(p, m) : gmPlySetMotionStd(p, m);
 }
 
+bool gmPlyModelPlays(const GM_PLY_WORK* p, int32_t m) {
+  const GM_PLY_MOTION_TBL* t = gmPlyMotionTable(p->kind, p->form);
+  if (!t || !p->obj.model || m < 0 || m >= kGmPlyMotions) return p->motion == m;
+  const Setter s = gmStageIsCampaign(gmStageNo) ? Setter::kLate : p->kind == 1 ? Setter::kPartner : Setter::kStd;
+  return p->obj.model->motionId[0] == plyClipId(p, t, m, s);
+}
+
 void gmPlyPartnerTailMotion(GM_PLY_WORK* p) {
   GM_MODEL* tail = p->group[3];
   if (!p->tailOn || !tail) return;

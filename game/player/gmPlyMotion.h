@@ -20,6 +20,10 @@ int gmPlySetMotion(GM_PLY_WORK* ply, int32_t motion);
 int gmPlySetMotionStd(GM_PLY_WORK* ply, int32_t motion);
 int gmPlySetMotionPartner(GM_PLY_WORK* ply, int32_t motion);
 int gmPlySetMotionKv1(GM_PLY_WORK* ply, int32_t motion);
+// Whether the current model plays motion m: its clip is the one the stage's
+// setter gives m for the facing (the held item's remap from stage 28
+// included). Without a model or table, whether m is the motion index.
+bool gmPlyModelPlays(const GM_PLY_WORK* ply, int32_t motion);
 void gmPlyPartnerTailMotion(GM_PLY_WORK* ply);
 
 // What a state saves of the current model's playback to put it back later.

@@ -6,8 +6,10 @@
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyCartStates.h"
 #include "game/player/gmPlyForms.h"
+#include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
+#include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 #include "tests/support/uiRecordingAudio.h"
 
@@ -133,6 +135,59 @@ TEST_F(PlyCartStatesTest, JumpAndLandingCues) {
   EXPECT_NEAR(q->obj.speed.x, -2.0f, 1e-4f);
   EXPECT_NEAR(q->obj.speed.y, 0.0f, 1e-4f);
   EXPECT_EQ(q->motion, 40);
+}
+
+// From stage 28 a held item swaps motion 139's clip; the ride still sees 139
+// end by its clip, and a record that says 139 over another clip does not.
+class PlyCartRemapTest : public gmtest::ObjSysTest {
+ protected:
+  void SetUp() override {
+    ObjSysTest::SetUp();
+    plyTestGlobalsReset();
+  }
+};
+
+TEST_F(PlyCartRemapTest, RideSeesMotion139ByItsClip) {
+  GM_OBJ_WORK* item = gmObjCreate(0x1000, 1, 2, sizeof(GM_OBJ_WORK));
+  ASSERT_NE(item, nullptr);
+  item->flags |= kGmObjNoCull;
+  const GM_PLY_MOTION_TBL* t = gmPlyMotionTable(0, kGmPlyFormCart);
+  ASSERT_NE(t, nullptr);
+  const uint32_t clip = t->idRight[139];
+  ASSERT_LT(clip, uint32_t(kGmPlyHeldRemapIds));
+  const uint16_t kept = gmPlyHeldMotionRemap[clip];
+  gmPlyHeldMotionRemap[clip] = 400;
+  struct Case {
+    int16_t stage;
+    uint32_t status;
+    bool otherClip;  // the model plays 137's clip under motion 139
+    uint32_t clipSet;
+    int32_t motionAfter;
+  };
+  const Case cases[] = {
+      {28, 0, false, 400, 137},
+      {28, kGmPlyStSpecialOff, false, clip, 137},
+      {4, 0, false, clip, 137},
+      {28, 0, true, 400, 139},
+      {4, 0, true, clip, 139},
+  };
+  for (const Case& c : cases) {
+    gmStageNo = c.stage;
+    Rider rider;
+    GM_PLY_WORK* p = rider.p;
+    p->heldItem = item->handle;
+    p->status |= c.status;
+    p->obj.groundSpeed = 1.0f;
+    gmPlyChangeState(p, 1);  // out of the cart's stand: motion 139
+    ASSERT_EQ(p->motion, 139);
+    EXPECT_EQ(p->obj.model->motionId[0], c.clipSet) << c.stage << " " << c.status;
+    if (c.otherClip) p->obj.model->motionId[0] = t->idRight[137];
+    p->obj.dispFlags |= kGmDispEnded;
+    p->stateFunc(p);
+    EXPECT_EQ(p->motion, c.motionAfter) << c.stage << " " << c.status << " " << c.otherClip;
+  }
+  gmPlyHeldMotionRemap[clip] = kept;
+  gmStageNo = 0;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Damage, death, coming back, the transformation and the end of the act on
 // the synthetic stage: a hit with rings, the offline partner killed and
 // back beside the lead, the 145-frame transformation, the goal run from a
-// goal touched and the result pose. Two runs give the same digest.
+// goal touched and the result pose; between them the partner swims on
+// strokes, flies out of the water, tires and lands. Two runs give the same
+// digest.
 #include <cstdint>
 #include <vector>
 
 #include "game/manager/gmMain.h"
+#include "game/manager/gmWater.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"
 #include "game/player/gmPlyDamage.h"
@@ -22,12 +25,17 @@
 namespace gmtest {
 namespace {
 
+uint16_t partnerButtons = 0;  // the partner's pad while the test steers it
+
 struct DamageRun {
   uint64_t digest = 0;
   int hurtFrames = -1;
   float hurtTimer = 0.0f;
   std::vector<int> partnerStates;
   bool partnerBeside = false;
+  std::vector<int> flightStates;  // the partner's, from the swim to the landing
+  float swimRise = 0.0f;          // the fastest rise while swimming
+  int flightFrames = 0;
   int transformFrames = -1;
   bool superAfter = false;
   bool goalRun = false;
@@ -84,6 +92,34 @@ class PlyStageDamageTest : public PlyStageTest {
     for (int f = 0; f < 60; ++f) step(r, p0, p1);
     r.partnerBeside = std::fabs(p1->obj.pos.x - p0->obj.pos.x) < 64.0f && !(p1->status & kGmPlyStCarried);
 
+    // The partner under water, swimming on strokes of its own pad (in place
+    // of its computer controller); the water gone, it flies out, tires and
+    // lands.
+    const GM_PLY_INPUT_HOOK partnerHook = p1->inputHook;
+    p1->inputHook = [](GM_PLY_RAW_INPUT* raw, GM_PLY_WORK*, int32_t) {
+      *raw = GM_PLY_RAW_INPUT{};
+      raw->buttons = partnerButtons;
+    };
+    gmWaterLevel = 530;
+    p1->obj.pos.y = 548.0f;
+    p1->obj.speed = GM_VEC3{0.0f, 0.0f, 0.0f};
+    p1->obj.moveFlags &= ~kGmMoveGround;
+    gmPlyChangeState(p1, 36);
+    r.flightStates.push_back(p1->state);
+    for (int f = 0; f < 1200; ++f) {
+      if (f == 60) gmWaterLevel = 0xFFFF;
+      const bool stroke = f % 20 == 0, lift = f % 8 == 0;
+      if (f < 60) partnerButtons = uint16_t(0x1 | (stroke ? 0x1000 : 0));  // up, with a stroke
+      else partnerButtons = p1->state == 34 && lift ? 0x1000 : 0;  // lifts until tired
+      step(r, p0, p1);
+      if (p1->state != r.flightStates.back()) r.flightStates.push_back(p1->state);
+      if (p1->state == 36 && p1->obj.speed.y < r.swimRise) r.swimRise = p1->obj.speed.y;
+      if (p1->state == 34) ++r.flightFrames;
+      if (f > 60 && gmPlyOnGround(p1) && p1->state != 34 && p1->state != 35) break;
+    }
+    p1->inputHook = partnerHook;
+    partnerButtons = 0;
+
     // 50 rings and the transformation.
     gmRingCount = 50;
     gmGameFlags |= kGmPlyGameSuperAllowed;
@@ -122,6 +158,10 @@ TEST_F(PlyStageDamageTest, HitDeathReturnTransformGoalAndResultsTheSameWayTwice)
   EXPECT_EQ(a.partnerStates[1], 44);
   EXPECT_EQ(a.partnerStates.back(), 16);
   EXPECT_TRUE(a.partnerBeside);
+  // Strokes under water lift the partner out; it flies until tired, then lands.
+  EXPECT_EQ(a.flightStates, (std::vector<int>{36, 34, 35, 0}));
+  EXPECT_LT(a.swimRise, -0.5f);
+  EXPECT_GE(a.flightFrames, 300);
   EXPECT_EQ(a.transformFrames, 145);
   EXPECT_TRUE(a.superAfter);
   EXPECT_TRUE(a.goalRun);
@@ -129,6 +169,9 @@ TEST_F(PlyStageDamageTest, HitDeathReturnTransformGoalAndResultsTheSameWayTwice)
   const DamageRun b = run();
   EXPECT_EQ(a.digest, b.digest);
   EXPECT_EQ(a.goalX, b.goalX);
+  // The golden digest: any change of a float step or of the order of the
+  // player's work changes it.
+  EXPECT_EQ(a.digest, 0x2474567555679ab1ull);
 }
 
 }  // namespace
