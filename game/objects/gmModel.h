@@ -140,6 +140,10 @@ struct GM_MODEL {
   const GM_MODEL* buildSource;
   GM_MODEL_BIND motionQueue[kGmModelBanks];
   GM_MODEL_BIND texAnimQueue[kGmModelBanks];
+  // The stretch along the player's trail: a unit direction (0, 0, 0 with no
+  // trail) and a length, 0 for none. Set by the player each frame.
+  float stretchDir[3];
+  float stretchLength;
 };
 
 // Model defaults held by the object system: build flags A and B merged into

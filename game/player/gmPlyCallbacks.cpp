@@ -27,6 +27,7 @@
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyCamera.h"
 #include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyStretch.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
 

@@ -14,6 +14,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/manager/gmWater.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjMath.h"
@@ -558,6 +559,27 @@ void lockOnPlace(GM_EFF_WORK* e, float cx, float cy) {
   }
 }
 
+}  // namespace
+
+// The marker keeps the size it has 256 units in front of the eye wherever
+// the target stands: its scale is its distance from the camera over 256.
+float gmPlyLockOnScale(const GM_VEC3& pos, const GM_VEC3& eye) {
+  const float dx = pos.x - eye.x, dy = -pos.y - eye.y, dz = pos.z - eye.z;
+  const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+  return d > 0.0f ? d / kGmPlyLockOnDepth : 1.0f;
+}
+
+namespace {
+
+void lockOnDraw(GM_OBJ_WORK* o) {
+  // The distance is to the eye of the object camera the stage is seen by.
+  if (const GM_CAMERA* c = gmCameraGet(gmObjSys.camIndex)) {
+    const float k = gmPlyLockOnScale(o->pos, c->eye);
+    o->scale = GM_VEC3{k, k, k};
+  }
+  gmObjDraw(o);
+}
+
 void lockOnMain(GM_OBJ_WORK* o) {
   const GM_PLY_WORK* lead = gmPlyOfSlot(0);
   GM_OBJ_WORK* target = gmObjGet(o->parent);
@@ -578,6 +600,7 @@ void lockOnMain(GM_OBJ_WORK* o) {
   f->obj.parentOffset = o->parentOffset;
   if (o->effect) f->inst.offset = o->effect->offset;
   f->inst.camIndex = 11;
+  f->obj.draw = lockOnDraw;
   if (dying) f->obj.flags &= ~kGmObjFollowParent;
 }
 
@@ -1297,6 +1320,7 @@ GM_EFF_WORK* gmPlyLockOn(GM_PLY_WORK* p) {
   install(e, p, lockOnMain, nullptr, 0.0f, -1);
   lockOnPlace(e, cx, cy);
   e->inst.camIndex = 11;
+  e->obj.draw = lockOnDraw;
   gsSndPlayCue(nullptr, "LockedOn", 0);
   return e;
 }

@@ -17,6 +17,7 @@ struct GM_PLY_WORK;
 struct GM_EFF_WORK;
 struct GM_OBJ_WORK;
 struct GS_TASK_HEAD;
+struct GM_VEC3;
 
 // The player's effect slots.
 enum GM_PLY_EFF_SLOT : int {
@@ -153,3 +154,8 @@ GM_EFF_WORK* gmPlyEffWaterRun(GM_PLY_WORK* ply);
 // The effects the motion setter names: runs the effect of that name, or
 // logs the name (platform/plCallLog.h) for one not built yet.
 void gmPlyEffect(GM_PLY_WORK* ply, const char* name);
+
+// The lock-on marker's scale for a camera eye: its distance over the depth
+// it keeps the size of (world y grows downward; the eye's does not).
+inline constexpr float kGmPlyLockOnDepth = 256.0f;
+float gmPlyLockOnScale(const GM_VEC3& pos, const GM_VEC3& eye);

@@ -8,13 +8,20 @@
 #include "framework/kyEffect.h"
 #include "framework/kyFxCamera.h"
 #include "framework/kyRand.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderImmediate.h"
+#include "framework/kyRenderTarget.h"
+#include "framework/kyScreen.h"
 #include "framework/kyStreak.h"
 #include "framework/kyTask.h"
 #include "framework/kyTrail.h"
 #include "game/manager/gmMap.h"
+#include "game/manager/gmScreenBind.h"
+#include "game/manager/gmSnap.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
@@ -23,7 +30,6 @@
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTexture.h"
-#include "platform/plCallLog.h"
 
 const float gmPlyTrailColors[4][8] = {
     {0.4f, 0.4f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f},
@@ -156,7 +162,57 @@ void gmPlyEffTasksEnd() {
   kyStreakClear();
   if (gPostTask) kyTaskEnd(gPostTask->task);
   gTrailTask = gPostTask = nullptr;
+  // The render thread made the two targets; their release goes back to it.
+  if (gmPlyScreenTarget.texture[0]) kyRenderTargetRelease(&gmPlyScreenTarget);
+  if (gmPlyTintTarget.texture[0]) kyRenderTargetRelease(&gmPlyTintTarget);
 }
+
+// --- the layer callbacks: recorded on the game thread, run on the render
+// thread with the copy made at record time.
+
+KY_RENDER_TARGET gmPlyScreenTarget;
+KY_RENDER_TARGET gmPlyTintTarget;
+
+namespace {
+
+// Made on first use by the render thread, which owns the device.
+void plyTargetEnsure(KY_RENDER_TARGET* rt, int32_t width, int32_t height) {
+  if (rt->texture[0] || width <= 0 || height <= 0) return;
+  const PlFormat formats[1] = {PL_FMT_A8R8G8B8};
+  kyRenderTargetSetup(rt, width, height, 1, formats, kKyNoDepth, 1);
+}
+
+}  // namespace
+
+GM_PLY_SCREEN_COPY_CMD gmPlyScreenCopyRecord() {
+  GM_PLY_SCREEN_COPY_CMD cmd{};
+  const GM_SNAP_TARGET* snap = gmSnapTarget();
+  cmd.useSnapshot = snap && snap->active ? 1 : 0;
+  cmd.snapshot = gmSnapTexture();
+  cmd.width = int32_t(kyScreen.renderWidth);
+  cmd.height = int32_t(kyScreen.renderHeight);
+  return cmd;
+}
+
+PlBaseTexture* gmPlyScreenCopySource(const GM_PLY_SCREEN_COPY_CMD& cmd, const KY_RENDER_TARGET* target) {
+  if (cmd.useSnapshot == 1 && cmd.snapshot) return cmd.snapshot;
+  return target ? target->texture[0] : nullptr;
+}
+
+void gmPlyScreenCopyRun(void* arg, uint32_t, uint32_t) {
+  const auto* cmd = static_cast<const GM_PLY_SCREEN_COPY_CMD*>(arg);
+  plyTargetEnsure(&gmPlyScreenTarget, cmd->width, cmd->height);
+  PlBaseTexture* source = gmPlyScreenCopySource(*cmd, &gmPlyScreenTarget);
+  if (source == gmPlyScreenTarget.texture[0] && source) kyDrawSprite2D(&gmPlyScreenTarget, nullptr);
+  gmScreenTextureBind(0, source);
+}
+
+void gmPlyTintTargetRun(void* arg, uint32_t, uint32_t) {
+  const auto* cmd = static_cast<const GM_PLY_TINT_CMD*>(arg);
+  plyTargetEnsure(&gmPlyTintTarget, cmd->width, cmd->height);
+}
+
+void gmPlyTintBindRun(void*, uint32_t, uint32_t) { gmScreenTextureBind(0, gmPlyTintTarget.texture[0]); }
 
 GS_TASK_HEAD* gmPlyEfTrailTask() { return gTrailTask; }
 GS_TASK_HEAD* gmPlyPostEfTask() { return gPostTask; }
@@ -198,21 +254,25 @@ void gmPlyPostEfFrame(GS_TASK_HEAD*) {
       for (uint8_t& byte : t.color) byte = b;
     }
     if (t.color[0] < 0xff) {
-      // The tinted copy of the half-size screen comes with the screen
-      // targets of the post effects; until then it is only logged.
-      plCallLog("gmPlyPostEfTint " + std::to_string(kLayerTint) + " " + std::to_string(t.color[0]));
+      gmDrawSetCameraIdx(gmObjSys.camIndex, gmObjSys.camMode, kLayerTint);
+      GM_PLY_TINT_CMD tint{};
+      std::memcpy(tint.color, t.color, sizeof(tint.color));
+      tint.width = int32_t(kyScreen.renderWidth) / 2;
+      tint.height = int32_t(kyScreen.renderHeight) / 2;
+      kyDrawPushCall(kLayerTint, gmPlyTintTargetRun, &tint, sizeof tint);
+      kyDrawPushCall(kLayerLate, gmPlyTintBindRun, nullptr, 0);
       kyStreakDrawWith(kLayerLate, &c->projection, &c->view);
       gmMapShade = float(t.color[0]) / 255.0f * 59.0f;
     }
   }
   const uint32_t layer = gmStageNo < 28 ? kLayerEarly : kLayerLate;
+  gmDrawSetCameraIdx(gmObjSys.camIndex, gmObjSys.camMode, layer);
   if (gmPlyTint.skip[0]) {
     gmPlyTint.skip[0] = gmPlyTint.skip[1] = 0;
     return;
   }
-  // The layer's screen copy (render target or snapshot texture) is a
-  // logged stand-in until the screen targets are reachable from here.
-  plCallLog("gmPlyPostEfScreenCopy " + std::to_string(layer));
+  const GM_PLY_SCREEN_COPY_CMD copy = gmPlyScreenCopyRecord();
+  kyDrawPushCall(layer, gmPlyScreenCopyRun, &copy, sizeof copy);
   kyStreakDrawWith(layer, &c->projection, &c->view);
   kyFxSetCamera(&c->view, &c->projection);
   kyTrailDraw(kTrailGroupScreen, nullptr, layer);

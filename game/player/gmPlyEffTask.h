@@ -10,6 +10,9 @@ struct GM_PLY_WORK;
 struct GS_TASK_HEAD;
 struct KY_STREAK_DESC;
 struct QX_TEXLIST;
+struct KY_RENDER_TARGET;
+struct PlBaseTexture;
+struct PlTexture;
 
 inline constexpr uint16_t kGmPlyEffTaskPriority = 0x2100;
 // The common effect texture entry trails draw with: a list of 44 entries or
@@ -52,3 +55,25 @@ void gmPlyTrailEmit(GM_PLY_WORK* ply, int32_t style);
 // Fills the caller's zeroed streak descriptor for burst kind 0..5 and
 // starts it (kind 5 starts two); nothing in stage kind 5.
 void gmPlyParticleBurst(int32_t kind, KY_STREAK_DESC* desc);
+
+// The layer callbacks of the post-effect task. Everything the render thread
+// needs is recorded with the call on the game thread.
+struct GM_PLY_SCREEN_COPY_CMD {
+  PlTexture* snapshot;  // the stage's snapshot texture, or null
+  int32_t useSnapshot;  // 1 while the stage's snapshot target is active
+  int32_t width, height;  // the screen-size target, made on first use
+};
+struct GM_PLY_TINT_CMD {
+  uint8_t color[4];       // the tint level as four equal bytes
+  int32_t width, height;  // the half-screen target, made on first use
+};
+// The two targets (render thread; released by gmPlyEffTasksEnd).
+extern KY_RENDER_TARGET gmPlyScreenTarget;
+extern KY_RENDER_TARGET gmPlyTintTarget;
+GM_PLY_SCREEN_COPY_CMD gmPlyScreenCopyRecord();
+// What the screen copy binds as texture stage 0: the snapshot while it is
+// asked for and set, else the target's picture (null while not made).
+PlBaseTexture* gmPlyScreenCopySource(const GM_PLY_SCREEN_COPY_CMD& cmd, const KY_RENDER_TARGET* target);
+void gmPlyScreenCopyRun(void* arg, uint32_t a, uint32_t b);
+void gmPlyTintTargetRun(void* arg, uint32_t a, uint32_t b);
+void gmPlyTintBindRun(void* arg, uint32_t a, uint32_t b);

@@ -16,7 +16,6 @@ void plyLaterLog(const char* name, const GM_PLY_WORK* p) {
 void gmPlyCoopFreezeEnd(GM_PLY_WORK* p) { plyLaterLog("gmPlyCoopFreezeEnd", p); }
 void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* p) { plyLaterLog("gmPlyDoubleReleaseEnemies", p); }
 void gmPlyResetCameraOffset(GM_PLY_WORK* p) { plyLaterLog("gmPlyResetCameraOffset", p); }
-void gmPlyMotionStretch(GM_PLY_WORK*, const float*, float) {}
 void gmPlyCameraZoomReset(int follow) { plCallLog("gmPlyCameraZoomReset " + std::to_string(follow)); }
 void gmPlyObjRestartValues() { plCallLog("gmPlyObjRestartValues"); }
 void gmPlyInvincibleSongStop() { plCallLog("gmSoundStopInvincible"); }

@@ -19,8 +19,6 @@ void gmPlyResetCameraOffset(GM_PLY_WORK* ply);
 void gmPlyCameraZoomReset(int follow);
 // The object system's two restart values to 0 and its flag 0x400 cleared.
 void gmPlyObjRestartValues();
-// The per-model stretch along the trail vector.
-void gmPlyMotionStretch(GM_PLY_WORK* ply, const float vec[3], float length);
 // The invincibility song ends: gmSoundStopInvincible once the stage music
 // lands (logged under that name until then).
 void gmPlyInvincibleSongStop();

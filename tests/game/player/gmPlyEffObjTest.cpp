@@ -274,6 +274,32 @@ TEST_F(PlyEffTest, LockOnMarkerOnTheTargetThenItsFade) {
   EXPECT_EQ(mark->obj.parentOffset.x, 2.0f);
   EXPECT_EQ(mark->obj.parentOffset.y, -14.0f);
   EXPECT_EQ(mark->inst.camIndex, 11);
+  // Drawn, the marker keeps its size by the distance from the stage camera's
+  // eye (world y grows downward); without a camera the scale is left alone.
+  const GM_VEC3 at{0.0f, 0.0f, 0.0f};
+  ASSERT_EQ(gmCameraCreate(0, &at, 0, 0x1000), 0);
+  GM_CAMERA* cam = gmCameraGet(0);
+  const int32_t camBefore = gmObjSys.camIndex;
+  gmObjSys.camIndex = 0;
+  mark->obj.pos = GM_VEC3{30.0f, -40.0f, 0.0f};
+  struct EyeCase {
+    GM_VEC3 eye;
+    float scale;
+  };
+  for (const EyeCase& c : {EyeCase{{30.0f, 40.0f, 512.0f}, 2.0f}, EyeCase{{30.0f, 40.0f, -256.0f}, 1.0f},
+                           EyeCase{{30.0f, 40.0f + 128.0f, 0.0f}, 0.5f}, EyeCase{{30.0f, 40.0f, 0.0f}, 1.0f}}) {
+    cam->eye = c.eye;
+    mark->obj.draw(&mark->obj);
+    EXPECT_FLOAT_EQ(mark->obj.scale.x, c.scale) << c.eye.y << " " << c.eye.z;
+    EXPECT_FLOAT_EQ(mark->obj.scale.z, c.scale);
+  }
+  gmObjSys.camIndex = -1;
+  mark->obj.scale = GM_VEC3{3.0f, 3.0f, 3.0f};
+  mark->obj.draw(&mark->obj);
+  EXPECT_EQ(mark->obj.scale.x, 3.0f);
+  mark->obj.scale = GM_VEC3{1.0f, 1.0f, 1.0f};
+  gmCameraTaskEnd();
+  gmObjSys.camIndex = camBefore;
   fullFrame();
   EXPECT_EQ(mark->obj.flags & kGmObjKill, 0u);
   // The homing runs: the marker ends and the fading one takes its place.
@@ -283,6 +309,7 @@ TEST_F(PlyEffTest, LockOnMarkerOnTheTargetThenItsFade) {
   GM_EFF_WORK* fade = findCommon(100);
   ASSERT_NE(fade, nullptr);
   EXPECT_EQ(fade->obj.parentOffset.y, -14.0f);
+  EXPECT_EQ(fade->obj.draw, mark->obj.draw);  // the fading marker keeps the placement
   t->boxes = nullptr;
   t->boxCount = 0;
 }

@@ -190,16 +190,13 @@ TEST_F(PlyEffTaskTest, TintOfStage34AndTheDrawLayers) {
   // The layer after the stage, and the skip words.
   for (int16_t stage : {0, 28}) {
     gmStageNo = stage;
-    plCallLogBegin();
+    gmPlyTint.skip[1] = 1;
     gmPlyPostEfFrame(gmPlyPostEfTask());
-    const std::vector<std::string> log = plCallLogEnd();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "gmPlyPostEfScreenCopy " + std::to_string(stage < 28 ? 0x22 : 0x0b));
+    EXPECT_EQ(gmPlyTint.skip[1], 0);
   }
   gmPlyTint.skip[0] = gmPlyTint.skip[1] = 1;
-  plCallLogBegin();
   gmPlyPostEfFrame(gmPlyPostEfTask());
-  EXPECT_TRUE(plCallLogEnd().empty());
+  EXPECT_EQ(gmPlyTint.skip[0], 0);
   EXPECT_EQ(gmPlyTint.skip[1], 0);
   gmCameraTaskEnd();
   frame();

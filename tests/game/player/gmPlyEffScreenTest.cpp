@@ -1,0 +1,80 @@
+// The post-effect task's layer callbacks on the recording device: the
+// screen-size and half-screen targets made on first use by the render
+// thread, and what the screen copy binds as texture stage 0.
+#include <gtest/gtest.h>
+
+#include "framework/kyRender.h"
+#include "framework/kyRenderTarget.h"
+#include "game/player/gmPlyEffTask.h"
+#include "tests/support/uiDeviceHarness.h"
+
+namespace {
+
+class PlyEffScreenTest : public uitest::DeviceHarness {
+ protected:
+  void TearDown() override {
+    kyRenderTargetDestroy(&gmPlyScreenTarget);
+    kyRenderTargetDestroy(&gmPlyTintTarget);
+    DeviceHarness::TearDown();
+  }
+  // The frame, with the render pass running the three layers the task uses.
+  static void layersFrame() {
+    uitest::gameFrame();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    for (uint32_t key : {0x22u, 0x12u, 0x0bu}) kyDrawExecute(key, 0, 0);
+  }
+};
+
+TEST_F(PlyEffScreenTest, TargetsAreMadeOnceOnTheRenderThreadAtTheRecordedSize) {
+  GM_PLY_SCREEN_COPY_CMD copy{};
+  copy.width = 320;
+  copy.height = 240;
+  GM_PLY_TINT_CMD tint{{0x40, 0x40, 0x40, 0x40}, 160, 120};
+  kyDrawPushCall(0x22, gmPlyScreenCopyRun, &copy, sizeof copy);
+  kyDrawPushCall(0x12, gmPlyTintTargetRun, &tint, sizeof tint);
+  kyDrawPushCall(0x0b, gmPlyTintBindRun, nullptr, 0);
+  // Recorded by value: later changes on the game side do not reach the call.
+  copy.width = tint.width = 0;
+  EXPECT_EQ(gmPlyScreenTarget.texture[0], nullptr);  // nothing before the render pass
+  layersFrame();
+  ASSERT_NE(gmPlyScreenTarget.texture[0], nullptr);
+  ASSERT_NE(gmPlyTintTarget.texture[0], nullptr);
+  EXPECT_EQ(gmPlyScreenTarget.width, 320);
+  EXPECT_EQ(gmPlyScreenTarget.height, 240);
+  EXPECT_EQ(gmPlyTintTarget.width, 160);
+  EXPECT_EQ(gmPlyTintTarget.height, 120);
+
+  PlTexture* made = gmPlyScreenTarget.texture[0];
+  copy.width = 640;
+  copy.height = 480;
+  kyDrawPushCall(0x22, gmPlyScreenCopyRun, &copy, sizeof copy);
+  layersFrame();
+  EXPECT_EQ(gmPlyScreenTarget.texture[0], made);  // kept, not remade
+  EXPECT_EQ(gmPlyScreenTarget.width, 320);
+}
+
+TEST_F(PlyEffScreenTest, TheSnapshotIsBoundOnlyWhileAskedForAndSet) {
+  KY_RENDER_TARGET target{};
+  auto* own = reinterpret_cast<PlTexture*>(uintptr_t(0x1000));
+  auto* snap = reinterpret_cast<PlTexture*>(uintptr_t(0x2000));
+  target.texture[0] = own;
+  struct Case {
+    int32_t useSnapshot;
+    PlTexture* snapshot;
+    const KY_RENDER_TARGET* target;
+    PlBaseTexture* expect;
+  };
+  const Case cases[] = {
+      {1, snap, &target, snap},      {1, nullptr, &target, own}, {0, snap, &target, own},
+      {2, snap, &target, own},       {1, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    GM_PLY_SCREEN_COPY_CMD cmd{};
+    cmd.useSnapshot = c.useSnapshot;
+    cmd.snapshot = c.snapshot;
+    EXPECT_EQ(gmPlyScreenCopySource(cmd, c.target), c.expect) << c.useSnapshot << " " << c.snapshot;
+  }
+}
+
+}  // namespace
