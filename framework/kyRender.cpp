@@ -6,11 +6,13 @@
 
 #include "framework/kyDebug.h"
 #include "framework/kyDevice.h"
+#include "framework/kyDrawLocal.h"
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyRenderState.h"
 #include "framework/kyRenderTarget.h"
 #include "framework/kyRender_local.h"
 #include "framework/kyRenderRequest.h"
+#include "framework/kyScreenCopy.h"
 #include "framework/kyStopwatch.h"
 #include "framework/kyTimer.h"
 
@@ -223,6 +225,11 @@ int kyRenderPassRun() {
       if (gRenderHooks.debugTextFlush) gRenderHooks.debugTextFlush();
       kyRenderEndScene();
     }
+    // The copy this frame drew into becomes the one the next frame reads.
+    kyCsEnter(&kyDrawLock);
+    const uint64_t list = kyDrawDrawnSeqLocked();
+    kyCsLeave(&kyDrawLock);
+    kyScreenCopyFrameDone(list);
     kyRenderRequestsRun();
     kyDrawPassDone();
   } else if (kyRenderBeginScene(nullptr, kKyClearAll, &clear, 1.0f, 0)) {

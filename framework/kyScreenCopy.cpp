@@ -4,8 +4,32 @@
 
 KY_SCREEN_COPY kyScreenCopy;
 
+namespace {
+const PlFormat kScreenCopyFormat = PL_FMT_X8R8G8B8;
+}  // namespace
+
+void kyScreenCopySetup(int32_t width, int32_t height) {
+  // Each copy is read as a texture, so its colour surface is texture 0.
+  for (KY_RENDER_TARGET& rt : kyScreenCopy.target) kyRenderTargetSetup(&rt, width, height, 1, &kScreenCopyFormat, kKyNoDepth, 1);
+  kyScreenCopy.current.store(0);
+  kyScreenCopy.swappedList = 0;
+  kyScreenCopy.made = 1;
+}
+
+void kyScreenCopyDestroy() {
+  if (!kyScreenCopy.made) return;
+  for (KY_RENDER_TARGET& rt : kyScreenCopy.target) kyRenderTargetDestroy(&rt);
+  kyScreenCopy.made = 0;
+}
+
+void kyScreenCopyFrameDone(uint64_t list) {
+  if (!kyScreenCopy.made || list == kyScreenCopy.swappedList) return;
+  kyScreenCopy.swappedList = list;
+  kyScreenCopySwap();
+}
+
 KY_REQUEST_TICKET kyScreenCopyCreate(int32_t width, int32_t height) {
-  const PlFormat format = PL_FMT_X8R8G8B8;
+  const PlFormat format = kScreenCopyFormat;
   KY_REQUEST_TICKET t = -1;
   // Each copy is read as a texture, so its colour surface is texture 0.
   for (KY_RENDER_TARGET& rt : kyScreenCopy.target) t = kyRenderTargetCreate(&rt, width, height, 1, &format, kKyNoDepth, 1);

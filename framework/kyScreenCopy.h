@@ -1,7 +1,15 @@
 // The screen-copy pair: two screen-size render targets that frames copy the
-// screen into by turns, and which one is current. Made through render
-// requests, so a device reset rebuilds them in place; drawn with
-// kyDrawSprite2D.
+// screen into by turns, and which one is current. A frame draws into the
+// current copy and reads the other one, which holds the frame before.
+//
+// Lifetime: the render thread makes the pair at its start, at the render
+// size (the size of the 3D frame the copies are taken from), beside the main
+// target; shut-down destroys it after the render thread has ended. Both
+// targets are registered render targets, so a device reset rebuilds them in
+// place and pointers to them stay good. The current index changes once per
+// frame: after the render pass over a newer list has run its draws (before
+// that pass's requests and present); a list drawn again keeps the index, so
+// a redraw reads what its first pass read.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -13,10 +21,22 @@ struct KY_SCREEN_COPY {
   KY_RENDER_TARGET target[2];
   std::atomic<int32_t> current;  // 0 or 1
   int32_t made;                  // both targets were asked for
+  uint64_t swappedList;          // swap number of the list the last swap followed (render thread)
 };
 extern KY_SCREEN_COPY kyScreenCopy;
 
-// Asks for the two targets; the ticket of the second request.
+// Device owner (the render thread at its start, or shut-down after it has
+// ended): makes both targets at once, current 0; and destroys them (nothing
+// when the pair was not made).
+void kyScreenCopySetup(int32_t width, int32_t height);
+void kyScreenCopyDestroy();
+// Render thread, after the draws of a pass over the list closed by swap
+// number `list`: swaps when that list is not the one the last swap followed
+// (a pass takes the same list again or a newer one).
+void kyScreenCopyFrameDone(uint64_t list);
+
+// Asks for the two targets through render requests (game thread); the ticket
+// of the second request.
 KY_REQUEST_TICKET kyScreenCopyCreate(int32_t width, int32_t height);
 KY_REQUEST_TICKET kyScreenCopyRelease();
 // The current target, and the other one (the copy a frame reads).

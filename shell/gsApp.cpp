@@ -19,6 +19,7 @@
 #include "framework/kyRenderState.h"
 #include "framework/kyRenderTarget.h"
 #include "framework/kyScreen.h"
+#include "framework/kyScreenCopy.h"
 #include "framework/kyShaderCache.h"
 #include "framework/kySound.h"
 #include "framework/kyStopwatch.h"
@@ -276,6 +277,7 @@ void gsAppTerm() {
     if (kyDevice()) plDeviceSetOwnerThread(kyDevice(), plCurrentThreadId());
     logCall("kyRenderTargetDestroy");
     kyRenderTargetDestroy(&kyMainTarget);
+    kyScreenCopyDestroy();
   }
   if (r >= kStepRender) {
     logCall("kyRenderTerm");
@@ -335,6 +337,8 @@ uint32_t gsRenderThreadMain(KY_THREAD* self) {
   const PlFormat colour = PL_FMT_A16B16G16R16F;
   kyRenderTargetSetup(&kyMainTarget, static_cast<int32_t>(kyScreen.renderWidth),
                       static_cast<int32_t>(kyScreen.renderHeight), 1, &colour, kyScreen.depthFormat, 0x4031);
+  // The screen copies are taken from the main target, so they share its size.
+  kyScreenCopySetup(static_cast<int32_t>(kyScreen.renderWidth), static_cast<int32_t>(kyScreen.renderHeight));
   const bool paced = kyFramePacing();
   while (!kyThreadStopRequested(self)) {
     // Unpaced, presents need not wait for a retrace, so the pass waits (up
