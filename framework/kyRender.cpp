@@ -214,6 +214,13 @@ int kyRenderPassRun() {
   const KY_COLOR_BYTES clear{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
   kyRenderClearColorSet(clear);
   if (kyDrawListAcquire() >= 0) {
+    // A newer frame turns the screen copies before its draws: the copy the
+    // frame before drew into becomes the one this frame reads. A list drawn
+    // again sees what its first pass saw.
+    kyCsEnter(&kyDrawLock);
+    const uint64_t list = kyDrawDrawnSeqLocked();
+    kyCsLeave(&kyDrawLock);
+    kyScreenCopyFrameStart(list);
     kyRenderStateReset();
     kyRenderFrameReset();
     if (kyRenderBeginScene(&kyMainTarget, kKyClearAll, &clear, 1.0f, 0)) {
@@ -225,11 +232,6 @@ int kyRenderPassRun() {
       if (gRenderHooks.debugTextFlush) gRenderHooks.debugTextFlush();
       kyRenderEndScene();
     }
-    // The copy this frame drew into becomes the one the next frame reads.
-    kyCsEnter(&kyDrawLock);
-    const uint64_t list = kyDrawDrawnSeqLocked();
-    kyCsLeave(&kyDrawLock);
-    kyScreenCopyFrameDone(list);
     kyRenderRequestsRun();
     kyDrawPassDone();
   } else if (kyRenderBeginScene(nullptr, kKyClearAll, &clear, 1.0f, 0)) {

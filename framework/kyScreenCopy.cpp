@@ -19,10 +19,11 @@ void kyScreenCopySetup(int32_t width, int32_t height) {
 void kyScreenCopyDestroy() {
   if (!kyScreenCopy.made) return;
   for (KY_RENDER_TARGET& rt : kyScreenCopy.target) kyRenderTargetDestroy(&rt);
+  kyScreenCopy.current.store(0);
   kyScreenCopy.made = 0;
 }
 
-void kyScreenCopyFrameDone(uint64_t list) {
+void kyScreenCopyFrameStart(uint64_t list) {
   if (!kyScreenCopy.made || list == kyScreenCopy.swappedList) return;
   kyScreenCopy.swappedList = list;
   kyScreenCopySwap();

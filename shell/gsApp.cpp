@@ -194,6 +194,10 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
   logCall("kyRenderInit");
   if (!kyRenderInit(0)) return fail("Out of memory for the render set-up; the game cannot start.\n");
   kyRenderExecutorsInstall();
+  // The screen copies are taken from the main target, so they share its
+  // size. Made here, while the device is still this thread's, so the render
+  // thread finds them from its first pass.
+  kyScreenCopySetup(static_cast<int32_t>(kyScreen.renderWidth), static_cast<int32_t>(kyScreen.renderHeight));
   // The effect particle kinds fill the effects' dispatch table once.
   kyEffectParticleKindsInstall();
   gReached = kStepRender;
@@ -277,9 +281,9 @@ void gsAppTerm() {
     if (kyDevice()) plDeviceSetOwnerThread(kyDevice(), plCurrentThreadId());
     logCall("kyRenderTargetDestroy");
     kyRenderTargetDestroy(&kyMainTarget);
-    kyScreenCopyDestroy();
   }
   if (r >= kStepRender) {
+    kyScreenCopyDestroy();
     logCall("kyRenderTerm");
     kyRenderTerm();
   }
@@ -337,8 +341,6 @@ uint32_t gsRenderThreadMain(KY_THREAD* self) {
   const PlFormat colour = PL_FMT_A16B16G16R16F;
   kyRenderTargetSetup(&kyMainTarget, static_cast<int32_t>(kyScreen.renderWidth),
                       static_cast<int32_t>(kyScreen.renderHeight), 1, &colour, kyScreen.depthFormat, 0x4031);
-  // The screen copies are taken from the main target, so they share its size.
-  kyScreenCopySetup(static_cast<int32_t>(kyScreen.renderWidth), static_cast<int32_t>(kyScreen.renderHeight));
   const bool paced = kyFramePacing();
   while (!kyThreadStopRequested(self)) {
     // Unpaced, presents need not wait for a retrace, so the pass waits (up

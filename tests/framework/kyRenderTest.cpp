@@ -14,6 +14,7 @@
 #include "framework/kyRenderState.h"
 #include "framework/kyRenderTarget.h"
 #include "framework/kyScreen.h"
+#include "framework/kyScreenCopy.h"
 #include "framework/kyRenderRequest.h"
 #include "framework/kyThread.h"
 #include "platform/plClock.h"
@@ -231,6 +232,60 @@ TEST_F(RenderTest, PassWithoutAListClearsTheBackBufferOnly) {
   EXPECT_EQ(rec.presents, 1u);
   EXPECT_TRUE(gRenderEvents.empty());  // no request ran
   EXPECT_EQ(kyRenderRequestDone(t), 0);
+}
+
+// What a frame's draws saw of the screen-copy pair.
+struct CopySeen {
+  KY_RENDER_TARGET* drawnInto;
+  PlTexture* read;
+};
+std::vector<CopySeen> gCopySeen;
+void noteCopy(void*, uint32_t, uint32_t) {
+  gCopySeen.push_back(CopySeen{kyScreenCopyCurrent(), kyScreenCopyTexture()});
+}
+
+TEST_F(RenderTest, ScreenCopyTurnsOnceBeforeEachNewListsDraws) {
+  const uint32_t textures = plDeviceLiveCount(gDev, PL_RTYPE_TEXTURE);
+  kyScreenCopySetup(1280, 720);
+  KY_RENDER_TARGET* const copy = kyScreenCopy.target;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(copy[i].texture[0], nullptr) << i;
+    PlSurfaceDesc d{};
+    ASSERT_EQ(plTextureGetLevelDesc(copy[i].texture[0], 0, &d), kPlOk);
+    EXPECT_EQ(d.width, 1280u);
+    EXPECT_EQ(d.height, 720u);
+  }
+  EXPECT_EQ(plDeviceLiveCount(gDev, PL_RTYPE_TEXTURE), textures + 2);
+
+  gCopySeen.clear();
+  const auto frame = [](bool newList) {
+    if (newList) {
+      kyDrawPushCall(kKyDrawKeyFirst, noteCopy, nullptr, 0);
+      kyDrawListSwap();
+    }
+    ASSERT_EQ(kyRenderPassRun(), 1);
+  };
+  frame(true);
+  frame(false);  // the same list again: the same copies
+  frame(true);
+  frame(true);
+  ASSERT_EQ(gCopySeen.size(), 4u);
+  const CopySeen want[4] = {{&copy[1], copy[0].texture[0]},
+                            {&copy[1], copy[0].texture[0]},
+                            {&copy[0], copy[1].texture[0]},
+                            {&copy[1], copy[0].texture[0]}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(gCopySeen[i].drawnInto, want[i].drawnInto) << i;
+    EXPECT_EQ(gCopySeen[i].read, want[i].read) << i;
+  }
+  EXPECT_EQ(kyScreenCopyCurrent(), &copy[1]);
+
+  const uint32_t live = plDeviceLiveCount(gDev, PL_RTYPE_TEXTURE);
+  const int targets = kyRenderTargetRegistryCount();
+  kyScreenCopyDestroy();
+  EXPECT_EQ(kyScreenCopyTexture(), nullptr);
+  EXPECT_EQ(plDeviceLiveCount(gDev, PL_RTYPE_TEXTURE), live - 2);
+  EXPECT_EQ(kyRenderTargetRegistryCount(), targets - 2);
 }
 
 TEST_F(RenderTest, PassClearsWithTheGamesClearColour) {

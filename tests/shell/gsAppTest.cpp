@@ -23,6 +23,7 @@
 #include "framework/kyRenderRequest.h"
 #include "framework/kyRenderTarget.h"
 #include "framework/kyScreen.h"
+#include "framework/kyScreenCopy.h"
 #include "framework/kyTask.h"
 #include "framework/kyTimer.h"
 #include "framework/kyWindow.h"
@@ -48,6 +49,7 @@ struct Snapshot {
   bool taskManager, drawTasks, renderThread, heap, frameTimerArmed, seqArmed, device, window;
   uint64_t swaps;
   uint64_t frames;
+  uint32_t liveTextures;  // on the device, 0 without one
 };
 std::vector<Snapshot>* gSnaps = nullptr;
 
@@ -65,6 +67,7 @@ void snapshot(const char* name) {
   s.window = kyWindowRecord() != nullptr;
   s.swaps = kyDrawRingState().swaps;
   s.frames = kyFrameCount();
+  s.liveTextures = kyDevice() ? plDeviceLiveCount(kyDevice(), PL_RTYPE_TEXTURE) : 0;
   gSnaps->push_back(s);
 }
 
@@ -335,6 +338,88 @@ TEST_F(App, LostDeviceMutesUntilTheResetThenRestores) {
   EXPECT_EQ(gsSndMusicVolume, 1.0f);
   EXPECT_EQ(gsSndEffectsVolume, 1.0f);
   EXPECT_EQ(kyFrameCount(), frames + 3);
+}
+
+// What a frame's draws saw of the screen-copy pair (render thread).
+struct FrameCopy {
+  uint64_t frame;
+  KY_RENDER_TARGET* into;
+  PlTexture* intoTexture;
+  PlTexture* read;
+  uint32_t resets;  // of the device so far
+};
+std::vector<FrameCopy> gFrameCopies;
+void noteFrameCopy(void* arg, uint32_t, uint32_t) {
+  const uint64_t frame = *static_cast<const uint64_t*>(arg);
+  KY_RENDER_TARGET* into = kyScreenCopyCurrent();
+  gFrameCopies.push_back(
+      FrameCopy{frame, into, into->texture[0], kyScreenCopyTexture(), plDeviceRecord(kyDevice()).resets});
+}
+
+TEST_F(App, TheScreenCopyPairLivesWithTheRenderThreadAndTurnsOncePerFrame) {
+  GS_APP_SETTINGS settings;
+  settings.noPacing = true;  // each frame waits for the pass over the one before
+  gsAppSettingsSet(settings);
+  plCallLogBegin();
+  ASSERT_EQ(start(), 0);
+  ASSERT_EQ(kyScreenCopy.made, 1);
+  for (const KY_RENDER_TARGET& rt : kyScreenCopy.target) {
+    ASSERT_NE(rt.texture[0], nullptr);
+    EXPECT_EQ(rt.width, static_cast<int32_t>(kyScreen.renderWidth));
+    EXPECT_EQ(rt.height, static_cast<int32_t>(kyScreen.renderHeight));
+  }
+  gFrameCopies.clear();
+  const auto frames = [](int n) {
+    for (int i = 0; i < n; ++i) {
+      const uint64_t frame = kyFrameCount();
+      ASSERT_NE(kyDrawPushCall(kKyDrawKeyFirst, noteFrameCopy, &frame, sizeof frame), nullptr);
+      kyFrameStep();
+    }
+  };
+  frames(6);
+  // A reset rebuilds both copies in place; the turns go on.
+  PlDevice* dev = kyDevice();
+  kyCsEnter(&kyDeviceLock);
+  plHeadlessLoseDevice(dev);
+  plHeadlessSetResettable(dev);
+  kyCsLeave(&kyDeviceLock);
+  waitFor(kyDeviceLost, 1);
+  frames(6);
+  EXPECT_EQ(plDeviceRecord(dev).resets, 1u);
+  int mainTextures = 0;
+  for (PlTexture* t : kyMainTarget.texture) mainTextures += t != nullptr;
+  snaps.clear();
+  stop();
+
+  // A list drawn twice shows the same copies twice; keep each frame's first.
+  std::vector<FrameCopy> seen;
+  for (const FrameCopy& c : gFrameCopies)
+    if (seen.empty() || c.frame != seen.back().frame) seen.push_back(c);
+  ASSERT_GE(seen.size(), 6u);
+  int pairs = 0;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const FrameCopy& c = seen[i];
+    EXPECT_NE(c.intoTexture, nullptr) << c.frame;
+    EXPECT_NE(c.read, nullptr) << c.frame;
+    EXPECT_NE(c.read, c.intoTexture) << c.frame;
+    if (i == 0 || seen[i - 1].frame + 1 != c.frame) continue;
+    // The copy a frame reads is the one the frame before drew into (the
+    // same record across a reset, which gives it a new texture).
+    const FrameCopy& before = seen[i - 1];
+    EXPECT_NE(c.into, before.into) << c.frame;
+    if (c.resets == before.resets) {
+      EXPECT_EQ(c.read, before.intoTexture) << c.frame;
+    }
+    ++pairs;
+  }
+  EXPECT_GE(pairs, 4);
+
+  // Shut-down let both go before the render set-up went.
+  EXPECT_EQ(kyScreenCopy.made, 0);
+  EXPECT_EQ(kyScreenCopy.target[0].texture[0], nullptr);
+  EXPECT_EQ(kyScreenCopy.target[1].texture[0], nullptr);
+  EXPECT_EQ(at(snaps, "kyRenderTerm").liveTextures + 2 + static_cast<uint32_t>(mainTextures),
+            at(snaps, "kyRenderTargetDestroy").liveTextures);
 }
 
 std::atomic<int> gInside{0};
