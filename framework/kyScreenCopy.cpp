@@ -10,7 +10,8 @@ const PlFormat kScreenCopyFormat = PL_FMT_X8R8G8B8;
 
 void kyScreenCopySetup(int32_t width, int32_t height) {
   // Each copy is read as a texture, so its colour surface is texture 0.
-  for (KY_RENDER_TARGET& rt : kyScreenCopy.target) kyRenderTargetSetup(&rt, width, height, 1, &kScreenCopyFormat, kKyNoDepth, 1);
+  for (KY_RENDER_TARGET& rt : kyScreenCopy.target)
+    kyRenderTargetSetup(&rt, width, height, 1, &kScreenCopyFormat, kKyNoDepth, 1);
   kyScreenCopy.current.store(0);
   kyScreenCopy.swappedList = 0;
   kyScreenCopy.made = 1;

@@ -10,7 +10,7 @@
 // place and pointers to them stay good. The current index changes once per
 // frame: when the render pass takes a newer list, before its draws; a list
 // drawn again keeps the index, so a redraw reads what its first pass read.
-// The first frame reads a copy nothing has drawn into yet (cleared).
+// The first frame reads a copy nothing has drawn into yet.
 #pragma once
 #include <atomic>
 #include <cstdint>
