@@ -21,13 +21,6 @@ constexpr uint16_t kReactRumbleStrength = 8192;
 constexpr float kReactRumbleFrames = 30.0f;
 constexpr float kKeepNearReach = 58.0f;
 
-void reactFace(GM_PLY_WORK* p, bool left) {
-  if (left)
-    p->obj.dispFlags |= kGmDispMirrorX;
-  else
-    p->obj.dispFlags &= ~kGmDispMirrorX;
-}
-
 void reactSetLoop(GM_PLY_WORK* p, int32_t motion, bool loop) {
   gmPlySetMotion(p, motion);
   if (loop)
@@ -39,7 +32,7 @@ void reactSetLoop(GM_PLY_WORK* p, int32_t motion, bool loop) {
 void reactFaceBy(GM_PLY_WORK* p, float a, bool cart) {
   if (a == 0.0f) return;
   if (!cart) {
-    reactFace(p, a < 0.0f);
+    gmPlyReactFace(p, a < 0.0f);
   } else if (a < 0.0f) {
     p->action |= kGmPlyAcCartBackward;
   } else {
@@ -75,11 +68,18 @@ void reactImpulse(GM_PLY_WORK* p, float a, float b, bool airForm, bool cart, boo
   }
   const float w = q == 1 ? b : -b;
   if ((w > 0.0f && w > o.groundSpeed) || (w < 0.0f && w < o.groundSpeed)) o.groundSpeed = w;
-  reactFace(p, o.groundSpeed <= 0.0f);
+  gmPlyReactFace(p, o.groundSpeed <= 0.0f);
   if (std::fabs(a) > std::fabs(o.speed.x)) o.speed.x = a;
 }
 
 }  // namespace
+
+void gmPlyReactFace(GM_PLY_WORK* p, bool left) {
+  if (left)
+    p->obj.dispFlags |= kGmDispMirrorX;
+  else
+    p->obj.dispFlags &= ~kGmDispMirrorX;
+}
 
 bool gmPlyReactRefused(const GM_PLY_WORK* p, const GM_OBJ_WORK* holder, int32_t state) {
   if (holder && gmObjGet(p->holder) == holder) return true;
@@ -101,10 +101,10 @@ void gmPlyLaunch(GM_PLY_WORK* p, float vx, float vy, int setMotion) {
     o.speed.x = vx;
     if (vx < 0.0f && o.groundSpeed > 0.0f) {
       o.groundSpeed = 0.0f;
-      reactFace(p, true);
+      gmPlyReactFace(p, true);
     } else if (vx > 0.0f && o.groundSpeed < 0.0f) {
       o.groundSpeed = 0.0f;
-      reactFace(p, false);
+      gmPlyReactFace(p, false);
     }
     if (setMotion) reactSetLoop(p, 47, false);
     p->controlLock = 64.0f;

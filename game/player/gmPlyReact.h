@@ -26,6 +26,9 @@ inline constexpr uint32_t kGmPlyStCatchKeep = 0x80;
 // other player or in state 31 or 33, or already in `state` (-1: no test).
 bool gmPlyReactRefused(const GM_PLY_WORK* ply, const GM_OBJ_WORK* holder, int32_t state);
 
+// Faces left (display mirror) or right.
+void gmPlyReactFace(GM_PLY_WORK* ply, bool left);
+
 // Launch into the air with (vx, vy) in the player's gravity frame (the cart's
 // heading on the cart); a 0 component keeps what the ground speed gives.
 // Installs the fall callback; the state number stays the caller's.
