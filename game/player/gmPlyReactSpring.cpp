@@ -8,6 +8,7 @@
 #include "framework/gsSnd.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyEffObj.h"
@@ -50,6 +51,13 @@ void springCartHeading(GM_PLY_WORK* p, int32_t heading) {
   gmWorldAngle = static_cast<uint16_t>(p->cartHeadingWide);
 }
 
+void springTimed(GM_PLY_WORK* p, float springTime) {
+  if (springTime > 0.0f) {
+    p->springTimer = springTime;
+    p->status |= kGmPlyStSpring;
+  }
+}
+
 }  // namespace
 
 void gmPlySpringLaunch(GM_PLY_WORK* p, float vx, float vy, int clearSpeeds, float springTime, int32_t cartHeading,
@@ -90,10 +98,7 @@ void gmPlySpringLaunch(GM_PLY_WORK* p, float vx, float vy, int clearSpeeds, floa
     if (cartFlag) p->extra |= 0x20u;
     if (cartHeading != -1) p->action |= 0x1000000u;
   }
-  if (springTime > 0.0f) {
-    p->springTimer = springTime;
-    p->status |= kGmPlyStSpring;
-  }
+  springTimed(p, springTime);
   springCue(p);
   if (gmStageNo != kRivalStage) return;
   o.moveFlags = (o.moveFlags & ~0x4000u) | keptMove;
@@ -241,4 +246,181 @@ void gmPlyDashPanelMain(GM_PLY_WORK* p) {
     gmPlyLoadParams(p);
     gmPlyToStateZero(p);
   }
+}
+
+void gmPlyLorrySpring(GM_PLY_WORK* p, float vx, float vy, float springTime) {
+  gmPlySwitchState(p, 140);
+  springLoop(p, 39);
+  gmPlyLaunch(p, vx, vy, 0);
+  springTimed(p, springTime);
+  gsSndPlayCue(p->obj.cue, "Spring", 0);
+  gmPlyReactRumble(p->slot);
+}
+
+void gmPlySteamLaunch(GM_PLY_WORK* p, float vx, float vy, float springTime) {
+  GM_OBJ_WORK& o = p->obj;
+  if (p->state != 130) gmPlySwitchState(p, 130);
+  o.speed.x = o.speed.y = 0.0f;
+  o.accel.x = o.accel.y = 0.0f;
+  o.groundSpeed = 0.0f;
+  gmPlyLaunch(p, vx, vy, 1);
+  springTimed(p, springTime);
+}
+
+void gmPlyRotarySwitchJump(GM_PLY_WORK* p, float vy) {
+  gmPlySwitchState(p, 17);
+  gmPlyLaunch(p, 0.0f, vy, 1);
+  gmPlyEffTakeoff(p);
+  gmPlyAttachJumpBall(p);
+  gmPlyEffSuperAuraAir(p);
+  springLoop(p, 39);
+  p->status |= kGmPlyStCatchKeep;
+  gmPlySetAttackBox(p);
+}
+
+void gmPlyCannonEnter(GM_PLY_WORK* p, GM_OBJ_WORK* cannon) {
+  GM_OBJ_WORK& o = p->obj;
+  gmPlySwitchState(p, 113);
+  springLoop(p, 26);
+  o.moveFlags = (o.moveFlags & ~0x10u) | 0x200u;
+  if (cannon) o.pos.x = cannon->pos.x;
+  o.groundSpeed = 0.0f;
+  o.speed.x = 0.0f;
+  if (!(o.accel.y > 0.0f)) o.accel.y = 0.1640625f;
+  p->extra |= 0x86u;
+  p->hurtTimer = 0.0f;
+  p->stateFunc = gmPlyCannonMain;
+  p->holder = gmObjHandle(cannon);
+  p->box[kGmPlyBoxBody].resistance = 255;
+}
+
+void gmPlyCannonMain(GM_PLY_WORK* p) {
+  GM_OBJ_WORK& o = p->obj;
+  const GM_OBJ_WORK* cannon = gmObjGet(p->holder);
+  if (!cannon) {
+    gmPlyChangeState(p, 16);
+    gmPlyLaunch(p, 0.0f, 0.0f, 1);
+    return;
+  }
+  if (cannon->pos.y <= o.pos.y) {
+    o.moveFlags &= ~kGmMoveGravity;
+    o.pos.y = cannon->pos.y;
+    o.speed.y = 0.0f;
+    o.accel.y = 0.0f;
+    o.gravity = 0.0f;
+    p->stateFunc = nullptr;
+  }
+}
+
+void gmPlyCannonFire(GM_PLY_WORK* p, float vx, float vy) {
+  gmPlySwitchState(p, 114);
+  gmPlyLaunch(p, vx, vy, 1);
+  springLoop(p, 133);
+  gmPlySetBodyResistance(p);
+  gmPlySetAttackBox(p);
+  gmPlyAttachJumpBall(p);
+}
+
+void gmPlyPipeEnter(GM_PLY_WORK* p) {
+  GM_OBJ_WORK& o = p->obj;
+  gmPlySwitchState(p, 129);
+  gmPlyLand(p, 0);
+  springLoop(p, 26);
+  o.speed.x = o.speed.y = 0.0f;
+  o.groundSpeed = 0.0f;
+  o.moveFlags = (o.moveFlags & ~kGmMoveGravity) | kGmMoveNoMap;
+  p->hurtTimer = 0.0f;
+  p->box[kGmPlyBoxBody].resistance = 255;
+  p->holder = GM_OBJ_HANDLE{};
+  o.word[2].f = 0.0f;
+  gmPlyEffPushBack(p);
+  gmPlyAttachSpinBall(p, 0);
+  p->stateFunc = gmPlyPipeMain;
+}
+
+void gmPlyPipeMain(GM_PLY_WORK* p) {
+  float& elapsed = p->obj.word[2].f;
+  if (elapsed >= 60.0f) return;
+  elapsed = std::max(elapsed + gmObjSys.timeStep, 0.0f);
+  // The spin speeds up from 1 to 3 over the first 60 frames, then stays.
+  const float speed = 1.0f + 2.0f * std::min(elapsed, 60.0f) / 60.0f;
+  if (GM_MODEL* m = p->obj.model) m->motionSpeed[0] = m->motionSpeed[1] = speed;
+}
+
+void gmPlyPipeExit(GM_PLY_WORK* p, float vx) {
+  GM_OBJ_WORK& o = p->obj;
+  o.moveFlags = (o.moveFlags & ~kGmMoveNoMap) | kGmMoveGravity;
+  gmPlySetBodyResistance(p);
+  gmPlyLaunch(p, vx, 0.0f, 1);
+  // After the launch, which clears the timer words: set before it, the
+  // exit's 60 frames would never be seen.
+  o.word[2].i = 60;
+  gmPlySetMotion(p, 26);
+  o.dispFlags &= ~kGmDispLoop;
+  gmPlySetAttackBox(p);
+}
+
+void gmPlySeesawHold(GM_PLY_WORK* p, GM_OBJ_WORK* seesaw) {
+  GM_OBJ_WORK& o = p->obj;
+  gmPlySwitchState(p, 116);
+  if (p->motion != 27) springLoop(p, 27);
+  o.moveFlags &= ~(0x10u | kGmMoveGravity);
+  o.groundSpeed = 0.0f;
+  o.speed.x = o.speed.y = 0.0f;
+  o.angle[2] = 0;
+  p->stateFunc = gmPlyNoFrame;
+  p->holder = gmObjHandle(seesaw);
+  gmPlyAttachSpinBall(p, 1);
+  gmPlyAttachSpinTrail(p);
+}
+
+void gmPlySeesawThrow(GM_PLY_WORK* p, float vx, float vy) {
+  gmPlyChangeState(p, 16);
+  gmPlyLaunch(p, vx, vy, 0);
+  p->controlLock = 0.0f;
+  p->holder = GM_OBJ_HANDLE{};
+  springLoop(p, 26);
+  gmPlySetAttackBox(p);
+  gsSndPlayCue(p->obj.cue, "Seesaw", 0);
+}
+
+void gmPlyPlaceAt(GM_PLY_WORK* p, int noStatus, float x, float y) {
+  GM_OBJ_WORK& o = p->obj;
+  gmPlySwitchState(p, 131);
+  gmPlyStateExit(p);
+  if (p->motion != 26 && !noStatus) springLoop(p, 39);
+  o.pos.x = x;
+  o.pos.y = y;
+  o.moveFlags = (o.moveFlags & ~(kGmMoveGround | kGmMoveGravity)) | 0x10u | kGmMoveNoMap | kGmMoveNoMoveCb |
+                kGmMoveNoGroundXY;
+  p->stateFunc = nullptr;
+  if (!noStatus) gmStageStatus |= 0x4000u;
+}
+
+int32_t gmPlyDoubleBonus(GM_PLY_WORK* p, int32_t previous) {
+  int64_t count = p->doubleCount;
+  if (gmStageNo < 28 && gmIsOnlinePlay()) {
+    const GM_PLY_WORK* other = gmPlyOfSlot(p->slot == 1 ? 0 : 1);
+    if (other && other != p) count += other->doubleCount;
+  }
+  int32_t value;
+  if (count < 10)
+    value = static_cast<int32_t>(count * 10);
+  else if (count < 19)
+    value = static_cast<int32_t>((count - 9) * 100);
+  else
+    value = static_cast<int32_t>(std::min<int64_t>((count - 18) * 1000, 50000));
+  if (value == previous || value == 0) return value;
+  if (value < 1000) {
+    GS_SND_CUE* cue = p->obj.cue;
+    // The first step (10) plays with the persistent bit lifted for the
+    // call, and the bit is set again afterwards.
+    const bool lift = value == 10 && cue;
+    if (lift) cue->flags &= ~kGsSndCuePersistent;
+    gsSndPlayCue(cue, "Double04", 0);
+    if (lift) cue->flags |= kGsSndCuePersistent;
+  } else {
+    gsSndPlayCue(gsSndDefaultCue(), value < 50000 ? "Double05" : "Double06", 0);
+  }
+  return value;
 }

@@ -9,12 +9,16 @@
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
+#include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyCartStates.h"
 #include "game/player/gmPlyForms.h"
+#include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyReact.h"
 #include "game/player/gmPlyReactSpring.h"
 #include "game/player/gmPlyState.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"
+#include "tests/support/gmTestHolder.h"
 #include "tests/support/uiRecordingAudio.h"
 
 namespace gmtest {
@@ -306,6 +310,167 @@ TEST_F(PlySpringTest, DashPanelInCoop) {
   EXPECT_EQ(cues(), std::vector<std::string>{"Spin"});
   PlyRecord other;
   EXPECT_EQ(other.p->keptSpeedCap, sharedCap);  // nothing shared was changed
+}
+
+TEST_F(PlySpringTest, LaunchersOfTheFamily) {
+  PlyRecord cartR{0, kGmPlyFormCart};
+  GM_PLY_WORK* c = cartR.p;
+  c->status |= kGmPlyStCart;
+  gmPlyLorrySpring(c, 0.0f, -9.0f, 20.0f);
+  EXPECT_EQ(c->state, 140);
+  EXPECT_EQ(c->motion, 39);
+  EXPECT_EQ(c->stateFunc, gmPlyFallMainLorry);
+  EXPECT_EQ(c->springTimer, 20.0f);
+  EXPECT_EQ(cues(), std::vector<std::string>{"Spring"});
+
+  PlyRecord steamR;
+  GM_PLY_WORK* s = steamR.p;
+  s->obj.moveFlags = kGmMoveGround;
+  s->obj.groundSpeed = 6.0f;
+  s->obj.accel.y = 1.0f;
+  gmPlySteamLaunch(s, 5.0f, -12.0f, 0.0f);
+  EXPECT_EQ(s->state, 130);
+  EXPECT_EQ(s->motion, 47);
+  EXPECT_EQ(s->obj.groundSpeed, 0.0f);
+  EXPECT_EQ(s->obj.accel.y, 0.0f);
+  EXPECT_EQ(s->status & kGmPlyStSpring, 0u);
+
+  PlyRecord rotR;
+  GM_PLY_WORK* q = rotR.p;
+  gmPlyRotarySwitchJump(q, -7.0f);
+  EXPECT_EQ(q->state, 17);
+  EXPECT_EQ(q->motion, 39);
+  EXPECT_EQ(q->obj.speed.y, -7.0f);
+  EXPECT_NE(q->status & kGmPlyStCatchKeep, 0u);
+}
+
+// The cannon: the player sinks until level with it, then the cannon holds
+// it; a cannon that is gone drops the player into a fall.
+TEST_F(PlySpringTest, CannonLoadAndFire) {
+  GM_STAGE_OBJ_WORK* cannon = testHolderCreate(300.0f, 100.0f);
+  ASSERT_NE(cannon, nullptr);
+  const float accels[][2] = {{0.0f, 0.1640625f}, {-1.0f, 0.1640625f}, {0.5f, 0.5f}};
+  for (const auto& a : accels) {
+    PlyRecord r;
+    r.p->obj.accel.y = a[0];
+    gmPlyCannonEnter(r.p, &cannon->obj);
+    EXPECT_EQ(r.p->obj.accel.y, a[1]) << a[0];
+  }
+  PlyRecord r;
+  GM_PLY_WORK* p = r.p;
+  p->obj.pos = GM_VEC3{280.0f, 80.0f, 0.0f};
+  gmPlyCannonEnter(p, &cannon->obj);
+  EXPECT_EQ(p->state, 113);
+  EXPECT_EQ(p->obj.pos.x, 300.0f);
+  EXPECT_EQ(p->box[kGmPlyBoxBody].resistance, 255);
+  p->obj.pos.y = 99.0f;
+  p->stateFunc(p);
+  EXPECT_EQ(p->stateFunc, gmPlyCannonMain);  // still sinking
+  p->obj.pos.y = 101.0f;
+  p->obj.speed.y = 2.0f;
+  p->stateFunc(p);
+  EXPECT_EQ(p->obj.pos.y, 100.0f);
+  EXPECT_EQ(p->obj.speed.y, 0.0f);
+  EXPECT_EQ(p->obj.moveFlags & kGmMoveGravity, 0u);
+  EXPECT_EQ(p->stateFunc, nullptr);
+  for (const bool super : {false, true}) {
+    if (super) p->status |= kGmPlyStSuper;
+    gmPlyCannonFire(p, 6.0f, -10.0f);
+    EXPECT_EQ(p->state, 114);
+    EXPECT_EQ(p->motion, 133);
+    EXPECT_EQ(p->box[kGmPlyBoxBody].resistance, super ? 4 : 1);
+    EXPECT_FALSE(p->holder);
+  }
+
+  PlyRecord lost;
+  gmPlyCannonEnter(lost.p, &cannon->obj);
+  cannon->obj.flags |= kGmObjKill;
+  for (int f = 0; f < 5; ++f) frame();
+  lost.p->stateFunc(lost.p);
+  EXPECT_EQ(lost.p->state, 16);
+  EXPECT_EQ(lost.p->stateFunc, gmPlyFallMain);
+}
+
+TEST_F(PlySpringTest, PipeSpinRampAndExit) {
+  PlyRecord r;
+  GM_PLY_WORK* p = r.p;
+  gmPlyPipeEnter(p);
+  EXPECT_EQ(p->state, 129);
+  EXPECT_EQ(p->motion, 26);
+  EXPECT_NE(p->obj.moveFlags & kGmMoveNoMap, 0u);
+  std::vector<float> speeds;
+  for (int f = 1; f <= 90; ++f) {
+    p->stateFunc(p);
+    if (f == 30 || f == 60 || f == 90) speeds.push_back(p->obj.model->motionSpeed[0]);
+  }
+  EXPECT_EQ(speeds, (std::vector<float>{2.0f, 3.0f, 3.0f}));
+  gmPlyPipeExit(p, 8.0f);
+  EXPECT_EQ(p->state, 129);
+  EXPECT_EQ(p->obj.word[2].i, 60);
+  EXPECT_EQ(p->obj.speed.x, 8.0f);
+  EXPECT_EQ(p->motion, 26);
+  EXPECT_EQ(p->obj.dispFlags & kGmDispLoop, 0u);
+  EXPECT_EQ(p->obj.moveFlags & kGmMoveNoMap, 0u);
+  EXPECT_NE(p->obj.moveFlags & kGmMoveGravity, 0u);
+}
+
+TEST_F(PlySpringTest, SeesawAndPlaceAt) {
+  GM_STAGE_OBJ_WORK* seesaw = testHolderCreate(0.0f, 0.0f);
+  ASSERT_NE(seesaw, nullptr);
+  PlyRecord r;
+  GM_PLY_WORK* p = r.p;
+  p->obj.angle[2] = 0x1000;
+  gmPlySeesawHold(p, &seesaw->obj);
+  EXPECT_EQ(p->state, 116);
+  EXPECT_EQ(p->motion, 27);
+  EXPECT_EQ(p->obj.angle[2], 0);
+  EXPECT_EQ(gmObjGet(p->holder), &seesaw->obj);
+  gmPlySeesawThrow(p, 4.0f, -12.0f);
+  EXPECT_EQ(p->state, 16);
+  EXPECT_EQ(p->motion, 26);
+  EXPECT_EQ(p->controlLock, 0.0f);
+  EXPECT_FALSE(p->holder);
+  EXPECT_EQ(p->obj.speed.y, -12.0f);
+  EXPECT_EQ(cues().back(), "Seesaw");
+
+  struct Case {
+    int noStatus, motionBefore, motion;
+    uint32_t status;
+  };
+  const Case cases[] = {{0, 5, 39, 0x4000u}, {1, 5, 5, 0}, {0, 26, 26, 0x4000u}};
+  for (const Case& c : cases) {
+    PlyRecord q;
+    gmStageStatus = 0;
+    gmPlySetMotion(q.p, c.motionBefore);
+    gmPlyPlaceAt(q.p, c.noStatus, 40.0f, 50.0f);
+    EXPECT_EQ(q.p->state, 131);
+    EXPECT_EQ(q.p->motion, c.motion) << c.noStatus << " " << c.motionBefore;
+    EXPECT_EQ(gmStageStatus & 0x4000u, c.status) << c.noStatus;
+    EXPECT_EQ(q.p->obj.pos.x, 40.0f);
+    EXPECT_EQ(q.p->obj.pos.y, 50.0f);
+    EXPECT_EQ(q.p->stateFunc, nullptr);
+  }
+  gmStageStatus = 0;
+}
+
+TEST_F(PlySpringTest, DoubleBonusSteps) {
+  struct Case {
+    uint32_t count;
+    int32_t value;
+    const char* cue;
+  };
+  const Case cases[] = {{9, 90, "Double04"},    {10, 100, "Double04"},  {18, 900, "Double04"},
+                        {19, 1000, "Double05"}, {67, 49000, "Double05"}, {68, 50000, "Double06"},
+                        {90, 50000, "Double06"}, {1, 10, "Double04"},    {0, 0, nullptr}};
+  for (const Case& c : cases) {
+    PlyRecord r;
+    r.p->doubleCount = c.count;
+    EXPECT_EQ(gmPlyDoubleBonus(r.p, -1), c.value) << c.count;
+    const std::vector<std::string> played = cues();
+    EXPECT_EQ(played, c.cue ? std::vector<std::string>{c.cue} : std::vector<std::string>{}) << c.count;
+    EXPECT_EQ(gmPlyDoubleBonus(r.p, c.value), c.value) << c.count;
+    EXPECT_TRUE(cues().empty()) << "unchanged plays nothing " << c.count;
+  }
 }
 
 }  // namespace
