@@ -11,6 +11,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyState.h"
+#include "tests/support/gmTestTouchers.h"
 
 namespace gmtest {
 
@@ -20,16 +21,23 @@ inline void testHolderMain(GM_OBJ_WORK* o) {
   o->pos.z += o->speed.z;
 }
 
-// A placed object's work (kind 3) with an empty carry block at (x, y).
-inline GM_STAGE_OBJ_WORK* testHolderCreate(float x, float y) {
-  GM_OBJ_WORK* o = gmObjCreate(0x1100, 1, 2, sizeof(GM_STAGE_OBJ_WORK));
+// A placed object's work (kind 3) of `size` bytes at (x, y), never culled,
+// with an empty carry block.
+inline GM_STAGE_OBJ_WORK* testPlacedCreate(float x, float y, uint16_t priority, uint32_t size) {
+  GM_OBJ_WORK* o = gmObjCreate(priority, 1, 2, size);
   if (!o) return nullptr;
   o->kind = 3;
   o->flags |= kGmObjNoCull;
   o->pos = GM_VEC3{x, y, 0.0f};
-  o->main = testHolderMain;
   GM_STAGE_OBJ_WORK* s = gmStageObj(o);
   s->carry = GM_CARRY{};
+  return s;
+}
+
+// A holder that moves by its own velocity.
+inline GM_STAGE_OBJ_WORK* testHolderCreate(float x, float y) {
+  GM_STAGE_OBJ_WORK* s = testPlacedCreate(x, y, 0x1100, sizeof(GM_STAGE_OBJ_WORK));
+  if (s) s->obj.main = testHolderMain;
   return s;
 }
 
@@ -42,26 +50,16 @@ struct TestReactor {
 
 inline void testReactorPost(GM_OBJ_WORK* o) {
   TestReactor* t = reinterpret_cast<TestReactor*>(o);
-  for (int slot = 0; slot < 2; ++slot) {
-    GM_PLY_WORK* p = gmPlyOfSlot(slot);
-    if (!p || (t->touched & (1u << slot))) continue;
-    if (std::fabs(p->obj.pos.x - o->pos.x) > 16.0f || std::fabs(p->obj.pos.y - o->pos.y) > 32.0f) continue;
-    t->touched |= 1u << slot;
-    t->act(t, p);
-  }
+  testTouchEach(o, t->touched, [&](GM_PLY_WORK* p) { t->act(t, p); });
 }
 
 // A reactor at (x, y) whose act receives the stored arguments.
 inline TestReactor* testReactorCreate(float x, float y, void (*act)(TestReactor*, GM_PLY_WORK*),
                                       const float (&args)[6]) {
-  GM_OBJ_WORK* o = gmObjCreate(0x1200, 1, 2, sizeof(TestReactor));
-  if (!o) return nullptr;
-  o->kind = 3;
-  o->flags |= kGmObjNoCull;
-  o->pos = GM_VEC3{x, y, 0.0f};
-  o->post = testReactorPost;
-  TestReactor* t = reinterpret_cast<TestReactor*>(o);
-  t->stage.carry = GM_CARRY{};
+  GM_STAGE_OBJ_WORK* s = testPlacedCreate(x, y, 0x1200, sizeof(TestReactor));
+  if (!s) return nullptr;
+  s->obj.post = testReactorPost;
+  TestReactor* t = reinterpret_cast<TestReactor*>(s);
   t->touched = 0;
   for (int i = 0; i < 6; ++i) t->arg[i] = args[i];
   t->act = act;

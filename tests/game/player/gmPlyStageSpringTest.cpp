@@ -66,11 +66,9 @@ class PlyStageSpringTest : public PlyStageTest {
     if (underWater) c.waterLine = static_cast<uint16_t>(kSpringFloorY - 400.0f);
     collfix::CourseStage course;
     course.attachToStage(c);
-    GM_PLY_WORK* p0 = gmPlyOfSlot(0);
-    GM_PLY_WORK* p1 = gmPlyOfSlot(1);
-    EXPECT_NE(p0, nullptr);
-    EXPECT_NE(p1, nullptr);
-    if (!p0 || !p1) return r;
+    GM_PLY_WORK* p0 = nullptr;
+    GM_PLY_WORK* p1 = nullptr;
+    if (!bothPlayers(p0, p1)) return r;
     const auto step = [&](uint16_t buttons) {
       PlPadState pad{};
       pad.buttons = buttons;
