@@ -1,7 +1,7 @@
 // A spring under the lead on the synthetic stage: the launch, the flight
 // without air control while the spring flag lasts, the apex and the landing;
-// under water the launch is three quarters as fast. Two runs give the same
-// per-frame digests.
+// under water the launch is three quarters as fast; a dash panel rolls the
+// lead for 60 frames. Two runs give the same per-frame digests.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -45,6 +45,21 @@ void springAct(TestReactor* self, GM_PLY_WORK* p) {
   gRun->stateAtLaunch = p->state;
   gRun->motionAtLaunch = p->motion;
   gRun->rumbled = gmPadVibWork && gmPadVibWork->rec[0].priority == 8192;
+}
+
+struct DashRun {
+  std::vector<uint64_t> digests;
+  int frames106 = 0;           // frames spent in the panel's state
+  bool rolledThrough = true;   // motion 27 looping all along
+  int stateAfter = -1;
+  float speedAtEntry = 0.0f;
+};
+
+DashRun* gDash = nullptr;
+
+void dashAct(TestReactor* self, GM_PLY_WORK* p) {
+  gmPlyDashPanel(p, static_cast<int32_t>(self->arg[0]));
+  gDash->speedAtEntry = p->obj.groundSpeed;
 }
 
 class PlyStageSpringTest : public PlyStageTest {
@@ -108,6 +123,40 @@ class PlyStageSpringTest : public PlyStageTest {
     gRun = nullptr;
     return r;
   }
+
+  DashRun dashRun() {
+    DashRun r;
+    gDash = &r;
+    stageStart(700.0f, kSpringFloorY - 36.0f);
+    collfix::Course c(60, 30);
+    c.floorAt(0, kSpringFloorY).flatTo(3840);
+    collfix::CourseStage course;
+    course.attachToStage(c);
+    GM_PLY_WORK* p0 = nullptr;
+    GM_PLY_WORK* p1 = nullptr;
+    if (!bothPlayers(p0, p1)) return r;
+    const auto step = [&] {
+      padFrame(PlPadState{});
+      const uint64_t prev = r.digests.empty() ? 0 : r.digests.back();
+      r.digests.push_back(plytest::plyFrameDigest(prev, p0, p1));
+    };
+    for (int f = 0; f < 30; ++f) step();
+    TestReactor* panel = testReactorCreate(p0->obj.pos.x, kSpringFloorY, dashAct, {0, 0, 0, 0, 0, 0});
+    EXPECT_NE(panel, nullptr);
+    if (!panel) return r;
+    panel->touched |= 2u;
+    for (int f = 0; f < 10 && p0->state != 106; ++f) step();
+    panel->stage.obj.flags |= kGmObjKill;
+    while (p0->state == 106 && r.frames106 < 200) {
+      if (p0->motion != 27 || !(p0->obj.dispFlags & kGmDispLoop)) r.rolledThrough = false;
+      step();
+      ++r.frames106;
+    }
+    r.stateAfter = p0->state;
+    stageEnd();
+    gDash = nullptr;
+    return r;
+  }
 };
 
 TEST_F(PlyStageSpringTest, SpringUnderTheLeadTheSameWayTwice) {
@@ -136,6 +185,18 @@ TEST_F(PlyStageSpringTest, UnderWaterLaunchIsThreeQuarters) {
   const SpringRun w = run(true);
   ASSERT_EQ(w.stateAtLaunch, 101);
   EXPECT_EQ(w.launchVy, -7.5f);
+}
+
+// A dash panel under the lead: rolled up in state 106 for 60 frames, then
+// back to state 0, whose entry runs on in state 1 for a moving player.
+TEST_F(PlyStageSpringTest, DashPanelUnderTheLeadTheSameWayTwice) {
+  const DashRun a = dashRun();
+  EXPECT_EQ(a.speedAtEntry, 13.5f);
+  EXPECT_EQ(a.frames106, 60);
+  EXPECT_TRUE(a.rolledThrough);
+  EXPECT_EQ(a.stateAfter, 1);
+  const DashRun b = dashRun();
+  EXPECT_EQ(a.digests, b.digests);
 }
 
 }  // namespace
