@@ -24,6 +24,14 @@ inline constexpr uint16_t kGmObjKindEnemy = 2;
 inline constexpr uint16_t kGmObjKindOther = 3;
 inline constexpr uint16_t kGmObjKindPlayer = 1;
 
+// What a holder tells the player it carries (read by gmPlyFollowHolder).
+struct GM_CARRY {
+  uint32_t release;    // low four bits not 0: the holder lets go (0x2, 0x4, 0x8 hand over a velocity)
+  uint16_t angle[3];   // x, y, z: the rotation of follow mode 0x4, the angles of 0x8
+  float offset[3];     // added to the holder's position in follow mode 0x2
+  float radius;        // distance along the rotated up axis in follow mode 0x4
+};
+
 struct GM_STAGE_OBJ_WORK {
   GM_OBJ_WORK obj;
   GM_HIT_BOX box[3];   // body, attack, third: the object's box array
@@ -37,6 +45,7 @@ struct GM_STAGE_OBJ_WORK {
   uint32_t stageFlags;
   GM_OBJ_WORD derived;
   GM_OBJ_HANDLE linked;  // dropped by the default main once it is being killed
+  GM_CARRY carry;
 };
 
 inline GM_STAGE_OBJ_WORK* gmStageObj(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_STAGE_OBJ_WORK*>(obj); }

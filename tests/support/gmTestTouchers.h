@@ -20,15 +20,22 @@ struct TestToucher {
   void (*act)(GM_OBJ_WORK* self, GM_PLY_WORK* player);
 };
 
-inline void testToucherPost(GM_OBJ_WORK* o) {
-  TestToucher* t = reinterpret_cast<TestToucher*>(o);
+// Runs act(player) once for each player of slots 0 and 1 that touches o and
+// has no bit in touched yet, setting the bit.
+template <class Act>
+inline void testTouchEach(GM_OBJ_WORK* o, uint32_t& touched, Act&& act) {
   for (int slot = 0; slot < 2; ++slot) {
     GM_PLY_WORK* p = gmPlyOfSlot(slot);
-    if (!p || (t->touched & (1u << slot))) continue;
+    if (!p || (touched & (1u << slot))) continue;
     if (std::fabs(p->obj.pos.x - o->pos.x) > 16.0f || std::fabs(p->obj.pos.y - o->pos.y) > 32.0f) continue;
-    t->touched |= 1u << slot;
-    t->act(o, p);
+    touched |= 1u << slot;
+    act(p);
   }
+}
+
+inline void testToucherPost(GM_OBJ_WORK* o) {
+  TestToucher* t = reinterpret_cast<TestToucher*>(o);
+  testTouchEach(o, t->touched, [&](GM_PLY_WORK* p) { t->act(o, p); });
 }
 
 inline TestToucher* testToucherCreate(float x, float y, void (*act)(GM_OBJ_WORK*, GM_PLY_WORK*)) {

@@ -59,6 +59,15 @@ class PlyStageTest : public FlowTest {
     kyPadUpdate(kyPads, kKyPadCount);
     flowFrame();
   }
+  // The lead and the partner of the started stage; false, with a failure,
+  // when either is missing.
+  static bool bothPlayers(GM_PLY_WORK*& p0, GM_PLY_WORK*& p1) {
+    p0 = gmPlyOfSlot(0);
+    p1 = gmPlyOfSlot(1);
+    EXPECT_NE(p0, nullptr);
+    EXPECT_NE(p1, nullptr);
+    return p0 && p1;
+  }
   // A dead player put back into play at a point, falling (state 16).
   static void revive(GM_PLY_WORK* p, float x, float y) {
     p->status &= ~kGmPlyStCarried;
