@@ -81,6 +81,11 @@ void gmPlyReactFace(GM_PLY_WORK* p, bool left) {
     p->obj.dispFlags &= ~kGmDispMirrorX;
 }
 
+void gmPlyReactLoop(GM_PLY_WORK* p, int32_t motion) {
+  gmPlySetMotion(p, motion);
+  p->obj.dispFlags |= kGmDispLoop;
+}
+
 bool gmPlyReactRefused(const GM_PLY_WORK* p, const GM_OBJ_WORK* holder, int32_t state) {
   if (holder && gmObjGet(p->holder) == holder) return true;
   if ((p->status & kGmPlyStCarried) || p->state == 31 || p->state == 33) return true;

@@ -28,6 +28,8 @@ bool gmPlyReactRefused(const GM_PLY_WORK* ply, const GM_OBJ_WORK* holder, int32_
 
 // Faces left (display mirror) or right.
 void gmPlyReactFace(GM_PLY_WORK* ply, bool left);
+// Sets a motion that loops.
+void gmPlyReactLoop(GM_PLY_WORK* ply, int32_t motion);
 
 // Launch into the air with (vx, vy) in the player's gravity frame (the cart's
 // heading on the cart); a 0 component keeps what the ground speed gives.

@@ -23,22 +23,17 @@ constexpr uint32_t kCatchDepthBumper = 0x1000;  // action flag: the bounce runs 
 constexpr float kCatcherReachX = 54.0f;
 constexpr float kCatcherReachY = 32.0f;
 
-void catchLoop(GM_PLY_WORK* p, int32_t motion) {
-  gmPlySetMotion(p, motion);
-  p->obj.dispFlags |= kGmDispLoop;
-}
-
 // The bounce's pose for the motion it interrupts; one not listed is set
 // again and loops only if it looped.
 void catchMotion(GM_PLY_WORK* p) {
   const int32_t m = p->motion;
   if (m == 0 || m == 1 || (m >= 8 && m <= 10) || (m >= 19 && m <= 25) || m == 41) {
-    catchLoop(p, 40);
+    gmPlyReactLoop(p, 40);
   } else if (m == 27) {
-    catchLoop(p, 39);
+    gmPlyReactLoop(p, 39);
     gmPlyAttachJumpBall(p);
   } else if (m == 43) {
-    catchLoop(p, 42);
+    gmPlyReactLoop(p, 42);
   } else if (m >= 0) {
     const uint32_t looped = p->obj.dispFlags & kGmDispLoop;
     gmPlySetMotion(p, m);
@@ -104,7 +99,7 @@ void gmPlyCatcherSpin(GM_PLY_WORK* p, float vx, float vy, float lockTime) {
   gmPlySwitchState(p, 117);
   gmPlyStateExit(p);
   if (p->motion != 27) {
-    catchLoop(p, 27);
+    gmPlyReactLoop(p, 27);
     gmPlyAttachSpinBall(p, 1);
     gmPlyAttachSpinTrail(p);
   }
@@ -137,7 +132,7 @@ void gmPlyCatcherHold(GM_PLY_WORK* p, GM_OBJ_WORK* catcher, float vx, float vy) 
   gmPlyStateExit(p);
   p->holder = gmObjHandle(catcher);
   if (p->motion != 39) gmPlyAttachJumpBall(p);
-  catchLoop(p, 39);
+  gmPlyReactLoop(p, 39);
   o.speed = GM_VEC3{vx, vy, 0.0f};
   o.accel = GM_VEC3{0.0f, 0.0f, 0.0f};
   o.groundSpeed = 0.0f;
@@ -161,7 +156,7 @@ void gmPlyCatapultLoad(GM_PLY_WORK* p, GM_OBJ_WORK* catapult) {
   GM_OBJ_WORK& o = p->obj;
   const int32_t before = p->state;
   gmPlySwitchState(p, 120);
-  if (before != 123 && before != 124) catchLoop(p, 26);
+  if (before != 123 && before != 124) gmPlyReactLoop(p, 26);
   o.moveFlags &= ~(kCatchAirborne | kGmMoveGravity);
   o.groundSpeed = 0.0f;
   o.speed.x = o.speed.y = 0.0f;
@@ -175,7 +170,7 @@ void gmPlyCatapultFire(GM_PLY_WORK* p, float a, float b) {
   GM_OBJ_WORK& o = p->obj;
   gmPlyLand(p, 0);
   gmPlySwitchState(p, a == 0.0f ? 121 : 122);
-  catchLoop(p, 26);
+  gmPlyReactLoop(p, 26);
   if (a == 0.0f) {
     o.moveFlags |= kCatchAirborne | kGmMoveGravity;
     gmPlyImpulseAir(p, 0.0f, b);

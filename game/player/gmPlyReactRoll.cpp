@@ -27,11 +27,6 @@ constexpr float kPullSnap = 0.25f;
 constexpr float kPullStepY = 8.0f;
 constexpr float kRollZonePush = 10.0f;
 
-void rollLoop(GM_PLY_WORK* p, int32_t motion) {
-  gmPlySetMotion(p, motion);
-  p->obj.dispFlags |= kGmDispLoop;
-}
-
 void rollCue(GM_PLY_WORK* p) { gmPlyPlayCue(p, "Spin", "RV_Spin"); }
 
 void bowlEnter(GM_PLY_WORK* p, int32_t state, uint32_t slowed) {
@@ -41,7 +36,7 @@ void bowlEnter(GM_PLY_WORK* p, int32_t state, uint32_t slowed) {
   gmPlyStateExit(p);
   if (p->motion != 26 && p->motion != 27) rollCue(p);
   if (p->motion != 26) {
-    rollLoop(p, 26);
+    gmPlyReactLoop(p, 26);
     gmPlyAttachSpinBall(p, 0);
   }
   o.word[2].f = o.groundSpeed;
@@ -112,7 +107,7 @@ void gmPlyBowlLaunch(GM_PLY_WORK* p, float vx, float vy) {
   gmPlyFallStart(p);
   gmPlyLaunch(p, vx, vy, 0);
   p->controlLock = 0.0f;
-  if (p->motion != 26) rollLoop(p, 26);
+  if (p->motion != 26) gmPlyReactLoop(p, 26);
   gmPlySetAttackBox(p);
   gmPlyAttachJumpBall(p);
 }
@@ -120,7 +115,7 @@ void gmPlyBowlLaunch(GM_PLY_WORK* p, float vx, float vy) {
 void gmPlyPullIn(GM_PLY_WORK* p, GM_OBJ_WORK* object) {
   GM_OBJ_WORK& o = p->obj;
   gmPlySwitchState(p, 112);
-  if (p->motion != 26) rollLoop(p, 26);
+  if (p->motion != 26) gmPlyReactLoop(p, 26);
   o.groundSpeed = 0.0f;
   o.speed.x = o.speed.y = 0.0f;
   o.flags |= kGmObjDefeated;
@@ -155,7 +150,7 @@ void gmPlyPullInRelease(GM_PLY_WORK* p) {
   gmPlyChangeState(p, 16);
   gmPlyLaunch(p, 0.0f, vy, 0);
   p->holder = GM_OBJ_HANDLE{};
-  if (p->motion != 26) rollLoop(p, 26);
+  if (p->motion != 26) gmPlyReactLoop(p, 26);
   o.flags &= ~kGmObjDefeated;
 }
 
@@ -164,7 +159,7 @@ void gmPlyForceRoll(GM_PLY_WORK* p) {
   if (p->state == 109) return;
   gmPlySwitchState(p, 109);
   if (p->motion != 26 && p->motion != 27) rollCue(p);
-  if (p->motion != 27) rollLoop(p, 27);
+  if (p->motion != 27) gmPlyReactLoop(p, 27);
   p->obj.moveFlags &= ~kRollAirborne;
   p->stateFunc = gmPlyForceRollMain;
   gmPlyAttachSpinBall(p, 1);
@@ -197,7 +192,7 @@ void gmPlyFluidHold(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
   gmPlySwitchState(p, 127);
   gmPlyStateExit(p);
-  rollLoop(p, 26);
+  gmPlyReactLoop(p, 26);
   o.speed = GM_VEC3{0.0f, 0.0f, 0.0f};
   o.accel = GM_VEC3{0.0f, 0.0f, 0.0f};
   o.moveFlags = (o.moveFlags & ~(kGmMoveGround | kGmMoveGravity)) | kRollAirborne | kGmMoveNoGroundXY;
@@ -208,7 +203,7 @@ void gmPlyFluidFloat(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
   gmPlySwitchState(p, 128);
   gmPlyStateExit(p);
-  rollLoop(p, 26);
+  gmPlyReactLoop(p, 26);
   o.accel = GM_VEC3{0.0f, 0.0f, 0.0f};
   o.moveFlags = (o.moveFlags & ~kGmMoveGround) | kRollAirborne | kGmMoveGravity | kGmMoveNoGroundXY;
   p->stateFunc = gmPlyFluidFloatMain;

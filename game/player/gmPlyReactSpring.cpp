@@ -27,11 +27,6 @@ constexpr float kLaneStep = 3.2f;
 constexpr uint16_t kLaneYawReturn = 0x300;
 constexpr uint32_t kDispLaneTurned = 0x400;
 
-void springLoop(GM_PLY_WORK* p, int32_t motion) {
-  gmPlySetMotion(p, motion);
-  p->obj.dispFlags |= kGmDispLoop;
-}
-
 void springCue(GM_PLY_WORK* p) { gsSndPlayCue(p->obj.cue, (p->status & kGmPlyStCart) ? "Lorry5" : "Spring", 0); }
 
 // The rival fight's launches never push faster than 9 to the right.
@@ -87,7 +82,7 @@ void gmPlySpringLaunch(GM_PLY_WORK* p, float vx, float vy, int clearSpeeds, floa
   if (cart) {
     if (cartHeading != -1) springCartHeading(p, cartHeading);
     gmPlySetAttackBox(p);
-    springLoop(p, 40);
+    gmPlyReactLoop(p, 40);
     launchMotion = 0;
   }
   const uint32_t keptMove = o.moveFlags & 0x4000u;
@@ -165,7 +160,7 @@ void gmPlyLaneSpringMain(GM_PLY_WORK* p) {
   }
   if (p->motion == 47 && (o.dispFlags & 0x8u)) {
     o.dispFlags |= kDispLaneTurned;
-    springLoop(p, 48);
+    gmPlyReactLoop(p, 48);
   }
   if (p->motion == 48 && o.angle[1] != 0) {
     // Back toward 0 the way the hop turned it; passing 0 stops there.
@@ -250,7 +245,7 @@ void gmPlyDashPanelMain(GM_PLY_WORK* p) {
 
 void gmPlyLorrySpring(GM_PLY_WORK* p, float vx, float vy, float springTime) {
   gmPlySwitchState(p, 140);
-  springLoop(p, 39);
+  gmPlyReactLoop(p, 39);
   gmPlyLaunch(p, vx, vy, 0);
   springTimed(p, springTime);
   gsSndPlayCue(p->obj.cue, "Spring", 0);
@@ -273,7 +268,7 @@ void gmPlyRotarySwitchJump(GM_PLY_WORK* p, float vy) {
   gmPlyEffTakeoff(p);
   gmPlyAttachJumpBall(p);
   gmPlyEffSuperAuraAir(p);
-  springLoop(p, 39);
+  gmPlyReactLoop(p, 39);
   p->status |= kGmPlyStCatchKeep;
   gmPlySetAttackBox(p);
 }
@@ -281,7 +276,7 @@ void gmPlyRotarySwitchJump(GM_PLY_WORK* p, float vy) {
 void gmPlyCannonEnter(GM_PLY_WORK* p, GM_OBJ_WORK* cannon) {
   GM_OBJ_WORK& o = p->obj;
   gmPlySwitchState(p, 113);
-  springLoop(p, 26);
+  gmPlyReactLoop(p, 26);
   o.moveFlags = (o.moveFlags & ~0x10u) | 0x200u;
   if (cannon) o.pos.x = cannon->pos.x;
   o.groundSpeed = 0.0f;
@@ -315,7 +310,7 @@ void gmPlyCannonMain(GM_PLY_WORK* p) {
 void gmPlyCannonFire(GM_PLY_WORK* p, float vx, float vy) {
   gmPlySwitchState(p, 114);
   gmPlyLaunch(p, vx, vy, 1);
-  springLoop(p, 133);
+  gmPlyReactLoop(p, 133);
   gmPlySetBodyResistance(p);
   gmPlySetAttackBox(p);
   gmPlyAttachJumpBall(p);
@@ -325,7 +320,7 @@ void gmPlyPipeEnter(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
   gmPlySwitchState(p, 129);
   gmPlyLand(p, 0);
-  springLoop(p, 26);
+  gmPlyReactLoop(p, 26);
   o.speed.x = o.speed.y = 0.0f;
   o.groundSpeed = 0.0f;
   o.moveFlags = (o.moveFlags & ~kGmMoveGravity) | kGmMoveNoMap;
@@ -363,7 +358,7 @@ void gmPlyPipeExit(GM_PLY_WORK* p, float vx) {
 void gmPlySeesawHold(GM_PLY_WORK* p, GM_OBJ_WORK* seesaw) {
   GM_OBJ_WORK& o = p->obj;
   gmPlySwitchState(p, 116);
-  if (p->motion != 27) springLoop(p, 27);
+  if (p->motion != 27) gmPlyReactLoop(p, 27);
   o.moveFlags &= ~(0x10u | kGmMoveGravity);
   o.groundSpeed = 0.0f;
   o.speed.x = o.speed.y = 0.0f;
@@ -379,7 +374,7 @@ void gmPlySeesawThrow(GM_PLY_WORK* p, float vx, float vy) {
   gmPlyLaunch(p, vx, vy, 0);
   p->controlLock = 0.0f;
   p->holder = GM_OBJ_HANDLE{};
-  springLoop(p, 26);
+  gmPlyReactLoop(p, 26);
   gmPlySetAttackBox(p);
   gsSndPlayCue(p->obj.cue, "Seesaw", 0);
 }
@@ -388,7 +383,7 @@ void gmPlyPlaceAt(GM_PLY_WORK* p, int noStatus, float x, float y) {
   GM_OBJ_WORK& o = p->obj;
   gmPlySwitchState(p, 131);
   gmPlyStateExit(p);
-  if (p->motion != 26 && !noStatus) springLoop(p, 39);
+  if (p->motion != 26 && !noStatus) gmPlyReactLoop(p, 39);
   o.pos.x = x;
   o.pos.y = y;
   o.moveFlags = (o.moveFlags & ~(kGmMoveGround | kGmMoveGravity)) | 0x10u | kGmMoveNoMap | kGmMoveNoMoveCb |

@@ -11,26 +11,13 @@
 #include "game/player/gmPlyReact.h"
 #include "game/player/gmPlyReactCatch.h"
 #include "game/player/gmPlyState.h"
-#include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/game/player/gmPlyTestFixture.h"
+#include "tests/game/player/gmPlyReactTestFixture.h"
 #include "tests/support/gmTestHolder.h"
-#include "tests/support/uiRecordingAudio.h"
 
 namespace gmtest {
 namespace {
 
-class PlyCatchTest : public ObjSysTest {
- protected:
-  void SetUp() override {
-    ObjSysTest::SetUp();
-    plyTestGlobalsReset();
-    uitest::recordingAudioStart();
-  }
-  void TearDown() override {
-    uitest::recordingAudioStop();
-    ObjSysTest::TearDown();
-  }
-};
+using PlyCatchTest = PlyReactCueTest;
 
 bool looping(const GM_PLY_WORK* p) { return (p->obj.dispFlags & kGmDispLoop) != 0; }
 bool springing(const GM_PLY_WORK* p) { return (p->status & kGmPlyStSpring) != 0; }
@@ -136,7 +123,7 @@ TEST_F(PlyCatchTest, CatcherSpinRunsOutOrBouncesOffTheGround) {
   EXPECT_EQ(p->motion, 27);
   EXPECT_EQ(p->obj.word[2].i, 60);
   EXPECT_EQ(p->controlLock, 20.0f);
-  EXPECT_EQ(uitest::cuesStarted(), std::vector<std::string>{"Spin"});
+  EXPECT_EQ(cues(), std::vector<std::string>{"Spin"});
 
   p->obj.groundSpeed = 6.0f;
   for (int f = 0; f < 59; ++f) gmPlyCatcherSpinMain(p);
@@ -220,12 +207,11 @@ TEST_F(PlyCatchTest, CatapultLoadsThenFiresUpOrAlong) {
     EXPECT_EQ(p->obj.groundSpeed, 0.0f);
     EXPECT_EQ(p->obj.moveFlags & kGmMoveGravity, 0u);
     EXPECT_EQ(gmObjGet(p->holder), &catapult->obj);
-    plAudioRecordEnd();
-    plAudioRecordBegin();
+    cues();
     gmPlyCatapultFire(p, c.a, c.b);
     EXPECT_EQ(p->state, c.state) << c.a;
     EXPECT_EQ(p->controlLock, 600.0f);
-    EXPECT_EQ(uitest::cuesStarted(), std::vector<std::string>{"Catapult"});
+    EXPECT_EQ(cues(), std::vector<std::string>{"Catapult"});
     EXPECT_EQ(p->obj.flags & kGmObjDefeated, 0u);
     EXPECT_NE(p->box[kGmPlyBoxAttack].flags & kGmHitActive, 0u);
     if (c.a == 0.0f) {

@@ -9,32 +9,13 @@
 #include "game/player/gmPlyReactRoll.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
-#include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/game/player/gmPlyTestFixture.h"
+#include "tests/game/player/gmPlyReactTestFixture.h"
 #include "tests/support/gmTestHolder.h"
-#include "tests/support/uiRecordingAudio.h"
 
 namespace gmtest {
 namespace {
 
-class PlyRollTest : public ObjSysTest {
- protected:
-  void SetUp() override {
-    ObjSysTest::SetUp();
-    plyTestGlobalsReset();
-    uitest::recordingAudioStart();
-  }
-  void TearDown() override {
-    uitest::recordingAudioStop();
-    ObjSysTest::TearDown();
-  }
-  static std::vector<std::string> cues() {
-    std::vector<std::string> c = uitest::cuesStarted();
-    plAudioRecordEnd();
-    plAudioRecordBegin();
-    return c;
-  }
-};
+using PlyRollTest = PlyReactCueTest;
 
 bool grounded(const GM_PLY_WORK* p) { return (p->obj.moveFlags & kGmMoveGround) != 0; }
 

@@ -1,0 +1,35 @@
+// A player test on the object system with the audio recorded, for the
+// reaction tests that check the cues they start.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/objects/gmObjTestFixture.h"
+#include "tests/game/player/gmPlyTestFixture.h"
+#include "tests/support/uiRecordingAudio.h"
+
+namespace gmtest {
+
+class PlyReactCueTest : public ObjSysTest {
+ protected:
+  void SetUp() override {
+    ObjSysTest::SetUp();
+    plyTestGlobalsReset();
+    uitest::recordingAudioStart();
+  }
+  void TearDown() override {
+    uitest::recordingAudioStop();
+    ObjSysTest::TearDown();
+  }
+  // The cues started since the last call.
+  static std::vector<std::string> cues() {
+    std::vector<std::string> c = uitest::cuesStarted();
+    plAudioRecordEnd();
+    plAudioRecordBegin();
+    return c;
+  }
+};
+
+}  // namespace gmtest
