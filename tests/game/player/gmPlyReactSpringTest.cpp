@@ -16,36 +16,25 @@
 #include "game/player/gmPlyReact.h"
 #include "game/player/gmPlyReactSpring.h"
 #include "game/player/gmPlyState.h"
-#include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/game/player/gmPlyTestFixture.h"
+#include "tests/game/player/gmPlyReactTestFixture.h"
 #include "tests/support/gmTestHolder.h"
 #include "tests/support/uiRecordingAudio.h"
 
 namespace gmtest {
 namespace {
 
-class PlySpringTest : public ObjSysTest {
+class PlySpringTest : public PlyReactCueTest {
  protected:
   void SetUp() override {
-    ObjSysTest::SetUp();
-    plyTestGlobalsReset();
+    PlyReactCueTest::SetUp();
     gmDepthLayersInit();
-    uitest::recordingAudioStart();
     const int32_t pads[2] = {0, 1};
     ASSERT_NE(gmPadVibCreate(2, pads), nullptr);
     gmGameFlags |= kGmGfVibration;
   }
   void TearDown() override {
     gmGameFlags = 0;
-    if (gmPadVibTask()) kyTaskEnd(gmPadVibTask()->task);
-    uitest::recordingAudioStop();
-    ObjSysTest::TearDown();
-  }
-  static std::vector<std::string> cues() {
-    std::vector<std::string> c = uitest::cuesStarted();
-    plAudioRecordEnd();
-    plAudioRecordBegin();
-    return c;
+    PlyReactCueTest::TearDown();
   }
   static void rumblesOff() {
     for (GM_PAD_VIB& r : gmPadVibWork->rec) r.priority = 0, r.kind = kGmPadVibOff;

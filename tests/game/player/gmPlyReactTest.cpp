@@ -11,27 +11,14 @@
 #include "game/player/gmPlyReact.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
-#include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/game/player/gmPlyTestFixture.h"
+#include "tests/game/player/gmPlyReactTestFixture.h"
 #include "tests/support/gmTestHolder.h"
 #include "tests/support/uiRecordingAudio.h"
 
 namespace gmtest {
 namespace {
 
-class PlyReactTest : public ObjSysTest {
- protected:
-  void SetUp() override {
-    ObjSysTest::SetUp();
-    plyTestGlobalsReset();
-    uitest::recordingAudioStart();
-  }
-  void TearDown() override {
-    if (gmPadVibTask()) kyTaskEnd(gmPadVibTask()->task);
-    uitest::recordingAudioStop();
-    ObjSysTest::TearDown();
-  }
-};
+using PlyReactTest = PlyReactCueTest;
 
 void expectVec(const GM_VEC3& v, float x, float y, float z, const char* what) {
   EXPECT_NEAR(v.x, x, 1e-4f) << what;

@@ -1,11 +1,15 @@
 // A player test on the object system with the audio recorded, for the
-// reaction tests that check the cues they start.
+// reaction tests that check the cues they start; a rumble task a test made
+// is ended with it.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "framework/gsTask.h"
+#include "framework/kyTask.h"
+#include "game/manager/gmPadVib.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"
 #include "tests/support/uiRecordingAudio.h"
@@ -20,6 +24,7 @@ class PlyReactCueTest : public ObjSysTest {
     uitest::recordingAudioStart();
   }
   void TearDown() override {
+    if (gmPadVibTask()) kyTaskEnd(gmPadVibTask()->task);
     uitest::recordingAudioStop();
     ObjSysTest::TearDown();
   }
