@@ -44,11 +44,7 @@ class PlyStageBumperTest : public PlyStageTest {
     GM_PLY_WORK* p0 = nullptr;
     GM_PLY_WORK* p1 = nullptr;
     if (!bothPlayers(p0, p1)) return r;
-    const auto step = [&] {
-      padFrame(PlPadState{});
-      const uint64_t prev = r.digests.empty() ? 0 : r.digests.back();
-      r.digests.push_back(plytest::plyFrameDigest(prev, p0, p1));
-    };
+    const auto step = [&] { digestFrame(r.digests, p0, p1); };
     for (int f = 0; f < 30; ++f) step();
     r.base = p0->obj.gravity;
     // One bumper straight under the lead, re-armed each time the lead is

@@ -35,11 +35,7 @@ struct CartRun {
 class PlyStageCartTest : public PlyStageTest {
  protected:
   static void step(CartRun& r, GM_PLY_WORK* p0, GM_PLY_WORK* p1, uint16_t buttons = 0) {
-    PlPadState pad{};
-    pad.buttons = buttons;
-    padFrame(pad);
-    const uint64_t prev = r.digests.empty() ? 0 : r.digests.back();
-    r.digests.push_back(plytest::plyFrameDigest(prev, p0, p1));
+    digestFrame(r.digests, p0, p1, buttons);
     if (p0->status & kGmPlyStCart) {
       if (r.states.empty() || r.states.back() != p0->state) r.states.push_back(p0->state);
     }

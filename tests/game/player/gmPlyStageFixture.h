@@ -3,7 +3,9 @@
 // start lock, the map collision services, the pads at rest, and the start
 // and the end of a run.
 #pragma once
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "framework/kyPad.h"
 #include "framework/kyRand.h"
@@ -15,6 +17,7 @@
 #include "game/player/gmPlyStandIn.h"
 #include "platform/plInput.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/support/plyDigest.h"
 
 namespace gmtest {
 
@@ -58,6 +61,15 @@ class PlyStageTest : public FlowTest {
     plInputHeadlessSetPad(0, &pad);
     kyPadUpdate(kyPads, kKyPadCount);
     flowFrame();
+  }
+  // One frame with pad 0 holding `buttons`, its digest chained onto the
+  // previous one and appended.
+  static void digestFrame(std::vector<uint64_t>& digests, GM_PLY_WORK* p0, GM_PLY_WORK* p1,
+                          uint16_t buttons = 0) {
+    PlPadState pad{};
+    pad.buttons = buttons;
+    padFrame(pad);
+    digests.push_back(plytest::plyFrameDigest(digests.empty() ? 0 : digests.back(), p0, p1));
   }
   // The lead and the partner of the started stage; false, with a failure,
   // when either is missing.

@@ -84,13 +84,7 @@ class PlyStageSpringTest : public PlyStageTest {
     GM_PLY_WORK* p0 = nullptr;
     GM_PLY_WORK* p1 = nullptr;
     if (!bothPlayers(p0, p1)) return r;
-    const auto step = [&](uint16_t buttons) {
-      PlPadState pad{};
-      pad.buttons = buttons;
-      padFrame(pad);
-      const uint64_t prev = r.digests.empty() ? 0 : r.digests.back();
-      r.digests.push_back(plytest::plyFrameDigest(prev, p0, p1));
-    };
+    const auto step = [&](uint16_t buttons) { digestFrame(r.digests, p0, p1, buttons); };
     for (int f = 0; f < 30; ++f) step(0);
     gmGameFlags |= kGmGfVibration;
     plAudioRecordEnd();
@@ -135,11 +129,7 @@ class PlyStageSpringTest : public PlyStageTest {
     GM_PLY_WORK* p0 = nullptr;
     GM_PLY_WORK* p1 = nullptr;
     if (!bothPlayers(p0, p1)) return r;
-    const auto step = [&] {
-      padFrame(PlPadState{});
-      const uint64_t prev = r.digests.empty() ? 0 : r.digests.back();
-      r.digests.push_back(plytest::plyFrameDigest(prev, p0, p1));
-    };
+    const auto step = [&] { digestFrame(r.digests, p0, p1); };
     for (int f = 0; f < 30; ++f) step();
     TestReactor* panel = testReactorCreate(p0->obj.pos.x, kSpringFloorY, dashAct, {0, 0, 0, 0, 0, 0});
     EXPECT_NE(panel, nullptr);
