@@ -48,6 +48,27 @@ struct GM_PLY_HOOKS {
   // Sets bits of the tornado object's event word (the event lock's 0x4000)
   // when a tornado exists. Null: nothing.
   void (*tornadoEventSet)(uint32_t bits);
+
+  // The gimmicks the carrying and path-taking reactions drive.
+  // gmGmkGravitySet (player, angle): the gravity controller's target angle
+  // for slot 0 or 1. Null: nothing.
+  void (*gravitySet)(GM_PLY_WORK* player, uint16_t angle);
+  // gmGmkBigRockSway / gmGmkBigRockRoll (rock): the pushed rock starts to
+  // sway, then to roll. Null: nothing.
+  void (*bigRockSway)(GM_OBJ_WORK* rock);
+  void (*bigRockRoll)(GM_OBJ_WORK* rock);
+  // gmGmkLightRingSwing (player): one frame of the holder ring carrying the
+  // player; 1 while it does, 0 once its motion has ended. Null: 0.
+  int32_t (*lightRingSwing)(GM_PLY_WORK* player);
+  // gmGmkJetWallSegments (jet wall flags): segments in a jet column, 3..8.
+  // Null: 3.
+  int32_t (*jetWallSegments)(uint32_t flags);
+  // gmGmkCardRideStep (player): one frame of the holder card carrying the
+  // player; 1 while it does, 0 once it is gone or its motion has ended.
+  // Null: 0.
+  int32_t (*cardRideStep)(GM_PLY_WORK* player);
+  // gmGmkWaterSliderStart: the slider's splash, cue and rumble. Null: nothing.
+  void (*waterSliderStart)();
 };
 
 void gmPlyHooksSet(const GM_PLY_HOOKS& hooks);
@@ -68,3 +89,10 @@ GM_OBJ_WORK* gmPlyHookBossFinalPartObject(uint32_t code);
 uint16_t gmPlyHookBossFinalPartCode(GM_OBJ_WORK* obj);
 int32_t gmPlyHookTornadoCallAllowed();
 void gmPlyHookSsMgrClearBits(uint32_t bits);
+void gmPlyHookGravitySet(GM_PLY_WORK* player, uint16_t angle);
+void gmPlyHookBigRockSway(GM_OBJ_WORK* rock);
+void gmPlyHookBigRockRoll(GM_OBJ_WORK* rock);
+int32_t gmPlyHookLightRingSwing(GM_PLY_WORK* player);
+int32_t gmPlyHookJetWallSegments(uint32_t flags);
+int32_t gmPlyHookCardRideStep(GM_PLY_WORK* player);
+void gmPlyHookWaterSliderStart();
