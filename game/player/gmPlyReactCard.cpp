@@ -87,7 +87,7 @@ void gmPlyCardRide(GM_PLY_WORK* p, GM_OBJ_WORK* card) {
   if (p->status & kGmPlyStSuper)
     o.angle[2] = 0xF400;
   else
-    gmPlySetMotionSpeed(p, kCardMotionSpeed);
+    gmPlyReactPlaySpeed(p, kCardMotionSpeed);
   o.speed.x = o.speed.y = 0.0f;
   o.groundSpeed = 0.0f;
   o.flags |= kGmObjDefeated;
@@ -106,7 +106,7 @@ void gmPlyCardRideMain(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
   if (!(p->status & kGmPlyStSuper)) {
     o.angle[2] = 0;
-    gmPlySetMotionSpeed(p, kCardMotionSpeed);
+    gmPlyReactPlaySpeed(p, kCardMotionSpeed);
   }
   const GM_VEC3 before = o.pos;
   if (gmPlyHookCardRideStep(p)) {

@@ -26,7 +26,7 @@ float gearClamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi
 void gearLoopBlended(GM_PLY_WORK* p, int32_t motion) {
   if (p->motion == motion) return;
   gmPlyReactLoop(p, motion);
-  if (p->obj.model) p->obj.model->blendStep = kGearBlend;
+  gmPlyReactBlend(p, kGearBlend);
 }
 
 bool gearTurns(const GM_PLY_WORK* p, uint32_t flags, int32_t mode, int32_t surface) {
@@ -45,7 +45,7 @@ bool gearTurns(const GM_PLY_WORK* p, uint32_t flags, int32_t mode, int32_t surfa
 bool gearRunAgainst(GM_PLY_WORK* p, uint32_t flags, int32_t mode, int32_t surface) {
   if (gmRingCount == 0 && (mode == 0 || mode == 4)) {
     gearLoopBlended(p, 33);
-    gmPlySetMotionSpeed(p, 0.5f);
+    gmPlyReactPlaySpeed(p, 0.5f);
     return true;
   }
   const bool pushed = (flags & kGmGearReverse) ? gmPlyInputLeft(p) != 0 : gmPlyInputRight(p) != 0;
@@ -58,7 +58,7 @@ bool gearRunAgainst(GM_PLY_WORK* p, uint32_t flags, int32_t mode, int32_t surfac
   } else if (p->motion != 20) {
     gmPlyReactLoop(p, 20);
   }
-  if (p->motion != 33) gmPlySetMotionSpeed(p, gearClamp(std::fabs(static_cast<float>(surface) * 3.0f * 0.375f), 0.25f, 8.0f));
+  if (p->motion != 33) gmPlyReactPlaySpeed(p, gearClamp(std::fabs(static_cast<float>(surface) * 3.0f * 0.375f), 0.25f, 8.0f));
   return true;
 }
 
@@ -132,7 +132,7 @@ void gmPlyGearMain(GM_PLY_WORK* p) {
   if (!(flags & (kGmGearAuto | kGmGearStill))) gmPlyGearRunStep(p, (flags & kGmGearGentle) != 0);
   if (speedUpdate) {
     const bool run = p->motion >= 19 && p->motion <= 21;
-    gmPlySetMotionSpeed(p, run ? gearClamp(std::fabs(o.groundSpeed) * 0.375f, 0.5f, 8.0f) : 1.0f);
+    gmPlyReactPlaySpeed(p, run ? gearClamp(std::fabs(o.groundSpeed) * 0.375f, 0.5f, 8.0f) : 1.0f);
   }
   gmPlyFollowHolder(p);
 }

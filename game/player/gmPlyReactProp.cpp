@@ -21,10 +21,6 @@ constexpr float kPropRise = 0.1640625f;
 constexpr float kPropNear = 12.0f;
 constexpr uint16_t kPropJumpButtons = 0x3000;
 
-void propBlend(GM_PLY_WORK* p) {
-  if (p->obj.model) p->obj.model->blendStep = kPropBlend;
-}
-
 float propClamp(float v, float limit) { return v > limit ? limit : (v < -limit ? -limit : v); }
 
 // The braking rate that stops velocity x within the room left: a quarter of
@@ -71,7 +67,7 @@ void gmPlyPropellerHang(GM_PLY_WORK* p, GM_OBJ_WORK* bar, float height, float le
   p->stateFunc = gmPlyPropellerHangMain;
   if (before != 144) {
     gmPlyReactLoop(p, 152);
-    propBlend(p);
+    gmPlyReactBlend(p, kPropBlend);
     o.angle[2] = 0;
     gmPlyTimer(p).i = brakeFrames;
     gmPlyCounter(p) = 0;
@@ -91,7 +87,7 @@ void gmPlyPropellerHangMain(GM_PLY_WORK* p) {
   if (o.pos.x < left || o.pos.x > right) {
     const bool offLeft = o.pos.x < left;
     gmPlyChangeState(p, 16);
-    propBlend(p);
+    gmPlyReactBlend(p, kPropBlend);
     o.speed.x = offLeft ? -2.0f * std::fabs(drift) : 2.0f * std::fabs(drift);
     return;
   }

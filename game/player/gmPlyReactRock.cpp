@@ -77,7 +77,7 @@ void rockCameraBack(GM_PLY_WORK* p) {
 
 void rockLoopAt(GM_PLY_WORK* p, int32_t motion, float speed) {
   if (p->motion != motion) gmPlyReactLoop(p, motion);
-  gmPlySetMotionSpeed(p, speed);
+  gmPlyReactPlaySpeed(p, speed);
 }
 
 }  // namespace
