@@ -4,6 +4,7 @@
 // The ride steps answer 0 without a holder, like the stand-in.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/objects/gmObjHandle.h"
@@ -37,5 +38,22 @@ inline void testGmkReactHooksFill(GM_PLY_HOOKS* h) {
   h->cardRideStep = [](GM_PLY_WORK* p) { return testGmkRideStep("gmGmkCardRideStep", p); };
   h->waterSliderStart = [] { plCallLog("gmGmkWaterSliderStart"); };
 }
+
+// Installs those slots alone in the player's hook table, with fresh answer
+// scripts, for the life of the object; empties the table after.
+struct TestGmkReactHooks {
+  TestGmkReactHooks() {
+    GM_PLY_HOOKS h{};
+    testGmkReactHooksFill(&h);
+    gmPlyHooksSet(h);
+    testAnswersReset();
+  }
+  ~TestGmkReactHooks() {
+    gmPlyHooksSet(GM_PLY_HOOKS{});
+    testAnswersReset();
+  }
+  TestGmkReactHooks(const TestGmkReactHooks&) = delete;
+  TestGmkReactHooks& operator=(const TestGmkReactHooks&) = delete;
+};
 
 }  // namespace gmtest

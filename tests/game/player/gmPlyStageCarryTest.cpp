@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,27 +50,32 @@ class PlyStageCarryTest : public PlyStageTest {
  protected:
   void SetUp() override {
     PlyStageTest::SetUp();
-    GM_PLY_HOOKS h{};
-    testGmkReactHooksFill(&h);
-    gmPlyHooksSet(h);
-    testAnswersReset();
+    gmkHooks.emplace();
   }
   void TearDown() override {
-    gmPlyHooksSet(GM_PLY_HOOKS{});
-    testAnswersReset();
+    gmkHooks.reset();
     PlyStageTest::TearDown();
   }
 
-  // The stage with a flat floor and the lead settled on it for 30 frames.
-  bool begin(CarryRun& r, GM_PLY_WORK*& p0, GM_PLY_WORK*& p1, collfix::CourseStage& course) {
+  // A run of one scenario: the stage with a flat floor, the lead settled on
+  // it for 30 frames, the scenario with the gimmick calls logged, the end.
+  template <class Scenario>
+  CarryRun play(Scenario&& scenario) {
+    CarryRun r;
     stageStart(700.0f, kCarryFloorY - 36.0f);
     collfix::Course c(40, 30);
     c.floorAt(0, kCarryFloorY).flatTo(2560);
+    collfix::CourseStage course;
     course.attachToStage(c);
-    if (!bothPlayers(p0, p1)) return false;
+    GM_PLY_WORK* p0 = nullptr;
+    GM_PLY_WORK* p1 = nullptr;
+    if (!bothPlayers(p0, p1)) return r;
     for (int f = 0; f < 30; ++f) digestFrame(r.digests, p0, p1);
     plCallLogBegin();
-    return true;
+    scenario(r, p0, p1);
+    r.log = plCallLogEnd();
+    stageEnd();
+    return r;
   }
   // One frame; the lead's state noted when it changes.
   static void frame(CarryRun& r, GM_PLY_WORK* p0, GM_PLY_WORK* p1, uint16_t buttons = 0) {
@@ -80,10 +86,6 @@ class PlyStageCarryTest : public PlyStageTest {
   static void untilLanded(CarryRun& r, GM_PLY_WORK* p0, GM_PLY_WORK* p1, int limit) {
     for (int f = 0; f < limit && !(p0->state <= 1 && gmPlyOnGround(p0)); ++f) frame(r, p0, p1);
     r.landed = p0->state <= 1 && gmPlyOnGround(p0);
-  }
-  void end(CarryRun& r) {
-    r.log = plCallLogEnd();
-    stageEnd();
   }
   static void kill(GM_OBJ_WORK* o) {
     if (o) o->flags |= kGmObjKill;
@@ -102,121 +104,103 @@ class PlyStageCarryTest : public PlyStageTest {
   }
 
   CarryRun rockRun() {
-    CarryRun r;
-    GM_PLY_WORK* p0 = nullptr;
-    GM_PLY_WORK* p1 = nullptr;
-    collfix::CourseStage course;
-    if (!begin(r, p0, p1, course)) return r;
-    // The push: the rock beside the lead, pushed until the hop lands.
-    GM_STAGE_OBJ_WORK* rock = testHolderCreate(p0->obj.pos.x + 40.0f, p0->obj.pos.y);
-    rock->rec = &gStageRockRec;
-    gmPlyRockPush(p0, &rock->obj);
-    // framesIn: the frames up to the hop, which leaves the ground.
-    for (int f = 0; f < 300 && p0->state == 102; ++f) {
+    return play([](CarryRun& r, GM_PLY_WORK* p0, GM_PLY_WORK* p1) {
+      // The push: the rock beside the lead, pushed until the hop lands.
+      GM_STAGE_OBJ_WORK* rock = testHolderCreate(p0->obj.pos.x + 40.0f, p0->obj.pos.y);
+      rock->rec = &gStageRockRec;
+      gmPlyRockPush(p0, &rock->obj);
+      // framesIn: the frames up to the hop, which leaves the ground.
+      for (int f = 0; f < 300 && p0->state == 102; ++f) {
+        frame(r, p0, p1);
+        if (!r.framesIn && p0->obj.speed.y < 0.0f) r.framesIn = f + 1;
+      }
+      untilLanded(r, p0, p1, 120);
+      kill(&rock->obj);
+      // The ride: a rock rolling right under the lead for 20 frames, then
+      // stopping, which lets the lead go with its speed.
+      GM_STAGE_OBJ_WORK* roller = testHolderCreate(p0->obj.pos.x, p0->obj.pos.y + 56.0f);
+      roller->obj.moveFlags |= kGmMoveNoMap;  // rolls on its own line, through the floor
+      roller->obj.groundSpeed = 2.0f;
+      roller->obj.speed.x = 2.0f;
+      gmPlyRockRide(p0, &roller->obj);
+      // value: how far the lead strays from the rock's carry radius of 56 (the
+      // rock moves after the lead in a frame: up to its 2 a frame).
+      for (int f = 0; f < 20; ++f) {
+        frame(r, p0, p1);
+        const float d = std::hypot(p0->obj.pos.x - roller->obj.pos.x, p0->obj.pos.y - roller->obj.pos.y);
+        r.value = std::max(r.value, std::fabs(d - 56.0f));
+      }
+      r.framesIn += p0->state == 103 ? 1000 : 0;  // still riding after 20 frames
+      roller->obj.groundSpeed = 0.0f;
+      roller->obj.speed.x = 0.0f;
       frame(r, p0, p1);
-      if (!r.framesIn && p0->obj.speed.y < 0.0f) r.framesIn = f + 1;
-    }
-    untilLanded(r, p0, p1, 120);
-    kill(&rock->obj);
-    // The ride: a rock rolling right under the lead for 20 frames, then
-    // stopping, which lets the lead go with its speed.
-    GM_STAGE_OBJ_WORK* roller = testHolderCreate(p0->obj.pos.x, p0->obj.pos.y + 56.0f);
-    roller->obj.moveFlags |= kGmMoveNoMap;  // rolls on its own line, through the floor
-    roller->obj.groundSpeed = 2.0f;
-    roller->obj.speed.x = 2.0f;
-    gmPlyRockRide(p0, &roller->obj);
-    // value: how far the lead strays from the rock's carry radius of 56 (the
-    // rock moves after the lead in a frame: up to its 2 a frame).
-    for (int f = 0; f < 20; ++f) {
-      frame(r, p0, p1);
-      const float d = std::hypot(p0->obj.pos.x - roller->obj.pos.x, p0->obj.pos.y - roller->obj.pos.y);
-      r.value = std::max(r.value, std::fabs(d - 56.0f));
-    }
-    r.framesIn += p0->state == 103 ? 1000 : 0;  // still riding after 20 frames
-    roller->obj.groundSpeed = 0.0f;
-    roller->obj.speed.x = 0.0f;
-    frame(r, p0, p1);
-    kill(&roller->obj);
-    untilLanded(r, p0, p1, 240);
-    end(r);
-    return r;
+      kill(&roller->obj);
+      untilLanded(r, p0, p1, 240);
+    });
   }
 
   CarryRun gearRun() {
-    CarryRun r;
-    GM_PLY_WORK* p0 = nullptr;
-    GM_PLY_WORK* p1 = nullptr;
-    collfix::CourseStage course;
-    if (!begin(r, p0, p1, course)) return r;
-    GM_STAGE_OBJ_WORK* gear = testHolderCreate(p0->obj.pos.x, p0->obj.pos.y);
-    gear->obj.word[1].i = 3;  // a plain mode, no surface speed
-    gmPlyGearRide(p0, &gear->obj, 1);
-    for (int f = 0; f < 60; ++f) {
-      frame(r, p0, p1, kPadRight);
-      if (p0->state == 126) ++r.framesIn;
-    }
-    r.value = p0->obj.groundSpeed;
-    frame(r, p0, p1, kPadJump);
-    kill(&gear->obj);
-    untilLanded(r, p0, p1, 240);
-    end(r);
-    return r;
+    return play([](CarryRun& r, GM_PLY_WORK* p0, GM_PLY_WORK* p1) {
+      GM_STAGE_OBJ_WORK* gear = testHolderCreate(p0->obj.pos.x, p0->obj.pos.y);
+      gear->obj.word[1].i = 3;  // a plain mode, no surface speed
+      gmPlyGearRide(p0, &gear->obj, 1);
+      for (int f = 0; f < 60; ++f) {
+        frame(r, p0, p1, kPadRight);
+        if (p0->state == 126) ++r.framesIn;
+      }
+      r.value = p0->obj.groundSpeed;
+      frame(r, p0, p1, kPadJump);
+      kill(&gear->obj);
+      untilLanded(r, p0, p1, 240);
+    });
   }
 
   CarryRun ringRun() {
-    CarryRun r;
-    GM_PLY_WORK* p0 = nullptr;
-    GM_PLY_WORK* p1 = nullptr;
-    collfix::CourseStage course;
-    if (!begin(r, p0, p1, course)) return r;
-    GM_STAGE_OBJ_WORK* ring = testHolderCreate(p0->obj.pos.x + 64.0f, p0->obj.pos.y - 96.0f);
-    gmPlyLightRingJump(p0, &ring->obj);
-    for (int f = 0; f < 200 && p0->stateFunc; ++f) frame(r, p0, p1);
-    r.value = p0->obj.pos.y - ring->obj.pos.y;  // placed 16 above the ring
-    testAnswerRepeat("gmGmkLightRingSwing", 1, 30, 0);
-    gmPlyLightRingHold(p0, &ring->obj);
-    for (int f = 0; f < 40; ++f) frame(r, p0, p1);
-    ring->obj.word[0].u = 1;
-    ring->obj.word[1].i = 4;
-    ring->obj.word[2].i = -6;
-    gmPlyLightRingShot(p0, &ring->obj);
-    frame(r, p0, p1);
-    ring->obj.word[0].u = 2;
-    for (int f = 0; f < 60 && p0->state == 147; ++f) {
+    return play([](CarryRun& r, GM_PLY_WORK* p0, GM_PLY_WORK* p1) {
+      GM_STAGE_OBJ_WORK* ring = testHolderCreate(p0->obj.pos.x + 64.0f, p0->obj.pos.y - 96.0f);
+      gmPlyLightRingJump(p0, &ring->obj);
+      for (int f = 0; f < 200 && p0->stateFunc; ++f) frame(r, p0, p1);
+      r.value = p0->obj.pos.y - ring->obj.pos.y;  // placed 16 above the ring
+      testAnswerRepeat("gmGmkLightRingSwing", 1, 30, 0);
+      gmPlyLightRingHold(p0, &ring->obj);
+      for (int f = 0; f < 40; ++f) frame(r, p0, p1);
+      ring->obj.word[0].u = 1;
+      ring->obj.word[1].i = 4;
+      ring->obj.word[2].i = -6;
+      gmPlyLightRingShot(p0, &ring->obj);
       frame(r, p0, p1);
-      ++r.framesIn;
-    }
-    kill(&ring->obj);
-    untilLanded(r, p0, p1, 300);
-    end(r);
-    return r;
+      ring->obj.word[0].u = 2;
+      for (int f = 0; f < 60 && p0->state == 147; ++f) {
+        frame(r, p0, p1);
+        ++r.framesIn;
+      }
+      kill(&ring->obj);
+      untilLanded(r, p0, p1, 300);
+    });
   }
 
   CarryRun jetRun() {
-    CarryRun r;
-    GM_PLY_WORK* p0 = nullptr;
-    GM_PLY_WORK* p1 = nullptr;
-    collfix::CourseStage course;
-    if (!begin(r, p0, p1, course)) return r;
-    TestJetWall* jet = testJetWallCreate(p0->obj.pos.x, p0->obj.pos.y, kGmJetUp, 4, 4);
-    EXPECT_NE(jet, nullptr);
-    if (!jet) return r;
-    gmRandSeed = 0x2468ACE;
-    gmPlyJetWallFloat(p0, &jet->wall.stage.obj);
-    // The wall lets go once the lead is past its top segment.
-    const float top = testJetSegment(jet, 3)->obj.pos.y - 64.0f;
-    for (int f = 0; f < 200 && p0->state == 143; ++f) {
-      if (p0->obj.pos.y < top) jet->wall.slot[0].startSeg = kGmJetNoSegment;
-      frame(r, p0, p1);
-      ++r.framesIn;
-      r.value = std::max(r.value, p0->obj.scale.x);
-    }
-    kill(&jet->wall.stage.obj);
-    for (const GM_OBJ_HANDLE h : jet->column.seg) kill(gmObjGet(h));
-    untilLanded(r, p0, p1, 400);
-    end(r);
-    return r;
+    return play([](CarryRun& r, GM_PLY_WORK* p0, GM_PLY_WORK* p1) {
+      TestJetWall* jet = testJetWallCreate(p0->obj.pos.x, p0->obj.pos.y, kGmJetUp, 4, 4);
+      EXPECT_NE(jet, nullptr);
+      if (!jet) return;
+      gmRandSeed = 0x2468ACE;
+      gmPlyJetWallFloat(p0, &jet->wall.stage.obj);
+      // The wall lets go once the lead is past its top segment.
+      const float top = testJetSegment(jet, 3)->obj.pos.y - 64.0f;
+      for (int f = 0; f < 200 && p0->state == 143; ++f) {
+        if (p0->obj.pos.y < top) jet->wall.slot[0].startSeg = kGmJetNoSegment;
+        frame(r, p0, p1);
+        ++r.framesIn;
+        r.value = std::max(r.value, p0->obj.scale.x);
+      }
+      kill(&jet->wall.stage.obj);
+      for (const GM_OBJ_HANDLE h : jet->column.seg) kill(gmObjGet(h));
+      untilLanded(r, p0, p1, 400);
+    });
   }
+
+  std::optional<TestGmkReactHooks> gmkHooks;
 };
 
 TEST_F(PlyStageCarryTest, RockPushedAndRiddenTheSameWayTwice) {
