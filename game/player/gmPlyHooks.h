@@ -1,6 +1,8 @@
 // What the player calls of the folders above it: gimmicks (the camera-limit
-// object, the tornado, the gravity controller's flipped slots, the
-// auto-scroll shift), bosses (the chase boss's mode, the final boss's parts), the special stage
+// object, the tornado, the gravity controller's flipped slots and target, the
+// auto-scroll shift, and what the carrying reactions drive: the rolling rock,
+// the light ring's swing, the jet column, the card's ride step, the water
+// slider), bosses (the chase boss's mode, the final boss's parts), the special stage
 // (its manager state) and online play (the hit note of the stage
 // statistics). Each folder fills its slots (gmGmkPlyHooksFill,
 // gmBossPlyHooksFill, ssPlyHooksFill, aoPlyHooksFill) and the program installs

@@ -20,10 +20,4 @@ void gmPlyCameraZoomReset(int follow) { plCallLog("gmPlyCameraZoomReset " + std:
 void gmPlyObjRestartValues() { plCallLog("gmPlyObjRestartValues"); }
 void gmPlyInvincibleSongStop() { plCallLog("gmSoundStopInvincible"); }
 void gmPlyEffRipple(GM_PLY_WORK* p) { plyLaterLog("gmPlyEffRipple", p); }
-void gmPlyCameraSetOffset(float x, float y, float z) {
-  std::string line = "gmCameraSetOffset ";
-  for (const float v : {x, y, z}) line.append(std::to_string(static_cast<int>(v))).append(" ");
-  line.pop_back();
-  plCallLog(line);
-}
 int gmPlyDoubleTargetFind(int32_t, float*) { return 0; }

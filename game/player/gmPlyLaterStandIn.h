@@ -24,9 +24,6 @@ void gmPlyObjRestartValues();
 void gmPlyInvincibleSongStop();
 // The water check's surface ripple while the head is just out of the water.
 void gmPlyEffRipple(GM_PLY_WORK* ply);
-// The game camera's offset vector set (its offset velocity cleared), logged
-// as "gmCameraSetOffset x y z".
-void gmPlyCameraSetOffset(float x, float y, float z);
 // The position of the stage's double-move target object of that id into
 // point; 0 (point untouched) while no such object is known.
 int gmPlyDoubleTargetFind(int32_t id, float point[2]);

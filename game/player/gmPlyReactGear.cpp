@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "game/manager/gmMain.h"
+#include "game/manager/gmStageStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyGround.h"
 #include "game/player/gmPlyInput.h"
-#include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyReact.h"
 #include "game/player/gmPlyReactCarry.h"
@@ -86,7 +86,7 @@ void gmPlyGearRide(GM_PLY_WORK* p, GM_OBJ_WORK* gear, int32_t cameraFlag) {
   if (cameraFlag) {
     p->cameraShift[0] = 0;
     p->cameraShift[1] = -48;
-    gmPlyCameraSetOffset(0.0f, 0.0f, 0.0f);
+    gmCameraSetOffset(0.0f, 0.0f, 0.0f);
   }
   p->stateFunc = gmPlyGearMain;
 }

@@ -1,6 +1,7 @@
 // The rolling rock's push and surf, the pulley and the still hold.
 #include <cmath>
 
+#include "game/manager/gmStageStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjHandle.h"
@@ -135,7 +136,7 @@ void gmPlyRockRide(GM_PLY_WORK* p, GM_OBJ_WORK* rock) {
     p->stateFunc = gmPlyRockBalance;
     p->cameraShift[0] = 0;
     p->cameraShift[1] = -48;
-    gmPlyCameraSetOffset(10.0f, 30.0f, 0.0f);
+    gmCameraSetOffset(10.0f, 30.0f, 0.0f);
   }
   gmPlyReactLoop(p, 125);
   p->action |= kGmPlyAcCarried;
