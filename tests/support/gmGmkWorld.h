@@ -32,6 +32,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -55,6 +56,8 @@
 #include "framework/kyArchive.h"
 #include "ui/dmLayout.h"
 #include "platform/plInput.h"
+#include "framework/kyInput.h"
+#include "framework/kyPad.h"
 #include "tests/game/player/gmPlyStageFixture.h"
 #include "tests/support/courseStage.h"
 #include "tests/support/courseWriter.h"
@@ -207,8 +210,20 @@ class GmkWorld : public gmtest::PlyStageTest {
   // alone) on a floor at kGmkFloorY, vibration allowed, the gimmick rows
   // installed; the recorders start.
   void begin(int stage = 4, float x = 600.0f, float y = kGmkStandY) {
+    // Two headless pads at rest, read every frame, their motors on.
+    plInputHeadlessReset();
+    const PlPadState rest{};
+    plInputHeadlessSetPad(0, &rest);
+    plInputHeadlessSetPad(1, &rest);
+    kyInputSetEnabled(1);
+    KY_INPUT_CONFIG cfg;
+    KY_KEY_ROW rows[kKyKeyRowCount];
+    kyInputConfigDefaults(&cfg, rows);
+    cfg = KY_INPUT_CONFIG{{0, 1}, {1, 1}};
+    kyInputConfigSet(cfg, rows);
     kyPadInit(kyPads, kKyPadCount);
     for (KY_PAD& pad : kyPads) pad.flags |= kKyPadConnected;  // a missing pad would open the pause
+    kyPadEnableVibration(-1, 1);
     std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
     gmStageNo = uint16_t(stage);
     const bool campaign = stage >= 28;
@@ -254,6 +269,11 @@ class GmkWorld : public gmtest::PlyStageTest {
     keptSets.clear();
     for (int i = 0; i < 40 && gmModelSetRelease() != 1; ++i) step();
     stageEnd();
+    KY_INPUT_CONFIG cfg;
+    KY_KEY_ROW rows[kKyKeyRowCount];
+    kyInputConfigDefaults(&cfg, rows);
+    kyInputConfigSet(cfg, rows);
+    plInputHeadlessReset();
   }
   // The recorders from now on: call log, sound record.
   void restart() {
@@ -283,8 +303,12 @@ class GmkWorld : public gmtest::PlyStageTest {
     o.speed = GM_VEC3{};
   }
 
-  // One frame of the game.
-  static void step() { flowFrame(); }
+  // One frame of the game: the pads (which hand the motors set so far to
+  // the headless pads), then the frame.
+  static void step() {
+    kyInputUpdate();
+    flowFrame();
+  }
   void steps(int n) {
     for (int i = 0; i < n; ++i) step();
   }
@@ -367,16 +391,20 @@ class GmkWorld : public gmtest::PlyStageTest {
     return kybWrite(motions);
   }
 
-  // The call-log lines since the row began, and those that start with prefix.
+  // The call-log lines since the row began that start with prefix, without
+  // the platform's own lines ("plPadRead(0)" and the like).
   static std::vector<std::string> lines(const std::string& prefix = "") {
     std::vector<std::string> out;
-    for (const std::string& s : plCallLogSnapshot())
-      if (s.rfind(prefix, 0) == 0) out.push_back(s);
+    for (const std::string& s : plCallLogSnapshot()) {
+      const bool platform = s.size() > 2 && s[0] == 'p' && s[1] == 'l' && std::isupper(uint8_t(s[2]));
+      if (!platform && s.rfind(prefix, 0) == 0) out.push_back(s);
+    }
     return out;
   }
   static std::vector<std::string> cues() { return uitest::cuesStarted(); }
   // The headless device's record of draws, clears and states.
   PlDeviceRecord& draws() { return rec(); }
+  // What the headless pad's motors last got (handed over by the next step).
   static PlPadRumbleRecord motors(int pad) { return plInputHeadlessRumble(pad); }
   // Pool cue players in use.
   static int cuePlayersInUse() { return __builtin_popcount(gsSndCueBitmap()); }
