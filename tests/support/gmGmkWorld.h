@@ -6,7 +6,13 @@
 // recording sound engine; a flat floor; real players from gmPlyCreate with
 // their own step switched off (they stand where a row puts them, their boxes
 // still take part in the hit pass) unless a row switches it on; every
-// gimmick row of the type table installed.
+// gimmick row of the type table installed. A row's set-up writes the
+// stage's globals directly (gmStageFlags, gmPlayMode, gmStageFrame,
+// gmCameraMgr, gmGameFlags with 0x40 on by default) and the water line with
+// water(); the stage number is the row's own (a new stage starts the world
+// again). modelSet() keeps a synthetic model set (models, entry flags, mesh
+// tag, clips of chosen lengths) under a resource slot as the stage set-up
+// does.
 //
 // What it records, from the start of each row:
 // - player entries the gimmicks call (gmGmkPly) as call-log lines
@@ -45,6 +51,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmStartDemo.h"
+#include "game/manager/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
@@ -260,6 +267,8 @@ class GmkWorld : public gmtest::PlyStageTest {
     started = false;
     playerSteps(true);
     gmGameFlags &= ~kGmGfVibration;
+    water(kGmNoWater);
+    gmPlayMode = 0;
     plCallLogEnd();
     gmObjTypeReset();
     for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
@@ -294,6 +303,13 @@ class GmkWorld : public gmtest::PlyStageTest {
       o.post = on ? saved[s].post : gmkPlyBoxesOnly;
     }
   }
+  // The stage's water line (kGmNoWater: none), as the water manager keeps
+  // it in both places.
+  static void water(int32_t level) {
+    gmWaterLevel = uint16_t(level);
+    gmStageWaterLevel = level;
+  }
+
   // Puts a player at (x, y), at rest.
   void put(int slot, float x, float y = kGmkStandY) {
     if (!ply[slot]) return;
@@ -372,7 +388,13 @@ class GmkWorld : public gmtest::PlyStageTest {
   // texture archive in slot + 1, built before it returns. With clips, a
   // motion archive in `motionSlot` whose motion i lasts clips[i] frames.
   GM_MODEL* modelSet(int32_t slot, int models, const std::vector<float>& clips = {}, int32_t motionSlot = -1) {
-    place(slot, stageModelArchive(std::vector<uint16_t>(size_t(models), 0)));
+    return modelSet(slot, std::vector<uint16_t>(size_t(models), 0), clips, motionSlot);
+  }
+  // The same with each model's entry flag word given, and a mesh tag
+  // (stageModelArchive's) on every model.
+  GM_MODEL* modelSet(int32_t slot, const std::vector<uint16_t>& entryFlags, const std::vector<float>& clips,
+                     int32_t motionSlot, uint32_t tag = 0) {
+    place(slot, stageModelArchive(entryFlags, tag));
     place(slot + 1, kybWrite({}));
     if (motionSlot >= 0) place(motionSlot, motionArchive(clips));
     GM_MODEL* set = gmModelSetRegisterSlot(slot, 0);

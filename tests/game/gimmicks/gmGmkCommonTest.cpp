@@ -148,7 +148,7 @@ TEST_F(GmkCommonTest, EscortAndProbeFollowThePlayer) {
   row.spawned = [&](GmkWorld& w, GM_OBJ_WORK* o) {
     ASSERT_NE(o, nullptr);
     o->parent = gmObjHandle(&w.ply[1]->obj);
-    probe = GM_OBJ_HANDLE{o->word[0].u};
+    probe = gmGmkWork<GM_GMK_ESCORT>(o)->probe;
     ASSERT_NE(gmObjGet(probe), nullptr);
     EXPECT_EQ(gmGmkType(gmObjGet(probe)), int32_t(kGmGmkEscortProbeType));
   };
