@@ -246,9 +246,9 @@ class GmkWorld : public gmtest::PlyStageTest {
         if (const char* path = gmStartDemoPath(v, f)) write(path, stageFixtureFile(path, {}));
     gmGameStart();
     ASSERT_TRUE(runUntilStarted());
-    // The start demo's frames (stage flag 0x1000) pass first.
-    for (int i = 0; i < 600 && (gmStageFlags & 0x1000u); ++i) step();
-    ASSERT_FALSE(gmStageFlags & 0x1000u);
+    // The start demo's frames pass first.
+    for (int i = 0; i < 600 && (gmStageFlags & kGmStStartDemo); ++i) step();
+    ASSERT_FALSE(gmStageFlags & kGmStStartDemo);
     course = collfix::Course(64, 30);
     course.floorAt(0, kGmkFloorY).flatTo(4096);
     courseStage.attachToStage(course);
