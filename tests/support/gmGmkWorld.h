@@ -440,11 +440,14 @@ class GmkWorld : public gmtest::PlyStageTest {
       if (!started) return;
     }
     const int baseCues = cuePlayersInUse();
+    int swept = 0;
     for (int32_t type = 0; type < kGmObjTypeCount; ++type) {
       if (gmObjTypeTable[type].family != kGmObjFamilyGimmick || !gmObjTypeCreate(uint32_t(type))) continue;
       SCOPED_TRACE("type " + std::to_string(type) + " stage " + std::to_string(stage));
       sweepOne(uint16_t(type), baseCues);
+      ++swept;
     }
+    EXPECT_GT(swept, 0) << "no gimmick row is installed";
   }
 
   GM_PLY_WORK* ply[2] = {};
