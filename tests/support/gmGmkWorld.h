@@ -30,7 +30,8 @@
 // A case is a GmkRow: stage, placement record (type, x, y, flags, parameter
 // bytes 6 to 9, byte 11), set-up, a script run before every frame, frame
 // count and expectations; run() spawns it through the type table's create
-// for the record, as placement does. sweep() runs every gimmick type of the
+// for a layer record of its own, as placement does (respawn() tries the
+// same record again, as placement does when the block comes back). sweep() runs every gimmick type of the
 // table through create, 120 frames with both players passing, cull,
 // respawn and destroy, checking that no cue player is left, the motors are
 // at rest within 60 frames and the record comes back unless destroyed for
@@ -40,6 +41,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -330,23 +332,33 @@ class GmkWorld : public gmtest::PlyStageTest {
   }
 
   // Spawns the record as placement does (through the type's create with a
-  // layer record kept here) or through the run-time spawner.
+  // layer record of its own, kept here for the world's life) or through the
+  // run-time spawner.
   GM_OBJ_WORK* spawn(const GmkRec& r, bool runTime = false) {
     if (runTime) return gmEvtSpawnObj(r.type, r.x, r.y, r.flags, r.p, 0);
-    layerRec = GM_EVT_REC{};
-    layerRec.x = kLayerX;
-    layerRec.y = 1;
-    layerRec.type = r.type;
-    layerRec.flags = r.flags;
-    for (int i = 0; i < 4; ++i) layerRec.param[i] = r.p[i];
-    layerRec.last = uint16_t(r.byte11) << 8;
-    GM_OBJ_CREATE create = gmObjTypeCreate(r.type);
-    return create ? create(&layerRec, r.x, r.y, 0) : nullptr;
+    GM_EVT_REC rec{};
+    rec.x = kLayerX;
+    rec.y = 1;
+    rec.type = r.type;
+    rec.flags = r.flags;
+    for (int i = 0; i < 4; ++i) rec.param[i] = r.p[i];
+    rec.last = uint16_t(r.byte11) << 8;
+    layerRecs.push_back(rec);
+    lastAt = GM_VEC3{r.x, r.y, 0.0f};
+    return respawn();
   }
-  // The layer record's byte 11.
-  uint8_t byte11() const { return uint8_t(layerRec.last >> 8); }
-  // The layer record is free again (its x byte given back).
-  bool recordBack() const { return layerRec.x == kLayerX; }
+  // The last layer record spawned again, as placement does when its block
+  // comes back into view: nothing while the record is taken (x byte 255).
+  GM_OBJ_WORK* respawn() {
+    if (layerRecs.empty() || lastRec().x == 255) return nullptr;
+    GM_OBJ_CREATE create = gmObjTypeCreate(lastRec().type);
+    return create ? create(&lastRec(), lastAt.x, lastAt.y, 0) : nullptr;
+  }
+  // The last layer record, its byte 11, and whether it is free again (its x
+  // byte given back).
+  GM_EVT_REC& lastRec() { return layerRecs.back(); }
+  uint8_t byte11() { return uint8_t(lastRec().last >> 8); }
+  bool recordBack() { return !layerRecs.empty() && lastRec().x == kLayerX; }
 
   // Runs a row: the stage, its set-up, the spawn, its frames with the
   // script, its expectations. Returns the object's handle (none once gone).
@@ -451,7 +463,8 @@ class GmkWorld : public gmtest::PlyStageTest {
   }
 
   GM_PLY_WORK* ply[2] = {};
-  GM_EVT_REC layerRec{};
+  std::deque<GM_EVT_REC> layerRecs;  // stable addresses: objects keep pointers to their records
+  GM_VEC3 lastAt{};
   collfix::Course course{1, 1};
   collfix::CourseStage courseStage;
   bool started = false;
@@ -487,9 +500,10 @@ class GmkWorld : public gmtest::PlyStageTest {
     if (!gone && byte11() == 0) {
       EXPECT_TRUE(recordBack() || !obj) << "the record is given back";
     }
-    // Respawn from the same record, then destroy.
-    layerRec.x = kLayerX;
-    h = gmObjHandle(spawn(r));
+    // Respawn from the same record (a fresh one when it was not given
+    // back), then destroy.
+    GM_OBJ_WORK* again = respawn();
+    h = gmObjHandle(again ? again : spawn(r));
     steps(2);
     kill(h);
     int rest = -1;

@@ -100,7 +100,7 @@ TEST_F(GmkCommonTest, RingsGiveOneRingOnceAndNeverComeBack) {
         EXPECT_EQ(o, nullptr);
         EXPECT_EQ(rings, (std::vector<std::string>{"ply addRings 1"}));
         EXPECT_EQ(effects, (std::vector<std::string>{"eff c 53 1000 " + gmkFmt(kGmkStandY) + " " + gmkFmt(z - 8.0f)}));
-        EXPECT_EQ(w.layerRec.x, 255) << "destroyed for good: the record is not given back";
+        EXPECT_EQ(w.lastRec().x, 255) << "destroyed for good: the record is not given back";
       } else {
         EXPECT_NE(o, nullptr);
         EXPECT_TRUE(rings.empty());
