@@ -168,8 +168,12 @@ TEST_F(GmkGoalPanelTest, SpinAndHoldLeadToTheActCleared) {
     ASSERT_NE(o, nullptr);
     put(1 - c.winner, kPanelX);
     put(c.winner, kPanelX + 8);
+    // The super-form bit follows the lead, whoever touches.
+    ply[0]->status |= kGmPlyStSuper;
     step();
     ASSERT_EQ(o->main2, gmGmkGoalPanelSpin);
+    EXPECT_NE(gmStageFlags & 0x2000000, 0u);
+    ply[0]->status &= ~kGmPlyStSuper;
     restart();
     steps(c.spin - 1);
     EXPECT_EQ(o->main2, gmGmkGoalPanelSpin);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/gmGmkRedStarRing.h"
+#include "framework/kyPad.h"
 #include "game/manager/gmMain.h"
+#include "shell/gsUser.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {
@@ -68,6 +70,34 @@ TEST_F(GmkRedStarTest, ASecondCollectionKeepsTheFirstCheckpoint) {
   gmGmkRedStarCollect(second);
   EXPECT_EQ(gmMainState.checkpointPoint, 2);
   EXPECT_NE(gmStageFlags & kGmStRedStar, 0u);
+}
+
+TEST_F(GmkRedStarTest, SavedStarShowsTheSecondModelAndStillCollects) {
+  begin();
+  const GM_MODEL* set = modelSet(kGmGmkRedStarModelSlot, 2);
+  ASSERT_NE(set, nullptr);
+  GS_SAVE_DATA* save = gsUserRecordOfPad(gsMainPadIndex);
+  ASSERT_NE(save, nullptr);
+  const uint32_t progress = save->progress;
+  for (bool saved : {false, true}) {
+    SCOPED_TRACE(saved);
+    if (saved) gsUserSetActBit(gsMainPadIndex, gmStageNo);
+    ASSERT_EQ(gsUserIsActBit(gsMainPadIndex, gmStageNo), saved ? 1 : 0);
+    GM_OBJ_WORK* o = spawn(ringRec());
+    ASSERT_NE(o, nullptr);
+    step();
+    ASSERT_NE(o->model, nullptr);
+    EXPECT_EQ(o->model->modelObj, set[saved ? 1 : 0].modelObj);
+    if (!saved) {
+      kill(gmObjHandle(o));
+      continue;
+    }
+    put(0, kRingX, kGmkStandY);
+    put(1, kRingX, kGmkStandY);
+    steps(3);
+    EXPECT_EQ(o->main2, gmGmkRedStarVanish);
+  }
+  save->progress = progress;
 }
 
 TEST_F(GmkRedStarTest, VanishesOnTheFirstSideViewItsSpinReaches) {
