@@ -188,6 +188,19 @@ TEST_F(GmkCameraLimitTest, SecondCloserMergesItsEdgesAndIsMarkedSpawned) {
   EXPECT_EQ(bounds(), (Bounds{0, 0, 5000, 3000}));
 }
 
+TEST_F(GmkCameraLimitTest, AFinishedCloserGoingAwayLeavesTheNextLiveOne) {
+  // A closer with nothing left to move finishes in its first frame and is
+  // released a frame later; a closer made in between stays the live one.
+  GM_OBJ_WORK* done = spawn(kGmGmkCloseType, 0, 0, 0, 0, 0);
+  ASSERT_NE(done, nullptr);
+  frame();
+  EXPECT_EQ(gmGmkCameraLimitLive.get(), nullptr);
+  GM_OBJ_WORK* next = spawn(kGmGmkCloseType, 0x4, 0, 0, 50, 0);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(framesUntilGone(done, 3), 2);
+  EXPECT_EQ(gmGmkCameraLimitLive.get(), gmGmkWork<GM_GMK_CAMERA_LIMIT>(next));
+}
+
 TEST_F(GmkCameraLimitTest, InstantRecordSetsBoundsOnlyWithoutARestartPoint) {
   for (int32_t restart : {0, 3}) {
     SCOPED_TRACE(restart);
