@@ -5,6 +5,7 @@
 
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
+#include "game/manager/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
@@ -187,6 +188,19 @@ TEST_F(GmkGoalPanelTest, SpinAndHoldLeadToTheActCleared) {
     EXPECT_EQ(o->main2, gmGmkGoalPanelDone);
     end();
     gmOnlinePlay = 0;
+  }
+}
+
+TEST_F(GmkGoalPanelTest, FirstZoneShadesThePanel) {
+  for (int stage : {2, 4}) {
+    SCOPED_TRACE(stage);
+    begin(stage);
+    GM_OBJ_WORK* o = spawn(panelRec());
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->draw == gmGmkGoalPanelDraw, stage == 2);
+    EXPECT_EQ(o->word[0].f, stage == 2 ? 0.7f : 0.0f);
+    EXPECT_EQ(o->pos.z, gmDepthEntry(2));
+    end();
   }
 }
 
