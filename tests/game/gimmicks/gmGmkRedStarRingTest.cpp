@@ -72,6 +72,32 @@ TEST_F(GmkRedStarTest, ASecondCollectionKeepsTheFirstCheckpoint) {
   EXPECT_NE(gmStageFlags & kGmStRedStar, 0u);
 }
 
+TEST_F(GmkRedStarTest, RestartFromTheCheckpointOfTheCollectionUndoesIt) {
+  struct Case {
+    const char* what;
+    int32_t checkpointAtRestart;
+    bool kept;
+  };
+  for (const Case& c : {Case{"died before the next checkpoint", 2, false}, Case{"passed checkpoint 3", 3, true}}) {
+    SCOPED_TRACE(c.what);
+    begin();
+    gmRestartPoint = 2;
+    GM_OBJ_WORK* o = spawn(ringRec());
+    ASSERT_NE(o, nullptr);
+    gmGmkRedStarCollect(o);
+    gmRestartPoint = c.checkpointAtRestart;
+    end();
+    // A life lost: the act is built again from the restart point.
+    gmGameFlags |= kGmGfContinue;
+    begin();
+    gmGameFlags &= ~kGmGfContinue;
+    EXPECT_EQ((gmStageFlags & kGmStRedStar) != 0, c.kept);
+    EXPECT_EQ(spawn(ringRec()) == nullptr, c.kept);
+    end();
+    gmMainState = GM_MAIN_STATE{};
+  }
+}
+
 TEST_F(GmkRedStarTest, SavedStarShowsTheSecondModelAndStillCollects) {
   begin();
   const GM_MODEL* set = modelSet(kGmGmkRedStarModelSlot, 2);
