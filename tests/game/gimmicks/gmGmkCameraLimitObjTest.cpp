@@ -269,6 +269,24 @@ TEST_F(GmkCameraLimitTest, WaitingKindsStartOncePassed) {
   frame();
   gmStageFlags = 0;
 
+  // Offline only the lead counts: the partner past the closer starts
+  // nothing, the lead past it closes its latent left at once.
+  setBounds({0, 0, 5000, 3000});
+  partner->obj.pos.x = kCamX;
+  GM_OBJ_WORK* offline = spawn(kGmGmkCloseWaitType, 0x10, -50, 0, 0, 0);
+  frame();
+  frame();
+  EXPECT_EQ(offline->main2, gmGmkCameraCloseWait);
+  EXPECT_EQ(offline->word[0].u, 0x10u);
+  lead->obj.pos.x = kCamX;
+  frame();
+  EXPECT_EQ(offline->word[0].u, 0x1u);
+  EXPECT_EQ(offline->main2, gmGmkCameraCloseStep);
+  offline->flags |= kGmObjKill;
+  frame();
+  gmStageFlags = 0;
+  lead->obj.pos.x = 900.0f;
+
   // Online below stage 28, a closer with a latent left and a right edge: with
   // one player past, the latent left stays latent while the right closes;
   // once both are past the left closes too.
