@@ -8,13 +8,15 @@
 #include <cstdint>
 
 #include "game/gimmicks/gmGmkCommon.h"
+#include "game/manager/gmMain.h"
 
 struct GM_EVT_REC;
 
 inline constexpr uint16_t kGmGmkRedStarType = 719;
 inline constexpr int32_t kGmGmkRedStarModelSlot = 2274;
-// gmStageFlags bit: the act's red star has been collected.
-inline constexpr uint32_t kGmStRedStar = 0x40000000;
+// gmStageFlags bit: the act's red star has been collected (the stage start
+// clears it on a restart from the checkpoint current at the collection).
+inline constexpr uint32_t kGmStRedStar = kGmStCheckpoint;
 
 // General word 1 holds the angle at which the vanishing ring ends.
 struct GM_GMK_RED_STAR {
