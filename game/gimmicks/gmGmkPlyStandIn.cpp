@@ -1,12 +1,9 @@
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 
-#include <string>
-
+#include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkReactStandIn.h"
 #include "game/player/gmPlyHooks.h"
-#include "platform/plCallLog.h"
 
-void gmGmkSpawnCameraLimit(int32_t code) { plCallLog("gmGmkSpawnCameraLimit " + std::to_string(code)); }
 GM_OBJ_WORK* gmGmkTornadoObj() { return nullptr; }
 int gmGmkGravityIsFlipped(int32_t) { return 0; }
 void gmGmkScrollShiftWorld(uint32_t* flags, float* shift) {
@@ -17,7 +14,7 @@ int32_t gmGmkTornadoEventActive() { return 0; }
 int32_t gmGmkTornadoPairReady() { return 0; }
 
 void gmGmkPlyHooksFill(GM_PLY_HOOKS* h) {
-  h->spawnCameraLimit = gmGmkSpawnCameraLimit;
+  h->spawnCameraLimit = [](int32_t edges) { gmGmkSpawnCameraLimit(uint32_t(edges)); };
   h->tornadoObj = gmGmkTornadoObj;
   h->gravityFlipped = gmGmkGravityIsFlipped;
   h->scrollShift = gmGmkScrollShiftWorld;

@@ -1,14 +1,13 @@
-// The least of the gimmicks that the player calls: the camera-limit object,
-// the tornado, the gravity controller (no slot flipped) and the auto-scroll
-// section (no shift). The gimmicks built later replace this file.
+// The least of the gimmicks that the player calls: the tornado, the gravity
+// controller (no slot flipped) and the auto-scroll section (no shift). The
+// gimmicks built later replace this file; the camera-limit objects are real
+// (gmGmkCameraLimitObj.h).
 #pragma once
 #include <cstdint>
 
 struct GM_OBJ_WORK;
 struct GM_PLY_HOOKS;
 
-// Logged: "gmGmkSpawnCameraLimit <code>".
-void gmGmkSpawnCameraLimit(int32_t code);
 // The tornado object: none yet.
 GM_OBJ_WORK* gmGmkTornadoObj();
 // Non-zero while the slot is upside down: never yet.

@@ -1,6 +1,9 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
+#include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkEscort.h"
+#include "game/gimmicks/gmGmkGoalPanel.h"
+#include "game/gimmicks/gmGmkRedStarRing.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/objects/gmObjTypeTable.h"
@@ -15,6 +18,19 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkRingObjType, gmGmkRingObjCreate, 0},
     {kGmGmkEscortType, gmGmkAiTrackerCreate, 0},
     {kGmGmkEscortProbeType, gmGmkAiProbeCreate, 0},
+    // Camera-limit objects, the goal panel and the red star ring.
+    {kGmGmkGoalPanelType, gmGmkGoalPanelCreate, 0},
+    {kGmGmkCloseWaitType, gmGmkCameraCloseCreate, 0},
+    {kGmGmkOpenWaitType, gmGmkCameraOpenCreate, 0},
+    {kGmGmkCloseTypeCampaign, gmGmkCameraCloseCreate, 0},
+    {kGmGmkOpenTypeCampaign, gmGmkCameraOpenCreate, 0},
+    {kGmGmkCloseWaitType2, gmGmkCameraCloseCreate, 0},
+    {kGmGmkOpenWaitType2, gmGmkCameraOpenCreate, 0},
+    {kGmGmkGoalPanelType2, gmGmkGoalPanelCreate, 0},
+    {kGmGmkRedStarType, gmGmkRedStarCreate, 0},
+    {kGmGmkCloseType, gmGmkCameraCloseCreate, 0},
+    {kGmGmkOpenType, gmGmkCameraOpenCreate, 0},
+    {kGmGmkCloseSlideType, gmGmkCameraCloseCreate, 0},
 };
 
 }  // namespace
