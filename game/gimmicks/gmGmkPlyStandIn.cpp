@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/gimmicks/gmGmkTornadoStandIn.h"
 #include "game/player/gmPlyHooks.h"
 #include "platform/plCallLog.h"
 
@@ -22,4 +23,5 @@ void gmGmkPlyHooksFill(GM_PLY_HOOKS* h) {
   h->scrollShift = gmGmkScrollShiftWorld;
   h->tornadoEventActive = gmGmkTornadoEventActive;
   h->tornadoPairReady = gmGmkTornadoPairReady;
+  gmGmkTornadoHooksFill(h);
 }

@@ -39,3 +39,13 @@ void gmPlyHookSsMgrClearBits(uint32_t bits) {
 void gmPlyHookTornadoEventSet(uint32_t bits) {
   if (plyHooks.tornadoEventSet) plyHooks.tornadoEventSet(bits);
 }
+void gmPlyHookTornadoFollowPlayer() {
+  if (plyHooks.tornadoFollowPlayer) plyHooks.tornadoFollowPlayer();
+}
+void gmPlyHookTornadoKeepPlayer() {
+  if (plyHooks.tornadoKeepPlayer) plyHooks.tornadoKeepPlayer();
+}
+uint8_t gmPlyHookTornadoStatus() { return plyHooks.tornadoStatus ? plyHooks.tornadoStatus() : 0; }
+void gmPlyHookGmkGravitySet(GM_PLY_WORK* player, uint16_t angle) {
+  if (plyHooks.gmkGravitySet) plyHooks.gmkGravitySet(player, angle);
+}

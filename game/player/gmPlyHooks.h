@@ -48,6 +48,17 @@ struct GM_PLY_HOOKS {
   // Sets bits of the tornado object's event word (the event lock's 0x4000)
   // when a tornado exists. Null: nothing.
   void (*tornadoEventSet)(uint32_t bits);
+  // Tornado carry, depth tubes and the final boss's throw.
+  // gmGmkTornadoFollowPlayer: the tornado's platform follows the lead.
+  // Null: nothing.
+  void (*tornadoFollowPlayer)();
+  // gmGmkTornadoKeepPlayer: keeps the lead on the platform. Null: nothing.
+  void (*tornadoKeepPlayer)();
+  // The tornado status byte (bit 0x80 enables the follow). Null: 0.
+  uint8_t (*tornadoStatus)();
+  // gmGmkGravitySet (player, angle): the gravity controller takes the
+  // player's target gravity angle (slots 0 and 1). Null: nothing.
+  void (*gmkGravitySet)(GM_PLY_WORK* player, uint16_t angle);
 };
 
 void gmPlyHooksSet(const GM_PLY_HOOKS& hooks);
@@ -68,3 +79,7 @@ GM_OBJ_WORK* gmPlyHookBossFinalPartObject(uint32_t code);
 uint16_t gmPlyHookBossFinalPartCode(GM_OBJ_WORK* obj);
 int32_t gmPlyHookTornadoCallAllowed();
 void gmPlyHookSsMgrClearBits(uint32_t bits);
+void gmPlyHookTornadoFollowPlayer();
+void gmPlyHookTornadoKeepPlayer();
+uint8_t gmPlyHookTornadoStatus();
+void gmPlyHookGmkGravitySet(GM_PLY_WORK* player, uint16_t angle);
