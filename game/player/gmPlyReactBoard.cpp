@@ -257,7 +257,9 @@ void gmPlyAvalancheCrashMain(GM_PLY_WORK* p) {
     ++timer;
     if (timer > 12) o.moveFlags &= ~kGmMoveNoMap;
     if (timer > 30) {
+      const float vy = o.speed.y;
       gmPlyChangeState(p, 16);
+      o.speed.y = vy;
       o.moveFlags &= ~kGmMoveNoMap;
       o.groundSpeed = 0.0f;
       o.speed.x = 0.0f;
