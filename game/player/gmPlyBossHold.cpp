@@ -51,15 +51,11 @@ int32_t bossCameraRoll() {
   return cam ? cam->roll : 0;
 }
 
-// (d, 0, 0) turned about y by yaw, then about z by roll.
+// (d, 0, 0) turned about y by yaw (in the x-z plane), then about z by roll.
 QX_VECTOR bossArm(float d, int32_t yaw, int32_t roll) {
-  QX_MATRIX m;
-  qxMatrixIdentity(&m);
-  qxMatrixRotateY(&m, &m, yaw);
-  qxMatrixRotateZ(&m, &m, roll);
-  const QX_VECTOR arm{d, 0.0f, 0.0f};
-  QX_VECTOR v;
-  qxVecTransformNormal(&v, &m, &arm);
+  QX_VECTOR v{d, 0.0f, 0.0f};
+  gmRotate2D(&v.x, &v.z, static_cast<uint16_t>(yaw));
+  gmRotate2D(&v.x, &v.y, static_cast<uint16_t>(roll));
   return v;
 }
 
