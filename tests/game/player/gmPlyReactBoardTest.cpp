@@ -38,6 +38,14 @@ class PlyBoardTest : public PlyReactRumbleTest {
     c.floorAt(0, 800).flatTo(2048);
     ASSERT_EQ(course.load(c, 0), 0);
   }
+  // Boarded `above` units over the course's floor (the map box's bottom 16).
+  static GM_PLY_WORK* boarded(PlyRecord& r, float above = 1.0f) {
+    GM_PLY_WORK* p = r.p;
+    gmObjSetMapBox(&p->obj, -6, -16, 6, 16);
+    p->obj.pos = GM_VEC3{600.0f, 800.0f - 16.0f - above, 0.0f};
+    gmPlyAvalancheBoard(p);
+    return p;
+  }
   static bool standsOrWalks(const GM_PLY_WORK* p) { return p->state == 0 || p->state == 1; }
   GM_STAGE_OBJ_WORK* ball = nullptr;
   collfix::CourseStage course;
@@ -152,13 +160,6 @@ TEST_F(PlyBoardTest, SnowBallRideKeepsOutsideTheCircleButNeverAboveIt) {
 
 TEST_F(PlyBoardTest, AvalancheBoardDipsThenRidesUntilTheLeanTips) {
   floorCourse();
-  const auto boarded = [&](PlyRecord& r) {
-    GM_PLY_WORK* p = r.p;
-    gmObjSetMapBox(&p->obj, -6, -16, 6, 16);
-    p->obj.pos = GM_VEC3{600.0f, 800.0f - 17.0f, 0.0f};
-    gmPlyAvalancheBoard(p);
-    return p;
-  };
   PlyRecord r;
   GM_PLY_WORK* p = boarded(r);
   EXPECT_EQ(p->state, 158);
@@ -212,10 +213,7 @@ TEST_F(PlyBoardTest, AvalancheBoardDipsThenRidesUntilTheLeanTips) {
 TEST_F(PlyBoardTest, AvalancheRumblesEvery61FramesAndLeavesBySlopeOrJump) {
   floorCourse();
   PlyRecord r;
-  GM_PLY_WORK* p = r.p;
-  gmObjSetMapBox(&p->obj, -6, -16, 6, 16);
-  p->obj.pos = GM_VEC3{600.0f, 800.0f - 17.0f, 0.0f};
-  gmPlyAvalancheBoard(p);
+  GM_PLY_WORK* p = boarded(r);
   gmPlyAvalancheBoardMain(p);
   EXPECT_TRUE(rumbling(0));
   EXPECT_EQ(p->reaction[3], 60.0f);
@@ -237,10 +235,7 @@ TEST_F(PlyBoardTest, AvalancheRumblesEvery61FramesAndLeavesBySlopeOrJump) {
 
   // More than 8 above the slope: a fall.
   PlyRecord a;
-  GM_PLY_WORK* q = a.p;
-  gmObjSetMapBox(&q->obj, -6, -16, 6, 16);
-  q->obj.pos = GM_VEC3{600.0f, 800.0f - 40.0f, 0.0f};
-  gmPlyAvalancheBoard(q);
+  GM_PLY_WORK* q = boarded(a, 24.0f);
   gmPlyAvalancheBoardMain(q);
   EXPECT_EQ(q->state, 16);
   EXPECT_NE(q->obj.moveFlags & kGmMoveGravity, 0u);

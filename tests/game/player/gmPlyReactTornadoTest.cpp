@@ -127,39 +127,37 @@ TEST_F(PlyTornadoTest, RidePlaysTheSequenceTheTornadoAsksFor) {
   gmPlyTornadoRideMain(p);
   EXPECT_EQ(p->motion, 0);
 
-  // 157 ends into 158 looping; the kind flags step it to 159 once; 159 ends
-  // back into 0.
-  gmPlySetMotion(p, 157);
-  endMotion(p);
-  gmPlyTornadoRideMain(p);
-  EXPECT_EQ(p->motion, 158);
-  gmPlyTornadoRideMain(p);
-  EXPECT_EQ(p->motion, 158);
-  p->obj.word[0].i = 1;
-  gmPlyTornadoRideMain(p);
-  EXPECT_EQ(p->motion, 159);
-  EXPECT_EQ(p->obj.word[0].i, 0);
-  endMotion(p);
-  gmPlyTornadoRideMain(p);
-  EXPECT_EQ(p->motion, 0);
-
-  // A 160 request while 160 plays waits until it ends and 161 starts, then
-  // plays at once.
-  p->reaction[1] = 1.0f;
-  gmPlyTornadoRideMain(p);
-  EXPECT_EQ(p->motion, 160);
-  EXPECT_EQ(p->reaction[1], 0.0f);
-  p->reaction[1] = 1.0f;
-  for (int f = 0; f < 5; ++f) gmPlyTornadoRideMain(p);
-  EXPECT_EQ(p->motion, 160);
-  EXPECT_EQ(p->reaction[1], 1.0f);
-  endMotion(p);
-  gmPlyTornadoRideMain(p);
-  EXPECT_EQ(p->motion, 160);
-  EXPECT_EQ(p->reaction[1], 0.0f);
-  endMotion(p);
-  gmPlyTornadoRideMain(p);
-  EXPECT_EQ(p->motion, 161);
+  // What the tornado asks, frame by frame, and the motion that follows.
+  struct Step {
+    const char* what;
+    int32_t set;  // a motion the tornado set itself, -1 none
+    bool ends;    // the running motion has ended
+    bool step;    // kind flags set
+    bool ask160;  // reaction value 2 set
+    int32_t motion;
+    bool pending;  // the 160 request still waiting
+  };
+  const Step steps[] = {
+      {"157 ends into 158", 157, true, false, false, 158, false},
+      {"158 loops on", -1, false, false, false, 158, false},
+      {"a step: 159", -1, false, true, false, 159, false},
+      {"159 ends into 0", -1, true, false, false, 0, false},
+      {"160 asked", -1, false, false, true, 160, false},
+      {"asked again while 160 plays: waits", -1, false, false, true, 160, true},
+      {"still waiting", -1, false, false, false, 160, true},
+      {"160 ends: 161, then 160 again at once", -1, true, false, false, 160, false},
+      {"160 ends into 161", -1, true, false, false, 161, false},
+  };
+  for (const Step& st : steps) {
+    if (st.set >= 0) gmPlySetMotion(p, st.set);
+    if (st.ends) endMotion(p);
+    if (st.step) p->obj.word[0].i = 1;
+    if (st.ask160) p->reaction[1] = 1.0f;
+    gmPlyTornadoRideMain(p);
+    EXPECT_EQ(p->motion, st.motion) << st.what;
+    EXPECT_EQ(p->reaction[1] != 0.0f, st.pending) << st.what;
+    EXPECT_EQ(p->obj.word[0].i, 0) << st.what;
+  }
 
   p->reaction[0] = 1.0f;
   gmPlyTornadoRideMain(p);
