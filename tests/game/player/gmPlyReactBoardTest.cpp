@@ -295,6 +295,9 @@ TEST_F(PlyBoardTest, OilSlidePulsesUntilItEnds) {
     EXPECT_EQ(p->motion, 153);
     EXPECT_TRUE(gmPlyFacingLeft(p));
     EXPECT_TRUE(rumbling(0, kGmPadVibPulse));
+    EXPECT_EQ(gmPadVibWork->rec[0].onTime, 30.0f);
+    EXPECT_EQ(gmPadVibWork->rec[0].offTime, 30.0f);
+    EXPECT_LE(gmPadVibWork->rec[0].duration, 0.0f);  // until stopped
     if (!c.ground) p->obj.moveFlags &= ~kGmMoveGround;
     p->obj.angle[2] = 0x1000;
     p->pressed = c.pressed;
