@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/gimmicks/gmGmkReactStandIn.h"
 #include "game/gimmicks/gmGmkTornadoStandIn.h"
 #include "game/player/gmPlyHooks.h"
 #include "platform/plCallLog.h"
@@ -23,5 +24,6 @@ void gmGmkPlyHooksFill(GM_PLY_HOOKS* h) {
   h->scrollShift = gmGmkScrollShiftWorld;
   h->tornadoEventActive = gmGmkTornadoEventActive;
   h->tornadoPairReady = gmGmkTornadoPairReady;
+  gmGmkReactHooksFill(h);
   gmGmkTornadoHooksFill(h);
 }

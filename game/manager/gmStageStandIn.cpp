@@ -17,6 +17,11 @@ void gmPfxLetterBox() {
 void gmWaterFrameFlagClear() {
   plCallLog("gmWaterFrameFlagClear");
 }
+void gmCameraSetOffset(float x, float y, float z) {
+  std::string line = "gmCameraSetOffset";
+  for (const float v : {x, y, z}) line.append(" ").append(std::to_string(static_cast<int>(v)));
+  plCallLog(line);
+}
 
 // Placement and decorations.
 void gmGmkStageRecordClear() {

@@ -18,6 +18,9 @@ void gmPfxLetterBox();
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
 void gmWaterFrameFlagClear();
+// The game camera's offset vector (its offset velocity cleared); logged with
+// the whole units, "gmCameraSetOffset 10 30 0".
+void gmCameraSetOffset(float x, float y, float z);
 
 // Placement and decorations.
 void gmGmkStageRecordClear();

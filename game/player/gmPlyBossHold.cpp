@@ -293,7 +293,7 @@ void gmPlyThrow(GM_PLY_WORK* p, float dx, float dy, float dz, float speed) {
 void gmPlyThrowMain(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
   if (!(o.moveFlags & kGmMoveContacts)) return;
-  if (const GM_OBJ_WORK* touched = gmObjGet(o.rideX)) gmPlyHookGmkGravitySet(p, touched->moveAngle);
+  if (const GM_OBJ_WORK* touched = gmObjGet(o.rideX)) gmPlyHookGravitySet(p, touched->moveAngle);
   o.speed = GM_VEC3{0.0f, 0.0f, 0.0f};
   o.accel.y = 0.0f;
   gmPlyLand(p, 0);

@@ -287,3 +287,53 @@ void gmPlyRollFriction(GM_PLY_WORK* p) {
 }
 
 void gmPlyRollSlope(GM_PLY_WORK* p) { groundRollFactors(p, nullptr); }
+
+void gmPlyGearRunStep(GM_PLY_WORK* p, int gentle) {
+  GM_OBJ_WORK& o = p->obj;
+  const float acc = p->runAccel;
+  const float dec = p->runDecel;
+  const float g = std::fabs(o.groundSpeed);
+  float a, d;
+  if (gentle) {
+    if (g < 0.75f) {
+      a = acc / 2.0f, d = dec;
+    } else if (g < 1.0f) {
+      a = acc * 0.75f, d = dec * 0.75f;
+    } else {
+      a = acc, d = dec / 2.0f;
+    }
+  } else if (g < 0.25f) {
+    a = acc / 8.0f, d = dec;
+  } else if (g < 0.5f) {
+    a = acc / 4.0f, d = dec * 0.75f;
+  } else if (g < 0.75f) {
+    a = acc / 2.0f, d = dec / 2.0f;
+  } else if (g < 1.0f) {
+    a = acc * 0.75f, d = dec / 4.0f;
+  } else {
+    a = acc, d = dec / 8.0f;
+  }
+  const int steer = groundSteer(p);
+  float cap = p->runTop * 0.75f;
+  if (steer != 0) cap = groundStickCap(p, cap);
+  groundCapFall(p, cap, d);
+  cap += groundSlopeBonus(o.angle[2], p->slopeBonus);
+  if (p->controlLock <= 0.0f) {
+    const float t3 = p->runThreshold[2];
+    if (g <= p->runThreshold[0]) {
+      a = a * 5.0f / 8.0f;
+    } else if (g <= p->runThreshold[1]) {
+      a = a / 2.0f;
+    } else if (g > t3) {
+      float k = cap == t3 ? 1.0f : (g - t3) / (cap - t3);
+      if (k > 1.0f) k = 1.0f;
+      a = a - k * 0.96875f * a;
+    }
+  } else {
+    d = 0.0f;
+  }
+  groundKeptCap(p, cap);
+  const bool push = (p->status & kGmPlyStPush) != 0;
+  if (push && steer > 0 && cap > p->pushValue + 2.0f) cap = p->pushValue + 2.0f;
+  if (groundPlainFinish(p, steer, a, d, cap) && push) groundPushFloor(p);
+}

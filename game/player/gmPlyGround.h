@@ -25,3 +25,8 @@ void gmPlyBoardRunStep(GM_PLY_WORK* ply);
 void gmPlyRollFriction(GM_PLY_WORK* ply);
 // The roll slope factors alone.
 void gmPlyRollSlope(GM_PLY_WORK* ply);
+// The run step relative to a gear the player walks on: bands of acceleration
+// and deceleration by speed (gentle: fewer, softer bands), a cap of three
+// quarters of the run top speed, and the acceleration fading over the three
+// run thresholds.
+void gmPlyGearRunStep(GM_PLY_WORK* ply, int gentle);

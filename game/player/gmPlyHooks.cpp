@@ -39,6 +39,29 @@ void gmPlyHookSsMgrClearBits(uint32_t bits) {
 void gmPlyHookTornadoEventSet(uint32_t bits) {
   if (plyHooks.tornadoEventSet) plyHooks.tornadoEventSet(bits);
 }
+
+void gmPlyHookGravitySet(GM_PLY_WORK* player, uint16_t angle) {
+  if (plyHooks.gravitySet) plyHooks.gravitySet(player, angle);
+}
+void gmPlyHookBigRockSway(GM_OBJ_WORK* rock) {
+  if (plyHooks.bigRockSway) plyHooks.bigRockSway(rock);
+}
+void gmPlyHookBigRockRoll(GM_OBJ_WORK* rock) {
+  if (plyHooks.bigRockRoll) plyHooks.bigRockRoll(rock);
+}
+int32_t gmPlyHookLightRingSwing(GM_PLY_WORK* player) {
+  return plyHooks.lightRingSwing ? plyHooks.lightRingSwing(player) : 0;
+}
+int32_t gmPlyHookJetWallSegments(uint32_t flags) {
+  return plyHooks.jetWallSegments ? plyHooks.jetWallSegments(flags) : 3;
+}
+int32_t gmPlyHookCardRideStep(GM_PLY_WORK* player) {
+  return plyHooks.cardRideStep ? plyHooks.cardRideStep(player) : 0;
+}
+void gmPlyHookWaterSliderStart() {
+  if (plyHooks.waterSliderStart) plyHooks.waterSliderStart();
+}
+
 void gmPlyHookTornadoFollowPlayer() {
   if (plyHooks.tornadoFollowPlayer) plyHooks.tornadoFollowPlayer();
 }
@@ -46,6 +69,3 @@ void gmPlyHookTornadoKeepPlayer() {
   if (plyHooks.tornadoKeepPlayer) plyHooks.tornadoKeepPlayer();
 }
 uint8_t gmPlyHookTornadoStatus() { return plyHooks.tornadoStatus ? plyHooks.tornadoStatus() : 0; }
-void gmPlyHookGmkGravitySet(GM_PLY_WORK* player, uint16_t angle) {
-  if (plyHooks.gmkGravitySet) plyHooks.gmkGravitySet(player, angle);
-}

@@ -1,6 +1,8 @@
 // What the player calls of the folders above it: gimmicks (the camera-limit
-// object, the tornado, the gravity controller's flipped slots, the
-// auto-scroll shift), bosses (the chase boss's mode, the final boss's parts), the special stage
+// object, the tornado, the gravity controller's flipped slots and target, the
+// auto-scroll shift, and what the carrying reactions drive: the rolling rock,
+// the light ring's swing, the jet column, the card's ride step, the water
+// slider), bosses (the chase boss's mode, the final boss's parts), the special stage
 // (its manager state) and online play (the hit note of the stage
 // statistics). Each folder fills its slots (gmGmkPlyHooksFill,
 // gmBossPlyHooksFill, ssPlyHooksFill, aoPlyHooksFill) and the program installs
@@ -48,7 +50,29 @@ struct GM_PLY_HOOKS {
   // Sets bits of the tornado object's event word (the event lock's 0x4000)
   // when a tornado exists. Null: nothing.
   void (*tornadoEventSet)(uint32_t bits);
-  // Tornado carry, depth tubes and the final boss's throw.
+
+  // The gimmicks the carrying and path-taking reactions drive.
+  // gmGmkGravitySet (player, angle): the gravity controller's target angle
+  // for slot 0 or 1. Null: nothing.
+  void (*gravitySet)(GM_PLY_WORK* player, uint16_t angle);
+  // gmGmkBigRockSway / gmGmkBigRockRoll (rock): the pushed rock starts to
+  // sway, then to roll. Null: nothing.
+  void (*bigRockSway)(GM_OBJ_WORK* rock);
+  void (*bigRockRoll)(GM_OBJ_WORK* rock);
+  // gmGmkLightRingSwing (player): one frame of the holder ring carrying the
+  // player; 1 while it does, 0 once its motion has ended. Null: 0.
+  int32_t (*lightRingSwing)(GM_PLY_WORK* player);
+  // gmGmkJetWallSegments (jet wall flags): segments in a jet column, 3..8.
+  // Null: 3.
+  int32_t (*jetWallSegments)(uint32_t flags);
+  // gmGmkCardRideStep (player): one frame of the holder card carrying the
+  // player; 1 while it does, 0 once it is gone or its motion has ended.
+  // Null: 0.
+  int32_t (*cardRideStep)(GM_PLY_WORK* player);
+  // gmGmkWaterSliderStart: the slider's splash, cue and rumble. Null: nothing.
+  void (*waterSliderStart)();
+
+  // The tornado's carry.
   // gmGmkTornadoFollowPlayer: the tornado's platform follows the lead.
   // Null: nothing.
   void (*tornadoFollowPlayer)();
@@ -56,9 +80,6 @@ struct GM_PLY_HOOKS {
   void (*tornadoKeepPlayer)();
   // The tornado status byte (bit 0x80 enables the follow). Null: 0.
   uint8_t (*tornadoStatus)();
-  // gmGmkGravitySet (player, angle): the gravity controller takes the
-  // player's target gravity angle (slots 0 and 1). Null: nothing.
-  void (*gmkGravitySet)(GM_PLY_WORK* player, uint16_t angle);
 };
 
 void gmPlyHooksSet(const GM_PLY_HOOKS& hooks);
@@ -79,7 +100,13 @@ GM_OBJ_WORK* gmPlyHookBossFinalPartObject(uint32_t code);
 uint16_t gmPlyHookBossFinalPartCode(GM_OBJ_WORK* obj);
 int32_t gmPlyHookTornadoCallAllowed();
 void gmPlyHookSsMgrClearBits(uint32_t bits);
+void gmPlyHookGravitySet(GM_PLY_WORK* player, uint16_t angle);
+void gmPlyHookBigRockSway(GM_OBJ_WORK* rock);
+void gmPlyHookBigRockRoll(GM_OBJ_WORK* rock);
+int32_t gmPlyHookLightRingSwing(GM_PLY_WORK* player);
+int32_t gmPlyHookJetWallSegments(uint32_t flags);
+int32_t gmPlyHookCardRideStep(GM_PLY_WORK* player);
+void gmPlyHookWaterSliderStart();
 void gmPlyHookTornadoFollowPlayer();
 void gmPlyHookTornadoKeepPlayer();
 uint8_t gmPlyHookTornadoStatus();
-void gmPlyHookGmkGravitySet(GM_PLY_WORK* player, uint16_t angle);

@@ -20,5 +20,4 @@ void gmPlyCameraZoomReset(int follow) { plCallLog("gmPlyCameraZoomReset " + std:
 void gmPlyObjRestartValues() { plCallLog("gmPlyObjRestartValues"); }
 void gmPlyInvincibleSongStop() { plCallLog("gmSoundStopInvincible"); }
 void gmPlyEffRipple(GM_PLY_WORK* p) { plyLaterLog("gmPlyEffRipple", p); }
-void gmPlyLorryIdle(GM_PLY_WORK* p) { plyLaterLog("gmPlyLorryIdle", p); }
 int gmPlyDoubleTargetFind(int32_t, float*) { return 0; }

@@ -86,6 +86,14 @@ void gmPlyReactLoop(GM_PLY_WORK* p, int32_t motion) {
   p->obj.dispFlags |= kGmDispLoop;
 }
 
+void gmPlyReactPlaySpeed(GM_PLY_WORK* p, float speed) {
+  if (GM_MODEL* m = p->obj.model) m->motionSpeed[0] = m->motionSpeed[1] = speed;
+}
+
+void gmPlyReactBlend(GM_PLY_WORK* p, float step) {
+  if (GM_MODEL* m = p->obj.model) m->blendStep = step;
+}
+
 bool gmPlyReactRefused(const GM_PLY_WORK* p, const GM_OBJ_WORK* holder, int32_t state) {
   if (holder && gmObjGet(p->holder) == holder) return true;
   if ((p->status & kGmPlyStCarried) || p->state == 31 || p->state == 33) return true;

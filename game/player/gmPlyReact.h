@@ -30,6 +30,10 @@ bool gmPlyReactRefused(const GM_PLY_WORK* ply, const GM_OBJ_WORK* holder, int32_
 void gmPlyReactFace(GM_PLY_WORK* ply, bool left);
 // Sets a motion that loops.
 void gmPlyReactLoop(GM_PLY_WORK* ply, int32_t motion);
+// The playback speed of the current motion, as given.
+void gmPlyReactPlaySpeed(GM_PLY_WORK* ply, float speed);
+// The blend step of the next blend into a motion (1 / frames).
+void gmPlyReactBlend(GM_PLY_WORK* ply, float step);
 
 // Launch into the air with (vx, vy) in the player's gravity frame (the cart's
 // heading on the cart); a 0 component keeps what the ground speed gives.

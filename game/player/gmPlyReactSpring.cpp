@@ -339,7 +339,7 @@ void gmPlyPipeMain(GM_PLY_WORK* p) {
   elapsed = std::max(elapsed + gmObjSys.timeStep, 0.0f);
   // The spin speeds up from 1 to 3 over the first 60 frames, then stays.
   const float speed = 1.0f + 2.0f * std::min(elapsed, 60.0f) / 60.0f;
-  if (GM_MODEL* m = p->obj.model) m->motionSpeed[0] = m->motionSpeed[1] = speed;
+  gmPlyReactPlaySpeed(p, speed);
 }
 
 void gmPlyPipeExit(GM_PLY_WORK* p, float vx) {

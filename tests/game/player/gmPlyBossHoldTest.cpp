@@ -4,47 +4,36 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "game/manager/gmEndingStandIn.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyBossHold.h"
-#include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
-#include "tests/game/player/gmPlyReactTestFixture.h"
+#include "platform/plCallLog.h"
+#include "tests/game/player/gmPlyReactGmkFixture.h"
 #include "tests/support/gmTestHolder.h"
 
 namespace gmtest {
 namespace {
 
-struct GravityCall {
-  GM_PLY_WORK* player;
-  uint16_t angle;
-  int count;
-};
-GravityCall gGravityCall{};
-
-class PlyBossHoldTest : public PlyReactCueTest {
+class PlyBossHoldTest : public PlyReactGmkTest {
  protected:
   void SetUp() override {
-    PlyReactCueTest::SetUp();
+    PlyReactGmkTest::SetUp();
     holder = testHolderCreate(400.0f, 300.0f);
     ASSERT_NE(holder, nullptr);
-    savedHooks = gmPlyHooks();
-    GM_PLY_HOOKS h = savedHooks;
-    h.gmkGravitySet = [](GM_PLY_WORK* p, uint16_t angle) { gGravityCall = GravityCall{p, angle, gGravityCall.count + 1}; };
-    gmPlyHooksSet(h);
-    gGravityCall = GravityCall{};
   }
   void TearDown() override {
-    gmPlyHooksSet(savedHooks);
     gmPlySlotSet(0, nullptr);
     gmEndingKeptRings = 0;
     gmActResultRings = 0;
-    PlyReactCueTest::TearDown();
+    PlyReactGmkTest::TearDown();
   }
   static void endMotion(GM_PLY_WORK* p) { p->obj.dispFlags |= kGmDispEnded; }
   // Grabbed at (x, y) with arm length d; the holder pulls over n frames.
@@ -58,7 +47,6 @@ class PlyBossHoldTest : public PlyReactCueTest {
     return p;
   }
   GM_STAGE_OBJ_WORK* holder = nullptr;
-  GM_PLY_HOOKS savedHooks{};
 };
 
 TEST_F(PlyBossHoldTest, BossHoldAndStun) {
@@ -333,10 +321,9 @@ TEST_F(PlyBossHoldTest, ThrowFliesOnlyFromTheGrabAndTakesTheTouchedGravity) {
   wall->obj.moveAngle = 0xC000;
   p->obj.rideX = gmObjHandle(&wall->obj);
   p->obj.moveFlags |= 0x4u;
+  plCallLogBegin();
   p->stateFunc(p);
-  EXPECT_EQ(gGravityCall.count, 1);
-  EXPECT_EQ(gGravityCall.player, p);
-  EXPECT_EQ(gGravityCall.angle, 0xC000);
+  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmGmkGravitySet 0 49152", "gmPlyResetCameraOffset 0"}));
   EXPECT_EQ(p->state, 0);
   EXPECT_EQ(p->obj.accel.y, 0.0f);
 
@@ -345,8 +332,9 @@ TEST_F(PlyBossHoldTest, ThrowFliesOnlyFromTheGrabAndTakesTheTouchedGravity) {
   GM_PLY_WORK* q = grabbed(m, 400.0f, 300.0f, 80.0f, 1);
   gmPlyThrow(q, 0.0f, 1.0f, 0.0f, 4.0f);
   q->obj.moveFlags |= kGmMoveGround;
+  plCallLogBegin();
   q->stateFunc(q);
-  EXPECT_EQ(gGravityCall.count, 1);
+  EXPECT_EQ(plCallLogEnd(), std::vector<std::string>{"gmPlyResetCameraOffset 0"});
   EXPECT_EQ(q->state, 0);
 }
 

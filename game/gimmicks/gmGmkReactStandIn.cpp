@@ -1,0 +1,61 @@
+#include "game/gimmicks/gmGmkReactStandIn.h"
+
+#include <string>
+
+#include "game/objects/gmObjHandle.h"
+#include "game/player/gmPlyHooks.h"
+#include "game/player/gmPlyWork.h"
+#include "platform/plCallLog.h"
+
+namespace {
+
+GM_GMK_ANSWER_FN gReactAnswerSource = nullptr;
+
+int32_t reactAnswer(const char* name, int32_t fallback) {
+  return gReactAnswerSource ? gReactAnswerSource(name, fallback) : fallback;
+}
+
+void reactLogSlot(const char* name, const GM_PLY_WORK* p) {
+  plCallLog(std::string(name).append(" ").append(std::to_string(p ? p->slot : -1)));
+}
+
+// A ride step: logged, and 0 without a holder whatever the source says.
+int32_t reactRideStep(const char* name, GM_PLY_WORK* p) {
+  reactLogSlot(name, p);
+  if (!p || !gmObjGet(p->holder)) return 0;
+  return reactAnswer(name, 0);
+}
+
+}  // namespace
+
+void gmGmkReactStandInAnswers(GM_GMK_ANSWER_FN source) { gReactAnswerSource = source; }
+
+void gmGmkGravitySet(GM_PLY_WORK* p, uint16_t angle) {
+  if (!p || p->slot > 1) return;
+  plCallLog(std::string("gmGmkGravitySet ").append(std::to_string(p->slot)).append(" ").append(std::to_string(angle)));
+}
+
+void gmGmkBigRockSway(GM_OBJ_WORK*) { plCallLog("gmGmkBigRockSway"); }
+void gmGmkBigRockRoll(GM_OBJ_WORK*) { plCallLog("gmGmkBigRockRoll"); }
+
+int32_t gmGmkLightRingSwing(GM_PLY_WORK* p) { return reactRideStep("gmGmkLightRingSwing", p); }
+
+int32_t gmGmkJetWallSegments(uint32_t flags) {
+  for (int32_t i = 0; i < 6; ++i)
+    if (flags & (0x2u << i)) return 3 + i;
+  return 3;
+}
+
+int32_t gmGmkCardRideStep(GM_PLY_WORK* p) { return reactRideStep("gmGmkCardRideStep", p); }
+
+void gmGmkWaterSliderStart() { plCallLog("gmGmkWaterSliderStart"); }
+
+void gmGmkReactHooksFill(GM_PLY_HOOKS* h) {
+  h->gravitySet = gmGmkGravitySet;
+  h->bigRockSway = gmGmkBigRockSway;
+  h->bigRockRoll = gmGmkBigRockRoll;
+  h->lightRingSwing = gmGmkLightRingSwing;
+  h->jetWallSegments = gmGmkJetWallSegments;
+  h->cardRideStep = gmGmkCardRideStep;
+  h->waterSliderStart = gmGmkWaterSliderStart;
+}

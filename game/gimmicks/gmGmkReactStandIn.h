@@ -1,0 +1,34 @@
+// The least of the gimmicks that the carrying and path-taking reactions
+// drive: the gravity controller's target, the rolling rock's sway and roll,
+// the light ring's swing, the jet column's segment count, the card's ride
+// step and the water slider's start. Each writes one line to the call log
+// (platform/plCallLog.h); the ring's swing and the card's step answer what
+// an answer source says (by default 0: the ride ends at once). The gimmicks
+// built later replace this file.
+#pragma once
+#include <cstdint>
+
+struct GM_OBJ_WORK;
+struct GM_PLY_HOOKS;
+struct GM_PLY_WORK;
+
+// Where the stand-ins take their answers: name is the gimmick call's name,
+// fallback what it answers without a source. Null: the fallbacks.
+using GM_GMK_ANSWER_FN = int32_t (*)(const char* name, int32_t fallback);
+void gmGmkReactStandInAnswers(GM_GMK_ANSWER_FN source);
+
+// Logged: "gmGmkGravitySet <slot> <angle>"; slots 0 and 1 only.
+void gmGmkGravitySet(GM_PLY_WORK* player, uint16_t angle);
+// Logged: "gmGmkBigRockSway" / "gmGmkBigRockRoll".
+void gmGmkBigRockSway(GM_OBJ_WORK* rock);
+void gmGmkBigRockRoll(GM_OBJ_WORK* rock);
+// Logged: "gmGmkLightRingSwing <slot>"; 0 without a holder.
+int32_t gmGmkLightRingSwing(GM_PLY_WORK* player);
+// The first of the flags 0x2 .. 0x40 that is set gives 3 .. 8; none gives 3.
+int32_t gmGmkJetWallSegments(uint32_t flags);
+// Logged: "gmGmkCardRideStep <slot>"; 0 without a holder.
+int32_t gmGmkCardRideStep(GM_PLY_WORK* player);
+// Logged: "gmGmkWaterSliderStart".
+void gmGmkWaterSliderStart();
+
+void gmGmkReactHooksFill(GM_PLY_HOOKS* hooks);
