@@ -265,12 +265,12 @@ void gmPlyGrab(GM_PLY_WORK* p, GM_OBJ_WORK* holder) {
   p->stateFunc = nullptr;
 }
 
-void gmPlyBossPull(GM_PLY_WORK* p) { bossPull(p, kBossSide, gmPlyBossSwingFast); }
-void gmPlyBossPullSlow(GM_PLY_WORK* p) { bossPull(p, kBossSide, gmPlyBossSwing); }
-void gmPlyBossPullRoll(GM_PLY_WORK* p) { bossPull(p, 0, gmPlyBossSwingRoll); }
+void gmPlyHeldSpinFast(GM_PLY_WORK* p) { bossPull(p, kBossSide, gmPlyBossSwingFast); }
+void gmPlyHeldSpin(GM_PLY_WORK* p) { bossPull(p, kBossSide, gmPlyBossSwing); }
+void gmPlyHeldSpinTilt(GM_PLY_WORK* p) { bossPull(p, 0, gmPlyBossSwingTilt); }
 void gmPlyBossSwingFast(GM_PLY_WORK* p) { bossSwing(p, 3.8f, 0.0f); }
 void gmPlyBossSwing(GM_PLY_WORK* p) { bossSwing(p, 1.9f, 0.0f); }
-void gmPlyBossSwingRoll(GM_PLY_WORK* p) { bossSwing(p, 0.0f, 6.5f); }
+void gmPlyBossSwingTilt(GM_PLY_WORK* p) { bossSwing(p, 0.0f, 6.5f); }
 
 void gmPlyThrow(GM_PLY_WORK* p, float dx, float dy, float dz, float speed) {
   if (p->state != 201) return;

@@ -30,16 +30,18 @@ void gmPlyFinalBossDrop(GM_PLY_WORK* ply, const float point[3], float vy);
 // State 201: grabbed by the final boss, which then installs a pull.
 // Refused while carried or in state 31 or 33.
 void gmPlyGrab(GM_PLY_WORK* ply, GM_OBJ_WORK* holder);
-// The pulls: a spiral in to the radius (the player's second timer word, a
-// float) at the side angle over the holder's frame count (its second timer
-// word), then a swing: the first to the fast yaw swing, the slow one to the
-// slow yaw swing, the roll one to the roll swing.
-void gmPlyBossPull(GM_PLY_WORK* ply);
-void gmPlyBossPullSlow(GM_PLY_WORK* ply);
-void gmPlyBossPullRoll(GM_PLY_WORK* ply);
+// The pulls the final boss installs after the grab: a spiral in to the
+// radius (the player's second timer word, a float) at the side angle (0x9000,
+// mirrored for slot 1; none for the tilt) over the holder's frame count (its
+// second timer word), then a swing around the holder: the plain spin hands
+// over to the slow yaw swing, the fast spin to the fast one, the tilt to the
+// roll swing.
+void gmPlyHeldSpin(GM_PLY_WORK* ply);
+void gmPlyHeldSpinFast(GM_PLY_WORK* ply);
+void gmPlyHeldSpinTilt(GM_PLY_WORK* ply);
 void gmPlyBossSwingFast(GM_PLY_WORK* ply);
 void gmPlyBossSwing(GM_PLY_WORK* ply);
-void gmPlyBossSwingRoll(GM_PLY_WORK* ply);
+void gmPlyBossSwingTilt(GM_PLY_WORK* ply);
 // In state 201 only: thrown along (dx, dy, dz) at `speed`; on contact the
 // gravity turns to the touched object's and the player is back in state 0.
 void gmPlyThrow(GM_PLY_WORK* ply, float dx, float dy, float dz, float speed);

@@ -227,9 +227,9 @@ TEST_F(PlyBossHoldTest, PullsSpiralInThenHandToTheirSwing) {
     int32_t side;
   };
   const Case cases[] = {
-      {gmPlyBossPull, gmPlyBossSwingFast, 0x9000},
-      {gmPlyBossPullSlow, gmPlyBossSwing, 0x9000},
-      {gmPlyBossPullRoll, gmPlyBossSwingRoll, 0},
+      {gmPlyHeldSpinFast, gmPlyBossSwingFast, 0x9000},
+      {gmPlyHeldSpin, gmPlyBossSwing, 0x9000},
+      {gmPlyHeldSpinTilt, gmPlyBossSwingTilt, 0},
   };
   for (const Case& c : cases) {
     for (const int slot : {0, 1}) {
@@ -266,7 +266,7 @@ TEST_F(PlyBossHoldTest, SwingsGrowAsTheSquareOfTheFramesAndSlotOneMirrors) {
     float rate;
     bool roll;
   };
-  const Case cases[] = {{gmPlyBossSwingFast, 3.8f, false}, {gmPlyBossSwing, 1.9f, false}, {gmPlyBossSwingRoll, 6.5f, true}};
+  const Case cases[] = {{gmPlyBossSwingFast, 3.8f, false}, {gmPlyBossSwing, 1.9f, false}, {gmPlyBossSwingTilt, 6.5f, true}};
   for (const Case& c : cases) {
     GM_VEC3 aim[2];
     for (const int slot : {0, 1}) {
