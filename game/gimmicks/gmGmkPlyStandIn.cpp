@@ -2,6 +2,7 @@
 
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkReactStandIn.h"
+#include "game/gimmicks/gmGmkTornadoStandIn.h"
 #include "game/player/gmPlyHooks.h"
 
 GM_OBJ_WORK* gmGmkTornadoObj() { return nullptr; }
@@ -21,4 +22,5 @@ void gmGmkPlyHooksFill(GM_PLY_HOOKS* h) {
   h->tornadoEventActive = gmGmkTornadoEventActive;
   h->tornadoPairReady = gmGmkTornadoPairReady;
   gmGmkReactHooksFill(h);
+  gmGmkTornadoHooksFill(h);
 }

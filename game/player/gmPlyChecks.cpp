@@ -11,6 +11,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmSolid.h"
 #include "game/objects/gmStageHooks.h"

@@ -61,3 +61,11 @@ int32_t gmPlyHookCardRideStep(GM_PLY_WORK* player) {
 void gmPlyHookWaterSliderStart() {
   if (plyHooks.waterSliderStart) plyHooks.waterSliderStart();
 }
+
+void gmPlyHookTornadoFollowPlayer() {
+  if (plyHooks.tornadoFollowPlayer) plyHooks.tornadoFollowPlayer();
+}
+void gmPlyHookTornadoKeepPlayer() {
+  if (plyHooks.tornadoKeepPlayer) plyHooks.tornadoKeepPlayer();
+}
+uint8_t gmPlyHookTornadoStatus() { return plyHooks.tornadoStatus ? plyHooks.tornadoStatus() : 0; }

@@ -71,6 +71,15 @@ struct GM_PLY_HOOKS {
   int32_t (*cardRideStep)(GM_PLY_WORK* player);
   // gmGmkWaterSliderStart: the slider's splash, cue and rumble. Null: nothing.
   void (*waterSliderStart)();
+
+  // The tornado's carry.
+  // gmGmkTornadoFollowPlayer: the tornado's platform follows the lead.
+  // Null: nothing.
+  void (*tornadoFollowPlayer)();
+  // gmGmkTornadoKeepPlayer: keeps the lead on the platform. Null: nothing.
+  void (*tornadoKeepPlayer)();
+  // The tornado status byte (bit 0x80 enables the follow). Null: 0.
+  uint8_t (*tornadoStatus)();
 };
 
 void gmPlyHooksSet(const GM_PLY_HOOKS& hooks);
@@ -98,3 +107,6 @@ int32_t gmPlyHookLightRingSwing(GM_PLY_WORK* player);
 int32_t gmPlyHookJetWallSegments(uint32_t flags);
 int32_t gmPlyHookCardRideStep(GM_PLY_WORK* player);
 void gmPlyHookWaterSliderStart();
+void gmPlyHookTornadoFollowPlayer();
+void gmPlyHookTornadoKeepPlayer();
+uint8_t gmPlyHookTornadoStatus();

@@ -23,23 +23,12 @@
 namespace gmtest {
 namespace {
 
-class PlySpringTest : public PlyReactCueTest {
+class PlySpringTest : public PlyReactRumbleTest {
  protected:
   void SetUp() override {
-    PlyReactCueTest::SetUp();
+    PlyReactRumbleTest::SetUp();
     gmDepthLayersInit();
-    const int32_t pads[2] = {0, 1};
-    ASSERT_NE(gmPadVibCreate(2, pads), nullptr);
-    gmGameFlags |= kGmGfVibration;
   }
-  void TearDown() override {
-    gmGameFlags = 0;
-    PlyReactCueTest::TearDown();
-  }
-  static void rumblesOff() {
-    for (GM_PAD_VIB& r : gmPadVibWork->rec) r.priority = 0, r.kind = kGmPadVibOff;
-  }
-  static bool rumbling(int slot) { return gmPadVibWork->rec[slot].kind == kGmPadVibConstant; }
 };
 
 TEST_F(PlySpringTest, SpringSingleAndCoop) {

@@ -9,6 +9,7 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
+#include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/game/player/gmPlyTestFixture.h"
@@ -35,6 +36,26 @@ class PlyReactCueTest : public ObjSysTest {
     plAudioRecordBegin();
     return c;
   }
+};
+
+// The same with the pad rumble records of slots 0 and 1 (pads 0 and 1) and
+// vibration on.
+class PlyReactRumbleTest : public PlyReactCueTest {
+ protected:
+  void SetUp() override {
+    PlyReactCueTest::SetUp();
+    const int32_t pads[2] = {0, 1};
+    ASSERT_NE(gmPadVibCreate(2, pads), nullptr);
+    gmGameFlags |= kGmGfVibration;
+  }
+  void TearDown() override {
+    gmGameFlags = 0;
+    PlyReactCueTest::TearDown();
+  }
+  static void rumblesOff() {
+    for (GM_PAD_VIB& r : gmPadVibWork->rec) r.priority = 0, r.kind = kGmPadVibOff;
+  }
+  static bool rumbling(int slot, int32_t kind = kGmPadVibConstant) { return gmPadVibWork->rec[slot].kind == kind; }
 };
 
 }  // namespace gmtest
