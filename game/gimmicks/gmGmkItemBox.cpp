@@ -334,8 +334,10 @@ void itemBoxWatch(GM_OBJ_WORK* obj) {
     obj->flags |= kGmObjNoCull;
     obj->word[0].u |= kGmGmkItemBoxOpened;
   } else if (gmGmkItemBoxIsSingleUse(type)) {
+    // A full turn per 60 frames; counted wide so that a box left bobbing for
+    // hours keeps its rhythm instead of overflowing.
     ++w->bob;
-    const uint16_t t = uint16_t((w->bob * 0xFFFF) / 60);
+    const uint16_t t = uint16_t((int64_t(w->bob) * 0xFFFF) / 60);
     const float s = qxSinAngle(t);
     const uint16_t back = uint16_t(-obj->moveAngle);
     obj->pos.x = w->base[0] + s * qxSinAngle(back);
