@@ -1,5 +1,6 @@
 #include "game/gimmicks/gmGmkCheckpoint.h"
 
+#include "game/gimmicks/gmGmkCommon.h"
 #include "framework/gsSnd.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
@@ -9,7 +10,6 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
-#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmResTable.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyState.h"
@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kMarkerPriority = 0x1500;
-constexpr uint32_t kMarkerTypes[] = {99, 464};
 constexpr int32_t kMarkerTornadoStage = 12;
 constexpr int32_t kMarkerSpins = 2;
 constexpr int32_t kMarkerLitEffect = 52;
@@ -41,33 +39,24 @@ constexpr MarkerRow kMarkerRows[2] = {
 
 const MarkerRow& markerRow() { return kMarkerRows[gmStageIsCampaign(gmStageNo) ? 0 : 1]; }
 
-GM_GMK_MARKER* markerOf(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_GMK_MARKER*>(obj); }
+GM_GMK_MARKER* markerOf(GM_OBJ_WORK* obj) { return gmGmkWork<GM_GMK_MARKER>(obj); }
 
 uint32_t markerStored() { return static_cast<uint32_t>(gmRestartPoint); }
 
-void markerRunState(GM_OBJ_WORK* obj) {
-  if (GM_OBJ_FUNC f = markerOf(obj)->state) f(obj);
-}
-
-void markerPlayOnce(GM_OBJ_WORK* obj, uint32_t motion) {
-  gmObjSetMotion(obj, motion);
-  obj->dispFlags &= ~(kGmDispLoop | kGmDispEnded);
-}
-
-void markerEnterIdle(GM_OBJ_WORK* obj) {
-  GM_GMK_MARKER* m = markerOf(obj);
-  markerPlayOnce(obj, markerRow().idle);
+void markerEnterIdle(GM_GMK_MARKER* m) {
+  gmGmkSetMotion(gmGmkObj(m), markerRow().idle, false);
   m->spins = 0;
   m->contact = 0.0f;
   m->state = gmGmkMarkerIdleMain;
 }
 
-void markerEnterSpin(GM_OBJ_WORK* obj) {
-  markerPlayOnce(obj, markerRow().spin);
-  markerOf(obj)->state = gmGmkMarkerSpinMain;
+void markerEnterSpin(GM_GMK_MARKER* m) {
+  gmGmkSetMotion(gmGmkObj(m), markerRow().spin, false);
+  m->state = gmGmkMarkerSpinMain;
 }
 
-void markerEnterLit(GM_OBJ_WORK* obj) {
+void markerEnterLit(GM_GMK_MARKER* m) {
+  GM_OBJ_WORK* obj = gmGmkObj(m);
   const MarkerRow& row = markerRow();
   if (GM_EFF_WORK* e = gmEffSpawn(kMarkerLitEffect, obj)) {
     gmEffAddOffset(e, 0.0f, -34.0f, 0.0f);
@@ -82,7 +71,7 @@ void markerEnterLit(GM_OBJ_WORK* obj) {
     obj->model->texAnimSpeed = 1.0f;
   }
   obj->dispFlags |= kGmDispLoop;
-  markerOf(obj)->state = nullptr;
+  m->state = nullptr;
 }
 
 bool markerBothPlanes(const GM_OBJ_WORK* a, const GM_OBJ_WORK* b) {
@@ -167,17 +156,17 @@ void markerInit(GM_GMK_MARKER* m) {
   GM_OBJ_WORK* o = &so->obj;
   const MarkerRow& row = markerRow();
   int32_t count = 0;
-  GM_MODEL* set = gmModelSetKept(kGmGmkMarkerModelSlot, &count);
-  if (set && row.model < count) gmObjAttachModel(&m->model, o, &set[row.model]);
+  const GM_MODEL* set = gmModelSetKept(kGmGmkMarkerModelSlot, &count);
+  gmGmkAttachModel(o, &m->model, set, count, row.model, -1);
   if (o->model) {
     if (GM_RES_SLOT* slot = gmResSlot(kGmGmkMarkerMotionSlot)) {
       gmModelLoadMotion(nullptr, o->model, 0, 0, slot, nullptr, 0, 64, 16);
     }
   }
-  markerPlayOnce(o, row.idle);
+  gmGmkSetMotion(o, row.idle, false);
   if (uint32_t(m->number) > markerStored()) {
-    so->box[0].flags &= ~kGmHitActive;
-    so->box[1].flags &= ~kGmHitActive;
+    gmGmkBoxOff(o, 0);
+    gmGmkBoxOff(o, 1);
     GM_HIT_BOX& contact = so->box[2];
     markerBox(&contact);
     contact.guardMask = 0xFFFE;
@@ -193,7 +182,7 @@ void markerInit(GM_GMK_MARKER* m) {
   } else {
     m->number = 0;
   }
-  markerEnterIdle(o);
+  markerEnterIdle(m);
 }
 
 }  // namespace
@@ -205,32 +194,32 @@ int gmGmkAcceptTornado(GM_HIT_BOX*, GM_HIT_BOX* other) {
   return rec && rec->type == kGmGmkTornadoType ? 1 : 0;
 }
 
-void gmGmkMarkerIdleMain(GM_OBJ_WORK* obj) {
-  GM_GMK_MARKER* m = markerOf(obj);
+void gmGmkMarkerIdleMain(GM_GMK_MARKER* m) {
   m->prevContact = m->contact;
   m->contact = 0.0f;
   if (m->spins > 0) {
     gsSndPlayCue(nullptr, "Marker", 0);
-    markerEnterSpin(obj);
+    markerEnterSpin(m);
   } else if (!(uint32_t(m->number) > markerStored())) {
+    // Also lights a marker at once when a higher one was passed elsewhere.
     m->number = 0;
-    markerEnterLit(obj);
+    markerEnterLit(m);
   }
 }
 
-void gmGmkMarkerSpinMain(GM_OBJ_WORK* obj) {
+void gmGmkMarkerSpinMain(GM_GMK_MARKER* m) {
+  GM_OBJ_WORK* obj = gmGmkObj(m);
   if (!(obj->dispFlags & kGmDispEnded)) return;
-  GM_GMK_MARKER* m = markerOf(obj);
   if (--m->spins > 0) {
-    markerEnterSpin(obj);
+    markerEnterSpin(m);
     return;
   }
   gmObjSetMotion(obj, markerRow().end);
   m->state = gmGmkMarkerEndMain;
 }
 
-void gmGmkMarkerEndMain(GM_OBJ_WORK* obj) {
-  if (obj->dispFlags & kGmDispEnded) markerEnterLit(obj);
+void gmGmkMarkerEndMain(GM_GMK_MARKER* m) {
+  if (gmGmkObj(m)->dispFlags & kGmDispEnded) markerEnterLit(m);
 }
 
 GM_OBJ_WORK* gmGmkMarkerCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
@@ -239,23 +228,15 @@ GM_OBJ_WORK* gmGmkMarkerCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
     if (rec) rec->x = 255;
     return nullptr;
   }
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_GMK_MARKER), kMarkerPriority);
-  if (!so) return nullptr;
-  auto* m = reinterpret_cast<GM_GMK_MARKER*>(so);
+  GM_GMK_MARKER* m = gmGmkCreate<GM_GMK_MARKER>(rec, x, y, GM_GMK_CREATE{.moveClear = 0, .dispSet = kGmDispNoFacing});
+  if (!m) return nullptr;
+  GM_STAGE_OBJ_WORK* so = &m->so;
   GM_OBJ_WORK* o = &so->obj;
   o->pos.y += 1.0f;
   o->pos.z = markerDepth(so);
-  o->moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
-  o->dispFlags |= kGmDispNoFacing;
   // The byte is a signed number read back unsigned: -1 is 65535.
   m->number = rec ? uint16_t(int16_t(int8_t(rec->param[0]))) : 0;
   markerInit(m);
-  o->main2 = markerRunState;
+  o->main2 = gmGmkRunState<GM_GMK_MARKER>;
   return o;
-}
-
-void gmGmkMarkerTypesRegister() {
-  const GM_OBJ_TYPE_REG rows[] = {{uint16_t(kMarkerTypes[0]), gmGmkMarkerCreate, 0},
-                                  {uint16_t(kMarkerTypes[1]), gmGmkMarkerCreate, 0}};
-  gmObjTypeRegister(kGmObjFamilyGimmick, rows, 2);
 }

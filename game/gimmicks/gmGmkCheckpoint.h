@@ -22,7 +22,7 @@ inline constexpr uint32_t kGmGmkTornadoType = 583;
 struct GM_GMK_MARKER {
   GM_STAGE_OBJ_WORK so;
   GM_MODEL model;
-  GM_OBJ_FUNC state;   // the current step; null once lit
+  void (*state)(GM_GMK_MARKER* w);  // the current step; null once lit
   float contact;       // marker x - toucher x in this frame's hit pass; 0 untouched
   float prevContact;   // the previous frame's
   int32_t spins;       // spins still to play
@@ -35,9 +35,6 @@ GM_OBJ_WORK* gmGmkMarkerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra)
 int gmGmkAcceptTornado(GM_HIT_BOX* self, GM_HIT_BOX* other);
 
 // The steps of the marker's states, for tests that follow the chain.
-void gmGmkMarkerIdleMain(GM_OBJ_WORK* obj);
-void gmGmkMarkerSpinMain(GM_OBJ_WORK* obj);
-void gmGmkMarkerEndMain(GM_OBJ_WORK* obj);
-
-// Fills the type table's rows 99 and 464.
-void gmGmkMarkerTypesRegister();
+void gmGmkMarkerIdleMain(GM_GMK_MARKER* w);
+void gmGmkMarkerSpinMain(GM_GMK_MARKER* w);
+void gmGmkMarkerEndMain(GM_GMK_MARKER* w);

@@ -1,10 +1,11 @@
 #include "game/gimmicks/gmGmkItemBox.h"
 
+#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/gmGmkPly.h"
 #include "framework/gsSnd.h"
 #include "framework/kyDraw.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmPadVib.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/manager/gmWater.h"
@@ -15,10 +16,7 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/objects/gmObjTypeTable.h"
 #include "game/player/gmPlyAirStates.h"
-#include "game/player/gmPlyItems.h"
-#include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
@@ -28,7 +26,6 @@
 
 namespace {
 
-constexpr uint16_t kItemBoxPriority = 0x1500;
 constexpr uint32_t kItemBoxStageHomingTarget = 0x2000;
 constexpr uint32_t kItemBoxStageNoCarry = 0x4000;
 constexpr uint32_t kItemBoxRecStill = 0x1;  // record flag: no fall, no bump box
@@ -85,7 +82,7 @@ struct ItemBoxDrawData {
 };
 static_assert(sizeof(ItemBoxDrawData) == 8);
 
-GM_GMK_ITEMBOX* itemBoxOf(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_GMK_ITEMBOX*>(obj); }
+GM_GMK_ITEMBOX* itemBoxOf(GM_OBJ_WORK* obj) { return gmGmkWork<GM_GMK_ITEMBOX>(obj); }
 
 uint32_t itemBoxType(const GM_STAGE_OBJ_WORK* so) { return so->rec ? so->rec->type : 0; }
 
@@ -101,19 +98,12 @@ bool itemBoxMarked(GM_STAGE_OBJ_WORK* so) {
 
 bool itemBoxSwitchedPlane() { return (gmStageFlags & kItemBoxStageDepthPlane) != 0; }
 
-GM_MODEL* itemBoxModel(int32_t group, int32_t mode) {
-  int32_t count = 0;
-  GM_MODEL* set = gmModelSetKept(kGmGmkItemBoxModelSlot, &count);
-  const int32_t i = gmGmkItemBoxModelIndex(group, mode);
-  return set && i < count ? &set[i] : nullptr;
-}
-
 // The model of the given mode in the work's own instance, drawn with its own
 // matrix lifted by one drawing unit.
 void itemBoxAttach(GM_OBJ_WORK* o, GM_MODEL* buffer, int32_t group, int32_t mode) {
-  GM_MODEL* src = itemBoxModel(group, mode);
-  if (!src) return;
-  GM_MODEL* m = gmObjAttachModel(buffer, o, src);
+  int32_t count = 0;
+  const GM_MODEL* set = gmModelSetKept(kGmGmkItemBoxModelSlot, &count);
+  GM_MODEL* m = gmGmkAttachModel(o, buffer, set, count, gmGmkItemBoxModelIndex(group, mode), -1);
   if (!m) return;
   m->matCb = gmGmkItemBoxMaterialCb;
   m->matCbArg = nullptr;
@@ -189,14 +179,6 @@ void itemBoxLandTest(GM_OBJ_WORK* o) {
     o->speed.y = 0.0f;
     o->accel.y = 0.0f;
   }
-}
-
-void itemBoxVibrate(int32_t slot) {
-  GM_PAD_VIB_REQUEST r{};
-  r.kind = kGmPadVibConstant;
-  r.duration = kItemBoxVibFrames;
-  r.left = r.right = kItemBoxVibStrength;
-  gmPadVibStart(slot, r);
 }
 
 void itemBoxSparkleMain(GM_OBJ_WORK* obj) {
@@ -281,23 +263,23 @@ void itemBoxGive(GM_OBJ_WORK* obj) {
       GM_PLY_WORK* p = gmPlyWork(r);
       switch (obj->word[1].i) {
         case kGmGmkItemShield:
-          gmPlyItemBarrier(p);
+          gmGmkPly().giveShield(p);
           break;
         case kGmGmkItemSpeedUp:
-          gmPlyItemSpeedUp(p);
+          gmGmkPly().giveSpeedUp(p);
           break;
         case kGmGmkItemInvincible:
-          gmPlyItemInvincible(p);
+          gmGmkPly().giveInvincible(p);
           break;
         case kGmGmkItemTenRings:
-          gmPlyItemTenRings(p);
+          gmGmkPly().giveRings10(p);
           break;
         case kGmGmkItemLife:
-          gmPlyAddLife();
+          gmGmkPly().addLife();
           gmSoundPlayOneUp();
           break;
         case kGmGmkItemDouble:
-          gmPlyStartDoubleMove(p, w->so.rec ? int8_t(w->so.rec->param[0]) : 0);
+          gmGmkPly().coopGather(p, w->so.rec ? int8_t(w->so.rec->param[0]) : 0);
           obj->flags |= kGmObjNoPause;
           break;
         default:
@@ -440,10 +422,10 @@ void itemBoxOpen(GM_HIT_BOX* self, GM_HIT_BOX* other) {
   }
   gsSndPlayCue(nullptr, "Enemy", 0);
   if (p->mode & kItemBoxModeCoop) {
-    itemBoxVibrate(0);
-    itemBoxVibrate(1);
+    gmGmkRumble(0, kItemBoxVibStrength, kItemBoxVibFrames);
+    gmGmkRumble(1, kItemBoxVibStrength, kItemBoxVibFrames);
   } else if (p->slot <= 1) {
-    itemBoxVibrate(p->slot);
+    gmGmkRumble(p->slot, kItemBoxVibStrength, kItemBoxVibFrames);
   }
 }
 
@@ -543,9 +525,11 @@ GM_OBJ_WORK* gmGmkItemBoxCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   const uint32_t type = rec ? rec->type : 0;
   const bool opened = rec && reinterpret_cast<const uint8_t*>(rec)[11] != 0;
   if (opened && gmGmkItemBoxIsSingleUse(type)) return nullptr;
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_GMK_ITEMBOX), kItemBoxPriority);
-  if (!so) return nullptr;
-  auto* w = reinterpret_cast<GM_GMK_ITEMBOX*>(so);
+  // Falls and meets the map, but moves only once a hop or an opening drops it.
+  GM_GMK_ITEMBOX* w = gmGmkCreate<GM_GMK_ITEMBOX>(
+      rec, x, y, GM_GMK_CREATE{.moveSet = 0x200u, .moveClear = kGmMoveBoundsWall | kGmMoveNoMap | kGmMoveGravity});
+  if (!w) return nullptr;
+  GM_STAGE_OBJ_WORK* so = &w->so;
   GM_OBJ_WORK* o = &so->obj;
   if (!opened) so->stageFlags |= kItemBoxStageHomingTarget;
   const int32_t group = gmGmkItemBoxGroup(type);
@@ -571,8 +555,6 @@ GM_OBJ_WORK* gmGmkItemBoxCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   o->dispFlags |= kGmDispNoFacing;
   so->stageFlags |= kItemBoxStageNoCarry;
   gmObjSetMapBox(o, -8, -8, 8, 0);
-  o->moveFlags &= ~(kGmMoveBoundsWall | kGmMoveNoMap | kGmMoveGravity);
-  o->moveFlags |= 0x200u;
   const uint16_t rotation = uint16_t(((flags >> 1) & 3) << 14);
   if (rotation != 0) {
     o->moveAngle = rotation;
@@ -603,10 +585,4 @@ GM_OBJ_WORK* gmGmkItemBoxCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   w->base[1] = o->pos.y;
   w->base[2] = o->pos.z;
   return o;
-}
-
-void gmGmkItemBoxTypesRegister() {
-  GM_OBJ_TYPE_REG rows[std::size(kItemBoxTypes)];
-  for (size_t i = 0; i < std::size(kItemBoxTypes); ++i) rows[i] = {kItemBoxTypes[i].type, gmGmkItemBoxCreate, 0};
-  gmObjTypeRegister(kGmObjFamilyGimmick, rows, int32_t(std::size(rows)));
 }

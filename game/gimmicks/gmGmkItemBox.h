@@ -65,6 +65,3 @@ int32_t gmGmkItemBoxModelIndex(int32_t group, int32_t mode);
 // Material callback of the box and its icon. arg: the frame's copy of
 // {content, fresh}; null draws nothing.
 int32_t gmGmkItemBoxMaterialCb(QX_DRAW_CONTEXT* ctx, void* arg);
-
-// Fills the type table's 17 rows.
-void gmGmkItemBoxTypesRegister();
