@@ -1,7 +1,7 @@
 #include "game/gimmicks/gmGmkCheckpoint.h"
 
-#include "game/gimmicks/gmGmkCommon.h"
 #include "framework/gsSnd.h"
+#include "game/gimmicks/gmGmkCommon.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"

@@ -23,10 +23,10 @@ struct GM_GMK_MARKER {
   GM_STAGE_OBJ_WORK so;
   GM_MODEL model;
   void (*state)(GM_GMK_MARKER* w);  // the current step; null once lit
-  float contact;       // marker x - toucher x in this frame's hit pass; 0 untouched
-  float prevContact;   // the previous frame's
-  int32_t spins;       // spins still to play
-  uint16_t number;     // 0 once passed or found passed
+  float contact;                    // marker x - toucher x in this frame's hit pass; 0 untouched
+  float prevContact;                // the previous frame's
+  int32_t spins;                    // spins still to play
+  uint16_t number;                  // 0 once passed or found passed
 };
 
 GM_OBJ_WORK* gmGmkMarkerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

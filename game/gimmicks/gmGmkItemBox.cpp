@@ -1,9 +1,9 @@
 #include "game/gimmicks/gmGmkItemBox.h"
 
-#include "game/gimmicks/gmGmkCommon.h"
-#include "game/gimmicks/gmGmkPly.h"
 #include "framework/gsSnd.h"
 #include "framework/kyDraw.h"
+#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/gmGmkPly.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSound.h"
@@ -88,9 +88,7 @@ uint32_t itemBoxType(const GM_STAGE_OBJ_WORK* so) { return so->rec ? so->rec->ty
 
 // Byte 11 of the record: 1 once the box was opened; kept while the stage
 // runs, so single-use boxes stay gone and the others come back as shells.
-uint8_t* itemBoxMark(GM_STAGE_OBJ_WORK* so) {
-  return so->rec ? reinterpret_cast<uint8_t*>(so->rec) + 11 : nullptr;
-}
+uint8_t* itemBoxMark(GM_STAGE_OBJ_WORK* so) { return so->rec ? reinterpret_cast<uint8_t*>(so->rec) + 11 : nullptr; }
 bool itemBoxMarked(GM_STAGE_OBJ_WORK* so) {
   const uint8_t* m = itemBoxMark(so);
   return m && *m != 0;
@@ -310,8 +308,8 @@ void itemBoxWatch(GM_OBJ_WORK* obj) {
     itemBoxBreakEffect(obj);
     const int32_t content = obj->word[1].i;
     itemBoxSpawnIcon(w, content, obj->word[0].u);
-    w->delay = (content == kGmGmkItemInvincible || content == kGmGmkItemLife || content == kGmGmkItemDouble) ? 1.0f
-                                                                                                            : 60.0f;
+    w->delay =
+        (content == kGmGmkItemInvincible || content == kGmGmkItemLife || content == kGmGmkItemDouble) ? 1.0f : 60.0f;
     obj->main2 = itemBoxGive;
     obj->flags |= kGmObjNoCull;
     obj->word[0].u |= kGmGmkItemBoxOpened;
@@ -342,51 +340,25 @@ int itemBoxAccept(GM_HIT_BOX* self, GM_HIT_BOX* other) {
   return itemBoxRectsMeet(&narrow, other) ? 1 : 0;
 }
 
-// Which side of the box a point lies on, by the box's up direction: the
-// bump comes from the box's underside.
-bool itemBoxBelow(uint16_t rotation, const GM_OBJ_WORK* box, const GM_OBJ_WORK* p) {
-  switch (rotation) {
-    case 0x0000:
-      return box->pos.y <= p->pos.y;
-    case 0x4000:
-      return box->pos.x >= p->pos.x;
-    case 0x8000:
-      return box->pos.y >= p->pos.y;
-    case 0xC000:
-      return box->pos.x <= p->pos.x;
-    default:
-      return false;
-  }
+// A player's offset from the box in the box's frame: x along the box, y
+// toward its underside. The box turns only by quarter turns, which turn
+// exactly.
+void itemBoxOffset(const GM_OBJ_WORK* box, const GM_OBJ_WORK* p, float* x, float* y) {
+  itemBoxToLocal(box->moveAngle, p->pos.x - box->pos.x, p->pos.y - box->pos.y, x, y);
 }
 
 void itemBoxBump(GM_HIT_BOX* self, GM_HIT_BOX* other) {
   GM_PLY_WORK* p = itemBoxPlayerOf(other);
   GM_OBJ_WORK* box = self->owner;
   if (!p || !box || !(p->obj.rideX == box->handle)) return;
-  const uint16_t r = box->moveAngle;
-  if (!itemBoxBelow(r, box, &p->obj)) return;
-  float mx, my;
-  itemBoxToLocal(r, p->obj.moveDisp.x, p->obj.moveDisp.y, &mx, &my);
-  if (!(my < 0.0f)) return;
+  // From the underside, moving up in the box's frame.
+  float ox, oy, mx, my;
+  itemBoxOffset(box, &p->obj, &ox, &oy);
+  itemBoxToLocal(box->moveAngle, p->obj.moveDisp.x, p->obj.moveDisp.y, &mx, &my);
+  if (!(oy >= 0.0f) || !(my < 0.0f)) return;
   box->speed.y = -2.0f;
   box->flags |= kGmObjDefeated;
   box->moveFlags = (box->moveFlags & ~kGmMoveGround) | kItemBoxMoveFalling;
-}
-
-// The player's offset along the box's x axis.
-float itemBoxAlong(uint16_t rotation, const GM_OBJ_WORK* box, const GM_OBJ_WORK* p) {
-  switch (rotation) {
-    case 0x0000:
-      return p->pos.x - box->pos.x;
-    case 0x4000:
-      return p->pos.y - box->pos.y;
-    case 0x8000:
-      return box->pos.x - p->pos.x;
-    case 0xC000:
-      return box->pos.y - p->pos.y;
-    default:
-      return 0.0f;
-  }
 }
 
 void itemBoxOpen(GM_HIT_BOX* self, GM_HIT_BOX* other) {
@@ -399,11 +371,12 @@ void itemBoxOpen(GM_HIT_BOX* self, GM_HIT_BOX* other) {
   if (!itemBoxAttacking(p)) {
     const bool standing = (p->obj.moveFlags & kGmMoveGround) && p->obj.rideOn == box->handle;
     if (standing && !gmGmkItemBoxIsSingleUse(type)) return;
-    const uint16_t r = box->moveAngle;
-    float mx, my;
-    itemBoxToLocal(r, p->obj.moveDisp.x, p->obj.moveDisp.y, &mx, &my);
+    // Landing on its top in the box's frame, no farther out than its edge
+    // unless moving in.
+    float d, oy, mx, my;
+    itemBoxOffset(box, &p->obj, &d, &oy);
+    itemBoxToLocal(box->moveAngle, p->obj.moveDisp.x, p->obj.moveDisp.y, &mx, &my);
     if (!(my > 0.0f)) return;
-    const float d = itemBoxAlong(r, box, &p->obj);
     const float h = float(p->obj.mapBox[2]) + 20.0f;
     if (d < -h && !(mx > 0.0f)) return;
     if (d > h && !(mx < 0.0f)) return;
@@ -501,9 +474,7 @@ int32_t gmGmkItemBoxContent(int32_t code) {
   return kItemBoxContents[code];
 }
 
-int32_t gmGmkItemBoxModelIndex(int32_t group, int32_t mode) {
-  return (group == 2 ? 3 : 0) + mode;
-}
+int32_t gmGmkItemBoxModelIndex(int32_t group, int32_t mode) { return (group == 2 ? 3 : 0) + mode; }
 
 int32_t gmGmkItemBoxMaterialCb(QX_DRAW_CONTEXT* ctx, void* arg) {
   const auto* data = static_cast<const ItemBoxDrawData*>(arg);
