@@ -1,5 +1,6 @@
 #include "game/gimmicks/gmGmkEscort.h"
 
+#include "game/gimmicks/gmGmkCommon.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
@@ -26,13 +27,13 @@ void escortPost(int32_t id, int32_t code) {
 }  // namespace
 
 GM_OBJ_WORK* gmGmkAiTrackerCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), kEscortPriority);
+  GM_GMK_CREATE c;
+  c.priority = kEscortPriority;
+  c.objSet = kGmObjFollowParent | kGmObjNoCull | kGmObjDefeated;
+  c.dispSet = kGmDispHidden;
+  GM_STAGE_OBJ_WORK* so = gmGmkCreateObj(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), c);
   if (!so) return nullptr;
   GM_OBJ_WORK* o = &so->obj;
-  o->flags |= kGmObjFollowParent | kGmObjNoCull | kGmObjDefeated;
-  o->moveFlags &= ~kGmMoveGravity;
-  o->moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
-  o->dispFlags |= kGmDispHidden;
   o->draw = nullptr;
   o->main2 = gmGmkAiTrackerMain;
   const uint8_t params[4] = {0, 0, 0, 0};
@@ -44,12 +45,15 @@ GM_OBJ_WORK* gmGmkAiTrackerCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
 }
 
 GM_OBJ_WORK* gmGmkAiProbeCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), kProbePriority);
+  GM_GMK_CREATE c;
+  c.priority = kProbePriority;
+  c.objSet = 0x40000412u;
+  c.moveSet = 0;
+  c.moveClear = kGmMoveGravity | kGmMoveNoMap | kGmMoveNoMoveCb;  // moves and meets the map
+  c.dispSet = kGmDispHidden;
+  GM_STAGE_OBJ_WORK* so = gmGmkCreateObj(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), c);
   if (!so) return nullptr;
   GM_OBJ_WORK* o = &so->obj;
-  o->flags |= 0x40000412u;
-  o->moveFlags &= ~(kGmMoveGravity | kGmMoveNoMap | kGmMoveNoMoveCb);
-  o->dispFlags |= kGmDispHidden;
   gmObjSetMapBox(o, 0, -32, 32, 0);
   o->main2 = gmGmkAiProbeMain;
   return o;
