@@ -166,6 +166,30 @@ TEST_F(GmkMarkerTest, APassStoresTheRestartPointThenTheMarkerSpinsTwiceAndLights
   clear(m);
 }
 
+TEST_F(GmkMarkerTest, WithItsMotionsTheMarkerSpinsTwiceBeforeItLights) {
+  // Idle (and end) motion 0 of 10 frames, spin motion 1 of 6.
+  ASSERT_NE(modelSet(kGmGmkMarkerModelSlot, 1, {10.0f, 6.0f}, kGmGmkMarkerMotionSlot), nullptr);
+  GM_GMK_MARKER* m = place(2);
+  ASSERT_NE(gmGmkObj(m)->model, nullptr);
+  step();
+  standAt(0, 0);
+  put(0, home[0]);
+  int spinFrames = 0, endFrames = 0, frames = 0;
+  while (!lit(m) && frames < 100) {
+    step();
+    ++frames;
+    spinFrames += m->state == gmGmkMarkerSpinMain;
+    endFrames += m->state == gmGmkMarkerEndMain;
+  }
+  EXPECT_TRUE(lit(m));
+  EXPECT_GE(spinFrames, 9) << "two spins of six frames";
+  EXPECT_LE(spinFrames, 13);
+  EXPECT_GE(endFrames, 8);
+  EXPECT_LE(endFrames, 12);
+  EXPECT_EQ(cues(), std::vector<std::string>{"Marker"});
+  clear(m);
+}
+
 TEST_F(GmkMarkerTest, AMarkerAtOrBelowTheStoredNumberLightsWithoutStoring) {
   struct Case {
     const char* name;

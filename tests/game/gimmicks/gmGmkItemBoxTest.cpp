@@ -13,6 +13,7 @@
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmWater.h"
+#include "game/objects/gmDraw.h"
 #include "game/player/gmPlyBoxes.h"
 #include "tests/support/gmGmkWorld.h"
 
@@ -160,6 +161,36 @@ TEST_F(GmkItemBoxTest, EachTypeGivesItsContentAfterItsDelay) {
     }
     EXPECT_EQ(given, c.delay);
     EXPECT_EQ(gives(), std::vector<std::string>{c.give});
+    clear(w);
+  }
+}
+
+TEST_F(GmkItemBoxTest, BoxShellAndIconTakeTheirModelsFromTheSet) {
+  GM_MODEL* set = modelSet(kGmGmkItemBoxModelSlot, 6);
+  ASSERT_NE(set, nullptr);
+  struct Case {
+    uint16_t type;
+    int closed, shell, icon;  // model indexes
+  };
+  for (const Case& c : {Case{63, 0, 1, 2}, Case{456, 0, 1, 2}, Case{566, 3, 4, 5}}) {
+    SCOPED_TRACE(c.type);
+    GM_GMK_ITEMBOX* w = place(c.type);
+    GM_OBJ_WORK* o = gmGmkObj(w);
+    ASSERT_EQ(o->model, &w->model);
+    EXPECT_EQ(o->model->modelObj, set[c.closed].modelObj);
+    // Drawn with its own matrix, one drawing unit up.
+    EXPECT_TRUE(o->dispFlags & kGmDispPostMatrix);
+    EXPECT_FLOAT_EQ(o->model->postMatrix.m[13], -1.0f / gmObjSys.axisScale[1]);
+    EXPECT_EQ(o->model->matCb, gmGmkItemBoxMaterialCb);
+    step();
+    layerRec.last |= 1u << 8;  // opened in this frame's hit pass
+    step();
+    EXPECT_EQ(o->model->modelObj, set[c.shell].modelObj);
+    EXPECT_FLOAT_EQ(o->model->postMatrix.m[13], -1.0f / gmObjSys.axisScale[1]);
+    ASSERT_NE(icon(), nullptr);
+    ASSERT_NE(icon()->model, nullptr);
+    EXPECT_EQ(icon()->model->modelObj, set[c.icon].modelObj);
+    EXPECT_EQ(icon()->model->matCb, gmGmkItemBoxMaterialCb);
     clear(w);
   }
 }
