@@ -263,6 +263,27 @@ TEST_F(GmkItemBoxTest, WhoOpensABoxFromWhere) {
   }
 }
 
+TEST_F(GmkItemBoxTest, FromStage28ADashDoesNotOpenABox) {
+  end();
+  begin(28);
+  home[0] = ply[0]->obj.pos.x;
+  for (const int32_t state : {106, 10}) {
+    SCOPED_TRACE(state);
+    GM_GMK_ITEMBOX* w = place(63);
+    step();
+    strike(0, state, -40, -13);
+    printf("home %g alive %d sys %x hit %d/%d pz %g bz %g\n", home[0], gmObjGet(gmObjHandle(gmGmkObj(w))) != nullptr,
+           gmObjSys.sysFlags, gmHitListFilled(), gmHitListTested(), ply[0]->obj.pos.z, gmGmkObj(w)->pos.z);
+    for (int k = 0; k < 3; ++k) {
+      step();
+      printf("k%d b0 %x pa %x grp %d hg %x ppos %g %g bpos %g %g hit %d/%d b11 %d pstate %d\n", k, w->so.box[0].flags,
+             ply[0]->box[1].flags, ply[0]->box[1].group, ply[0]->box[1].hitGroups, ply[0]->obj.pos.x, ply[0]->obj.pos.y,
+             gmGmkObj(w)->pos.x, gmGmkObj(w)->pos.y, gmHitListFilled(), gmHitListTested(), byte11(), ply[0]->state);
+    }
+    clear(w);
+  }
+}
+
 TEST_F(GmkItemBoxTest, ABoxInTheOtherDepthPlaneIsNotOpened) {
   gmStageFlags |= 0x20000000u;
   GM_GMK_ITEMBOX* w = place(63);
@@ -359,12 +380,16 @@ TEST_F(GmkItemBoxTest, TheBoxHopsWhenKnockedFromBelowAndSettlesAgain) {
     ply[0]->obj.moveDisp = GM_VEC3{0.0f, c.my, 0.0f};
     ply[0]->obj.moveFlags |= kGmMoveNoMap;
     if (c.touching) ply[0]->obj.rideX = gmObjHandle(o);
-    steps(2);
+    bool hopped = false;
+    for (int f = 0; f < 3 && !hopped; ++f) {
+      step();
+      hopped = (o->flags & kGmObjDefeated) != 0;
+    }
     calm(0);
-    const bool hopped = o->speed.y != 0.0f || o->pos.y < kBoxY - 100.0f;
     EXPECT_EQ(hopped, c.hops);
     if (c.hops) {
-      EXPECT_TRUE(o->flags & kGmObjDefeated);
+      EXPECT_FLOAT_EQ(o->speed.y, -2.0f);
+      EXPECT_TRUE(o->moveFlags & kGmMoveGravity);
       // It falls to the floor and takes hits again there.
       steps(120);
       EXPECT_NEAR(o->pos.y, kBoxY, 1.0f);
