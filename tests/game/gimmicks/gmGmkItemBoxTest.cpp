@@ -77,7 +77,7 @@ class GmkItemBoxTest : public GmkWorld {
   // the links a row gives it stay as given.
   void strike(int slot, int32_t state, float dx, float dy, float mx = 0.0f, float my = 0.0f, uint32_t mode = 0) {
     GM_PLY_WORK* p = ply[slot];
-    put(slot, kBoxX + dx, kBoxY + dy);
+    put(slot, boxX + dx, kBoxY + dy);
     p->state = state;
     p->mode = mode;
     p->obj.moveDisp = GM_VEC3{mx, my, 0.0f};
@@ -120,6 +120,8 @@ class GmkItemBoxTest : public GmkWorld {
   std::vector<std::string> created;
   // Where the players stood at the start.
   float home[2] = {};
+  // Where strike() takes the box to be.
+  float boxX = kBoxX;
 };
 
 TEST_F(GmkItemBoxTest, EachTypeGivesItsContentAfterItsDelay) {
@@ -267,19 +269,14 @@ TEST_F(GmkItemBoxTest, FromStage28ADashDoesNotOpenABox) {
   end();
   begin(28);
   home[0] = ply[0]->obj.pos.x;
+  // The campaign's narrower view would cull a box as far out as the others.
+  boxX = home[0] + 150.0f;
   for (const int32_t state : {106, 10}) {
     SCOPED_TRACE(state);
-    GM_GMK_ITEMBOX* w = place(63);
+    GM_GMK_ITEMBOX* w = place(63, 0, boxX);
     step();
     strike(0, state, -40, -13);
-    printf("home %g alive %d sys %x hit %d/%d pz %g bz %g\n", home[0], gmObjGet(gmObjHandle(gmGmkObj(w))) != nullptr,
-           gmObjSys.sysFlags, gmHitListFilled(), gmHitListTested(), ply[0]->obj.pos.z, gmGmkObj(w)->pos.z);
-    for (int k = 0; k < 3; ++k) {
-      step();
-      printf("k%d b0 %x pa %x grp %d hg %x ppos %g %g bpos %g %g hit %d/%d b11 %d pstate %d\n", k, w->so.box[0].flags,
-             ply[0]->box[1].flags, ply[0]->box[1].group, ply[0]->box[1].hitGroups, ply[0]->obj.pos.x, ply[0]->obj.pos.y,
-             gmGmkObj(w)->pos.x, gmGmkObj(w)->pos.y, gmHitListFilled(), gmHitListTested(), byte11(), ply[0]->state);
-    }
+    EXPECT_EQ(untilOpened(3) > 0, state == 10);
     clear(w);
   }
 }
