@@ -31,15 +31,15 @@ GM_OBJ_WORK* gmGmkAiTrackerCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   c.priority = kEscortPriority;
   c.objSet = kGmObjFollowParent | kGmObjNoCull | kGmObjDefeated;
   c.dispSet = kGmDispHidden;
-  GM_STAGE_OBJ_WORK* so = gmGmkCreateObj(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), c);
-  if (!so) return nullptr;
-  GM_OBJ_WORK* o = &so->obj;
+  GM_GMK_ESCORT* w = gmGmkCreate<GM_GMK_ESCORT>(rec, x, y, c);
+  if (!w) return nullptr;
+  GM_OBJ_WORK* o = gmGmkObj(w);
   o->draw = nullptr;
   o->main2 = gmGmkAiTrackerMain;
   const uint8_t params[4] = {0, 0, 0, 0};
   if (GM_OBJ_WORK* probe = gmEvtSpawnObj(kGmGmkEscortProbeType, o->pos.x, o->pos.y, 0, params, 0)) {
     probe->parent = gmObjHandle(o);
-    o->word[0].u = gmObjHandle(probe).id;
+    w->probe = gmObjHandle(probe);
   }
   return o;
 }
@@ -66,7 +66,7 @@ void gmGmkAiTrackerMain(GM_OBJ_WORK* obj) {
   const GM_PLY_AI* ai = gmPlyAiFind(gmPlyAiSysGet(), p);
   const int32_t id = ai ? ai->id : -1;
   escortPost(id, (p->mode & kEscortPlayerFree) ? kGmMsgOutsideControl : kGmMsgSteerAgain);
-  GM_OBJ_WORK* probe = gmObjGet(GM_OBJ_HANDLE{obj->word[0].u});
+  GM_OBJ_WORK* probe = gmObjGet(gmGmkWork<GM_GMK_ESCORT>(obj)->probe);
   if (probe && escortLevel(parent->angle[2]) && (probe->moveFlags & 0x4) && !(probe->moveFlags & kGmMoveGround)) {
     escortPost(id, kGmMsgObstacle);
   }

@@ -100,7 +100,7 @@ TEST_F(GmkCommonTest, RingsGiveOneRingOnceAndNeverComeBack) {
         EXPECT_EQ(o, nullptr);
         EXPECT_EQ(rings, (std::vector<std::string>{"ply addRings 1"}));
         EXPECT_EQ(effects, (std::vector<std::string>{"eff c 53 1000 " + gmkFmt(kGmkStandY) + " " + gmkFmt(z - 8.0f)}));
-        EXPECT_EQ(w.layerRec.x, 255) << "destroyed for good: the record is not given back";
+        EXPECT_EQ(w.lastRec().x, 255) << "destroyed for good: the record is not given back";
       } else {
         EXPECT_NE(o, nullptr);
         EXPECT_TRUE(rings.empty());
@@ -148,7 +148,7 @@ TEST_F(GmkCommonTest, EscortAndProbeFollowThePlayer) {
   row.spawned = [&](GmkWorld& w, GM_OBJ_WORK* o) {
     ASSERT_NE(o, nullptr);
     o->parent = gmObjHandle(&w.ply[1]->obj);
-    probe = GM_OBJ_HANDLE{o->word[0].u};
+    probe = gmGmkWork<GM_GMK_ESCORT>(o)->probe;
     ASSERT_NE(gmObjGet(probe), nullptr);
     EXPECT_EQ(gmGmkType(gmObjGet(probe)), int32_t(kGmGmkEscortProbeType));
   };

@@ -172,6 +172,15 @@ TEST_F(GmkRoutinesTest, CuePlayerPlaysTakesItsSpeedAndIsGivenBack) {
   EXPECT_EQ(gsSndCueBitmap(), pool);
   gmGmkCueRelease(&cue);  // twice is harmless
   gmGmkCueSetControl(nullptr, "Speed", 1.0f);
+  // The object's own slot goes with the object.
+  GM_OBJ_WORK* o = spawn(GmkRec{.type = kGmGmkWarningType}, true);
+  ASSERT_NE(o, nullptr);
+  gmGmkCuePlay(o, "Lorry");
+  EXPECT_NE(o->cue, nullptr);
+  EXPECT_NE(gsSndCueBitmap(), pool);
+  o->flags |= kGmObjKill;
+  steps(3);
+  EXPECT_EQ(gsSndCueBitmap(), pool);
   plAudioScriptCue("Lorry", {});
 }
 
