@@ -231,7 +231,7 @@ TEST_F(GmkMarkerTest, AHigherMarkerPassedElsewhereLightsThisOneAtOnce) {
 TEST_F(GmkMarkerTest, InPlayModeOneNoMarkerIsMadeAndTheRecordStaysSpent) {
   gmPlayMode = 1;
   EXPECT_EQ(place(3), nullptr);
-  EXPECT_EQ(layerRec.x, 255);
+  EXPECT_EQ(lastRec().x, 255);
 }
 
 TEST_F(GmkMarkerTest, OnStageTwelveTheTornadoPassesItWithinSixteenUnits) {

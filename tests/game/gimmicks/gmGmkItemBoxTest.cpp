@@ -185,7 +185,7 @@ TEST_F(GmkItemBoxTest, BoxShellAndIconTakeTheirModelsFromTheSet) {
     EXPECT_FLOAT_EQ(o->model->postMatrix.m[13], -1.0f / gmObjSys.axisScale[1]);
     EXPECT_EQ(o->model->matCb, gmGmkItemBoxMaterialCb);
     step();
-    layerRec.last |= 1u << 8;  // opened in this frame's hit pass
+    lastRec().last |= 1u << 8;  // opened in this frame's hit pass
     step();
     EXPECT_EQ(o->model->modelObj, set[c.shell].modelObj);
     EXPECT_FLOAT_EQ(o->model->postMatrix.m[13], -1.0f / gmObjSys.axisScale[1]);
@@ -478,9 +478,9 @@ TEST_F(GmkItemBoxTest, AnOpenedBoxComesBackAsAShellUnlessItIsSingleUse) {
     clear(w);
     EXPECT_EQ(byte11(), 1);
     // Placement tries the record again.
-    layerRec.x = 7;
+    EXPECT_TRUE(recordBack());
     restart();
-    GM_OBJ_WORK* again = gmObjTypeCreate(c.type)(&layerRec, kBoxX, kBoxY, 0);
+    GM_OBJ_WORK* again = respawn();
     EXPECT_EQ(again != nullptr, c.back);
     EXPECT_EQ(lines("eff"), std::vector<std::string>{}) << "a shell has no sparkle";
     if (!again) continue;
