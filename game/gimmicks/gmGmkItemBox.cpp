@@ -4,6 +4,7 @@
 #include "framework/kyDraw.h"
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/gmGmkSolidShape.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSound.h"
@@ -446,6 +447,7 @@ void itemBoxSetBoxes(GM_GMK_ITEMBOX* w, bool opened, bool still) {
   s.height = 32;
   s.boxLeft = -20;
   s.boxTop = -32;
+  gmGmkSolidBlock(&s);
   if (itemBoxSwitchedPlane()) s.flags |= kItemBoxSolidBound;
 }
 

@@ -399,6 +399,38 @@ TEST_F(GmkItemBoxTest, TheBoxHopsWhenKnockedFromBelowAndSettlesAgain) {
   }
 }
 
+TEST_F(GmkItemBoxTest, WithItsOwnStepAPlayerStandsOnABoxAndBumpsItFromBelow) {
+  playerSteps(true);
+  const float x = home[0] + 60.0f;
+  // Standing on it: the box is a block and stays shut.
+  GM_GMK_ITEMBOX* w = place(63, 0, x, kBoxY);
+  put(0, x, kBoxY - 32.0f - 20.0f);
+  steps(30);
+  EXPECT_NEAR(ply[0]->obj.pos.y, gmGmkObj(w)->pos.y - 32.0f - 13.0f, 1.5f) << "on the box's top, not the floor";
+  EXPECT_TRUE(ply[0]->obj.moveFlags & kGmMoveGround);
+  EXPECT_EQ(byte11(), 0);
+  clear(w);
+  // Jumping into it from below: the player's head stops at its underside
+  // and the box hops.
+  w = place(63, 0, x, kBoxY - 60.0f);
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  put(0, x);
+  step();
+  ply[0]->obj.speed.y = -6.0f;
+  ply[0]->obj.moveFlags &= ~kGmMoveGround;
+  float highest = ply[0]->obj.pos.y, hop = 0.0f;
+  for (int f = 0; f < 30; ++f) {
+    step();
+    highest = std::min(highest, ply[0]->obj.pos.y);
+    if (hop == 0.0f) hop = o->speed.y;
+  }
+  EXPECT_GE(highest, kBoxY - 60.0f + 8.0f);
+  EXPECT_FLOAT_EQ(hop, -2.0f);
+  EXPECT_EQ(byte11(), 0);
+  playerSteps(false);
+  clear(w);
+}
+
 TEST_F(GmkItemBoxTest, TheIconRisesOutOfTheOpenSideStopsAndGoes) {
   struct Case {
     uint16_t flags;
