@@ -2,6 +2,7 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyPad.h"
+#include "game/gimmicks/gmGmkCheckpoint.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr uint32_t kRedStarPlanesMoved = 0x20000000;
-constexpr uint16_t kRedStarTornadoType = 583;
 constexpr int32_t kRedStarTornadoStage = 12;
 constexpr int32_t kRedStarIdleEffect = 163;
 constexpr int32_t kRedStarBurstEffect = 164;
@@ -34,12 +34,6 @@ int redStarAcceptPlayer(GM_HIT_BOX* own, GM_HIT_BOX* other) {
   if (!a || !b || b->kind != kGmObjKindPlayer) return 0;
   if ((gmStageFlags & kRedStarPlanesMoved) && ((a->flags ^ b->flags) & kGmObjLayer1)) return 0;
   return 1;
-}
-
-// The tornado: a placed object of kind 3 whose record has type 583.
-int redStarAcceptTornado(GM_HIT_BOX*, GM_HIT_BOX* other) {
-  const GM_OBJ_WORK* b = other ? other->owner : nullptr;
-  return b && b->kind == kGmObjKindOther && gmGmkType(b) == kRedStarTornadoType;
 }
 
 void redStarRumble(int32_t slot) { gmGmkRumble(slot, kGmGmkRumbleStrength, kRedStarRumbleFrames); }
@@ -69,7 +63,7 @@ GM_OBJ_WORK* gmGmkRedStarCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   if (gmStageNo == kRedStarTornadoStage) {
     gmHitBoxInit(&box[0], -4, -4, 4, 4);
     box[0].flags |= kGmHitActive;
-    box[0].accept = redStarAcceptTornado;
+    box[0].accept = gmGmkAcceptTornado;
     box[0].onDefence = gmGmkRedStarTornadoHit;
     box[0].onAttack = nullptr;
   } else {

@@ -1,8 +1,10 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/gmGmkCheckpoint.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
+#include "game/gimmicks/gmGmkItemBox.h"
 #include "game/gimmicks/gmGmkRedStarRing.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkWarning.h"
@@ -10,8 +12,8 @@
 
 namespace {
 
-// id, create, view size (0: the table's default). One row per type, in
-// type order.
+// id, create, view size (0: the table's default). One row per type, grouped
+// by kind.
 constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
     {kGmGmkRingObj2Type, gmGmkRingObj2Create, 0},
@@ -31,6 +33,26 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkCloseType, gmGmkCameraCloseCreate, 0},
     {kGmGmkOpenType, gmGmkCameraOpenCreate, 0},
     {kGmGmkCloseSlideType, gmGmkCameraCloseCreate, 0},
+    // The item boxes and the checkpoint markers.
+    {63, gmGmkItemBoxCreate, 0},
+    {64, gmGmkItemBoxCreate, 0},
+    {65, gmGmkItemBoxCreate, 0},
+    {66, gmGmkItemBoxCreate, 0},
+    {67, gmGmkItemBoxCreate, 0},
+    {99, gmGmkMarkerCreate, 0},
+    {453, gmGmkItemBoxCreate, 0},
+    {454, gmGmkItemBoxCreate, 0},
+    {455, gmGmkItemBoxCreate, 0},
+    {456, gmGmkItemBoxCreate, 0},
+    {457, gmGmkItemBoxCreate, 0},
+    {458, gmGmkItemBoxCreate, 0},
+    {459, gmGmkItemBoxCreate, 0},
+    {460, gmGmkItemBoxCreate, 0},
+    {461, gmGmkItemBoxCreate, 0},
+    {462, gmGmkItemBoxCreate, 0},
+    {464, gmGmkMarkerCreate, 0},
+    {566, gmGmkItemBoxCreate, 0},
+    {567, gmGmkItemBoxCreate, 0},
 };
 
 }  // namespace
