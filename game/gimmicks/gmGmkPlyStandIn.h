@@ -1,6 +1,6 @@
 // The least of the gimmicks that the player calls: the camera-limit object,
-// the tornado, the gravity controller (no slot flipped) and the auto-scroll
-// section (no shift). The gimmicks built later replace this file.
+// the tornado, the gravity controller (no slot flipped); the auto-scroll query is
+// gmGmkScroll's. The gimmicks built later replace this file.
 #pragma once
 #include <cstdint>
 
@@ -13,8 +13,6 @@ void gmGmkSpawnCameraLimit(int32_t code);
 GM_OBJ_WORK* gmGmkTornadoObj();
 // Non-zero while the slot is upside down: never yet.
 int gmGmkGravityIsFlipped(int32_t slot);
-// The auto-scroll state: flags 0, no shift yet.
-void gmGmkScrollShiftWorld(uint32_t* flags, float* shift);
 // The tornado's event and pair tests: 0 until the tornado is built.
 int32_t gmGmkTornadoEventActive();
 int32_t gmGmkTornadoPairReady();
