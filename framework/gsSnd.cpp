@@ -411,6 +411,10 @@ void gsSndResumeCues() {
   });
 }
 
+void gsSndSetControl(GS_SND_CUE* c, const char* name, float value) {
+  if (c) plPlayerSetControl(c->player, name, value);
+}
+
 void gsSndApplyVolume(GS_SND_CUE* c) {
   if (c) plPlayerSetVolume(c->player, combined(c->fade, gsSndEffectsVolume));
 }

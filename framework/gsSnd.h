@@ -133,6 +133,8 @@ void gsSndStopAllCues();
 void gsSndPauseCues();
 // Resumes the records gsSndPauseCues paused (pause level kGsSndPauseLevel or less).
 void gsSndResumeCues();
+// Sets a named float control ("Speed") of the record's sound; nothing for null.
+void gsSndSetControl(GS_SND_CUE* cue, const char* name, float value);
 // Player volume = base × effects × fade × volume × ducking.
 void gsSndApplyVolume(GS_SND_CUE* cue);
 

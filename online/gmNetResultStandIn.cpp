@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/gimmicks/gmGmkHooks.h"
 #include "game/manager/gmGameHooks.h"
 #include "online/gmNetStandIn.h"
 #include "platform/plCallLog.h"
@@ -50,6 +51,8 @@ void gmNetProgressSetClear(int32_t stage) {
 }
 
 void aoTrophyEvent(int32_t event) { plCallLog("aoTrophyEvent " + std::to_string(event)); }
+
+void aoGmkHooksFill(GM_GMK_HOOKS* h) { h->trophyEvent = aoTrophyEvent; }
 
 void aoResultHooksFill(GM_GAME_HOOKS* h) {
   h->trophyEvent = aoTrophyEvent;

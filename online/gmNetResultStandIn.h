@@ -27,5 +27,8 @@ void gmNetProgressSetClear(int32_t stage);
 // result): logged.
 void aoTrophyEvent(int32_t event);
 
+// Fills the gimmicks' slot of the achievement events.
+struct GM_GMK_HOOKS;
+void aoGmkHooksFill(GM_GMK_HOOKS* h);
 // Fills the slots of the game manager's hooks.
 void aoResultHooksFill(GM_GAME_HOOKS* h);

@@ -55,6 +55,7 @@ struct PlPlayer {
   bool paused = false;
   bool running = false;  // a started cue is advancing through its sequence
   float volume = 1.0f;
+  std::map<std::string, float> controls;  // named float controls, cleared with the parameters
   PlAudioSequence sequence;
 };
 
@@ -607,6 +608,19 @@ void plPlayerResetParams(PlPlayer* p) {
   if (!p) return;
   op("playerResetParams", p);
   p->volume = 1.0f;
+  p->controls.clear();
+}
+
+void plPlayerSetControl(PlPlayer* p, const char* name, float value) {
+  if (!p || !name) return;
+  op("playerSetControl", p, std::string(name).append(" ").append(fmtFloat(value)));
+  p->controls[name] = value;
+}
+
+float plPlayerControl(const PlPlayer* p, const char* name) {
+  if (!p || !name) return 0.0f;
+  auto it = p->controls.find(name);
+  return it == p->controls.end() ? 0.0f : it->second;
 }
 
 void plPlayerResetCue(PlPlayer* p) {

@@ -191,7 +191,11 @@ void plPlayerPause(PlPlayer* player);
 void plPlayerResume(PlPlayer* player);
 bool plPlayerIsPaused(const PlPlayer* player);
 void plPlayerSetVolume(PlPlayer* player, float volume);
-// The two reset calls: parameters (volume 1), then the cue selection.
+// A named float control of the sound ("Speed"), recorded and kept until the
+// parameters are reset; a control never set reads 0.
+void plPlayerSetControl(PlPlayer* player, const char* name, float value);
+float plPlayerControl(const PlPlayer* player, const char* name);
+// The two reset calls: parameters (volume 1, no controls), then the cue selection.
 void plPlayerResetParams(PlPlayer* player);
 void plPlayerResetCue(PlPlayer* player);
 // kPlPlayer...; a paused player keeps its status.

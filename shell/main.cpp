@@ -13,10 +13,11 @@
 #include "game/enemies/gmEne.h"
 #include "game/enemies/gmEneHooks.h"
 #include "game/enemies/gmEneStage.h"
-#include "game/gimmicks/gmGmkEscort.h"
+#include "game/gimmicks/gmGmkHooks.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
 #include "game/gimmicks/gmGmkSwitchQuery.h"
+#include "game/gimmicks/gmGmkTypes.h"
 #include "game/gimmicks/gmGmkZoneLights.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmWater.h"
@@ -46,6 +47,7 @@
 #include "online/dmRankMenuStandIn.h"
 #include "online/gmNetMember.h"
 #include "online/gmNetPopupStandIn.h"
+#include "online/gmNetResultStandIn.h"
 #include "online/gmNetStandIn.h"
 #include "platform/plRegion.h"
 #include "script/erScriptStandIn.h"
@@ -105,7 +107,10 @@ int main(int argc, char** argv) {
   ssPlyHooksFill(&plyHooks);
   aoPlyHooksFill(&plyHooks);
   gmPlyHooksSet(plyHooks);
-  gmGmkEscortTypesRegister();
+  gmGmkTypesRegister();
+  GM_GMK_HOOKS gmkHooks{};
+  aoGmkHooksFill(&gmkHooks);
+  gmGmkHooksSet(gmkHooks);
   dmSeqScenesInstall();
   dmFrontScenesInstall();
   gmScenesInstall();

@@ -2,7 +2,6 @@
 
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
-#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyAi.h"
 #include "game/player/gmPlyState.h"
@@ -86,10 +85,4 @@ void gmGmkAiProbeMain(GM_OBJ_WORK* obj) {
   }
   obj->pos = p->pos;
   obj->angle[2] = p->angle[2];
-}
-
-void gmGmkEscortTypesRegister() {
-  const GM_OBJ_TYPE_REG rows[] = {{kGmGmkEscortType, gmGmkAiTrackerCreate, 0},
-                                  {kGmGmkEscortProbeType, gmGmkAiProbeCreate, 0}};
-  gmObjTypeRegister(kGmObjFamilyGimmick, rows, 2);
 }

@@ -16,5 +16,3 @@ GM_OBJ_WORK* gmGmkAiTrackerCreate(GM_EVT_REC* rec, float x, float y, int32_t ext
 GM_OBJ_WORK* gmGmkAiProbeCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkAiTrackerMain(GM_OBJ_WORK* obj);
 void gmGmkAiProbeMain(GM_OBJ_WORK* obj);
-// Fills the type table's rows 783 and 784.
-void gmGmkEscortTypesRegister();

@@ -42,8 +42,18 @@ void effPlaceOn(GM_EFF_WORK* eff, const GM_OBJ_WORK* obj, float dx, float dy) {
   eff->obj.flags |= obj->flags & kGmObjNoPause;
 }
 
+GM_EFF_SPAWN_NOTE gEffSpawnNote = nullptr;
+
+void effNote(char bank, int32_t id, GM_OBJ_WORK* parent, const GM_VEC3* at) {
+  if (gEffSpawnNote) gEffSpawnNote(bank, id, parent, at);
+}
+
+GM_EFF_WORK* effSpawnCommon(int32_t id, GM_OBJ_WORK* parent);
+
 GM_EFF_WORK* effSpawnCommonAt(int32_t id, float x, float y, float z) {
-  GM_EFF_WORK* e = gmEffSpawn(id, nullptr);
+  const GM_VEC3 at{x, y, z};
+  effNote('c', id, nullptr, &at);
+  GM_EFF_WORK* e = effSpawnCommon(id, nullptr);
   if (e) e->obj.pos = GM_VEC3{x, y, z};
   return e;
 }
@@ -149,7 +159,16 @@ GM_EFF_WORK* gmEffBuild(uint32_t size, GM_OBJ_WORK* parent, const GM_EFF_DESC* r
   return e;
 }
 
+void gmEffSpawnNoteSet(GM_EFF_SPAWN_NOTE note) { gEffSpawnNote = note; }
+
 GM_EFF_WORK* gmEffSpawn(int32_t id, GM_OBJ_WORK* parent) {
+  effNote('c', id, parent, nullptr);
+  return effSpawnCommon(id, parent);
+}
+
+namespace {
+
+GM_EFF_WORK* effSpawnCommon(int32_t id, GM_OBJ_WORK* parent) {
   const GM_EFF_DESC* row = gmEffCommonRow(id);
   if (!row || !gmEffCommonLoaded()) return nullptr;
   KY_ARCHIVE* archive = effArchiveOf(kGmEffArchiveCommon);
@@ -160,19 +179,24 @@ GM_EFF_WORK* gmEffSpawn(int32_t id, GM_OBJ_WORK* parent) {
                     kGmEffCommonModelFile + id, kGmEffCommonModel + id);
 }
 
+}  // namespace
+
 GM_EFF_WORK* gmEffSpawnBoss(int32_t id, GM_OBJ_WORK* parent) {
+  effNote('b', id, parent, nullptr);
   const GM_EFF_DESC* row = gmEffBossRow(id);
   if (!row || !gmEffBossLoaded()) return nullptr;
   return gmEffBuild(kGmEffSpawnSize, parent, row, effArchiveOf(kGmEffArchiveBoss), kGmEffBossData + id,
                     kGmEffBossSharedBundle, kGmEffBossSharedList, 0, 0);
 }
 
-GM_EFF_WORK* gmEffSpawnExt(int32_t, GM_OBJ_WORK*) {
+GM_EFF_WORK* gmEffSpawnExt(int32_t id, GM_OBJ_WORK* parent) {
+  effNote('x', id, parent, nullptr);
   // No row of the extra table is loaded for any stage set (see gmEffExtLoad).
   return nullptr;
 }
 
 GM_EFF_WORK* gmEffSpawnZone(int32_t column, GM_OBJ_WORK* parent, int32_t zone) {
+  effNote('z', column, parent, nullptr);
   const GM_EFF_DESC* row = gmEffZoneRow(zone, column);
   if (!row || !gmEffZoneLoaded() || zone != gmEffZone) return nullptr;
   const int32_t data = gmEffZoneDataSlot(zone, column);

@@ -74,6 +74,12 @@ GM_EFF_WORK* gmEffCreate(uint32_t size, GM_OBJ_WORK* parent);
 GM_EFF_WORK* gmEffBuild(uint32_t size, GM_OBJ_WORK* parent, const GM_EFF_DESC* row, KY_ARCHIVE* archive,
                         int32_t dataSlot, int32_t texBundleSlot, int32_t texListSlot, int32_t modelFileSlot,
                         int32_t modelSlot);
+// Told of every spawn asked of the spawners below, loaded or not: the bank
+// ('c' common, 'b' boss, 'x' extra, 'z' zone), the id (the zone's column),
+// the parent and, for the spawners that place the effect, the point. Null
+// (the default) tells nobody; tests install a recorder.
+using GM_EFF_SPAWN_NOTE = void (*)(char bank, int32_t id, GM_OBJ_WORK* parent, const GM_VEC3* at);
+void gmEffSpawnNoteSet(GM_EFF_SPAWN_NOTE note);
 // Null for an id outside the bank or a bank that is not loaded.
 GM_EFF_WORK* gmEffSpawn(int32_t id, GM_OBJ_WORK* parent);
 GM_EFF_WORK* gmEffSpawnBoss(int32_t id, GM_OBJ_WORK* parent);

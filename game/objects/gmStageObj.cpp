@@ -77,6 +77,7 @@ void stageObjDefeat(GM_STAGE_OBJ_WORK* so, GM_HIT_BOX* own, GM_OBJ_WORK* hitter,
 }  // namespace
 
 void gmNop(GM_HIT_BOX*, GM_HIT_BOX*) {}
+void gmObjNop(GM_OBJ_WORK*) {}
 
 int gmStageObjIsEnemyType(uint32_t type) {
   return type <= 59 || (type >= 330 && type <= 356) || (type >= 380 && type <= 439) || (type >= 730 && type <= 760);

@@ -64,3 +64,6 @@ int gmStageObjIsEnemyType(uint32_t type);
 void gmStageObjDefeatByObject(GM_OBJ_WORK* hitter, GM_OBJ_WORK* obj);
 // The attack box's callback that does nothing.
 void gmNop(GM_HIT_BOX* self, GM_HIT_BOX* other);
+// The object callback that does nothing, for kinds that install an empty
+// main, draw or state.
+void gmObjNop(GM_OBJ_WORK* obj);

@@ -7,6 +7,7 @@
 
 #include "framework/gsTask.h"
 #include "game/gimmicks/gmGmkEscort.h"
+#include "game/gimmicks/gmGmkTypes.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjTypeTable.h"
@@ -31,7 +32,7 @@ class GmkEscortTest : public ObjSysTest {
     gmMainState = GM_MAIN_STATE{};
     gmPlyStartPosition = GM_VEC3{200.0f, 100.0f, 0.0f};
     gmObjTypeReset();
-    gmGmkEscortTypesRegister();
+    gmGmkTypesRegister();
     sys = gmPlyAiSysGet();
     gmPlyAiSysOpen(sys);
     lead = gmPlyWork(gmPlyCreate(0, 0, 0));

@@ -13,6 +13,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyRand.h"
 #include "game/gimmicks/gmGmkEscort.h"
+#include "game/gimmicks/gmGmkTypes.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
@@ -62,7 +63,7 @@ class PlyAiFollowRunTest : public ObjSysTest {
     gsMainPadIndex = 0;
     seeds[0] = gmRandSeed, seeds[1] = gmRand2Seed, seeds[2] = kyRandSeed();
     gmObjTypeReset();
-    gmGmkEscortTypesRegister();
+    gmGmkTypesRegister();
   }
   void TearDown() override {
     gmObjSysKillAll();

@@ -1,0 +1,80 @@
+#include "game/gimmicks/gmGmkCommon.h"
+
+#include "framework/gsSnd.h"
+#include "game/manager/gmDepth.h"
+#include "game/manager/gmPadVib.h"
+#include "game/objects/gmDraw.h"
+#include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmObjSys.h"
+
+GM_STAGE_OBJ_WORK* gmGmkCreateObj(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_GMK_CREATE& c) {
+  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, size, c.priority);
+  if (!so) return nullptr;
+  GM_OBJ_WORK& o = so->obj;
+  o.flags |= c.objSet;
+  o.moveFlags = (o.moveFlags & ~c.moveClear) | c.moveSet;
+  o.dispFlags |= c.dispSet;
+  return so;
+}
+
+GM_MODEL* gmGmkAttachModel(GM_OBJ_WORK* obj, GM_MODEL* own, const GM_MODEL* set, int32_t count, int32_t n,
+                           int32_t depthEntry) {
+  if (depthEntry >= 0) obj->pos.z = gmDepthEntry(depthEntry);
+  if (!set || n < 0 || n >= count) return nullptr;
+  return gmObjAttachModel(own, obj, &set[n]);
+}
+
+void gmGmkSetMotion(GM_OBJ_WORK* obj, int32_t motion, bool loop) {
+  gmObjSetMotion(obj, uint32_t(motion));
+  if (loop) obj->dispFlags |= kGmDispLoop;
+}
+
+void gmGmkBoxOff(GM_OBJ_WORK* obj, int i) {
+  if (i < 0 || i > 2) return;
+  gmStageObj(obj)->box[i].flags &= ~kGmHitActive;
+}
+
+int32_t gmGmkType(const GM_OBJ_WORK* obj) {
+  if (!obj || (obj->kind != kGmObjKindOther && obj->kind != kGmObjKindEnemy)) return -1;
+  const GM_EVT_REC* rec = reinterpret_cast<const GM_STAGE_OBJ_WORK*>(obj)->rec;
+  return rec ? int32_t(rec->type) : -1;
+}
+
+GM_OBJ_WORK* gmGmkFind(uint16_t kind, uint32_t type, GM_OBJ_WORK* after) {
+  for (GM_OBJ_WORK* o = after ? after->next : gmObjList(); o; o = o->next) {
+    if (o->kind == kind && gmGmkType(o) == int32_t(type)) return o;
+  }
+  return nullptr;
+}
+
+void gmGmkRumble(int32_t slot, uint16_t strength, float frames) {
+  const GM_PAD_VIB_REQUEST q{kGmPadVibConstant, frames, 0.0f, 0.0f, 0.0f, strength, strength, 0};
+  gmPadVibStart(slot, q);
+}
+
+void gmGmkRumblePulse(int32_t slot, uint16_t strength, float on, float off, float frames) {
+  const GM_PAD_VIB_REQUEST q{kGmPadVibPulse, frames, 0.0f, on, off, strength, strength, 0};
+  gmPadVibStart(slot, q);
+}
+
+void gmGmkRumbleStop(int32_t slot) { gmPadVibStop(slot); }
+
+void gmGmkCuePlay(GS_SND_CUE** cue, const char* name) {
+  if (!*cue) *cue = gsSndCueAlloc();
+  gsSndPlayCue(*cue, name, 0);
+}
+
+int gmGmkCueBusy(const GS_SND_CUE* cue) {
+  if (!cue) return 0;
+  const int32_t s = plPlayerStatus(cue->player);
+  return s == kPlPlayerPreparing || s == kPlPlayerPlaying;
+}
+
+void gmGmkCueSetControl(GS_SND_CUE* cue, const char* name, float value) { gsSndSetControl(cue, name, value); }
+
+void gmGmkCueRelease(GS_SND_CUE** cue) {
+  if (!*cue) return;
+  gsSndStopCue(*cue, 0);
+  gsSndCueFree(*cue);
+  *cue = nullptr;
+}

@@ -1,0 +1,159 @@
+// What every gimmick kind shares: the work layout and its create, the state
+// chain runner, the finder, pad rumble, cue players, the kinds' own draw
+// commands, angles from the trigonometric functions, the one-per-stage
+// pointer and the seam through which gimmicks reach the player's entries.
+//
+// A kind's work is a struct of its own whose first member is the placed
+// object's work (`so`); a kind with a model of its own keeps it next
+// (`model`), then its own fields. The state word is a typed member holding
+// the current state function; a state stored there runs from the next frame.
+// Links to other objects that outlive a frame are GM_OBJ_HANDLEs, so a
+// released object reads as none.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "framework/kyRender.h"
+#include "game/objects/gmModel.h"
+#include "game/objects/gmStageObj.h"
+#include "graphics/qxMath.h"
+#include "graphics/qxTrig.h"
+
+struct GM_EVT_REC;
+struct GS_SND_CUE;
+struct GM_PLY_WORK;
+
+// ---- work layout and create ----
+
+// The standard priority of gimmicks (after the players, 0x1100 + slot) and
+// that of carriers, which move before the players that ride them.
+inline constexpr uint16_t kGmGmkPriority = 0x1500;
+inline constexpr uint16_t kGmGmkCarrierPriority = 0x10F6;
+
+// The kind's work from the object (the kind's struct starts with `so`).
+template <class W>
+W* gmGmkWork(GM_OBJ_WORK* obj) {
+  static_assert(std::is_standard_layout_v<W> && offsetof(W, so) == 0, "a gimmick work starts with its placed object");
+  return reinterpret_cast<W*>(obj);
+}
+template <class W>
+GM_OBJ_WORK* gmGmkObj(W* work) {
+  return work ? &work->so.obj : nullptr;
+}
+
+// The flag words a create sets. Defaults: the standard priority, gravity
+// off, no move step and no map collision. Draw flag 0x20 hides the model;
+// kinds that draw nothing set it.
+struct GM_GMK_CREATE {
+  uint16_t priority = kGmGmkPriority;
+  uint32_t objSet = 0;
+  uint32_t moveSet = kGmMoveNoMoveCb | kGmMoveNoMap;
+  uint32_t moveClear = kGmMoveGravity;
+  uint32_t dispSet = 0;
+};
+// gmStageObjCreate with the work size, then the flag words. Null (nothing
+// set) when no object could be made.
+GM_STAGE_OBJ_WORK* gmGmkCreateObj(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_GMK_CREATE& create);
+template <class W>
+W* gmGmkCreate(GM_EVT_REC* rec, float x, float y, const GM_GMK_CREATE& create = {}) {
+  static_assert(std::is_trivially_destructible_v<W>, "a gimmick work is freed without its destructor");
+  GM_STAGE_OBJ_WORK* so = gmGmkCreateObj(rec, x, y, sizeof(W), create);
+  return so ? gmGmkWork<W>(&so->obj) : nullptr;
+}
+
+// The kind's own model from element n of its model set (null set or n
+// beyond count: no model), at z from depth-table entry `depthEntry` (-1
+// keeps z). Returns the instance or null.
+GM_MODEL* gmGmkAttachModel(GM_OBJ_WORK* obj, GM_MODEL* own, const GM_MODEL* set, int32_t count, int32_t n,
+                           int32_t depthEntry);
+// Motion of play slot 0 from its start: draw flags 0x4 and 0x8 cleared
+// first, 0x4 set again for a looping motion. Nothing without a model.
+void gmGmkSetMotion(GM_OBJ_WORK* obj, int32_t motion, bool loop);
+// Standard box i (0 body, 1 attack, 2 third) switched off.
+void gmGmkBoxOff(GM_OBJ_WORK* obj, int i);
+
+// ---- state chains ----
+
+// Runs the state function the work keeps in its member M (by default
+// `state`): installed as the second main callback. Nothing while it is null.
+// Where the state lives in the work is the kind's own struct's business, so
+// one runner serves the first, second and last own word alike.
+template <class W, auto M = &W::state>
+void gmGmkRunState(GM_OBJ_WORK* obj) {
+  W* w = gmGmkWork<W>(obj);
+  if (auto fn = w->*M) fn(w);
+}
+template <class W, auto M = &W::state>
+inline constexpr GM_OBJ_FUNC gmGmkRunState2 = gmGmkRunState<W, M>;
+template <class W, auto M = &W::state>
+inline constexpr GM_OBJ_FUNC gmGmkRunState3 = gmGmkRunState<W, M>;
+
+// ---- finding objects ----
+
+// The first object after `after` (null: from the list's start) of object
+// kind `kind` whose placement record has type `type`; null when none.
+GM_OBJ_WORK* gmGmkFind(uint16_t kind, uint32_t type, GM_OBJ_WORK* after = nullptr);
+// The placement record's type of an object, or -1 without one.
+int32_t gmGmkType(const GM_OBJ_WORK* obj);
+
+// A kind that exists once per stage keeps its live object here. The pointer
+// is a handle, so a released object reads as none, and a destroy forgets it
+// only when it names the object being destroyed: a second object of the
+// kind made while the first lives does not clear the first's entry.
+template <class W>
+struct GM_GMK_ONE {
+  GM_OBJ_HANDLE handle;
+  W* get() const {
+    GM_OBJ_WORK* o = gmObjGet(handle);
+    return o ? gmGmkWork<W>(o) : nullptr;
+  }
+  void set(W* w) { handle = gmObjHandle(gmGmkObj(w)); }
+  void forget(const GM_OBJ_WORK* dying) {
+    if (dying && handle == dying->handle) handle = {};
+  }
+};
+
+// ---- pad rumble ----
+
+// Both motors of slot 0 or 1 at `strength` for `frames` (-1: until
+// stopped), through the game's rumble record: only with game flag 0x40, a
+// pad 0 to 3 in the slot and a running strength not above this one.
+void gmGmkRumble(int32_t slot, uint16_t strength, float frames);
+// The same as pulses: `on` frames on, `off` frames off, for `frames` (-1:
+// until stopped).
+void gmGmkRumblePulse(int32_t slot, uint16_t strength, float on, float off, float frames);
+void gmGmkRumbleStop(int32_t slot);
+// The standard gimmick rumble strength.
+inline constexpr uint16_t kGmGmkRumbleStrength = 8192;
+
+// ---- sound ----
+
+// Plays `name` on the object's own cue player, taken on first use.
+void gmGmkCuePlay(GS_SND_CUE** cue, const char* name);
+// 1 while the cue player's sound is preparing or playing.
+int gmGmkCueBusy(const GS_SND_CUE* cue);
+// The named float control of the cue player's sound ("Speed", 0 to 1).
+void gmGmkCueSetControl(GS_SND_CUE* cue, const char* name, float value);
+// Stops the sound at once and frees the cue player: the destroy's call.
+void gmGmkCueRelease(GS_SND_CUE** cue);
+
+// ---- draw commands of the kinds' own ----
+
+// A callback command (framework command -5) whose handler Fn gets a copy of
+// `data`, made now on the game thread: the render thread reads only that
+// copy, never the live work. Primitives of a kind's own go out with
+// kyDrawPushMatrixBlock and a KY_PRIM_BATCH in draw memory.
+template <class T, void (*Fn)(const T* copy)>
+KY_DRAW_CMD* gmGmkDrawCall(uint32_t key, const T& data) {
+  static_assert(std::is_trivially_copyable_v<T>, "a draw copy is copied as bytes");
+  return kyDrawPushCall(key, [](void* copy, uint32_t, uint32_t) { Fn(static_cast<const T*>(copy)); }, &data,
+                        sizeof(T));
+}
+
+// ---- angles ----
+
+// Radians from the trigonometric functions to QX_ANGLE, truncated.
+inline QX_ANGLE gmGmkAtan2Angle(float y, float x) { return qxRadToAngle(qxAtan2(y, x)); }
+inline QX_ANGLE gmGmkAtanAngle(float x) { return qxRadToAngle(qxAtan(x)); }
+inline QX_ANGLE gmGmkAsinAngle(float x) { return qxRadToAngle(qxAsin(x)); }

@@ -1,0 +1,28 @@
+#include "game/gimmicks/gmGmkHooks.h"
+
+namespace {
+GM_GMK_HOOKS gGmkHooks{};
+}  // namespace
+
+void gmGmkHooksSet(const GM_GMK_HOOKS& hooks) { gGmkHooks = hooks; }
+const GM_GMK_HOOKS& gmGmkHooks() { return gGmkHooks; }
+
+void gmGmkHookTrophyEvent(int32_t n) {
+  if (gGmkHooks.trophyEvent) gGmkHooks.trophyEvent(n);
+}
+int32_t gmGmkHookNetProgressRingAllowed(int32_t stage) {
+  return gGmkHooks.netProgressRingAllowed ? gGmkHooks.netProgressRingAllowed(stage) : 0;
+}
+int32_t gmGmkHookEndingStep() { return gGmkHooks.endingStep ? gGmkHooks.endingStep() : -1; }
+int32_t gmGmkHookEndingAdvance(int32_t from, int32_t to) {
+  return gGmkHooks.endingAdvance ? gGmkHooks.endingAdvance(from, to) : 0;
+}
+int32_t gmGmkHookEndingWord2() { return gGmkHooks.endingWord2 ? gGmkHooks.endingWord2() : 0; }
+uint32_t gmGmkHookSsCourseStatus() { return gGmkHooks.ssCourseStatus ? gGmkHooks.ssCourseStatus() : 0; }
+void gmGmkHookSsCourseSetBits(uint32_t bits) {
+  if (gGmkHooks.ssCourseSetBits) gGmkHooks.ssCourseSetBits(bits);
+}
+int32_t gmGmkHookBossPartHitPoints(int32_t id) {
+  return gGmkHooks.bossPartHitPoints ? gGmkHooks.bossPartHitPoints(id) : -1;
+}
+GM_OBJ_WORK* gmGmkHookRivalFightObj() { return gGmkHooks.rivalFightObj ? gGmkHooks.rivalFightObj() : nullptr; }

@@ -1,0 +1,55 @@
+// What the gimmicks need of the folders above them: the bosses, the special
+// stage, cut-scene scripting and online play. Those folders fill their slots
+// of one table at start-up (…GmkHooksFill) and the program installs it with
+// gmGmkHooksSet. A null slot answers neutrally (as noted), so the gimmicks
+// run on their own in tests. Later kinds add the slots they need here.
+#pragma once
+#include <cstdint>
+
+struct GM_OBJ_WORK;
+
+struct GM_GMK_HOOKS {
+  // --- online play ---
+  // aoTrophyEvent: raises achievement event n (0-6). Null: nothing.
+  void (*trophyEvent)(int32_t n);
+  // gmNetProgressRingAllowed: 1 when the giant ring may show on stage n.
+  // Null: 0.
+  int32_t (*netProgressRingAllowed)(int32_t stage);
+
+  // --- cut-scene scripting ---
+  // The in-stage ending control's step word while "ENDING_CTRL" exists, or
+  // -1 without it. Null: -1.
+  int32_t (*endingStep)();
+  // Moves the ending control from step `from` to `to`; 1 if it was at
+  // `from`. Null: 0.
+  int32_t (*endingAdvance)(int32_t from, int32_t to);
+  // The ending control's second work word (0 without the control). Null: 0.
+  int32_t (*endingWord2)();
+
+  // --- the special stage ---
+  // The course controller's status word (0 without one). Null: 0.
+  uint32_t (*ssCourseStatus)();
+  // Sets bits of the course controller's status word. Null: nothing.
+  void (*ssCourseSetBits)(uint32_t bits);
+
+  // --- the bosses ---
+  // The hit points of the zone boss's part `id`, or -1 when no such part
+  // lives. Null: -1.
+  int32_t (*bossPartHitPoints)(int32_t id);
+  // The zone-2 rival fight controller (type 437) while it exists. Null: none.
+  GM_OBJ_WORK* (*rivalFightObj)();
+};
+
+void gmGmkHooksSet(const GM_GMK_HOOKS& hooks);
+const GM_GMK_HOOKS& gmGmkHooks();
+
+// The calls through the table; null slots answer neutrally.
+void gmGmkHookTrophyEvent(int32_t n);
+int32_t gmGmkHookNetProgressRingAllowed(int32_t stage);
+int32_t gmGmkHookEndingStep();
+int32_t gmGmkHookEndingAdvance(int32_t from, int32_t to);
+int32_t gmGmkHookEndingWord2();
+uint32_t gmGmkHookSsCourseStatus();
+void gmGmkHookSsCourseSetBits(uint32_t bits);
+int32_t gmGmkHookBossPartHitPoints(int32_t id);
+GM_OBJ_WORK* gmGmkHookRivalFightObj();

@@ -1,0 +1,63 @@
+#include "game/gimmicks/gmGmkPly.h"
+
+#include "game/player/gmPlyForms.h"
+#include "game/player/gmPlyItems.h"
+#include "game/player/gmPlyMotion.h"
+#include "game/player/gmPlyReactSpring.h"
+#include "game/player/gmPlyScore.h"
+#include "game/player/gmPlyScripted.h"
+#include "game/player/gmPlyState.h"
+
+namespace {
+
+GM_GMK_PLY gGmkPlyEntries = gmGmkPlyDefaults();
+
+template <class F>
+void gmkPlyTake(F& slot, F fallback) {
+  if (!slot) slot = fallback;
+}
+
+}  // namespace
+
+GM_GMK_PLY gmGmkPlyDefaults() {
+  GM_GMK_PLY e{};
+  e.changeState = gmPlyChangeState;
+  e.switchState = gmPlySwitchState;
+  e.stateExit = gmPlyStateExit;
+  e.addRings = gmPlyAddRings;
+  e.addLife = gmPlyAddLife;
+  e.addScore = gmPlyAddScore;
+  e.giveShield = gmPlyItemBarrier;
+  e.giveSpeedUp = gmPlyItemSpeedUp;
+  e.giveInvincible = gmPlyItemInvincible;
+  e.giveRings10 = gmPlyItemTenRings;
+  e.coopGather = gmPlyStartDoubleMove;
+  e.goalEnd = gmPlyGoalRun;
+  e.clearPowerUps = gmPlyClearPowerUps;
+  e.springLaunch = gmPlySpringLaunch;
+  e.setMotion = gmPlySetMotion;
+  return e;
+}
+
+const GM_GMK_PLY& gmGmkPly() { return gGmkPlyEntries; }
+
+void gmGmkPlySet(const GM_GMK_PLY& entries) {
+  const GM_GMK_PLY d = gmGmkPlyDefaults();
+  GM_GMK_PLY e = entries;
+  gmkPlyTake(e.changeState, d.changeState);
+  gmkPlyTake(e.switchState, d.switchState);
+  gmkPlyTake(e.stateExit, d.stateExit);
+  gmkPlyTake(e.addRings, d.addRings);
+  gmkPlyTake(e.addLife, d.addLife);
+  gmkPlyTake(e.addScore, d.addScore);
+  gmkPlyTake(e.giveShield, d.giveShield);
+  gmkPlyTake(e.giveSpeedUp, d.giveSpeedUp);
+  gmkPlyTake(e.giveInvincible, d.giveInvincible);
+  gmkPlyTake(e.giveRings10, d.giveRings10);
+  gmkPlyTake(e.coopGather, d.coopGather);
+  gmkPlyTake(e.goalEnd, d.goalEnd);
+  gmkPlyTake(e.clearPowerUps, d.clearPowerUps);
+  gmkPlyTake(e.springLaunch, d.springLaunch);
+  gmkPlyTake(e.setMotion, d.setMotion);
+  gGmkPlyEntries = e;
+}

@@ -1,0 +1,31 @@
+#include "game/gimmicks/gmGmkTypes.h"
+
+#include "game/gimmicks/gmGmkEscort.h"
+#include "game/gimmicks/gmGmkRingObj.h"
+#include "game/gimmicks/gmGmkWarning.h"
+#include "game/objects/gmObjTypeTable.h"
+
+namespace {
+
+// id, create, view size (0: the table's default). One row per type, in
+// type order.
+constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
+    {kGmGmkWarningType, gmGmkWarningCreate, 0},
+    {kGmGmkRingObj2Type, gmGmkRingObj2Create, 0},
+    {kGmGmkRingObjType, gmGmkRingObjCreate, 0},
+    {kGmGmkEscortType, gmGmkAiTrackerCreate, 0},
+    {kGmGmkEscortProbeType, gmGmkAiProbeCreate, 0},
+};
+
+}  // namespace
+
+const GM_OBJ_TYPE_REG* gmGmkTypeRows(int32_t* count) {
+  *count = int32_t(sizeof(kGmkTypeRows) / sizeof(kGmkTypeRows[0]));
+  return kGmkTypeRows;
+}
+
+void gmGmkTypesRegister() {
+  int32_t n = 0;
+  const GM_OBJ_TYPE_REG* rows = gmGmkTypeRows(&n);
+  gmObjTypeRegister(kGmObjFamilyGimmick, rows, n);
+}
