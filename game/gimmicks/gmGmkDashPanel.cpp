@@ -1,6 +1,8 @@
 #include "game/gimmicks/gmGmkDashPanel.h"
 
 #include "framework/gsSnd.h"
+#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/gmGmkPlyMoves.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
@@ -10,12 +12,10 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyReactSpring.h"
 #include "game/player/gmPlyWork.h"
 
 namespace {
 
-constexpr uint16_t kDashPriority = 0x1500;
 constexpr int32_t kDashMotionSlot = 1983;
 constexpr int32_t kDashMatSlot = 1984;
 constexpr uint32_t kDashSecondPass = 0x8;
@@ -59,25 +59,29 @@ int32_t gmGmkDashPanelVariant(uint32_t type) {
 GM_OBJ_WORK* gmGmkDashPanelCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   const int32_t variant = gmGmkDashPanelVariant(rec ? rec->type : 0);
   if (variant < 0) return nullptr;
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_GMK_DASH_PANEL), kDashPriority);
-  if (!so) return nullptr;
+  GM_GMK_DASH_PANEL* w = gmGmkCreate<GM_GMK_DASH_PANEL>(rec, x, y);
+  if (!w) return nullptr;
+  GM_STAGE_OBJ_WORK* so = &w->so;
   GM_OBJ_WORK* o = &so->obj;
-  auto* w = reinterpret_cast<GM_GMK_DASH_PANEL*>(so);
   o->word[1].i = variant;
-  if (GM_MODEL* set = gmModelSetKept(kGmGmkDashPanelModelSlot)) {
-    gmObjAttachModel(&w->model, o, &set[0]);
+  int32_t count = 0;
+  GM_MODEL* set = gmModelSetKept(kGmGmkDashPanelModelSlot, &count);
+  if (gmGmkAttachModel(o, &w->model, set, count, 0, -1)) {
     o->dispFlags &= ~(kGmDispLoop | kGmDispEnded);
-    if (GM_RES_SLOT* slot = gmResSlot(kDashMotionSlot)) gmModelLoadMotion(nullptr, o->model, 0, 1, slot, nullptr, 0, 64, 16);
-    if (GM_RES_SLOT* slot = gmResSlot(kDashMatSlot)) gmModelLoadTexAnim(nullptr, o->model, 0, slot, nullptr, 0, 64, 16);
-    gmObjSetMotion(o, 0);
+    if (GM_RES_SLOT* slot = gmResSlot(kDashMotionSlot)) {
+      gmModelLoadMotion(nullptr, o->model, 0, 1, slot, nullptr, 0, 64, 16);
+    }
+    if (GM_RES_SLOT* slot = gmResSlot(kDashMatSlot)) {
+      gmModelLoadTexAnim(nullptr, o->model, 0, slot, nullptr, 0, 64, 16);
+    }
+    gmGmkSetMotion(o, 0, true);
     gmObjSetTexAnim(o, 0);
     o->dispFlags |= kGmDispLoop;
     if (rec && (rec->flags & 0x1)) o->model->drawFlagsB &= ~kDashSecondPass;
   }
   o->pos.z = dashDepth(rec);
-  o->moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
-  so->box[0].flags &= ~kGmHitActive;
-  so->box[1].flags &= ~kGmHitActive;
+  gmGmkBoxOff(o, 0);
+  gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = so->box[2];
   b.flags = (b.flags & ~(kGmHitWasHit | kGmHitHasHit | kGmHitHitNow)) | kGmHitActive | kGmHitOnce;
   b.attackMask = 0;
@@ -107,6 +111,6 @@ void gmGmkDashPanelTouch(GM_HIT_BOX* own, GM_HIT_BOX* other) {
   if (!dashIsPlayer(own, other)) return;
   GM_PLY_WORK* p = gmPlyWork(other->owner);
   if (dashOnWater(p)) p->obj.moveFlags |= kGmMoveGround;
-  gmPlyDashPanel(p, own->owner->word[1].i);
+  gmGmkPlyMoves().dashPanelBoost(p, own->owner->word[1].i);
   gsSndPlayCue(nullptr, "DashPanel", 0);
 }

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "framework/gsSnd.h"
+#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/gmGmkPlyMoves.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyReact.h"
-#include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 
 int16_t gmGmkSpringMemoryTimer = 0;
@@ -19,7 +20,6 @@ float gmGmkSpringMemoryVy = 0.0f;
 
 namespace {
 
-constexpr uint16_t kSpringPriority = 0x1500;
 constexpr int16_t kSpringMemoryFrames = 60;
 constexpr int16_t kSpringClaim = 61;
 constexpr int32_t kSpringState = 115;
@@ -33,7 +33,7 @@ struct GM_GMK_SPRING {
   int16_t memoryCounter;
 };
 
-GM_GMK_SPRING* springOf(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_GMK_SPRING*>(obj); }
+GM_GMK_SPRING* springOf(GM_OBJ_WORK* obj) { return gmGmkWork<GM_GMK_SPRING>(obj); }
 
 // x low, y low, x high, y high by direction.
 constexpr int16_t kSpringBoxes[2][4] = {{0, -8, 8, 0}, {-8, -8, 0, 0}};
@@ -46,12 +46,16 @@ struct SpringLaunch {
 constexpr SpringLaunch kSpringLaunches[] = {{39, 4.0f, -4.0f}, {40, 8.0f, -8.0f}};
 
 GM_GMK_SPRING* springCreateBase(GM_EVT_REC* rec, float x, float y) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_GMK_SPRING), kSpringPriority);
-  if (!so) return nullptr;
-  GM_OBJ_WORK* o = &so->obj;
-  GM_GMK_SPRING* w = springOf(o);
-  if (GM_MODEL* set = gmModelSetKept(kGmGmkSpringModelSlot)) gmObjAttachModel(&w->model, o, &set[0]);
-  o->moveFlags |= kGmMoveNoMap;
+  // The spring keeps the object layer's move step: only map collision is off.
+  GM_GMK_CREATE create;
+  create.moveSet = kGmMoveNoMap;
+  create.moveClear = 0;
+  GM_GMK_SPRING* w = gmGmkCreate<GM_GMK_SPRING>(rec, x, y, create);
+  if (!w) return nullptr;
+  GM_OBJ_WORK* o = &w->so.obj;
+  int32_t count = 0;
+  GM_MODEL* set = gmModelSetKept(kGmGmkSpringModelSlot, &count);
+  gmGmkAttachModel(o, &w->model, set, count, 0, -1);
   o->dispFlags |= kSpringNoFacingTurn;
   o->pos.z = gmDepthEntry(4) - 1.0f;
   return w;
@@ -125,10 +129,10 @@ void gmGmkSpringHit(GM_HIT_BOX* own, GM_HIT_BOX* other) {
     }
   }
   if (w->direction == 1) h = -h;
-  gmPlySwitchState(p, kSpringState);
-  gmPlyLaunch(p, h, v, 1);
+  gmGmkPly().switchState(p, kSpringState);
+  gmGmkPlyMoves().launch(p, h, v, 1);
   gsSndPlayCue(nullptr, "Spring", 0);
-  gmPlyReactRumble(0);
+  gmGmkRumble(0, kGmGmkRumbleStrength, 30.0f);
   own->flags &= ~(kGmHitWasHit | kGmHitTouched | kGmHitContact);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/gsSnd.h"
+#include "game/gimmicks/gmGmkCommon.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
@@ -14,13 +15,11 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyReact.h"
 
 GM_GMK_SWITCH gmGmkSwitchTable[kGmGmkSwitchCount];
 
 namespace {
 
-constexpr uint16_t kSwitchPriority = 0x1500;
 constexpr int32_t kSwitchModelSlot = 2081;
 constexpr int32_t kSwitchMatAnimSlot = 2083;
 constexpr int32_t kSwitchButtonModel = 1;
@@ -42,7 +41,7 @@ struct GM_GMK_PUSH_SWITCH {
   float holdTime;
 };
 
-GM_GMK_PUSH_SWITCH* pushSwitchOf(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_GMK_PUSH_SWITCH*>(obj); }
+GM_GMK_PUSH_SWITCH* pushSwitchOf(GM_OBJ_WORK* obj) { return gmGmkWork<GM_GMK_PUSH_SWITCH>(obj); }
 const GM_GMK_PUSH_SWITCH* pushSwitchOf(const GM_OBJ_WORK* obj) {
   return reinterpret_cast<const GM_GMK_PUSH_SWITCH*>(obj);
 }
@@ -56,7 +55,7 @@ struct GM_GMK_SWITCH_AREA {
   int32_t number;
 };
 
-GM_GMK_SWITCH_AREA* switchAreaOf(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_GMK_SWITCH_AREA*>(obj); }
+GM_GMK_SWITCH_AREA* switchAreaOf(GM_OBJ_WORK* obj) { return gmGmkWork<GM_GMK_SWITCH_AREA>(obj); }
 
 void pushSwitchSetOffset(GM_GMK_PUSH_SWITCH* w, int32_t offset) {
   w->pressOffset = offset;
@@ -113,26 +112,26 @@ int32_t gmGmkSwitchScriptSet(int32_t n, int32_t on) {
 // --- push switch (type 248) ---
 
 GM_OBJ_WORK* gmGmkSwitchCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_GMK_PUSH_SWITCH), kSwitchPriority);
-  if (!so) return nullptr;
+  GM_GMK_PUSH_SWITCH* w = gmGmkCreate<GM_GMK_PUSH_SWITCH>(rec, x, y);
+  if (!w) return nullptr;
+  GM_STAGE_OBJ_WORK* so = &w->so;
   GM_OBJ_WORK* o = &so->obj;
-  GM_GMK_PUSH_SWITCH* w = pushSwitchOf(o);
-  if (GM_MODEL* set = gmModelSetKept(kSwitchModelSlot)) {
-    gmObjAttachModel(&w->button, o, &set[kSwitchButtonModel]);
+  int32_t count = 0;
+  GM_MODEL* set = gmModelSetKept(kSwitchModelSlot, &count);
+  if (gmGmkAttachModel(o, &w->button, set, count, kSwitchButtonModel, -1)) {
     if (gmStageZone(gmStageNo) == kSwitchZone8) {
       gmModelLoadTexAnim(nullptr, o->model, 0, gmResSlot(kSwitchMatAnimSlot), nullptr, 0, 1, 1);
       gmObjSetTexAnim(o, 0);
       o->dispFlags |= kGmDispLoop;
     }
-    gmModelCopy(&set[kSwitchBaseModel], &w->base);
   }
+  if (set && kSwitchBaseModel < count) gmModelCopy(&set[kSwitchBaseModel], &w->base);
   o->pos.z = gmDepthEntry(2) - 32.0f;
   o->draw = gmGmkSwitchDraw;
   so->solid.owner = o;
   so->solid.boxLeft = -16;
   so->solid.width = 32;
   so->solid.height = 24;
-  o->moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
   o->dispFlags |= 0x400000u;
   so->stageFlags |= kSwitchNoSqueeze;
 
@@ -182,7 +181,7 @@ void gmGmkSwitchPress(GM_OBJ_WORK* obj, int withFeedback) {
   w->pressOffset = std::min(w->pressOffset, kSwitchDown);
   if (withFeedback) {
     gsSndPlayCue(nullptr, "Switch", 0);
-    gmPlyReactRumble(0);
+    gmGmkRumble(0, kGmGmkRumbleStrength, 30.0f);
     // The offset puts the effect at depth 16 whatever the switch's own z.
     if (GM_EFF_WORK* e = gmEffSpawn(80, obj)) gmEffSetOffset(e, 0.0f, -8.0f, 16.0f - obj->pos.z);
   }
@@ -219,12 +218,14 @@ float gmGmkSwitchHoldTime(const GM_OBJ_WORK* obj) { return pushSwitchOf(obj)->ho
 // --- trigger area (type 498) ---
 
 GM_OBJ_WORK* gmGmkSwitchAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_GMK_SWITCH_AREA), kSwitchPriority);
-  if (!so) return nullptr;
+  GM_GMK_CREATE create;
+  create.dispSet = kGmDispHidden;
+  GM_GMK_SWITCH_AREA* w = gmGmkCreate<GM_GMK_SWITCH_AREA>(rec, x, y, create);
+  if (!w) return nullptr;
+  GM_STAGE_OBJ_WORK* so = &w->so;
   GM_OBJ_WORK* o = &so->obj;
-  GM_GMK_SWITCH_AREA* w = switchAreaOf(o);
-  so->box[0].flags &= ~kGmHitActive;
-  so->box[1].flags &= ~kGmHitActive;
+  gmGmkBoxOff(o, 0);
+  gmGmkBoxOff(o, 1);
   const int16_t halfW = int16_t(std::max<int32_t>((rec ? rec->param[2] : 0) / 2, kSwitchAreaMinHalf));
   const int16_t halfH = int16_t(std::max<int32_t>((rec ? rec->param[3] : 0) / 2, kSwitchAreaMinHalf));
   GM_HIT_BOX& b = so->box[2];
@@ -236,8 +237,6 @@ GM_OBJ_WORK* gmGmkSwitchAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   b.resistance = 0;
   b.onAttack = nullptr;
   b.onDefence = gmGmkSwitchAreaHit;
-  o->moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
-  o->dispFlags |= kGmDispHidden;
   w->side = rec ? (rec->flags & 0x3) : 0;
   // Signed as placed; the table's accessor drops numbers outside 0..63.
   w->number = rec ? int8_t(rec->param[0]) : 0;
