@@ -21,6 +21,9 @@ GM_MODEL* gmGmkAttachModel(GM_OBJ_WORK* obj, GM_MODEL* own, const GM_MODEL* set,
                            int32_t depthEntry) {
   if (depthEntry >= 0) obj->pos.z = gmDepthEntry(depthEntry);
   if (!set || n < 0 || n >= count) return nullptr;
+  // A model that never started building has no data behind it: attaching
+  // it would hold the object back forever, waiting for a build.
+  if (!(set[n].flags & (kGmModelBuilt | kGmModelBuilding))) return nullptr;
   return gmObjAttachModel(own, obj, &set[n]);
 }
 

@@ -62,9 +62,9 @@ W* gmGmkCreate(GM_EVT_REC* rec, float x, float y, const GM_GMK_CREATE& create = 
   return so ? gmGmkWork<W>(&so->obj) : nullptr;
 }
 
-// The kind's own model from element n of its model set (null set or n
-// beyond count: no model), at z from depth-table entry `depthEntry` (-1
-// keeps z). Returns the instance or null.
+// The kind's own model from element n of its model set (null set, n
+// beyond count or a model that was never built: no model), at z from
+// depth-table entry `depthEntry` (-1 keeps z). Returns the instance or null.
 GM_MODEL* gmGmkAttachModel(GM_OBJ_WORK* obj, GM_MODEL* own, const GM_MODEL* set, int32_t count, int32_t n,
                            int32_t depthEntry);
 // Motion of play slot 0 from its start: draw flags 0x4 and 0x8 cleared

@@ -1,0 +1,456 @@
+// The gimmick test world, shared by every gimmick kind's tests.
+//
+// What it is: the real stage start on a synthetic stage (object layer, hit
+// pass, solids, placement, game manager with rings, camera, pad rumble and
+// depth table) on the headless recording device with the manual clock; the
+// recording sound engine; a flat floor; real players from gmPlyCreate with
+// their own step switched off (they stand where a row puts them, their boxes
+// still take part in the hit pass) unless a row switches it on; every
+// gimmick row of the type table installed.
+//
+// What it records, from the start of each row:
+// - player entries the gimmicks call (gmGmkPly) as call-log lines
+//   "ply <entry> <slot> <args>", each applying only the state and holder
+//   change the entry makes (changeState, switchState, springLaunch and
+//   coopGather set the state; stateExit drops the holder); counters
+//   (addRings, addLife, addScore) run the player's own functions after the
+//   line, the item and goal entries only write their line. A row that wants
+//   the player's own entries puts gmGmkPlyDefaults() back in its set-up.
+// - effect spawns as "eff <bank> <id>[ <x> <y> <z>]" call-log lines;
+// - cues started (cues()), the headless pads' motors (motors(pad)), the
+//   sound engine's record (plAudioRecordSnapshot) and the device's draws
+//   (rec()).
+//
+// A case is a GmkRow: stage, placement record (type, x, y, flags, parameter
+// bytes 6 to 9, byte 11), set-up, a script run before every frame, frame
+// count and expectations; run() spawns it through the type table's create
+// for the record, as placement does. sweep() runs every gimmick type of the
+// table through create, 120 frames with both players passing, cull,
+// respawn and destroy, checking that no cue player is left, the motors are
+// at rest within 60 frames and the record comes back unless destroyed for
+// good or marked in byte 11.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/gsSnd.h"
+#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/gmGmkTypes.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmPadVib.h"
+#include "game/manager/gmStartDemo.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmModelSet.h"
+#include "game/objects/gmObjTypeTable.h"
+#include "game/player/gmPlyCreate.h"
+#include "game/player/gmPlyState.h"
+#include "platform/plCallLog.h"
+#include "framework/kyArchive.h"
+#include "ui/dmLayout.h"
+#include "platform/plInput.h"
+#include "tests/game/player/gmPlyStageFixture.h"
+#include "tests/support/courseStage.h"
+#include "tests/support/courseWriter.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/modelWriter.h"
+#include "tests/support/motionWriter.h"
+#include "tests/support/stageFixture.h"
+#include "tests/support/uiRecordingAudio.h"
+
+namespace gmktest {
+
+// The floor of the world's course and where players stand on it.
+inline constexpr float kGmkFloorY = 1216.0f;
+inline constexpr float kGmkStandY = kGmkFloorY - 13.0f;
+
+// A placement record as the layer holds it.
+struct GmkRec {
+  uint16_t type = 0;
+  float x = 1000.0f, y = kGmkStandY;
+  uint16_t flags = 0;
+  uint8_t p[4] = {};  // parameter bytes 6 to 9
+  uint8_t byte11 = 0;
+};
+
+inline std::string gmkFmt(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", double(v));
+  return b;
+}
+
+class GmkWorld;
+
+struct GmkRow {
+  const char* name = "";
+  int stage = 4;
+  GmkRec rec{};
+  // Before the spawn (after the stage start).
+  std::function<void(GmkWorld&)> setup{};
+  // Right after the spawn, with the object (null when none was made).
+  std::function<void(GmkWorld&, GM_OBJ_WORK* obj)> spawned{};
+  // Before every frame f = 1..frames, with the object (null once gone).
+  std::function<void(GmkWorld&, int f, GM_OBJ_WORK* obj)> script{};
+  int frames = 0;
+  // After the last frame, with the object (null once gone).
+  std::function<void(GmkWorld&, GM_OBJ_WORK* obj)> expect{};
+  bool plySteps = false;  // the players run their own step
+  bool runTime = false;   // through gmEvtSpawnObj instead of a layer record
+};
+
+inline std::vector<std::string>* gGmkLog = nullptr;
+
+// The recording player entries.
+inline void gmkPlyLine(const char* entry, const GM_PLY_WORK* p, const std::string& args = "") {
+  std::string s = std::string("ply ") + entry + " " + std::to_string(p ? int(p->slot) : -1);
+  if (!args.empty()) s.append(" ").append(args);
+  plCallLog(s);
+}
+
+inline GM_GMK_PLY gmkRecordingPly() {
+  GM_GMK_PLY e{};
+  e.changeState = [](GM_PLY_WORK* p, int32_t n) {
+    gmkPlyLine("changeState", p, std::to_string(n));
+    p->prevState = p->state;
+    p->state = n;
+    return 1;
+  };
+  e.switchState = [](GM_PLY_WORK* p, int32_t n) {
+    gmkPlyLine("switchState", p, std::to_string(n));
+    p->prevState = p->state;
+    p->state = n;
+    return 1;
+  };
+  e.stateExit = [](GM_PLY_WORK* p) {
+    gmkPlyLine("stateExit", p);
+    p->holder = {};
+  };
+  e.addRings = [](int32_t n) {
+    plCallLog("ply addRings " + std::to_string(n));
+    gmGmkPlyDefaults().addRings(n);
+  };
+  e.addLife = [] {
+    plCallLog("ply addLife");
+    gmGmkPlyDefaults().addLife();
+  };
+  e.addScore = [](int32_t points, GM_PLY_WORK* p, float x, float y) {
+    gmkPlyLine("addScore", p, std::to_string(points));
+    gmGmkPlyDefaults().addScore(points, p, x, y);
+  };
+  e.giveShield = [](GM_PLY_WORK* p) { gmkPlyLine("giveShield", p); };
+  e.giveSpeedUp = [](GM_PLY_WORK* p) { gmkPlyLine("giveSpeedUp", p); };
+  e.giveInvincible = [](GM_PLY_WORK* p) { gmkPlyLine("giveInvincible", p); };
+  e.giveRings10 = [](GM_PLY_WORK* p) { gmkPlyLine("giveRings10", p); };
+  e.coopGather = [](GM_PLY_WORK* p, int32_t target) {
+    gmkPlyLine("coopGather", p, std::to_string(target));
+    p->state = 76;
+    if (GM_PLY_WORK* o = gmPlyOtherPlayer(p)) o->state = 87;
+  };
+  e.goalEnd = [](GM_PLY_WORK* p) { gmkPlyLine("goalEnd", p); };
+  e.clearPowerUps = [](GM_PLY_WORK* p) { gmkPlyLine("clearPowerUps", p); };
+  e.springLaunch = [](GM_PLY_WORK* p, float vx, float vy, int clear, float lock, int32_t heading, int cart) {
+    gmkPlyLine("springLaunch", p,
+               gmkFmt(vx) + " " + gmkFmt(vy) + " " + std::to_string(clear) + " " + gmkFmt(lock) + " " +
+                   std::to_string(heading) + " " + std::to_string(cart));
+    p->state = (p->mode & 0x400u) ? 54 : 101;
+    p->obj.speed.x = vx;
+    p->obj.speed.y = vy;
+  };
+  e.setMotion = [](GM_PLY_WORK* p, int32_t m) {
+    gmkPlyLine("setMotion", p, std::to_string(m));
+    p->motion = m;
+    return 1;
+  };
+  return e;
+}
+
+inline void gmkEffNote(char bank, int32_t id, GM_OBJ_WORK*, const GM_VEC3* at) {
+  std::string s = std::string("eff ") + bank + " " + std::to_string(id);
+  if (at) s.append(" ").append(gmkFmt(at->x)).append(" ").append(gmkFmt(at->y)).append(" ").append(gmkFmt(at->z));
+  plCallLog(s);
+}
+
+// The player's boxes into the hit pass, as its post does, without the rest
+// of its step.
+inline void gmkPlyBoxesOnly(GM_OBJ_WORK* o) {
+  if ((o->flags & (kGmObjKill | kGmObjKillNext | kGmObjDefeated)) || !(gmObjSys.sysFlags & kGmSysHitPass)) return;
+  for (GM_HIT_BOX& b : gmPlyWork(o)->box) {
+    if (!(b.flags & kGmHitActive)) continue;
+    b.owner = o;
+    gmHitBoxRegister(&b);
+  }
+}
+
+class GmkWorld : public gmtest::PlyStageTest {
+ public:
+  void SetUp() override {
+    PlyStageTest::SetUp();
+    uitest::recordingAudioStart();
+    kyDataRelocateRegister("KYA", dmLayoutRelocate);  // the start demos' layouts
+    gmGmkPlySet(gmkRecordingPly());
+    gmEffSpawnNoteSet(gmkEffNote);
+  }
+  void TearDown() override {
+    if (started) end();
+    gmEffSpawnNoteSet(nullptr);
+    gmGmkPlySet(gmGmkPlyDefaults());
+    uitest::recordingAudioStop();
+    PlyStageTest::TearDown();
+  }
+  // The stage started with the players at (x, y) (from stage 28 the lead
+  // alone) on a floor at kGmkFloorY, vibration allowed, the gimmick rows
+  // installed; the recorders start.
+  void begin(int stage = 4, float x = 600.0f, float y = kGmkStandY) {
+    kyPadInit(kyPads, kKyPadCount);
+    for (KY_PAD& pad : kyPads) pad.flags |= kKyPadConnected;  // a missing pad would open the pause
+    std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
+    gmStageNo = uint16_t(stage);
+    const bool campaign = stage >= 28;
+    gmCampaignValue[0] = 0;
+    gmCampaignValue[1] = campaign ? -1 : 1;
+    gmStartValue[0] = 0;
+    gmStartValue[1] = campaign ? -1 : 1;
+    gmPlyStartPosition = GM_VEC3{x, y, 0.0f};
+    writeStage(stage, 0, campaign ? kGmLoadNone : 1);
+    // The start demos' archives: a stage waits for its demo to reach its loop.
+    for (GmStartDemoVariant v : {GmStartDemoVariant::Kv1, GmStartDemoVariant::Normal, GmStartDemoVariant::Versatile})
+      for (int f = 0; f < 3; ++f)
+        if (const char* path = gmStartDemoPath(v, f)) write(path, stageFixtureFile(path, {}));
+    gmGameStart();
+    ASSERT_TRUE(runUntilStarted());
+    // The start demo's frames (stage flag 0x1000) pass first.
+    for (int i = 0; i < 600 && (gmStageFlags & 0x1000u); ++i) step();
+    ASSERT_FALSE(gmStageFlags & 0x1000u);
+    course = collfix::Course(64, 30);
+    course.floorAt(0, kGmkFloorY).flatTo(4096);
+    courseStage.attachToStage(course);
+    gmObjTypeReset();
+    gmGmkTypesRegister();
+    gmGameFlags |= kGmGfVibration;
+    for (int s = 0; s < 2; ++s) {
+      ply[s] = gmPlyOfSlot(s);
+      if (ply[s]) saved[s] = Steps{ply[s]->obj.main, ply[s]->obj.main2, ply[s]->obj.move, ply[s]->obj.post};
+    }
+    playerSteps(false);
+    started = true;
+    restart();
+  }
+  void end() {
+    started = false;
+    playerSteps(true);
+    gmGameFlags &= ~kGmGfVibration;
+    plCallLogEnd();
+    gmObjTypeReset();
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o->kind != kGmObjKindPlayer) o->flags |= kGmObjKill;
+    steps(3);
+    for (int32_t slot : keptSets) gmModelSetReleaseSlot(slot);
+    keptSets.clear();
+    for (int i = 0; i < 40 && gmModelSetRelease() != 1; ++i) step();
+    stageEnd();
+  }
+  // The recorders from now on: call log, sound record.
+  void restart() {
+    plCallLogEnd();
+    plCallLogBegin();
+    plAudioRecordEnd();
+    plAudioRecordBegin();
+  }
+
+  // The players' own step on or off.
+  void playerSteps(bool on) {
+    for (int s = 0; s < 2; ++s) {
+      if (!ply[s]) continue;
+      GM_OBJ_WORK& o = ply[s]->obj;
+      o.main = on ? saved[s].main : nullptr;
+      o.main2 = on ? saved[s].main2 : nullptr;
+      o.move = on ? saved[s].move : nullptr;
+      o.post = on ? saved[s].post : gmkPlyBoxesOnly;
+    }
+  }
+  // Puts a player at (x, y), at rest.
+  void put(int slot, float x, float y = kGmkStandY) {
+    if (!ply[slot]) return;
+    GM_OBJ_WORK& o = ply[slot]->obj;
+    o.pos = GM_VEC3{x, y, o.pos.z};
+    o.prevPos = o.pos;
+    o.speed = GM_VEC3{};
+  }
+
+  // One frame of the game.
+  static void step() { flowFrame(); }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) step();
+  }
+
+  // Spawns the record as placement does (through the type's create with a
+  // layer record kept here) or through the run-time spawner.
+  GM_OBJ_WORK* spawn(const GmkRec& r, bool runTime = false) {
+    if (runTime) return gmEvtSpawnObj(r.type, r.x, r.y, r.flags, r.p, 0);
+    layerRec = GM_EVT_REC{};
+    layerRec.x = kLayerX;
+    layerRec.y = 1;
+    layerRec.type = r.type;
+    layerRec.flags = r.flags;
+    for (int i = 0; i < 4; ++i) layerRec.param[i] = r.p[i];
+    layerRec.last = uint16_t(r.byte11) << 8;
+    GM_OBJ_CREATE create = gmObjTypeCreate(r.type);
+    return create ? create(&layerRec, r.x, r.y, 0) : nullptr;
+  }
+  // The layer record's byte 11.
+  uint8_t byte11() const { return uint8_t(layerRec.last >> 8); }
+  // The layer record is free again (its x byte given back).
+  bool recordBack() const { return layerRec.x == kLayerX; }
+
+  // Runs a row: the stage, its set-up, the spawn, its frames with the
+  // script, its expectations. Returns the object's handle (none once gone).
+  GM_OBJ_HANDLE run(const GmkRow& row) {
+    SCOPED_TRACE(row.name);
+    if (!started || gmStageNo != row.stage) {
+      if (started) end();
+      begin(row.stage);
+      if (!started) return {};
+    }
+    playerSteps(row.plySteps);
+    if (row.setup) row.setup(*this);
+    restart();
+    GM_OBJ_WORK* obj = spawn(row.rec, row.runTime);
+    const GM_OBJ_HANDLE h = gmObjHandle(obj);
+    if (row.spawned) row.spawned(*this, obj);
+    for (int f = 1; f <= row.frames; ++f) {
+      if (row.script) row.script(*this, f, gmObjGet(h));
+      step();
+    }
+    if (row.expect) row.expect(*this, gmObjGet(h));
+    return h;
+  }
+  // Runs rows in turn, each on a fresh object (the last row's object ended).
+  void runAll(const std::vector<GmkRow>& rows) {
+    for (const GmkRow& row : rows) {
+      const GM_OBJ_HANDLE h = run(row);
+      kill(h);
+    }
+  }
+  // Ends an object and runs frames until it is gone.
+  void kill(GM_OBJ_HANDLE h) {
+    if (GM_OBJ_WORK* o = gmObjGet(h)) o->flags |= kGmObjKill;
+    for (int i = 0; i < 10 && gmObjGet(h); ++i) step();
+  }
+
+  // A synthetic model set kept under resource slot `slot` as the stage
+  // set-up keeps it: `models` sample models (entry flag words 0), an empty
+  // texture archive in slot + 1, built before it returns. With clips, a
+  // motion archive in `motionSlot` whose motion i lasts clips[i] frames.
+  GM_MODEL* modelSet(int32_t slot, int models, const std::vector<float>& clips = {}, int32_t motionSlot = -1) {
+    place(slot, stageModelArchive(std::vector<uint16_t>(size_t(models), 0)));
+    place(slot + 1, kybWrite({}));
+    if (motionSlot >= 0) place(motionSlot, motionArchive(clips));
+    GM_MODEL* set = gmModelSetRegisterSlot(slot, 0);
+    keptSets.push_back(slot);
+    for (int i = 0; i < 400 && gmModelSetBuild() != 1; ++i) step();
+    EXPECT_EQ(gmModelSetBuild(), 1);
+    return set;
+  }
+  // A motion archive of one clip per length (motion i lasts lengths[i] frames).
+  static std::vector<uint8_t> motionArchive(const std::vector<float>& lengths) {
+    KybArchive motions;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+      motions.members.push_back({.name = "CLIP" + std::to_string(i),
+                                 .data = modelWrite({.chunks = {motionChunk(MotionDesc{.start = 0, .end = lengths[i]})}})});
+    }
+    return kybWrite(motions);
+  }
+
+  // The call-log lines since the row began, and those that start with prefix.
+  static std::vector<std::string> lines(const std::string& prefix = "") {
+    std::vector<std::string> out;
+    for (const std::string& s : plCallLogSnapshot())
+      if (s.rfind(prefix, 0) == 0) out.push_back(s);
+    return out;
+  }
+  static std::vector<std::string> cues() { return uitest::cuesStarted(); }
+  // The headless device's record of draws, clears and states.
+  PlDeviceRecord& draws() { return rec(); }
+  static PlPadRumbleRecord motors(int pad) { return plInputHeadlessRumble(pad); }
+  // Pool cue players in use.
+  static int cuePlayersInUse() { return __builtin_popcount(gsSndCueBitmap()); }
+
+  // Every gimmick type of the table, at stage `stage`: create, 120 frames
+  // with both players passing, cull, respawn, destroy.
+  void sweep(int stage) {
+    if (!started || gmStageNo != stage) {
+      if (started) end();
+      begin(stage);
+      if (!started) return;
+    }
+    const int baseCues = cuePlayersInUse();
+    for (int32_t type = 0; type < kGmObjTypeCount; ++type) {
+      if (gmObjTypeTable[type].family != kGmObjFamilyGimmick || !gmObjTypeCreate(uint32_t(type))) continue;
+      SCOPED_TRACE("type " + std::to_string(type) + " stage " + std::to_string(stage));
+      sweepOne(uint16_t(type), baseCues);
+    }
+  }
+
+  GM_PLY_WORK* ply[2] = {};
+  GM_EVT_REC layerRec{};
+  collfix::Course course{1, 1};
+  collfix::CourseStage courseStage;
+  bool started = false;
+
+ private:
+  static constexpr uint8_t kLayerX = 7;
+  struct Steps {
+    GM_OBJ_FUNC main, main2, move, post;
+  };
+  Steps saved[2] = {};
+  std::vector<int32_t> keptSets;
+
+  void sweepOne(uint16_t type, int baseCues) {
+    const float x = 1000.0f;
+    GmkRec r;
+    r.type = type;
+    r.x = x;
+    GM_OBJ_WORK* obj = spawn(r);
+    GM_OBJ_HANDLE h = gmObjHandle(obj);
+    bool gone = false;
+    for (int f = 0; f < 120; ++f) {
+      // Both players walk through the object's place, from either side.
+      put(0, x - 240.0f + 4.0f * f);
+      put(1, x + 240.0f - 4.0f * f);
+      step();
+      if (GM_OBJ_WORK* o = gmObjGet(h)) gone = (gmStageObj(o)->stageFlags & kGmStageObjGone) != 0;
+    }
+    put(0, 600.0f);
+    put(1, 576.0f);
+    // Cull, as the kill test does.
+    kill(h);
+    EXPECT_EQ(gmObjGet(h), nullptr);
+    if (!gone && byte11() == 0) {
+      EXPECT_TRUE(recordBack() || !obj) << "the record is given back";
+    }
+    // Respawn from the same record, then destroy.
+    layerRec.x = kLayerX;
+    h = gmObjHandle(spawn(r));
+    steps(2);
+    kill(h);
+    int rest = -1;
+    for (int f = 0; f < 60 && rest < 0; ++f) {
+      if (motors(0).low == 0 && motors(0).high == 0 && motors(1).low == 0 && motors(1).high == 0) rest = f;
+      step();
+    }
+    EXPECT_GE(rest, 0) << "the motors rest within 60 frames";
+    EXPECT_EQ(cuePlayersInUse(), baseCues) << "no cue player is left";
+    // Children of the type (its run-time records) end too.
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o->kind == kGmObjKindOther || o->kind == kGmObjKindEnemy) o->flags |= kGmObjKill;
+    steps(3);
+  }
+};
+
+}  // namespace gmktest
