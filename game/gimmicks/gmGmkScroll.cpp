@@ -70,8 +70,9 @@ void scrollDecoWord(int32_t value) {
   if (gmDecoPost.task) gmDecoPost.shared[2] = value;
 }
 
-// Zoom areas move the zoom: the scroll waits until it has reached both of
-// its targets.
+// The zoom must have settled before the scroll takes its start values. Only
+// zoom areas (manager flag 0x20) move the zoom during play; while they do,
+// the scroll waits until the zoom has reached both of its targets.
 bool scrollZoomSettled() {
   const GM_CAMERA_MGR& m = gmCameraMgr;
   if (!(m.flags & kGmCamMgrRange)) return true;
@@ -118,7 +119,7 @@ GM_OBJ_WORK* gmGmkScrollCtrlCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
 void gmGmkScrollWaitStart(GM_OBJ_WORK* obj) {
   if (gmGmkScrollSection.number == -1) return;
   GM_CAMERA* c = gmCameraGet(0);
-  if (!c || !(c->flags & kGmCamClamp) || !scrollZoomSettled()) return;
+  if (!c || !scrollZoomSettled()) return;
   if (!scrollPlayerReached(gmGmkScrollSection.left)) return;
   gmGmkScrollStart();
   obj->main2 = gmGmkScrollRun;
