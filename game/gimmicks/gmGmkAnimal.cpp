@@ -103,12 +103,11 @@ void animalBlend(GM_OBJ_WORK* o, int32_t motion, bool loop) {
 }
 int32_t animalMotion(const GM_OBJ_WORK* o) { return o->model ? int32_t(o->model->motionId[0]) : -1; }
 
-GM_MODEL* gAnimalModels = nullptr;
-int32_t gAnimalModelCount = 0;
-
 void animalSetup(GM_OBJ_WORK* o, GM_MODEL* own) {
   const AnimalKind& k = animalKind(o);
-  if (gmGmkAttachModel(o, own, gAnimalModels, gAnimalModelCount, k.model, -1)) {
+  int32_t count = 0;
+  const GM_MODEL* set = gmModelSetKept(kGmGmkAnimalModelSlot, &count);
+  if (gmGmkAttachModel(o, own, set, count, k.model, -1)) {
     if (GM_RES_SLOT* slot = gmResSlot(kGmGmkAnimalMotionSlot)) {
       gmModelLoadMotion(nullptr, o->model, 0, 1, slot, nullptr, 0, 64, 16);
     }
@@ -524,15 +523,10 @@ void gmGmkAnimalBuild() {
   if (gmModelSetKept(kGmGmkAnimalModelSlot)) return;
   const int32_t zone = gmStageZone(gmStageNo);
   const bool earlier = zone >= 6 && zone <= 9;
-  gAnimalModels = gmModelSetRegisterSlot(kGmGmkAnimalModelSlot, gmStageIsCampaign() ? 0 : 12, 0, earlier ? 4 : 28);
-  gmModelSetKept(kGmGmkAnimalModelSlot, &gAnimalModelCount);
+  gmModelSetRegisterSlot(kGmGmkAnimalModelSlot, gmStageIsCampaign() ? 0 : 12, 0, earlier ? 4 : 28);
 }
 
-void gmGmkAnimalRelease() {
-  gmModelSetReleaseSlot(kGmGmkAnimalModelSlot);
-  gAnimalModels = nullptr;
-  gAnimalModelCount = 0;
-}
+void gmGmkAnimalRelease() { gmModelSetReleaseSlot(kGmGmkAnimalModelSlot); }
 
 int32_t gmGmkAnimalKindOf(int32_t zone, int32_t pick) {
   if (zone < 0 || zone >= kAnimalZones) return 0;

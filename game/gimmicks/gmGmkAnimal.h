@@ -26,9 +26,9 @@ inline constexpr uint32_t kGmGmkAnimalBlocked = 0x8;
 inline constexpr uint32_t kGmGmkAnimalBack = 0x10;
 inline constexpr uint32_t kGmGmkAnimalFront = 0x20;
 
-// The animal model set: registered by the stage's gimmick build, released
-// with the stage's other sets. A second build while the set is kept does
-// nothing.
+// The animal model set, kept under its resource slot: registered by the
+// stage's gimmick build, released with the stage's other sets. A second
+// build while the set is kept does nothing.
 void gmGmkAnimalBuild();
 void gmGmkAnimalRelease();
 
