@@ -5,6 +5,7 @@
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/gimmicks/gmGmkPlyMoves.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -64,7 +65,26 @@ struct GM_GMK_CAPSULE_LID {
   GM_MODEL model;
 };
 
-GM_MODEL* capsuleModels(int32_t* count) { return gmModelSetKept(kGmGmkCapsuleModelSlot, count); }
+// The switch and the body: a placed object with model n of the capsule set
+// and a solid of its own.
+GM_GMK_CAPSULE* capsuleCreate(GM_EVT_REC* rec, float x, float y, int32_t model, uint16_t w, uint16_t h,
+                              int16_t left, int16_t top) {
+  GM_GMK_CREATE create;
+  create.dispSet = kCapsuleNoFacingTurn;
+  GM_GMK_CAPSULE* c = gmGmkCreate<GM_GMK_CAPSULE>(rec, x, y, create);
+  if (!c) return nullptr;
+  GM_OBJ_WORK* o = &c->so.obj;
+  int32_t count = 0;
+  const GM_MODEL* set = gmModelSetKept(kGmGmkCapsuleModelSlot, &count);
+  gmGmkAttachModel(o, &c->model, set, count, model, -1);
+  GM_SOLID& s = c->so.solid;
+  s.owner = o;
+  s.width = w;
+  s.height = h;
+  s.boxLeft = left;
+  s.boxTop = top;
+  return c;
+}
 
 bool capsuleOpened(const GM_OBJ_WORK* sw) { return sw && (sw->word[0].u & kGmGmkCapsuleOpened); }
 
@@ -99,31 +119,15 @@ void capsuleOpen(GM_OBJ_WORK* o, GM_OBJ_WORK* rider) {
 }  // namespace
 
 GM_OBJ_WORK* gmGmkCapsuleCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_GMK_CREATE create;
-  create.dispSet = kCapsuleNoFacingTurn;
-  GM_GMK_CAPSULE* w = gmGmkCreate<GM_GMK_CAPSULE>(rec, x, y, create);
+  GM_GMK_CAPSULE* w = capsuleCreate(rec, x, y, kCapsuleSwitchModel, 32, 40, -16, -76);
   if (!w) return nullptr;
   GM_STAGE_OBJ_WORK* so = &w->so;
   GM_OBJ_WORK* o = &so->obj;
-  int32_t count = 0;
-  GM_MODEL* set = capsuleModels(&count);
-  gmGmkAttachModel(o, &w->model, set, count, kCapsuleSwitchModel, -1);
   o->pos.z = gmStageIsCampaign() ? gmDepthEntry(2) - 64.0f : gmDepthEntry(4);
-  so->solid.owner = o;
-  so->solid.width = 32;
-  so->solid.height = 40;
-  so->solid.boxLeft = -16;
-  so->solid.boxTop = -76;
   gmGmkBoxOff(o, 0);
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = so->box[2];
-  b.flags = (b.flags & ~(kGmHitWasHit | kGmHitHasHit | kGmHitHitNow)) | kGmHitActive;
-  b.onAttack = b.onDefence = nullptr;
-  b.accept = nullptr;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 1;
+  gmGmkTouchBox(&b, 0, 1, nullptr);
   gmHitBoxInit(&b, -4, -80, 4, -72);
   o->word[0].u &= ~kGmGmkCapsuleOpened;
   so->stageFlags |= kCapsuleHomingTarget;
@@ -139,6 +143,8 @@ GM_OBJ_WORK* gmGmkCapsuleCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
     if (GM_EFF_WORK* eff = gmEffCreate(sizeof(GM_GMK_CAPSULE_LID), o)) {
       auto* lid = reinterpret_cast<GM_GMK_CAPSULE_LID*>(eff);
       GM_OBJ_WORK* l = &eff->obj;
+      int32_t count = 0;
+      const GM_MODEL* set = gmModelSetKept(kGmGmkCapsuleModelSlot, &count);
       gmGmkAttachModel(l, &lid->model, set, count, kCapsuleLidModel, capsuleDepthEntry());
       l->moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
       l->dispFlags |= kCapsuleNoFacingTurn;
@@ -175,18 +181,13 @@ void gmGmkCapsuleMain(GM_OBJ_WORK* obj) {
 }
 
 GM_OBJ_WORK* gmGmkCapsuleBodyCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_GMK_CREATE create;
-  create.dispSet = kCapsuleNoFacingTurn;
-  GM_GMK_CAPSULE* w = gmGmkCreate<GM_GMK_CAPSULE>(rec, x, y, create);
+  GM_GMK_CAPSULE* w = capsuleCreate(rec, x, y, kCapsuleBodyModel, 64, 60, -32, -60);
   if (!w) return nullptr;
-  GM_STAGE_OBJ_WORK* so = &w->so;
-  GM_OBJ_WORK* o = &so->obj;
-  int32_t count = 0;
-  GM_MODEL* set = capsuleModels(&count);
+  GM_OBJ_WORK* o = &w->so.obj;
   const CapsuleCampaign& row = capsuleRow();
   const bool open = rec && (rec->flags & 0x1);
   const int32_t motion = open ? row.openMotion : row.closedMotion;
-  if (gmGmkAttachModel(o, &w->model, set, count, kCapsuleBodyModel, -1)) {
+  if (o->model) {
     if (GM_RES_SLOT* slot = gmResSlot(kGmGmkCapsuleMotionSlot)) {
       gmModelLoadMotion(nullptr, o->model, 0, 1, slot, nullptr, 0, 64, 16);
     }
@@ -201,11 +202,6 @@ GM_OBJ_WORK* gmGmkCapsuleBodyCreate(GM_EVT_REC* rec, float x, float y, int32_t) 
     }
   }
   o->pos.z = gmDepthEntry(capsuleDepthEntry());
-  so->solid.owner = o;
-  so->solid.width = 64;
-  so->solid.height = 60;
-  so->solid.boxLeft = -32;
-  so->solid.boxTop = -60;
   o->main2 = gmGmkCapsuleBodyMain;
   return o;
 }

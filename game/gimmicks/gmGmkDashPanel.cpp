@@ -3,6 +3,7 @@
 #include "framework/gsSnd.h"
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/gimmicks/gmGmkPlyMoves.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
@@ -83,14 +84,7 @@ GM_OBJ_WORK* gmGmkDashPanelCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmGmkBoxOff(o, 0);
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = so->box[2];
-  b.flags = (b.flags & ~(kGmHitWasHit | kGmHitHasHit | kGmHitHitNow)) | kGmHitActive | kGmHitOnce;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 0;
-  b.accept = gmGmkDashPanelAccept;
-  b.onDefence = gmGmkDashPanelTouch;
-  b.onAttack = nullptr;
+  gmGmkTouchBox(&b, kGmHitOnce, 0, gmGmkDashPanelTouch, gmGmkDashPanelAccept);
   if (gmStageIsCampaign()) {
     gmHitBoxInit(&b, -8, -8, 8, 8);
   } else {

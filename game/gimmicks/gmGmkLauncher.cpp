@@ -8,6 +8,7 @@
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSwitch.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -171,13 +172,7 @@ GM_OBJ_WORK* gmGmkLauncherCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   o->pos.z = launcherDepth(rec, o, type);
 
   GM_HIT_BOX& launch = so->box[0];
-  launch.flags |= kGmHitActive | kGmHitOnce;
-  launch.attackMask = 0;
-  launch.guardMask = 0xFFFE;
-  launch.strength = 0;
-  launch.resistance = 0;
-  launch.onAttack = nullptr;
-  launch.onDefence = gmGmkLauncherHit;
+  gmGmkTouchBox(&launch, kGmHitOnce, 0, gmGmkLauncherHit);
   gmHitBoxInit(&launch, v.box[0], v.box[1], v.box[2], v.box[3]);
   so->box[1].flags &= ~kGmHitActive;
   so->box[2].flags &= ~kGmHitActive;

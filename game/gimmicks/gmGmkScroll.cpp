@@ -89,6 +89,18 @@ void scrollShiftRings(GM_RING_LIST& list, float dx) {
   }
 }
 
+// The controller and a waiting marker: never culled, no hits, nothing drawn.
+GM_OBJ_WORK* scrollObjCreate(GM_EVT_REC* rec, float x, float y, GM_OBJ_FUNC main2) {
+  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), kScrollPriority);
+  if (!so) return nullptr;
+  GM_OBJ_WORK* o = &so->obj;
+  o->flags |= kGmObjNoCull | kGmObjDefeated;
+  o->moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
+  o->dispFlags |= kGmDispHidden;
+  o->main2 = main2;
+  return o;
+}
+
 // A player is left out of the keep-in-view while carried or in state 33.
 bool scrollExcluded(GM_OBJ_WORK* obj) {
   if (!obj || obj->kind != kGmObjKindPlayer) return true;
@@ -106,14 +118,7 @@ GM_OBJ_WORK* gmGmkScrollCtrlCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmGmkScroll.startZoom = 1.0f;
   scrollSizes();
   gmGmkScrollShiftCount = 0;
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), kScrollPriority);
-  if (!so) return nullptr;
-  GM_OBJ_WORK* o = &so->obj;
-  o->flags |= kGmObjNoCull | kGmObjDefeated;
-  o->moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
-  o->dispFlags |= kGmDispHidden;
-  o->main2 = gmGmkScrollWaitStart;
-  return o;
+  return scrollObjCreate(rec, x, y, gmGmkScrollWaitStart);
 }
 
 void gmGmkScrollWaitStart(GM_OBJ_WORK* obj) {
@@ -261,14 +266,7 @@ GM_OBJ_WORK* gmGmkScrollSectionCreate(GM_EVT_REC* rec, float x, float y, int32_t
     if (rec) rec->x = 255;
     return nullptr;
   }
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), kScrollPriority);
-  if (!so) return nullptr;
-  GM_OBJ_WORK* o = &so->obj;
-  o->flags |= kGmObjNoCull | kGmObjDefeated;
-  o->moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
-  o->dispFlags |= kGmDispHidden;
-  o->main2 = gmGmkScrollSectionWait;
-  return o;
+  return scrollObjCreate(rec, x, y, gmGmkScrollSectionWait);
 }
 
 void gmGmkScrollSectionWait(GM_OBJ_WORK* obj) {

@@ -7,6 +7,7 @@
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkPlyMoves.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmModel.h"
@@ -66,13 +67,7 @@ void springInitBox(GM_GMK_SPRING* w) {
   so.box[0].flags &= ~kGmHitActive;
   so.box[1].flags &= ~kGmHitActive;
   GM_HIT_BOX& b = so.box[2];
-  b.flags = (b.flags & ~(kGmHitWasHit | kGmHitHasHit | kGmHitHitNow)) | kGmHitActive;
-  b.attackMask = 0;
-  b.strength = 0;
-  b.guardMask = 0xFFFE;
-  b.resistance = 1;
-  b.onAttack = nullptr;
-  b.onDefence = gmGmkSpringHit;
+  gmGmkTouchBox(&b, 0, 1, gmGmkSpringHit);
   const int16_t* r = kSpringBoxes[w->direction];
   gmHitBoxInit(&b, r[0], r[1], r[2], r[3]);
   so.obj.flags &= ~kGmObjDefeated;

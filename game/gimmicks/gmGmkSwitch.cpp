@@ -4,6 +4,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
@@ -230,13 +231,7 @@ GM_OBJ_WORK* gmGmkSwitchAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   const int16_t halfH = int16_t(std::max<int32_t>((rec ? rec->param[3] : 0) / 2, kSwitchAreaMinHalf));
   GM_HIT_BOX& b = so->box[2];
   gmHitBoxSet(&b, int16_t(-halfW), int16_t(-halfH), halfW, halfH, -500, 500);
-  b.flags |= kGmHitActive;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 0;
-  b.onAttack = nullptr;
-  b.onDefence = gmGmkSwitchAreaHit;
+  gmGmkTouchBox(&b, 0, 0, gmGmkSwitchAreaHit);
   w->side = rec ? (rec->flags & 0x3) : 0;
   // Signed as placed; the table's accessor drops numbers outside 0..63.
   w->number = rec ? int8_t(rec->param[0]) : 0;
