@@ -129,8 +129,11 @@ inline constexpr uint16_t kGmGmkRumbleStrength = 8192;
 
 // ---- sound ----
 
-// Plays `name` on the object's own cue player, taken on first use.
+// Plays `name` on a cue player of the kind's own, taken on first use. The
+// object's own slot (obj->cue) is freed by the object layer's destroy; a
+// kind that keeps a second one frees it with gmGmkCueRelease in its destroy.
 void gmGmkCuePlay(GS_SND_CUE** cue, const char* name);
+inline void gmGmkCuePlay(GM_OBJ_WORK* obj, const char* name) { gmGmkCuePlay(&obj->cue, name); }
 // 1 while the cue player's sound is preparing or playing.
 int gmGmkCueBusy(const GS_SND_CUE* cue);
 // The named float control of the cue player's sound ("Speed", 0 to 1).

@@ -1,5 +1,6 @@
 #include "game/gimmicks/gmGmkEscort.h"
 
+#include "game/gimmicks/gmGmkCommon.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
@@ -26,30 +27,33 @@ void escortPost(int32_t id, int32_t code) {
 }  // namespace
 
 GM_OBJ_WORK* gmGmkAiTrackerCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), kEscortPriority);
-  if (!so) return nullptr;
-  GM_OBJ_WORK* o = &so->obj;
-  o->flags |= kGmObjFollowParent | kGmObjNoCull | kGmObjDefeated;
-  o->moveFlags &= ~kGmMoveGravity;
-  o->moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
-  o->dispFlags |= kGmDispHidden;
+  GM_GMK_CREATE c;
+  c.priority = kEscortPriority;
+  c.objSet = kGmObjFollowParent | kGmObjNoCull | kGmObjDefeated;
+  c.dispSet = kGmDispHidden;
+  GM_GMK_ESCORT* w = gmGmkCreate<GM_GMK_ESCORT>(rec, x, y, c);
+  if (!w) return nullptr;
+  GM_OBJ_WORK* o = gmGmkObj(w);
   o->draw = nullptr;
   o->main2 = gmGmkAiTrackerMain;
   const uint8_t params[4] = {0, 0, 0, 0};
   if (GM_OBJ_WORK* probe = gmEvtSpawnObj(kGmGmkEscortProbeType, o->pos.x, o->pos.y, 0, params, 0)) {
     probe->parent = gmObjHandle(o);
-    o->word[0].u = gmObjHandle(probe).id;
+    w->probe = gmObjHandle(probe);
   }
   return o;
 }
 
 GM_OBJ_WORK* gmGmkAiProbeCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), kProbePriority);
+  GM_GMK_CREATE c;
+  c.priority = kProbePriority;
+  c.objSet = 0x40000412u;
+  c.moveSet = 0;
+  c.moveClear = kGmMoveGravity | kGmMoveNoMap | kGmMoveNoMoveCb;  // moves and meets the map
+  c.dispSet = kGmDispHidden;
+  GM_STAGE_OBJ_WORK* so = gmGmkCreateObj(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), c);
   if (!so) return nullptr;
   GM_OBJ_WORK* o = &so->obj;
-  o->flags |= 0x40000412u;
-  o->moveFlags &= ~(kGmMoveGravity | kGmMoveNoMap | kGmMoveNoMoveCb);
-  o->dispFlags |= kGmDispHidden;
   gmObjSetMapBox(o, 0, -32, 32, 0);
   o->main2 = gmGmkAiProbeMain;
   return o;
@@ -62,7 +66,7 @@ void gmGmkAiTrackerMain(GM_OBJ_WORK* obj) {
   const GM_PLY_AI* ai = gmPlyAiFind(gmPlyAiSysGet(), p);
   const int32_t id = ai ? ai->id : -1;
   escortPost(id, (p->mode & kEscortPlayerFree) ? kGmMsgOutsideControl : kGmMsgSteerAgain);
-  GM_OBJ_WORK* probe = gmObjGet(GM_OBJ_HANDLE{obj->word[0].u});
+  GM_OBJ_WORK* probe = gmObjGet(gmGmkWork<GM_GMK_ESCORT>(obj)->probe);
   if (probe && escortLevel(parent->angle[2]) && (probe->moveFlags & 0x4) && !(probe->moveFlags & kGmMoveGround)) {
     escortPost(id, kGmMsgObstacle);
   }

@@ -6,8 +6,15 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmStageObj.h"
+
 struct GM_EVT_REC;
-struct GM_OBJ_WORK;
+
+// The escort's work: its probe, kept as a handle (none once the probe ends).
+struct GM_GMK_ESCORT {
+  GM_STAGE_OBJ_WORK so;
+  GM_OBJ_HANDLE probe;
+};
 
 inline constexpr uint32_t kGmGmkEscortType = 783;
 inline constexpr uint32_t kGmGmkEscortProbeType = 784;

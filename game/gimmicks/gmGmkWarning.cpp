@@ -3,12 +3,13 @@
 #include "framework/gsSnd.h"
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmStartDemo.h"
 #include "game/objects/gmEvtLayer.h"
 
 namespace {
 
 // The start demo, the cleared act and the game over silence it.
-constexpr uint32_t kWarningQuiet = kGmStCleared | kGmStGameOver | 0x1000;
+constexpr uint32_t kWarningQuiet = kGmStCleared | kGmStGameOver | kGmStStartDemo;
 // General word 0's bit that stops the count (nothing here sets it).
 constexpr uint32_t kWarningHeld = 0x1;
 

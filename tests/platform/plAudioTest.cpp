@@ -91,10 +91,14 @@ TEST_F(AudioKit, EveryOperationIsInTheRecord) {
   plPlayerPause(p);
   plPlayerResume(p);
   plPlayerSetVolume(p, 0.25f);
+  plPlayerSetControl(p, "Speed", 0.5f);
+  EXPECT_EQ(plPlayerControl(p, "Speed"), 0.5f);
+  EXPECT_EQ(plPlayerControl(p, "Pitch"), 0.0f);
   plPlayerUpdate(p);
   plPlayerStop(p);
   plPlayerStopNow(p);
   plPlayerResetParams(p);
+  EXPECT_EQ(plPlayerControl(p, "Speed"), 0.0f);  // the parameters' reset drops the controls
   plPlayerResetCue(p);
   plAudioStopAllVoices(audio);
   plAudioServerStep();
@@ -119,6 +123,7 @@ TEST_F(AudioKit, EveryOperationIsInTheRecord) {
       "playerPause " + P,
       "playerResume " + P,
       "playerSetVolume " + P + " 0.25",
+      "playerSetControl " + P + " Speed 0.5",
       "playerUpdate " + P,
       "playerStop " + P,
       "playerStopNow " + P,

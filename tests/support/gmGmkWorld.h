@@ -6,7 +6,13 @@
 // recording sound engine; a flat floor; real players from gmPlyCreate with
 // their own step switched off (they stand where a row puts them, their boxes
 // still take part in the hit pass) unless a row switches it on; every
-// gimmick row of the type table installed.
+// gimmick row of the type table installed. A row's set-up writes the
+// stage's globals directly (gmStageFlags, gmPlayMode, gmStageFrame,
+// gmCameraMgr, gmGameFlags with 0x40 on by default) and the water line with
+// water(); the stage number is the row's own (a new stage starts the world
+// again). modelSet() keeps a synthetic model set (models, entry flags, mesh
+// tag, clips of chosen lengths) under a resource slot as the stage set-up
+// does.
 //
 // What it records, from the start of each row:
 // - player entries the gimmicks call (gmGmkPly, and the throws and walks of
@@ -25,7 +31,8 @@
 // A case is a GmkRow: stage, placement record (type, x, y, flags, parameter
 // bytes 6 to 9, byte 11), set-up, a script run before every frame, frame
 // count and expectations; run() spawns it through the type table's create
-// for the record, as placement does. sweep() runs every gimmick type of the
+// for a layer record of its own, as placement does (respawn() tries the
+// same record again, as placement does when the block comes back). sweep() runs every gimmick type of the
 // table through create, 120 frames with both players passing, cull,
 // respawn and destroy, checking that no cue player is left, the motors are
 // at rest within 60 frames and the record comes back unless destroyed for
@@ -33,7 +40,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +54,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmStartDemo.h"
+#include "game/manager/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
@@ -56,6 +66,8 @@
 #include "framework/kyArchive.h"
 #include "ui/dmLayout.h"
 #include "platform/plInput.h"
+#include "framework/kyInput.h"
+#include "framework/kyPad.h"
 #include "tests/game/player/gmPlyStageFixture.h"
 #include "tests/support/courseStage.h"
 #include "tests/support/courseWriter.h"
@@ -211,8 +223,20 @@ class GmkWorld : public gmtest::PlyStageTest {
   // alone) on a floor at kGmkFloorY, vibration allowed, the gimmick rows
   // installed; the recorders start.
   void begin(int stage = 4, float x = 600.0f, float y = kGmkStandY) {
+    // Two headless pads at rest, read every frame, their motors on.
+    plInputHeadlessReset();
+    const PlPadState rest{};
+    plInputHeadlessSetPad(0, &rest);
+    plInputHeadlessSetPad(1, &rest);
+    kyInputSetEnabled(1);
+    KY_INPUT_CONFIG cfg;
+    KY_KEY_ROW rows[kKyKeyRowCount];
+    kyInputConfigDefaults(&cfg, rows);
+    cfg = KY_INPUT_CONFIG{{0, 1}, {1, 1}};
+    kyInputConfigSet(cfg, rows);
     kyPadInit(kyPads, kKyPadCount);
     for (KY_PAD& pad : kyPads) pad.flags |= kKyPadConnected;  // a missing pad would open the pause
+    kyPadEnableVibration(-1, 1);
     std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
     gmStageNo = uint16_t(stage);
     const bool campaign = stage >= 28;
@@ -228,9 +252,9 @@ class GmkWorld : public gmtest::PlyStageTest {
         if (const char* path = gmStartDemoPath(v, f)) write(path, stageFixtureFile(path, {}));
     gmGameStart();
     ASSERT_TRUE(runUntilStarted());
-    // The start demo's frames (stage flag 0x1000) pass first.
-    for (int i = 0; i < 600 && (gmStageFlags & 0x1000u); ++i) step();
-    ASSERT_FALSE(gmStageFlags & 0x1000u);
+    // The start demo's frames pass first.
+    for (int i = 0; i < 600 && (gmStageFlags & kGmStStartDemo); ++i) step();
+    ASSERT_FALSE(gmStageFlags & kGmStStartDemo);
     course = collfix::Course(64, 30);
     course.floorAt(0, kGmkFloorY).flatTo(4096);
     courseStage.attachToStage(course);
@@ -249,6 +273,8 @@ class GmkWorld : public gmtest::PlyStageTest {
     started = false;
     playerSteps(true);
     gmGameFlags &= ~kGmGfVibration;
+    water(kGmNoWater);
+    gmPlayMode = 0;
     plCallLogEnd();
     gmObjTypeReset();
     for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
@@ -258,6 +284,11 @@ class GmkWorld : public gmtest::PlyStageTest {
     keptSets.clear();
     for (int i = 0; i < 40 && gmModelSetRelease() != 1; ++i) step();
     stageEnd();
+    KY_INPUT_CONFIG cfg;
+    KY_KEY_ROW rows[kKyKeyRowCount];
+    kyInputConfigDefaults(&cfg, rows);
+    kyInputConfigSet(cfg, rows);
+    plInputHeadlessReset();
   }
   // The recorders from now on: call log, sound record.
   void restart() {
@@ -278,6 +309,13 @@ class GmkWorld : public gmtest::PlyStageTest {
       o.post = on ? saved[s].post : gmkPlyBoxesOnly;
     }
   }
+  // The stage's water line (kGmNoWater: none), as the water manager keeps
+  // it in both places.
+  static void water(int32_t level) {
+    gmWaterLevel = uint16_t(level);
+    gmStageWaterLevel = level;
+  }
+
   // Puts a player at (x, y), at rest.
   void put(int slot, float x, float y = kGmkStandY) {
     if (!ply[slot]) return;
@@ -287,30 +325,44 @@ class GmkWorld : public gmtest::PlyStageTest {
     o.speed = GM_VEC3{};
   }
 
-  // One frame of the game.
-  static void step() { flowFrame(); }
+  // One frame of the game: the pads (which hand the motors set so far to
+  // the headless pads), then the frame.
+  static void step() {
+    kyInputUpdate();
+    flowFrame();
+  }
   void steps(int n) {
     for (int i = 0; i < n; ++i) step();
   }
 
   // Spawns the record as placement does (through the type's create with a
-  // layer record kept here) or through the run-time spawner.
+  // layer record of its own, kept here for the world's life) or through the
+  // run-time spawner.
   GM_OBJ_WORK* spawn(const GmkRec& r, bool runTime = false) {
     if (runTime) return gmEvtSpawnObj(r.type, r.x, r.y, r.flags, r.p, 0);
-    layerRec = GM_EVT_REC{};
-    layerRec.x = kLayerX;
-    layerRec.y = 1;
-    layerRec.type = r.type;
-    layerRec.flags = r.flags;
-    for (int i = 0; i < 4; ++i) layerRec.param[i] = r.p[i];
-    layerRec.last = uint16_t(r.byte11) << 8;
-    GM_OBJ_CREATE create = gmObjTypeCreate(r.type);
-    return create ? create(&layerRec, r.x, r.y, 0) : nullptr;
+    GM_EVT_REC rec{};
+    rec.x = kLayerX;
+    rec.y = 1;
+    rec.type = r.type;
+    rec.flags = r.flags;
+    for (int i = 0; i < 4; ++i) rec.param[i] = r.p[i];
+    rec.last = uint16_t(r.byte11) << 8;
+    layerRecs.push_back(rec);
+    lastAt = GM_VEC3{r.x, r.y, 0.0f};
+    return respawn();
   }
-  // The layer record's byte 11.
-  uint8_t byte11() const { return uint8_t(layerRec.last >> 8); }
-  // The layer record is free again (its x byte given back).
-  bool recordBack() const { return layerRec.x == kLayerX; }
+  // The last layer record spawned again, as placement does when its block
+  // comes back into view: nothing while the record is taken (x byte 255).
+  GM_OBJ_WORK* respawn() {
+    if (layerRecs.empty() || lastRec().x == 255) return nullptr;
+    GM_OBJ_CREATE create = gmObjTypeCreate(lastRec().type);
+    return create ? create(&lastRec(), lastAt.x, lastAt.y, 0) : nullptr;
+  }
+  // The last layer record, its byte 11, and whether it is free again (its x
+  // byte given back).
+  GM_EVT_REC& lastRec() { return layerRecs.back(); }
+  uint8_t byte11() { return uint8_t(lastRec().last >> 8); }
+  bool recordBack() { return !layerRecs.empty() && lastRec().x == kLayerX; }
 
   // Runs a row: the stage, its set-up, the spawn, its frames with the
   // script, its expectations. Returns the object's handle (none once gone).
@@ -352,7 +404,13 @@ class GmkWorld : public gmtest::PlyStageTest {
   // texture archive in slot + 1, built before it returns. With clips, a
   // motion archive in `motionSlot` whose motion i lasts clips[i] frames.
   GM_MODEL* modelSet(int32_t slot, int models, const std::vector<float>& clips = {}, int32_t motionSlot = -1) {
-    place(slot, stageModelArchive(std::vector<uint16_t>(size_t(models), 0)));
+    return modelSet(slot, std::vector<uint16_t>(size_t(models), 0), clips, motionSlot);
+  }
+  // The same with each model's entry flag word given, and a mesh tag
+  // (stageModelArchive's) on every model.
+  GM_MODEL* modelSet(int32_t slot, const std::vector<uint16_t>& entryFlags, const std::vector<float>& clips,
+                     int32_t motionSlot, uint32_t tag = 0) {
+    place(slot, stageModelArchive(entryFlags, tag));
     place(slot + 1, kybWrite({}));
     if (motionSlot >= 0) place(motionSlot, motionArchive(clips));
     GM_MODEL* set = gmModelSetRegisterSlot(slot, 0);
@@ -371,16 +429,20 @@ class GmkWorld : public gmtest::PlyStageTest {
     return kybWrite(motions);
   }
 
-  // The call-log lines since the row began, and those that start with prefix.
+  // The call-log lines since the row began that start with prefix, without
+  // the platform's own lines ("plPadRead(0)" and the like).
   static std::vector<std::string> lines(const std::string& prefix = "") {
     std::vector<std::string> out;
-    for (const std::string& s : plCallLogSnapshot())
-      if (s.rfind(prefix, 0) == 0) out.push_back(s);
+    for (const std::string& s : plCallLogSnapshot()) {
+      const bool platform = s.size() > 2 && s[0] == 'p' && s[1] == 'l' && std::isupper(uint8_t(s[2]));
+      if (!platform && s.rfind(prefix, 0) == 0) out.push_back(s);
+    }
     return out;
   }
   static std::vector<std::string> cues() { return uitest::cuesStarted(); }
   // The headless device's record of draws, clears and states.
   PlDeviceRecord& draws() { return rec(); }
+  // What the headless pad's motors last got (handed over by the next step).
   static PlPadRumbleRecord motors(int pad) { return plInputHeadlessRumble(pad); }
   // Pool cue players in use.
   static int cuePlayersInUse() { return __builtin_popcount(gsSndCueBitmap()); }
@@ -394,15 +456,19 @@ class GmkWorld : public gmtest::PlyStageTest {
       if (!started) return;
     }
     const int baseCues = cuePlayersInUse();
+    int swept = 0;
     for (int32_t type = 0; type < kGmObjTypeCount; ++type) {
       if (gmObjTypeTable[type].family != kGmObjFamilyGimmick || !gmObjTypeCreate(uint32_t(type))) continue;
       SCOPED_TRACE("type " + std::to_string(type) + " stage " + std::to_string(stage));
       sweepOne(uint16_t(type), baseCues);
+      ++swept;
     }
+    EXPECT_GT(swept, 0) << "no gimmick row is installed";
   }
 
   GM_PLY_WORK* ply[2] = {};
-  GM_EVT_REC layerRec{};
+  std::deque<GM_EVT_REC> layerRecs;  // stable addresses: objects keep pointers to their records
+  GM_VEC3 lastAt{};
   collfix::Course course{1, 1};
   collfix::CourseStage courseStage;
   bool started = false;
@@ -438,9 +504,10 @@ class GmkWorld : public gmtest::PlyStageTest {
     if (!gone && byte11() == 0) {
       EXPECT_TRUE(recordBack() || !obj) << "the record is given back";
     }
-    // Respawn from the same record, then destroy.
-    layerRec.x = kLayerX;
-    h = gmObjHandle(spawn(r));
+    // Respawn from the same record (a fresh one when it was not given
+    // back), then destroy.
+    GM_OBJ_WORK* again = respawn();
+    h = gmObjHandle(again ? again : spawn(r));
     steps(2);
     kill(h);
     int rest = -1;

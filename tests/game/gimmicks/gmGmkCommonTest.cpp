@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/manager/gmDepth.h"
@@ -99,7 +100,7 @@ TEST_F(GmkCommonTest, RingsGiveOneRingOnceAndNeverComeBack) {
         EXPECT_EQ(o, nullptr);
         EXPECT_EQ(rings, (std::vector<std::string>{"ply addRings 1"}));
         EXPECT_EQ(effects, (std::vector<std::string>{"eff c 53 1000 " + gmkFmt(kGmkStandY) + " " + gmkFmt(z - 8.0f)}));
-        EXPECT_EQ(w.layerRec.x, 255) << "destroyed for good: the record is not given back";
+        EXPECT_EQ(w.lastRec().x, 255) << "destroyed for good: the record is not given back";
       } else {
         EXPECT_NE(o, nullptr);
         EXPECT_TRUE(rings.empty());
@@ -131,6 +132,45 @@ TEST_F(GmkCommonTest, BackLayerRingTurnsWithTheStageRings) {
     EXPECT_EQ(o->draw, gmGmkDefaultDraw);
   };
   kill(run(row));
+}
+
+// The escort of a player and its probe as rows of the world: the escort
+// follows the player it is hung on, the probe takes the player's place and
+// looks ahead on the side the player faces.
+TEST_F(GmkCommonTest, EscortAndProbeFollowThePlayer) {
+  GmkRow row;
+  row.name = "783 on the partner";
+  row.rec.type = kGmGmkEscortType;
+  row.runTime = true;
+  row.frames = 4;
+  GM_OBJ_HANDLE probe;
+  row.setup = [](GmkWorld& w) { w.put(1, 640.0f); };
+  row.spawned = [&](GmkWorld& w, GM_OBJ_WORK* o) {
+    ASSERT_NE(o, nullptr);
+    o->parent = gmObjHandle(&w.ply[1]->obj);
+    probe = gmGmkWork<GM_GMK_ESCORT>(o)->probe;
+    ASSERT_NE(gmObjGet(probe), nullptr);
+    EXPECT_EQ(gmGmkType(gmObjGet(probe)), int32_t(kGmGmkEscortProbeType));
+  };
+  row.script = [](GmkWorld& w, int f, GM_OBJ_WORK*) {
+    w.put(1, 640.0f + 10.0f * f);
+    if (f == 3) w.ply[1]->obj.dispFlags |= kGmDispMirrorX;
+  };
+  row.expect = [&](GmkWorld& w, GM_OBJ_WORK* o) {
+    ASSERT_NE(o, nullptr);
+    GM_OBJ_WORK* p = gmObjGet(probe);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(o->pos.x, w.ply[1]->obj.pos.x);
+    EXPECT_FLOAT_EQ(p->pos.x, w.ply[1]->obj.pos.x);
+    EXPECT_EQ(p->mapBox[0], -32);
+    EXPECT_EQ(p->mapBox[2], 0);
+    w.ply[1]->obj.dispFlags &= ~kGmDispMirrorX;
+  };
+  const GM_OBJ_HANDLE h = run(row);
+  kill(h);
+  // The probe goes with its escort.
+  steps(2);
+  EXPECT_EQ(gmObjGet(probe), nullptr);
 }
 
 // A kind's model from a synthetic set: attached from a built set (never
