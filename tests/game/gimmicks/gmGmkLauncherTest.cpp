@@ -159,7 +159,7 @@ TEST_F(GmkLauncherTest, SwitchBoundLauncherComesAndGoesWithItsSwitch) {
   row.setup = [](GmkWorld& w) { w.put(0, 300.0f); };
   row.spawned = [](GmkWorld& w, GM_OBJ_WORK* o) {
     ASSERT_NE(o, nullptr);
-    EXPECT_EQ(w.layerRec.param[2], 0);
+    EXPECT_EQ(w.lastRec().param[2], 0);
     EXPECT_EQ(o->main2, gmGmkLauncherWaitMain);
     EXPECT_TRUE(o->dispFlags & kGmDispHidden);
     EXPECT_TRUE(o->flags & kGmObjDefeated) << "no hits while off";

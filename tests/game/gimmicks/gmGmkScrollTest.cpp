@@ -64,7 +64,7 @@ TEST_F(GmkScrollTest, MarkersTakeOverAtOnceOrWaitForAPlayer) {
         EXPECT_EQ(gmGmkScrollSection.number, c.current);
         return;
       }
-      EXPECT_EQ(w.layerRec.x, 255) << "marked spawned";
+      EXPECT_EQ(w.lastRec().x, 255) << "marked spawned";
       EXPECT_EQ(gmGmkScrollSection.number, 3);
       EXPECT_FLOAT_EQ(gmGmkScrollSection.left, c.markerX);
       EXPECT_FLOAT_EQ(gmGmkScrollSection.width, 960.0f);
@@ -80,7 +80,7 @@ TEST_F(GmkScrollTest, MarkersTakeOverAtOnceOrWaitForAPlayer) {
         EXPECT_EQ(o, nullptr) << "released once a player reached it";
         EXPECT_EQ(gmGmkScrollSection.number, 3);
         EXPECT_FLOAT_EQ(gmGmkScrollSection.left, c.markerX);
-        EXPECT_EQ(w.layerRec.x, 255) << "not placed again";
+        EXPECT_EQ(w.lastRec().x, 255) << "not placed again";
       };
     }
     kill(run(row));
