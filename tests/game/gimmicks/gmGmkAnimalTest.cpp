@@ -204,5 +204,33 @@ TEST_F(GmkAnimalTest, PlacedAnimalHopsTwiceEachWayUnlessHeld) {
   }
 }
 
+// A bird (kind 6) rises, brakes and takes off; in flight it faces along its
+// speed, and straight on (0xBFFF) while its x and z speeds are both 0.
+TEST_F(GmkAnimalTest, BirdInFlightFacesAlongItsSpeed) {
+  begin(12);  // zone 3: pick 1 is the bird
+  modelSet(kGmGmkAnimalModelSlot, 5, std::vector<float>(38, 4.0f), kGmGmkAnimalMotionSlot);
+  GM_OBJ_WORK* a = gmGmkSpawnAnimal(&ply[0]->obj, 0.0f, -60.0f, 0.0f, 2, 1, 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->word[1].i, 6);
+  // Taking off sets the flight's frame counter to 60.
+  int f = 0;
+  for (; f < 200 && a->word[2].i != 60; ++f) step();
+  ASSERT_EQ(a->word[2].i, 60) << "in flight";
+  EXPECT_FALSE(a->moveFlags & kGmMoveGravity);
+  struct Case {
+    float sx, sz;
+    uint16_t facing;
+  };
+  const Case cases[] = {{0.0f, 0.0f, 0xBFFF}, {1.0f, 1.0f, uint16_t(0xBFFF + 8192)}, {-1.0f, 1.0f, uint16_t(0xBFFF - 8192)},
+                        {1.0f, 0.0f, uint16_t(0xBFFF + 16384)}};
+  for (const Case& c : cases) {
+    a->speed.x = c.sx;
+    a->speed.z = c.sz;
+    step();
+    EXPECT_EQ(a->angle[1], c.facing) << c.sx << ", " << c.sz;
+  }
+  kill(gmObjHandle(a));
+}
+
 }  // namespace
 }  // namespace gmktest

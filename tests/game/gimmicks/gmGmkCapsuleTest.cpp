@@ -171,6 +171,34 @@ TEST_F(GmkCapsuleTest, LandingOnTheSwitchOpensTheCapsuleOnce) {
   }
 }
 
+// Placed already open, the capsule shows its body at the end of the open
+// motion and has no lid; below stage 28 a closed body waits unseen.
+TEST_F(GmkCapsuleTest, OpenCapsuleShowsItsBodyAtTheEndOfTheOpenMotion) {
+  start(4);
+  modelSet(kGmGmkCapsuleModelSlot, 3, {10.0f, 12.0f}, kGmGmkCapsuleMotionSlot);
+  struct Case {
+    uint16_t flags;
+    bool hidden;
+    float frame;
+  };
+  for (const Case c : {Case{0x1, false, 10.0f}, Case{0, true, 0.0f}}) {
+    SCOPED_TRACE(c.flags);
+    GM_OBJ_WORK* sw = spawn(GmkRec{.type = 111, .x = 600.0f, .flags = c.flags});
+    ASSERT_NE(sw, nullptr);
+    GM_OBJ_WORK* body = childOf(sw, kGmObjKindOther);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->model, nullptr);
+    EXPECT_EQ((body->dispFlags & 0x1000) != 0, c.hidden);
+    if (!c.hidden) {
+      EXPECT_EQ(body->model->motionId[0], 0u);
+      EXPECT_FLOAT_EQ(body->model->motionFrame[0], c.frame);
+    }
+    EXPECT_EQ(childOf(sw, 5) == nullptr, c.flags == 0x1) << "no lid when open";
+    kill(gmObjHandle(sw));
+    steps(2);
+  }
+}
+
 // The act is cleared exactly 419 frames after the frame on which every
 // player was first seen in state 25; alone, the lead is enough.
 TEST_F(GmkCapsuleTest, ActClearsAfterBothPlayersReachTheirPose) {

@@ -189,6 +189,34 @@ TEST_F(GmkScrollTest, EndlessSectionJumpsBackAndPublishesTheShift) {
   EXPECT_FLOAT_EQ(gmGmkScroll.shift64, 0.0f);
 }
 
+// The scroll camera puts the camera at the scroll position; its target
+// follows whole, except on stage 16 where only the target's x moves.
+TEST_F(GmkScrollTest, Stage16MovesOnlyTheTargetX) {
+  for (int stage : {4, 16}) {
+    SCOPED_TRACE(stage);
+    begin(stage);
+    GM_CAMERA* c = gmCameraGet(0);
+    ASSERT_NE(c, nullptr);
+    gmGmkScrollSection = GM_GMK_SCROLL_SECTION{1, 0.0f, 100000.0f};
+    gmGmkScroll = GM_GMK_SCROLL{};
+    gmGmkScroll.flags = kGmGmkScrollCamera | kGmGmkScrollRunning;
+    gmGmkScroll.viewWidth = gmGmkScroll.camWidth = 383.0f;
+    gmGmkScroll.x = c->base.x + 40.0f;
+    const float scrollX = gmGmkScroll.x;
+    c->goal.y = c->base.y + 100.0f;  // a target apart from the camera
+    gmGmkScrollCamera(c);
+    EXPECT_FLOAT_EQ(c->eye.x, scrollX);
+    EXPECT_FLOAT_EQ(c->goal.x, stage == 16 ? scrollX : c->base.x);
+    if (stage != 16) {
+      EXPECT_FLOAT_EQ(c->goal.y, c->base.y);
+    } else {
+      EXPECT_NE(c->goal.y, c->base.y);
+    }
+    c->callback = gmCameraFollow;
+    end();
+  }
+}
+
 TEST_F(GmkScrollTest, ShiftWorldMovesPlayersEffectsRingsAndBoundsNotEnemies) {
   begin(4);
   put(0, 900.0f);
