@@ -6,7 +6,10 @@
 
 #include <vector>
 
+#include "framework/kyEffect.h"
+#include "framework/kyEffectFormat.h"
 #include "game/gimmicks/gmGmkScroll.h"
+#include "game/objects/gmEffInst.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmRing.h"
@@ -318,6 +321,53 @@ TEST_F(GmkScrollTest, CameraSizesFollowTheGameCameraOnStages7And16) {
     gmGameFlags &= ~0x20000u;
     end();
   }
+}
+
+// World-space particles move with the world: an emitter's state record and
+// both lists of a particle group; modifiers hold no positions.
+TEST(GmkScrollParticles, ShiftMovesEmitterStatesAndBothParticleLists) {
+  KY_EFFECT_NODE emitterNode{}, groupNode{}, modifierNode{};
+  emitterNode.kind = 0x100;
+  groupNode.kind = 0x200;
+  modifierNode.kind = 0x300;
+  KY_EFFECT_PARTICLE state{}, live{}, pending{}, modifierState{};
+  state.pos[0] = 10.0f;
+  live.pos[0] = 20.0f;
+  pending.pos[0] = 30.0f;
+  modifierState.pos[0] = 40.0f;
+  KY_EFFECT_EMITTER emitter{}, group{}, modifier{};
+  emitter.node = &emitterNode;
+  emitter.state = &state;
+  modifier.node = &modifierNode;
+  modifier.state = &modifierState;
+  group.node = &groupNode;
+  auto one = [](KY_EFFECT_PLIST& list, KY_EFFECT_PARTICLE* p) {
+    list.headNext = p;
+    list.tailPrev = p;
+    p->prev = list.head();
+    p->next = list.tail();
+  };
+  one(group.live, &live);
+  one(group.pending, &pending);
+  KY_EFFECT_LINK links[3] = {};
+  KY_EFFECT_EMITTER* records[3] = {&emitter, &group, &modifier};
+  for (int i = 0; i < 3; ++i) {
+    links[i].record = records[i];
+    links[i].next = i < 2 ? &links[i + 1] : nullptr;
+  }
+  KY_EFFECT effect{};
+  effect.firstLink = &links[0];
+  effect.lastLink = &links[2];
+  GM_EFF_INST inst{};
+  inst.effect = &effect;
+  gmGmkScrollShiftParticles(&inst, -5.0f);
+  EXPECT_FLOAT_EQ(state.pos[0], 5.0f);
+  EXPECT_FLOAT_EQ(live.pos[0], 15.0f);
+  EXPECT_FLOAT_EQ(pending.pos[0], 25.0f);
+  EXPECT_FLOAT_EQ(modifierState.pos[0], 40.0f);
+  gmGmkScrollShiftParticles(nullptr, -5.0f);
+  inst.effect = nullptr;
+  gmGmkScrollShiftParticles(&inst, -5.0f);
 }
 
 TEST_F(GmkScrollTest, QueryReportsFlagsAndPendingShift) {
