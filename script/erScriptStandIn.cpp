@@ -10,6 +10,7 @@
 #include "platform/plCallLog.h"
 #include "ui/dmKitHooks.h"
 #include "script/erCharacterStandIn.h"
+#include "script/erEndingCtrl.h"
 
 GM_SCRIPT_MANAGER* gmScriptManager = nullptr;
 int32_t gmCutsceneNo = 0;
@@ -38,7 +39,6 @@ void erKitHooksFill(DM_KIT_HOOKS* hooks) {
 
 namespace {
 
-GS_TASK_HEAD* gEndingCtrl = nullptr;
 GS_TASK_HEAD* gCutsceneMain = nullptr;
 
 void ctrlTaskMain(GS_TASK_HEAD*) {}
@@ -48,7 +48,6 @@ GS_TASK_HEAD* ctrlTaskCreate(const char* name, GS_TASK_HEAD** slot, uint32_t sta
   gmMainStatus |= status;
   *slot = gsTaskCreate(name, 5, ctrlTaskMain,
                        [](GS_TASK_HEAD* head) {
-                         if (gEndingCtrl == head) gEndingCtrl = nullptr;
                          if (gCutsceneMain == head) gCutsceneMain = nullptr;
                        },
                        0, 0xFFFF, 0x4810, 0);
@@ -62,10 +61,10 @@ GM_MAPFAR* gmScriptCamera() { return nullptr; }
 void erGameHooksFill(GM_GAME_HOOKS* h) {
   erCharacterGameHooksFill(h);
   h->scriptCamera = gmScriptCamera;
-  h->endingCtrlCreate = [] { ctrlTaskCreate("ENDING_CTRL", &gEndingCtrl, kGmStEndingCtrl); };
+  h->endingCtrlCreate = [] { gmEndingCtrlCreate(); };
   h->cutsceneCreate = [] { ctrlTaskCreate("CUTSCENE_MAIN", &gCutsceneMain, kGmStCutsceneCtrl); };
   h->cutsceneTasksEnd = [] {
-    if (gEndingCtrl) kyTaskEnd(gEndingCtrl->task);
+    gmEndingCtrlEnd();
     if (gCutsceneMain) kyTaskEnd(gCutsceneMain->task);
   };
   h->isCutsceneMode = [] { return gsSeqState.currentNo == 13 ? 1 : 0; };

@@ -28,9 +28,9 @@ GM_MAPFAR* gmScriptCamera();
 
 struct GM_GAME_HOOKS;
 // Fills cut-scene scripting's slots of the game manager's hooks: the ending
-// and cut-scene control tasks ("ENDING_CTRL", "CUTSCENE_MAIN", which only
-// set and clear their status bits here), whether the cut-scene mode runs,
-// the script manager's release and scene number.
+// control (script/erEndingCtrl.h) and the cut-scene control task
+// ("CUTSCENE_MAIN", which only sets and clears its status bit here), whether
+// the cut-scene mode runs, the script manager's release and scene number.
 void erGameHooksFill(GM_GAME_HOOKS* hooks);
 
 // Fills cut-scene scripting's slots of the kit's hooks.

@@ -9,6 +9,7 @@
 #include "frontend/dmHelpOptStandIn.h"
 #include "game/bosses/gmBossFinalLight.h"
 #include "game/bosses/gmBossPlyStandIn.h"
+#include "game/bosses/gmBossRivalFight.h"
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEne.h"
 #include "game/enemies/gmEneHooks.h"
@@ -50,6 +51,7 @@
 #include "online/gmNetResultStandIn.h"
 #include "online/gmNetStandIn.h"
 #include "platform/plRegion.h"
+#include "script/erEndingCtrl.h"
 #include "script/erScriptStandIn.h"
 #include "script/erScriptStageStandIn.h"
 #include "shell/gsMain.h"
@@ -110,6 +112,8 @@ int main(int argc, char** argv) {
   gmGmkTypesRegister();
   GM_GMK_HOOKS gmkHooks{};
   aoGmkHooksFill(&gmkHooks);
+  erGmkHooksFill(&gmkHooks);
+  gmBossGmkHooksFill(&gmkHooks);
   gmGmkHooksSet(gmkHooks);
   dmSeqScenesInstall();
   dmFrontScenesInstall();

@@ -1,12 +1,7 @@
 #include "game/gimmicks/gmGmkCommonStandIn.h"
 
+#include "game/gimmicks/gmGmkAnimal.h"
 #include "game/objects/gmStageHooks.h"
-#include "platform/plCallLog.h"
-
-GM_OBJ_WORK* gmGmkSpawnAnimal(GM_OBJ_WORK*, float, float, float, int32_t) {
-  plCallLog("gmGmkSpawnAnimal");
-  return nullptr;
-}
 
 uint16_t gmGmkGravityGetAngle(GM_OBJ_WORK*) { return 0; }
 
@@ -14,4 +9,9 @@ GM_OBJ_WORK* gmGmkEnvGetSlot() { return nullptr; }
 
 int gmGmkEnvColourAt(const GM_VEC3*, float*) { return gmGmkEnvGetSlot() ? 1 : 0; }
 
-void gmGmkCommonStageHooksFill(GM_STAGE_HOOKS* h) { h->gmkSpawnAnimal = gmGmkSpawnAnimal; }
+// The common defeat frees its animal with no offset, choice, mode or delay.
+void gmGmkCommonStageHooksFill(GM_STAGE_HOOKS* h) {
+  h->gmkSpawnAnimal = [](GM_OBJ_WORK* obj, float dx, float dy, float dz, int32_t) {
+    return gmGmkSpawnAnimal(obj, dx, dy, dz, 0, 0, 0);
+  };
+}

@@ -2,15 +2,12 @@
 
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkReactStandIn.h"
+#include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkTornadoStandIn.h"
 #include "game/player/gmPlyHooks.h"
 
 GM_OBJ_WORK* gmGmkTornadoObj() { return nullptr; }
 int gmGmkGravityIsFlipped(int32_t) { return 0; }
-void gmGmkScrollShiftWorld(uint32_t* flags, float* shift) {
-  *flags = 0;
-  *shift = 0.0f;
-}
 int32_t gmGmkTornadoEventActive() { return 0; }
 int32_t gmGmkTornadoPairReady() { return 0; }
 
@@ -18,7 +15,7 @@ void gmGmkPlyHooksFill(GM_PLY_HOOKS* h) {
   h->spawnCameraLimit = [](int32_t edges) { gmGmkSpawnCameraLimit(uint32_t(edges)); };
   h->tornadoObj = gmGmkTornadoObj;
   h->gravityFlipped = gmGmkGravityIsFlipped;
-  h->scrollShift = gmGmkScrollShiftWorld;
+  h->scrollShift = gmGmkScrollQuery;
   h->tornadoEventActive = gmGmkTornadoEventActive;
   h->tornadoPairReady = gmGmkTornadoPairReady;
   gmGmkReactHooksFill(h);

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkCommonStandIn.h"
+#include "game/gimmicks/gmGmkSwitch.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 
@@ -11,6 +13,15 @@ namespace {
 template <int32_t Part>
 void gmkStandInRoutine(int32_t stage, int32_t n, int32_t release) {
   gmGmkStageSetup(Part, stage, n, release);
+}
+
+// Gimmicks I's routines as far as they are built: the table clear empties
+// the shared switches; routine 0, which the resource sequence also runs
+// with the common gimmick sets, builds the animal model set (once).
+void gmkRoutine1(int32_t stage, int32_t n, int32_t release) {
+  gmGmkStageSetup(1, stage, n, release);
+  if (n == kGmRoutineClearTable && !release) gmGmkSwitchTableClear();
+  if (n == 0) release ? gmGmkAnimalRelease() : gmGmkAnimalBuild();
 }
 
 }  // namespace
@@ -25,7 +36,7 @@ void gmGmkLandRelease() { plCallLog("gmGmkLandRelease"); }
 
 void gmGmkStageHooksFill(GM_STAGE_HOOKS* h) {
   gmGmkCommonStageHooksFill(h);
-  h->routine[kGmPartGimmicks1] = gmkStandInRoutine<1>;
+  h->routine[kGmPartGimmicks1] = gmkRoutine1;
   h->routine[kGmPartGimmicks2] = gmkStandInRoutine<2>;
   h->routine[kGmPartGimmicks3] = gmkStandInRoutine<3>;
   h->gmkLandBuild = gmGmkLandBuild;

@@ -1,6 +1,4 @@
-// The shared switches as the enemies read them. The switch records are not
-// built yet: until they are, every switch reads as off, and the slot the
-// gimmicks fill is where the real reading will go.
+// The shared switches as the enemies read them (the Mogu waits for one).
 #pragma once
 #include <cstdint>
 

@@ -1,12 +1,19 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
+#include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/gmGmkCapsule.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
+#include "game/gimmicks/gmGmkDashPanel.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
 #include "game/gimmicks/gmGmkItemBox.h"
+#include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkRedStarRing.h"
 #include "game/gimmicks/gmGmkRingObj.h"
+#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/gmGmkSpring.h"
+#include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/objects/gmObjTypeTable.h"
 
@@ -53,6 +60,56 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {464, gmGmkMarkerCreate, 0},
     {566, gmGmkItemBoxCreate, 0},
     {567, gmGmkItemBoxCreate, 0},
+    // Launchers, dash panels, the capsule, springs, switches, the animal and
+    // the auto-scroll sections.
+    {70, gmGmkLauncherCreate, 0},
+    {71, gmGmkLauncherCreate, 0},
+    {72, gmGmkLauncherCreate, 0},
+    {73, gmGmkLauncherCreate, 0},
+    {74, gmGmkLauncherCreate, 0},
+    {75, gmGmkLauncherCreate, 0},
+    {76, gmGmkLauncherCreate, 0},
+    {77, gmGmkLauncherCreate, 0},
+    {78, gmGmkLauncherCreate, 0},
+    {79, gmGmkLauncherCreate, 0},
+    {91, gmGmkLauncherCreate, 0},
+    {92, gmGmkLauncherCreate, 0},
+    {93, gmGmkDashPanelCreate, 0},
+    {94, gmGmkDashPanelCreate, 0},
+    {95, gmGmkDashPanelCreate, 0},
+    {96, gmGmkDashPanelCreate, 0},
+    {111, gmGmkCapsuleCreate, 0},
+    {148, gmGmkSpringCreateRight, 0},
+    {149, gmGmkSpringCreateLeft, 0},
+    {248, gmGmkSwitchCreate, 0},
+    {kGmGmkAnimalType, gmGmkAnimalCreate, 0},
+    {372, gmGmkCapsuleBodyCreate, 0},
+    {463, gmGmkCapsuleCreate, 0},
+    {480, gmGmkLauncherCreate, 0},
+    {481, gmGmkLauncherCreate, 0},
+    {482, gmGmkLauncherCreate, 0},
+    {483, gmGmkLauncherCreate, 0},
+    {484, gmGmkLauncherCreate, 0},
+    {485, gmGmkLauncherCreate, 0},
+    {486, gmGmkLauncherCreate, 0},
+    {487, gmGmkLauncherCreate, 0},
+    {498, gmGmkSwitchAreaCreate, 0},
+    {511, gmGmkDashPanelCreate, 0},
+    {512, gmGmkDashPanelCreate, 0},
+    {513, gmGmkDashPanelCreate, 0},
+    {514, gmGmkDashPanelCreate, 0},
+    {kGmGmkScrollSectionType, gmGmkScrollSectionCreate, 0},
+    {kGmGmkScrollCtrlType, gmGmkScrollCtrlCreate, 0},
+    {604, gmGmkLauncherCreate, 0},
+    {605, gmGmkLauncherCreate, 0},
+    {624, gmGmkLauncherCreate, 0},
+    {629, gmGmkLauncherCreate, 0},
+    {630, gmGmkLauncherCreate, 0},
+    {700, gmGmkDashPanelCreate, 0},
+    {701, gmGmkDashPanelCreate, 0},
+    {702, gmGmkDashPanelCreate, 0},
+    {703, gmGmkDashPanelCreate, 0},
+    {764, gmGmkCapsuleBodyCreate, 0},
 };
 
 }  // namespace

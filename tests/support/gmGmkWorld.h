@@ -15,7 +15,8 @@
 // does.
 //
 // What it records, from the start of each row:
-// - player entries the gimmicks call (gmGmkPly) as call-log lines
+// - player entries the gimmicks call (gmGmkPly, and the throws and walks of
+//   gmGmkPlyMoves, tests/support/gmGmkMovesRecorder.h) as call-log lines
 //   "ply <entry> <slot> <args>", each applying only the state and holder
 //   change the entry makes (changeState, switchState, springLaunch and
 //   coopGather set the state; stateExit drops the holder); counters
@@ -70,6 +71,7 @@
 #include "tests/game/player/gmPlyStageFixture.h"
 #include "tests/support/courseStage.h"
 #include "tests/support/courseWriter.h"
+#include "tests/support/gmGmkMovesRecorder.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/modelWriter.h"
 #include "tests/support/motionWriter.h"
@@ -206,12 +208,14 @@ class GmkWorld : public gmtest::PlyStageTest {
     uitest::recordingAudioStart();
     kyDataRelocateRegister("KYA", dmLayoutRelocate);  // the start demos' layouts
     gmGmkPlySet(gmkRecordingPly());
+    gmGmkPlyMovesSet(gmkRecordingMoves());
     gmEffSpawnNoteSet(gmkEffNote);
   }
   void TearDown() override {
     if (started) end();
     gmEffSpawnNoteSet(nullptr);
     gmGmkPlySet(gmGmkPlyDefaults());
+    gmGmkPlyMovesSet(gmGmkPlyMovesDefaults());
     uitest::recordingAudioStop();
     PlyStageTest::TearDown();
   }

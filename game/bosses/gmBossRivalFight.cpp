@@ -1,0 +1,21 @@
+#include "game/bosses/gmBossRivalFight.h"
+
+#include "game/gimmicks/gmGmkHooks.h"
+#include "game/objects/gmObjWork.h"
+#include "game/player/gmPlyWork.h"
+
+GM_BOSS_RIVAL_FIGHT gmBossRivalFight{};
+
+GM_OBJ_WORK* gmBossRivalFightObj() { return gmObjGet(gmBossRivalFight.obj); }
+
+uint32_t gmBossRivalFightFlags() {
+  const GM_OBJ_WORK* o = gmBossRivalFightObj();
+  return o ? o->word[0].u : 0;
+}
+
+GM_PLY_WORK* gmBossRivalFightRival() {
+  GM_OBJ_WORK* o = gmObjGet(gmBossRivalFight.rival);
+  return o ? gmPlyWork(o) : nullptr;
+}
+
+void gmBossGmkHooksFill(GM_GMK_HOOKS* hooks) { hooks->rivalFightObj = gmBossRivalFightObj; }
