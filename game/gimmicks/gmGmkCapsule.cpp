@@ -3,8 +3,9 @@
 #include "framework/gsSnd.h"
 #include "framework/kyMotion.h"
 #include "game/gimmicks/gmGmkAnimal.h"
+#include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkCommon.h"
-#include "game/gimmicks/gmGmkPlyMoves.h"
+#include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
@@ -41,8 +42,6 @@ constexpr int32_t kCapsuleClearFrames = 420;
 constexpr uint16_t kCapsuleRumble = 0x2000;
 // The closing camera record: left, top and right bounds.
 constexpr uint16_t kCapsuleCloseEdges = 0x7;
-constexpr uint16_t kCapsuleCloseType = 762;
-constexpr uint16_t kCapsuleCloseTypeCampaign = 373;
 
 // Row 0 from stage 28 on, row 1 below.
 struct CapsuleCampaign {
@@ -92,9 +91,13 @@ bool capsuleInClearState(GM_OBJ_WORK* p) { return p && gmPlyWork(p)->state == kC
 
 void capsuleCloseCamera(const GM_OBJ_WORK* o) {
   const bool wide = (gmGameFlags & 0x20000u) != 0;
-  const uint8_t params[4] = {uint8_t(int8_t(wide ? -96 : -72)), uint8_t(int8_t(-104)), uint8_t(wide ? 192 : 144), 112};
-  gmEvtSpawnObj(gmStageIsCampaign() ? kCapsuleCloseTypeCampaign : kCapsuleCloseType, o->pos.x, o->pos.y,
-                kCapsuleCloseEdges, params, 0);
+  GM_EVT_REC rec{};
+  rec.flags = kCapsuleCloseEdges;
+  rec.param[0] = uint8_t(int8_t(wide ? -96 : -72));
+  rec.param[1] = uint8_t(int8_t(-104));
+  rec.param[2] = uint8_t(wide ? 192 : 144);
+  rec.param[3] = 112;
+  gmGmkSpawnCameraClose(rec, o->pos.x, o->pos.y);
 }
 
 void capsuleOpen(GM_OBJ_WORK* o, GM_OBJ_WORK* rider) {
@@ -104,7 +107,7 @@ void capsuleOpen(GM_OBJ_WORK* o, GM_OBJ_WORK* rider) {
   GM_OBJ_WORK* first = gmPlayerObjects[0];
   GM_OBJ_WORK* second = gmPlayerObjects[1];
   GM_OBJ_WORK* presser = (second && rider == second) ? second : first;
-  const GM_GMK_PLY_MOVES& moves = gmGmkPlyMoves();
+  const GM_GMK_PLY& moves = gmGmkPly();
   if (first && (gmPlyWork(first)->status & kGmPlyStSuper)) moves.revertForm(gmPlyWork(first));
   if (first) moves.capsuleClear(gmPlyWork(first), o->pos.x, o->pos.y, presser == first ? 1 : 0);
   if (second) moves.capsuleClear(gmPlyWork(second), o->pos.x, o->pos.y, presser == second ? 1 : 0);

@@ -2,7 +2,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/gimmicks/gmGmkCommon.h"
-#include "game/gimmicks/gmGmkPlyMoves.h"
+#include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmSysStandIn.h"
@@ -105,6 +105,6 @@ void gmGmkDashPanelTouch(GM_HIT_BOX* own, GM_HIT_BOX* other) {
   if (!dashIsPlayer(own, other)) return;
   GM_PLY_WORK* p = gmPlyWork(other->owner);
   if (dashOnWater(p)) p->obj.moveFlags |= kGmMoveGround;
-  gmGmkPlyMoves().dashPanelBoost(p, own->owner->word[1].i);
+  gmGmkPly().dashPanelBoost(p, own->owner->word[1].i);
   gsSndPlayCue(nullptr, "DashPanel", 0);
 }

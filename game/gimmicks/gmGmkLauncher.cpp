@@ -4,7 +4,6 @@
 
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/gimmicks/gmGmkHooks.h"
-#include "game/gimmicks/gmGmkPlyMoves.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSwitch.h"
@@ -285,15 +284,15 @@ void gmGmkLauncherHit(GM_HIT_BOX* own, GM_HIT_BOX* other) {
     p->obj.pos.y -= 8.0f;
     const uint8_t turn = (type == 604 || type == 629) ? 1 : 0;
     if (type == 629 || type == 630) {
-      gmGmkPlyMoves().hopLaunch(p, turn, strength == 0 ? 0.0f : float(strength) / 10.0f);
+      gmGmkPly().hopLaunch(p, turn, strength == 0 ? 0.0f : float(strength) / 10.0f);
     } else if (type == 604 || type == 605) {
-      gmGmkPlyMoves().hopLaunch(p, turn, 0.0f);
+      gmGmkPly().hopLaunch(p, turn, 0.0f);
     } else {
       // The fixed 45 degrees, less what the hop adds for a pushed player.
       const float carried = (p->status & kGmPlyStPush) ? p->pushValue : 0.0f;
       const float h = std::max(v * qxSinAngle(0x2000) - carried, 0.0f);
       const float u = std::min(-v * qxCosAngle(0x2000), -8.0f);
-      gmGmkPlyMoves().hopLaunch(p, 0, h);
+      gmGmkPly().hopLaunch(p, 0, h);
       p->obj.speed.y = u;
     }
   }

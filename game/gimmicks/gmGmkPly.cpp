@@ -3,6 +3,7 @@
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyMotion.h"
+#include "game/player/gmPlyReact.h"
 #include "game/player/gmPlyReactSpring.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyScripted.h"
@@ -36,6 +37,11 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.clearPowerUps = gmPlyClearPowerUps;
   e.springLaunch = gmPlySpringLaunch;
   e.setMotion = gmPlySetMotion;
+  e.launch = gmPlyLaunch;
+  e.hopLaunch = gmPlyLaneSpring;
+  e.dashPanelBoost = gmPlyDashPanel;
+  e.capsuleClear = gmPlyWalkToPoint;
+  e.revertForm = gmPlyRevertForm;
   return e;
 }
 
@@ -59,5 +65,10 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.clearPowerUps, d.clearPowerUps);
   gmkPlyTake(e.springLaunch, d.springLaunch);
   gmkPlyTake(e.setMotion, d.setMotion);
+  gmkPlyTake(e.launch, d.launch);
+  gmkPlyTake(e.hopLaunch, d.hopLaunch);
+  gmkPlyTake(e.dashPanelBoost, d.dashPanelBoost);
+  gmkPlyTake(e.capsuleClear, d.capsuleClear);
+  gmkPlyTake(e.revertForm, d.revertForm);
   gGmkPlyEntries = e;
 }

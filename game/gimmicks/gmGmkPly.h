@@ -36,6 +36,18 @@ struct GM_GMK_PLY {
                        int cartFlag);
   // Motion n through the player's motion setter; 1 if set.
   int (*setMotion)(GM_PLY_WORK* ply, int32_t motion);
+  // Into the air with (vx, vy) in the player's ground frame; setMotion takes
+  // the launch motion. The state number stays the caller's.
+  void (*launch)(GM_PLY_WORK* ply, float vx, float vy, int setMotion);
+  // The hop onto the other depth lane (state 157): turn flag, x speed.
+  void (*hopLaunch)(GM_PLY_WORK* ply, uint8_t turn, float vx);
+  // A dash panel's boost in direction variant 0..7.
+  void (*dashPanelBoost)(GM_PLY_WORK* ply, int32_t variant);
+  // The walk to the act-clear position beside (x, y); presser is 1 for the
+  // player who opened the capsule.
+  void (*capsuleClear)(GM_PLY_WORK* ply, float x, float y, int presser);
+  // Back from super form.
+  void (*revertForm)(GM_PLY_WORK* ply);
 };
 
 // The table in force.

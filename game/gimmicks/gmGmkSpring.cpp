@@ -6,7 +6,6 @@
 #include "framework/gsSnd.h"
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/gimmicks/gmGmkPly.h"
-#include "game/gimmicks/gmGmkPlyMoves.h"
 #include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
@@ -125,7 +124,7 @@ void gmGmkSpringHit(GM_HIT_BOX* own, GM_HIT_BOX* other) {
   }
   if (w->direction == 1) h = -h;
   gmGmkPly().switchState(p, kSpringState);
-  gmGmkPlyMoves().launch(p, h, v, 1);
+  gmGmkPly().launch(p, h, v, 1);
   gsSndPlayCue(nullptr, "Spring", 0);
   gmGmkRumble(0, kGmGmkRumbleStrength, 30.0f);
   own->flags &= ~(kGmHitWasHit | kGmHitTouched | kGmHitContact);

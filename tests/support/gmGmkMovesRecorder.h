@@ -1,4 +1,4 @@
-// Recorders of the player's throw and walk entries (gmGmkPlyMoves) for the
+// Recorders of the player's throw and walk entries (gmGmkPly) for the
 // gimmick test world: each call writes a call-log line "ply <entry> <slot>
 // <args>" and applies only the change the entry makes that the gimmicks read
 // back (the launch speeds, the lane hop's state 157, the dash's state 106).
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/gimmicks/gmGmkPlyMoves.h"
+#include "game/gimmicks/gmGmkPly.h"
 #include "game/player/gmPlyWork.h"
 #include "platform/plCallLog.h"
 
@@ -23,8 +23,7 @@ inline void gmkMovesLine(const char* entry, const GM_PLY_WORK* p, const std::str
   plCallLog(std::string("ply ") + entry + " " + std::to_string(p ? int(p->slot) : -1) + " " + args);
 }
 
-inline GM_GMK_PLY_MOVES gmkRecordingMoves() {
-  GM_GMK_PLY_MOVES m{};
+inline void gmkRecordMoves(GM_GMK_PLY& m) {
   m.launch = [](GM_PLY_WORK* p, float vx, float vy, int setMotion) {
     gmkMovesLine("launch", p, gmkMovesArg(vx) + " " + gmkMovesArg(vy) + " " + std::to_string(setMotion));
     p->obj.speed.x = vx;
@@ -44,7 +43,6 @@ inline GM_GMK_PLY_MOVES gmkRecordingMoves() {
     gmkMovesLine("capsuleClear", p, gmkMovesArg(x) + " " + gmkMovesArg(y) + " " + std::to_string(presser));
   };
   m.revertForm = [](GM_PLY_WORK* p) { gmkMovesLine("revertForm", p, ""); };
-  return m;
 }
 
 }  // namespace gmktest

@@ -15,8 +15,8 @@
 // does.
 //
 // What it records, from the start of each row:
-// - player entries the gimmicks call (gmGmkPly, and the throws and walks of
-//   gmGmkPlyMoves, tests/support/gmGmkMovesRecorder.h) as call-log lines
+// - player entries the gimmicks call (gmGmkPly; the throws and walks are in
+//   tests/support/gmGmkMovesRecorder.h) as call-log lines
 //   "ply <entry> <slot> <args>", each applying only the state and holder
 //   change the entry makes (changeState, switchState, springLaunch and
 //   coopGather set the state; stateExit drops the holder); counters
@@ -207,15 +207,15 @@ class GmkWorld : public gmtest::PlyStageTest {
     PlyStageTest::SetUp();
     uitest::recordingAudioStart();
     kyDataRelocateRegister("KYA", dmLayoutRelocate);  // the start demos' layouts
-    gmGmkPlySet(gmkRecordingPly());
-    gmGmkPlyMovesSet(gmkRecordingMoves());
+    GM_GMK_PLY entries = gmkRecordingPly();
+    gmkRecordMoves(entries);
+    gmGmkPlySet(entries);
     gmEffSpawnNoteSet(gmkEffNote);
   }
   void TearDown() override {
     if (started) end();
     gmEffSpawnNoteSet(nullptr);
     gmGmkPlySet(gmGmkPlyDefaults());
-    gmGmkPlyMovesSet(gmGmkPlyMovesDefaults());
     uitest::recordingAudioStop();
     PlyStageTest::TearDown();
   }
