@@ -39,6 +39,10 @@ struct HeapHead {
 
 struct HeapTail {
   uint32_t marker;
+  // A copy of the own head's size. A free learns from it whether the block
+  // in front is free without reading that block's head, which lies far away:
+  // the tail shares a cache line with the head behind it.
+  int32_t size;
   HeapHead* ownHead;
   HeapHead* nextHead;  // null for the last block
 };
@@ -132,53 +136,59 @@ uint32_t indexValue(const HeapHead* h) {
 }
 void indexFree(HeapHead* h) { heap.index.set(slotOf(h), indexValue(h)); }
 void indexTaken(HeapHead* h) { heap.index.set(slotOf(h), 0); }
-HeapHead* headAt(uint32_t slot) {
-  if (slot == KyHeapIndex::kNone) return nullptr;
-  size_t half = heap.index.at(slot) & 1;
-  return reinterpret_cast<HeapHead*>(heap.start + (size_t{slot} << 7) + kRecord + (half << 6));
-}
-
-// The first free block of at least n bytes met walking from the low end
-// (head -> own tail -> next head) or from the high end (head -> previous tail
-// -> its head): the index's lowest or highest fit.
-HeapHead* findFromLow(uint32_t n) { return headAt(heap.index.findLowest(n)); }
-HeapHead* findFromHigh(uint32_t n) { return headAt(heap.index.findHighest(n)); }
-
-// Cuts the free block h into a free block and a new tail and head pair in
-// front of its end. The first part keeps firstSize bytes of data.
-HeapHead* splitAt(HeapHead* h, uint32_t firstSize) {
-  HeapTail* oldTail = h->ownTail;
-  auto* t = reinterpret_cast<HeapTail*>(dataOf(h) + firstSize);
-  auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
-  h2->size = h->size - static_cast<int32_t>(firstSize + kPair);
-  h2->prevTail = t;
-  h2->ownTail = oldTail;
-  h2->marker = 0;
-  oldTail->ownHead = h2;
+// Writes the pair of records that ends the block ending at t and starts the
+// block at h, each carrying the size of its own block.
+void writePair(HeapTail* t, HeapHead* ownHead, int32_t ownSize, HeapHead* h, int32_t size, HeapTail* hTail) {
   t->marker = 0;
-  t->ownHead = h;
-  t->nextHead = h2;
-  h->size = static_cast<int32_t>(firstSize);
-  h->ownTail = t;
-  return h2;
+  t->size = ownSize;
+  t->ownHead = ownHead;
+  t->nextHead = h;
+  h->size = size;
+  h->prevTail = t;
+  h->ownTail = hTail;
+  h->marker = 0;
 }
 
-// Takes n bytes of the free block h from its low or high end; a rest of 64
-// bytes or less could not carry a block of its own and goes with it.
-void* take(HeapHead* h, uint32_t n, bool fromHigh) {
-  if (static_cast<uint32_t>(h->size) <= n + kAlign) {
-    indexTaken(h);
+// Takes n bytes of the free block with index value v at slot from its low or
+// high end; a rest of 64 bytes or less could not carry a block of its own and
+// goes with it. The index knows the block's size, so its records are written
+// without being read first.
+void* take(uint32_t slot, uint32_t v, uint32_t n, bool fromHigh) {
+  auto* h = reinterpret_cast<HeapHead*>(heap.start + (size_t{slot} << 7) + kRecord + (size_t{v & 1} << 6));
+  const uint32_t size = v & ~(kAlign - 1);
+  auto* tail = reinterpret_cast<HeapTail*>(dataOf(h) + size);
+  const int32_t taken = -static_cast<int32_t>(n);
+  if (size <= n + kAlign) {
+    h->size = -static_cast<int32_t>(size);
+    tail->size = h->size;
+    heap.index.set(slot, 0);
   } else if (fromHigh) {
-    HeapHead* rest = h;
-    h = splitAt(h, static_cast<uint32_t>(h->size) - n - kPair);
-    indexFree(rest);
+    // h keeps the low part and stays free under its own slot.
+    const uint32_t rest = size - n - kPair;
+    auto* t = reinterpret_cast<HeapTail*>(dataOf(h) + rest);
+    auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
+    h->size = static_cast<int32_t>(rest);
+    h->ownTail = t;
+    writePair(t, h, static_cast<int32_t>(rest), h2, taken, tail);
+    tail->ownHead = h2;
+    tail->size = taken;
+    heap.index.set(slot, rest | (v & 1));
+    h = h2;
   } else {
+    const uint32_t rest = size - n - kPair;
+    auto* t = reinterpret_cast<HeapTail*>(dataOf(h) + n);
+    auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
+    heap.index.touch(slotOf(h2));
+    h->size = taken;
+    h->ownTail = t;
+    writePair(t, h, taken, h2, static_cast<int32_t>(rest), tail);
+    tail->ownHead = h2;
+    tail->size = static_cast<int32_t>(rest);
     // The rest first: no larger than h, it changes no maximum while h is
     // still counted, so only h's removal climbs the levels.
-    indexFree(splitAt(h, n));
-    indexTaken(h);
+    indexFree(h2);
+    heap.index.set(slot, 0);
   }
-  h->size = -h->size;
   ++heap.inUse;
   return dataOf(h);
 }
@@ -187,8 +197,8 @@ void* allocLocked(size_t size, bool fromHigh) {
   if (!heap.raw) return nullptr;
   uint32_t n = blockSize(size);
   if (!n) return nullptr;
-  HeapHead* h = fromHigh ? findFromHigh(n) : findFromLow(n);
-  return h ? take(h, n, fromHigh) : nullptr;
+  const uint32_t slot = fromHigh ? heap.index.findHighest(n) : heap.index.findLowest(n);
+  return slot == KyHeapIndex::kNone ? nullptr : take(slot, heap.index.at(slot), n, fromHigh);
 }
 
 bool inArea(const void* p) {
@@ -207,7 +217,7 @@ bool isLiveBlock(void* p) {
   uint64_t n = static_cast<uint64_t>(-static_cast<int64_t>(h->size));
   if (n % kAlign != 0 || n > static_cast<uint64_t>(bytes(heap.last) - b)) return false;
   auto* t = reinterpret_cast<HeapTail*>(b + n);
-  if (h->ownTail != t || t->ownHead != h) return false;
+  if (h->ownTail != t || t->ownHead != h || t->size != h->size) return false;
   if (h == heap.first) {
     if (h->prevTail) return false;
   } else if (h->prevTail != reinterpret_cast<HeapTail*>(bytes(h) - kRecord) || h->prevTail->nextHead != h) {
@@ -227,24 +237,32 @@ void freeLocked(void* p) {
     return;
   }
   HeapHead* h = headOf(p);
+  heap.index.touch(slotOf(h));
+  HeapTail* t = h->ownTail;
+  HeapTail* prevTail = h->prevTail;
+  HeapHead* next = t->nextHead;
+  // A head left inside a merged block must not read as in use, or freeing
+  // its data again would pass the checks above.
   h->size = -h->size;
-  HeapHead* prev = h->prevTail && h->prevTail->ownHead->size > 0 ? h->prevTail->ownHead : nullptr;
-  HeapHead* next = h->ownTail->nextHead && h->ownTail->nextHead->size > 0 ? h->ownTail->nextHead : nullptr;
-  if (prev) {
-    prev->size += h->size + static_cast<int32_t>(kPair);
-    prev->ownTail = h->ownTail;
-    h->ownTail->ownHead = prev;
-    h = prev;
+  int32_t size = h->size;
+  HeapHead* head = h;
+  if (prevTail && prevTail->size > 0) {
+    head = prevTail->ownHead;
+    size += prevTail->size + static_cast<int32_t>(kPair);
   }
-  if (next) {
-    h->size += next->size + static_cast<int32_t>(kPair);
-    h->ownTail = next->ownTail;
-    next->ownTail->ownHead = h;
+  const bool nextFree = next && next->size > 0;
+  if (nextFree) {
+    size += next->size + static_cast<int32_t>(kPair);
+    t = next->ownTail;
   }
+  head->size = size;
+  head->ownTail = t;
+  t->ownHead = head;
+  t->size = size;
   // The merged block first: it is at least as large as next, so next's
   // removal then changes no maximum.
-  indexFree(h);
-  if (next) indexTaken(next);
+  indexFree(head);
+  if (nextFree) indexTaken(next);
 }
 
 void resetLocked() {
@@ -254,6 +272,7 @@ void resetLocked() {
   heap.first->ownTail = heap.last;
   heap.first->marker = kMarker;
   heap.last->marker = kMarker;
+  heap.last->size = heap.first->size;
   heap.last->ownHead = heap.first;
   heap.inUse = 0;
   heap.index.clear();
@@ -375,7 +394,7 @@ bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
   for (HeapHead* h = heap.first; h; h = h->ownTail->nextHead) {
     if (h->prevTail != prevTail) return false;
     int64_t n = h->size < 0 ? -static_cast<int64_t>(h->size) : h->size;
-    if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h) return false;
+    if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h || h->ownTail->size != h->size) return false;
     blocks.push_back({dataOf(h), h->size});
     if (h->size > 0) freeSlots.push_back({slotOf(h), indexValue(h)});
     prevTail = h->ownTail;
