@@ -7,7 +7,9 @@
 // rest. An index over the free blocks (framework/kyHeapIndex.h) finds that
 // first fit without walking the blocks in front of it.
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,8 +73,11 @@ Heap heap;
 
 // Every heap operation holds this lock for its whole length: the game thread,
 // the render thread and the save worker all allocate. No heap operation calls
-// back into the heap, so it need not be recursive; a held lock is waited for
-// by spinning briefly (operations are short), then by sleeping.
+// back into the heap, so it need not be recursive. Operations are short and
+// seldom meet, so the release is a plain store: a locked instruction there
+// would wait for every record write of the operation to reach memory. With no
+// wake-up to send, a waiter spins briefly, then yields, then naps and looks
+// again.
 class HeapLock {
  public:
   void lock() {
@@ -80,26 +85,28 @@ class HeapLock {
     if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
     lockSlow();
   }
-  void unlock() {
-    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
-  }
+  void unlock() { state_.store(0, std::memory_order_release); }
 
  private:
   void lockSlow() {
-    for (int i = 0; i < 100; ++i) {
+    for (int tries = 0;; ++tries) {
       uint32_t expected = 0;
       if (state_.load(std::memory_order_relaxed) == 0 &&
           state_.compare_exchange_weak(expected, 1, std::memory_order_acquire))
         return;
+      if (tries < 100) {
 #if defined(__SSE2__)
-      _mm_pause();
+        _mm_pause();
 #endif
+      } else if (tries < 120) {
+        std::this_thread::yield();
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+      }
     }
-    // 2: held, and someone may sleep on it, so the holder must wake one.
-    while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2, std::memory_order_relaxed);
   }
 
-  std::atomic<uint32_t> state_{0};  // 0 free, 1 held, 2 held with sleepers
+  std::atomic<uint32_t> state_{0};  // 0 free, 1 held
 };
 
 HeapLock kyHeapLock;
