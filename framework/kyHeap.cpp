@@ -185,7 +185,6 @@ void* take(uint32_t slot, uint32_t v, uint32_t n, bool fromHigh) {
     const uint32_t rest = size - n - kPair;
     auto* t = reinterpret_cast<HeapTail*>(dataOf(h) + n);
     auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
-    heap.index.touch(slotOf(h2));
     h->size = taken;
     h->ownTail = t;
     writePair(t, h, taken, h2, static_cast<int32_t>(rest), tail);
@@ -244,7 +243,6 @@ void freeLocked(void* p) {
     return;
   }
   HeapHead* h = headOf(p);
-  heap.index.touch(slotOf(h));
   HeapTail* t = h->ownTail;
   HeapTail* prevTail = h->prevTail;
   HeapHead* next = t->nextHead;

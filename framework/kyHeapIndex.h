@@ -39,8 +39,6 @@ class KyHeapIndex {
   void clear();
 
   uint32_t at(uint32_t slot) const { return levels_[0][slot]; }
-  // Starts loading the line of slot, for a set soon after.
-  void touch(uint32_t slot) const { __builtin_prefetch(levels_[0] + slot, 1); }
   void set(uint32_t slot, uint32_t value);
   // Lowest / highest slot whose value is at least want (> 0), or kNone.
   uint32_t findLowest(uint32_t want) const { return find(want, false); }
