@@ -7,7 +7,6 @@
 // rest. An index over the free blocks (framework/kyHeapIndex.h) finds that
 // first fit without walking the blocks in front of it.
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -76,8 +75,9 @@ Heap heap;
 // back into the heap, so it need not be recursive. Operations are short and
 // seldom meet, so the release is a plain store: a locked instruction there
 // would wait for every record write of the operation to reach memory. With no
-// wake-up to send, a waiter spins briefly, then yields, then naps and looks
-// again.
+// wake-up to send, a waiter spins briefly, then yields its time slice until
+// the lock is free; it never sleeps on the clock (waits go through the
+// platform clock, which tests drive by hand).
 class HeapLock {
  public:
   void lock() {
@@ -98,10 +98,8 @@ class HeapLock {
 #if defined(__SSE2__)
         _mm_pause();
 #endif
-      } else if (tries < 120) {
-        std::this_thread::yield();
       } else {
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        std::this_thread::yield();
       }
     }
   }
