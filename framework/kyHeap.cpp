@@ -6,6 +6,7 @@
 // that live as long as their task (mode 1) collect at the top, away from the
 // rest. An index over the free blocks (framework/kyHeapIndex.h) finds that
 // first fit without walking the blocks in front of it.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -63,7 +64,8 @@ struct Heap {
   HeapTail* last = nullptr;
   uint32_t capacity = 0;
   int32_t inUse = 0;
-  KyHeapIndex index{};  // every free block, by the slot of its head
+  KyHeapIndex index{};  // the largest free block of each region
+  uint32_t* freeHeads = nullptr;  // per region: bit i set when a free block's head lies at place i
   KY_HEAP_RESERVE reserve = reserveFromRegion;
   KY_HEAP_RELEASE release = releaseToRegion;
 };
@@ -127,20 +129,71 @@ uint32_t blockSize(size_t size) {
   return n > heap.capacity ? 0 : static_cast<uint32_t>(n);
 }
 
-// A head lies 32 bytes past a multiple of 64 from the start; its slot is the
-// 128 bytes around it, and the index value carries which half of the slot
-// holds it in the lowest bit. Sizes are multiples of 64, so the bit never
-// changes whether a value reaches a size asked for.
-uint32_t slotOf(const HeapHead* h) {
-  return static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> 7);
+// The area is cut into regions of 2 KB. A head lies 32 bytes past a multiple
+// of 64 from the start, so a region holds at most 32 heads, each at its own
+// place. The index keeps the largest free block of each region, and a bit
+// mask per region says where its free heads lie; the sizes themselves are
+// read from the heads, which a search and an update meet anyway. So the index
+// stays a small fraction of the area (1/256) that caches hold well.
+constexpr uint32_t kRegionShift = 11;
+uint32_t regionOf(const HeapHead* h) {
+  return static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> kRegionShift);
 }
-// The index value of the free block h.
-uint32_t indexValue(const HeapHead* h) {
-  uint32_t half = static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> 6) & 1;
-  return static_cast<uint32_t>(h->size) | half;
+uint32_t placeBit(const HeapHead* h) {
+  return 1u << ((static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(h) - heap.start) >> 6) & 31);
 }
-void indexFree(HeapHead* h) { heap.index.set(slotOf(h), indexValue(h)); }
-void indexTaken(HeapHead* h) { heap.index.set(slotOf(h), 0); }
+HeapHead* headAtPlace(uint32_t region, uint32_t place) {
+  return reinterpret_cast<HeapHead*>(heap.start + (size_t{region} << kRegionShift) + (size_t{place} << 6) + kRecord);
+}
+
+// The largest free block among the region's free heads, into the index.
+void regionRecount(uint32_t region) {
+  uint32_t max = 0;
+  for (uint32_t bits = heap.freeHeads[region]; bits; bits &= bits - 1) {
+    const auto size = static_cast<uint32_t>(headAtPlace(region, static_cast<uint32_t>(__builtin_ctz(bits)))->size);
+    max = size > max ? size : max;
+  }
+  heap.index.set(region, max);
+}
+// h has become a free block (its size is written).
+void freeAdded(HeapHead* h) {
+  const uint32_t r = regionOf(h);
+  heap.freeHeads[r] |= placeBit(h);
+  if (static_cast<uint32_t>(h->size) > heap.index.at(r)) heap.index.set(r, static_cast<uint32_t>(h->size));
+}
+// The free block h of oldSize bytes is in use now, or no block at all.
+void freeRemoved(HeapHead* h, uint32_t oldSize) {
+  const uint32_t r = regionOf(h);
+  heap.freeHeads[r] &= ~placeBit(h);
+  if (oldSize == heap.index.at(r)) regionRecount(r);
+}
+// The free block h was oldSize bytes and is h->size now.
+void freeResized(HeapHead* h, uint32_t oldSize) {
+  const uint32_t r = regionOf(h);
+  const auto size = static_cast<uint32_t>(h->size);
+  const uint32_t max = heap.index.at(r);
+  if (size > max)
+    heap.index.set(r, size);
+  else if (oldSize == max && size < oldSize)
+    regionRecount(r);
+}
+
+// The first free block of at least n bytes met walking from the low end
+// (head -> own tail -> next head) or from the high end (head -> previous tail
+// -> its head): in the index's lowest or highest region that holds one, the
+// lowest or highest of its free heads that is large enough.
+HeapHead* findFree(uint32_t n, bool fromHigh) {
+  const uint32_t r = fromHigh ? heap.index.findHighest(n) : heap.index.findLowest(n);
+  if (r == KyHeapIndex::kNone) return nullptr;
+  for (uint32_t bits = heap.freeHeads[r]; bits;) {
+    const auto place = static_cast<uint32_t>(fromHigh ? 31 - __builtin_clz(bits) : __builtin_ctz(bits));
+    HeapHead* h = headAtPlace(r, place);
+    if (h->size >= static_cast<int32_t>(n)) return h;
+    bits &= ~(1u << place);
+  }
+  return nullptr;  // the region's maximum says this cannot happen
+}
+
 // Writes the pair of records that ends the block ending at t and starts the
 // block at h, each carrying the size of its own block.
 void writePair(HeapTail* t, HeapHead* ownHead, int32_t ownSize, HeapHead* h, int32_t size, HeapTail* hTail) {
@@ -154,21 +207,18 @@ void writePair(HeapTail* t, HeapHead* ownHead, int32_t ownSize, HeapHead* h, int
   h->marker = 0;
 }
 
-// Takes n bytes of the free block with index value v at slot from its low or
-// high end; a rest of 64 bytes or less could not carry a block of its own and
-// goes with it. The index knows the block's size, so its records are written
-// without being read first.
-void* take(uint32_t slot, uint32_t v, uint32_t n, bool fromHigh) {
-  auto* h = reinterpret_cast<HeapHead*>(heap.start + (size_t{slot} << 7) + kRecord + (size_t{v & 1} << 6));
-  const uint32_t size = v & ~(kAlign - 1);
+// Takes n bytes of the free block h from its low or high end; a rest of 64
+// bytes or less could not carry a block of its own and goes with it.
+void* take(HeapHead* h, uint32_t n, bool fromHigh) {
+  const auto size = static_cast<uint32_t>(h->size);
   auto* tail = reinterpret_cast<HeapTail*>(dataOf(h) + size);
   const int32_t taken = -static_cast<int32_t>(n);
   if (size <= n + kAlign) {
     h->size = -static_cast<int32_t>(size);
     tail->size = h->size;
-    heap.index.set(slot, 0);
+    freeRemoved(h, size);
   } else if (fromHigh) {
-    // h keeps the low part and stays free under its own slot.
+    // h keeps the low part and stays free.
     const uint32_t rest = size - n - kPair;
     auto* t = reinterpret_cast<HeapTail*>(dataOf(h) + rest);
     auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
@@ -177,7 +227,7 @@ void* take(uint32_t slot, uint32_t v, uint32_t n, bool fromHigh) {
     writePair(t, h, static_cast<int32_t>(rest), h2, taken, tail);
     tail->ownHead = h2;
     tail->size = taken;
-    heap.index.set(slot, rest | (v & 1));
+    freeResized(h, size);
     h = h2;
   } else {
     const uint32_t rest = size - n - kPair;
@@ -190,8 +240,8 @@ void* take(uint32_t slot, uint32_t v, uint32_t n, bool fromHigh) {
     tail->size = static_cast<int32_t>(rest);
     // The rest first: no larger than h, it changes no maximum while h is
     // still counted, so only h's removal climbs the levels.
-    indexFree(h2);
-    heap.index.set(slot, 0);
+    freeAdded(h2);
+    freeRemoved(h, size);
   }
   ++heap.inUse;
   return dataOf(h);
@@ -201,8 +251,8 @@ void* allocLocked(size_t size, bool fromHigh) {
   if (!heap.raw) return nullptr;
   uint32_t n = blockSize(size);
   if (!n) return nullptr;
-  const uint32_t slot = fromHigh ? heap.index.findHighest(n) : heap.index.findLowest(n);
-  return slot == KyHeapIndex::kNone ? nullptr : take(slot, heap.index.at(slot), n, fromHigh);
+  HeapHead* h = findFree(n, fromHigh);
+  return h ? take(h, n, fromHigh) : nullptr;
 }
 
 bool inArea(const void* p) {
@@ -249,11 +299,15 @@ void freeLocked(void* p) {
   h->size = -h->size;
   int32_t size = h->size;
   HeapHead* head = h;
-  if (prevTail && prevTail->size > 0) {
+  const bool prevFree = prevTail && prevTail->size > 0;
+  uint32_t prevSize = 0;
+  if (prevFree) {
     head = prevTail->ownHead;
+    prevSize = static_cast<uint32_t>(prevTail->size);
     size += prevTail->size + static_cast<int32_t>(kPair);
   }
   const bool nextFree = next && next->size > 0;
+  const auto nextSize = nextFree ? static_cast<uint32_t>(next->size) : 0u;
   if (nextFree) {
     size += next->size + static_cast<int32_t>(kPair);
     t = next->ownTail;
@@ -264,8 +318,11 @@ void freeLocked(void* p) {
   t->size = size;
   // The merged block first: it is at least as large as next, so next's
   // removal then changes no maximum.
-  indexFree(head);
-  if (nextFree) indexTaken(next);
+  if (prevFree)
+    freeResized(head, prevSize);
+  else
+    freeAdded(head);
+  if (nextFree) freeRemoved(next, nextSize);
 }
 
 void resetLocked() {
@@ -279,7 +336,8 @@ void resetLocked() {
   heap.last->ownHead = heap.first;
   heap.inUse = 0;
   heap.index.clear();
-  indexFree(heap.first);
+  std::memset(heap.freeHeads, 0, heap.index.slots() * sizeof(uint32_t));
+  freeAdded(heap.first);
 }
 
 }  // namespace
@@ -318,14 +376,16 @@ int kyHeapInit(uint32_t size) {
   }
   uint32_t usable = (size - kAlign) & ~(kAlign - 1);
   // Heads lie below the last tail at start + usable.
-  const uint32_t slots = (usable >> 7) + 1;
-  auto* index = static_cast<uint32_t*>(plRegionAlloc(KyHeapIndex::entriesFor(slots) * sizeof(uint32_t), kAlign));
+  const uint32_t regions = (usable >> kRegionShift) + 1;
+  const size_t entries = KyHeapIndex::entriesFor(regions);
+  auto* index = static_cast<uint32_t*>(plRegionAlloc((entries + regions) * sizeof(uint32_t), kAlign));
   if (!index) {
     kyDebugPrintf("kyHeapInit: no room for the index of %u bytes of heap\n", usable);
     heap.release(raw);
     return 0;
   }
-  heap.index.attach(index, slots);
+  heap.index.attach(index, regions);
+  heap.freeHeads = index + entries;
   heap.raw = bytes(raw);
   heap.rawSize = reserved;
   heap.start = start;
@@ -393,17 +453,31 @@ bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
   blocks.clear();
   if (!heap.raw) return true;
   HeapTail* prevTail = nullptr;
-  std::vector<std::pair<uint32_t, uint32_t>> freeSlots;
+  // Per region with free blocks: its largest, and where their heads lie.
+  std::vector<std::pair<uint32_t, uint32_t>> regionMax;
+  std::vector<uint32_t> places;
   for (HeapHead* h = heap.first; h; h = h->ownTail->nextHead) {
     if (h->prevTail != prevTail) return false;
     int64_t n = h->size < 0 ? -static_cast<int64_t>(h->size) : h->size;
     if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h || h->ownTail->size != h->size) return false;
     blocks.push_back({dataOf(h), h->size});
-    if (h->size > 0) freeSlots.push_back({slotOf(h), indexValue(h)});
+    if (h->size > 0) {
+      if (regionMax.empty() || regionMax.back().first != regionOf(h)) {
+        regionMax.push_back({regionOf(h), 0});
+        places.push_back(0);
+      }
+      regionMax.back().second = std::max(regionMax.back().second, static_cast<uint32_t>(h->size));
+      places.back() |= placeBit(h);
+    }
     prevTail = h->ownTail;
   }
   if (prevTail != heap.last || heap.first->marker != kMarker || heap.last->marker != kMarker) return false;
-  return heap.index.check(freeSlots);
+  for (uint32_t r = 0, k = 0; r < heap.index.slots(); ++r) {
+    const bool listed = k < regionMax.size() && regionMax[k].first == r;
+    if (heap.freeHeads[r] != (listed ? places[k] : 0)) return false;
+    k += listed;
+  }
+  return heap.index.check(regionMax);
 }
 
 uint32_t kyHeapCapacity() {

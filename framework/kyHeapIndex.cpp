@@ -40,6 +40,7 @@ size_t KyHeapIndex::entriesFor(uint32_t slots) {
 void KyHeapIndex::attach(uint32_t* memory, uint32_t slots) {
   *this = KyHeapIndex{};
   if (!memory) return;
+  slots_ = slots;
   std::memset(memory, 0, entriesFor(slots) * sizeof(uint32_t));
   uint32_t n = slots <= kGroup ? kGroup : (slots + kGroup - 1) / kGroup * kGroup;
   for (;;) {

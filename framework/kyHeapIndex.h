@@ -35,6 +35,7 @@ class KyHeapIndex {
   // them; null forgets the memory.
   void attach(uint32_t* memory, uint32_t slots);
   uint32_t* memory() const { return levels_[0]; }
+  uint32_t slots() const { return slots_; }
   // Every slot back to 0, in time of the slots that are not 0.
   void clear();
 
@@ -57,6 +58,7 @@ class KyHeapIndex {
 
   uint32_t* levels_[kMaxLevels] = {};  // 0: the slots; top: one group
   int count_ = 0;                      // levels in use
+  uint32_t slots_ = 0;
 };
 
 // Searches and updates are inline: every heap operation makes a few, and
