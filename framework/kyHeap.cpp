@@ -134,7 +134,7 @@ uint32_t blockSize(size_t size) {
 // place. The index keeps the largest free block of each region, and a bit
 // mask per region says where its free heads lie; the sizes themselves are
 // read from the heads, which a search and an update meet anyway. So the index
-// stays a small fraction of the area (1/256) that caches hold well.
+// stays a small part of the area (about 1/240) that caches hold well.
 constexpr uint32_t kRegionShift = 11;
 uint32_t regionOf(const HeapHead* h) {
   return static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> kRegionShift);

@@ -1,5 +1,5 @@
-// Index of the framework heap's free blocks: levels of group maxima over
-// 128-byte slots.
+// Index of the framework heap's free blocks: levels of group maxima over the
+// heap's regions.
 #include "framework/kyHeapIndex.h"
 
 #include <algorithm>

@@ -1,18 +1,17 @@
 // Index of the framework heap's free blocks, so a first-fit search costs a
 // few steps down a tree rather than a walk over every block.
 //
-// The heap area is cut into slots of 128 bytes; a block's head record lies in
-// exactly one slot, and no slot holds two heads (a block and its records take
-// at least 128 bytes). Each slot holds a value: 0, or the free block whose head
-// lies there. Above the slots sit levels of maxima, each entry the largest
-// value of a group of 16 below it, one 64-byte line per group. The
-// lowest-numbered slot with a value of at least n is found by taking, from the
-// top, the first entry of at least n in each group on the way down: exactly
-// the block a walk over the block list from the low end would stop at; the
-// highest-numbered one likewise with the last entry.
+// The heap cuts its area into regions (framework/kyHeap.cpp); each region is
+// one slot here and holds a value: the size of the largest free block whose
+// head lies in the region, or 0. Above the slots sit levels of maxima, each
+// entry the largest value of a group of 16 below it, one 64-byte line per
+// group. The lowest-numbered slot with a value of at least n is found by
+// taking, from the top, the first entry of at least n in each group on the way
+// down: the region where a walk over the block list from the low end would
+// stop; the highest-numbered one likewise with the last entry.
 //
-// The index lives in one array reserved beside the heap at start-up, about a
-// thirtieth of the area; no operation allocates.
+// The index lives in memory the heap reserves beside its area at start-up; no
+// operation allocates.
 #pragma once
 #include <algorithm>
 #include <bit>
@@ -50,7 +49,7 @@ class KyHeapIndex {
   bool check(const std::vector<std::pair<uint32_t, uint32_t>>& want) const;
 
  private:
-  static constexpr int kMaxLevels = 8;  // 2 GiB of area is 2^24 slots: 6 levels
+  static constexpr int kMaxLevels = 8;  // 2^24 slots need 6 levels
   uint32_t find(uint32_t want, bool highest) const;
   void clearGroup(int level, uint32_t group);
   bool checkGroup(int level, uint32_t group, const std::vector<std::pair<uint32_t, uint32_t>>& want,
@@ -58,7 +57,7 @@ class KyHeapIndex {
 
   uint32_t* levels_[kMaxLevels] = {};  // 0: the slots; top: one group
   int count_ = 0;                      // levels in use
-  uint32_t slots_ = 0;
+  uint32_t slots_ = 0;                 // as attached
 };
 
 // Searches and updates are inline: every heap operation makes a few, and
