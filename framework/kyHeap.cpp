@@ -453,30 +453,24 @@ bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
   blocks.clear();
   if (!heap.raw) return true;
   HeapTail* prevTail = nullptr;
-  // Per region with free blocks: its largest, and where their heads lie.
+  // Per region with free blocks: its largest; per region: where they lie.
   std::vector<std::pair<uint32_t, uint32_t>> regionMax;
-  std::vector<uint32_t> places;
+  std::vector<uint32_t> places(heap.index.slots(), 0);
   for (HeapHead* h = heap.first; h; h = h->ownTail->nextHead) {
     if (h->prevTail != prevTail) return false;
     int64_t n = h->size < 0 ? -static_cast<int64_t>(h->size) : h->size;
     if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h || h->ownTail->size != h->size) return false;
     blocks.push_back({dataOf(h), h->size});
     if (h->size > 0) {
-      if (regionMax.empty() || regionMax.back().first != regionOf(h)) {
-        regionMax.push_back({regionOf(h), 0});
-        places.push_back(0);
-      }
+      const uint32_t r = regionOf(h);
+      if (regionMax.empty() || regionMax.back().first != r) regionMax.push_back({r, 0});
       regionMax.back().second = std::max(regionMax.back().second, static_cast<uint32_t>(h->size));
-      places.back() |= placeBit(h);
+      places[r] |= placeBit(h);
     }
     prevTail = h->ownTail;
   }
   if (prevTail != heap.last || heap.first->marker != kMarker || heap.last->marker != kMarker) return false;
-  for (uint32_t r = 0, k = 0; r < heap.index.slots(); ++r) {
-    const bool listed = k < regionMax.size() && regionMax[k].first == r;
-    if (heap.freeHeads[r] != (listed ? places[k] : 0)) return false;
-    k += listed;
-  }
+  if (std::memcmp(places.data(), heap.freeHeads, places.size() * sizeof(uint32_t)) != 0) return false;
   return heap.index.check(regionMax);
 }
 
