@@ -238,8 +238,8 @@ void* take(HeapHead* h, uint32_t n, bool fromHigh) {
     writePair(t, h, taken, h2, static_cast<int32_t>(rest), tail);
     tail->ownHead = h2;
     tail->size = static_cast<int32_t>(rest);
-    // The rest first: no larger than h, it changes no maximum while h is
-    // still counted, so only h's removal climbs the levels.
+    // The rest first: smaller than h, it changes no maximum above both of
+    // their regions while h still counts, so only h's removal climbs there.
     freeAdded(h2);
     freeRemoved(h, size);
   }
@@ -316,8 +316,8 @@ void freeLocked(void* p) {
   head->ownTail = t;
   t->ownHead = head;
   t->size = size;
-  // The merged block first: it is at least as large as next, so next's
-  // removal then changes no maximum.
+  // The merged block first: larger than next, so next's removal then changes
+  // no maximum above both of their regions.
   if (prevFree)
     freeResized(head, prevSize);
   else
