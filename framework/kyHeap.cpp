@@ -136,14 +136,16 @@ uint32_t blockSize(size_t size) {
 // read from the heads, which a search and an update meet anyway. So the index
 // stays a small part of the area (about 1/240) that caches hold well.
 constexpr uint32_t kRegionShift = 11;
+constexpr uint32_t kPlaces = (1u << kRegionShift) / kAlign;  // one bit each in a region's mask
+static_assert(kPlaces <= 32);
 uint32_t regionOf(const HeapHead* h) {
   return static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> kRegionShift);
 }
 uint32_t placeBit(const HeapHead* h) {
-  return 1u << ((static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(h) - heap.start) >> 6) & 31);
+  return 1u << ((static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(h) - heap.start) / kAlign) % kPlaces);
 }
 HeapHead* headAtPlace(uint32_t region, uint32_t place) {
-  return reinterpret_cast<HeapHead*>(heap.start + (size_t{region} << kRegionShift) + (size_t{place} << 6) + kRecord);
+  return reinterpret_cast<HeapHead*>(heap.start + (size_t{region} << kRegionShift) + size_t{place} * kAlign + kRecord);
 }
 
 // The largest free block among the region's free heads, into the index.
