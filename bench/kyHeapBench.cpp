@@ -2,16 +2,51 @@
 // pattern: sizes from 64 bytes to 64 KB, both placement ends, frees
 // interleaved with allocations while a set of live blocks of a given size
 // stays alive. Only the churn at that live count is timed; filling and
-// emptying the set happen outside the timed loop.
+// emptying the set happen outside the timed loop. A second thread stays alive
+// for the whole run, as in the game.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "framework/kyMalloc.h"
 
 namespace {
+
+// The game always runs more than one thread (the render thread, the save
+// worker). The C library's allocator runs measurably faster (5-10 % here) in a
+// process that has only ever had one thread, while the framework heap locks
+// either way; one idle thread puts both allocators in the state the game
+// meets them in.
+class IdleThread {
+ public:
+  IdleThread() : thread_([this] {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return stop_; });
+  }) {}
+  ~IdleThread() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  IdleThread(const IdleThread&) = delete;
+  IdleThread& operator=(const IdleThread&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once the members it waits on exist
+};
+
+IdleThread idleThread;
 
 struct Op {
   bool alloc;

@@ -6,8 +6,10 @@
 // that live as long as their task (mode 1) collect at the top, away from the
 // rest. An index over the free blocks (framework/kyHeapIndex.h) finds that
 // first fit without walking the blocks in front of it.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,6 +41,10 @@ struct HeapHead {
 
 struct HeapTail {
   uint32_t marker;
+  // A copy of the own head's size. A free learns from it whether the block
+  // in front is free without reading that block's head, which lies far away:
+  // the tail shares a cache line with the head behind it.
+  int32_t size;
   HeapHead* ownHead;
   HeapHead* nextHead;  // null for the last block
 };
@@ -58,7 +64,8 @@ struct Heap {
   HeapTail* last = nullptr;
   uint32_t capacity = 0;
   int32_t inUse = 0;
-  KyHeapIndex index{};  // every free block, by the slot of its head
+  KyHeapIndex index{};  // the largest free block of each region
+  uint32_t* freeHeads = nullptr;  // per region: bit i set when a free block's head lies at place i
   KY_HEAP_RESERVE reserve = reserveFromRegion;
   KY_HEAP_RELEASE release = releaseToRegion;
 };
@@ -67,8 +74,12 @@ Heap heap;
 
 // Every heap operation holds this lock for its whole length: the game thread,
 // the render thread and the save worker all allocate. No heap operation calls
-// back into the heap, so it need not be recursive; a held lock is waited for
-// by spinning briefly (operations are short), then by sleeping.
+// back into the heap, so it need not be recursive. Operations are short and
+// seldom meet, so the release is a plain store: a locked instruction there
+// would wait for every record write of the operation to reach memory. With no
+// wake-up to send, a waiter spins briefly, then yields its time slice until
+// the lock is free; it never sleeps on the clock (waits go through the
+// platform clock, which tests drive by hand).
 class HeapLock {
  public:
   void lock() {
@@ -76,26 +87,26 @@ class HeapLock {
     if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
     lockSlow();
   }
-  void unlock() {
-    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
-  }
+  void unlock() { state_.store(0, std::memory_order_release); }
 
  private:
   void lockSlow() {
-    for (int i = 0; i < 100; ++i) {
+    for (int tries = 0;; ++tries) {
       uint32_t expected = 0;
       if (state_.load(std::memory_order_relaxed) == 0 &&
           state_.compare_exchange_weak(expected, 1, std::memory_order_acquire))
         return;
+      if (tries < 100) {
 #if defined(__SSE2__)
-      _mm_pause();
+        _mm_pause();
 #endif
+      } else {
+        std::this_thread::yield();
+      }
     }
-    // 2: held, and someone may sleep on it, so the holder must wake one.
-    while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2, std::memory_order_relaxed);
   }
 
-  std::atomic<uint32_t> state_{0};  // 0 free, 1 held, 2 held with sleepers
+  std::atomic<uint32_t> state_{0};  // 0 free, 1 held
 };
 
 HeapLock kyHeapLock;
@@ -118,67 +129,122 @@ uint32_t blockSize(size_t size) {
   return n > heap.capacity ? 0 : static_cast<uint32_t>(n);
 }
 
-// A head lies 32 bytes past a multiple of 64 from the start; its slot is the
-// 128 bytes around it, and the index value carries which half of the slot
-// holds it in the lowest bit. Sizes are multiples of 64, so the bit never
-// changes whether a value reaches a size asked for.
-uint32_t slotOf(const HeapHead* h) {
-  return static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> 7);
+// The area is cut into regions of 2 KB. A head lies 32 bytes past a multiple
+// of 64 from the start, so a region holds at most 32 heads, each at its own
+// place. The index keeps the largest free block of each region, and a bit
+// mask per region says where its free heads lie; the sizes themselves are
+// read from the heads, which a search and an update meet anyway. So the index
+// stays a small part of the area (about 1/240) that caches hold well.
+constexpr uint32_t kRegionShift = 11;
+constexpr uint32_t kPlaces = (1u << kRegionShift) / kAlign;  // one bit each in a region's mask
+static_assert(kPlaces <= 32);
+uint32_t regionOf(const HeapHead* h) {
+  return static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> kRegionShift);
 }
-// The index value of the free block h.
-uint32_t indexValue(const HeapHead* h) {
-  uint32_t half = static_cast<uint32_t>((reinterpret_cast<const uint8_t*>(h) - heap.start) >> 6) & 1;
-  return static_cast<uint32_t>(h->size) | half;
+uint32_t placeBit(const HeapHead* h) {
+  return 1u << ((static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(h) - heap.start) / kAlign) % kPlaces);
 }
-void indexFree(HeapHead* h) { heap.index.set(slotOf(h), indexValue(h)); }
-void indexTaken(HeapHead* h) { heap.index.set(slotOf(h), 0); }
-HeapHead* headAt(uint32_t slot) {
-  if (slot == KyHeapIndex::kNone) return nullptr;
-  size_t half = heap.index.at(slot) & 1;
-  return reinterpret_cast<HeapHead*>(heap.start + (size_t{slot} << 7) + kRecord + (half << 6));
+HeapHead* headAtPlace(uint32_t region, uint32_t place) {
+  return reinterpret_cast<HeapHead*>(heap.start + (size_t{region} << kRegionShift) + size_t{place} * kAlign + kRecord);
+}
+
+// The largest free block among the region's free heads, into the index.
+void regionRecount(uint32_t region) {
+  uint32_t max = 0;
+  for (uint32_t bits = heap.freeHeads[region]; bits; bits &= bits - 1) {
+    const auto size = static_cast<uint32_t>(headAtPlace(region, static_cast<uint32_t>(__builtin_ctz(bits)))->size);
+    max = size > max ? size : max;
+  }
+  heap.index.set(region, max);
+}
+// h has become a free block (its size is written).
+void freeAdded(HeapHead* h) {
+  const uint32_t r = regionOf(h);
+  heap.freeHeads[r] |= placeBit(h);
+  if (static_cast<uint32_t>(h->size) > heap.index.at(r)) heap.index.set(r, static_cast<uint32_t>(h->size));
+}
+// The free block h of oldSize bytes is in use now, or no block at all.
+void freeRemoved(HeapHead* h, uint32_t oldSize) {
+  const uint32_t r = regionOf(h);
+  heap.freeHeads[r] &= ~placeBit(h);
+  if (oldSize == heap.index.at(r)) regionRecount(r);
+}
+// The free block h was oldSize bytes and is h->size now.
+void freeResized(HeapHead* h, uint32_t oldSize) {
+  const uint32_t r = regionOf(h);
+  const auto size = static_cast<uint32_t>(h->size);
+  const uint32_t max = heap.index.at(r);
+  if (size > max)
+    heap.index.set(r, size);
+  else if (oldSize == max && size < oldSize)
+    regionRecount(r);
 }
 
 // The first free block of at least n bytes met walking from the low end
 // (head -> own tail -> next head) or from the high end (head -> previous tail
-// -> its head): the index's lowest or highest fit.
-HeapHead* findFromLow(uint32_t n) { return headAt(heap.index.findLowest(n)); }
-HeapHead* findFromHigh(uint32_t n) { return headAt(heap.index.findHighest(n)); }
+// -> its head): in the index's lowest or highest region that holds one, the
+// lowest or highest of its free heads that is large enough.
+HeapHead* findFree(uint32_t n, bool fromHigh) {
+  const uint32_t r = fromHigh ? heap.index.findHighest(n) : heap.index.findLowest(n);
+  if (r == KyHeapIndex::kNone) return nullptr;
+  for (uint32_t bits = heap.freeHeads[r]; bits;) {
+    const auto place = static_cast<uint32_t>(fromHigh ? 31 - __builtin_clz(bits) : __builtin_ctz(bits));
+    HeapHead* h = headAtPlace(r, place);
+    if (h->size >= static_cast<int32_t>(n)) return h;
+    bits &= ~(1u << place);
+  }
+  return nullptr;  // the region's maximum says this cannot happen
+}
 
-// Cuts the free block h into a free block and a new tail and head pair in
-// front of its end. The first part keeps firstSize bytes of data.
-HeapHead* splitAt(HeapHead* h, uint32_t firstSize) {
-  HeapTail* oldTail = h->ownTail;
-  auto* t = reinterpret_cast<HeapTail*>(dataOf(h) + firstSize);
-  auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
-  h2->size = h->size - static_cast<int32_t>(firstSize + kPair);
-  h2->prevTail = t;
-  h2->ownTail = oldTail;
-  h2->marker = 0;
-  oldTail->ownHead = h2;
+// Writes the pair of records that ends the block ending at t and starts the
+// block at h, each carrying the size of its own block.
+void writePair(HeapTail* t, HeapHead* ownHead, int32_t ownSize, HeapHead* h, int32_t size, HeapTail* hTail) {
   t->marker = 0;
-  t->ownHead = h;
-  t->nextHead = h2;
-  h->size = static_cast<int32_t>(firstSize);
-  h->ownTail = t;
-  return h2;
+  t->size = ownSize;
+  t->ownHead = ownHead;
+  t->nextHead = h;
+  h->size = size;
+  h->prevTail = t;
+  h->ownTail = hTail;
+  h->marker = 0;
 }
 
 // Takes n bytes of the free block h from its low or high end; a rest of 64
 // bytes or less could not carry a block of its own and goes with it.
 void* take(HeapHead* h, uint32_t n, bool fromHigh) {
-  if (static_cast<uint32_t>(h->size) <= n + kAlign) {
-    indexTaken(h);
+  const auto size = static_cast<uint32_t>(h->size);
+  auto* tail = reinterpret_cast<HeapTail*>(dataOf(h) + size);
+  const int32_t taken = -static_cast<int32_t>(n);
+  if (size <= n + kAlign) {
+    h->size = -static_cast<int32_t>(size);
+    tail->size = h->size;
+    freeRemoved(h, size);
   } else if (fromHigh) {
-    HeapHead* rest = h;
-    h = splitAt(h, static_cast<uint32_t>(h->size) - n - kPair);
-    indexFree(rest);
+    // h keeps the low part and stays free.
+    const uint32_t rest = size - n - kPair;
+    auto* t = reinterpret_cast<HeapTail*>(dataOf(h) + rest);
+    auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
+    h->size = static_cast<int32_t>(rest);
+    h->ownTail = t;
+    writePair(t, h, static_cast<int32_t>(rest), h2, taken, tail);
+    tail->ownHead = h2;
+    tail->size = taken;
+    freeResized(h, size);
+    h = h2;
   } else {
-    // The rest first: no larger than h, it changes no maximum while h is
-    // still counted, so only h's removal climbs the levels.
-    indexFree(splitAt(h, n));
-    indexTaken(h);
+    const uint32_t rest = size - n - kPair;
+    auto* t = reinterpret_cast<HeapTail*>(dataOf(h) + n);
+    auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
+    h->size = taken;
+    h->ownTail = t;
+    writePair(t, h, taken, h2, static_cast<int32_t>(rest), tail);
+    tail->ownHead = h2;
+    tail->size = static_cast<int32_t>(rest);
+    // The rest first: smaller than h, it changes no maximum above both of
+    // their regions while h still counts, so only h's removal climbs there.
+    freeAdded(h2);
+    freeRemoved(h, size);
   }
-  h->size = -h->size;
   ++heap.inUse;
   return dataOf(h);
 }
@@ -187,7 +253,7 @@ void* allocLocked(size_t size, bool fromHigh) {
   if (!heap.raw) return nullptr;
   uint32_t n = blockSize(size);
   if (!n) return nullptr;
-  HeapHead* h = fromHigh ? findFromHigh(n) : findFromLow(n);
+  HeapHead* h = findFree(n, fromHigh);
   return h ? take(h, n, fromHigh) : nullptr;
 }
 
@@ -207,7 +273,7 @@ bool isLiveBlock(void* p) {
   uint64_t n = static_cast<uint64_t>(-static_cast<int64_t>(h->size));
   if (n % kAlign != 0 || n > static_cast<uint64_t>(bytes(heap.last) - b)) return false;
   auto* t = reinterpret_cast<HeapTail*>(b + n);
-  if (h->ownTail != t || t->ownHead != h) return false;
+  if (h->ownTail != t || t->ownHead != h || t->size != h->size) return false;
   if (h == heap.first) {
     if (h->prevTail) return false;
   } else if (h->prevTail != reinterpret_cast<HeapTail*>(bytes(h) - kRecord) || h->prevTail->nextHead != h) {
@@ -227,24 +293,38 @@ void freeLocked(void* p) {
     return;
   }
   HeapHead* h = headOf(p);
+  HeapTail* t = h->ownTail;
+  HeapTail* prevTail = h->prevTail;
+  HeapHead* next = t->nextHead;
+  // A head left inside a merged block must not read as in use, or freeing
+  // its data again would pass the checks above.
   h->size = -h->size;
-  HeapHead* prev = h->prevTail && h->prevTail->ownHead->size > 0 ? h->prevTail->ownHead : nullptr;
-  HeapHead* next = h->ownTail->nextHead && h->ownTail->nextHead->size > 0 ? h->ownTail->nextHead : nullptr;
-  if (prev) {
-    prev->size += h->size + static_cast<int32_t>(kPair);
-    prev->ownTail = h->ownTail;
-    h->ownTail->ownHead = prev;
-    h = prev;
+  int32_t size = h->size;
+  HeapHead* head = h;
+  const bool prevFree = prevTail && prevTail->size > 0;
+  uint32_t prevSize = 0;
+  if (prevFree) {
+    head = prevTail->ownHead;
+    prevSize = static_cast<uint32_t>(prevTail->size);
+    size += prevTail->size + static_cast<int32_t>(kPair);
   }
-  if (next) {
-    h->size += next->size + static_cast<int32_t>(kPair);
-    h->ownTail = next->ownTail;
-    next->ownTail->ownHead = h;
+  const bool nextFree = next && next->size > 0;
+  const auto nextSize = nextFree ? static_cast<uint32_t>(next->size) : 0u;
+  if (nextFree) {
+    size += next->size + static_cast<int32_t>(kPair);
+    t = next->ownTail;
   }
-  // The merged block first: it is at least as large as next, so next's
-  // removal then changes no maximum.
-  indexFree(h);
-  if (next) indexTaken(next);
+  head->size = size;
+  head->ownTail = t;
+  t->ownHead = head;
+  t->size = size;
+  // The merged block first: larger than next, so next's removal then changes
+  // no maximum above both of their regions.
+  if (prevFree)
+    freeResized(head, prevSize);
+  else
+    freeAdded(head);
+  if (nextFree) freeRemoved(next, nextSize);
 }
 
 void resetLocked() {
@@ -254,10 +334,12 @@ void resetLocked() {
   heap.first->ownTail = heap.last;
   heap.first->marker = kMarker;
   heap.last->marker = kMarker;
+  heap.last->size = heap.first->size;
   heap.last->ownHead = heap.first;
   heap.inUse = 0;
   heap.index.clear();
-  indexFree(heap.first);
+  std::memset(heap.freeHeads, 0, heap.index.slots() * sizeof(uint32_t));
+  freeAdded(heap.first);
 }
 
 }  // namespace
@@ -296,14 +378,16 @@ int kyHeapInit(uint32_t size) {
   }
   uint32_t usable = (size - kAlign) & ~(kAlign - 1);
   // Heads lie below the last tail at start + usable.
-  const uint32_t slots = (usable >> 7) + 1;
-  auto* index = static_cast<uint32_t*>(plRegionAlloc(KyHeapIndex::entriesFor(slots) * sizeof(uint32_t), kAlign));
+  const uint32_t regions = (usable >> kRegionShift) + 1;
+  const size_t entries = KyHeapIndex::entriesFor(regions);
+  auto* index = static_cast<uint32_t*>(plRegionAlloc((entries + regions) * sizeof(uint32_t), kAlign));
   if (!index) {
     kyDebugPrintf("kyHeapInit: no room for the index of %u bytes of heap\n", usable);
     heap.release(raw);
     return 0;
   }
-  heap.index.attach(index, slots);
+  heap.index.attach(index, regions);
+  heap.freeHeads = index + entries;
   heap.raw = bytes(raw);
   heap.rawSize = reserved;
   heap.start = start;
@@ -371,17 +455,25 @@ bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
   blocks.clear();
   if (!heap.raw) return true;
   HeapTail* prevTail = nullptr;
-  std::vector<std::pair<uint32_t, uint32_t>> freeSlots;
+  // Per region with free blocks: its largest; per region: where they lie.
+  std::vector<std::pair<uint32_t, uint32_t>> regionMax;
+  std::vector<uint32_t> places(heap.index.slots(), 0);
   for (HeapHead* h = heap.first; h; h = h->ownTail->nextHead) {
     if (h->prevTail != prevTail) return false;
     int64_t n = h->size < 0 ? -static_cast<int64_t>(h->size) : h->size;
-    if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h) return false;
+    if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h || h->ownTail->size != h->size) return false;
     blocks.push_back({dataOf(h), h->size});
-    if (h->size > 0) freeSlots.push_back({slotOf(h), indexValue(h)});
+    if (h->size > 0) {
+      const uint32_t r = regionOf(h);
+      if (regionMax.empty() || regionMax.back().first != r) regionMax.push_back({r, 0});
+      regionMax.back().second = std::max(regionMax.back().second, static_cast<uint32_t>(h->size));
+      places[r] |= placeBit(h);
+    }
     prevTail = h->ownTail;
   }
   if (prevTail != heap.last || heap.first->marker != kMarker || heap.last->marker != kMarker) return false;
-  return heap.index.check(freeSlots);
+  if (std::memcmp(places.data(), heap.freeHeads, places.size() * sizeof(uint32_t)) != 0) return false;
+  return heap.index.check(regionMax);
 }
 
 uint32_t kyHeapCapacity() {

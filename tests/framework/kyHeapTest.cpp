@@ -121,6 +121,25 @@ TEST_F(KyHeap, RestOf64OrLessGoesWithTheBlock) {
   }
 }
 
+TEST_F(KyHeap, SearchPassesOverCloseFreeBlocksThatAreTooSmall) {
+  // Holes of 64, 128 and 256 bytes a few hundred bytes apart, met in that
+  // order from the end searched, between blocks kept in use.
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    std::vector<void*> holes;
+    for (uint32_t size : {64u, 128u, 256u}) {
+      ASSERT_NE(kyHeapAlloc(64, mode), nullptr);
+      holes.push_back(kyHeapAlloc(size, mode));
+    }
+    ASSERT_NE(kyHeapAlloc(64, mode), nullptr);
+    for (void* h : holes) kyHeapFree(h);
+    EXPECT_EQ(kyHeapAlloc(65, mode), holes[1]) << "the 64-byte hole comes first but is too small";
+    EXPECT_EQ(kyHeapAlloc(129, mode), holes[2]);
+    EXPECT_EQ(kyHeapAlloc(64, mode), holes[0]);
+    kyHeapReset();
+  }
+}
+
 TEST_F(KyHeap, EveryFreeOrderOfThreeNeighboursMergesToOneBlock) {
   for (int mode : {0, 1}) {
     std::array<int, 3> order{0, 1, 2};
