@@ -55,6 +55,10 @@ bool plRegionInit() {
   for (uint64_t size = kMaxRegion; size >= kMinRegion; size /= 2) {
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p != MAP_FAILED) {
+      // Large pages where the system offers them: the heap's block records
+      // are scattered over the whole area, and small pages make every walk
+      // and index step a page-table miss.
+      madvise(p, size, MADV_HUGEPAGE);
       r.base = static_cast<uint8_t*>(p);
       r.size = size;
       r.freeRanges[kFirstPos] = size - kFirstPos;
