@@ -32,7 +32,9 @@ TEST_F(GmkWorldTest, EndingTheStageGivesBackEveryBlockWhileThePartnerWalks) {
     put(0, 1000.0f);
     put(1, 600.0f);
     steps(c.frames);
-    if (c.plySteps) EXPECT_FALSE(lines("eff z").empty()) << "the partner's landing dust";
+    if (c.plySteps) {
+      EXPECT_FALSE(lines("eff z").empty()) << "the partner's landing dust";
+    }
     end();
     EXPECT_EQ(kyHeapBlocksInUse(), before);
   }
