@@ -51,6 +51,7 @@
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkTypes.h"
+#include "game/manager/gmGameFlow.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmStartDemo.h"
@@ -277,8 +278,13 @@ class GmkWorld : public gmtest::PlyStageTest {
     gmPlayMode = 0;
     plCallLogEnd();
     gmObjTypeReset();
-    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
-      if (o->kind != kGmObjKindPlayer) o->flags |= kGmObjKill;
+    // The stage ends as the game ends it: the teardown kills every object
+    // and ends, in the same call, the managers that keep pointers to their
+    // own objects (the HUD writes into its elements every frame). Killing
+    // the objects alone would free those elements under a HUD that still
+    // runs, and the players, whose steps run again, would go on allocating
+    // (a walking partner's dust) among them.
+    gmGameTeardown();
     steps(3);
     for (int32_t slot : keptSets) gmModelSetReleaseSlot(slot);
     keptSets.clear();

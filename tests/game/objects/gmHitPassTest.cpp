@@ -103,14 +103,16 @@ TEST_F(HitPassTest, EdgeCasesOfAPair) {
       {"group not attacked", [](HitPassTest& t) { t.a.hitGroups = 1u << 2; }, 0},
       {"group 8 never registers", [](HitPassTest& t) { t.d.group = 8; }, 0},
   };
+  // Each case on a fresh pair: the fixture's own set-up serves the first, and
+  // the last set-up is left for the fixture's tear-down. (Setting up again over
+  // a live one would start a second heap under the first pair's blocks.)
   for (const Case& c : cases) {
-    SetUp();
     c.setup(*this);
     pass({&a, &d});
     EXPECT_EQ(attacks(), c.hits) << c.what;
     ObjSysTest::TearDown();
+    SetUp();
   }
-  SetUp();
 }
 
 TEST_F(HitPassTest, BoxesAreTestedOneFrameAfterRegistration) {
