@@ -62,6 +62,9 @@ class ShaderCacheLink : public ::testing::Test {
   void TearDown() override {
     kyShaderCacheHooksSet({});
     qxShaderReleaseAll();
+    // Detach the table from this fixture's buffer, which dies with it.
+    const QX_SHADER_CONFIG config = qxStartupShaderConfig();
+    qxShaderInit(&config, nullptr, 0);
     qxReleaseDeviceObjects();
     plDebugCaptureBegin();
     kyDisplayTerm();
