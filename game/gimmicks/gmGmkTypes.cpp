@@ -1,5 +1,6 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
+#include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkWarning.h"
@@ -10,6 +11,11 @@ namespace {
 // id, create, view size (0: the table's default). One row per type, in
 // type order.
 constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
+    // The casino and catch-and-fire gimmicks.
+    {kGmGmkCatapultType, gmGmkCatapultCreate, 0},
+    {kGmGmkCatapultType + 1, gmGmkCatapultRightCreate, 0},
+    {kGmGmkCatapultType + 2, gmGmkCatapultLeftCreate, 0},
+    // The shared kinds.
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
     {kGmGmkRingObj2Type, gmGmkRingObj2Create, 0},
     {kGmGmkRingObjType, gmGmkRingObjCreate, 0},
