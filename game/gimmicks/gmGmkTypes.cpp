@@ -3,6 +3,8 @@
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkRingObj.h"
+#include "game/gimmicks/gmGmkSlot.h"
+#include "game/gimmicks/gmGmkStopper.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/objects/gmObjTypeTable.h"
 
@@ -12,6 +14,9 @@ namespace {
 // type order.
 constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     // The casino and catch-and-fire gimmicks.
+    {kGmGmkStopperType, gmGmkStopperCreate, 0},
+    {kGmGmkStopperSlotType, gmGmkStopperSlotCreate, 0},
+    {kGmGmkSlotType, gmGmkSlotCreate, 0},
     {kGmGmkCatapultType, gmGmkCatapultCreate, 0},
     {kGmGmkCatapultType + 1, gmGmkCatapultRightCreate, 0},
     {kGmGmkCatapultType + 2, gmGmkCatapultLeftCreate, 0},
