@@ -1,5 +1,6 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
+#include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkRingObj.h"
@@ -16,6 +17,10 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     // The casino and catch-and-fire gimmicks.
     {kGmGmkStopperType, gmGmkStopperCreate, 0},
     {kGmGmkStopperSlotType, gmGmkStopperSlotCreate, 0},
+    {kGmGmkBumperType, gmGmkBumperCreate, 0},
+    {kGmGmkBumperType + 1, gmGmkBumperCreate, 0},
+    {kGmGmkBumperType + 2, gmGmkBumperCreate, 0},
+    {kGmGmkBumperType + 3, gmGmkBumperCreate, 0},
     {kGmGmkSlotType, gmGmkSlotCreate, 0},
     {kGmGmkCatapultType, gmGmkCatapultCreate, 0},
     {kGmGmkCatapultType + 1, gmGmkCatapultRightCreate, 0},
