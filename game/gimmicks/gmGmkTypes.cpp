@@ -3,6 +3,7 @@
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkEscort.h"
+#include "game/gimmicks/gmGmkFlipper.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkStopper.h"
@@ -21,6 +22,9 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkBumperType + 1, gmGmkBumperCreate, 0},
     {kGmGmkBumperType + 2, gmGmkBumperCreate, 0},
     {kGmGmkBumperType + 3, gmGmkBumperCreate, 0},
+    {kGmGmkFlipperType, gmGmkFlipperCreate, 0},
+    {kGmGmkFlipperType + 1, gmGmkFlipperCreate, 0},
+    {kGmGmkKickerType, gmGmkFlipperCreate, 0},
     {kGmGmkSlotType, gmGmkSlotCreate, 0},
     {kGmGmkCatapultType, gmGmkCatapultCreate, 0},
     {kGmGmkCatapultType + 1, gmGmkCatapultRightCreate, 0},

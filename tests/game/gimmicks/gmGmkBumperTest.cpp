@@ -11,17 +11,17 @@
 namespace gmktest {
 namespace {
 
-constexpr float kX = 640.0f;
-constexpr float kY = 1150.0f;
+constexpr float kBumperX = 640.0f;
+constexpr float kBumperY = 1150.0f;
 
 class GmkBumperTest : public GmkWorld {
  protected:
-  GM_OBJ_WORK* make(uint16_t type, uint8_t hits, uint8_t group = 0, uint8_t used = 0, float x = kX) {
+  GM_OBJ_WORK* make(uint16_t type, uint8_t hits, uint8_t group = 0, uint8_t used = 0, float x = kBumperX) {
     if (!started) begin(4);
     GmkRec r;
     r.type = type;
     r.x = x;
-    r.y = kY;
+    r.y = kBumperY;
     r.p[0] = hits;
     r.p[1] = group;
     r.byte11 = used;
@@ -77,7 +77,7 @@ TEST_F(GmkBumperTest, BounceOffEachFace) {
     ASSERT_NE(o, nullptr);
     const GM_OBJ_HANDLE h = gmObjHandle(o);
     restart();
-    touch(kX + c.dx, kY + c.dy + 3.0f);
+    touch(kBumperX + c.dx, kBumperY + c.dy + 3.0f);
     EXPECT_EQ(lines("ply catchBounce"), std::vector<std::string>{"ply catchBounce 0 " + std::string(c.bounce) + " 5 0 0"})
         << c.name;
     EXPECT_EQ(o->angle[2], c.angle) << c.name;
@@ -92,20 +92,20 @@ TEST_F(GmkBumperTest, BounceOffEachFace) {
 }
 
 TEST_F(GmkBumperTest, LastOfAGroupScores500AndUsedUpBumpersVanish) {
-  GM_OBJ_WORK* a = make(kGmGmkBumperType, 1, 7, 0, kX);
-  GM_OBJ_WORK* b = make(kGmGmkBumperType, 2, 7, 0, kX + 80.0f);
-  GM_OBJ_WORK* other = make(kGmGmkBumperType, 1, 8, 0, kX + 160.0f);
+  GM_OBJ_WORK* a = make(kGmGmkBumperType, 1, 7, 0, kBumperX);
+  GM_OBJ_WORK* b = make(kGmGmkBumperType, 2, 7, 0, kBumperX + 80.0f);
+  GM_OBJ_WORK* other = make(kGmGmkBumperType, 1, 8, 0, kBumperX + 160.0f);
   const GM_OBJ_HANDLE ha = gmObjHandle(a), hb = gmObjHandle(b), ho = gmObjHandle(other);
   GM_EVT_REC* recB = &layerRecs[layerRecs.size() - 2];
   restart();
-  touch(kX, kY - 2.0f);
+  touch(kBumperX, kBumperY - 2.0f);
   EXPECT_EQ(lines("ply addScore"), std::vector<std::string>{"ply addScore 0 10"}) << "b still has hits";
   steps(5);
   EXPECT_EQ(gmObjGet(ha), nullptr) << "used up: gone";
   EXPECT_EQ(lines("eff c 22").size(), 1u);
   restart();
-  touch(kX + 80.0f, kY - 2.0f);
-  touch(kX + 80.0f, kY - 2.0f);
+  touch(kBumperX + 80.0f, kBumperY - 2.0f);
+  touch(kBumperX + 80.0f, kBumperY - 2.0f);
   EXPECT_EQ(lines("ply addScore"), (std::vector<std::string>{"ply addScore 0 10", "ply addScore 0 500"}));
   steps(5);
   EXPECT_EQ(gmObjGet(hb), nullptr);

@@ -13,8 +13,8 @@
 namespace gmktest {
 namespace {
 
-constexpr float kX = 640.0f;
-constexpr float kY = 1150.0f;
+constexpr float kStopX = 640.0f;
+constexpr float kStopY = 1150.0f;
 
 class GmkStopperTest : public GmkWorld {
  protected:
@@ -23,8 +23,8 @@ class GmkStopperTest : public GmkWorld {
     restart();
     GmkRec r;
     r.type = type;
-    r.x = kX;
-    r.y = kY;
+    r.x = kStopX;
+    r.y = kStopY;
     r.p[0] = byte6;
     const GM_OBJ_HANDLE h = gmObjHandle(spawn(r));
     put(1, 400.0f);
@@ -36,7 +36,7 @@ class GmkStopperTest : public GmkWorld {
     ply[0]->state = 0;
     ply[0]->holder = {};
     ply[0]->obj.flags &= ~kGmObjDefeated;
-    put(0, kX + dx, kY + dy);
+    put(0, kStopX + dx, kStopY + dy);
     for (int i = 0; i < n && ply[0]->state != 112; ++i) {
       ply[0]->obj.speed.y = vy;
       step();
@@ -46,7 +46,7 @@ class GmkStopperTest : public GmkWorld {
   // Caught and drawn into the centre (the pull is the player's).
   void catchAtCentre() {
     ASSERT_TRUE(touch(0.0f, -20.0f, 1.0f));
-    put(0, kX, kY);
+    put(0, kStopX, kStopY);
   }
   static int count(const std::vector<std::string>& v, const std::string& s) {
     return int(std::count(v.begin(), v.end(), s));
@@ -80,7 +80,7 @@ TEST_F(GmkStopperTest, CatchesTheLeadFromAboveOrBelowOnly) {
   // The partner never.
   const GM_OBJ_HANDLE h = make(kGmGmkStopperType);
   put(0, 400.0f);
-  put(1, kX, kY - 20.0f);
+  put(1, kStopX, kStopY - 20.0f);
   steps(3);
   EXPECT_TRUE(lines("ply pullIn").empty());
   kill(h);
@@ -106,7 +106,7 @@ TEST_F(GmkStopperTest, PointsStopperPaysEightTimesThenReleases) {
   EXPECT_EQ(ply[0]->obj.moveFlags & 0x90u, 0x90u);
   GM_OBJ_WORK* o = gmObjGet(h);
   EXPECT_TRUE(o->flags & kGmObjDefeated);
-  put(0, kX, float(o->word[2].i) + 1.0f);
+  put(0, kStopX, float(o->word[2].i) + 1.0f);
   step();
   EXPECT_FALSE(o->flags & kGmObjDefeated) << "idle again once the player is below";
   EXPECT_EQ(gmStageObj(o)->solid.owner, o);
