@@ -1,6 +1,7 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
 #include "game/gimmicks/gmGmkBumper.h"
+#include "game/gimmicks/gmGmkBumperBlock.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkFlipper.h"
@@ -18,6 +19,16 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     // The casino and catch-and-fire gimmicks.
     {kGmGmkStopperType, gmGmkStopperCreate, 0},
     {kGmGmkStopperSlotType, gmGmkStopperSlotCreate, 0},
+    {kGmGmkBumperBlockType, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 1, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 2, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 3, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 4, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 5, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 6, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 7, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 8, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 9, gmGmkBumperBlockCreate, 0},
     {kGmGmkBumperType, gmGmkBumperCreate, 0},
     {kGmGmkBumperType + 1, gmGmkBumperCreate, 0},
     {kGmGmkBumperType + 2, gmGmkBumperCreate, 0},
