@@ -2,6 +2,7 @@
 
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
+#include "game/gimmicks/gmGmkCannon.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkFlipper.h"
@@ -29,6 +30,7 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkBumperBlockType + 7, gmGmkBumperBlockCreate, 0},
     {kGmGmkBumperBlockType + 8, gmGmkBumperBlockCreate, 0},
     {kGmGmkBumperBlockType + 9, gmGmkBumperBlockCreate, 0},
+    {kGmGmkCannonType, gmGmkCannonCreate, 0},
     {kGmGmkBumperType, gmGmkBumperCreate, 0},
     {kGmGmkBumperType + 1, gmGmkBumperCreate, 0},
     {kGmGmkBumperType + 2, gmGmkBumperCreate, 0},
