@@ -43,8 +43,7 @@ void bumperHitMain(GM_GMK_BUMPER* w) {
   gmGmkSetMotion(o, 0, false);
   w->state = nullptr;
   if (o->word[2].i > 0) return;
-  GM_EFF_WORK* e = gmEffSpawn(22, nullptr);
-  if (e) e->obj.pos = GM_VEC3{o->pos.x, o->pos.y, gmDepthEntry(4) + 8.0f};
+  gmGmkEffectAt(22, nullptr, o->pos.x, o->pos.y, gmDepthEntry(4) + 8.0f, 0);
   o->flags |= kGmObjKillNext;
 }
 
@@ -98,17 +97,11 @@ void bumperHit(GM_HIT_BOX* own, GM_HIT_BOX* other) {
   if (b->word[2].i <= 0) b->word[1].u &= ~1u;
   const int32_t points = gmGmkBumperIsLastOfGroup(b) ? 500 : 10;
   gmGmkPly().addScore(points, p, b->pos.x, b->pos.y);
-  if (GM_EFF_WORK* e = gmEffSpawn(19, b)) {
-    e->obj.pos = GM_VEC3{po->pos.x, po->pos.y, gmDepthEntry(4) + 8.0f};
-    e->obj.angle[2] = uint16_t(0xC000 - gmGmkAtan2Angle(vy, vx));
-  }
+  gmGmkEffectAt(19, b, po->pos.x, po->pos.y, gmDepthEntry(4) + 8.0f, uint16_t(0xC000 - gmGmkAtan2Angle(vy, vx)));
   gmGmkRumble(0, kBumperRumble, 30.0f);
 }
 
-void bumperDraw(GM_OBJ_WORK* obj) {
-  gmGmkMatAnimAt(obj->model, float(uint32_t(gmStageFrame)));
-  gmObjDraw(obj);
-}
+void bumperDraw(GM_OBJ_WORK* obj) { gmGmkCasinoDraw(obj, nullptr, 0.0f); }
 
 }  // namespace
 

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int32_t kBlockMatSlot = 2011;
 constexpr int32_t kBlockKinds = 10;
-constexpr int32_t kPinballEnemyType = 338;
 constexpr uint16_t kBlockRumble = 0x2000;
 
 struct BlockKind {
@@ -65,14 +64,7 @@ void blockDestroy(GS_TASK_HEAD* head) {
   gmStageObjRelease(head);
 }
 
-void blockDraw(GM_OBJ_WORK* obj) {
-  GM_GMK_BUMPER_BLOCK* w = gmGmkWork<GM_GMK_BUMPER_BLOCK>(obj);
-  gmGmkMatAnimAt(obj->model, float(uint32_t(gmStageFrame)));
-  gmObjDraw(obj);
-  if (!(w->base.flags & kGmModelBuilt)) return;
-  const GM_VEC3 at{obj->pos.x, obj->pos.y, obj->pos.z + 16.0f};
-  gmModelDraw(&at, &w->base, obj->angle, &obj->scale, &obj->dispFlags);
-}
+void blockDraw(GM_OBJ_WORK* obj) { gmGmkCasinoDraw(obj, &gmGmkWork<GM_GMK_BUMPER_BLOCK>(obj)->base, 16.0f); }
 
 // Side rule of the long and short bars: beyond the ends pushed along, on
 // the face pushed off it with the along-speed nudged by 3.
@@ -169,22 +161,16 @@ void gmGmkBumperBlockHit(GM_HIT_BOX* own, GM_HIT_BOX* other) {
   if (player) {
     const uint16_t flags = w->so.rec ? w->so.rec->flags : 0;
     gmGmkPly().catchBounce(gmPlyWork(o), vx, vy, n, flags & 0x1, 0.0f);
-  } else if (o->kind == kGmObjKindEnemy && (gmGmkType(o) != kPinballEnemyType || !(o->word[0].u & 1u))) {
+  } else if (o->kind == kGmObjKindEnemy && (gmGmkType(o) != kGmGmkPinballEnemyType || !(o->word[0].u & 1u))) {
     return;
   }
   if (!blockCueIdle(w)) return;
   gsSndPlayCue(w->cue, "Casino6", 0);
   const BlockKind& k = kBlockKindTable[kind];
   if (k.effect >= 0) {
-    if (GM_EFF_WORK* e = gmEffSpawn(k.effect, b)) {
-      e->obj.pos = GM_VEC3{b->pos.x + k.effX, b->pos.y + k.effY, gmDepthEntry(24)};
-      e->obj.angle[2] = b->angle[2];
-    }
+    gmGmkEffectAt(k.effect, b, b->pos.x + k.effX, b->pos.y + k.effY, gmDepthEntry(24), b->angle[2]);
   }
-  if (GM_EFF_WORK* e = gmEffSpawn(19, b)) {
-    e->obj.pos = GM_VEC3{o->pos.x, o->pos.y, gmDepthEntry(3)};
-    e->obj.angle[2] = uint16_t(0xC000 + gmGmkAtan2Angle(vy, vx));
-  }
+  gmGmkEffectAt(19, b, o->pos.x, o->pos.y, gmDepthEntry(3), uint16_t(0xC000 + gmGmkAtan2Angle(vy, vx)));
   gmGmkRumble(0, kBlockRumble, 30.0f);
 }
 

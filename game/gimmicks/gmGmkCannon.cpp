@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "framework/gsSnd.h"
+#include "game/gimmicks/gmGmkCasino.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
@@ -35,10 +36,7 @@ void cannonAim(GM_GMK_CANNON* w);
 void cannonCoolDown(GM_GMK_CANNON* w);
 void cannonReturn(GM_GMK_CANNON* w);
 
-GM_PLY_WORK* cannonCaught(const GM_GMK_CANNON* w) {
-  GM_OBJ_WORK* o = gmObjGet(w->caught);
-  return o && o->kind == kGmObjKindPlayer ? gmPlyWork(o) : nullptr;
-}
+GM_PLY_WORK* cannonCaught(const GM_GMK_CANNON* w) { return gmGmkPlayerOf(w->caught); }
 
 void cannonSolidOn(GM_GMK_CANNON* w) {
   GM_SOLID& s = w->so.solid;

@@ -30,10 +30,7 @@ void catapultWait(GM_GMK_CATAPULT* w);
 void catapultHold(GM_GMK_CATAPULT* w);
 void catapultRecoil(GM_GMK_CATAPULT* w);
 
-GM_PLY_WORK* catapultRider(const GM_GMK_CATAPULT* w) {
-  GM_OBJ_WORK* o = gmObjGet(w->rider);
-  return o && o->kind == kGmObjKindPlayer ? gmPlyWork(o) : nullptr;
-}
+GM_PLY_WORK* catapultRider(const GM_GMK_CATAPULT* w) { return gmGmkPlayerOf(w->rider); }
 
 void catapultCueFree(GM_GMK_CATAPULT* w) { gmGmkCueRelease(&w->pullCue); }
 

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int32_t kFlipperMatSlot = 2025;
-constexpr int32_t kPinballEnemyType = 338;
 constexpr int32_t kRideState = 119;
 constexpr int32_t kCatchableStates = 131;
 constexpr uint16_t kJump = 0x3000;
@@ -107,10 +106,8 @@ void flipperLaunchPlayer(GM_GMK_FLIPPER* w, GM_PLY_WORK* p) {
   const float vx = w->factorX * bx, vy = w->factorY * by;
   const uint16_t flags = flipperRecFlags(w);
   gmGmkPly().catchBounce(p, vx, vy, 5, flags & 0x1, (flags & 0x2) ? 30.0f : 0.0f);
-  if (GM_EFF_WORK* e = gmEffSpawn(19, &w->so.obj)) {
-    e->obj.pos = GM_VEC3{p->obj.pos.x, p->obj.pos.y, e->obj.pos.z};
-    e->obj.angle[2] = uint16_t(-gmGmkAtan2Angle(vy, vx) - 0x4000);
-  }
+  gmGmkEffectAt(19, &w->so.obj, p->obj.pos.x, p->obj.pos.y, w->so.obj.pos.z,
+                uint16_t(-gmGmkAtan2Angle(vy, vx) - 0x4000));
   flipperFlip(w);
 }
 
@@ -188,20 +185,10 @@ void kickerHit(GM_HIT_BOX* own, GM_HIT_BOX* other) {
   const float vx = w->factorX * 21.0f * (w->side ? 1.0f : -1.0f);
   flipperFlip(w);
   gmGmkPly().catcherSpin(p, vx, 0.0f, (flipperRecFlags(w) & 0x2) ? 180.0f : 12.0f);
-  if (GM_EFF_WORK* e = gmEffSpawn(19, k)) {
-    e->obj.pos = GM_VEC3{po->pos.x, po->pos.y, gmDepthEntry(4) + 8.0f};
-    e->obj.angle[2] = uint16_t(0xC000 - gmGmkAtan2Angle(0.0f, vx));
-  }
+  gmGmkEffectAt(19, k, po->pos.x, po->pos.y, gmDepthEntry(4) + 8.0f, uint16_t(0xC000 - gmGmkAtan2Angle(0.0f, vx)));
 }
 
-void flipperDraw(GM_OBJ_WORK* obj) {
-  GM_GMK_FLIPPER* w = gmGmkWork<GM_GMK_FLIPPER>(obj);
-  gmGmkMatAnimAt(obj->model, float(uint32_t(gmStageFrame)));
-  gmObjDraw(obj);
-  if (!(w->base.flags & kGmModelBuilt)) return;
-  const GM_VEC3 at{obj->pos.x, obj->pos.y, obj->pos.z + 8.0f};
-  gmModelDraw(&at, &w->base, obj->angle, &obj->scale, &obj->dispFlags);
-}
+void flipperDraw(GM_OBJ_WORK* obj) { gmGmkCasinoDraw(obj, &gmGmkWork<GM_GMK_FLIPPER>(obj)->base, 8.0f); }
 
 }  // namespace
 
@@ -233,7 +220,7 @@ void gmGmkFlipperTouch(GM_HIT_BOX* own, GM_HIT_BOX* other) {
     flipperCatch(w, own, gmPlyWork(o));
     return;
   }
-  if (o->kind != kGmObjKindEnemy || gmGmkType(o) != kPinballEnemyType || o->pos.y > f->pos.y) return;
+  if (o->kind != kGmObjKindEnemy || gmGmkType(o) != kGmGmkPinballEnemyType || o->pos.y > f->pos.y) return;
   o->speed.y = -o->speed.y;
   if (std::fabs(o->speed.x) < 0.0625f) o->speed.x = o->speed.x < 0.0f ? -0.0625f : 0.0625f;
 }

@@ -25,10 +25,7 @@ void stopperPay(GM_GMK_STOPPER* w);
 void stopperSlotWait(GM_GMK_STOPPER* w);
 void stopperAfter(GM_GMK_STOPPER* w);
 
-GM_PLY_WORK* stopperHeld(const GM_GMK_STOPPER* w) {
-  GM_OBJ_WORK* o = gmObjGet(w->held);
-  return o && o->kind == kGmObjKindPlayer ? gmPlyWork(o) : nullptr;
-}
+GM_PLY_WORK* stopperHeld(const GM_GMK_STOPPER* w) { return gmGmkPlayerOf(w->held); }
 
 // The held player still the lead, held by this stopper, in state 112;
 // otherwise the stopper is idle again at once.

@@ -192,6 +192,20 @@ TEST_F(GmkCatapultTest, WhoMayRideAndWhen) {
     EXPECT_FLOAT_EQ(ply[0]->obj.pos.y, o->pos.y - kGmGmkCatapultRest);
     kill(h);
   }
+  // Destroyed while pulling: the pull cue stops, the rider stays held.
+  {
+    GM_OBJ_WORK* o = placeAtCup(179);
+    const GM_OBJ_HANDLE h = gmObjHandle(o);
+    const int baseCues = cuePlayersInUse();
+    ASSERT_TRUE(load());
+    buttons(kJump, 0);
+    steps(3);
+    EXPECT_EQ(cuePlayersInUse(), baseCues + 1);
+    kill(h);
+    buttons(0, 0);
+    EXPECT_EQ(cuePlayersInUse(), baseCues);
+    EXPECT_EQ(ply[0]->state, 120);
+  }
 }
 
 }  // namespace
