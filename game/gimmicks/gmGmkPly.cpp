@@ -4,6 +4,8 @@
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyReact.h"
+#include "game/player/gmPlyReactCatch.h"
+#include "game/player/gmPlyReactRoll.h"
 #include "game/player/gmPlyReactSpring.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyScripted.h"
@@ -42,6 +44,17 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.dashPanelBoost = gmPlyDashPanel;
   e.capsuleClear = gmPlyWalkToPoint;
   e.revertForm = gmPlyRevertForm;
+  e.catapultLoad = gmPlyCatapultLoad;
+  e.catapultFire = gmPlyCatapultFire;
+  e.pullIn = gmPlyPullIn;
+  e.pullInRelease = gmPlyPullInRelease;
+  e.catchBounce = gmPlyCatch;
+  e.catcherHold = gmPlyCatcherHold;
+  e.catcherSpin = gmPlyCatcherSpin;
+  e.cannonEnter = gmPlyCannonEnter;
+  e.cannonFire = gmPlyCannonFire;
+  e.fluidHold = gmPlyFluidHold;
+  e.fluidFloat = gmPlyFluidFloat;
   return e;
 }
 
@@ -70,5 +83,16 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.dashPanelBoost, d.dashPanelBoost);
   gmkPlyTake(e.capsuleClear, d.capsuleClear);
   gmkPlyTake(e.revertForm, d.revertForm);
+  gmkPlyTake(e.catapultLoad, d.catapultLoad);
+  gmkPlyTake(e.catapultFire, d.catapultFire);
+  gmkPlyTake(e.pullIn, d.pullIn);
+  gmkPlyTake(e.pullInRelease, d.pullInRelease);
+  gmkPlyTake(e.catchBounce, d.catchBounce);
+  gmkPlyTake(e.catcherHold, d.catcherHold);
+  gmkPlyTake(e.catcherSpin, d.catcherSpin);
+  gmkPlyTake(e.cannonEnter, d.cannonEnter);
+  gmkPlyTake(e.cannonFire, d.cannonFire);
+  gmkPlyTake(e.fluidHold, d.fluidHold);
+  gmkPlyTake(e.fluidFloat, d.fluidFloat);
   gGmkPlyEntries = e;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+struct GM_OBJ_WORK;
 struct GM_PLY_WORK;
 
 struct GM_GMK_PLY {
@@ -48,6 +49,29 @@ struct GM_GMK_PLY {
   void (*capsuleClear)(GM_PLY_WORK* ply, float x, float y, int presser);
   // Back from super form.
   void (*revertForm)(GM_PLY_WORK* ply);
+
+  // --- the casino and catch-and-fire gimmicks ---
+  // State 120: held in the catapult's cup until it fires.
+  void (*catapultLoad)(GM_PLY_WORK* ply, GM_OBJ_WORK* catapult);
+  // The catapult's shot: a 0 straight up by b (state 121), else along the
+  // slant (state 122).
+  void (*catapultFire)(GM_PLY_WORK* ply, float a, float b);
+  // State 112: drawn into the object's centre and held there.
+  void (*pullIn)(GM_PLY_WORK* ply, GM_OBJ_WORK* object);
+  // The falling release a holder installs as the player's frame routine.
+  void (*pullInRelease)(GM_PLY_WORK* ply);
+  // State 118: held `frames` frames, then sent off with (vx, vy).
+  void (*catchBounce)(GM_PLY_WORK* ply, float vx, float vy, int frames, int keepFlag, float lockTime);
+  // State 119: riding a flipper with (vx, vy).
+  void (*catcherHold)(GM_PLY_WORK* ply, GM_OBJ_WORK* catcher, float vx, float vy);
+  // State 117: kicked along with (vx, vy), control locked `lockTime` frames.
+  void (*catcherSpin)(GM_PLY_WORK* ply, float vx, float vy, float lockTime);
+  // State 113: sinking into the cannon; the shot out of it.
+  void (*cannonEnter)(GM_PLY_WORK* ply, GM_OBJ_WORK* cannon);
+  void (*cannonFire)(GM_PLY_WORK* ply, float vx, float vy);
+  // States 127 and 128: held in the fluid tank; floating out of it.
+  void (*fluidHold)(GM_PLY_WORK* ply);
+  void (*fluidFloat)(GM_PLY_WORK* ply);
 };
 
 // The table in force.

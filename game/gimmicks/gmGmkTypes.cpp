@@ -1,18 +1,25 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
 #include "game/gimmicks/gmGmkAnimal.h"
+#include "game/gimmicks/gmGmkBumper.h"
+#include "game/gimmicks/gmGmkBumperBlock.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/gmGmkCannon.h"
 #include "game/gimmicks/gmGmkCapsule.h"
+#include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
 #include "game/gimmicks/gmGmkDashPanel.h"
 #include "game/gimmicks/gmGmkEscort.h"
+#include "game/gimmicks/gmGmkFlipper.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
 #include "game/gimmicks/gmGmkItemBox.h"
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkRedStarRing.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkSpring.h"
+#include "game/gimmicks/gmGmkStopper.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/objects/gmObjTypeTable.h"
@@ -22,6 +29,32 @@ namespace {
 // id, create, view size (0: the table's default). One row per type, grouped
 // by kind.
 constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
+    // The casino and catch-and-fire gimmicks.
+    {kGmGmkStopperType, gmGmkStopperCreate, 0},
+    {kGmGmkStopperSlotType, gmGmkStopperSlotCreate, 0},
+    {kGmGmkBumperBlockType, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 1, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 2, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 3, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 4, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 5, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 6, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 7, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 8, gmGmkBumperBlockCreate, 0},
+    {kGmGmkBumperBlockType + 9, gmGmkBumperBlockCreate, 0},
+    {kGmGmkCannonType, gmGmkCannonCreate, 0},
+    {kGmGmkBumperType, gmGmkBumperCreate, 0},
+    {kGmGmkBumperType + 1, gmGmkBumperCreate, 0},
+    {kGmGmkBumperType + 2, gmGmkBumperCreate, 0},
+    {kGmGmkBumperType + 3, gmGmkBumperCreate, 0},
+    {kGmGmkFlipperType, gmGmkFlipperCreate, 0},
+    {kGmGmkFlipperType + 1, gmGmkFlipperCreate, 0},
+    {kGmGmkKickerType, gmGmkFlipperCreate, 0},
+    {kGmGmkSlotType, gmGmkSlotCreate, 0},
+    {kGmGmkCatapultType, gmGmkCatapultCreate, 0},
+    {kGmGmkCatapultType + 1, gmGmkCatapultRightCreate, 0},
+    {kGmGmkCatapultType + 2, gmGmkCatapultLeftCreate, 0},
+    // The shared kinds.
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
     {kGmGmkRingObj2Type, gmGmkRingObj2Create, 0},
     {kGmGmkRingObjType, gmGmkRingObjCreate, 0},

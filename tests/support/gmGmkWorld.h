@@ -182,6 +182,55 @@ inline GM_GMK_PLY gmkRecordingPly() {
     p->motion = m;
     return 1;
   };
+  // The casino and catch-and-fire gimmicks' reactions: the state and holder
+  // each sets, the speeds where it sends the player off.
+  e.catapultLoad = [](GM_PLY_WORK* p, GM_OBJ_WORK* c) {
+    gmkPlyLine("catapultLoad", p);
+    p->state = 120;
+    p->holder = gmObjHandle(c);
+  };
+  e.catapultFire = [](GM_PLY_WORK* p, float a, float b) {
+    gmkPlyLine("catapultFire", p, gmkFmt(a) + " " + gmkFmt(b));
+    p->state = a == 0.0f ? 121 : 122;
+    p->holder = {};
+  };
+  e.pullIn = [](GM_PLY_WORK* p, GM_OBJ_WORK* holder) {
+    gmkPlyLine("pullIn", p);
+    p->state = 112;
+    p->holder = gmObjHandle(holder);
+  };
+  e.catchBounce = [](GM_PLY_WORK* p, float vx, float vy, int frames, int keep, float lock) {
+    gmkPlyLine("catchBounce", p,
+               gmkFmt(vx) + " " + gmkFmt(vy) + " " + std::to_string(frames) + " " + std::to_string(keep) + " " +
+                   gmkFmt(lock));
+    p->state = 118;
+  };
+  e.catcherHold = [](GM_PLY_WORK* p, GM_OBJ_WORK* c, float vx, float vy) {
+    gmkPlyLine("catcherHold", p, gmkFmt(vx) + " " + gmkFmt(vy));
+    p->state = 119;
+    p->holder = gmObjHandle(c);
+  };
+  e.catcherSpin = [](GM_PLY_WORK* p, float vx, float vy, float lock) {
+    gmkPlyLine("catcherSpin", p, gmkFmt(vx) + " " + gmkFmt(vy) + " " + gmkFmt(lock));
+    p->state = 117;
+  };
+  e.cannonEnter = [](GM_PLY_WORK* p, GM_OBJ_WORK* c) {
+    gmkPlyLine("cannonEnter", p);
+    p->state = 113;
+    p->holder = gmObjHandle(c);
+  };
+  e.cannonFire = [](GM_PLY_WORK* p, float vx, float vy) {
+    gmkPlyLine("cannonFire", p, gmkFmt(vx) + " " + gmkFmt(vy));
+    p->state = 101;
+  };
+  e.fluidHold = [](GM_PLY_WORK* p) {
+    gmkPlyLine("fluidHold", p);
+    p->state = 127;
+  };
+  e.fluidFloat = [](GM_PLY_WORK* p) {
+    gmkPlyLine("fluidFloat", p);
+    p->state = 128;
+  };
   return e;
 }
 
