@@ -1,6 +1,7 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
 #include "game/gimmicks/gmGmkEscort.h"
+#include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/objects/gmObjTypeTable.h"
@@ -11,6 +12,21 @@ namespace {
 // type order.
 constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
+    // The second zone's mechanisms: rail blocks and the depth-plane switch.
+    {592, gmGmkPlaneSwitchCreate, 0},
+    {593, gmGmkRailCreate, 0},
+    {594, gmGmkRailCreate, 0},
+    {595, gmGmkRailCreate, 0},
+    {596, gmGmkRailCreate, 0},
+    {597, gmGmkRailCreate, 0},
+    {598, gmGmkRailCreate, 0},
+    {599, gmGmkRailCreate, 0},
+    {600, gmGmkRailCreate, 0},
+    {601, gmGmkRailCreate, 0},
+    {602, gmGmkRailCreate, 0},
+    {603, gmGmkRailCreate, 0},
+    {611, gmGmkRailCreate, 0},
+    {612, gmGmkRailCreate, 0},
     {kGmGmkRingObj2Type, gmGmkRingObj2Create, 0},
     {kGmGmkRingObjType, gmGmkRingObjCreate, 0},
     {kGmGmkEscortType, gmGmkAiTrackerCreate, 0},
