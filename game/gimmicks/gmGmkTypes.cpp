@@ -1,6 +1,7 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
 #include "game/gimmicks/gmGmkEscort.h"
+#include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkWarning.h"
@@ -12,7 +13,21 @@ namespace {
 // type order.
 constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
-    // The second zone's mechanisms: rail blocks and the depth-plane switch.
+    // The first two zones' mechanisms: depth stands, their posts and
+    // triggers, rail blocks and the depth-plane switch.
+    {521, gmGmkPstandTriggerCreate, 0},
+    {522, gmGmkPstandCreate, 0},
+    {523, gmGmkPstandCreate, 0},
+    {524, gmGmkPstandCreate, 0},
+    {525, gmGmkPstandCreate, 0},
+    {526, gmGmkPstandCreate, 0},
+    {527, gmGmkPstandCreate, 0},
+    {528, gmGmkPstandCreate, 0},
+    {529, gmGmkPstandCreate, 0},
+    {530, gmGmkPstandCreate, 0},
+    {531, gmGmkPstandPostCreate, 0},
+    {532, gmGmkPstandPostCreate, 0},
+    {533, gmGmkPstandPostCreate, 0},
     {592, gmGmkPlaneSwitchCreate, 0},
     {593, gmGmkRailCreate, 0},
     {594, gmGmkRailCreate, 0},
