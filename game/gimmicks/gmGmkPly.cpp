@@ -1,5 +1,6 @@
 #include "game/gimmicks/gmGmkPly.h"
 
+#include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyMotion.h"
@@ -36,6 +37,7 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.clearPowerUps = gmPlyClearPowerUps;
   e.springLaunch = gmPlySpringLaunch;
   e.setMotion = gmPlySetMotion;
+  e.rebound = [](GM_PLY_WORK* ply) { gmPlyRebound(ply ? &ply->obj : nullptr); };
   return e;
 }
 
@@ -59,5 +61,6 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.clearPowerUps, d.clearPowerUps);
   gmkPlyTake(e.springLaunch, d.springLaunch);
   gmkPlyTake(e.setMotion, d.setMotion);
+  gmkPlyTake(e.rebound, d.rebound);
   gGmkPlyEntries = e;
 }

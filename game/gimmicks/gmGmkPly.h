@@ -36,6 +36,8 @@ struct GM_GMK_PLY {
                        int cartFlag);
   // Motion n through the player's motion setter; 1 if set.
   int (*setMotion)(GM_PLY_WORK* ply, int32_t motion);
+  // The bounce off an object hit in the homing attack.
+  void (*rebound)(GM_PLY_WORK* ply);
 };
 
 // The table in force.

@@ -34,8 +34,8 @@ constexpr ShapeRow kShapes[3] = {
 constexpr int32_t kPostModel[3] = {3, 5, 4};
 constexpr float kSpeeds[4] = {1.0f, 2.0f, 4.0f, 8.0f};
 constexpr int32_t kLinkedRest = 60;
-constexpr uint32_t kStageObjNoRideCarry = 0x4000;
-constexpr uint32_t kDispOwnAngles = 0x400000;
+constexpr uint32_t kStandNoRideCarry = 0x4000;
+constexpr uint32_t kStandOwnAngles = 0x400000;
 
 GM_GMK_PSTAND* stand(GM_OBJ_WORK* o) { return gmGmkWork<GM_GMK_PSTAND>(o); }
 GM_GMK_PSTAND_LINK* standLink(const GM_GMK_PSTAND* w) { return gmGmkPstandLink(w->link); }
@@ -202,7 +202,7 @@ GM_GMK_CREATE standCreateFlags() {
   GM_GMK_CREATE c;
   c.moveClear = kGmMoveGravity | 0x40u | 0x10000u;
   c.moveSet = 0x700;
-  c.dispSet = kDispOwnAngles;
+  c.dispSet = kStandOwnAngles;
   return c;
 }
 
@@ -357,7 +357,7 @@ GM_OBJ_WORK* gmGmkPstandCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   b.flags |= kGmHitActive;
   gmGmkBoxOff(o, 1);
   gmGmkBoxOff(o, 2);
-  w->so.stageFlags |= kStageObjNoRideCarry;
+  w->so.stageFlags |= kStandNoRideCarry;
   if (mode == 1) {
     standNear(w, true);
     standCommand(w, kGmPstandCmdArrivedPose);

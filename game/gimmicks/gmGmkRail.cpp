@@ -46,8 +46,8 @@ constexpr uint16_t kRecKeepMark = 0x20;
 constexpr uint16_t kRecWideView = 0x40;
 constexpr uint32_t kModeStarted = 0x1;
 constexpr uint32_t kModeOneShot = 0x2;
-constexpr uint32_t kStageObjNoRideCarry = 0x4000;
-constexpr uint32_t kDispFogged = 0x8000000;
+constexpr uint32_t kRailNoRideCarry = 0x4000;
+constexpr uint32_t kRailDispFogged = 0x8000000;
 
 GM_OBJ_WORK* railObj(GM_GMK_RAIL* w) { return &w->so.obj; }
 const GM_EVT_REC* railRec(GM_GMK_RAIL* w) { return w->so.rec; }
@@ -337,16 +337,16 @@ GM_OBJ_WORK* gmGmkRailCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   s.boxLeft = row.left;
   s.boxTop = row.top;
   if (variant == 0) {
-    w->so.stageFlags |= kStageObjNoRideCarry;
+    w->so.stageFlags |= kRailNoRideCarry;
   } else {
-    w->so.stageFlags &= ~kStageObjNoRideCarry;
+    w->so.stageFlags &= ~kRailNoRideCarry;
     const GM_GMK_PROFILE& p = gmGmkRailProfiles[row.pair];
     s.heights = p.heights;
     s.angles = p.angles;
     s.flags = (s.flags & ~kGmSolidTurned) | kGmSolidHeightsBorrowed | kGmSolidAnglesBorrowed;
   }
   s.flags |= kGmSolidLayerBound;
-  o->dispFlags |= kDispFogged;
+  o->dispFlags |= kRailDispFogged;
   if (variant == 0) {
     railTurnInit(w);
   } else {

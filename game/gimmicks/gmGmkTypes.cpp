@@ -1,6 +1,7 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
 #include "game/gimmicks/gmGmkEscort.h"
+#include "game/gimmicks/gmGmkFloatPillar.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRingObj.h"
@@ -13,8 +14,19 @@ namespace {
 // type order.
 constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
-    // The first two zones' mechanisms: depth stands, their posts and
-    // triggers, rail blocks and the depth-plane switch.
+    // The first two zones' mechanisms: floating pillars, depth stands with
+    // their posts and triggers, rail blocks and the depth-plane switch.
+    {500, gmGmkFloatPillarCreate, 0},
+    {501, gmGmkFloatPillarCreate, 0},
+    {502, gmGmkFloatPillarCreate, 0},
+    {503, gmGmkFloatPillarCreate, 0},
+    {504, gmGmkFloatPillarCreate, 0},
+    {505, gmGmkFloatPillarCreate, 0},
+    {506, gmGmkFloatPillarCreate, 0},
+    {507, gmGmkFloatPillarCreate, 0},
+    {508, gmGmkFloatPillarCreate, 0},
+    {509, gmGmkFloatPillarCreate, 0},
+    {510, gmGmkFloatPillarCreate, 0},
     {521, gmGmkPstandTriggerCreate, 0},
     {522, gmGmkPstandCreate, 0},
     {523, gmGmkPstandCreate, 0},
@@ -28,6 +40,8 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {531, gmGmkPstandPostCreate, 0},
     {532, gmGmkPstandPostCreate, 0},
     {533, gmGmkPstandPostCreate, 0},
+    {556, gmGmkFloatPillarCreate, 0},
+    {557, gmGmkFloatPillarCreate, 0},
     {592, gmGmkPlaneSwitchCreate, 0},
     {593, gmGmkRailCreate, 0},
     {594, gmGmkRailCreate, 0},

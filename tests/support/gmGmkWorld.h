@@ -179,6 +179,7 @@ inline GM_GMK_PLY gmkRecordingPly() {
     p->motion = m;
     return 1;
   };
+  e.rebound = [](GM_PLY_WORK* p) { gmkPlyLine("rebound", p); };
   return e;
 }
 
