@@ -3,6 +3,7 @@
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyItems.h"
+#include "game/player/gmPlyReactJet.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyReactSpring.h"
 #include "game/player/gmPlyScore.h"
@@ -38,6 +39,7 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.springLaunch = gmPlySpringLaunch;
   e.setMotion = gmPlySetMotion;
   e.rebound = [](GM_PLY_WORK* ply) { gmPlyRebound(ply ? &ply->obj : nullptr); };
+  e.jetCatch = gmPlyJetWallFloat;
   return e;
 }
 
@@ -62,5 +64,6 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.springLaunch, d.springLaunch);
   gmkPlyTake(e.setMotion, d.setMotion);
   gmkPlyTake(e.rebound, d.rebound);
+  gmkPlyTake(e.jetCatch, d.jetCatch);
   gGmkPlyEntries = e;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+struct GM_OBJ_WORK;
 struct GM_PLY_WORK;
 
 struct GM_GMK_PLY {
@@ -38,6 +39,9 @@ struct GM_GMK_PLY {
   int (*setMotion)(GM_PLY_WORK* ply, int32_t motion);
   // The bounce off an object hit in the homing attack.
   void (*rebound)(GM_PLY_WORK* ply);
+  // Caught by a jet wall's jet: the jet float (state 143) with the wall as
+  // its holder.
+  void (*jetCatch)(GM_PLY_WORK* ply, GM_OBJ_WORK* wall);
 };
 
 // The table in force.

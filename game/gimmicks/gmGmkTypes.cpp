@@ -2,6 +2,8 @@
 
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkFloatPillar.h"
+#include "game/gimmicks/gmGmkJet.h"
+#include "game/gimmicks/gmGmkJetWall.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRingObj.h"
@@ -14,8 +16,17 @@ namespace {
 // type order.
 constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
-    // The first two zones' mechanisms: floating pillars, depth stands with
-    // their posts and triggers, rail blocks and the depth-plane switch.
+    // The first two zones' mechanisms: jet walls and their plugs and jets,
+    // floating pillars, depth stands with their posts and triggers, rail
+    // blocks and the depth-plane switch.
+    {466, gmGmkJetWallCreate, 0},
+    {467, gmGmkJetWallCreate, 0},
+    {468, gmGmkJetWallCreate, 0},
+    {469, gmGmkJetWallCreate, 0},
+    {470, gmGmkJetWallCreate, 0},
+    {471, gmGmkJetWallCreate, 0},
+    {472, gmGmkJetWallCreate, 0},
+    {473, gmGmkJetWallCreate, 0},
     {500, gmGmkFloatPillarCreate, 0},
     {501, gmGmkFloatPillarCreate, 0},
     {502, gmGmkFloatPillarCreate, 0},
@@ -56,6 +67,8 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {603, gmGmkRailCreate, 0},
     {611, gmGmkRailCreate, 0},
     {612, gmGmkRailCreate, 0},
+    {kGmGmkJetPlugType, gmGmkJetPlugCreate, 0},
+    {kGmGmkJetHolderType, gmGmkJetHolderCreate, 0},
     {kGmGmkRingObj2Type, gmGmkRingObj2Create, 0},
     {kGmGmkRingObjType, gmGmkRingObjCreate, 0},
     {kGmGmkEscortType, gmGmkAiTrackerCreate, 0},

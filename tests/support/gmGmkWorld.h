@@ -180,6 +180,11 @@ inline GM_GMK_PLY gmkRecordingPly() {
     return 1;
   };
   e.rebound = [](GM_PLY_WORK* p) { gmkPlyLine("rebound", p); };
+  e.jetCatch = [](GM_PLY_WORK* p, GM_OBJ_WORK* wall) {
+    gmkPlyLine("jetCatch", p);
+    p->state = 143;
+    p->holder = gmObjHandle(wall);
+  };
   return e;
 }
 
