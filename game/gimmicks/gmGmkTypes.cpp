@@ -1,5 +1,6 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
+#include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkFloatPillar.h"
 #include "game/gimmicks/gmGmkJet.h"
@@ -17,8 +18,8 @@ namespace {
 constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
     // The first two zones' mechanisms: jet walls and their plugs and jets,
-    // floating pillars, depth stands with their posts and triggers, rail
-    // blocks and the depth-plane switch.
+    // floating pillars, depth stands with their posts and triggers, the
+    // balance land, rail blocks and the depth-plane switch.
     {466, gmGmkJetWallCreate, 0},
     {467, gmGmkJetWallCreate, 0},
     {468, gmGmkJetWallCreate, 0},
@@ -53,6 +54,7 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {533, gmGmkPstandPostCreate, 0},
     {556, gmGmkFloatPillarCreate, 0},
     {557, gmGmkFloatPillarCreate, 0},
+    {kGmGmkBalanceType, gmGmkBalanceCreate, 0},
     {592, gmGmkPlaneSwitchCreate, 0},
     {593, gmGmkRailCreate, 0},
     {594, gmGmkRailCreate, 0},

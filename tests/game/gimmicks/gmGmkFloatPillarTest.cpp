@@ -141,7 +141,8 @@ TEST_F(GmkFloatPillarTest, FlipPillarTurnsAQuarterOnlyForAHomingAttack) {
   p->state = 19;
   b.onDefence(&b, &p->box[kGmPlyBoxAttack]);
   EXPECT_EQ(lines("ply rebound"), std::vector<std::string>{"ply rebound 0"});
-  EXPECT_NE(std::find(cues().begin(), cues().end(), "Plr01"), cues().end());
+  const std::vector<std::string> started = cues();
+  EXPECT_NE(std::find(started.begin(), started.end(), "Plr01"), started.end());
   EXPECT_FALSE(b.flags & kGmHitActive);
   EXPECT_TRUE(so->stageFlags & 0x8000);
   b.onDefence(&b, &p->box[kGmPlyBoxAttack]);  // boxes off: no second flip
