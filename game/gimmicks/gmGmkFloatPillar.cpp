@@ -58,33 +58,11 @@ GM_PLY_WORK* homingPlayer(GM_HIT_BOX* other) {
   return p->state == kFltHomingState ? p : nullptr;
 }
 
-// Players standing still on the pillar turn with it from their second
-// frame there; a running one is not carried.
-void pillarCarry(PILLAR* w, uint16_t d) {
-  GM_OBJ_WORK* o = pObj(w);
-  for (int slot = 0; slot < 2; ++slot) {
-    GM_PLY_WORK* p = gmPlyOfSlot(slot);
-    if (!p) continue;
-    GM_OBJ_WORK& po = p->obj;
-    if (po.rideOn != o->handle || po.groundSpeed != 0.0f) {
-      w->carry[slot] = 0.0f;
-      continue;
-    }
-    if (w->carry[slot] == 0.0f) {
-      w->carry[slot] = 1.0f;
-      continue;
-    }
-    const float dx = po.pos.x - o->pos.x, dy = po.pos.y - o->pos.y;
-    float x = dx, y = dy;
-    gmRotate2D(&x, &y, d);
-    po.rideDisp.x = x - dx;
-    po.rideDisp.y = y - dy;
-  }
-}
+void pillarCarry(PILLAR* w, uint16_t d) { gmGmkCarryStill(pObj(w), w->carry, d, false); }
 
 // ---- turning platform ----
 
-void effFollow(GM_OBJ_WORK* e, bool window) {
+void pillarEffFollow(GM_OBJ_WORK* e, bool window) {
   GM_OBJ_WORK* parent = gmObjGet(e->parent);
   if (!parent) {
     e->flags |= kGmObjKill;
@@ -112,8 +90,8 @@ void effFollow(GM_OBJ_WORK* e, bool window) {
   gmEffSetOffset(reinterpret_cast<GM_EFF_WORK*>(e), 0.0f, r * qxCosAngle(ex) + depth * qxSinAngle(ex),
                  r * qxSinAngle(ex) - depth * qxCosAngle(ex));
 }
-void effOnMain(GM_OBJ_WORK* e) { effFollow(e, true); }
-void effOffMain(GM_OBJ_WORK* e) { effFollow(e, false); }
+void effOnMain(GM_OBJ_WORK* e) { pillarEffFollow(e, true); }
+void effOffMain(GM_OBJ_WORK* e) { pillarEffFollow(e, false); }
 
 void pillarEffects(PILLAR* w, bool window) {
   GM_OBJ_HANDLE* links = window ? w->windowEff : w->afterEff;

@@ -61,12 +61,7 @@ void segBlend(SEG* g, int32_t motion) {
 }
 
 void segNodes(KY_MATRIX* palette, const QX_OBJECT* obj, void* arg) {
-  SEG* g = static_cast<SEG*>(arg);
-  KY_MATRIX m;
-  gmModelNodeWorldMatrix(&m, palette, obj, 1);
-  g->node[0] = m.m[12];
-  g->node[1] = m.m[13];
-  g->node[2] = m.m[14];
+  gmGmkNodePos(static_cast<SEG*>(arg)->node, palette, obj, 1);
 }
 
 void holderMain(GM_OBJ_WORK* o) {
@@ -75,6 +70,14 @@ void holderMain(GM_OBJ_WORK* o) {
 }
 
 }  // namespace
+
+void gmGmkNodePos(float out[3], KY_MATRIX* palette, const QX_OBJECT* obj, int32_t node) {
+  KY_MATRIX m;
+  gmModelNodeWorldMatrix(&m, palette, obj, node);
+  out[0] = m.m[12];
+  out[1] = m.m[13];
+  out[2] = m.m[14];
+}
 
 int32_t gmGmkJetSegCount(uint32_t flags) {
   for (int32_t k = 0; k < 6; ++k)

@@ -10,6 +10,8 @@
 #include "game/player/gmPlyReactJet.h"
 
 struct GM_EVT_REC;
+struct KY_MATRIX;
+struct QX_OBJECT;
 struct GM_GMK_JETWALL;
 struct GM_PLY_WORK;
 
@@ -36,6 +38,10 @@ struct GM_GMK_JET_SEG {
   int32_t segKind;  // 1 base, 2 tip, 0 middle
   float node[3];    // node 1 (y up)
 };
+
+// The translation of model node n's world matrix (y up), from a node
+// callback.
+void gmGmkNodePos(float out[3], KY_MATRIX* palette, const QX_OBJECT* obj, int32_t node);
 
 // The first of the flags 0x2 .. 0x40 that is set gives 3 .. 8; none gives 3.
 int32_t gmGmkJetSegCount(uint32_t flags);

@@ -15,7 +15,6 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmEvtMgr.h"
-#include "game/objects/gmModelNode.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
@@ -90,7 +89,7 @@ WALL* effWall(GM_OBJ_WORK* e) {
 // Every effect of the wall: released when its animation ends; stops
 // emitting when its condition says so; follows its place.
 template <int Mode>
-void effFollow(GM_OBJ_WORK* e, bool stop) {
+void wallEffFollow(GM_OBJ_WORK* e, bool stop) {
   WALL* w = effWall(e);
   if (!w || (e->dispFlags & 0x8u)) {
     e->flags |= kGmObjKill;
@@ -102,19 +101,19 @@ void effFollow(GM_OBJ_WORK* e, bool stop) {
 void openEffFollow(GM_OBJ_WORK* e) {
   WALL* w = effWall(e);
   const uint8_t ph = w ? w->ride.scaleMode : 0;
-  effFollow<2>(e, ph < kGmJetPhaseOpening || ph > kGmJetPhaseClosing);
+  wallEffFollow<2>(e, ph < kGmJetPhaseOpening || ph > kGmJetPhaseClosing);
 }
 void closedEffFollow(GM_OBJ_WORK* e) {
   WALL* w = effWall(e);
-  effFollow<2>(e, !w || w->ride.scaleMode != kGmJetPhaseClosed);
+  wallEffFollow<2>(e, !w || w->ride.scaleMode != kGmJetPhaseClosed);
 }
 void baseEffFollow(GM_OBJ_WORK* e) {
   WALL* w = effWall(e);
-  effFollow<3>(e, !w || gmGmkJetIsGone(w));
+  wallEffFollow<3>(e, !w || gmGmkJetIsGone(w));
 }
 void tipEffFollow(GM_OBJ_WORK* e) {
   WALL* w = effWall(e);
-  effFollow<5>(e, !w || gmGmkJetIsGone(w));
+  wallEffFollow<5>(e, !w || gmGmkJetIsGone(w));
 }
 
 GM_OBJ_WORK* wallEffect(WALL* w, int32_t column, GM_OBJ_FUNC follow, int mode) {
@@ -238,12 +237,7 @@ void wallMain(GM_OBJ_WORK* o) {
 }
 
 void wallNodes(KY_MATRIX* palette, const QX_OBJECT* obj, void* arg) {
-  WALL* w = static_cast<WALL*>(arg);
-  KY_MATRIX m;
-  gmModelNodeWorldMatrix(&m, palette, obj, 6);
-  w->door[0] = m.m[12];
-  w->door[1] = m.m[13];
-  w->door[2] = m.m[14];
+  gmGmkNodePos(static_cast<WALL*>(arg)->door, palette, obj, 6);
 }
 
 void wallReset(WALL* w) {

@@ -78,28 +78,6 @@ void railDepth(GM_GMK_RAIL* w) {
   }
 }
 
-void railCarryRiders(GM_GMK_RAIL* w, uint16_t d) {
-  GM_OBJ_WORK* o = railObj(w);
-  for (int slot = 0; slot < 2; ++slot) {
-    GM_PLY_WORK* p = gmPlyOfSlot(slot);
-    if (!p) continue;
-    GM_OBJ_WORK& po = p->obj;
-    if (po.rideOn != o->handle || po.groundSpeed != 0.0f) {
-      w->rider[slot] = 0.0f;
-      continue;
-    }
-    if (w->rider[slot] == 0.0f) {
-      w->rider[slot] = 1.0f;
-      continue;
-    }
-    const float dx = po.pos.x - o->pos.x, dy = po.pos.y - o->pos.y;
-    float x = dx, y = dy;
-    gmRotate2D(&x, &y, d);
-    po.rideDisp.x = dx - x;
-    po.rideDisp.y = dy - y;
-  }
-}
-
 void railTurnMain(GM_GMK_RAIL* w) {
   GM_OBJ_WORK* o = railObj(w);
   const int16_t s = int16_t((w->dirFlag & 1u) ? -w->turnSpeed : w->turnSpeed);
@@ -120,7 +98,7 @@ void railTurnMain(GM_GMK_RAIL* w) {
   }
   const uint16_t d = uint16_t(a - w->angle);
   w->angle = a;
-  railCarryRiders(w, d);
+  gmGmkCarryStill(o, w->rider, d, true);
   gmGmkSolidLend(o);
 }
 
@@ -388,6 +366,28 @@ void planeSwitchMain(GM_OBJ_WORK* o) {
 }
 
 }  // namespace
+
+void gmGmkCarryStill(GM_OBJ_WORK* o, float marks[2], uint16_t d, bool reverse) {
+  for (int slot = 0; slot < 2; ++slot) {
+    GM_PLY_WORK* p = gmPlyOfSlot(slot);
+    if (!p) continue;
+    GM_OBJ_WORK& po = p->obj;
+    if (po.rideOn != o->handle || po.groundSpeed != 0.0f) {
+      marks[slot] = 0.0f;
+      continue;
+    }
+    if (marks[slot] == 0.0f) {
+      marks[slot] = 1.0f;
+      continue;
+    }
+    const float dx = po.pos.x - o->pos.x, dy = po.pos.y - o->pos.y;
+    float x = dx, y = dy;
+    gmRotate2D(&x, &y, d);
+    const float sign = reverse ? -1.0f : 1.0f;
+    po.rideDisp.x = sign * (x - dx);
+    po.rideDisp.y = sign * (y - dy);
+  }
+}
 
 GM_PLY_WORK* gmGmkPlaneSwitchPickPlayer(GM_OBJ_WORK* sw, uint32_t code) {
   GM_PLY_WORK* a = gmPlyOfSlot(0);

@@ -59,6 +59,12 @@ float gmGmkRailSlideSpeed(uint16_t flags);
 uint16_t gmGmkRailTurnAngle(uint16_t base, int16_t s, int32_t pause, bool* turning = nullptr);
 // A rotation about z by `angle` about the point (0, pivot) of the model.
 QX_MATRIX gmGmkRailTurnMatrix(uint16_t angle, float pivot);
+// Carries the players of slots 0 and 1 that stand still on `carrier`
+// through its turn by angle change d: the first frame a player stands still
+// only sets his mark, from the second his ride displacement for the frame is
+// his offset turned by d less the offset (or the offset less the turned one,
+// `reverse`); a player who leaves or moves loses his mark.
+void gmGmkCarryStill(GM_OBJ_WORK* carrier, float marks[2], uint16_t d, bool reverse);
 // The player the plane switch of line code `code` listens to in online
 // co-op: the one not carried, else the one farther along the line's axis
 // (the lead when level); null when both are carried or the code is unknown.
