@@ -5,6 +5,9 @@
 
 #include "game/gimmicks/gmGmkJetWall.h"
 #include "game/gimmicks/gmGmkPly.h"
+#include "framework/kyRenderTarget.h"
+#include "game/manager/gmWater.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelNode.h"
@@ -13,6 +16,8 @@
 #include "game/objects/gmResTable.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
+#include "graphics/qxDevice.h"
+#include "graphics/qxShaderSelect.h"
 
 namespace {
 
@@ -62,6 +67,54 @@ void segBlend(SEG* g, int32_t motion) {
 
 void segNodes(KY_MATRIX* palette, const QX_OBJECT* obj, void* arg) {
   gmGmkNodePos(static_cast<SEG*>(arg)->node, palette, obj, 1);
+}
+
+// What a segment's draw hands the render thread, copied when recording: the
+// water's screen copy as the refraction texture and the water's shader
+// constants of the frame.
+struct JetSegDrawCopy {
+  PlBaseTexture* texture;
+  GM_WATER_CONSTS consts;
+};
+
+void jetSegDrawRt(const JetSegDrawCopy* c) {
+  qxGlobalTexturesReset();
+  QX_SAMPLER_STATES s;
+  qxSamplerStatesInit(&s);
+  s.value[PL_SAMP_ADDRESSU - 1] = PL_TADDRESS_CLAMP;
+  s.value[PL_SAMP_ADDRESSV - 1] = PL_TADDRESS_CLAMP;
+  s.value[PL_SAMP_ADDRESSW - 1] = PL_TADDRESS_CLAMP;
+  s.value[PL_SAMP_MAGFILTER - 1] = PL_TEXF_LINEAR;
+  s.value[PL_SAMP_MINFILTER - 1] = PL_TEXF_LINEAR;
+  s.value[PL_SAMP_MIPFILTER - 1] = PL_TEXF_NONE;
+  QX_MATRIX identity;
+  qxMatrixIdentity(&identity);
+  qxSetGlobalTexture(1, c->texture, &identity, &s);
+  for (uint32_t r = 0; r < 4; ++r) {
+    qxSetUserUniform(r, c->consts.c[r][0], c->consts.c[r][1], c->consts.c[r][2], c->consts.c[r][3]);
+  }
+}
+
+// The jet shows only while the water surface is drawn (it refracts the
+// screen behind it); otherwise it is posed and animated but not drawn.
+void segDraw(GM_OBJ_WORK* o) {
+  const bool water = gmWater.surface && gmWater.surface->enabled && gmWaterLevel != kGmWaterNone;
+  if (!water) {
+    const uint32_t hidden = o->dispFlags & kGmDispHidden;
+    o->dispFlags |= kGmDispHidden;
+    gmObjDraw(o);
+    o->dispFlags = (o->dispFlags & ~kGmDispHidden) | hidden;
+    return;
+  }
+  const uint32_t key = o->model ? o->model->drawKey : 0;
+  gmDrawSetCameraIdx(gmObjSys.camIndex, gmObjSys.camMode, key);
+  JetSegDrawCopy copy{};
+  if (const auto* target = static_cast<const KY_RENDER_TARGET*>(gmWater.screenCopy)) copy.texture = target->texture[0];
+  if (const GM_CAMERA* cam = gmCameraGet(0)) {
+    gmWaterSetShaderConsts(&copy.consts, reinterpret_cast<const QX_MATRIX*>(&cam->view), cam->eye.x);
+  }
+  gmGmkDrawCall<JetSegDrawCopy, jetSegDrawRt>(key, copy);
+  gmObjDraw(o);
 }
 
 void holderMain(GM_OBJ_WORK* o) {
@@ -147,7 +200,9 @@ void gmGmkJetBuild(GM_GMK_JETWALL* w) {
       if (mats && mats->data) gmModelLoadTexAnimSlot(kKinds[kind].texAnim, mats, o, nullptr);
       m->nodeCb = segNodes;
       m->nodeCbArg = g;
+      m->drawKey = 4;
     }
+    o->draw = segDraw;
     o->angle[1] = wo->angle[1];
     o->angle[2] = wo->angle[2];
     o->pos = GM_VEC3{wo->pos.x + kJetDirs[dir].baseX, wo->pos.y + kJetDirs[dir].baseY, wo->pos.z - 1.0f};
