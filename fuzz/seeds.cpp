@@ -17,6 +17,7 @@
 #include "tests/support/ddsWriter.h"
 #include "tests/support/evtLayerWriter.h"
 #include "tests/support/gbixWriter.h"
+#include "tests/support/gmkProfileArchive.h"
 #include "tests/support/keyboardConfigWriter.h"
 #include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
@@ -395,6 +396,16 @@ void stageFiles() {
 
 }  // namespace
 
+// Collision-profile archives of the gimmicks: the rail blocks' six pairs,
+// one of them a word short, and the balance land's pair.
+void gimmickProfiles() {
+  std::vector<gmktest::ProfilePair> rail = {{256, 256}, {256, 128}, {256, 192}, {256, 128}, {256, 192}, {256, 192}};
+  put("gmkProfiles", "rail", gmktest::profileArchive(rail));
+  rail[3].cut = 2;
+  put("gmkProfiles", "rail-short", gmktest::profileArchive(rail));
+  put("gmkProfiles", "balance", gmktest::profileArchive({{72, 32}}));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: ky_fuzz_seeds <folder>\n");
@@ -412,5 +423,6 @@ int main(int argc, char** argv) {
   stageSettings();
   voteValues();
   stageFiles();
+  gimmickProfiles();
   return gFailed ? 1 : 0;
 }

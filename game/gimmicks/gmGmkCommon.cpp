@@ -37,6 +37,10 @@ void gmGmkBoxOff(GM_OBJ_WORK* obj, int i) {
   gmStageObj(obj)->box[i].flags &= ~kGmHitActive;
 }
 
+int gmGmkAcceptPlayer(GM_HIT_BOX* self, GM_HIT_BOX* other) {
+  return self && other && self->owner && other->owner && other->owner->kind == kGmObjKindPlayer ? 1 : 0;
+}
+
 int32_t gmGmkType(const GM_OBJ_WORK* obj) {
   if (!obj || (obj->kind != kGmObjKindOther && obj->kind != kGmObjKindEnemy)) return -1;
   const GM_EVT_REC* rec = reinterpret_cast<const GM_STAGE_OBJ_WORK*>(obj)->rec;

@@ -89,6 +89,12 @@ inline constexpr GM_OBJ_FUNC gmGmkRunState2 = gmGmkRunState<W, M>;
 template <class W, auto M = &W::state>
 inline constexpr GM_OBJ_FUNC gmGmkRunState3 = gmGmkRunState<W, M>;
 
+// ---- hit boxes ----
+
+// Accept callback of boxes that only players may touch: 1 when both boxes
+// have owners and the other owner is a player.
+int gmGmkAcceptPlayer(GM_HIT_BOX* self, GM_HIT_BOX* other);
+
 // ---- finding objects ----
 
 // The first object after `after` (null: from the list's start) of object

@@ -1,10 +1,12 @@
 #include "game/gimmicks/gmGmkPly.h"
 
+#include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyReact.h"
 #include "game/player/gmPlyReactCatch.h"
+#include "game/player/gmPlyReactJet.h"
 #include "game/player/gmPlyReactRoll.h"
 #include "game/player/gmPlyReactSpring.h"
 #include "game/player/gmPlyScore.h"
@@ -55,6 +57,8 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.cannonFire = gmPlyCannonFire;
   e.fluidHold = gmPlyFluidHold;
   e.fluidFloat = gmPlyFluidFloat;
+  e.rebound = [](GM_PLY_WORK* ply) { gmPlyRebound(ply ? &ply->obj : nullptr); };
+  e.jetCatch = gmPlyJetWallFloat;
   return e;
 }
 
@@ -94,5 +98,7 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.cannonFire, d.cannonFire);
   gmkPlyTake(e.fluidHold, d.fluidHold);
   gmkPlyTake(e.fluidFloat, d.fluidFloat);
+  gmkPlyTake(e.rebound, d.rebound);
+  gmkPlyTake(e.jetCatch, d.jetCatch);
   gGmkPlyEntries = e;
 }

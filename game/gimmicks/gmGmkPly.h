@@ -72,6 +72,11 @@ struct GM_GMK_PLY {
   // States 127 and 128: held in the fluid tank; floating out of it.
   void (*fluidHold)(GM_PLY_WORK* ply);
   void (*fluidFloat)(GM_PLY_WORK* ply);
+  // The bounce off an object hit in the homing attack.
+  void (*rebound)(GM_PLY_WORK* ply);
+  // Caught by a jet wall's jet: the jet float (state 143) with the wall as
+  // its holder.
+  void (*jetCatch)(GM_PLY_WORK* ply, GM_OBJ_WORK* wall);
 };
 
 // The table in force.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/gimmicks/gmGmkJet.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyWork.h"
@@ -40,12 +41,6 @@ void gmGmkBigRockRoll(GM_OBJ_WORK*) { plCallLog("gmGmkBigRockRoll"); }
 
 int32_t gmGmkLightRingSwing(GM_PLY_WORK* p) { return reactRideStep("gmGmkLightRingSwing", p); }
 
-int32_t gmGmkJetWallSegments(uint32_t flags) {
-  for (int32_t i = 0; i < 6; ++i)
-    if (flags & (0x2u << i)) return 3 + i;
-  return 3;
-}
-
 int32_t gmGmkCardRideStep(GM_PLY_WORK* p) { return reactRideStep("gmGmkCardRideStep", p); }
 
 void gmGmkWaterSliderStart() { plCallLog("gmGmkWaterSliderStart"); }
@@ -55,7 +50,7 @@ void gmGmkReactHooksFill(GM_PLY_HOOKS* h) {
   h->bigRockSway = gmGmkBigRockSway;
   h->bigRockRoll = gmGmkBigRockRoll;
   h->lightRingSwing = gmGmkLightRingSwing;
-  h->jetWallSegments = gmGmkJetWallSegments;
+  h->jetWallSegments = gmGmkJetSegCount;
   h->cardRideStep = gmGmkCardRideStep;
   h->waterSliderStart = gmGmkWaterSliderStart;
 }

@@ -1,7 +1,7 @@
 // The least of the gimmicks that the carrying and path-taking reactions
 // drive: the gravity controller's target, the rolling rock's sway and roll,
-// the light ring's swing, the jet column's segment count, the card's ride
-// step and the water slider's start. Each writes one line to the call log
+// the light ring's swing, the card's ride step and the water slider's
+// start. Each writes one line to the call log
 // (platform/plCallLog.h); the ring's swing and the card's step answer what
 // an answer source says (by default 0: the ride ends at once). The gimmicks
 // built later replace this file.
@@ -24,8 +24,6 @@ void gmGmkBigRockSway(GM_OBJ_WORK* rock);
 void gmGmkBigRockRoll(GM_OBJ_WORK* rock);
 // Logged: "gmGmkLightRingSwing <slot>"; 0 without a holder.
 int32_t gmGmkLightRingSwing(GM_PLY_WORK* player);
-// The first of the flags 0x2 .. 0x40 that is set gives 3 .. 8; none gives 3.
-int32_t gmGmkJetWallSegments(uint32_t flags);
 // Logged: "gmGmkCardRideStep <slot>"; 0 without a holder.
 int32_t gmGmkCardRideStep(GM_PLY_WORK* player);
 // Logged: "gmGmkWaterSliderStart".

@@ -5,6 +5,7 @@
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkCommonStandIn.h"
 #include "game/gimmicks/gmGmkSwitch.h"
+#include "game/gimmicks/gmGmkZoneSetup.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 
@@ -27,6 +28,7 @@ void gmkRoutine1(int32_t stage, int32_t n, int32_t release) {
 }  // namespace
 
 void gmGmkStageSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
+  if (gmGmkZoneSetup(part, stage, n, release)) return;
   plCallLog(std::string(release ? "gmGmkStageRelease " : "gmGmkStageSetup ") + std::to_string(part) + " " +
             std::to_string(stage) + " " + std::to_string(n));
 }

@@ -62,7 +62,7 @@ struct GM_PLY_HOOKS {
   // gmGmkLightRingSwing (player): one frame of the holder ring carrying the
   // player; 1 while it does, 0 once its motion has ended. Null: 0.
   int32_t (*lightRingSwing)(GM_PLY_WORK* player);
-  // gmGmkJetWallSegments (jet wall flags): segments in a jet column, 3..8.
+  // gmGmkJetSegCount (jet wall flags): segments in a jet column, 3..8.
   // Null: 3.
   int32_t (*jetWallSegments)(uint32_t flags);
   // gmGmkCardRideStep (player): one frame of the holder card carrying the

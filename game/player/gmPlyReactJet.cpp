@@ -109,7 +109,7 @@ void gmPlyJetWallFloat(GM_PLY_WORK* p, GM_OBJ_WORK* jetWall) {
   s.sign = (gmRand() & 1u) ? -1.0f : 1.0f;
   s.stage = 0;
   s.initLift = s.lift = 0.0f;
-  if (const GM_JET_SEGMENT* first = jetSegment(w->column, 0)) o.pos.z = first->obj.pos.z;
+  if (const GM_JET_SEGMENT* first = jetSegment(w->column, 0)) o.pos.z = first->so.obj.pos.z;
   p->stateFunc = gmPlyJetWallFloatMain;
 }
 
@@ -148,7 +148,7 @@ void gmPlyJetWallFloatMain(GM_PLY_WORK* p) {
     for (float* c : {&k.l, &k.lMin, &k.a1, &k.a2, &k.b1, &k.b2}) *c *= f;
   }
   if (s.initLift == 0.0f) {
-    const float d = std::fabs(jetAlong(dir, o.pos) - jetAlong(dir, first->obj.pos));
+    const float d = std::fabs(jetAlong(dir, o.pos) - jetAlong(dir, first->so.obj.pos));
     const float q = 512.0f / height * 0.075f;
     s.initLift = s.lift = k.l - (k.l - k.lMin) * d / height;
     s.decay = q - q * d / height;
@@ -169,10 +169,10 @@ void gmPlyJetWallFloatMain(GM_PLY_WORK* p) {
   if (!last) last = first;
   float h;
   switch (dir) {
-    case kGmJetUp: h = o.pos.y - (last->obj.pos.y - kJetSegSize); break;
-    case kGmJetLeft: h = o.pos.x - (last->obj.pos.x - kJetSegSize); break;
-    case kGmJetDown: h = (last->obj.pos.y + kJetSegSize) - o.pos.y; break;
-    default: h = (last->obj.pos.x + kJetSegSize) - o.pos.x; break;
+    case kGmJetUp: h = o.pos.y - (last->so.obj.pos.y - kJetSegSize); break;
+    case kGmJetLeft: h = o.pos.x - (last->so.obj.pos.x - kJetSegSize); break;
+    case kGmJetDown: h = (last->so.obj.pos.y + kJetSegSize) - o.pos.y; break;
+    default: h = (last->so.obj.pos.x + kJetSegSize) - o.pos.x; break;
   }
   if (o.word[0].i == 0) {
     s.sign = s.sign == 0.0f ? -1.0f : -s.sign;
@@ -182,7 +182,7 @@ void gmPlyJetWallFloatMain(GM_PLY_WORK* p) {
     const uint32_t r1 = gmRand();
     const uint32_t r2 = gmRand();
     s.targetScale = s.entryScale + s.sign * static_cast<float>(r1 % kJetScaleRange[i]) * 0.001f;
-    s.targetDepth = last->obj.pos.z + s.sign * static_cast<float>(r2 % kJetDepthRange[i]);
+    s.targetDepth = last->so.obj.pos.z + s.sign * static_cast<float>(r2 % kJetDepthRange[i]);
     o.word[0].i = 1;
   }
   float scale = o.scale.x;

@@ -18,10 +18,12 @@ inline constexpr uint8_t kGmJetLeft = 1;
 inline constexpr uint8_t kGmJetDown = 2;
 inline constexpr uint8_t kGmJetRight = 3;
 
-// A segment object of a jet column. Offsets are from the wall with y growing
-// upward (as drawn); kinds 0 and 5 are inactive.
+// The ride view of a segment object of a jet column: the segment's placed
+// object work, then its state as the ride reads it (0 not shown yet and 5
+// gone are inactive), its direction and its offset from the wall with y
+// growing upward (as drawn). The jet wall gimmicks keep them up to date.
 struct GM_JET_SEGMENT {
-  GM_OBJ_WORK obj;
+  GM_STAGE_OBJ_WORK so;
   uint8_t kind;
   uint8_t dir;
   float offset[2];

@@ -231,6 +231,12 @@ inline GM_GMK_PLY gmkRecordingPly() {
     gmkPlyLine("fluidFloat", p);
     p->state = 128;
   };
+  e.rebound = [](GM_PLY_WORK* p) { gmkPlyLine("rebound", p); };
+  e.jetCatch = [](GM_PLY_WORK* p, GM_OBJ_WORK* wall) {
+    gmkPlyLine("jetCatch", p);
+    p->state = 143;
+    p->holder = gmObjHandle(wall);
+  };
   return e;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/gimmicks/gmGmkJet.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkReactStandIn.h"
 #include "game/player/gmPlyHooks.h"
@@ -25,7 +26,7 @@ TEST(GmkReactStandInTest, JetColumnSegmentsByTheFirstFlagSet) {
   };
   const Case cases[] = {{0x0, 3},  {0x1, 3},  {0x2, 3},  {0x4, 4},  {0x8, 5},  {0x10, 6},
                         {0x20, 7}, {0x40, 8}, {0x80, 3}, {0x44, 4}, {0x7E, 3}, {0x60, 7}};
-  for (const Case& c : cases) EXPECT_EQ(gmGmkJetWallSegments(c.flags), c.count) << c.flags;
+  for (const Case& c : cases) EXPECT_EQ(gmGmkJetSegCount(c.flags), c.count) << c.flags;
 }
 
 TEST(GmkReactStandInTest, FilledIntoThePlayersHooks) {
@@ -35,7 +36,7 @@ TEST(GmkReactStandInTest, FilledIntoThePlayersHooks) {
   EXPECT_EQ(h.bigRockSway, gmGmkBigRockSway);
   EXPECT_EQ(h.bigRockRoll, gmGmkBigRockRoll);
   EXPECT_EQ(h.lightRingSwing, gmGmkLightRingSwing);
-  EXPECT_EQ(h.jetWallSegments, gmGmkJetWallSegments);
+  EXPECT_EQ(h.jetWallSegments, gmGmkJetSegCount);
   EXPECT_EQ(h.cardRideStep, gmGmkCardRideStep);
   EXPECT_EQ(h.waterSliderStart, gmGmkWaterSliderStart);
   // Null slots answer neutrally.

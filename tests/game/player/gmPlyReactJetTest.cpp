@@ -45,7 +45,7 @@ TEST_F(PlyJetTest, EntryKeepsTheSlotRecordAndTakesTheColumnDepth) {
     const float sign = (gmRandStep(expect) & 1u) ? -1.0f : 1.0f;
     JetRig g(kGmJetUp, 8, 8, seed, kJetX, kJetY);
     ASSERT_NE(g.wall, nullptr);
-    testJetSegment(g.wall, 0)->obj.pos.z = -7.0f;
+    testJetSegment(g.wall, 0)->so.obj.pos.z = -7.0f;
     GM_PLY_WORK* p = g.r.p;
     EXPECT_EQ(gmRandSeed, expect);  // one step at entry
     EXPECT_EQ(g.slot().sign, sign) << seed;

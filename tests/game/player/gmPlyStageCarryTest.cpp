@@ -187,7 +187,7 @@ class PlyStageCarryTest : public PlyStageTest {
       gmRandSeed = 0x2468ACE;
       gmPlyJetWallFloat(p0, &jet->wall.stage.obj);
       // The wall lets go once the lead is past its top segment.
-      const float top = testJetSegment(jet, 3)->obj.pos.y - 64.0f;
+      const float top = testJetSegment(jet, 3)->so.obj.pos.y - 64.0f;
       for (int f = 0; f < 200 && p0->state == 143; ++f) {
         if (p0->obj.pos.y < top) jet->wall.slot[0].startSeg = kGmJetNoSegment;
         frame(r, p0, p1);
