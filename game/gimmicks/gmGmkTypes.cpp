@@ -5,6 +5,7 @@
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
 #include "game/gimmicks/gmGmkItemBox.h"
+#include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkRedStarRing.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkWarning.h"
@@ -53,6 +54,23 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {464, gmGmkMarkerCreate, 0},
     {566, gmGmkItemBoxCreate, 0},
     {567, gmGmkItemBoxCreate, 0},
+    // Moving platforms, their route and the pieces of the LAND set.
+    {81, gmGmkLandCreate, 0},
+    {82, gmGmkLandCreate, 0},
+    {83, gmGmkLandCreate, 0},
+    {98, gmGmkLandCreate, 0},
+    {kGmGmkLandSpinType, gmGmkLandSpinCreate, 0},
+    {kGmGmkLandDecoType, gmGmkLandDecoCreate, 0},
+    {kGmGmkLandDecoTurnedType, gmGmkLandDecoCreate, 0},
+    {534, gmGmkLandCreate, 0},
+    {535, gmGmkLandCreate, 0},
+    {536, gmGmkLandCreate, 0},
+    {537, gmGmkLandCreate, 0},
+    {538, gmGmkLandCreate, 0},
+    {539, gmGmkLandCreate, 0},
+    {540, gmGmkLandCreate, 0},
+    {kGmGmkLandRoutePointType, gmGmkLandRoutePointCreate, 0},
+    {kGmGmkLandRouteType, gmGmkLandRouteCreate, 0},
 };
 
 }  // namespace
