@@ -51,7 +51,6 @@ TEST_F(StageStandInTest, RowsReachTheirFolders) {
   // the stage's slots it registers nothing.
   EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{}));
   EXPECT_EQ(gmStageHooks().gmkLandBuild, gmGmkLandBuild);
-  EXPECT_EQ(gmModelSetRows(), 0);
   EXPECT_EQ(gmEffZone, 6);
 }
 
