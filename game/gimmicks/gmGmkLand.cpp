@@ -6,6 +6,7 @@
 #include "game/gimmicks/gmGmkSolidShape.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmSysStandIn.h"
 #include "framework/gsTask.h"
 #include "framework/kyMotion.h"
 #include "game/objects/gmDraw.h"
@@ -376,6 +377,8 @@ void landStretch(GM_GMK_LAND* w) {
   s.width = uint16_t(width);
   s.boxLeft = int16_t(-(width >> 1));
   w->endSolid.boxLeft = int16_t((width >> 1) - 8);
+  // Lent again for the new width; a solid too wide for the shape keeps none.
+  s.heights = nullptr;
   gmGmkSolidBlock(&s);
   for (GM_OBJ_WORK* po : gmPlayerObjects) {
     if (!po || gmObjGet(po->rideOn) != &o) continue;

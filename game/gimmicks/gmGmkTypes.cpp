@@ -8,6 +8,8 @@
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkRedStarRing.h"
 #include "game/gimmicks/gmGmkRingObj.h"
+#include "game/gimmicks/gmGmkRiseSpike.h"
+#include "game/gimmicks/gmGmkSpike.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/objects/gmObjTypeTable.h"
 
@@ -71,6 +73,24 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {540, gmGmkLandCreate, 0},
     {kGmGmkLandRoutePointType, gmGmkLandRoutePointCreate, 0},
     {kGmGmkLandRouteType, gmGmkLandRouteCreate, 0},
+    // Spikes, their parts and the rising spike rows.
+    {84, gmGmkSpikeCreate, 0},
+    {85, gmGmkSpikeCreate, 0},
+    {86, gmGmkSpikeCreate, 0},
+    {87, gmGmkSpikeCreate, 0},
+    {88, gmGmkSpikeRetractCreate, 0},
+    {89, gmGmkSpikeRetractCreate, 0},
+    {kGmGmkRiseSpikeBaseType, gmGmkRiseSpikeBaseCreate, 0},
+    {kGmGmkSpikeClassicLayerType, gmGmkSpikeLayerCreate, 0},
+    {kGmGmkSpikeClassicBaseType, gmGmkSpikeBaseCreate, 0},
+    {kGmGmkRiseSpikeType, gmGmkRiseSpikeCreate, 0},
+    {445, gmGmkSpikeCreate, 0},
+    {446, gmGmkSpikeCreate, 0},
+    {447, gmGmkSpikeCreate, 0},
+    {448, gmGmkSpikeCreate, 0},
+    {449, gmGmkSpikeRetractCreate, 0},
+    {450, gmGmkSpikeRetractCreate, 0},
+    {kGmGmkSpikeZoneBaseType, gmGmkSpikeBaseCreate, 0},
 };
 
 }  // namespace
