@@ -8,8 +8,6 @@ GM_OBJ_WORK* gmGmkSpawnAnimal(GM_OBJ_WORK*, float, float, float, int32_t) {
   return nullptr;
 }
 
-uint16_t gmGmkGravityGetAngle(GM_OBJ_WORK*) { return 0; }
-
 GM_OBJ_WORK* gmGmkEnvGetSlot() { return nullptr; }
 
 int gmGmkEnvColourAt(const GM_VEC3*, float*) { return gmGmkEnvGetSlot() ? 1 : 0; }

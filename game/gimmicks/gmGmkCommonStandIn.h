@@ -1,6 +1,5 @@
 // Stand-ins for the gimmicks the stage layer and the camera ask: the freed
-// animal (logged, none made), the gravity controller's angle (0) and the
-// stage-environment object (none). The gimmicks built later replace this
+// animal (logged, none made) and the stage-environment object (none). The gimmicks built later replace this
 // file.
 #pragma once
 #include <cstdint>
@@ -10,7 +9,6 @@ struct GM_STAGE_HOOKS;
 struct GM_VEC3;
 
 GM_OBJ_WORK* gmGmkSpawnAnimal(GM_OBJ_WORK* obj, float dx, float dy, float dz, int32_t fixed);
-uint16_t gmGmkGravityGetAngle(GM_OBJ_WORK* player);
 GM_OBJ_WORK* gmGmkEnvGetSlot();
 // The stage-environment object's colour at a point: 1 with rgba filled while
 // the object exists, else 0 (always 0 here: there is no such object yet).

@@ -1,12 +1,12 @@
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkReactStandIn.h"
 #include "game/gimmicks/gmGmkTornadoStandIn.h"
 #include "game/player/gmPlyHooks.h"
 
 GM_OBJ_WORK* gmGmkTornadoObj() { return nullptr; }
-int gmGmkGravityIsFlipped(int32_t) { return 0; }
 void gmGmkScrollShiftWorld(uint32_t* flags, float* shift) {
   *flags = 0;
   *shift = 0.0f;

@@ -1,7 +1,7 @@
-// The least of the gimmicks that the player calls: the tornado, the gravity
-// controller (no slot flipped) and the auto-scroll section (no shift). The
-// gimmicks built later replace this file; the camera-limit objects are real
-// (gmGmkCameraLimitObj.h).
+// The least of the gimmicks that the player calls: the tornado and the
+// auto-scroll section (no shift). The gimmicks built later replace this
+// file; the camera-limit objects (gmGmkCameraLimitObj.h) and the gravity
+// controller (gmGmkGravity.h) are real.
 #pragma once
 #include <cstdint>
 
@@ -10,8 +10,6 @@ struct GM_PLY_HOOKS;
 
 // The tornado object: none yet.
 GM_OBJ_WORK* gmGmkTornadoObj();
-// Non-zero while the slot is upside down: never yet.
-int gmGmkGravityIsFlipped(int32_t slot);
 // The auto-scroll state: flags 0, no shift yet.
 void gmGmkScrollShiftWorld(uint32_t* flags, float* shift);
 // The tornado's event and pair tests: 0 until the tornado is built.

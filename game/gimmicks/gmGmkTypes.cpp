@@ -4,6 +4,7 @@
 #include "game/gimmicks/gmGmkCheckpoint.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
+#include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkItemBox.h"
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkRedStarRing.h"
@@ -91,6 +92,32 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {449, gmGmkSpikeRetractCreate, 0},
     {450, gmGmkSpikeRetractCreate, 0},
     {kGmGmkSpikeZoneBaseType, gmGmkSpikeBaseCreate, 0},
+    // The gravity areas and their controller.
+    {676, gmGmkGravityAreaCreate, 0},
+    {677, gmGmkGravityAreaCreate, 0},
+    {678, gmGmkGravityAreaCreate, 0},
+    {679, gmGmkGravityAreaCreate, 0},
+    {680, gmGmkGravityAreaCreate, 0},
+    {681, gmGmkGravityAreaCreate, 0},
+    {682, gmGmkGravityAreaCreate, 0},
+    {683, gmGmkGravityAreaCreate, 0},
+    {684, gmGmkGravityAreaCreate, 0},
+    {685, gmGmkGravityAreaCreate, 0},
+    {686, gmGmkGravityAreaCreate, 0},
+    {687, gmGmkGravityAreaCreate, 0},
+    {688, gmGmkGravityAreaCreate, 0},
+    {689, gmGmkGravityAreaCreate, 0},
+    {690, gmGmkGravityAreaCreate, 0},
+    {691, gmGmkGravityAreaCreate, 0},
+    {692, gmGmkGravityAreaCreate, 0},
+    {693, gmGmkGravityAreaCreate, 0},
+    {694, gmGmkGravityAreaCreate, 0},
+    {695, gmGmkGravityAreaCreate, 0},
+    {696, gmGmkGravityAreaCreate, 0},
+    {697, gmGmkGravityAreaCreate, 0},
+    {698, gmGmkGravityAreaCreate, 0},
+    {699, gmGmkGravityAreaCreate, 0},
+    {kGmGmkGravityType, gmGmkGravityCreate, 0},
 };
 
 }  // namespace
