@@ -8,8 +8,4 @@ GM_OBJ_WORK* gmGmkSpawnAnimal(GM_OBJ_WORK*, float, float, float, int32_t) {
   return nullptr;
 }
 
-GM_OBJ_WORK* gmGmkEnvGetSlot() { return nullptr; }
-
-int gmGmkEnvColourAt(const GM_VEC3*, float*) { return gmGmkEnvGetSlot() ? 1 : 0; }
-
 void gmGmkCommonStageHooksFill(GM_STAGE_HOOKS* h) { h->gmkSpawnAnimal = gmGmkSpawnAnimal; }

@@ -2,6 +2,7 @@
 
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
+#include "game/gimmicks/gmGmkEnv.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
 #include "game/gimmicks/gmGmkGravity.h"
@@ -118,6 +119,23 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {698, gmGmkGravityAreaCreate, 0},
     {699, gmGmkGravityAreaCreate, 0},
     {kGmGmkGravityType, gmGmkGravityCreate, 0},
+    // The stage environment object and its light areas.
+    {kGmGmkEnvType, gmGmkEnvCreate, 0},
+    {476, gmGmkEnvAreaCreate, 0},
+    {477, gmGmkEnvAreaCreate, 0},
+    {478, gmGmkEnvAreaCreate, 0},
+    {543, gmGmkEnvAreaCreate, 0},
+    {544, gmGmkEnvAreaCreate, 0},
+    {545, gmGmkEnvAreaCreate, 0},
+    {546, gmGmkEnvAreaCreate, 0},
+    {547, gmGmkEnvAreaCreate, 0},
+    {548, gmGmkEnvAreaCreate, 0},
+    {549, gmGmkEnvAreaCreate, 0},
+    {550, gmGmkEnvAreaCreate, 0},
+    {551, gmGmkEnvAreaCreate, 0},
+    {552, gmGmkEnvAreaCreate, 0},
+    {553, gmGmkEnvAreaCreate, 0},
+    {554, gmGmkEnvAreaCreate, 0},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "game/gimmicks/gmGmkCameraLimits.h"
 #include "game/gimmicks/gmGmkCommonStandIn.h"
+#include "game/gimmicks/gmGmkEnv.h"
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkSpike.h"
 #include "game/manager/gmGameHooks.h"
