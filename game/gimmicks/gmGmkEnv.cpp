@@ -322,6 +322,9 @@ void envEach(const GM_GMK_ENV* env, const GM_VEC3& at, uint32_t kindMask, Fn fn)
   for (uint32_t bits = env->inUse; bits; bits &= bits - 1) {
     const GM_GMK_ENV_AREA& a = env->area[__builtin_ctz(bits)];
     if (!a.used || !(kindMask & (1u << a.kind))) continue;
+    // Most areas lie away from the point: the box test first, in line.
+    const float dx = at.x - a.origin[0], dy = at.y - a.origin[1];
+    if (dx < a.left || dx > a.right || dy < a.top || dy > a.bottom) continue;
     const float w = gmGmkEnvAreaWeight(a, at.x, at.y);
     if (w <= 0.0f) continue;
     fn(a, env->slot[a.slot].v, w);
@@ -355,11 +358,16 @@ void gmGmkEnvTint(const GM_GMK_ENV* env, const GM_VEC3& at, float out[4]) {
 
 void gmGmkEnvLightColors(const GM_GMK_ENV* env, const GM_VEC3& at, float mul[2][4], float add[2][4]) {
   float dark[2][3] = {}, sum[2][3] = {};
-  envEach(env, at, (1u << 2) | (1u << 4), [&](const GM_GMK_ENV_AREA& a, const float* s, float w) {
-    for (int k = 0; k < 3; ++k) dark[a.light & 1][k] += (1.0f - s[k]) * w;
-  });
-  envEach(env, at, (1u << 3) | (1u << 5), [&](const GM_GMK_ENV_AREA& a, const float* s, float w) {
-    for (int k = 0; k < 3; ++k) sum[a.light & 1][k] += s[k] * w;
+  // Kinds 2 and 4 darken multiplicatively, 3 and 5 add.
+  envEach(env, at, 0x3cu, [&](const GM_GMK_ENV_AREA& a, const float* s, float w) {
+    const bool additive = a.kind == kGmGmkEnvAddFade || a.kind == kGmGmkEnvAddPeak;
+    for (int k = 0; k < 3; ++k) {
+      if (additive) {
+        sum[a.light & 1][k] += s[k] * w;
+      } else {
+        dark[a.light & 1][k] += (1.0f - s[k]) * w;
+      }
+    }
   });
   for (int i = 0; i < 2; ++i) {
     for (int k = 0; k < 3; ++k) {
