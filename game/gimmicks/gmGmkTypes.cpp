@@ -12,6 +12,7 @@
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkRiseSpike.h"
 #include "game/gimmicks/gmGmkSpike.h"
+#include "game/gimmicks/gmGmkTorch.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/objects/gmObjTypeTable.h"
 
@@ -136,6 +137,16 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {552, gmGmkEnvAreaCreate, 0},
     {553, gmGmkEnvAreaCreate, 0},
     {554, gmGmkEnvAreaCreate, 0},
+    // Sconces, torches and the grip point.
+    {kGmGmkGripType, gmGmkGripCreate, 0},
+    {560, gmGmkSconceCreate, 0},
+    {561, gmGmkSconceCreate, 0},
+    {562, gmGmkSconceCreate, 0},
+    {563, gmGmkSconceCreate, 0},
+    {564, gmGmkSconceCreate, 0},
+    {565, gmGmkSconceCreate, 0},
+    {kGmGmkSwingTorchType, gmGmkTorchCreate, 0},
+    {kGmGmkFixedTorchType, gmGmkTorchCreate, 0},
 };
 
 }  // namespace
