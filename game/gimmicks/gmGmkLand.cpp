@@ -507,6 +507,23 @@ float landDecoFrame(const GM_MODEL* m) {
   return L * (t - std::floor(t));
 }
 
+// The spinning and the animated pieces: a carrier-priority object with a
+// model of the set and no solid.
+struct LandPiece {
+  GM_STAGE_OBJ_WORK so;
+  GM_MODEL model;
+};
+GM_OBJ_WORK* landPieceCreate(GM_EVT_REC* rec, float x, float y, uint32_t dispSet, int32_t model, float z) {
+  GM_GMK_CREATE c = landCreateFlags();
+  c.dispSet |= dispSet;
+  LandPiece* w = gmGmkCreate<LandPiece>(rec, x, y, c);
+  if (!w) return nullptr;
+  GM_OBJ_WORK* o = &w->so.obj;
+  landAttach(o, &w->model, model);
+  o->pos.z = z;
+  return o;
+}
+
 void landSpinStep(GM_OBJ_WORK* obj) { obj->angle[2] = uint16_t(obj->angle[2] + uint16_t(obj->word[0].i)); }
 
 }  // namespace
@@ -636,16 +653,8 @@ const GM_VEC3* gmGmkLandRoutePoint(int32_t route, int32_t index) {
 }
 
 GM_OBJ_WORK* gmGmkLandSpinCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_GMK_CREATE c = landCreateFlags();
-  struct Spin {
-    GM_STAGE_OBJ_WORK so;
-    GM_MODEL model;
-  };
-  Spin* w = gmGmkCreate<Spin>(rec, x, y, c);
-  if (!w) return nullptr;
-  GM_OBJ_WORK* o = &w->so.obj;
-  landAttach(o, &w->model, 2);
-  o->pos.z = gmDepthEntry(2) - 8.0f;
+  GM_OBJ_WORK* o = landPieceCreate(rec, x, y, 0, 2, gmDepthEntry(2) - 8.0f);
+  if (!o) return nullptr;
   const int32_t p6 = rec ? int8_t(rec->param[0]) : 0;
   o->word[0].i = int16_t((p6 * 256) / 10);
   o->main2 = landSpinStep;
@@ -653,17 +662,8 @@ GM_OBJ_WORK* gmGmkLandSpinCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
 }
 
 GM_OBJ_WORK* gmGmkLandDecoCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_GMK_CREATE c = landCreateFlags();
-  c.dispSet |= kGmDispLoop;
-  struct Deco {
-    GM_STAGE_OBJ_WORK so;
-    GM_MODEL model;
-  };
-  Deco* w = gmGmkCreate<Deco>(rec, x, y, c);
-  if (!w) return nullptr;
-  GM_OBJ_WORK* o = &w->so.obj;
-  landAttach(o, &w->model, 3);
-  o->pos.z = gmDepthEntry(2) - 16.0f;
+  GM_OBJ_WORK* o = landPieceCreate(rec, x, y, kGmDispLoop, 3, gmDepthEntry(2) - 16.0f);
+  if (!o) return nullptr;
   const uint32_t type = rec ? rec->type : kGmGmkLandDecoType;
   if (type == kGmGmkLandDecoTurnedType) o->angle[2] = 0xc000;
   if (rec && (rec->flags & 0x1)) o->angle[2] = uint16_t(o->angle[2] + 0x8000);
