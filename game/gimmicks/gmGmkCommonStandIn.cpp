@@ -3,12 +3,6 @@
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/objects/gmStageHooks.h"
 
-uint16_t gmGmkGravityGetAngle(GM_OBJ_WORK*) { return 0; }
-
-GM_OBJ_WORK* gmGmkEnvGetSlot() { return nullptr; }
-
-int gmGmkEnvColourAt(const GM_VEC3*, float*) { return gmGmkEnvGetSlot() ? 1 : 0; }
-
 // The common defeat frees its animal with no offset, choice, mode or delay.
 void gmGmkCommonStageHooksFill(GM_STAGE_HOOKS* h) {
   h->gmkSpawnAnimal = [](GM_OBJ_WORK* obj, float dx, float dy, float dz, int32_t) {

@@ -1,18 +1,11 @@
-// Stand-ins for the gimmicks the stage layer and the camera ask: the gravity
-// controller's angle (0) and the stage-environment object (none); the freed
-// animal the stage layer frees is gmGmkAnimal's. The gimmicks built later
-// replace this file.
+// The stand-in stage hook for the freed animal the stage layer asks for
+// (gmGmkAnimal's, with no offset, choice, mode or delay). The gimmicks built
+// later replace this file.
 #pragma once
 #include <cstdint>
 
 struct GM_OBJ_WORK;
 struct GM_STAGE_HOOKS;
-struct GM_VEC3;
 
-uint16_t gmGmkGravityGetAngle(GM_OBJ_WORK* player);
-GM_OBJ_WORK* gmGmkEnvGetSlot();
-// The stage-environment object's colour at a point: 1 with rgba filled while
-// the object exists, else 0 (always 0 here: there is no such object yet).
-int gmGmkEnvColourAt(const GM_VEC3* point, float rgba[4]);
 
 void gmGmkCommonStageHooksFill(GM_STAGE_HOOKS* hooks);

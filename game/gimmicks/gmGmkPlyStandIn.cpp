@@ -1,13 +1,13 @@
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkReactStandIn.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkTornadoStandIn.h"
 #include "game/player/gmPlyHooks.h"
 
 GM_OBJ_WORK* gmGmkTornadoObj() { return nullptr; }
-int gmGmkGravityIsFlipped(int32_t) { return 0; }
 int32_t gmGmkTornadoEventActive() { return 0; }
 int32_t gmGmkTornadoPairReady() { return 0; }
 

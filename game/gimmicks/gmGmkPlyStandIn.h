@@ -1,7 +1,6 @@
-// The least of the gimmicks that the player calls: the tornado and the
-// gravity controller (no slot flipped). The gimmicks built later replace this
-// file; the camera-limit objects (gmGmkCameraLimitObj.h) and the auto-scroll
-// query (gmGmkScroll.h) are real.
+// The least of the gimmicks that the player calls: the tornado. The gimmicks
+// built later replace this file; the camera-limit objects (gmGmkCameraLimitObj.h), the auto-scroll
+// query (gmGmkScroll.h) and the gravity controller (gmGmkGravity.h) are real.
 #pragma once
 #include <cstdint>
 
@@ -10,8 +9,6 @@ struct GM_PLY_HOOKS;
 
 // The tornado object: none yet.
 GM_OBJ_WORK* gmGmkTornadoObj();
-// Non-zero while the slot is upside down: never yet.
-int gmGmkGravityIsFlipped(int32_t slot);
 // The tornado's event and pair tests: 0 until the tornado is built.
 int32_t gmGmkTornadoEventActive();
 int32_t gmGmkTornadoPairReady();

@@ -1,5 +1,7 @@
 #include "game/gimmicks/gmGmkReactStandIn.h"
 
+#include "game/gimmicks/gmGmkGravity.h"
+
 #include <string>
 
 #include "game/gimmicks/gmGmkJet.h"
@@ -30,11 +32,6 @@ int32_t reactRideStep(const char* name, GM_PLY_WORK* p) {
 }  // namespace
 
 void gmGmkReactStandInAnswers(GM_GMK_ANSWER_FN source) { gReactAnswerSource = source; }
-
-void gmGmkGravitySet(GM_PLY_WORK* p, uint16_t angle) {
-  if (!p || p->slot > 1) return;
-  plCallLog(std::string("gmGmkGravitySet ").append(std::to_string(p->slot)).append(" ").append(std::to_string(angle)));
-}
 
 void gmGmkBigRockSway(GM_OBJ_WORK*) { plCallLog("gmGmkBigRockSway"); }
 void gmGmkBigRockRoll(GM_OBJ_WORK*) { plCallLog("gmGmkBigRockRoll"); }

@@ -1,7 +1,7 @@
 // The least of the gimmicks that the carrying and path-taking reactions
-// drive: the gravity controller's target, the rolling rock's sway and roll,
-// the light ring's swing, the card's ride step and the water slider's
-// start. Each writes one line to the call log
+// drive: the rolling rock's sway and roll, the light ring's swing, the card's
+// ride step and the water slider's start (the gravity controller's target is
+// gmGmkGravity's). Each writes one line to the call log
 // (platform/plCallLog.h); the ring's swing and the card's step answer what
 // an answer source says (by default 0: the ride ends at once). The gimmicks
 // built later replace this file.
@@ -17,8 +17,6 @@ struct GM_PLY_WORK;
 using GM_GMK_ANSWER_FN = int32_t (*)(const char* name, int32_t fallback);
 void gmGmkReactStandInAnswers(GM_GMK_ANSWER_FN source);
 
-// Logged: "gmGmkGravitySet <slot> <angle>"; slots 0 and 1 only.
-void gmGmkGravitySet(GM_PLY_WORK* player, uint16_t angle);
 // Logged: "gmGmkBigRockSway" / "gmGmkBigRockRoll".
 void gmGmkBigRockSway(GM_OBJ_WORK* rock);
 void gmGmkBigRockRoll(GM_OBJ_WORK* rock);

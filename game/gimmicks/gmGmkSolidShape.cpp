@@ -1,6 +1,7 @@
 #include "game/gimmicks/gmGmkSolidShape.h"
 
 #include <array>
+#include <cstddef>
 
 #include "game/objects/gmSolid.h"
 

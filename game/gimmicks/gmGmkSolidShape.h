@@ -6,8 +6,9 @@
 
 struct GM_SOLID;
 
-// Cells the shape holds: enough for a block of 64 x 64 units.
-inline constexpr int32_t kGmGmkSolidBlockCells = 64;
+// Cells the shape holds: enough for a block of 64 x 64 units or a
+// stretched platform of 1024 x 32.
+inline constexpr int32_t kGmGmkSolidBlockCells = 512;
 
 // Lends the shape to a solid of at most kGmGmkSolidBlockCells cells of 8 x 8
 // units; a larger solid keeps no profile (and so takes no part).

@@ -4,6 +4,7 @@
 
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkCommonStandIn.h"
+#include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkZoneSetup.h"
 #include "game/objects/gmStageHooks.h"
@@ -32,9 +33,6 @@ void gmGmkStageSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
   plCallLog(std::string(release ? "gmGmkStageRelease " : "gmGmkStageSetup ") + std::to_string(part) + " " +
             std::to_string(stage) + " " + std::to_string(n));
 }
-
-void gmGmkLandBuild() { plCallLog("gmGmkLandBuild"); }
-void gmGmkLandRelease() { plCallLog("gmGmkLandRelease"); }
 
 void gmGmkStageHooksFill(GM_STAGE_HOOKS* h) {
   gmGmkCommonStageHooksFill(h);

@@ -10,23 +10,29 @@
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
 #include "game/gimmicks/gmGmkDashPanel.h"
+#include "game/gimmicks/gmGmkEnv.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkFlipper.h"
 #include "game/gimmicks/gmGmkFloatPillar.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
+#include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkItemBox.h"
 #include "game/gimmicks/gmGmkJet.h"
 #include "game/gimmicks/gmGmkJetWall.h"
+#include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRedStarRing.h"
 #include "game/gimmicks/gmGmkRingObj.h"
+#include "game/gimmicks/gmGmkRiseSpike.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSlot.h"
+#include "game/gimmicks/gmGmkSpike.h"
 #include "game/gimmicks/gmGmkSpring.h"
 #include "game/gimmicks/gmGmkStopper.h"
 #include "game/gimmicks/gmGmkSwitch.h"
+#include "game/gimmicks/gmGmkTorch.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/objects/gmObjTypeTable.h"
 
@@ -203,6 +209,94 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {702, gmGmkDashPanelCreate, 0},
     {703, gmGmkDashPanelCreate, 0},
     {764, gmGmkCapsuleBodyCreate, 0},
+    // Moving platforms, their route and the pieces of the LAND set.
+    {81, gmGmkLandCreate, 0},
+    {82, gmGmkLandCreate, 0},
+    {83, gmGmkLandCreate, 0},
+    {98, gmGmkLandCreate, 0},
+    {kGmGmkLandSpinType, gmGmkLandSpinCreate, 0},
+    {kGmGmkLandDecoType, gmGmkLandDecoCreate, 0},
+    {kGmGmkLandDecoTurnedType, gmGmkLandDecoCreate, 0},
+    {534, gmGmkLandCreate, 0},
+    {535, gmGmkLandCreate, 0},
+    {536, gmGmkLandCreate, 0},
+    {537, gmGmkLandCreate, 0},
+    {538, gmGmkLandCreate, 0},
+    {539, gmGmkLandCreate, 0},
+    {540, gmGmkLandCreate, 0},
+    {kGmGmkLandRoutePointType, gmGmkLandRoutePointCreate, 0},
+    {kGmGmkLandRouteType, gmGmkLandRouteCreate, 0},
+    // Spikes, their parts and the rising spike rows.
+    {84, gmGmkSpikeCreate, 0},
+    {85, gmGmkSpikeCreate, 0},
+    {86, gmGmkSpikeCreate, 0},
+    {87, gmGmkSpikeCreate, 0},
+    {88, gmGmkSpikeRetractCreate, 0},
+    {89, gmGmkSpikeRetractCreate, 0},
+    {kGmGmkRiseSpikeBaseType, gmGmkRiseSpikeBaseCreate, 0},
+    {kGmGmkSpikeClassicLayerType, gmGmkSpikeLayerCreate, 0},
+    {kGmGmkSpikeClassicBaseType, gmGmkSpikeBaseCreate, 0},
+    {kGmGmkRiseSpikeType, gmGmkRiseSpikeCreate, 0},
+    {445, gmGmkSpikeCreate, 0},
+    {446, gmGmkSpikeCreate, 0},
+    {447, gmGmkSpikeCreate, 0},
+    {448, gmGmkSpikeCreate, 0},
+    {449, gmGmkSpikeRetractCreate, 0},
+    {450, gmGmkSpikeRetractCreate, 0},
+    {kGmGmkSpikeZoneBaseType, gmGmkSpikeBaseCreate, 0},
+    // The gravity areas and their controller.
+    {676, gmGmkGravityAreaCreate, 0},
+    {677, gmGmkGravityAreaCreate, 0},
+    {678, gmGmkGravityAreaCreate, 0},
+    {679, gmGmkGravityAreaCreate, 0},
+    {680, gmGmkGravityAreaCreate, 0},
+    {681, gmGmkGravityAreaCreate, 0},
+    {682, gmGmkGravityAreaCreate, 0},
+    {683, gmGmkGravityAreaCreate, 0},
+    {684, gmGmkGravityAreaCreate, 0},
+    {685, gmGmkGravityAreaCreate, 0},
+    {686, gmGmkGravityAreaCreate, 0},
+    {687, gmGmkGravityAreaCreate, 0},
+    {688, gmGmkGravityAreaCreate, 0},
+    {689, gmGmkGravityAreaCreate, 0},
+    {690, gmGmkGravityAreaCreate, 0},
+    {691, gmGmkGravityAreaCreate, 0},
+    {692, gmGmkGravityAreaCreate, 0},
+    {693, gmGmkGravityAreaCreate, 0},
+    {694, gmGmkGravityAreaCreate, 0},
+    {695, gmGmkGravityAreaCreate, 0},
+    {696, gmGmkGravityAreaCreate, 0},
+    {697, gmGmkGravityAreaCreate, 0},
+    {698, gmGmkGravityAreaCreate, 0},
+    {699, gmGmkGravityAreaCreate, 0},
+    {kGmGmkGravityType, gmGmkGravityCreate, 0},
+    // The stage environment object and its light areas.
+    {kGmGmkEnvType, gmGmkEnvCreate, 0},
+    {476, gmGmkEnvAreaCreate, 0},
+    {477, gmGmkEnvAreaCreate, 0},
+    {478, gmGmkEnvAreaCreate, 0},
+    {543, gmGmkEnvAreaCreate, 0},
+    {544, gmGmkEnvAreaCreate, 0},
+    {545, gmGmkEnvAreaCreate, 0},
+    {546, gmGmkEnvAreaCreate, 0},
+    {547, gmGmkEnvAreaCreate, 0},
+    {548, gmGmkEnvAreaCreate, 0},
+    {549, gmGmkEnvAreaCreate, 0},
+    {550, gmGmkEnvAreaCreate, 0},
+    {551, gmGmkEnvAreaCreate, 0},
+    {552, gmGmkEnvAreaCreate, 0},
+    {553, gmGmkEnvAreaCreate, 0},
+    {554, gmGmkEnvAreaCreate, 0},
+    // Sconces, torches and the grip point.
+    {kGmGmkGripType, gmGmkGripCreate, 0},
+    {560, gmGmkSconceCreate, 0},
+    {561, gmGmkSconceCreate, 0},
+    {562, gmGmkSconceCreate, 0},
+    {563, gmGmkSconceCreate, 0},
+    {564, gmGmkSconceCreate, 0},
+    {565, gmGmkSconceCreate, 0},
+    {kGmGmkSwingTorchType, gmGmkTorchCreate, 0},
+    {kGmGmkFixedTorchType, gmGmkTorchCreate, 0},
 };
 
 }  // namespace

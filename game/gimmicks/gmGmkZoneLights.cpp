@@ -4,6 +4,9 @@
 
 #include "game/gimmicks/gmGmkCameraLimits.h"
 #include "game/gimmicks/gmGmkCommonStandIn.h"
+#include "game/gimmicks/gmGmkEnv.h"
+#include "game/gimmicks/gmGmkGravity.h"
+#include "game/gimmicks/gmGmkSpike.h"
 #include "game/manager/gmGameHooks.h"
 #include "platform/plCallLog.h"
 
@@ -11,13 +14,9 @@ void gmGmkZoneLights(int32_t zone) {
   plCallLog("gmGmkZoneLights " + std::to_string(zone));
 }
 
-void gmGmkZoneLights9() {
-  plCallLog("gmGmkZoneLights9");
-}
-
 void gmGmkGameHooksFill(GM_GAME_HOOKS* hooks) {
   hooks->gmkZoneLights = gmGmkZoneLights;
-  hooks->gmkZoneLights9 = gmGmkZoneLights9;
+  hooks->gmkZoneLights9 = gmGmkSpikeSetLight;
   hooks->plyGravityAngle = gmGmkGravityGetAngle;
   hooks->gmkEnvColourAt = gmGmkEnvColourAt;
   hooks->gmkSetCameraLimits = gmGmkSetCameraLimits;

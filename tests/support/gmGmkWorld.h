@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -542,8 +543,33 @@ class GmkWorld : public gmtest::PlyStageTest {
   Steps saved[2] = {};
   std::vector<int32_t> keptSets;
 
+  // Raises the players' box resistance beyond any attack for its life.
+  struct PassersUnharmed {
+    explicit PassersUnharmed(GM_PLY_WORK* const (&players)[2]) {
+      for (int s = 0; s < 2; ++s) {
+        p[s] = players[s];
+        if (!p[s]) continue;
+        for (int i = 0; i < kBoxes; ++i) {
+          kept[s][i] = p[s]->box[i].resistance;
+          p[s]->box[i].resistance = INT16_MAX;
+        }
+      }
+    }
+    ~PassersUnharmed() {
+      for (int s = 0; s < 2; ++s)
+        if (p[s])
+          for (int i = 0; i < kBoxes; ++i) p[s]->box[i].resistance = kept[s][i];
+    }
+    static constexpr int kBoxes = int(sizeof(GM_PLY_WORK::box) / sizeof(GM_HIT_BOX));
+    GM_PLY_WORK* p[2] = {};
+    int16_t kept[2][kBoxes] = {};
+  };
+
   void sweepOne(uint16_t type, int baseCues) {
     const float x = 1000.0f;
+    // The passing players take no harm: a harmful gimmick would otherwise
+    // end them, and the sweep with them.
+    PassersUnharmed unharmed(ply);
     GmkRec r;
     r.type = type;
     r.x = x;

@@ -6,6 +6,7 @@
 #include "framework/kyMalloc.h"
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEneStage.h"
+#include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModelSet.h"
@@ -46,7 +47,10 @@ TEST_F(StageStandInTest, RowsReachTheirFolders) {
   gmResStage = 28;
   plCallLogBegin();
   gmStageSetup(28);
-  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmGmkLandBuild"}));
+  // The moving platforms' set build is the real one: with no archives in
+  // the stage's slots it registers nothing.
+  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{}));
+  EXPECT_EQ(gmStageHooks().gmkLandBuild, gmGmkLandBuild);
   EXPECT_EQ(gmEffZone, 6);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkJet.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkReactStandIn.h"
@@ -62,7 +63,6 @@ TEST_F(GmkReactStandInObjTest, LogsAndScriptedRideSteps) {
   GM_OBJ_WORK* card = gmObjCreate(0x1200, 1, 2, sizeof(GM_OBJ_WORK));
   ASSERT_NE(card, nullptr);
   plCallLogBegin();
-  gmGmkGravitySet(p, 0x8000);
   gmGmkBigRockSway(card);
   gmGmkBigRockRoll(card);
   gmGmkWaterSliderStart();
@@ -76,10 +76,8 @@ TEST_F(GmkReactStandInObjTest, LogsAndScriptedRideSteps) {
   for (int i = 0; i < 3; ++i) answers.push_back(gmGmkCardRideStep(p));
   for (int i = 0; i < 2; ++i) answers.push_back(gmGmkLightRingSwing(p));
   EXPECT_EQ(answers, (std::vector<int32_t>{1, 1, 0, 1, 0}));
-  p->slot = 2;
-  gmGmkGravitySet(p, 0x4000);  // slots 0 and 1 only
   EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{
-                                "gmGmkGravitySet 1 32768", "gmGmkBigRockSway", "gmGmkBigRockRoll",
+                                "gmGmkBigRockSway", "gmGmkBigRockRoll",
                                 "gmGmkWaterSliderStart", "gmGmkCardRideStep 1", "gmGmkCardRideStep 1",
                                 "gmGmkCardRideStep 1", "gmGmkCardRideStep 1", "gmGmkCardRideStep 1",
                                 "gmGmkLightRingSwing 1", "gmGmkLightRingSwing 1"}));
