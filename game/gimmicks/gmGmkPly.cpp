@@ -5,10 +5,13 @@
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyReact.h"
+#include "game/player/gmPlyReactCarry.h"
 #include "game/player/gmPlyReactCatch.h"
 #include "game/player/gmPlyReactJet.h"
+#include "game/player/gmPlyReactPath.h"
 #include "game/player/gmPlyReactRoll.h"
 #include "game/player/gmPlyReactSpring.h"
+#include "game/player/gmPlyReactTube.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyScripted.h"
 #include "game/player/gmPlyState.h"
@@ -59,6 +62,20 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.fluidFloat = gmPlyFluidFloat;
   e.rebound = [](GM_PLY_WORK* ply) { gmPlyRebound(ply ? &ply->obj : nullptr); };
   e.jetCatch = gmPlyJetWallFloat;
+  e.pulleyHang = gmPlyPulleyHang;
+  e.holdStill = gmPlyHoldStill;
+  e.waterSlide = gmPlyWaterSlide;
+  e.bubbleBreathe = gmPlyBubbleBreathe;
+  e.breathReset = gmPlyBreathe;
+  e.gulpEffect = gmPlyGulpEffect;
+  e.forceSpin = gmPlyForceRoll;
+  e.wallEnter = gmPlyTubeEnter;
+  e.wallRun = gmPlyTubeInside;
+  e.wallLeave = gmPlyTubeExit;
+  e.rollForce = gmPlyBowlRoll;
+  e.rollForceSlow = gmPlyBowlRollSlow;
+  e.rollLeave = gmPlyRollLeave;
+  e.rollLeaveAir = gmPlyBowlLaunch;
   return e;
 }
 
@@ -100,5 +117,19 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.fluidFloat, d.fluidFloat);
   gmkPlyTake(e.rebound, d.rebound);
   gmkPlyTake(e.jetCatch, d.jetCatch);
+  gmkPlyTake(e.pulleyHang, d.pulleyHang);
+  gmkPlyTake(e.holdStill, d.holdStill);
+  gmkPlyTake(e.waterSlide, d.waterSlide);
+  gmkPlyTake(e.bubbleBreathe, d.bubbleBreathe);
+  gmkPlyTake(e.breathReset, d.breathReset);
+  gmkPlyTake(e.gulpEffect, d.gulpEffect);
+  gmkPlyTake(e.forceSpin, d.forceSpin);
+  gmkPlyTake(e.wallEnter, d.wallEnter);
+  gmkPlyTake(e.wallRun, d.wallRun);
+  gmkPlyTake(e.wallLeave, d.wallLeave);
+  gmkPlyTake(e.rollForce, d.rollForce);
+  gmkPlyTake(e.rollForceSlow, d.rollForceSlow);
+  gmkPlyTake(e.rollLeave, d.rollLeave);
+  gmkPlyTake(e.rollLeaveAir, d.rollLeaveAir);
   gGmkPlyEntries = e;
 }

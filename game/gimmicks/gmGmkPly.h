@@ -77,6 +77,34 @@ struct GM_GMK_PLY {
   // Caught by a jet wall's jet: the jet float (state 143) with the wall as
   // its holder.
   void (*jetCatch)(GM_PLY_WORK* ply, GM_OBJ_WORK* wall);
+
+  // The rides and holds: the pulley, the rope, the slider, the air bubble,
+  // the spin area, the wall run and the roll areas.
+  // State 104: hanging 40 below the handle, which takes the player's speed.
+  void (*pulleyHang)(GM_PLY_WORK* ply, GM_OBJ_WORK* pulley);
+  // State 107: held still by the object (motion 129 looping).
+  void (*holdStill)(GM_PLY_WORK* ply, GM_OBJ_WORK* object);
+  // State 108 on the slider.
+  void (*waterSlide)(GM_PLY_WORK* ply, GM_OBJ_WORK* slider);
+  // A breath of an air bubble (state 105, 64 in co-op), the drowning count
+  // restarted, the air flying into the mouth.
+  void (*bubbleBreathe)(GM_PLY_WORK* ply);
+  void (*breathReset)(GM_PLY_WORK* ply);
+  void (*gulpEffect)(GM_PLY_WORK* ply);
+  // State 109: the spin area's forced roll.
+  void (*forceSpin)(GM_PLY_WORK* ply);
+  // States 148, 149, 150: up onto the wall, on it within bounds, back down.
+  void (*wallEnter)(GM_PLY_WORK* ply, GM_OBJ_WORK* object, float length, float x, float y, int32_t leftward,
+                    int32_t keepSpeed);
+  void (*wallRun)(GM_PLY_WORK* ply, GM_OBJ_WORK* object, float left, float right, float top, float bottom);
+  void (*wallLeave)(GM_PLY_WORK* ply, GM_OBJ_WORK* object, float length, float x, float top, float bottom,
+                    int32_t leftward);
+  // States 123 and 124: the forced roll, keeping or slowing its speed; its
+  // end on the ground (run or stand) and in the air (state 138).
+  void (*rollForce)(GM_PLY_WORK* ply);
+  void (*rollForceSlow)(GM_PLY_WORK* ply);
+  void (*rollLeave)(GM_PLY_WORK* ply);
+  void (*rollLeaveAir)(GM_PLY_WORK* ply, float vx, float vy);
 };
 
 // The table in force.

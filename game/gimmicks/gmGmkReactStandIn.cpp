@@ -1,10 +1,10 @@
 #include "game/gimmicks/gmGmkReactStandIn.h"
 
-#include "game/gimmicks/gmGmkGravity.h"
-
 #include <string>
 
+#include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkJet.h"
+#include "game/gimmicks/gmGmkWaterSlider.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyWork.h"
@@ -40,8 +40,6 @@ int32_t gmGmkLightRingSwing(GM_PLY_WORK* p) { return reactRideStep("gmGmkLightRi
 
 int32_t gmGmkCardRideStep(GM_PLY_WORK* p) { return reactRideStep("gmGmkCardRideStep", p); }
 
-void gmGmkWaterSliderStart() { plCallLog("gmGmkWaterSliderStart"); }
-
 void gmGmkReactHooksFill(GM_PLY_HOOKS* h) {
   h->gravitySet = gmGmkGravitySet;
   h->bigRockSway = gmGmkBigRockSway;
@@ -49,5 +47,5 @@ void gmGmkReactHooksFill(GM_PLY_HOOKS* h) {
   h->lightRingSwing = gmGmkLightRingSwing;
   h->jetWallSegments = gmGmkJetSegCount;
   h->cardRideStep = gmGmkCardRideStep;
-  h->waterSliderStart = gmGmkWaterSliderStart;
+  h->waterSliderStart = [] { gmGmkWaterSliderStartFx(); };
 }

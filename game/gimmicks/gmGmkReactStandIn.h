@@ -1,7 +1,7 @@
 // The least of the gimmicks that the carrying and path-taking reactions
-// drive: the rolling rock's sway and roll, the light ring's swing, the card's
-// ride step and the water slider's start (the gravity controller's target is
-// gmGmkGravity's). Each writes one line to the call log
+// drive: the rolling rock's sway and roll, the light ring's swing and the
+// card's ride step (the gravity target, the jet column's segment count and
+// the water slider's start are the real kinds'). Each writes one line to the call log
 // (platform/plCallLog.h); the ring's swing and the card's step answer what
 // an answer source says (by default 0: the ride ends at once). The gimmicks
 // built later replace this file.
@@ -24,7 +24,4 @@ void gmGmkBigRockRoll(GM_OBJ_WORK* rock);
 int32_t gmGmkLightRingSwing(GM_PLY_WORK* player);
 // Logged: "gmGmkCardRideStep <slot>"; 0 without a holder.
 int32_t gmGmkCardRideStep(GM_PLY_WORK* player);
-// Logged: "gmGmkWaterSliderStart".
-void gmGmkWaterSliderStart();
-
 void gmGmkReactHooksFill(GM_PLY_HOOKS* hooks);

@@ -2,6 +2,7 @@
 
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkBalance.h"
+#include "game/gimmicks/gmGmkBridge.h"
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
@@ -21,19 +22,26 @@
 #include "game/gimmicks/gmGmkJetWall.h"
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkLauncher.h"
+#include "game/gimmicks/gmGmkLiftBlock.h"
 #include "game/gimmicks/gmGmkPstand.h"
+#include "game/gimmicks/gmGmkPulley.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRedStarRing.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkRiseSpike.h"
+#include "game/gimmicks/gmGmkRollArea.h"
+#include "game/gimmicks/gmGmkRope.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSlot.h"
+#include "game/gimmicks/gmGmkSpear.h"
 #include "game/gimmicks/gmGmkSpike.h"
 #include "game/gimmicks/gmGmkSpring.h"
 #include "game/gimmicks/gmGmkStopper.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkTorch.h"
+#include "game/gimmicks/gmGmkWallRun.h"
 #include "game/gimmicks/gmGmkWarning.h"
+#include "game/gimmicks/gmGmkWaterSlider.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {
@@ -297,6 +305,41 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {565, gmGmkSconceCreate, 0},
     {kGmGmkSwingTorchType, gmGmkTorchCreate, 0},
     {kGmGmkFixedTorchType, gmGmkTorchCreate, 0},
+    // Rides and holds: pulley, swing rope, spears and spin area, water
+    // slider, shadow and lifting blocks, plank bridge and air-bubble vents,
+    // wall-run ramp and area, roll areas.
+    {kGmGmkPulleyType, gmGmkPulleyCreate, 0},
+    {117, gmGmkPulleyPieceCreate, 0},
+    {118, gmGmkPulleyPieceCreate, 0},
+    {119, gmGmkPulleyPieceCreate, 0},
+    {120, gmGmkPulleyPieceCreate, 0},
+    {121, gmGmkPulleyPieceCreate, 0},
+    {kGmGmkRopeTypeHang, gmGmkRopeCreate, 0},
+    {kGmGmkRopeTypeLeft, gmGmkRopeCreate, 0},
+    {kGmGmkRopeTypeRight, gmGmkRopeCreate, 0},
+    {kGmGmkSpinAreaType, gmGmkSpinAreaCreate, 0},
+    {kGmGmkSpearTypeUp, gmGmkSpearCreateUp, 0},
+    {kGmGmkSpearTypeDown, gmGmkSpearCreateDown, 0},
+    {kGmGmkSpearTypeLeft, gmGmkSpearCreateLeft, 0},
+    {kGmGmkSpearTypeRight, gmGmkSpearCreateRight, 0},
+    {132, gmGmkWaterSliderCreate, 0},
+    {133, gmGmkWaterSliderCreate, 0},
+    {134, gmGmkWaterSliderCreate, 0},
+    {135, gmGmkWaterSliderCreate, 0},
+    {136, gmGmkWaterSliderCreate, 0},
+    {137, gmGmkWaterSliderCreate, 0},
+    {138, gmGmkWaterSliderCreate, 0},
+    {139, gmGmkWaterSliderCreate, 0},
+    {kGmGmkLiftBlockRiseType, gmGmkLiftBlockRiseCreate, 0},
+    {kGmGmkLiftBlockSinkType, gmGmkLiftBlockSinkCreate, 0},
+    {kGmGmkShadowBlockType, gmGmkShadowBlockCreate, 0},
+    {kGmGmkPlankBridgeType, gmGmkPlankBridgeCreate, 0},
+    {kGmGmkBubbleVentType, gmGmkBubbleVentCreate, 0},
+    {kGmGmkBubbleVentType2, gmGmkBubbleVentCreate, 0},
+    {kGmGmkWallRampType, gmGmkWallRampCreate, 0},
+    {kGmGmkWallAreaType, gmGmkWallAreaCreate, 0},
+    {kGmGmkRollAreaStartType, gmGmkRollAreaStartCreate, 0},
+    {kGmGmkRollAreaEndType, gmGmkRollAreaEndCreate, 0},
 };
 
 }  // namespace

@@ -214,6 +214,7 @@ constexpr STAGE_STEP kSteps16[] = {
     {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
     {kStepModelSet, 2259, 0, 0, 0},  // VI2_GMK_SHUTTER
     {kStepModelSet, 2262, 0, 0, 0},  // VI2_GMK_SIGN
+    {kStepModelSet, 2087, 0, 0, 0},  // the lifting blocks
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kSteps17[] = {
@@ -222,6 +223,7 @@ constexpr STAGE_STEP kSteps17[] = {
     {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_F
     {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_F
     {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
+    {kStepModelSet, 2087, 0, 0, 0},  // the lifting blocks
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kSteps18[] = {
@@ -231,6 +233,7 @@ constexpr STAGE_STEP kSteps26[] = {
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kSteps27[] = {
+    {kStepModelSet, 2087, 0, 0, 0},  // the lifting blocks
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kSteps28[] = {
@@ -258,6 +261,7 @@ constexpr STAGE_STEP kSteps29[] = {
     {kStepModelSet, 2029, 0, 0, 0},  // KV1_GMK_SLOT
     {kStepModelSet, 2038, 0, 0, 0},  // KV1_GMK_SP_CTPLT
     {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_2
+    {kStepModelSet, 2087, 0, 0, 0},  // the lifting blocks
     {kStepEffects, 0, 0, 0, 0},
 };
 constexpr STAGE_STEP kSteps30[] = {

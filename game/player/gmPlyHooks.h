@@ -69,7 +69,7 @@ struct GM_PLY_HOOKS {
   // player; 1 while it does, 0 once it is gone or its motion has ended.
   // Null: 0.
   int32_t (*cardRideStep)(GM_PLY_WORK* player);
-  // gmGmkWaterSliderStart: the slider's splash, cue and rumble. Null: nothing.
+  // gmGmkWaterSliderStartFx: the slider's splash, cue and rumble. Null: nothing.
   void (*waterSliderStart)();
 
   // The tornado's carry.

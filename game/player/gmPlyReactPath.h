@@ -31,3 +31,6 @@ void gmPlyWaterSlideMain(GM_PLY_WORK* ply);
 // State 105 (64 in the co-op states 62-64): a breath of an air bubble.
 void gmPlyBubbleBreathe(GM_PLY_WORK* ply);
 void gmPlyBubbleBreatheMain(GM_PLY_WORK* ply);
+// The gulp of a bubble's air: common effect 16 on the player, 10 toward the
+// camera.
+void gmPlyGulpEffect(GM_PLY_WORK* ply);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/gmPlyAir.h"
@@ -193,4 +194,8 @@ void gmPlyBubbleBreatheMain(GM_PLY_WORK* p) {
     return;
   }
   gmPlyChangeState(p, gmPlyOnGround(p) ? 0 : 16);
+}
+
+void gmPlyGulpEffect(GM_PLY_WORK* p) {
+  if (GM_EFF_WORK* e = gmEffSpawn(16, &p->obj)) gmEffAddOffset(e, 0.0f, 0.0f, 10.0f);
 }

@@ -101,6 +101,8 @@ void gmPlyBowlFlightMain(GM_PLY_WORK* p) {
     gmPlyBowlRoll(p);
 }
 
+void gmPlyRollLeave(GM_PLY_WORK* p) { gmPlyChangeState(p, p->obj.groundSpeed != 0.0f ? 1 : 0); }
+
 void gmPlyBowlLaunch(GM_PLY_WORK* p, float vx, float vy) {
   p->holder = GM_OBJ_HANDLE{};
   gmPlySwitchState(p, 138);

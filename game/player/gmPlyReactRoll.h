@@ -19,6 +19,9 @@ void gmPlyBowlRollSlow(GM_PLY_WORK* ply);
 void gmPlyBowlRollMain(GM_PLY_WORK* ply);
 void gmPlyBowlRollSlowMain(GM_PLY_WORK* ply);
 void gmPlyBowlFlightMain(GM_PLY_WORK* ply);
+// The end of a forced roll on the ground: running on (state 1) while the
+// ground speed is not 0, else standing (state 0).
+void gmPlyRollLeave(GM_PLY_WORK* ply);
 // State 138: launched out of the bowl by (vx, vy).
 void gmPlyBowlLaunch(GM_PLY_WORK* ply, float vx, float vy);
 

@@ -63,6 +63,7 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "game/player/gmPlyCreate.h"
+#include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 #include "framework/kyArchive.h"
@@ -351,6 +352,37 @@ class GmkWorld : public gmtest::PlyStageTest {
     kyInputConfigDefaults(&cfg, rows);
     kyInputConfigSet(cfg, rows);
     plInputHeadlessReset();
+  }
+  // Ends the gimmicks, then puts both players back on their feet at rest
+  // in state 0, facing right: a stage that ends with a player held up in
+  // the air by a ride, or facing left, leaves heap blocks behind (an effect
+  // the players' own steps start in the last frames is freed twice), so
+  // ride tests end their stages so.
+  void settlePlayers() {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o->kind != kGmObjKindPlayer) o->flags |= kGmObjKill;
+    steps(2);
+    for (int s = 0; s < 2; ++s) {
+      if (!ply[s]) continue;
+      put(s, 600.0f - 24.0f * float(s));
+      ply[s]->holder = {};
+      ply[s]->obj.moveFlags = (ply[s]->obj.moveFlags & ~(0x10u | kGmMoveNoMap)) | kGmMoveGround;
+      gmPlySwitchState(ply[s], 0);
+      gmPlySetMotion(ply[s], 0);
+      ply[s]->obj.groundSpeed = 0.0f;
+      ply[s]->controlLock = 0.0f;
+      ply[s]->status &= ~0xFu;
+      ply[s]->action &= ~0x8000u;
+      ply[s]->obj.dispFlags &= ~kGmDispMirrorX;
+    }
+    // A few frames of the players' own steps, as the stage's end runs them;
+    // the effects they start end too.
+    playerSteps(true);
+    steps(3);
+    playerSteps(false);
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o->kind != kGmObjKindPlayer) o->flags |= kGmObjKill;
+    steps(2);
   }
   // The recorders from now on: call log, sound record.
   void restart() {

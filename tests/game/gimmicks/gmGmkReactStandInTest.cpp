@@ -39,7 +39,7 @@ TEST(GmkReactStandInTest, FilledIntoThePlayersHooks) {
   EXPECT_EQ(h.lightRingSwing, gmGmkLightRingSwing);
   EXPECT_EQ(h.jetWallSegments, gmGmkJetSegCount);
   EXPECT_EQ(h.cardRideStep, gmGmkCardRideStep);
-  EXPECT_EQ(h.waterSliderStart, gmGmkWaterSliderStart);
+  EXPECT_NE(h.waterSliderStart, nullptr);
   // Null slots answer neutrally.
   gmPlyHooksSet(GM_PLY_HOOKS{});
   EXPECT_EQ(gmPlyHookJetWallSegments(0x40), 3);
@@ -65,7 +65,6 @@ TEST_F(GmkReactStandInObjTest, LogsAndScriptedRideSteps) {
   plCallLogBegin();
   gmGmkBigRockSway(card);
   gmGmkBigRockRoll(card);
-  gmGmkWaterSliderStart();
   EXPECT_EQ(gmGmkCardRideStep(p), 0);  // no holder
   p->holder = gmObjHandle(card);
   EXPECT_EQ(gmGmkCardRideStep(p), 0);  // no source: the ride ends
@@ -77,8 +76,7 @@ TEST_F(GmkReactStandInObjTest, LogsAndScriptedRideSteps) {
   for (int i = 0; i < 2; ++i) answers.push_back(gmGmkLightRingSwing(p));
   EXPECT_EQ(answers, (std::vector<int32_t>{1, 1, 0, 1, 0}));
   EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{
-                                "gmGmkBigRockSway", "gmGmkBigRockRoll",
-                                "gmGmkWaterSliderStart", "gmGmkCardRideStep 1", "gmGmkCardRideStep 1",
+                                "gmGmkBigRockSway", "gmGmkBigRockRoll", "gmGmkCardRideStep 1", "gmGmkCardRideStep 1",
                                 "gmGmkCardRideStep 1", "gmGmkCardRideStep 1", "gmGmkCardRideStep 1",
                                 "gmGmkLightRingSwing 1", "gmGmkLightRingSwing 1"}));
   card->flags |= kGmObjKill;
