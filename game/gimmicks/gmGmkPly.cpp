@@ -76,6 +76,9 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.rollForceSlow = gmPlyBowlRollSlow;
   e.rollLeave = gmPlyRollLeave;
   e.rollLeaveAir = gmPlyBowlLaunch;
+  e.flipFacing = gmPlyFlipFacing;
+  e.rotaryHop = gmPlyRotarySwitchJump;
+  e.rideWheel = gmPlyGearRide;
   return e;
 }
 
@@ -131,5 +134,8 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.rollForceSlow, d.rollForceSlow);
   gmkPlyTake(e.rollLeave, d.rollLeave);
   gmkPlyTake(e.rollLeaveAir, d.rollLeaveAir);
+  gmkPlyTake(e.flipFacing, d.flipFacing);
+  gmkPlyTake(e.rotaryHop, d.rotaryHop);
+  gmkPlyTake(e.rideWheel, d.rideWheel);
   gGmkPlyEntries = e;
 }

@@ -105,6 +105,13 @@ struct GM_GMK_PLY {
   void (*rollForceSlow)(GM_PLY_WORK* ply);
   void (*rollLeave)(GM_PLY_WORK* ply);
   void (*rollLeaveAir)(GM_PLY_WORK* ply, float vx, float vy);
+
+  // The rotary switch, the gear wheel: facing turned the other way; the hop
+  // off a finished handle (state 17, launched with (0, vy), the ball motion
+  // 39 looping); state 126 on the wheel's top, cameraFlag moving the camera.
+  void (*flipFacing)(GM_PLY_WORK* ply);
+  void (*rotaryHop)(GM_PLY_WORK* ply, float vy);
+  void (*rideWheel)(GM_PLY_WORK* ply, GM_OBJ_WORK* wheel, int32_t cameraFlag);
 };
 
 // The table in force.

@@ -30,6 +30,8 @@
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkRiseSpike.h"
 #include "game/gimmicks/gmGmkRollArea.h"
+#include "game/gimmicks/gmGmkRotaryBlock.h"
+#include "game/gimmicks/gmGmkRotarySwitch.h"
 #include "game/gimmicks/gmGmkRope.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSlot.h"
@@ -340,6 +342,10 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkWallAreaType, gmGmkWallAreaCreate, 0},
     {kGmGmkRollAreaStartType, gmGmkRollAreaStartCreate, 0},
     {kGmGmkRollAreaEndType, gmGmkRollAreaEndCreate, 0},
+    // The rotary switch and what its switches drive.
+    {kGmGmkRotarySwitchType, gmGmkRotarySwitchCreate, 0},
+    {kGmGmkRotaryBaseType, gmGmkRotaryBaseCreate, 0},
+    {kGmGmkRotaryBlockType, gmGmkRotaryBlockCreate, 0},
 };
 
 }  // namespace

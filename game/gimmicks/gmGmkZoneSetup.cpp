@@ -3,6 +3,7 @@
 #include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
+#include "game/gimmicks/gmGmkRotarySwitch.h"
 
 int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
   if (n != 0) return 0;
@@ -15,7 +16,12 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
     return 1;
   }
   if (part == 2 && stage == 0) {
-    if (!release) gmGmkPstandLinksClear();
+    if (release) {
+      gmGmkRotarySwitchRelease();
+    } else {
+      gmGmkPstandLinksClear();
+      gmGmkRotarySwitchBuild();
+    }
     return 1;
   }
   if (part == 2 && stage == 5) {

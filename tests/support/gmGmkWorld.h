@@ -239,6 +239,19 @@ inline GM_GMK_PLY gmkRecordingPly() {
     p->state = 143;
     p->holder = gmObjHandle(wall);
   };
+  e.flipFacing = [](GM_PLY_WORK* p) {
+    gmkPlyLine("flipFacing", p);
+    p->obj.dispFlags ^= kGmDispMirrorX;
+  };
+  e.rotaryHop = [](GM_PLY_WORK* p, float vy) {
+    gmkPlyLine("rotaryHop", p, gmkFmt(vy));
+    p->state = 17;
+  };
+  e.rideWheel = [](GM_PLY_WORK* p, GM_OBJ_WORK* wheel, int32_t cameraFlag) {
+    gmkPlyLine("rideWheel", p, std::to_string(cameraFlag));
+    p->state = 126;
+    p->holder = gmObjHandle(wheel);
+  };
   return e;
 }
 
