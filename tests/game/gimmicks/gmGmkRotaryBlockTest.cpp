@@ -12,8 +12,8 @@
 namespace gmktest {
 namespace {
 
-constexpr float kBlockX = 1000.0f;
-constexpr float kBlockY = 1000.0f;
+constexpr float kRotBlockX = 1000.0f;
+constexpr float kRotBlockY = 1000.0f;
 
 class GmkRotaryBlockTest : public GmkWorld {
  protected:
@@ -22,8 +22,8 @@ class GmkRotaryBlockTest : public GmkWorld {
     begin(0);
   }
   GM_GMK_ROTARY_BLOCK* make(uint16_t flags, uint8_t number, uint8_t k, uint8_t across, uint8_t upDown,
-                            float x = kBlockX) {
-    GM_OBJ_WORK* o = spawn(GmkRec{.type = kGmGmkRotaryBlockType, .x = x, .y = kBlockY, .flags = flags,
+                            float x = kRotBlockX) {
+    GM_OBJ_WORK* o = spawn(GmkRec{.type = kGmGmkRotaryBlockType, .x = x, .y = kRotBlockY, .flags = flags,
                                   .p = {number, k, across, upDown}});
     return o ? gmGmkWork<GM_GMK_ROTARY_BLOCK>(o) : nullptr;
   }
@@ -37,29 +37,29 @@ TEST_F(GmkRotaryBlockTest, MovesRightPausesThenMovesUp) {
   ASSERT_NE(w, nullptr);
   GM_OBJ_WORK* o = &w->so.obj;
   steps(5);
-  EXPECT_EQ(o->pos.x, kBlockX);  // waits for its switch
+  EXPECT_EQ(o->pos.x, kRotBlockX);  // waits for its switch
   switchOn(9);
   step();  // sees the switch: the move starts next frame
   step();
-  EXPECT_EQ(o->pos.x, kBlockX + 2.0f);
+  EXPECT_EQ(o->pos.x, kRotBlockX + 2.0f);
   EXPECT_EQ(o->moveDisp.x, 2.0f);
   steps(30);
-  EXPECT_EQ(o->pos.x, kBlockX + 62.0f);
+  EXPECT_EQ(o->pos.x, kRotBlockX + 62.0f);
   step();  // arrives: snapped, then the 20-frame pause
-  EXPECT_EQ(o->pos.x, kBlockX + 64.0f);
+  EXPECT_EQ(o->pos.x, kRotBlockX + 64.0f);
   EXPECT_EQ(o->moveDisp.x, 0.0f);
   steps(20);
-  EXPECT_EQ(o->pos.y, kBlockY);
+  EXPECT_EQ(o->pos.y, kRotBlockY);
   step();
   // Moving up, the riders are handed twice the frame's movement.
-  EXPECT_EQ(o->pos.y, kBlockY - 4.0f);
+  EXPECT_EQ(o->pos.y, kRotBlockY - 4.0f);
   EXPECT_EQ(o->moveDisp.y, -8.0f);
   steps(7);
-  EXPECT_EQ(o->pos.y, kBlockY - 32.0f);
+  EXPECT_EQ(o->pos.y, kRotBlockY - 32.0f);
   EXPECT_EQ(w->state, nullptr);
   steps(5);
-  EXPECT_EQ(o->pos.x, kBlockX + 64.0f);
-  EXPECT_EQ(o->pos.y, kBlockY - 32.0f);
+  EXPECT_EQ(o->pos.x, kRotBlockX + 64.0f);
+  EXPECT_EQ(o->pos.y, kRotBlockY - 32.0f);
 }
 
 TEST_F(GmkRotaryBlockTest, MadeWithItsSwitchOnStandsAtItsEndAndNeverMoves) {
@@ -69,11 +69,11 @@ TEST_F(GmkRotaryBlockTest, MadeWithItsSwitchOnStandsAtItsEndAndNeverMoves) {
   ASSERT_NE(w, nullptr);
   GM_OBJ_WORK* o = &w->so.obj;
   EXPECT_EQ(w->number, 63);
-  EXPECT_EQ(o->pos.x, kBlockX - 96.0f);
-  EXPECT_EQ(o->pos.y, kBlockY + 64.0f);
+  EXPECT_EQ(o->pos.x, kRotBlockX - 96.0f);
+  EXPECT_EQ(o->pos.y, kRotBlockY + 64.0f);
   steps(10);
-  EXPECT_EQ(o->pos.x, kBlockX - 96.0f);
-  EXPECT_EQ(o->pos.y, kBlockY + 64.0f);
+  EXPECT_EQ(o->pos.x, kRotBlockX - 96.0f);
+  EXPECT_EQ(o->pos.y, kRotBlockY + 64.0f);
   EXPECT_EQ(gmGmkRotaryBlockRumbling(), 0);
   // Its solid: 64 wide, (k + 1) x 64 high, borrowing the shared block shape.
   const GM_SOLID& s = w->so.solid;
@@ -110,7 +110,7 @@ TEST_F(GmkRotaryBlockTest, GrindingStopsAfterHOverNUnitsAndTrailsByWater) {
     int32_t water;
     const char* trail;
   };
-  for (const Case& c : {Case{"dry", kGmNoWater, "eff z 52"}, Case{"under water", int32_t(kBlockY) - 100, "eff z 70"}}) {
+  for (const Case& c : {Case{"dry", kGmNoWater, "eff z 52"}, Case{"under water", int32_t(kRotBlockY) - 100, "eff z 70"}}) {
     SCOPED_TRACE(c.name);
     water(c.water);
     gmGmkSwitchTableClear();
