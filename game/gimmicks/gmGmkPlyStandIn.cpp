@@ -4,6 +4,7 @@
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkReactStandIn.h"
 #include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/gmGmkSwitchWall.h"
 #include "game/gimmicks/gmGmkTornadoStandIn.h"
 #include "game/player/gmPlyHooks.h"
 
@@ -18,6 +19,7 @@ void gmGmkPlyHooksFill(GM_PLY_HOOKS* h) {
   h->scrollShift = gmGmkScrollQuery;
   h->tornadoEventActive = gmGmkTornadoEventActive;
   h->tornadoPairReady = gmGmkTornadoPairReady;
+  h->coopPointFind = gmGmkCoopPointFind;
   gmGmkReactHooksFill(h);
   gmGmkTornadoHooksFill(h);
 }

@@ -40,6 +40,7 @@
 #include "game/gimmicks/gmGmkSpring.h"
 #include "game/gimmicks/gmGmkStopper.h"
 #include "game/gimmicks/gmGmkSwitch.h"
+#include "game/gimmicks/gmGmkSwitchWall.h"
 #include "game/gimmicks/gmGmkTorch.h"
 #include "game/gimmicks/gmGmkWallRun.h"
 #include "game/gimmicks/gmGmkWarning.h"
@@ -346,6 +347,19 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkRotarySwitchType, gmGmkRotarySwitchCreate, 0},
     {kGmGmkRotaryBaseType, gmGmkRotaryBaseCreate, 0},
     {kGmGmkRotaryBlockType, gmGmkRotaryBlockCreate, 0},
+    {249, gmGmkSwitchWallCreate, 0},
+    {250, gmGmkSwitchWallCreate, 0},
+    {251, gmGmkSwitchWallCreate, 0},
+    {252, gmGmkSwitchWallCreate, 0},
+    {253, gmGmkSwitchWallCreate, 0},
+    {254, gmGmkSwitchWallCreate, 0},
+    {255, gmGmkSwitchWallCreate, 0},
+    {256, gmGmkSwitchWallCreate, 0},
+    {257, gmGmkSwitchWallCreate, 0},
+    {258, gmGmkSwitchWallCreate, 0},
+    {259, gmGmkSwitchWallCreate, 0},
+    {260, gmGmkSwitchWallCreate, 0},
+    {kGmGmkCoopPointType, gmGmkCoopPointCreate, 0},
 };
 
 }  // namespace

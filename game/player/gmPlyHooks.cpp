@@ -62,6 +62,10 @@ void gmPlyHookWaterSliderStart() {
   if (plyHooks.waterSliderStart) plyHooks.waterSliderStart();
 }
 
+int gmPlyHookCoopPointFind(int32_t id, float point[2]) {
+  return plyHooks.coopPointFind ? plyHooks.coopPointFind(id, point) : 0;
+}
+
 void gmPlyHookTornadoFollowPlayer() {
   if (plyHooks.tornadoFollowPlayer) plyHooks.tornadoFollowPlayer();
 }

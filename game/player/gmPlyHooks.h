@@ -80,6 +80,10 @@ struct GM_PLY_HOOKS {
   void (*tornadoKeepPlayer)();
   // The tornado status byte (bit 0x80 enables the follow). Null: 0.
   uint8_t (*tornadoStatus)();
+
+  // gmGmkCoopPointFind (id, point): the newest co-op point's position when
+  // its number is id (1), else 0 with point untouched. Null: 0.
+  int (*coopPointFind)(int32_t id, float point[2]);
 };
 
 void gmPlyHooksSet(const GM_PLY_HOOKS& hooks);
@@ -107,6 +111,7 @@ int32_t gmPlyHookLightRingSwing(GM_PLY_WORK* player);
 int32_t gmPlyHookJetWallSegments(uint32_t flags);
 int32_t gmPlyHookCardRideStep(GM_PLY_WORK* player);
 void gmPlyHookWaterSliderStart();
+int gmPlyHookCoopPointFind(int32_t id, float point[2]);
 void gmPlyHookTornadoFollowPlayer();
 void gmPlyHookTornadoKeepPlayer();
 uint8_t gmPlyHookTornadoStatus();

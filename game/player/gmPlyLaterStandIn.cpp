@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyWork.h"
 #include "platform/plCallLog.h"
 
@@ -20,4 +21,4 @@ void gmPlyCameraZoomReset(int follow) { plCallLog("gmPlyCameraZoomReset " + std:
 void gmPlyObjRestartValues() { plCallLog("gmPlyObjRestartValues"); }
 void gmPlyInvincibleSongStop() { plCallLog("gmSoundStopInvincible"); }
 void gmPlyEffRipple(GM_PLY_WORK* p) { plyLaterLog("gmPlyEffRipple", p); }
-int gmPlyDoubleTargetFind(int32_t, float*) { return 0; }
+int gmPlyDoubleTargetFind(int32_t id, float* point) { return gmPlyHookCoopPointFind(id, point); }

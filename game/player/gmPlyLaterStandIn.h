@@ -24,6 +24,6 @@ void gmPlyObjRestartValues();
 void gmPlyInvincibleSongStop();
 // The water check's surface ripple while the head is just out of the water.
 void gmPlyEffRipple(GM_PLY_WORK* ply);
-// The position of the stage's double-move target object of that id into
-// point; 0 (point untouched) while no such object is known.
+// The position of the stage's double-move target object (the co-op point)
+// of that id into point; 0 (point untouched) when there is none of that id.
 int gmPlyDoubleTargetFind(int32_t id, float point[2]);
