@@ -15,6 +15,7 @@
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkFlipper.h"
 #include "game/gimmicks/gmGmkFloatPillar.h"
+#include "game/gimmicks/gmGmkGear.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkItemBox.h"
@@ -360,6 +361,10 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {259, gmGmkSwitchWallCreate, 0},
     {260, gmGmkSwitchWallCreate, 0},
     {kGmGmkCoopPointType, gmGmkCoopPointCreate, 0},
+    // The gears of the earlier campaign's fourth zone.
+    {kGmGmkCogType, gmGmkGearCreate, 0},
+    {kGmGmkGearMarkerType, gmGmkGearMarkerCreate, 0},
+    {kGmGmkBigGearType, gmGmkGearCreate, 0},
 };
 
 }  // namespace

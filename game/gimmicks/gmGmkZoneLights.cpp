@@ -5,12 +5,17 @@
 #include "game/gimmicks/gmGmkCameraLimits.h"
 #include "game/gimmicks/gmGmkCommonStandIn.h"
 #include "game/gimmicks/gmGmkEnv.h"
+#include "game/gimmicks/gmGmkGear.h"
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkSpike.h"
 #include "game/manager/gmGameHooks.h"
 #include "platform/plCallLog.h"
 
 void gmGmkZoneLights(int32_t zone) {
+  if (zone == 9) {
+    gmGmkGearLightSet();
+    return;
+  }
   plCallLog("gmGmkZoneLights " + std::to_string(zone));
 }
 

@@ -1,11 +1,20 @@
 #include "game/gimmicks/gmGmkZoneSetup.h"
 
 #include "game/gimmicks/gmGmkBalance.h"
+#include "game/gimmicks/gmGmkGear.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRotarySwitch.h"
 
 int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
+  if (part == 1 && n == 1 && stage >= 31 && stage <= 33) {
+    if (release) {
+      gmGmkGearRelease();
+    } else {
+      gmGmkGearBuild();
+    }
+    return 1;
+  }
   if (n != 0) return 0;
   if (part == 1 && stage == 1) {
     if (release) {
