@@ -6,6 +6,7 @@
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/gmGmkCandleStick.h"
 #include "game/gimmicks/gmGmkCannon.h"
 #include "game/gimmicks/gmGmkCapsule.h"
 #include "game/gimmicks/gmGmkCatapult.h"
@@ -365,6 +366,12 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkCogType, gmGmkGearCreate, 0},
     {kGmGmkGearMarkerType, gmGmkGearMarkerCreate, 0},
     {kGmGmkBigGearType, gmGmkGearCreate, 0},
+    // The candles and lamps of the dark stage.
+    {kGmGmkCandleStickType, gmGmkCandleStickCreate, 0},
+    {kGmGmkCandleResetType, gmGmkCandleStickTriggerCreate, 0},
+    {kGmGmkLampSwitchType, gmGmkCandleStickTriggerCreate, 0},
+    {kGmGmkLampAreaType, gmGmkLampAreaCreate, 0},
+    {kGmGmkLightSwitchType, gmGmkCandleStickTriggerCreate, 0},
 };
 
 }  // namespace
