@@ -6,6 +6,7 @@
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/gmGmkCandle.h"
 #include "game/gimmicks/gmGmkCandleStick.h"
 #include "game/gimmicks/gmGmkCannon.h"
 #include "game/gimmicks/gmGmkCapsule.h"
@@ -372,6 +373,7 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkLampSwitchType, gmGmkCandleStickTriggerCreate, 0},
     {kGmGmkLampAreaType, gmGmkLampAreaCreate, 0},
     {kGmGmkLightSwitchType, gmGmkCandleStickTriggerCreate, 0},
+    {kGmGmkCandleType, gmGmkCandleCreate, 0},
 };
 
 }  // namespace
