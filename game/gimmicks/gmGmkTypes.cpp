@@ -2,6 +2,7 @@
 
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkBalance.h"
+#include "game/gimmicks/gmGmkBossMarker.h"
 #include "game/gimmicks/gmGmkBridge.h"
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
@@ -10,6 +11,7 @@
 #include "game/gimmicks/gmGmkCapsule.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
+#include "game/gimmicks/gmGmkCrusher.h"
 #include "game/gimmicks/gmGmkDashPanel.h"
 #include "game/gimmicks/gmGmkEnv.h"
 #include "game/gimmicks/gmGmkEscort.h"
@@ -42,6 +44,7 @@
 #include "game/gimmicks/gmGmkWallRun.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/gimmicks/gmGmkWaterSlider.h"
+#include "game/gimmicks/gmGmkZoomArea.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {
@@ -74,6 +77,25 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkCatapultType, gmGmkCatapultCreate, 0},
     {kGmGmkCatapultType + 1, gmGmkCatapultRightCreate, 0},
     {kGmGmkCatapultType + 2, gmGmkCatapultLeftCreate, 0},
+    // The crusher arena: controller, crushers of the four sides, gates.
+    {kGmGmkCrusherArenaType, gmGmkCrusherArenaCreate, 0},
+    {361, gmGmkCrusherCreate, 0},
+    {362, gmGmkCrusherCreate, 0},
+    {363, gmGmkCrusherCreate, 0},
+    {364, gmGmkCrusherCreate, 0},
+    {kGmGmkCrusherGateType, gmGmkCrusherGateCreate, 0},
+    // The boss path, trigger and position markers.
+    {kGmGmkBossPathMarkerType, gmGmkBossPathMarkerCreate, 0},
+    {kGmGmkBossTriggerType, gmGmkBossTriggerCreate, 0},
+    {kGmGmkBossMarkerType, gmGmkBossMarkerCreate, 0},
+    // Camera zoom areas, resets and their record.
+    {577, gmGmkZoomAreaCreate, 0},
+    {578, gmGmkZoomAreaCreate, 0},
+    {579, gmGmkZoomAreaCreate, 0},
+    {580, gmGmkZoomAreaCreate, 0},
+    {581, gmGmkZoomAreaCreate, 0},
+    {582, gmGmkZoomAreaCreate, 0},
+    {kGmGmkZoomMgrType, gmGmkZoomAreaMgrCreate, 0},
     // The shared kinds.
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
     // The first two zones' mechanisms: jet walls and their plugs and jets,
