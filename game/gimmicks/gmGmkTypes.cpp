@@ -25,6 +25,7 @@
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkLiftBlock.h"
+#include "game/gimmicks/gmGmkNetCam.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
 #include "game/gimmicks/gmGmkRail.h"
@@ -96,6 +97,24 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {581, gmGmkZoomAreaCreate, 0},
     {582, gmGmkZoomAreaCreate, 0},
     {kGmGmkZoomMgrType, gmGmkZoomAreaMgrCreate, 0},
+    // Online camera-direction areas and their manager.
+    {kGmGmkNetCamMgrType, gmGmkNetCamMgrCreate, 0},
+    {661, gmGmkNetCamAreaCreate, 0},
+    {662, gmGmkNetCamAreaCreate, 0},
+    {663, gmGmkNetCamAreaCreate, 0},
+    {664, gmGmkNetCamAreaCreate, 0},
+    {665, gmGmkNetCamAreaCreate, 0},
+    {666, gmGmkNetCamAreaCreate, 0},
+    {667, gmGmkNetCamAreaCreate, 0},
+    {668, gmGmkNetCamAreaCreate, 0},
+    {711, gmGmkNetCamAreaCreate, 0},
+    {712, gmGmkNetCamAreaCreate, 0},
+    {713, gmGmkNetCamAreaCreate, 0},
+    {714, gmGmkNetCamAreaCreate, 0},
+    {715, gmGmkNetCamAreaCreate, 0},
+    {716, gmGmkNetCamAreaCreate, 0},
+    {717, gmGmkNetCamAreaCreate, 0},
+    {718, gmGmkNetCamAreaCreate, 0},
     // The shared kinds.
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
     // The first two zones' mechanisms: jet walls and their plugs and jets,

@@ -103,7 +103,9 @@ TEST_F(GmkZoomAreaTest, ALeftLineCrossedInwardWithinItsSpanAppliesTheZoom) {
     put(0, kZoneX, c.y);  // onto the line counts as crossed
     steps(2);
     EXPECT_EQ(applied(), c.zoomed);
-    if (c.zoomed) EXPECT_FLOAT_EQ(gmCameraMgr.rangeTargetUpper, 1.5f);
+    if (c.zoomed) {
+      EXPECT_FLOAT_EQ(gmCameraMgr.rangeTargetUpper, 1.5f);
+    }
     kill(gmObjHandle(o));
   }
 }
