@@ -34,6 +34,7 @@
 #include "game/gimmicks/gmGmkRiseSpike.h"
 #include "game/gimmicks/gmGmkRollArea.h"
 #include "game/gimmicks/gmGmkRope.h"
+#include "game/gimmicks/gmGmkRoute.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkSpear.h"
@@ -115,6 +116,8 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {716, gmGmkNetCamAreaCreate, 0},
     {717, gmGmkNetCamAreaCreate, 0},
     {718, gmGmkNetCamAreaCreate, 0},
+    // The route builder of the rival race (its points make no object).
+    {kGmGmkRouteType, gmGmkRouteCreate, 0},
     // The shared kinds.
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
     // The first two zones' mechanisms: jet walls and their plugs and jets,
