@@ -1,6 +1,8 @@
 #include "game/gimmicks/gmGmkPly.h"
 
+#include "framework/kyStreak.h"
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyMotion.h"
@@ -76,6 +78,12 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.rollForceSlow = gmPlyBowlRollSlow;
   e.rollLeave = gmPlyRollLeave;
   e.rollLeaveAir = gmPlyBowlLaunch;
+  e.placeAt = gmPlyPlaceAt;
+  e.cartExit = gmPlyCartRideEnd;
+  e.particleBurst = [](int32_t kind) {
+    KY_STREAK_DESC desc{};
+    gmPlyParticleBurst(kind, &desc);
+  };
   return e;
 }
 
@@ -127,6 +135,9 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.wallEnter, d.wallEnter);
   gmkPlyTake(e.wallRun, d.wallRun);
   gmkPlyTake(e.wallLeave, d.wallLeave);
+  gmkPlyTake(e.placeAt, d.placeAt);
+  gmkPlyTake(e.cartExit, d.cartExit);
+  gmkPlyTake(e.particleBurst, d.particleBurst);
   gmkPlyTake(e.rollForce, d.rollForce);
   gmkPlyTake(e.rollForceSlow, d.rollForceSlow);
   gmkPlyTake(e.rollLeave, d.rollLeave);

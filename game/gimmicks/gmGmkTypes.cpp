@@ -18,6 +18,7 @@
 #include "game/gimmicks/gmGmkFlipper.h"
 #include "game/gimmicks/gmGmkFloatPillar.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
+#include "game/gimmicks/gmGmkGiantRing.h"
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkItemBox.h"
 #include "game/gimmicks/gmGmkJet.h"
@@ -118,6 +119,9 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {718, gmGmkNetCamAreaCreate, 0},
     // The route builder of the rival race (its points make no object).
     {kGmGmkRouteType, gmGmkRouteCreate, 0},
+    // The giant ring.
+    {kGmGmkGiantRingType, gmGmkGiantRingCreate, 0},
+    {kGmGmkGiantRingType2, gmGmkGiantRingCreate, 0},
     // The shared kinds.
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
     // The first two zones' mechanisms: jet walls and their plugs and jets,
