@@ -4,6 +4,7 @@
 
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/manager/gmGameHooks.h"
+#include "online/gmNetProgressRing.h"
 #include "online/gmNetStandIn.h"
 #include "platform/plCallLog.h"
 #include "shell/gsUser.h"
@@ -52,7 +53,10 @@ void gmNetProgressSetClear(int32_t stage) {
 
 void aoTrophyEvent(int32_t event) { plCallLog("aoTrophyEvent " + std::to_string(event)); }
 
-void aoGmkHooksFill(GM_GMK_HOOKS* h) { h->trophyEvent = aoTrophyEvent; }
+void aoGmkHooksFill(GM_GMK_HOOKS* h) {
+  h->trophyEvent = aoTrophyEvent;
+  h->netProgressRingAllowed = gmNetProgressRingAllowed;
+}
 
 void aoResultHooksFill(GM_GAME_HOOKS* h) {
   h->trophyEvent = aoTrophyEvent;

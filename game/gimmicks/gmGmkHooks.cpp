@@ -26,3 +26,6 @@ int32_t gmGmkHookBossPartHitPoints(int32_t id) {
   return gGmkHooks.bossPartHitPoints ? gGmkHooks.bossPartHitPoints(id) : -1;
 }
 GM_OBJ_WORK* gmGmkHookRivalFightObj() { return gGmkHooks.rivalFightObj ? gGmkHooks.rivalFightObj() : nullptr; }
+void gmGmkHookBossFinalSetFlags(GM_OBJ_WORK* boss, uint32_t bits) {
+  if (gGmkHooks.bossFinalSetFlags) gGmkHooks.bossFinalSetFlags(boss, bits);
+}

@@ -38,6 +38,9 @@ struct GM_GMK_HOOKS {
   int32_t (*bossPartHitPoints)(int32_t id);
   // The zone-2 rival fight controller (type 437) while it exists. Null: none.
   GM_OBJ_WORK* (*rivalFightObj)();
+  // Sets bits of the own flag word of the boss of type 55 (`boss`, an enemy
+  // whose record has type 55). Null: nothing.
+  void (*bossFinalSetFlags)(GM_OBJ_WORK* boss, uint32_t bits);
 };
 
 void gmGmkHooksSet(const GM_GMK_HOOKS& hooks);
@@ -53,3 +56,4 @@ uint32_t gmGmkHookSsCourseStatus();
 void gmGmkHookSsCourseSetBits(uint32_t bits);
 int32_t gmGmkHookBossPartHitPoints(int32_t id);
 GM_OBJ_WORK* gmGmkHookRivalFightObj();
+void gmGmkHookBossFinalSetFlags(GM_OBJ_WORK* boss, uint32_t bits);

@@ -1,6 +1,8 @@
 #include "game/gimmicks/gmGmkPly.h"
 
+#include "framework/kyStreak.h"
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyMotion.h"
@@ -79,6 +81,12 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.flipFacing = gmPlyFlipFacing;
   e.rotaryHop = gmPlyRotarySwitchJump;
   e.rideWheel = gmPlyGearRide;
+  e.placeAt = gmPlyPlaceAt;
+  e.cartExit = gmPlyCartRideEnd;
+  e.particleBurst = [](int32_t kind) {
+    KY_STREAK_DESC desc{};
+    gmPlyParticleBurst(kind, &desc);
+  };
   return e;
 }
 
@@ -130,6 +138,9 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.wallEnter, d.wallEnter);
   gmkPlyTake(e.wallRun, d.wallRun);
   gmkPlyTake(e.wallLeave, d.wallLeave);
+  gmkPlyTake(e.placeAt, d.placeAt);
+  gmkPlyTake(e.cartExit, d.cartExit);
+  gmkPlyTake(e.particleBurst, d.particleBurst);
   gmkPlyTake(e.rollForce, d.rollForce);
   gmkPlyTake(e.rollForceSlow, d.rollForceSlow);
   gmkPlyTake(e.rollLeave, d.rollLeave);

@@ -112,6 +112,13 @@ struct GM_GMK_PLY {
   void (*flipFacing)(GM_PLY_WORK* ply);
   void (*rotaryHop)(GM_PLY_WORK* ply, float vy);
   void (*rideWheel)(GM_PLY_WORK* ply, GM_OBJ_WORK* wheel, int32_t cameraFlag);
+  // The giant ring.
+  // State 131: pinned at (x, y); unless noStatus, stage status bit 0x4000.
+  void (*placeAt)(GM_PLY_WORK* ply, int noStatus, float x, float y);
+  // Off the cart (back to the normal form).
+  void (*cartExit)(GM_PLY_WORK* ply);
+  // A particle burst of kind 0 to 5 from a zeroed streak descriptor.
+  void (*particleBurst)(int32_t kind);
 };
 
 // The table in force.

@@ -2,6 +2,7 @@
 
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkBalance.h"
+#include "game/gimmicks/gmGmkBossMarker.h"
 #include "game/gimmicks/gmGmkBridge.h"
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
@@ -12,6 +13,7 @@
 #include "game/gimmicks/gmGmkCapsule.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
+#include "game/gimmicks/gmGmkCrusher.h"
 #include "game/gimmicks/gmGmkDashPanel.h"
 #include "game/gimmicks/gmGmkEnv.h"
 #include "game/gimmicks/gmGmkEscort.h"
@@ -19,6 +21,7 @@
 #include "game/gimmicks/gmGmkFloatPillar.h"
 #include "game/gimmicks/gmGmkGear.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
+#include "game/gimmicks/gmGmkGiantRing.h"
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkItemBox.h"
 #include "game/gimmicks/gmGmkJet.h"
@@ -26,6 +29,7 @@
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkLiftBlock.h"
+#include "game/gimmicks/gmGmkNetCam.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
 #include "game/gimmicks/gmGmkRail.h"
@@ -36,6 +40,7 @@
 #include "game/gimmicks/gmGmkRotaryBlock.h"
 #include "game/gimmicks/gmGmkRotarySwitch.h"
 #include "game/gimmicks/gmGmkRope.h"
+#include "game/gimmicks/gmGmkRoute.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkSpear.h"
@@ -48,6 +53,7 @@
 #include "game/gimmicks/gmGmkWallRun.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/gimmicks/gmGmkWaterSlider.h"
+#include "game/gimmicks/gmGmkZoomArea.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {
@@ -80,6 +86,48 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkCatapultType, gmGmkCatapultCreate, 0},
     {kGmGmkCatapultType + 1, gmGmkCatapultRightCreate, 0},
     {kGmGmkCatapultType + 2, gmGmkCatapultLeftCreate, 0},
+    // The crusher arena: controller, crushers of the four sides, gates.
+    {kGmGmkCrusherArenaType, gmGmkCrusherArenaCreate, 0},
+    {361, gmGmkCrusherCreate, 0},
+    {362, gmGmkCrusherCreate, 0},
+    {363, gmGmkCrusherCreate, 0},
+    {364, gmGmkCrusherCreate, 0},
+    {kGmGmkCrusherGateType, gmGmkCrusherGateCreate, 0},
+    // The boss path, trigger and position markers.
+    {kGmGmkBossPathMarkerType, gmGmkBossPathMarkerCreate, 0},
+    {kGmGmkBossTriggerType, gmGmkBossTriggerCreate, 0},
+    {kGmGmkBossMarkerType, gmGmkBossMarkerCreate, 0},
+    // Camera zoom areas, resets and their record.
+    {577, gmGmkZoomAreaCreate, 0},
+    {578, gmGmkZoomAreaCreate, 0},
+    {579, gmGmkZoomAreaCreate, 0},
+    {580, gmGmkZoomAreaCreate, 0},
+    {581, gmGmkZoomAreaCreate, 0},
+    {582, gmGmkZoomAreaCreate, 0},
+    {kGmGmkZoomMgrType, gmGmkZoomAreaMgrCreate, 0},
+    // Online camera-direction areas and their manager.
+    {kGmGmkNetCamMgrType, gmGmkNetCamMgrCreate, 0},
+    {661, gmGmkNetCamAreaCreate, 0},
+    {662, gmGmkNetCamAreaCreate, 0},
+    {663, gmGmkNetCamAreaCreate, 0},
+    {664, gmGmkNetCamAreaCreate, 0},
+    {665, gmGmkNetCamAreaCreate, 0},
+    {666, gmGmkNetCamAreaCreate, 0},
+    {667, gmGmkNetCamAreaCreate, 0},
+    {668, gmGmkNetCamAreaCreate, 0},
+    {711, gmGmkNetCamAreaCreate, 0},
+    {712, gmGmkNetCamAreaCreate, 0},
+    {713, gmGmkNetCamAreaCreate, 0},
+    {714, gmGmkNetCamAreaCreate, 0},
+    {715, gmGmkNetCamAreaCreate, 0},
+    {716, gmGmkNetCamAreaCreate, 0},
+    {717, gmGmkNetCamAreaCreate, 0},
+    {718, gmGmkNetCamAreaCreate, 0},
+    // The route builder of the rival race (its points make no object).
+    {kGmGmkRouteType, gmGmkRouteCreate, 0},
+    // The giant ring.
+    {kGmGmkGiantRingType, gmGmkGiantRingCreate, 0},
+    {kGmGmkGiantRingType2, gmGmkGiantRingCreate, 0},
     // The shared kinds.
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
     // The first two zones' mechanisms: jet walls and their plugs and jets,

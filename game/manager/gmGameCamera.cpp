@@ -19,6 +19,7 @@
 
 GM_CAMERA_MGR gmCameraMgr = {};
 GM_CAMERA_SHAKE gmCameraShakeState = {};
+int32_t gmCameraLeadSlot = -1;
 GM_CAMERA_PIXELS gmCameraPixelView = {1280, 720};
 GM_CAMERA_PIXELS gmCameraPixelViewWide = {1280, 720};
 

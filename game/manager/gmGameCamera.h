@@ -54,6 +54,9 @@ struct GM_CAMERA_PIXELS {
 
 extern GM_CAMERA_MGR gmCameraMgr;
 extern GM_CAMERA_SHAKE gmCameraShakeState;
+// The slot of the player ahead along the course order in online play (0 or
+// 1), or -1 for none; written by the online camera-direction areas.
+extern int32_t gmCameraLeadSlot;
 // The pixel view and the widescreen one (used with game flag 0x20000).
 extern GM_CAMERA_PIXELS gmCameraPixelView;
 extern GM_CAMERA_PIXELS gmCameraPixelViewWide;

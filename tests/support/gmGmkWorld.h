@@ -234,6 +234,17 @@ inline GM_GMK_PLY gmkRecordingPly() {
     p->state = 128;
   };
   e.rebound = [](GM_PLY_WORK* p) { gmkPlyLine("rebound", p); };
+  e.placeAt = [](GM_PLY_WORK* p, int noStatus, float x, float y) {
+    gmkPlyLine("placeAt", p, std::to_string(noStatus) + " " + gmkFmt(x) + " " + gmkFmt(y));
+    p->state = 131;
+    p->obj.pos.x = x;
+    p->obj.pos.y = y;
+  };
+  e.cartExit = [](GM_PLY_WORK* p) {
+    gmkPlyLine("cartExit", p);
+    p->status &= ~0x40000u;
+  };
+  e.particleBurst = [](int32_t kind) { plCallLog("ply particleBurst " + std::to_string(kind)); };
   e.jetCatch = [](GM_PLY_WORK* p, GM_OBJ_WORK* wall) {
     gmkPlyLine("jetCatch", p);
     p->state = 143;
