@@ -1,10 +1,13 @@
 #include "game/gimmicks/gmGmkPly.h"
 
+#include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyReact.h"
+#include "game/player/gmPlyReactBoard.h"
 #include "game/player/gmPlyReactCarry.h"
 #include "game/player/gmPlyReactCatch.h"
 #include "game/player/gmPlyReactJet.h"
@@ -76,6 +79,11 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.rollForceSlow = gmPlyBowlRollSlow;
   e.rollLeave = gmPlyRollLeave;
   e.rollLeaveAir = gmPlyBowlLaunch;
+  e.oilSlide = gmPlyOilSlide;
+  e.slideSparks = [](GM_PLY_WORK* ply) { gmPlyEffReaction3(ply); };
+  e.land = [](GM_PLY_WORK* ply) { gmPlyLand(ply, 0); };
+  e.sinkFormEnter = gmPlyEnterSlowMode;
+  e.sinkFormLeave = gmPlyLeaveSlowMode;
   return e;
 }
 
@@ -131,5 +139,10 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.rollForceSlow, d.rollForceSlow);
   gmkPlyTake(e.rollLeave, d.rollLeave);
   gmkPlyTake(e.rollLeaveAir, d.rollLeaveAir);
+  gmkPlyTake(e.oilSlide, d.oilSlide);
+  gmkPlyTake(e.slideSparks, d.slideSparks);
+  gmkPlyTake(e.land, d.land);
+  gmkPlyTake(e.sinkFormEnter, d.sinkFormEnter);
+  gmkPlyTake(e.sinkFormLeave, d.sinkFormLeave);
   gGmkPlyEntries = e;
 }

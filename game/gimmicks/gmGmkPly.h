@@ -105,6 +105,16 @@ struct GM_GMK_PLY {
   void (*rollForceSlow)(GM_PLY_WORK* ply);
   void (*rollLeave)(GM_PLY_WORK* ply);
   void (*rollLeaveAir)(GM_PLY_WORK* ply, float vx, float vy);
+
+  // The oil chutes: state 160 held by the chute at `speed`; the sparks of
+  // sliding alone (a co-op linked lead).
+  void (*oilSlide)(GM_PLY_WORK* ply, GM_OBJ_WORK* chute, float speed);
+  void (*slideSparks)(GM_PLY_WORK* ply);
+  // The quicksand: on the ground at once (air flags cleared); into and out
+  // of the bogged-down form (the slow form variants).
+  void (*land)(GM_PLY_WORK* ply);
+  void (*sinkFormEnter)(GM_PLY_WORK* ply);
+  void (*sinkFormLeave)(GM_PLY_WORK* ply);
 };
 
 // The table in force.

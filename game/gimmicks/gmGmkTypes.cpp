@@ -23,8 +23,10 @@
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkLiftBlock.h"
+#include "game/gimmicks/gmGmkOil.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
+#include "game/gimmicks/gmGmkQuicksand.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRedStarRing.h"
 #include "game/gimmicks/gmGmkRingObj.h"
@@ -340,6 +342,19 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkWallAreaType, gmGmkWallAreaCreate, 0},
     {kGmGmkRollAreaStartType, gmGmkRollAreaStartCreate, 0},
     {kGmGmkRollAreaEndType, gmGmkRollAreaEndCreate, 0},
+    // The desert and rock gimmicks.
+    {kGmGmkOilRoadType, gmGmkOilRoadCreate, 0},
+    {kGmGmkOilEndType, gmGmkOilEndCreate, 0},
+    {kGmGmkOilWaveType, gmGmkOilWaveCreate, 0},
+    {641, gmGmkOilSliderCreate, 0},
+    {642, gmGmkOilSliderCreate, 0},
+    {643, gmGmkOilSliderCreate, 0},
+    {644, gmGmkOilSliderCreate, 0},
+    {645, gmGmkOilSliderCreate, 0},
+    {646, gmGmkOilSliderCreate, 0},
+    {647, gmGmkOilSliderCreate, 0},
+    {kGmGmkOilSoundType, gmGmkOilSliderSoundCreate, 0},
+    {kGmGmkQuicksandType, gmGmkQuicksandCreate, 0},
 };
 
 }  // namespace

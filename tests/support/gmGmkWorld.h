@@ -239,6 +239,28 @@ inline GM_GMK_PLY gmkRecordingPly() {
     p->state = 143;
     p->holder = gmObjHandle(wall);
   };
+  // The oil chutes: the slide's holder (the state stays the test's); the
+  // sparks only a line.
+  e.oilSlide = [](GM_PLY_WORK* p, GM_OBJ_WORK* chute, float speed) {
+    if (gmObjGet(p->holder) == chute) return;
+    gmkPlyLine("oilSlide", p, gmkFmt(speed));
+    p->holder = gmObjHandle(chute);
+  };
+  e.slideSparks = [](GM_PLY_WORK* p) { gmkPlyLine("slideSparks", p); };
+  // The quicksand's entries: lines, the landing's ground flag, the sink
+  // form's fourth-word bit 0x40000.
+  e.land = [](GM_PLY_WORK* p) {
+    gmkPlyLine("land", p);
+    p->obj.moveFlags = (p->obj.moveFlags & ~0x10u) | kGmMoveGround;
+  };
+  e.sinkFormEnter = [](GM_PLY_WORK* p) {
+    gmkPlyLine("sinkFormEnter", p);
+    p->extra |= 0x40000u;
+  };
+  e.sinkFormLeave = [](GM_PLY_WORK* p) {
+    gmkPlyLine("sinkFormLeave", p);
+    p->extra &= ~0x40000u;
+  };
   return e;
 }
 
