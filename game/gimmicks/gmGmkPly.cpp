@@ -84,6 +84,8 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.land = [](GM_PLY_WORK* ply) { gmPlyLand(ply, 0); };
   e.sinkFormEnter = gmPlyEnterSlowMode;
   e.sinkFormLeave = gmPlyLeaveSlowMode;
+  e.rockPush = gmPlyRockPush;
+  e.rockRide = gmPlyRockRide;
   return e;
 }
 
@@ -144,5 +146,7 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.land, d.land);
   gmkPlyTake(e.sinkFormEnter, d.sinkFormEnter);
   gmkPlyTake(e.sinkFormLeave, d.sinkFormLeave);
+  gmkPlyTake(e.rockPush, d.rockPush);
+  gmkPlyTake(e.rockRide, d.rockRide);
   gGmkPlyEntries = e;
 }

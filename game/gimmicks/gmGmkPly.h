@@ -115,6 +115,10 @@ struct GM_GMK_PLY {
   void (*land)(GM_PLY_WORK* ply);
   void (*sinkFormEnter)(GM_PLY_WORK* ply);
   void (*sinkFormLeave)(GM_PLY_WORK* ply);
+  // The pushable rock: the push (state 102, its step calls the rock's
+  // wobble and roll) and the ride on top (state 103).
+  void (*rockPush)(GM_PLY_WORK* ply, GM_OBJ_WORK* rock);
+  void (*rockRide)(GM_PLY_WORK* ply, GM_OBJ_WORK* rock);
 };
 
 // The table in force.

@@ -26,11 +26,13 @@
 #include "game/gimmicks/gmGmkOil.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
+#include "game/gimmicks/gmGmkPushRock.h"
 #include "game/gimmicks/gmGmkQuicksand.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRedStarRing.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkRiseSpike.h"
+#include "game/gimmicks/gmGmkRock.h"
 #include "game/gimmicks/gmGmkRollArea.h"
 #include "game/gimmicks/gmGmkRope.h"
 #include "game/gimmicks/gmGmkScroll.h"
@@ -355,6 +357,12 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {647, gmGmkOilSliderCreate, 0},
     {kGmGmkOilSoundType, gmGmkOilSliderSoundCreate, 0},
     {kGmGmkQuicksandType, gmGmkQuicksandCreate, 0},
+    {kGmGmkRockHolderBoulderType, gmGmkRockHolderBoulderCreate, 0},
+    {kGmGmkRockDropperType, gmGmkRockDropperCreate, 0},
+    {kGmGmkDropRockType, gmGmkDropRockCreate, 0},
+    {kGmGmkRockHolderType, gmGmkRockHolderCreate, 0},
+    {kGmGmkBoulderType, gmGmkBoulderCreate, 0},
+    {kGmGmkPushRockType, gmGmkPushRockCreate, 0},
 };
 
 }  // namespace
