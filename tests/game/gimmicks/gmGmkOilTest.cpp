@@ -14,14 +14,14 @@
 namespace gmktest {
 namespace {
 
-constexpr float kRoadX = 1000.0f;
+constexpr float kOilRoadX = 1000.0f;
 
 // A stretch 200 wide from x - 100, from 32 above the player's feet level to
 // 8 below it.
 GmkRec roadRec(uint16_t flags) {
   GmkRec r;
   r.type = kGmGmkOilRoadType;
-  r.x = kRoadX;
+  r.x = kOilRoadX;
   r.flags = flags;
   r.p[0] = uint8_t(int8_t(-100));
   r.p[1] = uint8_t(int8_t(-32));
@@ -70,7 +70,7 @@ TEST_F(GmkOilTest, OnTheOilTheFloorBrakesOnlyAgainstTheMotionOrWhenLetGo) {
   GM_OBJ_WORK* road = spawn(roadRec(0));
   ASSERT_NE(road, nullptr);
   // Standing on the stretch marks the player as on oil.
-  put(0, kRoadX);
+  put(0, kOilRoadX);
   steps(2);
   EXPECT_NE(ply[0]->extra & kGmGmkOilFloorBit, 0u);
   EXPECT_EQ(ply[0]->floorOil, 2.0f);
@@ -110,12 +110,12 @@ TEST_F(GmkOilTest, ADropSendsTwoWavesFromInsideTheStartAndTheOutgoingOneHoldsThe
   GM_OBJ_WORK* road = spawn(roadRec(0x1 | 0x4));  // rightward, speed 10
   ASSERT_NE(road, nullptr);
   // A drop whose parent is not the thrower is ignored.
-  GM_OBJ_WORK* stranger = drop(kRoadX, road);
+  GM_OBJ_WORK* stranger = drop(kOilRoadX, road);
   touch(road, stranger);
   EXPECT_EQ(gmGmkOilManager(), nullptr);
   EXPECT_TRUE(waves().empty());
   // Near the start: the waves come 36 inside it.
-  GM_OBJ_WORK* d = drop(kRoadX - 90.0f);
+  GM_OBJ_WORK* d = drop(kOilRoadX - 90.0f);
   touch(road, d);
   ASSERT_NE(gmGmkOilManager(), nullptr);
   std::vector<GM_OBJ_WORK*> w = waves();
@@ -123,7 +123,7 @@ TEST_F(GmkOilTest, ADropSendsTwoWavesFromInsideTheStartAndTheOutgoingOneHoldsThe
   EXPECT_EQ(gmGmkOilSlotDrop(0), d);
   EXPECT_EQ(gmGmkOilSlotTimer(0), -1);
   for (GM_OBJ_WORK* o : w) {
-    EXPECT_EQ(o->pos.x, kRoadX - 100.0f + 36.0f);
+    EXPECT_EQ(o->pos.x, kOilRoadX - 100.0f + 36.0f);
     EXPECT_EQ(o->pos.y, kGmkStandY + 8.0f);
     EXPECT_EQ(o->word[2].f, 10.0f);
     EXPECT_EQ(gmObjGet(o->parent), road);
@@ -152,11 +152,11 @@ TEST_F(GmkOilTest, WaveSpeedsByFlagsAndTheLeftwardStretchsEnd) {
   begin();
   GM_OBJ_WORK* road = spawn(roadRec(0x2 | 0x8));  // leftward, speed 2.5
   ASSERT_NE(road, nullptr);
-  touch(road, drop(kRoadX + 95.0f));
+  touch(road, drop(kOilRoadX + 95.0f));
   std::vector<GM_OBJ_WORK*> w = waves();
   ASSERT_EQ(w.size(), 2u);
   for (GM_OBJ_WORK* o : w) {
-    EXPECT_EQ(o->pos.x, kRoadX + 100.0f - 36.0f);
+    EXPECT_EQ(o->pos.x, kOilRoadX + 100.0f - 36.0f);
     EXPECT_EQ(o->word[2].f, 2.5f);
     const bool right = gmGmkWork<GM_GMK_OIL_WAVE>(o)->side == 0;
     EXPECT_EQ(o->word[1].i, right ? -1 : 0);
@@ -167,9 +167,9 @@ TEST_F(GmkOilTest, TheEleventhDropInFlightMakesNoWavesAndTheManagerEndsWhenAllAr
   begin();
   GM_OBJ_WORK* road = spawn(roadRec(0x1));
   ASSERT_NE(road, nullptr);
-  for (int i = 0; i < 10; ++i) touch(road, drop(kRoadX + float(i)));
+  for (int i = 0; i < 10; ++i) touch(road, drop(kOilRoadX + float(i)));
   EXPECT_EQ(waves().size(), 20u);
-  touch(road, drop(kRoadX + 20.0f));
+  touch(road, drop(kOilRoadX + 20.0f));
   EXPECT_EQ(waves().size(), 20u);
   // The waves end: each slot is free 60 frames later, then the manager goes.
   const GM_OBJ_HANDLE m = gmObjHandle(gmGmkOilManager());
@@ -182,7 +182,7 @@ TEST_F(GmkOilTest, TheEleventhDropInFlightMakesNoWavesAndTheManagerEndsWhenAllAr
   EXPECT_EQ(gmObjGet(m), nullptr);
   EXPECT_EQ(gmGmkOilManager(), nullptr);
   // A new drop starts a new manager.
-  touch(road, drop(kRoadX));
+  touch(road, drop(kOilRoadX));
   EXPECT_NE(gmGmkOilManager(), nullptr);
 }
 
@@ -194,7 +194,7 @@ TEST_F(GmkOilTest, AnEndStopsAWaveWithoutAHitAndTheWaveDissolves) {
   ASSERT_NE(e, nullptr);
   GmkRec wr;
   wr.type = kGmGmkOilWaveType;
-  wr.x = kRoadX;
+  wr.x = kOilRoadX;
   GM_OBJ_WORK* wave = spawn(wr, true);
   ASSERT_NE(wave, nullptr);
   const GM_OBJ_HANDLE h = gmObjHandle(wave);
@@ -223,10 +223,10 @@ TEST_F(GmkOilTest, ChutesSlideGroundedPlayersAtTheirSpeeds) {
     GmkRow r;
     r.name = "chute";
     r.rec.type = c.type;
-    r.rec.x = kRoadX;
+    r.rec.x = kOilRoadX;
     r.rec.y = kGmkStandY - 8.0f;
     r.setup = [c](GmkWorld& w) {
-      w.put(0, kRoadX + (c.dx != 0.0f ? c.dx : 20.0f));
+      w.put(0, kOilRoadX + (c.dx != 0.0f ? c.dx : 20.0f));
       w.ply[0]->obj.moveFlags |= kGmMoveGround;
       w.ply[0]->state = 0;
       w.ply[0]->holder = {};
@@ -248,10 +248,10 @@ TEST_F(GmkOilTest, ChutesSlideGroundedPlayersAtTheirSpeeds) {
   // Airborne: no slide.
   GmkRow air;
   air.rec.type = 643;
-  air.rec.x = kRoadX;
+  air.rec.x = kOilRoadX;
   air.rec.y = kGmkStandY - 8.0f;
   air.setup = [](GmkWorld& w) {
-    w.put(0, kRoadX + 20.0f, kGmkStandY - 20.0f);  // off the floor
+    w.put(0, kOilRoadX + 20.0f, kGmkStandY - 20.0f);  // off the floor
     w.ply[0]->obj.moveFlags &= ~kGmMoveGround;
     w.ply[0]->state = 0;
   };
@@ -264,11 +264,11 @@ TEST_F(GmkOilTest, ACoopLinkedLeadIsMarkedAndSparksButNeverSlides) {
   begin();
   GmkRec r;
   r.type = 643;
-  r.x = kRoadX;
+  r.x = kOilRoadX;
   r.y = kGmkStandY - 8.0f;
   ASSERT_NE(spawn(r), nullptr);
   for (int s = 0; s < 2; ++s) {
-    put(s, kRoadX + 20.0f);
+    put(s, kOilRoadX + 20.0f);
     ply[s]->mode |= kGmPlyMdCoopHold;
     ply[s]->obj.moveFlags |= kGmMoveGround;
   }

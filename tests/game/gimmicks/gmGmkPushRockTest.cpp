@@ -16,15 +16,15 @@
 namespace gmktest {
 namespace {
 
-constexpr float kRockX = 1000.0f;
+constexpr float kPushRockX = 1000.0f;
 // The rock's centre: its map box reaches 16 down, onto the floor.
-constexpr float kRockY = kGmkFloorY - 16.0f;
+constexpr float kPushRockY = kGmkFloorY - 16.0f;
 
 GmkRec rockRec(uint16_t flags = 0) {
   GmkRec r;
   r.type = kGmGmkPushRockType;
-  r.x = kRockX;
-  r.y = kRockY;
+  r.x = kPushRockX;
+  r.y = kPushRockY;
   r.flags = flags;
   return r;
 }
@@ -65,7 +65,7 @@ TEST_F(GmkPushRockTest, AGroundedPlayerPushesOnlyFromTheRecordsSide) {
     r.name = "side";
     r.rec = rockRec(c.flags);
     r.setup = [c](GmkWorld& w) {
-      w.put(1, kRockX + c.dx);
+      w.put(1, kPushRockX + c.dx);
       w.ply[1]->state = 0;
       w.ply[1]->holder = {};
     };
@@ -98,7 +98,7 @@ TEST_F(GmkPushRockTest, AJumpIntoTheRestingRockBouncesAwayFromIt) {
     SCOPED_TRACE(c.dx);
     restart();
     ply[1]->state = c.state;
-    ply[1]->obj.pos = GM_VEC3{kRockX + c.dx, kRockY + c.dy, 0.0f};
+    ply[1]->obj.pos = GM_VEC3{kPushRockX + c.dx, kPushRockY + c.dy, 0.0f};
     ply[1]->obj.moveFlags &= ~kGmMoveGround;
     box.onDefence(&box, &touch);
     EXPECT_EQ(lines("ply"), c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
@@ -124,7 +124,7 @@ TEST_F(GmkPushRockTest, TheWobbleSwingsByAQuarterAndAPushWithoutItsEndLeavesTheR
   EXPECT_EQ(seen, (std::vector<float>{-0.25f, -0.5f, -0.75f, -0.75f, -0.5f, -0.25f, 0.0f, 0.25f}));
   // No roll without the push's end: the rock stays where it was.
   steps(30);
-  EXPECT_EQ(o->pos.x, kRockX);
+  EXPECT_EQ(o->pos.x, kPushRockX);
   EXPECT_EQ(o->groundSpeed, 0.0f);
   // An object that is no pushable rock is left alone.
   gmGmkRockWobbleStart(&ply[1]->obj);
@@ -139,8 +139,8 @@ TEST_F(GmkPushRockTest, TheRollSpeedsUpAwayFromTheLeadThroughItsThreeSpeeds) {
   GM_OBJ_WORK* o = gmGmkObj(w);
   // The partner pushes from the left, the lead stands on the right: the
   // rock rolls toward the partner.
-  put(0, kRockX + 200.0f);
-  put(1, kRockX - 200.0f);
+  put(0, kPushRockX + 200.0f);
+  put(1, kPushRockX - 200.0f);
   gmGmkRockRollStart(o);
   EXPECT_EQ(w->state, gmGmkPushRockRollSlow);
   EXPECT_EQ(cues(), std::vector<std::string>{"BigRock3"});
@@ -160,12 +160,12 @@ TEST_F(GmkPushRockTest, TheRollSpeedsUpAwayFromTheLeadThroughItsThreeSpeeds) {
   EXPECT_EQ(o->groundSpeedMax, 15.0f);
   EXPECT_NE(o->moveFlags & kGmMoveSlopeAccel, 0u);
   EXPECT_EQ(w->so.box[2].onDefence, gmGmkPushRockMount);
-  EXPECT_LT(o->pos.x, kRockX);
+  EXPECT_LT(o->pos.x, kPushRockX);
 }
 
 TEST_F(GmkPushRockTest, ARideFollowsTheLeadWithPulsesAndAPartnersRideEndsAtOnce) {
   begin();
-  GM_GMK_PUSH_ROCK* w = fastRock(kRockX - 300.0f);
+  GM_GMK_PUSH_ROCK* w = fastRock(kPushRockX - 300.0f);
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->state, gmGmkPushRockRolling);
   GM_HIT_BOX& box = w->so.box[2];
