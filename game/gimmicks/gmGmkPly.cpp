@@ -86,6 +86,7 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.sinkFormLeave = gmPlyLeaveSlowMode;
   e.rockPush = gmPlyRockPush;
   e.rockRide = gmPlyRockRide;
+  e.barHang = gmPlySandBranchThrow;
   return e;
 }
 
@@ -148,5 +149,6 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.sinkFormLeave, d.sinkFormLeave);
   gmkPlyTake(e.rockPush, d.rockPush);
   gmkPlyTake(e.rockRide, d.rockRide);
+  gmkPlyTake(e.barHang, d.barHang);
   gGmkPlyEntries = e;
 }

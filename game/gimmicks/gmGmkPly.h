@@ -119,6 +119,11 @@ struct GM_GMK_PLY {
   // wobble and roll) and the ride on top (state 103).
   void (*rockPush)(GM_PLY_WORK* ply, GM_OBJ_WORK* rock);
   void (*rockRide)(GM_PLY_WORK* ply, GM_OBJ_WORK* rock);
+  // State 161 on a bar or a slide held by the object: `speed` along `angle`
+  // (-0x8000: hanging, dropped straight), the bar at `barY` between left and
+  // right.
+  void (*barHang)(GM_PLY_WORK* ply, GM_OBJ_WORK* holder, float speed, int16_t angle, float barY, float left,
+                  float right);
 };
 
 // The table in force.

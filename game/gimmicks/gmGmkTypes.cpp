@@ -34,6 +34,7 @@
 #include "game/gimmicks/gmGmkRiseSpike.h"
 #include "game/gimmicks/gmGmkRock.h"
 #include "game/gimmicks/gmGmkRollArea.h"
+#include "game/gimmicks/gmGmkSandBranch.h"
 #include "game/gimmicks/gmGmkRope.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSlot.h"
@@ -363,6 +364,8 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkRockHolderType, gmGmkRockHolderCreate, 0},
     {kGmGmkBoulderType, gmGmkBoulderCreate, 0},
     {kGmGmkPushRockType, gmGmkPushRockCreate, 0},
+    {kGmGmkSandBranchType, gmGmkSandBranchCreate, 0},
+    {kGmGmkSandVineType, gmGmkSandVineCreate, 0},
 };
 
 }  // namespace

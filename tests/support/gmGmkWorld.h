@@ -275,6 +275,17 @@ inline GM_GMK_PLY gmkRecordingPly() {
     p->state = 103;
     p->holder = gmObjHandle(rock);
   };
+  // The bar and slide of state 161: the state, the holder and the bar's y
+  // where the player keeps it.
+  e.barHang = [](GM_PLY_WORK* p, GM_OBJ_WORK* holder, float speed, int16_t angle, float barY, float left,
+                 float right) {
+    gmkPlyLine("barHang", p,
+               gmkFmt(speed) + " " + std::to_string(angle) + " " + gmkFmt(barY) + " " + gmkFmt(left) + " " +
+                   gmkFmt(right));
+    p->state = 161;
+    p->holder = gmObjHandle(holder);
+    p->reaction[0] = barY;
+  };
   return e;
 }
 
