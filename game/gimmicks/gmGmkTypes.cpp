@@ -35,6 +35,7 @@
 #include "game/gimmicks/gmGmkRock.h"
 #include "game/gimmicks/gmGmkRollArea.h"
 #include "game/gimmicks/gmGmkSandBranch.h"
+#include "game/gimmicks/gmGmkSandstorm.h"
 #include "game/gimmicks/gmGmkRope.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSlot.h"
@@ -366,6 +367,9 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkPushRockType, gmGmkPushRockCreate, 0},
     {kGmGmkSandBranchType, gmGmkSandBranchCreate, 0},
     {kGmGmkSandVineType, gmGmkSandVineCreate, 0},
+    {kGmGmkSandstormType, gmGmkSandstormCreate, 0},
+    {kGmGmkSandBoundaryType, gmGmkSandBoundaryCreate, 0},
+    {kGmGmkSandTriggerType, gmGmkSandTriggerCreate, 0},
 };
 
 }  // namespace
