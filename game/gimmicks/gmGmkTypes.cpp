@@ -35,6 +35,7 @@
 #include "game/gimmicks/gmGmkRock.h"
 #include "game/gimmicks/gmGmkRollArea.h"
 #include "game/gimmicks/gmGmkSandBranch.h"
+#include "game/gimmicks/gmGmkSandTumbler.h"
 #include "game/gimmicks/gmGmkSandstorm.h"
 #include "game/gimmicks/gmGmkRope.h"
 #include "game/gimmicks/gmGmkScroll.h"
@@ -370,6 +371,7 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkSandstormType, gmGmkSandstormCreate, 0},
     {kGmGmkSandBoundaryType, gmGmkSandBoundaryCreate, 0},
     {kGmGmkSandTriggerType, gmGmkSandTriggerCreate, 0},
+    {kGmGmkSandTumblerType, gmGmkSandTumblerCreate, 0},
 };
 
 }  // namespace
