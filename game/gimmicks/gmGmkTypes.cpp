@@ -35,6 +35,7 @@
 #include "game/gimmicks/gmGmkRock.h"
 #include "game/gimmicks/gmGmkRollArea.h"
 #include "game/gimmicks/gmGmkSandBranch.h"
+#include "game/gimmicks/gmGmkSandTank.h"
 #include "game/gimmicks/gmGmkSandTumbler.h"
 #include "game/gimmicks/gmGmkSandstorm.h"
 #include "game/gimmicks/gmGmkRope.h"
@@ -372,6 +373,10 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkSandBoundaryType, gmGmkSandBoundaryCreate, 0},
     {kGmGmkSandTriggerType, gmGmkSandTriggerCreate, 0},
     {kGmGmkSandTumblerType, gmGmkSandTumblerCreate, 0},
+    {kGmGmkSandTankPlugType, gmGmkSandTankPlugCreate, 0},
+    {kGmGmkSandTankSpeedType, gmGmkSandTankSpeedCreate, 0},
+    {kGmGmkSandTankLevelType, gmGmkSandTankLevelCreate, 0},
+    {kGmGmkSandTankBodyType, gmGmkSandTankBodyCreate, 0},
 };
 
 }  // namespace
