@@ -17,6 +17,12 @@ GM_STAGE_OBJ_WORK* gmGmkCreateObj(GM_EVT_REC* rec, float x, float y, uint32_t si
   return so;
 }
 
+void gmGmkSandBranchDestroy(GS_TASK_HEAD* head, GM_MODEL& second, GM_MODEL& third) {
+  gmModelReleaseAnims(&second);
+  gmModelReleaseAnims(&third);
+  gmStageObjRelease(head);
+}
+
 GM_MODEL* gmGmkAttachModel(GM_OBJ_WORK* obj, GM_MODEL* own, const GM_MODEL* set, int32_t count, int32_t n,
                            int32_t depthEntry) {
   if (depthEntry >= 0) obj->pos.z = gmDepthEntry(depthEntry);

@@ -22,6 +22,7 @@
 
 struct GM_EVT_REC;
 struct GS_SND_CUE;
+struct GS_TASK_HEAD;
 struct GM_PLY_WORK;
 
 // ---- work layout and create ----
@@ -52,6 +53,9 @@ struct GM_GMK_CREATE {
   uint32_t moveClear = kGmMoveGravity;
   uint32_t dispSet = 0;
 };
+// The destroy of kinds with two extra models (the sand branch, the co-op
+// boards): their animations released, then the placed object's release.
+void gmGmkSandBranchDestroy(GS_TASK_HEAD* head, GM_MODEL& second, GM_MODEL& third);
 // gmStageObjCreate with the work size, then the flag words. Null (nothing
 // set) when no object could be made.
 GM_STAGE_OBJ_WORK* gmGmkCreateObj(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_GMK_CREATE& create);

@@ -1,12 +1,15 @@
 #include "game/gimmicks/gmGmkPly.h"
 
 #include "framework/kyStreak.h"
+#include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyReact.h"
+#include "game/player/gmPlyReactBoard.h"
 #include "game/player/gmPlyReactCarry.h"
 #include "game/player/gmPlyReactCatch.h"
 #include "game/player/gmPlyReactJet.h"
@@ -87,6 +90,14 @@ GM_GMK_PLY gmGmkPlyDefaults() {
     KY_STREAK_DESC desc{};
     gmPlyParticleBurst(kind, &desc);
   };
+  e.oilSlide = gmPlyOilSlide;
+  e.slideSparks = [](GM_PLY_WORK* ply) { gmPlyEffReaction3(ply); };
+  e.land = [](GM_PLY_WORK* ply) { gmPlyLand(ply, 0); };
+  e.sinkFormEnter = gmPlyEnterSlowMode;
+  e.sinkFormLeave = gmPlyLeaveSlowMode;
+  e.rockPush = gmPlyRockPush;
+  e.rockRide = gmPlyRockRide;
+  e.barHang = gmPlySandBranchThrow;
   return e;
 }
 
@@ -148,5 +159,13 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.flipFacing, d.flipFacing);
   gmkPlyTake(e.rotaryHop, d.rotaryHop);
   gmkPlyTake(e.rideWheel, d.rideWheel);
+  gmkPlyTake(e.oilSlide, d.oilSlide);
+  gmkPlyTake(e.slideSparks, d.slideSparks);
+  gmkPlyTake(e.land, d.land);
+  gmkPlyTake(e.sinkFormEnter, d.sinkFormEnter);
+  gmkPlyTake(e.sinkFormLeave, d.sinkFormLeave);
+  gmkPlyTake(e.rockPush, d.rockPush);
+  gmkPlyTake(e.rockRide, d.rockRide);
+  gmkPlyTake(e.barHang, d.barHang);
   gGmkPlyEntries = e;
 }

@@ -119,6 +119,24 @@ struct GM_GMK_PLY {
   void (*cartExit)(GM_PLY_WORK* ply);
   // A particle burst of kind 0 to 5 from a zeroed streak descriptor.
   void (*particleBurst)(int32_t kind);
+  // The oil chutes: state 160 held by the chute at `speed`; the sparks of
+  // sliding alone (a co-op linked lead).
+  void (*oilSlide)(GM_PLY_WORK* ply, GM_OBJ_WORK* chute, float speed);
+  void (*slideSparks)(GM_PLY_WORK* ply);
+  // The quicksand: on the ground at once (air flags cleared); into and out
+  // of the bogged-down form (the slow form variants).
+  void (*land)(GM_PLY_WORK* ply);
+  void (*sinkFormEnter)(GM_PLY_WORK* ply);
+  void (*sinkFormLeave)(GM_PLY_WORK* ply);
+  // The pushable rock: the push (state 102, its step calls the rock's
+  // wobble and roll) and the ride on top (state 103).
+  void (*rockPush)(GM_PLY_WORK* ply, GM_OBJ_WORK* rock);
+  void (*rockRide)(GM_PLY_WORK* ply, GM_OBJ_WORK* rock);
+  // State 161 on a bar or a slide held by the object: `speed` along `angle`
+  // (-0x8000: hanging, dropped straight), the bar at `barY` between left and
+  // right.
+  void (*barHang)(GM_PLY_WORK* ply, GM_OBJ_WORK* holder, float speed, int16_t angle, float barY, float left,
+                  float right);
 };
 
 // The table in force.

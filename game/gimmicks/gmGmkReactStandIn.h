@@ -1,7 +1,7 @@
 // The least of the gimmicks that the carrying and path-taking reactions
-// drive: the rolling rock's sway and roll, the light ring's swing and the
-// card's ride step (the gravity target, the jet column's segment count and
-// the water slider's start are the real kinds'). Each writes one line to the call log
+// drive: the light ring's swing and the card's ride step (the gravity
+// target, the jet column's segment count, the water slider's start and the
+// pushable rock's wobble and roll are the real kinds'). Each writes one line to the call log
 // (platform/plCallLog.h); the ring's swing and the card's step answer what
 // an answer source says (by default 0: the ride ends at once). The gimmicks
 // built later replace this file.
@@ -17,9 +17,6 @@ struct GM_PLY_WORK;
 using GM_GMK_ANSWER_FN = int32_t (*)(const char* name, int32_t fallback);
 void gmGmkReactStandInAnswers(GM_GMK_ANSWER_FN source);
 
-// Logged: "gmGmkBigRockSway" / "gmGmkBigRockRoll".
-void gmGmkBigRockSway(GM_OBJ_WORK* rock);
-void gmGmkBigRockRoll(GM_OBJ_WORK* rock);
 // Logged: "gmGmkLightRingSwing <slot>"; 0 without a holder.
 int32_t gmGmkLightRingSwing(GM_PLY_WORK* player);
 // Logged: "gmGmkCardRideStep <slot>"; 0 without a holder.

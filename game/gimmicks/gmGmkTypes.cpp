@@ -20,8 +20,8 @@
 #include "game/gimmicks/gmGmkFlipper.h"
 #include "game/gimmicks/gmGmkFloatPillar.h"
 #include "game/gimmicks/gmGmkGear.h"
-#include "game/gimmicks/gmGmkGoalPanel.h"
 #include "game/gimmicks/gmGmkGiantRing.h"
+#include "game/gimmicks/gmGmkGoalPanel.h"
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkItemBox.h"
 #include "game/gimmicks/gmGmkJet.h"
@@ -30,17 +30,25 @@
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkLiftBlock.h"
 #include "game/gimmicks/gmGmkNetCam.h"
+#include "game/gimmicks/gmGmkOil.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
+#include "game/gimmicks/gmGmkPushRock.h"
+#include "game/gimmicks/gmGmkQuicksand.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRedStarRing.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkRiseSpike.h"
+#include "game/gimmicks/gmGmkRock.h"
 #include "game/gimmicks/gmGmkRollArea.h"
+#include "game/gimmicks/gmGmkRope.h"
 #include "game/gimmicks/gmGmkRotaryBlock.h"
 #include "game/gimmicks/gmGmkRotarySwitch.h"
-#include "game/gimmicks/gmGmkRope.h"
 #include "game/gimmicks/gmGmkRoute.h"
+#include "game/gimmicks/gmGmkSandBranch.h"
+#include "game/gimmicks/gmGmkSandTank.h"
+#include "game/gimmicks/gmGmkSandTumbler.h"
+#include "game/gimmicks/gmGmkSandstorm.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkSpear.h"
@@ -422,6 +430,35 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkLampAreaType, gmGmkLampAreaCreate, 0},
     {kGmGmkLightSwitchType, gmGmkCandleStickTriggerCreate, 0},
     {kGmGmkCandleType, gmGmkCandleCreate, 0},
+    // The desert and rock gimmicks.
+    {kGmGmkOilRoadType, gmGmkOilRoadCreate, 0},
+    {kGmGmkOilEndType, gmGmkOilEndCreate, 0},
+    {kGmGmkOilWaveType, gmGmkOilWaveCreate, 0},
+    {641, gmGmkOilSliderCreate, 0},
+    {642, gmGmkOilSliderCreate, 0},
+    {643, gmGmkOilSliderCreate, 0},
+    {644, gmGmkOilSliderCreate, 0},
+    {645, gmGmkOilSliderCreate, 0},
+    {646, gmGmkOilSliderCreate, 0},
+    {647, gmGmkOilSliderCreate, 0},
+    {kGmGmkOilSoundType, gmGmkOilSliderSoundCreate, 0},
+    {kGmGmkQuicksandType, gmGmkQuicksandCreate, 0},
+    {kGmGmkRockHolderBoulderType, gmGmkRockHolderBoulderCreate, 0},
+    {kGmGmkRockDropperType, gmGmkRockDropperCreate, 0},
+    {kGmGmkDropRockType, gmGmkDropRockCreate, 0},
+    {kGmGmkRockHolderType, gmGmkRockHolderCreate, 0},
+    {kGmGmkBoulderType, gmGmkBoulderCreate, 0},
+    {kGmGmkPushRockType, gmGmkPushRockCreate, 0},
+    {kGmGmkSandBranchType, gmGmkSandBranchCreate, 0},
+    {kGmGmkSandVineType, gmGmkSandVineCreate, 0},
+    {kGmGmkSandstormType, gmGmkSandstormCreate, 0},
+    {kGmGmkSandBoundaryType, gmGmkSandBoundaryCreate, 0},
+    {kGmGmkSandTriggerType, gmGmkSandTriggerCreate, 0},
+    {kGmGmkSandTumblerType, gmGmkSandTumblerCreate, 0},
+    {kGmGmkSandTankPlugType, gmGmkSandTankPlugCreate, 0},
+    {kGmGmkSandTankSpeedType, gmGmkSandTankSpeedCreate, 0},
+    {kGmGmkSandTankLevelType, gmGmkSandTankLevelCreate, 0},
+    {kGmGmkSandTankBodyType, gmGmkSandTankBodyCreate, 0},
 };
 
 }  // namespace

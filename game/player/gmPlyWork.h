@@ -204,6 +204,7 @@ struct GM_PLY_WORK {
   QX_MATRIX rivalNode[2];
   uint16_t drawnAngle[3];
   float footLowering;
+  float floorOil;  // set to 2.0 by an oil floor while the player stands on it
   float poseReturnTimer;
   float walkTarget[2];
   int32_t walkArrival;

@@ -85,6 +85,11 @@ bool Course::boxAt(float x, float y) const {
 
 bool Course::solidAt(float x, float y) const { return boxAt(x, y) || y >= surfaceY(x); }
 
+Course& Course::attrArea(float x0, float y0, float x1, float y1, uint8_t attr) {
+  attrAreas.push_back({x0, y0, x1, y1, attr});
+  return *this;
+}
+
 Map Course::build() const {
   Map m(widthBlocks, heightBlocks);
   std::map<std::string, uint16_t> ids;
@@ -118,6 +123,13 @@ Map Course::build() const {
         }
         const bool floorEmpty = top == kCourseNoFloor || top > cy + 8.0f;
         const bool floorFull = !gapInCell && bottom <= cy;
+        uint8_t attr = 0;
+        for (const AttrArea& a : attrAreas)
+          if (a.x0 < cx + 8.0f && a.x1 > cx && a.y0 < cy + 8.0f && a.y1 > cy) attr = a.attr;
+        if (attr) {
+          b.attr[c] = attr;
+          any = true;
+        }
         if (floorFull || boxFull) {
           b.cells[c] = cellFull();
         } else if (floorEmpty && !boxTouch) {

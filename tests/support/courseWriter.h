@@ -50,6 +50,9 @@ class Course {
   // A solid rectangle: a wall, a ceiling, a raised ledge; its cells carry
   // the angle (where the floor does not reach them).
   Course& box(float x0, float y0, float x1, float y1, uint16_t angle = 0);
+  // Cells whose attribute byte is `attr` (0x20: sand), solid or not: the
+  // cells the rectangle touches.
+  Course& attrArea(float x0, float y0, float x1, float y1, uint8_t attr);
 
   // The floor's surface height at x, or +infinity where there is no floor.
   float surfaceY(float x) const;
@@ -76,6 +79,11 @@ class Course {
   uint16_t waterLine = 0xFFFF;
   std::vector<CourseSegment> segments;
   std::vector<CourseBox> boxes;
+  struct AttrArea {
+    float x0, y0, x1, y1;
+    uint8_t attr;
+  };
+  std::vector<AttrArea> attrAreas;
 
  private:
   float cursorX_ = 0.0f, cursorY_ = 0.0f;

@@ -34,8 +34,8 @@
 // for a layer record of its own, as placement does (respawn() tries the
 // same record again, as placement does when the block comes back). sweep() runs every gimmick type of the
 // table through create, 120 frames with both players passing, cull,
-// respawn and destroy, checking that no cue player is left, the motors are
-// at rest within 60 frames and the record comes back unless destroyed for
+// respawn and destroy (its children with it), checking that no cue player
+// is left, the motors are at rest within 60 frames and the record comes back unless destroyed for
 // good or marked in byte 11.
 #pragma once
 #include <gtest/gtest.h>
@@ -262,6 +262,53 @@ inline GM_GMK_PLY gmkRecordingPly() {
     gmkPlyLine("rideWheel", p, std::to_string(cameraFlag));
     p->state = 126;
     p->holder = gmObjHandle(wheel);
+  };
+  // The oil chutes: the slide's holder (the state stays the test's); the
+  // sparks only a line.
+  e.oilSlide = [](GM_PLY_WORK* p, GM_OBJ_WORK* chute, float speed) {
+    if (gmObjGet(p->holder) == chute) return;
+    gmkPlyLine("oilSlide", p, gmkFmt(speed));
+    p->holder = gmObjHandle(chute);
+  };
+  e.slideSparks = [](GM_PLY_WORK* p) { gmkPlyLine("slideSparks", p); };
+  // The quicksand's entries: lines, the landing's ground flag, the sink
+  // form's fourth-word bit 0x40000.
+  e.land = [](GM_PLY_WORK* p) {
+    gmkPlyLine("land", p);
+    p->obj.moveFlags = (p->obj.moveFlags & ~0x10u) | kGmMoveGround;
+  };
+  e.sinkFormEnter = [](GM_PLY_WORK* p) {
+    gmkPlyLine("sinkFormEnter", p);
+    p->extra |= 0x40000u;
+  };
+  e.sinkFormLeave = [](GM_PLY_WORK* p) {
+    gmkPlyLine("sinkFormLeave", p);
+    p->extra &= ~0x40000u;
+  };
+  // The pushable rock's push and ride: their states and holder, once per
+  // rock as the player's own entries.
+  e.rockPush = [](GM_PLY_WORK* p, GM_OBJ_WORK* rock) {
+    if (gmObjGet(p->holder) == rock) return;
+    gmkPlyLine("rockPush", p);
+    p->state = 102;
+    p->holder = gmObjHandle(rock);
+  };
+  e.rockRide = [](GM_PLY_WORK* p, GM_OBJ_WORK* rock) {
+    if (gmObjGet(p->holder) == rock) return;
+    gmkPlyLine("rockRide", p);
+    p->state = 103;
+    p->holder = gmObjHandle(rock);
+  };
+  // The bar and slide of state 161: the state, the holder and the bar's y
+  // where the player keeps it.
+  e.barHang = [](GM_PLY_WORK* p, GM_OBJ_WORK* holder, float speed, int16_t angle, float barY, float left,
+                 float right) {
+    gmkPlyLine("barHang", p,
+               gmkFmt(speed) + " " + std::to_string(angle) + " " + gmkFmt(barY) + " " + gmkFmt(left) + " " +
+                   gmkFmt(right));
+    p->state = 161;
+    p->holder = gmObjHandle(holder);
+    p->reaction[0] = barY;
   };
   return e;
 }
@@ -653,6 +700,11 @@ class GmkWorld : public gmtest::PlyStageTest {
     h = gmObjHandle(again ? again : spawn(r));
     steps(2);
     kill(h);
+    // Children of the type (its run-time records: a boulder that rolls on
+    // after its holder went) end too, before the checks: their destroys
+    // must give back what they hold as well.
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o->kind == kGmObjKindOther || o->kind == kGmObjKindEnemy) o->flags |= kGmObjKill;
     int rest = -1;
     for (int f = 0; f < 60 && rest < 0; ++f) {
       if (motors(0).low == 0 && motors(0).high == 0 && motors(1).low == 0 && motors(1).high == 0) rest = f;
@@ -660,9 +712,6 @@ class GmkWorld : public gmtest::PlyStageTest {
     }
     EXPECT_GE(rest, 0) << "the motors rest within 60 frames";
     EXPECT_EQ(cuePlayersInUse(), baseCues) << "no cue player is left";
-    // Children of the type (its run-time records) end too.
-    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
-      if (o->kind == kGmObjKindOther || o->kind == kGmObjKindEnemy) o->flags |= kGmObjKill;
     steps(3);
   }
 };

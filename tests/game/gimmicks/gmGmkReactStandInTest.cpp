@@ -10,6 +10,7 @@
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkJet.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
+#include "game/gimmicks/gmGmkPushRock.h"
 #include "game/gimmicks/gmGmkReactStandIn.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyWork.h"
@@ -34,8 +35,8 @@ TEST(GmkReactStandInTest, FilledIntoThePlayersHooks) {
   GM_PLY_HOOKS h{};
   gmGmkPlyHooksFill(&h);
   EXPECT_EQ(h.gravitySet, gmGmkGravitySet);
-  EXPECT_EQ(h.bigRockSway, gmGmkBigRockSway);
-  EXPECT_EQ(h.bigRockRoll, gmGmkBigRockRoll);
+  EXPECT_EQ(h.bigRockSway, gmGmkRockWobbleStart);
+  EXPECT_EQ(h.bigRockRoll, gmGmkRockRollStart);
   EXPECT_EQ(h.lightRingSwing, gmGmkLightRingSwing);
   EXPECT_EQ(h.jetWallSegments, gmGmkJetSegCount);
   EXPECT_EQ(h.cardRideStep, gmGmkCardRideStep);
@@ -63,8 +64,6 @@ TEST_F(GmkReactStandInObjTest, LogsAndScriptedRideSteps) {
   GM_OBJ_WORK* card = gmObjCreate(0x1200, 1, 2, sizeof(GM_OBJ_WORK));
   ASSERT_NE(card, nullptr);
   plCallLogBegin();
-  gmGmkBigRockSway(card);
-  gmGmkBigRockRoll(card);
   EXPECT_EQ(gmGmkCardRideStep(p), 0);  // no holder
   p->holder = gmObjHandle(card);
   EXPECT_EQ(gmGmkCardRideStep(p), 0);  // no source: the ride ends
@@ -76,7 +75,7 @@ TEST_F(GmkReactStandInObjTest, LogsAndScriptedRideSteps) {
   for (int i = 0; i < 2; ++i) answers.push_back(gmGmkLightRingSwing(p));
   EXPECT_EQ(answers, (std::vector<int32_t>{1, 1, 0, 1, 0}));
   EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{
-                                "gmGmkBigRockSway", "gmGmkBigRockRoll", "gmGmkCardRideStep 1", "gmGmkCardRideStep 1",
+                                "gmGmkCardRideStep 1", "gmGmkCardRideStep 1",
                                 "gmGmkCardRideStep 1", "gmGmkCardRideStep 1", "gmGmkCardRideStep 1",
                                 "gmGmkLightRingSwing 1", "gmGmkLightRingSwing 1"}));
   card->flags |= kGmObjKill;
