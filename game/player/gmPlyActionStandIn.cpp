@@ -16,8 +16,4 @@ void plyActionLog(const char* name, const GM_PLY_WORK* p, const std::string& arg
 
 }  // namespace
 
-int gmPlyCoopCheckRoom(GM_PLY_WORK* p) {
-  plyActionLog("gmPlyCoopCheckRoom", p);
-  return 1;
-}
 void gmPlyFallMainCoop(GM_PLY_WORK* p) { plyActionLog("gmPlyFallMainCoop", p); }

@@ -7,6 +7,4 @@
 
 struct GM_PLY_WORK;
 
-// 1 until the co-op pair link is built: the pair always has room.
-int gmPlyCoopCheckRoom(GM_PLY_WORK* ply);
 void gmPlyFallMainCoop(GM_PLY_WORK* ply);
