@@ -80,6 +80,12 @@ struct GM_PLY_HOOKS {
   void (*tornadoKeepPlayer)();
   // The tornado status byte (bit 0x80 enables the follow). Null: 0.
   uint8_t (*tornadoStatus)();
+  // gmGmkTornadoStandPoint: where the lead lands when it leaps back onto
+  // the tornado; 1 with the point, 0 when there is none. Null: 0.
+  int32_t (*tornadoStandPoint)(float point[3]);
+  // Sets (on != 0) or clears bit 0x200 of the tornado's state word while the
+  // lead leaps back onto it. Null: nothing.
+  void (*tornadoRejoinBit)(int32_t on);
 };
 
 void gmPlyHooksSet(const GM_PLY_HOOKS& hooks);
@@ -110,3 +116,5 @@ void gmPlyHookWaterSliderStart();
 void gmPlyHookTornadoFollowPlayer();
 void gmPlyHookTornadoKeepPlayer();
 uint8_t gmPlyHookTornadoStatus();
+int32_t gmPlyHookTornadoStandPoint(float point[3]);
+void gmPlyHookTornadoRejoinBit(int32_t on);
