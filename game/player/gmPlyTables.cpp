@@ -7,6 +7,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyCartStates.h"
+#include "game/player/gmPlyCoopBall.h"
 #include "game/player/gmPlyCoopPair.h"
 #include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyFlight.h"
@@ -218,6 +219,13 @@ const TableEntryRow kPlyTableEntryRows[] = {
     {50, 0x10, gmPlyEnterCoopPartnerCall},      {51, 0x10, gmPlyEnterCoopCallWaitPartner},
     {49, kPlyCoopTables, gmPlyEnterCoopCancel},
     {99, 0x01, gmPlyEnterTornadoRejoin},        {100, 0x01, gmPlyEnterTornadoRejoin},
+    // The spin ball: the lead rolls, the partner rides inside.
+    {52, kPlyLeadTables, gmPlyEnterCoopSpinLaunch}, {53, kPlyLeadTables, gmPlyEnterCoopSpinRoll},
+    {54, kPlyLeadTables, gmPlyEnterCoopSpinJump},   {55, kPlyLeadTables, gmPlyEnterCoopSpinDrop},
+    {56, kPlyLeadTables, gmPlyEnterCoopSpinSkim},   {57, kPlyLeadTables, gmPlyEnterCoopSpinEnd},
+    {52, kPlyPartnerTables, gmPlyEnterCoopRideInside}, {53, kPlyPartnerTables, gmPlyEnterCoopRideInside},
+    {54, kPlyPartnerTables, gmPlyEnterCoopRideInside}, {55, kPlyPartnerTables, gmPlyEnterCoopRideInside},
+    {56, kPlyPartnerTables, gmPlyEnterCoopRideInside}, {57, kPlyPartnerTables, gmPlyEnterCoopPopOut},
 };
 
 // Filled once, before the first look-up or change of an entry.
