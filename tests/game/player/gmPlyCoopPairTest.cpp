@@ -2,6 +2,7 @@
 // before the partner): the call and the leap, the handshake, the lift modes,
 // the cancel and the tornado rejoin.
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,45 @@ TEST_F(PlyCoopPairTest, CallLeapAndHandshake) {
   const float high = partner.p->obj.pos.y;
   for (int f = 0; f < 35; ++f) frame();
   EXPECT_NEAR(partner.p->obj.pos.y - high, 24.0f, 0.01f);
+}
+
+// Online the partner calls (50): the lead leaps to the point on the far side
+// of it, lands 22.92 to its left facing right, and both meet in the lift
+// through the call waits (51).
+TEST_F(PlyCoopPairTest, OnlinePartnerCall) {
+  gmGameFlags = kGmGfOnline;
+  PlyRecord caller(1, 8);  // the partner in its online table
+  caller.p->slot = 1;
+  gmPlySlotSet(1, caller.p);
+  GM_PLY_WORK* q = caller.p;
+  const int16_t box[4] = {-6, -12, 6, 13};
+  std::memcpy(q->obj.mapBox, box, sizeof(box));
+  stand(lead.p, 100.0f);
+  stand(q, 300.0f);
+  q->obj.dispFlags |= kGmDispMirrorX;  // facing the lead
+  gmPlyChangeState(q, 50);
+  EXPECT_EQ(lead.p->state, 50);
+  EXPECT_EQ(gmObjSys.pauseDepth, 1);  // the leaping lead's freeze
+  const int32_t n = lead.p->ringFrames;
+  EXPECT_EQ(q->obj.word[2].f, 0.0f);
+  int f = 0;
+  for (; f < 200 && !(lead.p->state == 48 && q->state == 48); ++f) {
+    gmPlyStateControl(lead.p);
+    gmPlyMain(&lead.p->obj);
+    if (q->motion == 60) endMotion(q);  // a short call ends its motion at once
+    gmPlyStateControl(q);
+    gmPlyMain(&q->obj);
+    if (f + 1 == n) {
+      EXPECT_EQ(lead.p->state, 51);
+      EXPECT_NEAR(lead.p->obj.pos.x, q->obj.pos.x - kGmPlyCoopGap, 0.01f);
+      EXPECT_FALSE(gmPlyFacingLeft(lead.p));
+    }
+  }
+  EXPECT_EQ(lead.p->state, 48);
+  EXPECT_EQ(q->state, 48);
+  EXPECT_LE(f, n + 3);
+  gmPlySlotSet(1, partner.p);
+  gmGameFlags = 0;
 }
 
 // A waiting player gives up after 120 frames; a cancel falls in the air and
