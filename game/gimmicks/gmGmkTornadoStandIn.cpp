@@ -4,6 +4,7 @@
 #include "platform/plCallLog.h"
 
 uint8_t gmGmkTornadoStatus = 0;
+uint32_t gmGmkTornadoState = 0;
 
 void gmGmkTornadoFollowPlayer() { plCallLog("gmGmkTornadoFollowPlayer"); }
 void gmGmkTornadoKeepPlayer() { plCallLog("gmGmkTornadoKeepPlayer"); }
@@ -12,4 +13,8 @@ void gmGmkTornadoHooksFill(GM_PLY_HOOKS* h) {
   h->tornadoFollowPlayer = gmGmkTornadoFollowPlayer;
   h->tornadoKeepPlayer = gmGmkTornadoKeepPlayer;
   h->tornadoStatus = [] { return gmGmkTornadoStatus; };
+  h->tornadoRejoinBit = [](int32_t on) {
+    if (on) gmGmkTornadoState |= 0x200u;
+    else gmGmkTornadoState &= ~0x200u;
+  };
 }

@@ -9,6 +9,8 @@ struct GM_PLY_HOOKS;
 
 // The tornado status byte; 0 until a tornado sets it.
 extern uint8_t gmGmkTornadoStatus;
+// The tornado's state word; the lead's leap back onto it holds bit 0x200.
+extern uint32_t gmGmkTornadoState;
 
 // Logged: "gmGmkTornadoFollowPlayer".
 void gmGmkTornadoFollowPlayer();

@@ -84,7 +84,7 @@ struct GM_MAIN_STATE {
 
 extern GM_MAIN_STATE gmMainState;
 // The stage's co-op permission byte: 0x1 ground links, 0x2 links under
-// water, 0x4 air links. 0 until the co-op moves set it.
+// water, 0x4 air links. The stage start allows all three.
 extern uint8_t gmCoopPermission;
 
 // The names other subsystems use for the record's words.

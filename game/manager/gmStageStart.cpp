@@ -91,6 +91,9 @@ void startTrace() {
 void gmStageStart() {
   const GM_GAME_HOOKS& g = gmGameHooks();
   const bool restartAct = startCommon(true);
+  // Every stage allows the co-op links on the ground, under water and in
+  // the air.
+  gmCoopPermission = kGmCoopGround | kGmCoopWater | kGmCoopAir;
   if (gmGameFlags & kGmGfContinue) {
     gmMainState.actTimer = gmMainState.keptActTimer;
     gmMainState.playFrames = gmMainState.keptPlayFrames;

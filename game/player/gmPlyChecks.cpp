@@ -16,7 +16,6 @@
 #include "game/objects/gmSolid.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageObj.h"
-#include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyDamage.h"

@@ -13,7 +13,6 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
-#include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyCartStates.h"

@@ -19,6 +19,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmResTable.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyDraw.h"

@@ -8,7 +8,6 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyDamage.h"

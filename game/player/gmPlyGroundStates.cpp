@@ -8,7 +8,6 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
-#include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyLaterStandIn.h"

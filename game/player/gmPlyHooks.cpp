@@ -73,3 +73,9 @@ void gmPlyHookTornadoKeepPlayer() {
   if (plyHooks.tornadoKeepPlayer) plyHooks.tornadoKeepPlayer();
 }
 uint8_t gmPlyHookTornadoStatus() { return plyHooks.tornadoStatus ? plyHooks.tornadoStatus() : 0; }
+int32_t gmPlyHookTornadoStandPoint(float point[3]) {
+  return plyHooks.tornadoStandPoint ? plyHooks.tornadoStandPoint(point) : 0;
+}
+void gmPlyHookTornadoRejoinBit(int32_t on) {
+  if (plyHooks.tornadoRejoinBit) plyHooks.tornadoRejoinBit(on);
+}

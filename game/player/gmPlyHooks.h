@@ -84,6 +84,12 @@ struct GM_PLY_HOOKS {
   // gmGmkCoopPointFind (id, point): the newest co-op point's position when
   // its number is id (1), else 0 with point untouched. Null: 0.
   int (*coopPointFind)(int32_t id, float point[2]);
+  // gmGmkTornadoStandPoint: where the lead lands when it leaps back onto
+  // the tornado; 1 with the point, 0 when there is none. Null: 0.
+  int32_t (*tornadoStandPoint)(float point[3]);
+  // Sets (on != 0) or clears bit 0x200 of the tornado's state word while the
+  // lead leaps back onto it. Null: nothing.
+  void (*tornadoRejoinBit)(int32_t on);
 };
 
 void gmPlyHooksSet(const GM_PLY_HOOKS& hooks);
@@ -115,3 +121,5 @@ int gmPlyHookCoopPointFind(int32_t id, float point[2]);
 void gmPlyHookTornadoFollowPlayer();
 void gmPlyHookTornadoKeepPlayer();
 uint8_t gmPlyHookTornadoStatus();
+int32_t gmPlyHookTornadoStandPoint(float point[3]);
+void gmPlyHookTornadoRejoinBit(int32_t on);

@@ -14,7 +14,6 @@ void plyLaterLog(const char* name, const GM_PLY_WORK* p) {
 
 }  // namespace
 
-void gmPlyCoopFreezeEnd(GM_PLY_WORK* p) { plyLaterLog("gmPlyCoopFreezeEnd", p); }
 void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* p) { plyLaterLog("gmPlyDoubleReleaseEnemies", p); }
 void gmPlyResetCameraOffset(GM_PLY_WORK* p) { plyLaterLog("gmPlyResetCameraOffset", p); }
 void gmPlyCameraZoomReset(int follow) { plCallLog("gmPlyCameraZoomReset " + std::to_string(follow)); }

@@ -10,7 +10,7 @@
 #include "game/player/gmPlyGround.h"
 #include "game/player/gmPlyIntegrate.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyMoveStandIn.h"
+#include "game/player/gmPlyCoopLink.h"
 #include "game/player/gmPlyState.h"
 
 namespace {
@@ -45,12 +45,8 @@ bool gmPlySpecialMoveMode() {
 void gmPlyPushStep(GM_PLY_WORK* p) {
   if (!(p->status & kGmPlyStPush) || (p->status & kGmPlyStCarried)) return;
   if ((gmObjSys.sysFlags & kGmSysPaused) || moveInCoopCall(p->state)) return;
-  const bool paired = (p->mode & 0x4u) != 0;
-  if (paired) {
-    const GM_PLY_WORK* lead = gmPlyOfSlot(0);
-    const bool takesPart = (p->slot == 0 && !(p->mode & 0x8u)) || (p->slot == 1 && lead && (lead->mode & 0x8u));
-    if (!takesPart) return;
-  }
+  const bool paired = (p->mode & kGmPlyMdCoopPaired) != 0;
+  if (paired && !gmPlyCoopIsPairLeader(p)) return;
   GM_OBJ_WORK& o = p->obj;
   // At or behind the left screen edge, within one base view width of it.
   const float line = gmScrollOriginX() + 16.0f;

@@ -8,7 +8,6 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
-#include "game/player/gmPlyActionStandIn.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyEffTask.h"

@@ -16,6 +16,7 @@
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyCamera.h"
+#include "game/player/gmPlyCoopLink.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyScripted.h"

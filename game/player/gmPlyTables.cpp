@@ -7,6 +7,8 @@
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyCartStates.h"
+#include "game/player/gmPlyCoopBall.h"
+#include "game/player/gmPlyCoopPair.h"
 #include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyFlight.h"
 #include "game/player/gmPlyGroundStates.h"
@@ -195,6 +197,9 @@ struct TableEntryRow {
 };
 constexpr uint8_t kPlyFlightTables = 0x39;  // lead, partner, partner variant, rival
 constexpr uint8_t kPlyCartTable = 0x04;
+constexpr uint8_t kPlyLeadTables = 0x21;     // lead, rival
+constexpr uint8_t kPlyPartnerTables = 0x18;  // partner, partner variant
+constexpr uint8_t kPlyCoopTables = kPlyLeadTables | kPlyPartnerTables;
 const TableEntryRow kPlyTableEntryRows[] = {
     {34, kPlyFlightTables, gmPlyEnterFly},      {35, kPlyFlightTables, gmPlyEnterFlyTired},
     {36, kPlyFlightTables, gmPlyEnterSwim},     {37, kPlyFlightTables, gmPlyEnterFlyTurn},
@@ -205,6 +210,22 @@ const TableEntryRow kPlyTableEntryRows[] = {
     {6, kPlyCartTable, gmPlyEnterCartCrouch},   {7, kPlyCartTable, gmPlyEnterCartCrouchHold},
     {13, kPlyCartTable, gmPlyEnterCartLean},    {14, kPlyCartTable, gmPlyEnterCartLean},
     {16, kPlyCartTable, gmPlyEnterCartFall},    {17, kPlyCartTable, gmPlyEnterCartJump},
+    // The pairing: the lead's and the rival's side, the partner's side.
+    {46, kPlyLeadTables, gmPlyEnterCoopCall},   {47, kPlyLeadTables, gmPlyEnterCoopWaitLead},
+    {48, kPlyLeadTables, gmPlyEnterCoopLiftLead}, {50, kPlyLeadTables, gmPlyEnterCoopLeapLead},
+    {51, kPlyLeadTables, gmPlyEnterCoopCallWaitLead},
+    {46, kPlyPartnerTables, gmPlyEnterCoopLeap}, {47, kPlyPartnerTables, gmPlyEnterCoopWaitPartner},
+    {48, kPlyPartnerTables, gmPlyEnterCoopLiftPartner},
+    {50, 0x10, gmPlyEnterCoopPartnerCall},      {51, 0x10, gmPlyEnterCoopCallWaitPartner},
+    {49, kPlyCoopTables, gmPlyEnterCoopCancel},
+    {99, 0x01, gmPlyEnterTornadoRejoin},        {100, 0x01, gmPlyEnterTornadoRejoin},
+    // The spin ball: the lead rolls, the partner rides inside.
+    {52, kPlyLeadTables, gmPlyEnterCoopSpinLaunch}, {53, kPlyLeadTables, gmPlyEnterCoopSpinRoll},
+    {54, kPlyLeadTables, gmPlyEnterCoopSpinJump},   {55, kPlyLeadTables, gmPlyEnterCoopSpinDrop},
+    {56, kPlyLeadTables, gmPlyEnterCoopSpinSkim},   {57, kPlyLeadTables, gmPlyEnterCoopSpinEnd},
+    {52, kPlyPartnerTables, gmPlyEnterCoopRideInside}, {53, kPlyPartnerTables, gmPlyEnterCoopRideInside},
+    {54, kPlyPartnerTables, gmPlyEnterCoopRideInside}, {55, kPlyPartnerTables, gmPlyEnterCoopRideInside},
+    {56, kPlyPartnerTables, gmPlyEnterCoopRideInside}, {57, kPlyPartnerTables, gmPlyEnterCoopPopOut},
 };
 
 // Filled once, before the first look-up or change of an entry.

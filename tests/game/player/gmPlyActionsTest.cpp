@@ -303,9 +303,7 @@ TEST_F(PlyActionsTest, CallAndLinkRefusals) {
   gmStageStatus |= 0x100000;
   EXPECT_EQ(gmPlyActionChecks(a), 0);
   gmStageStatus = 0;
-  plCallLogBegin();
   EXPECT_EQ(gmPlyActionChecks(a), 1);
-  EXPECT_EQ(plCallLogEnd(), std::vector<std::string>{"gmPlyCoopCheckRoom 0"});
   EXPECT_EQ(a->state, 46);
   gmPlySlotSet(1, nullptr);
   place(a, 0);

@@ -11,6 +11,7 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmResTable.h"
+#include "game/objects/gmStageLoad.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxTexture.h"
 #include "tests/game/objects/gmObjTestFixture.h"

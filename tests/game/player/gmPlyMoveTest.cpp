@@ -96,9 +96,9 @@ TEST_F(PlyMoveTest, AttributeBitsPickTheirSteps) {
   // bit 27 sets the roll's slope factors; bit 25 holds the co-op spin speed.
   AttrPlayer r(kGmPlyAtRollSlope | kGmPlyAtSpinHold);
   r.p->obj.slopeDeadZone = 0x2000;
-  plCallLogBegin();
+  r.p->spinHold = 15.0f;
   gmPlyMain(&r.p->obj);
-  EXPECT_EQ(plCallLogEnd(), std::vector<std::string>{"gmPlyCoopHoldSpinSpeed 0"});
+  EXPECT_FLOAT_EQ(r.p->obj.speed.x, 0.1f);  // in the air the hold speeds up velocity x
   EXPECT_EQ(r.p->obj.slopeDeadZone, 0x1000);
   EXPECT_FLOAT_EQ(r.p->obj.slopeAccelWith, gmPlyParam(0, 0).rollDownhill);
 }

@@ -43,10 +43,14 @@ TEST_F(PlyStateTest, CleanUpsByRange) {
     p->models[0].poseWeight = 0.5f;
     p->status |= kGmPlyStBarrier;
     p->obj.word[0].u = kGmPlyKfBorrowedBarrier;
+    gmObjSys.pauseDepth = 0;
+    gmObjPausePush(1, 2);  // a co-op freeze under way ends with the co-op states
     plCallLogBegin();
     EXPECT_EQ(gmPlySwitchState(p, c.to), 1);
     const std::vector<std::string> log = plCallLogEnd();
-    EXPECT_EQ(logged(log, "gmPlyCoopFreezeEnd " + std::to_string(p->slot)), c.coopRelease) << c.from << "->" << c.to;
+    EXPECT_EQ(gmObjSys.pauseDepth == 0, c.coopRelease) << c.from << "->" << c.to;
+    gmObjSys.pauseDepth = 0;
+    gmObjSys.sysFlags = 0;
     EXPECT_EQ(p->prevState, c.from);
     EXPECT_EQ(p->state, c.to);
     // A barrier the lead borrowed for the co-op move goes with the hold.
