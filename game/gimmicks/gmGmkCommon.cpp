@@ -1,6 +1,7 @@
 #include "game/gimmicks/gmGmkCommon.h"
 
 #include "framework/gsSnd.h"
+#include "framework/gsTask.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmPadVib.h"
 #include "game/objects/gmDraw.h"
@@ -84,4 +85,13 @@ void gmGmkCueRelease(GS_SND_CUE** cue) {
   gsSndStopCue(*cue, 0);
   gsSndCueFree(*cue);
   *cue = nullptr;
+}
+
+void gmGmkSandBranchDestroy(GS_TASK_HEAD* head) {
+  if (auto* o = static_cast<GM_OBJ_WORK*>(head ? head->extra : nullptr)) {
+    GM_GMK_TWO_MODELS* w = gmGmkWork<GM_GMK_TWO_MODELS>(o);
+    for (GM_MODEL* m : w->extra)
+      if (m) gmModelReleaseAnims(m);
+  }
+  gmStageObjRelease(head);
 }

@@ -22,6 +22,7 @@
 
 struct GM_EVT_REC;
 struct GS_SND_CUE;
+struct GS_TASK_HEAD;
 struct GM_PLY_WORK;
 
 // ---- work layout and create ----
@@ -72,6 +73,16 @@ GM_MODEL* gmGmkAttachModel(GM_OBJ_WORK* obj, GM_MODEL* own, const GM_MODEL* set,
 void gmGmkSetMotion(GM_OBJ_WORK* obj, int32_t motion, bool loop);
 // Standard box i (0 body, 1 attack, 2 third) switched off.
 void gmGmkBoxOff(GM_OBJ_WORK* obj, int i);
+
+// Kinds with two further models (the sand branch, the co-op move boards)
+// keep references to them right after their own model; their destroy
+// releases both models' animations, then the placed object.
+struct GM_GMK_TWO_MODELS {
+  GM_STAGE_OBJ_WORK so;
+  GM_MODEL model;
+  GM_MODEL* extra[2];  // null: none
+};
+void gmGmkSandBranchDestroy(GS_TASK_HEAD* head);
 
 // ---- state chains ----
 

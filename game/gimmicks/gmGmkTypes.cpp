@@ -43,6 +43,7 @@
 #include "game/gimmicks/gmGmkSpring.h"
 #include "game/gimmicks/gmGmkStopper.h"
 #include "game/gimmicks/gmGmkSwitch.h"
+#include "game/gimmicks/gmGmkTBoard.h"
 #include "game/gimmicks/gmGmkTorch.h"
 #include "game/gimmicks/gmGmkWallRun.h"
 #include "game/gimmicks/gmGmkWarning.h"
@@ -122,6 +123,11 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     // The giant ring.
     {kGmGmkGiantRingType, gmGmkGiantRingCreate, 0},
     {kGmGmkGiantRingType2, gmGmkGiantRingCreate, 0},
+    // Co-op move boards.
+    {706, gmGmkTBoardCreate, 0},
+    {707, gmGmkTBoardCreate, 0},
+    {708, gmGmkTBoardCreate, 0},
+    {726, gmGmkTBoardCreate, 0},
     // The shared kinds.
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
     // The first two zones' mechanisms: jet walls and their plugs and jets,
