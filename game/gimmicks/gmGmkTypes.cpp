@@ -48,6 +48,7 @@
 #include "game/gimmicks/gmGmkWallRun.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/gimmicks/gmGmkWaterSlider.h"
+#include "game/gimmicks/gmGmkWaterSwitch.h"
 #include "game/gimmicks/gmGmkZoomArea.h"
 #include "game/objects/gmObjTypeTable.h"
 
@@ -128,6 +129,17 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {707, gmGmkTBoardCreate, 0},
     {708, gmGmkTBoardCreate, 0},
     {726, gmGmkTBoardCreate, 0},
+    // Water level switches and restart setters.
+    {123, gmGmkWaterSwitchCreate, 0},
+    {124, gmGmkWaterSwitchCreate, 0},
+    {125, gmGmkWaterSwitchCreate, 0},
+    {126, gmGmkWaterSwitchCreate, 0},
+    {127, gmGmkWaterSwitchCreate, 0},
+    {492, gmGmkWaterSwitchCreate, 0},
+    {493, gmGmkWaterSwitchCreate, 0},
+    {494, gmGmkWaterSwitchCreate, 0},
+    {495, gmGmkWaterSwitchCreate, 0},
+    {496, gmGmkWaterSwitchCreate, 0},
     // The shared kinds.
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
     // The first two zones' mechanisms: jet walls and their plugs and jets,
