@@ -1,6 +1,7 @@
 #include "game/gimmicks/gmGmkCommon.h"
 
 #include "framework/gsSnd.h"
+#include "framework/gsTask.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmPadVib.h"
 #include "game/objects/gmDraw.h"
@@ -91,3 +92,4 @@ void gmGmkCueRelease(GS_SND_CUE** cue) {
   gsSndCueFree(*cue);
   *cue = nullptr;
 }
+

@@ -39,6 +39,11 @@ void ringHidePlayer(GM_PLY_WORK* p) {
 
 }  // namespace
 
+void gmGmkGiantRingBuild() {
+  if (!gmModelSetKept(kGmGmkGiantRingModelSlot)) gmModelSetRegisterSlot(kGmGmkGiantRingModelSlot, 0);
+}
+void gmGmkGiantRingRelease() { gmModelSetReleaseSlot(kGmGmkGiantRingModelSlot); }
+
 GM_OBJ_WORK* gmGmkGiantRingCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   GM_GMK_CREATE c;
   c.objSet = kGmObjDefeated | kGmObjNoCull;

@@ -24,6 +24,11 @@ struct GM_GMK_GIANT_RING {
   GM_MODEL model;
 };
 
+// The ring's model set kept for the stage from the common lists, and its
+// release.
+void gmGmkGiantRingBuild();
+void gmGmkGiantRingRelease();
+
 GM_OBJ_WORK* gmGmkGiantRingCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkGiantRingHit(GM_HIT_BOX* own, GM_HIT_BOX* other);
 // Effect 82 on the player, its pad's rumble, "Special1".

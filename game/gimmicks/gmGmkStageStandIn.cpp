@@ -4,8 +4,10 @@
 
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkCommonStandIn.h"
+#include "game/gimmicks/gmGmkGiantRing.h"
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkSwitch.h"
+#include "game/gimmicks/gmGmkTBoard.h"
 #include "game/gimmicks/gmGmkZoneSetup.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
@@ -19,11 +21,22 @@ void gmkStandInRoutine(int32_t stage, int32_t n, int32_t release) {
 
 // Gimmicks I's routines as far as they are built: the table clear empties
 // the shared switches; routine 0, which the resource sequence also runs
-// with the common gimmick sets, builds the animal model set (once).
+// with the common gimmick sets, builds the animal, giant ring and co-op
+// board model sets (once).
 void gmkRoutine1(int32_t stage, int32_t n, int32_t release) {
   gmGmkStageSetup(1, stage, n, release);
   if (n == kGmRoutineClearTable && !release) gmGmkSwitchTableClear();
-  if (n == 0) release ? gmGmkAnimalRelease() : gmGmkAnimalBuild();
+  if (n == 0) {
+    if (release) {
+      gmGmkAnimalRelease();
+      gmGmkGiantRingRelease();
+      gmGmkTBoardRelease();
+    } else {
+      gmGmkAnimalBuild();
+      gmGmkGiantRingBuild();
+      gmGmkTBoardBuild();
+    }
+  }
 }
 
 }  // namespace

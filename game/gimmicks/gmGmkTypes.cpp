@@ -57,10 +57,12 @@
 #include "game/gimmicks/gmGmkStopper.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkSwitchWall.h"
+#include "game/gimmicks/gmGmkTBoard.h"
 #include "game/gimmicks/gmGmkTorch.h"
 #include "game/gimmicks/gmGmkWallRun.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/gimmicks/gmGmkWaterSlider.h"
+#include "game/gimmicks/gmGmkWaterSwitch.h"
 #include "game/gimmicks/gmGmkZoomArea.h"
 #include "game/objects/gmObjTypeTable.h"
 
@@ -136,6 +138,22 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     // The giant ring.
     {kGmGmkGiantRingType, gmGmkGiantRingCreate, 0},
     {kGmGmkGiantRingType2, gmGmkGiantRingCreate, 0},
+    // Co-op move boards.
+    {706, gmGmkTBoardCreate, 0},
+    {707, gmGmkTBoardCreate, 0},
+    {708, gmGmkTBoardCreate, 0},
+    {726, gmGmkTBoardCreate, 0},
+    // Water level switches and restart setters.
+    {123, gmGmkWaterSwitchCreate, 0},
+    {124, gmGmkWaterSwitchCreate, 0},
+    {125, gmGmkWaterSwitchCreate, 0},
+    {126, gmGmkWaterSwitchCreate, 0},
+    {127, gmGmkWaterSwitchCreate, 0},
+    {492, gmGmkWaterSwitchCreate, 0},
+    {493, gmGmkWaterSwitchCreate, 0},
+    {494, gmGmkWaterSwitchCreate, 0},
+    {495, gmGmkWaterSwitchCreate, 0},
+    {496, gmGmkWaterSwitchCreate, 0},
     // The shared kinds.
     {kGmGmkWarningType, gmGmkWarningCreate, 0},
     // The first two zones' mechanisms: jet walls and their plugs and jets,

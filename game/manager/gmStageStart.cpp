@@ -5,6 +5,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyPad.h"
 #include "framework/kyScreen.h"
+#include "game/manager/gmCoopMoves.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameHooks.h"
@@ -109,6 +110,7 @@ void gmStageStart() {
   gmMapMainCreate();
   gmMapFarStart();
   gmGmkStageRecordClear();
+  gmCoopMoveFlagsStart();
   gmDecoPostCreate();
   gmWaterStart();
   if (g.plyEffectTasksCreate) g.plyEffectTasksCreate();

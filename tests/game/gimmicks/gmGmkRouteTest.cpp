@@ -3,6 +3,7 @@
 // the read cursor; the fixed points A and B.
 #include <gtest/gtest.h>
 
+#include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkRoute.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
@@ -108,6 +109,35 @@ TEST_F(GmkRouteTest, A257thPointIsLeftOutAndKept) {
   EXPECT_EQ(reinterpret_cast<const GM_EVT_REC*>(entries)[55].x, 255);
   EXPECT_EQ(reinterpret_cast<const GM_EVT_REC*>(entries)[56].x, 56);
   kill(gmObjHandle(o));
+}
+
+// A launcher whose object lives has its record's x byte taken: its place
+// comes from the object, and a second route takes no used-up point.
+TEST_F(GmkRouteTest, ALiveLauncherKeepsItsPlaceAndUsedUpPointsStayUsed) {
+  begin();
+  EvtLayerDesc desc;
+  desc.w = 16;
+  desc.h = 8;
+  desc.blocks[20] = {point(20, 10, 1, 5), evtObjEntry(30, 12, 480)};
+  layer(desc);
+  uint8_t* entries = nullptr;
+  ASSERT_EQ(gmEvtLayerBlock(gmEvtObjLayer(0), 4, 1, &entries), 2u);
+  GM_EVT_REC* launcherRec = reinterpret_cast<GM_EVT_REC*>(entries) + 1;
+  GM_OBJ_WORK* launcher = gmGmkLauncherCreate(launcherRec, 1054.0f, 268.0f, 0);
+  ASSERT_NE(launcher, nullptr);
+  ASSERT_EQ(launcherRec->x, 255);
+  launcher->flags |= kGmObjNoCull;
+  GM_OBJ_WORK* o = route();
+  GM_GMK_ROUTE_STEP s{};
+  ASSERT_EQ(gmGmkRouteNext(&s, o), 1);
+  EXPECT_EQ(s.launcher, launcherRec);
+  EXPECT_FLOAT_EQ(s.launcherX, 1054.0f);
+  EXPECT_FLOAT_EQ(s.launcherY, 268.0f);
+  GM_OBJ_WORK* again = spawn(GmkRec{.type = uint16_t(kGmGmkRouteType), .x = 600.0f});
+  EXPECT_EQ(gmGmkWork<GM_GMK_ROUTE>(again)->count, 0);
+  kill(gmObjHandle(again));
+  kill(gmObjHandle(o));
+  kill(gmObjHandle(launcher));
 }
 
 }  // namespace
