@@ -2,6 +2,8 @@
 
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkBalance.h"
+#include "game/gimmicks/gmGmkBreakGround.h"
+#include "game/gimmicks/gmGmkBreakObj.h"
 #include "game/gimmicks/gmGmkBridge.h"
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
@@ -32,6 +34,7 @@
 #include "game/gimmicks/gmGmkRollArea.h"
 #include "game/gimmicks/gmGmkRope.h"
 #include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/gmGmkShutter.h"
 #include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkSpear.h"
 #include "game/gimmicks/gmGmkSpike.h"
@@ -340,6 +343,18 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkWallAreaType, gmGmkWallAreaCreate, 0},
     {kGmGmkRollAreaStartType, gmGmkRollAreaStartCreate, 0},
     {kGmGmkRollAreaEndType, gmGmkRollAreaEndCreate, 0},
+    // Breakables: ground and objects.
+    {kGmGmkBreakGroundType, gmGmkBreakGroundCreate, 0},
+    {kGmGmkBreakGroundMirrorType, gmGmkBreakGroundCreateMirror, 0},
+    {kGmGmkBreakObjType, gmGmkBreakObjCreate, 0},
+    {kGmGmkBreakObjType2, gmGmkBreakObjCreate, 0},
+    // Shutters: timers, frames, doors and the crushing door.
+    {kGmGmkShutterTimerType, gmGmkShutterTimerCreate, 0},
+    {kGmGmkShutterBaseType, gmGmkShutterBaseCreate, 0},
+    {kGmGmkShutterTimer2Type, gmGmkShutterTimer2Create, 0},
+    {kGmGmkShutterBase2Type, gmGmkShutterBase2Create, 0},
+    {kGmGmkShutterDoorType, gmGmkShutterDoorCreate, 0},
+    {kGmGmkShutterCrusherType, gmGmkShutterCrusherCreate, 0},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/gimmicks/gmGmkBreakGround.h"
 #include "game/gimmicks/gmGmkCameraLimits.h"
 #include "game/gimmicks/gmGmkCommonStandIn.h"
 #include "game/gimmicks/gmGmkEnv.h"
@@ -11,6 +12,10 @@
 #include "platform/plCallLog.h"
 
 void gmGmkZoneLights(int32_t zone) {
+  if (zone == 6) {
+    gmGmkBreakGroundSetLights();
+    return;
+  }
   plCallLog("gmGmkZoneLights " + std::to_string(zone));
 }
 

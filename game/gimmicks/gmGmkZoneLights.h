@@ -1,6 +1,7 @@
 // The gimmicks' lights of the built-in stage lighting: one routine for the
-// stages of zone index 6 and 9 (gimmicks I), which adds no light yet and
-// writes to the call log, and the spikes' light for zone 9
+// stages of zone index 6 and 9 (gimmicks I): zone 6 takes the breakable
+// ground's two lights (gmGmkBreakGroundSetLights), zone 9 adds no light
+// yet and writes to the call log; and the spikes' light for zone 9
 // (gmGmkSpikeSetLight).
 #pragma once
 #include <cstdint>
