@@ -4,6 +4,7 @@
 #include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkBreakGround.h"
 #include "game/gimmicks/gmGmkBreakObj.h"
+#include "game/gimmicks/gmGmkBreakWall.h"
 #include "game/gimmicks/gmGmkBridge.h"
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
@@ -12,6 +13,7 @@
 #include "game/gimmicks/gmGmkCapsule.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
+#include "game/gimmicks/gmGmkDamageWall.h"
 #include "game/gimmicks/gmGmkDashPanel.h"
 #include "game/gimmicks/gmGmkEnv.h"
 #include "game/gimmicks/gmGmkEscort.h"
@@ -355,6 +357,21 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkShutterBase2Type, gmGmkShutterBase2Create, 0},
     {kGmGmkShutterDoorType, gmGmkShutterDoorCreate, 0},
     {kGmGmkShutterCrusherType, gmGmkShutterCrusherCreate, 0},
+    // Breakable walls and floors, damage walls.
+    {103, gmGmkBreakWallCreate, 0},
+    {104, gmGmkBreakWallCreate, 0},
+    {105, gmGmkBreakWallCreate, 0},
+    {106, gmGmkBreakWallCreate, 0},
+    {107, gmGmkBreakWallCreate, 0},
+    {108, gmGmkBreakWallCreate, 0},
+    {109, gmGmkBreakFloorCreate, 0},
+    {113, gmGmkBreakWallCreate, 0},
+    {490, gmGmkBreakWallCreate, 0},
+    {491, gmGmkBreakFloorCreate, 0},
+    {kGmGmkDamageWallType, gmGmkDamageWallCreate, 0},
+    {kGmGmkDamageWallType + 1, gmGmkDamageWallCreate, 0},
+    {kGmGmkDamageWallType + 2, gmGmkDamageWallCreate, 0},
+    {kGmGmkDamageWallType + 3, gmGmkDamageWallCreate, 0},
 };
 
 }  // namespace
