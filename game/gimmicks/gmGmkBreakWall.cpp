@@ -98,7 +98,7 @@ WallModel wallModelOf(int32_t row, int32_t variant) {
 int32_t wallRow() { return gmStageZone(gmStageNo); }
 bool wallLinked(const GM_PLY_WORK* p) { return (p->mode & kGmPlyMdCoopHold) != 0; }
 
-void wallMain(GM_OBJ_WORK* obj);
+void breakWallMain(GM_OBJ_WORK* obj);
 
 void wallArm(GM_GMK_BREAK_WALL* w) {
   GM_OBJ_WORK* o = gmGmkObj(w);
@@ -125,7 +125,7 @@ void wallArm(GM_GMK_BREAK_WALL* w) {
   w->code = 0;
   w->slot = 0;
   w->toucher = {};
-  o->main2 = wallMain;
+  o->main2 = breakWallMain;
 }
 
 void wallShatter(GM_GMK_BREAK_WALL* w, uint16_t side) {
@@ -207,7 +207,7 @@ void wallDust(GM_GMK_BREAK_WALL* w, uint16_t side) {
   gmGmkWallDust.lastFrame = gmStageFrame;
 }
 
-void wallMain(GM_OBJ_WORK* obj) {
+void breakWallMain(GM_OBJ_WORK* obj) {
   GM_GMK_BREAK_WALL* w = gmGmkWork<GM_GMK_BREAK_WALL>(obj);
   if (w->code < 0) {
     obj->flags |= kGmObjDefeated | kGmObjKillNext;
@@ -259,7 +259,7 @@ bool wallCounts(const GM_GMK_BREAK_WALL* w, const GM_OBJ_WORK* o, GM_PLY_WORK* p
   return m == 39 && wallReach(po.pos.y, float(a.yMin), float(a.yMax), po.speed.y, po.moveDisp.y, o->pos.y);
 }
 
-GM_GMK_BREAK_WALL* wallCreate(GM_EVT_REC* rec, float x, float y, int32_t variant) {
+GM_GMK_BREAK_WALL* breakWallCreate(GM_EVT_REC* rec, float x, float y, int32_t variant) {
   GM_GMK_CREATE c;
   c.moveSet = 0x2100;
   c.dispSet = 0x400000;
@@ -368,7 +368,7 @@ GM_OBJ_WORK* gmGmkBreakWallCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   const uint32_t type = rec ? rec->type : 103;
   int32_t variant = gmGmkBreakWallVariant(type);
   if (variant < 0 || variant == 6) variant = 0;
-  GM_GMK_BREAK_WALL* w = wallCreate(rec, x, y, variant);
+  GM_GMK_BREAK_WALL* w = breakWallCreate(rec, x, y, variant);
   if (!w) return nullptr;
   GM_OBJ_WORK* o = gmGmkObj(w);
   o->pos.z = gmDepthEntry(23) - 32.0f;
@@ -386,7 +386,7 @@ GM_OBJ_WORK* gmGmkBreakWallCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
 }
 
 GM_OBJ_WORK* gmGmkBreakFloorCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_GMK_BREAK_WALL* w = wallCreate(rec, x, y, 6);
+  GM_GMK_BREAK_WALL* w = breakWallCreate(rec, x, y, 6);
   if (!w) return nullptr;
   GM_OBJ_WORK* o = gmGmkObj(w);
   const uint16_t flags = rec ? rec->flags : 0;
