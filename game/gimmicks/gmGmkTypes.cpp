@@ -27,6 +27,7 @@
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkLiftBlock.h"
+#include "game/gimmicks/gmGmkPillar.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
 #include "game/gimmicks/gmGmkRail.h"
@@ -372,6 +373,13 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkDamageWallType + 1, gmGmkDamageWallCreate, 0},
     {kGmGmkDamageWallType + 2, gmGmkDamageWallCreate, 0},
     {kGmGmkDamageWallType + 3, gmGmkDamageWallCreate, 0},
+    // Breakable pillars: the single pillar, rows with their pillars and top
+    // plates, the row trigger.
+    {kGmGmkPillarType, gmGmkPillarCreate, 0},
+    {kGmGmkPillarRowType, gmGmkPillarRowCreate, 0},
+    {kGmGmkPillarTriggerType, gmGmkPillarTriggerCreate, 0},
+    {kGmGmkPillarTopType, gmGmkPillarTopCreate, 0},
+    {kGmGmkPillarPieceType, gmGmkPillarPieceCreate, 0},
 };
 
 }  // namespace
