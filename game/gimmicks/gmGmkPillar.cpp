@@ -68,7 +68,7 @@ bool pieceIsEnd(GM_GMK_PILLAR* w) {
   return r && (r->leftmost == h || r->rightmost == h);
 }
 
-void pillarMain(GM_OBJ_WORK* o);
+void breakPillarMain(GM_OBJ_WORK* o);
 void rowReport(GM_GMK_PILLAR* w);
 
 void pillarSetState(GM_GMK_PILLAR* w, int32_t state) {
@@ -270,7 +270,7 @@ void pillarStep(GM_GMK_PILLAR* w) {
   }
 }
 
-void pillarMain(GM_OBJ_WORK* o) { pillarStep(gmGmkWork<GM_GMK_PILLAR>(o)); }
+void breakPillarMain(GM_OBJ_WORK* o) { pillarStep(gmGmkWork<GM_GMK_PILLAR>(o)); }
 
 void pillarRebound(GM_GMK_PILLAR* w, GM_PLY_WORK* p, bool piece) {
   const GM_OBJ_WORK* o = gmGmkObj(w);
@@ -313,7 +313,7 @@ GM_GMK_PILLAR* pillarMake(GM_EVT_REC* rec, float x, float y, int32_t modelSlot, 
   b.accept = piece ? gmGmkPieceAccept : gmGmkPillarAccept;
   gmHitBoxInit(&b, int16_t(piece ? -20 : -30), -110, int16_t(piece ? 20 : 30), -65);
   w->countdown = -1;
-  o->main2 = pillarMain;
+  o->main2 = breakPillarMain;
   return w;
 }
 
