@@ -26,3 +26,4 @@ int32_t gmGmkHookBossPartHitPoints(int32_t id) {
   return gGmkHooks.bossPartHitPoints ? gGmkHooks.bossPartHitPoints(id) : -1;
 }
 GM_OBJ_WORK* gmGmkHookRivalFightObj() { return gGmkHooks.rivalFightObj ? gGmkHooks.rivalFightObj() : nullptr; }
+GM_PLY_WORK* gmGmkHookRivalFightRival() { return gGmkHooks.rivalFightRival ? gGmkHooks.rivalFightRival() : nullptr; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct GM_OBJ_WORK;
+struct GM_PLY_WORK;
 
 struct GM_GMK_HOOKS {
   // --- online play ---
@@ -38,6 +39,8 @@ struct GM_GMK_HOOKS {
   int32_t (*bossPartHitPoints)(int32_t id);
   // The zone-2 rival fight controller (type 437) while it exists. Null: none.
   GM_OBJ_WORK* (*rivalFightObj)();
+  // That controller's rival player. Null: none.
+  GM_PLY_WORK* (*rivalFightRival)();
 };
 
 void gmGmkHooksSet(const GM_GMK_HOOKS& hooks);
@@ -53,3 +56,4 @@ uint32_t gmGmkHookSsCourseStatus();
 void gmGmkHookSsCourseSetBits(uint32_t bits);
 int32_t gmGmkHookBossPartHitPoints(int32_t id);
 GM_OBJ_WORK* gmGmkHookRivalFightObj();
+GM_PLY_WORK* gmGmkHookRivalFightRival();

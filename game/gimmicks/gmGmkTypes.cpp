@@ -31,6 +31,7 @@
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
 #include "game/gimmicks/gmGmkRail.h"
+#include "game/gimmicks/gmGmkRailBlock.h"
 #include "game/gimmicks/gmGmkRedStarRing.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkRiseSpike.h"
@@ -380,6 +381,13 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkPillarTriggerType, gmGmkPillarTriggerCreate, 0},
     {kGmGmkPillarTopType, gmGmkPillarTopCreate, 0},
     {kGmGmkPillarPieceType, gmGmkPillarPieceCreate, 0},
+    // Breakable rail blocks of the rival race.
+    {613, gmGmkRailBlockCreate, 0},
+    {614, gmGmkRailBlockCreate, 0},
+    {615, gmGmkRailBlockCreate, 0},
+    {616, gmGmkRailBlockCreate, 0},
+    {622, gmGmkRailBlockCreate, 0},
+    {623, gmGmkRailBlockCreate, 0},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
+#include "game/gimmicks/gmGmkRailBlock.h"
 
 int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
   if (n != 0) return 0;
@@ -11,6 +12,14 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
       gmGmkBalanceRelease();
     } else {
       gmGmkBalanceBuild();
+    }
+    return 1;
+  }
+  if (part == 1 && stage == 7) {
+    if (release) {
+      gmGmkRailBlockRelease();
+    } else {
+      gmGmkRailBlockBuild();
     }
     return 1;
   }

@@ -1,6 +1,7 @@
 // The stage set-up routines of the first two zones' mechanisms: stage 0
 // clears the depth-stand links, stage 1 builds the balance land, stage 5
-// builds the rail blocks (and their exits release what was built).
+// builds the rail blocks, stage 7 the breakable rail blocks (and their
+// exits release what was built).
 #pragma once
 #include <cstdint>
 
