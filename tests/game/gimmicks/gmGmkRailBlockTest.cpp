@@ -17,7 +17,7 @@
 namespace gmktest {
 namespace {
 
-constexpr float kBlockX = 640.0f;
+constexpr float kRailBlockX = 640.0f;
 
 TEST(GmkRailBlockRulesTest, VariantsAndDebrisRows) {
   const int32_t variants[][2] = {{613, 0}, {616, 3}, {622, 4}, {623, 5}, {617, -1}, {621, -1}};
@@ -64,7 +64,7 @@ class GmkRailBlockTest : public GmkWorld {
     gmGmkHooksSet(saved);
     GmkWorld::TearDown();
   }
-  GM_OBJ_WORK* block(uint16_t type = 613, float x = kBlockX, uint8_t byte11 = 0) {
+  GM_OBJ_WORK* block(uint16_t type = 613, float x = kRailBlockX, uint8_t byte11 = 0) {
     GM_OBJ_WORK* o = spawn(GmkRec{.type = type, .x = x, .y = kGmkFloorY, .byte11 = byte11});
     if (o) o->killTest = nullptr;  // the world's camera does not follow the resting players
     return o;
@@ -86,7 +86,7 @@ TEST_F(GmkRailBlockTest, BuildTakesTheArchiveItCanTrustAndMissingProfilesStandFu
   EXPECT_EQ(s.height, 64);
   EXPECT_EQ(s.boxLeft, -64);
   EXPECT_EQ(s.flags & 0x18000220u, 0x18000220u);
-  GM_OBJ_WORK* low = block(614, kBlockX + 200.0f);
+  GM_OBJ_WORK* low = block(614, kRailBlockX + 200.0f);
   ASSERT_NE(low, nullptr);
   EXPECT_NE(gmStageObj(low)->solid.heights, nullptr) << "the short pair's block stands as a full block";
   EXPECT_EQ(gmStageObj(low)->solid.height, 32);
@@ -127,7 +127,7 @@ TEST_F(GmkRailBlockTest, OnlyTheRivalDashingOnTheGroundOnItsPlaneBreaksIt) {
     ply[1]->state = c.state;
     r.moveFlags = c.ground ? (r.moveFlags | kGmMoveGround) : (r.moveFlags & ~kGmMoveGround);
     r.flags = c.otherPlane ? (r.flags | kGmObjLayer1) : (r.flags & ~kGmObjLayer1);
-    put(1, kBlockX + c.dx, c.ground ? kGmkStandY : kGmkStandY - 200.0f);
+    put(1, kRailBlockX + c.dx, c.ground ? kGmkStandY : kGmkStandY - 200.0f);
     r.moveFlags = c.ground ? (r.moveFlags | kGmMoveGround) : (r.moveFlags & ~kGmMoveGround);
     restart();
     step();  // the first frame only arms the watch
@@ -170,9 +170,9 @@ TEST_F(GmkRailBlockTest, WorldShiftMarksBlocksInTheSectionWindow) {
   // marked record stays away.
   gmGmkScroll.shift = 0.0f;
   gmGmkScroll.flags = 0x3;
-  EXPECT_EQ(block(613, kBlockX, 1), nullptr);
+  EXPECT_EQ(block(613, kRailBlockX, 1), nullptr);
   gmGmkScroll.flags = 0x3 | 0x8;
-  GM_OBJ_WORK* back = block(613, kBlockX, 1);
+  GM_OBJ_WORK* back = block(613, kRailBlockX, 1);
   ASSERT_NE(back, nullptr) << "the section is ending: it comes back";
   kill(back->handle);
 }
