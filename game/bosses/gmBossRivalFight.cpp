@@ -18,4 +18,7 @@ GM_PLY_WORK* gmBossRivalFightRival() {
   return o ? gmPlyWork(o) : nullptr;
 }
 
-void gmBossGmkHooksFill(GM_GMK_HOOKS* hooks) { hooks->rivalFightObj = gmBossRivalFightObj; }
+void gmBossGmkHooksFill(GM_GMK_HOOKS* hooks) {
+  hooks->rivalFightObj = gmBossRivalFightObj;
+  hooks->rivalFightRival = gmBossRivalFightRival;
+}

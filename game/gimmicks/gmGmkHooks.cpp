@@ -29,3 +29,4 @@ GM_OBJ_WORK* gmGmkHookRivalFightObj() { return gGmkHooks.rivalFightObj ? gGmkHoo
 void gmGmkHookBossFinalSetFlags(GM_OBJ_WORK* boss, uint32_t bits) {
   if (gGmkHooks.bossFinalSetFlags) gGmkHooks.bossFinalSetFlags(boss, bits);
 }
+GM_PLY_WORK* gmGmkHookRivalFightRival() { return gGmkHooks.rivalFightRival ? gGmkHooks.rivalFightRival() : nullptr; }

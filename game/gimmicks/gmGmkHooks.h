@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct GM_OBJ_WORK;
+struct GM_PLY_WORK;
 
 struct GM_GMK_HOOKS {
   // --- online play ---
@@ -41,6 +42,8 @@ struct GM_GMK_HOOKS {
   // Sets bits of the own flag word of the boss of type 55 (`boss`, an enemy
   // whose record has type 55). Null: nothing.
   void (*bossFinalSetFlags)(GM_OBJ_WORK* boss, uint32_t bits);
+  // That controller's rival player. Null: none.
+  GM_PLY_WORK* (*rivalFightRival)();
 };
 
 void gmGmkHooksSet(const GM_GMK_HOOKS& hooks);
@@ -57,3 +60,4 @@ void gmGmkHookSsCourseSetBits(uint32_t bits);
 int32_t gmGmkHookBossPartHitPoints(int32_t id);
 GM_OBJ_WORK* gmGmkHookRivalFightObj();
 void gmGmkHookBossFinalSetFlags(GM_OBJ_WORK* boss, uint32_t bits);
+GM_PLY_WORK* gmGmkHookRivalFightRival();

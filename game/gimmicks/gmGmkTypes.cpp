@@ -3,6 +3,9 @@
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkBossMarker.h"
+#include "game/gimmicks/gmGmkBreakGround.h"
+#include "game/gimmicks/gmGmkBreakObj.h"
+#include "game/gimmicks/gmGmkBreakWall.h"
 #include "game/gimmicks/gmGmkBridge.h"
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
@@ -14,6 +17,7 @@
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
 #include "game/gimmicks/gmGmkCrusher.h"
+#include "game/gimmicks/gmGmkDamageWall.h"
 #include "game/gimmicks/gmGmkDashPanel.h"
 #include "game/gimmicks/gmGmkEnv.h"
 #include "game/gimmicks/gmGmkEscort.h"
@@ -31,11 +35,13 @@
 #include "game/gimmicks/gmGmkLiftBlock.h"
 #include "game/gimmicks/gmGmkNetCam.h"
 #include "game/gimmicks/gmGmkOil.h"
+#include "game/gimmicks/gmGmkPillar.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
 #include "game/gimmicks/gmGmkPushRock.h"
 #include "game/gimmicks/gmGmkQuicksand.h"
 #include "game/gimmicks/gmGmkRail.h"
+#include "game/gimmicks/gmGmkRailBlock.h"
 #include "game/gimmicks/gmGmkRedStarRing.h"
 #include "game/gimmicks/gmGmkRingObj.h"
 #include "game/gimmicks/gmGmkRiseSpike.h"
@@ -50,6 +56,7 @@
 #include "game/gimmicks/gmGmkSandTumbler.h"
 #include "game/gimmicks/gmGmkSandstorm.h"
 #include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/gmGmkShutter.h"
 #include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkSpear.h"
 #include "game/gimmicks/gmGmkSpike.h"
@@ -477,6 +484,47 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkSandTankSpeedType, gmGmkSandTankSpeedCreate, 0},
     {kGmGmkSandTankLevelType, gmGmkSandTankLevelCreate, 0},
     {kGmGmkSandTankBodyType, gmGmkSandTankBodyCreate, 0},
+    // Breakables: ground and objects.
+    {kGmGmkBreakGroundType, gmGmkBreakGroundCreate, 0},
+    {kGmGmkBreakGroundMirrorType, gmGmkBreakGroundCreateMirror, 0},
+    {kGmGmkBreakObjType, gmGmkBreakObjCreate, 0},
+    {kGmGmkBreakObjType2, gmGmkBreakObjCreate, 0},
+    // Shutters: timers, frames, doors and the crushing door.
+    {kGmGmkShutterTimerType, gmGmkShutterTimerCreate, 0},
+    {kGmGmkShutterBaseType, gmGmkShutterBaseCreate, 0},
+    {kGmGmkShutterTimer2Type, gmGmkShutterTimer2Create, 0},
+    {kGmGmkShutterBase2Type, gmGmkShutterBase2Create, 0},
+    {kGmGmkShutterDoorType, gmGmkShutterDoorCreate, 0},
+    {kGmGmkShutterCrusherType, gmGmkShutterCrusherCreate, 0},
+    // Breakable walls and floors, damage walls.
+    {103, gmGmkBreakWallCreate, 0},
+    {104, gmGmkBreakWallCreate, 0},
+    {105, gmGmkBreakWallCreate, 0},
+    {106, gmGmkBreakWallCreate, 0},
+    {107, gmGmkBreakWallCreate, 0},
+    {108, gmGmkBreakWallCreate, 0},
+    {109, gmGmkBreakFloorCreate, 0},
+    {113, gmGmkBreakWallCreate, 0},
+    {490, gmGmkBreakWallCreate, 0},
+    {491, gmGmkBreakFloorCreate, 0},
+    {kGmGmkDamageWallType, gmGmkDamageWallCreate, 0},
+    {kGmGmkDamageWallType + 1, gmGmkDamageWallCreate, 0},
+    {kGmGmkDamageWallType + 2, gmGmkDamageWallCreate, 0},
+    {kGmGmkDamageWallType + 3, gmGmkDamageWallCreate, 0},
+    // Breakable pillars: the single pillar, rows with their pillars and top
+    // plates, the row trigger.
+    {kGmGmkPillarType, gmGmkPillarCreate, 0},
+    {kGmGmkPillarRowType, gmGmkPillarRowCreate, 0},
+    {kGmGmkPillarTriggerType, gmGmkPillarTriggerCreate, 0},
+    {kGmGmkPillarTopType, gmGmkPillarTopCreate, 0},
+    {kGmGmkPillarPieceType, gmGmkPillarPieceCreate, 0},
+    // Breakable rail blocks of the rival race.
+    {613, gmGmkRailBlockCreate, 0},
+    {614, gmGmkRailBlockCreate, 0},
+    {615, gmGmkRailBlockCreate, 0},
+    {616, gmGmkRailBlockCreate, 0},
+    {622, gmGmkRailBlockCreate, 0},
+    {623, gmGmkRailBlockCreate, 0},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/gimmicks/gmGmkBreakGround.h"
 #include "game/gimmicks/gmGmkCameraLimits.h"
 #include "game/gimmicks/gmGmkCommonStandIn.h"
 #include "game/gimmicks/gmGmkEnv.h"
@@ -14,6 +15,10 @@
 void gmGmkZoneLights(int32_t zone) {
   if (zone == 9) {
     gmGmkGearLightSet();
+    return;
+  }
+  if (zone == 6) {
+    gmGmkBreakGroundSetLights();
     return;
   }
   plCallLog("gmGmkZoneLights " + std::to_string(zone));

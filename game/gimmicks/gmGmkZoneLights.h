@@ -1,7 +1,7 @@
 // The gimmicks' lights of the built-in stage lighting: one routine for the
-// stages of zone index 6 and 9 (gimmicks I: zone 9 is the gears' light,
-// gmGmkGearLightSet; zone 6 adds no light yet and writes to the call log),
-// and the spikes' light for zone 9 (gmGmkSpikeSetLight).
+// stages of zone index 6 and 9 (gimmicks I): zone 6 takes the breakable
+// ground's two lights (gmGmkBreakGroundSetLights), zone 9 the gears' light
+// (gmGmkGearLightSet); and the spikes' light for zone 9 (gmGmkSpikeSetLight).
 #pragma once
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 #include "game/gimmicks/gmGmkGear.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
+#include "game/gimmicks/gmGmkRailBlock.h"
 #include "game/gimmicks/gmGmkRotarySwitch.h"
 
 int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
@@ -21,6 +22,14 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
       gmGmkBalanceRelease();
     } else {
       gmGmkBalanceBuild();
+    }
+    return 1;
+  }
+  if (part == 1 && stage == 7) {
+    if (release) {
+      gmGmkRailBlockRelease();
+    } else {
+      gmGmkRailBlockBuild();
     }
     return 1;
   }
