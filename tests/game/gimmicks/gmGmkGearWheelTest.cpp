@@ -173,6 +173,45 @@ TEST_F(GmkGearWheelTest, CrankPushesTheRiderAndAShortRewindKeepsItsStepIn16Bits)
   EXPECT_EQ(byte11(), 0) << "a wheel with a rewind time is not finished";
 }
 
+TEST_F(GmkGearWheelTest, BigGearMeshesOnlyWithItsOwnPairAtTheLimit) {
+  GM_OBJ_WORK* wo = spawn(GmkRec{.type = kGmGmkGearWheelType, .x = kWheelX, .y = kGmkFloorY - 8.0f, .p = {0, 0, 7}});
+  ASSERT_NE(wo, nullptr);
+  wo->killTest = nullptr;
+  GM_GMK_GEAR* w = gmGmkWork<GM_GMK_GEAR>(wo);
+  GM_OBJ_WORK& p = ply[0]->obj;
+  ply[0]->state = 2;
+  p.moveFlags |= kGmMoveGround;
+  p.pos.x = p.prevPos.x = kWheelX;
+  touchTop(w);
+  ASSERT_NE(gmObjGet(w->rider), nullptr);
+  struct Case {
+    uint8_t pair;
+    bool atLimit;
+    bool meshes;
+  };
+  for (const Case c : {Case{9, true, false}, Case{7, false, false}, Case{7, true, true}}) {
+    restart();
+    GM_OBJ_WORK* go = spawn(GmkRec{.type = kGmGmkBigGearType, .x = kWheelX + 200.0f, .y = 1000.0f, .p = {5, 3, c.pair, 0}});
+    ASSERT_NE(go, nullptr);
+    go->killTest = nullptr;
+    GM_GMK_GEAR* g = gmGmkWork<GM_GMK_GEAR>(go);
+    w->limitX = c.atLimit ? wo->pos.x : wo->pos.x + 100.0f;
+    const float camX = ply[0]->cameraOffset[0];
+    g->so.box[1].onAttack(&g->so.box[1], &w->so.box[0]);
+    EXPECT_EQ(gmObjGet(g->wheel) == wo, c.meshes) << int(c.pair) << " " << c.atLimit;
+    EXPECT_EQ(go->main2 == gmGmkBigGearAlign, c.meshes);
+    EXPECT_EQ((wo->word[0].u & 0x1u) != 0, c.meshes);
+    int gear2 = 0;
+    for (const std::string& cue : cues()) gear2 += cue == "Gear2";
+    EXPECT_EQ(gear2, c.meshes ? 1 : 0);
+    if (c.meshes) {
+      EXPECT_EQ(ply[0]->cameraOffset[0], camX + 5.0f);
+    }
+    wo->word[0].u &= ~0x1u;
+    kill(go->handle);
+  }
+}
+
 TEST_F(GmkGearWheelTest, FinishedWheelComesBackTurnedAndSettled) {
   GM_GMK_GEAR* w = make(0, 1);
   ASSERT_NE(w, nullptr);
