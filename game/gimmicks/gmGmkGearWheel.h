@@ -16,5 +16,8 @@ int gmGmkGearWheelAtLimit(const GM_OBJ_WORK* obj);
 void gmGmkGearWheelMesh(GM_OBJ_WORK* wheel, float dx, float dy);
 // The draw of the wheel and the big gear: the model, then its two parts.
 void gmGmkGearWheelDraw(GM_OBJ_WORK* obj);
+// One roll by s: the ground speed held between home and the limit, the
+// turn by -32 s, a player on it carried by the turn.
+void gmGmkGearWheelRoll(GM_OBJ_WORK* wheel, float s);
 // The model's extra matrix: a turn about z.
 void gmGmkGearSpin(GM_MODEL* model, uint16_t angle);

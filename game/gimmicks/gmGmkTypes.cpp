@@ -446,6 +446,7 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkCoopPointType, gmGmkCoopPointCreate, 0},
     // The gears of the earlier campaign's fourth zone.
     {kGmGmkCogType, gmGmkGearCreate, 0},
+    {kGmGmkGearWheelType, gmGmkGearCreate, 0},
     {kGmGmkGearMarkerType, gmGmkGearMarkerCreate, 0},
     {kGmGmkBigGearType, gmGmkGearCreate, 0},
     // The candles and lamps of the dark stage.
