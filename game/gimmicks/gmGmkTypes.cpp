@@ -15,6 +15,7 @@
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkFlipper.h"
 #include "game/gimmicks/gmGmkFloatPillar.h"
+#include "game/gimmicks/gmGmkFluid.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkItemBox.h"
@@ -68,6 +69,9 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkBumperType + 2, gmGmkBumperCreate, 0},
     {kGmGmkBumperType + 3, gmGmkBumperCreate, 0},
     {kGmGmkFlipperType, gmGmkFlipperCreate, 0},
+    {kGmGmkFluidPlugType, gmGmkFluidPlugCreate, 0},
+    {kGmGmkFluidTankType, gmGmkFluidTankCreate, 0},
+    {kGmGmkFluidBurstType, gmGmkFluidBurstCreate, 0},
     {kGmGmkFlipperType + 1, gmGmkFlipperCreate, 0},
     {kGmGmkKickerType, gmGmkFlipperCreate, 0},
     {kGmGmkSlotType, gmGmkSlotCreate, 0},
