@@ -1,10 +1,12 @@
 #include "game/gimmicks/gmGmkPly.h"
 
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyReact.h"
+#include "game/player/gmPlyReactBoard.h"
 #include "game/player/gmPlyReactCarry.h"
 #include "game/player/gmPlyReactCatch.h"
 #include "game/player/gmPlyReactJet.h"
@@ -76,6 +78,8 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.rollForceSlow = gmPlyBowlRollSlow;
   e.rollLeave = gmPlyRollLeave;
   e.rollLeaveAir = gmPlyBowlLaunch;
+  e.kill = gmPlyKill;
+  e.avalancheRide = gmPlyAvalancheBoard;
   return e;
 }
 
@@ -131,5 +135,7 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.rollForceSlow, d.rollForceSlow);
   gmkPlyTake(e.rollLeave, d.rollLeave);
   gmkPlyTake(e.rollLeaveAir, d.rollLeaveAir);
+  gmkPlyTake(e.kill, d.kill);
+  gmkPlyTake(e.avalancheRide, d.avalancheRide);
   gGmkPlyEntries = e;
 }

@@ -105,6 +105,11 @@ struct GM_GMK_PLY {
   void (*rollForceSlow)(GM_PLY_WORK* ply);
   void (*rollLeave)(GM_PLY_WORK* ply);
   void (*rollLeaveAir)(GM_PLY_WORK* ply, float vx, float vy);
+
+  // The snow zone: the player dies (caught by the avalanche); state 158,
+  // riding an avalanche slab's board.
+  void (*kill)(GM_PLY_WORK* ply);
+  void (*avalancheRide)(GM_PLY_WORK* ply);
 };
 
 // The table in force.

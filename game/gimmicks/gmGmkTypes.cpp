@@ -1,6 +1,7 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
 #include "game/gimmicks/gmGmkAnimal.h"
+#include "game/gimmicks/gmGmkAvalanche.h"
 #include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkBridge.h"
 #include "game/gimmicks/gmGmkBumper.h"
@@ -221,6 +222,13 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {702, gmGmkDashPanelCreate, 0},
     {703, gmGmkDashPanelCreate, 0},
     {764, gmGmkCapsuleBodyCreate, 0},
+    // The avalanche, its trigger and the snow slabs.
+    {kGmGmkAvalancheTriggerType, gmGmkAvalancheTriggerCreate, 0},
+    {kGmGmkAvalancheSlabType, gmGmkAvalancheSlabCreate, 0},
+    {kGmGmkAvalancheSlabType + 1, gmGmkAvalancheSlabCreate, 0},
+    {kGmGmkAvalancheSlabType + 2, gmGmkAvalancheSlabCreate, 0},
+    {kGmGmkAvalancheSlabFlatType, gmGmkAvalancheSlabCreate2, 0},
+    {kGmGmkAvalancheType, gmGmkAvalancheCreate, 0},
     // Moving platforms, their route and the pieces of the LAND set.
     {81, gmGmkLandCreate, 0},
     {82, gmGmkLandCreate, 0},

@@ -1,5 +1,6 @@
 #include "game/gimmicks/gmGmkZoneSetup.h"
 
+#include "game/gimmicks/gmGmkAvalanche.h"
 #include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
@@ -11,6 +12,14 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
       gmGmkBalanceRelease();
     } else {
       gmGmkBalanceBuild();
+    }
+    return 1;
+  }
+  if (part == 1 && stage == 4) {
+    if (release) {
+      gmGmkAvalancheRelease();
+    } else {
+      gmGmkAvalancheBuild();
     }
     return 1;
   }

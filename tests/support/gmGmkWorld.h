@@ -239,6 +239,11 @@ inline GM_GMK_PLY gmkRecordingPly() {
     p->state = 143;
     p->holder = gmObjHandle(wall);
   };
+  e.kill = [](GM_PLY_WORK* p) { gmkPlyLine("kill", p); };
+  e.avalancheRide = [](GM_PLY_WORK* p) {
+    gmkPlyLine("avalancheRide", p);
+    p->state = 158;
+  };
   return e;
 }
 
