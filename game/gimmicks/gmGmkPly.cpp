@@ -80,6 +80,8 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.rollLeaveAir = gmPlyBowlLaunch;
   e.kill = gmPlyKill;
   e.avalancheRide = gmPlyAvalancheBoard;
+  e.snowBallPush = gmPlySnowBallPush;
+  e.snowBallCatch = gmPlySnowBallRide;
   return e;
 }
 
@@ -137,5 +139,7 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.rollLeaveAir, d.rollLeaveAir);
   gmkPlyTake(e.kill, d.kill);
   gmkPlyTake(e.avalancheRide, d.avalancheRide);
+  gmkPlyTake(e.snowBallPush, d.snowBallPush);
+  gmkPlyTake(e.snowBallCatch, d.snowBallCatch);
   gGmkPlyEntries = e;
 }

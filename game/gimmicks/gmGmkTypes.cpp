@@ -35,6 +35,7 @@
 #include "game/gimmicks/gmGmkRope.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSlot.h"
+#include "game/gimmicks/gmGmkSnowBall.h"
 #include "game/gimmicks/gmGmkSpear.h"
 #include "game/gimmicks/gmGmkSpike.h"
 #include "game/gimmicks/gmGmkSpring.h"
@@ -229,6 +230,9 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkAvalancheSlabType + 2, gmGmkAvalancheSlabCreate, 0},
     {kGmGmkAvalancheSlabFlatType, gmGmkAvalancheSlabCreate2, 0},
     {kGmGmkAvalancheType, gmGmkAvalancheCreate, 0},
+    // The snow balls.
+    {kGmGmkSnowBallType, gmGmkSnowBallCreate, 0},
+    {kGmGmkRollingSnowBallType, gmGmkRollingSnowBallCreate, 0},
     // Moving platforms, their route and the pieces of the LAND set.
     {81, gmGmkLandCreate, 0},
     {82, gmGmkLandCreate, 0},

@@ -4,6 +4,7 @@
 #include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
+#include "game/gimmicks/gmGmkSnowBall.h"
 
 int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
   if (n != 0) return 0;
@@ -20,6 +21,14 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
       gmGmkAvalancheRelease();
     } else {
       gmGmkAvalancheBuild();
+    }
+    return 1;
+  }
+  if (part == 3 && stage == 4) {
+    if (release) {
+      gmGmkSnowBallRelease();
+    } else {
+      gmGmkSnowBallBuild();
     }
     return 1;
   }
