@@ -36,6 +36,7 @@
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkSnowBall.h"
+#include "game/gimmicks/gmGmkSnowfall.h"
 #include "game/gimmicks/gmGmkSpear.h"
 #include "game/gimmicks/gmGmkSpike.h"
 #include "game/gimmicks/gmGmkSpring.h"
@@ -233,6 +234,9 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     // The snow balls.
     {kGmGmkSnowBallType, gmGmkSnowBallCreate, 0},
     {kGmGmkRollingSnowBallType, gmGmkRollingSnowBallCreate, 0},
+    // The snowfall and its floors.
+    {kGmGmkSnowfallType, gmGmkSnowfallCreate, 0},
+    {kGmGmkSnowFloorType, gmGmkSnowFloorCreate, 0},
     // Moving platforms, their route and the pieces of the LAND set.
     {81, gmGmkLandCreate, 0},
     {82, gmGmkLandCreate, 0},

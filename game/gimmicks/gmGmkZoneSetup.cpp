@@ -5,6 +5,7 @@
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkSnowBall.h"
+#include "game/gimmicks/gmGmkSnowfall.h"
 
 int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
   if (n != 0) return 0;
@@ -24,11 +25,13 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
     }
     return 1;
   }
-  if (part == 3 && stage == 4) {
+  if (part == 3 && (stage == 4 || stage == 6)) {
     if (release) {
-      gmGmkSnowBallRelease();
+      if (stage == 4) gmGmkSnowBallRelease();
+      gmGmkSnowfallRelease();
     } else {
-      gmGmkSnowBallBuild();
+      if (stage == 4) gmGmkSnowBallBuild();
+      gmGmkSnowfallBuild();
     }
     return 1;
   }

@@ -1,6 +1,7 @@
 // The stage set-up routines of the first two zones' mechanisms: stage 0
 // clears the depth-stand links, stage 1 builds the balance land, stage 4
-// the avalanche's models and shapes (and, in part 3, the snow balls'), stage 5
+// the avalanche's models and shapes (and, in part 3, the snow balls' and the
+// snowfall's, which stage 6 keeps too), stage 5
 // builds the rail blocks (and their exits release what was built).
 #pragma once
 #include <cstdint>
