@@ -4,6 +4,7 @@
 #include "framework/gsTask.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmPadVib.h"
+#include "game/manager/gmProject.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
@@ -93,3 +94,24 @@ void gmGmkCueRelease(GS_SND_CUE** cue) {
   *cue = nullptr;
 }
 
+void gmGmkScreenCornersToWorld(const QX_MATRIX* view, const QX_MATRIX* projection, float depth, float out[4]) {
+  constexpr float kCorners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+  for (int k = 0; k < 4; ++k) {
+    const QX_VECTOR screen{kCorners[k][0], kCorners[k][1], 0.0f};
+    QX_VECTOR p0{}, p1{};
+    gmScreenToWorld(&screen, view, &p0, projection, 0.0f);
+    gmScreenToWorld(&screen, view, &p1, projection, 1.0f);
+    float x = p1.x, y = p1.y;
+    if (p1.z != p0.z) {
+      const float t = (depth - p0.z) / (p1.z - p0.z);
+      if (t != 1.0f) {
+        x = p0.x + (p1.x - p0.x) * t;
+        y = p0.y + (p1.y - p0.y) * t;
+      }
+    }
+    if (k == 0 || x < out[0]) out[0] = x;
+    if (k == 0 || x > out[1]) out[1] = x;
+    if (k == 0 || y < out[2]) out[2] = y;
+    if (k == 0 || y > out[3]) out[3] = y;
+  }
+}

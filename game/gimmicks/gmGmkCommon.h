@@ -164,6 +164,15 @@ KY_DRAW_CMD* gmGmkDrawCall(uint32_t key, const T& data) {
                         sizeof(T));
 }
 
+// ---- the view in the world ----
+
+// The view's rectangle on the plane z = depth: the screen corners (0, 0),
+// (1, 0), (0, 1) and (1, 1) unprojected at screen depths 0 and 1 through the
+// view and projection, each line met with the plane (its far point when the
+// line is parallel to it or meets it exactly there); out = x min, x max,
+// y min, y max of the four points (drawing coordinates, y up).
+void gmGmkScreenCornersToWorld(const QX_MATRIX* view, const QX_MATRIX* projection, float depth, float out[4]);
+
 // ---- angles ----
 
 // Radians from the trigonometric functions to QX_ANGLE, truncated.

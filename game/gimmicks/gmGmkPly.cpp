@@ -3,6 +3,7 @@
 #include "framework/kyStreak.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyForms.h"
@@ -98,6 +99,10 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.rockPush = gmPlyRockPush;
   e.rockRide = gmPlyRockRide;
   e.barHang = gmPlySandBranchThrow;
+  e.kill = gmPlyKill;
+  e.avalancheRide = gmPlyAvalancheBoard;
+  e.snowBallPush = gmPlySnowBallPush;
+  e.snowBallCatch = gmPlySnowBallRide;
   return e;
 }
 
@@ -167,5 +172,9 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.rockPush, d.rockPush);
   gmkPlyTake(e.rockRide, d.rockRide);
   gmkPlyTake(e.barHang, d.barHang);
+  gmkPlyTake(e.kill, d.kill);
+  gmkPlyTake(e.avalancheRide, d.avalancheRide);
+  gmkPlyTake(e.snowBallPush, d.snowBallPush);
+  gmkPlyTake(e.snowBallCatch, d.snowBallCatch);
   gGmkPlyEntries = e;
 }

@@ -137,6 +137,14 @@ struct GM_GMK_PLY {
   // right.
   void (*barHang)(GM_PLY_WORK* ply, GM_OBJ_WORK* holder, float speed, int16_t angle, float barY, float left,
                   float right);
+  // The snow zone: the player dies (caught by the avalanche); state 158,
+  // riding an avalanche slab's board.
+  void (*kill)(GM_PLY_WORK* ply);
+  void (*avalancheRide)(GM_PLY_WORK* ply);
+  // State 155: pushing the snow ball (accel a frame up to top); state 156:
+  // rolled up in it, of `radius`, leaving at side speed 0 or +-4.
+  void (*snowBallPush)(GM_PLY_WORK* ply, GM_OBJ_WORK* ball, float accel, float top);
+  void (*snowBallCatch)(GM_PLY_WORK* ply, GM_OBJ_WORK* ball, float radius, float side);
 };
 
 // The table in force.

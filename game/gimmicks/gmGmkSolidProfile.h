@@ -21,8 +21,14 @@ struct GM_GMK_PROFILE {
 // number of pairs filled.
 int32_t gmGmkProfilesFromArchive(void* data, uint32_t size, GM_GMK_PROFILE* pairs, const uint16_t (*sizes)[2],
                                  int32_t count);
+// The same with pair k from entries first + 2k and first + 2k + 1; without
+// angles (withAngles 0) pair k is entry first + k's height cells alone.
+int32_t gmGmkProfilesFromArchiveAt(void* data, uint32_t size, int32_t first, GM_GMK_PROFILE* pairs,
+                                   const uint16_t (*sizes)[2], int32_t count, int withAngles = 1);
 // The same from resource slot `slot` (none: every pair null).
 int32_t gmGmkProfilesFromSlot(int32_t slot, GM_GMK_PROFILE* pairs, const uint16_t (*sizes)[2], int32_t count);
+int32_t gmGmkProfilesFromSlotAt(int32_t slot, int32_t first, GM_GMK_PROFILE* pairs, const uint16_t (*sizes)[2],
+                                int32_t count, int withAngles = 1);
 
 // Lends the object's solid to this frame's collision world when it has an
 // owner and no profile of its own (solids with a profile are lent by the

@@ -1,6 +1,7 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
 #include "game/gimmicks/gmGmkAnimal.h"
+#include "game/gimmicks/gmGmkAvalanche.h"
 #include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkBossMarker.h"
 #include "game/gimmicks/gmGmkBreakGround.h"
@@ -23,6 +24,7 @@
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkFlipper.h"
 #include "game/gimmicks/gmGmkFloatPillar.h"
+#include "game/gimmicks/gmGmkFluid.h"
 #include "game/gimmicks/gmGmkGear.h"
 #include "game/gimmicks/gmGmkGiantRing.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
@@ -58,6 +60,8 @@
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkShutter.h"
 #include "game/gimmicks/gmGmkSlot.h"
+#include "game/gimmicks/gmGmkSnowBall.h"
+#include "game/gimmicks/gmGmkSnowfall.h"
 #include "game/gimmicks/gmGmkSpear.h"
 #include "game/gimmicks/gmGmkSpike.h"
 #include "game/gimmicks/gmGmkSpring.h"
@@ -97,6 +101,9 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkBumperType + 2, gmGmkBumperCreate, 0},
     {kGmGmkBumperType + 3, gmGmkBumperCreate, 0},
     {kGmGmkFlipperType, gmGmkFlipperCreate, 0},
+    {kGmGmkFluidPlugType, gmGmkFluidPlugCreate, 0},
+    {kGmGmkFluidTankType, gmGmkFluidTankCreate, 0},
+    {kGmGmkFluidBurstType, gmGmkFluidBurstCreate, 0},
     {kGmGmkFlipperType + 1, gmGmkFlipperCreate, 0},
     {kGmGmkKickerType, gmGmkFlipperCreate, 0},
     {kGmGmkSlotType, gmGmkSlotCreate, 0},
@@ -304,6 +311,19 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {702, gmGmkDashPanelCreate, 0},
     {703, gmGmkDashPanelCreate, 0},
     {764, gmGmkCapsuleBodyCreate, 0},
+    // The avalanche, its trigger and the snow slabs.
+    {kGmGmkAvalancheTriggerType, gmGmkAvalancheTriggerCreate, 0},
+    {kGmGmkAvalancheSlabType, gmGmkAvalancheSlabCreate, 0},
+    {kGmGmkAvalancheSlabType + 1, gmGmkAvalancheSlabCreate, 0},
+    {kGmGmkAvalancheSlabType + 2, gmGmkAvalancheSlabCreate, 0},
+    {kGmGmkAvalancheSlabFlatType, gmGmkAvalancheSlabCreate2, 0},
+    {kGmGmkAvalancheType, gmGmkAvalancheCreate, 0},
+    // The snow balls.
+    {kGmGmkSnowBallType, gmGmkSnowBallCreate, 0},
+    {kGmGmkRollingSnowBallType, gmGmkRollingSnowBallCreate, 0},
+    // The snowfall and its floors.
+    {kGmGmkSnowfallType, gmGmkSnowfallCreate, 0},
+    {kGmGmkSnowFloorType, gmGmkSnowFloorCreate, 0},
     // Moving platforms, their route and the pieces of the LAND set.
     {81, gmGmkLandCreate, 0},
     {82, gmGmkLandCreate, 0},

@@ -1,11 +1,14 @@
 #include "game/gimmicks/gmGmkZoneSetup.h"
 
+#include "game/gimmicks/gmGmkAvalanche.h"
 #include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkGear.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRailBlock.h"
 #include "game/gimmicks/gmGmkRotarySwitch.h"
+#include "game/gimmicks/gmGmkSnowBall.h"
+#include "game/gimmicks/gmGmkSnowfall.h"
 
 int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
   if (part == 1 && n == 1 && stage >= 31 && stage <= 33) {
@@ -30,6 +33,24 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
       gmGmkRailBlockRelease();
     } else {
       gmGmkRailBlockBuild();
+    }
+    return 1;
+  }
+  if (part == 1 && stage == 4) {
+    if (release) {
+      gmGmkAvalancheRelease();
+    } else {
+      gmGmkAvalancheBuild();
+    }
+    return 1;
+  }
+  if (part == 3 && (stage == 4 || stage == 6)) {
+    if (release) {
+      if (stage == 4) gmGmkSnowBallRelease();
+      gmGmkSnowfallRelease();
+    } else {
+      if (stage == 4) gmGmkSnowBallBuild();
+      gmGmkSnowfallBuild();
     }
     return 1;
   }

@@ -310,6 +310,21 @@ inline GM_GMK_PLY gmkRecordingPly() {
     p->holder = gmObjHandle(holder);
     p->reaction[0] = barY;
   };
+  e.kill = [](GM_PLY_WORK* p) { gmkPlyLine("kill", p); };
+  e.avalancheRide = [](GM_PLY_WORK* p) {
+    gmkPlyLine("avalancheRide", p);
+    p->state = 158;
+  };
+  e.snowBallPush = [](GM_PLY_WORK* p, GM_OBJ_WORK* ball, float accel, float top) {
+    gmkPlyLine("snowBallPush", p, gmkFmt(accel) + " " + gmkFmt(top));
+    p->state = 155;
+    p->holder = gmObjHandle(ball);
+  };
+  e.snowBallCatch = [](GM_PLY_WORK* p, GM_OBJ_WORK* ball, float radius, float side) {
+    gmkPlyLine("snowBallCatch", p, gmkFmt(radius) + " " + gmkFmt(side));
+    p->state = 156;
+    p->holder = gmObjHandle(ball);
+  };
   return e;
 }
 
