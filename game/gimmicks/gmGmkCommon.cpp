@@ -2,6 +2,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/manager/gmDepth.h"
+#include "game/manager/gmProject.h"
 #include "game/manager/gmPadVib.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
@@ -84,4 +85,28 @@ void gmGmkCueRelease(GS_SND_CUE** cue) {
   gsSndStopCue(*cue, 0);
   gsSndCueFree(*cue);
   *cue = nullptr;
+}
+
+void gmGmkUnprojectInit(GM_GMK_UNPROJECT* u, const QX_MATRIX* view, const QX_MATRIX* projection) {
+  QX_MATRIX vp;
+  qxMatrixMultiply(&vp, projection, view);
+  qxMatrixIdentity(&u->inverse);
+  qxMatrixInverse(&u->inverse, &vp);
+}
+
+GM_VEC3 gmGmkUnprojectToPlane(const GM_GMK_UNPROJECT* u, float sx, float sy, float z) {
+  const QX_VECTOR nearClip{2.0f * sx - 1.0f, -(2.0f * sy - 1.0f), 0.0f};
+  const QX_VECTOR farClip{nearClip.x, nearClip.y, 1.0f};
+  QX_VECTOR near{}, far{};
+  gmTransformPoint(&u->inverse, &nearClip, &near);
+  gmTransformPoint(&u->inverse, &farClip, &far);
+  const float t = near.z == far.z ? 1.0f : (z - near.z) / (far.z - near.z);
+  if (t == 1.0f) return GM_VEC3{far.x, far.y, far.z};
+  return GM_VEC3{near.x + t * (far.x - near.x), near.y + t * (far.y - near.y), near.z + t * (far.z - near.z)};
+}
+
+GM_VEC3 gmGmkScreenToPlane(const QX_MATRIX* view, const QX_MATRIX* projection, float sx, float sy, float z) {
+  GM_GMK_UNPROJECT u;
+  gmGmkUnprojectInit(&u, view, projection);
+  return gmGmkUnprojectToPlane(&u, sx, sy, z);
 }

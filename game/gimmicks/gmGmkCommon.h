@@ -160,6 +160,23 @@ KY_DRAW_CMD* gmGmkDrawCall(uint32_t key, const T& data) {
                         sizeof(T));
 }
 
+// ---- screen corners on a world plane ----
+
+// The world point (drawing axes, y up) on the plane z = `z` that the screen
+// point (sx, sy) (0..1 from the left and from the top) shows through a
+// camera's view and projection: the point is unprojected on the near plane
+// (depth 0) and the far plane (depth 1), as gmScreenToWorld does, and t =
+// (z - near z) / (far z - near z) places it between them; when the two z
+// are equal, or t is 1, it is the far point. The snowfall and the
+// far-scenery mask lay out their cells this way. A caller unprojecting many
+// points keeps the inverted matrix once (GM_GMK_UNPROJECT).
+struct GM_GMK_UNPROJECT {
+  QX_MATRIX inverse;  // of projection x view
+};
+void gmGmkUnprojectInit(GM_GMK_UNPROJECT* u, const QX_MATRIX* view, const QX_MATRIX* projection);
+GM_VEC3 gmGmkUnprojectToPlane(const GM_GMK_UNPROJECT* u, float sx, float sy, float z);
+GM_VEC3 gmGmkScreenToPlane(const QX_MATRIX* view, const QX_MATRIX* projection, float sx, float sy, float z);
+
 // ---- angles ----
 
 // Radians from the trigonometric functions to QX_ANGLE, truncated.

@@ -1,5 +1,6 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
+#include "game/gimmicks/gmGmkAmbient.h"
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkBridge.h"
@@ -10,9 +11,11 @@
 #include "game/gimmicks/gmGmkCapsule.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
+#include "game/gimmicks/gmGmkCourse.h"
 #include "game/gimmicks/gmGmkDashPanel.h"
 #include "game/gimmicks/gmGmkEnv.h"
 #include "game/gimmicks/gmGmkEscort.h"
+#include "game/gimmicks/gmGmkFarMask.h"
 #include "game/gimmicks/gmGmkFlipper.h"
 #include "game/gimmicks/gmGmkFloatPillar.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
@@ -32,10 +35,12 @@
 #include "game/gimmicks/gmGmkRollArea.h"
 #include "game/gimmicks/gmGmkRope.h"
 #include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/gmGmkSign.h"
 #include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkSpear.h"
 #include "game/gimmicks/gmGmkSpike.h"
 #include "game/gimmicks/gmGmkSpring.h"
+#include "game/gimmicks/gmGmkStageSound.h"
 #include "game/gimmicks/gmGmkStopper.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkTorch.h"
@@ -340,6 +345,24 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkWallAreaType, gmGmkWallAreaCreate, 0},
     {kGmGmkRollAreaStartType, gmGmkRollAreaStartCreate, 0},
     {kGmGmkRollAreaEndType, gmGmkRollAreaEndCreate, 0},
+    // The special stage's course items.
+    {kGmGmkCourseBlinkType, gmGmkCourseBlinkCreate, 0},
+    {kGmGmkCourseSpinnerType, gmGmkCourseSpinnerCreate, 0},
+    {kGmGmkCourseGhostType, gmGmkCourseSpinnerCreate, 0},
+    {kGmGmkCourseCounterType, gmGmkCourseCounterCreate, 0},
+    {kGmGmkCourseGoalType, gmGmkCourseGoalCreate, 0},
+    {kGmGmkCourseEmeraldType, gmGmkCourseEmeraldCreate, 0},
+    {kGmGmkCourseBonusType, gmGmkCourseBonusCreate, 0},
+    {kGmGmkCourseGateType, gmGmkCourseRingGateCreate, 0},
+    {kGmGmkCourseLightType, gmGmkCourseLightCreate, 0},
+    {kGmGmkCourseSignType, gmGmkCourseSignCreate, 0},
+    // Sound sources.
+    {kGmGmkAmbientType, gmGmkAmbientCreate, 0},
+    {kGmGmkStageSoundType, gmGmkStageSoundCreate, 0},
+    // Scenery.
+    {kGmGmkSignType, gmGmkSignCreate, 0},
+    {kGmGmkFarMaskType, gmGmkFarMaskCreate, 0},
+    {kGmGmkFarMaskAreaType, gmGmkFarMaskAreaCreate, 0},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "framework/kyScreen.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmFix.h"
+#include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
@@ -91,6 +92,7 @@ void startTrace() {
 void gmStageStart() {
   const GM_GAME_HOOKS& g = gmGameHooks();
   const bool restartAct = startCommon(true);
+  gmStageSoundSlots[0] = {};
   if (gmGameFlags & kGmGfContinue) {
     gmMainState.actTimer = gmMainState.keptActTimer;
     gmMainState.playFrames = gmMainState.keptPlayFrames;
