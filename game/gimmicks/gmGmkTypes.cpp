@@ -39,6 +39,7 @@
 #include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkSpear.h"
 #include "game/gimmicks/gmGmkSpike.h"
+#include "game/gimmicks/gmGmkSplash.h"
 #include "game/gimmicks/gmGmkSpring.h"
 #include "game/gimmicks/gmGmkStageSound.h"
 #include "game/gimmicks/gmGmkStopper.h"
@@ -363,6 +364,7 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkSignType, gmGmkSignCreate, 0},
     {kGmGmkFarMaskType, gmGmkFarMaskCreate, 0},
     {kGmGmkFarMaskAreaType, gmGmkFarMaskAreaCreate, 0},
+    {kGmGmkSplashType, gmGmkSplashAreaCreate, 0},
 };
 
 }  // namespace
