@@ -11,8 +11,8 @@
 namespace gmktest {
 namespace {
 
-constexpr float kAreaX = 640.0f;
-constexpr float kAreaY = kGmkStandY;
+constexpr float kSplashAreaX = 640.0f;
+constexpr float kSplashAreaY = kGmkStandY;
 
 class GmkSplashTest : public GmkWorld {
  protected:
@@ -20,8 +20,8 @@ class GmkSplashTest : public GmkWorld {
     if (!started) begin(4);
     GmkRec r;
     r.type = uint16_t(kGmGmkSplashType);
-    r.x = kAreaX;
-    r.y = kAreaY;
+    r.x = kSplashAreaX;
+    r.y = kSplashAreaY;
     r.p[0] = uint8_t(-64);
     r.p[1] = uint8_t(-64);
     r.p[2] = 128;
@@ -33,7 +33,7 @@ class GmkSplashTest : public GmkWorld {
   // other player far away).
   void frames(int slot, int n, float dx) {
     for (int i = 0; i < n; ++i) {
-      put(slot, kAreaX, kAreaY);
+      put(slot, kSplashAreaX, kSplashAreaY);
       put(1 - slot, 200.0f);
       ply[slot]->obj.moveDisp.x = dx;
       ply[1 - slot]->obj.moveDisp.x = 0.0f;
@@ -59,9 +59,9 @@ TEST_F(GmkSplashTest, StanderLaysPointsRunnerOnlyThins) {
   const GM_GMK_SPLASH_TRAIL& t = w->trail[0];
   ASSERT_EQ(activeCount(t), 2);
   EXPECT_EQ(t.ring, 2);
-  EXPECT_FLOAT_EQ(t.x[0], kAreaX - 9.6f);
+  EXPECT_FLOAT_EQ(t.x[0], kSplashAreaX - 9.6f);
   EXPECT_FLOAT_EQ(t.y[1] - t.y[0], -16.0f) << "four frames of drift apart";
-  EXPECT_GT(t.y[1], kAreaY - 48.0f);
+  EXPECT_GT(t.y[1], kSplashAreaY - 48.0f);
   // The segment between them is shown and thins by 0.98 while standing...
   GM_OBJ_WORK* seg = gmObjGet(t.seg[0]);
   ASSERT_NE(seg, nullptr);
