@@ -13,6 +13,7 @@
 #include "game/gimmicks/gmGmkCheckpoint.h"
 #include "game/gimmicks/gmGmkCourse.h"
 #include "game/gimmicks/gmGmkDashPanel.h"
+#include "game/gimmicks/gmGmkDecoSwitch.h"
 #include "game/gimmicks/gmGmkEnv.h"
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkFarMask.h"
@@ -45,9 +46,12 @@
 #include "game/gimmicks/gmGmkStopper.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkTorch.h"
+#include "game/gimmicks/gmGmkTrophyArea.h"
+#include "game/gimmicks/gmGmkWallPlate.h"
 #include "game/gimmicks/gmGmkWallRun.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/gimmicks/gmGmkWaterSlider.h"
+#include "game/gimmicks/gmGmkZoneEffect.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {
@@ -365,6 +369,14 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkFarMaskType, gmGmkFarMaskCreate, 0},
     {kGmGmkFarMaskAreaType, gmGmkFarMaskAreaCreate, 0},
     {kGmGmkSplashType, gmGmkSplashAreaCreate, 0},
+    {kGmGmkWallPlateType, gmGmkWallPlateCreate, 0},
+    {kGmGmkWallPlateType + 1, gmGmkWallPlateCreate, 0},
+    {kGmGmkWallPlateType + 2, gmGmkWallPlateCreate, 0},
+    {kGmGmkWallPlateType + 3, gmGmkWallPlateCreate, 0},
+    {kGmGmkDecoSwitchType, gmGmkDecoSwitchCreate, 0},
+    {kGmGmkDecoSwitch0Type, gmGmkDecoSwitchCreate, 0},
+    {kGmGmkZoneEffectType, gmGmkZoneEffectCreate, 0},
+    {kGmGmkTrophyAreaType, gmGmkTrophyAreaCreate, 0},
 };
 
 }  // namespace
