@@ -11,6 +11,7 @@
 #include "game/gimmicks/gmGmkCapsule.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
+#include "game/gimmicks/gmGmkCloud.h"
 #include "game/gimmicks/gmGmkCourse.h"
 #include "game/gimmicks/gmGmkDashPanel.h"
 #include "game/gimmicks/gmGmkDecoSwitch.h"
@@ -377,6 +378,8 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkDecoSwitch0Type, gmGmkDecoSwitchCreate, 0},
     {kGmGmkZoneEffectType, gmGmkZoneEffectCreate, 0},
     {kGmGmkTrophyAreaType, gmGmkTrophyAreaCreate, 0},
+    {kGmGmkCloudMakerType, gmGmkCloudMakerCreate, 0},
+    {kGmGmkCloudType, gmGmkCloudCreate, 0},
 };
 
 }  // namespace

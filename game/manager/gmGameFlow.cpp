@@ -311,6 +311,7 @@ void gmGameFlagsReset() {
 
 GM_SS_RESULT gmSsResultTable[kGmSsResults] = {};
 GM_STAGE_SOUND_SLOT gmStageSoundSlots[kGmStageSounds] = {};
+float gmScriptSpeedFactor = 1.0f;
 
 void gmGameFlagsRetryReset() {
   gmGameFlags &= ~0x150Eu;

@@ -71,6 +71,10 @@ struct GM_STAGE_SOUND_SLOT {
 };
 extern GM_STAGE_SOUND_SLOT gmStageSoundSlots[kGmStageSounds];
 
+// The script speed factor: 1.0 at load and at the start of stages 12 to 15,
+// set by a script call (at most 5.0); it scales the clouds' drift.
+extern float gmScriptSpeedFactor;
+
 // True when the partner control has nothing pending.
 bool gmPartnerCtrlIsIdle();
 

@@ -93,6 +93,7 @@ void gmStageStart() {
   const GM_GAME_HOOKS& g = gmGameHooks();
   const bool restartAct = startCommon(true);
   gmStageSoundSlots[0] = {};
+  if (gmStageNo >= 12 && gmStageNo <= 15) gmScriptSpeedFactor = 1.0f;
   if (gmGameFlags & kGmGfContinue) {
     gmMainState.actTimer = gmMainState.keptActTimer;
     gmMainState.playFrames = gmMainState.keptPlayFrames;
