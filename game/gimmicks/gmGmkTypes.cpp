@@ -20,6 +20,7 @@
 #include "game/gimmicks/gmGmkFarMask.h"
 #include "game/gimmicks/gmGmkFlipper.h"
 #include "game/gimmicks/gmGmkFloatPillar.h"
+#include "game/gimmicks/gmGmkFlower.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkItemBox.h"
@@ -380,6 +381,8 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkTrophyAreaType, gmGmkTrophyAreaCreate, 0},
     {kGmGmkCloudMakerType, gmGmkCloudMakerCreate, 0},
     {kGmGmkCloudType, gmGmkCloudCreate, 0},
+    {kGmGmkFlowerType, gmGmkFlowerCreate, 0},
+    {kGmGmkFlowerHeadType, gmGmkFlowerHeadCreate, 0},
 };
 
 }  // namespace
