@@ -164,26 +164,44 @@ int32_t farArea(const GM_GMK_FARMASK_RECT& r) { return (r.bottom - r.top + 1) * 
 
 // One pass: the largest rectangle any seed grows to (window cells); false
 // when no seed gives one.
+// The rectangles a seed grew in an earlier pass of the frame. A growth only
+// looks at cells inside its rectangle and the ring just outside it, and the
+// only cells that change between passes are those of the rectangles found
+// meanwhile: a rectangle none of them touches is grown again unchanged.
+struct FarSeedCache {
+  GM_GMK_FARMASK_CELL cell;
+  int32_t pass[4];  // the found count it was grown with; -1 never
+  GM_GMK_FARMASK_RECT rect[4];
+};
+
+bool farTouches(const GM_GMK_FARMASK_RECT& grown, const GM_GMK_FARMASK_RECT& f) {
+  return f.left <= grown.right + 1 && f.right >= grown.left - 1 && f.top <= grown.bottom + 1 &&
+         f.bottom >= grown.top - 1;
+}
+
 bool farGrowRect(const GM_GMK_FARMASK* w, const GM_GMK_FARMASK_CELL* seeds, int32_t seedCount,
-                 const GM_GMK_FARMASK_RECT* found, int32_t foundCount, GM_GMK_FARMASK_RECT* best) {
+                 const GM_GMK_FARMASK_RECT* found, int32_t foundCount, FarSeedCache* cache,
+                 GM_GMK_FARMASK_RECT* best) {
   const FarGrow g(w, found, foundCount);
-  // A rectangle depends only on its seed cell and its starting edge: seeds
-  // that share a cell (moved out of the same rectangle) reuse the four the
-  // first of them grew, taken in the same order.
-  uint8_t firstSeed[kGmGmkFarMaskGrid * kGmGmkFarMaskGrid];
-  std::memset(firstSeed, 0xFF, sizeof firstSeed);
-  GM_GMK_FARMASK_RECT grown[kGmGmkFarMaskAreas][4];
   bool any = false;
   for (int32_t i = 0; i < seedCount; ++i) {
     GM_GMK_FARMASK_CELL s = seeds[i];
     if (foundCount > 0 && !g.seedMove(&s)) continue;
     if (!g.cellFree(s.col, s.row)) continue;
-    uint8_t& first = firstSeed[s.row * kGmGmkFarMaskGrid + s.col];
-    if (first == 0xFF) {
-      first = uint8_t(i);
-      for (int32_t start = 0; start < 4; ++start) grown[i][start] = g.grow(s, start);
+    FarSeedCache& c = cache[i];
+    if (c.cell.col != s.col || c.cell.row != s.row) {
+      c.cell = s;
+      for (int32_t& p : c.pass) p = -1;
     }
-    for (const GM_GMK_FARMASK_RECT& r : grown[first]) {
+    for (int32_t start = 0; start < 4; ++start) {
+      bool fresh = c.pass[start] >= 0;
+      for (int32_t k = fresh ? c.pass[start] : foundCount; k < foundCount && fresh; ++k)
+        fresh = !farTouches(c.rect[start], found[k]);
+      if (!fresh) {
+        c.rect[start] = g.grow(s, start);
+        c.pass[start] = foundCount;
+      }
+      const GM_GMK_FARMASK_RECT& r = c.rect[start];
       if (!any || farArea(*best) <= farArea(r)) *best = r;
       any = true;
     }
@@ -250,10 +268,12 @@ int32_t gmGmkFarMaskRectsFor(GM_GMK_FARMASK* w, float left, float top, float rig
   GM_GMK_FARMASK_CELL seeds[kGmGmkFarMaskAreas];
   const int32_t seedCount = farMarkCells(w, left, top, right, bottom, seeds);
   GM_GMK_FARMASK_RECT found[kGmGmkFarMaskRects];
+  FarSeedCache cache[kGmGmkFarMaskAreas];
+  for (int32_t i = 0; i < seedCount; ++i) cache[i] = FarSeedCache{{-1, -1}, {-1, -1, -1, -1}, {}};
   int32_t n = 0;
   while (n < kGmGmkFarMaskRects) {
     GM_GMK_FARMASK_RECT r;
-    if (!farGrowRect(w, seeds, seedCount, found, n, &r)) break;
+    if (!farGrowRect(w, seeds, seedCount, found, n, cache, &r)) break;
     found[n++] = r;
   }
   for (int32_t i = 0; i < n; ++i) {
