@@ -57,6 +57,7 @@
 #include "shell/gsMain.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssCourseCtrl.h"
 #include "special_stage/ssPlyStandIn.h"
 #include "special_stage/ssStageStandIn.h"
 #include "ui/dmKitHooks.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
   aoGmkHooksFill(&gmkHooks);
   erGmkHooksFill(&gmkHooks);
   gmBossGmkHooksFill(&gmkHooks);
+  ssCourseGmkHooksFill(&gmkHooks);
   gmGmkHooksSet(gmkHooks);
   dmSeqScenesInstall();
   dmFrontScenesInstall();

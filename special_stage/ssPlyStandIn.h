@@ -1,4 +1,5 @@
-// The least of the special stage that the player calls: the manager's state.
+// The least of the special stage that the player calls: the manager's state,
+// which is the course controller's status word (ssCourseCtrl.h).
 // The special stage built later replaces this file.
 #pragma once
 #include <cstdint>

@@ -94,24 +94,39 @@ void gmGmkCueRelease(GS_SND_CUE** cue) {
   *cue = nullptr;
 }
 
+void gmGmkUnprojectInit(GM_GMK_UNPROJECT* u, const QX_MATRIX* view, const QX_MATRIX* projection) {
+  QX_MATRIX vp;
+  qxMatrixMultiply(&vp, projection, view);
+  qxMatrixIdentity(&u->inverse);
+  qxMatrixInverse(&u->inverse, &vp);
+}
+
+GM_VEC3 gmGmkUnprojectToPlane(const GM_GMK_UNPROJECT* u, float sx, float sy, float z) {
+  const QX_VECTOR nearClip{2.0f * sx - 1.0f, -(2.0f * sy - 1.0f), 0.0f};
+  const QX_VECTOR farClip{nearClip.x, nearClip.y, 1.0f};
+  QX_VECTOR near{}, far{};
+  gmTransformPoint(&u->inverse, &nearClip, &near);
+  gmTransformPoint(&u->inverse, &farClip, &far);
+  const float t = near.z == far.z ? 1.0f : (z - near.z) / (far.z - near.z);
+  if (t == 1.0f) return GM_VEC3{far.x, far.y, far.z};
+  return GM_VEC3{near.x + t * (far.x - near.x), near.y + t * (far.y - near.y), near.z + t * (far.z - near.z)};
+}
+
+GM_VEC3 gmGmkScreenToPlane(const QX_MATRIX* view, const QX_MATRIX* projection, float sx, float sy, float z) {
+  GM_GMK_UNPROJECT u;
+  gmGmkUnprojectInit(&u, view, projection);
+  return gmGmkUnprojectToPlane(&u, sx, sy, z);
+}
+
 void gmGmkScreenCornersToWorld(const QX_MATRIX* view, const QX_MATRIX* projection, float depth, float out[4]) {
   constexpr float kCorners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+  GM_GMK_UNPROJECT u;
+  gmGmkUnprojectInit(&u, view, projection);
   for (int k = 0; k < 4; ++k) {
-    const QX_VECTOR screen{kCorners[k][0], kCorners[k][1], 0.0f};
-    QX_VECTOR p0{}, p1{};
-    gmScreenToWorld(&screen, view, &p0, projection, 0.0f);
-    gmScreenToWorld(&screen, view, &p1, projection, 1.0f);
-    float x = p1.x, y = p1.y;
-    if (p1.z != p0.z) {
-      const float t = (depth - p0.z) / (p1.z - p0.z);
-      if (t != 1.0f) {
-        x = p0.x + (p1.x - p0.x) * t;
-        y = p0.y + (p1.y - p0.y) * t;
-      }
-    }
-    if (k == 0 || x < out[0]) out[0] = x;
-    if (k == 0 || x > out[1]) out[1] = x;
-    if (k == 0 || y < out[2]) out[2] = y;
-    if (k == 0 || y > out[3]) out[3] = y;
+    const GM_VEC3 p = gmGmkUnprojectToPlane(&u, kCorners[k][0], kCorners[k][1], depth);
+    if (k == 0 || p.x < out[0]) out[0] = p.x;
+    if (k == 0 || p.x > out[1]) out[1] = p.x;
+    if (k == 0 || p.y < out[2]) out[2] = p.y;
+    if (k == 0 || p.y > out[3]) out[3] = p.y;
   }
 }

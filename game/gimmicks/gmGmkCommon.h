@@ -164,13 +164,24 @@ KY_DRAW_CMD* gmGmkDrawCall(uint32_t key, const T& data) {
                         sizeof(T));
 }
 
-// ---- the view in the world ----
+// ---- screen corners on a world plane ----
 
-// The view's rectangle on the plane z = depth: the screen corners (0, 0),
-// (1, 0), (0, 1) and (1, 1) unprojected at screen depths 0 and 1 through the
-// view and projection, each line met with the plane (its far point when the
-// line is parallel to it or meets it exactly there); out = x min, x max,
-// y min, y max of the four points (drawing coordinates, y up).
+// The world point (drawing axes, y up) on the plane z = `z` that the screen
+// point (sx, sy) (0..1 from the left and from the top) shows through a
+// camera's view and projection: the point is unprojected on the near plane
+// (depth 0) and the far plane (depth 1), as gmScreenToWorld does, and t =
+// (z - near z) / (far z - near z) places it between them; when the two z
+// are equal, or t is 1, it is the far point. The snowfall and the
+// far-scenery mask lay out their cells this way. A caller unprojecting many
+// points keeps the inverted matrix once (GM_GMK_UNPROJECT).
+struct GM_GMK_UNPROJECT {
+  QX_MATRIX inverse;  // of projection x view
+};
+void gmGmkUnprojectInit(GM_GMK_UNPROJECT* u, const QX_MATRIX* view, const QX_MATRIX* projection);
+GM_VEC3 gmGmkUnprojectToPlane(const GM_GMK_UNPROJECT* u, float sx, float sy, float z);
+GM_VEC3 gmGmkScreenToPlane(const QX_MATRIX* view, const QX_MATRIX* projection, float sx, float sy, float z);
+// The view's rectangle on the plane z = depth: the four screen corners met
+// with the plane as above; out = x min, x max, y min, y max.
 void gmGmkScreenCornersToWorld(const QX_MATRIX* view, const QX_MATRIX* projection, float depth, float out[4]);
 
 // ---- angles ----

@@ -1,5 +1,6 @@
 #include "game/gimmicks/gmGmkTypes.h"
 
+#include "game/gimmicks/gmGmkAmbient.h"
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkAvalanche.h"
 #include "game/gimmicks/gmGmkBalance.h"
@@ -17,13 +18,18 @@
 #include "game/gimmicks/gmGmkCapsule.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
+#include "game/gimmicks/gmGmkCloud.h"
+#include "game/gimmicks/gmGmkCourse.h"
 #include "game/gimmicks/gmGmkCrusher.h"
 #include "game/gimmicks/gmGmkDamageWall.h"
 #include "game/gimmicks/gmGmkDashPanel.h"
+#include "game/gimmicks/gmGmkDecoSwitch.h"
 #include "game/gimmicks/gmGmkEnv.h"
 #include "game/gimmicks/gmGmkEscort.h"
+#include "game/gimmicks/gmGmkFarMask.h"
 #include "game/gimmicks/gmGmkFlipper.h"
 #include "game/gimmicks/gmGmkFloatPillar.h"
+#include "game/gimmicks/gmGmkFlower.h"
 #include "game/gimmicks/gmGmkFluid.h"
 #include "game/gimmicks/gmGmkGear.h"
 #include "game/gimmicks/gmGmkGiantRing.h"
@@ -59,21 +65,27 @@
 #include "game/gimmicks/gmGmkSandstorm.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkShutter.h"
+#include "game/gimmicks/gmGmkSign.h"
 #include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkSnowBall.h"
 #include "game/gimmicks/gmGmkSnowfall.h"
 #include "game/gimmicks/gmGmkSpear.h"
 #include "game/gimmicks/gmGmkSpike.h"
+#include "game/gimmicks/gmGmkSplash.h"
 #include "game/gimmicks/gmGmkSpring.h"
+#include "game/gimmicks/gmGmkStageSound.h"
 #include "game/gimmicks/gmGmkStopper.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkSwitchWall.h"
 #include "game/gimmicks/gmGmkTBoard.h"
 #include "game/gimmicks/gmGmkTorch.h"
+#include "game/gimmicks/gmGmkTrophyArea.h"
+#include "game/gimmicks/gmGmkWallPlate.h"
 #include "game/gimmicks/gmGmkWallRun.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/gimmicks/gmGmkWaterSlider.h"
 #include "game/gimmicks/gmGmkWaterSwitch.h"
+#include "game/gimmicks/gmGmkZoneEffect.h"
 #include "game/gimmicks/gmGmkZoomArea.h"
 #include "game/objects/gmObjTypeTable.h"
 
@@ -546,6 +558,37 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {616, gmGmkRailBlockCreate, 0},
     {622, gmGmkRailBlockCreate, 0},
     {623, gmGmkRailBlockCreate, 0},
+    // The special stage's course items.
+    {kGmGmkCourseBlinkType, gmGmkCourseBlinkCreate, 0},
+    {kGmGmkCourseSpinnerType, gmGmkCourseSpinnerCreate, 0},
+    {kGmGmkCourseGhostType, gmGmkCourseSpinnerCreate, 0},
+    {kGmGmkCourseCounterType, gmGmkCourseCounterCreate, 0},
+    {kGmGmkCourseGoalType, gmGmkCourseGoalCreate, 0},
+    {kGmGmkCourseEmeraldType, gmGmkCourseEmeraldCreate, 0},
+    {kGmGmkCourseBonusType, gmGmkCourseBonusCreate, 0},
+    {kGmGmkCourseGateType, gmGmkCourseRingGateCreate, 0},
+    {kGmGmkCourseLightType, gmGmkCourseLightCreate, 0},
+    {kGmGmkCourseSignType, gmGmkCourseSignCreate, 0},
+    // Sound sources.
+    {kGmGmkAmbientType, gmGmkAmbientCreate, 0},
+    {kGmGmkStageSoundType, gmGmkStageSoundCreate, 0},
+    // Scenery.
+    {kGmGmkSignType, gmGmkSignCreate, 0},
+    {kGmGmkFarMaskType, gmGmkFarMaskCreate, 0},
+    {kGmGmkFarMaskAreaType, gmGmkFarMaskAreaCreate, 0},
+    {kGmGmkSplashType, gmGmkSplashAreaCreate, 0},
+    {kGmGmkWallPlateType, gmGmkWallPlateCreate, 0},
+    {kGmGmkWallPlateType + 1, gmGmkWallPlateCreate, 0},
+    {kGmGmkWallPlateType + 2, gmGmkWallPlateCreate, 0},
+    {kGmGmkWallPlateType + 3, gmGmkWallPlateCreate, 0},
+    {kGmGmkDecoSwitchType, gmGmkDecoSwitchCreate, 0},
+    {kGmGmkDecoSwitch0Type, gmGmkDecoSwitchCreate, 0},
+    {kGmGmkZoneEffectType, gmGmkZoneEffectCreate, 0},
+    {kGmGmkTrophyAreaType, gmGmkTrophyAreaCreate, 0},
+    {kGmGmkCloudMakerType, gmGmkCloudMakerCreate, 0},
+    {kGmGmkCloudType, gmGmkCloudCreate, 0},
+    {kGmGmkFlowerType, gmGmkFlowerCreate, 0},
+    {kGmGmkFlowerHeadType, gmGmkFlowerHeadCreate, 0},
 };
 
 }  // namespace

@@ -309,6 +309,10 @@ void gmGameFlagsReset() {
   if (kyScreen.widescreen) gmGameFlags |= kGmGfWide;
 }
 
+GM_SS_RESULT gmSsResultTable[kGmSsResults] = {};
+GM_STAGE_SOUND_SLOT gmStageSoundSlots[kGmStageSounds] = {};
+float gmScriptSpeedFactor = 1.0f;
+
 void gmGameFlagsRetryReset() {
   gmGameFlags &= ~0x150Eu;
   gmStartLives = gmMainState.lives;

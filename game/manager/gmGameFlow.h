@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmObjHandle.h"
+
 struct GS_TASK_HEAD;
 
 // Sequence entry 6's create function.
@@ -49,6 +51,29 @@ void gmSpecialStageChoose();
 inline void gmSpecialStageEnter(void* args = nullptr) {
   gmSpecialStagePick(args);
 }
+
+// The special-stage results: one record per special stage (stages 18 to
+// 24); bit 0x100 of its first word: that stage's emerald is held.
+inline constexpr int32_t kGmSsResults = 7;
+inline constexpr uint32_t kGmSsEmeraldHeld = 0x100;
+struct GM_SS_RESULT {
+  uint32_t flags;
+};
+extern GM_SS_RESULT gmSsResultTable[kGmSsResults];
+
+// The stage sounds that play once per stage: per sound, the object playing
+// it (none when none) and how many of its placement records have come into
+// range. The stage start clears entry 0.
+inline constexpr int32_t kGmStageSounds = 1;
+struct GM_STAGE_SOUND_SLOT {
+  GM_OBJ_HANDLE obj;
+  int32_t count;
+};
+extern GM_STAGE_SOUND_SLOT gmStageSoundSlots[kGmStageSounds];
+
+// The script speed factor: 1.0 at load and at the start of stages 12 to 15,
+// set by a script call (at most 5.0); it scales the clouds' drift.
+extern float gmScriptSpeedFactor;
 
 // True when the partner control has nothing pending.
 bool gmPartnerCtrlIsIdle();

@@ -8,6 +8,7 @@
 #include "game/manager/gmCoopMoves.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmFix.h"
+#include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
@@ -95,6 +96,8 @@ void gmStageStart() {
   // Every stage allows the co-op links on the ground, under water and in
   // the air.
   gmCoopPermission = kGmCoopGround | kGmCoopWater | kGmCoopAir;
+  gmStageSoundSlots[0] = {};
+  if (gmStageNo >= 12 && gmStageNo <= 15) gmScriptSpeedFactor = 1.0f;
   if (gmGameFlags & kGmGfContinue) {
     gmMainState.actTimer = gmMainState.keptActTimer;
     gmMainState.playFrames = gmMainState.keptPlayFrames;
