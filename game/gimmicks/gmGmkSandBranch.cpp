@@ -333,7 +333,7 @@ void gmGmkSandBranchHangHit(GM_HIT_BOX* own, GM_HIT_BOX* other) {
   }
   if (gmGmkType(o) == kGmGmkSandVineType && p->state != kBranchHangState) {
     const float centre = 0.5f * float(own->xMin + own->xMax);
-    po->disp.x += (centre + o->pos.x - po->pos.x) * 0.5f;
+    po->rideDisp.x += (centre + o->pos.x - po->pos.x) * 0.5f;
   }
   const float barY = o->pos.y + float(own->yMax) - float(other->yMin) + 1.0f;
   gmGmkPly().barHang(p, o, kGmGmkSandBranchBarSpeed, int16_t(-0x8000), barY, o->pos.x + float(own->xMin),

@@ -201,14 +201,14 @@ TEST_F(GmkSandBranchTest, TheVinePullsAJumperTowardItsCentreOnce) {
   GM_HIT_BOX& box = gmStageObj(v)->box[2];
   ply[0]->obj.pos = GM_VEC3{kBranchX + 6.0f, kBranchY + 40.0f, 0.0f};
   ply[0]->obj.moveFlags &= ~kGmMoveGround;
-  ply[0]->obj.disp = GM_VEC3{};
+  ply[0]->obj.rideDisp = GM_VEC3{};
   gmGmkSandBranchHangHit(&box, &ply[0]->box[kGmPlyBoxTouch]);
-  EXPECT_EQ(ply[0]->obj.disp.x, -3.0f);
+  EXPECT_EQ(ply[0]->obj.rideDisp.x, -3.0f);
   EXPECT_EQ(ply[0]->state, 161);
   gmGmkSandBranchHangHit(&box, &ply[0]->box[kGmPlyBoxTouch]);
-  EXPECT_EQ(ply[0]->obj.disp.x, -3.0f);
+  EXPECT_EQ(ply[0]->obj.rideDisp.x, -3.0f);
   EXPECT_EQ(lines("ply barHang").size(), 2u);
-  ply[0]->obj.disp = GM_VEC3{};
+  ply[0]->obj.rideDisp = GM_VEC3{};
 }
 
 }  // namespace
