@@ -1,7 +1,9 @@
 #include "game/gimmicks/gmGmkPly.h"
 
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyForms.h"
+#include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyReact.h"
@@ -76,6 +78,14 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.rollForceSlow = gmPlyBowlRollSlow;
   e.rollLeave = gmPlyRollLeave;
   e.rollLeaveAir = gmPlyBowlLaunch;
+  e.steamPush = gmPlySteamLaunch;
+  e.seesawCatch = gmPlySeesawHold;
+  e.seesawRelease = gmPlySeesawThrow;
+  e.stickStrength = gmPlyStickStrength;
+  e.pipeEnter = gmPlyPipeEnter;
+  e.setLaunchSpeed = gmPlySetLaunchSpeed;
+  e.pipeExit = gmPlyPipeExit;
+  e.kill = gmPlyKill;
   return e;
 }
 
@@ -131,5 +141,13 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.rollForceSlow, d.rollForceSlow);
   gmkPlyTake(e.rollLeave, d.rollLeave);
   gmkPlyTake(e.rollLeaveAir, d.rollLeaveAir);
+  gmkPlyTake(e.steamPush, d.steamPush);
+  gmkPlyTake(e.seesawCatch, d.seesawCatch);
+  gmkPlyTake(e.seesawRelease, d.seesawRelease);
+  gmkPlyTake(e.stickStrength, d.stickStrength);
+  gmkPlyTake(e.pipeEnter, d.pipeEnter);
+  gmkPlyTake(e.setLaunchSpeed, d.setLaunchSpeed);
+  gmkPlyTake(e.pipeExit, d.pipeExit);
+  gmkPlyTake(e.kill, d.kill);
   gGmkPlyEntries = e;
 }

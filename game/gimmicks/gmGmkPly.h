@@ -105,6 +105,22 @@ struct GM_GMK_PLY {
   void (*rollForceSlow)(GM_PLY_WORK* ply);
   void (*rollLeave)(GM_PLY_WORK* ply);
   void (*rollLeaveAir)(GM_PLY_WORK* ply, float vx, float vy);
+
+  // The machinery: steam jets, seesaws, pipes.
+  // State 130: thrown by a steam jet with (vx, vy), control locked
+  // `lockFrames` frames when positive.
+  void (*steamPush)(GM_PLY_WORK* ply, float vx, float vy, float lockFrames);
+  // State 116: held on the seesaw as a rolling ball; thrown off with (vx, vy).
+  void (*seesawCatch)(GM_PLY_WORK* ply, GM_OBJ_WORK* seesaw);
+  void (*seesawRelease)(GM_PLY_WORK* ply, float vx, float vy);
+  // The stick's horizontal strength, -0x8000..0x8000 (0 inside the dead zone).
+  int32_t (*stickStrength)(const GM_PLY_WORK* ply);
+  // State 129: swallowed by a pipe; the launch along it; out of it with vx.
+  void (*pipeEnter)(GM_PLY_WORK* ply);
+  void (*setLaunchSpeed)(GM_PLY_WORK* ply, float vx, float vy);
+  void (*pipeExit)(GM_PLY_WORK* ply, float vx);
+  // The death state 23 of a kill area.
+  void (*kill)(GM_PLY_WORK* ply);
 };
 
 // The table in force.

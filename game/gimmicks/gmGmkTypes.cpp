@@ -23,6 +23,7 @@
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkLiftBlock.h"
+#include "game/gimmicks/gmGmkPiston.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
 #include "game/gimmicks/gmGmkRail.h"
@@ -36,9 +37,11 @@
 #include "game/gimmicks/gmGmkSpear.h"
 #include "game/gimmicks/gmGmkSpike.h"
 #include "game/gimmicks/gmGmkSpring.h"
+#include "game/gimmicks/gmGmkSteam.h"
 #include "game/gimmicks/gmGmkStopper.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkTorch.h"
+#include "game/gimmicks/gmGmkTrigger.h"
 #include "game/gimmicks/gmGmkWallRun.h"
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/gimmicks/gmGmkWaterSlider.h"
@@ -340,6 +343,32 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkWallAreaType, gmGmkWallAreaCreate, 0},
     {kGmGmkRollAreaStartType, gmGmkRollAreaStartCreate, 0},
     {kGmGmkRollAreaEndType, gmGmkRollAreaEndCreate, 0},
+    // The machinery: steam jets.
+    {kGmGmkSteamType, gmGmkSteamCreate, 0},
+    {kGmGmkSteamType + 1, gmGmkSteamCreate, 0},
+    {kGmGmkSteamType + 2, gmGmkSteamCreate, 0},
+    {kGmGmkSteamType + 3, gmGmkSteamCreate, 0},
+    {kGmGmkPistonTypeUp, gmGmkPistonCreateUp, 0},
+    {kGmGmkPistonTypeDown, gmGmkPistonCreateDown, 0},
+    // Trigger areas and the fall sign.
+    {kGmGmkKillAreaType, gmGmkKillAreaCreate, 0},
+    {kGmGmkFallSignType, gmGmkFallSignCreate, 0},
+    {60, gmGmkPlayerAreaCreate, 0},
+    {61, gmGmkPlayerAreaCreate, 0},
+    {62, gmGmkPlayerAreaCreate, 0},
+    {90, gmGmkPlayerAreaCreate, 0},
+    {101, gmGmkPlayerAreaCreate, 0},
+    {110, gmGmkPlayerAreaCreate, 0},
+    {196, gmGmkPlayerAreaCreate, 0},
+    {276, gmGmkPlayerAreaCreate, 0},
+    {277, gmGmkPlayerAreaCreate, 0},
+    {283, gmGmkPlayerAreaCreate, 0},
+    {286, gmGmkPlayerAreaCreate, 0},
+    {440, gmGmkPlayerAreaCreate, 0},
+    {441, gmGmkPlayerAreaCreate, 0},
+    {442, gmGmkPlayerAreaCreate, 0},
+    {444, gmGmkPlayerAreaCreate, 0},
+    {555, gmGmkPlayerAreaCreate, 0},
 };
 
 }  // namespace
