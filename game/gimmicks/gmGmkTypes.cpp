@@ -33,6 +33,7 @@
 #include "game/gimmicks/gmGmkRollArea.h"
 #include "game/gimmicks/gmGmkRope.h"
 #include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/gmGmkSeesaw.h"
 #include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkSpear.h"
 #include "game/gimmicks/gmGmkSpike.h"
@@ -350,6 +351,9 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkSteamType + 3, gmGmkSteamCreate, 0},
     {kGmGmkPistonTypeUp, gmGmkPistonCreateUp, 0},
     {kGmGmkPistonTypeDown, gmGmkPistonCreateDown, 0},
+    {kGmGmkSeesawType, gmGmkSeesawCreate, 0},
+    {kGmGmkSeesawType + 1, gmGmkSeesawCreate, 0},
+    {kGmGmkSeesawType + 2, gmGmkSeesawCreate, 0},
     // Trigger areas and the fall sign.
     {kGmGmkKillAreaType, gmGmkKillAreaCreate, 0},
     {kGmGmkFallSignType, gmGmkFallSignCreate, 0},

@@ -3,6 +3,7 @@
 #include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
+#include "game/gimmicks/gmGmkSeesaw.h"
 
 int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
   if (n != 0) return 0;
@@ -16,6 +17,10 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
   }
   if (part == 2 && stage == 0) {
     if (!release) gmGmkPstandLinksClear();
+    return 1;
+  }
+  if (part == 3 && stage >= 31 && stage <= 33) {
+    if (!release) gmGmkSeesawBuild();
     return 1;
   }
   if (part == 2 && stage == 5) {

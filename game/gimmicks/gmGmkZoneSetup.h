@@ -1,9 +1,10 @@
 // The stage set-up routines of the first two zones' mechanisms: stage 0
 // clears the depth-stand links, stage 1 builds the balance land, stage 5
-// builds the rail blocks (and their exits release what was built).
+// builds the rail blocks, stages 31 to 33 build the seesaws (and their exits
+// release what was built).
 #pragma once
 #include <cstdint>
 
-// Runs routine n of folder part (1 gimmicks I, 2 gimmicks II) for the stage
+// Runs routine n of folder part (1 gimmicks I, 2 gimmicks II, 3 gimmicks III) for the stage
 // when it is one of these; 1 if it was.
 int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release);
