@@ -42,6 +42,7 @@
 #include "game/gimmicks/gmGmkStopper.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkTorch.h"
+#include "game/gimmicks/gmGmkTrapPillar.h"
 #include "game/gimmicks/gmGmkTrigger.h"
 #include "game/gimmicks/gmGmkWallRun.h"
 #include "game/gimmicks/gmGmkWarning.h"
@@ -354,6 +355,8 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkSeesawType, gmGmkSeesawCreate, 0},
     {kGmGmkSeesawType + 1, gmGmkSeesawCreate, 0},
     {kGmGmkSeesawType + 2, gmGmkSeesawCreate, 0},
+    {kGmGmkTrapPillarTypeUp, gmGmkTrapPillarCreate, 0},
+    {kGmGmkTrapPillarTypeDown, gmGmkTrapPillarCreate, 0},
     // Trigger areas and the fall sign.
     {kGmGmkKillAreaType, gmGmkKillAreaCreate, 0},
     {kGmGmkFallSignType, gmGmkFallSignCreate, 0},
