@@ -23,6 +23,7 @@
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkLiftBlock.h"
+#include "game/gimmicks/gmGmkPipe.h"
 #include "game/gimmicks/gmGmkPiston.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
@@ -357,6 +358,21 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkSeesawType + 2, gmGmkSeesawCreate, 0},
     {kGmGmkTrapPillarTypeUp, gmGmkTrapPillarCreate, 0},
     {kGmGmkTrapPillarTypeDown, gmGmkTrapPillarCreate, 0},
+    {202, gmGmkPipeCreate, 0},
+    {203, gmGmkPipeCreate, 0},
+    {204, gmGmkPipeCreate, 0},
+    {205, gmGmkPipeCreate, 0},
+    {206, gmGmkPipeCreate, 0},
+    {207, gmGmkPipeCreate, 0},
+    {208, gmGmkPipeCreate, 0},
+    {209, gmGmkPipeCreate, 0},
+    {210, gmGmkPipeCreate, 0},
+    {211, gmGmkPipeCreate, 0},
+    {212, gmGmkPipeCreate, 0},
+    {213, gmGmkPipeCreate, 0},
+    {214, gmGmkPipeCreate, 0},
+    {215, gmGmkPipeCreate, 0},
+    {216, gmGmkPipeCreate, 0},
     // Trigger areas and the fall sign.
     {kGmGmkKillAreaType, gmGmkKillAreaCreate, 0},
     {kGmGmkFallSignType, gmGmkFallSignCreate, 0},
