@@ -12,6 +12,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmModel.h"
+#include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
 #include "game/player/gmPlyWork.h"
 

@@ -10,6 +10,7 @@
 #include "game/gimmicks/gmGmkCapsule.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
+#include "game/gimmicks/gmGmkConveyor.h"
 #include "game/gimmicks/gmGmkDashPanel.h"
 #include "game/gimmicks/gmGmkEnv.h"
 #include "game/gimmicks/gmGmkEscort.h"
@@ -373,6 +374,7 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {214, gmGmkPipeCreate, 0},
     {215, gmGmkPipeCreate, 0},
     {216, gmGmkPipeCreate, 0},
+    {kGmGmkConveyorType, gmGmkConveyorCreate, 0},
     // Trigger areas and the fall sign.
     {kGmGmkKillAreaType, gmGmkKillAreaCreate, 0},
     {kGmGmkFallSignType, gmGmkFallSignCreate, 0},
