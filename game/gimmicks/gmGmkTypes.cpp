@@ -2,6 +2,7 @@
 
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkBalance.h"
+#include "game/gimmicks/gmGmkBobbin.h"
 #include "game/gimmicks/gmGmkBridge.h"
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
@@ -375,6 +376,7 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {215, gmGmkPipeCreate, 0},
     {216, gmGmkPipeCreate, 0},
     {kGmGmkConveyorType, gmGmkConveyorCreate, 0},
+    {kGmGmkBobbinType, gmGmkBobbinCreate, 0},
     // Trigger areas and the fall sign.
     {kGmGmkKillAreaType, gmGmkKillAreaCreate, 0},
     {kGmGmkFallSignType, gmGmkFallSignCreate, 0},
