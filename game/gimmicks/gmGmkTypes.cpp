@@ -27,6 +27,7 @@
 #include "game/gimmicks/gmGmkLiftBlock.h"
 #include "game/gimmicks/gmGmkPipe.h"
 #include "game/gimmicks/gmGmkPiston.h"
+#include "game/gimmicks/gmGmkPressWall.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
 #include "game/gimmicks/gmGmkRail.h"
@@ -377,6 +378,9 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {216, gmGmkPipeCreate, 0},
     {kGmGmkConveyorType, gmGmkConveyorCreate, 0},
     {kGmGmkBobbinType, gmGmkBobbinCreate, 0},
+    {kGmGmkPressWallType, gmGmkPressWallCreate, 0},
+    {kGmGmkPressWallStopType, gmGmkPressWallStopCreate, 0},
+    {kGmGmkPressWallTriggerType, gmGmkPressWallTriggerCreate, 0},
     // Trigger areas and the fall sign.
     {kGmGmkKillAreaType, gmGmkKillAreaCreate, 0},
     {kGmGmkFallSignType, gmGmkFallSignCreate, 0},
