@@ -27,6 +27,7 @@
 #include "game/gimmicks/gmGmkLiftBlock.h"
 #include "game/gimmicks/gmGmkPipe.h"
 #include "game/gimmicks/gmGmkPiston.h"
+#include "game/gimmicks/gmGmkPlayerStart.h"
 #include "game/gimmicks/gmGmkPressWall.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
@@ -381,6 +382,8 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkPressWallType, gmGmkPressWallCreate, 0},
     {kGmGmkPressWallStopType, gmGmkPressWallStopCreate, 0},
     {kGmGmkPressWallTriggerType, gmGmkPressWallTriggerCreate, 0},
+    {kGmGmkPlayerStartType, gmGmkPlayerStartCreate, 0},
+    {kGmGmkPlayerStartType2, gmGmkPlayerStartCreate, 0},
     // Trigger areas and the fall sign.
     {kGmGmkKillAreaType, gmGmkKillAreaCreate, 0},
     {kGmGmkFallSignType, gmGmkFallSignCreate, 0},
