@@ -7,6 +7,7 @@
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyForms.h"
+#include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyReact.h"
@@ -103,6 +104,13 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.avalancheRide = gmPlyAvalancheBoard;
   e.snowBallPush = gmPlySnowBallPush;
   e.snowBallCatch = gmPlySnowBallRide;
+  e.steamPush = gmPlySteamLaunch;
+  e.seesawCatch = gmPlySeesawHold;
+  e.seesawRelease = gmPlySeesawThrow;
+  e.stickStrength = gmPlyStickStrength;
+  e.pipeEnter = gmPlyPipeEnter;
+  e.setLaunchSpeed = gmPlySetLaunchSpeed;
+  e.pipeExit = gmPlyPipeExit;
   return e;
 }
 
@@ -176,5 +184,12 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.avalancheRide, d.avalancheRide);
   gmkPlyTake(e.snowBallPush, d.snowBallPush);
   gmkPlyTake(e.snowBallCatch, d.snowBallCatch);
+  gmkPlyTake(e.steamPush, d.steamPush);
+  gmkPlyTake(e.seesawCatch, d.seesawCatch);
+  gmkPlyTake(e.seesawRelease, d.seesawRelease);
+  gmkPlyTake(e.stickStrength, d.stickStrength);
+  gmkPlyTake(e.pipeEnter, d.pipeEnter);
+  gmkPlyTake(e.setLaunchSpeed, d.setLaunchSpeed);
+  gmkPlyTake(e.pipeExit, d.pipeExit);
   gGmkPlyEntries = e;
 }

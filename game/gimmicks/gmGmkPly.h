@@ -137,14 +137,27 @@ struct GM_GMK_PLY {
   // right.
   void (*barHang)(GM_PLY_WORK* ply, GM_OBJ_WORK* holder, float speed, int16_t angle, float barY, float left,
                   float right);
-  // The snow zone: the player dies (caught by the avalanche); state 158,
-  // riding an avalanche slab's board.
+  // The player dies (death state 23: caught by the avalanche, a kill area);
+  // state 158, riding an avalanche slab's board.
   void (*kill)(GM_PLY_WORK* ply);
   void (*avalancheRide)(GM_PLY_WORK* ply);
   // State 155: pushing the snow ball (accel a frame up to top); state 156:
   // rolled up in it, of `radius`, leaving at side speed 0 or +-4.
   void (*snowBallPush)(GM_PLY_WORK* ply, GM_OBJ_WORK* ball, float accel, float top);
   void (*snowBallCatch)(GM_PLY_WORK* ply, GM_OBJ_WORK* ball, float radius, float side);
+  // The machinery: steam jets, seesaws, pipes.
+  // State 130: thrown by a steam jet with (vx, vy), control locked
+  // `lockFrames` frames when positive.
+  void (*steamPush)(GM_PLY_WORK* ply, float vx, float vy, float lockFrames);
+  // State 116: held on the seesaw as a rolling ball; thrown off with (vx, vy).
+  void (*seesawCatch)(GM_PLY_WORK* ply, GM_OBJ_WORK* seesaw);
+  void (*seesawRelease)(GM_PLY_WORK* ply, float vx, float vy);
+  // The stick's horizontal strength, -0x8000..0x8000 (0 inside the dead zone).
+  int32_t (*stickStrength)(const GM_PLY_WORK* ply);
+  // State 129: swallowed by a pipe; the launch along it; out of it with vx.
+  void (*pipeEnter)(GM_PLY_WORK* ply);
+  void (*setLaunchSpeed)(GM_PLY_WORK* ply, float vx, float vy);
+  void (*pipeExit)(GM_PLY_WORK* ply, float vx);
 };
 
 // The table in force.

@@ -8,6 +8,7 @@
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkTBoard.h"
+#include "game/gimmicks/gmGmkTrigger.h"
 #include "game/gimmicks/gmGmkZoneSetup.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
@@ -20,12 +21,15 @@ void gmkStandInRoutine(int32_t stage, int32_t n, int32_t release) {
 }
 
 // Gimmicks I's routines as far as they are built: the table clear empties
-// the shared switches; routine 0, which the resource sequence also runs
-// with the common gimmick sets, builds the animal, giant ring and co-op
-// board model sets (once).
+// the shared switches and the stage event flags 0-14; routine 0, which the
+// resource sequence also runs with the common gimmick sets, builds the
+// animal, giant ring and co-op board model sets (once).
 void gmkRoutine1(int32_t stage, int32_t n, int32_t release) {
   gmGmkStageSetup(1, stage, n, release);
-  if (n == kGmRoutineClearTable && !release) gmGmkSwitchTableClear();
+  if (n == kGmRoutineClearTable && !release) {
+    gmGmkSwitchTableClear();
+    gmGmkEvtFlagsClear();
+  }
   if (n == 0) {
     if (release) {
       gmGmkAnimalRelease();

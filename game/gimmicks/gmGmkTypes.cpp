@@ -4,6 +4,7 @@
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkAvalanche.h"
 #include "game/gimmicks/gmGmkBalance.h"
+#include "game/gimmicks/gmGmkBobbin.h"
 #include "game/gimmicks/gmGmkBossMarker.h"
 #include "game/gimmicks/gmGmkBreakGround.h"
 #include "game/gimmicks/gmGmkBreakObj.h"
@@ -19,6 +20,7 @@
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
 #include "game/gimmicks/gmGmkCloud.h"
+#include "game/gimmicks/gmGmkConveyor.h"
 #include "game/gimmicks/gmGmkCourse.h"
 #include "game/gimmicks/gmGmkCrusher.h"
 #include "game/gimmicks/gmGmkDamageWall.h"
@@ -44,6 +46,10 @@
 #include "game/gimmicks/gmGmkNetCam.h"
 #include "game/gimmicks/gmGmkOil.h"
 #include "game/gimmicks/gmGmkPillar.h"
+#include "game/gimmicks/gmGmkPipe.h"
+#include "game/gimmicks/gmGmkPiston.h"
+#include "game/gimmicks/gmGmkPlayerStart.h"
+#include "game/gimmicks/gmGmkPressWall.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
 #include "game/gimmicks/gmGmkPushRock.h"
@@ -64,6 +70,7 @@
 #include "game/gimmicks/gmGmkSandTumbler.h"
 #include "game/gimmicks/gmGmkSandstorm.h"
 #include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/gmGmkSeesaw.h"
 #include "game/gimmicks/gmGmkShutter.h"
 #include "game/gimmicks/gmGmkSign.h"
 #include "game/gimmicks/gmGmkSlot.h"
@@ -74,11 +81,14 @@
 #include "game/gimmicks/gmGmkSplash.h"
 #include "game/gimmicks/gmGmkSpring.h"
 #include "game/gimmicks/gmGmkStageSound.h"
+#include "game/gimmicks/gmGmkSteam.h"
 #include "game/gimmicks/gmGmkStopper.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkSwitchWall.h"
 #include "game/gimmicks/gmGmkTBoard.h"
 #include "game/gimmicks/gmGmkTorch.h"
+#include "game/gimmicks/gmGmkTrapPillar.h"
+#include "game/gimmicks/gmGmkTrigger.h"
 #include "game/gimmicks/gmGmkTrophyArea.h"
 #include "game/gimmicks/gmGmkWallPlate.h"
 #include "game/gimmicks/gmGmkWallRun.h"
@@ -589,6 +599,59 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkCloudType, gmGmkCloudCreate, 0},
     {kGmGmkFlowerType, gmGmkFlowerCreate, 0},
     {kGmGmkFlowerHeadType, gmGmkFlowerHeadCreate, 0},
+    // The machinery: steam jets.
+    {kGmGmkSteamType, gmGmkSteamCreate, 0},
+    {kGmGmkSteamType + 1, gmGmkSteamCreate, 0},
+    {kGmGmkSteamType + 2, gmGmkSteamCreate, 0},
+    {kGmGmkSteamType + 3, gmGmkSteamCreate, 0},
+    {kGmGmkPistonTypeUp, gmGmkPistonCreateUp, 0},
+    {kGmGmkPistonTypeDown, gmGmkPistonCreateDown, 0},
+    {kGmGmkSeesawType, gmGmkSeesawCreate, 0},
+    {kGmGmkSeesawType + 1, gmGmkSeesawCreate, 0},
+    {kGmGmkSeesawType + 2, gmGmkSeesawCreate, 0},
+    {kGmGmkTrapPillarTypeUp, gmGmkTrapPillarCreate, 0},
+    {kGmGmkTrapPillarTypeDown, gmGmkTrapPillarCreate, 0},
+    {202, gmGmkPipeCreate, 0},
+    {203, gmGmkPipeCreate, 0},
+    {204, gmGmkPipeCreate, 0},
+    {205, gmGmkPipeCreate, 0},
+    {206, gmGmkPipeCreate, 0},
+    {207, gmGmkPipeCreate, 0},
+    {208, gmGmkPipeCreate, 0},
+    {209, gmGmkPipeCreate, 0},
+    {210, gmGmkPipeCreate, 0},
+    {211, gmGmkPipeCreate, 0},
+    {212, gmGmkPipeCreate, 0},
+    {213, gmGmkPipeCreate, 0},
+    {214, gmGmkPipeCreate, 0},
+    {215, gmGmkPipeCreate, 0},
+    {216, gmGmkPipeCreate, 0},
+    {kGmGmkConveyorType, gmGmkConveyorCreate, 0},
+    {kGmGmkBobbinType, gmGmkBobbinCreate, 0},
+    {kGmGmkPressWallType, gmGmkPressWallCreate, 0},
+    {kGmGmkPressWallStopType, gmGmkPressWallStopCreate, 0},
+    {kGmGmkPressWallTriggerType, gmGmkPressWallTriggerCreate, 0},
+    {kGmGmkPlayerStartType, gmGmkPlayerStartCreate, 0},
+    {kGmGmkPlayerStartType2, gmGmkPlayerStartCreate, 0},
+    // Trigger areas and the fall sign.
+    {kGmGmkKillAreaType, gmGmkKillAreaCreate, 0},
+    {kGmGmkFallSignType, gmGmkFallSignCreate, 0},
+    {60, gmGmkPlayerAreaCreate, 0},
+    {61, gmGmkPlayerAreaCreate, 0},
+    {62, gmGmkPlayerAreaCreate, 0},
+    {90, gmGmkPlayerAreaCreate, 0},
+    {101, gmGmkPlayerAreaCreate, 0},
+    {110, gmGmkPlayerAreaCreate, 0},
+    {196, gmGmkPlayerAreaCreate, 0},
+    {276, gmGmkPlayerAreaCreate, 0},
+    {277, gmGmkPlayerAreaCreate, 0},
+    {283, gmGmkPlayerAreaCreate, 0},
+    {286, gmGmkPlayerAreaCreate, 0},
+    {440, gmGmkPlayerAreaCreate, 0},
+    {441, gmGmkPlayerAreaCreate, 0},
+    {442, gmGmkPlayerAreaCreate, 0},
+    {444, gmGmkPlayerAreaCreate, 0},
+    {555, gmGmkPlayerAreaCreate, 0},
 };
 
 }  // namespace

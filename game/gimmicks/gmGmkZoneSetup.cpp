@@ -7,6 +7,7 @@
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRailBlock.h"
 #include "game/gimmicks/gmGmkRotarySwitch.h"
+#include "game/gimmicks/gmGmkSeesaw.h"
 #include "game/gimmicks/gmGmkSnowBall.h"
 #include "game/gimmicks/gmGmkSnowfall.h"
 
@@ -61,6 +62,10 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
       gmGmkPstandLinksClear();
       gmGmkRotarySwitchBuild();
     }
+    return 1;
+  }
+  if (part == 3 && stage >= 31 && stage <= 33) {
+    if (!release) gmGmkSeesawBuild();
     return 1;
   }
   if (part == 2 && stage == 5) {

@@ -3,10 +3,10 @@
 // land, stage 4 the avalanche's models and shapes (and, in part 3, the snow
 // balls' and the snowfall's, which stage 6 keeps too), stage 5 builds the
 // rail blocks, stage 7 the breakable rail blocks, stages 31 to 33 build the
-// gears (and their exits release what was built).
+// gears and the seesaws (and their exits release what was built).
 #pragma once
 #include <cstdint>
 
-// Runs routine n of folder part (1 gimmicks I, 2 gimmicks II) for the stage
+// Runs routine n of folder part (1 gimmicks I, 2 gimmicks II, 3 gimmicks III) for the stage
 // when it is one of these; 1 if it was.
 int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release);

@@ -70,6 +70,13 @@ int32_t gmHitListTested();
 // before the current hit and the pair counts as not hit.
 void gmHitCancel(GM_HIT_BOX* attacker, GM_HIT_BOX* defender);
 
+// The stage's 16 one-byte event flags: entries 0-14 are raised by trigger
+// areas and read by other gimmicks (the stage set-ups clear them); entry 15
+// is the hit pass's cancel byte, which gmHitCancel sets.
+inline constexpr int kGmEvtFlagCount = 16;
+inline constexpr int kGmEvtHitCancel = 15;
+extern uint8_t gmEvtFlags[kGmEvtFlagCount];
+
 // World geometry of a box.
 void gmHitBoxGetPos(const GM_HIT_BOX* box, float out[3]);
 void gmHitBoxGetMin(const GM_HIT_BOX* box, int32_t* x, int32_t* y, int32_t* z);

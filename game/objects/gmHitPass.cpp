@@ -6,6 +6,8 @@
 #include "game/objects/gmHitBox_local.h"
 #include "game/objects/gmObjSys.h"
 
+uint8_t gmEvtFlags[kGmEvtFlagCount];
+
 namespace {
 
 struct HitEntry {
@@ -26,7 +28,7 @@ int gHitFilling;  // index of the list being filled
 // The current hit: both boxes' flags before it, and the cancel byte.
 GM_HIT_BOX* gHitSavedBox[2];
 uint32_t gHitSavedFlags[2];
-uint8_t gHitCancelled;
+uint8_t& gHitCancelled = gmEvtFlags[kGmEvtHitCancel];
 
 HitList& hitFilling() {
   return gHitLists[gHitFilling];

@@ -262,6 +262,13 @@ void gmPlySteamLaunch(GM_PLY_WORK* p, float vx, float vy, float springTime) {
   springTimed(p, springTime);
 }
 
+void gmPlySetLaunchSpeed(GM_PLY_WORK* p, float vx, float vy) {
+  p->obj.speed.x = vx;
+  p->obj.speed.y = vy;
+  if (vx < 0.0f) gmPlyReactFace(p, true);
+  if (vx > 0.0f) gmPlyReactFace(p, false);
+}
+
 void gmPlyRotarySwitchJump(GM_PLY_WORK* p, float vy) {
   gmPlySwitchState(p, 17);
   gmPlyLaunch(p, 0.0f, vy, 1);

@@ -38,6 +38,9 @@ void gmPlyCannonFire(GM_PLY_WORK* ply, float vx, float vy);
 // State 129: inside a pipe, the spin speeding up from 1 to 3 over 60 frames.
 void gmPlyPipeEnter(GM_PLY_WORK* ply);
 void gmPlyPipeMain(GM_PLY_WORK* ply);
+// The common launch's speed: air speed (vx, vy), facing the way vx points
+// (kept when vx is 0).
+void gmPlySetLaunchSpeed(GM_PLY_WORK* ply, float vx, float vy);
 // Out of the pipe with vx (the state stays 129 until the fall lands).
 void gmPlyPipeExit(GM_PLY_WORK* ply, float vx);
 // State 116: seated on a seesaw, which moves the player itself.

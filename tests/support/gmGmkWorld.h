@@ -122,6 +122,8 @@ struct GmkRow {
 };
 
 inline std::vector<std::string>* gGmkLog = nullptr;
+// What the recording stickStrength entry answers.
+inline int32_t gGmkStick = 0;
 
 // The recording player entries.
 inline void gmkPlyLine(const char* entry, const GM_PLY_WORK* p, const std::string& args = "") {
@@ -310,7 +312,6 @@ inline GM_GMK_PLY gmkRecordingPly() {
     p->holder = gmObjHandle(holder);
     p->reaction[0] = barY;
   };
-  e.kill = [](GM_PLY_WORK* p) { gmkPlyLine("kill", p); };
   e.avalancheRide = [](GM_PLY_WORK* p) {
     gmkPlyLine("avalancheRide", p);
     p->state = 158;
@@ -324,6 +325,40 @@ inline GM_GMK_PLY gmkRecordingPly() {
     gmkPlyLine("snowBallCatch", p, gmkFmt(radius) + " " + gmkFmt(side));
     p->state = 156;
     p->holder = gmObjHandle(ball);
+  };
+  // The machinery: steam jets, seesaws and pipes. The stick strength is
+  // gGmkStick, which tests set.
+  e.steamPush = [](GM_PLY_WORK* p, float vx, float vy, float lock) {
+    gmkPlyLine("steamPush", p, gmkFmt(vx) + " " + gmkFmt(vy) + " " + gmkFmt(lock));
+    p->state = 130;
+  };
+  e.seesawCatch = [](GM_PLY_WORK* p, GM_OBJ_WORK* seesaw) {
+    gmkPlyLine("seesawCatch", p);
+    p->state = 116;
+    p->holder = gmObjHandle(seesaw);
+    p->obj.speed = GM_VEC3{};
+  };
+  e.seesawRelease = [](GM_PLY_WORK* p, float vx, float vy) {
+    gmkPlyLine("seesawRelease", p, gmkFmt(vx) + " " + gmkFmt(vy));
+    p->state = 16;
+    p->holder = {};
+    p->obj.speed.x = vx;
+    p->obj.speed.y = vy;
+  };
+  e.stickStrength = [](const GM_PLY_WORK*) { return gGmkStick; };
+  e.pipeEnter = [](GM_PLY_WORK* p) {
+    gmkPlyLine("pipeEnter", p);
+    p->state = 129;
+  };
+  e.setLaunchSpeed = [](GM_PLY_WORK* p, float vx, float vy) {
+    gmkPlyLine("setLaunchSpeed", p, gmkFmt(vx) + " " + gmkFmt(vy));
+    p->obj.speed.x = vx;
+    p->obj.speed.y = vy;
+  };
+  e.pipeExit = [](GM_PLY_WORK* p, float vx) { gmkPlyLine("pipeExit", p, gmkFmt(vx)); };
+  e.kill = [](GM_PLY_WORK* p) {
+    gmkPlyLine("kill", p);
+    p->state = 23;
   };
   return e;
 }
@@ -354,6 +389,7 @@ class GmkWorld : public gmtest::PlyStageTest {
     GM_GMK_PLY entries = gmkRecordingPly();
     gmkRecordMoves(entries);
     gmGmkPlySet(entries);
+    gGmkStick = 0;
     gmEffSpawnNoteSet(gmkEffNote);
   }
   void TearDown() override {
@@ -639,6 +675,9 @@ class GmkWorld : public gmtest::PlyStageTest {
     int swept = 0;
     for (int32_t type = 0; type < kGmObjTypeCount; ++type) {
       if (gmObjTypeTable[type].family != kGmObjFamilyGimmick || !gmObjTypeCreate(uint32_t(type))) continue;
+      // The boss-model area (283) starts loading a boss model set, which
+      // only the stage's own close gives back: its test covers it.
+      if (type == 283) continue;
       SCOPED_TRACE("type " + std::to_string(type) + " stage " + std::to_string(stage));
       sweepOne(uint16_t(type), baseCues);
       ++swept;
