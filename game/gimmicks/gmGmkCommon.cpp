@@ -8,6 +8,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyState.h"
 
 GM_STAGE_OBJ_WORK* gmGmkCreateObj(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_GMK_CREATE& c) {
   GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, size, c.priority);
@@ -129,4 +130,14 @@ void gmGmkScreenCornersToWorld(const QX_MATRIX* view, const QX_MATRIX* projectio
     if (k == 0 || p.y < out[2]) out[2] = p.y;
     if (k == 0 || p.y > out[3]) out[3] = p.y;
   }
+}
+
+GM_OBJ_WORK* gmGmkKeptLead(GM_OBJ_HANDLE* target) {
+  GM_OBJ_WORK* lead = gmObjGet(*target);
+  if (!lead) {
+    GM_PLY_WORK* p = gmPlyOfSlot(0);
+    lead = p ? &p->obj : nullptr;
+    *target = gmObjHandle(lead);
+  }
+  return lead;
 }

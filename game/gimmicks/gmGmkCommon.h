@@ -106,6 +106,9 @@ int gmGmkAcceptPlayer(GM_HIT_BOX* self, GM_HIT_BOX* other);
 GM_OBJ_WORK* gmGmkFind(uint16_t kind, uint32_t type, GM_OBJ_WORK* after = nullptr);
 // The placement record's type of an object, or -1 without one.
 int32_t gmGmkType(const GM_OBJ_WORK* obj);
+// The lead a kind keeps in `target`: the object it names while that lives,
+// else player slot 0's, which `target` keeps from then on (null: none).
+GM_OBJ_WORK* gmGmkKeptLead(GM_OBJ_HANDLE* target);
 
 // A kind that exists once per stage keeps its live object here. The pointer
 // is a handle, so a released object reads as none, and a destroy forgets it

@@ -30,13 +30,7 @@ GM_GMK_PUSH_ROCK* pushRockOf(GM_OBJ_WORK* o) {
 }
 
 GM_OBJ_WORK* pushRockLead(GM_GMK_PUSH_ROCK* w) {
-  GM_OBJ_WORK* lead = gmObjGet(w->target);
-  if (!lead) {
-    GM_PLY_WORK* p = gmPlyOfSlot(0);
-    lead = p ? &p->obj : nullptr;
-    w->target = gmObjHandle(lead);
-  }
-  return lead;
+  return gmGmkKeptLead(&w->target);
 }
 
 // +1 when the lead is at or left of the rock (it rolls right), else -1.

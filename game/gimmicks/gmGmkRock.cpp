@@ -31,6 +31,14 @@ constexpr uint32_t kRockBoxClear = 0x10300, kRockBoxSet = kGmHitActive | kGmHitO
 
 const GM_MODEL* rockSet(int32_t* count) { return gmModelSetKept(kGmGmkRockModelSlot, count); }
 
+// A falling or rolling rock: no body or attack box, the rock model.
+void rockBody(GM_OBJ_WORK* o, GM_MODEL* model) {
+  gmGmkBoxOff(o, 0);
+  gmGmkBoxOff(o, 1);
+  int32_t count = 0;
+  gmGmkAttachModel(o, model, rockSet(&count), count, 0, -1);
+}
+
 GM_EVT_REC* rockRecOf(GM_OBJ_WORK* o) { return gmStageObj(o)->rec; }
 
 // Spawns type `type` at (x, y) with the record's flags and bytes 6-9.
@@ -99,13 +107,7 @@ void boulderRumbleStop(GM_GMK_BOULDER* w) {
 }
 
 GM_OBJ_WORK* boulderLead(GM_GMK_BOULDER* w) {
-  GM_OBJ_WORK* lead = gmObjGet(w->target);
-  if (!lead) {
-    GM_PLY_WORK* p = gmPlyOfSlot(0);
-    lead = p ? &p->obj : nullptr;
-    w->target = gmObjHandle(lead);
-  }
-  return lead;
+  return gmGmkKeptLead(&w->target);
 }
 
 void boulderDrop(GM_GMK_BOULDER* w) {
@@ -207,10 +209,7 @@ GM_OBJ_WORK* gmGmkBoulderCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   GM_GMK_BOULDER* w = gmGmkCreate<GM_GMK_BOULDER>(rec, x, y, c);
   if (!w) return nullptr;
   GM_OBJ_WORK* o = gmGmkObj(w);
-  gmGmkBoxOff(o, 0);
-  gmGmkBoxOff(o, 1);
-  int32_t count = 0;
-  gmGmkAttachModel(o, &w->model, rockSet(&count), count, 0, -1);
+  rockBody(o, &w->model);
   w->keep = rec ? 2.0f * float(int8_t(rec->param[0])) : 0.0f;
   w->threshold = rec ? 2.0f * float(int8_t(rec->param[1])) : 0.0f;
   rockBox(&w->so.box[2], 500, false);
@@ -351,10 +350,7 @@ GM_OBJ_WORK* gmGmkDropRockCreate(GM_EVT_REC* rec, float x, float y, int32_t extr
   GM_GMK_DROP_ROCK* w = gmGmkCreate<GM_GMK_DROP_ROCK>(rec, x, y, c);
   if (!w) return nullptr;
   GM_OBJ_WORK* o = gmGmkObj(w);
-  gmGmkBoxOff(o, 0);
-  gmGmkBoxOff(o, 1);
-  int32_t count = 0;
-  gmGmkAttachModel(o, &w->model, rockSet(&count), count, 0, -1);
+  rockBody(o, &w->model);
   w->wait = extra != 0 ? 30 : 0;
   rockBox(&w->so.box[2], 40, true);
   o->pos.z = gmDepthEntry(2);
