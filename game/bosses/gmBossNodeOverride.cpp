@@ -7,6 +7,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
+#include "game/gimmicks/gmGmkHooks.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjWork.h"
 #include "graphics/qxMath.h"
@@ -149,4 +150,18 @@ void gmBossNodeHookCopy(KY_MATRIX* palette, const QX_OBJECT* obj, void* data) {
   const KY_MATRIX v = kyViewMatrix;
   const KY_MATRIX vi = overrideInv(v);
   for (uint16_t i = 0; i < copy->count; ++i) overrideApply(copy->entries[i], obj, palette, k, v, vi);
+}
+
+void gmBossNodeTableFromGmk(GM_OBJ_WORK* obj, const GM_GMK_NODE* nodes, uint16_t count) {
+  constexpr uint16_t kMax = 64;
+  GM_BOSS_NODE_OVERRIDE_ENTRY entries[kMax]{};
+  const uint16_t n = count < kMax ? count : kMax;
+  for (uint16_t i = 0; i < n; ++i) {
+    entries[i].matrix = nodes[i].matrix;
+    entries[i].node = nodes[i].node;
+    entries[i].enabled = nodes[i].active;
+    entries[i].mode = kGmBossOverrideReplace;
+  }
+  const GM_BOSS_NODE_OVERRIDE table{n, n, entries};
+  gmBossNodeTableToModel(&table, obj);
 }

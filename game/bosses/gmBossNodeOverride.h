@@ -9,6 +9,7 @@
 
 #include "framework/kyMatrix.h"
 
+struct GM_GMK_NODE;
 struct GM_OBJ_WORK;
 struct QX_OBJECT;
 
@@ -60,3 +61,6 @@ void gmBossNodeTableToModel(const GM_BOSS_NODE_OVERRIDE* table, GM_OBJ_WORK* obj
 // whose node or matrix slot lies outside the model, are skipped; nothing
 // happens with null data.
 void gmBossNodeHookCopy(KY_MATRIX* palette, const QX_OBJECT* obj, void* copy);
+// gmBossNodeTableToModel for a gimmick's node list (each node replaces the
+// model's own, as an enabled replace entry). At most 64 nodes are taken.
+void gmBossNodeTableFromGmk(GM_OBJ_WORK* obj, const GM_GMK_NODE* nodes, uint16_t count);

@@ -1,5 +1,6 @@
 #include "game/bosses/gmBossRivalFight.h"
 
+#include "game/bosses/gmBossNodeOverride.h"
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/objects/gmObjWork.h"
 #include "game/player/gmPlyWork.h"
@@ -21,4 +22,6 @@ GM_PLY_WORK* gmBossRivalFightRival() {
 void gmBossGmkHooksFill(GM_GMK_HOOKS* hooks) {
   hooks->rivalFightObj = gmBossRivalFightObj;
   hooks->rivalFightRival = gmBossRivalFightRival;
+  hooks->nodeHookInstall = gmBossNodeHookInstall;
+  hooks->nodeTableToModel = gmBossNodeTableFromGmk;
 }

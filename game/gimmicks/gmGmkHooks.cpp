@@ -30,3 +30,9 @@ void gmGmkHookBossFinalSetFlags(GM_OBJ_WORK* boss, uint32_t bits) {
   if (gGmkHooks.bossFinalSetFlags) gGmkHooks.bossFinalSetFlags(boss, bits);
 }
 GM_PLY_WORK* gmGmkHookRivalFightRival() { return gGmkHooks.rivalFightRival ? gGmkHooks.rivalFightRival() : nullptr; }
+void gmGmkHookNodeInstall(GM_OBJ_WORK* obj) {
+  if (gGmkHooks.nodeHookInstall) gGmkHooks.nodeHookInstall(obj);
+}
+void gmGmkHookNodeTableToModel(GM_OBJ_WORK* obj, const GM_GMK_NODE* nodes, uint16_t count) {
+  if (gGmkHooks.nodeTableToModel) gGmkHooks.nodeTableToModel(obj, nodes, count);
+}

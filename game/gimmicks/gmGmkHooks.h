@@ -6,8 +6,18 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/kyMatrix.h"
+
 struct GM_OBJ_WORK;
 struct GM_PLY_WORK;
+
+// One node matrix of a model posed by a gimmick: the matrix replaces the
+// node's own (in world space, under the view matrix) while active.
+struct GM_GMK_NODE {
+  KY_MATRIX matrix;
+  int32_t node;
+  int32_t active;
+};
 
 struct GM_GMK_HOOKS {
   // --- online play ---
@@ -44,6 +54,12 @@ struct GM_GMK_HOOKS {
   void (*bossFinalSetFlags)(GM_OBJ_WORK* boss, uint32_t bits);
   // That controller's rival player. Null: none.
   GM_PLY_WORK* (*rivalFightRival)();
+  // The bosses' node overrides for a gimmick's model posed by node
+  // matrices: installs the model's node hook; copies `count` nodes into
+  // this frame's draw data (called from the draw callback). Null: the model
+  // draws in its own pose.
+  void (*nodeHookInstall)(GM_OBJ_WORK* obj);
+  void (*nodeTableToModel)(GM_OBJ_WORK* obj, const GM_GMK_NODE* nodes, uint16_t count);
 };
 
 void gmGmkHooksSet(const GM_GMK_HOOKS& hooks);
@@ -61,3 +77,5 @@ int32_t gmGmkHookBossPartHitPoints(int32_t id);
 GM_OBJ_WORK* gmGmkHookRivalFightObj();
 void gmGmkHookBossFinalSetFlags(GM_OBJ_WORK* boss, uint32_t bits);
 GM_PLY_WORK* gmGmkHookRivalFightRival();
+void gmGmkHookNodeInstall(GM_OBJ_WORK* obj);
+void gmGmkHookNodeTableToModel(GM_OBJ_WORK* obj, const GM_GMK_NODE* nodes, uint16_t count);

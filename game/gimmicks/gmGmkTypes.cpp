@@ -49,6 +49,7 @@
 #include "game/gimmicks/gmGmkPipe.h"
 #include "game/gimmicks/gmGmkPiston.h"
 #include "game/gimmicks/gmGmkPlayerStart.h"
+#include "game/gimmicks/gmGmkPlough.h"
 #include "game/gimmicks/gmGmkPressWall.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
@@ -343,6 +344,11 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     // The snow balls.
     {kGmGmkSnowBallType, gmGmkSnowBallCreate, 0},
     {kGmGmkRollingSnowBallType, gmGmkRollingSnowBallCreate, 0},
+    {kGmGmkSnowWallType, gmGmkSnowWallCreate, 0},
+    {kGmGmkSnowBitType, gmGmkSnowBitCreate, 0},
+    {kGmGmkPloughType, gmGmkPloughCreate, 0},
+    {kGmGmkPloughEdgeType, gmGmkPloughEdgeCreate, 0},
+    {kGmGmkPloughCtrlType, gmGmkPloughCtrlCreate, 0},
     // The snowfall and its floors.
     {kGmGmkSnowfallType, gmGmkSnowfallCreate, 0},
     {kGmGmkSnowFloorType, gmGmkSnowFloorCreate, 0},

@@ -13,6 +13,8 @@
 #include "game/bosses/gmBossNodeOverride.h"
 #include "game/bosses/gmBossNodePlace.h"
 #include "game/bosses/gmBossPinChild.h"
+#include "game/bosses/gmBossRivalFight.h"
+#include "game/gimmicks/gmGmkHooks.h"
 #include "game/objects/gmBossNode.h"
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmModel.h"
@@ -206,6 +208,32 @@ TEST_F(BossNodeHook, TheDrawCopyHoldsCountAndEveryEntry) {
   gmBossNodeHookCopy(nullptr, object, nullptr);  // null data: nothing
   gmBossNodeOverrideRelease(&table);
   EXPECT_EQ(table.entries, nullptr);
+}
+
+TEST_F(BossNodeHook, AGimmickNodeListBecomesReplaceEntries) {
+  GM_MODEL model{};
+  GM_OBJ_WORK obj{};
+  obj.model = &model;
+  GM_GMK_NODE nodes[2]{};
+  nodes[0] = {t, 5, 1};
+  nodes[1] = {t, 7, 0};
+  gmBossNodeHookInstall(&obj);
+  gmBossNodeTableFromGmk(&obj, nodes, 2);
+  auto* copy = static_cast<const GM_BOSS_NODE_OVERRIDE_COPY*>(model.nodeCbArg);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->count, 2);
+  EXPECT_EQ(copy->entries[0].node, 5);
+  EXPECT_EQ(copy->entries[0].enabled, 1);
+  EXPECT_EQ(copy->entries[0].mode, kGmBossOverrideReplace);
+  EXPECT_EQ(copy->entries[0].flags, 0);
+  EXPECT_EQ(std::memcmp(&copy->entries[0].matrix, &t, sizeof t), 0);
+  EXPECT_EQ(copy->entries[1].node, 7);
+  EXPECT_EQ(copy->entries[1].enabled, 0);
+  // The gimmicks reach it through their hook table.
+  GM_GMK_HOOKS hooks{};
+  gmBossGmkHooksFill(&hooks);
+  EXPECT_EQ(hooks.nodeHookInstall, gmBossNodeHookInstall);
+  EXPECT_EQ(hooks.nodeTableToModel, gmBossNodeTableFromGmk);
 }
 
 class BossPlace : public BossTest {
