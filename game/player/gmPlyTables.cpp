@@ -9,6 +9,7 @@
 #include "game/player/gmPlyCartStates.h"
 #include "game/player/gmPlyCoopBall.h"
 #include "game/player/gmPlyCoopFlight.h"
+#include "game/player/gmPlyCoopSwim.h"
 #include "game/player/gmPlyCoopPair.h"
 #include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyFlight.h"
@@ -232,6 +233,11 @@ const TableEntryRow kPlyTableEntryRows[] = {
     {60, kPlyPartnerTables, gmPlyEnterCarryTired},  {61, kPlyPartnerTables, gmPlyEnterCarryTiredTurn},
     {58, kPlyLeadTables, gmPlyEnterHang},           {59, kPlyLeadTables, gmPlyEnterHangTurn},
     {60, kPlyLeadTables, gmPlyEnterHang},           {61, kPlyLeadTables, gmPlyEnterHangTurn},
+    // The carried swim and the breath in the pair.
+    {62, kPlyPartnerTables, gmPlyEnterCarrySwim},   {63, kPlyPartnerTables, gmPlyEnterCarrySwimTurn},
+    {64, kPlyPartnerTables, gmPlyEnterCoopBreathe},
+    {62, kPlyLeadTables, gmPlyEnterHangSwim},       {63, kPlyLeadTables, gmPlyEnterHangSwimTurn},
+    {64, kPlyLeadTables, gmPlyEnterHangBreathe},
 };
 
 // Filled once, before the first look-up or change of an entry.
