@@ -1,7 +1,10 @@
 // The carried swim on two player records: the swim law with and without a
 // stroke, the partner's and the hanging lead's pitch, the turn tables, and
 // the pair leaving the water and breathing.
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
@@ -10,6 +13,7 @@
 #include "game/player/gmPlyCoopSwim.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
+#include "platform/plCallLog.h"
 #include "tests/game/player/gmPlyCoopTestFixture.h"
 
 namespace gmtest {
@@ -221,6 +225,26 @@ TEST_F(PlyCoopSwimTest, BreatheInStep) {
   EXPECT_FLOAT_EQ(lead.p->obj.model->motionFrame[0], 12.0f);
   gmPlyStateControl(partner.p);
   EXPECT_EQ(partner.p->state, 62);
+}
+
+// Strokes on every frame: the stroke motion at once, a burst at most every
+// 30 frames; a partner whose lead is gone swims alone with the short box.
+TEST_F(PlyCoopSwimTest, StrokeBurstsAndSwimmingAlone) {
+  swim();
+  plCallLogBegin();
+  for (int i = 0; i < 61; ++i) {
+    lead.p->pressed = 0x1000;
+    gmPlyStateControl(partner.p);
+  }
+  const std::vector<std::string> log = plCallLogEnd();
+  EXPECT_EQ(partner.p->motion, 114);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("gmPlyEffStrokeBurst", 0) == 0; }), 3);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("gmPlyEffStrokeBubble", 0) == 0; }), 1);
+  lead.p->state = 0;
+  gmPlyStateControl(partner.p);
+  EXPECT_EQ(partner.p->state, 36);
+  EXPECT_EQ(partner.p->obj.mapBox[3], 13);
+  EXPECT_FLOAT_EQ(partner.p->obj.speed.x, 0.0f);
 }
 
 }  // namespace
