@@ -8,6 +8,8 @@
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyCartStates.h"
 #include "game/player/gmPlyCoopBall.h"
+#include "game/player/gmPlyCoopFlight.h"
+#include "game/player/gmPlyCoopSwim.h"
 #include "game/player/gmPlyCoopPair.h"
 #include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyFlight.h"
@@ -226,6 +228,16 @@ const TableEntryRow kPlyTableEntryRows[] = {
     {52, kPlyPartnerTables, gmPlyEnterCoopRideInside}, {53, kPlyPartnerTables, gmPlyEnterCoopRideInside},
     {54, kPlyPartnerTables, gmPlyEnterCoopRideInside}, {55, kPlyPartnerTables, gmPlyEnterCoopRideInside},
     {56, kPlyPartnerTables, gmPlyEnterCoopRideInside}, {57, kPlyPartnerTables, gmPlyEnterCoopPopOut},
+    // The carried flight: the partner flies, the lead hangs.
+    {58, kPlyPartnerTables, gmPlyEnterCarryFly},    {59, kPlyPartnerTables, gmPlyEnterCarryFlyTurn},
+    {60, kPlyPartnerTables, gmPlyEnterCarryTired},  {61, kPlyPartnerTables, gmPlyEnterCarryTiredTurn},
+    {58, kPlyLeadTables, gmPlyEnterHang},           {59, kPlyLeadTables, gmPlyEnterHangTurn},
+    {60, kPlyLeadTables, gmPlyEnterHang},           {61, kPlyLeadTables, gmPlyEnterHangTurn},
+    // The carried swim and the breath in the pair.
+    {62, kPlyPartnerTables, gmPlyEnterCarrySwim},   {63, kPlyPartnerTables, gmPlyEnterCarrySwimTurn},
+    {64, kPlyPartnerTables, gmPlyEnterCoopBreathe},
+    {62, kPlyLeadTables, gmPlyEnterHangSwim},       {63, kPlyLeadTables, gmPlyEnterHangSwimTurn},
+    {64, kPlyLeadTables, gmPlyEnterHangBreathe},
 };
 
 // Filled once, before the first look-up or change of an entry.

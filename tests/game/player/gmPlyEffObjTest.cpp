@@ -6,6 +6,8 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyStreak.h"
+#include "game/objects/gmCamera.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyDraw.h"

@@ -357,12 +357,13 @@ TEST_F(PlyPathTest, BubbleBreathByWhatWasRunning) {
       EXPECT_EQ(p->obj.moveFlags & kGmMoveGravity, 0u);
     }
   }
-  // In the co-op states: state 64 and nothing else.
+  // In the co-op states: state 64, whose entry breathes.
   PlyRecord r;
   r.p->state = 63;
   gmPlyBubbleBreathe(r.p);
   EXPECT_EQ(r.p->state, 64);
-  EXPECT_EQ(cues(), std::vector<std::string>{});
+  EXPECT_EQ(r.p->motion, 151);
+  EXPECT_EQ(cues(), std::vector<std::string>{"Breathe"});
 }
 
 }  // namespace
