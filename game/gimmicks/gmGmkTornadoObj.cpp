@@ -1,0 +1,363 @@
+#include "game/gimmicks/gmGmkTornado.h"
+
+#include <algorithm>
+
+#include "framework/gsSnd.h"
+#include "framework/gsTask.h"
+#include "game/gimmicks/gmGmkCasino.h"
+#include "game/gimmicks/gmGmkPly.h"
+#include "game/manager/gmDepth.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmDraw.h"
+#include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmMapColl.h"
+#include "game/player/gmPlyHooks.h"
+#include "game/player/gmPlyState.h"
+#include "game/player/gmPlyWork.h"
+
+uint32_t gmGmkTornadoFlags = 0;
+
+namespace {
+
+GM_GMK_ONE<GM_GMK_TORNADO> gTornado;
+
+constexpr float kRiderDx = 42.0f, kRiderDy = -32.0f;
+constexpr float kCourseSpeedMax = 15.0f;
+constexpr int32_t kStatePilot = 154;
+constexpr uint32_t kEnemyKind = 2, kEffectKind = 5;
+constexpr int32_t kHeavyEnemyType = 751, kQuietEnemyType = 749;
+
+// Phase -> body motion and whether it loops.
+struct TornadoPhaseMotion {
+  int32_t motion;
+  bool loop;
+};
+constexpr TornadoPhaseMotion kPhaseMotion[kGmTornadoPhases] = {
+    {0, true}, {1, true}, {2, true},  {0, true},  {6, false},  {7, false},  {3, false},
+    {4, true}, {5, false}, {8, false}, {9, true}, {10, false}, {11, false}, {12, false},
+};
+
+GM_PLY_WORK* tornadoLead() { return gmPlyOfSlot(0); }
+GM_PLY_WORK* tornadoPartner() { return gmPlyOfSlot(1); }
+
+bool tornadoPlyIn(const GM_PLY_WORK* p, int32_t lo, int32_t hi) { return p && p->state >= lo && p->state <= hi; }
+
+bool tornadoMotionEnded(const GM_GMK_TORNADO* w, int32_t motion) {
+  return w->bodyMotion == motion && (w->so.obj.dispFlags & 0x8u);
+}
+
+void tornadoDestroy(GS_TASK_HEAD* head) {
+  if (auto* o = static_cast<GM_OBJ_WORK*>(head->extra)) {
+    GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(o);
+    for (GS_SND_CUE*& c : w->cue) gmGmkCueRelease(&c);
+    gTornado.forget(o);
+  }
+  gmStageObjRelease(head);
+}
+
+void tornadoBoxes(GM_GMK_TORNADO* w) {
+  GM_HIT_BOX& body = w->so.box[0];
+  gmHitBoxSet(&body, -72, -24, 72, 40, -500, 500);
+  body.attackMask = 0;
+  body.strength = 2;
+  body.guardMask = 0xFFFD;
+  body.resistance = 1;
+  body.group = 1;
+  body.hitGroups = 0xC4;
+  body.accept = gmGmkTornadoBodyAccept;
+  GM_HIT_BOX& ram = w->so.box[1];
+  gmHitBoxSet(&ram, -64, -16, 64, 32, -500, 500);
+  ram.attackMask = 6;
+  ram.strength = 5;
+  ram.group = 1;
+  ram.hitGroups = 0xC4;
+  GM_HIT_BOX& cockpit = w->so.box[2];
+  gmHitBoxSet(&cockpit, -24, -32, 60, 32, -500, 500);
+  cockpit.flags |= kGmHitActive;
+  cockpit.accept = gmGmkTornadoCockpitAccept;
+  cockpit.onDefence = gmGmkTornadoCockpitHit;
+}
+
+void tornadoSolid(GM_GMK_TORNADO* w) {
+  GM_SOLID& s = w->so.solid;
+  // Without its shape the tornado carries nobody: the solid has no owner.
+  s.owner = gmTornadoCollision.heights ? gmGmkObj(w) : nullptr;
+  s.offset[0] = -100.0f;
+  s.offset[1] = -31.0f;
+  s.width = 200;
+  s.height = 80;
+  s.flags = (s.flags & ~0x4u) | 0x18000000u;
+  s.heights = gmTornadoCollision.heights;
+}
+
+}  // namespace
+
+GM_GMK_TORNADO* gmGmkTornado() { return gTornado.get(); }
+GM_OBJ_WORK* gmGmkTornadoObj() { return gmGmkObj(gTornado.get()); }
+
+GM_OBJ_WORK* gmGmkTornadoCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
+  if (gTornado.get()) return nullptr;
+  GM_GMK_CREATE c;
+  c.priority = kGmGmkCarrierPriority;
+  c.objSet = kGmObjNoCull;
+  c.moveSet = 0x10u;
+  c.moveClear = kGmMoveGravity | kGmMoveNoMap | 0x80000u;
+  GM_GMK_TORNADO* w = gmGmkCreate<GM_GMK_TORNADO>(rec, x, y, c);
+  if (!w) return nullptr;
+  gTornado.set(w);
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  int32_t count = 0;
+  const GM_MODEL* set = gmGmkTornadoModelSet(&count);
+  if (gmGmkAttachModel(o, &w->model, set, count, 0, -1)) {
+    gmGmkBindSlotMotions(o->model, kGmGmkTornadoMotionSlot);
+    gmGmkSetMotion(o, 0, true);
+  }
+  if (set && count > 1) w->propeller = set[1];
+  w->so.stageFlags |= 0x4000u;
+  o->pos.z = gmDepthEntry(4);
+  o->pauseLevel = 2;
+  tornadoBoxes(w);
+  tornadoSolid(w);
+  o->task->destroy = tornadoDestroy;
+  o->main2 = gmGmkTornadoMain;
+  w->bodyMotion = 0;
+  w->propellerSpeed = 8192;
+  gmGmkTornadoFlags = 0;
+  w->scrollSpeed = 1.0f;
+  if (GM_PLY_WORK* partner = tornadoPartner()) {
+    gmGmkPly().tornadoEnter(partner, o, kStatePilot);
+    float p[3];
+    GM_PLY_WORK* lead = tornadoLead();
+    if (lead && gmGmkTornadoRiderPoint(p)) {
+      lead->obj.pos.x = p[0];
+      lead->obj.pos.y = p[1];
+    }
+  }
+  w->notStage12 = gmStageNo != 12 ? 1 : 0;
+  return o;
+}
+
+void gmGmkTornadoMain(GM_OBJ_WORK* o) {
+  GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(o);
+  gmGmkTornadoFlags &= ~kGmTornadoFlagSteered;
+  w->riderAnchor = GM_VEC3{o->pos.x + 32.0f, o->pos.y, o->pos.z};
+  if (w->state) w->state(w);
+  gmGmkTornadoPhaseStep(w);
+  w->propellerAngle = QX_ANGLE(w->propellerAngle + w->propellerSpeed);
+  if (w->returnTimer > 0) --w->returnTimer;
+  w->status &= ~kGmTornadoAtCockpit;
+}
+
+// ---- entry points ----
+
+int32_t gmGmkTornadoRiderPoint(float point[3]) {
+  GM_PLY_WORK* partner = tornadoPartner();
+  GM_OBJ_WORK* holder = partner ? gmObjGet(partner->holder) : nullptr;
+  if (!gTornado.get() || !holder) return 0;
+  point[0] = holder->pos.x + kRiderDx;
+  point[1] = holder->pos.y + kRiderDy;
+  point[2] = holder->pos.z;
+  return 1;
+}
+
+int32_t gmGmkTornadoCanBoard() {
+  GM_PLY_WORK* lead = tornadoLead();
+  GM_PLY_WORK* partner = tornadoPartner();
+  float p[3];
+  if (!lead || !partner || !gmGmkTornadoRiderPoint(p)) return 0;
+  if (!(gmGmkTornadoFlags & kGmTornadoFlagMayBoard)) return 0;
+  if (!(lead->obj.moveFlags & 0x10u) || lead->state >= 100) return 0;
+  const GM_MAP_COLL& b = gmCameraBounds();
+  if (p[0] < float(b.left + 32) || p[0] > float(b.right - 16)) return 0;
+  if ((lead->status | partner->status) & kGmPlyStInputLocked) return 0;
+  return 1;
+}
+
+int32_t gmGmkTornadoIsPilotless() {
+  GM_GMK_TORNADO* w = gTornado.get();
+  GM_PLY_WORK* partner = tornadoPartner();
+  return w && (w->status & kGmTornadoReqPilotless) && !(partner && partner->state == kStatePilot) ? 1 : 0;
+}
+
+void gmGmkTornadoSetCourse(const float offset[3], float speed, int32_t doCatch) {
+  GM_GMK_TORNADO* w = gTornado.get();
+  if (!w) return;
+  w->scrollSpeed = std::min(speed, kCourseSpeedMax);
+  std::copy(offset, offset + 3, w->courseOffset);
+  if (doCatch) w->status |= kGmTornadoReqCatch;
+  w->status |= kGmTornadoReqCourse;
+}
+
+void gmGmkTornadoCatchLead() {
+  GM_GMK_TORNADO* w = gTornado.get();
+  GM_PLY_WORK* lead = tornadoLead();
+  if (!w) return;
+  if (lead && lead->state != 151) gmGmkPly().tornadoEnter(lead, gmGmkObj(w), 151);
+  w->prevPhase = w->phase;
+  gmGmkTornadoSetPhase(w, kGmTornadoPhaseCatch);
+}
+
+void gmGmkTornadoKeepUnderLead() {
+  GM_GMK_TORNADO* w = gTornado.get();
+  GM_PLY_WORK* lead = tornadoLead();
+  if (!w || !lead) return;
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (gmStageNo == 15 && lead->obj.pos.x < float(gmCameraBounds().left)) return;
+  const float lx = lead->obj.pos.x;
+  const bool standing = (w->status & kGmTornadoLeadOn) || gmObjGet(lead->obj.rideOn) == o;
+  if (standing && !tornadoPlyIn(lead, 151, 153)) {
+    float to = o->pos.x;
+    if (lx <= o->pos.x + 38.0f) to = lx - 38.0f;
+    else if (lx >= o->pos.x + 48.0f) to = lx - 48.0f;
+    o->moveDisp.x = to - o->pos.x;
+    o->pos.x = to;
+    return;
+  }
+  const float lo = -32.0f - w->scrollSpeed, hi = 32.0f - w->scrollSpeed;
+  if (lx < o->pos.x + 40.0f) {
+    o->disp.x = std::clamp(lx - o->pos.x - 40.0f + o->disp.x, lo, hi);
+  } else if (lx > o->pos.x + 46.0f) {
+    o->disp.x = std::clamp(lx - o->pos.x - 46.0f, lo, hi);
+  } else {
+    o->speed.x = 0.0f;
+    o->disp.x = 0.0f;
+  }
+}
+
+// Online co-op is not played here: the clamp never applies.
+void gmGmkTornadoClampLead() {}
+
+int32_t gmGmkTornadoCallAllowed() {
+  const GM_GMK_TORNADO* w = gTornado.get();
+  return w && (w->cueFlags & kGmTornadoCueFlown) ? 1 : 0;
+}
+
+int32_t gmGmkTornadoPartnerOpaque() {
+  const GM_GMK_TORNADO* w = gTornado.get();
+  return w && w->phase == kGmTornadoPhaseGather ? 1 : 0;
+}
+
+int32_t gmGmkTornadoAtEdge(const GM_GMK_TORNADO* w, uint32_t mask) {
+  const GM_OBJ_WORK& o = w->so.obj;
+  const GM_MAP_COLL& b = gmCameraBounds();
+  int32_t r = 0;
+  if ((mask & 1u) && o.pos.y <= float(b.top) + 80.0f) r |= 1;
+  if ((mask & 2u) && o.pos.y >= float(b.bottom) - 32.0f) r |= 2;
+  if ((mask & 8u) && o.pos.x > float(b.right) - 64.0f) r |= 8;
+  if ((mask & 4u) && o.pos.x < float(b.left) + 48.0f) r |= 4;
+  return r;
+}
+
+// ---- motion phases ----
+
+void gmGmkTornadoSetPhase(GM_GMK_TORNADO* w, int32_t phase) {
+  if (phase < 0 || phase >= kGmTornadoPhases) return;
+  w->phase = phase;
+  if (phase == w->prevPhase) return;
+  const TornadoPhaseMotion& m = kPhaseMotion[phase];
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (w->bodyMotion == m.motion && !(o->dispFlags & 0x8u)) return;
+  w->bodyMotion = m.motion;
+  gmGmkSetMotion(o, m.motion, m.loop);
+}
+
+void gmGmkTornadoPhaseStep(GM_GMK_TORNADO* w) {
+  const int32_t before = w->phase;
+  int32_t next = w->phase;
+  if (w->status & kGmTornadoHitLight) {
+    if (next == 0) next = kGmTornadoPhaseShakeLight;
+    w->status &= ~kGmTornadoHitLight;
+  }
+  const bool dashing = next >= kGmTornadoPhaseDashWindup && next <= kGmTornadoPhaseDashEnd;
+  if (tornadoMotionEnded(w, 8)) next = 0;
+  if (tornadoMotionEnded(w, 12)) {
+    next = 0;
+    if (GM_PLY_WORK* lead = tornadoLead()) gmGmkPly().tornadoEnter(lead, gmGmkObj(w), 153);
+  }
+  if (tornadoMotionEnded(w, 9) && !dashing) {
+    next = kGmTornadoPhaseShakeHeavy2;
+    gmGmkCuePlay(&w->cue[1], "k2_Boss4_07");
+    gmGmkRumble(0, kGmGmkRumbleStrength, 30.0f);
+  }
+  if (tornadoMotionEnded(w, 10) && !dashing) {
+    if (w->status & kGmTornadoHitHeavy) {
+      w->prevPhase = kGmTornadoPhaseShakeHeavy;
+      next = kGmTornadoPhaseShakeHeavy2;
+      w->bodyMotion = 10;
+      gmGmkSetMotion(gmGmkObj(w), 10, false);
+      w->status &= ~kGmTornadoHitHeavy;
+    } else {
+      next = kGmTornadoPhaseShakeHeavy3;
+      if (w->cue[1]) gsSndStopCue(w->cue[1], 0);
+    }
+  }
+  if (tornadoMotionEnded(w, 11)) next = 0;
+  if (w->status & kGmTornadoHitHeavy) {
+    if (next == 0 || next == kGmTornadoPhaseShakeHeavy3) next = kGmTornadoPhaseShakeHeavy;
+    w->status &= ~kGmTornadoHitHeavy;
+  }
+  if (next != before) {
+    if (w->prevPhase != kGmTornadoPhaseShakeHeavy || next != kGmTornadoPhaseShakeHeavy2) w->prevPhase = before;
+    gmGmkTornadoSetPhase(w, next);
+  }
+}
+
+// ---- boxes ----
+
+int gmGmkTornadoBodyAccept(GM_HIT_BOX* self, GM_HIT_BOX* other) {
+  GM_GMK_TORNADO* w = self && self->owner ? gmGmkWork<GM_GMK_TORNADO>(self->owner) : nullptr;
+  GM_OBJ_WORK* t = other ? other->owner : nullptr;
+  if (!w || !t) return 0;
+  if (t->kind == kEnemyKind) {
+    const int32_t type = gmGmkType(t);
+    if (type == kHeavyEnemyType) w->status |= kGmTornadoHitHeavy;
+    else if (type != kQuietEnemyType) w->status |= kGmTornadoHitLight;
+  } else if (t->kind == kEffectKind) {
+    w->status |= kGmTornadoHitLight;
+  }
+  return 0;
+}
+
+int gmGmkTornadoCockpitAccept(GM_HIT_BOX* self, GM_HIT_BOX* other) {
+  if (!gmGmkAcceptPlayer(self, other)) return 0;
+  const GM_PLY_WORK* p = reinterpret_cast<const GM_PLY_WORK*>(other->owner);
+  if (p->kind != 0) return 1;
+  return p->obj.pos.x + float(other->xMin) >= self->owner->pos.x + 4.0f ? 1 : 0;
+}
+
+void gmGmkTornadoCockpitHit(GM_HIT_BOX* self, GM_HIT_BOX* other) {
+  GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(self->owner);
+  GM_PLY_WORK* p = reinterpret_cast<GM_PLY_WORK*>(other->owner);
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (p->kind != 0) {
+    if (p->state != kStatePilot) gmGmkPly().tornadoEnter(p, o, kStatePilot);
+    GM_PLY_WORK* lead = p->slot == 1 ? tornadoLead() : nullptr;
+    float pt[3];
+    if (lead && gmGmkTornadoRiderPoint(pt)) {
+      lead->obj.pos.x = pt[0];
+      lead->obj.pos.y = pt[1];
+    }
+    return;
+  }
+  if (gmObjGet(p->obj.rideOn) == o) w->status |= kGmTornadoAtCockpit;
+}
+
+// ---- the player's hooks ----
+
+void gmGmkTornadoHooksFill(GM_PLY_HOOKS* h) {
+  h->tornadoObj = gmGmkTornadoObj;
+  h->tornadoEventActive = gmGmkTornadoIsPilotless;
+  h->tornadoPairReady = gmGmkTornadoCanBoard;
+  h->tornadoFollowPlayer = gmGmkTornadoKeepUnderLead;
+  h->tornadoKeepPlayer = gmGmkTornadoClampLead;
+  h->tornadoStatus = [] { return uint8_t(gmGmkTornadoFlags & 0xFFu); };
+  h->tornadoStandPoint = gmGmkTornadoRiderPoint;
+  h->tornadoRejoinBit = [](int32_t on) {
+    if (on) gmGmkTornadoFlags |= kGmTornadoFlagHeld;
+    else gmGmkTornadoFlags &= ~kGmTornadoFlagHeld;
+  };
+  h->tornadoCallAllowed = gmGmkTornadoCallAllowed;
+  h->tornadoEventSet = [](uint32_t bits) {
+    if (GM_GMK_TORNADO* w = gTornado.get()) w->status |= bits;
+  };
+}
