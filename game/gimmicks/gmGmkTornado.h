@@ -134,6 +134,7 @@ struct GM_GMK_TORNADO {
   int32_t pitch, roll;    // tilt accumulators, +-2048
   int32_t propellerSpeed;
   QX_ANGLE propellerAngle;
+  GM_VEC3 scrollPoint;  // the point the automatic scroll follows
   float scrollSpeed;  // 1.0 at creation, at most 15
   float dipStartY, dipSpeed, dropSpeed;
   float courseOffset[3];
@@ -177,6 +178,19 @@ int32_t gmGmkTornadoCallAllowed();
 int32_t gmGmkTornadoPartnerOpaque();
 // The edge tests (mask 1 top, 2 bottom, 4 left, 8 right), ORed.
 int32_t gmGmkTornadoAtEdge(const GM_GMK_TORNADO* w, uint32_t mask);
+// The automatic scroll: the scroll point advances by the scroll speed and
+// the left and right scroll bounds follow it (stage 15: the view centre).
+// Nothing while the lead is carried, the scroll is stopped or held, or the
+// objects are paused (unless flag 0x100).
+void gmGmkTornadoScrollStep(GM_GMK_TORNADO* w);
+// Scroll speed - 0.4 down to 1.0, where status 0x200 is set.
+void gmGmkTornadoSlowScroll(GM_GMK_TORNADO* w);
+// The steering of normal flight with the lead on board, and without it.
+void gmGmkTornadoSteerRidden(GM_GMK_TORNADO* w);
+void gmGmkTornadoSteerEmpty(GM_GMK_TORNADO* w);
+// Tilt: by the vertical speed, and back to level.
+void gmGmkTornadoTiltBySpeed(GM_GMK_TORNADO* w);
+void gmGmkTornadoLevel(GM_GMK_TORNADO* w);
 // Starts the phase's body motion when it is new; previous phase kept.
 void gmGmkTornadoSetPhase(GM_GMK_TORNADO* w, int32_t phase);
 // The damage notes of the body box and the phase changes they make.

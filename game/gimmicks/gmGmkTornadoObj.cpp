@@ -7,10 +7,13 @@
 #include "game/gimmicks/gmGmkCasino.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/manager/gmDepth.h"
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmObjMath.h"
+#include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
@@ -246,6 +249,126 @@ int32_t gmGmkTornadoAtEdge(const GM_GMK_TORNADO* w, uint32_t mask) {
   if ((mask & 8u) && o.pos.x > float(b.right) - 64.0f) r |= 8;
   if ((mask & 4u) && o.pos.x < float(b.left) + 48.0f) r |= 4;
   return r;
+}
+
+// ---- scroll, steering and tilt ----
+
+namespace {
+constexpr float kViewW = 383.0f;
+constexpr float kDecel = 0.4f;
+constexpr float kClimbSpeed = 2.0f;
+constexpr float kDipSpeed = 5.6f, kDipStep = 0.2f, kDropStep = 0.1f;
+constexpr int32_t kTiltStep = 128, kTiltMax = 2048;
+constexpr uint16_t kHeldUp = 1, kHeldDown = 2;
+constexpr uint16_t kPressedJump = 0x3000, kPressedAction = 0x4000;
+constexpr int32_t kPartnerDashMotion = 165;
+
+bool tornadoLeadCarried() {
+  const GM_PLY_WORK* lead = tornadoLead();
+  return lead && (lead->status & kGmPlyStCarried);
+}
+
+int32_t tornadoTowardZero(int32_t v) { return gmDecelZeroInt(v, kTiltStep); }
+
+// The lead stands on the tornado: status 1 refreshed.
+void tornadoLeadOnRefresh(GM_GMK_TORNADO* w) {
+  const GM_PLY_WORK* lead = tornadoLead();
+  if (lead && gmObjGet(lead->obj.rideOn) == gmGmkObj(w)) w->status |= kGmTornadoLeadOn;
+  else w->status &= ~kGmTornadoLeadOn;
+}
+}  // namespace
+
+void gmGmkTornadoScrollStep(GM_GMK_TORNADO* w) {
+  if (tornadoLeadCarried()) return;
+  if (gmGmkTornadoFlags & (kGmTornadoFlagScrollStop | kGmTornadoFlagHeld)) return;
+  if ((gmObjSys.sysFlags & kGmSysPaused) && !(gmGmkTornadoFlags & kGmTornadoFlagPausedScroll)) return;
+  if (gmStageNo == 15) {
+    w->scrollPoint = GM_VEC3{gmCameraViewCenterX(), gmCameraViewCenterY(), 0.0f};
+    return;
+  }
+  w->scrollPoint.x += w->scrollSpeed;
+  const float half = kViewW * gmCameraMgr.zoom / 2.0f;
+  gmCameraBounds().left = int32_t(w->scrollPoint.x - half);
+  gmCameraBounds().right = int32_t(w->scrollPoint.x + half);
+}
+
+void gmGmkTornadoSlowScroll(GM_GMK_TORNADO* w) {
+  w->scrollSpeed -= kDecel;
+  if (w->scrollSpeed <= 1.0f) {
+    w->scrollSpeed = 1.0f;
+    w->status |= kGmTornadoSpeedAtGoal;
+  }
+}
+
+void gmGmkTornadoSteerRidden(GM_GMK_TORNADO* w) {
+  tornadoLeadOnRefresh(w);
+  const GM_PLY_WORK* lead = tornadoLead();
+  const GM_PLY_WORK* partner = tornadoPartner();
+  if (!lead) return;
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  const bool cockpit = w->status & kGmTornadoAtCockpit;
+  if ((lead->pressed & kPressedAction) && cockpit && !(partner && partner->motion == kPartnerDashMotion))
+    w->status |= kGmTornadoDashRequest;
+  if ((lead->held & kHeldDown) && cockpit) {
+    o->speed.y = gmGmkTornadoAtEdge(w, 2) ? 0.0f : kClimbSpeed;
+    w->status &= ~kGmTornadoDrop;
+  } else if ((lead->held & kHeldUp) && cockpit && !(o->mapHits & 2u)) {
+    o->speed.y = gmGmkTornadoAtEdge(w, 1) ? 0.0f : -kClimbSpeed;
+    w->status &= ~kGmTornadoDrop;
+  } else if (w->status & kGmTornadoDrop) {
+    o->speed.y = w->dropSpeed;
+    w->dropSpeed -= kDropStep;
+    if (gmGmkTornadoAtEdge(w, 3) || w->dropSpeed <= 0.0f) {
+      o->speed.y = 0.0f;
+      w->dropSpeed = 0.0f;
+      w->status &= ~kGmTornadoDrop;
+    }
+  } else {
+    o->speed.y = gmGmkTornadoAtEdge(w, 3) ? 0.0f : gmDecelZero(o->speed.y, kDecel);
+  }
+  if (lead->pressed & kPressedJump) {
+    w->status |= kGmTornadoDip;
+    w->dipSpeed = kDipSpeed;
+    w->dipStartY = o->pos.y;
+  }
+}
+
+void gmGmkTornadoSteerEmpty(GM_GMK_TORNADO* w) {
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (w->status & kGmTornadoDip) {
+    o->speed.y = w->dipSpeed;
+    w->dipSpeed -= kDipStep;
+    if (gmGmkTornadoAtEdge(w, 3) || o->pos.y < w->dipStartY) {
+      w->dipSpeed = 0.0f;
+      w->status &= ~kGmTornadoDip;
+    }
+    return;
+  }
+  o->speed.y = gmGmkTornadoAtEdge(w, 3) ? 0.0f : gmDecelZero(o->speed.y, kDecel);
+}
+
+void gmGmkTornadoTiltBySpeed(GM_GMK_TORNADO* w) {
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (tornadoLeadCarried() || o->speed.y == 0.0f) {
+    w->pitch = tornadoTowardZero(w->pitch);
+    w->roll = tornadoTowardZero(w->roll);
+  } else if (o->speed.y < 0.0f) {
+    w->pitch = std::min(w->pitch + kTiltStep, kTiltMax);
+    w->roll = std::max(w->roll - kTiltStep, -kTiltMax);
+  } else {
+    w->pitch = std::max(w->pitch - kTiltStep, -kTiltMax);
+    w->roll = std::min(w->roll + kTiltStep, kTiltMax);
+  }
+  o->angle[0] = uint16_t(w->pitch);
+  o->angle[2] = uint16_t(w->roll);
+}
+
+void gmGmkTornadoLevel(GM_GMK_TORNADO* w) {
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  w->pitch = tornadoTowardZero(w->pitch);
+  w->roll = tornadoTowardZero(w->roll);
+  o->angle[0] = uint16_t(w->pitch);
+  o->angle[2] = uint16_t(w->roll);
 }
 
 // ---- motion phases ----

@@ -9,6 +9,9 @@
 
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/gimmicks/gmGmkTornado.h"
+#include "game/manager/gmGameCamera.h"
+#include "game/objects/gmMapColl.h"
+#include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
 #include "tests/support/gmGmkWorld.h"
 
@@ -205,6 +208,147 @@ TEST_F(GmkTornadoTest, KeepsUnderTheLead) {
     EXPECT_FLOAT_EQ(o->pos.x, c.x);
     EXPECT_FLOAT_EQ(o->disp.x, c.dispX);
   }
+}
+
+TEST_F(GmkTornadoTest, CanBoardOnlyWhenTheLeadMayFlyBackInView) {
+  begin(12);
+  GM_GMK_TORNADO* w = tornadoAt(800.0f, 900.0f);  // rider point x 842
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool airborne;
+    int32_t state;
+    int32_t left, right;
+    uint32_t noBoard;
+    int32_t expect;
+  };
+  const Case cases[] = {
+      {"all met", 0x8, true, 10, 600, 1000, 0, 1},
+      {"no flag 8", 0, true, 10, 600, 1000, 0, 0},
+      {"grounded", 0x8, false, 10, 600, 1000, 0, 0},
+      {"state 100", 0x8, true, 100, 600, 1000, 0, 0},
+      {"left bound + 32 at the point", 0x8, true, 10, 810, 1000, 0, 1},
+      {"left bound + 32 past the point", 0x8, true, 10, 811, 1000, 0, 0},
+      {"right bound - 16 at the point", 0x8, true, 10, 600, 858, 0, 1},
+      {"right bound - 16 short of it", 0x8, true, 10, 600, 857, 0, 0},
+      {"no-board flag", 0x8, true, 10, 600, 1000, kGmPlyStInputLocked, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gmGmkTornadoFlags = c.flags;
+    ply[0]->obj.moveFlags = c.airborne ? (ply[0]->obj.moveFlags | 0x10u) : (ply[0]->obj.moveFlags & ~0x10u);
+    ply[0]->state = c.state;
+    ply[0]->status = (ply[0]->status & ~kGmPlyStInputLocked) | c.noBoard;
+    gmCameraBounds().left = c.left;
+    gmCameraBounds().right = c.right;
+    EXPECT_EQ(gmGmkTornadoCanBoard(), c.expect);
+  }
+}
+
+TEST_F(GmkTornadoTest, SteeringRiddenAndEmpty) {
+  begin(12);
+  GM_GMK_TORNADO* w = tornadoAt(800.0f, 900.0f);
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  gmCameraBounds().top = 0;
+  gmCameraBounds().bottom = 2000;
+  ply[0]->obj.rideOn = o->handle;
+  // At the cockpit the lead climbs and sinks at 2 and asks for the dash.
+  w->status = kGmTornadoAtCockpit;
+  ply[0]->held = 2;
+  ply[0]->pressed = 0x4000;
+  gmGmkTornadoSteerRidden(w);
+  EXPECT_FLOAT_EQ(o->speed.y, 2.0f);
+  EXPECT_EQ(w->status & (kGmTornadoLeadOn | kGmTornadoDashRequest), kGmTornadoLeadOn | kGmTornadoDashRequest);
+  ply[0]->held = 1;
+  ply[0]->pressed = 0;
+  gmGmkTornadoSteerRidden(w);
+  EXPECT_FLOAT_EQ(o->speed.y, -2.0f);
+  // Away from the cockpit the input does nothing: the speed decays by 0.4.
+  w->status = 0;
+  gmGmkTornadoSteerRidden(w);
+  EXPECT_FLOAT_EQ(o->speed.y, -1.6f);
+  // A drop runs at its speed, 0.1 slower each frame, and ends at 0.
+  ply[0]->held = 0;
+  w->status = kGmTornadoDrop;
+  w->dropSpeed = 0.15f;
+  gmGmkTornadoSteerRidden(w);
+  EXPECT_FLOAT_EQ(o->speed.y, 0.15f);
+  gmGmkTornadoSteerRidden(w);
+  EXPECT_FLOAT_EQ(o->speed.y, 0.0f);
+  EXPECT_FALSE(w->status & kGmTornadoDrop);
+  // A jump starts the dip; without the lead it sinks at 5.6, 0.2 less a
+  // frame, until it rises above where it began.
+  ply[0]->pressed = 0x1000;
+  gmGmkTornadoSteerRidden(w);
+  EXPECT_TRUE(w->status & kGmTornadoDip);
+  EXPECT_FLOAT_EQ(w->dipStartY, 900.0f);
+  gmGmkTornadoSteerEmpty(w);
+  EXPECT_FLOAT_EQ(o->speed.y, 5.6f);
+  gmGmkTornadoSteerEmpty(w);
+  EXPECT_NEAR(o->speed.y, 5.4f, 1e-5f);
+  o->pos.y = 899.0f;
+  gmGmkTornadoSteerEmpty(w);
+  EXPECT_FALSE(w->status & kGmTornadoDip);
+  // At the bottom edge the climb stops.
+  w->status = kGmTornadoAtCockpit;
+  ply[0]->held = 2;
+  o->pos.y = 1968.0f;
+  gmGmkTornadoSteerRidden(w);
+  EXPECT_FLOAT_EQ(o->speed.y, 0.0f);
+}
+
+TEST_F(GmkTornadoTest, EdgesTiltAndScroll) {
+  begin(12);
+  GM_GMK_TORNADO* w = tornadoAt(800.0f, 900.0f);
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  gmCameraBounds() = {};
+  gmCameraBounds().left = 600;
+  gmCameraBounds().right = 1000;
+  gmCameraBounds().top = 800;
+  gmCameraBounds().bottom = 1100;
+  struct EdgeCase {
+    float x, y;
+    int32_t edges;
+  };
+  for (const EdgeCase& c : {EdgeCase{800, 880, 1}, EdgeCase{800, 881, 0}, EdgeCase{800, 1068, 2},
+                            EdgeCase{936, 900, 0}, EdgeCase{937, 900, 8}, EdgeCase{647, 900, 4},
+                            EdgeCase{648, 900, 0}}) {
+    o->pos.x = c.x;
+    o->pos.y = c.y;
+    EXPECT_EQ(gmGmkTornadoAtEdge(w, 0xF), c.edges) << c.x << " " << c.y;
+  }
+  // Climbing pitches up and rolls left by 128 a frame up to 2048.
+  o->speed.y = -1.0f;
+  for (int i = 0; i < 20; ++i) gmGmkTornadoTiltBySpeed(w);
+  EXPECT_EQ(w->pitch, 2048);
+  EXPECT_EQ(w->roll, -2048);
+  EXPECT_EQ(o->angle[0], 2048);
+  gmGmkTornadoLevel(w);
+  EXPECT_EQ(w->pitch, 1920);
+  // The scroll bounds follow the scroll point (view 383 x zoom 1.5 wide),
+  // and stop while the objects are paused unless flag 0x100 is set.
+  gmCameraMgr.zoom = 1.5f;
+  w->scrollPoint.x = 1000.0f;
+  w->scrollSpeed = 2.0f;
+  gmGmkTornadoScrollStep(w);
+  EXPECT_EQ(gmCameraBounds().left, int32_t(1002.0f - 383.0f * 1.5f / 2.0f));
+  EXPECT_EQ(gmCameraBounds().right, int32_t(1002.0f + 383.0f * 1.5f / 2.0f));
+  gmObjSys.sysFlags |= kGmSysPaused;
+  gmGmkTornadoScrollStep(w);
+  EXPECT_FLOAT_EQ(w->scrollPoint.x, 1002.0f);
+  gmGmkTornadoFlags |= kGmTornadoFlagPausedScroll;
+  gmGmkTornadoScrollStep(w);
+  EXPECT_FLOAT_EQ(w->scrollPoint.x, 1004.0f);
+  gmObjSys.sysFlags &= ~kGmSysPaused;
+  // The slow-down ends at 1.0 with status 0x200.
+  gmGmkTornadoSlowScroll(w);
+  gmGmkTornadoSlowScroll(w);
+  gmGmkTornadoSlowScroll(w);
+  EXPECT_FLOAT_EQ(w->scrollSpeed, 1.0f);
+  EXPECT_TRUE(w->status & kGmTornadoSpeedAtGoal);
 }
 
 }  // namespace
