@@ -154,6 +154,10 @@ GM_OBJ_WORK* gmGmkTornadoObj();
 // Type 583: the tornado, or null while one lives.
 GM_OBJ_WORK* gmGmkTornadoCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkTornadoMain(GM_OBJ_WORK* obj);
+// Every frame: a lead left behind or fallen below the view dies (or, with
+// stage flag 0x100000, flies back); in stage 15 also when the tornado lags
+// more than 64 behind the left scroll bound.
+void gmGmkTornadoFallCheck(GM_GMK_TORNADO* w);
 
 // Entry points; all do nothing (and answer 0) without a tornado.
 // The lead's place on board: the partner's holder position + (42, -32);

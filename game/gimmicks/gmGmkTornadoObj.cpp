@@ -8,6 +8,7 @@
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
+#include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
@@ -140,13 +141,63 @@ GM_OBJ_WORK* gmGmkTornadoCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   return o;
 }
 
+namespace {
+constexpr uint32_t kStageFlyBack = 0x100000;
+constexpr int32_t kStateFlyBack = 99, kStateFlyBackEnd = 100;
+constexpr float kLeftBehind = 64.0f;
+
+// The lead is lost: it dies, or flies back when the stage allows it.
+void tornadoLeadLost(GM_GMK_TORNADO* w, GM_PLY_WORK* lead, bool mayFlyBack) {
+  if (!mayFlyBack) {
+    if (lead->state != 23) gmGmkPly().kill(lead);
+    w->prevPhase = w->phase;
+    gmGmkTornadoSetPhase(w, 0);
+    w->state = nullptr;
+  } else if (!(w->status & kGmTornadoAtCockpit) && lead->state != kStateFlyBack) {
+    gmGmkPly().changeState(lead, kStateFlyBack);
+  }
+}
+}  // namespace
+
+void gmGmkTornadoFallCheck(GM_GMK_TORNADO* w) {
+  GM_PLY_WORK* lead = tornadoLead();
+  if (!lead) return;
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  const GM_MAP_COLL& b = gmCameraBounds();
+  const bool carried = lead->status & kGmPlyStCarried;
+  const bool held = tornadoPlyIn(lead, 151, 153);
+  bool lost = !carried && held && lead->obj.pos.x < float(b.left) && (o->mapHits & 0xFu) &&
+              !(w->status & kGmTornadoToTarget);
+  if (!held && !(lead->obj.moveFlags & 0x10u) &&
+      lead->obj.pos.y + float(lead->obj.mapBox[3]) + 4.0f >= float(b.bottom))
+    lost = true;
+  if (carried && w->state) {
+    w->prevPhase = w->phase;
+    gmGmkTornadoSetPhase(w, 0);
+    w->state = nullptr;
+  }
+  if (lost) tornadoLeadLost(w, lead, gmStageFlags & kStageFlyBack);
+  if (gmStageNo == 15 && !(w->status & kGmTornadoToTarget) && !carried &&
+      !(tornadoPartner() && (tornadoPartner()->status & kGmPlyStCarried)) &&
+      o->pos.x < float(b.left) - kLeftBehind)
+    tornadoLeadLost(w, lead, false);
+}
+
 void gmGmkTornadoMain(GM_OBJ_WORK* o) {
   GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(o);
   gmGmkTornadoFlags &= ~kGmTornadoFlagSteered;
   w->riderAnchor = GM_VEC3{o->pos.x + 32.0f, o->pos.y, o->pos.z};
+  gmGmkTornadoFallCheck(w);
   if (w->state) w->state(w);
   gmGmkTornadoPhaseStep(w);
   w->propellerAngle = QX_ANGLE(w->propellerAngle + w->propellerSpeed);
+  const GM_PLY_WORK* lead = tornadoLead();
+  const GM_PLY_WORK* partner = tornadoPartner();
+  if (partner && partner->state == kStatePilot && lead && !(lead->status & kGmPlyStCarried) &&
+      !(gmGmkTornadoFlags & (kGmTornadoFlagScrollStop | kGmTornadoFlagHeld)) &&
+      !(w->status & (kGmTornadoNoPush | kGmTornadoBossPushed)) && lead->state != kStateFlyBack &&
+      lead->state != kStateFlyBackEnd && !(o->mapHits & 4u) && w->returnTimer == 0)
+    o->disp.x += w->scrollSpeed;
   if (w->returnTimer > 0) --w->returnTimer;
   w->status &= ~kGmTornadoAtCockpit;
 }

@@ -351,5 +351,43 @@ TEST_F(GmkTornadoTest, EdgesTiltAndScroll) {
   EXPECT_TRUE(w->status & kGmTornadoSpeedAtGoal);
 }
 
+TEST_F(GmkTornadoTest, LostLeadDiesOrFliesBack) {
+  struct Case {
+    const char* name;
+    int stage;
+    uint32_t stageFlags;
+    bool leadBehind;
+    float tornadoX;
+    std::vector<std::string> ply;
+  };
+  const Case cases[] = {
+      {"left behind: dies", 12, 0, true, 800.0f, {"ply kill 0"}},
+      {"left behind, fly-back stage: state 99", 12, 0x100000, true, 800.0f, {"ply changeState 0 99"}},
+      {"on board: nothing", 12, 0, false, 800.0f, {}},
+      {"stage 15, tornado 65 behind the bound: dies", 15, 0, false, 535.0f, {"ply kill 0"}},
+      {"stage 15, tornado 64 behind: nothing", 15, 0, false, 536.0f, {}},
+  };
+  begin(12);
+  GM_GMK_TORNADO* w = tornadoAt(800.0f, 900.0f);
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gmStageNo = int16_t(c.stage);  // the boss stage's rules on the sky act's course
+    gmCameraBounds().left = 600;
+    gmCameraBounds().bottom = 5000;
+    gmStageFlags = (gmStageFlags & ~0x100000u) | c.stageFlags;
+    ply[0]->state = 153;
+    ply[0]->obj.moveFlags |= 0x10u;
+    ply[0]->obj.pos.x = c.leadBehind ? 590.0f : 842.0f;
+    o->mapHits = 0x4;
+    o->pos.x = c.tornadoX;
+    restart();
+    gmGmkTornadoFallCheck(w);
+    EXPECT_EQ(lines("ply "), c.ply);
+  }
+  gmStageNo = 12;
+}
+
 }  // namespace
 }  // namespace gmktest
