@@ -138,6 +138,11 @@ GM_OBJ_WORK* gmGmkTornadoCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
     }
   }
   w->notStage12 = gmStageNo != 12 ? 1 : 0;
+  if (gmStageNo == 12) {
+    // The sky act is seen from afar.
+    gmCameraSetZoomRange(1.5f, 1.5f);
+    gmCameraSetZoomTarget(1.5f, 1.5f);
+  }
   return o;
 }
 

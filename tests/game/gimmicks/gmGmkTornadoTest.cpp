@@ -93,6 +93,9 @@ TEST_F(GmkTornadoTest, CreateSeatsTheCrewAndIsTheOnlyOne) {
   EXPECT_FLOAT_EQ(ply[0]->obj.pos.y, 868.0f);
   EXPECT_FLOAT_EQ(w->scrollSpeed, 1.0f);
   EXPECT_EQ(w->notStage12, 0);
+  EXPECT_FLOAT_EQ(gmCameraMgr.rangeUpper, 1.5f);
+  EXPECT_FLOAT_EQ(gmCameraMgr.rangeLower, 1.5f);
+  EXPECT_FLOAT_EQ(gmCameraMgr.rangeTargetLower, 1.5f);
   EXPECT_EQ(spawn(GmkRec{.type = 583, .x = 400.0f}), nullptr) << "a second tornado";
   // Without its collision shape the solid has no owner.
   EXPECT_EQ(w->so.solid.owner, nullptr);
@@ -161,6 +164,38 @@ TEST_F(GmkTornadoTest, BodyNotesHitsAndShakesOnlyFromPhaseZero) {
     EXPECT_EQ(w->phase, c.phaseAfter);
     EXPECT_EQ(w->status & (kGmTornadoHitLight | kGmTornadoHitHeavy), 0u);
   }
+}
+
+TEST_F(GmkTornadoTest, HeavyShakeRunsItsThreePhasesWithCueAndRumble) {
+  begin(12);
+  GM_GMK_TORNADO* w = tornadoAt();
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  // The motion of the phase ends: as the model reports it.
+  auto endMotion = [&] { o->dispFlags |= 0x8u; };
+  w->status = kGmTornadoHitHeavy;
+  gmGmkTornadoPhaseStep(w);
+  EXPECT_EQ(w->phase, kGmTornadoPhaseShakeHeavy);
+  EXPECT_EQ(w->bodyMotion, 9);
+  restart();
+  endMotion();
+  gmGmkTornadoPhaseStep(w);
+  EXPECT_EQ(w->phase, kGmTornadoPhaseShakeHeavy2);
+  EXPECT_EQ(w->bodyMotion, 10);
+  EXPECT_EQ(cues(), std::vector<std::string>{"k2_Boss4_07"});
+  endMotion();
+  gmGmkTornadoPhaseStep(w);
+  EXPECT_EQ(w->phase, kGmTornadoPhaseShakeHeavy3);
+  EXPECT_EQ(w->bodyMotion, 11);
+  endMotion();
+  gmGmkTornadoPhaseStep(w);
+  EXPECT_EQ(w->phase, 0);
+  // A dash keeps its phase when the shake's motion ends.
+  w->phase = kGmTornadoPhaseDashRun;
+  w->bodyMotion = 9;
+  endMotion();
+  gmGmkTornadoPhaseStep(w);
+  EXPECT_EQ(w->phase, kGmTornadoPhaseDashRun);
 }
 
 TEST_F(GmkTornadoTest, CockpitRefusesALeadReachingInFromBehind) {
