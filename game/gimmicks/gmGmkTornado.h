@@ -138,6 +138,11 @@ struct GM_GMK_TORNADO {
   float scrollSpeed;  // 1.0 at creation, at most 15
   float dipStartY, dipSpeed, dropSpeed;
   float courseOffset[3];
+  float targetPoint[3];  // where the seeks fly
+  float seekSpeed;       // gmGmkTornadoSeekAt's speed (4.0 toward the target marker)
+  float seekDistance;    // the distance when the seek began
+  float seekMeasured;    // 1.0 once seekDistance is measured
+  float seekRamp;        // the accelerating seek speed, 1.0 to 8.0
   int32_t returnTimer;
   uint32_t status;    // kGmTornado... bits
   uint32_t cueFlags;  // kGmTornadoCue... bits
@@ -195,6 +200,11 @@ void gmGmkTornadoSteerEmpty(GM_GMK_TORNADO* w);
 // Tilt: by the vertical speed, and back to level.
 void gmGmkTornadoTiltBySpeed(GM_GMK_TORNADO* w);
 void gmGmkTornadoLevel(GM_GMK_TORNADO* w);
+// Seeking the target point: accelerating (the ramp grows by 0.1 a frame to
+// 8.0 and shrinks to 1.0 over the second half of the way) or at a fixed
+// speed. 1 once arrived (speeds 0) or when the target has a 0 coordinate.
+int32_t gmGmkTornadoSeek(GM_GMK_TORNADO* w);
+int32_t gmGmkTornadoSeekAt(GM_GMK_TORNADO* w, float speed);
 // Starts the phase's body motion when it is new; previous phase kept.
 void gmGmkTornadoSetPhase(GM_GMK_TORNADO* w, int32_t phase);
 // The damage notes of the body box and the phase changes they make.

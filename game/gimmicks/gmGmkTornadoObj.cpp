@@ -427,6 +427,49 @@ void gmGmkTornadoLevel(GM_GMK_TORNADO* w) {
   o->angle[2] = uint16_t(w->roll);
 }
 
+// ---- seeking ----
+
+namespace {
+constexpr float kRampMin = 1.0f, kRampMax = 8.0f, kRampStep = 0.1f;
+
+int32_t tornadoSeekStep(GM_GMK_TORNADO* w, float step, float d) {
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (d < step) {
+    o->speed.x = 0.0f;
+    o->speed.y = 0.0f;
+    return 1;
+  }
+  float s = 0.0f, c = 0.0f;
+  qxSinCosAngle(gmGmkAtan2Angle(w->targetPoint[1] - o->pos.y, w->targetPoint[0] - o->pos.x), &s, &c);
+  o->speed.x = step * c;
+  o->speed.y = step * s;
+  return 0;
+}
+
+float tornadoSeekDistance(const GM_GMK_TORNADO* w) {
+  const GM_OBJ_WORK& o = w->so.obj;
+  const float dx = w->targetPoint[0] - o.pos.x, dy = w->targetPoint[1] - o.pos.y;
+  return qxSqrt(dx * dx + dy * dy);
+}
+}  // namespace
+
+int32_t gmGmkTornadoSeek(GM_GMK_TORNADO* w) {
+  if (w->targetPoint[0] == 0.0f || w->targetPoint[1] == 0.0f) return 1;
+  const float d = tornadoSeekDistance(w);
+  if (w->seekMeasured == 0.0f) {
+    w->seekDistance = d;
+    w->seekMeasured = 1.0f;
+  }
+  if (d < w->seekDistance / 2.0f) w->seekRamp = std::max(w->seekRamp - kRampStep, kRampMin);
+  else w->seekRamp = std::min(w->seekRamp + kRampStep, kRampMax);
+  return tornadoSeekStep(w, w->seekRamp, d);
+}
+
+int32_t gmGmkTornadoSeekAt(GM_GMK_TORNADO* w, float speed) {
+  if (w->targetPoint[0] == 0.0f || w->targetPoint[1] == 0.0f) return 1;
+  return tornadoSeekStep(w, speed, tornadoSeekDistance(w));
+}
+
 // ---- motion phases ----
 
 void gmGmkTornadoSetPhase(GM_GMK_TORNADO* w, int32_t phase) {

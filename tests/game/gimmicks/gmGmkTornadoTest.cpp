@@ -424,5 +424,38 @@ TEST_F(GmkTornadoTest, LostLeadDiesOrFliesBack) {
   gmStageNo = 12;
 }
 
+TEST_F(GmkTornadoTest, SeekRampsUpThenDownAndArrives) {
+  begin(12);
+  GM_GMK_TORNADO* w = tornadoAt(800.0f, 900.0f);
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  // A target with a 0 coordinate counts as reached at once.
+  w->targetPoint[0] = 0.0f;
+  w->targetPoint[1] = 500.0f;
+  EXPECT_EQ(gmGmkTornadoSeek(w), 1);
+  // Straight right, 100 away: the ramp grows from 1.0 by 0.1 a frame.
+  w->targetPoint[0] = 900.0f;
+  w->targetPoint[1] = 900.0f;
+  w->seekRamp = 1.0f;
+  EXPECT_EQ(gmGmkTornadoSeek(w), 0);
+  EXPECT_FLOAT_EQ(w->seekDistance, 100.0f);
+  EXPECT_NEAR(o->speed.x, 1.1f, 1e-3f);
+  EXPECT_NEAR(o->speed.y, 0.0f, 1e-3f);
+  // Past half way it shrinks again.
+  o->pos.x = 860.0f;
+  gmGmkTornadoSeek(w);
+  EXPECT_NEAR(w->seekRamp, 1.0f, 1e-5f);
+  // Closer than a step: arrived, speeds 0.
+  o->pos.x = 899.5f;
+  EXPECT_EQ(gmGmkTornadoSeek(w), 1);
+  EXPECT_EQ(o->speed.x, 0.0f);
+  // At a fixed speed straight up (y grows downward).
+  o->pos.x = 900.0f;
+  o->pos.y = 1000.0f;
+  EXPECT_EQ(gmGmkTornadoSeekAt(w, 4.0f), 0);
+  EXPECT_NEAR(o->speed.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(o->speed.y, -4.0f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace gmktest
