@@ -200,6 +200,15 @@ void gmGmkTornadoSteerEmpty(GM_GMK_TORNADO* w);
 // Tilt: by the vertical speed, and back to level.
 void gmGmkTornadoTiltBySpeed(GM_GMK_TORNADO* w);
 void gmGmkTornadoLevel(GM_GMK_TORNADO* w);
+// Keeps the tornado inside the view (80 below the top, 32 above the
+// bottom); a floor met moving down or a ceiling met moving up ends the dip
+// and the drop.
+void gmGmkTornadoClampView(GM_GMK_TORNADO* w);
+// Straining: a wall ahead (contact 4) stops the push; behind scroll x - 160
+// the tornado is pushed on by 2.
+void gmGmkTornadoWallPush(GM_GMK_TORNADO* w);
+// Outside online co-op: marks the frame as steered (flag 0x80).
+void gmGmkTornadoLimitSpeed(GM_GMK_TORNADO* w);
 // Seeking the target point: accelerating (the ramp grows by 0.1 a frame to
 // 8.0 and shrinks to 1.0 over the second half of the way) or at a fixed
 // speed. 1 once arrived (speeds 0) or when the target has a 0 coordinate.

@@ -204,6 +204,7 @@ void gmGmkTornadoMain(GM_OBJ_WORK* o) {
       lead->state != kStateFlyBackEnd && !(o->mapHits & 4u) && w->returnTimer == 0)
     o->disp.x += w->scrollSpeed;
   if (w->returnTimer > 0) --w->returnTimer;
+  gmGmkTornadoClampView(w);
   w->status &= ~kGmTornadoAtCockpit;
 }
 
@@ -426,6 +427,44 @@ void gmGmkTornadoLevel(GM_GMK_TORNADO* w) {
   o->angle[0] = uint16_t(w->pitch);
   o->angle[2] = uint16_t(w->roll);
 }
+
+void gmGmkTornadoClampView(GM_GMK_TORNADO* w) {
+  if (w->status & kGmTornadoToTarget) return;
+  if (tornadoLeadCarried() && !w->state) return;
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  const GM_MAP_COLL& b = gmCameraBounds();
+  if (o->pos.y < float(b.top) + 80.0f) {
+    o->pos.y = float(b.top) + 80.0f;
+    o->speed.y = 0.0f;
+  }
+  if (o->pos.y > float(b.bottom) - 32.0f) {
+    o->pos.y = float(b.bottom) - 32.0f;
+    w->status &= ~kGmTornadoDrop;
+    o->speed.y = 0.0f;
+    w->dropSpeed = 0.0f;
+  }
+  if (((o->mapHits & 1u) && o->speed.y > 0.0f) || ((o->mapHits & 2u) && o->speed.y < 0.0f)) {
+    w->status &= ~(kGmTornadoDip | kGmTornadoDrop);
+    o->speed.y = 0.0f;
+    w->dropSpeed = 0.0f;
+    w->dipSpeed = 0.0f;
+  }
+  if (gmStageNo == 15 && (w->status & kGmTornadoFreeFlying))
+    o->pos.x = std::min(o->pos.x, float(b.right) - 64.0f);
+}
+
+void gmGmkTornadoWallPush(GM_GMK_TORNADO* w) {
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (o->mapHits & 4u) {
+    w->status |= kGmTornadoNoPush;
+    o->speed.x = 0.0f;
+    return;
+  }
+  w->status &= ~kGmTornadoNoPush;
+  if (o->pos.x < w->scrollPoint.x - 160.0f) o->disp.x += 2.0f;
+}
+
+void gmGmkTornadoLimitSpeed(GM_GMK_TORNADO*) { gmGmkTornadoFlags |= kGmTornadoFlagSteered; }
 
 // ---- seeking ----
 

@@ -457,5 +457,55 @@ TEST_F(GmkTornadoTest, SeekRampsUpThenDownAndArrives) {
   EXPECT_NEAR(o->speed.y, -4.0f, 1e-3f);
 }
 
+TEST_F(GmkTornadoTest, ViewClampAndWallPush) {
+  begin(12);
+  GM_GMK_TORNADO* w = tornadoAt(800.0f, 900.0f);
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  gmCameraBounds().top = 850;
+  gmCameraBounds().bottom = 1100;
+  o->mapHits = 0;
+  o->pos.y = 900.0f;
+  o->speed.y = -3.0f;
+  gmGmkTornadoClampView(w);
+  EXPECT_FLOAT_EQ(o->pos.y, 930.0f);
+  EXPECT_EQ(o->speed.y, 0.0f);
+  o->pos.y = 1080.0f;
+  o->speed.y = 3.0f;
+  w->dropSpeed = 2.0f;
+  w->status = kGmTornadoDrop;
+  gmGmkTornadoClampView(w);
+  EXPECT_FLOAT_EQ(o->pos.y, 1068.0f);
+  EXPECT_EQ(w->dropSpeed, 0.0f);
+  EXPECT_EQ(w->status, 0u);
+  // A floor met while sinking ends the dip.
+  o->pos.y = 1000.0f;
+  o->speed.y = 1.0f;
+  o->mapHits = 1;
+  w->status = kGmTornadoDip;
+  w->dipSpeed = 3.0f;
+  gmGmkTornadoClampView(w);
+  EXPECT_EQ(w->status, 0u);
+  EXPECT_EQ(w->dipSpeed, 0.0f);
+  // Heading for the target, nothing is clamped.
+  o->pos.y = 800.0f;
+  w->status = kGmTornadoToTarget;
+  gmGmkTornadoClampView(w);
+  EXPECT_FLOAT_EQ(o->pos.y, 800.0f);
+  // A wall ahead stops the push; behind the scroll the tornado catches up.
+  w->status = 0;
+  o->mapHits = 4;
+  o->speed.x = 3.0f;
+  gmGmkTornadoWallPush(w);
+  EXPECT_TRUE(w->status & kGmTornadoNoPush);
+  EXPECT_EQ(o->speed.x, 0.0f);
+  o->mapHits = 0;
+  o->disp.x = 0.0f;
+  w->scrollPoint.x = 1000.0f;
+  gmGmkTornadoWallPush(w);
+  EXPECT_FALSE(w->status & kGmTornadoNoPush);
+  EXPECT_FLOAT_EQ(o->disp.x, 2.0f);
+}
+
 }  // namespace
 }  // namespace gmktest
