@@ -209,6 +209,15 @@ void gmGmkTornadoClampView(GM_GMK_TORNADO* w);
 void gmGmkTornadoWallPush(GM_GMK_TORNADO* w);
 // Outside online co-op: marks the frame as steered (flag 0x80).
 void gmGmkTornadoLimitSpeed(GM_GMK_TORNADO* w);
+// Stops the seek where the next step would pass target x - 64 (status
+// 0x80) and target y (status 0x40).
+void gmGmkTornadoStopAtTarget(GM_GMK_TORNADO* w);
+// Eases the horizontal speed off (0.008 a frame, never below 0.01) and
+// stops at scroll x - 160 (status 0x80).
+void gmGmkTornadoBrakeX(GM_GMK_TORNADO* w);
+// The lead's up and down pitch the tornado (128 a frame, +-2048); off
+// board it levels.
+void gmGmkTornadoTiltByInput(GM_GMK_TORNADO* w);
 // Seeking the target point: accelerating (the ramp grows by 0.1 a frame to
 // 8.0 and shrinks to 1.0 over the second half of the way) or at a fixed
 // speed. 1 once arrived (speeds 0) or when the target has a 0 coordinate.

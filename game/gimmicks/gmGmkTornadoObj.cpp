@@ -466,6 +466,56 @@ void gmGmkTornadoWallPush(GM_GMK_TORNADO* w) {
 
 void gmGmkTornadoLimitSpeed(GM_GMK_TORNADO*) { gmGmkTornadoFlags |= kGmTornadoFlagSteered; }
 
+namespace {
+// 1 when a step of `speed` from `from` reaches or passes `to`.
+bool tornadoPasses(float from, float speed, float to) {
+  return (from < to && from + speed >= to) || (from > to && from + speed <= to);
+}
+}  // namespace
+
+void gmGmkTornadoStopAtTarget(GM_GMK_TORNADO* w) {
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  const float tx = w->targetPoint[0] - 64.0f, ty = w->targetPoint[1];
+  if (!(w->status & kGmTornadoSeekStopX) && tornadoPasses(o->pos.x, o->speed.x, tx)) {
+    o->pos.x = tx;
+    w->status |= kGmTornadoSeekStopX;
+    o->speed.x = 0.0f;
+  }
+  if (!(w->status & kGmTornadoSeekStopY) && tornadoPasses(o->pos.y, o->speed.y, ty)) {
+    o->pos.y = ty;
+    w->status |= kGmTornadoSeekStopY;
+    o->speed.y = 0.0f;
+  }
+}
+
+void gmGmkTornadoBrakeX(GM_GMK_TORNADO* w) {
+  if (w->status & kGmTornadoSeekStopX) return;
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  constexpr float kBrake = 0.008f, kCrawl = 0.01f;
+  if (o->speed.x > 0.0f) o->speed.x = std::max(o->speed.x - kBrake, kCrawl);
+  else if (o->speed.x < 0.0f) o->speed.x = std::min(o->speed.x + kBrake, -kCrawl);
+  const float stop = w->scrollPoint.x - 160.0f;
+  if (tornadoPasses(o->pos.x, o->speed.x, stop)) {
+    o->pos.x = stop;
+    w->status |= kGmTornadoSeekStopX;
+    o->speed.x = 0.0f;
+  }
+}
+
+void gmGmkTornadoTiltByInput(GM_GMK_TORNADO* w) {
+  const GM_PLY_WORK* lead = tornadoLead();
+  if (!lead || lead->state == kStateFlyBack) return;
+  tornadoLeadOnRefresh(w);
+  if (!(w->status & kGmTornadoLeadOn)) {
+    gmGmkTornadoLevel(w);
+    return;
+  }
+  if (lead->held & kHeldUp) w->pitch = std::min(w->pitch + kTiltStep, kTiltMax);
+  else if (lead->held & kHeldDown) w->pitch = std::max(w->pitch - kTiltStep, -kTiltMax);
+  else w->pitch = tornadoTowardZero(w->pitch);
+  gmGmkObj(w)->angle[0] = uint16_t(w->pitch);
+}
+
 // ---- seeking ----
 
 namespace {

@@ -507,5 +507,54 @@ TEST_F(GmkTornadoTest, ViewClampAndWallPush) {
   EXPECT_FLOAT_EQ(o->disp.x, 2.0f);
 }
 
+TEST_F(GmkTornadoTest, StopsAtTheTargetAndBrakes) {
+  begin(12);
+  GM_GMK_TORNADO* w = tornadoAt(800.0f, 900.0f);
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  w->targetPoint[0] = 1000.0f;  // stop x 936
+  w->targetPoint[1] = 700.0f;
+  struct Case {
+    const char* name;
+    float x, vx;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"short of it", 930.0f, 5.0f, false},
+      {"reaching it", 930.0f, 6.0f, true},
+      {"passing it leftward", 940.0f, -5.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w->status = kGmTornadoSeekStopY;
+    o->pos.x = c.x;
+    o->speed.x = c.vx;
+    gmGmkTornadoStopAtTarget(w);
+    EXPECT_EQ(bool(w->status & kGmTornadoSeekStopX), c.stops);
+    EXPECT_FLOAT_EQ(o->pos.x, c.stops ? 936.0f : c.x);
+  }
+  // The brake eases off to a crawl and stops at scroll x - 160.
+  w->status = 0;
+  w->scrollPoint.x = 1000.0f;
+  o->pos.x = 500.0f;
+  o->speed.x = 0.012f;
+  gmGmkTornadoBrakeX(w);
+  EXPECT_FLOAT_EQ(o->speed.x, 0.01f);
+  o->speed.x = 5.0f;
+  o->pos.x = 836.0f;
+  gmGmkTornadoBrakeX(w);
+  EXPECT_FLOAT_EQ(o->pos.x, 840.0f);
+  EXPECT_TRUE(w->status & kGmTornadoSeekStopX);
+  // Pitch by the lead's input while on board; off board it levels.
+  ply[0]->obj.rideOn = o->handle;
+  ply[0]->held = 1;
+  w->pitch = 2000;
+  gmGmkTornadoTiltByInput(w);
+  EXPECT_EQ(w->pitch, 2048);
+  ply[0]->obj.rideOn = {};
+  gmGmkTornadoTiltByInput(w);
+  EXPECT_EQ(w->pitch, 1920);
+}
+
 }  // namespace
 }  // namespace gmktest
