@@ -18,6 +18,7 @@
 #include "game/player/gmPlyReactPath.h"
 #include "game/player/gmPlyReactRoll.h"
 #include "game/player/gmPlyReactSpring.h"
+#include "game/player/gmPlyReactTornado.h"
 #include "game/player/gmPlyReactTube.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyScripted.h"
@@ -111,6 +112,15 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.pipeEnter = gmPlyPipeEnter;
   e.setLaunchSpeed = gmPlySetLaunchSpeed;
   e.pipeExit = gmPlyPipeExit;
+  e.tornadoEnter = [](GM_PLY_WORK* p, GM_OBJ_WORK* t, int32_t state) {
+    switch (state) {
+      case 151: gmPlyTornadoHold(p, t); break;
+      case 152: gmPlyTornadoRelease(p, t); break;
+      case 153: gmPlyTornadoRide(p, t); break;
+      case 154: gmPlyTornadoCarry(p, t); break;
+      default: break;
+    }
+  };
   return e;
 }
 
@@ -191,5 +201,6 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.pipeEnter, d.pipeEnter);
   gmkPlyTake(e.setLaunchSpeed, d.setLaunchSpeed);
   gmkPlyTake(e.pipeExit, d.pipeExit);
+  gmkPlyTake(e.tornadoEnter, d.tornadoEnter);
   gGmkPlyEntries = e;
 }

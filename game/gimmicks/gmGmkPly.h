@@ -158,6 +158,9 @@ struct GM_GMK_PLY {
   void (*pipeEnter)(GM_PLY_WORK* ply);
   void (*setLaunchSpeed)(GM_PLY_WORK* ply, float vx, float vy);
   void (*pipeExit)(GM_PLY_WORK* ply, float vx);
+  // The tornado's holds: state 151 held (gmPlyTornadoHold), 152 released,
+  // 153 riding, 154 piloting (gmPlyTornadoCarry); any other state nothing.
+  void (*tornadoEnter)(GM_PLY_WORK* ply, GM_OBJ_WORK* tornado, int32_t state);
 };
 
 // The table in force.

@@ -88,6 +88,7 @@
 #include "game/gimmicks/gmGmkSwitchWall.h"
 #include "game/gimmicks/gmGmkTBoard.h"
 #include "game/gimmicks/gmGmkTorch.h"
+#include "game/gimmicks/gmGmkTornado.h"
 #include "game/gimmicks/gmGmkTrapPillar.h"
 #include "game/gimmicks/gmGmkTrigger.h"
 #include "game/gimmicks/gmGmkTrophyArea.h"
@@ -658,6 +659,7 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {442, gmGmkPlayerAreaCreate, 0},
     {444, gmGmkPlayerAreaCreate, 0},
     {555, gmGmkPlayerAreaCreate, 0},
+    {kGmGmkTornadoType, gmGmkTornadoCreate, 0},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/gimmicks/gmGmkSeesaw.h"
 #include "game/gimmicks/gmGmkSnowBall.h"
 #include "game/gimmicks/gmGmkSnowfall.h"
+#include "game/gimmicks/gmGmkTornado.h"
 
 int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
   if (part == 1 && n == 1 && stage >= 31 && stage <= 33) {
@@ -66,6 +67,10 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
   }
   if (part == 3 && stage >= 31 && stage <= 33) {
     if (!release) gmGmkSeesawBuild();
+    return 1;
+  }
+  if (part == 3 && (stage == 12 || stage == 15)) {
+    if (!release) gmGmkTornadoBuild();
     return 1;
   }
   if (part == 2 && stage == 5) {

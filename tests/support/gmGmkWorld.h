@@ -356,6 +356,13 @@ inline GM_GMK_PLY gmkRecordingPly() {
     p->obj.speed.y = vy;
   };
   e.pipeExit = [](GM_PLY_WORK* p, float vx) { gmkPlyLine("pipeExit", p, gmkFmt(vx)); };
+  e.tornadoEnter = [](GM_PLY_WORK* p, GM_OBJ_WORK* t, int32_t state) {
+    gmkPlyLine("tornadoEnter", p, std::to_string(state));
+    if (state < 151 || state > 154) return;
+    p->prevState = p->state;
+    p->state = state;
+    p->holder = gmObjHandle(t);
+  };
   e.kill = [](GM_PLY_WORK* p) {
     gmkPlyLine("kill", p);
     p->state = 23;

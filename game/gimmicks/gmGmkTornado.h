@@ -1,0 +1,234 @@
+// The tornado (type 583): the small aeroplane that the partner pilots while
+// the lead stands on it, in the sky act (stage 12) and the fourth zone's boss
+// stage (stage 15). There is at most one; gmGmkTornado() answers it.
+//
+// This header owns every word the other subsystems share with it: the
+// status word's bits, gmGmkTornadoFlags and its bits, the motion phases and
+// the entry points. The bosses, the metal units, the cut-scene natives and
+// the player use these names (the player through its hook table), never
+// raw numbers.
+#pragma once
+#include <cstdint>
+
+#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/gmGmkSolidProfile.h"
+
+struct GM_EVT_REC;
+struct GM_PLY_WORK;
+struct GM_PLY_HOOKS;
+
+inline constexpr uint16_t kGmGmkTornadoAnchorType = 584;
+inline constexpr uint16_t kGmGmkTornadoTriggerType = 585;
+inline constexpr uint16_t kGmGmkTornadoTargetType = 648;
+inline constexpr uint16_t kGmGmkTornadoGuideType = 797;
+
+// Resource slots of its archives (the model's textures are the next slot).
+inline constexpr int32_t kGmGmkTornadoModelSlot = 2209;
+inline constexpr int32_t kGmGmkTornadoMotionSlot = 2211;
+inline constexpr int32_t kGmGmkTornadoCollisionSlot = 2212;
+// Models of the set: body, propeller, guide.
+inline constexpr int32_t kGmGmkTornadoModels = 3;
+
+// ---- the status word (GM_GMK_TORNADO::status) ----
+enum : uint32_t {
+  kGmTornadoLeadOn = 0x1,           // the lead stands on it (refreshed by the steering)
+  kGmTornadoAtCockpit = 0x2,        // the lead touched the cockpit this frame
+  kGmTornadoDip = 0x4,              // dip running
+  kGmTornadoDrop = 0x8,             // drop running
+  kGmTornadoDashRequest = 0x10,     // dash requested
+  kGmTornadoNoPush = 0x20,          // scroll push off (straining, sequences)
+  kGmTornadoSeekStopY = 0x40,       // the seek stopped in y
+  kGmTornadoSeekStopX = 0x80,       // the seek stopped in x
+  kGmTornadoPfxAtGoal = 0x100,      // post effect at its goal
+  kGmTornadoSpeedAtGoal = 0x200,    // scroll speed at its goal
+  kGmTornadoDashing = 0x400,        // dash under way (the lead is held)
+  kGmTornadoCrashDelay = 0x800,     // crash delay running
+  kGmTornadoHitLight = 0x1000,      // hit by an enemy or an effect
+  kGmTornadoHitHeavy = 0x2000,      // hit by enemy type 751
+  kGmTornadoToTarget = 0x4000,      // heading for the target marker
+  kGmTornadoDashRun2 = 0x8000,      // dash running (with 0x10000)
+  kGmTornadoDashRun = 0x10000,      // dash running; the trails stay while set
+  kGmTornadoReqCourse = 0x20000,    // course change requested
+  kGmTornadoReqRelease = 0x40000,   // release of the lead requested
+  kGmTornadoBossPushed = 0x80000,   // pushed by the boss-stage scroll this frame
+  kGmTornadoReqCatch = 0x100000,    // catch of the lead requested
+  kGmTornadoReqClimb = 0x200000,    // install the climb hook
+  kGmTornadoReqDescend = 0x400000,  // install the descend hook
+  kGmTornadoReqFree = 0x1000000,    // free boss-stage flight requested
+  kGmTornadoReqPilotless = 0x2000000,  // pilotless flight to the target requested
+  kGmTornadoFreeFlying = 0x4000000,    // free boss-stage flight under way
+  kGmTornadoBusy = 0x8000000,          // stage-15 dash or course change under way
+  kGmTornadoExitStopped = 0x10000000,  // exit: stopped at the left edge
+  kGmTornadoReady = 0x20000000,        // idle and ready for the next boss request
+  kGmTornadoReqMotion157 = 0x40000000, // put the lead into motion 157
+  kGmTornadoReqMotionEnd = 0x80000000, // end the lead's motion 158
+};
+
+// ---- gmGmkTornadoFlags (shared word; cleared when a tornado is made) ----
+enum : uint32_t {
+  kGmTornadoFlagFastStart = 0x1,  // start of the fast section (a trigger)
+  kGmTornadoFlagFastEnd = 0x2,    // end of the fast section
+  kGmTornadoFlagAnchorSeen = 0x4, // an anchor marker is in view
+  kGmTornadoFlagMayBoard = 0x8,   // the lead may fly back to the tornado
+  kGmTornadoFlagHandOver = 0x10,  // online co-op hand-over
+  kGmTornadoFlagScrollStop = 0x20,   // scroll stopped (a cut-scene native)
+  kGmTornadoFlagSteered = 0x80,      // steered this frame outside online co-op
+  kGmTornadoFlagPausedScroll = 0x100,  // scroll also while the objects are paused
+  kGmTornadoFlagHeld = 0x200,          // objects paused by the tornado, or the lead flies back
+  kGmTornadoFlagCutsceneCue = 0x400,   // engine cue allowed during a cut-scene
+};
+extern uint32_t gmGmkTornadoFlags;
+
+// ---- cue flags (GM_GMK_TORNADO::cueFlags) ----
+enum : uint32_t {
+  kGmTornadoCueClimb = 0x1,   // "Tornade07" played in the climb
+  kGmTornadoCueWindow = 0x2,  // a "Tornade08" window handled
+  kGmTornadoCueFlown = 0x4,   // the flight is over: the co-op call may open
+};
+
+// ---- motion phases ----
+enum GM_TORNADO_PHASE : int32_t {
+  kGmTornadoPhaseFly = 0,
+  kGmTornadoPhaseFly1 = 1,
+  kGmTornadoPhaseFly2 = 2,
+  kGmTornadoPhaseFly3 = 3,
+  kGmTornadoPhasePickup = 4,
+  kGmTornadoPhaseGather = 5,  // the partner shown opaque
+  kGmTornadoPhaseDashWindup = 6,
+  kGmTornadoPhaseDashRun = 7,
+  kGmTornadoPhaseDashEnd = 8,
+  kGmTornadoPhaseShakeLight = 9,
+  kGmTornadoPhaseShakeHeavy = 10,
+  kGmTornadoPhaseShakeHeavy2 = 11,
+  kGmTornadoPhaseShakeHeavy3 = 12,
+  kGmTornadoPhaseCatch = 13,
+  kGmTornadoPhases = 14,
+};
+
+// ---- resources and boss checks ----
+
+// The stage set-up's build (stages 12 and 15): the model set from slots
+// 2209/2210 and the solid's shape from entry 0 of the collision archive.
+void gmGmkTornadoBuild();
+// The model set kept by the build (null without one; *count its size).
+const GM_MODEL* gmGmkTornadoModelSet(int32_t* count);
+// Entry 0 of the collision archive as the solid's height cells (null
+// heights when the archive or the entry is missing or too short).
+extern GM_GMK_PROFILE gmTornadoCollision;
+// 1 when the boss's part 0 lives with at most 0 (beaten) or at most 1
+// (last hit) hit points; 0 without the part.
+int32_t gmGmkTornadoBossBeaten();
+int32_t gmGmkTornadoBossLastHit();
+
+// ---- the object ----
+
+struct GM_GMK_TORNADO;
+using GM_TORNADO_FUNC = void (*)(GM_GMK_TORNADO* w);
+
+struct GM_GMK_TORNADO {
+  GM_STAGE_OBJ_WORK so;
+  GM_MODEL model;      // the body
+  GM_MODEL propeller;  // its propeller
+  GM_TORNADO_FUNC state;  // run by gmGmkTornadoMain; null: none
+  GM_TORNADO_FUNC hook;   // the boss stage's climb or descend; null: none
+  int32_t pitch, roll;    // tilt accumulators, +-2048
+  int32_t propellerSpeed;
+  QX_ANGLE propellerAngle;
+  GM_VEC3 scrollPoint;  // the point the automatic scroll follows
+  float scrollSpeed;  // 1.0 at creation, at most 15
+  float dipStartY, dipSpeed, dropSpeed;
+  float courseOffset[3];
+  float targetPoint[3];  // where the seeks fly
+  float seekSpeed;       // gmGmkTornadoSeekAt's speed (4.0 toward the target marker)
+  float seekDistance;    // the distance when the seek began
+  float seekMeasured;    // 1.0 once seekDistance is measured
+  float seekRamp;        // the accelerating seek speed, 1.0 to 8.0
+  int32_t returnTimer;
+  uint32_t status;    // kGmTornado... bits
+  uint32_t cueFlags;  // kGmTornadoCue... bits
+  int32_t notStage12;
+  GM_VEC3 riderAnchor;  // position + (32, 0, 0), refreshed every frame
+  GS_SND_CUE* cue[3];   // straining and dash, damage, boss-stage effects
+  int32_t phase, prevPhase;
+  int32_t bodyMotion;  // the body motion last started (-1: none)
+};
+
+// The live tornado, or null.
+GM_GMK_TORNADO* gmGmkTornado();
+GM_OBJ_WORK* gmGmkTornadoObj();
+// Type 583: the tornado, or null while one lives.
+GM_OBJ_WORK* gmGmkTornadoCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+void gmGmkTornadoMain(GM_OBJ_WORK* obj);
+// Every frame: a lead left behind or fallen below the view dies (or, with
+// stage flag 0x100000, flies back); in stage 15 also when the tornado lags
+// more than 64 behind the left scroll bound.
+void gmGmkTornadoFallCheck(GM_GMK_TORNADO* w);
+
+// Entry points; all do nothing (and answer 0) without a tornado.
+// The lead's place on board: the partner's holder position + (42, -32);
+// 1, or 0 when the partner holds nothing.
+int32_t gmGmkTornadoRiderPoint(float point[3]);
+// 1 when the lead may fly back onto the tornado.
+int32_t gmGmkTornadoCanBoard();
+// 1 while a pilotless flight runs and the partner is not piloting.
+int32_t gmGmkTornadoIsPilotless();
+// The metal units' course change: scroll speed (at most 15), offset and,
+// with `doCatch`, a catch request.
+void gmGmkTornadoSetCourse(const float offset[3], float speed, int32_t doCatch);
+// The fourth zone's boss takes the lead: state 151 unless in it, phase 13.
+void gmGmkTornadoCatchLead();
+// The lead's standing frame callback: the tornado keeps under the lead.
+void gmGmkTornadoKeepUnderLead();
+// Online co-op only (nothing elsewhere): the lead stays on the wings.
+void gmGmkTornadoClampLead();
+// The two named queries of the player: the call of the other player opens
+// once the flight is over; the partner is shown opaque while gathering.
+int32_t gmGmkTornadoCallAllowed();
+int32_t gmGmkTornadoPartnerOpaque();
+// The edge tests (mask 1 top, 2 bottom, 4 left, 8 right), ORed.
+int32_t gmGmkTornadoAtEdge(const GM_GMK_TORNADO* w, uint32_t mask);
+// The automatic scroll: the scroll point advances by the scroll speed and
+// the left and right scroll bounds follow it (stage 15: the view centre).
+// Nothing while the lead is carried, the scroll is stopped or held, or the
+// objects are paused (unless flag 0x100).
+void gmGmkTornadoScrollStep(GM_GMK_TORNADO* w);
+// Scroll speed - 0.4 down to 1.0, where status 0x200 is set.
+void gmGmkTornadoSlowScroll(GM_GMK_TORNADO* w);
+// The steering of normal flight with the lead on board, and without it.
+void gmGmkTornadoSteerRidden(GM_GMK_TORNADO* w);
+void gmGmkTornadoSteerEmpty(GM_GMK_TORNADO* w);
+// Tilt: by the vertical speed, and back to level.
+void gmGmkTornadoTiltBySpeed(GM_GMK_TORNADO* w);
+void gmGmkTornadoLevel(GM_GMK_TORNADO* w);
+// Keeps the tornado inside the view (80 below the top, 32 above the
+// bottom); a floor met moving down or a ceiling met moving up ends the dip
+// and the drop.
+void gmGmkTornadoClampView(GM_GMK_TORNADO* w);
+// Straining: a wall ahead (contact 4) stops the push; behind scroll x - 160
+// the tornado is pushed on by 2.
+void gmGmkTornadoWallPush(GM_GMK_TORNADO* w);
+// Outside online co-op: marks the frame as steered (flag 0x80).
+void gmGmkTornadoLimitSpeed(GM_GMK_TORNADO* w);
+// Stops the seek where the next step would pass target x - 64 (status
+// 0x80) and target y (status 0x40).
+void gmGmkTornadoStopAtTarget(GM_GMK_TORNADO* w);
+// Eases the horizontal speed off (0.008 a frame, never below 0.01) and
+// stops at scroll x - 160 (status 0x80).
+void gmGmkTornadoBrakeX(GM_GMK_TORNADO* w);
+// The lead's up and down pitch the tornado (128 a frame, +-2048); off
+// board it levels.
+void gmGmkTornadoTiltByInput(GM_GMK_TORNADO* w);
+// Seeking the target point: accelerating (the ramp grows by 0.1 a frame to
+// 8.0 and shrinks to 1.0 over the second half of the way) or at a fixed
+// speed. 1 once arrived (speeds 0) or when the target has a 0 coordinate.
+int32_t gmGmkTornadoSeek(GM_GMK_TORNADO* w);
+int32_t gmGmkTornadoSeekAt(GM_GMK_TORNADO* w, float speed);
+// Starts the phase's body motion when it is new; previous phase kept.
+void gmGmkTornadoSetPhase(GM_GMK_TORNADO* w, int32_t phase);
+// The damage notes of the body box and the phase changes they make.
+void gmGmkTornadoPhaseStep(GM_GMK_TORNADO* w);
+int gmGmkTornadoBodyAccept(GM_HIT_BOX* self, GM_HIT_BOX* other);
+int gmGmkTornadoCockpitAccept(GM_HIT_BOX* self, GM_HIT_BOX* other);
+void gmGmkTornadoCockpitHit(GM_HIT_BOX* self, GM_HIT_BOX* other);
+// The player's hook slots the tornado answers.
+void gmGmkTornadoHooksFill(GM_PLY_HOOKS* hooks);

@@ -1,0 +1,674 @@
+#include "game/gimmicks/gmGmkTornado.h"
+
+#include <algorithm>
+
+#include "framework/gsSnd.h"
+#include "framework/gsTask.h"
+#include "game/gimmicks/gmGmkCasino.h"
+#include "game/gimmicks/gmGmkPly.h"
+#include "game/manager/gmDepth.h"
+#include "game/manager/gmGameCamera.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmDraw.h"
+#include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmMapColl.h"
+#include "game/objects/gmObjMath.h"
+#include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyHooks.h"
+#include "game/player/gmPlyState.h"
+#include "game/player/gmPlyWork.h"
+
+uint32_t gmGmkTornadoFlags = 0;
+
+namespace {
+
+GM_GMK_ONE<GM_GMK_TORNADO> gTornado;
+
+constexpr float kRiderDx = 42.0f, kRiderDy = -32.0f;
+constexpr float kCourseSpeedMax = 15.0f;
+constexpr int32_t kStatePilot = 154;
+constexpr uint32_t kEnemyKind = 2, kEffectKind = 5;
+constexpr int32_t kHeavyEnemyType = 751, kQuietEnemyType = 749;
+
+// Phase -> body motion and whether it loops.
+struct TornadoPhaseMotion {
+  int32_t motion;
+  bool loop;
+};
+constexpr TornadoPhaseMotion kPhaseMotion[kGmTornadoPhases] = {
+    {0, true}, {1, true}, {2, true},  {0, true},  {6, false},  {7, false},  {3, false},
+    {4, true}, {5, false}, {8, false}, {9, true}, {10, false}, {11, false}, {12, false},
+};
+
+GM_PLY_WORK* tornadoLead() { return gmPlyOfSlot(0); }
+GM_PLY_WORK* tornadoPartner() { return gmPlyOfSlot(1); }
+
+bool tornadoPlyIn(const GM_PLY_WORK* p, int32_t lo, int32_t hi) { return p && p->state >= lo && p->state <= hi; }
+
+bool tornadoMotionEnded(const GM_GMK_TORNADO* w, int32_t motion) {
+  return w->bodyMotion == motion && (w->so.obj.dispFlags & 0x8u);
+}
+
+void tornadoDestroy(GS_TASK_HEAD* head) {
+  if (auto* o = static_cast<GM_OBJ_WORK*>(head->extra)) {
+    GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(o);
+    for (GS_SND_CUE*& c : w->cue) gmGmkCueRelease(&c);
+    gTornado.forget(o);
+  }
+  gmStageObjRelease(head);
+}
+
+void tornadoBoxes(GM_GMK_TORNADO* w) {
+  GM_HIT_BOX& body = w->so.box[0];
+  gmHitBoxSet(&body, -72, -24, 72, 40, -500, 500);
+  body.attackMask = 0;
+  body.strength = 2;
+  body.guardMask = 0xFFFD;
+  body.resistance = 1;
+  body.group = 1;
+  body.hitGroups = 0xC4;
+  body.accept = gmGmkTornadoBodyAccept;
+  GM_HIT_BOX& ram = w->so.box[1];
+  gmHitBoxSet(&ram, -64, -16, 64, 32, -500, 500);
+  ram.attackMask = 6;
+  ram.strength = 5;
+  ram.group = 1;
+  ram.hitGroups = 0xC4;
+  GM_HIT_BOX& cockpit = w->so.box[2];
+  gmHitBoxSet(&cockpit, -24, -32, 60, 32, -500, 500);
+  cockpit.flags |= kGmHitActive;
+  cockpit.accept = gmGmkTornadoCockpitAccept;
+  cockpit.onDefence = gmGmkTornadoCockpitHit;
+}
+
+void tornadoSolid(GM_GMK_TORNADO* w) {
+  GM_SOLID& s = w->so.solid;
+  // Without its shape the tornado carries nobody: the solid has no owner.
+  s.owner = gmTornadoCollision.heights ? gmGmkObj(w) : nullptr;
+  s.offset[0] = -100.0f;
+  s.offset[1] = -31.0f;
+  s.width = 200;
+  s.height = 80;
+  s.flags = (s.flags & ~0x4u) | 0x18000000u;
+  s.heights = gmTornadoCollision.heights;
+}
+
+}  // namespace
+
+GM_GMK_TORNADO* gmGmkTornado() { return gTornado.get(); }
+GM_OBJ_WORK* gmGmkTornadoObj() { return gmGmkObj(gTornado.get()); }
+
+GM_OBJ_WORK* gmGmkTornadoCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
+  if (gTornado.get()) return nullptr;
+  GM_GMK_CREATE c;
+  c.priority = kGmGmkCarrierPriority;
+  c.objSet = kGmObjNoCull;
+  c.moveSet = 0x10u;
+  c.moveClear = kGmMoveGravity | kGmMoveNoMap | 0x80000u;
+  GM_GMK_TORNADO* w = gmGmkCreate<GM_GMK_TORNADO>(rec, x, y, c);
+  if (!w) return nullptr;
+  gTornado.set(w);
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  int32_t count = 0;
+  const GM_MODEL* set = gmGmkTornadoModelSet(&count);
+  if (gmGmkAttachModel(o, &w->model, set, count, 0, -1)) {
+    gmGmkBindSlotMotions(o->model, kGmGmkTornadoMotionSlot);
+    gmGmkSetMotion(o, 0, true);
+  }
+  if (set && count > 1) w->propeller = set[1];
+  w->so.stageFlags |= 0x4000u;
+  o->pos.z = gmDepthEntry(4);
+  o->pauseLevel = 2;
+  tornadoBoxes(w);
+  tornadoSolid(w);
+  o->task->destroy = tornadoDestroy;
+  o->main2 = gmGmkTornadoMain;
+  w->bodyMotion = 0;
+  w->propellerSpeed = 8192;
+  gmGmkTornadoFlags = 0;
+  w->scrollSpeed = 1.0f;
+  if (GM_PLY_WORK* partner = tornadoPartner()) {
+    gmGmkPly().tornadoEnter(partner, o, kStatePilot);
+    float p[3];
+    GM_PLY_WORK* lead = tornadoLead();
+    if (lead && gmGmkTornadoRiderPoint(p)) {
+      lead->obj.pos.x = p[0];
+      lead->obj.pos.y = p[1];
+    }
+  }
+  w->notStage12 = gmStageNo != 12 ? 1 : 0;
+  if (gmStageNo == 12) {
+    // The sky act is seen from afar.
+    gmCameraSetZoomRange(1.5f, 1.5f);
+    gmCameraSetZoomTarget(1.5f, 1.5f);
+  }
+  return o;
+}
+
+namespace {
+constexpr uint32_t kStageFlyBack = 0x100000;
+constexpr int32_t kStateFlyBack = 99, kStateFlyBackEnd = 100;
+constexpr float kLeftBehind = 64.0f;
+
+// The lead is lost: it dies, or flies back when the stage allows it.
+void tornadoLeadLost(GM_GMK_TORNADO* w, GM_PLY_WORK* lead, bool mayFlyBack) {
+  if (!mayFlyBack) {
+    if (lead->state != 23) gmGmkPly().kill(lead);
+    w->prevPhase = w->phase;
+    gmGmkTornadoSetPhase(w, 0);
+    w->state = nullptr;
+  } else if (!(w->status & kGmTornadoAtCockpit) && lead->state != kStateFlyBack) {
+    gmGmkPly().changeState(lead, kStateFlyBack);
+  }
+}
+}  // namespace
+
+void gmGmkTornadoFallCheck(GM_GMK_TORNADO* w) {
+  GM_PLY_WORK* lead = tornadoLead();
+  if (!lead) return;
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  const GM_MAP_COLL& b = gmCameraBounds();
+  const bool carried = lead->status & kGmPlyStCarried;
+  const bool held = tornadoPlyIn(lead, 151, 153);
+  bool lost = !carried && held && lead->obj.pos.x < float(b.left) && (o->mapHits & 0xFu) &&
+              !(w->status & kGmTornadoToTarget);
+  if (!held && !(lead->obj.moveFlags & 0x10u) &&
+      lead->obj.pos.y + float(lead->obj.mapBox[3]) + 4.0f >= float(b.bottom))
+    lost = true;
+  if (carried && w->state) {
+    w->prevPhase = w->phase;
+    gmGmkTornadoSetPhase(w, 0);
+    w->state = nullptr;
+  }
+  if (lost) tornadoLeadLost(w, lead, gmStageFlags & kStageFlyBack);
+  if (gmStageNo == 15 && !(w->status & kGmTornadoToTarget) && !carried &&
+      !(tornadoPartner() && (tornadoPartner()->status & kGmPlyStCarried)) &&
+      o->pos.x < float(b.left) - kLeftBehind)
+    tornadoLeadLost(w, lead, false);
+}
+
+void gmGmkTornadoMain(GM_OBJ_WORK* o) {
+  GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(o);
+  gmGmkTornadoFlags &= ~kGmTornadoFlagSteered;
+  w->riderAnchor = GM_VEC3{o->pos.x + 32.0f, o->pos.y, o->pos.z};
+  gmGmkTornadoFallCheck(w);
+  if (w->state) w->state(w);
+  gmGmkTornadoPhaseStep(w);
+  w->propellerAngle = QX_ANGLE(w->propellerAngle + w->propellerSpeed);
+  const GM_PLY_WORK* lead = tornadoLead();
+  const GM_PLY_WORK* partner = tornadoPartner();
+  if (partner && partner->state == kStatePilot && lead && !(lead->status & kGmPlyStCarried) &&
+      !(gmGmkTornadoFlags & (kGmTornadoFlagScrollStop | kGmTornadoFlagHeld)) &&
+      !(w->status & (kGmTornadoNoPush | kGmTornadoBossPushed)) && lead->state != kStateFlyBack &&
+      lead->state != kStateFlyBackEnd && !(o->mapHits & 4u) && w->returnTimer == 0)
+    o->disp.x += w->scrollSpeed;
+  if (w->returnTimer > 0) --w->returnTimer;
+  gmGmkTornadoClampView(w);
+  w->status &= ~kGmTornadoAtCockpit;
+}
+
+// ---- entry points ----
+
+int32_t gmGmkTornadoRiderPoint(float point[3]) {
+  GM_PLY_WORK* partner = tornadoPartner();
+  GM_OBJ_WORK* holder = partner ? gmObjGet(partner->holder) : nullptr;
+  if (!gTornado.get() || !holder) return 0;
+  point[0] = holder->pos.x + kRiderDx;
+  point[1] = holder->pos.y + kRiderDy;
+  point[2] = holder->pos.z;
+  return 1;
+}
+
+int32_t gmGmkTornadoCanBoard() {
+  GM_PLY_WORK* lead = tornadoLead();
+  GM_PLY_WORK* partner = tornadoPartner();
+  float p[3];
+  if (!lead || !partner || !gmGmkTornadoRiderPoint(p)) return 0;
+  if (!(gmGmkTornadoFlags & kGmTornadoFlagMayBoard)) return 0;
+  if (!(lead->obj.moveFlags & 0x10u) || lead->state >= 100) return 0;
+  const GM_MAP_COLL& b = gmCameraBounds();
+  if (p[0] < float(b.left + 32) || p[0] > float(b.right - 16)) return 0;
+  if ((lead->status | partner->status) & kGmPlyStInputLocked) return 0;
+  return 1;
+}
+
+int32_t gmGmkTornadoIsPilotless() {
+  GM_GMK_TORNADO* w = gTornado.get();
+  GM_PLY_WORK* partner = tornadoPartner();
+  return w && (w->status & kGmTornadoReqPilotless) && !(partner && partner->state == kStatePilot) ? 1 : 0;
+}
+
+void gmGmkTornadoSetCourse(const float offset[3], float speed, int32_t doCatch) {
+  GM_GMK_TORNADO* w = gTornado.get();
+  if (!w) return;
+  w->scrollSpeed = std::min(speed, kCourseSpeedMax);
+  std::copy(offset, offset + 3, w->courseOffset);
+  if (doCatch) w->status |= kGmTornadoReqCatch;
+  w->status |= kGmTornadoReqCourse;
+}
+
+void gmGmkTornadoCatchLead() {
+  GM_GMK_TORNADO* w = gTornado.get();
+  GM_PLY_WORK* lead = tornadoLead();
+  if (!w) return;
+  if (lead && lead->state != 151) gmGmkPly().tornadoEnter(lead, gmGmkObj(w), 151);
+  w->prevPhase = w->phase;
+  gmGmkTornadoSetPhase(w, kGmTornadoPhaseCatch);
+}
+
+void gmGmkTornadoKeepUnderLead() {
+  GM_GMK_TORNADO* w = gTornado.get();
+  GM_PLY_WORK* lead = tornadoLead();
+  if (!w || !lead) return;
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (gmStageNo == 15 && lead->obj.pos.x < float(gmCameraBounds().left)) return;
+  const float lx = lead->obj.pos.x;
+  const bool standing = (w->status & kGmTornadoLeadOn) || gmObjGet(lead->obj.rideOn) == o;
+  if (standing && !tornadoPlyIn(lead, 151, 153)) {
+    float to = o->pos.x;
+    if (lx <= o->pos.x + 38.0f) to = lx - 38.0f;
+    else if (lx >= o->pos.x + 48.0f) to = lx - 48.0f;
+    o->moveDisp.x = to - o->pos.x;
+    o->pos.x = to;
+    return;
+  }
+  const float lo = -32.0f - w->scrollSpeed, hi = 32.0f - w->scrollSpeed;
+  if (lx < o->pos.x + 40.0f) {
+    o->disp.x = std::clamp(lx - o->pos.x - 40.0f + o->disp.x, lo, hi);
+  } else if (lx > o->pos.x + 46.0f) {
+    o->disp.x = std::clamp(lx - o->pos.x - 46.0f, lo, hi);
+  } else {
+    o->speed.x = 0.0f;
+    o->disp.x = 0.0f;
+  }
+}
+
+// Online co-op is not played here: the clamp never applies.
+void gmGmkTornadoClampLead() {}
+
+int32_t gmGmkTornadoCallAllowed() {
+  const GM_GMK_TORNADO* w = gTornado.get();
+  return w && (w->cueFlags & kGmTornadoCueFlown) ? 1 : 0;
+}
+
+int32_t gmGmkTornadoPartnerOpaque() {
+  const GM_GMK_TORNADO* w = gTornado.get();
+  return w && w->phase == kGmTornadoPhaseGather ? 1 : 0;
+}
+
+int32_t gmGmkTornadoAtEdge(const GM_GMK_TORNADO* w, uint32_t mask) {
+  const GM_OBJ_WORK& o = w->so.obj;
+  const GM_MAP_COLL& b = gmCameraBounds();
+  int32_t r = 0;
+  if ((mask & 1u) && o.pos.y <= float(b.top) + 80.0f) r |= 1;
+  if ((mask & 2u) && o.pos.y >= float(b.bottom) - 32.0f) r |= 2;
+  if ((mask & 8u) && o.pos.x > float(b.right) - 64.0f) r |= 8;
+  if ((mask & 4u) && o.pos.x < float(b.left) + 48.0f) r |= 4;
+  return r;
+}
+
+// ---- scroll, steering and tilt ----
+
+namespace {
+constexpr float kViewW = 383.0f;
+constexpr float kDecel = 0.4f;
+constexpr float kClimbSpeed = 2.0f;
+constexpr float kDipSpeed = 5.6f, kDipStep = 0.2f, kDropStep = 0.1f;
+constexpr int32_t kTiltStep = 128, kTiltMax = 2048;
+constexpr uint16_t kHeldUp = 1, kHeldDown = 2;
+constexpr uint16_t kPressedJump = 0x3000, kPressedAction = 0x4000;
+constexpr int32_t kPartnerDashMotion = 165;
+
+bool tornadoLeadCarried() {
+  const GM_PLY_WORK* lead = tornadoLead();
+  return lead && (lead->status & kGmPlyStCarried);
+}
+
+int32_t tornadoTowardZero(int32_t v) { return gmDecelZeroInt(v, kTiltStep); }
+
+// The lead stands on the tornado: status 1 refreshed.
+void tornadoLeadOnRefresh(GM_GMK_TORNADO* w) {
+  const GM_PLY_WORK* lead = tornadoLead();
+  if (lead && gmObjGet(lead->obj.rideOn) == gmGmkObj(w)) w->status |= kGmTornadoLeadOn;
+  else w->status &= ~kGmTornadoLeadOn;
+}
+}  // namespace
+
+void gmGmkTornadoScrollStep(GM_GMK_TORNADO* w) {
+  if (tornadoLeadCarried()) return;
+  if (gmGmkTornadoFlags & (kGmTornadoFlagScrollStop | kGmTornadoFlagHeld)) return;
+  if ((gmObjSys.sysFlags & kGmSysPaused) && !(gmGmkTornadoFlags & kGmTornadoFlagPausedScroll)) return;
+  if (gmStageNo == 15) {
+    w->scrollPoint = GM_VEC3{gmCameraViewCenterX(), gmCameraViewCenterY(), 0.0f};
+    return;
+  }
+  w->scrollPoint.x += w->scrollSpeed;
+  const float half = kViewW * gmCameraMgr.zoom / 2.0f;
+  gmCameraBounds().left = int32_t(w->scrollPoint.x - half);
+  gmCameraBounds().right = int32_t(w->scrollPoint.x + half);
+}
+
+void gmGmkTornadoSlowScroll(GM_GMK_TORNADO* w) {
+  w->scrollSpeed -= kDecel;
+  if (w->scrollSpeed <= 1.0f) {
+    w->scrollSpeed = 1.0f;
+    w->status |= kGmTornadoSpeedAtGoal;
+  }
+}
+
+void gmGmkTornadoSteerRidden(GM_GMK_TORNADO* w) {
+  tornadoLeadOnRefresh(w);
+  const GM_PLY_WORK* lead = tornadoLead();
+  const GM_PLY_WORK* partner = tornadoPartner();
+  if (!lead) return;
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  const bool cockpit = w->status & kGmTornadoAtCockpit;
+  if ((lead->pressed & kPressedAction) && cockpit && !(partner && partner->motion == kPartnerDashMotion))
+    w->status |= kGmTornadoDashRequest;
+  if ((lead->held & kHeldDown) && cockpit) {
+    o->speed.y = gmGmkTornadoAtEdge(w, 2) ? 0.0f : kClimbSpeed;
+    w->status &= ~kGmTornadoDrop;
+  } else if ((lead->held & kHeldUp) && cockpit && !(o->mapHits & 2u)) {
+    o->speed.y = gmGmkTornadoAtEdge(w, 1) ? 0.0f : -kClimbSpeed;
+    w->status &= ~kGmTornadoDrop;
+  } else if (w->status & kGmTornadoDrop) {
+    o->speed.y = w->dropSpeed;
+    w->dropSpeed -= kDropStep;
+    if (gmGmkTornadoAtEdge(w, 3) || w->dropSpeed <= 0.0f) {
+      o->speed.y = 0.0f;
+      w->dropSpeed = 0.0f;
+      w->status &= ~kGmTornadoDrop;
+    }
+  } else {
+    o->speed.y = gmGmkTornadoAtEdge(w, 3) ? 0.0f : gmDecelZero(o->speed.y, kDecel);
+  }
+  if (lead->pressed & kPressedJump) {
+    w->status |= kGmTornadoDip;
+    w->dipSpeed = kDipSpeed;
+    w->dipStartY = o->pos.y;
+  }
+}
+
+void gmGmkTornadoSteerEmpty(GM_GMK_TORNADO* w) {
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (w->status & kGmTornadoDip) {
+    o->speed.y = w->dipSpeed;
+    w->dipSpeed -= kDipStep;
+    if (gmGmkTornadoAtEdge(w, 3) || o->pos.y < w->dipStartY) {
+      w->dipSpeed = 0.0f;
+      w->status &= ~kGmTornadoDip;
+    }
+    return;
+  }
+  o->speed.y = gmGmkTornadoAtEdge(w, 3) ? 0.0f : gmDecelZero(o->speed.y, kDecel);
+}
+
+void gmGmkTornadoTiltBySpeed(GM_GMK_TORNADO* w) {
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (tornadoLeadCarried() || o->speed.y == 0.0f) {
+    w->pitch = tornadoTowardZero(w->pitch);
+    w->roll = tornadoTowardZero(w->roll);
+  } else if (o->speed.y < 0.0f) {
+    w->pitch = std::min(w->pitch + kTiltStep, kTiltMax);
+    w->roll = std::max(w->roll - kTiltStep, -kTiltMax);
+  } else {
+    w->pitch = std::max(w->pitch - kTiltStep, -kTiltMax);
+    w->roll = std::min(w->roll + kTiltStep, kTiltMax);
+  }
+  o->angle[0] = uint16_t(w->pitch);
+  o->angle[2] = uint16_t(w->roll);
+}
+
+void gmGmkTornadoLevel(GM_GMK_TORNADO* w) {
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  w->pitch = tornadoTowardZero(w->pitch);
+  w->roll = tornadoTowardZero(w->roll);
+  o->angle[0] = uint16_t(w->pitch);
+  o->angle[2] = uint16_t(w->roll);
+}
+
+void gmGmkTornadoClampView(GM_GMK_TORNADO* w) {
+  if (w->status & kGmTornadoToTarget) return;
+  if (tornadoLeadCarried() && !w->state) return;
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  const GM_MAP_COLL& b = gmCameraBounds();
+  if (o->pos.y < float(b.top) + 80.0f) {
+    o->pos.y = float(b.top) + 80.0f;
+    o->speed.y = 0.0f;
+  }
+  if (o->pos.y > float(b.bottom) - 32.0f) {
+    o->pos.y = float(b.bottom) - 32.0f;
+    w->status &= ~kGmTornadoDrop;
+    o->speed.y = 0.0f;
+    w->dropSpeed = 0.0f;
+  }
+  if (((o->mapHits & 1u) && o->speed.y > 0.0f) || ((o->mapHits & 2u) && o->speed.y < 0.0f)) {
+    w->status &= ~(kGmTornadoDip | kGmTornadoDrop);
+    o->speed.y = 0.0f;
+    w->dropSpeed = 0.0f;
+    w->dipSpeed = 0.0f;
+  }
+  if (gmStageNo == 15 && (w->status & kGmTornadoFreeFlying))
+    o->pos.x = std::min(o->pos.x, float(b.right) - 64.0f);
+}
+
+void gmGmkTornadoWallPush(GM_GMK_TORNADO* w) {
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (o->mapHits & 4u) {
+    w->status |= kGmTornadoNoPush;
+    o->speed.x = 0.0f;
+    return;
+  }
+  w->status &= ~kGmTornadoNoPush;
+  if (o->pos.x < w->scrollPoint.x - 160.0f) o->disp.x += 2.0f;
+}
+
+void gmGmkTornadoLimitSpeed(GM_GMK_TORNADO*) { gmGmkTornadoFlags |= kGmTornadoFlagSteered; }
+
+namespace {
+// 1 when a step of `speed` from `from` reaches or passes `to`.
+bool tornadoPasses(float from, float speed, float to) {
+  return (from < to && from + speed >= to) || (from > to && from + speed <= to);
+}
+}  // namespace
+
+void gmGmkTornadoStopAtTarget(GM_GMK_TORNADO* w) {
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  const float tx = w->targetPoint[0] - 64.0f, ty = w->targetPoint[1];
+  if (!(w->status & kGmTornadoSeekStopX) && tornadoPasses(o->pos.x, o->speed.x, tx)) {
+    o->pos.x = tx;
+    w->status |= kGmTornadoSeekStopX;
+    o->speed.x = 0.0f;
+  }
+  if (!(w->status & kGmTornadoSeekStopY) && tornadoPasses(o->pos.y, o->speed.y, ty)) {
+    o->pos.y = ty;
+    w->status |= kGmTornadoSeekStopY;
+    o->speed.y = 0.0f;
+  }
+}
+
+void gmGmkTornadoBrakeX(GM_GMK_TORNADO* w) {
+  if (w->status & kGmTornadoSeekStopX) return;
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  constexpr float kBrake = 0.008f, kCrawl = 0.01f;
+  if (o->speed.x > 0.0f) o->speed.x = std::max(o->speed.x - kBrake, kCrawl);
+  else if (o->speed.x < 0.0f) o->speed.x = std::min(o->speed.x + kBrake, -kCrawl);
+  const float stop = w->scrollPoint.x - 160.0f;
+  if (tornadoPasses(o->pos.x, o->speed.x, stop)) {
+    o->pos.x = stop;
+    w->status |= kGmTornadoSeekStopX;
+    o->speed.x = 0.0f;
+  }
+}
+
+void gmGmkTornadoTiltByInput(GM_GMK_TORNADO* w) {
+  const GM_PLY_WORK* lead = tornadoLead();
+  if (!lead || lead->state == kStateFlyBack) return;
+  tornadoLeadOnRefresh(w);
+  if (!(w->status & kGmTornadoLeadOn)) {
+    gmGmkTornadoLevel(w);
+    return;
+  }
+  if (lead->held & kHeldUp) w->pitch = std::min(w->pitch + kTiltStep, kTiltMax);
+  else if (lead->held & kHeldDown) w->pitch = std::max(w->pitch - kTiltStep, -kTiltMax);
+  else w->pitch = tornadoTowardZero(w->pitch);
+  gmGmkObj(w)->angle[0] = uint16_t(w->pitch);
+}
+
+// ---- seeking ----
+
+namespace {
+constexpr float kRampMin = 1.0f, kRampMax = 8.0f, kRampStep = 0.1f;
+
+int32_t tornadoSeekStep(GM_GMK_TORNADO* w, float step, float d) {
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (d < step) {
+    o->speed.x = 0.0f;
+    o->speed.y = 0.0f;
+    return 1;
+  }
+  float s = 0.0f, c = 0.0f;
+  qxSinCosAngle(gmGmkAtan2Angle(w->targetPoint[1] - o->pos.y, w->targetPoint[0] - o->pos.x), &s, &c);
+  o->speed.x = step * c;
+  o->speed.y = step * s;
+  return 0;
+}
+
+float tornadoSeekDistance(const GM_GMK_TORNADO* w) {
+  const GM_OBJ_WORK& o = w->so.obj;
+  const float dx = w->targetPoint[0] - o.pos.x, dy = w->targetPoint[1] - o.pos.y;
+  return qxSqrt(dx * dx + dy * dy);
+}
+}  // namespace
+
+int32_t gmGmkTornadoSeek(GM_GMK_TORNADO* w) {
+  if (w->targetPoint[0] == 0.0f || w->targetPoint[1] == 0.0f) return 1;
+  const float d = tornadoSeekDistance(w);
+  if (w->seekMeasured == 0.0f) {
+    w->seekDistance = d;
+    w->seekMeasured = 1.0f;
+  }
+  if (d < w->seekDistance / 2.0f) w->seekRamp = std::max(w->seekRamp - kRampStep, kRampMin);
+  else w->seekRamp = std::min(w->seekRamp + kRampStep, kRampMax);
+  return tornadoSeekStep(w, w->seekRamp, d);
+}
+
+int32_t gmGmkTornadoSeekAt(GM_GMK_TORNADO* w, float speed) {
+  if (w->targetPoint[0] == 0.0f || w->targetPoint[1] == 0.0f) return 1;
+  return tornadoSeekStep(w, speed, tornadoSeekDistance(w));
+}
+
+// ---- motion phases ----
+
+void gmGmkTornadoSetPhase(GM_GMK_TORNADO* w, int32_t phase) {
+  if (phase < 0 || phase >= kGmTornadoPhases) return;
+  w->phase = phase;
+  if (phase == w->prevPhase) return;
+  const TornadoPhaseMotion& m = kPhaseMotion[phase];
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (w->bodyMotion == m.motion && !(o->dispFlags & 0x8u)) return;
+  w->bodyMotion = m.motion;
+  gmGmkSetMotion(o, m.motion, m.loop);
+}
+
+void gmGmkTornadoPhaseStep(GM_GMK_TORNADO* w) {
+  const int32_t before = w->phase;
+  int32_t next = w->phase;
+  if (w->status & kGmTornadoHitLight) {
+    if (next == 0) next = kGmTornadoPhaseShakeLight;
+    w->status &= ~kGmTornadoHitLight;
+  }
+  const bool dashing = next >= kGmTornadoPhaseDashWindup && next <= kGmTornadoPhaseDashEnd;
+  if (tornadoMotionEnded(w, 8)) next = 0;
+  if (tornadoMotionEnded(w, 12)) {
+    next = 0;
+    if (GM_PLY_WORK* lead = tornadoLead()) gmGmkPly().tornadoEnter(lead, gmGmkObj(w), 153);
+  }
+  if (tornadoMotionEnded(w, 9) && !dashing) {
+    next = kGmTornadoPhaseShakeHeavy2;
+    gmGmkCuePlay(&w->cue[1], "k2_Boss4_07");
+    gmGmkRumble(0, kGmGmkRumbleStrength, 30.0f);
+  }
+  if (tornadoMotionEnded(w, 10) && !dashing) {
+    if (w->status & kGmTornadoHitHeavy) {
+      w->prevPhase = kGmTornadoPhaseShakeHeavy;
+      next = kGmTornadoPhaseShakeHeavy2;
+      w->bodyMotion = 10;
+      gmGmkSetMotion(gmGmkObj(w), 10, false);
+      w->status &= ~kGmTornadoHitHeavy;
+    } else {
+      next = kGmTornadoPhaseShakeHeavy3;
+      if (w->cue[1]) gsSndStopCue(w->cue[1], 0);
+    }
+  }
+  if (tornadoMotionEnded(w, 11)) next = 0;
+  if (w->status & kGmTornadoHitHeavy) {
+    if (next == 0 || next == kGmTornadoPhaseShakeHeavy3) next = kGmTornadoPhaseShakeHeavy;
+    w->status &= ~kGmTornadoHitHeavy;
+  }
+  if (next != before) {
+    if (w->prevPhase != kGmTornadoPhaseShakeHeavy || next != kGmTornadoPhaseShakeHeavy2) w->prevPhase = before;
+    gmGmkTornadoSetPhase(w, next);
+  }
+}
+
+// ---- boxes ----
+
+int gmGmkTornadoBodyAccept(GM_HIT_BOX* self, GM_HIT_BOX* other) {
+  GM_GMK_TORNADO* w = self && self->owner ? gmGmkWork<GM_GMK_TORNADO>(self->owner) : nullptr;
+  GM_OBJ_WORK* t = other ? other->owner : nullptr;
+  if (!w || !t) return 0;
+  if (t->kind == kEnemyKind) {
+    const int32_t type = gmGmkType(t);
+    if (type == kHeavyEnemyType) w->status |= kGmTornadoHitHeavy;
+    else if (type != kQuietEnemyType) w->status |= kGmTornadoHitLight;
+  } else if (t->kind == kEffectKind) {
+    w->status |= kGmTornadoHitLight;
+  }
+  return 0;
+}
+
+int gmGmkTornadoCockpitAccept(GM_HIT_BOX* self, GM_HIT_BOX* other) {
+  if (!gmGmkAcceptPlayer(self, other)) return 0;
+  const GM_PLY_WORK* p = reinterpret_cast<const GM_PLY_WORK*>(other->owner);
+  if (p->kind != 0) return 1;
+  return p->obj.pos.x + float(other->xMin) >= self->owner->pos.x + 4.0f ? 1 : 0;
+}
+
+void gmGmkTornadoCockpitHit(GM_HIT_BOX* self, GM_HIT_BOX* other) {
+  GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(self->owner);
+  GM_PLY_WORK* p = reinterpret_cast<GM_PLY_WORK*>(other->owner);
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (p->kind != 0) {
+    if (p->state != kStatePilot) gmGmkPly().tornadoEnter(p, o, kStatePilot);
+    GM_PLY_WORK* lead = p->slot == 1 ? tornadoLead() : nullptr;
+    float pt[3];
+    if (lead && gmGmkTornadoRiderPoint(pt)) {
+      lead->obj.pos.x = pt[0];
+      lead->obj.pos.y = pt[1];
+    }
+    return;
+  }
+  if (gmObjGet(p->obj.rideOn) == o) w->status |= kGmTornadoAtCockpit;
+}
+
+// ---- the player's hooks ----
+
+void gmGmkTornadoHooksFill(GM_PLY_HOOKS* h) {
+  h->tornadoObj = gmGmkTornadoObj;
+  h->tornadoEventActive = gmGmkTornadoIsPilotless;
+  h->tornadoPairReady = gmGmkTornadoCanBoard;
+  h->tornadoFollowPlayer = gmGmkTornadoKeepUnderLead;
+  h->tornadoKeepPlayer = gmGmkTornadoClampLead;
+  h->tornadoStatus = [] { return uint8_t(gmGmkTornadoFlags & 0xFFu); };
+  h->tornadoStandPoint = gmGmkTornadoRiderPoint;
+  h->tornadoRejoinBit = [](int32_t on) {
+    if (on) gmGmkTornadoFlags |= kGmTornadoFlagHeld;
+    else gmGmkTornadoFlags &= ~kGmTornadoFlagHeld;
+  };
+  h->tornadoCallAllowed = gmGmkTornadoCallAllowed;
+  h->tornadoEventSet = [](uint32_t bits) {
+    if (GM_GMK_TORNADO* w = gTornado.get()) w->status |= bits;
+  };
+}
