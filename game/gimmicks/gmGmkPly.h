@@ -158,6 +158,11 @@ struct GM_GMK_PLY {
   void (*pipeEnter)(GM_PLY_WORK* ply);
   void (*setLaunchSpeed)(GM_PLY_WORK* ply, float vx, float vy);
   void (*pipeExit)(GM_PLY_WORK* ply, float vx);
+  // The lorry: state 142, jumping into the cart and seated in it (the ride
+  // then starts with the cart's map box); state 140, thrown out of a crashed
+  // cart with (vx, vy), control locked `lockFrames` frames.
+  void (*cartBoard)(GM_PLY_WORK* ply, GM_OBJ_WORK* cart);
+  void (*cartThrow)(GM_PLY_WORK* ply, float vx, float vy, float lockFrames);
 };
 
 // The table in force.

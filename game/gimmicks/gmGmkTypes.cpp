@@ -43,6 +43,7 @@
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkLiftBlock.h"
+#include "game/gimmicks/gmGmkLorry.h"
 #include "game/gimmicks/gmGmkNetCam.h"
 #include "game/gimmicks/gmGmkOil.h"
 #include "game/gimmicks/gmGmkPillar.h"
@@ -652,6 +653,7 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {442, gmGmkPlayerAreaCreate, 0},
     {444, gmGmkPlayerAreaCreate, 0},
     {555, gmGmkPlayerAreaCreate, 0},
+    {kGmGmkLorryType, gmGmkLorryCreate, 0},
 };
 
 }  // namespace
