@@ -89,6 +89,8 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.rideWheel = gmPlyGearRide;
   e.placeAt = gmPlyPlaceAt;
   e.cartExit = gmPlyCartRideEnd;
+  e.cartBoard = gmPlyLorryBoard;
+  e.cartThrow = gmPlyLorrySpring;
   e.particleBurst = [](int32_t kind) {
     KY_STREAK_DESC desc{};
     gmPlyParticleBurst(kind, &desc);
@@ -174,6 +176,8 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.wallLeave, d.wallLeave);
   gmkPlyTake(e.placeAt, d.placeAt);
   gmkPlyTake(e.cartExit, d.cartExit);
+  gmkPlyTake(e.cartBoard, d.cartBoard);
+  gmkPlyTake(e.cartThrow, d.cartThrow);
   gmkPlyTake(e.particleBurst, d.particleBurst);
   gmkPlyTake(e.rollForce, d.rollForce);
   gmkPlyTake(e.rollForceSlow, d.rollForceSlow);

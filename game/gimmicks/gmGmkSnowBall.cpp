@@ -9,6 +9,7 @@
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
 #include "game/manager/gmDepth.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmEvtLayer.h"

@@ -43,6 +43,8 @@
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkLiftBlock.h"
+#include "game/gimmicks/gmGmkLorry.h"
+#include "game/gimmicks/gmGmkLorryMarker.h"
 #include "game/gimmicks/gmGmkNetCam.h"
 #include "game/gimmicks/gmGmkOil.h"
 #include "game/gimmicks/gmGmkPillar.h"
@@ -660,6 +662,39 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {444, gmGmkPlayerAreaCreate, 0},
     {555, gmGmkPlayerAreaCreate, 0},
     {kGmGmkTornadoType, gmGmkTornadoCreate, 0},
+    {kGmGmkLorryType, gmGmkLorryCreate, 0},
+    {224, gmGmkLorryMarkerCreate, 0},
+    {225, gmGmkLorryMarkerCreate, 0},
+    {226, gmGmkLorryMarkerCreate, 0},
+    {227, gmGmkLorryMarkerCreate, 0},
+    {228, gmGmkLorryMarkerCreate, 0},
+    {229, gmGmkLorryMarkerCreate, 0},
+    {230, gmGmkLorryMarkerCreate, 0},
+    {231, gmGmkLorryMarkerCreate, 0},
+    {232, gmGmkLorryMarkerCreate, 0},
+    {233, gmGmkLorryMarkerCreate, 0},
+    {234, gmGmkLorryMarkerCreate, 0},
+    {235, gmGmkLorryMarkerCreate, 0},
+    {236, gmGmkLorryMarkerCreate, 0},
+    {237, gmGmkLorryMarkerCreate, 0},
+    {238, gmGmkLorryMarkerCreate, 0},
+    {239, gmGmkLorryMarkerCreate, 0},
+    {240, gmGmkLorryMarkerCreate, 0},
+    {241, gmGmkLorryMarkerCreate, 0},
+    {242, gmGmkLorryMarkerCreate, 0},
+    {243, gmGmkLorryMarkerCreate, 0},
+    {244, gmGmkLorryMarkerCreate, 0},
+    {245, gmGmkLorryMarkerCreate, 0},
+    {246, gmGmkLorryMarkerCreate, 0},
+    {247, gmGmkLorryMarkerCreate, 0},
+    {269, gmGmkLorryMarkerCreate, 0},
+    {270, gmGmkLorryMarkerCreate, 0},
+    {271, gmGmkLorryMarkerCreate, 0},
+    {272, gmGmkLorryMarkerCreate, 0},
+    {265, gmGmkLorrySignalCreate, 0},
+    {266, gmGmkLorrySignalCreate, 0},
+    {267, gmGmkLorrySignalCreate, 0},
+    {268, gmGmkLorrySignalCreate, 0},
 };
 
 }  // namespace

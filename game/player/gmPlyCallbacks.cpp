@@ -20,6 +20,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageObj.h"
+#include "game/player/gmPlyCartMarks.h"
 #include "game/player/gmPlyBanks.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyChecks.h"
@@ -293,6 +294,8 @@ void gmPlyDamage(GM_HIT_BOX* body, GM_HIT_BOX* attacker) {
 
 void gmPlyCartCollide(GM_OBJ_WORK* obj) {
   GM_PLY_WORK* p = gmPlyWork(obj);
+  // Between two hit passes: the markers' offers and signals of the frame end.
+  gmPlyCartMarkStep(p);
   const bool moving = !gmPlyOnGround(p) || std::fabs(obj->groundSpeed) > 256.0f;
   if (moving && !(p->status & kGmPlyStCarried) && p->state != 22) gmPlySetAttackBox(p);
   else p->box[kGmPlyBoxAttack].flags &= ~kGmHitActive;

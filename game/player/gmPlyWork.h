@@ -219,6 +219,11 @@ struct GM_PLY_WORK {
   int32_t spare[2];
   GM_PLY_RAW_INPUT raw;
   GM_PLY_INPUT_HOOK inputHook;
+  // The cart track markers' handshake (gmPlyCartMarks.h): the marker type
+  // applied this frame, the one accepted (it may apply) and the one offered
+  // (it becomes accepted at the frame's end); the signal bits.
+  uint16_t cartMarkApplied, cartMarkAccepted, cartMarkOffered;
+  uint32_t cartMarkBits;
 };
 
 inline GM_PLY_WORK* gmPlyWork(GM_OBJ_WORK* obj) {

@@ -246,6 +246,15 @@ inline GM_GMK_PLY gmkRecordingPly() {
     gmkPlyLine("cartExit", p);
     p->status &= ~0x40000u;
   };
+  e.cartBoard = [](GM_PLY_WORK* p, GM_OBJ_WORK* cart) {
+    gmkPlyLine("cartBoard", p);
+    p->state = 142;
+    p->holder = gmObjHandle(cart);
+  };
+  e.cartThrow = [](GM_PLY_WORK* p, float vx, float vy, float lock) {
+    gmkPlyLine("cartThrow", p, gmkFmt(vx) + " " + gmkFmt(vy) + " " + gmkFmt(lock));
+    p->state = 140;
+  };
   e.particleBurst = [](int32_t kind) { plCallLog("ply particleBurst " + std::to_string(kind)); };
   e.jetCatch = [](GM_PLY_WORK* p, GM_OBJ_WORK* wall) {
     gmkPlyLine("jetCatch", p);

@@ -41,9 +41,10 @@ TEST_F(StageStandInTest, RowsReachTheirFolders) {
   plCallLogBegin();
   gmStageSetup(15);
   gmStageRelease(15);
-  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gm::boss::CPartList::Get", "gmBossZone4Load",
-                                                      "gmGmkStageSetup 3 15 0", "gmBossZone4Release",
-                                                      "gmGmkStageRelease 3 15 0"}));
+  // Stage 15's gimmick routine is the tornado's real build and release,
+  // which log nothing; the boss rows still reach the stand-ins.
+  EXPECT_EQ(plCallLogEnd(),
+            (std::vector<std::string>{"gm::boss::CPartList::Get", "gmBossZone4Load", "gmBossZone4Release"}));
   gmResStage = 28;
   plCallLogBegin();
   gmStageSetup(28);
