@@ -7,6 +7,7 @@
 #include "game/gimmicks/gmGmkCasino.h"
 #include "game/gimmicks/gmGmkDebris.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -26,7 +27,6 @@ GM_GMK_WALL_DUST gmGmkWallDust = {-1000, 0.0f};
 namespace {
 
 constexpr int32_t kWallRows = 10;
-constexpr uint32_t kWallHitBookkeeping = kGmHitHitNow | kGmHitHasHit | kGmHitWasHit;
 
 struct WallShape {
   uint16_t w, h;
@@ -113,13 +113,7 @@ void wallArm(GM_GMK_BREAK_WALL* w) {
   gmGmkBoxOff(o, 0);
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = w->so.box[2];
-  b.flags = (b.flags & ~kWallHitBookkeeping) | kGmHitActive;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 0;
-  b.onDefence = gmGmkBreakWallTouch;
-  b.onAttack = nullptr;
+  gmGmkTouchBox(&b, 0, 0, gmGmkBreakWallTouch);
   gmHitBoxInit(&b, sh.box[0], sh.box[1], sh.box[2], sh.box[3]);
   w->touched = 0;
   w->code = 0;

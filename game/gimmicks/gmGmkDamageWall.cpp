@@ -7,6 +7,7 @@
 #include "game/gimmicks/gmGmkDebris.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/manager/gmWater.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kDamageBookkeeping = kGmHitHitNow | kGmHitHasHit | kGmHitWasHit;
 constexpr uint32_t kDamagePowerMode = 0x80000;
 constexpr float kDamageGravity = 0.1640625f;
 
@@ -242,21 +242,11 @@ GM_OBJ_WORK* gmGmkDamageWallCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   s.boxTop = k.top;
   gmGmkSolidBlock(&s);
   GM_HIT_BOX& body = w->so.box[0];
-  body.flags = (body.flags & ~kDamageBookkeeping) | kGmHitActive;
-  body.attackMask = 0;
-  body.guardMask = 0xFFFE;
-  body.strength = 0;
-  body.resistance = 0;
-  body.onDefence = gmGmkDamageWallBodyTouch;
+  gmGmkTouchBox(&body, 0, 0, gmGmkDamageWallBodyTouch);
   gmHitBoxInit(&body, int16_t(k.box[0] - 16), int16_t(k.box[1] - 16), int16_t(k.box[2] + 16), int16_t(k.box[3] + 16));
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& hit = w->so.box[2];
-  hit.flags = (hit.flags & ~kDamageBookkeeping) | kGmHitActive;
-  hit.attackMask = 0;
-  hit.guardMask = 0xFFFE;
-  hit.strength = 0;
-  hit.resistance = 0;
-  hit.onDefence = gmGmkDamageWallHit;
+  gmGmkTouchBox(&hit, 0, 0, gmGmkDamageWallHit);
   gmHitBoxInit(&hit, k.box[0], k.box[1], k.box[2], k.box[3]);
   w->side = 0;
   w->coolDown = 0;
