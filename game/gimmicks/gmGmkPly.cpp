@@ -3,6 +3,7 @@
 #include "framework/kyStreak.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyEffTask.h"
@@ -123,6 +124,10 @@ GM_GMK_PLY gmGmkPlyDefaults() {
       default: break;
     }
   };
+  e.tornadoRam = [](GM_PLY_WORK* p, int32_t on) {
+    if (on) gmPlySetTornadoBoxes(p);
+    else gmPlyEndTornadoBoxes(p);
+  };
   return e;
 }
 
@@ -206,5 +211,6 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.setLaunchSpeed, d.setLaunchSpeed);
   gmkPlyTake(e.pipeExit, d.pipeExit);
   gmkPlyTake(e.tornadoEnter, d.tornadoEnter);
+  gmkPlyTake(e.tornadoRam, d.tornadoRam);
   gGmkPlyEntries = e;
 }

@@ -161,6 +161,9 @@ struct GM_GMK_PLY {
   // The tornado's holds: state 151 held (gmPlyTornadoHold), 152 released,
   // 153 riding, 154 piloting (gmPlyTornadoCarry); any other state nothing.
   void (*tornadoEnter)(GM_PLY_WORK* ply, GM_OBJ_WORK* tornado, int32_t state);
+  // The pilot's boxes as the tornado's ram during its dash (on) and back to
+  // its co-op boxes (off).
+  void (*tornadoRam)(GM_PLY_WORK* ply, int32_t on);
   // The lorry: state 142, jumping into the cart and seated in it (the ride
   // then starts with the cart's map box); state 140, thrown out of a crashed
   // cart with (vx, vy), control locked `lockFrames` frames.

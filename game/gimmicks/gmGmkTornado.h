@@ -151,6 +151,16 @@ struct GM_GMK_TORNADO {
   GS_SND_CUE* cue[3];   // straining and dash, damage, boss-stage effects
   int32_t phase, prevPhase;
   int32_t bodyMotion;  // the body motion last started (-1: none)
+  // The flight's own words.
+  GM_OBJ_HANDLE trail[2];  // the dash trails (effects 151, 152); none when gone
+  float pushAccel[2];      // x and y accelerations of co-op steering (+-5, +-3)
+  int32_t counter;         // frames straining; the crash delay
+  int32_t strainTimer;     // frames until the straining cue fades (120)
+  int32_t fadeStarted;     // 1 once the straining cue fades
+  int32_t engineCue;       // 1 once "Tomado01" has been started
+  uint8_t pfxOn;           // the speed blur of the fast section
+  float pfxStrength;       // its strength, 0 to 0.8
+  float pfxFarFactor;      // the far scenery's part factor, 6 to 15
 };
 
 // The live tornado, or null.
@@ -232,3 +242,73 @@ int gmGmkTornadoCockpitAccept(GM_HIT_BOX* self, GM_HIT_BOX* other);
 void gmGmkTornadoCockpitHit(GM_HIT_BOX* self, GM_HIT_BOX* other);
 // The player's hook slots the tornado answers.
 void gmGmkTornadoHooksFill(GM_PLY_HOOKS* hooks);
+
+// ---- the flight over the course ----
+// Where a crashed tornado comes back (the anchor marker's position, 0 0 0
+// when none has been seen).
+extern GM_VEC3 gmGmkTornadoAnchor;
+// Type 584: the anchor; type 585: the trigger of the fast section (its
+// layout flags: bit 0 start, bit 1 end; the start wins).
+GM_OBJ_WORK* gmGmkTornadoAnchorCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+GM_OBJ_WORK* gmGmkTornadoTriggerCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+// The scroll point at the view centre; the camera-limit lock outside the
+// boss stage.
+void gmGmkTornadoScrollInit(GM_GMK_TORNADO* w);
+// The states (St...) and the routines that set up and install them (To...).
+void gmGmkTornadoStWait(GM_GMK_TORNADO* w);
+void gmGmkTornadoStFly(GM_GMK_TORNADO* w);
+void gmGmkTornadoStFlyEmpty(GM_GMK_TORNADO* w);
+void gmGmkTornadoToStrain(GM_GMK_TORNADO* w);
+void gmGmkTornadoStStrain(GM_GMK_TORNADO* w);
+void gmGmkTornadoToDash(GM_GMK_TORNADO* w);
+void gmGmkTornadoStDashWindup(GM_GMK_TORNADO* w);
+void gmGmkTornadoToDashRun(GM_GMK_TORNADO* w);
+void gmGmkTornadoStDashRun(GM_GMK_TORNADO* w);
+void gmGmkTornadoToDashEnd(GM_GMK_TORNADO* w);
+void gmGmkTornadoStDashEnd(GM_GMK_TORNADO* w);
+void gmGmkTornadoToCrash(GM_GMK_TORNADO* w);
+void gmGmkTornadoStCrash(GM_GMK_TORNADO* w);
+void gmGmkTornadoToReturn(GM_GMK_TORNADO* w);
+void gmGmkTornadoStReturn(GM_GMK_TORNADO* w);
+void gmGmkTornadoToCoop(GM_GMK_TORNADO* w);
+void gmGmkTornadoStCoop(GM_GMK_TORNADO* w);
+void gmGmkTornadoToPickup(GM_GMK_TORNADO* w);
+void gmGmkTornadoStPickup(GM_GMK_TORNADO* w);
+void gmGmkTornadoToGather(GM_GMK_TORNADO* w);
+void gmGmkTornadoStGather(GM_GMK_TORNADO* w);
+void gmGmkTornadoToClimb(GM_GMK_TORNADO* w);
+void gmGmkTornadoStClimb(GM_GMK_TORNADO* w);
+void gmGmkTornadoStHover(GM_GMK_TORNADO* w);
+void gmGmkTornadoToDash2(GM_GMK_TORNADO* w);
+void gmGmkTornadoStDash2Windup(GM_GMK_TORNADO* w);
+void gmGmkTornadoToDash2Run(GM_GMK_TORNADO* w);
+void gmGmkTornadoStDash2Run(GM_GMK_TORNADO* w);
+void gmGmkTornadoToDash2End(GM_GMK_TORNADO* w);
+void gmGmkTornadoStDash2End(GM_GMK_TORNADO* w);
+void gmGmkTornadoToRegroup(GM_GMK_TORNADO* w);
+void gmGmkTornadoStRegroup(GM_GMK_TORNADO* w);
+// The crash and return states survive a lost lead.
+bool gmGmkTornadoStateKept(const GM_GMK_TORNADO* w);
+// The dash trails: spawned once each, kept while the dash runs, then faded.
+void gmGmkTornadoTrailA(GM_GMK_TORNADO* w);
+void gmGmkTornadoTrailB(GM_GMK_TORNADO* w);
+// The speed blur of the fast section: set up, raised (0.1 a frame to 0.8,
+// far factor to 15), lowered (to 0 and 6) and handed to the post effect.
+void gmGmkTornadoPfxInit(GM_GMK_TORNADO* w);
+void gmGmkTornadoPfxRise(GM_GMK_TORNADO* w);
+void gmGmkTornadoPfxFall(GM_GMK_TORNADO* w);
+void gmGmkTornadoPfxApply(GM_GMK_TORNADO* w);
+// Steering while straining (only at the cockpit or on board) and in the
+// fast section (up and down at 4, the dash on action).
+void gmGmkTornadoSteerBlocked(GM_GMK_TORNADO* w);
+void gmGmkTornadoSteerFree(GM_GMK_TORNADO* w);
+// Online co-op below stage 28: the partner steers with accelerations
+// (0.2 a frame up to 5 across, 3 up and down).
+void gmGmkTornadoSteerCoop(GM_GMK_TORNADO* w);
+// 1 in online co-op below stage 28.
+bool gmGmkTornadoCoopStage();
+
+// ---- the boss stage's entries the flight hands over to ----
+void gmGmkTornadoToDive(GM_GMK_TORNADO* w);
+void gmGmkTornadoToCourse(GM_GMK_TORNADO* w);
+void gmGmkTornadoStBossFly(GM_GMK_TORNADO* w);

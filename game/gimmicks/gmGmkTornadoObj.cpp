@@ -7,9 +7,12 @@
 #include "game/gimmicks/gmGmkCasino.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/manager/gmDepth.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmMapFar.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapColl.h"
@@ -54,6 +57,11 @@ void tornadoDestroy(GS_TASK_HEAD* head) {
   if (auto* o = static_cast<GM_OBJ_WORK*>(head->extra)) {
     GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(o);
     for (GS_SND_CUE*& c : w->cue) gmGmkCueRelease(&c);
+    // A crash that paused the others gives the pause back.
+    if (w->status & kGmTornadoCrashDelay) {
+      gmObjPausePop(583);
+      gmGmkTornadoFlags &= ~kGmTornadoFlagHeld;
+    }
     gTornado.forget(o);
   }
   gmStageObjRelease(head);
@@ -124,9 +132,11 @@ GM_OBJ_WORK* gmGmkTornadoCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   tornadoSolid(w);
   o->task->destroy = tornadoDestroy;
   o->main2 = gmGmkTornadoMain;
+  w->state = gmGmkTornadoStWait;
   w->bodyMotion = 0;
   w->propellerSpeed = 8192;
   gmGmkTornadoFlags = 0;
+  gmGmkTornadoAnchor = GM_VEC3{};
   w->scrollSpeed = 1.0f;
   if (GM_PLY_WORK* partner = tornadoPartner()) {
     gmGmkPly().tornadoEnter(partner, o, kStatePilot);
@@ -138,8 +148,13 @@ GM_OBJ_WORK* gmGmkTornadoCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
     }
   }
   w->notStage12 = gmStageNo != 12 ? 1 : 0;
+  w->pfxFarFactor = 6.0f;
   if (gmStageNo == 12) {
-    // The sky act is seen from afar.
+    // The sky act is seen from afar: the camera's flag 0x100, the far
+    // scenery's factor 6, the HUD's bits 0x60 and the zoom at 1.5.
+    if (GM_CAMERA* cam = gmCameraGet(gmObjSys.camIndex)) cam->flags |= 0x100u;
+    gmMapFarSetPartFactor(&gmMapFarStage, 6.0f);
+    if (gmFixWork) gmFixWork->flags |= 0x60u;
     gmCameraSetZoomRange(1.5f, 1.5f);
     gmCameraSetZoomTarget(1.5f, 1.5f);
   }
@@ -157,7 +172,7 @@ void tornadoLeadLost(GM_GMK_TORNADO* w, GM_PLY_WORK* lead, bool mayFlyBack) {
     if (lead->state != 23) gmGmkPly().kill(lead);
     w->prevPhase = w->phase;
     gmGmkTornadoSetPhase(w, 0);
-    w->state = nullptr;
+    if (!gmGmkTornadoStateKept(w)) w->state = nullptr;
   } else if (!(w->status & kGmTornadoAtCockpit) && lead->state != kStateFlyBack) {
     gmGmkPly().changeState(lead, kStateFlyBack);
   }
@@ -179,7 +194,7 @@ void gmGmkTornadoFallCheck(GM_GMK_TORNADO* w) {
   if (carried && w->state) {
     w->prevPhase = w->phase;
     gmGmkTornadoSetPhase(w, 0);
-    w->state = nullptr;
+    if (!gmGmkTornadoStateKept(w)) w->state = nullptr;
   }
   if (lost) tornadoLeadLost(w, lead, gmStageFlags & kStageFlyBack);
   if (gmStageNo == 15 && !(w->status & kGmTornadoToTarget) && !carried &&
@@ -193,16 +208,37 @@ void gmGmkTornadoMain(GM_OBJ_WORK* o) {
   gmGmkTornadoFlags &= ~kGmTornadoFlagSteered;
   w->riderAnchor = GM_VEC3{o->pos.x + 32.0f, o->pos.y, o->pos.z};
   gmGmkTornadoFallCheck(w);
+  // The engine starts once, held back by a cut-scene unless it allows it.
+  if (!((gmStageFlags & 0x10000000u) && !(gmGmkTornadoFlags & kGmTornadoFlagCutsceneCue)) && !w->engineCue) {
+    gmGmkCuePlay(o, "Tomado01");
+    w->engineCue = 1;
+  }
   if (w->state) w->state(w);
+  GM_PLY_WORK* lead = tornadoLead();
+  const GM_PLY_WORK* partner = tornadoPartner();
+  if (!(partner && partner->state == kStatePilot) && !(w->status & kGmTornadoReqPilotless))
+    w->state = gmGmkTornadoStWait;
+  if (lead) {
+    if (gmObjGet(lead->obj.rideOn) == o) lead->extra |= 0x204000u;
+    else lead->extra &= ~0x204000u;
+  }
+  // The end of the fast section, or the lead carried in the sky act: the
+  // scroll slows to 1 and the speed blur fades.
+  if ((gmGmkTornadoFlags & kGmTornadoFlagFastEnd) || (gmStageNo == 12 && lead && (lead->status & kGmPlyStCarried))) {
+    if (!(w->status & kGmTornadoSpeedAtGoal)) gmGmkTornadoSlowScroll(w);
+    if (!(w->status & kGmTornadoPfxAtGoal)) {
+      gmGmkTornadoPfxFall(w);
+      gmGmkTornadoPfxApply(w);
+    }
+  }
   gmGmkTornadoPhaseStep(w);
   w->propellerAngle = QX_ANGLE(w->propellerAngle + w->propellerSpeed);
-  const GM_PLY_WORK* lead = tornadoLead();
-  const GM_PLY_WORK* partner = tornadoPartner();
   if (partner && partner->state == kStatePilot && lead && !(lead->status & kGmPlyStCarried) &&
       !(gmGmkTornadoFlags & (kGmTornadoFlagScrollStop | kGmTornadoFlagHeld)) &&
       !(w->status & (kGmTornadoNoPush | kGmTornadoBossPushed)) && lead->state != kStateFlyBack &&
       lead->state != kStateFlyBackEnd && !(o->mapHits & 4u) && w->returnTimer == 0)
     o->disp.x += w->scrollSpeed;
+  if (gmGmkTornadoCoopStage()) gmGmkTornadoFlags &= ~kGmTornadoFlagHandOver;
   if (w->returnTimer > 0) --w->returnTimer;
   gmGmkTornadoClampView(w);
   w->status &= ~kGmTornadoAtCockpit;
@@ -359,6 +395,10 @@ void gmGmkTornadoSlowScroll(GM_GMK_TORNADO* w) {
 
 void gmGmkTornadoSteerRidden(GM_GMK_TORNADO* w) {
   tornadoLeadOnRefresh(w);
+  if (gmGmkTornadoCoopStage()) {
+    gmGmkTornadoSteerCoop(w);
+    return;
+  }
   const GM_PLY_WORK* lead = tornadoLead();
   const GM_PLY_WORK* partner = tornadoPartner();
   if (!lead) return;
@@ -391,6 +431,10 @@ void gmGmkTornadoSteerRidden(GM_GMK_TORNADO* w) {
 }
 
 void gmGmkTornadoSteerEmpty(GM_GMK_TORNADO* w) {
+  if (gmGmkTornadoCoopStage()) {
+    gmGmkTornadoSteerCoop(w);
+    return;
+  }
   GM_OBJ_WORK* o = gmGmkObj(w);
   if (w->status & kGmTornadoDip) {
     o->speed.y = w->dipSpeed;
@@ -464,7 +508,15 @@ void gmGmkTornadoWallPush(GM_GMK_TORNADO* w) {
   if (o->pos.x < w->scrollPoint.x - 160.0f) o->disp.x += 2.0f;
 }
 
-void gmGmkTornadoLimitSpeed(GM_GMK_TORNADO*) { gmGmkTornadoFlags |= kGmTornadoFlagSteered; }
+void gmGmkTornadoLimitSpeed(GM_GMK_TORNADO* w) {
+  if (!gmGmkTornadoCoopStage()) {
+    gmGmkTornadoFlags |= kGmTornadoFlagSteered;
+    return;
+  }
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  o->speed.x = std::clamp(o->speed.x, -5.0f, 5.0f);
+  o->speed.y = std::clamp(o->speed.y, -3.0f, 3.0f);
+}
 
 namespace {
 // 1 when a step of `speed` from `from` reaches or passes `to`.
@@ -671,4 +723,99 @@ void gmGmkTornadoHooksFill(GM_PLY_HOOKS* h) {
   h->tornadoEventSet = [](uint32_t bits) {
     if (GM_GMK_TORNADO* w = gTornado.get()) w->status |= bits;
   };
+}
+
+// ---- steering while straining, in the fast section and in online co-op ----
+
+namespace {
+constexpr uint16_t kSteerLeft = 4, kSteerRight = 8;
+constexpr float kFreeSpeed = 4.0f, kFreeBoth = 6.0f;
+constexpr float kCoopStep = 0.2f, kCoopTopX = 5.0f, kCoopTopY = 3.0f;
+
+// Up or down at `speed` within the view's edges; with no input 0 at the
+// bottom edge, else the speed decays.
+void tornadoSteerVertical(GM_GMK_TORNADO* w, uint16_t held, float speed) {
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (held & kHeldDown) o->speed.y = gmGmkTornadoAtEdge(w, 2) ? 0.0f : speed;
+  else if ((held & kHeldUp) && !(o->mapHits & 2u)) o->speed.y = gmGmkTornadoAtEdge(w, 1) ? 0.0f : -speed;
+  else o->speed.y = gmGmkTornadoAtEdge(w, 2) ? 0.0f : gmDecelZero(o->speed.y, kDecel);
+}
+
+// One axis of co-op steering: toward `dir` (+1, -1, 0) with an acceleration
+// of 0.2 a frame up to `top`; at the edge ahead, or with no input, the
+// acceleration is 0 and the speed decays.
+void tornadoSteerAxis(float* speed, float* accel, int dir, bool atEdge, float top) {
+  if (dir == 0 || atEdge) {
+    *accel = 0.0f;
+    *speed = gmDecelZero(*speed, kDecel);
+    return;
+  }
+  *accel = std::clamp(*accel + kCoopStep * float(dir), -top, top);
+}
+}  // namespace
+
+void gmGmkTornadoSteerBlocked(GM_GMK_TORNADO* w) {
+  tornadoLeadOnRefresh(w);
+  if (gmGmkTornadoCoopStage()) {
+    gmGmkTornadoSteerCoop(w);
+    return;
+  }
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  const GM_PLY_WORK* lead = tornadoLead();
+  if (!lead || !(w->status & (kGmTornadoLeadOn | kGmTornadoAtCockpit))) o->speed.y = 0.0f;
+  else tornadoSteerVertical(w, lead->held, kClimbSpeed);
+  w->status &= ~kGmTornadoDrop;
+}
+
+void gmGmkTornadoSteerFree(GM_GMK_TORNADO* w) {
+  if (tornadoLeadCarried()) return;
+  const GM_PLY_WORK* lead = tornadoLead();
+  const GM_PLY_WORK* partner = tornadoPartner();
+  if (!lead) return;
+  if (!gmGmkTornadoCoopStage()) {
+    if (lead->pressed & kPressedAction) w->status |= kGmTornadoDashRequest;
+    tornadoSteerVertical(w, lead->held, kFreeSpeed);
+    return;
+  }
+  const uint16_t mine = lead->held & (kHeldUp | kHeldDown);
+  const uint16_t theirs = partner ? partner->held & (kHeldUp | kHeldDown) : 0;
+  if ((lead->pressed | (partner ? partner->pressed : 0)) & kPressedAction) w->status |= kGmTornadoDashRequest;
+  if (mine) {
+    tornadoSteerVertical(w, mine, (theirs & mine) ? kFreeBoth : kFreeSpeed);
+  } else if (theirs) {
+    tornadoSteerVertical(w, theirs, kFreeSpeed);
+  } else {
+    GM_OBJ_WORK* o = gmGmkObj(w);
+    o->speed.y = gmDecelZero(o->speed.y, kDecel);
+    w->prevPhase = w->phase;
+    gmGmkTornadoSetPhase(w, kGmTornadoPhaseFly);
+  }
+}
+
+void gmGmkTornadoSteerCoop(GM_GMK_TORNADO* w) {
+  if (tornadoLeadCarried()) return;
+  const GM_PLY_WORK* lead = tornadoLead();
+  const GM_PLY_WORK* partner = tornadoPartner();
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  if (lead && (lead->state == kStateFlyBack || lead->state == kStateFlyBackEnd)) {
+    o->speed.x = o->speed.y = 0.0f;
+    return;
+  }
+  const uint16_t pressed = uint16_t((lead ? lead->pressed : 0) | (partner ? partner->pressed : 0));
+  if ((pressed & kPressedAction) && (w->status & kGmTornadoAtCockpit) &&
+      !(partner && partner->motion == kPartnerDashMotion))
+    w->status |= kGmTornadoDashRequest;
+  const uint16_t held = partner ? partner->held : 0;
+  const int dx = (held & kSteerRight) ? 1 : (held & kSteerLeft) ? -1 : 0;
+  tornadoSteerAxis(&o->speed.x, &w->pushAccel[0], dx, gmGmkTornadoAtEdge(w, dx > 0 ? 8 : 4) != 0, kCoopTopX);
+  if (dx != 0 && w->pushAccel[0] != 0.0f) o->speed.x += w->pushAccel[0];
+  const int dy = (held & kHeldDown) ? 1 : (held & kHeldUp) ? -1 : 0;
+  if (dy == 0 && gmGmkTornadoAtEdge(w, 3)) {
+    o->speed.y = 0.0f;
+    w->pushAccel[1] = 0.0f;
+    return;
+  }
+  tornadoSteerAxis(&o->speed.y, &w->pushAccel[1], dy, dy != 0 && gmGmkTornadoAtEdge(w, dy > 0 ? 2 : 1) != 0,
+                   kCoopTopY);
+  o->speed.y += w->pushAccel[1];
 }

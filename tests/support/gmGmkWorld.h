@@ -372,6 +372,7 @@ inline GM_GMK_PLY gmkRecordingPly() {
     p->state = state;
     p->holder = gmObjHandle(t);
   };
+  e.tornadoRam = [](GM_PLY_WORK* p, int32_t on) { gmkPlyLine("tornadoRam", p, std::to_string(on)); };
   e.kill = [](GM_PLY_WORK* p) {
     gmkPlyLine("kill", p);
     p->state = 23;
