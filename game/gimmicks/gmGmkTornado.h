@@ -161,6 +161,10 @@ struct GM_GMK_TORNADO {
   uint8_t pfxOn;           // the speed blur of the fast section
   float pfxStrength;       // its strength, 0 to 0.8
   float pfxFarFactor;      // the far scenery's part factor, 6 to 15
+  // World matrices of body nodes 0 (the pilot's seat), 15 (the propeller's
+  // hub) and 16 (the lead's place), kept by the body's node hook.
+  QX_MATRIX nodeSeat, nodeHub, nodeLead;
+  int32_t nodesKept;  // 1 once the hook has kept them (no holds before)
 };
 
 // The live tornado, or null.
@@ -242,6 +246,21 @@ int gmGmkTornadoCockpitAccept(GM_HIT_BOX* self, GM_HIT_BOX* other);
 void gmGmkTornadoCockpitHit(GM_HIT_BOX* self, GM_HIT_BOX* other);
 // The player's hook slots the tornado answers.
 void gmGmkTornadoHooksFill(GM_PLY_HOOKS* hooks);
+
+// ---- map collision, nodes and drawing ----
+// The map pass in slices: three horizontal slices for the walls, four
+// vertical ones for floor and ceiling, then the whole box; a wall keeps the
+// x of the last slice that met it, a floor or ceiling the y of the last
+// vertical slice that met it.
+void gmGmkTornadoMapCollide(GM_OBJ_WORK* obj);
+// The body's node hook: keeps the world matrices of nodes 0, 15 and 16.
+void gmGmkTornadoNodeHook(KY_MOTION* motion, QX_OBJECT* object, void* tornado);
+// The lead (at node 16) and the pilot (at node 0) held in their places: 1,
+// or 0 when the player has no holder.
+int32_t gmGmkTornadoHoldLead(GM_PLY_WORK* lead);
+int32_t gmGmkTornadoHoldPilot(GM_PLY_WORK* partner);
+// The body, the turning propeller at the hub, then the crew held in place.
+void gmGmkTornadoDraw(GM_OBJ_WORK* obj);
 
 // ---- the flight over the course ----
 // Where a crashed tornado comes back (the anchor marker's position, 0 0 0

@@ -61,7 +61,7 @@ bool flyOnBoard(GM_GMK_TORNADO* w) {
   return lead && gmObjGet(lead->obj.rideOn) == gmGmkObj(w);
 }
 bool flyEnded(const GM_GMK_TORNADO* w) { return w->so.obj.dispFlags & kGmDispEnded; }
-bool flyWall(const GM_GMK_TORNADO* w) { return w->so.obj.mapHits & kFlyWalls; }
+bool flyWall(const GM_GMK_TORNADO* w) { return w->so.obj.moveFlags & kFlyWalls; }
 float flyScrollX(const GM_GMK_TORNADO* w) { return w->scrollPoint.x; }
 float flyViewCentreX() { return float(kGmCameraBaseW) * gmCameraMgr.zoom / 2.0f + gmScrollOriginX(); }
 
@@ -106,7 +106,7 @@ bool flyCrashTest(const GM_GMK_TORNADO* w, float d) {
   if (gmStageNo == 15) return false;
   const GM_OBJ_WORK& o = w->so.obj;
   const float sx = flyScrollX(w);
-  return (sx - d > o.pos.x && (o.mapHits & 4u)) || (o.pos.x < sx - 360.0f && (o.mapHits & 8u));
+  return (sx - d > o.pos.x && (o.moveFlags & 4u)) || (o.pos.x < sx - 360.0f && (o.moveFlags & 8u));
 }
 
 void flyCrash(GM_GMK_TORNADO* w) {
@@ -290,7 +290,7 @@ void gmGmkTornadoStStrain(GM_GMK_TORNADO* w) {
   }
   const GM_PLY_WORK* lead = flyLead();
   const float lx = lead ? lead->obj.pos.x : o->pos.x;
-  const uint32_t walls = o->mapHits & kFlyWalls;
+  const uint32_t walls = o->moveFlags & kFlyWalls;
   if ((lx <= o->pos.x + 38.0f && walls == 4u) || (lx >= o->pos.x + 48.0f && walls == 8u) || walls == 0) {
     flyBackToFlight(w);
     return;

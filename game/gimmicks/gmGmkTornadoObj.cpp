@@ -4,6 +4,8 @@
 
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
+#include "framework/kyMotion.h"
+#include "framework/kyMatrixStack.h"
 #include "game/gimmicks/gmGmkCasino.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/manager/gmDepth.h"
@@ -16,11 +18,15 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"
+#include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
+#include "graphics/qxModelFormat.h"
+#include "graphics/qxMotion.h"
 
 uint32_t gmGmkTornadoFlags = 0;
 
@@ -38,10 +44,12 @@ constexpr int32_t kHeavyEnemyType = 751, kQuietEnemyType = 749;
 struct TornadoPhaseMotion {
   int32_t motion;
   bool loop;
+  bool blend;  // blended in over 16 frames, else restarted
 };
 constexpr TornadoPhaseMotion kPhaseMotion[kGmTornadoPhases] = {
-    {0, true}, {1, true}, {2, true},  {0, true},  {6, false},  {7, false},  {3, false},
-    {4, true}, {5, false}, {8, false}, {9, true}, {10, false}, {11, false}, {12, false},
+    {0, true, true},    {1, true, true},    {2, true, true},     {0, true, true},     {6, false, false},
+    {7, false, true},   {3, false, false},  {4, true, false},    {5, false, false},   {8, false, true},
+    {9, true, true},    {10, false, false}, {11, false, false},  {12, false, false},
 };
 
 GM_PLY_WORK* tornadoLead() { return gmPlyOfSlot(0); }
@@ -132,6 +140,18 @@ GM_OBJ_WORK* gmGmkTornadoCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   tornadoSolid(w);
   o->task->destroy = tornadoDestroy;
   o->main2 = gmGmkTornadoMain;
+  o->draw = gmGmkTornadoDraw;
+  o->mapCollide = gmGmkTornadoMapCollide;
+  o->move = gmObjMove;
+  o->moveFlags &= ~kGmMoveNoMoveCb;
+  gmObjSetMapBox(o, -64, -80, 64, 32);
+  if (o->model) {
+    o->model->preDrawCb = gmGmkTornadoNodeHook;
+    o->model->preDrawArg = o;
+  }
+  qxMatrixIdentity(&w->nodeSeat);
+  qxMatrixIdentity(&w->nodeHub);
+  qxMatrixIdentity(&w->nodeLead);
   w->state = gmGmkTornadoStWait;
   w->bodyMotion = 0;
   w->propellerSpeed = 8192;
@@ -186,7 +206,7 @@ void gmGmkTornadoFallCheck(GM_GMK_TORNADO* w) {
   const GM_MAP_COLL& b = gmCameraBounds();
   const bool carried = lead->status & kGmPlyStCarried;
   const bool held = tornadoPlyIn(lead, 151, 153);
-  bool lost = !carried && held && lead->obj.pos.x < float(b.left) && (o->mapHits & 0xFu) &&
+  bool lost = !carried && held && lead->obj.pos.x < float(b.left) && (o->moveFlags & 0xFu) &&
               !(w->status & kGmTornadoToTarget);
   if (!held && !(lead->obj.moveFlags & 0x10u) &&
       lead->obj.pos.y + float(lead->obj.mapBox[3]) + 4.0f >= float(b.bottom))
@@ -236,7 +256,7 @@ void gmGmkTornadoMain(GM_OBJ_WORK* o) {
   if (partner && partner->state == kStatePilot && lead && !(lead->status & kGmPlyStCarried) &&
       !(gmGmkTornadoFlags & (kGmTornadoFlagScrollStop | kGmTornadoFlagHeld)) &&
       !(w->status & (kGmTornadoNoPush | kGmTornadoBossPushed)) && lead->state != kStateFlyBack &&
-      lead->state != kStateFlyBackEnd && !(o->mapHits & 4u) && w->returnTimer == 0)
+      lead->state != kStateFlyBackEnd && !(o->moveFlags & 4u) && w->returnTimer == 0)
     o->disp.x += w->scrollSpeed;
   if (gmGmkTornadoCoopStage()) gmGmkTornadoFlags &= ~kGmTornadoFlagHandOver;
   if (w->returnTimer > 0) --w->returnTimer;
@@ -409,7 +429,7 @@ void gmGmkTornadoSteerRidden(GM_GMK_TORNADO* w) {
   if ((lead->held & kHeldDown) && cockpit) {
     o->speed.y = gmGmkTornadoAtEdge(w, 2) ? 0.0f : kClimbSpeed;
     w->status &= ~kGmTornadoDrop;
-  } else if ((lead->held & kHeldUp) && cockpit && !(o->mapHits & 2u)) {
+  } else if ((lead->held & kHeldUp) && cockpit && !(o->moveFlags & 2u)) {
     o->speed.y = gmGmkTornadoAtEdge(w, 1) ? 0.0f : -kClimbSpeed;
     w->status &= ~kGmTornadoDrop;
   } else if (w->status & kGmTornadoDrop) {
@@ -487,7 +507,7 @@ void gmGmkTornadoClampView(GM_GMK_TORNADO* w) {
     o->speed.y = 0.0f;
     w->dropSpeed = 0.0f;
   }
-  if (((o->mapHits & 1u) && o->speed.y > 0.0f) || ((o->mapHits & 2u) && o->speed.y < 0.0f)) {
+  if (((o->moveFlags & 1u) && o->speed.y > 0.0f) || ((o->moveFlags & 2u) && o->speed.y < 0.0f)) {
     w->status &= ~(kGmTornadoDip | kGmTornadoDrop);
     o->speed.y = 0.0f;
     w->dropSpeed = 0.0f;
@@ -499,7 +519,7 @@ void gmGmkTornadoClampView(GM_GMK_TORNADO* w) {
 
 void gmGmkTornadoWallPush(GM_GMK_TORNADO* w) {
   GM_OBJ_WORK* o = gmGmkObj(w);
-  if (o->mapHits & 4u) {
+  if (o->moveFlags & 4u) {
     w->status |= kGmTornadoNoPush;
     o->speed.x = 0.0f;
     return;
@@ -621,7 +641,14 @@ void gmGmkTornadoSetPhase(GM_GMK_TORNADO* w, int32_t phase) {
   GM_OBJ_WORK* o = gmGmkObj(w);
   if (w->bodyMotion == m.motion && !(o->dispFlags & 0x8u)) return;
   w->bodyMotion = m.motion;
-  gmGmkSetMotion(o, m.motion, m.loop);
+  if (!m.blend || !o->model || !o->model->motion) {
+    gmGmkSetMotion(o, m.motion, m.loop);
+    return;
+  }
+  o->dispFlags &= ~(kGmDispLoop | kGmDispEnded);
+  gmModelBlendMotion(o->model, uint32_t(m.motion));
+  o->model->blendStep = o->model->motionSpeed[0] / 16.0f;
+  if (m.loop) o->dispFlags |= kGmDispLoop;
 }
 
 void gmGmkTornadoPhaseStep(GM_GMK_TORNADO* w) {
@@ -737,7 +764,7 @@ constexpr float kCoopStep = 0.2f, kCoopTopX = 5.0f, kCoopTopY = 3.0f;
 void tornadoSteerVertical(GM_GMK_TORNADO* w, uint16_t held, float speed) {
   GM_OBJ_WORK* o = gmGmkObj(w);
   if (held & kHeldDown) o->speed.y = gmGmkTornadoAtEdge(w, 2) ? 0.0f : speed;
-  else if ((held & kHeldUp) && !(o->mapHits & 2u)) o->speed.y = gmGmkTornadoAtEdge(w, 1) ? 0.0f : -speed;
+  else if ((held & kHeldUp) && !(o->moveFlags & 2u)) o->speed.y = gmGmkTornadoAtEdge(w, 1) ? 0.0f : -speed;
   else o->speed.y = gmGmkTornadoAtEdge(w, 2) ? 0.0f : gmDecelZero(o->speed.y, kDecel);
 }
 
@@ -818,4 +845,163 @@ void gmGmkTornadoSteerCoop(GM_GMK_TORNADO* w) {
   tornadoSteerAxis(&o->speed.y, &w->pushAccel[1], dy, dy != 0 && gmGmkTornadoAtEdge(w, dy > 0 ? 2 : 1) != 0,
                    kCoopTopY);
   o->speed.y += w->pushAccel[1];
+}
+
+// ---- map collision in slices ----
+
+namespace {
+struct TornadoSliceRun {
+  GM_VEC3 pos;
+  uint32_t contacts;
+};
+
+constexpr int16_t kSliceH[3][4] = {{-64, -44, 64, -20}, {-64, -20, 64, 6}, {-64, 6, 64, 32}};
+constexpr int16_t kSliceV[4][4] = {{-64, -44, -32, 32}, {-32, -44, 0, 32}, {0, -44, 32, 32}, {32, -44, 64, 32}};
+constexpr int16_t kSliceAll[4] = {-64, -44, 64, 32};
+
+// The object as it was before the pass; each slice runs from it.
+struct TornadoSaved {
+  GM_VEC3 pos, prevPos, speed;
+  uint16_t angle[3];
+  uint32_t moveFlags;
+};
+
+TornadoSliceRun tornadoSlice(GM_OBJ_WORK* o, const TornadoSaved& k, const int16_t box[4], uint32_t* hits) {
+  o->pos = k.pos;
+  o->prevPos = k.prevPos;
+  o->speed = k.speed;
+  for (int i = 0; i < 3; ++i) o->angle[i] = k.angle[i];
+  o->moveFlags = k.moveFlags;
+  gmObjSetMapBox(o, box[0], box[1], box[2], box[3]);
+  if (gmObjSys.hookMapCollide) gmObjSys.hookMapCollide(o);
+  else gmObjMapMoveStepped(o);
+  *hits |= o->mapHits;
+  return TornadoSliceRun{o->pos, o->moveFlags & kGmMoveContacts};
+}
+}  // namespace
+
+void gmGmkTornadoMapCollide(GM_OBJ_WORK* o) {
+  GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(o);
+  const TornadoSaved k{o->pos, o->prevPos, o->speed, {o->angle[0], o->angle[1], o->angle[2]}, o->moveFlags};
+  uint32_t hits = 0;
+  TornadoSliceRun h[4], v[4];
+  for (int i = 0; i < 3; ++i) h[i] = tornadoSlice(o, k, kSliceH[i], &hits);
+  for (int i = 0; i < 4; ++i) v[i] = tornadoSlice(o, k, kSliceV[i], &hits);
+  h[3] = tornadoSlice(o, k, kSliceAll, &hits);
+  uint32_t contacts = 0;
+  for (const TornadoSliceRun& r : h) contacts |= r.contacts & 0xCu;
+  for (const TornadoSliceRun& r : v) contacts |= r.contacts & 0x3u;
+  o->moveFlags = (k.moveFlags & ~kGmMoveContacts) | contacts;
+  o->mapHits = hits;
+  gmObjSetMapBox(o, -64, -80, 64, 32);
+  if (gmGmkTornadoCoopStage()) {
+    // Online co-op: kept 32 inside the view's height, where the view is
+    // held at a bound the limit is held with it.
+    const GM_MAP_COLL& b = gmCameraBounds();
+    const float vh = float(kGmCameraBaseH) * gmCameraMgr.zoom;
+    const float top = gmScrollOriginY(), centre = top + vh / 2.0f;
+    float lo = top + 32.0f, hi = top + vh - 32.0f;
+    if (centre <= float(b.top) + vh / 2.0f) lo = float(b.top) + 32.0f;
+    if (centre >= float(b.bottom) - vh / 2.0f) hi = float(b.bottom) - 32.0f;
+    o->pos.y = std::clamp(o->pos.y, lo, std::max(lo, hi));
+  }
+  // A wall: the x of the last horizontal slice that met it (the whole box
+  // last); a floor or ceiling: the y of the last vertical slice.
+  for (uint32_t wall : {8u, 4u}) {
+    if (!(contacts & wall) || (wall == 8u && (w->status & kGmTornadoDashing))) continue;
+    for (const TornadoSliceRun& r : h)
+      if (r.contacts & wall) o->pos.x = r.pos.x;
+    o->speed.x = o->disp.x = o->moveDisp.x = 0.0f;
+  }
+  if (contacts & 0x3u) {
+    for (const TornadoSliceRun& r : v)
+      if (r.contacts & 0x3u) o->pos.y = r.pos.y;
+    o->speed.y = o->disp.y = o->moveDisp.y = 0.0f;
+  }
+}
+
+// ---- nodes, holds and drawing ----
+
+namespace {
+constexpr int32_t kNodeSeat = 0, kNodeHub = 15, kNodeLead = 16;
+
+// The rotation of a matrix, each axis of unit length, without translation.
+QX_MATRIX tornadoRotation(const QX_MATRIX& m) {
+  QX_MATRIX r = m;
+  for (int a = 0; a < 3; ++a) {
+    float* v = &r.m[a * 4];
+    const float len = qxSqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int i = 0; i < 3; ++i) v[i] = len > 0.0f ? v[i] / len : 0.0f;
+    v[3] = 0.0f;
+  }
+  r.m[12] = r.m[13] = r.m[14] = 0.0f;
+  r.m[15] = 1.0f;
+  return r;
+}
+
+int32_t tornadoHold(GM_PLY_WORK* p, const QX_MATRIX GM_GMK_TORNADO::*node) {
+  GM_OBJ_WORK* holder = p ? gmObjGet(p->holder) : nullptr;
+  if (!holder) return 0;
+  if (holder != gmGmkTornadoObj()) return 1;
+  if (gmObjSys.sysFlags & kGmSysStop) return 1;
+  if ((gmObjSys.sysFlags & kGmSysPaused) && !(holder->flags & kGmObjNoPause) &&
+      holder->pauseLevel <= gmObjSys.pauseCur)
+    return 1;
+  const GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(holder);
+  if (!w->nodesKept) return 1;
+  const QX_MATRIX& m = w->*node;
+  GM_OBJ_WORK& o = p->obj;
+  o.dispFlags |= kGmDispNoFacing;
+  o.prevPos = o.pos;
+  o.pos = GM_VEC3{m.m[12], -m.m[13], m.m[14]};
+  o.moveDisp.x = o.pos.x - o.prevPos.x;
+  o.moveDisp.y = o.pos.y - o.prevPos.y;
+  p->poseMatrix = tornadoRotation(m);
+  p->action |= kGmPlyAcPose;
+  return 1;
+}
+}  // namespace
+
+void gmGmkTornadoNodeHook(KY_MOTION* motion, QX_OBJECT* object, void* arg) {
+  auto* o = static_cast<GM_OBJ_WORK*>(arg);
+  if (!o || !object || o != gmGmkTornadoObj()) return;
+  GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(o);
+  const KY_MATRIX* base = kyMatrixCurrent();
+  const struct {
+    int32_t node;
+    QX_MATRIX* out;
+  } nodes[3] = {{kNodeSeat, &w->nodeSeat}, {kNodeHub, &w->nodeHub}, {kNodeLead, &w->nodeLead}};
+  for (const auto& n : nodes) {
+    // A model without the node keeps the last matrix.
+    if (n.node >= object->nodeCount) continue;
+    if (motion && motion->finalPose) qxObjectCalcNodeMatrixTRS(n.out, object, n.node, motion->finalPose, base);
+    else qxObjectCalcNodeMatrix(n.out, object, n.node, base);
+  }
+  w->nodesKept = 1;
+}
+
+int32_t gmGmkTornadoHoldLead(GM_PLY_WORK* lead) {
+  return gTornado.get() ? tornadoHold(lead, &GM_GMK_TORNADO::nodeLead) : 0;
+}
+
+int32_t gmGmkTornadoHoldPilot(GM_PLY_WORK* partner) {
+  return gTornado.get() ? tornadoHold(partner, &GM_GMK_TORNADO::nodeSeat) : 0;
+}
+
+void gmGmkTornadoDraw(GM_OBJ_WORK* o) {
+  GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(o);
+  gmObjDraw(o);
+  if (o->model && w->propeller.modelObj) {
+    // The propeller turns about its hub's z axis.
+    QX_MATRIX spin, turned;
+    qxMatrixRotationZ(&spin, w->propellerAngle);
+    qxMatrixMultiply(&turned, &w->nodeHub, &spin);
+    w->propeller.postMatrix = tornadoRotation(turned);
+    const GM_VEC3 at{w->nodeHub.m[12], -w->nodeHub.m[13], w->nodeHub.m[14]};
+    uint32_t flags = o->dispFlags | 0x1400000u;
+    gmModelDraw(&at, &w->propeller, o->angle, &o->scale, &flags);
+  }
+  if (GM_PLY_WORK* lead = tornadoLead(); tornadoPlyIn(lead, 151, 153)) gmGmkTornadoHoldLead(lead);
+  if (GM_PLY_WORK* partner = tornadoPartner(); partner && partner->state == kStatePilot)
+    gmGmkTornadoHoldPilot(partner);
 }

@@ -35,7 +35,7 @@ class GmkTornadoFlightTest : public GmkWorld {
     GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(o);
     bounds(600, 0, 1000, 2000);
     w->scrollPoint = GM_VEC3{800.0f, 900.0f, 0.0f};
-    o->mapHits = 0;
+    o->moveFlags = (o->moveFlags & ~0xFu) | uint32_t(0);
     board(w, true);
     restart();
     return w;
@@ -187,7 +187,7 @@ TEST_F(GmkTornadoFlightTest, StrainsAgainstAWallAndFadesItsCue) {
   ASSERT_NE(w, nullptr);
   GM_OBJ_WORK* o = &w->so.obj;
   w->state = gmGmkTornadoStFly;
-  o->mapHits = 4;
+  o->moveFlags = (o->moveFlags & ~0xFu) | uint32_t(4);
   ply[0]->obj.pos.x = 844.0f;  // between +38 and +48: the wall holds
   fly(w);
   EXPECT_EQ(w->state, gmGmkTornadoStStrain);
@@ -216,7 +216,7 @@ TEST_F(GmkTornadoFlightTest, StrainsAgainstAWallAndFadesItsCue) {
     w->state = gmGmkTornadoStStrain;
     w->status |= kGmTornadoNoPush;
     w->scrollPoint.x = 800.0f;
-    o->mapHits = c.hits;
+    o->moveFlags = (o->moveFlags & ~0xFu) | uint32_t(c.hits);
     ply[0]->obj.pos.x = c.leadX;
     fly(w);
     EXPECT_EQ(w->state == gmGmkTornadoStFly, c.released);
@@ -228,7 +228,7 @@ TEST_F(GmkTornadoFlightTest, StrainsAgainstAWallAndFadesItsCue) {
   }
   // Left 288 behind the scroll against the wall: the crash.
   w->state = gmGmkTornadoStStrain;
-  o->mapHits = 4;
+  o->moveFlags = (o->moveFlags & ~0xFu) | uint32_t(4);
   ply[0]->obj.pos.x = 844.0f;
   w->scrollPoint.x = 800.0f + 289.0f - 1.0f;  // the scroll step adds 1
   fly(w);

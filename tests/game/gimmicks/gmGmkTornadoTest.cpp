@@ -10,6 +10,9 @@
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/gimmicks/gmGmkTornado.h"
 #include "game/manager/gmGameCamera.h"
+#include "game/manager/gmMapFar.h"
+#include "game/objects/gmCamera.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
@@ -96,6 +99,12 @@ TEST_F(GmkTornadoTest, CreateSeatsTheCrewAndIsTheOnlyOne) {
   EXPECT_FLOAT_EQ(gmCameraMgr.rangeUpper, 1.5f);
   EXPECT_FLOAT_EQ(gmCameraMgr.rangeLower, 1.5f);
   EXPECT_FLOAT_EQ(gmCameraMgr.rangeTargetLower, 1.5f);
+  // The sky act is seen from afar: camera flag 0x100, far factor 6.
+  if (const GM_CAMERA* cam = gmCameraGet(gmObjSys.camIndex)) {
+    EXPECT_TRUE(cam->flags & 0x100u);
+  }
+  EXPECT_FLOAT_EQ(gmMapFarStage.partFactor, 6.0f);
+  EXPECT_EQ(w->state, gmGmkTornadoStWait);
   EXPECT_EQ(spawn(GmkRec{.type = 583, .x = 400.0f}), nullptr) << "a second tornado";
   // Without its collision shape the solid has no owner.
   EXPECT_EQ(w->so.solid.owner, nullptr);
@@ -415,7 +424,7 @@ TEST_F(GmkTornadoTest, LostLeadDiesOrFliesBack) {
     ply[0]->state = 153;
     ply[0]->obj.moveFlags |= 0x10u;
     ply[0]->obj.pos.x = c.leadBehind ? 590.0f : 842.0f;
-    o->mapHits = 0x4;
+    o->moveFlags = (o->moveFlags & ~0xFu) | uint32_t(0x4);
     o->pos.x = c.tornadoX;
     restart();
     gmGmkTornadoFallCheck(w);
@@ -464,7 +473,7 @@ TEST_F(GmkTornadoTest, ViewClampAndWallPush) {
   GM_OBJ_WORK* o = &w->so.obj;
   gmCameraBounds().top = 850;
   gmCameraBounds().bottom = 1100;
-  o->mapHits = 0;
+  o->moveFlags = (o->moveFlags & ~0xFu) | uint32_t(0);
   o->pos.y = 900.0f;
   o->speed.y = -3.0f;
   gmGmkTornadoClampView(w);
@@ -481,7 +490,7 @@ TEST_F(GmkTornadoTest, ViewClampAndWallPush) {
   // A floor met while sinking ends the dip.
   o->pos.y = 1000.0f;
   o->speed.y = 1.0f;
-  o->mapHits = 1;
+  o->moveFlags = (o->moveFlags & ~0xFu) | uint32_t(1);
   w->status = kGmTornadoDip;
   w->dipSpeed = 3.0f;
   gmGmkTornadoClampView(w);
@@ -494,12 +503,12 @@ TEST_F(GmkTornadoTest, ViewClampAndWallPush) {
   EXPECT_FLOAT_EQ(o->pos.y, 800.0f);
   // A wall ahead stops the push; behind the scroll the tornado catches up.
   w->status = 0;
-  o->mapHits = 4;
+  o->moveFlags = (o->moveFlags & ~0xFu) | uint32_t(4);
   o->speed.x = 3.0f;
   gmGmkTornadoWallPush(w);
   EXPECT_TRUE(w->status & kGmTornadoNoPush);
   EXPECT_EQ(o->speed.x, 0.0f);
-  o->mapHits = 0;
+  o->moveFlags = (o->moveFlags & ~0xFu) | uint32_t(0);
   o->disp.x = 0.0f;
   w->scrollPoint.x = 1000.0f;
   gmGmkTornadoWallPush(w);
@@ -554,6 +563,148 @@ TEST_F(GmkTornadoTest, StopsAtTheTargetAndBrakes) {
   ply[0]->obj.rideOn = {};
   gmGmkTornadoTiltByInput(w);
   EXPECT_EQ(w->pitch, 1920);
+}
+
+// The map pass in slices against a scripted map: each slice box meets what
+// the row says (a move and contact bits), from the same start each time.
+struct SliceMap {
+  struct Hit {
+    int16_t box[4];
+    float dx, dy;
+    uint32_t contacts;
+  };
+  static inline std::vector<Hit> hits;
+  static void collide(GM_OBJ_WORK* o) {
+    for (const Hit& h : hits) {
+      if (o->mapBox[0] != h.box[0] || o->mapBox[1] != h.box[1] || o->mapBox[2] != h.box[2] ||
+          o->mapBox[3] != h.box[3])
+        continue;
+      o->pos.x += h.dx;
+      o->pos.y += h.dy;
+      o->moveFlags = (o->moveFlags & ~0xFu) | h.contacts;
+      return;
+    }
+    o->moveFlags &= ~0xFu;
+  }
+};
+
+TEST_F(GmkTornadoTest, MapPassKeepsTheLastSliceThatMetTheWallOrFloor) {
+  begin(4);  // no opening message holding the objects
+  GM_GMK_TORNADO* w = tornadoAt(800.0f, 900.0f);
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  constexpr int16_t kTop[4] = {-64, -44, 64, -20}, kMid[4] = {-64, -20, 64, 6};
+  constexpr int16_t kV2[4] = {-32, -44, 0, 32}, kV4[4] = {32, -44, 64, 32}, kAll[4] = {-64, -44, 64, 32};
+  auto hit = [](const int16_t (&b)[4], float dx, float dy, uint32_t c) {
+    return SliceMap::Hit{{b[0], b[1], b[2], b[3]}, dx, dy, c};
+  };
+  struct Case {
+    const char* name;
+    std::vector<SliceMap::Hit> map;
+    uint32_t status;
+    float x, y;
+    uint32_t contacts;
+  };
+  const Case cases[] = {
+      {"wall in two slices: the second's x", {hit(kTop, -2, 0, 8), hit(kMid, -5, 0, 8), hit(kAll, -9, 0, 0)}, 0,
+       795.0f, 900.0f, 8},
+      {"the whole box last", {hit(kTop, -2, 0, 8), hit(kAll, -7, 0, 8)}, 0, 793.0f, 900.0f, 8},
+      {"floor in two vertical slices: the last's y", {hit(kV2, 0, -3, 1), hit(kV4, 0, -1, 1)}, 0, 800.0f, 899.0f, 1},
+      {"a wall's floor bit is not a floor", {hit(kTop, 0, -6, 8 | 1)}, 0, 800.0f, 900.0f, 8},
+      {"the whole box's floor is dropped", {hit(kAll, 0, -4, 1)}, 0, 800.0f, 896.0f, 0},
+      {"dashing: the wall ahead is run through", {hit(kTop, -2, 0, 8), hit(kAll, -1, 0, 0)}, kGmTornadoDashing,
+       799.0f, 900.0f, 8},
+  };
+  const auto keptHook = gmObjSys.hookMapCollide;
+  gmObjSys.hookMapCollide = SliceMap::collide;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SliceMap::hits = c.map;
+    o->pos = GM_VEC3{800.0f, 900.0f, o->pos.z};
+    o->prevPos = o->pos;
+    o->speed = GM_VEC3{3.0f, 2.0f, 0.0f};
+    o->moveFlags = (o->moveFlags & ~0xFu) | 0x10u;
+    w->status = c.status;
+    gmGmkTornadoMapCollide(o);
+    EXPECT_FLOAT_EQ(o->pos.x, c.x);
+    EXPECT_FLOAT_EQ(o->pos.y, c.y);
+    EXPECT_EQ(o->moveFlags & 0xFu, c.contacts);
+    EXPECT_TRUE(o->moveFlags & 0x10u) << "the bits above the contacts are kept";
+    const bool wallStops = (c.contacts & 0xCu) && !(c.status & kGmTornadoDashing);
+    EXPECT_EQ(o->speed.x, wallStops ? 0.0f : 3.0f);
+    EXPECT_EQ(o->speed.y, (c.contacts & 0x3u) ? 0.0f : 2.0f);
+    EXPECT_EQ(o->mapBox[1], -80) << "the standard box afterwards";
+  }
+  gmObjSys.hookMapCollide = keptHook;
+}
+
+TEST_F(GmkTornadoTest, HoldsTheCrewAtItsNodes) {
+  begin(4);  // no opening message holding the objects
+  GM_GMK_TORNADO* w = tornadoAt(800.0f, 900.0f);
+  ASSERT_NE(w, nullptr);
+  // Before the body has been posed nobody is moved.
+  gmGmkPly().tornadoEnter(ply[0], &w->so.obj, 151);
+  const GM_VEC3 before = ply[0]->obj.pos;
+  EXPECT_EQ(gmGmkTornadoHoldLead(ply[0]), 1);
+  EXPECT_FLOAT_EQ(ply[0]->obj.pos.x, before.x);
+  // Nodes 16 (the lead) and 0 (the pilot), turned a quarter about z and
+  // scaled by 2: the place is the translation with y turned down, the pose
+  // the rotation alone.
+  qxMatrixRotationZ(&w->nodeLead, 0x4000);
+  for (int i = 0; i < 12; ++i) w->nodeLead.m[i] *= 2.0f;
+  w->nodeLead.m[12] = 830.0f;
+  w->nodeLead.m[13] = -870.0f;
+  w->nodeLead.m[14] = 5.0f;
+  qxMatrixIdentity(&w->nodeSeat);
+  w->nodeSeat.m[12] = 790.0f;
+  w->nodeSeat.m[13] = -880.0f;
+  w->nodesKept = 1;
+  ply[0]->obj.pos = GM_VEC3{820.0f, 860.0f, 0.0f};
+  EXPECT_EQ(gmGmkTornadoHoldLead(ply[0]), 1);
+  EXPECT_FLOAT_EQ(ply[0]->obj.pos.x, 830.0f);
+  EXPECT_FLOAT_EQ(ply[0]->obj.pos.y, 870.0f);
+  EXPECT_FLOAT_EQ(ply[0]->obj.moveDisp.x, 10.0f);
+  EXPECT_FLOAT_EQ(ply[0]->obj.moveDisp.y, 10.0f);
+  EXPECT_NEAR(ply[0]->poseMatrix.m[1], 1.0f, 1e-5f) << "unit axes";
+  EXPECT_EQ(ply[0]->poseMatrix.m[12], 0.0f);
+  EXPECT_TRUE(ply[0]->action & kGmPlyAcPose);
+  EXPECT_TRUE(ply[0]->obj.dispFlags & kGmDispNoFacing);
+  EXPECT_EQ(gmGmkTornadoHoldPilot(ply[1]), 1);
+  EXPECT_FLOAT_EQ(ply[1]->obj.pos.x, 790.0f);
+  EXPECT_FLOAT_EQ(ply[1]->obj.pos.y, 880.0f);
+  // Without a holder: 0, nothing moved.
+  ply[0]->holder = {};
+  ply[0]->obj.pos.x = 1.0f;
+  EXPECT_EQ(gmGmkTornadoHoldLead(ply[0]), 0);
+  EXPECT_FLOAT_EQ(ply[0]->obj.pos.x, 1.0f);
+}
+
+TEST_F(GmkTornadoTest, PhasesBlendOrRestartTheirMotion) {
+  begin(12);
+  modelSet(kGmGmkTornadoModelSlot, 3, std::vector<float>(13, 30.0f), kGmGmkTornadoMotionSlot);
+  GM_GMK_TORNADO* w = tornadoAt(800.0f, 900.0f);
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  ASSERT_NE(o->model, nullptr);
+  ASSERT_NE(o->model->motion, nullptr);
+  o->model->motionSpeed[0] = 1.0f;
+  struct Case {
+    int32_t phase;
+    bool blends;
+  };
+  for (const Case& c : {Case{kGmTornadoPhaseGather, true}, Case{kGmTornadoPhaseDashWindup, false},
+                        Case{kGmTornadoPhaseShakeLight, true}, Case{kGmTornadoPhasePickup, false}}) {
+    SCOPED_TRACE(c.phase);
+    o->model->flags &= ~kGmModelBlending;
+    o->model->blendStep = 0.0f;
+    w->prevPhase = w->phase;
+    gmGmkTornadoSetPhase(w, c.phase);
+    EXPECT_EQ(bool(o->model->flags & kGmModelBlending), c.blends);
+    if (c.blends) {
+      EXPECT_FLOAT_EQ(o->model->blendStep, 1.0f / 16.0f) << "over 16 frames";
+    }
+    EXPECT_FALSE(o->dispFlags & kGmDispEnded);
+  }
 }
 
 }  // namespace
