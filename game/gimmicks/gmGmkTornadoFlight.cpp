@@ -399,6 +399,8 @@ void flyTrailStep(GM_OBJ_WORK* e) {
   }
   GM_GMK_TORNADO* w = parent == gmGmkTornadoObj() ? gmGmkTornado() : nullptr;
   const int32_t slot = e->word[1].i;
+  // The trails stream from the pilot's seat.
+  if (w && w->nodesKept) e->pos = GM_VEC3{w->nodeSeat.m[12], -w->nodeSeat.m[13], w->nodeSeat.m[14]};
   if (w && (slot == 1)) e->angle[0] = uint16_t(e->angle[0] - 0xB00);
   if (w && (w->status & kGmTornadoDashRun)) return;
   const int32_t left = --e->word[0].i;

@@ -485,5 +485,18 @@ TEST_F(GmkTornadoFlightTest, MarkersSetTheSharedFlags) {
   }
 }
 
+TEST_F(GmkTornadoFlightTest, EngineStartsOnceUnlessACutSceneHoldsIt) {
+  GM_GMK_TORNADO* w = flying();
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  gmStageFlags |= 0x10000000u;
+  gmGmkTornadoMain(o);
+  EXPECT_TRUE(cues().empty()) << "held by the cut-scene";
+  gmGmkTornadoFlags |= kGmTornadoFlagCutsceneCue;
+  gmGmkTornadoMain(o);
+  gmGmkTornadoMain(o);
+  EXPECT_EQ(cues(), std::vector<std::string>{"Tomado01"}) << "allowed, and once";
+}
+
 }  // namespace
 }  // namespace gmktest
