@@ -143,6 +143,15 @@ struct GM_GMK_TORNADO {
   float seekDistance;    // the distance when the seek began
   float seekMeasured;    // 1.0 once seekDistance is measured
   float seekRamp;        // the accelerating seek speed, 1.0 to 8.0
+  // The boss stage: the steering's push accelerations (x, y), the dive, the
+  // guide that carries the tornado off and the finish.
+  float pushAccel[2];
+  float diveTimer;   // 40 down to 0, then -20 back up to 0
+  float diveCap;     // the dive's top speed: 8.0 left of the view centre, else 4.0
+  float diveClimb;   // the climb into depth, 1.0 up to 10
+  uint16_t diveSaved[2];  // the x and z angles when the dive began
+  GM_OBJ_HANDLE guide;    // the type-797 guide while it carries the tornado
+  int32_t finished;       // 1 once the finish has run
   int32_t returnTimer;
   uint32_t status;    // kGmTornado... bits
   uint32_t cueFlags;  // kGmTornadoCue... bits
@@ -232,3 +241,74 @@ int gmGmkTornadoCockpitAccept(GM_HIT_BOX* self, GM_HIT_BOX* other);
 void gmGmkTornadoCockpitHit(GM_HIT_BOX* self, GM_HIT_BOX* other);
 // The player's hook slots the tornado answers.
 void gmGmkTornadoHooksFill(GM_PLY_HOOKS* hooks);
+
+// ---- the boss stage (gmGmkTornadoBoss.cpp, gmGmkTornadoGuide.cpp) ----
+// The bosses and the metal units steer the tornado by the request bits of
+// its status word; kGmTornadoReady reports that it idles and takes the next.
+
+// The course change: the tornado seeks the view centre + the course offset
+// (y: the offset below the camera) with the lead on board, then idles.
+void gmGmkTornadoToCourse(GM_GMK_TORNADO* w);
+void gmGmkTornadoStCourse(GM_GMK_TORNADO* w);
+void gmGmkTornadoCourseReached(GM_GMK_TORNADO* w);
+// Idle between the boss's requests; reports kGmTornadoReady each frame
+// unless a climb or descend hook runs or the catch animation (phase 13)
+// plays.
+void gmGmkTornadoStBossIdle(GM_GMK_TORNADO* w);
+// The hooks that run in place of the idle: the speed post effect up to its
+// peak, and back down.
+void gmGmkTornadoHookClimb(GM_GMK_TORNADO* w);
+void gmGmkTornadoHookDescend(GM_GMK_TORNADO* w);
+// Lets the lead go, then back to normal flight once it has left its hold.
+void gmGmkTornadoToRelease(GM_GMK_TORNADO* w);
+void gmGmkTornadoStRelease(GM_GMK_TORNADO* w);
+// Free flight under the players' control in the boss stage.
+void gmGmkTornadoStBossFly(GM_GMK_TORNADO* w);
+void gmGmkTornadoSteerBoss(GM_GMK_TORNADO* w);
+// Stage 15, every frame: the boss stage's scroll pushes the tornado.
+void gmGmkTornadoBossScroll(GM_GMK_TORNADO* w);
+// The dive out of the view (status kGmTornadoToTarget in flight).
+void gmGmkTornadoToDive(GM_GMK_TORNADO* w);
+void gmGmkTornadoStDive(GM_GMK_TORNADO* w);
+// The flight to the target marker, the guide's ride, both players' jumps
+// off and the finish that opens the way on.
+void gmGmkTornadoToTarget(GM_GMK_TORNADO* w);
+void gmGmkTornadoStTarget(GM_GMK_TORNADO* w);
+void gmGmkTornadoToGuide(GM_GMK_TORNADO* w);
+void gmGmkTornadoStGuide(GM_GMK_TORNADO* w);
+// 1 while the guide carries the tornado (its position and turn from the
+// guide's node 1), 0 once it has no guide or the guide's motion has ended.
+int32_t gmGmkTornadoFollowGuide(GM_GMK_TORNADO* w);
+void gmGmkTornadoToLeadJump(GM_GMK_TORNADO* w);
+void gmGmkTornadoStExit(GM_GMK_TORNADO* w);
+void gmGmkTornadoToPilotJump(GM_GMK_TORNADO* w);
+void gmGmkTornadoStFinish(GM_GMK_TORNADO* w);
+// The finish's camera-limit bytes for a view of w x h: (-w/4, -h/4, w/2,
+// h/2) held to their byte ranges (-128..127 twice, then 0..255 twice).
+void gmGmkTornadoFinishBytes(float w, float h, uint8_t out[4]);
+// 1 for the states a lost lead leaves running (the exit and the finish).
+int32_t gmGmkTornadoStateKept(const GM_GMK_TORNADO* w);
+
+// The target marker (type 648): the tornado's last stop in the boss stage.
+GM_OBJ_WORK* gmGmkTornadoTargetCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+GM_OBJ_WORK* gmGmkTornadoTarget();
+// The guide (type 797): carries the tornado along its node 1 for one
+// motion, then ends.
+struct GM_GMK_TORNADO_GUIDE;
+GM_OBJ_WORK* gmGmkTornadoGuideCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+void gmGmkTornadoGuideStep(GM_GMK_TORNADO_GUIDE* g);
+// 1 once the guide's motion has ended (at once without a model to play it).
+int32_t gmGmkTornadoGuideDone(const GM_OBJ_WORK* guide);
+// The guide's node 1 (null without the guide's node record).
+const KY_MATRIX* gmGmkTornadoGuideNode(GM_OBJ_WORK* guide);
+
+// ---- what the boss-stage states take from the flight states ----
+// Normal flight with the lead on board; the fast section's dash; the speed
+// post effect (settings reset, one step up or down: status
+// kGmTornadoPfxAtGoal at the end, and handed to the post-effect manager).
+void gmGmkTornadoStFly(GM_GMK_TORNADO* w);
+void gmGmkTornadoToDash2(GM_GMK_TORNADO* w);
+void gmGmkTornadoPfxInit(GM_GMK_TORNADO* w);
+void gmGmkTornadoPfxRise(GM_GMK_TORNADO* w);
+void gmGmkTornadoPfxFall(GM_GMK_TORNADO* w);
+void gmGmkTornadoPfxApply(GM_GMK_TORNADO* w);

@@ -5,6 +5,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "game/gimmicks/gmGmkCasino.h"
+#include "game/gimmicks/gmGmkHooks.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
@@ -157,7 +158,7 @@ void tornadoLeadLost(GM_GMK_TORNADO* w, GM_PLY_WORK* lead, bool mayFlyBack) {
     if (lead->state != 23) gmGmkPly().kill(lead);
     w->prevPhase = w->phase;
     gmGmkTornadoSetPhase(w, 0);
-    w->state = nullptr;
+    if (!gmGmkTornadoStateKept(w)) w->state = nullptr;
   } else if (!(w->status & kGmTornadoAtCockpit) && lead->state != kStateFlyBack) {
     gmGmkPly().changeState(lead, kStateFlyBack);
   }
@@ -179,7 +180,7 @@ void gmGmkTornadoFallCheck(GM_GMK_TORNADO* w) {
   if (carried && w->state) {
     w->prevPhase = w->phase;
     gmGmkTornadoSetPhase(w, 0);
-    w->state = nullptr;
+    if (!gmGmkTornadoStateKept(w)) w->state = nullptr;
   }
   if (lost) tornadoLeadLost(w, lead, gmStageFlags & kStageFlyBack);
   if (gmStageNo == 15 && !(w->status & kGmTornadoToTarget) && !carried &&
@@ -196,6 +197,7 @@ void gmGmkTornadoMain(GM_OBJ_WORK* o) {
   if (w->state) w->state(w);
   gmGmkTornadoPhaseStep(w);
   w->propellerAngle = QX_ANGLE(w->propellerAngle + w->propellerSpeed);
+  if (gmStageNo == 15) gmGmkTornadoBossScroll(w);
   const GM_PLY_WORK* lead = tornadoLead();
   const GM_PLY_WORK* partner = tornadoPartner();
   if (partner && partner->state == kStatePilot && lead && !(lead->status & kGmPlyStCarried) &&
@@ -428,6 +430,23 @@ void gmGmkTornadoLevel(GM_GMK_TORNADO* w) {
   o->angle[2] = uint16_t(w->roll);
 }
 
+namespace {
+// The boss stage: a lead facing and holding right while the tornado hangs
+// just inside the left bound is pushed on at the boss stage's scroll speed.
+void tornadoBossEdgePush(GM_GMK_TORNADO* w) {
+  GM_PLY_WORK* lead = tornadoLead();
+  if (!lead) return;
+  const float x = gmGmkObj(w)->pos.x, left = float(gmCameraBounds().left);
+  if (!gmPlyFacingLeft(lead) && (lead->held & 8u) && x > left && x < left + 16.0f) {
+    lead->status |= kGmPlyStPush;
+    lead->pushValue = gmGmkHookBossScrollSpeed();
+  } else {
+    lead->status &= ~kGmPlyStPush;
+    lead->pushValue = 0.0f;
+  }
+}
+}  // namespace
+
 void gmGmkTornadoClampView(GM_GMK_TORNADO* w) {
   if (w->status & kGmTornadoToTarget) return;
   if (tornadoLeadCarried() && !w->state) return;
@@ -449,6 +468,7 @@ void gmGmkTornadoClampView(GM_GMK_TORNADO* w) {
     w->dropSpeed = 0.0f;
     w->dipSpeed = 0.0f;
   }
+  if (gmStageNo == 15) tornadoBossEdgePush(w);
   if (gmStageNo == 15 && (w->status & kGmTornadoFreeFlying))
     o->pos.x = std::min(o->pos.x, float(b.right) - 64.0f);
 }

@@ -662,6 +662,8 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {444, gmGmkPlayerAreaCreate, 0},
     {555, gmGmkPlayerAreaCreate, 0},
     {kGmGmkTornadoType, gmGmkTornadoCreate, 0},
+    {kGmGmkTornadoTargetType, gmGmkTornadoTargetCreate, 0},
+    {kGmGmkTornadoGuideType, gmGmkTornadoGuideCreate, 0},
     {kGmGmkLorryType, gmGmkLorryCreate, 0},
     {224, gmGmkLorryMarkerCreate, 0},
     {225, gmGmkLorryMarkerCreate, 0},
