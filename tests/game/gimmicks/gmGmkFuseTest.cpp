@@ -5,12 +5,14 @@
 // and the pieces kept while their line is in use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "framework/kyMotion.h"
 #include "game/gimmicks/gmGmkFuse.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "tests/support/gmGmkWorld.h"
 #include "tests/support/matAnimWriter.h"
@@ -394,6 +396,39 @@ TEST_F(GmkFuseTest, PiecesAreKeptWhileTheirLineIsInUse) {
   step();
   EXPECT_NE(piece->flags & kGmObjNoCull, 0u);
   EXPECT_NE(dyn->flags & kGmObjNoCull, 0u);
+}
+
+TEST_F(GmkFuseTest, TheSparkMovesOnToTheNextBurningPieceAndEndsWithTheLine) {
+  begin();
+  const GM_OBJ_HANDLE p0 = gmObjHandle(spawn(fuseRec(kGmGmkFuseType, 6, 0, 0x40, 0, 1000.0f)));
+  const GM_OBJ_HANDLE p1 = gmObjHandle(spawn(fuseRec(kGmGmkFuseType, 6, 1, dirs(0, 2), 0, 1032.0f)));
+  const GM_OBJ_HANDLE p2 = gmObjHandle(spawn(fuseRec(kGmGmkFuseType, 6, 2, dirs(0, 2), 0, 1064.0f)));
+  step();
+  // The spark the start piece's light makes (the zone's effects are not
+  // loaded here, so it is made by hand).
+  work(gmObjGet(p0))->own |= kGmGmkFuseLit;
+  gmObjGet(p0)->main2 = gmGmkFuseBurn;
+  GM_EFF_WORK* e = gmEffCreate(sizeof(GM_EFF_WORK), gmObjGet(p0));
+  ASSERT_NE(e, nullptr);
+  e->obj.flags |= kGmObjKeepOnParentKill;
+  e->obj.word[0].i = 6;
+  e->obj.main2 = gmGmkFuseSparkMain;
+  const GM_OBJ_HANDLE spark = gmObjHandle(&e->obj);
+  std::vector<float> xs;
+  for (int f = 0; f < 4 && gmObjGet(spark); ++f) {
+    step();
+    if (gmObjGet(spark)) xs.push_back(e->obj.pos.x);
+  }
+  // It rides each piece from its in edge (x + 0) while that piece burns.
+  ASSERT_GE(xs.size(), 2u);
+  EXPECT_NE(std::find(xs.begin(), xs.end(), 1032.0f), xs.end());
+  EXPECT_NE(std::find(xs.begin(), xs.end(), 1064.0f), xs.end());
+  EXPECT_FLOAT_EQ(e->obj.pos.y, kFuseY - 16.0f);
+  // With no lit piece left the spark ends.
+  for (int f = 0; f < 6 && gmObjGet(spark); ++f) step();
+  EXPECT_FALSE(gmObjGet(spark));
+  EXPECT_FALSE(gmObjGet(p1));
+  EXPECT_TRUE(lit(p2));
 }
 
 TEST_F(GmkFuseTest, TheSparkRunsAlongEachPiecesPath) {
