@@ -430,7 +430,12 @@ void dmBlastLeadFrame(GM_PLY_WORK* p) {
 void dmBlastPartnerFrame(GM_PLY_WORK* p) {
   const GM_PLY_WORK* lead = gmPlyOtherPlayer(p);
   if (lead && (lead->status & kGmPlyStCarried)) {
-    gmPlyChangeState(p, lead->state == 23 ? 23 : 30);
+    if (lead->state == 23) {
+      gmPlyChangeState(p, 23);
+      if (lead->airTimer > lead->airLimit) p->obj.speed.y = 0.0f;
+    } else {
+      gmPlyChangeState(p, 30);
+    }
     return;
   }
   p->airTimer = 0.0f;

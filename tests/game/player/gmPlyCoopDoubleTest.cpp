@@ -203,6 +203,28 @@ TEST_F(PlyCoopDoubleTest, SuccessAndMissAsStateLogs) {
   EXPECT_EQ(gmObjSys.pauseDepth, 0);
 }
 
+// A pair in the co-op ball first ends it (the lead's ball end, the
+// partner's pop-out) and gathers once each has fallen free.
+TEST_F(PlyCoopDoubleTest, BallEndsBeforeTheGather) {
+  for (GM_PLY_WORK* p : {lead.p, partner.p}) p->mode |= kGmPlyMdCoopHold | kGmPlyMdCoopPaired;
+  gmPlyStartDoubleMove(lead.p, 0);
+  EXPECT_EQ(lead.p->state, 76);
+  EXPECT_EQ(partner.p->state, 87);
+  EXPECT_EQ(lead.p->motion, 68);
+  EXPECT_EQ(partner.p->motion, 68);
+  gmPlyStateControl(lead.p);
+  gmPlyStateControl(partner.p);
+  EXPECT_EQ(lead.p->state, 76);  // the end motion still plays
+  EXPECT_EQ(partner.p->state, 87);
+  for (GM_PLY_WORK* p : {lead.p, partner.p}) p->obj.dispFlags |= kGmDispEnded;
+  gmPlyStateControl(lead.p);
+  gmPlyStateControl(partner.p);
+  EXPECT_EQ(lead.p->state, 77);
+  EXPECT_EQ(partner.p->state, 88);
+  EXPECT_EQ(lead.p->mode & kGmPlyMdCoopHold, 0u);
+  EXPECT_EQ(lead.p->motion, 39);
+}
+
 // A partner that cannot reach the point ends the lead's gather or lock:
 // the world runs again, the camera opens and zooms back, the lead stands.
 TEST_F(PlyCoopDoubleTest, PartnerLostEndsTheMove) {
