@@ -8,6 +8,7 @@
 
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
@@ -223,6 +224,43 @@ TEST_F(PlyCoopDoubleTest, BallEndsBeforeTheGather) {
   EXPECT_EQ(partner.p->state, 88);
   EXPECT_EQ(lead.p->mode & kGmPlyMdCoopHold, 0u);
   EXPECT_EQ(lead.p->motion, 39);
+}
+
+// The partner locks on only once it has arrived and the camera has come to
+// rest: no vertical or depth speed and no position change.
+TEST_F(PlyCoopDoubleTest, PartnerWaitsForTheCameraToSettle) {
+  const GM_VEC3 at{0.0f, 0.0f, 0.0f};
+  ASSERT_EQ(gmCameraCreate(0, &at, 0, 0x1000), 0);
+  const int32_t savedIndex = gmObjSys.camIndex;
+  gmObjSys.camIndex = 0;
+  GM_CAMERA* c = gmCameraGet(0);
+  lead.p->state = 77;
+  partner.p->obj.pos = GM_VEC3{kPointX, kPointY, 0.0f};
+  partner.p->doublePoint[0] = kPointX;
+  partner.p->doublePoint[1] = kPointY;
+  gmCameraMgr.zoom = 1.3f;  // keeps the partner in view where it is
+  gmPlyChangeState(partner.p, 88);
+  partner.p->obj.pos = GM_VEC3{kPointX, kPointY, 0.0f};
+  struct Row {
+    const char* name;
+    float speedY, speedZ;
+    bool moved, locks;
+  } const rows[] = {{"falling", 0.5f, 0.0f, false, false},
+                    {"zooming", 0.0f, -1e-6f, false, false},
+                    {"panning", 0.0f, 0.0f, true, false},
+                    {"at rest", 1e-7f, -1e-7f, false, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    c->followSpeed = GM_VEC3{3.0f, r.speedY, r.speedZ};
+    c->prevBase = c->base;
+    c->prevEye = c->eye;
+    c->prevViewCentre = c->viewCentre;
+    if (r.moved) c->prevEye.x += 1.0f;
+    gmPlyStateControl(partner.p);
+    EXPECT_EQ(partner.p->state, r.locks ? 89 : 88);
+  }
+  gmObjSys.camIndex = savedIndex;
+  gmCameraTaskEnd();
 }
 
 // A partner that cannot reach the point ends the lead's gather or lock:
