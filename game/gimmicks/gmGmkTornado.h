@@ -143,6 +143,15 @@ struct GM_GMK_TORNADO {
   float seekDistance;    // the distance when the seek began
   float seekMeasured;    // 1.0 once seekDistance is measured
   float seekRamp;        // the accelerating seek speed, 1.0 to 8.0
+  // The steering's push accelerations (x, y: co-op +-5, +-3; the boss
+  // stage), the dive, the guide that carries the tornado off and the finish.
+  float pushAccel[2];
+  float diveTimer;   // 40 down to 0, then -20 back up to 0
+  float diveCap;     // the dive's top speed: 8.0 left of the view centre, else 4.0
+  float diveClimb;   // the climb into depth, 1.0 up to 10
+  uint16_t diveSaved[2];  // the x and z angles when the dive began
+  GM_OBJ_HANDLE guide;    // the type-797 guide while it carries the tornado
+  int32_t finished;       // 1 once the finish has run
   int32_t returnTimer;
   uint32_t status;    // kGmTornado... bits
   uint32_t cueFlags;  // kGmTornadoCue... bits
@@ -153,7 +162,6 @@ struct GM_GMK_TORNADO {
   int32_t bodyMotion;  // the body motion last started (-1: none)
   // The flight's own words.
   GM_OBJ_HANDLE trail[2];  // the dash trails (effects 151, 152); none when gone
-  float pushAccel[2];      // x and y accelerations of co-op steering (+-5, +-3)
   int32_t counter;         // frames straining; the crash delay
   int32_t strainTimer;     // frames until the straining cue fades (120)
   int32_t fadeStarted;     // 1 once the straining cue fades
@@ -306,17 +314,80 @@ void gmGmkTornadoToDash2End(GM_GMK_TORNADO* w);
 void gmGmkTornadoStDash2End(GM_GMK_TORNADO* w);
 void gmGmkTornadoToRegroup(GM_GMK_TORNADO* w);
 void gmGmkTornadoStRegroup(GM_GMK_TORNADO* w);
-// The crash and return states survive a lost lead.
-bool gmGmkTornadoStateKept(const GM_GMK_TORNADO* w);
 // The dash trails: spawned once each, kept while the dash runs, then faded.
 void gmGmkTornadoTrailA(GM_GMK_TORNADO* w);
 void gmGmkTornadoTrailB(GM_GMK_TORNADO* w);
-// The speed blur of the fast section: set up, raised (0.1 a frame to 0.8,
-// far factor to 15), lowered (to 0 and 6) and handed to the post effect.
+
+// ---- the boss stage (gmGmkTornadoBoss.cpp, gmGmkTornadoGuide.cpp) ----
+// The bosses and the metal units steer the tornado by the request bits of
+// its status word; kGmTornadoReady reports that it idles and takes the next.
+
+// The course change: the tornado seeks the view centre + the course offset
+// (y: the offset below the camera) with the lead on board, then idles.
+void gmGmkTornadoToCourse(GM_GMK_TORNADO* w);
+void gmGmkTornadoStCourse(GM_GMK_TORNADO* w);
+void gmGmkTornadoCourseReached(GM_GMK_TORNADO* w);
+// Idle between the boss's requests; reports kGmTornadoReady each frame
+// unless a climb or descend hook runs or the catch animation (phase 13)
+// plays.
+void gmGmkTornadoStBossIdle(GM_GMK_TORNADO* w);
+// The hooks that run in place of the idle: the speed post effect up to its
+// peak, and back down.
+void gmGmkTornadoHookClimb(GM_GMK_TORNADO* w);
+void gmGmkTornadoHookDescend(GM_GMK_TORNADO* w);
+// Lets the lead go, then back to normal flight once it has left its hold.
+void gmGmkTornadoToRelease(GM_GMK_TORNADO* w);
+void gmGmkTornadoStRelease(GM_GMK_TORNADO* w);
+// Free flight under the players' control in the boss stage.
+void gmGmkTornadoStBossFly(GM_GMK_TORNADO* w);
+void gmGmkTornadoSteerBoss(GM_GMK_TORNADO* w);
+// Stage 15, every frame: the boss stage's scroll pushes the tornado.
+void gmGmkTornadoBossScroll(GM_GMK_TORNADO* w);
+// The dive out of the view (status kGmTornadoToTarget in flight).
+void gmGmkTornadoToDive(GM_GMK_TORNADO* w);
+void gmGmkTornadoStDive(GM_GMK_TORNADO* w);
+// The flight to the target marker, the guide's ride, both players' jumps
+// off and the finish that opens the way on.
+void gmGmkTornadoToTarget(GM_GMK_TORNADO* w);
+void gmGmkTornadoStTarget(GM_GMK_TORNADO* w);
+void gmGmkTornadoToGuide(GM_GMK_TORNADO* w);
+void gmGmkTornadoStGuide(GM_GMK_TORNADO* w);
+// 1 while the guide carries the tornado (its position and turn from the
+// guide's node 1), 0 once it has no guide or the guide's motion has ended.
+int32_t gmGmkTornadoFollowGuide(GM_GMK_TORNADO* w);
+void gmGmkTornadoToLeadJump(GM_GMK_TORNADO* w);
+void gmGmkTornadoStExit(GM_GMK_TORNADO* w);
+void gmGmkTornadoToPilotJump(GM_GMK_TORNADO* w);
+void gmGmkTornadoStFinish(GM_GMK_TORNADO* w);
+// The finish's camera-limit bytes for a view of w x h: (-w/4, -h/4, w/2,
+// h/2) held to their byte ranges (-128..127 twice, then 0..255 twice).
+void gmGmkTornadoFinishBytes(float w, float h, uint8_t out[4]);
+// 1 for the states a lost lead leaves running (the crash, the return, the
+// exit and the finish).
+int32_t gmGmkTornadoStateKept(const GM_GMK_TORNADO* w);
+
+// The target marker (type 648): the tornado's last stop in the boss stage.
+GM_OBJ_WORK* gmGmkTornadoTargetCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+GM_OBJ_WORK* gmGmkTornadoTarget();
+// The guide (type 797): carries the tornado along its node 1 for one
+// motion, then ends.
+struct GM_GMK_TORNADO_GUIDE;
+GM_OBJ_WORK* gmGmkTornadoGuideCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+void gmGmkTornadoGuideStep(GM_GMK_TORNADO_GUIDE* g);
+// 1 once the guide's motion has ended (at once without a model to play it).
+int32_t gmGmkTornadoGuideDone(const GM_OBJ_WORK* guide);
+// The guide's node 1 (null without the guide's node record).
+const KY_MATRIX* gmGmkTornadoGuideNode(GM_OBJ_WORK* guide);
+
+// ---- the speed blur of the fast section ----
+// Set up, raised (0.1 a frame to 0.8, far factor to 15), lowered (to 0 and
+// 6; status kGmTornadoPfxAtGoal at either end) and handed to the post effect.
 void gmGmkTornadoPfxInit(GM_GMK_TORNADO* w);
 void gmGmkTornadoPfxRise(GM_GMK_TORNADO* w);
 void gmGmkTornadoPfxFall(GM_GMK_TORNADO* w);
 void gmGmkTornadoPfxApply(GM_GMK_TORNADO* w);
+
+// ---- steering of the flight ----
 // Steering while straining (only at the cockpit or on board) and in the
 // fast section (up and down at 4, the dash on action).
 void gmGmkTornadoSteerBlocked(GM_GMK_TORNADO* w);
@@ -327,7 +398,3 @@ void gmGmkTornadoSteerCoop(GM_GMK_TORNADO* w);
 // 1 in online co-op below stage 28.
 bool gmGmkTornadoCoopStage();
 
-// ---- the boss stage's entries the flight hands over to ----
-void gmGmkTornadoToDive(GM_GMK_TORNADO* w);
-void gmGmkTornadoToCourse(GM_GMK_TORNADO* w);
-void gmGmkTornadoStBossFly(GM_GMK_TORNADO* w);

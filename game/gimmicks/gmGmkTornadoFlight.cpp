@@ -185,10 +185,6 @@ void flyResumeOthers() {
 
 bool gmGmkTornadoCoopStage() { return gmIsOnlinePlay() && gmStageNo < 28; }
 
-bool gmGmkTornadoStateKept(const GM_GMK_TORNADO* w) {
-  return w->state == gmGmkTornadoStCrash || w->state == gmGmkTornadoStReturn;
-}
-
 void gmGmkTornadoScrollInit(GM_GMK_TORNADO* w) {
   if (gmGmkTornadoCoopStage() && gmFixWork) gmFixWork->flags &= ~kGmFixHidden;
   w->scrollPoint = GM_VEC3{float(kGmCameraBaseW) * gmCameraMgr.zoom / 2.0f + gmScrollOriginX(),

@@ -7,6 +7,7 @@
 #include "framework/kyMotion.h"
 #include "framework/kyMatrixStack.h"
 #include "game/gimmicks/gmGmkCasino.h"
+#include "game/gimmicks/gmGmkHooks.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmFix.h"
@@ -253,6 +254,7 @@ void gmGmkTornadoMain(GM_OBJ_WORK* o) {
   }
   gmGmkTornadoPhaseStep(w);
   w->propellerAngle = QX_ANGLE(w->propellerAngle + w->propellerSpeed);
+  if (gmStageNo == 15) gmGmkTornadoBossScroll(w);
   if (partner && partner->state == kStatePilot && lead && !(lead->status & kGmPlyStCarried) &&
       !(gmGmkTornadoFlags & (kGmTornadoFlagScrollStop | kGmTornadoFlagHeld)) &&
       !(w->status & (kGmTornadoNoPush | kGmTornadoBossPushed)) && lead->state != kStateFlyBack &&
@@ -492,6 +494,23 @@ void gmGmkTornadoLevel(GM_GMK_TORNADO* w) {
   o->angle[2] = uint16_t(w->roll);
 }
 
+namespace {
+// The boss stage: a lead facing and holding right while the tornado hangs
+// just inside the left bound is pushed on at the boss stage's scroll speed.
+void tornadoBossEdgePush(GM_GMK_TORNADO* w) {
+  GM_PLY_WORK* lead = tornadoLead();
+  if (!lead) return;
+  const float x = gmGmkObj(w)->pos.x, left = float(gmCameraBounds().left);
+  if (!gmPlyFacingLeft(lead) && (lead->held & 8u) && x > left && x < left + 16.0f) {
+    lead->status |= kGmPlyStPush;
+    lead->pushValue = gmGmkHookBossScrollSpeed();
+  } else {
+    lead->status &= ~kGmPlyStPush;
+    lead->pushValue = 0.0f;
+  }
+}
+}  // namespace
+
 void gmGmkTornadoClampView(GM_GMK_TORNADO* w) {
   if (w->status & kGmTornadoToTarget) return;
   if (tornadoLeadCarried() && !w->state) return;
@@ -513,6 +532,7 @@ void gmGmkTornadoClampView(GM_GMK_TORNADO* w) {
     w->dropSpeed = 0.0f;
     w->dipSpeed = 0.0f;
   }
+  if (gmStageNo == 15) tornadoBossEdgePush(w);
   if (gmStageNo == 15 && (w->status & kGmTornadoFreeFlying))
     o->pos.x = std::min(o->pos.x, float(b.right) - 64.0f);
 }

@@ -33,6 +33,7 @@
 #include "game/gimmicks/gmGmkFloatPillar.h"
 #include "game/gimmicks/gmGmkFlower.h"
 #include "game/gimmicks/gmGmkFluid.h"
+#include "game/gimmicks/gmGmkFuse.h"
 #include "game/gimmicks/gmGmkGear.h"
 #include "game/gimmicks/gmGmkGiantRing.h"
 #include "game/gimmicks/gmGmkGoalPanel.h"
@@ -89,6 +90,7 @@
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkSwitchWall.h"
 #include "game/gimmicks/gmGmkTBoard.h"
+#include "game/gimmicks/gmGmkTimedPlatform.h"
 #include "game/gimmicks/gmGmkTorch.h"
 #include "game/gimmicks/gmGmkTornado.h"
 #include "game/gimmicks/gmGmkTrapPillar.h"
@@ -664,6 +666,8 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkTornadoType, gmGmkTornadoCreate, 0},
     {kGmGmkTornadoAnchorType, gmGmkTornadoAnchorCreate, 0},
     {kGmGmkTornadoTriggerType, gmGmkTornadoTriggerCreate, 0},
+    {kGmGmkTornadoTargetType, gmGmkTornadoTargetCreate, 0},
+    {kGmGmkTornadoGuideType, gmGmkTornadoGuideCreate, 0},
     {kGmGmkLorryType, gmGmkLorryCreate, 0},
     {224, gmGmkLorryMarkerCreate, 0},
     {225, gmGmkLorryMarkerCreate, 0},
@@ -697,6 +701,22 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {266, gmGmkLorrySignalCreate, 0},
     {267, gmGmkLorrySignalCreate, 0},
     {268, gmGmkLorrySignalCreate, 0},
+    // Timed platforms.
+    {308, gmGmkTimedPlatformCreate, 0},
+    {309, gmGmkTimedPlatformCreate, 0},
+    {310, gmGmkTimedPlatformCreate, 0},
+    {311, gmGmkTimedPlatformCreate, 0},
+    {314, gmGmkTimedPlatformCreate, 0},
+    {315, gmGmkTimedPlatformCreate, 0},
+    {316, gmGmkTimedPlatformCreate, 0},
+    {317, gmGmkTimedPlatformCreate, 0},
+    // Fuses and dynamite.
+    {kGmGmkFuseType, gmGmkFuseCreate, 0},
+    {kGmGmkFuseEndType, gmGmkFuseCreate, 0},
+    {kGmGmkDynamiteType, gmGmkDynamiteCreate, 0},
+    {kGmGmkFuseType2, gmGmkFuseCreate, 0},
+    {kGmGmkFuseEndType2, gmGmkFuseCreate, 0},
+    {kGmGmkDynamiteType2, gmGmkDynamiteCreate, 0},
 };
 
 }  // namespace

@@ -759,7 +759,7 @@ GS_TASK_HEAD* gmFixCreate() {
     fixBuild(w, 7, {kClipsCarry, 4, nullptr, fixCarryApply, kFixLayoutEntry, kGmDispHidden}, tex);
   }
   if (fixArchive(gmStageArchives().cockpitAdd)) {
-    GM_FIX_PART* bonus = fixBuild(w, 8, {kClipsBonus, 17, fixBonusUpdate, fixBonusApply, -1, kGmDispHidden},
+    GM_FIX_PART* bonus = fixBuild(w, kGmFixPartBonus, {kClipsBonus, 17, fixBonusUpdate, fixBonusApply, -1, kGmDispHidden},
                                   gmFixTexList(4));
     bonus->panelX = 480.0f;
     bonus->panelY = 750.0f;

@@ -16,6 +16,8 @@ struct GM_FIX_WORK;
 inline constexpr int kGmFixParts = 11;
 inline constexpr int kGmFixMaxElements = 34;
 inline constexpr int kGmFixTexLists = 5;
+// The part slot of the bonus panel the player's double-move tally drives.
+inline constexpr int kGmFixPartBonus = 8;
 
 // GM_FIX_WORK flags.
 inline constexpr uint32_t kGmFixHidden = 0x2;

@@ -91,8 +91,10 @@ void gmPlyStartDoubleMove(GM_PLY_WORK* p, int32_t targetId) {
   if (!o || (p->status & kGmPlyStCarried) || (o->status & kGmPlyStCarried)) return;
   itemLeaveWait(p);
   itemLeaveWait(o);
-  gmPlyChangeState(p, 76);
-  gmPlyChangeState(o, 87);
+  // Whichever player broke the box, the lead takes the lead's side.
+  GM_PLY_WORK* lead = p->slot == 0 ? p : o;
+  gmPlyChangeState(lead, 76);
+  gmPlyChangeState(lead == p ? o : p, 87);
   float point[2] = {p->obj.pos.x, p->obj.pos.y};
   gmPlyDoubleTargetFind(targetId, point);
   for (GM_PLY_WORK* w : {p, o}) {

@@ -1,6 +1,5 @@
 // Stand-ins for the player's later parts that the state machine, the motion
-// setter and the object callbacks already call: the double move and the player
-// effects. Each writes one
+// setter and the object callbacks already call: the player effects. Each writes one
 // line to the call log (platform/plCallLog.h), except the per-frame ones,
 // which do nothing; tests read the log for call order. The parts built
 // later replace this file.
@@ -12,10 +11,7 @@
 struct GM_PLY_WORK;
 struct QX_OBJECT;
 
-void gmPlyDoubleReleaseEnemies(GM_PLY_WORK* ply);
 void gmPlyResetCameraOffset(GM_PLY_WORK* ply);
-// The game camera's zoom back to 1.0 by 0.1 a frame; zoom follow on when asked.
-void gmPlyCameraZoomReset(int follow);
 // The object system's two restart values to 0 and its flag 0x400 cleared.
 void gmPlyObjRestartValues();
 // The invincibility song ends: gmSoundStopInvincible once the stage music

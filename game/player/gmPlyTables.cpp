@@ -8,6 +8,7 @@
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyCartStates.h"
 #include "game/player/gmPlyCoopBall.h"
+#include "game/player/gmPlyCoopDouble.h"
 #include "game/player/gmPlyCoopFlight.h"
 #include "game/player/gmPlyCoopSwim.h"
 #include "game/player/gmPlyCoopPair.h"
@@ -202,6 +203,7 @@ constexpr uint8_t kPlyCartTable = 0x04;
 constexpr uint8_t kPlyLeadTables = 0x21;     // lead, rival
 constexpr uint8_t kPlyPartnerTables = 0x18;  // partner, partner variant
 constexpr uint8_t kPlyCoopTables = kPlyLeadTables | kPlyPartnerTables;
+constexpr uint8_t kPlyDoubleTables = 0x19;  // lead, partner, partner variant
 const TableEntryRow kPlyTableEntryRows[] = {
     {34, kPlyFlightTables, gmPlyEnterFly},      {35, kPlyFlightTables, gmPlyEnterFlyTired},
     {36, kPlyFlightTables, gmPlyEnterSwim},     {37, kPlyFlightTables, gmPlyEnterFlyTurn},
@@ -238,6 +240,22 @@ const TableEntryRow kPlyTableEntryRows[] = {
     {64, kPlyPartnerTables, gmPlyEnterCoopBreathe},
     {62, kPlyLeadTables, gmPlyEnterHangSwim},       {63, kPlyLeadTables, gmPlyEnterHangSwimTurn},
     {64, kPlyLeadTables, gmPlyEnterHangBreathe},
+    // The double move: the lead's side 76..86, the partner's 87..97; the
+    // blast and the end states are the table's own kind's in both numbers.
+    {76, kPlyDoubleTables, gmPlyEnterDoubleStartLead},  {77, kPlyDoubleTables, gmPlyEnterDoubleGatherLead},
+    {78, kPlyDoubleTables, gmPlyEnterDoubleLockLead},   {79, kPlyDoubleTables, gmPlyEnterDoubleArc},
+    {80, kPlyDoubleTables, gmPlyEnterDoubleDash},       {81, kPlyDoubleTables, gmPlyEnterDoubleRegroup},
+    {82, kPlyDoubleTables, gmPlyEnterDoubleSpiral},     {83, kPlyDoubleTables, gmPlyEnterDoubleCharge},
+    {84, kPlyDoubleTables, gmPlyEnterDoubleMissLead},
+    {87, kPlyDoubleTables, gmPlyEnterDoubleStartPartner}, {88, kPlyDoubleTables, gmPlyEnterDoubleGatherPartner},
+    {89, kPlyDoubleTables, gmPlyEnterDoubleLockPartner},  {90, kPlyDoubleTables, gmPlyEnterDoubleArc},
+    {91, kPlyDoubleTables, gmPlyEnterDoubleDash},         {92, kPlyDoubleTables, gmPlyEnterDoubleRegroup},
+    {93, kPlyDoubleTables, gmPlyEnterDoubleSpiral},       {94, kPlyDoubleTables, gmPlyEnterDoubleCharge},
+    {95, kPlyDoubleTables, gmPlyEnterDoubleMissPartner},
+    {85, 0x01, gmPlyEnterDoubleBlastLead},  {96, 0x01, gmPlyEnterDoubleBlastLead},
+    {86, 0x01, gmPlyEnterDoubleEndLead},    {97, 0x01, gmPlyEnterDoubleEndLead},
+    {85, kPlyPartnerTables, gmPlyEnterDoubleBlastPartner}, {96, kPlyPartnerTables, gmPlyEnterDoubleBlastPartner},
+    {86, kPlyPartnerTables, gmPlyEnterDoubleEndPartner},   {97, kPlyPartnerTables, gmPlyEnterDoubleEndPartner},
 };
 
 // Filled once, before the first look-up or change of an entry.

@@ -265,8 +265,11 @@ TEST_F(PlyItemTest, DoubleMoveAndBreath) {
   EXPECT_EQ(lead.p->state, 76);
   EXPECT_EQ(partner.p->state, 87);
   EXPECT_EQ(lead.p->mode & 0x8u, 0u);
-  EXPECT_EQ(lead.p->obj.flags & kGmObjDefeated, 0u);
-  EXPECT_EQ(lead.p->obj.moveFlags & (kGmMoveNoMap | kGmMoveGravity), kGmMoveGravity);
+  // The wait's gravity comes back; the start state then holds the lead out
+  // of the hits and off the map.
+  EXPECT_NE(lead.p->obj.moveFlags & kGmMoveGravity, 0u);
+  EXPECT_NE(lead.p->obj.flags & kGmObjDefeated, 0u);
+  EXPECT_NE(lead.p->obj.moveFlags & kGmMoveNoMap, 0u);
   EXPECT_EQ(partner.p->doublePoint[0], 40.0f);  // no target object: the player's position
   EXPECT_EQ(partner.p->doublePoint[1], 60.0f);
   // Either player carried: nothing.

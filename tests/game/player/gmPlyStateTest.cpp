@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/manager/gmDepth.h"
+#include "game/manager/gmGameCamera.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
@@ -45,6 +46,8 @@ TEST_F(PlyStateTest, CleanUpsByRange) {
     p->obj.word[0].u = kGmPlyKfBorrowedBarrier;
     gmObjSys.pauseDepth = 0;
     gmObjPausePush(1, 2);  // a co-op freeze under way ends with the co-op states
+    gmCameraMgr.zoomTarget = 1.3f;
+    gmCameraMgr.zoomStep = 0.01f;
     plCallLogBegin();
     EXPECT_EQ(gmPlySwitchState(p, c.to), 1);
     const std::vector<std::string> log = plCallLogEnd();
@@ -68,7 +71,8 @@ TEST_F(PlyStateTest, CleanUpsByRange) {
       EXPECT_NE(p->obj.moveFlags & kGmMoveGroundSpeed, 0u);
     }
     if (c.from == 76) {
-      EXPECT_TRUE(logged(log, "gmPlyDoubleReleaseEnemies 0"));
+      EXPECT_FLOAT_EQ(gmCameraMgr.zoomTarget, 1.0f);  // the double move's zoom-in is undone
+      EXPECT_FLOAT_EQ(gmCameraMgr.zoomStep, 0.1f);
       EXPECT_TRUE(logged(log, "camera limit 15"));  // through the player's hook table
       EXPECT_NE(p->obj.moveFlags & kGmMoveGravity, 0u);
     }
