@@ -532,6 +532,10 @@ void gmGmkTornadoClampView(GM_GMK_TORNADO* w) {
     w->dropSpeed = 0.0f;
     w->dipSpeed = 0.0f;
   }
+  // Online co-op keeps the tornado 64 inside the right bound, but for its
+  // return from the left.
+  if (gmGmkTornadoCoopStage() && w->state != gmGmkTornadoStReturn)
+    o->pos.x = std::min(o->pos.x, float(b.right) - 64.0f);
   if (gmStageNo == 15) tornadoBossEdgePush(w);
   if (gmStageNo == 15 && (w->status & kGmTornadoFreeFlying))
     o->pos.x = std::min(o->pos.x, float(b.right) - 64.0f);

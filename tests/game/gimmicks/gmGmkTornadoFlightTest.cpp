@@ -427,6 +427,14 @@ TEST_F(GmkTornadoFlightTest, CoopSteeringAccelerates) {
   EXPECT_FLOAT_EQ(w->pushAccel[1], -3.0f);
   gmGmkTornadoLimitSpeed(w);
   EXPECT_FLOAT_EQ(o->speed.y, -3.0f);
+  // The view keeps it 64 inside the right bound, but for its return.
+  o->pos.x = 990.0f;
+  gmGmkTornadoClampView(w);
+  EXPECT_FLOAT_EQ(o->pos.x, 936.0f);
+  o->pos.x = 990.0f;
+  w->state = gmGmkTornadoStReturn;
+  gmGmkTornadoClampView(w);
+  EXPECT_FLOAT_EQ(o->pos.x, 990.0f);
   // The lead flying back holds the tornado still.
   ply[0]->state = 99;
   gmGmkTornadoSteerCoop(w);
