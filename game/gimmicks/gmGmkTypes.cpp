@@ -10,6 +10,7 @@
 #include "game/gimmicks/gmGmkBreakObj.h"
 #include "game/gimmicks/gmGmkBreakWall.h"
 #include "game/gimmicks/gmGmkBridge.h"
+#include "game/gimmicks/gmGmkBuffer.h"
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
@@ -17,6 +18,7 @@
 #include "game/gimmicks/gmGmkCandleStick.h"
 #include "game/gimmicks/gmGmkCannon.h"
 #include "game/gimmicks/gmGmkCapsule.h"
+#include "game/gimmicks/gmGmkCardCarrier.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
 #include "game/gimmicks/gmGmkCloud.h"
@@ -695,6 +697,11 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {266, gmGmkLorrySignalCreate, 0},
     {267, gmGmkLorrySignalCreate, 0},
     {268, gmGmkLorrySignalCreate, 0},
+    // The lorry buffers, the card target and its carrier.
+    {kGmGmkLorryStopType, gmGmkBufferCreate, 0},
+    {kGmGmkLorryDropType, gmGmkBufferZoneCreate, 0},
+    {kGmGmkCardTargetType, gmGmkCardTargetCreate, 0},
+    {kGmGmkCardCarrierType, gmGmkCardCarrierCreate, 0},
 };
 
 }  // namespace
