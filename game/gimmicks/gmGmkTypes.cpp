@@ -18,6 +18,7 @@
 #include "game/gimmicks/gmGmkCandleStick.h"
 #include "game/gimmicks/gmGmkCannon.h"
 #include "game/gimmicks/gmGmkCapsule.h"
+#include "game/gimmicks/gmGmkCardBoard.h"
 #include "game/gimmicks/gmGmkCardCarrier.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
@@ -702,6 +703,11 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkLorryDropType, gmGmkBufferZoneCreate, 0},
     {kGmGmkCardTargetType, gmGmkCardTargetCreate, 0},
     {kGmGmkCardCarrierType, gmGmkCardCarrierCreate, 0},
+    // The card boards and their cards.
+    {kGmGmkCardBoardType, gmGmkCardBoardCreate, 0},
+    {kGmGmkCardRowType, gmGmkCardRowCreate, 0},
+    {kGmGmkCardColumnType, gmGmkCardColumnCreate, 0},
+    {kGmGmkCardType, gmGmkCardCreate, 0},
 };
 
 }  // namespace
