@@ -121,6 +121,17 @@ TEST_F(GmkCardCarrierTest, HoldsTheLeadAtNodeElevenUntilTheMotionEnds) {
   ASSERT_NE(set, nullptr);
   gmGmkCardSetModels(set, 2);
   const int baseCues = cuePlayersInUse();
+  // The target plays the carrier's motions 0 and 1 on its first two hits.
+  GM_OBJ_WORK* target = make(kGmGmkCardTargetType);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(target->model, nullptr);
+  ply[0]->state = 19;
+  for (int i = 0; i < 2; ++i) {
+    gmGmkCardTargetHit(&gmStageObj(target)->box[0], &ply[0]->box[0]);
+    step();
+  }
+  EXPECT_EQ(target->model->motionId[0], 1u);
+  kill(gmObjHandle(target));
   GM_OBJ_WORK* o = make(kGmGmkCardCarrierType, 1);
   ASSERT_NE(o, nullptr);
   ASSERT_NE(o->model, nullptr);
@@ -130,6 +141,7 @@ TEST_F(GmkCardCarrierTest, HoldsTheLeadAtNodeElevenUntilTheMotionEnds) {
   EXPECT_EQ(p->state, 139);
   step();
   EXPECT_EQ(o->model->motionId[0], 4u);
+  EXPECT_EQ(o->model->drawKey, 15u) << "drawn on layer 15";
   // A node not posed yet leaves the lead where he is.
   w->snm.table.entries[0].world = KY_MATRIX{};
   const GM_VEC3 before = p->obj.pos;
