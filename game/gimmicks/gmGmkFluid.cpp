@@ -21,6 +21,7 @@
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmSolid.h"
 #include "game/player/gmPlyInput.h"

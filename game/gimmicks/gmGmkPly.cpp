@@ -92,6 +92,7 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.cartExit = gmPlyCartRideEnd;
   e.cartBoard = gmPlyLorryBoard;
   e.cartThrow = gmPlyLorrySpring;
+  e.cardRide = gmPlyCardRide;
   e.particleBurst = [](int32_t kind) {
     KY_STREAK_DESC desc{};
     gmPlyParticleBurst(kind, &desc);
@@ -183,6 +184,7 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.cartExit, d.cartExit);
   gmkPlyTake(e.cartBoard, d.cartBoard);
   gmkPlyTake(e.cartThrow, d.cartThrow);
+  gmkPlyTake(e.cardRide, d.cardRide);
   gmkPlyTake(e.particleBurst, d.particleBurst);
   gmkPlyTake(e.rollForce, d.rollForce);
   gmkPlyTake(e.rollForceSlow, d.rollForceSlow);

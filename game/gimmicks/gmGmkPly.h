@@ -169,6 +169,9 @@ struct GM_GMK_PLY {
   // cart with (vx, vy), control locked `lockFrames` frames.
   void (*cartBoard)(GM_PLY_WORK* ply, GM_OBJ_WORK* cart);
   void (*cartThrow)(GM_PLY_WORK* ply, float vx, float vy, float lockFrames);
+  // State 139: carried spinning by the card carrier, which holds the player
+  // each frame through the card ride step (gmGmkCardCarrierHold).
+  void (*cardRide)(GM_PLY_WORK* ply, GM_OBJ_WORK* carrier);
 };
 
 // The table in force.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/gimmicks/gmGmkCardCarrier.h"
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkJet.h"
 #include "game/gimmicks/gmGmkPushRock.h"
@@ -36,14 +37,12 @@ void gmGmkReactStandInAnswers(GM_GMK_ANSWER_FN source) { gReactAnswerSource = so
 
 int32_t gmGmkLightRingSwing(GM_PLY_WORK* p) { return reactRideStep("gmGmkLightRingSwing", p); }
 
-int32_t gmGmkCardRideStep(GM_PLY_WORK* p) { return reactRideStep("gmGmkCardRideStep", p); }
-
 void gmGmkReactHooksFill(GM_PLY_HOOKS* h) {
   h->gravitySet = gmGmkGravitySet;
   h->bigRockSway = gmGmkRockWobbleStart;
   h->bigRockRoll = gmGmkRockRollStart;
   h->lightRingSwing = gmGmkLightRingSwing;
   h->jetWallSegments = gmGmkJetSegCount;
-  h->cardRideStep = gmGmkCardRideStep;
+  h->cardRideStep = gmGmkCardCarrierHold;
   h->waterSliderStart = [] { gmGmkWaterSliderStartFx(); };
 }

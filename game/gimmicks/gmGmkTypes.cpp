@@ -10,6 +10,7 @@
 #include "game/gimmicks/gmGmkBreakObj.h"
 #include "game/gimmicks/gmGmkBreakWall.h"
 #include "game/gimmicks/gmGmkBridge.h"
+#include "game/gimmicks/gmGmkBuffer.h"
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
@@ -17,6 +18,8 @@
 #include "game/gimmicks/gmGmkCandleStick.h"
 #include "game/gimmicks/gmGmkCannon.h"
 #include "game/gimmicks/gmGmkCapsule.h"
+#include "game/gimmicks/gmGmkCardBoard.h"
+#include "game/gimmicks/gmGmkCardCarrier.h"
 #include "game/gimmicks/gmGmkCatapult.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
 #include "game/gimmicks/gmGmkCloud.h"
@@ -717,6 +720,16 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkFuseType2, gmGmkFuseCreate, 0},
     {kGmGmkFuseEndType2, gmGmkFuseCreate, 0},
     {kGmGmkDynamiteType2, gmGmkDynamiteCreate, 0},
+    // The lorry buffers, the card target and its carrier.
+    {kGmGmkLorryStopType, gmGmkBufferCreate, 0},
+    {kGmGmkLorryDropType, gmGmkBufferZoneCreate, 0},
+    {kGmGmkCardTargetType, gmGmkCardTargetCreate, 0},
+    {kGmGmkCardCarrierType, gmGmkCardCarrierCreate, 0},
+    // The card boards and their cards.
+    {kGmGmkCardBoardType, gmGmkCardBoardCreate, 0},
+    {kGmGmkCardRowType, gmGmkCardRowCreate, 0},
+    {kGmGmkCardColumnType, gmGmkCardColumnCreate, 0},
+    {kGmGmkCardType, gmGmkCardCreate, 0},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "game/gimmicks/gmGmkBreakGround.h"
 #include "game/gimmicks/gmGmkCameraLimits.h"
+#include "game/gimmicks/gmGmkCardBoard.h"
 #include "game/gimmicks/gmGmkCommonStandIn.h"
 #include "game/gimmicks/gmGmkEnv.h"
 #include "game/gimmicks/gmGmkGear.h"
@@ -30,4 +31,5 @@ void gmGmkGameHooksFill(GM_GAME_HOOKS* hooks) {
   hooks->plyGravityAngle = gmGmkGravityGetAngle;
   hooks->gmkEnvColourAt = gmGmkEnvColourAt;
   hooks->gmkSetCameraLimits = gmGmkSetCameraLimits;
+  hooks->gmkCardReset = gmGmkCardReset;
 }

@@ -9,5 +9,7 @@ struct GM_GAME_HOOKS;
 
 void gmGmkZoneLights(int32_t zone);
 
-// The two routines' slots of the game manager's hooks.
+// The gimmicks' slots of the game manager's hooks: these routines, the
+// gravity angle, the environment colour, the camera limits and the card
+// boards' reset.
 void gmGmkGameHooksFill(GM_GAME_HOOKS* hooks);

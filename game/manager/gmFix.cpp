@@ -784,6 +784,11 @@ void gmFixOnlineShow(int32_t frames) {
   p->plateTimer = frames;
 }
 
+void gmFixCardFlipped(int32_t face) {
+  if (face < 1 || face > 2 || !gmFixWork || !gmFixWork->slots[4]) return;
+  ++gmFixWork->slots[4]->cardPending[face - 1];
+}
+
 void gmFixStep() {
   GM_FIX_WORK* w = gmFixWork;
   if (!w) return;

@@ -134,5 +134,9 @@ bool gmFixElementDrawn(const GM_OBJ_WORK* obj);
 // Shows the online name plates for `frames` frames (the main post task on
 // the back button).
 void gmFixOnlineShow(int32_t frames);
+// A card of face 1 or 2 turned face up: one more pending icon in the card
+// row of that face (row 0 face 1, row 1 face 2). Nothing without the HUD or
+// its card rows, or for another face.
+void gmFixCardFlipped(int32_t face);
 // One frame of the task's main (the frame callback, then the parts).
 void gmFixStep();

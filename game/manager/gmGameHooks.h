@@ -119,6 +119,10 @@ struct GM_GAME_HOOKS {
   uint16_t (*plyGravityAngle)(GM_OBJ_WORK* player);
   // The players' per-stage tables reset (a rebuild).
   void (*plyStageTablesReset)();
+  // gmGmkCardReset: the card boards' pattern table, lock timers and
+  // counters back to their start; the last step of a rebuild's stage-state
+  // reset.
+  void (*gmkCardReset)();
   // gmPlyParticleBurst (kind 0-5; position, size, strength).
   void (*plyParticleBurst)(int32_t kind, const float pos[3], float size, float strength);
   // --- gimmicks and bosses: the built-in stage lights' zone set-ups ---

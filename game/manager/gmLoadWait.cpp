@@ -316,6 +316,7 @@ void gmStageRebuildReset() {
   gmMapSetupInfo();
   gmGmkTablesClear();
   if (hk().plyStageTablesReset) hk().plyStageTablesReset();
+  if (hk().gmkCardReset) hk().gmkCardReset();
 }
 
 void gmLoadWaitCreate() {

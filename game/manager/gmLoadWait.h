@@ -34,5 +34,6 @@ int32_t gmUnloadNextLives(int32_t lives, int32_t stage, bool coop);
 KY_CS* gmLoadCs();
 
 // Reloads what a rebuilt stage needs afresh: the placement layers, the
-// block map's set-up information, the gimmicks' tables, the players' tables.
+// block map's set-up information, the gimmicks' tables, the players' tables,
+// last the card boards' patterns (gmkCardReset).
 void gmStageRebuildReset();

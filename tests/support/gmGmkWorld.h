@@ -255,6 +255,11 @@ inline GM_GMK_PLY gmkRecordingPly() {
     gmkPlyLine("cartThrow", p, gmkFmt(vx) + " " + gmkFmt(vy) + " " + gmkFmt(lock));
     p->state = 140;
   };
+  e.cardRide = [](GM_PLY_WORK* p, GM_OBJ_WORK* carrier) {
+    gmkPlyLine("cardRide", p);
+    p->state = 139;
+    p->holder = gmObjHandle(carrier);
+  };
   e.particleBurst = [](int32_t kind) { plCallLog("ply particleBurst " + std::to_string(kind)); };
   e.jetCatch = [](GM_PLY_WORK* p, GM_OBJ_WORK* wall) {
     gmkPlyLine("jetCatch", p);

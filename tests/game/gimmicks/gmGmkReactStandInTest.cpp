@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/gimmicks/gmGmkCardCarrier.h"
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkJet.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
@@ -39,7 +40,7 @@ TEST(GmkReactStandInTest, FilledIntoThePlayersHooks) {
   EXPECT_EQ(h.bigRockRoll, gmGmkRockRollStart);
   EXPECT_EQ(h.lightRingSwing, gmGmkLightRingSwing);
   EXPECT_EQ(h.jetWallSegments, gmGmkJetSegCount);
-  EXPECT_EQ(h.cardRideStep, gmGmkCardRideStep);
+  EXPECT_EQ(h.cardRideStep, gmGmkCardCarrierHold);
   EXPECT_NE(h.waterSliderStart, nullptr);
   // Null slots answer neutrally.
   gmPlyHooksSet(GM_PLY_HOOKS{});
@@ -61,24 +62,21 @@ TEST_F(GmkReactStandInObjTest, LogsAndScriptedRideSteps) {
   auto owner = std::make_unique<GM_PLY_WORK>();
   GM_PLY_WORK* p = owner.get();
   p->slot = 1;
-  GM_OBJ_WORK* card = gmObjCreate(0x1200, 1, 2, sizeof(GM_OBJ_WORK));
-  ASSERT_NE(card, nullptr);
+  GM_OBJ_WORK* ring = gmObjCreate(0x1200, 1, 2, sizeof(GM_OBJ_WORK));
+  ASSERT_NE(ring, nullptr);
   plCallLogBegin();
-  EXPECT_EQ(gmGmkCardRideStep(p), 0);  // no holder
-  p->holder = gmObjHandle(card);
-  EXPECT_EQ(gmGmkCardRideStep(p), 0);  // no source: the ride ends
+  EXPECT_EQ(gmGmkLightRingSwing(p), 0);  // no holder
+  p->holder = gmObjHandle(ring);
+  EXPECT_EQ(gmGmkLightRingSwing(p), 0);  // no source: the ride ends
   gmGmkReactStandInAnswers(testAnswer);
-  testAnswerRepeat("gmGmkCardRideStep", 1, 2, 0);
-  testAnswerRepeat("gmGmkLightRingSwing", 1, 1, 0);
+  testAnswerRepeat("gmGmkLightRingSwing", 1, 2, 0);
   std::vector<int32_t> answers;
-  for (int i = 0; i < 3; ++i) answers.push_back(gmGmkCardRideStep(p));
-  for (int i = 0; i < 2; ++i) answers.push_back(gmGmkLightRingSwing(p));
-  EXPECT_EQ(answers, (std::vector<int32_t>{1, 1, 0, 1, 0}));
-  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{
-                                "gmGmkCardRideStep 1", "gmGmkCardRideStep 1",
-                                "gmGmkCardRideStep 1", "gmGmkCardRideStep 1", "gmGmkCardRideStep 1",
-                                "gmGmkLightRingSwing 1", "gmGmkLightRingSwing 1"}));
-  card->flags |= kGmObjKill;
+  for (int i = 0; i < 3; ++i) answers.push_back(gmGmkLightRingSwing(p));
+  EXPECT_EQ(answers, (std::vector<int32_t>{1, 1, 0}));
+  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmGmkLightRingSwing 1", "gmGmkLightRingSwing 1",
+                                                      "gmGmkLightRingSwing 1", "gmGmkLightRingSwing 1",
+                                                      "gmGmkLightRingSwing 1"}));
+  ring->flags |= kGmObjKill;
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ inline GM_GAME_HOOKS flowGameHooks() {
   h.netBeginValueSync = [](const uint8_t block[16]) { std::memcpy(gFlow.link.sent, block, 16); };
   h.netExchangeReset = [] { flowLog("netExchangeReset"); };
   h.netRestartInput = [] { flowLog("netRestartInput"); };
+  h.gmkCardReset = [] { flowLog("gmkCardReset"); };
   return h;
 }
 

@@ -118,7 +118,8 @@ TEST_F(FlowTest, AMissWithLivesLeftRebuildsTheStageOnTheNextStart) {
   gmGameStart();
   EXPECT_TRUE(hasTask("GM_REBUILD_WAIT"));
   ASSERT_TRUE(runUntilStarted(200));
-  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmRebuildWaitCreate", "gmStageStart 4"}));
+  // The stage-state reset ends with the card boards' reset.
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmRebuildWaitCreate", "gmGmkTablesClear", "gmkCardReset", "gmStageStart 4"}));
   EXPECT_EQ(gmMainState.lives, 2);  // kept over the continue
 }
 
