@@ -20,7 +20,6 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyWork.h"
-#include "graphics/qxDevice.h"
 #include "graphics/qxMaterialCallback.h"
 #include "graphics/qxMeshSetup.h"
 #include "graphics/qxModelFormat.h"
@@ -310,20 +309,7 @@ int32_t gmGmkFrozenWaterMaterial(QX_DRAW_CONTEXT* ctx, void* data) {
 }
 
 void gmGmkFrozenWaterShader(const GM_GMK_FROZEN_WATER_DRAW* d) {
-  qxGlobalTexturesReset();
-  QX_SAMPLER_STATES s;
-  qxSamplerStatesInit(&s);
-  s.value[PL_SAMP_ADDRESSU - 1] = PL_TADDRESS_CLAMP;
-  s.value[PL_SAMP_ADDRESSV - 1] = PL_TADDRESS_CLAMP;
-  s.value[PL_SAMP_ADDRESSW - 1] = PL_TADDRESS_CLAMP;
-  s.value[PL_SAMP_MAGFILTER - 1] = PL_TEXF_LINEAR;
-  s.value[PL_SAMP_MINFILTER - 1] = PL_TEXF_LINEAR;
-  s.value[PL_SAMP_MIPFILTER - 1] = PL_TEXF_NONE;
-  QX_MATRIX identity;
-  qxMatrixIdentity(&identity);
-  qxSetGlobalTexture(1, d->texture, &identity, &s);
-  for (uint32_t r = 0; r < 4; ++r)
-    qxSetUserUniform(r, d->consts.c[r][0], d->consts.c[r][1], d->consts.c[r][2], d->consts.c[r][3]);
+  gmGmkWaterBind(d->texture, d->consts);
   qxSetUserUniform(kFrozenScaleUniform, d->pair[0], d->pair[1], 0.0f, 0.0f);
 }
 
