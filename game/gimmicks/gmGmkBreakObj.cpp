@@ -7,6 +7,7 @@
 #include "game/gimmicks/gmGmkDebris.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/manager/gmWater.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int32_t kObjRows = 10;
-constexpr uint32_t kObjHitBookkeeping = kGmHitHitNow | kGmHitHasHit | kGmHitWasHit;
 
 struct ObjSize {
   uint16_t w, h;
@@ -126,13 +126,7 @@ void gmGmkBreakObjSetup(GM_GMK_BREAK_OBJ* w) {
   w->rightLimit = int16_t(sz.left + sz.w);
   w->topLimit = int16_t(sz.top - 4);
   GM_HIT_BOX& t = w->so.box[0];
-  t.attackMask = 0;
-  t.guardMask = 0xFFFE;
-  t.strength = 0;
-  t.resistance = 0;
-  t.flags = (t.flags & ~kObjHitBookkeeping) | kGmHitActive;
-  t.onDefence = gmGmkBreakObjPush;
-  t.onAttack = nullptr;
+  gmGmkTouchBox(&t, 0, 0, gmGmkBreakObjPush);
   gmHitBoxSet(&t, sz.boxX0, sz.boxY0, sz.boxX1, sz.boxY1, -16, 16);
   GM_HIT_BOX& b = w->so.box[2];
   b.attackMask = 0;

@@ -5,6 +5,7 @@
 #include "framework/gsSnd.h"
 #include "framework/kyEffect.h"
 #include "game/gimmicks/gmGmkSwitch.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmFlare.h"
 #include "game/objects/gmEff.h"
@@ -196,13 +197,7 @@ GM_OBJ_WORK* gmGmkCandleStickCreate(GM_EVT_REC* rec, float x, float y, int32_t) 
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = w->so.box[2];
   gmHitBoxInit(&b, -8, -8, 8, 8);
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 1;
-  b.flags = (b.flags & ~0x10300u) | kGmHitActive;
-  b.onAttack = nullptr;
-  b.onDefence = gmGmkCandleStickTouch;
+  gmGmkTouchBox(&b, 0, 1, gmGmkCandleStickTouch);
   b.owner = o;
   o->word[0].u = 0;
   w->number = candleNumber(rec);

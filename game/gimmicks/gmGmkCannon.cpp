@@ -7,6 +7,7 @@
 #include "framework/gsSnd.h"
 #include "game/gimmicks/gmGmkCasino.h"
 #include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
@@ -63,12 +64,7 @@ void cannonIdleSet(GM_GMK_CANNON* w) {
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = w->so.box[2];
   gmHitBoxInit(&b, kCatchLeft, kCatchTop, kCatchRight, kCatchBottom);
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 1;
-  b.flags = (b.flags & ~(kGmHitWasHit | kGmHitHasHit | kGmHitHitNow)) | kGmHitActive;
-  b.onDefence = gmGmkCannonCatch;
+  gmGmkTouchBox(&b, 0, 1, gmGmkCannonCatch);
   o->flags &= ~kGmObjDefeated;
   w->so.stageFlags &= ~kCannonFired;
   w->caught = {};

@@ -5,10 +5,13 @@
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmProject.h"
+#include "game/manager/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyState.h"
+#include "graphics/qxDevice.h"
+#include "graphics/qxShaderSelect.h"
 
 GM_STAGE_OBJ_WORK* gmGmkCreateObj(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_GMK_CREATE& c) {
   GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, size, c.priority);
@@ -140,4 +143,20 @@ GM_OBJ_WORK* gmGmkKeptLead(GM_OBJ_HANDLE* target) {
     *target = gmObjHandle(lead);
   }
   return lead;
+}
+
+void gmGmkWaterBind(PlBaseTexture* texture, const GM_WATER_CONSTS& consts) {
+  qxGlobalTexturesReset();
+  QX_SAMPLER_STATES s;
+  qxSamplerStatesInit(&s);
+  s.value[PL_SAMP_ADDRESSU - 1] = PL_TADDRESS_CLAMP;
+  s.value[PL_SAMP_ADDRESSV - 1] = PL_TADDRESS_CLAMP;
+  s.value[PL_SAMP_ADDRESSW - 1] = PL_TADDRESS_CLAMP;
+  s.value[PL_SAMP_MAGFILTER - 1] = PL_TEXF_LINEAR;
+  s.value[PL_SAMP_MINFILTER - 1] = PL_TEXF_LINEAR;
+  s.value[PL_SAMP_MIPFILTER - 1] = PL_TEXF_NONE;
+  QX_MATRIX identity;
+  qxMatrixIdentity(&identity);
+  qxSetGlobalTexture(1, texture, &identity, &s);
+  for (uint32_t r = 0; r < 4; ++r) qxSetUserUniform(r, consts.c[r][0], consts.c[r][1], consts.c[r][2], consts.c[r][3]);
 }

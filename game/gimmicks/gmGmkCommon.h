@@ -24,6 +24,8 @@ struct GM_EVT_REC;
 struct GS_SND_CUE;
 struct GS_TASK_HEAD;
 struct GM_PLY_WORK;
+struct GM_WATER_CONSTS;
+struct PlBaseTexture;
 
 // ---- work layout and create ----
 
@@ -166,6 +168,12 @@ KY_DRAW_CMD* gmGmkDrawCall(uint32_t key, const T& data) {
   return kyDrawPushCall(key, [](void* copy, uint32_t, uint32_t) { Fn(static_cast<const T*>(copy)); }, &data,
                         sizeof(T));
 }
+
+// The water look of the kinds drawn as water (the jet segments, the frozen
+// water), set on the render thread from a copy: the six global texture
+// slots reset, slot 1 = texture, clamped, linear filtering, no mip, and the
+// water constants in user uniforms 0-3.
+void gmGmkWaterBind(PlBaseTexture* texture, const GM_WATER_CONSTS& consts);
 
 // ---- screen corners on a world plane ----
 

@@ -7,6 +7,7 @@
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkSolidProfile.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
@@ -348,13 +349,7 @@ void initSlide(PILLAR* w) {
   for (int i = 0; i < 2; ++i) {
     GM_HIT_BOX& b = w->so.box[i];
     gmHitBoxSet(&b, -34, -17, 34, 19, b.zMin, b.zMax);
-    b.attackMask = 0;
-    b.guardMask = 0xFFFE;
-    b.strength = 0;
-    b.resistance = int16_t(i);
-    b.flags = (b.flags & ~0x10300u) | kGmHitActive;
-    b.onAttack = nullptr;
-    b.onDefence = i == 0 ? slideHit : nullptr;
+    gmGmkTouchBox(&b, 0, int16_t(i), i == 0 ? slideHit : nullptr);
   }
   w->so.hitPoints = 1;
   w->distance = sparam(w, 0) < 0 ? float(sparam(w, 0)) : float(uparam(w, 2));

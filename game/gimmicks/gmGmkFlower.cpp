@@ -4,6 +4,7 @@
 
 #include "framework/kyMotion.h"
 #include "game/gimmicks/gmGmkCasino.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
@@ -89,12 +90,7 @@ GM_OBJ_WORK* gmGmkFlowerCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = w->so.box[2];
   gmHitBoxSet(&b, -16, -32, 16, 0, -500, 500);
-  b.flags = (b.flags & ~(kGmHitWasHit | kGmHitHasHit | kGmHitHitNow)) | kGmHitActive | kGmHitOnce;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 0;
-  b.onDefence = flowerTouch;
+  gmGmkTouchBox(&b, kGmHitOnce, 0, flowerTouch);
   gmStageObjSetHitSide(&w->so, 0);
   // Its head comes only while the record says it has not been knocked.
   if (rec && (rec->last >> 8) == 0) {

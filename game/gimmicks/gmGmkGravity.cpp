@@ -4,6 +4,7 @@
 
 #include "framework/gsTask.h"
 #include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmCamera.h"
@@ -297,12 +298,6 @@ GM_OBJ_WORK* gmGmkGravityAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t) 
   const uint8_t p2 = rec ? rec->param[2] : 0, p3 = rec ? rec->param[3] : 0;
   GM_HIT_BOX& b = so->box[2];
   gmHitBoxSet(&b, int16_t(2 * p0), int16_t(2 * p1), int16_t(2 * (p0 + p2)), int16_t(2 * (p1 + p3)), -16, 16);
-  b.strength = 0;
-  b.resistance = 0;
-  b.attackMask = 0;
-  b.guardMask = 0xfffe;
-  b.flags = (b.flags | kGmHitActive | kGmHitNoAttackMark | kGmHitNoDefenceMark) & ~(0x10300u);
-  b.onAttack = nullptr;
-  b.onDefence = gravityAreaHit;
+  gmGmkTouchBox(&b, kGmHitNoAttackMark | kGmHitNoDefenceMark, 0, gravityAreaHit);
   return o;
 }

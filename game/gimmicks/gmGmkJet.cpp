@@ -77,23 +77,7 @@ struct JetSegDrawCopy {
   GM_WATER_CONSTS consts;
 };
 
-void jetSegDrawRt(const JetSegDrawCopy* c) {
-  qxGlobalTexturesReset();
-  QX_SAMPLER_STATES s;
-  qxSamplerStatesInit(&s);
-  s.value[PL_SAMP_ADDRESSU - 1] = PL_TADDRESS_CLAMP;
-  s.value[PL_SAMP_ADDRESSV - 1] = PL_TADDRESS_CLAMP;
-  s.value[PL_SAMP_ADDRESSW - 1] = PL_TADDRESS_CLAMP;
-  s.value[PL_SAMP_MAGFILTER - 1] = PL_TEXF_LINEAR;
-  s.value[PL_SAMP_MINFILTER - 1] = PL_TEXF_LINEAR;
-  s.value[PL_SAMP_MIPFILTER - 1] = PL_TEXF_NONE;
-  QX_MATRIX identity;
-  qxMatrixIdentity(&identity);
-  qxSetGlobalTexture(1, c->texture, &identity, &s);
-  for (uint32_t r = 0; r < 4; ++r) {
-    qxSetUserUniform(r, c->consts.c[r][0], c->consts.c[r][1], c->consts.c[r][2], c->consts.c[r][3]);
-  }
-}
+void jetSegDrawRt(const JetSegDrawCopy* c) { gmGmkWaterBind(c->texture, c->consts); }
 
 // The jet shows only while the water surface is drawn (it refracts the
 // screen behind it); otherwise it is posed and animated but not drawn.

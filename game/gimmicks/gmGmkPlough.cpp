@@ -5,6 +5,7 @@
 
 #include "framework/gsTask.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"
@@ -42,14 +43,6 @@ void ploughModel(GM_OBJ_WORK* o, GM_MODEL* own, int32_t n) {
   int32_t count = 0;
   const GM_MODEL* set = ploughSet(&count);
   if (GM_MODEL* m = gmGmkAttachModel(o, own, set, count, n, 4)) m->drawKey = kPloughDrawKey;
-}
-
-void ploughBoxFlags(GM_HIT_BOX& b) {
-  b.flags = (b.flags & ~0x10300u) | kGmHitActive;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 0;
 }
 
 // ---- the wall and the lumps ----
@@ -411,8 +404,7 @@ GM_OBJ_WORK* gmGmkSnowWallCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = w->so.box[2];
   gmHitBoxInit(&b, w->box[0], w->box[1], w->box[2], w->box[3]);
-  ploughBoxFlags(b);
-  b.onDefence = snowWallContact;
+  gmGmkTouchBox(&b, 0, 0, snowWallContact);
   GM_SOLID& s = w->so.solid;
   s.owner = o;
   s.boxLeft = w->box[0];
@@ -434,8 +426,7 @@ GM_OBJ_WORK* gmGmkSnowBitCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = w->so.box[2];
   gmHitBoxInit(&b, -4, -1, 4, 1);
-  ploughBoxFlags(b);
-  b.onDefence = snowBitContact;
+  gmGmkTouchBox(&b, 0, 0, snowBitContact);
   o->draw = ploughPieceDraw;
   return o;
 }

@@ -6,6 +6,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
@@ -122,13 +123,7 @@ GM_OBJ_WORK* gmGmkPulleyCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = w->so.box[2];
   pulleyBox(w, 4);
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 1;
-  b.onAttack = nullptr;
-  b.onDefence = gmGmkPulleyGrab;
-  b.flags |= kGmHitOnce;
+  gmGmkTouchBox(&b, kGmHitOnce, 1, gmGmkPulleyGrab);
   o->main2 = gmGmkRunState<GM_GMK_PULLEY>;
   // The wheel turns with the handle's speed.
   if (GM_EFF_WORK* e = gmEffCreate(sizeof(GM_EFF_WORK), o)) {

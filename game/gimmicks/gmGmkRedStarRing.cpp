@@ -3,6 +3,7 @@
 #include "framework/gsSnd.h"
 #include "framework/kyPad.h"
 #include "game/gimmicks/gmGmkCheckpoint.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -72,13 +73,7 @@ GM_OBJ_WORK* gmGmkRedStarCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& contact = box[2];
   gmHitBoxInit(&contact, -4, -4, 4, 4);
-  contact.flags |= kGmHitActive;
-  contact.attackMask = 0;
-  contact.guardMask = 0xFFFE;
-  contact.strength = 0;
-  contact.resistance = 0;
-  contact.accept = redStarAcceptPlayer;
-  contact.onDefence = gmGmkRedStarHit;
+  gmGmkTouchBox(&contact, 0, 0, gmGmkRedStarHit, redStarAcceptPlayer);
   o->main2 = gmGmkRedStarSpin;
   gmEffSpawn(kRedStarIdleEffect, o);
   return o;

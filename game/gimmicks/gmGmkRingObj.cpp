@@ -1,6 +1,7 @@
 #include "game/gimmicks/gmGmkRingObj.h"
 
 #include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
@@ -23,12 +24,7 @@ GM_GMK_RING_OBJ* ringObjCreate(GM_EVT_REC* rec, float x, float y, int32_t depth,
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = w->so.box[2];
   gmHitBoxSet(&b, -16, -16, 16, 16, -16, 16);
-  b.flags |= kGmHitActive;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 0;
-  b.onDefence = hit;
+  gmGmkTouchBox(&b, 0, 0, hit);
   w->so.stageFlags |= kRingObjFlag;
   return w;
 }

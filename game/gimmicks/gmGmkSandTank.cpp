@@ -8,6 +8,7 @@
 #include "framework/kyMotion.h"
 #include "game/gimmicks/gmGmkCasino.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/gimmicks/gmGmkWaterSlider.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
@@ -156,12 +157,7 @@ GM_STAGE_OBJ_WORK* tankAreaCreate(GM_EVT_REC* rec, float x, float y, int16_t x0,
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = so->box[2];
   gmHitBoxSet(&b, std::min(x0, x1), -32, std::max(x0, x1), 0, -500, 500);
-  b.attackMask = 0;
-  b.strength = 0;
-  b.guardMask = 0xFFFE;
-  b.resistance = 0;
-  b.flags = (b.flags & ~0x10300u) | kGmHitActive;
-  b.onDefence = hit;
+  gmGmkTouchBox(&b, 0, 0, hit);
   if (!tankOnlineCoop()) {
     for (GM_HIT_BOX& box : so->box) {
       box.group = 6;

@@ -6,6 +6,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
@@ -73,13 +74,7 @@ void seesawInit(GM_GMK_SEESAW* w) {
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b2 = so->box[2];
   gmHitBoxInit(&b2, -48, -24, 48, 0);
-  b2.flags = (b2.flags & ~0x10300u) | kGmHitActive;
-  b2.attackMask = 0;
-  b2.guardMask = 0xFFFE;
-  b2.strength = 0;
-  b2.resistance = 1;
-  b2.onAttack = nullptr;
-  b2.onDefence = nullptr;
+  gmGmkTouchBox(&b2, 0, 1, nullptr);
   o->flags &= ~kGmObjDefeated;
   w->turnSpeed = 0;
   w->cueTimer = 0;

@@ -8,6 +8,7 @@
 #include "framework/gsTask.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
@@ -342,13 +343,7 @@ GM_OBJ_WORK* gmGmkSnowBallCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   atk.strength = 4;
   GM_HIT_BOX& b = w->so.box[2];
   gmHitBoxInit(&b, -40, -40, 40, 40);
-  b.flags = (b.flags & ~(kGmHitWasHit | kGmHitHasHit | kGmHitHitNow)) | kGmHitActive;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 1;
-  b.onAttack = nullptr;
-  b.onDefence = ballContact;
+  gmGmkTouchBox(&b, 0, 1, ballContact);
   w->maxRadius = (rec && (rec->flags & 0x1)) ? 62.0f : 72.0f;
   w->so.solid.owner = o;
   w->rest.owner = o;
@@ -379,12 +374,7 @@ GM_OBJ_WORK* gmGmkRollingSnowBallCreate(GM_EVT_REC* rec, float x, float y, int32
   const int8_t b6 = rec ? int8_t(rec->param[0]) : 0, b7 = rec ? int8_t(rec->param[1]) : 0;
   const uint8_t b8 = rec ? rec->param[2] : 0, b9 = rec ? rec->param[3] : 0;
   gmHitBoxInit(&b, int16_t(8 * b6), int16_t(8 * b7), int16_t(8 * (b6 + b8)), int16_t(8 * (b7 + b9)));
-  b.flags = (b.flags & ~(kGmHitWasHit | kGmHitHasHit | kGmHitHitNow)) | kGmHitActive;
-  b.strength = 0;
-  b.resistance = 0;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.onDefence = rollTrigger;
+  gmGmkTouchBox(&b, 0, 0, rollTrigger);
   w->so.solid.owner = o;
   o->main2 = rollMain;
   o->draw = ballDraw;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/gsTask.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmSnap.h"
 #include "game/manager/gmSysStandIn.h"
@@ -206,13 +207,7 @@ GM_OBJ_WORK* gmGmkSplashAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   const uint8_t bw = rec ? rec->param[2] : 0;
   const uint8_t bh = rec ? rec->param[3] : 0;
   gmHitBoxSet(&b, bx, by, int16_t(bx + bw), int16_t(by + bh), -16, 16);
-  b.attackMask = 0;
-  b.strength = 0;
-  b.guardMask = 0xFFFE;
-  b.resistance = 1;
-  b.onAttack = nullptr;
-  b.flags = (b.flags & ~(kGmHitWasHit | kGmHitHasHit | kGmHitHitNow)) | kGmHitActive;
-  b.onDefence = splashAreaHit;
+  gmGmkTouchBox(&b, 0, 1, splashAreaHit);
   gmStageObjSetHitSide(&w->so, 0);
   o->main2 = gmGmkSplashAreaStep;
   o->releaseStart = splashReleaseDone;

@@ -5,6 +5,7 @@
 #include "game/gimmicks/gmGmkCasino.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkSlot.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/objects/gmCamera.h"
@@ -192,13 +193,7 @@ GM_OBJ_WORK* stopperMake(GM_EVT_REC* rec, float x, float y, int32_t model) {
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = w->so.box[2];
   gmHitBoxInit(&b, -15, -17, 15, 16);
-  b.strength = 0;
-  b.resistance = 1;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.flags = (b.flags & ~(kGmHitWasHit | kGmHitHasHit | kGmHitHitNow)) | kGmHitActive;
-  b.onAttack = nullptr;
-  b.onDefence = stopperHit;
+  gmGmkTouchBox(&b, 0, 1, stopperHit);
   o->flags &= ~kGmObjDefeated;
   w->cue = nullptr;
   o->task->destroy = stopperDestroy;

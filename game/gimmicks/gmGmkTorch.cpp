@@ -4,6 +4,7 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyMotion.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr uint32_t kTorchDepthSort = 0x400000;
 constexpr uint32_t kTorchMoveGrip = 0x2120;
-constexpr uint32_t kTorchHitOnce = kGmHitActive | kGmHitOnce;
-constexpr uint32_t kTorchHitCleared = 0x10300;
 constexpr uint32_t kTorchMoveAlongX = 0x8000;  // the player's speed is its x speed
 constexpr float kTorchFlameRise = 136.0f;
 constexpr float kTorchFlameOffsets[2] = {-32.0f, 32.0f};
@@ -201,12 +200,7 @@ GM_OBJ_WORK* gmGmkTorchCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
     gmGmkSetMotion(o, 0, true);
     GM_HIT_BOX& b = w->so.box[2];
     gmHitBoxSet(&b, -36, -102, 36, 0, -500, 500);
-    b.attackMask = 0;
-    b.strength = 0;
-    b.guardMask = 0xfffe;
-    b.resistance = 0;
-    b.flags = (b.flags & ~kTorchHitCleared) | kTorchHitOnce;
-    b.onDefence = torchHit;
+    gmGmkTouchBox(&b, kGmHitOnce, 0, torchHit);
     gmStageObjSetHitSide(&w->so, 0);
   }
   o->main2 = torchMain;
@@ -233,12 +227,7 @@ GM_OBJ_WORK* gmGmkGripCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   const bool left = rec && (rec->flags & 0x1);
   GM_HIT_BOX& b = so->box[2];
   gmHitBoxSet(&b, left ? -16 : 4, -8, left ? -4 : 16, 0, -500, 500);
-  b.flags |= kGmHitActive;
-  b.attackMask = 0;
-  b.strength = 0;
-  b.guardMask = 0xfffe;
-  b.resistance = 1;
-  b.onDefence = gripHit;
+  gmGmkTouchBox(&b, 0, 1, gripHit);
   o->main2 = gripMain;
   return o;
 }

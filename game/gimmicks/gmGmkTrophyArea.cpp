@@ -1,6 +1,7 @@
 #include "game/gimmicks/gmGmkTrophyArea.h"
 
 #include "game/gimmicks/gmGmkHooks.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/objects/gmEvtLayer.h"
 
 namespace {
@@ -32,12 +33,7 @@ GM_OBJ_WORK* gmGmkTrophyAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   const int16_t bh = rec ? rec->param[3] : 0;
   GM_HIT_BOX& b = so->box[2];
   gmHitBoxSet(&b, int16_t(2 * bx), int16_t(2 * by), int16_t(2 * (bx + bw)), int16_t(2 * (by + bh)), -16, 16);
-  b.flags = (b.flags & ~(kGmHitWasHit | kGmHitHasHit | kGmHitHitNow)) | kGmHitActive | kGmHitOnce;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 0;
-  b.onDefence = trophyAreaTouch;
+  gmGmkTouchBox(&b, kGmHitOnce, 0, trophyAreaTouch);
   gmStageObjSetHitSide(so, 0);
   o->word[0].i = 0;
   o->main2 = trophyAreaNop;

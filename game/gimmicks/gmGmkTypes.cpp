@@ -36,6 +36,7 @@
 #include "game/gimmicks/gmGmkFloatPillar.h"
 #include "game/gimmicks/gmGmkFlower.h"
 #include "game/gimmicks/gmGmkFluid.h"
+#include "game/gimmicks/gmGmkFrozenWater.h"
 #include "game/gimmicks/gmGmkFuse.h"
 #include "game/gimmicks/gmGmkGear.h"
 #include "game/gimmicks/gmGmkGiantRing.h"
@@ -360,6 +361,8 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     // The snowfall and its floors.
     {kGmGmkSnowfallType, gmGmkSnowfallCreate, 0},
     {kGmGmkSnowFloorType, gmGmkSnowFloorCreate, 0},
+    // The frozen water.
+    {kGmEneFrozenWaterType, gmGmkFrozenWaterCreate, 0},
     // Moving platforms, their route and the pieces of the LAND set.
     {81, gmGmkLandCreate, 0},
     {82, gmGmkLandCreate, 0},

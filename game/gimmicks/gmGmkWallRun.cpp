@@ -1,6 +1,7 @@
 #include "game/gimmicks/gmGmkWallRun.h"
 
 #include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
@@ -21,14 +22,10 @@ int32_t wallDirection(const GM_OBJ_WORK* o) {
   return rec ? (rec->flags & 0x1) : 0;
 }
 
-void wallBox(GM_HIT_BOX& b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void wallBox(GM_HIT_BOX& b, int32_t x1, int32_t y1, int32_t x2, int32_t y2, GM_HIT_FUNC onDefence,
+             uint32_t extraFlags = 0, GM_HIT_ACCEPT accept = nullptr) {
   gmHitBoxInit(&b, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2));
-  b.flags = (b.flags & ~(kGmHitWasHit | kGmHitHasHit | kGmHitHitNow)) | kGmHitActive;
-  b.attackMask = 0;
-  b.strength = 0;
-  b.guardMask = 0xFFFE;
-  b.resistance = 1;
-  b.onAttack = nullptr;
+  gmGmkTouchBox(&b, extraFlags, 1, onDefence, accept);
 }
 
 GM_PLY_WORK* wallPlayer(GM_HIT_BOX* own, GM_HIT_BOX* other, GM_OBJ_WORK** obj) {
@@ -62,14 +59,12 @@ GM_OBJ_WORK* gmGmkWallRampCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   GM_STAGE_OBJ_WORK* so = wallCreate(rec, x, y);
   if (!so) return nullptr;
   const WallBox p = wallParams(rec);
-  wallBox(so->box[2], p.p6, p.p7, p.p6 + p.p8, p.p7 + p.p9);
-  so->box[2].onDefence = gmGmkWallRampEnterHit;
+  wallBox(so->box[2], p.p6, p.p7, p.p6 + p.p8, p.p7 + p.p9, gmGmkWallRampEnterHit);
   if (wallDirection(&so->obj) == 0) {
-    wallBox(so->box[0], p.p6 + p.p8, p.p7 - 32, p.p6 + p.p8 + 32, p.p7 + 32);
+    wallBox(so->box[0], p.p6 + p.p8, p.p7 - 32, p.p6 + p.p8 + 32, p.p7 + 32, gmGmkWallRampLeaveHit);
   } else {
-    wallBox(so->box[0], p.p6 - 32, p.p7 - 32, p.p6, p.p7 + 32);
+    wallBox(so->box[0], p.p6 - 32, p.p7 - 32, p.p6, p.p7 + 32, gmGmkWallRampLeaveHit);
   }
-  so->box[0].onDefence = gmGmkWallRampLeaveHit;
   return &so->obj;
 }
 
@@ -78,10 +73,8 @@ GM_OBJ_WORK* gmGmkWallAreaCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   if (!so) return nullptr;
   const WallBox p = wallParams(rec);
   GM_HIT_BOX& b = so->box[2];
-  wallBox(b, 2 * p.p6, 2 * p.p7, 2 * (p.p6 + p.p8), 2 * (p.p7 + p.p9));
-  b.flags |= kGmHitOnce;
-  b.accept = gmGmkWallAreaAccept;
-  b.onDefence = gmGmkWallAreaHit;
+  wallBox(b, 2 * p.p6, 2 * p.p7, 2 * (p.p6 + p.p8), 2 * (p.p7 + p.p9), gmGmkWallAreaHit, kGmHitOnce,
+          gmGmkWallAreaAccept);
   gmStageObjSetHitSide(so, 0);
   return &so->obj;
 }
