@@ -57,7 +57,7 @@ endfunction()
 # precompiled header of ky_test_pch (tests/CMakeLists.txt).
 #   ky_test_folder(<folder> DEPS <targets...>)
 function(ky_test_folder folder)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     return()
@@ -67,7 +67,28 @@ function(ky_test_folder folder)
   ky_test_options(${tname})
   target_precompile_headers(${tname} REUSE_FROM ky_test_pch)
   target_link_libraries(${tname} PRIVATE ky_test_support ${M_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 300)
+  if(KY_TEST_PER_CASE)
+    gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES TIMEOUT 300)
+    return()
+  endif()
+  # A few processes per program, each running every n-th case (GoogleTest's
+  # sharding): starting a program costs more than most of its cases, above
+  # all under the sanitizers. One shard per KY_TEST_SHARD_SOURCES sources
+  # unless the folder names its count (SHARDS); the larger programs start
+  # first.
+  list(LENGTH srcs nsrcs)
+  if(M_SHARDS)
+    set(shards ${M_SHARDS})
+  else()
+    math(EXPR shards "(${nsrcs} + ${KY_TEST_SHARD_SOURCES} - 1) / ${KY_TEST_SHARD_SOURCES}")
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${tname}/${i} COMMAND ${tname} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${tname}/${i} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}"
+      COST ${nsrcs} TIMEOUT 1800)
+  endforeach()
 endfunction()

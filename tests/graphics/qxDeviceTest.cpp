@@ -90,21 +90,12 @@ TEST_F(QxDeviceTest, InitReportsFailedPrimitiveResourcesAndReleaseGoesThroughHoo
 }
 
 TEST_F(QxDeviceTest, RestoreWithoutSaveAppliesStartTableAndUnbindsStages) {
-  struct Expect {
-    PlRenderState state;
-    uint32_t value;
-  };
-  const Expect start[kQxSavedRenderStates] = {
-      {PL_RS_ALPHABLENDENABLE, 1}, {PL_RS_SRCBLEND, PL_BLEND_SRCALPHA}, {PL_RS_DESTBLEND, PL_BLEND_INVSRCALPHA},
-      {PL_RS_BLENDOP, PL_BLENDOP_ADD}, {PL_RS_ALPHATESTENABLE, 1}, {PL_RS_ALPHAFUNC, PL_CMP_GREATER},
-      {PL_RS_ALPHAREF, 0}, {PL_RS_ZENABLE, 1}, {PL_RS_ZFUNC, PL_CMP_LESSEQUAL},
-      {PL_RS_ZWRITEENABLE, 1}, {PL_RS_CULLMODE, PL_CULL_CCW},
-  };
+  const auto& start = kStartStates;
   PlTexture* t = makeTexture();
   for (uint32_t stage = 0; stage < 8; ++stage) plDeviceSetTexture(device, stage, t);
-  for (const Expect& e : start) plDeviceSetRenderState(device, e.state, 7);
+  for (const StartState& e : start) plDeviceSetRenderState(device, e.state, 7);
   qxDeviceStateRestore();
-  for (const Expect& e : start) EXPECT_EQ(rs(e.state), e.value) << "render state " << e.state;
+  for (const StartState& e : start) EXPECT_EQ(rs(e.state), e.value) << "render state " << e.state;
   for (uint32_t stage = 0; stage < 8; ++stage) EXPECT_EQ(mirror().texture[stage], 0u) << stage;
   plRelease(t);
 }

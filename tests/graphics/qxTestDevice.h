@@ -25,11 +25,29 @@ class QxDeviceTest : public ::testing::Test {
     ASSERT_TRUE(plSucceeded(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &params, &device)));
   }
 
+  // The saved-state table's initial values, in its order.
+  struct StartState {
+    PlRenderState state;
+    uint32_t value;
+  };
+  static constexpr StartState kStartStates[kQxSavedRenderStates] = {
+      {PL_RS_ALPHABLENDENABLE, 1}, {PL_RS_SRCBLEND, PL_BLEND_SRCALPHA}, {PL_RS_DESTBLEND, PL_BLEND_INVSRCALPHA},
+      {PL_RS_BLENDOP, PL_BLENDOP_ADD}, {PL_RS_ALPHATESTENABLE, 1}, {PL_RS_ALPHAFUNC, PL_CMP_GREATER},
+      {PL_RS_ALPHAREF, 0}, {PL_RS_ZENABLE, 1}, {PL_RS_ZFUNC, PL_CMP_LESSEQUAL},
+      {PL_RS_ZWRITEENABLE, 1}, {PL_RS_CULLMODE, PL_CULL_CCW},
+  };
+
   void SetUp() override {
     plHeadlessConfigReset();
     qxSetInitHooks(QX_INIT_HOOKS{});
     createDevice();
     ASSERT_EQ(qxInit(device, &params, 4, 4), 0);
+    // The saved-state table outlives devices (one slot for the process):
+    // every test starts with it, and the device, at the initial values, as
+    // in a fresh program.
+    for (const StartState& s : kStartStates) plDeviceSetRenderState(device, s.state, s.value);
+    qxDeviceStateSave();
+    qxDeviceStateRestore();
   }
 
   void TearDown() override {

@@ -46,9 +46,10 @@ Course& Course::flatTo(float x) {
 Course& Course::slope(uint16_t angle, float dx) {
   if (dx <= 0.0f) return *this;
   const uint16_t a = uint16_t(angle & 0xff00);
-  segments.push_back({cursorX_, cursorX_ + dx, cursorY_, a});
+  const float slope = courseTan(a);
+  segments.push_back({cursorX_, cursorX_ + dx, cursorY_, a, slope});
   cursorX_ += dx;
-  cursorY_ += dx * courseTan(a);
+  cursorY_ += dx * slope;
   return *this;
 }
 
@@ -64,7 +65,7 @@ Course& Course::box(float x0, float y0, float x1, float y1, uint16_t angle) {
 
 float Course::surfaceY(float x) const {
   for (const CourseSegment& s : segments) {
-    if (x >= s.x0 && x < s.x1) return s.y0 + (x - s.x0) * courseTan(s.angle);
+    if (x >= s.x0 && x < s.x1) return s.y0 + (x - s.x0) * s.slope;
   }
   return kCourseNoFloor;
 }

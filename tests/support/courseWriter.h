@@ -27,6 +27,7 @@ struct CourseSegment {
   float x0, x1;  // world x of the segment's ends
   float y0;      // surface height at x0
   uint16_t angle;
+  float slope = 0.0f;  // tan(angle), kept: every sample of a build reads it
 };
 
 struct CourseBox {

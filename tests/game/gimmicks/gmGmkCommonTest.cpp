@@ -193,6 +193,7 @@ TEST_F(GmkCommonTest, ModelFromASetIsAttachedAndDrawn) {
     EXPECT_EQ(gmGmkAttachModel(o, &w->model, set, 2, 1, 25), &w->model);
     EXPECT_FLOAT_EQ(o->pos.z, gmDepthEntry(25));
   };
+  recordDraws();
   size_t before = 0;
   row.script = [&](GmkWorld& w, int f, GM_OBJ_WORK*) {
     if (f == 3) before = w.draws().draws.size();

@@ -15,6 +15,7 @@
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStandIn.h"
+#include "platform/plDeviceRecord.h"
 #include "platform/plInput.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 #include "tests/support/plyDigest.h"
@@ -25,6 +26,10 @@ class PlyStageTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
+    // Stage runs draw thousands of primitives a frame and few of their tests
+    // read them: the device validates every draw but keeps no record of it
+    // unless a test switches recording back on.
+    plHeadlessSetRecording(device, false);
     GM_GAME_HOOKS h = flowGameHooks();
     gmPlyGameHooksFill(&h);
     h.plyStateSet = [](GM_OBJ_WORK*, uint32_t) {};  // the start lock stays off: the test steers
