@@ -22,8 +22,13 @@ class PlyInputTest : public PlyTest {
   // that read pad 0.
   void TearDown() override {
     for (KY_PAD& pad : kyPads) pad = KY_PAD{};
+    gsPlayInput[0] = gsPlayInput[1] = GS_PLAY_INPUT{};
     gmPlyDemoInput = 0;
+    gsMainPadIndex = savedMainPad;
+    gsButtonLayout = savedLayout;
   }
+  const int32_t savedMainPad = gsMainPadIndex;
+  const int32_t savedLayout = gsButtonLayout;
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
 };
