@@ -268,24 +268,30 @@ void regionRecount(uint32_t region) {
   }
   heap.index.set(region, max);
 }
-// h has become a free block (its size is written).
-void freeAdded(HeapHead* h) {
+// h has become a free block of size bytes (written to h before). The size
+// comes from the caller: reading back a head just written can wait on that
+// write when its line is not in the cache yet.
+void freeAdded(HeapHead* h, uint32_t size) {
   const uint32_t r = regionOf(h);
   heap.freeHeads[r] |= placeBit(h);
-  if (static_cast<uint32_t>(h->size) > heap.index.at(r)) heap.index.set(r, static_cast<uint32_t>(h->size));
+  if (size > heap.index.at(r)) heap.index.set(r, size);
 }
 // The free block h of oldSize bytes is in use now, or no block at all.
 void freeRemoved(HeapHead* h, uint32_t oldSize) {
   const uint32_t r = regionOf(h);
-  heap.freeHeads[r] &= ~placeBit(h);
-  if (oldSize == heap.index.at(r)) regionRecount(r);
+  const uint32_t bits = heap.freeHeads[r] & ~placeBit(h);
+  heap.freeHeads[r] = bits;
+  if (oldSize != heap.index.at(r)) return;
+  if (bits)
+    regionRecount(r);
+  else
+    heap.index.set(r, 0);
 }
-// The free block h was oldSize bytes and is h->size now.
-void freeResized(HeapHead* h, uint32_t oldSize) {
+// The free block h was oldSize bytes and is size bytes now.
+void freeResized(HeapHead* h, uint32_t oldSize, uint32_t size) {
   const uint32_t r = regionOf(h);
-  const auto size = static_cast<uint32_t>(h->size);
   const uint32_t max = heap.index.at(r);
-  if (size > max)
+  if (size > max || (oldSize == max && heap.freeHeads[r] == placeBit(h)))  // alone in its region: no recount
     heap.index.set(r, size);
   else if (oldSize == max && size < oldSize)
     regionRecount(r);
@@ -340,7 +346,7 @@ void* take(HeapHead* h, uint32_t n, bool fromHigh) {
     writePair(t, h, static_cast<int32_t>(rest), h2, taken, tail);
     tail->ownHead = h2;
     tail->size = taken;
-    freeResized(h, size);
+    freeResized(h, size, rest);
     h = h2;
   } else {
     const uint32_t rest = size - n - kPair;
@@ -353,7 +359,7 @@ void* take(HeapHead* h, uint32_t n, bool fromHigh) {
     tail->size = static_cast<int32_t>(rest);
     // The rest first: smaller than h, it changes no maximum above both of
     // their regions while h still counts, so only h's removal climbs there.
-    freeAdded(h2);
+    freeAdded(h2, rest);
     freeRemoved(h, size);
   }
   ++heap.inUse;
@@ -432,9 +438,9 @@ void freeLocked(void* p) {
   // The merged block first: larger than next, so next's removal then changes
   // no maximum above both of their regions.
   if (prevFree)
-    freeResized(head, prevSize);
+    freeResized(head, prevSize, static_cast<uint32_t>(size));
   else
-    freeAdded(head);
+    freeAdded(head, static_cast<uint32_t>(size));
   if (nextFree) freeRemoved(next, nextSize);
 }
 
@@ -450,7 +456,7 @@ void resetLocked() {
   heap.inUse = 0;
   heap.index.clear();
   std::memset(heap.freeHeads, 0, heap.index.slots() * sizeof(uint32_t));
-  freeAdded(heap.first);
+  freeAdded(heap.first, heap.capacity);
 }
 
 }  // namespace
