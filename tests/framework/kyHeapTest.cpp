@@ -421,7 +421,7 @@ TEST(KyHeapThreads, ThreadsArrivingWhileTheLockLeansTowardsAnother) {
   for (size_t i = 0; i < scattered.size(); i += 2) kyHeapFree(scattered[i]);
   std::thread([] { kyHeapFree(kyHeapAlloc(64, 0)); }).join();  // withdraws a lean left from before
   const KY_HEAP_LOCK_LEANS before = kyHeapLockLeans();
-  constexpr int kRounds = 6;
+  constexpr int kRounds = 10;
   int leantRounds = 0;
   {
     TaggedBlocks mine(7);
@@ -434,16 +434,24 @@ TEST(KyHeapThreads, ThreadsArrivingWhileTheLockLeansTowardsAnother) {
       for (int i = 0; i < 300000 && intact && kyHeapLockLeans().leans == leans; ++i) intact = mine.step();
       if (kyHeapLockLeans().leans != leans) ++leantRounds;
       // Two more threads arrive while this one keeps walking and allocating.
+      // Their first step withdraws the lean; once both are in, this thread
+      // leaves gaps (the lock is not fair) so that they finish soon.
+      std::atomic<int> arrived{0};
       std::atomic<int> running{2};
       std::atomic<bool> othersIntact{true};
-      auto other = [&running, &othersIntact](uint32_t seed) {
+      auto other = [&arrived, &running, &othersIntact](uint32_t seed) {
         TaggedBlocks theirs(seed);
-        for (int i = 0; i < 500; ++i)
+        for (int i = 0; i < 500; ++i) {
           if (!theirs.step()) othersIntact = false;
+          if (i == 0) ++arrived;
+        }
         --running;
       };
       std::thread a(other, 100u + round), b(other, 200u + round);
-      while (running.load() > 0 && intact) intact = kyHeapWalk(walked) && mine.step();
+      while (running.load() > 0 && intact) {
+        intact = kyHeapWalk(walked) && mine.step();
+        if (arrived.load() == 2) std::this_thread::yield();
+      }
       a.join();
       b.join();
       EXPECT_TRUE(othersIntact) << "round " << round;
