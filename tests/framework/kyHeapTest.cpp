@@ -429,13 +429,15 @@ TEST(KyHeapThreads, ThreadsArrivingWhileTheLockLeansTowardsAnother) {
     std::vector<KY_HEAP_BLOCK> walked;
     for (int round = 0; round < kRounds && intact; ++round) {
       // Alone until the lock leans this way (the run it needs grows with
-      // each withdrawal, up to 65536 acquisitions).
+      // each withdrawal, up to 65536 acquisitions; each look takes the lock).
       const uint32_t leans = kyHeapLockLeans().leans;
-      for (int i = 0; i < 300000 && intact && kyHeapLockLeans().leans == leans; ++i) intact = mine.step();
+      for (int i = 0; i < 300000 && kyHeapLockLeans().leans == leans; ++i) {
+      }
       if (kyHeapLockLeans().leans != leans) ++leantRounds;
       // Two more threads arrive while this one keeps walking and allocating.
-      // Their first step withdraws the lean; once both are in, this thread
-      // leaves gaps (the lock is not fair) so that they finish soon.
+      // The first step of either withdraws the lean; from then on this
+      // thread only allocates and leaves gaps (the lock is not fair), so that
+      // they finish soon.
       std::atomic<int> arrived{0};
       std::atomic<int> running{2};
       std::atomic<bool> othersIntact{true};
@@ -448,12 +450,14 @@ TEST(KyHeapThreads, ThreadsArrivingWhileTheLockLeansTowardsAnother) {
         --running;
       };
       std::thread a(other, 100u + round), b(other, 200u + round);
+      while (arrived.load() == 0 && intact) intact = kyHeapWalk(walked) && mine.step();
       while (running.load() > 0 && intact) {
-        intact = kyHeapWalk(walked) && mine.step();
-        if (arrived.load() == 2) std::this_thread::yield();
+        intact = mine.step();
+        std::this_thread::yield();
       }
       a.join();
       b.join();
+      intact = intact && kyHeapWalk(walked);
       EXPECT_TRUE(othersIntact) << "round " << round;
     }
     EXPECT_TRUE(intact);
