@@ -1,9 +1,9 @@
 // The framework heap against the C library's malloc/free on one fixed mixed
 // pattern: sizes from 64 bytes to 64 KB, both placement ends, frees
 // interleaved with allocations while a set of live blocks of a given size
-// stays alive. Only the churn at that live count is timed; filling and
-// emptying the set happen outside the timed loop. A second thread stays alive
-// for the whole run, as in the game.
+// stays alive. Only the churn at that live count is timed; filling the set,
+// a first pass of the churn and emptying the set happen outside the timed
+// loop. A second thread stays alive for the whole run, as in the game.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -138,7 +138,10 @@ void BM_MixedPattern(benchmark::State& state) {
     state.SkipWithError("no heap");
     return;
   }
-  bool ok = run<A>(pattern.fill, slots);
+  // One untimed pass of the churn first: it touches pages of the area that
+  // the fill never did, and the system's first touch of a page costs far more
+  // than the allocation. A running game has long had those pages.
+  bool ok = run<A>(pattern.fill, slots) && run<A>(pattern.churn, slots);
   for (auto _ : state) {
     if (!ok) break;
     ok = run<A>(pattern.churn, slots);
@@ -149,7 +152,15 @@ void BM_MixedPattern(benchmark::State& state) {
     if (p) A::release(p);
   A::end();
 }
-BENCHMARK_TEMPLATE(BM_MixedPattern, FrameworkHeap)->Arg(64)->Arg(512)->Arg(4096)->Arg(32768);
-BENCHMARK_TEMPLATE(BM_MixedPattern, CLibrary)->Arg(64)->Arg(512)->Arg(4096)->Arg(32768);
+// Each live count on both allocators one after the other, so that the two
+// rates of a count are taken close together in time on a shared machine.
+BENCHMARK_TEMPLATE(BM_MixedPattern, FrameworkHeap)->Arg(64);
+BENCHMARK_TEMPLATE(BM_MixedPattern, CLibrary)->Arg(64);
+BENCHMARK_TEMPLATE(BM_MixedPattern, FrameworkHeap)->Arg(512);
+BENCHMARK_TEMPLATE(BM_MixedPattern, CLibrary)->Arg(512);
+BENCHMARK_TEMPLATE(BM_MixedPattern, FrameworkHeap)->Arg(4096);
+BENCHMARK_TEMPLATE(BM_MixedPattern, CLibrary)->Arg(4096);
+BENCHMARK_TEMPLATE(BM_MixedPattern, FrameworkHeap)->Arg(32768);
+BENCHMARK_TEMPLATE(BM_MixedPattern, CLibrary)->Arg(32768);
 
 }  // namespace

@@ -14,6 +14,21 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// The lean of the heap lock (below) relies on x86's store order and on
+// membarrier; the thread sanitizer would not see the order membarrier makes.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KY_HEAP_TSAN 1
+#endif
+#endif
+#if defined(__linux__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(KY_HEAP_TSAN)
+#define KY_HEAP_LEANING_LOCK 1
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#else
+#define KY_HEAP_LEANING_LOCK 0
+#endif
 
 #include "framework/kyDebug.h"
 #include "framework/kyHeapIndex.h"
@@ -74,40 +89,136 @@ Heap heap;
 
 // Every heap operation holds this lock for its whole length: the game thread,
 // the render thread and the save worker all allocate. No heap operation calls
-// back into the heap, so it need not be recursive. Operations are short and
-// seldom meet, so the release is a plain store: a locked instruction there
-// would wait for every record write of the operation to reach memory. With no
-// wake-up to send, a waiter spins briefly, then yields its time slice until
-// the lock is free; it never sleeps on the clock (waits go through the
-// platform clock, which tests drive by hand).
+// back into the heap, so it need not be recursive.
+//
+// Most operations come from one thread at a time, in long runs. A locked
+// instruction would make each of them wait until every record write of the
+// operation before it has reached memory, which costs more than the rest of a
+// small allocation. So after a long run of acquisitions by one thread the lock
+// leans towards that thread: it enters by a plain store of its own flag and a
+// look at the lock word, and leaves by a plain store. Any other thread takes
+// the lock word as usual, withdraws the lean, and forces a memory barrier on
+// every running thread of the process (membarrier), after which the leaning
+// thread either sees the lock word taken or has its flag seen; it then waits
+// for that flag to drop. Where membarrier is missing the lock never leans.
+//
+// Without a wake-up to send, a waiter spins briefly, then yields its time
+// slice; it never sleeps on the clock (waits go through the platform clock,
+// which tests drive by hand).
 class HeapLock {
  public:
   void lock() {
+#if KY_HEAP_LEANING_LOCK
+    const void* me = &tLockThread;
+    if (owner_.load(std::memory_order_relaxed) == me) {
+      ownerIn_.store(1, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_seq_cst);  // the membarrier orders this pair
+      if (owner_.load(std::memory_order_relaxed) == me && state_.load(std::memory_order_acquire) == 0) {
+        byOwner_ = true;
+        return;
+      }
+      ownerIn_.store(0, std::memory_order_release);
+    }
+#endif
     uint32_t expected = 0;
-    if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
-    lockSlow();
+    if (!state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) lockSlow();
+#if KY_HEAP_LEANING_LOCK
+    lean(me);
+    byOwner_ = false;  // only now: the thread the lock leant towards may still have been inside
+#endif
   }
-  void unlock() { state_.store(0, std::memory_order_release); }
+  void unlock() {
+#if KY_HEAP_LEANING_LOCK
+    if (byOwner_) {
+      ownerIn_.store(0, std::memory_order_release);
+      return;
+    }
+#endif
+    state_.store(0, std::memory_order_release);
+  }
 
  private:
+  static void wait(int tries) {
+    if (tries < 100) {
+#if defined(__SSE2__)
+      _mm_pause();
+#endif
+    } else {
+      std::this_thread::yield();
+    }
+  }
+
   void lockSlow() {
     for (int tries = 0;; ++tries) {
       uint32_t expected = 0;
       if (state_.load(std::memory_order_relaxed) == 0 &&
           state_.compare_exchange_weak(expected, 1, std::memory_order_acquire))
         return;
-      if (tries < 100) {
-#if defined(__SSE2__)
-        _mm_pause();
-#endif
-      } else {
-        std::this_thread::yield();
-      }
+      wait(tries);
     }
   }
 
-  std::atomic<uint32_t> state_{0};  // 0 free, 1 held
+#if KY_HEAP_LEANING_LOCK
+ public:
+  // Read by the holder.
+  KY_HEAP_LOCK_LEANS leanCounts() const { return {leans_, withdrawals_}; }
+
+ private:
+  // Holding the lock word: withdraws a lean towards another thread, or leans
+  // towards this one after a long enough run.
+  void lean(const void* me) {
+    const void* owner = owner_.load(std::memory_order_relaxed);
+    if (owner == me) return;
+    if (owner) {
+      owner_.store(nullptr, std::memory_order_relaxed);
+      syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+      for (int tries = 0; ownerIn_.load(std::memory_order_acquire); ++tries) wait(tries);
+      // Each withdrawal makes the next lean wait longer, up to a run long
+      // enough that a withdrawal costs nothing next to it.
+      runNeeded_ = runNeeded_ < kMaxRun ? runNeeded_ * 2 : kMaxRun;
+      ++withdrawals_;
+    }
+    if (runThread_ != me) {
+      runThread_ = me;
+      run_ = 0;
+    }
+    if (++run_ < runNeeded_ || !canLean()) return;
+    owner_.store(me, std::memory_order_relaxed);
+    ++leans_;
+  }
+  // Registers the process for membarrier once; false when it is missing.
+  bool canLean() {
+    if (!leanChecked_) {
+      leanChecked_ = true;
+      const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+      canLean_ = commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
+                 syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    }
+    return canLean_;
+  }
+
+  static constexpr uint32_t kFirstRun = 1024;
+  static constexpr uint32_t kMaxRun = 1u << 16;
+  static thread_local char tLockThread;  // its address names the thread
+  // Written only under the lock word.
+  std::atomic<const void*> owner_{nullptr};  // the thread the lock leans towards
+  const void* runThread_ = nullptr;
+  uint32_t run_ = 0;
+  uint32_t runNeeded_ = kFirstRun;
+  bool leanChecked_ = false;
+  bool canLean_ = false;
+  bool byOwner_ = false;  // the holder entered by the lean
+  uint32_t leans_ = 0;
+  uint32_t withdrawals_ = 0;
+  // Written only by the thread the lock leans towards; its own line.
+  alignas(64) std::atomic<uint32_t> ownerIn_{0};
+#endif
+  alignas(64) std::atomic<uint32_t> state_{0};  // 0 free, 1 held
 };
+
+#if KY_HEAP_LEANING_LOCK
+thread_local char HeapLock::tLockThread;
+#endif
 
 HeapLock kyHeapLock;
 
@@ -157,24 +268,30 @@ void regionRecount(uint32_t region) {
   }
   heap.index.set(region, max);
 }
-// h has become a free block (its size is written).
-void freeAdded(HeapHead* h) {
+// h has become a free block of size bytes (written to h before). The size
+// comes from the caller: reading back a head just written can wait on that
+// write when its line is not in the cache yet.
+void freeAdded(HeapHead* h, uint32_t size) {
   const uint32_t r = regionOf(h);
   heap.freeHeads[r] |= placeBit(h);
-  if (static_cast<uint32_t>(h->size) > heap.index.at(r)) heap.index.set(r, static_cast<uint32_t>(h->size));
+  if (size > heap.index.at(r)) heap.index.set(r, size);
 }
 // The free block h of oldSize bytes is in use now, or no block at all.
 void freeRemoved(HeapHead* h, uint32_t oldSize) {
   const uint32_t r = regionOf(h);
-  heap.freeHeads[r] &= ~placeBit(h);
-  if (oldSize == heap.index.at(r)) regionRecount(r);
+  const uint32_t bits = heap.freeHeads[r] & ~placeBit(h);
+  heap.freeHeads[r] = bits;
+  if (oldSize != heap.index.at(r)) return;
+  if (bits)
+    regionRecount(r);
+  else
+    heap.index.set(r, 0);
 }
-// The free block h was oldSize bytes and is h->size now.
-void freeResized(HeapHead* h, uint32_t oldSize) {
+// The free block h was oldSize bytes and is size bytes now.
+void freeResized(HeapHead* h, uint32_t oldSize, uint32_t size) {
   const uint32_t r = regionOf(h);
-  const auto size = static_cast<uint32_t>(h->size);
   const uint32_t max = heap.index.at(r);
-  if (size > max)
+  if (size > max || (oldSize == max && heap.freeHeads[r] == placeBit(h)))  // alone in its region: no recount
     heap.index.set(r, size);
   else if (oldSize == max && size < oldSize)
     regionRecount(r);
@@ -229,7 +346,7 @@ void* take(HeapHead* h, uint32_t n, bool fromHigh) {
     writePair(t, h, static_cast<int32_t>(rest), h2, taken, tail);
     tail->ownHead = h2;
     tail->size = taken;
-    freeResized(h, size);
+    freeResized(h, size, rest);
     h = h2;
   } else {
     const uint32_t rest = size - n - kPair;
@@ -242,7 +359,7 @@ void* take(HeapHead* h, uint32_t n, bool fromHigh) {
     tail->size = static_cast<int32_t>(rest);
     // The rest first: smaller than h, it changes no maximum above both of
     // their regions while h still counts, so only h's removal climbs there.
-    freeAdded(h2);
+    freeAdded(h2, rest);
     freeRemoved(h, size);
   }
   ++heap.inUse;
@@ -321,9 +438,9 @@ void freeLocked(void* p) {
   // The merged block first: larger than next, so next's removal then changes
   // no maximum above both of their regions.
   if (prevFree)
-    freeResized(head, prevSize);
+    freeResized(head, prevSize, static_cast<uint32_t>(size));
   else
-    freeAdded(head);
+    freeAdded(head, static_cast<uint32_t>(size));
   if (nextFree) freeRemoved(next, nextSize);
 }
 
@@ -339,7 +456,7 @@ void resetLocked() {
   heap.inUse = 0;
   heap.index.clear();
   std::memset(heap.freeHeads, 0, heap.index.slots() * sizeof(uint32_t));
-  freeAdded(heap.first);
+  freeAdded(heap.first, heap.capacity);
 }
 
 }  // namespace
@@ -494,6 +611,15 @@ uint8_t* kyHeapAreaStart() {
 size_t kyHeapAreaSize() {
   Lock lock;
   return heap.rawSize;
+}
+
+KY_HEAP_LOCK_LEANS kyHeapLockLeans() {
+  Lock lock;
+#if KY_HEAP_LEANING_LOCK
+  return kyHeapLock.leanCounts();
+#else
+  return {};
+#endif
 }
 
 void kyHeapSetReserve(KY_HEAP_RESERVE reserve, KY_HEAP_RELEASE release) {

@@ -27,6 +27,14 @@ int32_t kyHeapBlocksInUse();
 uint8_t* kyHeapAreaStart();
 size_t kyHeapAreaSize();
 
+// How often the heap lock has leant towards one thread, and how often another
+// thread has withdrawn that lean; both 0 where the lock cannot lean.
+struct KY_HEAP_LOCK_LEANS {
+  uint32_t leans = 0;
+  uint32_t withdrawals = 0;
+};
+KY_HEAP_LOCK_LEANS kyHeapLockLeans();
+
 // Where kyHeapInit reserves its area and kyHeapTerm gives it back. Both null
 // restore the data region (plRegionAlloc(size, 64) / plRegionFree). The
 // free-block index beside the area always comes from the data region.

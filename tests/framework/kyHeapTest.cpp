@@ -364,3 +364,113 @@ TEST(KyHeapThreads, AllocAndFreeFromSeveralThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Blocks of one thread, each filled with its own byte: a block handed out
+// twice, or records written by two threads at once, shows up as a changed
+// byte or a broken walk.
+class TaggedBlocks {
+ public:
+  explicit TaggedBlocks(uint32_t seed) : r_(seed) {}
+  ~TaggedBlocks() {
+    while (!live_.empty()) drop();
+  }
+  TaggedBlocks(const TaggedBlocks&) = delete;
+  TaggedBlocks& operator=(const TaggedBlocks&) = delete;
+  // One allocation or free; false when a block was not as it was left.
+  bool step() {
+    r_ = r_ * 1103515245u + 12345u;
+    if (live_.size() < 24 && (r_ >> 16) % 3) {
+      const uint32_t size = 64 + (r_ >> 20) % 2048;
+      auto* p = static_cast<uint8_t*>(kyHeapAlloc(size, static_cast<int>((r_ >> 8) & 1)));
+      if (!p) return false;
+      const auto tag = static_cast<uint8_t>(r_ >> 24);
+      std::fill(p, p + size, tag);
+      live_.push_back({p, size, tag});
+      return true;
+    }
+    return live_.empty() || drop();
+  }
+
+ private:
+  struct Block {
+    uint8_t* p;
+    uint32_t size;
+    uint8_t tag;
+  };
+  bool drop() {
+    const Block b = live_.back();
+    live_.pop_back();
+    const bool intact = std::all_of(b.p, b.p + b.size, [&b](uint8_t v) { return v == b.tag; });
+    kyHeapFree(b.p);
+    return intact;
+  }
+  uint32_t r_;
+  std::vector<Block> live_;
+};
+
+// After a long run on one thread the lock enters without a locked
+// instruction; other threads arriving while that thread is inside must
+// withdraw that and wait for it. Here that thread spends most of its time
+// inside, walking a few thousand blocks, so the others meet it there.
+TEST(KyHeapThreads, ThreadsArrivingWhileTheLockLeansTowardsAnother) {
+  ASSERT_EQ(kyHeapInit(kStartUpSize), 1);
+  std::vector<void*> scattered;
+  for (int i = 0; i < 4000; ++i) scattered.push_back(kyHeapAlloc(64, i % 2));
+  for (size_t i = 0; i < scattered.size(); i += 2) kyHeapFree(scattered[i]);
+  std::thread([] { kyHeapFree(kyHeapAlloc(64, 0)); }).join();  // withdraws a lean left from before
+  const KY_HEAP_LOCK_LEANS before = kyHeapLockLeans();
+  constexpr int kRounds = 10;
+  int leantRounds = 0;
+  {
+    TaggedBlocks mine(7);
+    bool intact = true;
+    std::vector<KY_HEAP_BLOCK> walked;
+    for (int round = 0; round < kRounds && intact; ++round) {
+      // Alone until the lock leans this way (the run it needs grows with
+      // each withdrawal, up to 65536 acquisitions; each look takes the lock).
+      const uint32_t leans = kyHeapLockLeans().leans;
+      for (int i = 0; i < 300000 && kyHeapLockLeans().leans == leans; ++i) {
+      }
+      if (kyHeapLockLeans().leans != leans) ++leantRounds;
+      // Two more threads arrive while this one keeps walking and allocating.
+      // The first step of either withdraws the lean; from then on this
+      // thread only allocates and leaves gaps (the lock is not fair), so that
+      // they finish soon.
+      std::atomic<int> arrived{0};
+      std::atomic<int> running{2};
+      std::atomic<bool> othersIntact{true};
+      auto other = [&arrived, &running, &othersIntact](uint32_t seed) {
+        TaggedBlocks theirs(seed);
+        for (int i = 0; i < 500; ++i) {
+          if (!theirs.step()) othersIntact = false;
+          if (i == 0) ++arrived;
+        }
+        --running;
+      };
+      std::thread a(other, 100u + round), b(other, 200u + round);
+      while (arrived.load() == 0 && intact) intact = kyHeapWalk(walked) && mine.step();
+      while (running.load() > 0 && intact) {
+        intact = mine.step();
+        std::this_thread::yield();
+      }
+      a.join();
+      b.join();
+      intact = intact && kyHeapWalk(walked);
+      EXPECT_TRUE(othersIntact) << "round " << round;
+    }
+    EXPECT_TRUE(intact);
+  }
+  const KY_HEAP_LOCK_LEANS after = kyHeapLockLeans();
+  if (after.leans != 0) {  // 0 where the lock cannot lean
+    EXPECT_EQ(leantRounds, kRounds);
+    EXPECT_GE(after.withdrawals - before.withdrawals, static_cast<uint32_t>(kRounds));
+  }
+  for (size_t i = 1; i < scattered.size(); i += 2) kyHeapFree(scattered[i]);
+  EXPECT_EQ(kyHeapBlocksInUse(), 0);
+  EXPECT_EQ(sizes(), std::vector<int32_t>{static_cast<int32_t>(kCapacity)});
+  kyHeapTerm();
+}
+
+}  // namespace
