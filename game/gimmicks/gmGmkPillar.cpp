@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/gsSnd.h"
+#include "framework/gsTask.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
 #include "game/manager/gmDepth.h"
@@ -14,6 +15,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"

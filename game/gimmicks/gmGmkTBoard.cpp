@@ -14,6 +14,7 @@
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyWork.h"

@@ -12,6 +12,7 @@
 #include "game/gimmicks/gmGmkBridge.h"
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
+#include "game/gimmicks/gmGmkBurner.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkCandle.h"
 #include "game/gimmicks/gmGmkCandleStick.h"
@@ -697,6 +698,10 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {266, gmGmkLorrySignalCreate, 0},
     {267, gmGmkLorrySignalCreate, 0},
     {268, gmGmkLorrySignalCreate, 0},
+    // The burners of the fourth zone's later stages.
+    {kGmGmkBurnerType, gmGmkBurnerCreate, 0},
+    {kGmGmkBurnerType + 1, gmGmkBurnerCreate, 0},
+    {kGmGmkBurnerType + 2, gmGmkBurnerCreate, 0},
 };
 
 }  // namespace
