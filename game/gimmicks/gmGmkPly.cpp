@@ -123,6 +123,7 @@ GM_GMK_PLY gmGmkPlyDefaults() {
       default: break;
     }
   };
+  e.propellerRide = gmPlyPropellerHang;
   return e;
 }
 
@@ -206,5 +207,6 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.setLaunchSpeed, d.setLaunchSpeed);
   gmkPlyTake(e.pipeExit, d.pipeExit);
   gmkPlyTake(e.tornadoEnter, d.tornadoEnter);
+  gmkPlyTake(e.propellerRide, d.propellerRide);
   gGmkPlyEntries = e;
 }

@@ -166,6 +166,12 @@ struct GM_GMK_PLY {
   // cart with (vx, vy), control locked `lockFrames` frames.
   void (*cartBoard)(GM_PLY_WORK* ply, GM_OBJ_WORK* cart);
   void (*cartThrow)(GM_PLY_WORK* ply, float vx, float vy, float lockFrames);
+  // The propeller: state 144 held by it in its air column (top y, sides),
+  // lifted by `strength` in direction `direction`, drawn to the centre with
+  // centreFlag; nothing while already held by it. The column's top stays the
+  // player's first reaction value.
+  void (*propellerRide)(GM_PLY_WORK* ply, GM_OBJ_WORK* propeller, float top, float left, float right, float direction,
+                        int32_t strength, int32_t centreFlag);
 };
 
 // The table in force.

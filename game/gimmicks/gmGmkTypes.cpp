@@ -54,6 +54,7 @@
 #include "game/gimmicks/gmGmkPlayerStart.h"
 #include "game/gimmicks/gmGmkPlough.h"
 #include "game/gimmicks/gmGmkPressWall.h"
+#include "game/gimmicks/gmGmkPropeller.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
 #include "game/gimmicks/gmGmkPushRock.h"
@@ -702,6 +703,8 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkBurnerType, gmGmkBurnerCreate, 0},
     {kGmGmkBurnerType + 1, gmGmkBurnerCreate, 0},
     {kGmGmkBurnerType + 2, gmGmkBurnerCreate, 0},
+    // The propeller and its air column.
+    {kGmGmkPropellerType, gmGmkPropellerCreate, 0},
 };
 
 }  // namespace

@@ -376,6 +376,17 @@ inline GM_GMK_PLY gmkRecordingPly() {
     gmkPlyLine("kill", p);
     p->state = 23;
   };
+  e.propellerRide = [](GM_PLY_WORK* p, GM_OBJ_WORK* prop, float top, float left, float right, float dir,
+                       int32_t strength, int32_t centre) {
+    gmkPlyLine("propellerRide", p,
+               gmkFmt(top) + " " + gmkFmt(left) + " " + gmkFmt(right) + " " + gmkFmt(dir) + " " +
+                   std::to_string(strength) + " " + std::to_string(centre));
+    if (gmObjGet(p->holder) == prop) return;
+    p->prevState = p->state;
+    p->state = 144;
+    p->holder = gmObjHandle(prop);
+    p->reaction[0] = top;
+  };
   return e;
 }
 
