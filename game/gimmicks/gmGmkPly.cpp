@@ -124,6 +124,9 @@ GM_GMK_PLY gmGmkPlyDefaults() {
     }
   };
   e.propellerRide = gmPlyPropellerHang;
+  e.lightRingApproach = gmPlyLightRingJump;
+  e.lightRingHold = gmPlyLightRingHold;
+  e.lightRingTakeOver = gmPlyLightRingShot;
   return e;
 }
 
@@ -208,5 +211,8 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.pipeExit, d.pipeExit);
   gmkPlyTake(e.tornadoEnter, d.tornadoEnter);
   gmkPlyTake(e.propellerRide, d.propellerRide);
+  gmkPlyTake(e.lightRingApproach, d.lightRingApproach);
+  gmkPlyTake(e.lightRingHold, d.lightRingHold);
+  gmkPlyTake(e.lightRingTakeOver, d.lightRingTakeOver);
   gGmkPlyEntries = e;
 }

@@ -172,6 +172,11 @@ struct GM_GMK_PLY {
   // player's first reaction value.
   void (*propellerRide)(GM_PLY_WORK* ply, GM_OBJ_WORK* propeller, float top, float left, float right, float direction,
                         int32_t strength, int32_t centreFlag);
+  // The light ring: state 145, flying up to the ring (nothing for a carried
+  // player); state 146 holding the handle; state 147 carried by a receiver.
+  void (*lightRingApproach)(GM_PLY_WORK* ply, GM_OBJ_WORK* ring);
+  void (*lightRingHold)(GM_PLY_WORK* ply, GM_OBJ_WORK* handle);
+  void (*lightRingTakeOver)(GM_PLY_WORK* ply, GM_OBJ_WORK* receiver);
 };
 
 // The table in force.

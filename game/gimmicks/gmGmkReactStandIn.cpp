@@ -4,6 +4,7 @@
 
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkJet.h"
+#include "game/gimmicks/gmGmkLightRing.h"
 #include "game/gimmicks/gmGmkPushRock.h"
 #include "game/gimmicks/gmGmkWaterSlider.h"
 #include "game/objects/gmObjHandle.h"
@@ -34,15 +35,13 @@ int32_t reactRideStep(const char* name, GM_PLY_WORK* p) {
 
 void gmGmkReactStandInAnswers(GM_GMK_ANSWER_FN source) { gReactAnswerSource = source; }
 
-int32_t gmGmkLightRingSwing(GM_PLY_WORK* p) { return reactRideStep("gmGmkLightRingSwing", p); }
-
 int32_t gmGmkCardRideStep(GM_PLY_WORK* p) { return reactRideStep("gmGmkCardRideStep", p); }
 
 void gmGmkReactHooksFill(GM_PLY_HOOKS* h) {
   h->gravitySet = gmGmkGravitySet;
   h->bigRockSway = gmGmkRockWobbleStart;
   h->bigRockRoll = gmGmkRockRollStart;
-  h->lightRingSwing = gmGmkLightRingSwing;
+  h->lightRingSwing = gmGmkLightRingHoldStep;
   h->jetWallSegments = gmGmkJetSegCount;
   h->cardRideStep = gmGmkCardRideStep;
   h->waterSliderStart = [] { gmGmkWaterSliderStartFx(); };

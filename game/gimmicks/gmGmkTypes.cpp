@@ -44,6 +44,7 @@
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkLiftBlock.h"
+#include "game/gimmicks/gmGmkLightRing.h"
 #include "game/gimmicks/gmGmkLorry.h"
 #include "game/gimmicks/gmGmkLorryMarker.h"
 #include "game/gimmicks/gmGmkNetCam.h"
@@ -705,6 +706,14 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkBurnerType + 2, gmGmkBurnerCreate, 0},
     // The propeller and its air column.
     {kGmGmkPropellerType, gmGmkPropellerCreate, 0},
+    // The light rings, their parts and the receivers on their pillars.
+    {kGmGmkLightRingType, gmGmkLightRingCreate, 0},
+    {kGmGmkLightRingType + 1, gmGmkLightRingCreate, 0},
+    {kGmGmkLightRingPillarType, gmGmkLightRingPillarCreate, 0},
+    {kGmGmkLightRingTriggerType, gmGmkLightRingTriggerCreate, 0},
+    {kGmGmkLightRingHandleType, gmGmkLightRingHandleCreate, 0},
+    {kGmGmkLightRingReceiverType, gmGmkLightRingReceiverCreate, 0},
+    {kGmGmkLightRingBodyType, gmGmkLightRingBodyCreate, 0},
 };
 
 }  // namespace

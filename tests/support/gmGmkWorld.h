@@ -387,6 +387,26 @@ inline GM_GMK_PLY gmkRecordingPly() {
     p->holder = gmObjHandle(prop);
     p->reaction[0] = top;
   };
+  e.lightRingApproach = [](GM_PLY_WORK* p, GM_OBJ_WORK* ring) {
+    gmkPlyLine("lightRingApproach", p);
+    if (p->status & 0x400u) return;
+    p->prevState = p->state;
+    p->state = 145;
+    p->holder = gmObjHandle(ring);
+  };
+  e.lightRingHold = [](GM_PLY_WORK* p, GM_OBJ_WORK* handle) {
+    gmkPlyLine("lightRingHold", p);
+    p->prevState = p->state;
+    p->state = 146;
+    p->holder = gmObjHandle(handle);
+  };
+  e.lightRingTakeOver = [](GM_PLY_WORK* p, GM_OBJ_WORK* receiver) {
+    gmkPlyLine("lightRingTakeOver", p);
+    p->prevState = p->state;
+    p->state = 147;
+    p->holder = gmObjHandle(receiver);
+    p->obj.word[0].i = 0;
+  };
   return e;
 }
 

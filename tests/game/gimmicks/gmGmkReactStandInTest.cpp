@@ -11,6 +11,7 @@
 #include "game/gimmicks/gmGmkJet.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkPushRock.h"
+#include "game/gimmicks/gmGmkLightRing.h"
 #include "game/gimmicks/gmGmkReactStandIn.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyWork.h"
@@ -37,7 +38,7 @@ TEST(GmkReactStandInTest, FilledIntoThePlayersHooks) {
   EXPECT_EQ(h.gravitySet, gmGmkGravitySet);
   EXPECT_EQ(h.bigRockSway, gmGmkRockWobbleStart);
   EXPECT_EQ(h.bigRockRoll, gmGmkRockRollStart);
-  EXPECT_EQ(h.lightRingSwing, gmGmkLightRingSwing);
+  EXPECT_EQ(h.lightRingSwing, gmGmkLightRingHoldStep);
   EXPECT_EQ(h.jetWallSegments, gmGmkJetSegCount);
   EXPECT_EQ(h.cardRideStep, gmGmkCardRideStep);
   EXPECT_NE(h.waterSliderStart, nullptr);
@@ -69,15 +70,12 @@ TEST_F(GmkReactStandInObjTest, LogsAndScriptedRideSteps) {
   EXPECT_EQ(gmGmkCardRideStep(p), 0);  // no source: the ride ends
   gmGmkReactStandInAnswers(testAnswer);
   testAnswerRepeat("gmGmkCardRideStep", 1, 2, 0);
-  testAnswerRepeat("gmGmkLightRingSwing", 1, 1, 0);
   std::vector<int32_t> answers;
   for (int i = 0; i < 3; ++i) answers.push_back(gmGmkCardRideStep(p));
-  for (int i = 0; i < 2; ++i) answers.push_back(gmGmkLightRingSwing(p));
-  EXPECT_EQ(answers, (std::vector<int32_t>{1, 1, 0, 1, 0}));
+  EXPECT_EQ(answers, (std::vector<int32_t>{1, 1, 0}));
   EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{
                                 "gmGmkCardRideStep 1", "gmGmkCardRideStep 1",
-                                "gmGmkCardRideStep 1", "gmGmkCardRideStep 1", "gmGmkCardRideStep 1",
-                                "gmGmkLightRingSwing 1", "gmGmkLightRingSwing 1"}));
+                                "gmGmkCardRideStep 1", "gmGmkCardRideStep 1", "gmGmkCardRideStep 1"}));
   card->flags |= kGmObjKill;
 }
 
