@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int32_t kRingDepthEntry = 4;
-constexpr uint32_t kRingMoveSet = 0x2101;
+constexpr uint32_t kLightRingMoveSet = 0x2101;
 constexpr uint32_t kRingStageFlag = 0x4000, kRingPartStageFlag = 0x6000;
 constexpr uint32_t kRingHandleKeep = 0x210;
 constexpr uint32_t kRingPlayerCarried = 0x400000;  // player draw flag while a handle carries it
@@ -109,7 +109,7 @@ void solid(GM_STAGE_OBJ_WORK* so, uint16_t w, uint16_t h, int16_t left, int16_t 
   so->stageFlags |= stageFlag;
 }
 
-GM_GMK_CREATE partCreate(uint32_t moveSet = kRingMoveSet) {
+GM_GMK_CREATE partCreate(uint32_t moveSet = kLightRingMoveSet) {
   GM_GMK_CREATE c;
   c.moveSet = moveSet;
   return c;

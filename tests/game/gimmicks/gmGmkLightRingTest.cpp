@@ -16,7 +16,7 @@
 namespace gmktest {
 namespace {
 
-constexpr float kRingX = 1000.0f, kRingY = 900.0f;
+constexpr float kLightRingX = 1000.0f, kLightRingY = 900.0f;
 
 TEST(GmkLightRingTables, SwingAndTurnByRecordBytes) {
   const std::pair<uint8_t, int32_t> swings[] = {{0, 11}, {4, 18}, {11, 16}, {17, 28}, {18, 11}, {255, 11}};
@@ -45,7 +45,7 @@ class GmkLightRingTest : public GmkWorld {
     gmGmkLightRingReset();
   }
   GM_GMK_LRING* ring(uint8_t p8 = 0, uint8_t number = 5, uint16_t type = kGmGmkLightRingType) {
-    GmkRec r{.type = type, .x = kRingX, .y = kRingY};
+    GmkRec r{.type = type, .x = kLightRingX, .y = kLightRingY};
     r.p[2] = p8;
     r.p[3] = number;
     GM_OBJ_WORK* o = spawn(r);
@@ -69,7 +69,7 @@ TEST_F(GmkLightRingTest, OnlyAHomingPlayerPullsBothIn) {
   GM_OBJ_WORK* trig = gmObjGet(w->trigger);
   ASSERT_NE(trig, nullptr);
   ASSERT_NE(gmObjGet(w->body), nullptr);
-  EXPECT_EQ(trig->pos.y, kRingY - 64.0f);
+  EXPECT_EQ(trig->pos.y, kLightRingY - 64.0f);
   GM_HIT_BOX* catchBox = &gmStageObj(trig)->box[0];
   ply[0]->state = 16;  // falling, not homing
   gmGmkLightRingTriggerHit(catchBox, touchBox(0));
@@ -107,7 +107,7 @@ TEST_F(GmkLightRingTest, LonePlayerSwingsAfterEightFramesAndLetsGoAtTheEnd) {
   EXPECT_EQ(h->delay, 8);
   EXPECT_EQ(h->swing, 17);
   EXPECT_EQ(h->so.obj.word[1].i, 1);  // p8 12 puts the side effect on the other side
-  EXPECT_EQ(h->so.obj.pos.y, kRingY - 32.0f);
+  EXPECT_EQ(h->so.obj.pos.y, kLightRingY - 32.0f);
   EXPECT_EQ(trig->word[0].u, 3u);  // both places taken: the trigger goes on alone
   EXPECT_EQ(gmGmkLightRingHeld(), 5);
   // The player's hold marks the handle taken; until the handle swings the
@@ -170,7 +170,7 @@ TEST_F(GmkLightRingTest, PartnersHandleWaitsSixteenFrames) {
 
 TEST_F(GmkLightRingTest, ReceiverTurnsLaunchesAndComesBack) {
   stage();
-  GmkRec r{.type = kGmGmkLightRingPillarType, .x = kRingX, .y = kRingY};
+  GmkRec r{.type = kGmGmkLightRingPillarType, .x = kLightRingX, .y = kLightRingY};
   r.p[0] = 30;  // speed, at most 10
   r.p[2] = 1;   // direction: up
   r.p[3] = 5;
@@ -179,7 +179,7 @@ TEST_F(GmkLightRingTest, ReceiverTurnsLaunchesAndComesBack) {
   GM_OBJ_WORK* ro = gmGmkFind(kGmObjKindOther, kGmGmkLightRingReceiverType);
   ASSERT_NE(ro, nullptr);
   auto* rw = gmGmkWork<GM_GMK_LRING_RECEIVER>(ro);
-  EXPECT_EQ(ro->pos.y, kRingY - 32.0f);
+  EXPECT_EQ(ro->pos.y, kLightRingY - 32.0f);
   EXPECT_EQ(rw->speed, 10.0f);
   // Only a holding player is taken over.
   ply[0]->state = 16;
