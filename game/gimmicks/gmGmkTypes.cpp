@@ -102,6 +102,7 @@
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/gimmicks/gmGmkWaterSlider.h"
 #include "game/gimmicks/gmGmkWaterSwitch.h"
+#include "game/gimmicks/gmGmkWorldShift.h"
 #include "game/gimmicks/gmGmkZoneEffect.h"
 #include "game/gimmicks/gmGmkZoomArea.h"
 #include "game/objects/gmObjTypeTable.h"
@@ -714,6 +715,8 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkLightRingHandleType, gmGmkLightRingHandleCreate, 0},
     {kGmGmkLightRingReceiverType, gmGmkLightRingReceiverCreate, 0},
     {kGmGmkLightRingBodyType, gmGmkLightRingBodyCreate, 0},
+    // The sky stage's world-shift trigger.
+    {kGmGmkWorldShiftType, gmGmkWorldShiftCreate, 0},
 };
 
 }  // namespace
