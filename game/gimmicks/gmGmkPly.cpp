@@ -129,6 +129,10 @@ GM_GMK_PLY gmGmkPlyDefaults() {
     if (on) gmPlySetTornadoBoxes(p);
     else gmPlyEndTornadoBoxes(p);
   };
+  e.propellerRide = gmPlyPropellerHang;
+  e.lightRingApproach = gmPlyLightRingJump;
+  e.lightRingHold = gmPlyLightRingHold;
+  e.lightRingTakeOver = gmPlyLightRingShot;
   return e;
 }
 
@@ -214,5 +218,9 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.pipeExit, d.pipeExit);
   gmkPlyTake(e.tornadoEnter, d.tornadoEnter);
   gmkPlyTake(e.tornadoRam, d.tornadoRam);
+  gmkPlyTake(e.propellerRide, d.propellerRide);
+  gmkPlyTake(e.lightRingApproach, d.lightRingApproach);
+  gmkPlyTake(e.lightRingHold, d.lightRingHold);
+  gmkPlyTake(e.lightRingTakeOver, d.lightRingTakeOver);
   gGmkPlyEntries = e;
 }

@@ -172,6 +172,17 @@ struct GM_GMK_PLY {
   // State 139: carried spinning by the card carrier, which holds the player
   // each frame through the card ride step (gmGmkCardCarrierHold).
   void (*cardRide)(GM_PLY_WORK* ply, GM_OBJ_WORK* carrier);
+  // The propeller: state 144 held by it in its air column (top y, sides),
+  // lifted by `strength` in direction `direction`, drawn to the centre with
+  // centreFlag; nothing while already held by it. The column's top stays the
+  // player's first reaction value.
+  void (*propellerRide)(GM_PLY_WORK* ply, GM_OBJ_WORK* propeller, float top, float left, float right, float direction,
+                        int32_t strength, int32_t centreFlag);
+  // The light ring: state 145, flying up to the ring (nothing for a carried
+  // player); state 146 holding the handle; state 147 carried by a receiver.
+  void (*lightRingApproach)(GM_PLY_WORK* ply, GM_OBJ_WORK* ring);
+  void (*lightRingHold)(GM_PLY_WORK* ply, GM_OBJ_WORK* handle);
+  void (*lightRingTakeOver)(GM_PLY_WORK* ply, GM_OBJ_WORK* receiver);
 };
 
 // The table in force.

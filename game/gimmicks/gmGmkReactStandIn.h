@@ -1,22 +1,9 @@
-// The least of the gimmicks that the carrying and path-taking reactions
-// drive: the light ring's swing (the gravity target, the jet column's
-// segment count, the water slider's start, the pushable rock's wobble and
-// roll and the card carrier's hold are the real kinds'). The swing writes
-// one line to the call log (platform/plCallLog.h) and answers what an
-// answer source says (by default 0: the ride ends at once). The gimmicks
-// built later replace this file.
+// The gimmick entries that the carrying and path-taking reactions drive
+// (the gravity target, the pushable rock's wobble and roll, the light ring's
+// hold step, the jet column's segment count, the card carrier's hold and the
+// water slider's start), filled into the player's hook table.
 #pragma once
-#include <cstdint>
 
-struct GM_OBJ_WORK;
 struct GM_PLY_HOOKS;
-struct GM_PLY_WORK;
 
-// Where the stand-ins take their answers: name is the gimmick call's name,
-// fallback what it answers without a source. Null: the fallbacks.
-using GM_GMK_ANSWER_FN = int32_t (*)(const char* name, int32_t fallback);
-void gmGmkReactStandInAnswers(GM_GMK_ANSWER_FN source);
-
-// Logged: "gmGmkLightRingSwing <slot>"; 0 without a holder.
-int32_t gmGmkLightRingSwing(GM_PLY_WORK* player);
 void gmGmkReactHooksFill(GM_PLY_HOOKS* hooks);

@@ -79,8 +79,11 @@ bool scrollZoomSettled() {
   return std::fabs(m.zoom - m.zoomTarget) <= kScrollEpsilon && std::fabs(m.zoom - m.zoomStep) <= kScrollEpsilon;
 }
 
-void scrollShiftList(KY_EFFECT_PLIST& list, float dx) {
-  for (KY_EFFECT_PARTICLE* p = list.headNext; p && p != list.tail(); p = p->next) p->pos[0] += dx;
+void scrollShiftList(KY_EFFECT_PLIST& list, float dx, float dy) {
+  for (KY_EFFECT_PARTICLE* p = list.headNext; p && p != list.tail(); p = p->next) {
+    p->pos[0] += dx;
+    p->pos[1] -= dy;
+  }
 }
 
 void scrollShiftRings(GM_RING_LIST& list, float dx) {
@@ -285,7 +288,7 @@ float gmGmkScrollRightEdge() {
 
 // --- world shift ---
 
-void gmGmkScrollShiftParticles(GM_EFF_INST* inst, float dx) {
+void gmGmkScrollShiftParticles(GM_EFF_INST* inst, float dx, float dy) {
   KY_EFFECT* e = inst ? inst->effect : nullptr;
   if (!e) return;
   for (KY_EFFECT_LINK* l = e->firstLink; l; l = (l == e->lastLink) ? nullptr : l->next) {
@@ -293,11 +296,14 @@ void gmGmkScrollShiftParticles(GM_EFF_INST* inst, float dx) {
     if (!r || !r->node) continue;
     switch (r->node->nodeClass()) {
       case KY_EFFECT_CLASS_EMITTER:
-        if (r->state) r->state->pos[0] += dx;
+        if (r->state) {
+          r->state->pos[0] += dx;
+          r->state->pos[1] -= dy;
+        }
         break;
       case KY_EFFECT_CLASS_GROUP:
-        scrollShiftList(r->pending, dx);
-        scrollShiftList(r->live, dx);
+        scrollShiftList(r->pending, dx, dy);
+        scrollShiftList(r->live, dx, dy);
         break;
       default: break;
     }

@@ -75,7 +75,8 @@ float gmGmkScrollRightEdge();
 // world-space particles, both players, the rings and the placement view.
 // Enemies, gimmicks and the block map are the caller's to move.
 void gmGmkScrollShiftWorld();
-// Moves the live particles of a world-space effect instance by dx.
-void gmGmkScrollShiftParticles(GM_EFF_INST* inst, float dx);
+// Moves the live particles of a world-space effect instance by (dx, dy)
+// (game axes: y grows downward).
+void gmGmkScrollShiftParticles(GM_EFF_INST* inst, float dx, float dy = 0.0f);
 // The flag word and pending shift, as the partner controller asks them.
 void gmGmkScrollQuery(uint32_t* flags, float* shift);

@@ -5,6 +5,7 @@
 #include "framework/gsTask.h"
 #include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDeco.h"
+#include "game/manager/gmMain.h"
 #include "game/manager/gmSnap.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"

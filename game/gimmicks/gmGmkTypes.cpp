@@ -13,6 +13,7 @@
 #include "game/gimmicks/gmGmkBuffer.h"
 #include "game/gimmicks/gmGmkBumper.h"
 #include "game/gimmicks/gmGmkBumperBlock.h"
+#include "game/gimmicks/gmGmkBurner.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkCandle.h"
 #include "game/gimmicks/gmGmkCandleStick.h"
@@ -48,6 +49,7 @@
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkLiftBlock.h"
+#include "game/gimmicks/gmGmkLightRing.h"
 #include "game/gimmicks/gmGmkLorry.h"
 #include "game/gimmicks/gmGmkLorryMarker.h"
 #include "game/gimmicks/gmGmkNetCam.h"
@@ -58,6 +60,7 @@
 #include "game/gimmicks/gmGmkPlayerStart.h"
 #include "game/gimmicks/gmGmkPlough.h"
 #include "game/gimmicks/gmGmkPressWall.h"
+#include "game/gimmicks/gmGmkPropeller.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkPulley.h"
 #include "game/gimmicks/gmGmkPushRock.h"
@@ -105,6 +108,7 @@
 #include "game/gimmicks/gmGmkWarning.h"
 #include "game/gimmicks/gmGmkWaterSlider.h"
 #include "game/gimmicks/gmGmkWaterSwitch.h"
+#include "game/gimmicks/gmGmkWorldShift.h"
 #include "game/gimmicks/gmGmkZoneEffect.h"
 #include "game/gimmicks/gmGmkZoomArea.h"
 #include "game/objects/gmObjTypeTable.h"
@@ -733,6 +737,22 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkCardRowType, gmGmkCardRowCreate, 0},
     {kGmGmkCardColumnType, gmGmkCardColumnCreate, 0},
     {kGmGmkCardType, gmGmkCardCreate, 0},
+    // The burners of the fourth zone's later stages.
+    {kGmGmkBurnerType, gmGmkBurnerCreate, 0},
+    {kGmGmkBurnerType + 1, gmGmkBurnerCreate, 0},
+    {kGmGmkBurnerType + 2, gmGmkBurnerCreate, 0},
+    // The propeller and its air column.
+    {kGmGmkPropellerType, gmGmkPropellerCreate, 0},
+    // The light rings, their parts and the receivers on their pillars.
+    {kGmGmkLightRingType, gmGmkLightRingCreate, 0},
+    {kGmGmkLightRingType + 1, gmGmkLightRingCreate, 0},
+    {kGmGmkLightRingPillarType, gmGmkLightRingPillarCreate, 0},
+    {kGmGmkLightRingTriggerType, gmGmkLightRingTriggerCreate, 0},
+    {kGmGmkLightRingHandleType, gmGmkLightRingHandleCreate, 0},
+    {kGmGmkLightRingReceiverType, gmGmkLightRingReceiverCreate, 0},
+    {kGmGmkLightRingBodyType, gmGmkLightRingBodyCreate, 0},
+    // The sky stage's world-shift trigger.
+    {kGmGmkWorldShiftType, gmGmkWorldShiftCreate, 0},
 };
 
 }  // namespace

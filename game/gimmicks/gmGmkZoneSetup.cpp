@@ -3,6 +3,7 @@
 #include "game/gimmicks/gmGmkAvalanche.h"
 #include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkGear.h"
+#include "game/gimmicks/gmGmkLightRing.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRailBlock.h"
@@ -71,6 +72,10 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
   }
   if (part == 3 && (stage == 12 || stage == 15)) {
     if (!release) gmGmkTornadoBuild();
+    return 1;
+  }
+  if (part == 2 && stage == 14) {
+    if (!release) gmGmkLightRingReset();
     return 1;
   }
   if (part == 2 && stage == 5) {

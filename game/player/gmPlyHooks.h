@@ -59,7 +59,7 @@ struct GM_PLY_HOOKS {
   // sway, then to roll. Null: nothing.
   void (*bigRockSway)(GM_OBJ_WORK* rock);
   void (*bigRockRoll)(GM_OBJ_WORK* rock);
-  // gmGmkLightRingSwing (player): one frame of the holder ring carrying the
+  // gmGmkLightRingHoldStep (player): one frame of the holder ring carrying the
   // player; 1 while it does, 0 once its motion has ended. Null: 0.
   int32_t (*lightRingSwing)(GM_PLY_WORK* player);
   // gmGmkJetSegCount (jet wall flags): segments in a jet column, 3..8.

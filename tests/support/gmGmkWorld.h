@@ -382,6 +382,37 @@ inline GM_GMK_PLY gmkRecordingPly() {
     gmkPlyLine("kill", p);
     p->state = 23;
   };
+  e.propellerRide = [](GM_PLY_WORK* p, GM_OBJ_WORK* prop, float top, float left, float right, float dir,
+                       int32_t strength, int32_t centre) {
+    gmkPlyLine("propellerRide", p,
+               gmkFmt(top) + " " + gmkFmt(left) + " " + gmkFmt(right) + " " + gmkFmt(dir) + " " +
+                   std::to_string(strength) + " " + std::to_string(centre));
+    if (gmObjGet(p->holder) == prop) return;
+    p->prevState = p->state;
+    p->state = 144;
+    p->holder = gmObjHandle(prop);
+    p->reaction[0] = top;
+  };
+  e.lightRingApproach = [](GM_PLY_WORK* p, GM_OBJ_WORK* ring) {
+    gmkPlyLine("lightRingApproach", p);
+    if (p->status & 0x400u) return;
+    p->prevState = p->state;
+    p->state = 145;
+    p->holder = gmObjHandle(ring);
+  };
+  e.lightRingHold = [](GM_PLY_WORK* p, GM_OBJ_WORK* handle) {
+    gmkPlyLine("lightRingHold", p);
+    p->prevState = p->state;
+    p->state = 146;
+    p->holder = gmObjHandle(handle);
+  };
+  e.lightRingTakeOver = [](GM_PLY_WORK* p, GM_OBJ_WORK* receiver) {
+    gmkPlyLine("lightRingTakeOver", p);
+    p->prevState = p->state;
+    p->state = 147;
+    p->holder = gmObjHandle(receiver);
+    p->obj.word[0].i = 0;
+  };
   return e;
 }
 

@@ -1,23 +1,15 @@
-// The gimmick calls of the carrying reactions as they stand in: the log
-// lines, the jet column's segment count, and ride steps that answer what
-// their source says while the player has a holder.
+// The gimmick entries of the carrying reactions: the jet column's segment
+// count and the entries filled into the player's hooks.
 #include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "game/gimmicks/gmGmkCardCarrier.h"
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkJet.h"
+#include "game/gimmicks/gmGmkLightRing.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkPushRock.h"
 #include "game/gimmicks/gmGmkReactStandIn.h"
 #include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyWork.h"
-#include "platform/plCallLog.h"
-#include "tests/game/objects/gmObjTestFixture.h"
-#include "tests/support/gmTestAnswers.h"
 
 namespace gmtest {
 namespace {
@@ -38,45 +30,17 @@ TEST(GmkReactStandInTest, FilledIntoThePlayersHooks) {
   EXPECT_EQ(h.gravitySet, gmGmkGravitySet);
   EXPECT_EQ(h.bigRockSway, gmGmkRockWobbleStart);
   EXPECT_EQ(h.bigRockRoll, gmGmkRockRollStart);
-  EXPECT_EQ(h.lightRingSwing, gmGmkLightRingSwing);
+  EXPECT_EQ(h.lightRingSwing, gmGmkLightRingHoldStep);
   EXPECT_EQ(h.jetWallSegments, gmGmkJetSegCount);
   EXPECT_EQ(h.cardRideStep, gmGmkCardCarrierHold);
   EXPECT_NE(h.waterSliderStart, nullptr);
   // Null slots answer neutrally.
+  const GM_PLY_HOOKS kept = gmPlyHooks();
   gmPlyHooksSet(GM_PLY_HOOKS{});
   EXPECT_EQ(gmPlyHookJetWallSegments(0x40), 3);
   EXPECT_EQ(gmPlyHookCardRideStep(nullptr), 0);
   EXPECT_EQ(gmPlyHookLightRingSwing(nullptr), 0);
-}
-
-class GmkReactStandInObjTest : public ObjSysTest {
- protected:
-  void TearDown() override {
-    gmGmkReactStandInAnswers(nullptr);
-    testAnswersReset();
-    ObjSysTest::TearDown();
-  }
-};
-
-TEST_F(GmkReactStandInObjTest, LogsAndScriptedRideSteps) {
-  auto owner = std::make_unique<GM_PLY_WORK>();
-  GM_PLY_WORK* p = owner.get();
-  p->slot = 1;
-  GM_OBJ_WORK* ring = gmObjCreate(0x1200, 1, 2, sizeof(GM_OBJ_WORK));
-  ASSERT_NE(ring, nullptr);
-  plCallLogBegin();
-  EXPECT_EQ(gmGmkLightRingSwing(p), 0);  // no holder
-  p->holder = gmObjHandle(ring);
-  EXPECT_EQ(gmGmkLightRingSwing(p), 0);  // no source: the ride ends
-  gmGmkReactStandInAnswers(testAnswer);
-  testAnswerRepeat("gmGmkLightRingSwing", 1, 2, 0);
-  std::vector<int32_t> answers;
-  for (int i = 0; i < 3; ++i) answers.push_back(gmGmkLightRingSwing(p));
-  EXPECT_EQ(answers, (std::vector<int32_t>{1, 1, 0}));
-  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmGmkLightRingSwing 1", "gmGmkLightRingSwing 1",
-                                                      "gmGmkLightRingSwing 1", "gmGmkLightRingSwing 1",
-                                                      "gmGmkLightRingSwing 1"}));
-  ring->flags |= kGmObjKill;
+  gmPlyHooksSet(kept);
 }
 
 }  // namespace
