@@ -57,7 +57,7 @@ endfunction()
 # precompiled header of ky_test_pch (tests/CMakeLists.txt).
 #   ky_test_folder(<folder> DEPS <targets...>)
 function(ky_test_folder folder)
-  cmake_parse_arguments(M "" "SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     return()
@@ -73,22 +73,24 @@ function(ky_test_folder folder)
       PROPERTIES TIMEOUT 300)
     return()
   endif()
-  # A few processes per program, each running every n-th case (GoogleTest's
-  # sharding): starting a program costs more than most of its cases, above
-  # all under the sanitizers. One shard per KY_TEST_SHARD_SOURCES sources
-  # unless the folder names its count (SHARDS); the larger programs start
-  # first.
+  # One process per test suite (the cases of one fixture or TEST name):
+  # starting a program costs more than most of its cases, above all under
+  # the sanitizers, while suites written apart stay apart, as no case can
+  # rely on a global another suite left behind. The suites are read from
+  # the sources' TEST lines; the larger programs start first.
   list(LENGTH srcs nsrcs)
-  if(M_SHARDS)
-    set(shards ${M_SHARDS})
-  else()
-    math(EXPR shards "(${nsrcs} + ${KY_TEST_SHARD_SOURCES} - 1) / ${KY_TEST_SHARD_SOURCES}")
-  endif()
-  math(EXPR last "${shards} - 1")
-  foreach(i RANGE ${last})
-    add_test(NAME ${tname}/${i} COMMAND ${tname} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${tname}/${i} PROPERTIES
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}"
-      COST ${nsrcs} TIMEOUT 1800)
+  set(suites "")
+  foreach(src IN LISTS srcs)
+    file(STRINGS ${src} lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\( *[A-Za-z0-9_]+ *,")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[A-Z_]+\\( *([A-Za-z0-9_]+).*" "\\1" suite "${line}")
+      list(APPEND suites ${suite})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  foreach(suite IN LISTS suites)
+    add_test(NAME ${tname}.${suite} COMMAND ${tname} --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${tname}.${suite} PROPERTIES COST ${nsrcs} TIMEOUT 1800)
   endforeach()
 endfunction()
