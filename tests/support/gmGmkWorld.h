@@ -627,6 +627,10 @@ class GmkWorld : public gmtest::PlyStageTest {
     GM_OBJ_CREATE create = gmObjTypeCreate(lastRec().type);
     return create ? create(&lastRec(), lastAt.x, lastAt.y, 0) : nullptr;
   }
+  // A record kept for the world's life, for objects made by hand from a
+  // record: a stage object writes its record back when it is released, at
+  // the stage's end at the latest, after the test's own variables are gone.
+  GM_EVT_REC& keptRec(const GM_EVT_REC& r = {}) { return keptRecs.emplace_back(r); }
   // The last layer record, its byte 11, and whether it is free again (its x
   // byte given back).
   GM_EVT_REC& lastRec() { return layerRecs.back(); }
@@ -742,6 +746,7 @@ class GmkWorld : public gmtest::PlyStageTest {
 
   GM_PLY_WORK* ply[2] = {};
   std::deque<GM_EVT_REC> layerRecs;  // stable addresses: objects keep pointers to their records
+  std::deque<GM_EVT_REC> keptRecs;   // keptRec's, stable alike
   GM_VEC3 lastAt{};
   collfix::Course course{1, 1};
   collfix::CourseStage courseStage;

@@ -160,7 +160,7 @@ TEST_F(GmkBridgeTest, TouchBreathesResetsAndGulps) {
   r.type = kGmGmkBubbleVentType;
   GM_OBJ_WORK* vent = spawn(r);
   ASSERT_NE(vent, nullptr);
-  GM_EVT_REC jetRec{};
+  GM_EVT_REC& jetRec = keptRec();
   jetRec.type = 471;
   GM_STAGE_OBJ_WORK* jet = gmGmkCreateObj(&jetRec, 900.0f, 1000.0f, sizeof(GM_STAGE_OBJ_WORK), GM_GMK_CREATE{});
   ASSERT_NE(jet, nullptr);

@@ -54,7 +54,7 @@ TEST_F(GmkBufferTest, ContactsGoOnOnlyForALorryAndTheLeadsFooting) {
   GM_GMK_BUFFER* buffer = make(kGmGmkLorryStopType, 1400.0f);
   GM_GMK_BUFFER* zone = make(kGmGmkLorryDropType, 1600.0f);
   GM_GMK_LORRY* cart = lorry(1000.0f);
-  GM_EVT_REC otherRec{};
+  GM_EVT_REC& otherRec = keptRec();
   otherRec.type = 111;
   GM_STAGE_OBJ_WORK* other = gmStageObjCreate(&otherRec, 1200.0f, kGmkStandY, sizeof(GM_STAGE_OBJ_WORK), 0x1500);
   ASSERT_TRUE(buffer && zone && cart && other);

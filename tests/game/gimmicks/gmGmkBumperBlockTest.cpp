@@ -131,7 +131,7 @@ TEST_F(GmkBumperBlockTest, EnemiesOnlyThePinballWithItsBit) {
   } cases[] = {{kGmObjKindEnemy, 338, 1, 1}, {kGmObjKindEnemy, 338, 0, 0}, {kGmObjKindEnemy, 300, 1, 0},
                {kGmObjKindOther, 12, 0, 1}};
   for (const auto& c : cases) {
-    GM_EVT_REC rec{};
+    GM_EVT_REC& rec = keptRec();
     rec.type = c.type;
     GM_STAGE_OBJ_WORK other{};
     other.obj.kind = c.kind;

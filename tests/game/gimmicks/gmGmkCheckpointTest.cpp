@@ -257,7 +257,7 @@ TEST_F(GmkMarkerTest, OnStageTwelveTheTornadoPassesItWithinSixteenUnits) {
     GM_GMK_MARKER* m = place(4);
     step();
     // The tornado: a placed object of type 583 whose box meets the marker's.
-    GM_EVT_REC rec{};
+    GM_EVT_REC& rec = keptRec();
     rec.x = 255;
     rec.y = 255;
     rec.type = kGmGmkTornadoType;

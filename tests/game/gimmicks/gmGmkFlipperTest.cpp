@@ -212,7 +212,7 @@ TEST_F(GmkFlipperTest, PinballEnemyBouncesOffTheTop) {
       {337, -4.0f, 0.0f, 3.0f, 0.0f, 3.0f},
   };
   for (const auto& c : cases) {
-    GM_EVT_REC rec{};
+    GM_EVT_REC& rec = keptRec();
     rec.type = c.type;
     GM_STAGE_OBJ_WORK enemy{};
     enemy.obj.kind = kGmObjKindEnemy;

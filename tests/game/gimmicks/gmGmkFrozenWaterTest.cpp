@@ -357,9 +357,9 @@ TEST_F(GmkFrozenWaterTest, InRangeOfPlayersAndAzarasWithinTheScaledBox) {
   steps(31);  // radius 10
   GM_HIT_BOX& own = w->so.box[0];
   ASSERT_NE(own.accept, nullptr);
-  GM_EVT_REC azaraRec{};
+  GM_EVT_REC& azaraRec = keptRec();
   azaraRec.type = kGmEneAzaraType;
-  GM_EVT_REC otherRec{};
+  GM_EVT_REC& otherRec = keptRec();
   otherRec.type = 391;
   GM_STAGE_OBJ_WORK azara{}, enemy{};
   azara.obj.kind = enemy.obj.kind = kGmObjKindEnemy;

@@ -254,7 +254,7 @@ TEST_F(GmkLorryTest, TrackEndsCrashTheCartAndThrowTheRider) {
     GM_PLY_WORK* p = ply[0];
     p->obj.speed = GM_VEC3{3.0f, c.riderVy, 0.0f};
     p->obj.groundSpeed = 3.0f;
-    GM_EVT_REC rec{};
+    GM_EVT_REC& rec = keptRec();
     rec.type = c.type;
     GM_STAGE_OBJ_WORK* trackEnd = gmStageObjCreate(&rec, o->pos.x + 40.0f, o->pos.y, sizeof(GM_STAGE_OBJ_WORK), 0x1500);
     ASSERT_NE(trackEnd, nullptr);

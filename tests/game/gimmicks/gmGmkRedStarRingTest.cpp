@@ -184,8 +184,8 @@ TEST_F(GmkRedStarTest, TornadoCollectsInStage12AndRumblesBothPads) {
   GM_HIT_BOX* box = gmStageObj(o)->box;
   ASSERT_NE(box[0].flags & kGmHitActive, 0u);
   // The tornado is a placed object of type 583; anything else is refused.
-  GM_EVT_REC tornadoRec{255, 255, 583, 0, {}, 0};
-  GM_EVT_REC otherRec{255, 255, 582, 0, {}, 0};
+  GM_EVT_REC& tornadoRec = keptRec({255, 255, 583, 0, {}, 0});
+  GM_EVT_REC& otherRec = keptRec({255, 255, 582, 0, {}, 0});
   GM_STAGE_OBJ_WORK* tornado = gmStageObjCreate(&tornadoRec, kRingX, kRingY, sizeof(GM_STAGE_OBJ_WORK), 0x1500);
   GM_STAGE_OBJ_WORK* other = gmStageObjCreate(&otherRec, kRingX, kRingY, sizeof(GM_STAGE_OBJ_WORK), 0x1500);
   ASSERT_NE(tornado, nullptr);
