@@ -146,6 +146,16 @@ void flyDashSide(GM_GMK_TORNADO* w) {
 }
 
 // The partner's boxes as a ram (its body box off, the others on) or back.
+// A frame of the first dash, wind-up and run alike: the side step, the
+// scroll, levelling and the speed up to the dash's top.
+void flyDashFrame(GM_GMK_TORNADO* w) {
+  flyDashSide(w);
+  gmGmkTornadoScrollStep(w);
+  gmGmkTornadoLevel(w);
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  o->speed.x = std::min(o->speed.x + kFlyDashStep, kFlyDashTop);
+}
+
 void flyRam(bool on) {
   GM_PLY_WORK* partner = flyPartner();
   if (!partner) return;
@@ -326,11 +336,7 @@ void gmGmkTornadoToDash(GM_GMK_TORNADO* w) {
 }
 
 void gmGmkTornadoStDashWindup(GM_GMK_TORNADO* w) {
-  GM_OBJ_WORK* o = gmGmkObj(w);
-  flyDashSide(w);
-  gmGmkTornadoScrollStep(w);
-  gmGmkTornadoLevel(w);
-  o->speed.x = std::min(o->speed.x + kFlyDashStep, kFlyDashTop);
+  flyDashFrame(w);
   if (flyEnded(w)) gmGmkTornadoToDashRun(w);
 }
 
@@ -347,11 +353,7 @@ void gmGmkTornadoToDashRun(GM_GMK_TORNADO* w) {
 }
 
 void gmGmkTornadoStDashRun(GM_GMK_TORNADO* w) {
-  GM_OBJ_WORK* o = gmGmkObj(w);
-  flyDashSide(w);
-  gmGmkTornadoScrollStep(w);
-  gmGmkTornadoLevel(w);
-  o->speed.x = std::min(o->speed.x + kFlyDashStep, kFlyDashTop);
+  flyDashFrame(w);
   if (flyEnded(w)) gmGmkTornadoToDashEnd(w);
 }
 
