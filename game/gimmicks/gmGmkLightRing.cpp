@@ -9,6 +9,7 @@
 #include "game/gimmicks/gmGmkCasino.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
@@ -421,12 +422,7 @@ GM_OBJ_WORK* gmGmkLightRingCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   }
   GM_HIT_BOX& b = w->so.box[2];
   gmHitBoxSet(&b, -16, -32, 16, 0, -500, 500);
-  b.flags |= kGmHitActive;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 0;
-  b.onDefence = gmGmkLightRingAttach;
+  gmGmkTouchBox(&b, 0, 0, gmGmkLightRingAttach);
   if (GM_OBJ_WORK* t = spawnPart(kGmGmkLightRingTriggerType, o, x, y - 64.0f, mirror)) {
     w->trigger = gmObjHandle(t);
     gmGmkWork<GM_GMK_LRING_PART>(t)->ring = gmObjHandle(o);
@@ -449,12 +445,7 @@ GM_OBJ_WORK* gmGmkLightRingTriggerCreate(GM_EVT_REC* rec, float x, float y, int3
   solid(&w->so, 48, 24, -24, -24, kRingPartStageFlag);
   GM_HIT_BOX& catchBox = w->so.box[0];
   gmHitBoxSet(&catchBox, -24, -24, 24, 0, -500, 500);
-  catchBox.flags |= kGmHitActive;
-  catchBox.attackMask = 0;
-  catchBox.guardMask = 0xFFFE;
-  catchBox.strength = 0;
-  catchBox.resistance = 0;
-  catchBox.onDefence = gmGmkLightRingTriggerHit;
+  gmGmkTouchBox(&catchBox, 0, 0, gmGmkLightRingTriggerHit);
   gmHitBoxSet(&w->so.box[2], -24, -24, 24, 0, -500, 500);
   gmGmkBoxOff(o, 1);
   gmGmkBoxOff(o, 2);
@@ -502,12 +493,7 @@ GM_OBJ_WORK* gmGmkLightRingPillarCreate(GM_EVT_REC* rec, float x, float y, int32
   solid(&w->so, 48, 64, -24, -64, kRingPartStageFlag);
   GM_HIT_BOX& b = w->so.box[2];
   gmHitBoxSet(&b, -80, -32, 80, 32, -500, 500);
-  b.flags |= kGmHitActive;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 0;
-  b.onDefence = pillarSideHit;
+  gmGmkTouchBox(&b, 0, 0, pillarSideHit);
   if (GM_OBJ_WORK* r = spawnPart(kGmGmkLightRingReceiverType, o, x, y - 32.0f, 0))
     gmGmkWork<GM_GMK_LRING_RECEIVER>(r)->pillar = gmObjHandle(o);
   o->main2 = gmGmkRunState<GM_GMK_LRING_PART>;
@@ -527,12 +513,7 @@ GM_OBJ_WORK* gmGmkLightRingReceiverCreate(GM_EVT_REC* rec, float x, float y, int
   w->number = rec ? int32_t(rec->param[3]) : 0;
   GM_HIT_BOX& b = w->so.box[2];
   gmHitBoxSet(&b, -32, -16, 32, 16, -500, 500);
-  b.flags |= kGmHitActive;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 0;
-  b.onDefence = gmGmkLightRingReceiverHit;
+  gmGmkTouchBox(&b, 0, 0, gmGmkLightRingReceiverHit);
   o->main2 = gmGmkRunState<GM_GMK_LRING_RECEIVER>;
   w->state = receiverIdle;
   return o;
