@@ -47,10 +47,13 @@ endfunction()
 
 # Compile options every test program shares with the precompiled header it
 # reuses (GCC takes a precompiled header only where they match, and says so
-# when it cannot).
+# when it cannot). Test sources are compiled without optimisation in every
+# build type: the code under test is in the libraries, which keep theirs,
+# while optimising the test bodies' expanded assertions took about two
+# fifths of the normal build (docs/architecture.md, "Build and CI cost").
 function(ky_test_options target)
   ky_unity(${target})
-  target_compile_options(${target} PRIVATE -Winvalid-pch)
+  target_compile_options(${target} PRIVATE -Winvalid-pch -O0)
 endfunction()
 
 # One test executable per source folder: tests/<folder>/*.cpp, built with the
