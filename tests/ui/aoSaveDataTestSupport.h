@@ -33,6 +33,7 @@ class SaveFrame : public KitFrame {
     aoStorage::Init();
     gsSysRecordReset(&gsSysRecord);
     dmNoticeForget();
+    subPad = gsSubPadIndex;
   }
   void TearDown() override {
     aoStorage::Term();
@@ -42,10 +43,15 @@ class SaveFrame : public KitFrame {
     for (int i = 0; i < 4; ++i) frame();
     plSaveFileInjectFault(PlSaveFault::None);
     plExecutablePathOverride(nullptr);
+    // Leave no changed record behind: a later scene's save step would find
+    // it dirty and wait for storage that is no longer there.
+    gsSysRecordReset(&gsSysRecord);
+    gsSubPadIndex = subPad;  // tests that save the second player set it
     KitFrame::TearDown();
   }
 
   std::string program, savePath;
+  int subPad = -1;
 };
 
 }  // namespace uitest
