@@ -51,6 +51,8 @@
 #include "framework/gsSnd.h"
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/gmGmkSwitch.h"
+#include "game/gimmicks/gmGmkTrigger.h"
 #include "game/gimmicks/gmGmkTypes.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmMain.h"
@@ -444,6 +446,10 @@ class GmkWorld : public gmtest::PlyStageTest {
     gmGmkPlySet(entries);
     gGmkStick = 0;
     gmEffSpawnNoteSet(gmkEffNote);
+    // The shared switches and event flags start cleared, as a stage's set-up
+    // leaves them.
+    gmGmkSwitchTableClear();
+    gmGmkEvtFlagsClear();
   }
   void TearDown() override {
     if (started) end();

@@ -14,6 +14,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsSeq.h"
+#include "shell/gsSysRecord.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 
 namespace {
@@ -30,6 +31,7 @@ class StartMsgTest : public uitest::MsgBoxFrame {
     gmOnlinePlay = 0;
     gmGameFlags = 0;
     gsSeqState = GS_SEQ_STATE{};
+    gsSysRecordReset(&gsSysRecord);  // stage 12 not cleared yet
     GM_GAME_HOOKS h{};
     h.plyLand = [](GM_OBJ_WORK*) { ++landed; };
     h.plySwitchState = [](GM_OBJ_WORK*, int32_t) {};

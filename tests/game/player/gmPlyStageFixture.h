@@ -12,6 +12,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjServices.h"
+#include "game/objects/gmRand.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStandIn.h"
@@ -50,6 +51,7 @@ class PlyStageTest : public FlowTest {
   void stageStart(float x, float y) {
     kyPadInit(kyPads, kKyPadCount);
     kySrand(1);
+    gmRand2Seed = 0;  // the game start leaves the second sequence where it stood
     std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));  // the game start seeds the game generator from it
     gmStageNo = 4;
     gmCampaignValue[0] = 0;
