@@ -10,6 +10,7 @@
 
 #include "game/gimmicks/gmGmkMetal.h"
 #include "game/gimmicks/gmGmkMetalAttack.h"
+#include "game/gimmicks/gmGmkTornado.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/player/gmPlyWork.h"
@@ -331,6 +332,116 @@ TEST_F(GmkMetalTest, ActEnd) {
     EXPECT_EQ(gmGmkMetalFind(), nullptr);
     gmStageFlags &= ~(0x4u | 0x100000u);
   }
+}
+
+// The bomb and shot triggers follow the machine from its shot port (node
+// matrix 13): 4 p6 + 30 past it, or the length of the shot's aiming motion.
+TEST_F(GmkMetalTest, ShotPortTriggersFollowTheMachine) {
+  metalStage();
+  ASSERT_TRUE(started);
+  GM_GMK_METAL* w = machine();
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  const float left = gmScrollOriginX();
+  struct Case {
+    uint16_t type;
+    int8_t p6;
+    float offset;  // port 40 ahead, then the type's own
+  };
+  const Case cases[] = {
+      {kGmGmkMetalTrigBombType, 5, 40.0f + 20.0f + 30.0f},
+      {kGmGmkMetalTrigBombType, -5, 40.0f - 20.0f + 30.0f},
+      {kGmGmkMetalTrigShotType, 0, 40.0f + kMetalTestClips[1]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    o->pos.x = left + 100.0f;
+    w->node[kGmMetalMatShotPort].m[12] = o->pos.x + 40.0f;
+    const float x = left + 400.0f;
+    GM_OBJ_WORK* t = trigger(c.type, x, 1000.0f, 0, c.p6);
+    ASSERT_NE(t, nullptr);
+    const GM_OBJ_HANDLE h = gmObjHandle(t);
+    steps(2);
+    EXPECT_NE(gmObjGet(h)->main2, nullptr) << "not by the scroll";
+    o->pos.x = x - c.offset - 1.0f;
+    step();
+    EXPECT_NE(gmObjGet(h)->main2, nullptr);
+    o->pos.x = x - c.offset;
+    step();
+    EXPECT_TRUE(!gmObjGet(h) || !gmObjGet(h)->main2);
+    kill(h);
+  }
+}
+
+// The leave: the tornado's course change; once past the leaving x, the
+// turn (motion 12), the flight to the end point (motion 6), the finish
+// (motion 13, blast, shake, rumble) and the act end once it has played.
+TEST_F(GmkMetalTest, LeaveTurnsFliesToTheEndAndFinishes) {
+  GM_GMK_METAL* w = entered();
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  // A tornado that only answers: its own steps off, ready.
+  GM_OBJ_WORK* to = spawn(GmkRec{.type = 583, .x = 800.0f, .y = 900.0f});
+  ASSERT_NE(to, nullptr);
+  to->main = to->main2 = nullptr;
+  to->moveFlags |= kGmMoveNoMoveCb;
+  GM_GMK_TORNADO* t = gmGmkTornado();
+  ASSERT_NE(t, nullptr);
+  t->status = kGmTornadoReady;
+  // The end point: leave once past x + 20, end 300 ahead and 50 up in 60.
+  const float endX = o->pos.x + 300.0f, endY = o->pos.y - 50.0f;
+  trigger(kGmGmkMetalEndPointType, endX, endY, 0, -70, 0, 15);
+  EXPECT_EQ(w->leaveX, endX - 280.0f);
+  EXPECT_EQ(w->endX, endX);
+  EXPECT_EQ(w->endY, endY);
+  EXPECT_EQ(w->endTime, 60);
+  GM_OBJ_WORK* trig = trigger(kGmGmkMetalTrigLeaveType, 1300.0f, 1000.0f, 0, 6, -4);
+  gmGmkMetalCmdLeave(w, trig);
+  EXPECT_EQ(w->phase, kGmMetalBeaten);
+  EXPECT_EQ(t->courseOffset[0], 12.0f);
+  EXPECT_EQ(t->courseOffset[1], -8.0f);
+  EXPECT_TRUE(t->status & kGmTornadoReqCourse);
+  t->status = kGmTornadoReady;
+  auto until = [&](auto done, int limit) {
+    int f = 0;
+    while (f < limit && !done()) {
+      step();
+      ++f;
+    }
+    return f;
+  };
+  // The turn once the machine is past the leaving x.
+  until([&] { return w->motion == 12; }, 100);
+  ASSERT_EQ(w->motion, 12);
+  EXPECT_GT(o->pos.x, w->leaveX);
+  EXPECT_LT(o->pos.x, w->leaveX + 2.0f);
+  EXPECT_TRUE(t->status & kGmTornadoReqMotion157);
+  EXPECT_EQ(w->figureMotion, 88);
+  // The flight: 25 frames later, accelerating toward the end point.
+  EXPECT_EQ(until([&] { return w->motion == 6; }, 100), 25);
+  EXPECT_EQ(w->figureMotion, 92);
+  EXPECT_FALSE(w->sway.on);
+  EXPECT_GT(o->accel.x, 0.0f);
+  EXPECT_LT(o->accel.y, 0.0f);
+  // The finish once past the end point.
+  until([&] { return w->motion == 13; }, 200);
+  ASSERT_EQ(w->motion, 13);
+  EXPECT_GT(o->pos.x, endX);
+  EXPECT_EQ(o->speed.x, 0.0f);
+  EXPECT_TRUE(t->status & kGmTornadoReqMotionEnd);
+  EXPECT_EQ(gmCameraShakeState.step.y, 2.0f);
+  std::vector<std::string> c = cues();
+  EXPECT_NE(std::find(c.begin(), c.end(), "MetalUnit09"), c.end());
+  step();
+  EXPECT_EQ(motors(0).low, 0x4000);
+  EXPECT_EQ(motors(1).low, 0x4000);
+  EXPECT_FALSE(t->status & kGmTornadoReqRelease);
+  steps(16);
+  EXPECT_TRUE(t->status & kGmTornadoReqRelease) << "the lead let go once the counter ran out";
+  until([&] { return w->phase == kGmMetalActEnd; }, 200);
+  EXPECT_EQ(w->phase, kGmMetalActEnd);
+  c = cues();
+  EXPECT_NE(std::find(c.begin(), c.end(), "k2_Boss4_01"), c.end());
 }
 
 }  // namespace
