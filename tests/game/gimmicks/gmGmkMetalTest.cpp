@@ -13,6 +13,8 @@
 #include "game/gimmicks/gmGmkTornado.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmObjDamageFlash.h"
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmGmkMetalWorld.h"
 
@@ -442,6 +444,81 @@ TEST_F(GmkMetalTest, LeaveTurnsFliesToTheEndAndFinishes) {
   EXPECT_EQ(w->phase, kGmMetalActEnd);
   c = cues();
   EXPECT_NE(std::find(c.begin(), c.end(), "k2_Boss4_01"), c.end());
+}
+
+// Short entries and a leave whose end point has no time divide by frame
+// counts that reach 0: the machine still comes to rest, or to its finish,
+// with finite positions.
+TEST_F(GmkMetalTest, ZeroLengthWaysStayFinite) {
+  GM_GMK_METAL* w = entered(0x2, 4);  // a swoop of half 2: its ease lasts 0 frames by thirds
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  EXPECT_EQ(w->phase, kGmMetalIdle);
+  EXPECT_TRUE(std::isfinite(o->pos.x));
+  EXPECT_EQ(o->accel.x, 0.0f);
+  GM_OBJ_WORK* to = spawn(GmkRec{.type = 583, .x = 800.0f, .y = 900.0f});
+  ASSERT_NE(to, nullptr);
+  to->main = to->main2 = nullptr;
+  GM_GMK_TORNADO* t = gmGmkTornado();
+  ASSERT_NE(t, nullptr);
+  t->status = kGmTornadoReady;
+  trigger(kGmGmkMetalEndPointType, o->pos.x + 100.0f, o->pos.y, 0, -20, 0, 0);
+  EXPECT_EQ(w->endTime, 0);
+  gmGmkMetalCmdLeave(w, trigger(kGmGmkMetalTrigLeaveType, 1300.0f, 1000.0f));
+  for (int f = 0; f < 200 && w->motion != kGmMetalMotionFinish; ++f) {
+    step();
+    ASSERT_TRUE(std::isfinite(o->pos.x) && std::isfinite(o->accel.x));
+  }
+  EXPECT_EQ(w->motion, kGmMetalMotionFinish);
+}
+
+// Without a damage flash the machine rests tinted; a flash pulses instead;
+// either way the carried units and the figure take the machine's values.
+TEST_F(GmkMetalTest, TintAndFlashReachTheCarriedModels) {
+  GM_GMK_METAL* w = entered();
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  ASSERT_NE(o->model, nullptr);
+  step();
+  EXPECT_EQ(o->model->flashOn, 1);
+  EXPECT_EQ(std::vector<float>(o->model->flashColor, o->model->flashColor + 3),
+            (std::vector<float>{0.56f, 0.71f, 1.0f}));
+  gmBossFlashStart(&w->flash, o, 1.0f);
+  steps(3);
+  EXPECT_EQ(o->model->flashColor[0], 1.0f);
+  for (const GM_MODEL* m : {&w->unit[0].model, &w->unit[7].model, &w->figure}) {
+    EXPECT_EQ(m->flashOn, o->model->flashOn);
+    EXPECT_EQ(m->flashColor[1], o->model->flashColor[1]);
+    EXPECT_EQ(m->flashNear, o->model->flashNear);
+    EXPECT_EQ(m->flashFar, o->model->flashFar);
+  }
+}
+
+// An effect on a machine node sits at the node's translation (y negated)
+// and hides with the machine.
+TEST_F(GmkMetalTest, NodeEffectFollowsItsNode) {
+  GM_GMK_METAL* w = entered();
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  GM_EFF_WORK* e = gmEffCreate(sizeof(GM_EFF_WORK), o);
+  ASSERT_NE(e, nullptr);
+  e->obj.word[1].i = kGmMetalMatBay + 2;
+  QX_MATRIX& n = w->node[kGmMetalMatBay + 2];
+  qxMatrixIdentity(&n);
+  for (int i = 0; i < 3; ++i) n.m[5 * i] = 2.0f;  // scaled: the rotation drops it
+  n.m[12] = 700.0f;
+  n.m[13] = -800.0f;
+  n.m[14] = -390.0f;
+  gmGmkMetalEffFollow(&e->obj);
+  EXPECT_EQ(e->obj.pos.x, 700.0f);
+  EXPECT_EQ(e->obj.pos.y, 800.0f);
+  EXPECT_EQ(e->obj.pos.z, -390.0f);
+  EXPECT_FALSE(e->obj.dispFlags & kGmDispHidden);
+  EXPECT_NEAR(e->inst.quat.w * e->inst.quat.w + e->inst.quat.x * e->inst.quat.x, 1.0f, 1e-5f);
+  gmGmkMetalReset(w);
+  gmGmkMetalEffFollow(&e->obj);
+  EXPECT_TRUE(e->obj.dispFlags & kGmDispHidden);
+  kill(gmObjHandle(&e->obj));
 }
 
 }  // namespace
