@@ -5,18 +5,20 @@
 #include <cstring>
 
 #include "framework/gsTask.h"
+#include "framework/kyMatrixStack.h"
 #include "framework/kyMotion.h"
 #include "game/gimmicks/gmGmkCasino.h"
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
-#include "game/objects/gmModelNode.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageEnv.h"
 #include "graphics/qxMath.h"
+#include "graphics/qxModelFormat.h"
+#include "graphics/qxMotion.h"
 
 namespace {
 
@@ -138,7 +140,8 @@ GM_OBJ_WORK* gmGmkMetalCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
     gmGmkBindSlotMotions(m, kGmGmkMetalMotionSlot);
     gmGmkBindSlotMatAnims(m, kGmGmkMetalMatSlot);
     gmGmkSelectMatAnim(m, 0);
-    m->nodeCb = gmGmkMetalNodeMatrices;
+    m->preDrawCb = gmGmkMetalNodeMatrices;
+    m->preDrawArg = w;
   }
   for (QX_MATRIX& n : w->node) qxMatrixIdentity(&n);
   w->flashRest = kMetalTintRest;
@@ -208,8 +211,6 @@ void gmGmkMetalMain(GM_OBJ_WORK* o) {
 
 void gmGmkMetalDraw(GM_OBJ_WORK* o) {
   GM_GMK_METAL* w = gmGmkWork<GM_GMK_METAL>(o);
-  // The draw clears the callback's argument after each draw.
-  if (o->model) o->model->nodeCbArg = w;
   gmObjDraw(o);
   for (GM_METAL_UNIT& u : w->unit) metalDrawPart(o, &u.model, &u.dispFlags, w->node[u.node], kMetalPartDraw);
   metalDrawPart(o, &w->figure, &w->figureFlags, w->node[kGmMetalMatFigure], kMetalPartDraw | kGmDispLoop);
@@ -331,10 +332,20 @@ void gmGmkMetalThrusterScale(GM_GMK_METAL* w, float scale) {
 
 // ---- node matrices and effects on them ----
 
-void gmGmkMetalNodeMatrices(KY_MATRIX* palette, const QX_OBJECT* obj, void* arg) {
+void gmGmkMetalNodeMatrices(KY_MOTION* motion, QX_OBJECT* object, void* arg) {
   auto* w = static_cast<GM_GMK_METAL*>(arg);
-  if (!w || !obj) return;
-  for (int32_t i = 0; i < kGmMetalNodeCount; ++i) gmModelNodeWorldMatrix(&w->node[i], palette, obj, kGmMetalNodes[i]);
+  if (!w || !object) return;
+  const KY_MATRIX* base = kyMatrixCurrent();
+  for (int32_t i = 0; i < kGmMetalNodeCount; ++i) {
+    // A model without the node keeps the last matrix.
+    const int32_t node = kGmMetalNodes[i];
+    if (node >= object->nodeCount) continue;
+    if (motion && motion->finalPose) {
+      qxObjectCalcNodeMatrixTRS(&w->node[i], object, node, motion->finalPose, base);
+    } else {
+      qxObjectCalcNodeMatrix(&w->node[i], object, node, base);
+    }
+  }
   w->nodesKept = 1;
 }
 

@@ -118,6 +118,12 @@ TEST_F(GmkMetalTest, EnterComesInFromTheFlaggedSideToRest) {
     }
     EXPECT_EQ(o->speed.x, 1.0f);
     EXPECT_EQ(o->cue, nullptr) << "the entry's cue player is freed";
+    // Its draw keeps the node matrices, which move with it.
+    EXPECT_EQ(w->nodesKept, 1);
+    const float port = gmGmkMetalNodePos(w, kGmMetalMatShotPort).x - o->pos.x;
+    step();
+    EXPECT_NEAR(gmGmkMetalNodePos(w, kGmMetalMatShotPort).x - o->pos.x, port, 0.01f);
+    EXPECT_NE(gmGmkMetalNodePos(w, kGmMetalMatShotPort).z, gmGmkMetalNodePos(w, kGmMetalMatFigure).z);
   }
 }
 
@@ -337,7 +343,8 @@ TEST_F(GmkMetalTest, ActEnd) {
 }
 
 // The bomb and shot triggers follow the machine from its shot port (node
-// matrix 13): 4 p6 + 30 past it, or the length of the shot's aiming motion.
+// matrix 13, where the create finds it): 4 p6 + 30 past it, or the length
+// of the shot's aiming motion.
 TEST_F(GmkMetalTest, ShotPortTriggersFollowTheMachine) {
   metalStage();
   ASSERT_TRUE(started);
