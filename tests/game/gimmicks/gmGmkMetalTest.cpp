@@ -13,7 +13,9 @@
 #include "game/gimmicks/gmGmkTornado.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjDamageFlash.h"
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmGmkMetalWorld.h"
@@ -165,7 +167,9 @@ TEST_F(GmkMetalTest, SwayMovesByTheSineDifferenceOnTheSteadySpeed) {
     EXPECT_NEAR(o->pos.y, 1000.0f + c.dy, 0.01f);
     EXPECT_EQ(o->speed.x, 1.0f);
     EXPECT_EQ(o->speed.y, 0.0f);
-    if (c.tilt) EXPECT_EQ(o->angle[0], 0xF800);
+    if (c.tilt) {
+      EXPECT_EQ(o->angle[0], 0xF800);
+    }
     EXPECT_EQ(w->sway.on, 0);
   }
 }
@@ -526,6 +530,24 @@ TEST_F(GmkMetalTest, NodeEffectFollowsItsNode) {
   gmGmkMetalEffFollow(&e->obj);
   EXPECT_TRUE(e->obj.dispFlags & kGmDispHidden);
   kill(gmObjHandle(&e->obj));
+}
+
+// The view's width where a depth plane cuts it grows in proportion to the
+// plane's distance from the camera's eye; without a camera it is the
+// object system's view width.
+TEST_F(GmkMetalTest, ViewWidthAtADepth) {
+  metalStage();
+  ASSERT_TRUE(started);
+  const GM_CAMERA* cam = gmCameraGet(gmObjSys.camIndex);
+  ASSERT_NE(cam, nullptr);
+  const float w0 = gmGmkViewWidthAt(0.0f), w400 = gmGmkViewWidthAt(-400.0f), w800 = gmGmkViewWidthAt(-800.0f);
+  EXPECT_GT(w400, w0);
+  EXPECT_NEAR(w800 - w400, w400 - w0, 0.01f * w0);
+  EXPECT_NEAR(w400 / w0, (cam->eye.z + 400.0f) / cam->eye.z, 0.01f);
+  const int32_t index = gmObjSys.camIndex;
+  gmObjSys.camIndex = -1;
+  EXPECT_EQ(gmGmkViewWidthAt(-400.0f), float(gmObjSys.viewW));
+  gmObjSys.camIndex = index;
 }
 
 }  // namespace
