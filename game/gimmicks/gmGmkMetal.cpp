@@ -1,7 +1,6 @@
 #include "game/gimmicks/gmGmkMetal.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "framework/gsTask.h"
@@ -43,22 +42,6 @@ bool metalPaused(const GM_OBJ_WORK* o) {
   return (gmObjSys.sysFlags & kGmSysPaused) && !(o->flags & kGmObjNoPause) && o->pauseLevel <= gmObjSys.pauseCur;
 }
 
-// The rotation part of a node matrix with the scale taken off each axis.
-QX_MATRIX metalRotation(const QX_MATRIX& m) {
-  QX_MATRIX r = m;
-  for (int c = 0; c < 3; ++c) {
-    float* col = &r.m[4 * c];
-    const float len = std::sqrt(col[0] * col[0] + col[1] * col[1] + col[2] * col[2]);
-    if (len > 0.0f) {
-      for (int k = 0; k < 3; ++k) col[k] /= len;
-    }
-    col[3] = 0.0f;
-  }
-  r.m[12] = r.m[13] = r.m[14] = 0.0f;
-  r.m[15] = 1.0f;
-  return r;
-}
-
 void metalDestroy(GS_TASK_HEAD* head) {
   if (auto* o = static_cast<GM_OBJ_WORK*>(head->extra)) {
     GM_GMK_METAL* w = gmGmkWork<GM_GMK_METAL>(o);
@@ -92,7 +75,7 @@ void metalBlend(GM_MODEL* m, uint32_t* flags, int32_t motion, float blend) {
 void metalDrawPart(GM_OBJ_WORK* o, GM_MODEL* m, uint32_t* own, const QX_MATRIX& node, uint32_t flags) {
   if (!m->modelObj || !gmModelPoll(m)) return;
   const GM_VEC3 at{node.m[12], -node.m[13], node.m[14]};
-  m->postMatrix = metalRotation(node);
+  m->postMatrix = gmGmkMatrixRotation(node);
   if (metalPaused(o)) flags |= kGmDispFrozen;
   flags |= (o->dispFlags & kMetalFromMachine) | (*own & kGmDispLoop);
   gmModelDraw(&at, m, nullptr, nullptr, &flags);
@@ -362,7 +345,7 @@ void gmGmkMetalEffFollow(GM_OBJ_WORK* eff) {
     const int32_t i = eff->word[1].i;
     if (i >= 0 && i < kGmMetalNodeCount) {
       auto* e = reinterpret_cast<GM_EFF_WORK*>(eff);
-      const QX_MATRIX r = metalRotation(w->node[i]);
+      const QX_MATRIX r = gmGmkMatrixRotation(w->node[i]);
       gmEffSetFromMatrix(e, 1, &r, nullptr);
       eff->pos = gmGmkMetalNodePos(w, i);
     }

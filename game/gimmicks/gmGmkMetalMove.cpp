@@ -6,6 +6,7 @@
 #include "framework/gsSnd.h"
 #include "game/enemies/gmEneDawson.h"
 #include "game/gimmicks/gmGmkGiantRing.h"
+#include "game/gimmicks/gmGmkGoalPanel.h"
 #include "game/gimmicks/gmGmkMetal.h"
 #include "game/gimmicks/gmGmkMetalAttack.h"
 #include "game/gimmicks/gmGmkPly.h"
@@ -50,9 +51,6 @@ constexpr int32_t kMetalClearWait = 180;
 constexpr int kMetalCampaignStage = 28;
 // Stage flags of the act end, and the game manager's second status bit.
 constexpr uint32_t kMetalStCleared = 0x4;
-constexpr uint32_t kMetalStClock = 0x400;
-constexpr uint32_t kMetalStGoal = 0x100000;
-constexpr uint32_t kMetalStSuper = 0x2000000;
 constexpr uint32_t kMetalSt2ActEnd = 0x100;
 
 // The command trigger's layout bytes.
@@ -286,16 +284,8 @@ void gmGmkMetalFinish(GM_GMK_METAL* w) {
 void gmGmkMetalClear(GM_GMK_METAL* w) {
   if (w->phase != kGmMetalBeaten) return;
   w->phase = kGmMetalActEnd;
-  GM_OBJ_WORK* lead = gmPlayerObjects[0];
-  if (lead && (gmPlyWork(lead)->status & kGmPlyStSuper)) {
-    gmStageFlags |= kMetalStSuper;
-  } else {
-    gmStageFlags &= ~kMetalStSuper;
-  }
-  for (GM_OBJ_WORK* p : gmPlayerObjects)
-    if (p) gmGmkPly().clearPowerUps(gmPlyWork(p));
+  gmGmkGoalReached();
   gmMainState.status2 |= kMetalSt2ActEnd;
-  gmStageFlags = (gmStageFlags & ~kMetalStClock) | kMetalStGoal;
   const float zoom = gmCameraMgr.zoom;
   const uint32_t ring = gmStageNo < kMetalCampaignStage ? kGmGmkGiantRingType2 : kGmGmkGiantRingType;
   const uint8_t param[4] = {};
