@@ -14,6 +14,7 @@
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
@@ -58,10 +59,6 @@ const GM_EVT_REC* metalRec(GM_OBJ_WORK* trig) { return trig ? gmStageObj(trig)->
 uint16_t metalRecFlags(GM_OBJ_WORK* trig) { return metalRec(trig) ? metalRec(trig)->flags : 0; }
 int8_t metalP(GM_OBJ_WORK* trig, int i) { return metalRec(trig) ? int8_t(metalRec(trig)->param[i]) : 0; }
 uint8_t metalP8(GM_OBJ_WORK* trig) { return metalRec(trig) ? metalRec(trig)->param[2] : 0; }
-
-bool metalPhaseIn(const GM_GMK_METAL* w, std::initializer_list<int32_t> phases) {
-  return std::find(phases.begin(), phases.end(), w->phase) != phases.end();
-}
 
 // The view width at the machine's depth, half of it, and the model's reach
 // beyond it.
@@ -230,7 +227,7 @@ void gmGmkMetalCmdEnter(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
 }
 
 void gmGmkMetalCmdAdvance(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
-  if (metalPhaseIn(w, {kGmMetalHidden, kGmMetalBeaten, kGmMetalActEnd})) return;
+  if (gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalBeaten, kGmMetalActEnd})) return;
   GM_OBJ_WORK* o = gmGmkObj(w);
   w->phase = kGmMetalAdvancing;
   const uint16_t flags = metalRecFlags(trig);
@@ -247,7 +244,7 @@ void gmGmkMetalCmdAdvance(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
 }
 
 void gmGmkMetalCmdHover(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
-  if (metalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalShotAim, kGmMetalBeaten,
+  if (gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalShotAim, kGmMetalBeaten,
                        kGmMetalActEnd}))
     return;
   w->phase = kGmMetalHovering;
@@ -259,7 +256,7 @@ void gmGmkMetalCmdHover(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
 }
 
 void gmGmkMetalCmdLeave(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
-  if (metalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten, kGmMetalActEnd}))
+  if (gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten, kGmMetalActEnd}))
     return;
   w->phase = kGmMetalBeaten;
   const float offset[3] = {2.0f * float(metalP(trig, 0)), 2.0f * float(metalP(trig, 1)), 0.0f};
