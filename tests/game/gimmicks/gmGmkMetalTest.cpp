@@ -451,10 +451,17 @@ TEST_F(GmkMetalTest, LeaveTurnsFliesToTheEndAndFinishes) {
   EXPECT_FALSE(t->status & kGmTornadoReqRelease);
   steps(16);
   EXPECT_TRUE(t->status & kGmTornadoReqRelease) << "the lead let go once the counter ran out";
-  until([&] { return w->phase == kGmMetalActEnd; }, 200);
+  const int toEnd = until([&] { return w->phase == kGmMetalActEnd; }, 200);
   EXPECT_EQ(w->phase, kGmMetalActEnd);
   c = cues();
   EXPECT_NE(std::find(c.begin(), c.end(), "k2_Boss4_01"), c.end());
+  // The rumble lasts 120 frames from the finish.
+  const int since = 1 + 16 + toEnd;
+  steps(118 - since);
+  EXPECT_EQ(motors(0).low, 0x4000);
+  steps(3);
+  EXPECT_EQ(motors(0).low, 0);
+  EXPECT_EQ(motors(1).low, 0);
 }
 
 // Short entries and a leave whose end point has no time divide by frame
