@@ -6,6 +6,7 @@
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmProject.h"
 #include "game/manager/gmWater.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
@@ -133,6 +134,16 @@ void gmGmkScreenCornersToWorld(const QX_MATRIX* view, const QX_MATRIX* projectio
     if (k == 0 || p.y < out[2]) out[2] = p.y;
     if (k == 0 || p.y > out[3]) out[3] = p.y;
   }
+}
+
+float gmGmkViewWidthAt(float depth) {
+  const GM_CAMERA* cam = gmCameraGet(gmObjSys.camIndex);
+  if (!cam) return float(gmObjSys.viewW);
+  // The camera sees drawing units: world units times the view scale.
+  const float sx = gmObjSys.viewScale[0] != 0.0f ? gmObjSys.viewScale[0] : 1.0f;
+  float view[4];
+  gmGmkScreenCornersToWorld(&cam->view, &cam->projection, depth * gmObjSys.viewScale[2], view);
+  return (view[1] - view[0]) / sx;
 }
 
 GM_OBJ_WORK* gmGmkKeptLead(GM_OBJ_HANDLE* target) {

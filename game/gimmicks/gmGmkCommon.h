@@ -194,6 +194,10 @@ GM_VEC3 gmGmkScreenToPlane(const QX_MATRIX* view, const QX_MATRIX* projection, f
 // The view's rectangle on the plane z = depth: the four screen corners met
 // with the plane as above; out = x min, x max, y min, y max.
 void gmGmkScreenCornersToWorld(const QX_MATRIX* view, const QX_MATRIX* projection, float depth, float out[4]);
+// The width of the view where the plane z = depth cuts it: x max - x min of
+// the rectangle above, through the current object camera; without one, the
+// object system's view width (the width at the play plane).
+float gmGmkViewWidthAt(float depth);
 
 // ---- angles ----
 

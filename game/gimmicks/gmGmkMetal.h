@@ -157,6 +157,7 @@ struct GM_METAL_SWAY {
   int32_t steps;   // n; 0: no sway
   float ampX, ampY;
   int32_t tilt;
+  int32_t on;  // 1 while the sway runs
 };
 
 struct GM_GMK_METAL {
@@ -278,9 +279,3 @@ void gmGmkMetalCmdEnter(GM_GMK_METAL* w, GM_OBJ_WORK* trig);
 void gmGmkMetalCmdAdvance(GM_GMK_METAL* w, GM_OBJ_WORK* trig);
 void gmGmkMetalCmdHover(GM_GMK_METAL* w, GM_OBJ_WORK* trig);
 void gmGmkMetalCmdLeave(GM_GMK_METAL* w, GM_OBJ_WORK* trig);
-
-// ---- the view ----
-// The width of the view where the plane z = depth cuts it: the view's
-// screen corners unprojected onto that plane (gmGmkScreenCornersToWorld)
-// through the current camera; the object system's view width without one.
-float gmGmkViewWidthAt(float depth);

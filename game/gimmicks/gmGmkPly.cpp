@@ -51,6 +51,7 @@ GM_GMK_PLY gmGmkPlyDefaults() {
   e.coopGather = gmPlyStartDoubleMove;
   e.goalEnd = gmPlyGoalRun;
   e.clearPowerUps = gmPlyClearPowerUps;
+  e.eventLock = gmPlyEventLock;
   e.springLaunch = gmPlySpringLaunch;
   e.setMotion = gmPlySetMotion;
   e.launch = gmPlyLaunch;
@@ -154,6 +155,7 @@ void gmGmkPlySet(const GM_GMK_PLY& entries) {
   gmkPlyTake(e.coopGather, d.coopGather);
   gmkPlyTake(e.goalEnd, d.goalEnd);
   gmkPlyTake(e.clearPowerUps, d.clearPowerUps);
+  gmkPlyTake(e.eventLock, d.eventLock);
   gmkPlyTake(e.springLaunch, d.springLaunch);
   gmkPlyTake(e.setMotion, d.setMotion);
   gmkPlyTake(e.launch, d.launch);

@@ -31,6 +31,9 @@ struct GM_GMK_PLY {
   void (*goalEnd)(GM_PLY_WORK* ply);
   // End-of-act clean-up of power-ups.
   void (*clearPowerUps)(GM_PLY_WORK* ply);
+  // The event lock that ends the tornado flight at the act's end (the
+  // metal unit's).
+  void (*eventLock)(GM_PLY_WORK* ply);
   // Spring launch (state 101, 54 in co-op): speed, clear flag, control lock
   // frames, cart heading (-1 none), cart flag.
   void (*springLaunch)(GM_PLY_WORK* ply, float vx, float vy, int clearSpeeds, float lockFrames, int32_t cartHeading,

@@ -52,6 +52,7 @@
 #include "game/gimmicks/gmGmkLightRing.h"
 #include "game/gimmicks/gmGmkLorry.h"
 #include "game/gimmicks/gmGmkLorryMarker.h"
+#include "game/gimmicks/gmGmkMetal.h"
 #include "game/gimmicks/gmGmkNetCam.h"
 #include "game/gimmicks/gmGmkOil.h"
 #include "game/gimmicks/gmGmkPillar.h"
@@ -753,6 +754,17 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkLightRingBodyType, gmGmkLightRingBodyCreate, 0},
     // The sky stage's world-shift trigger.
     {kGmGmkWorldShiftType, gmGmkWorldShiftCreate, 0},
+    // The metal unit, its command triggers and the end of its leaving flight.
+    {kGmGmkMetalType, gmGmkMetalCreate, 0},
+    {kGmGmkMetalTrigEnterType, gmGmkMetalTrigEnterCreate, 0},
+    {kGmGmkMetalTrigAdvanceType, gmGmkMetalTrigAdvanceCreate, 0},
+    {kGmGmkMetalTrigHoverType, gmGmkMetalTrigHoverCreate, 0},
+    {kGmGmkMetalTrigBombType, gmGmkMetalTrigBombCreate, 0},
+    {kGmGmkMetalTrigShotType, gmGmkMetalTrigShotCreate, 0},
+    {kGmGmkMetalTrigUnitsType, gmGmkMetalTrigUnitsCreate, 0},
+    {kGmGmkMetalTrigEscortType, gmGmkMetalTrigEscortCreate, 0},
+    {kGmGmkMetalTrigLeaveType, gmGmkMetalTrigLeaveCreate, 0},
+    {kGmGmkMetalEndPointType, gmGmkMetalEndPointCreate, 0},
 };
 
 }  // namespace

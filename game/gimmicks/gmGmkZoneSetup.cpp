@@ -4,6 +4,7 @@
 #include "game/gimmicks/gmGmkBalance.h"
 #include "game/gimmicks/gmGmkGear.h"
 #include "game/gimmicks/gmGmkLightRing.h"
+#include "game/gimmicks/gmGmkMetal.h"
 #include "game/gimmicks/gmGmkPstand.h"
 #include "game/gimmicks/gmGmkRail.h"
 #include "game/gimmicks/gmGmkRailBlock.h"
@@ -72,6 +73,14 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
   }
   if (part == 3 && (stage == 12 || stage == 15)) {
     if (!release) gmGmkTornadoBuild();
+    return 1;
+  }
+  if (part == 2 && stage == 12) {
+    if (release) {
+      gmGmkMetalRelease();
+    } else {
+      gmGmkMetalBuild();
+    }
     return 1;
   }
   if (part == 2 && stage == 14) {

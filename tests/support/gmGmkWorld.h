@@ -173,6 +173,7 @@ inline GM_GMK_PLY gmkRecordingPly() {
   };
   e.goalEnd = [](GM_PLY_WORK* p) { gmkPlyLine("goalEnd", p); };
   e.clearPowerUps = [](GM_PLY_WORK* p) { gmkPlyLine("clearPowerUps", p); };
+  e.eventLock = [](GM_PLY_WORK* p) { gmkPlyLine("eventLock", p); };
   e.springLaunch = [](GM_PLY_WORK* p, float vx, float vy, int clear, float lock, int32_t heading, int cart) {
     gmkPlyLine("springLaunch", p,
                gmkFmt(vx) + " " + gmkFmt(vy) + " " + std::to_string(clear) + " " + gmkFmt(lock) + " " +
@@ -683,10 +684,16 @@ class GmkWorld : public gmtest::PlyStageTest {
   // (stageModelArchive's) on every model.
   GM_MODEL* modelSet(int32_t slot, const std::vector<uint16_t>& entryFlags, const std::vector<float>& clips,
                      int32_t motionSlot, uint32_t tag = 0) {
-    place(slot, stageModelArchive(entryFlags, tag));
+    return modelSetOf(slot, stageModelArchive(entryFlags, tag), clips, motionSlot);
+  }
+  // The same with a model archive of the caller's (build flags and mode
+  // word as the stage set-up passes them).
+  GM_MODEL* modelSetOf(int32_t slot, const std::vector<uint8_t>& models, const std::vector<float>& clips,
+                       int32_t motionSlot, int32_t buildFlags = 0, uint32_t mode = 0) {
+    place(slot, models);
     place(slot + 1, kybWrite({}));
     if (motionSlot >= 0) place(motionSlot, motionArchive(clips));
-    GM_MODEL* set = gmModelSetRegisterSlot(slot, 0);
+    GM_MODEL* set = gmModelSetRegisterSlot(slot, buildFlags, 0, mode);
     keptSets.push_back(slot);
     for (int i = 0; i < 400 && gmModelSetBuild() != 1; ++i) step();
     EXPECT_EQ(gmModelSetBuild(), 1);
