@@ -11,6 +11,7 @@
 // (gmGmkMetalAttack.h) share with it.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/objects/gmObjDamageFlash.h"
@@ -196,6 +197,13 @@ struct GM_GMK_METAL_TRIG {
   int32_t relative;
   int32_t command;  // GM_METAL_COMMAND
 };
+
+// 1 when the machine is in one of `phases` (the commands' ignore lists).
+inline bool gmGmkMetalPhaseIn(const GM_GMK_METAL* w, std::initializer_list<int32_t> phases) {
+  for (int32_t p : phases)
+    if (w->phase == p) return true;
+  return false;
+}
 
 // ---- resources ----
 // The stage-12 set-up: the machine set (slots 2227/2228, build flags 3) and

@@ -1,8 +1,6 @@
 #include "game/gimmicks/gmGmkMetalAttack.h"
 
-#include <algorithm>
 #include <cstring>
-#include <initializer_list>
 
 #include "framework/gsSnd.h"
 #include "framework/kyTrail.h"
@@ -83,16 +81,13 @@ constexpr int32_t kMetalTrailPoints = 16;
 GM_VEC3 gMetalTrailPoint[kMetalTrailPoints];
 int32_t gMetalTrailNext = 0;
 
-bool metalPhaseIn(const GM_GMK_METAL* w, std::initializer_list<int32_t> phases) {
-  return std::find(phases.begin(), phases.end(), w->phase) != phases.end();
-}
-
 uint16_t metalTrigFlags(const GM_OBJ_WORK* trig) {
   const GM_EVT_REC* rec = gmStageObj(const_cast<GM_OBJ_WORK*>(trig))->rec;
   return rec ? rec->flags : 0;
 }
 
-void metalCue(GM_OBJ_WORK* obj, const char* name) { gsSndPlayCue(obj ? obj->cue : nullptr, name, 0); }
+// The bombs' and shots' cues play on the default cue record.
+void attackCue(const char* name) { gsSndPlayCue(nullptr, name, 0); }
 
 void metalRumbleBoth(uint16_t strength, float frames) {
   gmGmkRumble(0, strength, frames);
@@ -210,6 +205,7 @@ void metalShotAim(GM_GMK_METAL* w) {
 }
 
 void metalUnitBack(GM_GMK_METAL* w, int32_t u) {
+  if (u < 0 || u >= kGmMetalUnits) return;
   GM_METAL_UNIT& c = w->unit[u];
   if (c.counter-- == 1) gmGmkMetalUnitMotion(w, u, kGmMetalMotionUnitsBack);
   if (c.counter < 0 && gmGmkMetalUnitMotionEnded(w, u)) {
@@ -219,6 +215,7 @@ void metalUnitBack(GM_GMK_METAL* w, int32_t u) {
 }
 
 void metalUnitWait(GM_GMK_METAL* w, int32_t u) {
+  if (u < 0 || u >= kGmMetalUnits) return;
   GM_METAL_UNIT& c = w->unit[u];
   if (c.counter-- == 1) gmGmkMetalUnitMotion(w, u, kGmMetalMotionUnitsOut);
   if (c.counter < 0 && gmGmkMetalUnitMotionEnded(w, u)) {
@@ -232,7 +229,7 @@ void metalUnitWait(GM_GMK_METAL* w, int32_t u) {
 // ---- bombs ----
 
 void gmGmkMetalCmdBomb(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
-  if (!w || !trig || metalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten,
+  if (!w || !trig || gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten,
                                       kGmMetalActEnd})) {
     return;
   }
@@ -270,7 +267,7 @@ GM_OBJ_WORK* gmGmkMetalBombLaunch(GM_GMK_METAL* w, int32_t bay, float targetX) {
   o->move = gmGmkMetalBombFall;
   gmGmkMetalNodeEffect(w, kMetalBayFlashColumn, bay);
   gmGmkMetalBombTrail(o);
-  metalCue(o, "MetalUnit04");
+  attackCue("MetalUnit04");
   return o;
 }
 
@@ -306,7 +303,7 @@ void gmGmkMetalBombTrail(GM_OBJ_WORK* bomb) {
 // ---- the shot ----
 
 void gmGmkMetalCmdShot(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
-  if (!w || !trig || metalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalShotAim,
+  if (!w || !trig || gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalShotAim,
                                       kGmMetalBeaten, kGmMetalActEnd})) {
     return;
   }
@@ -330,7 +327,7 @@ GM_OBJ_WORK* gmGmkMetalShotLaunch(GM_GMK_METAL* w) {
   o->move = gmGmkMetalShotFall;
   gmEffSpawnZone(kMetalShotGlowColumn, o, kGmGmkMetalZoneRow);
   gmGmkMetalNodeEffect(w, kMetalPortFlashColumn, kGmMetalMatShotPort);
-  metalCue(o, "MetalUnit05");
+  attackCue("MetalUnit05");
   return o;
 }
 
@@ -350,7 +347,7 @@ void gmGmkMetalShotHit(GM_HIT_BOX* self, GM_HIT_BOX* other) {
                      (m->pos.z - s->pos.z) / kMetalReturnFrames};
   s->moveFlags &= ~kGmMoveGravity;
   s->move = gmGmkMetalShotReturn;
-  metalCue(s, "MetalUnit06");
+  attackCue("MetalUnit06");
 }
 
 void gmGmkMetalShotReturn(GM_OBJ_WORK* shot) {
@@ -362,13 +359,13 @@ void gmGmkMetalShotReturn(GM_OBJ_WORK* shot) {
   shot->speed = GM_VEC3{};
   shot->move = nullptr;
   gmGmkMetalHit(gmGmkMetalGet());
-  metalCue(shot, "MetalUnit07");
+  attackCue("MetalUnit07");
 }
 
 // ---- hits and the defeat ----
 
 void gmGmkMetalHit(GM_GMK_METAL* w) {
-  if (!w || metalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten,
+  if (!w || gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten,
                              kGmMetalActEnd})) {
     return;
   }
@@ -384,7 +381,7 @@ void gmGmkMetalHit(GM_GMK_METAL* w) {
 }
 
 void gmGmkMetalDefeat(GM_GMK_METAL* w) {
-  if (!w || metalPhaseIn(w, {kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten, kGmMetalActEnd})) return;
+  if (!w || gmGmkMetalPhaseIn(w, {kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten, kGmMetalActEnd})) return;
   GM_OBJ_WORK* o = gmGmkObj(w);
   w->phase = kGmMetalBeaten;
   gmGmkMetalSetMotion(w, kGmMetalMotionBeaten, kGmMetalBlend, 1.0f, true);
@@ -413,7 +410,7 @@ void gmGmkMetalExplode(GM_GMK_METAL* w) {
       e->obj.pos = GM_VEC3{o->pos.x - kGmMetalRestRight + float(r1 % 200 - 100), o->pos.y + float(r2 % 20 - 10),
                            o->pos.z + float(r3 % 80 - 40)};
     }
-    metalCue(o, "MetalUnit09");
+    gmGmkCuePlay(o, "MetalUnit09");
   }
   if (o->pos.y > float(gmCameraBounds().bottom) + kMetalSinkBelow) gmGmkMetalClear(w);
 }
@@ -421,7 +418,7 @@ void gmGmkMetalExplode(GM_GMK_METAL* w) {
 // ---- robot units ----
 
 void gmGmkMetalCmdUnits(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
-  if (!w || !trig || metalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten,
+  if (!w || !trig || gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten,
                                       kGmMetalActEnd})) {
     return;
   }

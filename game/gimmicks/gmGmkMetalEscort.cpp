@@ -3,7 +3,6 @@
 // while a fresh stand-alone Dawson flies in from the same side.
 #include <algorithm>
 
-#include "framework/gsSnd.h"
 #include "game/enemies/gmEneDawson.h"
 #include "game/gimmicks/gmGmkMetalAttack.h"
 #include "game/manager/gmGameCamera.h"
@@ -65,14 +64,8 @@ void gmGmkMetalEscortSpawn(GM_GMK_METAL* w, int32_t frames) {
 
 void gmGmkMetalCmdEscort(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
   if (!w || !trig) return;
-  switch (w->phase) {
-    case kGmMetalHidden:
-    case kGmMetalEntering:
-    case kGmMetalAdvancing:
-    case kGmMetalBeaten:
-    case kGmMetalActEnd: return;
-    default: break;
-  }
+  if (gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten, kGmMetalActEnd}))
+    return;
   GM_OBJ_WORK* out = escortInState(w, kEscortOrbiting);
   if (!out) out = escortInState(w, kEscortRejoining);
   if (!out) return;
@@ -106,7 +99,7 @@ void gmGmkMetalCmdEscort(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
   // wider the view is there than in the play plane.
   const float k = gmGmkViewWidthAt(out->pos.z) / viewW;
   gmEneDawsonThrow(out, kEscortThrowFrames, k * dx, k * dy, kEscortThrowDelay);
-  gsSndPlayCue(gmGmkObj(w)->cue, "MetalUnit08", 0);
+  gmGmkCuePlay(gmGmkObj(w), "MetalUnit08");
   const uint8_t param[4] = {};
   GM_OBJ_WORK* in = gmEvtSpawnObj(kGmEneDawsonType, exitX, exitY, uint16_t((flags & 1) | kEscortAloneFlag), param, 0);
   gmEneDawsonSetSlide(in, kEscortThrowFrames, weight, speedX, speedY, tx, ty);
