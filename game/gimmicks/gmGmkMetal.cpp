@@ -14,6 +14,7 @@
 #include "game/objects/gmModelNode.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmResTable.h"
 #include "game/objects/gmStageEnv.h"
 #include "graphics/qxMath.h"
 
@@ -34,6 +35,7 @@ constexpr uint16_t kMetalThrusterTurn = 0xC000;
 // rotation (post matrix) without the facing turn; the figure's motion loops.
 constexpr uint32_t kMetalPartDraw = kGmDispPostMatrix | kGmDispNoFacing;
 constexpr uint32_t kMetalFromMachine = kGmDispRenderState | kGmDispHidden;
+constexpr int32_t kMetalFigureMotions = 384;
 
 bool metalPaused(const GM_OBJ_WORK* o) {
   return (gmObjSys.sysFlags & kGmSysPaused) && !(o->flags & kGmObjNoPause) && o->pauseLevel <= gmObjSys.pauseCur;
@@ -165,7 +167,10 @@ GM_OBJ_WORK* gmGmkMetalCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   metalCopyModel(figureSet, figures, 0, &w->figure);
   if (w->figure.modelObj || w->figure.buildSource) {
     gmEnvApplyClass(kGmEnvOther, &w->figure, o, 1);
-    gmGmkBindSlotMotions(&w->figure, kGmGmkMetalFigureMotionSlot);
+    // The figure's motions are a player-sized bank (its motions reach 92):
+    // the players' table capacity, not the gimmicks' 64.
+    if (GM_RES_SLOT* slot = gmResSlot(kGmGmkMetalFigureMotionSlot); slot && slot->data)
+      gmModelLoadMotionSized(nullptr, &w->figure, 0, 0, slot, nullptr, 0, kMetalFigureMotions, 16);
     gmGmkMetalFigureMotion(w, kGmMetalFigureRest, 0.0f);
   }
   for (int32_t i = 0; i < kGmMetalThrusters; ++i) {

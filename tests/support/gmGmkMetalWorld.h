@@ -23,7 +23,7 @@ namespace gmktest {
 inline constexpr float kMetalTestRadius = 10.0f;
 // Machine motions 0 to 13 (idle, shot aim and fire, units out and back,
 // hover, the two entries, advance, hit, beaten, turn, finish).
-inline const std::vector<float> kMetalTestClips = {60, 20, 16, 30, 40, 40, 60, 30, 30, 30, 20, 60, 24, 30};
+inline const std::vector<float> kMetalTestClips = {60, 20, 16, 30, 40, 40, 60, 30, 30, 30, 20, 60, 24, 80};
 inline constexpr float kMetalTestFigureClip = 30.0f;
 inline constexpr int kMetalTestNodes = 69;
 
