@@ -54,6 +54,9 @@ constexpr float kMetalBeatenRumbleFrames = 120.0f;
 constexpr int32_t kMetalBeatenPoints = 800;
 constexpr int32_t kMetalBeatenTrophy = 3;
 constexpr int32_t kMetalBlastFrames = 20;
+// The blasts scatter around the middle of the hull, this far left of the
+// machine's origin.
+constexpr float kMetalBlastLeft = 117.0f;
 constexpr float kMetalSinkBelow = 64.0f;
 
 constexpr int32_t kMetalRobotUnits = 3;
@@ -166,8 +169,7 @@ bool metalFallStep(GM_OBJ_WORK* o) {
     reached = true;
   }
   const float far = gmDepthEntry(kMetalFarEntry), front = gmDepthEntry(kMetalFrontEntry);
-  // A depth table with both planes equal has no depth to scale by.
-  const float s = front != far ? (o->pos.z - far) / (front - far) * 0.5f + 0.5f : 1.0f;
+  const float s = (o->pos.z - far) / (front - far) * 0.5f + 0.5f;
   o->scale = GM_VEC3{s, s, s};
   gmObjMove(o);
   return reached;
@@ -188,11 +190,8 @@ void metalBombPoint(GM_OBJ_WORK* o) {
   if (i >= 0 && i < kMetalTrailPoints) gMetalTrailPoint[i] = o->pos;
 }
 
-void metalShotEnd(GM_GMK_METAL* w) {
-  if (gmGmkMetalMotionEnded(w)) gmGmkMetalIdle(w);
-}
-
-void metalShotFire(GM_GMK_METAL* w) {
+// After the shot's fire motion or a hit's flinch: idle once it has ended.
+void metalIdleAfterMotion(GM_GMK_METAL* w) {
   if (gmGmkMetalMotionEnded(w)) gmGmkMetalIdle(w);
 }
 
@@ -201,27 +200,27 @@ void metalShotAim(GM_GMK_METAL* w) {
   gmGmkMetalShotLaunch(w);
   w->phase = kGmMetalShotFire;
   gmGmkMetalSetMotion(w, kGmMetalMotionShotFire, kMetalAimBlend, 1.0f, false);
-  w->state = metalShotFire;
+  w->state = metalIdleAfterMotion;
+}
+
+// A carried unit's count: at 1 it plays `motion`; true once the count is
+// below 0 and the motion has ended.
+bool metalUnitCount(GM_GMK_METAL* w, int32_t u, int32_t motion) {
+  GM_METAL_UNIT& c = w->unit[u];
+  if (c.counter-- == 1) gmGmkMetalUnitMotion(w, u, motion);
+  return c.counter < 0 && gmGmkMetalUnitMotionEnded(w, u);
 }
 
 void metalUnitBack(GM_GMK_METAL* w, int32_t u) {
-  if (u < 0 || u >= kGmMetalUnits) return;
-  GM_METAL_UNIT& c = w->unit[u];
-  if (c.counter-- == 1) gmGmkMetalUnitMotion(w, u, kGmMetalMotionUnitsBack);
-  if (c.counter < 0 && gmGmkMetalUnitMotionEnded(w, u)) {
-    gmGmkMetalUnitMotion(w, u, kGmMetalUnitMotionRest);
-    c.state = nullptr;
-  }
+  if (u < 0 || u >= kGmMetalUnits || !metalUnitCount(w, u, kGmMetalMotionUnitsBack)) return;
+  gmGmkMetalUnitMotion(w, u, kGmMetalUnitMotionRest);
+  w->unit[u].state = nullptr;
 }
 
 void metalUnitWait(GM_GMK_METAL* w, int32_t u) {
-  if (u < 0 || u >= kGmMetalUnits) return;
-  GM_METAL_UNIT& c = w->unit[u];
-  if (c.counter-- == 1) gmGmkMetalUnitMotion(w, u, kGmMetalMotionUnitsOut);
-  if (c.counter < 0 && gmGmkMetalUnitMotionEnded(w, u)) {
-    c.counter = kMetalUnitBackFrames;
-    c.state = metalUnitBack;
-  }
+  if (u < 0 || u >= kGmMetalUnits || !metalUnitCount(w, u, kGmMetalMotionUnitsOut)) return;
+  w->unit[u].counter = kMetalUnitBackFrames;
+  w->unit[u].state = metalUnitBack;
 }
 
 }  // namespace
@@ -229,8 +228,8 @@ void metalUnitWait(GM_GMK_METAL* w, int32_t u) {
 // ---- bombs ----
 
 void gmGmkMetalCmdBomb(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
-  if (!w || !trig || gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten,
-                                      kGmMetalActEnd})) {
+  if (!w || !trig ||
+      gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten, kGmMetalActEnd})) {
     return;
   }
   gmGmkMetalBombDrop(w, kGmMetalMatBay + (metalTrigFlags(trig) & 3), trig->pos.x);
@@ -272,11 +271,9 @@ GM_OBJ_WORK* gmGmkMetalBombLaunch(GM_GMK_METAL* w, int32_t bay, float targetX) {
 }
 
 void gmGmkMetalBombFall(GM_OBJ_WORK* bomb) {
-  if (metalFallStep(bomb)) {
-    metalBombPoint(bomb);
-    gmGmkMetalBombTrail(bomb);
-  }
+  const bool reached = metalFallStep(bomb);
   metalBombPoint(bomb);
+  if (reached) gmGmkMetalBombTrail(bomb);
 }
 
 void gmGmkMetalBombTrail(GM_OBJ_WORK* bomb) {
@@ -303,8 +300,9 @@ void gmGmkMetalBombTrail(GM_OBJ_WORK* bomb) {
 // ---- the shot ----
 
 void gmGmkMetalCmdShot(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
-  if (!w || !trig || gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalShotAim,
-                                      kGmMetalBeaten, kGmMetalActEnd})) {
+  if (!w || !trig ||
+      gmGmkMetalPhaseIn(
+          w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalShotAim, kGmMetalBeaten, kGmMetalActEnd})) {
     return;
   }
   w->phase = kGmMetalShotAim;
@@ -365,8 +363,8 @@ void gmGmkMetalShotReturn(GM_OBJ_WORK* shot) {
 // ---- hits and the defeat ----
 
 void gmGmkMetalHit(GM_GMK_METAL* w) {
-  if (!w || gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten,
-                             kGmMetalActEnd})) {
+  if (!w ||
+      gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten, kGmMetalActEnd})) {
     return;
   }
   if (--w->hitPoints <= 0) {
@@ -376,7 +374,7 @@ void gmGmkMetalHit(GM_GMK_METAL* w) {
   gmBossFlashStart(&w->flash, gmGmkObj(w), 0.0f);
   gmGmkMetalSetMotion(w, kGmMetalMotionHit, kMetalHitBlend, 1.0f, false);
   gmGmkMetalFigureMotion(w, kGmMetalFigureHit, kGmMetalBlend);
-  if (!w->state) w->state = metalShotEnd;
+  if (!w->state) w->state = metalIdleAfterMotion;
   metalRumbleBoth(kGmGmkRumbleStrength, kMetalHitRumbleFrames);
 }
 
@@ -407,7 +405,7 @@ void gmGmkMetalExplode(GM_GMK_METAL* w) {
     w->counter = kMetalBlastFrames;
     const int32_t r1 = int32_t(gmRand()), r2 = int32_t(gmRand()), r3 = int32_t(gmRand());
     if (GM_EFF_WORK* e = gmEffSpawnZone(kMetalBlastColumn, nullptr, kGmGmkMetalZoneRow)) {
-      e->obj.pos = GM_VEC3{o->pos.x - kGmMetalRestRight + float(r1 % 200 - 100), o->pos.y + float(r2 % 20 - 10),
+      e->obj.pos = GM_VEC3{o->pos.x - kMetalBlastLeft + float(r1 % 200 - 100), o->pos.y + float(r2 % 20 - 10),
                            o->pos.z + float(r3 % 80 - 40)};
     }
     gmGmkCuePlay(o, "MetalUnit09");
@@ -418,8 +416,8 @@ void gmGmkMetalExplode(GM_GMK_METAL* w) {
 // ---- robot units ----
 
 void gmGmkMetalCmdUnits(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
-  if (!w || !trig || gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten,
-                                      kGmMetalActEnd})) {
+  if (!w || !trig ||
+      gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten, kGmMetalActEnd})) {
     return;
   }
   const int32_t d = int32_t(gmGmkMetalMotionLength(w, kGmMetalMotionUnitsOut));

@@ -86,8 +86,7 @@ class GmkMetalAttackTest : public GmkMetalWorld {
   }
   // A command run with a trigger of its type at (x, y), as the trigger's
   // step runs it; the trigger is ended at once so it never fires itself.
-  void command(MetalCmd cmd, GM_GMK_METAL* w, uint16_t type, float x, float y, uint16_t flags = 0,
-               uint8_t p8 = 0) {
+  void command(MetalCmd cmd, GM_GMK_METAL* w, uint16_t type, float x, float y, uint16_t flags = 0, uint8_t p8 = 0) {
     GM_OBJ_WORK* t = trigger(type, x, y, flags, 0, 0, p8);
     ASSERT_NE(t, nullptr);
     cmd(w, t);
@@ -177,9 +176,9 @@ TEST_F(GmkMetalAttackTest, HitsAndDefeatIgnoredInTheirPhases) {
   GM_GMK_METAL* w = idle();
   ASSERT_NE(w, nullptr);
   const std::pair<int32_t, bool> rows[] = {
-      {kGmMetalHidden, false},   {kGmMetalIdle, true},      {kGmMetalEntering, false},
-      {kGmMetalAdvancing, false}, {kGmMetalHovering, true},  {kGmMetalShotAim, true},
-      {kGmMetalShotFire, true},  {kGmMetalBeaten, false},   {kGmMetalActEnd, false}};
+      {kGmMetalHidden, false},    {kGmMetalIdle, true},     {kGmMetalEntering, false},
+      {kGmMetalAdvancing, false}, {kGmMetalHovering, true}, {kGmMetalShotAim, true},
+      {kGmMetalShotFire, true},   {kGmMetalBeaten, false},  {kGmMetalActEnd, false}};
   for (auto [phase, counts] : rows) {
     SCOPED_TRACE(phase);
     w->phase = phase;
