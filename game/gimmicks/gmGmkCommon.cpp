@@ -136,6 +136,19 @@ void gmGmkScreenCornersToWorld(const QX_MATRIX* view, const QX_MATRIX* projectio
   }
 }
 
+QX_MATRIX gmGmkMatrixRotation(const QX_MATRIX& m) {
+  QX_MATRIX r = m;
+  for (int a = 0; a < 3; ++a) {
+    float* v = &r.m[a * 4];
+    const float len = qxSqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int i = 0; i < 3; ++i) v[i] = len > 0.0f ? v[i] / len : 0.0f;
+    v[3] = 0.0f;
+  }
+  r.m[12] = r.m[13] = r.m[14] = 0.0f;
+  r.m[15] = 1.0f;
+  return r;
+}
+
 float gmGmkViewWidthAt(float depth) {
   const GM_CAMERA* cam = gmCameraGet(gmObjSys.camIndex);
   if (!cam) return float(gmObjSys.viewW);

@@ -199,6 +199,12 @@ void gmGmkScreenCornersToWorld(const QX_MATRIX* view, const QX_MATRIX* projectio
 // object system's view width (the width at the play plane).
 float gmGmkViewWidthAt(float depth);
 
+// ---- matrices ----
+
+// The rotation of a matrix: each axis of unit length (an axis of length 0
+// stays 0), no translation.
+QX_MATRIX gmGmkMatrixRotation(const QX_MATRIX& m);
+
 // ---- angles ----
 
 // Radians from the trigonometric functions to QX_ANGLE, truncated.

@@ -89,17 +89,7 @@ void goalCloseBounds(const GM_OBJ_WORK* panel) {
 }
 
 void goalTouch(GM_OBJ_WORK* obj, int32_t winner) {
-  GM_OBJ_WORK* lead = gmPlayerObjects[0];
-  GM_OBJ_WORK* partner = gmPlayerObjects[1];
-  if (lead && (gmPlyWork(lead)->status & kGmPlyStSuper)) {
-    gmStageFlags |= kGoalStLeadSuper;
-  } else {
-    gmStageFlags &= ~kGoalStLeadSuper;
-  }
-  for (GM_OBJ_WORK* p : {lead, partner}) {
-    if (p) gmGmkPly().clearPowerUps(gmPlyWork(p));
-  }
-  gmStageFlags = (gmStageFlags & ~kGoalStClockRunning) | kGoalStReached;
+  gmGmkGoalReached();
   obj->word[1].i = kGoalSpinStep;
   obj->word[2].i = goalCampaign() ? 120 : (winner == 0 ? 176 : 160);
   obj->main2 = gmGmkGoalPanelSpin;
@@ -118,6 +108,20 @@ void goalTouch(GM_OBJ_WORK* obj, int32_t winner) {
 }
 
 }  // namespace
+
+void gmGmkGoalReached() {
+  GM_OBJ_WORK* lead = gmPlayerObjects[0];
+  GM_OBJ_WORK* partner = gmPlayerObjects[1];
+  if (lead && (gmPlyWork(lead)->status & kGmPlyStSuper)) {
+    gmStageFlags |= kGoalStLeadSuper;
+  } else {
+    gmStageFlags &= ~kGoalStLeadSuper;
+  }
+  for (GM_OBJ_WORK* p : {lead, partner}) {
+    if (p) gmGmkPly().clearPowerUps(gmPlyWork(p));
+  }
+  gmStageFlags = (gmStageFlags & ~kGoalStClockRunning) | kGoalStReached;
+}
 
 GM_OBJ_WORK* gmGmkGoalPanelCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   GM_GMK_CREATE c;

@@ -30,6 +30,11 @@ struct GM_GMK_GOAL_PANEL {
 extern GM_OBJ_HANDLE gmGmkGoalPanelEffect;
 
 GM_OBJ_WORK* gmGmkGoalPanelCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+// What every end of an act by reaching its goal marks (the panel's touch,
+// the metal unit's act end): stage flag 0x2000000 set when the lead is in
+// super form, else cleared; both players' power-ups cleared; the clock
+// stopped (0x400 cleared) and the goal reached (0x100000).
+void gmGmkGoalReached();
 
 // The phases.
 void gmGmkGoalPanelWatch(GM_OBJ_WORK* obj);

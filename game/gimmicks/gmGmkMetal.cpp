@@ -1,22 +1,23 @@
 #include "game/gimmicks/gmGmkMetal.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "framework/gsTask.h"
+#include "framework/kyMatrixStack.h"
 #include "framework/kyMotion.h"
 #include "game/gimmicks/gmGmkCasino.h"
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
-#include "game/objects/gmModelNode.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageEnv.h"
 #include "graphics/qxMath.h"
+#include "graphics/qxModelFormat.h"
+#include "graphics/qxMotion.h"
 
 namespace {
 
@@ -39,22 +40,6 @@ constexpr int32_t kMetalFigureMotions = 384;
 
 bool metalPaused(const GM_OBJ_WORK* o) {
   return (gmObjSys.sysFlags & kGmSysPaused) && !(o->flags & kGmObjNoPause) && o->pauseLevel <= gmObjSys.pauseCur;
-}
-
-// The rotation part of a node matrix with the scale taken off each axis.
-QX_MATRIX metalRotation(const QX_MATRIX& m) {
-  QX_MATRIX r = m;
-  for (int c = 0; c < 3; ++c) {
-    float* col = &r.m[4 * c];
-    const float len = std::sqrt(col[0] * col[0] + col[1] * col[1] + col[2] * col[2]);
-    if (len > 0.0f) {
-      for (int k = 0; k < 3; ++k) col[k] /= len;
-    }
-    col[3] = 0.0f;
-  }
-  r.m[12] = r.m[13] = r.m[14] = 0.0f;
-  r.m[15] = 1.0f;
-  return r;
 }
 
 void metalDestroy(GS_TASK_HEAD* head) {
@@ -90,7 +75,7 @@ void metalBlend(GM_MODEL* m, uint32_t* flags, int32_t motion, float blend) {
 void metalDrawPart(GM_OBJ_WORK* o, GM_MODEL* m, uint32_t* own, const QX_MATRIX& node, uint32_t flags) {
   if (!m->modelObj || !gmModelPoll(m)) return;
   const GM_VEC3 at{node.m[12], -node.m[13], node.m[14]};
-  m->postMatrix = metalRotation(node);
+  m->postMatrix = gmGmkMatrixRotation(node);
   if (metalPaused(o)) flags |= kGmDispFrozen;
   flags |= (o->dispFlags & kMetalFromMachine) | (*own & kGmDispLoop);
   gmModelDraw(&at, m, nullptr, nullptr, &flags);
@@ -138,7 +123,8 @@ GM_OBJ_WORK* gmGmkMetalCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
     gmGmkBindSlotMotions(m, kGmGmkMetalMotionSlot);
     gmGmkBindSlotMatAnims(m, kGmGmkMetalMatSlot);
     gmGmkSelectMatAnim(m, 0);
-    m->nodeCb = gmGmkMetalNodeMatrices;
+    m->preDrawCb = gmGmkMetalNodeMatrices;
+    m->preDrawArg = w;
   }
   for (QX_MATRIX& n : w->node) qxMatrixIdentity(&n);
   w->flashRest = kMetalTintRest;
@@ -208,8 +194,6 @@ void gmGmkMetalMain(GM_OBJ_WORK* o) {
 
 void gmGmkMetalDraw(GM_OBJ_WORK* o) {
   GM_GMK_METAL* w = gmGmkWork<GM_GMK_METAL>(o);
-  // The draw clears the callback's argument after each draw.
-  if (o->model) o->model->nodeCbArg = w;
   gmObjDraw(o);
   for (GM_METAL_UNIT& u : w->unit) metalDrawPart(o, &u.model, &u.dispFlags, w->node[u.node], kMetalPartDraw);
   metalDrawPart(o, &w->figure, &w->figureFlags, w->node[kGmMetalMatFigure], kMetalPartDraw | kGmDispLoop);
@@ -331,10 +315,20 @@ void gmGmkMetalThrusterScale(GM_GMK_METAL* w, float scale) {
 
 // ---- node matrices and effects on them ----
 
-void gmGmkMetalNodeMatrices(KY_MATRIX* palette, const QX_OBJECT* obj, void* arg) {
+void gmGmkMetalNodeMatrices(KY_MOTION* motion, QX_OBJECT* object, void* arg) {
   auto* w = static_cast<GM_GMK_METAL*>(arg);
-  if (!w || !obj) return;
-  for (int32_t i = 0; i < kGmMetalNodeCount; ++i) gmModelNodeWorldMatrix(&w->node[i], palette, obj, kGmMetalNodes[i]);
+  if (!w || !object) return;
+  const KY_MATRIX* base = kyMatrixCurrent();
+  for (int32_t i = 0; i < kGmMetalNodeCount; ++i) {
+    // A model without the node keeps the last matrix.
+    const int32_t node = kGmMetalNodes[i];
+    if (node >= object->nodeCount) continue;
+    if (motion && motion->finalPose) {
+      qxObjectCalcNodeMatrixTRS(&w->node[i], object, node, motion->finalPose, base);
+    } else {
+      qxObjectCalcNodeMatrix(&w->node[i], object, node, base);
+    }
+  }
   w->nodesKept = 1;
 }
 
@@ -351,7 +345,7 @@ void gmGmkMetalEffFollow(GM_OBJ_WORK* eff) {
     const int32_t i = eff->word[1].i;
     if (i >= 0 && i < kGmMetalNodeCount) {
       auto* e = reinterpret_cast<GM_EFF_WORK*>(eff);
-      const QX_MATRIX r = metalRotation(w->node[i]);
+      const QX_MATRIX r = gmGmkMatrixRotation(w->node[i]);
       gmEffSetFromMatrix(e, 1, &r, nullptr);
       eff->pos = gmGmkMetalNodePos(w, i);
     }

@@ -185,8 +185,8 @@ struct GM_GMK_METAL {
   int32_t half;         // the enter swoop's half length
   float restX;          // where the enter ends
   int32_t motion;       // the machine motion last set (-1: none)
-  QX_MATRIX node[kGmMetalNodeCount];  // kept by the model's node callback
-  int32_t nodesKept;                  // 1 once the callback has run
+  QX_MATRIX node[kGmMetalNodeCount];  // kept by the model's node hook
+  int32_t nodesKept;                  // 1 once the hook has run
 };
 
 // The command triggers: a placed object with its relative flag (1: the
@@ -255,8 +255,9 @@ int32_t gmGmkMetalUnitMotionEnded(const GM_GMK_METAL* w, int32_t i);
 void gmGmkMetalThrusterScale(GM_GMK_METAL* w, float scale);
 
 // ---- node matrices and effects on them ----
-// The model's node callback: keeps the 34 node matrices.
-void gmGmkMetalNodeMatrices(KY_MATRIX* palette, const QX_OBJECT* obj, void* arg);
+// The model's node hook (run by its draw on the game thread, after the
+// motion step): keeps the 34 node matrices in world space.
+void gmGmkMetalNodeMatrices(KY_MOTION* motion, QX_OBJECT* object, void* arg);
 // Node matrix i's translation with y negated (game axes).
 GM_VEC3 gmGmkMetalNodePos(const GM_GMK_METAL* w, int32_t i);
 // The draw of effects that sit on a machine node (the index in the

@@ -6,6 +6,7 @@
 #include "framework/gsSnd.h"
 #include "game/enemies/gmEneDawson.h"
 #include "game/gimmicks/gmGmkGiantRing.h"
+#include "game/gimmicks/gmGmkGoalPanel.h"
 #include "game/gimmicks/gmGmkMetal.h"
 #include "game/gimmicks/gmGmkMetalAttack.h"
 #include "game/gimmicks/gmGmkPly.h"
@@ -51,9 +52,6 @@ constexpr int32_t kMetalClearWait = 180;
 constexpr int kMetalCampaignStage = 28;
 // Stage flags of the act end, and the game manager's second status bit.
 constexpr uint32_t kMetalStCleared = 0x4;
-constexpr uint32_t kMetalStClock = 0x400;
-constexpr uint32_t kMetalStGoal = 0x100000;
-constexpr uint32_t kMetalStSuper = 0x2000000;
 constexpr uint32_t kMetalSt2ActEnd = 0x100;
 
 // The command trigger's layout bytes.
@@ -61,10 +59,6 @@ const GM_EVT_REC* metalRec(GM_OBJ_WORK* trig) { return trig ? gmStageObj(trig)->
 uint16_t metalRecFlags(GM_OBJ_WORK* trig) { return metalRec(trig) ? metalRec(trig)->flags : 0; }
 int8_t metalP(GM_OBJ_WORK* trig, int i) { return metalRec(trig) ? int8_t(metalRec(trig)->param[i]) : 0; }
 uint8_t metalP8(GM_OBJ_WORK* trig) { return metalRec(trig) ? metalRec(trig)->param[2] : 0; }
-
-bool metalPhaseIn(const GM_GMK_METAL* w, std::initializer_list<int32_t> phases) {
-  return std::find(phases.begin(), phases.end(), w->phase) != phases.end();
-}
 
 // The view width at the machine's depth, half of it, and the model's reach
 // beyond it.
@@ -233,7 +227,7 @@ void gmGmkMetalCmdEnter(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
 }
 
 void gmGmkMetalCmdAdvance(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
-  if (metalPhaseIn(w, {kGmMetalHidden, kGmMetalBeaten, kGmMetalActEnd})) return;
+  if (gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalBeaten, kGmMetalActEnd})) return;
   GM_OBJ_WORK* o = gmGmkObj(w);
   w->phase = kGmMetalAdvancing;
   const uint16_t flags = metalRecFlags(trig);
@@ -250,7 +244,7 @@ void gmGmkMetalCmdAdvance(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
 }
 
 void gmGmkMetalCmdHover(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
-  if (metalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalShotAim, kGmMetalBeaten,
+  if (gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalShotAim, kGmMetalBeaten,
                        kGmMetalActEnd}))
     return;
   w->phase = kGmMetalHovering;
@@ -262,7 +256,7 @@ void gmGmkMetalCmdHover(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
 }
 
 void gmGmkMetalCmdLeave(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
-  if (metalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten, kGmMetalActEnd}))
+  if (gmGmkMetalPhaseIn(w, {kGmMetalHidden, kGmMetalEntering, kGmMetalAdvancing, kGmMetalBeaten, kGmMetalActEnd}))
     return;
   w->phase = kGmMetalBeaten;
   const float offset[3] = {2.0f * float(metalP(trig, 0)), 2.0f * float(metalP(trig, 1)), 0.0f};
@@ -287,16 +281,8 @@ void gmGmkMetalFinish(GM_GMK_METAL* w) {
 void gmGmkMetalClear(GM_GMK_METAL* w) {
   if (w->phase != kGmMetalBeaten) return;
   w->phase = kGmMetalActEnd;
-  GM_OBJ_WORK* lead = gmPlayerObjects[0];
-  if (lead && (gmPlyWork(lead)->status & kGmPlyStSuper)) {
-    gmStageFlags |= kMetalStSuper;
-  } else {
-    gmStageFlags &= ~kMetalStSuper;
-  }
-  for (GM_OBJ_WORK* p : gmPlayerObjects)
-    if (p) gmGmkPly().clearPowerUps(gmPlyWork(p));
+  gmGmkGoalReached();
   gmMainState.status2 |= kMetalSt2ActEnd;
-  gmStageFlags = (gmStageFlags & ~kMetalStClock) | kMetalStGoal;
   const float zoom = gmCameraMgr.zoom;
   const uint32_t ring = gmStageNo < kMetalCampaignStage ? kGmGmkGiantRingType2 : kGmGmkGiantRingType;
   const uint8_t param[4] = {};

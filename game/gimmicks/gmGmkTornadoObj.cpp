@@ -949,20 +949,6 @@ void gmGmkTornadoMapCollide(GM_OBJ_WORK* o) {
 namespace {
 constexpr int32_t kNodeSeat = 0, kNodeHub = 15, kNodeLead = 16;
 
-// The rotation of a matrix, each axis of unit length, without translation.
-QX_MATRIX tornadoRotation(const QX_MATRIX& m) {
-  QX_MATRIX r = m;
-  for (int a = 0; a < 3; ++a) {
-    float* v = &r.m[a * 4];
-    const float len = qxSqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    for (int i = 0; i < 3; ++i) v[i] = len > 0.0f ? v[i] / len : 0.0f;
-    v[3] = 0.0f;
-  }
-  r.m[12] = r.m[13] = r.m[14] = 0.0f;
-  r.m[15] = 1.0f;
-  return r;
-}
-
 int32_t tornadoHold(GM_PLY_WORK* p, const QX_MATRIX GM_GMK_TORNADO::*node) {
   GM_OBJ_WORK* holder = p ? gmObjGet(p->holder) : nullptr;
   if (!holder) return 0;
@@ -980,7 +966,7 @@ int32_t tornadoHold(GM_PLY_WORK* p, const QX_MATRIX GM_GMK_TORNADO::*node) {
   o.pos = GM_VEC3{m.m[12], -m.m[13], m.m[14]};
   o.moveDisp.x = o.pos.x - o.prevPos.x;
   o.moveDisp.y = o.pos.y - o.prevPos.y;
-  p->poseMatrix = tornadoRotation(m);
+  p->poseMatrix = gmGmkMatrixRotation(m);
   p->action |= kGmPlyAcPose;
   return 1;
 }
@@ -1020,7 +1006,7 @@ void gmGmkTornadoDraw(GM_OBJ_WORK* o) {
     QX_MATRIX spin, turned;
     qxMatrixRotationZ(&spin, w->propellerAngle);
     qxMatrixMultiply(&turned, &w->nodeHub, &spin);
-    w->propeller.postMatrix = tornadoRotation(turned);
+    w->propeller.postMatrix = gmGmkMatrixRotation(turned);
     const GM_VEC3 at{w->nodeHub.m[12], -w->nodeHub.m[13], w->nodeHub.m[14]};
     uint32_t flags = o->dispFlags | 0x1400000u;
     gmModelDraw(&at, &w->propeller, o->angle, &o->scale, &flags);

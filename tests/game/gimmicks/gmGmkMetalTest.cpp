@@ -13,7 +13,9 @@
 #include "game/gimmicks/gmGmkTornado.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjDamageFlash.h"
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmGmkMetalWorld.h"
@@ -118,6 +120,12 @@ TEST_F(GmkMetalTest, EnterComesInFromTheFlaggedSideToRest) {
     }
     EXPECT_EQ(o->speed.x, 1.0f);
     EXPECT_EQ(o->cue, nullptr) << "the entry's cue player is freed";
+    // Its draw keeps the node matrices, which move with it.
+    EXPECT_EQ(w->nodesKept, 1);
+    const float port = gmGmkMetalNodePos(w, kGmMetalMatShotPort).x - o->pos.x;
+    step();
+    EXPECT_NEAR(gmGmkMetalNodePos(w, kGmMetalMatShotPort).x - o->pos.x, port, 0.01f);
+    EXPECT_NE(gmGmkMetalNodePos(w, kGmMetalMatShotPort).z, gmGmkMetalNodePos(w, kGmMetalMatFigure).z);
   }
 }
 
@@ -159,7 +167,9 @@ TEST_F(GmkMetalTest, SwayMovesByTheSineDifferenceOnTheSteadySpeed) {
     EXPECT_NEAR(o->pos.y, 1000.0f + c.dy, 0.01f);
     EXPECT_EQ(o->speed.x, 1.0f);
     EXPECT_EQ(o->speed.y, 0.0f);
-    if (c.tilt) EXPECT_EQ(o->angle[0], 0xF800);
+    if (c.tilt) {
+      EXPECT_EQ(o->angle[0], 0xF800);
+    }
     EXPECT_EQ(w->sway.on, 0);
   }
 }
@@ -337,7 +347,8 @@ TEST_F(GmkMetalTest, ActEnd) {
 }
 
 // The bomb and shot triggers follow the machine from its shot port (node
-// matrix 13): 4 p6 + 30 past it, or the length of the shot's aiming motion.
+// matrix 13, where the create finds it): 4 p6 + 30 past it, or the length
+// of the shot's aiming motion.
 TEST_F(GmkMetalTest, ShotPortTriggersFollowTheMachine) {
   metalStage();
   ASSERT_TRUE(started);
@@ -440,10 +451,17 @@ TEST_F(GmkMetalTest, LeaveTurnsFliesToTheEndAndFinishes) {
   EXPECT_FALSE(t->status & kGmTornadoReqRelease);
   steps(16);
   EXPECT_TRUE(t->status & kGmTornadoReqRelease) << "the lead let go once the counter ran out";
-  until([&] { return w->phase == kGmMetalActEnd; }, 200);
+  const int toEnd = until([&] { return w->phase == kGmMetalActEnd; }, 200);
   EXPECT_EQ(w->phase, kGmMetalActEnd);
   c = cues();
   EXPECT_NE(std::find(c.begin(), c.end(), "k2_Boss4_01"), c.end());
+  // The rumble lasts 120 frames from the finish.
+  const int since = 1 + 16 + toEnd;
+  steps(118 - since);
+  EXPECT_EQ(motors(0).low, 0x4000);
+  steps(3);
+  EXPECT_EQ(motors(0).low, 0);
+  EXPECT_EQ(motors(1).low, 0);
 }
 
 // Short entries and a leave whose end point has no time divide by frame
@@ -519,6 +537,24 @@ TEST_F(GmkMetalTest, NodeEffectFollowsItsNode) {
   gmGmkMetalEffFollow(&e->obj);
   EXPECT_TRUE(e->obj.dispFlags & kGmDispHidden);
   kill(gmObjHandle(&e->obj));
+}
+
+// The view's width where a depth plane cuts it grows in proportion to the
+// plane's distance from the camera's eye; without a camera it is the
+// object system's view width.
+TEST_F(GmkMetalTest, ViewWidthAtADepth) {
+  metalStage();
+  ASSERT_TRUE(started);
+  const GM_CAMERA* cam = gmCameraGet(gmObjSys.camIndex);
+  ASSERT_NE(cam, nullptr);
+  const float w0 = gmGmkViewWidthAt(0.0f), w400 = gmGmkViewWidthAt(-400.0f), w800 = gmGmkViewWidthAt(-800.0f);
+  EXPECT_GT(w400, w0);
+  EXPECT_NEAR(w800 - w400, w400 - w0, 0.01f * w0);
+  EXPECT_NEAR(w400 / w0, (cam->eye.z + 400.0f) / cam->eye.z, 0.01f);
+  const int32_t index = gmObjSys.camIndex;
+  gmObjSys.camIndex = -1;
+  EXPECT_EQ(gmGmkViewWidthAt(-400.0f), float(gmObjSys.viewW));
+  gmObjSys.camIndex = index;
 }
 
 }  // namespace
