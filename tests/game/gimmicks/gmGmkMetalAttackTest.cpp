@@ -24,7 +24,6 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyWork.h"
-#include "graphics/qxMath.h"
 #include "tests/support/gmGmkMetalWorld.h"
 
 namespace gmktest {
@@ -55,7 +54,7 @@ class GmkMetalAttackTest : public GmkMetalWorld {
     gmEneTypesRegister();
   }
   // The machine shown and idle at its rest place behind the play plane, in
-  // the upper part of the view, its node matrices kept by one frame's draw.
+  // the upper part of the view, its node matrices kept by its draw.
   GM_GMK_METAL* idle() {
     stage();
     if (!started) return nullptr;
@@ -69,20 +68,9 @@ class GmkMetalAttackTest : public GmkMetalWorld {
     // Deep bounds: the machine sinks a long way before the act would end.
     gmCameraBounds().bottom = 100000;
     for (int i = 0; i < 10 && !w->nodesKept; ++i) step();
-    if (!w->nodesKept) placeNodes(w);
+    EXPECT_TRUE(w->nodesKept);
     restart();
     return w;
-  }
-  // The node matrices as the model's draw keeps them: node n at (n, 0, 0)
-  // from the machine, unturned.
-  static void placeNodes(GM_GMK_METAL* w) {
-    const GM_OBJ_WORK* o = gmGmkObj(w);
-    for (int i = 0; i < kGmMetalNodeCount; ++i) {
-      qxMatrixIdentity(&w->node[i]);
-      w->node[i].m[12] = o->pos.x + float(kGmMetalNodes[i]);
-      w->node[i].m[13] = -o->pos.y;
-      w->node[i].m[14] = o->pos.z;
-    }
   }
   // A command run with a trigger of its type at (x, y), as the trigger's
   // step runs it; the trigger is ended at once so it never fires itself.
