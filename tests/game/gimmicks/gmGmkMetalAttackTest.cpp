@@ -23,6 +23,7 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmRand.h"
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmGmkMetalWorld.h"
 
@@ -138,14 +139,25 @@ TEST_F(GmkMetalAttackTest, SevenReturnedShotsFlashItTheEighthBeatsIt) {
     ASSERT_NE(gmObjGet(h), nullptr);
     EXPECT_EQ(dawson(gmObjGet(h))->stateNo, 9);
   }
-  // It sinks one a frame and blasts at once, then every 21 frames.
+  // It sinks one a frame and blasts at once, then every 21 frames; each
+  // blast's scatter takes three steps of the game's random sequence.
   const float y0 = o->pos.y, x0 = o->pos.x;
-  std::vector<int> blasts;
+  std::vector<int> blasts, randSteps;
   for (int f = 1; f <= 64; ++f) {
+    uint32_t seed = gmRandSeed;
     step();
-    if (count(lines("eff z 9"), "eff z 9") > int(blasts.size())) blasts.push_back(f);
+    if (count(lines("eff z 9"), "eff z 9") > int(blasts.size())) {
+      blasts.push_back(f);
+      int n = 0;
+      while (seed != gmRandSeed && n < 10) {
+        gmRandStep(seed);
+        ++n;
+      }
+      randSteps.push_back(n);
+    }
   }
   EXPECT_EQ(blasts, (std::vector<int>{1, 22, 43, 64}));
+  EXPECT_EQ(randSteps, (std::vector<int>{3, 3, 3, 3}));
   EXPECT_FLOAT_EQ(o->pos.y, y0 + 64.0f);
   EXPECT_FLOAT_EQ(o->pos.x, x0);
   EXPECT_EQ(count(cues(), "MetalUnit09"), 4);
