@@ -27,7 +27,8 @@ GM_GMK_ONE<GM_GMK_METAL> gMetalLive;
 constexpr float kMetalTint[3] = {0.56f, 0.71f, 1.0f};
 constexpr float kMetalTintRest = 0.35f;
 constexpr float kMetalTintRange = 10000.0f;
-constexpr uint32_t kMetalModelNoOutline = 0x8;
+// A model flag the machine's model carries; a machine spawned with record
+// flag 0x1 (as gmGmkMetalGet spawns it) drops the outline pass.
 constexpr uint32_t kMetalModelFlag = 0x800000;
 // The thrusters' zone effect and its turn.
 constexpr int32_t kMetalThrusterEffect = 13;
@@ -119,7 +120,7 @@ GM_OBJ_WORK* gmGmkMetalCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   const GM_MODEL* set = gmModelSetKept(kGmGmkMetalModelSlot, &count);
   if (GM_MODEL* m = gmGmkAttachModel(o, &w->model, set, count, kGmGmkMetalModelMachine, -1)) {
     m->flags |= kMetalModelFlag;
-    if (rec && (rec->flags & 0x1)) m->flags &= ~kMetalModelNoOutline;
+    if (rec && (rec->flags & 0x1)) m->flags &= ~kGmModelOutlinePass;
     gmGmkBindSlotMotions(m, kGmGmkMetalMotionSlot);
     gmGmkBindSlotMatAnims(m, kGmGmkMetalMatSlot);
     gmGmkSelectMatAnim(m, 0);
