@@ -76,12 +76,25 @@ function(ky_test_folder folder)
       PROPERTIES TIMEOUT 300)
     return()
   endif()
-  # One process per test suite (the cases of one fixture or TEST name):
-  # starting a program costs more than most of its cases, above all under
-  # the sanitizers, while suites written apart stay apart, as no case can
-  # rely on a global another suite left behind. The suites are read from
-  # the sources' TEST lines; the larger programs start first.
   list(LENGTH srcs nsrcs)
+  # Shards: the program runs as several processes, each taking every n-th
+  # case (GoogleTest's own sharding), about one per KY_TEST_SHARD_SOURCES
+  # sources. Starting a program costs more than most of its cases, above
+  # all under the sanitizers, and a shard spreads a heavy suite's cases over
+  # the cores; cases sharing a process must leave no global behind that
+  # another case relies on. The larger programs start first.
+  if(KY_TEST_SHARD_SOURCES GREATER 0)
+    math(EXPR nshards "(${nsrcs} + ${KY_TEST_SHARD_SOURCES} - 1) / ${KY_TEST_SHARD_SOURCES}")
+    foreach(i RANGE 1 ${nshards})
+      math(EXPR idx "${i} - 1")
+      add_test(NAME ${tname}.shard${i}of${nshards} COMMAND ${tname} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${tname}.shard${i}of${nshards} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${nshards};GTEST_SHARD_INDEX=${idx}" COST ${nsrcs} TIMEOUT 1800)
+    endforeach()
+    return()
+  endif()
+  # One process per test suite (the cases of one fixture or TEST name), read
+  # from the sources' TEST lines.
   set(suites "")
   foreach(src IN LISTS srcs)
     file(STRINGS ${src} lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\( *[A-Za-z0-9_]+ *,")

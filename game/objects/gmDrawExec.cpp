@@ -359,6 +359,8 @@ void gmDrawStateReset() {
   s.keyOrder[0] = 0;
   s.keyFlush[0] = 1;
   kyCsLeave(&gExecLightCs);
+  // The target remembered for the post effects belonged to the last stage.
+  gExecPfxTarget = nullptr;
   gExecLoadedMask.store(~0u);
   gmObjSys.renderStateDefault = {};
   kyRenderStateResetValues(&gmObjSys.renderStateDefault);

@@ -61,6 +61,8 @@ class QxGlModel : public ::testing::Test {
   void TearDown() override {
     qxMeshHooksSet(QX_MESH_HOOKS{});
     qxShaderReleaseAll();
+    const QX_SHADER_CONFIG config = *qxShaderGetConfig();
+    qxShaderInit(&config, nullptr, 0);  // the table's buffer goes with the test
     if (device) plDeviceRelease(device);
     device = nullptr;
     if (window) plWindowDestroy(window);

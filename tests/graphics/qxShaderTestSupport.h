@@ -79,6 +79,9 @@ class QxShaderTest : public QxDeviceTest {
   }
   void TearDown() override {
     qxShaderReleaseAll();
+    // The table's buffer goes with the test: leave the table empty.
+    const QX_SHADER_CONFIG config = *qxShaderGetConfig();
+    qxShaderInit(&config, nullptr, 0);
     qxShaderSetErrorCallback(nullptr);
     QxDeviceTest::TearDown();
   }

@@ -10,6 +10,7 @@
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/support/resultScreenSupport.h"
 
 namespace gmtest {
 namespace {
@@ -110,6 +111,12 @@ TEST_F(MainTasksTest, AMissInPlayModeOneStartsTheResultScreenInstead) {
   gmMainStatus |= kGmStResultDone;
   flowFrame();
   EXPECT_EQ(gsSeqState.lastExit, 4);
+  // The result screen goes with the test: later suites start their own.
+  EXPECT_TRUE(uitest::resultScreenShutDown(
+      [](auto done, int limit) {
+        for (int i = 0; i < limit && !done(); ++i) flowFrame();
+      },
+      flowFrame));
 }
 
 TEST_F(MainTasksTest, EveryEndCondition) {

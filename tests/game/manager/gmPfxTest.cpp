@@ -31,7 +31,7 @@ class PfxTest : public uitest::DeviceHarness {
     DeviceHarness::SetUp();
     if (HasFatalFailure()) return;
     kyShaderRequestsInstall();
-    gmDrawHandlersInstall();
+    gmDrawStateReset();
     GM_DRAW_HOOKS hooks{};
     gmPfxDrawHooksFill(&hooks);
     gmDrawHooksSet(hooks);

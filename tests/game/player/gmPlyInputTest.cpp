@@ -26,6 +26,7 @@ class PlyInputTest : public PlyTest {
     gmPlyDemoInput = 0;
     gsMainPadIndex = savedMainPad;
     gsButtonLayout = savedLayout;
+    PlyTest::TearDown();
   }
   const int32_t savedMainPad = gsMainPadIndex;
   const int32_t savedLayout = gsButtonLayout;

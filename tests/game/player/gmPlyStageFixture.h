@@ -43,6 +43,8 @@ class PlyStageTest : public FlowTest {
   void TearDown() override {
     gmObjServicesSet(savedServices);
     plInputHeadlessReset();
+    // The pad records at rest: later tests make players that read pad 0.
+    for (KY_PAD& pad : kyPads) pad = KY_PAD{};
     FlowTest::TearDown();
   }
 

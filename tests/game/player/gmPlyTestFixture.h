@@ -40,4 +40,6 @@ inline void plyTestGlobalsReset() {
 class PlyTest : public ::testing::Test {
  protected:
   void SetUp() override { plyTestGlobalsReset(); }
+  // Left as found, for tests on other fixtures that share the process.
+  void TearDown() override { plyTestGlobalsReset(); }
 };
