@@ -105,6 +105,7 @@ class GmkSlotTest : public GmkWorld {
       begin(29);
     }
     restart();
+    gmSlotRequest = 0;  // as at program start: no request left by an earlier case
     GmkRec r;
     r.type = kGmGmkSlotType;
     r.x = 640.0f;
