@@ -55,6 +55,7 @@ class ClearDemoKv1Test : public uitest::ResourceHarness {
     gmMainState = GM_MAIN_STATE{};
     gmStageNo = 29;
     gmPlayMode = 0;
+    gmOnlinePlay = 0;
     gmGameFlags = 0;
     gsLanguage = kGsLangEnglish;
     gsMainPadIndex = 0;

@@ -12,6 +12,7 @@
 #include "framework/kyRenderState.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmBgEffect.h"
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmMapColl.h"
@@ -29,6 +30,7 @@ class MapFarTest : public gmtest::ObjSysTest {
     gmMapFarInit(&gmMapFarStage);
     gmGameFlags = 0;
     gmStageNo = 2;
+    gmCameraMgr.zoom = 1.0f;  // the far camera's depth follows the game camera's zoom
     gmMapColl.width = 10;  // 640 units
     gmMapColl.height = 5;  // 320 units
   }
