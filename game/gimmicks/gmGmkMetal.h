@@ -198,6 +198,11 @@ struct GM_GMK_METAL_TRIG {
   int32_t command;  // GM_METAL_COMMAND
 };
 
+// A trigger record's layout bytes, 0 without a record: p6 (i = 0) and p7
+// (i = 1) are signed, p8 is unsigned.
+int32_t gmGmkMetalRecSigned(const GM_EVT_REC* rec, int i);
+int32_t gmGmkMetalRecP8(const GM_EVT_REC* rec);
+
 // 1 when the machine is in one of `phases` (the commands' ignore lists).
 inline bool gmGmkMetalPhaseIn(const GM_GMK_METAL* w, std::initializer_list<int32_t> phases) {
   for (int32_t p : phases)

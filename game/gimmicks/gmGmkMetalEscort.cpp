@@ -71,7 +71,7 @@ void gmGmkMetalCmdEscort(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
   if (!out) return;
   const GM_EVT_REC* rec = gmStageObj(trig)->rec;
   const uint16_t flags = rec ? rec->flags : 0;
-  const float frames = float(std::max(4 * int32_t(rec ? rec->param[2] : 0), 4));
+  const float frames = float(std::max(4 * gmGmkMetalRecP8(rec), 4));
   const float zoom = gmCameraMgr.zoom;
   const float viewW = float(kGmCameraBaseW) * zoom;
   const float tx = trig->pos.x, ty = trig->pos.y;

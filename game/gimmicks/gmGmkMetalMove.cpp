@@ -57,8 +57,8 @@ constexpr uint32_t kMetalSt2ActEnd = 0x100;
 // The command trigger's layout bytes.
 const GM_EVT_REC* metalRec(GM_OBJ_WORK* trig) { return trig ? gmStageObj(trig)->rec : nullptr; }
 uint16_t metalRecFlags(GM_OBJ_WORK* trig) { return metalRec(trig) ? metalRec(trig)->flags : 0; }
-int8_t metalP(GM_OBJ_WORK* trig, int i) { return metalRec(trig) ? int8_t(metalRec(trig)->param[i]) : 0; }
-uint8_t metalP8(GM_OBJ_WORK* trig) { return metalRec(trig) ? metalRec(trig)->param[2] : 0; }
+int32_t metalP(GM_OBJ_WORK* trig, int i) { return gmGmkMetalRecSigned(metalRec(trig), i); }
+int32_t metalP8(GM_OBJ_WORK* trig) { return gmGmkMetalRecP8(metalRec(trig)); }
 
 // The view width at the machine's depth, half of it, and the model's reach
 // beyond it.

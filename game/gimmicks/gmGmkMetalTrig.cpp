@@ -17,8 +17,6 @@ constexpr MetalCommand kMetalCommands[kGmMetalCommands] = {
     gmGmkMetalCmdShot,  gmGmkMetalCmdUnits,   gmGmkMetalCmdEscort, gmGmkMetalCmdLeave,
 };
 
-int8_t metalTrigP6(const GM_EVT_REC* rec) { return rec ? int8_t(rec->param[0]) : 0; }
-
 // The trigger object: invisible, unmoved, removed for good once it fired.
 // The offset is its first general word; null when none could be made.
 GM_OBJ_WORK* metalTrigMake(GM_EVT_REC* rec, float x, float y, int32_t command, int32_t relative, float offset) {
@@ -58,7 +56,7 @@ GM_OBJ_WORK* gmGmkMetalTrigHoverCreate(GM_EVT_REC* rec, float x, float y, int32_
 }
 
 GM_OBJ_WORK* gmGmkMetalTrigBombCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  const float offset = metalPortAhead() + 4.0f * float(metalTrigP6(rec)) + kMetalTrigBombExtra;
+  const float offset = metalPortAhead() + 4.0f * float(gmGmkMetalRecSigned(rec, 0)) + kMetalTrigBombExtra;
   return metalTrigMake(rec, x, y, kGmMetalCmdBomb, 1, offset);
 }
 
@@ -74,7 +72,7 @@ GM_OBJ_WORK* gmGmkMetalTrigUnitsCreate(GM_EVT_REC* rec, float x, float y, int32_
 
 GM_OBJ_WORK* gmGmkMetalTrigEscortCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmGmkMetalGet();
-  const float offset = 4.0f * float(metalTrigP6(rec)) + metalViewWidth() / 2.0f + kMetalTrigEscortExtra;
+  const float offset = 4.0f * float(gmGmkMetalRecSigned(rec, 0)) + metalViewWidth() / 2.0f + kMetalTrigEscortExtra;
   return metalTrigMake(rec, x, y, kGmMetalCmdEscort, 0, offset);
 }
 
@@ -88,10 +86,10 @@ GM_OBJ_WORK* gmGmkMetalEndPointCreate(GM_EVT_REC* rec, float x, float y, int32_t
   GM_STAGE_OBJ_WORK* so = gmGmkCreateObj(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), c);
   if (!so) return nullptr;
   if (GM_GMK_METAL* w = gmGmkMetalGet()) {
-    w->leaveX = x + 4.0f * float(metalTrigP6(rec));
+    w->leaveX = x + 4.0f * float(gmGmkMetalRecSigned(rec, 0));
     w->endX = x;
     w->endY = y;
-    w->endTime = 4 * int32_t(rec ? rec->param[2] : 0);
+    w->endTime = 4 * gmGmkMetalRecP8(rec);
   }
   so->obj.flags |= kGmObjKill;
   return &so->obj;
@@ -107,3 +105,9 @@ void gmGmkMetalTrigMain(GM_OBJ_WORK* o) {
   o->flags |= kGmObjKill;
   o->main2 = nullptr;
 }
+
+int32_t gmGmkMetalRecSigned(const GM_EVT_REC* rec, int i) {
+  return rec && i >= 0 && i < 2 ? int8_t(rec->param[i]) : 0;
+}
+
+int32_t gmGmkMetalRecP8(const GM_EVT_REC* rec) { return rec ? rec->param[2] : 0; }
