@@ -110,10 +110,15 @@ class Asm {
     return *this;
   }
 
+  // One method per instruction. GoogleTest owns the name TEST: tests write
+  // that instruction as emit(ER_OP_TEST, a, b).
+#pragma push_macro("TEST")
+#undef TEST
 #define AYK_ASM_METHOD(name, code, operands) \
   Asm& name(const Op& a = {}, const Op& b = {}) { return emit(code, a, b); }
   ER_VM_OPCODES(AYK_ASM_METHOD)
 #undef AYK_ASM_METHOD
+#pragma pop_macro("TEST")
 
   // The pool index of a label (valid once the data is complete).
   uint32_t index(const std::string& name) const { return dataWords() + at(name); }
