@@ -76,6 +76,9 @@ class CScriptPlayer : public gm::CPart7 {
   ER_VM_CONTEXT& Machine() { return machine_; }
   const ER_AYK_HEADER* Image() const { return image_; }
 
+ protected:
+  uint32_t nextHandle_ = 0;  // the last handle given out
+
  private:
   friend class CService;
   void LinkService(ER_SERVICE_LINK* link);
@@ -89,7 +92,6 @@ class CScriptPlayer : public gm::CPart7 {
   uint32_t imageSize_ = 0;
   const char* imageName_ = "script image";
   ER_VM_CONTEXT machine_{};
-  uint32_t nextHandle_ = 0;
   ER_SERVICE_LINK services_;
 };
 
