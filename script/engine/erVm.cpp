@@ -119,6 +119,7 @@ void erVmInit(ER_VM_CONTEXT* c, ER_AYK_HEADER* image, uint32_t size, er::script:
     }
   }
   c->nativeHook = erVmNativeHook;
+  c->sliceBudget = kErVmSliceBudget;
   erVmReset(c);
 }
 
@@ -302,7 +303,7 @@ bool vmArgs(ER_VM_CONTEXT* c, ER_VM_THREAD* t, ER_VM_ARGS* args) {
 
 ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t) {
   uint32_t* const reg = t->reg;
-  for (uint32_t n = 0; n < kErVmSliceBudget; ++n) {
+  for (uint32_t n = 0; n < c->sliceBudget; ++n) {
     const uint32_t pc = reg[kErVmPc];
     uint32_t avail = 0;
     uint32_t* ins = erVmAddress(c, t, pc, &avail);
@@ -516,7 +517,7 @@ ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t) {
     return r;
   }
   kyDebugPrintf("erVm: thread %u ended at %08X: %u instructions in one slice\n", t->id, reg[kErVmPc],
-                kErVmSliceBudget);
+                c->sliceBudget);
   return ER_VM_END;
 }
 

@@ -96,7 +96,8 @@ struct ER_VM_CONTEXT {
   ER_VM_END_HOOK endHook;
   void* endHookValue;
   er::script::CScriptPlayer* owner;  // the default native hook forwards to it
-  uint32_t running;   // nonzero while a slice runs
+  uint32_t running;      // nonzero while a slice runs
+  uint32_t sliceBudget;  // kErVmSliceBudget from erVmInit (the fuzzing harness lowers it)
 };
 
 // The default native hook (installed by erVmInit): the owner's Dispatch; 0
