@@ -29,7 +29,7 @@ bool CScriptPlayer::Setup() {
     erVmClear(&machine_);
     flags_ &= ~(kPlayerBound | kPlayerReady);
   }
-  if (!erVmIsImage(image_)) {
+  if (imageSize_ < 4 || !erVmIsImage(image_)) {
     kyDebugPrintf("CScriptPlayer: %s: not an AYK image\n", imageName_);
     return false;
   }

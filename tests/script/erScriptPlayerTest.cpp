@@ -153,6 +153,12 @@ TEST_F(ScriptPlayerTest, ABadImageLeavesThePlayerUnbound) {
   EXPECT_EQ(Threads(), 0u);
   EXPECT_EQ(player->Flags(), 0u);
 
+  const std::vector<uint8_t> whole = ayk::handshakeScript();
+  for (size_t size : {0, 3, 35}) {
+    Place(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+    EXPECT_FALSE(player->Setup()) << size << " bytes";
+  }
+
   std::vector<uint8_t> header = ayk::handshakeScript();
   header[24] = 0xFF;  // global data size beyond the image
   Place(header);
