@@ -11,9 +11,11 @@ namespace {
 
 constexpr int kStartFrames = 12;
 constexpr int kStopFrames = 6;
-// Small enough that a looping thread costs little; the budget's own test
-// runs the full one.
+// Small enough that looping threads cost little; the limits' own tests run
+// the full ones.
 constexpr uint32_t kFuzzSliceBudget = 20000;
+constexpr uint32_t kFuzzPassBudget = 100000;
+constexpr uint32_t kFuzzThreadLimit = 64;
 
 class StubService final : public er::script::CService {
  public:
@@ -51,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   player.SetImage(block.as<ER_AYK_HEADER>(), block.size(), "fuzz");
   if (!player.Setup()) return 0;
   player.Machine().sliceBudget = kFuzzSliceBudget;
+  player.Machine().passBudget = kFuzzPassBudget;
+  player.Machine().threadLimit = kFuzzThreadLimit;
   StubService stub;
   er::script::CServiceNative native;
   if (!stub.Register(&player) || !native.Register(&player)) __builtin_trap();

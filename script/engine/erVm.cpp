@@ -120,6 +120,8 @@ void erVmInit(ER_VM_CONTEXT* c, ER_AYK_HEADER* image, uint32_t size, er::script:
   }
   c->nativeHook = erVmNativeHook;
   c->sliceBudget = kErVmSliceBudget;
+  c->passBudget = kErVmPassBudget;
+  c->threadLimit = kErVmThreadLimit;
   erVmReset(c);
 }
 
@@ -144,6 +146,10 @@ void erVmClear(ER_VM_CONTEXT* c) {
 
 ER_VM_THREAD* erVmNewThread(ER_VM_CONTEXT* c, uint32_t entry) {
   if (!c->threads.next) return nullptr;
+  if (erVmThreadCount(c) >= c->threadLimit) {
+    kyDebugPrintf("erVm: no thread more than %u\n", c->threadLimit);
+    return nullptr;
+  }
   auto* t = static_cast<ER_VM_THREAD*>(kyHeapAlloc(sizeof(ER_VM_THREAD), 0));
   if (!t) {
     kyDebugPrintf("erVm: no memory for a thread\n");
@@ -301,9 +307,15 @@ bool vmArgs(ER_VM_CONTEXT* c, ER_VM_THREAD* t, ER_VM_ARGS* args) {
   return true;
 }
 
-ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t) {
+// Runs instructions until one ends the slice, at most `limit` of them
+// (*ran counts them). The slice budget ends the thread; a smaller limit (what
+// is left of the pass) only stops it before its next instruction.
+ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t, uint32_t limit, uint32_t* ran) {
   uint32_t* const reg = t->reg;
-  for (uint32_t n = 0; n < c->sliceBudget; ++n) {
+  uint32_t n = 0;
+  for (; n < limit; ++n) {
+    // Counted before the instruction, so *ran includes the one that ends the slice.
+    *ran = n + 1;
     const uint32_t pc = reg[kErVmPc];
     uint32_t avail = 0;
     uint32_t* ins = erVmAddress(c, t, pc, &avail);
@@ -516,14 +528,15 @@ ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t) {
     }
     return r;
   }
+  *ran = n;
+  if (n < c->sliceBudget) return ER_VM_YIELD;
   kyDebugPrintf("erVm: thread %u ended at %08X: %u instructions in one slice\n", t->id, reg[kErVmPc],
                 c->sliceBudget);
   return ER_VM_END;
 }
 
-}  // namespace
-
-ER_VM_RESULT erVmRunThread(ER_VM_CONTEXT* c, ER_VM_THREAD* t) {
+ER_VM_RESULT vmRunThread(ER_VM_CONTEXT* c, ER_VM_THREAD* t, uint32_t limit, uint32_t* ran) {
+  *ran = 0;
   if (t->kill) {
     t->kill = 0;
     return ER_VM_END;
@@ -533,20 +546,34 @@ ER_VM_RESULT erVmRunThread(ER_VM_CONTEXT* c, ER_VM_THREAD* t) {
     return ER_VM_YIELD;
   }
   ++c->running;
-  const ER_VM_RESULT r = vmSlice(c, t);
+  const ER_VM_RESULT r = vmSlice(c, t, std::min(limit, c->sliceBudget), ran);
   --c->running;
   return r;
+}
+
+}  // namespace
+
+ER_VM_RESULT erVmRunThread(ER_VM_CONTEXT* c, ER_VM_THREAD* t) {
+  uint32_t ran;
+  return vmRunThread(c, t, c->sliceBudget, &ran);
 }
 
 int erVmRunAll(ER_VM_CONTEXT* c) {
   if (!c->threads.next) return 1;
   bool sole = false;
+  uint32_t left = c->passBudget;
   // The successor is taken before each slice: a thread linked at the tail
   // during the pass is reached in it unless its creator was last.
   for (ER_VM_LINK* link = c->threads.next; link != &c->threads;) {
+    if (left == 0) {
+      kyDebugPrintf("erVm: pass stopped after %u instructions\n", c->passBudget);
+      break;
+    }
     ER_VM_LINK* next = link->next;
     ER_VM_THREAD* t = vmThreadOf(link);
-    const ER_VM_RESULT r = erVmRunThread(c, t);
+    uint32_t ran = 0;
+    const ER_VM_RESULT r = vmRunThread(c, t, left, &ran);
+    left -= std::min(ran, left);
     if (r == ER_VM_END) {
       erVmFreeThread(t);
     } else if (r == ER_VM_SOLE) {

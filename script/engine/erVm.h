@@ -9,6 +9,10 @@
 // outside its area, a register number of 272 or more, a missing operand)
 // ends the thread with one debug line. So does a slice that runs more than
 // kErVmSliceBudget instructions, so a looping script cannot hang the game.
+// Nor can one that multiplies its threads: a machine holds at most
+// kErVmThreadLimit threads (THREAD then gives none), and a pass stops after
+// kErVmPassBudget instructions, the running thread resuming at its next
+// instruction and the threads after it running in the next pass.
 #pragma once
 #include <cstdint>
 
@@ -27,6 +31,10 @@ enum : int32_t {
 
 // Instructions one slice may run before its thread is ended.
 inline constexpr uint32_t kErVmSliceBudget = 1000000;
+// Instructions one pass may run over all its threads.
+inline constexpr uint32_t kErVmPassBudget = 4000000;
+// Threads one machine may hold.
+inline constexpr uint32_t kErVmThreadLimit = 1024;
 
 struct ER_VM_CONTEXT;
 namespace er::script {
@@ -97,7 +105,10 @@ struct ER_VM_CONTEXT {
   void* endHookValue;
   er::script::CScriptPlayer* owner;  // the default native hook forwards to it
   uint32_t running;      // nonzero while a slice runs
-  uint32_t sliceBudget;  // kErVmSliceBudget from erVmInit (the fuzzing harness lowers it)
+  // The limits, set by erVmInit (the fuzzing harness lowers them).
+  uint32_t sliceBudget;  // kErVmSliceBudget
+  uint32_t passBudget;   // kErVmPassBudget
+  uint32_t threadLimit;  // kErVmThreadLimit
 };
 
 // The default native hook (installed by erVmInit): the owner's Dispatch; 0
@@ -118,7 +129,8 @@ void erVmReset(ER_VM_CONTEXT* context);
 void erVmClear(ER_VM_CONTEXT* context);
 
 // A new zeroed thread at the tail: id = counter + 1, stack pointer and stack
-// base at the stack top, program counter entry. Null when the heap is full.
+// base at the stack top, program counter entry. Null when the machine holds
+// its limit of threads or the heap is full.
 ER_VM_THREAD* erVmNewThread(ER_VM_CONTEXT* context, uint32_t entry);
 // As erVmNewThread; with count above 0 (at most 255) the stack holds a call
 // frame: a return address of 0, then the count words from source; the stack
@@ -134,7 +146,8 @@ uint32_t erVmThreadCount(const ER_VM_CONTEXT* context);
 
 // One slice of a thread.
 ER_VM_RESULT erVmRunThread(ER_VM_CONTEXT* context, ER_VM_THREAD* thread);
-// One pass over every thread; 1 when no thread is left (the end hook has run).
+// One pass over every thread (until the pass budget is spent); 1 when no
+// thread is left (the end hook has run).
 int erVmRunAll(ER_VM_CONTEXT* context);
 
 // The word at a VM address, or null when it names nothing (a local address

@@ -629,3 +629,53 @@ TEST_F(VmTest, LogicalOperatorsDoNotResolveTheSecondOperandWhenDecided) {
 
 }  // namespace
 }  // namespace vmtest
+
+namespace vmtest {
+namespace {
+
+TEST_F(VmTest, AMachineHoldsItsLimitOfThreads) {
+  Asm a;
+  a.L("main").THREAD("idle", I(0)).MOV(M(10), R(13)).THREAD("idle", I(0)).MOV(M(11), R(13)).END();
+  a.L("idle").WAIT(I(5)).END();
+  ASSERT_NO_FATAL_FAILURE(Load(a));
+  vm->threadLimit = 2;
+  Debug();
+  debug.clear();
+  Start("main");
+  Pass();
+  EXPECT_EQ(G(10), 3u);
+  EXPECT_EQ(G(11), 0u) << "no thread more: r13 names none";
+  EXPECT_EQ(Threads(), 1u);
+  EXPECT_NE(Debug().find("no thread more than 2"), std::string::npos);
+  EXPECT_EQ(vm->threadLimit, 2u);
+  erVmInit(vm.get(), image->as<ER_AYK_HEADER>(), image->size(), nullptr);
+  EXPECT_EQ(vm->threadLimit, kErVmThreadLimit);
+  EXPECT_EQ(vm->passBudget, kErVmPassBudget);
+  EXPECT_EQ(vm->sliceBudget, kErVmSliceBudget);
+}
+
+TEST_F(VmTest, APassStopsAtItsBudgetAndResumesWhereItStopped) {
+  Asm a;
+  // Six INCs, then END: seven instructions.
+  a.L("main").INC(M(10)).INC(M(10)).INC(M(10)).INC(M(10)).INC(M(10)).INC(M(10)).END();
+  a.L("later").MOV(M(11), I(1)).END();
+  ASSERT_NO_FATAL_FAILURE(Load(a));
+  vm->passBudget = 4;
+  Debug();
+  debug.clear();
+  Start("main");
+  Start("later");
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(G(10), 4u) << "stopped before its fifth instruction";
+  EXPECT_EQ(G(11), 0u) << "the next thread waits for the next pass";
+  EXPECT_NE(Debug().find("pass stopped after 4 instructions"), std::string::npos);
+  // Two INCs and END leave one instruction: the later thread's MOV.
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(G(10), 6u) << "resumed where it stopped, not ended";
+  EXPECT_EQ(G(11), 1u);
+  EXPECT_EQ(Threads(), 1u);
+  EXPECT_EQ(Pass(), 1);
+}
+
+}  // namespace
+}  // namespace vmtest
