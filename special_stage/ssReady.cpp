@@ -401,7 +401,10 @@ void ssResultScreenStop() {
     gmStageStatus &= ~(kGmStRestart | kGmStResultStarted | kGmStResultDone);
     return;
   }
+  // A screen that is stopped and forgotten never finishes: its bits go
+  // with it, or the release list would wait for ever.
   resultScreenDrop();
+  gmStageStatus &= ~(kGmStRestart | kGmStResultStarted | kGmStResultDone);
 }
 
 int ssResultScreenStopped() {

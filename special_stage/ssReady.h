@@ -65,7 +65,8 @@ int ssIsPopupBusy();
 void ssPopupCloseRequest();
 // The result screen's stop: with the screen finished or not running, the
 // retry, running and finished bits are cleared; else a held screen is
-// stopped and forgotten. Stopped once finished or not running.
+// stopped and forgotten, and the bits cleared all the same (a stopped screen
+// never finishes). Stopped once finished or not running.
 void ssResultScreenStop();
 int ssResultScreenStopped();
 

@@ -30,6 +30,7 @@
 #include "special_stage/ssNetStandIn.h"
 #include "special_stage/ssReady.h"
 #include "special_stage/ssResult.h"
+#include "tests/support/ssKitWriter.h"
 #include "tests/ui/dmKitTestSupport.h"
 
 namespace sstest {
