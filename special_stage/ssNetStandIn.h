@@ -1,7 +1,9 @@
-// Stand-in for the special stage's online lockstep object, as much of it as
-// the play-input queries use: made on first use, with an embedded online
-// query that answers whether this peer hosts the session. The special stage
-// built later replaces this file.
+// Stand-ins for the special stage's online lockstep object, as much of it as
+// the play-input queries and the build list use: made on first use, with an
+// embedded online query that answers whether this peer hosts the session,
+// and a scripted start-value exchange and step barrier; and for the in-game
+// special stage's slots of the game manager's hooks. The lockstep and the
+// in-game special stage built later replace this file.
 #pragma once
 #include <cstdint>
 
