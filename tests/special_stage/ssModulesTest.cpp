@@ -14,15 +14,26 @@
 
 namespace {
 
-class SsModules : public sstest::SsFrame {};
+class SsModules : public sstest::SsFrame {
+ protected:
+  void TearDown() override {
+    dmMsgBoxSetFrameArchive(nullptr);
+    frameArchive.reset();
+    SsFrame::TearDown();
+  }
+  // The box's own files, its frame and a message of kind 0.
+  void boxFiles() {
+    frameArchive = std::make_unique<RegionBytes>(gsBuiltinArchiveBytes());
+    ASSERT_EQ(kyDataRelocate(frameArchive->data(), frameArchive->size()), 1);
+    dmMsgBoxSetFrameArchive(frameArchive->as<KY_ARCHIVE>());
+    for (const MsgFixtureFile& f : msgBoxFixtureFiles()) msgFixtureStore(data.root, f);
+    msgFixtureStore(data.root, {msgFilePath("PAUSE001", gsLanguage), msgFileWrite({.width = 500, .height = 80})});
+  }
+  std::unique_ptr<RegionBytes> frameArchive;
+};
 
 TEST_F(SsModules, TheBoxCloseLeavesAShownOrReleasingBoxAlone) {
-  // The box's own files, its frame and a message of kind 0.
-  RegionBytes frameArchive(gsBuiltinArchiveBytes());
-  ASSERT_EQ(kyDataRelocate(frameArchive.data(), frameArchive.size()), 1);
-  dmMsgBoxSetFrameArchive(frameArchive.as<KY_ARCHIVE>());
-  for (const MsgFixtureFile& f : msgBoxFixtureFiles()) msgFixtureStore(data.root, f);
-  msgFixtureStore(data.root, {msgFilePath("PAUSE001", gsLanguage), msgFileWrite({.width = 500, .height = 80})});
+  ASSERT_NO_FATAL_FAILURE(boxFiles());
   ssMsgBoxCreate();
   dmMsgBox* box = ssMsgBoxGet();
   ASSERT_NE(box, nullptr);
@@ -47,7 +58,22 @@ TEST_F(SsModules, TheBoxCloseLeavesAShownOrReleasingBoxAlone) {
   ASSERT_TRUE(frameUntil([] { return ssMsgBoxIsReleased() != 0; }));
   ssMsgBoxDelete();
   EXPECT_EQ(ssMsgBoxGet(), nullptr);
-  dmMsgBoxSetFrameArchive(nullptr);
+}
+
+// A box the loop left open is closed before the first release pair starts.
+TEST_F(SsModules, TheReleaseListClosesAnOpenBoxFirst) {
+  ASSERT_NO_FATAL_FAILURE(boxFiles());
+  static int closedAtFirstPair = -1;
+  closedAtFirstPair = -1;
+  ssReleasePairs[0].start = [] { closedAtFirstPair = ssMsgBoxGet()->IsClosed() ? 1 : 0; };
+  ASSERT_TRUE(build());
+  dmMsgBox* box = ssMsgBoxGet();
+  ASSERT_TRUE(box->OpenKind(0, kDmMsgSelectOk, 0, 0));
+  ASSERT_TRUE(frameUntil([&] { return box->IsShowing(); }));
+  ssReadyRelease();
+  ASSERT_TRUE(frameUntil([] { return !ssReadyReleaseInst; }));
+  EXPECT_EQ(closedAtFirstPair, 1);
+  EXPECT_EQ(ssMsgBoxGet(), nullptr);
 }
 
 // Fake passes: each busy for `busy` polls after its build or release.
