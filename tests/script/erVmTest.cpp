@@ -488,7 +488,11 @@ TEST_F(VmTest, NativeRetryStaysOnItsInstructionWhileOthersRun) {
   gNativeCalls = 0;
   vm->nativeHook = [](uint32_t id, ER_VM_ARGS& args) -> ER_VM_RESULT {
     EXPECT_EQ(id, 0xFF080004u);
-    if (gNativeCalls == 0) gFirstArgs[0] = args.count, gFirstArgs[1] = args.U(0), gFirstArgs[2] = args.U(1);
+    if (gNativeCalls == 0) {
+      gFirstArgs[0] = args.count;
+      gFirstArgs[1] = args.U(0);
+      gFirstArgs[2] = args.U(1);
+    }
     // The command keeps its progress in word 0.
     args.Set(0, args.U(0) + 1);
     return ++gNativeCalls < 3 ? ER_VM_RETRY : ER_VM_CONTINUE;
@@ -534,18 +538,17 @@ TEST_F(VmTest, NativeArgumentsStayInsideTheLocalArea) {
 TEST_F(VmTest, ServiceAddressesAndStrings) {
   Asm a;
   const uint32_t text = a.str("SCENE");
-  a.word(0x41414141);  // the pool's last word: no terminator before the end
-  const uint32_t tail = ayk::kPool + a.dataWords() - 1;
   a.L("main").END();
-  // The pool ends with END's word; put the unterminated word last instead.
+  a.L("tail").raw(0x41414141);  // the pool's last word: no terminator before the end
   ASSERT_NO_FATAL_FAILURE(Load(a));
   vm->globals[20] = 0x00434241;  // "ABC"
-  uint32_t words[6] = {text, 20, 0x70000001, 0, tail, 5000};
+  uint32_t words[6] = {text, 20, 0x70000001, 0, a.addr("tail"), 5000};
   ER_VM_ARGS args{words, 6, vm.get()};
   EXPECT_STREQ(args.String(0), "SCENE");
   EXPECT_STREQ(args.String(1), "ABC");
   EXPECT_EQ(args.String(2), nullptr) << "local addresses name nothing here";
   EXPECT_EQ(args.String(3), nullptr) << "0 names nothing";
+  EXPECT_EQ(args.String(4), nullptr) << "no terminator before the end of the pool";
   EXPECT_EQ(args.String(5), nullptr);
   EXPECT_EQ(args.Address(1), &vm->globals[20]);
   EXPECT_EQ(args.Address(2), nullptr);
