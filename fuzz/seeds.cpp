@@ -14,6 +14,7 @@
 #include "platform/plShader.h"
 #include "tests/support/mapFarWriter.h"
 #include "platform/plShaderBytecode.h"
+#include "tests/support/aykScripts.h"
 #include "tests/support/ddsWriter.h"
 #include "tests/support/evtLayerWriter.h"
 #include "tests/support/gbixWriter.h"
@@ -396,6 +397,41 @@ void stageFiles() {
 
 }  // namespace
 
+// Cut-scene scripts: the owner's handshake, threads that make, kill and
+// keep each other, every addressing mode, and every native command.
+void scripts() {
+  using namespace ayk;
+  put("scriptImage", "handshake", handshakeScript());
+  {
+    Asm a;
+    a.L("main").THREAD("child", I(0)).MOV(M(20), R(13)).PUSH2(I(1), I(2)).THREAD("args", I(2)).WAIT(I(2));
+    a.KILL(M(20)).SOLO().CALL("f").END();
+    a.L("f").PUSH(I(5)).RET(I(1));
+    a.L("child").INC(M(21)).WAIT(I(1)).JMP("child");
+    a.L("args").MOV(M(22), Idx(14, I(1))).RET(I(0));
+    put("scriptImage", "threads", a.image({.entry = "main", .G = 64, .Z = 256}));
+  }
+  {
+    Asm a;
+    const uint32_t text = a.str("CUTSCENE");
+    const uint32_t table = a.word(40);
+    a.L("main").MOV(M(30), I(table)).MOV(R(2), I(3)).MOV(Idx(2, M(30)), F(2.5f)).MOV(Loc(4), Ind(M(30)));
+    a.DIV(R(0), R(13)).FDIV(Loc(4), F(0.0f)).SAR(R(1), I(33)).ROL(R(1), I(7)).LAND(R(1), Ind(I(text)));
+    a.ITOF(R(3), I(-9)).FTOI(R(4), R(3)).FEQ(R(3), R(3)).JFZ("main").ADD(I(7), I(1)).END();
+    put("scriptImage", "operands", a.image({.entry = "main", .G = 40, .Z = 1000}));
+  }
+  {
+    Asm a;
+    a.L("main");
+    for (uint32_t command = 0; command < 32; ++command) {
+      for (uint32_t w = 0; w < 9; ++w) a.PUSH(F(0.5f * static_cast<float>(w)));
+      a.NATIVE(I(0xFF080000 | command)).ADD(R(14), I(9));
+    }
+    a.END();
+    put("scriptImage", "natives", a.image({.entry = "main", .G = 36, .Z = 0}));
+  }
+}
+
 // Collision-profile archives of the gimmicks: the rail blocks' six pairs,
 // one of them a word short, and the balance land's pair.
 void gimmickProfiles() {
@@ -424,5 +460,6 @@ int main(int argc, char** argv) {
   voteValues();
   stageFiles();
   gimmickProfiles();
+  scripts();
   return gFailed ? 1 : 0;
 }
