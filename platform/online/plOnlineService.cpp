@@ -146,6 +146,7 @@ void PlOnlineService::relay(uint32_t from, uint32_t to, int channel, int sendTyp
       copies = 2;
     }
   }
+  if (payload.empty()) return;  // truncated to nothing: nothing arrives
   PlWireWriter w(kPlMsgP2P);
   w.u32(from).u8(uint32_t(channel)).u8(uint32_t(sendType)).u16(uint32_t(payload.size())).raw(payload.data(), payload.size());
   for (int c = 0; c < copies; ++c) {
