@@ -102,6 +102,8 @@ bool PlOnlineEnetServer::listen(const std::string& address, uint16_t port) {
   a.port = port;
   host_ = enet_host_create(&a, 64, kPlWireChannels, 0, 0);
   if (!host_) return false;
+  // No client message comes near this; a larger one is refused by ENet itself.
+  host_->maximumPacketSize = 64 * 1024;
   ENetAddress bound{};
   if (enet_socket_get_address(host_->socket, &bound) != 0) return false;
   port_ = bound.port;
@@ -163,6 +165,8 @@ std::unique_ptr<PlOnlineLink> plOnlineEnetConnect(const std::string& address, ui
   a.port = port;
   ENetHost* host = enet_host_create(nullptr, 1, kPlWireChannels, 0, 0);
   if (!host) return nullptr;
+  // The largest answer (a full lobby list or entry page) is far below this.
+  host->maximumPacketSize = 1024 * 1024;
   ENetPeer* peer = enet_host_connect(host, &a, kPlWireChannels, 0);
   if (!peer) {
     enet_host_destroy(host);
