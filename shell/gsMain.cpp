@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "framework/kyFrame.h"
 #include "framework/kyWindow.h"
@@ -15,6 +16,7 @@
 #include "platform/plInstanceLock.h"
 #include "platform/plOnline.h"
 #include "platform/plWindow.h"
+#include "shell/aoStorage.h"
 #include "shell/gsApp.h"
 #include "shell/gsCommandLine.h"
 #include "shell/gsSeq.h"
@@ -157,12 +159,11 @@ bool gsRunOptionsParse(int argc, const char* const* argv, GS_RUN_OPTIONS* o, std
 }
 
 std::string gsOnlineStorePath(const std::string& programPath) {
-  const size_t slash = programPath.find_last_of('/');
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = programPath.find_last_of('.');
-  std::string base = programPath;
-  if (dot != std::string::npos && dot > nameStart) base.resize(dot);
-  return base.append("_online.db");
+  // The save file's name with its own ending in place of the save's.
+  static constexpr std::string_view kSaveEnding = "_save.dat";
+  std::string path = aoStorageSavePath(programPath);
+  path.resize(path.size() - kSaveEnding.size());
+  return path.append("_online.db");
 }
 
 std::string gsJoinCommandLine(const std::vector<std::string>& args) {

@@ -403,18 +403,10 @@ bool PlOnlineClient::receive(int channel, const uint8_t* bytes, size_t size) {
 
 bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
   if (kind == kPlMsgP2P) {
-    const uint32_t from = r.u32();
-    const int p2pChannel = r.u8();
-    const int sendType = r.u8();
-    const size_t n = size_t(r.range(r.u16(), 1, kPlOnlinePayloadMax));
-    const uint8_t* p = r.raw(n);
-    if (!r.done() || from == 0) return false;
-    if (sendType == kPlP2PReliable ? channel != kPlWireReliable
-                                   : (sendType != kPlP2PUnreliable || channel != kPlWireUnreliable)) {
-      return false;
-    }
+    PL_WIRE_P2P m;
+    if (!r.p2p(channel, &m)) return false;
     if (packetCount_ >= kClientPacketMax) return true;
-    packets_[p2pChannel].push_back(Packet{from, std::vector<uint8_t>(p, p + n)});
+    packets_[m.channel].push_back(Packet{m.peer, std::vector<uint8_t>(m.bytes, m.bytes + m.size)});
     ++packetCount_;
     return true;
   }

@@ -343,17 +343,9 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       return true;
     }
     case kPlMsgSendP2P: {
-      const uint32_t to = r.u32();
-      const int p2pChannel = r.u8();
-      const int sendType = r.u8();
-      const size_t n = size_t(r.range(r.u16(), 1, kPlOnlinePayloadMax));
-      const uint8_t* p = r.raw(n);
-      if (!r.done() || to == 0) return false;
-      if (sendType == kPlP2PReliable ? channel != kPlWireReliable
-                                     : (sendType != kPlP2PUnreliable || channel != kPlWireUnreliable)) {
-        return false;
-      }
-      relay(me, to, p2pChannel, sendType, p, n);
+      PL_WIRE_P2P m;
+      if (!r.p2p(channel, &m)) return false;
+      relay(me, m.peer, m.channel, m.sendType, m.bytes, m.size);
       return true;
     }
     case kPlMsgFindBoard: {

@@ -89,3 +89,14 @@ bool PlWireReader::lobby(PL_WIRE_LOBBY* out) {
   }
   return ok_;
 }
+
+bool PlWireReader::p2p(int transport, PL_WIRE_P2P* out) {
+  out->peer = u32();
+  out->channel = u8();
+  out->sendType = u8();
+  out->size = size_t(range(u16(), 1, kPlOnlinePayloadMax));
+  out->bytes = raw(out->size);
+  if (!done() || out->peer == 0) return false;
+  if (out->sendType == kPlP2PReliable) return transport == kPlWireReliable;
+  return out->sendType == kPlP2PUnreliable && transport == kPlWireUnreliable;
+}

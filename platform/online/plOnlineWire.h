@@ -67,6 +67,15 @@ struct PL_WIRE_LOBBY {
   std::vector<PL_WIRE_DATA> data;
 };
 
+// The fields of a peer-to-peer message after its kind (either direction).
+struct PL_WIRE_P2P {
+  uint32_t peer = 0;  // the receiver (to the service) or the sender (from it)
+  int channel = 0;
+  int sendType = 0;
+  const uint8_t* bytes = nullptr;  // points into the message
+  size_t size = 0;
+};
+
 class PlWireWriter {
  public:
   explicit PlWireWriter(uint8_t kind) { bytes_.push_back(kind); }
@@ -115,6 +124,9 @@ class PlWireReader {
     return v;
   }
   bool lobby(PL_WIRE_LOBBY* out);
+  // A whole peer-to-peer message that came on transport channel
+  // `transport`: the send type must match the channel.
+  bool p2p(int transport, PL_WIRE_P2P* out);
   void fail() { ok_ = false; }
   bool ok() const { return ok_; }
   // True when every byte was read and every value was in range.
