@@ -24,18 +24,24 @@ using OnlineClock = std::chrono::steady_clock;
 class OnlineServiceProcess {
  public:
   bool start() {
-    int out[2];
+    int out[2], in[2];
     if (pipe(out) != 0) return false;
+    if (pipe(in) != 0) return false;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], STDOUT_FILENO);
+      dup2(in[0], STDIN_FILENO);
       close(out[0]);
       close(out[1]);
+      close(in[0]);
+      close(in[1]);
       execl(KY_LOBBY_SERVICE_BINARY, KY_LOBBY_SERVICE_BINARY, "--port=0", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);
+    close(in[0]);
     fd_ = out[0];
+    command_ = in[1];
     std::string line;
     const auto deadline = OnlineClock::now() + std::chrono::seconds(10);
     while (line.find('\n') == std::string::npos && OnlineClock::now() < deadline) {
@@ -61,12 +67,18 @@ class OnlineServiceProcess {
   ~OnlineServiceProcess() {
     kill();
     if (fd_ >= 0) close(fd_);
+    if (command_ >= 0) close(command_);
+  }
+  // A line on the program's standard input.
+  bool command(const std::string& line) {
+    return write(command_, line.data(), line.size()) == ssize_t(line.size());
   }
   uint16_t port() const { return port_; }
 
  private:
   pid_t pid_ = -1;
   int fd_ = -1;
+  int command_ = -1;
   uint16_t port_ = 0;
 };
 
@@ -111,6 +123,11 @@ TEST(OnlineProcess, TwoClientsShareALobbyAndAThousandPacketsThroughTheServicePro
   EXPECT_EQ(rb.last<PL_ONLINE_LOBBY_ENTER>(kPlOnlineLobbyEnter).response, uint32_t(kPlEnterSuccess));
   ASSERT_TRUE(onlineRunUntil(*a, *b, [&] { return a->lobbyMemberCount(lobby) == 2; }));
   EXPECT_STREQ(a->friendPersonaName(plOnlineUserId(22)), "Ben");
+  // The program takes invitations on its standard input.
+  b->registerCallback(&rb, kPlOnlineLobbyJoinRequested);
+  ASSERT_TRUE(service.command("invite 21 22\n"));
+  ASSERT_TRUE(onlineRunUntil(*a, *b, [&] { return rb.count(kPlOnlineLobbyJoinRequested) == 1; }));
+  EXPECT_EQ(rb.last<PL_ONLINE_JOIN_REQUESTED>(kPlOnlineLobbyJoinRequested).inviter, plOnlineUserId(21));
 
   constexpr int kPackets = 1000;
   int got = 0;
