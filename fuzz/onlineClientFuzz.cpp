@@ -11,7 +11,7 @@
 namespace {
 
 // A link that is up and carries nothing: the input is the only thing that arrives.
-class OnlineFuzzLink : public PlOnlineLink {
+class OnlineFuzzLink final : public PlOnlineLink {
  public:
   bool up() const override { return open; }
   void send(int, const std::vector<uint8_t>&) override {}
@@ -20,7 +20,7 @@ class OnlineFuzzLink : public PlOnlineLink {
   bool open = true;
 };
 
-class OnlineFuzzSink : public PlOnlineHandler {
+class OnlineFuzzSink final : public PlOnlineHandler {
  public:
   uint64_t lastEntries = 0;
   void onOnline(int id, const void* data, bool ioFailure) override {

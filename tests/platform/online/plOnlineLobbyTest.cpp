@@ -159,7 +159,7 @@ TEST(OnlineLobby, InvitationReachesTheInvitedUserOnly) {
 }
 
 // Deletes another receiver, or itself, from inside its call.
-class OnlineDeleter : public PlOnlineHandler {
+class OnlineDeleter final : public PlOnlineHandler {
  public:
   PlOnlineClient* client = nullptr;
   std::unique_ptr<OnlineRecorder>* victim = nullptr;
@@ -232,7 +232,7 @@ TEST(OnlineCallbacks, DeliveryRules) {
 
 // A receiver that makes a new call from inside its call: the result comes
 // with a later run, not the one in progress.
-class OnlineChainer : public PlOnlineHandler {
+class OnlineChainer final : public PlOnlineHandler {
  public:
   PlOnlineClient* client = nullptr;
   std::vector<int> ids;

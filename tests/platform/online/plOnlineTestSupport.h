@@ -13,7 +13,7 @@
 #include "platform/plClock.h"
 
 // Keeps a copy of every record it receives.
-class OnlineRecorder : public PlOnlineHandler {
+class OnlineRecorder final : public PlOnlineHandler {
  public:
   struct Got {
     int id;
