@@ -421,9 +421,7 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
   Event ev;
   switch (kind) {
     case kPlMsgWelcome: {
-      const size_t n = size_t(r.range(r.u8(), 0, kPlOnlineAchMax));
-      std::vector<std::string> names;
-      for (size_t i = 0; i < n && r.ok(); ++i) names.push_back(r.text(kPlOnlineAchNameMax));
+      const std::vector<std::string> names = r.texts(0, kPlOnlineAchMax, kPlOnlineAchNameMax);
       if (!r.done()) return false;
       for (const std::string& a : names) achievements_[a] = true;
       return true;
@@ -555,9 +553,7 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
       return true;
     }
     case kPlMsgAchStored: {
-      const size_t n = size_t(r.range(r.u8(), 0, kPlOnlineAchMax));
-      std::vector<std::string> names;
-      for (size_t i = 0; i < n && r.ok(); ++i) names.push_back(r.text(kPlOnlineAchNameMax));
+      const std::vector<std::string> names = r.texts(0, kPlOnlineAchMax, kPlOnlineAchNameMax);
       if (!r.done()) return false;
       for (const std::string& a : names) {
         achievements_[a] = true;

@@ -399,9 +399,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       return true;
     }
     case kPlMsgStoreAch: {
-      const size_t n = size_t(r.range(r.u8(), 1, kPlOnlineAchMax));
-      std::vector<std::string> names;
-      for (size_t i = 0; i < n && r.ok(); ++i) names.push_back(r.text(kPlOnlineAchNameMax));
+      const std::vector<std::string> names = r.texts(1, kPlOnlineAchMax, kPlOnlineAchNameMax);
       if (!r.done()) return false;
       std::vector<std::string> newly;
       store_.setAchievements(config_.appId, me, names, uint64_t(std::time(nullptr)), &newly);

@@ -45,6 +45,13 @@ std::string PlWireReader::text(size_t max, bool nonEmpty) {
   return s;
 }
 
+std::vector<std::string> PlWireReader::texts(size_t minCount, size_t maxCount, size_t max) {
+  const size_t n = size_t(range(u8(), int64_t(minCount), int64_t(maxCount)));
+  std::vector<std::string> out;
+  for (size_t i = 0; i < n && ok_; ++i) out.push_back(text(max));
+  return out;
+}
+
 const uint8_t* PlWireReader::raw(size_t n) {
   if (!ok_ || n_ - at_ < n) {
     ok_ = false;

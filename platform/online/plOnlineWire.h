@@ -116,6 +116,8 @@ class PlWireReader {
   uint64_t u64() { return get(8); }
   // A text of 0..max bytes (min 1 when nonEmpty), without zero bytes.
   std::string text(size_t max, bool nonEmpty = true);
+  // A count byte in [minCount, maxCount] and that many texts of 1..max bytes.
+  std::vector<std::string> texts(size_t minCount, size_t maxCount, size_t max);
   // `n` raw bytes, pointing into the message.
   const uint8_t* raw(size_t n);
   // A value in [lo, hi]; out of range clears ok.
