@@ -162,14 +162,18 @@ TEST_F(ActionServiceTest, PausedLayoutsFreezeAndDoneComesAtTheClipsEnd) {
 // A layout whose file gave nothing is done at once and stays until the
 // script destroys it, so a wait for its end goes on.
 TEST_F(ActionServiceTest, ALayoutThatCannotPlayIsDoneAndCanBeDestroyed) {
-  const uint32_t h = Create(4242);
-  for (int i = 0; i < 3; ++i) Frame();
-  std::vector<uint32_t> done{h, 0};
-  Call(kActSvc, 13, done);
-  EXPECT_EQ(done[1], 1u);
-  std::vector<uint32_t> d{h};
-  EXPECT_EQ(Call(kActSvc, 1, d), ER_VM_CONTINUE);
-  EXPECT_EQ(actions.EntryCount(), 0u);
+  // No such file, and a file that is an archive rather than a layout.
+  for (uint32_t file : {4242u, layoutArc}) {
+    const uint32_t h = Create(file);
+    for (int i = 0; i < 3; ++i) Frame();
+    std::vector<uint32_t> done{h, 0};
+    Call(kActSvc, 13, done);
+    EXPECT_EQ(done[1], 1u) << file;
+    std::vector<uint32_t> d{h};
+    EXPECT_EQ(Call(kActSvc, 1, d), ER_VM_CONTINUE);
+    EXPECT_EQ(actions.EntryCount(), 0u);
+  }
+  EXPECT_EQ(FileRefs(layoutArc), 2) << "the open and the layout entry's; the layout gave its own back";
 }
 
 // Every layout of a frame goes into one submit, sorted by depth across
