@@ -433,6 +433,26 @@ void scripts() {
     a.END();
     put("scriptImage", "natives", a.image({.entry = "main", .G = 36, .Z = 0}));
   }
+  {
+    // The file, texture and action services: an open, an entry by index
+    // and by name, a texture list and a layout, then every layout command.
+    Asm a;
+    const uint32_t path = a.str("ARC.KYB");
+    const uint32_t name = a.str("LAYOUT.KYA");
+    a.L("main").PUSH2(I(path), I(0)).NATIVE(I(0xFF020000)).POP2(M(20), R(1));
+    a.PUSH(I(0)).PUSH2(M(20), I(0)).NATIVE(I(0xFF020003)).POP2(M(21), R(1)).POP(R(1));
+    a.PUSH(I(name)).PUSH2(M(20), I(0)).NATIVE(I(0xFF020004)).POP2(M(22), R(1)).POP(R(1));
+    a.PUSH2(M(20), I(0)).NATIVE(I(0xFF030000)).POP2(M(23), R(1));
+    a.PUSH(I(1)).PUSH(I(0)).PUSH2(M(23), M(21)).PUSH(I(0)).NATIVE(I(0xFF040000)).POP2(M(24), R(1));
+    a.ADD(R(14), I(3));
+    for (uint32_t command = 3; command < 14; ++command) {
+      for (uint32_t w = 0; w < 4; ++w) a.PUSH(I(255));
+      a.PUSH(M(24)).NATIVE(I(0xFF040000 | command)).ADD(R(14), I(5));
+    }
+    a.PUSH(M(24)).NATIVE(I(0xFF040001)).PUSH(M(23)).NATIVE(I(0xFF030001)).PUSH(M(20)).NATIVE(I(0xFF020001));
+    a.NATIVE(I(0xFF040002)).NATIVE(I(0xFF030002)).NATIVE(I(0xFF020002)).ADD(R(14), I(3)).END();
+    put("scriptImage", "services", a.image({.entry = "main", .G = 36, .Z = 4060}));
+  }
 }
 
 // Collision-profile archives of the gimmicks: the rail blocks' six pairs,
