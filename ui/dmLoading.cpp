@@ -59,7 +59,8 @@ void dmLoadingResLoad() {
   }
   if (gRes.state == kResTextures) {
     const auto* archive = static_cast<const KY_ARCHIVE*>(gRes.archive->buffer);
-    if (dmTexHolderLoad(&gRes.archive->holder, archive) == kDmTexLoaded || !gRes.archive->holder.list.bundle)
+    if (dmTexHolderLoad(&gRes.archive->holder, archive) == kDmTexLoaded ||
+        !gRes.archive->holder.list.texList)
       resReady();
   }
 }

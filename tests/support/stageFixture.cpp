@@ -188,6 +188,7 @@ std::vector<uint8_t> stageHeatHazeArchive() {
 }
 
 std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtureOptions& o) {
+  if (const auto own = o.files.find(path); own != o.files.end()) return own->second;
   const bool corrupt = path == o.corrupt;
   if (endsWith(path, ".GPB")) {
     std::vector<uint8_t> b = stageEnvWrite(o.env);
@@ -212,7 +213,7 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     // Start demos: 20 objects and clips held long enough for the loop; the
     // VERSATILE main archive holds two layouts with their bundles.
     const bool two = path.find("STARTDEMO_VERSATILE.KYB") != std::string::npos;
-    return clipArchiveWrite({.objects = 20, .length = o.demoClipFrames, .pairs = two ? 2 : 1});
+    return clipArchiveWrite({.objects = 20, .length = o.demoClipFrames, .pairs = two ? 2 : 1, .bundleInArchive = true});
   }
   if (endsWith(path, "GM_SETTING_LIGHT.KYB")) return stageLightArchive(o.lights);
   if (endsWith(path, "GM_SETTING_MAPFAR.KYB")) return mapFarSettingsWrite(o.mapFar);
