@@ -25,6 +25,7 @@ struct ClipArchiveDesc {
   // The bundle member is a "#KYB" archive holding the bundle (as the start
   // and result demos read their textures) rather than the bundle itself.
   bool bundleInArchive = false;
+  bool brokenBundle = false;  // every bundle with one wrong byte in its tag
 };
 
 // Node ids 0 to 63 are free for children; the roots' own tracks follow.

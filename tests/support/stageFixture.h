@@ -70,6 +70,8 @@ struct StageFixtureOptions {
   std::string omit{};     // a path written nowhere
   std::string corrupt{};  // a path written corrupt
   std::map<std::string, std::vector<uint8_t>> files{};  // paths written with these bytes
+  // A cockpit or start-demo path whose texture bundles have one wrong byte.
+  std::string brokenBundle{};
   // Entry flag words of the models of every model archive (one model each).
   std::vector<uint16_t> modelFlags = {0};
   StageEnvDesc env{};
@@ -90,10 +92,10 @@ struct StageFixtureOptions {
 std::vector<uint8_t> stageLayoutClips(int clips);
 // The cockpit archive: the layout at entry 0 and 2, a texture sub-archive
 // (one "TXB" member) at each row of rows, other entries plain bytes.
-std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows);
+std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows, bool brokenBundle = false);
 // Every language's rows (1, 3, 5 .. 27).
 std::vector<int> stageCockpitRows();
-std::vector<uint8_t> stageCockpitAddArchive();
+std::vector<uint8_t> stageCockpitAddArchive(bool brokenBundle = false);
 
 inline constexpr int kStageLightWords = 148;
 // A whole light entry: ambient colour and per slot kind, colour, intensity
