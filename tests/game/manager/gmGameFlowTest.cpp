@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@
 #include "tests/support/mapFarWriter.h"
 #include "game/manager/gmMapPieces.h"
 #include "platform/plDebug.h"
+#include "game/manager/gmLight.h"
+#include "graphics/qxLight.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
 namespace gmtest {
@@ -303,6 +307,70 @@ TEST_F(FlowTest, RefusedStageDataIsSaidWithItsFileAndMember) {
     }
     stageAbandon();
   }
+  gmStageClientsReset();
+}
+
+// Values that are no finite numbers in the far-scenery settings, the light
+// entry and the stage environment never reach the draw state or the shader
+// constants: they read as 0, and each file says so once.
+TEST_F(FlowTest, ValuesThatAreNoFiniteNumbersReadAsZero) {
+  const int32_t stage = 4;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  StageFixtureOptions o;
+  o.mapFar.resize(36);
+  MapFarSettingRow& far = o.mapFar[stage];
+  far.fogOn = 1;
+  far.fogColor[0] = nan;
+  far.fogColor[1] = inf;
+  far.fogColor[2] = 0.5f;
+  far.fogStart = -inf;
+  far.fogEnd = 900.0f;
+  const float ambient[3] = {nan, 0.5f, 0.5f};
+  o.lights.assign(36, stageLightEntry(ambient));
+  std::vector<uint32_t>& light = o.lights[stage];
+  stageLightSetSlot(light, 0, 0, QX_LIGHT_PARALLEL);
+  stageLightSetSlotFloat(light, 0, 2, nan);  // red
+  stageLightSetSlotFloat(light, 0, 6, inf);  // intensity
+  stageLightSetSlotFloat(light, 0, 7, nan);  // direction x
+  stageLightSetSlotFloat(light, 0, 9, 1.0f);
+  stageEnvSetFloat(o.env, 0, 508, nan);   // the water's third constant row
+  stageEnvSetFloat(o.env, 0, 124, -inf);  // a light colour
+  stageFixtureWrite(data.root, stageLoadPaths(stage, 0, kGmLoadNone), o);
+  gmMapFarStageClientInstall();
+  gmStageNo = stage;
+  plDebugCaptureBegin();
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+  frames(2);
+  GM_WATER_CONSTS water{};
+  QX_MATRIX identity;
+  qxMatrixIdentity(&identity);
+  gmWaterSetShaderConsts(&water, &identity, 0.0f);
+  const std::string out = plDebugCaptureEnd();
+  const GM_MAPFAR_SETTINGS& s = gmMapFarStage.settings;
+  ASSERT_TRUE(gmMapFarStage.hasSettings);
+  EXPECT_EQ(s.fogColor[0], 0.0f);
+  EXPECT_EQ(s.fogColor[1], 0.0f);
+  EXPECT_EQ(s.fogColor[2], 0.5f);
+  EXPECT_EQ(s.fogStart, 0.0f);
+  EXPECT_EQ(s.fogEnd, 900.0f);
+  for (float v : gmDrawState.ambient) EXPECT_TRUE(std::isfinite(v));
+  const QX_LIGHT& l = gmDrawState.lights[0].light;
+  for (float v : {l.color.r, l.color.g, l.color.b, l.color.a, l.intensity, l.vec.x, l.vec.y, l.vec.z})
+    EXPECT_TRUE(std::isfinite(v));
+  EXPECT_EQ(l.vec.z, 1.0f);  // (0, 0, 1) normalised
+  for (const auto& row : water.c)
+    for (float v : row) EXPECT_TRUE(std::isfinite(v));
+  // Once per file.
+  for (const char* said : {"gmMapFar: refused G_COM/SETTING/GM_SETTING_MAPFAR.KYB member 4: a fog value",
+                           "gmLight: refused G_COM/SETTING/GM_SETTING_LIGHT.KYB member 4: a colour",
+                           "gmStageEnv: refused "}) {
+    const size_t at = out.find(said);
+    EXPECT_NE(at, std::string::npos) << said << "\n" << out;
+    EXPECT_EQ(out.find(said, at + 1), std::string::npos) << said;
+  }
+  stageAbandon();
   gmStageClientsReset();
 }
 
