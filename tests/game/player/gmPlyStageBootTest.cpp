@@ -19,9 +19,9 @@
 namespace gmtest {
 namespace {
 
-constexpr int kMapW = 40, kMapH = 24;
-constexpr int kFloorBlock = 14;  // solid from y 896 down
-constexpr float kFloorY = kFloorBlock * 64.0f;
+constexpr int kBootMapW = 40, kBootMapH = 24;
+constexpr int kBootFloorBlock = 14;  // solid from y 896 down
+constexpr float kBootFloorY = kBootFloorBlock * 64.0f;
 
 bool endsWith(const std::string& s, const char* tail) {
   const std::string t(tail);
@@ -42,13 +42,13 @@ class PlyStageBootTest : public PlyStageTest {
     PlyStageTest::TearDown();
   }
 
-  // Stage 0's files, its layout and collision archives a map of kMapW x kMapH
-  // blocks with a floor from kFloorBlock down; the game started with the
+  // Stage 0's files, its layout and collision archives a map of kBootMapW x kBootMapH
+  // blocks with a floor from kBootFloorBlock down; the game started with the
   // players at (x, y) and run until the stage has started.
   void bootStage0(float x, float y) {
-    collfix::Map m(kMapW, kMapH);
+    collfix::Map m(kBootMapW, kBootMapH);
     const uint16_t solid = collfix::blockRef(m.add(collfix::blockFull()));
-    for (int layer = 0; layer < 2; ++layer) m.fill(layer, 0, kFloorBlock, kMapW - 1, kMapH - 1, solid);
+    for (int layer = 0; layer < 2; ++layer) m.fill(layer, 0, kBootFloorBlock, kBootMapW - 1, kBootMapH - 1, solid);
     StageFixtureOptions o;
     for (const std::string& p : stageLoadPaths(0, 0, 1)) {
       if (endsWith(p, "_MAP.KYB")) o.files[p] = collfix::layoutArchive(m, {});
@@ -69,28 +69,28 @@ class PlyStageBootTest : public PlyStageTest {
 };
 
 TEST_F(PlyStageBootTest, FirstLoadReadsTheMapAPlayerLandsOnItsFloor) {
-  bootStage0(1200.0f, kFloorY - 200.0f);
+  bootStage0(1200.0f, kBootFloorY - 200.0f);
   // The map's own size and bounds (8 blocks clear on every side below 28).
   EXPECT_TRUE(gmMapCollHasData());
-  EXPECT_EQ(gmMapColl.width, kMapW);
-  EXPECT_EQ(gmMapColl.height, kMapH);
+  EXPECT_EQ(gmMapColl.width, kBootMapW);
+  EXPECT_EQ(gmMapColl.height, kBootMapH);
   EXPECT_EQ(gmMapBounds().left, 512);
   EXPECT_EQ(gmMapBounds().top, 512);
-  EXPECT_EQ(gmMapBounds().right, (kMapW - 8) * 64);
-  EXPECT_EQ(gmMapBounds().bottom, (kMapH - 8) * 64);
+  EXPECT_EQ(gmMapBounds().right, (kBootMapW - 8) * 64);
+  EXPECT_EQ(gmMapBounds().bottom, (kBootMapH - 8) * 64);
   GM_PLY_WORK* p0 = gmPlyOfSlot(0);
   ASSERT_NE(p0, nullptr);
-  revive(p0, 1200.0f, kFloorY - 200.0f);
+  revive(p0, 1200.0f, kBootFloorY - 200.0f);
   for (int i = 0; i < 120; ++i) flowFrame();
   // Dropped 200 units above the floor, the lead stands on it.
   EXPECT_TRUE(gmPlyOnGround(p0)) << p0->obj.pos.y;
-  EXPECT_NEAR(p0->obj.pos.y, kFloorY, 32.0f);
-  EXPECT_LT(p0->obj.pos.y, kFloorY + 1.0f);
+  EXPECT_NEAR(p0->obj.pos.y, kBootFloorY, 32.0f);
+  EXPECT_LT(p0->obj.pos.y, kBootFloorY + 1.0f);
   stageEnd();
 }
 
 TEST_F(PlyStageBootTest, RingModelIsBuiltFromTheStageFilesAndReleased) {
-  bootStage0(1200.0f, kFloorY - 20.0f);
+  bootStage0(1200.0f, kBootFloorY - 20.0f);
   EXPECT_TRUE(gmRingModel.flags & kGmModelBuilt);
   EXPECT_NE(gmRingModel.modelObj, nullptr);
   stageEnd();
