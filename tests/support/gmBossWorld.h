@@ -66,6 +66,7 @@
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmRand.h"
@@ -74,6 +75,7 @@
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyHooks.h"
 #include "platform/plAudio.h"
+#include "shell/gsSysHooks.h"
 #include "shell/gsUser.h"
 #include "tests/support/gmGmkWorld.h"
 #include "tests/support/plyDigest.h"
@@ -130,11 +132,21 @@ class BossWorld : public gmktest::GmkWorld {
     GM_PLY_HOOKS plyHooks = savedPly;
     gmBossPlyHooksFill(&plyHooks);
     gmPlyHooksSet(plyHooks);
+    // The stage-kind mark reads the lead's flags and the stage through the
+    // shell's hooks, as the program's game manager answers them.
+    savedSys = gsSysHooks();
+    GS_SYS_HOOKS manager{};
+    gmSysHooksFill(&manager);
+    GS_SYS_HOOKS sys = savedSys;
+    sys.leadPlayerFlags = manager.leadPlayerFlags;
+    sys.stageNo = manager.stageNo;
+    gsSysSetHooks(sys);
   }
   void TearDown() override {
     // The stage ends while the bosses' hooks are in place (the stage exit
     // releases the boss resources through them).
     if (started) end();
+    gsSysSetHooks(savedSys);
     gmPlyHooksSet(savedPly);
     gmGmkHooksSet(savedGmk);
     gmGameHooksSet(savedGame);
@@ -187,6 +199,8 @@ class BossWorld : public gmktest::GmkWorld {
 
   // --- frames ---
   void tick() {
+    // The lead's flags as its frame publishes them, while its steps are off.
+    if (ply[0] && !ply[0]->obj.main) gmLeadPlayerFlags = ply[0]->status;
     step();
     ++frameNo;
     record();
@@ -427,6 +441,7 @@ class BossWorld : public gmktest::GmkWorld {
   GM_GAME_HOOKS savedGame{};
   GM_GMK_HOOKS savedGmk{};
   GM_PLY_HOOKS savedPly{};
+  GS_SYS_HOOKS savedSys{};
   std::vector<BossEvent> events_;
   std::vector<std::string> trace_;
   std::vector<uint64_t> digest_;

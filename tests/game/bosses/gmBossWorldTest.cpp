@@ -8,6 +8,7 @@
 #include "game/bosses/gmBossRes.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmResTable.h"
+#include "shell/gsSysInit.h"
 #include "tests/game/bosses/gmBossSampleFight.h"
 
 namespace bosstest {
@@ -131,6 +132,17 @@ TEST_F(BossWorldTest, RecordersSeeScoreCameraLimitsRowsAndCues) {
   gmStageHooks().boss(kGmBoss1Load);
   gsSndPlayCue(nullptr, "Boss0_03", 0);
   tick();
+  // The stage-kind mark is made only while the lead is in super form.
+  const uint16_t marks = gsStageMarks[0];
+  gsMarkStageKindCleared();
+  form(0, PlyForm{.super = true});
+  tick();
+  gsMarkStageKindCleared();
+  tick();
+  char mark[32];
+  std::snprintf(mark, sizeof mark, "mark 0 0x%x", unsigned(marks | 0x4));
+  EXPECT_EQ(events("mark 0"), std::vector<std::string>{mark});
+  form(0, PlyForm{});
   EXPECT_EQ(events("score"), std::vector<std::string>{"score 0 +1000"});
   EXPECT_EQ(events("limit"), std::vector<std::string>{"limit 763 0x4 0 0 0 0"});
   EXPECT_EQ(events("row"), std::vector<std::string>{"row load 0"});
