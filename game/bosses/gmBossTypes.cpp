@@ -2,13 +2,18 @@
 
 #include <array>
 
+#include "game/bosses/gmBoss1.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {
 
-// id, create function, view size (0 keeps the table's). No boss object is
-// placed by type yet.
-constexpr std::array<GM_OBJ_TYPE_REG, 0> kBossTypeRows{};
+// id, create function, view size (0 keeps the table's).
+constexpr std::array<GM_OBJ_TYPE_REG, 4> kBossTypeRows{{
+    {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
+    {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
+    {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
+    {kGmBoss1ReactorType, gmBoss1ReactorCreate, 0},
+}};
 
 }  // namespace
 

@@ -21,7 +21,10 @@
 //   mark <player> 0x<marks>           gsStageMarks changed (stage-kind marks)
 //   score <slot> <+delta>             a player's score changed
 //   cue <name> / music <name>         a cue started (names with "_sng_" are
-//                                     songs)
+//                                     songs); "music change" when the stage
+//                                     song changes (a crossfade: the synthetic
+//                                     stages load no music package, whose
+//                                     players alone would record the song)
 //   limit <type> 0x<flags> <b6> <b7> <b8> <b9>   a camera-limit object was
 //                                     asked for (opening, closing or slide)
 //   zoom <upper> <lower> / cammode 0x<bits> / track <mode>   the camera
@@ -66,6 +69,7 @@
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjTypeTable.h"
@@ -158,13 +162,17 @@ class BossWorld : public gmktest::GmkWorld {
   // The stage started with `archive` as its boss archive (none: the plain
   // one), the bosses' rows and the recorders installed (trace columns of an
   // earlier stage dropped), the models built.
-  void bossStage(int stage, const std::vector<uint8_t>& archive = {}) {
+  // archiveStage: the stage whose boss archive path takes it (a mid-stage
+  // row loads the model list of its row's stage: row 0 stage 3's, 1 stage
+  // 7's, 2 stage 11's, 3 stage 15's, 4 stage 16's); -1 the stage itself.
+  void bossStage(int stage, const std::vector<uint8_t>& archive = {}, int archiveStage = -1) {
     if (started) end();
     columns_.clear();
     stageFiles.clear();
     if (!archive.empty()) {
-      const char* path = bossArchivePath(stage);
-      ASSERT_NE(path, nullptr) << "stage " << stage << " loads no boss archive";
+      const int at = archiveStage < 0 ? stage : archiveStage;
+      const char* path = bossArchivePath(at);
+      ASSERT_NE(path, nullptr) << "stage " << at << " loads no boss archive";
       stageFiles.emplace_back(path, archive);
     }
     begin(stage);
@@ -264,6 +272,7 @@ class BossWorld : public gmktest::GmkWorld {
     lastMarks[0] = gsStageMarks[0];
     lastMarks[1] = gsStageMarks[1];
     lastCam = gmCameraMgr;
+    lastSong = gmMusicStagePlayer;
   }
   static void note(const std::string& text) {
     if (gBossWorld) gBossWorld->events_.push_back({gBossWorld->frameNo, text});
@@ -397,6 +406,12 @@ class BossWorld : public gmktest::GmkWorld {
       const std::string name = line.substr(at + 1);
       note((name.find("_sng_") != std::string::npos ? "music " : "cue ") + name);
     }
+    // Without the music package the song players make no sound to record: a
+    // song change shows as the crossfade's swap of the stage song player.
+    if (gmMusicStagePlayer != lastSong) {
+      if (lastSong) note("music change");
+      lastSong = gmMusicStagePlayer;
+    }
     for (int s = 0; s < 2; ++s) {
       if (ply[s] && ply[s]->score != lastScore[s]) {
         note("score " + std::to_string(s) + " +" + std::to_string(ply[s]->score - lastScore[s]));
@@ -451,6 +466,7 @@ class BossWorld : public gmktest::GmkWorld {
   int32_t lastScore[2] = {};
   uint16_t lastMarks[2] = {};
   GM_CAMERA_MGR lastCam{};
+  GS_SND_BANK* lastSong = nullptr;
 };
 
 }  // namespace bosstest
