@@ -71,15 +71,21 @@ void segNodes(KY_MOTION* motion, QX_OBJECT* obj, void* arg) {
   gmGmkNodePos(static_cast<SEG*>(arg)->node, motion, obj, 1);
 }
 
-// What a segment's draw hands the render thread, copied when recording: the
-// water's screen copy as the refraction texture and the water's shader
-// constants of the frame.
+// What a segment's draw hands the render thread, copied when recording:
+// whether the water copies the screen this frame (the render thread binds
+// that copy as the refraction texture) and the water's shader constants of
+// the frame.
 struct JetSegDrawCopy {
-  PlBaseTexture* texture;
+  int32_t copy;
   GM_WATER_CONSTS consts;
 };
 
-void jetSegDrawRt(const JetSegDrawCopy* c) { gmGmkWaterBind(c->texture, c->consts); }
+void jetSegDrawRt(const JetSegDrawCopy* c) {
+  const KY_RENDER_TARGET* target = c->copy ? gmWaterScreenCopyRt() : nullptr;
+  PlBaseTexture* texture = nullptr;
+  if (target) texture = target->texture[0];
+  gmGmkWaterBind(texture, c->consts);
+}
 
 // The jet shows only while the water surface is drawn (it refracts the
 // screen behind it); otherwise it is posed and animated but not drawn.
@@ -95,7 +101,7 @@ void segDraw(GM_OBJ_WORK* o) {
   const uint32_t key = o->model ? o->model->drawKey : 0;
   gmDrawSetCameraIdx(gmObjSys.camIndex, gmObjSys.camMode, key);
   JetSegDrawCopy copy{};
-  if (const auto* target = static_cast<const KY_RENDER_TARGET*>(gmWater.screenCopy)) copy.texture = target->texture[0];
+  copy.copy = gmWater.screenCopy;
   if (const GM_CAMERA* cam = gmCameraGet(0)) {
     gmWaterSetShaderConsts(&copy.consts, reinterpret_cast<const QX_MATRIX*>(&cam->view), cam->eye.x);
   }
