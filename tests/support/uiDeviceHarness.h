@@ -87,7 +87,12 @@ class DeviceHarness : public ::testing::Test {
     if (gRenderThread) gRenderThread->sync();
   }
 
-  PlDeviceRecord& rec() { return plDeviceRecord(device); }
+  // The device's record; with the render thread mode on, once the list
+  // handed over last is drawn.
+  PlDeviceRecord& rec() {
+    renderSync();
+    return plDeviceRecord(device);
+  }
 
   PlDevice* device = nullptr;
 };

@@ -30,6 +30,10 @@ namespace {
 
 class WaterModelsTest : public StageDeviceTest {
  protected:
+  void SetUp() override {
+    StageDeviceTest::SetUp();
+    renderThreadStop();  // the tests take each frame's list and draw it by hand
+  }
   void TearDown() override {
     kyDrawHandlerSet(nullptr);
     gmWaterEnd();
