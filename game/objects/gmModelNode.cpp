@@ -57,12 +57,15 @@ KY_MATRIX* gmModelPalettePosed(const KY_MOTION* motion, const QX_OBJECT* obj) {
   if (!obj || obj->matrixCount <= 0) return nullptr;
   palette.resize(size_t(obj->matrixCount));
   state.assign(size_t(obj->nodeCount > 0 ? obj->nodeCount : 0) + 4u, 0u);
-  const KY_MATRIX* base = kyMatrixCurrent();
+  // The walk pushes on the game thread's stack above the current matrix.
+  KY_MATRIX base;
+  qxMatrixIdentity(&base);
+  if (const KY_MATRIX* cur = kyMatrixCurrent()) base = *cur;
   KY_MATRIX_STACK* stack = kyMatrixStackOf(0);
   if (motion && motion->finalPose) {
-    qxObjectCalcNodeMatricesTRS(palette.data(), state.data(), obj, motion->finalPose, base, stack, 0);
+    qxObjectCalcNodeMatricesTRS(palette.data(), state.data(), obj, motion->finalPose, &base, stack, 0);
   } else {
-    qxObjectCalcNodeMatrices(palette.data(), state.data(), obj, base, stack, 0);
+    qxObjectCalcNodeMatrices(palette.data(), state.data(), obj, &base, stack, 0);
   }
   return palette.data();
 }
