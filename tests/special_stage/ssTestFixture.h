@@ -22,7 +22,12 @@
 #include "special_stage/ssEvMain.h"
 #include "special_stage/ssFence.h"
 #include "special_stage/ssFileSet.h"
+#include "special_stage/ssCamera.h"
 #include "special_stage/ssGfx.h"
+#include "special_stage/ssMapSeams.h"
+#include "special_stage/ssMapState.h"
+#include "special_stage/ssMapTasks.h"
+#include "special_stage/ssTrailRibbon.h"
 #include "special_stage/ssHooks.h"
 #include "special_stage/ssMainStandIn.h"
 #include "special_stage/ssMode.h"
@@ -41,6 +46,7 @@ inline void ssWordsReset() {
   gmGameHooksSet(GM_GAME_HOOKS{});
   ssHooksSet(SS_HOOKS{});
   ssGfxPassesSet(SS_GFX_PASSES{});
+  ssMapSeams = SS_MAP_SEAMS{};
   ssReadyPairsReset();
   ssNetScript = SS_NET_SCRIPT{};
   ssMainStandInScript = SS_MAIN_STAND_IN_SCRIPT{};
@@ -71,6 +77,14 @@ class SsFrame : public uitest::KitFrame {
     // What a test left running goes before the heap is checked.
     delete ssReadyBuildInst;
     delete ssReadyReleaseInst;
+    delete ssMapBuildInst;
+    delete ssMapReleaseInst;
+    delete ssMapFarBuildInst;
+    delete ssMapFarReleaseInst;
+    ssTrailRibbonDelete();
+    ssMapFarCtrlDelete();
+    ssMapStateDelete();
+    ssCameraDelete();
     ssFenceDelete();
     ssMsgBoxDelete();
     ssGfxDelete();
