@@ -9,6 +9,7 @@
 
 #include "framework/kyMalloc.h"
 #include "special_stage/ssMapCourse.h"
+#include "special_stage/ssMapSeams.h"
 #include "special_stage/ssMapState.h"
 #include "tests/support/ssCourseWriter.h"
 
@@ -17,6 +18,7 @@ namespace sstest {
 class CourseState : public ::testing::Test {
  protected:
   void SetUp() override {
+    ssMapSeams = SS_MAP_SEAMS{};
     ASSERT_EQ(kyHeapInit(0x800000), 1);
     ssMapStateCreate();
     ASSERT_NE(ssMapStateInst, nullptr);
@@ -24,6 +26,7 @@ class CourseState : public ::testing::Test {
   void TearDown() override {
     ssMapStateDelete();
     kyHeapTerm();
+    ssMapSeams = SS_MAP_SEAMS{};
   }
   // Builds the block and makes path 0 current; false when it was refused.
   bool load(const SsCourseDesc& desc) {
