@@ -14,6 +14,7 @@
 
 struct QX_OBJECT;
 struct QX_TEXLIST;
+struct QX_DRAW_CONTEXT;
 
 inline constexpr uint32_t kSsSectionLength = 500;
 inline constexpr uint16_t kSsTubeRadius = 40;
