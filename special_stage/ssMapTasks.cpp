@@ -18,6 +18,7 @@ gm::CStepTask* ssMapReleaseInst = nullptr;
 gm::CStepTask* ssMapFarBuildInst = nullptr;
 gm::CStepTask* ssMapFarReleaseInst = nullptr;
 AO_MODEL_CTRL* ssMapFarCtrl = nullptr;
+void (*ssMapWorkerBody)() = ssMapBuildCourse;
 
 namespace {
 
@@ -66,7 +67,7 @@ class CourseWorker final : public aoWorkerThread {
  public:
   ~CourseWorker() override { Stop(); }
   int Run(int) override {
-    ssMapBuildCourse();
+    if (ssMapWorkerBody) ssMapWorkerBody();
     SetStatus(1);
     return 0;
   }
@@ -116,12 +117,14 @@ class SsMapBuild final : public gm::CStepTaskOwner {
     SetStep(&SsMapBuild::CourseData);
   }
 
+  int32_t Phase() const { return CurrentStep() == StepOf(&SsMapBuild::LoadParts) ? 1 : 2; }
+
   void CourseData() {
     if (FramesBefore() == 0) {
       running_ = 1;
       if (!worker_.Start(0, ssMapWorkerPriority())) {
         kyDebugPrintf("ssMapBuild: no worker thread; the course is read on the game thread\n");
-        ssMapBuildCourse();
+        if (ssMapWorkerBody) ssMapWorkerBody();
         running_ = 0;
       }
     }
@@ -310,6 +313,10 @@ void ssMapFarCamera() {
   camera.up = {0.0f, 1.0f, 0.0f};
   ssDrawPushCamera(&camera, 1);
   kyDrawPushFogEnable(1, 0);
+}
+
+int32_t ssMapBuildPhase() {
+  return ssMapBuildInst ? static_cast<SsMapBuild*>(ssMapBuildInst)->Phase() : 0;
 }
 
 int32_t ssMapWorkerPriority() {

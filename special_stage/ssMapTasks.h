@@ -65,6 +65,12 @@ void ssMapFarStep();
 // 5000, eye (0, 0, 4500) looking at the origin), fog off there.
 void ssMapFarCamera();
 
+// The map build's phase: 0 no build, 1 loading the parts, 2 reading the
+// course.
+int32_t ssMapBuildPhase();
+// What the worker runs: ssMapBuildCourse (tests may hold it).
+extern void (*ssMapWorkerBody)();
+
 // The worker's priority: the game thread's own where the platform reports
 // it, else normal (0). This platform has no query.
 int32_t ssMapWorkerPriority();

@@ -1,7 +1,7 @@
 // What the game thread recorded on a key, read back as the render thread
 // would find it: the recording list is closed and taken, and its commands of
 // that key are collected instead of executed (the program's handler and the
-// rest-pose model executor are replaced for the run). The data stay valid
+// rest-pose model and fog executors are replaced for the run). The data stay valid
 // until the list comes round again, four swaps on.
 #pragma once
 #include <cstdint>
@@ -25,8 +25,10 @@ inline void captureDraw(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   capturedDraws().push_back({cmd->handler, cmd->data});
 }
 
-// Executor number of the rest-pose model (handler -6).
+// Executor numbers captured too: the rest-pose model (handler -6) and the
+// fog switch (handler -23).
 inline constexpr int kRestPoseExecutor = 6;
+inline constexpr int kFogEnableExecutor = 23;
 
 inline std::vector<DrawRecord> recordedOn(uint32_t key) {
   capturedDraws().clear();
@@ -34,11 +36,14 @@ inline std::vector<DrawRecord> recordedOn(uint32_t key) {
   kyDrawListAcquire();
   const KY_DRAW_EXECUTOR handler = kyDrawHandler();
   const KY_DRAW_EXECUTOR model = kyDrawExecutorGet(kRestPoseExecutor);
+  const KY_DRAW_EXECUTOR fog = kyDrawExecutorGet(kFogEnableExecutor);
   kyDrawHandlerSet(captureDraw);
   kyDrawExecutorSet(kRestPoseExecutor, captureDraw);
+  kyDrawExecutorSet(kFogEnableExecutor, captureDraw);
   kyDrawExecute(key, 0, 0);
   kyDrawHandlerSet(handler);
   kyDrawExecutorSet(kRestPoseExecutor, model);
+  kyDrawExecutorSet(kFogEnableExecutor, fog);
   return capturedDraws();
 }
 
