@@ -15,6 +15,7 @@
 #include "shell/gsUser.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmPreload.h"
+#include "ui/dmProgram.h"
 
 int32_t gmPlayedStages[kDmPlayedStageCount] = {};
 
@@ -67,9 +68,31 @@ void dmMainMenuStartGame() {
 
 namespace {
 
+// The main menu's leave: everything the preloader holds (the title's
+// backdrop, pictures and sounds among it) is released before the start row
+// is taken and the switch armed.
+class dmMainMenuLeave final : public dmStateProgram<dmMainMenuLeave> {
+ public:
+  dmMainMenuLeave() { state.Set(&dmMainMenuLeave::Run); }
+
+ private:
+  void Run() {
+    dmPreloadIface* preloader = dmPreloaderFind();
+    if (preloader) {
+      if (state.frame == 0) preloader->ReleaseAll();
+      if (!preloader->Finish()) return;
+    }
+    dmMainMenuStartGame();
+    gsSeqSwitch();
+    delete this;
+  }
+};
+
 void mainMenuScene(void*) {
-  dmMainMenuStartGame();
-  gsSeqSwitch();
+  if (!new (kDmPreloadReleasePriority) dmMainMenuLeave()) {
+    dmMainMenuStartGame();
+    gsSeqSwitch();
+  }
 }
 
 }  // namespace

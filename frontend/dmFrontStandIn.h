@@ -20,7 +20,8 @@ extern int32_t gmPlayedStages[kDmPlayedStageCount];
 // sequencer's placeholder scenes do.
 void dmWorldMapStart();
 
-// The main menu's start row, taken at once until the menu is built: the
+// The main menu's start row, taken once the preloader has released
+// everything it held (the title's resources), until the menu is built: the
 // start word (the low ten bits of the main player's save header) becomes the
 // stage-start life count, stage 0's start record is applied, then exit 4
 // (save step and world map) when stage 1 is open for the main player, else

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "frontend/dmPicture.h"
+#include "frontend/dmScreenState.h"
 #include "ui/dmMenuCommon.h"
 #include "ui/dmMenuInput.h"
 #include "ui/dmProgram.h"

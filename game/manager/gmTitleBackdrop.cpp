@@ -83,6 +83,9 @@ void gmTitleCameraLens(GM_CAMERA* c) {
 
 void gmTitlePfxPasses() {
   for (int32_t i = 0; i < 5; ++i) gmDrawKeyOrderSet(kGmTitlePfxKeyEntry + i, 19 + i, 1);
+  // The snapshot's key last: without it the capture of the exit animation
+  // would never be drawn, and the exit never end.
+  gmDrawKeyOrderSet(kGmTitleSnapKeyEntry, kGmTitleSnapStage, 1);
 }
 
 gmTitleBackdrop* gmTitleBackdropCreate() {

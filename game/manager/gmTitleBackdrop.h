@@ -96,9 +96,10 @@ void gmTitleCameraDriveStep(float* x, int32_t* speed);
 // flushed after 2 and 3, as in a stage; the release empties them again.
 // The post-effect keys 19 to 23 follow at entries 5 to 9, each flushed, so
 // the scenery is drawn before the passes read the picture and neither
-// writes over the other.
+// writes over the other; the snapshot's key 46 comes last, at entry 10.
 inline constexpr int32_t kGmTitleFarKeyEntry = 2;
 inline constexpr int32_t kGmTitlePfxKeyEntry = 5;
+inline constexpr int32_t kGmTitleSnapKeyEntry = 10;
 void gmTitleFarKeys();
 void gmTitleFarKeysClear();
 void gmTitlePfxPasses();

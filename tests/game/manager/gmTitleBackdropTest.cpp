@@ -81,11 +81,11 @@ TEST_F(TitleTest, ThePreparationBuildsTheSceneryCameraAndEffectsThenStartAndStop
   EXPECT_EQ(gmSnapStageNo, 46);
   EXPECT_EQ(gmSnapStageRow(), -1);
   // The draw-key order: the far scenery's keys 1 to 3 at entries 2 to 4
-  // (flushed after 2 and 3), then the post-effect keys 19 to 23; the
-  // manager is built, its update task waits for the start.
-  const int32_t order[] = {1, 2, 3, 19, 20, 21, 22, 23};
-  const uint8_t flush[] = {0, 1, 1, 1, 1, 1, 1, 1};
-  for (int i = 0; i < 8; ++i) {
+  // (flushed after 2 and 3), then the post-effect keys 19 to 23 and the
+  // snapshot's 46; the manager is built, its update task waits for the start.
+  const int32_t order[] = {1, 2, 3, 19, 20, 21, 22, 23, 46};
+  const uint8_t flush[] = {0, 1, 1, 1, 1, 1, 1, 1, 1};
+  for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(gmDrawState.keyOrder[2 + i], order[i]) << i;
     EXPECT_EQ(gmDrawState.keyFlush[2 + i], flush[i]) << i;
   }
