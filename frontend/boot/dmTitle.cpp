@@ -86,6 +86,12 @@ void hideSlot(dmClipHolder& picture, int slot) {
   picture.Enable(slot) = 0;
   dmClipRewind(picture.Clip(slot));
 }
+// The backdrop once prepared; null while it is not, or when it failed and
+// the title goes on without it.
+gmBackdrop* live() {
+  return gScreen && gScreen->backdrop && gScreen->backdrop->IsPrepared() ? gScreen->backdrop : nullptr;
+}
+
 void showLogo(dmTitleScreen* s) {
   for (int slot : kDmTitleLogoSlots) showSlot(s->common, slot);
 }
@@ -125,7 +131,7 @@ class dmTitleTimeOut final : public dmTitleState {
     dmFadeStart(kFadeOutToWhite, 0, kFadeFrames);
     if (!gScreen) return;
     gScreen->visible = 1;
-    if (gScreen->backdrop) gScreen->backdrop->Show();
+    if (gmBackdrop* b = live()) b->Show();
   }
   dmSubProgram* Step() override {
     if (!dmFadeIsDone()) return this;
@@ -133,10 +139,8 @@ class dmTitleTimeOut final : public dmTitleState {
     return new dmTitleReleaseAllState();
   }
   void Leave() override {
-    if (gScreen) {
-      if (gScreen->backdrop) gScreen->backdrop->Hide();
-      gScreen->visible = 0;
-    }
+    if (gmBackdrop* b = live()) b->Hide();
+    if (gScreen) gScreen->visible = 0;
     dmTitleMusicStop(kMusicStopFrames);
   }
 };
@@ -265,12 +269,12 @@ class dmTitleMusicDelay final : public dmTitleState {
 class dmTitleFadeIn final : public dmTitleState {
  public:
   void Enter() override {
-    if (gScreen && gScreen->backdrop) gScreen->backdrop->Stop();
+    if (gmBackdrop* b = live()) b->Stop();
     if (gScreen) gScreen->exiting = 0;
     dmFadeStart(kFadeInFromWhite, 0, kFadeFrames);
     if (!gScreen) return;
     gScreen->visible = 1;
-    if (gScreen->backdrop) gScreen->backdrop->Show();
+    if (gmBackdrop* b = live()) b->Show();
   }
   dmSubProgram* Step() override {
     if (dmFadeIsDone()) return new dmTitleMusicDelay();
@@ -360,7 +364,8 @@ dmTitleScreen::~dmTitleScreen() {
 }
 
 int dmTitleScreen::IsReady() {
-  return backdrop && backdrop->IsPrepared() && language.Settled() && common.Settled() ? 1 : 0;
+  const bool backdropSettled = backdrop && (backdrop->IsPrepared() || backdrop->IsFailed());
+  return backdropSettled && language.Settled() && common.Settled() ? 1 : 0;
 }
 
 int dmTitleScreen::IsReleased() {
@@ -373,7 +378,7 @@ void dmTitleScreen::Load() {
 
 void dmTitleScreen::Update() {
   if (!IsReady()) return;
-  backdrop->Update();
+  if (backdrop->IsPrepared()) backdrop->Update();
   if (exiting) return;
   language.Advance();
   common.Advance();
@@ -415,7 +420,7 @@ void dmTitle(void*) {
   if (!gChain) gChain = dmChainProgramNew(0, 0, dmTitleEnd);
   dmSubProgram* first = nullptr;
   if (gsSeqState.previousNo == kSeqMainMenu) {
-    if (gScreen && gScreen->backdrop) gScreen->backdrop->Stop();
+    if (gmBackdrop* b = live()) b->Stop();
     if (gScreen) gScreen->exiting = 0;
     first = new dmTitlePressStart();
   } else {
@@ -456,7 +461,7 @@ void dmTitleScreenLoad() {
 int dmTitleScreenReady() {
   if (!gWatch || !gScreen || !gScreen->IsReady()) return 0;
   gScreen->visible = 1;
-  gScreen->backdrop->Show();
+  if (gmBackdrop* b = live()) b->Show();
   return 1;
 }
 
@@ -497,13 +502,18 @@ void dmTitleTwinkle(int32_t pause[2]) {
 }
 
 void dmTitleStartExit() {
-  if (!gScreen || !gScreen->backdrop || gScreen->backdrop->IsStarted()) return;
-  gScreen->backdrop->Start();
+  if (!gScreen) return;
+  gmBackdrop* b = live();
+  if (b && b->IsStarted()) return;
+  // Without its scenery the backdrop has no exit animation to play.
+  if (b) b->Start();
   gScreen->exiting = 1;
 }
 
 int dmTitleExitDone() {
-  return gScreen && gScreen->exiting && gScreen->backdrop && gScreen->backdrop->IsStarted() ? 1 : 0;
+  if (!gScreen || !gScreen->exiting) return 0;
+  gmBackdrop* b = live();
+  return !b || b->IsStarted() ? 1 : 0;
 }
 
 void dmTitleReleaseAll() {

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "frontend/dmPicture.h"
+#include "ui/dmMenuInput.h"
 #include "ui/dmProgram.h"
 
 class gmBackdrop;

@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 
+#include "frontend/dmMenuRow.h"
 #include "frontend/dmPicture.h"
 #include "frontend/dmScreenState.h"
 #include "ui/dmMenuCommon.h"

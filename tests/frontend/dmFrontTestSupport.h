@@ -38,7 +38,8 @@ class FakeBackdrop final : public gmBackdrop {
  public:
   void Prepare() override { ++prepares; }
   void Release() override { ++releases; }
-  int IsPrepared() const override { return prepares >= prepareSteps ? 1 : 0; }
+  int IsPrepared() const override { return !fails && prepares >= prepareSteps ? 1 : 0; }
+  int IsFailed() const override { return fails && prepares > 0 ? 1 : 0; }
   int IsReleased() const override { return releases >= releaseSteps || prepares == 0 ? 1 : 0; }
   void Update() override {
     ++updates;
@@ -58,6 +59,8 @@ class FakeBackdrop final : public gmBackdrop {
   void Hide() override { ++hides; }
 
   int prepareSteps = 3, releaseSteps = 2, exitFrames = 5;
+  bool fails = false;  // its files are missing: failed from the first step
+  static inline bool nextFails = false;
   int prepares = 0, releases = 0, updates = 0, starts = 0, stops = 0, shows = 0, hides = 0;
   int started = 0, exitLeft = 0;
 };
@@ -79,10 +82,12 @@ class FrontFrame : public uitest::KitFrame {
     gFake = nullptr;
     gFakesMade = 0;
     gInvite = 0;
+    FakeBackdrop::nextFails = false;
     dmTitleBackdropMakerSet(
         [] {
           ++gFakesMade;
           gFake = new FakeBackdrop();
+          gFake->fails = FakeBackdrop::nextFails;
           return static_cast<gmBackdrop*>(gFake);
         },
         [](gmBackdrop* b) {

@@ -319,6 +319,20 @@ TEST_F(Title, WithoutItsOwnArchivesTheScreenStillReachesPressStart) {
   // Nor does a missing menu kit or missing sound hold it up.
 }
 
+TEST_F(Title, WithoutTheBackdropsFilesStartStillEndsTheSceneWithoutAnExitAnimation) {
+  writeAll();
+  FakeBackdrop::nextFails = true;
+  enter();
+  ASSERT_TRUE(reachPressStart());
+  pressFrame({0});
+  ASSERT_TRUE(untilEnded(3000));
+  EXPECT_EQ(gsSeqState.pendingNo, 4);
+  // A backdrop that never prepared is neither started, shown nor updated.
+  EXPECT_EQ(gFake->starts, 0);
+  EXPECT_EQ(gFake->shows, 0);
+  EXPECT_EQ(gFake->updates, 0);
+}
+
 TEST_F(Title, WithoutTheMenuKitAndSoundsTheScreenStillReachesPressStart) {
   writeTitleArchives();
   enter();

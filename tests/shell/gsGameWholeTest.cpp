@@ -28,6 +28,7 @@ namespace {
 
 std::vector<std::string> gEvents;  // scene changes and stage starts, in order
 KY_TCB* gPresser = nullptr;
+bool gPress = true;  // false: nobody presses Start
 uint64_t gTitleFrame = 0;
 
 // While the title runs, Start goes down and up on every pad, one frame each,
@@ -50,7 +51,7 @@ void stopPressing() {
 void onScene(int from, int to, int exitCode) {
   gEvents.push_back("scene " + std::to_string(to) + " " + gsSeqEntryName(to) + " (from " + std::to_string(from) +
                     ", exit code " + std::to_string(exitCode) + ")");
-  if (to == 3 && !gPresser) {
+  if (to == 3 && !gPresser && gPress) {
     gTitleFrame = kyFrameCount();
     gPresser = kyTaskCreate(kyDefaultTaskManager, presserMain, nullptr, 1, 0, 0, "TEST_PRESSER");
   } else if (to != 3 && gPresser) {
@@ -72,6 +73,7 @@ class WholeGame : public ::testing::Test {
     options.gameArgs = {"/window"};
     gEvents.clear();
     gPresser = nullptr;
+    gPress = true;
     gTitleFrame = 0;
     // The save file goes next to the program, here the test's folder.
     plExecutablePathOverride((cwd.path() + "/ky_game").c_str());
@@ -122,6 +124,20 @@ TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
   EXPECT_GT(gTitleFrame, 0u);
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
   EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << output;
+}
+
+TEST_F(WholeGame, WithoutStartTheTitleGoesBackToTheMakerLogoAndComesBack) {
+  gPress = false;
+  ASSERT_EQ(run(4500), 0);
+  // A minute on the title after its intro, everything released, exit code 1;
+  // the boot logos again, and the title loads anew.
+  const std::vector<std::string> path = {
+      "scene 1 gsSysInitScene (from 0, exit code 0)", "scene 2 dmMakerLogo (from 1, exit code 0)",
+      "scene 9 dmProductLogo (from 2, exit code 0)",  "scene 3 dmTitle (from 9, exit code 0)",
+      "scene 2 dmMakerLogo (from 3, exit code 1)",    "scene 9 dmProductLogo (from 2, exit code 0)",
+      "scene 3 dmTitle (from 9, exit code 0)"};
+  EXPECT_EQ(gEvents, path) << output;
+  EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
 TEST_F(WholeGame, LoadsStageZeroFromItsFilesAndStartsIt) {

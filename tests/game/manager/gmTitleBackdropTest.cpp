@@ -3,6 +3,7 @@
 // turns, and releases after a whole preparation and after a begun one.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmResTable.h"
+#include "platform/plDebug.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 #include "ui/dmScreenCapture.h"
 
@@ -70,6 +72,23 @@ class TitleTest : public FlowTest {
   }
   gmTitleBackdrop* b = nullptr;
 };
+
+TEST_F(TitleTest, AMissingFileFailsThePreparationOnceAndTheReleaseStillEnds) {
+  std::filesystem::remove(std::filesystem::path(data.root) / kGmTitleFarPath);
+  for (int i = 0; i < 200 && !b->IsFailed(); ++i) {
+    b->Prepare();
+    flowFrame();
+  }
+  ASSERT_EQ(b->IsFailed(), 1);
+  EXPECT_EQ(b->IsPrepared(), 0);
+  // Not asked for again.
+  plDebugCaptureBegin();
+  for (int i = 0; i < 10; ++i) {
+    b->Prepare();
+    flowFrame();
+  }
+  EXPECT_EQ(plDebugCaptureEnd().find("VI2_MAPFAR_ZONE1.KYB"), std::string::npos);
+}
 
 TEST_F(TitleTest, ThePreparationBuildsTheSceneryCameraAndEffectsThenStartAndStop) {
   ASSERT_TRUE(prepare());
