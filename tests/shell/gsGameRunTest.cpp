@@ -56,8 +56,8 @@ TEST(GameRun, BootsThroughTheBootPathAndEndsOnTheTitle) {
   expectCleanClose(r.output);
   std::vector<std::string> trace = traceLines(r.output);
   // System initialisation takes the frames its steps need; the placeholders
-  // after it end in their first frame. Without data the title waits for its
-  // backdrop, and nobody presses Start.
+  // after it end in their first frame. Nobody presses Start, and the run
+  // ends long before the title's minute without input is up.
   const char* path[] = {"frame 1 scene 1 gsSysInitScene (from 0, exit code 0)",
                         "scene 2 dmMakerLogo (from 1, exit code 0)", "scene 9 dmProductLogo (from 2, exit code 0)",
                         "scene 3 dmTitle (from 9, exit code 0)"};
