@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "game/objects/gmRand.h"
+#include "shell/gsFocus.h"
 #include "shell/gsUser.h"
 #include "tests/frontend/dmFrontTestSupport.h"
 #include "ui/dmSoundBank.h"
@@ -384,6 +386,27 @@ TEST_F(Title, TheSoundHolderPlaysCuesOnlyWithEffectsOnAndLoaded) {
     return dmTitleSoundGone() == 1;
   }));
   EXPECT_EQ(dmTitleSoundHolder(), nullptr);
+}
+
+TEST_F(Title, TheTitleMusicPausesForTheFocusOnlyWhileItIsMarkedAndLoaded) {
+  GS_MUSIC_PAUSE_HOOKS hooks{};
+  dmTitleMusicPauseHooksFill(&hooks);
+  EXPECT_EQ(hooks.titlePausable(), 0);  // no holder
+  hooks.titlePause();                   // nothing to pause
+  writeSounds();
+  ASSERT_TRUE(frameUntil([] {
+    dmTitleSoundLoad();
+    return dmTitleSoundLoaded() == 1;
+  }));
+  EXPECT_EQ(hooks.titlePausable(), 0);  // not marked as playing
+  dmTitleMusicPlay();
+  EXPECT_EQ(hooks.titlePausable(), 1);
+  hooks.titlePause();
+  EXPECT_EQ(dmTitleSoundHolder()->bank->hold, INT32_MAX);
+  hooks.titleResume();
+  EXPECT_EQ(dmTitleSoundHolder()->bank->hold, 0);
+  dmTitleMusicStop(0);
+  EXPECT_EQ(hooks.titlePausable(), 0);
 }
 
 TEST_F(Title, AMissingCueSheetLeavesTheHolderReadyAndSilent) {
