@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/plRegion.h"
+#include "platform/plSaveFile.h"
 #include "shell/gsGameWiring.h"
 #include "shell/gsMain.h"
-#include "platform/plRegion.h"
 
 int main(int argc, char** argv) {
   GS_RUN_OPTIONS options;
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
     std::fputs(gsRunOptionsUsage(), stdout);
     return 0;
   }
+  // The online store lies beside the save file unless an option names it.
+  std::string program;
+  if (options.onlineStore.empty() && plExecutablePath(&program)) options.onlineStore = gsOnlineStorePath(program);
   if (!plRegionInit()) {
     std::fprintf(stderr, "Cannot reserve the data region.\n");
     return 1;
