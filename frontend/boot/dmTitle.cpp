@@ -102,7 +102,7 @@ class dmTitleState : public dmScreenState {
  protected:
   // The screen's update while the pad watch is active.
   static void screenUpdate() {
-    if (gWatch && gWatch->active && gScreen) gScreen->Update();
+    if (gWatch && gWatch->active && gScreen) gScreen->ScreenUpdate();
   }
 };
 
@@ -376,7 +376,7 @@ void dmTitleScreen::Load() {
   if (!IsReady()) state.Set(&dmTitleScreen::LoadingStep);
 }
 
-void dmTitleScreen::Update() {
+void dmTitleScreen::ScreenUpdate() {
   if (!IsReady()) return;
   if (backdrop->IsPrepared()) backdrop->Update();
   if (exiting) return;
@@ -488,7 +488,7 @@ int dmTitleFindStart() {
 }
 
 void dmTitleTwinkle(int32_t pause[2]) {
-  if (gWatch && gWatch->active && gScreen) gScreen->Update();
+  if (gWatch && gWatch->active && gScreen) gScreen->ScreenUpdate();
   for (int i = 0; i < 2; ++i) {
     if (pause[i] > 0) {
       --pause[i];

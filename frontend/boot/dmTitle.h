@@ -63,7 +63,7 @@ class dmTitleScreen final : public dmStateProgram<dmTitleScreen> {
   void Load();
   void Release() { state.Set(&dmTitleScreen::ReleasingStep); }
   // Once ready: the backdrop's update and, unless exiting, both pictures'.
-  void Update();
+  void ScreenUpdate();
 
   gmBackdrop* backdrop = nullptr;
   dmPictureN<kDmTitleLanguageClips> language{0};

@@ -24,7 +24,7 @@ int dmOptionScreen::IsReleased() {
   return 1;
 }
 
-void dmOptionScreen::Update() {
+void dmOptionScreen::ScreenUpdate() {
   if (!IsReady()) return;
   if (visual.held) visual.held->Frame();
   dmProgramSlotStep(&visual);
@@ -146,7 +146,7 @@ class dmLogicState : public dmScreenState {
   dmLogicState(dmOptionScreen* s, DM_MENU_INPUT* o) : screen(s), owner(o) {}
   // Most logic states drive the screen while the owner lets them.
   void Frame() override {
-    if (owner->active) screen->Update();
+    if (owner->active) screen->ScreenUpdate();
   }
 
  protected:

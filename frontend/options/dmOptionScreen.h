@@ -49,7 +49,7 @@ class dmOptionScreen : public dmStateProgram<dmOptionScreen> {
   void Load() { state.Set(&dmOptionScreen::LoadStep); }
   void Release() { state.Set(&dmOptionScreen::ReleaseStep); }
   // Once ready: the visual state's frame, then its step.
-  void Update();
+  void ScreenUpdate();
 
   // --- what a screen fills ---
   virtual int PictureCount() = 0;
