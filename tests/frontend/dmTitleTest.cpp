@@ -127,7 +127,9 @@ TEST_F(Title, StartOnAPadMakesItPlayerOnesAndEndsWithTheMainMenu) {
   EXPECT_EQ(s->language.Enable(0), 0);
   EXPECT_EQ(s->language.Enable(1), 1);
   // Ten frames later the user set-up of player 1 runs on pad 1.
+  const int pressed = frames;
   ASSERT_TRUE(frameUntil([] { return gsUserSetupObject[0] != nullptr; }, 20));
+  EXPECT_EQ(frames - pressed, 10);
   EXPECT_EQ(gsUserSetupObject[0]->Pad(), 1);
   ASSERT_TRUE(untilSetupGone());
   EXPECT_EQ(gsMainPadIndex, 1);
