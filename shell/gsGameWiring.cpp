@@ -13,6 +13,7 @@
 #include "game/bosses/gmBossPlyStandIn.h"
 #include "game/bosses/gmBossRivalFight.h"
 #include "game/bosses/gmBossStageStandIn.h"
+#include "game/bosses/gmBossTypes.h"
 #include "game/enemies/gmEne.h"
 #include "game/enemies/gmEneHooks.h"
 #include "game/enemies/gmEneStage.h"
@@ -107,6 +108,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   aoPlyHooksFill(&plyHooks);
   gmPlyHooksSet(plyHooks);
   gmGmkTypesRegister();
+  gmBossTypesRegister();
   GM_GMK_HOOKS gmkHooks{};
   aoGmkHooksFill(&gmkHooks);
   erGmkHooksFill(&gmkHooks);

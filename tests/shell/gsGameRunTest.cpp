@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/stageFixture.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
@@ -84,6 +83,11 @@ TEST(GameRun, RefusesUnknownOptions) {
   GameOutput r = runGame(cwd.path(), "--frames=abc");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.output.find("--frames"), std::string::npos) << r.output;
+  for (const char* bad : {"--stage=36", "--stage=-1", "--stage=x", "--stage="}) {
+    r = runGame(cwd.path(), bad);
+    EXPECT_EQ(r.exitCode, 2) << bad;
+    EXPECT_NE(r.output.find("--stage needs a stage number from 0 to 35"), std::string::npos) << r.output;
+  }
 }
 
 }  // namespace

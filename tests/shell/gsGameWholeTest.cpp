@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -128,6 +129,17 @@ class WholeGame : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // The files of a stage's load lists (lead 0, partner 1).
+  void writeStage(int stage) {
+    const uint16_t chars[2] = {0, 1};
+    GM_LOAD_LIST parts[kGmLoadParts];
+    gmLoadListOrder(stage, chars, 1, false, parts);
+    std::vector<std::string> paths;
+    for (const GM_LOAD_LIST& l : parts)
+      for (int32_t i = 0; i < l.count; ++i) paths.push_back(l.desc[i].path);
+    stageFixtureWrite(cwd.path(), paths);
+  }
+
   ScopedTempCwd cwd;
   std::string oldRuntime;
   bool hadRuntime = false;
@@ -164,19 +176,30 @@ TEST_F(WholeGame, WithoutStartTheTitleGoesBackToTheMakerLogoAndComesBack) {
 }
 
 TEST_F(WholeGame, LoadsStageZeroFromItsFilesAndStartsIt) {
-  const uint16_t chars[2] = {0, 1};
-  GM_LOAD_LIST parts[kGmLoadParts];
-  gmLoadListOrder(0, chars, 1, false, parts);
-  std::vector<std::string> paths;
-  for (const GM_LOAD_LIST& l : parts)
-    for (int32_t i = 0; i < l.count; ++i) paths.push_back(l.desc[i].path);
-  stageFixtureWrite(cwd.path(), paths);
+  writeStage(0);
   ASSERT_EQ(run(900), 0);
   ASSERT_FALSE(gEvents.empty());
   // The unload that ends the stage at the close starts no further scene.
   EXPECT_EQ(gEvents.back(), "stage 0 start") << output;
   EXPECT_EQ(output.find("ZONE11_MAP.KYB failed"), std::string::npos) << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+}
+
+// --stage=N: after Start on the title the main menu starts stage N from its
+// files, a main-zone stage and one of the earlier campaign alike.
+TEST_F(WholeGame, StageOptionBootsThatStage) {
+  for (const int stage : {4, 28}) {
+    SCOPED_TRACE(stage);
+    writeStage(stage);
+    options.startStage = stage;
+    ASSERT_EQ(run(1000), 0);
+    EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+    // Straight from the main menu into the game, without the opening cut-scene.
+    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "scene 6 gmGameStart (from 4, exit code 7)"), gEvents.end())
+        << output;
+    ASSERT_FALSE(gEvents.empty());
+    EXPECT_EQ(gEvents.back(), "stage " + std::to_string(stage) + " start") << output;
+  }
 }
 
 }  // namespace
