@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libtinyxml2-dev xvfb xauth
   libgl-dev libgl1-mesa-dri libmojoshader-dev
+  libavcodec-dev libavutil-dev
 )
 # "install-deps.sh fuzz": also clang with its fuzzer and sanitizer runtimes.
 if [ "${1:-}" = fuzz ]; then
