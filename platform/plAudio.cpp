@@ -409,7 +409,8 @@ void stepPlayer(PlPlayer* p) {
       }
       if (all) v->finished.store(true);
     }
-    if (v->finished.load(std::memory_order_acquire)) {
+    // Every start reports playing for a step at least, then ended.
+    if (p->status != kPlPlayerPreparing && v->finished.load(std::memory_order_acquire)) {
       dropVoice(p);
       p->status = kPlPlayerEnded;
       p->running = false;

@@ -37,7 +37,7 @@ class MusicTest : public ::testing::Test {
     // Every song plays until stopped; the jingles end after a few steps.
     for (const char* cue : {"vi2_sng_z2a1", "vi2_sng_z2a1_speedup", "snd_sng_boss2", "vi2_sng_boss5", "snd_sng_final",
                             "vi2_jin_invincible", "vi2_jin_timer", "vi2_jin_superzepho", "vi2_sng_z1a1",
-                            "kv1_sng_z4a1", "vi2_sng_z2a1"})
+                            "kv1_sng_z4a1", "vi2_sng_boss2", "vi2_sng_boss3", "vi2_sng_boss6"})
       plAudioScriptCue(cue, {kPlPlayerPlaying});
     plAudioScriptCue("vi2_jin_1up", {kPlPlayerPlaying, kPlPlayerPlaying, kPlPlayerPlaying, kPlPlayerEnded});
   }
