@@ -1,6 +1,7 @@
 #include "platform/plCsb.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "platform/plWave.h"
@@ -89,6 +90,12 @@ bool PlCueSheetData::read(std::shared_ptr<const std::vector<uint8_t>> bytes, std
   if (!bytes) {
     error = "cue sheet: no bytes";
     return false;
+  }
+  if (bytes->size() >= 4 && std::memcmp(bytes->data(), kPlUtfMagic, 4) != 0 && plUtfIsMasked(*bytes)) {
+    // The elements point into the sheet's bytes: keep them unmasked.
+    auto plain = std::make_shared<std::vector<uint8_t>>(bytes->size());
+    plUtfUnmask(bytes->data(), plain->data(), plain->size());
+    bytes = std::move(plain);
   }
   bytes_ = std::move(bytes);
   const std::span<const uint8_t> all(bytes_->data(), bytes_->size());
