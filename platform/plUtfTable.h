@@ -54,6 +54,7 @@ class PlUtfTable {
   uint32_t size() const { return size_; }
   size_t columns() const { return columns_.size(); }
   bool has(std::string_view column) const { return find(column) >= 0; }
+  std::string_view columnName(size_t i) const { return i < columns_.size() ? columns_[i].name : std::string_view{}; }
 
   // Any integer column, signed types sign-extended. Null for a missing
   // column, a row past the end or a column of another type.
