@@ -22,6 +22,7 @@ struct PlAudioRenderer {
 namespace {
 
 constexpr float kSampleScale = 1.0f / 32768.0f;
+constexpr float kFracScale = 1.0f / 4294967296.0f;
 constexpr double kRingSeconds = 0.5;
 
 bool rendererFormatValid(const PlAudioRendererConfig& c) {
@@ -48,7 +49,7 @@ void mixTrack(PlAudioTrack& t, float* out, uint32_t frames, int outChannels, flo
   for (; i < frames && avail > 0; ++i) {
     const int16_t* a = ring + size_t(at & mask) * r.channels;
     float left = a[0], right = a[r.channels - 1];
-    if (t.frac > 0.0) {
+    if (t.frac != 0) {
       float bl = 0.0f, br = 0.0f;
       if (avail >= 2) {
         const int16_t* b = ring + size_t((at + 1) & mask) * r.channels;
@@ -57,7 +58,7 @@ void mixTrack(PlAudioTrack& t, float* out, uint32_t frames, int outChannels, flo
       } else if (!complete) {
         break;  // the next frame is not decoded yet
       }
-      const float f = static_cast<float>(t.frac);
+      const float f = static_cast<float>(t.frac) * kFracScale;
       left += (bl - left) * f;
       right += (br - right) * f;
     }
@@ -68,10 +69,9 @@ void mixTrack(PlAudioTrack& t, float* out, uint32_t frames, int outChannels, flo
       o[0] += left * gain;
       o[1] += right * gain;
     }
-    t.frac += t.step;
-    const double whole = std::floor(t.frac);
-    t.frac -= whole;
-    const uint64_t advance = std::min<uint64_t>(static_cast<uint64_t>(whole), avail);
+    const uint64_t position = t.frac + t.step;
+    t.frac = static_cast<uint32_t>(position);
+    const uint64_t advance = std::min<uint64_t>(position >> 32, avail);
     at += advance;
     avail -= advance;
   }
@@ -174,7 +174,8 @@ void plAudioTrackInit(PlAudioTrack* t, uint32_t outputRate, int32_t pitchCents, 
   t->ring.capacity = capacity;
   t->ring.channels = static_cast<uint32_t>(std::max(ch, 1));
   t->ring.samples.assign(size_t{capacity} * t->ring.channels, 0);
-  t->step = outputRate ? rate * std::exp2(pitchCents / 1200.0) / outputRate : 1.0;
+  const double step = outputRate ? rate * std::exp2(pitchCents / 1200.0) / outputRate : 1.0;
+  t->step = std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(step * kPlAudioUnitStep)));
   t->delayFrames = uint64_t{delayMs} * outputRate / 1000;
   if (!t->stream || ch <= 0) t->ring.complete.store(true);
 }

@@ -12,6 +12,8 @@
 #include "platform/plAudio.h"
 #include "platform/plWave.h"
 
+inline constexpr uint64_t kPlAudioUnitStep = uint64_t{1} << 32;
+
 // Single writer (game thread), single reader (the mixer).
 struct PlAudioRing {
   std::vector<int16_t> samples;  // capacity frames of `channels` samples
@@ -26,10 +28,10 @@ struct PlAudioTrack {
   std::unique_ptr<PlWaveStream> stream;  // game thread
   PlAudioRing ring;
   float gain = 1.0f;  // the synths' volume
-  double step = 1.0;  // source frames per output frame
+  uint64_t step = kPlAudioUnitStep;  // source frames per output frame, 32.32 fixed point
   // Mixer's own.
   uint64_t delayFrames = 0;  // output frames before the track starts
-  double frac = 0.0;
+  uint32_t frac = 0;         // the position between two source frames, 0.32 fixed point
   std::atomic<bool> finished{false};
 };
 

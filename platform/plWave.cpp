@@ -300,10 +300,12 @@ struct PlWaveStream::State {
     if (!decoder.decode(packet.data(), packet.size(), decoded)) return fail("ADX: the decoder refused a frame");
     const uint64_t got = decoded.size() / h.channels;
     const uint64_t first = next * kPlAdxFrameSamples;
-    for (uint64_t i = 0; i < got; ++i) {
-      const uint64_t at = first + i;
-      if (at < keepFrom || at >= endSample) continue;
-      pending.insert(pending.end(), decoded.begin() + i * h.channels, decoded.begin() + (i + 1) * h.channels);
+    // The samples kept: from the loop start (or 0) up to the end, exclusive.
+    const uint64_t lo = std::max(first, keepFrom) - first;
+    const uint64_t hi = std::min(first + got, endSample) - first;
+    if (hi > lo) {
+      pending.insert(pending.end(), decoded.begin() + static_cast<ptrdiff_t>(lo * h.channels),
+                     decoded.begin() + static_cast<ptrdiff_t>(hi * h.channels));
       producedThisPass = true;
     }
     next += frames;
