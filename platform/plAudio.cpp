@@ -16,6 +16,7 @@
 
 #include "platform/plAudioLocal.h"
 #include "platform/plAudioVoice.h"
+#include "platform/plBigEndian.h"
 #include "platform/plCpk.h"
 #include "platform/plCsb.h"
 #include "platform/plDebug.h"
@@ -299,8 +300,7 @@ bool streamedSegments(const PlCueSheet* s, const PlCsbElement& e, std::vector<Pl
       uint8_t plain[kPlUtfHeaderSize];
       if (std::memcmp(first, kPlUtfMagic, 4) == 0) std::memcpy(plain, first, sizeof plain);
       else plUtfUnmask(first, plain, sizeof plain);
-      const uint64_t dataAt = kPlUtfBase + ((uint64_t{plain[0x10]} << 24) | (uint64_t{plain[0x11]} << 16) |
-                                            (uint64_t{plain[0x12]} << 8) | plain[0x13]);
+      const uint64_t dataAt = kPlUtfBase + uint64_t{plBe32(plain + kPlUtfDataAt)};
       want = static_cast<size_t>(std::min<uint64_t>({dataAt, entry->size, kStreamHeadMax}));
     }
     head.resize(want);

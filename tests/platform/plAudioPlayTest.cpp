@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Pcm = std::vector<int16_t>;
+using PlayBytes = std::vector<uint8_t>;
+using PlayPcm = std::vector<int16_t>;
 
 constexpr PlAudioFsConfig kPlayFs = {0, 16, 16, 2, 16, 0, 16, 16, 256};
 constexpr int32_t kRate = 48000;
@@ -35,8 +35,8 @@ constexpr int32_t kRate = 48000;
 // An ADX element's file and the PCM it decodes to.
 struct Tone {
   AdxFixture f;
-  Bytes file;
-  Pcm pcm;  // interleaved, one pass
+  PlayBytes file;
+  PlayPcm pcm;  // interleaved, one pass
 };
 
 Tone tone(uint32_t frames, uint32_t seed, uint8_t channels = 1, uint32_t rate = kRate) {
@@ -52,7 +52,7 @@ Tone tone(uint32_t frames, uint32_t seed, uint8_t channels = 1, uint32_t rate = 
 class AudioPlay : public ::testing::Test {
  protected:
   fs::path root;
-  Bytes work;
+  PlayBytes work;
   PlAudioRenderer* renderer = nullptr;
   PlAudio* audio = nullptr;
   std::vector<PlCueSheet*> sheets;
@@ -83,7 +83,7 @@ class AudioPlay : public ::testing::Test {
     fs::remove_all(root);
   }
 
-  void write(const std::string& rel, const Bytes& bytes) {
+  void write(const std::string& rel, const PlayBytes& bytes) {
     fs::create_directories((root / rel).parent_path());
     std::ofstream(root / rel, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
@@ -92,7 +92,7 @@ class AudioPlay : public ::testing::Test {
     plAudioServerStep();
   }
   // Loads a sheet file: its status once the load is over, the sheet attached when loaded.
-  int32_t load(const std::string& rel, const Bytes& bytes, PlCueSheet** out = nullptr) {
+  int32_t load(const std::string& rel, const PlayBytes& bytes, PlCueSheet** out = nullptr) {
     write(rel, bytes);
     PlCueSheet* s = plCueSheetCreate();
     sheets.push_back(s);
@@ -114,7 +114,7 @@ class AudioPlay : public ::testing::Test {
 };
 
 // The stereo mix a mono or stereo PCM block makes at a gain.
-std::vector<float> mixOf(const Pcm& pcm, int channels, float gain, size_t frames, size_t from = 0) {
+std::vector<float> mixOf(const PlayPcm& pcm, int channels, float gain, size_t frames, size_t from = 0) {
   std::vector<float> out(frames * 2, 0.0f);
   for (size_t i = 0; i < frames; ++i) {
     const size_t at = from + i;
@@ -126,7 +126,7 @@ std::vector<float> mixOf(const Pcm& pcm, int channels, float gain, size_t frames
 }
 
 // A tone looped whole `passes` times: its history carries on across the loop.
-Pcm looped(const Tone& t, int passes) {
+PlayPcm looped(const Tone& t, int passes) {
   std::vector<uint32_t> order;
   for (int pass = 0; pass < passes; ++pass)
     for (uint32_t i = 0; i < t.f.frames.size(); ++i) order.push_back(i);
@@ -193,7 +193,7 @@ TEST_F(AudioPlay, StopPauseAndVolumeActOnTheVoice) {
   f.elements.push_back({.name = "loop", .rows = {{a.file, true}}});
   csbAddCue(f, "L", 0, "loop");
   ASSERT_EQ(load("SOUND/L.CSB", csbWrite(f)), kPlLoadComplete);
-  const Pcm stream = looped(a, 25);
+  const PlayPcm stream = looped(a, 25);
   PlPlayer* p = plPlayerCreate(audio);
   plPlayerSetCueName(p, "L");
   plPlayerStart(p);
@@ -318,12 +318,12 @@ TEST_F(AudioPlay, MusicStreamsFromItsPackageAndLoops) {
   const AdxFixture intro{.channels = 2, .frames = {frames.begin(), frames.begin() + 100}};
   const AdxFixture body{.channels = 2, .frames = {frames.begin() + 100, frames.end()}};
   const AdxFixture all{.channels = 2, .frames = frames};
-  const Bytes table = csbWaveTable(0, {{adxWrite(intro), false}, {adxWrite(body), true}});
+  const PlayBytes table = csbWaveTable(0, {{adxWrite(intro), false}, {adxWrite(body), true}});
   std::vector<uint32_t> order;
   for (uint32_t i = 0; i < 300; ++i) order.push_back(i);
   for (int pass = 0; pass < 4; ++pass)
     for (uint32_t i = 100; i < 300; ++i) order.push_back(i);
-  const Pcm want = adxReference(all, order);
+  const PlayPcm want = adxReference(all, order);
   for (bool compressed : {false, true}) {
     SCOPED_TRACE(compressed ? "compressed entry" : "stored entry");
     CsbFixture f;
@@ -331,7 +331,7 @@ TEST_F(AudioPlay, MusicStreamsFromItsPackageAndLoops) {
     csbAddCue(f, "Song", 0, "bgm/song");
     write("SOUND/BGM.CPK", cpkWrite({.files = {{.dir = "bgm", .name = "song", .bytes = table, .compress = compressed}}}));
     PlBinder* binder = plBinderCreate();
-    Bytes bw(plBindWorkSize(binder, "SOUND/BGM.CPK"));
+    PlayBytes bw(plBindWorkSize(binder, "SOUND/BGM.CPK"));
     const int32_t bind = plBindPackage(binder, "SOUND/BGM.CPK", bw.data(), static_cast<uint32_t>(bw.size()));
     PlCueSheet* s = nullptr;
     ASSERT_EQ(load("SOUND/BGM.CSB", csbWrite(f), &s), kPlLoadComplete);
@@ -357,21 +357,21 @@ TEST_F(AudioPlay, RefusedSheetsEndInErrorAndPlayNothing) {
   CsbFixture good;
   good.elements.push_back({.name = "a", .rows = {{tone(2, 1).file, false}}});
   csbAddCue(good, "A", 0, "a");
-  const Bytes bytes = csbWrite(good);
+  const PlayBytes bytes = csbWrite(good);
   struct Case {
     const char* what;
-    Bytes bytes;
+    PlayBytes bytes;
     int32_t status;
   } cases[] = {
       {"a good sheet", bytes, kPlLoadComplete},
       {"a masked sheet", [&] {
-         Bytes b = bytes;
+         PlayBytes b = bytes;
          plUtfUnmask(b.data(), b.data(), b.size());
          return b;
        }(), kPlLoadComplete},
-      {"text", Bytes(100, 's'), kPlLoadError},
-      {"cut short", Bytes(bytes.begin(), bytes.end() - 1), kPlLoadError},
-      {"empty", Bytes{}, kPlLoadError},
+      {"text", PlayBytes(100, 's'), kPlLoadError},
+      {"cut short", PlayBytes(bytes.begin(), bytes.end() - 1), kPlLoadError},
+      {"empty", PlayBytes{}, kPlLoadError},
   };
   PlPlayer* p = plPlayerCreate(audio);
   plPlayerSetCueName(p, "A");

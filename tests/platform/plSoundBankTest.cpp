@@ -20,10 +20,10 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using BankBytes = std::vector<uint8_t>;
 
-Bytes bytesOf(const char* s) {
-  return Bytes(s, s + std::strlen(s));
+BankBytes bytesOf(const char* s) {
+  return BankBytes(s, s + std::strlen(s));
 }
 
 // One column of each type, per row, and constants and empty columns.
@@ -45,7 +45,7 @@ UtfFixture everyType(uint32_t rows) {
   perRow("f32", PlUtfType::F32, [](uint32_t r) { return utfReal(1.5 + r); });
   perRow("f64", PlUtfType::F64, [](uint32_t r) { return utfReal(-2.25 - r); });
   perRow("str", PlUtfType::String, [](uint32_t r) { return utfStr("row" + std::to_string(r)); });
-  perRow("blob", PlUtfType::Data, [](uint32_t r) { return utfData(Bytes(r + 1, uint8_t(r + 7))); });
+  perRow("blob", PlUtfType::Data, [](uint32_t r) { return utfData(BankBytes(r + 1, uint8_t(r + 7))); });
   perRow("id", PlUtfType::Id128, [](uint32_t) { return UtfValue{}; });
   t.columns.push_back({"k16", PlUtfType::S16, UtfStorage::Constant, {utfInt(-5)}});
   t.columns.push_back({"kstr", PlUtfType::String, UtfStorage::Constant, {utfStr("same")}});
@@ -56,10 +56,10 @@ UtfFixture everyType(uint32_t rows) {
 }
 
 TEST(UtfTable, ReadsEveryTypeAndStoragePlainAndMasked) {
-  const Bytes plain = utfWrite(everyType(3));
+  const BankBytes plain = utfWrite(everyType(3));
   for (bool masked : {false, true}) {
     SCOPED_TRACE(masked ? "masked" : "plain");
-    const Bytes bytes = masked ? utfMask(plain) : plain;
+    const BankBytes bytes = masked ? utfMask(plain) : plain;
     PlUtfTable t;
     std::string error;
     ASSERT_TRUE(t.read(bytes, error)) << error;
@@ -78,11 +78,11 @@ TEST(UtfTable, ReadsEveryTypeAndStoragePlainAndMasked) {
       EXPECT_EQ(t.real(r, "f64"), -2.25 - r);
       EXPECT_EQ(t.string(r, "str"), "row" + std::to_string(r));
       const auto blob = t.bytes(*t.data(r, "blob"));
-      EXPECT_EQ(Bytes(blob.begin(), blob.end()), Bytes(r + 1, uint8_t(r + 7)));
+      EXPECT_EQ(BankBytes(blob.begin(), blob.end()), BankBytes(r + 1, uint8_t(r + 7)));
       EXPECT_EQ(t.integer(r, "k16"), -5);
       EXPECT_EQ(t.string(r, "kstr"), "same");
       const auto k = t.bytes(*t.data(r, "kblob"));
-      EXPECT_EQ(Bytes(k.begin(), k.end()), (Bytes{1, 2, 3}));
+      EXPECT_EQ(BankBytes(k.begin(), k.end()), (BankBytes{1, 2, 3}));
       EXPECT_EQ(t.integer(r, "none"), 0);
       EXPECT_EQ(t.string(r, "nostr"), "");
     }
@@ -96,42 +96,42 @@ TEST(UtfTable, ReadsEveryTypeAndStoragePlainAndMasked) {
 }
 
 TEST(UtfTable, MaskingMatchesTheKnownBytes) {
-  const Bytes in = {0x40, 0x55, 0x54, 0x46, 0x00, 0x00, 0x00, 0x10};
-  EXPECT_EQ(utfMask(in), (Bytes{0x1F, 0x9E, 0xF3, 0xF5, 0xAF, 0x5B, 0x77, 0xD3}));
+  const BankBytes in = {0x40, 0x55, 0x54, 0x46, 0x00, 0x00, 0x00, 0x10};
+  EXPECT_EQ(utfMask(in), (BankBytes{0x1F, 0x9E, 0xF3, 0xF5, 0xAF, 0x5B, 0x77, 0xD3}));
   EXPECT_TRUE(plUtfIsMasked(utfMask(in)));
   EXPECT_FALSE(plUtfIsMasked(in));
 }
 
 TEST(UtfTable, RefusesEveryLimitOnePastAndEveryTruncation) {
   UtfLayout l;
-  const Bytes good = utfWrite(everyType(2), &l);
+  const BankBytes good = utfWrite(everyType(2), &l);
   const size_t base = kPlUtfBase;
   const uint32_t lastRowStr = static_cast<uint32_t>(l.rowsAt + l.width + 1 + 1 + 2 + 2 + 4 + 4 + 8 + 8 + 4 + 8);
   const uint32_t lastRowBlob = lastRowStr + 4;
   struct Case {
     const char* what;
-    std::function<void(Bytes&)> breakIt;
+    std::function<void(BankBytes&)> breakIt;
   } cases[] = {
-      {"size one past", [&](Bytes& b) { utfPut32(b, 4, static_cast<uint32_t>(b.size() - base + 1)); }},
-      {"rows past the strings", [&](Bytes& b) { utfPut16(b, 0x0A, static_cast<uint16_t>(l.stringsAt - base + 1)); }},
-      {"rows inside the header", [&](Bytes& b) { utfPut16(b, 0x0A, 0x10); }},
-      {"strings past the data", [&](Bytes& b) { utfPut32(b, 0x0C, static_cast<uint32_t>(l.dataAt - base + 1)); }},
-      {"data past the end", [&](Bytes& b) { utfPut32(b, 0x10, static_cast<uint32_t>(l.size - base + 1)); }},
-      {"no columns", [&](Bytes& b) { utfPut16(b, 0x18, 0); }},
-      {"one column more", [&](Bytes& b) { utfPut16(b, 0x18, static_cast<uint16_t>(everyType(2).columns.size() + 1)); }},
-      {"one row more", [&](Bytes& b) { utfPut32(b, 0x1C, 3); }},
-      {"table name past the strings", [&](Bytes& b) { utfPut32(b, 0x14, static_cast<uint32_t>(l.dataAt - l.stringsAt)); }},
-      {"unknown flag", [&](Bytes& b) { b[l.schemaAt] |= 0x80; }},
-      {"column without a name", [&](Bytes& b) { b[l.schemaAt] &= 0xEF; }},
-      {"unknown type", [&](Bytes& b) { b[l.schemaAt] = static_cast<uint8_t>((b[l.schemaAt] & 0xF0) | 0xD); }},
-      {"column name past the strings", [&](Bytes& b) { utfPut32(b, l.schemaAt + 1, static_cast<uint32_t>(l.dataAt - l.stringsAt)); }},
-      {"string past the strings", [&](Bytes& b) { utfPut32(b, lastRowStr, static_cast<uint32_t>(l.dataAt - l.stringsAt)); }},
+      {"size one past", [&](BankBytes& b) { utfPut32(b, 4, static_cast<uint32_t>(b.size() - base + 1)); }},
+      {"rows past the strings", [&](BankBytes& b) { utfPut16(b, 0x0A, static_cast<uint16_t>(l.stringsAt - base + 1)); }},
+      {"rows inside the header", [&](BankBytes& b) { utfPut16(b, 0x0A, 0x10); }},
+      {"strings past the data", [&](BankBytes& b) { utfPut32(b, 0x0C, static_cast<uint32_t>(l.dataAt - base + 1)); }},
+      {"data past the end", [&](BankBytes& b) { utfPut32(b, 0x10, static_cast<uint32_t>(l.size - base + 1)); }},
+      {"no columns", [&](BankBytes& b) { utfPut16(b, 0x18, 0); }},
+      {"one column more", [&](BankBytes& b) { utfPut16(b, 0x18, static_cast<uint16_t>(everyType(2).columns.size() + 1)); }},
+      {"one row more", [&](BankBytes& b) { utfPut32(b, 0x1C, 3); }},
+      {"table name past the strings", [&](BankBytes& b) { utfPut32(b, 0x14, static_cast<uint32_t>(l.dataAt - l.stringsAt)); }},
+      {"unknown flag", [&](BankBytes& b) { b[l.schemaAt] |= 0x80; }},
+      {"column without a name", [&](BankBytes& b) { b[l.schemaAt] &= 0xEF; }},
+      {"unknown type", [&](BankBytes& b) { b[l.schemaAt] = static_cast<uint8_t>((b[l.schemaAt] & 0xF0) | 0xD); }},
+      {"column name past the strings", [&](BankBytes& b) { utfPut32(b, l.schemaAt + 1, static_cast<uint32_t>(l.dataAt - l.stringsAt)); }},
+      {"string past the strings", [&](BankBytes& b) { utfPut32(b, lastRowStr, static_cast<uint32_t>(l.dataAt - l.stringsAt)); }},
       {"data one past the section",
-       [&](Bytes& b) { utfPut32(b, lastRowBlob, static_cast<uint32_t>(l.size - l.dataAt - 1)); }},
-      {"a string without its NUL", [&](Bytes& b) { std::fill(b.begin() + l.stringsAt, b.begin() + l.dataAt, 'x'); }},
+       [&](BankBytes& b) { utfPut32(b, lastRowBlob, static_cast<uint32_t>(l.size - l.dataAt - 1)); }},
+      {"a string without its NUL", [&](BankBytes& b) { std::fill(b.begin() + l.stringsAt, b.begin() + l.dataAt, 'x'); }},
   };
   for (const Case& c : cases) {
-    Bytes b = good;
+    BankBytes b = good;
     c.breakIt(b);
     PlUtfTable t;
     std::string error;
@@ -148,14 +148,14 @@ TEST(UtfTable, RefusesEveryLimitOnePastAndEveryTruncation) {
 TEST(UtfTable, NestedTablesAreReadToABoundedDepth) {
   // Each table holds the next in its data column.
   auto chain = [](int depth) {
-    Bytes inner = utfWrite({.name = "Leaf", .rows = 1, .columns = {{"v", PlUtfType::U8, UtfStorage::PerRow, {utfInt(9)}}}});
+    BankBytes inner = utfWrite({.name = "Leaf", .rows = 1, .columns = {{"v", PlUtfType::U8, UtfStorage::PerRow, {utfInt(9)}}}});
     for (int i = 1; i < depth; ++i) {
       inner = utfWrite({.name = "Node", .rows = 1, .columns = {{"utf", PlUtfType::Data, UtfStorage::PerRow, {utfData(inner)}}}});
     }
     return inner;
   };
   auto deepest = [&](int depth) {
-    const Bytes b = chain(depth);
+    const BankBytes b = chain(depth);
     std::vector<PlUtfTable> tables(1);
     std::string error;
     if (!tables[0].read(b, error)) return -1;
@@ -172,13 +172,13 @@ TEST(UtfTable, NestedTablesAreReadToABoundedDepth) {
 
 // --- cue sheets ---
 
-Bytes toneAdx(uint32_t frames, uint32_t seed, uint8_t flags = 0, uint8_t encoding = 3, uint8_t channels = 1) {
+BankBytes toneAdx(uint32_t frames, uint32_t seed, uint8_t flags = 0, uint8_t encoding = 3, uint8_t channels = 1) {
   return adxWrite({.channels = channels, .flags = flags, .encoding = encoding,
                    .frames = adxRandomFrames(frames, channels, seed)});
 }
 
-bool readSheet(const Bytes& b, PlCueSheetData& data, std::string& error) {
-  return data.read(std::make_shared<const Bytes>(b), error);
+bool readSheet(const BankBytes& b, PlCueSheetData& data, std::string& error) {
+  return data.read(std::make_shared<const BankBytes>(b), error);
 }
 
 TEST(CueSheet, FindsCuesByNameAndIdAndWalksTheirLinks) {
@@ -281,7 +281,7 @@ TEST(CueSheet, RefusesBrokenSheetsAndMarksRefusedElements) {
   };
   struct Case {
     const char* what;
-    Bytes bytes;
+    BankBytes bytes;
     const char* error;
   } cases[] = {
       {"a cycle", sheet([](CsbFixture& f) {
@@ -299,7 +299,7 @@ TEST(CueSheet, RefusesBrokenSheetsAndMarksRefusedElements) {
       {"no element table", sheet([](CsbFixture& f) { f.elementTable = false; }), "no table \"SOUND_ELEMENT\""},
       {"a synth table of the wrong type", sheet([](CsbFixture& f) { f.synthTableType = 3; }), "wrong type"},
       {"another root", utfWrite({.name = "TBLACB", .rows = 0, .columns = {{"name", PlUtfType::String}}}), "root"},
-      {"not a table", Bytes(64, 's'), "@UTF"},
+      {"not a table", BankBytes(64, 's'), "@UTF"},
   };
   for (const Case& c : cases) {
     PlCueSheetData d;
@@ -334,11 +334,11 @@ TEST(CueSheet, RefusesBrokenSheetsAndMarksRefusedElements) {
       {{.name = "pcm", .fmt = 5}, "SWLPCM is not played"},
       {{.name = "ahxenc", .fmt = 2, .rows = {{ahxWrite(std::vector<int16_t>(1152, 0), 8), false}}}, "encrypted"},
       {{.name = "mixed", .fmt = 2, .rows = {{toneAdx(1, 1), false}}}, "another format"},
-      {{.name = "notable", .table = Bytes(40, 1)}, "@UTF"},
+      {{.name = "notable", .table = BankBytes(40, 1)}, "@UTF"},
   };
   for (const Refused& r : refused) f.elements.push_back(r.element);
   // Three channels: patched into the header after writing.
-  Bytes& ch3 = f.elements[4].rows[0].file;
+  BankBytes& ch3 = f.elements[4].rows[0].file;
   ch3[kPlAdxChannelsAt] = 3;
   ASSERT_TRUE(readSheet(csbWrite(f), d, error)) << error;
   for (size_t i = 0; i < std::size(refused); ++i) {
@@ -353,18 +353,18 @@ TEST(CueSheet, EveryTruncationIsRefused) {
   CsbFixture f;
   f.elements.push_back({.name = "se/a", .rows = {{toneAdx(2, 1), false}}});
   csbAddCue(f, "A", 0, "se/a");
-  const Bytes good = csbWrite(f);
+  const BankBytes good = csbWrite(f);
   for (size_t n = 0; n < good.size(); ++n) {
     PlCueSheetData d;
     std::string error;
-    EXPECT_FALSE(readSheet(Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(n)), d, error)) << n;
+    EXPECT_FALSE(readSheet(BankBytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(n)), d, error)) << n;
   }
 }
 
 // --- packages ---
 
 struct MemoryPackage {
-  Bytes bytes;
+  BankBytes bytes;
   PlPackage package = {};
   std::string error = {};
   bool read() {
@@ -378,8 +378,8 @@ struct MemoryPackage {
   }
 };
 
-Bytes pattern(size_t n, uint32_t seed) {
-  Bytes b(n);
+BankBytes pattern(size_t n, uint32_t seed) {
+  BankBytes b(n);
   for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>((i * 7 + seed) % 251);
   return b;
 }
@@ -413,7 +413,7 @@ TEST(Package, ListsOpensAndExpandsEveryEntryInEveryForm) {
       EXPECT_EQ(m.package.findId(file.id), e);
       EXPECT_EQ(e->offset % form.f.align, 0u) << path;
       EXPECT_EQ(e->compressed(), file.compress);
-      Bytes out;
+      BankBytes out;
       ASSERT_TRUE(m.package.load(*e, out, m.error)) << m.error;
       EXPECT_EQ(out, file.bytes) << path;
     }
@@ -428,19 +428,19 @@ TEST(Package, ListsOpensAndExpandsEveryEntryInEveryForm) {
 
 TEST(Package, RefusesTablesAndEntriesOutsideTheFile) {
   CpkLayout layout;
-  const Bytes good = cpkWrite({.files = {{.name = "A", .bytes = pattern(300, 1)}}}, &layout);
-  auto le32 = [](Bytes& b, size_t at, uint32_t v) {
+  const BankBytes good = cpkWrite({.files = {{.name = "A", .bytes = pattern(300, 1)}}}, &layout);
+  auto le32 = [](BankBytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
   };
   struct Case {
     const char* what;
-    std::function<void(Bytes&)> breakIt;
+    std::function<void(BankBytes&)> breakIt;
   } cases[] = {
-      {"no mark", [](Bytes& b) { b[0] = 'X'; }},
-      {"header table one past the file", [&](Bytes& b) { le32(b, 8, static_cast<uint32_t>(b.size() - 16 + 1)); }},
-      {"no TOC where it points", [&](Bytes& b) { b[layout.tocAt] = 'X'; }},
-      {"TOC one past the file", [&](Bytes& b) { le32(b, layout.tocAt + 8, static_cast<uint32_t>(b.size() - layout.tocAt - 16 + 1)); }},
-      {"the entry one past the file", [&](Bytes& b) { b.resize(b.size() - 1); }},
+      {"no mark", [](BankBytes& b) { b[0] = 'X'; }},
+      {"header table one past the file", [&](BankBytes& b) { le32(b, 8, static_cast<uint32_t>(b.size() - 16 + 1)); }},
+      {"no TOC where it points", [&](BankBytes& b) { b[layout.tocAt] = 'X'; }},
+      {"TOC one past the file", [&](BankBytes& b) { le32(b, layout.tocAt + 8, static_cast<uint32_t>(b.size() - layout.tocAt - 16 + 1)); }},
+      {"the entry one past the file", [&](BankBytes& b) { b.resize(b.size() - 1); }},
   };
   for (const Case& c : cases) {
     MemoryPackage m{good};
@@ -449,60 +449,60 @@ TEST(Package, RefusesTablesAndEntriesOutsideTheFile) {
     EXPECT_EQ(m.error.rfind("package: ", 0), 0u) << c.what << ": " << m.error;
   }
   for (size_t n = 0; n < good.size(); n += 7) {
-    MemoryPackage m{Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(n))};
+    MemoryPackage m{BankBytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(n))};
     EXPECT_FALSE(m.read()) << n;
   }
 }
 
 TEST(Crilayla, ExpandsTheKnownExampleAndRoundTripsEveryLengthStage) {
-  Bytes in = bytesOf("CRILAYLA");
+  BankBytes in = bytesOf("CRILAYLA");
   for (uint8_t b : {6, 0, 0, 0, 6, 0, 0, 0, 0x00, 0x00, 0x30, 0x88, 0x90, 0x21}) in.push_back(b);
-  const Bytes stored = pattern(256, 9);
+  const BankBytes stored = pattern(256, 9);
   in.insert(in.end(), stored.begin(), stored.end());
-  Bytes out(262);
+  BankBytes out(262);
   std::string error;
   ASSERT_TRUE(plCrilaylaExpand(in, out, error)) << error;
-  Bytes want = stored;
+  BankBytes want = stored;
   for (char c : std::string("ABCABC")) want.push_back(static_cast<uint8_t>(c));
   EXPECT_EQ(out, want);
   // The writer makes the same bytes.
   EXPECT_EQ(crilaylaCompress(want), in);
 
   // Literals only, short and long copies reaching every length stage.
-  Bytes mixed = pattern(256, 1);
-  const Bytes noise = pattern(600, 77);
+  BankBytes mixed = pattern(256, 1);
+  const BankBytes noise = pattern(600, 77);
   for (size_t run : {3u, 5u, 9u, 40u, 300u, 1000u}) {
     mixed.insert(mixed.end(), noise.begin(), noise.begin() + 20);
     mixed.insert(mixed.end(), run, static_cast<uint8_t>(run));
   }
-  for (const Bytes& data : {pattern(700, 5), mixed}) {
-    const Bytes packed = crilaylaCompress(data);
-    Bytes back(data.size());
+  for (const BankBytes& data : {pattern(700, 5), mixed}) {
+    const BankBytes packed = crilaylaCompress(data);
+    BankBytes back(data.size());
     ASSERT_TRUE(plCrilaylaExpand(packed, back, error)) << error;
     EXPECT_EQ(back, data);
   }
 }
 
 TEST(Crilayla, RefusesOverruns) {
-  Bytes data = pattern(256, 3);
+  BankBytes data = pattern(256, 3);
   data.insert(data.end(), 100, 'x');
-  const Bytes good = crilaylaCompress(data);
+  const BankBytes good = crilaylaCompress(data);
   const size_t streamSize = good[12] | (good[13] << 8);
   struct Case {
     const char* what;
-    std::function<void(Bytes&, Bytes&)> breakIt;
+    std::function<void(BankBytes&, BankBytes&)> breakIt;
     const char* error;
   } cases[] = {
-      {"output one byte longer than stated", [](Bytes&, Bytes& out) { out.push_back(0); }, "output size"},
-      {"bitstream past the entry", [](Bytes& in, Bytes&) { in.resize(in.size() - 1); }, "past the entry"},
+      {"output one byte longer than stated", [](BankBytes&, BankBytes& out) { out.push_back(0); }, "output size"},
+      {"bitstream past the entry", [](BankBytes& in, BankBytes&) { in.resize(in.size() - 1); }, "past the entry"},
       {"bitstream that runs out",
-       [](Bytes& in, Bytes& out) {
+       [](BankBytes& in, BankBytes& out) {
          in[8] = static_cast<uint8_t>(in[8] + 50);  // more output than the bits make
          out.resize(out.size() + 50);
        },
        "ends early"},
       {"a copy from past the end",
-       [](Bytes& in, Bytes&) {
+       [](BankBytes& in, BankBytes&) {
          // The first token read becomes a copy of distance 8194 from the output's end.
          const size_t last = 0x10 + (in[12] | (in[13] << 8)) - 1;
          in[last] = 0xFF;
@@ -510,14 +510,14 @@ TEST(Crilayla, RefusesOverruns) {
        },
        "past the end"},
       {"a copy below the stored bytes",
-       [](Bytes& in, Bytes& out) {
+       [](BankBytes& in, BankBytes& out) {
          in[8] = 4;  // three literals, then a copy longer than the one byte left
          out.resize(256 + 4);
        },
        "below the stored"},
   };
   for (const Case& c : cases) {
-    Bytes in = good, out(data.size());
+    BankBytes in = good, out(data.size());
     c.breakIt(in, out);
     std::string error;
     EXPECT_FALSE(plCrilaylaExpand(in, out, error)) << c.what;

@@ -14,11 +14,11 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Pcm = std::vector<int16_t>;
+using WaveBytes = std::vector<uint8_t>;
+using WavePcm = std::vector<int16_t>;
 
-PlWaveSegment segment(const Bytes& file, bool loop = false) {
-  auto keep = std::make_shared<Bytes>(file);
+PlWaveSegment segment(const WaveBytes& file, bool loop = false) {
+  auto keep = std::make_shared<WaveBytes>(file);
   auto source = std::make_shared<PlWaveMemory>(keep, std::span<const uint8_t>(keep->data(), keep->size()));
   PlWaveSegment s;
   std::string error;
@@ -27,12 +27,12 @@ PlWaveSegment segment(const Bytes& file, bool loop = false) {
 }
 
 // Up to limit frames of the stream, read in uneven pieces.
-Pcm decode(std::vector<PlWaveSegment> segments, size_t limit, bool* ended = nullptr) {
+WavePcm decode(std::vector<PlWaveSegment> segments, size_t limit, bool* ended = nullptr) {
   PlWaveStream stream;
   std::string error;
   EXPECT_TRUE(stream.open(std::move(segments), error)) << error;
   const int ch = stream.channels();
-  Pcm out;
+  WavePcm out;
   std::vector<int16_t> piece(4096);
   size_t ask = 1;
   while (out.size() / ch < limit) {
@@ -48,11 +48,11 @@ Pcm decode(std::vector<PlWaveSegment> segments, size_t limit, bool* ended = null
 }
 
 // Samples [from, to) of each channel of a reference block starting at sample `first`.
-Pcm slice(const Pcm& block, int ch, size_t first, size_t from, size_t to) {
-  return Pcm(block.begin() + static_cast<ptrdiff_t>((from - first) * ch), block.begin() + static_cast<ptrdiff_t>((to - first) * ch));
+WavePcm slice(const WavePcm& block, int ch, size_t first, size_t from, size_t to) {
+  return WavePcm(block.begin() + static_cast<ptrdiff_t>((from - first) * ch), block.begin() + static_cast<ptrdiff_t>((to - first) * ch));
 }
 
-void append(Pcm& a, const Pcm& b) {
+void append(WavePcm& a, const WavePcm& b) {
   a.insert(a.end(), b.begin(), b.end());
 }
 
@@ -80,9 +80,9 @@ TEST(Adx, CoefficientsAndAKnownFrame) {
     frame.nibbles[2 * i + 1] = static_cast<int8_t>(static_cast<int8_t>(bytes[i] << 4) >> 4);
   }
   const AdxFixture f{.rate = 44100, .frames = {{frame, AdxFrame{}}}};
-  const Pcm got = decode({segment(adxWrite(f))}, 1000);
+  const WavePcm got = decode({segment(adxWrite(f))}, 1000);
   ASSERT_EQ(got.size(), 32u);
-  EXPECT_EQ(slice(got, 1, 0, 0, 8), (Pcm{256, 2250, 5615, 7994, 7764, 7494, 5403, 3923}));
+  EXPECT_EQ(slice(got, 1, 0, 0, 8), (WavePcm{256, 2250, 5615, 7994, 7764, 7494, 5403, 3923}));
   EXPECT_EQ(got[31], -15612);
   EXPECT_EQ(adxReference(f, {0}), got);
 }
@@ -99,7 +99,7 @@ TEST(Adx, StreamsEqualTheReferenceToTheExactCount) {
     const AdxFixture f{.channels = c.channels, .rate = 32000, .samples = c.samples, .version = c.version,
                        .loopBlock = c.loopBlock, .frames = adxRandomFrames(c.frames, c.channels, c.frames)};
     bool ended = false;
-    const Pcm got = decode({segment(adxWrite(f))}, 100000, &ended);
+    const WavePcm got = decode({segment(adxWrite(f))}, 100000, &ended);
     EXPECT_TRUE(ended);
     ASSERT_EQ(got.size(), size_t{c.samples} * c.channels);
     EXPECT_EQ(got, slice(adxReference(f, frameRange(0, c.frames)), c.channels, 0, 0, c.samples));
@@ -108,7 +108,7 @@ TEST(Adx, StreamsEqualTheReferenceToTheExactCount) {
   AdxFixture f{.channels = 2, .frames = adxRandomFrames(8, 2, 3)};
   f.frames[3][0].scale = f.frames[3][1].scale = 0x8001;
   bool ended = false;
-  const Pcm got = decode({segment(adxWrite(f))}, 100000, &ended);
+  const WavePcm got = decode({segment(adxWrite(f))}, 100000, &ended);
   EXPECT_TRUE(ended);
   EXPECT_EQ(got, adxReference(f, frameRange(0, 3)));
 }
@@ -125,10 +125,10 @@ TEST(Adx, LoopPointsAndAnIntroWithItsLoopAreSampleExact) {
       const auto body = frameRange(1, 7);
       order.insert(order.end(), body.begin(), body.end());
     }
-    const Pcm ref = adxReference(f, order);
-    Pcm want = slice(ref, 2, 0, 0, end);
+    const WavePcm ref = adxReference(f, order);
+    WavePcm want = slice(ref, 2, 0, 0, end);
     for (int pass = 0; pass < 3; ++pass) {
-      const Pcm block(ref.begin() + (7 + pass * 6) * 32 * 2, ref.begin() + (13 + pass * 6) * 32 * 2);
+      const WavePcm block(ref.begin() + (7 + pass * 6) * 32 * 2, ref.begin() + (13 + pass * 6) * 32 * 2);
       append(want, slice(block, 2, 32, start, end));
     }
     const size_t frames = end + 3 * (end - start);
@@ -145,8 +145,8 @@ TEST(Adx, LoopPointsAndAnIntroWithItsLoopAreSampleExact) {
     const auto b = frameRange(4, 7);
     order.insert(order.end(), b.begin(), b.end());
   }
-  const Pcm ref = adxReference(all, order);
-  Pcm want = slice(ref, 1, 0, 0, 120);
+  const WavePcm ref = adxReference(all, order);
+  WavePcm want = slice(ref, 1, 0, 0, 120);
   for (int pass = 0; pass < 3; ++pass) append(want, slice(ref, 1, 0, 128 + pass * 96, 128 + pass * 96 + 90));
   EXPECT_EQ(decode({segment(adxWrite(intro)), segment(adxWrite(body), true)}, 120 + 3 * 90), want);
   // An intro alone plays once.
@@ -157,14 +157,14 @@ TEST(Adx, LoopPointsAndAnIntroWithItsLoopAreSampleExact) {
 
 TEST(Ahx, AToneComesBackAtItsFrequencyAndLevel) {
   const double hz = 1000.0, amplitude = 8000.0;
-  Pcm tone(22050);
+  WavePcm tone(22050);
   for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(std::lrint(amplitude * std::sin(2 * M_PI * hz * i / 22050.0)));
-  const Bytes file = ahxWrite(tone);
+  const WaveBytes file = ahxWrite(tone);
   PlWaveSegment s = segment(file);
   EXPECT_EQ(s.header.codec, PlWaveCodec::Ahx);
   EXPECT_EQ(s.header.rate, 22050u);
   bool ended = false;
-  const Pcm got = decode({s}, 100000, &ended);
+  const WavePcm got = decode({s}, 100000, &ended);
   EXPECT_TRUE(ended);
   ASSERT_EQ(got.size(), tone.size());  // trimmed to the header's count
   // The middle half: rising zero crossings give the frequency, the RMS the level.
@@ -183,7 +183,7 @@ TEST(Ahx, AToneComesBackAtItsFrequencyAndLevel) {
 
 TEST(Wave, RefusesHeadersItCannotPlay) {
   const AdxFixture good{.channels = 2, .loop = true, .loopStart = 10, .loopEnd = 100, .frames = adxRandomFrames(4, 2, 1)};
-  const Bytes goodBytes = adxWrite(good);
+  const WaveBytes goodBytes = adxWrite(good);
   {
     PlWaveHeader h;
     std::string error;
@@ -199,18 +199,18 @@ TEST(Wave, RefusesHeadersItCannotPlay) {
     return adxWrite(f);
   };
   auto patched = [&](size_t at, uint8_t v) {
-    Bytes b = goodBytes;
+    WaveBytes b = goodBytes;
     b[at] = v;
     return b;
   };
   struct Case {
     const char* what;
-    Bytes bytes;
+    WaveBytes bytes;
     const char* error;
   } cases[] = {
       {"encrypted 8", with([](AdxFixture& f) { f.flags = 8; }), "encrypted"},
       {"encrypted 9", with([](AdxFixture& f) { f.flags = 9; }), "encrypted"},
-      {"encrypted AHX", ahxWrite(Pcm(1152, 0), 8), "AHX: encrypted"},
+      {"encrypted AHX", ahxWrite(WavePcm(1152, 0), 8), "AHX: encrypted"},
       {"fixed coefficients", with([](AdxFixture& f) { f.encoding = 2; }), "encoding 2"},
       {"exponential scale", with([](AdxFixture& f) { f.encoding = 4; }), "encoding 4"},
       {"no channels", patched(kPlAdxChannelsAt, 0), "0 channels"},
@@ -220,13 +220,13 @@ TEST(Wave, RefusesHeadersItCannotPlay) {
       {"rate 0", with([](AdxFixture& f) { f.rate = 0; }), "rate"},
       {"rate one past the limit", with([](AdxFixture& f) { f.rate = kPlWaveMaxRate + 1; }), "rate"},
       {"no samples", patched(kPlAdxSamplesAt + 3, 0), "no samples"},
-      {"frames one past the end", Bytes(goodBytes.begin(), goodBytes.end() - 2 * 18 - 1), "past the end"},
+      {"frames one past the end", WaveBytes(goodBytes.begin(), goodBytes.end() - 2 * 18 - 1), "past the end"},
       {"loop end one past the count", with([](AdxFixture& f) { f.loopEnd = 129; }), "loop points"},
       {"loop start at its end", with([](AdxFixture& f) { f.loopStart = f.loopEnd; }), "loop points"},
       {"no mark", patched(adxDataAt(good) - 1, 'X'), "(c)CRI"},
       {"offset past the file", patched(kPlAdxOffsetAt, 0xFF), "(c)CRI"},
       {"not a waveform", patched(0, 0x81), "not an ADX"},
-      {"shorter than its header", Bytes(goodBytes.begin(), goodBytes.begin() + 20), "shorter"},
+      {"shorter than its header", WaveBytes(goodBytes.begin(), goodBytes.begin() + 20), "shorter"},
   };
   for (const Case& c : cases) {
     PlWaveHeader h;
