@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   auto reader = [&bytes](uint64_t at, void* dst, size_t n) {
     if (at > bytes.size() || n > bytes.size() - at) return false;
-    std::memcpy(dst, bytes.data() + at, n);
+    if (n > 0) std::memcpy(dst, bytes.data() + at, n);
     return true;
   };
   if (!package.read(reader, bytes.size(), error)) return 0;

@@ -10,11 +10,12 @@
 namespace {
 
 constexpr uint32_t kUtfFuzzRows = 256;
+constexpr size_t kUtfFuzzColumns = 256;
 
 void utfVisit(const PlUtfTable& t, int budget) {
   const uint32_t rows = std::min(t.rows(), kUtfFuzzRows);
   for (uint32_t r = 0; r < rows; ++r) {
-    for (size_t c = 0; c < t.columns(); ++c) {
+    for (size_t c = 0; c < t.columns() && c < kUtfFuzzColumns; ++c) {
       const std::string_view name = t.columnName(c);
       (void)t.integer(r, name);
       (void)t.real(r, name);

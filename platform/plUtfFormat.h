@@ -49,5 +49,8 @@ static_assert(kPlUtfTypeSize[static_cast<uint8_t>(PlUtfType::String)] == 4, "str
 inline constexpr uint8_t kPlUtfMaskStart = 0x5F;
 inline constexpr uint8_t kPlUtfMaskStep = 0x15;
 
+// A table whose columns are all constant (or empty) has at most this many rows.
+inline constexpr uint32_t kPlUtfMaxConstantRows = 1u << 16;
+
 // Nested tables (data values holding tables) are read this deep at most.
 inline constexpr int kPlUtfMaxDepth = 8;

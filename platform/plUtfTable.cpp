@@ -57,6 +57,15 @@ bool PlUtfTable::read(std::span<const uint8_t> bytes, std::string& error, PlUtfR
   width_ = plBe16(base_ + kPlUtfWidthAt);
   rowCount_ = plBe32(base_ + kPlUtfRowCountAt);
   if (columnCount == 0) return fail("no columns");
+  // Strings are checked against the last NUL of their section: one holds
+  // wherever a string starts before it.
+  lastNul_ = 0;
+  for (uint32_t at = dataAt_; at > stringsAt_; --at) {
+    if (base_[at - 1] == 0) {
+      lastNul_ = at;  // one past it
+      break;
+    }
+  }
   if (!stringAt(plBe32(base_ + kPlUtfNameAt), name_)) return fail("table name outside the strings");
 
   size_t at = kPlUtfHeaderSize;
@@ -88,8 +97,12 @@ bool PlUtfTable::read(std::span<const uint8_t> bytes, std::string& error, PlUtfR
     columns_.push_back(c);
   }
   if (rowCount_ > 0 && rowBytes > 0) {
+    // Rows may be narrower than their values, never empty: every row has bytes of its own.
+    if (rowCount_ > 1 && width_ == 0) return fail("rows of no width");
     const uint64_t end = uint64_t{rowsAt_} + uint64_t{rowCount_ - 1} * width_ + rowBytes;
     if (end > stringsAt_) return fail("rows past the rows section");
+  } else if (rowCount_ > kPlUtfMaxConstantRows) {
+    return fail("too many rows without values of their own");
   }
   if (!checkValues(error)) {
     *this = PlUtfTable{};
@@ -100,7 +113,7 @@ bool PlUtfTable::read(std::span<const uint8_t> bytes, std::string& error, PlUtfR
 
 bool PlUtfTable::stringAt(uint32_t offset, std::string_view& out) const {
   const uint64_t start = uint64_t{stringsAt_} + offset;
-  if (start >= dataAt_) return false;
+  if (start >= lastNul_) return false;
   const void* nul = std::memchr(base_ + start, 0, dataAt_ - start);
   if (!nul) return false;
   out = std::string_view(reinterpret_cast<const char*>(base_ + start),

@@ -91,6 +91,7 @@ class PlUtfTable {
   size_t available_ = 0;  // bytes of the table at base_
   uint32_t size_ = 0;
   uint32_t rowsAt_ = 0, stringsAt_ = 0, dataAt_ = 0;  // absolute in the table
+  uint32_t lastNul_ = 0;  // one past the strings section's last NUL (0: none)
   uint32_t width_ = 0, rowCount_ = 0;
   int depth_ = 0;
   std::string_view name_;

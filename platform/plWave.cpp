@@ -193,6 +193,7 @@ bool plWaveReadHeader(std::span<const uint8_t> head, uint64_t fileSize, PlWaveHe
 
 bool PlWaveMemory::read(uint64_t offset, void* dst, size_t n) {
   if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
+  if (n == 0) return true;
   std::memcpy(dst, bytes_.data() + offset, n);
   return true;
 }

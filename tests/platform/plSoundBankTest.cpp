@@ -129,6 +129,7 @@ TEST(UtfTable, RefusesEveryLimitOnePastAndEveryTruncation) {
       {"data one past the section",
        [&](BankBytes& b) { utfPut32(b, lastRowBlob, static_cast<uint32_t>(l.size - l.dataAt - 1)); }},
       {"a string without its NUL", [&](BankBytes& b) { std::fill(b.begin() + l.stringsAt, b.begin() + l.dataAt, 'x'); }},
+      {"rows of no width", [&](BankBytes& b) { utfPut16(b, 0x1A, 0); }},
   };
   for (const Case& c : cases) {
     BankBytes b = good;
@@ -142,6 +143,16 @@ TEST(UtfTable, RefusesEveryLimitOnePastAndEveryTruncation) {
     PlUtfTable t;
     std::string error;
     EXPECT_FALSE(t.read(std::span<const uint8_t>(good.data(), n), error)) << n;
+  }
+}
+
+TEST(UtfTable, RowsWithoutValuesOfTheirOwnAreBounded) {
+  // Only constants: every row reads the same, so the count alone could be huge.
+  for (uint32_t rows : {kPlUtfMaxConstantRows, kPlUtfMaxConstantRows + 1}) {
+    const BankBytes b = utfWrite({.name = "K", .rows = rows, .columns = {{"k", PlUtfType::String, UtfStorage::Constant, {utfStr("x")}}}});
+    PlUtfTable t;
+    std::string error;
+    EXPECT_EQ(t.read(b, error), rows == kPlUtfMaxConstantRows) << rows << ": " << error;
   }
 }
 
@@ -371,7 +382,7 @@ struct MemoryPackage {
     return package.read(
         [this](uint64_t at, void* dst, size_t n) {
           if (at > bytes.size() || n > bytes.size() - at) return false;
-          std::memcpy(dst, bytes.data() + at, n);
+          if (n > 0) std::memcpy(dst, bytes.data() + at, n);
           return true;
         },
         bytes.size(), error);

@@ -228,6 +228,12 @@ TEST(Wave, RefusesHeadersItCannotPlay) {
       {"not a waveform", patched(0, 0x81), "not an ADX"},
       {"shorter than its header", WaveBytes(goodBytes.begin(), goodBytes.begin() + 20), "shorter"},
   };
+  // Nothing at all, from memory as a sheet's element gives it.
+  PlWaveSegment none;
+  std::string why;
+  auto empty = std::make_shared<WaveBytes>();
+  EXPECT_FALSE(plWaveSegmentOpen(std::make_shared<PlWaveMemory>(empty, std::span<const uint8_t>()), 0, false, none, why));
+  EXPECT_NE(why.find("shorter"), std::string::npos) << why;
   for (const Case& c : cases) {
     PlWaveHeader h;
     std::string error;
