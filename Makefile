@@ -2,14 +2,21 @@
 #   make run   installs what is missing, builds in release mode, starts the game
 #   make test  installs what is missing, builds, runs every test
 # DATA=<folder> points the game at another data folder (default: the current one).
-#   make fuzz  builds the fuzzing harnesses with clang (build/fuzz) and runs each
-#              for FUZZ_SECONDS (default 60); make fuzz-regress runs each once
-#              over its seeds and its failed inputs
+#
+# The tests have one build, build/check: clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the libraries carrying libFuzzer's coverage
+# instrumentation, so the same tree holds the test programs, the fuzzing
+# harnesses and the benchmarks. `make test` builds it and the release program,
+# runs every test, replays every fuzzing harness over its seeds and failed
+# inputs, and starts the release program headless once.
+#   make fuzz   fuzzes each harness for FUZZ_SECONDS (default 60)
+#   make bench  builds the benchmarks optimised (build/bench) and runs them
 JOBS ?= $(shell nproc)
 DATA ?= $(CURDIR)
 FUZZ_SECONDS ?= 60
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: run test test-sanitize bench deps build-release configure-debug build-debug configure-sanitize build-sanitize build-fuzz fuzz fuzz-regress clean
+.PHONY: run test test-only bench deps build-release configure-check build-check fuzz fuzz-regress smoke clean
 
 deps:
 	@scripts/install-deps.sh
@@ -21,41 +28,41 @@ build-release: deps
 run: build-release
 	cd "$(DATA)" && "$(CURDIR)/build/release/ky_game"
 
-configure-debug: deps
-	cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure-check: deps
+	CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKY_SANITIZE=ON -DKY_FUZZ=ON
 
-build-debug: configure-debug
-	cmake --build build/debug -j $(JOBS)
+build-check: configure-check
+	cmake --build build/check -j $(JOBS)
 
-test: build-debug
-	cd build/debug && ctest --output-on-failure -j $(JOBS)
+# The tests alone, on what build-check built.
+test-only:
+	cd build/check && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
-configure-sanitize: deps
-	cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKY_SANITIZE=ON -DKY_BUILD_BENCH=OFF
+fuzz-regress: build-check
+	fuzz/run.sh build/check 0
 
-build-sanitize: configure-sanitize
-	cmake --build build/sanitize -j $(JOBS)
+# The release program starts, runs 300 frames headless without data and ends.
+smoke: build-release
+	cd build && ./release/ky_game --headless --no-pacing --frames=300 --data=smoke-data
 
-test-sanitize: build-sanitize
-	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS)
+# Each stage prints its wall and CPU time (scripts/stage.sh).
+STAGE = @scripts/stage.sh
+SUBMAKE = $(MAKE) --no-print-directory
+test: deps
+	$(STAGE) configure $(SUBMAKE) configure-check
+	$(STAGE) build $(SUBMAKE) build-check
+	$(STAGE) release-build $(SUBMAKE) build-release
+	$(STAGE) tests $(SUBMAKE) test-only
+	$(STAGE) fuzz-regress fuzz/run.sh build/check 0
+	$(STAGE) smoke $(SUBMAKE) smoke
 
-# Libraries with the fuzzer's coverage instrumentation and both sanitizers,
-# tests off; only the harnesses, their seed writer and what they link.
-build-fuzz:
-	@scripts/install-deps.sh fuzz
-	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_FUZZ=ON \
-		-DKY_BUILD_TESTS=OFF -DKY_BUILD_BENCH=OFF
-	cmake --build build/fuzz -j $(JOBS) --target fuzz_all
+fuzz: build-check
+	fuzz/run.sh build/check $(FUZZ_SECONDS)
 
-fuzz: build-fuzz
-	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
-
-fuzz-regress: build-fuzz
-	fuzz/run.sh build/fuzz 0
-
-bench: build-debug
-	for b in build/debug/bench/bench_*; do "$$b"; done
+bench: deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_BUILD_TESTS=OFF
+	cmake --build build/bench -j $(JOBS)
+	for b in build/bench/bench/bench_*; do "$$b"; done
 
 clean:
 	rm -rf build

@@ -3,6 +3,10 @@
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 
+int32_t gmNetPopupInMessage = 0;
+uint8_t gmNetPopupCloseRequest = 0;
+uint8_t gmNetPopupLeaveChosen = 0;
+
 namespace {
 int32_t gPopupOpen = 0;
 }  // namespace

@@ -14,4 +14,12 @@ void gmNetPopupOpen();
 void gmNetPopupClose();
 int gmNetPopupGone();
 
+// The popup's message state and its two bytes as the special stage reads
+// and sets them: 1 while it runs its two-choice message state; the
+// close-request byte (the state closes its box when set); the leave-chosen
+// byte. Tests set the state and the leave choice.
+extern int32_t gmNetPopupInMessage;
+extern uint8_t gmNetPopupCloseRequest;
+extern uint8_t gmNetPopupLeaveChosen;
+
 void aoStageHooksFill(GM_STAGE_HOOKS* hooks);

@@ -8,11 +8,8 @@ packages=(
   libsdl2-dev libtinyxml2-dev xvfb xauth
   libgl-dev libgl1-mesa-dri libmojoshader-dev
   libavcodec-dev libavutil-dev
+  clang libclang-rt-dev
 )
-# "install-deps.sh fuzz": also clang with its fuzzer and sanitizer runtimes.
-if [ "${1:-}" = fuzz ]; then
-  packages+=(clang libclang-rt-dev)
-fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg -s "$p" >/dev/null 2>&1; then

@@ -44,6 +44,7 @@
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
 #include "online/aoPlyStandIn.h"
+#include "online/aoSsHooks.h"
 #include "online/aoSysStandIn.h"
 #include "online/dmRankMenuStandIn.h"
 #include "online/gmNetMember.h"
@@ -59,7 +60,10 @@
 #include "special_stage/ssNetStandIn.h"
 #include "special_stage/ssCourseCtrl.h"
 #include "special_stage/ssPlyStandIn.h"
-#include "special_stage/ssStageStandIn.h"
+#include "special_stage/ssCourseTex.h"
+#include "special_stage/ssEvMain.h"
+#include "special_stage/ssHooks.h"
+#include "special_stage/ssReady.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmSeqScenes.h"
 #include "ui/dmSysHooks.h"
@@ -92,6 +96,9 @@ int main(int argc, char** argv) {
   dmFrontKitHooksFill(&kitHooks);
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
+  SS_HOOKS ssHooksTable{};
+  aoSsHooksFill(&ssHooksTable);
+  ssHooksSet(ssHooksTable);
   GM_GAME_HOOKS gameHooks{};
   gmPlyGameHooksFill(&gameHooks);
   gmPlyCoopGameHooksFill(&gameHooks);
@@ -120,6 +127,7 @@ int main(int argc, char** argv) {
   dmSeqScenesInstall();
   dmFrontScenesInstall();
   gmScenesInstall();
+  ssScenesInstall();
   gmObjDrawServicesInstall();
   gmMapCollServicesInstall();
   gmMapStageClientInstall();

@@ -9,7 +9,6 @@
 #include "special_stage/ssCourse.h"
 #include "special_stage/ssCtrlStandIn.h"
 #include "special_stage/ssResultStandIn.h"
-#include "ui/dmKitHooks.h"
 
 namespace {
 
@@ -36,28 +35,50 @@ void ssSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->netSpecialQuery = []() -> gs::CNetQuery* { return gInstance ? &gInstance->query : nullptr; };
 }
 
-int32_t ssStartParams[3] = {};
-SS_READY_STATE ssReadyState{};
+SS_NET_SCRIPT ssNetScript{};
 
-void ssReadyStart() {
-  plCallLog("ssReadyStart(" + std::to_string(ssStartParams[0]) + "," + std::to_string(ssStartParams[1]) + "," +
-            std::to_string(ssStartParams[2]) + ")");
-  // Nothing to build here: the build reports ready at once.
-  ssReadyState.pending[0] = 0;
-  ssReadyState.pending[1] = 0;
-  ssReadyState.ready = 1;
+namespace {
+
+int32_t gStartLeft = 0;
+int32_t gStepLeft = 0;
+int32_t gStartValues[4] = {};
+
+}  // namespace
+
+void ssNetBeginStartValues(const int32_t values[4]) {
+  ssNetGetInstance();
+  for (int i = 0; i < 4; ++i) ssNetScript.begun[i] = gStartValues[i] = values[i];
+  ++ssNetScript.begins;
+  gStartLeft = ssNetScript.startFrames;
 }
 
-void ssKitHooksFill(DM_KIT_HOOKS* hooks) {
-  hooks->ssReadyStart = [](int32_t stageIndex, int32_t playModeOne, int32_t playerMode) {
-    ssStartParams[0] = stageIndex;
-    ssStartParams[1] = playModeOne;
-    ssStartParams[2] = playerMode;
-    ssReadyStart();
-  };
-  hooks->ssReadyIsReady = [] {
-    return ssReadyState.pending[0] == 0 && ssReadyState.pending[1] == 0 && ssReadyState.ready ? 1 : 0;
-  };
+int ssNetStartRunning() {
+  if (gStartLeft <= 0) return 0;
+  --gStartLeft;
+  return 1;
+}
+
+void ssNetStartValuesGet(int32_t out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = ssNetScript.useAgreed ? ssNetScript.agreed[i] : gStartValues[i];
+}
+
+int ssNetSessionLost() {
+  return ssNetScript.lost ? 1 : 0;
+}
+
+int ssNetIsHost() {
+  return gInstance ? gInstance->query.host : 0;
+}
+
+void ssNetSendStep() {
+  ++ssNetScript.stepsSent;
+  gStepLeft = ssNetScript.stepFrames;
+}
+
+int ssNetAllAtStep() {
+  if (gStepLeft <= 0) return 1;
+  --gStepLeft;
+  return 0;
 }
 
 void ssGameHooksFill(GM_GAME_HOOKS* h) {

@@ -1,7 +1,9 @@
-// Stand-in for the special stage's online lockstep object, as much of it as
-// the play-input queries use: made on first use, with an embedded online
-// query that answers whether this peer hosts the session. The special stage
-// built later replaces this file.
+// Stand-ins for the special stage's online lockstep object, as much of it as
+// the play-input queries and the build list use: made on first use, with an
+// embedded online query that answers whether this peer hosts the session,
+// and a scripted start-value exchange and step barrier; and for the in-game
+// special stage's slots of the game manager's hooks. The lockstep and the
+// in-game special stage built later replace this file.
 #pragma once
 #include <cstdint>
 
@@ -33,26 +35,41 @@ void ssNetInstanceDelete();
 // Fills the special stage's slots of the shell's system hooks.
 void ssSysHooksFill(GS_SYS_HOOKS* hooks);
 
-// The special stage's resource build as the fixed loading screen sees it:
-// its start parameters (stage index 0-6, 1 when the play mode is 1, player
-// mode), written before the build starts, and its state (two pending
-// counters and a ready flag).
-struct SS_READY_STATE {
-  int32_t pending[2];
-  int32_t ready;
+// The lockstep's start-value exchange and step barrier as the build list
+// uses them, scripted until the lockstep is built: the start phase runs for
+// ssNetScript.startFrames polls, then agrees on the scripted values (or, when
+// none are scripted, on the values handed in); the step barrier is reached
+// after ssNetScript.stepFrames polls.
+struct SS_NET_SCRIPT {
+  int32_t startFrames = 1;
+  int32_t useAgreed = 0;  // 1: agreed = the values below
+  int32_t agreed[4] = {};
+  int32_t lost = 0;       // 1: the net query reports the session lost
+  int32_t stepFrames = 1;
+  // What the build list did, for tests.
+  int32_t begun[4] = {};
+  int32_t begins = 0;
+  int32_t stepsSent = 0;
 };
-extern int32_t ssStartParams[3];
-extern SS_READY_STATE ssReadyState;
-// Starts the build list. The stand-in has nothing to build: the state
-// reports ready at once (a call-log line "ssReadyStart(index,flag,mode)").
-void ssReadyStart();
+extern SS_NET_SCRIPT ssNetScript;
+
+// Makes sure the lockstep exists and starts the exchange of four start
+// values: stage index, play-mode flag, first-player flag, seed.
+void ssNetBeginStartValues(const int32_t values[4]);
+// 1 while the start phase runs.
+int ssNetStartRunning();
+// The agreed values.
+void ssNetStartValuesGet(int32_t out[4]);
+// 1 when the net query reports the session lost.
+int ssNetSessionLost();
+// 1 when this peer hosts the session.
+int ssNetIsHost();
+// Advances the step tag; 1 once every member has reached it.
+void ssNetSendStep();
+int ssNetAllAtStep();
 
 struct GM_GAME_HOOKS;
 // Fills the special stage's slots of the game manager's hooks: its set-up,
 // its players (plain objects until the special stage is built) and the
 // course controller's start and release, each written to the call log.
 void ssGameHooksFill(GM_GAME_HOOKS* hooks);
-
-struct DM_KIT_HOOKS;
-// Fills the special stage's slots of the layout kit's hooks.
-void ssKitHooksFill(DM_KIT_HOOKS* hooks);

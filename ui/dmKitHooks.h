@@ -46,8 +46,8 @@ struct DM_KIT_HOOKS {
   // online co-op, 1 other online play) and starts the build list
   // (ssReadyStart); null: nothing.
   void (*ssReadyStart)(int32_t stageIndex, int32_t playModeOne, int32_t playerMode);
-  // [fixed loading screen] 1 when the build reports ready (ssReadyState: both
-  // pending counters 0 and the ready flag set); null: 1.
+  // [fixed loading screen] 1 when the build reports ready (neither the build
+  // nor the release list exists and ssReadyBuilt is set); null: 1.
   int (*ssReadyIsReady)();
 
   // --- cut-scene scripting ---

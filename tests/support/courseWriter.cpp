@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace collfix {
@@ -20,6 +21,44 @@ float courseTan(uint16_t angle) {
 // A quarter-unit sample point of the cell at world (cx, cy).
 float courseQuarter(float base, int q) {
   return base + (float(q) + 0.5f) * 0.25f;
+}
+
+// The bytes of everything a build reads: two courses drawn alike give the
+// same key.
+template <typename T>
+void courseKeyPut(std::string& key, const T& v) {
+  key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+std::string courseKey(const Course& c) {
+  std::string key;
+  courseKeyPut(key, c.widthBlocks);
+  courseKeyPut(key, c.heightBlocks);
+  courseKeyPut(key, c.segments.size());
+  for (const CourseSegment& s : c.segments) {
+    courseKeyPut(key, s.x0);
+    courseKeyPut(key, s.x1);
+    courseKeyPut(key, s.y0);
+    courseKeyPut(key, s.angle);
+    courseKeyPut(key, s.slope);
+  }
+  courseKeyPut(key, c.boxes.size());
+  for (const CourseBox& b : c.boxes) {
+    courseKeyPut(key, b.x0);
+    courseKeyPut(key, b.y0);
+    courseKeyPut(key, b.x1);
+    courseKeyPut(key, b.y1);
+    courseKeyPut(key, b.angle);
+  }
+  courseKeyPut(key, c.attrAreas.size());
+  for (const Course::AttrArea& a : c.attrAreas) {
+    courseKeyPut(key, a.x0);
+    courseKeyPut(key, a.y0);
+    courseKeyPut(key, a.x1);
+    courseKeyPut(key, a.y1);
+    courseKeyPut(key, a.attr);
+  }
+  return key;
 }
 
 // Floor and boxes alike are plain solid matter, the same along x and y.
@@ -91,7 +130,27 @@ Course& Course::attrArea(float x0, float y0, float x1, float y1, uint8_t attr) {
   return *this;
 }
 
+// A stage fixture builds the same course for every test that starts a stage,
+// and a build samples the floor a million times: the blocks of the last few
+// courses are kept for the life of the process.
 Map Course::build() const {
+  static std::mutex lock;
+  static std::vector<std::pair<std::string, Map>> built;
+  constexpr size_t kKept = 8;
+  std::string key = courseKey(*this);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    for (const auto& [k, m] : built)
+      if (k == key) return m;
+  }
+  Map m = buildBlocks();
+  std::lock_guard<std::mutex> hold(lock);
+  if (built.size() == kKept) built.erase(built.begin());
+  built.emplace_back(std::move(key), m);
+  return m;
+}
+
+Map Course::buildBlocks() const {
   Map m(widthBlocks, heightBlocks);
   std::map<std::string, uint16_t> ids;
   for (int by = 0; by < heightBlocks; ++by) {

@@ -87,6 +87,7 @@ class Course {
   std::vector<AttrArea> attrAreas;
 
  private:
+  Map buildBlocks() const;
   float cursorX_ = 0.0f, cursorY_ = 0.0f;
 };
 

@@ -1,9 +1,9 @@
 // A private X server with the SDL window system on it, for the OpenGL picture
 // tests: started once per test suite, stopped at its end. Nothing is started
-// in sanitizer builds (Mesa's JIT rasteriser deadlocks with the address
-// sanitizer's unwinder, and the rasteriser without a JIT keeps driver
-// allocations the leak check reports), nor where Xvfb is not installed;
-// tests then skip.
+// where Xvfb is not installed; tests then skip. Under the address sanitizer
+// these tests run with the leak check off and the fast unwinder (the test
+// registration sets both): Mesa's JIT rasteriser allocates from generated
+// code that no suppression can name, and deadlocks with the slow unwinder.
 #pragma once
 #include <cstdlib>
 #include <memory>
@@ -15,9 +15,6 @@
 class GlTestDisplay {
  public:
   void start() {
-#if defined(__SANITIZE_ADDRESS__)
-    return;
-#endif
     if (XvfbServer::program().empty()) return;
     server_ = std::make_unique<XvfbServer>();
     if (!server_->start()) {

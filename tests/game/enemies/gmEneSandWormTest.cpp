@@ -65,7 +65,7 @@ TEST_F(EneSandWormTest, YawFollowsPlacementBits) {
   const std::pair<uint16_t, uint16_t> cases[] = {{0, 56434}, {1, 9102}, {2, 41870}, {3, 23666}};
   for (auto [flags, yaw] : cases) {
     EneRow row{"yaw", kGmEneSandWormType, evtRec(kGmEneSandWormType, flags, 50)};
-    row.checks = {{0, nullptr, [yaw](EneRunTest&, GM_OBJ_WORK* o) { EXPECT_EQ(o->angle[1], yaw); }}};
+    row.checks = {{0, nullptr, [yaw = yaw](EneRunTest&, GM_OBJ_WORK* o) { EXPECT_EQ(o->angle[1], yaw); }}};
     end(run(row));
   }
 }

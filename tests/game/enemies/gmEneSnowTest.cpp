@@ -174,7 +174,7 @@ TEST_F(EneSnowTest, ArmHeldForByte9FramesOr30) {
                      search->onDefence(search, &plyBox[0]);
                    }},
                   {2, "SnowWindUp", endClip},
-                  {3, "SnowArm", [hold](EneRunTest&, GM_OBJ_WORK* o) { EXPECT_EQ(snow(o)->count, hold); }},
+                  {3, "SnowArm", [hold = hold](EneRunTest&, GM_OBJ_WORK* o) { EXPECT_EQ(snow(o)->count, hold); }},
                   {3 + hold, "SnowArm"},
                   {4 + hold, "SnowSwing",
                    [](EneRunTest&, GM_OBJ_WORK* o) {

@@ -1,0 +1,4 @@
+#include "online/aoNetModeStandIn.h"
+
+int32_t aoNetMode = kAoNetModeStart;
+int32_t aoSessionActive = 0;

@@ -1,0 +1,22 @@
+#include "online/aoSsHooks.h"
+
+#include "online/aoNetModeStandIn.h"
+#include "online/dmRankMenuReadyStandIn.h"
+#include "online/gmNetPopupStandIn.h"
+#include "special_stage/ssHooks.h"
+
+void aoSsHooksFill(SS_HOOKS* h) {
+  h->onlineMode = [] { return aoNetMode; };
+  h->onlineModeSet = [](int32_t mode) { aoNetMode = mode; };
+  h->sessionActive = [] { return aoSessionActive != 0 ? 1 : 0; };
+  h->popupInMessage = [] { return gmNetPopupInMessage != 0 ? 1 : 0; };
+  h->popupCloseRequestSet = [] { gmNetPopupCloseRequest = 1; };
+  h->popupLeaveChosen = [] { return gmNetPopupLeaveChosen != 0 ? 1 : 0; };
+  h->rankMenuBuild1 = dmRankMenuReadyBuild1;
+  h->rankMenuIsBuilt1 = dmRankMenuReadyIsBuilt1;
+  h->rankMenuBuild2 = dmRankMenuReadyBuild2;
+  h->rankMenuIsBuilt2 = dmRankMenuReadyIsBuilt2;
+  h->rankMenuRelease = dmRankMenuReadyRelease;
+  h->rankMenuIsReleased = dmRankMenuReadyIsReleased;
+  h->rankMenuReleaseAll = dmRankMenuReleaseAll;
+}

@@ -1,0 +1,436 @@
+#include "special_stage/ssReady.h"
+
+#include <cmath>
+#include <new>
+
+#include "framework/kyEffect.h"
+#include "framework/kyFrame.h"
+#include "framework/kyPad.h"
+#include "framework/kyRand.h"
+#include "game/manager/gmDemoHolder.h"
+#include "game/manager/gmDemoFrame.h"
+#include "game/manager/gmGameHooks.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmPauseMenu.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmRand.h"
+#include "game/objects/gmStageHooks.h"
+#include "shell/gmStepTask.h"
+#include "special_stage/ssFence.h"
+#include "special_stage/ssFileSet.h"
+#include "special_stage/ssGfx.h"
+#include "special_stage/ssHooks.h"
+#include "special_stage/ssMode.h"
+#include "special_stage/ssMsgBox.h"
+#include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssUtil.h"
+#include "ui/dmKitHooks.h"
+
+gm::CStepTask* ssReadyBuildInst = nullptr;
+gm::CStepTask* ssReadyReleaseInst = nullptr;
+int32_t ssReadyBuilt = 0;
+
+namespace {
+
+constexpr uint16_t kBuildPriority = 0x2000;
+constexpr uint16_t kReleasePriority = 0x1000;
+constexpr int32_t kCampaignStageFirst = 28;
+
+// --- rows answered through the hook tables -------------------------------------
+
+void popupBuild() {
+  if (const auto create = gmStageHooks().netPopupCreate) create();
+}
+int popupIsOpen() {
+  const auto open = gmStageHooks().netPopupIsOpen;
+  return !open || open() ? 1 : 0;
+}
+void popupShow() {
+  if (const auto open = gmStageHooks().netPopupOpen) open();
+}
+int popupGone() {
+  const auto gone = gmStageHooks().netPopupGone;
+  return !gone || gone() ? 1 : 0;
+}
+
+void rankBuild1() {
+  if (const auto f = ssHooks().rankMenuBuild1) f();
+}
+int rankIsBuilt1() {
+  const auto f = ssHooks().rankMenuIsBuilt1;
+  return !f || f() ? 1 : 0;
+}
+void rankBuild2() {
+  if (const auto f = ssHooks().rankMenuBuild2) f();
+}
+int rankIsBuilt2() {
+  const auto f = ssHooks().rankMenuIsBuilt2;
+  return !f || f() ? 1 : 0;
+}
+void rankRelease() {
+  if (const auto f = ssHooks().rankMenuRelease) f();
+}
+int rankIsReleased() {
+  const auto f = ssHooks().rankMenuIsReleased;
+  return !f || f() ? 1 : 0;
+}
+
+// The game pause menu is flushed only on the earlier campaign's stages: no
+// effect in the special stage.
+void pauseMenuFlush() {
+  if (gmStageNo >= kCampaignStageFirst) gmPauseMenu::Flush();
+}
+int pauseMenuIsIdle() {
+  return gmStageNo >= kCampaignStageFirst ? gmPauseMenuIsIdle() : 1;
+}
+
+void resultHolderRelease() {
+  if (gmClearDemoHolderFind()) gmClearDemoRelease();
+}
+int resultHolderIsReleased() {
+  return !gmClearDemoHolderFind() || gmClearDemoIsReleased() ? 1 : 0;
+}
+
+void resultScreenDrop() {
+  if (gm::CDemoHolder* holder = gmClearDemoHolderFind()) {
+    if (holder->Held()) holder->Held()->Cancel();
+    holder->Drop();
+  }
+}
+
+// --- the tables ------------------------------------------------------------------
+
+constexpr SS_LIST_PAIR kBuildPairs[kSsBuildPairCount] = {
+    {"course map", nullptr, nullptr},
+    {"course objects", nullptr, nullptr},
+    {"player characters", nullptr, nullptr},
+    {"sound", nullptr, nullptr},
+    {"effect pool", nullptr, nullptr},
+    {"graphics passes", ssGfxBuild, ssGfxIsBuilt},
+    {"far scenery", nullptr, nullptr},
+    {"fixed display", nullptr, nullptr},
+    {"emerald models", nullptr, nullptr},
+    {"ring-effect model", nullptr, nullptr},
+    {"ring blast", nullptr, nullptr},
+    {"ring effects", nullptr, nullptr},
+    {"message box", ssMsgBoxBuild, ssMsgBoxIsBuilt},
+    {"retry scene", nullptr, nullptr},
+    {"render fence", ssFenceBuild, ssFenceIsBuilt},
+    {"online name plates", nullptr, nullptr},
+    {"online popup", popupBuild, popupIsOpen},
+    {"ranking menu 1", rankBuild1, rankIsBuilt1},
+    {"ranking menu 2", rankBuild2, rankIsBuilt2},
+};
+
+constexpr SS_LIST_PAIR kReleasePairs[kSsReleasePairCount] = {
+    {"ranking menu", rankRelease, rankIsReleased},
+    {"online popup close", ssPopupCloseRequest, ssIsPopupBusy},
+    {"online popup", popupShow, popupGone},
+    {"online name plates", nullptr, nullptr},
+    {"render fence", ssFenceRelease, ssFenceIsReleased},
+    {"message box", ssMsgBoxRelease, ssMsgBoxIsReleased},
+    {"result screen", ssResultScreenStop, ssResultScreenStopped},
+    {"retry scene", nullptr, nullptr},
+    {"result screen holder", resultHolderRelease, resultHolderIsReleased},
+    {"game pause menu", pauseMenuFlush, pauseMenuIsIdle},
+    {"ring effects", nullptr, nullptr},
+    {"ring blast", nullptr, nullptr},
+    {"ring-effect model", nullptr, nullptr},
+    {"emerald models", nullptr, nullptr},
+    {"fixed display", nullptr, nullptr},
+    {"far scenery", nullptr, nullptr},
+    {"graphics passes", ssGfxRelease, ssGfxIsReleased},
+    {"effect pool", nullptr, nullptr},
+    {"sound", nullptr, nullptr},
+    {"player characters", nullptr, nullptr},
+    {"course objects", nullptr, nullptr},
+    {"course map", nullptr, nullptr},
+};
+
+// The shared objects, made in this order by the build list's first step; a
+// null row is a module not built yet.
+struct SharedRow {
+  const char* object;
+  void (*make)();
+};
+constexpr SharedRow kSharedMake[] = {
+    {"camera holder", nullptr},
+    {"course state", nullptr},
+    {"course object node pool", nullptr},
+    {"player characters", nullptr},
+    {"draw executors' render hooks", nullptr},
+    {"run record", nullptr},
+    {"sound", nullptr},
+    {"effect pool", nullptr},
+    {"graphics passes", ssGfxCreate},
+    {"far scenery model controller", nullptr},
+    {"fixed display", nullptr},
+    {"emerald models", nullptr},
+    {"ring-effect model", nullptr},
+    {"trail ribbon", nullptr},
+    {"ring blast", nullptr},
+    {"speed effect", nullptr},
+    {"ring effects", nullptr},
+    {"message box", ssMsgBoxCreate},
+    {"retry scene", nullptr},
+    {"pad vibration", nullptr},
+    {"render fence", ssFenceCreate},
+    {"online name plates", nullptr},
+};
+
+void rankMenuReleaseAll() {
+  if (const auto f = ssHooks().rankMenuReleaseAll) f();
+}
+
+// And taken down in this order by the release list's last step.
+constexpr SharedRow kSharedTakeDown[] = {
+    {"ranking menu", rankMenuReleaseAll},
+    {"held result screen", resultScreenDrop},
+    {"game pause menu", pauseMenuFlush},
+    {"online name plates", nullptr},
+    {"render fence", ssFenceDelete},
+    {"pad motors", ssPadStopAll},
+    {"pad vibration", nullptr},
+    {"retry scene", nullptr},
+    {"message box", ssMsgBoxDelete},
+    {"ring effects", nullptr},
+    {"speed effect", nullptr},
+    {"ring blast", nullptr},
+    {"trail ribbon", nullptr},
+    {"ring-effect model", nullptr},
+    {"emerald models", nullptr},
+    {"timed curves", nullptr},
+    {"fixed display", nullptr},
+    {"far scenery model controller", nullptr},
+    {"graphics passes", ssGfxDelete},
+    {"effect pool", nullptr},
+    {"framework effects", kyEffectReset},
+    {"sound", nullptr},
+    {"run record", nullptr},
+    {"draw executors' render hooks", nullptr},
+    {"player characters", nullptr},
+    {"course object node pool", nullptr},
+    {"course state", nullptr},
+    {"camera", nullptr},
+    {"file set", ssFileSetRelease},
+};
+
+void sharedRun(const SharedRow* rows, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (rows[i].make) rows[i].make();
+  }
+}
+
+// One frame of a list of pairs; 1 once the run finds every pair done.
+int pairsRun(gm::CStepTask& task, const SS_LIST_PAIR* pairs, int32_t count) {
+  if (task.FramesBefore() == 0) {
+    task.SetSubStep(0);
+    if (pairs[0].start) pairs[0].start();
+    return 0;
+  }
+  int32_t n = task.SubStep();
+  if (n >= count) return 1;
+  if (pairs[n].poll && !pairs[n].poll()) return 0;
+  task.SetSubStep(++n);
+  if (n < count && pairs[n].start) pairs[n].start();
+  return 0;
+}
+
+class SsReadyBuild final : public gm::CStepTaskOwner {
+ public:
+  SsReadyBuild() {
+    ssReadyBuildInst = this;
+    SetStep(&SsReadyBuild::CreateShared);
+    Bind("ssReadyBuild", kBuildPriority);
+  }
+  ~SsReadyBuild() override {
+    if (ssReadyBuildInst == this) ssReadyBuildInst = nullptr;
+  }
+
+ private:
+  void CreateShared();
+  void NetStart();
+  void FileWait();
+  void BuildList();
+  void NetSync();
+};
+
+void SsReadyBuild::CreateShared() {
+  ssFileSetClear();
+  sharedRun(kSharedMake, std::size(kSharedMake));
+  SetStep(&SsReadyBuild::NetStart);
+}
+
+void SsReadyBuild::NetStart() {
+  if (ssCoopMode != kSsCoopOnline) {
+    SetStep(&SsReadyBuild::FileWait);
+    return;
+  }
+  if (FramesBefore() == 0) {
+    const int32_t values[4] = {ssStageIndex, ssPlayModeFlag, gmStartValue[0] != gsMainPadIndex ? 1 : 0,
+                               static_cast<int32_t>(ssSeedFromFloat(static_cast<float>(kyFrameCount())))};
+    ssNetBeginStartValues(values);
+  }
+  if (ssNetStartRunning()) return;
+  if (ssNetSessionLost()) {
+    if (const auto set = ssHooks().onlineModeSet) set(1);
+    if (const auto leave = gmGameHooks().netLobbyLeave) leave();
+  }
+  int32_t agreed[4] = {};
+  ssNetStartValuesGet(agreed);
+  ssStageIndex = ssStartIndexAdopt(agreed[0]);
+  ssPlayModeFlag = ssStartFlagAdopt(agreed[1]);
+  const uint32_t seed = static_cast<uint32_t>(agreed[3]);
+  gmRandSeed = seed;
+  kySrand(seed);
+  // The player whose pad is this machine's main pad; the other is remote.
+  const int first = agreed[2] != 0 ? 1 : 0;
+  const int mainSlot = ssNetIsHost() ? first : 1 - first;
+  gmStartValue[mainSlot] = static_cast<int16_t>(gsMainPadIndex);
+  gmStartValue[1 - mainSlot] = -1;
+  SetStep(&SsReadyBuild::FileWait);
+}
+
+void SsReadyBuild::FileWait() {
+  if (FramesBefore() == 0) ssFileLoadStart();
+  if (ssFileLoaderExists()) return;
+  SetStep(&SsReadyBuild::BuildList);
+}
+
+void SsReadyBuild::BuildList() {
+  if (!pairsRun(*this, ssBuildPairs, kSsBuildPairCount)) return;
+  ssReadyBuilt = 1;
+  SetStep(&SsReadyBuild::NetSync);
+}
+
+void SsReadyBuild::NetSync() {
+  if (ssCoopMode != kSsCoopOnline) {
+    SetStep(&SsReadyBuild::StepEnd);
+    return;
+  }
+  if (FramesBefore() == 0) ssNetSendStep();
+  if (!ssNetAllAtStep()) return;
+  ssNetInstanceDelete();
+  SetStep(&SsReadyBuild::StepEnd);
+}
+
+class SsReadyRelease final : public gm::CStepTaskOwner {
+ public:
+  SsReadyRelease() {
+    ssReadyReleaseInst = this;
+    SetStep(&SsReadyRelease::Wait);
+    Bind("ssReadyRelease", kReleasePriority);
+  }
+  ~SsReadyRelease() override {
+    if (ssReadyReleaseInst == this) ssReadyReleaseInst = nullptr;
+  }
+
+ private:
+  void Wait();
+  void Pre();
+  void ReleaseList();
+  void Shared();
+};
+
+void SsReadyRelease::Wait() {
+  if (ssReadyBuildInst) return;
+  ssReadyBuilt = 0;
+  SetStep(&SsReadyRelease::Pre);
+}
+
+void SsReadyRelease::Pre() {
+  if (ssMsgBoxCloseWait()) return;
+  SetStep(&SsReadyRelease::ReleaseList);
+}
+
+void SsReadyRelease::ReleaseList() {
+  if (!pairsRun(*this, ssReleasePairs, kSsReleasePairCount)) return;
+  SetStep(&SsReadyRelease::Shared);
+}
+
+void SsReadyRelease::Shared() {
+  sharedRun(kSharedTakeDown, std::size(kSharedTakeDown));
+  SetStep(&SsReadyRelease::StepEnd);
+}
+
+}  // namespace
+
+SS_LIST_PAIR ssBuildPairs[kSsBuildPairCount];
+SS_LIST_PAIR ssReleasePairs[kSsReleasePairCount];
+
+namespace {
+
+// The tables start as the program's rows.
+const bool gPairsInit = [] {
+  ssReadyPairsReset();
+  return true;
+}();
+
+}  // namespace
+
+void ssReadyPairsReset() {
+  for (int32_t i = 0; i < kSsBuildPairCount; ++i) ssBuildPairs[i] = kBuildPairs[i];
+  for (int32_t i = 0; i < kSsReleasePairCount; ++i) ssReleasePairs[i] = kReleasePairs[i];
+}
+
+void ssReadyStart() {
+  ssModeStart();
+  new (std::nothrow) SsReadyBuild();
+}
+
+void ssReadyRelease() {
+  new (std::nothrow) SsReadyRelease();
+}
+
+int ssReadyIsReady() {
+  return !ssReadyBuildInst && !ssReadyReleaseInst && ssReadyBuilt ? 1 : 0;
+}
+
+int ssIsPopupBusy() {
+  const auto inMessage = ssHooks().popupInMessage;
+  return inMessage && inMessage() ? 0 : 1;
+}
+
+void ssPopupCloseRequest() {
+  if (ssIsPopupBusy()) return;
+  if (const auto set = ssHooks().popupCloseRequestSet) set();
+}
+
+void ssResultScreenStop() {
+  if ((gmStageStatus & kGmStResultDone) || !(gmStageStatus & kGmStResultStarted)) {
+    gmStageStatus &= ~(kGmStRestart | kGmStResultStarted | kGmStResultDone);
+    return;
+  }
+  // A screen that is stopped and forgotten never finishes: its bits go
+  // with it, or the release list would wait for ever.
+  resultScreenDrop();
+  gmStageStatus &= ~(kGmStRestart | kGmStResultStarted | kGmStResultDone);
+}
+
+int ssResultScreenStopped() {
+  return (gmStageStatus & kGmStResultDone) || !(gmStageStatus & kGmStResultStarted) ? 1 : 0;
+}
+
+int32_t ssStartIndexAdopt(int32_t index) {
+  return index >= 0 && index < kSsStageCount ? index : 0;
+}
+
+int32_t ssStartFlagAdopt(int32_t flag) {
+  return flag == 0 || flag == 1 ? flag : 0;
+}
+
+uint32_t ssSeedFromFloat(float seed) {
+  if (!(seed > 0.0f)) return 0;  // negative and not-a-number seeds too
+  if (seed >= 4294967296.0f) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(std::trunc(seed));
+}
+
+void ssKitHooksFill(DM_KIT_HOOKS* hooks) {
+  hooks->ssReadyStart = [](int32_t stageIndex, int32_t playModeOne, int32_t playerMode) {
+    ssStageIndex = stageIndex;
+    ssPlayModeFlag = playModeOne;
+    ssCoopMode = playerMode;
+    ssReadyStart();
+  };
+  hooks->ssReadyIsReady = ssReadyIsReady;
+}

@@ -1,0 +1,96 @@
+// The frame of the special stage's mode tests: the kit's frame (heap, tasks,
+// draw lists with their DRAW tasks, the file loader on a temporary data
+// folder, render requests carried out each render pass) with every word the
+// mode shares put back to its start: the hook tables empty, the list rows
+// the program's, the stand-ins' scripts at their defaults. Whatever a test
+// leaves is taken down before the heap is checked empty.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "framework/kyPad.h"
+#include "game/manager/gmGameHooks.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmStageHooks.h"
+#include "shell/gmStepTask.h"
+#include "shell/gsSeq.h"
+#include "shell/gsSysRecord.h"
+#include "shell/gsSysSettings.h"
+#include "special_stage/ssCourseTex.h"
+#include "special_stage/ssEvMain.h"
+#include "special_stage/ssFence.h"
+#include "special_stage/ssFileSet.h"
+#include "special_stage/ssGfx.h"
+#include "special_stage/ssHooks.h"
+#include "special_stage/ssMainStandIn.h"
+#include "special_stage/ssMode.h"
+#include "special_stage/ssMsgBox.h"
+#include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssReady.h"
+#include "special_stage/ssResult.h"
+#include "tests/support/ssKitWriter.h"
+#include "tests/ui/dmKitTestSupport.h"
+
+namespace sstest {
+
+inline void ssWordsReset() {
+  dmKitSetHooks(DM_KIT_HOOKS{});
+  gmStageHooksSet(GM_STAGE_HOOKS{});
+  gmGameHooksSet(GM_GAME_HOOKS{});
+  ssHooksSet(SS_HOOKS{});
+  ssGfxPassesSet(SS_GFX_PASSES{});
+  ssReadyPairsReset();
+  ssNetScript = SS_NET_SCRIPT{};
+  ssMainStandInScript = SS_MAIN_STAND_IN_SCRIPT{};
+  ssNetInstanceDelete();
+  ssResult = SS_RESULT{};
+  std::memset(ssStartParams, 0, sizeof ssStartParams);
+  ssLobbyReturn = ssLobbyLeftByChoice = 0;
+  ssReadyBuilt = 0;
+  gmGameFlags = 0;
+  gmStageNo = 0;
+  gmMainState.status = gmMainState.status2 = 0;
+  gmMainState.actTimer = gmMainState.playFrames = 0;
+  gmRingCount = 0;
+  gmStartLives = 3;
+  gmStartValue[0] = 0;
+  gmStartValue[1] = -1;
+  gsLanguage = 1;
+  gsSysRecord.save.player[0].state = 0;
+}
+
+class SsFrame : public uitest::KitFrame {
+ protected:
+  void SetUp() override {
+    KitFrame::SetUp();
+    ssWordsReset();
+  }
+  void TearDown() override {
+    // What a test left running goes before the heap is checked.
+    delete ssReadyBuildInst;
+    delete ssReadyReleaseInst;
+    ssFenceDelete();
+    ssMsgBoxDelete();
+    ssGfxDelete();
+    ssFileSetRelease();
+    ssCourseTexRelease();
+    frameUntil([] { return ssCourseTexIsReleased() != 0; });
+    kyTaskManagerRun(kyDefaultTaskManager);
+    ssWordsReset();
+    gsSeqResetCreates();
+    KitFrame::TearDown();
+  }
+
+  // Runs the build list to its end (the fixed loading screen's start).
+  bool build(int32_t stageIndex = 0, int32_t playModeFlag = 0, int32_t coopMode = 0, int limit = 300) {
+    ssStageIndex = stageIndex;
+    ssPlayModeFlag = playModeFlag;
+    ssCoopMode = coopMode;
+    ssReadyStart();
+    return frameUntil([] { return ssReadyIsReady() != 0; }, limit);
+  }
+};
+
+}  // namespace sstest
