@@ -174,7 +174,8 @@ void plAudioTrackInit(PlAudioTrack* t, uint32_t outputRate, int32_t pitchCents, 
   t->ring.capacity = capacity;
   t->ring.channels = static_cast<uint32_t>(std::max(ch, 1));
   t->ring.samples.assign(size_t{capacity} * t->ring.channels, 0);
-  const double step = outputRate ? rate * std::exp2(pitchCents / 1200.0) / outputRate : 1.0;
+  // Pitches down the synth chain add up; the step stays within 2^16 source frames.
+  const double step = std::min(outputRate ? rate * std::exp2(pitchCents / 1200.0) / outputRate : 1.0, 65536.0);
   t->step = std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(step * kPlAudioUnitStep)));
   t->delayFrames = uint64_t{delayMs} * outputRate / 1000;
   if (!t->stream || ch <= 0) t->ring.complete.store(true);
