@@ -228,7 +228,7 @@ void stepBind(Bind& b) {
   if (b.status != kPlLoadLoading) return;
   const int64_t size = plFileSize(b.path.c_str());
   auto package = std::make_shared<PlPackage>();
-  std::string error = "cannot be read";
+  std::string error;
   const std::string path = b.path;
   auto reader = [path](uint64_t offset, void* dst, size_t n) {
     return plFileReadRange(path.c_str(), offset, dst, n);
@@ -239,7 +239,7 @@ void stepBind(Bind& b) {
     audioLog("package " + b.path + ": " + b.package->summary());
   } else {
     b.status = kPlLoadError;
-    audioLog("package " + b.path + " refused: " + error);
+    audioLog("package " + b.path + (size < 0 ? " cannot be read" : " refused: " + error));
   }
 }
 
