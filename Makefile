@@ -23,7 +23,7 @@ deps:
 
 build-release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKY_BUILD_TESTS=OFF -DKY_BUILD_BENCH=OFF
-	cmake --build build/release -j $(JOBS) --target ky_game
+	cmake --build build/release -j $(JOBS) --target ky_game ky_lobby_service
 
 run: build-release
 	cd "$(DATA)" && "$(CURDIR)/build/release/ky_game"

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libtinyxml2-dev xvfb xauth
   libgl-dev libgl1-mesa-dri libmojoshader-dev
   libavcodec-dev libavutil-dev
+  libenet-dev libsqlite3-dev
   clang libclang-rt-dev
 )
 missing=()

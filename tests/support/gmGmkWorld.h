@@ -46,6 +46,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/gsSnd.h"
@@ -490,6 +491,8 @@ class GmkWorld : public gmtest::PlyStageTest {
     for (GmStartDemoVariant v : {GmStartDemoVariant::Kv1, GmStartDemoVariant::Normal, GmStartDemoVariant::Versatile})
       for (int f = 0; f < 3; ++f)
         if (const char* path = gmStartDemoPath(v, f)) write(path, stageFixtureFile(path, {}));
+    // Files a world puts in place of the stage's plain ones (a boss archive).
+    for (const auto& [path, bytes] : stageFiles) write(path, bytes);
     gmGameStart();
     ASSERT_TRUE(runUntilStarted());
     // The start demo's frames pass first.
@@ -758,6 +761,8 @@ class GmkWorld : public gmtest::PlyStageTest {
   }
 
   GM_PLY_WORK* ply[2] = {};
+  // Written over the stage's files by begin() (path, bytes).
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> stageFiles;
   std::deque<GM_EVT_REC> layerRecs;  // stable addresses: objects keep pointers to their records
   std::deque<GM_EVT_REC> keptRecs;   // keptRec's, stable alike
   GM_VEC3 lastAt{};
