@@ -445,6 +445,8 @@ void soundBanks() {
   put("package", "toc", cpkWrite({.files = files, .align = 32}));
   put("package", "toc-masked-extend", cpkWrite({.files = files, .itoc = CpkItoc::ExtendId, .align = 16, .mask = true}));
   put("package", "ids-only", cpkWrite({.files = files, .itoc = CpkItoc::IdOnly, .align = 8}));
+}
+
 // Cut-scene scripts: the owner's handshake, threads that make, kill and
 // keep each other, every addressing mode, and every native command.
 void scripts() {
