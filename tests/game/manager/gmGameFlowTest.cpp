@@ -574,6 +574,7 @@ TEST_F(FlowTest, OnAWaterStageTheRipplesRunAndTheirFirstResetIsReported) {
   ASSERT_NE(gmWater.surface, nullptr);
   gmWater.surface->level = gmWater.surface->goal = 3000.0f;
   // Frames whose render pass runs the ripples' keys.
+  renderThreadStop();  // the test takes the frame's list and draws it by hand
   gmDrawHandlersInstall();
   for (int i = 0; i < 3; ++i) {
     kyFileUpdate();
