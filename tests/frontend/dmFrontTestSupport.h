@@ -24,6 +24,8 @@
 #include "shell/gsSysSettings.h"
 #include "shell/gsUserSetup.h"
 #include "tests/support/clipArchiveWriter.h"
+#include "tests/support/cpkWriter.h"
+#include "tests/support/csbWriter.h"
 #include "tests/ui/dmKitTestSupport.h"
 #include "ui/dmFade.h"
 #include "ui/dmMenuCommon.h"
@@ -166,8 +168,9 @@ class FrontFrame : public uitest::KitFrame {
               clipArchiveWrite({.objects = kDmTitleLanguageClips, .length = kTitleClipLength, .name = "D_TITLE_US"}));
   }
   void writeSounds() {
-    for (const char* f : {kDmTitleEffectSheet, kDmTitleMusicSheet, kDmTitleMusicPackage})
-      writeFile(f, std::vector<uint8_t>(64, 0));
+    writeFile(kDmTitleEffectSheet, csbWrite({}));
+    writeFile(kDmTitleMusicSheet, csbWrite({}));
+    writeFile(kDmTitleMusicPackage, cpkWrite({}));
     for (const char* cue : {kDmTitleMusicCue, "Ok", "Cancel", "Cursol"}) plAudioScriptCue(cue, {kPlPlayerPlaying});
   }
   void writeAll() {

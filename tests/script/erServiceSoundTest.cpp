@@ -11,6 +11,8 @@
 #include "script/engine/erServiceNames.h"
 #include "script/engine/erServiceSound.h"
 #include "tests/script/erServiceFixture.h"
+#include "tests/support/cpkWriter.h"
+#include "tests/support/csbWriter.h"
 #include "tests/support/uiRecordingAudio.h"
 
 namespace {
@@ -26,9 +28,9 @@ class SoundServiceTest : public ServiceTest {
   void SetUp() override {
     ServiceTest::SetUp();
     uitest::recordingAudioStart();
-    write("SOUND/SCENE.CSB", std::vector<uint8_t>(64, 's'));
-    write("SOUND/SONG.CSB", std::vector<uint8_t>(64, 's'));
-    write("SOUND/SONG.CPK", std::vector<uint8_t>(64, 's'));
+    write("SOUND/SCENE.CSB", csbWrite({}));
+    write("SOUND/SONG.CSB", csbWrite({}));
+    write("SOUND/SONG.CPK", cpkWrite({}));
     ayk::Asm a;
     jump = a.str("Jump");
     scene = a.str("SOUND/SCENE.CSB");
