@@ -3,16 +3,21 @@
 #include <array>
 
 #include "game/bosses/gmBoss1.h"
+#include "game/bosses/gmBossZone1.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 4> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 8> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
     {kGmBoss1ReactorType, gmBoss1ReactorCreate, 0},
+    {kGmBossZone1ArenaType, gmBossZone1ArenaCreate, 0},
+    {kGmBossZone1BackdropType, gmBossZone1BackdropCreate, 0},
+    {kGmBossZone1CoreType, gmBossZone1CoreCreate, 0},
+    {kGmBossZone1CapType, gmBossZone1CapCreate, 0},
 }};
 
 }  // namespace

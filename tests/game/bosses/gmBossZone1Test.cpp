@@ -1,0 +1,314 @@
+// The zone 1 boss's controller: the shared state loop, the choice of attack
+// and the wind-up waits as tables, stage 3's load, the opening in the boss
+// test world (its parts are not spawned yet: the controller's orders to them
+// are skipped and its waits on them never end) and the backdrop swap.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/bosses/gmBossZone1.h"
+#include "game/manager/gmGameCamera.h"
+#include "game/manager/gmMain.h"
+#include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmMapColl.h"
+#include "game/objects/gmObjSys.h"
+#include "game/objects/gmObjTypeTable.h"
+#include "game/objects/gmRand.h"
+#include "game/objects/gmResTable.h"
+#include "game/player/gmPlyWork.h"
+#include "platform/plDebug.h"
+#include "tests/support/gmBossWorld.h"
+#include "tests/support/gmBossZone1Fixture.h"
+
+namespace bosstest {
+namespace {
+
+// ---- the state loop ----
+
+int32_t gZ1tEnters[3];
+int32_t gZ1tNext;
+template <int N>
+void z1tEnter(GM_OBJ_WORK*) {
+  ++gZ1tEnters[N];
+}
+int32_t z1tUpdate(const GM_BOSS_ZONE1_VIEW*) { return gZ1tNext; }
+const GM_BOSS_STATE kZ1tTable[3] = {{z1tEnter<0>, z1tUpdate}, {z1tEnter<1>, z1tUpdate}, {nullptr, z1tUpdate}};
+
+TEST(BossZone1Loop, StaysOnItsOwnIndexAndSwitchesWithOneEnter) {
+  int32_t state = 0, frames = 5;
+  gZ1tEnters[0] = gZ1tEnters[1] = 0;
+  GM_BOSS_ZONE1_VIEW view{};
+  gZ1tNext = 0;
+  gmBossStateLoopStep(nullptr, &state, &frames, kZ1tTable, 3, &view);
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(frames, 5);
+  EXPECT_EQ(gZ1tEnters[0], 0);
+  gZ1tNext = 1;
+  gmBossStateLoopStep(nullptr, &state, &frames, kZ1tTable, 3, &view);
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(gZ1tEnters[1], 1);
+  // A state without an enter is entered all the same.
+  gZ1tNext = 2;
+  gmBossStateLoopStep(nullptr, &state, &frames, kZ1tTable, 3, &view);
+  EXPECT_EQ(state, 2);
+}
+
+TEST(BossZone1Loop, AnIndexOutsideTheTableStaysWithOneDebugLine) {
+  for (int32_t bad : {-1, 3, 1000}) {
+    int32_t state = 1, frames = 7;
+    gZ1tEnters[1] = 0;
+    GM_BOSS_ZONE1_VIEW view{};
+    gZ1tNext = bad;
+    plDebugCaptureBegin();
+    gmBossStateLoopStep(nullptr, &state, &frames, kZ1tTable, 3, &view);
+    const std::string out = plDebugCaptureEnd();
+    EXPECT_EQ(state, 1) << bad;
+    EXPECT_EQ(frames, 7) << bad;
+    EXPECT_EQ(gZ1tEnters[1], 0) << bad;
+    EXPECT_NE(out.find("outside the table"), std::string::npos) << bad;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+  }
+}
+
+// ---- the choice of attack ----
+
+struct PickCase {
+  const char* what;
+  int32_t kind, hits;
+  uint32_t used;  // controller family bits (0x2 single, 0x4 double, 0x8 sweep, 0x10 all)
+  float cx, px;
+  // The expected kind from r (gmRand's next value).
+  int32_t (*expect)(uint32_t r);
+};
+
+TEST(BossZone1Pick, KindsByPhaseFamiliesHitsAndSide) {
+  const int32_t left = 1000, right = 1600;  // w 600: quarter 150, sixth 100
+  const PickCase cases[] = {
+      {"A player right", 0, 2, 0, 1300, 1400, [](uint32_t) { return 1; }},
+      {"A player left", 1, 2, 0, 1300, 1200, [](uint32_t) { return 0; }},
+      {"A above", 0, 2, 0, 1300, 1300, [](uint32_t r) { return int32_t(r & 1); }},
+      {"B opens single, right", 4, 2, 0, 1300, 1400, [](uint32_t) { return 5; }},
+      {"B opens single, left", 4, 2, 0, 1300, 1200, [](uint32_t) { return 4; }},
+      {"B single above: even r gives side 1", 4, 2, 0, 1300, 1300,
+       [](uint32_t r) { return (r & 1) ? 5 : 4; }},
+      {"B then double, right", 5, 2, 0x2, 1300, 1400, [](uint32_t) { return 3; }},
+      {"B then double, left", 5, 2, 0x2, 1300, 1200, [](uint32_t) { return 2; }},
+      {"B mix, two hits", 4, 2, 0x6, 1300, 1400, [](uint32_t r) { return r % 10 <= 3 ? 3 : 5; }},
+      {"B mix, one hit", 4, 1, 0x6, 1300, 1400, [](uint32_t r) { return r % 10 <= 5 ? 3 : 5; }},
+      {"B mix above: parity of m", 4, 1, 0x6, 1300, 1300,
+       [](uint32_t r) {
+         const uint32_t m = r % 10;
+         const int s = (m & 1) ? 0 : 1;
+         return m <= 5 ? (s == 0 ? 3 : 2) : (s == 0 ? 5 : 4);
+       }},
+      {"C opens single, far left", 6, 3, 0, 1300, 1100, [](uint32_t) { return 6; }},
+      {"C opens single, near left", 6, 3, 0, 1300, 1250, [](uint32_t) { return 7; }},
+      {"C opens single, near right", 6, 3, 0, 1300, 1350, [](uint32_t) { return 8; }},
+      {"C opens single, far right", 6, 3, 0, 1300, 1500, [](uint32_t) { return 9; }},
+      {"C single above", 6, 3, 0, 1300, 1300, [](uint32_t r) { return (r % 10) & 1 ? 7 : 8; }},
+      {"C then sweep, left", 6, 3, 0x2, 1300, 1100, [](uint32_t) { return 10; }},
+      {"C then sweep, middle", 6, 3, 0x2, 1300, 1350, [](uint32_t) { return 11; }},
+      {"C then sweep, right", 6, 3, 0x2, 1300, 1450, [](uint32_t) { return 12; }},
+      {"C then all arms", 6, 3, 0xa, 1300, 1100, [](uint32_t) { return 13; }},
+      {"C mix, two hits: 3 4 3", 6, 2, 0x1a, 1300, 1100,
+       [](uint32_t r) { return r % 10 < 3 ? 6 : r % 10 < 7 ? 10 : 13; }},
+      {"C mix, more hits: 5 3 2", 6, 3, 0x1a, 1300, 1100,
+       [](uint32_t r) { return r % 10 < 5 ? 6 : r % 10 < 8 ? 10 : 13; }},
+      {"C mix, one hit: 2 3 5", 6, 1, 0x1a, 1300, 1100,
+       [](uint32_t r) { return r % 10 < 2 ? 6 : r % 10 < 5 ? 10 : 13; }},
+      {"D", 14, 2, 0, 1300, 1100, [](uint32_t) { return 14; }},
+      {"beyond the table", 20, 2, 0, 1300, 1100, [](uint32_t) { return 20; }},
+  };
+  const GM_MAP_COLL saved = gmCameraBounds();
+  gmCameraBounds().left = left;
+  gmCameraBounds().right = right;
+  for (const PickCase& c : cases) {
+    for (uint32_t seed : {1u, 2u, 7u, 12345u, 99999u, 424242u, 0xdeadbeefu, 31337u}) {
+      gmRandSeed = seed;
+      uint32_t copy = seed;
+      const uint32_t r = gmRandStep(copy);
+      GM_BOSS_ZONE1_VIEW v{};
+      v.attackKind = c.kind;
+      v.hitsLeft = c.hits;
+      v.events = c.used << 1;
+      v.cx = c.cx;
+      v.px = c.px;
+      EXPECT_EQ(gmBossZone1PickAttack(&v), c.expect(r)) << c.what << " r=" << r;
+      EXPECT_EQ(gmRandSeed, copy) << c.what << ": gmRand stepped exactly once";
+    }
+  }
+  gmCameraBounds() = saved;
+}
+
+TEST(BossZone1Pick, WindUpWaits) {
+  struct {
+    int32_t kind, hits, wait;
+  } const rows[] = {
+      {0, 3, 300}, {1, 2, 300}, {0, 1, 240}, {0, -1, 240}, {2, 4, 210}, {5, 2, 210}, {3, 1, 240},
+      {6, 3, 180}, {13, 2, 150}, {9, 1, 120}, {10, 0, 120}, {14, 2, -1},
+  };
+  for (const auto& r : rows) EXPECT_EQ(gmBossZone1WindUpWait(r.kind, r.hits), r.wait) << r.kind << "/" << r.hits;
+}
+
+// ---- in the boss test world ----
+
+class Zone1Test : public BossWorld {
+ protected:
+  void start() {
+    bossStage(3, zone1Archive());
+    ASSERT_TRUE(started);
+    restartRecorders();
+  }
+  GM_OBJ_WORK* place(float x = 1600.0f, float y = gmktest::kGmkStandY) {
+    GM_OBJ_WORK* c = spawn(gmktest::GmkRec{.type = kGmBossZone1ArenaType, .x = x, .y = y});
+    ctrl = gmObjHandle(c);
+    traceColumn("z1", [this] {
+      GM_OBJ_WORK* o = gmObjGet(ctrl);
+      if (!o) return std::string("-");
+      const GM_BOSS_ZONE1_WORK* w = gmBossZone1(o);
+      return "p" + std::to_string(ply[0] ? ply[0]->state : -1) + "/" + std::to_string(ply[1] ? ply[1]->state : -1) +
+             " s" + std::to_string(w->state) + " f" + std::to_string(w->frames) + " h" +
+             std::to_string(w->hitsLeft) + " k" + std::to_string(w->attackKind);
+    });
+    return c;
+  }
+  int32_t state() {
+    GM_OBJ_WORK* o = gmObjGet(ctrl);
+    return o ? gmBossZone1(o)->state : -1;
+  }
+  static std::vector<GM_OBJ_WORK*> backdrops() {
+    std::vector<GM_OBJ_WORK*> out;
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+      const GM_STAGE_OBJ_WORK* so = gmStageObj(o);
+      if (o->kind != kGmObjKindPlayer && !(o->flags & kGmObjKill) && so->rec &&
+          so->rec->type == kGmBossZone1BackdropType)
+        out.push_back(o);
+    }
+    return out;
+  }
+  // Both players standing inside the view, player 1 ahead.
+  void inView() {
+    const float x = gmScrollOriginX() + gmCameraViewWidthZoomed() / 2;
+    ply[0]->obj.pos.x = x + 60.0f;
+    ply[1]->obj.pos.x = x - 40.0f;
+  }
+  GM_OBJ_HANDLE ctrl{};
+};
+
+TEST_F(Zone1Test, StageThreeTakesItsRowsAndTheReleaseGivesThemBack) {
+  start();
+  int32_t n = 0;
+  ASSERT_NE(gmBossModelSet(&n), nullptr);
+  EXPECT_EQ(n, 6);
+  for (int32_t slot = 1907; slot <= 1912; ++slot) EXPECT_NE(gmResSlot(slot)->data, nullptr) << slot;
+  gmBossZone1Release();
+  EXPECT_EQ(gmBossModelSet(), nullptr);
+  EXPECT_EQ(gmBossZone1BackdropModels, nullptr);
+}
+
+TEST_F(Zone1Test, OpeningLocksLinesUpDropsTheCoreAndReleases) {
+  start();
+  GM_OBJ_WORK* c = place();
+  ASSERT_NE(c, nullptr);
+  for (GM_PLY_WORK* p : ply) ASSERT_NE(p, nullptr);
+  form(0, {.state = 0});
+  form(1, {.state = 0});
+  // State 0 waits for the bounds to move, however long.
+  ticks(120);
+  EXPECT_EQ(state(), 0);
+  inView();
+  gmStageStatus |= kGmStBoundsMoving;
+  ASSERT_TRUE(runUntil([&] { return state() == 2; }, 10, "lock"));
+  EXPECT_TRUE(ply[0]->status & kGmPlyStInputLocked);
+  EXPECT_FALSE(ply[1]->status & kGmPlyStInputLocked) << "offline the partner is held by its computer control";
+  EXPECT_EQ(ply[0]->cameraShift[0], 0);
+  EXPECT_EQ(ply[0]->cameraShift[1], 48);
+  const int half = (gmGameFlags & kGmGfWide) ? 192 : 144;
+  const std::string limit = "limit 771 0x5 " + std::to_string(-half / 2) + " 0 " + std::to_string(half) + " 0";
+  EXPECT_EQ(eventCount(limit), 1) << traceTail();
+  // The partner walks in (state 162) once the bounds have stopped moving.
+  gmStageStatus &= ~kGmStBoundsMoving;
+  form(1, {.state = 0});
+  ASSERT_TRUE(runUntil([&] { return state() == 4; }, 10, "partner walk"));
+  EXPECT_EQ(ply[1]->state, 162);
+  EXPECT_FLOAT_EQ(ply[1]->obj.groundSpeed, (ply[0]->obj.pos.x - 26.0f - ply[1]->obj.pos.x) / 60.0f);
+  ASSERT_TRUE(runUntil([&] { return state() == 3; }, 90, "partner stops, the core drops"));
+  const int32_t dropFrom = frameCount();
+  GM_OBJ_WORK* core = gmBossZone1Child(c, kZ1Core);
+  ASSERT_NE(core, nullptr);
+  EXPECT_FALSE(core->dispFlags & kGmDispHidden);
+  ASSERT_TRUE(runUntil([&] { return state() == 6; }, 200, "the core's drop"));
+  EXPECT_GE(frameCount() - dropFrom, 102);
+  EXPECT_LE(frameCount() - dropFrom, 104);
+  ASSERT_TRUE(runUntil([&] { return state() == 7; }, 200, "the cap's entrance"));
+  EXPECT_TRUE(ply[0]->status & kGmPlyStInputLocked) << "locked until state 8's enter";
+  ASSERT_TRUE(runUntil([&] { return state() == 8; }, 200, "the core's entrance"));
+  EXPECT_FALSE(ply[0]->status & kGmPlyStInputLocked);
+  EXPECT_EQ(eventCount("limit 771 0xc 0 0 0 0"), 1) << traceTail();
+  ASSERT_TRUE(runUntil([&] { return state() == 9; }, 600, "left trigger"));
+  EXPECT_EQ(eventCount("limit 451 0x1 -50 0 0 0"), 1) << traceTail();
+}
+
+TEST_F(Zone1Test, AWaitOnAChildThatFailedToSpawnNeverEnds) {
+  start();
+  const GM_OBJ_TYPE_REG none[] = {{kGmBossZone1CoreType, [](GM_EVT_REC*, float, float, int32_t) -> GM_OBJ_WORK* {
+                                     return nullptr;
+                                   }, 0}};
+  gmObjTypeRegister(kGmObjFamilyBoss, none, 1);
+  GM_OBJ_WORK* c = place();
+  form(0, {.state = 0});
+  form(1, {.state = 0});
+  inView();
+  gmStageStatus |= kGmStBoundsMoving;
+  ASSERT_TRUE(runUntil([&] { return state() == 2; }, 10, "lock"));
+  gmStageStatus &= ~kGmStBoundsMoving;
+  form(1, {.state = 0});
+  ASSERT_TRUE(runUntil([&] { return state() == 3; }, 100, "core entrance"));
+  EXPECT_EQ(gmBossZone1Child(c, kZ1Core), nullptr);
+  ticks(400);
+  EXPECT_EQ(state(), 3);
+}
+
+TEST_F(Zone1Test, CarriedPlayerOneSkipsThePartnerWalk) {
+  start();
+  place();
+  form(0, {.state = 0});
+  form(1, {.state = 0});
+  inView();
+  gmStageStatus |= kGmStBoundsMoving;
+  ASSERT_TRUE(runUntil([&] { return state() == 2; }, 10, "lock"));
+  form(0, {.carried = true});
+  gmStageStatus &= ~kGmStBoundsMoving;
+  ASSERT_TRUE(runUntil([&] { return state() != 2; }, 10, "next"));
+  EXPECT_EQ(state(), 3);
+}
+
+TEST_F(Zone1Test, BackdropSwapsTheFrameAfterTheBit) {
+  start();
+  GM_OBJ_WORK* c = place(1600.0f, 300.0f);
+  tick();
+  ASSERT_EQ(backdrops().size(), 2u);
+  gmBossPartStatus(c) |= kGmBossZone1Backdrop;
+  c->pos.x = 1650.0f;
+  tick();
+  bool swapped = false;
+  for (GM_OBJ_WORK* b : backdrops()) {
+    if (b->main2 != gmBossZone1BackdropWaitOff) continue;
+    swapped = true;
+    EXPECT_FLOAT_EQ(b->pos.x, 1650.0f);
+    EXPECT_FLOAT_EQ(b->pos.y, c->pos.y + 95.0f);
+    EXPECT_FLOAT_EQ(b->pos.z, c->pos.z - 490.0f);
+    EXPECT_EQ(gmObjGet(b->parent), c);
+  }
+  EXPECT_TRUE(swapped);
+  gmBossPartStatus(c) &= ~kGmBossZone1Backdrop;
+  tick();
+  int waitingOn = 0;
+  for (GM_OBJ_WORK* b : backdrops()) waitingOn += b->main2 == gmBossZone1BackdropWaitOn ? 1 : 0;
+  EXPECT_EQ(waitingOn, 1);
+}
+
+}  // namespace
+}  // namespace bosstest
