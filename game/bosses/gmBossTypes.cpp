@@ -9,7 +9,7 @@
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 8> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 11> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
@@ -18,6 +18,9 @@ constexpr std::array<GM_OBJ_TYPE_REG, 8> kBossTypeRows{{
     {kGmBossZone1BackdropType, gmBossZone1BackdropCreate, 0},
     {kGmBossZone1CoreType, gmBossZone1CoreCreate, 0},
     {kGmBossZone1CapType, gmBossZone1CapCreate, 0},
+    {kGmBossZone1ArmType, gmBossZone1ArmCreate, 0},
+    {kGmBossZone1BodyType, gmBossZone1BodyCreate, 0},
+    {kGmBossZone1PillarType, gmBossZone1PillarCreate, 0},
 }};
 
 }  // namespace

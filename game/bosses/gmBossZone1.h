@@ -29,6 +29,7 @@ inline constexpr uint16_t kGmBossZone1BackdropType = 743;
 
 inline constexpr int32_t kGmBossZone1States = 51;
 inline constexpr int32_t kGmBossZone1Children = 9;
+inline constexpr int32_t kGmBossZone1BodyNodes = 54;  // node ids 7 to 60
 
 // Children by index.
 inline constexpr int32_t kZ1Body = 0;
@@ -101,12 +102,18 @@ inline GM_BOSS_ZONE1_WORK* gmBossZone1(GM_OBJ_WORK* obj) { return reinterpret_ca
 // parts' own behaviour fills the rest of their blocks.
 struct GM_BOSS_ZONE1_BODY_WORK {
   GM_BOSS_WORK boss;
-  int32_t targetPlayer;
+  int32_t targetPlayer;  // never set: the body faces player 1
+  int32_t nodeEntry[kGmBossZone1BodyNodes];      // node ids 7 to 60 in the node table
+  int32_t overrideEntry[kGmBossZone1BodyNodes];  // and in the override table
   float groundLine;
   int32_t beam[6];  // width, wind-up, spin-up hold, grow, spin, shrink
+  int32_t beamAngle;  // 16-bit angle, turned during the spin
+  int32_t spinSide;   // 1: the spin started left of the player
   int32_t hitFrames;
   int32_t stompValue;
   int32_t stompInterval;
+  int32_t stompFrame;  // frames of the current stomp motion
+  int32_t explosions;  // explosions of the defeat so far
   int32_t coreNode;  // the body's node-table entry the core follows
   QX_MATRIX turn;    // the body's turn, copied to the core every frame
 };
@@ -132,9 +139,15 @@ struct GM_BOSS_ZONE1_ARM_WORK {
   float stripStart, stripEnd;
   float strikeDepth;
   int32_t preAim, finalAim, feintHold;
+  int32_t counter;     // timer of the current step
+  QX_VECTOR aim;       // the point the arm turns to
+  int32_t nodeEntry;   // node 12, the striking end
+  int32_t impact;      // strength of the last strike (0x4000 heavy, 8192 normal)
+  int32_t impactEffect;  // its floor effect (91 heavy, 92 normal)
 };
 struct GM_BOSS_ZONE1_PILLAR_WORK {
   GM_BOSS_WORK boss;
+  QX_QUATERNION tilt;  // turns the thrown pillar every frame
   float groundLine;
 };
 
@@ -155,6 +168,17 @@ extern GM_MODEL* gmBossZone1BackdropModels;
 GM_OBJ_WORK* gmBossZone1ArenaCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmBossZone1BackdropCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmBossZone1BackdropWaitOn(GM_OBJ_WORK* obj);
+// The arms (741; parameter 0 inner, 1 outer) and the pillars (742;
+// 0 and 1 pillars, 2 and 3 their links).
+GM_OBJ_WORK* gmBossZone1ArmCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+GM_OBJ_WORK* gmBossZone1PillarCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+// What every part's create does before gmBossPartInit: model m of the boss
+// set attached (when the set has it), the model settings 1.0, 0.75, 1.5,
+// never culled, second flag word 0x2100 set and 0x80 cleared, the draw
+// flags, stage-object flag 0x8000.
+void gmBossZone1PartCommon(GM_OBJ_WORK* obj, int32_t model, uint32_t disp);
+// The body (740).
+GM_OBJ_WORK* gmBossZone1BodyCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // The core (738) and the cap (737).
 GM_OBJ_WORK* gmBossZone1CoreCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmBossZone1CapCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

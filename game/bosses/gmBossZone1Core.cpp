@@ -19,9 +19,6 @@
 namespace {
 
 constexpr uint16_t kZ1cPriority = 0x1500;
-constexpr uint32_t kZ1cMoveSet = 0x2100;
-constexpr uint32_t kZ1cMoveClear = 0x80;
-constexpr uint32_t kZ1cStageFlag = 0x8000;
 constexpr uint32_t kZ1cCoreDisp = 0x400000;
 constexpr uint32_t kZ1cCapDisp = 0x400100;
 constexpr uint32_t kZ1cFx1 = 0x1, kZ1cFx2 = 0x2, kZ1cFx4 = 0x4;
@@ -32,19 +29,7 @@ constexpr uint32_t kZ1cFacing = 0x1;
 uint32_t& z1cStatus(GM_OBJ_WORK* o) { return gmBossPartStatus(o); }
 
 void z1cCommon(GM_OBJ_WORK* o, int32_t model, uint32_t disp) {
-  GM_BOSS_WORK* w = gmBossWork(o);
-  int32_t n = 0;
-  GM_MODEL* set = gmBossModelSet(&n);
-  if (set && model < n) gmObjAttachModel(&w->modelBuf, o, &set[model]);
-  if (o->model) {
-    o->model->setting[0] = 1.0f;
-    o->model->setting[1] = 0.75f;
-    o->model->setting[2] = 1.5f;
-  }
-  o->flags |= kGmObjNoCull;
-  o->moveFlags = (o->moveFlags | kZ1cMoveSet) & ~kZ1cMoveClear;
-  o->dispFlags |= disp;
-  gmStageObj(o)->stageFlags |= kZ1cStageFlag;
+  gmBossZone1PartCommon(o, model, disp);
   gmBossPartInit(gmZoneBossPartUpdateCb, gmZoneBossPartDrawCb, o, gmBossPartDestroyCb);
 }
 

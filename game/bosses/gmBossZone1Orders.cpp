@@ -2,6 +2,7 @@
 // order to an absent child (one that failed to spawn or is gone) is skipped.
 #include "game/bosses/gmBossPartHit.h"
 #include "game/bosses/gmBossPartMove.h"
+#include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameCamera.h"
@@ -127,4 +128,20 @@ void gmBossZone1ArmBoxOff(GM_OBJ_WORK* ctrl, int32_t i) {
   gmBossZone1ArmSetBox(&a->boss.so.obj);
   a->boss.so.box[1].flags &= ~kGmHitActive;
   a->boss.so.box2[1].flags &= ~kGmHitActive;
+}
+
+void gmBossZone1PartCommon(GM_OBJ_WORK* o, int32_t model, uint32_t disp) {
+  GM_BOSS_WORK* w = gmBossWork(o);
+  int32_t n = 0;
+  GM_MODEL* set = gmBossModelSet(&n);
+  if (set && model < n) gmObjAttachModel(&w->modelBuf, o, &set[model]);
+  if (o->model) {
+    o->model->setting[0] = 1.0f;
+    o->model->setting[1] = 0.75f;
+    o->model->setting[2] = 1.5f;
+  }
+  o->flags |= kGmObjNoCull;
+  o->moveFlags = (o->moveFlags | 0x2100) & ~uint32_t(0x80);
+  o->dispFlags |= disp;
+  gmStageObj(o)->stageFlags |= 0x8000;
 }

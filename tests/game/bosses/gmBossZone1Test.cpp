@@ -16,6 +16,7 @@
 #include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmResTable.h"
+#include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyWork.h"
 #include "platform/plDebug.h"
 #include "tests/support/gmBossWorld.h"
@@ -308,6 +309,93 @@ TEST_F(Zone1Test, BackdropSwapsTheFrameAfterTheBit) {
   int waitingOn = 0;
   for (GM_OBJ_WORK* b : backdrops()) waitingOn += b->main2 == gmBossZone1BackdropWaitOn ? 1 : 0;
   EXPECT_EQ(waitingOn, 1);
+}
+
+}  // namespace
+}  // namespace bosstest
+
+namespace bosstest {
+namespace {
+
+class Zone1FightTest : public Zone1Test {
+ protected:
+  bool reach(int32_t s, int frames) {
+    return runUntil([&] { return state() == s; }, frames, "state " + std::to_string(s));
+  }
+  GM_OBJ_WORK* ctrlObj() { return gmObjGet(ctrl); }
+  GM_OBJ_WORK* core() { return gmBossZone1Child(ctrlObj(), kZ1Core); }
+  int32_t hits() { return gmBossZone1(ctrlObj())->hitsLeft; }
+  // The opening, from the bounds starting to move to the first wind-up.
+  void opening() {
+    form(0, {.state = 0});
+    form(1, {.state = 0});
+    inView();
+    gmStageStatus |= kGmStBoundsMoving;
+    ASSERT_TRUE(reach(2, 10));
+    gmStageStatus &= ~kGmStBoundsMoving;
+    form(1, {.state = 0});
+    ASSERT_TRUE(reach(9, 1200));
+    // Player 1 passes the left trigger.
+    ply[0]->obj.pos.x = ctrlObj()->pos.x;
+    ASSERT_TRUE(reach(21, 3000));
+    EXPECT_EQ(hits(), 2);
+    ASSERT_TRUE(reach(37, 10));
+  }
+  // Player 1 lands on the core from above during a wind-up or an attack;
+  // true once the hit state runs.
+  bool hitCore(bool super = false) {
+    // Out of contact first: the core's box calls back on a contact's first
+    // frame only.
+    form(0, {.state = 0});
+    ply[0]->obj.pos.x = ctrlObj()->pos.x - 300.0f;
+    gmPlyAttackBoxOff(ply[0]);
+    ticks(3);
+    for (int i = 0; i < 2500; ++i) {
+      if (i % 12 >= 6) {
+        // Out of contact again (a clang on the shield knocks back only).
+        ply[0]->obj.pos.x = ctrlObj()->pos.x - 300.0f;
+        gmPlyAttackBoxOff(ply[0]);
+      } else if (state() >= 37 && state() <= 43 && core()) {
+        form(0, {.state = 17, .super = super, .airborne = true});
+        attack(0, &gmStageObj(core())->box[0], BossSide::Above);
+      }
+      tick();
+      if (state() == 44) return true;
+    }
+    ADD_FAILURE() << "no hit landed\n" << traceTail();
+    return false;
+  }
+};
+
+TEST_F(Zone1FightTest, FullFightPhasesAToDThenTheDefeat) {
+  start();
+  place();
+  opening();
+  if (HasFatalFailure()) return;
+  const int32_t phaseHits[4] = {2, 2, 3, 2};
+  const int32_t startState[4] = {21, 25, 31, 35};
+  for (int ph = 0; ph < 4; ++ph) {
+    SCOPED_TRACE("phase " + std::to_string(ph));
+    if (ph > 0) {
+      ASSERT_TRUE(reach(startState[ph], 4000));
+      EXPECT_EQ(hits(), phaseHits[ph]);
+      ASSERT_TRUE(reach(37, 10));
+    }
+    for (int h = 0; h < phaseHits[ph]; ++h) {
+      const bool last = ph == 3 && h == phaseHits[ph] - 1;
+      ASSERT_TRUE(hitCore(last));
+      if (last) EXPECT_EQ(eventCount("trophy 2"), 1);
+      ASSERT_TRUE(runUntil([&] { return state() != 44; }, 400, "hit reaction"));
+    }
+  }
+  ASSERT_TRUE(reach(46, 10));
+  EXPECT_EQ(eventCount("score 0 +1000"), 1);
+  ASSERT_TRUE(reach(50, 2000));
+  ticks(60);
+  EXPECT_EQ(state(), 50);
+  EXPECT_EQ(eventCount("trophy 2"), 1);
+  EXPECT_EQ(gmCameraMgr.lockMode, 0);
+  EXPECT_FALSE(gmCameraMgr.flags & (kGmCamMgrRange | kGmCamMgrRangeFollows));
 }
 
 }  // namespace
