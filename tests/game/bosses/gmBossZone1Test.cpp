@@ -4,6 +4,7 @@
 // are skipped and its waits on them never end) and the backdrop swap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -370,8 +371,19 @@ class Zone1FightTest : public Zone1Test {
 TEST_F(Zone1FightTest, FullFightPhasesAToDThenTheDefeat) {
   start();
   place();
+  std::vector<int32_t> visited;
+  traceColumn("visited", [&] {
+    if (visited.empty() || visited.back() != state()) visited.push_back(state());
+    return std::string();
+  });
   opening();
   if (HasFatalFailure()) return;
+  const std::vector<int32_t> opening = {0, 1, 2, 4, 5, 3, 6, 7, 8, 9, 10, 11, 12, 13,
+                                        14, 15, 16, 17, 18, 19, 20, 21, 36, 37};
+  EXPECT_EQ(visited, opening);
+  EXPECT_EQ(events("zoom"), (std::vector<std::string>{"zoom 1 1", "zoom 1.3 1.3"}));
+  EXPECT_EQ(events("track"), (std::vector<std::string>{"track 1"}));
+  EXPECT_EQ(eventCount("cammode 0x60"), 1);
   const int32_t phaseHits[4] = {2, 2, 3, 2};
   const int32_t startState[4] = {21, 25, 31, 35};
   for (int ph = 0; ph < 4; ++ph) {
@@ -384,18 +396,127 @@ TEST_F(Zone1FightTest, FullFightPhasesAToDThenTheDefeat) {
     for (int h = 0; h < phaseHits[ph]; ++h) {
       const bool last = ph == 3 && h == phaseHits[ph] - 1;
       ASSERT_TRUE(hitCore(last));
-      if (last) EXPECT_EQ(eventCount("trophy 2"), 1);
+      if (last) {
+        EXPECT_EQ(eventCount("trophy 2"), 1) << "on the killing hit";
+      }
       ASSERT_TRUE(runUntil([&] { return state() != 44; }, 400, "hit reaction"));
     }
   }
   ASSERT_TRUE(reach(46, 10));
   EXPECT_EQ(eventCount("score 0 +1000"), 1);
   ASSERT_TRUE(reach(50, 2000));
+  // Each phase ends through its transition states.
+  for (const std::vector<int32_t>& run : {std::vector<int32_t>{44, 22, 23, 24, 25, 36, 37},
+                                          std::vector<int32_t>{44, 26, 27, 28, 29, 30, 31, 36, 37},
+                                          std::vector<int32_t>{44, 32, 33, 34, 35, 36, 37},
+                                          std::vector<int32_t>{44, 45, 46, 47, 48, 49, 50}}) {
+    EXPECT_NE(std::search(visited.begin(), visited.end(), run.begin(), run.end()), visited.end()) << run[1];
+  }
+  ASSERT_TRUE(reach(50, 2000));
   ticks(60);
   EXPECT_EQ(state(), 50);
   EXPECT_EQ(eventCount("trophy 2"), 1);
+  EXPECT_EQ(eventCount("mark 0"), 1);
+  EXPECT_EQ(events("zoom").back(), "zoom 1.5 1");
+  EXPECT_EQ(events("track").back(), "track 0");
+  EXPECT_EQ(eventCount("limit 763 0x24"), 1) << "the bounds handed back (code 36)";
+  EXPECT_EQ(events("cammode").back(), "cammode 0x0");
   EXPECT_EQ(gmCameraMgr.lockMode, 0);
   EXPECT_FALSE(gmCameraMgr.flags & (kGmCamMgrRange | kGmCamMgrRangeFollows));
+}
+
+TEST_F(Zone1FightTest, HitsThatDoNotCount) {
+  start();
+  place();
+  opening();
+  if (HasFatalFailure()) return;
+  GM_OBJ_WORK* c = core();
+  ASSERT_NE(c, nullptr);
+  struct Case {
+    const char* what;
+    PlyForm form;
+    BossSide side;
+  };
+  const Case cases[] = {
+      {"from below", {.state = 17, .airborne = true}, BossSide::Below},
+      {"from the side", {.state = 17, .airborne = true}, BossSide::Left},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ply[0]->obj.pos.x = ctrlObj()->pos.x - 300.0f;
+    gmPlyAttackBoxOff(ply[0]);
+    ticks(3);
+    ASSERT_EQ(state(), 37);
+    restartRecorders();
+    const int32_t count = gmBossWork(c)->hitCount;
+    for (int i = 0; i < 3; ++i) {
+      form(0, k.form);
+      attack(0, &gmStageObj(c)->box[0], k.side);
+      tick();
+    }
+    EXPECT_EQ(gmBossWork(c)->hitCount, count);
+    EXPECT_EQ(hits(), 2);
+    EXPECT_EQ(eventCount("cue Boss0_01"), 0);
+    EXPECT_EQ(eventCount("cue k2_Boss1_01"), 1) << "a spark's clang";
+  }
+  // The damage box's accept test: an airborne player only.
+  GM_HIT_BOX* own = &gmStageObj(c)->box[0];
+  GM_HIT_BOX* other = &ply[0]->box[kGmPlyBoxAttack];
+  ASSERT_NE(own->accept, nullptr);
+  other->owner = &ply[0]->obj;
+  ply[0]->obj.moveFlags |= kGmMoveGround;
+  EXPECT_EQ(own->accept(own, other), 0) << "grounded";
+  ply[0]->obj.moveFlags &= ~kGmMoveGround;
+  EXPECT_EQ(own->accept(own, other), 1) << "airborne";
+  other->owner = c;
+  EXPECT_EQ(own->accept(own, other), 0) << "not a player";
+  other->owner = &ply[0]->obj;
+  // Player 1 carried, offline: the hit does not count.
+  form(1, {.state = 0});
+  ply[0]->obj.pos.x = ctrlObj()->pos.x - 300.0f;
+  gmPlyAttackBoxOff(ply[0]);
+  ticks(3);
+  restartRecorders();
+  for (int i = 0; i < 3; ++i) {
+    form(0, {.state = 17, .carried = true, .airborne = true});
+    attack(0, &gmStageObj(c)->box[0], BossSide::Above);
+    tick();
+  }
+  EXPECT_EQ(hits(), 2);
+  EXPECT_EQ(eventCount("cue Boss0_01"), 0);
+  form(0, {.state = 0});
+}
+
+TEST_F(Zone1FightTest, ASuperHitCostsTwoAndItsExtraHitShortensTheNextPhase) {
+  start();
+  place();
+  opening();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(hitCore());
+  EXPECT_EQ(hits(), 1);
+  ASSERT_TRUE(runUntil([&] { return state() != 44; }, 400, "hit reaction"));
+  ASSERT_TRUE(hitCore(true));
+  EXPECT_EQ(hits(), -1);
+  ASSERT_TRUE(reach(25, 4000));
+  EXPECT_EQ(hits(), 1) << "phase B starts one hit short";
+}
+
+TEST_F(Zone1FightTest, AContactOnAnArmPutsTheCapInStateFourAndClearsEveryContact) {
+  start();
+  place();
+  opening();
+  if (HasFatalFailure()) return;
+  GM_OBJ_WORK* arm = gmBossZone1Child(ctrlObj(), kZ1Arm3);
+  GM_OBJ_WORK* body = gmBossZone1Child(ctrlObj(), kZ1Body);
+  ASSERT_NE(arm, nullptr);
+  ASSERT_NE(body, nullptr);
+  gmBossWork(arm)->eventBits |= kGmBossEventContact;
+  gmBossWork(body)->eventBits |= kGmBossEventContact;
+  tick();
+  EXPECT_EQ(gmBossWork(gmBossZone1Child(ctrlObj(), kZ1Cap))->states.current, 4);
+  EXPECT_EQ(gmBossWork(arm)->eventBits & kGmBossEventContact, 0u);
+  EXPECT_EQ(gmBossWork(body)->eventBits & kGmBossEventContact, 0u);
+  EXPECT_EQ(state(), 37);
 }
 
 }  // namespace
