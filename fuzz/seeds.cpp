@@ -11,9 +11,13 @@
 #include "graphics/qxMaterialMotion.h"
 #include "graphics/qxMotion.h"
 #include "graphics/qxMotionKey.h"
+#include "fuzz/onlineFrames.h"
+#include "platform/online/plOnlineMemHub.h"
+#include "platform/online/plOnlineWire.h"
 #include "platform/plShader.h"
 #include "tests/support/mapFarWriter.h"
 #include "platform/plShaderBytecode.h"
+#include "tests/support/aykScripts.h"
 #include "tests/support/ddsWriter.h"
 #include "tests/support/evtLayerWriter.h"
 #include "tests/support/gbixWriter.h"
@@ -396,6 +400,41 @@ void stageFiles() {
 
 }  // namespace
 
+// Cut-scene scripts: the owner's handshake, threads that make, kill and
+// keep each other, every addressing mode, and every native command.
+void scripts() {
+  using namespace ayk;
+  put("scriptImage", "handshake", handshakeScript());
+  {
+    Asm a;
+    a.L("main").THREAD("child", I(0)).MOV(M(20), R(13)).PUSH2(I(1), I(2)).THREAD("args", I(2)).WAIT(I(2));
+    a.KILL(M(20)).SOLO().CALL("f").END();
+    a.L("f").PUSH(I(5)).RET(I(1));
+    a.L("child").INC(M(21)).WAIT(I(1)).JMP("child");
+    a.L("args").MOV(M(22), Idx(14, I(1))).RET(I(0));
+    put("scriptImage", "threads", a.image({.entry = "main", .G = 64, .Z = 256}));
+  }
+  {
+    Asm a;
+    const uint32_t text = a.str("CUTSCENE");
+    const uint32_t table = a.word(40);
+    a.L("main").MOV(M(30), I(table)).MOV(R(2), I(3)).MOV(Idx(2, M(30)), F(2.5f)).MOV(Loc(4), Ind(M(30)));
+    a.DIV(R(0), R(13)).FDIV(Loc(4), F(0.0f)).SAR(R(1), I(33)).ROL(R(1), I(7)).LAND(R(1), Ind(I(text)));
+    a.ITOF(R(3), I(-9)).FTOI(R(4), R(3)).FEQ(R(3), R(3)).JFZ("main").ADD(I(7), I(1)).END();
+    put("scriptImage", "operands", a.image({.entry = "main", .G = 40, .Z = 1000}));
+  }
+  {
+    Asm a;
+    a.L("main");
+    for (uint32_t command = 0; command < 32; ++command) {
+      for (uint32_t w = 0; w < 9; ++w) a.PUSH(F(0.5f * static_cast<float>(w)));
+      a.NATIVE(I(0xFF080000 | command)).ADD(R(14), I(9));
+    }
+    a.END();
+    put("scriptImage", "natives", a.image({.entry = "main", .G = 36, .Z = 0}));
+  }
+}
+
 // Collision-profile archives of the gimmicks: the rail blocks' six pairs,
 // one of them a word short, and the balance land's pair.
 void gimmickProfiles() {
@@ -404,6 +443,82 @@ void gimmickProfiles() {
   rail[3].cut = 2;
   put("gmkProfiles", "rail-short", gmktest::profileArchive(rail));
   put("gmkProfiles", "balance", gmktest::profileArchive({{72, 32}}));
+}
+
+// --- online messages ----------------------------------------------------------------
+
+// A client's stream that signs in and uses every request once.
+Bytes onlineClientStream() {
+  Bytes out;
+  auto add = [&](int channel, PlWireWriter& w) { onlineFrameAppend(&out, channel, w.bytes()); };
+  PlWireWriter hello(kPlMsgHello);
+  add(0, hello.u32(kPlWireVersion).u32(2).text("Fuzz"));
+  PlWireWriter join(kPlMsgJoinLobby);
+  add(0, join.u64(0x1000).u64(plOnlineLobbyId(1)));
+  PlWireWriter reliable(kPlMsgSendP2P);
+  add(1, reliable.u32(1).u8(0).u8(kPlP2PReliable).u16(3).u8(1).u8(2).u8(3));
+  PlWireWriter unreliable(kPlMsgSendP2P);
+  add(2, unreliable.u32(1).u8(0).u8(kPlP2PUnreliable).u16(1).u8(9));
+  PlWireWriter create(kPlMsgCreateLobby);
+  add(0, create.u64(0x1001).u8(kPlLobbyPrivate).u8(2));
+  PlWireWriter data(kPlMsgSetLobbyData);
+  add(0, data.u64(plOnlineLobbyId(2)).text("act").text("12"));
+  PlWireWriter invite(kPlMsgInvite);
+  add(0, invite.u64(plOnlineLobbyId(2)).u32(1));
+  PlWireWriter list(kPlMsgRequestList);
+  add(0, list.u64(0x1002).u8(2).text("mode").i32(1).u8(kPlLobbyCmpEqual).text("player").i32(0)
+             .u8(kPlLobbyCmpNotEqual).u8(1));
+  PlWireWriter board(kPlMsgFindBoard);
+  add(0, board.u64(0x1003).text("12").u8(kPlSortDescending).u8(kPlDisplayNumeric));
+  PlWireWriter upload(kPlMsgUploadScore);
+  add(0, upload.u64(0x1004).u64(1).u8(kPlUploadKeepBest).i32(500).u8(2).i32(2).i32(1));
+  PlWireWriter download(kPlMsgDownload);
+  add(0, download.u64(0x1005).u64(1).u8(kPlEntriesAroundUser).i32(-4).i32(4));
+  PlWireWriter ach(kPlMsgStoreAch);
+  add(0, ach.u8(2).text("Achievements01").text("Achievements12"));
+  PlWireWriter leave(kPlMsgLeaveLobby);
+  add(0, leave.u64(plOnlineLobbyId(2)));
+  return out;
+}
+
+void onlineMessages() {
+  const Bytes stream = onlineClientStream();
+  put("onlineService", "every-request", stream);
+  // What the service answers to that stream, as the client harness's stream
+  // (its open calls have the same handles); a second user makes a lobby and
+  // invites the first, so states, member changes and invitations come too.
+  PlOnlineMemHub hub;
+  auto other = hub.connect();
+  auto seen = hub.connect();
+  PlWireWriter hello(kPlMsgHello);
+  other->send(0, hello.u32(kPlWireVersion).u32(2).text("Other").bytes());
+  PlWireWriter create(kPlMsgCreateLobby);
+  other->send(0, create.u64(0x99).u8(kPlLobbyPublic).u8(2).bytes());
+  size_t at = 0;
+  for (const OnlineFrame& f : onlineFrames(stream.data(), stream.size())) {
+    if (at++ == 0) {
+      PlWireWriter own(kPlMsgHello);
+      seen->send(0, own.u32(kPlWireVersion).u32(1).text("Seen").bytes());
+      hub.service().injectInvite(2, 1);
+      continue;
+    }
+    if (at == 3) {  // both in lobby 1: the other sends a packet each way
+      PlWireWriter reliable(kPlMsgSendP2P);
+      other->send(1, reliable.u32(1).u8(0).u8(kPlP2PReliable).u16(2).u8(7).u8(7).bytes());
+      PlWireWriter unreliable(kPlMsgSendP2P);
+      other->send(2, unreliable.u32(1).u8(1).u8(kPlP2PUnreliable).u16(1).u8(8).bytes());
+    }
+    Bytes bytes = f.bytes;
+    if (bytes[0] == kPlMsgSendP2P) {
+      for (int i = 0; i < 4; ++i) bytes[size_t(1 + i)] = uint8_t(2 >> (8 * i));
+    }
+    seen->send(f.channel, bytes);
+  }
+  Bytes answers;
+  int channel = 0;
+  Bytes bytes;
+  while (seen->poll(&channel, &bytes)) onlineFrameAppend(&answers, channel, bytes);
+  put("onlineClient", "service-answers", answers);
 }
 
 int main(int argc, char** argv) {
@@ -424,5 +539,7 @@ int main(int argc, char** argv) {
   voteValues();
   stageFiles();
   gimmickProfiles();
+  scripts();
+  onlineMessages();
   return gFailed ? 1 : 0;
 }

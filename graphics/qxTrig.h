@@ -11,6 +11,7 @@ inline float qxCos(float radians) { return plCosf(radians); }
 inline void qxSinCos(float radians, float* sinOut, float* cosOut) {
   plSinCosf(radians, sinOut, cosOut);
 }
+inline float qxTan(float radians) { return plTanf(radians); }
 // Outside [-1, 1] the argument is clamped: qxAcos(1.0000001f) is 0.
 inline float qxAcos(float x) { return plAcosf(x); }
 inline float qxAsin(float x) { return plAsinf(x); }

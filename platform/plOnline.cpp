@@ -1,7 +1,13 @@
 #include "platform/plOnline.h"
 
 #include <atomic>
+#include <cstdio>
+#include <memory>
 
+#include "platform/online/plOnlineApi.h"
+#include "platform/online/plOnlineClient.h"
+#include "platform/online/plOnlineEnet.h"
+#include "platform/online/plOnlineMemHub.h"
 #include "platform/plCallLog.h"
 
 namespace {
@@ -11,7 +17,25 @@ std::atomic<int> gOverlay{-1};
 std::atomic<int> gFailCount{0};
 std::atomic<bool> gLoggedOn{true};
 
+PL_ONLINE_CONFIG gOnlineConfig;
+// What plOnlineInit made: the local hub or the hosted service, and the client.
+std::unique_ptr<PlOnlineMemHub> gOnlineHub;
+std::unique_ptr<PlOnlineServiceThread> gOnlineHost;
+std::unique_ptr<PlOnlineClient> gOnlineClient;
+PlOnlineClient* gOnlineChosen = nullptr;
+
+void onlineTearDown() {
+  gOnlineChosen = nullptr;
+  gOnlineClient.reset();
+  gOnlineHub.reset();
+  gOnlineHost.reset();
+}
+
 }  // namespace
+
+PL_ONLINE_CONFIG& plOnlineConfig() {
+  return gOnlineConfig;
+}
 
 bool plOnlineInit() {
   plCallLog("plOnlineInit");
@@ -19,6 +43,32 @@ bool plOnlineInit() {
     gFailCount.fetch_sub(1);
     return false;
   }
+  onlineTearDown();
+  const PL_ONLINE_CONFIG& c = gOnlineConfig;
+  PL_ONLINE_CLIENT_CONFIG cc;
+  cc.account = c.account;
+  cc.name = c.name;
+  cc.inviteAccount = c.inviteAccount;
+  PL_ONLINE_SERVICE_CONFIG sc;
+  sc.storePath = c.storePath;
+  std::unique_ptr<PlOnlineLink> link;
+  if (c.hostPort >= 0) {
+    gOnlineHost = std::make_unique<PlOnlineServiceThread>();
+    if (gOnlineHost->start(sc, c.hostAddress, uint16_t(c.hostPort))) {
+      link = plOnlineEnetConnect(c.hostAddress == "0.0.0.0" ? "127.0.0.1" : c.hostAddress, gOnlineHost->port(),
+                                 c.connectTimeoutMs);
+    }
+  } else if (!c.serviceAddress.empty()) {
+    link = plOnlineEnetConnect(c.serviceAddress, c.servicePort, c.connectTimeoutMs);
+    if (!link) {
+      std::fprintf(stderr, "online: the lobby service at %s:%u did not answer; signed out.\n",
+                   c.serviceAddress.c_str(), unsigned(c.servicePort));
+    }
+  } else {
+    gOnlineHub = std::make_unique<PlOnlineMemHub>(sc);
+    link = gOnlineHub->connect();
+  }
+  gOnlineClient = std::make_unique<PlOnlineClient>(cc, std::move(link));
   gUp.store(true);
   return true;
 }
@@ -31,11 +81,14 @@ void plOnlineSetOverlayPosition(int corner) {
 void plOnlineShutdown() {
   plCallLog("plOnlineShutdown");
   gUp.store(false);
+  onlineTearDown();
 }
 
 bool plOnlineLoggedOn() {
   plCallLog("plOnlineLoggedOn");
-  return gUp.load() && gLoggedOn.load();
+  if (!gUp.load() || !gLoggedOn.load()) return false;
+  PlOnlineClient* c = plOnlineCurrentClient();
+  return c && c->loggedOn();
 }
 
 bool plOnlineIsUp() {
@@ -52,4 +105,16 @@ void plOnlineFailInit(int count) {
 
 void plOnlineSetLoggedOn(bool loggedOn) {
   gLoggedOn.store(loggedOn);
+}
+
+uint16_t plOnlineHostedPort() {
+  return gOnlineHost ? gOnlineHost->port() : 0;
+}
+
+void plOnlineUseClient(PlOnlineClient* client) {
+  gOnlineChosen = client;
+}
+
+PlOnlineClient* plOnlineCurrentClient() {
+  return gOnlineChosen ? gOnlineChosen : gOnlineClient.get();
 }

@@ -1,9 +1,15 @@
 // The online service as start-up and shut-down see it: initialisation, the
 // position of the service's overlay notices, whether the user is logged on,
-// and shut-down. This is a local stand-in that always succeeds; the online
-// play layer replaces what stands behind these calls. Tests can make the
-// initialisation fail and the user not logged on.
+// and shut-down. Initialisation signs in the identity of plOnlineConfig()
+// on the lobby service it names (platform/online/): a service on another
+// machine or process, one hosted on a thread of this process, or, when none
+// is named, a local one with no socket (lobbies of this process only,
+// leaderboards and achievements in the local store). The calls the game
+// makes on the service are in platform/online/plOnlineApi.h. Tests can make
+// the initialisation fail and the user not logged on.
 #pragma once
+#include <cstdint>
+#include <string>
 
 // Corners for plOnlineSetOverlayPosition.
 enum : int {
@@ -13,11 +19,26 @@ enum : int {
   kPlOverlayBottomRight = 3,
 };
 
+// What plOnlineInit signs in with (the program's options fill it).
+struct PL_ONLINE_CONFIG {
+  uint32_t account = 1;              // the user's account number (not 0)
+  std::string name = "Player";       // persona name (at most 32 bytes)
+  std::string serviceAddress;        // "" no service of another process
+  uint16_t servicePort = 0;
+  int hostPort = -1;                 // >= 0: host the service on this port (0: any) on a thread
+  std::string hostAddress = "127.0.0.1";
+  std::string storePath;             // the local or hosted service's store ("" in memory)
+  uint32_t inviteAccount = 0;        // whom the invitation overlay invites (0: nobody)
+  uint32_t connectTimeoutMs = 3000;
+};
+PL_ONLINE_CONFIG& plOnlineConfig();
+
 // True when the service is up (then plOnlineShutdown must follow).
 bool plOnlineInit();
 void plOnlineSetOverlayPosition(int corner);
 void plOnlineShutdown();
-// True when the service is up and the user is logged on to it.
+// True when the service is up and the user is signed in: an identity exists
+// and, with a lobby service, its link is up.
 bool plOnlineLoggedOn();
 
 // --- state, for tests ---
@@ -27,3 +48,5 @@ int plOnlineOverlayPosition();
 void plOnlineFailInit(int count);
 // Whether the user counts as logged on while the service is up (true at start).
 void plOnlineSetLoggedOn(bool loggedOn);
+// The port of the service this process hosts (0: none).
+uint16_t plOnlineHostedPort();

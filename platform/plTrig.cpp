@@ -125,6 +125,14 @@ float plCosf(float x) {
   return c;
 }
 
+float plTanf(float x) {
+  if (isNan(x) || isInf(x)) return x - x;
+  if (x == 0.0f) return x;  // keeps -0
+  double s, c;
+  sinCos(x, &s, &c);
+  return static_cast<float>(s / c);
+}
+
 float plAtanf(float x) {
   if (isNan(x)) return x;
   if (x == 0.0f) return x;  // keeps -0

@@ -26,3 +26,7 @@ float plAsinf(float x);
 // infinity cases: atan2(±0, +0) = ±0, atan2(±0, -0) = ±π, atan2(y, ±0) = ±π/2.
 float plAtan2f(float y, float x);
 float plAtanf(float x);
+
+// Radians in; sine over cosine of the same reduced argument, rounded once.
+// NaN and infinities give NaN.
+float plTanf(float x);

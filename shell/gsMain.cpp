@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "framework/kyFrame.h"
 #include "framework/kyWindow.h"
@@ -15,6 +16,7 @@
 #include "platform/plInstanceLock.h"
 #include "platform/plOnline.h"
 #include "platform/plWindow.h"
+#include "shell/aoStorage.h"
 #include "shell/gsApp.h"
 #include "shell/gsCommandLine.h"
 #include "shell/gsSeq.h"
@@ -28,6 +30,8 @@ bool startsWith(const char* s, const char* prefix, const char** rest) {
   *rest = s + n;
   return true;
 }
+
+int32_t gStartStage = -1;
 
 bool parseCount(const char* text, uint64_t* out) {
   if (!*text) return false;
@@ -64,6 +68,10 @@ void reportMissingData() {
 
 }  // namespace
 
+int32_t gsRunStartStage() {
+  return gStartStage;
+}
+
 const char* gsRunOptionsUsage() {
   return "Options (apart from the game's own \"/\" switches):\n"
          "  --headless           no window on a display\n"
@@ -71,7 +79,15 @@ const char* gsRunOptionsUsage() {
          "  --data=DIR           the folder that holds the game's data (default: the current one)\n"
          "  --trace              one line per scene change on standard error\n"
          "  --no-pacing          frames one after the other, without waiting\n"
+         "  --stage=N            the main menu starts stage N (0 to 35) instead of stage 0\n"
          "  --instance-lock=NAME the single-instance lock's name\n"
+         "  --online-account=N   the online account number (default 1)\n"
+         "  --online-name=NAME   the online persona name (default Player)\n"
+         "  --online-service=ADDRESS:PORT  sign in on the lobby service there\n"
+         "  --online-host=PORT   host the lobby service in this program (0: any port)\n"
+         "  --online-address=IP  the address the hosted service listens on (default 127.0.0.1)\n"
+         "  --online-store=PATH  the store of leaderboards and achievements (default: beside the save file)\n"
+         "  --online-invite=N    the account the invitation overlay invites\n"
          "  --help               this text\n";
 }
 
@@ -94,6 +110,14 @@ bool gsRunOptionsParse(int argc, const char* const* argv, GS_RUN_OPTIONS* o, std
         *error = std::string("--frames needs a whole number above 0, not \"") + rest + "\"";
         return false;
       }
+    } else if (startsWith(a, "--stage=", &rest)) {
+      uint64_t stage = 0;
+      if (!parseCount(rest, &stage) || stage > uint64_t(kGsLastStageNo)) {
+        *error = std::string("--stage needs a stage number from 0 to ") + std::to_string(kGsLastStageNo) + ", not \"" +
+                 rest + "\"";
+        return false;
+      }
+      o->startStage = static_cast<int32_t>(stage);
     } else if (startsWith(a, "--data=", &rest)) {
       if (!*rest) {
         *error = "--data needs a folder";
@@ -102,12 +126,59 @@ bool gsRunOptionsParse(int argc, const char* const* argv, GS_RUN_OPTIONS* o, std
       o->dataRoot = rest;
     } else if (startsWith(a, "--instance-lock=", &rest)) {
       o->instanceLock = rest;
+    } else if (startsWith(a, "--online-account=", &rest) || startsWith(a, "--online-invite=", &rest)) {
+      uint64_t n = 0;
+      const bool invite = a[9] == 'i';
+      if (!parseCount(rest, &n) || n > UINT32_MAX || (!invite && n == 0)) {
+        *error = std::string(invite ? "--online-invite" : "--online-account") +
+                 " needs an account number from 1 to 4294967295, not \"" + rest + "\"";
+        return false;
+      }
+      (invite ? o->onlineInvite : o->onlineAccount) = uint32_t(n);
+    } else if (startsWith(a, "--online-name=", &rest)) {
+      const size_t n = std::strlen(rest);
+      if (n == 0 || n > 32) {
+        *error = "--online-name needs a name of 1 to 32 bytes";
+        return false;
+      }
+      o->onlineName = rest;
+    } else if (startsWith(a, "--online-service=", &rest)) {
+      const char* colon = std::strrchr(rest, ':');
+      uint64_t port = 0;
+      if (!colon || colon == rest || !parseCount(colon + 1, &port) || port == 0 || port > 65535) {
+        *error = std::string("--online-service needs ADDRESS:PORT, not \"") + rest + "\"";
+        return false;
+      }
+      o->onlineService = rest;
+    } else if (startsWith(a, "--online-host=", &rest)) {
+      uint64_t port = 0;
+      if (!parseCount(rest, &port) || port > 65535) {
+        *error = std::string("--online-host needs a port from 0 to 65535, not \"") + rest + "\"";
+        return false;
+      }
+      o->onlineHost = int(port);
+    } else if (startsWith(a, "--online-address=", &rest)) {
+      if (!*rest) {
+        *error = "--online-address needs an address";
+        return false;
+      }
+      o->onlineAddress = rest;
+    } else if (startsWith(a, "--online-store=", &rest)) {
+      o->onlineStore = rest;
     } else {
       *error = std::string("unknown option \"") + a + "\"";
       return false;
     }
   }
   return true;
+}
+
+std::string gsOnlineStorePath(const std::string& programPath) {
+  // The save file's name with its own ending in place of the save's.
+  static constexpr std::string_view kSaveEnding = "_save.dat";
+  std::string path = aoStorageSavePath(programPath);
+  path.resize(path.size() - kSaveEnding.size());
+  return path.append("_online.db");
 }
 
 std::string gsJoinCommandLine(const std::vector<std::string>& args) {
@@ -158,6 +229,20 @@ int gsMain(const GS_RUN_OPTIONS& options) {
       return 0;
   }
   if (options.headless) plWindowSystemInit(PlWindowBackend::Headless);
+  PL_ONLINE_CONFIG& online = plOnlineConfig();
+  online.account = options.onlineAccount;
+  online.name = options.onlineName;
+  online.serviceAddress.clear();
+  online.servicePort = 0;
+  if (!options.onlineService.empty()) {
+    const size_t colon = options.onlineService.rfind(':');
+    online.serviceAddress = options.onlineService.substr(0, colon);
+    online.servicePort = uint16_t(std::strtoul(options.onlineService.c_str() + colon + 1, nullptr, 10));
+  }
+  online.hostPort = options.onlineHost;
+  online.hostAddress = options.onlineAddress;
+  online.storePath = options.onlineStore;
+  online.inviteAccount = options.onlineInvite;
   if (!plOnlineInit()) {
     PlMessageBoxDesc box;
     box.text = kGsOnlineFailText;
@@ -178,6 +263,7 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   plHeadlessConfig().recording = false;
 
   if (!options.dataRoot.empty()) plDataRootSet(options.dataRoot.c_str());
+  gStartStage = options.startStage;
   reportMissingData();
   if (options.trace) gsSeqSetObserver(traceSceneChange);
   // The first scene is the shell's own; later scenes are installed by their

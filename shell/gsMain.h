@@ -15,8 +15,17 @@ struct GS_RUN_OPTIONS {
   std::string dataRoot;      // --data=DIR: the folder that holds the game's data ("" the current one)
   bool trace = false;        // --trace: one line per scene change on standard error
   bool noPacing = false;     // --no-pacing: frames one after the other at once
+  int32_t startStage = -1;   // --stage=N: the main menu starts stage N (-1: as the menu chooses)
   std::string instanceLock = kGsInstanceLockName;  // --instance-lock=NAME
   bool help = false;         // --help
+  // The online service (platform/plOnline.h): who signs in, and where.
+  uint32_t onlineAccount = 1;        // --online-account=N (1 and up)
+  std::string onlineName = "Player"; // --online-name=NAME (1 to 32 bytes)
+  std::string onlineService;         // --online-service=ADDRESS:PORT: a service elsewhere
+  int onlineHost = -1;               // --online-host=PORT: host the service here (0: any port)
+  std::string onlineAddress = "127.0.0.1";  // --online-address=IP: the hosted service's address (LAN play)
+  std::string onlineStore;           // --online-store=PATH ("" in memory; the program puts it beside the save file)
+  uint32_t onlineInvite = 0;         // --online-invite=N: whom the invitation overlay invites
   // Every other argument, in order: the game's command line.
   std::vector<std::string> gameArgs;
 };
@@ -25,7 +34,13 @@ struct GS_RUN_OPTIONS {
 // other arguments stay for the game. Returns false with *error set for an
 // unknown option or a bad value.
 bool gsRunOptionsParse(int argc, const char* const* argv, GS_RUN_OPTIONS* options, std::string* error);
+// The highest stage number --stage takes.
+inline constexpr int32_t kGsLastStageNo = 35;
+// The stage --stage asked for, -1 when none (set by gsMain).
+int32_t gsRunStartStage();
 // The usage text of the options.
+// The online store beside the save file of the program at programPath.
+std::string gsOnlineStorePath(const std::string& programPath);
 const char* gsRunOptionsUsage();
 
 // Joins arguments into one command line the way the game's split reads it

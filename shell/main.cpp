@@ -53,6 +53,7 @@
 #include "online/gmNetResultStandIn.h"
 #include "online/gmNetStandIn.h"
 #include "platform/plRegion.h"
+#include "platform/plSaveFile.h"
 #include "script/erEndingCtrl.h"
 #include "script/erScriptStandIn.h"
 #include "script/erScriptStageStandIn.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
     std::fputs(gsRunOptionsUsage(), stdout);
     return 0;
   }
+  // The online store lies beside the save file unless an option names it.
+  std::string program;
+  if (options.onlineStore.empty() && plExecutablePath(&program)) options.onlineStore = gsOnlineStorePath(program);
   if (!plRegionInit()) {
     std::fprintf(stderr, "Cannot reserve the data region.\n");
     return 1;

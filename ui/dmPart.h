@@ -68,12 +68,34 @@ class CDrawPart : public virtual CBase {
   virtual void Draw() = 0;
 };
 
+// Phases before and after the frame's Update, for objects that a frame
+// steps in three phases (the script player and its services).
+class CPreUpdatePart : public virtual CBase {
+ public:
+  virtual void PreUpdate() = 0;
+};
+
+class CPostUpdatePart : public virtual CBase {
+ public:
+  virtual void PostUpdate() = 0;
+};
+
 // The three-part base of the file, texture-list, render-texture and shader
 // objects: Release, IsReady, IsReleased.
 class CPart3 : public CReleasePart, public CIsReadyPart, public CIsReleasedPart {};
 
 // The five-part base of the layout, model and effect objects.
 class CPart5 : public CReleasePart, public CIsReadyPart, public CIsReleasedPart, public CUpdatePart, public CDrawPart {};
+
+// The seven-part base of the script player and the script services:
+// Release, IsReady, IsReleased, PreUpdate, Update, PostUpdate, Draw.
+class CPart7 : public CReleasePart,
+               public CIsReadyPart,
+               public CIsReleasedPart,
+               public CPreUpdatePart,
+               public CUpdatePart,
+               public CPostUpdatePart,
+               public CDrawPart {};
 
 }  // namespace gm
 

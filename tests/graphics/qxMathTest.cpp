@@ -450,6 +450,27 @@ TEST(QxTrig, PinnedResults) {
   };
   for (const Binary& b : binary)
     EXPECT_EQ(bitsOf(qxAtan2(b.y, b.x)), bitsOf(b.atan2)) << "atan2 " << b.y << ", " << b.x;
+  struct Tangent {
+    float x, tan;
+  };
+  const Tangent tangents[] = {
+      {0.0f, 0.0f},
+      {-0.0f, -0.0f},
+      {0x1p-1f, 0x1.17b4f6p-1f},
+      {-0x1p-1f, -0x1.17b4f6p-1f},
+      {0x1p+0f, 0x1.8eb246p+0f},
+      {quarterPi, 0x1p+0f},
+      {halfPi, -0x1.5d1494p+24f},  // just past the pole
+      {-halfPi, 0x1.5d1494p+24f},
+      {pi, 0x1.777a5cp-24f},
+      {0x1p+1f, -0x1.17af62p+1f},
+      {0x1.4p+3f, 0x1.4bf5f4p-1f},
+      {1e-30f, 1e-30f},
+      {0x1.99999ap-4f, 0x1.9af888p-4f},
+      {0x1.9p+6f, -0x1.2ca74ep-1f},
+  };
+  for (const Tangent& t : tangents) EXPECT_EQ(bitsOf(qxTan(t.x)), bitsOf(t.tan)) << "tan " << t.x;
+  EXPECT_TRUE(std::isnan(qxTan(inf)));
   EXPECT_TRUE(std::isnan(qxAcos(std::numeric_limits<float>::quiet_NaN())));
   EXPECT_TRUE(std::isnan(qxAtan2(1.0f, std::numeric_limits<float>::quiet_NaN())));
 
@@ -471,6 +492,7 @@ TEST(QxTrig, PinnedResults) {
     qxSinCos(x * 50.0f, &s, &c);
     ASSERT_LE(ulps(s, std::sin(static_cast<double>(x * 50.0f))), 1) << x;
     ASSERT_LE(ulps(c, std::cos(static_cast<double>(x * 50.0f))), 1) << x;
+    ASSERT_LE(ulps(qxTan(x * 1.5f), std::tan(static_cast<double>(x * 1.5f))), 1) << x;
   }
 }
 

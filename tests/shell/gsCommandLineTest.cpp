@@ -128,7 +128,24 @@ TEST(RunOptions, OwnOptionsAreTakenOutAndTheRestJoinsBack) {
   std::string line = gsJoinCommandLine(o.gameArgs);
   EXPECT_EQ(split(line), (std::vector<std::string>{kGsProgramArgName, "/window", "a b", "/x=10"}));
 
-  for (const char* bad : {"--frames=0", "--frames=12x", "--frames=", "--data=", "--fast"}) {
+  const char* online[] = {"ky_game", "--online-account=7", "--online-name=Kim", "--online-service=192.0.2.4:7000",
+                          "--online-host=0", "--online-address=0.0.0.0", "--online-store=/tmp/s.db",
+                          "--online-invite=8"};
+  GS_RUN_OPTIONS n;
+  ASSERT_TRUE(gsRunOptionsParse(8, online, &n, &error)) << error;
+  EXPECT_EQ(n.onlineAccount, 7u);
+  EXPECT_EQ(n.onlineName, "Kim");
+  EXPECT_EQ(n.onlineService, "192.0.2.4:7000");
+  EXPECT_EQ(n.onlineHost, 0);
+  EXPECT_EQ(n.onlineAddress, "0.0.0.0");
+  EXPECT_EQ(n.onlineStore, "/tmp/s.db");
+  EXPECT_EQ(n.onlineInvite, 8u);
+  EXPECT_TRUE(n.gameArgs.empty());
+
+  for (const char* bad : {"--frames=0", "--frames=12x", "--frames=", "--data=", "--fast", "--online-account=0",
+                          "--online-account=4294967296", "--online-name=", "--online-name=123456789012345678901234567890123",
+                          "--online-service=host", "--online-service=host:0", "--online-service=:80",
+                          "--online-host=65536", "--online-invite=x"}) {
     const char* v[] = {"ky_game", bad};
     GS_RUN_OPTIONS other;
     EXPECT_FALSE(gsRunOptionsParse(2, v, &other, &error)) << bad;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/plDebug.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plInstanceLock.h"
+#include "platform/online/plOnlineApi.h"
 #include "platform/plOnline.h"
 #include "platform/plRegion.h"
 #include "platform/plWindow.h"
@@ -116,6 +118,33 @@ TEST_F(Entry, SecondInstanceEndsAtOnceAndSilently) {
   EXPECT_TRUE(called("plInstanceLockRelease"));
   EXPECT_FALSE(plOnlineIsUp());
   EXPECT_EQ(plOnlineOverlayPosition(), kPlOverlayBottomRight);
+}
+
+// The run signs in with the online options: seen right after initialisation.
+std::string gOnlineSeenName;
+PlOnlineId gOnlineSeenId = 0;
+bool gOnlineSeenLoggedOn = false;
+void takeOnlineIdentity(const char* line) {
+  if (std::string(line) != "plOnlineSetOverlayPosition") return;
+  gOnlineSeenName = plOnlineGetPersonaName();
+  gOnlineSeenId = plOnlineGetUserId();
+  gOnlineSeenLoggedOn = plOnlineLoggedOn();
+}
+
+TEST_F(Entry, OnlineOptionsNameTheIdentityAndTheStore) {
+  options.onlineAccount = 42;
+  options.onlineName = "Kim";
+  options.onlineStore = cwd.path() + "/online.db";
+  plCallLogSetObserver(takeOnlineIdentity);
+  EXPECT_EQ(run(), 0);
+  plCallLogSetObserver(nullptr);
+  EXPECT_EQ(gOnlineSeenName, "Kim");
+  EXPECT_EQ(gOnlineSeenId, plOnlineUserId(42));
+  EXPECT_TRUE(gOnlineSeenLoggedOn);
+  EXPECT_TRUE(std::filesystem::exists(options.onlineStore));
+  EXPECT_FALSE(plOnlineLoggedOn());  // shut down with the run
+  EXPECT_EQ(gsOnlineStorePath("/games/ky_game"), "/games/ky_game_online.db");
+  EXPECT_EQ(gsOnlineStorePath("/games/ky_game.exe"), "/games/ky_game_online.db");
 }
 
 TEST_F(Entry, LockOfARunThatDiedIsFreeAgain) {

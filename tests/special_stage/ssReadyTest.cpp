@@ -240,10 +240,8 @@ TEST_F(SsReady, TheReleaseListWaitsForTheBuildThenTakesEverythingDown) {
   for (int f = 0; f < 5; ++f) step();
   EXPECT_TRUE(gRows.log.empty());  // nothing released while the build runs
   gate = 1;
-  bool sawBuilt = false;
   for (int f = 0; f < 200 && ssReadyReleaseInst; ++f) {
     step();
-    sawBuilt |= ssReadyBuilt != 0 && gRows.log.empty();
     if (!gRows.log.empty()) {
       EXPECT_EQ(ssReadyBuilt, 0);
     }

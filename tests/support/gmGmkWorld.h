@@ -732,7 +732,10 @@ class GmkWorld : public gmtest::PlyStageTest {
   // The headless device's record of draws, clears and states; draws are
   // recorded only after recordDraws() (stage runs keep no record by default).
   PlDeviceRecord& draws() { return rec(); }
-  void recordDraws() { plHeadlessSetRecording(device, true); }
+  void recordDraws() {
+    renderSync();
+    plHeadlessSetRecording(device, true);
+  }
   // What the headless pad's motors last got (handed over by the next step).
   static PlPadRumbleRecord motors(int pad) { return plInputHeadlessRumble(pad); }
   // Pool cue players in use.

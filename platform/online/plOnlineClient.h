@@ -1,0 +1,160 @@
+// One signed-in user of the online service: the calls the game makes, the
+// callbacks and call results they lead to, and local mirrors of what the
+// service reported (the joined lobby, the lobbies of the last list, the lobby
+// of a pending invitation, persona names, achievements held, peer-to-peer
+// packets that arrived). Game thread only.
+//
+// Callbacks and call results are delivered only inside runCallbacks, never
+// inside the call that caused them. Whatever the service sends is untrusted:
+// a malformed message counts as a lost link (signed out, every call still
+// open fails with the I/O-failure flag).
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/online/plOnlineLink.h"
+#include "platform/online/plOnlineTypes.h"
+#include "platform/online/plOnlineWire.h"
+
+struct PL_ONLINE_CLIENT_CONFIG {
+  uint32_t account = 1;
+  std::string name = "Player";
+  // The user the invitation overlay invites (0: it only records the call).
+  uint32_t inviteAccount = 0;
+};
+
+class PlOnlineClient {
+ public:
+  // Signs in on the link (null: no link, signed out).
+  PlOnlineClient(const PL_ONLINE_CLIENT_CONFIG& config, std::unique_ptr<PlOnlineLink> link);
+  ~PlOnlineClient();
+  PlOnlineClient(const PlOnlineClient&) = delete;
+  PlOnlineClient& operator=(const PlOnlineClient&) = delete;
+
+  // Drains the link and delivers what is due. Safe to call several times.
+  void runCallbacks();
+  void registerCallback(PlOnlineHandler* h, int id);
+  void unregisterCallback(PlOnlineHandler* h, int id);
+  void registerCallResult(PlOnlineHandler* h, PlOnlineCall call);
+  void unregisterCallResult(PlOnlineHandler* h, PlOnlineCall call);
+
+  bool loggedOn() const;
+  PlOnlineId userId() const { return plOnlineUserId(config_.account); }
+  uint32_t appId() const { return kPlOnlineAppId; }
+  const char* personaName() const { return config_.name.c_str(); }
+  // The name of a user the service reported (members, inviters, entries); "" otherwise.
+  const char* friendPersonaName(PlOnlineId user) const;
+
+  PlOnlineCall createLobby(int type, int maxMembers);
+  bool setLobbyData(PlOnlineId lobby, const char* key, const char* value);
+  const char* lobbyData(PlOnlineId lobby, const char* key) const;
+  void addListNumericFilter(const char* key, int value, int comparison);
+  void addListSlotsFilter(int slots);
+  PlOnlineCall requestLobbyList();
+  PlOnlineId lobbyByIndex(int index) const;
+  PlOnlineCall joinLobby(PlOnlineId lobby);
+  void leaveLobby(PlOnlineId lobby);
+  int lobbyMemberLimit(PlOnlineId lobby) const;
+  int lobbyMemberCount(PlOnlineId lobby) const;
+  PlOnlineId lobbyMemberByIndex(PlOnlineId lobby, int index) const;
+  PlOnlineId lobbyOwner(PlOnlineId lobby) const;
+
+  void overlayInviteDialog(PlOnlineId lobby);
+  void overlayToUser(const char* dialog, PlOnlineId user);
+
+  bool sendP2P(PlOnlineId to, const void* data, uint32_t size, int sendType, int channel);
+  bool p2pAvailable(uint32_t* size, int channel) const;
+  bool readP2P(void* dest, uint32_t capacity, uint32_t* size, PlOnlineId* from, int channel);
+  bool acceptP2P(PlOnlineId user);
+
+  PlOnlineCall findOrCreateBoard(const char* name, int sort, int display);
+  PlOnlineCall uploadScore(uint64_t board, int method, int32_t score, const int32_t* details, int count);
+  PlOnlineCall downloadEntries(uint64_t board, int kind, int start, int end);
+  bool downloadedEntry(uint64_t entries, int index, PL_ONLINE_ENTRY* entry, int32_t* details, int maxDetails) const;
+
+  bool achievement(const char* name, bool* achieved) const;
+  bool setAchievement(const char* name);
+  bool storeStats();
+
+  // --- records, for tests ---
+  struct Overlay {
+    std::string dialog;
+    PlOnlineId id;
+  };
+  const std::vector<Overlay>& overlays() const { return overlays_; }
+  const std::vector<PlOnlineId>& accepted() const { return accepted_; }
+  PlOnlineId joinedLobby() const { return joined_.id; }
+  // Takes one message as if the link had brought it. False when it was
+  // refused (the link then counts as lost).
+  bool receive(int channel, const uint8_t* bytes, size_t size);
+
+ private:
+  struct Event {
+    int id = 0;
+    PlOnlineCall call = 0;  // 0: a callback
+    bool ioFailure = false;
+    PL_ONLINE_JOIN_REQUESTED joinRequested{};
+    PL_ONLINE_LOBBY_ENTER enter{};
+    PL_ONLINE_MEMBER_CHANGE memberChange{};
+    PL_ONLINE_LOBBY_LIST list{};
+    PL_ONLINE_LOBBY_CREATED created{};
+    PL_ONLINE_ACHIEVEMENT_STORED stored{};
+    PL_ONLINE_BOARD_FOUND board{};
+    PL_ONLINE_ENTRIES entries{};
+    PL_ONLINE_SCORE_UPLOADED uploaded{};
+    const void* record() const;
+  };
+  struct Registration {
+    PlOnlineHandler* handler;
+    int id;
+    uint64_t serial;
+  };
+  struct Packet {
+    uint32_t from;
+    std::vector<uint8_t> bytes;
+  };
+  struct Filter {
+    std::string key;
+    int32_t value;
+    int cmp;
+  };
+  struct Entry {
+    PL_ONLINE_ENTRY e;
+    std::vector<int32_t> details;
+  };
+  PlOnlineCall startCall(int id, std::vector<uint8_t>& message);
+  void finishCall(Event ev);
+  void lose();
+  bool handle(int channel, PlWireReader& r, uint8_t kind);
+  const PL_WIRE_LOBBY* find(PlOnlineId lobby, bool withMembers) const;
+  void learn(const PL_WIRE_LOBBY& l);
+
+  PL_ONLINE_CLIENT_CONFIG config_;
+  std::unique_ptr<PlOnlineLink> link_;
+  bool lost_ = false;
+  PlOnlineCall nextCall_ = 0x1000;
+  std::map<PlOnlineCall, int> open_;  // call -> its result id
+  std::map<PlOnlineCall, PlOnlineHandler*> results_;
+  std::vector<Registration> regs_;
+  uint64_t nextSerial_ = 1;
+  std::deque<Event> events_;
+  std::map<uint32_t, std::string> names_;
+  PL_WIRE_LOBBY joined_;
+  PL_WIRE_LOBBY invite_;
+  std::vector<PlOnlineId> left_;  // lobbies this client left lately
+  std::vector<PL_WIRE_LOBBY> list_;
+  std::vector<Filter> filters_;
+  int slotsFilter_ = 0;
+  std::map<int, std::deque<Packet>> packets_;
+  size_t packetCount_ = 0;
+  std::map<std::string, bool> achievements_;  // name -> stored on the service
+  std::vector<std::string> unstored_;
+  std::map<uint64_t, std::vector<Entry>> downloads_;
+  uint64_t nextDownload_ = 1;
+  std::vector<Overlay> overlays_;
+  std::vector<PlOnlineId> accepted_;
+};

@@ -1,0 +1,191 @@
+#include "platform/online/plOnlineEnet.h"
+
+#include <enet/enet.h>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "platform/plClock.h"
+
+namespace {
+
+bool enetReady() {
+  static std::once_flag once;
+  static bool ok = false;
+  std::call_once(once, [] { ok = enet_initialize() == 0; });
+  return ok;
+}
+
+uint64_t enetNowMs() {
+  return uint64_t(plClockCounter()) * 1000 / uint64_t(plClockFrequency());
+}
+
+ENetPacket* enetPacket(int channel, const std::vector<uint8_t>& bytes) {
+  const uint32_t flags = channel == kPlWireUnreliable ? 0u : uint32_t(ENET_PACKET_FLAG_RELIABLE);
+  return enet_packet_create(bytes.data(), bytes.size(), flags);
+}
+
+class EnetLink final : public PlOnlineLink {
+ public:
+  EnetLink(ENetHost* host, ENetPeer* peer) : host_(host), peer_(peer) {}
+  ~EnetLink() override {
+    close();
+    enet_host_destroy(host_);
+  }
+  bool up() const override { return peer_ != nullptr; }
+  void send(int channel, const std::vector<uint8_t>& bytes) override {
+    if (!peer_ || channel < 0 || channel >= kPlWireChannels) return;
+    ENetPacket* p = enetPacket(channel, bytes);
+    if (p && enet_peer_send(peer_, uint8_t(channel), p) != 0) enet_packet_destroy(p);
+    enet_host_flush(host_);
+  }
+  bool poll(int* channel, std::vector<uint8_t>* bytes) override {
+    ENetEvent ev;
+    while (peer_ && enet_host_service(host_, &ev, 0) > 0) {
+      if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        *channel = ev.channelID;
+        bytes->assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
+        enet_packet_destroy(ev.packet);
+        return true;
+      }
+      if (ev.type == ENET_EVENT_TYPE_DISCONNECT) peer_ = nullptr;
+    }
+    return false;
+  }
+  void close() override {
+    if (!peer_) return;
+    enet_peer_disconnect_now(peer_, 0);
+    peer_ = nullptr;
+  }
+
+ private:
+  ENetHost* host_;
+  ENetPeer* peer_;
+};
+
+}  // namespace
+
+PlOnlineEnetServer::PlOnlineEnetServer(const PL_ONLINE_SERVICE_CONFIG& config)
+    : service_(
+          config,
+          [this](uint32_t conn, int channel, const std::vector<uint8_t>& bytes) {
+            if (!host_) return;
+            for (size_t i = 0; i < host_->peerCount; ++i) {
+              ENetPeer* peer = &host_->peers[i];
+              if (peer->state == ENET_PEER_STATE_CONNECTED && uint32_t(uintptr_t(peer->data)) == conn) {
+                ENetPacket* p = enetPacket(channel, bytes);
+                if (p && enet_peer_send(peer, uint8_t(channel), p) != 0) enet_packet_destroy(p);
+                return;
+              }
+            }
+          },
+          [this](uint32_t conn) {
+            if (!host_) return;
+            for (size_t i = 0; i < host_->peerCount; ++i) {
+              ENetPeer* peer = &host_->peers[i];
+              if (peer->state != ENET_PEER_STATE_DISCONNECTED && uint32_t(uintptr_t(peer->data)) == conn) {
+                peer->data = nullptr;
+                enet_peer_disconnect(peer, 0);
+              }
+            }
+          }) {}
+
+PlOnlineEnetServer::~PlOnlineEnetServer() {
+  if (host_) enet_host_destroy(host_);
+}
+
+bool PlOnlineEnetServer::listen(const std::string& address, uint16_t port) {
+  if (!enetReady() || host_) return false;
+  ENetAddress a{};
+  if (enet_address_set_host_ip(&a, address.c_str()) != 0) return false;
+  a.port = port;
+  host_ = enet_host_create(&a, 64, kPlWireChannels, 0, 0);
+  if (!host_) return false;
+  // No client message comes near this; a larger one is refused by ENet itself.
+  host_->maximumPacketSize = 64 * 1024;
+  ENetAddress bound{};
+  if (enet_socket_get_address(host_->socket, &bound) != 0) return false;
+  port_ = bound.port;
+  return true;
+}
+
+void PlOnlineEnetServer::serve(uint32_t timeoutMs) {
+  if (!host_) return;
+  ENetEvent ev;
+  int got = enet_host_service(host_, &ev, timeoutMs);
+  while (got > 0) {
+    if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+      const uint32_t conn = nextConn_++;
+      ev.peer->data = reinterpret_cast<void*>(uintptr_t(conn));
+      enet_peer_timeout(ev.peer, 0, 1000, 3000);
+      service_.connected(conn);
+    } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+      const uint32_t conn = uint32_t(uintptr_t(ev.peer->data));
+      if (conn) service_.received(conn, ev.channelID, ev.packet->data, ev.packet->dataLength);
+      enet_packet_destroy(ev.packet);
+    } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+      const uint32_t conn = uint32_t(uintptr_t(ev.peer->data));
+      ev.peer->data = nullptr;
+      if (conn) service_.disconnected(conn);
+    }
+    got = enet_host_check_events(host_, &ev);
+  }
+  service_.tick(enetNowMs());
+  enet_host_flush(host_);
+}
+
+bool PlOnlineServiceThread::start(const PL_ONLINE_SERVICE_CONFIG& config, const std::string& address,
+                                  uint16_t port) {
+  stop();
+  server_ = std::make_unique<PlOnlineEnetServer>(config);
+  if (!server_->listen(address, port)) {
+    std::fprintf(stderr, "online service: cannot listen on %s:%u.\n", address.c_str(), unsigned(port));
+    server_.reset();
+    return false;
+  }
+  port_ = server_->port();
+  stop_ = false;
+  thread_ = std::thread([this] {
+    while (!stop_.load()) server_->serve(5);
+  });
+  return true;
+}
+
+void PlOnlineServiceThread::stop() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  server_.reset();
+}
+
+std::unique_ptr<PlOnlineLink> plOnlineEnetConnect(const std::string& address, uint16_t port, uint32_t timeoutMs) {
+  if (!enetReady()) return nullptr;
+  ENetAddress a{};
+  if (enet_address_set_host_ip(&a, address.c_str()) != 0) return nullptr;
+  a.port = port;
+  ENetHost* host = enet_host_create(nullptr, 1, kPlWireChannels, 0, 0);
+  if (!host) return nullptr;
+  // The largest answer (a full lobby list or entry page) is far below this.
+  host->maximumPacketSize = 1024 * 1024;
+  ENetPeer* peer = enet_host_connect(host, &a, kPlWireChannels, 0);
+  if (!peer) {
+    enet_host_destroy(host);
+    return nullptr;
+  }
+  ENetEvent ev;
+  // Counted in slices of real time, so that a test clock held still cannot stop the wait.
+  for (uint32_t waited = 0; waited < timeoutMs; waited += 10) {
+    if (enet_host_service(host, &ev, 10) > 0) {
+      if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+        enet_peer_timeout(peer, 0, 1000, 3000);
+        enet_peer_ping_interval(peer, 250);
+        return std::make_unique<EnetLink>(host, peer);
+      }
+      if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+      if (ev.type == ENET_EVENT_TYPE_DISCONNECT) break;
+    }
+  }
+  enet_peer_reset(peer);
+  enet_host_destroy(host);
+  return nullptr;
+}

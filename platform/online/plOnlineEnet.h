@@ -1,0 +1,56 @@
+// The lobby service and its clients over ENet (UDP): channel 0 carries
+// control messages reliably, 1 reliable peer-to-peer packets, 2 unreliable
+// ones. The server hosts a PlOnlineService; a client link sends and flushes
+// at once and drains without waiting (timeout 0) when polled.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/online/plOnlineLink.h"
+#include "platform/online/plOnlineService.h"
+
+struct _ENetHost;
+
+class PlOnlineEnetServer {
+ public:
+  explicit PlOnlineEnetServer(const PL_ONLINE_SERVICE_CONFIG& config);
+  ~PlOnlineEnetServer();
+  PlOnlineEnetServer(const PlOnlineEnetServer&) = delete;
+  PlOnlineEnetServer& operator=(const PlOnlineEnetServer&) = delete;
+
+  // Listens on address:port (port 0: the system picks one; port() tells it).
+  bool listen(const std::string& address, uint16_t port);
+  uint16_t port() const { return port_; }
+  // Serves for at most timeoutMs: every event that arrives, then the
+  // service's clock and a flush.
+  void serve(uint32_t timeoutMs);
+  PlOnlineService& service() { return service_; }
+
+ private:
+  _ENetHost* host_ = nullptr;
+  uint16_t port_ = 0;
+  uint32_t nextConn_ = 1;
+  PlOnlineService service_;
+};
+
+// The service on a thread of its own inside a game process.
+class PlOnlineServiceThread {
+ public:
+  ~PlOnlineServiceThread() { stop(); }
+  bool start(const PL_ONLINE_SERVICE_CONFIG& config, const std::string& address, uint16_t port);
+  void stop();
+  uint16_t port() const { return port_; }
+
+ private:
+  std::unique_ptr<PlOnlineEnetServer> server_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  uint16_t port_ = 0;
+};
+
+// Connects to a service, waiting at most timeoutMs for it to answer. Null
+// when it could not be reached.
+std::unique_ptr<PlOnlineLink> plOnlineEnetConnect(const std::string& address, uint16_t port, uint32_t timeoutMs);

@@ -1,0 +1,83 @@
+#include "platform/online/plOnlineMemHub.h"
+
+#include "platform/plClock.h"
+
+namespace {
+
+class MemHubLink final : public PlOnlineLink {
+ public:
+  explicit MemHubLink(std::shared_ptr<PlOnlineMemHub::Pipe> pipe) : pipe_(std::move(pipe)) {}
+  ~MemHubLink() override { close(); }
+  bool up() const override { return pipe_->up && pipe_->hub; }
+  void send(int channel, const std::vector<uint8_t>& bytes) override {
+    if (!up()) return;
+    pipe_->hub->service().received(pipe_->conn, channel, bytes.data(), bytes.size());
+  }
+  bool poll(int* channel, std::vector<uint8_t>* bytes) override {
+    if (pipe_->hub) pipe_->hub->pump();
+    if (!up() || pipe_->inbox.empty()) return false;
+    *channel = pipe_->inbox.front().first;
+    *bytes = std::move(pipe_->inbox.front().second);
+    pipe_->inbox.pop_front();
+    return true;
+  }
+  void close() override {
+    if (pipe_->up && pipe_->hub) {
+      pipe_->up = false;
+      pipe_->hub->service().disconnected(pipe_->conn);
+    }
+    pipe_->up = false;
+  }
+
+ private:
+  std::shared_ptr<PlOnlineMemHub::Pipe> pipe_;
+};
+
+uint64_t memHubNowMs() {
+  return uint64_t(plClockCounter()) * 1000 / uint64_t(plClockFrequency());
+}
+
+}  // namespace
+
+PlOnlineMemHub::PlOnlineMemHub(const PL_ONLINE_SERVICE_CONFIG& config)
+    : service_(
+          config,
+          [this](uint32_t conn, int channel, const std::vector<uint8_t>& bytes) {
+            auto it = pipes_.find(conn);
+            if (it != pipes_.end() && it->second->up) it->second->inbox.emplace_back(channel, bytes);
+          },
+          [this](uint32_t conn) {
+            auto it = pipes_.find(conn);
+            if (it != pipes_.end()) it->second->up = false;
+          }) {
+  service_.tick(memHubNowMs());
+}
+
+PlOnlineMemHub::~PlOnlineMemHub() {
+  for (auto& [conn, pipe] : pipes_) {
+    pipe->hub = nullptr;
+    pipe->up = false;
+  }
+}
+
+std::unique_ptr<PlOnlineLink> PlOnlineMemHub::connect() {
+  auto pipe = std::make_shared<Pipe>();
+  pipe->hub = this;
+  pipe->conn = nextConn_++;
+  pipes_[pipe->conn] = pipe;
+  service_.connected(pipe->conn);
+  return std::make_unique<MemHubLink>(pipe);
+}
+
+void PlOnlineMemHub::pump() {
+  service_.tick(memHubNowMs());
+}
+
+void PlOnlineMemHub::cutAll() {
+  for (auto& [conn, pipe] : pipes_) {
+    pipe->inbox.clear();  // what was on its way is lost with the link
+    if (!pipe->up) continue;
+    pipe->up = false;
+    service_.disconnected(conn);
+  }
+}

@@ -1,0 +1,115 @@
+// The lobby service without a transport: users and their connections,
+// lobbies with their data and members, invitations, the peer-to-peer relay
+// and the store. A host feeds it what arrives on each connection and sends
+// what it hands out; three hosts exist: the in-memory one tests pump
+// (plOnlineMemHub.h), a thread inside a game process and the service
+// program (plOnlineEnet.h).
+//
+// Everything a connection sends is untrusted: a message that is malformed,
+// out of range or not allowed on that connection ends the connection (its
+// user leaves its lobby, the others are told). The store changes only by
+// whole transactions.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/online/plOnlineStore.h"
+#include "platform/online/plOnlineWire.h"
+
+// A fault the relay injects into chosen peer-to-peer payloads: those of
+// `sender` (0: any) on `queue` (0 unreliable, 1 reliable, -1 either), after
+// `skip` matching payloads, for `count` of them.
+struct PL_ONLINE_FAULT {
+  enum Action { kRewrite, kTruncate, kDuplicate };
+  uint32_t sender = 0;
+  int queue = -1;
+  uint32_t skip = 0;
+  uint32_t count = 1;
+  Action action = kDuplicate;
+  uint32_t offset = 0;         // kRewrite: where `bytes` go (past the end: nothing changes)
+  std::vector<uint8_t> bytes;  // kRewrite
+  uint32_t length = 0;         // kTruncate: the length kept
+  uint32_t seen = 0;           // matching payloads so far
+};
+
+struct PL_ONLINE_SERVICE_CONFIG {
+  std::string storePath;  // "" in memory
+  uint32_t appId = kPlOnlineAppId;
+  // Unreliable peer-to-peer traffic: fixed delay, extra random delay up to
+  // jitter, and the share of packets lost (percent), from a seeded generator.
+  uint32_t delayMs = 0;
+  uint32_t jitterMs = 0;
+  uint32_t lossPercent = 0;
+  uint64_t seed = 1;
+  std::vector<PL_ONLINE_FAULT> faults;
+};
+
+class PlOnlineService {
+ public:
+  // send(connection, channel, message); drop(connection): the service has
+  // ended that connection (already forgotten on its side).
+  using SendFn = std::function<void(uint32_t, int, const std::vector<uint8_t>&)>;
+  using DropFn = std::function<void(uint32_t)>;
+
+  PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn send, DropFn drop);
+
+  void connected(uint32_t conn);
+  // One message of the connection. False when it ended the connection.
+  bool received(uint32_t conn, int channel, const uint8_t* bytes, size_t size);
+  void disconnected(uint32_t conn);
+  // Moves the service's clock (milliseconds) and sends delayed packets that are due.
+  void tick(uint64_t nowMs);
+
+  // Invites `to` into the lobby of `from` (tests and the service program).
+  bool injectInvite(uint32_t from, uint32_t to);
+  void addFault(const PL_ONLINE_FAULT& fault) { config_.faults.push_back(fault); }
+  PlOnlineStore& store() { return store_; }
+  bool storeOpened() const { return storeOk_; }
+  size_t lobbyCount() const { return lobbies_.size(); }
+  size_t connectionCount() const { return conns_.size(); }
+  // The account on a connection (0: none yet).
+  uint32_t accountOf(uint32_t conn) const;
+
+ private:
+  struct Conn {
+    uint32_t account = 0;
+    std::string name;
+  };
+  struct Lobby {
+    PL_WIRE_LOBBY wire;
+    std::vector<uint32_t> invited;
+  };
+  struct Delayed {
+    uint64_t due;
+    uint64_t order;
+    uint32_t to;
+    std::vector<uint8_t> bytes;
+  };
+  bool handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind);
+  void end(uint32_t conn);
+  void send(uint32_t account, int channel, const std::vector<uint8_t>& bytes);
+  void leave(uint32_t account, uint32_t why);
+  void broadcastState(const Lobby& l);
+  void memberChange(const Lobby& l, uint32_t changed, uint32_t making, uint32_t bits);
+  void relay(uint32_t from, uint32_t to, int channel, int sendType, const uint8_t* p, size_t n);
+  Lobby* lobbyOf(uint32_t account);
+  uint32_t random();
+
+  PL_ONLINE_SERVICE_CONFIG config_;
+  SendFn send_;
+  DropFn drop_;
+  PlOnlineStore store_;
+  bool storeOk_ = false;
+  std::map<uint32_t, Conn> conns_;           // by connection
+  std::map<uint32_t, uint32_t> byAccount_;   // account -> connection
+  std::map<PlOnlineId, Lobby> lobbies_;
+  std::map<uint32_t, PlOnlineId> lobbyOf_;   // account -> its lobby
+  uint32_t nextLobby_ = 1;
+  uint64_t now_ = 0;
+  uint64_t rng_;
+  uint64_t delayedOrder_ = 0;
+  std::vector<Delayed> delayed_;
+};
