@@ -336,8 +336,9 @@ class Zone1FightTest : public Zone1Test {
     gmStageStatus &= ~kGmStBoundsMoving;
     form(1, {.state = 0});
     ASSERT_TRUE(reach(9, 1200));
-    // Player 1 passes the left trigger.
+    // The players pass the left trigger.
     ply[0]->obj.pos.x = ctrlObj()->pos.x;
+    ply[1]->obj.pos.x = ctrlObj()->pos.x - 20.0f;
     ASSERT_TRUE(reach(21, 3000));
     EXPECT_EQ(hits(), 2);
     ASSERT_TRUE(reach(37, 10));
@@ -517,6 +518,53 @@ TEST_F(Zone1FightTest, AContactOnAnArmPutsTheCapInStateFourAndClearsEveryContact
   EXPECT_EQ(gmBossWork(arm)->eventBits & kGmBossEventContact, 0u);
   EXPECT_EQ(gmBossWork(body)->eventBits & kGmBossEventContact, 0u);
   EXPECT_EQ(state(), 37);
+}
+
+TEST_F(Zone1FightTest, OnlineCoopLocksBothPlayersAndTwoRunsAgree) {
+  struct Run {
+    std::vector<std::string> trace;
+    std::vector<uint64_t> digests;
+    std::vector<int32_t> targets;
+  };
+  static Run runs[2];
+  runs[0] = runs[1] = Run{};
+  const int32_t saved = gmOnlinePlay;
+  gmOnlinePlay = 1;
+  for (Run& r : runs) {
+    start();
+    seed(4321, 99);
+    place();
+    traceColumn("target", [&] {
+      r.targets.push_back(gmBossZone1(ctrlObj())->targetPlayer);
+      return std::string();
+    });
+    form(0, {.state = 0});
+    form(1, {.state = 0});
+    inView();
+    gmStageStatus |= kGmStBoundsMoving;
+    ASSERT_TRUE(reach(2, 10));
+    EXPECT_TRUE(ply[0]->status & kGmPlyStInputLocked);
+    EXPECT_TRUE(ply[1]->status & kGmPlyStInputLocked) << "online both players are locked";
+    gmStageStatus &= ~kGmStBoundsMoving;
+    form(1, {.state = 0});
+    ASSERT_TRUE(reach(9, 1200));
+    ply[0]->obj.pos.x = ctrlObj()->pos.x;
+    ply[1]->obj.pos.x = ctrlObj()->pos.x - 20.0f;
+    ASSERT_TRUE(reach(37, 3000));
+    for (int i = 0; i < 4 && !HasFailure(); ++i) {
+      ASSERT_TRUE(hitCore());
+      ASSERT_TRUE(runUntil([&] { return state() != 44; }, 400, "hit reaction"));
+    }
+    ticks(300);
+    r.trace = trace();
+    r.digests = digests();
+  }
+  gmOnlinePlay = saved;
+  EXPECT_EQ(runs[0].trace, runs[1].trace);
+  EXPECT_EQ(runs[0].digests, runs[1].digests);
+  EXPECT_EQ(runs[0].targets, runs[1].targets);
+  EXPECT_NE(std::find(runs[0].targets.begin(), runs[0].targets.end(), 1), runs[0].targets.end())
+      << "online the attacks also aim at player 2";
 }
 
 }  // namespace
