@@ -567,5 +567,39 @@ TEST_F(Zone1FightTest, OnlineCoopLocksBothPlayersAndTwoRunsAgree) {
       << "online the attacks also aim at player 2";
 }
 
+TEST_F(Zone1FightTest, AnArmStrikesOnFrameEightWithItsBoxLiveAboveTheStrikeDepth) {
+  start();
+  place();
+  opening();
+  if (HasFatalFailure()) return;
+  GM_OBJ_WORK* arm = gmBossZone1Child(ctrlObj(), kZ1Arm3);
+  ASSERT_NE(arm, nullptr);
+  auto* a = reinterpret_cast<GM_BOSS_ZONE1_ARM_WORK*>(arm);
+  a->preAim = 1;
+  a->finalAim = 0;
+  a->feintHold = 0;
+  a->stripStart = -1000.0f;
+  a->stripEnd = 1000.0f;
+  gmBossPartStatus(arm) = (gmBossPartStatus(arm) & ~0x2u) | 0x4u | 0x8u;  // heavy, with its cue
+  gmBossPartSetState(arm, 7);
+  restartRecorders();
+  ASSERT_TRUE(runUntil([&] { return arm->word[1].i == 4; }, 250, "the strike"));
+  // The contact box lives while node 12 is above the strike depth (the node
+  // as last posed: one frame behind).
+  arm->pos.z = 0.0f;
+  ticks(2);
+  EXPECT_TRUE(gmStageObj(arm)->box[1].flags & kGmHitActive);
+  arm->pos.z = -400.0f;
+  ticks(2);
+  EXPECT_FALSE(gmStageObj(arm)->box[1].flags & kGmHitActive);
+  EXPECT_FALSE(gmStageObj(arm)->box2[1].flags & kGmHitActive);
+  ASSERT_TRUE(runUntil([&] { return a->impact != 0; }, 120, "frame 8"));
+  EXPECT_EQ(a->impact, 0x4000);
+  EXPECT_EQ(a->impactEffect, 91);
+  EXPECT_EQ(eventCount("cue k2_Boss1_14"), 1);
+  ASSERT_TRUE(runUntil([&] { return gmBossPartStatus(arm) & kGmBossPartDone; }, 200, "back to idle"));
+  EXPECT_EQ(gmBossWork(arm)->states.current, 6);
+}
+
 }  // namespace
 }  // namespace bosstest
