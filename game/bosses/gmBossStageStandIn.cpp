@@ -2,6 +2,7 @@
 
 #include "game/bosses/gmBoss1.h"
 #include "game/bosses/gmBossRes.h"
+#include "game/bosses/gmBossZone1.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 
@@ -15,9 +16,7 @@ void gmBoss2Release() { plCallLog("gmBoss2Release"); }
 void gmBoss3Release() { plCallLog("gmBoss3Release"); }
 void gmBoss4Release() { plCallLog("gmBoss4Release"); }
 void gmBossFinalRelease() { plCallLog("gmBossFinalRelease"); }
-void gmBossZone1Load() { plCallLog("gmBossZone1Load"); }
 void gmBossZone4Load() { plCallLog("gmBossZone4Load"); }
-void gmBossZone1Release() { plCallLog("gmBossZone1Release"); }
 void gmBossZone4Release() { plCallLog("gmBossZone4Release"); }
 
 namespace gm::boss {

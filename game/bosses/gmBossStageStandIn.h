@@ -1,5 +1,5 @@
-// Stand-ins for the boss rows' load and release functions (Boss1's are
-// built: game/bosses/gmBoss1.h), the zone 4 boss's
+// Stand-ins for the boss rows' load and release functions (Boss1's and the
+// zone 1 boss's are built: game/bosses/gmBoss1.h, gmBossZone1.h), the zone 4 boss's
 // part list and the boss set one's loop mode flag. The bosses built later
 // replace this file; until then each call writes to the call log. The boss
 // resources of the stage rows are real (game/bosses/gmBossRes.h); the
@@ -17,9 +17,7 @@ void gmBoss2Release();
 void gmBoss3Release();
 void gmBoss4Release();
 void gmBossFinalRelease();
-void gmBossZone1Load();
 void gmBossZone4Load();
-void gmBossZone1Release();
 void gmBossZone4Release();
 
 // The boss set one's mode flag read at start-up for the course-loop bounds.

@@ -3,16 +3,24 @@
 #include <array>
 
 #include "game/bosses/gmBoss1.h"
+#include "game/bosses/gmBossZone1.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 4> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 11> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
     {kGmBoss1ReactorType, gmBoss1ReactorCreate, 0},
+    {kGmBossZone1ArenaType, gmBossZone1ArenaCreate, 0},
+    {kGmBossZone1BackdropType, gmBossZone1BackdropCreate, 0},
+    {kGmBossZone1CoreType, gmBossZone1CoreCreate, 0},
+    {kGmBossZone1CapType, gmBossZone1CapCreate, 0},
+    {kGmBossZone1ArmType, gmBossZone1ArmCreate, 0},
+    {kGmBossZone1BodyType, gmBossZone1BodyCreate, 0},
+    {kGmBossZone1PillarType, gmBossZone1PillarCreate, 0},
 }};
 
 }  // namespace

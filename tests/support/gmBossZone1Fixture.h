@@ -1,0 +1,38 @@
+// The zone 1 boss's archive for the boss test world (stage 3's boss
+// archive): entry 0 six models (0 cap with node 3; 1 core with nodes 2 and
+// 10; 2 body with nodes 7 to 60, 7, 38 and 49 placed; 3 arm with node 12;
+// 4 pillar; 5 link), entry 1 their (empty) textures, entries 2 to 5 the
+// motion banks of the cap, core, body and arms, entries 6 and 7 the
+// texture-animation banks of the body and the arms.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "tests/support/bossArchiveWriter.h"
+
+namespace bosstest {
+
+// Body motions by id: 60 frames each but the beam's opening (14), which
+// outlasts the 90 frames of its shield.
+inline const std::vector<float> kZone1BodyClips = {60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 400, 60,
+                                                   60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60};
+inline const std::vector<float> kZone1SmallClips = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
+                                                    30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+
+inline std::vector<uint8_t> zone1Archive() {
+  std::vector<BossNodeDesc> body;
+  for (int16_t n = 7; n <= 60; ++n) {
+    const float y = n == 7 ? 0.0f : n == 38 ? 100.0f : n == 49 ? -240.0f : -10.0f;
+    body.push_back({.id = n, .parent = int16_t(n == 7 ? 0 : 7), .at = {0, y, 0}});
+  }
+  const std::vector<uint8_t> cap = bossModelFile(4, {{.id = 3, .parent = 0, .at = {0, -20, 0}}});
+  const std::vector<uint8_t> core =
+      bossModelFile(11, {{.id = 2, .parent = 0, .at = {0, 0, 0}}, {.id = 10, .parent = 0, .at = {0, -30, 0}}});
+  const std::vector<uint8_t> arm = bossModelFile(13, {{.id = 12, .parent = 0, .at = {0, 100, 0}}});
+  return bossArchive(bossModelArchive({cap, core, bossModelFile(61, body), arm, bossModelFile(2), bossModelFile(2)}),
+                     {bossMotionBank(kZone1SmallClips), bossMotionBank(kZone1SmallClips),
+                      bossMotionBank(kZone1BodyClips), bossMotionBank(kZone1SmallClips),
+                      bossTexAnimBank({30, 30}), bossTexAnimBank({30, 30})});
+}
+
+}  // namespace bosstest
