@@ -11,12 +11,15 @@
 # inputs, and starts the release program headless once.
 #   make fuzz   fuzzes each harness for FUZZ_SECONDS (default 60)
 #   make bench  builds the benchmarks optimised (build/bench) and runs them
+#   make test-tsan  builds the game test programs with ThreadSanitizer
+#              (build/tsan) and runs the stage suites with the render side on
+#              a thread of its own (not part of CI)
 JOBS ?= $(shell nproc)
 DATA ?= $(CURDIR)
 FUZZ_SECONDS ?= 60
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: run test test-only bench deps build-release configure-check build-check fuzz fuzz-regress smoke clean
+.PHONY: run test test-only test-tsan configure-tsan build-tsan bench deps build-release configure-check build-check fuzz fuzz-regress smoke clean
 
 deps:
 	@scripts/install-deps.sh
@@ -58,6 +61,23 @@ test: deps
 
 fuzz: build-check
 	fuzz/run.sh build/check $(FUZZ_SECONDS)
+
+# The stage suites (the test programs of the game folders, whose stage
+# fixtures run the render side on a thread of their own with
+# KY_TEST_RENDER_THREAD=1) under ThreadSanitizer: any race report fails the
+# run; reports from inside Mesa are suppressed (tests/tsan.supp).
+TSAN_SUITES = test_game_objects test_game_manager test_game_player test_game_enemies test_game_gimmicks test_game_bosses
+
+configure-tsan: deps
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_TSAN=ON -DKY_BUILD_BENCH=OFF
+
+build-tsan: configure-tsan
+	cmake --build build/tsan -j $(JOBS) --target $(TSAN_SUITES)
+
+test-tsan: build-tsan
+	cd build/tsan && KY_TEST_RENDER_THREAD=1 \
+		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		ctest --output-on-failure -j $(JOBS) -R '^($(shell echo $(TSAN_SUITES) | tr ' ' '|'))\.'
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_BUILD_TESTS=OFF

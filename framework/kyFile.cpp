@@ -88,9 +88,10 @@ void startStep() {
       continue;
     }
     // Slots are never bound, so every binder finds files by path as the default does.
-    const int64_t size = plFileSize(r->path);
+    const char* why = nullptr;
+    const int64_t size = plFileSize(r->path, &why);
     if (size < 0) {
-      fail(r, "no such file");
+      fail(r, why ? why : "no such file");
       continue;
     }
     if (size > int64_t{UINT32_MAX} - (kKyFileSector - 1)) {

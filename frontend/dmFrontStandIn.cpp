@@ -8,6 +8,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "platform/plCallLog.h"
 #include "script/erScriptStandIn.h"
+#include "shell/gsMain.h"
 #include "shell/gsSeq.h"
 #include "shell/gsStageStart.h"
 #include "shell/gsUser.h"
@@ -64,12 +65,20 @@ void dmWorldMapStart() {
   gsSeqSwitch();
 }
 
+namespace {
+// The main menu's exit straight into the game (sequence entry 6).
+constexpr int kDmMainMenuExitGame = 7;
+}  // namespace
+
 void dmMainMenuStartGame() {
   plCallLog("dmMainMenuStartGame");
   const GS_SAVE_DATA* record = gsUserRecordOfPad(gsMainPadIndex);
   gmStartLives = record ? static_cast<int32_t>(record->state & 0x3FFu) : 0;
+  // --stage=N starts stage N straight away; stage 0 keeps the new game's way
+  // through the opening cut-scene.
+  const int32_t asked = gsRunStartStage();
   GS_STAGE_START start{};
-  start.stageNo = 0;
+  start.stageNo = asked > 0 ? asked : 0;
   start.actNo = kGsActNumberNone;
   start.playMode = 0;
   start.playValue = gmStartLives;
@@ -77,6 +86,10 @@ void dmMainMenuStartGame() {
   start.value2 = -1;
   gsFillStageStartStatus(start.status);
   gsApplyStageStart(start);
+  if (asked > 0) {
+    gsSeqExit(kDmMainMenuExitGame);
+    return;
+  }
   if (gsUserIsStageOpen(1, gsMainPadIndex)) {
     gsSeqExit(4);
     return;

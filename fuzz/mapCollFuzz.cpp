@@ -1,7 +1,8 @@
 // The block map's readers of the stage archives' members: the collision
 // record's set-up from the two collision layers and the attribute, height
 // and angle files (gmMapCollSetup), then the probes, attribute and angle
-// reads over the whole map and past its edges as objects make them; and a
+// reads over the whole map and past its edges as objects make them (every
+// distance a finite number); and a
 // block grid with its anchor grid (gmMapGridOf), then drawn as windows
 // around a few cameras, wrapping and not, against itself as the main grid
 // in each occlusion mode.
@@ -11,6 +12,8 @@
 // 32-bit length and that many bytes; a length past the end takes what is
 // left, and missing parts are empty.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -28,14 +31,20 @@ void mapFuzzProbe(float x, float y) {
   static const uint16_t flagSets[] = {0, kGmProbeBoundsWall, kGmProbeSkipPass | kGmProbeLayer1,
                                       kGmProbeBoundsWall | kGmProbeSkipPass};
   volatile float sink = 0.0f;
+  // No distance the map gives objects is anything but a finite number.
+  auto finite = [](float v) {
+    if (!std::isfinite(v)) std::abort();
+    return v;
+  };
   for (const uint16_t flags : flagSets) {
     for (uint16_t dir = 0; dir < 4; ++dir) {
       uint16_t angle = 0;
       uint32_t attr = 0;
       GM_MAP_PROBE p{x, y, &angle, &attr, flags, dir};
-      sink = sink + gmMapProbeDir(&p) + gmMapProbeCell(&p) + float(angle) + float(attr);
+      sink = sink + finite(gmMapProbeDir(&p)) + finite(gmMapProbeCell(&p)) + float(angle) + float(attr);
     }
-    sink = sink + gmMapCellExtentX(x, y, flags, nullptr, nullptr) + gmMapCellExtentY(x, y, flags, nullptr, nullptr);
+    sink = sink + finite(gmMapCellExtentX(x, y, flags, nullptr, nullptr)) +
+           finite(gmMapCellExtentY(x, y, flags, nullptr, nullptr));
   }
   sink = sink + float(gmMapGetAttr(y, x, 0)) + float(gmMapGetAttrSafe(y, x, 1)) + float(gmMapGetAngle(y, x, 0));
 }

@@ -31,6 +31,7 @@
 #include "tests/support/motionKeyWriter.h"
 #include "tests/support/motionWriter.h"
 #include "tests/support/saveFileWriter.h"
+#include "tests/support/ssCourseWriter.h"
 #include "tests/support/stageMapWriter.h"
 #include "tests/support/stageFixture.h"
 #include "tests/support/tgaWriter.h"
@@ -342,6 +343,20 @@ void stageSettings() {
   put("bonusTable", "rows-past-the-end", resultBonusEntry(std::vector<ResultBonusRow>(32, {7, -3, 9}), 52));
 }
 
+// --- the special stage's course --------------------------------------------------------
+
+void specialStageCourse() {
+  put("ssCourse", "kinds", ssCourseWrite(ssCourseFromKinds({{0, 1, 2, 3, 4, 5, 6, 0}, {3, 3, 3}, {2}})));
+  SsCourseDesc bends;
+  bends.sections = {{.kind = 0}, {.kind = 1, .bendDir = 0x1000, .bend = 0x2000, .twist = 0x400, .rollStep = 300},
+                    {.kind = 2, .bendDir = -0x3000, .bend = -0x1800, .twist = -0x200, .rollStep = -100}};
+  SsCoursePath path;
+  for (int i = 0; i < 12; ++i) path.entries.push_back({.section = uint16_t(i % 3)});
+  path.entries[4].objects = {{.type = 4, .angle = -300, .distance = 250, .height = 5, .param1 = 1}};
+  bends.paths = {path};
+  put("ssCourse", "bends-and-objects", ssCourseWrite(bends));
+}
+
 // --- the continue vote's values --------------------------------------------------------
 
 void voteValues() {
@@ -542,6 +557,7 @@ int main(int argc, char** argv) {
   configs();
   blockMap();
   stageSettings();
+  specialStageCourse();
   voteValues();
   stageFiles();
   gimmickProfiles();

@@ -2,7 +2,10 @@
 // file in a heap block. For every stage the record is looked up, must lie
 // whole inside the file, and then its values are handed out as the stage
 // does: the render switches and model values of every class of object, the
-// post effects, shadows, light colours, particle entries, water and ripples.
+// post effects, shadows, light colours, particle entries, water and ripples,
+// none of them anything but a finite number.
+#include <bit>
+#include <cmath>
 #include <cstdlib>
 
 #include "fuzz/fuzzSupport.h"
@@ -14,25 +17,48 @@
 
 namespace {
 
+void finite(float v) {
+  if (!std::isfinite(v)) std::abort();
+}
+void finiteWords(const uint32_t* words, int first, int count) {
+  for (int i = first; i < count; ++i) finite(std::bit_cast<float>(words[i]));
+}
+
+// Every value handed out, and every word that holds a float, is a finite
+// number.
 void handOut() {
   GM_MODEL models[8]{};
   GM_OBJ_WORK obj{};
   obj.model = &models[0];
   gmEnvApplyPlayer(&obj, models);
+  for (const GM_MODEL& m : models)
+    for (float v : m.shadeVecC) finite(v);
   gmEnvApplyEnemy(&obj);
   gmEnvApplyAnimal(&obj);
   gmEnvApplyBoss(&obj, models);
   gmEnvApplyOther(&obj);
+  for (float v : models[0].shadeVecC) finite(v);
   GM_ENV_POSTFX postFx;
   gmEnvGetPostFx(&postFx);
+  for (float v : {postFx.bloomThreshold, postFx.bloomWeight, postFx.godRayLength, postFx.godRayStrength,
+                  postFx.toneMapKey, postFx.toneMapWhite})
+    finite(v);
   uint32_t words[8];
   gmEnvGetShadow(words);
+  finiteWords(words, 0, 6);
   gmEnvGetWater(words);
+  finiteWords(words, 2, 8);  // words 0 and 1 hold two 16-bit offsets
   gmEnvGetRipple(words);
+  finiteWords(words, 0, 3);
   float colors[2][4];
   gmEnvGetLightColors(colors);
+  for (const auto& c : colors)
+    for (float v : c) finite(v);
   float entry[6];
-  for (int32_t n = -1; n <= 17; ++n) gmEnvGetPfxEntry(n, entry);
+  for (int32_t n = -1; n <= 17; ++n) {
+    gmEnvGetPfxEntry(n, entry);
+    for (float v : entry) finite(v);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -28,20 +30,36 @@ bool exists(const std::string& p) {
   return stat(p.c_str(), &st) == 0;
 }
 
-// Finds an entry of dir whose name equals name ignoring case.
+// Finds an entry of dir whose name equals name ignoring case. Several may:
+// an entry that exists (a link that leads somewhere) wins over one that
+// does not, the exact spelling over other spellings, and among equals the
+// first name in byte order, so the choice never depends on the order the
+// folder lists its entries in.
 bool findNoCase(const std::string& dir, const std::string& name, std::string& found) {
   DIR* d = opendir(dir.c_str());
   if (!d) return false;
-  bool ok = false;
+  int best = -1;
   while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = e->d_name;
-      ok = true;
-      break;
+    if (strcasecmp(e->d_name, name.c_str()) != 0) continue;
+    const std::string candidate = e->d_name;
+    const int rank = (exists(dir + "/" + candidate) ? 2 : 0) + (candidate == name ? 1 : 0);
+    if (rank > best || (rank == best && candidate < found)) {
+      best = rank;
+      found = candidate;
     }
   }
   closedir(d);
-  return ok;
+  return best >= 0;
+}
+
+// True when a folder on the way to full cannot be listed or entered, so that
+// a name in it could not be looked for.
+bool folderDenied(const std::string& full) {
+  for (size_t slash = full.find('/', 1); slash != std::string::npos; slash = full.find('/', slash + 1)) {
+    const std::string dir = full.substr(0, slash);
+    if (isDir(dir) && access(dir.c_str(), R_OK | X_OK) != 0 && errno == EACCES) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -103,11 +121,33 @@ bool plPathResolve(const char* path, std::string& full) {
   return true;
 }
 
-int64_t plFileSize(const char* path) {
+int64_t plFileSize(const char* path, const char** why) {
+  const char* unused = nullptr;
+  const char*& problem = why ? *why : unused;
+  problem = nullptr;
   std::string full;
-  if (!plPathResolve(path, full)) return -1;
+  if (!plPathResolve(path, full)) {
+    problem = "refused path";
+    return -1;
+  }
   struct stat st;
-  if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (stat(full.c_str(), &st) != 0) {
+    const int e = errno;
+    problem = e == ELOOP ? "too many links" : (e == EACCES || folderDenied(full)) ? "permission denied" : "no such file";
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    problem = "a directory, not a file";
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    problem = "not a regular file";
+    return -1;
+  }
+  if (access(full.c_str(), R_OK) != 0) {
+    problem = "permission denied";
+    return -1;
+  }
   return static_cast<int64_t>(st.st_size);
 }
 

@@ -15,8 +15,11 @@ bool plPathNormalize(const char* path, std::string& out);
 // is absent is matched case-insensitively, folder by folder. False when refused.
 // For a file that does not exist the exact-case path is returned with true.
 bool plPathResolve(const char* path, std::string& full);
-// Size of a game file in bytes; -1 when it is absent or the path is refused.
-int64_t plFileSize(const char* path);
+// Size of a game file in bytes; -1 when it cannot be read, with *why (when
+// given) saying what is wrong: "refused path", "no such file", "a directory,
+// not a file", "not a regular file", "too many links" (a loop of links) or
+// "permission denied".
+int64_t plFileSize(const char* path, const char** why = nullptr);
 
 enum class PlReadStatus { Stopped, Loading, Complete, Error };
 

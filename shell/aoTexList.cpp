@@ -45,6 +45,10 @@ int aoTexListIsLoaded(AO_TEX_LIST* loader) {
   return loader->job < 0 ? 1 : 0;
 }
 
+int aoTexListIsSettled(AO_TEX_LIST* loader) {
+  return !loader->texList || aoTexListIsLoaded(loader);
+}
+
 void aoTexListRelease(AO_TEX_LIST* loader) {
   if (!loader->texList) return;
   updateJob(loader);

@@ -31,6 +31,10 @@ void aoTexListLoad(AO_TEX_LIST* loader);
 // 1 once the list is loaded (no job pending), 0 without a list or while the
 // load runs.
 int aoTexListIsLoaded(AO_TEX_LIST* loader);
+// 1 once nothing more will come of the load: the list is loaded, or the load
+// never started (no bundle, a member that is no texture bundle, no memory),
+// which its owner takes as given up and goes on without the list.
+int aoTexListIsSettled(AO_TEX_LIST* loader);
 // Queues the release of the list's textures and forgets the list. While the
 // load still runs the release is remembered instead and queued by
 // aoTexListIsReleased once the load is done, so the loaded textures are

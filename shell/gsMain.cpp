@@ -31,6 +31,8 @@ bool startsWith(const char* s, const char* prefix, const char** rest) {
   return true;
 }
 
+int32_t gStartStage = -1;
+
 bool parseCount(const char* text, uint64_t* out) {
   if (!*text) return false;
   uint64_t v = 0;
@@ -66,6 +68,10 @@ void reportMissingData() {
 
 }  // namespace
 
+int32_t gsRunStartStage() {
+  return gStartStage;
+}
+
 const char* gsRunOptionsUsage() {
   return "Options (apart from the game's own \"/\" switches):\n"
          "  --headless           no window on a display\n"
@@ -73,6 +79,7 @@ const char* gsRunOptionsUsage() {
          "  --data=DIR           the folder that holds the game's data (default: the current one)\n"
          "  --trace              one line per scene change on standard error\n"
          "  --no-pacing          frames one after the other, without waiting\n"
+         "  --stage=N            the main menu starts stage N (0 to 35) instead of stage 0\n"
          "  --instance-lock=NAME the single-instance lock's name\n"
          "  --online-account=N   the online account number (default 1)\n"
          "  --online-name=NAME   the online persona name (default Player)\n"
@@ -103,6 +110,14 @@ bool gsRunOptionsParse(int argc, const char* const* argv, GS_RUN_OPTIONS* o, std
         *error = std::string("--frames needs a whole number above 0, not \"") + rest + "\"";
         return false;
       }
+    } else if (startsWith(a, "--stage=", &rest)) {
+      uint64_t stage = 0;
+      if (!parseCount(rest, &stage) || stage > uint64_t(kGsLastStageNo)) {
+        *error = std::string("--stage needs a stage number from 0 to ") + std::to_string(kGsLastStageNo) + ", not \"" +
+                 rest + "\"";
+        return false;
+      }
+      o->startStage = static_cast<int32_t>(stage);
     } else if (startsWith(a, "--data=", &rest)) {
       if (!*rest) {
         *error = "--data needs a folder";
@@ -248,6 +263,7 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   plHeadlessConfig().recording = false;
 
   if (!options.dataRoot.empty()) plDataRootSet(options.dataRoot.c_str());
+  gStartStage = options.startStage;
   reportMissingData();
   if (options.trace) gsSeqSetObserver(traceSceneChange);
   // The first scene is the shell's own; later scenes are installed by their

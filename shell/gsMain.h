@@ -15,6 +15,7 @@ struct GS_RUN_OPTIONS {
   std::string dataRoot;      // --data=DIR: the folder that holds the game's data ("" the current one)
   bool trace = false;        // --trace: one line per scene change on standard error
   bool noPacing = false;     // --no-pacing: frames one after the other at once
+  int32_t startStage = -1;   // --stage=N: the main menu starts stage N (-1: as the menu chooses)
   std::string instanceLock = kGsInstanceLockName;  // --instance-lock=NAME
   bool help = false;         // --help
   // The online service (platform/plOnline.h): who signs in, and where.
@@ -33,6 +34,10 @@ struct GS_RUN_OPTIONS {
 // other arguments stay for the game. Returns false with *error set for an
 // unknown option or a bad value.
 bool gsRunOptionsParse(int argc, const char* const* argv, GS_RUN_OPTIONS* options, std::string* error);
+// The highest stage number --stage takes.
+inline constexpr int32_t kGsLastStageNo = 35;
+// The stage --stage asked for, -1 when none (set by gsMain).
+int32_t gsRunStartStage();
 // The usage text of the options.
 // The online store beside the save file of the program at programPath.
 std::string gsOnlineStorePath(const std::string& programPath);

@@ -11,6 +11,7 @@
 #include "game/bosses/gmBossPlyStandIn.h"
 #include "game/bosses/gmBossRivalFight.h"
 #include "game/bosses/gmBossStageStandIn.h"
+#include "game/bosses/gmBossTypes.h"
 #include "game/enemies/gmEne.h"
 #include "game/enemies/gmEneHooks.h"
 #include "game/enemies/gmEneStage.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
   aoPlyHooksFill(&plyHooks);
   gmPlyHooksSet(plyHooks);
   gmGmkTypesRegister();
+  gmBossTypesRegister();
   GM_GMK_HOOKS gmkHooks{};
   aoGmkHooksFill(&gmkHooks);
   erGmkHooksFill(&gmkHooks);

@@ -16,13 +16,17 @@
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
 #include "shell/gmStepTask.h"
+#include "special_stage/ssCamera.h"
 #include "special_stage/ssFence.h"
 #include "special_stage/ssFileSet.h"
 #include "special_stage/ssGfx.h"
 #include "special_stage/ssHooks.h"
+#include "special_stage/ssMapState.h"
+#include "special_stage/ssMapTasks.h"
 #include "special_stage/ssMode.h"
 #include "special_stage/ssMsgBox.h"
 #include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssTrailRibbon.h"
 #include "special_stage/ssUtil.h"
 #include "ui/dmKitHooks.h"
 
@@ -101,13 +105,13 @@ void resultScreenDrop() {
 // --- the tables ------------------------------------------------------------------
 
 constexpr SS_LIST_PAIR kBuildPairs[kSsBuildPairCount] = {
-    {"course map", nullptr, nullptr},
+    {"course map", ssMapBuildCreate, ssMapBuildDone},
     {"course objects", nullptr, nullptr},
     {"player characters", nullptr, nullptr},
     {"sound", nullptr, nullptr},
     {"effect pool", nullptr, nullptr},
     {"graphics passes", ssGfxBuild, ssGfxIsBuilt},
-    {"far scenery", nullptr, nullptr},
+    {"far scenery", ssMapFarBuildCreate, ssMapFarBuildDone},
     {"fixed display", nullptr, nullptr},
     {"emerald models", nullptr, nullptr},
     {"ring-effect model", nullptr, nullptr},
@@ -138,13 +142,13 @@ constexpr SS_LIST_PAIR kReleasePairs[kSsReleasePairCount] = {
     {"ring-effect model", nullptr, nullptr},
     {"emerald models", nullptr, nullptr},
     {"fixed display", nullptr, nullptr},
-    {"far scenery", nullptr, nullptr},
+    {"far scenery", ssMapFarReleaseCreate, ssMapFarReleaseDone},
     {"graphics passes", ssGfxRelease, ssGfxIsReleased},
     {"effect pool", nullptr, nullptr},
     {"sound", nullptr, nullptr},
     {"player characters", nullptr, nullptr},
     {"course objects", nullptr, nullptr},
-    {"course map", nullptr, nullptr},
+    {"course map", ssMapReleaseCreate, ssMapReleaseDone},
 };
 
 // The shared objects, made in this order by the build list's first step; a
@@ -154,8 +158,8 @@ struct SharedRow {
   void (*make)();
 };
 constexpr SharedRow kSharedMake[] = {
-    {"camera holder", nullptr},
-    {"course state", nullptr},
+    {"camera holder", ssCameraCreate},
+    {"course state", ssMapStateCreate},
     {"course object node pool", nullptr},
     {"player characters", nullptr},
     {"draw executors' render hooks", nullptr},
@@ -163,11 +167,11 @@ constexpr SharedRow kSharedMake[] = {
     {"sound", nullptr},
     {"effect pool", nullptr},
     {"graphics passes", ssGfxCreate},
-    {"far scenery model controller", nullptr},
+    {"far scenery model controller", ssMapFarCtrlCreate},
     {"fixed display", nullptr},
     {"emerald models", nullptr},
     {"ring-effect model", nullptr},
-    {"trail ribbon", nullptr},
+    {"trail ribbon", ssTrailRibbonCreate},
     {"ring blast", nullptr},
     {"speed effect", nullptr},
     {"ring effects", nullptr},
@@ -196,12 +200,12 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"ring effects", nullptr},
     {"speed effect", nullptr},
     {"ring blast", nullptr},
-    {"trail ribbon", nullptr},
+    {"trail ribbon", ssTrailRibbonDelete},
     {"ring-effect model", nullptr},
     {"emerald models", nullptr},
     {"timed curves", nullptr},
     {"fixed display", nullptr},
-    {"far scenery model controller", nullptr},
+    {"far scenery model controller", ssMapFarCtrlDelete},
     {"graphics passes", ssGfxDelete},
     {"effect pool", nullptr},
     {"framework effects", kyEffectReset},
@@ -210,8 +214,8 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"draw executors' render hooks", nullptr},
     {"player characters", nullptr},
     {"course object node pool", nullptr},
-    {"course state", nullptr},
-    {"camera", nullptr},
+    {"course state", ssMapStateDelete},
+    {"camera", ssCameraDelete},
     {"file set", ssFileSetRelease},
 };
 

@@ -51,3 +51,9 @@ void ssDirLerp(const QX_VECTOR* p, QX_VECTOR* out, const QX_VECTOR* q, float t) 
 void ssPadStopAll() {
   for (int pad = 0; pad < kKyPadCount; ++pad) kyPadVibration(pad, 0, 0);
 }
+
+void ssTubePoint(QX_VECTOR* out, float angle, float r) {
+  float sn, cs;
+  qxSinCosAngle(qxTruncInt(angle), &sn, &cs);
+  *out = {-sn * r, cs * r, 0.0f};
+}

@@ -30,3 +30,6 @@ int32_t ssArchiveFindName(const KY_ARCHIVE* archive, const char* name);
 void ssDirLerp(const QX_VECTOR* p, QX_VECTOR* out, const QX_VECTOR* q, float t);
 // Both motors of all four pads to 0.
 void ssPadStopAll();
+// Rz(angle)·(0, r, 0) = r·(-sin, cos, 0): the point of the tube's cross-section
+// at a course angle (truncated to a whole unit) and radius r.
+void ssTubePoint(QX_VECTOR* out, float angle, float r);

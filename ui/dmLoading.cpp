@@ -59,7 +59,8 @@ void dmLoadingResLoad() {
   }
   if (gRes.state == kResTextures) {
     const auto* archive = static_cast<const KY_ARCHIVE*>(gRes.archive->buffer);
-    if (dmTexHolderLoad(&gRes.archive->holder, archive) == kDmTexLoaded || !gRes.archive->holder.list.bundle)
+    if (dmTexHolderLoad(&gRes.archive->holder, archive) == kDmTexLoaded ||
+        !gRes.archive->holder.list.texList)
       resReady();
   }
 }
@@ -77,7 +78,7 @@ void dmLoadingResRelease() {
   gRes.state = kResNone;
   if (!gRes.archive) return;
   DM_TEX_HOLDER* holder = &gRes.archive->holder;
-  if (holder->state == kDmTexLoading && holder->list.bundle) {
+  if (holder->state == kDmTexLoading && holder->list.texList) {
     // A texture load still running is finished first, then released.
     dmTexHolderLoad(holder, static_cast<const KY_ARCHIVE*>(gRes.archive->buffer));
     return;

@@ -148,10 +148,16 @@ void CTexListObject::Release() {
 }
 
 void CTexListObject::PollLoad() {
-  // An archive without a bundle gets no list and keeps loading.
-  if (!loader_.texList || !aoTexListIsLoaded(&loader_)) return;
-  state_ |= kTexListReady;
+  if (!aoTexListIsSettled(&loader_)) return;
   poll_.End();
+  // A list that could not start (no bundle, or a member that is no bundle)
+  // is given up: the object is released again and its owner goes on
+  // without it.
+  if (!loader_.texList) {
+    state_ &= ~kTexListHeld;
+    return;
+  }
+  state_ |= kTexListReady;
 }
 
 void CTexListObject::PollRelease() {

@@ -27,8 +27,9 @@ bool pinParentLives(GM_OBJ_WORK* obj) { return gmObjGet(obj->parent) != nullptr;
 }  // namespace
 
 GM_BOSS_PIN_CHILD_WORK* gmBossPinChildCreate(GM_OBJ_WORK* parent, GM_BOSS_NODE_OVERRIDE* target, int32_t targetIndex,
-                                             GM_BOSS_NODE_TABLE* source, int32_t sourceIndex) {
-  GM_EFF_WORK* e = gmEffCreate(sizeof(GM_BOSS_PIN_CHILD_WORK), parent);
+                                             GM_BOSS_NODE_TABLE* source, int32_t sourceIndex, uint32_t size) {
+  if (size < sizeof(GM_BOSS_PIN_CHILD_WORK)) size = sizeof(GM_BOSS_PIN_CHILD_WORK);
+  GM_EFF_WORK* e = gmEffCreate(size, parent);
   if (!e) return nullptr;
   GM_BOSS_PIN_CHILD_WORK* w = pinWork(&e->obj);
   w->target = target;

@@ -27,9 +27,11 @@ struct GM_BOSS_PIN_CHILD_WORK {
 };
 
 // Creates the child on the parent: hidden, no draw, disabled, identity
-// matrix, main gmBossPinChildMain. Null when none could be made.
+// matrix, main gmBossPinChildMain. A work larger than the child's (a kind
+// that extends it) is asked for by size. Null when none could be made.
 GM_BOSS_PIN_CHILD_WORK* gmBossPinChildCreate(GM_OBJ_WORK* parent, GM_BOSS_NODE_OVERRIDE* target, int32_t targetIndex,
-                                             GM_BOSS_NODE_TABLE* source, int32_t sourceIndex);
+                                             GM_BOSS_NODE_TABLE* source, int32_t sourceIndex,
+                                             uint32_t size = sizeof(GM_BOSS_PIN_CHILD_WORK));
 // Each frame: the matrix callback (or identity), then the matrix into the
 // target entry, whose enabled field follows the child's (disabled or not,
 // the matrix is written).

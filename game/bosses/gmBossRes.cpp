@@ -43,15 +43,6 @@ struct BossResState {
 };
 BossResState gRes{};
 
-// Entry i of the boss archive as an archive of its own, relocated once;
-// null when the entry is missing or not a sound archive.
-KY_ARCHIVE* resSubArchive(const KY_ARCHIVE* archive, uint32_t i) {
-  KY_ARCHIVE_ENTRY* entry = nullptr;
-  auto* sub = static_cast<KY_ARCHIVE*>(kyArchiveEntry(archive, i, &entry));
-  if (!sub || !gmIsKyb(sub)) return nullptr;
-  if (sub->mark != '!' && kyArchiveRelocate(sub, entry->size) < 0) return nullptr;
-  return sub;
-}
 
 void resBind(const GM_BOSS_RES_ROW* rows, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
@@ -64,6 +55,21 @@ void resUnbind(const GM_BOSS_RES_ROW* rows, int32_t count) {
 }
 
 }  // namespace
+
+KY_ARCHIVE* gmBossSubArchive(const KY_ARCHIVE* archive, uint32_t i) {
+  KY_ARCHIVE_ENTRY* entry = nullptr;
+  auto* sub = archive ? static_cast<KY_ARCHIVE*>(kyArchiveEntry(archive, i, &entry)) : nullptr;
+  if (!sub || !gmIsKyb(sub)) return nullptr;
+  if (sub->mark != '!' && kyArchiveRelocate(sub, entry->size) < 0) return nullptr;
+  return sub;
+}
+
+KY_ARCHIVE* gmBossStageArchive() {
+  auto* archive = static_cast<KY_ARCHIVE*>(gmStageBossArchive());
+  if (!archive || !gmIsKyb(archive)) return nullptr;
+  if (archive->mark != '!' && !gmKybPrepare(archive, gmStageArchives().boss.size)) return nullptr;
+  return archive;
+}
 
 const GM_BOSS_STAGE_RES gmBossStageRes[kGmBossStageResRows] = {
     {3, kResMotion3, resCount(kResMotion3), kResTex3, resCount(kResTex3), 0, 0, 12},
@@ -84,12 +90,11 @@ const GM_BOSS_STAGE_RES* gmBossStageResOf(int32_t stage) {
 void gmBossLoadResources(const GM_BOSS_RES_ROW* motions, int32_t motionCount, const GM_BOSS_RES_ROW* textures,
                          int32_t textureCount, int32_t a, int32_t b, int32_t buildMode) {
   if (gRes.archive) return;
-  auto* archive = static_cast<KY_ARCHIVE*>(gmStageBossArchive());
-  if (!archive || !gmIsKyb(archive)) return;
-  if (archive->mark != '!' && !gmKybPrepare(archive, gmStageArchives().boss.size)) return;
+  KY_ARCHIVE* archive = gmBossStageArchive();
+  if (!archive) return;
   gRes.archive = archive;
-  KY_ARCHIVE* models = resSubArchive(archive, 0);
-  KY_ARCHIVE* textureSet = resSubArchive(archive, 1);
+  KY_ARCHIVE* models = gmBossSubArchive(archive, 0);
+  KY_ARCHIVE* textureSet = gmBossSubArchive(archive, 1);
   gRes.models = gmModelSetRegister(buildMode, models, textureSet, uint32_t(a), uint32_t(b), nullptr);
   gRes.modelCount = gRes.models ? int32_t(models->count) : 0;
   gRes.motions = motionCount > 0 ? motions : nullptr;

@@ -31,6 +31,14 @@ extern const GM_BOSS_STAGE_RES gmBossStageRes[kGmBossStageResRows];
 // The row of a stage; null when it has none.
 const GM_BOSS_STAGE_RES* gmBossStageResOf(int32_t stage);
 
+struct KY_ARCHIVE;
+// The stage's boss archive, relocated once; null when the stage has none or
+// it is not a sound archive.
+KY_ARCHIVE* gmBossStageArchive();
+// Entry i of an archive as an archive of its own, relocated once; null when
+// the entry is missing or not a sound archive.
+KY_ARCHIVE* gmBossSubArchive(const KY_ARCHIVE* archive, uint32_t i);
+
 // Registers the held stage's boss models and binds the rows' slots. Nothing
 // when resources are already held or the stage has no sound boss archive.
 // The rows must stay valid until the release.

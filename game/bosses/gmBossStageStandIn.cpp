@@ -1,17 +1,16 @@
 #include "game/bosses/gmBossStageStandIn.h"
 
+#include "game/bosses/gmBoss1.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 
 int32_t gmBoss1LoopMode = 0;
 
-void gmBoss1Load() { plCallLog("gmBoss1Load"); }
 void gmBoss2Load() { plCallLog("gmBoss2Load"); }
 void gmBoss3Load() { plCallLog("gmBoss3Load"); }
 void gmBoss4Load() { plCallLog("gmBoss4Load"); }
 void gmBossFinalLoad() { plCallLog("gmBossFinalLoad"); }
-void gmBoss1Release() { plCallLog("gmBoss1Release"); }
 void gmBoss2Release() { plCallLog("gmBoss2Release"); }
 void gmBoss3Release() { plCallLog("gmBoss3Release"); }
 void gmBoss4Release() { plCallLog("gmBoss4Release"); }

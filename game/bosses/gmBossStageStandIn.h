@@ -1,4 +1,5 @@
-// Stand-ins for the boss rows' load and release functions, the zone 4 boss's
+// Stand-ins for the boss rows' load and release functions (Boss1's are
+// built: game/bosses/gmBoss1.h), the zone 4 boss's
 // part list and the boss set one's loop mode flag. The bosses built later
 // replace this file; until then each call writes to the call log. The boss
 // resources of the stage rows are real (game/bosses/gmBossRes.h); the
@@ -8,12 +9,10 @@
 
 struct GM_STAGE_HOOKS;
 
-void gmBoss1Load();
 void gmBoss2Load();
 void gmBoss3Load();
 void gmBoss4Load();
 void gmBossFinalLoad();
-void gmBoss1Release();
 void gmBoss2Release();
 void gmBoss3Release();
 void gmBoss4Release();

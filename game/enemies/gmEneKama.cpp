@@ -14,6 +14,7 @@
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
 #include "graphics/qxMath.h"
+#include "shell/gmMathUtil.h"
 
 namespace {
 
@@ -255,11 +256,14 @@ void bladeHeld(GM_OBJ_WORK* o) {
     bladeFall(o);
     return;
   }
-  const GM_VEC3 n = gmEneNodePos(parent, blade(o)->hand ? kKamaNodeRight : kKamaNodeLeft);
+  const int32_t node = blade(o)->hand ? kKamaNodeRight : kKamaNodeLeft;
+  const GM_VEC3 n = gmEneNodePos(parent, node);
   // Until the Kama's model was first posed, its hands are nowhere.
   if (n.x == 0.0f && n.y == 0.0f) return;
   o->pos.x = n.x;
   o->pos.y = n.y;
+  // The blade turns with the hand: the hand's rotation is the model's extra one.
+  if (o->model) gmMatRotationOnly(gmSnmNode(&kama(parent)->snm, node), &o->model->postMatrix);
   o->dispFlags |= kGmDispPostMatrix;
   if (kama(parent)->throwFlag) bladeFlyEnter(o, parent);
 }

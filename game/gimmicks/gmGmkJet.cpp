@@ -5,6 +5,7 @@
 
 #include "game/gimmicks/gmGmkJetWall.h"
 #include "game/gimmicks/gmGmkPly.h"
+#include "framework/kyMatrixStack.h"
 #include "framework/kyRenderTarget.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmCamera.h"
@@ -65,19 +66,26 @@ void segBlend(SEG* g, int32_t motion) {
   if (o->model) gmModelBlendMotion(o->model, uint32_t(motion));
 }
 
-void segNodes(KY_MATRIX* palette, const QX_OBJECT* obj, void* arg) {
-  gmGmkNodePos(static_cast<SEG*>(arg)->node, palette, obj, 1);
+// The model's node hook (game thread, every posed draw).
+void segNodes(KY_MOTION* motion, QX_OBJECT* obj, void* arg) {
+  gmGmkNodePos(static_cast<SEG*>(arg)->node, motion, obj, 1);
 }
 
-// What a segment's draw hands the render thread, copied when recording: the
-// water's screen copy as the refraction texture and the water's shader
-// constants of the frame.
+// What a segment's draw hands the render thread, copied when recording:
+// whether the water copies the screen this frame (the render thread binds
+// that copy as the refraction texture) and the water's shader constants of
+// the frame.
 struct JetSegDrawCopy {
-  PlBaseTexture* texture;
+  int32_t copy;
   GM_WATER_CONSTS consts;
 };
 
-void jetSegDrawRt(const JetSegDrawCopy* c) { gmGmkWaterBind(c->texture, c->consts); }
+void jetSegDrawRt(const JetSegDrawCopy* c) {
+  const KY_RENDER_TARGET* target = c->copy ? gmWaterScreenCopyRt() : nullptr;
+  PlBaseTexture* texture = nullptr;
+  if (target) texture = target->texture[0];
+  gmGmkWaterBind(texture, c->consts);
+}
 
 // The jet shows only while the water surface is drawn (it refracts the
 // screen behind it); otherwise it is posed and animated but not drawn.
@@ -93,7 +101,7 @@ void segDraw(GM_OBJ_WORK* o) {
   const uint32_t key = o->model ? o->model->drawKey : 0;
   gmDrawSetCameraIdx(gmObjSys.camIndex, gmObjSys.camMode, key);
   JetSegDrawCopy copy{};
-  if (const auto* target = static_cast<const KY_RENDER_TARGET*>(gmWater.screenCopy)) copy.texture = target->texture[0];
+  copy.copy = gmWater.screenCopy;
   if (const GM_CAMERA* cam = gmCameraGet(0)) {
     gmWaterSetShaderConsts(&copy.consts, reinterpret_cast<const QX_MATRIX*>(&cam->view), cam->eye.x);
   }
@@ -108,9 +116,11 @@ void holderMain(GM_OBJ_WORK* o) {
 
 }  // namespace
 
-void gmGmkNodePos(float out[3], KY_MATRIX* palette, const QX_OBJECT* obj, int32_t node) {
+void gmGmkNodePos(float out[3], const KY_MOTION* motion, const QX_OBJECT* obj, int32_t node) {
   KY_MATRIX m;
-  gmModelNodeWorldMatrix(&m, palette, obj, node);
+  qxMatrixIdentity(&m);
+  if (const KY_MATRIX* cur = kyMatrixCurrent()) m = *cur;
+  gmModelNodePosed(&m, motion, obj, node);
   out[0] = m.m[12];
   out[1] = m.m[13];
   out[2] = m.m[14];
@@ -182,8 +192,8 @@ void gmGmkJetBuild(GM_GMK_JETWALL* w) {
       o->flags |= kGmObjModelCopy;
       if (motions && motions->data) gmModelLoadMotion(nullptr, m, 0, 1, motions, nullptr, 0, 64, 16);
       if (mats && mats->data) gmModelLoadTexAnimSlot(kKinds[kind].texAnim, mats, o, nullptr);
-      m->nodeCb = segNodes;
-      m->nodeCbArg = g;
+      m->preDrawCb = segNodes;
+      m->preDrawArg = g;
       m->drawKey = 4;
     }
     o->draw = segDraw;

@@ -39,9 +39,11 @@ struct GM_GMK_JET_SEG {
   float node[3];    // node 1 (y up)
 };
 
-// The translation of model node n's world matrix (y up), from a node
-// callback.
-void gmGmkNodePos(float out[3], KY_MATRIX* palette, const QX_OBJECT* obj, int32_t node);
+struct KY_MOTION;
+
+// The translation of model node n's world matrix (y up), from a model's node
+// hook (game thread): the current matrix alone for a node outside the model.
+void gmGmkNodePos(float out[3], const KY_MOTION* motion, const QX_OBJECT* obj, int32_t node);
 
 // The first of the flags 0x2 .. 0x40 that is set gives 3 .. 8; none gives 3.
 int32_t gmGmkJetSegCount(uint32_t flags);

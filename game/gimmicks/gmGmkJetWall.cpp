@@ -236,8 +236,9 @@ void wallMain(GM_OBJ_WORK* o) {
   if (w->state) w->state(w);
 }
 
-void wallNodes(KY_MATRIX* palette, const QX_OBJECT* obj, void* arg) {
-  gmGmkNodePos(static_cast<WALL*>(arg)->door, palette, obj, 6);
+// The model's node hook (game thread, every posed draw).
+void wallNodes(KY_MOTION* motion, QX_OBJECT* obj, void* arg) {
+  gmGmkNodePos(static_cast<WALL*>(arg)->door, motion, obj, 6);
 }
 
 void wallReset(WALL* w) {
@@ -438,8 +439,8 @@ GM_OBJ_WORK* gmGmkJetWallCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   GM_RES_SLOT* motions = gmResSlot(kGmGmkJetWallMotionSlot);
   if (m && motions && motions->data) gmModelLoadMotion(nullptr, m, 0, 1, motions, nullptr, 0, 64, 16);
   if (m) {
-    m->nodeCb = wallNodes;
-    m->nodeCbArg = w;
+    m->preDrawCb = wallNodes;
+    m->preDrawArg = w;
   }
   o->angle[2] = kDirs[dir].zAngle;
   o->angle[1] = kDirs[dir].yAngle;

@@ -104,9 +104,10 @@ void lorryDestroy(GS_TASK_HEAD* head) {
   gmStageObjRelease(head);
 }
 
-void lorryNodes(KY_MATRIX* palette, const QX_OBJECT* obj, void* arg) {
+// The model's node hook (game thread, every posed draw).
+void lorryNodes(KY_MOTION* motion, QX_OBJECT* obj, void* arg) {
   auto* w = static_cast<GM_GMK_LORRY*>(arg);
-  for (int i = 0; i < 3; ++i) gmGmkNodePos(w->node[i], palette, obj, kGmGmkLorryNodes[i]);
+  for (int i = 0; i < 3; ++i) gmGmkNodePos(w->node[i], motion, obj, kGmGmkLorryNodes[i]);
 }
 
 void lorryDraw(GM_OBJ_WORK* o) {
@@ -276,8 +277,8 @@ GM_OBJ_WORK* gmGmkLorryCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
     }
     m->blendStep = 0.125f;
     m->flags = (m->flags & ~0x1u) | 0x2u;
-    m->nodeCb = lorryNodes;
-    m->nodeCbArg = w;
+    m->preDrawCb = lorryNodes;
+    m->preDrawArg = w;
     if (gLorrySetCount > 1 && gLorrySet[1].modelObj) {
       gmModelCopy(&gLorrySet[1], &w->wheel);
       w->wheel.flags = (w->wheel.flags & ~0x1u) | 0x2u;

@@ -11,6 +11,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmModelNode.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
@@ -319,17 +320,8 @@ void gmGmkMetalThrusterScale(GM_GMK_METAL* w, float scale) {
 void gmGmkMetalNodeMatrices(KY_MOTION* motion, QX_OBJECT* object, void* arg) {
   auto* w = static_cast<GM_GMK_METAL*>(arg);
   if (!w || !object) return;
-  const KY_MATRIX* base = kyMatrixCurrent();
-  for (int32_t i = 0; i < kGmMetalNodeCount; ++i) {
-    // A model without the node keeps the last matrix.
-    const int32_t node = kGmMetalNodes[i];
-    if (node >= object->nodeCount) continue;
-    if (motion && motion->finalPose) {
-      qxObjectCalcNodeMatrixTRS(&w->node[i], object, node, motion->finalPose, base);
-    } else {
-      qxObjectCalcNodeMatrix(&w->node[i], object, node, base);
-    }
-  }
+  // A model without the node keeps the last matrix.
+  for (int32_t i = 0; i < kGmMetalNodeCount; ++i) gmModelNodePosed(&w->node[i], motion, object, kGmMetalNodes[i]);
   w->nodesKept = 1;
 }
 

@@ -60,9 +60,10 @@ float& riderFrame(GM_PLY_WORK* p) {
   return m ? m->motionFrame[0] : none;
 }
 
-void ropeNodeCb(KY_MATRIX* palette, const QX_OBJECT* obj, void* arg) {
+// The model's node hook (game thread, every posed draw).
+void ropeNodeHook(KY_MOTION* motion, QX_OBJECT* obj, void* arg) {
   auto* w = static_cast<GM_GMK_ROPE*>(arg);
-  if (gmObjGet(w->rider)) gmModelNodeWorldMatrix(&w->node, palette, obj, kGmGmkRopeHoldNode);
+  if (gmObjGet(w->rider)) gmModelNodePosed(&w->node, motion, obj, kGmGmkRopeHoldNode);
 }
 
 void ropeNodeAtRest(GM_GMK_ROPE* w) {
@@ -293,8 +294,8 @@ GM_OBJ_WORK* gmGmkRopeCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   const GM_MODEL* set = gmModelSetKept(kGmGmkRopeModelSlot, &count);
   if (GM_MODEL* m = gmGmkAttachModel(o, &w->model, set, count, gmGmkRopeModel(b6), -1)) {
     if (GM_RES_SLOT* slot = gmResSlot(kGmGmkRopeMotionSlot)) gmModelLoadMotion(nullptr, m, 0, 0, slot, nullptr, 0, 64, 16);
-    m->nodeCb = ropeNodeCb;
-    m->nodeCbArg = w;
+    m->preDrawCb = ropeNodeHook;
+    m->preDrawArg = w;
     // Raised by the model's base length, scaled by the rope's length value.
     if (m->modelObj) o->pos.y -= m->modelObj->sphereRadius * float(b6) / 30.0f;
   }

@@ -30,7 +30,7 @@ struct GM_GMK_ROPE {
   GM_MODEL model;
   GM_OBJ_HANDLE rider;
   int32_t distance;  // the rider's place along the rope, 0 to 96
-  // Node 13's world matrix, written by the model's node callback while the
+  // Node 13's world matrix, taken by the model's node hook while the
   // rope is drawn; until then the rope's own place.
   KY_MATRIX node;
 };

@@ -136,15 +136,16 @@ void branchCollide(GM_OBJ_WORK* o) {
   }
 }
 
-void branchTipHook(KY_MATRIX* palette, const QX_OBJECT* obj, void* arg) {
+// The models' node hooks (game thread, every posed draw).
+void branchTipHook(KY_MOTION* motion, QX_OBJECT* obj, void* arg) {
   auto* w = static_cast<GM_GMK_SAND_BRANCH*>(arg);
-  gmModelNodeWorldMatrix(&w->node[0], palette, obj, kGmGmkSandBranchTipNode);
+  gmModelNodePosed(&w->node[0], motion, obj, kGmGmkSandBranchTipNode);
 }
 
-void branchEndHook(KY_MATRIX* palette, const QX_OBJECT* obj, void* arg) {
+void branchEndHook(KY_MOTION* motion, QX_OBJECT* obj, void* arg) {
   auto* w = static_cast<GM_GMK_SAND_BRANCH*>(arg);
-  gmModelNodeWorldMatrix(&w->node[1], palette, obj, kGmGmkSandBranchNodeA);
-  gmModelNodeWorldMatrix(&w->node[2], palette, obj, kGmGmkSandBranchNodeB);
+  gmModelNodePosed(&w->node[1], motion, obj, kGmGmkSandBranchNodeA);
+  gmModelNodePosed(&w->node[2], motion, obj, kGmGmkSandBranchNodeB);
 }
 
 void branchDraw(GM_OBJ_WORK* o) {
@@ -226,8 +227,8 @@ GM_OBJ_WORK* gmGmkSandBranchCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
     gmGmkBindSlotMotions(m, kGmGmkSandBranchMotionSlot);
     gmGmkBindSlotMatAnims(m, kGmGmkSandBranchMatSlot);
     gmGmkSelectMatAnim(m, 0);
-    m->nodeCb = branchTipHook;
-    m->nodeCbArg = w;
+    m->preDrawCb = branchTipHook;
+    m->preDrawArg = w;
   }
   o->pos.z = gmDepthEntry(4);
   o->moveFlags = kGmMoveNoMoveCb | kGmMoveNoMap;
@@ -260,8 +261,8 @@ GM_OBJ_WORK* gmGmkSandBranchCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   o->main2 = branchMain;
   o->draw = branchDraw;
   if (gmGmkSecondModel(&w->second, set, count, 1, kGmGmkSandBranchMatSlot, 1, kGmGmkSandBranchMotionSlot, 0)) {
-    w->second.nodeCb = branchEndHook;
-    w->second.nodeCbArg = w;
+    w->second.preDrawCb = branchEndHook;
+    w->second.preDrawArg = w;
   }
   if (gmGmkSecondModel(&w->third, set, count, 3, kGmGmkSandBranchMatSlot, 3)) gmGmkMatAnimAt(&w->third, float(uint32_t(gmStageFrame)));
   const uint8_t pose = rec ? uint8_t(rec->last >> 8) : 0;

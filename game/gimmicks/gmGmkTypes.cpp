@@ -488,7 +488,7 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {kGmGmkBubbleVentType, gmGmkBubbleVentCreate, 0},
     {kGmGmkBubbleVentType2, gmGmkBubbleVentCreate, 0},
     {kGmGmkWallRampType, gmGmkWallRampCreate, 0},
-    {kGmGmkWallAreaType, gmGmkWallAreaCreate, 0},
+    {kGmGmkWallAreaType, gmGmkWallAreaCreate, 255},
     {kGmGmkRollAreaStartType, gmGmkRollAreaStartCreate, 0},
     {kGmGmkRollAreaEndType, gmGmkRollAreaEndCreate, 0},
     // The rotary switch and what its switches drive.

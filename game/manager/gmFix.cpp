@@ -67,7 +67,9 @@ void fixTexStart(int n, const KY_ARCHIVE* sub) {
   aoTexListInit(&l, sub);
   if (!l.bundle) return;
   aoTexListLoad(&l);
-  gFixTex.used[n] = true;
+  // A list that could not start (its member is no texture bundle) is given
+  // up: the HUD goes on without it.
+  gFixTex.used[n] = l.texList != nullptr;
 }
 
 const KY_ARCHIVE* fixSubArchive(const KY_ARCHIVE* a, int32_t row) {

@@ -234,8 +234,9 @@ struct GM_GAME_HOOKS {
   // --- the act-clear result screen ---
   // gmPlyAddLife: one life more (at most 999). Null: nothing.
   void (*plyAddLife)();
-  // aoTrophyEvent: the achievement triggers of event 0 (stage result) or 1
-  // (special-stage result). Null: nothing.
+  // aoTrophyEvent: the achievement triggers of event 0 (stage result), 1
+  // (special-stage result) or 2 (a boss's last hit point spent, raised by the
+  // bosses through gmBossTrophyEvent). Null: nothing.
   void (*trophyEvent)(int32_t event);
   // The exchanged progress records. Special stage k (0 to 6) cleared in the
   // own record / in both; all seven in both; save flag n set in both. Null: 0.

@@ -1,5 +1,6 @@
 #include "game/manager/gmLight.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "framework/kyArchive.h"
@@ -15,6 +16,7 @@
 #include "game/objects/gmStageEnv.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
+#include "game/objects/gmStageRefusal.h"
 
 uint32_t gmLightTable[kGmLightTableWords];
 GM_LIGHT_COPY gmLightCopy[kGmLightCopyEntries];
@@ -43,10 +45,15 @@ class LightLock {
 };
 
 int32_t lightInt(int32_t at) { return static_cast<int32_t>(gmLightTable[at]); }
+// Set when a float of the table was no finite number (it reads as 0).
+bool gLightNonFinite = false;
+
 float lightFloat(int32_t at) {
   float f;
   std::memcpy(&f, &gmLightTable[at], 4);
-  return f;
+  if (std::isfinite(f)) return f;
+  gLightNonFinite = true;
+  return 0.0f;
 }
 int32_t lightSlotWord(int32_t n, int32_t w) { return 4 + kGmLightSlotWords * n + w; }
 int32_t lightTableKind(int32_t n) { return lightInt(lightSlotWord(n, 0)); }
@@ -85,7 +92,16 @@ int gmLightTableLoad() {
   if (!archive || gmStageNo < 0) return 0;
   KY_ARCHIVE_ENTRY* entry = nullptr;
   const auto* bytes = static_cast<const uint8_t*>(kyArchiveEntry(archive, uint32_t(gmStageNo), &entry));
-  if (!bytes || !entry || entry->size < kGmLightTableWords * 4u) return 0;
+  if (!bytes || !entry) {
+    gmStageRefuse("gmLight", archive, "it has no light entry for stage %d: the lights stay as they were",
+                  int(gmStageNo));
+    return 0;
+  }
+  if (entry->size < kGmLightTableWords * 4u) {
+    gmStageRefuse("gmLight", bytes, "the light entry of stage %d is %u bytes, fewer than %u: the lights stay as "
+                  "they were", int(gmStageNo), unsigned(entry->size), unsigned(kGmLightTableWords * 4u));
+    return 0;
+  }
   for (int i = 0; i < kGmLightTableWords; ++i) {
     const uint8_t* b = bytes + 4 * i;
     gmLightTable[i] = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
@@ -155,9 +171,16 @@ void gmLightRecordDefault(GM_LIGHT_RECORD* out) {
 }
 
 void gmLightInitFromTable() {
-  gmLightTableLoad();
+  const bool loaded = gmLightTableLoad() != 0;
+  gLightNonFinite = false;
   lightAmbientSet(lightFloat(1), lightFloat(2), lightFloat(3));
   for (int32_t n = 0; n < kGmStageLights; ++n) gmLightSet(n);
+  if (loaded && gLightNonFinite) {
+    KY_ARCHIVE_ENTRY* entry = nullptr;
+    const auto* archive = static_cast<const KY_ARCHIVE*>(gmStageArchives().lightSetting.data);
+    gmStageRefuse("gmLight", kyArchiveEntry(archive, uint32_t(gmStageNo), &entry),
+                  "a colour, intensity or vector of the light entry is not a finite number; 0 is used for it");
+  }
   lightCopyTake();
   float env[2][4];
   gmEnvGetLightColors(env);

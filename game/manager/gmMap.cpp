@@ -15,6 +15,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
+#include "game/objects/gmStageRefusal.h"
 
 float gmMapFog[5];
 int32_t gmMapViewCells[2] = {11, 11};
@@ -42,17 +43,28 @@ constexpr float kMapViewHalfScale = 0.2997259497642517f;
 
 GS_TASK_HEAD* gMapTask;
 
-uint16_t mapLe16(const uint8_t* p) {
-  return uint16_t(p[0] | (p[1] << 8));
-}
-
-// A grid (2 bytes a cell) or an anchor grid (1 byte a cell) whose header
-// size fits its member; its width and height.
-bool mapGridCheck(const GM_MAP_BYTES& g, uint32_t cellBytes, int32_t* w, int32_t* h) {
-  if (!g.data || g.size < 4) return false;
-  *w = mapLe16(g.data);
-  *h = mapLe16(g.data + 2);
-  return 4 + uint64_t(*w) * uint64_t(*h) * cellBytes <= g.size;
+// A block grid and its anchor grid as the drawing reads them; a grid or an
+// anchor grid that is there but refused is said once, at the stage start.
+bool mapGridRead(uint32_t gridEntry, uint32_t anchorEntry, const char* what, GM_MAP_GRID* g) {
+  const GM_MAP_BYTES grid = gmMapArchiveMember(0, gridEntry);
+  const GM_MAP_BYTES anchor = gmMapArchiveMember(0, anchorEntry);
+  const bool ok = gmMapGridOf(grid, anchor, g);
+  // An empty member is no grid, and nothing to say.
+  if (grid.data && grid.size && !ok) {
+    gmStageRefuse("GM_MAP_MAIN", grid.data, "%s block grid (%u bytes): its cells run past its end; it is not drawn",
+                  what, unsigned(grid.size));
+    return false;
+  }
+  if (!ok) return false;
+  if (!anchor.data || !anchor.size) return true;
+  if (!g->anchors) {
+    gmStageRefuse("GM_MAP_MAIN", anchor.data, "%s anchor grid (%u bytes): its cells run past its end; the grid is "
+                  "drawn without anchors", what, unsigned(anchor.size));
+  } else if (g->aw != g->w || g->ah != g->h) {
+    gmStageRefuse("GM_MAP_MAIN", anchor.data, "%s anchor grid: %d x %d cells for a block grid of %d x %d; cells "
+                  "outside it are drawn without anchors", what, int(g->aw), int(g->ah), int(g->w), int(g->h));
+  }
+  return true;
 }
 
 int32_t mapLayerKey(int32_t stage, int32_t i) {
@@ -160,12 +172,18 @@ void gmMapMainCreate() {
   gmMapViewCells[0] = gmMapViewCells[1] = 11;
   const int32_t stage = gmStageNo;
   const GM_MAP_COLL& map = gmMapColl;
+  GM_MAP_GRID grid{};
+  mapGridRead(0, 2, "the main", &grid);
+  mapGridRead(1, 3, "the back", &grid);
+  static const char* const kParallax[5] = {"parallax layer 0's", "parallax layer 1's", "parallax layer 2's",
+                                           "parallax layer 3's", "parallax layer 4's"};
   for (int32_t i = 0; i < 5; ++i) {
-    int32_t gw = 0, gh = 0, aw = 0, ah = 0;
-    if (!mapGridCheck(gmMapArchiveMember(0, uint32_t(11 + 2 * i)), 2, &gw, &gh) ||
-        !mapGridCheck(gmMapArchiveMember(0, uint32_t(12 + 2 * i)), 1, &aw, &ah) || aw != gw || ah != gh) {
+    // A layer is drawn when its grid and its anchor grid are both there.
+    if (!mapGridRead(uint32_t(11 + 2 * i), uint32_t(12 + 2 * i), kParallax[i], &grid) ||
+        !gmMapArchiveMember(0, uint32_t(12 + 2 * i)).data) {
       continue;
     }
+    const int32_t gw = grid.w, gh = grid.h;
     GM_MAP_LAYER& l = w->layer[i];
     w->flags |= 1u << i;
     l.width = gw;

@@ -76,7 +76,7 @@ uint16_t drawPieceAt(const GM_MAP_GRID& g, int32_t col, int32_t row, int32_t* pc
   *pr = row;
   uint16_t ref = drawRef(g, col, row);
   if (ref & 0xFFF) return ref;
-  const uint8_t a = g.anchors[size_t(row) * size_t(g.w) + size_t(col)];
+  const uint8_t a = gmMapAnchorAt(g, col, row);
   if (!a) return 0;
   *pc = col + drawNibble(a);
   *pr = row + drawNibble(a >> 4);
@@ -96,7 +96,7 @@ bool drawHidden(const GM_MAP_GRID& main, int32_t w, int32_t col, int32_t row, in
   int32_t bc = col;
   int32_t br = row;
   if (!q) {
-    const uint8_t a = main.anchors[k];
+    const uint8_t a = k < int64_t(main.aw) * main.ah && main.anchors ? main.anchors[k] : 0;
     if (!a) return false;
     bc = col + drawNibble(a);
     br = row + drawNibble(a >> 4);
@@ -253,15 +253,26 @@ void gmMapWaterNodeCb(KY_MATRIX* palette, const QX_OBJECT*, void* arg) {
 
 bool gmMapGridOf(const GM_MAP_BYTES& grid, const GM_MAP_BYTES& anchor, GM_MAP_GRID* out) {
   *out = {};
-  if (!grid.data || !anchor.data || grid.size < 4 || anchor.size < 4) return false;
+  if (!grid.data || grid.size < 4) return false;
   const int32_t w = grid.data[0] | (grid.data[1] << 8);
   const int32_t h = grid.data[2] | (grid.data[3] << 8);
-  const int32_t aw = anchor.data[0] | (anchor.data[1] << 8);
-  const int32_t ah = anchor.data[2] | (anchor.data[3] << 8);
-  if (aw != w || ah != h) return false;
-  if (4 + uint64_t(w) * uint64_t(h) * 2 > grid.size || 4 + uint64_t(w) * uint64_t(h) > anchor.size) return false;
-  *out = {grid.data + 4, anchor.data + 4, w, h};
+  if (4 + uint64_t(w) * uint64_t(h) * 2 > grid.size) return false;
+  *out = {grid.data + 4, nullptr, w, h, 0, 0};
+  if (anchor.data && anchor.size >= 4) {
+    const int32_t aw = anchor.data[0] | (anchor.data[1] << 8);
+    const int32_t ah = anchor.data[2] | (anchor.data[3] << 8);
+    if (4 + uint64_t(aw) * uint64_t(ah) <= anchor.size) {
+      out->anchors = anchor.data + 4;
+      out->aw = aw;
+      out->ah = ah;
+    }
+  }
   return w > 0 && h > 0;
+}
+
+uint8_t gmMapAnchorAt(const GM_MAP_GRID& g, int32_t col, int32_t row) {
+  if (!g.anchors || col < 0 || row < 0 || col >= g.aw || row >= g.ah) return 0;
+  return g.anchors[size_t(row) * size_t(g.aw) + size_t(col)];
 }
 
 void gmMapDrawLayer(const GM_MAP_GRID& g, float camX, float camNegY, float xOffset, float yOffset, float depth,

@@ -9,15 +9,20 @@ struct GS_TASK_HEAD;
 struct GM_MAP_BYTES;
 struct KY_MATRIX;
 
-// A block grid with its anchor grid, checked against their sizes.
+// A block grid with its anchor grid, each checked against its own size.
 struct GM_MAP_GRID {
   const uint8_t* refs;     // w x h references (little-endian)
-  const uint8_t* anchors;  // w x h bytes
+  const uint8_t* anchors;  // aw x ah bytes, or null
   int32_t w, h;
+  int32_t aw, ah;
 };
-// False (and nothing to draw) when either is short of its size or their
-// sizes differ.
+// False (and nothing to draw) when the grid is missing or short of its size.
+// An anchor grid that is missing or short of its size is none; one whose
+// size differs from the grid's is kept: a cell outside it reads no anchor
+// byte and is skipped, as a cell whose anchor leads out of the grid is.
 bool gmMapGridOf(const GM_MAP_BYTES& grid, const GM_MAP_BYTES& anchor, GM_MAP_GRID* out);
+// The anchor byte of a cell; 0 (none) outside the anchor grid.
+uint8_t gmMapAnchorAt(const GM_MAP_GRID& g, int32_t col, int32_t row);
 
 // Draw key given to the pieces drawn next.
 extern int32_t gmMapDrawKey;

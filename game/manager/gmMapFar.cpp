@@ -27,6 +27,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
+#include "game/objects/gmStageRefusal.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxMotion.h"
 #include "platform/plDeviceEnums.h"
@@ -330,17 +331,21 @@ const GM_MAPFAR_PARAMS gmMapFarParamTable[kGmMapFarZoneKinds] = {
 };
 const int32_t gmMapFarPartCounts[kGmMapFarZoneKinds] = {5, 5, 3, 4, 2, 1, 9, 5, 1, 0};
 
-int gmMapFarSettingsRead(const uint8_t* bytes, uint32_t size, GM_MAPFAR_SETTINGS* out) {
+int gmMapFarSettingsRead(const uint8_t* bytes, uint32_t size, GM_MAPFAR_SETTINGS* out, int32_t* nonFinite) {
+  if (nonFinite) *nonFinite = 0;
   if (!bytes || size < kGmMapFarSettingsBytes) return 0;
   uint32_t w[13];
   for (int i = 0; i < 13; ++i) {
     const uint8_t* p = bytes + 4 * i;
     w[i] = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
   }
-  auto f = [](uint32_t v) {
+  // A float that is no finite number reads as 0 and is counted.
+  auto f = [nonFinite](uint32_t v) {
     float r;
     std::memcpy(&r, &v, 4);
-    return r;
+    if (std::isfinite(r)) return r;
+    if (nonFinite) ++*nonFinite;
+    return 0.0f;
   };
   GM_MAPFAR_SETTINGS s{};
   s.word0 = int32_t(w[0]);
@@ -390,13 +395,27 @@ void gmMapFarBuild(GM_MAPFAR* far) {
   if (!far->active) return;
   // The settings are read into the record: the archive's bytes stay as they
   // came, so a second build of the same archive reads the same values.
+  bool nonFiniteSaid = false;
   for (int32_t i = 0; i < kGmMapFarSettingsEntries; ++i) {
     far->entryPresent[i] = 0;
     KY_ARCHIVE_ENTRY* e = nullptr;
     if (!far->settingsArchive) continue;
     const void* data = kyArchiveEntry(far->settingsArchive, uint32_t(i), &e);
-    if (data && e) far->entryPresent[i] = uint8_t(gmMapFarSettingsRead(static_cast<const uint8_t*>(data), e->size,
-                                                                       &far->entries[i]));
+    if (!data || !e) continue;
+    int32_t nonFinite = 0;
+    far->entryPresent[i] =
+        uint8_t(gmMapFarSettingsRead(static_cast<const uint8_t*>(data), e->size, &far->entries[i], &nonFinite));
+    // The stage's own entry says why it is refused; the file says once that
+    // it holds values that are no finite numbers.
+    if (!far->entryPresent[i] && i == far->stage) {
+      gmStageRefuse("gmMapFar", data, "the settings of stage %d are %u bytes, fewer than %u: no wrap and no fog",
+                    int(i), unsigned(e->size), unsigned(kGmMapFarSettingsBytes));
+    }
+    if (nonFinite && !nonFiniteSaid) {
+      nonFiniteSaid = true;
+      gmStageRefuse("gmMapFar", data, "a fog value is not a finite number; 0 is used for it and every other such "
+                    "value of the file");
+    }
   }
   if (far->archive && far->params.modelEntry >= 0) {
     const int32_t mask = gmStageIsCampaign(far->stage) ? 0 : 48;

@@ -107,8 +107,9 @@ extern const GM_MAPFAR_PARAMS gmMapFarParamTable[kGmMapFarZoneKinds];
 extern const int32_t gmMapFarPartCounts[kGmMapFarZoneKinds];
 
 // One settings entry: 13 big-endian words into native order. 0 (and *out
-// untouched) when fewer than 52 bytes are present.
-int gmMapFarSettingsRead(const uint8_t* bytes, uint32_t size, GM_MAPFAR_SETTINGS* out);
+// untouched) when fewer than 52 bytes are present. A fog value that is no
+// finite number reads as 0; *nonFinite (when given) counts them.
+int gmMapFarSettingsRead(const uint8_t* bytes, uint32_t size, GM_MAPFAR_SETTINGS* out, int32_t* nonFinite = nullptr);
 // The zone kind of a stage: 0..9; every stage outside the stage table 0.
 int32_t gmMapFarZoneKind(int32_t stage);
 

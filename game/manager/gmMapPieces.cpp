@@ -234,9 +234,17 @@ void gmMapFreeTables() {
   std::memset(static_cast<void*>(&gmMapColl), 0, sizeof(gmMapColl));
 }
 
+// The stage client's start: the piece table, then the collision record and
+// scroll bounds from the loaded archives, which the far scenery, the decorations
+// and placement started after it read.
+void gmMapStart() {
+  gmMapAlloc();
+  gmMapSetupInfo();
+}
+
 void gmMapStageClientInstall() {
   GM_STAGE_CLIENT c{};
-  c.start = gmMapAlloc;
+  c.start = gmMapStart;
   c.ready = gmMapBuildPieces;
   c.release = gmMapReleaseStart;
   c.released = gmMapReleasePieces;

@@ -40,6 +40,8 @@ extern int32_t gmMapCaptureKey;
 bool gmMapPieceIn(GM_MAP_PIECE_SET set, int32_t piece);
 
 void gmMapAlloc();
+// The block map's load start: gmMapAlloc, then gmMapSetupInfo.
+void gmMapStart();
 // 1 when every piece is built and bound; 0: call again next frame.
 int gmMapBuildPieces();
 // Starts the release from piece 1.

@@ -534,8 +534,10 @@ void gmRingModelLoad() {
   auto* archive = modelSlot ? static_cast<KY_ARCHIVE*>(modelSlot->data) : nullptr;
   auto* textures = texSlot ? static_cast<KY_ARCHIVE*>(texSlot->data) : nullptr;
   gmRingModel = GM_MODEL{};
-  if (!archive || !kyArchiveEntry(archive, 0, nullptr)) return;
-  gmModelInit(&gmRingModel, modelSlot, 0, archive, textures, gmModelDefaults.buildFlagsA, gmModelDefaults.buildFlagsB,
+  if (!archive) return;
+  // The slots lend the whole archives: the model file is member 0, which
+  // gmModelInit finds (relocating the archive) and keeps no slot for.
+  gmModelInit(&gmRingModel, nullptr, 0, archive, textures, gmModelDefaults.buildFlagsA, gmModelDefaults.buildFlagsB,
               0);
   gmRingModel.flags |= 8;
   if (gmRingModel.modelObj) {
@@ -544,18 +546,30 @@ void gmRingModelLoad() {
   }
 }
 
+int gmRingModelReady() {
+  // A model whose build never started (no archive, a refused file) holds
+  // nothing up: the rings are not drawn.
+  if (!(gmRingModel.flags & (kGmModelBuilding | kGmModelBuilt))) return 1;
+  return gmModelPoll(&gmRingModel);
+}
+
 void gmRingModelRelease() {
   if (!gmRingModel.modelObj) return;
   if (gmRingModel.texList) {
-    kyModelRelease(gmRingModel.modelObj, gmRingModel.texList);
+    gmRingModel.buildHandle = kyModelRelease(gmRingModel.modelObj, gmRingModel.texList);
   } else {
-    kyModelReleaseRequest(gmRingModel.modelObj);
+    gmRingModel.buildHandle = kyModelReleaseRequest(gmRingModel.modelObj);
   }
   gmRingModel.flags |= kGmModelReleasing;
 }
 
+int gmRingModelReleased() {
+  return gmModelReleaseData(&gmRingModel);
+}
+
 void gmRingStageClientInstall() {
-  gmStageClientSet(kGmClientRing, GM_STAGE_CLIENT{gmRingModelLoad, nullptr, gmRingModelRelease, nullptr});
+  gmStageClientSet(kGmClientRing,
+                   GM_STAGE_CLIENT{gmRingModelLoad, gmRingModelReady, gmRingModelRelease, gmRingModelReleased});
 }
 
 void gmRingStageHooksFill(GM_STAGE_HOOKS* h) {

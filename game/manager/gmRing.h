@@ -98,10 +98,13 @@ bool gmPlayerCanCollect();
 int32_t gmRingLossLimit();
 
 // The ring model from stage resource slots 2 (model archive, entry 0) and 3
-// (textures); its release.
+// (textures); 1 once built (or when its build never started); its release;
+// 1 once released.
 void gmRingModelLoad();
+int gmRingModelReady();
 void gmRingModelRelease();
+int gmRingModelReleased();
 // The ring slots of the stage hooks (placement's ring pass).
 void gmRingStageHooksFill(GM_STAGE_HOOKS* hooks);
-// The ring model's stage client (start: load, release: release).
+// The ring model's stage client.
 void gmRingStageClientInstall();

@@ -260,7 +260,9 @@ void CStartDemo::StPlay() {
 
 void CStartDemo::StCue() {
   if (flags_ & kGmDemoCancel) return BeginRelease();
-  if (static_cast<int32_t>(LayoutTime(1)) != kKv1CueFrame) return;
+  // Without its timing layout (a file that failed) the cue never comes: the
+  // demo goes on by the frame count, as the other variants do.
+  if (layouts_[1].IsReady() && static_cast<int32_t>(LayoutTime(1)) != kKv1CueFrame) return;
   if (layouts_[0].IsReady()) {
     layouts_[0].SetTime(kKv1IntroEnd);
     layouts_[0].flags &= ~er::script::kLayoutPaused;
@@ -272,7 +274,7 @@ void CStartDemo::StLoop() {
   if (flags_ & kGmDemoCancel) return BeginRelease();
   const int32_t frame = Frame();
   const bool finishTaken = frame >= kLoopStartFrame && (flags_ & kGmDemoFinish) && !(flags_ & kGmDemoHeld);
-  if (variant_ == GmStartDemoVariant::Kv1) {
+  if (variant_ == GmStartDemoVariant::Kv1 && layouts_[1].IsReady()) {
     if (finishTaken) {
       loopCounter_ = -1;
       flags_ &= ~kGmDemoFinish;

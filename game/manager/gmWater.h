@@ -10,6 +10,7 @@
 
 struct GS_TASK_HEAD;
 struct KY_ARCHIVE;
+struct KY_RENDER_TARGET;
 
 // The water line in game y (y grows downward); 0xFFFF: no water.
 extern uint16_t gmWaterLevel;
@@ -30,7 +31,7 @@ struct GM_WATER {
   GS_TASK_HEAD* surfaceTask;
   GS_TASK_HEAD* drawTask;
   GM_WATER_SURFACE* surface;  // the surface task's work
-  const void* screenCopy;     // the frame's screen copy (a KY_RENDER_TARGET)
+  int32_t screenCopy;         // 1 when this frame copies the screen; the render thread picks the copy
   GS_TASK_HEAD* modelTask[kGmWaterModels];  // below stage 28
 };
 extern GM_WATER gmWater;
@@ -93,12 +94,16 @@ void gmWaterStageClientInstall();
 void gmWaterModelsStart();
 void gmWaterModelsEnd();
 // The draw task's frame: models 0 and 1 with the ripple normal map, the
-// volume over a screen copy taken at key 9 (or only the copy pointer cleared
+// volume over a screen copy taken at key 9 (or only the copy mark cleared
 // while it is hidden), the body plainly at key 32.
 void gmWaterModelsDraw();
 // Queues the copy of the screen at the key into the current screen copy and
-// keeps it as the frame's copy (null while the pair is not made).
+// marks the frame as copying (0 while the pair is not made). Which copy is
+// current is the render thread's to say, when it draws the frame: readers
+// of the copy take it there, from gmWaterScreenCopyRt.
 void gmWaterScreenCopy(uint32_t key);
+// Render thread: the frame's screen copy, null while the pair is not made.
+KY_RENDER_TARGET* gmWaterScreenCopyRt();
 
 // Placement of a water model of stages below 28 for the frame: the screen
 // centre (0.5, 0) projected into the world at depths 0 and 1 through the

@@ -109,7 +109,7 @@ void meshDrawTiles(GM_MODEL& m, float frame, uint32_t key, int32_t depthLayer) {
 // What the surface quad needs on the render thread.
 struct MeshQuadCmd {
   const GM_WATER_SNAPSHOT* snapshot;
-  const KY_RENDER_TARGET* copy;
+  int32_t copy;  // the frame copies the screen (the render thread picks the copy)
   PlTexture* distortion;
   PlTexture* gradient;
   PlVertexShader* vs;
@@ -127,7 +127,8 @@ void meshSampler(PlDevice* d, uint32_t stage, uint32_t address) {
 void meshSurfaceQuadRt(void* arg, uint32_t, uint32_t) {
   const auto* c = static_cast<const MeshQuadCmd*>(arg);
   PlDevice* d = kyDevice();
-  if (!d || !c->snapshot || !c->copy || !c->copy->texture[0] || !c->vs || !c->ps) return;
+  const KY_RENDER_TARGET* copy = c->copy ? gmWaterScreenCopyRt() : nullptr;
+  if (!d || !c->snapshot || !copy || !copy->texture[0] || !c->vs || !c->ps) return;
   const QX_MATRIX* p = qxGetProjection();
   if (!p) return;
   GM_WATER_QUAD_VERTEX v[4];
@@ -138,7 +139,7 @@ void meshSurfaceQuadRt(void* arg, uint32_t, uint32_t) {
   plDeviceSetRenderState(d, PL_RS_ZWRITEENABLE, 0);
   plDeviceSetRenderState(d, PL_RS_FOGENABLE, 0);
   plDeviceSetRenderState(d, PL_RS_ALPHABLENDENABLE, 0);
-  plDeviceSetTexture(d, 0, reinterpret_cast<PlBaseTexture*>(c->copy->texture[0]));
+  plDeviceSetTexture(d, 0, reinterpret_cast<PlBaseTexture*>(copy->texture[0]));
   plDeviceSetTexture(d, 1, reinterpret_cast<PlBaseTexture*>(c->distortion));
   plDeviceSetTexture(d, 2, reinterpret_cast<PlBaseTexture*>(c->gradient));
   meshSampler(d, 0, PL_TADDRESS_CLAMP);
@@ -256,7 +257,7 @@ int gmWaterBuildPoll() {
 void gmWaterMeshFrame() {
   GM_WATER_MESH_REC& r = rec();
   if (r.state != kMeshBuilt) {
-    gmWater.screenCopy = nullptr;
+    gmWater.screenCopy = 0;
     return;
   }
   const GM_CAMERA* cam = gmCameraGet(kMeshCamera);
@@ -265,7 +266,7 @@ void gmWaterMeshFrame() {
   r.step.scale = gmCameraMgr.zoom != 0.0f ? 1.0f / gmCameraMgr.zoom : 1.0f;
   r.step.roll = uint16_t(cam->roll);
   if (!gmWaterMeshStep(&r.step, step, cam->eye.x, cam->eye.y, gmObjSys.screenH, gmWaterLevel)) {
-    gmWater.screenCopy = nullptr;
+    gmWater.screenCopy = 0;
     return;
   }
   for (int k = 0; k < 2; ++k) r.step.frame[k] = meshWrapFrame(r.mesh[k], r.step.frame[k]);
@@ -280,7 +281,7 @@ void gmWaterMeshFrame() {
   gmDrawSetCameraIdx(gmObjSys.camIndex, gmObjSys.camMode, kMeshKeyBack);
 
   gmDrawSetCameraIdx(kMeshCamera, 0, kMeshKeyFront);
-  const MeshQuadCmd quad{snap, static_cast<const KY_RENDER_TARGET*>(gmWater.screenCopy), r.texture[0], r.texture[1],
+  const MeshQuadCmd quad{snap, gmWater.screenCopy, r.texture[0], r.texture[1],
                          r.vs, r.ps};
   kyDrawPushCall(kMeshKeyFront, meshSurfaceQuadRt, &quad, sizeof quad);
   if (!covered) meshDrawTiles(r.mesh[0], r.step.frame[0], kMeshKeyFront, kMeshDepthFront);

@@ -68,23 +68,23 @@ void waterRippleBindRt(void* arg) {
   qxSetGlobalTexture(0, d->pattern->texture[0], &identity, &s);
 }
 
-// What the volume's draw hands the render thread: the screen copy and the
-// shader constants of the frame.
+// What the volume's draw hands the render thread: whether the frame copies
+// the screen, and the shader constants of the frame.
 struct WaterVolumeRt {
-  const KY_RENDER_TARGET* copy;
+  int32_t copy;
   GM_WATER_CONSTS consts;
 };
 
 void waterVolumeBindRt(void* arg) {
   const auto* v = static_cast<const WaterVolumeRt*>(arg);
   if (!v) return;
-  if (v->copy) gmScreenTextureBind(1, v->copy->texture[0]);
+  if (const KY_RENDER_TARGET* copy = v->copy ? gmWaterScreenCopyRt() : nullptr) gmScreenTextureBind(1, copy->texture[0]);
   for (uint32_t r = 0; r < 4; ++r) qxSetUserUniform(r, v->consts.c[r][0], v->consts.c[r][1], v->consts.c[r][2], v->consts.c[r][3]);
 }
 
 // Render thread: the screen so far into the current screen copy.
-void waterScreenCopyRt(void* arg, uint32_t, uint32_t) {
-  auto* target = *static_cast<KY_RENDER_TARGET* const*>(arg);
+void waterScreenCopyRt(void*, uint32_t, uint32_t) {
+  KY_RENDER_TARGET* target = gmWaterScreenCopyRt();
   if (target && target->texture[0]) kyRenderCopyTarget(target, nullptr);
 }
 
@@ -166,10 +166,11 @@ void waterModelDraw(GM_WATER_MODEL_WORK* w, GM_MODEL_RT_CB bind, void* arg) {
 }  // namespace
 
 void gmWaterScreenCopy(uint32_t key) {
-  KY_RENDER_TARGET* target = kyScreenCopy.made ? kyScreenCopyCurrent() : nullptr;
-  gmWater.screenCopy = target;
-  kyDrawPushCall(key, waterScreenCopyRt, &target, sizeof target);
+  gmWater.screenCopy = kyScreenCopy.made ? 1 : 0;
+  kyDrawPushCall(key, waterScreenCopyRt, nullptr, 0);
 }
+
+KY_RENDER_TARGET* gmWaterScreenCopyRt() { return kyScreenCopy.made ? kyScreenCopyCurrent() : nullptr; }
 
 void gmWaterModelsStart() {
   if (!waterModelsHere()) return;
@@ -188,7 +189,7 @@ GM_WATER_MODEL_WORK* gmWaterModel(int32_t index) {
 }
 
 void gmWaterModelsDraw() {
-  gmWater.screenCopy = nullptr;
+  gmWater.screenCopy = 0;
   if (!gmWater.surface || !gmWater.surface->enabled || gmWaterLevel == kGmWaterNone) return;
   const GM_CAMERA* cam = gmCameraGet(0);
   if (!cam) return;
@@ -207,7 +208,7 @@ void gmWaterModelsDraw() {
       gmWaterScreenCopy(kWaterCopyKey);
       auto* v = static_cast<WaterVolumeRt*>(kyDrawAlloc(sizeof(WaterVolumeRt)));
       if (v) {
-        v->copy = static_cast<const KY_RENDER_TARGET*>(gmWater.screenCopy);
+        v->copy = gmWater.screenCopy;
         gmWaterSetShaderConsts(&v->consts, reinterpret_cast<const QX_MATRIX*>(&cam->view), cam->eye.x);
         waterModelDraw(w, waterVolumeBindRt, v);
       }

@@ -17,13 +17,22 @@ uint32_t evtRead32(const uint8_t* p) {
 
 }  // namespace
 
-int gmEvtLayerCheck(uint8_t* bytes, uint32_t size, uint32_t entryBytes, GM_EVT_LAYER* layer) {
+int gmEvtLayerCheck(uint8_t* bytes, uint32_t size, uint32_t entryBytes, GM_EVT_LAYER* layer, const char** why) {
+  const char* unused = nullptr;
+  const char*& problem = why ? *why : unused;
+  problem = nullptr;
   *layer = GM_EVT_LAYER{};
-  if (!bytes || size < 4 || entryBytes == 0) return 0;
+  if (!bytes || size < 4 || entryBytes == 0) {
+    problem = "shorter than its 4-byte header";
+    return 0;
+  }
   const uint32_t w = evtRead16(bytes), h = evtRead16(bytes + 2);
   const uint64_t blocks = uint64_t(w) * h;
   const uint64_t tableEnd = 4 + blocks * 4;
-  if (tableEnd > size) return 0;
+  if (tableEnd > size) {
+    problem = "its block table runs past its end";
+    return 0;
+  }
   const bool aligned = entryBytes % 2 == 0 && entryBytes > kGmEvtRingEntryBytes;
   // The entries are written while the stage runs (a spawned entry is marked
   // consumed, an object counts hits in it): no block may lie over the block
@@ -32,11 +41,20 @@ int gmEvtLayerCheck(uint8_t* bytes, uint32_t size, uint32_t entryBytes, GM_EVT_L
   std::vector<EvtSpan> entries;
   for (uint64_t i = 0; i < blocks; ++i) {
     const uint32_t off = evtRead32(bytes + 4 + i * 4);
-    if (off < tableEnd || uint64_t(off) + 2 > size) return 0;
-    if (aligned && off % 2 != 0) return 0;
+    if (off < tableEnd || uint64_t(off) + 2 > size) {
+      problem = "a block offset lies outside its entries";
+      return 0;
+    }
+    if (aligned && off % 2 != 0) {
+      problem = "a block offset is odd";
+      return 0;
+    }
     const uint32_t n = evtRead16(bytes + off);
     const uint64_t end = uint64_t(off) + 2 + uint64_t(n) * entryBytes;
-    if (end > size) return 0;
+    if (end > size) {
+      problem = "a block's entries run past its end";
+      return 0;
+    }
     if (n) entries.push_back({uint64_t(off) + 2, end});
   }
   if (!entries.empty()) {
@@ -56,7 +74,10 @@ int gmEvtLayerCheck(uint8_t* bytes, uint32_t size, uint32_t entryBytes, GM_EVT_L
       // The last span starting before the count's second byte.
       auto it = std::upper_bound(entries.begin(), entries.end(), off + 1,
                                  [](uint64_t at, const EvtSpan& s) { return at < s.begin; });
-      if (it != entries.begin() && std::prev(it)->end > off) return 0;
+      if (it != entries.begin() && std::prev(it)->end > off) {
+        problem = "a block's count lies inside another block's entries";
+        return 0;
+      }
     }
   }
   *layer = GM_EVT_LAYER{bytes, size, uint16_t(w), uint16_t(h), entryBytes};

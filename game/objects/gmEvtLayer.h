@@ -42,8 +42,10 @@ struct GM_EVT_LAYER {
 // lies inside any block's entries (entries are marked in place while the
 // stage runs), and blocks of entries with 16-bit fields start at even
 // offsets. Returns 1 and fills layer, or 0 (layer
-// cleared) for a file that fails any check or is shorter than its header.
-int gmEvtLayerCheck(uint8_t* bytes, uint32_t size, uint32_t entryBytes, GM_EVT_LAYER* layer);
+// cleared) for a file that fails any check or is shorter than its header,
+// with *why (when given) saying which.
+int gmEvtLayerCheck(uint8_t* bytes, uint32_t size, uint32_t entryBytes, GM_EVT_LAYER* layer,
+                    const char** why = nullptr);
 
 // Block (bx, by) of a checked layer: its entry count and first entry, or 0
 // entries outside the layer's own W x H.

@@ -10,6 +10,7 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjTypeTable.h"
+#include "game/objects/gmStageRefusal.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
 
@@ -77,12 +78,15 @@ int32_t evtTakeBit(uint32_t mask[2]) {
 
 void evtFreeBit(uint32_t mask[2], int32_t index) { mask[index >> 5] &= ~(1u << (index & 31)); }
 
-// Copies a file image into dst (when present) and checks it there.
-void evtCopyLayer(uint8_t* dst, const uint8_t* src, uint32_t size, uint32_t entryBytes, GM_EVT_LAYER* layer) {
+// Copies a file image into dst (when present) and checks it there; a layer
+// that fails is said and absent.
+void evtCopyLayer(uint8_t* dst, const uint8_t* src, uint32_t size, uint32_t entryBytes, GM_EVT_LAYER* layer,
+                  const char* what) {
   *layer = GM_EVT_LAYER{};
   if (!dst || !src || size == 0) return;
   std::memcpy(dst, src, size);
-  gmEvtLayerCheck(dst, size, entryBytes, layer);
+  const char* why = nullptr;
+  if (!gmEvtLayerCheck(dst, size, entryBytes, layer, &why)) gmStageRefuse("GM_EVT_MGR", src, "%s: %s", what, why);
 }
 
 uint8_t* evtAllocCopy(uint32_t size) {
@@ -231,15 +235,24 @@ void gmEvtLoadLayersFrom(const uint8_t* const objects[kGmEvtObjLayers], const ui
   for (int32_t i = 0; i < kGmEvtObjLayers; ++i) {
     if (!objects[i] || !gEvtLayers.objBlock) continue;
     gEvtLayers.objSrc[i] = EvtSource{objects[i], objectSizes[i]};
-    evtCopyLayer(gEvtLayers.objBlock + at, objects[i], objectSizes[i], kGmEvtObjEntryBytes, &gEvtLayers.obj[i]);
+    static const char* const kWhat[kGmEvtObjLayers] = {"object layer 0", "object layer 1", "object layer 2"};
+    evtCopyLayer(gEvtLayers.objBlock + at, objects[i], objectSizes[i], kGmEvtObjEntryBytes, &gEvtLayers.obj[i],
+                 kWhat[i]);
     at += evtEven(objectSizes[i]);
   }
   gEvtLayers.ringBlock = ring ? evtAllocCopy(ringSize) : nullptr;
   gEvtLayers.ringSrc = EvtSource{ring, ringSize};
-  evtCopyLayer(gEvtLayers.ringBlock, ring, ringSize, kGmEvtRingEntryBytes, &gEvtLayers.ring);
+  evtCopyLayer(gEvtLayers.ringBlock, ring, ringSize, kGmEvtRingEntryBytes, &gEvtLayers.ring, "ring layer");
   gEvtLayers.decoBlock = deco ? evtAllocCopy(decoSize) : nullptr;
-  evtCopyLayer(gEvtLayers.decoBlock, deco, decoSize, kGmEvtDecoEntryBytes, &gEvtLayers.deco);
+  evtCopyLayer(gEvtLayers.decoBlock, deco, decoSize, kGmEvtDecoEntryBytes, &gEvtLayers.deco, "decoration layer");
   evtSetMapSize();
+  // Object layer 1 gives the map its size: without it every layer is
+  // outside the map, and nothing is placed.
+  if (!gEvtLayers.obj[1].bytes) {
+    const void* where = objects[1] ? static_cast<const void*>(objects[1]) : gmStageArchiveGroups()[0].data;
+    gmStageRefuse("GM_EVT_MGR", where, "object layer 1 is %s: the map has no size, and no object, ring, "
+                  "decoration or player start is placed", objects[1] ? "refused" : "empty or missing");
+  }
 }
 
 void gmEvtLoadLayers() {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include "framework/kyDebug.h"
+#include "game/objects/gmStageRefusal.h"
 
 GM_MAP_COLL gmMapColl;
 GM_MAP_COLL* gmMapCollMap;
@@ -15,23 +19,25 @@ uint16_t collLe16(const uint8_t* p) {
 
 // A cell table file: two header words, n blocks of blockBytes, then the
 // block-id index table of `count` entries, each naming one of the n blocks.
-bool collTableCheck(const GM_MAP_BYTES& f, uint32_t blockBytes) {
-  if (!f.data || f.size < 4) return false;
+// What is wrong with it, or null.
+const char* collTableProblem(const GM_MAP_BYTES& f, uint32_t blockBytes) {
+  if (!f.data || f.size < 4) return "shorter than its header";
   const uint64_t count = collLe16(f.data);
   const uint64_t n = collLe16(f.data + 2);
   const uint64_t need = 4 + n * blockBytes + count * 2;
-  if (need > f.size) return false;
+  if (need > f.size) return "its blocks and index table run past its end";
   const uint8_t* index = f.data + 4 + n * blockBytes;
   for (uint64_t i = 0; i < count; ++i) {
-    if (collLe16(index + 2 * i) >= n) return false;
+    if (collLe16(index + 2 * i) >= n) return "its index table names a block it does not hold";
   }
-  return true;
+  return nullptr;
 }
 
-bool collLayerCheck(const GM_MAP_BYTES& f, uint16_t w, uint16_t h) {
-  if (!f.data || f.size < 4) return false;
-  if (collLe16(f.data) != w || collLe16(f.data + 2) != h) return false;
-  return 4 + uint64_t(w) * h * 2 <= f.size;
+const char* collLayerProblem(const GM_MAP_BYTES& f, uint16_t w, uint16_t h) {
+  if (!f.data || f.size < 4) return "shorter than its header";
+  if (collLe16(f.data) != w || collLe16(f.data + 2) != h) return "its size differs from collision layer 0's";
+  if (4 + uint64_t(w) * h * 2 > f.size) return "its blocks run past its end";
+  return nullptr;
 }
 
 void collBounds(GM_MAP_COLL* c, uint16_t stageNo) {
@@ -395,9 +401,31 @@ int gmMapCollSetup(GM_MAP_COLL* coll, const GM_MAP_COLL_SOURCE& src, uint16_t st
     coll->height = collLe16(l0.data + 2);
   }
   collBounds(coll, stageNo);
-  const bool ok = collLayerCheck(l0, coll->width, coll->height) &&
-                  collLayerCheck(src.layer[1], coll->width, coll->height) && collTableCheck(src.heights, 4096) &&
-                  collTableCheck(src.angles, 64) && collTableCheck(src.attrs, 64);
+  const struct {
+    const GM_MAP_BYTES& file;
+    const char* what;
+    const char* problem;
+  } checks[5] = {
+      {l0, "collision layer 0", collLayerProblem(l0, coll->width, coll->height)},
+      {src.layer[1], "collision layer 1", collLayerProblem(src.layer[1], coll->width, coll->height)},
+      {src.heights, "height table", collTableProblem(src.heights, 4096)},
+      {src.angles, "angle table", collTableProblem(src.angles, 64)},
+      {src.attrs, "attribute table", collTableProblem(src.attrs, 64)},
+  };
+  bool ok = true;
+  char missing[128] = "";
+  for (const auto& c : checks) {
+    if (!c.problem) continue;
+    ok = false;
+    if (c.file.data) {
+      gmStageRefuse("gmMapColl", c.file.data, "%s (%u bytes): %s; the map has no collision", c.what,
+                    unsigned(c.file.size), c.problem);
+    } else {
+      const size_t at = std::strlen(missing);
+      std::snprintf(missing + at, sizeof missing - at, "%s%s", at ? ", " : "", c.what);
+    }
+  }
+  if (missing[0]) kyDebugPrintf("gmMapColl: the stage has no %s: the map has no collision\n", missing);
   if (!ok) return -1;
   const GM_MAP_BYTES* files[3] = {&src.heights, &src.angles, &src.attrs};
   const uint32_t blockBytes[3] = {4096, 64, 64};

@@ -7,6 +7,7 @@
 #include "framework/kyFile.h"
 #include "framework/kyMalloc.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmStageRefusal.h"
 
 namespace {
 
@@ -88,7 +89,16 @@ uint32_t gmResSizeOf(const void* data) {
 }
 
 bool gmKybUse(KY_ARCHIVE* archive) {
-  if (!gmIsKyb(archive)) return false;
+  if (!archive) return false;
+  if (!gmIsKyb(archive)) {
+    // Said once for the archive last refused, not at every use.
+    static const void* said = nullptr;
+    if (said != archive) {
+      said = archive;
+      gmStageRefuse("gmKybUse", archive, "its tag is not \"KYB\": nothing is built from it");
+    }
+    return false;
+  }
   if (archive->mark == '!') return true;  // lookups still check its seal
   const uint32_t size = gmResSizeOf(archive);
   if (!size) {

@@ -1,11 +1,14 @@
 #include "game/objects/gmStageEnv.h"
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjWork.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"
+#include "game/objects/gmStageRefusal.h"
 
 namespace {
 
@@ -27,10 +30,26 @@ uint32_t envWord(const uint8_t* rec, uint32_t at) {
   if (rec) std::memcpy(&v, rec + at, 4);
   return v;
 }
+// The file a refusal was last said for: each file says its refusals once.
+const void* gEnvRecordSaid = nullptr;
+const void* gEnvValueSaid = nullptr;
+
 float envFloat(const uint8_t* rec, uint32_t at) {
   float v = 0.0f;
   if (rec) std::memcpy(&v, rec + at, 4);
-  return v;
+  if (std::isfinite(v)) return v;
+  // A value that is no finite number never reaches models, lights or shaders.
+  const void* file = gmStageArchives().stageEnv.data;
+  if (file != gEnvValueSaid) {
+    gEnvValueSaid = file;
+    gmStageRefuse("gmStageEnv", file, "record byte %u is not a finite number; 0 is used for it and every other such "
+                  "value", unsigned(at));
+  }
+  return 0.0f;
+}
+// A word that holds a float, as its bits.
+uint32_t envFloatWord(const uint8_t* rec, uint32_t at) {
+  return std::bit_cast<uint32_t>(envFloat(rec, at));
 }
 
 void envValues(GM_MODEL* models, int32_t count, uint32_t at) {
@@ -69,7 +88,13 @@ const uint8_t* gmEnvRecordOf(const void* data, uint32_t size, int32_t stage) {
 
 const uint8_t* gmEnvRecord() {
   const GM_LOADED_BLOCK& env = gmStageArchives().stageEnv;
-  return gmEnvRecordOf(env.data, env.size, gmResStage);
+  const uint8_t* rec = gmEnvRecordOf(env.data, env.size, gmResStage);
+  if (!rec && env.data && gmEnvRecordIndex(gmResStage) >= 0 && env.data != gEnvRecordSaid) {
+    gEnvRecordSaid = env.data;
+    gmStageRefuse("gmStageEnv", env.data, "the record of stage %d lies outside its %u bytes (or its header is short); "
+                  "the stage takes the neutral values", int(gmResStage), unsigned(env.size));
+  }
+  return rec;
 }
 
 void gmEnvApplyClass(int32_t envClass, GM_MODEL* models, GM_OBJ_WORK* obj, int32_t count) {
@@ -116,7 +141,7 @@ void gmEnvGetPostFx(GM_ENV_POSTFX* out) {
 
 void gmEnvGetShadow(uint32_t out[6]) {
   const uint8_t* r = gmEnvRecord();
-  for (uint32_t i = 0; i < 6; ++i) out[i] = envWord(r, 52 + 4 * i);
+  for (uint32_t i = 0; i < 6; ++i) out[i] = envFloatWord(r, 52 + 4 * i);
 }
 
 void gmEnvGetLightColors(float out[2][4]) {
@@ -140,10 +165,11 @@ void gmEnvGetPfxEntry(int32_t n, float out[6]) {
 
 void gmEnvGetWater(uint32_t out[8]) {
   const uint8_t* r = gmEnvRecord();
-  for (uint32_t i = 0; i < 8; ++i) out[i] = envWord(r, 500 + 4 * i);
+  // Words 0 and 1 hold two 16-bit offsets, the others floats.
+  for (uint32_t i = 0; i < 8; ++i) out[i] = i < 2 ? envWord(r, 500 + 4 * i) : envFloatWord(r, 500 + 4 * i);
 }
 
 void gmEnvGetRipple(uint32_t out[3]) {
   const uint8_t* r = gmEnvRecord();
-  for (uint32_t i = 0; i < 3; ++i) out[i] = envWord(r, 532 + 4 * i);
+  for (uint32_t i = 0; i < 3; ++i) out[i] = envFloatWord(r, 532 + 4 * i);
 }

@@ -3,7 +3,9 @@
 // stage's record and hand its values out: render switches and three model
 // values per class of object, and the parameter blocks of the post effects,
 // shadows, lights, water and ripples. Without a sound record every value
-// reads as zero; the class switches still apply.
+// reads as zero; the class switches still apply. A float that is not a
+// finite number reads as 0 (the words that hold floats too). A record that
+// is refused and a value that is not finite are each said once per file.
 #pragma once
 #include <cstdint>
 

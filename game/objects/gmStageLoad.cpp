@@ -11,6 +11,7 @@
 #include "framework/kyInput.h"
 #include "framework/kyMalloc.h"
 #include "game/objects/gmResTable.h"
+#include "game/objects/gmStageRefusal.h"
 #include "shell/gsSysSettings.h"
 
 GS_TASK_HEAD* gmLoadTask = nullptr;
@@ -27,15 +28,20 @@ constexpr int kLoadCharListPos = 2;
 GM_STAGE_ARCHIVES gArchives{};
 
 void loadBlockFree(GM_LOADED_BLOCK& b) {
+  gmStageFileGone(b.data);
   kyHeapFree(b.data);
   b = GM_LOADED_BLOCK{};
 }
 
 // The entry's buffer now belongs to b (a block held there before is freed).
 void loadKeep(GM_LOAD_ENTRY* e, GM_LOADED_BLOCK& b) {
-  if (b.data && b.data != e->buffer) kyHeapFree(b.data);
+  if (b.data && b.data != e->buffer) {
+    gmStageFileGone(b.data);
+    kyHeapFree(b.data);
+  }
   b.data = e->buffer;
   b.size = e->size;
+  gmStageFileKept(b.data, b.size, e->path);
   e->buffer = nullptr;
 }
 
@@ -43,7 +49,19 @@ void loadKeep(GM_LOAD_ENTRY* e, GM_LOADED_BLOCK& b) {
 // step (its slot stays empty).
 enum LoadReloc { kRelocNone, kRelocTables, kRelocAll, kRelocData };
 
+// An archive of the lists is a "#KYB" archive: another tag is refused here,
+// with the file's name, rather than kept and dropped unseen by its user.
+bool loadIsArchive(const GM_LOAD_ENTRY* e) {
+  const auto* b = static_cast<const uint8_t*>(e->buffer);
+  if (e->size >= 4 && gmIsKyb(b)) return true;
+  char tag[4] = {};
+  for (uint32_t i = 0; i < 3 && i + 1 < e->size; ++i) tag[i] = b[i + 1] >= 0x20 && b[i + 1] < 0x7F ? char(b[i + 1]) : '?';
+  kyDebugPrintf("GM_LOAD: refused %s: its tag is \"%s\", not \"KYB\"; the stage goes on without it\n", e->path, tag);
+  return false;
+}
+
 bool loadRelocate(GM_LOAD_ENTRY* e, LoadReloc how) {
+  if (how != kRelocData && !loadIsArchive(e)) return false;
   int r = 1;
   switch (how) {
     case kRelocNone: return true;
@@ -291,7 +309,9 @@ void gmLoadOnMap(GM_LOAD_ENTRY* e) {
   loadKeep(e, gArchives.map[pos]);
 }
 
-void gmLoadOnMapFar(GM_LOAD_ENTRY* e) { loadKeep(e, gArchives.mapFar); }
+void gmLoadOnMapFar(GM_LOAD_ENTRY* e) {
+  if (loadIsArchive(e)) loadKeep(e, gArchives.mapFar);
+}
 void gmLoadOnMapFarSetting(GM_LOAD_ENTRY* e) { loadKeepRelocated(e, gArchives.mapFarSetting, kRelocTables); }
 void gmLoadOnHeatHaze(GM_LOAD_ENTRY* e) { loadKeepSlot(e, kRelocAll); }
 void gmLoadOnEffectBank(GM_LOAD_ENTRY* e) { loadKeepSlot(e, kRelocTables); }
@@ -299,7 +319,9 @@ void gmLoadOnEnemyModel(GM_LOAD_ENTRY* e) { loadKeepSlot(e, kRelocNone); }
 void gmLoadOnBoss(GM_LOAD_ENTRY* e) { loadKeepRelocated(e, gArchives.boss, kRelocTables); }
 void gmLoadOnGimmickModel(GM_LOAD_ENTRY* e) { loadKeepSlot(e, kRelocNone); }
 void gmLoadOnDeco(GM_LOAD_ENTRY* e) { loadKeepRelocated(e, gArchives.deco, kRelocAll); }
-void gmLoadOnWaterModel(GM_LOAD_ENTRY* e) { loadKeep(e, gArchives.waterModel); }
+void gmLoadOnWaterModel(GM_LOAD_ENTRY* e) {
+  if (loadIsArchive(e)) loadKeep(e, gArchives.waterModel);
+}
 void gmLoadOnExtraTexture(GM_LOAD_ENTRY* e) { loadKeepSlot(e, kRelocAll); }
 
 void gmLoadOnRival(GM_LOAD_ENTRY* e) {

@@ -231,8 +231,7 @@ void gmPlyModelsSetup(GM_PLY_WORK* p) {
       dst.drawKey = layer;
       // The partner's tail model (group 3) runs without one.
       if (!(p->kind == 1 && m == 3)) {
-        dst.nodeCb = gmStageIsCampaign(gmStageNo) ? gmPlyNodeCallbackKv1 : gmPlyNodeCallback;
-        dst.nodeCbArg = p;
+        gmPlyNodesInstall(&dst, p, gmStageIsCampaign(gmStageNo));
       }
     }
   }

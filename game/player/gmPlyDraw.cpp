@@ -62,14 +62,6 @@ void plyDrawMatrix(GM_PLY_WORK* p, GM_MODEL* m, PlyDrawKind kind) {
   qxMatrixMultiply(&m->localMatrix, &m->localMatrix, &t);
 }
 
-// The object layer clears a model's node-callback argument after each draw:
-// the player arms it again before drawing.
-void plyArmNodes(GM_PLY_WORK* p) {
-  for (GM_MODEL* m : p->group) {
-    if (m && m->nodeCb) m->nodeCbArg = p;
-  }
-}
-
 void plyBodyTurn(GM_PLY_WORK* p) {
   if (p->status & (kGmPlyStMotionAfterTurn | kGmPlyStKeepHalfTurn | kGmPlyStTurning))
     p->obj.angle[1] = static_cast<uint16_t>(p->obj.angle[1] + p->bodyTurnAngle);
@@ -90,7 +82,6 @@ void plyDrawCommon(GM_OBJ_WORK* obj, PlyDrawKind kind) {
     plyDrawMatrix(p, m, kind);
   }
   plyBodyTurn(p);
-  plyArmNodes(p);
   if (kind == PlyDrawKind::kStd) {
     uint16_t saved[3];
     gmPlyPoseBeforeDraw(p, saved);
@@ -129,7 +120,6 @@ void gmPlyDrawPartner(GM_OBJ_WORK* obj) {
   if (!(m->flags & kGmModelOutline)) gmPlyDrawModel(p);
   plyDrawMatrix(p, m, PlyDrawKind::kPartner);
   plyBodyTurn(p);
-  plyArmNodes(p);
   uint16_t saved[3];
   gmPlyPoseBeforeDraw(p, saved);
   GM_MODEL* prop = p->group[2];

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/kyMatrixStack.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmModel.h"
 #include "game/objects/gmModelNode.h"
 #include "game/objects/gmSolid.h"
 #include "game/player/gmPlyWork.h"
@@ -103,17 +105,19 @@ float groundBelow(V3 at, uint16_t* angle) {
   return std::min(map, gmSolidProbeA(&solid));
 }
 
-void copyNode(KY_MATRIX* out, const KY_MATRIX* palette, const QX_OBJECT* obj, int node) {
-  gmModelNodeWorldMatrix(out, palette, obj, node);
+// The palette is in world space already: a node without a slot gives the
+// model's own matrix, as a world walk would.
+void copyNode(KY_MATRIX* out, const KY_MATRIX* palette, const QX_OBJECT* obj, int node, const KY_MATRIX& base) {
+  if (!gmModelNodeMatrix(out, palette, obj, node)) *out = base;
 }
 
 // The held item follows the hand node: turned a quarter back about x, scale
 // removed, 3 units along.
-void heldItemFollow(const KY_MATRIX* palette, const QX_OBJECT* obj, GM_PLY_WORK* p) {
+void heldItemFollow(const KY_MATRIX* palette, const QX_OBJECT* obj, GM_PLY_WORK* p, const KY_MATRIX& base) {
   GM_OBJ_WORK* item = gmObjGet(p->heldItem);
   if (!item) return;
   KY_MATRIX m;
-  copyNode(&m, palette, obj, obj->nodeCount > 80 ? 81 : 0);
+  copyNode(&m, palette, obj, obj->nodeCount > 80 ? 81 : 0, base);
   for (int c = 0; c < 3; ++c) {
     const float l = std::sqrt(m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] + m.m[c * 4 + 2] * m.m[c * 4 + 2]);
     if (l > 0.0f)
@@ -124,29 +128,54 @@ void heldItemFollow(const KY_MATRIX* palette, const QX_OBJECT* obj, GM_PLY_WORK*
   item->pos = GM_VEC3{m.m[12], -m.m[13], m.m[14]};
 }
 
-void nodePass(KY_MATRIX* palette, const QX_OBJECT* obj, GM_PLY_WORK* p, bool standard) {
-  if (!palette || !obj || !p) return;
+// Answers whether the foot placement changed the palette.
+bool nodePass(KY_MATRIX* palette, const QX_OBJECT* obj, GM_PLY_WORK* p, bool standard, const KY_MATRIX& base) {
+  if (!palette || !obj || !p) return false;
   const bool copies = !(p->obj.dispFlags & kDispNoNodeCopy);
   const bool group0 = p->obj.model == p->group[0];
-  if (copies && (p->mode & kMdCart)) copyNode(&p->cartMatrix, palette, obj, 2);
-  if (copies && (p->mode & kMdHolding)) heldItemFollow(palette, obj, p);
+  if (copies && (p->mode & kMdCart)) copyNode(&p->cartMatrix, palette, obj, 2, base);
+  if (copies && (p->mode & kMdHolding)) heldItemFollow(palette, obj, p, base);
   const GM_PLY_NODE_TABLE& t = gmPlyNodeTable(p->kind);
   if (standard && copies && group0) {
-    if (p->mode & kMdCoopHand) copyNode(&p->handMatrix[0], palette, obj, t.hand[0]);
+    if (p->mode & kMdCoopHand) copyNode(&p->handMatrix[0], palette, obj, t.hand[0], base);
     if (p->mode & kMdBothHands) {
-      copyNode(&p->handMatrix[0], palette, obj, t.hand[0]);
-      copyNode(&p->handMatrix[1], palette, obj, t.hand[1]);
+      copyNode(&p->handMatrix[0], palette, obj, t.hand[0], base);
+      copyNode(&p->handMatrix[1], palette, obj, t.hand[1], base);
     }
-    if (p->kind == 1) copyNode(&p->partnerNodeMatrix, palette, obj, 2);
+    if (p->kind == 1) copyNode(&p->partnerNodeMatrix, palette, obj, 2, base);
   }
   if (p->kind == 2 && copies && group0) {
     if (obj->nodeCount > 52) {
-      copyNode(&p->rivalNode[0], palette, obj, 52);
-      copyNode(&p->rivalNode[1], palette, obj, 28);
+      copyNode(&p->rivalNode[0], palette, obj, 52, base);
+      copyNode(&p->rivalNode[1], palette, obj, 28, base);
     }
-    if (obj->nodeCount > 2) copyNode(&p->nodeMatrix, palette, obj, 2);
+    if (obj->nodeCount > 2) copyNode(&p->nodeMatrix, palette, obj, 2, base);
   }
-  if (standard) gmPlyFootPlant(palette, obj, p);
+  return standard && gmPlyFootPlant(palette, obj, p);
+}
+
+// The model of the player being drawn: the current one, else the group
+// model built from obj.
+GM_MODEL* drawnModel(GM_PLY_WORK* p, const QX_OBJECT* obj) {
+  if (p->obj.model && p->obj.model->modelObj == obj) return p->obj.model;
+  for (GM_MODEL& m : p->models)
+    if (m.modelObj == obj) return &m;
+  return nullptr;
+}
+
+void nodeHook(KY_MOTION* motion, QX_OBJECT* obj, void* ply, bool standard) {
+  auto* p = static_cast<GM_PLY_WORK*>(ply);
+  if (!p || !obj) return;
+  GM_MODEL* model = drawnModel(p, obj);
+  KY_MATRIX* palette = gmModelPalettePosed(motion, obj);
+  if (!palette) return;
+  KY_MATRIX base;
+  qxMatrixIdentity(&base);
+  if (const KY_MATRIX* cur = kyMatrixCurrent()) base = *cur;
+  const bool placed = nodePass(palette, obj, p, standard, base);
+  // The draw takes the placed feet from a copy; without one it draws the
+  // motion's pose as it is.
+  if (model && model->nodeCb) model->nodeCbArg = placed ? gmModelPaletteCopyMake(palette, obj->matrixCount) : nullptr;
 }
 
 }  // namespace
@@ -156,29 +185,44 @@ const GM_PLY_NODE_TABLE& gmPlyNodeTable(int32_t kind) {
 }
 
 void gmPlyNodeCallback(KY_MATRIX* palette, const QX_OBJECT* obj, void* ply) {
-  nodePass(palette, obj, static_cast<GM_PLY_WORK*>(ply), true);
+  KY_MATRIX base;
+  qxMatrixIdentity(&base);
+  nodePass(palette, obj, static_cast<GM_PLY_WORK*>(ply), true, base);
 }
 
 void gmPlyNodeCallbackKv1(KY_MATRIX* palette, const QX_OBJECT* obj, void* ply) {
-  nodePass(palette, obj, static_cast<GM_PLY_WORK*>(ply), false);
+  KY_MATRIX base;
+  qxMatrixIdentity(&base);
+  nodePass(palette, obj, static_cast<GM_PLY_WORK*>(ply), false, base);
 }
 
-void gmPlyFootPlant(KY_MATRIX* palette, const QX_OBJECT* obj, GM_PLY_WORK* p) {
+void gmPlyNodeHook(KY_MOTION* motion, QX_OBJECT* obj, void* ply) { nodeHook(motion, obj, ply, true); }
+
+void gmPlyNodeHookKv1(KY_MOTION* motion, QX_OBJECT* obj, void* ply) { nodeHook(motion, obj, ply, false); }
+
+void gmPlyNodesInstall(GM_MODEL* model, GM_PLY_WORK* p, bool lateSet) {
+  model->preDrawCb = lateSet ? gmPlyNodeHookKv1 : gmPlyNodeHook;
+  model->preDrawArg = p;
+  model->nodeCb = gmModelPaletteCopyApply;
+  model->nodeCbArg = nullptr;
+}
+
+int gmPlyFootPlant(KY_MATRIX* palette, const QX_OBJECT* obj, GM_PLY_WORK* p) {
   const GM_PLY_NODE_TABLE& t = gmPlyNodeTable(p->kind);
-  if (!(p->mode & kMdFootPlant) || !gmPlyOnGround(p) || obj->nodeCount < t.minNodes) return;
+  if (!(p->mode & kMdFootPlant) || !gmPlyOnGround(p) || obj->nodeCount < t.minNodes) return 0;
   const QX_NODE* nodes = obj->nodes.get();
-  if (!nodes) return;
+  if (!nodes) return 0;
   if (p->mode & kMdFootReturn) {
     lowerAll(palette, obj, p->footLowering / kLowerDiv);
-    return;
+    return 1;
   }
   V3 foot[2];
   float gap[2];
   uint16_t ground[2] = {0, 0};
   for (int leg = 0; leg < 2; ++leg) {
-    if (!nodePos(palette, obj, t.leg[leg][3], &foot[leg])) return;
+    if (!nodePos(palette, obj, t.leg[leg][3], &foot[leg])) return 0;
     gap[leg] = groundBelow(foot[leg], &ground[leg]);
-    if (gap[leg] >= kGapMax || (p->obj.angle[2] == 0 && gap[leg] >= kGapFlatMax)) return;
+    if (gap[leg] >= kGapMax || (p->obj.angle[2] == 0 && gap[leg] >= kGapFlatMax)) return 0;
   }
   p->footLowering = std::max(gap[0], gap[1]);
   lowerAll(palette, obj, p->footLowering / kLowerDiv);
@@ -202,4 +246,5 @@ void gmPlyFootPlant(KY_MATRIX* palette, const QX_OBJECT* obj, GM_PLY_WORK* p) {
                    false);
     }
   }
+  return 1;
 }

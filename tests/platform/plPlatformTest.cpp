@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +120,73 @@ TEST_F(PlatformFile, SizeFindsNamesInAnyCase) {
   EXPECT_EQ(plFileSize("g_com/SUB/data.bin"), 10);
   EXPECT_EQ(plFileSize("g_com/SUB/none.bin"), -1);
   EXPECT_EQ(plFileSize("../x"), -1);
+}
+
+// Several names that differ only in case: one that exists wins over a
+// dangling link, the exact spelling over the others.
+TEST_F(PlatformFile, CaseLookupPrefersAnExistingEntryThenTheExactName) {
+  const fs::path sub = root / "G_COM" / "Sub";
+  std::ofstream(sub / "two.bin", std::ios::binary) << "22";
+  std::ofstream(sub / "TWO.BIN", std::ios::binary) << "4444";
+  fs::create_symlink(sub / "gone.bin", sub / "Aaa.bin");  // dangling, first in byte order
+  std::ofstream(sub / "aaa.BIN", std::ios::binary) << "333";
+  EXPECT_EQ(plFileSize("G_COM/Sub/AAA.BIN"), 3);
+  EXPECT_EQ(plFileSize("G_COM/Sub/Two.Bin"), 4);  // both exist: the first in byte order
+  EXPECT_EQ(plFileSize("G_COM/Sub/two.bin"), 2);  // the exact spelling
+  std::string full;
+  ASSERT_TRUE(plPathResolve("g_com/sub/aaa.bin", full));
+  EXPECT_EQ(full, (sub / "aaa.BIN").string());
+}
+
+// What is wrong with a path that cannot be read is said, not taken for an
+// absent file.
+TEST_F(PlatformFile, SizeSaysWhyAPathCannotBeRead) {
+  const fs::path sub = root / "G_COM" / "Sub";
+  fs::create_directories(sub / "Folder.BIN");
+  fs::create_symlink(sub / "LoopB.BIN", sub / "LoopA.BIN");
+  fs::create_symlink(sub / "LoopA.BIN", sub / "LoopB.BIN");
+  struct Case {
+    const char* path;
+    const char* why;
+  } cases[] = {
+      {"G_COM/Sub/Folder.BIN", "a directory, not a file"},
+      {"G_COM/Sub/LoopA.BIN", "too many links"},
+      {"G_COM/Sub/None.BIN", "no such file"},
+      {"../x", "refused path"},
+  };
+  for (const Case& c : cases) {
+    const char* why = nullptr;
+    EXPECT_EQ(plFileSize(c.path, &why), -1) << c.path;
+    EXPECT_STREQ(why, c.why) << c.path;
+  }
+  const char* why = nullptr;
+  EXPECT_EQ(plFileSize("G_COM/Sub/Data.BIN", &why), 10);
+  EXPECT_EQ(why, nullptr);
+}
+
+// A folder that cannot be read: checked in a child that gives up the
+// superuser's rights, which would read it anyway.
+TEST_F(PlatformFile, SizeSaysPermissionDenied) {
+  const fs::path locked = root / "G_COM" / "Locked";
+  fs::create_directories(locked);
+  std::ofstream(locked / "Data.BIN", std::ios::binary) << "01";
+  std::ofstream(root / "G_COM" / "Sub" / "Secret.BIN", std::ios::binary) << "01";
+  fs::permissions(locked, fs::perms::none);
+  fs::permissions(root / "G_COM" / "Sub" / "Secret.BIN", fs::perms::none);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const char* why = nullptr;
+    if (plFileSize("G_COM/Locked/Data.BIN", &why) != -1 || !why || std::string(why) != "permission denied") ::_exit(1);
+    if (plFileSize("G_COM/Sub/Secret.BIN", &why) != -1 || !why || std::string(why) != "permission denied") ::_exit(2);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  fs::permissions(locked, fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(PlatformFile, ReaderReadsInStepsAndRefusesShortReads) {

@@ -125,4 +125,31 @@ TEST_F(TexListLoad, AnArchiveWithoutABundleLoadsNothing) {
   EXPECT_EQ(aoTexListIsReleased(&loader), 1);
 }
 
+// A list that cannot start (no bundle, or a bundle member with one wrong
+// byte) is settled at once: its owner goes on without it, and a load that
+// runs is settled only once loaded.
+TEST_F(TexListLoad, AListThatCannotStartIsSettled) {
+  RegionBytes broken(kybWrite({.members = {{.name = "OBJ.TXB", .data = txbWriteBroken()}}}));
+  RegionBytes good(kybWrite({.members = {{.name = "OBJ.TXB", .data = txbWrite({.textures = {{.name = "a.dds"}}})},
+                                          {.name = "A.DDS", .data = ddsWrite({.width = 8, .height = 8})}}}));
+  ASSERT_EQ(kyDataRelocate(broken.data(), broken.size()), 1);
+  ASSERT_EQ(kyDataRelocate(good.data(), good.size()), 1);
+  AO_TEX_LIST loader{};
+  aoTexListInit(&loader, broken.as<KY_ARCHIVE>());
+  ASSERT_NE(loader.bundle, nullptr);
+  aoTexListLoad(&loader);
+  EXPECT_EQ(loader.texList, nullptr);
+  EXPECT_EQ(aoTexListIsLoaded(&loader), 0);
+  EXPECT_EQ(aoTexListIsSettled(&loader), 1);
+  AO_TEX_LIST running{};
+  aoTexListInit(&running, good.as<KY_ARCHIVE>());
+  aoTexListLoad(&running);
+  EXPECT_EQ(aoTexListIsSettled(&running), 0);
+  frameAndPass();
+  EXPECT_EQ(aoTexListIsSettled(&running), 1);
+  aoTexListRelease(&running);
+  frameAndPass();
+  EXPECT_EQ(aoTexListIsReleased(&running), 1);
+}
+
 }  // namespace

@@ -61,7 +61,10 @@ void snapshot(const char* name) {
   s.drawTasks = kyDrawTaskManager() != nullptr;
   s.renderThread = kyRenderThreadId() != 0;
   s.heap = kyHeapCapacity() != 0;
+  // The render thread re-arms the frame timer under its lock.
+  kyCsEnter(&kyFrameTimer.cs);
   s.frameTimerArmed = kyFrameTimer.period != 0;
+  kyCsLeave(&kyFrameTimer.cs);
   s.seqArmed = gsSeqState.armed == 1 && gsSeqState.pendingNo == 1;
   s.device = kyDevice() != nullptr;
   s.window = kyWindowRecord() != nullptr;

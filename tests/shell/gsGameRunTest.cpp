@@ -110,11 +110,42 @@ TEST(GameRun, LoadsStageZeroFromItsFilesAndStartsIt) {
   EXPECT_EQ(r.output.find("ZONE11_MAP.KYB failed"), std::string::npos) << r.output;
 }
 
+// --stage=N: the main menu starts stage N from its files, a main-zone stage
+// and one of the earlier campaign alike.
+TEST(GameRun, StageOptionBootsThatStage) {
+  for (const int stage : {4, 28}) {
+    SCOPED_TRACE(stage);
+    ScopedTempCwd cwd;
+    const uint16_t chars[2] = {0, 1};
+    GM_LOAD_LIST parts[kGmLoadParts];
+    gmLoadListOrder(stage, chars, 1, false, parts);
+    std::vector<std::string> paths;
+    for (const GM_LOAD_LIST& l : parts)
+      for (int32_t i = 0; i < l.count; ++i) paths.push_back(l.desc[i].path);
+    stageFixtureWrite(cwd.path(), paths);
+    const std::string s = std::to_string(stage);
+    GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=400 --stage=" + s +
+                                           " --data=" + cwd.path() + " --instance-lock=game_run_test /window");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    expectCleanClose(r.output);
+    const std::vector<std::string> trace = traceLines(r.output);
+    ASSERT_FALSE(trace.empty());
+    // Straight from the main menu into the game, without the opening cut-scene.
+    EXPECT_NE(r.output.find("scene 6 gmGameStart (from 4, exit code 7)"), std::string::npos) << r.output;
+    EXPECT_NE(trace.back().find("stage " + s + " start"), std::string::npos) << r.output;
+  }
+}
+
 TEST(GameRun, RefusesUnknownOptions) {
   ScopedTempCwd cwd;
   GameOutput r = runGame(cwd.path(), "--frames=abc");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.output.find("--frames"), std::string::npos) << r.output;
+  for (const char* bad : {"--stage=36", "--stage=-1", "--stage=x", "--stage="}) {
+    r = runGame(cwd.path(), bad);
+    EXPECT_EQ(r.exitCode, 2) << bad;
+    EXPECT_NE(r.output.find("--stage needs a stage number from 0 to 35"), std::string::npos) << r.output;
+  }
 }
 
 }  // namespace

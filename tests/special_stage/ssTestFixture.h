@@ -22,7 +22,13 @@
 #include "special_stage/ssEvMain.h"
 #include "special_stage/ssFence.h"
 #include "special_stage/ssFileSet.h"
+#include "special_stage/ssCamera.h"
 #include "special_stage/ssGfx.h"
+#include "special_stage/ssMapCourse.h"
+#include "special_stage/ssMapSeams.h"
+#include "special_stage/ssMapState.h"
+#include "special_stage/ssMapTasks.h"
+#include "special_stage/ssTrailRibbon.h"
 #include "special_stage/ssHooks.h"
 #include "special_stage/ssMainStandIn.h"
 #include "special_stage/ssMode.h"
@@ -41,6 +47,8 @@ inline void ssWordsReset() {
   gmGameHooksSet(GM_GAME_HOOKS{});
   ssHooksSet(SS_HOOKS{});
   ssGfxPassesSet(SS_GFX_PASSES{});
+  ssMapSeams = SS_MAP_SEAMS{};
+  ssMapWorkerBody = ssMapBuildCourse;
   ssReadyPairsReset();
   ssNetScript = SS_NET_SCRIPT{};
   ssMainStandInScript = SS_MAIN_STAND_IN_SCRIPT{};
@@ -71,6 +79,14 @@ class SsFrame : public uitest::KitFrame {
     // What a test left running goes before the heap is checked.
     delete ssReadyBuildInst;
     delete ssReadyReleaseInst;
+    delete ssMapBuildInst;
+    delete ssMapReleaseInst;
+    delete ssMapFarBuildInst;
+    delete ssMapFarReleaseInst;
+    ssTrailRibbonDelete();
+    ssMapFarCtrlDelete();
+    ssMapStateDelete();
+    ssCameraDelete();
     ssFenceDelete();
     ssMsgBoxDelete();
     ssGfxDelete();
@@ -83,8 +99,10 @@ class SsFrame : public uitest::KitFrame {
     KitFrame::TearDown();
   }
 
-  // Runs the build list to its end (the fixed loading screen's start).
-  bool build(int32_t stageIndex = 0, int32_t playModeFlag = 0, int32_t coopMode = 0, int limit = 300) {
+  // Runs the build list to its end (the fixed loading screen's start). The
+  // course is read on a worker thread meanwhile, so the frames the build
+  // takes depend on how soon that thread runs: the limit is generous.
+  bool build(int32_t stageIndex = 0, int32_t playModeFlag = 0, int32_t coopMode = 0, int limit = 20000) {
     ssStageIndex = stageIndex;
     ssPlayModeFlag = playModeFlag;
     ssCoopMode = coopMode;

@@ -51,7 +51,12 @@ std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc) {
   for (int i = 0; i < desc.pairs; ++i) {
     const std::string name = i ? desc.name + std::to_string(i) : desc.name;
     a.members.push_back({.name = name + ".KYA", .data = kyaWrite(f)});
-    if (desc.bundle) a.members.push_back({.name = name + ".TXB", .data = txbWrite({})});
+    const std::vector<uint8_t> bundle = desc.brokenBundle ? txbWriteBroken() : txbWrite({});
+    if (desc.bundle && desc.bundleInArchive) {
+      a.members.push_back({.name = name + "_TEX.KYB", .data = kybWrite({.members = {{.name = name + ".TXB", .data = bundle}}})});
+    } else if (desc.bundle) {
+      a.members.push_back({.name = name + ".TXB", .data = bundle});
+    }
   }
   if (desc.fillerBytes) a.members.push_back({.name = "FILLER.BIN", .data = std::vector<uint8_t>(desc.fillerBytes, 7)});
   return kybWrite(a);

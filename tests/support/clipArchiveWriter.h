@@ -22,6 +22,10 @@ struct ClipArchiveDesc {
   std::string name = "LAYOUT";                 // base name of the members
   uint32_t fillerBytes = 0;                    // a third member of this size (big files)
   int pairs = 1;                               // layout and bundle repeated (members 2n and 2n + 1)
+  // The bundle member is a "#KYB" archive holding the bundle (as the start
+  // and result demos read their textures) rather than the bundle itself.
+  bool bundleInArchive = false;
+  bool brokenBundle = false;  // every bundle with one wrong byte in its tag
 };
 
 // Node ids 0 to 63 are free for children; the roots' own tracks follow.

@@ -46,6 +46,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/gsSnd.h"
@@ -490,6 +491,8 @@ class GmkWorld : public gmtest::PlyStageTest {
     for (GmStartDemoVariant v : {GmStartDemoVariant::Kv1, GmStartDemoVariant::Normal, GmStartDemoVariant::Versatile})
       for (int f = 0; f < 3; ++f)
         if (const char* path = gmStartDemoPath(v, f)) write(path, stageFixtureFile(path, {}));
+    // Files a world puts in place of the stage's plain ones (a boss archive).
+    for (const auto& [path, bytes] : stageFiles) write(path, bytes);
     gmGameStart();
     ASSERT_TRUE(runUntilStarted());
     // The start demo's frames pass first.
@@ -729,7 +732,10 @@ class GmkWorld : public gmtest::PlyStageTest {
   // The headless device's record of draws, clears and states; draws are
   // recorded only after recordDraws() (stage runs keep no record by default).
   PlDeviceRecord& draws() { return rec(); }
-  void recordDraws() { plHeadlessSetRecording(device, true); }
+  void recordDraws() {
+    renderSync();
+    plHeadlessSetRecording(device, true);
+  }
   // What the headless pad's motors last got (handed over by the next step).
   static PlPadRumbleRecord motors(int pad) { return plInputHeadlessRumble(pad); }
   // Pool cue players in use.
@@ -758,6 +764,8 @@ class GmkWorld : public gmtest::PlyStageTest {
   }
 
   GM_PLY_WORK* ply[2] = {};
+  // Written over the stage's files by begin() (path, bytes).
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> stageFiles;
   std::deque<GM_EVT_REC> layerRecs;  // stable addresses: objects keep pointers to their records
   std::deque<GM_EVT_REC> keptRecs;   // keptRec's, stable alike
   GM_VEC3 lastAt{};

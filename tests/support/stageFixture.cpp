@@ -113,18 +113,18 @@ std::vector<uint8_t> stageLayoutClips(int clips) {
 }
 
 namespace {
-std::vector<uint8_t> cockpitTextures() {
-  return kybWrite({.members = {{.name = "CPIT.TXB", .data = txbWrite({})}}});
+std::vector<uint8_t> cockpitTextures(bool broken) {
+  return kybWrite({.members = {{.name = "CPIT.TXB", .data = broken ? txbWriteBroken() : txbWrite({})}}});
 }
 }  // namespace
 
-std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows) {
+std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows, bool brokenBundle) {
   KybArchive a;
   const int last = rows.empty() ? 2 : std::max(2, *std::max_element(rows.begin(), rows.end()));
   for (int i = 0; i <= last; ++i) {
     std::vector<uint8_t> data = {uint8_t(i), 0, 0, 0};
     if (i == 0 || i == 2) data = stageLayoutClips(55);
-    if (std::find(rows.begin(), rows.end(), i) != rows.end()) data = cockpitTextures();
+    if (std::find(rows.begin(), rows.end(), i) != rows.end()) data = cockpitTextures(brokenBundle);
     a.members.push_back({.name = "E" + std::to_string(i), .data = data});
   }
   return kybWrite(a);
@@ -136,8 +136,9 @@ std::vector<int> stageCockpitRows() {
   return rows;
 }
 
-std::vector<uint8_t> stageCockpitAddArchive() {
-  return kybWrite({.members = {{.name = "ADD.KYA", .data = stageLayoutClips(13)}, {.name = "ADD", .data = cockpitTextures()}}});
+std::vector<uint8_t> stageCockpitAddArchive(bool brokenBundle) {
+  return kybWrite({.members = {{.name = "ADD.KYA", .data = stageLayoutClips(13)},
+                               {.name = "ADD", .data = cockpitTextures(brokenBundle)}}});
 }
 
 std::vector<uint32_t> stageLightEntry(const float ambient[3]) {
@@ -188,6 +189,7 @@ std::vector<uint8_t> stageHeatHazeArchive() {
 }
 
 std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtureOptions& o) {
+  if (const auto own = o.files.find(path); own != o.files.end()) return own->second;
   const bool corrupt = path == o.corrupt;
   if (endsWith(path, ".GPB")) {
     std::vector<uint8_t> b = stageEnvWrite(o.env);
@@ -212,7 +214,11 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     // Start demos: 20 objects and clips held long enough for the loop; the
     // VERSATILE main archive holds two layouts with their bundles.
     const bool two = path.find("STARTDEMO_VERSATILE.KYB") != std::string::npos;
-    return clipArchiveWrite({.objects = 20, .length = o.demoClipFrames, .pairs = two ? 2 : 1});
+    return clipArchiveWrite({.objects = 20,
+                             .length = o.demoClipFrames,
+                             .pairs = two ? 2 : 1,
+                             .bundleInArchive = true,
+                             .brokenBundle = path == o.brokenBundle});
   }
   if (endsWith(path, "GM_SETTING_LIGHT.KYB")) return stageLightArchive(o.lights);
   if (endsWith(path, "GM_SETTING_MAPFAR.KYB")) return mapFarSettingsWrite(o.mapFar);
@@ -223,8 +229,8 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
   if ((path.find("CPIT_RESULT") != std::string::npos && path.find("RETRY") == std::string::npos) ||
       path.find("D_MULTIPLAY") != std::string::npos)
     return resultArchiveFile(path);
-  if (endsWith(path, "CPIT_MAIN.KYB")) return stageCockpitArchive(stageCockpitRows());
-  if (endsWith(path, "CPIT_MAINADD.KYB")) return stageCockpitAddArchive();
+  if (endsWith(path, "CPIT_MAIN.KYB")) return stageCockpitArchive(stageCockpitRows(), path == o.brokenBundle);
+  if (endsWith(path, "CPIT_MAINADD.KYB")) return stageCockpitAddArchive(path == o.brokenBundle);
   if (path.find("GXSYS_FAKE_BLUR_TEX") != std::string::npos) return stageDistortArchive();
   return kybWrite({});
 }

@@ -32,16 +32,20 @@
 //                  textures
 //   KV1_GMK_WATER_SF_MDL.KYB  the campaign's water archive (waterArchiveWriter.h)
 //   result screens the archives of tests/support/resultFixtureWriter.h
+//   ...STARTDEMO...  start demos: layouts of 20 clips, each followed by a
+//                  "#KYB" archive holding its ".TXB" bundle
 //   GXSYS_FAKE_BLUR_TEX  the distortion map: entry 0 a "TXB" bundle naming
 //                  one texture, entry 1 its 4 x 4 DDS image
 //   anything else  an empty "#KYB" archive
 //
 // One file can be left out (omit) or written corrupt (corrupt): an archive
-// whose entry table lies outside the file, or an environment file cut short.
+// whose entry table lies outside the file, or an environment file cut short;
+// any path can be given bytes of its own (files).
 #pragma once
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,9 @@ void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t v
 struct StageFixtureOptions {
   std::string omit{};     // a path written nowhere
   std::string corrupt{};  // a path written corrupt
+  std::map<std::string, std::vector<uint8_t>> files{};  // paths written with these bytes
+  // A cockpit or start-demo path whose texture bundles have one wrong byte.
+  std::string brokenBundle{};
   // Entry flag words of the models of every model archive (one model each).
   std::vector<uint16_t> modelFlags = {0};
   StageEnvDesc env{};
@@ -85,10 +92,10 @@ struct StageFixtureOptions {
 std::vector<uint8_t> stageLayoutClips(int clips);
 // The cockpit archive: the layout at entry 0 and 2, a texture sub-archive
 // (one "TXB" member) at each row of rows, other entries plain bytes.
-std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows);
+std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows, bool brokenBundle = false);
 // Every language's rows (1, 3, 5 .. 27).
 std::vector<int> stageCockpitRows();
-std::vector<uint8_t> stageCockpitAddArchive();
+std::vector<uint8_t> stageCockpitAddArchive(bool brokenBundle = false);
 
 inline constexpr int kStageLightWords = 148;
 // A whole light entry: ambient colour and per slot kind, colour, intensity

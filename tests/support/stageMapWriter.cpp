@@ -31,7 +31,7 @@ std::vector<uint8_t> layoutArchive(const Map& m, const LayoutDesc& d) {
   add(d.mainAnchor);
   add(d.backAnchor);
   add(m.layerFile(0));
-  add(m.layerFile(1));
+  add(d.collisionLayer1.empty() ? m.layerFile(1) : d.collisionLayer1);
   for (const std::vector<uint8_t>& layer : d.placement) add(layer);
   for (const auto& pair : d.parallax) {
     add(pair.first);

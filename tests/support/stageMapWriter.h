@@ -21,6 +21,8 @@ struct LayoutDesc {
   // Entries 6 to 10, the placement layers: object layers 0, 1, 2, the
   // decoration layer and the ring layer (evtLayerWriter.h); empty by default.
   std::vector<uint8_t> placement[5];
+  // Written in place of the map's collision layer 1 when not empty.
+  std::vector<uint8_t> collisionLayer1{};
 };
 // Entries 4 and 5 are the map's collision layers.
 std::vector<uint8_t> layoutArchive(const Map& m, const LayoutDesc& desc);

@@ -40,3 +40,9 @@ std::vector<uint8_t> txbWrite(const TxbDesc& d) {
   while (b.size() % 4) b.push_back(0);
   return b;
 }
+
+std::vector<uint8_t> txbWriteBroken() {
+  std::vector<uint8_t> b = txbWrite({});
+  b[1] = 'X';
+  return b;
+}

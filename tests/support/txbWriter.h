@@ -36,3 +36,6 @@ inline constexpr uint32_t kTxbWriterList = 8;
 inline constexpr uint32_t kTxbWriterEntries = 16;
 
 std::vector<uint8_t> txbWrite(const TxbDesc& bundle);
+
+// A bundle with one wrong byte in its tag: no reader takes it for a bundle.
+std::vector<uint8_t> txbWriteBroken();

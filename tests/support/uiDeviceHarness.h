@@ -18,6 +18,7 @@
 #include "graphics/qxVertexFormat.h"
 #include "platform/plClock.h"
 #include "platform/plDeviceRecord.h"
+#include "tests/support/renderThreadMode.h"
 #include "tests/support/uiFrameEnv.h"
 
 namespace uitest {
@@ -71,13 +72,27 @@ class DeviceHarness : public ::testing::Test {
 
   // One frame: the game thread's task pass and list swap, then the render
   // thread's part for that list: its first-key commands and DRAW tasks, then
-  // the render requests.
+  // the render requests. With the render thread mode on, the frame of
+  // renderThreadMode.h instead.
   static void frame() {
+    if (gRenderThread) {
+      gRenderThread->frame();
+      return;
+    }
     gameFrame();
     renderPassWithRequests();
   }
+  // With the render thread mode on: until the list handed over last is drawn.
+  static void renderSync() {
+    if (gRenderThread) gRenderThread->sync();
+  }
 
-  PlDeviceRecord& rec() { return plDeviceRecord(device); }
+  // The device's record; with the render thread mode on, once the list
+  // handed over last is drawn.
+  PlDeviceRecord& rec() {
+    renderSync();
+    return plDeviceRecord(device);
+  }
 
   PlDevice* device = nullptr;
 };

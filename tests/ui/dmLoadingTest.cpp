@@ -19,6 +19,7 @@
 #include "shell/gsSysSettings.h"
 #include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
+#include "tests/support/txbWriter.h"
 #include "tests/support/regionBytes.h"
 #include "tests/ui/dmLayoutTestSupport.h"
 #include "tests/ui/uiDrawHarness.h"
@@ -356,6 +357,18 @@ TEST_F(LoadingRes, AMissingOrBrokenArchiveEndsTheLoadWithoutALayout) {
   EXPECT_GT(loadSteps(), 0);
   EXPECT_EQ(dmLoadingLayout(), nullptr);
   dmLoadingResRelease();
+}
+
+// A texture bundle that is none (one wrong byte) starts no list: the load
+// ends with the layout and without textures instead of waiting for ever.
+TEST_F(LoadingRes, ABundleThatIsNoneEndsTheLoadWithoutTextures) {
+  writeArchive(kybWrite({.members = {{.name = "LOADING.KYA", .data = kyaWrite(loadingLayout())},
+                                     {.name = "LOADING.TXB", .data = txbWriteBroken()}}}));
+  EXPECT_GT(loadSteps(), 0);
+  EXPECT_NE(dmLoadingLayout(), nullptr);
+  EXPECT_EQ(dmLoadingTexList(), nullptr);
+  dmLoadingResRelease();
+  EXPECT_EQ(dmLoadingResIsReleased(), 1);
 }
 
 }  // namespace

@@ -12,31 +12,24 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageLoad.h"
 #include "tests/game/objects/gmStageTestFixture.h"
-#include "tests/support/kybWriter.h"
-#include "tests/support/modelWriter.h"
-#include "tests/support/motionWriter.h"
+#include "tests/support/bossArchiveWriter.h"
 
 namespace gmtest {
 namespace {
 
 // A boss archive: entry 0 two models, entry 1 their (empty) textures, then
 // entries 2 to 10 each a motion file.
-std::vector<uint8_t> bossArchive() {
-  KybArchive a;
-  a.members.push_back({.name = "MODELS.KYB", .data = stageModelArchive({0, 0})});
-  a.members.push_back({.name = "TEXTURES.KYB", .data = kybWrite({})});
-  for (int i = 2; i <= 10; ++i) {
-    a.members.push_back({.name = "M" + std::to_string(i) + ".MOT",
-                         .data = modelWrite({.chunks = {motionChunk(MotionDesc{.start = 0, .end = float(i)})}})});
-  }
-  return kybWrite(a);
+std::vector<uint8_t> bossResArchive() {
+  std::vector<std::vector<uint8_t>> entries;
+  for (int i = 2; i <= 10; ++i) entries.push_back(bossMotionFile(float(i)));
+  return bossArchive(stageModelArchive({0, 0}), entries);
 }
 
 class BossResTest : public StageDeviceTest {
  protected:
   void SetUp() override {
     StageDeviceTest::SetUp();
-    bytes = std::make_unique<RegionBytes>(bossArchive());
+    bytes = std::make_unique<RegionBytes>(bossResArchive());
     archive = bytes->as<KY_ARCHIVE>();
     gmStageArchives().boss = {bytes->data(), bytes->size()};
   }
@@ -175,7 +168,7 @@ TEST_F(BossResTest, TheStageHookLoadsAndReleasesByTheLoadedStage) {
   gmResStage = 17;
   hooks.boss(kGmBossLoadResources);
   EXPECT_EQ(gmResSlot(1937)->data, entry(2));
-  hooks.boss(kGmBoss1Load);  // not a resource call: nothing
+  hooks.boss(kGmBoss2Load);  // not a resource call: nothing
   EXPECT_EQ(gmModelSetRows(), 1);
   built();
   hooks.boss(kGmBossReleaseResources);

@@ -130,6 +130,47 @@ TEST_F(EneKamaTest, EqualLimitsStillThrowAndBlowUp) {
   EXPECT_EQ(gmObjGet(h), nullptr);
 }
 
+TEST_F(EneKamaTest, HeldBladeTurnsWithTheHand) {
+  GM_OBJ_WORK* k = gmEvtSpawnObj(kGmEneKamaType, 1000, 1000, 0, evtRec(0, 0, 0, 0, 0).param, 0);
+  ASSERT_NE(k, nullptr);
+  k->moveFlags &= ~kGmMoveGravity;
+  std::vector<GM_OBJ_WORK*> b = blades(k);
+  ASSERT_EQ(b.size(), 2u);
+  // Models of the test's own (no model set is loaded here; the blades run
+  // without waiting for them), taken back at the end.
+  GM_MODEL models[2] = {};
+  for (int h = 0; h < 2; ++h) {
+    b[h]->model = &models[h];
+    b[h]->flags |= kGmObjNoWait;
+  }
+  // The right hand turned a quarter about z, the left one an eighth.
+  const float turns[2][2] = {{0.0f, 1.0f}, {0.70710677f, 0.70710677f}};  // cos, sin
+  const int32_t nodes[2] = {9, 6};
+  frame();
+  for (int h = 0; h < 2; ++h) {
+    auto* m = const_cast<KY_MATRIX*>(gmSnmNode(&kama(k)->snm, nodes[h]));
+    *m = KY_MATRIX{};
+    m->m[0] = m->m[5] = turns[h][0];
+    m->m[1] = turns[h][1];
+    m->m[4] = -turns[h][1];
+    m->m[10] = m->m[15] = 1.0f;
+    m->m[12] = 990.0f;
+    m->m[13] = -990.0f;
+  }
+  frame();
+  for (int h = 0; h < 2; ++h) {
+    ASSERT_STREQ(gmEneStateName(b[h]), "BladeHeld");
+    EXPECT_EQ(b[h]->pos.x, 990.0f);
+    const KY_MATRIX& post = b[h]->model->postMatrix;
+    EXPECT_FLOAT_EQ(post.m[0], turns[h][0]) << "hand " << h;
+    EXPECT_FLOAT_EQ(post.m[1], turns[h][1]) << "hand " << h;
+    EXPECT_FLOAT_EQ(post.m[4], -turns[h][1]) << "hand " << h;
+    EXPECT_FLOAT_EQ(post.m[12], 0.0f) << "the place is the blade's own";
+    EXPECT_TRUE(b[h]->dispFlags & kGmDispPostMatrix);
+  }
+  b[0]->model = b[1]->model = nullptr;
+}
+
 TEST_F(EneKamaTest, APlayerWhoLeftGetsPacing) {
   GM_OBJ_WORK* k = gmEvtSpawnObj(kGmEneKamaType, 1000, 1000, 0x20, evtRec(0, 0, -50, 0, 100).param, 0);
   k->moveFlags &= ~kGmMoveGravity;

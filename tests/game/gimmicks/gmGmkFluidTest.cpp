@@ -261,9 +261,11 @@ TEST_F(GmkFluidTest, FiveWaterQuadsAroundTheTank) {
   put(0, kTankX - 100.0f);
   // The quads go out at key 9 while the tank is shown, none while hidden.
   steps(2);
+  renderSync();
   EXPECT_EQ(kyDrawHasCommand(9, -KY_EXEC_CALL), 1);
   w->so.obj.dispFlags |= kGmDispHidden;
   steps(2);
+  renderSync();
   EXPECT_EQ(kyDrawHasCommand(9, -KY_EXEC_CALL), 0);
   done(w);
 }

@@ -4,9 +4,14 @@
 // ropes and the rider lost while carried.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/gimmicks/gmGmkRope.h"
 #include "game/player/gmPlyState.h"
 #include "tests/support/gmGmkWorld.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/modelWriter.h"
+#include "tests/support/motionWriter.h"
 
 namespace gmktest {
 namespace {
@@ -94,6 +99,10 @@ class GmkRopeTest : public GmkWorld {
   }
   GM_GMK_ROPE* grab(uint16_t type, float px, float py) {
     begin();
+    return grabInStage(type, px, py);
+  }
+  // The same in the stage begun already.
+  GM_GMK_ROPE* grabInStage(uint16_t type, float px, float py) {
     put(0, 600.0f);
     put(1, 560.0f);
     GmkRec r;
@@ -189,6 +198,50 @@ TEST_F(GmkRopeTest, HangingRopeStartsFromAQuarterOfTheRidersSpeed) {
     EXPECT_EQ(o->word[1].i, before);
     kill(gmObjHandle(o));
   }
+}
+
+// The rope's models with the hold node (13) and one motion that carries the
+// hold node 80 units across as the swing's frame goes from first to last:
+// the rider hangs from wherever the node is drawn.
+TEST_F(GmkRopeTest, RiderFollowsTheHoldNodeThroughTheSwing) {
+  begin();
+  ModelFileDesc d = modelSampleDesc();
+  d.textures.reset();
+  d.nodeNames.reset();
+  ModelObjectDesc& obj = *d.object;
+  for (int i = int(obj.nodes.size()); i <= kGmGmkRopeHoldNode; ++i)
+    obj.nodes.push_back({.matrix = int16_t(i), .translation = {0, 0, 0}});
+  modelLinkTree(obj.nodes);
+  KybArchive models;
+  for (int i = 0; i < 3; ++i) models.members.push_back({.name = "ROPE" + std::to_string(i), .data = modelWrite(d)});
+  modelSetOf(kGmGmkRopeModelSlot, kybWrite(models), {}, -1);
+  MotionDesc swing{.flags = 0x1 | 0x40000, .start = 0, .end = 60};
+  swing.tracks.push_back({.target = 0x700, .kind = 0x40 | 2, .index = kGmGmkRopeHoldNode,
+                          .keys = writeKeys<VectorKey>({{0, -40, 0, -40}, {60, 40, 0, 40}})});
+  KybArchive motions;
+  motions.members.push_back({.name = "SWING", .data = modelWrite({.chunks = {motionChunk(swing)}})});
+  place(kGmGmkRopeMotionSlot, kybWrite(motions));
+
+  GM_GMK_ROPE* w = grabInStage(kGmGmkRopeTypeRight, 1040.0f, kGmkStandY - 59.0f);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->so.obj.model, nullptr);
+  float lo = 1e9f, hi = -1e9f;
+  int moves = 0;
+  float last = ply[0]->obj.pos.x;
+  for (int i = 0; i < 240 && gmObjGet(w->rider); ++i) {
+    step();
+    const float x = ply[0]->obj.pos.x;
+    // Each frame the rider takes the node drawn the frame before, in world
+    // space: the swing's end points lie 40 units either side of the rope.
+    EXPECT_NEAR(x, w->node.m[12], 60.0f) << i;
+    EXPECT_NEAR(x, 1000.0f, 70.0f) << i;
+    if (x != last) ++moves;
+    last = x;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  EXPECT_GT(moves, 100);
+  EXPECT_GT(hi - lo, 30.0f);
 }
 
 TEST_F(GmkRopeTest, CarriedLeadLetsGoAndTheRopeSwingsToRest) {

@@ -202,6 +202,7 @@ TEST_F(GmkRoutinesTest, DrawCallsHandTheHandlerACopy) {
   ASSERT_NE((gmGmkDrawCall<DrawCopy, drawCopyHandler>(kKyDrawKeyFirst, live)), nullptr);
   live.value = 99;  // the game goes on changing its work
   step();
+  renderSync();
   ASSERT_EQ(gDrawSeen.size(), 1u);
   EXPECT_EQ(gDrawSeen[0].value, 7);
   EXPECT_EQ(gDrawSeen[0].x, 1.5f);

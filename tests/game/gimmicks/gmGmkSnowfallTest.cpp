@@ -201,6 +201,7 @@ TEST_F(GmkSnowfallTest, DrawsBothLayersAtTheirKeys) {
   GM_GMK_SNOWFALL* w = controller();
   ASSERT_NE(w, nullptr);
   steps(2);
+  renderSync();
   EXPECT_EQ(kyDrawHasCommand(gmSnowLayerKeys[kSnowFar], -14), 1);
   EXPECT_EQ(kyDrawHasCommand(gmSnowLayerKeys[kSnowNear], -14), 1);
   // The view's rectangle contains the camera, wider for the far layer.
@@ -216,6 +217,7 @@ TEST_F(GmkSnowfallTest, DrawsBothLayersAtTheirKeys) {
   EXPECT_GT(farRect[1] - farRect[0], nearRect[1] - nearRect[0]);
   w->so.obj.dispFlags |= kGmDispHidden;
   steps(2);
+  renderSync();
   EXPECT_EQ(kyDrawHasCommand(gmSnowLayerKeys[kSnowNear], -14), 0);
   kill(gmObjHandle(&w->so.obj));
 }

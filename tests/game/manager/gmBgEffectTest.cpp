@@ -304,6 +304,7 @@ class BgEffectTexturesTest : public gmtest::StageDeviceTest {
   void SetUp() override {
     StageDeviceTest::SetUp();
     if (HasFatalFailure()) return;
+    renderThreadStop();  // the tests take each frame's list and draw it by hand
     gmDrawHandlersInstall();
     kyScreen.renderWidth = kyScreen.displayWidth = 320.0f;
     kyScreen.renderHeight = kyScreen.displayHeight = 180.0f;

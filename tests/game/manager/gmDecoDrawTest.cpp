@@ -53,6 +53,7 @@ class DecoDrawTest : public StageDeviceTest {
  protected:
   void SetUp() override {
     StageDeviceTest::SetUp();
+    renderThreadStop();  // the tests take each frame's list and draw it by hand
     gmStageNo = 4;
     gModelCmds.clear();
     arc = std::make_unique<RegionBytes>(stageDecoArchive());

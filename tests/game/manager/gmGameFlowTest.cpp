@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,14 @@
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmWater.h"
+#include "tests/support/stageMapWriter.h"
+#include "tests/support/evtLayerWriter.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/mapFarWriter.h"
+#include "game/manager/gmMapPieces.h"
+#include "platform/plDebug.h"
+#include "game/manager/gmLight.h"
+#include "graphics/qxLight.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
 namespace gmtest {
@@ -157,6 +169,209 @@ TEST_F(FlowTest, AHeldStartDemoIsWaitedForUntilItsLoopEnds) {
   gmGameStart();
   ASSERT_TRUE(runUntilStarted());
   EXPECT_NE(gmStartDemoHeld(), nullptr);
+}
+
+// A file a load wait polls that fails (missing, or a texture bundle with one
+// wrong byte) is given up: the stage starts without it.
+TEST_F(FlowTest, AStageStartsWhenAFileItsLoadWaitsForFails) {
+  struct Case {
+    int stage;
+    const char* omit;    // a start-demo file left out
+    const char* broken;  // a file whose texture bundles are broken
+  };
+  const Case cases[] = {
+      {28, "G_COM/CPIT/CPIT_KV1_STARTDEMO.KYB", ""},  // the timing layout's file
+      {28, "", "G_COM/CPIT/CPIT_KV1_STARTDEMO.KYB"},
+      {4, "", "G_COM/CPIT/CPIT_STARTDEMO.KYB"},
+      {4, "", "G_COM/CPIT/CPIT_MAIN.KYB"},
+      {4, "", "G_COM/CPIT/CPIT_MAINADD.KYB"},
+  };
+  gmFixStageClientInstall();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.omit) + c.broken);
+    for (const auto& e : std::filesystem::directory_iterator(data.root)) std::filesystem::remove_all(e.path());
+    gmStageNo = int16_t(c.stage);
+    StageFixtureOptions o;
+    o.omit = c.omit;
+    o.brokenBundle = c.broken;
+    std::vector<std::string> paths = stageLoadPaths(c.stage, 0, kGmLoadNone);
+    for (int f = 0; f < 3; ++f) {
+      if (const char* p = gmStartDemoPath(gmStartDemoVariantOf(c.stage), f)) paths.emplace_back(p);
+    }
+    stageFixtureWrite(data.root, paths, o);
+    gmGameStart();
+    EXPECT_TRUE(runUntilStarted(1500));
+    stageAbandon();
+  }
+  gmStageClientsReset();
+}
+
+// Every refusal of stage data below the archive level is one line that names
+// the file, the member and what was wrong (never a heap address), said as
+// the stage is loaded and started the way the program does it.
+TEST_F(FlowTest, RefusedStageDataIsSaidWithItsFileAndMember) {
+  const int32_t stage = 4;
+  // The stage's files by role.
+  std::string layout, attrs, pieces, env, farSettings, lights;
+  const uint16_t chars[2] = {0, kGmLoadNone};
+  GM_LOAD_LIST parts[kGmLoadParts];
+  gmLoadListOrder(stage, chars, 1, false, parts);
+  for (const GM_LOAD_LIST& l : parts) {
+    for (int32_t i = 0; i < l.count; ++i) {
+      const GM_LOAD_DESC& d = l.desc[i];
+      if (d.onLoaded == gmLoadOnMap && d.param == 0) layout = d.path;
+      if (d.onLoaded == gmLoadOnMap && d.param == 1) pieces = d.path;
+      if (d.onLoaded == gmLoadOnMap && d.param == 3) attrs = d.path;
+      if (d.onLoaded == gmLoadOnStageEnv) env = d.path;
+      if (d.onLoaded == gmLoadOnMapFarSetting) farSettings = d.path;
+      if (d.onLoaded == gmLoadOnLightSetting) lights = d.path;
+    }
+  }
+  ASSERT_FALSE(layout.empty() || attrs.empty() || pieces.empty() || env.empty() || farSettings.empty() ||
+               lights.empty());
+  const collfix::Map map(40, 20);
+  const auto layoutWith = [&](const std::function<void(collfix::LayoutDesc&)>& change) {
+    collfix::LayoutDesc d;
+    d.mainGrid = collfix::gridFile(40, 20, {});
+    d.mainAnchor = collfix::anchorFile(40, 20, {});
+    d.placement[1] = evtLayerWrite(EvtLayerDesc{.w = 1, .h = 1});
+    change(d);
+    return collfix::layoutArchive(map, d);
+  };
+  std::vector<uint8_t> shortHeights = map.heightFile();
+  shortHeights.resize(shortHeights.size() - 2);
+  std::vector<uint8_t> notKyb = kybWrite({});
+  notKyb[3] = 'X';
+  std::vector<MapFarSettingRow> farRows(36);
+  farRows[stage].bytes = 8;
+  std::vector<std::vector<uint32_t>> lightEntries(36, std::vector<uint32_t>(kStageLightWords, 0));
+  lightEntries[stage].resize(10);
+  struct Case {
+    std::function<void(StageFixtureOptions&)> damage;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {[&](StageFixtureOptions& o) {
+         o.files[layout] = layoutWith([](collfix::LayoutDesc& d) { d.collisionLayer1 = collfix::Map(39, 20).layerFile(1); });
+       },
+       {"gmMapColl: refused " + layout + " member 5: collision layer 1 (", "differs from collision layer 0's"}},
+      {[&](StageFixtureOptions& o) {
+         o.files[attrs] = kybWrite({.members = {{.name = "ATTR", .data = map.attrFile()},
+                                                {.name = "HEIGHT", .data = shortHeights},
+                                                {.name = "ANGLE", .data = map.angleFile()}}});
+       },
+       {"gmMapColl: refused " + attrs + " member 1: height table ("}},
+      {[&](StageFixtureOptions& o) {
+         o.files[layout] = layoutWith([](collfix::LayoutDesc& d) { d.mainGrid.pop_back(); });
+       },
+       {"GM_MAP_MAIN: refused " + layout + " member 0: the main block grid"}},
+      {[&](StageFixtureOptions& o) {
+         o.files[layout] = layoutWith([](collfix::LayoutDesc& d) { d.mainAnchor = collfix::anchorFile(39, 20, {}); });
+       },
+       {"GM_MAP_MAIN: refused " + layout + " member 2: the main anchor grid: 39 x 20 cells"}},
+      {[&](StageFixtureOptions& o) {
+         o.files[layout] = layoutWith([](collfix::LayoutDesc& d) { d.placement[1] = {1, 2, 3, 4, 5, 6}; });
+       },
+       {"GM_EVT_MGR: refused " + layout + " member 7: object layer 1: its block table runs past its end",
+        "GM_EVT_MGR: refused " + layout + " member 7: object layer 1 is refused: the map has no size"}},
+      {[&](StageFixtureOptions& o) { o.corrupt = env; }, {"gmStageEnv: refused " + env + ": the record of stage 4"}},
+      {[&](StageFixtureOptions& o) { o.files[farSettings] = mapFarSettingsWrite(farRows); },
+       {"gmMapFar: refused " + farSettings + " member 4: the settings of stage 4 are 8 bytes"}},
+      {[&](StageFixtureOptions& o) { o.lights = lightEntries; },
+       {"gmLight: refused " + lights + " member 4: the light entry of stage 4 is 40 bytes"}},
+      {[&](StageFixtureOptions& o) { o.files[pieces] = notKyb; },
+       {"GM_LOAD: refused " + pieces + ": its tag is \"KYX\", not \"KYB\""}},
+  };
+  gmMapStageClientInstall();
+  gmEvtStageClientInstall();
+  gmMapFarStageClientInstall();
+  gmStageNo = stage;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want[0]);
+    for (const auto& e : std::filesystem::directory_iterator(data.root)) std::filesystem::remove_all(e.path());
+    StageFixtureOptions o;
+    o.files[layout] = layoutWith([](collfix::LayoutDesc&) {});
+    o.files[attrs] = collfix::attrArchive(map);
+    c.damage(o);
+    stageFixtureWrite(data.root, stageLoadPaths(stage, 0, kGmLoadNone), o);
+    plDebugCaptureBegin();
+    gmGameStart();
+    EXPECT_TRUE(runUntilStarted());
+    frames(2);
+    const std::string out = plDebugCaptureEnd();
+    for (const std::string& w : c.want) {
+      const size_t at = out.find(w);
+      ASSERT_NE(at, std::string::npos) << w << "\n" << out;
+      const std::string line = out.substr(at, out.find('\n', at) - at);
+      EXPECT_EQ(line.find("0x"), std::string::npos) << line;
+    }
+    stageAbandon();
+  }
+  gmStageClientsReset();
+}
+
+// Values that are no finite numbers in the far-scenery settings, the light
+// entry and the stage environment never reach the draw state or the shader
+// constants: they read as 0, and each file says so once.
+TEST_F(FlowTest, ValuesThatAreNoFiniteNumbersReadAsZero) {
+  const int32_t stage = 4;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  StageFixtureOptions o;
+  o.mapFar.resize(36);
+  MapFarSettingRow& far = o.mapFar[stage];
+  far.fogOn = 1;
+  far.fogColor[0] = nan;
+  far.fogColor[1] = inf;
+  far.fogColor[2] = 0.5f;
+  far.fogStart = -inf;
+  far.fogEnd = 900.0f;
+  const float ambient[3] = {nan, 0.5f, 0.5f};
+  o.lights.assign(36, stageLightEntry(ambient));
+  std::vector<uint32_t>& light = o.lights[stage];
+  stageLightSetSlot(light, 0, 0, QX_LIGHT_PARALLEL);
+  stageLightSetSlotFloat(light, 0, 2, nan);  // red
+  stageLightSetSlotFloat(light, 0, 6, inf);  // intensity
+  stageLightSetSlotFloat(light, 0, 7, nan);  // direction x
+  stageLightSetSlotFloat(light, 0, 9, 1.0f);
+  stageEnvSetFloat(o.env, 0, 508, nan);   // the water's third constant row
+  stageEnvSetFloat(o.env, 0, 124, -inf);  // a light colour
+  stageFixtureWrite(data.root, stageLoadPaths(stage, 0, kGmLoadNone), o);
+  gmMapFarStageClientInstall();
+  gmStageNo = stage;
+  plDebugCaptureBegin();
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+  frames(2);
+  GM_WATER_CONSTS water{};
+  QX_MATRIX identity;
+  qxMatrixIdentity(&identity);
+  gmWaterSetShaderConsts(&water, &identity, 0.0f);
+  const std::string out = plDebugCaptureEnd();
+  const GM_MAPFAR_SETTINGS& s = gmMapFarStage.settings;
+  ASSERT_TRUE(gmMapFarStage.hasSettings);
+  EXPECT_EQ(s.fogColor[0], 0.0f);
+  EXPECT_EQ(s.fogColor[1], 0.0f);
+  EXPECT_EQ(s.fogColor[2], 0.5f);
+  EXPECT_EQ(s.fogStart, 0.0f);
+  EXPECT_EQ(s.fogEnd, 900.0f);
+  for (float v : gmDrawState.ambient) EXPECT_TRUE(std::isfinite(v));
+  const QX_LIGHT& l = gmDrawState.lights[0].light;
+  for (float v : {l.color.r, l.color.g, l.color.b, l.color.a, l.intensity, l.vec.x, l.vec.y, l.vec.z})
+    EXPECT_TRUE(std::isfinite(v));
+  EXPECT_EQ(l.vec.z, 1.0f);  // (0, 0, 1) normalised
+  for (const auto& row : water.c)
+    for (float v : row) EXPECT_TRUE(std::isfinite(v));
+  // Once per file.
+  for (const char* said : {"gmMapFar: refused G_COM/SETTING/GM_SETTING_MAPFAR.KYB member 4: a fog value",
+                           "gmLight: refused G_COM/SETTING/GM_SETTING_LIGHT.KYB member 4: a colour",
+                           "gmStageEnv: refused "}) {
+    const size_t at = out.find(said);
+    EXPECT_NE(at, std::string::npos) << said << "\n" << out;
+    EXPECT_EQ(out.find(said, at + 1), std::string::npos) << said;
+  }
+  stageAbandon();
+  gmStageClientsReset();
 }
 
 // --- game start ---
@@ -359,6 +574,7 @@ TEST_F(FlowTest, OnAWaterStageTheRipplesRunAndTheirFirstResetIsReported) {
   ASSERT_NE(gmWater.surface, nullptr);
   gmWater.surface->level = gmWater.surface->goal = 3000.0f;
   // Frames whose render pass runs the ripples' keys.
+  renderThreadStop();  // the test takes the frame's list and draws it by hand
   gmDrawHandlersInstall();
   for (int i = 0; i < 3; ++i) {
     kyFileUpdate();

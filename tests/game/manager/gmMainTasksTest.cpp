@@ -227,6 +227,7 @@ TEST_F(MainTasksTest, ExitSevenQueuesTheClearColour) {
   gmGameFlags = kGmGfSpecial;
   gmMainStatus = kGmStCleared;
   ASSERT_EQ(gmGameExitChoose(), 7);
+  renderThreadStop();  // the test takes the frame's list and draws it by hand
   kyRenderExecutorsInstall();
   uitest::gameFrame();
   kyDrawListAcquire();

@@ -116,14 +116,37 @@ TEST_F(MapDrawTest, AnAnchoredPieceIsDrawnOncePerRun) {
   gmMapDrawLayer(g, 2 * 64, 64, 0, 0, 0, 13, 13, false, nullptr, 0);
   EXPECT_EQ(pieces(), (std::vector<int32_t>{9}));
   EXPECT_FLOAT_EQ(gDrawn[0].x, 2.5f * 64 - 32);
-  // The bad grid draws nothing.
+  // A grid short of its cells draws nothing.
   GM_MAP_GRID bad{};
   const std::vector<uint8_t> shortGrid = collfix::gridFile(5, 4, refs);
-  const std::vector<uint8_t> wideAnchor = collfix::anchorFile(6, 4, {});
   EXPECT_FALSE(gmMapGridOf({shortGrid.data(), uint32_t(shortGrid.size() - 1)},
                            {anchors.data(), uint32_t(anchors.size())}, &bad));
-  EXPECT_FALSE(gmMapGridOf({shortGrid.data(), uint32_t(shortGrid.size())},
-                           {wideAnchor.data(), uint32_t(wideAnchor.size())}, &bad));
+}
+
+// An anchor grid of another size than its block grid is read per cell, with
+// its own width: a cell outside it has no anchor and is skipped, the others
+// are drawn; the grid itself is kept.
+TEST_F(MapDrawTest, AnAnchorGridOfAnotherSizeIsReadPerCell) {
+  // Pieces 3 at (0, 0) and 4 at (4, 0); the cells right of each are covered.
+  std::vector<uint16_t> refs(6 * 1, 0);
+  refs[0] = 3;
+  refs[4] = 4;
+  files.push_back(collfix::gridFile(6, 1, refs));
+  // Two cells wide: (1, 0) points at (0, 0); (5, 0) lies outside it.
+  files.push_back(collfix::anchorFile(2, 1, {0, 0x0F}));
+  const auto& gf = files[files.size() - 2];
+  const auto& af = files.back();
+  GM_MAP_GRID g{};
+  ASSERT_TRUE(gmMapGridOf({gf.data(), uint32_t(gf.size())}, {af.data(), uint32_t(af.size())}, &g));
+  EXPECT_EQ(g.aw, 2);
+  EXPECT_EQ(gmMapAnchorAt(g, 1, 0), 0x0F);
+  EXPECT_EQ(gmMapAnchorAt(g, 5, 0), 0);
+  gmMapDrawLayer(g, 3 * 64, 0, 0, 0, 0, 13, 13, false, nullptr, 0);
+  EXPECT_EQ(pieces(), (std::vector<int32_t>{3, 4}));  // piece 3 once, as anchor and as covered cell
+  // An anchor grid short of its cells is none: the pieces still draw.
+  GM_MAP_GRID none{};
+  ASSERT_TRUE(gmMapGridOf({gf.data(), uint32_t(gf.size())}, {af.data(), uint32_t(af.size() - 1)}, &none));
+  EXPECT_EQ(none.anchors, nullptr);
 }
 
 TEST_F(MapDrawTest, OcclusionModesAgainstTheMainGrid) {

@@ -33,6 +33,7 @@ class MapFarDrawTest : public StageDeviceTest {
  protected:
   void SetUp() override {
     StageDeviceTest::SetUp();
+    renderThreadStop();  // the tests take each frame's list and draw it by hand
     gmDrawHandlersInstall();
   }
   void TearDown() override {

@@ -91,9 +91,11 @@ TEST_F(MapTest, SetupReadsTheCollisionFilesOfTheStageArchives) {
 
 TEST_F(MapTest, TaskLayersTakeTheirGridsDepthsKeysAndScrollFactors) {
   collfix::Map m(40, 20);
-  // Layers 0, 1 and 2 present; layer 1's anchor grid does not match its grid.
-  collfix::LayoutDesc d = layers({{30, 10}, {40, 20}, {20, 4}});
-  d.parallax[1].second = collfix::anchorFile(39, 20, {});
+  // Layers 0, 2 and 3 present; layer 1's grid is cut short, layer 3's
+  // anchor grid does not match its grid (it is read per cell).
+  collfix::LayoutDesc d = layers({{30, 10}, {40, 20}, {20, 4}, {20, 4}});
+  d.parallax[1].first.resize(d.parallax[1].first.size() - 1);
+  d.parallax[3].second = collfix::anchorFile(19, 4, {});
   install(m, d);
   gmStageNo = 4;
   gmObjSys.viewW = 960;
@@ -104,7 +106,7 @@ TEST_F(MapTest, TaskLayersTakeTheirGridsDepthsKeysAndScrollFactors) {
   gmMapMainCreate();
   GM_MAP_WORK* w = gmMapWork();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->flags & 0x1F, 0x5u);
+  EXPECT_EQ(w->flags & 0x1F, 0xDu);
   EXPECT_EQ(w->layer[0].width, 30);
   EXPECT_EQ(w->layer[0].unitWidth, 1920);
   EXPECT_FLOAT_EQ(w->layer[0].scrollX, (1920.0f - 960) / (2560 - 960));

@@ -43,6 +43,7 @@ class TitleTest : public FlowTest {
   void SetUp() override {
     FlowTest::SetUp();
     if (HasFatalFailure()) return;
+    renderThreadStop();  // the tests take each frame's list and draw it by hand
     stageFixtureWrite(data.root, {kGmTitleEnvPath, kGmTitleFarPath, kGmTitleSettingsPath});
     // No stage map: the backdrop's fake grid is the only one it sees.
     gmMapColl.width = gmMapColl.height = 0;

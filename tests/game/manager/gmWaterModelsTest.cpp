@@ -30,6 +30,10 @@ namespace {
 
 class WaterModelsTest : public StageDeviceTest {
  protected:
+  void SetUp() override {
+    StageDeviceTest::SetUp();
+    renderThreadStop();  // the tests take each frame's list and draw it by hand
+  }
   void TearDown() override {
     kyDrawHandlerSet(nullptr);
     gmWaterEnd();
@@ -185,7 +189,7 @@ TEST_F(WaterModelsTest, TheCampaignWaterBuildsDrawsInViewAndLetsEverythingGo) {
   gmWaterSetLevel(0, -camY + 4000.0f);
   fullFrame();
   EXPECT_EQ(gmWaterMeshRec.step.visible, 0);
-  EXPECT_EQ(gmWater.screenCopy, nullptr);
+  EXPECT_EQ(gmWater.screenCopy, 0);
 
   gmWaterEnd();
   fullFrame();
@@ -237,6 +241,10 @@ TEST_F(WaterModelsTest, BelowStage28TheModelsDrawAtTheirKeysWithTheirBinds) {
   fullFrame();
   gmMapFarInit(&gmMapFarStage);
   recordFrame();
+  // The render thread turns the copies when it takes the list, after the
+  // game recorded it: the frame copies into, and reads, the copy current
+  // when it is drawn.
+  kyScreenCopySwap();
   ASSERT_EQ(gmWaterModel(2)->flags & 0x20u, 0u);
   // The volume is in view: the far scenery is told where to stop.
   EXPECT_EQ(gmMapFarStage.scissorOn, 1);
@@ -253,8 +261,8 @@ TEST_F(WaterModelsTest, BelowStage28TheModelsDrawAtTheirKeysWithTheirBinds) {
   c = drawKey(9);
   ASSERT_EQ(c.size(), 1u);
   EXPECT_NE(c[0]->ctx.drawCb, nullptr);
+  EXPECT_EQ(gmWater.screenCopy, 1);
   const KY_RENDER_TARGET* copy = kyScreenCopyCurrent();
-  EXPECT_EQ(gmWater.screenCopy, copy);
   // Key 4: the volume reads that copy in texture slot 1 with its constants.
   c = drawKey(4);
   ASSERT_EQ(c.size(), 1u);
@@ -283,7 +291,7 @@ TEST_F(WaterModelsTest, BelowStage28TheModelsDrawAtTheirKeysWithTheirBinds) {
   EXPECT_EQ(gmMapFarStage.scissorOn, 0);
   EXPECT_EQ(drawKey(4).size(), 0u);
   EXPECT_EQ(kyDrawHasCommand(9, -KY_EXEC_CALL), 0);
-  EXPECT_EQ(gmWater.screenCopy, nullptr);
+  EXPECT_EQ(gmWater.screenCopy, 0);
   EXPECT_EQ(drawKey(0).size(), 1u);
 
   gmWaterEnd();

@@ -61,6 +61,7 @@ TEST_F(ModelSetTest, OutlineEntryAsksForTheSecondPass) {
 }
 
 TEST_F(ModelSetTest, RowsBuildLastToFirstWithinTheBudget) {
+  renderThreadStop();  // counts the frames of the one-thread frame's requests
   GM_MODEL* first = gmModelSetRegister(0, archive({0, 0}), nullptr, 0, 0, nullptr);
   GM_MODEL* second = gmModelSetRegister(0, gmModelSetRow(0)->modelArchive, nullptr, 0, 0, nullptr);
   pendingTo(kGmSetRequestBudget + 1);

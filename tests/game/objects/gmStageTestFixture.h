@@ -138,6 +138,21 @@ class StageDeviceTest : public uitest::ResourceHarness {
     gmStageHooksSet(stageTestHooks());
     gmResStage = 0;
     gmStageWaterLevel = kGmNoWater;
+    if (uitest::RenderThreadMode::wanted()) renderThreadStart();
+  }
+  // The render side on a thread of its own from the next frame on
+  // (tests/support/renderThreadMode.h), and back on the test thread.
+  void renderThreadStart() {
+    if (uitest::gRenderThread) return;
+    renderThread = std::make_unique<uitest::RenderThreadMode>();
+    renderThread->start();
+    uitest::gRenderThread = renderThread.get();
+  }
+  void renderThreadStop() {
+    if (!renderThread) return;
+    uitest::gRenderThread = nullptr;
+    renderThread->stop();
+    renderThread.reset();
   }
   void TearDown() override {
     gmObjSysKillAll();
@@ -153,6 +168,7 @@ class StageDeviceTest : public uitest::ResourceHarness {
     gmStageHooksSet({});
     gmStageWaterLevel = kGmNoWater;
     blocks.clear();
+    renderThreadStop();
     ResourceHarness::TearDown();
   }
   // A block placed in a resource slot by hand (borrowed, one reference).
@@ -180,6 +196,7 @@ class StageDeviceTest : public uitest::ResourceHarness {
   }
 
   std::vector<std::unique_ptr<RegionBytes>> blocks;
+  std::unique_ptr<uitest::RenderThreadMode> renderThread;
 };
 
 }  // namespace gmtest

@@ -18,6 +18,7 @@
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyCamera.h"
+#include "game/objects/gmModelNode.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
@@ -127,18 +128,23 @@ TEST_F(PlyObjTest, CreationRecordsTheLeadStartAndCallsTheLaterParts) {
   EXPECT_EQ(p0->cues[kGmPlyCueProp], nullptr);
   EXPECT_EQ(p0->cues[kGmPlyCueBurner], nullptr);
   EXPECT_NE(p0->motion, 39);  // no special-stage set-up
-  for (const GM_MODEL& m : p0->models) EXPECT_EQ(m.nodeCb, gmPlyNodeCallback);
+  // The node hook runs on the game thread; the draw only applies its copy.
+  for (const GM_MODEL& m : p0->models) {
+    EXPECT_EQ(m.preDrawCb, gmPlyNodeHook);
+    EXPECT_EQ(m.preDrawArg, p0);
+    EXPECT_EQ(m.nodeCb, gmModelPaletteCopyApply);
+  }
   gmPlyStartPosition = GM_VEC3{300.0f, 10.0f, 0.0f};
   GM_PLY_WORK* p1 = make(1, 1);
   EXPECT_EQ(gmStartPos[0], 100);  // slot 1 leaves it alone
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(p1->models[i].nodeCb, i % 4 == 3 ? nullptr : gmPlyNodeCallback) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(p1->models[i].preDrawCb, i % 4 == 3 ? nullptr : gmPlyNodeHook) << i;
   p0->obj.flags |= kGmObjKill;
   p1->obj.flags |= kGmObjKill;
   frame();
   frame();
   gmStageNo = 28;
   GM_PLY_WORK* late = make(0, 0);
-  EXPECT_EQ(late->models[0].nodeCb, gmPlyNodeCallbackKv1);
+  EXPECT_EQ(late->models[0].preDrawCb, gmPlyNodeHookKv1);
   late->obj.flags |= kGmObjKill;
   frame();
   frame();

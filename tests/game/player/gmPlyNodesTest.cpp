@@ -1,10 +1,15 @@
-// The player's node callbacks over a draw's palette: the node matrices they
-// copy, and the foot placement on a course's floor.
+// The player's node callbacks over a palette: the node matrices they copy,
+// the foot placement on a course's floor, and the node hook that runs them on
+// the game thread and hands the draw a copy.
 #include "game/player/gmPlyNodes.h"
 
 #include <cstring>
 
+#include "framework/kyDraw.h"
 #include "framework/kyMatrixStack.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderState.h"
+#include "game/objects/gmModel.h"
 #include "game/objects/gmModelNode.h"
 #include "graphics/qxMath.h"
 #include "tests/game/player/gmPlyTestFixture.h"
@@ -183,3 +188,80 @@ TEST_F(PlyNodesTest, FootPlacementGuardsByGapAndSlope) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rest pose of a bent leg over x whose foot stands `gap` above the floor
+// at y 600, as node translations (each relative to its parent; the root at
+// the origin).
+void restLeg(NodeModel& model, int i, float x, float gap) {
+  const auto& l = gmPlyNodeTable(0).leg[i];
+  const float foot = 600.0f - gap;
+  const float at[4][2] = {{x, foot - 36}, {x + 16, foot - 18}, {x, foot - 2}, {x, foot}};
+  for (int j = 0; j < 4; ++j) {
+    const float px = j ? at[j - 1][0] : 0.0f, py = j ? at[j - 1][1] : 0.0f;
+    float* t = model.nodes[l[j]].translation;
+    t[0] = at[j][0] - px;
+    t[1] = -(at[j][1] - py);
+  }
+}
+
+}  // namespace
+
+// The node hook runs on the game thread inside the draw: it poses the model
+// on top of the current matrix, copies the nodes in world space and, when it
+// placed the feet, hands the draw a copy of the placed palette, which the
+// draw hook puts under its view matrix.
+TEST_F(PlyNodesTest, HookPosesOnTheGameThreadAndHandsTheDrawThePlacedFeet) {
+  ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x100000), 1);
+  ASSERT_EQ(kyRenderInit(0), 1);
+  collfix::Course c(24, 12);
+  c.floorAt(0, 600).flatTo(1536);
+  ASSERT_EQ(stage.load(c, 28), 0);
+  GM_PLY_WORK* p = lead.p;
+  GM_MODEL* m = p->obj.model;
+  gmPlyNodesInstall(m, p, false);
+  m->modelObj = model.obj;
+  model.nodes[2].parent = 0;  // node 2 beside the root, under node 0
+  model.nodes[1].sibling = 2;
+  model.nodes[2].translation[0] = 5.0f;
+  model.nodes[2].translation[1] = 6.0f;
+  restLeg(model, 0, 600, 5);
+  restLeg(model, 1, 640, 2);
+  p->obj.moveFlags |= kGmMoveGround;
+  p->mode = 0x40000000;  // on the cart, no foot placement
+  kyMatrixPush(nullptr);
+  *kyMatrixCurrent() = translation(100, -50, 0);
+  m->nodeCbArg = p;  // whatever was left: the hook decides
+  m->preDrawCb(nullptr, model.obj, m->preDrawArg);
+  EXPECT_EQ(p->cartMatrix.m[12], 105.0f);  // world space: the placement, then the node
+  EXPECT_EQ(p->cartMatrix.m[13], -44.0f);
+  EXPECT_EQ(m->nodeCbArg, nullptr);  // nothing placed: the draw keeps its own pose
+  // Foot placement: the larger gap (5 found as 4 by the floor's whole units)
+  // lowers the root; the draw's copy holds the placed pose.
+  *kyMatrixCurrent() = translation(0, 0, 0);
+  p->mode = 0x10;
+  p->footLowering = -1.0f;
+  m->preDrawCb(nullptr, model.obj, m->preDrawArg);
+  EXPECT_NEAR(p->footLowering, 4.0f, 1.5f);
+  auto* copy = static_cast<GM_MODEL_PALETTE_COPY*>(m->nodeCbArg);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->count, 109);
+  EXPECT_FLOAT_EQ(copy->slot[1].m[13], -p->footLowering / 3.2f);
+  EXPECT_NEAR(-copy->slot[gmPlyNodeTable(0).leg[0][3]].m[13], 600.0f, 1.5f);
+  kyMatrixPop();
+  // The draw hook: each slot of the copy under the view matrix.
+  const KY_MATRIX savedView = kyViewMatrix;
+  kyViewMatrix = translation(0, 0, -70);
+  std::vector<KY_MATRIX> drawn(109, translation(1, 2, 3));
+  m->nodeCb(drawn.data(), model.obj, copy);
+  EXPECT_FLOAT_EQ(drawn[1].m[13], copy->slot[1].m[13]);
+  EXPECT_FLOAT_EQ(drawn[1].m[14], -70.0f);
+  EXPECT_FLOAT_EQ(drawn[2].m[12], 5.0f);
+  m->nodeCb(drawn.data(), model.obj, nullptr);  // no copy: nothing changes
+  EXPECT_FLOAT_EQ(drawn[2].m[12], 5.0f);
+  kyViewMatrix = savedView;
+  m->modelObj = nullptr;
+  kyRenderTerm();
+  kyDrawMemTerm();
+}

@@ -37,27 +37,6 @@ struct CoopRun {
 
 class PlyStageCoopTest : public PlyStageTest {
  protected:
-  // Floor under the whole map and a wall column ahead of the start.
-  void floorAndWall() {
-    collfix::Map m(40, 20);
-    const uint16_t solid = collfix::blockRef(m.add(collfix::blockFull()));
-    for (int layer = 0; layer < 2; ++layer) {
-      m.fill(layer, 0, kCoopFloor / 64, 39, 19, solid);
-      m.fill(layer, kCoopWallBlock, 0, kCoopWallBlock, kCoopFloor / 64, solid);
-    }
-    RegionBytes layout(collfix::layoutArchive(m, {}));
-    RegionBytes attrs(collfix::attrArchive(m));
-    EXPECT_EQ(kyArchiveRelocate(layout.as<KY_ARCHIVE>(), layout.size()), 1);
-    EXPECT_EQ(kyArchiveRelocate(attrs.as<KY_ARCHIVE>(), attrs.size()), 1);
-    const GM_LOADED_BLOCK kept[2] = {gmStageArchives().map[0], gmStageArchives().map[3]};
-    gmStageArchives().map[0] = {layout.data(), layout.size()};
-    gmStageArchives().map[3] = {attrs.data(), attrs.size()};
-    gmMapSetupInfo();
-    gmStageArchives().map[0] = kept[0];
-    gmStageArchives().map[3] = kept[1];
-    gmMapCollAttach();
-  }
-
   // The synthetic stage's characters have no motions, so none ever ends: the
   // co-op motions that do not loop advance here by one frame a frame and
   // report their end at these lengths.
@@ -100,7 +79,7 @@ class PlyStageCoopTest : public PlyStageTest {
   CoopRun groundCall() {
     CoopRun r;
     stageStart(1200.0f, float(kCoopFloor - 14));
-    floorAndWall();
+    floorAt(kCoopFloor, kCoopWallBlock);
     GM_PLY_WORK *p0 = nullptr, *p1 = nullptr;
     if (!bothPlayers(p0, p1)) return r;
     frames(r, p0, p1, 30);  // settle on the floor
@@ -112,7 +91,7 @@ class PlyStageCoopTest : public PlyStageTest {
   CoopRun airCall() {
     CoopRun r;
     stageStart(1200.0f, float(kCoopFloor - 14));
-    floorAndWall();
+    floorAt(kCoopFloor, kCoopWallBlock);
     GM_PLY_WORK *p0 = nullptr, *p1 = nullptr;
     if (!bothPlayers(p0, p1)) return r;
     frames(r, p0, p1, 30);

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/kyArchive.h"
 #include "framework/kyPad.h"
 #include "framework/kyRand.h"
+#include "game/manager/gmMap.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmRand.h"
+#include "game/objects/gmStageLoad.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStandIn.h"
@@ -20,6 +23,8 @@
 #include "platform/plInput.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 #include "tests/support/plyDigest.h"
+#include "tests/support/regionBytes.h"
+#include "tests/support/stageMapWriter.h"
 
 namespace gmtest {
 
@@ -64,6 +69,31 @@ class PlyStageTest : public FlowTest {
     writeStage(4, 0, 1);
     gmGameStart();
     EXPECT_TRUE(runUntilStarted());
+  }
+  // Solid blocks from floorY down under the whole map (40 x 20 blocks), in
+  // both collision layers (whichever the players read), and a wall column
+  // at block wallBlock from the top to the floor when it is 0 or more; the
+  // bounds keep 8 blocks clear on every side (x 512..2048, y 512..768). The
+  // stage's own map archives are put back once the floor is read.
+  static void floorAt(int floorY, int wallBlock = -1) {
+    collfix::Map m(40, 20);
+    const uint16_t solid = collfix::blockRef(m.add(collfix::blockFull()));
+    for (int layer = 0; layer < 2; ++layer) {
+      m.fill(layer, 0, floorY / 64, 39, 19, solid);
+      if (wallBlock >= 0) m.fill(layer, wallBlock, 0, wallBlock, floorY / 64, solid);
+    }
+    RegionBytes layout(collfix::layoutArchive(m, {}));
+    RegionBytes attrs(collfix::attrArchive(m));
+    EXPECT_EQ(kyArchiveRelocate(layout.as<KY_ARCHIVE>(), layout.size()), 1);
+    EXPECT_EQ(kyArchiveRelocate(attrs.as<KY_ARCHIVE>(), attrs.size()), 1);
+    const GM_LOADED_BLOCK kept[2] = {gmStageArchives().map[0], gmStageArchives().map[3]};
+    gmStageArchives().map[0] = {layout.data(), layout.size()};
+    gmStageArchives().map[3] = {attrs.data(), attrs.size()};
+    gmMapSetupInfo();
+    gmStageArchives().map[0] = kept[0];
+    gmStageArchives().map[3] = kept[1];
+    gmMapCollAttach();
+    EXPECT_TRUE(gmMapCollHasData());
   }
   // Pad 0 as given, then one frame.
   static void padFrame(const PlPadState& pad) {

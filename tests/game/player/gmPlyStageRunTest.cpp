@@ -49,26 +49,7 @@ class PlyStageRunTest : public PlyStageTest {
   RunResult run() {
     RunResult r;
     stageStart(1200.0f, float(kFloorY - 14));  // standing on the floor
-    // Solid blocks from y 704 down under the whole map, in both collision
-    // layers (whichever the players read); the bounds keep 8 blocks clear on
-    // every side (x 512..2048, y 512..768), so the floor lies inside them and
-    // the players stand, run and jump on it.
-    collfix::Map m(40, 20);
-    const uint16_t solid = collfix::blockRef(m.add(collfix::blockFull()));
-    for (int layer = 0; layer < 2; ++layer) m.fill(layer, 0, kFloorY / 64, 39, 19, solid);
-    RegionBytes layout(collfix::layoutArchive(m, {}));
-    RegionBytes attrs(collfix::attrArchive(m));
-    EXPECT_EQ(kyArchiveRelocate(layout.as<KY_ARCHIVE>(), layout.size()), 1);
-    EXPECT_EQ(kyArchiveRelocate(attrs.as<KY_ARCHIVE>(), attrs.size()), 1);
-    // The stage's own map archives are put back once the floor is read.
-    const GM_LOADED_BLOCK kept[2] = {gmStageArchives().map[0], gmStageArchives().map[3]};
-    gmStageArchives().map[0] = {layout.data(), layout.size()};
-    gmStageArchives().map[3] = {attrs.data(), attrs.size()};
-    gmMapSetupInfo();
-    gmStageArchives().map[0] = kept[0];
-    gmStageArchives().map[3] = kept[1];
-    gmMapCollAttach();
-    EXPECT_TRUE(gmMapCollHasData());
+    floorAt(kFloorY);  // the players stand, run and jump on it
     GM_PLY_WORK* p0 = gmPlyOfSlot(0);
     GM_PLY_WORK* p1 = gmPlyOfSlot(1);
     EXPECT_NE(p0, nullptr);

@@ -1,0 +1,3 @@
+#include "special_stage/ssMapSeams.h"
+
+SS_MAP_SEAMS ssMapSeams{};

@@ -1,0 +1,44 @@
+// What the course reads of special-stage parts built later: the stage's
+// parameter row and its light environments (the course drawing), and the
+// timed curves of the stage's sequences (the player motion). Each slot is
+// filled by the part that owns it; an empty slot answers as below.
+#pragma once
+#include <cstdint>
+
+namespace ss {
+class CLightEnv;
+}
+
+// Ints of the stage parameter row the course reads.
+enum : int32_t {
+  kSsParamCourseLight1 = 101,  // hundredths
+  kSsParamCourseLight2 = 102,
+  kSsParamSamplerOn = 151,
+  kSsParamSampler1 = 152,  // 152 to 154: filter values 0 to 3
+  kSsParamSamplerFlag = 155,
+  kSsParamSamplerBias = 156,  // tenths
+  kSsParamRowInts = 173,
+};
+
+struct SS_MAP_SEAMS {
+  // The current stage's parameter row (kSsParamRowInts ints); null: none
+  // (the course draws without a material parameter and leaves the light
+  // intensities of its own environment as the far environment has them).
+  const int32_t* (*stageParams)();
+  // A copy of a light environment, freed with lightEnvFree; null when none
+  // could be made.
+  ss::CLightEnv* (*lightEnvCopy)(const ss::CLightEnv* from);
+  void (*lightEnvFree)(ss::CLightEnv* env);
+  // The intensity of light 0 or 1 of an environment, to read and change.
+  float* (*lightIntensity)(ss::CLightEnv* env, int32_t light);
+  // Records the environment on a draw key.
+  void (*lightEnvPush)(uint32_t key, const ss::CLightEnv* env);
+  // 1 while a timed curve of any of the six sequences (start, path switch,
+  // checkpoint pass, checkpoint fail, emerald clear, emerald fail) exists;
+  // null answers 0.
+  int (*sequenceCurveAlive)();
+  // 1 while the path switch's timed curve exists; null answers 0.
+  int (*pathSwitchCurveAlive)();
+};
+
+extern SS_MAP_SEAMS ssMapSeams;
