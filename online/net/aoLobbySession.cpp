@@ -1,6 +1,7 @@
 #include "online/net/aoLobbySession.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "framework/kyMalloc.h"

@@ -2,6 +2,11 @@
 // service: invitations to full lobbies ignored, the pending flag and the
 // main pad, demo play hiding it; the trigger table, held achievements,
 // the queue's bound, the store report and a store never reported.
+#include <initializer_list>
+#include <utility>
+
+#include <cstdio>
+
 #include "framework/kyTask.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -15,6 +20,8 @@
 #include "ui/dmKitHooks.h"
 
 namespace {
+
+using KeyValue = std::pair<const char*, const char*>;
 
 class Invite : public OnlinePeers {
  protected:
@@ -30,7 +37,7 @@ TEST_F(Invite, ListenerKeepsTheRequestUnlessTheLobbyIsFullAndDemoPlayHidesIt) {
   // A full lobby: host 0 and a third user.
   const size_t third = world.add(13, "Carol");
   const PlOnlineId full = world.makeLobby(0);
-  for (auto [key, value] : {std::pair{"player", "0"}, {"change", "0"}, {"mode", "0"}, {"act", "3"},
+  for (auto [key, value] : std::initializer_list<KeyValue>{{"player", "0"}, {"change", "0"}, {"mode", "0"}, {"act", "3"},
                             {"region", "0"}, {"range", "0"}, {"priv", "1"}, {"name", "Alice's"}}) {
     world.c(0).setLobbyData(full, key, value);
   }

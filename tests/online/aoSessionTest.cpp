@@ -3,10 +3,15 @@
 // exchange with loopback, peers leaving, cancelling, misuse and sign-out.
 #include <cstring>
 
+#include <initializer_list>
+#include <utility>
+
 #include "online/net/aoLobbySession.h"
 #include "tests/online/aoOnlineTestSupport.h"
 
 namespace {
+
+using KeyValue = std::pair<const char*, const char*>;
 
 constexpr AO_LOBBY_SETTINGS kHost = {0, 1, 0, 12, 2, 0, 0};
 constexpr AO_LOBBY_SETTINGS kGuest = {1, 1, 0, 12, 2, 0, 0};
@@ -266,7 +271,7 @@ TEST_F(Session, ListKeepsOffMalformedPrivateAndForeignLobbiesAndJoinsTheEntrySho
     PlOnlineClient& c = world.c(i);
     const PlOnlineId lobby = world.makeLobby(i);
     c.setLobbyData(lobby, "name", "A lobby name far longer than twenty bytes");
-    for (auto [key, value] : {std::pair{"player", r.player}, {"change", "1"}, {"mode", "0"}, {"act", r.act},
+    for (auto [key, value] : std::initializer_list<KeyValue>{{"player", r.player}, {"change", "1"}, {"mode", "0"}, {"act", r.act},
                               {"region", r.region}, {"range", r.range}, {"priv", r.priv}}) {
       c.setLobbyData(lobby, key, value);
     }
@@ -293,7 +298,7 @@ TEST_F(Session, TwentyFiveLobbiesGiveTwentyEntries) {
   for (uint32_t k = 0; k < 25; ++k) {
     const size_t i = world.add(200 + k, "Host");
     const PlOnlineId lobby = world.makeLobby(i);
-    for (auto [key, value] : {std::pair{"player", "0"}, {"change", "1"}, {"mode", "0"}, {"act", "12"},
+    for (auto [key, value] : std::initializer_list<KeyValue>{{"player", "0"}, {"change", "1"}, {"mode", "0"}, {"act", "12"},
                               {"region", "2"}, {"range", "0"}, {"priv", "0"}, {"name", "n"}}) {
       world.c(i).setLobbyData(lobby, key, value);
     }
