@@ -33,7 +33,7 @@ void aoLobbySession::operator delete(void* p) { kyDelete(p); }
 
 aoLobbySession::aoLobbySession(const AO_LOBBY_SETTINGS& settings) : settings_(settings) { Init(); }
 
-aoLobbySession::aoLobbySession(PlOnlineId invitedLobby) : invited_(invitedLobby) {
+aoLobbySession::aoLobbySession(PlOnlineId invitedLobby) {
   Init();
   lobby_ = invitedLobby;
   entered_.Set(this, plOnlineJoinLobby(invitedLobby));

@@ -94,7 +94,6 @@ class aoLobbySession final : public gm::CStepTask, public PlOnlineHandler {
 
   int32_t state_ = kIdle;
   AO_LOBBY_SETTINGS settings_{};
-  PlOnlineId invited_ = 0;
   int32_t private_ = 0;
   int32_t foundCount_ = 0;
   AO_LOBBY_INFO* found_ = nullptr;
