@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "framework/kyDebug.h"
+#include "frontend/boot/dmTitle.h"
+#include "frontend/boot/dmTitleSound.h"
 #include "framework/kyPad.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -13,34 +15,12 @@
 #include "shell/gsStageStart.h"
 #include "shell/gsUser.h"
 #include "ui/dmKitHooks.h"
+#include "ui/dmPreload.h"
+#include "ui/dmProgram.h"
 
 int32_t gmPlayedStages[kDmPlayedStageCount] = {};
 
 namespace {
-
-// The title sound holder until the title screen is built: it exists from the
-// first load on and counts as loaded at once; nothing is played.
-bool gTitleSoundExists = false;
-
-void titleSoundLoad() {
-  if (gTitleSoundExists) return;
-  plCallLog("dmTitleSoundLoad");
-  gTitleSoundExists = true;
-}
-
-int titleSoundReady() {
-  return gTitleSoundExists ? 1 : 0;
-}
-
-void titleSoundRelease() {
-  if (!gTitleSoundExists) return;
-  plCallLog("dmTitleSoundRelease");
-  gTitleSoundExists = false;
-}
-
-int titleSoundGone() {
-  return gTitleSoundExists ? 0 : 1;
-}
 
 constexpr int kSeqSessionStart = 16;
 
@@ -101,25 +81,52 @@ void dmMainMenuStartGame() {
 
 namespace {
 
+// The main menu's leave: everything the preloader holds (the title's
+// backdrop, pictures and sounds among it) is released before the start row
+// is taken and the switch armed.
+class dmMainMenuLeave final : public dmStateProgram<dmMainMenuLeave> {
+ public:
+  dmMainMenuLeave() { state.Set(&dmMainMenuLeave::Run); }
+
+ private:
+  void Run() {
+    dmPreloadIface* preloader = dmPreloaderFind();
+    if (preloader) {
+      if (state.frame == 0) preloader->ReleaseAll();
+      if (!preloader->Finish()) return;
+    }
+    dmMainMenuStartGame();
+    gsSeqSwitch();
+    delete this;
+  }
+};
+
 void mainMenuScene(void*) {
-  dmMainMenuStartGame();
-  gsSeqSwitch();
+  if (!new (kDmPreloadReleasePriority) dmMainMenuLeave()) {
+    dmMainMenuStartGame();
+    gsSeqSwitch();
+  }
 }
 
 }  // namespace
 
 void dmFrontScenesInstall() {
+  gsSeqSetCreate(3, dmTitle);
   gsSeqSetCreate(4, mainMenuScene);
 }
 
 void dmFrontKitHooksFill(DM_KIT_HOOKS* hooks) {
-  hooks->titleSoundLoad = titleSoundLoad;
-  hooks->titleSoundReady = titleSoundReady;
-  hooks->titleSoundRelease = titleSoundRelease;
-  hooks->titleSoundGone = titleSoundGone;
-  // The screens of kinds 6 to 18 are not built yet: no descriptors, so
-  // their kinds count as ready and released.
-  hooks->preloadDescribe = nullptr;
+  hooks->titleSoundLoad = dmTitleSoundLoad;
+  hooks->titleSoundReady = dmTitleSoundReady;
+  hooks->titleSoundRelease = dmTitleSoundRelease;
+  hooks->titleSoundGone = dmTitleSoundGone;
+  // Kinds 7 to 18 are not built yet: no descriptors, so they count as ready
+  // and released.
+  hooks->preloadDescribe = [](int kind, DM_PRELOAD_KIND* out) {
+    if (kind != kDmKindTitle) return 0;
+    dmTitleScreenPreloadOps(out);
+    return 1;
+  };
   hooks->worldMapStart = dmWorldMapStart;
   hooks->playedStage = [](int stage) { return stageInTable(stage) ? static_cast<int>(gmPlayedStages[stage]) : 0; };
   hooks->playedStageSet = [](int stage) {

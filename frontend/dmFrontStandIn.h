@@ -1,7 +1,8 @@
-// Stand-ins for the front end's services that the layout kit calls through
-// DM_KIT_HOOKS: the title sound holder, the world map's start after the save
-// scene and the played flags of the stages. The front end built later
-// replaces this file.
+// The front end's services that the layout kit calls through DM_KIT_HOOKS
+// (the title sound holder and the title screen's preload kind are the
+// title's; the world map's start after the save scene and the main menu
+// are stand-ins until those screens are built), and the played flags of
+// the stages.
 #pragma once
 #include <cstdint>
 
@@ -19,13 +20,15 @@ extern int32_t gmPlayedStages[kDmPlayedStageCount];
 // sequencer's placeholder scenes do.
 void dmWorldMapStart();
 
-// The main menu's start row, taken at once until the menu is built: the
+// The main menu's start row, taken once the preloader has released
+// everything it held (the title's resources), until the menu is built: the
 // start word (the low ten bits of the main player's save header) becomes the
 // stage-start life count, stage 0's start record is applied, then exit 4
 // (save step and world map) when stage 1 is open for the main player, else
 // the opening cut-scene (successor 1) of a new game.
 void dmMainMenuStartGame();
-// Installs the main menu stand-in as sequence entry 4's scene.
+// Installs the title as sequence entry 3's scene and the main menu
+// stand-in as entry 4's.
 void dmFrontScenesInstall();
 
 // Fills the front end's slots of the kit's hooks.

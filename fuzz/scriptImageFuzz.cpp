@@ -2,10 +2,16 @@
 // set-up, the start event, a bounded number of frames, the stop event and a
 // few frames more, then release. Native calls reach a stub service that
 // answers with each result 0 to 7 in turn (reading and writing its argument
-// words), and then the native-function service.
+// words), and then the native-function, file, texture and action services
+// (no file loader runs, so every open fails and every layout counts as
+// done; what is fuzzed is their handling of the script's words).
 #include "fuzz/fuzzSupport.h"
 #include "script/engine/erScriptPlayer.h"
+#include "script/engine/erServiceAction.h"
+#include "script/engine/erServiceFile.h"
 #include "script/engine/erServiceNative.h"
+#include "script/engine/erServiceTexture.h"
+#include "ui/dmLayout.h"
 
 namespace {
 
@@ -46,7 +52,9 @@ void frame(er::script::CScriptPlayer& player) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzMaxInput) return 0;
-  fuzzHeapStart();
+  fuzzDrawStart();
+  static const bool pools = (dmLayoutPoolsCreate(64, 64, 64, 8), true);
+  (void)pools;
   FuzzInput input;
   FuzzRegionCopy block(data, size);
   er::script::CScriptPlayer player;
@@ -57,14 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   player.Machine().threadLimit = kFuzzThreadLimit;
   StubService stub;
   er::script::CServiceNative native;
-  if (!stub.Register(&player) || !native.Register(&player)) __builtin_trap();
+  er::script::CServiceFile files;
+  er::script::CServiceTexture textures;
+  er::script::CServiceAction actions;
+  if (!stub.Register(&player) || !native.Register(&player) || !files.Register(&player) ||
+      !textures.Register(&player) || !actions.Register(&player))
+    __builtin_trap();
   player.StartEvent(er::script::kScriptEventStart);
   for (int i = 0; i < kStartFrames; ++i) frame(player);
   player.StartEvent(er::script::kScriptEventStop);
   for (int i = 0; i < kStopFrames; ++i) frame(player);
   native.Release();
   stub.Release();
+  actions.Release();
+  textures.Release();
+  files.Release();
   for (int i = 0; i < 2; ++i) frame(player);
+  if (!actions.IsReleased() || !textures.IsReleased()) __builtin_trap();
   player.Release();
   return 0;
 }

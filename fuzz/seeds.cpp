@@ -17,6 +17,9 @@
 #include "platform/plShader.h"
 #include "tests/support/mapFarWriter.h"
 #include "platform/plShaderBytecode.h"
+#include "tests/support/adxWriter.h"
+#include "tests/support/cpkWriter.h"
+#include "tests/support/csbWriter.h"
 #include "tests/support/aykScripts.h"
 #include "tests/support/ddsWriter.h"
 #include "tests/support/evtLayerWriter.h"
@@ -37,6 +40,7 @@
 #include "tests/support/tgaWriter.h"
 #include "tests/support/txbWriter.h"
 #include "tests/support/userConfigWriter.h"
+#include "tests/support/utfWriter.h"
 #include "tests/support/ysdWriter.h"
 
 namespace fs = std::filesystem;
@@ -421,6 +425,49 @@ void stageFiles() {
 
 }  // namespace
 
+// The sound banks: @UTF tables of every type (one masked), cue sheets with
+// in-memory and streamed elements, packages of each table form with a
+// compressed entry, and ADX (with and without loops) and AHX files.
+void soundBanks() {
+  UtfFixture table{.name = "T", .rows = 2};
+  table.columns = {{"u8", PlUtfType::U8, UtfStorage::PerRow, {utfInt(1), utfInt(2)}},
+                   {"s64", PlUtfType::S64, UtfStorage::Constant, {utfInt(-3)}},
+                   {"f32", PlUtfType::F32, UtfStorage::PerRow, {utfReal(0.5), utfReal(2)}},
+                   {"str", PlUtfType::String, UtfStorage::PerRow, {utfStr("a"), utfStr("b")}},
+                   {"blob", PlUtfType::Data, UtfStorage::PerRow, {utfData({1, 2}), utfData(utfWrite({.name = "In", .rows = 1, .columns = {{"v", PlUtfType::U16, UtfStorage::PerRow, {utfInt(7)}}}}))}},
+                   {"none", PlUtfType::U32, UtfStorage::None}};
+  put("utfTable", "every-type", utfWrite(table));
+  put("utfTable", "masked", utfMask(utfWrite(table)));
+
+  const Bytes adx = adxWrite({.channels = 2, .frames = adxRandomFrames(6, 2, 1)});
+  const Bytes looped = adxWrite({.version = 3, .loop = true, .loopStart = 40, .loopEnd = 150, .frames = adxRandomFrames(5, 1, 2)});
+  const Bytes ahx = ahxWrite(std::vector<int16_t>(2304, 1000));
+  put("wave", "adx-stereo", adx);
+  put("wave", "adx-loop-v3", looped);
+  put("wave", "ahx", ahx);
+
+  CsbFixture sheet;
+  sheet.elements.push_back({.name = "a", .rows = {{adx, false}, {looped, true}}});
+  sheet.elements.push_back({.name = "h", .fmt = 2, .rows = {{ahx, false}}});
+  sheet.elements.push_back({.name = "s", .streamed = true});
+  csbAddCue(sheet, "A", 1, "a");
+  csbAddCue(sheet, "H", 2, "h");
+  csbAddCue(sheet, "S", 3, "s");
+  sheet.synths.push_back({.name = "any", .type = 1, .choice = 1, .links = {"Synth/A", "Synth/H"}});
+  sheet.cues.push_back({"Any", 4, "any"});
+  put("cueSheet", "three-elements", csbWrite(sheet));
+  put("cueSheet", "tones", csbToneSheet({"x", "y"}, false));
+
+  const Bytes entry = csbWaveTable(0, {{adx, false}, {looped, true}});
+  Bytes repeated(600, 0);
+  for (size_t i = 0; i < repeated.size(); ++i) repeated[i] = static_cast<uint8_t>(i % 37);
+  const std::vector<CpkFileFixture> files = {{.dir = "bgm", .name = "s", .id = 1, .bytes = entry},
+                                             {.name = "r", .id = 2, .bytes = repeated, .compress = true}};
+  put("package", "toc", cpkWrite({.files = files, .align = 32}));
+  put("package", "toc-masked-extend", cpkWrite({.files = files, .itoc = CpkItoc::ExtendId, .align = 16, .mask = true}));
+  put("package", "ids-only", cpkWrite({.files = files, .itoc = CpkItoc::IdOnly, .align = 8}));
+}
+
 // Cut-scene scripts: the owner's handshake, threads that make, kill and
 // keep each other, every addressing mode, and every native command.
 void scripts() {
@@ -453,6 +500,26 @@ void scripts() {
     }
     a.END();
     put("scriptImage", "natives", a.image({.entry = "main", .G = 36, .Z = 0}));
+  }
+  {
+    // The file, texture and action services: an open, an entry by index
+    // and by name, a texture list and a layout, then every layout command.
+    Asm a;
+    const uint32_t path = a.str("ARC.KYB");
+    const uint32_t name = a.str("LAYOUT.KYA");
+    a.L("main").PUSH2(I(path), I(0)).NATIVE(I(0xFF020000)).POP2(M(20), R(1));
+    a.PUSH(I(0)).PUSH2(M(20), I(0)).NATIVE(I(0xFF020003)).POP2(M(21), R(1)).POP(R(1));
+    a.PUSH(I(name)).PUSH2(M(20), I(0)).NATIVE(I(0xFF020004)).POP2(M(22), R(1)).POP(R(1));
+    a.PUSH2(M(20), I(0)).NATIVE(I(0xFF030000)).POP2(M(23), R(1));
+    a.PUSH(I(1)).PUSH(I(0)).PUSH2(M(23), M(21)).PUSH(I(0)).NATIVE(I(0xFF040000)).POP2(M(24), R(1));
+    a.ADD(R(14), I(3));
+    for (uint32_t command = 3; command < 14; ++command) {
+      for (uint32_t w = 0; w < 4; ++w) a.PUSH(I(255));
+      a.PUSH(M(24)).NATIVE(I(0xFF040000 | command)).ADD(R(14), I(5));
+    }
+    a.PUSH(M(24)).NATIVE(I(0xFF040001)).PUSH(M(23)).NATIVE(I(0xFF030001)).PUSH(M(20)).NATIVE(I(0xFF020001));
+    a.NATIVE(I(0xFF040002)).NATIVE(I(0xFF030002)).NATIVE(I(0xFF020002)).ADD(R(14), I(3)).END();
+    put("scriptImage", "services", a.image({.entry = "main", .G = 36, .Z = 4060}));
   }
 }
 
@@ -561,6 +628,7 @@ int main(int argc, char** argv) {
   voteValues();
   stageFiles();
   gimmickProfiles();
+  soundBanks();
   scripts();
   onlineMessages();
   return gFailed ? 1 : 0;

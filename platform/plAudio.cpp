@@ -1,16 +1,25 @@
 // The audio kit's objects: engine choice, the audio object, cue sheets,
 // package binds, cue players and the server step that advances them; the
-// record and the scripted status sequences for tests.
+// record and the scripted status sequences for tests. A started cue is
+// walked through its sheet's synths into one voice whose tracks decode
+// ahead here, on the game thread; the renderer mixes them.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include "platform/plAudioLocal.h"
+#include "platform/plAudioVoice.h"
+#include "platform/plBigEndian.h"
+#include "platform/plCpk.h"
+#include "platform/plCsb.h"
+#include "platform/plDebug.h"
 #include "platform/plFile.h"
 #include "platform/plWindow.h"
 
@@ -42,6 +51,9 @@ struct PlCueSheet {
   bool scripted = false;
   bool failNext = false;  // the file cannot be read: Error at the next step
   PlAudioSequence sequence;
+  std::shared_ptr<const PlCueSheetData> data;  // once loaded
+  std::vector<int32_t> turns;                  // the synths' choices so far
+  std::set<int32_t> logged;                    // elements already logged
 };
 
 struct PlBinder {
@@ -57,6 +69,10 @@ struct PlPlayer {
   float volume = 1.0f;
   std::map<std::string, float> controls;  // named float controls, cleared with the parameters
   PlAudioSequence sequence;
+  bool byId = false;  // the cue is set by number
+  uint32_t cueId = 0;
+  PlAudioVoice* voice = nullptr;  // what a cue of data plays
+  PlAudioRenderer* voiceRenderer = nullptr;
 };
 
 namespace {
@@ -67,6 +83,7 @@ struct Bind {
   int32_t status = kPlLoadIdle;
   bool scripted = false;
   PlAudioSequence sequence;
+  std::shared_ptr<PlPackage> package;  // once bound
 };
 
 struct Kit {
@@ -79,6 +96,8 @@ struct Kit {
   int32_t nextPlayback = 1;
 };
 Kit gKit;
+// The synths' choices draw from the engine's own generator.
+PlAudioRandom gAudioRandom;
 
 // Scripts and the record outlive the kit's start and end, as a test sets them
 // up before the framework starts the kit.
@@ -93,7 +112,6 @@ uint32_t gNextName = 1;
 PlAudioBackend gAudioBackend = PlAudioBackend::Auto;
 
 constexpr uint32_t kBindWorkSize = 0x8000;
-const std::vector<int32_t> kDefaultPlay = {kPlPlayerPreparing, kPlPlayerPlaying, kPlPlayerEnded};
 
 std::string fmtFloat(float v) {
   char b[32];
@@ -136,18 +154,20 @@ void stopReader(PlCueSheet* s) {
   s->reader = nullptr;
 }
 
-// A cue with nothing to hold it plays nothing; a scripted cue stands for data.
-bool canPlay(const PlPlayer* p, bool scripted) {
-  if (p->cue.empty()) return false;
-  if (scripted) return true;
-  if (!p->audio) return false;
-  for (const PlCueSheet* s : p->audio->attached) {
-    if (s->status == kPlLoadComplete) return true;
-  }
-  return false;
+void audioLog(const std::string& line) {
+  plDebugOutput(("plAudio: " + line + "\n").c_str());
+}
+
+void dropVoice(PlPlayer* p) {
+  if (!p->voice) return;
+  plAudioRendererRemoveVoice(p->voiceRenderer, p->voice);
+  delete p->voice;
+  p->voice = nullptr;
+  p->voiceRenderer = nullptr;
 }
 
 void stopPlayer(PlPlayer* p) {
+  dropVoice(p);
   p->status = kPlPlayerStopped;
   p->paused = false;
   p->running = false;
@@ -163,19 +183,34 @@ void stepSheet(PlCueSheet* s) {
   if (s->failNext) {
     s->failNext = false;
     s->status = kPlLoadError;
+    audioLog("cue sheet " + s->path + " cannot be read");
     return;
   }
   if (!s->reader) return;
   switch (plReaderStatus(s->reader)) {
-    case PlReadStatus::Complete:
+    case PlReadStatus::Complete: {
       stopReader(s);
-      s->status = kPlLoadComplete;
+      auto data = std::make_shared<PlCueSheetData>();
+      std::string error;
+      if (data->read(std::make_shared<const std::vector<uint8_t>>(std::move(s->bytes)), error)) {
+        s->data = std::move(data);
+        s->turns.clear();
+        s->status = kPlLoadComplete;
+        audioLog("cue sheet " + s->path + ": " + s->data->summary());
+      } else {
+        s->status = kPlLoadError;
+        audioLog("cue sheet " + s->path + " refused: " + error);
+      }
+      s->bytes.clear();
+      s->bytes.shrink_to_fit();
       break;
+    }
     case PlReadStatus::Error:
       stopReader(s);
       s->bytes.clear();
       s->bytes.shrink_to_fit();
       s->status = kPlLoadError;
+      audioLog("cue sheet " + s->path + " cannot be read");
       break;
     case PlReadStatus::Stopped:
     case PlReadStatus::Loading:
@@ -183,22 +218,218 @@ void stepSheet(PlCueSheet* s) {
   }
 }
 
+// Reads the package's header and file tables (never its content).
 void stepBind(Bind& b) {
   if (b.scripted) {
     b.sequence.advance();
     b.status = b.sequence.current();
     return;
   }
-  // Streaming reads the package as it plays; binding only has to find it.
-  if (b.status == kPlLoadLoading) b.status = plFileSize(b.path.c_str()) >= 0 ? kPlLoadComplete : kPlLoadError;
+  if (b.status != kPlLoadLoading) return;
+  const int64_t size = plFileSize(b.path.c_str());
+  auto package = std::make_shared<PlPackage>();
+  std::string error;
+  const std::string path = b.path;
+  auto reader = [path](uint64_t offset, void* dst, size_t n) {
+    return plFileReadRange(path.c_str(), offset, dst, n);
+  };
+  if (size >= 0 && package->read(reader, static_cast<uint64_t>(size), error)) {
+    b.package = std::move(package);
+    b.status = kPlLoadComplete;
+    audioLog("package " + b.path + ": " + b.package->summary());
+  } else {
+    b.status = kPlLoadError;
+    audioLog("package " + b.path + (size < 0 ? " cannot be read" : " refused: " + error));
+  }
+}
+
+// A cue of the audio object's loaded sheets, in attachment order, first match.
+const PlCsbCue* findCue(const PlPlayer* p, PlCueSheet** sheet) {
+  if (!p->audio || p->cue.empty()) return nullptr;
+  for (PlCueSheet* s : p->audio->attached) {
+    if (s->status != kPlLoadComplete || !s->data) continue;
+    const PlCsbCue* c = p->byId ? s->data->cueById(p->cueId) : s->data->cueByName(p->cue);
+    if (c) {
+      *sheet = s;
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+// The head of a streamed entry: enough bytes for its waveform table up to
+// its data, or its ADX header.
+constexpr uint32_t kStreamHeadMax = 4u << 20;
+
+bool streamedSegments(const PlCueSheet* s, const PlCsbElement& e, std::vector<PlWaveSegment>& segments,
+                      std::string& error) {
+  std::shared_ptr<PlPackage> package;
+  const PlCpkEntry* entry = nullptr;
+  std::string path;
+  if (s->streamBinder) {
+    for (int32_t id : s->streamBinder->binds) {
+      auto it = gKit.binds.find(id);
+      if (it == gKit.binds.end() || !it->second.package) continue;
+      entry = it->second.package->find(e.name);
+      if (entry) {
+        package = it->second.package;
+        path = it->second.path;
+        break;
+      }
+    }
+  }
+  if (!entry) {
+    error = "not in a bound package";
+    return false;
+  }
+  std::shared_ptr<std::vector<uint8_t>> whole;
+  std::vector<uint8_t> head;
+  if (entry->compressed()) {
+    whole = std::make_shared<std::vector<uint8_t>>();
+    if (!package->load(*entry, *whole, error)) return false;
+    head = *whole;
+  } else {
+    uint8_t first[kPlUtfHeaderSize] = {};
+    const size_t n = std::min<size_t>(sizeof first, entry->size);
+    if (!package->readStored(*entry, 0, first, n)) {
+      error = "cannot be read";
+      return false;
+    }
+    size_t want = std::min<size_t>(entry->size, 0x10004);  // an ADX header at most
+    if (n == sizeof first && !(first[0] == 0x80 && first[1] == 0x00)) {
+      uint8_t plain[kPlUtfHeaderSize];
+      if (std::memcmp(first, kPlUtfMagic, 4) == 0) std::memcpy(plain, first, sizeof plain);
+      else plUtfUnmask(first, plain, sizeof plain);
+      const uint64_t dataAt = kPlUtfBase + uint64_t{plBe32(plain + kPlUtfDataAt)};
+      want = static_cast<size_t>(std::min<uint64_t>({dataAt, entry->size, kStreamHeadMax}));
+    }
+    head.resize(want);
+    if (!package->readStored(*entry, 0, head.data(), head.size())) {
+      error = "cannot be read";
+      return false;
+    }
+  }
+  std::vector<PlCsbWaveRow> rows;
+  if (!plCsbReadWaveTable(head, whole ? PlUtfReadMode::Whole : PlUtfReadMode::Head, e.fmt, rows, error)) return false;
+  if (rows.size() == 1 && rows[0].range.offset == 0 && rows[0].range.size == 0 && head.size() >= 2 && head[0] == 0x80) {
+    rows[0].range.size = whole ? static_cast<uint32_t>(whole->size()) : entry->size;  // a bare ADX file
+  }
+  for (const PlCsbWaveRow& row : rows) {
+    if (row.range.size == 0) continue;
+    std::shared_ptr<PlWaveSource> source;
+    if (whole) {
+      if (uint64_t{row.range.offset} + row.range.size > whole->size()) {
+        error = "waveform past the entry";
+        return false;
+      }
+      source = std::make_shared<PlWaveMemory>(whole, std::span<const uint8_t>(whole->data() + row.range.offset, row.range.size));
+    } else {
+      if (uint64_t{row.range.offset} + row.range.size > entry->size) {
+        error = "waveform past the entry";
+        return false;
+      }
+      source = std::make_shared<PlWaveFileRange>(path, entry->offset + row.range.offset, row.range.size);
+    }
+    PlWaveSegment segment;
+    if (!plWaveSegmentOpen(source, row.range.size, row.loop, segment, error)) return false;
+    segments.push_back(std::move(segment));
+  }
+  return true;
+}
+
+// The track of one element, or null when it plays nothing (logged once per element).
+std::unique_ptr<PlAudioTrack> makeTrack(PlCueSheet* s, const PlCsbPlay& play, uint32_t outputRate) {
+  const PlCsbElement& e = s->data->elements()[play.element];
+  std::string error = e.refused;
+  std::vector<PlWaveSegment> segments;
+  if (error.empty()) {
+    if (e.streamed) {
+      streamedSegments(s, e, segments, error);
+    } else {
+      const auto& bytes = s->data->bytes();
+      for (const PlCsbWaveRow& row : e.rows) {
+        if (row.range.size == 0) continue;
+        auto source = std::make_shared<PlWaveMemory>(bytes, std::span<const uint8_t>(bytes->data() + row.range.offset, row.range.size));
+        PlWaveSegment segment;
+        if (!plWaveSegmentOpen(source, row.range.size, row.loop, segment, error)) break;
+        segments.push_back(std::move(segment));
+      }
+    }
+  }
+  auto track = std::make_unique<PlAudioTrack>();
+  track->stream = std::make_unique<PlWaveStream>();
+  if (error.empty() && !segments.empty() && !track->stream->open(segments, error)) segments.clear();
+  const bool first = s->logged.insert(play.element).second;
+  if (!error.empty() || segments.empty()) {
+    if (first) audioLog("cue sheet " + s->path + ": element \"" + e.name + "\" plays nothing: " + (error.empty() ? "no waveform" : error));
+    return nullptr;
+  }
+  if (first && e.streamed) {
+    const PlWaveHeader& h = segments[0].header;
+    audioLog("cue sheet " + s->path + ": streams \"" + e.name + "\": " + (h.codec == PlWaveCodec::Adx ? "ADX" : "AHX") +
+             ", " + std::to_string(segments.size()) + " segments, " + std::to_string(h.rate) + " Hz, " +
+             std::to_string(h.channels) + " channels" + (track->stream->loops() ? ", loops" : ""));
+  }
+  track->gain = play.volume;
+  plAudioTrackInit(track.get(), outputRate, play.pitch, play.delayMs);
+  return track;
+}
+
+// A start of a cue of data: the walk's elements in one voice.
+void startVoice(PlPlayer* p, PlCueSheet* s, const PlCsbCue& cue) {
+  std::vector<PlCsbPlay> plays;
+  s->data->walk(cue, gAudioRandom, s->turns, plays);
+  PlAudioRenderer* renderer = p->audio ? p->audio->renderer : nullptr;
+  const auto rate = static_cast<uint32_t>(std::max(plAudioRendererConfigOf(renderer).sampleRate, 0));
+  auto* v = new PlAudioVoice;
+  v->sheet = s;
+  v->volume.store(p->volume);
+  v->paused.store(p->paused);
+  for (const PlCsbPlay& play : plays) {
+    if (auto t = makeTrack(s, play, rate)) v->tracks.push_back(std::move(t));
+  }
+  if (v->tracks.empty()) v->finished.store(true);
+  plAudioVoiceFill(v);
+  p->voice = v;
+  p->voiceRenderer = renderer;
+  plAudioRendererAddVoice(renderer, v);
 }
 
 void stepPlayer(PlPlayer* p) {
   if (!p->running || p->paused) return;
+  if (p->voice) {
+    PlAudioVoice* v = p->voice;
+    plAudioVoiceFill(v);
+    if (!p->voiceRenderer) {
+      // No renderer to mix it: what was decoded counts as played.
+      bool all = true;
+      for (auto& t : v->tracks) {
+        t->ring.read.store(t->ring.written.load());
+        all = all && t->ring.complete.load();
+      }
+      if (all) v->finished.store(true);
+    }
+    // Every start reports playing for a step at least, then ended.
+    if (p->status != kPlPlayerPreparing && v->finished.load(std::memory_order_acquire)) {
+      dropVoice(p);
+      p->status = kPlPlayerEnded;
+      p->running = false;
+    } else {
+      p->status = kPlPlayerPlaying;
+    }
+    return;
+  }
   p->sequence.advance();
   p->status = p->sequence.current();
   const bool last = p->sequence.at + 1 >= p->sequence.statuses.size();
   if (last && p->status != kPlPlayerPreparing && p->status != kPlPlayerPlaying) p->running = false;
+}
+
+// Stops the voices that play from a sheet about to lose its data.
+void stopVoicesOf(const PlCueSheet* s) {
+  for (PlPlayer* p : gKit.players) {
+    if (p->voice && p->voice->sheet == s) stopPlayer(p);
+  }
 }
 
 }  // namespace
@@ -340,7 +571,9 @@ void plAudioDestroy(PlAudio* a) {
   if (!a) return;
   op("audioDestroy", a);
   for (PlPlayer* p : gKit.players) {
-    if (p->audio == a) p->audio = nullptr;
+    if (p->audio != a) continue;
+    dropVoice(p);  // its renderer may go next
+    p->audio = nullptr;
   }
   for (PlCueSheet* s : gKit.sheets) {
     if (s->audio == a) s->audio = nullptr;
@@ -410,6 +643,7 @@ PlCueSheet* plCueSheetCreate() {
 void plCueSheetDestroy(PlCueSheet* s) {
   if (!s) return;
   op("cueSheetDestroy", s);
+  stopVoicesOf(s);
   stopReader(s);
   if (s->audio) erase(s->audio->attached, s);
   erase(gKit.sheets, s);
@@ -421,7 +655,10 @@ void plCueSheetLoadFile(PlCueSheet* s, PlBinder* binder, const char* path) {
   if (!s) return;
   s->path = path ? path : "";
   op("cueSheetLoad", s, (binder ? plAudioName(binder) + " " : std::string()) + s->path);
+  stopVoicesOf(s);
   stopReader(s);
+  s->data.reset();
+  s->logged.clear();
   s->bytes.clear();
   s->failNext = false;
   s->status = kPlLoadLoading;
@@ -459,7 +696,10 @@ void plCueSheetSetStreamBinder(PlCueSheet* s, PlBinder* binder) {
 void plCueSheetRelease(PlCueSheet* s) {
   if (!s) return;
   op("cueSheetRelease", s);
+  stopVoicesOf(s);
   stopReader(s);
+  s->data.reset();
+  s->logged.clear();
   s->bytes.clear();
   s->bytes.shrink_to_fit();
   s->scripted = false;
@@ -539,6 +779,7 @@ PlPlayer* plPlayerCreate(PlAudio* audio) {
 void plPlayerDestroy(PlPlayer* p) {
   if (!p) return;
   op("playerDestroy", p);
+  dropVoice(p);
   erase(gKit.players, p);
   plAudioForgetObject(p);
   delete p;
@@ -547,6 +788,7 @@ void plPlayerDestroy(PlPlayer* p) {
 void plPlayerSetCueName(PlPlayer* p, const char* name) {
   if (!p) return;
   p->cue = name ? name : "";
+  p->byId = false;
   op("playerSetCueName", p, p->cue);
 }
 
@@ -555,6 +797,8 @@ void plPlayerSetCueId(PlPlayer* p, int32_t id) {
   char name[16];
   std::snprintf(name, sizeof name, "#%d", static_cast<int>(id));
   p->cue = name;
+  p->byId = true;
+  p->cueId = static_cast<uint32_t>(id);
   op("playerSetCueId", p, std::to_string(id));
 }
 
@@ -562,10 +806,20 @@ int32_t plPlayerStart(PlPlayer* p) {
   if (!p) return -1;
   op("playerStart", p, p->cue);
   PlAudioSequence script;
-  const bool scripted = !p->cue.empty() && scriptFor(gCueScripts, p->cue, &script);
-  if (!canPlay(p, scripted)) return -1;
-  p->sequence = scripted ? script : PlAudioSequence{kDefaultPlay, 0};
-  p->status = p->sequence.current();
+  if (!p->cue.empty() && scriptFor(gCueScripts, p->cue, &script)) {
+    dropVoice(p);
+    p->sequence = script;
+    p->status = p->sequence.current();
+    p->running = true;
+    return gKit.nextPlayback++;
+  }
+  PlCueSheet* sheet = nullptr;
+  const PlCsbCue* cue = findCue(p, &sheet);
+  if (!cue) return -1;
+  // One voice per start: a new start replaces what the player played.
+  dropVoice(p);
+  startVoice(p, sheet, *cue);
+  p->status = kPlPlayerPreparing;
   p->running = true;
   return gKit.nextPlayback++;
 }
@@ -586,12 +840,14 @@ void plPlayerPause(PlPlayer* p) {
   if (!p) return;
   op("playerPause", p);
   p->paused = true;
+  if (p->voice) p->voice->paused.store(true);
 }
 
 void plPlayerResume(PlPlayer* p) {
   if (!p) return;
   op("playerResume", p);
   p->paused = false;
+  if (p->voice) p->voice->paused.store(false);
 }
 
 bool plPlayerIsPaused(const PlPlayer* p) {
@@ -602,12 +858,14 @@ void plPlayerSetVolume(PlPlayer* p, float volume) {
   if (!p) return;
   op("playerSetVolume", p, fmtFloat(volume));
   p->volume = volume;
+  if (p->voice) p->voice->volume.store(volume);
 }
 
 void plPlayerResetParams(PlPlayer* p) {
   if (!p) return;
   op("playerResetParams", p);
   p->volume = 1.0f;
+  if (p->voice) p->voice->volume.store(1.0f);
   p->controls.clear();
 }
 
@@ -627,6 +885,7 @@ void plPlayerResetCue(PlPlayer* p) {
   if (!p) return;
   op("playerResetCue", p);
   p->cue.clear();
+  p->byId = false;
 }
 
 int32_t plPlayerStatus(const PlPlayer* p) {
@@ -636,6 +895,20 @@ int32_t plPlayerStatus(const PlPlayer* p) {
 void plPlayerUpdate(PlPlayer* p) {
   if (!p) return;
   op("playerUpdate", p);
+  if (p->voice) p->voice->volume.store(p->volume);
+}
+
+void plAudioSeedRandom(uint32_t seed) {
+  gAudioRandom.seed(seed);
+}
+
+int64_t plAudioCueIdOf(const PlAudio* a, const char* name) {
+  if (!a || !name) return -1;
+  for (const PlCueSheet* s : a->attached) {
+    if (s->status != kPlLoadComplete || !s->data) continue;
+    if (const auto id = s->data->cueIdOf(name)) return *id;
+  }
+  return -1;
 }
 
 PlPlayerInfo plPlayerInfo(const PlPlayer* p) {

@@ -2,21 +2,24 @@
 // sheets loaded by file, a music package bound for streaming, and cue players
 // with status, pause and volume, stepped once per frame by plAudioServerStep.
 //
-// No decoder for the game's sound banks exists yet, so every cue plays
-// silence: cue sheets are only checked and read as bytes, a package only
-// checked to exist, and a started cue runs through preparing and playing to
-// ended in two server steps. The output is either the real device (SDL2
-// audio) or the silent output, which pulls the renderer's samples in 10 ms
-// chunks as the clock passes; a device that cannot be opened, or is lost
-// later, gives way to the silent output.
+// Cue sheets are read and checked when their file has loaded (plCsb.h), a
+// package's header and file tables when it is bound (plCpk.h). A started cue
+// is walked through its synths into one voice: its elements' ADX and AHX
+// waveforms (plWave.h) decode ahead in plAudioServerStep, from the sheet's
+// bytes or streamed from the bound package in bounded chunks, and the
+// renderer mixes them. The output is either the real device (SDL2 audio) or
+// the silent output, which pulls the renderer's samples in 10 ms chunks as
+// the clock passes; a device that cannot be opened, or is lost later, gives
+// way to the silent output.
 //
-// Engines: Sdl opens the device; Headless never does. Both keep the same
-// objects and statuses, record every operation while a test records
+// Engines: Sdl opens the device; Headless never does. Both decode and mix
+// the same way, record every operation while a test records
 // (plAudioRecordBegin) and follow the status sequences a test scripts.
 //
 // Every function takes null objects and then does nothing (queries answer 0,
 // false or stopped): the framework passes its slots as they are. Everything
-// runs on the game thread except the device's pull of samples.
+// runs on the game thread except the device's pull of samples, which only
+// mixes PCM already decoded.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -81,9 +84,13 @@ struct PlAudioRenderer;
 PlAudioRenderer* plAudioRendererCreate(const PlAudioRendererConfig& config);
 void plAudioRendererDestroy(PlAudioRenderer* renderer);
 PlAudioRendererConfig plAudioRendererConfigOf(const PlAudioRenderer* renderer);
-// Mixes `frames` interleaved float frames into out; silence, as nothing can
-// be decoded. Any thread.
+// Mixes `frames` interleaved float frames of the playing voices into out.
+// Any thread; it only reads PCM the game thread decoded ahead.
 void plAudioRendererRender(PlAudioRenderer* renderer, float* out, uint32_t frames);
+// Test hooks: the last `frames` frames mixed (at most the last second, and
+// fewer when fewer were mixed), and the frames mixed so far.
+std::vector<float> plAudioRendererLastMixed(PlAudioRenderer* renderer, uint32_t frames);
+uint64_t plAudioRendererFramesMixed(PlAudioRenderer* renderer);
 
 // Called by the output for samples, on the device's thread or (silent
 // output) on the game thread in plAudioOutputStep.
@@ -151,7 +158,8 @@ void plAudioServerStep();
 PlCueSheet* plCueSheetCreate();
 void plCueSheetDestroy(PlCueSheet* sheet);
 // Starts reading the file (binder null: the default binder). A file that is
-// absent, refused or larger than kPlCueSheetMaxBytes ends in kPlLoadError.
+// absent, larger than kPlCueSheetMaxBytes or not a valid cue sheet ends in
+// kPlLoadError (one log line says why; a loaded sheet logs what it holds).
 void plCueSheetLoadFile(PlCueSheet* sheet, PlBinder* binder, const char* path);
 inline constexpr uint64_t kPlCueSheetMaxBytes = 64ull << 20;
 int32_t plCueSheetStatus(const PlCueSheet* sheet);
@@ -168,7 +176,8 @@ PlBinder* plBinderCreate();
 void plBinderDestroy(PlBinder* binder);
 uint32_t plBindWorkSize(const PlBinder* binder, const char* path);
 // Binds a package through the binder: a bind id, or -1 when the work is null
-// or smaller than plBindWorkSize asks. An absent package ends in kPlLoadError.
+// or smaller than plBindWorkSize asks. The next server step reads its header
+// and file tables; an absent or invalid package ends in kPlLoadError.
 int32_t plBindPackage(PlBinder* binder, const char* path, void* work, uint32_t workSize);
 // kPlLoadIdle for an id that names no bind.
 int32_t plBindStatus(int32_t bindId);
@@ -181,8 +190,12 @@ PlPlayer* plPlayerCreate(PlAudio* audio);
 void plPlayerDestroy(PlPlayer* player);
 void plPlayerSetCueName(PlPlayer* player, const char* name);
 void plPlayerSetCueId(PlPlayer* player, int32_t id);
-// A playback number above 0; -1 when nothing plays (no cue set, or a cue no
-// loaded cue sheet of the audio object can hold). A paused player starts paused.
+// A playback number above 0; -1 when nothing plays (no cue set, or no loaded
+// sheet attached to the audio object holds the cue: the first that does, in
+// attachment order, plays it). The start replaces the player's voice with
+// one walked from the cue: preparing, playing at the next server step, ended
+// once a one-shot's last sample was mixed; a loop plays until stopped. An
+// element that is refused plays nothing. A paused player starts paused.
 int32_t plPlayerStart(PlPlayer* player);
 // Both stop the voice and clear the pause; there is no release to wait for.
 void plPlayerStop(PlPlayer* player);
@@ -190,9 +203,11 @@ void plPlayerStopNow(PlPlayer* player);
 void plPlayerPause(PlPlayer* player);
 void plPlayerResume(PlPlayer* player);
 bool plPlayerIsPaused(const PlPlayer* player);
+// The voice's volume from now on (x the synths' volumes).
 void plPlayerSetVolume(PlPlayer* player, float volume);
 // A named float control of the sound ("Speed"), recorded and kept until the
-// parameters are reset; a control never set reads 0.
+// parameters are reset; a control never set reads 0. It does not change the
+// sound.
 void plPlayerSetControl(PlPlayer* player, const char* name, float value);
 float plPlayerControl(const PlPlayer* player, const char* name);
 // The two reset calls: parameters (volume 1, no controls), then the cue selection.
@@ -227,9 +242,16 @@ std::string plAudioName(const void* object);
 // The statuses a load of `path`, a bind of `path`, or a play of `cue` (a name,
 // or "#<number>") reports: the first right after it begins, then one more per
 // server step, the last one holding. A scripted load or bind never touches
-// the file; a scripted cue plays whatever is attached. An empty list removes
-// the script.
+// the file; a scripted cue needs no sheet and plays no sound. An empty list
+// removes the script.
 void plAudioScriptLoad(const std::string& path, std::vector<int32_t> statuses);
 void plAudioScriptBind(const std::string& path, std::vector<int32_t> statuses);
 void plAudioScriptCue(const std::string& cue, std::vector<int32_t> statuses);
 void plAudioScriptClear();
+// Seeds the engine's own generator, which the synths' random choices and
+// probabilities draw from.
+void plAudioSeedRandom(uint32_t seed);
+
+// The number of a cue by name in the audio object's loaded sheets (first in
+// attachment order), -1 when none holds it.
+int64_t plAudioCueIdOf(const PlAudio* audio, const char* name);

@@ -1,7 +1,6 @@
-// The renderer and the output it feeds: the real device, or the silent
-// output that pulls the renderer's samples in 10 ms chunks as the clock
-// passes (so the renderer runs at the pace a device would give it, with
-// nothing to hear).
+// The output the renderer feeds: the real device, or the silent output that
+// pulls the renderer's samples in 10 ms chunks as the clock passes (so the
+// renderer runs at the pace a device would give it, with nothing to hear).
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -11,10 +10,6 @@
 #include "platform/plAudioLocal.h"
 #include "platform/plClock.h"
 #include "platform/plDebug.h"
-
-struct PlAudioRenderer {
-  PlAudioRendererConfig config{};
-};
 
 struct PlAudioOutput {
   PlAudioRendererConfig format{};
@@ -70,37 +65,6 @@ bool validFormat(const PlAudioRendererConfig& c) {
 }
 
 }  // namespace
-
-// --- renderer ---
-
-PlAudioRenderer* plAudioRendererCreate(const PlAudioRendererConfig& config) {
-  if (!validFormat(config)) return nullptr;
-  auto* r = new PlAudioRenderer{config};
-  plAudioNameObject(r);
-  if (plAudioRecording()) {
-    plAudioRecord("rendererCreate " + plAudioName(r) + " " + std::to_string(config.sampleRate) + " " +
-                  std::to_string(config.maxVoices) + " " + std::to_string(config.bufferMs) + " " +
-                  std::to_string(config.channels));
-  }
-  return r;
-}
-
-void plAudioRendererDestroy(PlAudioRenderer* r) {
-  if (!r) return;
-  if (plAudioRecording()) plAudioRecord("rendererDestroy " + plAudioName(r));
-  plAudioForgetObject(r);
-  delete r;
-}
-
-PlAudioRendererConfig plAudioRendererConfigOf(const PlAudioRenderer* r) {
-  return r ? r->config : PlAudioRendererConfig{};
-}
-
-void plAudioRendererRender(PlAudioRenderer* r, float* out, uint32_t frames) {
-  if (!r || !out) return;
-  // No voice can be decoded yet: the mix is silence.
-  std::memset(out, 0, sizeof(float) * frames * static_cast<uint32_t>(r->config.channels));
-}
 
 // --- output ---
 

@@ -276,3 +276,19 @@ bool plFileRead(const char* path, void* buffer, uint64_t bytes) {
   std::fclose(f);
   return got == bytes;
 }
+
+bool plFileReadRange(const char* path, uint64_t offset, void* buffer, uint64_t bytes) {
+  std::string rel, full;
+  if (!plPathNormalize(path, rel) || !plPathResolve(path, full)) return false;
+  {
+    std::lock_guard<std::mutex> g(gLock);
+    if (takeInjected(rel)) return false;
+  }
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+  FILE* f = std::fopen(full.c_str(), "rb");
+  if (!f) return false;
+  size_t got = 0;
+  if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 && bytes) got = std::fread(buffer, 1, bytes, f);
+  std::fclose(f);
+  return got == bytes;
+}

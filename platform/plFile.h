@@ -47,6 +47,11 @@ void plFileSetStepBudget(uint64_t bytes);
 // the path is refused, the file is absent or holds fewer bytes.
 bool plFileRead(const char* path, void* buffer, uint64_t bytes);
 
+// Reads `bytes` bytes at offset of a game file at once, blocking (the
+// streaming of sound from a package reads in bounded chunks). False when the
+// path is refused, the file is absent or ends before the range does.
+bool plFileReadRange(const char* path, uint64_t offset, void* buffer, uint64_t bytes);
+
 // Test hook: the next `count` reads of path fail with Error (-1: every read).
 // count 0 removes the injection.
 void plFileInjectReadErrors(const char* path, int count);

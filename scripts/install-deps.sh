@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libtinyxml2-dev xvfb xauth
   libgl-dev libgl1-mesa-dri libmojoshader-dev
+  libavcodec-dev libavutil-dev
   libenet-dev libsqlite3-dev
   clang libclang-rt-dev
 )

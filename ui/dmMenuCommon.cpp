@@ -130,7 +130,10 @@ void dmMenuKitCreate() {
 }
 
 int dmMenuKitIsReady() {
-  return gOwner && gOwner->pictures.IsReady() && gOwner->texts.IsReady() ? 1 : 0;
+  // A holder that gave up (it said why) counts as settled: the screens that
+  // wait for the kit run on without those pictures.
+  const auto settled = [](const dmClipHolder& h) { return h.IsReady() || h.Failed(); };
+  return gOwner && settled(gOwner->pictures) && settled(gOwner->texts) ? 1 : 0;
 }
 
 void dmMenuKitRelease() {

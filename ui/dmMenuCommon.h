@@ -40,7 +40,8 @@ struct dmMenuKitRes {
 };
 dmMenuKitRes* dmMenuKitResGet();
 
-// Preloader kind 1.
+// Preloader kind 1. Ready once each holder is ready or gave up (Failed):
+// a missing archive leaves the widgets without those pictures.
 void dmMenuKitCreate();
 int dmMenuKitIsReady();
 void dmMenuKitRelease();

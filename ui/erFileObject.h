@@ -55,6 +55,8 @@ class CFileObject : public gm::CPart3 {
   bool IsReady() const override { return (mode_ & kFileReady) != 0; }
   bool IsReleased() const override { return (mode_ & kFileHeld) == 0; }
   bool IsFailed() const { return (mode_ & kFileFailed) != 0; }
+  // From now on Release leaves the data to its new owner (mode bit 2).
+  void Keep() { mode_ |= kFileModeKeep; }
 
   // The relocated file when ready, else null.
   void* Data() const { return IsReady() ? data_ : nullptr; }

@@ -9,6 +9,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
 #include "platform/plCallLog.h"
+#include "ui/dmPreload.h"
 #include "ui/dmScreenCapture.h"
 
 namespace {
@@ -28,6 +29,12 @@ bool stageLive() {
 }  // namespace
 
 int gmGameCloseStep() {
+  // What the front end's preloader holds (the title's backdrop, pictures and
+  // sounds among it) is released through it first.
+  if (dmPreloadIface* preloader = dmPreloaderFind()) {
+    preloader->ReleaseAll();
+    if (!preloader->Finish()) return 0;
+  }
   if (!stageLive()) {
     // The table a retry kept was adopted for the unload below; with no
     // object system left to end it, it goes here.

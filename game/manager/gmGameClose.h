@@ -4,7 +4,8 @@
 #pragma once
 
 // One step, run once per frame by the shell's close (GS_SYS_HOOKS
-// closeStep). A load in progress stops where it is, a running stage is torn
+// closeStep). Whatever the front end's preloader holds is released first.
+// A load in progress stops where it is, a running stage is torn
 // down, and the unload wait releases what was loaded; an unload already under
 // way (a stage that was ending, or a retry's object wait) runs on, and the
 // files a retry kept are unloaded after it. Returns 1 once no stage task,

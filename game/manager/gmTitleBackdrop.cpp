@@ -30,13 +30,14 @@ constexpr int32_t kTitleCamera = 1;
 
 // Begins the step's read of its file and polls it: true once the file is
 // in (relocated unless plain).
-bool titleRead(GM_TITLE_STEP& s, const char* path, bool plain) {
+// 1 read, 0 still reading, -1 missing or refused (the poll said why).
+int titleRead(GM_TITLE_STEP& s, const char* path, bool plain) {
   if (s.state == kGmTitleStepNone) {
     s.holder = dmTexArchiveNew();
-    if (!s.holder) return false;
+    if (!s.holder) return 0;
     s.state = kGmTitleStepBusy;
   }
-  return (plain ? dmArchiveHolderPollPlain(s.holder, path) : dmArchiveHolderPoll(s.holder, path)) == 1;
+  return plain ? dmArchiveHolderPollPlain(s.holder, path) : dmArchiveHolderPoll(s.holder, path);
 }
 
 void titleHolderFree(GM_TITLE_STEP& s) {
@@ -83,6 +84,9 @@ void gmTitleCameraLens(GM_CAMERA* c) {
 
 void gmTitlePfxPasses() {
   for (int32_t i = 0; i < 5; ++i) gmDrawKeyOrderSet(kGmTitlePfxKeyEntry + i, 19 + i, 1);
+  // The snapshot's key last: without it the capture of the exit animation
+  // would never be drawn, and the exit never end.
+  gmDrawKeyOrderSet(kGmTitleSnapKeyEntry, kGmTitleSnapStage, 1);
 }
 
 gmTitleBackdrop* gmTitleBackdropCreate() {
@@ -115,7 +119,7 @@ gmTitleBackdrop::~gmTitleBackdrop() {
 bool gmTitleBackdrop::envStep_() {
   if (envStep.state == kGmTitleStepDone) return true;
   if (!pfxStarted) {
-    if (!titleRead(envStep, kGmTitleEnvPath, true)) return false;
+    if (!readStep_(titleRead(envStep, kGmTitleEnvPath, true))) return false;
     // The stage environment's data, read by the accessors of the object
     // layer; the backdrop frees it at its release.
     envData = envStep.holder->buffer;
@@ -137,7 +141,7 @@ bool gmTitleBackdrop::envStep_() {
 
 bool gmTitleBackdrop::farArchiveStep_() {
   if (farStep.state == kGmTitleStepDone) return true;
-  if (!titleRead(farStep, kGmTitleFarPath, false)) return false;
+  if (!readStep_(titleRead(farStep, kGmTitleFarPath, false))) return false;
   gmMapFarSetup(static_cast<KY_ARCHIVE*>(farStep.holder->buffer), &far, 0, &gmMapFarParamTable[0]);
   far.effectOn = 0;
   gmMapColl.width = kGmTitleGridW;
@@ -148,7 +152,7 @@ bool gmTitleBackdrop::farArchiveStep_() {
 
 bool gmTitleBackdrop::settingsStep_() {
   if (settingsStep.state == kGmTitleStepDone) return true;
-  if (!titleRead(settingsStep, kGmTitleSettingsPath, false)) return false;
+  if (!readStep_(titleRead(settingsStep, kGmTitleSettingsPath, false))) return false;
   far.settingsArchive = static_cast<KY_ARCHIVE*>(settingsStep.holder->buffer);
   gmModelSetReset();
   gmMapFarBuild(&far);
@@ -175,7 +179,14 @@ void gmTitleBackdrop::cameraStart_() {
   Update();  // one drive step
 }
 
+bool gmTitleBackdrop::readStep_(int result) {
+  if (result < 0) failed = 1;
+  return result == 1;
+}
+
 void gmTitleBackdrop::Prepare() {
+  // A file that is missing or refused is not asked for again.
+  if (failed) return;
   if (!objSysCreated) {
     const GM_CAMERA_PIXELS& v = (gmGameFlags & kGmGfWide) ? gmCameraPixelViewWide : gmCameraPixelView;
     gmObjSysCreate(int16_t(float(v.w) * kTitleViewScale), int16_t(float(v.h) * kTitleViewScale), 4, 0xEFFB, 0.0f,
@@ -261,6 +272,10 @@ void gmTitleBackdrop::Start() {
   if (!gmPfxUpdateTaskRunning()) gmPfxUpdateTaskCreate();
   pfxTaskEnded = 0;
   captureRequest_();
+}
+
+int gmTitleBackdrop::IsFailed() const {
+  return failed;
 }
 
 int gmTitleBackdrop::IsStarted() const {

@@ -27,6 +27,9 @@ class gmBackdrop {
   virtual void Stop() = 0;
   virtual void Show() = 0;
   virtual void Hide() = 0;
+  // 1 once a file it needs was missing or refused: it will never be
+  // prepared, and its owner goes on without it (still releasing it).
+  virtual int IsFailed() const { return 0; }
 };
 
 // A step of the preparation: 0 not begun, 1 in progress, 2 done, 4 released.
@@ -59,8 +62,10 @@ class gmTitleBackdrop final : public gmBackdrop {
   void Stop() override;
   void Show() override;
   void Hide() override;
+  int IsFailed() const override;
 
   int32_t started = 0, prepared = 0, released = 0, stopRequest = 0;
+  int32_t failed = 0;  // a file was missing or refused
   int32_t startPending = 0;
   GM_MAPFAR far{};
   GM_TITLE_STEP farStep{}, settingsStep{}, envStep{};
@@ -76,6 +81,7 @@ class gmTitleBackdrop final : public gmBackdrop {
   int32_t releaseStage = 0;  // how far the release has gone
 
  private:
+  bool readStep_(int result);
   bool envStep_();
   bool farArchiveStep_();
   bool settingsStep_();
@@ -96,9 +102,10 @@ void gmTitleCameraDriveStep(float* x, int32_t* speed);
 // flushed after 2 and 3, as in a stage; the release empties them again.
 // The post-effect keys 19 to 23 follow at entries 5 to 9, each flushed, so
 // the scenery is drawn before the passes read the picture and neither
-// writes over the other.
+// writes over the other; the snapshot's key 46 comes last, at entry 10.
 inline constexpr int32_t kGmTitleFarKeyEntry = 2;
 inline constexpr int32_t kGmTitlePfxKeyEntry = 5;
+inline constexpr int32_t kGmTitleSnapKeyEntry = 10;
 void gmTitleFarKeys();
 void gmTitleFarKeysClear();
 void gmTitlePfxPasses();

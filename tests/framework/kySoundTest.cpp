@@ -58,7 +58,7 @@ TEST_F(SoundTest, StartsAndEndsInTheKitsOrder) {
   EXPECT_EQ(ops(plAudioRecordEnd()), (std::vector<std::string>{"serverStep", "outputStep #"}));
 
   // With music bound, its players get their update call while not stopped.
-  write("SOUND/SNG01.CSB");
+  writeSheet("SOUND/SNG01.CSB", {"BGM_TITLE"});
   write("SOUND/SNG01.CPK");
   loadMusic();
   frame();
@@ -108,7 +108,7 @@ TEST_F(SoundTest, CueSheetsLoadThroughTheirTask) {
                        "audioAttach " + plAudioName(sys->audio) + " " + plAudioName(sys->cueSheets[1])));
 
   // The music: the slot's sheet, then its package; the wait ends when both are in.
-  write("SOUND/SNG01.CSB");
+  writeSheet("SOUND/SNG01.CSB", {"BGM_STAGE"});
   write("SOUND/SNG01.CPK");
   plAudioScriptBind("SOUND/SNG01.CPK", {kPlLoadLoading, kPlLoadLoading, kPlLoadComplete});
   loadMusic();

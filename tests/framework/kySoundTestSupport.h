@@ -18,6 +18,8 @@
 #include "platform/plDebug.h"
 #include "platform/plFile.h"
 #include "platform/plRegion.h"
+#include "tests/support/cpkWriter.h"
+#include "tests/support/csbWriter.h"
 
 class SoundTest : public ::testing::Test {
  protected:
@@ -55,9 +57,20 @@ class SoundTest : public ::testing::Test {
     std::filesystem::remove_all(root);
   }
 
+  // A cue sheet (".CSB": one holding no cues) or package (".CPK": one
+  // holding no files) the kit accepts; any other file is `size` bytes of text.
   void write(const std::string& rel, size_t size = 64) {
+    const std::string ext = rel.size() > 4 ? rel.substr(rel.size() - 4) : "";
+    if (ext == ".CSB") writeBytes(rel, csbWrite({}));
+    else if (ext == ".CPK") writeBytes(rel, cpkWrite({}));
+    else writeBytes(rel, std::vector<uint8_t>(size, 's'));
+  }
+  // A cue sheet whose cues loop short tones.
+  void writeSheet(const std::string& rel, const std::vector<std::string>& cues) { writeBytes(rel, csbToneSheet(cues)); }
+  void writeBytes(const std::string& rel, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel, std::ios::binary) << std::string(size, 's');
+    std::ofstream(root / rel, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
   // One frame as the frame step runs it: the file loader's step (with the

@@ -13,6 +13,8 @@
 #include "platform/plClock.h"
 #include "platform/plDebug.h"
 #include "platform/plFile.h"
+#include "tests/support/cpkWriter.h"
+#include "tests/support/csbWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -50,9 +52,10 @@ class AudioKit : public ::testing::Test {
     fs::remove_all(root);
   }
 
-  void write(const std::string& rel, size_t size) {
+  void write(const std::string& rel, const std::vector<uint8_t>& bytes) {
     fs::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel, std::ios::binary) << std::string(size, 'x');
+    std::ofstream(root / rel, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
   // The file server reads, then the kit looks.
@@ -61,9 +64,9 @@ class AudioKit : public ::testing::Test {
     plAudioServerStep();
   }
 
-  // A loaded cue sheet attached, so unscripted cues play.
+  // A loaded cue sheet attached, holding a short one-shot "SE_JUMP".
   PlCueSheet* attachedSheet() {
-    write("SOUND/SE.CSB", 100);
+    write("SOUND/SE.CSB", csbToneSheet({"SE_JUMP"}, false));
     PlCueSheet* s = plCueSheetCreate();
     plCueSheetLoadFile(s, nullptr, "SOUND/SE.CSB");
     step();
@@ -154,7 +157,8 @@ TEST_F(AudioKit, PlayersRunThroughTheirStatuses) {
   EXPECT_EQ(plPlayerStatus(p), kPlPlayerStopped);
   plAudioAttach(audio, sheet);
 
-  // Unscripted: silence that is preparing, playing for a step, then ended.
+  // Unscripted, with no renderer to mix it: a short sound is preparing,
+  // playing for a step, then ended.
   EXPECT_GT(plPlayerStart(p), 0);
   std::vector<int32_t> seen = {plPlayerStatus(p)};
   for (int i = 0; i < 3; ++i) {
@@ -210,8 +214,8 @@ TEST_F(AudioKit, PlayersRunThroughTheirStatuses) {
 }
 
 TEST_F(AudioKit, LoadsAndBindsEndCompleteOrInError) {
-  write("SOUND/HAVE.CSB", 5000);
-  write("SOUND/HAVE.CPK", 10);
+  write("SOUND/HAVE.CSB", csbToneSheet({"SE"}));
+  write("SOUND/HAVE.CPK", cpkWrite({}));
   struct Case {
     const char* path;
     std::vector<int32_t> script;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/plAudio.h"
+#include "tests/support/csbWriter.h"
 #include "tests/support/msgFileWriter.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "tests/ui/dmSceneTestSupport.h"
@@ -46,7 +47,7 @@ class Announce : public uitest::MsgBoxFrame {
     for (const char* tag : {"TAG01", "TAG02", "TAG03"})
       msgFixtureStore(data.root.string(),
                       {msgFilePath(tag, kGsLangEnglish), msgFileWrite({.width = 400, .height = 60})});
-    msgFixtureStore(data.root.string(), {kDmAnnounceCueSheet, std::vector<uint8_t>(64, 's')});
+    msgFixtureStore(data.root.string(), {kDmAnnounceCueSheet, csbWrite({})});
 
     scenetest::installWorld();
     gsSubPadIndex = -1;

@@ -88,11 +88,21 @@ TEST_F(MenuKit, LoadsBothArchivesAsKindOneAndReleasesEverything) {
   // The message files' suffix is not the kit's: "_EN" is never read.
   writeFile("DEMO/MENU_CMN/D_MENU_CMN_EN.KYB", menuArchive("D_MENU_CMN_EN"));
   EXPECT_EQ(kit.isReleased(), 1);
-  EXPECT_FALSE(load());
+  // The text holder gives up on its missing archive: the kit is settled
+  // without the texts, so nobody waits for it for ever.
+  EXPECT_TRUE(load());
   dmMenuKitRes* res = dmMenuKitResGet();
   EXPECT_EQ(res->pictures->IsReady(), 1);
   EXPECT_EQ(res->texts->IsReady(), 0);
+  EXPECT_EQ(res->texts->Failed(), 1);
   EXPECT_EQ(kit.isReleased(), 0);
+  // Its widgets play on the pictures alone.
+  dmMenuGlyph* early = dmMenuPromptGet();
+  early->glyphType = 0;
+  early->Play0();
+  EXPECT_NE(res->pictures->Clip(15)->instance, nullptr);
+  EXPECT_EQ(res->texts->Clip(15)->instance, nullptr);
+  frame();
 
   writeFile("DEMO/MENU_CMN/D_MENU_CMN_US.KYB", menuArchive("D_MENU_CMN_US"));
   std::filesystem::remove(std::filesystem::path(cwd.path()) / "DEMO/MENU_CMN/D_MENU_CMN_EN.KYB");

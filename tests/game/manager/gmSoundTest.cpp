@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
 #include "platform/plClock.h"
+#include "platform/plFile.h"
+#include "tests/support/adxWriter.h"
+#include "tests/support/cpkWriter.h"
+#include "tests/support/csbWriter.h"
 #include "tests/support/uiFrameEnv.h"
 #include "tests/support/uiRecordingAudio.h"
 
@@ -37,7 +43,7 @@ class MusicTest : public ::testing::Test {
     // Every song plays until stopped; the jingles end after a few steps.
     for (const char* cue : {"vi2_sng_z2a1", "vi2_sng_z2a1_speedup", "snd_sng_boss2", "vi2_sng_boss5", "snd_sng_final",
                             "vi2_jin_invincible", "vi2_jin_timer", "vi2_jin_superzepho", "vi2_sng_z1a1",
-                            "kv1_sng_z4a1", "vi2_sng_z2a1"})
+                            "kv1_sng_z4a1", "vi2_sng_boss2", "vi2_sng_boss3", "vi2_sng_boss6"})
       plAudioScriptCue(cue, {kPlPlayerPlaying});
     plAudioScriptCue("vi2_jin_1up", {kPlPlayerPlaying, kPlPlayerPlaying, kPlPlayerPlaying, kPlPlayerEnded});
   }
@@ -390,6 +396,47 @@ TEST_F(MusicTest, EndOfActJinglesFadeTheSongsOut) {
   EXPECT_EQ(gmMusicState, state);
   gmSoundPlayClearJingle2();
   EXPECT_EQ(cueOf(gmMusicJinglePlayer), "vi2_jin_clear");
+}
+
+// The stage's sound files as the game loads them, from writer-made sheets
+// and package: the stage song streams from the package into the mix.
+TEST_F(MusicTest, TheStageSongStreamsFromTheSoundFiles) {
+  plAudioScriptClear();
+  namespace fs = std::filesystem;
+  char tmpl[] = "/tmp/gmSoundFilesXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path root = tmpl;
+  auto put = [&](const std::string& rel, const std::vector<uint8_t>& b) {
+    fs::create_directories((root / rel).parent_path());
+    std::ofstream(root / rel, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  };
+  for (const char* fx : {"SOUND/VI2_SND_FX_Z1.CSB", "SOUND/VI2_SND_FX_Z2.CSB", "SOUND/VI2_SND_FX_Z3.CSB",
+                         "SOUND/VI2_SND_FX_Z4.CSB", "SOUND/VI2_SND_FX_ZF.CSB", "SOUND/KV1_SND_FX.CSB"})
+    put(fx, csbToneSheet({"se_ring"}, false));
+  CsbFixture music;
+  music.elements.push_back({.name = "bgm/vi2_sng_z2a1", .streamed = true});
+  csbAddCue(music, "vi2_sng_z2a1", 4, "bgm/vi2_sng_z2a1");
+  put(kMusicSheet, csbWrite(music));
+  const std::vector<uint8_t> song = adxWrite({.channels = 2, .rate = 44100, .frames = adxRandomFrames(400, 2, 8)});
+  put(kMusicPackage, cpkWrite({.files = {{.dir = "bgm", .name = "vi2_sng_z2a1", .bytes = csbWaveTable(0, {{song, true}})}}}));
+  plDataRootSet(root.c_str());
+
+  gmStageNo = 4;
+  gmSoundLoadStageSheets();
+  for (int i = 0; i < 10 && !gmSoundStageSheetsReady(); ++i) frame();
+  EXPECT_EQ(kySoundMusicStatus(), kPlLoadComplete);
+  gmSoundInit();
+  gmSoundPlayStageSong(0);
+  for (int i = 0; i < 60; ++i) {
+    plClockAdvance(plClockFrequency() / 60);
+    frame();
+  }
+  EXPECT_TRUE(playing(gmMusicStagePlayer));
+  EXPECT_EQ(plPlayerStatus(kySoundSystem()->players[gmMusicStagePlayer->playerIndex]), kPlPlayerPlaying);
+  const std::vector<float> mixed = plAudioRendererLastMixed(kySoundSystem()->renderer, 4800);
+  EXPECT_TRUE(std::any_of(mixed.begin(), mixed.end(), [](float v) { return v != 0.0f; }));
+  plDataRootSet(nullptr);
+  fs::remove_all(root);
 }
 
 TEST_F(MusicTest, ReturnToTheZoneSong) {

@@ -3,6 +3,7 @@
 // turns, and releases after a whole preparation and after a begun one.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmResTable.h"
+#include "platform/plDebug.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 #include "ui/dmScreenCapture.h"
 
@@ -72,6 +74,23 @@ class TitleTest : public FlowTest {
   gmTitleBackdrop* b = nullptr;
 };
 
+TEST_F(TitleTest, AMissingFileFailsThePreparationOnceAndTheReleaseStillEnds) {
+  std::filesystem::remove(std::filesystem::path(data.root) / kGmTitleFarPath);
+  for (int i = 0; i < 200 && !b->IsFailed(); ++i) {
+    b->Prepare();
+    flowFrame();
+  }
+  ASSERT_EQ(b->IsFailed(), 1);
+  EXPECT_EQ(b->IsPrepared(), 0);
+  // Not asked for again.
+  plDebugCaptureBegin();
+  for (int i = 0; i < 10; ++i) {
+    b->Prepare();
+    flowFrame();
+  }
+  EXPECT_EQ(plDebugCaptureEnd().find("VI2_MAPFAR_ZONE1.KYB"), std::string::npos);
+}
+
 TEST_F(TitleTest, ThePreparationBuildsTheSceneryCameraAndEffectsThenStartAndStop) {
   ASSERT_TRUE(prepare());
   // An object system with a table of 10 slots; the snapshot for stage 46,
@@ -82,11 +101,11 @@ TEST_F(TitleTest, ThePreparationBuildsTheSceneryCameraAndEffectsThenStartAndStop
   EXPECT_EQ(gmSnapStageNo, 46);
   EXPECT_EQ(gmSnapStageRow(), -1);
   // The draw-key order: the far scenery's keys 1 to 3 at entries 2 to 4
-  // (flushed after 2 and 3), then the post-effect keys 19 to 23; the
-  // manager is built, its update task waits for the start.
-  const int32_t order[] = {1, 2, 3, 19, 20, 21, 22, 23};
-  const uint8_t flush[] = {0, 1, 1, 1, 1, 1, 1, 1};
-  for (int i = 0; i < 8; ++i) {
+  // (flushed after 2 and 3), then the post-effect keys 19 to 23 and the
+  // snapshot's 46; the manager is built, its update task waits for the start.
+  const int32_t order[] = {1, 2, 3, 19, 20, 21, 22, 23, 46};
+  const uint8_t flush[] = {0, 1, 1, 1, 1, 1, 1, 1, 1};
+  for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(gmDrawState.keyOrder[2 + i], order[i]) << i;
     EXPECT_EQ(gmDrawState.keyFlush[2 + i], flush[i]) << i;
   }

@@ -1,0 +1,67 @@
+// The texture service: builds texture lists from archives the file service
+// loaded and lends them to the action service, answering ids 0xFF03xxxx.
+// A service with a step: its running step erases the entries that have
+// given their textures back.
+#pragma once
+#include <cstdint>
+#include <map>
+
+#include "script/engine/erService.h"
+#include "ui/erFileObject.h"
+
+struct QX_TEXLIST;
+
+namespace er::script {
+
+inline constexpr uint32_t kServiceTextureNumber = 0x03;
+inline constexpr uint32_t kServiceTextureCommands = 3;
+
+class CServiceTexture final : public CService {
+ public:
+  class CEntry {
+   public:
+    bool IsReady() const { return texList.IsReady(); }
+    bool IsReleased() const { return texList.IsReleased(); }
+    void Release() { texList.Release(); }
+
+    uint32_t handle = 0;
+    uint32_t fileHandle = 0;
+    const KY_ARCHIVE* archive = nullptr;  // from the file service
+    int32_t references = 0;
+    CTexListObject texList;
+  };
+
+  CServiceTexture();
+  ~CServiceTexture() override;
+
+  // Commands, by number.
+  ER_VM_RESULT LoadTexList(ER_VM_ARGS& args);         // 0
+  ER_VM_RESULT ReleaseTexList(ER_VM_ARGS& args);      // 1
+  ER_VM_RESULT ReleaseAllTexLists(ER_VM_ARGS& args);  // 2
+
+  // For the action service: the entry's list with one more reference
+  // (unless released); null without an entry or while it is not ready (the
+  // reference is still added).
+  QX_TEXLIST* Acquire(uint32_t handle);
+  // One reference less; at none (or once released) DropEntry.
+  void Drop(uint32_t handle);
+
+  CEntry* Find(uint32_t handle);
+  size_t EntryCount() const { return entries_.size(); }
+
+ protected:
+  // Erases the entries that report released, unless suspended.
+  void RunningStep() override;
+  void ReleaseItems() override;
+  bool SweepItems() override;
+
+ private:
+  // The file service gives the entry's file reference back; the list
+  // starts giving its textures back. The entry stays until released.
+  void DropEntry(CEntry& entry);
+  void EraseReleased();
+
+  std::map<uint32_t, CEntry> entries_;
+};
+
+}  // namespace er::script

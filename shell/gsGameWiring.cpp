@@ -1,0 +1,160 @@
+// The program's wiring: every subsystem above the shell fills its slots of
+// the lower layers' hook tables and installs its scenes and clients.
+#include "shell/gsGameWiring.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "frontend/boot/dmTitleSound.h"
+#include "frontend/dmFrontStandIn.h"
+#include "framework/kyFrame.h"
+#include "frontend/dmHelpOptStandIn.h"
+#include "game/bosses/gmBossFinalLight.h"
+#include "game/bosses/gmBossPlyStandIn.h"
+#include "game/bosses/gmBossRivalFight.h"
+#include "game/bosses/gmBossStageStandIn.h"
+#include "game/bosses/gmBossTypes.h"
+#include "game/enemies/gmEne.h"
+#include "game/enemies/gmEneHooks.h"
+#include "game/enemies/gmEneStage.h"
+#include "game/gimmicks/gmGmkHooks.h"
+#include "game/gimmicks/gmGmkPlyStandIn.h"
+#include "game/gimmicks/gmGmkStageStandIn.h"
+#include "game/gimmicks/gmGmkSwitchQuery.h"
+#include "game/gimmicks/gmGmkTypes.h"
+#include "game/gimmicks/gmGmkZoneLights.h"
+#include "game/manager/gmDeco.h"
+#include "game/manager/gmWater.h"
+#include "game/manager/gmDrawHooks.h"
+#include "game/manager/gmPfx.h"
+#include "game/manager/gmFix.h"
+#include "game/manager/gmGameFlow.h"
+#include "game/manager/gmGameHooks.h"
+#include "game/manager/gmMapFar.h"
+#include "game/manager/gmMapPieces.h"
+#include "game/manager/gmOver.h"
+#include "game/manager/gmPauseMenu.h"
+#include "game/manager/gmStartMsg.h"
+#include "game/manager/gmRing.h"
+#include "game/manager/gmStageStart.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmMapCollide.h"
+#include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyCoop.h"
+#include "game/player/gmPlyHooks.h"
+#include "game/player/gmPlyStageStandIn.h"
+#include "game/player/gmPlyStandIn.h"
+#include "online/aoPlyStandIn.h"
+#include "online/aoSsHooks.h"
+#include "online/aoSysHooks.h"
+#include "online/dmRankMenuStandIn.h"
+#include "online/gmNetMember.h"
+#include "online/gmNetPopupStandIn.h"
+#include "online/gmNetResultStandIn.h"
+#include "online/gmNetStandIn.h"
+#include "platform/plRegion.h"
+#include "script/erEndingCtrl.h"
+#include "script/erScriptStandIn.h"
+#include "script/erScriptStageStandIn.h"
+#include "shell/gsMain.h"
+#include "shell/gsFocus.h"
+#include "shell/gsSysHooks.h"
+#include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssCourseCtrl.h"
+#include "special_stage/ssPlyStandIn.h"
+#include "special_stage/ssCourseTex.h"
+#include "special_stage/ssEvMain.h"
+#include "special_stage/ssHooks.h"
+#include "special_stage/ssReady.h"
+#include "ui/dmKitHooks.h"
+#include "ui/dmSeqScenes.h"
+#include "ui/dmSysHooks.h"
+
+void gsGameWire(const GS_RUN_OPTIONS& options) {
+  GS_SYS_HOOKS hooks{};
+  dmSysHooksFill(&hooks);
+  aoSysHooksFill(&hooks);
+  gmSysHooksFill(&hooks);
+  ssSysHooksFill(&hooks);
+  gsSysSetHooks(hooks);
+  DM_KIT_HOOKS kitHooks{};
+  gmKitHooksFill(&kitHooks);
+  ssKitHooksFill(&kitHooks);
+  erKitHooksFill(&kitHooks);
+  dmFrontKitHooksFill(&kitHooks);
+  aoKitHooksFill(&kitHooks);
+  dmKitSetHooks(kitHooks);
+  SS_HOOKS ssHooksTable{};
+  aoSsHooksFill(&ssHooksTable);
+  ssHooksSet(ssHooksTable);
+  GM_GAME_HOOKS gameHooks{};
+  gmPlyGameHooksFill(&gameHooks);
+  gmPlyCoopGameHooksFill(&gameHooks);
+  gmGmkGameHooksFill(&gameHooks);
+  gmBossGameHooksFill(&gameHooks);
+  ssGameHooksFill(&gameHooks);
+  erGameHooksFill(&gameHooks);
+  aoGameHooksFill(&gameHooks);
+  dmHelpOptGameHooksFill(&gameHooks);
+  dmRankMenuGameHooksFill(&gameHooks);
+  gmNetMemberGameHooksFill(&gameHooks);
+  gmGameHooksSet(gameHooks);
+  GM_PLY_HOOKS plyHooks{};
+  gmGmkPlyHooksFill(&plyHooks);
+  gmBossPlyHooksFill(&plyHooks);
+  ssPlyHooksFill(&plyHooks);
+  aoPlyHooksFill(&plyHooks);
+  gmPlyHooksSet(plyHooks);
+  gmGmkTypesRegister();
+  gmBossTypesRegister();
+  GM_GMK_HOOKS gmkHooks{};
+  aoGmkHooksFill(&gmkHooks);
+  erGmkHooksFill(&gmkHooks);
+  gmBossGmkHooksFill(&gmkHooks);
+  ssCourseGmkHooksFill(&gmkHooks);
+  gmGmkHooksSet(gmkHooks);
+  GS_MUSIC_PAUSE_HOOKS musicPause{};
+  dmTitleMusicPauseHooksFill(&musicPause);
+  gsMusicPauseHooksSet(musicPause);
+  dmSeqScenesInstall();
+  dmFrontScenesInstall();
+  gmScenesInstall();
+  ssScenesInstall();
+  gmObjDrawServicesInstall();
+  gmMapCollServicesInstall();
+  gmMapStageClientInstall();
+  GM_STAGE_HOOKS stageHooks{};
+  gmStageHooksFill(&stageHooks);
+  gmPlyStageHooksFill(&stageHooks);
+  gmEneStageHooksFill(&stageHooks);
+  gmEneTypesRegister();
+  GM_ENE_HOOKS eneHooks{};
+  gmGmkEneHooksFill(&eneHooks);
+  gmEneHooksSet(eneHooks);
+  gmGmkStageHooksFill(&stageHooks);
+  gmBossStageHooksFill(&stageHooks);
+  ssStageHooksFill(&stageHooks);
+  erStageHooksFill(&stageHooks);
+  aoStageHooksFill(&stageHooks);
+  gmStageHooksSet(stageHooks);
+  gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
+  gmStageClientSet(kGmClientGameOver, gmOverStageClient());
+  gmStageClientSet(kGmClientStartMsg, gmStartMsgStageClient());
+  gmStageClientSet(kGmClientPostFx, gmPfxTextureStageClient());
+  gmEvtStageClientInstall();
+  gmMapFarStageClientInstall();
+  gmDecoStageClientInstall();
+  gmWaterStageClientInstall();
+  gmFixStageClientInstall();
+  gmRingStageClientInstall();
+  GM_DRAW_HOOKS drawHooks{};
+  gmDrawHooksFill(&drawHooks);
+  gmDrawHooksSet(drawHooks);
+  if (options.trace) {
+    gmStageStartObserver = [](int stage) {
+      std::fprintf(stderr, "trace: frame %" PRIu64 " stage %d start\n", kyFrameCount(), stage);
+    };
+  }
+}

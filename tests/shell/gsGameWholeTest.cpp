@@ -1,0 +1,205 @@
+// The whole game run by the test itself (not the built program), wired as
+// the program wires it, past the title: the pads are scripted, Start is
+// pressed on the title, the main menu's stand-in takes its start row and
+// stage 0 starts; and the title's minute without Start.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/kyFrame.h"
+#include "framework/kyTask.h"
+#include "game/manager/gmStageStart.h"
+#include "game/manager/gmTitleBackdrop.h"
+#include "game/objects/gmStageLoad.h"
+#include "platform/plDebug.h"
+#include "platform/plInput.h"
+#include "platform/plRegion.h"
+#include "platform/plSaveFile.h"
+#include "platform/plWindow.h"
+#include "shell/gsGameWiring.h"
+#include "shell/gsMain.h"
+#include "shell/gsSeq.h"
+#include "shell/gsSysInit.h"
+#include "tests/support/stageFixture.h"
+#include "tests/support/userConfigWriter.h"
+
+namespace {
+
+std::vector<std::string> gEvents;  // scene changes and stage starts, in order
+constexpr const char* kOutputMark = "--- output ---";
+KY_TCB* gPresser = nullptr;
+bool gPress = true;  // false: nobody presses Start
+
+// While the title runs, Start goes down and up on every pad, one frame each,
+// so that a press reaches whatever state waits for it.
+int presserMain(KY_TCB*) {
+  const bool down = (kyFrameCount() & 1) != 0;
+  PlPadState pad{};
+  pad.buttons = down ? kPlPadStart : 0;
+  for (int i = 0; i < kPlPadCount; ++i) plInputHeadlessSetPad(i, &pad);
+  return 0;
+}
+
+void stopPressing() {
+  PlPadState idle{};
+  for (int i = 0; i < kPlPadCount; ++i) plInputHeadlessSetPad(i, &idle);
+  if (gPresser) kyTaskEnd(gPresser);
+  gPresser = nullptr;
+}
+
+void onScene(int from, int to, int exitCode) {
+  gEvents.push_back("scene " + std::to_string(to) + " " + gsSeqEntryName(to) + " (from " + std::to_string(from) +
+                    ", exit code " + std::to_string(exitCode) + ")");
+  if (to == 3 && !gPresser && gPress) {
+    gPresser = kyTaskCreate(kyDefaultTaskManager, presserMain, nullptr, 1, 0, 0, "TEST_PRESSER");
+  } else if (to != 3 && gPresser) {
+    stopPressing();
+  }
+}
+
+class WholeGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plRegionInit());
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    if (old) oldRuntime = old;
+    hadRuntime = old != nullptr;
+    setenv("XDG_RUNTIME_DIR", cwd.path().c_str(), 1);
+    options.headless = true;
+    options.noPacing = true;
+    options.instanceLock = "gs_whole_game_test";
+    options.gameArgs = {"/window"};
+    gEvents.clear();
+    gPresser = nullptr;
+    gPress = true;
+    // The save file goes next to the program, here the test's folder.
+    plExecutablePathOverride((cwd.path() + "/ky_game").c_str());
+    // The title's backdrop needs its three files.
+    stageFixtureWrite(cwd.path(), {kGmTitleEnvPath, kGmTitleFarPath, kGmTitleSettingsPath});
+  }
+  void TearDown() override {
+    gsSysInitReset();
+    gsSeqResetCreates();
+    gsSeqSetObserver(nullptr);
+    gmStageStartObserver = nullptr;
+    plExecutablePathOverride(nullptr);
+    plWindowSystemTerm();
+    if (hadRuntime) {
+      setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+  // One run of the game, in a child of the test's process: a run's globals
+  // (its scenes' objects on the heap it tears down) are for one run of a
+  // process, as the program has. The child's scene changes and debug output
+  // come back through a file; the child's exit ends with the sanitizers'
+  // checks.
+  int run(uint64_t frames) {
+    options.frameLimit = frames;
+    const std::string file = cwd.path() + "/run.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+      gsGameWire(options);
+      gsSeqSetObserver(onScene);
+      gmStageStartObserver = [](int stage) { gEvents.push_back("stage " + std::to_string(stage) + " start"); };
+      plDebugCaptureBegin();
+      const int code = gsMain(options);
+      const std::string out = plDebugCaptureEnd();
+      std::ofstream f(file, std::ios::binary);
+      for (const std::string& e : gEvents) f << e << '\n';
+      f << kOutputMark << '\n' << out;
+      f.close();
+      std::exit(code);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    std::ifstream f(file, std::ios::binary);
+    std::string line;
+    gEvents.clear();
+    while (std::getline(f, line) && line != kOutputMark) gEvents.push_back(line);
+    output.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The files of a stage's load lists (lead 0, partner 1).
+  void writeStage(int stage) {
+    const uint16_t chars[2] = {0, 1};
+    GM_LOAD_LIST parts[kGmLoadParts];
+    gmLoadListOrder(stage, chars, 1, false, parts);
+    std::vector<std::string> paths;
+    for (const GM_LOAD_LIST& l : parts)
+      for (int32_t i = 0; i < l.count; ++i) paths.push_back(l.desc[i].path);
+    stageFixtureWrite(cwd.path(), paths);
+  }
+
+  ScopedTempCwd cwd;
+  std::string oldRuntime;
+  bool hadRuntime = false;
+  GS_RUN_OPTIONS options;
+  std::string output;
+};
+
+TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
+  ASSERT_EQ(run(900), 0);
+  // The boot logos' placeholders, the title until Start, the main menu's
+  // start row (a new game: the opening cut-scene), the game and stage 0.
+  const std::vector<std::string> path = {
+      "scene 1 gsSysInitScene (from 0, exit code 0)",    "scene 2 dmMakerLogo (from 1, exit code 0)",
+      "scene 9 dmProductLogo (from 2, exit code 0)",     "scene 3 dmTitle (from 9, exit code 0)",
+      "scene 4 dmMainMenu (from 3, exit code 0)",        "scene 13 gmScriptModeStart (from 4, exit code 1)",
+      "scene 6 gmGameStart (from 13, exit code 0)",      "stage 0 start"};
+  EXPECT_EQ(gEvents, path) << output;
+  EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+  EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << output;
+}
+
+TEST_F(WholeGame, WithoutStartTheTitleGoesBackToTheMakerLogoAndComesBack) {
+  gPress = false;
+  ASSERT_EQ(run(4500), 0);
+  // A minute on the title after its intro, everything released, exit code 1;
+  // the boot logos again, and the title loads anew.
+  const std::vector<std::string> path = {
+      "scene 1 gsSysInitScene (from 0, exit code 0)", "scene 2 dmMakerLogo (from 1, exit code 0)",
+      "scene 9 dmProductLogo (from 2, exit code 0)",  "scene 3 dmTitle (from 9, exit code 0)",
+      "scene 2 dmMakerLogo (from 3, exit code 1)",    "scene 9 dmProductLogo (from 2, exit code 0)",
+      "scene 3 dmTitle (from 9, exit code 0)"};
+  EXPECT_EQ(gEvents, path) << output;
+  EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+}
+
+TEST_F(WholeGame, LoadsStageZeroFromItsFilesAndStartsIt) {
+  writeStage(0);
+  ASSERT_EQ(run(900), 0);
+  ASSERT_FALSE(gEvents.empty());
+  // The unload that ends the stage at the close starts no further scene.
+  EXPECT_EQ(gEvents.back(), "stage 0 start") << output;
+  EXPECT_EQ(output.find("ZONE11_MAP.KYB failed"), std::string::npos) << output;
+  EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+}
+
+// --stage=N: after Start on the title the main menu starts stage N from its
+// files, a main-zone stage and one of the earlier campaign alike.
+TEST_F(WholeGame, StageOptionBootsThatStage) {
+  for (const int stage : {4, 28}) {
+    SCOPED_TRACE(stage);
+    writeStage(stage);
+    options.startStage = stage;
+    ASSERT_EQ(run(1000), 0);
+    EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+    // Straight from the main menu into the game, without the opening cut-scene.
+    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "scene 6 gmGameStart (from 4, exit code 7)"), gEvents.end())
+        << output;
+    ASSERT_FALSE(gEvents.empty());
+    EXPECT_EQ(gEvents.back(), "stage " + std::to_string(stage) + " start") << output;
+  }
+}
+
+}  // namespace
