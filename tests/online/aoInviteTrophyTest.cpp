@@ -21,8 +21,6 @@
 
 namespace {
 
-using KeyValue = std::pair<const char*, const char*>;
-
 class Invite : public OnlinePeers {
  protected:
   void tasks() { kyTaskManagerRun(kyDefaultTaskManager); }
@@ -37,7 +35,7 @@ TEST_F(Invite, ListenerKeepsTheRequestUnlessTheLobbyIsFullAndDemoPlayHidesIt) {
   // A full lobby: host 0 and a third user.
   const size_t third = world.add(13, "Carol");
   const PlOnlineId full = world.makeLobby(0);
-  for (auto [key, value] : std::initializer_list<KeyValue>{{"player", "0"}, {"change", "0"}, {"mode", "0"}, {"act", "3"},
+  for (auto [key, value] : std::initializer_list<OnlineKeyValue>{{"player", "0"}, {"change", "0"}, {"mode", "0"}, {"act", "3"},
                             {"region", "0"}, {"range", "0"}, {"priv", "1"}, {"name", "Alice's"}}) {
     world.c(0).setLobbyData(full, key, value);
   }

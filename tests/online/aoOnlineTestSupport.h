@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
@@ -17,6 +18,9 @@
 #include "platform/plOnline.h"
 #include "shell/gsSysSettings.h"
 #include "tests/platform/online/plOnlineTestSupport.h"
+
+// A lobby data key and its value.
+using OnlineKeyValue = std::pair<const char*, const char*>;
 
 class OnlinePeers : public ::testing::Test {
  protected:

@@ -11,8 +11,6 @@
 
 namespace {
 
-using KeyValue = std::pair<const char*, const char*>;
-
 constexpr AO_LOBBY_SETTINGS kHost = {0, 1, 0, 12, 2, 0, 0};
 constexpr AO_LOBBY_SETTINGS kGuest = {1, 1, 0, 12, 2, 0, 0};
 
@@ -271,7 +269,7 @@ TEST_F(Session, ListKeepsOffMalformedPrivateAndForeignLobbiesAndJoinsTheEntrySho
     PlOnlineClient& c = world.c(i);
     const PlOnlineId lobby = world.makeLobby(i);
     c.setLobbyData(lobby, "name", "A lobby name far longer than twenty bytes");
-    for (auto [key, value] : std::initializer_list<KeyValue>{{"player", r.player}, {"change", "1"}, {"mode", "0"}, {"act", r.act},
+    for (auto [key, value] : std::initializer_list<OnlineKeyValue>{{"player", r.player}, {"change", "1"}, {"mode", "0"}, {"act", r.act},
                               {"region", r.region}, {"range", r.range}, {"priv", r.priv}}) {
       c.setLobbyData(lobby, key, value);
     }
@@ -298,7 +296,7 @@ TEST_F(Session, TwentyFiveLobbiesGiveTwentyEntries) {
   for (uint32_t k = 0; k < 25; ++k) {
     const size_t i = world.add(200 + k, "Host");
     const PlOnlineId lobby = world.makeLobby(i);
-    for (auto [key, value] : std::initializer_list<KeyValue>{{"player", "0"}, {"change", "1"}, {"mode", "0"}, {"act", "12"},
+    for (auto [key, value] : std::initializer_list<OnlineKeyValue>{{"player", "0"}, {"change", "1"}, {"mode", "0"}, {"act", "12"},
                               {"region", "2"}, {"range", "0"}, {"priv", "0"}, {"name", "n"}}) {
       world.c(i).setLobbyData(lobby, key, value);
     }
