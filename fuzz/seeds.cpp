@@ -368,6 +368,12 @@ void voteValues() {
   put("resultVote", "declined-none", Bytes{1, 0, 0, 0, 36, 0, 0, 0});
   put("resultVote", "negative-stage", Bytes{0, 0, 0, 0, 0xF6, 0xFF, 0xFF, 0xFF});
   put("resultVote", "short", Bytes{0, 0, 0, 0, 7});
+  put("lobbyData", "listed", Bytes{2, 'A', 0, '0', 0, '1', 0, '0', 0, '1', '2', 0, '2', 0, '1', 0, '0'});
+  put("lobbyData", "negative", Bytes{0, 'A', 0, '-', '1', 0, '1', 0, '0', 0, '1', 0, '0', 0, '0', 0, '0'});
+  put("p2pPacket", "unreliable", Bytes{5, 'a', 'b', 'c', 0, 0});
+  put("p2pPacket", "short", Bytes{0, 1, 0});
+  put("rankEntries", "row", Bytes{5, 0, 0, 0, 1, 0, 0x10, 1, 3, 0, 0, 0, 100, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,
+                                  'B', 'o', 'b'});
 }
 
 // --- stage files -------------------------------------------------------------------

@@ -1,14 +1,15 @@
 #include "online/aoSsHooks.h"
 
-#include "online/aoNetModeStandIn.h"
 #include "online/dmRankMenuReadyStandIn.h"
 #include "online/gmNetPopupStandIn.h"
+#include "online/net/aoContext.h"
+#include "online/net/aoSession.h"
 #include "special_stage/ssHooks.h"
 
 void aoSsHooksFill(SS_HOOKS* h) {
-  h->onlineMode = [] { return aoNetMode; };
-  h->onlineModeSet = [](int32_t mode) { aoNetMode = mode; };
-  h->sessionActive = [] { return aoSessionActive != 0 ? 1 : 0; };
+  h->onlineMode = [] { return aoNetModeGet(); };
+  h->onlineModeSet = [](int32_t mode) { aoNetModeSet(mode); };
+  h->sessionActive = [] { return aoSessionState() <= 8 ? 1 : 0; };
   h->popupInMessage = [] { return gmNetPopupInMessage != 0 ? 1 : 0; };
   h->popupCloseRequestSet = [] { gmNetPopupCloseRequest = 1; };
   h->popupLeaveChosen = [] { return gmNetPopupLeaveChosen != 0 ? 1 : 0; };

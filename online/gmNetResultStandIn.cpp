@@ -4,7 +4,10 @@
 
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/manager/gmGameHooks.h"
+#include "online/achievements/aoTrophy.h"
 #include "online/gmNetProgressRing.h"
+#include "online/net/aoLobbySession.h"
+#include "online/net/aoSession.h"
 #include "online/gmNetStandIn.h"
 #include "platform/plCallLog.h"
 #include "shell/gsUser.h"
@@ -51,8 +54,6 @@ void gmNetProgressSetClear(int32_t stage) {
   }
 }
 
-void aoTrophyEvent(int32_t event) { plCallLog("aoTrophyEvent " + std::to_string(event)); }
-
 void aoGmkHooksFill(GM_GMK_HOOKS* h) {
   h->trophyEvent = aoTrophyEvent;
   h->netProgressRingAllowed = gmNetProgressRingAllowed;
@@ -60,6 +61,10 @@ void aoGmkHooksFill(GM_GMK_HOOKS* h) {
 
 void aoResultHooksFill(GM_GAME_HOOKS* h) {
   h->trophyEvent = aoTrophyEvent;
+  h->netGoOffline = aoSessionGoOffline;
+  h->netLobbyLeave = [] {
+    if (aoLobbySession* s = aoSessionGet()) s->Leave();
+  };
   h->netSpecialClearOwn = gmNetSpecialClearOwn;
   h->netSpecialClearBoth = gmNetSpecialClearBoth;
   h->netAllSpecialClear = gmNetAllSpecialClear;

@@ -1,6 +1,6 @@
 // Stand-ins for what the act-clear result screen reads and writes of the two
 // exchanged co-op progress records (gmNetProgress, online/gmNetStandIn.h)
-// and for the achievement event, until online play is built.
+// until online play is built.
 #pragma once
 #include <cstdint>
 
@@ -23,9 +23,6 @@ void gmNetSetSpecialEntryAct(int32_t special, int32_t act);
 // The stage's cleared bit in both records (special stages also their bit of
 // the special byte).
 void gmNetProgressSetClear(int32_t stage);
-// The achievement triggers of an event (0 stage result, 1 special-stage
-// result): logged.
-void aoTrophyEvent(int32_t event);
 
 // Fills the gimmicks' slot of the achievement events.
 struct GM_GMK_HOOKS;

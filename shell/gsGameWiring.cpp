@@ -48,7 +48,7 @@
 #include "game/player/gmPlyStandIn.h"
 #include "online/aoPlyStandIn.h"
 #include "online/aoSsHooks.h"
-#include "online/aoSysStandIn.h"
+#include "online/aoSysHooks.h"
 #include "online/dmRankMenuStandIn.h"
 #include "online/gmNetMember.h"
 #include "online/gmNetPopupStandIn.h"

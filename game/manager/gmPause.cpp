@@ -9,6 +9,7 @@
 #include "game/manager/gmSnap.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmTrophyInputs.h"
 #include "game/objects/gmObjSys.h"
 #include "ui/dmFade.h"
 #include "ui/dmKitHooks.h"
@@ -49,8 +50,7 @@ void setPauseStep(PauseWork* w, int32_t step) {
 }
 
 bool inviteOffline() {
-  const DM_KIT_HOOKS& h = dmKitHooks();
-  return !gmIsOnlinePlay() && h.invitePending && h.invitePending();
+  return !gmIsOnlinePlay() && gmNetInvitePending();
 }
 
 bool alive(GM_OBJ_WORK* p) {

@@ -1,5 +1,7 @@
 #include "game/manager/gmStartMsg.h"
 
+#include "game/manager/gmTrophyInputs.h"
+
 #include <new>
 
 #include "framework/kyDraw.h"
@@ -8,6 +10,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmStartDemo.h"
+#include "game/manager/gmTrophyInputs.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsSeq.h"
@@ -23,10 +26,7 @@ gmStartMsgObject* gStartMsg = nullptr;
 constexpr int32_t kStartMsgStage = 12;
 constexpr int32_t kCutsceneEntry = 13;
 
-bool invitePending() {
-  const DM_KIT_HOOKS& h = dmKitHooks();
-  return h.invitePending && h.invitePending() != 0;
-}
+bool invitePending() { return gmNetInvitePending(); }
 
 void startMsgDrawKey() {
   dmLayoutSetOrtho();

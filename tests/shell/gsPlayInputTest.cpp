@@ -7,7 +7,7 @@
 
 #include "framework/kyPad.h"
 #include "game/manager/gmSysStandIn.h"
-#include "online/aoSysStandIn.h"
+#include "online/aoSysHooks.h"
 #include "online/gmNetStandIn.h"
 #include "shell/gsPlayInput.h"
 #include "shell/gsSysHooks.h"

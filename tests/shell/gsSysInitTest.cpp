@@ -19,7 +19,9 @@
 #include "framework/kyRenderRequest.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmSysStandIn.h"
-#include "online/aoSysStandIn.h"
+#include "online/achievements/aoTrophy.h"
+#include "online/aoSysHooks.h"
+#include "online/net/aoInviteListener.h"
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"
 #include "platform/plFile.h"
@@ -97,8 +99,8 @@ class SysInit : public ::testing::Test {
     dmFixLoadFree();
     dmFadeEnd();
     dmLayoutPoolsFree();
-    if (aoTrophy) kyDelete(aoTrophy), aoTrophy = nullptr;
-    if (aoInviteListener) kyDelete(aoInviteListener), aoInviteListener = nullptr;
+    delete aoTrophyGet();
+    delete aoInviteListenerGet();
     gsSysSetHooks(GS_SYS_HOOKS{});
     gsSeqResetCreates();
     kyDataRelocateReset();
@@ -220,9 +222,11 @@ TEST_F(SysInit, BootRunsTheStepsInOrderAndEndsAtTheMakerLogo) {
   EXPECT_TRUE(gsLayoutPoolsMade());
   EXPECT_EQ(gsMainPadIndex, -1);
   EXPECT_EQ(gsSubPadIndex, -1);
-  ASSERT_NE(aoTrophy, nullptr);
-  EXPECT_EQ(aoTrophy->running, 1);
-  EXPECT_NE(aoTrophy->callback, nullptr);
+  ASSERT_NE(aoTrophyGet(), nullptr);
+  EXPECT_EQ(aoTrophyGet()->state, aoTrophyTest::kIdle);
+  EXPECT_TRUE(aoTrophyGet()->CurrentStep() == gm::CStepTask::StepOf(&aoTrophyTest::StepWork));
+  ASSERT_NE(aoInviteListenerGet(), nullptr);
+  EXPECT_NE(aoInviteListenerGet()->Task(), nullptr);
   EXPECT_EQ(dmFixLoadIsReady(dmFixLoadResource()), 1);
   // Step 1's one-frame fade from opaque white to opaque white has run out
   // and holds the screen white.
@@ -370,8 +374,8 @@ TEST_F(SysInit, TeardownReleasesInItsOrder) {
     EXPECT_EQ(p.vibrationOn, 0);
     EXPECT_EQ(p.leftMotor + p.rightMotor, 0);
   }
-  EXPECT_EQ(aoTrophy, nullptr);
-  EXPECT_EQ(aoInviteListener, nullptr);
+  EXPECT_EQ(aoTrophyGet(), nullptr);
+  EXPECT_EQ(aoInviteListenerGet(), nullptr);
   EXPECT_FALSE(gsLayoutPoolsMade());
   gsShaderArchiveFree();
   EXPECT_EQ(gsShaderArchiveBuffer(), nullptr);

@@ -8,7 +8,7 @@
 #include "framework/gsSnd.h"
 #include "framework/kyPad.h"
 #include "game/manager/gmSysStandIn.h"
-#include "online/aoSysStandIn.h"
+#include "online/aoSysHooks.h"
 #include "online/gmNetStandIn.h"
 #include "shell/gsStageStart.h"
 #include "shell/gsSysHooks.h"

@@ -1,4 +1,0 @@
-#include "online/aoNetModeStandIn.h"
-
-int32_t aoNetMode = kAoNetModeStart;
-int32_t aoSessionActive = 0;

@@ -1,0 +1,40 @@
+#include "online/aoSysHooks.h"
+
+#include "online/achievements/aoTrophy.h"
+#include "online/aoSysStandIn.h"
+#include "online/gmNetStandIn.h"
+#include "online/net/aoInviteListener.h"
+#include "online/net/aoSession.h"
+#include "platform/plCallLog.h"
+#include "shell/gsSysHooks.h"
+#include "ui/dmKitHooks.h"
+
+void aoSysHooksFill(GS_SYS_HOOKS* hooks) {
+  hooks->inviteListenerCreate = aoInviteListenerCreate;
+  hooks->inviteListenerDelete = aoInviteListenerDelete;
+  hooks->trophyExists = [] { return aoTrophyGet() != nullptr ? 1 : 0; };
+  hooks->trophyCreate = aoTrophyCreate;
+  hooks->trophyStart = aoTrophyStart;
+  hooks->trophyDelete = aoTrophyDelete;
+  hooks->syncDropChannels = aoSyncDropChannels;
+  hooks->syncManagerDelete = aoSyncManagerDelete;
+  hooks->lobbySessionDelete = [] {
+    plCallLog("aoLobbySessionDelete");
+    aoSessionDelete();
+  };
+  hooks->netEnsure = []() -> gs::CNetQuery* { return gmNetEnsure(); };
+  hooks->netStageQuery = []() -> gs::CNetQuery* { return gmNetLockstep; };
+  hooks->netAllSpecialClear = gmNetAllSpecialClear;
+  hooks->netOpenMask = [](int slot) -> uint32_t { return slot == 0 || slot == 1 ? gmNetProgress[slot].openMask : 0; };
+}
+
+void aoKitHooksFill(DM_KIT_HOOKS* hooks) {
+  hooks->matchingActive = [] { return static_cast<int>(aoMatchingActive); };
+  hooks->invitePending = [] { return aoInvitePending() ? 1 : 0; };
+  hooks->onlineSide = [] { return static_cast<int>(aoOnlineSide); };
+  hooks->netFlagBoth = gmNetFlagBoth;
+  hooks->netFlagSet = gmNetFlagSetBoth;
+  hooks->netClearedMask = [](int slot) -> uint32_t {
+    return slot == 0 || slot == 1 ? gmNetProgress[slot].clearedMask : 0;
+  };
+}

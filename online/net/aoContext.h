@@ -1,0 +1,47 @@
+// The one record of everything online play keeps: the online mode, the
+// lobby session, the invitation listener, the achievement and leaderboard
+// clients, the region flags, and the service client and task pool they use.
+// The game has one context; a test that runs two peers in one process makes
+// a second one and switches between them (aoContextUse), which also makes
+// the context's client the one the service calls reach and its pool the
+// default task pool.
+#pragma once
+#include <cstdint>
+
+struct KY_TASK_MANAGER;
+class PlOnlineClient;
+class aoLobbySession;
+class aoInviteListener;
+class aoTrophyTest;
+class aoNetRank;
+
+// Online mode values: 0 offline, 1 signed in without a session, 3 online
+// (every test of "online" asks for 2 or more).
+inline constexpr int32_t kAoModeOffline = 0;
+inline constexpr int32_t kAoModeSignedIn = 1;
+inline constexpr int32_t kAoModeOnline = 3;
+
+struct AO_CONTEXT {
+  int32_t mode = kAoModeOnline;
+  aoLobbySession* session = nullptr;
+  aoInviteListener* listener = nullptr;
+  aoTrophyTest* trophy = nullptr;
+  aoNetRank* rank = nullptr;
+  int32_t altRegion = 0;         // the alternate-region flag
+  int32_t rankNotSignedIn = 0;   // set with the leaderboard client's error word 2
+  PlOnlineClient* client = nullptr;  // null: the process's own
+  KY_TASK_MANAGER* pool = nullptr;   // null: the process's default pool
+};
+
+// The current context (the game's unless a test switched).
+AO_CONTEXT& aoCtx();
+// Makes ctx current (null: the game's), with its client and pool.
+void aoContextUse(AO_CONTEXT* ctx);
+
+inline int32_t aoNetModeGet() { return aoCtx().mode; }
+inline void aoNetModeSet(int32_t mode) { aoCtx().mode = mode; }
+
+// Whether the main player holds cancel (B) this frame.
+bool aoCancelHeld();
+// Writes a line to the debugger output.
+void aoDebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,76 @@
+// Two peers of online play in one process: one in-memory lobby service, a
+// client and an online context per peer, the framework heap and a task pool.
+// frame(i) runs peer i's per-frame pumps with its context current.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "framework/kyHeap_local.h"
+#include "framework/kyMalloc.h"
+#include "framework/kyPad.h"
+#include "framework/kyTask.h"
+#include "online/net/aoContext.h"
+#include "online/net/aoSession.h"
+#include "platform/plDebug.h"
+#include "platform/online/plOnlineApi.h"
+#include "platform/plOnline.h"
+#include "shell/gsSysSettings.h"
+#include "tests/platform/online/plOnlineTestSupport.h"
+
+// A lobby data key and its value.
+using OnlineKeyValue = std::pair<const char*, const char*>;
+
+class OnlinePeers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(kyHeapInit(16u << 20), 1);
+    ASSERT_NE(kyTaskManagerCreate(64, 64), nullptr);
+    plOnlineConfig() = PL_ONLINE_CONFIG{};
+    ASSERT_TRUE(plOnlineInit());
+    world.add(11, "Alice");
+    world.add(12, "Bob");
+    for (int i = 0; i < 2; ++i) {
+      ctx[i].client = &world.c(size_t(i));
+      ctx[i].pool = kyDefaultTaskManager;
+    }
+    use(0);
+    kyPadInit(kyPads, kKyPadCount);
+    gsMainPadIndex = 0;
+    plDebugCaptureBegin();
+  }
+  void TearDown() override {
+    debug += plDebugCaptureEnd();
+    for (int i = 0; i < 2; ++i) {
+      use(i);
+      aoSessionDelete();
+    }
+    aoContextUse(nullptr);
+    plOnlineUseClient(nullptr);
+    plOnlineShutdown();
+    plOnlineSetLoggedOn(true);
+    kyTaskManagerDestroy(kyDefaultTaskManager);
+    EXPECT_EQ(kyHeapBlocksInUse(), 0);
+    kyHeapTerm();
+    gsMainPadIndex = -1;
+  }
+  void use(int i) { aoContextUse(&ctx[i]); }
+  // One frame of peer i: the session's pumps, then the service's deliveries.
+  void frame(int i) {
+    use(i);
+    aoSessionStep();
+    aoSessionRun();
+  }
+  void frames(int n) {
+    for (int k = 0; k < n; ++k) {
+      frame(0);
+      frame(1);
+    }
+  }
+  std::string debugText() { return debug += plDebugCaptureEnd(), plDebugCaptureBegin(), debug; }
+
+  OnlineWorld world;
+  AO_CONTEXT ctx[2];
+  std::string debug;
+};
