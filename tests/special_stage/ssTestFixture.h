@@ -7,7 +7,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "framework/kyPad.h"
 #include "game/manager/gmGameHooks.h"
@@ -101,13 +103,21 @@ class SsFrame : public uitest::KitFrame {
 
   // Runs the build list to its end (the fixed loading screen's start). The
   // course is read on a worker thread meanwhile, so the frames the build
-  // takes depend on how soon that thread runs: the limit is generous.
-  bool build(int32_t stageIndex = 0, int32_t playModeFlag = 0, int32_t coopMode = 0, int limit = 20000) {
+  // takes depend on when that thread runs: on a busy machine it may not run
+  // for a while. The wait is bounded by time, and each frame gives the
+  // worker a chance to run.
+  bool build(int32_t stageIndex = 0, int32_t playModeFlag = 0, int32_t coopMode = 0) {
     ssStageIndex = stageIndex;
     ssPlayModeFlag = playModeFlag;
     ssCoopMode = coopMode;
     ssReadyStart();
-    return frameUntil([] { return ssReadyIsReady() != 0; }, limit);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ssReadyIsReady() == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      frame();
+      std::this_thread::yield();
+    }
+    return true;
   }
 };
 
