@@ -69,8 +69,15 @@ void effWaterLineMain(GM_OBJ_WORK* obj) {
 
 }  // namespace
 
+// An object whose only content is an effect instance that has no effect
+// (its bank entry was missing or not effect data) has nothing that could
+// ever end: it ends at once instead of living for ever.
+bool gmEffNothingToPlay(const GM_OBJ_WORK* obj) {
+  return obj->effect && !obj->effect->effect && !obj->model && !obj->kya;
+}
+
 void gmObjKillAfterMotion(GM_OBJ_WORK* obj) {
-  if (obj->dispFlags & kGmDispEnded) obj->flags |= kGmObjKill;
+  if ((obj->dispFlags & kGmDispEnded) || gmEffNothingToPlay(obj)) obj->flags |= kGmObjKill;
 }
 
 void gmGmkEffectDestroy(GS_TASK_HEAD* head) { gmObjDestroy(head); }
@@ -275,7 +282,7 @@ void gmEffResetColor(GM_EFF_WORK* eff) {
 }
 
 void gmEffFollowParent(GM_OBJ_WORK* obj) {
-  if (obj->dispFlags & kGmDispEnded) {
+  if ((obj->dispFlags & kGmDispEnded) || gmEffNothingToPlay(obj)) {
     obj->flags |= kGmObjKill;
     return;
   }

@@ -207,12 +207,16 @@ TEST_F(Effect, EqualOrderKeysKeepCreationOrder) {
   EXPECT_EQ(f->next->next, b);
 }
 
-TEST_F(Effect, OnlyModifiersGiveAnIdleInstance) {
+// Nothing to play: the instance ends at its first step instead of staying
+// idle for ever.
+TEST_F(Effect, OnlyModifiersGiveAnInstanceThatEndsAtItsFirstStep) {
   KY_EFFECT* e = kyEffectCreate(load({kyeModifier(0, {})}), 0, 0);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->recordCount, 0);
   kyEffectUpdate(e);
-  EXPECT_EQ(e->recordCount, 0);
+  EXPECT_EQ(e->recordCount, -1);
+  kyEffectCollect();
+  EXPECT_EQ(kyEffectFirst(), nullptr);
 }
 
 TEST_F(Effect, EmitterKindsShapeTheirEmissions) {
