@@ -62,20 +62,52 @@ std::atomic<uint64_t> gPassedSeq{0};
 std::mutex gHandOffMutex;
 std::condition_variable gHandOffCv;
 
+// Threads inside handOffWait's locked part. A notifier that sees none
+// skips the lock and the wake: a waiter counts itself before it tests its
+// condition, and the sequence numbers are stored before the count is read,
+// so either the waiter sees the new number or the notifier sees the waiter.
+std::atomic<int> gHandOffWaiters{0};
+
 void handOffNotify() {
+  if (gHandOffWaiters.load() == 0) return;
   { std::lock_guard<std::mutex> g(gHandOffMutex); }
   gHandOffCv.notify_all();
 }
 
-// Waits in 1 ms steps until done() or maxMs steps have passed.
+// The other thread's part of a frame takes some tens of microseconds: a
+// waiter first spins that long on the condition, without sleeping, so an
+// unpaced frame is handed over without a trip through the scheduler.
+constexpr auto kHandOffSpin = std::chrono::microseconds(60);
+
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Waits (after the spin) in 1 ms steps until done() or maxMs steps have
+// passed.
 template <typename Done>
 bool handOffWait(uint32_t maxMs, Done done) {
+  if (done()) return true;
+  const auto spinEnd = std::chrono::steady_clock::now() + kHandOffSpin;
+  for (uint32_t i = 1;; ++i) {
+    if (done()) return true;
+    if ((i & 63) == 0 && std::chrono::steady_clock::now() >= spinEnd) break;
+    spinPause();
+  }
   std::unique_lock<std::mutex> g(gHandOffMutex);
+  gHandOffWaiters.fetch_add(1);
+  bool ok = true;
   for (uint32_t ms = 0; !done(); ++ms) {
-    if (ms >= maxMs) return false;
+    if (ms >= maxMs) {
+      ok = false;
+      break;
+    }
     gHandOffCv.wait_for(g, std::chrono::milliseconds(1));
   }
-  return true;
+  gHandOffWaiters.fetch_sub(1);
+  return ok;
 }
 
 KY_DRAW_EXECUTOR gExecutors[kKyDrawExecutorCount] = {};
