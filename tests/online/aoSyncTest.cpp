@@ -267,7 +267,7 @@ TEST_F(SyncPeers, AStatePacketCopiesOneSlotAndAPassKeepsTheElement) {
     h.kind = kAoSyncKindState;
     h.counter = counter;
     aoSyncHeaderWrite(h, p.data());
-    aoSyncStore32(p.data() + 8, seq);
+    if (length >= 12) aoSyncStore32(p.data() + 8, seq);
     for (int32_t i = 12; i < length && i < 16; ++i) p[size_t(i)] = uint8_t(seq * 16 + i);
     return p;
   };
