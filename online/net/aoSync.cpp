@@ -286,13 +286,13 @@ int32_t aoSyncStateSize() {
 
 bool aoSyncStateInSync() {
   const aoSyncStateChannel* channel = channelOrFail(aoCtx().stateChannel);
-  return channel && channel->InTurn(aoSyncMembers());
+  return channel && aoSyncStateSeqCheck(*channel, aoSyncMembers());
 }
 
 void aoSyncStateWrite(const void* element) {
   aoSyncStateChannel* channel = channelOrFail(aoCtx().stateChannel);
   if (!channel) return;
-  if (!channel->InTurn(aoSyncMembers())) return aoSyncFail();
+  if (!aoSyncStateSeqCheck(*channel, aoSyncMembers())) return aoSyncFail();
   std::memcpy(channel->Slot(0) + kAoSyncSlotHead, element, channel->size);
   channel->pending = 1;
 }
@@ -300,7 +300,7 @@ void aoSyncStateWrite(const void* element) {
 void aoSyncStateFinish() {
   aoSyncStateChannel* channel = channelOrFail(aoCtx().stateChannel);
   if (!channel) return;
-  if (!channel->InTurn(aoSyncMembers())) return aoSyncFail();
+  if (!aoSyncStateSeqCheck(*channel, aoSyncMembers())) return aoSyncFail();
   channel->pass = 1;
   channel->pending = 1;
 }

@@ -15,12 +15,12 @@ aoSyncStateChannel::aoSyncStateChannel(uint8_t size, uint16_t interval) : size(s
 
 aoSyncStateChannel::~aoSyncStateChannel() { kyDelete(block); }
 
-bool aoSyncStateChannel::InTurn(const AO_SYNC_MEMBERS& members) const {
-  if (pass || pending) return false;
-  const uint32_t own = Sequence(0);
+bool aoSyncStateSeqCheck(const aoSyncStateChannel& channel, const AO_SYNC_MEMBERS& members) {
+  if (channel.pass || channel.pending) return false;
+  const uint32_t own = channel.Sequence(0);
   for (int32_t i = 0; i < members.count; ++i) {
     if (i == members.own || !members.active[i]) continue;
-    const uint32_t theirs = Sequence(1 + i);
+    const uint32_t theirs = channel.Sequence(1 + i);
     if (i < members.own ? !aoSyncNewer(theirs, own) : aoSyncNewer(own, theirs)) return false;
   }
   return true;
@@ -29,7 +29,7 @@ bool aoSyncStateChannel::InTurn(const AO_SYNC_MEMBERS& members) const {
 int32_t aoSyncStateChannel::Send(int32_t force) {
   if (aoSyncOffline()) return force;
   aoNetSync* sync = aoCtx().sync;
-  if (!pending && InTurn(aoSyncMembers()) && ++turnFrames >= kAoSyncPassFrames) {
+  if (!pending && aoSyncStateSeqCheck(*this, aoSyncMembers()) && ++turnFrames >= kAoSyncPassFrames) {
     pass = 1;  // an empty turn goes out so that the peer is not held
     pending = 1;
   }

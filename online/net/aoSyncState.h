@@ -21,9 +21,6 @@ class aoSyncStateChannel final : public aoSyncChannel {
   // One payload of member i (queue 0 unreliable, 1 reliable); false after a
   // protocol error.
   bool Read(const AO_SYNC_MEMBERS& members, int32_t member, const uint8_t* bytes, int32_t length);
-  // The turn test: no pass or pending, every active lower member's sequence
-  // newer than the own one, every active higher member's not older.
-  bool InTurn(const AO_SYNC_MEMBERS& members) const;
   // Slot 0 the own outgoing record, 1 and 2 the latest of members 0 and 1:
   // {header, 32-bit turn sequence, element}.
   uint8_t* Slot(int32_t s) const { return block + s * (kAoSyncSlotHead + size); }
@@ -36,3 +33,7 @@ class aoSyncStateChannel final : public aoSyncChannel {
   int32_t pass = 0;
   int32_t pending = 0;
 };
+
+// The turn test: no pass or pending, every active lower member's sequence
+// newer than the own one, every active higher member's not older.
+bool aoSyncStateSeqCheck(const aoSyncStateChannel& channel, const AO_SYNC_MEMBERS& members);
