@@ -18,6 +18,9 @@
 
 #include "online/net/aoSyncWire.h"
 
+// A send is forced once more frames than this passed without one.
+inline constexpr int32_t kAoSyncKeepAliveFrames = 59;
+
 // The members as the session has them (count 0 without a session).
 struct AO_SYNC_MEMBERS {
   int32_t own = 0;

@@ -6,8 +6,6 @@
 
 #include "online/net/aoSync.h"
 
-inline constexpr int32_t kAoSyncKeepAliveFrames = 59;  // a send is forced after more idle frames
-
 class aoSyncMsgChannel final : public aoSyncChannel {
  public:
   aoSyncMsgChannel(uint8_t size, uint8_t sideCapacity);
