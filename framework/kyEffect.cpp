@@ -431,13 +431,7 @@ KY_EFFECT* kyEffectCreate(const KY_EFFECT_DATA* data, uint32_t user, int32_t ord
 }
 
 void kyEffectUpdate(KY_EFFECT* e) {
-  if (!e || e->recordCount < 0) return;
-  if (e->recordCount == 0) {
-    // Nothing of the data could be played (no node of a known kind): the
-    // effect has ended as it began, and is released like any other.
-    e->recordCount = -1;
-    return;
-  }
+  if (!e || e->recordCount < 1) return;
   e->isNew = 0;
   for (KY_EFFECT_LINK* l = e->firstLink; l; l = l->next) {
     KY_EFFECT_EMITTER* r = l->record;

@@ -163,8 +163,6 @@ void kyEffectReset();
 // "KYE", or when the records of the root nodes do not fit the pools (then
 // nothing is left taken).
 KY_EFFECT* kyEffectCreate(const KY_EFFECT_DATA* data, uint32_t user, int32_t order);
-// One step of every record. An instance whose records have all ended (or
-// that had none: no node of a known kind) is marked released (count -1).
 void kyEffectUpdate(KY_EFFECT* effect);
 void kyEffectStop(KY_EFFECT* effect);
 void kyEffectRelease(KY_EFFECT* effect);

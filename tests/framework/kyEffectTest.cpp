@@ -207,16 +207,12 @@ TEST_F(Effect, EqualOrderKeysKeepCreationOrder) {
   EXPECT_EQ(f->next->next, b);
 }
 
-// Nothing to play: the instance ends at its first step instead of staying
-// idle for ever.
-TEST_F(Effect, OnlyModifiersGiveAnInstanceThatEndsAtItsFirstStep) {
+TEST_F(Effect, OnlyModifiersGiveAnIdleInstance) {
   KY_EFFECT* e = kyEffectCreate(load({kyeModifier(0, {})}), 0, 0);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->recordCount, 0);
   kyEffectUpdate(e);
-  EXPECT_EQ(e->recordCount, -1);
-  kyEffectCollect();
-  EXPECT_EQ(kyEffectFirst(), nullptr);
+  EXPECT_EQ(e->recordCount, 0);
 }
 
 TEST_F(Effect, EmitterKindsShapeTheirEmissions) {

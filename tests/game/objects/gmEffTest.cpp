@@ -111,9 +111,10 @@ TEST_F(EffTest, SpawnersNeedTheirBankAndARow) {
   ASSERT_NO_FATAL_FAILURE(releaseBanks());
 }
 
-// Every effect object ends by itself: one that plays ends with its records,
+// Every effect object ends by itself: one that plays ends with its records;
 // one whose data has no node of a known kind, or whose bank entry is not
-// effect data, ends at once, whichever of the two main callbacks it runs.
+// effect data, has nothing that could end and ends after its time-out,
+// whichever of the two main callbacks it runs.
 TEST_F(EffTest, EveryEffectEndsByItself) {
   ASSERT_NO_FATAL_FAILURE(loadBanks(4));
   place(2000, kybWrite({.members = {{.name = "NOT.KYE", .data = {0, 'K', 'Y', 'X', 0, 0, 0, 0}}}}));
@@ -122,12 +123,13 @@ TEST_F(EffTest, EveryEffectEndsByItself) {
   const auto lives = [](GM_EFF_WORK* e) {
     const GM_OBJ_HANDLE h = gmObjHandle(&e->obj);
     int frames = 0;
-    while (gmObjGet(h) && frames < 100) {
+    while (gmObjGet(h) && frames < 1000) {
       fullFrame();
       ++frames;
     }
     return frames;
   };
+  constexpr int kOut = kGmEffIdleFrames;
   struct Case {
     const char* what;
     bool particleKinds;  // whether the bank's effects can play
@@ -138,16 +140,17 @@ TEST_F(EffTest, EveryEffectEndsByItself) {
   const Case cases[] = {
       {"plays its particles (life 10)", true, false, false, 9, 14},
       {"plays, following its parent", true, false, true, 9, 14},
-      {"no node of a known kind", false, false, false, 1, 3},
-      {"no node of a known kind, following", false, false, true, 1, 3},
-      {"bank entry not effect data", false, true, false, 1, 2},
-      {"bank entry not effect data, following", false, true, true, 1, 2},
+      {"no node of a known kind", false, false, false, kOut, kOut + 3},
+      {"no node of a known kind, following", false, false, true, kOut, kOut + 3},
+      {"bank entry not effect data", false, true, false, kOut, kOut + 3},
+      {"bank entry not effect data, following", false, true, true, kOut, kOut + 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     kyEffectParticleKindsSet(nullptr, 0);
     if (c.particleKinds) kyEffectParticleKindsInstall();
     GM_OBJ_WORK* parent = target();
+    parent->flags |= kGmObjNoCull;
     GM_EFF_WORK* e = nullptr;
     if (c.missing) {
       e = gmEffCreate(0, parent);
@@ -160,6 +163,7 @@ TEST_F(EffTest, EveryEffectEndsByItself) {
       ASSERT_NE(e, nullptr);
       ASSERT_NE(e->inst.effect, nullptr);
     }
+    e->obj.flags |= kGmObjNoCull;
     e->obj.main2 = c.follow ? gmEffFollowParent : gmObjKillAfterMotion;
     const int frames = lives(e);
     EXPECT_GE(frames, c.minFrames);
