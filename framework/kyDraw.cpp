@@ -62,14 +62,7 @@ std::atomic<uint64_t> gPassedSeq{0};
 std::mutex gHandOffMutex;
 std::condition_variable gHandOffCv;
 
-// Threads inside handOffWait's locked part. A notifier that sees none
-// skips the lock and the wake: a waiter counts itself before it tests its
-// condition, and the sequence numbers are stored before the count is read,
-// so either the waiter sees the new number or the notifier sees the waiter.
-std::atomic<int> gHandOffWaiters{0};
-
 void handOffNotify() {
-  if (gHandOffWaiters.load() == 0) return;
   { std::lock_guard<std::mutex> g(gHandOffMutex); }
   gHandOffCv.notify_all();
 }
@@ -97,17 +90,11 @@ bool handOffWait(uint32_t maxMs, Done done) {
     spinPause();
   }
   std::unique_lock<std::mutex> g(gHandOffMutex);
-  gHandOffWaiters.fetch_add(1);
-  bool ok = true;
   for (uint32_t ms = 0; !done(); ++ms) {
-    if (ms >= maxMs) {
-      ok = false;
-      break;
-    }
+    if (ms >= maxMs) return false;
     gHandOffCv.wait_for(g, std::chrono::milliseconds(1));
   }
-  gHandOffWaiters.fetch_sub(1);
-  return ok;
+  return true;
 }
 
 KY_DRAW_EXECUTOR gExecutors[kKyDrawExecutorCount] = {};
