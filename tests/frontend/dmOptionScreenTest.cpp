@@ -88,7 +88,7 @@ class OptionScreen : public FrontFrame {
     releaseAll();
   }
   bool opened() {
-    return frameUntil([] { return screen() && screen()->active && screen()->rows[0].current == kDmRowSelect; }, 300);
+    return frameUntil([] { return screen() && screen()->active && screen()->accepting; }, 300);
   }
 };
 
@@ -215,15 +215,17 @@ TEST_F(OptionScreen, CancelDuringTheOpenAnimationHasNoEffect) {
   ASSERT_TRUE(opened());
   for (int i = 0; i < 10; ++i) frame();
   EXPECT_EQ(dmOptionScreenIsClosed(&gScreen), 0);
-  EXPECT_EQ(screen()->rows[0].current, kDmRowSelect);
+  // The idle state keeps the open sets; only a move replays a row.
+  EXPECT_EQ(screen()->rows[0].current, kDmRowOpen);
+  EXPECT_EQ(screen()->rows[1].current, kDmRowOpen);
 }
 
 TEST_F(OptionScreen, TheOpenVisualStateEndsAtPhaseTwoOnceTheRowsHaveOpened) {
   dmOptionScreenOpen(&gScreen, makeScreen, endScreen);
   ASSERT_TRUE(frameUntil([] { return screen()->rows[0].current == kDmRowOpen; }, 100));
   const int start = frames;
-  ASSERT_TRUE(frameUntil([] { return screen()->rows[0].current == kDmRowSelect; }, 100));
-  // The open sets ran their length, then the input state's idle took over.
+  ASSERT_TRUE(frameUntil([] { return screen()->accepting == 1; }, 100));
+  // The open sets ran their length, then the input state took over.
   EXPECT_GE(frames - start, static_cast<int>(kRowLength));
   EXPECT_LE(frames - start, static_cast<int>(kRowLength) + 3);
 }
