@@ -17,6 +17,14 @@ bool cursorIdle() {
   return !c || c->IsIdle();
 }
 
+// A clip has finished once its own track has: the nodes a page picks a
+// frame of by time are not animations.
+bool setDone(const DM_CLIP_SET& set) {
+  for (const DM_LAYOUT_CLIP* c : set.clip)
+    if (c && !dmClipFinished(c)) return false;
+  return true;
+}
+
 bool recordDone(const DM_PAGE_NUMBER& r) {
   if (!r.shown || r.value == -1) return true;
   for (const DM_LAYOUT_CLIP* c : {r.common, r.language})
@@ -263,7 +271,7 @@ int dmPageScreen::AllDone() {
   for (int p : {page, previous}) {
     if (p < 0 || p >= PageCount()) continue;
     const DM_PAGE* pg = Page(p);
-    if (pg->current >= 0 && !dmClipTrioDone(&pg->sets[pg->current])) return 0;
+    if (pg->current >= 0 && !setDone(pg->sets[pg->current])) return 0;
   }
   return recordDone(newNumber) && recordDone(oldNumber) ? 1 : 0;
 }

@@ -23,6 +23,10 @@ constexpr float kMenuCentreX = 480.0f;
 constexpr float kMenuCentreY = 360.0f;
 
 struct dmStaffFiles {
+  dmStaffFiles() {
+    dmTexHolderInit(&list.holder);
+    dmTexHolderInit(&textures.holder);
+  }
   dmTexArchive list;      // the staff list, read as it is
   dmTexArchive textures;  // the texture archive and its texture list
   int32_t listFailed = 0;
