@@ -111,6 +111,7 @@ class dmMenuGlyph {
 
 // The selection frame: its shape is the time line of clips 0 and 1, and it
 // is placed by seeking them. Moving takes 10 frames at layout speed 1.
+// Without those clips (the kit's archive missing) it counts as arrived.
 class dmMenuFrame {
  public:
   virtual ~dmMenuFrame() = default;

@@ -318,6 +318,12 @@ int dmOptionScreenReady(const DM_OPTION_SCREEN_GLOBALS* g) {
 
 int dmOptionScreenRelease(DM_OPTION_SCREEN_GLOBALS* g) {
   if (!g->program) return 1;
+  // A visit still running (the game closing under it) ends first: its
+  // states point at the program.
+  if (g->chain || g->owner) {
+    g->program->active = 0;
+    dmOptionScreenEnd(g);
+  }
   if (!g->program->IsReleased()) {
     g->program->Release();
     return 0;

@@ -139,6 +139,7 @@ void dmOptionScreenEnd(DM_OPTION_SCREEN_GLOBALS* g);
 // The preload kind's four functions over the globals.
 void dmOptionScreenCreate(DM_OPTION_SCREEN_GLOBALS* g, DM_OPTION_SCREEN_MAKE make);
 int dmOptionScreenReady(const DM_OPTION_SCREEN_GLOBALS* g);
-// Releases; once released deletes the program and returns 1.
+// Releases; once released deletes the program and returns 1. A visit still
+// running is ended first (chain and owner go without their end function).
 int dmOptionScreenRelease(DM_OPTION_SCREEN_GLOBALS* g);
 int dmOptionScreenGone(const DM_OPTION_SCREEN_GLOBALS* g);

@@ -94,6 +94,11 @@ int dmStaffFilesReady() {
 
 void dmStaffFilesRelease() {
   if (!gFiles) return;
+  // A roll still reads the files: it is sent to its end and they wait.
+  if (!dmStaffRollMenuGone()) {
+    dmStaffRollResetStage();
+    return;
+  }
   gFiles->view = DM_STAFF_LIST{};
   const bool list = releaseArchive(&gFiles->list);
   const bool textures = releaseArchive(&gFiles->textures);

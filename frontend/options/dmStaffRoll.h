@@ -30,7 +30,8 @@ inline constexpr const char* kDmStaffBackMusic = "vi2_sng_menu";
 
 // Preload kind 13: the files holder. A file that is missing or refused
 // counts as loaded (one debug line): a roll without a staff list has no
-// pages, one without textures draws nothing.
+// pages, one without textures draws nothing. While a roll runs, release
+// sends it to its end stage and releases nothing until it has gone.
 void dmStaffFilesCreate();
 int dmStaffFilesReady();
 void dmStaffFilesRelease();
