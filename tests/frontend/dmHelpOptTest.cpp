@@ -175,6 +175,24 @@ TEST_F(HelpOpt, AForceCloseEndsTheSettingsThenTheVisitThenReleasesEverything) {
   }
 }
 
+TEST_F(HelpOpt, ReleasingEveryKindDuringAVisitEndsItFirst) {
+  // As the game's close does while the pause shows help and options with
+  // the settings open.
+  dmHelpOptOpen();
+  ASSERT_TRUE(opened());
+  tap(gsButtonDown);
+  tap(gsButtonDown);
+  tap(gsButtonDecide);
+  ASSERT_TRUE(accepting(dmSettingGlobals()));
+  dmPreloaderGet()->ReleaseAll();
+  ASSERT_TRUE(frameUntil([] { return dmPreloaderFind() == nullptr; }, 400));
+  EXPECT_EQ(dmHelpOptIsClosed(), 1);
+  EXPECT_EQ(dmSettingIsClosed(), 1);
+  EXPECT_EQ(dmHelpOptGlobals()->owner, nullptr);
+  EXPECT_EQ(dmHelpOptGlobals()->program, nullptr);
+  EXPECT_EQ(dmSettingGlobals()->program, nullptr);
+}
+
 TEST_F(HelpOpt, AForceCloseWaitsForTheStaffRollsEnd) {
   writeFile(kDmStaffListFile, ysdWrite({.lines = {{.word = 400, .items = {{1, "ABC"}}}}}));
   writeFile(kDmStaffTextureArchive, picture(1));

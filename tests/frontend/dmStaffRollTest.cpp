@@ -252,6 +252,21 @@ TEST_F(StaffRoll, AFileThatIsNoStaffListHasNoPages) {
   ASSERT_TRUE(frameUntil([] { return dmStaffRollMenuGone() == 1; }, 5));
 }
 
+TEST_F(StaffRoll, ItsFilesWaitForTheRollsEndBeforeTheyGo) {
+  writeFile(kDmStaffListFile, ysdWrite({.lines = {{.word = 1000, .items = {{1, "A"}}}}}));
+  ASSERT_TRUE(filesLoaded());
+  dmStaffRollCreate();
+  ASSERT_TRUE(frameUntil([] { return dmStaffRollStage() == kDmStaffStagePage; }));
+  dmStaffFilesRelease();
+  EXPECT_EQ(dmStaffRollStage(), kDmStaffStageEnd0);
+  EXPECT_EQ(dmStaffFilesGone(), 0);
+  ASSERT_TRUE(frameUntil([] {
+    dmStaffFilesRelease();
+    return dmStaffFilesGone() == 1;
+  }));
+  EXPECT_EQ(dmStaffRollMenuGone(), 1);
+}
+
 TEST_F(StaffRoll, MissingFilesCountAsLoaded) {
   ASSERT_TRUE(filesLoaded());
   writeFile(kDmStaffListFile, ysdWrite({.lines = {{.word = 10}}}));
