@@ -211,3 +211,39 @@ TEST_F(HelpOpt, AForceCloseWaitsForTheStaffRollsEnd) {
 
 }  // namespace
 }  // namespace fetest
+
+namespace fetest {
+namespace {
+
+// Each screen opens the kit's cursor with its own size and arrows.
+TEST_F(OptionsFrame, EachScreenOpensTheCursorWithItsValues) {
+  struct Case {
+    void (*open)();
+    DM_OPTION_SCREEN_GLOBALS* (*globals)();
+    float size;
+    int32_t arrow1;  // -1: not shown
+  };
+  const Case cases[] = {{dmHelpOptOpen, dmHelpOptGlobals, 181, -1},
+                        {dmSettingOpen, dmSettingGlobals, 211, 5},
+                        {dmManualOpen, dmManualGlobals, 279, 3},
+                        {dmControlsOpen, dmControlsGlobals, 279, 3}};
+  for (const Case& c : cases) {
+    c.open();
+    ASSERT_TRUE(accepting(c.globals()));
+    dmMenuCursor* cursor = dmMenuCursorGet();
+    EXPECT_FLOAT_EQ(dmMenuKitResGet()->pictures->Clip(0)->time, c.size);
+    EXPECT_FLOAT_EQ(dmMenuKitResGet()->pictures->Clip(1)->time, c.size);
+    EXPECT_EQ(cursor->scroll->CurrentPair(), 0);
+    EXPECT_EQ(cursor->arrow1->CurrentPair() == 0, c.arrow1 != -1) << c.size;
+    if (c.arrow1 != -1) {
+      EXPECT_EQ(cursor->arrow1->glyphType, c.arrow1);
+    }
+    EXPECT_EQ(cursor->panels->Count(), 1);
+    endVisits();
+    cursor->Close();
+    frameUntil([cursor] { return cursor->IsIdle() == 1; });
+  }
+}
+
+}  // namespace
+}  // namespace fetest
