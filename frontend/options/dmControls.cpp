@@ -74,7 +74,7 @@ void dmControls::DrawPage(int p, float dt) {
     dmClipShowNode(l, static_cast<uint32_t>(layout.markNode), gsUserIsStageOpen(kMarkStage, gsMainPadIndex) ? 0 : 1);
   }
   DM_LAYOUT_LEVEL* level = dmLayoutPushMatrix();
-  level->y = 360.0f;
+  level->y += 360.0f;
   if (c && dmClipActive(c)) dmClipAdvance(c, dt);
   if (l && dmClipActive(l)) {
     dmClipAdvance(l, dt);

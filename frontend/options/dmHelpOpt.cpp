@@ -258,7 +258,7 @@ float dmHelpOptRowY(int s, int r, float h) {
 
 void dmHelpOpt::AdvanceRow(int i, float dt) {
   DM_LAYOUT_LEVEL* level = dmLayoutPushMatrix();
-  level->y = dmHelpOptRowY(current, i, kyScreen.virtualHeight);
+  level->y += dmHelpOptRowY(current, i, kyScreen.virtualHeight);
   dmMenuRowAdvance(Row(i), dt);
   dmLayoutPopMatrix();
 }

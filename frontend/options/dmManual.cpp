@@ -111,7 +111,7 @@ int32_t dmManual::Total() {
 void dmManual::DrawPage(int p, float dt) {
   DM_PAGE* pg = &pages[p];
   DM_LAYOUT_LEVEL* level = dmLayoutPushMatrix();
-  level->y = 360.0f;
+  level->y += 360.0f;
   if (pg->current >= 0) {
     DM_LAYOUT_CLIP* c = pg->sets[pg->current].clip[0];
     if (c && dmClipActive(c)) {

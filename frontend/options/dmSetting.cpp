@@ -113,7 +113,7 @@ void dmSetting::AdvanceRow(int i, float dt) {
   const int32_t k = rows[i].current;
   if (k < 0 || k >= kDmSettingSets) return;
   DM_LAYOUT_LEVEL* level = dmLayoutPushMatrix();
-  level->y = dmSettingRowY(current, i, kyScreen.virtualHeight);
+  level->y += dmSettingRowY(current, i, kyScreen.virtualHeight);
   for (DM_LAYOUT_CLIP* c : rows[i].sets[k].clip) dmSettingDrawGauge(c, value[i], dt);
   dmLayoutPopMatrix();
 }

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr uint16_t kStaffRollPriority = 0x3000;
-constexpr uint16_t kStartButton = 0x10;
+constexpr uint16_t kStaffSkipButton = 0x10;
 constexpr float kMenuCentreX = 480.0f;
 constexpr float kMenuCentreY = 360.0f;
 
@@ -325,7 +325,7 @@ class dmStaffPageStage final : public dmStaffStage {
  private:
   static bool startPressed() {
     for (int32_t pad : {gsMainPadIndex, gsSubPadIndex})
-      if (pad >= 0 && pad < 4 && (kyPads[pad].pressed & kStartButton)) return true;
+      if (pad >= 0 && pad < 4 && (kyPads[pad].pressed & kStaffSkipButton)) return true;
     return false;
   }
   uint32_t n_;
