@@ -101,8 +101,5 @@ DM_OPTION_SCREEN_GLOBALS* dmControlsGlobals() {
 }
 
 void dmControlsPreloadOps(DM_PRELOAD_KIND* kind) {
-  kind->create = [] { dmOptionScreenCreate(&gControls, controlsMake); };
-  kind->isReady = [] { return dmOptionScreenReady(&gControls); };
-  kind->release = [] { dmOptionScreenRelease(&gControls); };
-  kind->isReleased = [] { return dmOptionScreenGone(&gControls); };
+  dmOptionScreenPreloadOps<&gControls, controlsMake>(kind);
 }

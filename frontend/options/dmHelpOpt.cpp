@@ -239,14 +239,7 @@ const char* dmHelpOpt::PicturePath(int i) {
 }
 
 int32_t dmHelpOpt::RowSet(int i, DM_ROW_SET which) {
-  const bool selected = i == current;
-  switch (which) {
-    case kDmRowOpen: return selected ? 0 : 6;
-    case kDmRowClose: return selected ? 4 : 10;
-    case kDmRowSelect: return 1;
-    case kDmRowDeselect: return 8;
-  }
-  return -1;
+  return dmOptionRowSet(i == current, which);
 }
 
 float dmHelpOptRowY(int s, int r, float h) {
@@ -315,10 +308,7 @@ DM_OPTION_SCREEN_GLOBALS* dmHelpOptGlobals() {
 }
 
 void dmHelpOptPreloadOps(DM_PRELOAD_KIND* kind) {
-  kind->create = [] { dmOptionScreenCreate(&gHelpOpt, helpOptMake); };
-  kind->isReady = [] { return dmOptionScreenReady(&gHelpOpt); };
-  kind->release = [] { dmOptionScreenRelease(&gHelpOpt); };
-  kind->isReleased = [] { return dmOptionScreenGone(&gHelpOpt); };
+  dmOptionScreenPreloadOps<&gHelpOpt, helpOptMake>(kind);
 }
 
 void dmHelpOptGameHooksFill(GM_GAME_HOOKS* h) {

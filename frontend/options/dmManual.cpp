@@ -148,8 +148,5 @@ DM_OPTION_SCREEN_GLOBALS* dmManualGlobals() {
 }
 
 void dmManualPreloadOps(DM_PRELOAD_KIND* kind) {
-  kind->create = [] { dmOptionScreenCreate(&gManual, manualMake); };
-  kind->isReady = [] { return dmOptionScreenReady(&gManual); };
-  kind->release = [] { dmOptionScreenRelease(&gManual); };
-  kind->isReleased = [] { return dmOptionScreenGone(&gManual); };
+  dmOptionScreenPreloadOps<&gManual, manualMake>(kind);
 }

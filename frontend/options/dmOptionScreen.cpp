@@ -12,6 +12,16 @@ dmOptionScreen::dmOptionScreen(const DM_OPTION_SCREEN_DESC& d) : desc(d) {}
 
 dmOptionScreen::~dmOptionScreen() = default;
 
+int32_t dmOptionRowSet(bool selected, DM_ROW_SET which) {
+  switch (which) {
+    case kDmRowOpen: return selected ? 0 : 6;
+    case kDmRowClose: return selected ? 4 : 10;
+    case kDmRowSelect: return 1;
+    case kDmRowDeselect: return 8;
+  }
+  return -1;
+}
+
 int dmOptionScreen::IsReady() {
   for (int i = 0; i < PictureCount(); ++i)
     if (!Picture(i)->Settled()) return 0;

@@ -17,6 +17,7 @@
 #include "frontend/dmPicture.h"
 #include "frontend/dmScreenState.h"
 #include "ui/dmMenuCommon.h"
+#include "ui/dmPreload.h"
 #include "ui/dmMenuInput.h"
 #include "ui/dmProgram.h"
 
@@ -35,6 +36,10 @@ struct DM_OPTION_SCREEN_DESC {
 
 // The row sets the common visual states play.
 enum DM_ROW_SET : int32_t { kDmRowOpen, kDmRowClose, kDmRowSelect, kDmRowDeselect };
+// The set numbers of the menus of rows (help and options, settings): open 0
+// on the selected row and 6 on the others, close 4 and 10, select 1,
+// deselect 8.
+int32_t dmOptionRowSet(bool selected, DM_ROW_SET which);
 
 class dmOptionScreen : public dmStateProgram<dmOptionScreen> {
  public:
@@ -143,3 +148,12 @@ int dmOptionScreenReady(const DM_OPTION_SCREEN_GLOBALS* g);
 // running is ended first (chain and owner go without their end function).
 int dmOptionScreenRelease(DM_OPTION_SCREEN_GLOBALS* g);
 int dmOptionScreenGone(const DM_OPTION_SCREEN_GLOBALS* g);
+
+// A screen's preload kind: the four functions over its globals and maker.
+template <DM_OPTION_SCREEN_GLOBALS* G, DM_OPTION_SCREEN_MAKE Make>
+void dmOptionScreenPreloadOps(DM_PRELOAD_KIND* kind) {
+  kind->create = [] { dmOptionScreenCreate(G, Make); };
+  kind->isReady = [] { return dmOptionScreenReady(G); };
+  kind->release = [] { dmOptionScreenRelease(G); };
+  kind->isReleased = [] { return dmOptionScreenGone(G); };
+}

@@ -76,14 +76,7 @@ const char* dmSetting::PicturePath(int i) {
 }
 
 int32_t dmSetting::RowSet(int i, DM_ROW_SET which) {
-  const bool selected = i == current;
-  switch (which) {
-    case kDmRowOpen: return selected ? 0 : 6;
-    case kDmRowClose: return selected ? 4 : 10;
-    case kDmRowSelect: return 1;
-    case kDmRowDeselect: return 8;
-  }
-  return -1;
+  return dmOptionRowSet(i == current, which);
 }
 
 float dmSettingRowY(int s, int r, float h) {
@@ -151,22 +144,28 @@ void dmSettingRead(int32_t* music, int32_t* effects) {
   *effects = clampVolume((word & kGsEffectsLevelMask) >> kGsEffectsLevelShift);
 }
 
-void dmSettingApplyMusic(int32_t v) {
+namespace {
+
+// Row 0 the music (low nibble), row 1 the effects (high nibble).
+void applyVolume(int row, int32_t v, float* volumeInForce, float* setting) {
   v = std::clamp(v, 0, kDmVolumeMax);
   const float volume = volumeOf(v);
-  gsSndMusicVolume = gsSndMute ? 0.0f : volume;
-  gsSndMusicSetting = volume;
-  showValue(0, v);
-  settingsWord() = (settingsWord() & ~kGsMusicLevelMask) | storedNibble(v);
+  *volumeInForce = gsSndMute ? 0.0f : volume;
+  *setting = volume;
+  showValue(row, v);
+  const int shift = row == 0 ? 0 : kGsEffectsLevelShift;
+  const uint32_t mask = row == 0 ? kGsMusicLevelMask : kGsEffectsLevelMask;
+  settingsWord() = (settingsWord() & ~mask) | (storedNibble(v) << shift);
+}
+
+}  // namespace
+
+void dmSettingApplyMusic(int32_t v) {
+  applyVolume(0, v, &gsSndMusicVolume, &gsSndMusicSetting);
 }
 
 void dmSettingApplyEffect(int32_t v) {
-  v = std::clamp(v, 0, kDmVolumeMax);
-  const float volume = volumeOf(v);
-  gsSndEffectsVolume = gsSndMute ? 0.0f : volume;
-  gsSndEffectsSetting = volume;
-  showValue(1, v);
-  settingsWord() = (settingsWord() & ~kGsEffectsLevelMask) | (storedNibble(v) << kGsEffectsLevelShift);
+  applyVolume(1, v, &gsSndEffectsVolume, &gsSndEffectsSetting);
 }
 
 // --- open, close and kind 10 ----------------------------------------------------------------
@@ -188,8 +187,5 @@ DM_OPTION_SCREEN_GLOBALS* dmSettingGlobals() {
 }
 
 void dmSettingPreloadOps(DM_PRELOAD_KIND* kind) {
-  kind->create = [] { dmOptionScreenCreate(&gSetting, settingMake); };
-  kind->isReady = [] { return dmOptionScreenReady(&gSetting); };
-  kind->release = [] { dmOptionScreenRelease(&gSetting); };
-  kind->isReleased = [] { return dmOptionScreenGone(&gSetting); };
+  dmOptionScreenPreloadOps<&gSetting, settingMake>(kind);
 }

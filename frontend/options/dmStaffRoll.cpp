@@ -139,36 +139,43 @@ void dropProgram(dmPreloadKindProg** p) {
   *p = nullptr;
 }
 
+// One direction of kind 7: the program that steps it (action until test)
+// and the one of the other direction, which it replaces.
+void requestMenuKind(bool load) {
+  DM_PRELOAD_KIND k{};
+  dmPreloadKindProg** mine = load ? &gMenuLoad : &gMenuRelease;
+  if (!dmPreloadDescribe(kDmKindMainMenu, &k) || *mine) return;
+  dropProgram(load ? &gMenuRelease : &gMenuLoad);
+  *mine = load ? dmPreloadKindProgram(k.create, k.isReady, kDmPreloadLoadPriority)
+               : dmPreloadKindProgram(k.release, k.isReleased, kDmPreloadReleasePriority);
+}
+
+int menuKindDone(bool load) {
+  DM_PRELOAD_KIND k{};
+  int (*test)() = nullptr;
+  if (dmPreloadDescribe(kDmKindMainMenu, &k)) test = load ? k.isReady : k.isReleased;
+  if (!test) return 1;
+  if (!test()) return 0;
+  dropProgram(load ? &gMenuLoad : &gMenuRelease);
+  return 1;
+}
+
 }  // namespace
 
 void dmStaffRollPreload() {
-  DM_PRELOAD_KIND k{};
-  if (!dmPreloadDescribe(kDmKindMainMenu, &k) || gMenuLoad) return;
-  dropProgram(&gMenuRelease);
-  gMenuLoad = dmPreloadKindProgram(k.create, k.isReady, kDmPreloadLoadPriority);
+  requestMenuKind(true);
 }
 
 int dmStaffRollIsLoaded() {
-  DM_PRELOAD_KIND k{};
-  if (!dmPreloadDescribe(kDmKindMainMenu, &k) || !k.isReady) return 1;
-  if (!k.isReady()) return 0;
-  dropProgram(&gMenuLoad);
-  return 1;
+  return menuKindDone(true);
 }
 
 void dmStaffRollRelease7() {
-  DM_PRELOAD_KIND k{};
-  if (!dmPreloadDescribe(kDmKindMainMenu, &k) || gMenuRelease) return;
-  dropProgram(&gMenuLoad);
-  gMenuRelease = dmPreloadKindProgram(k.release, k.isReleased, kDmPreloadReleasePriority);
+  requestMenuKind(false);
 }
 
 int dmStaffRollIsReleased7() {
-  DM_PRELOAD_KIND k{};
-  if (!dmPreloadDescribe(kDmKindMainMenu, &k) || !k.isReleased) return 1;
-  if (!k.isReleased()) return 0;
-  dropProgram(&gMenuRelease);
-  return 1;
+  return menuKindDone(false);
 }
 
 // --- the drawer ------------------------------------------------------------------------------

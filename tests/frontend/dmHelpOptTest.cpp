@@ -28,6 +28,15 @@ std::vector<int32_t> rowSets() {
 class HelpOpt : public OptionsFrame {
  protected:
   bool opened() { return accepting(dmHelpOptGlobals()); }
+  // Help and options open on the settings (row 2).
+  bool settingsFromHelpOpt() {
+    dmHelpOptOpen();
+    if (!opened()) return false;
+    tap(gsButtonDown);
+    tap(gsButtonDown);
+    tap(gsButtonDecide);
+    return accepting(dmSettingGlobals());
+  }
 };
 
 TEST(HelpOptRows, StandSixtyApartAndMoveAwayFromTheSelectedRow) {
@@ -153,12 +162,7 @@ TEST_F(HelpOpt, AForceCloseEndsTheSettingsThenTheVisitThenReleasesEverything) {
   dmHelpOptForceClose();
   EXPECT_EQ(dmHelpOptForceClosing(), 0);
 
-  dmHelpOptOpen();
-  ASSERT_TRUE(opened());
-  tap(gsButtonDown);
-  tap(gsButtonDown);
-  tap(gsButtonDecide);
-  ASSERT_TRUE(accepting(dmSettingGlobals()));
+  ASSERT_TRUE(settingsFromHelpOpt());
   dmHelpOptForceClose();
   EXPECT_EQ(dmSettingIsClosed(), 1);
   EXPECT_EQ(dmSettingGlobals()->owner, nullptr);
@@ -178,12 +182,7 @@ TEST_F(HelpOpt, AForceCloseEndsTheSettingsThenTheVisitThenReleasesEverything) {
 TEST_F(HelpOpt, ReleasingEveryKindDuringAVisitEndsItFirst) {
   // As the game's close does while the pause shows help and options with
   // the settings open.
-  dmHelpOptOpen();
-  ASSERT_TRUE(opened());
-  tap(gsButtonDown);
-  tap(gsButtonDown);
-  tap(gsButtonDecide);
-  ASSERT_TRUE(accepting(dmSettingGlobals()));
+  ASSERT_TRUE(settingsFromHelpOpt());
   dmPreloaderGet()->ReleaseAll();
   ASSERT_TRUE(frameUntil([] { return dmPreloaderFind() == nullptr; }, 400));
   EXPECT_EQ(dmHelpOptIsClosed(), 1);

@@ -73,20 +73,6 @@ class OptionScreen : public FrontFrame {
     frameUntil([] { return dmOptionScreenRelease(&gScreen) == 1; });
     FrontFrame::TearDown();
   }
-  // Frames with the button pressed (and repeating) in the first of them.
-  void tap(uint16_t buttons, int frames = 1) {
-    press(0, buttons);
-    frame();
-    releaseAll();
-    for (int i = 1; i < frames; ++i) frame();
-  }
-  // The button held: repeating, not freshly pressed.
-  void hold(uint16_t buttons) {
-    kyPads[0].held = kyPads[0].repeat = buttons;
-    kyPads[0].pressed = 0;
-    frame();
-    releaseAll();
-  }
   bool opened() {
     return frameUntil([] { return screen() && screen()->active && screen()->accepting; }, 300);
   }

@@ -120,19 +120,14 @@ class OptionsFrame : public FrontFrame {
       return dmTitleSoundLoaded() == 1;
     });
   }
-  // Frames with the buttons pressed (and repeating) in the first of them.
-  void tap(uint16_t buttons, int frames = 1) {
-    press(0, buttons);
-    frame();
-    releaseAll();
-    for (int i = 1; i < frames; ++i) frame();
-  }
-  // The button held: repeating, not freshly pressed.
-  void hold(uint16_t buttons) {
-    kyPads[0].held = kyPads[0].repeat = buttons;
-    kyPads[0].pressed = 0;
-    frame();
-    releaseAll();
+  // The preloader's release of one kind, stepped until it holds.
+  bool releaseKind(int kind) {
+    return frameUntil([kind] {
+      DM_PRELOAD_KIND k{};
+      dmFrontPreloadDescribe(kind, &k);
+      k.release();
+      return k.isReleased() == 1;
+    });
   }
   // Frames until the screen of g takes buttons.
   bool accepting(DM_OPTION_SCREEN_GLOBALS* g, int limit = 400) {

@@ -140,12 +140,7 @@ TEST_F(Pages, TheManualTakesTheKeyboardPicturesWhenPlayerOneIsOnTheKeyboard) {
     EXPECT_EQ(manual()->keyboard, keyboard);
     tap(gsButtonCancel);
     ASSERT_TRUE(frameUntil([] { return dmManualIsClosed() == 1; }));
-    ASSERT_TRUE(frameUntil([] {
-      DM_PRELOAD_KIND k{};
-      dmFrontPreloadDescribe(kDmKindManual, &k);
-      k.release();
-      return k.isReleased() == 1;
-    }));
+    ASSERT_TRUE(releaseKind(kDmKindManual));
   }
 }
 
@@ -168,12 +163,7 @@ TEST_F(Pages, TheControlsPagesFollowThePlayersDevice) {
     }
     tap(gsButtonCancel);
     ASSERT_TRUE(frameUntil([] { return dmControlsIsClosed() == 1; }));
-    ASSERT_TRUE(frameUntil([] {
-      DM_PRELOAD_KIND k{};
-      dmFrontPreloadDescribe(kDmKindControls, &k);
-      k.release();
-      return k.isReleased() == 1;
-    }));
+    ASSERT_TRUE(releaseKind(kDmKindControls));
   }
 }
 
