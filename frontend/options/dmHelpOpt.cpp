@@ -79,18 +79,13 @@ dmSubProgram* closeVisualNew(dmOptionScreen* screen) {
 
 // --- logic states ---------------------------------------------------------------------------
 
-class dmHelpOptState : public dmScreenState {
+class dmHelpOptState : public dmOptionState {
  public:
-  dmHelpOptState(dmOptionScreen* s, DM_MENU_INPUT* o) : screen(s), owner(o) {}
-  void Frame() override {
-    if (owner->active) screen->ScreenUpdate();
-  }
+  using dmOptionState::dmOptionState;
 
  protected:
   // The visual slot is empty and the owner lets the screen go on.
   bool visualDone() const { return owner->active && screen->VisualIdle(); }
-  dmOptionScreen* screen;
-  DM_MENU_INPUT* owner;
 };
 
 class dmHelpOptMenu;

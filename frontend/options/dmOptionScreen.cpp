@@ -181,18 +181,12 @@ namespace {
 
 // --- logic states ------------------------------------------------------------------------
 
-class dmLogicState : public dmScreenState {
+class dmLogicState : public dmOptionState {
  public:
-  dmLogicState(dmOptionScreen* s, DM_MENU_INPUT* o) : screen(s), owner(o) {}
-  // Most logic states drive the screen while the owner lets them.
-  void Frame() override {
-    if (owner->active) screen->ScreenUpdate();
-  }
+  using dmOptionState::dmOptionState;
 
  protected:
   bool gateOpen() const { return !screen->desc.ownerGate || owner->active; }
-  dmOptionScreen* screen;
-  DM_MENU_INPUT* owner;
 };
 
 class dmCloseState final : public dmLogicState {

@@ -108,6 +108,20 @@ class dmOptionScreen : public dmStateProgram<dmOptionScreen> {
   void ReleaseStep();
 };
 
+// A logic state of a screen's chain: its Frame drives the screen (visual
+// state and step) while the owner lets it.
+class dmOptionState : public dmScreenState {
+ public:
+  dmOptionState(dmOptionScreen* s, DM_MENU_INPUT* o) : screen(s), owner(o) {}
+  void Frame() override {
+    if (owner->active) screen->ScreenUpdate();
+  }
+
+ protected:
+  dmOptionScreen* screen;
+  DM_MENU_INPUT* owner;
+};
+
 // A screen's globals: each pointer is cleared when its object goes.
 struct DM_OPTION_SCREEN_GLOBALS {
   dmOptionScreen* program;

@@ -101,16 +101,12 @@ class dmPageCloseVisual final : public dmScreenState {
 
 // --- logic states -----------------------------------------------------------------------------
 
-class dmPageState : public dmScreenState {
+class dmPageState : public dmOptionState {
  public:
-  dmPageState(dmPageScreen* s, DM_MENU_INPUT* o) : screen(s), owner(o) {}
-  void Frame() override {
-    if (owner->active) screen->ScreenUpdate();
-  }
+  dmPageState(dmPageScreen* s, DM_MENU_INPUT* o) : dmOptionState(s, o), book(s) {}
 
  protected:
-  dmPageScreen* screen;
-  DM_MENU_INPUT* owner;
+  dmPageScreen* book;
 };
 
 class dmPageClose final : public dmPageState {
@@ -118,7 +114,7 @@ class dmPageClose final : public dmPageState {
   using dmPageState::dmPageState;
   void Enter() override {
     dmTitleSoundPlay("Cancel");
-    screen->SetVisual(new dmPageCloseVisual(screen));
+    screen->SetVisual(new dmPageCloseVisual(book));
   }
   dmSubProgram* Step() override { return screen->VisualIdle() ? nullptr : this; }
   void Leave() override {
@@ -132,18 +128,18 @@ class dmPageTurning final : public dmPageState {
  public:
   using dmPageState::dmPageState;
   void Enter() override {
-    screen->SetVisual(new dmPageIdleVisual(screen));
+    screen->SetVisual(new dmPageIdleVisual(book));
     screen->accepting = 1;
   }
   void Leave() override { screen->accepting = 0; }
   void Frame() override {
     if (!owner->active) return;
-    if (screen->AllDone()) screen->Turn(owner);
+    if (book->AllDone()) book->Turn(owner);
     screen->ScreenUpdate();
   }
   dmSubProgram* Step() override {
     if (!(dmMenuPadPressed(owner) & gsButtonCancel)) return this;
-    return new dmPageClose(screen, owner);
+    return new dmPageClose(book, owner);
   }
 };
 
@@ -153,16 +149,16 @@ class dmPageOpening final : public dmPageState {
   void Enter() override {
     owner->active = 1;
     screen->active = 1;
-    const int first = screen->FirstPage();
+    const int first = book->FirstPage();
     if (dmMenuCounter* counter = dmMenuCounterGet()) {
-      counter->SetSecond(screen->Total());
-      counter->SetFirst(screen->CounterNumber(first));
+      counter->SetSecond(book->Total());
+      counter->SetFirst(book->CounterNumber(first));
     }
-    screen->SetVisual(new dmPageOpenVisual(screen, first));
+    screen->SetVisual(new dmPageOpenVisual(book, first));
   }
   dmSubProgram* Step() override {
     if (!screen->VisualIdle()) return this;
-    return new dmPageTurning(screen, owner);
+    return new dmPageTurning(book, owner);
   }
 };
 
