@@ -367,6 +367,8 @@ void specialStageCourse() {
 // --- the continue vote's values --------------------------------------------------------
 
 void voteValues() {
+  put("ssNetInput", "held-and-sticks", Bytes{0x10, 0x0A, 0x01, 0x80, 0x11, 0x02, 0xFF, 0x7F, 0x12, 0x00, 0x00, 0x00});
+  put("ssNetInput", "odd-length", Bytes{0x00, 0xFF, 0x00, 0x80, 0x01, 0x08});
   put("resultVote", "continue-stage-7", Bytes{0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0});
   put("resultVote", "declined-none", Bytes{1, 0, 0, 0, 36, 0, 0, 0});
   put("resultVote", "negative-stage", Bytes{0, 0, 0, 0, 0xF6, 0xFF, 0xFF, 0xFF});
