@@ -199,6 +199,8 @@ class dmMenuCounter {
   void Update(float dt);
   void Collect(DM_CLIP_LIST* list);
   int CurrentPair() const { return pair_; }
+  int32_t First() const { return first_; }
+  int32_t Second() const { return second_; }
 
  private:
   int32_t shown_ = 1;

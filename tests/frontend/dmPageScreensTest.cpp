@@ -66,6 +66,9 @@ TEST_F(Pages, TheManualTurnsOverMissingPagesAndStopsAtItsEnds) {
   dmManualOpen();
   ASSERT_TRUE(accepting(dmManualGlobals()));
   dmManual* m = manual();
+  dmMenuCounter* counter = dmMenuCounterGet();
+  EXPECT_EQ(counter->Second(), 24);  // pages 6, 24 and 26 are not there
+  EXPECT_EQ(counter->First(), 1);
   EXPECT_EQ(m->page, 0);
   EXPECT_EQ(m->newNumber.value, 0);
   EXPECT_EQ(m->oldNumber.shown, 0);
@@ -84,6 +87,7 @@ TEST_F(Pages, TheManualTurnsOverMissingPagesAndStopsAtItsEnds) {
   EXPECT_EQ(m->pages[5].current, kDmPageLeaveForward);
   EXPECT_EQ(m->newNumber.value, 7);
   EXPECT_EQ(m->oldNumber.value, 5);
+  EXPECT_EQ(counter->First(), 7);
   EXPECT_FLOAT_EQ(node(m->newNumber.language, 13)->time, 7.0f);
   turn(m, gsButtonLeft);
   EXPECT_EQ(m->page, 5);
@@ -95,6 +99,7 @@ TEST_F(Pages, TheManualTurnsOverMissingPagesAndStopsAtItsEnds) {
   while (m->page < 23) turn(m, gsButtonRight);
   turn(m, gsButtonRight);
   EXPECT_EQ(m->page, 25);
+  EXPECT_EQ(counter->First(), 24);
   EXPECT_EQ(m->newNumber.shown, 0);
   EXPECT_EQ(m->newNumber.value, -1);
   // The last page with region code 1: right does nothing.
@@ -172,6 +177,7 @@ TEST_F(Pages, TheControlsMarksWaitForTheSpecialStagesAndStage28) {
   dmControlsOpen();
   ASSERT_TRUE(accepting(dmControlsGlobals()));
   dmControls* s = controls();
+  EXPECT_EQ(dmMenuCounterGet()->Second(), 2);
   DM_LAYOUT_CLIP* common = s->pages[0].sets[s->pages[0].current].clip[0];
   DM_LAYOUT_CLIP* language = s->pages[0].sets[s->pages[0].current].clip[1];
   const uint32_t mark = uint32_t(s->layout.markNode);
@@ -196,6 +202,7 @@ TEST_F(Pages, TheControlsMarksWaitForTheSpecialStagesAndStage28) {
   tap(gsButtonRight);
   ASSERT_TRUE(frameUntil([s] { return s->AllDone() == 1; }));
   EXPECT_EQ(s->page, 1);
+  EXPECT_EQ(dmMenuCounterGet()->First(), 2);
   EXPECT_FLOAT_EQ(node(s->newNumber.language, 31)->time, 1.0f);
   hold(gsButtonRight);
   EXPECT_EQ(s->page, 1);
