@@ -157,8 +157,14 @@ TEST_F(StaffRoll, TheOptionsPageFadesInPlaysItsPagesAndGoesBackToTheMenuMusic) {
   EXPECT_GE(frames - fadeStart, kDmStaffFadeFrames);
   EXPECT_EQ(started(kDmStaffMenuMusic), 1);
   EXPECT_EQ(dmTitleMusicFlag, 1u);
-  // Page 0 centred, over a black clear.
+  // Page 0 centred, over a black clear; its three glyphs drawn by the
+  // render pass from the roll's font.
+  uitest::gDraws.clear();
   frame();
+  int glyphs = 0;
+  for (const uitest::PrimDraw& d : uitest::gDraws)
+    glyphs += d.is3D && d.texList == dmStaffFilesTextures()->holder.list.texList && d.texIndex == kDmStaffFontPicture;
+  EXPECT_EQ(glyphs, 3);
   DM_STAFF_PAGE page;
   ASSERT_EQ(dmStaffRollDrawn(&page), 1);
   EXPECT_EQ(page.line, 0u);
