@@ -125,9 +125,14 @@ class dmHelpOptSubScreen final : public dmHelpOptState {
     owner->active = 0;
     sub_.open();
   }
-  dmSubProgram* Step() override { if (!sub_.isClosed()) return this;
-    return new dmHelpOptReturn(screen, owner); }
-  void Leave() override { owner->active = 1; }
+  dmSubProgram* Step() override {
+    if (!sub_.isClosed()) return this;
+    return new dmHelpOptReturn(screen, owner);
+  }
+  // A force close keeps the input off until the visit ends.
+  void Leave() override {
+    if (!dmHelpOptForceClosing()) owner->active = 1;
+  }
 
  private:
   DM_SUB_SCREEN sub_;

@@ -205,7 +205,11 @@ TEST_F(HelpOpt, AForceCloseWaitsForTheStaffRollsEnd) {
   frame();
   EXPECT_EQ(dmHelpOptIsClosed(), 0);  // the roll still fades out
   ASSERT_TRUE(frameUntil([] { return dmStaffRollMenuGone() == 1; }, 100));
-  ASSERT_TRUE(frameUntil([] { return dmHelpOptIsClosed() == 1; }, 3));
+  // The menu takes no input meanwhile, and the visit ends.
+  ASSERT_TRUE(frameUntil([] {
+    EXPECT_EQ(dmHelpOptGlobals()->owner ? dmHelpOptGlobals()->owner->active : 0, 0);
+    return dmHelpOptIsClosed() == 1;
+  }, 3));
 }
 
 }  // namespace
