@@ -1,0 +1,362 @@
+// Boss4 in the boss test world: row 3's load and release, the shared
+// routines, the chase scroll and its coupling, the body's hits, the fight in
+// and outside the final zone, the orbiting and thrown parts, the drops and
+// the arm.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "framework/kyArchive.h"
+#include "framework/kyRand.h"
+#include "framework/kyScreen.h"
+#include "game/bosses/gmBoss4.h"
+#include "game/manager/gmDeco.h"
+#include "game/manager/gmGameCamera.h"
+#include "game/manager/gmGameFlow.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmRing.h"
+#include "game/objects/gmCamera.h"
+#include "game/objects/gmDraw.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmMapColl.h"
+#include "game/objects/gmModelSet.h"
+#include "game/objects/gmObjSys.h"
+#include "game/objects/gmResTable.h"
+#include "game/objects/gmStageLoad.h"
+#include "game/objects/gmStageSetup.h"
+#include "game/player/gmPlyWork.h"
+#include "graphics/qxMath.h"
+#include "tests/support/gmBoss4Fixture.h"
+#include "tests/support/gmBossWorld.h"
+
+namespace bosstest {
+namespace {
+
+constexpr int kBoss4Stage = 15;
+
+class Boss4Test : public BossWorld {
+ protected:
+  // Stage `stage` with row 3 loaded (its boss archive the Boss4 archive)
+  // through the stage hooks' boss slot, and built.
+  void start(int stage = kBoss4Stage) {
+    bossStage(stage, boss4Archive());
+    ASSERT_TRUE(started);
+    gmBossRowLoad(3);
+    ASSERT_NE(gmBoss4Sys.models, nullptr);
+    ASSERT_TRUE(runUntil([] { return gmModelSetBuild() == 1 && gmEffBankLoadPoll() == 1; }, 400, "row 3 built"));
+    for (GM_PLY_WORK* p : ply)
+      if (p) p->box[kGmPlyBoxBody].resistance = INT16_MAX;
+    restartRecorders();
+  }
+  void release() {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o->kind != kGmObjKindPlayer) o->flags |= kGmObjKill;
+    ticks(3);
+    if (GM_CAMERA* c = gmCameraGet(0)) c->callback = gmCameraFollowKv1;
+    gmBossRowRelease(3);
+    runUntil([] { return gmModelSetRelease() == 1 && gmEffBankReleasePoll() == 1; }, 400, "row 3 released");
+  }
+  void TearDown() override {
+    if (started && gmBoss4Sys.models) release();
+    gmBoss4Sys.scrollState = 0;
+    gmBoss4Sys.chase = 0;
+    BossWorld::TearDown();
+  }
+  // The stage object placed from a layout record, its body spawned.
+  void place(float x = 400.0f, float y = 100.0f) {
+    stage = gmObjHandle(spawn(gmktest::GmkRec{.type = kGmBoss4StageType, .x = x, .y = y}));
+    traceColumn("b4", [this] {
+      GM_OBJ_WORK* b = bodyObj();
+      char t[96];
+      std::snprintf(t, sizeof t, "s%d hp%d st%x x%.0f sc%d", b ? gmBoss4Body(b)->state : -1, hp(),
+                    b ? gmBossStatus(b) : 0u, b ? b->pos.x : 0.0f, gmBoss4Sys.scrollState);
+      return std::string(t);
+    });
+    tick();
+    body = gmObjHandle(bodyObj());
+  }
+  GM_OBJ_WORK* bodyObj() const {
+    GM_OBJ_WORK* s = gmObjGet(stage);
+    return s ? gmObjGet(gmBoss4Stage(s)->body) : nullptr;
+  }
+  int32_t state() const {
+    GM_OBJ_WORK* b = gmObjGet(body);
+    return b ? gmBoss4Body(b)->state : -1;
+  }
+  int32_t hp() const {
+    GM_OBJ_WORK* s = gmObjGet(stage);
+    return s ? gmBoss4Stage(s)->hitPoints : -1;
+  }
+  GM_OBJ_WORK* arm() const {
+    GM_OBJ_WORK* b = gmObjGet(body);
+    return b ? gmObjGet(gmBoss4Body(b)->targets[1]) : nullptr;
+  }
+  int count(uint16_t type) const {
+    int n = 0;
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+      const GM_EVT_REC* r = o->kind != kGmObjKindPlayer && o->kind != kGmEffKind ? gmStageObj(o)->rec : nullptr;
+      if (r && r->type == type && !(o->flags & (kGmObjKill | kGmObjKillNext))) ++n;
+    }
+    return n;
+  }
+  GM_OBJ_WORK* first(uint16_t type) const {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+      const GM_EVT_REC* r = o->kind != kGmObjKindPlayer && o->kind != kGmEffKind ? gmStageObj(o)->rec : nullptr;
+      if (r && r->type == type && !(o->flags & (kGmObjKill | kGmObjKillNext))) return o;
+    }
+    return nullptr;
+  }
+  // The entrance's wait for the bounds: they start moving, then stop.
+  void boundsMove() {
+    gmStageStatus |= kGmStBoundsMoving;
+    ticks(2);
+    gmStageStatus &= ~kGmStBoundsMoving;
+  }
+  // One hit from above on the hurt box; true when it cost a point.
+  bool hit() {
+    const int32_t before = hp();
+    GM_OBJ_WORK* b = gmObjGet(body);
+    if (!b) return false;
+    attack(0, &gmStageObj(b)->box[0], BossSide::Above);
+    const bool landed = runUntil([&] { return hp() < before; }, 3, "hit");
+    gmPlyAttackBoxOff(ply[0]);
+    return landed;
+  }
+  // States the trace went through, repeats folded.
+  std::vector<int32_t> states() const {
+    std::vector<int32_t> out;
+    for (const std::string& row : trace()) {
+      const size_t at = row.find("b4=s");
+      if (at == std::string::npos) continue;
+      const int32_t s = std::atoi(row.c_str() + at + 4);
+      if (s > 0 && (out.empty() || out.back() != s)) out.push_back(s);
+    }
+    return out;
+  }
+
+  GM_OBJ_HANDLE stage{};
+  GM_OBJ_HANDLE body{};
+};
+
+TEST_F(Boss4Test, Row3BindsItsSlotsAndTexturePassesAndReleasesThem) {
+  start();
+  const auto* archive = static_cast<KY_ARCHIVE*>(gmStageBossArchive());
+  ASSERT_NE(archive, nullptr);
+  const std::vector<std::pair<int32_t, uint32_t>> rows = {{1839, 2}, {1840, 3}, {1841, 4}, {1842, 15}};
+  for (const auto& [slot, entry] : rows)
+    EXPECT_EQ(gmResSlot(slot)->data, kyArchiveEntry(archive, entry, nullptr)) << slot;
+  for (int32_t slot = 1844; slot <= 1853; ++slot)
+    EXPECT_EQ(gmResSlot(slot)->data, kyArchiveEntry(archive, uint32_t(slot - 1844 + 5), nullptr)) << slot;
+  // Nine passes of entry 15: one reference each.
+  EXPECT_EQ(gmResSlot(1842)->refs & ~kGmResInArchive, 9);
+  EXPECT_NE(gmResSlot(1843)->data, nullptr);
+  GM_MODEL* set = gmBoss4Sys.models;
+  EXPECT_EQ(gmBoss4Sys.modelCount, 7);
+  place();
+  EXPECT_NE(gmBoss4StageObj(), nullptr);
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+    if (o->kind != kGmObjKindPlayer) o->flags |= kGmObjKill;
+  ticks(3);
+  gmBossRowRelease(3);
+  EXPECT_EQ(events("row release"), std::vector<std::string>{"row release 3"});
+  EXPECT_EQ(gmBoss4Sys.models, nullptr);
+  EXPECT_EQ(gmBoss4StageObj(), nullptr);
+  for (int32_t slot : {1839, 1840, 1841, 1844, 1853}) EXPECT_EQ(gmResSlot(slot)->data, nullptr) << slot;
+  ASSERT_GE(gmModelSetRows(), 1);
+  EXPECT_EQ(gmModelSetRow(gmModelSetRows() - 1)->models, set);
+  EXPECT_EQ(gmModelSetRow(gmModelSetRows() - 1)->state, kGmSetRelease);
+  EXPECT_TRUE(runUntil([] { return gmModelSetRelease() == 1 && gmEffBankReleasePoll() == 1; }, 400, "released"));
+  EXPECT_EQ(gmResSlot(1842)->data, nullptr);
+  EXPECT_EQ(gmResSlot(1843)->data, nullptr);
+}
+
+// --- shared routines ---
+
+TEST(Boss4Common, MovesTurnsAndSides) {
+  // A move of one frame lands at once, eased or not.
+  for (int eased : {0, 1}) {
+    GM_BOSS4_MOVE m{{0, 0, 0}, {0, 0, 0}, {100, -40, 8}, 0, 1, eased};
+    EXPECT_EQ(gmBoss4MoveStep(&m), 1);
+    EXPECT_FLOAT_EQ(m.cur[0], 100.0f);
+    EXPECT_FLOAT_EQ(m.cur[1], -40.0f);
+  }
+  // Eased and linear moves end on the same point; halfway they agree.
+  GM_BOSS4_MOVE lin{{0, 0, 0}, {0, 0, 0}, {90, 0, 0}, 0, 10, 0};
+  GM_BOSS4_MOVE ease = lin;
+  ease.eased = 1;
+  for (int i = 0; i < 5; ++i) {
+    gmBoss4MoveStep(&lin);
+    gmBoss4MoveStep(&ease);
+  }
+  EXPECT_FLOAT_EQ(lin.cur[0], 45.0f);
+  EXPECT_NEAR(ease.cur[0], 45.0f, 0.01f);
+  int steps = 0;
+  while (!gmBoss4MoveStep(&ease)) ++steps;
+  EXPECT_EQ(steps, 4);
+  EXPECT_FLOAT_EQ(ease.cur[0], 90.0f);
+
+  // 60 to 300 degrees: 120 degrees down through 0, or 240 up through 180.
+  struct TurnCase {
+    int increasing;
+    int32_t total;
+    uint16_t midway;
+  };
+  for (const TurnCase& c : {TurnCase{0, 0xD555 - 0x2AAA - 0x10000, 0x0000}, TurnCase{1, 0xD555 - 0x2AAA, 0x8000}}) {
+    GM_BOSS4_TURN t{};
+    t.yaw = kGmBoss4YawRight;
+    gmBoss4TurnStart(kGmBoss4YawLeft, &t, 30, c.increasing);
+    EXPECT_EQ(t.total, c.total);
+    for (int i = 0; i < 15; ++i) gmBoss4TurnStep(&t);
+    EXPECT_NEAR(double(int16_t(uint16_t(t.yaw - c.midway))), 0.0, 200.0) << c.increasing;
+    int n = 0;
+    while (!gmBoss4TurnStep(&t)) ++n;
+    EXPECT_EQ(t.yaw, kGmBoss4YawLeft);
+    EXPECT_LE(n, 16);
+  }
+}
+
+TEST(Boss4Common, PulseStepsRestoreTheDefaultsAtTheEnd) {
+  GM_OBJ_WORK obj{};
+  GM_BOSS4_PULSE p{};
+  const float white[3] = {1, 1, 1};
+  gmBoss4PulseStart(2, 3, &p, white, &obj, 4, 1);
+  EXPECT_EQ(p.step, int32_t(360.0f / 5.0f * kGmBoss4Degree));
+  EXPECT_EQ(p.delay, 3);
+  int frames = 0;
+  while (!gmBoss4PulseStep(&p, &obj) && frames < 100) ++frames;
+  // 3 frames of delay, two pulses of 5 phase steps with a frame of pause
+  // between, and the call that finds none left.
+  EXPECT_EQ(frames, 3 + 5 + 1 + 5);
+  EXPECT_EQ(p.active, 0);
+  EXPECT_EQ(gmBoss4PulseStep(&p, &obj), 1);
+}
+
+TEST_F(Boss4Test, SharedRoutinesInTheWorld) {
+  start();
+  place();
+  GM_OBJ_WORK* b = gmObjGet(body);
+  ASSERT_NE(b, nullptr);
+  GM_OBJ_WORK& p = ply[0]->obj;
+  // A turn toward player 1 at its very x takes side 0 (60 degrees).
+  p.pos.x = b->pos.x;
+  GM_BOSS4_TURN t{};
+  t.yaw = kGmBoss4YawLeft;
+  gmBoss4TurnToPlayer(&t, b, 1);
+  EXPECT_EQ(t.side, 0);
+  EXPECT_EQ(t.yaw, kGmBoss4YawRight);
+
+  // The bounce in the air: away from the body, forward while the scroll
+  // moves; on the ground a turn into state 10.
+  struct Air {
+    float bodyDx;  // body x - player x
+    int32_t shift;
+    float vx;
+  };
+  for (const Air& c : {Air{-10, 0, 5.0f}, Air{0, 0, 5.0f}, Air{10, 0, -5.0f}, Air{10, 7, 3.0f}}) {
+    put(0, 800.0f, 100.0f);
+    form(0, {.airborne = true});
+    b->pos.x = p.pos.x + c.bodyDx;
+    gmBoss4PlayerBounceFrom(&p, b, c.shift);
+    EXPECT_FLOAT_EQ(p.speed.x, c.vx) << c.bodyDx << " " << c.shift;
+    EXPECT_FLOAT_EQ(p.speed.y, -4.0f);
+    EXPECT_FLOAT_EQ(ply[0]->springTimer, 25.0f);
+  }
+  // No body: by the last x movement.
+  put(0, 800.0f, 100.0f);
+  form(0, {.airborne = true});
+  p.prevPos.x = p.pos.x + 3.0f;
+  gmBoss4PlayerBounceFrom(&p, nullptr, 0);
+  EXPECT_FLOAT_EQ(p.speed.x, 5.0f);
+  struct Ground {
+    float bodyDx;
+    float groundSpeed;
+    float after;
+  };
+  for (const Ground& c : {Ground{-10, 0, 12.0f}, Ground{10, 0, -12.0f}, Ground{10, 3.5f, -3.5f}}) {
+    put(0, 800.0f);
+    form(0, {.state = 0});
+    p.groundSpeed = c.groundSpeed;
+    b->pos.x = p.pos.x + c.bodyDx;
+    gmBoss4PlayerBounceFrom(&p, b, 0);
+    EXPECT_EQ(ply[0]->state, 10);
+    EXPECT_FLOAT_EQ(p.groundSpeed, c.after) << c.bodyDx;
+    if (c.groundSpeed == 0.0f) {
+      EXPECT_EQ((p.dispFlags & kGmDispMirrorX) != 0, c.after < 0.0f);
+    }
+  }
+}
+
+struct EffNote {
+  char bank;
+  int32_t id;
+};
+std::vector<EffNote> gEffNotes;
+
+TEST_F(Boss4Test, BurstsAndScrollRidingEffects) {
+  start();
+  place();
+  gEffNotes.clear();
+  gmEffSpawnNoteSet([](char bank, int32_t id, GM_OBJ_WORK*, const GM_VEC3*) { gEffNotes.push_back({bank, id}); });
+  GM_OBJ_WORK* b = gmObjGet(body);
+  ASSERT_NE(b, nullptr);
+  // Kind 3 only scrolls and counts.
+  GM_BOSS4_BURST none{gmObjHandle(b), 3, 0, 10, 100.0f, 50.0f, 80.0f, 80.0f};
+  gmBoss4Sys.frameShift = 4;
+  const uint32_t seed = kyRandSeed();
+  gmBoss4BurstStep(&none);
+  EXPECT_FLOAT_EQ(none.x, 104.0f);
+  EXPECT_EQ(none.delay, 10);
+  EXPECT_TRUE(gEffNotes.empty());
+  EXPECT_NE(kyRandSeed(), seed) << "the place is drawn all the same";
+  // Kind 0: common effect 7 and the cue; kind 5 from slot 1852, z + 96.
+  GM_BOSS4_BURST k0{gmObjHandle(b), 0, 0, 10, 100.0f, 50.0f, 80.0f, 80.0f};
+  gmBoss4BurstStep(&k0);
+  ASSERT_EQ(gEffNotes.size(), 1u);
+  EXPECT_EQ(gEffNotes[0].bank, 'c');
+  EXPECT_EQ(gEffNotes[0].id, 7);
+  GM_BOSS4_BURST k5{gmObjHandle(b), 5, 0, 10, 100.0f, 50.0f, 80.0f, 80.0f};
+  kySrand(77);
+  const float r1 = float(kyRand()) / 32768.0f, r2 = float(kyRand()) / 32768.0f;
+  kySrand(77);
+  gmBoss4BurstStep(&k5);
+  GM_OBJ_WORK* made = nullptr;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+    if (o->main2 == gmBoss4EffScrollMain) made = o;
+  ASSERT_NE(made, nullptr);
+  EXPECT_FLOAT_EQ(made->pos.x, 104.0f - 40.0f + 80.0f * r1);
+  EXPECT_FLOAT_EQ(made->pos.y, 50.0f - 40.0f + 80.0f * r2);
+  EXPECT_FLOAT_EQ(made->pos.z, b->pos.z + 96.0f);
+  tick();
+  EXPECT_EQ(eventCount("cue Boss0_02"), 1);
+  gmBoss4Sys.frameShift = 0;
+  gmEffSpawnNoteSet(nullptr);
+
+  // An effect with a flag word: held while paused, stopped once its mask bit
+  // clears, alive until its motion's end.
+  uint32_t& word = gmBossStatus(b);
+  GM_BOSS4_EFF_WORK* e = gmBoss4EffSpawnRes(b, 1853, nullptr, 2, nullptr, -1, nullptr, &word, 0x200);
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(word & 0x200);
+  GM_OBJ_WORK* eo = &e->eff.obj;
+  gmObjSys.sysFlags |= kGmSysPaused;
+  gmBoss4EffNodeMain(eo);
+  EXPECT_TRUE(eo->dispFlags & 0x1000);
+  gmObjSys.sysFlags &= ~kGmSysPaused;
+  gmBoss4Sys.frameShift = 5;
+  const float x0 = eo->pos.x;
+  gmBoss4EffNodeMain(eo);
+  EXPECT_FALSE(eo->dispFlags & 0x1000);
+  EXPECT_FLOAT_EQ(eo->pos.x, x0 + 5.0f);
+  gmBoss4Sys.frameShift = 0;
+  word &= ~0x200u;
+  gmBoss4EffNodeMain(eo);
+  EXPECT_FALSE(eo->flags & kGmObjKill) << "it lives on until its motion ends";
+  eo->dispFlags |= kGmDispEnded;
+  gmBoss4EffNodeMain(eo);
+  EXPECT_TRUE(eo->flags & kGmObjKill);
+}
+
+}  // namespace
+}  // namespace bosstest
