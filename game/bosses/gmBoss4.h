@@ -28,6 +28,7 @@
 struct GM_CAMERA;
 struct GM_EVT_REC;
 struct GM_HIT_BOX;
+struct GM_PLY_WORK;
 struct GS_TASK_HEAD;
 
 inline constexpr uint16_t kGmBoss4StageType = 56;
@@ -223,6 +224,10 @@ GM_OBJ_WORK* gmBoss4BodyObj();
 // The boss's hit points (0 without a stage object).
 int32_t gmBoss4HitPoints();
 void gmBoss4ScrollCamera(GM_CAMERA* camera);
+// How far player 1 is pulled back against a scroll step of s: none while
+// carried, a quarter in a slow jump (state 17 below 2.0) or a slow roll
+// (state 20 below 3.0).
+int32_t gmBoss4PullBack(const GM_PLY_WORK* p, int32_t s);
 // The scroll state, as the player asks for it (1: the chase runs).
 int32_t gmBoss4ScrollState();
 // The course-loop mode asked at start-up: 1 while a Boss4 stage object

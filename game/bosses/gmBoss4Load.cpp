@@ -72,17 +72,6 @@ void b4lStageSpawn(GM_OBJ_WORK* obj) {
   obj->main2 = b4lStageMain;
 }
 
-// Player 1 pulled back against the scroll: none while carried, a quarter in
-// a slow jump or a slow roll.
-int32_t b4lPullBack(const GM_PLY_WORK* p, int32_t s) {
-  if (p->status & kGmPlyStCarried) return 0;
-  if ((p->state == kB4lCarryStates[0] && p->obj.speed.x < 2.0f) ||
-      (p->state == kB4lCarryStates[1] && p->obj.speed.x < 3.0f)) {
-    return s / 4;
-  }
-  return s;
-}
-
 void b4lCouple(GM_OBJ_WORK* obj) {
   GM_BOSS4_SYS& s = gmBoss4Sys;
   const GM_MAP_COLL& bounds = gmCameraBounds();
@@ -94,7 +83,7 @@ void b4lCouple(GM_OBJ_WORK* obj) {
       kyTrailShift(v);
     }
     o.pos.x += float(s.frameShift);
-    o.pos.x -= float(b4lPullBack(p, speed));
+    o.pos.x -= float(gmBoss4PullBack(p, speed));
     if (o.pos.x < float(bounds.left) + 48.0f) o.pos.x = float(bounds.left) + 48.0f;
     if (o.pos.x > float(bounds.right)) o.pos.x = float(bounds.right) - 2.0f;
   }
@@ -169,6 +158,15 @@ void b4lDestroyStage(GS_TASK_HEAD* head) {
 }
 
 }  // namespace
+
+int32_t gmBoss4PullBack(const GM_PLY_WORK* p, int32_t s) {
+  if (p->status & kGmPlyStCarried) return 0;
+  if ((p->state == kB4lCarryStates[0] && p->obj.speed.x < 2.0f) ||
+      (p->state == kB4lCarryStates[1] && p->obj.speed.x < 3.0f)) {
+    return s / 4;
+  }
+  return s;
+}
 
 int32_t gmBoss4LoopStart() { return b4lFinalStage() ? 11000 : 2500; }
 int32_t gmBoss4LoopEnd() { return b4lFinalStage() ? 12536 : 3972; }

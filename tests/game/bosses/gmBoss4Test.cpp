@@ -358,5 +358,240 @@ TEST_F(Boss4Test, BurstsAndScrollRidingEffects) {
   EXPECT_TRUE(eo->flags & kGmObjKill);
 }
 
+// --- the chase scroll ---
+
+class Boss4ScrollTest : public Boss4Test {
+ protected:
+  void SetUp() override {
+    Boss4Test::SetUp();
+    start();
+    place();
+    cam = gmCameraGet(0);
+    ASSERT_NE(cam, nullptr);
+    put(0, 2800.0f);
+  }
+  // One call of the scroll callback from (state, speed, position).
+  void scroll(int32_t st, float speed, int32_t pos) {
+    gmBoss4Sys.scrollState = st;
+    gmBoss4Sys.scrollSpeed = speed;
+    gmBoss4Sys.scrollPos = pos;
+    gmBoss4ScrollCamera(cam);
+  }
+  GM_CAMERA* cam = nullptr;
+};
+
+TEST_F(Boss4ScrollTest, RampStepWrapRestartAndBounds) {
+  struct Case {
+    int32_t state;
+    float speed;
+    int32_t pos;
+    int32_t restart;
+    float speedAfter;
+    int32_t posAfter;
+    int32_t shift;
+  };
+  const Case cases[] = {
+      {1, 1.0f, 3000, 0, 1.1f, 3001, 1},
+      {2, 7.95f, 3000, 0, 8.0f, 3008, 8},        // the top speed
+      {1, 7.8f, 3000, 0, 7.9f, 3007, 7},         // cut to 7
+      {0, 1.0f, 3000, 0, 0.8f, 3000, 0},         // slowing; 0.8 moves nothing
+      {1, 6.9f, 3966, 0, 7.0f, 2501, 7 - 1472},  // past the loop end
+      {1, 6.9f, 3972, 0, 7.0f, 3979 - 1472, 7 - 1472},
+      {1, 3.0f, 3700, 1, 3.1f, 2500, 2500 - 3703},  // the restart
+  };
+  const int32_t h = int32_t(kyScreen.displayWidth / 2.0f * 0.29972595f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.speed) + " " + std::to_string(c.pos));
+    put(0, float(c.pos));
+    gmBoss4Sys.restart = c.restart;
+    scroll(c.state, c.speed, c.pos);
+    EXPECT_NEAR(gmBoss4Sys.scrollSpeed, c.speedAfter, 1e-5);
+    EXPECT_EQ(gmBoss4Sys.scrollPos, c.posAfter);
+    EXPECT_EQ(gmBoss4Sys.frameShift, c.shift);
+    EXPECT_EQ(gmBoss4Sys.restart, 0);
+    EXPECT_EQ(gmCameraBounds().left, c.posAfter - h - 48);
+    EXPECT_EQ(gmCameraBounds().right, c.posAfter + h);
+    EXPECT_FLOAT_EQ(cam->base.x, float(c.pos));
+  }
+  // The start takes the camera's own movement, or player 1's when the
+  // camera stood still.
+  cam->base.x = 3000.0f;
+  cam->prevBase.x = 2996.0f;
+  scroll(1, -100.0f, 0);
+  EXPECT_NEAR(gmBoss4Sys.scrollSpeed, 4.1f, 1e-5);
+  EXPECT_EQ(gmBoss4Sys.scrollPos, 3004 + 4);
+  cam->prevBase.x = cam->base.x = 3000.0f;
+  ply[0]->obj.prevPos.x = ply[0]->obj.pos.x - 2.5f;
+  scroll(1, -100.0f, 0);
+  EXPECT_NEAR(gmBoss4Sys.scrollSpeed, 2.6f, 1e-5);
+  EXPECT_EQ(gmBoss4Sys.scrollPos, 3002 + 2);
+  // Nothing at all under stage status 0x40.
+  gmStageStatus |= 0x40;
+  scroll(1, 3.0f, 3100);
+  EXPECT_EQ(gmBoss4Sys.scrollPos, 3100);
+  EXPECT_FLOAT_EQ(gmBoss4Sys.scrollSpeed, 3.0f);
+  gmStageStatus &= ~0x40u;
+}
+
+TEST_F(Boss4ScrollTest, PlayerBaseSpeedAndTheEnd) {
+  GM_PLY_WORK* p = ply[0];
+  cam->callback = gmBoss4ScrollCamera;
+  scroll(1, 4.0f, 3000);
+  EXPECT_TRUE(p->status & kGmPlyStPush);
+  EXPECT_FLOAT_EQ(p->pushValue, 4.1f - 0.5f);
+  EXPECT_EQ(gmBossChaseMode(), 1);
+  put(0, 2000.0f);
+  form(0, {.state = 0});
+  scroll(2, 4.0f, 3000);
+  EXPECT_FLOAT_EQ(p->pushValue, 4.1f + 1.4f) << "at or left of the camera";
+  EXPECT_FLOAT_EQ(p->inputLockTimer, 180.0f);
+  EXPECT_EQ(p->state, 1);
+  EXPECT_FLOAT_EQ(p->obj.groundSpeed, 4.1f);
+  put(0, 3500.0f);
+  scroll(2, 4.0f, 3000);
+  EXPECT_FLOAT_EQ(p->pushValue, 4.1f + 0.6f);
+  // State 0: the base speed is cleared, the dead zone holds the position.
+  scroll(0, 4.0f, 3000);
+  EXPECT_FALSE(p->status & kGmPlyStPush);
+  EXPECT_FLOAT_EQ(p->inputLockTimer, 0.0f);
+  // The end: the bounds open to the map, the camera follows again, one
+  // opening object with code 14.
+  p->inputLockTimer = 50.0f;
+  scroll(0, 0.1f, 3000);
+  EXPECT_EQ(gmCameraBounds().left, 0);
+  EXPECT_EQ(gmCameraBounds().right, int32_t(gmMapColl.width) * 64);
+  EXPECT_EQ(cam->callback, gmCameraFollowKv1);
+  EXPECT_FLOAT_EQ(p->inputLockTimer, 0.0f);
+  tick();
+  EXPECT_EQ(eventCount("limit"), 1);
+  EXPECT_NE(events("limit")[0].find(" 0xe "), std::string::npos) << events("limit")[0];
+}
+
+TEST_F(Boss4ScrollTest, LostRingsRideTheScroll) {
+  ASSERT_NE(gmRingWork, nullptr);
+  gmMainState.rings = 10;
+  gmRingScatter(&ply[0]->obj, 3, 2.0f, -3.0f);
+  GM_RING* r = gmRingWork->lost.first;
+  ASSERT_NE(r, nullptr);
+  const float x0 = r->pos.x, v0 = r->speed[0];
+  gmBoss4Sys.ringsCarried = 0;
+  gmBoss4Sys.frameShift = 6;
+  gmBoss4Sys.restart = 0;
+  scroll(1, 5.9f, 3000);  // the shift of this call is that of the last frame
+  EXPECT_FLOAT_EQ(r->pos.x, x0 + 12.0f);
+  EXPECT_NEAR(r->speed[0], v0 + 1.0f - 0.1f, 1e-5);
+  scroll(1, 5.9f, 3000);
+  EXPECT_FLOAT_EQ(r->pos.x, x0 + 12.0f + 6.0f);
+  EXPECT_NEAR(r->speed[0], v0 + 1.0f - 0.2f, 1e-5);
+  EXPECT_EQ(gmBoss4Sys.ringsCarried, 1);
+  gmRingClearAll();
+}
+
+TEST_F(Boss4ScrollTest, PlayerOneAndTheBodyRideTheScroll) {
+  GM_PLY_WORK* p = ply[0];
+  struct Pull {
+    int32_t state;
+    float vx;
+    bool carried;
+    int32_t pull;
+  };
+  for (const Pull& c : {Pull{0, 0.0f, false, 7}, Pull{17, 1.5f, false, 1}, Pull{17, 2.5f, false, 7},
+                        Pull{20, 2.5f, false, 1}, Pull{20, 3.0f, false, 7}, Pull{0, 0.0f, true, 0}}) {
+    form(0, {.state = c.state, .carried = c.carried});
+    p->obj.speed.x = c.vx;
+    EXPECT_EQ(gmBoss4PullBack(p, 7), c.pull) << c.state << " " << c.vx;
+  }
+  form(0, {.state = 0});
+  GM_OBJ_WORK* b = gmObjGet(body);
+  ASSERT_NE(b, nullptr);
+  // Scroll state 1 at 7.9 with a shift of 7: the body moves 7 - 7.9 + 5,
+  // then holds to right - 50; player 1 to at least left + 48.
+  gmCameraBounds().left = 2000;
+  gmCameraBounds().right = 2400;
+  b->pos.x = 2380.0f;
+  put(0, 2001.0f);
+  gmBoss4Sys.scrollState = 1;
+  gmBoss4Sys.scrollSpeed = 7.9f;
+  gmBoss4Sys.frameShift = 7;
+  const float bx = b->pos.x;
+  tick();
+  EXPECT_NEAR(b->pos.x, bx + 7.0f - 7.9f + 5.0f, 0.01f);
+  // In the other scroll states + 7, held only to the left bound; far from
+  // player 1 the body is no homing target.
+  gmBoss4Sys.scrollState = 2;
+  b->pos.x = 2100.0f;
+  gmCameraBounds().left = 2000;
+  gmCameraBounds().right = 2400;
+  put(0, 2300.0f);
+  tick();
+  EXPECT_NEAR(b->pos.x, 2100.0f + 7.0f - 7.9f + 7.0f, 0.01f);
+  EXPECT_TRUE(gmStageObj(b)->stageFlags & kGmBoss4NoTarget);
+  gmBoss4Sys.scrollState = 0;
+  gmBoss4Sys.scrollSpeed = 0.0f;
+  gmBoss4Sys.frameShift = 0;
+}
+
+// --- the fight ---
+
+TEST_F(Boss4Test, TheWholeFightOutsideTheFinalZone) {
+  start();
+  seed(3, 5);
+  gmCameraBounds().right = gmCameraBounds().left + 640;
+  place();
+  GM_OBJ_WORK* b = gmObjGet(body);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(hp(), 8);
+  EXPECT_EQ(count(kGmBoss4OrbitType), 9);
+  EXPECT_NE(arm(), nullptr);
+  ASSERT_TRUE(runUntil([&] { return state() == 1; }, 5, "intro"));
+  EXPECT_FLOAT_EQ(b->pos.y, -120.0f);
+  EXPECT_FLOAT_EQ(gmBoss4Body(b)->floor, 280.0f);
+  ticks(5);
+  EXPECT_FLOAT_EQ(b->pos.y, -120.0f) << "waits for the bounds";
+  put(0, float(gmCameraBounds().left) + 500.0f);
+  boundsMove();
+  ASSERT_TRUE(runUntil([&] { return gmBoss4Body(b)->step && b->pos.y > -110.0f; }, 40, "descends"));
+  EXPECT_EQ(gmBoss4Sys.contactLockout > 0, true);
+  ASSERT_TRUE(runUntil([&] { return state() == 2; }, 600, "to the far post"));
+  EXPECT_FLOAT_EQ(b->pos.y, 280.0f);
+  ASSERT_TRUE(runUntil([&] { return state() == 3; }, 900, "sweep"));
+  for (int n = 8; n > 3; --n) {
+    SCOPED_TRACE("hit " + std::to_string(9 - n));
+    ASSERT_TRUE(runUntil([&] { return gmBoss4Body(b)->lockFrames == 0 && gmBoss4Body(b)->damageTimer == 0; }, 200,
+                         "hittable"));
+    ASSERT_TRUE(hit());
+    put(0, float(gmCameraBounds().left) + 500.0f);
+    form(0, {.state = 0});
+  }
+  ASSERT_TRUE(runUntil([&] { return state() == 4; }, 900, "last phase"));
+  ASSERT_TRUE(runUntil([&] { return state() == 5; }, 1500, "chase"));
+  EXPECT_FLOAT_EQ(b->pos.x, 3500.0f);
+  EXPECT_FLOAT_EQ(b->pos.y, 250.0f);
+  EXPECT_EQ(count(kGmBoss4OrbitType), 0) << "the ring burst";
+  gmCameraBounds().right = 20000;
+  put(0, 2600.0f);
+  ASSERT_TRUE(runUntil([&] { return gmBoss4Sys.chase == 1; }, 10, "the scroll starts"));
+  EXPECT_EQ(gmBoss4Sys.scrollState, 1);
+  EXPECT_EQ(gmCameraGet(0)->callback, gmBoss4ScrollCamera);
+  ASSERT_TRUE(runUntil([&] { return count(kGmBoss4ThrownType) > 0; }, 1200, "a throw"));
+  for (int n = 3; n > 0; --n) {
+    SCOPED_TRACE("chase hit " + std::to_string(4 - n));
+    ASSERT_TRUE(runUntil([&] { return gmBoss4Body(b)->damageTimer == 0; }, 200, "hittable"));
+    ASSERT_TRUE(hit());
+  }
+  ASSERT_TRUE(runUntil([&] { return state() == 7; }, 5, "defeat"));
+  EXPECT_EQ(gmBoss4Sys.scrollState, 2);
+  EXPECT_EQ(events("trophy"), std::vector<std::string>{"trophy 2"});
+  ASSERT_TRUE(runUntil([&] { return state() == 8; }, 400, "leave"));
+  EXPECT_EQ(eventCount("cue Boss0_03"), 1);
+  EXPECT_EQ(eventCount("score 0 +1000"), 1);
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(body) == nullptr; }, 3000, "the body leaves"));
+  EXPECT_EQ(gmBoss4Sys.scrollState, 0);
+  const std::vector<int32_t> order = {1, 2, 3, 4, 5, 7, 8};
+  EXPECT_EQ(states(), order);
+  ASSERT_TRUE(runUntil([&] { return gmCameraGet(0)->callback == gmCameraFollowKv1; }, 200, "the scroll ends"));
+  EXPECT_NE(gmObjGet(stage), nullptr) << "the stage object stays";
+}
+
 }  // namespace
 }  // namespace bosstest
