@@ -593,5 +593,124 @@ TEST_F(Boss4Test, TheWholeFightOutsideTheFinalZone) {
   EXPECT_NE(gmObjGet(stage), nullptr) << "the stage object stays";
 }
 
+// Throws in the chase: the part leaves the arm's node 9 (then node 6, 124
+// frames later, at 2 hit points), slow or fast by the pattern, every 300
+// frames at 3 hit points; a hit puts the body back into the throw wait.
+TEST_F(Boss4Test, ChaseThrowsByPatternAndHitPoints) {
+  start();
+  seed(3, 5);
+  gmBoss4Sys.throwPattern = 0;
+  gmBoss4Sys.dropPattern = 0;
+  gmCameraBounds().right = gmCameraBounds().left + 640;
+  place();
+  GM_OBJ_WORK* b = gmObjGet(body);
+  ASSERT_NE(b, nullptr);
+  GM_OBJ_WORK* s = gmObjGet(stage);
+  gmBoss4Stage(s)->hitPoints = 3;
+  ASSERT_TRUE(runUntil([&] { return state() == 1; }, 5, "intro"));
+  gmBoss4BodySetState(b, 5);
+  tick();
+  EXPECT_EQ(eventCount("limit"), 1);
+  EXPECT_NE(events("limit")[0].find("limit 763 0x4 "), std::string::npos) << events("limit")[0];
+  gmCameraBounds().right = 20000;
+  put(0, 2600.0f);
+  ASSERT_TRUE(runUntil([&] { return gmBoss4Sys.chase == 1; }, 10, "the scroll starts"));
+  EXPECT_GE(eventCount("music change"), 1) << "the boss song";
+  std::vector<GM_OBJ_HANDLE> seen;
+  struct Throw {
+    int32_t frame;
+  };
+  std::vector<Throw> throws;
+  auto watch = [&] {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+      const GM_EVT_REC* r = o->kind != kGmObjKindPlayer && o->kind != kGmEffKind ? gmStageObj(o)->rec : nullptr;
+      if (!r || r->type != kGmBoss4ThrownType) continue;
+      bool known = false;
+      for (const GM_OBJ_HANDLE& h : seen) known = known || gmObjGet(h) == o;
+      if (known) continue;
+      seen.push_back(gmObjHandle(o));
+      throws.push_back({frameCount()});
+    }
+  };
+  for (int i = 0; i < 1300 && throws.size() < 3; ++i) {
+    tick();
+    watch();
+  }
+  ASSERT_EQ(throws.size(), 3u);
+  // 300 frames apart; the throw pattern moves on once a throw. (The parts
+  // meet the test stage's solid bounds at once, so their flight is not
+  // seen here.)
+  EXPECT_EQ(gmBoss4Sys.throwPattern, 3);
+  EXPECT_EQ(throws[1].frame - throws[0].frame, 300 + 34);
+  EXPECT_EQ(throws[2].frame - throws[1].frame, 300 + 34);
+  EXPECT_EQ(gmBoss4Sys.dropPattern, 0) << "3 hit points: every part is of kind 1";
+  // Two hit points: a second throw from node 6, 124 frames after the first.
+  gmBoss4Stage(s)->hitPoints = 2;
+  throws.clear();
+  for (int i = 0; i < 800 && throws.size() < 2; ++i) {
+    tick();
+    watch();
+  }
+  ASSERT_EQ(throws.size(), 2u);
+  EXPECT_EQ(throws[1].frame - throws[0].frame, 124);
+  // A hit sends the body back to the throw wait with 60 frames.
+  ASSERT_TRUE(runUntil([&] { return gmBoss4Body(b)->damageTimer == 0; }, 200, "hittable"));
+  ASSERT_TRUE(hit());
+  EXPECT_EQ(hp(), 1);
+  EXPECT_EQ(gmBoss4Sys.dropClear, 1);
+  throws.clear();
+  const int32_t hitFrame = frameCount();
+  for (int i = 0; i < 300 && throws.empty(); ++i) {
+    tick();
+    watch();
+  }
+  ASSERT_EQ(throws.size(), 1u);
+  EXPECT_NEAR(throws[0].frame - hitFrame, 60 + 34, 2);
+}
+
+TEST_F(Boss4Test, TheFinalZoneWaitsForRow3AndReleasesItAtTheEnd) {
+  start(16);
+  gmBbmRow = 1;
+  place(11500.0f, 1800.0f);
+  ticks(3);
+  EXPECT_EQ(bodyObj(), nullptr);
+  EXPECT_EQ(gmBossLoopLow, 11000);
+  EXPECT_EQ(gmBossLoopHigh, 12536);
+  EXPECT_EQ(gmBoss4LoopMode(), 1);
+  gmBossLoopInit(16);
+  EXPECT_EQ(gmBossLoopLow, 11000) << "start-up's loop mode asks the Boss4 module";
+  gmBbmRow = 3;
+  gmStageStatus |= kGmStBbmReleasing;
+  ticks(3);
+  EXPECT_EQ(bodyObj(), nullptr);
+  gmStageStatus &= ~kGmStBbmReleasing;
+  tick();
+  body = gmObjHandle(bodyObj());
+  GM_OBJ_WORK* b = gmObjGet(body);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(count(kGmBoss4OrbitType), 9) << "all in one frame";
+  EXPECT_EQ(hp(), 4);
+  ASSERT_TRUE(runUntil([&] { return state() == 5; }, 5, "the chase at once"));
+  EXPECT_FLOAT_EQ(b->pos.x, 12100.0f);
+  EXPECT_FLOAT_EQ(b->pos.y, 1850.0f);
+  EXPECT_EQ(eventCount("limit"), 0);
+  gmCameraBounds().left = 10000;
+  gmCameraBounds().right = 20000;
+  put(0, 11100.0f, 1850.0f);
+  ASSERT_TRUE(runUntil([&] { return gmBoss4Sys.chase == 1; }, 10, "the scroll starts"));
+  EXPECT_EQ(eventCount("music"), 0);
+  for (int n = 4; n > 0; --n) {
+    SCOPED_TRACE("hit " + std::to_string(5 - n));
+    ASSERT_TRUE(runUntil([&] { return gmBoss4Body(b)->damageTimer == 0 && gmBoss4Body(b)->state == 5; }, 400,
+                         "hittable"));
+    ASSERT_TRUE(hit());
+  }
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(body) == nullptr; }, 3000, "the body leaves"));
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(stage) == nullptr; }, 1200, "every Boss4 object gone"));
+  EXPECT_EQ(events("row release"), std::vector<std::string>{"row release 3"});
+  EXPECT_TRUE(lastRec().x == 255) << "the record is spent, not given back";
+  EXPECT_EQ(events("trophy"), std::vector<std::string>{"trophy 2"});
+}
+
 }  // namespace
 }  // namespace bosstest
