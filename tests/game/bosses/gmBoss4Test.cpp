@@ -4,6 +4,7 @@
 // the arm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -710,6 +711,344 @@ TEST_F(Boss4Test, TheFinalZoneWaitsForRow3AndReleasesItAtTheEnd) {
   EXPECT_EQ(events("row release"), std::vector<std::string>{"row release 3"});
   EXPECT_TRUE(lastRec().x == 255) << "the record is spent, not given back";
   EXPECT_EQ(events("trophy"), std::vector<std::string>{"trophy 2"});
+}
+
+// --- the body's hits ---
+
+TEST_F(Boss4Test, HitsDamageTimerLockoutsAndTheLastPhase) {
+  start();
+  place();
+  GM_OBJ_WORK* b = gmObjGet(body);
+  ASSERT_NE(b, nullptr);
+  GM_BOSS4_BODY_WORK* w = gmBoss4Body(b);
+  ASSERT_TRUE(runUntil([&] { return state() == 1; }, 5, "intro"));
+  gmBoss4BodySetState(b, 3);
+  tick();
+  ASSERT_TRUE(hit());
+  EXPECT_EQ(hp(), 7);
+  EXPECT_GT(w->damageTimer, 55);
+  EXPECT_GT(w->lockFrames, 0);
+  EXPECT_TRUE(gmStageObj(b)->box[1].flags & kGmHitDisabled) << "the touch box is locked";
+  EXPECT_EQ(gmBoss4Sys.contactLockout > 0, true);
+  EXPECT_EQ(w->row, 6);
+  EXPECT_EQ(w->armRow, 3) << "outside the chase the arm goes back to row 3";
+  EXPECT_EQ(eventCount("cue Boss0_01"), 1);
+  // A second hit inside the damage timer takes nothing but still bounces
+  // the player and locks the touch box again.
+  ASSERT_TRUE(runUntil([&] { return w->lockFrames == 0; }, 20, "lockout over"));
+  ASSERT_GT(w->damageTimer, 0);
+  form(0, {.state = 0});
+  attack(0, &gmStageObj(b)->box[0], BossSide::Above);
+  ASSERT_TRUE(runUntil([&] { return w->lockFrames > 0; }, 3, "locked again"));
+  gmPlyAttackBoxOff(ply[0]);
+  EXPECT_EQ(hp(), 7);
+  EXPECT_FLOAT_EQ(ply[0]->springTimer > 0.0f || ply[0]->state == 10, true);
+  // Row 6 in the chase sends the arm back to row 5.
+  gmBoss4Sys.chase = 1;
+  gmBoss4BodySetMotionRow(b, 6, 1);
+  EXPECT_EQ(w->armRow, 5);
+  gmBoss4Sys.chase = 0;
+  // The last phase outside the chase: a touch only bounces, without a
+  // lockout.
+  ASSERT_TRUE(runUntil([&] { return w->lockFrames == 0 && w->damageTimer == 0; }, 100, "hittable"));
+  gmBoss4Stage(gmObjGet(stage))->hitPoints = 3;
+  w->step = nullptr;
+  attack(0, &gmStageObj(b)->box[0], BossSide::Above);
+  ticks(3);
+  gmPlyAttackBoxOff(ply[0]);
+  EXPECT_EQ(hp(), 3);
+  EXPECT_EQ(w->lockFrames, 0);
+  // The push-out: 2 further away, speeds pointing away.
+  GM_OBJ_WORK& p = ply[0]->obj;
+  for (float side : {-1.0f, 1.0f}) {
+    p.pos.x = p.prevPos.x = b->pos.x + 10.0f * side;
+    p.speed.x = -3.0f * side;
+    p.groundSpeed = -3.0f * side;
+    gmBoss4BodyPushOut(&gmStageObj(b)->box[2], &ply[0]->box[kGmPlyBoxBody]);
+    EXPECT_FLOAT_EQ(p.pos.x, b->pos.x + 12.0f * side);
+    EXPECT_FLOAT_EQ(p.speed.x, 3.0f * side);
+    EXPECT_FLOAT_EQ(p.groundSpeed, 3.0f * side);
+  }
+  // The push box stays out of the way of a jump or a homing attack.
+  for (int32_t st : {17, 19, 0}) {
+    form(0, {.state = st});
+    ply[0]->obj.main = nullptr;
+    tick();
+    EXPECT_EQ((gmStageObj(b)->box[2].flags & kGmHitActive) != 0, st == 0) << st;
+  }
+}
+
+// --- orbiting parts ---
+
+TEST_F(Boss4Test, OrbitStepSpinRadiusAndLockout) {
+  GM_BOSS4_SYS& s = gmBoss4Sys;
+  const GM_BOSS4_SYS saved = s;
+  s.spin = 0xFFF0;
+  s.radius = 67.0f;
+  s.radiusPause = 0.0f;
+  s.radiusGrowing = 0.0f;
+  s.contactLockout = 901;
+  kySrand(11);
+  const int r = kyRand();
+  kySrand(11);
+  gmBoss4OrbitStep(6.0f / (s.radius / 65.0f));
+  EXPECT_EQ(s.spin, (0xFFF0 + int32_t(6.0f / (67.0f / 65.0f) * kGmBoss4Degree)) % 0xFFFF);
+  EXPECT_FLOAT_EQ(s.radius, 65.0f);
+  EXPECT_EQ(s.radiusGrowing, 1.0f);
+  EXPECT_FLOAT_EQ(s.radiusPause, float(r % 256) / 256.0f * 60.0f + 270.0f);
+  EXPECT_EQ(s.contactLockout, 0) << "901 and above are cleared";
+  // Paused: the radius waits; then it grows by 2 to 100 and shrinks again.
+  s.radiusPause = 2.0f;
+  gmBoss4OrbitStep(6.0f);
+  gmBoss4OrbitStep(6.0f);
+  EXPECT_FLOAT_EQ(s.radius, 65.0f);
+  s.contactLockout = 900;
+  int grows = 0;
+  while (s.radiusGrowing != 0.0f && grows < 100) {
+    gmBoss4OrbitStep(6.0f);
+    ++grows;
+  }
+  EXPECT_FLOAT_EQ(s.radius, 101.0f);
+  EXPECT_EQ(grows, 18);
+  EXPECT_EQ(s.contactLockout, 900 - 18);
+  gmBoss4OrbitStep(6.0f);
+  EXPECT_FLOAT_EQ(s.radius, 99.0f);
+  s = saved;
+}
+
+TEST_F(Boss4Test, RingPlacesAndTheKnockOff) {
+  start();
+  place();
+  GM_OBJ_WORK* b = gmObjGet(body);
+  ASSERT_NE(b, nullptr);
+  ticks(3);
+  ASSERT_EQ(gmBoss4Sys.liveOrbit, 9);
+  // A part of the ring against the matrices of its place.
+  GM_OBJ_WORK* part = first(kGmBoss4OrbitType);
+  ASSERT_NE(part, nullptr);
+  {
+    GM_VEC3 n2{};
+    ASSERT_TRUE(gmBoss4NodePos(&gmBoss4Body(b)->snm, 2, &n2));
+    const GM_BOSS4_SYS& s = gmBoss4Sys;
+    // The part's place is that of this frame's orbit step, before its own
+    // main: rebuild it from the values as they stand after the frame.
+    QX_MATRIX r, t, m;
+    qxMatrixRotationX(&r, s.tiltB);
+    qxMatrixRotateZ(&r, &r, s.tiltA);
+    qxMatrixRotateY(&r, &r, (gmBoss4Part(part)->slot * 0x1C71 + s.spin) % 0xFFFF);
+    qxMatrixTranslation(&t, s.radius, 0.0f, 0.0f);
+    qxMatrixMultiply(&m, &r, &t);
+    EXPECT_NEAR(part->pos.x, n2.x + m.m[12], 0.5f);
+    EXPECT_NEAR(part->pos.y, n2.y + 20.0f - m.m[13], 0.5f);
+  }
+  // The knock-off: the first part touched goes, a second within 120 frames
+  // stays.
+  gmBoss4Sys.contactLockout = 0;
+  gmBoss4Sys.orbitTouch = 1;
+  gmBoss4Body(b)->step = nullptr;
+  tick();
+  attack(0, &gmStageObj(part)->box[0], BossSide::Left);
+  ASSERT_TRUE(runUntil([&] { return gmBoss4Sys.contactLockout > 0; }, 3, "contact"));
+  gmPlyAttackBoxOff(ply[0]);
+  put(0, 2000.0f);
+  tick();
+  EXPECT_EQ(eventCount("cue Enemy"), 1);
+  // The part knocked off (the box may have met a neighbour first).
+  part = nullptr;
+  GM_OBJ_WORK* other = nullptr;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+    const GM_EVT_REC* rec = o->kind != kGmObjKindPlayer && o->kind != kGmEffKind ? gmStageObj(o)->rec : nullptr;
+    if (!rec || rec->type != kGmBoss4OrbitType) continue;
+    if (gmBoss4Part(o)->timer > 0) {
+      part = o;
+    } else {
+      other = o;
+    }
+  }
+  ASSERT_NE(part, nullptr);
+  ASSERT_NE(other, nullptr);
+  const GM_OBJ_HANDLE ph = gmObjHandle(part), oh = gmObjHandle(other);
+  EXPECT_TRUE(gmBossStatus(b) & kGmBoss4StHop);
+  EXPECT_EQ(gmBoss4Body(b)->hopCount, 90);
+  EXPECT_EQ(gmBoss4Sys.liveOrbit, 8);
+  EXPECT_EQ(gmBoss4Part(part)->pulse.pulses, 3);
+  attack(0, &gmStageObj(other)->box[0], BossSide::Left);
+  ticks(3);
+  gmPlyAttackBoxOff(ply[0]);
+  EXPECT_EQ(gmBoss4Sys.liveOrbit, 8) << "the second part stays";
+  EXPECT_NE(gmObjGet(oh), nullptr);
+  // Burst after 20 frames, a kind-0 drop at 31, gone after 60.
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(ph) && !gmBoss4Part(part)->burstPending; }, 30, "burst"));
+  EXPECT_EQ(count(kGmBoss4DropType), 0);
+  ASSERT_TRUE(runUntil([&] { return count(kGmBoss4DropType) == 1; }, 40, "a kind-0 drop"));
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(ph) == nullptr; }, 40, "the part goes"));
+  // The burst-all request: every part bursts, none leaves a drop.
+  gmBoss4Sys.burstAll = 1;
+  ASSERT_TRUE(runUntil([&] { return count(kGmBoss4OrbitType) == 0; }, 40, "all burst"));
+  EXPECT_EQ(count(kGmBoss4DropType), 1);
+  gmBoss4Sys.burstAll = 0;
+}
+
+TEST_F(Boss4Test, DropKindPicks) {
+  start();
+  place();
+  GM_OBJ_WORK* s = gmObjGet(stage);
+  ASSERT_NE(s, nullptr);
+  struct Case {
+    int stageNo;
+    int32_t hp;
+    int32_t index;
+    int32_t kind;
+    int32_t indexAfter;
+  };
+  const Case cases[] = {
+      {kBoss4Stage, 3, 4, 1, 4},  {kBoss4Stage, 8, 7, 1, 7},   {kBoss4Stage, 2, 4, 2, 5},
+      {kBoss4Stage, 2, 3, 1, 4},  {kBoss4Stage, 1, 5, 3, 6},   {kBoss4Stage, 1, 25, 3, 6},
+      {16, 4, 2, 4, 3},           {16, 3, 4, 2, 5},            {16, 2, 5, 3, 6},
+      {16, 2, 19, 3, 20},
+  };
+  const uint16_t saved = gmStageNo;
+  for (const Case& c : cases) {
+    gmStageNo = uint16_t(c.stageNo);
+    gmBoss4Stage(s)->hitPoints = c.hp;
+    gmBoss4Sys.dropPattern = c.index;
+    EXPECT_EQ(gmBoss4DropKindPick(), c.kind) << c.stageNo << " " << c.hp << " " << c.index;
+    EXPECT_EQ(gmBoss4Sys.dropPattern, c.indexAfter);
+  }
+  gmStageNo = saved;
+  gmBoss4Sys.dropPattern = 0;
+}
+
+// --- drops ---
+
+TEST_F(Boss4Test, DropsLiveBounceAndBurst) {
+  start();
+  place();
+  GM_OBJ_WORK* b = gmObjGet(body);
+  ASSERT_NE(b, nullptr);
+  gmBoss4Body(b)->step = nullptr;
+  GM_OBJ_WORK* d0 = gmBoss4SpawnDrop(0, 700.0f, 100.0f, b);
+  GM_OBJ_WORK* d1 = gmBoss4SpawnDrop(1, 900.0f, 100.0f, b);
+  GM_OBJ_WORK* d4 = gmBoss4SpawnDrop(4, 1100.0f, 100.0f, b);
+  ASSERT_TRUE(d0 && d1 && d4);
+  const GM_OBJ_HANDLE h0 = gmObjHandle(d0), h1 = gmObjHandle(d1);
+  EXPECT_EQ(gmBossChildCount(gmObjGet(stage)), 11 + 3);
+  tick();
+  EXPECT_EQ(eventCount("cue Boss4_01"), 3);
+  EXPECT_EQ(gmBoss4Drop(d0)->life, 300);
+  EXPECT_EQ(gmBoss4Drop(d0)->pulse.delay, 180) << "the red warning waits 180 frames";
+  // Kind 0 does not ride the scroll; the others do.
+  d0->speed.x = d1->speed.x = 0.0f;
+  const float x0 = d0->pos.x, x1 = d1->pos.x;
+  gmBoss4Sys.frameShift = 5;
+  tick();
+  gmBoss4Sys.frameShift = 0;
+  EXPECT_NEAR((d1->pos.x - x1) - (d0->pos.x - x0), 5.0f, 0.01f);
+  // Landing: the hop waits 10 frames (1000 for kind 4).
+  ASSERT_TRUE(runUntil([&] { return gmBoss4Drop(d1)->hopCountdown > 0; }, 200, "kind 1 lands"));
+  EXPECT_EQ(gmBoss4Drop(d1)->hopCountdown, 10 - 1);
+  EXPECT_TRUE(gmBoss4Drop(d1)->status & kGmBoss4DropSpacing);
+  ASSERT_TRUE(runUntil([&] { return gmBoss4Drop(d4)->hopCountdown > 0; }, 200, "kind 4 lands"));
+  EXPECT_GT(gmBoss4Drop(d4)->hopCountdown, 990);
+  EXPECT_GE(eventCount("cue Boss4_02"), 1);
+  // A touch turns player 1 round for kinds 1 to 4 when it holds direction
+  // bit 0x4, and bursts every kind.
+  GM_PLY_WORK* p = ply[0];
+  for (GM_OBJ_WORK* d : {d0, d1}) {
+    const uint32_t facing = p->obj.dispFlags & kGmDispMirrorX;
+    p->raw.dirBits = 0x4;
+    gmBoss4DropOnTouch(&gmStageObj(d)->box[1], &p->box[kGmPlyBoxBody]);
+    EXPECT_EQ((p->obj.dispFlags & kGmDispMirrorX) != facing, d == d1);
+    EXPECT_TRUE(gmBoss4Drop(d)->status & kGmBoss4DropBurst);
+    EXPECT_TRUE(gmBossStatus(b) & kGmBoss4StTaunt);
+  }
+  p->raw.dirBits = 0;
+  tick();
+  EXPECT_EQ(eventCount("cue Boss4_04"), 2);
+  ASSERT_TRUE(runUntil([&] { return !gmObjGet(h0) && !gmObjGet(h1); }, 70, "gone at 60"));
+  EXPECT_GE(frameCount(), 0);
+  // Kind 4's life: 300 frames.
+  ASSERT_TRUE(runUntil([&] { return count(kGmBoss4DropType + 4) == 0; }, 420, "kind 4 bursts at the end of its life"));
+}
+
+TEST_F(Boss4Test, DropSpacingAndBurstSlots) {
+  start();
+  place();
+  GM_OBJ_WORK* b = gmObjGet(body);
+  GM_OBJ_WORK* a = gmBoss4SpawnDrop(1, 700.0f, 100.0f, b);
+  GM_OBJ_WORK* c = gmBoss4SpawnDrop(2, 700.0f, 100.0f, b);
+  ASSERT_TRUE(a && c);
+  struct Case {
+    float ax, cx, av;
+    float axAfter, avAfter;
+  };
+  for (const Case& k : {Case{700, 690, 0.5f, 704, 1.5f}, Case{700, 710, -1.5f, 696, -2.0f},
+                        Case{700, 700, 0.0f, 696, -1.0f}}) {
+    a->pos.x = k.ax;
+    c->pos.x = k.cx;
+    a->speed.x = k.av;
+    gmBoss4DropOnDrop(&gmStageObj(a)->box[2], &gmStageObj(c)->box[2]);
+    EXPECT_FLOAT_EQ(a->pos.x, k.axAfter) << k.cx;
+    EXPECT_FLOAT_EQ(a->speed.x, k.avAfter) << k.cx;
+  }
+  // Without the spacing bit on both nothing moves.
+  gmBoss4Drop(c)->status &= ~kGmBoss4DropSpacing;
+  a->pos.x = 700.0f;
+  gmBoss4DropOnDrop(&gmStageObj(a)->box[2], &gmStageObj(c)->box[2]);
+  EXPECT_FLOAT_EQ(a->pos.x, 700.0f);
+  // Burst effects from slots 1845 (kinds 0, 1, 4), 1846 (kind 2), 1847 (3).
+  tick();
+  gmBoss4Sys.dropClear = 1;
+  tick();
+  gmBoss4Sys.dropClear = 0;
+  std::vector<GM_RES_SLOT*> slots;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+    if (o->kind == kGmEffKind && o->main2 == gmBoss4EffNodeMain)
+      slots.push_back(reinterpret_cast<GM_EFF_WORK*>(o)->inst.effDataSlot);
+  EXPECT_EQ(std::count(slots.begin(), slots.end(), gmResSlot(1845)), 1);
+  EXPECT_EQ(std::count(slots.begin(), slots.end(), gmResSlot(1846)), 1);
+}
+
+// --- the arm ---
+
+TEST_F(Boss4Test, ArmReactionsWaitOrReplace) {
+  start();
+  place();
+  GM_OBJ_WORK* b = gmObjGet(body);
+  ASSERT_NE(b, nullptr);
+  ticks(2);
+  GM_OBJ_WORK* a = arm();
+  ASSERT_NE(a, nullptr);
+  GM_BOSS4_ARM_WORK* w = gmBoss4Arm(a);
+  uint32_t& st = gmBossStatus(b);
+  // A taunt during a throw waits until the arm is idle again.
+  st |= kGmBoss4StThrow3;
+  tick();
+  EXPECT_EQ(w->reaction, 3);
+  EXPECT_TRUE(w->status & kGmBoss4ArmReacting);
+  st |= kGmBoss4StTaunt;
+  tick();
+  EXPECT_EQ(w->reaction, 3);
+  EXPECT_TRUE(st & kGmBoss4StTaunt);
+  ASSERT_TRUE(runUntil([&] { return w->reaction != 3; }, 200, "the taunt after the throw"));
+  EXPECT_FALSE(st & kGmBoss4StTaunt);
+  EXPECT_EQ(w->reaction, gmBoss4Body(b)->turn.side == 0 ? 1 : 0);
+  // A hurt replaces a running reaction at once and ends with the spark
+  // stopped.
+  st |= kGmBoss4StHurt;
+  tick();
+  EXPECT_EQ(w->reaction, 2);
+  EXPECT_TRUE(w->status & kGmBoss4ArmSparkLives);
+  ASSERT_TRUE(runUntil([&] { return !(w->status & kGmBoss4ArmReacting); }, 200, "the hurt ends"));
+  EXPECT_FALSE(w->status & kGmBoss4ArmSparkLives);
+  // After the defeat cue no hook runs: a taunt is left standing.
+  st |= kGmBoss4StDefeatCue;
+  tick();
+  EXPECT_EQ(w->hook, nullptr);
+  EXPECT_TRUE(w->status & kGmBoss4ArmSparkLives);
+  st |= kGmBoss4StTaunt;
+  ticks(3);
+  EXPECT_TRUE(st & kGmBoss4StTaunt);
 }
 
 }  // namespace
