@@ -565,7 +565,20 @@ TEST_F(Boss4Test, TheWholeFightOutsideTheFinalZone) {
     form(0, {.state = 0});
   }
   ASSERT_TRUE(runUntil([&] { return state() == 4; }, 900, "last phase"));
-  ASSERT_TRUE(runUntil([&] { return state() == 5; }, 1500, "chase"));
+  EXPECT_EQ(hp(), 3);
+  // The last phase: the input held every frame, the ring bursts, motion rows
+  // 8, 9 and 10, then the flight ahead into the chase.
+  std::vector<int32_t> rows;
+  bool heldEveryFrame = true;
+  for (int i = 0; i < 1500 && state() == 4; ++i) {
+    tick();
+    if (state() != 4) break;
+    heldEveryFrame = heldEveryFrame && ply[0]->inputLockTimer >= 179.0f;
+    if (rows.empty() || rows.back() != gmBoss4Body(b)->row) rows.push_back(gmBoss4Body(b)->row);
+  }
+  ASSERT_EQ(state(), 5);
+  EXPECT_TRUE(heldEveryFrame);
+  EXPECT_EQ(rows, (std::vector<int32_t>{6, 8, 9, 10})) << "row 6 of the last hit first";
   EXPECT_FLOAT_EQ(b->pos.x, 3500.0f);
   EXPECT_FLOAT_EQ(b->pos.y, 250.0f);
   EXPECT_EQ(count(kGmBoss4OrbitType), 0) << "the ring burst";
