@@ -468,6 +468,26 @@ TEST_F(Boss4ScrollTest, PlayerBaseSpeedAndTheEnd) {
   EXPECT_NE(events("limit")[0].find(" 0xe "), std::string::npos) << events("limit")[0];
 }
 
+TEST_F(Boss4ScrollTest, TheFinalZonesWrapResetsTheCounters) {
+  ASSERT_NE(gmDecoPost.task, nullptr);
+  const uint16_t savedStage = gmStageNo;
+  gmStageNo = 16;
+  gmBossLoopLow = 11000;
+  gmBossLoopHigh = 12536;
+  for (int32_t& w : gmDecoPost.saved) w = 5;
+  scroll(1, 6.9f, 12530);
+  EXPECT_EQ(gmBoss4Sys.scrollPos, 12537 - 1536);
+  EXPECT_EQ(gmDecoPost.saved[4], 5) << "the camera has not wrapped yet";
+  scroll(1, 6.9f, gmBoss4Sys.scrollPos);
+  for (int32_t w : gmDecoPost.saved) EXPECT_EQ(w, 0);
+  // Scroll state 0 sets the counter mode 2.
+  gmDecoPost.counterMode = 0;
+  scroll(0, 3.0f, 11500);
+  EXPECT_EQ(gmDecoPost.counterMode, 2);
+  gmStageNo = savedStage;
+  gmBossLoopInit(savedStage);
+}
+
 TEST_F(Boss4ScrollTest, LostRingsRideTheScroll) {
   ASSERT_NE(gmRingWork, nullptr);
   gmMainState.rings = 10;
