@@ -138,27 +138,23 @@ void b4bPlaceAtNode(GM_OBJ_WORK* eff, GM_OBJ_WORK* body, int32_t node) {
   eff->pos = GM_VEC3{at.x - n2.x + body->pos.x, at.y, at.z};
 }
 
+// The main of an effect riding a body node while the body's `live` bit is
+// set: held while paused, gone at its motion's end, stopped once the bit
+// clears.
+void b4bRideNode(GM_OBJ_WORK* eff, uint32_t live, int32_t node) {
+  GM_OBJ_WORK* body = gmObjGet(eff->parent);
+  if (!gmBoss4RideScroll(eff)) return;
+  if (eff->dispFlags & kGmDispEnded) eff->flags |= kGmObjKill;
+  if (!body || !(gmBossStatus(body) & live)) {
+    gmObjEffectStop(eff);
+    return;
+  }
+  b4bPlaceAtNode(eff, body, node);
+}
 void b4bJetMain(GM_OBJ_WORK* eff) {
-  GM_OBJ_WORK* body = gmObjGet(eff->parent);
-  if (!gmBoss4RideScroll(eff)) return;
-  if (eff->dispFlags & kGmDispEnded) eff->flags |= kGmObjKill;
-  if (!body || !(gmBossStatus(body) & kGmBoss4StJetsOn)) {
-    gmObjEffectStop(eff);
-    return;
-  }
-  b4bPlaceAtNode(eff, body, reinterpret_cast<GM_BOSS4_EFF_WORK*>(eff)->user);
+  b4bRideNode(eff, kGmBoss4StJetsOn, reinterpret_cast<GM_BOSS4_EFF_WORK*>(eff)->user);
 }
-
-void b4bDustMain(GM_OBJ_WORK* eff) {
-  GM_OBJ_WORK* body = gmObjGet(eff->parent);
-  if (!gmBoss4RideScroll(eff)) return;
-  if (eff->dispFlags & kGmDispEnded) eff->flags |= kGmObjKill;
-  if (!body || !(gmBossStatus(body) & kGmBoss4StDustOn)) {
-    gmObjEffectStop(eff);
-    return;
-  }
-  b4bPlaceAtNode(eff, body, 2);
-}
+void b4bDustMain(GM_OBJ_WORK* eff) { b4bRideNode(eff, kGmBoss4StDustOn, 2); }
 
 }  // namespace
 

@@ -64,16 +64,19 @@ void gmBoss4TurnStart(uint16_t target, GM_BOSS4_TURN* t, int32_t frames, int inc
   t->yaw = uint16_t(t->startYaw + t->offset);
 }
 
-int gmBoss4TurnStep(GM_BOSS4_TURN* t) {
-  t->phase += t->step;
-  int done = 0;
-  if (t->phase >= kGmBoss4HalfTurn) {
-    t->phase = kGmBoss4HalfTurn;
-    t->offset = t->total;
-    done = 1;
-  } else {
-    t->offset = int32_t((1.0f - b4cCos(t->phase)) * float(t->total) / 2.0f);
+int gmBossTurnEase(int32_t* phase, int32_t step, int32_t total, int32_t* offset) {
+  *phase += step;
+  if (*phase >= kGmBoss4HalfTurn) {
+    *phase = kGmBoss4HalfTurn;
+    *offset = total;
+    return 1;
   }
+  *offset = int32_t(float(total) * (1.0f - b4cCos(*phase)) / 2.0f);
+  return 0;
+}
+
+int gmBoss4TurnStep(GM_BOSS4_TURN* t) {
+  const int done = gmBossTurnEase(&t->phase, t->step, t->total, &t->offset);
   t->yaw = uint16_t(t->startYaw + t->offset);
   return done;
 }

@@ -110,6 +110,10 @@ int gmBoss4TurnStep(GM_BOSS4_TURN* turn);
 int gmBoss4TurnToPlayer(GM_BOSS4_TURN* turn, const GM_OBJ_WORK* obj, int32_t frames);
 // The phase step of a turn over `frames` frames.
 int32_t gmBoss4TurnPhaseStep(int32_t frames);
+// One step along the easing curve of a turn of `total` angle units: the
+// phase moves by `step` (held at half a turn) and the offset follows; 1 once
+// the phase has arrived. Every first-set boss turns by it.
+int gmBossTurnEase(int32_t* phase, int32_t step, int32_t total, int32_t* offset);
 void gmBoss4PulseStart(int32_t pulses, int32_t firstDelay, GM_BOSS4_PULSE* pulse, const float colour[3],
                        GM_OBJ_WORK* obj, int32_t framesPerPulse, int32_t pause);
 // 1 when no pulse is running.
