@@ -552,6 +552,24 @@ TEST_F(Boss4ScrollTest, PlayerOneAndTheBodyRideTheScroll) {
   gmBoss4Sys.frameShift = 0;
 }
 
+// The coupling with the camera held still (its callback does nothing): a
+// layer shift beyond 16 is a wrap and the last shift stays.
+TEST_F(Boss4ScrollTest, CouplingKeepsTheLastLayerShiftOnAWrap) {
+  cam->callback = [](GM_CAMERA*) {};
+  gmBoss4Sys.prevLayerShift = 3.0f;
+  cam->prevBase.x = 3000.0f;
+  cam->base.x = 3040.0f;
+  cam->flags |= kGmCamSnap;
+  tick();
+  EXPECT_FLOAT_EQ(gmBoss4Sys.prevLayerShift, 3.0f) << "a shift beyond 16 is a wrap: the last one stays";
+  EXPECT_FALSE(cam->flags & kGmCamSnap);
+  cam->prevBase.x = 3000.0f;
+  cam->base.x = 3012.0f;
+  tick();
+  EXPECT_FLOAT_EQ(gmBoss4Sys.prevLayerShift, 12.0f);
+  cam->callback = gmCameraFollowKv1;
+}
+
 // --- the fight ---
 
 TEST_F(Boss4Test, TheWholeFightOutsideTheFinalZone) {
