@@ -575,7 +575,10 @@ TEST_F(Boss4ScrollTest, CouplingKeepsTheLastLayerShiftOnAWrap) {
 TEST_F(Boss4Test, TheWholeFightOutsideTheFinalZone) {
   start();
   seed(3, 5);
-  gmCameraBounds().right = gmCameraBounds().left + 640;
+  // The arena as the chase scroll sets its bounds: h + 48 left of the
+  // camera, h right of it.
+  const int32_t h = int32_t(kyScreen.displayWidth / 2.0f * 0.29972595f);
+  gmCameraBounds().right = gmCameraBounds().left + 2 * h + 48;
   place();
   GM_OBJ_WORK* b = gmObjGet(body);
   ASSERT_NE(b, nullptr);
@@ -589,11 +592,36 @@ TEST_F(Boss4Test, TheWholeFightOutsideTheFinalZone) {
   EXPECT_FLOAT_EQ(b->pos.y, -120.0f) << "waits for the bounds";
   put(0, float(gmCameraBounds().left) + 500.0f);
   boundsMove();
-  ASSERT_TRUE(runUntil([&] { return gmBoss4Body(b)->step && b->pos.y > -110.0f; }, 40, "descends"));
-  EXPECT_EQ(gmBoss4Sys.contactLockout > 0, true);
-  ASSERT_TRUE(runUntil([&] { return state() == 2; }, 600, "to the far post"));
+  // Down at 1.0 a frame, a taunt when it starts and every 120 frames above
+  // y 235, 30 frames on the floor.
+  int taunts = 0, landed = -1;
+  float lastY = b->pos.y;
+  bool steady = true;
+  GM_BOSS4_ARM_WORK* aw = gmBoss4Arm(arm());
+  while (state() == 1 && frameCount() < 700) {
+    const bool before = (aw->status & kGmBoss4ArmReacting) != 0;
+    tick();
+    if (!before && (aw->status & kGmBoss4ArmReacting) && aw->reaction <= 1) ++taunts;
+    if (b->pos.y > lastY && b->pos.y < 270.0f) steady = steady && std::fabs(b->pos.y - lastY - 1.0f) < 0.01f;
+    if (landed < 0 && b->pos.y >= 280.0f) landed = frameCount();
+    lastY = b->pos.y;
+  }
+  ASSERT_EQ(state(), 2);
+  EXPECT_TRUE(steady);
+  EXPECT_EQ(taunts, 3);
+  EXPECT_NEAR(frameCount() - landed, 30, 1);
   EXPECT_FLOAT_EQ(b->pos.y, 280.0f);
+  // To the far post at up to 1 a frame, then the sweeps back and forth: a
+  // bob of 30 frames and 720 frames across.
+  const float left = float(gmCameraBounds().left);
   ASSERT_TRUE(runUntil([&] { return state() == 3; }, 900, "sweep"));
+  // (The bob moves the body up to 16 around the post.)
+  const float post = std::fabs(b->pos.x - (left + 74.0f)) <= 16.0f ? left + 74.0f : left + 310.0f;
+  EXPECT_NEAR(b->pos.x, post, 16.0f);
+  const int32_t sweepStart = frameCount();
+  ASSERT_TRUE(runUntil([&] { return gmBoss4Body(b)->prevState == 3; }, 900, "sweeps back"));
+  EXPECT_NEAR(frameCount() - sweepStart, 30 + 720, 3);
+  EXPECT_NEAR(b->pos.x, post == left + 74.0f ? left + 310.0f : left + 74.0f, 16.0f);
   for (int n = 8; n > 3; --n) {
     SCOPED_TRACE("hit " + std::to_string(9 - n));
     ASSERT_TRUE(runUntil([&] { return gmBoss4Body(b)->lockFrames == 0 && gmBoss4Body(b)->damageTimer == 0; }, 200,
