@@ -857,6 +857,43 @@ TEST_F(Boss4Test, HitsDamageTimerLockoutsAndTheLastPhase) {
   }
 }
 
+// A hit during the sweep runs it five steps a frame while the damage timer
+// runs; a hop lifts the body to 190 until its count runs out.
+TEST_F(Boss4Test, DamagedSweepAndHop) {
+  start();
+  const int32_t h = int32_t(kyScreen.displayWidth / 2.0f * 0.29972595f);
+  gmCameraBounds().right = gmCameraBounds().left + 2 * h + 48;
+  place();
+  GM_OBJ_WORK* b = gmObjGet(body);
+  ASSERT_NE(b, nullptr);
+  GM_BOSS4_BODY_WORK* w = gmBoss4Body(b);
+  ASSERT_TRUE(runUntil([&] { return state() == 1; }, 5, "intro"));
+  b->pos.y = w->floor;
+  b->pos.x = gmBoss4LeftPost();
+  gmBoss4BodySetState(b, 3);
+  ASSERT_TRUE(runUntil([&] { return w->sweepFrame > 10; }, 100, "sweeping"));
+  int32_t f = w->sweepFrame;
+  tick();
+  EXPECT_EQ(w->sweepFrame, f + 1);
+  w->damageTimer = 20;
+  f = w->sweepFrame;
+  tick();
+  EXPECT_EQ(w->sweepFrame, f + 5);
+  // The hop: up to 190 and held there for the hop count, then down.
+  w->damageTimer = 0;
+  gmBossStatus(b) |= kGmBoss4StHop;
+  w->hopCount = 90;
+  ASSERT_TRUE(runUntil([&] { return b->pos.y <= 190.0f; }, 200, "up"));
+  int held = 0;
+  while (gmBossStatus(b) & kGmBoss4StHop && held < 200) {
+    tick();
+    EXPECT_FLOAT_EQ(b->pos.y, 190.0f);
+    ++held;
+  }
+  EXPECT_NEAR(held, 91, 2);
+  ASSERT_TRUE(runUntil([&] { return b->pos.y >= w->floor; }, 200, "back on the floor"));
+}
+
 // --- orbiting parts ---
 
 TEST_F(Boss4Test, OrbitStepSpinRadiusAndLockout) {
