@@ -21,6 +21,7 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
@@ -663,8 +664,13 @@ TEST_F(Boss4Test, TheWholeFightOutsideTheFinalZone) {
   EXPECT_EQ(gmBoss4Sys.scrollState, 2);
   EXPECT_EQ(events("trophy"), std::vector<std::string>{"trophy 2"});
   ASSERT_TRUE(runUntil([&] { return state() == 8; }, 400, "leave"));
+  // Kind 0's explosions every 11th frame for 120 frames, each with its cue.
+  EXPECT_EQ(eventCount("cue Boss0_02"), 11);
   EXPECT_EQ(eventCount("cue Boss0_03"), 1);
   EXPECT_EQ(eventCount("score 0 +1000"), 1);
+  ASSERT_NE(arm(), nullptr);
+  EXPECT_EQ(arm()->model->layerBlendOn, 1) << "the fade request reached the arm";
+  EXPECT_FLOAT_EQ(arm()->model->layerBlend[0].weight, 0.5f);
   ASSERT_TRUE(runUntil([&] { return gmObjGet(body) == nullptr; }, 3000, "the body leaves"));
   EXPECT_EQ(gmBoss4Sys.scrollState, 0);
   const std::vector<int32_t> order = {1, 2, 3, 4, 5, 7, 8};
@@ -1032,6 +1038,33 @@ TEST_F(Boss4Test, DropKindPicks) {
     EXPECT_EQ(gmBoss4Sys.dropPattern, c.indexAfter);
   }
   gmStageNo = saved;
+  gmBoss4Sys.dropPattern = 0;
+}
+
+// A thrown part picked as kind 4 never falls: its drop (351) is made where
+// it was thrown and the part goes the next frame.
+TEST_F(Boss4Test, AThrownPartOfKind4LeavesItsDropAtOnce) {
+  start(16);
+  gmBbmRow = 3;
+  place(11500.0f, 1800.0f);
+  GM_OBJ_WORK* b = gmObjGet(body);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(hp(), 4);
+  gmBoss4Sys.dropPattern = 2;  // table 3's entry 2 is 3: kind 4
+  GM_OBJ_WORK* t = gmEvtSpawnObj(kGmBoss4ThrownType, 11600.0f, 1700.0f, 0, nullptr, 0);
+  ASSERT_NE(t, nullptr);
+  t->parent = gmObjHandle(b);
+  t->owner = stage;
+  ++gmBossChildCount(gmObjGet(stage));
+  const GM_OBJ_HANDLE th = gmObjHandle(t);
+  tick();
+  EXPECT_EQ(gmBoss4Part(t)->dropKind, 4);
+  EXPECT_EQ(count(kGmBoss4DropType + 4), 1);
+  GM_OBJ_WORK* d = first(kGmBoss4DropType + 4);
+  ASSERT_NE(d, nullptr);
+  EXPECT_NEAR(d->pos.x, 11600.0f, 8.0f);
+  ticks(2);
+  EXPECT_EQ(gmObjGet(th), nullptr);
   gmBoss4Sys.dropPattern = 0;
 }
 
