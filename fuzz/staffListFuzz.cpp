@@ -11,7 +11,8 @@
 namespace {
 
 void countQuad(void* user, const DM_STAFF_QUAD& q) {
-  *static_cast<volatile uint32_t*>(user) += static_cast<uint32_t>(q.picture) + q.color;
+  volatile uint32_t* sum = static_cast<volatile uint32_t*>(user);
+  *sum = *sum + static_cast<uint32_t>(q.picture) + q.color;
 }
 
 }  // namespace
