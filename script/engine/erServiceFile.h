@@ -66,6 +66,10 @@ class CServiceFile final : public CSimpleService {
   // its data (null while not ready).
   void* AcquireData(uint32_t handle);
   void* PeekData(uint32_t handle);
+  // Bytes of the data PeekData gives: the loaded file's size, or the
+  // archive member's; 0 without an entry, while not ready, and for adopted
+  // data.
+  uint32_t DataSize(uint32_t handle);
   // Hands a loaded archive over to the caller, who then frees it: null for
   // no entry, a sub-entry, a released entry or one without references.
   // Otherwise the entry goes and its file object keeps the data.
