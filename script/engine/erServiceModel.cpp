@@ -229,7 +229,8 @@ ER_VM_RESULT CServiceModel::GetNodePos(ER_VM_ARGS& args) {
     const QX_VECTOR& t = e->model.translation;
     putVector(args, 1, &t.x, 3);
   } else {
-    putVector(args, 1, e->model.NodeTransform(node).translation, 3);
+    const QX_VECTOR t = e->model.NodeTranslation(node);
+    putVector(args, 1, &t.x, 3);
   }
   return ER_VM_CONTINUE;
 }
@@ -242,7 +243,8 @@ ER_VM_RESULT CServiceModel::GetNodeScale(ER_VM_ARGS& args) {
     const QX_VECTOR& s = e->model.scale;
     putVector(args, 1, &s.x, 3);
   } else {
-    putVector(args, 1, e->model.NodeTransform(node).scale, 3);
+    const QX_VECTOR v = e->model.NodeScale(node);
+    putVector(args, 1, &v.x, 3);
   }
   return ER_VM_CONTINUE;
 }
@@ -252,7 +254,7 @@ ER_VM_RESULT CServiceModel::GetNodeRotation(ER_VM_ARGS& args) {
   const CEntry* e = FindReady(args.U(0));
   if (!e) return 0;
   const int32_t node = NodeOf(*e, args, 5);
-  const QX_QUATERNION q = node == -1 ? e->model.rotation : e->model.NodeTransform(node).rotation;
+  const QX_QUATERNION q = node == -1 ? e->model.rotation : e->model.NodeRotation(node);
   putVector(args, 1, &q.x, 4);
   return ER_VM_CONTINUE;
 }
@@ -317,15 +319,15 @@ void CServiceModel::UpdateCamera() {
   const int32_t from = e.model.FindNode("camera_pos");
   const int32_t to = e.model.FindNode("target_pos");
   if (from < 0 || to < 0) return;
-  const ErNodeTransform a = e.model.NodeTransform(from);
-  const ErNodeTransform b = e.model.NodeTransform(to);
+  const QX_VECTOR a = e.model.NodeTranslation(from);
+  const QX_VECTOR b = e.model.NodeTranslation(to);
   QX_CAMERA cam{};
   cam.fov = static_cast<QX_ANGLE>(kScriptCameraFov);
   cam.aspect = kyScreen.renderHeight > 0.0f ? kyScreen.renderWidth / kyScreen.renderHeight : 1.0f;
   cam.nearZ = kScriptCameraNear;
   cam.farZ = kScriptCameraFar;
-  cam.position = QX_VECTOR{a.translation[0], a.translation[1], a.translation[2]};
-  cam.target = QX_VECTOR{b.translation[0], b.translation[1], b.translation[2]};
+  cam.position = a;
+  cam.target = b;
   cam.up = QX_VECTOR{0.0f, 1.0f, 0.0f};
   QX_MATRIX view;
   QX_MATRIX projection;

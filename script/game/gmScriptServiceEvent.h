@@ -9,6 +9,7 @@
 
 #include "game/objects/gmObjHandle.h"
 #include "script/engine/erService.h"
+#include "script/game/gmScriptService.h"
 
 struct GM_OBJ_WORK;
 
@@ -16,8 +17,6 @@ namespace gm::script {
 
 inline constexpr uint32_t kGameServiceEventNumber = 0x09;
 inline constexpr uint32_t kGameServiceEventCommands = 32;
-// Set by StartRelease: every command answers 1 without running.
-inline constexpr uint32_t kGameServiceReleasing = 0x10;
 
 class CServiceEvent final : public er::script::CService {
  public:
