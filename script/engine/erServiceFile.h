@@ -28,6 +28,12 @@ enum : uint32_t {
   kFileEntryFailed = 1u << 4,  // its load cannot finish (said once)
 };
 
+// A relocated "#KYB" archive (as the file service hands loaded files out).
+inline bool erIsRelocatedArchive(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return b && b[0] == '!' && b[1] == 'K' && b[2] == 'Y' && b[3] == 'B';
+}
+
 class CServiceFile final : public CSimpleService {
  public:
   class CEntry {

@@ -15,23 +15,18 @@ namespace er::script {
 
 namespace {
 
-using S = CServiceModel;
+using Em = CServiceModel;
 
 const CService::Command kModelCommands[kServiceModelCommands] = {
-    CService::Cmd(&S::CreateModel),      CService::Cmd(&S::DestroyModel),    CService::Cmd(&S::DestroyAllModels),
-    CService::Cmd(&S::SetCameraModel),   CService::Cmd(&S::IsModelRunning),  CService::Cmd(&S::SetModelRunning),
-    CService::Cmd(&S::IsModelVisible),   CService::Cmd(&S::SetModelVisible), CService::Cmd(&S::IsModelFrozen),
-    CService::Cmd(&S::FreezeModel),      CService::Cmd(&S::GetNodePos),      CService::Cmd(&S::SetModelPos),
-    CService::Cmd(&S::IsModelOptionOff), CService::Cmd(&S::SetModelOptionOff), CService::Cmd(&S::IsMotionDone),
-    CService::Cmd(&S::SetModelOverride), CService::Cmd(&S::Nothing),         CService::Cmd(&S::PlayMotion),
-    CService::Cmd(&S::GetNodeScale),     CService::Cmd(&S::SetModelScale),   CService::Cmd(&S::GetNodeRotation),
-    CService::Cmd(&S::SetModelRotation), CService::Cmd(&S::Nothing),         CService::Cmd(&S::SetMotionTime),
+    CService::Cmd(&Em::CreateModel),      CService::Cmd(&Em::DestroyModel),    CService::Cmd(&Em::DestroyAllModels),
+    CService::Cmd(&Em::SetCameraModel),   CService::Cmd(&Em::IsModelRunning),  CService::Cmd(&Em::SetModelRunning),
+    CService::Cmd(&Em::IsModelVisible),   CService::Cmd(&Em::SetModelVisible), CService::Cmd(&Em::IsModelFrozen),
+    CService::Cmd(&Em::FreezeModel),      CService::Cmd(&Em::GetNodePos),      CService::Cmd(&Em::SetModelPos),
+    CService::Cmd(&Em::IsModelOptionOff), CService::Cmd(&Em::SetModelOptionOff), CService::Cmd(&Em::IsMotionDone),
+    CService::Cmd(&Em::SetModelOverride), CService::Cmd(&Em::Nothing),         CService::Cmd(&Em::PlayMotion),
+    CService::Cmd(&Em::GetNodeScale),     CService::Cmd(&Em::SetModelScale),   CService::Cmd(&Em::GetNodeRotation),
+    CService::Cmd(&Em::SetModelRotation), CService::Cmd(&Em::Nothing),         CService::Cmd(&Em::SetMotionTime),
 };
-
-bool isRelocatedArchive(const void* p) {
-  const auto* b = static_cast<const uint8_t*>(p);
-  return b && b[0] == '!' && std::memcmp(b + 1, "KYB", 3) == 0;
-}
 
 void putVector(const ER_VM_ARGS& args, uint32_t i, const float* v, uint32_t n) {
   for (uint32_t k = 0; k < n; ++k) args.SetF(i + k, v[k]);
@@ -86,12 +81,12 @@ void CServiceModel::Start(CEntry& e) {
   src = ErModelSource{};
   src.image = e.data[0];
   src.imageSize = e.sizes[0];
-  if (isRelocatedArchive(e.data[0])) {
+  if (erIsRelocatedArchive(e.data[0])) {
     KY_ARCHIVE_ENTRY* member = nullptr;
     src.image = kyArchiveEntry(static_cast<const KY_ARCHIVE*>(e.data[0]), 0, &member);
     src.imageSize = member ? member->size : 0;
   }
-  src.texArchive = isRelocatedArchive(e.data[1]) ? static_cast<const KY_ARCHIVE*>(e.data[1]) : nullptr;
+  src.texArchive = erIsRelocatedArchive(e.data[1]) ? static_cast<const KY_ARCHIVE*>(e.data[1]) : nullptr;
   src.nodeMotion = e.data[2];
   src.nodeMotionSize = e.sizes[2];
   src.materialMotion = e.data[3];

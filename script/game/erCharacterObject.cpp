@@ -14,6 +14,8 @@
 #include "game/objects/gmObjSys.h"
 #include "graphics/qxMotion.h"
 #include "graphics/qxObject.h"
+#include "script/engine/erServiceFile.h"
+#include "script/game/gmScriptObjWords.h"
 #include "ui/erModelObject.h"
 
 namespace er::script {
@@ -27,17 +29,10 @@ constexpr uint32_t kCharModelOn = 0x8000;
 constexpr int32_t kCharMotionTable = 64;
 constexpr int32_t kCharMatTable = 16;
 
-bool isArchive(const void* p) {
-  const auto* b = static_cast<const uint8_t*>(p);
-  return b && b[0] == '!' && std::memcmp(b + 1, "KYB", 3) == 0;
-}
-
 // A borrowed slot over data the caller keeps: the model layer never frees it.
 GM_RES_SLOT borrowed(const void* data, uint32_t size) {
   return GM_RES_SLOT{const_cast<void*>(data), size, static_cast<uint16_t>(kGmResInArchive | 1)};
 }
-
-bool isIdentity(const QX_QUATERNION& q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f; }
 
 }  // namespace
 
@@ -71,7 +66,7 @@ void CCharacterObject::Build() {
   if (!source_.model) return;
   const void* file = source_.model;
   uint32_t size = source_.modelSize;
-  if (isArchive(file)) {
+  if (erIsRelocatedArchive(file)) {
     KY_ARCHIVE_ENTRY* member = nullptr;
     file = kyArchiveEntry(static_cast<const KY_ARCHIVE*>(file), 0, &member);
     size = member ? member->size : 0;
@@ -194,7 +189,7 @@ void CCharacterObject::Build(const void* model, const void* textures) {
   KY_ARCHIVE_ENTRY* member = nullptr;
   for (uint32_t i = 0; kyArchiveEntry(archive, i, &member); ++i)
     if (member->data.get() == model) size = member->size;
-  if (!size && !isArchive(model)) {
+  if (!size && !erIsRelocatedArchive(model)) {
     kyDebugPrintf("CCharacterObject: the model is not a member of its texture archive\n");
     return;
   }
@@ -301,7 +296,7 @@ void CCharacterObject::SetRotation(const QX_QUATERNION& q) {
 void CCharacterObject::ApplyRotationNow() {
   GM_OBJ_WORK* obj = Object();
   if (!obj) return;
-  if (isIdentity(rotation_)) {
+  if (gm::script::gmScriptIsIdentity(rotation_)) {
     obj->dispFlags &= ~kGmDispPostMatrix;
     return;
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/objects/gmObjWork.h"
+#include "graphics/qxMath.h"
 #include "script/engine/erVm.h"
 
 namespace gm::script {
@@ -15,6 +16,10 @@ inline constexpr uint32_t kGmScriptEnv300 = 0x300;
 
 inline void gmScriptSetEnv80(GM_OBJ_WORK* obj, bool on) {
   obj->envFlags = (obj->envFlags & ~(kGmScriptEnv80 | kGmScriptEnv300)) | (on ? kGmScriptEnv80 : kGmScriptEnv300);
+}
+
+inline bool gmScriptIsIdentity(const QX_QUATERNION& q) {
+  return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f;
 }
 
 // Words i..i+2 from a vector; zeros for null.

@@ -11,17 +11,17 @@ namespace gm::script {
 namespace {
 
 using er::script::CService;
-using S = CServiceEvent;
+using Ev = CServiceEvent;
 
 const CService::Command kEventCommands[kGameServiceEventCommands] = {
-    CService::Cmd(&S::CreateObject), CService::Cmd(&S::DestroyObject), CService::Cmd(&S::DestroyAllObjects),
-    CService::Cmd(&S::IsRunning),    CService::Cmd(&S::SetRunning),    CService::Cmd(&S::IsVisible),
-    CService::Cmd(&S::SetVisible),   CService::Cmd(&S::GetPos),        CService::Cmd(&S::SetPos),
-    CService::Cmd(&S::IsMode80),     CService::Cmd(&S::SetMode80),     CService::Cmd(&S::GetScale),
-    CService::Cmd(&S::SetScale),     CService::Cmd(&S::GetAngles),     CService::Cmd(&S::SetAngles),
-    CService::Cmd(&S::GetSpeed),     CService::Cmd(&S::SetSpeed),      CService::Cmd(&S::GetAccel),
-    CService::Cmd(&S::SetAccel),     CService::Cmd(&S::IsLooping),     CService::Cmd(&S::SetLooping),
-    CService::Cmd(&S::CreateBareObject),
+    CService::Cmd(&Ev::CreateObject), CService::Cmd(&Ev::DestroyObject), CService::Cmd(&Ev::DestroyAllObjects),
+    CService::Cmd(&Ev::IsRunning),    CService::Cmd(&Ev::SetRunning),    CService::Cmd(&Ev::IsVisible),
+    CService::Cmd(&Ev::SetVisible),   CService::Cmd(&Ev::GetPos),        CService::Cmd(&Ev::SetPos),
+    CService::Cmd(&Ev::IsMode80),     CService::Cmd(&Ev::SetMode80),     CService::Cmd(&Ev::GetScale),
+    CService::Cmd(&Ev::SetScale),     CService::Cmd(&Ev::GetAngles),     CService::Cmd(&Ev::SetAngles),
+    CService::Cmd(&Ev::GetSpeed),     CService::Cmd(&Ev::SetSpeed),      CService::Cmd(&Ev::GetAccel),
+    CService::Cmd(&Ev::SetAccel),     CService::Cmd(&Ev::IsLooping),     CService::Cmd(&Ev::SetLooping),
+    CService::Cmd(&Ev::CreateBareObject),
 };
 
 }  // namespace

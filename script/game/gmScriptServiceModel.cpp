@@ -11,34 +11,29 @@ namespace gm::script {
 namespace {
 
 using er::script::CService;
-using S = CServiceModel;
+using Gm = CServiceModel;
 
 constexpr uint32_t kModelSelectLow = 0xFF;
 
 const CService::Command kModelCommands[kGameServiceModelCommands] = {
-    CService::Cmd(&S::Create),       CService::Cmd(&S::Destroy),      CService::Cmd(&S::DestroyAll),
-    CService::Cmd(&S::Select),       CService::Cmd(&S::IsRunning),    CService::Cmd(&S::SetRunning),
-    CService::Cmd(&S::IsVisible),    CService::Cmd(&S::SetVisible),   CService::Cmd(&S::IsFrozen),
-    CService::Cmd(&S::Freeze),       CService::Cmd(&S::GetNodePos),   CService::Cmd(&S::SetPos),
-    CService::Cmd(&S::IsHeld),       CService::Cmd(&S::SetHeld),      CService::Cmd(&S::IsEnded),
-    CService::Cmd(&S::Nothing),      CService::Cmd(&S::Nothing),      CService::Cmd(&S::PlayMotion),
-    CService::Cmd(&S::IsMode80),     CService::Cmd(&S::SetMode80),    CService::Cmd(&S::GetNodeScale),
-    CService::Cmd(&S::SetScale),     CService::Cmd(&S::GetNodeRotation), CService::Cmd(&S::SetRotation),
-    CService::Cmd(&S::GetValue),     CService::Cmd(&S::SetValue),     CService::Cmd(&S::GetSpeed),
-    CService::Cmd(&S::SetSpeed),     CService::Cmd(&S::GetAccel),     CService::Cmd(&S::SetAccel),
-    CService::Cmd(&S::TestEnvBit),   CService::Cmd(&S::Nothing),      CService::Cmd(&S::SetWord3),
-    CService::Cmd(&S::GetSelect),    CService::Cmd(&S::SetSelect),    CService::Cmd(&S::GetFrames),
-    CService::Cmd(&S::SetFrames),    CService::Cmd(&S::GetWord2),     CService::Cmd(&S::SetWord2),
-    CService::Cmd(&S::GetVec0),      CService::Cmd(&S::SetVec0),      CService::Cmd(&S::GetWord0),
-    CService::Cmd(&S::SetWord0),     CService::Cmd(&S::GetVec1),      CService::Cmd(&S::SetVec1),
-    CService::Cmd(&S::GetWord1),     CService::Cmd(&S::SetWord1),     CService::Cmd(&S::GetOutline),
-    CService::Cmd(&S::SetOutline),   CService::Cmd(&S::GetShorts),    CService::Cmd(&S::SetShorts),
+    CService::Cmd(&Gm::Create),       CService::Cmd(&Gm::Destroy),      CService::Cmd(&Gm::DestroyAll),
+    CService::Cmd(&Gm::Select),       CService::Cmd(&Gm::IsRunning),    CService::Cmd(&Gm::SetRunning),
+    CService::Cmd(&Gm::IsVisible),    CService::Cmd(&Gm::SetVisible),   CService::Cmd(&Gm::IsFrozen),
+    CService::Cmd(&Gm::Freeze),       CService::Cmd(&Gm::GetNodePos),   CService::Cmd(&Gm::SetPos),
+    CService::Cmd(&Gm::IsHeld),       CService::Cmd(&Gm::SetHeld),      CService::Cmd(&Gm::IsEnded),
+    CService::Cmd(&Gm::Nothing),      CService::Cmd(&Gm::Nothing),      CService::Cmd(&Gm::PlayMotion),
+    CService::Cmd(&Gm::IsMode80),     CService::Cmd(&Gm::SetMode80),    CService::Cmd(&Gm::GetNodeScale),
+    CService::Cmd(&Gm::SetScale),     CService::Cmd(&Gm::GetNodeRotation), CService::Cmd(&Gm::SetRotation),
+    CService::Cmd(&Gm::GetValue),     CService::Cmd(&Gm::SetValue),     CService::Cmd(&Gm::GetSpeed),
+    CService::Cmd(&Gm::SetSpeed),     CService::Cmd(&Gm::GetAccel),     CService::Cmd(&Gm::SetAccel),
+    CService::Cmd(&Gm::TestEnvBit),   CService::Cmd(&Gm::Nothing),      CService::Cmd(&Gm::SetWord3),
+    CService::Cmd(&Gm::GetSelect),    CService::Cmd(&Gm::SetSelect),    CService::Cmd(&Gm::GetFrames),
+    CService::Cmd(&Gm::SetFrames),    CService::Cmd(&Gm::GetWord2),     CService::Cmd(&Gm::SetWord2),
+    CService::Cmd(&Gm::GetVec0),      CService::Cmd(&Gm::SetVec0),      CService::Cmd(&Gm::GetWord0),
+    CService::Cmd(&Gm::SetWord0),     CService::Cmd(&Gm::GetVec1),      CService::Cmd(&Gm::SetVec1),
+    CService::Cmd(&Gm::GetWord1),     CService::Cmd(&Gm::SetWord1),     CService::Cmd(&Gm::GetOutline),
+    CService::Cmd(&Gm::SetOutline),   CService::Cmd(&Gm::GetShorts),    CService::Cmd(&Gm::SetShorts),
 };
-
-bool isRelocatedArchive(const void* p) {
-  const auto* b = static_cast<const uint8_t*>(p);
-  return b && b[0] == '!' && b[1] == 'K' && b[2] == 'Y' && b[3] == 'B';
-}
 
 }  // namespace
 
@@ -91,7 +86,7 @@ void CServiceModel::Start(CEntry& e) {
   er::script::CCharacterObject::Source s;
   s.model = e.data[0];
   s.modelSize = e.sizes[0];
-  s.textures = isRelocatedArchive(e.data[1]) ? static_cast<KY_ARCHIVE*>(e.data[1]) : nullptr;
+  s.textures = er::script::erIsRelocatedArchive(e.data[1]) ? static_cast<KY_ARCHIVE*>(e.data[1]) : nullptr;
   s.motion = e.data[2];
   s.motionSize = e.sizes[2];
   s.texAnim = e.data[3];

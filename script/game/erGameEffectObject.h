@@ -1,0 +1,85 @@
+// The actor of the game-side effect service: one effect object spawned into
+// the running stage through the stage's effect spawners (common, zone,
+// extended and boss banks), held by handle so that an effect the game ends
+// first reads as gone, after which every accessor gives zeros.
+//
+// An effect spawned without a parent starts on the first player object and
+// is then detached into world space. A stop-gently actor stops its effect at
+// release and lets it finish; any other removes its object at once.
+#pragma once
+#include <cstdint>
+
+#include "game/objects/gmObjHandle.h"
+#include "game/objects/gmObjWork.h"
+#include "graphics/qxMath.h"
+#include "ui/dmPart.h"
+
+struct GM_EFF_WORK;
+
+namespace er::script {
+
+// Flag bits of the actor.
+enum : uint32_t {
+  kEffActorStarted = 0x1,
+  kEffActorReady = 0x2,
+  kEffActorStopped = 0x4,
+  kEffActorGently = 0x80,
+};
+
+// Kinds of the spawn.
+enum : int32_t {
+  kEffActorCommon = 0,
+  kEffActorZone = 1,
+  kEffActorExt = 2,
+  kEffActorBoss = 3,
+  kEffActorFiles = 4,
+};
+
+class CGameEffectObject final : public gm::CPart5 {
+ public:
+  CGameEffectObject() = default;
+  ~CGameEffectObject() override;
+
+  // Spawns by kind (0-3) with the id (the zone's column for kind 1). A spawn
+  // that makes nothing (an id outside its bank, a bank not loaded, a stage
+  // outside the stage table) leaves the actor not ready; false then.
+  bool Spawn(int32_t kind, int32_t value, GM_OBJ_WORK* parent = nullptr);
+  // An effect from script archives. Not built by this actor: it stays not
+  // ready (false).
+  bool BuildFromArchives(const void* model, const void* textures, int32_t motion, int32_t further);
+
+  // --- parts ---
+  void Release() override;
+  bool IsReady() const override { return (flags_ & kEffActorReady) != 0; }
+  bool IsReleased() const override { return (flags_ & kEffActorStarted) == 0; }
+  void Update() override;
+  void Draw() override {}
+
+  uint32_t Flags() const { return flags_; }
+  void SetGently(bool on) { flags_ = on ? flags_ | kEffActorGently : flags_ & ~kEffActorGently; }
+  // The effect object while the actor is ready and the object lives.
+  GM_EFF_WORK* Effect() const;
+  GM_OBJ_WORK* Object() const;
+
+  // Accessors: zeros (or nothing) without a ready actor and object.
+  GM_VEC3 Position() const;
+  GM_VEC3 Scale() const;
+  GM_VEC3 Speed() const;
+  GM_VEC3 Accel() const;
+  QX_QUATERNION Rotation() const;
+  void SetPosition(const GM_VEC3& v);
+  void SetScale(const GM_VEC3& v);
+  void SetSpeed(const GM_VEC3& v);
+  // The identity turns the quaternion override off.
+  void SetRotation(const QX_QUATERNION& q);
+
+ private:
+  void Bind(GM_OBJ_WORK* obj);
+
+  uint32_t flags_ = 0;
+  int32_t kind_ = 0;
+  int32_t value_ = 0;
+  GM_OBJ_HANDLE object_{};
+};
+
+}  // namespace er::script
