@@ -127,8 +127,10 @@ void CServiceEffect::ReleaseItems() {
 }
 
 bool CServiceEffect::SweepItems() {
-  for (auto it = entries_.begin(); it != entries_.end();)
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    it->second.effect.Update();  // a releasing effect waits for its requests here
     it = it->second.IsReleased() ? entries_.erase(it) : std::next(it);
+  }
   ReleaseItems();
   return entries_.empty();
 }

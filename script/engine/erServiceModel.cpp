@@ -355,8 +355,10 @@ void CServiceModel::ReleaseItems() {
 }
 
 bool CServiceModel::SweepItems() {
-  for (auto it = entries_.begin(); it != entries_.end();)
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    it->second.model.Update();  // a releasing model waits for its requests here
     it = it->second.IsReleased() ? entries_.erase(it) : std::next(it);
+  }
   ReleaseItems();
   return entries_.empty();
 }
