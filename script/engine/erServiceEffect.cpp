@@ -25,7 +25,7 @@ CServiceEffect::~CServiceEffect() = default;
 
 CServiceEffect::CEntry* CServiceEffect::Find(uint32_t handle) {
   auto it = entries_.find(handle);
-  return it == entries_.end() ? nullptr : &it->second;
+  return it == entries_.end() || it->second.dropped ? nullptr : &it->second;
 }
 
 // The textures come from the first member (a "TXB" bundle) of the archive.
@@ -84,7 +84,7 @@ ER_VM_RESULT CServiceEffect::CreateEffect(ER_VM_ARGS& args) {
 // w0 handle.
 ER_VM_RESULT CServiceEffect::DestroyEffect(ER_VM_ARGS& args) {
   auto it = entries_.find(args.U(0));
-  if (it == entries_.end()) return 0;
+  if (it == entries_.end() || it->second.dropped) return 0;
   CEntry& e = it->second;
   if (!e.IsReady()) {
     if (!e.IsReleased()) return ER_VM_RETRY;
@@ -98,8 +98,13 @@ ER_VM_RESULT CServiceEffect::DestroyEffect(ER_VM_ARGS& args) {
   return ER_VM_RETRY;
 }
 
+// Every effect goes; an entry is erased once its effect has given its
+// textures back.
 ER_VM_RESULT CServiceEffect::DestroyAllEffects(ER_VM_ARGS&) {
-  entries_.clear();
+  for (auto& entry : entries_) {
+    DropEntry(entry.second);
+    entry.second.dropped = true;
+  }
   return ER_VM_CONTINUE;
 }
 
@@ -107,7 +112,7 @@ void CServiceEffect::RunningStep() {
   if (flags_ & kServiceSuspend) return;
   for (auto it = entries_.begin(); it != entries_.end();) {
     CEntry& e = it->second;
-    if (e.IsReleased() && !e.failed) {
+    if (e.IsReleased() && (!e.failed || e.dropped)) {
       it = entries_.erase(it);
     } else {
       e.effect.Update();

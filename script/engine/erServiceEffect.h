@@ -28,7 +28,8 @@ class CServiceEffect final : public CService {
     uint32_t user = 0;
     int32_t order = 0;
     int32_t references = 0;
-    bool failed = false;  // the effect could not be built
+    bool failed = false;   // the effect could not be built
+    bool dropped = false;  // destroyed: erased once released, found by no lookup
     CEffectObject effect;
   };
 

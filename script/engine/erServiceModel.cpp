@@ -66,7 +66,7 @@ CServiceModel::~CServiceModel() = default;
 
 CServiceModel::CEntry* CServiceModel::Find(uint32_t handle) {
   auto it = entries_.find(handle);
-  return it == entries_.end() ? nullptr : &it->second;
+  return it == entries_.end() || it->second.dropped ? nullptr : &it->second;
 }
 
 CServiceModel::CEntry* CServiceModel::FindReady(uint32_t handle) {
@@ -138,7 +138,7 @@ ER_VM_RESULT CServiceModel::CreateModel(ER_VM_ARGS& args) {
 // w0 handle.
 ER_VM_RESULT CServiceModel::DestroyModel(ER_VM_ARGS& args) {
   auto it = entries_.find(args.U(0));
-  if (it == entries_.end()) return 0;
+  if (it == entries_.end() || it->second.dropped) return 0;
   CEntry& e = it->second;
   if (!e.IsReady()) {
     if (!e.IsReleased()) return ER_VM_RETRY;
@@ -152,8 +152,13 @@ ER_VM_RESULT CServiceModel::DestroyModel(ER_VM_ARGS& args) {
   return ER_VM_RETRY;
 }
 
+// Every model goes; an entry is erased once its model has given its device
+// objects back (none is left to the render thread).
 ER_VM_RESULT CServiceModel::DestroyAllModels(ER_VM_ARGS&) {
-  entries_.clear();
+  for (auto& entry : entries_) {
+    DropEntry(entry.second);
+    entry.second.dropped = true;
+  }
   return ER_VM_CONTINUE;
 }
 
@@ -305,7 +310,7 @@ void CServiceModel::UpdateCamera() {
   auto it = entries_.find(camera_);
   if (it == entries_.end()) return;
   CEntry& e = it->second;
-  if (e.IsReleased() && !e.failed) {
+  if (e.IsReleased() && (!e.failed || e.dropped)) {
     entries_.erase(it);
     camera_ = 0;
     return;
@@ -336,7 +341,7 @@ void CServiceModel::RunningStep() {
   UpdateCamera();
   for (auto it = entries_.begin(); it != entries_.end();) {
     CEntry& e = it->second;
-    if (e.IsReleased() && !e.failed) {
+    if (e.IsReleased() && (!e.failed || e.dropped)) {
       it = entries_.erase(it);
     } else {
       e.Update();

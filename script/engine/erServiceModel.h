@@ -66,7 +66,8 @@ class CServiceModel final : public CService {
     uint32_t buildFlags = 0;
     ER_FREEZE freeze;
     int32_t references = 0;
-    bool failed = false;  // the model could not be built
+    bool failed = false;   // the model could not be built
+    bool dropped = false;  // destroyed: erased once released, found by no lookup
     CModelObject model;
   };
 

@@ -195,3 +195,21 @@ TEST_F(ModelServiceTest, OnTheRenderThreadTheCameraIsSetAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelServiceTest, DestroyAllLetsEveryModelGiveItsDeviceObjectsBack) {
+  const uint32_t a = Create(camPath), b = Create(noTargetPath);
+  std::vector<uint32_t> cam{a};
+  Call(kMdl, 3, cam);
+  std::vector<uint32_t> none;
+  EXPECT_EQ(Call(kMdl, 2, none), ER_VM_CONTINUE);
+  EXPECT_EQ(models.Find(a), nullptr);
+  EXPECT_EQ(models.Find(b), nullptr);
+  std::vector<uint32_t> w{a};
+  EXPECT_EQ(Call(kMdl, 1, w), 0);
+  EXPECT_GE(FramesUntil([&] { return models.EntryCount() == 0; }), 1);
+  EXPECT_EQ(models.CameraHandle(), 0u);
+}
+
+}  // namespace
