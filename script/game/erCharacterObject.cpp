@@ -8,7 +8,6 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
-#include "framework/kyTask.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
@@ -101,32 +100,19 @@ void CCharacterObject::Build() {
 
 // --- waiting task ----------------------------------------------------------------
 
-int CCharacterObject::TaskMain(KY_TCB* task) {
-  auto* self = *static_cast<CCharacterObject**>(kyTaskWork(task));
-  if (self && self->wait_) (self->*self->wait_)();
-  return 0;
-}
-
-int CCharacterObject::TaskEnd(KY_TCB* task) {
-  auto* self = *static_cast<CCharacterObject**>(kyTaskWork(task));
-  if (self && self->task_ == task) {
-    self->task_ = nullptr;
-    self->wait_ = nullptr;
-  }
-  return 0;
-}
-
 void CCharacterObject::StartTask(Wait wait) {
   wait_ = wait;
-  if (task_) return;
-  task_ = kyTaskCreate(kyDefaultTaskManager, &CCharacterObject::TaskMain, &CCharacterObject::TaskEnd, kCharPriority,
-                       0, 0, nullptr);
-  if (task_) *static_cast<CCharacterObject**>(kyTaskWork(task_)) = this;
+  task_.Start(
+      this,
+      [](void* actor) {
+        auto* self = static_cast<CCharacterObject*>(actor);
+        if (self->wait_) (self->*self->wait_)();
+      },
+      kCharPriority);
 }
 
 void CCharacterObject::EndTask() {
-  if (KY_TCB* t = task_) kyTaskEnd(t);
-  task_ = nullptr;
+  task_.End();
   wait_ = nullptr;
 }
 

@@ -17,9 +17,9 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageObj.h"
 #include "graphics/qxMath.h"
+#include "script/game/erActorTask.h"
 
 struct KY_ARCHIVE;
-struct KY_TCB;
 struct GM_GAME_HOOKS;
 
 // The character's work: the placed object and the words scripts read and
@@ -122,8 +122,6 @@ class CCharacterObject final : public gm::CResultCharacter {
 
  private:
   using Wait = void (CCharacterObject::*)();
-  static int TaskMain(KY_TCB* task);
-  static int TaskEnd(KY_TCB* task);
   void StartTask(Wait wait);
   void EndTask();
   void WaitBuilt();
@@ -140,7 +138,7 @@ class CCharacterObject final : public gm::CResultCharacter {
   GM_RES_SLOT texAnimSlot_{};
   QX_QUATERNION rotation_{0.0f, 0.0f, 0.0f, 1.0f};
   GM_OBJ_HANDLE object_{};
-  KY_TCB* task_ = nullptr;
+  CActorTask task_;
   Wait wait_ = nullptr;
 };
 

@@ -6,15 +6,23 @@
 // An effect spawned without a parent starts on the first player object and
 // is then detached into world space. A stop-gently actor stops its effect at
 // release and lets it finish; any other removes its object at once.
+//
+// An effect from a script's own archives (kind 4) loads the textures of the
+// texture archive's first bundle first (a waiting task), then makes the
+// effect object, which takes the texture list over.
 #pragma once
 #include <cstdint>
 
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjWork.h"
+#include "framework/kyRenderRequest.h"
 #include "graphics/qxMath.h"
+#include "script/game/erActorTask.h"
 #include "ui/dmPart.h"
 
 struct GM_EFF_WORK;
+struct KY_ARCHIVE;
+struct QX_TEXLIST;
 
 namespace er::script {
 
@@ -44,8 +52,11 @@ class CGameEffectObject final : public gm::CPart5 {
   // that makes nothing (an id outside its bank, a bank not loaded, a stage
   // outside the stage table) leaves the actor not ready; false then.
   bool Spawn(int32_t kind, int32_t value, GM_OBJ_WORK* parent = nullptr);
-  // An effect from script archives. Not built by this actor: it stays not
-  // ready (false).
+  // An effect from script archives: entry 0 of the model archive is the
+  // effect, the textures come from the texture archive's first bundle (none
+  // without one). False, not ready, when there is no effect data or the
+  // bundle cannot be loaded; the effect itself is made once the textures are
+  // in (IsReady).
   bool BuildFromArchives(const void* model, const void* textures, int32_t motion, int32_t further);
 
   // --- parts ---
@@ -75,11 +86,26 @@ class CGameEffectObject final : public gm::CPart5 {
 
  private:
   void Bind(GM_OBJ_WORK* obj);
+  // Makes the kind-4 effect object; false (and not started) when it cannot.
+  bool CreateFromArchives();
+  void WaitTextures();
+  void WaitTexturesGone();
+  void WaitLoadThenDrop();
+  // Frees the texture list the actor still holds (none once an effect took it).
+  void DropTextures();
 
   uint32_t flags_ = 0;
   int32_t kind_ = 0;
   int32_t value_ = 0;
   GM_OBJ_HANDLE object_{};
+  // Kind 4.
+  KY_ARCHIVE* model_ = nullptr;
+  int32_t motion_ = 0;
+  int32_t further_ = 0;
+  QX_TEXLIST* texList_ = nullptr;
+  void* texBuffer_ = nullptr;
+  KY_REQUEST_TICKET ticket_ = -1;
+  CActorTask task_;
 };
 
 }  // namespace er::script

@@ -11,6 +11,8 @@
 #include "game/objects/gmStageRes.h"
 #include "script/game/gmScriptServiceEffect.h"
 #include "tests/script/erGameServiceFixture.h"
+#include "tests/support/ddsWriter.h"
+#include "tests/support/kyeWriter.h"
 
 namespace {
 
@@ -35,6 +37,26 @@ class GameEffectTest : public GameServiceTest {
     gSpawnParents.clear();
     gmEffSpawnNoteSet([](char, int32_t, GM_OBJ_WORK* parent, const GM_VEC3*) { gSpawnParents.push_back(parent); });
     ASSERT_TRUE(effects.Register(player.get()));
+  }
+  // The effect archive and its texture archive, opened.
+  void FileEffectFiles(uint32_t* fx, uint32_t* tex) {
+    ayk::Asm a;
+    const uint32_t fxPath = a.str("SCENE/FX.KYB"), texPath = a.str("SCENE/FXTEX.KYB");
+    a.L("main").END();
+    write("SCENE/FX.KYB",
+          kybWrite({.members = {{.name = "FX.KYE", .data = kyeWrite({kyeEmitter(0, {.rate = 1})
+                                                                          .child(kyeBillboardGroup(3.0f))})}}}));
+    write("SCENE/FXTEX.KYB",
+          kybWrite({.members = {{.name = "FX.TXB", .data = txbWrite({.textures = {{.name = "A.DDS"}}})},
+                                {.name = "A.DDS", .data = ddsWrite({})}}}));
+    effects.Release();
+    for (int i = 0; i < 10 && !effects.IsReleased(); ++i) Frame();
+    ReleaseAll();
+    player.reset();
+    ASSERT_NO_FATAL_FAILURE(Play(a));
+    ASSERT_TRUE(effects.Register(player.get()));
+    *fx = OpenFile(fxPath);
+    *tex = OpenFile(texPath);
   }
   void TearDown() override {
     gmEffSpawnNoteSet(nullptr);
@@ -181,6 +203,52 @@ TEST_F(GameEffectTest, AfterStartReleaseEveryCommandAnswersOne) {
   // Registering again takes commands again.
   ASSERT_TRUE(effects.Register(player.get()));
   EXPECT_NE(Spawn(0, 29), 0u);
+}
+
+TEST_F(GameEffectTest, AnEffectOfTheScriptsArchivesWaitsForItsTextures) {
+  uint32_t fx = 0, tex = 0;
+  ASSERT_NO_FATAL_FAILURE(FileEffectFiles(&fx, &tex));
+  const uint32_t texturesBefore = plDeviceLiveCount(device, PL_RTYPE_TEXTURE);
+  std::vector<uint32_t> w{0, fx, tex, 3, 4};
+  EXPECT_EQ(CallGame(kEff, 0, w), ER_VM_RETRY);
+  EXPECT_EQ(CallGame(kEff, 0, w), ER_VM_RETRY);  // the textures are loading
+  ER_VM_RESULT r = 0;
+  EXPECT_GE(CallUntilDone(kEff, 0, w, &r, 12, 0xEF), 1);
+  EXPECT_EQ(r, ER_VM_CONTINUE);
+  auto* e = reinterpret_cast<GM_EFF_WORK*>(Obj(w[0]));
+  ASSERT_NE(e, nullptr);
+  EXPECT_NE(e->inst.effect, nullptr);
+  EXPECT_NE(e->inst.texList, nullptr);
+  EXPECT_EQ(e->inst.flags & 0x3u, 0x3u);  // blend mode 2
+  EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_TEXTURE), texturesBefore + 1);
+  // Destroyed as a plain effect: the object goes and gives the textures back.
+  std::vector<uint32_t> kill{w[0], 1};
+  CallGame(kEff, 26, kill);
+  std::vector<uint32_t> d{w[0]};
+  EXPECT_EQ(CallGame(kEff, 2, d), ER_VM_RETRY);
+  EXPECT_GE(FramesUntil([] { return gmObjList() == nullptr; }, 8), 1);
+  for (int i = 0; i < 2; ++i) Frame();
+  EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_TEXTURE), texturesBefore);
+  EXPECT_EQ(effects.EntryCount(), 0u);
+  // An effect file that is no effect archive ends the wait.
+  std::vector<uint32_t> bad{0, tex, 0};
+  EXPECT_EQ(CallGame(kEff, 0, bad), ER_VM_RETRY);
+  EXPECT_EQ(CallGame(kEff, 0, bad), 0);
+}
+
+TEST_F(GameEffectTest, ReleasedWhileItsTexturesLoadTheyAreGivenBack) {
+  uint32_t fx = 0, tex = 0;
+  ASSERT_NO_FATAL_FAILURE(FileEffectFiles(&fx, &tex));
+  const uint32_t texturesBefore = plDeviceLiveCount(device, PL_RTYPE_TEXTURE);
+  std::vector<uint32_t> w{0, fx, tex};
+  EXPECT_EQ(CallGame(kEff, 0, w), ER_VM_RETRY);
+  std::vector<uint32_t> d{w[0]};
+  effects.FindEntry(w[0])->Release();
+  ER_VM_RESULT r = 0;
+  EXPECT_GE(CallUntilDone(kEff, 2, d, &r, 12, 0xEF), 1);
+  EXPECT_EQ(r, ER_VM_CONTINUE);
+  EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_TEXTURE), texturesBefore);
+  EXPECT_EQ(gmObjList(), nullptr);
 }
 
 }  // namespace
