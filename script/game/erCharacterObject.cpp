@@ -102,13 +102,11 @@ void CCharacterObject::Build() {
 
 void CCharacterObject::StartTask(Wait wait) {
   wait_ = wait;
-  task_.Start(
-      this,
-      [](void* actor) {
-        auto* self = static_cast<CCharacterObject*>(actor);
-        if (self->wait_) (self->*self->wait_)();
-      },
-      kCharPriority);
+  task_.Start(this, [](void* actor) { static_cast<CCharacterObject*>(actor)->RunWait(); }, kCharPriority);
+}
+
+void CCharacterObject::RunWait() {
+  if (Wait w = wait_) (this->*w)();
 }
 
 void CCharacterObject::EndTask() {

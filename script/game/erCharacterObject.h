@@ -123,6 +123,7 @@ class CCharacterObject final : public gm::CResultCharacter {
  private:
   using Wait = void (CCharacterObject::*)();
   void StartTask(Wait wait);
+  void RunWait();
   void EndTask();
   void WaitBuilt();
   void WaitShown();
