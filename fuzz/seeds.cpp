@@ -535,6 +535,21 @@ void scripts() {
     a.NATIVE(I(0xFF040002)).NATIVE(I(0xFF030002)).NATIVE(I(0xFF020002)).ADD(R(14), I(3)).END();
     put("scriptImage", "services", a.image({.entry = "main", .G = 36, .Z = 4060}));
   }
+  {
+    // The model and effect services: every command with a handle and small
+    // words, a node name among them.
+    Asm a;
+    const uint32_t node = a.str("camera_pos");
+    a.L("main");
+    for (uint32_t service : {0xFF050000u, 0xFF060000u}) {
+      for (uint32_t command = 0; command < 24; ++command) {
+        for (uint32_t w = 0; w < 7; ++w) a.PUSH(I(w == 3 ? node : w));
+        a.NATIVE(I(service | command)).ADD(R(14), I(7));
+      }
+    }
+    a.END();
+    put("scriptImage", "models", a.image({.entry = "main", .G = 36, .Z = 4060}));
+  }
 }
 
 // Collision-profile archives of the gimmicks: the rail blocks' six pairs,
