@@ -1,8 +1,10 @@
 #include "game/bosses/gmBossStageStandIn.h"
 
 #include "game/bosses/gmBoss1.h"
+#include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone1.h"
+#include "game/bosses/gmBossZone4.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 
@@ -16,16 +18,6 @@ void gmBoss2Release() { plCallLog("gmBoss2Release"); }
 void gmBoss3Release() { plCallLog("gmBoss3Release"); }
 void gmBoss4Release() { plCallLog("gmBoss4Release"); }
 void gmBossFinalRelease() { plCallLog("gmBossFinalRelease"); }
-void gmBossZone4Load() { plCallLog("gmBossZone4Load"); }
-void gmBossZone4Release() { plCallLog("gmBossZone4Release"); }
-
-namespace gm::boss {
-CPartList* CPartList::Get() {
-  static CPartList list;
-  plCallLog("gm::boss::CPartList::Get");
-  return &list;
-}
-}  // namespace gm::boss
 
 namespace {
 
