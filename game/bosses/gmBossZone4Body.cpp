@@ -90,15 +90,15 @@ namespace gm::boss {
 
 CZone4Body::CZone4Body() : CPart(1) {
   gmStateStackInit(&states, this);
-  events.owner = this;
+  timedEvents.owner = this;
   gmBossEmitterInit(&emitter, this, kZ4EmitterBank);
   gmBossEmitterParamReset(&emitterParam);
 }
 
 CZone4Body::~CZone4Body() {
-  gmBossZone4EventsClear(&events);
-  gmBossZone4EventsDestroy(events.calls);
-  events.calls = nullptr;
+  gmBossZone4EventsClear(&timedEvents);
+  gmBossZone4EventsDestroy(timedEvents.calls);
+  timedEvents.calls = nullptr;
 }
 
 void CZone4Body::Init() {

@@ -84,7 +84,7 @@ class CZone4Body : public CPart {
   GM_HIT_BOX boxes[3]{};
   int32_t guard = 0;
   int32_t timer = 0;
-  GM_BOSS_TIMED_EVENTS events{};
+  GM_BOSS_TIMED_EVENTS timedEvents{};
   int32_t volleyCursor[3] = {-1, 0, 0};
   GM_BOSS_JET jets[8]{};
   int32_t patternRow = 0;
