@@ -2,6 +2,8 @@
 #include "game/bosses/gmBossZone4Body.h"
 
 #include "framework/gsSnd.h"
+#include "framework/kyEffect.h"
+#include "framework/kyPad.h"
 #include "game/bosses/gmBossClassEffect.h"
 #include "game/bosses/gmBossPartHit.h"
 #include "game/bosses/gmBossPartList.h"
@@ -9,6 +11,9 @@
 #include "game/bosses/gmBossZone4Data.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmPadVib.h"
+#include "game/objects/gmDraw.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
@@ -29,6 +34,53 @@ constexpr uint32_t kZ4StrongMode = 0x80000;
 constexpr uint32_t kZ4StageBossOn = 0x400;
 constexpr int32_t kZ4DefeatScore = 1000;
 constexpr float kZ4KnockBack = 5.0f;
+constexpr uint16_t kZ4Rumble = 0x2000;
+constexpr float kZ4RumbleFrames = 30.0f;
+constexpr int32_t kZ4JetFirstKey = 13;
+// Effect bank rows of jet kinds 1, 2 and 3.
+constexpr int32_t kZ4JetEffects[4] = {-1, 10, 9, 8};
+constexpr uint32_t kZ4JetInstFlag = 0x20;
+constexpr int32_t kZ4BurstEffect = 166;
+constexpr float kZ4BurstDepth = 32.0f;
+
+// Both pads rumble for 30 frames unless a stronger rumble runs.
+void z4HitRumble() {
+  if (!gmPadVibWork || !(gmGameFlags & kGmGfVibration)) return;
+  for (GM_PAD_VIB& r : gmPadVibWork->rec) {
+    if (r.pad < 0 || r.pad >= 4 || r.priority > kZ4Rumble) continue;
+    r.kind = kGmPadVibConstant;
+    r.flags &= ~kGmPadVibPulseOff;
+    r.duration = kZ4RumbleFrames;
+    r.fade = r.onTime = r.offTime = r.elapsed = r.pulseTime = 0.0f;
+    r.strength[0] = r.strength[1] = kZ4Rumble;
+    r.priority = kZ4Rumble;
+    kyPadVibration(r.pad, kZ4Rumble, kZ4Rumble);
+  }
+}
+
+// The jets whose requested kind changed: the old effect stopped (one that
+// has ended is only forgotten), the new one spawned at the jet's node.
+void z4JetStep(gm::boss::CZone4Body* body) {
+  for (int32_t i = 0; i < 8; ++i) {
+    GM_BOSS_JET& j = body->jets[i];
+    if (j.requested == j.kind) continue;
+    if (GM_OBJ_WORK* old = gmObjGet(j.effect)) {
+      if (old->effect && old->effect->effect) kyEffectStop(old->effect->effect);
+    }
+    j.effect = GM_OBJ_HANDLE{};
+    if (j.requested >= 1 && j.requested <= 3) {
+      if (GM_EFF_WORK* e = gmBossZone4SpawnEffect(body, kZ4JetEffects[j.requested])) {
+        e->inst.flags |= kZ4JetInstFlag;
+        e->obj.word[0].i = i;
+        e->obj.word[1].i = kZ4JetFirstKey + i;
+        e->obj.main2 = gmObjKillAfterMotion;
+        e->obj.draw = gmBossZone4JetDraw;
+        j.effect = gmObjHandle(&e->obj);
+      }
+    }
+    j.kind = j.requested;
+  }
+}
 
 constexpr GM_BOSS_NODE_PAIR kZ4BodyNodes[] = {
     {0, 59},  {1, 58},  {2, 56},  {3, 57},  {4, 55},  {5, 34},  {6, 35},  {7, 36},  {8, 37},  {9, 38},  {10, 39},
@@ -159,6 +211,7 @@ void CZone4Body::Update() {
     m->texAnimSpeed = 0.0f;
   }
   gmBossZone4PoseQueueStep(this);
+  z4JetStep(this);
   if (flags & kGmZ4BodyEmitStart) {
     emitter.active = false;
     emitter.param = emitterParam;
@@ -247,6 +300,7 @@ void gmBossZone4BodyTakeHit(GM_HIT_BOX*, GM_HIT_BOX* other, gm::boss::CZone4Body
   if (!strong) gmBossKnockBackPlayer(p, &body->object->pos, kZ4KnockBack, kZ4KnockBack);
   gmBossZone4BodyHitGuardStart(body);
   gsSndPlayCue(nullptr, "Boss0_01", 0);
+  z4HitRumble();
   if (!(body->flags & kGmZ4BodyNoLife)) gmBossZone4BodyLoseLife(body, (p->status & kGmPlyStSuper) != 0);
 }
 
@@ -270,4 +324,26 @@ void gmBossZone4BodyLoseLife(gm::boss::CZone4Body* body, bool twice) {
   if (GM_PLY_WORK* lead = gmPlyOfSlot(0)) lead->score += kZ4DefeatScore;
   gsMarkStageKindCleared();
   gmBossTrophyEvent(2);
+}
+
+void gmBossZone4JetDraw(GM_OBJ_WORK* obj) {
+  auto* e = reinterpret_cast<GM_EFF_WORK*>(obj);
+  auto* body = dynamic_cast<gm::boss::CZone4Body*>(gmBossClassPartOf(gmObjGet(obj->parent)));
+  if (!obj->effect || !body) return;
+  const int32_t jet = obj->word[0].i;
+  QX_VECTOR at;
+  QX_QUATERNION node;
+  body->GetNodeWorld(obj->word[1].i, &at, &node, nullptr);
+  obj->drawOffset = GM_VEC3{at.x - obj->pos.x, -at.y - obj->pos.y, at.z - obj->pos.z};
+  if (jet >= 0 && jet < 8) {
+    qxQuatMultiply(&e->inst.quat, &node, &body->jets[jet].rotation);
+  }
+  gmObjDraw(obj);
+}
+
+void gmBossZone4BodyBurst(gm::boss::CZone4Body* body) {
+  GM_EFF_WORK* e = body && body->object ? gmEffSpawnExt(kZ4BurstEffect, body->object) : nullptr;
+  if (!e) return;
+  e->obj.flags |= kGmObjFollowParent;
+  e->obj.parentOffset = GM_VEC3{0.0f, 0.0f, kZ4BurstDepth};
 }

@@ -129,6 +129,10 @@ void gmBossZone4BodySetRotation(gm::boss::CPart* part, int32_t row);
 void gmBossZone4BodySetSolids(gm::boss::CZone4Body* body, int32_t row);
 void gmBossZone4BodySetHitLayout(int32_t row, gm::boss::CZone4Body* body);
 void gmBossZone4BodySetJets(gm::boss::CZone4Body* body, int32_t kind, int32_t group);
+// The draw of a jet's effect: placed and turned at its node of the body.
+void gmBossZone4JetDraw(GM_OBJ_WORK* obj);
+// Zone effect 166 on the body, following it 32 in front.
+void gmBossZone4BodyBurst(gm::boss::CZone4Body* body);
 void gmBossZone4BodyStartDebris(gm::boss::CZone4Body* body, float width, float height);
 
 // --- moves ---

@@ -21,6 +21,7 @@
 #include "game/manager/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModelSet.h"
@@ -595,6 +596,46 @@ TEST_F(BossZone4Test, PartsFollowTheirNodesAndFlash) {
   EXPECT_FALSE(body->flash.active);
   EXPECT_EQ(body->object->model->flashOn, 1) << "keep base shows the base again";
   EXPECT_FLOAT_EQ(body->object->model->flashFar, 5000.0f);
+}
+
+std::vector<std::string> gZ4Spawns;
+void z4NoteSpawn(char bank, int32_t id, GM_OBJ_WORK*, const GM_VEC3*) {
+  gZ4Spawns.push_back(std::string(1, bank) + std::to_string(id));
+}
+
+// Jets change their effect only when their requested kind changes; the
+// debris emitter asks for an effect at each countdown's end, made or not.
+TEST_F(BossZone4Test, JetsAndTheEmitterAskForTheirEffects) {
+  start();
+  ASSERT_NE(spawnArena(), nullptr);
+  arena()->step = nullptr;
+  gm::boss::CZone4Body* body = gmBossZone4Body();
+  gZ4Spawns.clear();
+  gmEffSpawnNoteSet(z4NoteSpawn);
+  for (int f = 0; f < 5; ++f) {
+    gmBossZone4BodySetJets(body, 1, 0);
+    tick();
+  }
+  EXPECT_EQ(gZ4Spawns, (std::vector<std::string>{"x161", "x161"})) << "the two rear jets, once";
+  gZ4Spawns.clear();
+  gmBossZone4BodySetJets(body, 3, 1);
+  tick();
+  EXPECT_EQ(gZ4Spawns.size(), 6u);
+  EXPECT_EQ(gZ4Spawns[0], "x160");
+  gZ4Spawns.clear();
+  gmBossZone4BodyStartDebris(body, 64.0f, 32.0f);
+  std::vector<int> at;
+  for (int f = 1; f <= 40; ++f) {
+    tick();
+    if (!gZ4Spawns.empty()) at.push_back(f);
+    gZ4Spawns.clear();
+  }
+  gmEffSpawnNoteSet(nullptr);
+  ASSERT_GE(at.size(), 2u);
+  EXPECT_EQ(at[0], 1) << "the first at once";
+  EXPECT_GE(at[1] - at[0], 15);
+  EXPECT_LE(at[1] - at[0], 30);
+  EXPECT_TRUE(body->flags & kGmZ4BodyEmitting);
 }
 
 TEST_F(BossZone4Test, CueLimiterCountsPlaysAndFrames) {
