@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -291,7 +292,13 @@ TEST_F(BossZone4Test, DriftersComeSixtyFramesApartWhileAMissileIdIsFree) {
   }
   // A countdown of 60 counts down on 60 frames and spawns on the next.
   EXPECT_EQ(at, (std::vector<int>{61, 122}));
-  plCallLogEnd();
+  const std::vector<std::string> log = plCallLogEnd();
+  float x = 0, y = 0, z = 0, v = 0;
+  for (const std::string& l : log)
+    if (std::sscanf(l.c_str(), "gmBossZone4SpawnDrifter %f %f %f %f", &x, &y, &z, &v) == 4) break;
+  EXPECT_NEAR(x, gmBossZone4ViewRight() + 512.0f, 1.0f);
+  EXPECT_NEAR(y, gmBossZone4ViewMiddleY() + 64.0f, 1.0f) << "row 0";
+  EXPECT_FLOAT_EQ(v, 6.0f) << "the settings' drifter speed";
   std::vector<PoolPart*> taken;
   for (int32_t id = 56; id <= 63; ++id) taken.push_back(new PoolPart(id));
   a->spawnCountdown = 0;
@@ -319,6 +326,8 @@ TEST_F(BossZone4Test, FightOverEndsTheScrollAndOpensTheCamera) {
     EXPECT_TRUE(gmGmkTornado()->status & kGmTornadoReqPilotless);
   }
   EXPECT_EQ(a->scrollRow, 0);
+  tick();
+  EXPECT_EQ(events("limit").size(), 1u);
 }
 
 // ---- the body's damage ----
