@@ -163,6 +163,16 @@ void gmBossPartNodeLink(gm::boss::CPart* part, const GM_BOSS_NODE_PAIR* pairs, i
 // nodesEnabled set; nothing without a model.
 void gmBossPartNodesStart(gm::boss::CPart* part);
 
+// A type's create function: a new part of class T and its Create; the part
+// is deleted again when no object could be made.
+template <typename T>
+GM_OBJ_WORK* gmBossClassPartNew(GM_EVT_REC* rec, float x, float y, int32_t param) {
+  auto* part = new T();
+  GM_OBJ_WORK* obj = part->Create(rec, x, y, uint8_t(param));
+  if (!obj) delete part;
+  return obj;
+}
+
 // A motion record {motion, loop, blend} played on the part's object.
 struct GM_BOSS_MOTION_REC {
   int32_t motion;

@@ -70,10 +70,7 @@ gm::boss::CZone4Arena* gmBossZone4Arena() {
 }
 
 GM_OBJ_WORK* gmBossZone4ArenaCreate(GM_EVT_REC* rec, float x, float y, int32_t param) {
-  auto* arena = new gm::boss::CZone4Arena();
-  GM_OBJ_WORK* obj = arena->Create(rec, x, y, uint8_t(param));
-  if (!obj) delete arena;
-  return obj;
+  return gmBossClassPartNew<gm::boss::CZone4Arena>(rec, x, y, param);
 }
 
 float gmBossZone4ViewRef() {

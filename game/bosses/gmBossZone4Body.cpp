@@ -132,10 +132,7 @@ gm::boss::CZone4Body* gmBossZone4Body() {
 }
 
 GM_OBJ_WORK* gmBossZone4BodyCreate(GM_EVT_REC* rec, float x, float y, int32_t param) {
-  auto* body = new gm::boss::CZone4Body();
-  GM_OBJ_WORK* obj = body->Create(rec, x, y, uint8_t(param));
-  if (!obj) delete body;
-  return obj;
+  return gmBossClassPartNew<gm::boss::CZone4Body>(rec, x, y, param);
 }
 
 namespace gm::boss {

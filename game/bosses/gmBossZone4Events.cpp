@@ -182,20 +182,22 @@ void gmBossZone4SpawnMine(gm::boss::CPart*, const GM_BOSS_MINE_ENTRY* e) {
   plCallLog(line);
 }
 
+// The highest phase whose threshold is at least the life; 0 for none.
+int32_t gmBossZone4PhaseOf(const int32_t* thresholds, int32_t phases) {
+  const int32_t life = z4Life();
+  for (int32_t p = phases - 1; p >= 0; --p)
+    if (thresholds[p] >= life) return p;
+  return 0;
+}
+
 int32_t gmBossZone4PhaseOfFour() {
   static constexpr int32_t kThresholds[4] = {8, 7, 6, 5};
-  const int32_t life = z4Life();
-  for (int32_t p = 3; p >= 0; --p)
-    if (kThresholds[p] >= life) return p;
-  return 0;
+  return gmBossZone4PhaseOf(kThresholds, 4);
 }
 
 int32_t gmBossZone4PhaseOfThree() {
   static constexpr int32_t kThresholds[3] = {4, 3, 2};
-  const int32_t life = z4Life();
-  for (int32_t p = 2; p >= 0; --p)
-    if (kThresholds[p] >= life) return p;
-  return 0;
+  return gmBossZone4PhaseOf(kThresholds, 3);
 }
 
 int32_t gmBossZone4WeightedIndex(const int32_t* weights, int32_t count, int32_t value) {

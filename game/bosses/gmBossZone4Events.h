@@ -68,6 +68,8 @@ void gmBossZone4SpawnLaser(gm::boss::CPart* owner, const GM_BOSS_LASER_ENTRY* en
 void gmBossZone4SpawnMine(gm::boss::CPart* owner, const GM_BOSS_MINE_ENTRY* entry);
 
 // --- pattern picks ---
+// The phase the arena's life falls in by descending thresholds.
+int32_t gmBossZone4PhaseOf(const int32_t* thresholds, int32_t phases);
 int32_t gmBossZone4PhaseOfFour();   // life 8+ 0, 7 1, 6 2, 5- 3
 int32_t gmBossZone4PhaseOfThree();  // life 4+ 0, 3 1, 2- 2
 int32_t gmBossZone4PickRowA(int32_t value, int32_t column);
