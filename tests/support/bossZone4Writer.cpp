@@ -118,15 +118,16 @@ std::vector<uint8_t> zone4Archive(const Z4Data& d) { return zone4ArchiveOf(zone4
 std::vector<std::pair<std::string, std::vector<uint8_t>>> zone4StageFiles() {
   std::vector<BossNodeDesc> body;
   for (int16_t n = 1; n <= 71; ++n) body.push_back({.id = n, .parent = 0, .at = {0, float(n), 0}});
-  std::vector<float> clips(101, 60.0f);
+  // The body's motions run to 24, the rider's from 89 to 100.
+  const std::vector<float> bodyClips(30, 60.0f), riderClips(101, 60.0f);
   return {
       {"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_MDL.KYB", bossModelArchive({bossModelFile(72, body), bossModelFile(2)})},
       {"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_TEX.KYB", kybWrite({})},
-      {"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_MTN.KYB", bossMotionBank(clips)},
+      {"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_MTN.KYB", bossMotionBank(bodyClips)},
       {"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_MAT.KYB", bossTexAnimBank({30, 30})},
       {"G_COM/PLY/RVX_MDL.KYB", bossModelArchive({bossModelFile(4)})},
       {"G_COM/PLY/RVX_TEX.KYB", kybWrite({})},
-      {"G_COM/PLY/RVX_MTN.KYB", bossMotionBank(clips)},
+      {"G_COM/PLY/RVX_MTN.KYB", bossMotionBank(riderClips)},
       {"G_ZONE4/ENE/VI2_ENE_VALKYN_MDL.KYB", bossModelArchive({bossModelFile(4)})},
       {"G_ZONE4/ENE/VI2_ENE_VALKYN_TEX.KYB", kybWrite({})},
       {"G_ZONE4/ENE/VI2_ENE_VALKYN_MTN.KYB", bossMotionBank({60, 60})},

@@ -23,6 +23,7 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModelSet.h"
@@ -30,6 +31,7 @@
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
 #include "tests/support/bossZone4Writer.h"
+#include "tests/support/evtLayerWriter.h"
 #include "tests/support/gmBossWorld.h"
 
 namespace bosstest {
@@ -267,7 +269,27 @@ TEST_F(BossZone4Test, AWrapShiftsTheBossObjectsAndTheRings) {
     EXPECT_NEAR(t->pos.x, tX - 100.0f, 8.0f);
   }
   EXPECT_NEAR(cloud->pos.x, cloudX - 100.0f, 8.0f);
-  EXPECT_EQ(gmEvtRingCount() >= 0, true);
+  EXPECT_FALSE(cloud->flags & kGmObjKill) << "kept from the off-screen test in the wrap's frame";
+  // The section's rings come back at a wrap, or stay taken under flag 0x8.
+  const std::vector<uint8_t> ring =
+      evtLayerWrite(EvtLayerDesc{.w = 2, .h = 1, .blocks = {{1, {evtRingEntry(131, 5), evtRingEntry(132, 5)}}}});
+  const uint8_t* none[3] = {nullptr, nullptr, nullptr};
+  const uint32_t noSizes[3] = {0, 0, 0};
+  gmEvtLoadLayersFrom(none, noSizes, nullptr, 0, ring.data(), uint32_t(ring.size()));
+  auto firstRingX = [] {
+    uint8_t* e = nullptr;
+    return gmEvtLayerBlock(gmEvtRingLayer(), 1, 0, &e) > 0 ? int(e[0]) : -1;
+  };
+  for (bool cleared : {false, true}) {
+    SCOPED_TRACE(cleared);
+    gmEvtTakeAllRings();
+    if (cleared) a->flags |= kGmBossZone4RingsCleared;
+    gmGmkScroll.shift = -64.0f;
+    tick();
+    gmGmkScroll.shift = 0.0f;
+    EXPECT_EQ(firstRingX(), cleared ? 255 : 131);
+  }
+  gmEvtFreeLayers();
 }
 
 TEST_F(BossZone4Test, DriftersComeSixtyFramesApartWhileAMissileIdIsFree) {
