@@ -3,6 +3,7 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyEffect.h"
+#include "framework/kyMotion.h"
 #include "framework/kyPad.h"
 #include "game/bosses/gmBossClassEffect.h"
 #include "game/bosses/gmBossPartHit.h"
@@ -158,6 +159,7 @@ void CZone4Body::Init() {
     if (GM_MODEL* m = gmObjAttachModel(&w->modelBuf, object, src)) {
       gmModelLoadMotion(nullptr, m, 0, 1, gmResSlot(kZ4BodyMotionSlot), nullptr, 0, kZ4MotionTable, kZ4MatTable);
       gmModelLoadTexAnim(nullptr, m, 0, gmResSlot(kZ4BodyTexSlot), nullptr, 0, kZ4MotionTable, kZ4MatTable);
+      if (m->motion) kyMatAnimSelect(m->motion, 0);
       m->texAnimIndex = 0;
       m->texAnimFrame = 0.0f;
     }

@@ -579,6 +579,57 @@ TEST_F(BossZone4Test, LungeDriftAndPresets) {
   EXPECT_EQ(body->layoutBits, 2u);
 }
 
+// A rider as part 2 (the fight brings the real one): the second set's
+// model with the rider's motions.
+class TestRider : public gm::boss::CPart {
+ public:
+  TestRider() : CPart(2) {}
+  void Init() override {
+    gm::boss::CPartList::Get()->Register(this);
+    object->flags |= kGmObjNoCull;
+    GM_MODEL* src = gm::boss::CPartList::Get()->ModelSource(2);
+    GM_BOSS_CLASS_WORK* w = gmBossClassWork(object);
+    if (!src || !w) return;
+    if (GM_MODEL* m = gmObjAttachModel(&w->modelBuf, object, src))
+      gmModelLoadMotion(nullptr, m, 0, 1, gmResSlot(2233), nullptr, 0, 128, 16);
+  }
+  void Update() override {}
+  void Release() override { gm::boss::CPartList::Get()->Unregister(2); }
+};
+
+TEST_F(BossZone4Test, PosesAndSolidsOfBodyAndRider) {
+  start();
+  ASSERT_NE(spawnArena(), nullptr);
+  arena()->step = nullptr;
+  gm::boss::CZone4Body* body = gmBossZone4Body();
+  GM_OBJ_WORK* riderObj = gmBossClassPartNew<TestRider>(&keptRec(), 800.0f, 300.0f, 0);
+  ASSERT_NE(riderObj, nullptr);
+  ticks(2);
+  gmBossZone4SetPose(4, 0, true);
+  ticks(2);
+  ASSERT_NE(body->object->model, nullptr);
+  ASSERT_NE(riderObj->model, nullptr);
+  // Pattern 2 unforced: the body keeps motion 24; the rider takes 95, not
+  // looping.
+  gmBossZone4SetPose(2, 0, false);
+  gmBossZone4SetPose(2, 1, false);
+  EXPECT_EQ(body->object->model->motionId[0] & 0xFFFFu, 24u);
+  EXPECT_EQ(riderObj->model->motionId[0] & 0xFFFFu, 95u);
+  EXPECT_FALSE(riderObj->dispFlags & kGmDispLoop);
+  // With the rider, the solid presets switch both solids.
+  GM_SOLID& bs = gmStageObj(body->object)->solid;
+  GM_SOLID& rs = gmStageObj(riderObj)->solid;
+  gmBossZone4BodySetSolids(body, 0);
+  EXPECT_TRUE(bs.flags & 0x100u);
+  EXPECT_TRUE(rs.flags & 0x100u);
+  gmBossZone4BodySetSolids(body, 1);
+  EXPECT_FALSE(bs.flags & 0x100u);
+  EXPECT_TRUE(rs.flags & 0x100u);
+  riderObj->flags |= kGmObjKill;
+  ticks(2);
+  EXPECT_EQ(gm::boss::CPartList::Get()->Find(2), nullptr) << "released with its object";
+}
+
 TEST_F(BossZone4Test, ThePoseQueueEndsAnOverrideWithItsSourceMotion) {
   start();
   ASSERT_NE(spawnArena(), nullptr);
