@@ -130,6 +130,7 @@ Z4Data sampleData() {
       {.weights = {0, 0, 0, 0}, .speed = 2.0f, .lasers = {}},
       {.weights = {30, 30, 30, 30}, .speed = -1.0f, .lasers = {{1, 0, 10, 20}, {2, 5, 11, 21}}},
       {.weights = {70, 70, 70, 70}, .lasers = {}},
+      {.weights = {0, 0, 0, 0}, .lasers = {{4, -5, -3, 7}}},
   };
   d.patternsB = {{.weights = {100, 100, 100}, .lasers = {{3, 1, 4, 5}}, .mines = {{2, 1, 1.5f}}}};
   d.volleys = {std::vector<uint8_t>(24, 0)};
@@ -174,7 +175,7 @@ TEST_F(BossZone4Test, LoadBindsTheDataAndTheSetsAndReleaseQueuesThemInReverse) {
   gm::boss::CPartList* list = gm::boss::CPartList::Get();
   EXPECT_TRUE(list->loaded);
   for (int32_t s = 1924; s <= 1927; ++s) EXPECT_NE(gmResSlot(s)->data, nullptr) << s;
-  EXPECT_EQ(gmBossZone4Table(4)->rowCount, 3);
+  EXPECT_EQ(gmBossZone4Table(4)->rowCount, 4);
   EXPECT_EQ(gmBossZone4Table(5)->rowCount, 1);
   EXPECT_FLOAT_EQ(gmBossZone4Settings()->drifterSpeed, 6.0f);
   GM_MODEL* sets[3];
@@ -349,7 +350,8 @@ TEST_F(BossZone4Test, FightOverEndsTheScrollAndOpensTheCamera) {
   }
   EXPECT_EQ(a->scrollRow, 0);
   tick();
-  EXPECT_EQ(events("limit").size(), 1u);
+  ASSERT_EQ(events("limit").size(), 1u);
+  EXPECT_NE(events("limit")[0].find(" 0xe "), std::string::npos) << "edges 14: " << events("limit")[0];
 }
 
 // ---- the body's damage ----
@@ -376,7 +378,7 @@ TEST_F(BossZone4Test, BodyDamageTable) {
       {true, false, false, 0, 8, 8, {}, false},
       {false, false, true, 0, 8, 8, {}, false},
       {true, false, true, 0, 3, 2, {1, 0}, false},
-      {true, false, true, 0, 1, 0, {1, 6}, false},
+      {true, true, true, 0, 1, 0, {1, 6}, false},
   };
   GM_PLY_WORK* p = ply[0];
   ASSERT_NE(p, nullptr);
@@ -395,6 +397,7 @@ TEST_F(BossZone4Test, BodyDamageTable) {
     a->phase = c.phase;
     a->life = c.life;
     restartRecorders();
+    gmLeadPlayerFlags = p->status;  // the lead's flags as its frame publishes them
     gmBossZone4BodyTakeHit(&body->boxes[0], &other, body);
     EXPECT_EQ(a->life, c.lifeAfter);
     std::vector<int32_t> posted;
@@ -407,6 +410,7 @@ TEST_F(BossZone4Test, BodyDamageTable) {
       tick();
       EXPECT_EQ(eventCount("score 0 +1000"), 1);
       EXPECT_EQ(eventCount("trophy 2"), 1);
+      EXPECT_EQ(eventCount("mark 0"), 1) << "the stage kind marked";
     }
   }
 }
@@ -474,6 +478,12 @@ TEST_F(BossZone4Test, ListsFireOnTheirTicksAndWaitForTheLasers) {
   gmBossZone4EventsClear(&list);
   gmBossZone4EventsLoadLasers(&list, 0, 0);
   EXPECT_TRUE(gmBossZone4EventsTick(&list)) << "a first laser row of -1";
+  gmBossZone4EventsClear(&list);
+  // Delays and frame counts below 0 read as 0.
+  plCallLogBegin();
+  gmBossZone4EventsLoadLasers(&list, 3, 0);
+  gmBossZone4EventsTick(&list);
+  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmBossZone4SpawnLaser 0 4 0 0 7"}));
   gmBossZone4EventsClear(&list);
   plCallLogBegin();
   gmBossZone4EventsLoadMixed(&list, 0);
