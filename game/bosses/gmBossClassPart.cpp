@@ -129,7 +129,10 @@ const QX_MATRIX* CPart::NodeMatrix(int32_t key) const {
   if (!w || pair == const_cast<CIdMap&>(nodes).end()) return nullptr;
   const GM_BOSS_NODE_TABLE& t = w->nodeTable;
   if (pair->value < 0 || pair->value >= t.count || pair->value >= t.capacity || !t.entries) return nullptr;
-  return &t.entries[pair->value].world;
+  // A node not posed yet (before the first draw, or outside the model)
+  // holds a zero matrix: no matrix to follow.
+  const QX_MATRIX& m = t.entries[pair->value].world;
+  return m.m[15] != 0.0f ? &m : nullptr;
 }
 
 void CPart::GetNodeWorld(int32_t key, QX_VECTOR* outPos, QX_QUATERNION* outRot, QX_VECTOR* outScale) const {

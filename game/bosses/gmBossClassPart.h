@@ -102,12 +102,14 @@ class CPart {
   virtual void OnEvent(int32_t /*id*/) {}
 
   // --- nodes ---
-  // The node-table world matrix of key; null when the key is not linked.
+  // The node-table world matrix of key; null when the key is not linked or
+  // the node has not been posed yet.
   const QX_MATRIX* NodeMatrix(int32_t key) const;
   // The node's world (draw space) position, rotation and scale now: the
   // matrix of the last draw carried along the part's movement since. A key
-  // the part did not link (its model missing) gives the part's own position,
-  // identity rotation and unit scale. Any output may be null.
+  // the part did not link (its model missing), or one not posed yet, gives
+  // the part's own position, identity rotation and unit scale. Any output
+  // may be null.
   void GetNodeWorld(int32_t key, QX_VECTOR* outPos, QX_QUATERNION* outRot, QX_VECTOR* outScale) const;
   // The node list released, the map cleared, the table's entries freed,
   // nodesEnabled off.
