@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "framework/kyMalloc.h"
 #include "game/bosses/gmBossClassPart.h"
@@ -63,10 +64,10 @@ int32_t z4Life() {
 
 int32_t z4Pick(const GM_BOSS_ZONE4_TABLE* t, int32_t value, int32_t column, int32_t columns) {
   if (column < 0 || column >= columns || t->rowCount <= 0) return 0;
-  int32_t weights[256];
-  const int32_t n = t->rowCount < 256 ? t->rowCount : 256;
-  for (int32_t r = 0; r < n; ++r) weights[r] = gmBossZone4RowInt(gmBossZone4TableRow(t, r), uint32_t(column) * 4);
-  return gmBossZone4WeightedIndex(weights, n, value);
+  std::vector<int32_t> weights(size_t(t->rowCount));
+  for (int32_t r = 0; r < t->rowCount; ++r)
+    weights[size_t(r)] = gmBossZone4RowInt(gmBossZone4TableRow(t, r), uint32_t(column) * 4);
+  return gmBossZone4WeightedIndex(weights.data(), t->rowCount, value);
 }
 
 }  // namespace
