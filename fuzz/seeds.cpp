@@ -365,6 +365,8 @@ void specialStageCourse() {
 // --- the continue vote's values --------------------------------------------------------
 
 void voteValues() {
+  put("ssNetInput", "held-and-sticks", Bytes{0x10, 0x0A, 0x01, 0x80, 0x11, 0x02, 0xFF, 0x7F, 0x12, 0x00, 0x00, 0x00});
+  put("ssNetInput", "odd-length", Bytes{0x00, 0xFF, 0x00, 0x80, 0x01, 0x08});
   put("resultVote", "continue-stage-7", Bytes{0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0});
   put("resultVote", "declined-none", Bytes{1, 0, 0, 0, 36, 0, 0, 0});
   put("resultVote", "negative-stage", Bytes{0, 0, 0, 0, 0xF6, 0xFF, 0xFF, 0xFF});
@@ -373,6 +375,15 @@ void voteValues() {
   put("lobbyData", "negative", Bytes{0, 'A', 0, '-', '1', 0, '1', 0, '0', 0, '1', 0, '0', 0, '0', 0, '0'});
   put("p2pPacket", "unreliable", Bytes{5, 'a', 'b', 'c', 0, 0});
   put("p2pPacket", "short", Bytes{0, 1, 0});
+  // Sync payloads: {pick, size} then the header {flags, phase, step, kind, counter}.
+  put("syncPacket", "state-turn", Bytes{1, 4, 0, 5, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 'a', 'b', 'c', 'd'});
+  put("syncPacket", "state-pass", Bytes{0, 4, 0, 5, 2, 0, 2, 0, 0, 0, 2, 0, 0, 0});
+  put("syncPacket", "message", Bytes{3, 4, 1, 5, 0, 2, 7, 0, 0, 0, 9, 9, 9, 9});
+  put("syncPacket", "side", Bytes{5, 4, 0, 5, 0, 2, 8, 0, 0, 0, 's', 'd'});
+  put("syncInput", "regular", Bytes{1, 10, 0, 6, 0, 1, 3, 0, 0, 0, 29, 0, 0, 0, 4, 0, 0, 0,  //
+                                    1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0});
+  put("syncInput", "resend", Bytes{1, 10, 0, 6, 0, 1, 4, 0, 0, 0, 27, 0, 0, 0, 0, 1, 0, 0});
+  put("syncInput", "side", Bytes{3, 10, 0, 6, 0, 1, 5, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   put("rankEntries", "row", Bytes{5, 0, 0, 0, 1, 0, 0x10, 1, 3, 0, 0, 0, 100, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,
                                   'B', 'o', 'b'});
 }

@@ -5,6 +5,7 @@
 #include "online/gmNetStandIn.h"
 #include "online/net/aoInviteListener.h"
 #include "online/net/aoSession.h"
+#include "online/net/aoSync.h"
 #include "platform/plCallLog.h"
 #include "shell/gsSysHooks.h"
 #include "ui/dmKitHooks.h"
@@ -16,8 +17,14 @@ void aoSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->trophyCreate = aoTrophyCreate;
   hooks->trophyStart = aoTrophyStart;
   hooks->trophyDelete = aoTrophyDelete;
-  hooks->syncDropChannels = aoSyncDropChannels;
-  hooks->syncManagerDelete = aoSyncManagerDelete;
+  hooks->syncDropChannels = [] {
+    plCallLog("aoSyncDropChannels");
+    aoSyncDropChannels();
+  };
+  hooks->syncManagerDelete = [] {
+    plCallLog("aoSyncManagerDelete");
+    aoSyncManagerDelete();
+  };
   hooks->lobbySessionDelete = [] {
     plCallLog("aoLobbySessionDelete");
     aoSessionDelete();

@@ -1,7 +1,5 @@
-// Stand-ins for the online objects the system teardown drops that online
-// play built later replaces: the sync channels and the sync manager, and the
-// lobby program's matching and online-side flags. Every call writes to the
-// call log.
+// Stand-ins for the lobby program's matching and online-side flags, which
+// the lobby program built later replaces.
 #pragma once
 #include <cstdint>
 
@@ -9,6 +7,3 @@
 extern int32_t aoMatchingActive;
 // Set when an online stage is started from the lobby.
 extern int32_t aoOnlineSide;
-
-void aoSyncDropChannels();
-void aoSyncManagerDelete();

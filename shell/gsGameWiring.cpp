@@ -68,6 +68,7 @@
 #include "special_stage/ssEvMain.h"
 #include "special_stage/ssHooks.h"
 #include "special_stage/ssReady.h"
+#include "special_stage/ssSound.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmSeqScenes.h"
 #include "ui/dmSysHooks.h"
@@ -117,6 +118,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   gmGmkHooksSet(gmkHooks);
   GS_MUSIC_PAUSE_HOOKS musicPause{};
   dmTitleMusicPauseHooksFill(&musicPause);
+  ssMusicPauseHooksFill(&musicPause);
   gsMusicPauseHooksSet(musicPause);
   dmSeqScenesInstall();
   dmFrontScenesInstall();

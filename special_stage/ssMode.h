@@ -26,6 +26,9 @@ inline int32_t& ssCoopMode = ssStartParams[2];
 inline constexpr int32_t kSsStageCount = 7;
 inline constexpr int32_t kSsStageFirst = 18;  // gmStageNo of special stage 0
 inline constexpr int32_t kSsCoopOnline = 2;
+// Mode 1: both player slots read pads of this machine, the two of the
+// stage-start record.
+inline constexpr int32_t kSsCoopLocal = 1;
 
 // The mode starts (the build list's start): in gmGameFlags the bits of
 // 0x7151E are cleared and 0x80 (special stage) set; gmStageNo = 18 +

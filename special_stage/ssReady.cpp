@@ -17,6 +17,8 @@
 #include "game/objects/gmStageHooks.h"
 #include "shell/gmStepTask.h"
 #include "special_stage/ssCamera.h"
+#include "special_stage/ssEffect.h"
+#include "special_stage/ssFix.h"
 #include "special_stage/ssFence.h"
 #include "special_stage/ssFileSet.h"
 #include "special_stage/ssGfx.h"
@@ -26,8 +28,11 @@
 #include "special_stage/ssMode.h"
 #include "special_stage/ssMsgBox.h"
 #include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssRun.h"
+#include "special_stage/ssSound.h"
 #include "special_stage/ssTrailRibbon.h"
 #include "special_stage/ssUtil.h"
+#include "special_stage/ssVibration.h"
 #include "ui/dmKitHooks.h"
 
 gm::CStepTask* ssReadyBuildInst = nullptr;
@@ -108,11 +113,11 @@ constexpr SS_LIST_PAIR kBuildPairs[kSsBuildPairCount] = {
     {"course map", ssMapBuildCreate, ssMapBuildDone},
     {"course objects", nullptr, nullptr},
     {"player characters", nullptr, nullptr},
-    {"sound", nullptr, nullptr},
-    {"effect pool", nullptr, nullptr},
+    {"sound", ssSoundBuild, ssSoundIsBuilt},
+    {"effect pool", ssEffectPoolBuild, ssEffectPoolIsBuilt},
     {"graphics passes", ssGfxBuild, ssGfxIsBuilt},
     {"far scenery", ssMapFarBuildCreate, ssMapFarBuildDone},
-    {"fixed display", nullptr, nullptr},
+    {"fixed display", ssFixBuild, ssFixIsBuilt},
     {"emerald models", nullptr, nullptr},
     {"ring-effect model", nullptr, nullptr},
     {"ring blast", nullptr, nullptr},
@@ -141,11 +146,11 @@ constexpr SS_LIST_PAIR kReleasePairs[kSsReleasePairCount] = {
     {"ring blast", nullptr, nullptr},
     {"ring-effect model", nullptr, nullptr},
     {"emerald models", nullptr, nullptr},
-    {"fixed display", nullptr, nullptr},
+    {"fixed display", ssFixRelease, ssFixIsReleased},
     {"far scenery", ssMapFarReleaseCreate, ssMapFarReleaseDone},
     {"graphics passes", ssGfxRelease, ssGfxIsReleased},
-    {"effect pool", nullptr, nullptr},
-    {"sound", nullptr, nullptr},
+    {"effect pool", ssEffectPoolRelease, ssEffectPoolIsReleased},
+    {"sound", ssSoundRelease, ssSoundIsReleased},
     {"player characters", nullptr, nullptr},
     {"course objects", nullptr, nullptr},
     {"course map", ssMapReleaseCreate, ssMapReleaseDone},
@@ -163,12 +168,12 @@ constexpr SharedRow kSharedMake[] = {
     {"course object node pool", nullptr},
     {"player characters", nullptr},
     {"draw executors' render hooks", nullptr},
-    {"run record", nullptr},
-    {"sound", nullptr},
-    {"effect pool", nullptr},
+    {"run record", ssRunCreate},
+    {"sound", ssSoundCreate},
+    {"effect pool", ssEffectPoolCreate},
     {"graphics passes", ssGfxCreate},
     {"far scenery model controller", ssMapFarCtrlCreate},
-    {"fixed display", nullptr},
+    {"fixed display", ssFixCreate},
     {"emerald models", nullptr},
     {"ring-effect model", nullptr},
     {"trail ribbon", ssTrailRibbonCreate},
@@ -177,7 +182,7 @@ constexpr SharedRow kSharedMake[] = {
     {"ring effects", nullptr},
     {"message box", ssMsgBoxCreate},
     {"retry scene", nullptr},
-    {"pad vibration", nullptr},
+    {"pad vibration", ssVibrationCreate},
     {"render fence", ssFenceCreate},
     {"online name plates", nullptr},
 };
@@ -194,7 +199,7 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"online name plates", nullptr},
     {"render fence", ssFenceDelete},
     {"pad motors", ssPadStopAll},
-    {"pad vibration", nullptr},
+    {"pad vibration", ssVibrationDelete},
     {"retry scene", nullptr},
     {"message box", ssMsgBoxDelete},
     {"ring effects", nullptr},
@@ -204,13 +209,13 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"ring-effect model", nullptr},
     {"emerald models", nullptr},
     {"timed curves", nullptr},
-    {"fixed display", nullptr},
+    {"fixed display", ssFixDelete},
     {"far scenery model controller", ssMapFarCtrlDelete},
     {"graphics passes", ssGfxDelete},
-    {"effect pool", nullptr},
+    {"effect pool", ssEffectPoolDelete},
     {"framework effects", kyEffectReset},
-    {"sound", nullptr},
-    {"run record", nullptr},
+    {"sound", ssSoundDelete},
+    {"run record", ssRunDelete},
     {"draw executors' render hooks", nullptr},
     {"player characters", nullptr},
     {"course object node pool", nullptr},

@@ -1,6 +1,7 @@
 // Stand-ins for what the act-clear result screen calls of the special stage,
-// until the special stage is built: the goal flag, the play flag, the
-// snapshot capture (done at once) and the jingles and music stop (logged).
+// until the special stage is built: the goal flag, the play flag and the
+// snapshot capture (done at once). The jingles and the music stop are the
+// sound object's (ssSound.h).
 #pragma once
 #include <cstdint>
 
@@ -13,10 +14,6 @@ extern int32_t gmSpecialGoalReached;
 extern int32_t ssPlayFlag;
 
 void ssSnapCapStart(const KY_RENDER_TARGET* target);
-void ssSoundPlayClear();
-void ssSoundPlay1Up();
-void ssSoundPlayNewRecord();
-void ssSoundStopMusic(int32_t frames);
 
 // Fills the slots of the game manager's hooks.
 void ssResultHooksFill(GM_GAME_HOOKS* h);

@@ -5,6 +5,7 @@
 
 #include "framework/kyArchive.h"
 #include "framework/kyPad.h"
+#include "special_stage/ssVibration.h"
 
 float ssWrapAngle(float x) {
   float r = x - std::trunc(x / kSsAngleCircle) * kSsAngleCircle;
@@ -49,6 +50,12 @@ void ssDirLerp(const QX_VECTOR* p, QX_VECTOR* out, const QX_VECTOR* q, float t) 
 }
 
 void ssPadStopAll() {
+  if (ssVibrationInst) {
+    for (int pad = 0; pad < kKyPadCount; ++pad) {
+      ssVibrationInst->requests[pad] = SS_VIBRATION_REQUEST{};
+      ssVibrationInst->lastValues[pad] = 0;
+    }
+  }
   for (int pad = 0; pad < kKyPadCount; ++pad) kyPadVibration(pad, 0, 0);
 }
 

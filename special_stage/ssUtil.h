@@ -28,7 +28,7 @@ int32_t ssArchiveFindName(const KY_ARCHIVE* archive, const char* name);
 // p and q normalised, blended t * q + (1 - t) * p, normalised again (a zero
 // vector stays zero).
 void ssDirLerp(const QX_VECTOR* p, QX_VECTOR* out, const QX_VECTOR* q, float t);
-// Both motors of all four pads to 0.
+// The vibration requests cleared and both motors of all four pads to 0.
 void ssPadStopAll();
 // Rz(angle)·(0, r, 0) = r·(-sin, cos, 0): the point of the tube's cross-section
 // at a course angle (truncated to a whole unit) and radius r.

@@ -1,6 +1,7 @@
 // The one record of everything online play keeps: the online mode, the
 // lobby session, the invitation listener, the achievement and leaderboard
-// clients, the region flags, and the service client and task pool they use.
+// clients, the region flags, the sync manager and its channels, and the
+// service client and task pool they use.
 // The game has one context; a test that runs two peers in one process makes
 // a second one and switches between them (aoContextUse), which also makes
 // the context's client the one the service calls reach and its pool the
@@ -14,6 +15,11 @@ class aoLobbySession;
 class aoInviteListener;
 class aoTrophyTest;
 class aoNetRank;
+class aoNetSync;
+class aoSyncChannel;
+class aoSyncStateChannel;
+class aoSyncInputChannel;
+class aoSyncMsgChannel;
 
 // Online mode values: 0 offline, 1 signed in without a session, 3 online
 // (every test of "online" asks for 2 or more).
@@ -29,6 +35,14 @@ struct AO_CONTEXT {
   aoNetRank* rank = nullptr;
   int32_t altRegion = 0;         // the alternate-region flag
   int32_t rankNotSignedIn = 0;   // set with the leaderboard client's error word 2
+  // The sync layer: the manager, the current channel and the one of each
+  // kind (only one exists at a time), frames since the last send counted.
+  aoNetSync* sync = nullptr;
+  aoSyncChannel* channel = nullptr;
+  aoSyncStateChannel* stateChannel = nullptr;
+  aoSyncInputChannel* inputChannel = nullptr;
+  aoSyncMsgChannel* msgChannel = nullptr;
+  int32_t syncIdle = 0;
   PlOnlineClient* client = nullptr;  // null: the process's own
   KY_TASK_MANAGER* pool = nullptr;   // null: the process's default pool
 };

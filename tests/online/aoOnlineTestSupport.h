@@ -12,6 +12,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyTask.h"
 #include "online/net/aoContext.h"
+#include "online/net/aoLobbySession.h"
 #include "online/net/aoSession.h"
 #include "platform/plDebug.h"
 #include "platform/online/plOnlineApi.h"
@@ -19,11 +20,16 @@
 #include "shell/gsSysSettings.h"
 #include "tests/platform/online/plOnlineTestSupport.h"
 
+// The lobby settings of the hosting peer and of the searching one.
+inline constexpr AO_LOBBY_SETTINGS kHost = {0, 1, 0, 12, 2, 0, 0};
+inline constexpr AO_LOBBY_SETTINGS kGuest = {1, 1, 0, 12, 2, 0, 0};
+
 // A lobby data key and its value.
 using OnlineKeyValue = std::pair<const char*, const char*>;
 
 class OnlinePeers : public ::testing::Test {
  protected:
+  explicit OnlinePeers(const PL_ONLINE_SERVICE_CONFIG& config = {}) : world(config) {}
   void SetUp() override {
     ASSERT_EQ(kyHeapInit(16u << 20), 1);
     ASSERT_NE(kyTaskManagerCreate(64, 64), nullptr);
@@ -67,6 +73,32 @@ class OnlinePeers : public ::testing::Test {
       frame(0);
       frame(1);
     }
+  }
+  // A hosts a lobby, B finds and joins it; both end in state 5.
+  void meet() {
+    use(0);
+    aoSessionOpen(kHost);
+    aoSessionCreateLobby(0);
+    frames(2);
+    use(0);
+    ASSERT_EQ(aoSessionState(), aoLobbySession::kInLobby);
+    use(1);
+    aoSessionOpen(kGuest);
+    aoSessionSearch();
+    frames(2);
+    ASSERT_EQ(aoSessionFoundCount(), 1);
+    aoSessionJoinFound(0);
+    frames(3);
+    use(1);
+    ASSERT_EQ(aoSessionState(), aoLobbySession::kInLobby);
+  }
+  // Both start the game (state 7).
+  void startGame() {
+    for (int i = 0; i < 2; ++i) {
+      use(i);
+      aoSessionStartGame();
+    }
+    frames(3);
   }
   std::string debugText() { return debug += plDebugCaptureEnd(), plDebugCaptureBegin(), debug; }
 

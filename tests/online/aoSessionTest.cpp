@@ -11,36 +11,8 @@
 
 namespace {
 
-constexpr AO_LOBBY_SETTINGS kHost = {0, 1, 0, 12, 2, 0, 0};
-constexpr AO_LOBBY_SETTINGS kGuest = {1, 1, 0, 12, 2, 0, 0};
-
 class Session : public OnlinePeers {
  protected:
-  // A hosts a lobby, B finds and joins it; both end in state 5.
-  void meet() {
-    use(0);
-    aoSessionOpen(kHost);
-    aoSessionCreateLobby(0);
-    frames(2);
-    use(0);
-    ASSERT_EQ(aoSessionState(), aoLobbySession::kInLobby);
-    use(1);
-    aoSessionOpen(kGuest);
-    aoSessionSearch();
-    frames(2);
-    ASSERT_EQ(aoSessionFoundCount(), 1);
-    aoSessionJoinFound(0);
-    frames(3);
-    use(1);
-    ASSERT_EQ(aoSessionState(), aoLobbySession::kInLobby);
-  }
-  void startGame() {
-    for (int i = 0; i < 2; ++i) {
-      use(i);
-      aoSessionStartGame();
-    }
-    frames(3);
-  }
   std::string row(int peer, int member, int i = 0) {
     use(peer);
     const AO_NET_PACKET* p = aoNetQueueAt(&aoSessionGet()->Unreliable(), member, i);

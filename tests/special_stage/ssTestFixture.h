@@ -25,6 +25,11 @@
 #include "special_stage/ssFence.h"
 #include "special_stage/ssFileSet.h"
 #include "special_stage/ssCamera.h"
+#include "special_stage/ssEffect.h"
+#include "special_stage/ssFix.h"
+#include "special_stage/ssRun.h"
+#include "special_stage/ssSound.h"
+#include "special_stage/ssVibration.h"
 #include "special_stage/ssGfx.h"
 #include "special_stage/ssMapCourse.h"
 #include "special_stage/ssMapSeams.h"
@@ -85,6 +90,11 @@ class SsFrame : public uitest::KitFrame {
     delete ssMapReleaseInst;
     delete ssMapFarBuildInst;
     delete ssMapFarReleaseInst;
+    // The modules' textures and sound sheets go back before their objects.
+    ssEffectPoolRelease();
+    ssFixRelease();
+    ssSoundRelease();
+    frameUntil([] { return ssEffectPoolIsReleased() && ssFixIsReleased() && ssSoundIsReleased(); });
     ssTrailRibbonDelete();
     ssMapFarCtrlDelete();
     ssMapStateDelete();
@@ -92,6 +102,11 @@ class SsFrame : public uitest::KitFrame {
     ssFenceDelete();
     ssMsgBoxDelete();
     ssGfxDelete();
+    ssEffectPoolDelete();
+    ssFixDelete();
+    ssSoundDelete();
+    ssVibrationDelete();
+    ssRunDelete();
     ssFileSetRelease();
     ssCourseTexRelease();
     frameUntil([] { return ssCourseTexIsReleased() != 0; });
