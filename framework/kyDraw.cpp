@@ -67,28 +67,9 @@ void handOffNotify() {
   gHandOffCv.notify_all();
 }
 
-// The other thread's part of a frame takes some tens of microseconds: a
-// waiter first spins that long on the condition, without sleeping, so an
-// unpaced frame is handed over without a trip through the scheduler.
-constexpr auto kHandOffSpin = std::chrono::microseconds(60);
-
-inline void spinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// Waits (after the spin) in 1 ms steps until done() or maxMs steps have
-// passed.
+// Waits in 1 ms steps until done() or maxMs steps have passed.
 template <typename Done>
 bool handOffWait(uint32_t maxMs, Done done) {
-  if (done()) return true;
-  const auto spinEnd = std::chrono::steady_clock::now() + kHandOffSpin;
-  for (uint32_t i = 1;; ++i) {
-    if (done()) return true;
-    if ((i & 63) == 0 && std::chrono::steady_clock::now() >= spinEnd) break;
-    spinPause();
-  }
   std::unique_lock<std::mutex> g(gHandOffMutex);
   for (uint32_t ms = 0; !done(); ++ms) {
     if (ms >= maxMs) return false;

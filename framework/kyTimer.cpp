@@ -103,11 +103,12 @@ void kyTimerWait(KY_TIMER* t) {
 }
 
 void kyFramePace(KY_TIMER* t) {
-  if (!kyPresentsFollowFrameRate()) {
-    // The display does not pace presents at the frame rate (no retrace wait,
-    // or a refresh rate other than the frame rate): the frame waits on the
-    // clock, whose ticks keep their phase. The render thread stops re-arming
-    // the timer, so its phase is no longer moved by presents.
+  if (gPresentPacing.load() || !kyPresentsFollowFrameRate()) {
+    // The display does not pace presents at the frame rate (no retrace wait:
+    // presents paced by the present timer or not at all, or a refresh rate
+    // other than the frame rate): the frame waits on the clock, whose ticks
+    // keep their phase. The render thread stops re-arming the timer, so its
+    // phase is no longer moved by presents.
     KY_TIMER* registered = t;
     gPaceTimer.compare_exchange_strong(registered, nullptr);
     kyTimerWait(t);

@@ -33,10 +33,10 @@ void kyTimerSignal(KY_TIMER* t);
 // starts late skips the missed ticks and returns at the next one. Returns at
 // once when the timer was never armed.
 void kyTimerWait(KY_TIMER* t);
-// The game thread's pacing. While the display paces presents at the frame
-// rate (kyPresentsFollowFrameRate) it returns when the render thread has
-// presented (the timer's event) or at the timer's next deadline, whichever
-// is first. Otherwise (presents that do not wait for a retrace, a refresh
+// The game thread's pacing. While the display's retrace paces presents at
+// the frame rate (present pacing off and kyPresentsFollowFrameRate) it
+// returns when the render thread has presented (the timer's event) or at
+// the timer's next deadline, whichever is first. Otherwise (presents that do not wait for a retrace, a refresh
 // rate other than the frame rate, a render thread slower than the frames) it
 // is a plain kyTimerWait, so the game runs at its frame rate of wall time
 // whatever the display does, and a late frame skips the ticks it missed.

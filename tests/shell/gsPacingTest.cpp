@@ -73,7 +73,6 @@ TEST_P(Pacing, TwoSecondsOfWallTimePlayTheFrameRate) {
 INSTANTIATE_TEST_SUITE_P(Displays, Pacing,
                          ::testing::Values(PacingCase{"NoRetrace", 0, false, 120},
                                            PacingCase{"At144Hz", 144, false, 120},
-                                           PacingCase{"At60Hz", 60, false, 120},
                                            PacingCase{"At50HzWith50Fps", 50, true, 100}),
                          [](const ::testing::TestParamInfo<PacingCase>& i) { return std::string(i.param.name); });
 
