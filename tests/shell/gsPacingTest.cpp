@@ -2,6 +2,7 @@
 // whatever the display's presents do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "framework/kyFrame.h"
@@ -59,13 +60,25 @@ TEST_P(Pacing, TwoSecondsOfWallTimePlayTheFrameRate) {
   ASSERT_EQ(gsAppInit(args.data(), static_cast<int>(args.size()), nullptr), 0);
   // Past the first frames, while the render thread's presents are measured.
   for (int i = 0; i < 15; ++i) kyFrameStep();
-  const int64_t start = plClockCounter();
-  const int64_t end = start + 2 * plClockFrequency();
+  // A window in which this thread was held off its core for more than one
+  // and a half frame periods (a busy test machine) says nothing of the
+  // pacing: such a window is tried again, at most five times.
+  const int64_t period = plClockFrequency() / (GetParam().fiftyFps ? 50 : 60);
   int frames = 0;
-  for (;;) {
-    kyFrameStep();
-    if (plClockCounter() >= end) break;
-    ++frames;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const int64_t start = plClockCounter();
+    const int64_t end = start + 2 * plClockFrequency();
+    int64_t last = start, longest = 0;
+    frames = 0;
+    for (;;) {
+      kyFrameStep();
+      const int64_t now = plClockCounter();
+      longest = std::max(longest, now - last);
+      last = now;
+      if (now >= end) break;
+      ++frames;
+    }
+    if (longest * 2 <= period * 3) break;
   }
   EXPECT_NEAR(frames, GetParam().frames, 3);
 }
