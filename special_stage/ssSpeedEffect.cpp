@@ -3,13 +3,11 @@
 #include <cmath>
 #include <new>
 
-#include "framework/kyArchive.h"
 #include "framework/kyEffect.h"
 #include "framework/kyScreen.h"
 #include "graphics/qxCamera.h"
 #include "special_stage/ssDraw.h"
 #include "special_stage/ssEffect.h"
-#include "special_stage/ssFileSet.h"
 #include "ui/dmScreenCapture.h"
 
 SS_SPEED_EFFECT* ssSpeedEffectInst = nullptr;
@@ -18,15 +16,6 @@ namespace {
 
 constexpr float kSpeedSmallFrom = 0.25f;
 constexpr float kSpeedLargeFrom = 0.5f;
-
-const KY_EFFECT_DATA* speedEffectData(int32_t entry) {
-  const auto* file = static_cast<const KY_ARCHIVE*>(ssFileSlot[kSsFileEffect]);
-  if (!file) return nullptr;
-  KY_ARCHIVE_ENTRY* record = nullptr;
-  const auto* bytes = static_cast<const uint8_t*>(kyArchiveEntry(file, static_cast<uint32_t>(entry), &record));
-  if (!bytes || !record || record->size < 4) return nullptr;
-  return reinterpret_cast<const KY_EFFECT_DATA*>(bytes);
-}
 
 void speedEffectDrop(SS_SPEED_EFFECT* e) {
   if (e->instance) kyEffectRelease(e->instance);
@@ -65,7 +54,7 @@ void ssSpeedEffectUpdate(SS_SPEED_EFFECT* e, float f, QX_ANGLE bendDirection, QX
   e->large = large;
   if (!active) return;
   if (!e->instance) {
-    const KY_EFFECT_DATA* data = speedEffectData(large ? kSsSpeedEffectLarge : kSsSpeedEffectSmall);
+    const KY_EFFECT_DATA* data = ssEffectFileEntry(large ? kSsSpeedEffectLarge : kSsSpeedEffectSmall);
     if (data) e->instance = kyEffectCreate(data, 0, 0);
   }
   if (!e->instance) return;

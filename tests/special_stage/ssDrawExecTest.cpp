@@ -280,27 +280,36 @@ TEST_F(SsDrawExec, ATranslucentOnlyModelsDeferredPassAppliesItsPassesAlpha) {
   EXPECT_FLOAT_EQ(gSeen[0].alpha, 0.5f);
 }
 
+// The opaque pass draws every instance at once (its material hook runs once
+// for the mesh); the deferred passes go one by one through the object draw.
 TEST_F(SsDrawExec, InstancedKindsDeferOneEntryPerInstance) {
   ModelRecordBlock m(model(kOpaque | kTranslucent, 3));
   QX_MATRIX at[3];
   for (int i = 0; i < 3; ++i) qxMatrixTranslation(&at[i], float(i), 0, -10.0f * float(i + 1));
   const QX_MATRIX* lists[3] = {at, at, at};
-  SS_DRAW_INSTANCES inst{m.object(), nullptr, 3, at, lists, nullptr, nullptr, 0};
+  const int32_t one = 1;
+  const SS_MATERIAL_HOOK hooks[1] = {countingHook};
+  const void* data[1] = {&one};
+  const SS_DRAW_PASSES passes{1, nullptr, nullptr, hooks, data, nullptr, nullptr};
+  SS_DRAW_INSTANCES inst{m.object(), nullptr, 3, at, lists, nullptr, &passes, 0};
   run(kSsDrawModelInstances, &inst);
-  // The opaque pass draws every instance at once: one set-up of the mesh.
-  EXPECT_EQ(gSeen.size(), 1u);
+  EXPECT_EQ(gHookCalls, 1);
+  EXPECT_TRUE(gSeen.empty());
   EXPECT_EQ(kyDrawSortedCount(), 3u);
   kyDrawSortedFlush();
-  EXPECT_EQ(gSeen.size(), 4u);
+  EXPECT_EQ(gSeen.size(), 3u);
+  EXPECT_EQ(gHookCalls, 4);
 
   gSeen.clear();
-  SS_DRAW_POSED_INSTANCES posed{m.object(), nullptr, 0, 2, at, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0};
+  gHookCalls = 0;
+  SS_DRAW_POSED_INSTANCES posed{m.object(), nullptr, 0, 2, at, nullptr, nullptr, countingHook, &one, nullptr, 0, 0};
   run(kSsDrawPosedInstances, &posed);
-  EXPECT_EQ(gSeen.size(), 1u);
+  EXPECT_EQ(gHookCalls, 1);
   EXPECT_EQ(kyDrawSortedCount(), 2u);
   kyDrawSortedFlush();
-  ASSERT_EQ(gSeen.size(), 3u);
-  EXPECT_EQ(gSeen[2].passMask, 0x302u);
+  ASSERT_EQ(gSeen.size(), 2u);
+  EXPECT_EQ(gSeen[0].passMask, 0x302u);
+  EXPECT_EQ(gHookCalls, 3);
 }
 
 TEST_F(SsDrawExec, APosedModelComputesItsNodesUnderViewCurrentAndBase) {

@@ -25,6 +25,8 @@
 #include "special_stage/ssFence.h"
 #include "special_stage/ssFileSet.h"
 #include "special_stage/ssCamera.h"
+#include "special_stage/ssDrawExec.h"
+#include "special_stage/ssSpeedEffect.h"
 #include "special_stage/ssEffect.h"
 #include "special_stage/ssFix.h"
 #include "special_stage/ssRun.h"
@@ -95,6 +97,9 @@ class SsFrame : public uitest::KitFrame {
     ssFixRelease();
     ssSoundRelease();
     frameUntil([] { return ssEffectPoolIsReleased() && ssFixIsReleased() && ssSoundIsReleased(); });
+    ssSpeedEffectDelete();
+    ssDrawHooksRemove();
+    ssMapSeams = SS_MAP_SEAMS{};
     ssTrailRibbonDelete();
     ssMapFarCtrlDelete();
     ssMapStateDelete();
