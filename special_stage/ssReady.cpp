@@ -17,6 +17,7 @@
 #include "game/objects/gmStageHooks.h"
 #include "shell/gmStepTask.h"
 #include "special_stage/ssCamera.h"
+#include "special_stage/ssChar.h"
 #include "special_stage/ssDrawExec.h"
 #include "special_stage/ssEffect.h"
 #include "special_stage/ssFix.h"
@@ -123,7 +124,7 @@ void resultScreenDrop() {
 constexpr SS_LIST_PAIR kBuildPairs[kSsBuildPairCount] = {
     {"course map", ssMapBuildCreate, ssMapBuildDone},
     {"course objects", nullptr, nullptr},
-    {"player characters", nullptr, nullptr},
+    {"player characters", ssCharLoadAll, ssCharReadyAll},
     {"sound", ssSoundBuild, ssSoundIsBuilt},
     {"effect pool", ssEffectPoolBuild, ssEffectPoolIsBuilt},
     {"graphics passes", ssGfxBuild, ssGfxIsBuilt},
@@ -162,7 +163,7 @@ constexpr SS_LIST_PAIR kReleasePairs[kSsReleasePairCount] = {
     {"graphics passes", ssGfxRelease, ssGfxIsReleased},
     {"effect pool", ssEffectPoolRelease, ssEffectPoolIsReleased},
     {"sound", ssSoundRelease, ssSoundIsReleased},
-    {"player characters", nullptr, nullptr},
+    {"player characters", ssCharReleaseAll, ssCharReleasedAll},
     {"course objects", nullptr, nullptr},
     {"course map", ssMapReleaseCreate, ssMapReleaseDone},
 };
@@ -177,7 +178,7 @@ constexpr SharedRow kSharedMake[] = {
     {"camera holder", ssCameraCreate},
     {"course state", ssMapStateCreate},
     {"course object node pool", nullptr},
-    {"player characters", nullptr},
+    {"player characters", ssCharCreate},
     {"draw executors' render hooks", drawHooksInstall},
     {"run record", ssRunCreate},
     {"sound", ssSoundCreate},
@@ -228,7 +229,7 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"sound", ssSoundDelete},
     {"run record", ssRunDelete},
     {"draw executors' render hooks", ssDrawHooksRemove},
-    {"player characters", nullptr},
+    {"player characters", ssCharDestroy},
     {"course object node pool", nullptr},
     {"course state", ssMapStateDelete},
     {"camera", ssCameraDelete},
