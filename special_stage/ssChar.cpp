@@ -625,7 +625,12 @@ void ssCharSubmit(ss::CChar* c) {
   QX_MATRIX* nodes[2] = {nullptr, nullptr};
   int32_t counts[2] = {0, 0};
   const int32_t slot = c->current >= 0 && c->current < kSsCharSlots ? c->current : 0;
-  KY_MATRIX_STACK* stack = kyMatrixStackOf(0);
+  // The walks load their base into the stack's top: a stack of their own
+  // keeps the caller's matrices.
+  KY_MATRIX levels[kKyMatrixStackLevels];
+  KY_MATRIX_STACK own;
+  kyMatrixStackInit(&own, levels, kKyMatrixStackLevels);
+  KY_MATRIX_STACK* stack = &own;
   for (int32_t p = 0; p < 2; ++p) {
     AO_MODEL_CTRL* m = placeCtrl(c, slot, p);
     if (!m || !m->record) continue;
