@@ -46,19 +46,22 @@ std::vector<std::string> ssCharKitMotionNames(int32_t kind, const SsCharKitDesc&
   return names;
 }
 
-void ssCharKitMembers(SsKitOptions* options, const SsCharKitDesc& desc) {
-  const std::vector<uint8_t> model = modelWrite(modelSampleDesc());
+void ssCharKitMembers(SsKitOptions* options, const SsCharKitDesc& kit) {
+  // The sample model, marked as having opaque meshes.
+  ModelFileDesc desc = modelSampleDesc();
+  desc.object->flags |= 0x1;
+  const std::vector<uint8_t> model = modelWrite(desc);
   for (int32_t kind = 0; kind < 2; ++kind) {
     std::vector<KybMember> models;
     for (int32_t i = 0; i < 4; ++i) {
       KybMember m{.name = "MDL" + std::to_string(i) + ".XNO", .data = model};
-      if (kind == 0 && !desc.leadModel) m.data = {1, 2, 3, 4};
+      if (kind == 0 && !kit.leadModel) m.data = {1, 2, 3, 4};
       models.push_back(m);
     }
     std::vector<KybMember> motions;
-    for (const std::string& n : ssCharKitMotionNames(kind, desc)) {
-      const auto at = desc.lengths.find(n);
-      motions.push_back({.name = "SS\\PLY\\" + n, .data = charMotion(at == desc.lengths.end() ? 30.0f : at->second)});
+    for (const std::string& n : ssCharKitMotionNames(kind, kit)) {
+      const auto at = kit.lengths.find(n);
+      motions.push_back({.name = "SS\\PLY\\" + n, .data = charMotion(at == kit.lengths.end() ? 30.0f : at->second)});
     }
     options->members[kind * 3] = models;
     options->members[kind * 3 + 1] = {{.name = "EMPTY.TXT", .data = {0, 0, 0, 0}}};
