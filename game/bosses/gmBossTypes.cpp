@@ -3,17 +3,28 @@
 #include <array>
 
 #include "game/bosses/gmBoss1.h"
+#include "game/bosses/gmBoss4.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 11> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 21> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
     {kGmBoss1ReactorType, gmBoss1ReactorCreate, 0},
+    {kGmBoss4StageType, gmBoss4StageCreate, 0},
+    {kGmBoss4BodyType, gmBoss4BodyCreate, 0},
+    {kGmBoss4ArmType, gmBoss4ArmCreate, 0},
+    {kGmBoss4OrbitType, gmBoss4OrbitCreate, 0},
+    {kGmBoss4ThrownType, gmBoss4ThrownCreate, 0},
+    {kGmBoss4DropType, gmBoss4DropCreate, 0},
+    {kGmBoss4DropType + 1, gmBoss4DropCreate, 0},
+    {kGmBoss4DropType + 2, gmBoss4DropCreate, 0},
+    {kGmBoss4DropType + 3, gmBoss4DropCreate, 0},
+    {kGmBoss4DropType + 4, gmBoss4DropCreate, 0},
     {kGmBossZone1ArenaType, gmBossZone1ArenaCreate, 0},
     {kGmBossZone1BackdropType, gmBossZone1BackdropCreate, 0},
     {kGmBossZone1CoreType, gmBossZone1CoreCreate, 0},

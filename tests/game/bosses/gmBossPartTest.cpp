@@ -12,6 +12,7 @@
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
 #include "game/bosses/gmBossBeam.h"
+#include "framework/gsTask.h"
 #include "game/bosses/gmBossPart.h"
 #include "game/bosses/gmBossPartFx.h"
 #include "game/bosses/gmBossPartHit.h"

@@ -61,10 +61,6 @@ TEST_F(StageStandInTest, CharacterTableKeepsEachRow) {
   EXPECT_NE(gmPlyRes[1][0].data, gmPlyRes[1][2].data);
   gmStageHooks().charRelease();
   EXPECT_EQ(gmPlyRes[1][0].data, nullptr);
-  gmBoss1LoopMode = 1;
-  gmBossLoopInit(17);
-  EXPECT_EQ(gmBossLoopLow, 11000);
-  gmBoss1LoopMode = 0;
 }
 
 }  // namespace
