@@ -35,11 +35,11 @@ struct MeshSeen {
   int32_t alphaMode;
   float alpha;
 };
-std::vector<MeshSeen> gSeen;
+std::vector<MeshSeen> gMeshesSeen;
 
 int32_t recordMesh(QX_DRAW_CONTEXT* c) {
   const KY_RENDER_STATE* rs = kyRenderStateGet(nullptr);
-  gSeen.push_back({c->subobject, c->passMask, c->drawFlags, c->userValue, c->palette ? c->palette[1].m[14] : 0.0f,
+  gMeshesSeen.push_back({c->subobject, c->passMask, c->drawFlags, c->userValue, c->palette ? c->palette[1].m[14] : 0.0f,
                    qxGetMaterialCallback() != nullptr, rs->alphaMode, rs->alpha});
   if (qxGetMaterialCallback()) qxMaterialCallbackRun(c);
   return 0;
@@ -78,7 +78,7 @@ class SsDrawExec : public uitest::DeviceHarness {
     ssDrawHooksInstall();
     uitest::renderPassReset();
     qxMatrixIdentity(&kyViewMatrix);
-    gSeen.clear();
+    gMeshesSeen.clear();
     gHookCalls = 0;
   }
   void TearDown() override {
@@ -113,16 +113,16 @@ TEST_F(SsDrawExec, KindsBeyondTheTablesAreIgnored) {
   SS_DRAW_MODEL r{m.object(), nullptr, &base, nullptr, nullptr, nullptr, 0};
   run(kSsDrawKindCount, &r);
   run(40, &r);
-  EXPECT_TRUE(gSeen.empty());
+  EXPECT_TRUE(gMeshesSeen.empty());
   run(kSsDrawModel, &r);
   ASSERT_EQ(kyDrawSortedCount(), 1u);
-  gSeen.clear();
+  gMeshesSeen.clear();
   // A sorted entry of kind 8 or more is not executed.
   const KY_DRAW_CMD bad = {5, kSsSortedKindCount, &r};
   ssDrawDispatchSorted(&bad, 0, 0);
-  EXPECT_TRUE(gSeen.empty());
+  EXPECT_TRUE(gMeshesSeen.empty());
   kyDrawSortedFlush();
-  EXPECT_EQ(gSeen.size(), 1u);
+  EXPECT_EQ(gMeshesSeen.size(), 1u);
 }
 
 // --- the key order ---
@@ -190,10 +190,10 @@ TEST_F(SsDrawExec, StaticModelFlagsAreTheirPassesStateKeyAndFlagWords) {
   SS_DRAW_MODEL r{m.object(), nullptr, &base, nullptr, nullptr, &passes, 0};
   kyRenderSetBlendMode(1);  // sets the blend override bit of the first word
   run(kSsDrawModel, &r, 5, 0x1000, 0x20);
-  ASSERT_EQ(gSeen.size(), 1u);
-  EXPECT_EQ(gSeen[0].passMask, 0x305u);
-  EXPECT_EQ(gSeen[0].drawFlags, 0x40u | KY_OVR_BLEND | 0x1000u);
-  EXPECT_EQ(gSeen[0].userValue, 0x8u | 0x20u);
+  ASSERT_EQ(gMeshesSeen.size(), 1u);
+  EXPECT_EQ(gMeshesSeen[0].passMask, 0x305u);
+  EXPECT_EQ(gMeshesSeen[0].drawFlags, 0x40u | KY_OVR_BLEND | 0x1000u);
+  EXPECT_EQ(gMeshesSeen[0].userValue, 0x8u | 0x20u);
   EXPECT_EQ(kyDrawSortedCount(), 0u);
 }
 
@@ -204,12 +204,12 @@ TEST_F(SsDrawExec, AClipCulledModelRecordsNothingNotEvenItsDeferredPass) {
   qxMatrixTranslation(&behind, 0, 0, 500);
   SS_DRAW_MODEL r{m.object(), nullptr, &behind, nullptr, nullptr, nullptr, kSsDrawClipTest};
   run(kSsDrawModel, &r);
-  EXPECT_TRUE(gSeen.empty());
+  EXPECT_TRUE(gMeshesSeen.empty());
   EXPECT_EQ(kyDrawSortedCount(), 0u);
   // Without the clip test it draws, and defers its translucent meshes.
   r.flags = 0;
   run(kSsDrawModel, &r);
-  EXPECT_EQ(gSeen.size(), 1u);
+  EXPECT_EQ(gMeshesSeen.size(), 1u);
   EXPECT_EQ(kyDrawSortedCount(), 1u);
 }
 
@@ -249,18 +249,18 @@ TEST_F(SsDrawExec, TranslucentMeshesAreDrawnBackToFrontWithTheLightsOfTheirRecor
 
   run(kSsDrawModel, &nearRec);
   run(kSsDrawModel, &farRec);
-  EXPECT_TRUE(gSeen.empty());  // nothing opaque
+  EXPECT_TRUE(gMeshesSeen.empty());  // nothing opaque
   ASSERT_EQ(kyDrawSortedCount(), 2u);
   run(kSsDrawLightsReset, nullptr);
   run(kSsDrawLightsPublish, nullptr);
   EXPECT_FALSE(ssDrawPublishedLights().slot[0].enabled);
 
   kyDrawSortedFlush();
-  ASSERT_EQ(gSeen.size(), 2u);
-  EXPECT_FLOAT_EQ(gSeen[0].z, -40.0f);  // priority (2 + 40) x 100 first
-  EXPECT_FLOAT_EQ(gSeen[1].z, -10.0f);
-  EXPECT_EQ(gSeen[0].passMask, 0x302u);
-  EXPECT_TRUE(gSeen[0].hooked);
+  ASSERT_EQ(gMeshesSeen.size(), 2u);
+  EXPECT_FLOAT_EQ(gMeshesSeen[0].z, -40.0f);  // priority (2 + 40) x 100 first
+  EXPECT_FLOAT_EQ(gMeshesSeen[1].z, -10.0f);
+  EXPECT_EQ(gMeshesSeen[0].passMask, 0x302u);
+  EXPECT_TRUE(gMeshesSeen[0].hooked);
   EXPECT_EQ(gHookCalls, 2);
   // Each deferred pass restored the lights its record was drawn with.
   EXPECT_EQ(qxLightSelection()->directionalCount, 1);
@@ -275,9 +275,9 @@ TEST_F(SsDrawExec, ATranslucentOnlyModelsDeferredPassAppliesItsPassesAlpha) {
   SS_DRAW_MODEL r{m.object(), nullptr, &base, nullptr, nullptr, &passes, 0};
   run(kSsDrawModel, &r);
   kyDrawSortedFlush();
-  ASSERT_EQ(gSeen.size(), 1u);
-  EXPECT_EQ(gSeen[0].alphaMode, 3);
-  EXPECT_FLOAT_EQ(gSeen[0].alpha, 0.5f);
+  ASSERT_EQ(gMeshesSeen.size(), 1u);
+  EXPECT_EQ(gMeshesSeen[0].alphaMode, 3);
+  EXPECT_FLOAT_EQ(gMeshesSeen[0].alpha, 0.5f);
 }
 
 // The opaque pass draws every instance at once (its material hook runs once
@@ -294,21 +294,21 @@ TEST_F(SsDrawExec, InstancedKindsDeferOneEntryPerInstance) {
   SS_DRAW_INSTANCES inst{m.object(), nullptr, 3, at, lists, nullptr, &passes, 0};
   run(kSsDrawModelInstances, &inst);
   EXPECT_EQ(gHookCalls, 1);
-  EXPECT_TRUE(gSeen.empty());
+  EXPECT_TRUE(gMeshesSeen.empty());
   EXPECT_EQ(kyDrawSortedCount(), 3u);
   kyDrawSortedFlush();
-  EXPECT_EQ(gSeen.size(), 3u);
+  EXPECT_EQ(gMeshesSeen.size(), 3u);
   EXPECT_EQ(gHookCalls, 4);
 
-  gSeen.clear();
+  gMeshesSeen.clear();
   gHookCalls = 0;
   SS_DRAW_POSED_INSTANCES posed{m.object(), nullptr, 0, 2, at, nullptr, nullptr, countingHook, &one, nullptr, 0, 0};
   run(kSsDrawPosedInstances, &posed);
   EXPECT_EQ(gHookCalls, 1);
   EXPECT_EQ(kyDrawSortedCount(), 2u);
   kyDrawSortedFlush();
-  ASSERT_EQ(gSeen.size(), 2u);
-  EXPECT_EQ(gSeen[0].passMask, 0x302u);
+  ASSERT_EQ(gMeshesSeen.size(), 2u);
+  EXPECT_EQ(gMeshesSeen[0].passMask, 0x302u);
   EXPECT_EQ(gHookCalls, 3);
 }
 
@@ -325,9 +325,9 @@ TEST_F(SsDrawExec, APosedModelComputesItsNodesUnderViewCurrentAndBase) {
   r.passBits = 0x1000;
   run(kSsDrawPosed, &r);
   kyMatrixPop();
-  ASSERT_EQ(gSeen.size(), 1u);
-  EXPECT_EQ(gSeen[0].passMask, 0x1305u);
-  EXPECT_FLOAT_EQ(gSeen[0].z, -35.0f);
+  ASSERT_EQ(gMeshesSeen.size(), 1u);
+  EXPECT_EQ(gMeshesSeen[0].passMask, 0x1305u);
+  EXPECT_FLOAT_EQ(gMeshesSeen[0].z, -35.0f);
 }
 
 // --- primitives, tint, targets ---
