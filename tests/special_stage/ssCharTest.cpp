@@ -17,7 +17,9 @@
 #include "special_stage/ssChar.h"
 #include "special_stage/ssDraw.h"
 #include "special_stage/ssFileSet.h"
+#include "special_stage/ssSpeedEffect.h"
 #include "special_stage/ssStageParam.h"
+#include "ui/dmScreenCapture.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
 #include "tests/support/erResourceHarness.h"
@@ -310,6 +312,40 @@ TEST_F(SsChars, APartWhoseModelDidNotLoadIsNotDrawn) {
   ssCharSubmit(&c);
   const auto records = sstest::recordedOn(kSsCharKeyMain);
   EXPECT_TRUE(sstest::recordsOf<SS_DRAW_MODEL>(records, kSsDrawModel).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The pause screen's capture: sized to the back buffer, its texture given
+// only once both its parts are ready.
+class SsCapture : public uitest::ResourceHarness {
+ protected:
+  void TearDown() override {
+    dmScreenCaptureDestroy();
+    ResourceHarness::TearDown();
+  }
+};
+
+TEST_F(SsCapture, TheTextureIsNullWhileAPartStillLoads) {
+  dmScreenCapture* c = dmScreenCaptureGet();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(ssCaptureTexture(c), nullptr);
+  kyScreen.displayWidth = 640.0f;
+  kyScreen.displayHeight = 360.0f;
+  ssCaptureSetup(c);
+  EXPECT_EQ(c->captureWidth, 640);
+  EXPECT_EQ(c->captureHeight, 360);
+  EXPECT_EQ(ssCaptureTexture(c), nullptr);
+  ASSERT_GT(framesUntil([&] { return c->capture.IsReady(); }), 0);
+  if (!c->blur.IsReady()) {
+    EXPECT_EQ(ssCaptureTexture(c), nullptr);
+  }
+  ASSERT_GT(framesUntil([&] { return c->blur.IsReady(); }), 0);
+  EXPECT_EQ(ssCaptureTexture(c), c->capture.texture.Target());
+  c->Release();
+  framesUntil([&] { return c->IsReleased(); });
 }
 
 }  // namespace
