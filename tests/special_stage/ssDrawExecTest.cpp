@@ -189,11 +189,14 @@ TEST_F(SsDrawExec, StaticModelFlagsAreTheirPassesStateKeyAndFlagWords) {
   const SS_DRAW_PASSES passes{1, nullptr, nullptr, nullptr, nullptr, flags, nullptr};
   SS_DRAW_MODEL r{m.object(), nullptr, &base, nullptr, nullptr, &passes, 0};
   kyRenderSetBlendMode(1);  // sets the blend override bit of the first word
+  KY_RENDER_STATE state = *kyRenderStateGet(nullptr);
+  state.flags2 = 0x4000;
+  kyRenderStateApply(&state);
   run(kSsDrawModel, &r, 5, 0x1000, 0x20);
   ASSERT_EQ(gMeshesSeen.size(), 1u);
   EXPECT_EQ(gMeshesSeen[0].passMask, 0x305u);
   EXPECT_EQ(gMeshesSeen[0].drawFlags, 0x40u | KY_OVR_BLEND | 0x1000u);
-  EXPECT_EQ(gMeshesSeen[0].userValue, 0x8u | 0x20u);
+  EXPECT_EQ(gMeshesSeen[0].userValue, 0x8u | 0x4000u | 0x20u);
   EXPECT_EQ(kyDrawSortedCount(), 0u);
 }
 
