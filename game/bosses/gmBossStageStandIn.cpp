@@ -1,16 +1,15 @@
 #include "game/bosses/gmBossStageStandIn.h"
 
 #include "game/bosses/gmBoss1.h"
+#include "game/bosses/gmBoss2.h"
 #include "game/bosses/gmBoss4.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 
-void gmBoss2Load() { plCallLog("gmBoss2Load"); }
 void gmBoss3Load() { plCallLog("gmBoss3Load"); }
 void gmBossFinalLoad() { plCallLog("gmBossFinalLoad"); }
-void gmBoss2Release() { plCallLog("gmBoss2Release"); }
 void gmBoss3Release() { plCallLog("gmBoss3Release"); }
 void gmBossFinalRelease() { plCallLog("gmBossFinalRelease"); }
 void gmBossZone4Load() { plCallLog("gmBossZone4Load"); }
