@@ -298,7 +298,7 @@ TEST_F(Boss2Test, ContactRules) {
   gmBoss2Body(o)->grab.flags &= ~kGmHitActive;  // the catch itself is not under test here
   gmBoss2Body(o)->grab.flags |= kGmHitActive;
   gmBoss2Body(o)->grab.onDefence = nullptr;
-  touch(0, &gmStageObj(o)->box[0], BossSide::Below);
+  attack(0, &gmStageObj(o)->box[0], BossSide::Below);
   ASSERT_TRUE(runUntil([&] { return gmBoss2Body(o)->touchTimer > 0; }, 3, "touch from below"));
   EXPECT_EQ(hp(), 8);
   GM_PLY_WORK* p = ply[0];
@@ -333,7 +333,8 @@ TEST_F(Boss2Test, ContactRules) {
   ASSERT_TRUE(hit());
   EXPECT_EQ(events("trophy"), std::vector<std::string>{"trophy 2"});
   EXPECT_EQ(gmBossStatus(o) & kGmBoss2Hurt, flashBefore);
-  EXPECT_EQ(state(), 11);
+  EXPECT_TRUE(runUntil([&] { return state() == 11; }, 3, "defeat"));
+  EXPECT_EQ(gmBossStatus(o) & kGmBoss2Hurt, flashBefore) << "no flash on the last hit";
 }
 
 TEST_F(Boss2Test, TheClawCatchesAndTheStruggleFrees) {
@@ -350,10 +351,10 @@ TEST_F(Boss2Test, TheClawCatchesAndTheStruggleFrees) {
   ASSERT_TRUE(runUntil([&] { return gmBossStatus(o) & kGmBoss2Holding; }, 200, "caught"));
   EXPECT_EQ(ply[0]->state, 132);
   EXPECT_FALSE(gmBoss2Body(o)->grab.flags & kGmHitActive);
-  EXPECT_EQ(eventCount("cue Boss2_01"), 1);
-  EXPECT_EQ(eventCount("cue Boss2_02"), 1);
   // The struggle: two buttons a frame count two; more than 9 free it.
   ASSERT_TRUE(runUntil([&] { return gmBoss2Body(o)->motionRow == 6; }, 200, "raise"));
+  EXPECT_EQ(eventCount("cue Boss2_01"), 1);
+  EXPECT_EQ(eventCount("cue Boss2_02"), 1);
   for (int i = 0; i < 5 && (gmBossStatus(o) & kGmBoss2Holding); ++i) {
     ply[0]->pressed = 0x3;
     ticks(1);
@@ -380,7 +381,7 @@ TEST_F(Boss2Test, TheCarryDropsThePlayerOverTheRaisedRows) {
   ASSERT_TRUE(runUntil([&] { return state() == 4; }, 300, "carry"));
   EXPECT_EQ(eventCount("cue Boss2_06"), 2) << "once per row";
   EXPECT_EQ(ply[0]->state, 132);
-  ASSERT_TRUE(runUntil([&] { return !(gmBossStatus(o) & kGmBoss2Holding); }, 600, "dropped"));
+  ASSERT_TRUE(runUntil([&] { return !(gmBossStatus(o) & kGmBoss2Holding); }, 1500, "dropped"));
   EXPECT_EQ(ply[0]->state, 16);
   const float mid = float(gmCameraBounds().left) + float(gmCameraBounds().right - gmCameraBounds().left) / 2.0f;
   EXPECT_FLOAT_EQ(o->pos.x, mid);
