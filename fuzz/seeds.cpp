@@ -286,6 +286,9 @@ void configs() {
 
   put("staffList", "three", ysdWrite({.lines = {{.word = 0x12345678}, {.word = 1}, {.word = 0xFFFFFFFF}}}));
   put("staffList", "count-lies", ysdWrite({.lines = {{.word = 5}}, .count = 1000}));
+  put("staffList", "pages",
+      ysdWrite({.lines = {{.word = 300, .position = 0x01E00168, .items = {{0, "ABC"}, {2}, {4}, {6}, {1, "x.y"}}},
+                          {.word = 40, .items = {{9}}}}}));
 }
 
 // --- block map ------------------------------------------------------------------------
