@@ -3,6 +3,7 @@
 // the claw, the movement and path routines, the bombs and the explosions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "framework/kyArchive.h"
 #include "framework/kyRand.h"
 #include "game/bosses/gmBoss2.h"
+#include "game/bosses/gmBossNodePlace.h"
+#include "game/objects/gmRand.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkLiftBlock.h"
 #include "game/gimmicks/gmGmkRiseSpike.h"
@@ -472,6 +475,187 @@ TEST_F(Boss2Test, TheFinalZoneWaitsForItsRowAndEndsTheRowItself) {
   EXPECT_EQ(events("row release"), std::vector<std::string>{"row release 1"});
   EXPECT_EQ(events("limit"), std::vector<std::string>{"limit 763 0xc 0 0 0 0"});
   EXPECT_TRUE(lastRec().x == 255) << "the record is spent";
+}
+
+}  // namespace
+}  // namespace bosstest
+
+namespace bosstest {
+namespace {
+
+TEST_F(Boss2Test, TheWaitCountsOnlyInViewAndTheEmptyClawTakesItsFrames) {
+  start();
+  place();
+  GM_OBJ_WORK* o = b();
+  ASSERT_NE(o, nullptr);
+  away();
+  gmStageStatus |= kGmStBoundsMoving;
+  ASSERT_TRUE(runUntil([&] { return gmBoss2Body(o)->counter == 100; }, 200, "counting"));
+  // Out of view: the count neither runs nor resets.
+  const float y = o->pos.y;
+  o->pos.y = -5000.0f;
+  ticks(50);
+  EXPECT_EQ(gmBoss2Body(o)->counter, 100);
+  EXPECT_EQ(state(), 1);
+  o->pos.y = y;
+  ticks(79);
+  EXPECT_EQ(state(), 1);
+  tick();
+  EXPECT_EQ(state(), 2) << "the 180th frame in view";
+  gmStageStatus &= ~kGmStBoundsMoving;
+  // The claw drops on a player below who then leaves: ten frames down to -60,
+  // sixty up, ten at rest.
+  put(0, o->pos.x, gmktest::kGmkStandY);
+  ASSERT_TRUE(runUntil([&] { return state() == 3; }, 600, "claw drop"));
+  away();
+  std::vector<float> reach;
+  int32_t restFrames = 0;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        reach.push_back(gmBoss2Body(o)->reach);
+        return state() == 2;
+      },
+      400, "back on patrol"));
+  int down = 0, up = 0;
+  size_t lastUp = 0;
+  float least = 0.0f;
+  for (size_t i = 1; i < reach.size(); ++i) {
+    if (reach[i] < reach[i - 1]) ++down;
+    if (reach[i] > reach[i - 1]) {
+      ++up;
+      lastUp = i;
+    }
+    least = std::min(least, reach[i]);
+  }
+  restFrames = int32_t(reach.size() - 1 - lastUp);
+  EXPECT_EQ(down, 10);
+  EXPECT_EQ(up, 60);
+  EXPECT_FLOAT_EQ(least, -60.0f);
+  EXPECT_GE(restFrames, 9);
+  EXPECT_LE(restFrames, 11);
+  EXPECT_FALSE(gmBoss2Body(o)->grab.flags & kGmHitActive);
+}
+
+// The claw takes whichever player it meets: a caught partner is carried and
+// let go like player 1; the defeat lets a held player go.
+TEST_F(Boss2Test, ACaughtPartnerIsCarriedAndFreedAndTheDefeatLetsGo) {
+  start();
+  if (!ply[1]) GTEST_SKIP() << "one player in this world";
+  place();
+  lockArena();
+  GM_OBJ_WORK* o = b();
+  ASSERT_NE(o, nullptr);
+  put(1, o->pos.x, gmktest::kGmkStandY);
+  // The drop test reads player 1: it stands below too, then steps aside.
+  put(0, o->pos.x, gmktest::kGmkStandY);
+  ASSERT_TRUE(runUntil([&] { return state() == 3; }, 400, "claw drop"));
+  away();
+  ASSERT_TRUE(runUntil([&] { return gmBossStatus(o) & kGmBoss2Holding; }, 200, "caught"));
+  EXPECT_EQ(gmBoss2Held(o), ply[1]);
+  EXPECT_EQ(ply[1]->state, 132);
+  ASSERT_TRUE(runUntil([&] { return state() == 4; }, 300, "carry"));
+  GM_VEC3 node3{};
+  ASSERT_TRUE(gmBossNodePos(&gmBoss2Body(o)->nodeTable, gmBoss2NodeEntry(o, 3), &node3));
+  tick();
+  EXPECT_NEAR(ply[1]->obj.pos.x, node3.x, 2.0f) << "carried at node 3";
+  ASSERT_TRUE(runUntil([&] { return !(gmBossStatus(o) & kGmBoss2Holding); }, 1500, "let go"));
+  EXPECT_EQ(ply[1]->state, 16);
+  EXPECT_EQ(ply[0]->state == 132, false);
+  // Caught again, then beaten while holding: the defeat lets go.
+  ASSERT_TRUE(runUntil([&] { return state() == 2; }, 300, "patrol"));
+  put(1, o->pos.x, gmktest::kGmkStandY);
+  put(0, o->pos.x, gmktest::kGmkStandY);
+  gmBossStatus(o) &= ~kGmBoss2NoDrop;
+  ASSERT_TRUE(runUntil([&] { return state() == 3; }, 800, "claw drop again"));
+  away();
+  ASSERT_TRUE(runUntil([&] { return gmBossStatus(o) & kGmBoss2Holding; }, 200, "caught again"));
+  gmBossStatus(o) |= kGmBoss2ReqDefeat;
+  ASSERT_TRUE(runUntil([&] { return state() == 11; }, 3, "defeat"));
+  EXPECT_FALSE(gmBossStatus(o) & kGmBoss2Holding);
+  EXPECT_EQ(ply[1]->state, 16);
+}
+
+TEST_F(Boss2Test, TheBombRidesFallsFusesAndBursts) {
+  start();
+  place();
+  lockArena();
+  GM_OBJ_WORK* o = b();
+  ASSERT_NE(o, nullptr);
+  gmBoss2Stage(gmObjGet(stage))->hitPoints = 5;
+  ASSERT_TRUE(runUntil([&] { return state() == 6; }, 600, "high patrol"));
+  const int32_t before = gmBossChildCount(gmObjGet(stage));
+  put(0, o->pos.x, gmktest::kGmkStandY);
+  ASSERT_TRUE(runUntil([&] { return state() == 7; }, 800, "bomb drop"));
+  away();
+  GM_OBJ_WORK* bomb = nullptr;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        for (GM_OBJ_WORK* x = gmObjList(); x; x = x->next)
+          if (x->task && x->task->destroy == gmBossChildRelease && gmObjGet(x->parent) == o &&
+              x->kind != kGmEffKind && gmObjHandle(x) != gmBoss2Body(o)->motionObj[1])
+            bomb = x;
+        return bomb != nullptr;
+      },
+      5, "bomb"));
+  EXPECT_EQ(gmBossChildCount(gmObjGet(stage)), before + 1);
+  ticks(2);
+  GM_VEC3 node{};
+  const int32_t e = gmBoss2NodeEntry(o, 20);
+  ASSERT_GE(e, 0);
+  ASSERT_TRUE(gmBossNodePos(&gmBoss2Body(o)->nodeTable, e, &node));
+  if (!(gmBossStatus(o) & kGmBoss2BombGo) && !(bomb->moveFlags & kGmMoveGravity)) {
+    EXPECT_FLOAT_EQ(bomb->pos.x, node.x);
+    EXPECT_FLOAT_EQ(bomb->pos.y, node.y);
+  }
+  const GM_OBJ_HANDLE h = gmObjHandle(bomb);
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(h) && (gmObjGet(h)->moveFlags & kGmMoveGravity); }, 200, "released"));
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(h) && (gmObjGet(h)->moveFlags & kGmMoveGround); }, 400, "landed"));
+  const int32_t landed = frameCount();
+  ASSERT_TRUE(runUntil([&] { return eventCount("cue Boss2_03") > 0; }, 400, "burst"));
+  const int32_t burst = frameCount();
+  EXPECT_GE(burst - landed, 120 + 40) << "the fuse, then the blinks";
+  EXPECT_TRUE(runUntil([&] { return gmObjGet(h) == nullptr; }, 2, "the bomb ends"));
+  int fragments = 0;
+  for (GM_OBJ_WORK* x = gmObjList(); x; x = x->next)
+    if (x->kind == kGmEffKind && gmObjGet(x->parent) == o && std::fabs(x->speed.x) == 1.0f) ++fragments;
+  EXPECT_EQ(fragments, 2);
+}
+
+TEST_F(Boss2Test, TheDebrisTakesSixDrawsFliesUpAndEnds) {
+  start();
+  place();
+  GM_OBJ_WORK* o = b();
+  ASSERT_NE(o, nullptr);
+  ticks(2);
+  std::vector<GM_OBJ_WORK*> old;
+  for (GM_OBJ_WORK* x = gmObjList(); x; x = x->next) old.push_back(x);
+  seed(11, 5);
+  gmBoss2Debris(o);
+  const uint32_t next = gmRand();
+  seed(11, 5);
+  for (int i = 0; i < 6; ++i) gmRand();
+  EXPECT_EQ(gmRand(), next) << "six draws";
+  std::vector<GM_OBJ_HANDLE> pieces;
+  for (GM_OBJ_WORK* x = gmObjList(); x; x = x->next)
+    if (std::find(old.begin(), old.end(), x) == old.end()) pieces.push_back(gmObjHandle(x));
+  ASSERT_EQ(pieces.size(), 10u);
+  // Nodes 6 to 15 in order: 7 and 8 fly as 6, 10 and 11 as 9; all upward at 1.
+  std::vector<GM_VEC3> v;
+  for (const GM_OBJ_HANDLE& h : pieces) v.push_back(gmObjGet(h)->speed);
+  for (const GM_VEC3& s : v) {
+    EXPECT_LT(s.y, 0.0f);
+    EXPECT_NEAR(s.x * s.x + s.y * s.y, 1.0f, 1e-4f);
+  }
+  EXPECT_FLOAT_EQ(v[1].x, v[0].x);
+  EXPECT_FLOAT_EQ(v[2].x, v[0].x);
+  EXPECT_FLOAT_EQ(v[4].x, v[3].x);
+  EXPECT_FLOAT_EQ(v[5].x, v[3].x);
+  EXPECT_GT(v[0].x, 0.0f) << "node 6's piece flies right";
+  EXPECT_LT(v[3].x, 0.0f) << "node 9's piece flies left";
+  ticks(98);
+  EXPECT_NE(gmObjGet(pieces[0]), nullptr);
+  ticks(4);
+  for (const GM_OBJ_HANDLE& h : pieces) EXPECT_EQ(gmObjGet(h), nullptr);
 }
 
 }  // namespace
