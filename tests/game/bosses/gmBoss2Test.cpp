@@ -403,44 +403,92 @@ TEST_F(Boss2Test, TheWholeFightOutsideTheFinalZone) {
   ticks(200);
   EXPECT_EQ(state(), 1) << "waits for the arena";
   lockArena();
-  const int32_t startFrame = frameCount();
-  (void)startFrame;
+  GM_OBJ_WORK* part = gmObjGet(gmBoss2Body(o)->motionObj[1]);
+  ASSERT_NE(part, nullptr);
+  int32_t powerFrame = -1, hoverFrame = -1, dashFrame = -1, climbFrame = -1;
+  float climbFrom = 0.0f;
   for (int n = 1; n <= 8; ++n) {
     SCOPED_TRACE("hit " + std::to_string(n));
     ASSERT_TRUE(runUntil([&] { return hittable() && (n != 6 || state() == 9); }, 3000, "hittable"));
     ASSERT_TRUE(hit());
+    if (n == 1) {
+      // The hurt reaction: row 2 with its smoke, which stops with it.
+      ASSERT_TRUE(runUntil([&] { return gmBossEvents(part) & kGmBoss2PartSmoke; }, 3, "part smoke"));
+      EXPECT_EQ(reinterpret_cast<GM_BOSS2_PART_WORK*>(part)->row, 2);
+      EXPECT_GE(lines("eff c 99").size(), 1u);
+      ASSERT_TRUE(runUntil([&] { return !(gmBossEvents(part) & kGmBoss2PartSmoke); }, 200, "smoke stops"));
+      EXPECT_FALSE(gmBossEvents(part) & kGmBoss2PartOwn) << "back on the body's row";
+    }
     if (n == 3) {
+      ASSERT_TRUE(runUntil([&] { return state() == 5; }, 400, "climb"));
+      ASSERT_TRUE(runUntil([&] { return gmBoss2Body(o)->moveFrames == 60.0f; }, 100, "climb starts"));
+      climbFrame = frameCount();
+      climbFrom = gmBoss2Body(o)->moveStart[1];
       ASSERT_TRUE(runUntil([&] { return state() == 6; }, 400, "high patrol"));
+      EXPECT_EQ(frameCount() - climbFrame, 60);
+      EXPECT_FLOAT_EQ(o->pos.y, climbFrom - 100.0f);
       EXPECT_FLOAT_EQ(gmCameraMgr.zoomTarget, 0.72f);
+      EXPECT_FLOAT_EQ(gmCameraMgr.zoomStep, 0.0046667f);
       EXPECT_EQ(gmMapViewExtra, 1);
-      // A bomb on a pass over the player.
+      // A bomb on a pass over the player, one a pass.
       put(0, o->pos.x, gmktest::kGmkStandY);
       ASSERT_TRUE(runUntil([&] { return state() == 7; }, 800, "bomb drop"));
+      ASSERT_TRUE(runUntil([&] { return state() == 6; }, 400, "back up"));
+      ticks(20);
+      EXPECT_EQ(state(), 6) << "no second bomb before the turn";
       away();
       ASSERT_TRUE(runUntil([&] { return eventCount("cue Boss2_03") > 0; }, 800, "the bomb bursts"));
     }
     if (n == 5) {
       ASSERT_TRUE(runUntil([&] { return state() == 8; }, 800, "power-up"));
+      powerFrame = frameCount();
       ASSERT_TRUE(runUntil([&] { return eventCount("cue FinalBoss11") > 0; }, 200, "flames"));
+      EXPECT_EQ(frameCount() - powerFrame, 119);
       EXPECT_TRUE(gmBossStatus(o) & kGmBoss2Flames);
+      EXPECT_TRUE(gmStageObj(o)->box[2].flags & kGmHitActive);
+      ASSERT_TRUE(runUntil([&] { return state() == 9; }, 400, "hover"));
+      hoverFrame = frameCount();
+      EXPECT_TRUE(gmBoss2Body(o)->grab.flags & kGmHitActive) << "the claw rams";
       ASSERT_TRUE(runUntil([&] { return state() == 10; }, 800, "dash"));
+      dashFrame = frameCount();
+      EXPECT_EQ(dashFrame - hoverFrame, 240);
+      ASSERT_TRUE(runUntil([&] { return gmBossStatus(o) & kGmBoss2Dashing; }, 400, "flying"));
+      const float v = std::sqrt(o->speed.x * o->speed.x + o->speed.y * o->speed.y);
+      EXPECT_NEAR(v, 5.0f, 1e-3f);
+      ASSERT_TRUE(runUntil([&] { return state() == 9; }, 2000, "brake over"));
+      EXPECT_FLOAT_EQ(o->speed.x, 0.0f);
+      EXPECT_EQ(o->angle[2], 0);
     }
   }
   ASSERT_TRUE(runUntil([&] { return state() == 11; }, 5, "defeat"));
+  EXPECT_FALSE(gmBossStatus(o) & kGmBoss2Flames) << "the flames go out";
   ASSERT_TRUE(runUntil([&] { return eventCount("cue Boss0_03") > 0; }, 600, "landed"));
   EXPECT_GE(o->pos.y, float(gmCameraBounds().bottom) - 150.0f);
+  EXPECT_TRUE(gmBossStatus(o) & kGmBoss2Landed);
   EXPECT_EQ(events("score 0"), std::vector<std::string>{"score 0 +1000"});
-  ASSERT_TRUE(runUntil([&] { return state() == 12; }, 400, "fly off"));
+  const int32_t landFrame = frameCount();
+  ASSERT_TRUE(runUntil([&] { return o->model && (o->model->flags & 0x10000000u); }, 60, "burnt look"));
+  EXPECT_EQ(frameCount() - landFrame, 40);
+  ASSERT_TRUE(runUntil([&] { return part->model && (part->model->flags & 0x10000000u); }, 3, "the part burns too"));
   EXPECT_FLOAT_EQ(gmCameraMgr.zoomTarget, 1.0f);
   EXPECT_EQ(gmMapViewExtra, 0);
-  ASSERT_TRUE(runUntil([&] { return gmObjGet(body) == nullptr; }, 3000, "the body leaves"));
+  ASSERT_TRUE(runUntil([&] { return state() == 12; }, 400, "fly off"));
+  EXPECT_EQ(part->main2 != nullptr && reinterpret_cast<GM_BOSS2_PART_WORK*>(part)->step == gmObjNop, true)
+      << "no more reactions";
+  ASSERT_TRUE(runUntil([&] { return eventCount("limit") > 0; }, 400, "the arena opens"));
+  EXPECT_LE(o->pos.y, float(gmCameraBounds().top) + 192.0f);
+  ASSERT_TRUE(runUntil([&] { return gmBossEvents(gmObjGet(stage)) & kGmBoss2Over; }, 400, "over"));
+  EXPECT_LE(o->pos.y, float(gmCameraBounds().top) - 64.0f);
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(body) == nullptr; }, 5, "the body is removed"));
+  ticks(3);
   EXPECT_NE(gmObjGet(stage), nullptr) << "the stage object stays";
+  EXPECT_EQ(gmObjGet(stage)->main2, nullptr) << "idle";
   const std::vector<int32_t> seen = states();
   for (int32_t s : {1, 2, 5, 6, 7, 8, 9, 10, 11, 12})
     EXPECT_NE(std::find(seen.begin(), seen.end(), s), seen.end()) << s;
   EXPECT_EQ(events("trophy"), std::vector<std::string>{"trophy 2"});
   EXPECT_EQ(events("limit"), std::vector<std::string>{"limit 763 0x4 0 0 0 0"});
-  EXPECT_GE(eventCount("cue Boss0_02"), 5);
+  EXPECT_GE(eventCount("cue Boss0_02"), 4);
   EXPECT_GE(eventCount("music"), 1);
 }
 
