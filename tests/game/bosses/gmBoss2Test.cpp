@@ -494,6 +494,7 @@ TEST_F(Boss2Test, TheWholeFightOutsideTheFinalZone) {
 
 TEST_F(Boss2Test, TheFinalZoneWaitsForItsRowAndEndsTheRowItself) {
   start(16);
+  arena();
   gmBbmRow = 0;
   place();
   ticks(3);
@@ -514,6 +515,18 @@ TEST_F(Boss2Test, TheFinalZoneWaitsForItsRowAndEndsTheRowItself) {
   ASSERT_TRUE(runUntil([&] { return state() == 8; }, 800, "straight to the power-up"));
   EXPECT_EQ(eventCount("music"), 0);
   EXPECT_EQ(states(), (std::vector<int32_t>{1, 2, 5, 6, 8}));
+  // The hover raises the rows, then lowers them after 120 frames; the dash
+  // flies at 7.5.
+  ASSERT_TRUE(runUntil([&] { return state() == 9; }, 800, "hover"));
+  const int32_t hover = frameCount();
+  ASSERT_TRUE(runUntil([&] { return eventCount("cue Boss2_06") >= 2; }, 3, "rows up"));
+  GM_OBJ_WORK* spike = gmObjGet(spikes[0]);
+  ASSERT_NE(spike, nullptr);
+  ASSERT_TRUE(runUntil([&] { return spike->main2 == gmGmkRiseSpikeLower || spike->main2 == gmGmkRiseSpikeIdle; },
+                       200, "rows down"));
+  EXPECT_EQ(frameCount() - hover, 120);
+  ASSERT_TRUE(runUntil([&] { return gmBossStatus(b()) & kGmBoss2Dashing; }, 400, "flying"));
+  EXPECT_NEAR(std::sqrt(b()->speed.x * b()->speed.x + b()->speed.y * b()->speed.y), 7.5f, 1e-3f);
   for (int n = 3; n > 0; --n) {
     ASSERT_TRUE(runUntil([&] { return hittable() && state() == 9; }, 3000, "hittable"));
     ASSERT_TRUE(hit());
