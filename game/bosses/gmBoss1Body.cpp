@@ -122,8 +122,9 @@ void b1bBodyMain(GM_OBJ_WORK* obj) {
 
 // The player side of a hit: a rebound into the fall, then the push.
 void b1bPushPlayer(GM_OBJ_WORK* body, GM_PLY_WORK* p) {
+  gmBossKnockBackStart(p);
   const bool rebounding = p->state == 20;
-  gmBossKnockBack(body, p, rebounding ? 5.0f : 4.0f, rebounding ? 4.0f : 3.0f, kB1bKnockFrames);
+  gmBossKnockBackPush(body, p, rebounding ? 5.0f : 4.0f, rebounding ? 4.0f : 3.0f, kB1bKnockFrames);
 }
 
 }  // namespace

@@ -721,3 +721,97 @@ TEST_F(Boss2Test, TheDebrisTakesSixDrawsFliesUpAndEnds) {
 
 }  // namespace
 }  // namespace bosstest
+
+namespace bosstest {
+namespace {
+
+TEST_F(Boss2Test, TheClawBoxReachPressesAndReactionsAsTables) {
+  start();
+  place();
+  GM_OBJ_WORK* o = b();
+  ASSERT_NE(o, nullptr);
+  ticks(2);
+  GM_BOSS2_WORK* w = gmBoss2Body(o);
+  // The three settings of the grab box.
+  struct Setting {
+    void (*set)(GM_OBJ_WORK*);
+    uint16_t attack, guard;
+    int16_t strength, resistance;
+    bool active;
+  };
+  w->grab.flags |= 0x10300u;
+  for (const Setting& c : {Setting{gmBoss2GrabBoxCatch, 0, 0xFFFE, 0, 1, true},
+                           Setting{gmBoss2GrabBoxRam, 2, 0xFFFF, 2, 1, true}, Setting{gmBoss2GrabBoxOff, 0, 0, 0, 0, false}}) {
+    c.set(o);
+    EXPECT_EQ(w->grab.attackMask, c.attack);
+    EXPECT_EQ(w->grab.guardMask, c.guard);
+    EXPECT_EQ(w->grab.strength, c.strength);
+    EXPECT_EQ(w->grab.resistance, c.resistance);
+    EXPECT_EQ((w->grab.flags & kGmHitActive) != 0, c.active);
+    EXPECT_EQ(w->grab.flags & 0x10300u, 0u);
+    w->grab.flags |= 0x10300u;
+  }
+  // Registration: not while deleted or intangible.
+  gmBoss2GrabBoxCatch(o);
+  struct Reg {
+    uint32_t flags;
+    bool listed;
+  };
+  for (const Reg& c : {Reg{0, true}, Reg{kGmObjKill, false}, Reg{kGmObjKillNext, false}, Reg{kGmObjDefeated, false}}) {
+    const uint32_t keep = o->flags;
+    const uint32_t sys = gmObjSys.sysFlags;
+    o->flags = (keep & ~(kGmObjKill | kGmObjKillNext | kGmObjDefeated)) | c.flags;
+    gmObjSys.sysFlags |= kGmSysHitPass;
+    const int32_t before = gmHitListFilled();
+    gmBoss2GrabBoxRegister(o);
+    EXPECT_EQ(gmHitListFilled() - before, c.listed ? 1 : 0) << c.flags;
+    o->flags = keep;
+    gmObjSys.sysFlags = sys;
+  }
+  gmBoss2GrabBoxOff(o);
+  // The reach: 13 overrides of (0, r / s, 0), on top, relative; the box follows.
+  gmBoss2SetReach(o, -30.0f);
+  const float* m = w->nodeTable.entries[gmBoss2NodeEntry(o, 3)].world.m;
+  const float s = std::sqrt(m[4] * m[4] + m[5] * m[5] + m[6] * m[6]);
+  for (int i = 0; i < kGmBoss2Overrides; ++i) {
+    const GM_BOSS_NODE_OVERRIDE_ENTRY& e = w->overrides.entries[w->overrideEntry[i]];
+    EXPECT_EQ(e.node, 3 + i);
+    EXPECT_FLOAT_EQ(e.matrix.m[13], -30.0f / s);
+    EXPECT_EQ(e.enabled, 1);
+    EXPECT_EQ(e.mode, kGmBossOverrideOnTop);
+    EXPECT_TRUE(e.flags & kGmBossOverrideRelative);
+  }
+  EXPECT_EQ(w->grab.yMin, 54);
+  EXPECT_EQ(w->grab.yMax, 70);
+  EXPECT_EQ(w->grab.xMin, -40);
+  EXPECT_EQ(w->grab.xMax, 40);
+  gmBoss2SetReach(o, 0.0f);
+  // Presses: each set bit of the pressed word under 0xB00F counts one.
+  w->held = gmObjHandle(&ply[0]->obj);
+  struct Press {
+    uint16_t pressed;
+    int32_t count;
+  };
+  for (const Press& c : {Press{0x0001, 1}, Press{0x0003, 2}, Press{0xFFFF, 7}, Press{0x0FF0, 0}, Press{0x8000, 1}}) {
+    w->presses = 0;
+    ply[0]->pressed = c.pressed;
+    EXPECT_EQ(gmBoss2CountPresses(o), c.count > 0);
+    EXPECT_EQ(w->presses, c.count) << c.pressed;
+  }
+  ply[0]->pressed = 0;
+  w->held = GM_OBJ_HANDLE{};
+  // The part's reaction by heading: row 1 heading right, row 0 heading left.
+  GM_OBJ_WORK* part = gmObjGet(w->motionObj[1]);
+  ASSERT_NE(part, nullptr);
+  for (bool left : {false, true}) {
+    o->dispFlags = left ? (o->dispFlags | kGmDispMirrorX) : (o->dispFlags & ~kGmDispMirrorX);
+    gmBossStatus(o) |= kGmBoss2Touched;
+    ASSERT_TRUE(runUntil([&] { return gmBossEvents(part) & kGmBoss2PartOwn; }, 3, "reaction"));
+    EXPECT_EQ(reinterpret_cast<GM_BOSS2_PART_WORK*>(part)->row, left ? 0 : 1);
+    EXPECT_FALSE(gmBossStatus(o) & kGmBoss2Touched);
+    ASSERT_TRUE(runUntil([&] { return !(gmBossEvents(part) & kGmBoss2PartOwn); }, 200, "resumed"));
+  }
+}
+
+}  // namespace
+}  // namespace bosstest
