@@ -815,3 +815,43 @@ TEST_F(Boss2Test, TheClawBoxReachPressesAndReactionsAsTables) {
 
 }  // namespace
 }  // namespace bosstest
+
+namespace bosstest {
+namespace {
+
+// The knock-back of a body touch: x against the player's last x movement,
+// y away from the body, 25 frames of the spring bit.
+TEST_F(Boss2Test, TheKnockBackByMovementAndSide) {
+  start();
+  place();
+  lockArena();
+  GM_OBJ_WORK* o = b();
+  ASSERT_NE(o, nullptr);
+  struct Case {
+    float travel;  // the player's x movement of the last frame
+    float dy;      // the player's y from the body's
+    float vx, vy;
+  };
+  for (const Case& c : {Case{0.0f, -40.0f, -5.0f, -4.0f}, Case{3.0f, -40.0f, -5.0f, -4.0f},
+                        Case{-3.0f, -40.0f, 5.0f, -4.0f}, Case{-3.0f, 40.0f, 5.0f, 4.0f}}) {
+    GM_PLY_WORK* p = ply[0];
+    gmBossStatus(o) |= kGmBoss2HitLock;  // no point is under test here
+    gmBoss2Body(o)->hitLockTimer = 90;
+    p->obj.pos = GM_VEC3{o->pos.x + 10.0f, o->pos.y + c.dy, p->obj.pos.z};
+    p->obj.prevPos = p->obj.pos;
+    p->obj.prevPos.x -= c.travel;
+    GM_HIT_BOX other{};
+    other.owner = &p->obj;
+    gmBoss2OnBodyTouch(&gmStageObj(o)->box[0], &other);
+    EXPECT_FLOAT_EQ(p->obj.speed.x, c.vx) << c.travel << " " << c.dy;
+    EXPECT_FLOAT_EQ(p->obj.speed.y, c.vy) << c.travel << " " << c.dy;
+    EXPECT_EQ(p->springTimer, 25.0f);
+    EXPECT_TRUE(p->status & 0x20u);
+    EXPECT_TRUE(gmStageObj(o)->box[0].flags & kGmHitDisabled);
+    EXPECT_EQ(gmBoss2Body(o)->touchTimer, 10);
+  }
+  EXPECT_EQ(hp(), 8);
+}
+
+}  // namespace
+}  // namespace bosstest
