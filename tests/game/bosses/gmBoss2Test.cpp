@@ -535,6 +535,10 @@ TEST_F(Boss2Test, TheFinalZoneWaitsForItsRowAndEndsTheRowItself) {
   ASSERT_TRUE(runUntil([&] { return gmObjGet(stage) == nullptr; }, 600, "the stage object ends"));
   EXPECT_EQ(events("row release"), std::vector<std::string>{"row release 1"});
   EXPECT_EQ(events("limit"), std::vector<std::string>{"limit 763 0xc 0 0 0 0"});
+  GM_OBJ_WORK* sink = gmObjGet(gates[1]);
+  ASSERT_NE(sink, nullptr) << "the final zone places its lifting blocks";
+  EXPECT_TRUE(sink->main2 == gmGmkLiftBlockSinking || sink->pos.y >= gmktest::kGmkStandY + 60.0f)
+      << "the arena gate is lowered";
   EXPECT_TRUE(lastRec().x == 255) << "the record is spent";
 }
 
