@@ -3,8 +3,10 @@
 #include "game/bosses/gmBoss1.h"
 #include "game/bosses/gmBoss2.h"
 #include "game/bosses/gmBoss4.h"
+#include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone1.h"
+#include "game/bosses/gmBossZone4.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 
@@ -12,16 +14,6 @@ void gmBoss3Load() { plCallLog("gmBoss3Load"); }
 void gmBossFinalLoad() { plCallLog("gmBossFinalLoad"); }
 void gmBoss3Release() { plCallLog("gmBoss3Release"); }
 void gmBossFinalRelease() { plCallLog("gmBossFinalRelease"); }
-void gmBossZone4Load() { plCallLog("gmBossZone4Load"); }
-void gmBossZone4Release() { plCallLog("gmBossZone4Release"); }
-
-namespace gm::boss {
-CPartList* CPartList::Get() {
-  static CPartList list;
-  plCallLog("gm::boss::CPartList::Get");
-  return &list;
-}
-}  // namespace gm::boss
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Stand-ins for the boss rows' load and release functions (Boss1's, Boss2's,
-// Boss4's and the zone 1 boss's are built: game/bosses/gmBoss1.h, gmBoss2.h,
-// gmBoss4.h, gmBossZone1.h) and the zone 4 boss's part list. The bosses built later
+// Boss4's, the zone 1 boss's and the zone 4 boss's are built:
+// game/bosses/gmBoss1.h, gmBoss2.h, gmBoss4.h, gmBossZone1.h, gmBossZone4.h).
+// The bosses built later
 // replace this file; until then each call writes to the call log. The boss
 // resources of the stage rows are real (game/bosses/gmBossRes.h); the
 // bosses' stage hook below reaches them.
@@ -13,16 +14,6 @@ void gmBoss3Load();
 void gmBossFinalLoad();
 void gmBoss3Release();
 void gmBossFinalRelease();
-void gmBossZone4Load();
-void gmBossZone4Release();
-
-namespace gm::boss {
-class CPartList {
- public:
-  // The zone 4 boss's static part list, made on first use.
-  static CPartList* Get();
-};
-}  // namespace gm::boss
 
 // The bosses' slots of the stage hooks: the boss functions by number (the
 // resource pair loads and releases the rows of the stage being loaded), the

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/gsTask.h"
 #include "framework/kyDraw.h"
 #include "framework/kyRand.h"
 #include "framework/kyRender.h"
