@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/kyArchive.h"
@@ -455,7 +456,24 @@ TEST_F(Boss2Test, TheWholeFightOutsideTheFinalZone) {
       ASSERT_TRUE(runUntil([&] { return gmBossStatus(o) & kGmBoss2Dashing; }, 400, "flying"));
       const float v = std::sqrt(o->speed.x * o->speed.x + o->speed.y * o->speed.y);
       EXPECT_NEAR(v, 5.0f, 1e-3f);
-      ASSERT_TRUE(runUntil([&] { return state() == 9; }, 2000, "brake over"));
+      // The brake: 50 frames, the speeds shrinking by 2/50, 2/49, ... of
+      // themselves, zero at the end.
+      std::vector<std::pair<int32_t, float>> brake;
+      ASSERT_TRUE(runUntil(
+          [&] {
+            const GM_BOSS2_WORK* w = gmBoss2Body(o);
+            if (state() == 10 && !(w->extFlags & kGmBoss2ExtDash) && !(gmBossStatus(o) & kGmBoss2Jets))
+              brake.emplace_back(w->counter, o->speed.x);
+            return state() == 9;
+          },
+          2000, "brake over"));
+      ASSERT_GE(brake.size(), 40u);
+      EXPECT_EQ(brake.front().first, 50) << "set on the frame the end is reached";
+      for (size_t i = 1; i < brake.size(); ++i) {
+        const int32_t n = brake[i].first + 1;
+        if (n < 3 || brake[i - 1].second == 0.0f) continue;
+        EXPECT_NEAR(brake[i].second, brake[i - 1].second * (1.0f - 2.0f / float(n)), 1e-4f) << n;
+      }
       EXPECT_FLOAT_EQ(o->speed.x, 0.0f);
       EXPECT_EQ(o->angle[2], 0);
     }
