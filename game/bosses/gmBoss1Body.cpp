@@ -31,9 +31,6 @@ constexpr int32_t kB1bMotionTable = 64;
 constexpr int32_t kB1bMatTable = 16;
 constexpr int32_t kB1bNodes[4] = {13, 11, 2, 9};
 constexpr int32_t kB1bNode9 = 9;
-// Player status bits the body's rebound clears and sets.
-constexpr uint32_t kB1bKnockClear = 0xE;
-constexpr uint32_t kB1bKnockSet = 0x81;
 
 GM_OBJ_WORK* b1bPiece(GM_BOSS1_BODY_WORK* b, int i) { return gmObjGet(b->pieces[i]); }
 
@@ -125,21 +122,9 @@ void b1bBodyMain(GM_OBJ_WORK* obj) {
 
 // The player side of a hit: a rebound into the fall, then the push.
 void b1bPushPlayer(GM_OBJ_WORK* body, GM_PLY_WORK* p) {
-  GM_OBJ_WORK& o = p->obj;
-  gmPlyRebound(&o);
-  if (p->springTimer == 0.0f) p->status &= ~kGmPlyStSpring;
-  o.word[2].i = 0;  // the landing word
-  p->status = (p->status & ~kB1bKnockClear) | kB1bKnockSet;
-  p->stateFunc = gmPlyFallCallback(p);
-  o.groundSpeed = 0.0f;
+  gmBossKnockBackStart(p);
   const bool rebounding = p->state == 20;
-  const float across = rebounding ? 5.0f : 4.0f;
-  const float up = rebounding ? 4.0f : 3.0f;
-  const float travel = o.pos.x - o.prevPos.x;
-  o.speed.x = travel >= 0.0f ? -across : across;
-  o.speed.y = body->pos.y < o.pos.y ? up : -up;
-  p->status |= kGmPlyStSpring;
-  p->springTimer = kB1bKnockFrames;
+  gmBossKnockBackPush(body, p, rebounding ? 5.0f : 4.0f, rebounding ? 4.0f : 3.0f, kB1bKnockFrames);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
+#include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
+#include "game/player/gmPlyWork.h"
 
 namespace {
 
@@ -69,3 +72,27 @@ GM_OBJ_WORK* gmBossFinalWhiteFlash() {
 }
 
 GM_PLY_WORK* gmBossGetOtherPlayer(const GM_PLY_WORK* player) { return gmPlyOtherPlayer(player); }
+
+void gmBossKnockBackStart(GM_PLY_WORK* p) {
+  GM_OBJ_WORK& o = p->obj;
+  gmPlyRebound(&o);
+  if (p->springTimer == 0.0f) p->status &= ~kGmPlyStSpring;
+  o.word[2].i = 0;  // the landing word
+  p->status = (p->status & ~0xEu) | 0x81u;
+  p->stateFunc = gmPlyFallCallback(p);
+  o.groundSpeed = 0.0f;
+}
+
+void gmBossKnockBack(const GM_OBJ_WORK* body, GM_PLY_WORK* p, float across, float up, float frames) {
+  gmBossKnockBackStart(p);
+  gmBossKnockBackPush(body, p, across, up, frames);
+}
+
+void gmBossKnockBackPush(const GM_OBJ_WORK* body, GM_PLY_WORK* p, float across, float up, float frames) {
+  GM_OBJ_WORK& o = p->obj;
+  const float travel = o.pos.x - o.prevPos.x;
+  o.speed.x = travel >= 0.0f ? -across : across;
+  o.speed.y = body->pos.y < o.pos.y ? up : -up;
+  p->status |= kGmPlyStSpring;
+  p->springTimer = frames;
+}

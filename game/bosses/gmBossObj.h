@@ -39,6 +39,15 @@ void gmBossPartSmokeMain(GM_OBJ_WORK* eff);
 // Destroy callback of a boss child: the owner's child count - 1, the owner
 // link cleared, then the placed-object release.
 void gmBossChildRelease(GS_TASK_HEAD* head);
+// The knock-back of a player who touched a boss body: the rebound into the
+// fall (the fall callback by the player's co-op and cart bits), x speed
+// -across when its last x movement was 0 or more (else +across), y speed
+// +up when it lies below the body (else -up), the spring bit for `frames`.
+void gmBossKnockBack(const GM_OBJ_WORK* body, GM_PLY_WORK* p, float across, float up, float frames);
+// Its two halves: the rebound into the fall, then the push (for a boss whose
+// push depends on the state the rebound left).
+void gmBossKnockBackStart(GM_PLY_WORK* p);
+void gmBossKnockBackPush(const GM_OBJ_WORK* body, GM_PLY_WORK* p, float across, float up, float frames);
 // Attack callback of a part: sets the touched bit in the status word of the
 // parent of the box's owner.
 void gmBoss4PartOnTouch(GM_HIT_BOX* box, GM_HIT_BOX* other);

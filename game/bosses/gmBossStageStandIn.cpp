@@ -1,6 +1,7 @@
 #include "game/bosses/gmBossStageStandIn.h"
 
 #include "game/bosses/gmBoss1.h"
+#include "game/bosses/gmBoss2.h"
 #include "game/bosses/gmBoss4.h"
 #include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossRes.h"
@@ -9,10 +10,8 @@
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 
-void gmBoss2Load() { plCallLog("gmBoss2Load"); }
 void gmBoss3Load() { plCallLog("gmBoss3Load"); }
 void gmBossFinalLoad() { plCallLog("gmBossFinalLoad"); }
-void gmBoss2Release() { plCallLog("gmBoss2Release"); }
 void gmBoss3Release() { plCallLog("gmBoss3Release"); }
 void gmBossFinalRelease() { plCallLog("gmBossFinalRelease"); }
 
