@@ -14,7 +14,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "platform/plCallLog.h"
-#include "script/erScriptStandIn.h"
+#include "script/gmScriptManager.h"
 #include "shell/gsMain.h"
 #include "shell/gsSeq.h"
 #include "shell/gsStageStart.h"

@@ -1,0 +1,102 @@
+#include "script/game/gmScriptServiceGameMain.h"
+
+#include "game/manager/gmTrophyInputs.h"
+#include "game/objects/gmModelSet.h"
+#include "game/objects/gmRand.h"
+#include "graphics/qxMath.h"
+#include "script/engine/erServiceNames.h"
+#include "script/erScriptHooks.h"
+
+namespace gm::script {
+
+namespace {
+
+// The table starts empty; the command groups fill their numbers.
+const er::script::CService::Command kGameMainCommands[kServiceGameMainCommands] = {};
+
+// One random angle step: three draws, the first discarded.
+int32_t swayDraw() {
+  gmRand();
+  const uint32_t second = gmRand();
+  const uint32_t third = gmRand();
+  return static_cast<int32_t>((((second & 0xFFC0u) << 4) | (third >> 6)) & 0xFFFFu);
+}
+
+}  // namespace
+
+void gmScriptSwayStep(GM_SCRIPT_SWAY* sway) {
+  if (++sway->counter < sway->period) return;
+  sway->counter = 0;
+  for (int32_t& angle : sway->angle) angle = (angle + swayDraw()) & 0xFFFF;
+}
+
+void gmScriptSwayOffset(const GM_SCRIPT_SWAY* sway, float out[3]) {
+  for (int i = 0; i < 3; ++i) out[i] = sway->amplitude[i] * qxSinAngle(static_cast<QX_ANGLE>(sway->angle[i]));
+}
+
+CServiceGameMain::CServiceGameMain()
+    : CService(er::script::kNativeFamilyGame, kServiceGameMainNumber, er::script::kGameServiceGameMainName,
+               Table{kGameMainCommands, kServiceGameMainCommands}) {
+  idleBits_ = kGameMainReleasing;
+}
+
+CServiceGameMain::~CServiceGameMain() {
+  if (flags_ & kGameMainFarLoaded) gmMapFarRelease(&far_);
+}
+
+void CServiceGameMain::StartRelease() {
+  if (!IsReady()) return;
+  flags_ |= kGameMainReleasing;
+  if (flags_ & kGameMainFarLoaded) gmMapFarEndTasksRecord(&far_);
+  if (flags_ & kGameMainStaffRoll) {
+    const ER_SCRIPT_HOOKS& h = erScriptHooks();
+    if (h.staffRollResetStage) h.staffRollResetStage();
+    flags_ &= ~(kGameMainMenuReady | kGameMainStaffProgram);
+  }
+}
+
+void CServiceGameMain::Update() {
+  if (IsReleased()) return;
+  CService::Update();
+}
+
+void CServiceGameMain::RunningStep() { gmScriptSwayStep(&sway_); }
+
+void CServiceGameMain::ReleaseItems() {
+  if (flags_ & kGameMainFarBuilt) gmMapFarEndTasksRecord(&far_);
+}
+
+bool CServiceGameMain::SweepItems() {
+  if (flags_ & kGameMainFarBuilt) {
+    if (far_.active) gmMapFarReleaseModels(&far_);
+    flags_ &= ~kGameMainFarBuilt;
+    return false;
+  }
+  if (flags_ & kGameMainFarLoaded) {
+    if (!gmModelSetRelease()) return false;
+    gmMapFarRelease(&far_);
+    flags_ &= ~kGameMainFarLoaded;
+    return false;
+  }
+  if (flags_ & kGameMainStaffRoll) {
+    const ER_SCRIPT_HOOKS& h = erScriptHooks();
+    if (flags_ & kGameMainMenuReady) {
+      if (h.staffRollResetStage) h.staffRollResetStage();
+      flags_ &= ~(kGameMainMenuReady | kGameMainStaffProgram);
+    }
+    if (h.staffRollMenuGone && !h.staffRollMenuGone()) return false;
+    flags_ &= ~kGameMainStaffRoll;
+    gmDemoPlay = 0;
+    return false;
+  }
+  return true;
+}
+
+GM_SCRIPT_ADDRESS gmScriptArgAddress(ER_VM_CONTEXT* machine, uint32_t value) {
+  if (!machine || value == 0 || (value >= kErVmGlobalWords && value < kErVmPoolBase)) return {nullptr, 0};
+  uint32_t count = 0;
+  uint32_t* words = erVmAddress(machine, nullptr, value, &count);
+  return words ? GM_SCRIPT_ADDRESS{words, count} : GM_SCRIPT_ADDRESS{nullptr, 0};
+}
+
+}  // namespace gm::script
