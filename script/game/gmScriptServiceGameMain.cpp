@@ -1,6 +1,8 @@
 #include "script/game/gmScriptServiceGameMain.h"
 
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmTrophyInputs.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmRand.h"
 #include "graphics/qxMath.h"
@@ -10,6 +12,9 @@
 namespace gm::script {
 
 namespace {
+
+// Camera 0's flag: the script places the camera itself.
+constexpr uint32_t kGameMainCameraScripted = 0x40;
 
 // The table starts empty; the command groups fill their numbers.
 const er::script::CService::Command kGameMainCommands[kServiceGameMainCommands] = {};
@@ -58,9 +63,19 @@ void CServiceGameMain::StartRelease() {
 void CServiceGameMain::Update() {
   if (IsReleased()) return;
   CService::Update();
+  gmScriptSwayStep(&sway_);
+  GM_CAMERA* camera = gmCameraGet(0);
+  if (!camera) return;
+  float offset[3];
+  gmScriptSwayOffset(&sway_, offset);
+  if (camera->flags & kGameMainCameraScripted) {
+    gmCameraSetPosition(sway_.base[0] + offset[0], sway_.base[1] + offset[1], sway_.base[2] + offset[2]);
+    gmCameraUpdateScroll(camera);
+  } else {
+    gmCameraShakeState.disp = GM_VEC3{offset[0], offset[1], offset[2]};
+    gmCameraShakeState.step = GM_VEC3{1.0f, 1.0f, 1.0f};
+  }
 }
-
-void CServiceGameMain::RunningStep() { gmScriptSwayStep(&sway_); }
 
 void CServiceGameMain::ReleaseItems() {
   if (flags_ & kGameMainFarBuilt) gmMapFarEndTasksRecord(&far_);

@@ -46,13 +46,14 @@ class CServiceGameMain final : public er::script::CService {
   // Stops the far scenery's tasks and lets go of the staff roll; every
   // command answers 1 from now on.
   void StartRelease() override;
+  // The step, then the sway; camera 0 is placed at the sway's base plus its
+  // offset when the script holds the camera, else the offset shakes it.
   void Update() override;
 
   GM_MAPFAR* Far() { return &far_; }
   GM_SCRIPT_SWAY& Sway() { return sway_; }
 
  protected:
-  void RunningStep() override;
   void ReleaseItems() override;
   // The release steps in order: far scenery built, far scenery loaded, staff
   // roll; true once none is left.

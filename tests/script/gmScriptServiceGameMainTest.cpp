@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/kyPad.h"
+#include "game/manager/gmGameCamera.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmRand.h"
 #include "graphics/qxMath.h"
 #include "script/engine/erServiceSystem.h"
@@ -174,6 +176,28 @@ TEST(ScriptSwayTest, EachPeriodTheAnglesMoveByThreeDrawsEach) {
   float offset[3];
   gm::script::gmScriptSwayOffset(&sway, offset);
   EXPECT_FLOAT_EQ(offset[1], 2.0f * qxSinAngle(static_cast<QX_ANGLE>(want[1])));
+}
+
+TEST_F(SystemBridgeTest, TheSwayShakesCameraZeroOrPlacesItWhenTheScriptHoldsIt) {
+  const GM_VEC3 start{0, 0, 0};
+  ASSERT_EQ(gmCameraCreate(5, &start, 0, 0x7000), 0);
+  GM_CAMERA* camera = gmCameraGet(0);
+  gm::script::GM_SCRIPT_SWAY& sway = gameMain.Sway();
+  sway = gm::script::GM_SCRIPT_SWAY{{1000.0f, -800.0f, 10.0f}, {4.0f, 8.0f, 0.0f}, 1000, 0, {0x4000, 0x4000, 0}};
+  const GM_CAMERA_SHAKE savedShake = gmCameraShakeState;
+  gameMain.Update();
+  EXPECT_FLOAT_EQ(gmCameraShakeState.disp.x, 4.0f * qxSinAngle(0x4000));
+  EXPECT_FLOAT_EQ(gmCameraShakeState.disp.y, 8.0f * qxSinAngle(0x4000));
+  EXPECT_FLOAT_EQ(gmCameraShakeState.step.x, 1.0f);
+  EXPECT_FLOAT_EQ(gmCameraShakeState.step.z, 1.0f);
+  gmCameraShakeState = GM_CAMERA_SHAKE{};
+  camera->flags |= 0x40;
+  gameMain.Update();
+  EXPECT_FLOAT_EQ(camera->base.x, 1000.0f + 4.0f * qxSinAngle(0x4000));
+  EXPECT_FLOAT_EQ(camera->base.z, 60.0f);
+  EXPECT_FLOAT_EQ(gmCameraShakeState.disp.x, 0.0f) << "no shake while the script holds the camera";
+  gmCameraShakeState = savedShake;
+  gmCameraTaskEnd();
 }
 
 TEST_F(SystemBridgeTest, ScriptAddressesAreBoundedViews) {
