@@ -1,13 +1,20 @@
 #include "script/game/gmScriptServiceGameMain.h"
 
+#include <cmath>
+
+#include "framework/gsTask.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmTrophyInputs.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
+#include "game/player/gmPlyDirection.h"
+#include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "script/engine/erServiceNames.h"
 #include "script/erScriptHooks.h"
+#include "script/gmScriptManager.h"
 
 namespace gm::script {
 
@@ -39,6 +46,28 @@ void gmScriptSwayOffset(const GM_SCRIPT_SWAY* sway, float out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = sway->amplitude[i] * qxSinAngle(static_cast<QX_ANGLE>(sway->angle[i]));
 }
 
+void gmScriptSteer(GM_PLY_WORK* player) {
+  float dx = player->facingPoint.x - player->obj.pos.x;
+  float dy = -player->facingPoint.y + player->obj.pos.y;
+  float length = std::sqrt(dx * dx + dy * dy);
+  if (length > 9.0f) {
+    dx *= 9.0f / length;
+    dy *= 9.0f / length;
+    length = 9.0f;
+  }
+  const GM_VEC3 vec{dx, dy, -0.25f * length};
+  gmPlySetDirection(player, &vec, 0.9f * length);
+}
+
+void gmScriptHeldEndHook(GS_TASK_HEAD* head) {
+  auto* obj = static_cast<GM_OBJ_WORK*>(head ? head->extra : nullptr);
+  if (gmScriptManager && obj) {
+    const uint8_t slot = gmPlyWork(obj)->slot;
+    if (slot < kScriptHeldPlayers) gmScriptManager->GameMain()->Held(slot) = GM_SCRIPT_HELD{};
+  }
+  gmObjDestroy(head);
+}
+
 CServiceGameMain::CServiceGameMain()
     : CService(er::script::kNativeFamilyGame, kServiceGameMainNumber, er::script::kGameServiceGameMainName,
                Table{kGameMainCommands, kServiceGameMainCommands}) {
@@ -60,9 +89,19 @@ void CServiceGameMain::StartRelease() {
   }
 }
 
+bool CServiceGameMain::Register(er::script::CScriptPlayer* player) {
+  if (!CService::Register(player)) return false;
+  for (GM_SCRIPT_HELD& h : held_) h = GM_SCRIPT_HELD{};
+  return true;
+}
+
 void CServiceGameMain::Update() {
   if (IsReleased()) return;
   CService::Update();
+  for (const GM_SCRIPT_HELD& h : held_) {
+    GM_OBJ_WORK* obj = gmObjGet(h.player);
+    if (obj && !obj->main2) gmScriptSteer(gmPlyWork(obj));
+  }
   gmScriptSwayStep(&sway_);
   GM_CAMERA* camera = gmCameraGet(0);
   if (!camera) return;

@@ -5,8 +5,13 @@
 #include <cstdint>
 
 #include "game/manager/gmMapFar.h"
+#include "game/objects/gmObjHandle.h"
+#include "game/objects/gmObjWork.h"
 #include "script/engine/erService.h"
 #include "script/engine/erVm.h"
+
+struct GM_PLY_WORK;
+struct GS_TASK_HEAD;
 
 namespace gm::script {
 
@@ -38,6 +43,23 @@ void gmScriptSwayStep(GM_SCRIPT_SWAY* sway);
 // amplitude × sin(angle) per axis.
 void gmScriptSwayOffset(const GM_SCRIPT_SWAY* sway, float out[3]);
 
+// A player the script holds: its saved callbacks come back when it is let go.
+struct GM_SCRIPT_HELD {
+  GM_OBJ_HANDLE player;
+  void* motionArchive;
+  GM_OBJ_FUNC savedMain2;
+  GM_OBJ_FUNC savedMain;
+};
+inline constexpr int kScriptHeldPlayers = 3;
+
+// One frame of steering a held player toward its facing point: the
+// difference (in y-up space) clamped to length 9 gives the direction
+// (dx, dy, -0.25 × length) with magnitude 0.9 × length.
+void gmScriptSteer(GM_PLY_WORK* player);
+// The destroy callback of a held player the script created: its held record
+// is cleared, then the object is destroyed as usual.
+void gmScriptHeldEndHook(GS_TASK_HEAD* head);
+
 class CServiceGameMain final : public er::script::CService {
  public:
   CServiceGameMain();
@@ -46,12 +68,15 @@ class CServiceGameMain final : public er::script::CService {
   // Stops the far scenery's tasks and lets go of the staff roll; every
   // command answers 1 from now on.
   void StartRelease() override;
-  // The step, then the sway; camera 0 is placed at the sway's base plus its
+  // Register clears the held players.
+  bool Register(er::script::CScriptPlayer* player) override;
+  // The step, the held players' steering, then the sway; camera 0 is placed at the sway's base plus its
   // offset when the script holds the camera, else the offset shakes it.
   void Update() override;
 
   GM_MAPFAR* Far() { return &far_; }
   GM_SCRIPT_SWAY& Sway() { return sway_; }
+  GM_SCRIPT_HELD& Held(int slot) { return held_[slot]; }
 
  protected:
   void ReleaseItems() override;
@@ -62,6 +87,7 @@ class CServiceGameMain final : public er::script::CService {
  private:
   GM_MAPFAR far_{};
   GM_SCRIPT_SWAY sway_{};
+  GM_SCRIPT_HELD held_[kScriptHeldPlayers]{};
 };
 
 // The address a script word names and the number of words from there to the

@@ -2,10 +2,14 @@
 // release, the sway) and the bounded script addresses.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 #include "framework/kyPad.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmRand.h"
+#include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "script/engine/erServiceSystem.h"
 #include "script/erScriptHooks.h"
@@ -198,6 +202,33 @@ TEST_F(SystemBridgeTest, TheSwayShakesCameraZeroOrPlacesItWhenTheScriptHoldsIt) 
   EXPECT_FLOAT_EQ(gmCameraShakeState.disp.x, 0.0f) << "no shake while the script holds the camera";
   gmCameraShakeState = savedShake;
   gmCameraTaskEnd();
+}
+
+TEST(ScriptSteerTest, HeldPlayersTurnTowardTheirFacingPointWithinNine) {
+  struct Case {
+    GM_VEC3 pos, facing;
+    float dx, dy, length;
+  };
+  // Game y grows downward; the direction is y-up.
+  const Case cases[] = {
+      {{10, 20, 0}, {13, 16, 0}, 3, 4, 5},
+      {{0, 0, 0}, {30, -40, 0}, 9 * 0.6f, 9 * 0.8f, 9},
+      {{5, 5, 0}, {5, 5, 0}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto player = std::make_unique<GM_PLY_WORK>();
+    player->obj.pos = c.pos;
+    player->facingPoint = c.facing;
+    gm::script::gmScriptSteer(player.get());
+    const float z = -0.25f * c.length;
+    const float norm = std::sqrt(c.dx * c.dx + c.dy * c.dy + z * z);
+    for (const GM_PLY_DIRECTION& d : player->direction) {
+      EXPECT_NEAR(d.magnitude, c.length > 0 ? 0.9f * c.length : 0.0f, 1e-5f);
+      EXPECT_NEAR(d.vec.x, norm > 0 ? c.dx / norm : 0.0f, 1e-5f);
+      EXPECT_NEAR(d.vec.y, norm > 0 ? c.dy / norm : 0.0f, 1e-5f);
+      EXPECT_NEAR(d.vec.z, norm > 0 ? z / norm : 0.0f, 1e-5f);
+    }
+  }
 }
 
 TEST_F(SystemBridgeTest, ScriptAddressesAreBoundedViews) {
