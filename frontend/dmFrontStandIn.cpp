@@ -80,6 +80,8 @@ void dmMainMenuStartGame() {
     return;
   }
   std::memset(gmPlayedStages, 0, sizeof gmPlayedStages);
+  // A new game opens with the first cut-scene.
+  gmScriptEventNo = 0;
   gmScriptManagerGet();
   gsSeqExit(gsSeqState.current && gsSeqState.current->next[1] ? 1 : 0);
 }
