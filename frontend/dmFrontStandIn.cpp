@@ -14,7 +14,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "platform/plCallLog.h"
-#include "script/erScriptStandIn.h"
+#include "script/gmScriptManager.h"
 #include "shell/gsMain.h"
 #include "shell/gsSeq.h"
 #include "shell/gsStageStart.h"
@@ -80,6 +80,8 @@ void dmMainMenuStartGame() {
     return;
   }
   std::memset(gmPlayedStages, 0, sizeof gmPlayedStages);
+  // A new game opens with the first cut-scene.
+  gmScriptEventNo = 0;
   gmScriptManagerGet();
   gsSeqExit(gsSeqState.current && gsSeqState.current->next[1] ? 1 : 0);
 }

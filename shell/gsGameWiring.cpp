@@ -57,7 +57,11 @@
 #include "platform/plRegion.h"
 #include "script/erEndingCtrl.h"
 #include "script/erScriptStandIn.h"
-#include "script/erScriptStageStandIn.h"
+#include "script/erScriptHooks.h"
+#include "shell/gsSeq.h"
+#include "script/gmScriptManager.h"
+#include "frontend/options/dmStaffRoll.h"
+#include "online/net/aoSession.h"
 #include "shell/gsMain.h"
 #include "shell/gsFocus.h"
 #include "shell/gsSysHooks.h"
@@ -141,6 +145,15 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   erStageHooksFill(&stageHooks);
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
+  ER_SCRIPT_HOOKS scriptHooks{};
+  scriptHooks.sessionInGame = [] { return aoSessionInGame() ? 1 : 0; };
+  scriptHooks.staffRollPreload = dmStaffRollPreload;
+  scriptHooks.staffRollIsLoaded = dmStaffRollIsLoaded;
+  scriptHooks.staffRollCreate = dmStaffRollCreate;
+  scriptHooks.staffRollMenuGone = dmStaffRollMenuGone;
+  scriptHooks.staffRollResetStage = dmStaffRollResetStage;
+  erScriptSetHooks(scriptHooks);
+  gsSeqSetCreate(13, gmScriptModeStart);
   gmStageClientSet(kGmClientPause, gmPauseMenuStageClient());
   gmStageClientSet(kGmClientGameOver, gmOverStageClient());
   gmStageClientSet(kGmClientStartMsg, gmStartMsgStageClient());

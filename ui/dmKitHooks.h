@@ -54,8 +54,8 @@ struct DM_KIT_HOOKS {
   // [small scenes] gmScriptManagerGet: makes the script manager when there
   // is none. Null: nothing.
   void (*scriptManagerGet)();
-  // [small scenes] Writes gmCutsceneNo, the cut-scene the cut-scene mode
-  // plays. Null: nothing.
+  // [small scenes] Writes gmScriptEventNo, the cut-scene event the cut-scene
+  // mode plays. Null: nothing.
   void (*cutsceneNoSet)(int32_t number);
 
   // --- the front end ---

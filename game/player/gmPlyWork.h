@@ -89,6 +89,13 @@ inline constexpr int kGmPlyBoxTouch = 2;
 inline constexpr int kGmPlyInputSlots = 9;
 inline constexpr int kGmPlyEffSlots = 8;
 
+// A direction slot: a unit vector (or zero) and a magnitude.
+struct GM_PLY_DIRECTION {
+  GM_VEC3 vec;
+  float magnitude;
+};
+inline constexpr int kGmPlyDirections = 8;
+
 struct GM_PLY_WORK {
   GM_OBJ_WORK obj;
   GM_MODEL* group[4];  // model of groups 0..3 of the current look
@@ -224,6 +231,10 @@ struct GM_PLY_WORK {
   // (it becomes accepted at the frame's end); the signal bits.
   uint16_t cartMarkApplied, cartMarkAccepted, cartMarkOffered;
   uint32_t cartMarkBits;
+  // The point a scripted player turns toward (game y grows downward), and
+  // the direction slots gmPlySetDirection fills (gmPlyDirection.h).
+  GM_VEC3 facingPoint;
+  GM_PLY_DIRECTION direction[kGmPlyDirections];
 };
 
 inline GM_PLY_WORK* gmPlyWork(GM_OBJ_WORK* obj) {

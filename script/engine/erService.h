@@ -69,7 +69,7 @@ class CService : public gm::CPart7 {
   // Releases first when ready; then, when the player is ready, moves to the
   // tail of its list, takes the running step and is registered and ready.
   // false (nothing linked) when the player is not ready.
-  bool Register(CScriptPlayer* player);
+  virtual bool Register(CScriptPlayer* player);
 
   // When ready: every item is asked to release, the releasing step takes
   // over and the service is no longer ready.

@@ -221,6 +221,10 @@ TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
       "scene 4 dmMainMenu (from 3, exit code 0)",        "scene 13 gmScriptModeStart (from 4, exit code 1)",
       "scene 6 gmGameStart (from 13, exit code 0)",      "stage 0 start"};
   EXPECT_EQ(gEvents, path) << output;
+  // The data has no opening cut-scene: the stage starts without it.
+  EXPECT_NE(output.find("CUTSCENE/SCENE01/SCRIPT.AYK: the file could not be loaded; the stage runs without it"),
+            std::string::npos)
+      << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
   EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << output;
 }
