@@ -3,7 +3,9 @@
 // play, the open test, and the force close.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "shell/aoStorage.h"
 #include "shell/gsUser.h"
@@ -114,13 +116,18 @@ TEST_F(HelpOpt, LeavingFromTheMenusSavesAndEndsAfterTheSave) {
   ASSERT_TRUE(opened());
   tap(gsButtonCancel);
   ASSERT_TRUE(frameUntil([] { return aoSaveDataHolderRunning() == 1; }));
-  // The visit lasts as long as the save.
+  // The visit lasts as long as the save. The save is written on the storage
+  // worker, which a busy machine may hold off its core for a while: the wait
+  // is bounded by time, not frames.
   int savingFrames = 0;
-  while (aoSaveDataHolderRunning() && savingFrames < 400) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (aoSaveDataHolderRunning() && std::chrono::steady_clock::now() < deadline) {
     EXPECT_EQ(dmHelpOptIsClosed(), 0);
     frame();
+    std::this_thread::yield();
     ++savingFrames;
   }
+  ASSERT_EQ(aoSaveDataHolderRunning(), 0);
   EXPECT_GE(savingFrames, 30);  // the saving notice stays 30 frames
   ASSERT_TRUE(frameUntil([] { return dmHelpOptIsClosed() == 1; }, 5));
   EXPECT_EQ(aoSaveDataIsDirty(), 0);
