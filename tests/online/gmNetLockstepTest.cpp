@@ -109,7 +109,7 @@ class LockstepPeers : public SyncPeers {
   gmNetLockstep* ls[2] = {};
 };
 
-TEST_F(LockstepPeers, StartInputAndEnd) {
+TEST_F(LockstepPeers, StartRoundTripInputAndEnd) {
   for (int i = 0; i < 2; ++i) {
     use(i);
     ASSERT_EQ(ls[i]->lost, 0) << i << " active " << aoSessionActiveCount() << " in game " << aoSessionInGame();
@@ -128,7 +128,16 @@ TEST_F(LockstepPeers, StartInputAndEnd) {
     EXPECT_EQ(l->link.peerStartWord, l->host ? 0x07000104u : 0x01000104u);
     EXPECT_EQ(l->link.exchangedSeed, 777u);
   }
-  for (gmNetLockstep* l : ls) l->inputDelay = 4;
+  // The round trip: the first peer past the start's last step is on the
+  // message channel of phase 13 while the other still reads the state
+  // channel, which takes the bare headers' step all the same.
+  for (gmNetLockstep* l : ls) l->BeginRoundTrip();
+  ASSERT_TRUE(until([&] { return !host.Pending() && !guest.Pending(); }, 700));
+  EXPECT_EQ(host.lost + guest.lost, 0);
+  EXPECT_EQ(host.inputDelay, guest.inputDelay);
+  EXPECT_GE(host.inputDelay, 3);
+  EXPECT_LE(host.inputDelay, 16);
+  both([] { EXPECT_EQ(aoRttGet(), nullptr); });
   for (gmNetLockstep* l : ls) l->RestartInput();
   // Each peer sends its own count; both consume the same pairs in the same
   // order (a peer may stall a frame the other does not).
