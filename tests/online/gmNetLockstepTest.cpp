@@ -230,3 +230,82 @@ TEST(NetLockstepOffline, MadeLostEveryPhaseEndsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LockstepPeers, TheResultPhaseSwapsTheVotes) {
+  gmNetLockstep& host = *ls[ls[0]->host ? 0 : 1];
+  gmNetLockstep& guest = *ls[ls[0]->host ? 1 : 0];
+  for (gmNetLockstep* l : ls) l->ResetResultValues();
+  frame();
+  const uint8_t a[8] = {0, 0, 0, 0, 5, 0, 0, 0};   // the guest goes on to stage 5
+  const uint8_t b[8] = {0, 0, 0, 0, 9, 0, 0, 0};   // the host picks stage 9
+  guest.SetGuestValue(a);
+  host.SetFinalValue(b);
+  ASSERT_TRUE(until([&] { return host.FinalExchangeComplete() && guest.FinalExchangeComplete(); }, 300));
+  for (gmNetLockstep* l : ls) {
+    ASSERT_TRUE(l->GuestValuePresent());
+    EXPECT_EQ(l->GuestValue()[4], 5);
+    EXPECT_EQ(l->FinalValue()[4], 9);
+    EXPECT_FALSE(l->AnyDeclined());
+  }
+  // Afterwards the end-wait keeps the link alive on phase 10.
+  for (int k = 0; k < 9; ++k) frame();
+  use(0);
+  EXPECT_EQ(aoSyncGet()->own.phase, 10);
+}
+
+TEST_F(LockstepPeers, ADeclinedVoteFinishesBothRecords) {
+  gmNetLockstep& host = *ls[ls[0]->host ? 0 : 1];
+  gmNetLockstep& guest = *ls[ls[0]->host ? 1 : 0];
+  for (gmNetLockstep* l : ls) l->ResetResultValues();
+  const uint8_t declined[8] = {1, 0, 0, 0, 36, 0, 0, 0};
+  const uint8_t go[8] = {0, 0, 0, 0, 9, 0, 0, 0};
+  guest.SetGuestValue(declined);
+  host.SetFinalValue(go);
+  ASSERT_TRUE(until([&] { return host.FinalExchangeComplete() && guest.FinalExchangeComplete(); }, 300));
+  for (gmNetLockstep* l : ls) {
+    EXPECT_TRUE(l->AnyDeclined());
+    EXPECT_EQ(l->FinalValue()[0], 1);
+  }
+}
+
+TEST_F(LockstepPeers, TheValuePhaseLosesOnAModeMismatchOrAfter240Frames) {
+  for (gmNetLockstep* l : ls) {
+    l->inputDelay = 3;
+    l->RestartInput();
+  }
+  ASSERT_TRUE(until([&] { return ls[0]->inputValid && ls[1]->inputValid; }, 300));
+  uint8_t a[16], b[16];
+  gmNetValuesWrite(values(5, 0, 100, 7, 3), a);
+  gmNetValuesWrite(values(2, 1, 150, 9, 1), b);  // another mode word
+  ls[0]->BeginValueSync(a);
+  ls[1]->BeginValueSync(b);
+  ASSERT_TRUE(until([&] { return ls[0]->lost && ls[1]->lost; }, 240));
+  for (gmNetLockstep* l : ls) {
+    EXPECT_FALSE(l->StartValuesReady());
+    EXPECT_EQ(l->link.sessionFailed, 1);
+  }
+}
+
+TEST_F(LockstepPeers, AValuePhaseAloneRunsOutAfter240Frames) {
+  for (gmNetLockstep* l : ls) {
+    l->inputDelay = 3;
+    l->RestartInput();
+  }
+  ASSERT_TRUE(until([&] { return ls[0]->inputValid && ls[1]->inputValid; }, 300));
+  // The peer stops: its value phase never starts.
+  uint8_t a[16];
+  gmNetValuesWrite(values(5, 0, 100, 7, 3), a);
+  ls[0]->BeginValueSync(a);
+  int k = 0;
+  for (; k < 300 && !ls[0]->lost; ++k) {
+    use(0);
+    ls[0]->Update(0);
+    ls[0]->Update(1);
+  }
+  EXPECT_EQ(ls[0]->lost, 1);
+  EXPECT_EQ(k, 241);
+}
+
+}  // namespace
