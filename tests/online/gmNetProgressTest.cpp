@@ -89,3 +89,33 @@ TEST_F(NetProgress, TheWireReaderRefusesEntriesThatAreNoActs) {
 }
 
 }  // namespace
+
+#include "shell/gsSysRecord.h"
+
+namespace {
+
+TEST_F(NetProgress, SaveQueriesReadTheCoopSetWhileOnline) {
+  GS_SAVE_DATA& r = gsSysRecord.save.player[0];
+  const GS_SAVE_DATA kept = r;
+  r = GS_SAVE_DATA{};
+  // Stage 2: the offline set has one result, the co-op set two.
+  r.stage[0][2].result[0] = {500, 1000u | 3u << 16, 0};
+  r.stage[1][2].result[0] = {700, 2000u | 3u << 16, 0};
+  r.stage[1][2].result[1] = {900, 1500u | 1u << 16, 0};  // a score, no time
+  r.special[1][1] = {0, 40000u | 2u << 16, 0};            // a time above the limit
+  EXPECT_EQ(gmNetSaveBestScore(2), 500u);
+  EXPECT_EQ(gmNetSaveBestTime(2), 1000u);
+  gmNetProgressFlags.online = 1;
+  EXPECT_EQ(gmNetSaveBestScore(2), 900u);
+  EXPECT_EQ(gmNetSaveBestTime(2), 2000u);
+  EXPECT_EQ(gmNetSaveHasTime(2), 1);
+  EXPECT_EQ(gmNetSaveStageCleared(2), 1);
+  EXPECT_EQ(gmNetSaveStageCleared(3), 0);
+  EXPECT_EQ(gmNetSaveBestTime(3), 36000u);  // none
+  EXPECT_EQ(gmNetSaveBestScore(3), 0u);
+  EXPECT_EQ(gmNetSaveBestTime(19), 36000u);
+  EXPECT_EQ(gmNetSaveBestTime(26), 36000u);  // no record
+  r = kept;
+}
+
+}  // namespace
