@@ -140,10 +140,13 @@ void gmNetLockstep::Publish() {
   link.sessionFailed = (lost && !endDone) ? 1 : 0;
   link.peerStartWord = startAgreed.word;
   link.exchangedSeed = startAgreed.seed;
+  // The link is in the players' order: [0] the host's pad (the main
+  // player), [1] the guest's, the same on both peers.
   for (int i = 0; i < 2; ++i) {
-    link.inButtons[i] = load16(pads[i]);
-    link.inStick[i][0] = static_cast<int8_t>(pads[i][2]);
-    link.inStick[i][1] = static_cast<int8_t>(pads[i][3]);
+    const uint8_t* pad = pads[host ? i : 1 - i];
+    link.inButtons[i] = load16(pad);
+    link.inStick[i][0] = static_cast<int8_t>(pad[2]);
+    link.inStick[i][1] = static_cast<int8_t>(pad[3]);
   }
   link.valuesPresent = StartValuesReady() ? 1 : 0;
   gmNetValuesWrite(merged, link.merged);

@@ -151,10 +151,15 @@ TEST_F(LockstepPeers, StartRoundTripInputAndEnd) {
   }
   ASSERT_GE(seen[0].size(), 50u);
   ASSERT_GE(seen[1].size(), 50u);
-  for (size_t k = 0; k < 50; ++k) {
-    EXPECT_EQ(seen[0][k].first, seen[1][k].second) << k;
-    EXPECT_EQ(seen[0][k].second, seen[1][k].first) << k;
-  }
+  // In the players' order: the host's pad first on both peers.
+  const uint16_t hostBase = ls[0]->host ? 1 : 1001;
+  for (size_t k = 0; k < 50; ++k) EXPECT_EQ(seen[0][k], seen[1][k]) << k;
+  size_t first = 0;  // the first frames carry the ring's empty inputs
+  while (first < 50 && seen[0][first].first == 0) ++first;
+  ASSERT_LT(first, 50u);
+  EXPECT_GE(seen[0][first].first, hostBase);  // the host's count, not the guest's
+  EXPECT_LT(seen[0][first].first, hostBase + 400);
+  EXPECT_GT(seen[0][first + 1].first, seen[0][first].first);
   // One side quits: both end, and idle-clear hands out empty input.
   ls[0]->StartEndPhase();
   ASSERT_TRUE(until([&] { return ls[0]->endDone && ls[1]->endDone; }, 700));
