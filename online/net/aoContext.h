@@ -46,6 +46,7 @@ struct AO_CONTEXT {
   aoSyncInputChannel* inputChannel = nullptr;
   aoSyncMsgChannel* msgChannel = nullptr;
   int32_t syncIdle = 0;
+  int32_t syncResendRequests = 0;  // resend requests the input channel sent (a count for diagnostics)
   // The round-trip measurement (one at a time) and its result, the input
   // delay in frames (10 whenever a measurement is made).
   aoRtt* rtt = nullptr;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/player/gmPlyState.h"
@@ -104,6 +105,15 @@ TEST_F(NetPeer, Run) {
   deadline = PeerClock::now() + std::chrono::seconds(peerEnv("KY_NET_PEER_SECONDS", 60));
   const int frameBudget = peerEnv("KY_NET_PEER_FRAMES", 3000);
   const int exitAt = peerEnv("KY_NET_PEER_EXIT_AT", 0);
+  const int stallAt = peerEnv("KY_NET_PEER_STALL_AT", 0);
+  // The fixed step: one game frame per step of wall-clock time.
+  const auto step = std::chrono::microseconds(peerEnv("KY_NET_PEER_STEP_US", 1000));
+  auto nextFrame = PeerClock::now();
+  const auto paced = [&] {
+    nextFrame += step;
+    std::this_thread::sleep_until(nextFrame);
+    flowFrame();
+  };
   FILE* log = std::fopen(std::getenv("KY_NET_PEER_LOG"), "w");
   ASSERT_NE(log, nullptr);
   setvbuf(log, nullptr, _IOLBF, 0);
@@ -167,32 +177,34 @@ TEST_F(NetPeer, Run) {
   int32_t played = gmMainState.playFrames;
   while (advanced < frameBudget && timeLeft() && !gsSeqState.armed) {
     kyPads[0].held = peerPad(host, advanced);
-    flowFrame();
-    if (gmMainState.playFrames == played) {
-      usleep(200);
-      continue;
-    }
+    paced();
+    if (gmMainState.playFrames == played) continue;
     played = gmMainState.playFrames;
     digest = plytest::plyFrameDigest(digest, gmPlyOfSlot(0), gmPlyOfSlot(1));
     std::fprintf(log, "%d %04x %04x %016llx\n", advanced, kyPads[0].held, kyPads[1].held,
                  static_cast<unsigned long long>(digest));
     if (++advanced == exitAt) _exit(0);  // killed mid-stage
+    if (advanced == stallAt) {
+      // The service dies under a running stage: the peer pumps on.
+      while (timeLeft() && !gsSeqState.armed) paced();
+    }
   }
   gmNetLockstep* l = gmNetGet();
   if (l && !gsSeqState.armed) {
     std::fprintf(log, "seed %08x delay %d\n", l->link.exchangedSeed, l->inputDelay);
+    std::fprintf(log, "resends %d\n", aoSyncResendRequests());
     // The clear: the result values are synced.
     gmMainStatus |= kGmStCleared;
-    while (timeLeft() && !gsSeqState.armed && !(gmMainStatus & kGmStResultsSynced)) flowFrame(), usleep(500);
+    while (timeLeft() && !gsSeqState.armed && !(gmMainStatus & kGmStResultsSynced)) paced();
     if (gmMainStatus & kGmStResultsSynced)
       std::fprintf(log, "values %d %d %d %d\n", gmMainState.lives, gmActResultTime, gmActResultRings, gmActResultScore);
     // Then both end together.
     if (gmNetLockstep* n = gmNetGet(); n && !n->lost) n->StartEndPhase();
-    while (timeLeft() && !gsSeqState.armed && gmNetGet() && !gmNetGet()->endDone) flowFrame(), usleep(500);
+    while (timeLeft() && !gsSeqState.armed && gmNetGet() && !gmNetGet()->endDone) paced();
     if (gmNetGet()) std::fprintf(log, "ended %d\n", gmNetGet()->endDone);
     gmMainStatus |= kGmStResultDone;
   }
-  while (timeLeft() && !gsSeqState.armed) flowFrame(), usleep(200);
+  while (timeLeft() && !gsSeqState.armed) paced();
   std::fprintf(log, "exit %d mode %d\n", gsSeqState.armed ? gsSeqState.lastExit : -1, aoNetModeGet());
   std::fclose(log);
   EXPECT_TRUE(timeLeft());
@@ -204,6 +216,8 @@ TEST_F(NetPeer, Run) {
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  // The peer runs its one case, whatever shard this process is.
+  for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_FILTER"}) unsetenv(name);
   for (const std::string& e : env) putenv(strdup(e.c_str()));
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -276,8 +290,9 @@ std::vector<std::string> readLines(const std::string& path) {
 struct TwoProcessRun {
   std::vector<std::string> serviceOptions;
   int guestExitAt = 0;
-  int killServiceAt = 0;  // frames the host logged before the service is killed
+  int killServiceAt = 0;  // the service is killed once both peers played this many frames
   int seconds = 50;
+  int stepUs = 1000;  // the peers' fixed step
   PeerResult peers[2];  // host, guest
 
   void run() {
@@ -291,8 +306,10 @@ struct TwoProcessRun {
       std::vector<std::string> env = {std::string("KY_NET_PEER=") + (i ? "guest" : "host"),
                                       "KY_NET_PEER_PORT=" + std::to_string(service.port),
                                       "KY_NET_PEER_LOG=" + logs[i],
-                                      "KY_NET_PEER_SECONDS=" + std::to_string(seconds - 5)};
+                                      "KY_NET_PEER_SECONDS=" + std::to_string(seconds - 5),
+                                      "KY_NET_PEER_STEP_US=" + std::to_string(stepUs)};
       if (i == 1 && guestExitAt) env.push_back("KY_NET_PEER_EXIT_AT=" + std::to_string(guestExitAt));
+      if (killServiceAt) env.push_back("KY_NET_PEER_STALL_AT=" + std::to_string(killServiceAt));
       pids[i] = spawn({selfPath(), "--gtest_filter=NetPeer.Run"}, env);
     }
     const auto until = PeerClock::now() + std::chrono::seconds(seconds);
@@ -305,7 +322,9 @@ struct TwoProcessRun {
           peers[i].status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
         }
       }
-      if (killServiceAt && service.pid > 0 && readLines(logs[0]).size() > size_t(killServiceAt)) service.stop();
+      if (killServiceAt && service.pid > 0 && readLines(logs[0]).size() > size_t(killServiceAt) &&
+          readLines(logs[1]).size() > size_t(killServiceAt))
+        service.stop();
       usleep(20000);
     }
     for (int i = 0; i < 2; ++i) {
@@ -356,6 +375,46 @@ TEST_F(TwoProcess, BothPeersPlayTheSameGame) {
   EXPECT_LE(delay, 16);
   EXPECT_NE(r.line(0, "values"), "");
   EXPECT_EQ(r.line(0, "values"), r.line(1, "values"));
+}
+
+TEST_F(TwoProcess, ALossyLinkPlaysTheSameGame) {
+  TwoProcessRun r;
+  r.serviceOptions = {"--delay=30", "--jitter=10", "--loss=10", "--seed=7"};
+  r.stepUs = 6000;  // 30 ms is about five frames
+  r.seconds = 80;
+  r.run();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.peers[i].status, 0) << i;
+    EXPECT_EQ(r.peers[i].frames.size(), 3000u) << i;
+    EXPECT_EQ(r.line(i, "exit"), "exit 0 mode 3") << i;
+    const std::string resends = r.line(i, "resends");
+    EXPECT_GT(std::atoi(resends.c_str() + 8), 0) << i;  // the losses were asked for again
+  }
+  EXPECT_EQ(r.peers[0].frames, r.peers[1].frames);
+  EXPECT_EQ(r.line(0, "seed"), r.line(1, "seed"));
+  EXPECT_EQ(r.line(0, "values"), r.line(1, "values"));
+}
+
+TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {
+  TwoProcessRun r;
+  r.guestExitAt = 1500;
+  r.run();
+  EXPECT_EQ(r.peers[1].status, 0);
+  EXPECT_EQ(r.peers[1].frames.size(), 1500u);
+  EXPECT_EQ(r.peers[0].status, 0);
+  EXPECT_LT(r.peers[0].frames.size(), 1500u + 16);  // at most the delay ahead
+  // Online mode 1 (the lobby left) and the stage's end to the session's end.
+  EXPECT_EQ(r.line(0, "exit"), "exit 2 mode 1");
+}
+
+TEST_F(TwoProcess, ALostServiceSignsBothOut) {
+  TwoProcessRun r;
+  r.killServiceAt = 1000;
+  r.run();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.peers[i].status, 0) << i;
+    EXPECT_EQ(r.line(i, "exit"), "exit 2 mode 1") << i;
+  }
 }
 
 }  // namespace
