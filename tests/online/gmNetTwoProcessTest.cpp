@@ -292,7 +292,7 @@ struct TwoProcessRun {
   int guestExitAt = 0;
   int killServiceAt = 0;  // the service is killed once both peers played this many frames
   int seconds = 50;
-  int stepUs = 1000;  // the peers' fixed step
+  int stepUs = 2000;  // the peers' fixed step (they sleep most of it)
   PeerResult peers[2];  // host, guest
 
   void run() {
@@ -354,6 +354,9 @@ class TwoProcess : public ::testing::Test {
     GTEST_SKIP() << "two processes run in the normal build only";
 #endif
     if (std::getenv("KY_NET_PEER")) GTEST_SKIP() << "inside a peer";
+    // Its own ctest entry runs it alone (test_online.TwoProcess), so that its
+    // fixed-step peers and the timing of other programs leave each other be.
+    if (!std::getenv("KY_TWO_PROCESS")) GTEST_SKIP() << "run by test_online.TwoProcess";
   }
 };
 
