@@ -165,6 +165,11 @@ TEST_F(NetPeer, Run) {
     return !x || (x->Update(0), false);
   }));
   std::fprintf(log, "exchanged %d mode %d\n", gmNetProgressFlags.exchanged, aoNetModeGet());
+  if (!gmNetProgressFlags.exchanged) {
+    // Without the peer's progress no online stage starts: offline from here.
+    std::fclose(log);
+    return;
+  }
 
   // The stage: lead and partner in both processes, the host steers the lead.
   gmGameFlags |= kGmGfOnline;
@@ -418,6 +423,35 @@ TEST_F(TwoProcess, ALostServiceSignsBothOut) {
     EXPECT_EQ(r.peers[i].status, 0) << i;
     EXPECT_EQ(r.line(i, "exit"), "exit 2 mode 1") << i;
   }
+}
+
+// The host's account on the service (the fault injector's sender).
+constexpr const char* kHostAccount = "51";
+
+TEST_F(TwoProcess, AStartValueOutOfRangeEndsTheSessionOnTheReceiver) {
+  TwoProcessRun r;
+  // Byte 16 of the host's payloads: the start word's stage byte (the
+  // exchange's open mask and shorter payloads are left alone or untouched).
+  r.serviceOptions = {std::string("--fault=") + kHostAccount + ":-1:0:1000000:rewrite=16=FF"};
+  r.run();
+  EXPECT_EQ(r.peers[1].status, 0);
+  EXPECT_EQ(r.line(1, "exchanged"), "exchanged 1 mode 3");
+  EXPECT_TRUE(r.peers[1].frames.empty());
+  EXPECT_EQ(r.line(1, "exit"), "exit 2 mode 0");  // the session deleted
+  EXPECT_EQ(r.peers[0].status, 0);
+  EXPECT_EQ(r.line(0, "exit").substr(0, 6), "exit 2");
+}
+
+TEST_F(TwoProcess, AProgressEntryOutOfRangeEndsTheSessionBeforeAnyStage) {
+  TwoProcessRun r;
+  // Byte 28 of the host's payloads: the first entry byte of its progress
+  // record, now stage 3 (no act).
+  r.serviceOptions = {std::string("--fault=") + kHostAccount + ":-1:0:1000000:rewrite=28=03"};
+  r.run();
+  EXPECT_EQ(r.peers[1].status, 0);
+  EXPECT_EQ(r.line(1, "exchanged"), "exchanged 0 mode 0");
+  EXPECT_EQ(r.peers[0].status, 0);
+  EXPECT_EQ(r.line(0, "exchanged").substr(0, 11), "exchanged 0");
 }
 
 }  // namespace
