@@ -2,6 +2,7 @@
 // exchange, the wire reader's checks.
 #include <gtest/gtest.h>
 
+#include "game/manager/gmSysStandIn.h"
 #include "online/gmNetProgress.h"
 #include "online/net/aoSyncWire.h"
 
@@ -49,6 +50,15 @@ TEST_F(NetProgress, OpenAndMissingBeforeAndAfterAnExchange) {
   gmNetProgress[0].clearedMask = 0b10;
   EXPECT_EQ(gmNetProgressMissing(0, 1), 0);
   EXPECT_EQ(gmNetOpenBothMask(), 0b0101u);
+  // With the rule byte, special stages are never missing while the stage
+  // being started is an act.
+  gmNetProgressFlags.rule = 1;
+  const int16_t stage = gmStageNo;
+  gmStageNo = 5;
+  EXPECT_EQ(gmNetProgressMissing(1, 19), 0);
+  gmStageNo = 7;  // a boss stage
+  EXPECT_EQ(gmNetProgressMissing(1, 19), 1);
+  gmStageNo = stage;
 }
 
 TEST_F(NetProgress, SpecialStagesAndEntries) {
