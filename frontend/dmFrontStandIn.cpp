@@ -5,6 +5,11 @@
 #include "framework/kyDebug.h"
 #include "frontend/boot/dmTitle.h"
 #include "frontend/boot/dmTitleSound.h"
+#include "frontend/options/dmControls.h"
+#include "frontend/options/dmHelpOpt.h"
+#include "frontend/options/dmManual.h"
+#include "frontend/options/dmSetting.h"
+#include "frontend/options/dmStaffRoll.h"
 #include "framework/kyPad.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -115,18 +120,26 @@ void dmFrontScenesInstall() {
   gsSeqSetCreate(4, mainMenuScene);
 }
 
+int dmFrontPreloadDescribe(int kind, DM_PRELOAD_KIND* out) {
+  switch (kind) {
+    case kDmKindTitle: dmTitleScreenPreloadOps(out); return 1;
+    case kDmKindHelpOptions: dmHelpOptPreloadOps(out); return 1;
+    case kDmKindManual: dmManualPreloadOps(out); return 1;
+    case kDmKindSettings: dmSettingPreloadOps(out); return 1;
+    case kDmKindControls: dmControlsPreloadOps(out); return 1;
+    case kDmKindStaffRoll: dmStaffRollPreloadOps(out); return 1;
+    // The kinds of screens not built yet have no descriptor: they count as
+    // ready and released.
+    default: return 0;
+  }
+}
+
 void dmFrontKitHooksFill(DM_KIT_HOOKS* hooks) {
   hooks->titleSoundLoad = dmTitleSoundLoad;
   hooks->titleSoundReady = dmTitleSoundReady;
   hooks->titleSoundRelease = dmTitleSoundRelease;
   hooks->titleSoundGone = dmTitleSoundGone;
-  // Kinds 7 to 18 are not built yet: no descriptors, so they count as ready
-  // and released.
-  hooks->preloadDescribe = [](int kind, DM_PRELOAD_KIND* out) {
-    if (kind != kDmKindTitle) return 0;
-    dmTitleScreenPreloadOps(out);
-    return 1;
-  };
+  hooks->preloadDescribe = dmFrontPreloadDescribe;
   hooks->worldMapStart = dmWorldMapStart;
   hooks->playedStage = [](int stage) { return stageInTable(stage) ? static_cast<int>(gmPlayedStages[stage]) : 0; };
   hooks->playedStageSet = [](int stage) {

@@ -1,12 +1,13 @@
 // The front end's services that the layout kit calls through DM_KIT_HOOKS
-// (the title sound holder and the title screen's preload kind are the
-// title's; the world map's start after the save scene and the main menu
-// are stand-ins until those screens are built), and the played flags of
-// the stages.
+// (the title sound holder and the preload kinds of the title, the option
+// screens and the staff roll are theirs; the world map's start after the
+// save scene and the main menu are stand-ins until those screens are
+// built), and the played flags of the stages.
 #pragma once
 #include <cstdint>
 
 struct DM_KIT_HOOKS;
+struct DM_PRELOAD_KIND;
 
 // Stage numbers 0 to 35.
 constexpr int kDmPlayedStageCount = 36;
@@ -31,5 +32,9 @@ void dmMainMenuStartGame();
 // stand-in as entry 4's.
 void dmFrontScenesInstall();
 
+// The descriptor of a front-end screen's preload kind: the title (6), help
+// and options (8), manual (9), settings (10), controls (12) and the staff
+// roll's files (13); 0 for the kinds of screens not built yet.
+int dmFrontPreloadDescribe(int kind, DM_PRELOAD_KIND* out);
 // Fills the front end's slots of the kit's hooks.
 void dmFrontKitHooksFill(DM_KIT_HOOKS* hooks);

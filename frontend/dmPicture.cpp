@@ -12,7 +12,6 @@ void dmPicture::Bind() {
     c->index = k;
     c->texList = texList;
     c->object = objectTracks_;
-    c->releaseWhenDone = 0;
   }
 }
 
@@ -31,4 +30,10 @@ int dmClipFinished(const DM_LAYOUT_CLIP* clip) {
 
 void dmPictureClearInstances(dmClipHolder* picture) {
   for (int k = 0; k < picture->Count(); ++k) dmClipRewind(picture->Clip(k));
+}
+
+void dmClipEvaluate(DM_LAYOUT_CLIP* clip) {
+  if (!clip || !clip->instance) return;
+  dmLayoutTexList = clip->texList;
+  dmLayoutEval(clip->instance);
 }

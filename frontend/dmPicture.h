@@ -21,7 +21,8 @@ class dmPicture : public dmClipHolder {
   dmPicture(DM_LAYOUT_CLIP* clips, int32_t* enable, int32_t count, int32_t objectTracks)
       : dmClipHolder(clips, enable, count), objectTracks_(objectTracks) {}
   // Slot k: entry 0's layout, index k, the texture list when loaded, the
-  // object-track flag of this picture, release-when-done off.
+  // object-track flag of this picture; release-when-done stays as the
+  // owner's clip sets made it (off for a slot no set binds).
   void Bind() override;
   // Ready, or given up for good.
   int Settled() const { return IsReady() || Failed() ? 1 : 0; }
@@ -45,3 +46,12 @@ void dmPictureClearInstances(dmClipHolder* picture);
 void dmClipRewind(DM_LAYOUT_CLIP* clip);
 // 1 when the clip has no instance or its instance has finished.
 int dmClipFinished(const DM_LAYOUT_CLIP* clip);
+// Evaluates the clip's instance at its time with its texture list (after
+// node times were picked); nothing without an instance.
+void dmClipEvaluate(DM_LAYOUT_CLIP* clip);
+
+// The row of a six-language table (Japanese, English, French, Italian,
+// German, Spanish) for a language index; any other index takes English.
+inline const char* dmLanguagePath(const char* const (&table)[6], int language) {
+  return table[(language >= 0 && language < 6) ? language : 1];
+}

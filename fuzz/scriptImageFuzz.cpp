@@ -2,13 +2,16 @@
 // set-up, the start event, a bounded number of frames, the stop event and a
 // few frames more, then release. Native calls reach a stub service that
 // answers with each result 0 to 7 in turn (reading and writing its argument
-// words), and then the native-function, file, texture and action services
-// (no file loader runs, so every open fails and every layout counts as
-// done; what is fuzzed is their handling of the script's words).
+// words), and then the native-function, file, texture, action, model and
+// effect services (no file loader runs, so every open fails, every layout
+// counts as done and no model or effect is built; what is fuzzed is their
+// handling of the script's words).
 #include "fuzz/fuzzSupport.h"
 #include "script/engine/erScriptPlayer.h"
 #include "script/engine/erServiceAction.h"
+#include "script/engine/erServiceEffect.h"
 #include "script/engine/erServiceFile.h"
+#include "script/engine/erServiceModel.h"
 #include "script/engine/erServiceNative.h"
 #include "script/engine/erServiceTexture.h"
 #include "ui/dmLayout.h"
@@ -68,8 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   er::script::CServiceFile files;
   er::script::CServiceTexture textures;
   er::script::CServiceAction actions;
+  er::script::CServiceModel models;
+  er::script::CServiceEffect effects;
   if (!stub.Register(&player) || !native.Register(&player) || !files.Register(&player) ||
-      !textures.Register(&player) || !actions.Register(&player))
+      !textures.Register(&player) || !actions.Register(&player) || !models.Register(&player) ||
+      !effects.Register(&player))
     __builtin_trap();
   player.StartEvent(er::script::kScriptEventStart);
   for (int i = 0; i < kStartFrames; ++i) frame(player);
@@ -77,11 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < kStopFrames; ++i) frame(player);
   native.Release();
   stub.Release();
+  effects.Release();
+  models.Release();
   actions.Release();
   textures.Release();
   files.Release();
   for (int i = 0; i < 2; ++i) frame(player);
-  if (!actions.IsReleased() || !textures.IsReleased()) __builtin_trap();
+  if (!actions.IsReleased() || !textures.IsReleased() || !models.IsReleased() || !effects.IsReleased())
+    __builtin_trap();
   player.Release();
   return 0;
 }

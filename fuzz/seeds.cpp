@@ -21,6 +21,7 @@
 #include "tests/support/cpkWriter.h"
 #include "tests/support/csbWriter.h"
 #include "tests/support/aykScripts.h"
+#include "tests/support/bossZone4Writer.h"
 #include "tests/support/ddsWriter.h"
 #include "tests/support/evtLayerWriter.h"
 #include "tests/support/gbixWriter.h"
@@ -286,6 +287,9 @@ void configs() {
 
   put("staffList", "three", ysdWrite({.lines = {{.word = 0x12345678}, {.word = 1}, {.word = 0xFFFFFFFF}}}));
   put("staffList", "count-lies", ysdWrite({.lines = {{.word = 5}}, .count = 1000}));
+  put("staffList", "pages",
+      ysdWrite({.lines = {{.word = 300, .position = 0x01E00168, .items = {{0, "ABC"}, {2}, {4}, {6}, {1, "x.y"}}},
+                          {.word = 40, .items = {{9}}}}}));
 }
 
 // --- block map ------------------------------------------------------------------------
@@ -539,6 +543,21 @@ void scripts() {
     a.NATIVE(I(0xFF040002)).NATIVE(I(0xFF030002)).NATIVE(I(0xFF020002)).ADD(R(14), I(3)).END();
     put("scriptImage", "services", a.image({.entry = "main", .G = 36, .Z = 4060}));
   }
+  {
+    // The model and effect services: every command with a handle and small
+    // words, a node name among them.
+    Asm a;
+    const uint32_t node = a.str("camera_pos");
+    a.L("main");
+    for (uint32_t service : {0xFF050000u, 0xFF060000u}) {
+      for (uint32_t command = 0; command < 24; ++command) {
+        for (uint32_t w = 0; w < 7; ++w) a.PUSH(I(w == 3 ? node : w));
+        a.NATIVE(I(service | command)).ADD(R(14), I(7));
+      }
+    }
+    a.END();
+    put("scriptImage", "models", a.image({.entry = "main", .G = 36, .Z = 4060}));
+  }
 }
 
 // Collision-profile archives of the gimmicks: the rail blocks' six pairs,
@@ -627,6 +646,22 @@ void onlineMessages() {
   put("onlineClient", "service-answers", answers);
 }
 
+// --- the zone 4 boss's data tables ---------------------------------------------
+
+void bossZone4Tables() {
+  bosstest::Z4Data d;
+  d.patternsA = {{.weights = {30, 30, 30, 30}, .speed = 1.0f, .lasers = {{1, 0, 10, 20}, {2, 5, 11, 21}}},
+                 {.weights = {70, 70, 70, 70}, .lasers = {}}};
+  d.patternsB = {{.weights = {100, 100, 100}, .lasers = {{3, 1, 4, 5}}, .mines = {{2, 1, 1.5f}}}};
+  d.volleys = {Bytes(24, 1), Bytes(24, 2)};
+  d.settings.drifterSpeed = 6.0f;
+  const bosstest::Z4Entries e = bosstest::zone4Entries(d);
+  put("bossZone4Data", "patterns-lasers", e.e4);
+  put("bossZone4Data", "patterns-mixed", e.e5);
+  put("bossZone4Data", "volleys", e.e6);
+  put("bossZone4Data", "settings", e.e7);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: ky_fuzz_seeds <folder>\n");
@@ -649,5 +684,6 @@ int main(int argc, char** argv) {
   soundBanks();
   scripts();
   onlineMessages();
+  bossZone4Tables();
   return gFailed ? 1 : 0;
 }

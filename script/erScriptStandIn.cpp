@@ -9,7 +9,7 @@
 #include "shell/gsSeq.h"
 #include "platform/plCallLog.h"
 #include "ui/dmKitHooks.h"
-#include "script/erCharacterStandIn.h"
+#include "script/game/erCharacterObject.h"
 #include "script/erEndingCtrl.h"
 
 GM_SCRIPT_MANAGER* gmScriptManager = nullptr;

@@ -8,7 +8,7 @@
 #include "frontend/boot/dmTitleSound.h"
 #include "frontend/dmFrontStandIn.h"
 #include "framework/kyFrame.h"
-#include "frontend/dmHelpOptStandIn.h"
+#include "frontend/options/dmHelpOpt.h"
 #include "game/bosses/gmBossFinalLight.h"
 #include "game/bosses/gmBossPlyStandIn.h"
 #include "game/bosses/gmBossRivalFight.h"

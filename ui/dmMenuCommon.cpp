@@ -362,6 +362,8 @@ void dmMenuFrame::MoveTo(float a, float b) {
 }
 
 int dmMenuFrame::IsArrived() {
+  // Without its pictures (archive missing) the frame has nothing to move.
+  if (!usableClip(pictureClip(0)) || !usableClip(pictureClip(1))) return 1;
   for (int i = 0; i < 2; ++i) {
     const DM_LAYOUT_CLIP* c = pictureClip(i);
     const float time = c ? c->time : 0.0f;

@@ -111,6 +111,7 @@ class dmMenuGlyph {
 
 // The selection frame: its shape is the time line of clips 0 and 1, and it
 // is placed by seeking them. Moving takes 10 frames at layout speed 1.
+// Without those clips (the kit's archive missing) it counts as arrived.
 class dmMenuFrame {
  public:
   virtual ~dmMenuFrame() = default;
@@ -198,6 +199,8 @@ class dmMenuCounter {
   void Update(float dt);
   void Collect(DM_CLIP_LIST* list);
   int CurrentPair() const { return pair_; }
+  int32_t First() const { return first_; }
+  int32_t Second() const { return second_; }
 
  private:
   int32_t shown_ = 1;

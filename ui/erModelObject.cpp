@@ -366,14 +366,18 @@ QX_QUATERNION CModelObject::NodeRotation(int32_t node) const {
 }
 
 int32_t CModelObject::FindNode(const char* name) const {
-  if (!(m_state & kErReady) || !name || !source.image || source.imageSize < sizeof(QZ_FILE_HEADER)) return -1;
-  const auto* bytes = static_cast<const uint8_t*>(source.image);
-  const uint32_t size = source.imageSize;
+  if (!(m_state & kErReady) || !m_record) return -1;
+  return erModelFindNode(source.image, source.imageSize, m_record->nodeCount, name);
+}
+
+int32_t erModelFindNode(const void* image, uint32_t size, int32_t nodeCount, const char* name) {
+  if (!name || !image || size < sizeof(QZ_FILE_HEADER)) return -1;
+  const auto* bytes = static_cast<const uint8_t*>(image);
   if (std::memcmp(bytes, kQzifMagic, 4) != 0) return -1;
   // The chunk walk of the model reader: the chunk list starts at the data
   // base, a chunk's record lies at the data base plus its record word, and
   // the next chunk follows the payload. The reader checked all of it when
-  // Build parsed the file; the bounds are kept anyway.
+  // the file was parsed; the bounds are kept anyway.
   const auto& header = *reinterpret_cast<const QZ_FILE_HEADER*>(bytes);
   const uint64_t base = header.dataBase;
   uint64_t at = base;
@@ -409,7 +413,7 @@ int32_t CModelObject::FindNode(const char* name) const {
     const size_t length = std::strlen(name);
     if (length < room && std::memcmp(s, name, length + 1) == 0) {
       const int32_t node = entries[i].node;
-      return node >= 0 && m_record && node < m_record->nodeCount ? node : -1;
+      return node >= 0 && node < nodeCount ? node : -1;
     }
   }
   return -1;

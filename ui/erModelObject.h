@@ -181,4 +181,8 @@ class CModelObject : public CSceneObject {
   QX_MATRIX m_world{};
 };
 
+// The node named exactly name in a parsed model file of size bytes (its
+// node-name chunk), -1 when there is none or it is not below nodeCount.
+int32_t erModelFindNode(const void* image, uint32_t size, int32_t nodeCount, const char* name);
+
 }  // namespace er::script

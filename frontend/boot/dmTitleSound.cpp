@@ -66,8 +66,12 @@ void dmTitleSoundPlay(const char* cue) {
 }
 
 void dmTitleMusicPlay() {
+  dmTitleMusicPlayCue(kDmTitleMusicCue);
+}
+
+void dmTitleMusicPlayCue(const char* cue) {
   if (!dmTitleSoundLoaded()) return;
-  gHolder->PlayOnBank(kDmTitleMusicCue, 0);
+  gHolder->PlayOnBank(cue, 0);
   dmTitleMusicFlag = 1;
 }
 

@@ -42,6 +42,8 @@ void dmTitleSoundPlay(const char* cue);
 // The title music on the holder's bank slot (fade-in 0) when loaded; sets
 // the title-music flag.
 void dmTitleMusicPlay();
+// Another music cue of the same sheet the same way (the staff roll's).
+void dmTitleMusicPlayCue(const char* cue);
 // Clears the flag and stops the music over `frames` when loaded.
 void dmTitleMusicStop(int32_t frames);
 

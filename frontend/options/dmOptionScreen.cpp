@@ -12,6 +12,16 @@ dmOptionScreen::dmOptionScreen(const DM_OPTION_SCREEN_DESC& d) : desc(d) {}
 
 dmOptionScreen::~dmOptionScreen() = default;
 
+int32_t dmOptionRowSet(bool selected, DM_ROW_SET which) {
+  switch (which) {
+    case kDmRowOpen: return selected ? 0 : 6;
+    case kDmRowClose: return selected ? 4 : 10;
+    case kDmRowSelect: return 1;
+    case kDmRowDeselect: return 8;
+  }
+  return -1;
+}
+
 int dmOptionScreen::IsReady() {
   for (int i = 0; i < PictureCount(); ++i)
     if (!Picture(i)->Settled()) return 0;
@@ -41,7 +51,15 @@ void dmOptionScreen::LoadStep() {
 void dmOptionScreen::RunStep() {
   DM_CLIP_LIST* list = dmPreloadClipList();
   if (!active || !list) return;
+  Collect(list);
+}
+
+void dmOptionScreen::Collect(DM_CLIP_LIST* list) {
   for (int i = 0; i < RowCount(); ++i) dmMenuRowCollect(Row(i), list);
+}
+
+void dmOptionScreen::AdvanceRow(int i, float dt) {
+  dmMenuRowAdvance(Row(i), dt);
 }
 
 void dmOptionScreen::ReleaseStep() {
@@ -55,7 +73,7 @@ void dmOptionScreen::ReleaseStep() {
 int dmOptionScreen::AdvanceRows(float dt) {
   int done = 1;
   for (int i = 0; i < RowCount(); ++i) {
-    dmMenuRowAdvance(Row(i), dt);
+    AdvanceRow(i, dt);
     if (!dmMenuRowDone(Row(i))) done = 0;
   }
   return done;
@@ -65,17 +83,19 @@ void dmOptionScreen::SetRows(DM_ROW_SET which) {
   for (int i = 0; i < RowCount(); ++i) dmMenuRowSetState(Row(i), RowSet(i, which));
 }
 
-void dmOptionScreen::Reselect() {
-  for (int i = 0; i < RowCount(); ++i)
-    dmMenuRowSetState(Row(i), RowSet(i, i == current ? kDmRowSelect : kDmRowDeselect));
+void dmOptionScreen::Reselect(int old) {
+  if (old == current) return;
+  if (old >= 0 && old < RowCount()) dmMenuRowSetState(Row(old), RowSet(old, kDmRowDeselect));
+  dmMenuRowSetState(Row(current), RowSet(current, kDmRowSelect));
 }
 
 void dmOptionScreen::MoveCursor(const DM_MENU_INPUT* owner) {
   const int next = dmMenuRowMove(owner, current, RowCount());
   if (next == current) return;
+  const int old = current;
   current = next;
   dmTitleSoundPlay("Cursol");
-  Reselect();
+  Reselect(old);
 }
 
 // --- visual states ----------------------------------------------------------------------
@@ -95,13 +115,15 @@ class dmVisualState : public dmScreenState {
 
 class dmOpenVisual final : public dmVisualState {
  public:
-  using dmVisualState::dmVisualState;
+  dmOpenVisual(dmOptionScreen* s, int reopen) : dmVisualState(s), reopen_(reopen) {}
   void Enter() override {
     const DM_OPTION_SCREEN_DESC& d = screen->desc;
     dmMenuCursor* cursor = dmMenuCursorGet();
-    if (cursor)
-      cursor->PushAndShow(&screen->binding, d.cursorSize, d.cursorSize, d.cursorScroll, d.cursorArrow2,
-                                  d.cursorArrow1);
+    if (!cursor) return;
+    // A reopen shows the cursor again on the binding it still holds.
+    if (reopen_) cursor->Show(d.cursorSize, d.cursorSize, d.cursorScroll, d.cursorArrow2, d.cursorArrow1);
+    else cursor->PushAndShow(&screen->binding, d.cursorSize, d.cursorSize, d.cursorScroll, d.cursorArrow2,
+                             d.cursorArrow1);
   }
   void Frame() override {
     dmMenuCursor* cursor = dmMenuCursorGet();
@@ -113,13 +135,15 @@ class dmOpenVisual final : public dmVisualState {
       phase = 2;
     }
   }
+
+ private:
+  int reopen_;
 };
 
 // Plays the rows every frame; never ends by itself.
 class dmIdleVisual final : public dmVisualState {
  public:
   using dmVisualState::dmVisualState;
-  void Enter() override { screen->Reselect(); }
   void Frame() override { screen->AdvanceRows(1); }
 };
 
@@ -139,26 +163,36 @@ class dmCloseVisual final : public dmVisualState {
   }
 };
 
+}  // namespace
+
+dmSubProgram* dmOptionOpenVisualNew(dmOptionScreen* screen, int reopen) {
+  return new dmOpenVisual(screen, reopen);
+}
+
+dmSubProgram* dmOptionIdleVisualNew(dmOptionScreen* screen) {
+  return new dmIdleVisual(screen);
+}
+
+dmSubProgram* dmOptionCloseVisualNew(dmOptionScreen* screen) {
+  return new dmCloseVisual(screen);
+}
+
+namespace {
+
 // --- logic states ------------------------------------------------------------------------
 
-class dmLogicState : public dmScreenState {
+class dmLogicState : public dmOptionState {
  public:
-  dmLogicState(dmOptionScreen* s, DM_MENU_INPUT* o) : screen(s), owner(o) {}
-  // Most logic states drive the screen while the owner lets them.
-  void Frame() override {
-    if (owner->active) screen->ScreenUpdate();
-  }
+  using dmOptionState::dmOptionState;
 
  protected:
   bool gateOpen() const { return !screen->desc.ownerGate || owner->active; }
-  dmOptionScreen* screen;
-  DM_MENU_INPUT* owner;
 };
 
 class dmCloseState final : public dmLogicState {
  public:
   using dmLogicState::dmLogicState;
-  void Enter() override { screen->SetVisual(new dmCloseVisual(screen)); }
+  void Enter() override { screen->SetVisual(dmOptionCloseVisualNew(screen)); }
   dmSubProgram* Step() override { return screen->VisualIdle() && gateOpen() ? nullptr : this; }
   void Leave() override {
     screen->active = 0;
@@ -170,7 +204,12 @@ class dmCloseState final : public dmLogicState {
 class dmInputState final : public dmLogicState {
  public:
   using dmLogicState::dmLogicState;
-  void Enter() override { screen->SetVisual(new dmIdleVisual(screen)); }
+  void Enter() override {
+    screen->SetVisual(dmOptionIdleVisualNew(screen));
+    screen->accepting = 1;
+    screen->InputEntered();
+  }
+  void Leave() override { screen->accepting = 0; }
   void Frame() override {
     if (owner->active) {
       screen->MoveCursor(owner);
@@ -190,25 +229,32 @@ class dmOpeningState final : public dmLogicState {
   using dmLogicState::dmLogicState;
   void Enter() override {
     screen->active = 1;
-    screen->SetVisual(new dmOpenVisual(screen));
+    screen->Opening();
+    screen->SetVisual(new dmOpenVisual(screen, 0));
   }
   dmSubProgram* Step() override {
-    if (screen->VisualIdle() && gateOpen()) return new dmInputState(screen, owner);
+    if (screen->VisualIdle() && gateOpen()) return screen->InputState(owner);
     return this;
   }
 };
 
+using DM_OPENING_MAKE = dmSubProgram* (*)(dmOptionScreen*, DM_MENU_INPUT*);
+
 class dmLoadState final : public dmLogicState {
  public:
-  using dmLogicState::dmLogicState;
+  dmLoadState(dmOptionScreen* s, DM_MENU_INPUT* o, DM_OPENING_MAKE opening)
+      : dmLogicState(s, o), opening_(opening) {}
   void Enter() override {
     if (dmPreloadIface* p = dmPreloaderGet()) p->StartSet(screen->desc.preloadSet);
   }
   dmSubProgram* Step() override {
     dmPreloadIface* p = dmPreloaderFind();
     if (p && !p->IsSetReady(screen->desc.preloadSet)) return this;
-    return new dmOpeningState(screen, owner);
+    return opening_(screen, owner);
   }
+
+ private:
+  DM_OPENING_MAKE opening_;
 };
 
 DM_MENU_INPUT* ownerNew() {
@@ -217,6 +263,26 @@ DM_MENU_INPUT* ownerNew() {
 }
 
 }  // namespace
+
+dmSubProgram* dmOptionLoadStateNew(dmOptionScreen* screen, DM_MENU_INPUT* owner, DM_OPENING_MAKE opening) {
+  return new dmLoadState(screen, owner, opening);
+}
+
+dmSubProgram* dmOptionOpeningStateNew(dmOptionScreen* screen, DM_MENU_INPUT* owner) {
+  return new dmOpeningState(screen, owner);
+}
+
+dmSubProgram* dmOptionCloseStateNew(dmOptionScreen* screen, DM_MENU_INPUT* owner) {
+  return new dmCloseState(screen, owner);
+}
+
+dmSubProgram* dmOptionScreen::FirstState(DM_MENU_INPUT* owner) {
+  return dmOptionLoadStateNew(this, owner, dmOptionOpeningStateNew);
+}
+
+dmSubProgram* dmOptionScreen::InputState(DM_MENU_INPUT* owner) {
+  return new dmInputState(this, owner);
+}
 
 // --- open, close and the preload kind ------------------------------------------------------
 
@@ -234,7 +300,7 @@ void dmOptionScreenOpen(DM_OPTION_SCREEN_GLOBALS* g, DM_OPTION_SCREEN_MAKE make,
   if (g->owner) g->owner->active = 1;
   if (!g->chain) g->chain = dmChainProgramNew(0, 0, end);
   if (!g->chain) return;
-  dmSubProgram* first = g->program && g->owner ? new dmLoadState(g->program, g->owner) : nullptr;
+  dmSubProgram* first = g->program && g->owner ? g->program->FirstState(g->owner) : nullptr;
   // With no state the chain ends in its next run.
   dmChainProgramStart(g->chain, first);
 }
@@ -256,6 +322,12 @@ int dmOptionScreenReady(const DM_OPTION_SCREEN_GLOBALS* g) {
 
 int dmOptionScreenRelease(DM_OPTION_SCREEN_GLOBALS* g) {
   if (!g->program) return 1;
+  // A visit still running (the game closing under it) ends first: its
+  // states point at the program.
+  if (g->chain || g->owner) {
+    g->program->active = 0;
+    dmOptionScreenEnd(g);
+  }
   if (!g->program->IsReleased()) {
     g->program->Release();
     return 0;

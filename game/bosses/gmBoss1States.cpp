@@ -6,6 +6,7 @@
 #include "framework/gsSnd.h"
 #include "framework/kyRand.h"
 #include "game/bosses/gmBoss1.h"
+#include "game/bosses/gmBoss4Common.h"
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossNodePlace.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
@@ -425,20 +426,12 @@ void gmBoss1TurnStart(GM_OBJ_WORK* body, uint16_t target, int32_t frames, int po
   b->turnPhase = 0;
   const int32_t d = int32_t(uint16_t(target - b->yaw));
   b->turnDelta = positive ? d : d - 0x10000;
-  b->turnStep = frames > 0 ? qxTruncInt(180.0f / float(frames) * kB1sDegree) : kB1sHalfTurn;
+  b->turnStep = gmBoss4TurnPhaseStep(frames);
 }
 
 int gmBoss1TurnStep(GM_OBJ_WORK* body) {
   GM_BOSS1_BODY_WORK* b = b1sB(body);
-  b->turnPhase += b->turnStep;
-  int done = 0;
-  if (b->turnPhase >= kB1sHalfTurn) {
-    b->turnPhase = kB1sHalfTurn;
-    b->turnOffset = b->turnDelta;
-    done = 1;
-  } else {
-    b->turnOffset = qxTruncInt(float(b->turnDelta) * (1.0f - qxCosAngle(b->turnPhase)) / 2.0f);
-  }
+  const int done = gmBossTurnEase(&b->turnPhase, b->turnStep, b->turnDelta, &b->turnOffset);
   b->yaw = uint16_t(b->turnStart + b->turnOffset);
   return done;
 }

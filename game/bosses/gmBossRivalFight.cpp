@@ -1,6 +1,7 @@
 #include "game/bosses/gmBossRivalFight.h"
 
 #include "game/bosses/gmBossNodeOverride.h"
+#include "game/bosses/gmBossZone4.h"
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/objects/gmObjWork.h"
 #include "game/player/gmPlyWork.h"
@@ -19,7 +20,20 @@ GM_PLY_WORK* gmBossRivalFightRival() {
   return o ? gmPlyWork(o) : nullptr;
 }
 
+namespace {
+
+// The zone 4 boss's part 0 is its arena, whose life the tornado reads.
+int32_t bossZone4HitPoints(int32_t id, int32_t* hitPoints) {
+  gm::boss::CZone4Arena* arena = id == 0 ? gmBossZone4Arena() : nullptr;
+  if (!arena) return 0;
+  *hitPoints = arena->life;
+  return 1;
+}
+
+}  // namespace
+
 void gmBossGmkHooksFill(GM_GMK_HOOKS* hooks) {
+  hooks->bossPartHitPoints = bossZone4HitPoints;
   hooks->rivalFightObj = gmBossRivalFightObj;
   hooks->rivalFightRival = gmBossRivalFightRival;
   hooks->nodeHookInstall = gmBossNodeHookInstall;

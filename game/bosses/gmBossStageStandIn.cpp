@@ -1,31 +1,20 @@
 #include "game/bosses/gmBossStageStandIn.h"
 
 #include "game/bosses/gmBoss1.h"
+#include "game/bosses/gmBoss4.h"
+#include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone1.h"
+#include "game/bosses/gmBossZone4.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 
-int32_t gmBoss1LoopMode = 0;
-
 void gmBoss2Load() { plCallLog("gmBoss2Load"); }
 void gmBoss3Load() { plCallLog("gmBoss3Load"); }
-void gmBoss4Load() { plCallLog("gmBoss4Load"); }
 void gmBossFinalLoad() { plCallLog("gmBossFinalLoad"); }
 void gmBoss2Release() { plCallLog("gmBoss2Release"); }
 void gmBoss3Release() { plCallLog("gmBoss3Release"); }
-void gmBoss4Release() { plCallLog("gmBoss4Release"); }
 void gmBossFinalRelease() { plCallLog("gmBossFinalRelease"); }
-void gmBossZone4Load() { plCallLog("gmBossZone4Load"); }
-void gmBossZone4Release() { plCallLog("gmBossZone4Release"); }
-
-namespace gm::boss {
-CPartList* CPartList::Get() {
-  static CPartList list;
-  plCallLog("gm::boss::CPartList::Get");
-  return &list;
-}
-}  // namespace gm::boss
 
 namespace {
 
@@ -43,12 +32,11 @@ void bossStandInCall(GM_BOSS_FN fn) {
   if (fn >= 0 && fn < kGmBossFnCount) kBossFns[fn]();
 }
 void bossStandInPartList() { gm::boss::CPartList::Get(); }
-int bossStandInLoopMode() { return gmBoss1LoopMode; }
 
 }  // namespace
 
 void gmBossStageHooksFill(GM_STAGE_HOOKS* h) {
   h->boss = bossStandInCall;
   h->bossPartListGet = bossStandInPartList;
-  h->bossLoopMode = bossStandInLoopMode;
+  h->bossLoopMode = gmBoss4LoopMode;
 }

@@ -3,17 +3,30 @@
 #include <array>
 
 #include "game/bosses/gmBoss1.h"
+#include "game/bosses/gmBoss4.h"
 #include "game/bosses/gmBossZone1.h"
+#include "game/bosses/gmBossZone4.h"
+#include "game/bosses/gmBossZone4Body.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 11> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 23> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
     {kGmBoss1ReactorType, gmBoss1ReactorCreate, 0},
+    {kGmBoss4StageType, gmBoss4StageCreate, 0},
+    {kGmBoss4BodyType, gmBoss4BodyCreate, 0},
+    {kGmBoss4ArmType, gmBoss4ArmCreate, 0},
+    {kGmBoss4OrbitType, gmBoss4OrbitCreate, 0},
+    {kGmBoss4ThrownType, gmBoss4ThrownCreate, 0},
+    {kGmBoss4DropType, gmBoss4DropCreate, 0},
+    {kGmBoss4DropType + 1, gmBoss4DropCreate, 0},
+    {kGmBoss4DropType + 2, gmBoss4DropCreate, 0},
+    {kGmBoss4DropType + 3, gmBoss4DropCreate, 0},
+    {kGmBoss4DropType + 4, gmBoss4DropCreate, 0},
     {kGmBossZone1ArenaType, gmBossZone1ArenaCreate, 0},
     {kGmBossZone1BackdropType, gmBossZone1BackdropCreate, 0},
     {kGmBossZone1CoreType, gmBossZone1CoreCreate, 0},
@@ -21,6 +34,8 @@ constexpr std::array<GM_OBJ_TYPE_REG, 11> kBossTypeRows{{
     {kGmBossZone1ArmType, gmBossZone1ArmCreate, 0},
     {kGmBossZone1BodyType, gmBossZone1BodyCreate, 0},
     {kGmBossZone1PillarType, gmBossZone1PillarCreate, 0},
+    {kGmBossZone4ArenaType, gmBossZone4ArenaCreate, 0},
+    {kGmBossZone4BodyType, gmBossZone4BodyCreate, 0},
 }};
 
 }  // namespace

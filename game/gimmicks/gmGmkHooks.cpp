@@ -26,7 +26,6 @@ int32_t gmGmkHookBossPartHitPoints(int32_t id, int32_t* hitPoints) {
   *hitPoints = 0;
   return gGmkHooks.bossPartHitPoints ? gGmkHooks.bossPartHitPoints(id, hitPoints) : 0;
 }
-float gmGmkHookBossScrollSpeed() { return gGmkHooks.bossScrollSpeed ? gGmkHooks.bossScrollSpeed() : 0.0f; }
 GM_OBJ_WORK* gmGmkHookRivalFightObj() { return gGmkHooks.rivalFightObj ? gGmkHooks.rivalFightObj() : nullptr; }
 void gmGmkHookBossFinalSetFlags(GM_OBJ_WORK* boss, uint32_t bits) {
   if (gGmkHooks.bossFinalSetFlags) gGmkHooks.bossFinalSetFlags(boss, bits);

@@ -48,8 +48,6 @@ struct GM_GMK_HOOKS {
   // when no such part lives (any count, negative ones too, is a real
   // answer). Null: 0.
   int32_t (*bossPartHitPoints)(int32_t id, int32_t* hitPoints);
-  // The boss stage's scroll speed (units a frame). Null: 0.
-  float (*bossScrollSpeed)();
   // The zone-2 rival fight controller (type 437) while it exists. Null: none.
   GM_OBJ_WORK* (*rivalFightObj)();
   // Sets bits of the own flag word of the boss of type 55 (`boss`, an enemy
@@ -77,7 +75,6 @@ int32_t gmGmkHookEndingWord2();
 uint32_t gmGmkHookSsCourseStatus();
 void gmGmkHookSsCourseSetBits(uint32_t bits);
 int32_t gmGmkHookBossPartHitPoints(int32_t id, int32_t* hitPoints);
-float gmGmkHookBossScrollSpeed();
 GM_OBJ_WORK* gmGmkHookRivalFightObj();
 void gmGmkHookBossFinalSetFlags(GM_OBJ_WORK* boss, uint32_t bits);
 GM_PLY_WORK* gmGmkHookRivalFightRival();

@@ -9,6 +9,7 @@
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkTornado.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
@@ -272,7 +273,7 @@ void gmGmkTornadoSteerBoss(GM_GMK_TORNADO* w) {
   const bool coop = bossOnlineCoop() && partner;
   const uint16_t pressed = uint16_t(lead->pressed | (coop ? partner->pressed : 0));
   if (pressed & kBossPressedAction) w->status |= kGmTornadoDashRequest;
-  const float v = gmGmkHookBossScrollSpeed();
+  const float v = gmGmkScroll.speed;
   float& a = w->pushAccel[0];
   if (lead->held & kBossHeldRight) {
     float cap = v + 0.4f;
@@ -297,7 +298,7 @@ void gmGmkTornadoSteerBoss(GM_GMK_TORNADO* w) {
 void gmGmkTornadoBossScroll(GM_GMK_TORNADO* w) {
   GM_OBJ_WORK* o = gmGmkObj(w);
   GM_PLY_WORK* lead = bossLead();
-  const float v = gmGmkHookBossScrollSpeed();
+  const float v = gmGmkScroll.speed;
   const bool leadFlying = lead && !bossIn(lead, kBossStFlyBack, kBossStFlyBackEnd);
   const bool coop = bossOnlineCoop() && w->notStage12;
   if (o->pos.x + o->disp.x + o->speed.x < float(gmCameraBounds().left) + 4.0f) {

@@ -1,3 +1,4 @@
+#include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkTornado.h"
 
 #include <algorithm>
@@ -503,7 +504,7 @@ void tornadoBossEdgePush(GM_GMK_TORNADO* w) {
   const float x = gmGmkObj(w)->pos.x, left = float(gmCameraBounds().left);
   if (!gmPlyFacingLeft(lead) && (lead->held & 8u) && x > left && x < left + 16.0f) {
     lead->status |= kGmPlyStPush;
-    lead->pushValue = gmGmkHookBossScrollSpeed();
+    lead->pushValue = gmGmkScroll.speed;
   } else {
     lead->status &= ~kGmPlyStPush;
     lead->pushValue = 0.0f;

@@ -15,6 +15,7 @@ ER_VM_RESULT CService::Call(uint32_t id, ER_VM_ARGS& args) {
   if (!IsReady() || (id >> 16) != prefix_) return ER_VM_NOT_MINE;
   const uint32_t number = id & 0xFFFF;
   if (number >= table_.size || !table_.slots[number]) return ER_VM_NOT_MINE;
+  if (flags_ & idleBits_) return ER_VM_CONTINUE;
   return (this->*table_.slots[number])(args);
 }
 

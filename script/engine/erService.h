@@ -76,6 +76,10 @@ class CService : public gm::CPart7 {
   void Release() override;
   bool IsReady() const override { return (flags_ & kServiceReady) != 0; }
   bool IsReleased() const override { return (flags_ & kServiceRegistered) == 0; }
+  // The owner's first step of ending a script while the service stays
+  // registered: a game service then answers every command with 1 without
+  // running it and lets go of what it holds. Nothing by default.
+  virtual void StartRelease() {}
   void PreUpdate() override {}
   // Runs the current step.
   void Update() override;
@@ -108,6 +112,9 @@ class CService : public gm::CPart7 {
   void Unlink();
 
   uint32_t flags_ = 0;
+  // While any of these flag bits is set, the service answers its own ids
+  // with 1 without running the command (a game service being let go).
+  uint32_t idleBits_ = 0;
   Step step_ = nullptr;
   // Query answers only while ready (simple services clear it).
   bool queryWhenReadyOnly_ = true;

@@ -162,6 +162,20 @@ void* CServiceFile::PeekData(uint32_t handle) {
   return e ? e->Data() : nullptr;
 }
 
+uint32_t CServiceFile::DataSize(uint32_t handle) {
+  const CEntry* e = FindByHandle(handle);
+  if (!e || !e->IsReady()) return 0;
+  if (e->data) return e->data == e->file.Data() ? e->file.Size() : 0;
+  const auto* archive = e->parent ? static_cast<const KY_ARCHIVE*>(e->parent->Data()) : nullptr;
+  if (!archive) return 0;
+  KY_ARCHIVE_ENTRY* member = nullptr;
+  if (e->flags & kFileEntryNamed)
+    kyArchiveFind(archive, e->name, &member);
+  else
+    kyArchiveEntry(archive, e->index, &member);
+  return member ? member->size : 0;
+}
+
 void* CServiceFile::TakeData(uint32_t handle) {
   CEntry* e = FindByHandle(handle);
   if (!e || e->parent || e->IsReleased() || e->references <= 0) return nullptr;

@@ -28,6 +28,12 @@ enum : uint32_t {
   kFileEntryFailed = 1u << 4,  // its load cannot finish (said once)
 };
 
+// A relocated "#KYB" archive (as the file service hands loaded files out).
+inline bool erIsRelocatedArchive(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return b && b[0] == '!' && b[1] == 'K' && b[2] == 'Y' && b[3] == 'B';
+}
+
 class CServiceFile final : public CSimpleService {
  public:
   class CEntry {
@@ -66,6 +72,10 @@ class CServiceFile final : public CSimpleService {
   // its data (null while not ready).
   void* AcquireData(uint32_t handle);
   void* PeekData(uint32_t handle);
+  // Bytes of the data PeekData gives: the loaded file's size, or the
+  // archive member's; 0 without an entry, while not ready, and for adopted
+  // data.
+  uint32_t DataSize(uint32_t handle);
   // Hands a loaded archive over to the caller, who then frees it: null for
   // no entry, a sub-entry, a released entry or one without references.
   // Otherwise the entry goes and its file object keeps the data.

@@ -179,6 +179,20 @@ class FrontFrame : public uitest::KitFrame {
     writeSounds();
   }
 
+  // Frames with the buttons pressed (and repeating) in the first of them.
+  void tap(uint16_t buttons, int frames = 1) {
+    press(0, buttons);
+    frame();
+    releaseAll();
+    for (int i = 1; i < frames; ++i) frame();
+  }
+  // The button held: repeating, not freshly pressed.
+  void hold(uint16_t buttons) {
+    kyPads[0].held = kyPads[0].repeat = buttons;
+    kyPads[0].pressed = 0;
+    frame();
+    releaseAll();
+  }
   // How many times a cue was started since recording began.
   static int started(const std::string& cue) {
     int n = 0;

@@ -73,22 +73,8 @@ class OptionScreen : public FrontFrame {
     frameUntil([] { return dmOptionScreenRelease(&gScreen) == 1; });
     FrontFrame::TearDown();
   }
-  // Frames with the button pressed (and repeating) in the first of them.
-  void tap(uint16_t buttons, int frames = 1) {
-    press(0, buttons);
-    frame();
-    releaseAll();
-    for (int i = 1; i < frames; ++i) frame();
-  }
-  // The button held: repeating, not freshly pressed.
-  void hold(uint16_t buttons) {
-    kyPads[0].held = kyPads[0].repeat = buttons;
-    kyPads[0].pressed = 0;
-    frame();
-    releaseAll();
-  }
   bool opened() {
-    return frameUntil([] { return screen() && screen()->active && screen()->rows[0].current == kDmRowSelect; }, 300);
+    return frameUntil([] { return screen() && screen()->active && screen()->accepting; }, 300);
   }
 };
 
@@ -215,15 +201,17 @@ TEST_F(OptionScreen, CancelDuringTheOpenAnimationHasNoEffect) {
   ASSERT_TRUE(opened());
   for (int i = 0; i < 10; ++i) frame();
   EXPECT_EQ(dmOptionScreenIsClosed(&gScreen), 0);
-  EXPECT_EQ(screen()->rows[0].current, kDmRowSelect);
+  // The idle state keeps the open sets; only a move replays a row.
+  EXPECT_EQ(screen()->rows[0].current, kDmRowOpen);
+  EXPECT_EQ(screen()->rows[1].current, kDmRowOpen);
 }
 
 TEST_F(OptionScreen, TheOpenVisualStateEndsAtPhaseTwoOnceTheRowsHaveOpened) {
   dmOptionScreenOpen(&gScreen, makeScreen, endScreen);
   ASSERT_TRUE(frameUntil([] { return screen()->rows[0].current == kDmRowOpen; }, 100));
   const int start = frames;
-  ASSERT_TRUE(frameUntil([] { return screen()->rows[0].current == kDmRowSelect; }, 100));
-  // The open sets ran their length, then the input state's idle took over.
+  ASSERT_TRUE(frameUntil([] { return screen()->accepting == 1; }, 100));
+  // The open sets ran their length, then the input state took over.
   EXPECT_GE(frames - start, static_cast<int>(kRowLength));
   EXPECT_LE(frames - start, static_cast<int>(kRowLength) + 3);
 }

@@ -64,10 +64,13 @@ inline std::vector<uint8_t> layoutArchive(float z0 = 5, float z1 = 1, float x = 
   return kybWrite({.members = {{.name = "LAYOUT.KYA", .data = kya}, {.name = "INNER.KYB", .data = inner}}});
 }
 
-class ServiceTest : public uitest::ResourceHarness {
+// On any frame built on the resource harness (the game-side services' tests
+// put the stage's object system under it).
+template <class Base>
+class ServiceTestOn : public Base {
  protected:
   void SetUp() override {
-    ResourceHarness::SetUp();
+    Base::SetUp();
     kyDataRelocateRegister("KYA", dmLayoutRelocate);
     dmLayoutPoolsCreate(512, 768, 256, 32);
     dmLayoutClearGlobals();
@@ -80,7 +83,7 @@ class ServiceTest : public uitest::ResourceHarness {
     dmLayoutPoolsFree();
     dmLayoutClearGlobals();
     debug += plDebugCaptureEnd();
-    ResourceHarness::TearDown();
+    Base::TearDown();
   }
 
   // The player set up on the assembled script, with the file, texture and
@@ -121,7 +124,7 @@ class ServiceTest : public uitest::ResourceHarness {
       actions.Update();
       textures.Update();
     }
-    frame();
+    this->frame();
   }
   // Frames until done() holds (at most limit); the count, -1 when it never did.
   template <typename F>
@@ -135,17 +138,21 @@ class ServiceTest : public uitest::ResourceHarness {
 
   // Calls a command with the words as argument words (padded to 8) and
   // leaves them as the command left them.
-  ER_VM_RESULT Call(uint32_t service, uint32_t command, std::vector<uint32_t>& words) {
+  ER_VM_RESULT Call(uint32_t service, uint32_t command, std::vector<uint32_t>& words, uint32_t family = 0xFF) {
     if (words.size() < 8) words.resize(8, 0);
     ER_VM_ARGS args{words.data(), static_cast<uint32_t>(words.size()), &player->Machine()};
-    return player->Dispatch(erNativeId(0xFF, service, command), args);
+    return player->Dispatch(erNativeId(family, service, command), args);
+  }
+  // The same for a game-side service.
+  ER_VM_RESULT CallGame(uint32_t service, uint32_t command, std::vector<uint32_t>& words) {
+    return Call(service, command, words, 0xEF);
   }
   // Calls until the result is no longer a retry (at most limit frames);
   // the frames it took.
   int CallUntilDone(uint32_t service, uint32_t command, std::vector<uint32_t>& words, ER_VM_RESULT* last,
-                    int limit = 12) {
+                    int limit = 12, uint32_t family = 0xFF) {
     for (int i = 0; i <= limit; ++i) {
-      *last = Call(service, command, words);
+      *last = Call(service, command, words, family);
       if (*last != ER_VM_RETRY) return i;
       Frame();
     }
@@ -178,5 +185,7 @@ class ServiceTest : public uitest::ResourceHarness {
   ayk::Asm assembled;
   std::string debug;
 };
+
+using ServiceTest = ServiceTestOn<uitest::ResourceHarness>;
 
 }  // namespace svctest

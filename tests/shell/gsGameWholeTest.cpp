@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "framework/kyFrame.h"
+#include "frontend/options/dmHelpOpt.h"
+#include "game/manager/gmPause.h"
+#include "game/manager/gmPauseMenu.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmTitleBackdrop.h"
@@ -36,6 +39,7 @@ std::vector<std::string> gEvents;  // scene changes and stage starts, in order
 constexpr const char* kOutputMark = "--- output ---";
 KY_TCB* gPresser = nullptr;
 bool gPress = true;  // false: nobody presses Start
+bool gDrive = false;  // true: the game is paused and help and options visited
 
 // While the title runs, Start goes down and up on every pad, one frame each,
 // so that a press reaches whatever state waits for it.
@@ -54,6 +58,59 @@ void stopPressing() {
   gPresser = nullptr;
 }
 
+// In the game: Back pauses, the pause menu's help row opens help and
+// options, B leaves it again; each step is recorded once it is seen.
+KY_TCB* gDriver = nullptr;
+int gDriverPhase = 0;
+uint32_t gDriverFrame = 0;
+
+void padButtons(uint32_t buttons) {
+  PlPadState pad{};
+  pad.buttons = static_cast<uint16_t>(buttons);
+  for (int i = 0; i < kPlPadCount; ++i) plInputHeadlessSetPad(i, &pad);
+}
+
+int driverMain(KY_TCB*) {
+  const uint32_t now = kyFrameCount();
+  const uint32_t since = now - gDriverFrame;
+  padButtons(0);
+  auto next = [now](const char* event) {
+    if (event) gEvents.push_back(event);
+    ++gDriverPhase;
+    gDriverFrame = now;
+  };
+  switch (gDriverPhase) {
+    case 0:  // Back every 30 frames until the pause runs
+      if (gmPauseTask()) next("paused");
+      else if (since >= 30 && (since % 30) == 0) padButtons(kPlPadBack);
+      break;
+    case 1:  // down twice to the help row, then A
+      if (!gmPauseMenuView() || gmPauseMenuView()->step != kGmPmStepChoice) {
+        gDriverFrame = now;
+        break;
+      }
+      if (since == 2 || since == 4) padButtons(kPlPadDown);
+      if (since == 6) {
+        padButtons(kPlPadA);
+        next(nullptr);
+      }
+      break;
+    case 2:
+      if (dmHelpOptGlobals()->program && dmHelpOptGlobals()->program->accepting) next("help and options open");
+      break;
+    case 3:
+      if (since == 2) padButtons(kPlPadB);
+      if (dmHelpOptIsClosed()) next("help and options closed");
+      break;
+    case 4:
+      if (gmPauseMenuState() == kGmPauseMenuOpen) next("pause menu again");
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 void onScene(int from, int to, int exitCode) {
   gEvents.push_back("scene " + std::to_string(to) + " " + gsSeqEntryName(to) + " (from " + std::to_string(from) +
                     ", exit code " + std::to_string(exitCode) + ")");
@@ -61,6 +118,11 @@ void onScene(int from, int to, int exitCode) {
     gPresser = kyTaskCreate(kyDefaultTaskManager, presserMain, nullptr, 1, 0, 0, "TEST_PRESSER");
   } else if (to != 3 && gPresser) {
     stopPressing();
+  }
+  if (to == 6 && gDrive && !gDriver) {
+    gDriverPhase = 0;
+    gDriverFrame = kyFrameCount();
+    gDriver = kyTaskCreate(kyDefaultTaskManager, driverMain, nullptr, 1, 0, 0, "TEST_DRIVER");
   }
 }
 
@@ -79,6 +141,8 @@ class WholeGame : public ::testing::Test {
     gEvents.clear();
     gPresser = nullptr;
     gPress = true;
+    gDrive = false;
+    gDriver = nullptr;
     // The save file goes next to the program, here the test's folder.
     plExecutablePathOverride((cwd.path() + "/ky_game").c_str());
     // The title's backdrop needs its three files.
@@ -200,6 +264,25 @@ TEST_F(WholeGame, StageOptionBootsThatStage) {
     ASSERT_FALSE(gEvents.empty());
     EXPECT_EQ(gEvents.back(), "stage " + std::to_string(stage) + " start") << output;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The pause menu of stage 28 opens help and options through the game's
+// hooks; the screen runs on the preloader's in-game sets and closes back to
+// the pause menu.
+TEST_F(WholeGame, ThePauseMenuOpensHelpAndOptions) {
+  writeStage(28);
+  options.startStage = 28;
+  gDrive = true;
+  ASSERT_EQ(run(2000), 0);
+  const std::vector<std::string> tail = {"stage 28 start", "paused", "help and options open",
+                                         "help and options closed", "pause menu again"};
+  ASSERT_GE(gEvents.size(), tail.size()) << output;
+  EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
+  EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
 }  // namespace

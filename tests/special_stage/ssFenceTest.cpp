@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "framework/kyRender.h"
@@ -57,7 +58,11 @@ TEST_F(SsFence, ReleasedNoEarlierThanTheSecondFrameAfterTheRenderThreadRanItsTas
   });
   ssFenceRelease();
   int releasedAt = -1;
-  for (int f = 0; f < 100000 && releasedAt < 0; ++f) {
+  // The render thread may not run for a while on a busy machine: the wait is
+  // bounded by time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int f = 0; releasedAt < 0 && std::chrono::steady_clock::now() < deadline; ++f) {
+    std::this_thread::yield();
     kyDrawTaskPush(probeTask, 0xFFF0, 0);
     uitest::gameFrame();
     gGameFrames.store(f + 1);

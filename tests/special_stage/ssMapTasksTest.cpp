@@ -66,7 +66,7 @@ class SsMapTasks : public sstest::SsFrame {
     ssStageIndex = 0;
     ssFileSetClear();
     ssFileLoadStart();
-    ASSERT_TRUE(frameUntil([] { return ssFileLoaderExists() == 0; }));
+    ASSERT_TRUE(frameUntilThread([] { return ssFileLoaderExists() == 0; }));
     ssMapStateCreate();
     ASSERT_NE(ssMapStateInst, nullptr);
   }
@@ -85,7 +85,9 @@ TEST_F(SsMapTasks, PartsTakeTwoFramesAndTheCourseIsReadWhileTheGameThreadGoesOn)
   });
   ssMapBuildCreate();
   int phase1 = 0, phase2 = 0, ticks = 0;
-  for (int f = 0; f < 200000 && ssMapBuildInst; ++f) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ssMapBuildInst && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
     const int32_t phase = ssMapBuildPhase();
     phase1 += phase == 1;
     phase2 += phase == 2;
@@ -119,7 +121,7 @@ TEST_F(SsMapTasks, LeavingWhileTheWorkerReadsWaitsForItInTheTeardown) {
   ASSERT_NO_FATAL_FAILURE(loaded());
   ssMapWorkerBody = heldBody;
   ssMapBuildCreate();
-  ASSERT_TRUE(frameUntil([] { return ssMapBuildPhase() == 2 && gStarted.load() == 1; }, 100000));
+  ASSERT_TRUE(frameUntilThread([] { return ssMapBuildPhase() == 2 && gStarted.load() == 1; }));
   std::thread opener([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     gGate = 1;
@@ -135,7 +137,7 @@ TEST_F(SsMapTasks, TheReleaseFreesNothingWhileTheBuildStillExists) {
   ASSERT_NO_FATAL_FAILURE(loaded());
   ssMapWorkerBody = heldBody;
   ssMapBuildCreate();
-  ASSERT_TRUE(frameUntil([] { return ssMapBuildPhase() == 2; }, 100000));
+  ASSERT_TRUE(frameUntilThread([] { return ssMapBuildPhase() == 2; }));
   ssMapReleaseCreate();
   for (int f = 0; f < 20; ++f) {
     frame();
@@ -144,7 +146,7 @@ TEST_F(SsMapTasks, TheReleaseFreesNothingWhileTheBuildStillExists) {
   }
   EXPECT_EQ(ssMapReleaseDone(), 0);
   gGate = 1;
-  ASSERT_TRUE(frameUntil([] { return ssMapReleaseDone() == 1; }, 100000));
+  ASSERT_TRUE(frameUntilThread([] { return ssMapReleaseDone() == 1; }));
   EXPECT_EQ(ssMapBuildDone(), 1);
   for (const AO_MODEL_CTRL& c : ssMapStateInst->parts) EXPECT_EQ(c.record, nullptr);
   EXPECT_EQ(ssMapStateInst->paths, nullptr);

@@ -60,7 +60,7 @@ TEST_F(SsScene, FromTheSpecialStageEntryThroughTheBuildTheRunAndTheReleaseToTheS
   gsSeqState.currentNo = 4;
   gsSeqState.pending = &gsSeqTable[7];
   gsSeqState.pendingNo = 7;
-  ASSERT_TRUE(frameUntil([] { return !gSeen.empty() && gSeen.back().to == 5; }, 1000));
+  ASSERT_TRUE(frameUntilThread([] { return !gSeen.empty() && gSeen.back().to == 5; }));
   ASSERT_EQ(gSeen.size(), 3u);
   EXPECT_EQ(gSeen[0].to, 7);
   // The fixed loading screen ends into the special stage once built.

@@ -25,6 +25,9 @@
 #include "special_stage/ssFence.h"
 #include "special_stage/ssFileSet.h"
 #include "special_stage/ssCamera.h"
+#include "special_stage/ssChar.h"
+#include "special_stage/ssDrawExec.h"
+#include "special_stage/ssSpeedEffect.h"
 #include "special_stage/ssEffect.h"
 #include "special_stage/ssFix.h"
 #include "special_stage/ssRun.h"
@@ -94,7 +97,14 @@ class SsFrame : public uitest::KitFrame {
     ssEffectPoolRelease();
     ssFixRelease();
     ssSoundRelease();
-    frameUntil([] { return ssEffectPoolIsReleased() && ssFixIsReleased() && ssSoundIsReleased(); });
+    ssCharReleaseAll();
+    frameUntil([] {
+      return ssEffectPoolIsReleased() && ssFixIsReleased() && ssSoundIsReleased() && ssCharReleasedAll();
+    });
+    ssCharDestroy();
+    ssSpeedEffectDelete();
+    ssDrawHooksRemove();
+    ssMapSeams = SS_MAP_SEAMS{};
     ssTrailRibbonDelete();
     ssMapFarCtrlDelete();
     ssMapStateDelete();
@@ -116,6 +126,20 @@ class SsFrame : public uitest::KitFrame {
     KitFrame::TearDown();
   }
 
+  // Frames until `done`, when what it waits for runs on another thread: on a
+  // busy machine that thread may not run for a while, so the wait is bounded
+  // by time and each frame gives it a chance to run.
+  template <class F>
+  bool frameUntilThread(F done, int seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      frame();
+      std::this_thread::yield();
+    }
+    return true;
+  }
+
   // Runs the build list to its end (the fixed loading screen's start). The
   // course is read on a worker thread meanwhile, so the frames the build
   // takes depend on when that thread runs: on a busy machine it may not run
@@ -126,13 +150,7 @@ class SsFrame : public uitest::KitFrame {
     ssPlayModeFlag = playModeFlag;
     ssCoopMode = coopMode;
     ssReadyStart();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ssReadyIsReady() == 0) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      frame();
-      std::this_thread::yield();
-    }
-    return true;
+    return frameUntilThread([] { return ssReadyIsReady() != 0; });
   }
 };
 

@@ -22,9 +22,9 @@ namespace {
 
 KyaFile clipLayout(const ClipArchiveDesc& desc) {
   KyaFile f;
-  for (uint32_t i = 0; i < kClipArchiveNodeIds + uint32_t(desc.objects); ++i) f.tracks.push_back(heldQuad(desc.length));
+  for (uint32_t i = 0; i < desc.nodeIds + uint32_t(desc.objects); ++i) f.tracks.push_back(heldQuad(desc.length));
   // Roots first (object n at index n), their children behind them.
-  for (int n = 0; n < desc.objects; ++n) f.objects.push_back(KyaObject{-1, -1, int(kClipArchiveNodeIds) + n});
+  for (int n = 0; n < desc.objects; ++n) f.objects.push_back(KyaObject{-1, -1, int(desc.nodeIds) + n});
   for (int n = 0; n < desc.objects && n < int(desc.nodes.size()); ++n) {
     int previous = -1;
     for (uint32_t id : desc.nodes[n]) {

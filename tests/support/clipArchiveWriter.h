@@ -17,7 +17,7 @@
 struct ClipArchiveDesc {
   int objects = 1;
   uint32_t length = 30;                        // frames of every track
-  std::vector<std::vector<uint32_t>> nodes{};  // per object: ids of its child nodes (below kClipArchiveNodeIds)
+  std::vector<std::vector<uint32_t>> nodes{};  // per object: ids of its child nodes (below nodeIds)
   bool bundle = true;                          // false: no texture bundle member
   std::string name = "LAYOUT";                 // base name of the members
   uint32_t fillerBytes = 0;                    // a third member of this size (big files)
@@ -26,9 +26,13 @@ struct ClipArchiveDesc {
   // and result demos read their textures) rather than the bundle itself.
   bool bundleInArchive = false;
   bool brokenBundle = false;  // every bundle with one wrong byte in its tag
+  // Track ids free for children (0 to nodeIds - 1); object n's root shows
+  // track nodeIds + n.
+  uint32_t nodeIds = 64;
 };
 
-// Node ids 0 to 63 are free for children; the roots' own tracks follow.
+// Node ids 0 to 63 are free for children by default; the roots' own tracks
+// follow (ClipArchiveDesc::nodeIds moves them).
 inline constexpr uint32_t kClipArchiveNodeIds = 64;
 
 std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc);

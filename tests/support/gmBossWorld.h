@@ -175,6 +175,7 @@ class BossWorld : public gmktest::GmkWorld {
       ASSERT_NE(path, nullptr) << "stage " << at << " loads no boss archive";
       stageFiles.emplace_back(path, archive);
     }
+    for (const auto& f : extraFiles) stageFiles.push_back(f);
     begin(stage);
     stageFiles.clear();
     if (!started) return;
@@ -184,6 +185,9 @@ class BossWorld : public gmktest::GmkWorld {
     ASSERT_EQ(gmModelSetBuild(), 1);
     restartRecorders();
   }
+  // Further files the next bossStage puts in place of the stage's plain
+  // ones (by load-list path), e.g. the model archives of a boss's sets.
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> extraFiles;
   // The path of the stage's boss archive in its load list; null for none.
   static const char* bossArchivePath(int stage) {
     const GM_LOAD_LIST& l = gmStageLists(stage).models;

@@ -62,7 +62,7 @@ std::vector<uint8_t> msgBoxTexArchiveWrite() {
 std::vector<uint8_t> msgButtonArchiveWrite(bool keyboard) {
   std::vector<std::string> names;
   for (int i = 0; i < 14; ++i) {
-    char n[16];
+    char n[24];
     std::snprintf(n, sizeof n, "%s_%02d.DDS", keyboard ? "KEY" : "BTN", i);
     names.push_back(n);
   }

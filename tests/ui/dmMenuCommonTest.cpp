@@ -247,6 +247,20 @@ TEST_F(MenuKit, TheFrameGlidesToItsTargetsInTenFramesAndHidesAtZero) {
   EXPECT_EQ(f->Shown(), 0);
 }
 
+TEST_F(MenuKit, WithoutItsArchivesTheCursorIsIdleAtOnce) {
+  // Both archives missing: the kit is settled and its widgets have nothing
+  // to play, so a menu waiting for the cursor goes on.
+  ASSERT_TRUE(frameUntil([&] {
+    kit.create();
+    return kit.isReady() == 1;
+  }));
+  dmMenuCursor* cursor = dmMenuCursorGet();
+  cursor->Show(181, 181, 1, -1, -1);
+  frame();
+  EXPECT_EQ(cursor->frame->IsArrived(), 1);
+  EXPECT_EQ(cursor->IsIdle(), 1);
+}
+
 TEST_F(MenuKit, PanelsStackUpToFourAndShiftWhenMovedTwice) {
   writeArchives();
   ASSERT_TRUE(load());

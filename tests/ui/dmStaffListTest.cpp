@@ -58,3 +58,35 @@ TEST(StaffList, ALineCountBeyondTheFileIsNotTrusted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StaffListReader, ReadsLinesItemsAndTexts) {
+  const std::vector<uint8_t> file = ysdWrite(
+      {.lines = {{.word = 300, .position = 0x01E00168, .items = {{0, "Staff"}, {2}, {1, "Roll"}}}, {.word = 40}}});
+  DM_STAFF_LIST list;
+  ASSERT_EQ(dmStaffListOpen(file.data(), uint32_t(file.size()), &list), 1);
+  EXPECT_EQ(list.lineCount, 2u);
+  DM_STAFF_LINE line;
+  ASSERT_EQ(dmStaffListLine(&list, 0, &line), 1);
+  EXPECT_EQ(line.time, 300u);
+  EXPECT_EQ(line.position, 0x01E00168u);
+  EXPECT_EQ(line.itemCount, 3u);
+  DM_STAFF_ITEM item;
+  ASSERT_EQ(dmStaffListItem(&list, &line, 2, &item), 1);
+  EXPECT_EQ(item.kind, 1u);
+  EXPECT_STREQ(dmStaffListText(&list, item.textOffset), "Roll");
+  EXPECT_EQ(dmStaffListItem(&list, &line, 3, &item), 0);
+  ASSERT_EQ(dmStaffListLine(&list, 1, &line), 1);
+  EXPECT_EQ(line.itemCount, 0u);
+  EXPECT_EQ(dmStaffListLine(&list, 2, &line), 0);
+  // A text running to the end of the file is refused.
+  const std::vector<uint8_t> cut = ysdWrite({.lines = {{.word = 1, .items = {{1, "AB"}}}}, .lastTextUnterminated = true});
+  ASSERT_EQ(dmStaffListOpen(cut.data(), uint32_t(cut.size()), &list), 1);
+  dmStaffListLine(&list, 0, &line);
+  dmStaffListItem(&list, &line, 0, &item);
+  EXPECT_EQ(dmStaffListText(&list, item.textOffset), nullptr);
+  EXPECT_EQ(dmStaffListText(&list, 0xFFFFFFFFu), nullptr);
+}
+
+}  // namespace

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/gsTask.h"
 #include "framework/kyDraw.h"
 #include "framework/kyRand.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
 #include "game/bosses/gmBossBeam.h"
+#include "framework/gsTask.h"
 #include "game/bosses/gmBossPart.h"
 #include "game/bosses/gmBossPartFx.h"
 #include "game/bosses/gmBossPartHit.h"

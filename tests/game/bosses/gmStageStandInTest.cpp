@@ -4,6 +4,7 @@
 
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
+#include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEneStage.h"
 #include "game/gimmicks/gmGmkLand.h"
@@ -40,11 +41,12 @@ TEST_F(StageStandInTest, RowsReachTheirFolders) {
   gmResStage = 15;
   plCallLogBegin();
   gmStageSetup(15);
+  // Stage 15's boss rows are the zone 4 boss's real load and release, and
+  // its gimmick routine the tornado's real build: none logs.
+  EXPECT_TRUE(gm::boss::CPartList::Get()->loaded);
   gmStageRelease(15);
-  // Stage 15's gimmick routine is the tornado's real build and release,
-  // which log nothing; the boss rows still reach the stand-ins.
-  EXPECT_EQ(plCallLogEnd(),
-            (std::vector<std::string>{"gm::boss::CPartList::Get", "gmBossZone4Load", "gmBossZone4Release"}));
+  EXPECT_FALSE(gm::boss::CPartList::Get()->loaded);
+  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{}));
   gmResStage = 28;
   plCallLogBegin();
   gmStageSetup(28);
@@ -61,10 +63,6 @@ TEST_F(StageStandInTest, CharacterTableKeepsEachRow) {
   EXPECT_NE(gmPlyRes[1][0].data, gmPlyRes[1][2].data);
   gmStageHooks().charRelease();
   EXPECT_EQ(gmPlyRes[1][0].data, nullptr);
-  gmBoss1LoopMode = 1;
-  gmBossLoopInit(17);
-  EXPECT_EQ(gmBossLoopLow, 11000);
-  gmBoss1LoopMode = 0;
 }
 
 }  // namespace

@@ -250,7 +250,6 @@ TEST_F(GmkRoutinesTest, HookTableAnswersNeutrallyUntilFilled) {
   int32_t hp = 7;
   EXPECT_EQ(gmGmkHookBossPartHitPoints(0, &hp), 0);
   EXPECT_EQ(hp, 0);
-  EXPECT_EQ(gmGmkHookBossScrollSpeed(), 0.0f);
   EXPECT_EQ(gmGmkHookRivalFightObj(), nullptr);
   GM_GMK_HOOKS h{};
   h.trophyEvent = [](int32_t n) { plCallLog("trophy " + std::to_string(n)); };

@@ -9,6 +9,7 @@
 
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkHooks.h"
+#include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkTornado.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
@@ -28,13 +29,11 @@ namespace {
 struct TornadoBoss {
   static inline bool live = false;
   static inline int32_t hp = 0;
-  static inline float scroll = 0.0f;
   static int32_t find(int32_t id, int32_t* out) {
     if (!live || id != 0) return 0;
     *out = hp;
     return 1;
   }
-  static float speed() { return scroll; }
 };
 
 class GmkTornadoBossTest : public GmkWorld {
@@ -44,13 +43,12 @@ class GmkTornadoBossTest : public GmkWorld {
     savedHooks = gmGmkHooks();
     GM_GMK_HOOKS h = savedHooks;
     h.bossPartHitPoints = TornadoBoss::find;
-    h.bossScrollSpeed = TornadoBoss::speed;
     gmGmkHooksSet(h);
   }
   void TearDown() override {
     gmGmkHooksSet(savedHooks);
     TornadoBoss::live = false;
-    TornadoBoss::scroll = 0.0f;
+    gmGmkScroll.speed = 0.0f;
     GmkWorld::TearDown();
   }
   // The stage with the tornado at (x, y), its crew on board; the recorders
@@ -331,7 +329,7 @@ TEST_F(GmkTornadoBossTest, BossSteeringFollowsTheScroll) {
   GM_GMK_TORNADO* w = tornadoIn(15);
   ASSERT_NE(w, nullptr);
   GM_OBJ_WORK* o = &w->so.obj;
-  TornadoBoss::scroll = 1.0f;
+  gmGmkScroll.speed = 1.0f;
   ply[0]->state = 0;
   ply[0]->pressed = 0;
   o->pos.x = 800.0f;
@@ -390,7 +388,7 @@ TEST_F(GmkTornadoBossTest, BossScrollPushesTheTornado) {
   GM_GMK_TORNADO* w = tornadoIn(15);
   ASSERT_NE(w, nullptr);
   GM_OBJ_WORK* o = &w->so.obj;
-  TornadoBoss::scroll = 2.0f;
+  gmGmkScroll.speed = 2.0f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     o->pos.x = c.x;

@@ -1,0 +1,12 @@
+#include "game/bosses/gmBossEase.h"
+
+float gmBossApproachRepeat(int32_t n, float a, float b, float t) {
+  for (int32_t i = 0; i <= n; ++i) a = a + t * (b - a);
+  return a;
+}
+
+float gmBossPowerEaseIn(int32_t n, float start, float end, float t) {
+  float v = end;
+  for (int32_t i = 0; i <= n; ++i) v = start + t * (v - start);
+  return v;
+}
