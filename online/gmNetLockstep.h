@@ -119,7 +119,6 @@ class gmNetLockstep final : public aoNetLockstep, public gs::CNetQuery {
 
   AO_CONTEXT* ctx_;
   int32_t ownStartWritten_ = 0;
-  int32_t loadStep_ = 0;  // 0: the next load call starts the start phase, 1: the round trip
 };
 
 // The current context's lockstep, null when none.
