@@ -387,6 +387,13 @@ void voteValues() {
                                     1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0});
   put("syncInput", "resend", Bytes{1, 10, 0, 6, 0, 1, 4, 0, 0, 0, 27, 0, 0, 0, 0, 1, 0, 0});
   put("syncInput", "side", Bytes{3, 10, 0, 6, 0, 1, 5, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  // Lockstep elements: {reader} then the peer's bytes.
+  put("lockstepElements", "echo", Bytes{0, 6, 0, 0, 0, 0, 0, 0, 0});
+  put("lockstepElements", "announce", Bytes{1, 0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0});
+  put("lockstepElements", "start", Bytes{2, 1, 0, 0, 0, 4, 1, 0, 1, 0x22, 0x48, 0, 0});
+  put("lockstepElements", "values", Bytes{3, 5, 0, 0, 0, 100, 0, 0, 0, 8, 0, 0, 0, 3, 0, 0, 0});
+  put("lockstepElements", "progress", Bytes{4, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 36, 36, 36, 36, 36, 36, 36, 0,
+                                            0, 0, 0, 0});
   put("rankEntries", "row", Bytes{5, 0, 0, 0, 1, 0, 0x10, 1, 3, 0, 0, 0, 100, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,
                                   'B', 'o', 'b'});
 }

@@ -4,12 +4,17 @@
 #include "online/gmNetPopupStandIn.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoSession.h"
+#include "online/net/aoSync.h"
 #include "special_stage/ssHooks.h"
 
 void aoSsHooksFill(SS_HOOKS* h) {
   h->onlineMode = [] { return aoNetModeGet(); };
   h->onlineModeSet = [](int32_t mode) { aoNetModeSet(mode); };
   h->sessionActive = [] { return aoSessionState() <= 8 ? 1 : 0; };
+  h->syncRestartChannel = [] {
+    aoSyncDropChannels();
+    aoSyncOpenMsg(32, 32);
+  };
   h->popupInMessage = [] { return gmNetPopupInMessage != 0 ? 1 : 0; };
   h->popupCloseRequestSet = [] { gmNetPopupCloseRequest = 1; };
   h->popupLeaveChosen = [] { return gmNetPopupLeaveChosen != 0 ? 1 : 0; };

@@ -2,7 +2,8 @@
 
 #include "online/achievements/aoTrophy.h"
 #include "online/aoSysStandIn.h"
-#include "online/gmNetStandIn.h"
+#include "online/gmNetLockstep.h"
+#include "online/gmNetProgress.h"
 #include "online/net/aoInviteListener.h"
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
@@ -30,7 +31,7 @@ void aoSysHooksFill(GS_SYS_HOOKS* hooks) {
     aoSessionDelete();
   };
   hooks->netEnsure = []() -> gs::CNetQuery* { return gmNetEnsure(); };
-  hooks->netStageQuery = []() -> gs::CNetQuery* { return gmNetLockstep; };
+  hooks->netStageQuery = []() -> gs::CNetQuery* { return gmNetGet(); };
   hooks->netAllSpecialClear = gmNetAllSpecialClear;
   hooks->netOpenMask = [](int slot) -> uint32_t { return slot == 0 || slot == 1 ? gmNetProgress[slot].openMask : 0; };
 }

@@ -1,6 +1,7 @@
 #include "online/gmNetProgressRing.h"
 
-#include "online/gmNetStandIn.h"
+#include "online/gmNetLockstep.h"
+#include "online/gmNetProgress.h"
 
 int32_t gmNetProgressRingAllowed(int32_t stage) {
   if (stage < 0 || stage > 14 || stage % 4 == 3) return 0;

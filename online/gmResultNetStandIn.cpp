@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "game/manager/gmGameHooks.h"
-#include "online/gmNetStandIn.h"
+#include "online/gmNetLockstep.h"
+#include "online/gmNetProgress.h"
 
 gm::CResultNetPair gmResultNetPair;
 DM_SEL_WIN_SCRIPT dmSelWinScript{-1, 36, 0};
@@ -60,50 +61,13 @@ void dmSelWin::Update() {
 
 void dmSelWin::Release() { open_ = false; }
 
-namespace {
-
-bool playerStage(int32_t player, int32_t stage) { return player >= 0 && player <= 1 && stage >= 0 && stage < 32; }
-
-bool isBossStage(int32_t s) { return s == 3 || s == 7 || s == 11 || s == 15; }
-
-bool listsEntry(const GM_NET_PROGRESS& p, int32_t stage) {
-  for (uint8_t e : p.entryStage) {
-    if (e == stage) return true;
-  }
-  return false;
-}
-
-int countBits(uint32_t v) {
-  int n = 0;
-  for (; v; v &= v - 1) ++n;
-  return n;
-}
-
-}  // namespace
-
-int gmNetProgressIsOpen(int32_t player, int32_t stage) {
-  return playerStage(player, stage) && (gmNetProgress[player].openMask >> stage & 1) ? 1 : 0;
-}
-
-int gmNetProgressIsCleared(int32_t player, int32_t stage) {
-  return playerStage(player, stage) && (gmNetProgress[player].clearedMask >> stage & 1) ? 1 : 0;
-}
-
-int gmNetPeerSpecialChance(int32_t stage) {
-  if (stage < 0 || stage > 15 || isBossStage(stage)) return 0;
-  const GM_NET_PROGRESS& own = gmNetProgress[0];
-  const GM_NET_PROGRESS& peer = gmNetProgress[1];
-  if (countBits(own.specialCleared & 0x7Fu) >= 7) return 0;
-  return listsEntry(peer, stage) && !listsEntry(own, stage) ? 1 : 0;
-}
-
 void aoResultGameHooksFill(GM_GAME_HOOKS* h) {
   h->netResultQuery = []() -> gm::CResultNetQuery* {
-    if (!gmNetLockstep) return nullptr;
-    return &gmResultNetPair.Side(gmNetLockstep->host != 0);
+    gmNetLockstep* l = gmNetGet();
+    return l ? &gmResultNetPair.Side(l->host != 0) : nullptr;
   };
   h->selWinNew = []() -> gm::CResultSelWin* { return new dmSelWin(); };
   h->netProgressIsOpen = gmNetProgressIsOpen;
   h->netProgressIsCleared = gmNetProgressIsCleared;
-  h->netPeerSpecialChance = gmNetPeerSpecialChance;
+  h->netPeerSpecialChance = gmNetStageSelectable;
 }

@@ -1,8 +1,8 @@
 // Stand-ins for what the result screens' continue vote asks of online play:
 // the session's result exchange as an in-process pair of net queries (a host
 // side and a guest side whose values reach each other at once), the stage
-// selection window with a result a test scripts, and the progress queries
-// the vote reads. Online play built later replaces this file.
+// selection window with a result a test scripts. The pair stays as the vote
+// tests' fake; the window is replaced when the selection window is built.
 #pragma once
 #include <cstdint>
 
@@ -21,6 +21,8 @@ class CResultNetPair {
    public:
     bool SessionLost() override { return pair_->lost; }
     bool IsHost() override { return host_; }
+    void NextStep() override {}
+    bool PeersAtStep() override { return true; }
     bool StartValuesReady() override { return pair_->startReady; }
     void ResetResultValues() override;
     void SetGuestValue(const uint8_t value[8]) override;
@@ -58,8 +60,9 @@ class CResultNetPair {
 
 }  // namespace gm
 
-// The session's pair; the query hook answers with the side of this peer
-// (the lockstep's host word) while the stage lockstep exists.
+// The session's pair; aoResultGameHooksFill's query slot answers with the
+// side of this peer (the lockstep's host flag) while the stage lockstep
+// exists. The vote tests install it in place of the lockstep's own query.
 extern gm::CResultNetPair gmResultNetPair;
 
 // The stage selection window: opens, and when its script says so closes
@@ -89,14 +92,6 @@ class dmSelWin final : public gm::CResultSelWin {
   int32_t cancelled_ = 0;
 };
 
-// Stage n open (bit n of the open-stage mask) in record 0 (own) or 1 (the
-// peer's); 0 for any other player or stage.
-int gmNetProgressIsOpen(int32_t player, int32_t stage);
-int gmNetProgressIsCleared(int32_t player, int32_t stage);
-// Stage n is an act of zones 1 to 4 (not a boss stage) whose special-stage
-// entry the peer's record lists and the own record does not, while the own
-// record has fewer than 7 special stages cleared.
-int gmNetPeerSpecialChance(int32_t stage);
-
-// Fills the vote's slots of the game manager's hooks.
+// Fills the vote's slots of the game manager's hooks with the pair and the
+// scripted window.
 void aoResultGameHooksFill(GM_GAME_HOOKS* hooks);

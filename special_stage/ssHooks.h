@@ -19,6 +19,10 @@ struct SS_HOOKS {
   void (*onlineModeSet)(int32_t mode);
   // 1 while a lobby session is up. Null: 0.
   int (*sessionActive)();
+  // The lockstep's resting channel after a lost session: every channel
+  // dropped, a message channel of 32 bytes with a side capacity of 32
+  // opened. Null: nothing.
+  void (*syncRestartChannel)();
 
   // --- the online popup ---
   // 1 while the popup exists and runs its two-choice message state with its

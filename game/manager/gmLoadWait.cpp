@@ -302,6 +302,12 @@ uint32_t gmLoadStartWord() {
          ((static_cast<uint32_t>(gmCampaignValue[slot]) & 0xFF) << 16) | (flags << 24);
 }
 
+bool gmLoadStartWordValid(uint32_t word) {
+  const uint32_t stage = word & 0xFF, mode = (word >> 8) & 0xFF, campaign = (word >> 16) & 0xFF, flags = word >> 24;
+  const bool stageOk = stage <= 24 || (stage >= 28 && stage <= 31);
+  return stageOk && mode <= 3 && (campaign <= 2 || campaign == 0xFF) && flags <= 7;
+}
+
 int32_t gmUnloadNextLives(int32_t lives, int32_t stage, bool coop) {
   if (lives >= 0) return lives;
   return (coop && stage < 28) ? 4 : 2;

@@ -26,6 +26,10 @@ extern GS_TASK_HEAD* gmUnloadWaitTask;
 // slot 0 or, when slot 0's start value is 0xFFFF, of slot 1 (2), flags (3:
 // bit 0 game flag 0x20, bit 1 wide display, bit 2 the user setting off).
 uint32_t gmLoadStartWord();
+// Whether a start word (from the online peer) holds values this side can
+// use: a stage of 0 to 24 or 28 to 31, a play mode of 0 to 3, a campaign
+// value of 0 to 2 or none (0xFF), and no option bit above bit 2.
+bool gmLoadStartWordValid(uint32_t word);
 // The life count the unload leaves for the next stage start: the count, or
 // after a game over 4 on a co-op stage below 28 and 2 otherwise.
 int32_t gmUnloadNextLives(int32_t lives, int32_t stage, bool coop);

@@ -64,6 +64,8 @@ class CResultNetQuery {
   virtual ~CResultNetQuery() = default;
   virtual bool SessionLost() = 0;                           // slot 0
   virtual bool IsHost() = 0;                                // slot 1
+  virtual void NextStep() = 0;                              // slot 2
+  virtual bool PeersAtStep() = 0;                           // slot 3
   virtual bool StartValuesReady() = 0;                      // slot 4
   virtual void ResetResultValues() = 0;                     // slot 5
   virtual void SetGuestValue(const uint8_t value[8]) = 0;   // slot 6 (once)

@@ -20,6 +20,9 @@ class aoSyncChannel;
 class aoSyncStateChannel;
 class aoSyncInputChannel;
 class aoSyncMsgChannel;
+class aoRtt;
+class gmNetLockstep;
+class gmNetExchange;
 
 // Online mode values: 0 offline, 1 signed in without a session, 3 online
 // (every test of "online" asks for 2 or more).
@@ -43,6 +46,14 @@ struct AO_CONTEXT {
   aoSyncInputChannel* inputChannel = nullptr;
   aoSyncMsgChannel* msgChannel = nullptr;
   int32_t syncIdle = 0;
+  int32_t syncResendRequests = 0;  // resend requests the input channel sent (a count for diagnostics)
+  // The round-trip measurement (one at a time) and its result, the input
+  // delay in frames (10 whenever a measurement is made).
+  aoRtt* rtt = nullptr;
+  int32_t rttDelay = 10;
+  // The stage lockstep and the progress exchange of this peer (null: none).
+  gmNetLockstep* lockstep = nullptr;
+  gmNetExchange* exchange = nullptr;
   PlOnlineClient* client = nullptr;  // null: the process's own
   KY_TASK_MANAGER* pool = nullptr;   // null: the process's default pool
 };
@@ -51,6 +62,19 @@ struct AO_CONTEXT {
 AO_CONTEXT& aoCtx();
 // Makes ctx current (null: the game's), with its client and pool.
 void aoContextUse(AO_CONTEXT* ctx);
+
+// Makes a context current for the scope's life and then the one before it
+// (the way an online task object runs with the context it was made in).
+class aoContextScope {
+ public:
+  explicit aoContextScope(AO_CONTEXT* ctx) : before_(&aoCtx()) { aoContextUse(ctx); }
+  ~aoContextScope() { aoContextUse(before_); }
+  aoContextScope(const aoContextScope&) = delete;
+  aoContextScope& operator=(const aoContextScope&) = delete;
+
+ private:
+  AO_CONTEXT* before_;
+};
 
 inline int32_t aoNetModeGet() { return aoCtx().mode; }
 inline void aoNetModeSet(int32_t mode) { aoCtx().mode = mode; }

@@ -328,6 +328,8 @@ const uint8_t* aoSyncMsgPeer(int32_t member) {
 
 // --- input channel --------------------------------------------------------------------
 
+int32_t aoSyncResendRequests() { return aoCtx().syncResendRequests; }
+
 bool aoSyncInputReady() {
   const aoSyncInputChannel* channel = channelOrFail(aoCtx().inputChannel);
   return channel && channel->Ready();

@@ -84,6 +84,7 @@ int32_t aoSyncInputChannel::Send(int32_t force) {
       at += aoSyncInputRecordWrite(sendBuffer + at, confirmed + 1, 0, kAoSyncFlagResend, nullptr);
       aoSyncStage(0, sendBuffer, AppendReply(at));
       staged = 1;
+      ++aoCtx().syncResendRequests;
     }
     ++stall;
   }

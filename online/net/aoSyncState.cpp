@@ -56,10 +56,13 @@ int32_t aoSyncStateChannel::Send(int32_t force) {
 }
 
 bool aoSyncStateChannel::Read(const AO_SYNC_MEMBERS& members, int32_t member, const uint8_t* bytes, int32_t length) {
-  if (length < kAoSyncSlotHead) return true;
+  // Every payload's header counts (a peer already on the next phase sends
+  // bare headers on another channel); only a state payload with its
+  // sequence goes further.
   AO_SYNC_HEADER header;
   const int32_t take = aoSyncTake(members, member, bytes, length, kAoSyncKindState, &header);
   if (take <= 0) return take == 0;
+  if (length < kAoSyncSlotHead) return true;
   uint8_t* slot = Slot(1 + member);
   if (!aoSyncNewer(aoSyncLoad32(bytes + kAoSyncHeaderSize), Sequence(1 + member))) return true;
   // A pass (header and sequence only) keeps the old element.

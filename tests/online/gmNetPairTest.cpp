@@ -1,11 +1,13 @@
-// An online stage on the lockstep pair: the start exchange, the seed, the
-// frame-locked input, the stall freeze and the result exchange at a clear.
+// An online stage's lockstep without a session, the progress pair's next
+// special stage and the partner controller's idleness.
 #include <gtest/gtest.h>
 
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyAi.h"
 #include "game/player/gmPlyStandIn.h"
-#include "online/gmNetStandIn.h"
+#include "online/aoGameHooks.h"
+#include "online/gmNetLockstep.h"
+#include "online/gmNetProgress.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 
 namespace gmtest {
@@ -30,42 +32,20 @@ class NetPairTest : public FlowTest {
   }
 };
 
-TEST_F(NetPairTest, AnOnlineClearRunsThroughBothExchanges) {
+TEST_F(NetPairTest, WithoutASessionTheOnlineStageEndsToTheSessionEnd) {
   writeStage(gmStageNo, 0, 1);
   gmGameStart();
-  ASSERT_NE(gmNetLockstep, nullptr);
-  const uint32_t seed = gmNetLockstep->link.seed[1];
-  EXPECT_EQ(gmNetLockstep->link.startWord[0], gmLoadStartWord());
-  ASSERT_TRUE(runUntilStarted());
-  EXPECT_EQ(gmRandSeed, seed);
-  ASSERT_NE(gmMainState.players[1], nullptr);
-  EXPECT_TRUE(hasTask("gmNetLockstep"));
-  // Frame-locked input: this peer's pad reaches both players' records.
-  gsMainPadIndex = 0;
-  kyPads[0].held = 0x1000;
-  frames(2);
-  EXPECT_EQ(kyPads[1].held, 0x1000);
-  // A stall freezes the game until the lockstep runs again.
-  gmNetLockstep->link.running = 0;
-  const int32_t played = gmMainState.playFrames;
-  frames(3);
-  EXPECT_EQ(gmGameFlags & kGmGfFrozen, kGmGfFrozen);
-  EXPECT_EQ(gmMainState.playFrames, played);
-  gmNetLockstep->link.running = 1;
-  frames(1);
-  EXPECT_EQ(gmGameFlags & kGmGfFrozen, 0u);
-  // The clear: results exchanged, the screen started, then the end.
-  gmMainStatus |= kGmStCleared;
-  gmMainState.rings = 42;
-  frames(2);
-  EXPECT_EQ(gmMainStatus & (kGmStResultsSynced | kGmStResultStarted), kGmStResultsSynced | kGmStResultStarted);
-  EXPECT_EQ(gmActResultRings, 42);
-  gmMainStatus |= kGmStResultDone;
-  ASSERT_TRUE(runUntilSwitched());
-  EXPECT_EQ(gsSeqState.lastExit, 0);
-  EXPECT_EQ(gmNetLockstep, nullptr);  // the teardown deletes it
-  EXPECT_FALSE(hasTask("gmNetLockstep"));
-  EXPECT_EQ(gmStartLives, 3);
+  ASSERT_NE(gmNetGet(), nullptr);
+  EXPECT_EQ(gmNetGet()->lost, 1);  // no session: lost from the start
+  EXPECT_EQ(gmNetGet()->link.startWord[0], gmLoadStartWord());
+  EXPECT_TRUE(hasTask("gmNetBefore"));
+  EXPECT_TRUE(hasTask("gmNetAfter"));
+  // The load goes on offline; the stage sees the session failed and ends
+  // to the session's end (exit 2), deleting the lockstep.
+  ASSERT_TRUE(runUntilSwitched(4000));
+  EXPECT_EQ(gsSeqState.lastExit, 2);
+  EXPECT_EQ(gmNetGet(), nullptr);
+  EXPECT_FALSE(hasTask("gmNetBefore"));
 }
 
 TEST_F(NetPairTest, NextSpecialStageOverBothProgressRecords) {

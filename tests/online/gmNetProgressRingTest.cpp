@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "online/gmNetProgressRing.h"
-#include "online/gmNetStandIn.h"
+#include "online/gmNetLockstep.h"
+#include "online/gmNetProgress.h"
 
 namespace {
 

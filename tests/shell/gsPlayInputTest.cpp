@@ -8,7 +8,8 @@
 #include "framework/kyPad.h"
 #include "game/manager/gmSysStandIn.h"
 #include "online/aoSysHooks.h"
-#include "online/gmNetStandIn.h"
+#include "online/gmNetLockstep.h"
+#include "online/gmNetProgress.h"
 #include "shell/gsPlayInput.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
@@ -55,7 +56,7 @@ TEST_F(PlayInput, OfflineThePlayersReadTheirPadRecords) {
   gsSubPadIndex = -1;  // no sub player
   EXPECT_EQ(gsPlaySubPressed(), 0);
   EXPECT_EQ(gsPlaySubConnected(), 0);
-  EXPECT_EQ(gmNetLockstep, nullptr);  // offline nothing asks the lockstep
+  EXPECT_EQ(gmNetGet(), nullptr);  // offline nothing asks the lockstep
 }
 
 TEST_F(PlayInput, OnlineTheHostSteersTheMainPlayer) {
@@ -63,7 +64,7 @@ TEST_F(PlayInput, OnlineTheHostSteersTheMainPlayer) {
   // Made on first use; this peer is not the host: the main player is the
   // other peer's (record 1).
   EXPECT_EQ(gsPlayMainPressed(), kKyPadY);
-  ASSERT_NE(gmNetLockstep, nullptr);
+  ASSERT_NE(gmNetGet(), nullptr);
   EXPECT_EQ(gsPlaySubPressed(), kKyPadX);
   EXPECT_EQ(gsPlayMainConnected(), 1);
   EXPECT_EQ(gsPlaySubConnected(), 1);  // this peer's player: pad record gsMainPadIndex
@@ -71,7 +72,7 @@ TEST_F(PlayInput, OnlineTheHostSteersTheMainPlayer) {
   EXPECT_EQ(gsPlaySubConnected(), 0);
   EXPECT_EQ(gsPlayMainConnected(), 1);
 
-  gmNetLockstep->host = 1;
+  gmNetGet()->host = 1;
   EXPECT_EQ(gsPlayMainPressed(), kKyPadX);
   EXPECT_EQ(gsPlaySubPressed(), kKyPadY);
   EXPECT_EQ(gsPlayMainConnected(), 0);
@@ -89,7 +90,7 @@ TEST_F(PlayInput, SyncStatePrefersTheStageLockstep) {
   EXPECT_EQ(gsNetGetSyncState(), &ssNetGetInstance()->query);
   EXPECT_EQ(gsNetGetSyncState()->IsHost(), 1);
   gmNetEnsure();
-  EXPECT_EQ(gsNetGetSyncState(), gmNetLockstep);
+  EXPECT_EQ(gsNetGetSyncState(), static_cast<gs::CNetQuery*>(gmNetGet()));
   EXPECT_EQ(gsNetGetSyncState()->IsHost(), 0);
 }
 

@@ -1,0 +1,29 @@
+#include "special_stage/aoNetLockstep.h"
+
+#include "special_stage/ssHooks.h"
+
+aoNetLockstep::aoNetLockstep() : aoStateTable(2) { aoTaskOwnerSet::Resize(2); }
+
+aoNetLockstep::~aoNetLockstep() = default;
+
+void aoNetLockstep::SetState(int slot, State state) {
+  if (slot != 0 && slot != 1) return;
+  states_[slot] = state;
+  SetFrameCounter(slot, 0);
+}
+
+void aoNetLockstep::EndState() {
+  const int slot = aoStateTable::RunningSlotOnThisThread();
+  if (slot >= 0) SetState(slot, nullptr);
+}
+
+void aoNetLockstep::Restart() {
+  SetState(0, nullptr);
+  SetState(1, nullptr);
+  if (ssHooks().syncRestartChannel) ssHooks().syncRestartChannel();
+}
+
+int aoNetLockstep::OnRun(int n) {
+  if ((n == 0 || n == 1) && states_[n]) (this->*states_[n])();
+  return 0;
+}

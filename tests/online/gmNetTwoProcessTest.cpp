@@ -1,0 +1,458 @@
+// Two peers of an online co-op stage in two processes over the lobby service
+// program (loopback only, a port the system picks). Each peer is this test
+// program run with NetPeer.Run and its role in the environment: it meets the
+// other through the service, swaps progress, starts the stage, plays scripted
+// pads, syncs the result values and ends; it logs every frame the game
+// advanced {frame, both pads, the players' digest}. The harness bounds every
+// wait by the wall clock and kills what is left.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/player/gmPlyState.h"
+#include "game/player/gmPlyStandIn.h"
+#include "online/aoGameHooks.h"
+#include "online/aoSsHooks.h"
+#include "online/gmNetLockstep.h"
+#include "online/gmNetProgress.h"
+#include "online/net/aoContext.h"
+#include "online/net/aoLobbySession.h"
+#include "online/net/aoSession.h"
+#include "online/net/aoSync.h"
+#include "platform/plOnline.h"
+#include "special_stage/ssHooks.h"
+#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/support/plyDigest.h"
+
+namespace gmtest {
+namespace {
+
+using PeerClock = std::chrono::steady_clock;
+
+constexpr AO_LOBBY_SETTINGS kPeerHost = {0, 1, 0, 12, 2, 0, 0};
+constexpr AO_LOBBY_SETTINGS kPeerGuest = {1, 1, 0, 12, 2, 0, 0};
+
+int peerEnv(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v ? std::atoi(v) : fallback;
+}
+
+// The pad a role holds on the n-th frame the game advanced: runs, jumps and
+// turns that differ between the roles.
+uint16_t peerPad(bool host, int n) {
+  const int phase = (n / (host ? 90 : 70)) % 4;
+  static constexpr uint16_t kDirs[4] = {kKyPadRight, kKyPadRight, kKyPadLeft, 0};
+  uint16_t pad = kDirs[phase];
+  if (n % (host ? 47 : 61) < 6) pad |= kKyPadA;
+  return pad;
+}
+
+class NetPeer : public FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    GM_GAME_HOOKS h{};
+    gmPlyGameHooksFill(&h);
+    aoGameHooksFill(&h);
+    gmGameHooksSet(h);
+    SS_HOOKS s{};
+    aoSsHooksFill(&s);
+    ssHooksSet(s);
+  }
+  void TearDown() override {
+    gmOnlinePlay = 0;
+    gmNetLockstepDelete();
+    delete gmNetExchangeGet();
+    aoSyncDropChannels();
+    aoSyncManagerDelete();
+    aoSessionDelete();
+    ssHooksSet(SS_HOOKS{});
+    FlowTest::TearDown();
+    plOnlineShutdown();
+  }
+  bool timeLeft() const { return PeerClock::now() < deadline; }
+  // Runs the session's pumps (and the sync layer's once it exists) until
+  // done() holds; false at the deadline.
+  template <typename F>
+  bool pumpUntil(F done) {
+    while (timeLeft()) {
+      const bool sync = aoSyncGet() != nullptr;
+      if (sync) aoSyncSendStep();
+      aoSessionStep();
+      aoSessionRun();
+      if (sync) aoSyncReceive();
+      if (done()) return true;
+      usleep(1000);
+    }
+    return false;
+  }
+  PeerClock::time_point deadline;
+};
+
+TEST_F(NetPeer, Run) {
+  const char* role = std::getenv("KY_NET_PEER");
+  if (!role) GTEST_SKIP() << "a peer of the two-process test";
+  const bool host = std::string(role) == "host";
+  deadline = PeerClock::now() + std::chrono::seconds(peerEnv("KY_NET_PEER_SECONDS", 60));
+  const int frameBudget = peerEnv("KY_NET_PEER_FRAMES", 3000);
+  const int exitAt = peerEnv("KY_NET_PEER_EXIT_AT", 0);
+  const int stallAt = peerEnv("KY_NET_PEER_STALL_AT", 0);
+  // The fixed step: one game frame per step of wall-clock time.
+  const auto step = std::chrono::microseconds(peerEnv("KY_NET_PEER_STEP_US", 1000));
+  auto nextFrame = PeerClock::now();
+  const auto paced = [&] {
+    nextFrame += step;
+    std::this_thread::sleep_until(nextFrame);
+    flowFrame();
+  };
+  FILE* log = std::fopen(std::getenv("KY_NET_PEER_LOG"), "w");
+  ASSERT_NE(log, nullptr);
+  setvbuf(log, nullptr, _IOLBF, 0);
+
+  plOnlineConfig() = PL_ONLINE_CONFIG{};
+  plOnlineConfig().account = host ? 51 : 52;
+  plOnlineConfig().name = host ? "Hana" : "Gil";
+  plOnlineConfig().serviceAddress = "127.0.0.1";
+  plOnlineConfig().servicePort = uint16_t(peerEnv("KY_NET_PEER_PORT", 0));
+  plOnlineConfig().connectTimeoutMs = 5000;
+  ASSERT_TRUE(plOnlineInit());
+  aoNetModeSet(kAoModeOnline);
+
+  // The meeting: the host's lobby, the guest's search and join, both start.
+  if (host) {
+    aoSessionOpen(kPeerHost);
+    aoSessionCreateLobby(0);
+    ASSERT_TRUE(pumpUntil([] {
+      aoLobbySession* s = aoSessionGet();
+      return s && s->State() == aoLobbySession::kInLobby && s->MemberCount() == 2;
+    }));
+  } else {
+    // Searches until the host's lobby is listed (it may not exist yet): a
+    // search that found nothing is given up and opened anew.
+    int wait = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+      if (aoSessionFoundCount() > 0) return true;
+      if (!aoSessionGet()) {
+        aoSessionOpen(kPeerGuest);
+        aoSessionSearch();
+        wait = 100;
+      } else if (aoSessionSearchDone() && --wait <= 0) {
+        aoSessionDelete();
+      }
+      return false;
+    }));
+    aoSessionJoinFound(0);
+    ASSERT_TRUE(pumpUntil([] { return aoSessionState() == aoLobbySession::kInLobby; }));
+  }
+  aoSessionStartGame();
+  ASSERT_TRUE(pumpUntil([] { return aoSessionInGame(); }));
+
+  // The progress exchange over a fresh sync manager.
+  aoSyncCreate();
+  aoSyncOpenMsg(4, 4);
+  gmNetExchangeCreate();
+  ASSERT_TRUE(pumpUntil([] {
+    gmNetExchange* x = gmNetExchangeGet();
+    return !x || (x->Update(0), false);
+  }));
+  std::fprintf(log, "exchanged %d mode %d\n", gmNetProgressFlags.exchanged, aoNetModeGet());
+  if (!gmNetProgressFlags.exchanged) {
+    // Without the peer's progress no online stage starts: offline from here.
+    std::fclose(log);
+    return;
+  }
+
+  // The stage: lead and partner in both processes, the host steers the lead.
+  gmGameFlags |= kGmGfOnline;
+  gmOnlinePlay = 1;
+  gmCampaignValue[1] = 1;
+  writeStage(gmStageNo, 0, 1);
+  gmGameStart();
+  uint64_t digest = 0;
+  int advanced = 0;
+  int32_t played = gmMainState.playFrames;
+  while (advanced < frameBudget && timeLeft() && !gsSeqState.armed) {
+    kyPads[0].held = peerPad(host, advanced);
+    paced();
+    if (gmMainState.playFrames == played) continue;
+    played = gmMainState.playFrames;
+    digest = plytest::plyFrameDigest(digest, gmPlyOfSlot(0), gmPlyOfSlot(1));
+    std::fprintf(log, "%d %04x %04x %016llx\n", advanced, kyPads[0].held, kyPads[1].held,
+                 static_cast<unsigned long long>(digest));
+    if (++advanced == exitAt) _exit(0);  // killed mid-stage
+    if (advanced == stallAt) {
+      // The service dies under a running stage: the peer pumps on.
+      while (timeLeft() && !gsSeqState.armed) paced();
+    }
+  }
+  gmNetLockstep* l = gmNetGet();
+  if (l && !gsSeqState.armed) {
+    std::fprintf(log, "seed %08x delay %d\n", l->link.exchangedSeed, l->inputDelay);
+    std::fprintf(log, "resends %d\n", aoSyncResendRequests());
+    // The clear: the result values are synced.
+    gmMainStatus |= kGmStCleared;
+    while (timeLeft() && !gsSeqState.armed && !(gmMainStatus & kGmStResultsSynced)) paced();
+    if (gmMainStatus & kGmStResultsSynced)
+      std::fprintf(log, "values %d %d %d %d\n", gmMainState.lives, gmActResultTime, gmActResultRings, gmActResultScore);
+    // Then both end together.
+    if (gmNetLockstep* n = gmNetGet(); n && !n->lost) n->StartEndPhase();
+    while (timeLeft() && !gsSeqState.armed && gmNetGet() && !gmNetGet()->endDone) paced();
+    if (gmNetGet()) std::fprintf(log, "ended %d\n", gmNetGet()->endDone);
+    gmMainStatus |= kGmStResultDone;
+  }
+  while (timeLeft() && !gsSeqState.armed) paced();
+  std::fprintf(log, "exit %d mode %d\n", gsSeqState.armed ? gsSeqState.lastExit : -1, aoNetModeGet());
+  std::fclose(log);
+  EXPECT_TRUE(timeLeft());
+}
+
+// --- the harness ----------------------------------------------------------------
+
+// A child process with the environment given on top of this one's.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // The peer runs its one case, whatever shard this process is.
+  for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_FILTER"}) unsetenv(name);
+  for (const std::string& e : env) putenv(strdup(e.c_str()));
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+std::string selfPath() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+struct ServiceRun {
+  pid_t pid = -1;
+  int out = -1;
+  uint16_t port = 0;
+  bool start(const std::vector<std::string>& options) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid = fork();
+    if (pid == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      close(fds[0]);
+      std::vector<std::string> args = {KY_LOBBY_SERVICE_BINARY, "--port=0"};
+      args.insert(args.end(), options.begin(), options.end());
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    out = fds[0];
+    std::string line;
+    const auto until = PeerClock::now() + std::chrono::seconds(10);
+    char c = 0;
+    while (PeerClock::now() < until && read(out, &c, 1) == 1 && c != '\n') line += c;
+    const size_t colon = line.rfind(':');
+    if (colon != std::string::npos) port = uint16_t(std::atoi(line.c_str() + colon + 1));
+    return port != 0;
+  }
+  void stop() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      pid = -1;
+    }
+  }
+  ~ServiceRun() {
+    stop();
+    if (out >= 0) close(out);
+  }
+};
+
+struct PeerResult {
+  int status = -1;  // exit status, -1 killed at the limit
+  std::vector<std::string> frames;  // the frame lines
+  std::vector<std::string> tail;    // every other line
+};
+
+std::vector<std::string> readLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+struct TwoProcessRun {
+  std::vector<std::string> serviceOptions;
+  int guestExitAt = 0;
+  int killServiceAt = 0;  // the service is killed once both peers played this many frames
+  int seconds = 50;
+  int stepUs = 2000;  // the peers' fixed step (they sleep most of it)
+  PeerResult peers[2];  // host, guest
+
+  void run() {
+    ServiceRun service;
+    ASSERT_TRUE(service.start(serviceOptions));
+    const std::string dir = ::testing::TempDir();
+    const std::string logs[2] = {dir + "/ky_peer_host_" + std::to_string(getpid()) + ".log",
+                                 dir + "/ky_peer_guest_" + std::to_string(getpid()) + ".log"};
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) {
+      std::vector<std::string> env = {std::string("KY_NET_PEER=") + (i ? "guest" : "host"),
+                                      "KY_NET_PEER_PORT=" + std::to_string(service.port),
+                                      "KY_NET_PEER_LOG=" + logs[i],
+                                      "KY_NET_PEER_SECONDS=" + std::to_string(seconds - 5),
+                                      "KY_NET_PEER_STEP_US=" + std::to_string(stepUs)};
+      if (i == 1 && guestExitAt) env.push_back("KY_NET_PEER_EXIT_AT=" + std::to_string(guestExitAt));
+      if (killServiceAt) env.push_back("KY_NET_PEER_STALL_AT=" + std::to_string(killServiceAt));
+      pids[i] = spawn({selfPath(), "--gtest_filter=NetPeer.Run"}, env);
+    }
+    const auto until = PeerClock::now() + std::chrono::seconds(seconds);
+    bool done[2] = {};
+    while ((!done[0] || !done[1]) && PeerClock::now() < until) {
+      for (int i = 0; i < 2; ++i) {
+        int st = 0;
+        if (!done[i] && waitpid(pids[i], &st, WNOHANG) == pids[i]) {
+          done[i] = true;
+          peers[i].status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        }
+      }
+      if (killServiceAt && service.pid > 0 && readLines(logs[0]).size() > size_t(killServiceAt) &&
+          readLines(logs[1]).size() > size_t(killServiceAt))
+        service.stop();
+      usleep(20000);
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (!done[i]) {
+        kill(pids[i], SIGKILL);
+        waitpid(pids[i], nullptr, 0);
+      }
+      for (const std::string& l : readLines(logs[i])) {
+        const bool frame = !l.empty() && l[0] >= '0' && l[0] <= '9';
+        (frame ? peers[i].frames : peers[i].tail).push_back(l);
+      }
+      std::remove(logs[i].c_str());
+    }
+  }
+  // The first tail line that starts with `key`, "" when none.
+  std::string line(int peer, const std::string& key) const {
+    for (const std::string& l : peers[peer].tail)
+      if (l.rfind(key, 0) == 0) return l;
+    return "";
+  }
+};
+
+class TwoProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__) || defined(KY_TEST_SANITIZED)
+    GTEST_SKIP() << "two processes run in the normal build only";
+#endif
+    if (std::getenv("KY_NET_PEER")) GTEST_SKIP() << "inside a peer";
+    // Its own ctest entry runs it alone (test_online.TwoProcess), so that its
+    // fixed-step peers and the timing of other programs leave each other be.
+    if (!std::getenv("KY_TWO_PROCESS")) GTEST_SKIP() << "run by test_online.TwoProcess";
+  }
+};
+
+TEST_F(TwoProcess, BothPeersPlayTheSameGame) {
+  TwoProcessRun r;
+  r.run();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.peers[i].status, 0) << i;
+    EXPECT_EQ(r.line(i, "exchanged"), "exchanged 1 mode 3") << i;
+    EXPECT_EQ(r.peers[i].frames.size(), 3000u) << i;
+    EXPECT_EQ(r.line(i, "exit"), "exit 0 mode 3") << i;
+    EXPECT_EQ(r.line(i, "ended"), "ended 1") << i;
+  }
+  EXPECT_EQ(r.peers[0].frames, r.peers[1].frames);
+  const std::string seed = r.line(0, "seed");
+  EXPECT_EQ(seed, r.line(1, "seed"));
+  const int delay = std::atoi(seed.substr(seed.find("delay") + 6).c_str());
+  EXPECT_GE(delay, 3);  // measured 2..15, plus one
+  EXPECT_LE(delay, 16);
+  EXPECT_NE(r.line(0, "values"), "");
+  EXPECT_EQ(r.line(0, "values"), r.line(1, "values"));
+}
+
+TEST_F(TwoProcess, ALossyLinkPlaysTheSameGame) {
+  TwoProcessRun r;
+  r.serviceOptions = {"--delay=30", "--jitter=10", "--loss=10", "--seed=7"};
+  r.stepUs = 6000;  // 30 ms is about five frames
+  r.seconds = 80;
+  r.run();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.peers[i].status, 0) << i;
+    EXPECT_EQ(r.peers[i].frames.size(), 3000u) << i;
+    EXPECT_EQ(r.line(i, "exit"), "exit 0 mode 3") << i;
+    const std::string resends = r.line(i, "resends");
+    EXPECT_GT(std::atoi(resends.c_str() + 8), 0) << i;  // the losses were asked for again
+  }
+  EXPECT_EQ(r.peers[0].frames, r.peers[1].frames);
+  EXPECT_EQ(r.line(0, "seed"), r.line(1, "seed"));
+  EXPECT_EQ(r.line(0, "values"), r.line(1, "values"));
+}
+
+TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {
+  TwoProcessRun r;
+  r.guestExitAt = 1500;
+  r.run();
+  EXPECT_EQ(r.peers[1].status, 0);
+  EXPECT_EQ(r.peers[1].frames.size(), 1500u);
+  EXPECT_EQ(r.peers[0].status, 0);
+  EXPECT_LT(r.peers[0].frames.size(), 1500u + 16);  // at most the delay ahead
+  // Online mode 1 (the lobby left) and the stage's end to the session's end.
+  EXPECT_EQ(r.line(0, "exit"), "exit 2 mode 1");
+}
+
+TEST_F(TwoProcess, ALostServiceSignsBothOut) {
+  TwoProcessRun r;
+  r.killServiceAt = 1000;
+  r.run();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.peers[i].status, 0) << i;
+    EXPECT_EQ(r.line(i, "exit"), "exit 2 mode 1") << i;
+  }
+}
+
+// The host's account on the service (the fault injector's sender).
+constexpr const char* kHostAccount = "51";
+
+TEST_F(TwoProcess, AStartValueOutOfRangeEndsTheSessionOnTheReceiver) {
+  TwoProcessRun r;
+  // Byte 16 of the host's payloads: the start word's stage byte (the
+  // exchange's open mask and shorter payloads are left alone or untouched).
+  r.serviceOptions = {std::string("--fault=") + kHostAccount + ":-1:0:1000000:rewrite=16=FF"};
+  r.run();
+  EXPECT_EQ(r.peers[1].status, 0);
+  EXPECT_EQ(r.line(1, "exchanged"), "exchanged 1 mode 3");
+  EXPECT_TRUE(r.peers[1].frames.empty());
+  EXPECT_EQ(r.line(1, "exit"), "exit 2 mode 0");  // the session deleted
+  EXPECT_EQ(r.peers[0].status, 0);
+  EXPECT_EQ(r.line(0, "exit").substr(0, 6), "exit 2");
+}
+
+TEST_F(TwoProcess, AProgressEntryOutOfRangeEndsTheSessionBeforeAnyStage) {
+  TwoProcessRun r;
+  // Byte 28 of the host's payloads: the first entry byte of its progress
+  // record, now stage 3 (no act).
+  r.serviceOptions = {std::string("--fault=") + kHostAccount + ":-1:0:1000000:rewrite=28=03"};
+  r.run();
+  EXPECT_EQ(r.peers[1].status, 0);
+  EXPECT_EQ(r.line(1, "exchanged"), "exchanged 0 mode 0");
+  EXPECT_EQ(r.peers[0].status, 0);
+  EXPECT_EQ(r.line(0, "exchanged").substr(0, 11), "exchanged 0");
+}
+
+}  // namespace
+}  // namespace gmtest
