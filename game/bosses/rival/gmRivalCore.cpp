@@ -9,7 +9,6 @@
 #include "game/bosses/rival/gmBossChaseParam.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/manager/gmSysStandIn.h"
-#include "game/objects/gmCamera.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
@@ -124,10 +123,7 @@ void gmRivalGrowBody(GM_PLY_WORK* r) {
   if (arrived) std::memcpy(r->obj.mapProbe, big.probe, sizeof r->obj.mapProbe);
 }
 
-float gmRivalViewLeft() {
-  const GM_CAMERA* cam = gmCameraGet(0);
-  return (cam ? cam->viewCentre.x : 0.0f) - gmGmkScroll.viewWidth / 2.0f;
-}
+float gmRivalViewLeft() { return gmScrollOriginX(); }
 
 void gmRivalPaceTo(GM_PLY_WORK* r, float x, float step, float margin) {
   if (!r) return;

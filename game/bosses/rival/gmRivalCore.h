@@ -40,7 +40,7 @@ void gmRivalSetBody(GM_PLY_WORK* rival, int32_t n);
 // four bounds have arrived.
 void gmRivalGrowBody(GM_PLY_WORK* rival);
 
-// The view's left edge the fights measure screen x from.
+// The view's left edge the fights measure screen x from (the scroll origin).
 float gmRivalViewLeft();
 // Steers the x speed (the air speed while airborne, else the ground speed)
 // so the rival holds screen x `x`: within 0.1 the scroll speed; behind, speeds
