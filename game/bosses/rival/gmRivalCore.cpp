@@ -11,6 +11,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"
+#include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyWork.h"
@@ -131,19 +132,13 @@ void gmRivalPaceTo(GM_PLY_WORK* r, float x, float step, float margin) {
   float& v = (o.moveFlags & kGmMoveNoGroundXY) ? o.speed.x : o.groundSpeed;
   const float s = gmGmkScroll.speed;
   const float e = x - (o.pos.x - gmRivalViewLeft());
-  const float d = step * gmObjSys.timeStep;
   float n = v;
   if (std::fabs(e) <= kRivalPaceExact) {
     n = s;
   } else if (e > 0.0f) {
-    n = std::min(n + d, s + margin);
-    n = std::min(n, s + e);
+    n = std::min(gmAccelLimit(n, step, s + margin), s + e);
   } else {
-    // Toward 0 by the step, never past 0.
-    if (n > 0.0f)
-      n = std::max(0.0f, n - d);
-    else if (n < 0.0f)
-      n = std::min(0.0f, n + d);
+    n = gmDecelZero(n, step);
     if (n < s + e)
       n = s + e;
     else if (n < s - margin)
