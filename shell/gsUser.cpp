@@ -385,7 +385,10 @@ int gsUserActIndex(int stage) {
 
 // --- options ---------------------------------------------------------------------
 
+// A save's level nibble runs 0-10; 11-15 (a damaged or foreign save) read as
+// 10, as the settings screen reads them, so no volume goes beyond full.
 float gsUserLevelVolume(uint32_t level) {
+  if (level > 10) level = 10;
   return static_cast<float>(level * 10) / 100.0f;
 }
 

@@ -373,6 +373,10 @@ TEST_F(SaveRecords, OptionsLoadMarksAndVolumesAndStoreMarks) {
   EXPECT_EQ(gsStageMarks[0], (1u << 2) | (1u << 5));
   EXPECT_FLOAT_EQ(gsSndMusicVolume, 0.7f);
   EXPECT_FLOAT_EQ(gsSndEffectsVolume, 0.3f);
+  r.settings = 0xFF;  // nibbles beyond 10 read as 10
+  gsUserLoadOptions();
+  EXPECT_FLOAT_EQ(gsSndMusicVolume, 1.0f);
+  EXPECT_FLOAT_EQ(gsSndEffectsVolume, 1.0f);
   gsSndMute = 1;
   gsUserLoadOptions();
   EXPECT_EQ(gsSndMusicVolume, 0.0f);
