@@ -13,3 +13,9 @@ struct GM_BOSS_CHASE_PARAM {
 };
 
 extern GM_BOSS_CHASE_PARAM gmBossChaseParam;
+
+// The widescreen (wide != 0) or the 4:3 variant: the same words, screen x
+// positions 107 smaller in 4:3.
+GM_BOSS_CHASE_PARAM gmBossChaseParamTable(int wide);
+// Copies the variant the game's widescreen flag (0x20000) picks in.
+void gmBossChaseParamLoad();

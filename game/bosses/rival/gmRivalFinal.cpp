@@ -95,7 +95,7 @@ void gmRivalDraw(GM_OBJ_WORK* obj) {
   }
 }
 
-void gmRivalOnHitFinal(GM_HIT_BOX* own, GM_HIT_BOX* attacker) {
+void gmRivalBodyHit(GM_HIT_BOX* own, GM_HIT_BOX* attacker, const GM_RIVAL_HIT& hit) {
   if (!own || !own->owner) return;
   GM_PLY_WORK* r = gmPlyWork(own->owner);
   const GM_PLY_WORK* p1 = gmPlyOfSlot(0);
@@ -103,11 +103,11 @@ void gmRivalOnHitFinal(GM_HIT_BOX* own, GM_HIT_BOX* attacker) {
   if (!countsCarried && p1 && (p1->status & kGmPlyStCarried)) return;
   GM_PLY_WORK* a = rfPlayerOf(attacker);
   const bool super = a && (a->status & kGmPlyStSuper);
-  gmRaceHitRival(super);
+  if (hit.count) hit.count(super);
   const GM_HIT_BOX& body = r->box[kGmPlyBoxBody];
   gmEffSpawn41On(&r->obj, float(body.xMin + body.xMax) * 0.5f, float(body.yMin + body.yMax) * 0.5f);
   gmRivalResetAttackBox(r);
-  r->hurtTimer = rfWord(408);
+  r->hurtTimer = hit.blink;
   r->obj.flags &= ~kGmObjDefeated;
   r->mode |= kGmRivalNoHoming;
   GM_HIT_BOX& b = r->box[kGmPlyBoxBody];
@@ -115,14 +115,20 @@ void gmRivalOnHitFinal(GM_HIT_BOX* own, GM_HIT_BOX* attacker) {
   b.resistance = kGmRivalGuarded;
   gmRivalResistance = 1;
   if (a) gmRivalPadBurst(a->slot);
-  if (!a || (r->state >= 77 && r->state <= 97) || r->state == 154) return;
+  if (!a || (hit.gate && ((r->state >= 77 && r->state <= 97) || r->state == 154))) return;
   const bool homing = a->state == kRfHomingState;
   if (super && !(a->obj.moveFlags & kGmMoveFree))
     gmPlyReboundForce(a);
   else
     gmPlyRebound(&a->obj);
-  a->obj.speed.x = gmGmkScroll.speed + rfWord(homing ? 428 : 426);
-  a->obj.speed.y = rfWord(429);
+  const float* v = homing ? hit.homingSpeed : hit.speed;
+  a->obj.speed.x = gmGmkScroll.speed + v[0];
+  a->obj.speed.y = v[1];
+}
+
+void gmRivalOnHitFinal(GM_HIT_BOX* own, GM_HIT_BOX* attacker) {
+  const GM_RIVAL_HIT hit{gmRaceHitRival, rfWord(408), {rfWord(426), rfWord(429)}, {rfWord(428), rfWord(429)}, true};
+  gmRivalBodyHit(own, attacker, hit);
 }
 
 void gmRivalPadBurst(int32_t slot) { gmGmkRumble(slot, kRfBurst, kRfBurstFrames); }

@@ -18,6 +18,22 @@ inline constexpr int32_t kGmRivalShutterType = 793;
 // Null when no rival could be made.
 GM_PLY_WORK* gmRivalSpawnFinal();
 void gmRivalDraw(GM_OBJ_WORK* obj);
+// What a player's hit on the rival's body does in one fight: the fight's hit
+// count (given whether the attacker is in its super form), the blink, and
+// the attacker's rebound speed (x on top of the scroll speed, y) from the
+// homing attack and otherwise; `gate`: no rebound while the rival is in
+// states 77-97 or 154.
+struct GM_RIVAL_HIT {
+  void (*count)(int strong);
+  float blink;
+  float speed[2];
+  float homingSpeed[2];
+  bool gate;
+};
+// Nothing while player 1 is carried, unless online below stage 28; else
+// the count, effect 41 at the body's middle, the attack box reset, the
+// guarded blink, the attacker's pad burst and rebound.
+void gmRivalBodyHit(GM_HIT_BOX* own, GM_HIT_BOX* attacker, const GM_RIVAL_HIT& hit);
 // The body box's defence callback in the final zone.
 void gmRivalOnHitFinal(GM_HIT_BOX* own, GM_HIT_BOX* attacker);
 // The short rumble of a hit: slot 0 or 1, both motors 8192 for 30 frames.
