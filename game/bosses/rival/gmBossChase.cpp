@@ -6,10 +6,14 @@
 #include "game/bosses/rival/gmRandPick.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/bosses/rival/gmRivalFinal.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
 #include "game/objects/gmStageObj.h"
+#include "game/objects/gmRand.h"
+#include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 
 namespace {
@@ -130,6 +134,41 @@ int32_t gmBossChaseHomingLeft() {
   const GM_BOSS_CHASE_WORK* c = gmBossChaseWork();
   return c ? c->homingLeft : 0;
 }
+
+void gmBossChasePickTarget(GM_BOSS_CHASE_WORK* c) {
+  if (!c) return;
+  const GM_PLY_WORK* p[2] = {gmPlyOfSlot(0), gmPlyOfSlot(1)};
+  auto busy = [](const GM_PLY_WORK* q) {
+    return !q || (q->status & kGmPlyStCarried) || q->state == 31 || q->state == 33;
+  };
+  int32_t t = 0;
+  if (gmIsOnlinePlay()) {
+    gmRand();
+    const int32_t r = gmRandPercent(gmRandSeed);
+    if (r > chaseInt(3) && !busy(p[1]))
+      t = 1;
+    else if (busy(p[0]) && p[1] && !(p[1]->status & kGmPlyStCarried))
+      t = 1;
+  }
+  if (!p[t]) t = 1 - t;
+  c->target = t;
+  c->targetLane = p[t] && (p[t]->obj.flags & kGmObjLayer1) ? 1 : 0;
+}
+
+float gmBossChasePickDelay() {
+  static constexpr int32_t kDelays[] = {30, 15, 80, 30, 100, 5};
+  return float(gmRandPick(kDelays, 3));
+}
+
+float gmBossChaseTopLine() {
+  const GM_BOSS_CHASE_WORK* c = gmBossChaseWork();
+  if (!c) return gmScrollOriginY();
+  const GM_EVT_REC* rec = c->group.so.rec;
+  const int32_t b7 = rec ? int8_t(rec->param[1]) : 0;
+  return c->group.so.obj.pos.y + float(b7) - 215.0f;
+}
+
+float gmBossChaseTopY(const GM_OBJ_WORK* obj) { return obj ? obj->pos.y - gmBossChaseTopLine() : 0.0f; }
 
 void gmRivalChaseAttackHit(GM_HIT_BOX* own, GM_HIT_BOX* other) {
   if (!own || !other) return;

@@ -53,6 +53,17 @@ void gmBossChasePlanShots(GM_BOSS_CHASE_WORK* c);
 void gmBossChasePickShotKinds(GM_BOSS_CHASE_WORK* c);
 void gmBossChaseShotDone();
 int32_t gmBossChaseHomingLeft();
+// The target player (0 or 1) and its lane: offline player 1; online a
+// percent above word 3 takes player 2 unless it is carried or in states 31
+// or 33; player 1 in that case goes to player 2 when player 2 is free of
+// carrying. A missing player is never the target.
+void gmBossChasePickTarget(GM_BOSS_CHASE_WORK* c);
+// The last phase's wait before its attack: {30: 15, 80: 30, 100: 5} frames.
+float gmBossChasePickDelay();
+// The fight's top line: the controller's y + its record's signed byte 7 -
+// 215; the view's top edge without a controller. TopY: y below that line.
+float gmBossChaseTopLine();
+float gmBossChaseTopY(const GM_OBJ_WORK* obj);
 
 // The rival of the chase: attack box refused on a player in state 157 or in
 // the other lane; the body's reaction to a player's attack.

@@ -9,6 +9,7 @@
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
@@ -180,6 +181,61 @@ TEST_F(BossChaseTest, AttackShotAndKindPicks) {
     sawLeft1 = sawLeft1 || c->shotKinds[0] == 1;
   }
   EXPECT_TRUE(sawLeft1);
+}
+
+TEST_F(BossChaseTest, TargetDelayAndTopLine) {
+  GM_BOSS_CHASE_WORK* c = controller();
+  ASSERT_NE(c, nullptr);
+  GM_PLY_WORK* p1 = ply[0];
+  GM_PLY_WORK* p2 = ply[1];
+  ASSERT_NE(p1, nullptr);
+  ASSERT_NE(p2, nullptr);
+  p1->obj.flags |= kGmObjLayer1;
+  p2->obj.flags &= ~kGmObjLayer1;
+  gmOnlinePlay = 0;
+  gmRandSeed = 5;
+  gmBossChasePickTarget(c);
+  EXPECT_EQ(c->target, 0);
+  EXPECT_EQ(c->targetLane, 1);
+  EXPECT_EQ(gmRandSeed, 5u) << "offline: no draw";
+  struct Case {
+    int32_t r;
+    bool p1Carried, p2Carried;
+    int32_t target;
+  };
+  for (const Case k : {Case{71, false, false, 1}, Case{70, false, false, 0}, Case{71, false, true, 0},
+                       Case{10, true, false, 1}, Case{10, true, true, 0}}) {
+    gmOnlinePlay = 1;
+    p1->status = (p1->status & ~kGmPlyStCarried) | (k.p1Carried ? kGmPlyStCarried : 0u);
+    p2->status = (p2->status & ~kGmPlyStCarried) | (k.p2Carried ? kGmPlyStCarried : 0u);
+    gmRandSeed = chaseSeedFor(k.r);
+    gmBossChasePickTarget(c);
+    EXPECT_EQ(c->target, k.target) << k.r << " " << k.p1Carried << k.p2Carried;
+    EXPECT_EQ(c->targetLane, k.target == 0 ? 1 : 0);
+  }
+  p1->status &= ~kGmPlyStCarried;
+  p2->status &= ~kGmPlyStCarried;
+  gmOnlinePlay = 0;
+  struct Delay {
+    int32_t r;
+    float frames;
+  };
+  for (const Delay d : {Delay{0, 15}, Delay{30, 15}, Delay{31, 30}, Delay{80, 30}, Delay{81, 5}, Delay{100, 5}}) {
+    gmRandSeed = chaseSeedFor(d.r);
+    EXPECT_EQ(gmBossChasePickDelay(), d.frames) << d.r;
+  }
+  // The top line: the controller's y + signed byte 7 - 215.
+  GM_EVT_REC rec{};
+  rec.param[1] = uint8_t(-20);
+  c->group.so.rec = &rec;
+  c->group.so.obj.pos.y = 600.0f;
+  EXPECT_FLOAT_EQ(gmBossChaseTopLine(), 365.0f);
+  GM_OBJ_WORK probe{};
+  probe.pos.y = 400.0f;
+  EXPECT_FLOAT_EQ(gmBossChaseTopY(&probe), 35.0f);
+  c->group.so.rec = nullptr;
+  gmBossRivalFight.obj = GM_OBJ_HANDLE{};
+  EXPECT_FLOAT_EQ(gmBossChaseTopLine(), gmScrollOriginY());
 }
 
 TEST_F(BossChaseTest, BodyHitCountsOnTheChaseAndRebounds) {
