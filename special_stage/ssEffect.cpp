@@ -224,3 +224,7 @@ uint32_t ssEffectKeyNext() {
   if (gEffectKey < kSsEffectKeyLast) ++gEffectKey;
   return key;
 }
+
+const KY_EFFECT_DATA* ssEffectFileEntry(int32_t entry) {
+  return entryData(static_cast<const KY_ARCHIVE*>(ssFileSlot[kSsFileEffect]), entry);
+}

@@ -81,6 +81,9 @@ int ssEffectPoolIsReleased();
 
 // The effect data of each kind's entry of the effect file.
 int32_t ssEffectKindEntry(int32_t kind);
+// The relocated effect data of an entry of the effect file; null without the
+// file, the entry or its data.
+const KY_EFFECT_DATA* ssEffectFileEntry(int32_t entry);
 
 // Starts an effect of a kind at a copy of position: nothing when every node
 // is live, for a kind outside 0..13 or one without data, or when the

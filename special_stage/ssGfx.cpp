@@ -41,6 +41,10 @@ void ssGfxPassesSet(const SS_GFX_PASSES& passes) {
   gPasses = passes;
 }
 
+const SS_GFX_PASSES& ssGfxPasses() {
+  return gPasses;
+}
+
 void ssGfxCreate() {
   if (gGfx) return;
   gGfx = new (std::nothrow) SsGfxModule();

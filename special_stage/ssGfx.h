@@ -36,6 +36,17 @@ enum : int32_t {
   kSsGfxPassCount = 3,
 };
 
+// The zoom blur of the post-effect pass.
+struct SS_ZOOM_BLUR {
+  int32_t on;
+  float offsetX, offsetY;
+  float weight;
+  float scale;
+  float centreX, centreY;
+  float extra[2];
+  int32_t idle;
+};
+
 struct SS_GFX_PASSES {
   // Makes pass n (kSsGfx...) with the global allocation operator. Null: none.
   ss::gr::CPass* (*create)(int32_t pass);
@@ -44,8 +55,14 @@ struct SS_GFX_PASSES {
   KY_REQUEST_TICKET (*snapLoad)(GM_SNAP_TARGET* target);
   // Starts the snapshot target's release; its job, or -1. Null: none.
   KY_REQUEST_TICKET (*snapRelease)(GM_SNAP_TARGET* target);
+  // Sets the post-effect pass's zoom blur. Null: nothing.
+  void (*zoomBlurSet)(const SS_ZOOM_BLUR& blur);
+  // The shadow pass's light direction and up vector (three floats each);
+  // answers 0 and leaves them when there is no shadow pass. Null: none.
+  int (*shadowLight)(float* direction, float* up);
 };
 void ssGfxPassesSet(const SS_GFX_PASSES& passes);
+const SS_GFX_PASSES& ssGfxPasses();
 
 // The module's block (the build list's shared step; the take-down deletes
 // the reflection, shadow and post-effect passes in that order, the block

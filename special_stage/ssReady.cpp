@@ -17,12 +17,15 @@
 #include "game/objects/gmStageHooks.h"
 #include "shell/gmStepTask.h"
 #include "special_stage/ssCamera.h"
+#include "special_stage/ssChar.h"
+#include "special_stage/ssDrawExec.h"
 #include "special_stage/ssEffect.h"
 #include "special_stage/ssFix.h"
 #include "special_stage/ssFence.h"
 #include "special_stage/ssFileSet.h"
 #include "special_stage/ssGfx.h"
 #include "special_stage/ssHooks.h"
+#include "special_stage/ssMapSeams.h"
 #include "special_stage/ssMapState.h"
 #include "special_stage/ssMapTasks.h"
 #include "special_stage/ssMode.h"
@@ -30,6 +33,8 @@
 #include "special_stage/ssNetStandIn.h"
 #include "special_stage/ssRun.h"
 #include "special_stage/ssSound.h"
+#include "special_stage/ssSpeedEffect.h"
+#include "special_stage/ssStageParam.h"
 #include "special_stage/ssTrailRibbon.h"
 #include "special_stage/ssUtil.h"
 #include "special_stage/ssVibration.h"
@@ -100,6 +105,13 @@ int resultHolderIsReleased() {
   return !gmClearDemoHolderFind() || gmClearDemoIsReleased() ? 1 : 0;
 }
 
+// The draw executors' hooks, with the stage's rows and light environments
+// handed to the course.
+void drawHooksInstall() {
+  ssDrawHooksInstall();
+  ssStageSeamsFill(&ssMapSeams);
+}
+
 void resultScreenDrop() {
   if (gm::CDemoHolder* holder = gmClearDemoHolderFind()) {
     if (holder->Held()) holder->Held()->Cancel();
@@ -112,7 +124,7 @@ void resultScreenDrop() {
 constexpr SS_LIST_PAIR kBuildPairs[kSsBuildPairCount] = {
     {"course map", ssMapBuildCreate, ssMapBuildDone},
     {"course objects", nullptr, nullptr},
-    {"player characters", nullptr, nullptr},
+    {"player characters", ssCharLoadAll, ssCharReadyAll},
     {"sound", ssSoundBuild, ssSoundIsBuilt},
     {"effect pool", ssEffectPoolBuild, ssEffectPoolIsBuilt},
     {"graphics passes", ssGfxBuild, ssGfxIsBuilt},
@@ -151,7 +163,7 @@ constexpr SS_LIST_PAIR kReleasePairs[kSsReleasePairCount] = {
     {"graphics passes", ssGfxRelease, ssGfxIsReleased},
     {"effect pool", ssEffectPoolRelease, ssEffectPoolIsReleased},
     {"sound", ssSoundRelease, ssSoundIsReleased},
-    {"player characters", nullptr, nullptr},
+    {"player characters", ssCharReleaseAll, ssCharReleasedAll},
     {"course objects", nullptr, nullptr},
     {"course map", ssMapReleaseCreate, ssMapReleaseDone},
 };
@@ -166,8 +178,8 @@ constexpr SharedRow kSharedMake[] = {
     {"camera holder", ssCameraCreate},
     {"course state", ssMapStateCreate},
     {"course object node pool", nullptr},
-    {"player characters", nullptr},
-    {"draw executors' render hooks", nullptr},
+    {"player characters", ssCharCreate},
+    {"draw executors' render hooks", drawHooksInstall},
     {"run record", ssRunCreate},
     {"sound", ssSoundCreate},
     {"effect pool", ssEffectPoolCreate},
@@ -178,7 +190,7 @@ constexpr SharedRow kSharedMake[] = {
     {"ring-effect model", nullptr},
     {"trail ribbon", ssTrailRibbonCreate},
     {"ring blast", nullptr},
-    {"speed effect", nullptr},
+    {"speed effect", ssSpeedEffectCreate},
     {"ring effects", nullptr},
     {"message box", ssMsgBoxCreate},
     {"retry scene", nullptr},
@@ -203,7 +215,7 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"retry scene", nullptr},
     {"message box", ssMsgBoxDelete},
     {"ring effects", nullptr},
-    {"speed effect", nullptr},
+    {"speed effect", ssSpeedEffectDelete},
     {"ring blast", nullptr},
     {"trail ribbon", ssTrailRibbonDelete},
     {"ring-effect model", nullptr},
@@ -216,8 +228,8 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"framework effects", kyEffectReset},
     {"sound", ssSoundDelete},
     {"run record", ssRunDelete},
-    {"draw executors' render hooks", nullptr},
-    {"player characters", nullptr},
+    {"draw executors' render hooks", ssDrawHooksRemove},
+    {"player characters", ssCharDestroy},
     {"course object node pool", nullptr},
     {"course state", ssMapStateDelete},
     {"camera", ssCameraDelete},

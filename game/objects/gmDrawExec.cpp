@@ -241,10 +241,6 @@ void execCallback(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   if (c->fn) c->fn(c->payload);
 }
 
-void execRememberTarget(const KY_DRAW_CMD*, uint32_t, uint32_t) {
-  gExecPfxTarget = kyRenderGetTarget();
-}
-
 void execForward(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
   const KY_DRAW_EXECUTOR fn = gExecHooks.pass[cmd->handler];
   if (fn) fn(cmd, a, b);
@@ -270,7 +266,7 @@ void execSnapCapture(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
 
 constexpr KY_DRAW_EXECUTOR kExecTable[kGmExecCount] = {
     execModel,         execModel,          execModel,        execModel,         execCamera,       execCallback,
-    execModel,         execModel,          execRememberTarget, execForward,     execForward,      execForward,
+    execModel,         execModel,          gmDrawSceneCapture, execForward,     execForward,      execForward,
     execForward,       execForward,        execForward,      execForward,       execForward,      execNothing,
     execForward,       execTargetRestore,  execSnapFollowUp, execSnapCapture,   execModelDeferred, execModelDeferred,
 };
@@ -311,6 +307,10 @@ void execLightStore(int n, int32_t kind, const QX_LIGHT& light) {
 
 void gmDrawHooksSet(const GM_DRAW_HOOKS& hooks) {
   gExecHooks = hooks;
+}
+
+void gmDrawSceneCapture(const KY_DRAW_CMD*, uint32_t, uint32_t) {
+  gExecPfxTarget = kyRenderGetTarget();
 }
 
 KY_RENDER_TARGET* gmDrawPfxSceneTarget() {

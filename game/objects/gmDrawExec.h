@@ -54,6 +54,9 @@ void gmDrawHooksSet(const GM_DRAW_HOOKS& hooks);
 // Render thread: the target executor 8 remembered this frame (null: the back
 // buffer), the one the scene was drawn into.
 KY_RENDER_TARGET* gmDrawPfxSceneTarget();
+// Executor 8: remembers the current target as the one the scene was drawn
+// into (the special stage's draw handler runs it too).
+void gmDrawSceneCapture(const KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
 const GM_DRAW_HOOKS& gmDrawHooks();
 
 // The lighting critical section: the game thread's light writes and the

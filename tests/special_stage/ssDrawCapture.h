@@ -30,6 +30,22 @@ inline void captureDraw(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
 inline constexpr int kRestPoseExecutor = 6;
 inline constexpr int kFogEnableExecutor = 23;
 
+// The records of several keys of the same list (one swap), key by key.
+inline std::vector<std::vector<DrawRecord>> recordedOnKeys(const std::vector<uint32_t>& keys) {
+  kyDrawListSwap();
+  kyDrawListAcquire();
+  const KY_DRAW_EXECUTOR handler = kyDrawHandler();
+  kyDrawHandlerSet(captureDraw);
+  std::vector<std::vector<DrawRecord>> out;
+  for (uint32_t key : keys) {
+    capturedDraws().clear();
+    kyDrawExecute(key, 0, 0);
+    out.push_back(capturedDraws());
+  }
+  kyDrawHandlerSet(handler);
+  return out;
+}
+
 inline std::vector<DrawRecord> recordedOn(uint32_t key) {
   capturedDraws().clear();
   kyDrawListSwap();

@@ -25,6 +25,9 @@
 #include "special_stage/ssFence.h"
 #include "special_stage/ssFileSet.h"
 #include "special_stage/ssCamera.h"
+#include "special_stage/ssChar.h"
+#include "special_stage/ssDrawExec.h"
+#include "special_stage/ssSpeedEffect.h"
 #include "special_stage/ssEffect.h"
 #include "special_stage/ssFix.h"
 #include "special_stage/ssRun.h"
@@ -94,7 +97,14 @@ class SsFrame : public uitest::KitFrame {
     ssEffectPoolRelease();
     ssFixRelease();
     ssSoundRelease();
-    frameUntil([] { return ssEffectPoolIsReleased() && ssFixIsReleased() && ssSoundIsReleased(); });
+    ssCharReleaseAll();
+    frameUntil([] {
+      return ssEffectPoolIsReleased() && ssFixIsReleased() && ssSoundIsReleased() && ssCharReleasedAll();
+    });
+    ssCharDestroy();
+    ssSpeedEffectDelete();
+    ssDrawHooksRemove();
+    ssMapSeams = SS_MAP_SEAMS{};
     ssTrailRibbonDelete();
     ssMapFarCtrlDelete();
     ssMapStateDelete();
