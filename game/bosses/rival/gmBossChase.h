@@ -1,0 +1,72 @@
+// The zone-2 rival fight's controller record (object type 437) and the
+// services its rival states call: the hit count, the charge and pause
+// times, the attack, shot and shot-kind picks, and the rival's own hit
+// callbacks. The controller is gmBossRivalFight.obj; every service answers
+// its neutral value while there is none.
+#pragma once
+#include <cstdint>
+
+#include "game/bosses/gmBossArena.h"
+
+struct GS_SND_CUE;
+struct GM_HIT_BOX;
+struct GM_PLY_WORK;
+
+// The controller's flags (its object's first general word).
+inline constexpr uint32_t kGmBossChaseScrolled = 0x1;
+inline constexpr uint32_t kGmBossChaseHitPending = 0x4;
+inline constexpr uint32_t kGmBossChaseThreeShots = 0x8;
+inline constexpr uint32_t kGmBossChaseHomingOrdered = 0x10;
+inline constexpr uint32_t kGmBossChaseForced = 0x40;
+
+struct GM_BOSS_CHASE_WORK {
+  GM_BOSS_ARENA_GROUP group;
+  int32_t hitPoints;
+  int32_t state, prevState;
+  int32_t frames;
+  int32_t target;      // 0 or 1
+  int32_t targetLane;  // 1 front lane
+  const void* table;
+  int32_t stateCount;
+  int32_t lastAttack;  // 10-14, -1 at the start
+  float playerSpeed[2];
+  GM_OBJ_HANDLE rival;
+  int32_t shotsLeft;
+  int32_t homingLeft;
+  GS_SND_CUE* cues[2];
+  int32_t shotKinds[3];
+  float finalDelay;
+  float sectionRight;
+};
+
+// The live controller, null while none lives.
+GM_BOSS_CHASE_WORK* gmBossChaseWork();
+uint32_t& gmBossChaseFlags(GM_BOSS_CHASE_WORK* c);
+
+// A hit: ignored without a controller or while one is pending; one point,
+// two when `twice` unless the first lands on a phase threshold (words 1, 2).
+void gmBossChaseHit(int twice);
+float gmBossChaseChargeTime();
+float gmBossChaseAttackPause();
+int32_t gmBossChasePickAttack();
+void gmBossChasePlanShots(GM_BOSS_CHASE_WORK* c);
+void gmBossChasePickShotKinds(GM_BOSS_CHASE_WORK* c);
+void gmBossChaseShotDone();
+int32_t gmBossChaseHomingLeft();
+// The target player (0 or 1) and its lane: offline player 1; online a
+// percent above word 3 takes player 2 unless it is carried or in states 31
+// or 33; player 1 in that case goes to player 2 when player 2 is free of
+// carrying. A missing player is never the target.
+void gmBossChasePickTarget(GM_BOSS_CHASE_WORK* c);
+// The last phase's wait before its attack: {30: 15, 80: 30, 100: 5} frames.
+float gmBossChasePickDelay();
+// The fight's top line: the controller's y + its record's signed byte 7 -
+// 215; the view's top edge without a controller. TopY: y below that line.
+float gmBossChaseTopLine();
+float gmBossChaseTopY(const GM_OBJ_WORK* obj);
+
+// The rival of the chase: attack box refused on a player in state 157 or in
+// the other lane; the body's reaction to a player's attack.
+void gmRivalChaseAttackHit(GM_HIT_BOX* own, GM_HIT_BOX* other);
+void gmRivalChaseBodyHit(GM_HIT_BOX* own, GM_HIT_BOX* attacker);
+GM_PLY_WORK* gmRivalChaseSpawn();

@@ -1,0 +1,21 @@
+// The final-zone encounter's parameter block: 482 words, each read as an
+// integer or a float by its users. One live copy; it starts as the
+// widescreen table, and the fight copies the widescreen or the 4:3 table in
+// when it is created.
+#pragma once
+#include <cstdint>
+
+#include "game/objects/gmObjWork.h"
+
+inline constexpr int kGmRaceParamWords = 482;
+
+struct GM_RACE_PARAM {
+  GM_OBJ_WORD w[kGmRaceParamWords];
+};
+
+extern GM_RACE_PARAM gmRaceParam;
+
+// Builds the widescreen (wide != 0) or the 4:3 table.
+GM_RACE_PARAM gmRaceParamTable(int wide);
+// Copies the table chosen by the game's widescreen flag (0x20000) in.
+void gmRaceParamLoad();
