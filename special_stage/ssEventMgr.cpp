@@ -10,6 +10,8 @@
 #include "special_stage/ssMapState.h"
 
 SS_EVENT_MGR* ssEventMgrInst = nullptr;
+gm::CStepTask* ssEventBuildInst = nullptr;
+gm::CStepTask* ssEventReleaseInst = nullptr;
 
 namespace {
 
@@ -185,20 +187,16 @@ void ssEventMgrDraw(const QX_VECTOR* eye, const ss::CLightEnv* env1, const ss::C
 
 namespace {
 
-class SsEventBuild;
-class SsEventRelease;
-SsEventBuild* buildInst = nullptr;
-SsEventRelease* releaseInst = nullptr;
 
 class SsEventBuild final : public gm::CStepTaskOwner {
  public:
   SsEventBuild() {
-    buildInst = this;
+    ssEventBuildInst = this;
     SetStep(&SsEventBuild::Create);
     Bind("ssEventBuild", 0);
   }
   ~SsEventBuild() override {
-    if (buildInst == this) buildInst = nullptr;
+    if (ssEventBuildInst == this) ssEventBuildInst = nullptr;
   }
   void Create() {
     if (SS_EVENT_MGR* m = ssEventMgrInst)
@@ -226,15 +224,15 @@ class SsEventBuild final : public gm::CStepTaskOwner {
 class SsEventRelease final : public gm::CStepTaskOwner {
  public:
   SsEventRelease() {
-    releaseInst = this;
+    ssEventReleaseInst = this;
     SetStep(&SsEventRelease::WaitBuild);
     Bind("ssEventRelease", 0);
   }
   ~SsEventRelease() override {
-    if (releaseInst == this) releaseInst = nullptr;
+    if (ssEventReleaseInst == this) ssEventReleaseInst = nullptr;
   }
   void WaitBuild() {
-    if (!buildInst) SetStep(&SsEventRelease::Request);
+    if (!ssEventBuildInst) SetStep(&SsEventRelease::Request);
   }
   void Request() {
     ssEventMgrClear();
@@ -266,14 +264,14 @@ class SsEventRelease final : public gm::CStepTaskOwner {
 }  // namespace
 
 void ssEventBuildStart() {
-  if (!buildInst && !new (std::nothrow) SsEventBuild()) kyDebugPrintf("ssEvent: no room for the build task\n");
+  if (!ssEventBuildInst && !new (std::nothrow) SsEventBuild()) kyDebugPrintf("ssEvent: no room for the build task\n");
 }
 int ssEventIsBuilt() {
-  return buildInst ? 0 : 1;
+  return ssEventBuildInst ? 0 : 1;
 }
 void ssEventReleaseStart() {
-  if (!releaseInst && !new (std::nothrow) SsEventRelease()) kyDebugPrintf("ssEvent: no room for the release task\n");
+  if (!ssEventReleaseInst && !new (std::nothrow) SsEventRelease()) kyDebugPrintf("ssEvent: no room for the release task\n");
 }
 int ssEventIsReleased() {
-  return releaseInst ? 0 : 1;
+  return ssEventReleaseInst ? 0 : 1;
 }

@@ -15,6 +15,9 @@
 #include "special_stage/ssTypeContext.h"
 
 class ssCourseObject;
+namespace gm {
+class CStepTask;
+}
 
 inline constexpr uint32_t kSsEventNodes = 256;
 inline constexpr uint32_t kSsObjectDrawKey = 6;
@@ -65,6 +68,10 @@ void ssEventMgrHitTest(int32_t player, float a, float b, float ref, const QX_VEC
 void ssEventMgrHitTest2(int32_t player, float a, float b, float ref, const QX_VECTOR* p, const QX_VECTOR* q);
 // Draws every live object on key 6 and ends the type contexts' frame.
 void ssEventMgrDraw(const QX_VECTOR* eye, const ss::CLightEnv* env1, const ss::CLightEnv* env2);
+
+// The build and release tasks while they run.
+extern gm::CStepTask* ssEventBuildInst;
+extern gm::CStepTask* ssEventReleaseInst;
 
 // The module operations (build pair 1, release pair 20).
 void ssEventBuildStart();
