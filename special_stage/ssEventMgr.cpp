@@ -55,7 +55,10 @@ void nodeFree(SS_EVENT_MGR* m, SS_EVENT_NODE* n) {
 // Places the objects of entry e of path p, in file order.
 void fillSection(SS_EVENT_MGR* m, const SS_MAP_STATE* st, const SS_MAP_PATH* path, uint32_t e) {
   const SS_MAP_ENTRY& entry = path->entries[e];
-  if (!st->block) return;
+  // The course check kept every list inside the block; a block changed since
+  // is not read beyond its end.
+  if (!st->block || uint64_t(entry.objectOffset) + uint64_t(entry.objectCount) * kSsCourseObjectBytes > st->blockSize)
+    return;
   const uint8_t* rec = st->block + entry.objectOffset;
   for (uint32_t k = 0; k < entry.objectCount; ++k, rec += kSsCourseObjectBytes) {
     const uint16_t type = rd16(rec);
