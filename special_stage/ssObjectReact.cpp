@@ -22,10 +22,6 @@ int32_t who(int32_t player) {
   return player > 1 ? 1 : (player < 0 ? 0 : player);
 }
 
-bool onePlayer() {
-  return ssCoopMode == 0;
-}
-
 void vibrate(int32_t player, int32_t kind) {
   ssVibrationRequest(gmStartValue[who(player)], kind, kVibrateFrames);
 }
@@ -74,7 +70,7 @@ int reactDashPanel(ssCourseObject* o, int32_t player, float) {
 bool canHurt(int32_t player) {
   const SS_RUN_RECORD* r = ssRunInst;
   if (!r) return false;
-  if (onePlayer() && who(player) == 1 && r->triggerCountdown != 0) return false;
+  if (ssCoopOnePlayer() && who(player) == 1 && r->triggerCountdown != 0) return false;
   return r->player[who(player)].knockTimer == 0;
 }
 
@@ -91,7 +87,7 @@ void knock(int32_t player, int32_t scatter, int32_t damage, int32_t lost) {
 int reactDamage(ssCourseObject* o, int32_t player, float) {
   if (!canHurt(player)) return 0;
   uint32_t n = std::min<uint32_t>(ssRunInst->player[who(player)].rings, 10);
-  if (onePlayer() && who(player) == 1) n = 0;
+  if (ssCoopOnePlayer() && who(player) == 1) n = 0;
   knock(player, 1, 0, int32_t(n));
   if (n > 0) {
     ssRunLoseRings(who(player), n);
@@ -145,7 +141,7 @@ void pathSwitch(const ssCourseObject* o, int32_t player, float angle, int32_t va
 
 int reactSpring(ssCourseObject* o, int32_t player, float) {
   if (o->word2) return 0;
-  if (onePlayer() && player != 0) return 0;
+  if (ssCoopOnePlayer() && player != 0) return 0;
   pathSwitch(o, player, ssWrapAngle(o->angle + 32767.0f), o->word1);
   effectAt(o, 5);
   ssSoundPlayEffect("Spring");
@@ -200,7 +196,7 @@ bool gateReached(ssCourseObject* o, int32_t player) {
     if (ssMapSeams.playerEffect) ssMapSeams.playerEffect(player, 6);
     if (ssMapSeams.playerEffectLocal) ssMapSeams.playerEffectLocal(player, 7);
   }
-  if (onePlayer() && player == 1) return false;
+  if (ssCoopOnePlayer() && player == 1) return false;
   vibrate(player == 0 ? 0 : 1, 2);
   return (o->word1 & 0xFF) == 0;
 }
