@@ -11,7 +11,7 @@ void kyScreenSetup(KY_SCREEN* s, float displayWidth, float displayHeight, uint32
   s->displayHeight = displayHeight;
   const bool wide = displayWidth / displayHeight >= kKyWideAspect;
   s->widescreen = wide ? 1 : 0;
-  s->frameRate = 60.0f;
+  s->frameRate = (flags & kKyLaunch50Fps) ? 50.0f : 60.0f;
   s->virtualWidth = 1280.0f;
   s->virtualHeight = 720.0f;
   s->virtualAspect = (reduced && !wide) ? 1.3333334f : 1.7777778f;

@@ -12,7 +12,7 @@ enum : uint32_t {
   kKyLaunchNarrow = 0x40,      // 4:3 layout (with 0x20); set again on a display below 16:11
   kKyLaunchReduced = 0x80,     // reduced render size, 640 wide
   kKyLaunchReducedTall = 0x100,  // reduced render height 528 instead of 480 (only with 0x80)
-  kKyLaunch50Fps = 0x200,      // kept; nothing reads it
+  kKyLaunch50Fps = 0x200,      // the game runs at 50 frames a second
 };
 
 // Formats of the back buffer and the depth buffer, by the device's numbering.

@@ -1,5 +1,6 @@
 #include "framework/kyTimer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <new>
@@ -16,6 +17,19 @@ std::atomic<float> gRefreshFactor{1.0f};
 std::atomic<float> gTimerFactor{1.0f};
 std::atomic<KY_TIMER*> gPaceTimer{nullptr};
 std::atomic<bool> gPresentPacing{false};
+// The render thread's last present and how many presents in a row came one
+// frame period after the one before (see kyPresentsFollowFrameRate).
+std::atomic<int64_t> gLastPresent{0};
+std::atomic<int> gPresentsAtFrameRate{0};
+constexpr int kPresentsToFollow = 8;
+// When the game thread's last frame following the presents started (the
+// game thread's own).
+int64_t gLastFrameStart = 0;
+
+// One frame period in counts at the current frame rate.
+int64_t framePeriodCounts() {
+  return static_cast<int64_t>(static_cast<double>(plClockFrequency()) * gTimerFactor.load() / 60.0 + 0.5);
+}
 
 // Moves the deadline forward by whole periods until it lies after now, so
 // missed ticks are skipped and the phase stays fixed. Caller holds t->cs.
@@ -89,12 +103,14 @@ void kyTimerWait(KY_TIMER* t) {
 }
 
 void kyFramePace(KY_TIMER* t) {
-  double frameRate = 60.0 / gTimerFactor.load();
-  double a = std::floor(frameRate + 0.5);
-  double r = std::floor(60.0 / gRefreshFactor.load() + 0.5);
-  double q = a > r ? a / r : r / a;
-  double f = q - std::floor(q);
-  if (f > 0.01 && f < 0.99) {
+  if (gPresentPacing.load() || !kyPresentsFollowFrameRate()) {
+    // The display does not pace presents at the frame rate (no retrace wait:
+    // presents paced by the present timer or not at all, or a refresh rate
+    // other than the frame rate): the frame waits on the clock, whose ticks
+    // keep their phase. The render thread stops re-arming the timer, so its
+    // phase is no longer moved by presents.
+    KY_TIMER* registered = t;
+    gPaceTimer.compare_exchange_strong(registered, nullptr);
     kyTimerWait(t);
     return;
   }
@@ -111,11 +127,22 @@ void kyFramePace(KY_TIMER* t) {
   int64_t deadline = t->deadline;
   kyCsLeave(&t->cs);
   plEventWait(t->event, 0);
+  // A present that comes less than half a period after the last frame
+  // started is the one that frame already stood for (it started on its
+  // deadline just before the present): it starts no second frame.
+  const int64_t soonest = gLastFrameStart + framePeriodCounts() / 2;
   for (;;) {
     int64_t now = plClockCounter();
-    if (plEventWait(t->event, 0) || now >= deadline) return;
+    if ((plEventWait(t->event, 0) && now >= soonest) || now >= deadline) {
+      gLastFrameStart = now;
+      return;
+    }
     plSleepMs(1);
   }
+}
+
+bool kyPresentsFollowFrameRate() {
+  return gPresentsAtFrameRate.load(std::memory_order_relaxed) >= kPresentsToFollow;
 }
 
 void kyPaceTimerRegister(KY_TIMER* t) {
@@ -136,6 +163,10 @@ float kyRefreshFactor() {
 
 void kySetTimerFactor(float factor) {
   gTimerFactor.store(factor);
+  // A new frame rate: the presents are measured against it afresh.
+  gPresentsAtFrameRate.store(0);
+  gLastPresent.store(0);
+  gLastFrameStart = 0;
 }
 
 float kyTimerFactor() {
@@ -155,6 +186,15 @@ void kyRenderPresentPacingWait() {
 }
 
 void kyRenderPresentPacingDone() {
+  // Presents follow the frame rate when they came one frame period apart
+  // (within an eighth of it) kPresentsToFollow times in a row.
+  const int64_t now = plClockCounter();
+  const int64_t last = gLastPresent.exchange(now);
+  const int64_t period = framePeriodCounts();
+  const int64_t off = now - last - period;
+  const bool atFrameRate = last != 0 && period > 0 && off <= period / 8 && -off <= period / 8;
+  const int runs = gPresentsAtFrameRate.load(std::memory_order_relaxed);
+  gPresentsAtFrameRate.store(atFrameRate ? std::min(runs + 1, kPresentsToFollow) : 0, std::memory_order_relaxed);
   if (KY_TIMER* pace = gPaceTimer.load()) {
     kyTimerSignal(pace);
     kyTimerArm(pace, static_cast<uint32_t>(gRefreshFactor.load() * 1000000.0 / 60.0 + 0.5));

@@ -33,18 +33,25 @@ void kyTimerSignal(KY_TIMER* t);
 // starts late skips the missed ticks and returns at the next one. Returns at
 // once when the timer was never armed.
 void kyTimerWait(KY_TIMER* t);
-// The game thread's pacing: returns when the render thread has presented
-// (the timer's event) or at the timer's next deadline, whichever is first.
-// When the frame rate and the refresh rate are not whole multiples of each
-// other it is a plain kyTimerWait.
+// The game thread's pacing. While the display's retrace paces presents at
+// the frame rate (present pacing off and kyPresentsFollowFrameRate) it
+// returns when the render thread has presented (the timer's event) or at
+// the timer's next deadline, whichever is first. Otherwise (presents that do not wait for a retrace, a refresh
+// rate other than the frame rate, a render thread slower than the frames) it
+// is a plain kyTimerWait, so the game runs at its frame rate of wall time
+// whatever the display does, and a late frame skips the ticks it missed.
 void kyFramePace(KY_TIMER* t);
+// True once the render thread's last presents came one frame period apart
+// (8 in a row, each within an eighth of the period); measured by
+// kyRenderPresentPacingDone, restarted by kySetTimerFactor.
+bool kyPresentsFollowFrameRate();
 // The timer the render thread signals and re-arms after each present.
 void kyPaceTimerRegister(KY_TIMER* t);
 KY_TIMER* kyPaceTimer();
 
 void kySetRefreshFactor(float factor);
 float kyRefreshFactor();
-// 60 / target frame rate (1 in this program).
+// 60 / target frame rate (1 at 60 frames a second, 1.2 with "/50fps").
 void kySetTimerFactor(float factor);
 float kyTimerFactor();
 
@@ -60,7 +67,8 @@ bool kyPresentPacing();
 //   kyRenderPresentPacingWait(); <present>; kyRenderPresentPacingDone();
 // Wait: when present pacing is on, wait for kyPresentTimer's next tick.
 void kyRenderPresentPacingWait();
-// Done: signal the registered pace timer and re-arm it with
+// Done: measure the present's distance from the last one, signal the
+// registered pace timer and re-arm it with
 // truncate(refresh factor * 1000000 / 60 + 0.5) microseconds, then read and
 // restart the render thread's frame stopwatch.
 void kyRenderPresentPacingDone();

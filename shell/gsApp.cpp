@@ -72,7 +72,7 @@ enum Step : int {
 
 constexpr uint32_t kDebugTextChars = 3600;
 constexpr uint32_t kShaderCacheEntries = 2048;
-constexpr uint32_t kFrameMicroseconds = 16666;
+constexpr double kMicrosecondsPerSecond = 1000000.0;
 constexpr uint32_t kUnpacedRedrawMs = 16;
 
 GS_APP_SETTINGS gSettings;
@@ -215,10 +215,13 @@ int gsAppInit(const char* const* vector, int count, void* instance) {
   logCall("kyTimerArm");
   kyClockInit();
   kyTimerCreate(&kyFrameTimer);
-  kyTimerArm(&kyFrameTimer, kFrameMicroseconds);
+  // 16666 us at 60 frames a second, 20000 with "/50fps".
+  kyTimerArm(&kyFrameTimer, static_cast<uint32_t>(kMicrosecondsPerSecond / kyScreen.frameRate));
   gReached = kStepFrameTimer;
 
-  kySetRefreshFactor(1.0f);
+  // The device set-up made it the timer factor; 1 would re-arm the frame
+  // timer at a 60 Hz period after each present even at 50 frames a second.
+  kySetRefreshFactor(kyTimerFactor());
   gReached = kStepRefreshFactor;
 
   logCall("kyFileSysInit");

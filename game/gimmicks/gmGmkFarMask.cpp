@@ -67,6 +67,17 @@ int32_t farMarkCells(GM_GMK_FARMASK* w, float left, float top, float right, floa
   return count;
 }
 
+// The marked cells inside the window as a bit per column of each row.
+void farMarkedRows(const GM_GMK_FARMASK* w, uint32_t rows[kGmGmkFarMaskGrid]) {
+  std::memset(rows, 0, sizeof(uint32_t) * kGmGmkFarMaskGrid);
+  for (int32_t r = 0; r < w->height; ++r) {
+    const uint8_t* row = &w->marks[r * kGmGmkFarMaskGrid];
+    uint32_t bits = 0;
+    for (int32_t c = 0; c < w->width; ++c) bits |= uint32_t(row[c] != 0) << c;
+    rows[r] = bits;
+  }
+}
+
 // Bits 0..n-1 set.
 uint32_t farBits(int32_t n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u; }
 // Bits a..b set (a <= b, both 0..31).
@@ -79,16 +90,14 @@ struct FarGrow {
   // The free cells (inside the window, marked, not inside a rectangle found
   // earlier this frame) as a bit per column of each row and per row of each
   // column, so a whole edge line is tested at once.
-  uint32_t rowBits[kGmGmkFarMaskGrid] = {};
+  uint32_t rowBits[kGmGmkFarMaskGrid];
   uint32_t colBits[kGmGmkFarMaskGrid] = {};
 
-  FarGrow(const GM_GMK_FARMASK* work, const GM_GMK_FARMASK_RECT* f, int32_t n) : w(work), found(f), foundCount(n) {
-    for (int32_t r = 0; r < w->height; ++r) {
-      const uint8_t* row = &w->marks[r * kGmGmkFarMaskGrid];
-      uint32_t bits = 0;
-      for (int32_t c = 0; c < w->width; ++c) bits |= uint32_t(row[c] != 0) << c;
-      rowBits[r] = bits;
-    }
+  // marked: the marked cells of each row (farMarkedRows), the same for
+  // every pass of a frame.
+  FarGrow(const GM_GMK_FARMASK* work, const uint32_t* marked, const GM_GMK_FARMASK_RECT* f, int32_t n)
+      : w(work), found(f), foundCount(n) {
+    std::memcpy(rowBits, marked, sizeof rowBits);
     for (int32_t i = 0; i < n; ++i)
       for (int32_t r = std::max(f[i].top, 0); r <= std::min(f[i].bottom, kGmGmkFarMaskGrid - 1); ++r)
         rowBits[r] &= ~farSpan(std::max(f[i].left, 0), std::min(f[i].right, kGmGmkFarMaskGrid - 1));
@@ -179,10 +188,10 @@ bool farTouches(const GM_GMK_FARMASK_RECT& grown, const GM_GMK_FARMASK_RECT& f) 
          f.bottom >= grown.top - 1;
 }
 
-bool farGrowRect(const GM_GMK_FARMASK* w, const GM_GMK_FARMASK_CELL* seeds, int32_t seedCount,
-                 const GM_GMK_FARMASK_RECT* found, int32_t foundCount, FarSeedCache* cache,
+bool farGrowRect(const GM_GMK_FARMASK* w, const uint32_t* marked, const GM_GMK_FARMASK_CELL* seeds,
+                 int32_t seedCount, const GM_GMK_FARMASK_RECT* found, int32_t foundCount, FarSeedCache* cache,
                  GM_GMK_FARMASK_RECT* best) {
-  const FarGrow g(w, found, foundCount);
+  const FarGrow g(w, marked, found, foundCount);
   bool any = false;
   for (int32_t i = 0; i < seedCount; ++i) {
     GM_GMK_FARMASK_CELL s = seeds[i];
@@ -270,10 +279,12 @@ int32_t gmGmkFarMaskRectsFor(GM_GMK_FARMASK* w, float left, float top, float rig
   GM_GMK_FARMASK_RECT found[kGmGmkFarMaskRects];
   FarSeedCache cache[kGmGmkFarMaskAreas];
   for (int32_t i = 0; i < seedCount; ++i) cache[i] = FarSeedCache{{-1, -1}, {-1, -1, -1, -1}, {}};
+  uint32_t marked[kGmGmkFarMaskGrid];
+  farMarkedRows(w, marked);
   int32_t n = 0;
   while (n < kGmGmkFarMaskRects) {
     GM_GMK_FARMASK_RECT r;
-    if (!farGrowRect(w, seeds, seedCount, found, n, cache, &r)) break;
+    if (!farGrowRect(w, marked, seeds, seedCount, found, n, cache, &r)) break;
     found[n++] = r;
   }
   for (int32_t i = 0; i < n; ++i) {

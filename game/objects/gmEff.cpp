@@ -2,9 +2,12 @@
 // effect callbacks.
 #include "game/objects/gmEff.h"
 
+#include "framework/kyEffect.h"
+
 #include <algorithm>
 
 #include "framework/gsTask.h"
+#include "framework/kyEffect.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmModel.h"
@@ -69,8 +72,25 @@ void effWaterLineMain(GM_OBJ_WORK* obj) {
 
 }  // namespace
 
+bool gmEffNothingToPlay(const GM_OBJ_WORK* obj) {
+  if (!obj->effect || obj->model || obj->kya) return false;
+  const KY_EFFECT* e = obj->effect->effect;
+  return !e || e->recordCount == 0;
+}
+
+namespace {
+
+// An effect object with nothing to play has no motion that could end it: it
+// ends once its instance has been drawn kGmEffIdleFrames times so
+// (gmEffInstDraw counts them) instead of living for ever.
+bool effIdleTimedOut(const GM_OBJ_WORK* obj) {
+  return gmEffNothingToPlay(obj) && obj->effect->idleFrames >= kGmEffIdleFrames;
+}
+
+}  // namespace
+
 void gmObjKillAfterMotion(GM_OBJ_WORK* obj) {
-  if (obj->dispFlags & kGmDispEnded) obj->flags |= kGmObjKill;
+  if ((obj->dispFlags & kGmDispEnded) || effIdleTimedOut(obj)) obj->flags |= kGmObjKill;
 }
 
 void gmGmkEffectDestroy(GS_TASK_HEAD* head) { gmObjDestroy(head); }
@@ -275,7 +295,7 @@ void gmEffResetColor(GM_EFF_WORK* eff) {
 }
 
 void gmEffFollowParent(GM_OBJ_WORK* obj) {
-  if (obj->dispFlags & kGmDispEnded) {
+  if ((obj->dispFlags & kGmDispEnded) || effIdleTimedOut(obj)) {
     obj->flags |= kGmObjKill;
     return;
   }

@@ -95,6 +95,8 @@ void gmEffSetOffset(GM_EFF_WORK* eff, float x, float y, float z);
 void gmEffAddOffset(GM_EFF_WORK* eff, float x, float y, float z);
 void gmEffSetMode(GM_EFF_WORK* eff, int32_t mode, int32_t options);
 void gmEffResetColor(GM_EFF_WORK* eff);
+// Ends the effect as gmObjKillAfterMotion does; until then it takes its
+// parent's z angle and move angle.
 void gmEffFollowParent(GM_OBJ_WORK* obj);
 void gmEffSetFromMatrix(GM_EFF_WORK* eff, int withRotation, const KY_MATRIX* matrix, const KY_MATRIX* parent);
 void gmEffHomingStep(GM_EFF_WORK* eff, GM_OBJ_WORK* target);
@@ -112,8 +114,17 @@ struct GM_HIT_BOX;
 void gmObjSetHitMasks(GM_OBJ_WORK* obj, const uint16_t attack[2], const uint16_t guard[2], uint8_t hitGroups,
                       GM_HIT_BOX* boxes = nullptr);
 
-// Ends an object whose motion has ended (display flag 0x8).
+// Ends an object whose motion has ended (display flag 0x8), or that has had
+// nothing to play (gmEffNothingToPlay) for more than kGmEffIdleFrames
+// frames.
 void gmObjKillAfterMotion(GM_OBJ_WORK* obj);
+// True for an object whose effect instance holds no effect (a missing or
+// refused bank entry) or an effect without a single record (no node of a
+// known kind), and that has no model or layout of its own: nothing of it can
+// ever report its end.
+bool gmEffNothingToPlay(const GM_OBJ_WORK* obj);
+// The time-out of such an object: the water line's six seconds.
+inline constexpr int32_t kGmEffIdleFrames = 360;
 // Aliases the gimmicks install: they behave exactly as gmObjDestroy and
 // gmObjDraw.
 void gmGmkEffectDestroy(GS_TASK_HEAD* head);

@@ -303,8 +303,11 @@ void gmObjDrawEffect(GM_OBJ_WORK* obj, GM_EFF_INST* inst) {
 
 void gmEffInstDraw(const uint16_t* angles, GM_EFF_INST* inst, const GM_VEC3* pos, const GM_VEC3* scale,
                    uint32_t* dispFlags) {
-  if (!inst->effect) return;
   uint32_t f = dispFlags ? *dispFlags : 0;
+  // Frames with nothing to play (no effect, or one without a record), for
+  // the effect objects' time-out; a held frame does not count.
+  if ((!inst->effect || inst->effect->recordCount == 0) && !(f & kGmDispHeld)) ++inst->idleFrames;
+  if (!inst->effect) return;
   if (!(f & kGmDispHeld)) f &= ~kGmDispEnded;
   const bool raw = (f & kGmDispRawY) != 0;
 

@@ -27,6 +27,15 @@ class ManualClock : public ::testing::Test {
     kyPaceTimerRegister(nullptr);
     plClockSetManual(false);
   }
+  // The render thread's presents, one frame period apart, until the game
+  // thread follows them.
+  void presentAtFrameRate() {
+    for (int i = 0; i < 9; ++i) {
+      plClockAdvance(166667);
+      kyRenderPresentPacingDone();
+    }
+    ASSERT_TRUE(kyPresentsFollowFrameRate());
+  }
   KY_TIMER timer;
 };
 
@@ -59,18 +68,21 @@ TEST_F(ManualClock, WaitKeepsTheTickPhaseAndSkipsMissedTicks) {
 }
 
 TEST_F(ManualClock, FramePaceNeverWaitsBeyondItsDeadline) {
+  presentAtFrameRate();
+  const int64_t start = plClockCounter();
   kyTimerArm(&timer, 16666);
   kyTimerSignal(&timer);  // a present before the pace started does not count
   kyFramePace(&timer);
   EXPECT_EQ(kyPaceTimer(), &timer);
-  EXPECT_GE(plClockCounter(), 166660);
-  EXPECT_LT(plClockCounter(), 166660 + kMs);
+  EXPECT_GE(plClockCounter(), start + 166660);
+  EXPECT_LT(plClockCounter(), start + 166660 + kMs);
 }
 
 TEST_F(ManualClock, FramePaceStartsOnePeriodAfterTheLastPresentOfASlowRenderThread) {
+  presentAtFrameRate();
   kyTimerArm(&timer, 16666);
   kyPaceTimerRegister(&timer);
-  plClockAdvance(40 * kMs);
+  plClockAdvance(166667);
   const int64_t present = plClockCounter();
   kyRenderPresentPacingDone();  // re-arms with 16667 us from the present
   EXPECT_EQ(timer.period, 166670);
@@ -81,6 +93,13 @@ TEST_F(ManualClock, FramePaceStartsOnePeriodAfterTheLastPresentOfASlowRenderThre
 }
 
 TEST_F(ManualClock, FramePaceWakesOnThePresentSignal) {
+  // Presents at the frame rate (each 1 ms early: still within reach).
+  for (int i = 0; i < 9; ++i) {
+    plClockAdvance(166667 - kMs);
+    kyRenderPresentPacingDone();
+  }
+  ASSERT_TRUE(kyPresentsFollowFrameRate());
+  const int64_t base = plClockCounter();
   // A deadline far away: the pace must end on the signal, long before it.
   kyTimerArm(&timer, 100'000'000);
   const int64_t deadline = timer.deadline;
@@ -88,7 +107,7 @@ TEST_F(ManualClock, FramePaceWakesOnThePresentSignal) {
   // The counter only moves through the game thread's sleeps inside the pace,
   // so the signal always comes while it waits.
   std::thread render([&] {
-    while (plClockCounter() < 50 * kMs) std::this_thread::yield();
+    while (plClockCounter() < base + 10 * kMs) std::this_thread::yield();
     kyRenderPresentPacingDone();
     done = true;
   });
@@ -96,17 +115,58 @@ TEST_F(ManualClock, FramePaceWakesOnThePresentSignal) {
   const int64_t woke = plClockCounter();
   render.join();
   EXPECT_TRUE(done.load());
-  EXPECT_GE(woke, 50 * kMs);
+  EXPECT_GE(woke, base + 10 * kMs);
   EXPECT_LT(woke, deadline);
 }
 
-TEST_F(ManualClock, FramePaceIsAPlainWaitWhenRatesAreNotMultiples) {
-  kySetTimerFactor(1.2f);  // 50 frames a second against 60 Hz
-  kyTimerArm(&timer, 20000);
-  kyFramePace(&timer);
-  EXPECT_EQ(kyPaceTimer(), nullptr);
-  EXPECT_GE(plClockCounter(), 200000);
-  EXPECT_LT(plClockCounter(), 200000 + kMs);
+// Presents that come at another rate than the frames' (no retrace wait, a
+// 144 Hz display, 60 Hz against 50 frames a second, a slow render thread)
+// leave the game thread on its own clock; presents at the frame rate bring
+// it back to them, and one late present leaves them again.
+TEST_F(ManualClock, FramePaceFollowsPresentsOnlyAtTheFrameRate) {
+  struct Case {
+    float timerFactor;
+    int64_t presentEvery;
+    bool follows;
+  };
+  const Case cases[] = {
+      {1.0f, 0, false},             // presents return at once
+      {1.0f, kHz / 144, false},     // 144 Hz
+      {1.0f, kHz / 120, false},     // 120 Hz
+      {1.2f, kHz / 60, false},      // "/50fps" on a 60 Hz display
+      {1.0f, 2 * kHz / 60, false},  // a render thread at half the rate
+      {1.0f, kHz / 60, true},
+      {1.2f, kHz / 50, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.presentEvery);
+    kySetTimerFactor(c.timerFactor);
+    for (int i = 0; i < 20; ++i) {
+      plClockAdvance(c.presentEvery);
+      kyRenderPresentPacingDone();
+    }
+    EXPECT_EQ(kyPresentsFollowFrameRate(), c.follows);
+    kyPaceTimerRegister(&timer);
+    const int64_t start = plClockCounter();
+    kyTimerArm(&timer, static_cast<uint32_t>(c.timerFactor * 16666.67f));
+    kyFramePace(&timer);
+    if (!c.follows) {
+      EXPECT_EQ(kyPaceTimer(), nullptr);  // presents no longer move its phase
+      EXPECT_GE(plClockCounter(), start + timer.period);
+      EXPECT_LT(plClockCounter(), start + timer.period + kMs);
+    } else {
+      EXPECT_EQ(kyPaceTimer(), &timer);
+    }
+  }
+  kySetTimerFactor(1.0f);
+  for (int i = 0; i < 9; ++i) {
+    plClockAdvance(kHz / 60);
+    kyRenderPresentPacingDone();
+  }
+  EXPECT_TRUE(kyPresentsFollowFrameRate());
+  plClockAdvance(kHz / 30);
+  kyRenderPresentPacingDone();
+  EXPECT_FALSE(kyPresentsFollowFrameRate());
 }
 
 TEST_F(ManualClock, PresentPacingWaitsOnlyWhenOn) {

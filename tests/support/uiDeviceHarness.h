@@ -44,6 +44,11 @@ inline void graphicsLibraryStop() {
   qxPrimStateReset();
 }
 
+// The heap and the task pool of the harness; a benchmark that fills a
+// stage to a busy act's load takes more of both.
+inline uint32_t gHarnessHeapBytes = 8u << 20;
+inline uint32_t gHarnessPoolTasks = 256;
+
 class DeviceHarness : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,7 +57,7 @@ class DeviceHarness : public ::testing::Test {
     plHeadlessClearFailures();
     kyRenderTargetRegistryClear();
     // Room for a stage's HUD elements (about 120 objects) beside the rest.
-    ASSERT_NO_FATAL_FAILURE(heapAndTasksStart(8u << 20, 256));
+    ASSERT_NO_FATAL_FAILURE(heapAndTasksStart(gHarnessHeapBytes, gHarnessPoolTasks));
     ASSERT_NO_FATAL_FAILURE(drawListsStart());
     ASSERT_EQ(kyDisplayInitConfig(KY_DISPLAY_CONFIG{}), 1);
     ASSERT_NO_FATAL_FAILURE(graphicsLibraryStart());

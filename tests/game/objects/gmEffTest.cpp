@@ -1,6 +1,10 @@
 #include "framework/gsTask.h"
 #include "framework/kyRenderRequest.h"
+#include "framework/kyEffect.h"
+#include "framework/kyEffectParticle.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmEffInst.h"
+#include "tests/support/kybWriter.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmStageRes.h"
 #include "tests/game/objects/gmStageTestFixture.h"
@@ -104,6 +108,69 @@ TEST_F(EffTest, SpawnersNeedTheirBankAndARow) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->obj.main2, &gmEffFollowParent);
   EXPECT_EQ(f->inst.offset.z, 6.0f);  // option 0x1: (x, -y, z)
+  ASSERT_NO_FATAL_FAILURE(releaseBanks());
+}
+
+// Every effect object ends by itself: one that plays ends with its records;
+// one whose data has no node of a known kind, or whose bank entry is not
+// effect data, has nothing that could end and ends after its time-out,
+// whichever of the two main callbacks it runs.
+TEST_F(EffTest, EveryEffectEndsByItself) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(4));
+  place(2000, kybWrite({.members = {{.name = "NOT.KYE", .data = {0, 'K', 'Y', 'X', 0, 0, 0, 0}}}}));
+  KY_ARCHIVE* notEffects = static_cast<KY_ARCHIVE*>(gmResSlot(2000)->data);
+  ASSERT_TRUE(gmKybPrepare(notEffects, gmResSlot(2000)->size));
+  const auto lives = [](GM_EFF_WORK* e) {
+    const GM_OBJ_HANDLE h = gmObjHandle(&e->obj);
+    int frames = 0;
+    while (gmObjGet(h) && frames < 1000) {
+      fullFrame();
+      ++frames;
+    }
+    return frames;
+  };
+  constexpr int kOut = kGmEffIdleFrames;
+  struct Case {
+    const char* what;
+    bool particleKinds;  // whether the bank's effects can play
+    bool missing;        // the bank entry is not effect data
+    bool follow;         // gmEffFollowParent, else gmObjKillAfterMotion
+    int minFrames, maxFrames;
+  };
+  const Case cases[] = {
+      {"plays its particles (life 10)", true, false, false, 9, 14},
+      {"plays, following its parent", true, false, true, 9, 14},
+      {"no node of a known kind", false, false, false, kOut, kOut + 3},
+      {"no node of a known kind, following", false, false, true, kOut, kOut + 3},
+      {"bank entry not effect data", false, true, false, kOut, kOut + 3},
+      {"bank entry not effect data, following", false, true, true, kOut, kOut + 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kyEffectParticleKindsSet(nullptr, 0);
+    if (c.particleKinds) kyEffectParticleKindsInstall();
+    GM_OBJ_WORK* parent = target();
+    parent->flags |= kGmObjNoCull;
+    GM_EFF_WORK* e = nullptr;
+    if (c.missing) {
+      e = gmEffCreate(0, parent);
+      ASSERT_NE(e, nullptr);
+      gmObjAttachEffect(&e->inst, &e->obj, nullptr, 0, notEffects);
+      gmEffSetMode(e, 1, 1);
+      EXPECT_EQ(e->inst.effect, nullptr);
+    } else {
+      e = gmEffSpawn(c.follow ? 0 : 29, parent);
+      ASSERT_NE(e, nullptr);
+      ASSERT_NE(e->inst.effect, nullptr);
+    }
+    e->obj.flags |= kGmObjNoCull;
+    e->obj.main2 = c.follow ? gmEffFollowParent : gmObjKillAfterMotion;
+    const int frames = lives(e);
+    EXPECT_GE(frames, c.minFrames);
+    EXPECT_LE(frames, c.maxFrames);
+    parent->flags |= kGmObjKill;
+  }
+  kyEffectParticleKindsSet(nullptr, 0);
   ASSERT_NO_FATAL_FAILURE(releaseBanks());
 }
 

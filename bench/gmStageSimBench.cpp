@@ -1,0 +1,227 @@
+// A whole stage's logic at a busy act's load: the synthetic stage of the
+// test suite started through the real stage start (lead and offline
+// partner, the lead on one scripted input pattern), filled with enemies of
+// mixed kinds, gimmicks with collision, moving solids, rings, effects and
+// movers taking map collision steps, about 400 objects in all. Drawing is
+// recorded but not carried out; the render side only runs its requests.
+// One frame's logic is the task pass and the list swap; the figures are the
+// fastest and the median frame of 3 000 and the median's multiple of real
+// time (16.667 ms a frame).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "framework/kyEffectParticle.h"
+#include "game/enemies/gmEne.h"
+#include "game/enemies/gmEneHopper.h"
+#include "game/enemies/gmEneKama.h"
+#include "game/enemies/gmEneKani.h"
+#include "game/enemies/gmEneMogu.h"
+#include "game/enemies/gmEneMotora.h"
+#include "game/enemies/gmEneShune.h"
+#include "game/enemies/gmEneShy.h"
+#include "game/enemies/gmEneSting.h"
+#include "game/enemies/gmEneUnides.h"
+#include "game/enemies/gmEneUri.h"
+#include "game/gimmicks/gmGmkBumper.h"
+#include "game/gimmicks/gmGmkTypes.h"
+#include "game/manager/gmRing.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmObjMove.h"
+#include "game/objects/gmObjTypeTable.h"
+#include "game/objects/gmSolid.h"
+#include "tests/game/player/gmPlyStageFixture.h"
+
+namespace {
+
+constexpr int kFrames = 3000;
+constexpr int kEnemies = 60;
+constexpr int kGimmicks = 30;
+constexpr int kSolids = 100;
+constexpr int kRings = 80;
+constexpr int kObjectsWanted = 400;
+constexpr int kFloorY = 704;
+
+// An object carrying a solid it registers every frame, moving back and forth.
+struct SimSolidObj {
+  GM_OBJ_WORK obj;
+  GM_SOLID solid;
+  float home;
+};
+
+void simSolidMain(GM_OBJ_WORK* o) {
+  auto* s = reinterpret_cast<SimSolidObj*>(o);
+  o->speed.x = (o->pos.x > s->home + 48.0f) ? -1.0f : (o->pos.x < s->home - 48.0f ? 1.0f : o->speed.x);
+  gmSolidRegister(&s->solid);
+}
+
+// A mover that bounces along the floor between two marks.
+void simMoverMain(GM_OBJ_WORK* o) {
+  if (o->pos.x < 600.0f || o->pos.x > 2000.0f) o->speed.x = -o->speed.x;
+}
+
+class StageSim : public gmtest::PlyStageTest {
+ public:
+  void TestBody() override {}
+  bool start() {
+    uitest::gHarnessHeapBytes = 64u << 20;
+    uitest::gHarnessPoolTasks = 1024;
+    SetUp();
+    if (::testing::Test::HasFatalFailure()) return false;
+    kyEffectParticleKindsInstall();
+    stageStart(1200.0f, float(kFloorY - 14));
+    floorAt(kFloorY);
+    gmEneTypesRegister();
+    gmGmkTypesRegister();
+    populate();
+    return gmPlyOfSlot(0) && gmPlyOfSlot(1);
+  }
+  void stop() {
+    stageEnd();
+    gmObjTypeReset();
+    TearDown();
+  }
+
+  // One frame: pad 0 from the pattern, then the logic, timed.
+  double frame(int f) {
+    PlPadState pad{};
+    if ((f / 40) % 3 == 1) pad.buttons = 0x8;  // right
+    if ((f / 40) % 3 == 2) pad.leftX = -30000;
+    if (f % 90 == 10) pad.buttons |= 0x1000;  // jump
+    // Hits cost rings, never a life, and a player pushed out of the level
+    // comes back: the run stays in the stage.
+    gmRingCount = std::max<int32_t>(gmRingCount, 20);
+    for (int k = 0; k < 2; ++k) {
+      GM_PLY_WORK* p = gmPlyOfSlot(k);
+      if (p && (p->obj.pos.y > float(kFloorY) || (p->obj.flags & kGmObjDefeated))) revive(p, 1200.0f, float(kFloorY - 100));
+    }
+    plInputHeadlessSetPad(0, &pad);
+    kyPadUpdate(kyPads, kKyPadCount);
+    if (f % 4 == 0) {
+      // Effects at the players' feet, as dust and sparks come.
+      if (GM_PLY_WORK* p = gmPlyOfSlot(f % 8 == 0 ? 0 : 1)) gmEffSpawn53At(p->obj.pos.x, p->obj.pos.y);
+    }
+    kyFileUpdate();
+    const auto t0 = std::chrono::steady_clock::now();
+    kyTaskManagerRun(kyDefaultTaskManager);
+    kyDrawListSwap();
+    const auto t1 = std::chrono::steady_clock::now();
+    // The render side: requests only, the draws stay recorded.
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    kyRenderRequestsRun();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+  }
+
+  static int liveObjects() {
+    int n = 0;
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) ++n;
+    return n;
+  }
+
+ private:
+  void populate() {
+    static const uint16_t kEnemyTypes[] = {kGmEneKaniType,  kGmEneMoguType,  kGmEneMotoraType, kGmEneHopperType,
+                                           kGmEneKamaType,  kGmEneStingType, kGmEneShuneType,  kGmEneShyType,
+                                           kGmEneUniuniType, kGmEneUriType};
+    const uint8_t param[4] = {0, 0, 0, 0};
+    for (int i = 0; i < kEnemies; ++i) {
+      const uint16_t type = kEnemyTypes[i % (sizeof kEnemyTypes / sizeof kEnemyTypes[0])];
+      if (GM_OBJ_WORK* o = gmEvtSpawnObj(type, float(640 + (i * 23) % 1360), float(kFloorY - 24), 0, param, 0)) {
+        o->flags |= kGmObjNoCull;
+      }
+    }
+    // Springs, bumpers, spikes and item boxes: gimmicks whose boxes and
+    // solids the players meet.
+    static const uint16_t kGimmickTypes[] = {148, 149, kGmGmkBumperType, 84, 63};
+    for (int i = 0; i < kGimmicks; ++i) {
+      const uint16_t type = kGimmickTypes[i % (sizeof kGimmickTypes / sizeof kGimmickTypes[0])];
+      if (GM_OBJ_WORK* o = gmEvtSpawnObj(type, float(660 + (i * 47) % 1320), float(kFloorY - 16), 0, param, 0)) {
+        o->flags |= kGmObjNoCull;
+      }
+    }
+    profile = collfix::profileHeights(std::vector<collfix::Cell>(8, collfix::cellFull()));
+    for (int i = 0; i < kSolids; ++i) {
+      GM_OBJ_WORK* o = gmObjCreate(0x1500, 4, 0, sizeof(SimSolidObj));
+      if (!o) break;
+      auto* s = reinterpret_cast<SimSolidObj*>(o);
+      o->flags |= kGmObjNoCull;
+      o->moveFlags |= kGmMoveNoMap;
+      o->pos = {float(600 + (i * 83) % 1400), float(kFloorY - 40 - (i * 37) % 200), 0.0f};
+      o->speed.x = (i & 1) ? 1.0f : -1.0f;
+      o->prevPos = o->pos;
+      o->move = gmObjMove;
+      s->home = o->pos.x;
+      s->solid.owner = o;
+      s->solid.boxLeft = -16;
+      s->solid.boxTop = -8;
+      s->solid.width = 32;
+      s->solid.height = 16;
+      if (i % 4 == 0) {
+        s->solid.heights = profile.data();
+        s->solid.flags = kGmSolidHeightsBorrowed;
+      }
+      o->mapColl = &s->solid;
+      o->main = simSolidMain;
+    }
+    ringEntries.assign(kRings, 0);
+    for (int i = 0; i < kRings; ++i) {
+      gmRingAdd(&ringEntries[size_t(i)], float(700 + i * 16), float(kFloorY - 40 - (i % 5) * 16), 0.0f);
+    }
+    // Movers with map collision up to the object count of a busy act.
+    for (int i = liveObjects(); i < kObjectsWanted; ++i) {
+      GM_OBJ_WORK* o = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
+      if (!o) break;
+      o->flags |= kGmObjNoCull;
+      gmObjSetMapBox(o, -6, -12, 6, 13);
+      o->pos = {float(620 + (i * 97) % 1360), float(kFloorY - 60 - (i * 13) % 40), 0.0f};
+      o->moveFlags = kGmMoveGroundSpeed | kGmMoveGravity;
+      o->gravity = 0.1640625f;
+      o->fallSpeedMax = 15.0f;
+      o->speed = {float(i % 9) - 4.0f, 0.0f, 0.0f};
+      o->prevPos = o->pos;
+      o->move = gmObjMove;
+      o->main = simMoverMain;
+    }
+  }
+
+  std::vector<uint16_t> profile;
+  std::vector<uint8_t> ringEntries;
+};
+
+void BM_StageSimFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    StageSim sim;
+    if (!sim.start()) {
+      state.SkipWithError("the stage did not start with both players");
+      sim.stop();
+      return;
+    }
+    const int objectsAtStart = StageSim::liveObjects();
+    std::vector<double> ms;
+    ms.reserve(kFrames);
+    for (int f = 0; f < kFrames; ++f) ms.push_back(sim.frame(f));
+    const int objectsAtEnd = StageSim::liveObjects();
+    int effects = 0;
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) effects += o->kind == kGmEffKind;
+    sim.stop();
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    double total = 0.0;
+    for (double v : ms) total += v;
+    state.SetIterationTime(total / 1000.0);
+    state.counters["frame_min_ms"] = sorted.front();
+    state.counters["frame_median_ms"] = median;
+    state.counters["x_real_time"] = (1000.0 / 60.0) / median;
+    state.counters["objects_start"] = objectsAtStart;
+    state.counters["objects_end"] = objectsAtEnd;
+    state.counters["effects_end"] = effects;
+  }
+}
+BENCHMARK(BM_StageSimFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
