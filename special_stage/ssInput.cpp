@@ -24,10 +24,6 @@ const KY_PAD* padOf(int32_t pad) {
 bool online() {
   return ssCoopMode == kSsCoopOnline;
 }
-bool onePlayer() {
-  return ssCoopMode != kSsCoopOnline && ssCoopMode != kSsCoopLocal;
-}
-
 const SS_INPUT_RECORD* partnerRecord() {
   if (!ssInput.history) return nullptr;
   return &ssInput.history[(ssInput.writePos + kPartnerOffset) % kSsInputHistory];
@@ -48,7 +44,7 @@ float stickOf(int32_t pad) {
 // Slot 1's bit: the partner's record, the other pad, or the stored record.
 int32_t slot1Bit(uint8_t bit, uint16_t padBits, bool padPressed) {
   if (online()) return ssInput.stored[1].buttons & bit ? 1 : 0;
-  if (!onePlayer()) return padPressed ? pressedOf(ssInput.pad[1], padBits) : heldOf(ssInput.pad[1], padBits);
+  if (!ssCoopOnePlayer()) return padPressed ? pressedOf(ssInput.pad[1], padBits) : heldOf(ssInput.pad[1], padBits);
   const SS_INPUT_RECORD* r = partnerRecord();
   return r && (r->flags & bit) ? 1 : 0;
 }
@@ -83,7 +79,7 @@ void ssInputInit() {
       ssInput.pad[1] = gsMainPadIndex;
       ssInput.mainSlot = 1;
     }
-  } else if (!onePlayer()) {
+  } else if (!ssCoopOnePlayer()) {
     ssInput.pad[0] = first;
     ssInput.pad[1] = gmStartValue[1];
     ssInput.mainSlot = first != gsMainPadIndex ? 1 : 0;
@@ -147,7 +143,7 @@ int32_t ssInputJumpHeld2() {
 }
 float ssInputStick2() {
   if (online()) return -ssStickToUnit(ssInput.stored[1].stickX);
-  if (!onePlayer()) return stickOf(ssInput.pad[1]);
+  if (!ssCoopOnePlayer()) return stickOf(ssInput.pad[1]);
   if (!ssInput.history) return 0.0f;
   if (ssRunInst && ssRunInst->triggerCountdown != 0) return ssInput.history[ssInput.writePos].stick;
   return partnerRecord()->stick;

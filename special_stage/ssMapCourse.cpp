@@ -62,6 +62,8 @@ void ssMapCourseFree(SS_MAP_STATE* s) {
   s->pathCount = 0;
   s->sectionCount = 0;
   s->section = nullptr;
+  s->block = nullptr;
+  s->blockSize = 0;
 }
 
 int ssMapCourseBuild(SS_MAP_STATE* s, const uint8_t* block, uint32_t size) {
@@ -142,6 +144,8 @@ int ssMapCourseBuild(SS_MAP_STATE* s, const uint8_t* block, uint32_t size) {
   s->sectionCount = int32_t(sectionCount);
   s->paths = paths;
   s->pathCount = int32_t(pathCount);
+  s->block = block;
+  s->blockSize = size;
   return 1;
 }
 

@@ -39,6 +39,12 @@ struct SS_MAP_SEAMS {
   int (*sequenceCurveAlive)();
   // 1 while the path switch's timed curve exists; null answers 0.
   int (*pathSwitchCurveAlive)();
+  // What the course objects ask of the game loop: 1 while it exists (null
+  // answers 0), and an effect of a kind at player i that follows the player
+  // (the local one drawn on the effect key counter).
+  int (*mainExists)();
+  void (*playerEffect)(int32_t player, int32_t kind);
+  void (*playerEffectLocal)(int32_t player, int32_t kind);
 };
 
 extern SS_MAP_SEAMS ssMapSeams;

@@ -61,6 +61,10 @@ struct SS_MAP_STATE {
   SS_MAP_SECTION* sections;
   SS_MAP_SECTION defaultSection;
   SS_MAP_PATH* paths;  // one block: the path records, then their arrays
+  // The checked block the course was built from (the course objects read
+  // their records there); it outlives the course data.
+  const uint8_t* block;
+  uint32_t blockSize;
   AO_MODEL_CTRL parts[kSsMapPartSlots];
 };
 

@@ -29,6 +29,10 @@ inline constexpr int32_t kSsCoopOnline = 2;
 // Mode 1: both player slots read pads of this machine, the two of the
 // stage-start record.
 inline constexpr int32_t kSsCoopLocal = 1;
+// One player: the partner is steered from the lead's recorded input.
+inline bool ssCoopOnePlayer() {
+  return ssCoopMode != kSsCoopOnline && ssCoopMode != kSsCoopLocal;
+}
 
 // The mode starts (the build list's start): in gmGameFlags the bits of
 // 0x7151E are cleared and 0x80 (special stage) set; gmStageNo = 18 +

@@ -20,6 +20,7 @@
 #include "special_stage/ssChar.h"
 #include "special_stage/ssDrawExec.h"
 #include "special_stage/ssEffect.h"
+#include "special_stage/ssEventMgr.h"
 #include "special_stage/ssFix.h"
 #include "special_stage/ssFence.h"
 #include "special_stage/ssFileSet.h"
@@ -123,7 +124,7 @@ void resultScreenDrop() {
 
 constexpr SS_LIST_PAIR kBuildPairs[kSsBuildPairCount] = {
     {"course map", ssMapBuildCreate, ssMapBuildDone},
-    {"course objects", nullptr, nullptr},
+    {"course objects", ssEventBuildStart, ssEventIsBuilt},
     {"player characters", ssCharLoadAll, ssCharReadyAll},
     {"sound", ssSoundBuild, ssSoundIsBuilt},
     {"effect pool", ssEffectPoolBuild, ssEffectPoolIsBuilt},
@@ -164,7 +165,7 @@ constexpr SS_LIST_PAIR kReleasePairs[kSsReleasePairCount] = {
     {"effect pool", ssEffectPoolRelease, ssEffectPoolIsReleased},
     {"sound", ssSoundRelease, ssSoundIsReleased},
     {"player characters", ssCharReleaseAll, ssCharReleasedAll},
-    {"course objects", nullptr, nullptr},
+    {"course objects", ssEventReleaseStart, ssEventIsReleased},
     {"course map", ssMapReleaseCreate, ssMapReleaseDone},
 };
 
@@ -177,7 +178,7 @@ struct SharedRow {
 constexpr SharedRow kSharedMake[] = {
     {"camera holder", ssCameraCreate},
     {"course state", ssMapStateCreate},
-    {"course object node pool", nullptr},
+    {"course object node pool", ssEventMgrCreate},
     {"player characters", ssCharCreate},
     {"draw executors' render hooks", drawHooksInstall},
     {"run record", ssRunCreate},
@@ -230,7 +231,7 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"run record", ssRunDelete},
     {"draw executors' render hooks", ssDrawHooksRemove},
     {"player characters", ssCharDestroy},
-    {"course object node pool", nullptr},
+    {"course object node pool", ssEventMgrDelete},
     {"course state", ssMapStateDelete},
     {"camera", ssCameraDelete},
     {"file set", ssFileSetRelease},

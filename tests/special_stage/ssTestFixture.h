@@ -22,6 +22,7 @@
 #include "shell/gsSysSettings.h"
 #include "special_stage/ssCourseTex.h"
 #include "special_stage/ssEvMain.h"
+#include "special_stage/ssEventMgr.h"
 #include "special_stage/ssFence.h"
 #include "special_stage/ssFileSet.h"
 #include "special_stage/ssCamera.h"
@@ -93,6 +94,8 @@ class SsFrame : public uitest::KitFrame {
     delete ssMapReleaseInst;
     delete ssMapFarBuildInst;
     delete ssMapFarReleaseInst;
+    delete ssEventBuildInst;
+    delete ssEventReleaseInst;
     // The modules' textures and sound sheets go back before their objects.
     ssEffectPoolRelease();
     ssFixRelease();
@@ -107,6 +110,7 @@ class SsFrame : public uitest::KitFrame {
     ssMapSeams = SS_MAP_SEAMS{};
     ssTrailRibbonDelete();
     ssMapFarCtrlDelete();
+    ssEventMgrDelete();
     ssMapStateDelete();
     ssCameraDelete();
     ssFenceDelete();
