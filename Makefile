@@ -8,7 +8,8 @@
 # instrumentation, so the same tree holds the test programs, the fuzzing
 # harnesses and the benchmarks. `make test` builds it and the release program,
 # runs every test, replays every fuzzing harness over its seeds and failed
-# inputs, and starts the release program headless once.
+# inputs, starts the release program headless once and runs the two-process
+# lockstep test on the release build.
 #   make fuzz   fuzzes each harness for FUZZ_SECONDS (default 60)
 #   make bench  builds the benchmarks optimised (build/bench) and runs them
 #   make test-tsan  builds the game test programs with ThreadSanitizer
@@ -19,14 +20,21 @@ DATA ?= $(CURDIR)
 FUZZ_SECONDS ?= 60
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: run test test-only test-tsan configure-tsan build-tsan bench deps build-release configure-check build-check fuzz fuzz-regress smoke clean
+.PHONY: run test test-only two-process test-tsan configure-tsan build-tsan bench deps build-release configure-check build-check fuzz fuzz-regress smoke clean
 
 deps:
 	@scripts/install-deps.sh
 
 build-release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKY_BUILD_TESTS=OFF -DKY_BUILD_BENCH=OFF
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKY_BUILD_TESTS=ON -DKY_BUILD_BENCH=OFF
 	cmake --build build/release -j $(JOBS) --target ky_game ky_lobby_service
+
+# The two-process lockstep test: two copies of test_online play one stage
+# against the lobby service program. Peers on a fixed step are too slow under
+# the sanitizers, so it runs on the release build, alone.
+two-process: build-release
+	cmake --build build/release -j $(JOBS) --target test_online
+	cd build/release && ctest --output-on-failure -R '^test_online\.TwoProcess$$'
 
 run: build-release
 	cd "$(DATA)" && "$(CURDIR)/build/release/ky_game"
@@ -58,6 +66,7 @@ test: deps
 	$(STAGE) tests $(SUBMAKE) test-only
 	$(STAGE) fuzz-regress fuzz/run.sh build/check 0
 	$(STAGE) smoke $(SUBMAKE) smoke
+	$(STAGE) two-process $(SUBMAKE) two-process
 
 fuzz: build-check
 	fuzz/run.sh build/check $(FUZZ_SECONDS)
