@@ -1,9 +1,10 @@
 // One frame of the zone 1 boss in its four-arm pose, in the boss test world
 // on stage 3 (both players, the stage's own objects): the nine parts shown,
 // the body in its stomping state with its 54-entry node and override tables,
-// the arms idle. The game thread's half (the task pass and the list swap)
-// and the render thread's half (the recorded draws, where the override hook
-// poses the body, and the render requests) are timed apart; the figures are
+// the arms idle, the players in the arena. The game thread's half (the task
+// pass and the list swap) and the render thread's half over that list (the
+// object layer's frame draw on the headless device, where the override hook
+// poses the body, and the requests) are timed apart; the figures are
 // the fastest and the median of 2 000 frames of each.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <vector>
 
+#include "framework/kyRenderRequest.h"
+#include "game/objects/gmDrawExec.h"
 #include "game/bosses/gmBossZone1.h"
 #include "tests/support/gmBossWorld.h"
 #include "tests/support/gmBossZone1Fixture.h"
@@ -39,7 +42,11 @@ class Zone1Frame : public bosstest::BossWorld {
     for (int32_t i = kZ1Arm3; i <= kZ1Arm6; ++i) gmBossZone1ChildState(c, i, 6);
     // The pillars stand beside the arena.
     for (int32_t i : {kZ1Pillar7, kZ1Pillar8}) gmBossZone1Show(c, i);
-    ticks(10);
+    // The players in the arena, the camera on them.
+    for (int k = 0; k < 2; ++k)
+      if (ply[k]) ply[k]->obj.pos.x = c->pos.x - 100.0f - 40.0f * float(k);
+    ticks(120);
+    gmDrawHandlersInstall();
     return gmBossZone1Child(c, kZ1Body) != nullptr;
   }
   void stop() { TearDown(); }
@@ -50,7 +57,13 @@ class Zone1Frame : public bosstest::BossWorld {
     const auto t0 = std::chrono::steady_clock::now();
     uitest::gameFrame();
     const auto t1 = std::chrono::steady_clock::now();
-    uitest::renderPassWithRequests();
+    // The render thread's pass over that list: the object layer's frame
+    // draw (camera, lights, the models with their palettes and the override
+    // hook), then the requests.
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    gmDrawFrameTask();
+    kyRenderRequestsRun();
     const auto t2 = std::chrono::steady_clock::now();
     *game = std::chrono::duration<double, std::milli>(t1 - t0).count();
     *render = std::chrono::duration<double, std::milli>(t2 - t1).count();
