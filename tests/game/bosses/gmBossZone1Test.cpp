@@ -158,12 +158,12 @@ TEST(BossZone1Pick, WindUpWaits) {
 
 // ---- in the boss test world ----
 
-struct EffNote {
+struct Z1EffNote {
   int32_t id;
   GM_OBJ_WORK* parent;
   GM_VEC3 at;
 };
-std::vector<EffNote> gZ1tEffects;
+std::vector<Z1EffNote> gZ1tEffects;
 
 class Zone1Test : public BossWorld {
  protected:
@@ -182,7 +182,7 @@ class Zone1Test : public BossWorld {
     });
   }
   static int effects(int32_t id) {
-    return int(std::count_if(gZ1tEffects.begin(), gZ1tEffects.end(), [&](const EffNote& n) { return n.id == id; }));
+    return int(std::count_if(gZ1tEffects.begin(), gZ1tEffects.end(), [&](const Z1EffNote& n) { return n.id == id; }));
   }
   GM_OBJ_WORK* place(float x = 1600.0f, float y = gmktest::kGmkStandY) {
     GM_OBJ_WORK* c = spawn(gmktest::GmkRec{.type = kGmBossZone1ArenaType, .x = x, .y = y});
