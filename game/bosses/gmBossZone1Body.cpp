@@ -295,7 +295,7 @@ constexpr QX_ANGLE kZ1bSpinStep = 1820;  // 10 degrees
 constexpr float kZ1bDebrisSpeed = 10.0f;
 constexpr float kZ1bDebrisLift = 1.5f;
 
-// A rotation of a tenth of a half turn about an axis from kyRand (height,
+// A rotation of 10 degrees about an axis from kyRand (height,
 // then azimuth), as the tilt of flying pieces.
 void z1bSpinAxis(QX_QUATERNION* out) {
   const float h = float(kyRand()) / 32768.0f;
