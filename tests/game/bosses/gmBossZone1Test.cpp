@@ -554,6 +554,49 @@ TEST_F(Zone1FightTest, HitsThatDoNotCount) {
   form(0, {.state = 0});
 }
 
+TEST_F(Zone1FightTest, TheShieldOnlyClangsAndACarriedHitCountsOnline) {
+  start();
+  place();
+  opening();
+  if (HasFatalFailure()) return;
+  GM_OBJ_WORK* c = core();
+  GM_OBJ_WORK* body = gmBossZone1Child(ctrlObj(), kZ1Body);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(gmObjGet(c->parent), body) << "the core rides the body";
+  struct Case {
+    const char* what;
+    bool shield, carried;
+    int32_t online;
+    bool counts;
+  } const cases[] = {
+      {"on the stomp shield", true, false, 0, false},
+      {"player 1 carried, online", false, true, 1, true},
+  };
+  const int32_t saved = gmOnlinePlay;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    gmOnlinePlay = k.online;
+    form(1, {.state = 0});
+    ply[0]->obj.pos.x = ctrlObj()->pos.x - 300.0f;
+    gmPlyAttackBoxOff(ply[0]);
+    ticks(3);
+    ASSERT_EQ(state(), 37);
+    restartRecorders();
+    for (int i = 0; i < 3 && state() == 37; ++i) {
+      if (k.shield) gmBossPartStatus(body) |= kGmBossZone1BodyShield;
+      form(0, {.state = 17, .carried = k.carried, .airborne = true});
+      attack(0, &gmStageObj(c)->box[0], BossSide::Above);
+      tick();
+    }
+    EXPECT_EQ(state() == 44, k.counts);
+    EXPECT_EQ(eventCount("cue Boss0_01"), k.counts ? 1 : 0);
+    if (k.shield) EXPECT_GE(eventCount("cue k2_Boss1_01"), 1) << "the clang";
+    gmBossPartStatus(body) &= ~kGmBossZone1BodyShield;
+  }
+  gmOnlinePlay = saved;
+}
+
 TEST_F(Zone1FightTest, ASuperHitCostsTwoAndItsExtraHitShortensTheNextPhase) {
   start();
   place();
