@@ -151,6 +151,14 @@ class Boss3Test : public BossWorld {
   }
   bool left() const { return b() && (b()->dispFlags & kGmDispMirrorX); }
 
+  // A game seed whose next gmRand step gives r modulo 100.
+  static uint32_t seedFor(uint32_t r) {
+    for (uint32_t s = 1;; ++s) {
+      uint32_t t = s;
+      if (gmRandStep(t) % 100u == r) return s;
+    }
+  }
+
   GM_OBJ_HANDLE stage{};
   GM_OBJ_HANDLE body{};
   GM_OBJ_HANDLE arenaH{};
@@ -178,6 +186,296 @@ TEST_F(Boss3Test, Row2BindsItsEntriesAndReleasesThem) {
   EXPECT_EQ(gmModelSetRow(gmModelSetRows() - 1)->state, kGmSetRelease);
   EXPECT_EQ(gmModelSetRow(gmModelSetRows() - 1)->count, 2);
   EXPECT_TRUE(runUntil([] { return gmModelSetRelease() == 1; }, 400, "released"));
+}
+
+TEST_F(Boss3Test, SlotPickAndSlotMovesAsTables) {
+  start();
+  place(800.0f, 1150.0f);
+  GM_OBJ_WORK* o = b();
+  ASSERT_NE(o, nullptr);
+  int32_t& points = gmBoss3Stage(gmObjGet(stage))->hitPoints;
+  struct Pick {
+    int32_t hp;
+    uint32_t r;
+    int32_t slot;
+  };
+  // 7 and 8 points: 40, 40, 0, 20 (slots 2, 4, 5, 6 never); 1 and 2: every
+  // slot. 0 points (the pick of the frame the last hit is served) read as 1.
+  for (const Pick& c : {Pick{8, 0, 0}, Pick{8, 39, 0}, Pick{8, 40, 1}, Pick{8, 79, 1}, Pick{8, 80, 3}, Pick{8, 99, 3},
+                        Pick{7, 80, 3}, Pick{6, 60, 2}, Pick{6, 70, 3}, Pick{5, 90, 4}, Pick{4, 49, 2}, Pick{4, 50, 3},
+                        Pick{3, 95, 6}, Pick{2, 20, 2}, Pick{2, 85, 6}, Pick{1, 45, 3}, Pick{1, 50, 4},
+                        Pick{1, 70, 5}, Pick{1, 99, 6}, Pick{0, 85, 6}, Pick{-3, 0, 0}}) {
+    points = c.hp;
+    gmRandSeed = seedFor(c.r);
+    uint32_t after = gmRandSeed;
+    gmRandStep(after);
+    EXPECT_EQ(gmBoss3PickSlot(o), c.slot) << c.hp << " points, r " << c.r;
+    EXPECT_EQ(gmRandSeed, after) << "one step";
+  }
+  // 8 points over every r: never 2, 4, 5 or 6.
+  points = 8;
+  for (uint32_t r = 0; r < 100; ++r) {
+    gmRandSeed = seedFor(r);
+    const int32_t slot = gmBoss3PickSlot(o);
+    EXPECT_TRUE(slot == 0 || slot == 1 || slot == 3) << r;
+  }
+  // The slot moves: offsets (first, second), at 1.6 a frame.
+  const int32_t offsets[kGmBoss3Slots][2] = {{0, 0}, {0, 0}, {0, 120}, {-120, 0}, {-120, 0}, {120, 0}, {-120, 0}};
+  GM_BOSS3_WORK* w = gmBoss3Body(o);
+  for (int32_t slot = 0; slot < kGmBoss3Slots; ++slot) {
+    for (int which = 0; which < 2; ++which) {
+      SCOPED_TRACE(std::to_string(slot) + "/" + std::to_string(which));
+      w->moveFrames = -7.0f;
+      const int planned = gmBoss3PlanSlotMove(which, o, slot, kGmBoss3Speed);
+      EXPECT_EQ(planned, offsets[slot][which] != 0);
+      if (!planned) {
+        EXPECT_FLOAT_EQ(w->moveFrames, -7.0f) << "nothing planned";
+        continue;
+      }
+      EXPECT_FLOAT_EQ(w->moveTarget[0], o->pos.x + float(offsets[slot][which]));
+      EXPECT_FLOAT_EQ(w->moveTarget[1], o->pos.y);
+      EXPECT_FLOAT_EQ(w->moveFrames, 75.0f);
+    }
+  }
+}
+
+TEST_F(Boss3Test, MovesTurnsFacingAndTheRouteMove) {
+  start();
+  place(800.0f, 1150.0f);
+  GM_OBJ_WORK* o = b();
+  ASSERT_NE(o, nullptr);
+  GM_BOSS3_WORK* w = gmBoss3Body(o);
+  // Moves: a count of 0 or less is one frame, eased half way, z kept.
+  o->pos = GM_VEC3{100.0f, 100.0f, 5.0f};
+  gmBoss3MoveStart(o, 200.0f, 50.0f, -3.0f);
+  EXPECT_FLOAT_EQ(w->moveFrames, 1.0f);
+  EXPECT_FLOAT_EQ(gmBoss3MoveStep(o), 0.0f);
+  EXPECT_FLOAT_EQ(o->pos.x, 200.0f);
+  EXPECT_FLOAT_EQ(o->pos.y, 50.0f);
+  EXPECT_FLOAT_EQ(o->pos.z, 5.0f);
+  gmBoss3MoveStart(o, 300.0f, 50.0f, 10.0f);
+  for (int i = 0; i < 4; ++i) gmBoss3MoveStep(o);
+  EXPECT_FLOAT_EQ(gmBoss3MoveStep(o), 5.0f);
+  EXPECT_NEAR(o->pos.x, 250.0f, 0.1f);
+  // Turns end on the target both ways.
+  struct Turn {
+    uint16_t from, to;
+    int increasing;
+    int32_t total;
+  };
+  for (const Turn& t : {Turn{0xD555, 0x2AAA, 1, 0x5555}, Turn{0xD555, 0x2AAA, 0, -0xAAAB},
+                        Turn{0x2AAA, 0xD555, 0, -0x5555}, Turn{0x2AAA, 0xD555, 1, 0xAAAB},
+                        Turn{0x2AAA, 0x2AAA, 0, -0x10000}, Turn{0x2AAA, 0x2AAA, 1, 0}}) {
+    w->yaw = t.from;
+    gmBoss3TurnStart(o, t.to, 60.0f, t.increasing);
+    EXPECT_EQ(w->turn, t.total) << t.from << " " << t.to;
+    float left = 1.0f;
+    int frames = 0;
+    while (left > 0.0f) {
+      left = gmBoss3TurnStep(o);
+      ++frames;
+    }
+    EXPECT_EQ(frames, 60);
+    EXPECT_EQ(w->yaw, t.to);
+  }
+  w->turnFrames = 0.5f;
+  const uint16_t keep = w->yaw;
+  EXPECT_FLOAT_EQ(gmBoss3TurnStep(o), 0.0f) << "no turn below a frame";
+  EXPECT_EQ(w->yaw, keep);
+  // Against the facing: the planned move's direction against bit 0x1.
+  struct Facing {
+    bool left;
+    float dx;
+    int against;
+  };
+  for (const Facing& c : {Facing{false, -10.0f, 1}, Facing{false, 10.0f, 0}, Facing{false, 0.0f, 0},
+                          Facing{true, 10.0f, 1}, Facing{true, -10.0f, 0}, Facing{true, 0.0f, 0}}) {
+    o->dispFlags = c.left ? (o->dispFlags | kGmDispMirrorX) : (o->dispFlags & ~kGmDispMirrorX);
+    gmBoss3MoveStart(o, o->pos.x + c.dx, o->pos.y, 10.0f);
+    EXPECT_EQ(gmBoss3MoveAgainstFacing(o), c.against) << c.left << " " << c.dx;
+  }
+  // The route move: speeds x ((8 - hit points) x 0.2 + 1), doubled when the
+  // body is below player 1 and moving toward it; the speeds kept.
+  int32_t& points = gmBoss3Stage(gmObjGet(stage))->hitPoints;
+  struct Route {
+    int32_t hp;
+    float plyDx, plyDy;  // player 1 from the body
+    float vx, vy;
+    float factor;
+  };
+  for (const Route& c : {Route{8, 100, -100, 2, 1, 2.0f}, Route{6, 100, -100, 2, 1, 2.8f},
+                         Route{3, 100, -100, -2, 1, 2.0f}, Route{3, 100, 100, 2, 1, 2.0f},
+                         Route{8, 100, 100, 2, 1, 1.0f}, Route{8, 100, -100, -2, 0, 1.0f}, Route{8, -100, -100, -2, 1, 2.0f},
+                         Route{8, -100, -100, 2, 1, 1.0f}, Route{6, 100, -100, 2, 0, 2.8f},
+                         Route{8, 100, -100, 0, 1, 1.0f}}) {
+    SCOPED_TRACE(std::to_string(c.hp) + " " + std::to_string(c.plyDx) + " " + std::to_string(c.vx));
+    points = c.hp;
+    o->pos = GM_VEC3{800.0f, 1150.0f, o->pos.z};
+    put(0, 800.0f + c.plyDx, 1150.0f + c.plyDy);
+    o->speed = GM_VEC3{c.vx, c.vy, 0.0f};
+    o->accel = GM_VEC3{};
+    o->moveFlags |= kGmMoveNoMap;
+    gmBoss3BodyMove(o);
+    EXPECT_NEAR(o->pos.x - 800.0f, c.vx * c.factor, 1e-4f);
+    EXPECT_NEAR(o->pos.y - 1150.0f, c.vy * c.factor, 1e-4f);
+    EXPECT_FLOAT_EQ(o->speed.x, c.vx) << "restored";
+    EXPECT_FLOAT_EQ(o->speed.y, c.vy);
+  }
+}
+
+// The hurt box is off 10 frames after every touch; within 120 frames of a
+// counted hit a touch only bounces; a counted hit plays its cue, spawns boss
+// effect 0 and rumbles over a weaker rumble; the last raises the trophy and
+// the defeat.
+TEST_F(Boss3Test, DamageRules) {
+  start();
+  place(800.0f, 1150.0f);
+  GM_OBJ_WORK* o = b();
+  ASSERT_NE(o, nullptr);
+  GM_BOSS3_WORK* w = gmBoss3Body(o);
+  ticks(2);
+  o->flags &= ~kGmObjDefeated;  // out of the wait's dead flag; the body holds still
+  ASSERT_NE(gmPadVibWork, nullptr);
+  GM_PAD_VIB& rumble = gmPadVibWork->rec[0];
+  ASSERT_TRUE(hit());
+  EXPECT_EQ(hp(), 7);
+  EXPECT_EQ(eventCount("cue Boss0_01"), 1);
+  EXPECT_EQ(lines("eff b 0").size(), 1u);
+  for (GM_OBJ_WORK* x = gmObjList(); x; x = x->next)
+    if (x->kind == kGmEffKind && gmObjGet(x->parent) == o) EXPECT_FLOAT_EQ(x->pos.z, o->pos.z + 32.0f);
+  EXPECT_EQ(rumble.strength[0], 0x2000);
+  EXPECT_FLOAT_EQ(rumble.duration, 30.0f);
+  EXPECT_EQ(rumble.priority, 0x1FFF) << "recorded just below its own strength";
+  EXPECT_TRUE(gmBossStatus(o) & kGmBoss3Damaged);
+  EXPECT_EQ(w->damageTimer, 120);
+  EXPECT_TRUE(gmStageObj(o)->box[0].flags & kGmHitDisabled);
+  const int32_t off = frameCount();
+  ASSERT_TRUE(runUntil([&] { return !(gmStageObj(o)->box[0].flags & kGmHitDisabled); }, 20, "box back"));
+  EXPECT_EQ(frameCount() - off, 11) << "10 frames counted, back on the next main";
+  // A touch inside the 120 frames: bounced, the box off again, no point.
+  attack(0, &gmStageObj(o)->box[0], BossSide::Above);
+  ASSERT_TRUE(runUntil([&] { return w->boxLockout > 0; }, 3, "second touch"));
+  EXPECT_FLOAT_EQ(ply[0]->springTimer, 25.0f);
+  away();
+  EXPECT_EQ(hp(), 7);
+  EXPECT_EQ(eventCount("cue Boss0_01"), 1);
+  // The flash request of the first hit has turned into the part's hurt.
+  EXPECT_FALSE(gmBossStatus(o) & kGmBoss3ReqFlash);
+  // After the 120 frames, over a stronger running rumble: a point, no rumble.
+  ASSERT_TRUE(runUntil([&] { return hittable(); }, 200, "hittable"));
+  rumble.kind = kGmPadVibConstant;
+  rumble.strength[0] = rumble.strength[1] = 0x3000;
+  rumble.priority = 0x3000;
+  rumble.duration = 500.0f;
+  ASSERT_TRUE(hit());
+  EXPECT_EQ(hp(), 6);
+  EXPECT_FLOAT_EQ(rumble.duration, 500.0f);
+  EXPECT_EQ(rumble.strength[0], 0x3000);
+  // The last point.
+  ASSERT_TRUE(runUntil([&] { return hittable(); }, 200, "hittable"));
+  gmBoss3Stage(gmObjGet(stage))->hitPoints = 1;
+  gmBossStatus(o) &= ~kGmBoss3Hurt;
+  ASSERT_TRUE(hit());
+  EXPECT_EQ(events("trophy"), std::vector<std::string>{"trophy 2"});
+  EXPECT_TRUE(gmBossStatus(o) & kGmBoss3ReqDefeat);
+  ASSERT_TRUE(runUntil([&] { return state() == 5; }, 2, "defeat"));
+  EXPECT_FALSE(gmBossStatus(o) & (kGmBoss3Hurt | kGmBoss3ReqFlash)) << "no flash on the last hit";
+}
+
+// The bounce: the rebound, then x against the player's last x movement and
+// y away from the body, 0.5 and 0.3, or 3.0 and 3.0 after a homing attack's
+// rebound (state 20); the knock-back bit and 25 frames.
+TEST_F(Boss3Test, TheBounceByMovementHeightAndState) {
+  start();
+  place(800.0f, 1150.0f);
+  GM_OBJ_WORK* o = b();
+  ASSERT_NE(o, nullptr);
+  struct Case {
+    int32_t state;
+    float travel;  // the player's x movement of the last frame
+    float dy;      // the player's y from the body's
+    float vx, vy;
+  };
+  for (const Case& c : {Case{0, 0.0f, -40.0f, -0.5f, -0.3f}, Case{0, 2.0f, 0.0f, -0.5f, -0.3f},
+                        Case{0, -2.0f, -40.0f, 0.5f, -0.3f}, Case{0, -2.0f, 40.0f, 0.5f, 0.3f},
+                        Case{19, 1.0f, -40.0f, -3.0f, -3.0f}, Case{19, -1.0f, 40.0f, 3.0f, 3.0f}}) {
+    SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.travel) + " " + std::to_string(c.dy));
+    GM_PLY_WORK* p = ply[0];
+    form(0, PlyForm{.state = c.state});
+    p->springTimer = 0.0f;
+    p->status &= ~0x20u;
+    p->obj.pos = GM_VEC3{o->pos.x + 10.0f, o->pos.y + c.dy, p->obj.pos.z};
+    p->obj.prevPos = p->obj.pos;
+    p->obj.prevPos.x -= c.travel;
+    gmBoss3PlayerBounce(&p->obj, o);
+    EXPECT_FLOAT_EQ(p->obj.speed.x, c.vx);
+    EXPECT_FLOAT_EQ(p->obj.speed.y, c.vy);
+    EXPECT_FLOAT_EQ(p->obj.groundSpeed, 0.0f);
+    EXPECT_FLOAT_EQ(p->springTimer, 25.0f);
+    EXPECT_TRUE(p->status & 0x20u);
+  }
+  EXPECT_EQ(hp(), 8);
+}
+
+// The part rides node 2 with its rotation and serves the body's bits: the
+// hurt (row 2 with smoke until its motion ends), the defeat smoke, the fade
+// and the taunt, which no Boss3 routine sets but which works when set.
+TEST_F(Boss3Test, ThePartRidesNodeTwoAndServesTheBodysBits) {
+  start();
+  place(800.0f, 1150.0f);
+  GM_OBJ_WORK* o = b();
+  GM_OBJ_WORK* pt = part();
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(pt, nullptr);
+  ticks(3);
+  GM_BOSS3_WORK* w = gmBoss3Body(o);
+  GM_VEC3 node{};
+  ASSERT_TRUE(gmBossNodePos(&w->nodeTable, gmBoss3NodeEntry(o), &node));
+  tick();
+  EXPECT_LT(node.y, o->pos.y) << "node 2 above the body";
+  EXPECT_NEAR(pt->pos.x, node.x, 0.01f);
+  EXPECT_NEAR(pt->pos.y, node.y, 0.01f);
+  EXPECT_TRUE(pt->dispFlags & 0x1000000u) << "with the node's rotation";
+  // The hurt.
+  const size_t smokes = lines("eff c 99").size();
+  gmBossStatus(o) |= kGmBoss3Hurt;
+  tick();
+  EXPECT_FALSE(gmBossStatus(o) & kGmBoss3Hurt);
+  EXPECT_EQ(gmBoss3Part(pt)->row, 2);
+  EXPECT_TRUE(gmBossEvents(pt) & (kGmBoss3PartReacting | kGmBoss3PartSmoke));
+  EXPECT_EQ(lines("eff c 99").size(), smokes + 1);
+  const int32_t hurt = frameCount();
+  ASSERT_TRUE(runUntil([&] { return !(gmBossEvents(pt) & kGmBoss3PartSmoke); }, 100, "hurt over"));
+  EXPECT_NEAR(frameCount() - hurt, 26, 2) << "motion 11's length";
+  EXPECT_FALSE(gmBossEvents(pt) & kGmBoss3PartReacting);
+  // The taunt: reaction 1 facing right, 0 facing left, back to the row after.
+  for (bool faceLeft : {false, true}) {
+    o->dispFlags = faceLeft ? (o->dispFlags | kGmDispMirrorX) : (o->dispFlags & ~kGmDispMirrorX);
+    gmBossStatus(o) |= kGmBoss3Taunt;
+    ASSERT_TRUE(runUntil([&] { return gmBossEvents(pt) & kGmBoss3PartReacting; }, 3, "taunt"));
+    EXPECT_EQ(gmBoss3Part(pt)->row, faceLeft ? 0 : 1);
+    EXPECT_FALSE(gmBossStatus(o) & kGmBoss3Taunt);
+    ASSERT_TRUE(runUntil([&] { return !(gmBossEvents(pt) & kGmBoss3PartReacting); }, 100, "resumed"));
+  }
+  // The defeat smoke: once, then no hook; the fade: layer blending.
+  gmBossStatus(o) |= kGmBoss3PartDefeat;
+  tick();
+  EXPECT_EQ(lines("eff c 99").size(), smokes + 2);
+  EXPECT_EQ(gmBoss3Part(pt)->hook, nullptr);
+  gmBossStatus(o) |= kGmBoss3PartDefeat;
+  tick();
+  EXPECT_EQ(lines("eff c 99").size(), smokes + 2) << "the smoke still burns";
+  gmBossStatus(o) |= kGmBoss3Fade;
+  tick();
+  ASSERT_NE(pt->model, nullptr);
+  EXPECT_TRUE(pt->model->flags & 0x10000000u);
+  EXPECT_EQ(pt->model->layerBlendOn, 1);
+  EXPECT_EQ(pt->model->layerBlend[0].mode, 2);
+  EXPECT_FLOAT_EQ(pt->model->layerBlend[0].weight, 0.5f);
+  // The part dies with the body; both take one from the count.
+  o->flags |= kGmObjKill;
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(gmObjHandle(pt)) == nullptr && gmObjGet(body) == nullptr; }, 5, "gone"));
+  EXPECT_EQ(gmBossChildCount(gmObjGet(stage)), 0);
 }
 
 TEST_F(Boss3Test, TheWholeFightOutsideTheFinalZone) {
