@@ -478,6 +478,71 @@ TEST_F(Boss3Test, ThePartRidesNodeTwoAndServesTheBodysBits) {
   EXPECT_EQ(gmBossChildCount(gmObjGet(stage)), 0);
 }
 
+// The cycle's timing over the slot's kind and the setting: the first wait
+// 240 (150 in the final zone); from the pattern's start to the children's
+// update the slot's time + 120 with a second move in both settings, without
+// one + 120 outside and + 30 in the final zone; then 30 frames, the
+// children released and the cycle again.
+TEST_F(Boss3Test, TheCycleTimingBySlotAndSetting) {
+  struct Case {
+    int stage;
+    int32_t slot;
+    uint32_t r;  // the pick's draw at 5 hit points
+    bool second;
+  };
+  for (const Case& c : {Case{kBoss3Stage, 0, 0, false}, Case{kBoss3Stage, 3, 75, false},
+                        Case{kBoss3Stage, 2, 65, true}, Case{kFinalStage, 0, 0, false},
+                        Case{kFinalStage, 3, 75, false}, Case{kFinalStage, 2, 65, true}}) {
+    SCOPED_TRACE("stage " + std::to_string(c.stage) + " slot " + std::to_string(c.slot));
+    const bool final = c.stage == kFinalStage;
+    start(c.stage);
+    gmBbmRow = 2;
+    lockBounds();
+    arena(640.0f, 1000.0f);
+    place(800.0f, 1150.0f);
+    ASSERT_NE(b(), nullptr);
+    GM_OBJ_WORK* o = b();
+    GM_BOSS3_WORK* w = gmBoss3Body(o);
+    ticks(2);
+    if (!final) {
+      ASSERT_EQ(state(), 1);
+      gmBoss3SetState(o, 3);
+    }
+    gmBoss3Stage(gmObjGet(stage))->hitPoints = 5;
+    ASSERT_TRUE(runUntil([&] { return state() == 4; }, 600, "the cycle"));
+    // To the middle of the bounds, then the turn-to-face row; the pick follows.
+    ASSERT_TRUE(runUntil([&] { return w->motionRow == 3 || w->motionRow == 4; }, 600, "at the middle"));
+    gmRandSeed = seedFor(c.r);
+    GM_OBJ_WORK* a = arenaObj();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(runUntil([&] { return a->main2 == gmGmkCrusherArenaWait; }, 600, "the pattern"));
+    ASSERT_EQ(w->slot, c.slot);
+    EXPECT_EQ(gmGmkWork<GM_GMK_CRUSHER_ARENA>(a)->pattern, c.slot);
+    const int32_t wait = final ? 150 : 240;
+    EXPECT_EQ(w->timer, wait);
+    const int32_t pattern = frameCount();
+    const int32_t t = gmGmkCrusherPatternTime(c.slot);
+    ticks(wait);
+    if (c.second) {
+      EXPECT_FLOAT_EQ(w->moveFrames, 75.0f);
+      EXPECT_FLOAT_EQ(w->moveTarget[0] - w->moveStart[0], 120.0f);
+      ticks(75);
+      EXPECT_EQ(w->timer, t - 75 - 120 + (final ? 90 : 0));
+    } else {
+      EXPECT_EQ(w->timer, t - 120);
+    }
+    ASSERT_TRUE(runUntil([&] { return a->main2 == gmGmkCrusherArenaReleaseWait; }, 1000, "the update"));
+    EXPECT_EQ(frameCount() - pattern, t + (c.second || !final ? 120 : 30));
+    const int32_t update = frameCount();
+    ASSERT_TRUE(runUntil([&] { return a->main2 == nullptr; }, 100, "released"));
+    EXPECT_EQ(frameCount() - update, 30);
+    EXPECT_EQ(state(), 4);
+    EXPECT_EQ(gmBoss3Body(o)->prevState, 4) << "the cycle again";
+    release();
+    gmBbmRow = -1;
+  }
+}
+
 TEST_F(Boss3Test, TheWholeFightOutsideTheFinalZone) {
   start();
   seed(3, 5);
@@ -566,6 +631,7 @@ TEST_F(Boss3Test, TheWholeFightOutsideTheFinalZone) {
     }
   }
   ASSERT_TRUE(runUntil([&] { return state() == 5; }, 3, "defeat"));
+  EXPECT_EQ(gmBoss3Part(pt)->row, 2) << "only the hurt reaction: no Boss3 routine sets the taunt bit";
   const int32_t defeat = frameCount();
   EXPECT_EQ(events("trophy"), std::vector<std::string>{"trophy 2"});
   EXPECT_EQ(arenaObj()->main2, gmGmkCrusherArenaReleaseWait) << "children updated";
@@ -607,6 +673,46 @@ TEST_F(Boss3Test, TheWholeFightOutsideTheFinalZone) {
   EXPECT_EQ(states(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(events("limit"), (std::vector<std::string>{"limit 763 0x4 0 0 0 0", "limit 763 0x4 0 0 0 0"}));
   kyScreen.widescreen = wide;
+}
+
+TEST_F(Boss3Test, TheFinalZoneWaitsForItsRowAndEndsTheRowItself) {
+  start(kFinalStage);
+  lockBounds();
+  arena(640.0f, 1000.0f);
+  gmBbmRow = 0;
+  place(800.0f, 1150.0f);
+  ticks(3);
+  EXPECT_EQ(bodyObj(), nullptr) << "another row is loaded";
+  gmBbmRow = 2;
+  gmStageStatus |= kGmStBbmReleasing;
+  ticks(3);
+  EXPECT_EQ(bodyObj(), nullptr) << "a release is pending";
+  gmStageStatus &= ~kGmStBbmReleasing;
+  tick();
+  body = gmObjHandle(bodyObj());
+  ASSERT_NE(b(), nullptr);
+  EXPECT_EQ(hp(), 4);
+  ASSERT_TRUE(runUntil([&] { return state() == 3; }, 5, "straight to the arena entry"));
+  ASSERT_TRUE(runUntil([&] { return state() == 4; }, 600, "the cycle"));
+  EXPECT_EQ(eventCount("music"), 0) << "no boss song in the final zone";
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE("hit " + std::to_string(n));
+    ASSERT_TRUE(runUntil([&] { return hittable() && state() == 4; }, 3000, "hittable"));
+    ASSERT_TRUE(hit());
+  }
+  ASSERT_TRUE(runUntil([&] { return state() == 6; }, 600, "the flight off"));
+  ASSERT_TRUE(runUntil([&] { return lines("eff b 1").size() == 1; }, 100, "the turn done"));
+  EXPECT_EQ(eventCount("limit"), 0) << "no opening outside the stage object's";
+  EXPECT_EQ(arenaRec->last >> 8 & 0x1, 0);
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(body) == nullptr; }, 3000, "the body leaves"));
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(stage) == nullptr; }, 10, "the stage object ends"));
+  EXPECT_EQ(lastRec().x, 255) << "destroyed for good: the record is not given back";
+  EXPECT_EQ(events("row release"), std::vector<std::string>{"row release 2"});
+  EXPECT_EQ(events("limit"), std::vector<std::string>{"limit 763 0xe 0 0 0 0"});
+  EXPECT_EQ(arenaRec->last >> 8 & 0x1, 1);
+  EXPECT_EQ(gate(1)->main2, gmGmkCrusherGateMove) << "the second gate opens";
+  EXPECT_EQ(states(), (std::vector<int32_t>{3, 4, 5, 6}));
+  gmBbmRow = -1;
 }
 
 }  // namespace
