@@ -693,6 +693,17 @@ TEST_F(Boss3Test, TheFinalZoneWaitsForItsRowAndEndsTheRowItself) {
   ASSERT_NE(b(), nullptr);
   EXPECT_EQ(hp(), 4);
   ASSERT_TRUE(runUntil([&] { return state() == 3; }, 5, "straight to the arena entry"));
+  // The entry's 120 frames count only while the body is in view.
+  GM_OBJ_WORK* o = b();
+  ASSERT_TRUE(runUntil([&] { return gmBoss3Body(o)->timer == 100; }, 100, "counting"));
+  const float y = o->pos.y;
+  o->pos.y = 400.0f;
+  ticks(30);
+  EXPECT_EQ(gmBoss3Body(o)->timer, 100);
+  o->pos.y = y;
+  ASSERT_TRUE(runUntil([&] { return (o->dispFlags & kGmDispMirrorX) != 0; }, 200, "the entry turn"));
+  EXPECT_EQ(gmBoss3Body(o)->timer, 0);
+  EXPECT_FLOAT_EQ(gmCameraMgr.zoomTarget, kyScreen.widescreen ? 1.0f : 0.73f) << "the wide view only on a narrow display";
   ASSERT_TRUE(runUntil([&] { return state() == 4; }, 600, "the cycle"));
   EXPECT_EQ(eventCount("music"), 0) << "no boss song in the final zone";
   for (int n = 1; n <= 4; ++n) {
