@@ -675,6 +675,11 @@ TEST_F(Boss3Test, TheWholeFightOutsideTheFinalZone) {
   kyScreen.widescreen = wide;
 }
 
+// The final zone: the stage object spawns only once row 2 is the loaded
+// row and no release is pending, and releases the row itself at the end.
+// (The row is loaded through the stage hooks' boss slot, as every boss test
+// does: the mid-stage loader's own path, gmLoadBbm, resets the model-set
+// registry in this world and leaves the stage's own sets unreleased.)
 TEST_F(Boss3Test, TheFinalZoneWaitsForItsRowAndEndsTheRowItself) {
   start(kFinalStage);
   lockBounds();
@@ -723,7 +728,8 @@ TEST_F(Boss3Test, TheFinalZoneWaitsForItsRowAndEndsTheRowItself) {
   EXPECT_EQ(arenaRec->last >> 8 & 0x1, 1);
   EXPECT_EQ(gate(1)->main2, gmGmkCrusherGateMove) << "the second gate opens";
   EXPECT_EQ(states(), (std::vector<int32_t>{3, 4, 5, 6}));
-  gmBbmRow = -1;
+  EXPECT_EQ(gmBoss3Models, nullptr);
+  EXPECT_TRUE(runUntil([] { return gmBbmRow == -1; }, 600, "row 2 released"));
 }
 
 }  // namespace
