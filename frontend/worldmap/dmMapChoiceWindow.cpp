@@ -1,6 +1,7 @@
 #include "frontend/worldmap/dmMapChoiceWindow.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "framework/gsSnd.h"
 #include "framework/kyPad.h"

@@ -41,6 +41,10 @@ extern const DM_WORLDMAP_RES dmWorldMapResTable[kDmWorldMapResCount];
 inline constexpr int kDmWorldMapPathMax = 48;
 void dmWorldMapArchivePath(int n, char* out);
 
+// The data of a file object when it reports ready, else null (the map
+// layers reach their own loaded files so).
+inline void* gmFileDataIfReady(const er::script::CFileObject& file) { return file.IsReady() ? file.Data() : nullptr; }
+
 // The resource ids of the texture lists: lists 0 to 11 in the first step,
 // list 12 after them.
 extern const int16_t dmWorldMapTexListRes[kDmWorldMapTexListCount];

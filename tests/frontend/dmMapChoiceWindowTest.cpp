@@ -90,7 +90,8 @@ TEST_F(ChoiceWindow, BuildsHiddenFromTheMapsLayouts) {
 }
 
 TEST_F(ChoiceWindow, OpeningPlaysWindowAndWaitsForTheFrame) {
-  EXPECT_FALSE(window.Open(0, 2, 0) && window.Open(0, 2, 0));  // a busy window does not open again
+  ASSERT_TRUE(window.Open(0, 2, 0));
+  EXPECT_FALSE(window.Open(0, 2, 1));  // busy: not again
   EXPECT_TRUE(window.IsBusy());
   EXPECT_EQ(started("Window"), 1);
   EXPECT_EQ(window.Result(), -1);

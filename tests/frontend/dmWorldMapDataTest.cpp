@@ -351,25 +351,50 @@ TEST_F(WorldMapData, TheSoundObjectWaitsForBothSheetsThenTakesItsBankOnItsThirdR
   ASSERT_EQ(sound.Start(), 1);
   EXPECT_EQ(sound.Start(), 0);  // not released
   EXPECT_NE(sound.Task(), nullptr);
-  // Until both sheets are in, no bank slot and no sound task of its own.
-  int waited = 0;
+  // Until both sheets are in, no bank slot and no sound task; the wait then
+  // starts the front end's task, and the bank slot comes on the allocation
+  // step's third run.
+  int waited = 0, sinceTask = -1;
+  ASSERT_EQ(gsSndTask(), nullptr);
   ASSERT_TRUE(frameUntil(
       [&] {
         const bool both = kySoundSystem()->loadStates[1] == kPlLoadComplete && kySoundMusicStatus() == kPlLoadComplete;
         if (!both) {
           ++waited;
-          EXPECT_EQ(sound.Bank(), nullptr);
+          EXPECT_EQ(gsSndTask(), nullptr);
         }
+        if (sinceTask >= 0) ++sinceTask;
+        if (sinceTask < 0 && gsSndTask()) sinceTask = 0;
+        if (sinceTask < 3) EXPECT_EQ(sound.Bank(), nullptr) << sinceTask;
         return sound.IsReady();
       },
       400));
   EXPECT_GT(waited, 0);
+  EXPECT_EQ(sinceTask, 3);
   ASSERT_NE(sound.Bank(), nullptr);
   EXPECT_TRUE(sound.Bank()->flags & kGsSndBankAllocated);
   EXPECT_NE(gsSndTask(), nullptr);
   EXPECT_EQ(sound.Task(), nullptr);
 
+  const size_t before = plAudioRecordSnapshot().size();
   sound.Release();
+  // The release order: the music stopped, the music sheet (made after the
+  // effect sheet) then the effect sheet given back, then the front end reset
+  // (its cue players made anew).
+  const std::vector<std::string> all = plAudioRecordSnapshot();
+  std::vector<std::string> after(all.begin() + std::ptrdiff_t(before), all.end());
+  auto firstOf = [&](const std::string& op, size_t from = 0) {
+    for (size_t i = from; i < after.size(); ++i)
+      if (after[i].rfind(op, 0) == 0) return i;
+    return after.size();
+  };
+  const size_t stop = firstOf("playerStopNow"), sheetA = firstOf("cueSheetDestroy"),
+               sheetB = firstOf("cueSheetDestroy", sheetA + 1), reset = firstOf("playerCreate");
+  ASSERT_LT(sheetB, after.size());
+  EXPECT_LT(stop, sheetA);
+  EXPECT_LT(sheetB, reset);
+  EXPECT_GT(std::stoi(after[sheetA].substr(after[sheetA].find('#') + 1)),
+            std::stoi(after[sheetB].substr(after[sheetB].find('#') + 1)));
   EXPECT_TRUE(sound.IsReleased());
   EXPECT_EQ(sound.Bank(), nullptr);
   EXPECT_EQ(gsSndBankBitmap(), 0u);
