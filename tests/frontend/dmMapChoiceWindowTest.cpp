@@ -241,12 +241,8 @@ TEST(MapFont, EveryByteValueIsBounded) {
     const char c[2] = {static_cast<char>(b), 0};
     const DM_TEXT_DECODED d = font.Decode(c);
     EXPECT_EQ(d.next, c + 1);
-    if (b == 0)
-      EXPECT_EQ(d.code, kDmTextEnd);
-    else if (b == '\n' || b == '\r')
-      EXPECT_EQ(d.code, kDmTextNewLine);
-    else
-      EXPECT_EQ(d.code, b);  // never sign-extended
+    const int32_t expected = b == 0 ? kDmTextEnd : b == '\n' || b == '\r' ? kDmTextNewLine : b;
+    EXPECT_EQ(d.code, expected) << b;  // never sign-extended
     font.DrawGlyph(d.code, DM_TEXT_POS{0, 0, 0});
     const bool glyph = b > 0x20 && b <= 0x7E;  // the space takes room but draws nothing
     EXPECT_EQ(font.Count(), glyph ? 1 : 0) << b;

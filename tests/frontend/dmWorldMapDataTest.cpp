@@ -126,7 +126,9 @@ TEST_F(WorldMapData, TextureListsComeFromTheirResourcesTheLastOneAfterTheRest) {
         bool firstAll = true;
         for (int n = 0; n < 12; ++n) firstAll = firstAll && lists.List(n).IsReady();
         if (!firstAll && lists.List(12).IsReleased()) lastWaited = true;
-        if (!firstAll) EXPECT_TRUE(lists.List(12).IsReleased()) << "list 12 waits for lists 0 to 11";
+        if (!firstAll) {
+          EXPECT_TRUE(lists.List(12).IsReleased()) << "list 12 waits for lists 0 to 11";
+        }
         return lists.IsReady();
       },
       400));
@@ -365,7 +367,9 @@ TEST_F(WorldMapData, TheSoundObjectWaitsForBothSheetsThenTakesItsBankOnItsThirdR
         }
         if (sinceTask >= 0) ++sinceTask;
         if (sinceTask < 0 && gsSndTask()) sinceTask = 0;
-        if (sinceTask < 3) EXPECT_EQ(sound.Bank(), nullptr) << sinceTask;
+        if (sinceTask < 3) {
+          EXPECT_EQ(sound.Bank(), nullptr) << sinceTask;
+        }
         return sound.IsReady();
       },
       400));
