@@ -57,7 +57,7 @@ uint32_t dmChoiceSubHeld() {
 
 dmMapChoiceWindow::dmMapChoiceWindow() {
   for (CLayoutObject& c : clips_) members.Hold(&c);
-  for (Plate& p : plates_) members.Hold(&p.icon);
+  for (dmNamePlate& p : plates_) members.Hold(&p.icon);
 }
 
 int dmMapChoiceWindow::Build(const dmWorldMapAssets* assets, const dmWorldMapTexLists* lists) {
@@ -99,16 +99,9 @@ void dmMapChoiceWindow::StateBuild() {
   EndBuild(&dmMapChoiceWindow::StateIdle);
 }
 
-void dmMapChoiceWindow::SetName(int p, const char* name) {
-  if (p < 0 || p >= kDmChoicePlateCount) return;
-  std::memset(plates_[p].name, 0, kDmPanelNameSize);
-  if (!name) return;
-  for (int n = 0; n < kDmPanelNameSize - 1 && name[n] != '\0'; ++n) plates_[p].name[n] = name[n];
-}
-
 void dmMapChoiceWindow::FillNames() {
-  dmPlayerPanelName(plates_[0].name, gsMainPadIndex);
-  dmPlayerPanelName(plates_[1].name, gsSubPadIndex);
+  plates_[0].FillFor(gsMainPadIndex);
+  plates_[1].FillFor(gsSubPadIndex);
 }
 
 void dmMapChoiceWindow::ShowClip(int i, bool shown) {
@@ -248,17 +241,13 @@ void dmMapChoiceWindow::Update() {
 void dmMapChoiceWindow::DrawNames() {
   const CLayoutObject& frame = clips_[kDmChoiceFrameClip];
   for (int p = 0; p < kDmChoicePlateCount; ++p) {
-    const Plate& plate = plates_[p];
-    const auto length = static_cast<int32_t>(strnlen(plate.name, kDmPanelNameSize));
-    if (length == 0) continue;
     const er::script::LAYOUT_POINT at = frame.NodePosition(kDmChoicePlateNodes[p], false);
-    font_.SetColour(frame.NodeColor(kDmChoicePlateNodes[p]));
-    dmTextDraw(&font_, DM_TEXT_POS{at.x, at.y, at.z}, DM_TEXT_SPACING{0.0f, 0.0f}, length, plate.name);
+    plates_[p].DrawName(&font_, DM_TEXT_POS{at.x, at.y, at.z}, frame.NodeColor(kDmChoicePlateNodes[p]));
   }
 }
 
 void dmMapChoiceWindow::Draw() {
   if (!IsReady() || (flags & kDmLayerDrawOff)) return;
   for (CLayoutObject& c : clips_) c.Draw();
-  for (Plate& p : plates_) p.icon.Draw();
+  for (dmNamePlate& p : plates_) p.icon.Draw();
 }

@@ -20,8 +20,7 @@
 
 #include "frontend/layers/dmSceneLayer.h"
 #include "frontend/worldmap/dmMapFont.h"
-#include "frontend/worldmap/dmPlayerPanelName.h"
-#include "ui/dmPlayerIcon.h"
+#include "frontend/worldmap/dmNamePlate.h"
 #include "ui/dmTexHolder.h"
 #include "ui/erLayoutObject.h"
 
@@ -67,9 +66,9 @@ class dmMapChoiceWindow final : public dmSceneLayer6<dmMapChoiceWindow> {
   int Build(const dmWorldMapAssets* assets, const dmWorldMapTexLists* lists);
   // Fills both plates with dmPlayerPanelName (main, sub player).
   void FillNames();
-  // Copies at most 16 bytes of name into plate p, terminated.
-  void SetName(int p, const char* name);
-  const char* Name(int p) const { return plates_[p].name; }
+  // Plate p (0 main, 1 sub), whose name the owner may also set itself.
+  dmNamePlate& Plate(int p) { return plates_[p]; }
+  const char* Name(int p) const { return plates_[p].Name(); }
 
   // Only when ready and not busy: the range {lower, upper, current}, result
   // -1, busy; the clips back to their rows at time 0, hidden; the frame
@@ -95,11 +94,6 @@ class dmMapChoiceWindow final : public dmSceneLayer6<dmMapChoiceWindow> {
   dmMapFont& Font() { return font_; }
 
  private:
-  struct Plate {
-    char name[kDmPanelNameSize] = {};
-    dmPlayerIcon icon;
-  };
-
   void StateBuild();
   void StateIdle() {}
   void StateOpening();
@@ -119,7 +113,7 @@ class dmMapChoiceWindow final : public dmSceneLayer6<dmMapChoiceWindow> {
   er::script::CLayoutObject clips_[kDmChoiceClipCount];
   DM_TEX_HOLDER views_[2] = {};  // the two texture lists as the clips draw them
   uint32_t built_ = 0;           // bit i: clip i has its layout
-  Plate plates_[kDmChoicePlateCount];
+  dmNamePlate plates_[kDmChoicePlateCount];
   DM_CURSOR_RANGE range_;
   int32_t result_ = kDmLayerResultCancel;
   dmMapFont font_;

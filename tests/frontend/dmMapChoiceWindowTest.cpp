@@ -225,6 +225,12 @@ TEST_F(ChoiceWindow, NamesAreDrawnAtTheirNodesOnlyWhileTheChoiceShows) {
   for (const uitest::PrimDraw& d : uitest::gDraws) drawnWithFont |= d.texList == lists.TexList(kDmChoiceFontTexList);
   EXPECT_TRUE(drawnWithFont);
 
+  // A name set by the owner is cut to 16 bytes as well.
+  window.Plate(0).SetName(std::string(30, 'A').c_str());
+  EXPECT_EQ(std::string(window.Name(0)), std::string(16, 'A'));
+  step();
+  EXPECT_EQ(font.LastCount(), 16 + 4);
+
   window.flags |= kDmLayerHidden;  // texts off
   step();
   EXPECT_EQ(font.LastCount(), 0);
