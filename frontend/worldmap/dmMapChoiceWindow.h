@@ -14,7 +14,10 @@
 // 8 and 9 the two highlights, held at times that mark the current option
 // (option 0: 0 and 1; any other: 1 and 0); 10 and 11 the confirm animation.
 // A clip whose layout cannot be found (its archive is missing) is left out:
-// the window works without it.
+// the window works without it. The cues ("Window", "Cursol", "Ok",
+// "Cancel") play on the default cue player, over the effect sheet of the
+// world map's sound object. In online play the sub player (pad 0 to 3) may
+// choose too; the main player's directions come first.
 #pragma once
 #include <cstdint>
 
