@@ -54,6 +54,8 @@ class CResultSelWin : public CBase {
   // The stage picked (0..24, 36 for none) and the cancel word.
   virtual int32_t Selected() const = 0;
   virtual int32_t Cancelled() const = 0;
+  // Adds the window's pictures to the owner's draw list while it is shown.
+  virtual void Draw() {}
 };
 
 // The net query slots of the continue vote (the session's result exchange).
