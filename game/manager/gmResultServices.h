@@ -45,7 +45,7 @@ class CResultCharacter : public CPart5 {
 // The stage selection window a player who continues an online session picks
 // the next stage in. Open with its settings, then Update every frame until
 // it is released; the selection and the cancel word are then final.
-class CResultSelWin : public CBase {
+class CResultSelWin : public virtual CBase {
  public:
   virtual void Open(const GM_SEL_WIN_SETTINGS& settings) = 0;
   virtual void Update() = 0;
