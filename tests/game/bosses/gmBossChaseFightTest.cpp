@@ -19,6 +19,8 @@
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmPadVib.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
@@ -451,7 +453,8 @@ TEST_F(BossChaseFightTest, NineteenStatesWithAScriptedRival) {
   ASSERT_EQ(state(), 18);
   EXPECT_TRUE(gmGmkScroll.flags & kGmGmkScrollGiveBack);
   EXPECT_TRUE(gmGmkScroll.flags & kGmGmkScrollEndReq);
-  EXPECT_EQ(eventCount("limit"), 1);
+  ASSERT_EQ(eventCount("limit"), 1);
+  EXPECT_NE(events("limit")[0].find(" 0x4 "), std::string::npos) << "edges 4 open: " << events("limit")[0];
   for (GM_PLY_WORK* p : ply) EXPECT_FALSE(p->mode & 0x200000u);
   ticks(3);
   EXPECT_EQ(state(), 18);
@@ -627,6 +630,34 @@ TEST_F(BossChaseFightTest, MissingPlayerAndCarrierAreSkipped) {
   gmBossChasePickTarget(c);
   EXPECT_EQ(c->target, 0);
   gmPlySlotSet(1, ply[1]);
+}
+
+// A player's attack on the rival's body through the hit pass: one point,
+// the blink, the rebound and the pad burst, and the fight goes to 15.
+TEST_F(BossChaseFightTest, APlayersAttackThroughTheHitPassSendsTheFightTo15) {
+  GM_BOSS_CHASE_WORK* c = start();
+  ASSERT_NE(c, nullptr);
+  GM_PLY_WORK* r = gmRivalChaseSpawn();
+  ASSERT_NE(r, nullptr);
+  r->obj.pos = GM_VEC3{ply[0]->obj.pos.x + 60.0f, ply[0]->obj.pos.y, ply[0]->obj.pos.z};
+  r->obj.flags = (r->obj.flags & ~kGmObjLayer1) | (ply[0]->obj.flags & kGmObjLayer1);
+  gmRivalSetVulnerable(r);
+  c->loop.state = 8;
+  gmGmkScroll.speed = 6.0f;
+  ASSERT_NE(gmPadVibWork, nullptr);
+  ASSERT_TRUE(gmGameFlags & kGmGfVibration);
+  GM_PAD_VIB* vib = &gmPadVibWork->rec[0];
+  *vib = GM_PAD_VIB{};
+  vib->pad = 0;
+  ASSERT_TRUE(attack(0, &r->box[kGmPlyBoxBody], bosstest::BossSide::Left));
+  ASSERT_TRUE(runUntil([this] { return state() == 15; }, 6, "the hit"));
+  EXPECT_EQ(c->hitPoints, 7);
+  EXPECT_GT(r->hurtTimer, 170.0f);
+  EXPECT_EQ(r->box[kGmPlyBoxBody].resistance, 255);
+  EXPECT_TRUE(r->mode & kGmRivalNoHoming);
+  EXPECT_EQ(vib->strength[0], 0x2000);
+  EXPECT_EQ(vib->strength[1], 0x2000);
+  EXPECT_EQ(vib->duration, 30.0f);
 }
 
 }  // namespace
