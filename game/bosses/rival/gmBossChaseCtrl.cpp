@@ -155,7 +155,7 @@ void gmBossChaseDestroy(GS_TASK_HEAD* head) {
       gsSndCueFree(cue);
       cue = nullptr;
     }
-    if (gmObjGet(gmBossRivalFight.obj) == obj) gmBossRivalFight.obj = GM_OBJ_HANDLE{};
+    if (gmBossRivalFight.obj == obj->handle) gmBossRivalFight.obj = GM_OBJ_HANDLE{};
   }
   gmStageObjRelease(head);
 }
