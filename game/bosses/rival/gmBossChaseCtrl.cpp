@@ -29,6 +29,8 @@ constexpr uint16_t kChaseShiftedLast = 616;
 // to its edge.
 constexpr float kChaseCatchUp = 8.0f;
 constexpr float kChaseShiftMargin = 64.0f;
+constexpr int32_t kChaseHitState = 15;
+constexpr int32_t kChaseDefeat = 16;  // 16-18: the defeat and the end
 
 constexpr GM_BOSS_SPAWN_ENTRY kChaseChildren[] = {{kGmBossCarrierType, 0.0f, 0.0f, 0.0f, 0}};
 
@@ -171,7 +173,9 @@ void gmBossChaseRun(GM_OBJ_WORK* obj) {
   uint32_t& flags = gmBossChaseFlags(c);
   if (flags & kGmBossChaseHitPending) {
     flags &= ~kGmBossChaseHitPending;
-    next = c->hitPoints <= 0 ? 16 : 15;
+    // Once the defeat has begun a late hit changes nothing: entering 16 again
+    // would raise the achievement event again and restart the ending.
+    if (c->loop.state < kChaseDefeat) next = c->hitPoints <= 0 ? kChaseDefeat : kChaseHitState;
   }
   gmBossActionSwitch(obj, next, &c->loop);
 }

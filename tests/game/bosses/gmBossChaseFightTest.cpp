@@ -458,6 +458,12 @@ TEST_F(BossChaseFightTest, NineteenStatesWithAScriptedRival) {
   for (GM_PLY_WORK* p : ply) EXPECT_FALSE(p->mode & 0x200000u);
   ticks(3);
   EXPECT_EQ(state(), 18);
+  // A late hit after the defeat changes nothing.
+  gmBossChaseHit(1);
+  tick();
+  EXPECT_EQ(state(), 18);
+  EXPECT_EQ(eventCount("trophy 2"), 1);
+  EXPECT_FALSE(gmBossChaseFlags(c) & kGmBossChaseHitPending);
 }
 
 // Forced running: who is steered, who is held back, who is left alone.
