@@ -1,7 +1,5 @@
 #include "special_stage/ssTypeContext.h"
 
-#include <new>
-
 #include "framework/kyMatrixStack.h"
 #include "framework/kyRenderState.h"
 
@@ -50,24 +48,3 @@ void ssTypeContext::AddInstance(int32_t side) {
   if (count[list] >= kSsTypeInstances) return;
   qxMatrixMultiply(&instances[list][count[list]++], &kyViewMatrix, kyMatrixCurrent());
 }
-
-namespace {
-
-template <class T>
-ssTypeContext* createContext() {
-  return new (std::nothrow) T();
-}
-
-}  // namespace
-
-// Types 2 and 3 are never placed. The model contexts are not built yet: every
-// other type has the plain context, which is ready at once and draws nothing.
-const SsTypeCreator ssTypeCreators[kSsObjectTypes] = {
-    createContext<ssTypeContext>, createContext<ssTypeContext>, nullptr, nullptr,
-    createContext<ssTypeContext>, createContext<ssTypeContext>, createContext<ssTypeContext>,
-    createContext<ssTypeContext>, createContext<ssTypeContext>, createContext<ssTypeContext>,
-    createContext<ssTypeContext>, createContext<ssTypeContext>, createContext<ssTypeContext>,
-    createContext<ssTypeContext>, createContext<ssTypeContext>, createContext<ssTypeContext>,
-    createContext<ssTypeContext>, createContext<ssTypeContext>, createContext<ssTypeContext>,
-    createContext<ssTypeContext>,
-};
