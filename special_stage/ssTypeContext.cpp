@@ -1,7 +1,7 @@
 #include "special_stage/ssTypeContext.h"
 
 #include "framework/kyMatrixStack.h"
-#include "framework/kyRenderState.h"
+#include "special_stage/ssCamera.h"
 
 void ssTypeContext::DrawInstance(uint32_t, float, int32_t) {}
 
@@ -46,5 +46,7 @@ void ssTypeContext::ResourceStep() {
 void ssTypeContext::AddInstance(int32_t side) {
   const int list = side ? 1 : 0;
   if (count[list] >= kSsTypeInstances) return;
-  qxMatrixMultiply(&instances[list][count[list]++], &kyViewMatrix, kyMatrixCurrent());
+  // The camera's view as the game thread keeps it (the executors' view
+  // matrix belongs to the render thread).
+  qxMatrixMultiply(&instances[list][count[list]++], ssCameraView(), kyMatrixCurrent());
 }

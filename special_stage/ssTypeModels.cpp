@@ -10,6 +10,7 @@
 #include "graphics/qxMaterialMotion.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxObject.h"
+#include "special_stage/ssCamera.h"
 #include "special_stage/ssDraw.h"
 #include "special_stage/ssEmerald.h"
 #include "special_stage/ssEventMgr.h"
@@ -237,7 +238,7 @@ void ssModelContext::DrawInstance(uint32_t key, float alpha, int32_t side) {
       }
       if (ctrl[1].record) {
         QX_MATRIX view;
-        qxMatrixMultiply(&view, &kyViewMatrix, top);
+        qxMatrixMultiply(&view, ssCameraView(), top);
         if (translation2(view) > kFarModelDistance2) c = &ctrl[1];
       }
       drawFadedOrOpaque(key, c, alpha);

@@ -12,9 +12,9 @@
 #include "framework/kyEffectParticle.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyModel.h"
+#include "framework/kyRenderState.h"
 #include "framework/kyRenderRequest.h"
 #include "framework/kyMotion.h"
-#include "framework/kyRenderState.h"
 #include "graphics/qxModelLink.h"
 #include "special_stage/ssCourseObject.h"
 #include "special_stage/ssDraw.h"
@@ -128,10 +128,10 @@ class SsModels : public uitest::ResourceHarness {
     kyDrawListSwap();
     kyDrawListAcquire();
   }
-  // A fresh list with the current matrix at (x, y, z) and the view the identity.
+  // A fresh list with the current matrix at (x, y, z) (no camera: the view is
+  // the identity).
   static void at(float x, float y, float z) {
     fresh();
-    qxMatrixIdentity(&kyViewMatrix);
     qxMatrixTranslation(kyMatrixCurrent(), x, y, z);
   }
   std::vector<std::unique_ptr<RegionBytes>> blocks;
@@ -228,6 +228,24 @@ TEST_F(SsModels, RingsAreBatchedUpTo256ASideAndFadingOnesDrawnAtOnce) {
   EXPECT_EQ(faded[0]->flagsA, kSsStateBlended);
   ASSERT_NE(faded[0]->alpha, nullptr);
   EXPECT_FLOAT_EQ(faded[0]->alpha[0], 0.5f);
+}
+
+// Instances go to view space by the camera the game thread keeps, never by
+// the executors' view matrix, which the render thread writes.
+TEST_F(SsModels, BatchedInstancesTakeTheSpecialStageCamerasView) {
+  ASSERT_NO_FATAL_FAILURE(load());
+  ssCameraCreate();
+  ASSERT_NE(ssCameraInst, nullptr);
+  qxMatrixTranslation(&ssCameraInst->view, 0, 0, -5);
+  qxMatrixTranslation(&kyViewMatrix, 0, 0, -777);
+  at(0, 0, -10);
+  model(0).DrawInstance(kSsObjectDrawKey, 1.0f, 0);
+  model(0).EndFrame();
+  const auto batched = recordsOf<SS_DRAW_MODEL>(recordedOn(kSsObjectDrawKey), kSsDrawModel);
+  ASSERT_EQ(batched.size(), 1u);
+  EXPECT_FLOAT_EQ(batched[0]->base->m[14], -15.0f);
+  qxMatrixIdentity(&kyViewMatrix);
+  ssCameraDelete();
 }
 
 TEST_F(SsModels, TheDamageObjectsSecondModelBeyondAHundredUnits) {
