@@ -22,6 +22,7 @@
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
 #include "tests/support/erResourceHarness.h"
+#include "tests/support/kyeWriter.h"
 #include "tests/support/regionBytes.h"
 #include "tests/support/ssCourseWriter.h"
 #include "tests/support/ssObjectKitWriter.h"
@@ -98,10 +99,12 @@ class SsModels : public uitest::ResourceHarness {
     ResourceHarness::TearDown();
   }
   // The kit's files in their slots, then every module built.
-  void load(int32_t stage = 0) {
+  // `ringEffect0`: other data for the first ring effect (entry 17).
+  void load(int32_t stage = 0, const std::vector<uint8_t>& ringEffect0 = {}) {
     ssStageIndex = stage;
     SsKitOptions options;
     ssObjectKitMembers(&options);
+    if (!ringEffect0.empty()) options.members[kSsFileEffect][kSsRingEffectDataEntry].data = ringEffect0;
     for (const auto& [slot, members] : options.members) place(slot, kybWrite({.members = members}));
     for (const auto& [slot, bytes] : options.raw) place(slot, bytes);
     ssEventBuildStart();
@@ -228,6 +231,36 @@ TEST_F(SsModels, RingsAreBatchedUpTo256ASideAndFadingOnesDrawnAtOnce) {
   EXPECT_EQ(faded[0]->flagsA, kSsStateBlended);
   ASSERT_NE(faded[0]->alpha, nullptr);
   EXPECT_FLOAT_EQ(faded[0]->alpha[0], 0.5f);
+}
+
+// The draw styles of the types drawn at once: the kind (13 with a motion
+// player), the state, the alpha and the scale.
+TEST_F(SsModels, EachTypeDrawsInItsStyle) {
+  ASSERT_NO_FATAL_FAILURE(load());
+  struct Case {
+    int32_t type;
+    float alpha;
+    int32_t kind;
+    uint32_t state;
+    bool withAlpha;
+    float scale;
+  } cases[] = {
+      {4, 1.0f, kSsDrawPosed2, kSsStateOpaque, false, 1.0f},    // dash panel: faded or opaque
+      {4, 0.5f, kSsDrawPosed2, kSsStateBlended, true, 1.0f},
+      {8, 0.5f, kSsDrawPosed, kSsStateOpaque, false, 1.3f},     // spring: always opaque
+      {11, 0.5f, kSsDrawPosed, kSsStateOpaque, false, 10.0f},   // gate start
+      {18, 1.0f, kSsDrawPosed2, kSsStateBlended, true, 10.0f},  // pillar: always faded
+      {17, 0.5f, kSsDrawPosed2, kSsStateBlended, true, 10.0f},  // checkpoint
+  };
+  for (const Case& c : cases) {
+    at(0, 0, -10);
+    model(c.type).DrawInstance(kSsObjectDrawKey, c.alpha, 0);
+    const auto drawn = recordsOf<SS_DRAW_POSED>(recordedOn(kSsObjectDrawKey), c.kind);
+    ASSERT_EQ(drawn.size(), 1u) << c.type;
+    EXPECT_EQ(drawn[0]->flagsA, c.state) << c.type;
+    EXPECT_EQ(drawn[0]->alpha != nullptr, c.withAlpha) << c.type;
+    EXPECT_FLOAT_EQ(drawn[0]->baseCopy.m[0], c.scale) << c.type;
+  }
 }
 
 // Instances go to view space by the camera the game thread keeps, never by
@@ -377,6 +410,18 @@ TEST_F(SsModels, RingEffectsRestartAndDrawOnTheEffectKeys) {
   }
   ssRingEffectEnd();
   EXPECT_EQ(ssRingEffectAnyLive(), 0);
+}
+
+// An instance that ends by itself is forgotten by the update; the draw skips it.
+TEST_F(SsModels, ARingEffectThatEndsByItselfIsForgotten) {
+  ASSERT_NO_FATAL_FAILURE(load(0, kyeWrite({kyeEmitter(0, {.life = 2, .rate = 1}).child(kyeBillboardGroup(2))})));
+  ssRingEffectStart();
+  for (int i = 0; i < 30 && ssRingEffectInst->instances[0]; ++i) ssRingEffectUpdate(0, 0, 0);
+  EXPECT_EQ(ssRingEffectInst->instances[0], nullptr);
+  ASSERT_NE(ssRingEffectInst->instances[1], nullptr);
+  ssEffectKeyReset();
+  ssRingEffectDraw();
+  EXPECT_EQ(ssEffectKeyNext(), 66u);  // two keys taken
 }
 
 TEST_F(SsModels, TheEmeraldModuleShowsTheStagesStone) {
