@@ -47,7 +47,7 @@ void typeCtrlLoad(AO_MODEL_CTRL* c, int32_t file, int32_t entry, const KY_ARCHIV
   uint32_t size = 0;
   void* model = typeEntry(typeFile(file), entry, &size);
   aoModelCtrlInit(c, model, size, tex, state, 0);
-  AO_OPTION_PAIR extra[2] = {};
+  AO_OPTION_PAIR extra[3] = {};
   int32_t n = 0;
   for (uint32_t s : {kSsStateOpaque, kSsStateBlended, kSsStateFar})
     if (s != state) extra[n++] = {s, 0};
