@@ -13,6 +13,7 @@
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "script/engine/erServiceNames.h"
+#include "script/game/gmScriptCmdTable.h"
 #include "script/erScriptHooks.h"
 #include "script/gmScriptManager.h"
 
@@ -22,9 +23,6 @@ namespace {
 
 // Camera 0's flag: the script places the camera itself.
 constexpr uint32_t kGameMainCameraScripted = 0x40;
-
-// The table starts empty; the command groups fill their numbers.
-const er::script::CService::Command kGameMainCommands[kServiceGameMainCommands] = {};
 
 // One random angle step: three draws, the first discarded.
 int32_t swayDraw() {
@@ -70,8 +68,17 @@ void gmScriptHeldEndHook(GS_TASK_HEAD* head) {
 
 CServiceGameMain::CServiceGameMain()
     : CService(er::script::kNativeFamilyGame, kServiceGameMainNumber, er::script::kGameServiceGameMainName,
-               Table{kGameMainCommands, kServiceGameMainCommands}) {
+               Table{nullptr, 0}) {
   idleBits_ = kGameMainReleasing;
+}
+
+ER_VM_RESULT CServiceGameMain::Call(uint32_t id, ER_VM_ARGS& args) {
+  constexpr uint32_t prefix = er::script::kNativeFamilyGame << 8 | kServiceGameMainNumber;
+  if (!IsReady() || (id >> 16) != prefix) return ER_VM_NOT_MINE;
+  const GM_SCRIPT_CMD command = gmScriptCmdAt(id & 0xFFFF);
+  if (!command) return ER_VM_NOT_MINE;
+  if (flags_ & idleBits_) return ER_VM_CONTINUE;
+  return command(*this, args);
 }
 
 CServiceGameMain::~CServiceGameMain() {

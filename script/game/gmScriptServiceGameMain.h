@@ -1,6 +1,7 @@
 // The game-main service: the game-side commands of a cut-scene script and
 // the state they share (the script's own far scenery, a camera sway, the
-// staff-roll link). Its command groups are added by number into its table.
+// staff-roll link). Its commands are plain functions, one file per group,
+// listed by number in gmScriptCmdTable.cpp.
 #pragma once
 #include <cstdint>
 
@@ -64,6 +65,11 @@ class CServiceGameMain final : public er::script::CService {
  public:
   CServiceGameMain();
   ~CServiceGameMain() override;
+
+  // Not this service's unless it is ready and the id is 0xEF00xxxx with a
+  // filled number xxxx (gmScriptCmdAt); 1 while releasing; else the
+  // command's result.
+  ER_VM_RESULT Call(uint32_t id, ER_VM_ARGS& args) override;
 
   // Stops the far scenery's tasks and lets go of the staff roll; every
   // command answers 1 from now on.
