@@ -30,4 +30,7 @@ GM_SCRIPT_CMD_ROWS gmScriptCmdRows();
 // The command of a number; null for an empty number or one past the table.
 GM_SCRIPT_CMD gmScriptCmdAt(uint32_t slot);
 
+// Sets or clears bits of a flag word, as most on/off commands do.
+inline void gmScriptSetBits(uint32_t& word, uint32_t bits, bool on) { word = on ? word | bits : word & ~bits; }
+
 }  // namespace gm::script

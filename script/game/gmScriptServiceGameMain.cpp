@@ -9,6 +9,8 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
+#include "framework/kyMalloc.h"
+#include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyDirection.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
@@ -60,10 +62,16 @@ void gmScriptSteer(GM_PLY_WORK* player) {
 void gmScriptHeldEndHook(GS_TASK_HEAD* head) {
   auto* obj = static_cast<GM_OBJ_WORK*>(head ? head->extra : nullptr);
   if (gmScriptManager && obj) {
+    // Only the record that still holds this very player: one let go by the
+    // script may hold another player by now.
     const uint8_t slot = gmPlyWork(obj)->slot;
-    if (slot < kScriptHeldPlayers) gmScriptManager->GameMain()->Held(slot) = GM_SCRIPT_HELD{};
+    if (slot < kScriptHeldPlayers) {
+      GM_SCRIPT_HELD& held = gmScriptManager->GameMain()->Held(slot);
+      if (held.player == obj->handle) held = GM_SCRIPT_HELD{};
+    }
   }
-  gmObjDestroy(head);
+  // The player's own destroy: it gives back its slot, cues and models.
+  gmPlyTaskDestroy(head);
 }
 
 CServiceGameMain::CServiceGameMain()
@@ -82,7 +90,15 @@ ER_VM_RESULT CServiceGameMain::Call(uint32_t id, ER_VM_ARGS& args) {
 }
 
 CServiceGameMain::~CServiceGameMain() {
-  if (flags_ & kGameMainFarLoaded) gmMapFarRelease(&far_);
+  if (flags_ & kGameMainFarLoaded) ReleaseFar();
+}
+
+void CServiceGameMain::ReleaseFar() {
+  gmMapFarRelease(&far_);
+  for (void*& archive : farArchive_) {
+    kyHeapFree(archive);
+    archive = nullptr;
+  }
 }
 
 void CServiceGameMain::StartRelease() {
@@ -135,7 +151,7 @@ bool CServiceGameMain::SweepItems() {
   }
   if (flags_ & kGameMainFarLoaded) {
     if (!gmModelSetRelease()) return false;
-    gmMapFarRelease(&far_);
+    ReleaseFar();
     flags_ &= ~kGameMainFarLoaded;
     return false;
   }

@@ -47,7 +47,7 @@ void gmScriptSwayOffset(const GM_SCRIPT_SWAY* sway, float out[3]);
 // A player the script holds: its saved callbacks come back when it is let go.
 struct GM_SCRIPT_HELD {
   GM_OBJ_HANDLE player;
-  void* motionArchive;
+  uint32_t motionArchive;  // the file handle of its bound motions
   GM_OBJ_FUNC savedMain2;
   GM_OBJ_FUNC savedMain;
 };
@@ -83,6 +83,17 @@ class CServiceGameMain final : public er::script::CService {
   GM_MAPFAR* Far() { return &far_; }
   GM_SCRIPT_SWAY& Sway() { return sway_; }
   GM_SCRIPT_HELD& Held(int slot) { return held_[slot]; }
+  // The post-effect switches (bloom, god rays, tone) the stage had before
+  // the script's far scenery replaced its own.
+  uint8_t* SavedPfx() { return savedPfx_; }
+  // The far scenery's set-up and settings archives, taken over from the
+  // file service; freed with the far scenery.
+  void SetFarArchives(void* setup, void* settings) {
+    farArchive_[0] = setup;
+    farArchive_[1] = settings;
+  }
+  // Releases the far scenery's record and frees its archives.
+  void ReleaseFar();
 
  protected:
   void ReleaseItems() override;
@@ -92,6 +103,8 @@ class CServiceGameMain final : public er::script::CService {
 
  private:
   GM_MAPFAR far_{};
+  void* farArchive_[2]{};
+  uint8_t savedPfx_[3]{};
   GM_SCRIPT_SWAY sway_{};
   GM_SCRIPT_HELD held_[kScriptHeldPlayers]{};
 };
