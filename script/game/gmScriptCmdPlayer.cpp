@@ -96,7 +96,9 @@ void bindMotions(CServiceGameMain& service, GM_SCRIPT_HELD& held, GM_PLY_WORK* p
   if (!data || !motion) return;
   const uint32_t size = file->DataSize(handle);
   const auto* bytes = static_cast<const uint8_t*>(data);
-  if (size >= 4 && bytes[1] == 'K' && bytes[2] == 'Y' && bytes[3] == 'B') {
+  // The size is 0 for data the service was handed rather than loaded; such
+  // data is an archive or a motion file, both longer than four bytes.
+  if ((size == 0 || size >= 4) && bytes[1] == 'K' && bytes[2] == 'Y' && bytes[3] == 'B') {
     kyMotionBindFiles(motion, kScriptMotionBank, static_cast<const KY_ARCHIVE*>(data));
   } else {
     kyMotionBindFile(motion, kScriptMotionBank, data, size);

@@ -89,8 +89,11 @@ class ScriptCmdWorld : public gmktest::GmkWorld {
   }
   // A file handle holding a copy of the bytes in the framework heap,
   // relocated when it is an archive (as the file service hands files out).
-  uint32_t adopt(const std::vector<uint8_t>& bytes) {
+  // A command that takes the file over frees it; otherwise *kept (when
+  // given) receives the block for the test to free.
+  uint32_t adopt(const std::vector<uint8_t>& bytes, void** kept = nullptr) {
     void* block = kyHeapAlloc(uint32_t(bytes.size()), 0);
+    if (kept) *kept = block;
     std::memcpy(block, bytes.data(), bytes.size());
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "#KYB", 4) == 0)
       EXPECT_GE(kyArchiveRelocateAll(block, uint32_t(bytes.size())), 0);
