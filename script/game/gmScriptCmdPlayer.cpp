@@ -49,7 +49,7 @@ constexpr int32_t kMotionScriptLimit = 211;  // scripts set motions below this
 constexpr int32_t kStateTurn = 10;
 constexpr int32_t kStateStand = 0;
 constexpr int32_t kStateFall = 16;
-constexpr uint32_t kBlendMotionBits = 0x30000;
+constexpr uint32_t kScriptBankMotions = uint32_t(kScriptMotionBank) << 16;  // motion ids of the script's bank
 constexpr uint16_t kTurnRateDefault = 4096;
 
 bool heldSlot(uint32_t s) { return s < uint32_t(kScriptHeldPlayers); }
@@ -225,7 +225,7 @@ ER_VM_RESULT gmScriptCmdPlyMotion(CServiceGameMain& service, ER_VM_ARGS& args) {
     GM_MODEL* model = o.model;
     if (model && model->motion) {
       o.dispFlags &= ~0xCu;
-      gmModelBlendMotion(model, uint32_t(motion) | kBlendMotionBits);
+      gmModelBlendMotion(model, uint32_t(motion) | kScriptBankMotions);
     }
   } else {
     if (motion < 0) {

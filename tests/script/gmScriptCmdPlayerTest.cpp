@@ -257,7 +257,37 @@ TEST_F(ScriptCmdPlayerTest, MotionsAndStatesThroughTheScriptsCodes) {
   Words w{0, uint32_t(-10), 0, 0};
   Cmd(0x063, w);
   EXPECT_EQ(p->state, 0) << "codes below -9 do nothing";
+  // The entry function runs unless the switch alone is asked for.
+  for (uint32_t switchOnly : {1u, 0u}) {
+    gmPlyChangeState(p, 0);
+    p->stateFunc = nullptr;
+    w = {0, uint32_t(-6), 0, switchOnly};
+    Cmd(0x063, w);
+    EXPECT_EQ(p->state, 16);
+    EXPECT_EQ(p->stateFunc != nullptr, switchOnly == 0) << switchOnly;
+  }
   gmPlyChangeState(p, 0);
+
+  // A held player with blending asked for blends into that motion of the
+  // script's own bank.
+  KY_MOTION* savedMotion = p->obj.model->motion;
+  NodeModel nodes = nodeModelMake(3, {-1, 0, 1});
+  KY_MOTION* motion = kyMotionCreateDefault(nodes.obj, kKyMotionTwoSlots);
+  ASSERT_NE(motion, nullptr);
+  p->obj.model->motion = motion;
+  w = {0, 1, 0};
+  Cmd(0x06B, w);
+  p->obj.dispFlags |= 0xC;
+  const int32_t state = p->state;
+  w = {0, 5, 1, 0, 1};
+  Cmd(0x058, w);
+  EXPECT_EQ(p->obj.dispFlags & 0xC, 0u);
+  EXPECT_EQ(p->obj.model->motionId[0], 0x30005u);
+  EXPECT_EQ(p->state, state);
+  w = {0, 0, 0};
+  Cmd(0x06B, w);
+  p->obj.model->motion = savedMotion;
+  kyMotionDestroy(motion);
 }
 
 TEST_F(ScriptCmdPlayerTest, TheJumpChoosesTheFallCallbackByTheFlags) {
