@@ -9,10 +9,13 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
+#include "framework/kyMalloc.h"
+#include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyDirection.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "script/engine/erServiceNames.h"
+#include "script/game/gmScriptCmdTable.h"
 #include "script/erScriptHooks.h"
 #include "script/gmScriptManager.h"
 
@@ -22,9 +25,6 @@ namespace {
 
 // Camera 0's flag: the script places the camera itself.
 constexpr uint32_t kGameMainCameraScripted = 0x40;
-
-// The table starts empty; the command groups fill their numbers.
-const er::script::CService::Command kGameMainCommands[kServiceGameMainCommands] = {};
 
 // One random angle step: three draws, the first discarded.
 int32_t swayDraw() {
@@ -62,20 +62,43 @@ void gmScriptSteer(GM_PLY_WORK* player) {
 void gmScriptHeldEndHook(GS_TASK_HEAD* head) {
   auto* obj = static_cast<GM_OBJ_WORK*>(head ? head->extra : nullptr);
   if (gmScriptManager && obj) {
+    // Only the record that still holds this very player: one let go by the
+    // script may hold another player by now.
     const uint8_t slot = gmPlyWork(obj)->slot;
-    if (slot < kScriptHeldPlayers) gmScriptManager->GameMain()->Held(slot) = GM_SCRIPT_HELD{};
+    if (slot < kScriptHeldPlayers) {
+      GM_SCRIPT_HELD& held = gmScriptManager->GameMain()->Held(slot);
+      if (held.player == obj->handle) held = GM_SCRIPT_HELD{};
+    }
   }
-  gmObjDestroy(head);
+  // The player's own destroy: it gives back its slot, cues and models.
+  gmPlyTaskDestroy(head);
 }
 
 CServiceGameMain::CServiceGameMain()
     : CService(er::script::kNativeFamilyGame, kServiceGameMainNumber, er::script::kGameServiceGameMainName,
-               Table{kGameMainCommands, kServiceGameMainCommands}) {
+               Table{nullptr, 0}) {
   idleBits_ = kGameMainReleasing;
 }
 
+ER_VM_RESULT CServiceGameMain::Call(uint32_t id, ER_VM_ARGS& args) {
+  constexpr uint32_t prefix = er::script::kNativeFamilyGame << 8 | kServiceGameMainNumber;
+  if (!IsReady() || (id >> 16) != prefix) return ER_VM_NOT_MINE;
+  const GM_SCRIPT_CMD command = gmScriptCmdAt(id & 0xFFFF);
+  if (!command) return ER_VM_NOT_MINE;
+  if (flags_ & idleBits_) return ER_VM_CONTINUE;
+  return command(*this, args);
+}
+
 CServiceGameMain::~CServiceGameMain() {
-  if (flags_ & kGameMainFarLoaded) gmMapFarRelease(&far_);
+  if (flags_ & kGameMainFarLoaded) ReleaseFar();
+}
+
+void CServiceGameMain::ReleaseFar() {
+  gmMapFarRelease(&far_);
+  for (void*& archive : farArchive_) {
+    kyHeapFree(archive);
+    archive = nullptr;
+  }
 }
 
 void CServiceGameMain::StartRelease() {
@@ -128,7 +151,7 @@ bool CServiceGameMain::SweepItems() {
   }
   if (flags_ & kGameMainFarLoaded) {
     if (!gmModelSetRelease()) return false;
-    gmMapFarRelease(&far_);
+    ReleaseFar();
     flags_ &= ~kGameMainFarLoaded;
     return false;
   }

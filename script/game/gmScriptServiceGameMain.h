@@ -1,6 +1,7 @@
 // The game-main service: the game-side commands of a cut-scene script and
 // the state they share (the script's own far scenery, a camera sway, the
-// staff-roll link). Its command groups are added by number into its table.
+// staff-roll link). Its commands are plain functions, one file per group,
+// listed by number in gmScriptCmdTable.cpp.
 #pragma once
 #include <cstdint>
 
@@ -46,7 +47,7 @@ void gmScriptSwayOffset(const GM_SCRIPT_SWAY* sway, float out[3]);
 // A player the script holds: its saved callbacks come back when it is let go.
 struct GM_SCRIPT_HELD {
   GM_OBJ_HANDLE player;
-  void* motionArchive;
+  uint32_t motionArchive;  // the file handle of its bound motions
   GM_OBJ_FUNC savedMain2;
   GM_OBJ_FUNC savedMain;
 };
@@ -65,6 +66,11 @@ class CServiceGameMain final : public er::script::CService {
   CServiceGameMain();
   ~CServiceGameMain() override;
 
+  // Not this service's unless it is ready and the id is 0xEF00xxxx with a
+  // filled number xxxx (gmScriptCmdAt); 1 while releasing; else the
+  // command's result.
+  ER_VM_RESULT Call(uint32_t id, ER_VM_ARGS& args) override;
+
   // Stops the far scenery's tasks and lets go of the staff roll; every
   // command answers 1 from now on.
   void StartRelease() override;
@@ -77,6 +83,17 @@ class CServiceGameMain final : public er::script::CService {
   GM_MAPFAR* Far() { return &far_; }
   GM_SCRIPT_SWAY& Sway() { return sway_; }
   GM_SCRIPT_HELD& Held(int slot) { return held_[slot]; }
+  // The post-effect switches (bloom, god rays, tone) the stage had before
+  // the script's far scenery replaced its own.
+  uint8_t* SavedPfx() { return savedPfx_; }
+  // The far scenery's set-up and settings archives, taken over from the
+  // file service; freed with the far scenery.
+  void SetFarArchives(void* setup, void* settings) {
+    farArchive_[0] = setup;
+    farArchive_[1] = settings;
+  }
+  // Releases the far scenery's record and frees its archives.
+  void ReleaseFar();
 
  protected:
   void ReleaseItems() override;
@@ -86,6 +103,8 @@ class CServiceGameMain final : public er::script::CService {
 
  private:
   GM_MAPFAR far_{};
+  void* farArchive_[2]{};
+  uint8_t savedPfx_[3]{};
   GM_SCRIPT_SWAY sway_{};
   GM_SCRIPT_HELD held_[kScriptHeldPlayers]{};
 };

@@ -16,11 +16,13 @@
 #include "script/game/gmScriptServiceGameMain.h"
 #include "shell/gsSysSettings.h"
 #include "tests/script/erServiceFixture.h"
+#include "tests/support/aykScripts.h"
 #include "ui/dmFade.h"
 
 namespace {
 
 using namespace er::script;
+using namespace svctest;
 using gm::script::CServiceGameMain;
 
 class SystemBridgeTest : public ServiceTest {

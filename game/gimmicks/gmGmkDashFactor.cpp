@@ -1,0 +1,3 @@
+#include "game/gimmicks/gmGmkDashFactor.h"
+
+float gmGmkDashFactor = 1.0f;
