@@ -505,17 +505,17 @@ float gmMapProbeDir(const GM_MAP_PROBE* p) {
   const int s = (p->dir == kGmDirRight || p->dir == kGmDirDown) ? 1 : -1;
   const bool horizontal = p->dir < 2;
   const float u = collInCell(horizontal ? p->x : p->y);
-  const CollOuts outs(p);
   CollLine line;
   if (collLinePrepare(horizontal ? 0 : 1, p->x, p->y, p->flags, &line)) {
     const float v = horizontal ? p->x : p->y;
     // The cells ahead, tested together: three empty cells end the search
     // as it would end reading them one by one (nothing written, nothing to
-    // restore).
+    // restore, so the outputs are not even saved).
     const bool e0 = collLineEmpty(line, v);
     const bool e1 = collLineEmpty(line, v + float(8 * s));
     const bool e2 = collLineEmpty(line, v + float(16 * s));
     if (e0 && e1 && e2) return (s > 0 ? 8.0f - u : u + 1.0f) + 16.0f;
+    const CollOuts outs(p);
     return gmProbeSearch(
         s, u,
         [&](int k) {
@@ -524,6 +524,7 @@ float gmMapProbeDir(const GM_MAP_PROBE* p) {
         },
         [&] { outs.restore(); });
   }
+  const CollOuts outs(p);
   return gmProbeSearch(
       s, u,
       [&](int k) {
