@@ -17,7 +17,6 @@
 namespace scripttest {
 namespace {
 
-using Words = std::vector<uint32_t>;
 using gm::script::kGameMainFarBuilt;
 using gm::script::kGameMainFarLoaded;
 

@@ -27,7 +27,6 @@
 namespace scripttest {
 namespace {
 
-using Words = std::vector<uint32_t>;
 
 class ScriptCmdPlayerTest : public ScriptCmdWorld {
  protected:

@@ -22,7 +22,6 @@
 namespace scripttest {
 namespace {
 
-using Words = std::vector<uint32_t>;
 
 class ScriptCmdStateTest : public ScriptCmdWorld {};
 

@@ -23,6 +23,9 @@
 
 namespace scripttest {
 
+// A command's argument words, as a script passes them.
+using Words = std::vector<uint32_t>;
+
 inline uint32_t W(float f) {
   uint32_t w;
   std::memcpy(&w, &f, 4);
