@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyDevice.h"
 #include "framework/kyPad.h"
+#include "framework/kyRender.h"
+#include "framework/kyThread.h"
+#include "platform/plDeviceRecord.h"
+#include "platform/plThread.h"
+#include "ui/dmScissor.h"
 #include "frontend/worldmap/dmWorldMapMenuLayer.h"
 #include "tests/frontend/dmWorldMapTestSupport.h"
 
@@ -313,6 +319,53 @@ TEST_F(StageWindow, InfoTitleFollowsTheStageAndFadesWhileTheMapsSwitch) {
   EXPECT_EQ(layer->Info().shownTitle, 36);
   layer->FollowNode(0);
   EXPECT_FALSE(layer->Info().flags & kDmInfoSwitchLook);
+}
+
+// Commands recorded under the window's keys, carried out by the layer's
+// render-thread Draw: the rows and the other windows' key inside the scissor
+// band, the info panel, the choice window and the message box after it.
+struct KeyCall {
+  uint32_t key;
+  uint32_t scissorOn;
+};
+std::vector<KeyCall> gKeyCalls;
+
+void recordKey(void* arg, uint32_t, uint32_t) {
+  const uint32_t key = *static_cast<const uint32_t*>(arg);
+  PlDevice* d = kyDevice();
+  gKeyCalls.push_back({key, d ? plDeviceRecord(d).state.renderState[PL_RS_SCISSORTESTENABLE] : 2u});
+}
+
+TEST_F(StageWindow, RenderThreadDrawsTheRowsInsideTheBandThenTheWindowsAbove) {
+  ASSERT_NO_FATAL_FAILURE(build());
+  gKeyCalls.clear();
+  for (uint32_t key : {kDmMenuKeyBox, kDmMenuKeyChoice, kDmMenuKeyOther, kDmMenuKeyInfo, kDmMenuKeyRows})
+    kyDrawPushCall(key, &recordKey, &key, sizeof key);
+  kyDrawListSwap();
+  kyDrawListAcquire();
+  kyRenderThreadIdSet(plCurrentThreadId());
+  layer->Draw();
+  kyRenderThreadIdSet(0);
+  const std::vector<uint32_t> want = {kDmMenuKeyRows, kDmMenuKeyOther, kDmMenuKeyInfo, kDmMenuKeyChoice,
+                                      kDmMenuKeyBox};
+  ASSERT_EQ(gKeyCalls.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(gKeyCalls[i].key, want[i]) << i;
+    // Without a device (this frame has none) the scissor is not recorded.
+    if (gKeyCalls[i].scissorOn != 2u) EXPECT_EQ(gKeyCalls[i].scissorOn, i < 2 ? 1u : 0u) << i;
+  }
+  EXPECT_FLOAT_EQ(dmScissorRect.top, 210.8f);
+  EXPECT_FLOAT_EQ(dmScissorRect.bottom, 612.0f);
+}
+
+TEST_F(StageWindow, LightsRunAtOnceOnTheRenderThreadElseUnderTheirKey) {
+  EXPECT_TRUE(dmMapLightsUpdateDeferred());
+  kyDrawListSwap();
+  kyDrawListAcquire();
+  EXPECT_EQ(kyDrawHasKey(kDmMenuLightsKey), 1);
+  kyRenderThreadIdSet(plCurrentThreadId());
+  EXPECT_TRUE(dmMapLightsUpdateDeferred());
+  kyRenderThreadIdSet(0);
 }
 
 }  // namespace
