@@ -18,6 +18,13 @@ struct DM_FRONT_HOOKS {
   // front end copies at once (any length; it keeps at most 16 bytes). Null
   // slot or null result: an empty name.
   const char* (*personaName)();
+  // [world map] The save queries by stage (the co-op set in online play,
+  // else the main player's): cleared, best score, a best time recorded,
+  // best time in frames. Null: not cleared, 0, no time, 0.
+  int (*saveStageCleared)(int32_t stage);
+  uint32_t (*saveBestScore)(int32_t stage);
+  int (*saveHasTime)(int32_t stage);
+  uint32_t (*saveBestTime)(int32_t stage);
 };
 
 // Copies the table; null slots keep their defaults.

@@ -57,4 +57,8 @@ void aoFrontHooksFill(DM_FRONT_HOOKS* hooks) {
     return (slot == 0 || slot == 1) && k >= 0 && k < 7 ? gmNetProgress[slot].entryStage[k] : 36;
   };
   hooks->personaName = [] { return plOnlineGetPersonaName(); };
+  hooks->saveStageCleared = gmNetSaveStageCleared;
+  hooks->saveBestScore = gmNetSaveBestScore;
+  hooks->saveHasTime = gmNetSaveHasTime;
+  hooks->saveBestTime = gmNetSaveBestTime;
 }

@@ -21,6 +21,7 @@ int32_t gmPlayValue = 0;
 int16_t gmStartValue[2] = {};
 int32_t gmOnlinePlay = 0;
 int32_t gmCampaignValue[2] = {};
+uint32_t gmCoopPairWord = 0;
 int16_t gmStagePlayerPad = 0;
 uint32_t gmLeadPlayerFlags = 0;
 uint32_t gmGameFlags = 0;

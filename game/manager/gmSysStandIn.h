@@ -23,6 +23,9 @@ extern int32_t gmPlayValue;
 extern int16_t gmStartValue[2];
 extern int32_t gmOnlinePlay;
 extern int32_t gmCampaignValue[2];
+// The co-op pair word of an online stage start (two 16-bit halves), written
+// by the world map's stage window when the online character choice ends.
+extern uint32_t gmCoopPairWord;
 // True when the online-play flag is 1.
 bool gmIsOnlinePlay();
 // The stage's player value: the pad index of the player the stage counts
