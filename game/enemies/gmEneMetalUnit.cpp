@@ -226,6 +226,11 @@ const GM_ENE_STATE_NAME kUnitStates[] = {{unitHold, "MetalUnitHold"}, {unitPop, 
 
 }  // namespace
 
+void gmEneMetalUnitSetWait(GM_OBJ_WORK* o, int32_t frames) {
+  // Only a unit still held: once it has left, its timer counts its flight.
+  if (o && o->main2 == unitHold) unit(o)->timer = frames;
+}
+
 void gmEneMetalUnitSetFollow(GM_OBJ_WORK* o, GM_OBJ_WORK* carrier, const KY_MATRIX* matrix) {
   GM_ENE_METAL_UNIT* u = unit(o);
   u->followMatrix = matrix;
