@@ -9,6 +9,7 @@
 #include "frontend/dmFrontStandIn.h"
 #include "framework/kyFrame.h"
 #include "frontend/options/dmHelpOpt.h"
+#include "game/bosses/gmBossEneHooks.h"
 #include "game/bosses/gmBossFinalLight.h"
 #include "game/bosses/gmBossPlyStandIn.h"
 #include "game/bosses/gmBossRivalFight.h"
@@ -36,6 +37,7 @@
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmRing.h"
+#include "game/manager/gmSound.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
@@ -123,6 +125,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   gmGmkHooksSet(gmkHooks);
   GS_MUSIC_PAUSE_HOOKS musicPause{};
   dmTitleMusicPauseHooksFill(&musicPause);
+  gmSoundMusicPauseHooksFill(&musicPause);
   ssMusicPauseHooksFill(&musicPause);
   gsMusicPauseHooksSet(musicPause);
   dmSeqScenesInstall();
@@ -139,6 +142,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   gmEneTypesRegister();
   GM_ENE_HOOKS eneHooks{};
   gmGmkEneHooksFill(&eneHooks);
+  gmBossEneHooksFill(&eneHooks);
   gmEneHooksSet(eneHooks);
   gmGmkStageHooksFill(&stageHooks);
   gmBossStageHooksFill(&stageHooks);
