@@ -32,20 +32,9 @@ void unitRise(GM_OBJ_WORK* o);
 void unitFly(GM_OBJ_WORK* o);
 void unitFall(GM_OBJ_WORK* o);
 
-// Node 37 lies past the node map of the tracking record, so it takes the
-// record's one table entry directly.
-void unitNodeTrack(GM_ENE_METAL_UNIT* u) {
-  GM_BOSS_NODE_TABLE& t = u->snm.table;
-  if (t.capacity < 1 || !t.entries) return;
-  t.entries[0].node = kUnitNode;
-  t.count = 1;
-}
+void unitNodeTrack(GM_ENE_METAL_UNIT* u) { gmSnmNode(&u->snm, kUnitNode); }
 
-const KY_MATRIX* unitNode(GM_ENE_METAL_UNIT* u) {
-  static const KY_MATRIX kZero{};
-  const GM_BOSS_NODE_TABLE& t = u->snm.table;
-  return t.count >= 1 && t.entries ? &t.entries[0].world : &kZero;
-}
+const KY_MATRIX* unitNode(GM_ENE_METAL_UNIT* u) { return gmSnmNode(&u->snm, kUnitNode); }
 
 void unitFlash(GM_OBJ_WORK* o, float strength) {
   if (const auto fn = gmEneHooks().flashColor) fn(kUnitFlashRgb, o, strength, 0.0f, kUnitFlashFar);
