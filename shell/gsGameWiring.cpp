@@ -10,6 +10,7 @@
 #include "frontend/dmFrontStandIn.h"
 #include "framework/kyFrame.h"
 #include "frontend/options/dmHelpOpt.h"
+#include "game/bosses/gmBossEneHooks.h"
 #include "game/bosses/gmBossFinalLight.h"
 #include "game/bosses/gmBossPlyStandIn.h"
 #include "game/bosses/gmBossRivalFight.h"
@@ -37,6 +38,7 @@
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmRing.h"
+#include "game/manager/gmSound.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDrawExec.h"
@@ -128,6 +130,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   gmGmkHooksSet(gmkHooks);
   GS_MUSIC_PAUSE_HOOKS musicPause{};
   dmTitleMusicPauseHooksFill(&musicPause);
+  gmSoundMusicPauseHooksFill(&musicPause);
   ssMusicPauseHooksFill(&musicPause);
   gsMusicPauseHooksSet(musicPause);
   dmSeqScenesInstall();
@@ -145,6 +148,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   gmEneTypesRegister();
   GM_ENE_HOOKS eneHooks{};
   gmGmkEneHooksFill(&eneHooks);
+  gmBossEneHooksFill(&eneHooks);
   gmEneHooksSet(eneHooks);
   gmGmkStageHooksFill(&stageHooks);
   gmBossStageHooksFill(&stageHooks);

@@ -281,9 +281,8 @@ void gmBoss4BurstStep(GM_BOSS4_BURST* b) {
 void gmBoss4SnmInit(GM_SNM_SYS* snm, GM_OBJ_WORK* owner, int32_t entries) { gmSnmInit(snm, owner, entries); }
 
 int32_t gmBoss4NodeEntry(GM_SNM_SYS* snm, int32_t node) {
-  if (!snm || !snm->table.entries || node < 0 || node >= kGmSnmNodes) return -1;
-  gmSnmNode(snm, node);
-  return snm->nodeMap[node];
+  if (!snm) return -1;
+  return gmSnmEntry(snm, node);
 }
 
 bool gmBoss4NodePos(GM_SNM_SYS* snm, int32_t node, GM_VEC3* out) {

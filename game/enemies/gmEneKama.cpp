@@ -148,9 +148,19 @@ void kamaWarnEnter(GM_OBJ_WORK* o) {
   o->main2 = kamaWarn;
 }
 
+// A blade that is killed in flight (or never spawned) never reports that it
+// has dropped; with neither blade left there is nothing more to wait for.
+bool kamaBladesLeft(const GM_ENE_KAMA* k) {
+  for (GM_OBJ_HANDLE h : k->blades) {
+    const GM_OBJ_WORK* b = gmObjGet(h);
+    if (b && !(b->flags & (kGmObjKill | kGmObjKillNext))) return true;
+  }
+  return false;
+}
+
 void kamaWait(GM_OBJ_WORK* o) {
   GM_ENE_KAMA* k = kama(o);
-  if (!k->bladeDone) return;
+  if (!k->bladeDone && kamaBladesLeft(k)) return;
   if (k->count > 0) {
     --k->count;
     return;
@@ -347,8 +357,11 @@ GM_OBJ_WORK* gmEneKamaCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmObjSoundRenew(o);
   kamaWalkEnter(o);
   const uint8_t none[4] = {0, 0, 0, 0};
+  int i = 0;
   for (uint16_t type : {kGmEneKamaBladeRight, kGmEneKamaBladeLeft}) {
-    if (GM_OBJ_WORK* b = gmEvtSpawnObj(type, o->pos.x, o->pos.y, 0, none, 0)) b->parent = gmObjHandle(o);
+    GM_OBJ_WORK* b = gmEvtSpawnObj(type, o->pos.x, o->pos.y, 0, none, 0);
+    if (b) b->parent = gmObjHandle(o);
+    k->blades[i++] = gmObjHandle(b);
   }
   return o;
 }

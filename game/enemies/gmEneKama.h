@@ -23,6 +23,7 @@ struct GM_ENE_KAMA {
   int32_t throwDelay;
   int32_t fixedPace;
   int32_t bladeDone;
+  GM_OBJ_HANDLE blades[2];  // the two blades it spawned, to notice both gone
   int32_t colorIndex;
   float colorTime;
 };

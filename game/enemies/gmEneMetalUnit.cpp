@@ -32,20 +32,9 @@ void unitRise(GM_OBJ_WORK* o);
 void unitFly(GM_OBJ_WORK* o);
 void unitFall(GM_OBJ_WORK* o);
 
-// Node 37 lies past the node map of the tracking record, so it takes the
-// record's one table entry directly.
-void unitNodeTrack(GM_ENE_METAL_UNIT* u) {
-  GM_BOSS_NODE_TABLE& t = u->snm.table;
-  if (t.capacity < 1 || !t.entries) return;
-  t.entries[0].node = kUnitNode;
-  t.count = 1;
-}
+void unitNodeTrack(GM_ENE_METAL_UNIT* u) { gmSnmNode(&u->snm, kUnitNode); }
 
-const KY_MATRIX* unitNode(GM_ENE_METAL_UNIT* u) {
-  static const KY_MATRIX kZero{};
-  const GM_BOSS_NODE_TABLE& t = u->snm.table;
-  return t.count >= 1 && t.entries ? &t.entries[0].world : &kZero;
-}
+const KY_MATRIX* unitNode(GM_ENE_METAL_UNIT* u) { return gmSnmNode(&u->snm, kUnitNode); }
 
 void unitFlash(GM_OBJ_WORK* o, float strength) {
   if (const auto fn = gmEneHooks().flashColor) fn(kUnitFlashRgb, o, strength, 0.0f, kUnitFlashFar);
@@ -225,6 +214,11 @@ const GM_ENE_STATE_NAME kUnitStates[] = {{unitHold, "MetalUnitHold"}, {unitPop, 
                                          {unitFall, "MetalUnitFall"}};
 
 }  // namespace
+
+void gmEneMetalUnitSetWait(GM_OBJ_WORK* o, int32_t frames) {
+  // Only a unit still held: once it has left, its timer counts its flight.
+  if (o && o->main2 == unitHold) unit(o)->timer = frames;
+}
 
 void gmEneMetalUnitSetFollow(GM_OBJ_WORK* o, GM_OBJ_WORK* carrier, const KY_MATRIX* matrix) {
   GM_ENE_METAL_UNIT* u = unit(o);

@@ -26,6 +26,9 @@ struct GM_ENE_METAL_UNIT {
 };
 
 GM_OBJ_WORK* gmEneMetalUnitCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+// The frames the unit waits on its carrier before it pops out (the spawn
+// takes them from parameter byte 8, which holds no more than 255).
+void gmEneMetalUnitSetWait(GM_OBJ_WORK* unit, int32_t frames);
 // The carrier's link: its matrix together with its own handle (null matrix:
 // no link). Follows at once.
 void gmEneMetalUnitSetFollow(GM_OBJ_WORK* unit, GM_OBJ_WORK* carrier, const KY_MATRIX* matrix);

@@ -72,10 +72,8 @@ void snowSearchBoxes(GM_OBJ_WORK* o, bool on) {
 // facing right); before the model was posed it stays on the Snow.
 void snowHandFollow(GM_OBJ_WORK* o) {
   GM_ENE_SNOW* s = snow(o);
-  // The node tracker holds nodes 0 to 31 only: the right hand reads as not
-  // posed.
   const int32_t node = gmEneFacesLeft(o) ? kSnowNodeHandLeft : kSnowNodeHandRight;
-  GM_VEC3 h = node < kGmSnmNodes ? gmEneNodePos(o, node) : GM_VEC3{0.0f, 0.0f, 0.0f};
+  GM_VEC3 h = gmEneNodePos(o, node);
   if (h.x == 0.0f && h.y == 0.0f && h.z == 0.0f) h = o->pos;
   s->handPos[0] = h.x;
   s->handPos[1] = h.y;

@@ -1,5 +1,6 @@
 #include "game/enemies/gmEneStage.h"
 
+#include "game/enemies/gmEneAzara.h"
 #include "game/enemies/gmEneHari.h"
 #include "game/enemies/gmEneMereon.h"
 #include "game/enemies/gmEneUri.h"
@@ -24,6 +25,9 @@ constexpr ENE_STAGE_ROUTINE kEneStageRoutines[] = {
 }  // namespace
 
 void gmEneStageSetup(int32_t stage, int32_t n, int32_t release) {
+  // Every stage's set-up runs routine 0: a new stage starts with the Azara
+  // slots empty, not with the frozen-water targets of the stage before.
+  if (n == 0 && !release) gmEneAzaraSlotsReset();
   for (const ENE_STAGE_ROUTINE& r : kEneStageRoutines) {
     if (stage < r.firstStage || stage > r.lastStage || n != r.n) continue;
     (release ? r.release : r.load)();

@@ -47,8 +47,12 @@ bool candleTouched(GM_OBJ_WORK* o) {
   return true;
 }
 bool candleReset(int32_t n) { return gmGmkSwitchRead(n).resetRequest != 0; }
-// The level amount: the signed byte taken as a 16-bit amount.
-uint16_t candleLevelAmount(const GM_GMK_CANDLE_STICK* w) { return uint16_t(int16_t(int8_t(candleParam(&w->so, 1)))); }
+// The level amount: a signed byte, but a candle only ever adds to its
+// switch, and a negative byte widened to the 16-bit amount would add some
+// 65000 at once; below 0 it adds nothing.
+uint16_t candleLevelAmount(const GM_GMK_CANDLE_STICK* w) {
+  return uint16_t(std::max<int32_t>(int8_t(candleParam(&w->so, 1)), 0));
+}
 uint16_t candleSecondAmount(const GM_GMK_CANDLE_STICK* w) { return candleParam(&w->so, 2); }
 float candleBurnTime(const GM_GMK_CANDLE_STICK* w) { return float(candleParam(&w->so, 3)) * 30.0f; }
 

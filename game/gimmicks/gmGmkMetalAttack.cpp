@@ -1,5 +1,6 @@
 #include "game/gimmicks/gmGmkMetalAttack.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/gsSnd.h"
@@ -423,9 +424,13 @@ void gmGmkMetalCmdUnits(GM_GMK_METAL* w, GM_OBJ_WORK* trig) {
   const int32_t d = int32_t(gmGmkMetalMotionLength(w, kGmMetalMotionUnitsOut));
   GM_OBJ_WORK* m = gmGmkObj(w);
   for (int32_t i = 0; i < kMetalRobotUnits; ++i) {
-    // The robot's wait, parameter byte 8, is a byte as the record holds it.
-    const uint8_t param[4] = {0, 0, uint8_t(d + 1 + kMetalRobotStagger * i), 0};
+    // The robot's wait goes in parameter byte 8, but a long opening motion
+    // needs more than a byte holds: a wrapped wait would send the robot off
+    // before its bay opens, so the whole wait is given to it after the spawn.
+    const int32_t wait = d + 1 + kMetalRobotStagger * i;
+    const uint8_t param[4] = {0, 0, uint8_t(std::min(wait, 255)), 0};
     if (GM_OBJ_WORK* robot = gmEvtSpawnObj(kGmEneMetalUnitType, 0.0f, 0.0f, 0, param, 0)) {
+      gmEneMetalUnitSetWait(robot, wait);
       gmEneMetalUnitSetFollow(robot, m, &w->node[kGmMetalMatMount + i]);
     }
     GM_METAL_UNIT& c = w->unit[i + 1];

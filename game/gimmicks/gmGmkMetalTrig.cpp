@@ -91,6 +91,10 @@ GM_OBJ_WORK* gmGmkMetalEndPointCreate(GM_EVT_REC* rec, float x, float y, int32_t
     w->endY = y;
     w->endTime = 4 * gmGmkMetalRecP8(rec);
   }
+  // Like the command triggers it is placed once: made again when its block
+  // came back into view after the act had ended, it would spawn a fresh
+  // machine and arm it anew.
+  so->stageFlags |= kGmStageObjGone;
   so->obj.flags |= kGmObjKill;
   return &so->obj;
 }

@@ -142,6 +142,17 @@ int32_t gmGmkPistonStroke(const GM_GMK_PISTON* w) { return int32_t((w->speed - 1
 
 int32_t gmGmkPistonCycle(const GM_GMK_PISTON* w) { return w->inWait + 2 * gmGmkPistonStroke(w) + w->outWait; }
 
+namespace {
+
+// A rest's counter: it counts down on its first frame (the arrival's) too,
+// and the next stroke starts on the frame it reaches 0. A rest of `wait`
+// thus takes wait + 1 frames, the stroke's n - 1 more, and a running piston
+// keeps the cycle of L frames its placement reads from the stage's frame
+// counter, so pistons placed at different times stay in step.
+float pistonRestCount(int32_t wait) { return float(wait + 2); }
+
+}  // namespace
+
 GM_OBJ_WORK* gmGmkPistonCreateUp(GM_EVT_REC* rec, float x, float y, int32_t) { return pistonCreate(rec, x, y, 0); }
 
 GM_OBJ_WORK* gmGmkPistonCreateDown(GM_EVT_REC* rec, float x, float y, int32_t) {
@@ -172,7 +183,7 @@ void gmGmkPistonSetUp(GM_OBJ_WORK* o) {
   const float m = pistonStep(w);
   const int32_t e = int32_t(uint32_t(gmStageFrame) % uint32_t(cycle));
   if (e <= w->inWait) {
-    w->counter = float(w->inWait - e + 1);
+    w->counter = pistonRestCount(w->inWait - e);
     o->speed.y = 0.0f;
     pistonEnterWaitIn(o);
     return;
@@ -190,7 +201,7 @@ void gmGmkPistonSetUp(GM_OBJ_WORK* o) {
   o->pos.y += w->kind == 0 ? -w->travel : w->travel;
   g -= n;
   if (w->outWait >= g) {
-    w->counter = float(w->outWait - g + 1);
+    w->counter = pistonRestCount(w->outWait - g);
     o->speed.y = 0.0f;
     pistonEnterWaitOut(o);
     return;
@@ -218,7 +229,7 @@ void gmGmkPistonExtendMain(GM_OBJ_WORK* o) {
   w->counter -= w->speed;
   if (w->counter > 0.0f) return;
   o->speed.y = w->counter < 0.0f ? (w->kind == 1 ? w->counter : -w->counter) : 0.0f;
-  w->counter = float(w->outWait);
+  w->counter = pistonRestCount(w->outWait);
   pistonEnterWaitOut(o);
 }
 
@@ -234,6 +245,6 @@ void gmGmkPistonRetractMain(GM_OBJ_WORK* o) {
   w->counter -= w->speed;
   if (w->counter > 0.0f) return;
   o->speed.y = w->counter < 0.0f ? (w->kind == 0 ? w->counter : -w->counter) : 0.0f;
-  w->counter = float(w->inWait);
+  w->counter = pistonRestCount(w->inWait);
   pistonEnterWaitIn(o);
 }

@@ -6,6 +6,7 @@
 #include "game/gimmicks/gmGmkCommonStandIn.h"
 #include "game/gimmicks/gmGmkGiantRing.h"
 #include "game/gimmicks/gmGmkLand.h"
+#include "game/gimmicks/gmGmkStageTables.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkTBoard.h"
 #include "game/gimmicks/gmGmkTrigger.h"
@@ -21,14 +22,13 @@ void gmkStandInRoutine(int32_t stage, int32_t n, int32_t release) {
 }
 
 // Gimmicks I's routines as far as they are built: the table clear empties
-// the shared switches and the stage event flags 0-14; routine 0, which the
+// the gimmicks' stage tables (gmGmkStageTables.h); routine 0, which the
 // resource sequence also runs with the common gimmick sets, builds the
 // animal, giant ring and co-op board model sets (once).
 void gmkRoutine1(int32_t stage, int32_t n, int32_t release) {
   gmGmkStageSetup(1, stage, n, release);
   if (n == kGmRoutineClearTable && !release) {
-    gmGmkSwitchTableClear();
-    gmGmkEvtFlagsClear();
+    gmGmkStageTablesClear();
   }
   if (n == 0) {
     if (release) {

@@ -513,7 +513,12 @@ void gmGmkTornadoStExit(GM_GMK_TORNADO* w) {
     o->speed.x = o->speed.y = 0.0f;
     o->pos.x = x0;
   }
-  if (x0 >= o->pos.x) {
+  // The guide may leave the tornado moving right, and the leftward cap
+  // never turns it: once it is as far past the view's right edge as the
+  // park point lies left of the view, it parks all the same, or the
+  // partner would never jump and the act would not end.
+  const bool goneRight = o->speed.x > 0.0f && o->pos.x >= gmScrollOriginX() + gmCameraViewWidth() + 96.0f;
+  if (x0 >= o->pos.x || goneRight) {
     gmGmkTornadoToPilotJump(w);
     w->status |= kGmTornadoExitStopped;
   } else {

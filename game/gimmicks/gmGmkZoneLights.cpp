@@ -1,6 +1,5 @@
 #include "game/gimmicks/gmGmkZoneLights.h"
 
-#include <string>
 
 #include "game/gimmicks/gmGmkBreakGround.h"
 #include "game/gimmicks/gmGmkCameraLimits.h"
@@ -10,8 +9,8 @@
 #include "game/gimmicks/gmGmkGear.h"
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkSpike.h"
+#include "game/gimmicks/gmGmkStageTables.h"
 #include "game/manager/gmGameHooks.h"
-#include "platform/plCallLog.h"
 
 void gmGmkZoneLights(int32_t zone) {
   if (zone == 9) {
@@ -20,9 +19,7 @@ void gmGmkZoneLights(int32_t zone) {
   }
   if (zone == 6) {
     gmGmkBreakGroundSetLights();
-    return;
   }
-  plCallLog("gmGmkZoneLights " + std::to_string(zone));
 }
 
 void gmGmkGameHooksFill(GM_GAME_HOOKS* hooks) {
@@ -32,4 +29,5 @@ void gmGmkGameHooksFill(GM_GAME_HOOKS* hooks) {
   hooks->gmkEnvColourAt = gmGmkEnvColourAt;
   hooks->gmkSetCameraLimits = gmGmkSetCameraLimits;
   hooks->gmkCardReset = gmGmkCardReset;
+  hooks->gmkTablesClear = gmGmkStageTablesClear;
 }

@@ -396,6 +396,15 @@ void gmCameraResetMargins() {
   }
 }
 
+void gmCameraSetOffset(float x, float y, float z) {
+  if (GM_CAMERA* c = gmCameraGet(0)) {
+    c->deadZone = GM_VEC3{};
+    c->deadZoneRest = GM_VEC3{x, y, z};
+  }
+}
+
+void gmCameraResetOffset() { gmCameraResetMargins(); }
+
 void gmCameraResetLagLimits() {
   if (GM_CAMERA* c = gmCameraGet(0)) c->maxLag = camSpecial() ? GM_VEC3{} : GM_VEC3{50.0f, 50.0f, 0.0f};
 }

@@ -66,6 +66,12 @@ void gmCameraSetPosition(float x, float y, float z);
 void gmCameraShake(float x, float y, float z, int32_t frames);
 void gmCameraSetMargins(float x, float y, float z);
 void gmCameraResetMargins();
+// Camera 0's dead-zone rest margins for a ride that wants the view placed
+// differently (the stopper, the rock and gear rides): rest = (x, y, z), the
+// margins now 0. Unlike gmCameraSetMargins the manager keeps the margins it
+// was last given; gmCameraResetOffset puts the stage's own back.
+void gmCameraSetOffset(float x, float y, float z);
+void gmCameraResetOffset();
 void gmCameraResetLagLimits();
 void gmCameraUpdateScroll(GM_CAMERA* camera);
 float gmCameraViewWidth();

@@ -119,6 +119,9 @@ struct GM_GAME_HOOKS {
   uint16_t (*plyGravityAngle)(GM_OBJ_WORK* player);
   // The players' per-stage tables reset (a rebuild).
   void (*plyStageTablesReset)();
+  // The gimmicks' stage tables cleared (gmGmkStageTablesClear), the first
+  // gimmick step of a rebuild's stage-state reset. Null: nothing.
+  void (*gmkTablesClear)();
   // gmGmkCardReset: the card boards' pattern table, lock timers and
   // counters back to their start; the last step of a rebuild's stage-state
   // reset.

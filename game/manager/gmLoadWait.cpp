@@ -320,7 +320,7 @@ KY_CS* gmLoadCs() {
 void gmStageRebuildReset() {
   gmEvtLoadLayers();
   gmMapSetupInfo();
-  gmGmkTablesClear();
+  if (hk().gmkTablesClear) hk().gmkTablesClear();
   if (hk().plyStageTablesReset) hk().plyStageTablesReset();
   if (hk().gmkCardReset) hk().gmkCardReset();
 }

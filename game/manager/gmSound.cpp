@@ -12,6 +12,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
+#include "shell/gsFocus.h"
 
 GS_SND_BANK* gmMusicStagePlayer = nullptr;
 GS_SND_BANK* gmMusicSparePlayer = nullptr;
@@ -568,6 +569,11 @@ void gmSoundResumeAll() {
   }
   gsSndResumeCues();
   gmMusicState &= ~(kGmMusicHeldMusic | kGmMusicHeldJingle | kGmMusicPausedAll);
+}
+
+void gmSoundMusicPauseHooksFill(GS_MUSIC_PAUSE_HOOKS* hooks) {
+  hooks->stagePause = gmSoundPauseAll;
+  hooks->stageResume = gmSoundResumeAll;
 }
 
 // --- the fade list ---

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 
+struct GS_MUSIC_PAUSE_HOOKS;
 struct GS_SND_BANK;
 struct GS_SND_CUE;
 struct GS_TASK_HEAD;
@@ -117,6 +118,10 @@ void gmSoundPauseCountdowns();
 void gmSoundResumeMusic();
 void gmSoundPauseAll();
 void gmSoundResumeAll();
+// The stage's slots of the window's music pause (a move or size loop):
+// gmSoundPauseAll and gmSoundResumeAll, which do nothing while the stage
+// sound is not up.
+void gmSoundMusicPauseHooksFill(GS_MUSIC_PAUSE_HOOKS* hooks);
 
 // --- the fade list ---
 // Fades the player that *player names (read again at every step) from `from`

@@ -18,13 +18,9 @@ void gmPfxLetterBox();
 
 // Block map, far scenery, camera, HUD, rings, lights, water.
 void gmWaterFrameFlagClear();
-// The game camera's offset vector (its offset velocity cleared); logged with
-// the whole units, "gmCameraSetOffset 10 30 0".
-void gmCameraSetOffset(float x, float y, float z);
 
 // Placement and decorations.
 void gmGmkStageRecordClear();
-void gmGmkTablesClear();
 
 // Game over, start demos, start message and result screens.
 // (The start demos, the start message and the demo holders are

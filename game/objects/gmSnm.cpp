@@ -19,26 +19,31 @@ void gmSnmInit(GM_SNM_SYS* rec, GM_OBJ_WORK* owner, int32_t capacity) {
   gmBossNodeTableInit(&rec->table, uint16_t(capacity < 0 ? 0 : capacity > 0xFFFF ? 0xFFFF : capacity));
   gmBossNodeListAdd(&rec->list, &rec->table);
   rec->owner = owner;
-  for (int32_t& e : rec->nodeMap) e = -1;
   std::memcpy(rec->tag, kSnmTag, sizeof(kSnmTag));
 }
 
+// The table holds the few nodes an object names (its capacity), so a search
+// of it serves any node number of the model.
+int32_t gmSnmEntry(GM_SNM_SYS* rec, int32_t node) {
+  if (node < 0) {
+    kyDebugPrintf("gmSnmNode: node %d is negative\n", int(node));
+    return -1;
+  }
+  GM_BOSS_NODE_TABLE& t = rec->table;
+  if (!t.entries) return -1;
+  for (int32_t i = 0; i < t.count; ++i)
+    if (t.entries[i].node == node) return i;
+  if (t.count >= t.capacity) {
+    kyDebugPrintf("gmSnmNode: no room for node %d (capacity %d)\n", int(node), int(t.capacity));
+    return -1;
+  }
+  t.entries[t.count].node = node;
+  return t.count++;
+}
+
 const KY_MATRIX* gmSnmNode(GM_SNM_SYS* rec, int32_t node) {
-  if (node < 0 || node >= kGmSnmNodes) {
-    kyDebugPrintf("gmSnmNode: node %d outside 0..31\n", int(node));
-    return &kSnmZero;
-  }
-  if (rec->nodeMap[node] < 0) {
-    GM_BOSS_NODE_TABLE& t = rec->table;
-    if (t.count >= t.capacity) {
-      kyDebugPrintf("gmSnmNode: no room for node %d (capacity %d)\n", int(node), int(t.capacity));
-      return &kSnmZero;
-    }
-    t.entries[t.count].node = node;
-    rec->nodeMap[node] = t.count;
-    ++t.count;
-  }
-  return &rec->table.entries[rec->nodeMap[node]].world;
+  const int32_t i = gmSnmEntry(rec, node);
+  return i < 0 ? &kSnmZero : &rec->table.entries[i].world;
 }
 
 void gmSnmRelease(GM_SNM_SYS* rec) {

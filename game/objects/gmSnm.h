@@ -9,21 +9,21 @@
 
 struct GM_OBJ_WORK;
 
-inline constexpr int kGmSnmNodes = 32;
-
 struct GM_SNM_SYS {
   char tag[8];  // "SNM SYS" while set up
   int32_t capacity;
   int32_t second;
   GM_BOSS_NODE_LIST list;
   GM_BOSS_NODE_TABLE table;
-  int32_t nodeMap[kGmSnmNodes];  // entry of node n, -1 not requested
   GM_OBJ_WORK* owner;
 };
 
 void gmSnmInit(GM_SNM_SYS* rec, GM_OBJ_WORK* owner, int32_t capacity);
-// The node's world matrix, registering the node on first use. A node outside
-// 0..31, or one more than the capacity holds, is refused: it reads as a zero
-// matrix.
+// The node's world matrix, registering the node on first use. Any node
+// number of the model may be asked for (a node the model lacks reads as a
+// zero matrix once posed); a negative one, or one more than the capacity
+// holds, is refused: it reads as a zero matrix.
 const KY_MATRIX* gmSnmNode(GM_SNM_SYS* rec, int32_t node);
+// The table entry of the node, registering it on first use; -1 when refused.
+int32_t gmSnmEntry(GM_SNM_SYS* rec, int32_t node);
 void gmSnmRelease(GM_SNM_SYS* rec);

@@ -199,7 +199,11 @@ void actFlightTurns(GM_PLY_WORK* p) {
   }
   if (!gmPlyInputAgainstFacing(p)) return;
   const bool water = (p->status & kGmPlyStUnderWater) != 0;
-  if (coop) gmPlyChangeState(p, water ? 63 : (s == 35 ? 61 : 59));
+  // The carried flight pairs each flight with its own turn: 58 turns in 59,
+  // the tired 60 in the tired 61. The pair's flight is never state 35, so
+  // testing 35 alone would send a tired partner into the fresh turn, which
+  // ends in the fresh flight and its law.
+  if (coop) gmPlyChangeState(p, water ? 63 : (s == 35 || s == 60 ? 61 : 59));
   else gmPlyChangeState(p, water ? 39 : (s == 35 ? 38 : 37));
 }
 

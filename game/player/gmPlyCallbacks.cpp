@@ -1,3 +1,4 @@
+#include "game/manager/gmSound.h"
 #include "game/player/gmPlyCallbacks.h"
 
 #include <cmath>
@@ -102,7 +103,7 @@ void plyInvincibility(GM_PLY_WORK* p) {
   if (body.guardMask == kPlyGuardAll) body.guardMask = kPlyGuardDefault;
   else if (p->hurtTimer == 0.0f) body.resistance = 1;
   const GM_PLY_WORK* other = gmPlyOtherPlayer(p);
-  if (p->slot == 0 || (p->slot == 1 && other && (other->status & kGmPlyStCarried))) gmPlyInvincibleSongStop();
+  if (p->slot == 0 || (p->slot == 1 && other && (other->status & kGmPlyStCarried))) gmSoundStopInvincible();
 }
 
 void plyCartStatus(GM_PLY_WORK* p) {

@@ -14,8 +14,6 @@ void plyLaterLog(const char* name, const GM_PLY_WORK* p) {
 
 }  // namespace
 
-void gmPlyResetCameraOffset(GM_PLY_WORK* p) { plyLaterLog("gmPlyResetCameraOffset", p); }
 void gmPlyObjRestartValues() { plCallLog("gmPlyObjRestartValues"); }
-void gmPlyInvincibleSongStop() { plCallLog("gmSoundStopInvincible"); }
 void gmPlyEffRipple(GM_PLY_WORK* p) { plyLaterLog("gmPlyEffRipple", p); }
 int gmPlyDoubleTargetFind(int32_t id, float* point) { return gmPlyHookCoopPointFind(id, point); }

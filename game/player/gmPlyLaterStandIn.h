@@ -11,12 +11,8 @@
 struct GM_PLY_WORK;
 struct QX_OBJECT;
 
-void gmPlyResetCameraOffset(GM_PLY_WORK* ply);
 // The object system's two restart values to 0 and its flag 0x400 cleared.
 void gmPlyObjRestartValues();
-// The invincibility song ends: gmSoundStopInvincible once the stage music
-// lands (logged under that name until then).
-void gmPlyInvincibleSongStop();
 // The water check's surface ripple while the head is just out of the water.
 void gmPlyEffRipple(GM_PLY_WORK* ply);
 // The position of the stage's double-move target object (the co-op point)

@@ -1,6 +1,7 @@
 // The rolling rock's push and surf, the pulley and the still hold.
 #include <cmath>
 
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
@@ -73,7 +74,7 @@ void rockWait(GM_PLY_WORK* p) {
 // Off balance or the rock stopped: the camera back to its rest.
 void rockCameraBack(GM_PLY_WORK* p) {
   p->cameraShift[0] = p->cameraShift[1] = 0;
-  gmPlyResetCameraOffset(p);
+  gmCameraResetOffset();
 }
 
 void rockLoopAt(GM_PLY_WORK* p, int32_t motion, float speed) {

@@ -1,3 +1,4 @@
+#include "game/manager/gmGameCamera.h"
 #include "game/player/gmPlyState.h"
 
 #include <algorithm>
@@ -352,7 +353,7 @@ void gmPlyStateExit(GM_PLY_WORK* p) {
   p->obj.angle[0] = p->obj.angle[1] = 0;
   if (p->slot < 2) gmMainState.defeatChain[p->slot] = 0;
   if (!plyStageBelowCampaign()) p->cameraShift[0] = p->cameraShift[1] = 0;
-  gmPlyResetCameraOffset(p);
+  gmCameraResetOffset();
   if (p->pendingLane & 0x80) {
     p->obj.flags |= kGmObjLayer1;
     p->pendingLane = 0;

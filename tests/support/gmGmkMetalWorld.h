@@ -57,7 +57,7 @@ class GmkMetalWorld : public GmkWorld {
   // The stage with both model sets kept, as stage 12's set-up keeps them.
   // Stage 12's first visit shows its start message, which holds the
   // objects until it has gone: the frames pass first.
-  void metalStage(int stage = 12) {
+  void metalStage(int stage = 12, const std::vector<float>& clips = kMetalTestClips) {
     begin(stage);
     if (!started) return;
     bool shown = false;
@@ -69,11 +69,11 @@ class GmkMetalWorld : public GmkWorld {
       }
       step();
     }
-    metalSets();
+    metalSets(clips);
     restart();
   }
-  void metalSets() {
-    modelSetOf(kGmGmkMetalModelSlot, metalMachineArchive(), kMetalTestClips, kGmGmkMetalMotionSlot, 3);
+  void metalSets(const std::vector<float>& clips = kMetalTestClips) {
+    modelSetOf(kGmGmkMetalModelSlot, metalMachineArchive(), clips, kGmGmkMetalMotionSlot, 3);
     modelSetOf(kGmGmkMetalFigureSlot, stageModelArchive({0}), std::vector<float>(93, kMetalTestFigureClip),
                kGmGmkMetalFigureMotionSlot, 12, 12);
   }

@@ -813,7 +813,9 @@ class GmkWorld : public gmtest::PlyStageTest {
     r.x = x;
     GM_OBJ_WORK* obj = spawn(r);
     GM_OBJ_HANDLE h = gmObjHandle(obj);
-    bool gone = false;
+    // An object that ends itself at once may already have removed its
+    // record for good.
+    bool gone = obj && (gmStageObj(obj)->stageFlags & kGmStageObjGone) != 0;
     for (int f = 0; f < 120; ++f) {
       // Both players walk through the object's place, from either side.
       put(0, x - 240.0f + 4.0f * f);

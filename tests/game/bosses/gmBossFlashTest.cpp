@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "game/bosses/gmBossEneHooks.h"
 #include "game/bosses/gmBossFlash.h"
+#include "game/enemies/gmEneHooks.h"
 #include "game/bosses/gmFadeObject.h"
 #include "game/objects/gmModel.h"
 #include "tests/game/bosses/gmBossTestFixture.h"
@@ -52,6 +54,26 @@ TEST(BossFlash, FivePulsesOfNineFramesThenTheRecordClears) {
   EXPECT_TRUE(f.flashIsDefault());
   const GM_BOSS_FLASH zero{};
   EXPECT_EQ(std::memcmp(&flash, &zero, sizeof zero), 0);
+}
+
+// The enemies' tints (a Kama's or a Hari's warning, a Dawson's hit) go
+// through their flash slots, which the bosses fill with this flash.
+TEST(BossFlash, EnemyFlashSlotsTintTheModel) {
+  gmObjSys.camIndex = -1;
+  GM_ENE_HOOKS h{};
+  gmBossEneHooksFill(&h);
+  gmEneHooksSet(h);
+  FlashObj f;
+  const float red[3] = {1.0f, 0.0f, 0.0f};
+  ASSERT_NE(gmEneHooks().flashColor, nullptr);
+  gmEneHooks().flashColor(red, &f.obj, 0.5f, 0.0f, 10000.0f);
+  EXPECT_EQ(f.model.flashOn, 1);
+  EXPECT_EQ(f.model.flashColor[0], 1.0f);
+  EXPECT_EQ(f.model.flashColor[1], 0.0f);
+  ASSERT_NE(gmEneHooks().flashReset, nullptr);
+  gmEneHooks().flashReset(&f.obj);
+  EXPECT_TRUE(f.flashIsDefault());
+  gmEneHooksSet({});
 }
 
 TEST(BossFlash, RestartInTheFourthPulseRunsFiveFullPulses) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/enemies/gmEneAzara.h"
+#include "game/enemies/gmEneStage.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "tests/support/gmEneRunner.h"
@@ -214,6 +215,15 @@ TEST_F(EneAzaraTest, PatrolTurnCoastsTheAmplitudeBeyondTheShrunkLimit) {
   EXPECT_STREQ(gmEneStateName(a), "AzaraPatrol");
   EXPECT_TRUE(gmEneFacesLeft(a));
   EXPECT_EQ(a->speed.x, -1.0f);
+}
+
+// The next stage's set-up empties the slots: a frozen-water target left by
+// the stage before would send an Azara there.
+TEST_F(EneAzaraTest, StageSetUpEmptiesTheSlots) {
+  gmEneAzaraSlots[5].targetX = 777.0f;
+  gmEneStageSetup(4, 0, 0);
+  EXPECT_EQ(gmEneAzaraSlots[5].targetX, 0.0f);
+  gmEneStageSetup(4, 0, 1);
 }
 
 }  // namespace

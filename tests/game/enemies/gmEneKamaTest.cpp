@@ -190,5 +190,29 @@ TEST_F(EneKamaTest, APlayerWhoLeftGetsPacing) {
   EXPECT_EQ(kama(k)->count, 15);  // fixed pace
 }
 
+TEST_F(EneKamaTest, BladesKilledInFlightDoNotHoldTheKama) {
+  GM_OBJ_WORK* k = gmEvtSpawnObj(kGmEneKamaType, 1000, 1000, 0x20, evtRec(0, 0, -50, 0, 100).param, 0);
+  ASSERT_NE(k, nullptr);
+  k->moveFlags &= ~kGmMoveGravity;
+  std::vector<GM_OBJ_WORK*> b = blades(k);
+  ASSERT_EQ(b.size(), 2u);
+  apply({0, 0, 950, 1000});
+  frame();
+  ASSERT_STREQ(gmEneStateName(k), "KamaAttack");
+  k->dispFlags |= kGmDispEnded;
+  for (int i = 0; i < 9; ++i) frame();
+  ASSERT_STREQ(gmEneStateName(k), "KamaWait");
+  // One blade goes: the Kama still waits for the other.
+  b[0]->flags |= kGmObjKill;
+  apply({0, 0, 500, 1000});
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_STREQ(gmEneStateName(k), "KamaWait");
+  // Both gone before either dropped: it paces on as after any throw.
+  b[1]->flags |= kGmObjKill;
+  frame();
+  frame();
+  EXPECT_STREQ(gmEneStateName(k), "KamaPaceTurn");
+}
+
 }  // namespace
 }  // namespace enetest

@@ -69,6 +69,21 @@ TEST_F(GmkCandleStickTest, LitCandleAddsOncePerLightingAndBurnsOut) {
   EXPECT_EQ(sw(2).level, 8.0f);
 }
 
+TEST_F(GmkCandleStickTest, NegativeLevelByteAddsNothing) {
+  GM_OBJ_WORK* o = make(kGmGmkCandleStickType, 0, 5, uint8_t(-3), 4, 1);
+  ASSERT_NE(o, nullptr);
+  touch(o);
+  step();
+  EXPECT_TRUE(o->word[0].u & kGmGmkCandleLit);
+  EXPECT_EQ(sw(5).level, 0.0f);
+  EXPECT_EQ(sw(5).on, 0u);
+  EXPECT_EQ(sw(5).level2, 4.0f);
+  steps(30);
+  EXPECT_FALSE(o->word[0].u & kGmGmkCandleLit);
+  EXPECT_EQ(sw(5).level, 0.0f);
+  EXPECT_EQ(sw(5).level2, 0.0f);
+}
+
 TEST_F(GmkCandleStickTest, EndlessCandleGivesBackOnlyItsSecondLevelOnAReset) {
   GM_OBJ_WORK* reset = make(kGmGmkCandleResetType, 0, 3, 0, 16, 16);
   GM_OBJ_WORK* o = make(kGmGmkCandleStickType, 0, 3, 16, 4, 0);

@@ -50,14 +50,14 @@ class GmkMetalAttackTest : public GmkMetalWorld {
     GmkMetalWorld::TearDown();
   }
   // The sky stage with the enemies' rows too (the escorts and robot units).
-  void stage() {
-    metalStage();
+  void stage(const std::vector<float>& clips = kMetalTestClips) {
+    metalStage(12, clips);
     gmEneTypesRegister();
   }
   // The machine shown and idle at its rest place behind the play plane, in
   // the upper part of the view, its node matrices kept by its draw.
-  GM_GMK_METAL* idle() {
-    stage();
+  GM_GMK_METAL* idle(const std::vector<float>& clips = kMetalTestClips) {
+    stage(clips);
     if (!started) return nullptr;
     GM_GMK_METAL* w = machine();
     if (!w) return nullptr;
@@ -421,6 +421,23 @@ TEST_F(GmkMetalAttackTest, RobotUnitsLeaveInTurn) {
   }
   EXPECT_EQ(w->unit[0].state, nullptr);
   EXPECT_EQ(w->unit[4].state, nullptr);
+}
+
+// A long opening motion: the robots' waits go past a byte and stay whole.
+TEST_F(GmkMetalAttackTest, RobotWaitsLongerThanAByte) {
+  std::vector<float> clips = kMetalTestClips;
+  clips[kGmMetalMotionUnitsOut] = 230.0f;
+  GM_GMK_METAL* w = idle(clips);
+  ASSERT_NE(w, nullptr);
+  const int32_t d = int32_t(gmGmkMetalMotionLength(w, kGmMetalMotionUnitsOut));
+  ASSERT_GT(d, 194);
+  command(gmGmkMetalCmdUnits, w, kGmGmkMetalTrigUnitsType, 2000.0f, kMetalY);
+  const std::vector<GM_OBJ_WORK*> robots = ofType(kGmObjKindEnemy, kGmEneMetalUnitType);
+  ASSERT_EQ(robots.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(reinterpret_cast<const GM_ENE_METAL_UNIT*>(robots[size_t(i)])->timer, d + 1 + 30 * i);
+  }
 }
 
 TEST_F(GmkMetalAttackTest, EscortsWaitAtTheirOffsetsOnce) {

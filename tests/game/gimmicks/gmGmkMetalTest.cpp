@@ -403,7 +403,11 @@ TEST_F(GmkMetalTest, LeaveTurnsFliesToTheEndAndFinishes) {
   t->status = kGmTornadoReady;
   // The end point: leave once past x + 20, end 300 ahead and 50 up in 60.
   const float endX = o->pos.x + 300.0f, endY = o->pos.y - 50.0f;
-  trigger(kGmGmkMetalEndPointType, endX, endY, 0, -70, 0, 15);
+  GM_OBJ_WORK* endPoint = trigger(kGmGmkMetalEndPointType, endX, endY, 0, -70, 0, 15);
+  ASSERT_NE(endPoint, nullptr);
+  // Placed once: back in view after the act end it would spawn and arm a
+  // fresh machine.
+  EXPECT_TRUE(gmStageObj(endPoint)->stageFlags & kGmStageObjGone);
   EXPECT_EQ(w->leaveX, endX - 280.0f);
   EXPECT_EQ(w->endX, endX);
   EXPECT_EQ(w->endY, endY);

@@ -82,10 +82,11 @@ TEST_F(GmkPistonTest, TakesItsPlaceInTheCycleWithTheCueOfItsStroke) {
     std::vector<std::string> cues;
   };
   const Case cases[] = {
-      {"in-rest", 0, gmGmkPistonWaitInMain, 0.0f, 8.0f, {}},
-      {"the in-rest's last frame pushes out", 8, gmGmkPistonExtendMain, 7.0f, 13.0f, {"Piston1"}},
+      {"in-rest", 0, gmGmkPistonWaitInMain, 0.0f, 9.0f, {}},
+      {"the in-rest's last frame", 8, gmGmkPistonWaitInMain, 0.0f, 1.0f, {}},
+      {"the stroke's first frame", 9, gmGmkPistonExtendMain, 7.0f, 13.0f, {"Piston1"}},
       {"pushing, one step in", 10 + 20, gmGmkPistonExtendMain, 14.0f, 6.0f, {"Piston1"}},
-      {"out, the arrival's effect and cue", 11, gmGmkPistonWaitOutMain, 20.0f, 6.0f, {"Piston2"}},
+      {"out, the arrival's effect and cue", 11, gmGmkPistonWaitOutMain, 20.0f, 7.0f, {"Piston2"}},
       {"pulling back", 19, gmGmkPistonRetractMain, 6.0f, 6.0f, {"Piston1"}},
   };
   begin(31);
@@ -120,7 +121,7 @@ TEST_F(GmkPistonTest, ACycleEndsExactlyAtTheTravelAndTheHangingOneMirrorsIt) {
   EXPECT_EQ(rod->angle[2], 0x8000);
   restart();
   std::vector<float> trace;
-  for (int f = 0; f < 24; ++f) {
+  for (int f = 0; f < 30; ++f) {
     step();
     trace.push_back(kPistonY - up->pos.y);
     EXPECT_FLOAT_EQ(down->pos.y - kPistonY, trace.back()) << f;
@@ -132,12 +133,34 @@ TEST_F(GmkPistonTest, ACycleEndsExactlyAtTheTravelAndTheHangingOneMirrorsIt) {
     }
   }
   // Two steps on the stroke's first frame, the overshoot of 1 pulled back
-  // on its last, both ways.
-  const std::vector<float> golden = {0, 0, 0, 0, 0, 0, 0, 14, 21, 20, 20, 20, 20, 20, 6, -1, 0, 0, 0, 0, 0, 0, 0, 14};
+  // on its last, both ways; the next stroke 20 frames (the cycle) after.
+  const std::vector<float> golden = {0, 0, 0, 0, 0,  0,  0, 0, 14, 21, 20, 20, 20, 20, 20,
+                                     20, 20, 6, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 14, 21};
   EXPECT_EQ(trace, golden);
   EXPECT_EQ(cues(), (std::vector<std::string>{"Piston1", "Piston1", "Piston2", "Piston2", "Piston1", "Piston1",
                                               "Piston1", "Piston1"}));
   EXPECT_EQ(lines("eff c 51").size(), 2u);
+}
+
+// One placed at the stage's start and one placed 57 frames later (as when
+// it scrolls into view) are at the same place of the same cycle.
+TEST_F(GmkPistonTest, PistonsPlacedLaterMoveInStep) {
+  begin(31);
+  GM_OBJ_WORK* first = pistonAt(pistonRec(kGmGmkPistonTypeUp), 0);
+  ASSERT_NE(first, nullptr);
+  for (int f = 1; f <= 57; ++f) {
+    gmStageFrame = f;
+    step();
+  }
+  GmkRec laterRec = pistonRec(kGmGmkPistonTypeUp);
+  laterRec.x += 200.0f;
+  GM_OBJ_WORK* later = pistonAt(laterRec, 57);
+  ASSERT_NE(later, nullptr);
+  for (int f = 58; f < 58 + 60; ++f) {
+    gmStageFrame = f;
+    step();
+    EXPECT_FLOAT_EQ(later->pos.y, first->pos.y) << f;
+  }
 }
 
 TEST_F(GmkPistonTest, Flag80ArrivesWithoutEffectOrItsCue) {

@@ -8,6 +8,7 @@
 
 #include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkStopper.h"
+#include "game/objects/gmCamera.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {
@@ -91,15 +92,17 @@ TEST_F(GmkStopperTest, PointsStopperPaysEightTimesThenReleases) {
   const int baseCues = cuePlayersInUse();
   catchAtCentre();
   std::vector<int> paidAt;
+  float restAtPay = -1.0f;  // camera 0's dead-zone rest y at the first payout
   for (int f = 0; f < 150; ++f) {
     const size_t before = lines("ply addScore").size();
     step();
     if (lines("ply addScore").size() > before) paidAt.push_back(gmGmkWork<GM_GMK_STOPPER>(gmObjGet(h))->timer);
+    if (paidAt.size() == 1 && restAtPay < 0.0f && gmCameraGet(0)) restAtPay = gmCameraGet(0)->deadZoneRest.y;
   }
   EXPECT_EQ(paidAt, (std::vector<int>{128, 112, 96, 80, 64, 48, 32, 16}));
   EXPECT_EQ(count(lines("ply addScore"), "ply addScore 0 1000"), 8);
   EXPECT_EQ(count(cues(), "Casino3"), 9) << "one at the catch, one a payout";
-  EXPECT_EQ(count(lines("gmCameraSetOffset"), "gmCameraSetOffset 15 32 0"), 1);
+  EXPECT_EQ(restAtPay, 32.0f);  // the payout's view
   // Released: the player's falling release and flags; the stopper's cue is
   // still its own until the player has dropped below.
   EXPECT_EQ(ply[0]->stateFunc, gmGmkPlyDefaults().pullInRelease);
@@ -135,7 +138,8 @@ TEST_F(GmkStopperTest, SlotStopperRequestsOnlyAFreeMachine) {
   EXPECT_EQ(gmSlotPlayer, ply[0]);
   EXPECT_EQ(count(cues(), "Casino3"), 1);
   steps(20);
-  EXPECT_EQ(count(lines("gmCameraSetOffset"), "gmCameraSetOffset 15 56 0"), 1);
+  ASSERT_NE(gmCameraGet(0), nullptr);
+  EXPECT_EQ(gmCameraGet(0)->deadZoneRest.y, 56.0f);  // the slot machine's view
   EXPECT_NE(ply[0]->stateFunc, gmGmkPlyDefaults().pullInRelease) << "held while the machine runs";
   // The machine is done: released.
   gmSlotRequest = -1;

@@ -622,6 +622,30 @@ TEST_F(GmkTornadoBossTest, ExitPilotJumpAndTheFinishOnce) {
   EXPECT_EQ(lim->so.obj.word[0].u, kGmGmkEdgeLeft);
 }
 
+TEST_F(GmkTornadoBossTest, ExitParksFromTheRightToo) {
+  GM_GMK_TORNADO* w = tornadoIn(15);
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  const float park = gmScrollOriginX() - 96.0f;
+  const float right = gmScrollOriginX() + gmCameraViewWidth() + 96.0f;
+  // The guide let go of it moving right: it drifts on while in view...
+  w->state = gmGmkTornadoStExit;
+  o->pos.x = right - 10.0f;
+  o->speed.x = 6.0f;
+  states(w);
+  EXPECT_EQ(w->state, gmGmkTornadoStExit);
+  EXPECT_FLOAT_EQ(o->speed.x, 6.0f);
+  // ...and once past the right edge the partner jumps and the finish runs.
+  o->pos.x = right + 1.0f;
+  states(w);
+  EXPECT_EQ(w->state, gmGmkTornadoStFinish);
+  EXPECT_TRUE(w->status & kGmTornadoExitStopped);
+  ply[1]->obj.moveFlags |= kGmMoveGround;
+  states(w);
+  EXPECT_EQ(w->finished, 1);
+  EXPECT_FLOAT_EQ(o->pos.x, park);
+}
+
 TEST(GmkTornadoFinishBytesTest, KeptToTheirByteRanges) {
   struct Case {
     float zoom;

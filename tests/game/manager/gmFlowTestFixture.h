@@ -75,6 +75,7 @@ inline GM_GAME_HOOKS flowGameHooks() {
   h.netExchangeReset = [] { flowLog("netExchangeReset"); };
   h.netRestartInput = [] { flowLog("netRestartInput"); };
   h.gmkCardReset = [] { flowLog("gmkCardReset"); };
+  h.gmkTablesClear = [] { flowLog("gmkTablesClear"); };
   return h;
 }
 

@@ -131,7 +131,7 @@ TEST_F(FlowTest, AMissWithLivesLeftRebuildsTheStageOnTheNextStart) {
   EXPECT_TRUE(hasTask("GM_REBUILD_WAIT"));
   ASSERT_TRUE(runUntilStarted(200));
   // The stage-state reset ends with the card boards' reset.
-  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmRebuildWaitCreate", "gmGmkTablesClear", "gmkCardReset", "gmStageStart 4"}));
+  EXPECT_TRUE(inOrder(plCallLogEnd(), {"gmRebuildWaitCreate", "gmkTablesClear", "gmkCardReset", "gmStageStart 4"}));
   EXPECT_EQ(gmMainState.lives, 2);  // kept over the continue
 }
 

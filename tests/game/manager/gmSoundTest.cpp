@@ -17,6 +17,7 @@
 #include "framework/kySound.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
+#include "shell/gsFocus.h"
 #include "platform/plClock.h"
 #include "platform/plFile.h"
 #include "tests/support/adxWriter.h"
@@ -379,6 +380,28 @@ TEST_F(MusicTest, PauseAllHoldsAndResumesEverything) {
   gsSndStopCue(cue, 0);
   EXPECT_EQ(gmSoundCueIsPlaying(cue), 0);
   gsSndCueFree(cue);
+}
+
+// A window move or size loop pauses the stage's music through the shell's
+// focus hooks, and its end resumes it.
+TEST_F(MusicTest, WindowMoveLoopPausesTheStageMusic) {
+  GS_MUSIC_PAUSE_HOOKS hooks{};
+  gmSoundMusicPauseHooksFill(&hooks);
+  gsMusicPauseHooksSet(hooks);
+  gsFocusReset();
+  gsOnFocusLost(2);  // before the stage sound is up: nothing
+  gsOnFocusRegained(2);
+  EXPECT_EQ(gmMusicState, 0u);
+  ASSERT_NO_FATAL_FAILURE(stageSong());
+  frame();
+  gsOnFocusLost(2);
+  EXPECT_TRUE(gmMusicState & kGmMusicPausedAll);
+  EXPECT_TRUE(paused(gmMusicStagePlayer));
+  gsOnFocusRegained(2);
+  EXPECT_FALSE(gmMusicState & kGmMusicPausedAll);
+  EXPECT_FALSE(paused(gmMusicStagePlayer));
+  gsMusicPauseHooksSet({});
+  gsFocusReset();
 }
 
 TEST_F(MusicTest, EndOfActJinglesFadeTheSongsOut) {

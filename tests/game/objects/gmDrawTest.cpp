@@ -332,7 +332,7 @@ TEST_F(DrawTest, TrackedNodesHoldTheirWorldMatrixAfterADraw) {
   EXPECT_EQ(gmSnmNode(&snm, 1), a);
   EXPECT_EQ(snm.table.count, 1);
   const KY_MATRIX* outside = gmSnmNode(&snm, 7);  // the model has fewer nodes
-  EXPECT_EQ(gmSnmNode(&snm, 32), gmSnmNode(&snm, -1));
+  EXPECT_EQ(gmSnmNode(&snm, 32), gmSnmNode(&snm, -1));  // no room left, and never negative
   EXPECT_NE(gmSnmNode(&snm, 3), outside);  // beyond the capacity: refused
   EXPECT_EQ(snm.table.count, 2);
   uint32_t disp = kGmDispLoop;
@@ -348,6 +348,24 @@ TEST_F(DrawTest, TrackedNodesHoldTheirWorldMatrixAfterADraw) {
   EXPECT_EQ(kyHeapBlocksInUse(), heapBefore);
   gmSnmRelease(&snm);
   EXPECT_EQ(kyHeapBlocksInUse(), heapBefore);
+}
+
+// Models have more than 32 nodes: a node past 31 is tracked like any other.
+TEST_F(DrawTest, NodeTrackerTakesNodesPastThirtyOne) {
+  ASSERT_NO_FATAL_FAILURE(build(kDrawMotionEntry));
+  obj.model = &model;
+  GM_SNM_SYS snm{};
+  gmSnmInit(&snm, &obj, 3);
+  const KY_MATRIX* refused = gmSnmNode(&snm, -1);
+  for (int32_t node : {34, 37, 52}) {
+    SCOPED_TRACE(node);
+    const KY_MATRIX* m = gmSnmNode(&snm, node);
+    EXPECT_NE(m, refused);
+    EXPECT_EQ(gmSnmNode(&snm, node), m);
+    EXPECT_EQ(snm.table.entries[gmSnmEntry(&snm, node)].node, node);
+  }
+  EXPECT_EQ(snm.table.count, 3);
+  gmSnmRelease(&snm);
 }
 
 TEST_F(DrawTest, ListWalksStopAtTheSentinelAndSkipEmptyTables) {

@@ -323,7 +323,7 @@ TEST_F(PlyBossHoldTest, ThrowFliesOnlyFromTheGrabAndTakesTheTouchedGravity) {
   p->obj.moveFlags |= 0x4u;
   plCallLogBegin();
   p->stateFunc(p);
-  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmGmkGravitySet 0 49152", "gmPlyResetCameraOffset 0"}));
+  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmGmkGravitySet 0 49152"}));
   EXPECT_EQ(p->state, 0);
   EXPECT_EQ(p->obj.accel.y, 0.0f);
 
@@ -334,7 +334,7 @@ TEST_F(PlyBossHoldTest, ThrowFliesOnlyFromTheGrabAndTakesTheTouchedGravity) {
   q->obj.moveFlags |= kGmMoveGround;
   plCallLogBegin();
   q->stateFunc(q);
-  EXPECT_EQ(plCallLogEnd(), std::vector<std::string>{"gmPlyResetCameraOffset 0"});
+  EXPECT_TRUE(plCallLogEnd().empty());
   EXPECT_EQ(q->state, 0);
 }
 

@@ -202,6 +202,24 @@ TEST_F(PlyCoopFlightTest, SevenFlapsThenTired) {
   EXPECT_EQ(lead.p->motion, 84);
 }
 
+// Turning against the facing keeps the flight's kind: the fresh flight turns
+// in 59, the tired one in the tired turn 61 and comes back tired.
+TEST_F(PlyCoopFlightTest, TiredPartnerTurnsTired) {
+  for (int32_t from : {58, 60}) {
+    SCOPED_TRACE(from);
+    fly();
+    gmPlyChangeState(partner.p, from);
+    frame();
+    ASSERT_EQ(partner.p->state, from);
+    const uint16_t against = gmPlyFacingLeft(partner.p) ? kGmPlyRight : kGmPlyLeft;
+    lead.p->held = partner.p->held = against;
+    frame();
+    EXPECT_EQ(partner.p->state, from + 1);
+    EXPECT_EQ(partner.p->motion, from == 60 ? 110 : 108);
+    lead.p->held = partner.p->held = 0;
+  }
+}
+
 // Offline the lead's pad steers even when the partner has a pad of its
 // own; online the partner's own pad steers.
 TEST_F(PlyCoopFlightTest, SteeringSource) {

@@ -9,6 +9,7 @@
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
+#include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
@@ -301,15 +302,15 @@ TEST_F(PlyObjTest, HurtBlinkAndInvincibility) {
   EXPECT_EQ(p->box[kGmPlyBoxBody].guardMask, 0xffff);
   p->mode |= kGmPlyMdCoopHold;
   p->obj.dispFlags |= kGmDispHidden;
-  plCallLogBegin();
+  gmMusicState = kGmMusicOver0Invincible;
   gmPlyFrameStatus(&p->obj);
-  const std::vector<std::string> log = plCallLogEnd();
   EXPECT_EQ(touch.attackMask & 2, 0);
   EXPECT_EQ(touch.strength, 2);
   EXPECT_EQ(touch.onAttack, nullptr);
   EXPECT_EQ(p->box[kGmPlyBoxBody].guardMask, 0xfffd);
   EXPECT_NE(p->obj.dispFlags & kGmDispHidden, 0u);  // kept during a co-op hold
-  EXPECT_NE(std::find(log.begin(), log.end(), "gmSoundStopInvincible"), log.end());
+  EXPECT_EQ(gmMusicState & kGmMusicOver0Invincible, 0u);  // the invincibility song stopped
+  gmMusicState = 0;
 }
 
 // In the special stage the camera's roll turns the world, and the players'

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/player/gmPlyBoxes.h"
@@ -25,6 +27,31 @@ namespace {
 using PlyCarryTest = PlyReactGmkTest;
 
 bool carryLooping(const GM_PLY_WORK* p) { return (p->obj.dispFlags & kGmDispLoop) != 0; }
+
+// Camera 0 for the rides that move it, ended with the scope; rest() reads
+// its dead-zone rest margins, which the rides set and put back.
+struct CarryCamera {
+  CarryCamera() {
+    const GM_VEC3 at{0.0f, 0.0f, 0.0f};
+    made = gmCameraCreate(0, &at, 0, 0x1000) == 0;
+  }
+  ~CarryCamera() { gmCameraTaskEnd(); }
+  static GM_VEC3 rest() {
+    const GM_CAMERA* c = gmCameraGet(0);
+    return c ? c->deadZoneRest : GM_VEC3{-1.0f, -1.0f, -1.0f};
+  }
+  static void expectRest(float x, float y, float z) {
+    const GM_VEC3 r = rest();
+    EXPECT_EQ(r.x, x);
+    EXPECT_EQ(r.y, y);
+    EXPECT_EQ(r.z, z);
+    if (const GM_CAMERA* c = gmCameraGet(0)) {
+      EXPECT_EQ(c->deadZone.x, 0.0f);
+      EXPECT_EQ(c->deadZone.y, 0.0f);
+    }
+  }
+  bool made = false;
+};
 
 GM_EVT_REC gCarryRockRec{0, 0, kGmPlyBigRockType, 0, {0, 0, 0, 0}, 0};
 
@@ -103,10 +130,12 @@ TEST_F(PlyCarryTest, RockRideTakesTheRockAndItsCamera) {
   p->obj.pos = GM_VEC3{100.0f, 140.0f, 0.0f};
   GM_STAGE_OBJ_WORK* rock = testHolderCreate(128.0f, 200.0f);
   rock->obj.groundSpeed = -2.0f;
-  plCallLogBegin();
+  CarryCamera cam;
+  ASSERT_TRUE(cam.made);
+  gmCameraGet(0)->deadZone = GM_VEC3{7.0f, 7.0f, 0.0f};
   gmPlyRockRide(p, &rock->obj);
   // The take-over's state exit resets the camera offset before the ride sets its own.
-  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmPlyResetCameraOffset 0", "gmCameraSetOffset 10 30 0"}));
+  CarryCamera::expectRest(10.0f, 30.0f, 0.0f);
   EXPECT_EQ(p->state, 103);
   EXPECT_EQ(rock->carry.radius, 56.0f);
   EXPECT_EQ(p->status & kGmPlyStFollow, kGmPlyStFollowRadius | kGmPlyStFollowAngles);
@@ -130,6 +159,8 @@ TEST_F(PlyCarryTest, RockRideTakesTheRockAndItsCamera) {
 }
 
 TEST_F(PlyCarryTest, RockBalanceLeansMotionsAndThrows) {
+  CarryCamera cam;
+  ASSERT_TRUE(cam.made);
   struct Case {
     float rock, lean;  // lean before the frame's step toward the target (-8 x sign)
     int motion;
@@ -156,15 +187,13 @@ TEST_F(PlyCarryTest, RockBalanceLeansMotionsAndThrows) {
     rock->obj.groundSpeed = c.rock;
     gmPlyRockRide(p, &rock->obj);
     p->obj.groundSpeed = c.lean;
-    plCallLogBegin();
     step(p);
-    const std::vector<std::string> log = plCallLogEnd();
     if (c.thrown) {
       EXPECT_EQ(p->state, 16) << c.rock << " " << c.lean;
       EXPECT_FLOAT_EQ(p->obj.speed.x, c.vx);
       EXPECT_FLOAT_EQ(p->obj.speed.y, 3.0f);
       EXPECT_EQ(p->cameraShift[1], 0);
-      EXPECT_NE(std::find(log.begin(), log.end(), "gmPlyResetCameraOffset 0"), log.end());
+      CarryCamera::expectRest(15.0f, 50.0f, 0.0f);
     } else {
       const float diff = c.rock - p->obj.groundSpeed;
       EXPECT_EQ(p->state, 103) << c.rock << " " << c.lean;
@@ -192,9 +221,9 @@ TEST_F(PlyCarryTest, RockBalanceLeansMotionsAndThrows) {
 
   // The rock stops: the release with the current speed and the camera back.
   rock->obj.groundSpeed = 0.0f;
-  plCallLogBegin();
+  CarryCamera::expectRest(10.0f, 30.0f, 0.0f);
   step(p);
-  EXPECT_EQ(plCallLogEnd(), std::vector<std::string>{"gmPlyResetCameraOffset 0"});
+  CarryCamera::expectRest(15.0f, 50.0f, 0.0f);
   EXPECT_EQ(p->stateFunc, gmPlyRockRelease);
   EXPECT_EQ(p->cameraShift[1], 0);
   p->obj.speed.x = 2.5f;
@@ -269,9 +298,12 @@ TEST_F(PlyCarryTest, GearRideEntryAndJump) {
   // The camera flag moves the camera up.
   PlyRecord c;
   GM_STAGE_OBJ_WORK* gear = testHolderCreate(0.0f, 0.0f);
-  plCallLogBegin();
-  gmPlyGearRide(c.p, &gear->obj, 1);
-  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmPlyResetCameraOffset 0", "gmCameraSetOffset 0 0 0"}));
+  {
+    CarryCamera cam;
+    ASSERT_TRUE(cam.made);
+    gmPlyGearRide(c.p, &gear->obj, 1);
+    CarryCamera::expectRest(0.0f, 0.0f, 0.0f);
+  }
   EXPECT_EQ(c.p->cameraShift[1], -48);
   gear->obj.flags |= kGmObjKill;
 

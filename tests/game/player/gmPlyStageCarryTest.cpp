@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/objects/gmCamera.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyHooks.h"
@@ -44,6 +45,7 @@ struct CarryRun {
   std::vector<std::string> log;
   float value = 0.0f;  // a figure the scenario records
   bool landed = false;
+  float rideRestY = -1.0f;  // camera 0's dead-zone rest y as the ride began
 };
 
 class PlyStageCarryTest : public PlyStageTest {
@@ -123,6 +125,7 @@ class PlyStageCarryTest : public PlyStageTest {
       roller->obj.groundSpeed = 2.0f;
       roller->obj.speed.x = 2.0f;
       gmPlyRockRide(p0, &roller->obj);
+      if (const GM_CAMERA* c = gmCameraGet(0)) r.rideRestY = c->deadZoneRest.y;
       // value: how far the lead strays from the rock's carry radius of 56 (the
       // rock moves after the lead in a frame: up to its 2 a frame).
       for (int f = 0; f < 20; ++f) {
@@ -210,7 +213,7 @@ TEST_F(PlyStageCarryTest, RockPushedAndRiddenTheSameWayTwice) {
   EXPECT_TRUE(a.landed);
   EXPECT_NE(std::find(a.log.begin(), a.log.end(), "gmGmkBigRockSway"), a.log.end());
   EXPECT_NE(std::find(a.log.begin(), a.log.end(), "gmGmkBigRockRoll"), a.log.end());
-  EXPECT_NE(std::find(a.log.begin(), a.log.end(), "gmCameraSetOffset 10 30 0"), a.log.end());
+  EXPECT_EQ(a.rideRestY, 30.0f);
   const CarryRun b = rockRun();
   expectSameRuns(a, b);
 }
