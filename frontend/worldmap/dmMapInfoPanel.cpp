@@ -21,7 +21,7 @@ constexpr dmMapNodeBuildFn S = dmMapNodeBuildStandard;
 
 float titleZ(int32_t index) { return dmMapInfoTitleTable[index][0]; }
 
-void setNode(DM_LAYOUT_NODE* n, int value) {
+void setTitleNode(DM_LAYOUT_NODE* n, int value) {
   if (value >= 0) dmMapNodeTime(n, static_cast<float>(value));
   dmMapNodeShow(n, value >= 0);
 }
@@ -143,12 +143,12 @@ void dmMapInfoPanel::UpdateTitle() {
   for (int i = 0; i < 4; ++i)
     if (objects[i].IsReady() && objects[i].Tree()) objects[i].SetTime(objects[i].Tree()->time);
   if (shownTitle >= 0 && shownTitle <= 36) {
-    setNode(dmMapFindNode(objects[1], 52), dmMapInfoTitleTable[shownTitle][0]);
-    setNode(dmMapFindNode(objects[1], 51), dmMapInfoTitleTable[shownTitle][1]);
+    setTitleNode(dmMapFindNode(objects[1], 52), dmMapInfoTitleTable[shownTitle][0]);
+    setTitleNode(dmMapFindNode(objects[1], 51), dmMapInfoTitleTable[shownTitle][1]);
   }
   if (previousTitle >= 0 && previousTitle <= 36) {
-    setNode(dmMapFindNode(objects[3], 52), dmMapInfoTitleTable[previousTitle][0]);
-    setNode(dmMapFindNode(objects[3], 51), dmMapInfoTitleTable[previousTitle][1]);
+    setTitleNode(dmMapFindNode(objects[3], 52), dmMapInfoTitleTable[previousTitle][0]);
+    setTitleNode(dmMapFindNode(objects[3], 51), dmMapInfoTitleTable[previousTitle][1]);
   }
   for (int i = 0; i < 4; ++i)
     if (objects[i].IsReady()) objects[i].Evaluate();

@@ -49,7 +49,7 @@ void setPair(const CLayoutObject& o, const uint32_t (&ids)[2], float time, bool 
   }
 }
 
-void setNode(const CLayoutObject& o, uint32_t id, float time, bool shown) {
+void setDigitNode(const CLayoutObject& o, uint32_t id, float time, bool shown) {
   DM_LAYOUT_NODE* n = dmMapFindNode(o, id);
   if (shown) dmMapNodeTime(n, time);
   dmMapNodeShow(n, shown);
@@ -217,8 +217,8 @@ void dmMapStagePanel::ShowResult() {
     float times[6];
     dmMapTimePlaces(bestTime, times);
     for (int k = 0; k < 6; ++k) {
-      setNode(o, 115 - k, times[k], true);
-      setNode(o, 130 - k, times[k], true);
+      setDigitNode(o, 115 - k, times[k], true);
+      setDigitNode(o, 130 - k, times[k], true);
     }
     return;
   }
@@ -226,28 +226,28 @@ void dmMapStagePanel::ShowResult() {
   bool shown[9];
   dmMapScorePlaces(bestScore, times, shown);
   for (int k = 0; k < 9; ++k) {
-    setNode(o, 109 - k, times[k], shown[k]);
-    setNode(o, 124 - k, times[k], shown[k]);
+    setDigitNode(o, 109 - k, times[k], shown[k]);
+    setDigitNode(o, 124 - k, times[k], shown[k]);
   }
 }
 
 void dmMapStagePanel::ShowSpecial() {
   if (special >= 0 && special <= 6) {
-    setNode(objects[0], 78, static_cast<float>(special), true);
-    setNode(objects[1], 69, 0.0f, false);
-    setNode(objects[1], 70, 0.0f, false);
-    setNode(objects[0], 79, 0.0f, false);
-    setNode(objects[0], 80, 0.0f, false);
+    setDigitNode(objects[0], 78, static_cast<float>(special), true);
+    setDigitNode(objects[1], 69, 0.0f, false);
+    setDigitNode(objects[1], 70, 0.0f, false);
+    setDigitNode(objects[0], 79, 0.0f, false);
+    setDigitNode(objects[0], 80, 0.0f, false);
   } else {
-    setNode(objects[0], 78, 0.0f, false);
-    setNode(objects[0], 79, static_cast<float>(extra[0]), extra[0] >= 0);
-    setNode(objects[1], 69, 0.0f, extra[0] >= 0);
-    setNode(objects[0], 80, static_cast<float>(extra[1]), extra[1] >= 0);
-    setNode(objects[1], 70, 0.0f, extra[1] >= 0);
+    setDigitNode(objects[0], 78, 0.0f, false);
+    setDigitNode(objects[0], 79, static_cast<float>(extra[0]), extra[0] >= 0);
+    setDigitNode(objects[1], 69, 0.0f, extra[0] >= 0);
+    setDigitNode(objects[0], 80, static_cast<float>(extra[1]), extra[1] >= 0);
+    setDigitNode(objects[1], 70, 0.0f, extra[1] >= 0);
   }
   const float mark = (flags & kDmPanelMarked) ? 2.0f : (flags & kDmPanelBoards) ? 1.0f : 0.0f;
-  setNode(objects[0], 98, mark, true);
-  setNode(objects[0], 99, mark, true);
+  setDigitNode(objects[0], 98, mark, true);
+  setDigitNode(objects[0], 99, mark, true);
 }
 
 void dmMapStagePanel::Update() {
