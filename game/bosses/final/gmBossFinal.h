@@ -118,8 +118,10 @@ void gmBossFinalFightStep(CFinalBoss& boss);
 GM_OBJ_WORK* gmBossFinalCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // The controller of a game object, or null.
 gm::boss::CFinalBoss* gmBossFinalOf(GM_OBJ_WORK* obj);
-// The handle the next final boss takes (the counter, modulo 65536).
+// The handle the next final boss takes (the counter, modulo 65536), and
+// setting it (taken modulo 65536).
 uint32_t gmBossFinalNextHandle();
+void gmBossFinalSetNextHandle(uint32_t next);
 
 // The segment of a code (handle x 65536 + ring x 256 + index, ring 0 to 2
 // for the keys 4 to 6); null for a handle no live controller has, a ring

@@ -209,6 +209,7 @@ GM_OBJ_WORK* gmBossFinalCreate(GM_EVT_REC* rec, float x, float y, int32_t extra)
 CFinalBoss* gmBossFinalOf(GM_OBJ_WORK* obj) { return dynamic_cast<CFinalBoss*>(gmBossClassPartOf(obj)); }
 
 uint32_t gmBossFinalNextHandle() { return gFinalHandleCounter; }
+void gmBossFinalSetNextHandle(uint32_t next) { gFinalHandleCounter = next & 0xFFFFu; }
 
 GM_OBJ_WORK* gmBossFinalGetPartObject(uint32_t code) {
   const int32_t handle = int32_t(code >> 16);
