@@ -104,6 +104,12 @@ class FinalWorld : public BossWorld {
       if (s == want) return true;
     return false;
   }
+  // The events posted so far delivered now (the parts take them in their
+  // own step of the frame otherwise).
+  static void deliver(gm::boss::CFinalBoss* b) {
+    for (int k = 1; k <= 6; ++k)
+      if (gm::boss::CFinalPart* p = b->FindPart(k)) p->DeliverEvents();
+  }
   static void clearLog() {
     plCallLogEnd();
     plCallLogBegin();
