@@ -154,6 +154,20 @@ TEST_F(FinalWorld, IntroTriggerHoldsPlayersButSkipsSomeAndStopsAtAPair) {
   }
 }
 
+TEST_F(FinalWorld, FromStage28TheLimitIsTheCampaignsAndNoBoundsAreSet) {
+  bossStage(28);
+  restartRecorders();
+  CFinalBoss* b = spawn(kFinalX, gmktest::kGmkStandY - 600.0f);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(ply[1], nullptr);
+  form(0, {.state = 101});
+  ASSERT_TRUE(untilRow(b, 2, 10));
+  EXPECT_EQ(events("limit"), std::vector<std::string>{"limit 374 0x2 0 0 0 0"});
+  ASSERT_TRUE(untilRow(b, 20, 2000));
+  EXPECT_EQ(eventCount("limit 771"), 0);
+  settlePlayers();
+}
+
 TEST_F(FinalWorld, EachCycleTakesItsTablesFromTheHitsLeft) {
   startStage();
   CFinalBoss* b = spawn();
