@@ -26,6 +26,7 @@
 #include "platform/plRegion.h"
 #include "platform/plSaveFile.h"
 #include "platform/plWindow.h"
+#include "shell/gsApp.h"
 #include "shell/gsGameWiring.h"
 #include "shell/gsMain.h"
 #include "shell/gsSeq.h"
@@ -40,6 +41,16 @@ constexpr const char* kOutputMark = "--- output ---";
 KY_TCB* gPresser = nullptr;
 bool gPress = true;  // false: nobody presses Start
 bool gDrive = false;  // true: the game is paused and help and options visited
+// The event a run waits for: once it is recorded the game is asked to close,
+// so a run ends on what it waits for, not on a frame count a loaded machine
+// may not reach in time. The frame limit stays as the run's upper bound.
+std::string gCloseOn;
+
+void record(std::string event) {
+  const bool close = !gCloseOn.empty() && event == gCloseOn;
+  gEvents.push_back(std::move(event));
+  if (close) gsAppCloseRequest();
+}
 
 // While the title runs, Start goes down and up on every pad, one frame each,
 // so that a press reaches whatever state waits for it.
@@ -75,7 +86,7 @@ int driverMain(KY_TCB*) {
   const uint32_t since = now - gDriverFrame;
   padButtons(0);
   auto next = [now](const char* event) {
-    if (event) gEvents.push_back(event);
+    if (event) record(event);
     ++gDriverPhase;
     gDriverFrame = now;
   };
@@ -112,7 +123,7 @@ int driverMain(KY_TCB*) {
 }
 
 void onScene(int from, int to, int exitCode) {
-  gEvents.push_back("scene " + std::to_string(to) + " " + gsSeqEntryName(to) + " (from " + std::to_string(from) +
+  record("scene " + std::to_string(to) + " " + gsSeqEntryName(to) + " (from " + std::to_string(from) +
                     ", exit code " + std::to_string(exitCode) + ")");
   if (to == 3 && !gPresser && gPress) {
     gPresser = kyTaskCreate(kyDefaultTaskManager, presserMain, nullptr, 1, 0, 0, "TEST_PRESSER");
@@ -143,6 +154,7 @@ class WholeGame : public ::testing::Test {
     gPress = true;
     gDrive = false;
     gDriver = nullptr;
+    gCloseOn.clear();
     // The save file goes next to the program, here the test's folder.
     plExecutablePathOverride((cwd.path() + "/ky_game").c_str());
     // The title's backdrop needs its three files.
@@ -173,7 +185,7 @@ class WholeGame : public ::testing::Test {
     if (child == 0) {
       gsGameWire(options);
       gsSeqSetObserver(onScene);
-      gmStageStartObserver = [](int stage) { gEvents.push_back("stage " + std::to_string(stage) + " start"); };
+      gmStageStartObserver = [](int stage) { record("stage " + std::to_string(stage) + " start"); };
       plDebugCaptureBegin();
       const int code = gsMain(options);
       const std::string out = plDebugCaptureEnd();
@@ -212,7 +224,8 @@ class WholeGame : public ::testing::Test {
 };
 
 TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
-  ASSERT_EQ(run(900), 0);
+  gCloseOn = "stage 0 start";
+  ASSERT_EQ(run(10000), 0);
   // The boot logos' placeholders, the title until Start, the main menu's
   // start row (a new game: the opening cut-scene), the game and stage 0.
   const std::vector<std::string> path = {
@@ -245,7 +258,8 @@ TEST_F(WholeGame, WithoutStartTheTitleGoesBackToTheMakerLogoAndComesBack) {
 
 TEST_F(WholeGame, LoadsStageZeroFromItsFilesAndStartsIt) {
   writeStage(0);
-  ASSERT_EQ(run(900), 0);
+  gCloseOn = "stage 0 start";
+  ASSERT_EQ(run(10000), 0);
   ASSERT_FALSE(gEvents.empty());
   // The unload that ends the stage at the close starts no further scene.
   EXPECT_EQ(gEvents.back(), "stage 0 start") << output;
@@ -260,7 +274,8 @@ TEST_F(WholeGame, StageOptionBootsThatStage) {
     SCOPED_TRACE(stage);
     writeStage(stage);
     options.startStage = stage;
-    ASSERT_EQ(run(1000), 0);
+    gCloseOn = "stage " + std::to_string(stage) + " start";
+    ASSERT_EQ(run(10000), 0);
     EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
     // Straight from the main menu into the game, without the opening cut-scene.
     EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "scene 6 gmGameStart (from 4, exit code 7)"), gEvents.end())
@@ -281,7 +296,8 @@ TEST_F(WholeGame, ThePauseMenuOpensHelpAndOptions) {
   writeStage(28);
   options.startStage = 28;
   gDrive = true;
-  ASSERT_EQ(run(2000), 0);
+  gCloseOn = "pause menu again";
+  ASSERT_EQ(run(10000), 0);
   const std::vector<std::string> tail = {"stage 28 start", "paused", "help and options open",
                                          "help and options closed", "pause menu again"};
   ASSERT_GE(gEvents.size(), tail.size()) << output;
