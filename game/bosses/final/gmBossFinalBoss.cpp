@@ -128,13 +128,17 @@ void CFinalBoss::SetRequests(int32_t key, uint32_t bits, bool on) const {
 }
 
 void CFinalBoss::Show(int32_t key, bool shown) const {
-  if (GM_OBJ_WORK* o = PartObject(key)) o->dispFlags = shown ? (o->dispFlags & ~kGmDispHidden) : (o->dispFlags | kGmDispHidden);
+  GM_OBJ_WORK* o = PartObject(key);
+  if (!o) return;
+  o->dispFlags = shown ? (o->dispFlags & ~kGmDispHidden) : (o->dispFlags | kGmDispHidden);
 }
 
 CFinalBody* CFinalBoss::AddBody() {
   const GM_EVT_REC* rec = object ? gmStageObj(object)->rec : nullptr;
   const uint8_t none[4] = {};
-  CFinalBody* body = spawnPart<CFinalBody>(*this, kGmBossFinalBodyType, rec ? rec->flags : 0, rec ? rec->param : none, 0);
+  // The body takes the controller's placement flags and parameter bytes.
+  CFinalBody* body =
+      spawnPart<CFinalBody>(*this, kGmBossFinalBodyType, rec ? rec->flags : 0, rec ? rec->param : none, 0);
   // The body starts idle.
   if (body) body->state = 0;
   return body;
