@@ -75,10 +75,14 @@ void CFinalBody::Release() {
   CFinalPart::Release();
 }
 
+// Ring 5 lies in the front lane, rings 4 and 6 in the back one: a rider
+// takes the ring's lane.
 void CFinalRing::Init() {
   finalPartBase(object);
   eventsOn = true;
-  if (object) object->prevPos = object->pos;
+  if (!object) return;
+  object->prevPos = object->pos;
+  object->flags = id == kFinalKeyRing5 ? (object->flags | kGmObjLayer1) : (object->flags & ~kGmObjLayer1);
 }
 
 void CFinalRing::Release() {

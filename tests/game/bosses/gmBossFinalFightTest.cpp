@@ -363,7 +363,7 @@ TEST_F(FinalRidePass, ARiderIsCarriedAlongWithTheRing) {
   ASSERT_NE(gmGmkGravityLive(), nullptr);
   EXPECT_EQ(gmGmkGravityLive()->rec[0].count, 1u);
   EXPECT_EQ(gmGmkGravityLive()->rec[0].angle, 0x4000u);
-  EXPECT_TRUE(p->obj.flags & kGmObjLayer1);  // ring 5's lane stand-in: the segments' layer
+  EXPECT_TRUE(p->obj.flags & kGmObjLayer1);  // ring 5's lane
   // Moved with the ring, pulled to its depth, carried by its spin.
   float wx = 0.0f, wy = r5->radius;
   gmRotate2D(&wx, &wy, uint16_t(-(r5->orbitStep / 2)));

@@ -115,8 +115,9 @@ TEST_F(FinalWorld, BuildsTheMachineInOrderWithOneRandomDraw) {
         ASSERT_NE(seg, nullptr);
         EXPECT_EQ((seg->flags & kGmObjLayer1) != 0, r.layer != 0);
       }
-      // The rings start hidden, gathering.
+      // The rings start hidden, gathering; ring 5 alone in the front lane.
       EXPECT_TRUE(o->dispFlags & kGmDispHidden);
+      EXPECT_EQ((o->flags & kGmObjLayer1) != 0, r.key == 5);
     }
     EXPECT_TRUE(gmRingWork->flags & 0x40u);
     tick();
