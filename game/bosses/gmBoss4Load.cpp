@@ -1,6 +1,7 @@
 // Boss4's row 3 (load and release), the shared record, and the stage object:
 // the spawn, the per-frame coupling of player 1 and the body to the chase
 // scroll, and the final zone's end.
+#include "framework/gsTask.h"
 #include "framework/kyArchive.h"
 #include "framework/kyTrail.h"
 #include "game/bosses/gmBoss4.h"

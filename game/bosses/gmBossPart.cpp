@@ -195,10 +195,10 @@ void gmBossPartSetNodeMatrix(GM_OBJ_WORK* obj, int32_t i, const KY_MATRIX* matri
   e.enabled = 1;
 }
 
-GM_BOSS_PIN_CHILD_WORK* gmBossPartPinChild(GM_OBJ_WORK* obj, int32_t i, int32_t source) {
+GM_BOSS_PIN_CHILD_WORK* gmBossPartPinChild(GM_OBJ_WORK* obj, int32_t i, int32_t source, uint32_t size) {
   GM_BOSS_WORK* w = gmBossPartOf(obj);
   if (!w) return nullptr;
-  GM_BOSS_PIN_CHILD_WORK* child = gmBossPinChildCreate(obj, &w->overrides, i, &w->nodeTable, source);
+  GM_BOSS_PIN_CHILD_WORK* child = gmBossPinChildCreate(obj, &w->overrides, i, &w->nodeTable, source, size);
   if (!child) return nullptr;
   if (i >= 0 && i < w->overrides.capacity) {
     GM_BOSS_NODE_OVERRIDE_ENTRY& e = w->overrides.entries[i];

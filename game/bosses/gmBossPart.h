@@ -143,8 +143,9 @@ void gmBossPartInitNodeTable(GM_OBJ_WORK* obj, int32_t* out, const int32_t* node
 void gmBossPartSetNodeMatrix(GM_OBJ_WORK* obj, int32_t i, const KY_MATRIX* matrix);
 // A pinned child (gmBossPinChild.h) that writes override entry i (made a
 // plain replace) from node table entry source, one follow step done and
-// enabled; null when none could be made.
-GM_BOSS_PIN_CHILD_WORK* gmBossPartPinChild(GM_OBJ_WORK* obj, int32_t i, int32_t source);
+// enabled; null when none could be made. A kind that extends the child asks
+// for its own size.
+GM_BOSS_PIN_CHILD_WORK* gmBossPartPinChild(GM_OBJ_WORK* obj, int32_t i, int32_t source, uint32_t size = 0);
 // The attack box's offset to node table entry i's position, for both
 // players' sides.
 void gmBossPartBoxToNode(GM_OBJ_WORK* obj, int32_t i);

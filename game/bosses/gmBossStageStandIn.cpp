@@ -2,6 +2,7 @@
 
 #include "game/bosses/gmBoss1.h"
 #include "game/bosses/gmBoss2.h"
+#include "game/bosses/gmBoss3.h"
 #include "game/bosses/gmBoss4.h"
 #include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossRes.h"
@@ -10,9 +11,7 @@
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 
-void gmBoss3Load() { plCallLog("gmBoss3Load"); }
 void gmBossFinalLoad() { plCallLog("gmBossFinalLoad"); }
-void gmBoss3Release() { plCallLog("gmBoss3Release"); }
 void gmBossFinalRelease() { plCallLog("gmBossFinalRelease"); }
 
 namespace {

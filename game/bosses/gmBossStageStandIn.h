@@ -1,6 +1,7 @@
 // Stand-ins for the boss rows' load and release functions (Boss1's, Boss2's,
-// Boss4's, the zone 1 boss's and the zone 4 boss's are built:
-// game/bosses/gmBoss1.h, gmBoss2.h, gmBoss4.h, gmBossZone1.h, gmBossZone4.h).
+// Boss3's, Boss4's, the zone 1 boss's and the zone 4 boss's are built:
+// game/bosses/gmBoss1.h, gmBoss2.h, gmBoss3.h, gmBoss4.h, gmBossZone1.h,
+// gmBossZone4.h).
 // The bosses built later
 // replace this file; until then each call writes to the call log. The boss
 // resources of the stage rows are real (game/bosses/gmBossRes.h); the
@@ -10,9 +11,7 @@
 
 struct GM_STAGE_HOOKS;
 
-void gmBoss3Load();
 void gmBossFinalLoad();
-void gmBoss3Release();
 void gmBossFinalRelease();
 
 // The bosses' slots of the stage hooks: the boss functions by number (the

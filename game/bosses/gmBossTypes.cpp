@@ -5,6 +5,7 @@
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/gmBoss1.h"
 #include "game/bosses/gmBoss2.h"
+#include "game/bosses/gmBoss3.h"
 #include "game/bosses/gmBoss4.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZone4.h"
@@ -14,7 +15,7 @@
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 32> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 35> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
@@ -23,6 +24,9 @@ constexpr std::array<GM_OBJ_TYPE_REG, 32> kBossTypeRows{{
     {kGmBoss2BodyType, gmBoss2BodyCreate, 0},
     {kGmBoss2PartType, gmBoss2PartCreate, 0},
     {kGmBoss2BombType, gmBoss2BombCreate, 0},
+    {kGmBoss3StageType, gmBoss3StageCreate, 0},
+    {kGmBoss3BodyType, gmBoss3BodyCreate, 0},
+    {kGmBoss3PartType, gmBoss3PartCreate, 0},
     {kGmBoss4StageType, gmBoss4StageCreate, 0},
     {kGmBoss4BodyType, gmBoss4BodyCreate, 0},
     {kGmBoss4ArmType, gmBoss4ArmCreate, 0},

@@ -15,7 +15,9 @@
 #include <cstdint>
 
 #include "game/bosses/gmBossArena.h"
+#include "game/bosses/gmBossFlash.h"
 #include "game/bosses/gmBossPart.h"
+#include "game/objects/gmEff.h"
 
 struct GM_EVT_REC;
 
@@ -102,6 +104,7 @@ inline GM_BOSS_ZONE1_WORK* gmBossZone1(GM_OBJ_WORK* obj) { return reinterpret_ca
 // parts' own behaviour fills the rest of their blocks.
 struct GM_BOSS_ZONE1_BODY_WORK {
   GM_BOSS_WORK boss;
+  GM_BOSS_WHITEOUT whiteout;  // the defeat's
   int32_t targetPlayer;  // never set: the body faces player 1
   int32_t nodeEntry[kGmBossZone1BodyNodes];      // node ids 7 to 60 in the node table
   int32_t overrideEntry[kGmBossZone1BodyNodes];  // and in the override table
@@ -116,6 +119,7 @@ struct GM_BOSS_ZONE1_BODY_WORK {
   int32_t explosions;  // explosions of the defeat so far
   int32_t coreNode;  // the body's node-table entry the core follows
   QX_MATRIX turn;    // the body's turn, copied to the core every frame
+  GM_OBJ_HANDLE beamObj;  // the beam of the current spin, if any
 };
 struct GM_BOSS_ZONE1_CORE_WORK {
   GM_BOSS_WORK boss;
@@ -249,3 +253,61 @@ void gmBossZone1CoreBoxesActive(GM_OBJ_WORK* ctrl, int on);
 // Enters of the states (opening 0-21, phases 22-50).
 void gmBossZone1EnterOpening(GM_OBJ_WORK* ctrl, int32_t state);
 void gmBossZone1EnterPhase(GM_OBJ_WORK* ctrl, int32_t state);
+
+// --- the beam of the kind 14 attack ---
+// An effect object on the body that reaches from the body's node 49 along
+// the body's beam angle. It waits for the body's beam-start bit, grows (or
+// jumps to full size on the full-size bit), hurts what its line touches and
+// shrinks away on the beam-end bit. Its status word (word 0): 0x1 started,
+// 0x2 the line crosses the ground line, 0x4 ended.
+inline constexpr uint32_t kGmBossZone1BeamStarted = 0x1;
+inline constexpr uint32_t kGmBossZone1BeamGround = 0x2;
+inline constexpr uint32_t kGmBossZone1BeamEnded = 0x4;
+// Body status bits the beam reads.
+inline constexpr uint32_t kGmBossZone1BodyBeamStart = 0x10;
+inline constexpr uint32_t kGmBossZone1BodyBeamFull = 0x20;
+inline constexpr uint32_t kGmBossZone1BodyBeamEnd = 0x40;
+inline constexpr uint32_t kGmBossZone1BodyBeamHarmless = 0x80;
+inline constexpr int32_t kGmBossZone1BeamTexSlot = 1299;
+
+struct GM_BOSS_ZONE1_BEAM_WORK {
+  GM_EFF_WORK eff;
+  GM_VEC3 tip;
+  float width, widthFull;
+  float reach, reachFull;
+  int32_t growFrames, spinFrames, shrinkFrames;
+  float groundLine;
+  GM_VEC3 origin;   // node 49 this frame
+  int32_t step;     // 0 waiting, 1 growing, 2 full, 3 ending
+  int32_t counter;  // frames crossing the ground (full); frames left (ending)
+  float scroll;     // the texture's scroll along the beam
+};
+inline GM_BOSS_ZONE1_BEAM_WORK* gmBossZone1Beam(GM_OBJ_WORK* obj) {
+  return reinterpret_cast<GM_BOSS_ZONE1_BEAM_WORK*>(obj);
+}
+// Launches the beam on the body with the body's beam values; null when
+// none could be made.
+GM_OBJ_WORK* gmBossZone1BeamLaunch(GM_OBJ_WORK* body);
+// The beam's per-frame step and its draw.
+void gmBossZone1BeamMain(GM_OBJ_WORK* beam);
+void gmBossZone1BeamDraw(GM_OBJ_WORK* beam);
+// The accept test of the beam's box: no hit while the body is harmless, nor
+// for a point behind the origin, past the tip or more than 24 units off the
+// line (x and y only).
+int gmBossZone1BeamAccept(GM_HIT_BOX* own, GM_HIT_BOX* other);
+
+// --- effects and rumble of the parts ---
+// Effect id of the extended rows on parent at the offset (x, y, z); null
+// when none was made.
+GM_EFF_WORK* gmBossZone1Effect(int32_t id, GM_OBJ_WORK* parent, float x, float y, float z);
+// The effect watches its parent's status word: once the bits of mask are
+// all set (whenSet) or all clear (!whenSet), or the parent is gone, it
+// stops emitting and ends after its motion. A node-table entry node >= 0 of
+// the parent keeps it pinned there (with the node's rotation and a quarter
+// turn back about x). Nothing for a null effect.
+void gmBossZone1EffectUntil(GM_EFF_WORK* eff, uint32_t mask, int whenSet, int32_t node = -1);
+// The effect's per-frame watch.
+void gmBossZone1EffectWatch(GM_OBJ_WORK* eff);
+// Both pads at strength for frames (where vibration is allowed and no
+// stronger rumble runs).
+void gmBossZone1Rumble(uint16_t strength, float frames);

@@ -137,7 +137,9 @@ void z1aEntranceStep(GM_OBJ_WORK* o) {
         gmBossPartMoveTo(o, &up, a->riseFrames, 1);
       }
       gsSndPlayCue(nullptr, "k2_Boss1_07", 0);
+      gmBossZone1EffectUntil(gmBossZone1Effect(93, o, 0.0f, a->groundLine + a->effectLift - o->pos.y, 0.0f), kZ1aFx, 1);
       z1aStatus(o) &= ~kZ1aFx;
+      gmBossZone1Rumble(8192, 30.0f);
       a->counter = 0;
       z1aStep(o) = 1;
       return;
@@ -200,6 +202,8 @@ void z1aStrikeStep(GM_OBJ_WORK* o) {
         if (z1aStatus(o) & kZ1aCue) gsSndPlayCue(nullptr, heavy ? "k2_Boss1_14" : "k2_Boss1_11", 0);
         a->impact = heavy ? 0x4000 : 8192;
         a->impactEffect = heavy ? 91 : 92;
+        gmBossZone1Effect(a->impactEffect, nullptr, z1aTip(o).x, a->groundLine, gmCameraFloorZ());
+        gmBossZone1Rumble(uint16_t(a->impact), 30.0f);
       }
       if (!gmBossIsMotionDone(o)) return;
       z1aRow(o, 15);
@@ -283,7 +287,9 @@ void z1a2(GM_OBJ_WORK* o) {
   z1aRow(o, 3);
   z1aStatus(o) &= ~kGmBossPartDone;
   gsSndPlayCue(nullptr, "k2_Boss1_07", 0);
+  gmBossZone1Effect(93, o, 0.0f, z1aArm(o)->groundLine - o->pos.y, 0.0f);
   gmCameraShake(0.0f, 32.0f, 0.0f, 35);
+  gmBossZone1Rumble(8192, 30.0f);
   gmBossWork(o)->update = z1aBurstStep;
 }
 void z1a3(GM_OBJ_WORK* o) {

@@ -3,16 +3,21 @@
 // stomps (the core is shielded meanwhile), spins its beam in phase D and
 // finally sinks.
 #include "framework/gsSnd.h"
+#include "framework/kyRand.h"
 #include "game/bosses/gmBossMotion.h"
+#include "game/bosses/gmBossPinChild.h"
 #include "game/bosses/gmBossPartFx.h"
 #include "game/bosses/gmBossPartMove.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/manager/gmGameCamera.h"
+#include "game/objects/gmObjHandle.h"
+#include "game/objects/gmRand.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
+#include "shell/gmMathUtil.h"
 
 #include <initializer_list>
 
@@ -224,6 +229,7 @@ void z1bBeamStep(GM_OBJ_WORK* o) {
       if (!gmBossIsMotionDone(o)) return;
       z1bMotion(o, 15, 0);
       c = b->beam[2];
+      gmBossZone1BeamLaunch(o);
       gsSndPlayCue(nullptr, "k2_Boss1_26", 0);
       z1bPhase(o) = 1;
       return;
@@ -243,6 +249,7 @@ void z1bBeamStep(GM_OBJ_WORK* o) {
       z1bMotion(o, m, 1, 1, gmBossMotionSpeedFor(o, m, float(b->beam[4]) / 2.0f));
       z1bStatus(o) |= kZ1bBeamStart | kZ1bBeamFull;
       c = b->beam[4];
+      gmBossZone1Rumble(0x4000, 30.0f);
       gmBossPartPlayCue(o, "k2_Boss1_17");
       z1bPhase(o) = 3;
       return;
@@ -271,22 +278,94 @@ void z1bHitStep(GM_OBJ_WORK* o) {
   if (gmBossIsMotionDone(o)) z1bStatus(o) |= kZ1bDone;
 }
 
+// ---- the defeat's pieces ----
+
+// A piece of the body flies off with the node it replaces: a pinned child
+// that launches up and to one side, falls and spins.
+struct GM_BOSS_ZONE1_DEBRIS_WORK {
+  GM_BOSS_PIN_CHILD_WORK pin;
+  QX_QUATERNION spin;  // one frame's turn
+  float groundLine;
+};
+
+constexpr int32_t kZ1bDebrisNodes[5] = {6, 12, 17, 22, 27};  // nodes 13, 19, 24, 29, 34
+constexpr int32_t kZ1bDebrisSides[5] = {0, 1, 0, 1, 0};
+constexpr float kZ1bDegree = 182.04443f;
+constexpr QX_ANGLE kZ1bSpinStep = 1820;  // 10 degrees
+constexpr float kZ1bDebrisSpeed = 10.0f;
+constexpr float kZ1bDebrisLift = 1.5f;
+
+// A rotation of 10 degrees about an axis from kyRand (height,
+// then azimuth), as the tilt of flying pieces.
+void z1bSpinAxis(QX_QUATERNION* out) {
+  const float h = float(kyRand()) / 32768.0f;
+  const QX_ANGLE azimuth = QX_ANGLE(int32_t(float(kyRand()) / 32768.0f * 360.0f * kZ1bDegree));
+  QX_VECTOR axis;
+  gmDirFromAngle(&axis, azimuth, h);
+  qxQuatFromAxisAngle(out, axis.x, axis.y, axis.z, kZ1bSpinStep);
+}
+
+void z1bDebrisMatrix(GM_OBJ_WORK* o) {
+  auto* d = reinterpret_cast<GM_BOSS_ZONE1_DEBRIS_WORK*>(o);
+  qxQuatMultiply(&d->pin.rotation, &d->pin.rotation, &d->spin);
+  gmBossPinChildBuildMatrix(o);
+}
+
+void z1bDebris(GM_OBJ_WORK* o, int32_t i, int32_t side) {
+  GM_BOSS_ZONE1_BODY_WORK* b = z1bBody(o);
+  GM_BOSS_PIN_CHILD_WORK* pin =
+      gmBossPartPinChild(o, b->overrideEntry[i], b->nodeEntry[i], sizeof(GM_BOSS_ZONE1_DEBRIS_WORK));
+  if (!pin) return;
+  auto* d = reinterpret_cast<GM_BOSS_ZONE1_DEBRIS_WORK*>(pin);
+  GM_OBJ_WORK* p = &pin->eff.obj;
+  p->moveFlags |= kGmMoveGravity;
+  p->flags = (p->flags & ~kGmObjFollowParent) | kGmObjDefeated;
+  int32_t a = int32_t(gmRand() % 30) + 45;
+  if (side) a = -a;
+  const QX_ANGLE angle = QX_ANGLE(int32_t(float(a + 90) * kZ1bDegree));
+  p->speed.x = qxCosAngle(angle) * kZ1bDebrisSpeed;
+  p->speed.y = -qxSinAngle(angle) * kZ1bDebrisSpeed * kZ1bDebrisLift;
+  QX_QUATERNION q1, q2;
+  z1bSpinAxis(&q1);
+  z1bSpinAxis(&q2);
+  qxQuatMultiply(&d->spin, &q1, &q2);
+  d->groundLine = b->groundLine;
+  qxQuatIdentity(&pin->rotation);
+  pin->matrixCb = z1bDebrisMatrix;
+}
+
 void z1bDeathStep(GM_OBJ_WORK* o) {
   z1bFace(o, 0);
   GM_BOSS_WORK* w = gmBossWork(o);
-  if (z1bPhase(o) != 0) {
+  GM_BOSS_ZONE1_BODY_WORK* b = z1bBody(o);
+  if (z1bPhase(o) == 2) {
     z1bStatus(o) |= kZ1bDone;
+    return;
+  }
+  if (z1bPhase(o) == 1) {
+    if (gmBossWhiteoutStep(&b->whiteout)) {
+      z1bPhase(o) = 2;
+      z1bStatus(o) |= kZ1bDone;
+    }
     return;
   }
   int32_t r = w->moveLength - w->moveFrame;
   if (w->moveLength == 0) r = 0;
   if (r < 0) r = 0;
   if (r % 8 == 0) {
+    const GM_VEC3 centre{o->pos.x, o->pos.y - 256.0f, o->pos.z + 256.0f};
+    const GM_VEC3 size{256.0f, 256.0f, 0.0f};
+    gmBossSpawnEffectScatter(&centre, &size, 82);
     gsSndPlayCue(nullptr, "Boss0_02", 0);
-    ++z1bBody(o)->explosions;
+    ++b->explosions;
   }
   if (r != 0) return;
   gsSndPlayCue(nullptr, "Boss0_03", 0);
+  gmBossZone1Effect(81, nullptr, o->pos.x, b->groundLine, o->pos.z);
+  b->whiteout = GM_BOSS_WHITEOUT{};
+  gmBossWhiteoutStart(&b->whiteout);
+  gmBossZone1Rumble(0x4000, 120.0f);
+  for (int32_t k = 0; k < 5; ++k) z1bDebris(o, kZ1bDebrisNodes[k], kZ1bDebrisSides[k]);
   z1bPhase(o) = 1;
 }
 
@@ -299,7 +378,10 @@ void z1b0(GM_OBJ_WORK* o) {
 void z1b1(GM_OBJ_WORK* o) {
   z1bMotion(o, 0, 0);
   gsSndPlayCue(nullptr, "k2_Boss1_06", 0);
+  const float ground = z1bBody(o)->groundLine;
+  gmBossZone1EffectUntil(gmBossZone1Effect(96, o, 0.0f, ground - o->pos.y, -64.0f - o->pos.z), 0x2, 1);
   gmCameraShake(0.0f, 40.0f, 0.0f, 35);
+  gmBossZone1Rumble(0x8000, 60.0f);
   z1bSet(o, 0x1, kZ1bDone | 0x2 | 0x4 | 0x8, z1bRoarStep);
 }
 void z1b2(GM_OBJ_WORK* o) {

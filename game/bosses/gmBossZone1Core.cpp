@@ -1,7 +1,10 @@
 // The zone 1 boss's core (738), the part that takes the hits, and its cap
 // (737), which sits on the core's node 2 and reacts to contacts and hits.
+#include <cmath>
+
 #include "framework/gsSnd.h"
 #include "game/bosses/gmBossMotion.h"
+#include "game/bosses/gmBossPartFx.h"
 #include "game/bosses/gmBossPartHit.h"
 #include "game/bosses/gmBossPartMove.h"
 #include "game/bosses/gmBossRes.h"
@@ -13,7 +16,9 @@
 #include "game/objects/gmObjHandle.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
+#include "game/gimmicks/gmGmkCommon.h"
 #include "graphics/qxMath.h"
+#include "graphics/qxTrig.h"
 #include "shell/gsSysInit.h"
 
 namespace {
@@ -54,6 +59,11 @@ void z1cTurn(GM_OBJ_WORK* o, uint16_t a, int32_t frames) {
 
 GM_BOSS_ZONE1_CORE_WORK* z1cCore(GM_OBJ_WORK* o) { return reinterpret_cast<GM_BOSS_ZONE1_CORE_WORK*>(o); }
 
+// An effect pinned to the core's node 10 until the core's status bit is set.
+void z1cNodeEffect(GM_OBJ_WORK* o, int32_t id, uint32_t until) {
+  gmBossZone1EffectUntil(gmBossZone1Effect(id, o, 0.0f, 0.0f, 0.0f), until, 1, z1cCore(o)->effectNode);
+}
+
 void z1cCoreDone(GM_OBJ_WORK* o) { z1cStatus(o) |= kGmBossPartDone; }
 
 void z1cCoreFollowMove(GM_OBJ_WORK* o) {
@@ -82,7 +92,11 @@ void z1cCoreEntranceStep(GM_OBJ_WORK* o) {
   GM_BOSS_WORK* w = gmBossWork(o);
   ++w->so.obj.word[1].i;
   const int32_t c = w->so.obj.word[1].i;
-  if (c == 69) z1cStatus(o) = (z1cStatus(o) & ~kZ1cFx4) | kZ1cFx2;
+  if (c == 69) {
+    z1cNodeEffect(o, 99, kZ1cFx4);
+    z1cNodeEffect(o, 101, kZ1cFx4);
+    z1cStatus(o) = (z1cStatus(o) & ~kZ1cFx4) | kZ1cFx2;
+  }
   if (c == 94) gsSndPlayCue(nullptr, "k2_Boss1_27", 0);
   if (gmBossIsMotionDone(o)) {
     z1cStatus(o) |= kGmBossPartDone;
@@ -113,6 +127,10 @@ void z1cCore1(GM_OBJ_WORK* o) {
   o->dispFlags |= kZ1cFacing;
   z1cTurnNow(o, kZ1cLeft);
   z1cStatus(o) = (z1cStatus(o) | kZ1cFx1 | kZ1cFx4) & ~kGmBossPartDone;
+  if (z1cStatus(o) & kZ1cFx2) {
+    z1cNodeEffect(o, 98, kZ1cFx2);
+    z1cNodeEffect(o, 101, kZ1cFx2);
+  }
   z1cStatus(o) &= ~kZ1cFx2;
   gmBossWork(o)->update = z1cCoreFollowMove;
 }
@@ -158,7 +176,10 @@ void z1cCore8(GM_OBJ_WORK* o) {
   z1cMotion(o, 1, 1);
   o->dispFlags &= ~kZ1cFacing;
   z1cTurnNow(o, kZ1cRight);
+  for (int32_t id : {78, 79}) gmBossZone1EffectUntil(gmBossZone1Effect(id, o, 0.0f, 0.0f, 32.0f), kZ1cFx1, 1);
+  z1cNodeEffect(o, 98, kZ1cFx1);
   z1cStatus(o) = (z1cStatus(o) | kZ1cFx2 | kZ1cFx4) & ~(kGmBossPartDone | kZ1cFx1);
+  gmBossSetLayerBlend(o);
   gmBossWork(o)->update = z1cCoreFlyDone;
 }
 
@@ -170,6 +191,19 @@ constexpr GM_OBJ_FUNC kZ1cCoreLeave[9] = {nullptr, z1cCore1Leave, nullptr, nullp
 int z1cCoreAccept(GM_HIT_BOX*, GM_HIT_BOX* other) {
   const GM_OBJ_WORK* p = other ? other->owner : nullptr;
   return p && p->kind == kGmObjKindPlayer && !(p->moveFlags & kGmMoveGround) ? 1 : 0;
+}
+
+// A spark where a player glanced off the core from below or the side.
+void z1cSpark(GM_OBJ_WORK* core, const GM_OBJ_WORK* player) {
+  // From (core x, core y, -32) to (player x, player y, 0).
+  const float dx = player->pos.x - core->pos.x, dy = player->pos.y - core->pos.y, dz = 32.0f;
+  const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+  const float k = len > 0.0f ? 64.0f / len : 0.0f;
+  GM_EFF_WORK* e = gmBossZone1Effect(95, core, dx * k, dy * k, dz * k);
+  if (!e) return;
+  e->obj.flags |= kGmObjDefeated;
+  if (std::fabs(dx * k) > 20.0f)
+    e->inst.angle[1] = uint16_t(e->inst.angle[1] + uint16_t(qxRadToAngle(qxAtan2(dx, dz))));
 }
 
 void z1cCoreDamage(GM_HIT_BOX* box, GM_HIT_BOX* other) {
@@ -185,12 +219,15 @@ void z1cCoreDamage(GM_HIT_BOX* box, GM_HIT_BOX* other) {
     return;
   }
   if (po->pos.y >= core->pos.y) {
+    z1cSpark(core, po);
     gsSndPlayCue(nullptr, "k2_Boss1_01", 0);
     return;
   }
   const GM_PLY_WORK* p1 = gmPlyOfSlot(0);
   if (p1 && (p1->status & kGmPlyStCarried) && !(gmStageNo < 28 && gmIsOnlinePlay())) return;
   gmBossPartOnDamage(box, other);
+  gmBossZone1Effect(76, core, 0.0f, 0.0f, 32.0f);
+  if (p->slot <= 1) gmGmkRumble(p->slot, 0x2000, 30.0f);
   gsSndPlayCue(nullptr, "Boss0_01", 0);
   if (p->status & kGmPlyStSuper) {
     z1cStatus(core) |= kGmBossZone1CoreSuper;
@@ -251,6 +288,8 @@ void z1cCapSet(GM_OBJ_WORK* o, uint32_t motion, int loop, GM_OBJ_FUNC update, bo
   if (clearDone) z1cStatus(o) &= ~kGmBossPartDone;
   if (smoke) {
     z1cStatus(o) |= kZ1cFx1;
+    // The smoke stops once the cap's bit is clear again.
+    gmBossZone1EffectUntil(gmBossZone1Effect(77, o, 0.0f, -24.0f, 0.0f), kZ1cFx1, 0);
   } else {
     z1cStatus(o) &= ~kZ1cFx1;
   }
@@ -270,7 +309,10 @@ void z1cCap5(GM_OBJ_WORK* o) { z1cCapSet(o, 2, 1, z1cCapPlain, false, false); }
 void z1cCap6(GM_OBJ_WORK* o) { z1cCapSet(o, 3, 0, z1cCapPlain, false, false); }
 void z1cCap7(GM_OBJ_WORK* o) { z1cCapSet(o, 4, 1, z1cCapHold, true, true); }
 void z1cCap8(GM_OBJ_WORK* o) { z1cCapSet(o, 5, 1, z1cCapPlain, true, true); }
-void z1cCap9(GM_OBJ_WORK* o) { z1cCapSet(o, 6, 1, z1cCapPlain, true, true); }
+void z1cCap9(GM_OBJ_WORK* o) {
+  z1cCapSet(o, 6, 1, z1cCapPlain, true, true);
+  gmBossSetLayerBlend(o);
+}
 
 constexpr GM_OBJ_FUNC kZ1cCapEnter[10] = {z1cCap0, z1cCap1, z1cCap2, z1cCap3, z1cCap4,
                                           z1cCap5, z1cCap6, z1cCap7, z1cCap8, z1cCap9};

@@ -10,14 +10,16 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmResTable.h"
-#include "game/objects/gmStageLoad.h"
 
 GM_MODEL* gmBossZone1BackdropModels = nullptr;
 
 namespace {
 
 constexpr int32_t kZ1Stage = 3;
-constexpr int32_t kZ1BackdropGroup = 41;
+// Stage 3's load list keeps the backdrop's model and texture archives in
+// these slots, its texture animation in the next.
+constexpr int32_t kZ1BackdropModelSlot = 2191;
+constexpr int32_t kZ1BackdropTexArchiveSlot = 2192;
 constexpr int32_t kZ1BackdropMode = 48;
 constexpr int32_t kZ1BackdropTexSlot = 2193;
 constexpr uint16_t kZ1Priority = 0x1500;
@@ -36,16 +38,13 @@ constexpr GM_BOSS_SPAWN_ENTRY kZ1Children[kGmBossZone1Children] = {
     {kGmBossZone1ArmType, 0, 0, 0, 1},    {kGmBossZone1PillarType, 0, 0, 0, 0}, {kGmBossZone1PillarType, 0, 0, 0, 1},
 };
 
-// The backdrop set's model and texture archives: the fifth and sixth
-// members of the stage's archive group 41; none when the stage keeps no
-// such group.
+// The backdrop set's model and texture archives, as stage 3's load list
+// left them; none when either is missing.
 bool z1BackdropArchives(KY_ARCHIVE** models, KY_ARCHIVE** textures) {
-  const int32_t e = kZ1BackdropGroup;
-  if (e >= kGmMapArchives) return false;
-  const auto* group = static_cast<const KY_ARCHIVE*>(gmStageArchiveGroups()[e].data);
-  if (!group) return false;
-  *models = gmBossSubArchive(group, 4);
-  *textures = gmBossSubArchive(group, 5);
+  const GM_RES_SLOT* m = gmResSlot(kZ1BackdropModelSlot);
+  const GM_RES_SLOT* t = gmResSlot(kZ1BackdropTexArchiveSlot);
+  *models = m ? static_cast<KY_ARCHIVE*>(m->data) : nullptr;
+  *textures = t ? static_cast<KY_ARCHIVE*>(t->data) : nullptr;
   return *models && *textures;
 }
 

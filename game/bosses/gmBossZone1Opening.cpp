@@ -6,6 +6,7 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmDraw.h"
 #include "game/player/gmPlyAi.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyMove.h"
@@ -178,6 +179,16 @@ void z1pArmsAndRumble(GM_OBJ_WORK* ctrl) {
     gmBossPartStatus(&b->boss.so.obj) &= ~uint32_t(0x1);
   }
   gmBossZone1Place(ctrl, kZ1Body, cx, cy + 508.0f, cz - 560.0f);
+  // The rumble under the floor: held back while the arms come up, then
+  // shown until the body rises.
+  if (GM_OBJ_WORK* body = gmBossZone1Child(ctrl, kZ1Body)) {
+    GM_EFF_WORK* e = gmBossZone1Effect(97, body, 0.0f, cy - body->pos.y + 95.0f - 64.0f, 256.0f);
+    if (e) {
+      e->obj.dispFlags |= kGmDispFrozen;
+      e->obj.timer = 240.0f;
+    }
+    gmBossZone1EffectUntil(e, 0x1, 1);
+  }
   z1pArmEntrance(ctrl, kZ1Arm3, cx - 48.0f, cy + 744.0f, cz - 384.0f, 60, 60);
   z1pArmEntrance(ctrl, kZ1Arm4, cx + 48.0f, cy + 744.0f, cz - 384.0f, 60, 60);
   z1pArmEntrance(ctrl, kZ1Arm5, cx - 32.0f, cy + 744.0f, cz - 448.0f, 150, 90);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/manager/gmDepth.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmMap.h"
@@ -844,3 +845,5 @@ void gmCameraFollowLayer(GM_CAMERA* c) {
   c->eye = GM_VEC3{eye[0], eye[1], eye[2]};
   c->targetPoint = GM_VEC3{target[0], target[1], target[2]};
 }
+
+float gmCameraFloorZ() { return gmDepthPlayfieldFront(); }

@@ -78,6 +78,8 @@ float gmCameraViewCenterX();
 float gmCameraViewCenterY();
 void gmCameraSetZoomRange(float a, float b);
 void gmCameraSetZoomTarget(float a, float b);
+// The depth at which bosses put their floor effects: the main plane's.
+float gmCameraFloorZ();
 int gmCameraEdgeLockX();
 int gmCameraEdgeLockXOther();
 int gmCameraEdgeLockY();

@@ -8,7 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <string>
+#include <utility>
+
 #include "tests/support/bossArchiveWriter.h"
+#include "tests/support/kybWriter.h"
 
 namespace bosstest {
 
@@ -33,6 +37,16 @@ inline std::vector<uint8_t> zone1Archive() {
                      {bossMotionBank(kZone1SmallClips), bossMotionBank(kZone1SmallClips),
                       bossMotionBank(kZone1BodyClips), bossMotionBank(kZone1SmallClips),
                       bossTexAnimBank({30, 30}), bossTexAnimBank({30, 30})});
+}
+
+// The backdrop set of stage 3's load list: three models, their (empty)
+// textures and the texture animations of the first two.
+inline std::vector<std::pair<std::string, std::vector<uint8_t>>> zone1StageFiles() {
+  return {
+      {"G_ZONE1/BOSS/VI2_BOSS01_LAND_MDL.KYB", bossModelArchive({bossModelFile(2), bossModelFile(2), bossModelFile(2)})},
+      {"G_ZONE1/BOSS/VI2_BOSS01_LAND_TEX.KYB", kybWrite({})},
+      {"G_ZONE1/BOSS/VI2_BOSS01_LAND_MAT.KYB", bossTexAnimBank({30, 30})},
+  };
 }
 
 }  // namespace bosstest

@@ -1,10 +1,11 @@
-// The zone 1 boss's controller: the shared state loop, the choice of attack
-// and the wind-up waits as tables, stage 3's load, the opening in the boss
-// test world (its parts are not spawned yet: the controller's orders to them
-// are skipped and its waits on them never end) and the backdrop swap.
+// The zone 1 boss: the shared state loop, the choice of attack and the
+// wind-up waits as tables, stage 3's load with the backdrop set, the opening
+// and the whole fight in the boss test world, the hits, the strike, the
+// beam of the last phase and the defeat's pieces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/manager/gmMain.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmRand.h"
@@ -156,12 +158,31 @@ TEST(BossZone1Pick, WindUpWaits) {
 
 // ---- in the boss test world ----
 
+struct Z1EffNote {
+  int32_t id;
+  GM_OBJ_WORK* parent;
+  GM_VEC3 at;
+};
+std::vector<Z1EffNote> gZ1tEffects;
+
 class Zone1Test : public BossWorld {
  protected:
+  void TearDown() override {
+    gmEffSpawnNoteSet(nullptr);
+    BossWorld::TearDown();
+  }
   void start() {
+    extraFiles = zone1StageFiles();
     bossStage(3, zone1Archive());
     ASSERT_TRUE(started);
     restartRecorders();
+    gZ1tEffects.clear();
+    gmEffSpawnNoteSet([](char bank, int32_t id, GM_OBJ_WORK* parent, const GM_VEC3* at) {
+      if (bank == 'x') gZ1tEffects.push_back({id, parent, at ? *at : GM_VEC3{}});
+    });
+  }
+  static int effects(int32_t id) {
+    return int(std::count_if(gZ1tEffects.begin(), gZ1tEffects.end(), [&](const Z1EffNote& n) { return n.id == id; }));
   }
   GM_OBJ_WORK* place(float x = 1600.0f, float y = gmktest::kGmkStandY) {
     GM_OBJ_WORK* c = spawn(gmktest::GmkRec{.type = kGmBossZone1ArenaType, .x = x, .y = y});
@@ -199,15 +220,36 @@ class Zone1Test : public BossWorld {
   GM_OBJ_HANDLE ctrl{};
 };
 
-TEST_F(Zone1Test, StageThreeTakesItsRowsAndTheReleaseGivesThemBack) {
+TEST_F(Zone1Test, StageThreeTakesItsRowsAndTheBackdropSetAndTheReleaseGivesThemBack) {
   start();
   int32_t n = 0;
   ASSERT_NE(gmBossModelSet(&n), nullptr);
   EXPECT_EQ(n, 6);
   for (int32_t slot = 1907; slot <= 1912; ++slot) EXPECT_NE(gmResSlot(slot)->data, nullptr) << slot;
+  // The backdrop set, from the archives stage 3's list keeps in 2191 and 2192.
+  GM_MODEL* backdrop = gmBossZone1BackdropModels;
+  ASSERT_NE(backdrop, nullptr);
+  const GM_OBJ_WORK* c = place(1600.0f, 300.0f);
+  ASSERT_NE(c, nullptr);
+  tick();
+  std::vector<GM_OBJ_WORK*> shown = backdrops();
+  ASSERT_EQ(shown.size(), 2u);
+  for (GM_OBJ_WORK* b : shown) {
+    ASSERT_NE(b->model, nullptr);
+    const bool waiting = b->main2 == gmBossZone1BackdropWaitOn;
+    EXPECT_EQ(b->model->drawParam, waiting ? 0u : 44u);
+    EXPECT_EQ(b->model->texAnimData[0] != nullptr, waiting) << "the first variant's texture animation (2193)";
+  }
+  const int32_t rows = gmModelSetRows();
   gmBossZone1Release();
   EXPECT_EQ(gmBossModelSet(), nullptr);
   EXPECT_EQ(gmBossZone1BackdropModels, nullptr);
+  bool queued = false;
+  for (int32_t i = rows; i < gmModelSetRows(); ++i) {
+    const GM_MODEL_SET* r = gmModelSetRow(i);
+    queued = queued || (r->models == backdrop && r->count == 3 && r->state == kGmSetRelease);
+  }
+  EXPECT_TRUE(queued) << "the backdrop set queued for release";
 }
 
 TEST_F(Zone1Test, OpeningLocksLinesUpDropsTheCoreAndReleases) {
@@ -405,6 +447,30 @@ TEST_F(Zone1FightTest, FullFightPhasesAToDThenTheDefeat) {
   }
   ASSERT_TRUE(reach(46, 10));
   EXPECT_EQ(eventCount("score 0 +1000"), 1);
+  // The body sinks for 480 frames, an explosion every 8th, then the flash,
+  // the rumble and five pieces that fly off with their nodes.
+  GM_OBJ_WORK* body = gmBossZone1Child(ctrlObj(), kZ1Body);
+  ASSERT_NE(body, nullptr);
+  auto* bw = reinterpret_cast<GM_BOSS_ZONE1_BODY_WORK*>(body);
+  ASSERT_TRUE(runUntil([&] { return effects(81) == 1; }, 600, "the body's last blast"));
+  EXPECT_EQ(bw->explosions, 480 / 8 + 1);
+  EXPECT_EQ(effects(82), bw->explosions);
+  EXPECT_EQ(eventCount("cue Boss0_03"), 1);
+  tick();
+  EXPECT_EQ(motors(0).low, 0x4000);
+  std::vector<GM_OBJ_WORK*> pieces;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+    if (o->kind == kGmEffKind && gmObjGet(o->parent) == body && !(o->flags & kGmObjKill)) pieces.push_back(o);
+  ASSERT_EQ(pieces.size(), 5u);
+  for (GM_OBJ_WORK* p : pieces) {
+    EXPECT_TRUE(p->moveFlags & kGmMoveGravity);
+    EXPECT_LT(p->speed.y, 0.0f) << "launched upward";
+  }
+  const float y0 = pieces[0]->pos.y;
+  ticks(30);
+  EXPECT_NE(pieces[0]->pos.y, y0) << "the pieces fly";
+  EXPECT_FALSE(gmBossPartStatus(body) & kGmBossPartDone) << "the whiteout still runs";
+  ASSERT_TRUE(runUntil([&] { return (gmBossPartStatus(body) & kGmBossPartDone) != 0; }, 200, "the whiteout"));
   ASSERT_TRUE(reach(50, 2000));
   // Each phase ends through its transition states.
   for (const std::vector<int32_t>& run : {std::vector<int32_t>{44, 22, 23, 24, 25, 36, 37},
@@ -486,6 +552,49 @@ TEST_F(Zone1FightTest, HitsThatDoNotCount) {
   EXPECT_EQ(hits(), 2);
   EXPECT_EQ(eventCount("cue Boss0_01"), 0);
   form(0, {.state = 0});
+}
+
+TEST_F(Zone1FightTest, TheShieldOnlyClangsAndACarriedHitCountsOnline) {
+  start();
+  place();
+  opening();
+  if (HasFatalFailure()) return;
+  GM_OBJ_WORK* c = core();
+  GM_OBJ_WORK* body = gmBossZone1Child(ctrlObj(), kZ1Body);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(gmObjGet(c->parent), body) << "the core rides the body";
+  struct Case {
+    const char* what;
+    bool shield, carried;
+    int32_t online;
+    bool counts;
+  } const cases[] = {
+      {"on the stomp shield", true, false, 0, false},
+      {"player 1 carried, online", false, true, 1, true},
+  };
+  const int32_t saved = gmOnlinePlay;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    gmOnlinePlay = k.online;
+    form(1, {.state = 0});
+    ply[0]->obj.pos.x = ctrlObj()->pos.x - 300.0f;
+    gmPlyAttackBoxOff(ply[0]);
+    ticks(3);
+    ASSERT_EQ(state(), 37);
+    restartRecorders();
+    for (int i = 0; i < 3 && state() == 37; ++i) {
+      if (k.shield) gmBossPartStatus(body) |= kGmBossZone1BodyShield;
+      form(0, {.state = 17, .carried = k.carried, .airborne = true});
+      attack(0, &gmStageObj(c)->box[0], BossSide::Above);
+      tick();
+    }
+    EXPECT_EQ(state() == 44, k.counts);
+    EXPECT_EQ(eventCount("cue Boss0_01"), k.counts ? 1 : 0);
+    if (k.shield) EXPECT_GE(eventCount("cue k2_Boss1_01"), 1) << "the clang";
+    gmBossPartStatus(body) &= ~kGmBossZone1BodyShield;
+  }
+  gmOnlinePlay = saved;
 }
 
 TEST_F(Zone1FightTest, ASuperHitCostsTwoAndItsExtraHitShortensTheNextPhase) {
@@ -597,8 +706,129 @@ TEST_F(Zone1FightTest, AnArmStrikesOnFrameEightWithItsBoxLiveAboveTheStrikeDepth
   EXPECT_EQ(a->impact, 0x4000);
   EXPECT_EQ(a->impactEffect, 91);
   EXPECT_EQ(eventCount("cue k2_Boss1_14"), 1);
+  ASSERT_EQ(effects(91), 1);
+  EXPECT_EQ(gZ1tEffects.back().parent, nullptr) << "a free effect on the floor";
+  tick();
+  EXPECT_EQ(motors(0).low, 0x4000);
+  EXPECT_EQ(motors(1).low, 0x4000);
   ASSERT_TRUE(runUntil([&] { return gmBossPartStatus(arm) & kGmBossPartDone; }, 200, "back to idle"));
   EXPECT_EQ(gmBossWork(arm)->states.current, 6);
+}
+
+// The beam of the kind 14 attack: the body run into its beam state.
+class Zone1BeamTest : public Zone1FightTest {
+ protected:
+  GM_OBJ_WORK* body = nullptr;
+  GM_BOSS_ZONE1_BODY_WORK* bw = nullptr;
+  GM_OBJ_WORK* beam = nullptr;
+  GM_BOSS_ZONE1_BEAM_WORK* bm = nullptr;
+  // Until the frame the body sets beam start and full size together.
+  void spinUp() {
+    start();
+    place();
+    ticks(3);
+    body = gmBossZone1Child(ctrlObj(), kZ1Body);
+    ASSERT_NE(body, nullptr);
+    bw = reinterpret_cast<GM_BOSS_ZONE1_BODY_WORK*>(body);
+    gmBossZone1Show(ctrlObj(), kZ1Body);
+    bw->groundLine = body->pos.y + 100000.0f;  // far below: no crossing
+    const int32_t values[6] = {140, 30, 60, 60, 800, 30};
+    std::copy(values, values + 6, bw->beam);
+    ply[0]->obj.pos.x = body->pos.x + 200.0f;  // right of the body: side 1
+    gmBossPartSetState(body, 9);
+    ASSERT_TRUE(runUntil([&] { return gmObjGet(bw->beamObj) != nullptr; }, 600, "the launch"));
+    beam = gmObjGet(bw->beamObj);
+    bm = gmBossZone1Beam(beam);
+    EXPECT_EQ(bm->step, 0) << "waits for the body";
+    ASSERT_TRUE(runUntil([&] { return (gmBossPartStatus(body) & 0x30u) == 0x30u; }, 300, "beam start"));
+  }
+  // A player box's owner at a point.
+  int accept(float x, float y) {
+    ply[1]->obj.pos.x = x;
+    ply[1]->obj.pos.y = y;
+    GM_HIT_BOX other{};
+    other.owner = &ply[1]->obj;
+    return gmBossZone1BeamAccept(&beam->boxes[1], &other);
+  }
+};
+
+TEST_F(Zone1BeamTest, SpinsAtFullSizeFromItsSecondFrameCuesOnTheGroundAndBreaks) {
+  spinUp();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(bw->spinSide, 1);
+  EXPECT_EQ(bw->beamAngle, 9102) << "from 50 degrees";
+  EXPECT_EQ(beam->word[0].u & kGmBossZone1BeamStarted, kGmBossZone1BeamStarted);
+  tick();
+  EXPECT_FLOAT_EQ(bm->width, 140.0f);
+  EXPECT_FLOAT_EQ(bm->reach, 400.0f);
+  EXPECT_GT(bm->tip.y - bm->origin.y, 200.0f) << "reaching down and out";
+  const int32_t a0 = bw->beamAngle;
+  ticks(10);
+  EXPECT_EQ(bw->beamAngle, a0 - 1630) << "163 units a frame";
+  // The tip: 1.2 times the reach across, the reach down, z 0.
+  const QX_ANGLE a = QX_ANGLE(uint16_t(bw->beamAngle));
+  EXPECT_NEAR(bm->tip.x - bm->origin.x, qxSinAngle(a) * 480.0f, 0.01f);
+  EXPECT_NEAR(bm->tip.y - bm->origin.y, qxCosAngle(a) * 400.0f, 0.01f);
+  EXPECT_EQ(bm->tip.z, 0.0f);
+  // The ground line 100 below the origin: the tip is cut there, and every
+  // 10th frame that crosses it plays the cue.
+  bm->groundLine = bm->origin.y + 100.0f;
+  restartRecorders();
+  ticks(30);
+  EXPECT_TRUE(beam->word[0].u & kGmBossZone1BeamGround);
+  EXPECT_FLOAT_EQ(bm->tip.y, bm->groundLine);
+  EXPECT_EQ(eventCount("cue k2_Boss1_18"), 3);
+  // The beam end: it shrinks over 30 frames and goes.
+  gmBossPartStatus(body) |= kGmBossZone1BodyBeamEnd;
+  const GM_OBJ_HANDLE h = gmObjHandle(beam);
+  gZ1tEffects.clear();
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(h) == nullptr; }, 60, "the break"));
+  EXPECT_EQ(effects(87), 2) << "at a third and two thirds";
+}
+
+TEST_F(Zone1BeamTest, HurtsOnlyAlongItsLineWhileTheBodyLetsIt) {
+  spinUp();
+  if (HasFatalFailure()) return;
+  tick();
+  ASSERT_NE(beam->boxes, nullptr);
+  const float ox = bm->origin.x, oy = bm->origin.y;
+  const float dx = bm->tip.x - ox, dy = bm->tip.y - oy;
+  const float len = std::sqrt(dx * dx + dy * dy);
+  const float nx = -dy / len, ny = dx / len;  // across the line
+  struct Case {
+    const char* what;
+    float along, off;
+    int hit;
+  } const cases[] = {
+      {"on the line", 0.5f, 0.0f, 1},   {"23 off", 0.5f, 23.0f, 1},     {"25 off", 0.5f, 25.0f, 0},
+      {"behind the origin", -0.1f, 0.0f, 0}, {"past the tip", 1.1f, 0.0f, 0}, {"at the origin", 0.0f, 0.0f, 1},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(accept(ox + dx * k.along + nx * k.off, oy + dy * k.along + ny * k.off), k.hit) << k.what;
+  gmBossPartStatus(body) |= kGmBossZone1BodyBeamHarmless;
+  EXPECT_EQ(accept(ox + dx * 0.5f, oy + dy * 0.5f), 0) << "the body's harmless bit";
+}
+
+// An effect of a part ends once the part's bit turns.
+TEST_F(Zone1Test, AnEffectEndsWhenItsPartsBitTurns) {
+  start();
+  GM_OBJ_WORK* c = place();
+  ticks(3);
+  GM_OBJ_WORK* cap = gmBossZone1Child(c, kZ1Cap);
+  ASSERT_NE(cap, nullptr);
+  for (int whenSet : {1, 0}) {
+    SCOPED_TRACE(whenSet);
+    gmBossPartStatus(cap) = whenSet ? 0u : 0x1u;
+    GM_EFF_WORK* e = gmEffCreate(sizeof(GM_EFF_WORK), cap);
+    ASSERT_NE(e, nullptr);
+    gmBossZone1EffectUntil(e, 0x1, whenSet);
+    ticks(3);
+    EXPECT_EQ(e->obj.main2, gmBossZone1EffectWatch);
+    gmBossPartStatus(cap) ^= 0x1u;
+    tick();
+    EXPECT_EQ(e->obj.main2, gmObjKillAfterMotion);
+    e->obj.flags |= kGmObjKill;
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
+#include "tests/support/bossArchiveWriter.h"
 #include "tests/support/bossZone4Writer.h"
 #include "tests/support/evtLayerWriter.h"
 #include "tests/support/gmBossWorld.h"
