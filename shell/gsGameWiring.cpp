@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "frontend/boot/dmTitleSound.h"
+#include "frontend/dmFrontHooks.h"
 #include "frontend/dmFrontStandIn.h"
 #include "framework/kyFrame.h"
 #include "frontend/options/dmHelpOpt.h"
@@ -47,11 +48,12 @@
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
 #include "online/aoPlyStandIn.h"
+#include "online/aoScenes.h"
 #include "online/aoSsHooks.h"
 #include "online/aoSysHooks.h"
 #include "online/dmRankMenuStandIn.h"
 #include "online/gmNetMember.h"
-#include "online/gmNetPopupStandIn.h"
+#include "online/gmNetPopup.h"
 #include "online/aoGameHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"
@@ -92,6 +94,9 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   dmFrontKitHooksFill(&kitHooks);
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
+  DM_FRONT_HOOKS frontHooks{};
+  aoFrontHooksFill(&frontHooks);
+  dmFrontSetHooks(frontHooks);
   SS_HOOKS ssHooksTable{};
   aoSsHooksFill(&ssHooksTable);
   ssHooksSet(ssHooksTable);
@@ -127,6 +132,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   gsMusicPauseHooksSet(musicPause);
   dmSeqScenesInstall();
   dmFrontScenesInstall();
+  aoScenesInstall();
   gmScenesInstall();
   ssScenesInstall();
   gmObjDrawServicesInstall();
