@@ -49,7 +49,7 @@ void setPair(const CLayoutObject& o, const uint32_t (&ids)[2], float time, bool 
   }
 }
 
-void setDigitNode(const CLayoutObject& o, uint32_t id, float time, bool shown) {
+void setShownNode(const CLayoutObject& o, uint32_t id, float time, bool shown) {
   DM_LAYOUT_NODE* n = dmMapFindNode(o, id);
   if (shown) dmMapNodeTime(n, time);
   dmMapNodeShow(n, shown);
@@ -217,8 +217,8 @@ void dmMapStagePanel::ShowResult() {
     float times[6];
     dmMapTimePlaces(bestTime, times);
     for (int k = 0; k < 6; ++k) {
-      setDigitNode(o, 115 - k, times[k], true);
-      setDigitNode(o, 130 - k, times[k], true);
+      setShownNode(o, 115 - k, times[k], true);
+      setShownNode(o, 130 - k, times[k], true);
     }
     return;
   }
@@ -226,28 +226,28 @@ void dmMapStagePanel::ShowResult() {
   bool shown[9];
   dmMapScorePlaces(bestScore, times, shown);
   for (int k = 0; k < 9; ++k) {
-    setDigitNode(o, 109 - k, times[k], shown[k]);
-    setDigitNode(o, 124 - k, times[k], shown[k]);
+    setShownNode(o, 109 - k, times[k], shown[k]);
+    setShownNode(o, 124 - k, times[k], shown[k]);
   }
 }
 
 void dmMapStagePanel::ShowSpecial() {
   if (special >= 0 && special <= 6) {
-    setDigitNode(objects[0], 78, static_cast<float>(special), true);
-    setDigitNode(objects[1], 69, 0.0f, false);
-    setDigitNode(objects[1], 70, 0.0f, false);
-    setDigitNode(objects[0], 79, 0.0f, false);
-    setDigitNode(objects[0], 80, 0.0f, false);
+    setShownNode(objects[0], 78, static_cast<float>(special), true);
+    setShownNode(objects[1], 69, 0.0f, false);
+    setShownNode(objects[1], 70, 0.0f, false);
+    setShownNode(objects[0], 79, 0.0f, false);
+    setShownNode(objects[0], 80, 0.0f, false);
   } else {
-    setDigitNode(objects[0], 78, 0.0f, false);
-    setDigitNode(objects[0], 79, static_cast<float>(extra[0]), extra[0] >= 0);
-    setDigitNode(objects[1], 69, 0.0f, extra[0] >= 0);
-    setDigitNode(objects[0], 80, static_cast<float>(extra[1]), extra[1] >= 0);
-    setDigitNode(objects[1], 70, 0.0f, extra[1] >= 0);
+    setShownNode(objects[0], 78, 0.0f, false);
+    setShownNode(objects[0], 79, static_cast<float>(extra[0]), extra[0] >= 0);
+    setShownNode(objects[1], 69, 0.0f, extra[0] >= 0);
+    setShownNode(objects[0], 80, static_cast<float>(extra[1]), extra[1] >= 0);
+    setShownNode(objects[1], 70, 0.0f, extra[1] >= 0);
   }
   const float mark = (flags & kDmPanelMarked) ? 2.0f : (flags & kDmPanelBoards) ? 1.0f : 0.0f;
-  setDigitNode(objects[0], 98, mark, true);
-  setDigitNode(objects[0], 99, mark, true);
+  setShownNode(objects[0], 98, mark, true);
+  setShownNode(objects[0], 99, mark, true);
 }
 
 void dmMapStagePanel::Update() {

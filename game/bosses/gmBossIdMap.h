@@ -1,5 +1,6 @@
-// A fixed map of up to 64 {id, value} pairs: the class-based bosses' part
-// registry and each part's node map. The live pairs occupy the last `count`
+// A fixed map of up to N (64 unless given) {id, value} pairs: the
+// class-based bosses' part registry, each part's node map and the final
+// boss's map of its seven parts. The live pairs occupy the last `count`
 // places of the array; a new pair goes just in front of the first live one,
 // so lookups meet the most recent first. Ids are unique within a map.
 #pragma once
@@ -7,10 +8,10 @@
 
 namespace gm::boss {
 
-template <typename V>
+template <typename V, int32_t N = 64>
 class CIdMapOf {
  public:
-  static constexpr int32_t kCapacity = 64;
+  static constexpr int32_t kCapacity = N;
   struct Pair {
     int32_t id;
     V value;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/gmBoss1.h"
 #include "game/bosses/gmBoss2.h"
 #include "game/bosses/gmBoss3.h"
@@ -15,7 +16,7 @@
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 31> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 36> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
@@ -47,6 +48,11 @@ constexpr std::array<GM_OBJ_TYPE_REG, 31> kBossTypeRows{{
     {kGmBossZone4ArenaType, gmBossZone4ArenaCreate, 0},
     {kGmBossChaseType, gmBossChaseCreate, 0},
     {kGmBossZone4BodyType, gmBossZone4BodyCreate, 0},
+    {kGmBossFinalType, gmBossFinalCreate, 0},
+    {kGmBossFinalFigureType, gmBossFinalFigureCreate, 0},
+    {kGmBossFinalCoreType, gmBossFinalCoreCreate, 0},
+    {kGmBossFinalBodyType, gmBossFinalBodyCreate, 0},
+    {kGmBossFinalRingType, gmBossFinalRingCreate, 0},
 }};
 
 }  // namespace

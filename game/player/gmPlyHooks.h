@@ -39,7 +39,7 @@ struct GM_PLY_HOOKS {
   void (*scrollShift)(uint32_t* flags, float* shift);
   // gmBossFinalGetPartObject: the final boss's part of a part code, or null.
   GM_OBJ_WORK* (*bossFinalPartObject)(uint32_t code);
-  // gmBossFinalGetPartCode: the final boss's rotation reached from an
+  // gmBossFinalGetRingAngle: the final boss's rotation reached from an
   // object's parent link (16-bit angle), 0 when a link is missing.
   uint16_t (*bossFinalPartCode)(GM_OBJ_WORK* obj);
   // 1 when the tornado exists and allows the call of the other player (bit

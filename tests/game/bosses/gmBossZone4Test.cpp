@@ -14,6 +14,7 @@
 #include "game/bosses/gmBossRival.h"
 #include "game/bosses/gmBossZone4.h"
 #include "game/bosses/gmBossZone4Body.h"
+#include "tests/support/bossArchiveWriter.h"
 #include "game/bosses/gmBossZone4Data.h"
 #include "game/bosses/gmBossZone4Events.h"
 #include "game/gimmicks/gmGmkCloud.h"
