@@ -290,6 +290,10 @@ void configs() {
   put("staffList", "pages",
       ysdWrite({.lines = {{.word = 300, .position = 0x01E00168, .items = {{0, "ABC"}, {2}, {4}, {6}, {1, "x.y"}}},
                           {.word = 40, .items = {{9}}}}}));
+
+  putText("panelName", "plain", "Somebody");
+  putText("panelName", "long", std::string(40, 'x'));
+  put("panelName", "high-bytes", Bytes{'A', 0xE9, 0x80, 0xFF, '\n', 0x01, 'z'});
 }
 
 // --- block map ------------------------------------------------------------------------

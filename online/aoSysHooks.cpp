@@ -1,5 +1,6 @@
 #include "online/aoSysHooks.h"
 
+#include "frontend/dmFrontHooks.h"
 #include "online/achievements/aoTrophy.h"
 #include "online/aoSysStandIn.h"
 #include "online/gmNetLockstep.h"
@@ -7,6 +8,7 @@
 #include "online/net/aoInviteListener.h"
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
+#include "platform/online/plOnlineApi.h"
 #include "platform/plCallLog.h"
 #include "shell/gsSysHooks.h"
 #include "ui/dmKitHooks.h"
@@ -45,4 +47,14 @@ void aoKitHooksFill(DM_KIT_HOOKS* hooks) {
   hooks->netClearedMask = [](int slot) -> uint32_t {
     return slot == 0 || slot == 1 ? gmNetProgress[slot].clearedMask : 0;
   };
+}
+
+void aoFrontHooksFill(DM_FRONT_HOOKS* hooks) {
+  hooks->netMarkedMask = [](int slot) -> uint32_t {
+    return slot == 0 || slot == 1 ? gmNetProgress[slot].markedMask : 0;
+  };
+  hooks->netEntryStage = [](int slot, int k) -> int {
+    return (slot == 0 || slot == 1) && k >= 0 && k < 7 ? gmNetProgress[slot].entryStage[k] : 36;
+  };
+  hooks->personaName = [] { return plOnlineGetPersonaName(); };
 }

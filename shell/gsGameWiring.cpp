@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "frontend/boot/dmTitleSound.h"
+#include "frontend/dmFrontHooks.h"
 #include "frontend/dmFrontStandIn.h"
 #include "framework/kyFrame.h"
 #include "frontend/options/dmHelpOpt.h"
@@ -92,6 +93,9 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   dmFrontKitHooksFill(&kitHooks);
   aoKitHooksFill(&kitHooks);
   dmKitSetHooks(kitHooks);
+  DM_FRONT_HOOKS frontHooks{};
+  aoFrontHooksFill(&frontHooks);
+  dmFrontSetHooks(frontHooks);
   SS_HOOKS ssHooksTable{};
   aoSsHooksFill(&ssHooksTable);
   ssHooksSet(ssHooksTable);

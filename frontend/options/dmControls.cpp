@@ -1,6 +1,7 @@
 #include "frontend/options/dmControls.h"
 
 #include "framework/kyInput.h"
+#include "framework/kyPad.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
 #include "ui/dmLayout.h"

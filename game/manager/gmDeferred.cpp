@@ -54,4 +54,6 @@ int gmDeferredExecKeyArgs(uint16_t priority, uint32_t key, uint32_t kept1, uint3
   return gmDeferredExecKey(GM_DEFERRED_EXEC_ARGS{priority, key, kept1, exec1, exec2, flush, kept2});
 }
 
-void gmSetClearColor(uint32_t argb) { dmDeferredCallPushTask(kGmDeferredPassPriority, ClearColour{argb}); }
+void gmSetClearColor(uint32_t argb) { gmSetClearColorAt(kGmDeferredPassPriority, argb); }
+
+void gmSetClearColorAt(uint16_t priority, uint32_t argb) { dmDeferredCallPushTask(priority, ClearColour{argb}); }

@@ -12,7 +12,9 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/manager/gmTrophyInputs.h"
 #include "online/achievements/aoTrophy.h"
+#include "frontend/dmFrontHooks.h"
 #include "online/aoSysHooks.h"
+#include "online/gmNetProgress.h"
 #include "online/net/aoInviteListener.h"
 #include "shell/gsSaveData.h"
 #include "shell/gsUser.h"
@@ -201,6 +203,34 @@ TEST_F(Trophy, StoreReportForAnotherGameIsIgnoredAndAStoreNeverReportedIsTriedAg
   EXPECT_EQ(queued(), std::vector<int32_t>{6});
   run(3);
   EXPECT_NE(t->state, aoTrophyTest::kStoring);
+}
+
+}  // namespace
+
+namespace {
+
+class FrontHooks : public OnlinePeers {};
+
+// The front end's slots answer from the exchanged records and the signed-in
+// client's persona name.
+TEST_F(FrontHooks, AnswerFromTheRecordsAndTheClient) {
+  DM_FRONT_HOOKS front{};
+  aoFrontHooksFill(&front);
+  ASSERT_TRUE(front.netMarkedMask && front.netEntryStage && front.personaName);
+  gmNetProgressReset();
+  gmNetProgress[0].markedMask = 0x11;
+  gmNetProgress[1].markedMask = 0x30;
+  gmNetProgress[1].entryStage[6] = 9;
+  EXPECT_EQ(front.netMarkedMask(0), 0x11u);
+  EXPECT_EQ(front.netMarkedMask(1), 0x30u);
+  EXPECT_EQ(front.netMarkedMask(2), 0u);
+  EXPECT_EQ(front.netEntryStage(1, 6), 9);
+  EXPECT_EQ(front.netEntryStage(0, 6), 36);
+  EXPECT_EQ(front.netEntryStage(1, 7), 36);
+  EXPECT_EQ(front.netEntryStage(-1, 0), 36);
+  use(1);
+  EXPECT_STREQ(front.personaName(), "Bob");
+  gmNetProgressReset();
 }
 
 }  // namespace
