@@ -1,5 +1,6 @@
 // The special stage's course objects over one frame with 256 live objects:
-// the placement step, both players' hit tests and the objects' draws.
+// the placement step, both players' hit tests and the objects' draws, the
+// rings and damage objects batched from a model's rest palette.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -12,6 +13,10 @@
 #include "special_stage/ssEventMgr.h"
 #include "special_stage/ssMapCourse.h"
 #include "special_stage/ssMapState.h"
+#include "special_stage/ssTypeModels.h"
+#include "framework/kyModel.h"
+#include "tests/support/modelWriter.h"
+#include "tests/support/regionBytes.h"
 #include "tests/support/ssCourseWriter.h"
 
 namespace {
@@ -48,6 +53,17 @@ std::vector<uint8_t>& objectWorld() {
       ssEventMgrInst->contexts[t] = ssTypeCreators[t]();
       ssEventMgrInst->contexts[t]->state = kSsTypeReady;
     }
+  // No device here: the parsed model object stands in for the rings' and
+  // damage objects' device records, which is all the game thread's batching
+  // reads.
+  static RegionBytes* file = new RegionBytes(modelWrite(modelSampleDesc()));
+  QX_OBJECT* object = nullptr;
+  kyModelParse(file->data(), uint32_t(file->size()), &object, nullptr);
+  for (int32_t t : {0, 5}) {
+    auto* ctx = static_cast<ssModelContext*>(ssEventMgrInst->contexts[t]);
+    ctx->ctrl[0].record = object;
+    if (t == 5) ctx->ctrl[1].record = object;
+  }
   return *block;
 }
 

@@ -4,6 +4,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "online/achievements/aoTrophy.h"
 #include "online/gmNetLockstep.h"
+#include "online/gmNetPopup.h"
 #include "online/gmNetProgress.h"
 #include "online/gmNetProgressRing.h"
 #include "online/gmResultNetStandIn.h"
@@ -55,6 +56,7 @@ void aoGmkHooksFill(GM_GMK_HOOKS* h) {
 void aoGameHooksFill(GM_GAME_HOOKS* h) {
   aoResultGameHooksFill(h);
   aoResultHooksFill(h);
+  aoPopupGameHooksFill(h);
   h->netResultQuery = []() -> gm::CResultNetQuery* { return gmNetGet(); };
   h->netEnsure = netLinkEnsure;
   h->netLink = []() -> GM_NET_LINK* { return gmNetGet() ? &gmNetGet()->link : nullptr; };

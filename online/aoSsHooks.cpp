@@ -1,7 +1,7 @@
 #include "online/aoSsHooks.h"
 
 #include "online/dmRankMenuReadyStandIn.h"
-#include "online/gmNetPopupStandIn.h"
+#include "online/gmNetPopup.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
@@ -15,9 +15,7 @@ void aoSsHooksFill(SS_HOOKS* h) {
     aoSyncDropChannels();
     aoSyncOpenMsg(32, 32);
   };
-  h->popupInMessage = [] { return gmNetPopupInMessage != 0 ? 1 : 0; };
-  h->popupCloseRequestSet = [] { gmNetPopupCloseRequest = 1; };
-  h->popupLeaveChosen = [] { return gmNetPopupLeaveChosen != 0 ? 1 : 0; };
+  aoPopupSsHooksFill(h);
   h->rankMenuBuild1 = dmRankMenuReadyBuild1;
   h->rankMenuIsBuilt1 = dmRankMenuReadyIsBuilt1;
   h->rankMenuBuild2 = dmRankMenuReadyBuild2;

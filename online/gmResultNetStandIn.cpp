@@ -5,9 +5,9 @@
 #include "game/manager/gmGameHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"
+#include "online/ranking/dmSelWin.h"
 
 gm::CResultNetPair gmResultNetPair;
-DM_SEL_WIN_SCRIPT dmSelWinScript{-1, 36, 0};
 
 namespace gm {
 
@@ -43,30 +43,12 @@ bool CResultNetPair::CSide::AnyDeclined() {
 
 }  // namespace gm
 
-void dmSelWin::Open(const GM_SEL_WIN_SETTINGS& settings) {
-  settings_ = settings;
-  open_ = true;
-  frames_ = 0;
-  selected_ = 36;
-  cancelled_ = 0;
-}
-
-void dmSelWin::Update() {
-  if (!open_) return;
-  if (dmSelWinScript.frames < 0 || ++frames_ < dmSelWinScript.frames) return;
-  selected_ = dmSelWinScript.stage;
-  cancelled_ = dmSelWinScript.cancel;
-  open_ = false;
-}
-
-void dmSelWin::Release() { open_ = false; }
-
 void aoResultGameHooksFill(GM_GAME_HOOKS* h) {
   h->netResultQuery = []() -> gm::CResultNetQuery* {
     gmNetLockstep* l = gmNetGet();
     return l ? &gmResultNetPair.Side(l->host != 0) : nullptr;
   };
-  h->selWinNew = []() -> gm::CResultSelWin* { return new dmSelWin(); };
+  aoSelWinGameHooksFill(h);
   h->netProgressIsOpen = gmNetProgressIsOpen;
   h->netProgressIsCleared = gmNetProgressIsCleared;
   h->netPeerSpecialChance = gmNetStageSelectable;

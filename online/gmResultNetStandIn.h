@@ -1,8 +1,7 @@
-// Stand-ins for what the result screens' continue vote asks of online play:
+// Stand-in for what the result screens' continue vote asks of online play:
 // the session's result exchange as an in-process pair of net queries (a host
-// side and a guest side whose values reach each other at once), the stage
-// selection window with a result a test scripts. The pair stays as the vote
-// tests' fake; the window is replaced when the selection window is built.
+// side and a guest side whose values reach each other at once). The pair
+// stays as the vote tests' fake.
 #pragma once
 #include <cstdint>
 
@@ -65,33 +64,6 @@ class CResultNetPair {
 // exists. The vote tests install it in place of the lockstep's own query.
 extern gm::CResultNetPair gmResultNetPair;
 
-// The stage selection window: opens, and when its script says so closes
-// itself with the scripted stage or the cancel word.
-struct DM_SEL_WIN_SCRIPT {
-  int32_t frames;    // frames after the open until it closes itself; -1 never
-  int32_t stage;     // the stage it returns (36 none)
-  int32_t cancel;    // the cancel word it returns
-};
-extern DM_SEL_WIN_SCRIPT dmSelWinScript;
-
-class dmSelWin final : public gm::CResultSelWin {
- public:
-  void Open(const GM_SEL_WIN_SETTINGS& settings) override;
-  void Update() override;
-  void Release() override;
-  bool IsReleased() const override { return !open_; }
-  int32_t Selected() const override { return selected_; }
-  int32_t Cancelled() const override { return cancelled_; }
-  const GM_SEL_WIN_SETTINGS& Settings() const { return settings_; }
-
- private:
-  GM_SEL_WIN_SETTINGS settings_{};
-  bool open_ = false;
-  int32_t frames_ = 0;
-  int32_t selected_ = 36;
-  int32_t cancelled_ = 0;
-};
-
-// Fills the vote's slots of the game manager's hooks with the pair and the
-// scripted window.
+// Fills the vote's slots of the game manager's hooks: the pair, the stage
+// selection window (online/ranking/dmSelWin.h) and the progress queries.
 void aoResultGameHooksFill(GM_GAME_HOOKS* hooks);

@@ -48,11 +48,12 @@
 #include "game/player/gmPlyStageStandIn.h"
 #include "game/player/gmPlyStandIn.h"
 #include "online/aoPlyStandIn.h"
+#include "online/aoScenes.h"
 #include "online/aoSsHooks.h"
 #include "online/aoSysHooks.h"
 #include "online/dmRankMenuStandIn.h"
 #include "online/gmNetMember.h"
-#include "online/gmNetPopupStandIn.h"
+#include "online/gmNetPopup.h"
 #include "online/aoGameHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"
@@ -131,6 +132,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   gsMusicPauseHooksSet(musicPause);
   dmSeqScenesInstall();
   dmFrontScenesInstall();
+  aoScenesInstall();
   gmScenesInstall();
   ssScenesInstall();
   gmObjDrawServicesInstall();

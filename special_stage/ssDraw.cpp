@@ -5,6 +5,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyMotion.h"
+#include "shell/aoModelCtrl.h"
 #include "graphics/qxLight.h"
 #include "graphics/qxMaterialMotion.h"
 #include "graphics/qxMeshSetup.h"
@@ -161,4 +162,13 @@ void ssDrawPushInstance(const KY_MOTION* player, uint32_t key, QX_TEXLIST* texLi
 void ssDrawPushInstancePose(uint32_t key, const KY_MOTION* posePlayer, const KY_MOTION* modelPlayer,
                             QX_TEXLIST* texList, const float* alpha) {
   pushInstance(key, posePlayer, modelPlayer, texList, 0x20000u, 0u, alpha);
+}
+
+void ssDrawPushCtrl(uint32_t key, const AO_MODEL_CTRL* ctrl, uint32_t flagsA, uint32_t flagsB, const float* alpha) {
+  if (!ctrl || !ctrl->record) return;
+  if (ctrl->player) {
+    pushInstance(key, ctrl->player, ctrl->player, ctrl->texList, flagsA, flagsB, alpha);
+  } else {
+    ssDrawPushPosed(key, ctrl->record, ctrl->texList, flagsA, flagsB, alpha);
+  }
 }

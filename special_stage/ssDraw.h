@@ -231,3 +231,9 @@ void ssDrawPushInstance(const KY_MOTION* player, uint32_t key, QX_TEXLIST* texLi
 // another; flags A 0x20000, B 0.
 void ssDrawPushInstancePose(uint32_t key, const KY_MOTION* posePlayer, const KY_MOTION* modelPlayer,
                             QX_TEXLIST* texList, const float* alpha);
+
+struct AO_MODEL_CTRL;
+// A model controller's model at the current matrix: kind 13 with its pose
+// and material motion when it has a motion player, else kind 11 at the rest
+// pose. Nothing while it holds no model (a model that did not load).
+void ssDrawPushCtrl(uint32_t key, const AO_MODEL_CTRL* ctrl, uint32_t flagsA, uint32_t flagsB, const float* alpha);

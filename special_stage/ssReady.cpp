@@ -20,6 +20,7 @@
 #include "special_stage/ssChar.h"
 #include "special_stage/ssDrawExec.h"
 #include "special_stage/ssEffect.h"
+#include "special_stage/ssEmerald.h"
 #include "special_stage/ssEventMgr.h"
 #include "special_stage/ssFix.h"
 #include "special_stage/ssFence.h"
@@ -32,6 +33,9 @@
 #include "special_stage/ssMode.h"
 #include "special_stage/ssMsgBox.h"
 #include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssRingBlast.h"
+#include "special_stage/ssRingEffect.h"
+#include "special_stage/ssRingModel.h"
 #include "special_stage/ssRun.h"
 #include "special_stage/ssSound.h"
 #include "special_stage/ssSpeedEffect.h"
@@ -131,10 +135,10 @@ constexpr SS_LIST_PAIR kBuildPairs[kSsBuildPairCount] = {
     {"graphics passes", ssGfxBuild, ssGfxIsBuilt},
     {"far scenery", ssMapFarBuildCreate, ssMapFarBuildDone},
     {"fixed display", ssFixBuild, ssFixIsBuilt},
-    {"emerald models", nullptr, nullptr},
-    {"ring-effect model", nullptr, nullptr},
-    {"ring blast", nullptr, nullptr},
-    {"ring effects", nullptr, nullptr},
+    {"emerald models", ssEmeraldBuild, ssEmeraldIsBuilt},
+    {"ring-effect model", ssRingModelBuild, ssRingModelIsBuilt},
+    {"ring blast", ssRingBlastBuild, ssRingBlastIsBuilt},
+    {"ring effects", ssRingEffectBuild, ssRingEffectIsBuilt},
     {"message box", ssMsgBoxBuild, ssMsgBoxIsBuilt},
     {"retry scene", nullptr, nullptr},
     {"render fence", ssFenceBuild, ssFenceIsBuilt},
@@ -155,10 +159,10 @@ constexpr SS_LIST_PAIR kReleasePairs[kSsReleasePairCount] = {
     {"retry scene", nullptr, nullptr},
     {"result screen holder", resultHolderRelease, resultHolderIsReleased},
     {"game pause menu", pauseMenuFlush, pauseMenuIsIdle},
-    {"ring effects", nullptr, nullptr},
-    {"ring blast", nullptr, nullptr},
-    {"ring-effect model", nullptr, nullptr},
-    {"emerald models", nullptr, nullptr},
+    {"ring effects", ssRingEffectRelease, ssRingEffectIsReleased},
+    {"ring blast", ssRingBlastRelease, ssRingBlastIsReleased},
+    {"ring-effect model", ssRingModelRelease, ssRingModelIsReleased},
+    {"emerald models", ssEmeraldRelease, ssEmeraldIsReleased},
     {"fixed display", ssFixRelease, ssFixIsReleased},
     {"far scenery", ssMapFarReleaseCreate, ssMapFarReleaseDone},
     {"graphics passes", ssGfxRelease, ssGfxIsReleased},
@@ -187,12 +191,12 @@ constexpr SharedRow kSharedMake[] = {
     {"graphics passes", ssGfxCreate},
     {"far scenery model controller", ssMapFarCtrlCreate},
     {"fixed display", ssFixCreate},
-    {"emerald models", nullptr},
-    {"ring-effect model", nullptr},
+    {"emerald models", ssEmeraldCreate},
+    {"ring-effect model", ssRingModelCreate},
     {"trail ribbon", ssTrailRibbonCreate},
-    {"ring blast", nullptr},
+    {"ring blast", ssRingBlastCreate},
     {"speed effect", ssSpeedEffectCreate},
-    {"ring effects", nullptr},
+    {"ring effects", ssRingEffectCreate},
     {"message box", ssMsgBoxCreate},
     {"retry scene", nullptr},
     {"pad vibration", ssVibrationCreate},
@@ -215,12 +219,12 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"pad vibration", ssVibrationDelete},
     {"retry scene", nullptr},
     {"message box", ssMsgBoxDelete},
-    {"ring effects", nullptr},
+    {"ring effects", ssRingEffectDelete},
     {"speed effect", ssSpeedEffectDelete},
-    {"ring blast", nullptr},
+    {"ring blast", ssRingBlastDelete},
     {"trail ribbon", ssTrailRibbonDelete},
-    {"ring-effect model", nullptr},
-    {"emerald models", nullptr},
+    {"ring-effect model", ssRingModelDelete},
+    {"emerald models", ssEmeraldDelete},
     {"timed curves", nullptr},
     {"fixed display", ssFixDelete},
     {"far scenery model controller", ssMapFarCtrlDelete},

@@ -1,9 +1,7 @@
 #include "special_stage/ssTypeContext.h"
 
-#include <new>
-
 #include "framework/kyMatrixStack.h"
-#include "framework/kyRenderState.h"
+#include "special_stage/ssCamera.h"
 
 void ssTypeContext::DrawInstance(uint32_t, float, int32_t) {}
 
@@ -48,26 +46,7 @@ void ssTypeContext::ResourceStep() {
 void ssTypeContext::AddInstance(int32_t side) {
   const int list = side ? 1 : 0;
   if (count[list] >= kSsTypeInstances) return;
-  qxMatrixMultiply(&instances[list][count[list]++], &kyViewMatrix, kyMatrixCurrent());
+  // The camera's view as the game thread keeps it (the executors' view
+  // matrix belongs to the render thread).
+  qxMatrixMultiply(&instances[list][count[list]++], ssCameraView(), kyMatrixCurrent());
 }
-
-namespace {
-
-template <class T>
-ssTypeContext* createContext() {
-  return new (std::nothrow) T();
-}
-
-}  // namespace
-
-// Types 2 and 3 are never placed. The model contexts are not built yet: every
-// other type has the plain context, which is ready at once and draws nothing.
-const SsTypeCreator ssTypeCreators[kSsObjectTypes] = {
-    createContext<ssTypeContext>, createContext<ssTypeContext>, nullptr, nullptr,
-    createContext<ssTypeContext>, createContext<ssTypeContext>, createContext<ssTypeContext>,
-    createContext<ssTypeContext>, createContext<ssTypeContext>, createContext<ssTypeContext>,
-    createContext<ssTypeContext>, createContext<ssTypeContext>, createContext<ssTypeContext>,
-    createContext<ssTypeContext>, createContext<ssTypeContext>, createContext<ssTypeContext>,
-    createContext<ssTypeContext>, createContext<ssTypeContext>, createContext<ssTypeContext>,
-    createContext<ssTypeContext>,
-};

@@ -1,7 +1,8 @@
 // The zone-2 rival fight's controller (type 437) as far as the gimmicks need
 // it: the live controller object, its flag word and the rival it steers. The
-// fight itself comes later and fills this record; until then nothing sets it
-// and the controller never exists.
+// fight (game/bosses/rival/gmBossChase.h) fills this record: its create sets
+// the controller, its rival spawn the rival, its task's end clears the
+// controller.
 //
 // The flag word is the controller object's first general word, so that the
 // gimmicks read it through the object alone: bit 0x20 is set once the fight

@@ -9,12 +9,13 @@
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZone4.h"
 #include "game/bosses/gmBossZone4Body.h"
+#include "game/bosses/rival/gmBossChase.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 30> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 31> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
@@ -44,6 +45,7 @@ constexpr std::array<GM_OBJ_TYPE_REG, 30> kBossTypeRows{{
     {kGmBossZone1BodyType, gmBossZone1BodyCreate, 0},
     {kGmBossZone1PillarType, gmBossZone1PillarCreate, 0},
     {kGmBossZone4ArenaType, gmBossZone4ArenaCreate, 0},
+    {kGmBossChaseType, gmBossChaseCreate, 0},
     {kGmBossZone4BodyType, gmBossZone4BodyCreate, 0},
 }};
 

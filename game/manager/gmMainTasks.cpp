@@ -481,7 +481,8 @@ void gmMainPost(GS_TASK_HEAD*) {
   postTimers();
   if (online) {
     if (padPressed(gsMainPadIndex, kKyPadBack)) gmFixOnlineShow(180);
-    const bool popupFree = !(mh().netPopupExists && mh().netPopupExists());
+    // The question can be asked while the popup exists and does not ask it.
+    const bool popupFree = mh().netPopupExists && mh().netPopupExists() && !popupIdle();
     const uint16_t local = link ? link->outButtons : 0;
     if (popupFree && !(gmMainStatus & 0x91F710E9u) && (local & 0x300u) == 0x300u && mh().netPopupOpenMsg)
       mh().netPopupOpenMsg(46);

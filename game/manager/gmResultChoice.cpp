@@ -477,6 +477,11 @@ bool CVotePanel::ExtraReleased() {
   return box_.IsReleased();
 }
 
+void CVotePanel::Draw() {
+  DrawPanel();
+  if (selWin_ && PanelReady()) selWin_->Draw();
+}
+
 void CVotePanel::Update() {
   if (!(flags_ & kGmVoteHeld) && countdown_ > 0) --countdown_;
   StepPanel();

@@ -84,6 +84,7 @@ class CVotePanel final : public CPanelParts<CChoicePanel> {
 
   void Release() override { Abort(); }
   void Update() override;
+  void Draw() override;
   void Start(const CPanelMedia& media) override;
   void Abort() override;
   void EndWait() override { RequestRelease(); }

@@ -45,7 +45,7 @@ class CResultCharacter : public CPart5 {
 // The stage selection window a player who continues an online session picks
 // the next stage in. Open with its settings, then Update every frame until
 // it is released; the selection and the cancel word are then final.
-class CResultSelWin : public CBase {
+class CResultSelWin : public virtual CBase {
  public:
   virtual void Open(const GM_SEL_WIN_SETTINGS& settings) = 0;
   virtual void Update() = 0;
@@ -54,6 +54,8 @@ class CResultSelWin : public CBase {
   // The stage picked (0..24, 36 for none) and the cancel word.
   virtual int32_t Selected() const = 0;
   virtual int32_t Cancelled() const = 0;
+  // Adds the window's pictures to the owner's draw list while it is shown.
+  virtual void Draw() {}
 };
 
 // The net query slots of the continue vote (the session's result exchange).

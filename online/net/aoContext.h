@@ -23,6 +23,7 @@ class aoSyncMsgChannel;
 class aoRtt;
 class gmNetLockstep;
 class gmNetExchange;
+class gmNetPopup;
 
 // Online mode values: 0 offline, 1 signed in without a session, 3 online
 // (every test of "online" asks for 2 or more).
@@ -54,6 +55,15 @@ struct AO_CONTEXT {
   // The stage lockstep and the progress exchange of this peer (null: none).
   gmNetLockstep* lockstep = nullptr;
   gmNetExchange* exchange = nullptr;
+  // The online popup of the stage and the special stage (null: none).
+  gmNetPopup* popup = nullptr;
+  // The lobby-active flag (set by the lobby when the player goes online or
+  // takes an invitation; the session scenes clear it), and the invitation
+  // the forced session end hands to the lobby: the join-invitation flag and
+  // the invited lobby's id.
+  int32_t lobbyActive = 0;
+  int32_t joinInvitation = 0;
+  uint64_t invitedLobby = 0;
   PlOnlineClient* client = nullptr;  // null: the process's own
   KY_TASK_MANAGER* pool = nullptr;   // null: the process's default pool
 };

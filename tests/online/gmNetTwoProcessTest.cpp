@@ -20,7 +20,9 @@
 
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStandIn.h"
+#include "frontend/boot/dmTitleSound.h"
 #include "online/aoGameHooks.h"
+#include "online/aoScenes.h"
 #include "online/aoSsHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"
@@ -28,10 +30,14 @@
 #include "online/net/aoLobbySession.h"
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
+#include "online/net/dmSessionStart.h"
+#include "platform/online/plOnlineApi.h"
 #include "platform/plOnline.h"
 #include "special_stage/ssHooks.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 #include "tests/support/plyDigest.h"
+#include "tests/support/uiRecordingAudio.h"
+#include "ui/dmNotice.h"
 
 namespace gmtest {
 namespace {
@@ -95,6 +101,30 @@ class NetPeer : public FlowTest {
     }
     return false;
   }
+  // A stage that ended towards the session start runs on into it: the
+  // notice it opened (0 none) and where it leaves to are logged.
+  template <typename F>
+  void runSessionStart(FILE* log, F paced) {
+    uitest::recordingAudioStart();  // it keeps the title's sound bank
+    aoScenesInstall();
+    gsSeqMain(nullptr);
+    int32_t notice = 0;
+    while (timeLeft() && !gsSeqState.armed) {
+      const dmSessionStart* s = dmSessionStartGet();
+      if (s && !notice && s->notice) notice = s->noticeIndex;
+      paced();
+    }
+    std::fprintf(log, "scene16 notice %d exit %d next %d mode %d\n", notice, gsSeqState.armed ? gsSeqState.lastExit : -1,
+                 gsSeqState.pendingNo, aoNetModeGet());
+    delete dmSessionStartGet();
+    dmNoticeDelete();
+    for (int i = 0; i < 200 && !dmTitleSoundGone(); ++i) {
+      dmTitleSoundRelease();
+      paced();
+    }
+    gsSeqResetCreates();
+    uitest::recordingAudioStop();
+  }
   PeerClock::time_point deadline;
 };
 
@@ -155,6 +185,7 @@ TEST_F(NetPeer, Run) {
   }
   aoSessionStartGame();
   ASSERT_TRUE(pumpUntil([] { return aoSessionInGame(); }));
+  aoCtx().lobbyActive = 1;  // as the lobby sets it for a game it started
 
   // The progress exchange over a fresh sync manager.
   aoSyncCreate();
@@ -211,6 +242,15 @@ TEST_F(NetPeer, Run) {
   }
   while (timeLeft() && !gsSeqState.armed) paced();
   std::fprintf(log, "exit %d mode %d\n", gsSeqState.armed ? gsSeqState.lastExit : -1, aoNetModeGet());
+  if (stallAt) {
+    // The lost service signs the player out (the link's time-out) before the
+    // session start asks.
+    while (timeLeft() && plOnlineLoggedOn()) {
+      plOnlineRunCallbacks();
+      paced();
+    }
+  }
+  if (gsSeqState.armed && gsSeqState.pendingNo == 16) runSessionStart(log, paced);
   std::fclose(log);
   EXPECT_TRUE(timeLeft());
 }
@@ -411,8 +451,10 @@ TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {
   EXPECT_EQ(r.peers[1].frames.size(), 1500u);
   EXPECT_EQ(r.peers[0].status, 0);
   EXPECT_LT(r.peers[0].frames.size(), 1500u + 16);  // at most the delay ahead
-  // Online mode 1 (the lobby left) and the stage's end to the session's end.
+  // Online mode 1 (the lobby left) and the stage's end to the session's end,
+  // whose notice says the session was lost; then the main menu, online.
   EXPECT_EQ(r.line(0, "exit"), "exit 2 mode 1");
+  EXPECT_EQ(r.line(0, "scene16"), "scene16 notice 4 exit 0 next 4 mode 3");
 }
 
 TEST_F(TwoProcess, ALostServiceSignsBothOut) {
@@ -422,6 +464,8 @@ TEST_F(TwoProcess, ALostServiceSignsBothOut) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(r.peers[i].status, 0) << i;
     EXPECT_EQ(r.line(i, "exit"), "exit 2 mode 1") << i;
+    // Signed out: no notice, to the main menu.
+    EXPECT_EQ(r.line(i, "scene16"), "scene16 notice 0 exit 0 next 4 mode 3") << i;
   }
 }
 
@@ -438,6 +482,7 @@ TEST_F(TwoProcess, AStartValueOutOfRangeEndsTheSessionOnTheReceiver) {
   EXPECT_EQ(r.line(1, "exchanged"), "exchanged 1 mode 3");
   EXPECT_TRUE(r.peers[1].frames.empty());
   EXPECT_EQ(r.line(1, "exit"), "exit 2 mode 0");  // the session deleted
+  EXPECT_EQ(r.line(1, "scene16"), "scene16 notice 4 exit 0 next 4 mode 3");
   EXPECT_EQ(r.peers[0].status, 0);
   EXPECT_EQ(r.line(0, "exit").substr(0, 6), "exit 2");
 }

@@ -16,6 +16,7 @@
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"
 #include "online/gmResultNetStandIn.h"
+#include "tests/online/gmSelWinScript.h"
 #include "platform/plInput.h"
 #include "shell/gsBuiltinArchive.h"
 #include "shell/gsSysSettings.h"
@@ -73,6 +74,7 @@ class ResultScreenVoteTest : public uitest::ResourceHarness {
     dmSelWinScript = DM_SEL_WIN_SCRIPT{1, 36, 0};
     GM_GAME_HOOKS h{};
     aoResultGameHooksFill(&h);
+    scriptedSelWinFill(&h);
     h.netResultQuery = []() -> gm::CResultNetQuery* { return &gmResultNetPair.Host(); };
     gmGameHooksSet(h);
     uitest::resultPanelRealInstall();

@@ -13,6 +13,7 @@
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"
 #include "online/gmResultNetStandIn.h"
+#include "tests/online/gmSelWinScript.h"
 #include "tests/support/clipArchiveWriter.h"
 #include "tests/support/resultScreenSupport.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
@@ -48,6 +49,7 @@ class ResultVoteTest : public uitest::MsgBoxFrame {
     new (guestBytes) CVotePanel();
     GM_GAME_HOOKS h{};
     aoResultGameHooksFill(&h);
+    scriptedSelWinFill(&h);
     gmGameHooksSet(h);
     host.SetQuery(&gmResultNetPair.Host());
     guest.SetQuery(&gmResultNetPair.Guest());
@@ -119,7 +121,7 @@ TEST_F(ResultVoteTest, BothContinueAndTheHostMergesTheirStages) {
   EXPECT_EQ(gmResultNetPair.Guest().resets, 1);
   both(kY, kY);  // both continue: the selection windows open
   ASSERT_NE(host.SelWin(), nullptr);
-  const auto* win = static_cast<const dmSelWin*>(host.SelWin());
+  const auto* win = static_cast<const ScriptedSelWin*>(host.SelWin());
   EXPECT_EQ(win->Settings().slots, 36);
   EXPECT_EQ(win->Settings().flag0, 1);
   EXPECT_EQ(win->Settings().flag1, 1);

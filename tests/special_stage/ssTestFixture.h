@@ -30,6 +30,10 @@
 #include "special_stage/ssDrawExec.h"
 #include "special_stage/ssSpeedEffect.h"
 #include "special_stage/ssEffect.h"
+#include "special_stage/ssEmerald.h"
+#include "special_stage/ssRingBlast.h"
+#include "special_stage/ssRingEffect.h"
+#include "special_stage/ssRingModel.h"
 #include "special_stage/ssFix.h"
 #include "special_stage/ssRun.h"
 #include "special_stage/ssSound.h"
@@ -101,9 +105,20 @@ class SsFrame : public uitest::KitFrame {
     ssFixRelease();
     ssSoundRelease();
     ssCharReleaseAll();
+    ssEmeraldRelease();
+    ssRingModelRelease();
+    ssRingBlastRelease();
+    ssRingEffectRelease();
+    if (ssEventMgrInst) ssEventReleaseStart();
     frameUntil([] {
-      return ssEffectPoolIsReleased() && ssFixIsReleased() && ssSoundIsReleased() && ssCharReleasedAll();
+      return ssEffectPoolIsReleased() && ssFixIsReleased() && ssSoundIsReleased() && ssCharReleasedAll() &&
+             ssEmeraldIsReleased() && ssRingModelIsReleased() && ssRingBlastIsReleased() &&
+             ssRingEffectIsReleased() && ssEventIsReleased();
     });
+    ssRingEffectDelete();
+    ssRingBlastDelete();
+    ssRingModelDelete();
+    ssEmeraldDelete();
     ssCharDestroy();
     ssSpeedEffectDelete();
     ssDrawHooksRemove();

@@ -85,7 +85,7 @@ float gmBossChaseChargeTime() {
 float gmBossChaseAttackPause() {
   const GM_BOSS_CHASE_WORK* c = gmBossChaseWork();
   if (!c) return kChaseNoController;
-  if (c->prevState == 15) return 0.0f;
+  if (c->loop.prevState == 15) return 0.0f;
   float t = 0.0f;
   for (int i = 0; i < kChaseRanks; ++i) {
     if (chaseInt(138 + i) >= c->hitPoints) {

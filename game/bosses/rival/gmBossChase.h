@@ -1,33 +1,44 @@
-// The zone-2 rival fight's controller record (object type 437) and the
-// services its rival states call: the hit count, the charge and pause
-// times, the attack, shot and shot-kind picks, and the rival's own hit
-// callbacks. The controller is gmBossRivalFight.obj; every service answers
-// its neutral value while there is none.
+// The zone-2 rival fight's controller (object type 437) and the services its
+// rival states call: the hit count, the charge and pause times, the attack,
+// shot and shot-kind picks, and the rival's own hit callbacks. The live
+// controller is gmBossRivalFight.obj; every service answers its neutral
+// value while there is none.
+//
+// The controller is an arena group with one child, the carrier (type 748),
+// and runs the fight as 19 states (gmBossChaseStateTable, the rival fights'
+// own loop of gmBossActionLoop.h). It sends the rival into its boss states
+// 163-187 through gmPlyChangeState and watches which state the rival is in;
+// the rival's states themselves are entries of its state table.
 #pragma once
 #include <cstdint>
 
 #include "game/bosses/gmBossArena.h"
+#include "game/bosses/rival/gmBossActionLoop.h"
 
 struct GS_SND_CUE;
+struct GS_TASK_HEAD;
+struct GM_EVT_REC;
 struct GM_HIT_BOX;
 struct GM_PLY_WORK;
+
+inline constexpr uint16_t kGmBossChaseType = 437;
+inline constexpr uint16_t kGmBossCarrierType = 748;
+inline constexpr int32_t kGmBossChaseStates = 19;
 
 // The controller's flags (its object's first general word).
 inline constexpr uint32_t kGmBossChaseScrolled = 0x1;
 inline constexpr uint32_t kGmBossChaseHitPending = 0x4;
 inline constexpr uint32_t kGmBossChaseThreeShots = 0x8;
 inline constexpr uint32_t kGmBossChaseHomingOrdered = 0x10;
+inline constexpr uint32_t kGmBossChaseAttacking = 0x20;  // launchers 604/605 stay away
 inline constexpr uint32_t kGmBossChaseForced = 0x40;
 
 struct GM_BOSS_CHASE_WORK {
   GM_BOSS_ARENA_GROUP group;
   int32_t hitPoints;
-  int32_t state, prevState;
-  int32_t frames;
-  int32_t target;      // 0 or 1
-  int32_t targetLane;  // 1 front lane
-  const void* table;
-  int32_t stateCount;
+  GM_BOSS_ACTION_LOOP loop;  // the 19 states, frames in the current one
+  int32_t target;            // 0 or 1
+  int32_t targetLane;        // 1 front lane
   int32_t lastAttack;  // 10-14, -1 at the start
   float playerSpeed[2];
   GM_OBJ_HANDLE rival;
@@ -70,3 +81,23 @@ float gmBossChaseTopY(const GM_OBJ_WORK* obj);
 void gmRivalChaseAttackHit(GM_HIT_BOX* own, GM_HIT_BOX* other);
 void gmRivalChaseBodyHit(GM_HIT_BOX* own, GM_HIT_BOX* attacker);
 GM_PLY_WORK* gmRivalChaseSpawn();
+
+// --- the controller ---
+// Create function of type 437: the parameter variant copied in, the work
+// set up, the carrier spawned in its first frame, gmBossChaseRun from then.
+GM_OBJ_WORK* gmBossChaseCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+// The task's end: cue players A and B stopped and freed, the controller
+// gone, then the placed-object release.
+void gmBossChaseDestroy(GS_TASK_HEAD* head);
+// The per-frame hook: frames, the section's right edge, the players'
+// auto-run and the world shift, the state's update, a pending hit (state 15,
+// or 16 at 0 hit points) over the update's result, the switch.
+void gmBossChaseRun(GM_OBJ_WORK* obj);
+extern const GM_BOSS_STATE gmBossChaseStateTable[kGmBossChaseStates];
+// Every live placed launcher (types 604, 605) outside the view widened by
+// its own margins is killed next frame.
+void gmBossChaseClearOffView();
+// Cue player A (null without a controller); the carrier (null without one
+// or when it could not be made).
+GS_SND_CUE* gmBossChaseCueA();
+GM_OBJ_WORK* gmBossChaseCarrier();

@@ -131,7 +131,7 @@ TEST_F(BossChaseTest, ChargeAndPauseTimesByHitPoints) {
   EXPECT_EQ(gmBossChaseAttackPause(), 120.0f);
   c->hitPoints = 9;
   EXPECT_EQ(gmBossChaseAttackPause(), 0.0f) << "beyond the table";
-  c->prevState = 15;
+  c->loop.prevState = 15;
   c->hitPoints = 3;
   EXPECT_EQ(gmBossChaseAttackPause(), 0.0f) << "right after a hit";
 }

@@ -409,3 +409,40 @@ TEST_F(MainTasksTest, TheUnloadKeepsAtMost999LivesInTheSaveRecordButNoneInCoop) 
 
 }  // namespace
 }  // namespace gmtest
+
+namespace gmtest {
+namespace {
+
+int gPopupExists = 0, gPopupAsking = 0, gPopupOpened = 0;
+
+// Both shoulder buttons ask the question through the popup, which exists
+// for the whole online stage: only while it does not ask already.
+TEST_F(MainTasksTest, TheOnlinePopupIsAskedOnlyWhileItExistsAndIsNotAsking) {
+  ASSERT_NO_FATAL_FAILURE(startStage());
+  gFlow.online = true;
+  gmGameFlags |= kGmGfOnline;
+  GM_GAME_HOOKS h = flowGameHooks();
+  h.netPopupExists = [] { return gPopupExists; };
+  h.netPopupIdle = [] { return gPopupAsking; };
+  h.netPopupOpenMsg = [](int32_t message) { gPopupOpened = message; };
+  gmGameHooksSet(h);
+  struct Case {
+    int exists, asking, opened;
+  };
+  for (const Case c : {Case{0, 0, 0}, Case{1, 1, 0}, Case{1, 0, 46}}) {
+    SCOPED_TRACE(testing::Message() << c.exists << c.asking);
+    gPopupExists = c.exists;
+    gPopupAsking = c.asking;
+    gPopupOpened = 0;
+    gmMainStatus &= ~0x91F710E9u;
+    gFlow.link.outButtons = 0x300;
+    gmMainPost(nullptr);
+    EXPECT_EQ(gPopupOpened, c.opened);
+  }
+  gmGameHooksSet(flowGameHooks());
+  gFlow.online = false;
+  gmGameFlags &= ~kGmGfOnline;
+}
+
+}  // namespace
+}  // namespace gmtest
