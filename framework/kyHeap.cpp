@@ -8,6 +8,7 @@
 // first fit without walking the blocks in front of it.
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -28,6 +29,25 @@
 #include <unistd.h>
 #else
 #define KY_HEAP_LEANING_LOCK 0
+#endif
+// Under AddressSanitizer a heap made with poisoning on (kyHeapPoisonSet, or
+// KY_HEAP_POISON=1 in the environment) keeps its head and tail records and
+// the data of free blocks poisoned, so a read or write through a freed
+// pointer, or past a block's end into its tail, is reported where it happens. The functions that
+// read and write the records themselves are exempt (KY_HEAP_RECORDS).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KY_HEAP_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(KY_HEAP_ASAN)
+#define KY_HEAP_ASAN 1
+#endif
+#if defined(KY_HEAP_ASAN)
+#include <sanitizer/asan_interface.h>
+#define KY_HEAP_RECORDS __attribute__((no_sanitize("address")))
+#else
+#define KY_HEAP_RECORDS
 #endif
 
 #include "framework/kyDebug.h"
@@ -83,6 +103,7 @@ struct Heap {
   uint32_t* freeHeads = nullptr;  // per region: bit i set when a free block's head lies at place i
   KY_HEAP_RESERVE reserve = reserveFromRegion;
   KY_HEAP_RELEASE release = releaseToRegion;
+  bool poisoned = false;  // this heap keeps its records and free data poisoned
 };
 
 Heap heap;
@@ -221,6 +242,7 @@ thread_local char HeapLock::tLockThread;
 #endif
 
 HeapLock kyHeapLock;
+std::atomic<uint32_t> heapGeneration{0};
 
 struct Lock {
   Lock() { kyHeapLock.lock(); }
@@ -230,6 +252,32 @@ struct Lock {
 };
 
 uint8_t* bytes(void* p) { return static_cast<uint8_t*>(p); }
+
+// Poisoning is chosen when a heap is made: by kyHeapPoisonSet, or by the
+// environment variable KY_HEAP_POISON=1.
+std::atomic<bool> poisonWanted{false};
+bool poisonChosen() {
+#if defined(KY_HEAP_ASAN)
+  if (poisonWanted.load(std::memory_order_relaxed)) return true;
+  const char* env = std::getenv("KY_HEAP_POISON");
+  return env && env[0] && std::strcmp(env, "0") != 0;
+#else
+  return false;
+#endif
+}
+#if defined(KY_HEAP_ASAN)
+void poison(void* p, size_t n) {
+  if (heap.poisoned) ASAN_POISON_MEMORY_REGION(p, n);
+}
+void unpoison(void* p, size_t n) {
+  if (heap.poisoned) ASAN_UNPOISON_MEMORY_REGION(p, n);
+}
+#else
+void poison(void*, size_t) {}
+void unpoison(void*, size_t) {}
+#endif
+// From the padding before the first head to the end of the last tail.
+size_t areaBytes() { return static_cast<size_t>(bytes(heap.last) + kRecord - heap.start); }
 uint8_t* dataOf(HeapHead* h) { return bytes(h) + kRecord; }
 HeapHead* headOf(void* data) { return reinterpret_cast<HeapHead*>(bytes(data) - kRecord); }
 
@@ -260,7 +308,7 @@ HeapHead* headAtPlace(uint32_t region, uint32_t place) {
 }
 
 // The largest free block among the region's free heads, into the index.
-void regionRecount(uint32_t region) {
+KY_HEAP_RECORDS void regionRecount(uint32_t region) {
   uint32_t max = 0;
   for (uint32_t bits = heap.freeHeads[region]; bits; bits &= bits - 1) {
     const auto size = static_cast<uint32_t>(headAtPlace(region, static_cast<uint32_t>(__builtin_ctz(bits)))->size);
@@ -301,7 +349,7 @@ void freeResized(HeapHead* h, uint32_t oldSize, uint32_t size) {
 // (head -> own tail -> next head) or from the high end (head -> previous tail
 // -> its head): in the index's lowest or highest region that holds one, the
 // lowest or highest of its free heads that is large enough.
-HeapHead* findFree(uint32_t n, bool fromHigh) {
+KY_HEAP_RECORDS HeapHead* findFree(uint32_t n, bool fromHigh) {
   const uint32_t r = fromHigh ? heap.index.findHighest(n) : heap.index.findLowest(n);
   if (r == KyHeapIndex::kNone) return nullptr;
   for (uint32_t bits = heap.freeHeads[r]; bits;) {
@@ -315,7 +363,7 @@ HeapHead* findFree(uint32_t n, bool fromHigh) {
 
 // Writes the pair of records that ends the block ending at t and starts the
 // block at h, each carrying the size of its own block.
-void writePair(HeapTail* t, HeapHead* ownHead, int32_t ownSize, HeapHead* h, int32_t size, HeapTail* hTail) {
+KY_HEAP_RECORDS void writePair(HeapTail* t, HeapHead* ownHead, int32_t ownSize, HeapHead* h, int32_t size, HeapTail* hTail) {
   t->marker = 0;
   t->size = ownSize;
   t->ownHead = ownHead;
@@ -328,7 +376,7 @@ void writePair(HeapTail* t, HeapHead* ownHead, int32_t ownSize, HeapHead* h, int
 
 // Takes n bytes of the free block h from its low or high end; a rest of 64
 // bytes or less could not carry a block of its own and goes with it.
-void* take(HeapHead* h, uint32_t n, bool fromHigh) {
+KY_HEAP_RECORDS void* take(HeapHead* h, uint32_t n, bool fromHigh) {
   const auto size = static_cast<uint32_t>(h->size);
   auto* tail = reinterpret_cast<HeapTail*>(dataOf(h) + size);
   const int32_t taken = -static_cast<int32_t>(n);
@@ -363,6 +411,7 @@ void* take(HeapHead* h, uint32_t n, bool fromHigh) {
     freeRemoved(h, size);
   }
   ++heap.inUse;
+  unpoison(dataOf(h), static_cast<uint32_t>(-h->size));
   return dataOf(h);
 }
 
@@ -381,7 +430,7 @@ bool inArea(const void* p) {
 
 // True when p is the data of a block in use: a freed or foreign pointer must
 // not reach the merge, which would rewrite whatever lies in front of it.
-bool isLiveBlock(void* p) {
+KY_HEAP_RECORDS bool isLiveBlock(void* p) {
   uint8_t* b = bytes(p);
   if (!heap.raw || b < dataOf(heap.first) || b >= bytes(heap.last)) return false;
   if ((b - heap.start) % kAlign != 0) return false;
@@ -400,7 +449,7 @@ bool isLiveBlock(void* p) {
   return t->nextHead == reinterpret_cast<HeapHead*>(bytes(t) + kRecord) && t->nextHead->prevTail == t;
 }
 
-void freeLocked(void* p) {
+KY_HEAP_RECORDS void freeLocked(void* p) {
   if (!isLiveBlock(p)) {
     kyDebugPrintf("kyHeapFree: %p is not a heap block in use; not freed\n", p);
     return;
@@ -410,6 +459,7 @@ void freeLocked(void* p) {
     return;
   }
   HeapHead* h = headOf(p);
+  poison(p, static_cast<uint32_t>(-h->size));
   HeapTail* t = h->ownTail;
   HeapTail* prevTail = h->prevTail;
   HeapHead* next = t->nextHead;
@@ -444,7 +494,8 @@ void freeLocked(void* p) {
   if (nextFree) freeRemoved(next, nextSize);
 }
 
-void resetLocked() {
+KY_HEAP_RECORDS void resetLocked() {
+  unpoison(heap.start, areaBytes());
   std::memset(heap.first, 0, kRecord);
   std::memset(heap.last, 0, kRecord);
   heap.first->size = static_cast<int32_t>(heap.capacity);
@@ -457,6 +508,7 @@ void resetLocked() {
   heap.index.clear();
   std::memset(heap.freeHeads, 0, heap.index.slots() * sizeof(uint32_t));
   freeAdded(heap.first, heap.capacity);
+  poison(heap.start, areaBytes());
 }
 
 }  // namespace
@@ -511,13 +563,17 @@ int kyHeapInit(uint32_t size) {
   heap.first = reinterpret_cast<HeapHead*>(heap.start + kRecord);
   heap.last = reinterpret_cast<HeapTail*>(heap.start + usable);
   heap.capacity = usable - kAlign;
+  heap.poisoned = poisonChosen();
   resetLocked();
+  heapGeneration.fetch_add(1, std::memory_order_relaxed);
   return 1;
 }
 
 void kyHeapReset() {
   Lock lock;
-  if (heap.raw) resetLocked();
+  if (!heap.raw) return;
+  resetLocked();
+  heapGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 void kyHeapTerm() {
@@ -525,9 +581,15 @@ void kyHeapTerm() {
   // a concurrent kyNew from seeing a half-released heap.
   Lock lock;
   if (!heap.raw) return;
+  unpoison(heap.start, areaBytes());  // the region hands the memory out again
   heap.release(heap.raw);
   plRegionFree(heap.index.memory());
   heap = Heap{.reserve = heap.reserve, .release = heap.release};
+  heapGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint32_t kyHeapGeneration() {
+  return heapGeneration.load(std::memory_order_relaxed);
 }
 
 void* kyHeapAlloc(uint32_t size, int mode) {
@@ -567,7 +629,7 @@ void gmMemFree(void* p) {
 
 // --- framework-internal inspection ---
 
-bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
+KY_HEAP_RECORDS bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
   Lock lock;
   blocks.clear();
   if (!heap.raw) return true;
@@ -620,6 +682,15 @@ KY_HEAP_LOCK_LEANS kyHeapLockLeans() {
 #else
   return {};
 #endif
+}
+
+void kyHeapPoisonSet(bool on) {
+  poisonWanted.store(on, std::memory_order_relaxed);
+}
+
+bool kyHeapPoisoned() {
+  Lock lock;
+  return heap.poisoned;
 }
 
 void kyHeapSetReserve(KY_HEAP_RESERVE reserve, KY_HEAP_RELEASE release) {

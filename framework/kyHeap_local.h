@@ -35,6 +35,13 @@ struct KY_HEAP_LOCK_LEANS {
 };
 KY_HEAP_LOCK_LEANS kyHeapLockLeans();
 
+// Under AddressSanitizer: whether the next kyHeapInit makes a heap that keeps
+// its head and tail records and free blocks' data poisoned (also chosen by
+// the environment variable KY_HEAP_POISON=1), and whether the current one
+// does. Off by default until the stale reads it finds are mended.
+void kyHeapPoisonSet(bool on);
+bool kyHeapPoisoned();
+
 // Where kyHeapInit reserves its area and kyHeapTerm gives it back. Both null
 // restore the data region (plRegionAlloc(size, 64) / plRegionFree). The
 // free-block index beside the area always comes from the data region.

@@ -23,6 +23,11 @@ int kyHeapInit(uint32_t size);
 void kyHeapReset();
 // Releases the heap; it counts as not existing afterwards.
 void kyHeapTerm();
+// Changes whenever every block goes at once (kyHeapInit, kyHeapReset,
+// kyHeapTerm). Blocks go then without their owners' destructors, so an owner
+// that keeps a block across frames keeps the generation with it and forgets
+// the block, without reading it, once the generation has moved on.
+uint32_t kyHeapGeneration();
 // Data pointer of size bytes (a multiple of 64, 64-byte aligned), or null.
 // mode 0/2: first fit from the low end; 1/3: from the high end.
 void* kyHeapAlloc(uint32_t size, int mode);

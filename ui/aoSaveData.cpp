@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/kyMalloc.h"
 #include "framework/kyPad.h"
 #include "shell/aoStorage.h"
 #include "shell/gsSysRecord.h"
@@ -70,12 +71,35 @@ class aoSaveDataProgram final : public dmStateProgram<aoSaveDataProgram> {
   int32_t noticeTried = 0;
 };
 
-aoSaveDataProgram* gSaveDataProgram = nullptr;  // aoSaveDataStart's
-aoSaveDataProgram* gHolder = nullptr;   // preloader kind 4's
+// A program kept across frames. Programs live in heap blocks, which a
+// shut-down or heap reset takes away without their destructors (the task
+// pool goes without its end functions), so one made on an earlier heap is
+// forgotten without being read: a restart in the same process starts afresh.
+class ProgramRef {
+ public:
+  aoSaveDataProgram* get() {
+    if (program_ && heap_ != kyHeapGeneration()) program_ = nullptr;
+    return program_;
+  }
+  void set(aoSaveDataProgram* p) {
+    program_ = p;
+    heap_ = kyHeapGeneration();
+  }
+  void forget(const aoSaveDataProgram* p) {
+    if (program_ == p) program_ = nullptr;
+  }
+
+ private:
+  aoSaveDataProgram* program_ = nullptr;
+  uint32_t heap_ = 0;
+};
+
+ProgramRef gSaveDataProgram;  // aoSaveDataStart's
+ProgramRef gHolder;           // preloader kind 4's
 
 aoSaveDataProgram::~aoSaveDataProgram() {
-  if (gSaveDataProgram == this) gSaveDataProgram = nullptr;
-  if (gHolder == this) gHolder = nullptr;
+  gSaveDataProgram.forget(this);
+  gHolder.forget(this);
 }
 
 void aoSaveDataProgram::StepStart() {
@@ -175,34 +199,41 @@ void aoSaveDataProgram::StepFinish() {
 }  // namespace
 
 int aoSaveDataStart() {
-  if (gSaveDataProgram && gSaveDataProgram->Running()) return 0;
-  if (!gSaveDataProgram) gSaveDataProgram = new (kSaveDataTaskPriority) aoSaveDataProgram();
-  if (!gSaveDataProgram) return 0;
-  gSaveDataProgram->Start();
+  aoSaveDataProgram* p = gSaveDataProgram.get();
+  if (p && p->Running()) return 0;
+  if (!p) {
+    p = new (kSaveDataTaskPriority) aoSaveDataProgram();
+    if (!p) return 0;
+    gSaveDataProgram.set(p);
+  }
+  p->Start();
   return 1;
 }
 
 int aoSaveDataPoll() {
-  if (!gSaveDataProgram) return 1;
-  if (gSaveDataProgram->Running()) return 0;
-  delete gSaveDataProgram;
-  gSaveDataProgram = nullptr;
+  aoSaveDataProgram* p = gSaveDataProgram.get();
+  if (!p) return 1;
+  if (p->Running()) return 0;
+  delete p;  // the destructor forgets it
   return 1;
 }
 
 namespace {
 
 void holderCreate() {
-  if (!gHolder) gHolder = new (kSaveDataTaskPriority) aoSaveDataProgram();
+  if (gHolder.get()) return;
+  if (aoSaveDataProgram* p = new (kSaveDataTaskPriority) aoSaveDataProgram()) gHolder.set(p);
 }
 int holderIsReady() {
-  return gHolder && !gHolder->Running() ? 1 : 0;
+  aoSaveDataProgram* p = gHolder.get();
+  return p && !p->Running() ? 1 : 0;
 }
 void holderRelease() {
-  if (gHolder && !gHolder->Running()) delete gHolder;
+  aoSaveDataProgram* p = gHolder.get();
+  if (p && !p->Running()) delete p;
 }
 int holderIsReleased() {
-  return gHolder ? 0 : 1;
+  return gHolder.get() ? 0 : 1;
 }
 
 }  // namespace
@@ -212,13 +243,15 @@ void aoSaveDataPreloadOps(DM_PRELOAD_KIND* kind) {
 }
 
 int aoSaveDataHolderStart() {
-  if (!gHolder || gHolder->Running()) return 0;
-  gHolder->Start();
+  aoSaveDataProgram* p = gHolder.get();
+  if (!p || p->Running()) return 0;
+  p->Start();
   return 1;
 }
 
 int aoSaveDataHolderRunning() {
-  return gHolder && gHolder->Running() ? 1 : 0;
+  aoSaveDataProgram* p = gHolder.get();
+  return p && p->Running() ? 1 : 0;
 }
 
 int aoSaveDataIsDirty() {

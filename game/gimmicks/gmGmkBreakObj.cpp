@@ -129,13 +129,7 @@ void gmGmkBreakObjSetup(GM_GMK_BREAK_OBJ* w) {
   gmGmkTouchBox(&t, 0, 0, gmGmkBreakObjPush);
   gmHitBoxSet(&t, sz.boxX0, sz.boxY0, sz.boxX1, sz.boxY1, -16, 16);
   GM_HIT_BOX& b = w->so.box[2];
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 0;
-  b.onDefence = nullptr;
-  b.onAttack = nullptr;
-  b.flags |= kGmHitActive;
+  gmGmkTouchBox(&b, 0, 0, nullptr);
   gmHitBoxSet(&b, w->leftLimit, w->topLimit, w->rightLimit, 0, -16, 16);
   w->touched = 0;
   w->pushed = 0;

@@ -6,6 +6,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "game/gimmicks/gmGmkCardBoard.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmFix.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
@@ -69,12 +70,7 @@ GM_OBJ_WORK* gmGmkCardCreate(GM_EVT_REC* rec, float x, float y, int32_t extra) {
   gmGmkAttachModel(o, &w->model, set, count, element, -1);
   GM_HIT_BOX& b = w->so.box[2];
   gmHitBoxSet(&b, -16, -16, 16, 16, -500, 500);
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 1;
-  b.flags = (b.flags & ~(kGmHitWasHit | kGmHitHasHit | kGmHitHitNow)) | kGmHitActive | kGmHitOnce;
-  b.onDefence = gmGmkCardHit;
+  gmGmkTouchBox(&b, kGmHitOnce, 1, gmGmkCardHit);
   o->main2 = gmGmkRunState<GM_GMK_CARD>;
   if (w->flipped) {
     cardFaceUp(w);

@@ -9,6 +9,7 @@
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmFix.h"
@@ -118,11 +119,7 @@ void courseMatLoop(GM_OBJ_WORK* o, int32_t slot) {
 void courseTouchBox(GM_OBJ_WORK* o, int16_t half, GM_HIT_FUNC hit) {
   GM_HIT_BOX& b = gmStageObj(o)->box[2];
   gmHitBoxSet(&b, -half, -half, half, half, -16, 16);
-  b.flags = (b.flags & ~kGmHitWasHit) | kGmHitActive;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.resistance = 1;
-  b.onDefence = hit;
+  gmGmkTouchBox(&b, 0, 1, hit);
 }
 
 // The player of a touching box, when it is not held by the item.

@@ -7,6 +7,7 @@
 #include "framework/kyMotion.h"
 #include "game/gimmicks/gmGmkCasino.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmFlare.h"
 #include "game/objects/gmDraw.h"
@@ -258,13 +259,7 @@ GM_OBJ_WORK* gmGmkFuseCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   if (w->own & kGmGmkFuseStart) {
     GM_HIT_BOX& b = w->so.box[2];
     gmHitBoxSet(&b, 8, -24, 24, -8, -16, 16);
-    b.strength = 0;
-    b.resistance = 1;
-    b.attackMask = 0;
-    b.guardMask = 0xFFFE;
-    b.flags = (b.flags & ~0x10300u) | kGmHitActive;
-    b.onAttack = nullptr;
-    b.onDefence = gmGmkFuseTouch;
+    gmGmkTouchBox(&b, 0, 1, gmGmkFuseTouch);
     b.owner = o;
     // A start piece made unlit starts its line afresh.
     GM_GMK_FUSE_LINE& l = fuseLine(w);

@@ -6,6 +6,7 @@
 #include "framework/gsSnd.h"
 #include "game/gimmicks/gmGmkCasino.h"
 #include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
@@ -90,14 +91,7 @@ GM_OBJ_WORK* gmGmkPropellerCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmGmkBoxOff(o, 1);
   GM_HIT_BOX& b = w->so.box[2];
   gmHitBoxSet(&b, int16_t(2 * p6), int16_t(2 * p7), int16_t(2 * (p6 + p8)), int16_t(2 * (p7 + p9)), -500, 500);
-  b.flags |= kGmHitActive;
-  b.attackMask = 0;
-  b.guardMask = 0xFFFE;
-  b.strength = 0;
-  b.resistance = 0;
-  b.onAttack = nullptr;
-  b.accept = gmGmkPropellerAccept;
-  b.onDefence = gmGmkPropellerLift;
+  gmGmkTouchBox(&b, 0, 0, gmGmkPropellerLift, gmGmkPropellerAccept);
   o->word[1].f = (flags & kGmGmkPropellerReverse) ? -1.0f : 1.0f;
   o->word[2].i = gmGmkPropellerStrength(flags);
   o->main2 = propellerVolume;

@@ -365,8 +365,7 @@ void gmPlyEnterCoopSpinEnd(GM_PLY_WORK* p) {
   p->stateFunc = ballEndFrame;
 }
 
-void gmPlyEnterCoopRideInside(GM_PLY_WORK* p) {
-  if (ballOut(p)) return;
+void gmPlyCoopHideAndHold(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
   gmPlyStateReset(p);
   o.groundSpeed = 0.0f;
@@ -374,7 +373,13 @@ void gmPlyEnterCoopRideInside(GM_PLY_WORK* p) {
   p->mode |= kGmPlyMdCoopHold;
   o.flags |= kGmObjDefeated;
   o.dispFlags |= kGmDispHidden;
-  o.mapHits &= ~0x2u;
+  o.mapHits &= ~0x2u;  // no map contact while carried
+}
+
+void gmPlyEnterCoopRideInside(GM_PLY_WORK* p) {
+  if (ballOut(p)) return;
+  GM_OBJ_WORK& o = p->obj;
+  gmPlyCoopHideAndHold(p);
   o.moveFlags = (o.moveFlags & ~(kGmMoveWasGround | kGmMoveGravity)) | kGmMoveNoMoveCb | kGmMoveNoMap;
   o.rideOn = GM_OBJ_HANDLE{};
   o.rideX = GM_OBJ_HANDLE{};

@@ -20,6 +20,10 @@ void gmPlyEnterCoopSpinSkim(GM_PLY_WORK* ply);    // 56
 void gmPlyEnterCoopSpinEnd(GM_PLY_WORK* ply);     // 57
 // The partner: 52..56 and 57.
 void gmPlyEnterCoopRideInside(GM_PLY_WORK* ply);
+// The partner's common entry when it rides inside the lead (here and in the
+// double blast): state reset, standing still, held, marked defeated,
+// hidden and off the map's contact. The caller sets its move flags.
+void gmPlyCoopHideAndHold(GM_PLY_WORK* ply);
 void gmPlyEnterCoopPopOut(GM_PLY_WORK* ply);
 // The frame function of the ball in the air (54, 55), which outside routines
 // that throw a ball-state player install as well.

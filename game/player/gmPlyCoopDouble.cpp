@@ -661,13 +661,7 @@ void gmPlyEnterDoubleBlastLead(GM_PLY_WORK* p) {
 void gmPlyEnterDoubleBlastPartner(GM_PLY_WORK* p) {
   if (dmOut(p)) return;
   GM_OBJ_WORK& o = p->obj;
-  gmPlyStateReset(p);
-  o.groundSpeed = 0.0f;
-  o.speed = GM_VEC3{};
-  p->mode |= kGmPlyMdCoopHold;
-  o.flags |= kGmObjDefeated;
-  o.dispFlags |= kGmDispHidden;
-  o.mapHits &= ~kDmMapContact;
+  gmPlyCoopHideAndHold(p);
   o.moveFlags = (o.moveFlags & ~kGmMoveGravity) | kGmMoveNoMap;
   p->stateFunc = dmBlastPartnerFrame;
 }

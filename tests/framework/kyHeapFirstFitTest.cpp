@@ -14,8 +14,25 @@
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
 #include "platform/plDebug.h"
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
 
 namespace {
+
+// Zeroes the data of the heap's single free block. Under AddressSanitizer the
+// heap keeps free data poisoned, so it is opened for the write and closed again.
+void zeroFreeData(uint8_t* data, size_t n) {
+#if defined(ASAN_POISON_MEMORY_REGION)
+  ASAN_UNPOISON_MEMORY_REGION(data, n);
+  std::memset(data, 0, n);
+  if (kyHeapPoisoned()) ASAN_POISON_MEMORY_REGION(data, n);
+#else
+  std::memset(data, 0, n);
+#endif
+}
 
 // Offsets are data offsets from the area start; sizes are negative in use.
 class FirstFitModel {
@@ -122,7 +139,7 @@ TEST_P(KyHeapFirstFit, EveryStepMatchesTheModel) {
   FirstFitModel model(kyHeapCapacity());
   // The area may hold records of earlier heaps: start from zeroed data so a
   // foreign pointer meets only what this run wrote.
-  std::memset(start + 64, 0, kyHeapCapacity());
+  zeroFreeData(start + 64, kyHeapCapacity());
 
   std::mt19937 rng(run.seed);
   auto below = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
@@ -173,7 +190,7 @@ TEST_P(KyHeapFirstFit, EveryStepMatchesTheModel) {
       freed.clear();
       // Blocks in use before the reset left heads behind that still read as
       // in use; this run's foreign pointers must meet only what it wrote.
-      std::memset(start + 64, 0, kyHeapCapacity());
+      zeroFreeData(start + 64, kyHeapCapacity());
       compare(step);
       if (HasFatalFailure()) return;
       continue;

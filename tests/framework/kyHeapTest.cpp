@@ -474,3 +474,53 @@ TEST(KyHeapThreads, ThreadsArrivingWhileTheLockLeansTowardsAnother) {
 }
 
 }  // namespace
+
+// Under AddressSanitizer a freed block's data and every head and tail record
+// are poisoned: a read through a stale pointer, or past a block's end into its
+// tail, is reported where it happens instead of reading whatever lies there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KY_HEAP_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(KY_HEAP_TEST_ASAN)
+#define KY_HEAP_TEST_ASAN 1
+#endif
+
+class KyHeapDeathTest : public KyHeap {
+ protected:
+  void SetUp() override {
+    kyHeapPoisonSet(true);
+    KyHeap::SetUp();
+  }
+  void TearDown() override {
+    KyHeap::TearDown();
+    kyHeapPoisonSet(false);
+  }
+};
+
+TEST_F(KyHeapDeathTest, StaleAndOverrunningReadsAreReported) {
+#if !defined(KY_HEAP_TEST_ASAN)
+  GTEST_SKIP() << "needs the AddressSanitizer build";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_TRUE(kyHeapPoisoned());
+  volatile uint8_t* p = u8(kyHeapAlloc(200, 0));
+  volatile uint8_t* kept = u8(kyHeapAlloc(64, 0));
+  p[0] = 1;
+  p[255] = 2;  // the whole 256-byte block is the caller's
+  EXPECT_DEATH(static_cast<void>(p[256]), "use-after-poison") << "the tail record";
+  EXPECT_DEATH(static_cast<void>(p[-1]), "use-after-poison") << "the head record";
+  kyHeapFree(const_cast<uint8_t*>(p));
+  EXPECT_DEATH(static_cast<void>(p[0]), "use-after-poison") << "a freed block";
+  EXPECT_DEATH(static_cast<void>(p[100] = 3), "use-after-poison") << "a write to a freed block";
+  kept[63] = 4;  // a neighbour still in use stays open
+  // Handed out again, the same bytes are open again.
+  volatile uint8_t* again = u8(kyHeapAlloc(256, 0));
+  ASSERT_EQ(again, p);
+  again[0] = 5;
+  again[255] = 6;
+  kyHeapReset();
+  EXPECT_DEATH(static_cast<void>(kept[0]), "use-after-poison") << "a block forgotten by the reset";
+#endif
+}

@@ -16,6 +16,7 @@
 #include "shell/gsUser.h"
 #include "tests/support/msgFileWriter.h"
 #include "tests/support/saveFileWriter.h"
+#include "tests/support/uiFrameEnv.h"
 #include "tests/ui/aoSaveDataTestSupport.h"
 #include "ui/aoSaveData.h"
 #include "ui/dmNotice.h"
@@ -228,6 +229,30 @@ TEST_F(SaveData, PreloaderKindFourHoldsAProgramThatScreensStart) {
   EXPECT_EQ(k.isReady(), 1);  // kept for the next save
   k.release();
   EXPECT_EQ(k.isReleased(), 1);
+}
+
+// A shut-down takes the task pool and the heap away with the programs in
+// them, running none of their destructors. A start-up in the same process
+// must not read the program it held before: it starts a new one.
+TEST(SaveDataRestart, ProgramsLostWithTheHeapAreForgottenUnread) {
+  gsSysRecordReset(&gsSysRecord);
+  DM_PRELOAD_KIND k{};
+  aoSaveDataPreloadOps(&k);
+  ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(1u << 20, 16));
+  ASSERT_EQ(aoSaveDataStart(), 1);  // running until its first step
+  k.create();
+  ASSERT_EQ(k.isReleased(), 0);
+  kyTaskManagerDestroy(kyDefaultTaskManager);
+  kyHeapTerm();
+
+  ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(1u << 20, 16));
+  EXPECT_EQ(k.isReleased(), 1);
+  EXPECT_EQ(aoSaveDataHolderRunning(), 0);
+  EXPECT_EQ(aoSaveDataStart(), 1);
+  EXPECT_EQ(aoSaveDataPoll(), 0);
+  kyTaskManagerRun(kyDefaultTaskManager);  // clean records: the program ends
+  EXPECT_EQ(aoSaveDataPoll(), 1);
+  uitest::heapAndTasksStop();
 }
 
 }  // namespace
