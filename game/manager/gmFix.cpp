@@ -1,4 +1,5 @@
 #include "game/manager/gmFix.h"
+#include "game/objects/gmObjHandle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -624,6 +625,7 @@ GM_FIX_PART* fixBuild(GM_FIX_WORK* w, int32_t slot, const FixPartDesc& d, QX_TEX
   for (int32_t i = 0; i < d.count; ++i) {
     GM_FIX_ELEMENT* e = gmFixElementCreate(d.entry, d.clips[i], tex);
     p->elements[i] = e;
+    p->handles[i] = gmObjHandle(e ? &e->obj : nullptr);
     if (!e) continue;
     fixStill(e, 0.0f);
     e->obj.dispFlags |= d.dispFlags;
@@ -643,6 +645,7 @@ void fixBuildSpecialTime(GM_FIX_WORK* w) {
   GM_FIX_PART* p = &w->parts[2];
   if (p->elements[1]) p->elements[1]->obj.flags |= kGmObjKill;
   p->elements[1] = gmFixElementCreate(kFixSpecialEntry, kClipsTime[1], gmFixTexList(1));
+  p->handles[1] = gmObjHandle(p->elements[1] ? &p->elements[1]->obj : nullptr);
 }
 
 void fixTaskMain(GS_TASK_HEAD*) { gmFixStep(); }
@@ -799,6 +802,8 @@ void gmFixStep() {
     GM_FIX_PART* p = slot;
     if (!p || !(p->state & kGmFixPartActive)) continue;
     if (p->owner && !(p->owner->flags & 0x1u) && gFixTask) {
+      for (int32_t i = 0; i < p->count; ++i)
+        p->elements[i] = reinterpret_cast<GM_FIX_ELEMENT*>(gmObjGet(p->handles[i]));
       if (p->update) p->update(p);
       if (!(p->state & kGmFixPartNoApply) && p->apply) p->apply(p);
     } else {

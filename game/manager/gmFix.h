@@ -49,7 +49,11 @@ struct GM_FIX_PART {
   GM_FIX_PART_FUNC update;
   GM_FIX_PART_FUNC apply;
   int32_t count;  // elements
+  // The element objects, read through their handles before each step: an
+  // element killed by someone else (a stage restart kills every object)
+  // reads as null from then on instead of leaving a pointer to freed memory.
   GM_FIX_ELEMENT* elements[kGmFixMaxElements];
+  GM_OBJ_HANDLE handles[kGmFixMaxElements];
   // the part's own values
   int32_t digits[9];
   int32_t variant;       // time: the warning look (play mode 1 and special stages)

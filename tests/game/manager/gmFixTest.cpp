@@ -564,3 +564,25 @@ TEST_F(FixTest, WithTheHideFlagOnlyTheNamePlatesDraw) {
 
 }  // namespace
 }  // namespace gmtest
+
+namespace gmtest {
+namespace {
+
+// Every object ended under the HUD (as a stage restart ends them): its parts
+// forget their elements instead of writing to the freed objects.
+TEST_F(FixTest, ElementsEndedBySomeoneElseAreForgotten) {
+  cockpits(true);
+  ASSERT_NE(gmFixCreate(), nullptr);
+  step(2);
+  ASSERT_NE(part(0)->elements[1], nullptr);
+  killObjects();
+  step(2);
+  for (int s = 0; s < kGmFixParts; ++s) {
+    GM_FIX_PART* p = part(s);
+    if (!p) continue;
+    for (int i = 0; i < p->count; ++i) EXPECT_EQ(p->elements[i], nullptr) << "part " << s << " element " << i;
+  }
+}
+
+}  // namespace
+}  // namespace gmtest
