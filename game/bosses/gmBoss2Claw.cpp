@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/bosses/gmBossEase.h"
 #include "game/bosses/gmBoss2.h"
 #include "game/bosses/gmBossNodePlace.h"
 #include "game/objects/gmMapColl.h"
@@ -35,12 +36,6 @@ void b2cGrabSet(GM_OBJ_WORK* body, uint16_t attack, uint16_t guard, int16_t stre
   g.onDefence = onDefence;
   g.flags &= ~(kB2cBoxClear | kGmHitActive);
   if (active) g.flags |= kGmHitActive;
-}
-
-// The eased share of a move or turn at frame f of n: (1 - cos(f / n * 180
-// degrees)) / 2.
-float b2cEase(float f, float n) {
-  return 0.5f * (1.0f - qxCosAngle(QX_ANGLE(qxTruncInt(f / n * 180.0f * kGmBoss2Degree))));
 }
 
 float b2cMidX() {
@@ -198,7 +193,7 @@ float gmBoss2MoveStep(GM_OBJ_WORK* body) {
   if (b->moveFrame >= b->moveFrames) {
     for (int i = 0; i < 3; ++i) *pos[i] = b->moveTarget[i];
   } else {
-    const float e = b2cEase(b->moveFrame, b->moveFrames);
+    const float e = gmBossCosEase(b->moveFrame, b->moveFrames);
     for (int i = 0; i < 3; ++i) *pos[i] = b->moveStart[i] + e * (b->moveTarget[i] - b->moveStart[i]);
   }
   return b->moveFrames - b->moveFrame;
@@ -220,7 +215,7 @@ float gmBoss2TurnStep(GM_OBJ_WORK* body) {
   if (b->turnFrame >= b->turnFrames) {
     b->yaw = uint16_t(b->turnStart + b->turn);
   } else {
-    b->yaw = uint16_t(b->turnStart + qxTruncInt(float(b->turn) * b2cEase(b->turnFrame, b->turnFrames)));
+    b->yaw = uint16_t(b->turnStart + qxTruncInt(float(b->turn) * gmBossCosEase(b->turnFrame, b->turnFrames)));
   }
   return b->turnFrames - b->turnFrame;
 }

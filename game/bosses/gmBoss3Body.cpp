@@ -7,6 +7,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyMalloc.h"
+#include "game/bosses/gmBossEase.h"
 #include "game/bosses/gmBoss3.h"
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossUpCalls.h"
@@ -36,11 +37,6 @@ constexpr float kB3bFlashStrength = 32.0f;
 constexpr float kB3bKnockFrames = 25.0f;
 constexpr int32_t kB3bMotionTable = 0x40;
 constexpr int32_t kB3bMatTable = 0x10;
-constexpr float kB3bDegree = 182.04443f;
-
-float b3bEase(float f, float n) {
-  return 0.5f * (1.0f - qxCosAngle(QX_ANGLE(qxTruncInt(f / n * 180.0f * kB3bDegree))));
-}
 
 // A counted hit rumbles player 1's pad only over a weaker rumble, and then
 // leaves the running strength just below its own, so that the next hit's
@@ -260,7 +256,7 @@ float gmBoss3MoveStep(GM_OBJ_WORK* body) {
   if (b->moveFrame >= b->moveFrames) {
     for (int i = 0; i < 3; ++i) *pos[i] = b->moveTarget[i];
   } else {
-    const float e = b3bEase(b->moveFrame, b->moveFrames);
+    const float e = gmBossCosEase(b->moveFrame, b->moveFrames);
     for (int i = 0; i < 3; ++i) *pos[i] = b->moveStart[i] + (b->moveTarget[i] - b->moveStart[i]) * e;
   }
   return b->moveFrames - b->moveFrame;
@@ -282,7 +278,7 @@ float gmBoss3TurnStep(GM_OBJ_WORK* body) {
   if (b->turnFrame >= b->turnFrames) {
     b->yaw = uint16_t(b->turnStart + b->turn);
   } else {
-    b->yaw = uint16_t(b->turnStart + qxTruncInt(float(b->turn) * b3bEase(b->turnFrame, b->turnFrames)));
+    b->yaw = uint16_t(b->turnStart + qxTruncInt(float(b->turn) * gmBossCosEase(b->turnFrame, b->turnFrames)));
   }
   return b->turnFrames - b->turnFrame;
 }
