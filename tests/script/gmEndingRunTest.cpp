@@ -10,6 +10,7 @@
 #include "game/manager/gmFix.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"
+#include "shell/gsSeq.h"
 #include "tests/script/gmSequenceWorld.h"
 
 namespace seqtest {
@@ -170,6 +171,7 @@ TEST_F(EndingRun, PosesAtTheTimerMarksThenTheEnd) {
     gmRingThreshold = 10;
     gmStageFrame = late ? 2000 : 700;
     gmPendingScene = GM_PENDING_SCENE{5, 2};
+    gsSeqState.lastExit = 7;
     w->state = 3;
     ply[0]->obj.moveFlags |= kGmMoveGround;
     ply[0]->obj.groundSpeed = 0.0f;
@@ -216,6 +218,7 @@ TEST_F(EndingRun, PosesAtTheTimerMarksThenTheEnd) {
     ASSERT_NE(dmFadeRecord(), nullptr);
     EXPECT_EQ(dmFadeRecord()->length, 32.0f);
     EXPECT_EQ(dmFadeRecord()->end[3], 255.0f);
+    EXPECT_EQ(gsSeqState.lastExit, 0) << "the scene ends with exit code 0";
     EXPECT_EQ(gmPendingScene.scene, 0);
     EXPECT_EQ(gmPendingScene.code, 0);
     EXPECT_EQ(gmEndingKeptRings, 20);
