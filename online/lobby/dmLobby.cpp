@@ -133,7 +133,11 @@ void dmLobby::Pump() {
   dmMenuPanelStackGet();
   notice.Step();
   menu.Update();
+  settingsWin.Update();
+  listWin.Update();
   link.Update();
+  hostRoom.Update();
+  guestRoom.Update();
 }
 
 void dmLobby::Draw() {
@@ -145,6 +149,10 @@ void dmLobby::Draw() {
   dmLayoutCommandMode = 1;
   dmLayoutCommandKey = kDmLobbyKeyWindows;
   if (menu.IsReady()) menu.Draw();
+  settingsWin.Draw();
+  listWin.Draw();
+  hostRoom.Draw();
+  guestRoom.Draw();
   dmLayoutSortDrawList();
   dmLayoutSubmit();
   dmLayoutDrawCount = 0;
@@ -549,6 +557,10 @@ void dmLobby::StTeardownBegin() {
   backdrop.Release();
   menu.Release();
   link.Release();
+  hostRoom.Release();
+  guestRoom.Release();
+  settingsWin.Release();
+  listWin.Release();
   drawFence.store(-1);
   state.Set(&dmLobby::StTeardown);
 }
@@ -562,8 +574,9 @@ void dmLobby::StTeardown() {
   // The highlight lets go of the backdrop's panel once its leave has
   // played; without the kit's program running nobody else steps it.
   if (panelInStack(&backdrop.panel) && !dmMenuKitIsReady()) dmMenuPanelStackGet()->Update();
-  const bool released = menu.IsReleased() && link.IsReleased() && !backdrop.IsLoaded() &&
-                        !panelInStack(&backdrop.panel);
+  const bool released = menu.IsReleased() && link.IsReleased() && hostRoom.IsReleased() &&
+                        guestRoom.IsReleased() && settingsWin.IsReleased() && listWin.IsReleased() &&
+                        !backdrop.IsLoaded() && !panelInStack(&backdrop.panel);
   if (released) {
     notice.Close();
     state.Set(&dmLobby::StTeardownBox);

@@ -13,7 +13,7 @@
 // The matchmaking after the online menu (quick match, search, host and the
 // rooms) works on this same object as further states; until it is built
 // those entries are stand-ins that log their name and return to the online
-// menu (see docs/architecture.md).
+// menu, and the stage picker is not held yet (see docs/architecture.md).
 //
 // Game thread only; the render thread only clears the draw fence.
 #pragma once
@@ -22,8 +22,11 @@
 
 #include "online/lobby/dmListMenu.h"
 #include "online/lobby/dmLobbyAssets.h"
+#include "online/lobby/dmLobbyHostWin.h"
 #include "online/lobby/dmLobbyLink.h"
+#include "online/lobby/dmLobbyListWin.h"
 #include "online/lobby/dmLobbyNotice.h"
+#include "online/lobby/dmLobbyRooms.h"
 #include "online/net/aoLobbyData.h"
 #include "ui/dmProgram.h"
 
@@ -111,7 +114,11 @@ class dmLobby final : public dmProgram {
   dmLobbyBackdrop backdrop;
   dmListMenu menu;
   dmLobbyLink link;
+  dmLobbyHostRoom hostRoom;
+  dmLobbyGuestRoom guestRoom;
   AO_LOBBY_INFO chosen{};
+  dmLobbyHostWin settingsWin;
+  dmLobbyListWin listWin;
   AO_LOBBY_SETTINGS lastSettings{};
   int32_t lastPrivate = 0;
   dmLobbyNotice notice;

@@ -15,7 +15,7 @@ constexpr float kTextAdvance = 24.0f;
 constexpr int kSelectionA = 9;
 constexpr int kSelectionB = 10;
 
-void showObject(er::script::CLayoutObject& o, bool shown) {
+void listShow(er::script::CLayoutObject& o, bool shown) {
   if (shown)
     o.flags &= ~uint32_t{er::script::kLayoutHidden};
   else
@@ -71,7 +71,7 @@ void dmLobbyNodeClip(dmLobbyListWin& win, er::script::CLayoutObject& object, con
 
 void dmLobbyNodeClipHidden(dmLobbyListWin& win, er::script::CLayoutObject& object, const DM_LOBBY_LIST_NODE& node) {
   buildNode(win, object, node);
-  showObject(object, false);
+  listShow(object, false);
 }
 
 void dmLobbyNodeClipWide(dmLobbyListWin& win, er::script::CLayoutObject& object, const DM_LOBBY_LIST_NODE& node) {
@@ -103,7 +103,7 @@ void dmLobbyTextObjects(er::script::CLayoutObject* objects, const char* text, fl
     er::script::CLayoutObject& o = objects[i];
     const auto b = ended ? uint8_t{0} : static_cast<uint8_t>(text[i]);
     if (b == 0) ended = true;
-    showObject(o, !ended);
+    listShow(o, !ended);
     if (ended) continue;
     o.offsetX = x + kTextAdvance * static_cast<float>(i);
     o.offsetY = y;
@@ -202,7 +202,7 @@ void dmLobbyListWin::Update() {
     const int32_t values[kDmListRowNodes] = {r.info.region, r.info.act, r.info.player,
                                              r.info.change, r.info.mode, r.info.zero};
     for (int i = 0; i < kDmListRowNodes; ++i) {
-      showObject(six[i], r.valid != 0);
+      listShow(six[i], r.valid != 0);
       if (!r.valid) continue;
       playClip(six[i], k == selected ? kSelectedClips[i] : kOtherClips[i]);
       if (six[i].IsReady()) six[i].SetTime(dmLobbyListValueTime(i, values[i]));
@@ -211,7 +211,7 @@ void dmLobbyListWin::Update() {
   }
   const bool selShown = selected >= 0 && selected < kDmListRows && rows[selected].valid;
   for (int s : {kSelectionA, kSelectionB}) {
-    showObject(nodes[s], selShown);
+    listShow(nodes[s], selShown);
     if (selShown) nodes[s].offsetY = dmLobbyListNodes[kDmListFirstRowNode + 6 * selected].y;
   }
   for (er::script::CLayoutObject& o : nodes) o.Update();
