@@ -82,6 +82,8 @@ float dmRoomValueTime(uint32_t node, int32_t v) {
   }
 }
 
+int32_t dmRoomRegionIcon(int32_t region) { return region >= 0 && region <= 3 ? region : 3; }
+
 void dmLobbyRoom::Open() {
   if (!IsReleased()) return;
   flags = kDmLayerAlive;
@@ -220,8 +222,7 @@ void dmLobbyRoom::UpdatePanels() {
     const er::script::LAYOUT_POINT at = mark.NodePosition(spec_.nameNodes[p], false);
     const bool shown = panel.shown && !(mark.flags & er::script::kLayoutHidden);
     dmLobbyTextObjects(&texts[kDmRoomTextPerPanel * p], shown && panel.valid ? panel.plate.Name() : "", at.x, at.y);
-    const int32_t r = panel.region >= 0 && panel.region <= 3 ? panel.region : 3;
-    dmMapNodeTime(dmMapFindNode(icon, spec_.regionNode), static_cast<float>(r));
+    dmMapNodeTime(dmMapFindNode(icon, spec_.regionNode), static_cast<float>(dmRoomRegionIcon(panel.region)));
   }
 }
 

@@ -51,6 +51,8 @@ extern const DM_LOBBY_ROOM_SPEC dmLobbyGuestRoomSpec;
 
 // The time of a value node of the rooms and of the list window's node 615.
 float dmRoomValueTime(uint32_t node, int32_t value);
+// The region icon's time: the region for 0 to 3, else 3.
+int32_t dmRoomRegionIcon(int32_t region);
 
 struct DM_ROOM_PANEL {
   dmNamePlate plate;

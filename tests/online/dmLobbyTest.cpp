@@ -14,6 +14,8 @@
 #include "framework/kyRender.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
+#include "frontend/dmFrontHooks.h"
+#include "online/aoSysHooks.h"
 #include "online/gmNetProgress.h"
 #include "online/lobby/dmLobby.h"
 #include "online/net/aoContext.h"
@@ -208,6 +210,23 @@ TEST_F(LobbyTest, TheMainMenusQuestions) {
   EXPECT_EQ(gmPlayMode, 4);
   EXPECT_EQ(dmLobbyStart(lobby()), 0);  // running
   EXPECT_EQ(lobby()->layer.IsReleased(), false);
+}
+
+TEST_F(LobbyTest, TheMainMenuReachesTheLobbyThroughTheFrontEndsTable) {
+  DM_FRONT_HOOKS hooks{};
+  aoFrontHooksFill(&hooks);
+  dmFrontSetHooks(hooks);
+  const DM_FRONT_HOOKS& h = dmFrontHooks();
+  EXPECT_EQ(h.lobbyIsGone(), 1);
+  EXPECT_EQ(h.lobbyNetState(), 0);
+  ASSERT_EQ(h.lobbyStart(), 1);
+  EXPECT_EQ(h.lobbyStart(), 0);
+  ASSERT_TRUE(stepTo("MenuInput"));
+  h.lobbyRelease();  // the main menu's teardown
+  ASSERT_TRUE(stepTo("gone")) << now();
+  EXPECT_EQ(h.lobbyIsGone(), 1);
+  EXPECT_EQ(h.lobbyDone(), 0);
+  dmFrontSetHooks(DM_FRONT_HOOKS{});
 }
 
 TEST_F(LobbyTest, TheFirstMenusRowsAndACancelThatEndsWithoutAFade) {
