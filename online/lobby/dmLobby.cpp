@@ -134,6 +134,7 @@ void dmLobby::Pump() {
   notice.Step();
   menu.Update();
   settingsWin.Update();
+  stagePicker.Update();
   listWin.Update();
   link.Update();
   hostRoom.Update();
@@ -150,6 +151,7 @@ void dmLobby::Draw() {
   dmLayoutCommandKey = kDmLobbyKeyWindows;
   if (menu.IsReady()) menu.Draw();
   settingsWin.Draw();
+  stagePicker.Draw();
   listWin.Draw();
   hostRoom.Draw();
   guestRoom.Draw();
@@ -560,6 +562,7 @@ void dmLobby::StTeardownBegin() {
   hostRoom.Release();
   guestRoom.Release();
   settingsWin.Release();
+  stagePicker.Release();
   listWin.Release();
   drawFence.store(-1);
   state.Set(&dmLobby::StTeardown);
@@ -575,7 +578,8 @@ void dmLobby::StTeardown() {
   // played; without the kit's program running nobody else steps it.
   if (panelInStack(&backdrop.panel) && !dmMenuKitIsReady()) dmMenuPanelStackGet()->Update();
   const bool released = menu.IsReleased() && link.IsReleased() && hostRoom.IsReleased() &&
-                        guestRoom.IsReleased() && settingsWin.IsReleased() && listWin.IsReleased() &&
+                        guestRoom.IsReleased() && settingsWin.IsReleased() && stagePicker.IsReleased() &&
+                        listWin.IsReleased() &&
                         !backdrop.IsLoaded() && !panelInStack(&backdrop.panel);
   if (released) {
     notice.Close();

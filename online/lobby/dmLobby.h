@@ -13,7 +13,7 @@
 // The matchmaking after the online menu (quick match, search, host and the
 // rooms) works on this same object as further states; until it is built
 // those entries are stand-ins that log their name and return to the online
-// menu, and the stage picker is not held yet (see docs/architecture.md).
+// menu (see docs/architecture.md).
 //
 // Game thread only; the render thread only clears the draw fence.
 #pragma once
@@ -28,6 +28,7 @@
 #include "online/lobby/dmLobbyNotice.h"
 #include "online/lobby/dmLobbyRooms.h"
 #include "online/net/aoLobbyData.h"
+#include "online/ranking/dmSelWin.h"
 #include "ui/dmProgram.h"
 
 inline constexpr uint16_t kDmLobbyPriority = 0xfffe;
@@ -118,6 +119,7 @@ class dmLobby final : public dmProgram {
   dmLobbyGuestRoom guestRoom;
   AO_LOBBY_INFO chosen{};
   dmLobbyHostWin settingsWin;
+  dmSelWin stagePicker;
   dmLobbyListWin listWin;
   AO_LOBBY_SETTINGS lastSettings{};
   int32_t lastPrivate = 0;
