@@ -82,7 +82,7 @@ const std::vector<std::pair<State, std::string>>& stateNames() {
   return names;
 }
 
-constexpr uint16_t kA = kPlPadA, kB = kPlPadB, kDown = kPlPadDown, kStart = kPlPadStart;
+constexpr uint16_t kLobbyA = kPlPadA, kLobbyB = kPlPadB, kLobbyDown = kPlPadDown, kLobbyStart = kPlPadStart;
 constexpr uint64_t kInvited = 0x0180000000000042ull;
 
 // The draw keys whose commands a render pass carried out, in order.
@@ -246,7 +246,7 @@ TEST_F(LobbyTest, TheFirstMenusRowsAndACancelThatEndsWithoutAFade) {
   }
   EXPECT_EQ(m.Row(0).State(), kDmRowFocused);
   EXPECT_EQ(m.Row(1).State(), kDmRowUnfocused);
-  press(kB);
+  press(kLobbyB);
   ASSERT_TRUE(stepTo("gone")) << now();
   EXPECT_TRUE(seenInOrder({"MenuDecide", "MenuWaitClose", "TeardownBegin", "Teardown", "Finished"}));
   EXPECT_EQ(dmFadeTask(), nullptr);
@@ -257,16 +257,16 @@ TEST_F(LobbyTest, TheFirstMenusRowsAndACancelThatEndsWithoutAFade) {
 
 TEST_F(LobbyTest, TwoPlayersOnOneMachine) {
   start();
-  press(kA);  // row 0
+  press(kLobbyA);  // row 0
   ASSERT_TRUE(stepTo("LocalWaitPad")) << now();
   EXPECT_EQ(noticeKind(), dmLobbyMsgKind("MULTIPLAY003"));
   EXPECT_TRUE(lobby()->notice.BoxShown());
   // Start on the main player's own pad is ignored.
-  for (int i = 0; i < 5; ++i) stepRec(kStart);
+  for (int i = 0; i < 5; ++i) stepRec(kLobbyStart);
   EXPECT_EQ(now(), "LocalWaitPad");
   EXPECT_EQ(gsUserSetupObject[1], nullptr);
   // A set-up that fails waits for a pad again.
-  pad1(kStart);
+  pad1(kLobbyStart);
   stepRec();
   ASSERT_EQ(now(), "LocalWaitSetup");
   ASSERT_NE(gsUserSetupObject[1], nullptr);
@@ -276,13 +276,13 @@ TEST_F(LobbyTest, TwoPlayersOnOneMachine) {
   ASSERT_TRUE(stepTo("LocalWaitPad"));
   EXPECT_TRUE(lobby()->notice.BoxShown());  // the notice stays up
   // Cancel goes back to the first menu.
-  press(kB);
+  press(kLobbyB);
   ASSERT_TRUE(stepTo("MenuInput")) << now();
   EXPECT_TRUE(seenInOrder({"LocalCancel", "LocalWaitClose", "MenuOpen"}));
   // Again, and the second player joins: result 4 at the end of the fade.
-  press(kA);
+  press(kLobbyA);
   ASSERT_TRUE(stepTo("LocalWaitPad"));
-  pad1(kStart);
+  pad1(kLobbyStart);
   ASSERT_TRUE(stepTo("ExitWait")) << now();
   pad1(0);
   EXPECT_EQ(gsSubPadIndex, 1);
@@ -302,10 +302,10 @@ TEST_F(LobbyTest, TwoPlayersOnOneMachine) {
 
 TEST_F(LobbyTest, SigningInAndTheOnlineMenu) {
   start();
-  stepRec(kDown);
+  stepRec(kLobbyDown);
   stepRec();
   EXPECT_EQ(lobby()->menu.cursor.current, 1);
-  press(kA);
+  press(kLobbyA);
   ASSERT_TRUE(stepTo("OnlineInput")) << now();
   EXPECT_EQ(aoCtx().lobbyActive, 1);
   // The online menu opens in the frame the sign-in is seen.
@@ -315,12 +315,12 @@ TEST_F(LobbyTest, SigningInAndTheOnlineMenu) {
   for (int r = 0; r < 3; ++r) EXPECT_EQ(m.Row(r).items[2].tracks[0], 12 * r);
   // Quick match goes to the matchmaking flows.
   plCallLogBegin();
-  press(kA);
+  press(kLobbyA);
   ASSERT_TRUE(stepTo("OnlineInput")) << now();
   const std::vector<std::string> calls = plCallLogEnd();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "dmLobby::QuickOpen"), calls.end());
   // Cancel leaves the online menu: the lobby is no longer active.
-  press(kB);
+  press(kLobbyB);
   ASSERT_TRUE(stepTo("MenuInput")) << now();
   EXPECT_TRUE(seenInOrder({"OnlineWaitClose", "OnlineLeave", "MenuOpen"}));
   EXPECT_EQ(aoCtx().lobbyActive, 0);
@@ -329,12 +329,12 @@ TEST_F(LobbyTest, SigningInAndTheOnlineMenu) {
 TEST_F(LobbyTest, ACancelWhileSigningInForgetsTheLobbyInItsFirstFrame) {
   plOnlineSetLoggedOn(true);
   start();
-  stepRec(kDown);
+  stepRec(kLobbyDown);
   stepRec();
   // B held from the decide on: the sign-in sees the cancel.
-  press(kA);
+  press(kLobbyA);
   ASSERT_TRUE(stepTo("SignIn"));
-  stepRec(kB);
+  stepRec(kLobbyB);
   ASSERT_TRUE(stepTo("MenuInput")) << now();
   EXPECT_TRUE(seenInOrder({"SignInAbort", "SignInLost", "SignInForget", "SignInClose", "MenuOpen"}));
   const auto forget = std::count(seen.begin(), seen.end(), "SignInForget");
@@ -344,8 +344,8 @@ TEST_F(LobbyTest, ACancelWhileSigningInForgetsTheLobbyInItsFirstFrame) {
 
 TEST_F(LobbyTest, SignedOutInTheOnlineMenuLeavesWithResult9) {
   start();
-  stepRec(kDown);
-  press(kA);
+  stepRec(kLobbyDown);
+  press(kLobbyA);
   ASSERT_TRUE(stepTo("OnlineInput"));
   plOnlineSetLoggedOn(false);
   ASSERT_TRUE(stepTo("Teardown")) << now();
@@ -392,7 +392,7 @@ TEST_F(LobbyDrawTest, TheFourPassesEachFrameAndTheNoticePassWhileClosing) {
   EXPECT_EQ(gKeysRun, want);
   // A slow teardown: the link does not let go.
   lobby()->link.flags = kDmLinkRunning;
-  press(kB);
+  press(kLobbyB);
   ASSERT_TRUE(stepTo("Teardown"));
   for (int i = 0; i < 12; ++i) stepRec();
   EXPECT_EQ(now(), "Teardown");
@@ -408,7 +408,7 @@ TEST_F(LobbyDrawTest, TheFourPassesEachFrameAndTheNoticePassWhileClosing) {
 
 TEST_F(LobbyTest, TheTeardownWaitsForTheRenderThreadToLetGoOfTheDrawData) {
   start();
-  press(kB);
+  press(kLobbyB);
   ASSERT_TRUE(stepTo("Teardown"));
   for (int i = 0; i < 5; ++i) frame();  // no render pass: the fence stays
   EXPECT_EQ(now(), "Teardown");
