@@ -248,7 +248,9 @@ TEST_F(LobbyTest, TheFirstMenusRowsAndACancelThatEndsWithoutAFade) {
   EXPECT_EQ(m.Row(1).State(), kDmRowUnfocused);
   press(kLobbyB);
   ASSERT_TRUE(stepTo("gone")) << now();
-  EXPECT_TRUE(seenInOrder({"MenuDecide", "MenuWaitClose", "TeardownBegin", "Teardown", "Finished"}));
+  // Released last to first: windows, the box, the texture lists, the files.
+  EXPECT_TRUE(seenInOrder({"MenuDecide", "MenuWaitClose", "TeardownBegin", "Teardown", "TeardownBox",
+                           "TeardownWaitBox", "TeardownTextures", "Finished"}));
   EXPECT_EQ(dmFadeTask(), nullptr);
   EXPECT_EQ(dmLobbyDone, 0);
   EXPECT_EQ(gsSeqState.pendingNo, -1);
@@ -355,6 +357,27 @@ TEST_F(LobbyTest, SignedOutInTheOnlineMenuLeavesWithResult9) {
   EXPECT_EQ(gsSeqState.pendingNo, 16);
   EXPECT_EQ(gsSeqState.pending, &gsSeqTable[16]);
   ASSERT_TRUE(stepTo("gone"));
+}
+
+TEST_F(LobbyTest, AnOnlineStartLeavesWithItsResultAtTheEndOfTheFade) {
+  for (int32_t r : {kDmLobbyResultOnline, kDmLobbyResultSpecial}) {
+    start();
+    gmOnlinePlay = 0;
+    lobby()->result = r;  // as the matchmaking's start sets it
+    lobby()->state.Set(&dmLobby::StExitFade);
+    ASSERT_TRUE(stepTo("ExitWait"));
+    int frames = 0;
+    while (now() == "ExitWait" && frames < 100) {
+      EXPECT_EQ(dmLobbyDone, 0);
+      stepRec();
+      ++frames;
+    }
+    EXPECT_GE(frames, 31);
+    EXPECT_EQ(dmLobbyDone, 1);
+    EXPECT_EQ(gmOnlinePlay, 1);
+    EXPECT_EQ(gsSeqState.lastExit, r);
+    ASSERT_TRUE(stepTo("gone"));
+  }
 }
 
 TEST_F(LobbyTest, AnInvitationSkipsTheMenus) {
