@@ -121,6 +121,8 @@ SsMain::SsMain() : aoMethodStateTable(2) {
   aoTaskOwnerSet::Resize(1);
   ssMapMotionInit(&motion[0]);
   ssMapMotionInit(&motion[1]);
+  layoutModeBefore_ = dmLayoutCommandMode;
+  layoutKeyBefore_ = dmLayoutCommandKey;
   dmLayoutPoolsReset();
   dmLayoutCommandMode = kLayoutCommandMode;
   dmLayoutCommandKey = kLayoutCommandKey;
@@ -146,6 +148,9 @@ SsMain::~SsMain() {
   ssNetInstanceDelete();
   ssInputRelease();
   if (ssMainInst == this) ssMainInst = nullptr;
+  // The scenes after the special stage draw their layouts as before it.
+  dmLayoutCommandMode = layoutModeBefore_;
+  dmLayoutCommandKey = layoutKeyBefore_;
   aoTaskOwnerSet::Resize(0);
 }
 

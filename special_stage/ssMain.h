@@ -78,6 +78,11 @@ class SsMain final : public aoMethodStateTable, public aoTaskOwnerSet {
   QX_VECTOR eye{};
   int32_t messageShown = 0;
   int32_t desync = 0;
+
+ private:
+  // The layout player's command mode and key before the loop took them.
+  int32_t layoutModeBefore_ = 0;
+  uint32_t layoutKeyBefore_ = 0;
 };
 
 // The loop while it exists; null otherwise.

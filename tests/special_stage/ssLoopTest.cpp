@@ -59,7 +59,7 @@ class SsLoop : public sstest::SsFrame {
     plug(1);
     for (const char* sheet : {kSsSoundEffectSheet, kSsSoundSongSheet}) plAudioScriptLoad(sheet, {kPlLoadComplete});
     plAudioScriptBind(kSsSoundSongArchive, {kPlLoadComplete});
-    plAudioScriptCue("SpStage02", {kPlPlayerPlaying});
+    for (const char* cue : {"vi2_sng_special", "SpStage02"}) plAudioScriptCue(cue, {kPlPlayerPlaying});
   }
   void TearDown() override {
     releaseAll();
@@ -174,7 +174,7 @@ TEST_F(SsLoop, ACourseWithoutAUsablePathFailsTheRunAndTheSceneGoesOn) {
 // --- start ----------------------------------------------------------------------
 
 TEST_F(SsLoop, InitThenTheStartSequenceHandsOverToPlay) {
-  ASSERT_TRUE(buildCourse());
+  ASSERT_TRUE(buildCourse(0, 60));
   dmFadeStart(1, 0, 30.0f);
   ASSERT_NE(dmFadeTask(), nullptr);
   ssResult.recorded = 1;
@@ -195,17 +195,26 @@ TEST_F(SsLoop, InitThenTheStartSequenceHandsOverToPlay) {
 
   // Update n of the curve runs in the n-th frame of the start sequence.
   int32_t updates = 0;
-  int32_t effectsAt30 = -1, cueAt = -1;
+  int32_t effectsAt30 = -1, cueAt = -1, message4At = -1, numberAt = -1;
+  const auto message = [] { return ssFixInst->Record(3); };
   while (in(&SsMain::StartSequence) && updates < 1000) {
     const int32_t before = liveEffects();
+    const auto messageBefore = message();
     frame();
     ++updates;
     if (updates == 1) EXPECT_EQ(run().pauseAllowed, 0);
     if (updates == 30) effectsAt30 = liveEffects() - before;
     if (cueAt < 0 && count(cuesPlayed(), "SpStage01") == 1) cueAt = updates;
+    if (message() != messageBefore && message() == aoMethodStateTable::State(&ss::CFixDisplay::MessageStart))
+      message4At = updates;
+    if (message() != messageBefore && message() == aoMethodStateTable::State(&ss::CFixDisplay::NumberMessage))
+      numberAt = updates;
   }
   EXPECT_EQ(effectsAt30, 3);  // kind 8 on both players, kind 9 on the course
   EXPECT_EQ(cueAt, 55);
+  EXPECT_EQ(message4At, 230);
+  EXPECT_EQ(numberAt, 345);
+  EXPECT_EQ(ssFixInst->number, ssStageParamRow()[kSsParamRingGoal]);
   EXPECT_EQ(updates, 445);
   ASSERT_TRUE(in(&SsMain::Play));
   EXPECT_EQ(ssStartCurve, nullptr);
@@ -217,6 +226,9 @@ TEST_F(SsLoop, InitThenTheStartSequenceHandsOverToPlay) {
   frame();
   EXPECT_EQ(run().pauseAllowed, 1);
   EXPECT_EQ(run().runFrames, 1);
+  // With no input the partner settles about 20 behind the lead.
+  for (int f = 0; f < 300; ++f) frame();
+  EXPECT_NEAR(m.distance[0] - m.distance[1], 20.0f, 2.0f);
 }
 
 // The explanation comes at frame 220 of the start sequence, once per loop,
@@ -541,14 +553,26 @@ TEST_F(SsLoop, AnEndRequestWithThePauseOpenClosesItFirst) {
 TEST_F(SsLoop, ThePauseHoldsTheCuesAndTheVibration) {
   ASSERT_TRUE(buildCourse());
   ASSERT_NO_FATAL_FAILURE(play());
+  ss::CSound* sound = ssSoundFind();
+  ASSERT_TRUE(sound->MusicPlaying());
   ssVibrationRequest(0, kSsVibrationStrong, 100);
   ssMainPauseOn();
   EXPECT_EQ(run().paused, 1);
-  EXPECT_EQ(ssSoundFind()->paused, 1);
+  EXPECT_EQ(sound->paused, 1);
+  EXPECT_TRUE(sound->MusicHeldPaused());
   EXPECT_EQ(ssVibrationInst->requests[0].frames, 0);
+  plAudioRecordBegin();
   ssMainPauseOff();
   EXPECT_EQ(run().paused, 0);
-  EXPECT_EQ(ssSoundFind()->paused, 0);
+  EXPECT_EQ(sound->paused, 0);
+  EXPECT_FALSE(sound->MusicHeldPaused());
+  EXPECT_FALSE(plAudioRecordEnd().empty());  // the bank resumed
+  // Music the pause did not pause stays as it is.
+  ssSoundStopMusic(0);
+  ASSERT_TRUE(frameUntil([&] { return !sound->MusicPlaying(); }, 10));
+  ssMainPauseOn();
+  EXPECT_FALSE(sound->MusicHeldPaused());
+  ssMainPauseOff();
 }
 
 // --- online ---------------------------------------------------------------------
