@@ -94,7 +94,9 @@ int32_t anchorStartPlayer(int32_t i, float* pos, void* user) {
 int32_t anchorTrigger(int32_t i, float* pos, void* user) {
   const SsMain* m = loopOf(user);
   if (!m || !ssRunInst || ssRunInst->triggerCountdown == 0) return 1;
-  addScaled(pos, m->world[i], m->world[i], 0.0f);
+  pos[0] = m->world[i].x;
+  pos[1] = m->world[i].y;
+  pos[2] = m->world[i].z;
   return 0;
 }
 
