@@ -9,6 +9,7 @@
 
 #include "framework/kyEffect.h"
 #include "framework/kyEffectParticle.h"
+#include "framework/kyWindow.h"
 #include "platform/plAudio.h"
 #include "platform/plCallLog.h"
 #include "special_stage/ssInput.h"
@@ -493,6 +494,13 @@ TEST_F(SsLoop, APulledPadPausesOnlyWhilePausingIsAllowed) {
     EXPECT_EQ(run().paused, 0);  // result 0: the run goes on
   }
   EXPECT_EQ(ssPauseScript.opens, 2);
+  // A window that lost the focus pauses for the main pad.
+  kyWindowOnEvent(kKyEventFocusLost, nullptr);
+  frame();
+  kyWindowOnEvent(kKyEventFocusGained, nullptr);
+  EXPECT_EQ(ssPauseScript.opens, 3);
+  EXPECT_EQ(ssPauseScript.lastRequest, 1);
+  EXPECT_EQ(run().paused, 1);
 }
 
 TEST_F(SsLoop, QuitFromThePauseRecordsAFailedRunAndEndsAtOnce) {
