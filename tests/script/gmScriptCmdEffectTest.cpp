@@ -221,6 +221,15 @@ TEST_F(ScriptCmdEffectTest, TheTrailSparkAndItsStop) {
   EXPECT_EQ(spawns([&] { On(rival, 0x073, {1}); }), Lines{"eff x 172"});
 }
 
+TEST_F(ScriptCmdEffectTest, BrakeDustAndTakeoffNeedAPlayer) {
+  for (uint32_t n : {0x072u, 0x076u}) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(spawns([&] { On(ply[0], n, {}); }).empty());
+    Words w{2, 0};
+    EXPECT_TRUE(spawns([&] { Cmd(n, w); }).empty());
+  }
+}
+
 TEST_F(ScriptCmdEffectTest, AttachedEffectsAndTheirEndRules) {
   using Lines = std::vector<std::string>;
   gmStageNo = 0;

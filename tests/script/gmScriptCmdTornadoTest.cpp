@@ -257,12 +257,16 @@ TEST_F(ScriptCmdTornadoTest, CarriesTheHeldOrSecondPlayerAndPlacesTheFirst) {
   ASSERT_EQ(gmObjGet(ply[1]->holder), &t->so.obj);
   EXPECT_FLOAT_EQ(ply[0]->obj.pos.x, 542.0f);
   EXPECT_FLOAT_EQ(ply[0]->obj.pos.y, 568.0f);
-  // Without a second player nobody is carried.
+  // Without a second player (and no held record) nobody is carried.
   GM_PLY_WORK* second = ply[1];
   gmPlySlotSet(1, nullptr);
   ply[0]->state = 0;
-  EXPECT_EQ(Cmd(0x0E5, w), ER_VM_CONTINUE);
-  EXPECT_EQ(ply[0]->state, 0);
+  second->state = 0;
+  for (uint32_t n : {0x0E2u, 0x0E5u}) {
+    EXPECT_EQ(Cmd(n, w), ER_VM_CONTINUE);
+    EXPECT_EQ(ply[0]->state, 0);
+    EXPECT_EQ(second->state, 0);
+  }
   gmPlySlotSet(1, second);
 }
 
