@@ -287,6 +287,17 @@ TEST_F(ScriptCmdSystemTest, TheStartMessageAndWhetherItIsDue) {
     gmGameFlags = c.gameFlags;
     EXPECT_EQ(ask(0x127, {7}), c.due);
   }
+  // A third player (the rival) on stage 12: not due.
+  static GM_OBJ_WORK* third;
+  third = &ply[0]->obj;
+  const GM_GAME_HOOKS saved = gmGameHooks();
+  GM_GAME_HOOKS h = saved;
+  h.rivalPlayer = [] { return third; };
+  gmGameHooksSet(h);
+  gmStageNo = 12;
+  gmGameFlags = 0;
+  EXPECT_EQ(ask(0x127, {7}), 0u);
+  gmGameHooksSet(saved);
   gmStageNo = stage;
   gmGameFlags = game;
 }
