@@ -647,5 +647,109 @@ TEST_F(Row4Test, EffectsTakeNoSlotBeyondTheTable) {
   EXPECT_EQ(gmBossFinalEffect(kEffects, bodyObj(), 0), nullptr);
 }
 
+TEST(Row4Marks, MarkersBlinkByTheirScale) {
+  // Scale 1: a period of 20, shown for 10.
+  EXPECT_TRUE(gmBossFinalMarkShown(0, 1.0f));
+  EXPECT_TRUE(gmBossFinalMarkShown(9, 1.0f));
+  EXPECT_FALSE(gmBossFinalMarkShown(10, 1.0f));
+  EXPECT_TRUE(gmBossFinalMarkShown(20, 1.0f));
+  // Scale 2: a period of 10, shown for 5.
+  EXPECT_TRUE(gmBossFinalMarkShown(14, 2.0f));
+  EXPECT_FALSE(gmBossFinalMarkShown(15, 2.0f));
+}
+
+TEST(Row4Marks, TheDropSweepStartsOnItsSideStaysInsideAndEndsOnTheTarget) {
+  const float centre = 1000.0f;
+  for (int32_t side : {0, 1}) {
+    for (float target : {800.0f, 900.0f, 1000.0f, 1180.0f, 1400.0f}) {
+      EXPECT_FLOAT_EQ(gmBossFinalDropMarkX(centre, target, side, 0, 240), side ? 1256.0f : 744.0f);
+      for (int32_t f = 0; f <= 240; ++f) {
+        const float x = gmBossFinalDropMarkX(centre, target, side, f, 240);
+        ASSERT_GE(x, 744.0f);
+        ASSERT_LE(x, 1256.0f);
+      }
+      const float settled = target < 744.0f ? 744.0f : (target > 1256.0f ? 1256.0f : target);
+      EXPECT_NEAR(gmBossFinalDropMarkX(centre, target, side, 240, 240), settled, 0.01f) << side << " " << target;
+    }
+  }
+}
+
+TEST_F(Row4Test, SparksBurnThenComeBackAfterAPause) {
+  start();
+  place();
+  ASSERT_NE(b(), nullptr);
+  static std::vector<int32_t> lit;
+  lit.clear();
+  gmEffSpawnNoteSet([](char bank, int32_t id, GM_OBJ_WORK*, const GM_VEC3*) {
+    if (bank == 'b' && id == 2) lit.push_back(gBossWorld->frameCount());
+  });
+  seed(1, 77);
+  gmBossFinalSpark(bodyObj(), 1);
+  ticks(1000);
+  gmEffSpawnNoteSet(nullptr);
+  ASSERT_GE(lit.size(), 3u);
+  // Each burns 120 to 239 frames and the next lights 60 to 119 frames after
+  // the last one ended (one without an effect ends at once).
+  for (size_t i = 1; i < lit.size(); ++i) {
+    EXPECT_GE(lit[i] - lit[i - 1], 180) << i;
+    EXPECT_LE(lit[i] - lit[i - 1], 360) << i;
+  }
+}
+
+TEST_F(Row4Test, AMarkerBlinksWhileTheBodyAimsThenFlashes) {
+  start();
+  place();
+  ASSERT_NE(b(), nullptr);
+  b()->flags |= kBfAiming;
+  GM_OBJ_WORK* mark = gmBossFinalMark(bodyObj(), 32, 35, bodyObj()->pos);
+  ASSERT_NE(mark, nullptr);
+  const GM_OBJ_HANDLE h = gmObjHandle(mark);
+  int shown = 0;
+  for (int i = 0; i < 40; ++i) {
+    tick();
+    if (!(mark->dispFlags & kGmDispHidden)) ++shown;
+  }
+  EXPECT_EQ(shown, 20);
+  b()->flags &= ~kBfAiming;
+  ticks(2);
+  EXPECT_EQ(gmObjGet(h), nullptr);
+}
+
+// A turret stand-in that keeps a beam link.
+struct BeamParent {
+  GM_STAGE_OBJ_WORK so;
+  GM_BOSS_FINAL_BEAM_LINK link;
+};
+
+TEST_F(Row4Test, TheBeamChargesGrowsHoldsAndFades) {
+  start();
+  place();
+  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(nullptr, 1600.0f, 100.0f, sizeof(BeamParent), 0x1500);
+  ASSERT_NE(so, nullptr);
+  so->obj.flags |= kGmObjNoCull;
+  so->obj.moveFlags |= kGmMoveNoMap;
+  auto* parent = reinterpret_cast<BeamParent*>(so);
+  parent->link = GM_BOSS_FINAL_BEAM_LINK{0, 0, 1600.0f, 100.0f, 0.0f, 250.0f};
+  GM_OBJ_WORK* beam = gmBossFinalBeam(&so->obj, &parent->link);
+  ASSERT_NE(beam, nullptr);
+  const GM_OBJ_HANDLE h = gmObjHandle(beam);
+  // No width until the charge is over; then it reaches the target's height
+  // in 15 steps.
+  ticks(43);
+  EXPECT_EQ(parent->link.flags, 0u);
+  ticks(15);
+  EXPECT_EQ(parent->link.flags & kBeamReached, 0u);
+  ticks(2);
+  EXPECT_EQ(parent->link.flags & kBeamReached, kBeamReached);
+  // A quad needs a length.
+  const GM_VEC3 tip{1600.0f, 250.0f, 0.0f};
+  EXPECT_EQ(gmBossFinalBeamDrawQuad(8.0f, 0.0f, &tip, &so->obj.pos), 1);
+  EXPECT_EQ(gmBossFinalBeamDrawQuad(8.0f, 0.0f, &so->obj.pos, &so->obj.pos), 0);
+  parent->link.flags |= kBeamEnd;
+  ticks(19);
+  EXPECT_NE(gmObjGet(h), nullptr);
+  EXPECT_TRUE(runUntil([&] { return gmObjGet(h) == nullptr; }, 6, "beam gone"));
+}
+
 }  // namespace
 }  // namespace bosstest
