@@ -368,6 +368,27 @@ GM_OBJ_WORK* gmBossFinalPropCreate(GM_EVT_REC* rec, float x, float y, int32_t ex
 GM_OBJ_WORK* gmBossFinalPropSpawn(GM_OBJ_WORK* body);
 void gmBossFinalEngineStart(GM_OBJ_WORK* body);
 void gmBossFinalEngineStop(GM_OBJ_WORK* body);
+// The body's effects for its states (each null when it could not be made):
+// dust (8) and a thump (9) under foot 0 (node 11) or 1 (node 18); the stomp
+// (9) 45 frames later under node 11; the jump's dust (12, hit box for 65
+// frames, "FinalBoss04" at 50, until body flag 0x4000 clears) and landing
+// dust (13, until 0x8000 clears) on node 31 facing right, 30 facing left;
+// the shockwave (28, hit box for 8 frames); the crash burst (29, shown after
+// 26 frames under node 5, hit box for 15); the crash flash (10); the charge
+// (7, until 0x100000 clears) and its two glows (boss effect 3, 90 frames);
+// the alarm lamps (common effect 95, each 6 frames, the next on the other
+// side).
+GM_OBJ_WORK* gmBossFinalFootDust(GM_OBJ_WORK* body, int32_t foot);
+GM_OBJ_WORK* gmBossFinalFootThump(GM_OBJ_WORK* body, int32_t foot);
+GM_OBJ_WORK* gmBossFinalStompEffect(GM_OBJ_WORK* body);
+GM_OBJ_WORK* gmBossFinalDustA(GM_OBJ_WORK* body);
+GM_OBJ_WORK* gmBossFinalDustB(GM_OBJ_WORK* body);
+GM_OBJ_WORK* gmBossFinalShockwave(GM_OBJ_WORK* body);
+GM_OBJ_WORK* gmBossFinalCrashBurst(GM_OBJ_WORK* body);
+GM_OBJ_WORK* gmBossFinalCrashFlash(GM_OBJ_WORK* body);
+GM_OBJ_WORK* gmBossFinalChargeFx(GM_OBJ_WORK* body);
+GM_OBJ_WORK* gmBossFinalChargeGlow(GM_OBJ_WORK* body);
+GM_OBJ_WORK* gmBossFinalLamp(GM_OBJ_WORK* body);
 // A spark of row 0 to 2 on the body's centre node: it burns 120 to 239
 // frames, dies down, and 60 to 119 frames after its end the next one lights,
 // for as long as the body lives.

@@ -647,6 +647,41 @@ TEST_F(Row4Test, EffectsTakeNoSlotBeyondTheTable) {
   EXPECT_EQ(gmBossFinalEffect(kEffects, bodyObj(), 0), nullptr);
 }
 
+TEST_F(Row4Test, TheJumpDustHurtsForItsFramesAndStopsOnceWithItsFlag) {
+  start();
+  place();
+  ASSERT_NE(b(), nullptr);
+  ticks(2);
+  b()->flags |= kBfJumpDust;
+  GM_OBJ_WORK* dust = gmBossFinalDustA(bodyObj());
+  ASSERT_NE(dust, nullptr);
+  ASSERT_NE(dust->boxes, nullptr);
+  const GM_OBJ_HANDLE h = gmObjHandle(dust);
+  ticks(49);
+  EXPECT_EQ(eventCount("cue FinalBoss04"), 0);
+  tick();
+  EXPECT_EQ(eventCount("cue FinalBoss04"), 1);
+  ticks(14);
+  EXPECT_NE(dust->boxes[1].flags & kGmHitActive, 0u);
+  tick();
+  EXPECT_EQ(dust->boxes[1].flags & kGmHitActive, 0u);
+  // The flag cleared: it stops emitting and lives on to its motion's end.
+  b()->flags &= ~kBfJumpDust;
+  tick();
+  EXPECT_NE(gmObjGet(h), nullptr);
+  dust->dispFlags |= kGmDispEnded;
+  ticks(2);
+  EXPECT_EQ(gmObjGet(h), nullptr);
+  // The shockwave's box is on for 8 frames.
+  GM_OBJ_WORK* wave = gmBossFinalShockwave(bodyObj());
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(wave->boxes, nullptr);
+  ticks(7);
+  EXPECT_NE(wave->boxes[1].flags & kGmHitActive, 0u);
+  tick();
+  EXPECT_EQ(wave->boxes[1].flags & kGmHitActive, 0u);
+}
+
 TEST(Row4Marks, MarkersBlinkByTheirScale) {
   // Scale 1: a period of 20, shown for 10.
   EXPECT_TRUE(gmBossFinalMarkShown(0, 1.0f));
