@@ -5,6 +5,7 @@
 // the presentation services, the floor prop and the effects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -556,6 +557,36 @@ TEST_F(Row4Test, TheArenaRunsByTheFightFlags) {
   EXPECT_EQ(gmStageStatus & kGmStCleared, 0u);
   ASSERT_TRUE(runUntil([] { return (gmStageStatus & kGmStCleared) != 0; }, 70, "cleared"));
   EXPECT_EQ(w()->arenaStep, nullptr);
+}
+
+TEST_F(Row4Test, TheZoomFollowsTheDistanceAndHoldsNearABound) {
+  start(15, false);
+  place();
+  ASSERT_NE(bodyObj(), nullptr);
+  GM_CAMERA* cam = gmCameraGet(0);
+  ASSERT_NE(cam, nullptr);
+  // Off: the plain view.
+  tick();
+  EXPECT_FLOAT_EQ(gmCameraMgr.zoomTarget, 1.0f);
+  EXPECT_EQ(gmMapViewCells[0], 6);
+  w()->fightFlags |= kFfZoom;
+  bodyObj()->pos.y = ply[0]->obj.pos.y;
+  bodyObj()->pos.x = ply[0]->obj.pos.x + 250.0f;
+  GM_MAP_COLL& bounds = gmCameraBounds();
+  const int32_t left = bounds.left, right = bounds.right;
+  bounds.left = int32_t(cam->base.x) - 4000;
+  bounds.right = int32_t(cam->base.x) + 4000;
+  ply[0]->obj.moveFlags |= kGmMoveNoMap;
+  tick();
+  EXPECT_NEAR(gmCameraMgr.zoomTarget, 200.0f / std::fabs(ply[0]->obj.pos.x - bodyObj()->pos.x), 0.01f);
+  EXPECT_FLOAT_EQ(gmCameraMgr.zoomStep, 0.008f);
+  EXPECT_EQ(gmMapViewExtra, 1);
+  // Nearer a bound than half the view at that zoom: the zoom holds.
+  bounds.left = int32_t(cam->base.x) - 10;
+  tick();
+  EXPECT_FLOAT_EQ(gmCameraMgr.zoomStep, 0.0f);
+  bounds.left = left;
+  bounds.right = right;
 }
 
 TEST(Row4Arena, ZoomAndExtent) {
