@@ -400,6 +400,17 @@ bool gmBossFinalMarkShown(int32_t frame, float scale);
 // nearer than `at`: it blinks while body flag 0x2 (aiming) is set, then
 // leaves the final flash (effect 31) at its place.
 GM_OBJ_WORK* gmBossFinalMark(GM_OBJ_WORK* body, int32_t effect, int32_t shadow, const GM_VEC3& at);
+// The lead player's recent positions (the body's trail ring of 11): init
+// with the player's place, push one a frame, read the one 10 pushes back
+// (entry 0 until there are more than 10); false before any init.
+void gmBossFinalTrailInit(GM_OBJ_WORK* body);
+void gmBossFinalTrailPush(GM_OBJ_WORK* body);
+bool gmBossFinalTrailRead(GM_OBJ_WORK* body, GM_VEC3* out);
+// The jump's target marker (effect 32, shadow 35) on the trail: 120 frames
+// shrinking from 1.0 to 0.5, then the second stage (30, shadow 33) growing
+// from 0.8 by 0.005 a frame to 1.5 until body flag 0x2 clears, then the
+// flash (31, shadow 34) at its place.
+GM_OBJ_WORK* gmBossFinalTargetMark(GM_OBJ_WORK* body);
 // The drop marker of the last stand: 32 above the ground, sweeping the arena
 // for 240 frames from a side the game generator picks, then a marker at the
 // settled x. Its x at a frame of the sweep: inside centre -/+ 256, from the

@@ -2,6 +2,7 @@
 // come back on the body's centre node, the blinking target markers with
 // their shadows, and the drop marker that sweeps the arena before the last
 // stand's drop.
+#include <algorithm>
 #include <cmath>
 
 #include "framework/kyRand.h"
@@ -94,6 +95,11 @@ struct R4mMark {
   int32_t side;
 };
 
+constexpr int32_t kR4mTargetFrames = 120;
+constexpr float kR4mGrowFrom = 0.8f;
+constexpr float kR4mGrowStep = 0.005f;
+constexpr float kR4mGrowTo = 1.5f;
+
 void r4mShow(GM_OBJ_WORK* o, bool shown) {
   o->dispFlags = shown ? (o->dispFlags & ~kGmDispHidden) : (o->dispFlags | kGmDispHidden);
 }
@@ -111,10 +117,57 @@ void r4mBlink(R4mMark* m) {
   }
 }
 
-void r4mEnd(R4mMark* m) {
+void r4mEnd(R4mMark* m, int32_t flashShadow = -1) {
   GM_OBJ_WORK* o = &m->eff.obj;
   if (GM_OBJ_WORK* sh = gmObjGet(m->shadow)) sh->flags |= kGmObjKill;
   if (GM_EFF_WORK* flash = gmBossFinalEffect(kR4mFlashEffect, nullptr, 0)) flash->obj.pos = o->pos;
+  if (flashShadow >= 0) {
+    if (GM_EFF_WORK* sh = gmBossFinalEffect(flashShadow, nullptr, 0)) sh->obj.pos = o->pos;
+  }
+  o->flags |= kGmObjKill;
+  o->main2 = nullptr;
+}
+
+R4mMark* r4mMake(GM_OBJ_WORK* body, int32_t effect, int32_t shadow, const GM_VEC3& at);
+
+void r4mOnTrail(R4mMark* m, GM_OBJ_WORK* body) {
+  GM_VEC3 at{};
+  if (gmBossFinalTrailRead(body, &at)) m->eff.obj.pos = GM_VEC3{at.x, at.y, at.z + kR4mMarkNearer};
+}
+
+// The second stage: growing on the trail until the aim ends, then the flash.
+void r4mTarget2Main(GM_OBJ_WORK* o) {
+  auto* m = reinterpret_cast<R4mMark*>(o);
+  GM_OBJ_WORK* body = gmObjGet(m->body);
+  ++m->frame;
+  if (!body || !(gmBossFinalBody(body)->flags & kBfAiming)) {
+    r4mEnd(m, 34);
+    return;
+  }
+  r4mOnTrail(m, body);
+  const float sc = std::min(kR4mGrowTo, o->scale.x + kR4mGrowStep);
+  o->scale = GM_VEC3{sc, sc, sc};
+  r4mBlink(m);
+}
+
+// The first stage: shrinking from 1.0 to 0.5 on the trail for 120 frames.
+void r4mTargetMain(GM_OBJ_WORK* o) {
+  auto* m = reinterpret_cast<R4mMark*>(o);
+  GM_OBJ_WORK* body = gmObjGet(m->body);
+  if (!body) {
+    r4mEnd(m);
+    return;
+  }
+  r4mOnTrail(m, body);
+  const float sc = 0.5f + 0.5f * (1.0f - float(m->frame) / float(kR4mTargetFrames));
+  o->scale = GM_VEC3{sc, sc, sc};
+  r4mBlink(m);
+  if (++m->frame < kR4mTargetFrames) return;
+  if (R4mMark* next = r4mMake(body, 30, 33, GM_VEC3{o->pos.x, o->pos.y, o->pos.z - kR4mMarkNearer})) {
+    next->eff.obj.scale = GM_VEC3{kR4mGrowFrom, kR4mGrowFrom, kR4mGrowFrom};
+    next->eff.obj.main2 = r4mTarget2Main;
+  }
+  if (GM_OBJ_WORK* sh = gmObjGet(m->shadow)) sh->flags |= kGmObjKill;
   o->flags |= kGmObjKill;
   o->main2 = nullptr;
 }
@@ -183,6 +236,47 @@ float gmBossFinalDropMarkX(float centre, float target, int32_t side, int32_t fra
   const float m = std::fmod(u, 1024.0f);
   const float along = m <= 512.0f ? m : 1024.0f - m;
   return side == 0 ? a + along : b - along;
+}
+
+void gmBossFinalTrailInit(GM_OBJ_WORK* body) {
+  GM_BOSS_FINAL_WORK* b = gmBossFinalBody(body);
+  GM_PLY_WORK* lead = gmPlyOfSlot(0);
+  b->trailDelay = 10;
+  b->trailSize = 11;
+  b->trailIndex = 0;
+  b->trailTarget = 0;
+  b->trailCount = 1;
+  b->trail[0] = lead ? lead->obj.pos : body->pos;
+}
+
+void gmBossFinalTrailPush(GM_OBJ_WORK* body) {
+  GM_BOSS_FINAL_WORK* b = gmBossFinalBody(body);
+  if (b->trailSize <= 0) gmBossFinalTrailInit(body);
+  GM_PLY_WORK* lead = gmPlyOfSlot(0);
+  b->trailIndex = (b->trailIndex + 1) % b->trailSize;
+  ++b->trailCount;
+  b->trail[b->trailIndex] = lead ? lead->obj.pos : body->pos;
+}
+
+bool gmBossFinalTrailRead(GM_OBJ_WORK* body, GM_VEC3* out) {
+  GM_BOSS_FINAL_WORK* b = gmBossFinalBody(body);
+  if (b->trailSize <= 0 || b->trailCount <= 0) return false;
+  *out = b->trailCount > b->trailDelay ? b->trail[(b->trailIndex - b->trailDelay + b->trailSize) % b->trailSize]
+                                       : b->trail[0];
+  return true;
+}
+
+GM_OBJ_WORK* gmBossFinalTargetMark(GM_OBJ_WORK* body) {
+  GM_VEC3 at{};
+  if (!body || !gmBossFinalTrailRead(body, &at)) {
+    GM_PLY_WORK* lead = gmPlyOfSlot(0);
+    if (!body || !lead) return nullptr;
+    at = lead->obj.pos;
+  }
+  R4mMark* m = r4mMake(body, 32, 35, at);
+  if (!m) return nullptr;
+  m->eff.obj.main2 = r4mTargetMain;
+  return &m->eff.obj;
 }
 
 GM_OBJ_WORK* gmBossFinalSpark(GM_OBJ_WORK* body, int32_t row) {

@@ -781,6 +781,41 @@ TEST_F(Row4Test, AMarkerBlinksWhileTheBodyAimsThenFlashes) {
   EXPECT_EQ(gmObjGet(h), nullptr);
 }
 
+TEST_F(Row4Test, TheTargetMarkerFollowsTheTrailThenGrowsUntilTheAimEnds) {
+  start();
+  place();
+  ASSERT_NE(b(), nullptr);
+  GM_OBJ_WORK* body = bodyObj();
+  // The trail reads entry 0 until more than 10 positions are in, then the one
+  // 10 pushes back.
+  ply[0]->obj.pos.x = 1000.0f;
+  gmBossFinalTrailInit(body);
+  for (int i = 1; i <= 12; ++i) {
+    ply[0]->obj.pos.x = 1000.0f + float(i);
+    gmBossFinalTrailPush(body);
+  }
+  GM_VEC3 at{};
+  ASSERT_TRUE(gmBossFinalTrailRead(body, &at));
+  EXPECT_FLOAT_EQ(at.x, 1002.0f);
+  b()->flags |= kBfAiming;
+  GM_OBJ_WORK* mark = gmBossFinalTargetMark(body);
+  ASSERT_NE(mark, nullptr);
+  const GM_OBJ_HANDLE first = gmObjHandle(mark);
+  ticks(60);
+  EXPECT_NEAR(mark->scale.x, 0.75f, 0.01f);
+  EXPECT_FLOAT_EQ(mark->pos.x, 1002.0f);
+  ticks(62);
+  EXPECT_EQ(gmObjGet(first), nullptr);
+  GM_OBJ_WORK* second = nullptr;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+    if (o->kind == kGmEffKind && o->scale.x > 0.8f && o->scale.x < 0.9f) second = o;
+  ASSERT_NE(second, nullptr);
+  const GM_OBJ_HANDLE h2 = gmObjHandle(second);
+  b()->flags &= ~kBfAiming;
+  ticks(2);
+  EXPECT_EQ(gmObjGet(h2), nullptr);
+}
+
 // A turret stand-in that keeps a beam link.
 struct BeamParent {
   GM_STAGE_OBJ_WORK so;
