@@ -16,6 +16,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"
+#include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 
 namespace gm::row4 {
@@ -33,6 +34,8 @@ constexpr int32_t kR4eCueFade = 30;
 constexpr uint16_t kR4eQuarter = 0x3FFF;
 constexpr uint32_t kR4eFlags = 0x412;
 constexpr uint32_t kR4eWhite = 0xFFFFFFFFu;
+constexpr uint16_t kR4eAttack[2] = {0x0000, 0x0006};
+constexpr uint16_t kR4eGuard[2] = {0xFFFB, 0xFFFB};
 
 struct R4eBeam {
   GM_EFF_WORK eff;
@@ -46,6 +49,15 @@ struct R4eBeam {
   GS_SND_CUE* cue;
   GM_OBJ_HANDLE tipFx;
   GM_OBJ_FUNC step;
+};
+
+// The tip's box: it rides the tip while the beam holds; at the end it leaves
+// its flash (22 ahead, 20 behind) and goes.
+struct R4eTip {
+  GM_EFF_WORK eff;
+  GM_OBJ_HANDLE beam;
+  float side;  // +14 or -14: towards the target
+  int32_t ahead;
 };
 
 struct R4eHead {
@@ -82,11 +94,6 @@ void r4eFinish(R4eBeam* b) {
       e->inst.angle[1] = l->yaw;
       e->inst.angle[2] = uint16_t(-int32_t(kR4eQuarter));
     }
-    if (l->flags & kBeamReached) {
-      GM_OBJ_WORK* p = gmObjGet(b->parent);
-      const bool ahead = p && l->targetX > 0.0f;
-      if (GM_EFF_WORK* e = gmBossFinalEffect(ahead ? 22 : 20, nullptr, 0)) e->obj.pos = b->tip;
-    }
   }
   b->step = r4eFade;
 }
@@ -99,6 +106,41 @@ void r4eFade(GM_OBJ_WORK* o) {
   if (b->cue && gmGmkCueBusy(b->cue)) gsSndStopCue(b->cue, kR4eCueFade);
   o->flags |= kGmObjKillNext;
   b->step = nullptr;
+}
+
+void r4eTipMain(GM_OBJ_WORK* o) {
+  auto* t = reinterpret_cast<R4eTip*>(o);
+  GM_OBJ_WORK* beam = gmObjGet(t->beam);
+  GM_BOSS_FINAL_BEAM_LINK* l = beam ? r4eLink(r4eOf(beam)) : nullptr;
+  if (!beam || !l || (l->flags & kBeamEnd)) {
+    if (GM_EFF_WORK* e = gmBossFinalEffect(t->ahead ? 22 : 20, nullptr, 0)) e->obj.pos = o->pos;
+    o->flags |= kGmObjKill;
+    o->main2 = nullptr;
+    return;
+  }
+  const GM_VEC3& tip = r4eOf(beam)->tip;
+  o->pos = GM_VEC3{tip.x + t->side, tip.y, tip.z};
+}
+
+void r4eTipBox(R4eBeam* b) {
+  GM_EFF_WORK* e = gmEffCreate(sizeof(R4eTip), nullptr);
+  GM_BOSS_FINAL_BEAM_LINK* l = r4eLink(b);
+  if (!e || !l) return;
+  auto* t = reinterpret_cast<R4eTip*>(e);
+  GM_OBJ_WORK* o = &e->obj;
+  o->flags = (o->flags | kGmObjNoCull) & ~kGmObjDefeated;
+  o->dispFlags |= kGmDispHidden;
+  t->beam = gmObjHandle(&b->eff.obj);
+  t->ahead = l->targetX > 0.0f ? 1 : 0;
+  t->side = t->ahead ? 14.0f : -14.0f;
+  o->pos = GM_VEC3{b->tip.x + t->side, b->tip.y, b->tip.z};
+  gmObjSetHitMasks(o, kR4eAttack, kR4eGuard, 1);
+  if (o->boxes && o->boxCount >= 2) {
+    GM_HIT_BOX& box = o->boxes[1];
+    gmHitBoxSet(&box, -8, -8, 8, 8, box.zMin, box.zMax);
+    box.flags |= kGmHitActive;
+  }
+  o->main2 = r4eTipMain;
 }
 
 void r4eHold(GM_OBJ_WORK* o) {
@@ -124,6 +166,7 @@ void r4eGrow(GM_OBJ_WORK* o) {
   if ((dy >= 0.0f && b->tip.y >= t.y) || (dy < 0.0f && b->tip.y <= t.y)) {
     r4eLink(b)->flags |= kBeamReached;
     b->tip = t;
+    r4eTipBox(b);
     b->step = r4eHold;
   }
 }

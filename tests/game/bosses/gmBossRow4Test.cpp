@@ -842,12 +842,21 @@ TEST_F(Row4Test, TheBeamChargesGrowsHoldsAndFades) {
   EXPECT_EQ(parent->link.flags & kBeamReached, 0u);
   ticks(2);
   EXPECT_EQ(parent->link.flags & kBeamReached, kBeamReached);
+  // The tip's box rides the tip, 14 towards the target side.
+  GM_OBJ_WORK* tipBox = nullptr;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+    if (o->kind == kGmEffKind && o->boxes && o->pos.y == 250.0f) tipBox = o;
+  ASSERT_NE(tipBox, nullptr);
+  EXPECT_FLOAT_EQ(tipBox->pos.x, 1600.0f - 14.0f);
+  const GM_OBJ_HANDLE tipHandle = gmObjHandle(tipBox);
   // A quad needs a length.
   const GM_VEC3 tip{1600.0f, 250.0f, 0.0f};
   EXPECT_EQ(gmBossFinalBeamDrawQuad(8.0f, 0.0f, &tip, &so->obj.pos), 1);
   EXPECT_EQ(gmBossFinalBeamDrawQuad(8.0f, 0.0f, &so->obj.pos, &so->obj.pos), 0);
   parent->link.flags |= kBeamEnd;
-  ticks(19);
+  ticks(2);
+  EXPECT_EQ(gmObjGet(tipHandle), nullptr);
+  ticks(17);
   EXPECT_NE(gmObjGet(h), nullptr);
   EXPECT_TRUE(runUntil([&] { return gmObjGet(h) == nullptr; }, 6, "beam gone"));
 }
