@@ -419,6 +419,31 @@ inline constexpr int32_t kDropSweepFrames = 240;
 GM_OBJ_WORK* gmBossFinalDropMark(GM_OBJ_WORK* body, float targetX);
 float gmBossFinalDropMarkX(float centre, float target, int32_t side, int32_t frame, int32_t frames);
 
+// Effects of the other objects (arms, boarding figure, turret). `flags` points
+// into the owner's own work; an effect watching it stops once its `bit`
+// clears (or the owner goes) and lives on to its motion's end.
+// The hit flash 11 + n, 32 higher and 64 nearer, only with the object in view.
+GM_OBJ_WORK* gmBossFinalArmHitFx(GM_OBJ_WORK* obj, int32_t n);
+// Effect 26 at a node of the arm's table, 16 nearer.
+GM_OBJ_WORK* gmBossFinalArmNodeFx(GM_OBJ_WORK* arm, const GM_BOSS_NODE_TABLE* table, int32_t entry);
+// Effect 24 on body node 28 (side 0) or 5 (side 1), 16 nearer.
+GM_OBJ_WORK* gmBossFinalArmTrail(GM_OBJ_WORK* body, int32_t side);
+// Effect 25 on a node of the arm, 8 nearer, optionally turned half a turn.
+GM_OBJ_WORK* gmBossFinalArmGlow(GM_OBJ_WORK* arm, const uint32_t* flags, uint32_t bit, const GM_BOSS_NODE_TABLE* table,
+                                int32_t entry, int turned);
+// Effect 23 on the arm, 64 nearer, with its own "FinalBoss11", faded out at
+// its end.
+GM_OBJ_WORK* gmBossFinalArmJet(GM_OBJ_WORK* arm, const uint32_t* flags, uint32_t bit);
+// Common effect 17 at a point (yaw given, rolled a quarter) with "FinalBoss14".
+GM_OBJ_WORK* gmBossFinalBurst(const GM_VEC3& at, uint16_t yaw);
+// Common effect 18, 64 nearer, flying at `speed` along `angle`, with a hit box;
+// outside the scroll bounds it may be culled.
+GM_OBJ_WORK* gmBossFinalBullet(const GM_VEC3& at, float speed, uint16_t angle);
+GM_OBJ_WORK* gmBossFinalHitFx(const GM_VEC3& at);                   // common 8
+GM_OBJ_WORK* gmBossFinalGroundFx(GM_OBJ_WORK* parent, float groundY);  // common 51
+GM_OBJ_WORK* gmBossFinalParentFx(GM_OBJ_WORK* parent, const uint32_t* flags, uint32_t bit);  // boss 3
+GM_OBJ_WORK* gmBossFinalGlowFx(GM_OBJ_WORK* parent, const uint32_t* flags, uint32_t bit);    // common 99
+
 // The beam link a beam's parent keeps in its own work.
 inline constexpr uint32_t kBeamEnd = 0x1;      // the parent ends the beam
 inline constexpr uint32_t kBeamReached = 0x2;  // the tip has reached the target's height

@@ -713,6 +713,28 @@ TEST_F(Row4Test, TheJumpDustHurtsForItsFramesAndStopsOnceWithItsFlag) {
   EXPECT_EQ(wave->boxes[1].flags & kGmHitActive, 0u);
 }
 
+TEST_F(Row4Test, AnArmJetWatchesItsOwnersFlagAndFadesItsCue) {
+  start();
+  place();
+  ASSERT_NE(b(), nullptr);
+  plAudioScriptCue("FinalBoss11", {kPlPlayerPreparing, kPlPlayerPlaying});
+  static uint32_t armFlags = 0x4;
+  armFlags = 0x4;
+  GM_OBJ_WORK* jet = gmBossFinalArmJet(bodyObj(), &armFlags, 0x4);
+  ASSERT_NE(jet, nullptr);
+  const GM_OBJ_HANDLE h = gmObjHandle(jet);
+  ticks(3);
+  EXPECT_EQ(eventCount("cue FinalBoss11"), 1);
+  EXPECT_FLOAT_EQ(jet->pos.z, bodyObj()->pos.z + 64.0f);
+  armFlags = 0;
+  ticks(3);
+  EXPECT_NE(gmObjGet(h), nullptr);  // stopped, alive until its end
+  jet->dispFlags |= kGmDispEnded;
+  ticks(3);
+  EXPECT_EQ(gmObjGet(h), nullptr);
+  plAudioScriptCue("FinalBoss11", {});
+}
+
 TEST(Row4Marks, MarkersBlinkByTheirScale) {
   // Scale 1: a period of 20, shown for 10.
   EXPECT_TRUE(gmBossFinalMarkShown(0, 1.0f));
