@@ -14,6 +14,7 @@
 #include "framework/kyRand.h"
 #include "platform/plAudio.h"
 #include "game/bosses/gmBossRow4.h"
+#include "game/bosses/gmFadeObject.h"
 #include "game/gimmicks/gmGmkBossMarker.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameCamera.h"
@@ -624,6 +625,17 @@ TEST_F(Row4Test, CameraOffsetsAreSavedOnceAndAlarmCuesRepeat) {
   // the last stand has begun.
   gmBossFinalAlarmStart(s());
   gmBossFinalAlarmStart(s());
+  GM_OBJ_WORK* alarm = nullptr;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+    if (o->kind == kGmFadeObjKind && o->parent == stage) alarm = o;
+  ASSERT_NE(alarm, nullptr);
+  // The first pulse: from clear red to (204, 0, 0, 63) over 40 frames.
+  const DM_FADE* fade = gmFadeObjectFade(alarm);
+  EXPECT_FLOAT_EQ(fade->start[0], 255.0f);
+  EXPECT_FLOAT_EQ(fade->start[3], 0.0f);
+  EXPECT_FLOAT_EQ(fade->end[0], 204.0f);
+  EXPECT_FLOAT_EQ(fade->end[3], 63.0f);
+  EXPECT_FLOAT_EQ(fade->length, 40.0f);
   tick();
   EXPECT_EQ(eventCount("cue FinalBoss10"), 1);
   ticks(120);
