@@ -374,6 +374,19 @@ TEST_F(Row4Test, TheChoosersRunThePhasesInOrder) {
   place();
   ASSERT_NE(b(), nullptr);
   GM_OBJ_WORK* body = bodyObj();
+  // Behind: left of the core while facing right, right of it facing left.
+  GM_OBJ_WORK* core = gmBossFinalCoreOf(body);
+  ASSERT_NE(core, nullptr);
+  core->pos.x = ply[0]->obj.pos.x + 100.0f;
+  body->dispFlags &= ~kGmDispMirrorX;
+  EXPECT_EQ(gmBossFinalBehind(body), 1);
+  body->dispFlags |= kGmDispMirrorX;
+  EXPECT_EQ(gmBossFinalBehind(body), 0);
+  core->pos.x = ply[0]->obj.pos.x - 100.0f;
+  EXPECT_EQ(gmBossFinalBehind(body), 1);
+  // The standing layout: row 0, armoured row 1 in phase two.
+  gmBossFinalStandingLayout(body);
+  EXPECT_EQ(b()->flags & kBfArmour, 0u);
   b()->action = 1;
   gmBossFinalNextAction1(body);
   EXPECT_EQ(b()->action, 2);
@@ -385,6 +398,8 @@ TEST_F(Row4Test, TheChoosersRunThePhasesInOrder) {
   gmBossFinalNextAction1(body);
   EXPECT_NE(w()->fightFlags & kFfPhaseTwo, 0u);
   EXPECT_EQ(b()->action, 8);
+  gmBossFinalStandingLayout(body);
+  EXPECT_EQ(b()->flags & (kBfArmour | kBfEngineWanted), kBfArmour | kBfEngineWanted);
   EXPECT_EQ(b()->state, 10);
   gmBossFinalNextAction2(body);
   EXPECT_EQ(b()->action, 9);
@@ -418,6 +433,7 @@ TEST_F(Row4Test, ContactAndDamageRules) {
   EXPECT_EQ(hp(), kStartHitPoints);
   EXPECT_EQ(ply[0]->obj.speed.x, 3.0f);
   EXPECT_EQ(ply[0]->springTimer, 16.0f);
+  EXPECT_EQ(ply[0]->spareTimer, 10.0f);
   EXPECT_EQ(b()->hitLockout, 10);
   EXPECT_EQ(box0->flags & kGmHitActive, 0u);
   tick();
