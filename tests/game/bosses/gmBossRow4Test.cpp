@@ -606,6 +606,24 @@ TEST_F(Row4Test, TheZoomFollowsTheDistanceAndHoldsNearABound) {
   bounds.right = right;
 }
 
+TEST_F(Row4Test, TheScrollReleaseMovesTheRightBoundAUnitAFrameToTheMapsEnd) {
+  start(15, false);
+  GM_MAP_COLL& bounds = gmCameraBounds();
+  const int32_t end = int32_t(bounds.width) * 64;
+  ASSERT_GT(end, 8);
+  bounds.right = end - 5;
+  GM_OBJ_WORK* rel = gmBossFinalScrollReleaseCreate();
+  ASSERT_NE(rel, nullptr);
+  const GM_OBJ_HANDLE h = gmObjHandle(rel);
+  std::vector<int32_t> seen;
+  for (int i = 0; i < 8; ++i) {
+    tick();
+    seen.push_back(bounds.right);
+  }
+  EXPECT_EQ(seen, (std::vector<int32_t>{end - 4, end - 3, end - 2, end - 1, end, end, end, end}));
+  EXPECT_EQ(gmObjGet(h), nullptr);
+}
+
 TEST(Row4Arena, ZoomAndExtent) {
   struct Case {
     float px, py, bx, by, zoom;
