@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -608,6 +609,94 @@ TEST_F(RivalChaseTest, ShotIsThrownAndBurnsOnLanding) {
     EXPECT_EQ(fires(), 1) << kind;
     ticks(1);
   }
+}
+
+// The fight as the program runs it: the controller from its layout record,
+// the carrier from the type table, the rival through its table's entries.
+// Motions without clips are played here: each non-looping motion ends 40
+// frames after it starts.
+class RivalChaseFightTest : public RivalChaseTest {
+ protected:
+  void play() {
+    // The players stand still here: the rival's dashes must not end the
+    // stage, so their boxes stay out of the hit pass.
+    for (GM_PLY_WORK* p : ply)
+      if (p) p->obj.flags |= kGmObjDefeated;
+    GM_PLY_WORK* r = rival();
+    if (!r || !r->obj.model) return;
+    const bool ended = r->obj.dispFlags & kGmDispEnded;
+    if (r->motion != motion || (frames >= kClip && !ended)) {
+      motion = r->motion;
+      frames = 0;
+    } else {
+      ++frames;
+    }
+    r->obj.model->motionFrame[0] = float(frames);
+    if (frames >= kClip && !(r->obj.dispFlags & kGmDispLoop)) r->obj.dispFlags |= kGmDispEnded;
+  }
+  bool until(const std::function<bool()>& pred, int max, const std::string& what) {
+    return runUntil(
+        [&] {
+          play();
+          return pred();
+        },
+        max, what);
+  }
+  int32_t ctrlState() const {
+    const GM_BOSS_CHASE_WORK* c = gmBossChaseWork();
+    return c ? c->loop.state : -1;
+  }
+  static constexpr int kClip = 40;
+  int32_t motion = -1;
+  int frames = 0;
+};
+
+TEST_F(RivalChaseFightTest, ArrivalChargeAttackAndHitComeBackToTheChase) {
+  seed(7, 7);
+  GM_BOSS_CHASE_WORK* c = start();
+  ASSERT_NE(c, nullptr);
+  traceColumn("ctrl", [this] { return std::to_string(ctrlState()); });
+  traceColumn("p", [this] {
+    std::string out;
+    for (GM_PLY_WORK* p : ply)
+      if (p) out += std::to_string(p->state) + "@" + std::to_string(int(p->obj.pos.x - left())) + " ";
+    return out;
+  });
+  traceColumn("rival", [] {
+    const GM_PLY_WORK* r = rival();
+    if (!r) return std::string("-");
+    return std::to_string(r->state) + "/" + std::to_string(r->motion) + " sx " +
+           std::to_string(int(r->obj.pos.x - left())) + " y " + std::to_string(int(r->obj.pos.y)) + " v " +
+           std::to_string(r->obj.speed.x) + "," + std::to_string(r->obj.groundSpeed) + " f " +
+           std::to_string(r->obj.moveFlags);
+  });
+  gmGmkScroll.flags = kGmGmkScrollCamera | kGmGmkScrollRunning;
+  gmGmkScroll.speed = 6.0f;
+  ASSERT_TRUE(until([&] { return ctrlState() == 1; }, 10, "the scroll starts the fight"));
+  for (int s = 0; s < 2; ++s) {
+    put(s, left() + param(11 + s));
+    ply[s]->obj.groundSpeed = gmGmkScroll.speed;
+  }
+  ASSERT_TRUE(until([&] { return ctrlState() == 2; }, 200, "the players lined up"));
+  gmGmkScroll.speed = gmGmkScroll.maxSpeed = 0.0f;
+  ASSERT_NE(rival(), nullptr);
+  EXPECT_EQ(rival()->state, 163);
+  EXPECT_EQ(carrierState(), kGmBossCarrierAppear);
+  ASSERT_TRUE(until([&] { return ctrlState() == 3; }, 1200, "the rival jumps off into the chase"));
+  EXPECT_EQ(rival()->state, 164);
+  gmGmkScroll.flags = kGmGmkScrollCamera | kGmGmkScrollRunning;  // the next section runs
+  ASSERT_TRUE(until([&] { return ctrlState() == 8; }, 600, "the rival at its pace x"));
+  ASSERT_TRUE(until([&] { return ctrlState() == 9; }, 600, "the charge"));
+  EXPECT_EQ(rival()->state, 169);
+  ASSERT_TRUE(until([&] { return ctrlState() >= 10 && ctrlState() <= 13; }, 600, "an attack"));
+  const int32_t attack = ctrlState();
+  ASSERT_TRUE(until([&] { return ctrlState() == 8; }, 4000, "attack " + std::to_string(attack) + " ends"));
+  EXPECT_EQ(rival()->state, 164);
+  gmBossChaseHit(0);
+  ASSERT_TRUE(until([&] { return ctrlState() == 15; }, 5, "the hit"));
+  EXPECT_EQ(rival()->state, 185);
+  ASSERT_TRUE(until([&] { return ctrlState() == 8; }, 600, "back to the chase after the hit"));
+  EXPECT_EQ(c->hitPoints, 7);
 }
 
 }  // namespace
