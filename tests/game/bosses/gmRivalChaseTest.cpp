@@ -699,4 +699,59 @@ TEST_F(RivalChaseFightTest, ArrivalChargeAttackAndHitComeBackToTheChase) {
   EXPECT_EQ(c->hitPoints, 7);
 }
 
+// Each attack run from the chase comes back to it; the controller's
+// counters decide how often the shots and dashes repeat.
+TEST_F(RivalChaseFightTest, EveryAttackComesBackToTheChase) {
+  GM_BOSS_CHASE_WORK* c = start();
+  ASSERT_NE(c, nullptr);
+  gmGmkScroll.speed = 0.0f;
+  traceColumn("rival", [] {
+    const GM_PLY_WORK* r = rival();
+    return r ? std::to_string(r->state) + "/" + std::to_string(r->motion) + " x " +
+                   std::to_string(int(r->obj.pos.x - left())) + " y " + std::to_string(int(r->obj.pos.y))
+             : std::string("-");
+  });
+  struct Case {
+    int32_t state;
+    int shots, dashes;
+    int32_t counted;  // the state whose entries are counted (-1: the shots made)
+    int want;
+  };
+  const Case cases[] = {
+      {175, 3, 0, -1, 3},   // three planned shots: 176 three times, a shot each
+      {178, 0, 3, 179, 3},  // three homing dashes
+      {173, 0, 0, 174, 1},  // leap B, its dash and hop
+      {182, 0, 0, 183, 1},  // the bouncing dash
+  };
+  for (const Case& cs : cases) {
+    GM_PLY_WORK* r = rivalIn(164);
+    ASSERT_NE(r, nullptr);
+    r->obj.pos = GM_VEC3{left() + param(45), gmktest::kGmkStandY, gmPlyLaneDepth(0)};
+    ticks(2);
+    c->shotsLeft = cs.shots;
+    c->homingLeft = cs.dashes;
+    c->finalDelay = 15.0f;
+    gRczEffects.clear();
+    gmPlyChangeState(r, cs.state);
+    int entries = 0;
+    int32_t last = r->state;
+    int inBounce = 0;
+    ASSERT_TRUE(until(
+        [&] {
+          if (r->state != last && r->state == cs.counted) ++entries;
+          if (r->state == 183) ++inBounce;
+          last = r->state;
+          return r->state == 164;
+        },
+        3000, "state " + std::to_string(cs.state) + " comes back"))
+        << cs.state;
+    if (cs.counted < 0)
+      for (const auto& e : gRczEffects) entries += e.second == 117 || e.second == 118;
+    EXPECT_EQ(entries, cs.want) << cs.state;
+    EXPECT_LE(inBounce, 211) << "the bouncing dash gives up after 210 frames";
+    EXPECT_EQ(c->shotsLeft, 0);
+    EXPECT_EQ(c->homingLeft, 0);
+  }
+}
+
 }  // namespace
