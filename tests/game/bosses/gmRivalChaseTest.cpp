@@ -754,4 +754,72 @@ TEST_F(RivalChaseFightTest, EveryAttackComesBackToTheChase) {
   }
 }
 
+// The last charge: wind-up, then the burst motion with "k2_Boss2_06", the
+// burst's effect 113 at frame 24, back to the chase when it ends. The
+// launcher arc: 44 to 45 once falling faster than 0.25, 45 to 46 at its
+// end, and the landing comes back from the right.
+TEST_F(RivalChaseFightTest, LastChargeAndLauncherArc) {
+  GM_BOSS_CHASE_WORK* c = start();
+  ASSERT_NE(c, nullptr);
+  gmGmkScroll.speed = 0.0f;
+  GM_PLY_WORK* r = rivalIn(164);
+  ASSERT_NE(r, nullptr);
+  r->obj.pos = GM_VEC3{left() + param(45), gmktest::kGmkStandY, gmPlyLaneDepth(0)};
+  ticks(2);
+  gRczEffects.clear();
+  gmPlyChangeState(r, 181);
+  EXPECT_EQ(r->motion, 166);
+  EXPECT_EQ(r->box[kGmPlyBoxBody].resistance, 1);
+  ASSERT_TRUE(until([&] { return r->motion == 168; }, 60, "the burst motion"));
+  ticks(1);
+  EXPECT_EQ(eventCount("cue k2_Boss2_06"), 1);
+  ASSERT_TRUE(until([&] { return eventCount("cue k2_Boss2_08") == 1; }, 40, "frame 24"));
+  bool trail = false;
+  for (const auto& e : gRczEffects) trail |= e == std::make_pair('x', int32_t(113));
+  EXPECT_TRUE(trail) << "the burst leaves effect 113";
+  ASSERT_TRUE(until([&] { return r->state == 164; }, 60, "back to the chase"));
+
+  r->obj.pos.y = gmktest::kGmkStandY - 200.0f;
+  gmPlyChangeState(r, 166);
+  r->obj.moveFlags = (r->obj.moveFlags | 0x10u | kGmMoveGravity) & ~kGmMoveGround;
+  gmPlySetMotion(r, 44);
+  r->obj.speed.y = -4.0f;
+  tick();
+  EXPECT_EQ(r->motion, 44);
+  ASSERT_TRUE(until([&] { return r->motion == 45; }, 200, "falling"));
+  EXPECT_GT(r->obj.speed.y, 0.25f);
+  r->obj.dispFlags |= kGmDispEnded;
+  tick();
+  EXPECT_EQ(r->motion, 46);
+  ASSERT_TRUE(until([&] { return r->state == 167; }, 300, "the landing"));
+  EXPECT_FLOAT_EQ(r->obj.pos.x, left() + param(32)) << "back from the right";
+  EXPECT_TRUE(r->obj.moveFlags & kGmMoveGround);
+}
+
+// The hit and the defeat spawn their effects (148; 105, 149, 107, 108; 147) and
+// the defeat shakes both pads at 0x4000 for 120 frames.
+TEST_F(RivalChaseFightTest, HitAndDefeatEffectsAndPads) {
+  GM_BOSS_CHASE_WORK* c = start();
+  ASSERT_NE(c, nullptr);
+  gmGmkScroll.speed = 0.0f;
+  GM_PLY_WORK* r = rivalIn(164);
+  ASSERT_NE(r, nullptr);
+  r->obj.pos = GM_VEC3{left() + param(45), gmktest::kGmkStandY, gmPlyLaneDepth(0)};
+  padsReady();
+  gRczEffects.clear();
+  gmPlyChangeState(r, 185);
+  EXPECT_EQ(gRczEffects, (std::vector<std::pair<char, int32_t>>{{'c', 148}}));
+  gRczEffects.clear();
+  gmPlyChangeState(r, 186);
+  EXPECT_EQ(gRczEffects, (std::vector<std::pair<char, int32_t>>{{'c', 105}, {'c', 149}, {'c', 107}, {'c', 108}}))
+      << "the small burner, then the defeat effects";
+  gRczEffects.clear();
+  ASSERT_TRUE(until([&] { return r->motion == 37; }, 900, "the defeat point"));
+  EXPECT_EQ(gRczEffects.at(0), std::make_pair('c', int32_t(147)));
+  for (int s = 0; s < 2; ++s) {
+    EXPECT_EQ(pad(s)->strength[0], 0x4000);
+    EXPECT_EQ(pad(s)->duration, 120.0f);
+  }
+}
+
 }  // namespace
