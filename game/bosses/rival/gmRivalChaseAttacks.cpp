@@ -517,7 +517,7 @@ void rcaBounceFrame(GM_PLY_WORK* r) {
       if (rz2Timer(r).f < (c ? c->finalDelay : 0.0f)) return;
       rz2AirMode(r, false);
       rz2Motion(r, kRcaBall, true);
-      const float a = (rz2F(116) * 0.5f + float(kQxAngleQuarter)) * std::numbers::pi_v<float> / float(kQxAngleHalf);
+      const float a = (float(rz2I(116)) * 0.5f + float(kQxAngleQuarter)) * std::numbers::pi_v<float> / float(kQxAngleHalf);
       o.speed.x = s + std::cos(a) * rz2F(115);
       o.speed.y = -std::sin(a) * rz2F(115);
       o.moveFlags |= kRz2KeepSpeed;

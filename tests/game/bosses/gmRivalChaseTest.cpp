@@ -822,4 +822,43 @@ TEST_F(RivalChaseFightTest, HitAndDefeatEffectsAndPads) {
   }
 }
 
+// The homing dash at 15 toward its target (screen x word 98 in the back
+// lane, 99 in the front, zoom x 215 - 32 below the top line), and the
+// bouncing dash's take-off up and back at 110 degrees at 13.
+TEST_F(RivalChaseFightTest, HomingAndBounceTakeOff) {
+  GM_BOSS_CHASE_WORK* c = start();
+  ASSERT_NE(c, nullptr);
+  gmGmkScroll.speed = 0.0f;  // no rhythm to meet: no lead
+  GM_PLY_WORK* r = rivalIn(164);
+  ASSERT_NE(r, nullptr);
+  for (int front : {0, 1}) {
+    c->targetLane = front;
+    c->homingLeft = 2;
+    gmBossChaseFlags(c) |= kGmBossChaseHomingOrdered;
+    r->obj.pos = GM_VEC3{left() + 100.0f, topLine() + 62.0f, gmPlyLaneDepth(0)};
+    gmPlyChangeState(r, 179);
+    const float vx = r->obj.speed.x, vy = r->obj.speed.y;
+    EXPECT_NEAR(std::sqrt(vx * vx + vy * vy), 15.0f, 1e-3f) << front;
+    const float tx = param(front ? 99 : 98) - 100.0f;
+    const float ty = gmCameraMgr.zoom * 215.0f - 32.0f - 62.0f;
+    EXPECT_NEAR(std::atan2(vy, vx), std::atan2(ty, tx), 1e-3f) << front;
+    EXPECT_EQ(bool(r->obj.flags & kGmObjLayer1), bool(front));
+    EXPECT_EQ(c->homingLeft, 1);
+    EXPECT_FALSE(gmBossChaseFlags(c) & kGmBossChaseHomingOrdered);
+    EXPECT_EQ(r->box[kGmPlyBoxAttack].strength, 4);
+  }
+  r->obj.pos = GM_VEC3{left() + param(45), gmktest::kGmkStandY, gmPlyLaneDepth(0)};
+  ticks(2);
+  c->finalDelay = 0.0f;
+  gmPlyChangeState(r, 183);
+  EXPECT_EQ(r->motion, 27);
+  tick();
+  EXPECT_EQ(r->motion, 39);
+  EXPECT_EQ(eventCount("cue k2_Boss2_09"), 1);
+  const float a = 110.0f * 3.14159265f / 180.0f;
+  EXPECT_NEAR(r->obj.speed.x, std::cos(a) * 13.0f, 0.02f);
+  EXPECT_NEAR(r->obj.speed.y, -std::sin(a) * 13.0f, 0.02f);
+  ASSERT_TRUE(until([&] { return eventCount("cue k2_Boss2_07") > 0; }, 120, "a bounce"));
+}
+
 }  // namespace
