@@ -861,4 +861,25 @@ TEST_F(RivalChaseFightTest, HomingAndBounceTakeOff) {
   ASSERT_TRUE(until([&] { return eventCount("cue k2_Boss2_07") > 0; }, 120, "a bounce"));
 }
 
+// A fire burns a player in its own depth lane only.
+TEST_F(RivalChaseTest, FiresHurtOnlyInTheirLane) {
+  GM_BOSS_CHASE_WORK* c = start();
+  ASSERT_NE(c, nullptr);
+  GM_PLY_WORK* r = rivalIn(164);
+  ASSERT_NE(r, nullptr);
+  gmGmkScroll.speed = -param(91);  // the fire's run keeps it in place
+  GM_OBJ_WORK* f = gmRivalSpawnFire(r, 0, left() + 300.0f, gmktest::kGmkStandY, false);
+  ASSERT_NE(f, nullptr);
+  ticks(10);
+  ASSERT_TRUE(f->boxes[0].flags & kGmHitActive);
+  ply[0]->obj.flags |= kGmObjLayer1;
+  ASSERT_TRUE(touch(0, &f->boxes[0], bosstest::BossSide::Left));
+  ticks(3);
+  EXPECT_EQ(eventCount("cue Damage1"), 0) << "the other lane";
+  ply[0]->obj.flags &= ~kGmObjLayer1;
+  ASSERT_TRUE(touch(0, &f->boxes[0], bosstest::BossSide::Left));
+  ticks(3);
+  EXPECT_EQ(eventCount("cue Damage1"), 1) << "the same lane";
+}
+
 }  // namespace
