@@ -11,13 +11,14 @@
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZone4.h"
 #include "game/bosses/gmBossZone4Body.h"
+#include "game/bosses/rival/gmBossCarrier.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 40> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 41> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
@@ -48,6 +49,7 @@ constexpr std::array<GM_OBJ_TYPE_REG, 40> kBossTypeRows{{
     {kGmBossZone1PillarType, gmBossZone1PillarCreate, 0},
     {kGmBossZone4ArenaType, gmBossZone4ArenaCreate, 0},
     {kGmBossChaseType, gmBossChaseCreate, 0},
+    {kGmBossCarrierType, gmBossCarrierCreate, 0},
     {kGmBossZone4BodyType, gmBossZone4BodyCreate, 0},
     {kGmBossFinalType, gmBossFinalCreate, 0},
     {kGmBossFinalFigureType, gmBossFinalFigureCreate, 0},
