@@ -1,6 +1,6 @@
 // The final boss's test world: stage 17 on the boss test world
 // (tests/support/gmBossWorld.h) with the final boss spawned through the type
-// table, its parts (stand-ins that write each event to the call log as
+// table, its parts (each writes the events it takes to the call log as
 // "gmBossFinal <key> event <e>") reached through the controller's map, the
 // two players at rest with their own steps off, live rings of the ring
 // manager and a far-scenery object in the area hide list.
@@ -109,6 +109,11 @@ class FinalWorld : public BossWorld {
   static void deliver(gm::boss::CFinalBoss* b) {
     for (int k = 1; k <= 6; ++k)
       if (gm::boss::CFinalPart* p = b->FindPart(k)) p->DeliverEvents();
+  }
+  // The shield has just been raised: shown, its fade at its start.
+  static bool shieldRaised(gm::boss::CFinalBoss* b) {
+    const gm::boss::CFinalCore* c = b->Core();
+    return c && c->shieldAlpha == -2.0f && !(c->shield.drawFlags & 0x20u);
   }
   static void clearLog() {
     plCallLogEnd();
