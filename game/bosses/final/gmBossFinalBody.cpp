@@ -193,7 +193,6 @@ void CFinalBody::Init() {
 }
 
 void CFinalBody::Release() {
-  ReleaseNodes();
   if (object && object->cue) {
     gsSndCueFree(object->cue);
     object->cue = nullptr;

@@ -143,6 +143,7 @@ GM_OBJ_WORK* finalPartNew(T* part, GM_EVT_REC* rec, float x, float y, int32_t ex
 namespace gm::boss {
 
 void CFinalPart::Release() {
+  ReleaseNodes();
   if (controller) controller->parts.Erase(id);
   controller = nullptr;
 }

@@ -89,7 +89,8 @@ enum FinalKey : int32_t {
 class CFinalPart : public CPart {
  public:
   explicit CFinalPart(int32_t partId) : CPart(partId) {}
-  // Removes the part from the controller's map and forgets the controller.
+  // Releases the part's node tables, removes the part from the controller's
+  // map and forgets the controller.
   void Release() override;
   // Every event taken is written to the call log ("gmBossFinal <key> event
   // <e>"), the trail the fight's tests follow; the parts' own OnEvent calls

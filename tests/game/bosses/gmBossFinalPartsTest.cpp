@@ -10,6 +10,7 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
+#include "game/objects/gmObjSys.h"
 #include "game/objects/gmSolid.h"
 #include "game/objects/gmStageObj.h"
 #include "platform/plAudio.h"
@@ -174,6 +175,15 @@ TEST_F(FinalParts, APairedPlayerBreaksTheShieldAnotherOnlySparks) {
   int now = 0;
   for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) ++now;
   EXPECT_EQ(now - objects, 10) << "ten debris pieces";
+  // The pieces end when the view test culls them.
+  int pieces = 0;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+    if (!dynamic_cast<gm::boss::CFinalDebris*>(gmBossClassEffectOf(o))) continue;
+    ++pieces;
+    EXPECT_FALSE(o->flags & kGmObjNoCull);
+    EXPECT_EQ(o->killTest, gmObjOutOfView);
+  }
+  EXPECT_EQ(pieces, 10);
   // A flash (event 1) drops a shield too.
   core->SetRequests(0x6, true);
   core->OnEvent(1);
@@ -493,6 +503,50 @@ TEST_F(FinalParts, SegmentAcceptsAStandingPlayerAndStopsALanding) {
   if (gmRingWork) EXPECT_FALSE(gmRingWork->flags & 0x1u);
   EXPECT_EQ(ply[0]->obj.speed.x, 0.0f);
   EXPECT_EQ(ply[0]->obj.speed.y, 0.0f);
+}
+
+// Reached the way the program reaches it: stage 17's own load binds the
+// boss data, the parts take their models, motions and looks from it.
+TEST_F(FinalParts, PartsTakeTheirDataFromTheStageLoad) {
+  startStage(false, true);
+  b = spawn();
+  ASSERT_NE(b, nullptr);
+  ticks(3);
+  for (int k = 1; k <= 3; ++k) EXPECT_NE(b->PartObject(k)->model, nullptr) << k;
+  EXPECT_TRUE(b->Core()->shield.enable & 0x1u);
+  EXPECT_TRUE(b->Ring(6)->rims[0].enable & 0x1u);
+  CFinalSegment* s = b->Ring(4)->Segment(0);
+  EXPECT_NE(s->object->model, nullptr);
+  EXPECT_TRUE(s->overlay[1].enable & 0x2u) << "the active look";
+  // The core sits on the body's node, not on the body's own place.
+  const GM_OBJ_WORK* core = b->PartObject(2);
+  const GM_OBJ_WORK* body = b->PartObject(3);
+  EXPECT_GT(std::fabs(core->pos.y - body->pos.y), 1.0f);
+
+  // The opening waits while the intro holds the motion, then cues at 90,
+  // 200 and 460.
+  CFinalBody* bd = b->Body();
+  ASSERT_EQ(bd->state, 1);
+  ticks(5);
+  EXPECT_EQ(cueCount("k2_BossF_12"), 0);
+  bd->object->model->motionSpeed[0] = 1.0f;
+  tick();
+  EXPECT_EQ(cueCount("k2_BossF_12"), 1);
+  ticks(90);
+  EXPECT_EQ(cueCount("k2_BossF_12"), 2);
+  ticks(110);
+  EXPECT_EQ(cueCount("k2_BossF_13"), 1);
+  ticks(260);
+  EXPECT_EQ(cueCount("k2_BossF_14"), 1);
+
+  // The body's material animation loops over frames 1 to 101 and sounds at 40.
+  bd->object->model->texAnimSpeed = 0.0f;
+  bd->object->model->texAnimFrame = 101.0f;
+  bd->Update();
+  EXPECT_EQ(bd->object->model->texAnimFrame, 1.0f);
+  bd->object->model->texAnimFrame = 40.0f;
+  bd->Update();
+  EXPECT_EQ(cueCount("k2_BossF_06"), 1);
 }
 
 // A whole fight with the real parts, offline, from the first attack cycle:
