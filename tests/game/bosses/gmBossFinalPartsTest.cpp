@@ -9,6 +9,8 @@
 #include "game/manager/gmMain.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
+#include "framework/kyStreak.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmSolid.h"
@@ -36,8 +38,27 @@ int cueCount(const std::string& name) {
   return n;
 }
 
+// Boss effects asked for (the extra bank: none is made on these stages).
+std::vector<int> gSpawns;
+int spawned(int id) {
+  int n = 0;
+  for (int v : gSpawns) n += v == id ? 1 : 0;
+  return n;
+}
+
 class FinalParts : public FinalWorld {
  protected:
+  void SetUp() override {
+    FinalWorld::SetUp();
+    gSpawns.clear();
+    gmEffSpawnNoteSet([](char bank, int32_t id, GM_OBJ_WORK*, const GM_VEC3*) {
+      if (bank == 'x') gSpawns.push_back(id);
+    });
+  }
+  void TearDown() override {
+    gmEffSpawnNoteSet(nullptr);
+    FinalWorld::TearDown();
+  }
   CFinalBoss* b = nullptr;
   // The boss built, its parts' requests cleared, nothing ticked.
   void build() {
@@ -112,6 +133,7 @@ TEST_F(FinalParts, CoreHitCountsOnlyWhatTheContactAllows) {
   at(0, 50.0f, 0.0f);
   gmBossFinalCoreHit(coreBox(), plyBox(0));
   EXPECT_EQ(b->hitsLeft, 4);
+  EXPECT_EQ(spawned(207), 3) << "a hit glow for each counted hit";
   EXPECT_NEAR(ply[0]->obj.speed.x, 5.0f, 1e-4);
   EXPECT_TRUE(ply[0]->status & 0x20u);
   EXPECT_EQ(ply[0]->springTimer, 10.0f);
@@ -172,6 +194,7 @@ TEST_F(FinalParts, APairedPlayerBreaksTheShieldAnotherOnlySparks) {
   EXPECT_TRUE(core->shield.drawFlags & 0x20u);
   EXPECT_TRUE(ply[1]->mode & 0x40000u);
   EXPECT_EQ(cueCount("k2_BossF_11"), 1);
+  EXPECT_EQ(spawned(200), 1);
   int now = 0;
   for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) ++now;
   EXPECT_EQ(now - objects, 10) << "ten debris pieces";
@@ -307,6 +330,108 @@ TEST_F(FinalParts, BodyEventsTurnMoveAndExplode) {
   for (int i = 0; i < 400; ++i) body->Update();
   EXPECT_EQ(cueCount("Boss0_02") - before, 6);
   EXPECT_EQ(cueCount("Boss0_03"), 1);
+  EXPECT_EQ(spawned(205), 6);
+  EXPECT_EQ(spawned(206), 1);
+  // The beams come only with the shield cycle.
+  EXPECT_EQ(spawned(210) + spawned(211), 0);
+  body->SetRequests(0x200, true);
+  body->Enter(6);
+  EXPECT_EQ(spawned(210), 1);
+  EXPECT_EQ(spawned(211), 1);
+  EXPECT_EQ(spawned(212), 2);
+}
+
+TEST_F(FinalParts, StreakBurstFillsItsDescriptorInOrder) {
+  build();
+  gmBossFinalStreak(GM_VEC3{10.0f, 20.0f, 30.0f});
+  const KY_STREAK* found = nullptr;
+  for (int n = 0; n < kKyStreakSlots; ++n) {
+    const KY_STREAK* st = kyStreakSlot(n);
+    if (st && st->desc.kind == 1 && st->desc.life == 100.0f && st->desc.position[0] == 10.0f) found = st;
+  }
+  ASSERT_NE(found, nullptr);
+  const KY_STREAK_DESC& d = found->desc;
+  EXPECT_EQ(d.source, nullptr);
+  EXPECT_EQ(d.position[1], -20.0f);
+  EXPECT_EQ(d.position[2], 30.0f);
+  EXPECT_EQ(d.color[3][0][0], 1.0f);
+  EXPECT_EQ(d.color[3][1][3], 0.5f);
+  EXPECT_EQ(d.color[3][2][3], 0.0f);
+  EXPECT_EQ(d.sourceKind, 0);
+  EXPECT_EQ(d.growth, 10.0f);
+  EXPECT_EQ(d.width[0], 8.0f);
+  EXPECT_EQ(d.width[1], 16.0f);
+  EXPECT_EQ(d.width[2], 8.0f);
+  EXPECT_EQ(d.displacement[0], 10.0f);
+  EXPECT_EQ(d.displacement[1], -10.0f);
+  EXPECT_EQ(d.blending, 1u);
+  EXPECT_EQ(d.noDepthWrite, 1);
+  EXPECT_EQ(d.depthTest, 0);
+}
+
+TEST_F(FinalParts, RingGathersSpreadsUntiltsAndTumbles) {
+  build();
+  CFinalRing* r4 = b->Ring(4);
+  GM_OBJ_WORK* o = r4->object;
+  GM_OBJ_WORK* body = b->PartObject(3);
+  body->prevPos = body->pos;  // the body stands still
+  // Gather in 10 frames onto the body, then a spread with no direction
+  // stays there (only the depth comes back).
+  r4->gatherTime = 10;
+  r4->OnEvent(5);
+  r4->Update();
+  for (int i = 0; i < 12; ++i) r4->Update();
+  EXPECT_EQ(r4->state, 4);
+  EXPECT_NEAR(o->pos.x, body->pos.x, 1e-3);
+  EXPECT_NEAR(o->pos.y, body->pos.y, 1e-3);
+  r4->spread = QX_VECTOR{0, 0, 0};
+  r4->OnEvent(6);
+  for (int i = 0; i < 11; ++i) r4->Update();
+  EXPECT_EQ(r4->state, 1);  // (the spread bit stays until the next event)
+  EXPECT_NEAR(o->pos.x, body->pos.x, 1e-3);
+  EXPECT_NEAR(o->pos.y, body->pos.y, 1e-3);
+  EXPECT_NEAR(o->pos.z - body->pos.z, 32.0f, 1e-3);
+
+  // The fly-in tilts by -10240 about x; the untilt takes it back over 60.
+  r4->flyInSpeed = 65535;
+  r4->OnEvent(1);
+  r4->Update();
+  ASSERT_EQ(r4->state, 2);
+  QX_QUATERNION tilted;
+  qxQuatRotationXYZ(&tilted, -10240, 0, 0);
+  EXPECT_NEAR(r4->tilt.x, tilted.x, 1e-5);
+  r4->OnEvent(3);
+  r4->Update();
+  ASSERT_EQ(r4->state, 3);
+  for (int i = 0; i < 59; ++i) r4->Update();
+  EXPECT_NE(r4->tilt.x, 0.0f);
+  r4->Update();
+  EXPECT_EQ(r4->state, 1);
+  EXPECT_NEAR(r4->tilt.x, 0.0f, 1e-6);
+
+  // The tumble: gathered, two turns about its axis with the rims at 144.
+  r4->gatherTime = 1;
+  r4->OnEvent(5);
+  for (int i = 0; i < 3; ++i) r4->Update();
+  r4->tumbleAxis = QX_VECTOR{0.0f, 0.0f, 1.0f};
+  r4->tumbleDelay = 90;
+  r4->tumbleTime = 120;
+  r4->OnEvent(7);
+  r4->Update();
+  ASSERT_EQ(r4->state, 6);
+  EXPECT_EQ(r4->rimDistance, 144.0f);
+  for (int i = 0; i < 60; ++i) r4->Update();
+  EXPECT_TRUE(r4->Requests() & 0x80u);
+  EXPECT_EQ(spawned(217), 2);
+  for (int i = 0; i < 30 + 120; ++i) r4->Update();
+  EXPECT_FALSE(r4->Requests() & 0x80u);
+  EXPECT_EQ(r4->stage, 3);
+  // Within a few units of two full turns: the quaternion is back near +-1.
+  EXPECT_NEAR(std::fabs(r4->tilt.w), 1.0f, 1e-3);
+  EXPECT_TRUE(r4->rims[0].drawFlags & 0x20u || !(r4->rims[0].enable & 0x1u));
+  r4->OnEvent(6);
+  r4->Update();
+  EXPECT_EQ(r4->state, 5);
 }
 
 TEST_F(FinalParts, BodyAttackBoxTakesOnlyPlayersJustBelowTheCore) {
@@ -425,6 +550,12 @@ TEST_F(FinalParts, PatternsLightSegmentsWarnThenActivate) {
   EXPECT_EQ(s->state, 2);
   EXPECT_NE(b->warningCue, nullptr);
   EXPECT_EQ(cueCount("k2_BossF_02"), 1);
+  // Another segment's warning shares the cue player.
+  r4->Segment(5)->SetRequests(0x1, true);
+  r4->Segment(5)->Update();
+  EXPECT_EQ(r4->Segment(5)->state, 2);
+  EXPECT_EQ(cueCount("k2_BossF_02"), 1);
+  r4->Segment(5)->SetRequests(0x1, false);
   for (int i = 0; i < 5; ++i) s->Update();
   EXPECT_EQ(s->stage, 1) << "active";
   EXPECT_TRUE(s->object->boxes[1].flags & kGmHitActive);
