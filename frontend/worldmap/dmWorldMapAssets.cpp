@@ -53,12 +53,11 @@ void dmWorldMapArchivePath(int n, char* out) {
 int dmWorldMapAssets::Start() {
   Release();
   // A set that never became ready still holds its loads: start afresh.
-  for (er::script::CFileObject& f : files_) f.Release();
   flags = kDmLayerAlive;
   for (int n = 0; n < kDmWorldMapArchiveCount; ++n) {
-    dmWorldMapArchivePath(n, paths_[n]);
-    failSaid_[n] = false;
-    files_[n].Open(paths_[n], 0);
+    char path[kDmWorldMapPathMax];
+    dmWorldMapArchivePath(n, path);
+    set_.Open(n, path[0] ? path : nullptr);
   }
   state.Set(&dmWorldMapAssets::StepWait);
   dmProgramRebind(this, kDmWorldMapLoadPriority);
@@ -67,19 +66,7 @@ int dmWorldMapAssets::Start() {
 
 void dmWorldMapAssets::StepWait() {
   if (!(flags & kDmLayerAlive) || (flags & kDmLayerReady)) return;
-  bool settled = true;
-  for (int n = 0; n < kDmWorldMapArchiveCount; ++n) {
-    const er::script::CFileObject& f = files_[n];
-    if (f.IsFailed()) {
-      if (!failSaid_[n]) {
-        failSaid_[n] = true;
-        kyDebugPrintf("dmWorldMapAssets: %s is missing or refused; the map goes on without it\n", paths_[n]);
-      }
-      continue;
-    }
-    if (!f.IsReady()) settled = false;
-  }
-  if (!settled) return;
+  if (!set_.Settle("dmWorldMapAssets", "the map")) return;
   flags |= kDmLayerReady;
   state.Set(nullptr);
   dmProgramUnbind(this);
@@ -88,16 +75,14 @@ void dmWorldMapAssets::StepWait() {
 void dmWorldMapAssets::Release() {
   if (!IsReady()) return;
   flags &= ~kDmLayerReady;
-  for (er::script::CFileObject& f : files_) f.Release();
+  set_.ReleaseAll();
   flags &= ~kDmLayerAlive;
 }
 
 void* dmWorldMapAssets::Resource(int id) const {
   if (!IsReady() || id < 0 || id >= kDmWorldMapResCount) return nullptr;
   const DM_WORLDMAP_RES& row = dmWorldMapResTable[id];
-  void* archive = files_[row.archive].Data();
-  if (!archive || row.entry < 0) return archive;
-  return kyArchiveEntry(static_cast<const KY_ARCHIVE*>(archive), static_cast<uint32_t>(row.entry), nullptr);
+  return set_.Entry(row.archive, row.entry);
 }
 
 // --- the texture-list set ---

@@ -16,6 +16,7 @@
 #pragma once
 #include <cstdint>
 
+#include "frontend/layers/dmArchiveSet.h"
 #include "frontend/layers/dmSceneLayer.h"
 #include "ui/dmTaskBound.h"
 #include "ui/erFileObject.h"
@@ -66,8 +67,8 @@ class dmWorldMapAssets final : public gm::CPart3, public dmStepObject<dmWorldMap
   // id's archive (null when it did not load) or, for an entry, that entry's
   // data (null when the archive has no such entry).
   void* Resource(int id) const;
-  const er::script::CFileObject& Archive(int n) const { return files_[n]; }
-  const char* ArchivePath(int n) const { return paths_[n]; }
+  const er::script::CFileObject& Archive(int n) const { return set_.File(n); }
+  const char* ArchivePath(int n) const { return set_.Path(n); }
 
   uint32_t flags = 0;
 
@@ -75,9 +76,7 @@ class dmWorldMapAssets final : public gm::CPart3, public dmStepObject<dmWorldMap
   // The task's step: ready once every archive is loaded or given up.
   void StepWait();
 
-  er::script::CFileObject files_[kDmWorldMapArchiveCount];
-  char paths_[kDmWorldMapArchiveCount][kDmWorldMapPathMax] = {};
-  bool failSaid_[kDmWorldMapArchiveCount] = {};
+  dmArchiveSet<kDmWorldMapArchiveCount, kDmWorldMapPathMax> set_;
 };
 
 class dmWorldMapTexLists final : public gm::CPart3, public dmStepObject<dmWorldMapTexLists> {

@@ -41,33 +41,15 @@ const int8_t dmLobbyBackdropGroups[4][3] = {{9, 1, 5}, {9, 2, 6}, {9, 3, 7}, {9,
 
 void dmLobbyFiles::Load() {
   flags = kDmLayerAlive;
-  for (int n = 0; n < kDmLobbyFileCount; ++n) {
-    paths_[n] = kLobbyPathGetters[n]();
-    failSaid_[n] = false;
-    files_[n].Release();
-    // A language without a file: nothing to load, settled as missing.
-    if (paths_[n]) files_[n].Open(paths_[n], 0);
-  }
+  // A language without a file: nothing to load, settled as missing.
+  for (int n = 0; n < kDmLobbyFileCount; ++n) set_.Open(n, kLobbyPathGetters[n]());
   state.Set(&dmLobbyFiles::StepWait);
   dmProgramRebind(this, kDmLobbyLoadPriority);
 }
 
 void dmLobbyFiles::StepWait() {
   if (!(flags & kDmLayerAlive) || (flags & kDmLayerReady)) return;
-  bool settled = true;
-  for (int n = 0; n < kDmLobbyFileCount; ++n) {
-    const er::script::CFileObject& f = files_[n];
-    if (!paths_[n] || f.IsFailed()) {
-      if (!failSaid_[n]) {
-        failSaid_[n] = true;
-        kyDebugPrintf("dmLobbyFiles: %s is missing or refused; the lobby goes on without it\n",
-                      paths_[n] ? paths_[n] : "the language file");
-      }
-      continue;
-    }
-    if (!f.IsReady()) settled = false;
-  }
-  if (!settled) return;
+  if (!set_.Settle("dmLobbyFiles", "the lobby")) return;
   flags |= kDmLayerReady;
   state.Set(nullptr);
   dmProgramUnbind(this);
@@ -76,16 +58,14 @@ void dmLobbyFiles::StepWait() {
 void dmLobbyFiles::Release() {
   if (!IsReady()) return;
   flags &= ~kDmLayerReady;
-  for (er::script::CFileObject& f : files_) f.Release();
+  set_.ReleaseAll();
   flags &= ~kDmLayerAlive;
 }
 
 void* dmLobbyFiles::Asset(int n) const {
   if (!IsReady() || n < 0 || n >= kDmLobbyAssetCount) return nullptr;
   const DM_LOBBY_ASSET& row = dmLobbyAssetTable[n];
-  void* file = files_[row.file].Data();
-  if (!file || row.entry < 0) return file;
-  return kyArchiveEntry(static_cast<const KY_ARCHIVE*>(file), static_cast<uint32_t>(row.entry), nullptr);
+  return set_.Entry(row.file, row.entry);
 }
 
 // --- texture lists ---

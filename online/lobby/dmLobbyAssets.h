@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 
+#include "frontend/layers/dmArchiveSet.h"
 #include "frontend/layers/dmSceneLayer.h"
 #include "ui/dmLayoutClip.h"
 #include "ui/dmMenuCommon.h"
@@ -50,16 +51,14 @@ class dmLobbyFiles final : public gm::CPart3, public dmStepObject<dmLobbyFiles> 
   // any other n, while the holder is not ready, or when the file or entry
   // is missing.
   void* Asset(int n) const;
-  const er::script::CFileObject& File(int n) const { return files_[n]; }
+  const er::script::CFileObject& File(int n) const { return set_.File(n); }
 
   uint32_t flags = 0;
 
  private:
   void StepWait();
 
-  er::script::CFileObject files_[kDmLobbyFileCount];
-  const char* paths_[kDmLobbyFileCount] = {};
-  bool failSaid_[kDmLobbyFileCount] = {};
+  dmArchiveSet<kDmLobbyFileCount> set_;
 };
 
 // The catalogue: {file, entry}, entry -1 the whole file.
