@@ -52,8 +52,8 @@ void dmWorldMapArchivePath(int n, char* out) {
 
 int dmWorldMapAssets::Start() {
   Release();
-  // A set that never became ready still holds its loads: start afresh.
   flags = kDmLayerAlive;
+  // Opening releases what a set that never became ready still holds.
   for (int n = 0; n < kDmWorldMapArchiveCount; ++n) {
     char path[kDmWorldMapPathMax];
     dmWorldMapArchivePath(n, path);
