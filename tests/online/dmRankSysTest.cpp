@@ -240,7 +240,7 @@ TEST_F(RankSys, SpecialStagesAndWhoSends) {
 TEST_F(RankSys, FriendsPageByCursorAndAroundWithoutEntries) {
   const int32_t board = dmRankSysBoardId(5, 0, 1, 0);
   std::vector<size_t> users;
-  for (uint32_t i = 0; i < 12; ++i) {
+  for (uint32_t i = 0; i < 105; ++i) {
     const std::string name = "User" + std::to_string(i);
     users.push_back(world.add(100 + i, name.c_str()));
     seed(users.back(), board, 1, int32_t(1000 + i));
@@ -250,16 +250,17 @@ TEST_F(RankSys, FriendsPageByCursorAndAroundWithoutEntries) {
   dmRankSysRequestPage(0);
   EXPECT_EQ(dmRankSysGet()->state, dmRankSys::kFetching);
   ASSERT_TRUE(settle());
-  EXPECT_EQ(dmRankSysGet()->friendsCount, 12u);
+  EXPECT_EQ(dmRankSysGet()->friendsCount, 101u);  // at most 101 rows held
   EXPECT_EQ(dmRankSysRowCount(), 10);
-  EXPECT_EQ(dmRankSysRowScore(0), 1011);  // descending board
-  dmRankSysRequestPage(10);
+  EXPECT_EQ(dmRankSysRowScore(0), 1104);  // descending board
+  dmRankSysRequestPage(100);
   EXPECT_EQ(dmRankSysGet()->state, dmRankSys::kIdle);  // no fetch
-  EXPECT_EQ(dmRankSysRowCount(), 2);
-  EXPECT_EQ(dmRankSysRowScore(0), 1001);
-  EXPECT_EQ(dmRankSysRowPosition(1), 11);
-  dmRankSysRequestPage(12);  // past the rows held: ignored
-  EXPECT_EQ(dmRankSysGet()->friendsCursor, 10u);
+  EXPECT_EQ(dmRankSysRowCount(), 1);
+  EXPECT_EQ(dmRankSysRowScore(0), 1004);
+  EXPECT_EQ(dmRankSysRowPosition(0), 100);
+  EXPECT_EQ(dmRankSysRowName(1), nullptr);
+  dmRankSysRequestPage(101);  // past the rows held: ignored
+  EXPECT_EQ(dmRankSysGet()->friendsCursor, 100u);
 
   // Around the player on a board without the player: the query held, no rows.
   dmRankSysQuery(5, 0, 1, 0, 0);
