@@ -1,0 +1,425 @@
+// The lobby's matchmaking against a scripted peer of the same process (two
+// online contexts on one in-memory service): the quick match that finds
+// nothing and keeps trying, a quick match and a hosted lobby that both go
+// from the online menu through the room and the ready link to the stage
+// start, the settings window's values, and the stage start's values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/manager/gmMain.h"
+#include "game/manager/gmSysStandIn.h"
+#include "online/gmNetProgress.h"
+#include "online/lobby/dmLobby.h"
+#include "online/net/aoContext.h"
+#include "online/net/aoLobbySession.h"
+#include "online/net/aoSession.h"
+#include "online/net/aoSync.h"
+#include "platform/online/plOnlineApi.h"
+#include "platform/plOnline.h"
+#include "shell/gsSeq.h"
+#include "shell/gsStageStart.h"
+#include "shell/gsSysHooks.h"
+#include "tests/online/dmLobbyStateNames.h"
+#include "tests/platform/online/plOnlineTestSupport.h"
+#include "tests/support/msgFileWriter.h"
+#include "tests/ui/dmMsgBoxTestSupport.h"
+#include "ui/dmFade.h"
+#include "ui/dmMenuCommon.h"
+
+namespace {
+
+using lobbytest::stateNames;
+
+constexpr uint16_t kA = kPlPadA, kB = kPlPadB, kDown = kPlPadDown, kUp = kPlPadUp;
+constexpr uint16_t kLeft = kPlPadLeft, kRight = kPlPadRight;
+
+// The game's stage globals take the stage start while it lives.
+struct StageHooks {
+  StageHooks() : saved(gsSysHooks()) {
+    GS_SYS_HOOKS h = saved;
+    gmSysHooksFill(&h);
+    gsSysSetHooks(h);
+  }
+  ~StageHooks() { gsSysSetHooks(saved); }
+  GS_SYS_HOOKS saved;
+};
+
+class MatchTest : public uitest::MsgBoxFrame {
+ protected:
+  void SetUp() override {
+    MsgBoxFrame::SetUp();
+    for (const char* kind : {"MULTIPLAY003", "ONLINE001", "ONLINE003", "ONLINE006", "ONLINE015", "ONLINE016",
+                             "DISCONNECT", "NO_SESSION", "CANCEL", "GUEST01", "GUEST02", "GUEST03"})
+      msgFixtureStore(data.root.string(),
+                      {msgFilePath(kind, kGsLangEnglish), msgFileWrite({.width = 200, .height = 40})});
+    plOnlineConfig() = PL_ONLINE_CONFIG{};
+    ASSERT_TRUE(plOnlineInit());
+    world = std::make_unique<OnlineWorld>();
+    world->add(11, "Alice");
+    world->add(12, "Bob");
+    pool0 = kyDefaultTaskManager;
+    pool1 = kyTaskManagerCreate(32, 32);
+    ctx[0].client = &world->c(0);
+    ctx[0].pool = pool0;
+    ctx[1].client = &world->c(1);
+    ctx[1].pool = pool1;
+    aoContextUse(&ctx[0]);
+    gsSeqState = GS_SEQ_STATE{};
+    gsSeqState.table = gsSeqTable;
+    gsSeqState.count = kGsSeqEntryCount;
+    gsSeqState.current = &gsSeqTable[4];
+    gsSeqState.currentNo = 4;
+    gsSeqState.pendingNo = -1;
+    gmGameFlags = 0;
+    gmOnlinePlay = 0;
+    gmNetProgressReset();
+    aoMatchingActive = 0;
+    aoOnlineSide = 0;
+    stepLimit = 600;
+  }
+  void TearDown() override {
+    aoContextUse(&ctx[0]);
+    delete dmLobbyCurrent();
+    for (int i = 0; i < 100 && !dmMenuKitIsReleased(); ++i) {
+      dmMenuKitRelease();
+      step();
+    }
+    dmFadeEnd();
+    for (int i = 0; i < 2; ++i) {
+      aoContextUse(&ctx[i]);
+      delete gmNetExchangeGet();
+      aoSyncDropChannels();
+      aoSyncManagerDelete();
+      aoSessionDelete();
+    }
+    aoContextUse(nullptr);
+    kyDefaultTaskManager = pool0;
+    kyTaskManagerDestroy(pool1);
+    world.reset();
+    plOnlineSetLoggedOn(true);
+    plOnlineShutdown();
+    gsSeqState = GS_SEQ_STATE{};
+    gsSeqState.pendingNo = -1;
+    gmGameFlags = 0;
+    gmOnlinePlay = 0;
+    gmNetProgressFlags = GM_NET_PROGRESS_FLAGS{};
+    MsgBoxFrame::TearDown();
+  }
+
+  dmLobby* lobby() const { return dmLobbyCurrent(); }
+  std::string now() const {
+    if (!lobby()) return "gone";
+    for (const auto& [fn, name] : stateNames())
+      if (lobby()->state.fn == fn) return name;
+    return "?";
+  }
+  // One frame of the lobby (context 0), then one of the scripted peer.
+  void tick(uint16_t buttons = 0) {
+    aoContextUse(&ctx[0]);
+    step(buttons);
+    aoContextUse(&ctx[1]);
+    if (aoSyncGet()) aoSyncSendStep();
+    aoSessionStep();
+    aoSessionRun();
+    if (aoSyncGet() && aoCtx().channel) aoSyncReceive();
+    if (peerScript) peerScript();
+    peerLink.Update();
+    if (gmNetExchange* x = gmNetExchangeGet()) x->Update(0);
+    aoContextUse(&ctx[0]);
+    const std::string s = now();
+    if (seen.empty() || seen.back() != s) seen.push_back(s);
+  }
+  bool tickTo(const std::string& want, int limit = 600) {
+    for (int i = 0; i < limit; ++i) {
+      if (now() == want) return true;
+      tick();
+    }
+    return now() == want;
+  }
+  void press(uint16_t buttons) {
+    tick(buttons);
+    tick();
+  }
+  bool seenInOrder(const std::vector<std::string>& want) const {
+    size_t k = 0;
+    for (const std::string& s : seen)
+      if (k < want.size() && s == want[k]) ++k;
+    return k == want.size();
+  }
+  // From the start to the online menu (signed in).
+  void toOnlineMenu() {
+    ASSERT_EQ(dmLobbyStart(dmLobbyGet()), 1);
+    ASSERT_TRUE(tickTo("MenuInput")) << now();
+    tick(kDown);
+    tick();
+    press(kA);
+    ASSERT_TRUE(tickTo("OnlineInput")) << now();
+  }
+  void peer(const std::function<void()>& f) {
+    aoContextUse(&ctx[1]);
+    f();
+    aoContextUse(&ctx[0]);
+  }
+
+  StageHooks hooks;
+  std::unique_ptr<OnlineWorld> world;
+  KY_TASK_MANAGER* pool0 = nullptr;
+  KY_TASK_MANAGER* pool1 = nullptr;
+  AO_CONTEXT ctx[2];
+  dmLobbyLink peerLink;
+  std::function<void()> peerScript;
+  std::vector<std::string> seen;
+};
+
+TEST_F(MatchTest, AQuickMatchThatFindsNothingKeepsSearchingUntilCancelled) {
+  toOnlineMenu();
+  press(kA);  // row 0: quick match
+  ASSERT_TRUE(tickTo("QuickRetryWait")) << now();
+  EXPECT_TRUE(seenInOrder({"QuickOpen", "QuickWaitNotice", "QuickSession", "QuickSearch", "QuickNone"}));
+  EXPECT_EQ(dmLobbyPlayerMarkers[0], 1);
+  EXPECT_EQ(dmLobbyPlayerMarkers[1], 1);
+  EXPECT_EQ(aoMatchingActive, 1);
+  EXPECT_EQ(lobby()->notice.box.MessageKind(), dmLobbyMsgKind("ONLINE001"));
+  // 60 frames later a new session searches again.
+  int waited = 0;
+  while (now() == "QuickRetryWait" && waited < 100) {
+    tick();
+    ++waited;
+  }
+  EXPECT_GE(waited, 60);
+  EXPECT_EQ(now(), "QuickSession");
+  ASSERT_TRUE(tickTo("QuickRetryWait")) << now();
+  EXPECT_GE(aoNetModeGet(), 2);  // a second session, not a lost one
+  tick(kB);
+  ASSERT_TRUE(tickTo("OnlineInput")) << now();
+  EXPECT_TRUE(seenInOrder({"QuickClose", "QuickWaitClose", "ShutdownBegin", "Shutdown", "ShutdownViews",
+                           "ShutdownDone", "OnlineOpen"}));
+  EXPECT_EQ(aoSessionGet(), nullptr);
+  EXPECT_EQ(aoMatchingActive, 0);
+}
+
+TEST_F(MatchTest, LosingTheOnlineModeInAQuickMatchShowsNoSession) {
+  toOnlineMenu();
+  press(kA);
+  ASSERT_TRUE(tickTo("QuickRetryWait")) << now();
+  ASSERT_TRUE(tickTo("QuickSearch")) << now();
+  aoNetModeSet(kAoModeSignedIn);
+  ASSERT_TRUE(tickTo("NoSessionNotice")) << now();
+  EXPECT_TRUE(seenInOrder({"LostSession", "LostWaitClose", "NoSessionNotice"}));
+  for (int i = 0; i < 40; ++i) tick();
+  EXPECT_EQ(lobby()->notice.box.MessageKind(), dmLobbyMsgKind("NO_SESSION"));
+}
+
+// The peer hosts; the lobby's quick match finds and joins it, both mark
+// themselves ready, the progress is swapped and the guest starts the stage.
+TEST_F(MatchTest, AQuickMatchJoinsAHostAndStartsTheStageAsGuest) {
+  gmPlayMode = 4;
+  gmNetProgress[0].clearedMask = 0;
+  peer([] {
+    AO_LOBBY_SETTINGS s{1, 0, 1, 20, aoSessionRegion(), 0, static_cast<int32_t>(gmNetOpenBothMask())};
+    aoSessionOpen(s);
+    aoSessionCreateLobby(0);
+  });
+  bool peerReady = false;
+  peerScript = [&] {
+    if (aoSessionLobbyCount() == 2 && peerLink.IsReleased() && !(peerLink.flags & kDmLinkDone) &&
+        aoSessionState() == aoLobbySession::kInLobby)
+      peerLink.Setup(true, false);
+    if (peerReady && peerLink.IsReady()) peerLink.own.flags |= kAoReadyReady;
+  };
+  toOnlineMenu();
+  press(kA);
+  ASSERT_TRUE(tickTo("RoomIdle")) << now();
+  EXPECT_TRUE(seenInOrder({"QuickSearch", "QuickJoin", "QuickClose", "QuickWaitClose", "RoomOpen", "RoomWaitLink",
+                           "RoomNames", "RoomIdle"}));
+  EXPECT_EQ(lobby()->chosen.act, 20);
+  EXPECT_TRUE(lobby()->guestRoom.quickMatch);
+  // Member 0 is the host (the peer, Bob); the lobby's player 1 keeps the
+  // panels in place.
+  EXPECT_STREQ(lobby()->guestRoom.panels[0].plate.Name(), "Bob");
+  EXPECT_STREQ(lobby()->guestRoom.panels[1].plate.Name(), "Alice");
+  EXPECT_FALSE(lobby()->guestRoom.arrangement);
+  press(kA);
+  ASSERT_TRUE(tickTo("RoomReady")) << now();
+  peerReady = true;
+  ASSERT_TRUE(tickTo("RoomStartNotice")) << now();
+  int frames = 0;
+  while (now() == "RoomStartNotice" && frames < 400) {
+    tick();
+    ++frames;
+  }
+  // Counter 0 to 271: it leaves once the counter is above 270.
+  EXPECT_EQ(frames, 272);
+  ASSERT_TRUE(tickTo("ExitWait")) << now();
+  // Act 20 is a special stage; the lobby's player 1 keeps the guest first.
+  EXPECT_EQ(lobby()->result, kDmLobbyResultSpecial);
+  EXPECT_EQ(gmStageNo, 20);
+  EXPECT_EQ(gmPlayMode, 1);
+  EXPECT_EQ(gmPlayValue, 4);
+  EXPECT_EQ(gmStartValue[0], 0);
+  EXPECT_EQ(gmStartValue[1], -1);
+  EXPECT_EQ(aoOnlineSide, 0);
+  EXPECT_EQ(gmNetProgressFlags.exchanged, 1);
+}
+
+// The lobby hosts with the settings window; the peer searches and joins.
+TEST_F(MatchTest, HostingWaitsAloneThenStartsWithTheGuest) {
+  toOnlineMenu();
+  tick(kDown);
+  tick();
+  tick(kDown);
+  tick();
+  press(kA);  // row 2: host
+  ASSERT_TRUE(tickTo("SettingsInput")) << now();
+  EXPECT_TRUE(lobby()->settingsWin.host);
+  // Row 0 (player) from 1 to 2: the guest plays first.
+  ASSERT_EQ(lobby()->settingsWin.values[0], 1);
+  press(kRight);
+  EXPECT_EQ(lobby()->settingsWin.values[0], 2);
+  // Down to the start row.
+  for (int i = 0; i < 7 && lobby()->settingsWin.cursor.current != kDmHostWinStartRow; ++i) press(kUp);
+  ASSERT_EQ(lobby()->settingsWin.cursor.current, kDmHostWinStartRow);
+  press(kA);
+  ASSERT_TRUE(tickTo("HostAlone")) << now();
+  EXPECT_TRUE(seenInOrder({"SessionOpen", "SessionBoot", "HostOpen", "HostCreate", "HostAlone"}));
+  tick();
+  EXPECT_STREQ(lobby()->hostRoom.panels[0].plate.Name(), "Alice");
+  EXPECT_EQ(lobby()->hostRoom.panels[0].pad, 0);
+  EXPECT_FALSE(lobby()->hostRoom.arrangement);  // row 0 is 2
+  EXPECT_EQ(lobby()->lastSettings.player, 1);
+  EXPECT_EQ(lobby()->lastSettings.reserved, static_cast<int32_t>(gmNetOpenBothMask()));
+  EXPECT_EQ(aoMatchingActive, 1);
+  // The peer searches and joins.
+  peer([] {
+    aoSessionOpen(dmLobbyQuickSettings());
+  });
+  int peerStep = 0;
+  bool peerReady = false;
+  peerScript = [&] {
+    if (peerStep == 0 && aoSessionState() == 0) {
+      aoSessionSearch();
+      peerStep = 1;
+    } else if (peerStep == 1 && aoSessionSearchDone() && aoSessionFoundCount() > 0) {
+      aoSessionJoinFound(0);
+      peerStep = 2;
+    } else if (peerStep == 2 && aoSessionJoinDone() && aoSessionState() == aoLobbySession::kInLobby) {
+      peerLink.Setup(false, true);
+      peerStep = 3;
+    }
+    if (peerReady && peerLink.IsReady()) peerLink.own.flags |= kAoReadyReady;
+  };
+  ASSERT_TRUE(tickTo("HostIdle")) << now();
+  EXPECT_TRUE(seenInOrder({"HostAlone", "HostGuest", "HostIdle"}));
+  EXPECT_STREQ(lobby()->hostRoom.panels[1].plate.Name(), "Bob");
+  peerReady = true;
+  press(kA);
+  ASSERT_TRUE(tickTo("HostStartNotice")) << now();
+  ASSERT_TRUE(tickTo("ExitWait")) << now();
+  EXPECT_EQ(gmNetProgressFlags.exchanged, 1);
+  EXPECT_EQ(gmStartValue[0], -1);  // player word 1 (row 0 is 2): the sub pad first
+  EXPECT_EQ(gmStartValue[1], 0);
+}
+
+TEST(LobbyStart, ValuesFromTheHostsSettingsAndTheGuestsLobby) {
+  AO_LOBBY_SETTINGS s{1, 1, 1, 40, 0, 0, 0};
+  DM_LOBBY_START_VALUES h = dmLobbyHostStartValues(s);
+  EXPECT_EQ(h.stage, 0);
+  EXPECT_TRUE(h.swap);
+  EXPECT_TRUE(h.playMode);
+  EXPECT_TRUE(h.change);
+  s = {0, 0, 0, 18, 0, 0, 0};
+  h = dmLobbyHostStartValues(s);
+  EXPECT_EQ(h.stage, 18);
+  EXPECT_FALSE(h.swap || h.playMode || h.change);
+  struct Case {
+    int32_t player, act;
+    bool swap;
+    int32_t stage;
+  };
+  for (const Case& c : {Case{1, 5, false, 5}, Case{0, 5, true, 5}, Case{3, 36, true, 0}, Case{2, 24, true, 24}}) {
+    AO_LOBBY_INFO l{};
+    l.player = c.player;
+    l.act = c.act;
+    const DM_LOBBY_START_VALUES g = dmLobbyGuestStartValues(l);
+    EXPECT_EQ(g.swap, c.swap) << c.player;
+    EXPECT_EQ(g.stage, c.stage) << c.act;
+  }
+}
+
+TEST(LobbyStart, SpecialStagesGiveResult8AndTheChangeFlagIsKept) {
+  StageHooks hooks;
+  gsMainPadIndex = 2;
+  for (int32_t stage : {0, 17, 18, 24, 25}) {
+    const int32_t r = dmLobbyStartGame({stage, false, false, stage == 18});
+    EXPECT_EQ(r, stage >= 18 && stage <= 24 ? kDmLobbyResultSpecial : kDmLobbyResultOnline) << stage;
+    EXPECT_EQ(gmStageNo, stage);
+    EXPECT_EQ(gmStartValue[0], 2);
+    EXPECT_EQ(gmStartValue[1], -1);
+    EXPECT_EQ(aoOnlineSide, stage == 18 ? 1 : 0);
+  }
+  dmLobbyStartGame({3, true, true, false});
+  EXPECT_EQ(gmStartValue[0], -1);
+  EXPECT_EQ(gmStartValue[1], 2);
+  EXPECT_EQ(gmPlayMode, 1);
+  gsMainPadIndex = -1;
+}
+
+TEST(LobbyStart, QuickSettingsAcceptAnyLobby) {
+  const AO_LOBBY_SETTINGS q = dmLobbyQuickSettings();
+  EXPECT_EQ(q.player, 3);
+  EXPECT_EQ(q.change, 3);
+  EXPECT_EQ(q.mode, 3);
+  EXPECT_EQ(q.act, 26);
+  EXPECT_EQ(q.region, aoSessionRegion());
+  EXPECT_EQ(q.range, 0);
+  EXPECT_EQ(q.reserved, static_cast<int32_t>(gmNetOpenBothMask()));
+}
+
+// The settings window's left and right, row by row, from stored values.
+TEST_F(MatchTest, SettingsLeftAndRightPerRow) {
+  struct Case {
+    bool host;
+    int32_t row, before, dir, after;
+  };
+  const Case cases[] = {
+      {true, 0, 1, 1, 2},   {true, 0, 2, 1, 1},   {true, 0, 1, -1, 2},  {true, 1, 0, 1, 1},
+      {false, 0, 0, -1, 2}, {false, 0, 2, 1, 0},  {false, 1, 1, 1, 2},  {false, 0, 5, 1, 0},
+      {true, 3, 0, 1, 1},   {true, 3, 3, -1, 0},  {true, 4, 2, 1, 1},   {true, 5, 1, 1, 2},
+      {true, 5, 2, -1, 1},  {true, 5, 0, 1, 1},   {true, 5, 3, 1, 2},   {true, 5, 4, 1, 1},
+  };
+  dmLobby* lobby = dmLobbyGet();
+  for (const Case& c : cases) {
+    dmLobbyHostWin& w = lobby->settingsWin;
+    w.host = c.host;
+    w.Open();
+    w.cursor.current = c.row;
+    w.values[c.row] = c.before;
+    w.disabled[kDmHostWinModeRow] = false;
+    lobby->ChangeSettingsValue(c.dir);
+    EXPECT_EQ(w.values[c.row], c.after) << c.host << " row " << c.row << " from " << c.before;
+  }
+  // Row 5 keeps its value while disabled.
+  lobby->settingsWin.cursor.current = kDmHostWinModeRow;
+  lobby->settingsWin.values[kDmHostWinModeRow] = 1;
+  lobby->settingsWin.disabled[kDmHostWinModeRow] = true;
+  EXPECT_FALSE(lobby->ChangeSettingsValue(1));
+  EXPECT_EQ(lobby->settingsWin.values[kDmHostWinModeRow], 1);
+  // Row 5 fits a stage cleared by both, or any of 0-24 for random.
+  gmNetProgressReset();
+  lobby->settingsWin.values[2] = 7;
+  EXPECT_FALSE(lobby->ModeRowFits());
+  gmNetProgress[0].clearedMask = gmNetProgress[1].clearedMask = 1u << 7;
+  EXPECT_TRUE(lobby->ModeRowFits());
+  lobby->settingsWin.values[2] = 36;
+  EXPECT_TRUE(lobby->ModeRowFits());
+  gmNetProgress[1].clearedMask = 1u << 26;
+  EXPECT_FALSE(lobby->ModeRowFits());
+  gmNetProgressReset();
+}
+
+}  // namespace
