@@ -42,10 +42,12 @@ constexpr uint32_t kPadRefreshInvite = 0x4000;
 constexpr uint32_t kPadDismiss = 0x20;
 constexpr int32_t kActRandom = 36;
 constexpr int32_t kListNodeBusyMark = 7;
+constexpr int kListNodeSelect0 = 9;  // the list window's selection mark
+constexpr int kListNodeSelect1 = 10;
 
 bool online() { return aoNetModeGet() >= 2; }
-bool decidePressed() { return (aoPadMainPressed() & gsButtonDecide) != 0; }
-bool cancelPressed() { return (aoPadMainPressed() & gsButtonCancel) != 0; }
+bool matchDecide() { return (aoPadMainPressed() & gsButtonDecide) != 0; }
+bool matchCancel() { return (aoPadMainPressed() & gsButtonCancel) != 0; }
 bool padPressed(uint32_t mask) { return (aoPadMainPressed() & mask) != 0; }
 
 dmMenuGlyph* arrow1() { return dmMenuArrow1Get(); }
@@ -192,7 +194,7 @@ void dmLobby::StQuickWaitNotice() {
     state.Set(&dmLobby::StLostSession);           \
     return;                                       \
   }                                               \
-  if (cancelPressed()) {                          \
+  if (matchCancel()) {                          \
     result = kDmLobbyResultCancel;                \
     state.Set(&dmLobby::StQuickClose);            \
     return;                                       \
@@ -250,7 +252,7 @@ void dmLobby::StQuickNone() {
 
 void dmLobby::StQuickRetryWait() {
   if (MatchSignedOut()) return;
-  if (cancelPressed()) {
+  if (matchCancel()) {
     result = kDmLobbyResultCancel;
     state.Set(&dmLobby::StQuickClose);
     return;
@@ -357,11 +359,11 @@ void dmLobby::StSettingsInput() {
   settingsWin.disabled[kDmHostWinModeRow] = !fits;
   const int32_t row = settingsWin.cursor.current;
   bool chosen = false;
-  if (decidePressed() && (row == 2 || row == kDmHostWinStartRow)) {
+  if (matchDecide() && (row == 2 || row == kDmHostWinStartRow)) {
     dmTitleSoundPlay("Ok");
     result = row;
     chosen = true;
-  } else if (cancelPressed()) {
+  } else if (matchCancel()) {
     dmTitleSoundPlay("Cancel");
     result = kDmLobbyResultCancel;
     chosen = true;
@@ -409,7 +411,6 @@ void dmLobby::StSettingsWaitClose() {
     state.Set(&dmLobby::StStagePickOpen);
     return;
   }
-  settingsWin.Release();
   state.Set(&dmLobby::StOnlineOpen);
 }
 
@@ -451,7 +452,7 @@ void dmLobby::StSessionBoot() {
     state.Set(&dmLobby::StMatchEnd);
     return;
   }
-  if (cancelPressed()) {
+  if (matchCancel()) {
     dmTitleSoundPlay("Cancel");
     state.Set(&dmLobby::StMatchEnd);
     return;
@@ -488,7 +489,7 @@ void dmLobby::StSessionViewsClose() {
 // --- the search list ---
 
 bool dmLobby::ListCheck() {
-  if (online() && cancelPressed()) {
+  if (online() && matchCancel()) {
     listWin.StartClosing();
     result = kDmLobbyResultCancel;
     dmTitleSoundPlay("Cancel");
@@ -541,16 +542,19 @@ void dmLobby::StListWaitSearch() {
 
 void dmLobby::StListInput() {
   if (MatchSignedOut()) return;
+  // The notice asked while the box was still closing opens once polled.
+  notice.IsShown();
   if (ListCheck()) return;
   if (state.frame == 0) {
     if (dmMenuGlyph* a = arrow2()) {
       a->glyphType = 2;
       showArrow(a);
     }
-    if (dmMenuGlyph* m = dmMenuMarkGet()) m->Play0();
+    if (listWin.IsReady())
+      for (int node : {kListNodeSelect0, kListNodeSelect1}) showHidden(listWin.nodes[node]);
   }
   const int32_t n = aoSessionFoundCount();
-  if (decidePressed() && n > 0) {
+  if (matchDecide() && n > 0) {
     const int32_t at = static_cast<int32_t>(listCursor.row);
     const AO_LOBBY_INFO* found = aoSessionState() == aoLobbySession::kListed && at < n ? aoSessionFound(at) : nullptr;
     if (found) {
@@ -682,7 +686,7 @@ bool dmLobby::HostCheck() {
     state.Set(&dmLobby::StHostClose);
     return true;
   }
-  if (cancelPressed()) {
+  if (matchCancel()) {
     hostRoom.Close();
     dmTitleSoundPlay("Cancel");
     result = kDmLobbyResultCancel;
@@ -731,7 +735,7 @@ void dmLobby::StHostCreate() {
     state.Set(&dmLobby::StHostClose);
     return;
   }
-  if (cancelPressed()) {
+  if (matchCancel()) {
     hostRoom.Close();
     hostRoom.frames[kHostFrameCreating].flags |= er::script::kLayoutHidden;
     ShowNotice("CANCEL", true);
@@ -802,7 +806,7 @@ void dmLobby::StHostGuest() {
     state.Set(&dmLobby::StHostGuestLeft);
     return;
   }
-  if (cancelPressed()) {
+  if (matchCancel()) {
     hostRoom.Close();
     ShowNotice("CANCEL", true);
     dmTitleSoundPlay("Cancel");
@@ -831,7 +835,7 @@ void dmLobby::StHostIdle() {
   }
   RoomMarks(hostRoom);
   const bool failed = (link.flags & kDmLinkFailed) != 0;
-  if (online() && cancelPressed()) {
+  if (online() && matchCancel()) {
     hideArrow(arrow1());
     hostRoom.Close();
     dmTitleSoundPlay("Cancel");
@@ -842,7 +846,7 @@ void dmLobby::StHostIdle() {
   if (online() && !failed) {
     if (link.IsReleased()) {
       state.Set(&dmLobby::StHostGuestLeft);
-    } else if (decidePressed()) {
+    } else if (matchDecide()) {
       dmTitleSoundPlay("Ok");
       link.own.flags |= kAoReadyReady;
       state.Set(&dmLobby::StHostReady);
@@ -877,7 +881,7 @@ void dmLobby::StHostReady() {
     state.Set(&dmLobby::StHostGuestLeft);
   } else if (link.BothReady()) {
     state.Set(&dmLobby::StHostBothReady);
-  } else if (cancelPressed()) {
+  } else if (matchCancel()) {
     link.own.flags &= ~kAoReadyReady;
     state.Set(&dmLobby::StHostUnready);
   }
@@ -1059,12 +1063,12 @@ void dmLobby::StRoomIdle() {
     hideArrow(arrow1());
     result = (link.flags & kDmLinkPeerCancel) ? 2 : 1;
     state.Set(&dmLobby::StRoomClose);
-  } else if (cancelPressed()) {
+  } else if (matchCancel()) {
     hideArrow(arrow1());
     dmTitleSoundPlay("Cancel");
     result = kDmLobbyResultCancel;
     state.Set(&dmLobby::StRoomClose);
-  } else if (decidePressed()) {
+  } else if (matchDecide()) {
     hideArrow(arrow1());
     dmTitleSoundPlay("Ok");
     link.own.flags |= kAoReadyReady;
@@ -1080,7 +1084,7 @@ void dmLobby::StRoomReady() {
     state.Set(&dmLobby::StRoomClose);
   } else if (link.BothReady()) {
     state.Set(&dmLobby::StRoomBothReady);
-  } else if (cancelPressed()) {
+  } else if (matchCancel()) {
     link.own.flags &= ~kAoReadyReady;
     state.Set(&dmLobby::StRoomUnready);
   }

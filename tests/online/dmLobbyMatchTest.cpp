@@ -35,8 +35,8 @@ namespace {
 
 using lobbytest::stateNames;
 
-constexpr uint16_t kA = kPlPadA, kB = kPlPadB, kDown = kPlPadDown, kUp = kPlPadUp;
-constexpr uint16_t kLeft = kPlPadLeft, kRight = kPlPadRight;
+constexpr uint16_t kMatchA = kPlPadA, kMatchB = kPlPadB, kMatchDown = kPlPadDown, kMatchUp = kPlPadUp;
+constexpr uint16_t kMatchRight = kPlPadRight;
 
 // The game's stage globals take the stage start while it lives.
 struct StageHooks {
@@ -155,9 +155,9 @@ class MatchTest : public uitest::MsgBoxFrame {
   void toOnlineMenu() {
     ASSERT_EQ(dmLobbyStart(dmLobbyGet()), 1);
     ASSERT_TRUE(tickTo("MenuInput")) << now();
-    tick(kDown);
+    tick(kMatchDown);
     tick();
-    press(kA);
+    press(kMatchA);
     ASSERT_TRUE(tickTo("OnlineInput")) << now();
   }
   void peer(const std::function<void()>& f) {
@@ -178,7 +178,7 @@ class MatchTest : public uitest::MsgBoxFrame {
 
 TEST_F(MatchTest, AQuickMatchThatFindsNothingKeepsSearchingUntilCancelled) {
   toOnlineMenu();
-  press(kA);  // row 0: quick match
+  press(kMatchA);  // row 0: quick match
   ASSERT_TRUE(tickTo("QuickRetryWait")) << now();
   EXPECT_TRUE(seenInOrder({"QuickOpen", "QuickWaitNotice", "QuickSession", "QuickSearch", "QuickNone"}));
   EXPECT_EQ(dmLobbyPlayerMarkers[0], 1);
@@ -195,7 +195,7 @@ TEST_F(MatchTest, AQuickMatchThatFindsNothingKeepsSearchingUntilCancelled) {
   EXPECT_EQ(now(), "QuickSession");
   ASSERT_TRUE(tickTo("QuickRetryWait")) << now();
   EXPECT_GE(aoNetModeGet(), 2);  // a second session, not a lost one
-  tick(kB);
+  tick(kMatchB);
   ASSERT_TRUE(tickTo("OnlineInput")) << now();
   EXPECT_TRUE(seenInOrder({"QuickClose", "QuickWaitClose", "ShutdownBegin", "Shutdown", "ShutdownViews",
                            "ShutdownDone", "OnlineOpen"}));
@@ -205,7 +205,7 @@ TEST_F(MatchTest, AQuickMatchThatFindsNothingKeepsSearchingUntilCancelled) {
 
 TEST_F(MatchTest, LosingTheOnlineModeInAQuickMatchShowsNoSession) {
   toOnlineMenu();
-  press(kA);
+  press(kMatchA);
   ASSERT_TRUE(tickTo("QuickRetryWait")) << now();
   ASSERT_TRUE(tickTo("QuickSearch")) << now();
   aoNetModeSet(kAoModeSignedIn);
@@ -233,7 +233,7 @@ TEST_F(MatchTest, AQuickMatchJoinsAHostAndStartsTheStageAsGuest) {
     if (peerReady && peerLink.IsReady()) peerLink.own.flags |= kAoReadyReady;
   };
   toOnlineMenu();
-  press(kA);
+  press(kMatchA);
   ASSERT_TRUE(tickTo("RoomIdle")) << now();
   EXPECT_TRUE(seenInOrder({"QuickSearch", "QuickJoin", "QuickClose", "QuickWaitClose", "RoomOpen", "RoomWaitLink",
                            "RoomNames", "RoomIdle"}));
@@ -244,7 +244,7 @@ TEST_F(MatchTest, AQuickMatchJoinsAHostAndStartsTheStageAsGuest) {
   EXPECT_STREQ(lobby()->guestRoom.panels[0].plate.Name(), "Bob");
   EXPECT_STREQ(lobby()->guestRoom.panels[1].plate.Name(), "Alice");
   EXPECT_FALSE(lobby()->guestRoom.arrangement);
-  press(kA);
+  press(kMatchA);
   ASSERT_TRUE(tickTo("RoomReady")) << now();
   peerReady = true;
   ASSERT_TRUE(tickTo("RoomStartNotice")) << now();
@@ -270,21 +270,21 @@ TEST_F(MatchTest, AQuickMatchJoinsAHostAndStartsTheStageAsGuest) {
 // The lobby hosts with the settings window; the peer searches and joins.
 TEST_F(MatchTest, HostingWaitsAloneThenStartsWithTheGuest) {
   toOnlineMenu();
-  tick(kDown);
+  tick(kMatchDown);
   tick();
-  tick(kDown);
+  tick(kMatchDown);
   tick();
-  press(kA);  // row 2: host
+  press(kMatchA);  // row 2: host
   ASSERT_TRUE(tickTo("SettingsInput")) << now();
   EXPECT_TRUE(lobby()->settingsWin.host);
   // Row 0 (player) from 1 to 2: the guest plays first.
   ASSERT_EQ(lobby()->settingsWin.values[0], 1);
-  press(kRight);
+  press(kMatchRight);
   EXPECT_EQ(lobby()->settingsWin.values[0], 2);
   // Down to the start row.
-  for (int i = 0; i < 7 && lobby()->settingsWin.cursor.current != kDmHostWinStartRow; ++i) press(kUp);
+  for (int i = 0; i < 7 && lobby()->settingsWin.cursor.current != kDmHostWinStartRow; ++i) press(kMatchUp);
   ASSERT_EQ(lobby()->settingsWin.cursor.current, kDmHostWinStartRow);
-  press(kA);
+  press(kMatchA);
   ASSERT_TRUE(tickTo("HostAlone")) << now();
   EXPECT_TRUE(seenInOrder({"SessionOpen", "SessionBoot", "HostOpen", "HostCreate", "HostAlone"}));
   tick();
@@ -317,12 +317,70 @@ TEST_F(MatchTest, HostingWaitsAloneThenStartsWithTheGuest) {
   EXPECT_TRUE(seenInOrder({"HostAlone", "HostGuest", "HostIdle"}));
   EXPECT_STREQ(lobby()->hostRoom.panels[1].plate.Name(), "Bob");
   peerReady = true;
-  press(kA);
+  press(kMatchA);
   ASSERT_TRUE(tickTo("HostStartNotice")) << now();
   ASSERT_TRUE(tickTo("ExitWait")) << now();
   EXPECT_EQ(gmNetProgressFlags.exchanged, 1);
   EXPECT_EQ(gmStartValue[0], -1);  // player word 1 (row 0 is 2): the sub pad first
   EXPECT_EQ(gmStartValue[1], 0);
+}
+
+// From the online menu's row 1 to the settings window in search mode, and
+// on to the list (the start row is one up from row 0, wrapping).
+#define TO_SEARCH_LIST()                                      \
+  toOnlineMenu();                                             \
+  tick(kMatchDown);                                           \
+  tick();                                                     \
+  press(kMatchA);                                             \
+  ASSERT_TRUE(tickTo("SettingsInput")) << now();              \
+  EXPECT_FALSE(lobby()->settingsWin.host);                    \
+  press(kMatchUp);                                            \
+  ASSERT_EQ(lobby()->settingsWin.cursor.current, kDmHostWinStartRow); \
+  press(kMatchA);                                             \
+  ASSERT_TRUE(tickTo("ListInput")) << now()
+
+TEST_F(MatchTest, ASearchThatFindsNothingShowsOneEmptyRowAndCancelsBackToTheSettings) {
+  TO_SEARCH_LIST();
+  EXPECT_TRUE(seenInOrder({"SessionOpen", "SessionBoot", "ListOpen", "ListWaitSearch", "ListInput"}));
+  EXPECT_EQ(lobby()->listCursor.count, 1u);
+  for (int i = 0; i < 30; ++i) tick();
+  EXPECT_EQ(lobby()->notice.box.MessageKind(), dmLobbyMsgKind("ONLINE003"));
+  EXPECT_EQ(lobby()->listWin.rows[0].valid, 0);
+  tick(kMatchB);
+  ASSERT_TRUE(tickTo("SettingsInput")) << now();
+  EXPECT_TRUE(seenInOrder({"MatchEnd", "SessionShutdown", "SessionViewsClose", "SettingsResume"}));
+  EXPECT_EQ(aoSessionGet(), nullptr);
+  EXPECT_EQ(aoMatchingActive, 0);
+}
+
+TEST_F(MatchTest, ASearchListsTheHostsLobbyJoinsItAndLeavesTheRoomBackToTheSettings) {
+  peer([] {
+    AO_LOBBY_SETTINGS s{1, 0, 0, 5, aoSessionRegion(), 0, static_cast<int32_t>(gmNetOpenBothMask())};
+    aoSessionOpen(s);
+    aoSessionCreateLobby(0);
+  });
+  peerScript = [&] {
+    if (aoSessionLobbyCount() == 2 && peerLink.IsReleased() && !(peerLink.flags & kDmLinkDone) &&
+        aoSessionState() == aoLobbySession::kInLobby)
+      peerLink.Setup(true, false);
+  };
+  TO_SEARCH_LIST();
+  tick();
+  EXPECT_EQ(lobby()->listCursor.count, 1u);
+  EXPECT_EQ(lobby()->listWin.rows[0].valid, 1);
+  EXPECT_EQ(lobby()->listWin.rows[0].info.act, 5);
+  EXPECT_EQ(std::string(lobby()->listWin.rows[0].info.name).rfind("Bob", 0), 0u);
+  press(kMatchA);
+  ASSERT_TRUE(tickTo("RoomIdle")) << now();
+  EXPECT_TRUE(seenInOrder({"ListJoin", "RoomOpen", "RoomWaitLink", "RoomNames", "RoomIdle"}));
+  EXPECT_FALSE(lobby()->guestRoom.quickMatch);
+  EXPECT_EQ(lobby()->chosen.act, 5);
+  // The guest leaves the room: back to the settings window.
+  tick(kMatchB);
+  ASSERT_TRUE(tickTo("SettingsInput")) << now();
+  EXPECT_TRUE(seenInOrder({"RoomClose", "RoomWaitClose", "RoomDecide", "MatchEnd", "SessionViewsClose",
+                           "SettingsResume"}));
+  EXPECT_EQ(aoSessionGet(), nullptr);
 }
 
 TEST(LobbyStart, ValuesFromTheHostsSettingsAndTheGuestsLobby) {
