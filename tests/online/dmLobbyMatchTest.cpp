@@ -383,6 +383,75 @@ TEST_F(MatchTest, ASearchListsTheHostsLobbyJoinsItAndLeavesTheRoomBackToTheSetti
   EXPECT_EQ(aoSessionGet(), nullptr);
 }
 
+// The start notice about the chosen lobby's stage (act 4, mode 0: open as
+// the own exchanged record says; selectable when the peer entered a special
+// stage from it and the player did not).
+TEST_F(MatchTest, TheStartNoticeByStage) {
+  struct Case {
+    bool selectable, open;
+    const char* kind;  // null: no notice
+  };
+  const Case cases[] = {
+      {false, true, nullptr}, {true, true, "GUEST02"}, {true, false, "GUEST03"}, {false, false, "GUEST01"}};
+  ASSERT_EQ(dmLobbyStart(dmLobbyGet()), 1);
+  ASSERT_TRUE(tickTo("MenuInput")) << now();
+  for (const Case& c : cases) {
+    gmNetProgressReset();
+    gmNetProgressFlags.exchanged = 1;
+    gmNetProgressFlags.rule = 1;
+    if (c.open) gmNetProgress[0].openMask |= 1u << 4;
+    if (c.selectable) gmNetProgress[1].entryStage[0] = 4;
+    lobby()->chosen = AO_LOBBY_INFO{};
+    lobby()->chosen.act = 4;
+    lobby()->state.Set(&dmLobby::StRoomStartNotice);
+    tick();
+    const dmLobbyNotice& n = lobby()->notice;
+    const int32_t kind = n.HasPending() ? n.pending.kind1 : lobby()->notice.box.MessageKind();
+    EXPECT_EQ(kind, c.kind ? dmLobbyMsgKind(c.kind) : -1) << c.selectable << c.open;
+    EXPECT_EQ(now(), "RoomStartNotice");
+    lobby()->notice.Close();
+    for (int i = 0; i < 200 && !lobby()->notice.IsClosed(); ++i) tick();
+  }
+}
+
+// The host dismisses the guest (0x20): the guest's link ends by the host's
+// cancel, the guest leaves, and the host waits alone again.
+TEST_F(MatchTest, TheHostDismissesTheGuestAndWaitsAloneAgain) {
+  toOnlineMenu();
+  for (int i = 0; i < 2; ++i) {
+    tick(kMatchDown);
+    tick();
+  }
+  press(kMatchA);
+  ASSERT_TRUE(tickTo("SettingsInput")) << now();
+  press(kMatchUp);
+  press(kMatchA);
+  ASSERT_TRUE(tickTo("HostAlone")) << now();
+  peer([] { aoSessionOpen(dmLobbyQuickSettings()); });
+  int peerStep = 0;
+  peerScript = [&] {
+    if (peerStep == 0 && aoSessionState() == 0) {
+      aoSessionSearch();
+      peerStep = 1;
+    } else if (peerStep == 1 && aoSessionSearchDone() && aoSessionFoundCount() > 0) {
+      aoSessionJoinFound(0);
+      peerStep = 2;
+    } else if (peerStep == 2 && aoSessionJoinDone() && aoSessionState() == aoLobbySession::kInLobby) {
+      peerLink.Setup(false, true);
+      peerStep = 3;
+    } else if (peerStep == 3 && peerLink.IsReleased()) {
+      if (aoLobbySession* s = aoSessionGet()) s->Leave();
+      peerStep = 4;
+    }
+  };
+  ASSERT_TRUE(tickTo("HostIdle")) << now();
+  press(kPlPadBack);
+  ASSERT_TRUE(tickTo("HostAlone")) << now();
+  EXPECT_TRUE(seenInOrder({"HostIdle", "HostDismiss", "HostGuestLeft", "HostAlone"}));
+  EXPECT_EQ(peerLink.flags & kDmLinkPeerCancel, kDmLinkPeerCancel);
+  EXPECT_EQ(lobby()->hostRoom.panels[1].valid, 0);
+}
+
 TEST(LobbyStart, ValuesFromTheHostsSettingsAndTheGuestsLobby) {
   AO_LOBBY_SETTINGS s{1, 1, 1, 40, 0, 0, 0};
   DM_LOBBY_START_VALUES h = dmLobbyHostStartValues(s);
