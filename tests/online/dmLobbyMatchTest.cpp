@@ -452,6 +452,38 @@ TEST_F(MatchTest, TheHostDismissesTheGuestAndWaitsAloneAgain) {
   EXPECT_EQ(lobby()->hostRoom.panels[1].valid, 0);
 }
 
+// A quick-match guest dismissed by the host: result 2, "ONLINE015", and
+// back to the online menu.
+TEST_F(MatchTest, AGuestDismissedByTheHostGoesBackToTheOnlineMenu) {
+  peer([] {
+    AO_LOBBY_SETTINGS s{1, 0, 0, 3, aoSessionRegion(), 0, static_cast<int32_t>(gmNetOpenBothMask())};
+    aoSessionOpen(s);
+    aoSessionCreateLobby(0);
+  });
+  bool dismiss = false;
+  peerScript = [&] {
+    if (aoSessionLobbyCount() == 2 && peerLink.IsReleased() && !(peerLink.flags & kDmLinkDone) &&
+        aoSessionState() == aoLobbySession::kInLobby)
+      peerLink.Setup(true, true);
+    if (dismiss && peerLink.IsReady()) peerLink.own.flags |= kAoReadyCancel;
+  };
+  toOnlineMenu();
+  press(kMatchA);
+  ASSERT_TRUE(tickTo("RoomIdle")) << now();
+  dismiss = true;
+  ASSERT_TRUE(tickTo("RoomWaitClose")) << now();
+  EXPECT_EQ(lobby()->result, 2);
+  for (int i = 0; i < 30; ++i) tick();
+  const dmLobbyNotice& n = lobby()->notice;
+  EXPECT_EQ(n.HasPending() ? n.pending.kind1 : n.box.MessageKind(), dmLobbyMsgKind("ONLINE015"));
+  // The player reads the notice and closes it.
+  for (int i = 0; i < 200 && now() != "OnlineInput"; ++i) tick(i % 2 ? kMatchA : 0);
+  EXPECT_EQ(now(), "OnlineInput");
+  EXPECT_TRUE(seenInOrder({"RoomClose", "RoomWaitClose", "RoomDecide", "RoomLeave", "ShutdownBegin", "Shutdown",
+                           "ShutdownViews", "ShutdownDone", "OnlineOpen"}));
+  EXPECT_EQ(aoSessionGet(), nullptr);
+}
+
 TEST(LobbyStart, ValuesFromTheHostsSettingsAndTheGuestsLobby) {
   AO_LOBBY_SETTINGS s{1, 1, 1, 40, 0, 0, 0};
   DM_LOBBY_START_VALUES h = dmLobbyHostStartValues(s);
