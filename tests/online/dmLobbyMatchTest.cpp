@@ -484,6 +484,60 @@ TEST_F(MatchTest, AGuestDismissedByTheHostGoesBackToTheOnlineMenu) {
   EXPECT_EQ(aoSessionGet(), nullptr);
 }
 
+// Ten hosts: the list shows pages of eight, marks up and down while nine or
+// more rows lie from the page's first row on, wraps on a fresh press only.
+TEST_F(MatchTest, TheListPagesByEightAndWrapsOnlyOnAFreshPress) {
+  constexpr int kHosts = 10;
+  AO_CONTEXT hosts[kHosts];
+  for (int i = 0; i < kHosts; ++i) {
+    const size_t c = world->add(100 + uint32_t(i), "Host");
+    hosts[i].client = &world->c(c);
+    hosts[i].pool = pool1;
+    aoContextUse(&hosts[i]);
+    aoSessionOpen({1, 0, 0, i, aoSessionRegion(), 0, static_cast<int32_t>(gmNetOpenBothMask())});
+    aoSessionCreateLobby(0);
+  }
+  const auto pumpHosts = [&] {
+    for (AO_CONTEXT& h : hosts) {
+      aoContextUse(&h);
+      aoSessionStep();
+      aoSessionRun();
+    }
+    aoContextUse(&ctx[0]);
+  };
+  for (int k = 0; k < 3; ++k) pumpHosts();
+  peerScript = pumpHosts;
+  TO_SEARCH_LIST();
+  gmGameFlags |= kGmGfWide;  // the marks show on a wide display only
+  tick();
+  dmLobby& l = *lobby();
+  ASSERT_EQ(l.listCursor.count, uint32_t(kHosts));
+  EXPECT_EQ(l.listCursor.row, 0u);
+  EXPECT_FALSE(l.listWin.arrowUp);
+  EXPECT_TRUE(l.listWin.arrowDown);
+  EXPECT_EQ(l.listWin.rows[7].valid, 1);
+  // A fresh up on the first row wraps to the last: page 8-9, two rows, no marks.
+  press(kMatchUp);
+  tick();
+  EXPECT_EQ(l.listCursor.row, 9u);
+  EXPECT_EQ(l.listWin.selected, 1);
+  EXPECT_EQ(l.listWin.rows[1].valid, 1);
+  EXPECT_EQ(l.listWin.rows[2].valid, 0);
+  EXPECT_FALSE(l.listWin.arrowUp || l.listWin.arrowDown);
+  // Down held from the first row: the repeats stop on the last row.
+  press(kMatchDown);
+  EXPECT_EQ(l.listCursor.row, 0u);
+  for (int i = 0; i < 120; ++i) tick(kMatchDown);
+  EXPECT_EQ(l.listCursor.row, 9u);
+  tick(kMatchB);
+  ASSERT_TRUE(tickTo("SettingsInput")) << now();
+  for (AO_CONTEXT& h : hosts) {
+    aoContextUse(&h);
+    aoSessionDelete();
+  }
+  aoContextUse(&ctx[0]);
+}
+
 TEST(LobbyStart, ValuesFromTheHostsSettingsAndTheGuestsLobby) {
   AO_LOBBY_SETTINGS s{1, 1, 1, 40, 0, 0, 0};
   DM_LOBBY_START_VALUES h = dmLobbyHostStartValues(s);
