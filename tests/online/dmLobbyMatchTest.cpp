@@ -538,6 +538,34 @@ TEST_F(MatchTest, TheListPagesByEightAndWrapsOnlyOnAFreshPress) {
   aoContextUse(&ctx[0]);
 }
 
+// Decide acts on rows 2 and 6 only, where the first arrow pair shows; row 2
+// opens the stage picker with the window's act and the two requests.
+TEST_F(MatchTest, TheSettingsWindowDecidesOnlyOnTheStageAndStartRows) {
+  toOnlineMenu();
+  tick(kMatchDown);
+  tick();
+  press(kMatchA);
+  ASSERT_TRUE(tickTo("SettingsInput")) << now();
+  dmLobby& l = *lobby();
+  press(kMatchA);  // row 0
+  EXPECT_EQ(now(), "SettingsInput");
+  // The pair plays in (pair 0) on row 2 only.
+  for (int32_t row : {1, 2}) {
+    press(kMatchDown);
+    EXPECT_EQ(l.settingsWin.cursor.current, row);
+    EXPECT_EQ(dmMenuArrow1Get()->CurrentPair() == 0, row == 2) << row;
+  }
+  l.settingsWin.values[kDmHostWinModeRow] = 1;
+  tick(kMatchA);
+  ASSERT_TRUE(tickTo("StagePickWait")) << now();
+  EXPECT_EQ(l.stagePicker.initial, 36);
+  EXPECT_EQ(l.stagePicker.randomRequest, 1);
+  EXPECT_EQ(l.stagePicker.coopRequest, 1);
+  for (int i = 0; i < 200 && now() == "StagePickWait"; ++i) tick(i % 2 ? kMatchB : 0);
+  ASSERT_TRUE(tickTo("SettingsInput")) << now();
+  EXPECT_EQ(l.settingsWin.values[2], 36);  // cancelled: the act stays
+}
+
 TEST(LobbyStart, ValuesFromTheHostsSettingsAndTheGuestsLobby) {
   AO_LOBBY_SETTINGS s{1, 1, 1, 40, 0, 0, 0};
   DM_LOBBY_START_VALUES h = dmLobbyHostStartValues(s);
