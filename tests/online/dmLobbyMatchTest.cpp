@@ -566,6 +566,48 @@ TEST_F(MatchTest, TheSettingsWindowDecidesOnlyOnTheStageAndStartRows) {
   EXPECT_EQ(l.settingsWin.values[2], 36);  // cancelled: the act stays
 }
 
+// The player reads a notice and closes it; the lobby then reaches `want`.
+#define CLOSE_NOTICE_UNTIL(want)                                                  \
+  for (int i = 0; i < 300 && now() != (want); ++i) tick(i % 2 ? kMatchA : 0); \
+  EXPECT_EQ(now(), (want))
+
+TEST_F(MatchTest, LosingTheOnlineModeWhileBrowsingShowsOnline015AndTheSettings) {
+  TO_SEARCH_LIST();
+  aoNetModeSet(kAoModeSignedIn);
+  ASSERT_TRUE(tickTo("ListLost")) << now();
+  tick();
+  tick();
+  const dmLobbyNotice& n = lobby()->notice;
+  EXPECT_EQ(n.HasPending() ? n.pending.kind1 : n.box.MessageKind(), dmLobbyMsgKind("ONLINE015"));
+  CLOSE_NOTICE_UNTIL("SettingsInput");
+  EXPECT_TRUE(seenInOrder({"ListLost", "MatchEnd", "SessionShutdown", "SessionViewsClose", "SettingsResume"}));
+  EXPECT_EQ(aoSessionGet(), nullptr);
+  EXPECT_EQ(aoNetModeGet(), kAoModeOnline);
+}
+
+TEST_F(MatchTest, AGuestLeavingWithNoSessionLeftShowsOnline015) {
+  toOnlineMenu();
+  for (int i = 0; i < 2; ++i) {
+    tick(kMatchDown);
+    tick();
+  }
+  press(kMatchA);
+  ASSERT_TRUE(tickTo("SettingsInput")) << now();
+  press(kMatchUp);
+  press(kMatchA);
+  ASSERT_TRUE(tickTo("HostAlone")) << now();
+  aoSessionDelete();
+  lobby()->state.Set(&dmLobby::StHostGuestLeft);
+  ASSERT_TRUE(tickTo("HostLeave")) << now();
+  EXPECT_EQ(lobby()->result, 2);
+  tick();
+  tick();
+  const dmLobbyNotice& n = lobby()->notice;
+  EXPECT_EQ(n.HasPending() ? n.pending.kind1 : n.box.MessageKind(), dmLobbyMsgKind("ONLINE015"));
+  CLOSE_NOTICE_UNTIL("SettingsInput");
+  EXPECT_TRUE(seenInOrder({"HostClose", "HostWaitClose", "HostDecide", "HostLeave", "MatchEnd", "SettingsResume"}));
+}
+
 TEST(LobbyStart, ValuesFromTheHostsSettingsAndTheGuestsLobby) {
   AO_LOBBY_SETTINGS s{1, 1, 1, 40, 0, 0, 0};
   DM_LOBBY_START_VALUES h = dmLobbyHostStartValues(s);
