@@ -293,6 +293,11 @@ TEST_F(MatchTest, HostingWaitsAloneThenStartsWithTheGuest) {
   EXPECT_FALSE(lobby()->hostRoom.arrangement);  // row 0 is 2
   EXPECT_EQ(lobby()->lastSettings.player, 1);
   EXPECT_EQ(lobby()->lastSettings.reserved, static_cast<int32_t>(gmNetOpenBothMask()));
+  // X (0x4000) alone in the lobby opens the overlay's invitation on it.
+  press(kPlPadX);
+  ASSERT_EQ(world->c(0).overlays().size(), 1u);
+  EXPECT_EQ(world->c(0).overlays()[0].id, aoSessionGet()->Lobby());
+  EXPECT_EQ(now(), "HostAlone");
   EXPECT_EQ(aoMatchingActive, 1);
   // The peer searches and joins.
   peer([] {
