@@ -2,7 +2,7 @@
 
 #include "frontend/dmFrontHooks.h"
 #include "online/achievements/aoTrophy.h"
-#include "online/aoSysStandIn.h"
+#include "online/lobby/dmLobby.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"
 #include "online/lobby/dmLobby.h"

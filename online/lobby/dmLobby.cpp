@@ -11,7 +11,6 @@
 #include "online/net/aoContext.h"
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
-#include "platform/plCallLog.h"
 #include "platform/plOnline.h"
 #include "shell/aoPad.h"
 #include "shell/gsSeq.h"
@@ -491,20 +490,6 @@ void dmLobby::StOnlineWaitClose() {
 
 void dmLobby::StOnlineLeave() {
   if (!aoCtx().lobbyActive) state.Set(&dmLobby::StMenuOpen);
-}
-
-// --- the matchmaking flows' entries ---
-
-void dmLobby::StQuickOpen() {
-  plCallLog("dmLobby::QuickOpen");
-  flags &= ~kDmLobbyInvite;
-  notice.Close();
-  state.Set(&dmLobby::StOnlineOpen);
-}
-
-void dmLobby::StSettingsOpen() {
-  plCallLog("dmLobby::SettingsOpen");
-  state.Set(&dmLobby::StOnlineOpen);
 }
 
 // --- exits ---

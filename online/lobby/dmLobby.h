@@ -11,9 +11,7 @@
 // object is deleted only once nothing is held.
 //
 // The matchmaking after the online menu (quick match, search, host and the
-// rooms) works on this same object as further states; until it is built
-// those entries are stand-ins that log their name and return to the online
-// menu (see docs/architecture.md).
+// rooms) works on this same object as further states (dmLobbyMatch.cpp).
 //
 // Game thread only; the render thread only clears the draw fence.
 #pragma once
@@ -166,9 +164,77 @@ class dmLobby final : public dmProgram {
   void StTeardownWaitBox();
   void StTeardownTextures();
   void StFinished();
-  // The entries of the matchmaking flows (stand-ins until they are built).
+  // Quick match.
   void StQuickOpen();
+  void StQuickWaitNotice();
+  void StQuickSession();
+  void StQuickSearch();
+  void StQuickJoin();
+  void StQuickNone();
+  void StQuickRetryWait();
+  void StQuickClose();
+  void StQuickWaitClose();
+  void StLostSession();
+  void StLostWaitClose();
+  void StNoSessionNotice();
+  void StShutdownBegin();
+  void StShutdown();
+  void StShutdownViews();
+  void StShutdownDone();
+  // The settings window (search and host).
   void StSettingsOpen();
+  void StSettingsWaitOpen();
+  void StSettingsResume();
+  void StSettingsInput();
+  void StSettingsWaitClose();
+  void StStagePickOpen();
+  void StStagePickWait();
+  void StSessionOpen();
+  void StSessionBoot();
+  void StMatchEnd();
+  void StSessionShutdown();
+  void StSessionViewsClose();
+  // The search list.
+  void StListOpen();
+  void StListWaitSearch();
+  void StListInput();
+  void StListJoin();
+  void StListRefresh();
+  void StListReopen();
+  void StListNoSession();
+  void StListLost();
+  // Hosting.
+  void StHostOpen();
+  void StHostCreate();
+  void StHostEmpty();
+  void StHostAlone();
+  void StHostGuest();
+  void StHostIdle();
+  void StHostDismiss();
+  void StHostReady();
+  void StHostUnready();
+  void StHostBothReady();
+  void StHostStartNotice();
+  void StHostCancelCreate();
+  void StHostCancelGuest();
+  void StHostGuestLeft();
+  void StHostClose();
+  void StHostWaitClose();
+  void StHostDecide();
+  void StHostLeave();
+  // The guest room.
+  void StRoomOpen();
+  void StRoomWaitLink();
+  void StRoomNames();
+  void StRoomIdle();
+  void StRoomReady();
+  void StRoomUnready();
+  void StRoomBothReady();
+  void StRoomStartNotice();
+  void StRoomClose();
+  void StRoomWaitClose();
+  void StRoomDecide();
+  void StRoomLeave();
 
   // Starts the teardown when active (closing set).
   void BeginTeardown();
@@ -178,12 +244,55 @@ class dmLobby final : public dmProgram {
   // Adds a row of the lobby's menus to the list menu.
   void AddRow(const DM_LOBBY_ROW_DESC& row);
 
+  // The settings window's row 5 may change: a stage fits the chosen act.
+  bool ModeRowFits() const;
+  // Left (-1) or right (1) on the settings window's current row.
+  bool ChangeSettingsValue(int32_t dir);
+
  private:
+  // Matchmaking helpers (dmLobbyMatch.cpp).
+  bool MatchSignedOut();
+  void LeaveLobby();
+  void DropSession();
+  void OpenSession(const AO_LOBBY_SETTINGS& settings);
+  void RoomMarks(dmLobbyRoom& room);
+  void StartNotice();
+  bool HostCheck();
+  bool HostCountStep(int32_t count);
+  bool ListCheck();
+  void ShowHostPanel();
   // Decide and cancel on the main pad; up and down move the list menu.
   // Returns true on a decide or cancel (result set).
   bool MenuChoice();
   void StartExitFade();
 };
+
+// The two per-player markers that the stage code consumes; both set to 1
+// before a quick match or a search.
+extern int16_t dmLobbyPlayerMarkers[2];
+// 1 while a session object of the matchmaking lives (from its opening until
+// it is dropped); the announce reads it.
+extern int32_t aoMatchingActive;
+// Set when an online stage is started from the lobby: the change flag of the
+// lobby's values (the next-stage scene swaps the player values when set).
+extern int32_t aoOnlineSide;
+
+// The quick match's session settings: any lobby, the own region, both
+// players' open stages.
+AO_LOBBY_SETTINGS dmLobbyQuickSettings();
+
+// The stage start of an online game: from the host's window settings or the
+// guest's chosen lobby. Returns the lobby result (7, or 8 for the special
+// stages 18 to 24).
+struct DM_LOBBY_START_VALUES {
+  int32_t stage;   // 0 when the act is 36 or more
+  bool swap;       // the second player is the main pad
+  bool playMode;   // play mode 1
+  bool change;
+};
+DM_LOBBY_START_VALUES dmLobbyHostStartValues(const AO_LOBBY_SETTINGS& settings);
+DM_LOBBY_START_VALUES dmLobbyGuestStartValues(const AO_LOBBY_INFO& lobby);
+int32_t dmLobbyStartGame(const DM_LOBBY_START_VALUES& v);
 
 // The lobby, made on first use (null when it cannot be made).
 dmLobby* dmLobbyGet();

@@ -18,6 +18,7 @@
 #include "online/aoSysHooks.h"
 #include "online/gmNetProgress.h"
 #include "online/lobby/dmLobby.h"
+#include "tests/online/dmLobbyStateNames.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoSession.h"
 #include "platform/plCallLog.h"
@@ -34,53 +35,7 @@
 
 namespace {
 
-using State = void (dmLobby::*)();
-
-const std::vector<std::pair<State, std::string>>& stateNames() {
-  static const std::vector<std::pair<State, std::string>> names = {
-      {&dmLobby::StStart, "Start"},
-      {&dmLobby::StWaitFiles, "WaitFiles"},
-      {&dmLobby::StLoadTextures, "LoadTextures"},
-      {&dmLobby::StWaitTextures, "WaitTextures"},
-      {&dmLobby::StReady, "Ready"},
-      {&dmLobby::StMenuOpen, "MenuOpen"},
-      {&dmLobby::StMenuWaitOpen, "MenuWaitOpen"},
-      {&dmLobby::StMenuInput, "MenuInput"},
-      {&dmLobby::StMenuDecide, "MenuDecide"},
-      {&dmLobby::StMenuWaitClose, "MenuWaitClose"},
-      {&dmLobby::StLocalOpen, "LocalOpen"},
-      {&dmLobby::StLocalWaitNotice, "LocalWaitNotice"},
-      {&dmLobby::StLocalWaitPad, "LocalWaitPad"},
-      {&dmLobby::StLocalWaitSetup, "LocalWaitSetup"},
-      {&dmLobby::StLocalStart, "LocalStart"},
-      {&dmLobby::StLocalCancel, "LocalCancel"},
-      {&dmLobby::StLocalWaitClose, "LocalWaitClose"},
-      {&dmLobby::StSignIn, "SignIn"},
-      {&dmLobby::StSignInAbort, "SignInAbort"},
-      {&dmLobby::StSignInLost, "SignInLost"},
-      {&dmLobby::StSignInForget, "SignInForget"},
-      {&dmLobby::StSignInClose, "SignInClose"},
-      {&dmLobby::StOnlineEnter, "OnlineEnter"},
-      {&dmLobby::StOnlineOpen, "OnlineOpen"},
-      {&dmLobby::StOnlineWaitOpen, "OnlineWaitOpen"},
-      {&dmLobby::StOnlineInput, "OnlineInput"},
-      {&dmLobby::StOnlineDecide, "OnlineDecide"},
-      {&dmLobby::StOnlineWaitClose, "OnlineWaitClose"},
-      {&dmLobby::StOnlineLeave, "OnlineLeave"},
-      {&dmLobby::StSignedOut, "SignedOut"},
-      {&dmLobby::StExitFade, "ExitFade"},
-      {&dmLobby::StExitWait, "ExitWait"},
-      {&dmLobby::StTeardownBegin, "TeardownBegin"},
-      {&dmLobby::StTeardown, "Teardown"},
-      {&dmLobby::StTeardownBox, "TeardownBox"},
-      {&dmLobby::StTeardownWaitBox, "TeardownWaitBox"},
-      {&dmLobby::StTeardownTextures, "TeardownTextures"},
-      {&dmLobby::StFinished, "Finished"},
-      {&dmLobby::StQuickOpen, "QuickOpen"},
-      {&dmLobby::StSettingsOpen, "SettingsOpen"},
-  };
-  return names;
-}
+using lobbytest::stateNames;
 
 constexpr uint16_t kLobbyA = kPlPadA, kLobbyB = kPlPadB, kLobbyDown = kPlPadDown, kLobbyStart = kPlPadStart;
 constexpr uint64_t kInvited = 0x0180000000000042ull;
@@ -315,12 +270,6 @@ TEST_F(LobbyTest, SigningInAndTheOnlineMenu) {
   dmListMenu& m = lobby()->menu;
   ASSERT_EQ(m.RowCount(), 3);
   for (int r = 0; r < 3; ++r) EXPECT_EQ(m.Row(r).items[2].tracks[0], 12 * r);
-  // Quick match goes to the matchmaking flows.
-  plCallLogBegin();
-  press(kLobbyA);
-  ASSERT_TRUE(stepTo("OnlineInput")) << now();
-  const std::vector<std::string> calls = plCallLogEnd();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "dmLobby::QuickOpen"), calls.end());
   // Cancel leaves the online menu: the lobby is no longer active.
   press(kLobbyB);
   ASSERT_TRUE(stepTo("MenuInput")) << now();
@@ -384,16 +333,18 @@ TEST_F(LobbyTest, AnInvitationSkipsTheMenus) {
   aoCtx().joinInvitation = 1;
   aoCtx().invitedLobby = kInvited;
   ASSERT_EQ(dmLobbyStart(dmLobbyGet()), 1);
-  plCallLogBegin();
   ASSERT_TRUE(stepTo("SignIn")) << now();
   EXPECT_EQ(lobby()->flags & kDmLobbyInvite, kDmLobbyInvite);
   EXPECT_EQ(lobby()->invitedLobby, kInvited);
   EXPECT_EQ(aoCtx().joinInvitation, 0);
   EXPECT_EQ(aoCtx().lobbyActive, 1);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "MenuOpen"), 0);
-  ASSERT_TRUE(stepTo("OnlineInput")) << now();
-  const std::vector<std::string> calls = plCallLogEnd();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "dmLobby::QuickOpen"), calls.end());
+  // The invited lobby is opened at once; the quick match then waits for the join.
+  ASSERT_TRUE(stepTo("QuickJoin")) << now();
+  EXPECT_TRUE(seenInOrder({"OnlineEnter", "QuickOpen", "QuickWaitNotice", "QuickSession", "QuickJoin"}));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "QuickSearch"), 0);
+  ASSERT_NE(aoSessionGet(), nullptr);
+  EXPECT_EQ(aoMatchingActive, 1);
 }
 
 // Records a call under each of the lobby's keys in the frame's list.
