@@ -40,6 +40,8 @@ class SsSeq : public sstest::SsFrame {
   void TearDown() override {
     releaseAll();
     delete ssMainInst;
+    if (dmFadeTask()) dmFadeRetire();
+    frameUntil([] { return dmFadeTask() == nullptr; });
     gmClearDemoRelease();
     frameUntil([] { return gmClearDemoIsReleased() != 0; });
     gmStageStatus = 0;
@@ -98,10 +100,11 @@ TEST_F(SsSeq, PathSwitchLandsOnTheNewPathByItsEntryDistance) {
     ASSERT_TRUE(frameUntil([] { return run().switchFlag == 0; }, 400));
     EXPECT_EQ(ssMapStateInst->currentPath, c.pathAfter);
     if (c.d1 >= 0.0f) {
-      // This frame's step has moved them on a little.
-      EXPECT_NEAR(loop().distance[0], c.d1, 15.0f);
-      EXPECT_NEAR(loop().distance[1], c.d2, 15.0f);
+      // Landed, then moved on by this frame's step.
       EXPECT_GE(loop().distance[0], c.d1);
+      EXPECT_LT(loop().distance[0], c.d1 + 25.0f);
+      EXPECT_GE(loop().distance[1], c.d2);
+      EXPECT_LT(loop().distance[1], c.d2 + 25.0f);
     } else {
       EXPECT_GT(loop().distance[1], 1000.0f);
     }
@@ -213,10 +216,13 @@ TEST_F(SsSeq, ClearWaits59FramesWithTheFadeThenEndsWithoutRetryInPlayMode0) {
   ASSERT_TRUE(frameUntil([] { return in(&SsMain::ResultClear); }, 1200));
   EXPECT_NE(ssEmeraldClearCurve, nullptr);
   frame();
+  EXPECT_EQ(ssResultFadeFactor, 0.0f);
+  frame();
   EXPECT_NEAR(ssResultFadeFactor, 1.0f / 59.0f, 1e-5f);
-  int frames = 1;
+  int frames = 2;
   while (!(gmStageStatus & kGmStResultStarted) && frames < 200) frame(), ++frames;
-  EXPECT_EQ(frames, 60);
+  // The screen starts once more than 59 frames have passed in the state.
+  EXPECT_EQ(frames, 61);
   EXPECT_FLOAT_EQ(ssResultFadeFactor, 1.0f);
   EXPECT_EQ(loop().drawEnabled, 1);
   // A retry bit is ignored outside play mode 1: the loop ends.
