@@ -3,13 +3,10 @@
 #include <new>
 
 #include "special_stage/ssMapSeams.h"
+#include "special_stage/ssSeqCurves.h"
 
 ss::CStartCurve* ssStartCurve = nullptr;
 ss::CPathSwitchCurve* ssPathSwitchCurve = nullptr;
-ss::CTimedCurve* ssCheckpointPassCurve = nullptr;
-ss::CTimedCurve* ssCheckpointFailCurve = nullptr;
-ss::CTimedCurve* ssEmeraldClearCurve = nullptr;
-ss::CTimedCurve* ssEmeraldFailCurve = nullptr;
 
 namespace {
 

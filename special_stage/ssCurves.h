@@ -82,14 +82,10 @@ class CPathSwitchCurve final : public CTimedCurve {
 
 }  // namespace ss
 
-// The instances (null when none). The checkpoint and emerald curves are the
-// sequences' own classes; here they are held by their root.
+// The instances (null when none). The checkpoint and emerald curves are
+// declared with their classes in ssSeqCurves.h.
 extern ss::CStartCurve* ssStartCurve;
 extern ss::CPathSwitchCurve* ssPathSwitchCurve;
-extern ss::CTimedCurve* ssCheckpointPassCurve;
-extern ss::CTimedCurve* ssCheckpointFailCurve;
-extern ss::CTimedCurve* ssEmeraldClearCurve;
-extern ss::CTimedCurve* ssEmeraldFailCurve;
 
 // Make the curve (replacing one that lives). Null without memory.
 ss::CStartCurve* ssStartCurveCreate();

@@ -46,9 +46,22 @@ class SsMain final : public aoMethodStateTable, public aoTaskOwnerSet {
   void StartMessage();
   void StartWait();
   void Play();
+  // The sequences and their result states (ssMainSeq.cpp).
+  void PathSwitch();
+  void CheckpointPass();
+  void CheckpointFail();
+  void EmeraldFail();
+  void EmeraldClear();
+  void ResultFail();
+  void ResultEmeraldFail();
+  void ResultClear();
 
   // The per-frame work of the start states.
   void StartStep();
+  // The per-frame player step of a sequence (kSsSeq...) and of a result
+  // state (its sequence's number).
+  void SequenceStep(int32_t sequence);
+  void ResultStep(int32_t sequence);
   // Player i's local point, world position and up vector from its motion
   // record at its distance (the course state is moved there).
   void PlacePlayer(int32_t i);
@@ -75,6 +88,10 @@ class SsMain final : public aoMethodStateTable, public aoTaskOwnerSet {
   QX_VECTOR world[2]{};
   QX_VECTOR up[2]{};
   QX_VECTOR emeraldPoint{};
+  // The point the emerald effects follow: a little past the emerald, away
+  // from the camera.
+  QX_VECTOR emeraldSeqPoint{};
+  int32_t resultSub = 0;
   QX_VECTOR eye{};
   int32_t messageShown = 0;
   int32_t desync = 0;
@@ -127,6 +144,10 @@ int32_t ssAnchorTrigger1(float* pos, void* user);
 int32_t ssAnchorTrigger2(float* pos, void* user);
 int32_t ssAnchorDamage1(float* pos, void* user);
 int32_t ssAnchorDamage2(float* pos, void* user);
+// The emerald effects: the first ends with the curve or when it stops
+// following, the second with the curve.
+int32_t ssAnchorEmeraldHeld(float* pos, void* user);
+int32_t ssAnchorEmerald(float* pos, void* user);
 
 // Shared rules of the main states.
 // The partner's catch-up factor: target 10 (narrow) or 20 (wide) behind or
@@ -149,9 +170,8 @@ void ssCourseObjectsPass(SsMain* main);
 // focus; 0 none.
 int32_t ssMainPauseRequest();
 
-// What the sequences build later: the main state each request of the run
-// record leads to (empty records until then, which end the loop), the world
-// step and the camera passes of the start and play states.
+// The main state each request of the run record leads to, the world step
+// and the camera passes of the main states.
 enum : int32_t {
   kSsSeqPathSwitch = 0,
   kSsSeqCheckpointPass = 1,
@@ -165,6 +185,17 @@ aoMethodStateTable::Method ssMainDrawState();
 void ssMainWorldStep(SsMain* main);
 void ssCamPassStart(SsMain* main);
 void ssCamPassPlay(SsMain* main);
+void ssCamPassPathSwitch(SsMain* main);
+void ssCamPassCheckpoint(SsMain* main);
+void ssCamPassCheckpointFail(SsMain* main);
+void ssCamPassEmeraldClear(SsMain* main);
+void ssCamPassEmeraldFail(SsMain* main);
+// The online co-op merge of the result values once the peers agreed: 1 when
+// the state may go on (always outside online co-op), 0 to wait.
+int ssSeqMergeResult();
+// The emerald's frame from a course frame: in the lead character's hand, or
+// at the emerald-clear curve's offset once it lets go.
+void ssEmeraldMatrix(QX_MATRIX* out, const QX_MATRIX* frame);
 
 // Fills the loop's slots of the course's seams (the course objects' calls).
 void ssMainSeamsFill();

@@ -147,3 +147,12 @@ void ssGameHooksFill(GM_GAME_HOOKS* h) {
   h->ssCourseCreate = [] { plCallLog("ssCourseCreate"); };
   h->ssCourseRelease = [] { plCallLog("ssCourseRelease"); };
 }
+
+void ssNetBeginValueSync(const int32_t values[3]) {
+  ++ssNetScript.valueSyncs;
+  for (int32_t k = 0; k < 3; ++k) ssNetScript.valuesBegun[k] = values[k];
+}
+
+void ssNetMergedValues(int32_t out[3]) {
+  for (int32_t k = 0; k < 3; ++k) out[k] = ssNetScript.useMerged ? ssNetScript.merged[k] : ssNetScript.valuesBegun[k];
+}

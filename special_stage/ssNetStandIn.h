@@ -61,6 +61,12 @@ struct SS_NET_SCRIPT {
   int32_t ending = 0;
   int32_t sawEnd = 0;
   int32_t valuesAgreed = 0;
+  // The result values' exchange: the merged values are these when
+  // useMerged, else the ones handed in; what was handed in, for tests.
+  int32_t useMerged = 0;
+  int32_t merged[3] = {};
+  int32_t valueSyncs = 0;
+  int32_t valuesBegun[3] = {};
   // What the loop did, for tests.
   int32_t rttStarts = 0;
   int32_t inputRestarts = 0;
@@ -101,6 +107,10 @@ int ssNetValuesAgreed();
 int ssNetInputReady();
 void ssNetInputPut(const SS_NET_INPUT& own);
 SS_NET_INPUT ssNetInputConfirmed(int32_t member);
+// The result values' exchange (cleared flag, ring total, time) and the
+// merged values once agreed.
+void ssNetBeginValueSync(const int32_t values[3]);
+void ssNetMergedValues(int32_t out[3]);
 
 struct GM_GAME_HOOKS;
 // Fills the special stage's slots of the game manager's hooks: its set-up,

@@ -223,6 +223,9 @@ void ssSoundPlay1Up() {
 void ssSoundPlayNewRecord() {
   playOnBank("vi2_jin_new_record");
 }
+void ssSoundPlayEmerald() {
+  playOnBank("vi2_jin_emerald");
+}
 
 void ssSoundStopMusic(int32_t frames) {
   ss::CSound* s = ssSoundGet();

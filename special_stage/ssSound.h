@@ -94,6 +94,7 @@ void ssSoundPlayMusic();
 void ssSoundPlayClear();
 void ssSoundPlay1Up();
 void ssSoundPlayNewRecord();
+void ssSoundPlayEmerald();
 void ssSoundStopMusic(int32_t frames);
 // The game's pause menu: a 16-frame fade to pause, and its resume.
 void ssSoundPauseMusicMenu();

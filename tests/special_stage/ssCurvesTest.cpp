@@ -7,6 +7,7 @@
 #include <map>
 
 #include "special_stage/ssCurves.h"
+#include "special_stage/ssSeqCurves.h"
 
 namespace {
 
@@ -144,8 +145,7 @@ TEST_F(SsCurves, DeleteAllWithNoneAliveAndTwice) {
   EXPECT_EQ(ssCurvesAnyAlive(), 0);
   ssStartCurveCreate();
   ssPathSwitchCurveCreate(0, 0);
-  // A sequence's curve, held by its root.
-  ssEmeraldClearCurve = new ss::CStartCurve();
+  ssEmeraldClearCurveCreate();
   EXPECT_EQ(ssCurvesAnyAlive(), 1);
   ssCurvesDeleteAll();
   EXPECT_EQ(ssStartCurve, nullptr);

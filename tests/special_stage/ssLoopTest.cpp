@@ -380,14 +380,14 @@ TEST_F(SsLoop, TheBranchOrderOfTheRunRecordsRequests) {
   struct Case {
     const char* what;
     int32_t sw, cpReached, cpPassed, emReached, emPassed;
-    const char* line;
+    void (SsMain::*state)();
   };
   const Case cases[] = {
-      {"path switch first", 1, 1, 1, 1, 1, "SsMain sequence 0"},
-      {"checkpoint passed", 0, 1, 1, 1, 1, "SsMain sequence 1"},
-      {"checkpoint failed", 0, 1, 0, 1, 1, "SsMain sequence 2"},
-      {"emerald with the rings", 0, 0, 0, 1, 1, "SsMain sequence 3"},
-      {"emerald without", 0, 0, 0, 1, 0, "SsMain sequence 4"},
+      {"path switch first", 1, 1, 1, 1, 1, &SsMain::PathSwitch},
+      {"checkpoint passed", 0, 1, 1, 1, 1, &SsMain::CheckpointPass},
+      {"checkpoint failed", 0, 1, 0, 1, 1, &SsMain::CheckpointFail},
+      {"emerald with the rings", 0, 0, 0, 1, 1, &SsMain::EmeraldClear},
+      {"emerald without", 0, 0, 0, 1, 0, &SsMain::EmeraldFail},
   };
   ASSERT_TRUE(buildCourse());
   for (const Case& c : cases) {
@@ -398,11 +398,9 @@ TEST_F(SsLoop, TheBranchOrderOfTheRunRecordsRequests) {
     run().checkpointPassed = c.cpPassed;
     run().emeraldReached = c.emReached;
     run().emeraldPassed = c.emPassed;
-    plCallLogBegin();
     frame();
-    const auto lines = plCallLogEnd();
-    EXPECT_EQ(count(lines, c.line), 1);
-    // Until the sequences come their states are empty: the loop ends.
+    EXPECT_TRUE(in(c.state));
+    ssMainRequestEnd();
     frame();
     EXPECT_FALSE(ssMainExists());
   }
