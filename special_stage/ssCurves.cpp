@@ -10,15 +10,6 @@ ss::CPathSwitchCurve* ssPathSwitchCurve = nullptr;
 
 namespace {
 
-// Fast start, slow end.
-float easeOut(float t) {
-  return 2.0f * t - t * t;
-}
-
-float sq(float t) {
-  return t * t;
-}
-
 // The frame the start curve deletes itself in, and the ones of its events.
 constexpr uint32_t kStartLast = 445;
 constexpr uint32_t kStartEffects = 30;
@@ -58,7 +49,7 @@ void startPlayer(ss::CStartCurve& s, int32_t i, float c, uint32_t n) {
     o.y = 50.0f;
   } else if (n < 210) {
     const float r = (c - 60.0f) / (i == 0 ? 140.0f : 150.0f);
-    o.y = (i == 0 && r >= 1.0f) ? 0.0f : 50.0f * (1.0f - sq(r));
+    o.y = (i == 0 && r >= 1.0f) ? 0.0f : 50.0f * (1.0f - ss::Square(r));
   } else {
     o.y = 0.0f;
   }
@@ -97,8 +88,8 @@ float startSweep(float c, uint32_t n) {
     return -2.0f * (1.5f * m - 0.5f * m * m) - 2.0f;
   }
   if (n < 130) return -4.0f;
-  if (n < 146) return -2.0f * easeOut((145.0f - c) / 15.0f) - 2.0f;
-  if (n < 160) return -2.0f * sq((160.0f - c) / 15.0f);
+  if (n < 146) return -2.0f * ss::EaseOut((145.0f - c) / 15.0f) - 2.0f;
+  if (n < 160) return -2.0f * ss::Square((160.0f - c) / 15.0f);
   return 0.0f;
 }
 
@@ -124,13 +115,13 @@ void CStartCurve::Update() {
   // Pull back and the depth of both camera offsets.
   float z;
   if (n < 80) {
-    const float e = 1.0f - easeOut(c / 80.0f);
+    const float e = 1.0f - ss::EaseOut(c / 80.0f);
     pullBack = 80.0f * e - 50.0f;
     z = -40.0f * e;
   } else if (n < 100) {
     pullBack = -50.0f, z = 0.0f;
   } else if (n < 220) {
-    pullBack = -50.0f * (1.0f - sq((c - 100.0f) / 120.0f)), z = 0.0f;
+    pullBack = -50.0f * (1.0f - ss::Square((c - 100.0f) / 120.0f)), z = 0.0f;
   } else {
     pullBack = 0.0f, z = 0.0f;
   }
@@ -139,14 +130,14 @@ void CStartCurve::Update() {
   if (n < 80) {
     pitch = 3640.0f;
   } else if (n < 140) {
-    pitch = 3640.0f * (1.0f - sq((c - 80.0f) / 60.0f));
+    pitch = 3640.0f * (1.0f - ss::Square((c - 80.0f) / 60.0f));
   } else {
     pitch = 0.0f;
   }
   if (n < 95) {
     yaw = 25486.0f;
   } else if (n < 205) {
-    yaw = 25486.0f * (1.0f - easeOut((c - 95.0f) / 110.0f));
+    yaw = 25486.0f * (1.0f - ss::EaseOut((c - 95.0f) / 110.0f));
   } else {
     yaw = 0.0f;
   }
@@ -219,19 +210,19 @@ void CPathSwitchCurve::Update() {
     if (n < 30) {
       const float t = c / 60.0f, u = c / 30.0f;
       x = 0.0f;
-      ty = 100.0f * easeOut(t);
+      ty = 100.0f * ss::EaseOut(t);
       tgt = 90.0f * (1.5f * t - 0.5f * t * t);
       eye = 30.0f * (0.5f * t + 0.5f * t * t);
       turn = kSwitchYaw * (0.5f * u * u + 0.5f * u);
     } else if (n < 60) {
       const float a = (c - 30.0f) / 30.0f;
-      x = 10.0f - 90.0f * easeOut(a);
+      x = 10.0f - 90.0f * ss::EaseOut(a);
       ty = 100.0f * a - 140.0f;
       tgt = 100.0f * a - 158.75f;
       eye = 100.0f * a - 203.75f;
       turn = kSwitchYaw;
     } else if (n < 90) {
-      const float a = (c - 60.0f) / 30.0f, h = easeOut(a);
+      const float a = (c - 60.0f) / 30.0f, h = ss::EaseOut(a);
       x = 40.0f * a * a - 80.0f;
       ty = 80.0f * h - 40.0f;
       tgt = 93.75f * h - 58.75f;
@@ -239,7 +230,7 @@ void CPathSwitchCurve::Update() {
       turn = kSwitchYaw * (1.0f - (c - 60.0f) / 60.0f);
     } else {
       const float g = (c - 90.0f) / 30.0f;
-      x = 40.0f * easeOut(g) - 40.0f;
+      x = 40.0f * ss::EaseOut(g) - 40.0f;
       ty = 40.0f - 40.0f * g * g;
       tgt = 35.0f - 35.0f * g * g;
       eye = 50.0f - 50.0f * g * g;
@@ -262,15 +253,15 @@ void CPathSwitchCurve::Update() {
       float x, y;
       if (n < 60) {
         const float a = (c - 30.0f) / 30.0f;
-        x = 10.0f - 95.0f * easeOut(a);
+        x = 10.0f - 95.0f * ss::EaseOut(a);
         y = 130.0f * a - 180.0f;
       } else if (n < 90) {
         const float a = (c - 60.0f) / 30.0f;
         x = 40.0f * a * a - 85.0f;
-        y = 95.0f * easeOut(a) - 50.0f;
+        y = 95.0f * ss::EaseOut(a) - 50.0f;
       } else {
         const float a = (c - 90.0f) / 36.0f;
-        x = 45.0f * easeOut(a) - 45.0f;
+        x = 45.0f * ss::EaseOut(a) - 45.0f;
         y = 45.0f - 45.0f * a * a;
       }
       animOther = 1;

@@ -17,6 +17,10 @@
 
 namespace ss {
 
+// The curves' shared shapes: fast start and slow end, and the square.
+inline float EaseOut(float t) { return 2.0f * t - t * t; }
+inline float Square(float t) { return t * t; }
+
 // The common root of the six curves: only the virtual destructor, which
 // clears the class's global pointer.
 class CTimedCurve {

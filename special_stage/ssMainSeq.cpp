@@ -37,7 +37,7 @@ constexpr float kSwitchLead = 10.0f;
 constexpr int32_t kPassNarrowFrames = 364;
 // The emerald clear's speed to distance.
 constexpr float kClearStep = 1.71f;
-constexpr float kBottom = 32767.0f;
+constexpr float kSteerBottom = 32767.0f;
 constexpr int32_t kEffectEmeraldHeld = 11;
 constexpr int32_t kEffectEmerald = 12;
 constexpr int32_t kEmeraldMusicFade = 180;
@@ -163,7 +163,7 @@ void SsMain::SequenceStep(int32_t seq) {
         break;
       case kSsSeqEmeraldClear:
         r.autoSteer = 1, r.autoSteerFast = 0, r.autoRate = 1.0f;
-        r.autoTarget = ssEmeraldClearCurve ? ssEmeraldClearCurve->steeringTarget[i] : kBottom;
+        r.autoTarget = ssEmeraldClearCurve ? ssEmeraldClearCurve->steeringTarget[i] : kSteerBottom;
         break;
     }
     ssMapMotionStep(&r);

@@ -10,15 +10,6 @@ ss::CEmeraldFailCurve* ssEmeraldFailCurve = nullptr;
 
 namespace {
 
-// Fast start, slow end.
-float easeOut(float t) {
-  return 2.0f * t - t * t;
-}
-
-float sq(float t) {
-  return t * t;
-}
-
 // Checkpoint pass.
 constexpr float kPassTarget1 = 31857.0f;
 constexpr float kPassTarget2 = 33678.0f;
@@ -76,10 +67,10 @@ void CCheckpointPassCurve::Update() {
   float ty = 0.0f, ey = 0.0f, pb = 0.0f, z = 0.0f;
   int32_t y = 0;
   if (n >= 200 && n < 260) {
-    ssCheckpointSwing(easeOut((c - 200.0f) / 60.0f), &ty, &ey, &pb, &y);
+    ssCheckpointSwing(ss::EaseOut((c - 200.0f) / 60.0f), &ty, &ey, &pb, &y);
   } else if (n >= 260 && n < 365) {
     ty = -9.0f, ey = 10.0f, pb = -40.0f, y = static_cast<int32_t>(kSwingYaw);
-    if (n >= 310) z = 100.0f * sq((c - 310.0f) / 55.0f);
+    if (n >= 310) z = 100.0f * ss::Square((c - 310.0f) / 55.0f);
   } else if (n >= 365 && n < 425) {
     const float u = 1.0f - (c - 365.0f) / 60.0f;
     ssCheckpointSwing(u * u, &ty, &ey, &pb, &y);
@@ -107,7 +98,7 @@ void CFailCurve::Update() {
   if (n >= 160) {
     s = 0.0f;
   } else if (n >= 60) {
-    s = 1.0f - sq((c - 60.0f) / 100.0f);
+    s = 1.0f - ss::Square((c - 60.0f) / 100.0f);
   }
   scale[0] = scale[1] = s;
   anim[0] = anim[1] = s <= kAnimScale ? 1 : 0;
@@ -153,10 +144,10 @@ void CEmeraldClearCurve::Update() {
     slow[0] = slow[1] = held[0] = held[1] = 0;
   } else if (n < 360) {
     speedOn = 1, emeraldShown = 1;
-    speed = kClearSpeed - kClearSpeed * sq((c - 120.0f) / 240.0f);
+    speed = kClearSpeed - kClearSpeed * ss::Square((c - 120.0f) / 240.0f);
     emeraldOffset.y = kEmeraldHeight;
     float rest = 0.0f;
-    for (uint32_t k = n - 119; k <= 239; ++k) rest += kClearSpeed - kClearSpeed * sq(static_cast<float>(k) / 240.0f);
+    for (uint32_t k = n - 119; k <= 239; ++k) rest += kClearSpeed - kClearSpeed * ss::Square(static_cast<float>(k) / 240.0f);
     emeraldOffset.z = -rest;
     slow[0] = slow[1] = speed < kSlowBelow ? 1 : 0;
     held[0] = held[1] = 0;
@@ -174,12 +165,12 @@ void CEmeraldClearCurve::Update() {
     yaw = 0;
   } else if (n < 570) {
     const float m = (c - 420.0f) / 150.0f;
-    const float m2 = m < 0.5f ? 2.0f * m * m : 1.0f - 2.0f * sq(1.0f - m);
+    const float m2 = m < 0.5f ? 2.0f * m * m : 1.0f - 2.0f * ss::Square(1.0f - m);
     if (m2 < 0.5f) {
-      const float u = easeOut(2.0f * m2);
+      const float u = ss::EaseOut(2.0f * m2);
       targetOffset.y = -7.0f * u, eyeOffset.y = 35.0f * u, pullBack = -45.0f * u;
     } else {
-      const float u = easeOut(2.0f * (1.0f - m2));
+      const float u = ss::EaseOut(2.0f * (1.0f - m2));
       targetOffset.y = 3.0f * u - 10.0f, eyeOffset.y = 40.0f * u - 5.0f, pullBack = -15.0f * u - 30.0f;
     }
     yaw = static_cast<int32_t>(32767.0f * m2);
