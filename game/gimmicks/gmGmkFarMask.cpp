@@ -1,6 +1,7 @@
 #include "game/gimmicks/gmGmkFarMask.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -35,10 +36,16 @@ bool farInside(const GM_GMK_FARMASK_RECT& r, int32_t c, int32_t row) {
   return c >= r.left && c <= r.right && row >= r.top && row <= r.bottom;
 }
 
+// Bits 0..n-1 set.
+uint32_t farBits(int32_t n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u; }
+// Bits a..b set (a <= b, both 0..31).
+uint32_t farSpan(int32_t a, int32_t b) { return farBits(b + 1) & ~farBits(a); }
+
 // The mark pass: the window around the view, then every area's cells in
-// it, the first of each area kept as its seed (window cells).
+// it, the first of each area kept as its seed (window cells), and the
+// marked cells as a bit per column of each row.
 int32_t farMarkCells(GM_GMK_FARMASK* w, float left, float top, float right, float bottom,
-                     GM_GMK_FARMASK_CELL* seeds) {
+                     GM_GMK_FARMASK_CELL* seeds, uint32_t rows[kGmGmkFarMaskGrid]) {
   const int32_t firstCol = farFloor(left) - 1;
   const int32_t firstRow = farFloor(-top) - 1;
   const int32_t lastCol = farFloor(right) + 1;
@@ -48,6 +55,7 @@ int32_t farMarkCells(GM_GMK_FARMASK* w, float left, float top, float right, floa
   w->width = std::clamp(lastCol - firstCol + 1, 0, kGmGmkFarMaskGrid);
   w->height = std::clamp(lastRow - firstRow + 1, 0, kGmGmkFarMaskGrid);
   std::memset(w->marks, 0, sizeof w->marks);
+  std::memset(rows, 0, sizeof(uint32_t) * kGmGmkFarMaskGrid);
   int32_t count = 0;
   if (!w->list) return 0;
   for (int32_t i = 0; i < w->list->count; ++i) {
@@ -60,56 +68,46 @@ int32_t farMarkCells(GM_GMK_FARMASK* w, float left, float top, float right, floa
     const int32_t r1 = std::min(farFloor(-a.bottom - 1.0f), w->originY + w->height - 1);
     if (c0 > c1 || r0 > r1) continue;
     seeds[count++] = GM_GMK_FARMASK_CELL{c0 - w->originX, r0 - w->originY};
+    const uint32_t span = farSpan(c0 - w->originX, c1 - w->originX);
     for (int32_t r = r0; r <= r1; ++r) {
       std::memset(&w->marks[(r - w->originY) * kGmGmkFarMaskGrid + (c0 - w->originX)], 1, size_t(c1 - c0 + 1));
+      rows[r - w->originY] |= span;
     }
   }
   return count;
 }
 
-// The marked cells inside the window as a bit per column of each row.
-void farMarkedRows(const GM_GMK_FARMASK* w, uint32_t rows[kGmGmkFarMaskGrid]) {
-  std::memset(rows, 0, sizeof(uint32_t) * kGmGmkFarMaskGrid);
-  for (int32_t r = 0; r < w->height; ++r) {
-    const uint8_t* row = &w->marks[r * kGmGmkFarMaskGrid];
-    uint32_t bits = 0;
-    for (int32_t c = 0; c < w->width; ++c) bits |= uint32_t(row[c] != 0) << c;
-    rows[r] = bits;
+// The free cells of a frame's search: inside the window, marked, not inside
+// a rectangle found earlier this frame. Kept as a bit per column of each row
+// and per row of each column, so a whole edge line is tested at once. Both
+// are stored one place on, with an empty line before the first and after
+// the last, so the line just outside the grid reads as not free.
+struct FarFree {
+  uint32_t rowBits[kGmGmkFarMaskGrid + 2] = {};
+  uint32_t colBits[kGmGmkFarMaskGrid + 2] = {};
+
+  // marked: the marked cells of each row (farMarkCells).
+  explicit FarFree(const uint32_t* marked) {
+    for (int32_t r = 0; r < kGmGmkFarMaskGrid; ++r) {
+      rowBits[r + 1] = marked[r];
+      for (uint32_t bits = marked[r]; bits; bits &= bits - 1) colBits[std::countr_zero(bits) + 1] |= 1u << r;
+    }
   }
-}
-
-// Bits 0..n-1 set.
-uint32_t farBits(int32_t n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u; }
-// Bits a..b set (a <= b, both 0..31).
-uint32_t farSpan(int32_t a, int32_t b) { return farBits(b + 1) & ~farBits(a); }
-
-struct FarGrow {
-  const GM_GMK_FARMASK* w;
-  const GM_GMK_FARMASK_RECT* found;  // window cells
-  int32_t foundCount;
-  // The free cells (inside the window, marked, not inside a rectangle found
-  // earlier this frame) as a bit per column of each row and per row of each
-  // column, so a whole edge line is tested at once.
-  uint32_t rowBits[kGmGmkFarMaskGrid];
-  uint32_t colBits[kGmGmkFarMaskGrid] = {};
-
-  // marked: the marked cells of each row (farMarkedRows), the same for
-  // every pass of a frame.
-  FarGrow(const GM_GMK_FARMASK* work, const uint32_t* marked, const GM_GMK_FARMASK_RECT* f, int32_t n)
-      : w(work), found(f), foundCount(n) {
-    std::memcpy(rowBits, marked, sizeof rowBits);
-    for (int32_t i = 0; i < n; ++i)
-      for (int32_t r = std::max(f[i].top, 0); r <= std::min(f[i].bottom, kGmGmkFarMaskGrid - 1); ++r)
-        rowBits[r] &= ~farSpan(std::max(f[i].left, 0), std::min(f[i].right, kGmGmkFarMaskGrid - 1));
-    for (int32_t r = 0; r < w->height; ++r)
-      for (uint32_t bits = rowBits[r]; bits; bits &= bits - 1) colBits[__builtin_ctz(bits)] |= 1u << r;
+  // A rectangle found (window cells) is no longer free.
+  void take(const GM_GMK_FARMASK_RECT& f) {
+    const int32_t top = std::max(f.top, 0), bottom = std::min(f.bottom, kGmGmkFarMaskGrid - 1);
+    const int32_t left = std::max(f.left, 0), right = std::min(f.right, kGmGmkFarMaskGrid - 1);
+    if (top > bottom || left > right) return;
+    const uint32_t cols = farSpan(left, right), rows = farSpan(top, bottom);
+    for (int32_t r = top; r <= bottom; ++r) rowBits[r + 1] &= ~cols;
+    for (int32_t c = left; c <= right; ++c) colBits[c + 1] &= ~rows;
   }
   bool cellFree(int32_t c, int32_t r) const {
-    return c >= 0 && r >= 0 && c < kGmGmkFarMaskGrid && r < kGmGmkFarMaskGrid && ((rowBits[r] >> c) & 1u);
+    return c >= 0 && r >= 0 && c < kGmGmkFarMaskGrid && r < kGmGmkFarMaskGrid && ((rowBits[r + 1] >> c) & 1u);
   }
   // A seed inside a rectangle found earlier moves just right of it in its
   // row, or just below it in its column; false when it cannot move.
-  bool seedMove(GM_GMK_FARMASK_CELL* s) const {
+  bool seedMove(GM_GMK_FARMASK_CELL* s, const GM_GMK_FARMASK_RECT* found, int32_t foundCount) const {
     bool inside = false;
     for (int32_t i = 0; i < foundCount; ++i) {
       const GM_GMK_FARMASK_RECT& f = found[i];
@@ -126,60 +124,99 @@ struct FarGrow {
     }
     return !inside;
   }
-  // Every cell of the line just outside the edge is free.
-  bool lineFree(const GM_GMK_FARMASK_RECT& r, int32_t edge) const {
-    switch (edge) {
-      case 0:
-        return r.left > 0 && (colBits[r.left - 1] & farSpan(r.top, r.bottom)) == farSpan(r.top, r.bottom);
-      case 1:
-        return r.top > 0 && (rowBits[r.top - 1] & farSpan(r.left, r.right)) == farSpan(r.left, r.right);
-      case 2:
-        return r.right < kGmGmkFarMaskGrid - 1 &&
-               (colBits[r.right + 1] & farSpan(r.top, r.bottom)) == farSpan(r.top, r.bottom);
-      default:
-        return r.bottom < kGmGmkFarMaskGrid - 1 &&
-               (rowBits[r.bottom + 1] & farSpan(r.left, r.right)) == farSpan(r.left, r.right);
-    }
-  }
-  GM_GMK_FARMASK_RECT grow(GM_GMK_FARMASK_CELL s, int32_t start) const {
+
+  // A growth from one cell: round after round, each edge in turn from
+  // `Start` (left, top, right, bottom) moves out by one when every cell of
+  // the line just outside it is free, until a round moves none. This loop
+  // is most of the mask's frame, so each step is taken without a branch
+  // (the spans of the rectangle's columns and rows are kept as bits), and
+  // the rounds end early: an edge that cannot move never can again (its
+  // line stays where it is and only gets longer), so once both edges of
+  // one direction are stuck the other two move on their own, each to the
+  // end of its free run.
+  template <int32_t Start>
+  GM_GMK_FARMASK_RECT grow(GM_GMK_FARMASK_CELL s) const {
     GM_GMK_FARMASK_RECT r{s.col, s.row, s.col, s.row};
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (int32_t k = 0; k < 4; ++k) {
-        const int32_t edge = (start + k) & 3;
-        if (!lineFree(r, edge)) continue;
-        switch (edge) {
-          case 0:
-            --r.left;
-            break;
-          case 1:
-            --r.top;
-            break;
-          case 2:
-            ++r.right;
-            break;
-          default:
-            ++r.bottom;
-            break;
-        }
-        moved = true;
+    uint32_t cols = 1u << s.col, rows = 1u << s.row;
+    for (;;) {
+      uint32_t moved[4];
+      step<(Start + 0) & 3>(r, cols, rows, moved);
+      step<(Start + 1) & 3>(r, cols, rows, moved);
+      step<(Start + 2) & 3>(r, cols, rows, moved);
+      step<(Start + 3) & 3>(r, cols, rows, moved);
+      if (!(moved[0] | moved[2])) {
+        // Left and right are stuck: the rows free in every column.
+        uint32_t free = ~0u;
+        for (int32_t c = r.left; c <= r.right; ++c) free &= colBits[c + 1];
+        r.top -= farRunDown(free, r.top);
+        r.bottom += farRunUp(free, r.bottom);
+        break;
+      }
+      if (!(moved[1] | moved[3])) {
+        uint32_t free = ~0u;
+        for (int32_t row = r.top; row <= r.bottom; ++row) free &= rowBits[row + 1];
+        r.left -= farRunDown(free, r.left);
+        r.right += farRunUp(free, r.right);
+        break;
       }
     }
     return r;
+  }
+  // How many bits of `bits` are set in a row just below bit `at` (0..31),
+  // and just above it.
+  static int32_t farRunDown(uint32_t bits, int32_t at) { return at == 0 ? 0 : std::countl_one(bits << (32 - at)); }
+  static int32_t farRunUp(uint32_t bits, int32_t at) {
+    return at == kGmGmkFarMaskGrid - 1 ? 0 : std::countr_one(bits >> (at + 1));
+  }
+  template <int32_t Edge>
+  void step(GM_GMK_FARMASK_RECT& r, uint32_t& cols, uint32_t& rows, uint32_t* moved) const {
+    if constexpr (Edge == 0) {
+      const uint32_t f = (~colBits[r.left] & rows) == 0;  // column left - 1
+      r.left -= int32_t(f);
+      cols |= f << r.left;
+      moved[0] = f;
+    } else if constexpr (Edge == 1) {
+      const uint32_t f = (~rowBits[r.top] & cols) == 0;  // row top - 1
+      r.top -= int32_t(f);
+      rows |= f << r.top;
+      moved[1] = f;
+    } else if constexpr (Edge == 2) {
+      const uint32_t f = (~colBits[r.right + 2] & rows) == 0;  // column right + 1
+      r.right += int32_t(f);
+      cols |= f << r.right;
+      moved[2] = f;
+    } else {
+      const uint32_t f = (~rowBits[r.bottom + 2] & cols) == 0;  // row bottom + 1
+      r.bottom += int32_t(f);
+      rows |= f << r.bottom;
+      moved[3] = f;
+    }
+  }
+  GM_GMK_FARMASK_RECT grow(GM_GMK_FARMASK_CELL s, int32_t start) const {
+    switch (start) {
+      case 0:
+        return grow<0>(s);
+      case 1:
+        return grow<1>(s);
+      case 2:
+        return grow<2>(s);
+      default:
+        return grow<3>(s);
+    }
   }
 };
 
 int32_t farArea(const GM_GMK_FARMASK_RECT& r) { return (r.bottom - r.top + 1) * (r.right - r.left + 1); }
 
-// One pass: the largest rectangle any seed grows to (window cells); false
-// when no seed gives one.
-// The rectangles a seed grew in an earlier pass of the frame. A growth only
-// looks at cells inside its rectangle and the ring just outside it, and the
-// only cells that change between passes are those of the rectangles found
-// meanwhile: a rectangle none of them touches is grown again unchanged.
+// The rectangles a seed grew, one for each starting edge, kept from pass to
+// pass of a frame. A growth only looks at cells inside its rectangle and the
+// ring just outside it, and the only cells that change between passes are
+// those of the rectangles found meanwhile: a rectangle none of them touches
+// would grow again unchanged.
 struct FarSeedCache {
   GM_GMK_FARMASK_CELL cell;
-  int32_t pass[4];  // the found count it was grown with; -1 never
+  uint32_t grown;  // a bit for each starting edge whose rectangle holds
+  int32_t area[4];
   GM_GMK_FARMASK_RECT rect[4];
 };
 
@@ -188,34 +225,47 @@ bool farTouches(const GM_GMK_FARMASK_RECT& grown, const GM_GMK_FARMASK_RECT& f) 
          f.bottom >= grown.top - 1;
 }
 
-bool farGrowRect(const GM_GMK_FARMASK* w, const uint32_t* marked, const GM_GMK_FARMASK_CELL* seeds,
-                 int32_t seedCount, const GM_GMK_FARMASK_RECT* found, int32_t foundCount, FarSeedCache* cache,
+// A rectangle found: the growths it touches are out of date.
+void farForget(FarSeedCache* cache, int32_t seedCount, const GM_GMK_FARMASK_RECT& f) {
+  for (int32_t i = 0; i < seedCount; ++i) {
+    FarSeedCache& c = cache[i];
+    for (int32_t start = 0; start < 4; ++start)
+      if (farTouches(c.rect[start], f)) c.grown &= ~(1u << start);
+  }
+}
+
+// One pass: the largest rectangle any seed grows to (window cells), the
+// last of equals in the order of seeds and starting edges; false when no
+// seed gives one.
+bool farGrowRect(const FarFree& g, const GM_GMK_FARMASK_CELL* seeds, int32_t seedCount,
+                 const GM_GMK_FARMASK_RECT* found, int32_t foundCount, FarSeedCache* cache,
                  GM_GMK_FARMASK_RECT* best) {
-  const FarGrow g(w, marked, found, foundCount);
-  bool any = false;
+  const GM_GMK_FARMASK_RECT* winner = nullptr;
+  int32_t winnerArea = 0;
   for (int32_t i = 0; i < seedCount; ++i) {
     GM_GMK_FARMASK_CELL s = seeds[i];
-    if (foundCount > 0 && !g.seedMove(&s)) continue;
+    if (foundCount > 0 && !g.seedMove(&s, found, foundCount)) continue;
     if (!g.cellFree(s.col, s.row)) continue;
     FarSeedCache& c = cache[i];
     if (c.cell.col != s.col || c.cell.row != s.row) {
       c.cell = s;
-      for (int32_t& p : c.pass) p = -1;
+      c.grown = 0;
     }
-    for (int32_t start = 0; start < 4; ++start) {
-      bool fresh = c.pass[start] >= 0;
-      for (int32_t k = fresh ? c.pass[start] : foundCount; k < foundCount && fresh; ++k)
-        fresh = !farTouches(c.rect[start], found[k]);
-      if (!fresh) {
-        c.rect[start] = g.grow(s, start);
-        c.pass[start] = foundCount;
-      }
-      const GM_GMK_FARMASK_RECT& r = c.rect[start];
-      if (!any || farArea(*best) <= farArea(r)) *best = r;
-      any = true;
+    for (uint32_t stale = ~c.grown & 15u; stale; stale &= stale - 1) {
+      const int32_t start = std::countr_zero(stale);
+      c.rect[start] = g.grow(s, start);
+      c.area[start] = farArea(c.rect[start]);
+    }
+    c.grown = 15u;
+    int32_t pick = 0;
+    for (int32_t start = 1; start < 4; ++start) pick = c.area[start] >= c.area[pick] ? start : pick;
+    if (!winner || c.area[pick] >= winnerArea) {
+      winner = &c.rect[pick];
+      winnerArea = c.area[pick];
     }
   }
-  return any;
+  if (winner) *best = *winner;
+  return winner != nullptr;
 }
 
 GM_GMK_FARMASK* farMaskOf(GM_OBJ_WORK* o) { return gmGmkWork<GM_GMK_FARMASK>(o); }
@@ -275,17 +325,19 @@ void gmGmkFarMaskAddArea(GM_GMK_FARMASK* w, const GM_EVT_REC* rec, float left, f
 int32_t gmGmkFarMaskRectsFor(GM_GMK_FARMASK* w, float left, float top, float right, float bottom,
                              GM_GMK_FARMASK_RECT out[kGmGmkFarMaskRects]) {
   GM_GMK_FARMASK_CELL seeds[kGmGmkFarMaskAreas];
-  const int32_t seedCount = farMarkCells(w, left, top, right, bottom, seeds);
+  uint32_t marked[kGmGmkFarMaskGrid];
+  const int32_t seedCount = farMarkCells(w, left, top, right, bottom, seeds, marked);
   GM_GMK_FARMASK_RECT found[kGmGmkFarMaskRects];
   FarSeedCache cache[kGmGmkFarMaskAreas];
-  for (int32_t i = 0; i < seedCount; ++i) cache[i] = FarSeedCache{{-1, -1}, {-1, -1, -1, -1}, {}};
-  uint32_t marked[kGmGmkFarMaskGrid];
-  farMarkedRows(w, marked);
+  for (int32_t i = 0; i < seedCount; ++i) cache[i] = FarSeedCache{{-1, -1}, 0, {}, {}};
+  FarFree free(marked);
   int32_t n = 0;
   while (n < kGmGmkFarMaskRects) {
     GM_GMK_FARMASK_RECT r;
-    if (!farGrowRect(w, marked, seeds, seedCount, found, n, cache, &r)) break;
+    if (!farGrowRect(free, seeds, seedCount, found, n, cache, &r)) break;
     found[n++] = r;
+    free.take(r);
+    farForget(cache, seedCount, r);
   }
   for (int32_t i = 0; i < n; ++i) {
     const GM_GMK_FARMASK_RECT& f = found[i];
