@@ -510,4 +510,23 @@ void gmBossFinalStrideLeave(GM_OBJ_WORK* body);
 void gmBossFinalWalkEnter(GM_OBJ_WORK* body);
 void gmBossFinalWalkLeave(GM_OBJ_WORK* body);
 
+// --- states 5, 6, 8 and 9: jump and throw ---
+void gmBossFinalJumpEnter(GM_OBJ_WORK* body);
+void gmBossFinalJumpLeave(GM_OBJ_WORK* body);
+void gmBossFinalThrowEnter(GM_OBJ_WORK* body);
+void gmBossFinalThrowLeave(GM_OBJ_WORK* body);
+// The warning beep: every `interval` frames, the interval falling 0.25 a
+// frame (0.125 in the last stand) to no less than 10.
+void gmBossFinalWarnStart(GM_OBJ_WORK* body, float interval);
+void gmBossFinalWarnStep(GM_OBJ_WORK* body);
+// 1 (face right) or 0 (left) for a drop at x.
+int32_t gmBossFinalFaceChoice(float x);
+// 1 right, 2 right with yaw 0, else left.
+void gmBossFinalSetFacing(GM_OBJ_WORK* body, int32_t kind);
+void gmBossFinalLaunchUp(GM_OBJ_WORK* body);
+int gmBossFinalAboveScreen(GM_OBJ_WORK* body);
+int gmBossFinalLanded(GM_OBJ_WORK* body);
+// x kept 32 inside the scroll bounds.
+float gmBossFinalClampX(float x);
+
 }  // namespace gm::row4

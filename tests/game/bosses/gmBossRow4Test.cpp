@@ -1131,5 +1131,81 @@ TEST_F(Row4Test, TheWalkHopsForwardsAndAtThreeQuartersBackwardsUntilItsTimer) {
   EXPECT_EQ(b()->action, 12);
 }
 
+// --- jump and throw ---
+
+TEST_F(Row4Test, TheJumpAimsOffScreenWithAQuickeningBeepAndDropsWhereTheLeadStood) {
+  start();
+  place();
+  ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                       "standing"));
+  GM_OBJ_WORK* body = bodyObj();
+  const GM_MAP_COLL& bounds = gmCameraBounds();
+  gmBossFinalChangeState(body, 5, 5);
+  restartRecorders();
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfAiming) != 0; }, 400, "off screen"));
+  EXPECT_LE(body->pos.y, float(bounds.top) - 8.0f);
+  EXPECT_EQ(b()->timer, 240);
+  // The lead walks, then stands still for the last 20 frames.
+  const int32_t start = frameCount();
+  for (int i = 0; i < 220; ++i) {
+    ply[0]->obj.pos.x = float(bounds.left) + 200.0f + float(i);
+    tick();
+  }
+  const float stood = ply[0]->obj.pos.x;
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfAiming) == 0; }, 40, "drop"));
+  EXPECT_NEAR(frameCount() - start, 240, 1);
+  EXPECT_FLOAT_EQ(body->pos.x, stood);
+  std::vector<int32_t> beeps;
+  for (const BossEvent& e : eventLog())
+    if (e.text == "cue FinalBoss05") beeps.push_back(e.frame);
+  ASSERT_GE(beeps.size(), 6u);
+  EXPECT_NEAR(beeps[1] - beeps[0], 60, 1);
+  EXPECT_EQ(beeps.back() - beeps[beeps.size() - 2], 10);
+  ASSERT_TRUE(runUntil([&] { return eventCount("cue FinalBoss06") == 1; }, 400, "landed"));
+  EXPECT_NE(body->moveFlags & kGmMoveGround, 0u);
+  ASSERT_TRUE(runUntil([&] { return b()->state != 5; }, 100, "jump over"));
+}
+
+TEST(Row4Jump, TheDropStaysInsideTheBoundsAndFacesTheLead) {
+  GM_MAP_COLL saved = gmCameraBounds();
+  gmCameraBounds().left = 1000;
+  gmCameraBounds().right = 2000;
+  EXPECT_FLOAT_EQ(gmBossFinalClampX(1010.0f), 1032.0f);
+  EXPECT_FLOAT_EQ(gmBossFinalClampX(1990.0f), 1968.0f);
+  EXPECT_FLOAT_EQ(gmBossFinalClampX(1500.0f), 1500.0f);
+  EXPECT_EQ(gmBossFinalFaceChoice(1096.0f), 1);
+  EXPECT_EQ(gmBossFinalFaceChoice(1904.0f), 0);
+  gmCameraBounds() = saved;
+}
+
+TEST_F(Row4Test, TheThrowSendsBothArmsAndEndsWhenBothAreBack) {
+  start();
+  place();
+  ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                       "standing"));
+  GM_OBJ_WORK* body = bodyObj();
+  spawned().clear();
+  gmBossFinalChangeState(body, 8, 7);
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfArm0Thrown) != 0; }, 60, "arm 0"));
+  EXPECT_EQ(spawned(), (std::vector<std::string>{"354 0"}));
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfLaunchArm0) != 0; }, 120, "launch 0"));
+  EXPECT_GT(body->model->motionFrame[0], 10.0f);
+  EXPECT_TRUE(gmBossFinalInRecall(body));
+  // Arm 1 goes once the wind-up has ended, arm 0 still out.
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfArm1Thrown) != 0; }, 60, "arm 1"));
+  EXPECT_EQ(spawned(), (std::vector<std::string>{"354 0", "354 1"}));
+  ticks(20);
+  EXPECT_EQ(b()->state, 8);
+  b()->flags |= kBfArm0Back;
+  tick();
+  EXPECT_NE(b()->flags & kBfTurretHold, 0u);
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfLaunchArm1) != 0; }, 60, "launch 1"));
+  ticks(30);
+  EXPECT_EQ(b()->state, 8);
+  b()->flags |= kBfArm1Back;
+  ASSERT_TRUE(runUntil([&] { return b()->state != 8; }, 60, "throw over"));
+  EXPECT_EQ(b()->flags & (kBfArm0Thrown | kBfArm1Thrown | kBfLaunchArm0 | kBfLaunchArm1 | kBfTurretHold), 0u);
+}
+
 }  // namespace
 }  // namespace bosstest
