@@ -529,4 +529,15 @@ int gmBossFinalLanded(GM_OBJ_WORK* body);
 // x kept 32 inside the scroll bounds.
 float gmBossFinalClampX(float x);
 
+// --- state 10: the change into phase two ---
+void gmBossFinalPhase2Enter(GM_OBJ_WORK* body);
+void gmBossFinalPhase2Leave(GM_OBJ_WORK* body);
+// Turn in place over 10 frames to 75 degrees (kind 0), 90 (1) or straight
+// on (else), mirrored when facing left; the reset faces the side again.
+void gmBossFinalTurnTo(GM_OBJ_WORK* body, int32_t kind);
+int gmBossFinalTurnStep(GM_OBJ_WORK* body);
+void gmBossFinalTurnReset(GM_OBJ_WORK* body);
+// The engine's playback speed spun up towards 2.0.
+void gmBossFinalSpinUp(GM_OBJ_WORK* body);
+
 }  // namespace gm::row4

@@ -13,12 +13,13 @@ namespace gm::row4 {
 GM_BOSS_FINAL_STATE gmBossFinalStateTable[kStates] = {
     {nullptr, 0}, {gmBossFinalIntroEnter, 0}, {gmBossFinalStrideEnter, 1}, {gmBossFinalWalkEnter, 1},
     {gmBossFinalWalkEnter, 1}, {gmBossFinalJumpEnter, 1},   {gmBossFinalJumpEnter, 1},   {nullptr, 1},
-    {gmBossFinalThrowEnter, 1}, {gmBossFinalThrowEnter, 1}, {nullptr, 1},                {nullptr, 1},
+    {gmBossFinalThrowEnter, 1}, {gmBossFinalThrowEnter, 1}, {gmBossFinalPhase2Enter, 1}, {nullptr, 1},
 };
 
 GM_OBJ_FUNC gmBossFinalLeaveTable[kStates] = {
     nullptr, gmBossFinalIntroLeave, gmBossFinalStrideLeave, gmBossFinalWalkLeave, gmBossFinalWalkLeave,
-    gmBossFinalJumpLeave, gmBossFinalJumpLeave, nullptr, gmBossFinalThrowLeave, gmBossFinalThrowLeave, nullptr, nullptr,
+    gmBossFinalJumpLeave, gmBossFinalJumpLeave, nullptr, gmBossFinalThrowLeave, gmBossFinalThrowLeave,
+    gmBossFinalPhase2Leave, nullptr,
 };
 
 }  // namespace gm::row4

@@ -17,6 +17,7 @@
 #include "game/bosses/gmBossRow4.h"
 #include "game/bosses/gmFadeObject.h"
 #include "game/gimmicks/gmGmkBossMarker.h"
+#include "game/manager/gmDeco.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameCamera.h"
@@ -1205,6 +1206,36 @@ TEST_F(Row4Test, TheThrowSendsBothArmsAndEndsWhenBothAreBack) {
   b()->flags |= kBfArm1Back;
   ASSERT_TRUE(runUntil([&] { return b()->state != 8; }, 60, "throw over"));
   EXPECT_EQ(b()->flags & (kBfArm0Thrown | kBfArm1Thrown | kBfLaunchArm0 | kBfLaunchArm1 | kBfTurretHold), 0u);
+}
+
+// --- phase two ---
+
+TEST_F(Row4Test, ThePhaseTwoChangeChargesSpinsUpStartsTheAlarmTurnsAndStamps) {
+  start();
+  place();
+  ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                       "standing"));
+  GM_OBJ_WORK* body = bodyObj();
+  body->dispFlags &= ~kGmDispMirrorX;
+  w()->fightFlags |= kFfPhaseTwo;
+  gmDecoFlags = 0;
+  gmBossFinalChangeState(body, 10, 8);
+  EXPECT_EQ(b()->flags & kBfArmour, kBfArmour);
+  restartRecorders();
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfCharge) != 0; }, 100, "charge"));
+  EXPECT_NEAR(frameCount(), 90, 1);
+  ASSERT_TRUE(runUntil([&] { return eventCount("cue FinalBoss08") == 1; }, 400, "roar"));
+  EXPECT_FLOAT_EQ(b()->spinFrac, 1.0f);
+  EXPECT_EQ(gmDecoFlags, 1u);
+  EXPECT_NE(w()->fightFlags & kFfAlarm, 0u);
+  EXPECT_EQ(w()->finalMode, 0);
+  // 75 degrees in 10 frames.
+  ticks(10);
+  EXPECT_EQ(body->angle[1], uint16_t(int32_t(75.0f * 182.04443f)));
+  ASSERT_TRUE(runUntil([&] { return b()->state != 10; }, 900, "phase two over"));
+  EXPECT_EQ(b()->action, 9);
+  EXPECT_EQ(b()->state, 3);
+  EXPECT_EQ(body->angle[1], 0x3FFF);
 }
 
 }  // namespace
