@@ -461,4 +461,83 @@ GM_OBJ_WORK* gmBossFinalBeam(GM_OBJ_WORK* parent, GM_BOSS_FINAL_BEAM_LINK* link)
 // either side; 0 when nothing was recorded.
 int gmBossFinalBeamDrawQuad(float width, float pulse, const GM_VEC3* tip, const GM_VEC3* src);
 
+// --- the body's movement devices: planted feet, foot follow, footsteps,
+// thumps, the arm poses and the lid ---
+// Foot x: the foot node's world x less the drawn body x, negated when
+// mirrored (foot 0 node 12, foot 1 node 20).
+void gmBossFinalFeetSnapA(GM_OBJ_WORK* body);
+void gmBossFinalFeetSnapB(GM_OBJ_WORK* body);
+// Starts planting the foot over the blend into motion row `row` (takes
+// snapshot A after the caller switched) and moves once.
+void gmBossFinalPlantStart(GM_OBJ_WORK* body, int32_t row, int32_t foot);
+void gmBossFinalPlantStep(GM_OBJ_WORK* body);
+// Follows the stride's bands; 1 once the last band (3) is reached.
+int gmBossFinalFollowBand(GM_OBJ_WORK* body);
+void gmBossFinalFollowFoot(GM_OBJ_WORK* body);
+void gmBossFinalFollowSet(GM_OBJ_WORK* body, int32_t foot);
+void gmBossFinalFootstep(GM_OBJ_WORK* body);
+// 1 when the stride should stop at this band; `foot` gets the band's foot.
+int gmBossFinalStopTest(GM_OBJ_WORK* body, int32_t* foot);
+int gmBossFinalThump(GM_OBJ_WORK* body);
+struct GM_BOSS_FINAL_POSE {
+  int32_t hold;  // 0: a blend
+  float rate;
+  int32_t joint[3][7];  // flag, from x, y, z, to x, y, z
+};
+inline constexpr int32_t kPoses = 9;
+extern const GM_BOSS_FINAL_POSE gmBossFinalPoses[kPoses];
+void gmBossFinalPoseOn(GM_OBJ_WORK* body);
+void gmBossFinalPoseOff(GM_OBJ_WORK* body);
+void gmBossFinalPoseStart(GM_OBJ_WORK* body);
+void gmBossFinalPoseSet(GM_OBJ_WORK* body, int32_t pose);
+int gmBossFinalPoseBlend(GM_OBJ_WORK* body);
+// 1 once the ninth pose has finished (the count stays at 8).
+int gmBossFinalPoseStep(GM_OBJ_WORK* body);
+void gmBossFinalPoseApply(GM_OBJ_WORK* body);
+void gmBossFinalLidOn(GM_OBJ_WORK* body);
+void gmBossFinalLidOff(GM_OBJ_WORK* body);
+void gmBossFinalLidInit(GM_OBJ_WORK* body);
+int gmBossFinalLidStep(GM_OBJ_WORK* body, int advance);
+
+// --- states 1 to 4: intro, stride, walk ---
+void gmBossFinalIntroEnter(GM_OBJ_WORK* body);
+void gmBossFinalIntroLeave(GM_OBJ_WORK* body);
+// The rise's side shake: every fourth frame 2 sin(t x 180 degrees), t the
+// share of the sink still to rise.
+void gmBossFinalRiseShake(GM_OBJ_WORK* body);
+void gmBossFinalStrideEnter(GM_OBJ_WORK* body);
+void gmBossFinalStrideLeave(GM_OBJ_WORK* body);
+void gmBossFinalWalkEnter(GM_OBJ_WORK* body);
+void gmBossFinalWalkLeave(GM_OBJ_WORK* body);
+
+// --- states 5, 6, 8 and 9: jump and throw ---
+void gmBossFinalJumpEnter(GM_OBJ_WORK* body);
+void gmBossFinalJumpLeave(GM_OBJ_WORK* body);
+void gmBossFinalThrowEnter(GM_OBJ_WORK* body);
+void gmBossFinalThrowLeave(GM_OBJ_WORK* body);
+// The warning beep: every `interval` frames, the interval falling 0.25 a
+// frame (0.125 in the last stand) to no less than 10.
+void gmBossFinalWarnStart(GM_OBJ_WORK* body, float interval);
+void gmBossFinalWarnStep(GM_OBJ_WORK* body);
+// 1 (face right) or 0 (left) for a drop at x.
+int32_t gmBossFinalFaceChoice(float x);
+// 1 right, 2 right with yaw 0, else left.
+void gmBossFinalSetFacing(GM_OBJ_WORK* body, int32_t kind);
+void gmBossFinalLaunchUp(GM_OBJ_WORK* body);
+int gmBossFinalAboveScreen(GM_OBJ_WORK* body);
+int gmBossFinalLanded(GM_OBJ_WORK* body);
+// x kept 32 inside the scroll bounds.
+float gmBossFinalClampX(float x);
+
+// --- state 10: the change into phase two ---
+void gmBossFinalPhase2Enter(GM_OBJ_WORK* body);
+void gmBossFinalPhase2Leave(GM_OBJ_WORK* body);
+// Turn in place over 10 frames to 75 degrees (kind 0), 90 (1) or straight
+// on (else), mirrored when facing left; the reset faces the side again.
+void gmBossFinalTurnTo(GM_OBJ_WORK* body, int32_t kind);
+int gmBossFinalTurnStep(GM_OBJ_WORK* body);
+void gmBossFinalTurnReset(GM_OBJ_WORK* body);
+// The engine's playback speed spun up towards 2.0.
+void gmBossFinalSpinUp(GM_OBJ_WORK* body);
+
 }  // namespace gm::row4

@@ -11,16 +11,15 @@ namespace gm::row4 {
 //   8 throw          9 throw, phase two      10 change into phase two
 //  11 defeat
 GM_BOSS_FINAL_STATE gmBossFinalStateTable[kStates] = {
-    {nullptr, 0}, {nullptr, 0}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1},
-    {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1},
+    {nullptr, 0}, {gmBossFinalIntroEnter, 0}, {gmBossFinalStrideEnter, 1}, {gmBossFinalWalkEnter, 1},
+    {gmBossFinalWalkEnter, 1}, {gmBossFinalJumpEnter, 1},   {gmBossFinalJumpEnter, 1},   {nullptr, 1},
+    {gmBossFinalThrowEnter, 1}, {gmBossFinalThrowEnter, 1}, {gmBossFinalPhase2Enter, 1}, {nullptr, 1},
 };
 
 GM_OBJ_FUNC gmBossFinalLeaveTable[kStates] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, gmBossFinalIntroLeave, gmBossFinalStrideLeave, gmBossFinalWalkLeave, gmBossFinalWalkLeave,
+    gmBossFinalJumpLeave, gmBossFinalJumpLeave, nullptr, gmBossFinalThrowLeave, gmBossFinalThrowLeave,
+    gmBossFinalPhase2Leave, nullptr,
 };
-
-// The throw's three arm-recall steps (the contact and the recoil hold the
-// turret while one of them runs).
-const GM_OBJ_FUNC gmBossFinalRecallSteps[3] = {nullptr, nullptr, nullptr};
 
 }  // namespace gm::row4

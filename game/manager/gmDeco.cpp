@@ -28,6 +28,7 @@
 
 GM_DECO_POST gmDecoPost;
 GM_DECO_ARCHIVE gmDecoArchive;
+uint32_t gmDecoFlags;
 
 namespace {
 

@@ -228,3 +228,7 @@ void gmDecoDrawNodeSel(GM_OBJ_WORK* obj);
 // mesh gets the library's own material set-up.
 int32_t gmDecoDrawNodeCb(QX_DRAW_CONTEXT* ctx, void* arg);
 void gmFlareDrawDeco(GM_OBJ_WORK* obj);
+
+// The decoration module's flag word: the row-4 boss sets it to 1 at its
+// change into phase two; nothing reads it yet.
+extern uint32_t gmDecoFlags;

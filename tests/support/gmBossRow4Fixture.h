@@ -17,10 +17,13 @@
 
 namespace bosstest {
 
-// The body's motions 0 to 42: 20 frames each, the recoil's rise (40) 24 and
-// its loop (41) 30.
+// The body's motions 0 to 42: 20 frames each, the stride (1) 300, the
+// walk's landings (16, 19, 23, 26; played at 4) 40, the recoil's rise (40)
+// 24 and its loop (41) 30.
 inline std::vector<float> row4BodyClips() {
   std::vector<float> clips(43, 20.0f);
+  clips[1] = 300.0f;
+  for (int m : {16, 19, 23, 26}) clips[m] = 40.0f;
   clips[40] = 24.0f;
   clips[41] = 30.0f;
   return clips;

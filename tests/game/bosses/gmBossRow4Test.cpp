@@ -5,6 +5,7 @@
 // the presentation services, the floor prop and the effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "game/bosses/gmBossRow4.h"
 #include "game/bosses/gmFadeObject.h"
 #include "game/gimmicks/gmGmkBossMarker.h"
+#include "game/manager/gmDeco.h"
+#include "game/manager/gmDepth.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
@@ -704,7 +707,9 @@ TEST_F(Row4Test, ThePropFallsAfterTheRiseAndSignalsBelowTheGround) {
   start();
   place();
   ASSERT_NE(b(), nullptr);
-  GM_OBJ_WORK* prop = gmBossFinalPropSpawn(bodyObj());
+  // The intro lays it over the pit it sinks into.
+  ASSERT_TRUE(runUntil([&] { return (w()->fightFlags & kFfAtStart) != 0; }, 300, "landed"));
+  GM_OBJ_WORK* prop = first(kPropType);
   ASSERT_NE(prop, nullptr);
   EXPECT_EQ(prop->pos.y, b()->groundY);
   ticks(5);
@@ -927,6 +932,310 @@ TEST_F(Row4Test, TheBeamChargesGrowsHoldsAndFades) {
   ticks(17);
   EXPECT_NE(gmObjGet(h), nullptr);
   EXPECT_TRUE(runUntil([&] { return gmObjGet(h) == nullptr; }, 6, "beam gone"));
+}
+
+// --- intro, stride and walk ---
+
+TEST_F(Row4Test, TheIntroSinksWaitsForTheFigureRisesThroughTheFloorAndRoars) {
+  start();
+  place();
+  ASSERT_NE(b(), nullptr);
+  ASSERT_TRUE(runUntil([&] { return b()->state == 1; }, 60, "intro"));
+  GM_OBJ_WORK* body = bodyObj();
+  EXPECT_EQ(b()->motionRow, 0);
+  EXPECT_NE(body->dispFlags & kGmDispMirrorX, 0u);
+  EXPECT_EQ(b()->boxEnables, 0u);  // no boxes while it comes in
+  ASSERT_TRUE(runUntil([&] { return (w()->fightFlags & kFfAtStart) != 0; }, 300, "landed"));
+  EXPECT_FLOAT_EQ(body->pos.y, b()->groundY + 104.0f);
+  EXPECT_FLOAT_EQ(w()->playerTargetX, body->pos.x - 128.0f);
+  // Under the floor it waits for as long as the figure takes.
+  ticks(300);
+  EXPECT_EQ(w()->fightFlags & (kFfRoared | kFfIntroCam | kFfGrounded), 0u);
+  EXPECT_FLOAT_EQ(body->pos.y, b()->groundY + 104.0f);
+  EXPECT_EQ(b()->lidFrac, 0.0f);
+  w()->fightFlags |= kFfBoarded;
+  tick();
+  EXPECT_NE(w()->fightFlags & kFfIntroCam, 0u);
+  ticks(5);
+  EXPECT_EQ(b()->lidFrac, 0.0f);
+  b()->flags |= kBfBoarded;
+  restartRecorders();
+  // The lid opens ever faster (0.001 more a frame), then the roar.
+  ASSERT_TRUE(runUntil([&] { return (w()->fightFlags & kFfRoared) != 0; }, 100, "roar"));
+  EXPECT_EQ(b()->flags & kBfBoarded, 0u);
+  EXPECT_FLOAT_EQ(b()->lidFrac, 1.0f);
+  EXPECT_NEAR(b()->lidRate, 0.001f * float(frameCount() - 1), 0.0011f);
+  EXPECT_EQ(eventCount("cue FinalBoss01"), 1);
+  // 30 frames later it rises at 2.0 with a side shake that is largest half-way.
+  const int32_t roar = frameCount();
+  ASSERT_TRUE(runUntil([&] { return body->speed.y < 0.0f; }, 60, "rising"));
+  EXPECT_NEAR(frameCount() - roar, 30, 1);
+  EXPECT_FLOAT_EQ(body->speed.y, -2.0f);
+  // The side shake by the share t still to rise, every fourth frame: 0 at
+  // both ends, 2 half-way.
+  const float groundY = b()->groundY;
+  for (float t : {1.0f, 0.5f, 0.0f}) {
+    gmCameraShakeState.disp = GM_VEC3{};
+    body->pos.y = groundY + 104.0f * t;
+    b()->riseShake = 0;
+    gmBossFinalRiseShake(body);
+    EXPECT_NEAR(gmCameraShakeState.disp.x, 2.0f * std::sin(t * 3.14159265f), 0.01f) << t;
+    EXPECT_EQ(b()->riseShake, 3);
+    gmCameraShakeState.disp.x = 9.0f;
+    for (int i = 0; i < 3; ++i) gmBossFinalRiseShake(body);
+    EXPECT_EQ(gmCameraShakeState.disp.x, 9.0f);
+  }
+  body->pos.y = groundY + 40.0f;
+  ASSERT_TRUE(runUntil([&] { return (w()->fightFlags & kFfGrounded) != 0; }, 60, "grounded"));
+  EXPECT_LE(body->pos.y, groundY);
+  EXPECT_EQ(body->speed.y, 0.0f);
+  // Once the prop has fallen away and 30 frames more, the stride.
+  ASSERT_TRUE(runUntil([&] { return (w()->fightFlags & kFfPropGone) != 0; }, 300, "prop gone"));
+  ASSERT_TRUE(runUntil([&] { return b()->state == 2; }, 40, "stride"));
+  EXPECT_EQ(b()->action, 2);
+  EXPECT_FLOAT_EQ(body->pos.z, gmDepthLayer(28));
+  EXPECT_EQ(b()->flags & kBfNoTarget, 0u);
+}
+
+TEST_F(Row4Test, TheStrideStepsOnItsBandsAndStopsOnceThePlayerWasBehind) {
+  start();
+  place();
+  ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                       "standing"));
+  GM_OBJ_WORK* body = bodyObj();
+  // The lead far in front, the bound far ahead: the whole stride.
+  body->dispFlags &= ~kGmDispMirrorX;
+  ply[0]->obj.pos.x = body->pos.x + 400.0f;
+  gmBossFinalChangeState(body, 2, 2);
+  restartRecorders();
+  ASSERT_TRUE(runUntil([&] { return b()->state != 2; }, 400, "stride over"));
+  std::vector<int32_t> steps;
+  for (const BossEvent& e : eventLog())
+    if (e.text == "cue FinalBoss03") steps.push_back(e.frame);
+  ASSERT_EQ(steps.size(), 5u);
+  const int32_t at[5] = {0, 59, 140, 220, 298};
+  for (int i = 1; i < 5; ++i) EXPECT_NEAR(steps[i] - steps[0], at[i], 1) << i;
+  EXPECT_EQ(b()->action, 5);
+  // Again, and the lead steps behind for a frame only: it stops at the next
+  // band and settles with its foot planted.
+  gmBossFinalChangeState(body, 2, 2);
+  ticks(10);
+  const float x = ply[0]->obj.pos.x;
+  ply[0]->obj.pos.x = body->pos.x - 400.0f;
+  tick();
+  ply[0]->obj.pos.x = x;
+  ASSERT_TRUE(runUntil([&] { return b()->motionRow == 3; }, 80, "stop"));
+  EXPECT_GE(body->model->motionFrame[0], 0.0f);
+  EXPECT_EQ(b()->state, 2);
+  EXPECT_EQ(b()->compOn, 1);
+  EXPECT_EQ(b()->compFoot, 0);  // the band of frame 59 stands on foot 0
+  ASSERT_TRUE(runUntil([&] { return b()->state != 2; }, 80, "settled"));
+}
+
+TEST_F(Row4Test, PlantingMovesTheBodyByTheFootsSlideAndTheStopNearsTheBound) {
+  start();
+  place();
+  ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1; }, 60, "intro"));
+  GM_OBJ_WORK* body = bodyObj();
+  // (B - A) x rate a frame: subtracted facing right, added mirrored.
+  b()->footA[1] = 10.0f;
+  b()->footB[1] = 30.0f;
+  b()->compOn = 1;
+  b()->compRow = 3;  // rate 0.05
+  b()->compFoot = 1;
+  const float x = body->pos.x;
+  body->dispFlags &= ~kGmDispMirrorX;
+  gmBossFinalPlantStep(body);
+  EXPECT_FLOAT_EQ(body->pos.x, x - 1.0f);
+  body->dispFlags |= kGmDispMirrorX;
+  gmBossFinalPlantStep(body);
+  gmBossFinalPlantStep(body);
+  EXPECT_FLOAT_EQ(body->pos.x, x + 1.0f);
+  // The stop test: only a changed band 0 to 3, with the player seen behind
+  // or within 96 of the bound ahead.
+  body->dispFlags &= ~kGmDispMirrorX;
+  ply[0]->obj.pos.x = body->pos.x + 1000.0f;
+  b()->stopBand = -1;
+  b()->stopSeen = 0;
+  body->pos.x = float(gmCameraBounds().right) - 97.0f;
+  int32_t foot = -1;
+  body->model->motionFrame[0] = 0.0f;
+  EXPECT_EQ(gmBossFinalStopTest(body, &foot), 0);
+  EXPECT_EQ(foot, 1);
+  body->pos.x += 1.0f;
+  body->model->motionFrame[0] = 59.0f;
+  EXPECT_EQ(gmBossFinalStopTest(body, &foot), 1);
+  EXPECT_EQ(foot, 0);
+  EXPECT_EQ(gmBossFinalStopTest(body, &foot), 0);  // the same band
+  body->model->motionFrame[0] = 298.0f;
+  b()->stopSeen = 1;
+  EXPECT_EQ(gmBossFinalStopTest(body, &foot), 0);  // the last footstep never stops
+}
+
+TEST_F(Row4Test, TwoQuickHitsPlayAllNinePosesBeforeTheStrideCanStop) {
+  start();
+  place();
+  ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                       "standing"));
+  GM_OBJ_WORK* body = bodyObj();
+  body->dispFlags &= ~kGmDispMirrorX;
+  ply[0]->obj.pos.x = body->pos.x + 400.0f;
+  gmBossFinalChangeState(body, 2, 2);
+  ticks(2);
+  b()->flags |= kBfHitAgain;
+  tick();
+  EXPECT_EQ(b()->flags & (kBfPoseRun | kBfArmStrike | kBfPoseOverride | kBfHitAgain),
+            kBfPoseRun | kBfArmStrike | kBfPoseOverride);
+  // The lead gets behind at once; the stop waits for the poses.
+  ply[0]->obj.pos.x = body->pos.x - 400.0f;
+  int32_t most = 0;
+  int frames = 0;
+  while ((b()->flags & kBfPoseRun) && frames < 400) {
+    most = std::max(most, b()->poseSteps);
+    EXPECT_EQ(b()->state, 2);
+    tick();
+    ++frames;
+  }
+  EXPECT_EQ(most, 8);
+  // Blends of 20, 5, 5, 2, 2, 2 and 20 frames, holds of 10 and 60.
+  EXPECT_NEAR(frames, 128, 4);
+  EXPECT_EQ(b()->flags & kBfPoseOverride, 0u);
+  ASSERT_TRUE(runUntil([&] { return b()->state != 2; }, 120, "stride stopped"));
+}
+
+TEST_F(Row4Test, TheWalkHopsForwardsAndAtThreeQuartersBackwardsUntilItsTimer) {
+  start();
+  place();
+  ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                       "standing"));
+  GM_OBJ_WORK* body = bodyObj();
+  body->dispFlags &= ~kGmDispMirrorX;
+  for (int32_t state : {3, 4}) {
+    SCOPED_TRACE(state);
+    b()->actionTimer = 360;
+    gmBossFinalChangeState(body, state, 9);
+    const float sign = state == 3 ? 1.0f : -0.75f;
+    ASSERT_TRUE(runUntil([&] { return body->speed.x != 0.0f; }, 60, "walking"));
+    EXPECT_FLOAT_EQ(body->speed.x, 10.0f * sign);
+    ASSERT_TRUE(runUntil([&] { return body->speed.y < 0.0f; }, 60, "hop"));
+    EXPECT_FLOAT_EQ(body->speed.x, 5.0f * sign);
+    EXPECT_NEAR(body->speed.y, -2.0f, body->gravity + 0.001f);  // one move after the hop
+    restartRecorders();
+    ASSERT_TRUE(runUntil([&] { return (body->moveFlags & kGmMoveGround) && body->speed.y == 0.0f; }, 120, "down"));
+    const int32_t landed = frameCount();
+    ASSERT_TRUE(runUntil([&] { return eventCount("cue FinalBoss03") > 0; }, 60, "thump"));
+    EXPECT_GE(frameCount() - landed, 6);
+  }
+  // The walk ends with its timer: the next action comes from the chooser.
+  b()->actionTimer = 1;
+  ASSERT_TRUE(runUntil([&] { return b()->action != 9; }, 200, "walk over"));
+  EXPECT_EQ(b()->action, 12);
+}
+
+// --- jump and throw ---
+
+TEST_F(Row4Test, TheJumpAimsOffScreenWithAQuickeningBeepAndDropsWhereTheLeadStood) {
+  start();
+  place();
+  ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                       "standing"));
+  GM_OBJ_WORK* body = bodyObj();
+  const GM_MAP_COLL& bounds = gmCameraBounds();
+  gmBossFinalChangeState(body, 5, 5);
+  restartRecorders();
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfAiming) != 0; }, 400, "off screen"));
+  EXPECT_LE(body->pos.y, float(bounds.top) - 8.0f);
+  EXPECT_EQ(b()->timer, 240);
+  // The lead walks, then stands still for the last 20 frames.
+  const int32_t start = frameCount();
+  for (int i = 0; i < 220; ++i) {
+    ply[0]->obj.pos.x = float(bounds.left) + 200.0f + float(i);
+    tick();
+  }
+  const float stood = ply[0]->obj.pos.x;
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfAiming) == 0; }, 40, "drop"));
+  EXPECT_NEAR(frameCount() - start, 240, 1);
+  EXPECT_FLOAT_EQ(body->pos.x, stood);
+  std::vector<int32_t> beeps;
+  for (const BossEvent& e : eventLog())
+    if (e.text == "cue FinalBoss05") beeps.push_back(e.frame);
+  ASSERT_GE(beeps.size(), 6u);
+  EXPECT_NEAR(beeps[1] - beeps[0], 60, 1);
+  EXPECT_EQ(beeps.back() - beeps[beeps.size() - 2], 10);
+  ASSERT_TRUE(runUntil([&] { return eventCount("cue FinalBoss06") == 1; }, 400, "landed"));
+  EXPECT_NE(body->moveFlags & kGmMoveGround, 0u);
+  ASSERT_TRUE(runUntil([&] { return b()->state != 5; }, 100, "jump over"));
+}
+
+TEST(Row4Jump, TheDropStaysInsideTheBoundsAndFacesTheLead) {
+  GM_MAP_COLL saved = gmCameraBounds();
+  gmCameraBounds().left = 1000;
+  gmCameraBounds().right = 2000;
+  EXPECT_FLOAT_EQ(gmBossFinalClampX(1010.0f), 1032.0f);
+  EXPECT_FLOAT_EQ(gmBossFinalClampX(1990.0f), 1968.0f);
+  EXPECT_FLOAT_EQ(gmBossFinalClampX(1500.0f), 1500.0f);
+  EXPECT_EQ(gmBossFinalFaceChoice(1096.0f), 1);
+  EXPECT_EQ(gmBossFinalFaceChoice(1904.0f), 0);
+  gmCameraBounds() = saved;
+}
+
+TEST_F(Row4Test, TheThrowSendsBothArmsAndEndsWhenBothAreBack) {
+  start();
+  place();
+  ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                       "standing"));
+  GM_OBJ_WORK* body = bodyObj();
+  spawned().clear();
+  gmBossFinalChangeState(body, 8, 7);
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfArm0Thrown) != 0; }, 60, "arm 0"));
+  EXPECT_EQ(spawned(), (std::vector<std::string>{"354 0"}));
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfLaunchArm0) != 0; }, 120, "launch 0"));
+  EXPECT_GT(body->model->motionFrame[0], 10.0f);
+  EXPECT_TRUE(gmBossFinalInRecall(body));
+  // Arm 1 goes once the wind-up has ended, arm 0 still out.
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfArm1Thrown) != 0; }, 60, "arm 1"));
+  EXPECT_EQ(spawned(), (std::vector<std::string>{"354 0", "354 1"}));
+  ticks(20);
+  EXPECT_EQ(b()->state, 8);
+  b()->flags |= kBfArm0Back;
+  tick();
+  EXPECT_NE(b()->flags & kBfTurretHold, 0u);
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfLaunchArm1) != 0; }, 60, "launch 1"));
+  ticks(30);
+  EXPECT_EQ(b()->state, 8);
+  b()->flags |= kBfArm1Back;
+  ASSERT_TRUE(runUntil([&] { return b()->state != 8; }, 60, "throw over"));
+  EXPECT_EQ(b()->flags & (kBfArm0Thrown | kBfArm1Thrown | kBfLaunchArm0 | kBfLaunchArm1 | kBfTurretHold), 0u);
+}
+
+// --- phase two ---
+
+TEST_F(Row4Test, ThePhaseTwoChangeChargesSpinsUpStartsTheAlarmTurnsAndStamps) {
+  start();
+  place();
+  ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                       "standing"));
+  GM_OBJ_WORK* body = bodyObj();
+  body->dispFlags &= ~kGmDispMirrorX;
+  w()->fightFlags |= kFfPhaseTwo;
+  gmDecoFlags = 0;
+  gmBossFinalChangeState(body, 10, 8);
+  EXPECT_EQ(b()->flags & kBfArmour, kBfArmour);
+  restartRecorders();
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfCharge) != 0; }, 100, "charge"));
+  EXPECT_NEAR(frameCount(), 90, 1);
+  ASSERT_TRUE(runUntil([&] { return eventCount("cue FinalBoss08") == 1; }, 400, "roar"));
+  EXPECT_FLOAT_EQ(b()->spinFrac, 1.0f);
+  EXPECT_EQ(gmDecoFlags, 1u);
+  EXPECT_NE(w()->fightFlags & kFfAlarm, 0u);
+  EXPECT_EQ(w()->finalMode, 0);
+  // 75 degrees in 10 frames.
+  ticks(10);
+  EXPECT_EQ(body->angle[1], uint16_t(int32_t(75.0f * 182.04443f)));
+  ASSERT_TRUE(runUntil([&] { return b()->state != 10; }, 900, "phase two over"));
+  EXPECT_EQ(b()->action, 9);
+  EXPECT_EQ(b()->state, 3);
+  EXPECT_EQ(body->angle[1], 0x3FFF);
 }
 
 }  // namespace
