@@ -245,6 +245,8 @@ GM_OBJ_WORK* gmBossZone3ArenaCreate(GM_EVT_REC* rec, float x, float y, int32_t e
 GM_OBJ_WORK* gmBossZone3GateCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmBossZone3ArenaMain(GM_OBJ_WORK* ctrl);
 void gmBossZone3ArenaDraw(GM_OBJ_WORK* ctrl);
+// The cap (744): ten part states of idle, look and effect motions.
+GM_OBJ_WORK* gmBossZone3CapCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmBossZone3GridCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmBossZone3GridStep(GM_OBJ_WORK* grid);
 // Blocks in column c of the grid that still live (a block that ended by any

@@ -287,3 +287,96 @@ TEST(BossZone3Params, TheValuesTheFightReads) {
 }
 
 }  // namespace
+
+// ---- stage 11, through the real load path ----
+
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmObjHandle.h"
+#include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyWork.h"
+#include "tests/support/gmBossWorld.h"
+#include "tests/support/gmBossZone3Fixture.h"
+
+namespace bosstest {
+namespace {
+
+class Zone3Test : public BossWorld {
+ protected:
+  GM_OBJ_WORK* place(float x = 1600.0f, float y = gmktest::kGmkStandY) {
+    GM_OBJ_WORK* c = spawn(gmktest::GmkRec{.type = kGmBossZone3ArenaType, .x = x, .y = y});
+    ctrl = gmObjHandle(c);
+    return c;
+  }
+  int32_t state() {
+    GM_OBJ_WORK* o = gmObjGet(ctrl);
+    return o ? gmBossZone3(o)->state : -1;
+  }
+  static GM_OBJ_WORK* find(uint16_t type) {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+      const GM_STAGE_OBJ_WORK* so = gmStageObj(o);
+      if (o->kind != kGmObjKindPlayer && !(o->flags & kGmObjKill) && so->rec && so->rec->type == type) return o;
+    }
+    return nullptr;
+  }
+  GM_OBJ_HANDLE ctrl{};
+};
+
+TEST_F(Zone3Test, OpeningWaitsForThePlayersLocksThemAndShowsTheCap) {
+  bossStage(11, zone3Archive());
+  ASSERT_TRUE(started);
+  GM_OBJ_WORK* c = place();
+  const float cx = c->pos.x, cy = c->pos.y;
+  ASSERT_NE(gmBossZone3GridOf(c), nullptr);
+  EXPECT_FLOAT_EQ(gmBossZone3Grid(gmBossZone3GridOf(c))->floorLine, cy);
+  EXPECT_TRUE(gmBossPartStatus(c) & kGmBossZone3Exempt);
+  GM_OBJ_WORK* gate = find(kGmBossZone3GateType);
+  ASSERT_NE(gate, nullptr);
+  form(0, {.state = 0});
+  ply[0]->obj.pos.x = cx - 160.5f;
+  ticks(5);
+  EXPECT_EQ(state(), 0);
+  EXPECT_FLOAT_EQ(gate->pos.y, cy - 128.0f);
+  ply[0]->obj.pos.x = cx - 160.0f;  // exactly on the line counts
+  ASSERT_TRUE(runUntil([&] { return state() == 1; }, 10, "players in"));
+  EXPECT_TRUE(ply[0]->status & kGmPlyStInputLocked);
+  ticks(2);
+  EXPECT_TRUE(gate->moveFlags & 0x80) << "the gate falls once the fight starts";
+  ASSERT_TRUE(runUntil([&] { return state() == 2; }, 200, "after 120 frames"));
+  GM_OBJ_WORK* cap = gmBossZone3Child(c, kZ3Cap);
+  ASSERT_NE(cap, nullptr);
+  EXPECT_FALSE(cap->dispFlags & kGmDispHidden);
+  EXPECT_FLOAT_EQ(cap->pos.y, cy - 448.0f);
+  EXPECT_FLOAT_EQ(cap->pos.z, c->pos.z - 140.0f);
+  // The parts that are not built yet are absent: a wait on them never ends.
+  EXPECT_EQ(gmBossZone3Child(c, kZ3Core), nullptr);
+}
+
+TEST_F(Zone3Test, CapLooksAtTheNegatedAngleOfItsParentAndAtZeroWithoutOne) {
+  bossStage(11, zone3Archive());
+  ASSERT_TRUE(started);
+  GM_OBJ_WORK* c = place();
+  ticks(3);
+  GM_OBJ_WORK* cap = gmBossZone3Child(c, kZ3Cap);
+  ASSERT_NE(cap, nullptr);
+  cap->flags &= ~kGmObjNoMain2;
+  gmBossPartSetState(cap, 4);
+  // A parent turned to 0x1000: the cap eases toward -0x1000.
+  GM_OBJ_WORK* parent = gmBossZone3GridOf(c);
+  parent->angle[1] = 0x1000;
+  cap->parent = gmObjHandle(parent);
+  // Each frame takes the first step of a fresh 10-frame eased turn, so the
+  // cap closes in on the target without reaching it in 10 frames.
+  ticks(10);
+  EXPECT_LT(int16_t(cap->angle[1]), 0);
+  EXPECT_GT(int16_t(cap->angle[1]), -0x1000 / 2);
+  ticks(200);
+  EXPECT_NEAR(int16_t(cap->angle[1]), -0x1000, 0x40);
+  EXPECT_EQ(gmBossWork(cap)->turnLength, 10) << "the turn restarts every frame";
+  cap->parent = GM_OBJ_HANDLE{};
+  ticks(200);
+  EXPECT_NEAR(int16_t(cap->angle[1]), 0, 0x40);
+}
+
+}  // namespace
+}  // namespace bosstest
