@@ -249,6 +249,10 @@ void gmBossZone3ArenaDraw(GM_OBJ_WORK* ctrl);
 GM_OBJ_WORK* gmBossZone3CapCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmBossZone3GridCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmBossZone3GridStep(GM_OBJ_WORK* grid);
+// A sand block (778; parameter: kind 0 plain, 1 spike, 2 bomb) and its
+// waiting time once dropped.
+GM_OBJ_WORK* gmBossZone3BlockCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+void gmBossZone3BlockStart(GM_OBJ_WORK* block, int32_t delay);
 // Blocks in column c of the grid that still live (a block that ended by any
 // path is not counted).
 int32_t gmBossZone3ColumnLength(GM_OBJ_WORK* grid, int32_t c);

@@ -37,7 +37,7 @@ void z3gDrop(GM_OBJ_WORK* grid, int32_t c, int32_t kind, int32_t delay) {
   if (!b) return;
   b->moveFlags &= ~uint32_t(0x80);
   b->parent = gmObjHandle(grid);
-  b->timer = float(delay);
+  gmBossZone3BlockStart(b, delay);
   col->blocks[col->count++] = gmObjHandle(b);
   w->landingCountdown = delay + 250;
 }

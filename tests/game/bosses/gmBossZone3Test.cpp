@@ -378,5 +378,43 @@ TEST_F(Zone3Test, CapLooksAtTheNegatedAngleOfItsParentAndAtZeroWithoutOne) {
   EXPECT_NEAR(int16_t(cap->angle[1]), 0, 0x40);
 }
 
+TEST_F(Zone3Test, GridDropsAWaveEvery160FramesAndAColumnForgetsABlockKilledFromOutside) {
+  bossStage(11, zone3Archive());
+  ASSERT_TRUE(started);
+  GM_OBJ_WORK* c = place();
+  GM_OBJ_WORK* g = gmBossZone3GridOf(c);
+  ASSERT_NE(g, nullptr);
+  GM_BOSS_ZONE3_GRID_WORK* w = gmBossZone3Grid(g);
+  gmBossZone3GridLevel(c, 7, 4);
+  EXPECT_EQ(w->mixLevel, 0);
+  EXPECT_EQ(w->wavesLeft, 4);
+  w->waveTimer = 0;
+  auto total = [&] {
+    int32_t n = 0;
+    for (int32_t col = 0; col < kGmBossZone3Columns; ++col) n += gmBossZone3ColumnLength(g, col);
+    return n;
+  };
+  ticks(158);
+  EXPECT_EQ(total(), 0);
+  ASSERT_TRUE(runUntil([&] { return total() > 0; }, 5, "first wave"));
+  EXPECT_EQ(w->waveTimer, 0) << "the wave fires when the timer reaches 3 x 40 + 40";
+  EXPECT_EQ(total(), 3);
+  EXPECT_EQ(w->wavesLeft, 3);
+  EXPECT_EQ(w->landingCountdown, 80 + 250) << "the last block's delay + 250";
+  GM_OBJ_WORK* any = nullptr;
+  for (int32_t col = 0; col < kGmBossZone3Columns; ++col) {
+    if (gmBossZone3ColumnLength(g, col) == 0) continue;
+    GM_OBJ_WORK* b = gmObjGet(w->columns[col].blocks[0]);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(b->pos.x, g->pos.x - 168.0f + 48.0f * float(col)) << col;
+    EXPECT_FLOAT_EQ(b->pos.y, w->floorLine - 720.0f) << col;
+    any = b;
+  }
+  ASSERT_NE(any, nullptr);
+  any->flags |= kGmObjKill;
+  ticks(2);
+  EXPECT_EQ(total(), 2) << "a block ended from outside reads as none in its column";
+}
+
 }  // namespace
 }  // namespace bosstest
