@@ -7,10 +7,12 @@
 #include "game/bosses/gmBoss2.h"
 #include "game/bosses/gmBoss3.h"
 #include "game/bosses/gmBoss4.h"
+#include "game/bosses/gmBossRow4.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZone3.h"
 #include "game/bosses/gmBossZone4.h"
 #include "game/bosses/gmBossZone4Body.h"
+#include "game/bosses/rival/gmBossCarrier.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/objects/gmObjTypeTable.h"
 
@@ -53,12 +55,17 @@ constexpr std::array<GM_OBJ_TYPE_REG, 41> kBossTypeRows{{
     {kGmBossZone3BlockType, gmBossZone3BlockCreate, 0},
     {kGmBossZone4ArenaType, gmBossZone4ArenaCreate, 0},
     {kGmBossChaseType, gmBossChaseCreate, 0},
+    {kGmBossCarrierType, gmBossCarrierCreate, 0},
     {kGmBossZone4BodyType, gmBossZone4BodyCreate, 0},
     {kGmBossFinalType, gmBossFinalCreate, 0},
     {kGmBossFinalFigureType, gmBossFinalFigureCreate, 0},
     {kGmBossFinalCoreType, gmBossFinalCoreCreate, 0},
     {kGmBossFinalBodyType, gmBossFinalBodyCreate, 0},
     {kGmBossFinalRingType, gmBossFinalRingCreate, 0},
+    {gm::row4::kStageType, gm::row4::gmBossFinalStageCreate, 0},
+    {gm::row4::kBodyType, gm::row4::gmBossFinalBodyCreate, 0},
+    {gm::row4::kCoreType, gm::row4::gmBossFinalCoreCreate, 0},
+    {gm::row4::kPropType, gm::row4::gmBossFinalPropCreate, 0},
 }};
 
 }  // namespace
