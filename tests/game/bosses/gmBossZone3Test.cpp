@@ -293,6 +293,7 @@ TEST(BossZone3Params, TheValuesTheFightReads) {
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjHandle.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmBossWorld.h"
@@ -414,6 +415,56 @@ TEST_F(Zone3Test, GridDropsAWaveEvery160FramesAndAColumnForgetsABlockKilledFromO
   any->flags |= kGmObjKill;
   ticks(2);
   EXPECT_EQ(total(), 2) << "a block ended from outside reads as none in its column";
+}
+
+// A plain part in place of the base, enough for the lines tied to its y.
+GM_OBJ_WORK* z3tBaseStandIn(GM_EVT_REC* rec, float x, float y, int32_t) {
+  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_BASE_WORK), 0x1500);
+  if (!so) return nullptr;
+  so->obj.flags |= kGmObjNoCull;
+  gmBossPartInit(gmZoneBossPartUpdateCb, gmZoneBossPartDrawCb, &so->obj, gmBossPartDestroyCb);
+  return &so->obj;
+}
+
+TEST_F(Zone3Test, SinkLineKillsAt67Point2AboveTheBaseTopAndSparesTheExempt) {
+  bossStage(11, zone3Archive());
+  ASSERT_TRUE(started);
+  const GM_OBJ_TYPE_REG base[] = {{kGmBossZone3BaseType, z3tBaseStandIn, 0}};
+  gmObjTypeRegister(kGmObjFamilyBoss, base, 1);
+  GM_OBJ_WORK* c = place();
+  ticks(3);
+  GM_OBJ_WORK* b = gmBossZone3Child(c, kZ3Base);
+  ASSERT_NE(b, nullptr);
+  b->pos.y = c->pos.y + 150.0f;
+  const float line = b->pos.y - 30.0f - 67.2f;
+  struct Case {
+    const char* what;
+    float y;
+    uint32_t flags;
+    bool dies;
+  };
+  const Case cases[] = {
+      {"on the line", line, kGmBossZone3SinkArmed, true},
+      {"0.001 higher", line - 0.001f, kGmBossZone3SinkArmed, false},
+      {"not armed", line + 10.0f, 0, false},
+      {"exempt", line + 10.0f, kGmBossZone3SinkArmed | kGmBossZone3Exempt, false},
+  };
+  for (const Case& k : cases) {
+    form(0, {.state = 0});
+    ply[0]->obj.pos.y = k.y;
+    gmBossPartStatus(c) = k.flags;
+    gmBossZone3SinkCheck(c);
+    EXPECT_EQ(ply[0]->state == 23, k.dies) << k.what;
+    if (k.dies) EXPECT_FLOAT_EQ(ply[0]->obj.pos.y, k.y - 20.0f) << k.what;
+  }
+  // Carried or in states 31 and 33: never.
+  for (int32_t st : {31, 33}) {
+    form(0, {.state = st});
+    ply[0]->obj.pos.y = line + 10.0f;
+    gmBossPartStatus(c) = kGmBossZone3SinkArmed;
+    gmBossZone3SinkCheck(c);
+    EXPECT_EQ(ply[0]->state, st);
+  }
 }
 
 }  // namespace
