@@ -397,7 +397,16 @@ TEST_F(Zone3Test, GridDropsAWaveEvery160FramesAndAColumnForgetsABlockKilledFromO
   };
   ticks(158);
   EXPECT_EQ(total(), 0);
-  ASSERT_TRUE(runUntil([&] { return total() > 0; }, 5, "first wave"));
+  ASSERT_EQ(w->waveTimer, 158);
+  ticks(1);
+  // The wave's frame: five column-removal draws (eight low candidates for
+  // three blocks), the side bit, one kind per picked column; online peers
+  // rely on the count.
+  gmRandSeed = 12345;
+  uint32_t expect = 12345;
+  for (int i = 0; i < 9; ++i) gmRandStep(expect);
+  ASSERT_TRUE(runUntil([&] { return total() > 0; }, 1, "first wave"));
+  EXPECT_EQ(gmRandSeed, expect) << "nine draws in the wave";
   EXPECT_EQ(w->waveTimer, 0) << "the wave fires when the timer reaches 3 x 40 + 40";
   EXPECT_EQ(total(), 3);
   EXPECT_EQ(w->wavesLeft, 3);
