@@ -19,7 +19,7 @@
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 46> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 47> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
@@ -53,6 +53,7 @@ constexpr std::array<GM_OBJ_TYPE_REG, 46> kBossTypeRows{{
     {kGmBossZone3GateType, gmBossZone3GateCreate, 0},
     {kGmBossZone3CapType, gmBossZone3CapCreate, 0},
     {kGmBossZone3BlockType, gmBossZone3BlockCreate, 0},
+    {kGmBossZone3SpikeType, gmBossZone3SpikeCreate, 0},
     {kGmBossZone4ArenaType, gmBossZone4ArenaCreate, 0},
     {kGmBossChaseType, gmBossChaseCreate, 0},
     {kGmBossCarrierType, gmBossCarrierCreate, 0},

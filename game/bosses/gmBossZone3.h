@@ -253,6 +253,10 @@ void gmBossZone3GridStep(GM_OBJ_WORK* grid);
 // waiting time once dropped.
 GM_OBJ_WORK* gmBossZone3BlockCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmBossZone3BlockStart(GM_OBJ_WORK* block, int32_t delay);
+// True while another block rests on the block.
+bool gmBossZone3BlockCovered(GM_OBJ_WORK* block);
+// The spike (779) of a spike block (its parent).
+GM_OBJ_WORK* gmBossZone3SpikeCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 // Blocks in column c of the grid that still live (a block that ended by any
 // path is not counted).
 int32_t gmBossZone3ColumnLength(GM_OBJ_WORK* grid, int32_t c);

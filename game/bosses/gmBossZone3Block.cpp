@@ -299,6 +299,13 @@ GM_OBJ_WORK* gmBossZone3BlockCreate(GM_EVT_REC* rec, float x, float y, int32_t e
   return o;
 }
 
+bool gmBossZone3BlockCovered(GM_OBJ_WORK* block) {
+  GM_BOSS_ZONE3_GRID_WORK* w = nullptr;
+  int32_t c = 0, i = 0;
+  if (!block || !z3bFind(block, &w, &c, &i)) return false;
+  return i + 1 < gmBossZone3ColumnLength(gmObjGet(block->parent), c);
+}
+
 void gmBossZone3BlockStart(GM_OBJ_WORK* block, int32_t delay) {
   if (!block) return;
   z3bWork(block)->counter = delay > 0 ? delay : 1;
