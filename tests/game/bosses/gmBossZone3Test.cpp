@@ -476,5 +476,26 @@ TEST_F(Zone3Test, SinkLineKillsAt67Point2AboveTheBaseTopAndSparesTheExempt) {
   }
 }
 
+TEST_F(Zone3Test, TheClimbShiftsFloorPlayersAndBlocksByTPlusRMinusF) {
+  bossStage(11, zone3Archive());
+  ASSERT_TRUE(started);
+  GM_OBJ_WORK* c = place();
+  ticks(2);
+  GM_OBJ_WORK* g = gmBossZone3GridOf(c);
+  ASSERT_NE(g, nullptr);
+  GM_BOSS_ZONE3_GRID_WORK* w = gmBossZone3Grid(g);
+  w->floorLine = c->pos.y - 500.0f;
+  const float F = w->floorLine;
+  const float T = c->pos.y - 2240.0f + 320.0f;
+  const float r = float(int32_t(F) % 192);
+  const float dy = T + r - F;
+  form(0, {.state = 0});
+  const float py = ply[0]->obj.pos.y;
+  gmBossZone3Enter(c, 16);
+  EXPECT_FLOAT_EQ(w->floorLine, T + r);
+  EXPECT_FLOAT_EQ(ply[0]->obj.pos.y, py + dy);
+  EXPECT_LT(dy, 0.0f) << "everything moves up";
+}
+
 }  // namespace
 }  // namespace bosstest
