@@ -9,6 +9,7 @@
 #include "game/bosses/gmBoss4.h"
 #include "game/bosses/gmBossRow4.h"
 #include "game/bosses/gmBossZone1.h"
+#include "game/bosses/gmBossZone3.h"
 #include "game/bosses/gmBossZone4.h"
 #include "game/bosses/gmBossZone4Body.h"
 #include "game/bosses/rival/gmBossCarrier.h"
@@ -18,7 +19,7 @@
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 41> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 47> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
@@ -47,6 +48,12 @@ constexpr std::array<GM_OBJ_TYPE_REG, 41> kBossTypeRows{{
     {kGmBossZone1ArmType, gmBossZone1ArmCreate, 0},
     {kGmBossZone1BodyType, gmBossZone1BodyCreate, 0},
     {kGmBossZone1PillarType, gmBossZone1PillarCreate, 0},
+    {kGmBossZone3ArenaType, gmBossZone3ArenaCreate, 0},
+    {kGmBossZone3GridType, gmBossZone3GridCreate, 0},
+    {kGmBossZone3GateType, gmBossZone3GateCreate, 0},
+    {kGmBossZone3CapType, gmBossZone3CapCreate, 0},
+    {kGmBossZone3BlockType, gmBossZone3BlockCreate, 0},
+    {kGmBossZone3SpikeType, gmBossZone3SpikeCreate, 0},
     {kGmBossZone4ArenaType, gmBossZone4ArenaCreate, 0},
     {kGmBossChaseType, gmBossChaseCreate, 0},
     {kGmBossCarrierType, gmBossCarrierCreate, 0},

@@ -1,0 +1,501 @@
+// The zone 3 boss: the controller's loop (frames kept while the attack
+// timing is chosen), the choice of attack and the final-phase waits, the
+// column pose, the grid floor, the tint and its quad colours, and the
+// successor rules of the fight's states.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/bosses/gmBossZone3.h"
+#include "game/objects/gmRand.h"
+#include "platform/plDebug.h"
+
+namespace {
+
+// ---- the loop ----
+
+int32_t gZ3tEnters[3];
+int32_t gZ3tNext;
+template <int N>
+void z3tEnter(GM_OBJ_WORK*) {
+  ++gZ3tEnters[N];
+}
+int32_t z3tUpdate(const GM_BOSS_ZONE3_VIEW*) { return gZ3tNext; }
+const GM_BOSS_ZONE3_STATE kZ3tTable[3] = {{z3tEnter<0>, z3tUpdate}, {z3tEnter<1>, z3tUpdate}, {nullptr, z3tUpdate}};
+
+GM_BOSS_ZONE3_WORK z3tWork(int32_t state, int32_t frames) {
+  GM_BOSS_ZONE3_WORK w{};
+  w.table = kZ3tTable;
+  w.count = 3;
+  w.state = state;
+  w.frames = frames;
+  return w;
+}
+
+TEST(BossZone3Loop, AChangeKeepsTheFramesOnlyWhileTheTimingIsChosen) {
+  for (int keep : {0, 1}) {
+    GM_BOSS_ZONE3_WORK w = z3tWork(0, 37);
+    gZ3tEnters[1] = 0;
+    gZ3tNext = 0;
+    gmBossZone3LoopStep(nullptr, &w, keep);
+    EXPECT_EQ(w.state, 0);
+    EXPECT_EQ(w.frames, 37);
+    gZ3tNext = 1;
+    gmBossZone3LoopStep(nullptr, &w, keep);
+    EXPECT_EQ(w.state, 1);
+    EXPECT_EQ(gZ3tEnters[1], 1);
+    // 24 -> 27 and 24 -> 29..31 see the count of the choice under flag 0x4.
+    EXPECT_EQ(w.frames, keep ? 37 : 0) << keep;
+  }
+}
+
+TEST(BossZone3Loop, AnIndexOutsideTheTableStaysWithOneDebugLine) {
+  for (int32_t bad : {-1, 3, 42}) {
+    GM_BOSS_ZONE3_WORK w = z3tWork(1, 9);
+    gZ3tNext = bad;
+    plDebugCaptureBegin();
+    gmBossZone3LoopStep(nullptr, &w, 0);
+    const std::string out = plDebugCaptureEnd();
+    EXPECT_EQ(w.state, 1) << bad;
+    EXPECT_EQ(w.frames, 9) << bad;
+    EXPECT_NE(out.find("outside the table"), std::string::npos) << bad;
+  }
+}
+
+// ---- the successor rules ----
+
+GM_BOSS_ZONE3_VIEW z3tView(int32_t state, int32_t kind, int32_t frames) {
+  GM_BOSS_ZONE3_VIEW v{};
+  v.state = state;
+  v.attackKind = kind;
+  v.frames = frames;
+  v.hitsLeft = 7;
+  return v;
+}
+int32_t z3tNextOf(const GM_BOSS_ZONE3_VIEW& v) { return gmBossZone3StateTable[v.state].update(&v); }
+
+TEST(BossZone3States, FightSuccessors) {
+  struct Case {
+    const char* what;
+    GM_BOSS_ZONE3_VIEW v;
+    int32_t next;
+  };
+  auto with = [](GM_BOSS_ZONE3_VIEW v, uint32_t ev, int doneBaseBody) {
+    v.events = ev;
+    v.done[kZ3Base] = v.done[kZ3Body] = doneBaseBody;
+    return v;
+  };
+  auto hits = [](GM_BOSS_ZONE3_VIEW v, int32_t h) {
+    v.hitsLeft = h;
+    return v;
+  };
+  auto cols = [](GM_BOSS_ZONE3_VIEW v, int32_t column, int32_t base) {
+    v.columnPose = column;
+    v.basePose = base;
+    return v;
+  };
+  const Case cases[] = {
+      {"9 waits 350 frames", z3tView(9, 0, 350), 9},
+      {"9 -> 10 after 350", z3tView(9, 0, 351), 10},
+      {"22 first phase", z3tView(22, 3, 0), 26},
+      {"22 final phase", z3tView(22, 5, 0), 32},
+      {"22 other", z3tView(22, 9, 0), 23},
+      {"23 hit", with(z3tView(23, 0, 1), kGmBossZone3EvDamage, 0), 34},
+      {"23 -> 26 after 60", z3tView(23, 0, 61), 26},
+      {"24 hit on the frame the parts finish", with(z3tView(24, 0, 5), kGmBossZone3EvDamage, 1), 34},
+      {"24 final-phase hit stuns", with(z3tView(24, 4, 5), kGmBossZone3EvDamage, 1), 35},
+      {"24 waits on the parts", with(z3tView(24, 0, 5), 0, 0), 24},
+      {"24 turns toward the column", cols(with(z3tView(24, 0, 5), kGmBossZone3EvTimed, 1), 4, 2), 27},
+      {"24 fits: kind 0 swings", cols(with(z3tView(24, 0, 5), kGmBossZone3EvTimed | 0x10, 1), 2, 2), 29},
+      {"24 still falling: turns", cols(with(z3tView(24, 0, 5), kGmBossZone3EvTimed, 1), 2, 2), 27},
+      {"24 240 frames: kind 2 swings", cols(with(z3tView(24, 2, 240), kGmBossZone3EvTimed, 1), 4, 2), 30},
+      {"24 kind 3", with(z3tView(24, 3, 5), 0, 1), 31},
+      {"24 final kind", with(z3tView(24, 6, 5), 0, 1), 33},
+      {"25 limit 150 at 6 hits", with(z3tView(25, 0, 150), 0, 1), 25},
+      {"25 past 150", with(z3tView(25, 0, 151), 0, 1), 24},
+      {"25 past 90 at 3 hits", hits(with(z3tView(25, 0, 91), 0, 1), 3), 24},
+      {"32 timed", with(z3tView(32, 5, 0), kGmBossZone3EvTimed, 0), 24},
+      {"32 after 30", z3tView(32, 5, 31), 24},
+      {"33 hit", with(z3tView(33, 4, 0), kGmBossZone3EvDamage, 0), 35},
+      {"33 done", with(z3tView(33, 4, 0), 0, 1), 32},
+      {"34 hits left", with(z3tView(34, 0, 0), 0, 1), 26},
+      {"34 at -1 goes to the transition", hits(with(z3tView(34, 0, 0), 0, 1), -1), 13},
+      {"35 hit ends the fight", with(z3tView(35, 4, 0), kGmBossZone3EvDamage, 0), 36},
+      {"35 done", with(z3tView(35, 4, 0), 0, 1), 24},
+      {"36", z3tView(36, 4, 0), 37},
+      {"41 stays", z3tView(41, 4, 0), 41},
+  };
+  for (const Case& c : cases) EXPECT_EQ(z3tNextOf(c.v), c.next) << c.what;
+}
+
+// ---- the choice of attack ----
+
+TEST(BossZone3Pick, KindsByHitsSideAndWaitDrawingFirstAlways) {
+  struct Case {
+    const char* what;
+    int32_t kind, hits, frames, wait;
+    uint32_t events;
+    float px;
+    int32_t (*expect)(uint32_t r);
+  };
+  const Case cases[] = {
+      {"timed keeps the kind", 2, 3, 0, 0, kGmBossZone3EvTimed, 0, [](uint32_t) { return 2; }},
+      {"3 hits, right", 0, 3, 0, 0, 0, 1000,
+       [](uint32_t r) { return r < 40 ? 0 : r < 60 ? 1 : 3; }},
+      {"3 hits, level counts as right", 0, 3, 0, 0, 0, 500,
+       [](uint32_t r) { return r < 40 ? 0 : r < 60 ? 1 : 3; }},
+      {"3 hits, left", 0, 3, 0, 0, 0, 100, [](uint32_t r) { return r < 40 ? 0 : r < 60 ? 2 : 3; }},
+      {"5 hits", 1, 5, 0, 0, 0, 100, [](uint32_t r) { return r < 80 ? 0 : 3; }},
+      {"7 hits", 3, 7, 0, 0, 0, 100, [](uint32_t) { return 0; }},
+      {"8 hits", 3, 8, 0, 0, 0, 100, [](uint32_t) { return 3; }},
+      {"4 with a wait", 4, 1, 0, 60, 0, 0, [](uint32_t) { return 5; }},
+      {"4 without", 4, 1, 0, 0, 0, 0, [](uint32_t) { return 4; }},
+      {"5 inside wait + 200", 5, 1, 260, 60, 0, 0, [](uint32_t) { return 6; }},
+      {"5 past", 5, 1, 261, 60, 0, 0, [](uint32_t) { return 4; }},
+      {"6 inside", 6, 1, 200, 0, 0, 0, [](uint32_t) { return 5; }},
+      {"6 past", 6, 1, 201, 0, 0, 0, [](uint32_t) { return 4; }},
+      {"7 stays", 7, 1, 0, 0, 0, 0, [](uint32_t) { return 7; }},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t seed : {1u, 77u, 123456u, 0xDEADBEEFu, 42u, 9u}) {
+      GM_BOSS_ZONE3_VIEW v{};
+      v.attackKind = c.kind;
+      v.hitsLeft = c.hits;
+      v.frames = c.frames;
+      v.waitFrames = c.wait;
+      v.events = c.events;
+      v.cx = 500.0f;
+      v.px = c.px;
+      gmRandSeed = seed;
+      uint32_t copy = seed;
+      const uint32_t r = gmRandStep(copy) % 100;
+      EXPECT_EQ(gmBossZone3PickAttack(&v), c.expect(r)) << c.what << " r " << r;
+      EXPECT_EQ(gmRandSeed, copy) << c.what << ": one draw, always";
+    }
+  }
+}
+
+TEST(BossZone3Pick, FinalPhaseWaitsByAttacksSinceTouch) {
+  struct Case {
+    int32_t n, r, wait;
+  };
+  const Case cases[] = {
+      {0, 99, 180}, {1, 9, 60},  {1, 10, 90},  {1, 39, 90}, {1, 40, 120}, {2, 4, 0},   {2, 5, 30},
+      {2, 14, 30},  {2, 15, 60}, {2, 49, 60},  {2, 50, 90}, {3, 14, 0},   {3, 15, 30}, {3, 40, 60},
+      {3, 80, 90},  {4, 29, 0},  {4, 30, 30},  {4, 70, 60}, {5, 49, 0},   {5, 50, 30}, {6, 99, 0},
+      {40, 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gmBossZone3WaitFor(c.n, c.r), c.wait) << c.n << " " << c.r;
+}
+
+// ---- column pose and grid floor ----
+
+TEST(BossZone3Tables, ColumnPoseByColumnAndBasePose) {
+  const float cx = 1000.0f;
+  // Columns 0..7 from cx - 192 in steps of 48; clamped outside.
+  const int32_t byColumn[8] = {0, 1, 3, 4, 0, 1, 3, 4};
+  for (int32_t c = 0; c < 8; ++c) {
+    const float px = cx - 192.0f + 48.0f * float(c) + 10.0f;
+    EXPECT_EQ(gmBossZone3ColumnPose(px, 0, 2, cx), byColumn[c]) << c;
+    EXPECT_EQ(gmBossZone3ColumnPose(px, 3, 2, cx), byColumn[c]) << c;
+    EXPECT_EQ(gmBossZone3ColumnPose(px, 1, 2, cx), c <= 3 ? 0 : 4) << c;
+  }
+  EXPECT_EQ(gmBossZone3ColumnPose(cx - 900.0f, 0, 2, cx), 0);  // clamped to column 0
+  EXPECT_EQ(gmBossZone3ColumnPose(cx + 900.0f, 0, 2, cx), 4);  // clamped to column 7
+  const int32_t byPose[6] = {0, 0, -1, 4, 4, 0};
+  for (int32_t p : {0, 1, 3, 4, 5}) EXPECT_EQ(gmBossZone3ColumnPose(cx, 2, p, cx), byPose[p]) << p;
+  EXPECT_EQ(gmBossZone3ColumnPose(cx, 4, 0, cx), 2);
+  EXPECT_EQ(gmBossZone3ColumnPose(cx, 6, 3, cx), 2);
+}
+
+TEST(BossZone3Tables, GridFloorStepsOf48WithTheControllerRemainder) {
+  struct Case {
+    float baseY, ctrlY, floor;
+  };
+  const Case cases[] = {
+      {1000.0f, 500.0f, 480.0f + 20.0f},     // d = the controller's y: 500 / 48 * 48 = 480, 500 % 48 = 20
+      {400.0f, 500.0f, 336.0f + 20.0f},      // d = 370
+      {-100.0f, 10.0f, -96.0f + 10.0f},      // negative d truncates toward zero: -130 / 48 = -2
+      {-100.0f, -10.0f, -96.0f - 10.0f},     // negative remainder
+      {-20.0f, -60.0f, -48.0f - 12.0f},      // d = -60: -1 x 48, -60 % 48 = -12
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(gmBossZone3FloorFor(c.baseY, c.ctrlY), c.floor) << c.baseY << " " << c.ctrlY;
+}
+
+// ---- the tint ----
+
+TEST(BossZone3Tint, LimitByHitsAndFinalPhaseClears) {
+  GM_BOSS_ZONE3_WORK w{};
+  auto* ctrl = reinterpret_cast<GM_OBJ_WORK*>(&w);
+  w.tintStep = 1;
+  w.state = 24;
+  for (int32_t h : {7, 5, 3, 1, 0}) {
+    w.hitsLeft = h;
+    w.attackKind = 0;
+    const uint32_t limit = uint32_t(((h + 1) / 3 + 1) * 255 / 3);
+    w.tintLevel = limit + 2;
+    gmBossZone3UpdateTint(ctrl);
+    EXPECT_EQ(w.tintLevel, limit + 1) << h;
+    w.tintLevel = limit;
+    gmBossZone3UpdateTint(ctrl);
+    EXPECT_EQ(w.tintLevel, limit) << h;
+  }
+  w.attackKind = 5;
+  w.tintLevel = 200;
+  gmBossZone3UpdateTint(ctrl);
+  EXPECT_EQ(w.tintLevel, 0u);
+  w.state = 15;
+  w.tintLevel = 2;
+  gmBossZone3UpdateTint(ctrl);
+  gmBossZone3UpdateTint(ctrl);
+  gmBossZone3UpdateTint(ctrl);
+  EXPECT_EQ(w.tintLevel, 0u);
+}
+
+TEST(BossZone3Tint, QuadColoursRunFromTintToWhite) {
+  // At 0 the quad is white (no change); at 255 the lower edge has the tint
+  // colour and the upper edge a third of the way to white.
+  for (uint8_t c : {uint8_t(150), uint8_t(130), uint8_t(100)}) {
+    EXPECT_EQ(gmBossZone3TintChannel(c, 0, 0), 255);
+    EXPECT_EQ(gmBossZone3TintChannel(c, 0, 1), 255);
+    EXPECT_EQ(gmBossZone3TintChannel(c, 255, 0), c);
+    const float k = 85.0f / 255.0f;
+    EXPECT_EQ(gmBossZone3TintChannel(c, 255, 1), uint8_t(float(c) + float(255 - c) * k));
+  }
+  EXPECT_EQ(gmBossZone3TintChannel(100, 257, 0), 98);  // the one frame above 255
+}
+
+TEST(BossZone3Params, TheValuesTheFightReads) {
+  const GM_BOSS_ZONE3_PARAMS& p = gmBossZone3Params;
+  EXPECT_FLOAT_EQ(p.coreZ, -140.0f);
+  EXPECT_FLOAT_EQ(p.baseZ, -350.0f);
+  EXPECT_FLOAT_EQ(p.firstZoom, 1.2f);
+  EXPECT_FLOAT_EQ(p.climbZoom, 1.5f);
+  EXPECT_EQ(p.finalWait, 180);
+  EXPECT_EQ(p.limit24, 240);
+  EXPECT_EQ(p.limit32, 30);
+  EXPECT_EQ(p.topLine, -30);
+  EXPECT_FLOAT_EQ(p.raisedLine, -2240.0f);
+  EXPECT_FLOAT_EQ(p.climbShift, 320.0f);
+  EXPECT_EQ(p.tintStart, -1792);
+  EXPECT_EQ(p.tint[3], 150);
+  EXPECT_EQ(p.tint[2], 130);
+  EXPECT_EQ(p.tint[1], 100);
+  EXPECT_EQ(p.exitFrames, 300);
+  EXPECT_FLOAT_EQ(p.liftDistance, 512.0f);
+}
+
+}  // namespace
+
+// ---- stage 11, through the real load path ----
+
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmObjHandle.h"
+#include "game/objects/gmObjTypeTable.h"
+#include "game/objects/gmObjSys.h"
+#include "game/player/gmPlyWork.h"
+#include "tests/support/gmBossWorld.h"
+#include "tests/support/gmBossZone3Fixture.h"
+
+namespace bosstest {
+namespace {
+
+class Zone3Test : public BossWorld {
+ protected:
+  GM_OBJ_WORK* place(float x = 1600.0f, float y = gmktest::kGmkStandY) {
+    GM_OBJ_WORK* c = spawn(gmktest::GmkRec{.type = kGmBossZone3ArenaType, .x = x, .y = y});
+    ctrl = gmObjHandle(c);
+    return c;
+  }
+  int32_t state() {
+    GM_OBJ_WORK* o = gmObjGet(ctrl);
+    return o ? gmBossZone3(o)->state : -1;
+  }
+  static GM_OBJ_WORK* find(uint16_t type) {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+      const GM_STAGE_OBJ_WORK* so = gmStageObj(o);
+      if (o->kind != kGmObjKindPlayer && !(o->flags & kGmObjKill) && so->rec && so->rec->type == type) return o;
+    }
+    return nullptr;
+  }
+  GM_OBJ_HANDLE ctrl{};
+};
+
+TEST_F(Zone3Test, OpeningWaitsForThePlayersLocksThemAndShowsTheCap) {
+  bossStage(11, zone3Archive());
+  ASSERT_TRUE(started);
+  GM_OBJ_WORK* c = place();
+  const float cx = c->pos.x, cy = c->pos.y;
+  ASSERT_NE(gmBossZone3GridOf(c), nullptr);
+  EXPECT_FLOAT_EQ(gmBossZone3Grid(gmBossZone3GridOf(c))->floorLine, cy);
+  EXPECT_TRUE(gmBossPartStatus(c) & kGmBossZone3Exempt);
+  GM_OBJ_WORK* gate = find(kGmBossZone3GateType);
+  ASSERT_NE(gate, nullptr);
+  form(0, {.state = 0});
+  ply[0]->obj.pos.x = cx - 160.5f;
+  ticks(5);
+  EXPECT_EQ(state(), 0);
+  EXPECT_FLOAT_EQ(gate->pos.y, cy - 128.0f);
+  ply[0]->obj.pos.x = cx - 160.0f;  // exactly on the line counts
+  ASSERT_TRUE(runUntil([&] { return state() == 1; }, 10, "players in"));
+  EXPECT_TRUE(ply[0]->status & kGmPlyStInputLocked);
+  ticks(2);
+  EXPECT_TRUE(gate->moveFlags & 0x80) << "the gate falls once the fight starts";
+  ASSERT_TRUE(runUntil([&] { return state() == 2; }, 200, "after 120 frames"));
+  GM_OBJ_WORK* cap = gmBossZone3Child(c, kZ3Cap);
+  ASSERT_NE(cap, nullptr);
+  EXPECT_FALSE(cap->dispFlags & kGmDispHidden);
+  EXPECT_FLOAT_EQ(cap->pos.y, cy - 448.0f);
+  EXPECT_FLOAT_EQ(cap->pos.z, c->pos.z - 140.0f);
+  // The parts that are not built yet are absent: a wait on them never ends.
+  EXPECT_EQ(gmBossZone3Child(c, kZ3Core), nullptr);
+}
+
+TEST_F(Zone3Test, CapLooksAtTheNegatedAngleOfItsParentAndAtZeroWithoutOne) {
+  bossStage(11, zone3Archive());
+  ASSERT_TRUE(started);
+  GM_OBJ_WORK* c = place();
+  ticks(3);
+  GM_OBJ_WORK* cap = gmBossZone3Child(c, kZ3Cap);
+  ASSERT_NE(cap, nullptr);
+  cap->flags &= ~kGmObjNoMain2;
+  gmBossPartSetState(cap, 4);
+  // A parent turned to 0x1000: the cap eases toward -0x1000.
+  GM_OBJ_WORK* parent = gmBossZone3GridOf(c);
+  parent->angle[1] = 0x1000;
+  cap->parent = gmObjHandle(parent);
+  // Each frame takes the first step of a fresh 10-frame eased turn, so the
+  // cap closes in on the target without reaching it in 10 frames.
+  ticks(10);
+  EXPECT_LT(int16_t(cap->angle[1]), 0);
+  EXPECT_GT(int16_t(cap->angle[1]), -0x1000 / 2);
+  ticks(200);
+  EXPECT_NEAR(int16_t(cap->angle[1]), -0x1000, 0x40);
+  EXPECT_EQ(gmBossWork(cap)->turnLength, 10) << "the turn restarts every frame";
+  cap->parent = GM_OBJ_HANDLE{};
+  ticks(200);
+  EXPECT_NEAR(int16_t(cap->angle[1]), 0, 0x40);
+}
+
+TEST_F(Zone3Test, GridDropsAWaveEvery160FramesAndAColumnForgetsABlockKilledFromOutside) {
+  bossStage(11, zone3Archive());
+  ASSERT_TRUE(started);
+  GM_OBJ_WORK* c = place();
+  GM_OBJ_WORK* g = gmBossZone3GridOf(c);
+  ASSERT_NE(g, nullptr);
+  GM_BOSS_ZONE3_GRID_WORK* w = gmBossZone3Grid(g);
+  gmBossZone3GridLevel(c, 7, 4);
+  EXPECT_EQ(w->mixLevel, 0);
+  EXPECT_EQ(w->wavesLeft, 4);
+  w->waveTimer = 0;
+  auto total = [&] {
+    int32_t n = 0;
+    for (int32_t col = 0; col < kGmBossZone3Columns; ++col) n += gmBossZone3ColumnLength(g, col);
+    return n;
+  };
+  ticks(158);
+  EXPECT_EQ(total(), 0);
+  ASSERT_EQ(w->waveTimer, 158);
+  ticks(1);
+  // The wave's frame: five column-removal draws (eight low candidates for
+  // three blocks), the side bit, one kind per picked column; online peers
+  // rely on the count.
+  gmRandSeed = 12345;
+  uint32_t expect = 12345;
+  for (int i = 0; i < 9; ++i) gmRandStep(expect);
+  ASSERT_TRUE(runUntil([&] { return total() > 0; }, 1, "first wave"));
+  EXPECT_EQ(gmRandSeed, expect) << "nine draws in the wave";
+  EXPECT_EQ(w->waveTimer, 0) << "the wave fires when the timer reaches 3 x 40 + 40";
+  EXPECT_EQ(total(), 3);
+  EXPECT_EQ(w->wavesLeft, 3);
+  EXPECT_EQ(w->landingCountdown, 80 + 250) << "the last block's delay + 250";
+  GM_OBJ_WORK* any = nullptr;
+  for (int32_t col = 0; col < kGmBossZone3Columns; ++col) {
+    if (gmBossZone3ColumnLength(g, col) == 0) continue;
+    GM_OBJ_WORK* b = gmObjGet(w->columns[col].blocks[0]);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(b->pos.x, g->pos.x - 168.0f + 48.0f * float(col)) << col;
+    EXPECT_FLOAT_EQ(b->pos.y, w->floorLine - 720.0f) << col;
+    any = b;
+  }
+  ASSERT_NE(any, nullptr);
+  any->flags |= kGmObjKill;
+  ticks(2);
+  EXPECT_EQ(total(), 2) << "a block ended from outside reads as none in its column";
+}
+
+// A plain part in place of the base, enough for the lines tied to its y.
+GM_OBJ_WORK* z3tBaseStandIn(GM_EVT_REC* rec, float x, float y, int32_t) {
+  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_BASE_WORK), 0x1500);
+  if (!so) return nullptr;
+  so->obj.flags |= kGmObjNoCull;
+  gmBossPartInit(gmZoneBossPartUpdateCb, gmZoneBossPartDrawCb, &so->obj, gmBossPartDestroyCb);
+  return &so->obj;
+}
+
+TEST_F(Zone3Test, SinkLineKillsAt67Point2AboveTheBaseTopAndSparesTheExempt) {
+  bossStage(11, zone3Archive());
+  ASSERT_TRUE(started);
+  const GM_OBJ_TYPE_REG base[] = {{kGmBossZone3BaseType, z3tBaseStandIn, 0}};
+  gmObjTypeRegister(kGmObjFamilyBoss, base, 1);
+  GM_OBJ_WORK* c = place();
+  ticks(3);
+  GM_OBJ_WORK* b = gmBossZone3Child(c, kZ3Base);
+  ASSERT_NE(b, nullptr);
+  b->pos.y = c->pos.y + 150.0f;
+  const float line = b->pos.y - 30.0f - 67.2f;
+  struct Case {
+    const char* what;
+    float y;
+    uint32_t flags;
+    bool dies;
+  };
+  const Case cases[] = {
+      {"on the line", line, kGmBossZone3SinkArmed, true},
+      {"0.001 higher", line - 0.001f, kGmBossZone3SinkArmed, false},
+      {"not armed", line + 10.0f, 0, false},
+      {"exempt", line + 10.0f, kGmBossZone3SinkArmed | kGmBossZone3Exempt, false},
+  };
+  for (const Case& k : cases) {
+    form(0, {.state = 0});
+    ply[0]->obj.pos.y = k.y;
+    gmBossPartStatus(c) = k.flags;
+    gmBossZone3SinkCheck(c);
+    EXPECT_EQ(ply[0]->state == 23, k.dies) << k.what;
+    if (k.dies) EXPECT_FLOAT_EQ(ply[0]->obj.pos.y, k.y - 20.0f) << k.what;
+  }
+  // Carried or in states 31 and 33: never.
+  for (int32_t st : {31, 33}) {
+    form(0, {.state = st});
+    ply[0]->obj.pos.y = line + 10.0f;
+    gmBossPartStatus(c) = kGmBossZone3SinkArmed;
+    gmBossZone3SinkCheck(c);
+    EXPECT_EQ(ply[0]->state, st);
+  }
+}
+
+TEST_F(Zone3Test, TheClimbShiftsFloorPlayersAndBlocksByTPlusRMinusF) {
+  bossStage(11, zone3Archive());
+  ASSERT_TRUE(started);
+  GM_OBJ_WORK* c = place();
+  ticks(2);
+  GM_OBJ_WORK* g = gmBossZone3GridOf(c);
+  ASSERT_NE(g, nullptr);
+  GM_BOSS_ZONE3_GRID_WORK* w = gmBossZone3Grid(g);
+  w->floorLine = c->pos.y - 500.0f;
+  const float F = w->floorLine;
+  const float T = c->pos.y - 2240.0f + 320.0f;
+  const float r = float(int32_t(F) % 192);
+  const float dy = T + r - F;
+  form(0, {.state = 0});
+  const float py = ply[0]->obj.pos.y;
+  gmBossZone3Enter(c, 16);
+  EXPECT_FLOAT_EQ(w->floorLine, T + r);
+  EXPECT_FLOAT_EQ(ply[0]->obj.pos.y, py + dy);
+  EXPECT_LT(dy, 0.0f) << "everything moves up";
+}
+
+}  // namespace
+}  // namespace bosstest
