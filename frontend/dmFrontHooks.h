@@ -25,6 +25,17 @@ struct DM_FRONT_HOOKS {
   uint32_t (*saveBestScore)(int32_t stage);
   int (*saveHasTime)(int32_t stage);
   uint32_t (*saveBestTime)(int32_t stage);
+  // [main menu] The lobby: get it (made on first use) and start it when it
+  // is not running (1 started, 0 try again next frame); what to do before
+  // opening it (2 take an invitation, 1 online, 0 offline); whether it is
+  // gone; the lobby-done flag (1 a game starts or the player signed out, 0
+  // cancelled); its release (the teardown begins while it is active).
+  // Null: 0, 0, gone, 0, nothing.
+  int (*lobbyStart)();
+  int (*lobbyNetState)();
+  int (*lobbyIsGone)();
+  int32_t (*lobbyDone)();
+  void (*lobbyRelease)();
 };
 
 // Copies the table; null slots keep their defaults.

@@ -5,6 +5,7 @@
 #include "online/aoSysStandIn.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"
+#include "online/lobby/dmLobby.h"
 #include "online/net/aoInviteListener.h"
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
@@ -61,4 +62,11 @@ void aoFrontHooksFill(DM_FRONT_HOOKS* hooks) {
   hooks->saveBestScore = gmNetSaveBestScore;
   hooks->saveHasTime = gmNetSaveHasTime;
   hooks->saveBestTime = gmNetSaveBestTime;
+  hooks->lobbyStart = [] { return dmLobbyStart(dmLobbyGet()); };
+  hooks->lobbyNetState = dmLobbyNetState;
+  hooks->lobbyIsGone = dmLobbyIsGone;
+  hooks->lobbyDone = [] { return dmLobbyDone; };
+  hooks->lobbyRelease = [] {
+    if (dmLobby* lobby = dmLobbyCurrent()) lobby->layer.Release();
+  };
 }

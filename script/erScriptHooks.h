@@ -14,11 +14,13 @@ struct ER_SCRIPT_HOOKS {
   // --- the front end's staff roll ---
   // dmStaffRollPreload: starts loading the roll's files. Null: nothing.
   void (*staffRollPreload)();
-  // dmStaffRollIsLoaded: 1 once they are loaded. Null: 0.
+  // dmStaffRollIsLoaded: 1 once they are loaded. Null: the commands take
+  // it as loaded (one debug line).
   int (*staffRollIsLoaded)();
   // dmStaffRollCreate: starts the roll's program. Null: nothing.
   void (*staffRollCreate)();
-  // dmStaffRollMenuGone: 1 once the roll's program has gone. Null: 0.
+  // dmStaffRollMenuGone: 1 once the roll's program has gone. Null: taken
+  // as gone (one debug line).
   int (*staffRollMenuGone)();
   // dmStaffRollResetStage: sends a running roll to its end. Null: nothing.
   void (*staffRollResetStage)();

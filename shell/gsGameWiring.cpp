@@ -61,7 +61,7 @@
 #include "online/gmNetProgress.h"
 #include "platform/plRegion.h"
 #include "script/erEndingCtrl.h"
-#include "script/erScriptStandIn.h"
+#include "script/erGameHooks.h"
 #include "script/erScriptHooks.h"
 #include "shell/gsSeq.h"
 #include "script/gmScriptManager.h"

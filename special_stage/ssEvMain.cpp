@@ -8,7 +8,7 @@
 #include "shell/gsSeq.h"
 #include "shell/gsSysRecord.h"
 #include "special_stage/ssHooks.h"
-#include "special_stage/ssMainStandIn.h"
+#include "special_stage/ssMain.h"
 #include "special_stage/ssMode.h"
 #include "special_stage/ssReady.h"
 #include "special_stage/ssResult.h"

@@ -60,6 +60,9 @@ struct SS_GFX_PASSES {
   // The shadow pass's light direction and up vector (three floats each);
   // answers 0 and leaves them when there is no shadow pass. Null: none.
   int (*shadowLight)(float* direction, float* up);
+  // The post-effect pass's paused flag (the game loop's menu pause). Null:
+  // nothing.
+  void (*postEffectPaused)(int32_t on);
 };
 void ssGfxPassesSet(const SS_GFX_PASSES& passes);
 const SS_GFX_PASSES& ssGfxPasses();

@@ -116,6 +116,10 @@ int32_t ssInputActionHeld() {
   if (online()) return ssInput.stored[0].buttons & kSsNetActionHeld ? 1 : 0;
   return heldOf(ssInput.pad[0], kAction);
 }
+int32_t ssInputActionPressed() {
+  if (online()) return ssInput.stored[0].buttons & kSsNetActionPressed ? 1 : 0;
+  return pressedOf(ssInput.pad[0], kAction);
+}
 int32_t ssInputJumpPressed() {
   if (online()) return ssInput.stored[0].buttons & kSsNetJumpPressed ? 1 : 0;
   return pressedOf(ssInput.pad[0], kJump);

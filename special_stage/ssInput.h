@@ -59,6 +59,7 @@ void ssInputRecord();
 
 // Slot 0.
 int32_t ssInputActionHeld();
+int32_t ssInputActionPressed();
 int32_t ssInputJumpPressed();
 int32_t ssInputJumpHeld();
 float ssInputStick();

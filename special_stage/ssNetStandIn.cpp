@@ -81,6 +81,58 @@ int ssNetAllAtStep() {
   return 0;
 }
 
+namespace {
+
+int32_t gRttLeft = 0;
+SS_NET_INPUT gOwn{};
+
+}  // namespace
+
+void ssNetPhaseRtt() {
+  ++ssNetScript.rttStarts;
+  gRttLeft = ssNetScript.rttFrames;
+}
+
+int ssNetRttRunning() {
+  if (gRttLeft <= 0) return 0;
+  --gRttLeft;
+  return 1;
+}
+
+void ssNetRestartInput() {
+  ++ssNetScript.inputRestarts;
+}
+
+void ssNetStartEndPhase() {
+  ++ssNetScript.endPhases;
+  ssNetScript.ending = 1;
+}
+
+int ssNetEnding() {
+  return ssNetScript.ending ? 1 : 0;
+}
+
+int ssNetSawEnd() {
+  return ssNetScript.sawEnd ? 1 : 0;
+}
+
+int ssNetValuesAgreed() {
+  return ssNetScript.valuesAgreed ? 1 : 0;
+}
+
+int ssNetInputReady() {
+  return ssNetScript.inputWait ? 0 : 1;
+}
+
+void ssNetInputPut(const SS_NET_INPUT& own) {
+  ++ssNetScript.inputsPut;
+  ssNetScript.lastPut = gOwn = own;
+}
+
+SS_NET_INPUT ssNetInputConfirmed(int32_t member) {
+  return member == 0 ? gOwn : ssNetScript.peer;
+}
+
 void ssGameHooksFill(GM_GAME_HOOKS* h) {
   ssCourseGameHooksFill(h);
   ssCtrlGameHooksFill(h);

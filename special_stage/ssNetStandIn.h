@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "shell/gsPlayInput.h"
+#include "special_stage/ssInput.h"
 
 struct GS_SYS_HOOKS;
 
@@ -50,6 +51,22 @@ struct SS_NET_SCRIPT {
   int32_t begun[4] = {};
   int32_t begins = 0;
   int32_t stepsSent = 0;
+  // The game loop's side: the round-trip phase runs for rttFrames polls;
+  // each frame the peer's confirmed element is `peer` (unless inputWait:
+  // no confirmed input this frame); the lockstep is ending, has seen the
+  // session's end, or has agreed on the result values as scripted.
+  int32_t rttFrames = 1;
+  int32_t inputWait = 0;
+  SS_NET_INPUT peer{};
+  int32_t ending = 0;
+  int32_t sawEnd = 0;
+  int32_t valuesAgreed = 0;
+  // What the loop did, for tests.
+  int32_t rttStarts = 0;
+  int32_t inputRestarts = 0;
+  int32_t endPhases = 0;
+  int32_t inputsPut = 0;
+  SS_NET_INPUT lastPut{};
 };
 extern SS_NET_SCRIPT ssNetScript;
 
@@ -67,6 +84,23 @@ int ssNetIsHost();
 // Advances the step tag; 1 once every member has reached it.
 void ssNetSendStep();
 int ssNetAllAtStep();
+
+// The game loop's calls, scripted until the lockstep is built: the
+// round-trip phase (started; 1 while it runs), the input restart after it,
+// the end phase; whether the lockstep is ending or has seen the session's
+// end; whether the result values were agreed (flag set, neither merged count
+// -1); whether both confirmed elements of this frame are there; the own
+// element handed in and the confirmed one of a member (0 own, 1 peer).
+void ssNetPhaseRtt();
+int ssNetRttRunning();
+void ssNetRestartInput();
+void ssNetStartEndPhase();
+int ssNetEnding();
+int ssNetSawEnd();
+int ssNetValuesAgreed();
+int ssNetInputReady();
+void ssNetInputPut(const SS_NET_INPUT& own);
+SS_NET_INPUT ssNetInputConfirmed(int32_t member);
 
 struct GM_GAME_HOOKS;
 // Fills the special stage's slots of the game manager's hooks: its set-up,

@@ -33,6 +33,7 @@
 #include "special_stage/ssMode.h"
 #include "special_stage/ssMsgBox.h"
 #include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssCurves.h"
 #include "special_stage/ssRingBlast.h"
 #include "special_stage/ssRingEffect.h"
 #include "special_stage/ssRingModel.h"
@@ -225,7 +226,7 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"trail ribbon", ssTrailRibbonDelete},
     {"ring-effect model", ssRingModelDelete},
     {"emerald models", ssEmeraldDelete},
-    {"timed curves", nullptr},
+    {"timed curves", ssCurvesDeleteAll},
     {"fixed display", ssFixDelete},
     {"far scenery model controller", ssMapFarCtrlDelete},
     {"graphics passes", ssGfxDelete},

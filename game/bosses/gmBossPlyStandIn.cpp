@@ -2,6 +2,7 @@
 
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/gmBoss4.h"
+#include "game/bosses/rival/gmRivalChase.h"
 
 #include "game/player/gmPlyHooks.h"
 
@@ -11,4 +12,5 @@ void gmBossPlyHooksFill(GM_PLY_HOOKS* h) {
   h->bossChaseMode = gmBossChaseMode;
   h->bossFinalPartObject = gmBossFinalGetPartObject;
   h->bossFinalPartCode = gmBossFinalGetRingAngle;
+  gmRivalChaseStatesInstall();
 }

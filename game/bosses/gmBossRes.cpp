@@ -143,8 +143,12 @@ int gmBossAttachSecondMotion(GM_MODEL* model) {
 }
 
 int gmBossAttachMatMotion(int32_t i, GM_OBJ_WORK* obj) {
-  if (!gRes.textures || i < 0 || i >= gRes.textureCount || !obj || !obj->model) return 0;
-  gmModelLoadTexAnim(nullptr, obj->model, 0, gmResSlot(gRes.textures[i].slot), nullptr, 0, kResMotionTable,
+  return obj ? gmBossAttachMatMotionTo(i, obj->model) : 0;
+}
+
+int gmBossAttachMatMotionTo(int32_t i, GM_MODEL* model) {
+  if (!gRes.textures || i < 0 || i >= gRes.textureCount || !model) return 0;
+  gmModelLoadTexAnim(nullptr, model, 0, gmResSlot(gRes.textures[i].slot), nullptr, 0, kResMotionTable,
                      kResMatTable);
   return 1;
 }

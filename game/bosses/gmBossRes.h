@@ -60,3 +60,6 @@ int gmBossAttachMotion(int32_t i, GM_OBJ_WORK* obj);
 int gmBossAttachSecondMotion(GM_MODEL* model);
 // Texture-animation row i into slot 0 of the object's model; 0 as above.
 int gmBossAttachMatMotion(int32_t i, GM_OBJ_WORK* obj);
+// Texture-animation row i into slot 0 of a model of one's own (a part's
+// extra model record); 0 as above.
+int gmBossAttachMatMotionTo(int32_t i, GM_MODEL* model);

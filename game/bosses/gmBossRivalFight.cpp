@@ -1,6 +1,7 @@
 #include "game/bosses/gmBossRivalFight.h"
 
 #include "game/bosses/gmBossNodeOverride.h"
+#include "game/bosses/gmBossRow4.h"
 #include "game/bosses/gmBossZone4.h"
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/objects/gmObjWork.h"
@@ -38,4 +39,5 @@ void gmBossGmkHooksFill(GM_GMK_HOOKS* hooks) {
   hooks->rivalFightRival = gmBossRivalFightRival;
   hooks->nodeHookInstall = gmBossNodeHookInstall;
   hooks->nodeTableToModel = gmBossNodeTableFromGmk;
+  hooks->bossFinalSetFlags = gm::row4::gmBossFinalStageSetFlags;
 }

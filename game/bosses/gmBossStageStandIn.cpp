@@ -6,13 +6,10 @@
 #include "game/bosses/gmBoss4.h"
 #include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossRes.h"
+#include "game/bosses/gmBossRow4.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZone4.h"
 #include "game/objects/gmStageHooks.h"
-#include "platform/plCallLog.h"
-
-void gmBossFinalLoad() { plCallLog("gmBossFinalLoad"); }
-void gmBossFinalRelease() { plCallLog("gmBossFinalRelease"); }
 
 namespace {
 
@@ -20,8 +17,8 @@ void bossStageResLoad() { gmBossLoadStageResources(gmResStage); }
 
 using BossFn = void (*)();
 constexpr BossFn kBossFns[kGmBossFnCount] = {
-    gmBoss1Load,        gmBoss2Load,        gmBoss3Load,     gmBoss4Load,        gmBossFinalLoad,
-    gmBoss1Release,     gmBoss2Release,     gmBoss3Release,  gmBoss4Release,     gmBossFinalRelease,
+    gmBoss1Load,        gmBoss2Load,        gmBoss3Load,     gmBoss4Load,        gm::row4::gmBossFinalLoad,
+    gmBoss1Release,     gmBoss2Release,     gmBoss3Release,  gmBoss4Release,     gm::row4::gmBossFinalRelease,
     gmBossZone1Load,    gmBossZone4Load,    gmBossZone1Release, gmBossZone4Release, bossStageResLoad,
     gmBossReleaseResources,
 };

@@ -7,16 +7,18 @@
 #include "game/bosses/gmBoss2.h"
 #include "game/bosses/gmBoss3.h"
 #include "game/bosses/gmBoss4.h"
+#include "game/bosses/gmBossRow4.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZone4.h"
 #include "game/bosses/gmBossZone4Body.h"
+#include "game/bosses/rival/gmBossCarrier.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 36> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 41> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
@@ -47,12 +49,17 @@ constexpr std::array<GM_OBJ_TYPE_REG, 36> kBossTypeRows{{
     {kGmBossZone1PillarType, gmBossZone1PillarCreate, 0},
     {kGmBossZone4ArenaType, gmBossZone4ArenaCreate, 0},
     {kGmBossChaseType, gmBossChaseCreate, 0},
+    {kGmBossCarrierType, gmBossCarrierCreate, 0},
     {kGmBossZone4BodyType, gmBossZone4BodyCreate, 0},
     {kGmBossFinalType, gmBossFinalCreate, 0},
     {kGmBossFinalFigureType, gmBossFinalFigureCreate, 0},
     {kGmBossFinalCoreType, gmBossFinalCoreCreate, 0},
     {kGmBossFinalBodyType, gmBossFinalBodyCreate, 0},
     {kGmBossFinalRingType, gmBossFinalRingCreate, 0},
+    {gm::row4::kStageType, gm::row4::gmBossFinalStageCreate, 0},
+    {gm::row4::kBodyType, gm::row4::gmBossFinalBodyCreate, 0},
+    {gm::row4::kCoreType, gm::row4::gmBossFinalCoreCreate, 0},
+    {gm::row4::kPropType, gm::row4::gmBossFinalPropCreate, 0},
 }};
 
 }  // namespace

@@ -1,7 +1,6 @@
-// The least of the ending control task that the players read: the ring
-// count it keeps for the result, which becomes the result ring count once
-// the ending's flight lands. 0 until the ending control is built; tests set
-// it.
+// The ring count the ending run's goal test took (script/erEndingCtrl.h),
+// which becomes the result ring count once the ending's flight lands (the
+// players read it). 0 until an ending writes it.
 #pragma once
 #include <cstdint>
 

@@ -444,6 +444,7 @@ void gmModelDrawContext(GM_DRAW_CONTEXT* ctx, const GM_MODEL* model, bool render
     ctx->shadeB[3] = model->shadeValueB;
   }
   std::memcpy(ctx->shadeVecC, model->shadeVecC, sizeof(ctx->shadeVecC));
+  std::memcpy(ctx->colorOverride, model->colorOverride, sizeof(ctx->colorOverride));
   drawFill(ctx->color, 4, 1.0f);
   if (mf & kGmModelColor) {
     ctx->flags |= kGmCtxColor;

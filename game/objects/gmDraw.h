@@ -105,6 +105,9 @@ struct GM_DRAW_CONTEXT {
   float setting[3];
   int32_t layerBlendOn;
   GM_MODEL_LAYER layerBlend[4];
+  // The model's own colour overrides (diffuse, ambient), applied while its
+  // draw flags A ask for them.
+  GM_MODEL_OVERRIDE colorOverride[2];
 };
 
 // Draw data of the model commands.

@@ -17,8 +17,10 @@
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmObjSys.h"
 #include "graphics/qxCamera.h"
+#include "graphics/qxDevice.h"
 #include "graphics/qxMaterialCallback.h"
 #include "graphics/qxMaterialMotion.h"
+#include "graphics/qxMeshSetup.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxMotion.h"
 #include "graphics/qxObject.h"
@@ -96,6 +98,14 @@ void execMaterialCallbackSet(const GM_DRAW_CONTEXT& ctx) {
   gExecMatCb = ctx.matCb;
   gExecMatArg = ctx.matCbArg;
   qxSetMaterialCallback(ctx.matCb ? execMatTrampoline : nullptr);
+}
+
+// A model that asks for its own colour overrides (draw flags A) sets them
+// for its draw; the material set-up applies them by the same flags.
+void execColorOverrides(const GM_DRAW_CONTEXT& ctx) {
+  const GM_MODEL_OVERRIDE* o = ctx.colorOverride;
+  if (ctx.flagsA & kQxDrawDiffuseOverride) qxSetDiffuseOverride(o[0].mode, o[0].value[0], o[0].value[1], o[0].value[2]);
+  if (ctx.flagsA & kQxDrawAmbientOverride) qxSetAmbientOverride(o[1].mode, o[1].value[0], o[1].value[1], o[1].value[2]);
 }
 
 void execLightsFor(const GM_DRAW_CONTEXT& ctx) {
@@ -188,6 +198,7 @@ void execModel(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
       execDrawObject(odd, object, palette, state, ctx.drawMask | kExecDirectMask, fa, fb);
     }
     execMaterialCallbackSet(ctx);
+    execColorOverrides(ctx);
     execDrawObject(odd, object, palette, state, ctx.drawMask | kExecDirectMask, fa, fb);
     qxSetMaterialCallback(nullptr);
   }
@@ -219,6 +230,7 @@ void execModelDeferred(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   qxSetTexList(ctx.texList);
   gmShadeConstants(&ctx, e->flagsA, e->flagsB);
   execMaterialCallbackSet(ctx);
+  execColorOverrides(ctx);
   execDrawObject((cmd->handler & 1) != 0, e->object, e->palette, e->state, ctx.drawMask | kExecSortedMask, e->flagsA,
                  e->flagsB);
   qxSetMaterialCallback(nullptr);

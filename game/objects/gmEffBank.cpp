@@ -118,7 +118,8 @@ EffBank gRegistered{};
 int32_t gZoneLoaded = 0;  // the zone the zone bank holds
 
 // Registered bank rows (bosses' own effect models).
-constexpr int32_t kEffRegisteredMax = 32;
+// Room for the largest boss bank (36 rows).
+constexpr int32_t kEffRegisteredMax = 40;
 EffUnit gRegisteredUnits[kEffRegisteredMax];
 int32_t gRegisteredCount = 0;
 

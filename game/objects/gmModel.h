@@ -60,6 +60,13 @@ struct GM_MODEL_LAYER {
   float weight;
 };
 
+// A colour override of the material set-up: mode 1 replace, 2 add,
+// 3 multiply (0 none), and red, green, blue.
+struct GM_MODEL_OVERRIDE {
+  int32_t mode;
+  float value[3];
+};
+
 struct GM_MODEL {
   QX_OBJECT* modelObj;  // built device record (heap)
   QX_TEXLIST* texList;
@@ -144,6 +151,9 @@ struct GM_MODEL {
   // trail) and a length, 0 for none. Set by the player each frame.
   float stretchDir[3];
   float stretchLength;
+  // Colour overrides a cut-scene gives the model: [0] the diffuse colour
+  // (draw flag 0x100000), [1] the ambient colour (draw flag 0x200000).
+  GM_MODEL_OVERRIDE colorOverride[2];
 };
 
 // Model defaults held by the object system: build flags A and B merged into

@@ -235,6 +235,10 @@ struct GM_PLY_WORK {
   // the direction slots gmPlySetDirection fills (gmPlyDirection.h).
   GM_VEC3 facingPoint;
   GM_PLY_DIRECTION direction[kGmPlyDirections];
+  // The shadow switch a cut-scene sets, and its draw word (bit 0x20 set
+  // while the shadow is off). No shadow of a player is drawn yet.
+  uint32_t shadowOn;
+  uint32_t shadowDraw;
 };
 
 inline GM_PLY_WORK* gmPlyWork(GM_OBJ_WORK* obj) {

@@ -108,6 +108,9 @@ void aoSyncStage(int32_t queue, const uint8_t* bytes, int32_t length) {
 namespace {
 
 // Header acceptance; -1 after the protocol error of a member outside the count.
+// The payload must carry the own phase itself, not only the member's latest
+// header: a payload delayed past the peer's move to this phase belongs to the
+// channel of an earlier one.
 int32_t acceptHeader(aoNetSync* sync, const AO_SYNC_MEMBERS& members, int32_t member, const AO_SYNC_HEADER& header) {
   if (!sync || member < 0 || member >= members.count) {
     aoSyncFail();
@@ -115,7 +118,7 @@ int32_t acceptHeader(aoNetSync* sync, const AO_SYNC_MEMBERS& members, int32_t me
   }
   AO_SYNC_HEADER& kept = sync->peers[member];
   if (aoSyncNewer(header.counter, kept.counter)) kept = header;
-  return kept.phase == sync->own.phase ? 1 : 0;
+  return kept.phase == sync->own.phase && header.phase == sync->own.phase ? 1 : 0;
 }
 
 }  // namespace

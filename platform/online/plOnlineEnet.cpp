@@ -21,6 +21,16 @@ uint64_t enetNowMs() {
   return uint64_t(plClockCounter()) * 1000 / uint64_t(plClockFrequency());
 }
 
+// The game's channels carry their own resend and give-up rules for lost
+// unreliable packets; the transport's packet throttle would otherwise discard
+// most of them whenever a busy machine makes the round trip jump, and a
+// session would stall on losses it never saw. The throttle is held at its
+// top (every unreliable packet sent) on both ends of a link.
+void enetKeepEveryPacket(ENetPeer* peer) {
+  enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+  peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
+}
+
 ENetPacket* enetPacket(int channel, const std::vector<uint8_t>& bytes) {
   const uint32_t flags = channel == kPlWireUnreliable ? 0u : uint32_t(ENET_PACKET_FLAG_RELIABLE);
   return enet_packet_create(bytes.data(), bytes.size(), flags);
@@ -119,6 +129,7 @@ void PlOnlineEnetServer::serve(uint32_t timeoutMs) {
       const uint32_t conn = nextConn_++;
       ev.peer->data = reinterpret_cast<void*>(uintptr_t(conn));
       enet_peer_timeout(ev.peer, 0, 1000, 3000);
+      enetKeepEveryPacket(ev.peer);
       service_.connected(conn);
     } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
       const uint32_t conn = uint32_t(uintptr_t(ev.peer->data));
@@ -179,6 +190,7 @@ std::unique_ptr<PlOnlineLink> plOnlineEnetConnect(const std::string& address, ui
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
         enet_peer_timeout(peer, 0, 1000, 3000);
         enet_peer_ping_interval(peer, 250);
+        enetKeepEveryPacket(peer);
         return std::make_unique<EnetLink>(host, peer);
       }
       if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);

@@ -82,27 +82,10 @@ void setVec(const ER_VM_ARGS& args, uint32_t first, float x, float y, float z) {
 
 GM_VEC3 getVec(const ER_VM_ARGS& args, uint32_t first) { return {args.F(first), args.F(first + 1), args.F(first + 2)}; }
 
-// Binds the archive of a file handle into the player's script bank: every
-// motion file of a "#KYB" archive, else the one motion file. No file
-// service or no such file leaves the motions as they are.
 void bindMotions(CServiceGameMain& service, GM_SCRIPT_HELD& held, GM_PLY_WORK* p, uint32_t handle) {
   if (!handle) return;
   held.motionArchive = handle;
-  er::script::CScriptPlayer* player = service.Player();
-  auto* file = player ? static_cast<er::script::CServiceFile*>(player->FindService(er::script::kServiceFileName))
-                      : nullptr;
-  void* data = file ? file->PeekData(handle) : nullptr;
-  KY_MOTION* motion = p->obj.model ? p->obj.model->motion : nullptr;
-  if (!data || !motion) return;
-  const uint32_t size = file->DataSize(handle);
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  // The size is 0 for data the service was handed rather than loaded; such
-  // data is an archive or a motion file, both longer than four bytes.
-  if ((size == 0 || size >= 4) && bytes[1] == 'K' && bytes[2] == 'Y' && bytes[3] == 'B') {
-    kyMotionBindFiles(motion, kScriptMotionBank, static_cast<const KY_ARCHIVE*>(data));
-  } else {
-    kyMotionBindFile(motion, kScriptMotionBank, data, size);
-  }
+  gmScriptBindMotionFile(service, p->obj.model ? p->obj.model->motion : nullptr, handle);
 }
 
 // Saves the player's two main callbacks in the record and stops them: the
@@ -116,6 +99,23 @@ void takeCallbacks(GM_SCRIPT_HELD& held, GM_OBJ_WORK* obj) {
 }
 
 }  // namespace
+
+void gmScriptBindMotionFile(CServiceGameMain& service, KY_MOTION* motion, uint32_t handle) {
+  er::script::CScriptPlayer* player = service.Player();
+  auto* file = player ? static_cast<er::script::CServiceFile*>(player->FindService(er::script::kServiceFileName))
+                      : nullptr;
+  void* data = file && handle ? file->PeekData(handle) : nullptr;
+  if (!data || !motion) return;
+  const uint32_t size = file->DataSize(handle);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  // The size is 0 for data the service was handed rather than loaded; such
+  // data is an archive or a motion file, both longer than four bytes.
+  if ((size == 0 || size >= 4) && bytes[1] == 'K' && bytes[2] == 'Y' && bytes[3] == 'B') {
+    kyMotionBindFiles(motion, kScriptMotionBank, static_cast<const KY_ARCHIVE*>(data));
+  } else {
+    kyMotionBindFile(motion, kScriptMotionBank, data, size);
+  }
+}
 
 GM_PLY_WORK* gmScriptPlayer(CServiceGameMain& service, uint32_t slot, uint32_t held) {
   if (held && heldSlot(slot)) {

@@ -23,6 +23,10 @@ inline constexpr int32_t gmScriptStateMap[9] = {0, 1, 10, 11, 12, 16, 17, 154, 9
 inline constexpr int32_t kScriptMotionBank = 3;
 
 GM_PLY_WORK* gmScriptPlayer(CServiceGameMain& service, uint32_t slot, uint32_t held);
+// Binds the file of a handle into the motion's script bank: every motion
+// file of a "#KYB" archive, else the one motion file. No file service, no
+// such file or no motion leaves the motions as they are.
+void gmScriptBindMotionFile(CServiceGameMain& service, KY_MOTION* motion, uint32_t handle);
 // Drops the motions the script bound into the script's bank.
 void gmScriptMotionUnbind(KY_MOTION* motion);
 

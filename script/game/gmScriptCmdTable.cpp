@@ -3,10 +3,14 @@
 #include <array>
 #include <iterator>
 
+#include "script/game/gmScriptCmdEffect.h"
+#include "script/game/gmScriptCmdEvent.h"
 #include "script/game/gmScriptCmdFar.h"
 #include "script/game/gmScriptCmdGimmick.h"
 #include "script/game/gmScriptCmdPlayer.h"
 #include "script/game/gmScriptCmdState.h"
+#include "script/game/gmScriptCmdSystem.h"
+#include "script/game/gmScriptCmdTornado.h"
 #include "script/game/gmScriptServiceGameMain.h"
 
 namespace gm::script {
@@ -109,9 +113,88 @@ const GM_SCRIPT_CMD_ROW kRows[] = {
     {0x06E, gmScriptCmdPlyAttachClear},
     {0x06F, gmScriptCmdPlyAttachedGet},
     // 0x070-0x08F player effects
+    {0x070, gmScriptCmdEffBurner},
+    {0x071, gmScriptCmdEffTrail},
+    {0x072, gmScriptCmdEffBrakeDust},
+    {0x073, gmScriptCmdEffSpark},
+    {0x074, gmScriptCmdEffAttached},
+    {0x075, gmScriptCmdEffAttached4},
+    {0x076, gmScriptCmdEffTakeoff},
+    {0x077, gmScriptCmdModelFloatGet},
+    {0x078, gmScriptCmdModelFloatSet},
+    {0x079, gmScriptCmdModelOverrideAGet},
+    {0x07A, gmScriptCmdModelOverrideASet},
+    {0x07B, gmScriptCmdModelOverrideBGet},
+    {0x07C, gmScriptCmdModelOverrideBSet},
+    {0x07D, gmScriptCmdShadowGet},
+    {0x07E, gmScriptCmdShadowSet},
+    {0x07F, gmScriptCmdOutlineGet},
+    {0x080, gmScriptCmdOutlineSet},
     // 0x090-0x0CF event objects, files, particles and lights
+    {0x090, gmScriptCmdEvtRotationGet},
+    {0x091, gmScriptCmdEvtRotationSet},
+    {0x092, gmScriptCmdEvtFind},
+    {0x093, gmScriptCmdEvtFind},
+    {0x094, gmScriptCmdEvtMotionGet},
+    {0x095, gmScriptCmdEvtMotionBlend},
+    {0x096, gmScriptCmdEvtMotionBind},
+    {0x0A0, gmScriptCmdMapArchive},
+    {0x0A1, gmScriptCmdModelGrid},
+    {0x0B0, gmScriptCmdBurst},
+    {0x0C0, gmScriptCmdAmbientGet},
+    {0x0C1, gmScriptCmdAmbientSet},
+    {0x0C2, gmScriptCmdLightGet},
+    {0x0C3, gmScriptCmdLightSet},
+    {0x0C4, gmScriptCmdLightRecordGet},
+    {0x0C5, gmScriptCmdLightRecordSet},
     // 0x0D0-0x0EF the tornado object
+    {0x0D0, gmScriptCmdTorNodePos},
+    {0x0D1, gmScriptCmdTorPosSet},
+    {0x0D2, gmScriptCmdTorSpeedGet},
+    {0x0D3, gmScriptCmdTorSpeedSet},
+    {0x0D4, gmScriptCmdTorShownGet},
+    {0x0D5, gmScriptCmdTorShow},
+    {0x0D6, gmScriptCmdTorScaleGet},
+    {0x0D7, gmScriptCmdTorScaleSet},
+    {0x0D8, gmScriptCmdTorNodeRotation},
+    {0x0D9, gmScriptCmdTorRotationSet},
+    {0x0DA, gmScriptCmdScrollOnGet},
+    {0x0DB, gmScriptCmdScrollOn},
+    {0x0DC, gmScriptCmdTorMotionGet},
+    {0x0DD, gmScriptCmdTorMotion},
+    {0x0DE, gmScriptCmdTorHeldGet},
+    {0x0DF, gmScriptCmdTorHeld},
+    {0x0E0, gmScriptCmdTorLoopGet},
+    {0x0E1, gmScriptCmdTorLoop},
+    {0x0E2, gmScriptCmdTorCarry},
+    {0x0E3, gmScriptCmdTorFloatGet},
+    {0x0E4, gmScriptCmdTorFloatSet},
+    {0x0E5, gmScriptCmdTorCarryPair},
     // 0x0F0-0x12F script and system, environment, staff roll, messages
+    {0x0F0, gmScriptCmdObjCount},
+    {0x0F1, gmScriptCmdPause},
+    {0x0F2, gmScriptCmdPausedGet},
+    {0x100, gmScriptCmdEnvFollow},
+    {0x101, gmScriptCmdEnvColorGet},
+    {0x102, gmScriptCmdEnvColorSet},
+    {0x103, gmScriptCmdEnvLevelsGet},
+    {0x104, gmScriptCmdEnvLevelsSet},
+    {0x105, gmScriptCmdPfxOnGet},
+    {0x106, gmScriptCmdPfxOn},
+    {0x110, gmScriptCmdStaffPreload},
+    {0x111, gmScriptCmdStaffLoaded},
+    {0x112, gmScriptCmdStaffStart},
+    {0x113, gmScriptCmdStaffEnded},
+    {0x114, gmScriptCmdStaffReset},
+    {0x115, gmScriptCmdStaffGone},
+    {0x120, gmScriptCmdMsgBuild},
+    {0x121, gmScriptCmdMsgBuilt},
+    {0x122, gmScriptCmdMsgOpen},
+    {0x123, gmScriptCmdMsgClosed},
+    {0x124, gmScriptCmdMsgRelease},
+    {0x125, gmScriptCmdMsgReleased},
+    {0x126, gmScriptCmdStartMsg},
+    {0x127, gmScriptCmdStartMsgDue},
     {0xFFFF, nullptr},  // end marker; never a command number
 };
 

@@ -1,6 +1,7 @@
 #include "script/game/gmScriptServiceGameMain.h"
 
 #include <cmath>
+#include <new>
 
 #include "framework/gsTask.h"
 #include "game/manager/gmGameCamera.h"
@@ -18,6 +19,7 @@
 #include "script/game/gmScriptCmdTable.h"
 #include "script/erScriptHooks.h"
 #include "script/gmScriptManager.h"
+#include "ui/dmMsgBox.h"
 
 namespace gm::script {
 
@@ -91,6 +93,16 @@ ER_VM_RESULT CServiceGameMain::Call(uint32_t id, ER_VM_ARGS& args) {
 
 CServiceGameMain::~CServiceGameMain() {
   if (flags_ & kGameMainFarLoaded) ReleaseFar();
+  delete box_;
+}
+
+dmMsgBox* CServiceGameMain::MakeBox() {
+  if (!box_) box_ = new (std::nothrow) dmMsgBox();
+  return box_;
+}
+
+void CServiceGameMain::CloseBox() {
+  if (box_ && box_->IsShowing()) box_->Close();
 }
 
 void CServiceGameMain::ReleaseFar() {
@@ -110,6 +122,7 @@ void CServiceGameMain::StartRelease() {
     if (h.staffRollResetStage) h.staffRollResetStage();
     flags_ &= ~(kGameMainMenuReady | kGameMainStaffProgram);
   }
+  CloseBox();
 }
 
 bool CServiceGameMain::Register(er::script::CScriptPlayer* player) {
@@ -141,6 +154,7 @@ void CServiceGameMain::Update() {
 
 void CServiceGameMain::ReleaseItems() {
   if (flags_ & kGameMainFarBuilt) gmMapFarEndTasksRecord(&far_);
+  CloseBox();
 }
 
 bool CServiceGameMain::SweepItems() {
@@ -164,6 +178,17 @@ bool CServiceGameMain::SweepItems() {
     if (h.staffRollMenuGone && !h.staffRollMenuGone()) return false;
     flags_ &= ~kGameMainStaffRoll;
     gmDemoPlay = 0;
+    return false;
+  }
+  if (box_) {
+    if (!box_->IsClosed()) {
+      CloseBox();
+      return false;
+    }
+    if (!box_->InReleaseState() && !box_->IsReleased()) box_->Release();
+    if (!box_->IsReleased()) return false;
+    delete box_;
+    box_ = nullptr;
     return false;
   }
   return true;

@@ -13,6 +13,7 @@
 
 struct GM_PLY_WORK;
 struct GS_TASK_HEAD;
+class dmMsgBox;
 
 namespace gm::script {
 
@@ -94,19 +95,29 @@ class CServiceGameMain final : public er::script::CService {
   }
   // Releases the far scenery's record and frees its archives.
   void ReleaseFar();
+  // The message box of the message commands: made by the first build (null
+  // when the heap refuses), kept until the service's release has released
+  // it.
+  dmMsgBox* MakeBox();
+  dmMsgBox* Box() { return box_; }
 
  protected:
   void ReleaseItems() override;
   // The release steps in order: far scenery built, far scenery loaded, staff
-  // roll; true once none is left.
+  // roll, message box (closed, released, then deleted); true once none is
+  // left.
   bool SweepItems() override;
 
  private:
+  // Closes a box that shows its message.
+  void CloseBox();
+
   GM_MAPFAR far_{};
   void* farArchive_[2]{};
   uint8_t savedPfx_[3]{};
   GM_SCRIPT_SWAY sway_{};
   GM_SCRIPT_HELD held_[kScriptHeldPlayers]{};
+  dmMsgBox* box_ = nullptr;
 };
 
 // The address a script word names and the number of words from there to the

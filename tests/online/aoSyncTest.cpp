@@ -151,13 +151,40 @@ TEST_F(SyncPeers, HeadersAreTakenByPhaseAndKindAndAMemberOutsideTheCountIsAnErro
   old.phase = 9;
   old.kind = kAoSyncKindMsg;
   old.counter = 2;
-  EXPECT_TRUE(aoSyncAcceptHeader(0, old));
+  EXPECT_FALSE(aoSyncAcceptHeader(0, old));
   EXPECT_EQ(aoSyncGet()->peers[0].counter, 4u);
   EXPECT_EQ(aoNetModeGet(), kAoModeOnline);
 
   EXPECT_FALSE(aoSyncAcceptHeader(2, old));
   EXPECT_EQ(aoNetModeGet(), kAoModeOffline);
   EXPECT_EQ(aoSessionGet(), nullptr);
+}
+
+// A payload delayed on a lossy link may arrive after the peer's newer headers
+// of the current phase: it carries its own older phase and is not taken (a
+// start element read from an earlier exchange's state payload would seed the
+// two games apart).
+TEST_F(SyncPeers, ALatePayloadOfAnEarlierPhaseIsNotTaken) {
+  use(1);
+  aoSyncSetPhase(5);
+  aoSyncOpenState(12, 12);
+  const AO_SYNC_MEMBERS members = aoSyncMembers();
+  const auto payload = [](uint8_t phase, uint32_t counter, uint8_t* bytes) {
+    AO_SYNC_HEADER h;
+    h.phase = phase;
+    h.kind = kAoSyncKindState;
+    h.counter = counter;
+    aoSyncHeaderWrite(h, bytes);
+  };
+  uint8_t current[8] = {};
+  payload(5, 10, current);
+  AO_SYNC_HEADER read;
+  EXPECT_EQ(aoSyncTake(members, 0, current, 8, kAoSyncKindState, &read), 1);
+  uint8_t late[8] = {};
+  payload(8, 4, late);
+  EXPECT_EQ(aoSyncTake(members, 0, late, 8, kAoSyncKindState, &read), 0);
+  EXPECT_EQ(aoSyncGet()->peers[0].counter, 10u);
+  EXPECT_EQ(aoNetModeGet(), kAoModeOnline);
 }
 
 TEST_F(SyncPeers, StateTurnsAlternateAndAnIdleTurnPassesWithoutItsElement) {

@@ -242,6 +242,13 @@ TEST_F(NetPeer, Run) {
   }
   while (timeLeft() && !gsSeqState.armed) paced();
   std::fprintf(log, "exit %d mode %d\n", gsSeqState.armed ? gsSeqState.lastExit : -1, aoNetModeGet());
+  // The harness lets the peers go once both have logged their exit (or one is
+  // gone): a peer that ended first and quit at once would take its lobby
+  // membership along while the other still finishes its stage.
+  for (const char* release = std::getenv("KY_NET_PEER_RELEASE"); release && timeLeft() && access(release, F_OK) != 0;) {
+    plOnlineRunCallbacks();
+    usleep(2000);
+  }
   if (stallAt) {
     // The lost service signs the player out (the link's time-out) before the
     // session start asks.
@@ -332,6 +339,12 @@ std::vector<std::string> readLines(const std::string& path) {
   return lines;
 }
 
+bool hasExitLine(const std::string& path) {
+  for (const std::string& l : readLines(path))
+    if (l.rfind("exit ", 0) == 0) return true;
+  return false;
+}
+
 struct TwoProcessRun {
   std::vector<std::string> serviceOptions;
   int guestExitAt = 0;
@@ -346,13 +359,17 @@ struct TwoProcessRun {
     const std::string dir = ::testing::TempDir();
     const std::string logs[2] = {dir + "/ky_peer_host_" + std::to_string(getpid()) + ".log",
                                  dir + "/ky_peer_guest_" + std::to_string(getpid()) + ".log"};
+    const std::string release = dir + "/ky_peer_release_" + std::to_string(getpid());
+    std::remove(release.c_str());
+    bool released = false;
     pid_t pids[2];
     for (int i = 0; i < 2; ++i) {
       std::vector<std::string> env = {std::string("KY_NET_PEER=") + (i ? "guest" : "host"),
                                       "KY_NET_PEER_PORT=" + std::to_string(service.port),
                                       "KY_NET_PEER_LOG=" + logs[i],
                                       "KY_NET_PEER_SECONDS=" + std::to_string(seconds - 5),
-                                      "KY_NET_PEER_STEP_US=" + std::to_string(stepUs)};
+                                      "KY_NET_PEER_STEP_US=" + std::to_string(stepUs),
+                                      "KY_NET_PEER_RELEASE=" + release};
       if (i == 1 && guestExitAt) env.push_back("KY_NET_PEER_EXIT_AT=" + std::to_string(guestExitAt));
       if (killServiceAt) env.push_back("KY_NET_PEER_STALL_AT=" + std::to_string(killServiceAt));
       pids[i] = spawn({selfPath(), "--gtest_filter=NetPeer.Run"}, env);
@@ -366,6 +383,10 @@ struct TwoProcessRun {
           done[i] = true;
           peers[i].status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
         }
+      }
+      if (!released && (done[0] || done[1] || (hasExitLine(logs[0]) && hasExitLine(logs[1])))) {
+        std::fclose(std::fopen(release.c_str(), "w"));
+        released = true;
       }
       if (killServiceAt && service.pid > 0 && readLines(logs[0]).size() > size_t(killServiceAt) &&
           readLines(logs[1]).size() > size_t(killServiceAt))
@@ -383,6 +404,15 @@ struct TwoProcessRun {
       }
       std::remove(logs[i].c_str());
     }
+    std::remove(release.c_str());
+  }
+  // Each peer's exit status, frame count and non-frame lines, printed when a
+  // check failed so that a run that went wrong says how.
+  void report() const {
+    for (int i = 0; i < 2; ++i) {
+      std::fprintf(stderr, "%s: status %d, %zu frames\n", i ? "guest" : "host", peers[i].status, peers[i].frames.size());
+      for (const std::string& l : peers[i].tail) std::fprintf(stderr, "  %s\n", l.c_str());
+    }
   }
   // The first tail line that starts with `key`, "" when none.
   std::string line(int peer, const std::string& key) const {
@@ -394,6 +424,10 @@ struct TwoProcessRun {
 
 class TwoProcess : public ::testing::Test {
  protected:
+  void TearDown() override {
+    if (HasFailure()) r.report();
+  }
+  TwoProcessRun r;
   void SetUp() override {
 #if defined(__SANITIZE_ADDRESS__) || defined(KY_TEST_SANITIZED)
     GTEST_SKIP() << "two processes run in the normal build only";
@@ -406,7 +440,6 @@ class TwoProcess : public ::testing::Test {
 };
 
 TEST_F(TwoProcess, BothPeersPlayTheSameGame) {
-  TwoProcessRun r;
   r.run();
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(r.peers[i].status, 0) << i;
@@ -426,7 +459,6 @@ TEST_F(TwoProcess, BothPeersPlayTheSameGame) {
 }
 
 TEST_F(TwoProcess, ALossyLinkPlaysTheSameGame) {
-  TwoProcessRun r;
   r.serviceOptions = {"--delay=30", "--jitter=10", "--loss=10", "--seed=7"};
   r.stepUs = 6000;  // 30 ms is about five frames
   r.seconds = 80;
@@ -444,7 +476,6 @@ TEST_F(TwoProcess, ALossyLinkPlaysTheSameGame) {
 }
 
 TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {
-  TwoProcessRun r;
   r.guestExitAt = 1500;
   r.run();
   EXPECT_EQ(r.peers[1].status, 0);
@@ -458,7 +489,6 @@ TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {
 }
 
 TEST_F(TwoProcess, ALostServiceSignsBothOut) {
-  TwoProcessRun r;
   r.killServiceAt = 1000;
   r.run();
   for (int i = 0; i < 2; ++i) {
@@ -473,7 +503,6 @@ TEST_F(TwoProcess, ALostServiceSignsBothOut) {
 constexpr const char* kHostAccount = "51";
 
 TEST_F(TwoProcess, AStartValueOutOfRangeEndsTheSessionOnTheReceiver) {
-  TwoProcessRun r;
   // Byte 16 of the host's payloads: the start word's stage byte (the
   // exchange's open mask and shorter payloads are left alone or untouched).
   r.serviceOptions = {std::string("--fault=") + kHostAccount + ":-1:0:1000000:rewrite=16=FF"};
@@ -488,7 +517,6 @@ TEST_F(TwoProcess, AStartValueOutOfRangeEndsTheSessionOnTheReceiver) {
 }
 
 TEST_F(TwoProcess, AProgressEntryOutOfRangeEndsTheSessionBeforeAnyStage) {
-  TwoProcessRun r;
   // Byte 28 of the host's payloads: the first entry byte of its progress
   // record, now stage 3 (no act).
   r.serviceOptions = {std::string("--fault=") + kHostAccount + ":-1:0:1000000:rewrite=28=03"};

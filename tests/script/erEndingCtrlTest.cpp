@@ -42,8 +42,8 @@ TEST_F(EndingCtrlTest, StepAndSecondWordReachTheGimmicksWhileItRuns) {
   EXPECT_EQ(gmGmkHookEndingAdvance(1, 2), 0) << "only from the step it is at";
   EXPECT_EQ(gmGmkHookEndingAdvance(0, 1), 1);
   EXPECT_EQ(gmGmkHookEndingStep(), 1);
-  gmEndingCtrl()->step = 7;
-  gmEndingCtrl()->word2 = 3;
+  gmEndingCtrl()->state = 7;
+  gmEndingCtrl()->result = 3;
   EXPECT_EQ(gmGmkHookEndingStep(), 7);
   EXPECT_EQ(gmGmkHookEndingWord2(), 3);
   gmEndingCtrlEnd();

@@ -55,4 +55,27 @@ TEST_F(ScriptCmdSceneTest, TheStartEventCallsGameMainCommandsAndKeepsTheirAnswer
   EXPECT_GT(framesUntil([] { return gmScriptManager->flags == 0; }, 20), 0);
 }
 
+TEST_F(ScriptCmdSceneTest, TheLaterGroupsAnswerAScriptToo) {
+  // Global 3: the scroll-stop query (1: the bounds are still); global 4: the
+  // message box built (0: none yet); global 5: the objects paused (0).
+  Asm a;
+  a.L("main").CMP(M(0), I(0x10000002)).JZ("stop").MOV(M(1), I(1));
+  a.PUSH(I(0)).NATIVE(I(0xEF0000DA)).POP(M(3));
+  a.PUSH(I(7)).NATIVE(I(0xEF000121)).POP(M(4));
+  a.PUSH(I(7)).NATIVE(I(0xEF0000F2)).POP(M(5));
+  a.MOV(M(6), I(1));
+  a.WAIT(I(30)).END();
+  a.L("stop").SOLO().MOV(M(2), I(1)).END();
+  write("CUTSCENE/SCENE01/SCRIPT.AYK", a.image({.entry = "main"}));
+  ASSERT_TRUE(gmScriptLoadScene(0));
+  ASSERT_GT(framesUntil([] { return gmScriptManager->flags & gm::script::kManagerRunning; }, 80), 0);
+  const uint32_t* g = gmScriptManager->player.Machine().globals;
+  ASSERT_GT(framesUntil([&] { return g[6] != 0; }, 20), -1);
+  EXPECT_EQ(g[3], 1u);
+  EXPECT_EQ(g[4], 0u);
+  EXPECT_EQ(g[5], 0u);
+  gmScriptStop();
+  EXPECT_GT(framesUntil([] { return gmScriptManager->flags == 0; }, 20), 0);
+}
+
 }  // namespace

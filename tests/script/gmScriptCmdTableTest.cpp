@@ -20,6 +20,8 @@ TEST(ScriptCmdTableTest, RowsAreAscendingUniqueAndInsideTheTable) {
     EXPECT_EQ(gmScriptCmdAt(row.slot), row.command) << std::hex << row.slot;
     last = row.slot;
   }
+  // Every command the game-main service answers.
+  EXPECT_EQ(rows.count, 167u);
   EXPECT_EQ(gmScriptCmdAt(kServiceGameMainCommands), nullptr);
   EXPECT_EQ(gmScriptCmdAt(0xFFFF), nullptr);
 }

@@ -1,9 +1,9 @@
 // The game-main commands on the gimmick test world: the real stage start on
 // the synthetic stage with its players, camera, HUD and map, objects spawned
-// by type, and a script player with the file service and the game-main
-// service registered. Commands are called with argument words, no script.
-// The game-main service is the script manager's own, whose held players'
-// end hook finds it there.
+// by type, and a script player with the file, event and game-main services
+// registered. Commands are called with argument words, no script. The
+// game-main service is the script manager's own, whose held players' end
+// hook finds it there.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "framework/kyMalloc.h"
 #include "script/engine/erScriptPlayer.h"
 #include "script/engine/erServiceFile.h"
+#include "script/game/gmScriptServiceEvent.h"
 #include "script/game/gmScriptServiceGameMain.h"
 #include "script/gmScriptManager.h"
 #include "tests/support/aykAssembler.h"
@@ -54,6 +55,7 @@ class ScriptCmdWorld : public gmktest::GmkWorld {
     player->SetImage(image->as<ER_AYK_HEADER>(), image->size());
     ASSERT_TRUE(player->Setup());
     ASSERT_TRUE(files.Register(player.get()));
+    ASSERT_TRUE(events.Register(player.get()));
     gameMainPtr = gmScriptManagerGet()->GameMain();
     ASSERT_TRUE(gameMain().Register(player.get()));
   }
@@ -62,6 +64,8 @@ class ScriptCmdWorld : public gmktest::GmkWorld {
     gameMain().Release();
     for (int i = 0; i < 40 && !gameMain().IsReleased(); ++i) frame();
     files.Release();
+    events.Release();
+    for (int i = 0; i < 40 && !events.IsReleased(); ++i) frame();
     player->Release();
     player.reset();
   }
@@ -106,6 +110,7 @@ class ScriptCmdWorld : public gmktest::GmkWorld {
   std::unique_ptr<RegionBytes> image;
   std::unique_ptr<er::script::CScriptPlayer> player;
   er::script::CServiceFile files;
+  gm::script::CServiceEvent events;
   gm::script::CServiceGameMain* gameMainPtr = nullptr;
   gm::script::CServiceGameMain& gameMain() { return *gameMainPtr; }
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/plOnline.h"
+#include "tests/support/ssCourseWriter.h"
 #include "tests/special_stage/ssTestFixture.h"
 
 namespace {
@@ -142,7 +143,8 @@ TEST_F(SsEntry, TheEndRequestWritesTheEmptyResultOnlyWhenNoneIsRecorded) {
   EXPECT_EQ(gmActTime, 300);
 }
 
-// The loop runs 5 frames; the release list starts on the first run after it
+// The loop, without a course to run, records a failed run and ends; the
+// release list starts on the first run after it
 // has gone; the exit is chosen once both lists are gone and the flag clear.
 TEST_F(SsEntry, TheEntryObjectWaitsForTheLoopThenReleasesThenExits) {
   struct Case {
@@ -155,7 +157,6 @@ TEST_F(SsEntry, TheEntryObjectWaitsForTheLoopThenReleasesThenExits) {
     ssCoopMode = c.coop;
     gmStartLives = c.lives;
     gsSysRecord.save.player[0].state = 0xABC003FFu;
-    ssMainStandInScript.frames = 5;
     gsSeqState.armed = 0;
     gsSeqState.pendingNo = -1;
     ssEvMainCreate(nullptr);
@@ -188,7 +189,10 @@ TEST_F(SsEntry, TheEntryObjectWaitsForTheLoopThenReleasesThenExits) {
 }
 
 TEST_F(SsEntry, AJoinRequestEndsTheLoopAndLeadsToTheSessionEnd) {
-  ssMainStandInScript.frames = -1;  // runs until asked
+  SsKitOptions options;
+  options.raw[kSsFileCourse] = ssCourseFile(ssCourseWrite(ssCourseFromKinds({std::vector<uint32_t>(12, 0)})));
+  ssKitWrite(cwd.path(), 0, 1, options);
+  ASSERT_TRUE(build());
   ssEvMainCreate(nullptr);
   for (int f = 0; f < 5; ++f) frame();
   ASSERT_TRUE(ssMainExists());
@@ -201,7 +205,7 @@ TEST_F(SsEntry, AJoinRequestEndsTheLoopAndLeadsToTheSessionEnd) {
 
 TEST_F(SsEntry, WithoutALoopTheExitIsChosenFromAFailedResultNotTheLastRunsWords) {
   ssResult = result(1, 0, 35999, 0, 0, 0, 1, 1, 0);
-  ssMainStandInScript.failCreate = 1;
+  ssMainCreateRefused = 1;
   ssEvMainCreate(nullptr);
   ASSERT_TRUE(frameUntil([] { return !ssEvMainExists(); }));
   const SS_RESULT failed = result(1, 0, 0, 0, 0, 0, 0, 0, 0);

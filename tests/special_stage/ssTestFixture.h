@@ -45,7 +45,9 @@
 #include "special_stage/ssMapTasks.h"
 #include "special_stage/ssTrailRibbon.h"
 #include "special_stage/ssHooks.h"
-#include "special_stage/ssMainStandIn.h"
+#include "special_stage/ssCurves.h"
+#include "special_stage/ssMain.h"
+#include "special_stage/ssPauseStandIn.h"
 #include "special_stage/ssMode.h"
 #include "special_stage/ssMsgBox.h"
 #include "special_stage/ssNetStandIn.h"
@@ -66,7 +68,9 @@ inline void ssWordsReset() {
   ssMapWorkerBody = ssMapBuildCourse;
   ssReadyPairsReset();
   ssNetScript = SS_NET_SCRIPT{};
-  ssMainStandInScript = SS_MAIN_STAND_IN_SCRIPT{};
+  ssMainCreateRefused = 0;
+  ssPauseDelete();
+  ssPauseScript = SS_PAUSE_SCRIPT{};
   ssNetInstanceDelete();
   ssResult = SS_RESULT{};
   std::memset(ssStartParams, 0, sizeof ssStartParams);
@@ -92,6 +96,8 @@ class SsFrame : public uitest::KitFrame {
   }
   void TearDown() override {
     // What a test left running goes before the heap is checked.
+    delete ssMainInst;
+    ssCurvesDeleteAll();
     delete ssReadyBuildInst;
     delete ssReadyReleaseInst;
     delete ssMapBuildInst;

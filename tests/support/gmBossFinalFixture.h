@@ -1,6 +1,6 @@
 // The final boss's test world: stage 17 on the boss test world
 // (tests/support/gmBossWorld.h) with the final boss spawned through the type
-// table, its parts (stand-ins that write each event to the call log as
+// table, its parts (each writes the events it takes to the call log as
 // "gmBossFinal <key> event <e>") reached through the controller's map, the
 // two players at rest with their own steps off, live rings of the ring
 // manager and a far-scenery object in the area hide list.
@@ -22,6 +22,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmRand.h"
 #include "platform/plCallLog.h"
+#include "tests/support/bossArchiveWriter.h"
 #include "tests/support/gmBossWorld.h"
 
 namespace bosstest {
@@ -29,6 +30,33 @@ namespace bosstest {
 inline constexpr float kFinalX = 1600.0f;
 inline constexpr float kFinalY = gmktest::kGmkStandY - 600.0f;
 inline constexpr int8_t kFinalLineByte = 10;  // x 64 = 640 below the boss
+
+// The final boss's data as stage 17's boss archive: 34 models (the body,
+// model 0, with its nodes 1 and 54 placed and nodes up to 60; the core,
+// model 17, with node 2 placed; the others plain: figure 16, shield 18,
+// segments 1-3, overlays 7-15, debris 19-28, rims 29, 31, 33), and the
+// banks the stage binds: entry 2 the segments' looks (slot 1937, nine
+// animations of 30 frames), 3 the figure's motions (1933), 4 the core's
+// (1934), 5 the body's (1935), 6 the rims' look (1938), 7 the body's
+// material animation (102 frames, so that it passes frames 40 and 101) and
+// the shield's (1939), 8 slot 1936.
+inline std::vector<uint8_t> finalBossArchive() {
+  std::vector<std::vector<uint8_t>> models;
+  for (int i = 0; i < 34; ++i) {
+    if (i == 0) {
+      models.push_back(bossModelFile(61, {{.id = 1, .parent = -1, .at = {0, 40, 0}},
+                                          {.id = 54, .parent = -1, .at = {0, 20, 0}}}));
+    } else if (i == 17) {
+      models.push_back(bossModelFile(3, {{.id = 2, .parent = -1, .at = {0, 10, 0}}}));
+    } else {
+      models.push_back(bossModelFile(3));
+    }
+  }
+  return bossArchive(bossModelArchive(models),
+                     {bossTexAnimBank(std::vector<float>(9, 30.0f)), bossMotionBank(std::vector<float>(11, 60.0f)),
+                      bossMotionBank({30.0f, 30.0f}), bossMotionBank(std::vector<float>(8, 60.0f)),
+                      bossTexAnimBank({20.0f}), bossTexAnimBank({102.0f, 30.0f}), bossMotionBank({30.0f})});
+}
 
 class FinalWorld : public BossWorld {
  public:
@@ -49,9 +77,14 @@ class FinalWorld : public BossWorld {
   }
 
   // Stage 17 started, the players placed, the recorders restarted.
-  void startStage(bool online = false) {
+  // withData: stage 17's boss archive is finalBossArchive().
+  void startStage(bool online = false, bool withData = false) {
     gmOnlinePlay = online ? 1 : 0;
-    bossStage(17);
+    if (withData) {
+      bossStage(17, finalBossArchive());
+    } else {
+      bossStage(17);
+    }
     put(0, 1500.0f);
     put(1, 1476.0f);
     for (GM_OBJ_HANDLE& p : gmMapFarStage.parts) p = {};
@@ -111,6 +144,11 @@ class FinalWorld : public BossWorld {
   static void deliver(gm::boss::CFinalBoss* b) {
     for (int k = 1; k <= 6; ++k)
       if (gm::boss::CFinalPart* p = b->FindPart(k)) p->DeliverEvents();
+  }
+  // The shield has just been raised: shown, its fade at its start.
+  static bool shieldRaised(gm::boss::CFinalBoss* b) {
+    const gm::boss::CFinalCore* c = b->Core();
+    return c && c->shieldAlpha == -2.0f && !(c->shield.drawFlags & 0x20u);
   }
   static void clearLog() {
     plCallLogEnd();

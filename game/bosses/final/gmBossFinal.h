@@ -104,6 +104,9 @@ class CFinalBoss : public CPart {
   int32_t shieldCycle = 0;
   const Row* rows = nullptr;
   int32_t row = 0;
+  // The segments' warning cue player, one for the whole boss: the first
+  // segment that starts a warning makes it, the others reuse it.
+  GS_SND_CUE* warningCue = nullptr;
 };
 
 // A sequence's step: the current row's each-frame work while the timer is

@@ -2,6 +2,7 @@
 // codes by which the partner finds a segment again.
 #include <cmath>
 
+#include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
 #include "game/bosses/final/gmBossFinal.h"
@@ -88,6 +89,10 @@ void CFinalBoss::Release() {
     if (p->value) p->value->controller = nullptr;
   parts.Clear();
   step = nullptr;
+  if (warningCue) {
+    gsSndCueFree(warningCue);
+    warningCue = nullptr;
+  }
   gmCameraSetZoomRange(kZoomUpper, kZoomLower);
   gmCameraMgr.flags &= ~kZoomFlags;
 }

@@ -7,6 +7,7 @@
 #include "framework/kyStreak.h"
 #include "game/bosses/gmBossRival.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
+#include "game/bosses/rival/gmRivalChase.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmEff.h"
@@ -172,10 +173,12 @@ GM_OBJ_WORK* gmRivalSpawnEffect(GM_PLY_WORK* r, int32_t n) {
   GM_EFF_WORK* e = gmEffSpawnExt(id, &r->obj);
   if (!e) return nullptr;
   e->obj.word[0].i = n;
-  if (n == 0)
-    e->obj.main2 = gmEffFollowParent;
-  else if (n != kRivalEndEffect)
+  if (n == 0) {
+    e->obj.main2 = gmRivalFlashMain;
+  } else if (n != kRivalEndEffect) {
+    e->obj.main2 = gmRivalAttachedMain;
     gmRivalAttached = e->obj.handle;
+  }
   return &e->obj;
 }
 

@@ -2,7 +2,8 @@
 // from a layout record, the runner's auto-run, catch-up and world shift, the
 // 19 states walked with a scripted rival (recording entries of the rival's
 // state table) and a carrier stand-in with a part-state record, and the
-// players' handling.
+// players' handling. The real rival states and carrier are
+// gmRivalChaseTest.cpp's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,6 +56,8 @@ GM_OBJ_WORK* carrierCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   return o;
 }
 
+GM_OBJ_WORK* noCarrier(GM_EVT_REC*, float, float, int32_t) { return nullptr; }
+
 // The rival's boss states: each entry recorded.
 void rivalEntry(GM_PLY_WORK* p) { BossWorld::note("rival " + std::to_string(p->state)); }
 
@@ -88,10 +91,9 @@ class BossChaseFightTest : public BossWorld {
   GM_BOSS_CHASE_WORK* start(bool carrier = true) {
     bossStage(7);
     if (!started) return nullptr;
-    if (carrier) {
-      const GM_OBJ_TYPE_REG row{kGmBossCarrierType, carrierCreate, 0};
-      gmObjTypeRegister(kGmObjFamilyBoss, &row, 1);
-    }
+    // The carrier stand-in, or a carrier that cannot be made.
+    const GM_OBJ_TYPE_REG row{kGmBossCarrierType, carrier ? carrierCreate : noCarrier, 0};
+    gmObjTypeRegister(kGmObjFamilyBoss, &row, 1);
     GM_OBJ_WORK* o = spawn(gmktest::GmkRec{.type = kGmBossChaseType, .x = 1000.0f, .y = 1100.0f});
     EXPECT_NE(o, nullptr);
     ticks(3);
@@ -183,7 +185,8 @@ TEST_F(BossChaseFightTest, LayoutRecordAndTheStagesScrollStartTheFight) {
     EXPECT_TRUE(p->status & kGmPlyStInputLocked);
     EXPECT_FLOAT_EQ(p->targetReach, -32.0f);
   }
-  EXPECT_EQ(gmBossChaseCarrier(), nullptr) << "no carrier row in the stage: the child slot stays empty";
+  ASSERT_NE(gmBossChaseCarrier(), nullptr) << "the carrier's row spawns it";
+  EXPECT_EQ(gmBossPartOf(gmBossChaseCarrier())->states.current, 0) << "hidden until the rival comes";
   ticks(2);
 }
 

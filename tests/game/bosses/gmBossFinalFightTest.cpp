@@ -185,6 +185,7 @@ TEST_F(FinalWorld, EachCycleTakesItsTablesFromTheHitsLeft) {
       const int expectInterval = r.hits == 1 ? 1200 : intervals[gmRandStep(s) % 3u];
       if (r.hits == 1) gmRandStep(s);
       b->Core()->SetRequests(0x2, false);
+      b->Core()->shieldAlpha = 0.0f;
       clearLog();
       b->hitsLeft = r.hits;
       b->StartFight();
@@ -203,7 +204,7 @@ TEST_F(FinalWorld, EachCycleTakesItsTablesFromTheHitsLeft) {
         EXPECT_TRUE(posted(k, 8));
       }
       EXPECT_TRUE(posted(1, 1) && posted(2, 0) && posted(3, 7));
-      EXPECT_EQ(logCount("gmBossFinalShieldOn"), r.shield);
+      EXPECT_EQ(shieldRaised(b), r.shield != 0);
       EXPECT_EQ((b->Requests(2) & 0x2u) != 0, r.shield != 0);
     }
   }
@@ -280,26 +281,26 @@ TEST_F(FinalWorld, FightStepHitBeatsTimeOutReversesAndRaisesTheShield) {
   // The shield again after 300 quiet frames, only while it is not asked for.
   b->hitsLeft = 2;
   b->StartFight();
-  clearLog();
+  b->Core()->shieldAlpha = 0.0f;
   b->Core()->frameCounter = 300;
   gm::boss::gmBossFinalFightStep(*b);
-  EXPECT_EQ(logCount("gmBossFinalShieldOn"), 0);
+  EXPECT_FALSE(shieldRaised(b));
   b->Core()->frameCounter = 301;
   gm::boss::gmBossFinalFightStep(*b);
-  EXPECT_EQ(logCount("gmBossFinalShieldOn"), 0);  // still asked for
+  EXPECT_FALSE(shieldRaised(b));  // still asked for
   b->Core()->SetRequests(0x2, false);
   gm::boss::gmBossFinalFightStep(*b);
-  EXPECT_EQ(logCount("gmBossFinalShieldOn"), 1);
+  EXPECT_TRUE(shieldRaised(b));
   EXPECT_EQ(b->Core()->frameCounter, 0);
   EXPECT_TRUE(b->Requests(2) & 0x2u);
   // Without the shield cycle, never.
   b->hitsLeft = 5;
   b->StartFight();
-  clearLog();
+  b->Core()->shieldAlpha = 0.0f;
   b->Core()->SetRequests(0x2, false);
   b->Core()->frameCounter = 999;
   gm::boss::gmBossFinalFightStep(*b);
-  EXPECT_EQ(logCount("gmBossFinalShieldOn"), 0);
+  EXPECT_FALSE(shieldRaised(b));
 }
 
 // The ring pass with the rings' records set by hand.

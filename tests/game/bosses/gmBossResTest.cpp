@@ -168,7 +168,7 @@ TEST_F(BossResTest, TheStageHookLoadsAndReleasesByTheLoadedStage) {
   gmResStage = 17;
   hooks.boss(kGmBossLoadResources);
   EXPECT_EQ(gmResSlot(1937)->data, entry(2));
-  hooks.boss(kGmBossFinalLoad);  // not a resource call: nothing
+  hooks.boss(kGmBossFinalRelease);  // a row with nothing loaded, not a resource call: nothing
   EXPECT_EQ(gmModelSetRows(), 1);
   built();
   hooks.boss(kGmBossReleaseResources);

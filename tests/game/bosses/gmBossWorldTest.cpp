@@ -129,7 +129,7 @@ TEST_F(BossWorldTest, RecordersSeeScoreCameraLimitsRowsAndCues) {
   gmCameraSetZoomTarget(1.3f, 1.3f);
   gmCameraMgr.lockMode = 1;
   gmGmkSpawnCameraLimit(kGmGmkEdgeRight);
-  gmStageHooks().boss(kGmBossFinalLoad);  // a row still a stand-in
+  gmStageHooks().boss(kGmBossFinalRelease);  // row 4 with nothing loaded: nothing to give back
   gsSndPlayCue(nullptr, "Boss0_03", 0);
   tick();
   // The stage-kind mark is made only while the lead is in super form.
@@ -145,7 +145,7 @@ TEST_F(BossWorldTest, RecordersSeeScoreCameraLimitsRowsAndCues) {
   form(0, PlyForm{});
   EXPECT_EQ(events("score"), std::vector<std::string>{"score 0 +1000"});
   EXPECT_EQ(events("limit"), std::vector<std::string>{"limit 763 0x4 0 0 0 0"});
-  EXPECT_EQ(events("row"), std::vector<std::string>{"row load 4"});
+  EXPECT_EQ(events("row"), std::vector<std::string>{"row release 4"});
   EXPECT_EQ(events("track"), std::vector<std::string>{"track 1"});
   EXPECT_EQ(events("zoom"), std::vector<std::string>{"zoom 1.3 1.3"});
   EXPECT_EQ(events("cue"), std::vector<std::string>{"cue Boss0_03"});

@@ -23,8 +23,10 @@
 #include "graphics/qxObject.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmResTable.h"
+#include "graphics/qxDevice.h"
 #include "graphics/qxLight.h"
 #include "graphics/qxMath.h"
+#include "graphics/qxMeshSetup.h"
 #include "tests/support/erResourceHarness.h"
 #include "tests/support/gmTestObject.h"
 #include "tests/support/kybWriter.h"
@@ -438,6 +440,43 @@ TEST_F(DrawTest, ExecutorsTestTheViewAndDrawWithTheirMasks) {
   kyDrawSortedFlush();
   ASSERT_FALSE(gSeen.empty());
   EXPECT_EQ(gSeen[0].passMask & 0x307u, 0x302u);
+}
+
+TEST_F(DrawTest, AModelsOwnColourOverridesApplyWhileItsFlagsAskForThem) {
+  ASSERT_NO_FATAL_FAILURE(build(-1));
+  model.matCb = seeMesh;
+  auto run = [&] {
+    gSeen.clear();
+    gmDrawSetCamera(0, nullptr, kKey);
+    uint32_t disp = 0;
+    const GM_VEC3 at{0.0f, 0.0f, 0.0f};
+    gmModelDraw(&at, &model, nullptr, nullptr, &disp);
+    kyDrawListSwap();
+    kyDrawListAcquire();
+    uitest::renderPassReset();
+    gmDrawFrameTask();
+  };
+  gmDrawKeyOrderSet(0, kKey, 0);
+  qxOverridesReset();
+  model.colorOverride[0] = GM_MODEL_OVERRIDE{2, {0.5f, 0.25f, 0.125f}};
+  model.colorOverride[1] = GM_MODEL_OVERRIDE{3, {1.0f, 2.0f, 3.0f}};
+  // Not asked for: the values stay the model's own.
+  run();
+  EXPECT_NE(qxGetOverrides().diffuse.value[1], 0.25f);
+  EXPECT_NE(qxGetOverrides().ambient.value[2], 3.0f);
+  // The diffuse one asked for: set for the draw, which carries the flag.
+  model.drawFlagsA |= kQxDrawDiffuseOverride;
+  run();
+  ASSERT_FALSE(gSeen.empty());
+  EXPECT_TRUE(gSeen[0].drawFlags & kQxDrawDiffuseOverride);
+  EXPECT_EQ(qxGetOverrides().diffuse.mode, 2);
+  EXPECT_FLOAT_EQ(qxGetOverrides().diffuse.value[1], 0.25f);
+  EXPECT_NE(qxGetOverrides().ambient.value[2], 3.0f);
+  model.drawFlagsA |= kQxDrawAmbientOverride;
+  run();
+  EXPECT_EQ(qxGetOverrides().ambient.mode, 3);
+  EXPECT_FLOAT_EQ(qxGetOverrides().ambient.value[2], 3.0f);
+  qxOverridesReset();
 }
 
 TEST_F(DrawTest, AFullDrawDataBufferDropsOnlyTheCommand) {

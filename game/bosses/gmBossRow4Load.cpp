@@ -1,0 +1,130 @@
+// Row 4's load and release, and the stage object (type 55): the spawn of the
+// body and the core, the wait for both, and its frame (the body drop, the
+// arena step, the camera zoom).
+#include "framework/gsTask.h"
+#include "framework/kyArchive.h"
+#include "game/bosses/gmBossRes.h"
+#include "game/bosses/gmBossRow4.h"
+#include "game/manager/gmMain.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmEvtMgr.h"
+#include "game/objects/gmModelSet.h"
+#include "game/objects/gmObjSys.h"
+#include "game/objects/gmResTable.h"
+
+namespace gm::row4 {
+
+namespace {
+
+constexpr uint16_t kR4lPriority = 0x1500;
+constexpr uint32_t kR4lStageDisp = 0x20;
+constexpr uint32_t kR4lStageMove = 0x2100;
+
+// Slot <- archive entry, in the order of the load.
+constexpr int32_t kR4lBinds[7][2] = {
+    {kBodyMotionSlot, 2}, {kBoarderMotionSlot, 4}, {kArmMotionSlot, 8}, {kPropTexAnimSlot, 3},
+    {kFloorTexAnimSlot, 5}, {kFloorTexAnimSlot + 1, 6}, {kFloorTexAnimSlot + 2, 7},
+};
+
+GM_MODEL* gR4lModels = nullptr;
+int32_t gR4lModelCount = 0;
+
+bool r4lFinalZone() { return gmStageNo == 16 || gmStageNo == 17; }
+
+void r4lStageMain(GM_OBJ_WORK* obj) {
+  GM_BOSS_FINAL_STAGE_WORK* w = gmBossFinalStage(obj);
+  if (w->fightFlags & kFfDropBody) {
+    if (GM_OBJ_WORK* body = gmObjGet(w->body)) {
+      body->flags |= kGmObjKillNext;
+      w->body = GM_OBJ_HANDLE{};
+    }
+  }
+  if (w->arenaStep) w->arenaStep(obj);
+  gmBossFinalCameraZoom(obj);
+}
+
+void r4lStageWaitBodies(GM_OBJ_WORK* obj) {
+  GM_BOSS_FINAL_STAGE_WORK* w = gmBossFinalStage(obj);
+  GM_OBJ_WORK* body = gmObjGet(w->body);
+  if (!body) return;
+  GM_BOSS_FINAL_WORK* b = gmBossFinalBody(body);
+  if (!gmObjGet(b->self) || !gmObjGet(b->core)) return;
+  w->fightFlags |= kFfLinked;
+  obj->main2 = r4lStageMain;
+  w->arenaStep = gmBossFinalArenaStart;
+}
+
+void r4lStageSpawn(GM_OBJ_WORK* obj) {
+  // In the final zone the five bosses come one after another: this one
+  // waits for its own row, and never while a row is being released.
+  if (r4lFinalZone() && (gmBbmRow != kRow || (gmStageStatus & kGmStBbmReleasing))) return;
+  GM_BOSS_FINAL_STAGE_WORK* w = gmBossFinalStage(obj);
+  GM_OBJ_WORK* body = gmEvtSpawnObj(kBodyType, obj->pos.x, obj->pos.y, 0, nullptr, 0);
+  GM_OBJ_WORK* core = gmEvtSpawnObj(kCoreType, obj->pos.x, obj->pos.y, 0, nullptr, 0);
+  w->body = gmObjHandle(body);
+  if (body) {
+    GM_BOSS_FINAL_WORK* b = gmBossFinalBody(body);
+    b->stage = gmObjHandle(obj);
+    body->parent = gmObjHandle(obj);
+    b->self = gmObjHandle(body);
+    b->core = gmObjHandle(core);
+  }
+  if (core) core->parent = gmObjHandle(body);
+  obj->main2 = r4lStageWaitBodies;
+}
+
+}  // namespace
+
+GM_MODEL* gmBossFinalModels() { return gR4lModels; }
+int32_t gmBossFinalModelCount() { return gR4lModelCount; }
+
+void gmBossFinalLoad() {
+  KY_ARCHIVE* archive = gmBossStageArchive();
+  KY_ARCHIVE* models = archive ? gmBossSubArchive(archive, 0) : nullptr;
+  KY_ARCHIVE* textures = archive ? gmBossSubArchive(archive, 1) : nullptr;
+  gR4lModels = gmModelSetRegister(0, models, textures, 0, 4, nullptr);
+  gR4lModelCount = gR4lModels && models ? int32_t(models->count) : 0;
+  for (const auto& bind : kR4lBinds) gmResArchiveEntry(gmResSlot(bind[0]), archive, bind[1]);
+  gmBossFinalEffBankInit();
+}
+
+void gmBossFinalRelease() {
+  gmEffBankRelease();
+  for (int32_t slot = kLastSlot; slot >= kBodyMotionSlot; --slot) gmResRelease(gmResSlot(slot));
+  if (gR4lModels && gR4lModelCount > 0) gmModelSetQueueRelease(gR4lModels, gR4lModelCount);
+  gR4lModels = nullptr;
+  gR4lModelCount = 0;
+}
+
+GM_OBJ_WORK* gmBossFinalStageCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
+  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_BOSS_FINAL_STAGE_WORK), kR4lPriority);
+  if (!so) return nullptr;
+  GM_OBJ_WORK* obj = &so->obj;
+  obj->flags |= kGmObjNoCull;
+  obj->dispFlags |= kR4lStageDisp;
+  obj->moveFlags |= kR4lStageMove;
+  so->stageFlags |= kNoTargetStageFlag;
+  gmBossFinalStage(obj)->hitPoints = kStartHitPoints;
+  obj->main2 = r4lStageSpawn;
+  return obj;
+}
+
+GM_OBJ_WORK* gmBossFinalStageOf(GM_OBJ_WORK* body) {
+  return body ? gmObjGet(gmBossFinalBody(body)->stage) : nullptr;
+}
+
+uint32_t gmBossFinalFightFlags(GM_OBJ_WORK* body) {
+  GM_OBJ_WORK* s = gmBossFinalStageOf(body);
+  return s ? gmBossFinalStage(s)->fightFlags : 0;
+}
+
+void gmBossFinalSetFightFlags(GM_OBJ_WORK* body, uint32_t bits) {
+  if (GM_OBJ_WORK* s = gmBossFinalStageOf(body)) gmBossFinalStage(s)->fightFlags |= bits;
+}
+
+void gmBossFinalStageSetFlags(GM_OBJ_WORK* stage, uint32_t bits) {
+  if (stage) gmBossFinalStage(stage)->fightFlags |= bits;
+}
+
+}  // namespace gm::row4

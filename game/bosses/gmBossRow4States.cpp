@@ -1,0 +1,26 @@
+// Row 4's body states: the enter and leave of each of the 12 states. A
+// state's enter installs its first step; a state without an enter leaves the
+// body without a step. State 0 is the idle state the body is created in.
+#include "game/bosses/gmBossRow4.h"
+
+namespace gm::row4 {
+
+// State: role.
+//   0 idle           1 intro (rise, roar)     2 stride          3 walk forwards
+//   4 walk backwards 5 jump                   6 jump, phase two 7 last stand
+//   8 throw          9 throw, phase two      10 change into phase two
+//  11 defeat
+GM_BOSS_FINAL_STATE gmBossFinalStateTable[kStates] = {
+    {nullptr, 0}, {nullptr, 0}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1},
+    {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1},
+};
+
+GM_OBJ_FUNC gmBossFinalLeaveTable[kStates] = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+// The throw's three arm-recall steps (the contact and the recoil hold the
+// turret while one of them runs).
+const GM_OBJ_FUNC gmBossFinalRecallSteps[3] = {nullptr, nullptr, nullptr};
+
+}  // namespace gm::row4
