@@ -30,8 +30,8 @@
 #else
 #define KY_HEAP_LEANING_LOCK 0
 #endif
-// Under AddressSanitizer a heap made with poisoning on (kyHeapPoisonSet, or
-// KY_HEAP_POISON=1 in the environment) keeps its head and tail records and
+// Under AddressSanitizer a heap made with poisoning on (the default; off with
+// KY_HEAP_POISON=0 in the environment or kyHeapPoisonSet) keeps its head and tail records and
 // the data of free blocks poisoned, so a read or write through a freed
 // pointer, or past a block's end into its tail, is reported where it happens. The functions that
 // read and write the records themselves are exempt (KY_HEAP_RECORDS).
@@ -253,14 +253,15 @@ struct Lock {
 
 uint8_t* bytes(void* p) { return static_cast<uint8_t*>(p); }
 
-// Poisoning is chosen when a heap is made: by kyHeapPoisonSet, or by the
-// environment variable KY_HEAP_POISON=1.
-std::atomic<bool> poisonWanted{false};
+// Poisoning is chosen when a heap is made: by kyHeapPoisonSet, else by the
+// environment (KY_HEAP_POISON=0 turns it off), else on.
+std::atomic<int> poisonWanted{kKyHeapPoisonDefault};
 bool poisonChosen() {
 #if defined(KY_HEAP_ASAN)
-  if (poisonWanted.load(std::memory_order_relaxed)) return true;
+  const int wanted = poisonWanted.load(std::memory_order_relaxed);
+  if (wanted != kKyHeapPoisonDefault) return wanted != 0;
   const char* env = std::getenv("KY_HEAP_POISON");
-  return env && env[0] && std::strcmp(env, "0") != 0;
+  return !env || !env[0] || std::strcmp(env, "0") != 0;
 #else
   return false;
 #endif
@@ -684,8 +685,8 @@ KY_HEAP_LOCK_LEANS kyHeapLockLeans() {
 #endif
 }
 
-void kyHeapPoisonSet(bool on) {
-  poisonWanted.store(on, std::memory_order_relaxed);
+void kyHeapPoisonSet(int mode) {
+  poisonWanted.store(mode, std::memory_order_relaxed);
 }
 
 bool kyHeapPoisoned() {

@@ -36,10 +36,11 @@ struct KY_HEAP_LOCK_LEANS {
 KY_HEAP_LOCK_LEANS kyHeapLockLeans();
 
 // Under AddressSanitizer: whether the next kyHeapInit makes a heap that keeps
-// its head and tail records and free blocks' data poisoned (also chosen by
-// the environment variable KY_HEAP_POISON=1), and whether the current one
-// does. Off by default until the stale reads it finds are mended.
-void kyHeapPoisonSet(bool on);
+// its head and tail records and free blocks' data poisoned (1 on, 0 off,
+// kKyHeapPoisonDefault: on unless the environment variable KY_HEAP_POISON is
+// 0), and whether the current one does.
+inline constexpr int kKyHeapPoisonDefault = -1;
+void kyHeapPoisonSet(int mode);
 bool kyHeapPoisoned();
 
 // Where kyHeapInit reserves its area and kyHeapTerm gives it back. Both null

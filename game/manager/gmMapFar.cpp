@@ -226,8 +226,8 @@ void farTaskDestroy(GS_TASK_HEAD* head) {
 void farPartDestroy(GS_TASK_HEAD* head) {
   auto* obj = static_cast<GM_OBJ_WORK*>(head->extra);
   if (GM_MAPFAR* far = farOf(obj)) {
-    for (GM_OBJ_WORK*& p : far->parts)
-      if (p == obj) p = nullptr;
+    for (GM_OBJ_HANDLE& p : far->parts)
+      if (gmObjGet(p) == obj) p = {};
   }
   obj->userBuf = nullptr;
   gmObjDestroy(head);
@@ -462,7 +462,7 @@ void gmMapFarStartRecord(GM_MAPFAR* far) {
   }
   const int32_t end = far->params.parts ? far->params.end : 0;
   int32_t kept = 0;
-  for (int32_t i = far->params.first; i < end && kept < kGmMapFarParts; ++i) far->parts[kept++] = farCreatePart(far, i);
+  for (int32_t i = far->params.first; i < end && kept < kGmMapFarParts; ++i) far->parts[kept++] = gmObjHandle(farCreatePart(far, i));
   far->visPriority = 0;
   far->hidden = 0;
   far->scissorOn = 0;
@@ -484,8 +484,8 @@ void gmMapFarStartRecord(GM_MAPFAR* far) {
     c.factor = 0.121f;
   }
   if (far->effectOn) {
-    for (GM_OBJ_WORK* p : far->parts)
-      if (p && p->model) p->model->drawKey = 41;
+    for (GM_OBJ_HANDLE h : far->parts)
+      if (GM_OBJ_WORK* p = gmObjGet(h); p && p->model) p->model->drawKey = 41;
     gmMapFarEffectSetup(far);
   }
 }
@@ -528,7 +528,8 @@ int gmMapFarSetVisible(int32_t priority, GM_MAPFAR* far, int show) {
   if (priority < far->visPriority) return 0;
   far->visPriority = priority;
   far->hidden = show ? 0 : 1;
-  for (GM_OBJ_WORK* p : far->parts) {
+  for (GM_OBJ_HANDLE h : far->parts) {
+    GM_OBJ_WORK* p = gmObjGet(h);
     if (!p) continue;
     if (show) {
       p->dispFlags &= ~kGmDispHidden;
@@ -541,7 +542,8 @@ int gmMapFarSetVisible(int32_t priority, GM_MAPFAR* far, int show) {
 
 void gmMapFarSetPartFactor(GM_MAPFAR* far, float factor) {
   far->partFactor = factor;
-  for (GM_OBJ_WORK* p : far->parts) {
+  for (GM_OBJ_HANDLE h : far->parts) {
+    GM_OBJ_WORK* p = gmObjGet(h);
     const GM_MAPFAR_PART* rec = p ? farPartOf(p) : nullptr;
     if (rec && p->model) p->model->texAnimSpeed = rec->animSpeed * factor;
   }
@@ -559,13 +561,13 @@ int gmMapFarRequestScissor(int32_t height, int32_t width) {
 }
 
 void gmMapFarKillParts(GM_MAPFAR* far) {
-  for (GM_OBJ_WORK* p : far->parts)
-    if (p) p->flags |= kGmObjKill;
+  for (GM_OBJ_HANDLE h : far->parts)
+    if (GM_OBJ_WORK* p = gmObjGet(h)) p->flags |= kGmObjKill;
 }
 
 int gmMapFarPartsGone(const GM_MAPFAR* far) {
-  for (const GM_OBJ_WORK* p : far->parts)
-    if (p) return 0;
+  for (GM_OBJ_HANDLE h : far->parts)
+    if (gmObjGet(h)) return 0;
   return 1;
 }
 

@@ -88,7 +88,8 @@ struct GM_MAPFAR {
   int32_t effectSwitch;
   void* effectParams;
   GM_MAPFAR_CAMERA camera;
-  GM_OBJ_WORK* parts[kGmMapFarParts];
+  // Handles: a part may go (or the stage may end it) while this lives on.
+  GM_OBJ_HANDLE parts[kGmMapFarParts];
   int32_t hidden;
   int32_t visPriority;
   int32_t scissorOn, scissorLeft, scissorTop, scissorRight, scissorBottom;

@@ -38,9 +38,14 @@ constexpr int kSolidWords = (kGmSolidMax + 63) / 64;
 constexpr float kSolidCellUnits = 64.0f;
 constexpr int kSolidCellsMax = 8;  // cells on an axis beyond which a solid goes into every slot
 
+// Beside each listed solid, the object that owned it when it was
+// registered: a solid switched off by clearing its owner is still listed
+// until the lists turn, and must still leave them when that object goes.
 struct SolidLists {
   GM_SOLID* reg[kGmSolidMax];
   GM_SOLID* active[kGmSolidMax];
+  const GM_OBJ_WORK* regOwner[kGmSolidMax];
+  const GM_OBJ_WORK* activeOwner[kGmSolidMax];
   uint8_t regCount;
   int activeCount;
   bool slotsStale;
@@ -218,10 +223,14 @@ float solidProbeSimple(const GM_MAP_PROBE* p, bool turnedAsTurned) {
   return result;
 }
 
-void solidListDrop(GM_SOLID** list, int& count, const GM_OBJ_WORK* owner) {
+// Drops the solids registered by the object and the object's own solid,
+// without reading any of them: their memory may be gone already.
+void solidListDrop(GM_SOLID** list, const GM_OBJ_WORK** owners, int& count, const GM_OBJ_WORK* owner) {
   int w = 0;
   for (int i = 0; i < count; ++i) {
-    if (list[i]->owner != owner) list[w++] = list[i];
+    if (owners[i] == owner || list[i] == owner->mapColl) continue;
+    list[w] = list[i];
+    owners[w++] = owners[i];
   }
   count = w;
 }
@@ -244,6 +253,7 @@ void gmSolidListsReset() {
 
 void gmSolidListSwap() {
   std::copy(solidLists.reg, solidLists.reg + solidLists.regCount, solidLists.active);
+  std::copy(solidLists.regOwner, solidLists.regOwner + solidLists.regCount, solidLists.activeOwner);
   solidLists.activeCount = solidLists.regCount;
   solidLists.regCount = 0;
   solidLists.slotsStale = true;
@@ -254,9 +264,13 @@ void gmSolidListMergePaused() {
   for (int i = 0; i < solidLists.activeCount; ++i) {
     GM_SOLID* s = solidLists.active[i];
     if (s->owner && (s->owner->flags & kGmObjCollidePaused)) continue;
+    solidLists.activeOwner[w] = solidLists.activeOwner[i];
     solidLists.active[w++] = s;
   }
-  for (int i = 0; i < solidLists.regCount && w < kGmSolidMax; ++i) solidLists.active[w++] = solidLists.reg[i];
+  for (int i = 0; i < solidLists.regCount && w < kGmSolidMax; ++i) {
+    solidLists.activeOwner[w] = solidLists.regOwner[i];
+    solidLists.active[w++] = solidLists.reg[i];
+  }
   solidLists.activeCount = w;
   solidLists.regCount = 0;
   solidLists.slotsStale = true;
@@ -265,9 +279,9 @@ void gmSolidListMergePaused() {
 void gmSolidListsForget(const GM_OBJ_WORK* owner) {
   if (!owner) return;
   int reg = solidLists.regCount;
-  solidListDrop(solidLists.reg, reg, owner);
+  solidListDrop(solidLists.reg, solidLists.regOwner, reg, owner);
   solidLists.regCount = uint8_t(reg);
-  solidListDrop(solidLists.active, solidLists.activeCount, owner);
+  solidListDrop(solidLists.active, solidLists.activeOwner, solidLists.activeCount, owner);
   solidLists.slotsStale = true;
 }
 
@@ -297,6 +311,7 @@ void gmSolidRegister(GM_SOLID* s) {
   if (const GM_OBJ_WORK* pusher = gmObjGet(s->pusher); !pusher || !owner || !(pusher->rideX == ownerHandle)) {
     s->pusher = {};
   }
+  solidLists.regOwner[solidLists.regCount] = owner;
   solidLists.reg[solidLists.regCount++] = s;
   s->pos[0] = s->offset[0];
   s->pos[1] = s->offset[1];

@@ -70,7 +70,9 @@ void gmSolidListSwap();
 // registering while paused are dropped (they registered again), the others
 // stay, and this frame's registrations follow.
 void gmSolidListMergePaused();
-// Takes every solid of the object out of both lists (its work is freed).
+// Takes every solid of the object out of both lists (its work is freed):
+// those it owned when they were registered and its own solid (mapColl),
+// also when they were switched off since by clearing their owner.
 void gmSolidListsForget(const GM_OBJ_WORK* owner);
 int gmSolidActiveCount();
 GM_SOLID* gmSolidActive(int i);

@@ -490,12 +490,12 @@ TEST(KyHeapThreads, ThreadsArrivingWhileTheLockLeansTowardsAnother) {
 class KyHeapDeathTest : public KyHeap {
  protected:
   void SetUp() override {
-    kyHeapPoisonSet(true);
+    kyHeapPoisonSet(1);
     KyHeap::SetUp();
   }
   void TearDown() override {
     KyHeap::TearDown();
-    kyHeapPoisonSet(false);
+    kyHeapPoisonSet(kKyHeapPoisonDefault);
   }
 };
 

@@ -69,7 +69,7 @@ class FinalWorld : public BossWorld {
   }
   void TearDown() override {
     gmOnlinePlay = 0;
-    for (GM_OBJ_WORK*& p : gmMapFarStage.parts) p = nullptr;
+    for (GM_OBJ_HANDLE& p : gmMapFarStage.parts) p = {};
     gmMapFarStage.visPriority = 0;
     gmMapFarStage.hidden = 0;
     BossWorld::TearDown();
@@ -87,7 +87,7 @@ class FinalWorld : public BossWorld {
     }
     put(0, 1500.0f);
     put(1, 1476.0f);
-    for (GM_OBJ_WORK*& p : gmMapFarStage.parts) p = nullptr;
+    for (GM_OBJ_HANDLE& p : gmMapFarStage.parts) p = {};
     gmMapFarStage.visPriority = 0;
     gmMapFarStage.hidden = 0;
     restartRecorders();
@@ -102,11 +102,13 @@ class FinalWorld : public BossWorld {
 
   // A far-scenery object in the area hide list.
   GM_OBJ_WORK* farObject() {
-    if (!farObj_) farObj_ = &gmEffCreate(sizeof(GM_EFF_WORK), nullptr)->obj;
-    farObj_->flags |= kGmObjNoCull;
-    farObj_->dispFlags &= ~kGmDispHidden;
+    GM_OBJ_WORK* far = gmObjGet(farObj_);
+    if (!far) far = &gmEffCreate(sizeof(GM_EFF_WORK), nullptr)->obj;
+    farObj_ = gmObjHandle(far);
+    far->flags |= kGmObjNoCull;
+    far->dispFlags &= ~kGmDispHidden;
     gmMapFarStage.parts[0] = farObj_;
-    return farObj_;
+    return far;
   }
 
   // A live ring of the ring manager at (x, y).
@@ -177,7 +179,7 @@ class FinalWorld : public BossWorld {
   }
 
  private:
-  GM_OBJ_WORK* farObj_ = nullptr;
+  GM_OBJ_HANDLE farObj_{};
   uint32_t savedPool_ = 256;
 };
 

@@ -473,8 +473,9 @@ TEST_F(Boss3Test, ThePartRidesNodeTwoAndServesTheBodysBits) {
   EXPECT_EQ(pt->model->layerBlend[0].mode, 2);
   EXPECT_FLOAT_EQ(pt->model->layerBlend[0].weight, 0.5f);
   // The part dies with the body; both take one from the count.
+  const GM_OBJ_HANDLE ptHandle = gmObjHandle(pt);
   o->flags |= kGmObjKill;
-  ASSERT_TRUE(runUntil([&] { return gmObjGet(gmObjHandle(pt)) == nullptr && gmObjGet(body) == nullptr; }, 5, "gone"));
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(ptHandle) == nullptr && gmObjGet(body) == nullptr; }, 5, "gone"));
   EXPECT_EQ(gmBossChildCount(gmObjGet(stage)), 0);
 }
 

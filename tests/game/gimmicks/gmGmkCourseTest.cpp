@@ -254,6 +254,7 @@ TEST_F(GmkCourseTest, EmeraldOnlyOnTheSpecialStages) {
   gmStageNo = stage;
   gmSsResultTable[2].flags = 0;
   ASSERT_NE(o, nullptr);
+  const GM_OBJ_HANDLE emerald = gmObjHandle(o);
   EXPECT_NE(o->model, nullptr);
   EXPECT_EQ(lines("eff z"), (std::vector<std::string>{"eff z 0"}));
   gmStageFlags &= ~0x10000u;
@@ -262,7 +263,7 @@ TEST_F(GmkCourseTest, EmeraldOnlyOnTheSpecialStages) {
   EXPECT_TRUE(gmStageFlags & 0x10000u);
   EXPECT_EQ(cues(), (std::vector<std::string>{"Special5"}));
   EXPECT_EQ(lines("eff c 53").size(), 1u);
-  EXPECT_EQ(gmObjGet(gmObjHandle(o)), nullptr);
+  EXPECT_EQ(gmObjGet(emerald), nullptr);
   gmStageFlags &= ~0x10000u;
   put(0, 600.0f);
 }

@@ -414,16 +414,19 @@ TEST_F(GmkFuseTest, TheSparkMovesOnToTheNextBurningPieceAndEndsWithTheLine) {
   e->obj.word[0].i = 6;
   e->obj.main2 = gmGmkFuseSparkMain;
   const GM_OBJ_HANDLE spark = gmObjHandle(&e->obj);
-  std::vector<float> xs;
+  std::vector<float> xs, ys;
   for (int f = 0; f < 4 && gmObjGet(spark); ++f) {
     step();
-    if (gmObjGet(spark)) xs.push_back(e->obj.pos.x);
+    if (const GM_OBJ_WORK* s = gmObjGet(spark)) {
+      xs.push_back(s->pos.x);
+      ys.push_back(s->pos.y);
+    }
   }
   // It rides each piece from its in edge (x + 0) while that piece burns.
   ASSERT_GE(xs.size(), 2u);
   EXPECT_NE(std::find(xs.begin(), xs.end(), 1032.0f), xs.end());
   EXPECT_NE(std::find(xs.begin(), xs.end(), 1064.0f), xs.end());
-  EXPECT_FLOAT_EQ(e->obj.pos.y, kFuseY - 16.0f);
+  EXPECT_FLOAT_EQ(ys.back(), kFuseY - 16.0f);
   // With no lit piece left the spark ends.
   for (int f = 0; f < 6 && gmObjGet(spark); ++f) step();
   EXPECT_FALSE(gmObjGet(spark));

@@ -54,6 +54,7 @@ class GmkItemBoxTest : public GmkWorld {
     r.p[0] = byte6;
     restart();
     GM_OBJ_WORK* o = spawn(r);
+    box = gmObjHandle(o);
     created = lines("eff");
     restart();
     return o ? gmGmkWork<GM_GMK_ITEMBOX>(o) : nullptr;
@@ -106,9 +107,10 @@ class GmkItemBoxTest : public GmkWorld {
       if (o->kind == kGmEffKind && o->scale.x == 1.5f) return o;
     return nullptr;
   }
-  // Ends the box and every effect it left.
-  void clear(GM_GMK_ITEMBOX* w) {
-    if (w) kill(gmObjHandle(gmGmkObj(w)));
+  // Ends the box last placed, if it still lives (an opened box may be gone
+  // already), and every effect it left.
+  void clear() {
+    kill(box);
     for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
       if (o->kind == kGmEffKind) o->flags |= kGmObjKill;
     steps(2);
@@ -118,6 +120,7 @@ class GmkItemBoxTest : public GmkWorld {
   }
   // The effects the last create spawned.
   std::vector<std::string> created;
+  GM_OBJ_HANDLE box{};  // the box last placed or made again
   // Where the players stood at the start.
   float home[2] = {};
   // Where strike() takes the box to be.
@@ -163,7 +166,7 @@ TEST_F(GmkItemBoxTest, EachTypeGivesItsContentAfterItsDelay) {
     }
     EXPECT_EQ(given, c.delay);
     EXPECT_EQ(gives(), std::vector<std::string>{c.give});
-    clear(w);
+    clear();
   }
 }
 
@@ -193,7 +196,7 @@ TEST_F(GmkItemBoxTest, BoxShellAndIconTakeTheirModelsFromTheSet) {
     ASSERT_NE(icon()->model, nullptr);
     EXPECT_EQ(icon()->model->modelObj, set[c.icon].modelObj);
     EXPECT_EQ(icon()->model->matCb, gmGmkItemBoxMaterialCb);
-    clear(w);
+    clear();
   }
 }
 
@@ -207,7 +210,7 @@ TEST_F(GmkItemBoxTest, AClosedBoxFollowsTheLeadsForm) {
   ply[0]->status &= ~kGmPlyStSuper;
   step();
   EXPECT_EQ(gmGmkObj(w)->word[1].i, 3);
-  clear(w);
+  clear();
 }
 
 TEST_F(GmkItemBoxTest, WhoOpensABoxFromWhere) {
@@ -261,7 +264,7 @@ TEST_F(GmkItemBoxTest, WhoOpensABoxFromWhere) {
       EXPECT_EQ(w->so.solid.owner, nullptr);
       EXPECT_TRUE(gmGmkObj(w)->moveFlags & kGmMoveGravity);
     }
-    clear(w);
+    clear();
   }
 }
 
@@ -273,11 +276,11 @@ TEST_F(GmkItemBoxTest, FromStage28ADashDoesNotOpenABox) {
   boxX = home[0] + 150.0f;
   for (const int32_t state : {106, 10}) {
     SCOPED_TRACE(state);
-    GM_GMK_ITEMBOX* w = place(63, 0, boxX);
+    place(63, 0, boxX);
     step();
     strike(0, state, -40, -13);
     EXPECT_EQ(untilOpened(3) > 0, state == 10);
-    clear(w);
+    clear();
   }
 }
 
@@ -294,7 +297,7 @@ TEST_F(GmkItemBoxTest, ABoxInTheOtherDepthPlaneIsNotOpened) {
   }
   ply[0]->obj.flags ^= kGmObjLayer1;
   EXPECT_GT(untilOpened(3), 0);
-  clear(w);
+  clear();
 }
 
 TEST_F(GmkItemBoxTest, AnOpeningSoundsSparksAndRumblesThePadsOfTheOpeners) {
@@ -318,7 +321,7 @@ TEST_F(GmkItemBoxTest, AnOpeningSoundsSparksAndRumblesThePadsOfTheOpeners) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gmWaterLevel = c.underWater ? uint16_t(kBoxY - 100.0f) : 0xFFFF;
-    GM_GMK_ITEMBOX* w = place(c.type);
+    place(c.type);
     EXPECT_EQ(created, std::vector<std::string>{"eff c 43"});  // the sparkle
     gmGmkRumbleStop(0);
     gmGmkRumbleStop(1);
@@ -338,13 +341,13 @@ TEST_F(GmkItemBoxTest, AnOpeningSoundsSparksAndRumblesThePadsOfTheOpeners) {
                       v.strength[0] == 0x2000 && v.strength[1] == 0x2000;
       EXPECT_EQ(on, c.pad[slot]) << "slot " << slot;
     }
-    clear(w);
+    clear();
   }
   gmWaterLevel = 0xFFFF;
 }
 
 TEST_F(GmkItemBoxTest, AStrongerRumbleKeepsRunning) {
-  GM_GMK_ITEMBOX* w = place(63);
+  place(63);
   step();
   gmGmkRumble(0, 0x4000, -1.0f);
   strike(0, 10, -40, -13);
@@ -352,7 +355,7 @@ TEST_F(GmkItemBoxTest, AStrongerRumbleKeepsRunning) {
   EXPECT_EQ(gmPadVibWork->rec[0].priority, 0x4000);
   EXPECT_EQ(gmPadVibWork->rec[0].duration, -1.0f);
   gmGmkRumbleStop(0);
-  clear(w);
+  clear();
 }
 
 TEST_F(GmkItemBoxTest, TheBoxHopsWhenKnockedFromBelowAndSettlesAgain) {
@@ -395,7 +398,7 @@ TEST_F(GmkItemBoxTest, TheBoxHopsWhenKnockedFromBelowAndSettlesAgain) {
       EXPECT_EQ(o->speed.y, 0.0f);
     }
     EXPECT_EQ(byte11(), 0);
-    clear(w);
+    clear();
   }
 }
 
@@ -409,7 +412,7 @@ TEST_F(GmkItemBoxTest, WithItsOwnStepAPlayerStandsOnABoxAndBumpsItFromBelow) {
   EXPECT_NEAR(ply[0]->obj.pos.y, gmGmkObj(w)->pos.y - 32.0f - 13.0f, 1.5f) << "on the box's top, not the floor";
   EXPECT_TRUE(ply[0]->obj.moveFlags & kGmMoveGround);
   EXPECT_EQ(byte11(), 0);
-  clear(w);
+  clear();
   // Jumping into it from below: the player's head stops at its underside
   // and the box hops.
   w = place(63, 0, x, kBoxY - 60.0f);
@@ -428,7 +431,7 @@ TEST_F(GmkItemBoxTest, WithItsOwnStepAPlayerStandsOnABoxAndBumpsItFromBelow) {
   EXPECT_FLOAT_EQ(hop, -2.0f);
   EXPECT_EQ(byte11(), 0);
   playerSteps(false);
-  clear(w);
+  clear();
 }
 
 TEST_F(GmkItemBoxTest, TheIconRisesOutOfTheOpenSideStopsAndGoes) {
@@ -446,7 +449,7 @@ TEST_F(GmkItemBoxTest, TheIconRisesOutOfTheOpenSideStopsAndGoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
-    GM_GMK_ITEMBOX* w = place(63, c.flags, kBoxX, kBoxY - 100.0f);
+    place(63, c.flags, kBoxX, kBoxY - 100.0f);
     step();
     strike(0, 10, c.strikeDx, c.strikeDy - 100.0f);
     ASSERT_GT(untilOpened(3), 0);
@@ -473,7 +476,7 @@ TEST_F(GmkItemBoxTest, TheIconRisesOutOfTheOpenSideStopsAndGoes) {
       ++stopped;
     }
     EXPECT_EQ(stopped, 31);  // 30 frames, then the release at its next main
-    clear(w);
+    clear();
   }
 }
 
@@ -490,7 +493,7 @@ TEST_F(GmkItemBoxTest, WithTheDepthPlanesSwitchedTheIconTakesTheDepthOfItsLayer)
   // The box keeps its own depth; the icon gets the one meant for it.
   EXPECT_FLOAT_EQ(gmGmkObj(w)->pos.z, gmDepthEntry(23));
   EXPECT_FLOAT_EQ(icon()->pos.z, gmDepthEntry(25) + 2.0f);
-  clear(w);
+  clear();
 }
 
 TEST_F(GmkItemBoxTest, AnOpenedBoxComesBackAsAShellUnlessItIsSingleUse) {
@@ -501,13 +504,13 @@ TEST_F(GmkItemBoxTest, AnOpenedBoxComesBackAsAShellUnlessItIsSingleUse) {
   const Case cases[] = {{63, true}, {458, false}, {462, false}, {566, true}, {567, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    GM_GMK_ITEMBOX* w = place(c.type);
+    place(c.type);
     step();
     strike(0, 10, -40, -13);
     ASSERT_GT(untilOpened(3), 0);
     calm(0);
     steps(70);
-    clear(w);
+    clear();
     EXPECT_EQ(byte11(), 1);
     // Placement tries the record again.
     EXPECT_TRUE(recordBack());
@@ -516,6 +519,7 @@ TEST_F(GmkItemBoxTest, AnOpenedBoxComesBackAsAShellUnlessItIsSingleUse) {
     EXPECT_EQ(again != nullptr, c.back);
     EXPECT_EQ(lines("eff"), std::vector<std::string>{}) << "a shell has no sparkle";
     if (!again) continue;
+    box = gmObjHandle(again);
     const GM_GMK_ITEMBOX* s = gmGmkWork<GM_GMK_ITEMBOX>(again);
     EXPECT_EQ(s->so.solid.owner, nullptr);
     EXPECT_FALSE(s->so.stageFlags & 0x2000u);
@@ -526,7 +530,7 @@ TEST_F(GmkItemBoxTest, AnOpenedBoxComesBackAsAShellUnlessItIsSingleUse) {
     strike(0, 10, -40, -13);
     steps(70);
     EXPECT_EQ(gives(), std::vector<std::string>{});
-    clear(gmGmkWork<GM_GMK_ITEMBOX>(again));
+    clear();
   }
 }
 

@@ -71,12 +71,13 @@ TEST_F(GmkZoomAreaTest, SlotsAndKindsByTypeAndFlag) {
     ASSERT_NE(o, nullptr);
     const GM_GMK_ZOOM_AREA* w = gmGmkWork<GM_GMK_ZOOM_AREA>(o);
     EXPECT_EQ(w->slot, c.slot);
-    EXPECT_EQ(w->side, (c.flags & 0x40) ? 1 : 0);
+    const int side = w->side;  // the work goes with the object
+    EXPECT_EQ(side, (c.flags & 0x40) ? 1 : 0);
     EXPECT_EQ(o->word[0].u, 0x1u | c.kind);
     ASSERT_NE(gmGmkZoomMgr(), nullptr);
-    EXPECT_EQ(gmGmkZoomMgr()->slot[c.slot][w->side].count, 1);
+    EXPECT_EQ(gmGmkZoomMgr()->slot[c.slot][side].count, 1);
     kill(gmObjHandle(o));
-    EXPECT_EQ(gmGmkZoomMgr()->slot[c.slot][w->side].count, 0);
+    EXPECT_EQ(gmGmkZoomMgr()->slot[c.slot][side].count, 0);
   }
   // Kinds 6 and 7 of a reset address no slot: nothing is made.
   EXPECT_EQ(area(582, 6), nullptr);

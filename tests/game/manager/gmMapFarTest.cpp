@@ -342,7 +342,8 @@ TEST_F(MapFarTest, PartsByStageAndTheirVisibility) {
   for (const auto& c : cases) {
     GM_MAPFAR* far = startStage(c.stage, MapFarSettingRow{});
     int n = 0;
-    for (GM_OBJ_WORK* p : far->parts) {
+    for (GM_OBJ_HANDLE h : far->parts) {
+      const GM_OBJ_WORK* p = gmObjGet(h);
       if (!p) continue;
       ++n;
       EXPECT_EQ(p->kind, 8);
@@ -351,9 +352,9 @@ TEST_F(MapFarTest, PartsByStageAndTheirVisibility) {
     EXPECT_EQ(n, c.parts) << c.stage;
     if (n) {
       gmMapFarSetVisible(0, far, 0);
-      EXPECT_EQ(far->parts[0]->dispFlags & kGmDispHidden, kGmDispHidden);
+      EXPECT_EQ(gmObjGet(far->parts[0])->dispFlags & kGmDispHidden, kGmDispHidden);
       gmMapFarSetVisible(0, far, 1);
-      EXPECT_EQ(far->parts[0]->dispFlags & kGmDispHidden, 0u);
+      EXPECT_EQ(gmObjGet(far->parts[0])->dispFlags & kGmDispHidden, 0u);
     }
     gmMapFarEndTasksRecord(far);
     frame();
@@ -365,7 +366,7 @@ TEST_F(MapFarTest, PartsByStageAndTheirVisibility) {
 
 TEST_F(MapFarTest, SkyAnglesAdvanceUnlessPausedAndWrap) {
   GM_MAPFAR* far = startStage(28, MapFarSettingRow{});
-  GM_OBJ_WORK* sky = far->parts[0];
+  GM_OBJ_WORK* sky = gmObjGet(far->parts[0]);
   ASSERT_NE(sky, nullptr);
   far->angles[0] = 359.999f;
   far->angles[1] = 10.0f;

@@ -121,6 +121,31 @@ TEST_F(SolidTest, PausedMergeKeepsPausedSolidsWithoutDuplicates) {
   EXPECT_EQ(gmSolidActiveCount(), 1);
 }
 
+// A solid switched off by clearing its owner stays listed until the lists
+// turn; when its object goes before that, the solid (freed with the object)
+// must leave the lists all the same, or the next probe reads freed memory.
+TEST_F(SolidTest, SolidsSwitchedOffLeaveTheListsWithTheirObject) {
+  GM_SOLID* owned = box();
+  GM_OBJ_WORK* holder = owned->owner;
+  GM_SOLID* own = box();  // the object's own solid, registered without owner
+  GM_OBJ_WORK* other = own->owner;
+  other->mapColl = own;
+  own->owner = nullptr;
+  GM_SOLID* kept = box();
+  gmSolidRegister(owned);
+  gmSolidRegister(own);
+  gmSolidRegister(kept);
+  gmSolidListSwap();
+  gmSolidRegister(owned);
+  owned->owner = nullptr;
+  gmSolidListsForget(holder);
+  gmSolidListsForget(other);
+  other->mapColl = nullptr;
+  EXPECT_EQ(gmSolidRegisteredCount(), 0);
+  ASSERT_EQ(gmSolidActiveCount(), 1);
+  EXPECT_EQ(gmSolidActive(0), kept);
+}
+
 TEST_F(SolidTest, ProbeDistancesByDirection) {
   GM_SOLID* s = box();
   gmSolidRegister(s);
