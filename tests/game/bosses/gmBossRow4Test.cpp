@@ -1180,6 +1180,7 @@ TEST(Row4Jump, TheDropStaysInsideTheBoundsAndFacesTheLead) {
 }
 
 TEST_F(Row4Test, TheThrowSendsBothArmsAndEndsWhenBothAreBack) {
+  kySrand(1);  // the wind-up's length and the state after the throw are drawn
   start();
   place();
   ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
