@@ -118,16 +118,6 @@ void plyCartStatus(GM_PLY_WORK* p) {
   }
 }
 
-void plyRegisterBoxes(GM_PLY_WORK* p) {
-  GM_OBJ_WORK& o = p->obj;
-  if ((o.flags & (kGmObjKill | kGmObjKillNext | kGmObjDefeated)) || !(gmObjSys.sysFlags & kGmSysHitPass)) return;
-  for (GM_HIT_BOX& b : p->box) {
-    if (!(b.flags & kGmHitActive)) continue;
-    b.owner = &o;
-    gmHitBoxRegister(&b);
-  }
-}
-
 void plyLaneVoid(GM_HIT_BOX* own, GM_HIT_BOX* other, bool skipAllGuard) {
   if (!(gmStageFlags & kGmPlyTwoLaneStage) || !own || !other || !own->owner || !other->owner) return;
   if (skipAllGuard && other->guardMask == 0xfffe) return;
@@ -254,7 +244,6 @@ void gmPlyPost(GM_OBJ_WORK* obj) {
     if (obj->pos.x > gmScrollOriginX() + 128.0f) obj->moveFlags |= 0x4000u;
     else obj->moveFlags &= ~0x4000u;
   }
-  plyRegisterBoxes(p);
 }
 
 void gmPlyDamage(GM_HIT_BOX* body, GM_HIT_BOX* attacker) {

@@ -426,17 +426,6 @@ inline void gmkEffNote(char bank, int32_t id, GM_OBJ_WORK*, const GM_VEC3* at) {
   plCallLog(s);
 }
 
-// The player's boxes into the hit pass, as its post does, without the rest
-// of its step.
-inline void gmkPlyBoxesOnly(GM_OBJ_WORK* o) {
-  if ((o->flags & (kGmObjKill | kGmObjKillNext | kGmObjDefeated)) || !(gmObjSys.sysFlags & kGmSysHitPass)) return;
-  for (GM_HIT_BOX& b : gmPlyWork(o)->box) {
-    if (!(b.flags & kGmHitActive)) continue;
-    b.owner = o;
-    gmHitBoxRegister(&b);
-  }
-}
-
 class GmkWorld : public gmtest::PlyStageTest {
  public:
   void SetUp() override {
@@ -585,7 +574,7 @@ class GmkWorld : public gmtest::PlyStageTest {
       o.main = on ? saved[s].main : nullptr;
       o.main2 = on ? saved[s].main2 : nullptr;
       o.move = on ? saved[s].move : nullptr;
-      o.post = on ? saved[s].post : gmkPlyBoxesOnly;
+      o.post = on ? saved[s].post : nullptr;  // the collide hook still enters their boxes
     }
   }
   // The stage's water line (kGmNoWater: none), as the water manager keeps

@@ -8,6 +8,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmObjHooks.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
@@ -356,6 +357,8 @@ TEST_F(PlyObjTest, LaneTestsVoidHitsAcrossLanes) {
   a.hitGroups = 0x2;
   p1->obj.flags &= ~kGmObjLayer1;  // the lead in front (set at creation), the partner at the back
   gmObjSys.sysFlags |= kGmSysHitPass;
+  const auto savedCollide = gmObjSys.hookCollide;
+  gmObjSys.hookCollide = gmHookCollide;  // the stage's collide step enters every object's boxes
   d.onDefence = [](GM_HIT_BOX* self, GM_HIT_BOX*) { gmPlyWork(self->owner)->spare[0] += 1; };
   for (uint32_t twoLane : {0u, kGmPlyTwoLaneStage}) {
     gmStageFlags = twoLane;
@@ -365,6 +368,22 @@ TEST_F(PlyObjTest, LaneTestsVoidHitsAcrossLanes) {
     frame();  // the pass
     EXPECT_EQ(p1->spare[0] > 0, twoLane == 0) << twoLane;
   }
+  gmObjSys.hookCollide = savedCollide;
+}
+
+// A player's boxes enter the hit pass once a frame, through the stage's
+// collide step: a second entry from its post would test every pair with a
+// player box twice.
+TEST_F(PlyObjTest, APlayersBoxesEnterTheHitPassOnce) {
+  GM_PLY_WORK* p = make(0, 0);
+  ASSERT_NE(p, nullptr);
+  const auto savedCollide = gmObjSys.hookCollide;
+  gmObjSys.hookCollide = gmHookCollide;
+  gmObjSys.sysFlags |= kGmSysHitPass;
+  for (GM_HIT_BOX& b : p->box) b.flags |= kGmHitActive;
+  frame();
+  EXPECT_EQ(gmHitListTested(), 3);
+  gmObjSys.hookCollide = savedCollide;
 }
 
 TEST_F(PlyObjTest, HolderAndTargetReadNoneOnceTheirObjectIsGone) {
