@@ -174,6 +174,23 @@ void ssCourseBuild() {
   gFirstDraw = &n->path;
 }
 
+const SS_COURSE_PATH* ssCourseNodeAdd(int32_t slot, int32_t piece, const GM_VEC3& position,
+                                      const QX_MATRIX& orientation) {
+  if (!gFirstNode) return nullptr;
+  CourseNode* last = gFirstNode;
+  while (last->path.next) last = nodeOf(last->path.next);
+  CourseNode* n = new (std::nothrow) CourseNode{};
+  if (!n) return nullptr;
+  n->path.slot = slot;
+  n->path.piece = piece;
+  n->path.position = position;
+  n->path.orientation = orientation;
+  nodeAttachPiece(n);
+  n->path.prev = &last->path;
+  last->path.next = &n->path;
+  return &n->path;
+}
+
 void ssCourseCreate() {
   if (gTask) return;
   gTask = gsTaskCreate("SPL_STG_CTRL", kSsCourseTaskGroup, ssCourseDraw, nullptr, 0, 0, kSsCourseTaskPriority,

@@ -58,6 +58,11 @@ inline constexpr int32_t kSsCourseDrawNodes = 15;
 // the floor; clears the course-ended bit. Without pieces the node has no
 // path data; without any node the players start off the course.
 void ssCourseBuild();
+// Chains a further node at the end of the built course: the piece of slot
+// and index placed at position with orientation (no object on it). Null
+// before a build or when it could not be made.
+const SS_COURSE_PATH* ssCourseNodeAdd(int32_t slot, int32_t piece, const GM_VEC3& position,
+                                      const QX_MATRIX& orientation);
 void ssCourseCreate();
 // Sets the course-ended bit (the items remove themselves), ends the task,
 // clears the game manager's status bits 0x70000 and frees the node and the

@@ -14,6 +14,7 @@
 #include "graphics/qxTrig.h"
 #include "special_stage/ssCourse.h"
 #include "special_stage/ssCourseCtrl.h"
+#include "special_stage/ssPlayer.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/support/uiFrameEnv.h"
@@ -188,6 +189,52 @@ TEST_F(CourseCtrlTest, TaskDrawsTheCourseAndReleaseEndsIt) {
   EXPECT_EQ(ssCourseFirstNode(), nullptr);
   EXPECT_EQ(ssCoursePiece(0, 0), nullptr);
   EXPECT_NE(ring->flags & kGmObjKill, 0u);
+}
+
+// The matrix blocks of the frame's course draw, as their vertex counts.
+std::vector<int32_t> drawnBlocks() {
+  const KY_DRAW_EXECUTOR prim = kyDrawExecutorGet(kPrimExecutor);
+  kyDrawExecutorSet(kPrimExecutor, sstest::captureDraw);
+  const std::vector<sstest::DrawRecord> records = sstest::recordedOn(0);
+  kyDrawExecutorSet(kPrimExecutor, prim);
+  std::vector<int32_t> out;
+  for (const sstest::DrawRecord& r : records)
+    if (r.handler == -14) out.push_back(static_cast<const KY_PRIM_BATCH*>(r.data)->count);
+  return out;
+}
+
+TEST_F(CourseCtrlTest, DrawWalkOfAChainedCourse) {
+  ssCourseBuild();
+  QX_MATRIX id;
+  qxMatrixIdentity(&id);
+  const SS_COURSE_PATH* nodes[20] = {ssCourseFirstNode()};
+  for (int i = 1; i < 20; ++i) {
+    nodes[i] = ssCourseNodeAdd(i % 2 ? 3 : 0, 0, GM_VEC3{1000.0f * float(i), 0, 0}, id);
+    ASSERT_NE(nodes[i], nullptr);
+    EXPECT_EQ(nodes[i]->prev, nodes[i - 1]);
+    EXPECT_EQ(nodes[i - 1]->next, nodes[i]);
+  }
+  // Node 1 is a curve placed 1000 along: its world points start there.
+  EXPECT_EQ(nodes[1]->count, 13);
+  EXPECT_FLOAT_EQ(nodes[1]->points[0].x, 1000.0f);
+  ssCourseCreate();
+  // At most 15 nodes a frame.
+  frame();
+  EXPECT_EQ(drawnBlocks().size(), 15u);
+  // Player 1 on node 9: once 7 are drawn, the node before it hands the first
+  // draw over to it.
+  GM_OBJ_WORK* p1 = ssPlayerCreate(0, 0, 0);
+  ASSERT_NE(p1, nullptr);
+  ssPlayerOf(p1)->ss.path = nodes[9];
+  p1->pos = GM_VEC3{9100.0f, -197.0f, 0.0f};
+  gmPlayerObjects[0] = p1;
+  frame();
+  drawnBlocks();
+  EXPECT_EQ(ssCourseFirstDrawNode(), nodes[9]);
+  frame();
+  EXPECT_EQ(drawnBlocks().size(), 11u);
+  gmPlayerObjects[0] = nullptr;
+  p1->flags |= kGmObjKill;
 }
 
 }  // namespace
