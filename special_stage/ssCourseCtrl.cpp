@@ -111,7 +111,7 @@ void nodePlaceObject(CourseNode* n) {
   }
 }
 
-void nodeFree(CourseNode* n) {
+void courseNodeFree(CourseNode* n) {
   for (int32_t i = 0; i < n->objectCount; ++i)
     if (GM_OBJ_WORK* o = gmObjGet(n->objects[i])) o->flags |= kGmObjKill;
   delete[] n->objects;
@@ -159,7 +159,7 @@ void ssPlyHooksFill(GM_PLY_HOOKS* h) {
 void ssCourseBuild() {
   // A second build replaces the first course.
   if (gFirstNode) {
-    nodeFree(gFirstNode);
+    courseNodeFree(gFirstNode);
     gFirstNode = nullptr;
     gFirstDraw = nullptr;
   }
@@ -205,7 +205,7 @@ void ssCourseRelease() {
   gmMainStatus &= ~kCourseStatusClear;
   for (CourseNode* n = gFirstNode; n;) {
     CourseNode* next = nodeOf(n->path.next);
-    nodeFree(n);
+    courseNodeFree(n);
     n = next;
   }
   gFirstNode = nullptr;

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kSpecialTable = 1;  // the special-stage state table
 constexpr int32_t kSpecialForm = 2;
-constexpr uint16_t kUp = 0x1, kDown = 0x2, kLeft = 0x4, kRight = 0x8;
+constexpr uint16_t kPadUp = 0x1, kPadDown = 0x2, kPadLeft = 0x4, kPadRight = 0x8;
 constexpr uint16_t kJumpButtons = 0x3000;  // A, B
 constexpr uint16_t kRemapBits[8] = {0x1, 0x2, 0x4, 0x8, 0x1000, 0x2000, 0x4000, 0x8000};
 constexpr uint16_t kRepeatMasks[kGmPlyInputSlots] = {0x1, 0x2, 0x4, 0x8, 0x1000, 0x2000, 0x4000, 0x8000, 0};
@@ -273,8 +273,8 @@ void ssPlayerReadPad(SS_PLAYER* sp) {
     for (const int k : {3, 2, 0, 1})
       if (in & kRemapBits[k]) now |= p->remap[k];
   } else {
-    if (trigger > kTriggerSteer) now |= kRight;
-    if (trigger < -kTriggerSteer) now |= kLeft;
+    if (trigger > kTriggerSteer) now |= kPadRight;
+    if (trigger < -kTriggerSteer) now |= kPadLeft;
   }
   for (int k = 4; k < 8; ++k)
     if (in & kRemapBits[k]) now |= p->remap[k];
@@ -294,8 +294,8 @@ void ssPlayerReadPad(SS_PLAYER* sp) {
   }
   if (gmGameFlags & kGfStageStarted) {
     if (pad.leftX > kStickDeadZone || pad.leftX < -kStickDeadZone) p->stickStrength = pad.leftX;
-    else if (now & kRight) p->stickStrength = kSteerFull;
-    else if (now & kLeft) p->stickStrength = -kSteerFull;
+    else if (now & kPadRight) p->stickStrength = kSteerFull;
+    else if (now & kPadLeft) p->stickStrength = -kSteerFull;
     else p->stickStrength = 0;
   } else {
     p->stickStrength = trigger;
@@ -318,8 +318,8 @@ void ssPlayerActionCheck(SS_PLAYER* sp) {
     else change(p, 16);
   }
   if (grounded(p)) {
-    if (p->held & kLeft) sp->ss.heading = std::max(sp->ss.heading - kSsPlayerHeadingStep, -kSsPlayerHeadingMax);
-    else if (p->held & kRight) sp->ss.heading = std::min(sp->ss.heading + kSsPlayerHeadingStep, kSsPlayerHeadingMax);
+    if (p->held & kPadLeft) sp->ss.heading = std::max(sp->ss.heading - kSsPlayerHeadingStep, -kSsPlayerHeadingMax);
+    else if (p->held & kPadRight) sp->ss.heading = std::min(sp->ss.heading + kSsPlayerHeadingStep, kSsPlayerHeadingMax);
   }
   if (!(p->extra & kExNoAirAction) && (attrOf(p).checkMask & 0x10) && !(p->status & kStAirActionDone)) {
     // No lock-on marker is drawn here; the target it would be made for is
@@ -338,13 +338,13 @@ void ssPlayerActionCheck(SS_PLAYER* sp) {
     }
   }
   if (attrOf(p).checkMask & 0x4) {
-    if (p->state != 9 && (((p->held & kDown) && o.groundSpeed >= 4.0f) || ((p->held & kUp) && o.groundSpeed <= -4.0f))) {
+    if (p->state != 9 && (((p->held & kPadDown) && o.groundSpeed >= 4.0f) || ((p->held & kPadUp) && o.groundSpeed <= -4.0f))) {
       change(p, 9);
       return;
     }
   }
   if (attrOf(p).checkMask & 0x2) {
-    if (o.groundSpeed != 0.0f || (p->held & (kUp | kDown))) change(p, 1);
+    if (o.groundSpeed != 0.0f || (p->held & (kPadUp | kPadDown))) change(p, 1);
   }
 }
 
@@ -383,7 +383,7 @@ void ssPlayerGroundSpeed(SS_PLAYER* sp) {
     if (std::fabs(gs) < p->speedCapNow) p->speedCapNow = std::fabs(gs);
     top = p->speedCapNow;
   }
-  gs = (p->held & kUp) ? gmAccelLimit(gs, accel, top) : gmDecelZero(gs, decel);
+  gs = (p->held & kPadUp) ? gmAccelLimit(gs, accel, top) : gmDecelZero(gs, decel);
   gs = std::clamp(gs, -top, top);
 }
 
@@ -395,8 +395,8 @@ void ssPlayerAirControl(SS_PLAYER* sp) {
   if (ssVecDot(s.airVelocity, down) < 0.0f) {
     const GM_VEC3 side = ssVecUnit(ssVecCross(s.tangent, down));
     GM_VEC3 add{};
-    if (p->held & kRight) add = ssVecScale(side, -kAirSideStep);
-    else if (p->held & kLeft) add = ssVecScale(side, kAirSideStep);
+    if (p->held & kPadRight) add = ssVecScale(side, -kAirSideStep);
+    else if (p->held & kPadLeft) add = ssVecScale(side, kAirSideStep);
     const float along = ssVecDot(add, add) > 0.0f ? ssVecDot(s.airVelocity, ssVecUnit(add)) : 0.0f;
     if (along <= 1.0f) s.airVelocity = ssVecAdd(s.airVelocity, add);
     if (!(p->status & (kGmPlyStNotJump | kStJumpReleased)) && !(p->held & kJumpButtons)) p->status |= kStJumpReleased;
