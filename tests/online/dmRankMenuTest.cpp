@@ -321,6 +321,17 @@ TEST_F(RankMenuTest, StageSelectWrapsWithinItsGroups) {
     EXPECT_TRUE(dmRankStageSelectFind()->result);
     EXPECT_EQ(dmRankSelectGet()->stage, c.to);
   }
+  // Row i plays the clips 12i + 0, 6, 5, 11, 4, 10, 1, 8, 3.
+  dmRankStageSelect* ss = dmRankStageSelectFind();
+  ss->Start(0);
+  step();
+  ASSERT_EQ(ss->list.RowCount(), 6);
+  const int32_t offsets[kDmRowStates] = {0, 6, 5, 11, 4, 10, 1, 8, 3};
+  for (int r = 0; r < 6; ++r) {
+    for (int st = 0; st < kDmRowStates; ++st) EXPECT_EQ(ss->list.Row(r).items[1].tracks[st], 12 * r + offsets[st]);
+  }
+  ss->cancel = true;
+  step();
   uint32_t g = 0, item = 0;
   for (int32_t s = 0; s < 25; ++s) {
     dmRankGroupOf(s, &g, &item);
@@ -356,7 +367,15 @@ TEST_F(RankMenuTest, ModeSelectEndsInTheSameFrameOnACancelRequest) {
   EXPECT_EQ(dmRankPanelGet()->state, uint32_t(dmRankPanel::kFirstSet));
   EXPECT_EQ(dmRankPanelGet()->sets[0].entries[3][2].node, 45);
   EXPECT_EQ(dmRankPanelGet()->sets[1].entries[1][0].node, 42);
-  EXPECT_EQ(m->list.RowCount(), 2);
+  ASSERT_EQ(m->list.RowCount(), 2);
+  const int32_t tracks[2][kDmRowStates] = {{0, 6, 5, 11, 4, 10, 1, 8, 3}, {12, 18, 17, 23, 16, 22, 13, 20, 15}};
+  for (int r = 0; r < 2; ++r) {
+    EXPECT_EQ(m->list.Row(r).focusedHeight, 85.0f);
+    EXPECT_EQ(m->list.Row(r).unfocusedHeight, 60.0f);
+    for (int k = 0; k < kDmRowItems; ++k) {
+      for (int st = 0; st < kDmRowStates; ++st) EXPECT_EQ(m->list.Row(r).items[k].tracks[st], tracks[r][st]);
+    }
+  }
   m->cancel = true;
   step();
   EXPECT_FALSE(m->busy);
@@ -459,6 +478,16 @@ TEST_F(RankBoardTest, ButtonsChangeTheBoardWithTheirTransitions) {
   EXPECT_EQ(board->fetch.friends, false);  // fetched on the refresh
   ASSERT_TRUE(toBoardMain());
   EXPECT_EQ(board->fetch.friends, true);
+  // Back to the top list on the same board: the held friends list is not
+  // taken for it, the board is asked for again.
+  board->fetch.changed = false;  // as after a friends query
+  step(kRight);
+  ASSERT_TRUE(stepUntil([this] { return in(board, &dmRankBoard::StepRefresh); }));
+  step();
+  EXPECT_EQ(board->view, 0);
+  EXPECT_FALSE(board->fetch.friends);
+  EXPECT_TRUE(board->fetch.changed);
+  ASSERT_TRUE(toBoardMain());
 }
 
 TEST_F(RankBoardTest, PagingStopsAtTheEndsAndBackOpensTheProfile) {
@@ -535,6 +564,28 @@ TEST_F(RankBoardTest, RowTextIsDrawnFromTheGlyphSheet) {
   // The cursor row at full colour, the other at half.
   EXPECT_EQ(glyphs.front()->colour[0], 0xFFFFFFFFu);
   EXPECT_NE(glyphs.back()->colour[0], 0xFFFFFFFFu);
+}
+
+// A cancel while the fetcher runs waits for it before the board closes.
+TEST_F(RankBoardTest, ACancelDuringAFetchWaitsForTheFetcher) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  dmRankSysCreate(0);
+  ASSERT_TRUE(stepUntil([] { return dmRankSysGet()->state == dmRankSys::kIdle; }));
+  // The bookkeeping is busy: the fetcher waits in its start.
+  dmRankSysGet()->state = dmRankSys::kFetching;
+  step(kRight);
+  ASSERT_TRUE(stepUntil([this] { return in(board, &dmRankBoard::StepRefresh); }));
+  step();
+  ASSERT_TRUE(board->fetch.Running());
+  press(kB);
+  for (int i = 0; i < 20; ++i) step();
+  EXPECT_TRUE(board->busy);
+  EXPECT_TRUE(in(board, &dmRankBoard::StepClosing));
+  dmRankSysGet()->state = dmRankSys::kIdle;
+  ASSERT_TRUE(stepUntil([this] { return !board->busy; }));
+  EXPECT_FALSE(board->fetch.Running());
+  dmRankSysRequestClose();
+  ASSERT_TRUE(stepUntil([] { return dmRankSysGet() == nullptr; }));
 }
 
 // The board over the bookkeeping: a top page from the service.
