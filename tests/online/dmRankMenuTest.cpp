@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "framework/kyTask.h"
+#include "frontend/dmFrontHooks.h"
+#include "game/manager/gmGameHooks.h"
+#include "online/aoSsHooks.h"
+#include "online/aoSysHooks.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoInviteListener.h"
 #include "online/ranking/aoNetRank.h"
@@ -22,10 +26,12 @@
 #include "platform/plOnline.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
+#include "special_stage/ssHooks.h"
 #include "tests/platform/online/plOnlineTestSupport.h"
 #include "tests/support/clipArchiveWriter.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
 #include "ui/dmLayout.h"
+#include "ui/dmClipHolder.h"
 #include "ui/dmMenuCommon.h"
 #include "ui/dmPreload.h"
 
@@ -100,6 +106,17 @@ class RankMenuTest : public uitest::MsgBoxFrame {
           "DEMO/RANKMENU/D_RANK02.KYB", "DEMO/RANKMENU/D_RANK02_PIC.KYB", "DEMO/RANKMENU/D_RANK02_EN.KYB",
           "DEMO/RANKMENU/D_RANK03.KYB", "DEMO/RANKMENU/D_RANK03_EN.KYB", "DEMO/USER_FONT/D_USER_FONT.KYB"})
       msgFixtureStore(data.root.string(), {p, kyb});
+  }
+  // The menu kit's two archives: its frame, arrows, scroll and pager play.
+  void writeKit() {
+    for (const char* name : {"D_MENU_CMN", "D_MENU_CMN_US"}) {
+      msgFixtureStore(data.root.string(), {std::string("DEMO/MENU_CMN/") + name + ".KYB",
+                                           clipArchiveWrite({.objects = kDmMenuKitClips, .length = 12, .name = name})});
+    }
+  }
+  static float frameTime() {
+    const DM_LAYOUT_CLIP* c = dmMenuKitResGet()->pictures ? dmMenuKitResGet()->pictures->Clip(0) : nullptr;
+    return c ? c->time : -1.0f;
   }
   void press(uint16_t buttons) {
     step(buttons);
@@ -204,16 +221,61 @@ TEST_F(RankMenuTest, APreloadedStartStaysResidentWithItsArchives) {
   EXPECT_EQ(dmRankMenuAllClosed(), 1);
 }
 
+// The front end's and the special stage's slots reach the controller.
+TEST_F(RankMenuTest, TheSlotsOfTheLowerFoldersReachTheController) {
+  writeArchives();
+  DM_FRONT_HOOKS front{};
+  aoFrontHooksFill(&front);
+  SS_HOOKS ss{};
+  aoSsHooksFill(&ss);
+  GM_GAME_HOOKS game{};
+  dmRankMenuGameHooksFill(&game);
+  EXPECT_EQ(front.rankMenuIsIdle(), 1);
+  front.rankMenuStartFromMenu();
+  EXPECT_EQ(front.rankMenuIsBusy(), 1);
+  EXPECT_EQ(front.rankMenuIsIdle(), 0);
+  EXPECT_EQ(dmRankPanelGet()->direct, 0u);
+  ASSERT_TRUE(toModeInput());
+  front.rankMenuCancel();  // the main menu torn down while the ranking runs
+  ASSERT_TRUE(toIdle());
+  step();
+  EXPECT_EQ(dmRankMenuFind(), nullptr);
+
+  // The pause: its mode is the direct flag; told to quit, it leaves.
+  game.rankMenuStart(1);
+  EXPECT_EQ(dmRankPanelGet()->direct, 1u);
+  EXPECT_EQ(game.rankMenuIsBusy(), 1);
+  ASSERT_TRUE(toModeInput());
+  game.rankMenuQuit();
+  ASSERT_TRUE(toIdle());
+  step();
+
+  // The special stage prepares with the load and open pairs, ends with the
+  // close pair and its full release, which deletes the controller.
+  ss.rankMenuBuild1();
+  ASSERT_TRUE(stepUntil([&] { return ss.rankMenuIsBuilt1() != 0; }));
+  ss.rankMenuBuild2();
+  ASSERT_TRUE(stepUntil([&] { return ss.rankMenuIsBuilt2() != 0; }));
+  ss.rankMenuRelease();
+  ASSERT_TRUE(stepUntil([&] { return ss.rankMenuIsReleased() != 0; }));
+  ss.rankMenuReleaseAll();
+  EXPECT_EQ(dmRankMenuFind(), nullptr);
+  EXPECT_EQ(dmRankBoardFind(), nullptr);
+}
+
 // The chain: mode select -> stage select -> board; each screen's cancel
 // goes back one screen, the mode select's leaves; re-entering shows the
 // last choice.
 TEST_F(RankMenuTest, EachScreensCancelGoesBackOneScreen) {
   writeArchives();
+  writeKit();
   dmRankMenuStart(0, 1);
   ASSERT_TRUE(toModeInput());
+  EXPECT_FLOAT_EQ(frameTime(), 130.0f);
   press(kDown);
   press(kA);
   ASSERT_TRUE(toStageInput());
+  EXPECT_FLOAT_EQ(frameTime(), 240.0f);
   EXPECT_EQ(dmRankSelectGet()->mode, 1u);
   // Stage select's cancel: back to the mode select, the cursor on mode 1;
   // the stage is 0 again.
@@ -229,6 +291,8 @@ TEST_F(RankMenuTest, EachScreensCancelGoesBackOneScreen) {
   press(kRight);  // stage 5
   press(kA);
   ASSERT_TRUE(toBoardMain());
+  ASSERT_TRUE(stepUntil([] { return dmMenuFrameGet()->IsArrived() != 0; }));
+  EXPECT_FLOAT_EQ(frameTime(), 300.0f);
   EXPECT_EQ(dmRankSelectGet()->stage, 5u);
   EXPECT_EQ(dmRankSelectGet()->scoreFlag, 1u);
   EXPECT_EQ(dmRankSelectGet()->kindSelector, 2u);
@@ -244,6 +308,7 @@ TEST_F(RankMenuTest, EachScreensCancelGoesBackOneScreen) {
   ASSERT_TRUE(toModeInput());
   press(kB);
   ASSERT_TRUE(toIdle());
+  EXPECT_FLOAT_EQ(frameTime(), 0.0f);  // started directly: the frame leaves with it
   step();
   EXPECT_EQ(dmRankMenuFind(), nullptr);
 }
