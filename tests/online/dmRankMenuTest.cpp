@@ -631,6 +631,45 @@ TEST_F(RankBoardTest, RowTextIsDrawnFromTheGlyphSheet) {
   EXPECT_NE(glyphs.back()->colour[0], 0xFFFFFFFFu);
 }
 
+TEST(RankBoardHeader, TabsIndicatorKindPictureArrowsAndStagePlate) {
+  struct Case {
+    int32_t view;
+    uint32_t score, mode, selector;
+    bool keyboard;
+    float tab0, tab2, indicator0, indicator1, prompt, kind;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, false, 1.5f, 0.5f, 0.5f, 1.5f, 1.5f, 0.5f}, {2, 1, 0, 1, true, 0.5f, 1.5f, 1.5f, 0.5f, 3.0f, 1.5f},
+      {1, 1, 0, 2, false, 0.5f, 0.5f, 1.5f, 0.5f, 1.5f, 2.5f}, {0, 0, 1, 1, false, 1.5f, 0.5f, 0.5f, 1.5f, 1.5f, 1.5f},
+      {0, 0, 1, 2, false, 1.5f, 0.5f, 0.5f, 1.5f, 1.5f, 4.5f}, {0, 0, 1, 0, false, 1.5f, 0.5f, 0.5f, 1.5f, 1.5f, 3.5f},
+  };
+  for (const Case& c : cases) {
+    const DM_RANK_HEADER h = dmRankBoardHeaderTimes(c.view, c.score, c.mode, c.selector, c.keyboard);
+    EXPECT_EQ(h.tab[0], c.tab0);
+    EXPECT_EQ(h.tab[2], c.tab2);
+    EXPECT_EQ(h.markShown[c.view], true);
+    EXPECT_EQ(h.markShown[(c.view + 1) % 3], false);
+    EXPECT_EQ(h.indicator[0], c.indicator0);
+    EXPECT_EQ(h.indicator[1], c.indicator1);
+    EXPECT_EQ(h.prompt, c.prompt);
+    EXPECT_EQ(h.kind, c.kind) << c.mode << " " << c.selector;
+  }
+  const float plates[][3] = {{0, 0.5f, 0.5f}, {6, 1.5f, 2.5f}, {15, 3.5f, 3.5f}, {16, 4.5f, 0.5f},
+                             {17, 4.5f, 3.5f}, {18, 5.5f, 4.5f}, {24, 5.5f, 10.5f}};
+  for (const auto& p : plates) {
+    float zone = 0, act = 0;
+    dmRankBoardStagePlate(uint32_t(p[0]), &zone, &act);
+    EXPECT_EQ(zone, p[1]) << p[0];
+    EXPECT_EQ(act, p[2]) << p[0];
+  }
+  EXPECT_FALSE(dmRankBoardCanMoveUp(0, 0));
+  EXPECT_TRUE(dmRankBoardCanMoveUp(0, 9));
+  EXPECT_TRUE(dmRankBoardCanMoveDown(8, kDmRankPageLast, 9));
+  EXPECT_FALSE(dmRankBoardCanMoveDown(8, 999991, 9));
+  EXPECT_FALSE(dmRankBoardCanMoveDown(2, 0, 3));
+  EXPECT_TRUE(dmRankBoardCanMoveDown(1, 0, 3));
+}
+
 // A cancel while the fetcher runs waits for it before the board closes.
 TEST_F(RankBoardTest, ACancelDuringAFetchWaitsForTheFetcher) {
   ASSERT_NO_FATAL_FAILURE(open());
