@@ -527,6 +527,27 @@ TEST_F(FlowTest, BossModelSetsLoadAndReleaseByRow) {
   ASSERT_NE(gmReleaseBbmTask(), nullptr);  // kept idle until a load or the teardown
 }
 
+// A row loaded during the stage and not given back by a boss goes with the
+// stage's end; the scene switches once its release is done.
+TEST_F(FlowTest, AStagesEndReleasesTheBossRowItLoaded) {
+  GM_STAGE_HOOKS h = gmStageHooks();
+  h.boss = [](GM_BOSS_FN fn) { ++gBossCalls[fn]; };
+  gmStageHooksSet(h);
+  std::fill(std::begin(gBossCalls), std::end(gBossCalls), 0);
+  writeStageFiles();
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+  gmMainState.bbmRow = 3;  // as a boss area's load leaves it
+  gmMainStatus |= kGmStCleared;
+  flowFrame();
+  gmMainStatus |= kGmStResultDone;
+  ASSERT_TRUE(runUntilSwitched());
+  EXPECT_EQ(gBossCalls[kGmBoss4Release], 1);
+  EXPECT_EQ(gmMainState.bbmRow, -1);
+  EXPECT_EQ(gmMainStatus & kGmStBbmReleasing, 0u);
+  EXPECT_EQ(gmModelSetRows(), 0);
+}
+
 TEST_F(FlowTest, SpecialStagePick) {
   struct Case {
     int from;
