@@ -69,4 +69,5 @@ void aoFrontHooksFill(DM_FRONT_HOOKS* hooks) {
   hooks->lobbyRelease = [] {
     if (dmLobby* lobby = dmLobbyCurrent()) lobby->layer.Release();
   };
+  hooks->netProgressResetLocal = gmNetProgressResetLocal;
 }

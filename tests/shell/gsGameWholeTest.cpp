@@ -1,7 +1,7 @@
 // The whole game run by the test itself (not the built program), wired as
 // the program wires it, past the title: the pads are scripted, Start is
-// pressed on the title, the main menu's stand-in takes its start row and
-// stage 0 starts; and the title's minute without Start.
+// pressed on the title, A on the main menu takes its start row and stage 0
+// starts; and the title's minute without Start.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,11 +53,13 @@ void record(std::string event) {
 }
 
 // While the title runs, Start goes down and up on every pad, one frame each,
-// so that a press reaches whatever state waits for it.
+// so that a press reaches whatever state waits for it; on the main menu A
+// does the same and takes the start row.
 int presserMain(KY_TCB*) {
   const bool down = (kyFrameCount() & 1) != 0;
   PlPadState pad{};
-  pad.buttons = down ? kPlPadStart : 0;
+  const uint16_t button = gsSeqState.currentNo == 4 ? kPlPadA : kPlPadStart;
+  pad.buttons = down ? button : 0;
   for (int i = 0; i < kPlPadCount; ++i) plInputHeadlessSetPad(i, &pad);
   return 0;
 }
@@ -125,9 +127,10 @@ int driverMain(KY_TCB*) {
 void onScene(int from, int to, int exitCode) {
   record("scene " + std::to_string(to) + " " + gsSeqEntryName(to) + " (from " + std::to_string(from) +
                     ", exit code " + std::to_string(exitCode) + ")");
-  if (to == 3 && !gPresser && gPress) {
+  const bool pressed = to == 3 || to == 4;
+  if (pressed && !gPresser && gPress) {
     gPresser = kyTaskCreate(kyDefaultTaskManager, presserMain, nullptr, 1, 0, 0, "TEST_PRESSER");
-  } else if (to != 3 && gPresser) {
+  } else if (!pressed && gPresser) {
     stopPressing();
   }
   if (to == 6 && gDrive && !gDriver) {
@@ -226,7 +229,7 @@ class WholeGame : public ::testing::Test {
 TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
   gCloseOn = "stage 0 start";
   ASSERT_EQ(run(10000), 0);
-  // The boot logos' placeholders, the title until Start, the main menu's
+  // The boot logos, the title until Start, the main menu's
   // start row (a new game: the opening cut-scene), the game and stage 0.
   const std::vector<std::string> path = {
       "scene 1 gsSysInitScene (from 0, exit code 0)",    "scene 2 dmMakerLogo (from 1, exit code 0)",
@@ -244,7 +247,7 @@ TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
 
 TEST_F(WholeGame, WithoutStartTheTitleGoesBackToTheMakerLogoAndComesBack) {
   gPress = false;
-  ASSERT_EQ(run(4500), 0);
+  ASSERT_EQ(run(6500), 0);
   // A minute on the title after its intro, everything released, exit code 1;
   // the boot logos again, and the title loads anew.
   const std::vector<std::string> path = {
