@@ -117,14 +117,23 @@ class dmMMLeaveScene final : public dmMMMenuState {
 class dmMMFadeOut final : public dmScreenState {
  public:
   void Enter() override {
-    dmFadeRetire();
+    // A retiring fade would end under the new one: the old fade goes now.
+    dmFadeEnd();
     dmFadeStart(dmMainMenuQuitFlag ? kMenuFadeToBlack : kMenuFadeToWhite, 0, kMenuFadeFrames);
     dmTitleMusicStop(kMusicStopLeave);
   }
   void Frame() override {
     if (menuScreen()) menuScreen()->ScreenUpdate();
   }
-  dmSubProgram* Step() override { return menuInputActive() && dmFadeIsDone() ? static_cast<dmSubProgram*>(new dmMMLeaveScene()) : this; }
+  // The leave never waits on a fade that does not advance: past its length
+  // (and a frame's slack) the scene goes on.
+  dmSubProgram* Step() override {
+    const bool faded = dmFadeIsDone() || ++frames_ > static_cast<int32_t>(kMenuFadeFrames) + 2;
+    return menuInputActive() && faded ? static_cast<dmSubProgram*>(new dmMMLeaveScene()) : this;
+  }
+
+ private:
+  int32_t frames_ = 0;
 };
 
 class dmMMHideRows final : public dmMMMenuState {
