@@ -53,7 +53,7 @@
 #include "online/aoScenes.h"
 #include "online/aoSsHooks.h"
 #include "online/aoSysHooks.h"
-#include "online/dmRankMenuStandIn.h"
+#include "online/ranking/dmRankMenu.h"
 #include "online/gmNetMember.h"
 #include "online/gmNetPopup.h"
 #include "online/aoGameHooks.h"

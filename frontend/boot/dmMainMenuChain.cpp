@@ -8,7 +8,6 @@
 #include "frontend/dmFrontHooks.h"
 #include "frontend/dmScreenState.h"
 #include "frontend/options/dmHelpOpt.h"
-#include "game/manager/gmGameHooks.h"
 #include "shell/gsApp.h"
 #include "shell/gsMain.h"
 #include "shell/gsSeq.h"
@@ -361,7 +360,7 @@ void dmMainMenuEnd() {
 }
 
 int menuRankBusy() {
-  return gmGameHooks().rankMenuIsBusy && gmGameHooks().rankMenuIsBusy() ? 1 : 0;
+  return dmFrontHooks().rankMenuIsBusy && dmFrontHooks().rankMenuIsBusy() ? 1 : 0;
 }
 int menuLobbyGone() {
   return !dmFrontHooks().lobbyIsGone || dmFrontHooks().lobbyIsGone() ? 1 : 0;
@@ -374,7 +373,7 @@ class dmMainMenuTeardown final : public dmStateProgram<dmMainMenuTeardown> {
     menuChainDelete();
     menuInputDelete();
     dmHelpOptForceClose();
-    if (menuRankBusy() && gmGameHooks().rankMenuQuit) gmGameHooks().rankMenuQuit();
+    if (menuRankBusy() && dmFrontHooks().rankMenuCancel) dmFrontHooks().rankMenuCancel();
     if (!menuLobbyGone() && dmFrontHooks().lobbyRelease) dmFrontHooks().lobbyRelease();
     state.Set(&dmMainMenuTeardown::WaitScreens);
   }

@@ -8,7 +8,6 @@
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/dmFrontHooks.h"
 #include "frontend/options/dmHelpOpt.h"
-#include "game/manager/gmGameHooks.h"
 #include "game/manager/gmSysStandIn.h"
 #include "platform/plCallLog.h"
 #include "script/gmScriptManager.h"
@@ -26,8 +25,6 @@ constexpr int kMenuExitGame = 7;
 constexpr int kExitWorldMap = 4;
 constexpr int kExitCutscene = 1;
 constexpr uint32_t kStartWordMask = 0x3FFu;
-// The ranking opened from the menu: player 0, not direct.
-constexpr int32_t kRankFromMenu = 0;
 
 bool menuStageInTable(int stage) {
   return stage >= 0 && stage < kDmPlayedStageCount;
@@ -62,11 +59,11 @@ int lobbyAfter() {
 }
 
 void rankOpen() {
-  if (gmGameHooks().rankMenuStart) gmGameHooks().rankMenuStart(kRankFromMenu);
+  if (dmFrontHooks().rankMenuStartFromMenu) dmFrontHooks().rankMenuStartFromMenu();
 }
 
 int rankIdle() {
-  return !gmGameHooks().rankMenuIsBusy || !gmGameHooks().rankMenuIsBusy() ? 1 : 0;
+  return !dmFrontHooks().rankMenuIsIdle || dmFrontHooks().rankMenuIsIdle() ? 1 : 0;
 }
 
 constexpr DM_MAIN_MENU_ROW_OPS kMenuNoRow = {nullptr, menuAlways1, menuAlways0};

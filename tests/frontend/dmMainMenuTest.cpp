@@ -11,7 +11,6 @@
 #include "frontend/dmFrontHooks.h"
 #include "frontend/dmFrontStandIn.h"
 #include "frontend/options/dmHelpOpt.h"
-#include "game/manager/gmGameHooks.h"
 #include "game/manager/gmSysStandIn.h"
 #include "script/gmScriptManager.h"
 #include "shell/gsApp.h"
@@ -53,18 +52,17 @@ class MainMenu : public FrontFrame {
       gLobbyFrames = 0;
     };
     front.netProgressResetLocal = [] { ++gResets; };
-    dmFrontSetHooks(front);
-    GM_GAME_HOOKS game{};
-    game.rankMenuStart = [](int32_t) {
+    front.rankMenuStartFromMenu = [] {
       ++gRankStarts;
       gRankBusy = 8;
     };
-    game.rankMenuIsBusy = [] { return gRankBusy > 0 && gRankBusy-- > 0 ? 1 : 0; };
-    game.rankMenuQuit = [] {
+    front.rankMenuIsBusy = [] { return gRankBusy > 0 ? 1 : 0; };
+    front.rankMenuIsIdle = [] { return gRankBusy > 0 && gRankBusy-- > 0 ? 0 : 1; };
+    front.rankMenuCancel = [] {
       ++gRankQuits;
       gRankBusy = 0;
     };
-    gmGameHooksSet(game);
+    dmFrontSetHooks(front);
     writeAll();
     const ClipArchiveDesc rows{.objects = kDmMainMenuCommonClips, .length = kMenuRowLength};
     writeFile(kDmMainMenuCommonArchive, clipArchiveWrite(rows));
@@ -88,7 +86,6 @@ class MainMenu : public FrontFrame {
     if (dmPreloadIface* p = dmPreloaderGet()) p->ReleaseAll();
     frameUntil([] { return dmPreloaderFind() == nullptr; }, 600);
     dmFrontSetHooks(DM_FRONT_HOOKS{});
-    gmGameHooksSet(GM_GAME_HOOKS{});
     gsSysRecord.save.mainSaveEnable = 0;
     gsMainPadIndex = -1;
     FrontFrame::TearDown();
