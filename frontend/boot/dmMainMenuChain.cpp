@@ -28,6 +28,9 @@ constexpr int kMenuSeqSessionEnd = 18;
 constexpr uint16_t kMenuWatchPriority = 0;
 constexpr uint16_t kMenuTeardownPriority = 4096;
 constexpr int kMenuFadeInBlack = 0, kMenuFadeToBlack = 1, kMenuFadeToWhite = 3;
+// The menu stands over the title's backdrop, which pauses the game's tasks
+// while it is frozen behind its capture: the menu's fades run regardless.
+constexpr uint16_t kMenuFadePauseLevel = 0xffff;
 constexpr float kMenuFadeFrames = 60.0f, kMenuInviteFadeFrames = 30.0f;
 constexpr int kMenuInviteFadePriority = 0xffff;
 constexpr int32_t kMusicStopLeave = 60, kMusicStopCancel = 15;
@@ -116,23 +119,16 @@ class dmMMLeaveScene final : public dmMMMenuState {
 class dmMMFadeOut final : public dmScreenState {
  public:
   void Enter() override {
-    // A retiring fade would end under the new one: the old fade goes now.
-    dmFadeEnd();
-    dmFadeStart(dmMainMenuQuitFlag ? kMenuFadeToBlack : kMenuFadeToWhite, 0, kMenuFadeFrames);
+    dmFadeRetire();
+    dmFadeStartEx(dmMainMenuQuitFlag ? kMenuFadeToBlack : kMenuFadeToWhite, kMenuFadePauseLevel, 0, kMenuFadeFrames);
     dmTitleMusicStop(kMusicStopLeave);
   }
   void Frame() override {
     if (menuScreen()) menuScreen()->ScreenUpdate();
   }
-  // The leave never waits on a fade that does not advance: past its length
-  // (and a frame's slack) the scene goes on.
   dmSubProgram* Step() override {
-    const bool faded = dmFadeIsDone() || ++frames_ > static_cast<int32_t>(kMenuFadeFrames) + 2;
-    return menuInputActive() && faded ? static_cast<dmSubProgram*>(new dmMMLeaveScene()) : this;
+    return menuInputActive() && dmFadeIsDone() ? static_cast<dmSubProgram*>(new dmMMLeaveScene()) : this;
   }
-
- private:
-  int32_t frames_ = 0;
 };
 
 class dmMMHideRows final : public dmMMMenuState {
@@ -311,7 +307,7 @@ class dmMMFadeIn final : public dmScreenState {
  public:
   void Enter() override {
     dmTitleResume();
-    dmFadeStart(kMenuFadeInBlack, 0, kMenuFadeFrames);
+    dmFadeStartEx(kMenuFadeInBlack, kMenuFadePauseLevel, 0, kMenuFadeFrames);
   }
   dmSubProgram* Step() override { return menuInputActive() && dmFadeIsDone() ? static_cast<dmSubProgram*>(new dmMMTitleExit()) : this; }
   void Leave() override { dmFadeRetire(); }

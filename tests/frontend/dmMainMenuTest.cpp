@@ -13,6 +13,7 @@
 #include "frontend/options/dmHelpOpt.h"
 #include "game/manager/gmSysStandIn.h"
 #include "script/gmScriptManager.h"
+#include "framework/gsTask.h"
 #include "shell/gsApp.h"
 #include "shell/gsMain.h"
 #include "shell/gsSysRecord.h"
@@ -88,6 +89,7 @@ class MainMenu : public FrontFrame {
     dmFrontSetHooks(DM_FRONT_HOOKS{});
     gsSysRecord.save.mainSaveEnable = 0;
     gsMainPadIndex = -1;
+    gsPauseLevel = gsPauseLevelRequest = -1;
     FrontFrame::TearDown();
   }
   void useSave() {
@@ -103,6 +105,9 @@ class MainMenu : public FrontFrame {
     dmMainMenu(nullptr);
     return frameUntil(inInput, limit);
   }
+  // The title's backdrop, frozen behind its capture, pauses the game's
+  // tasks while the menu stands over it.
+  static void backdropFrozen() { gsPauseLevel = gsPauseLevelRequest = kGsPauseMenuLevel; }
   static int32_t highlighted() { return dmMainMenuScreenGet() ? dmMainMenuScreenGet()->HighlightedKey() : -1; }
   static bool ended() { return dmMainMenuChain() == nullptr; }
 };
@@ -142,6 +147,7 @@ TEST_F(MainMenu, OpensFromTheTitleWithoutAFade) {
 // black over 60 frames before the rows open.
 TEST_F(MainMenu, FromElsewhereFadesInFromBlackFirst) {
   gsSeqState.previousNo = 6;
+  backdropFrozen();
   dmMainMenu(nullptr);
   ASSERT_TRUE(frameUntil([] { return dmFadeTask() != nullptr; }, 300));
   const int stopsBefore = gFake->stops;
@@ -180,6 +186,7 @@ TEST_F(MainMenu, TheStartRowOfANewGameLeavesForTheOpeningCutscene) {
   gmPlayedStages[5] = 1;
   gmScriptEventNo = 7;
   ASSERT_TRUE(open());
+  backdropFrozen();
   tap(gsButtonDecide);
   ASSERT_TRUE(frameUntil([] { return dmFadeTask() != nullptr && !dmFadeIsDone(); }, 300));
   EXPECT_EQ(dmFadeRecord()->end[0], 255.0f);  // to white
@@ -249,6 +256,7 @@ TEST_F(MainMenu, QuitFadesToBlackReleasesEverythingAndClosesTheProgram) {
   ASSERT_TRUE(open());
   for (int i = 0; i < 4; ++i) hold(gsButtonDown);
   ASSERT_EQ(highlighted(), kDmMainMenuKeyQuit);
+  backdropFrozen();
   tap(gsButtonDecide);
   ASSERT_TRUE(frameUntil([] { return dmFadeTask() != nullptr && !dmFadeIsDone(); }, 300));
   EXPECT_EQ(dmFadeRecord()->end[0], 0.0f);  // to black
