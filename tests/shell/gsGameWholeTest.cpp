@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/kyFrame.h"
+#include "frontend/boot/dmMainMenu.h"
 #include "frontend/options/dmHelpOpt.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
@@ -43,6 +44,7 @@ constexpr const char* kOutputMark = "--- output ---";
 KY_TCB* gPresser = nullptr;
 bool gPress = true;  // false: nobody presses Start
 bool gDrive = false;  // true: the game is paused and help and options visited
+bool gDriveMenu = false;  // the main menu is driven by its own task (not A)
 bool gDriveRanking = false;  // with gDrive: the ranking row instead of help
 // The event a run waits for: once it is recorded the game is asked to close,
 // so a run ends on what it waits for, not on a frame count a loaded machine
@@ -140,14 +142,78 @@ int driverMain(KY_TCB*) {
   return 0;
 }
 
+// On the main menu: down to the ranking row and into it, B back out, then
+// down to quit, A, and the program closes by itself.
+KY_TCB* gMenuDriver = nullptr;
+int gMenuPhase = 0;
+uint32_t gMenuFrame = 0;
+
+bool menuTakesInput() {
+  dmMainMenuScreen* s = dmMainMenuScreenGet();
+  return s && s->accepting;
+}
+
+int menuDriverMain(KY_TCB*) {
+  const uint32_t now = kyFrameCount();
+  const uint32_t since = now - gMenuFrame;
+  padButtons(0);
+  auto next = [now](const char* event) {
+    if (event) record(event);
+    ++gMenuPhase;
+    gMenuFrame = now;
+  };
+  switch (gMenuPhase) {
+    case 0:
+      if (menuTakesInput()) next("main menu input");
+      break;
+    case 1:
+      if (since == 2 || since == 4 || since == 6) padButtons(kPlPadDown);
+      if (since == 8) {
+        padButtons(kPlPadA);
+        next(nullptr);
+      }
+      break;
+    case 2: {
+      dmRankModeSelect* m = dmRankModeSelectFind();
+      if (m && m->CurrentStep() == gm::CStepTask::StepOf(&dmRankModeSelect::StepInput)) next("ranking open");
+      break;
+    }
+    case 3:
+      if (since == 2) padButtons(kPlPadB);
+      if (since > 2 && menuTakesInput() && !dmRankMenuIsBusy()) {
+        next(dmMainMenuScreenGet()->HighlightedKey() == kDmMainMenuKeyRanking ? "main menu again on the ranking row"
+                                                                              : "main menu again elsewhere");
+      }
+      break;
+    case 4:
+      if (since == 2) padButtons(kPlPadDown);
+      if (since == 4) {
+        padButtons(kPlPadA);
+        next(nullptr);
+      }
+      break;
+    case 5:
+      if (dmMainMenuQuitFlag) next("quit chosen");
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 void onScene(int from, int to, int exitCode) {
   record("scene " + std::to_string(to) + " " + gsSeqEntryName(to) + " (from " + std::to_string(from) +
                     ", exit code " + std::to_string(exitCode) + ")");
-  const bool pressed = to == 3 || to == 4;
+  const bool pressed = to == 3 || (to == 4 && !gDriveMenu);
   if (pressed && !gPresser && gPress) {
     gPresser = kyTaskCreate(kyDefaultTaskManager, presserMain, nullptr, 1, 0, 0, "TEST_PRESSER");
   } else if (!pressed && gPresser) {
     stopPressing();
+  }
+  if (to == 4 && gDriveMenu && !gMenuDriver) {
+    gMenuPhase = 0;
+    gMenuFrame = kyFrameCount();
+    gMenuDriver = kyTaskCreate(kyDefaultTaskManager, menuDriverMain, nullptr, 1, 0, 0, "TEST_MENU");
   }
   if (to == 6 && gDrive && !gDriver) {
     gDriverPhase = 0;
@@ -173,6 +239,8 @@ class WholeGame : public ::testing::Test {
     gPress = true;
     gDrive = false;
     gDriveRanking = false;
+    gDriveMenu = false;
+    gMenuDriver = nullptr;
     gDriver = nullptr;
     gCloseOn.clear();
     // The save file goes next to the program, here the test's folder.
@@ -208,6 +276,7 @@ class WholeGame : public ::testing::Test {
       gmStageStartObserver = [](int stage) { record("stage " + std::to_string(stage) + " start"); };
       plDebugCaptureBegin();
       const int code = gsMain(options);
+      if (gDriveMenu && gsAppClosing() && kyFrameCount() < options.frameLimit) record("closed before the frame limit");
       const std::string out = plDebugCaptureEnd();
       std::ofstream f(file, std::ios::binary);
       for (const std::string& e : gEvents) f << e << '\n';
@@ -339,6 +408,23 @@ TEST_F(WholeGame, ThePauseMenuOpensTheRanking) {
                                          "pause menu again"};
   ASSERT_GE(gEvents.size(), tail.size()) << output;
   EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
+}
+
+}  // namespace
+
+namespace {
+
+// From the boot to the main menu, into the ranking row and back to it, then
+// the quit row: the program closes by itself long before its frame limit.
+TEST_F(WholeGame, TheMainMenuOpensTheRankingAndQuitsTheProgram) {
+  gDriveMenu = true;
+  ASSERT_EQ(run(10000), 0);
+  const std::vector<std::string> tail = {"scene 4 dmMainMenu (from 3, exit code 0)", "main menu input", "ranking open",
+                                         "main menu again on the ranking row", "quit chosen",
+                                         "closed before the frame limit"};
+  ASSERT_GE(gEvents.size(), tail.size()) << output;
+  EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
+  EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
 }  // namespace
