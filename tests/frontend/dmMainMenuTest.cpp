@@ -249,6 +249,20 @@ TEST_F(MainMenu, CancelGoesBackToTheTitleAskingFirstWithoutASave) {
   EXPECT_NE(dmMainMenuScreenGet(), nullptr);
 }
 
+// Special (0x8000) re-enters the input only while a save is in use (the
+// input's entry resets the local progress again).
+TEST_F(MainMenu, SpecialOnlyCountsWithASaveInUse) {
+  ASSERT_TRUE(open());
+  const int before = gResets;
+  tap(0x8000, 3);
+  EXPECT_EQ(gResets, before);
+  useSave();
+  tap(0x8000, 3);
+  EXPECT_EQ(gResets, before + 1);
+  EXPECT_TRUE(inInput());
+  EXPECT_FALSE(gsSeqState.armed);
+}
+
 // Quit with a save in use: a fade to black, every kind released, then the
 // program's own close; no scene switch.
 TEST_F(MainMenu, QuitFadesToBlackReleasesEverythingAndClosesTheProgram) {
