@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/kyInput.h"
 #include "frontend/boot/dmTitleSound.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyRender.h"
@@ -59,11 +60,66 @@ bool rankSysBusy() {
   return s && (s->state == dmRankSys::kSending || s->state == dmRankSys::kSaving || s->state == dmRankSys::kFetching);
 }
 
+// The header's nodes (track ids of the board's main and language layouts).
+constexpr uint32_t kHeaderTabs[3] = {20, 21, 22};
+constexpr uint32_t kHeaderMarks[3] = {23, 24, 25};
+constexpr uint32_t kHeaderIndicator[2] = {30, 31};
+constexpr uint32_t kHeaderPrompts[2] = {32, 33};
+constexpr uint32_t kHeaderKind = 34;
+constexpr uint32_t kHeaderKindCounter = 35;
+constexpr uint32_t kHeaderUp = 36;
+constexpr uint32_t kHeaderDown = 37;
+constexpr uint32_t kPlateZone = 60;
+constexpr uint32_t kPlateAct = 61;
+constexpr uint32_t kToggleScore = 65;
+constexpr uint32_t kToggleTime = 67;
+
 bool boardSpecial(uint32_t stage) { return stage >= 18 && stage <= 24; }
 
 }  // namespace
 
 void dmRankRowInit(DM_RANK_FETCH_ROW* row) { *row = DM_RANK_FETCH_ROW{}; }
+
+DM_RANK_HEADER dmRankBoardHeaderTimes(int32_t view, uint32_t scoreFlag, uint32_t mode, uint32_t selector,
+                                      bool keyboard) {
+  DM_RANK_HEADER h{};
+  for (int i = 0; i < 3; ++i) {
+    h.tab[i] = i == view ? 1.5f : 0.5f;
+    h.markShown[i] = i == view;
+  }
+  h.indicator[0] = scoreFlag ? 1.5f : 0.5f;
+  h.indicator[1] = scoreFlag ? 0.5f : 1.5f;
+  h.prompt = keyboard ? 3.0f : 1.5f;
+  if (mode == 0) {
+    h.kind = selector == 1 ? 1.5f : selector == 2 ? 2.5f : 0.5f;
+  } else {
+    h.kind = selector == 1 ? 1.5f : selector == 2 ? 4.5f : 3.5f;
+  }
+  return h;
+}
+
+void dmRankBoardStagePlate(uint32_t stage, float* zone, float* act) {
+  if (stage <= 15) {
+    *zone = float(stage / 4) + 0.5f;
+    *act = float(stage % 4) + 0.5f;
+  } else if (stage == 16) {
+    *zone = 4.5f;
+    *act = 0.5f;
+  } else if (stage == 17) {
+    *zone = 4.5f;
+    *act = 3.5f;
+  } else {
+    *zone = 5.5f;
+    *act = float(std::min<uint32_t>(stage, 24) - 18) + 4.5f;
+  }
+}
+
+bool dmRankBoardCanMoveUp(uint32_t cursor, int32_t pageStart) { return cursor != 0 || pageStart != 0; }
+
+bool dmRankBoardCanMoveDown(uint32_t cursor, int32_t pageStart, uint32_t count) {
+  if (cursor > 7) return pageStart + 8 < 999999;
+  return cursor + 1 < count;
+}
 
 // --- the fetcher ---------------------------------------------------------------
 
@@ -218,26 +274,51 @@ void dmRankBoard::MakeRows(int32_t type) {
   }
 }
 
+// An instance is done when its own clip has played out; the parts below it
+// that the board holds at a picked time do not count.
 bool dmRankBoard::RowsDone() const {
   for (const auto& r : rows_) {
     for (const auto& o : r) {
-      if (!o.IsDone() && o.Tree() && !dmLayoutTreeIsDone(o.Tree())) return false;
+      if (!o.IsDone() && o.Tree() && !dmLayoutIsDone(o.Tree())) return false;
     }
   }
   return true;
 }
 
 void dmRankBoard::UpdateHeader() {
+  const dmRankSelect* sel = dmRankSelectGet();
+  const DM_RANK_HEADER times =
+      dmRankBoardHeaderTimes(view, sel->scoreFlag, sel->mode, sel->kindSelector, kyInputIsKeyboard() != 0);
+  // The arrows show only while the player can move the cursor.
+  const bool inMain = CurrentStep() == StepOf(&dmRankBoard::StepMain);
+  const uint32_t count = std::min<uint32_t>(fetch.count, kDmRankBoardRows);
+  const bool up = inMain && dmRankBoardCanMoveUp(cursor, pageStart);
+  const bool down = inMain && dmRankBoardCanMoveDown(cursor, pageStart, count);
+  float zone = 0, act = 0;
+  dmRankBoardStagePlate(sel->stage, &zone, &act);
   // The time/score switch runs on the toggle counter: below 16 node 67
   // follows it, from 16 on node 65 follows counter - 16.
   if (toggleCounter < 32) ++toggleCounter;
   for (auto& h : header_) {
     if (!h.IsReady()) continue;
     DM_LAYOUT_NODE* tree = h.Tree();
+    for (int i = 0; i < 3; ++i) {
+      dmRankNodeTime(tree, kHeaderTabs[i], times.tab[i]);
+      dmRankNodeHide(tree, kHeaderMarks[i], !times.markShown[i]);
+    }
+    dmRankNodeTime(tree, kHeaderIndicator[0], times.indicator[0]);
+    dmRankNodeTime(tree, kHeaderIndicator[1], times.indicator[1]);
+    for (uint32_t p : kHeaderPrompts) dmRankNodeTime(tree, p, times.prompt);
+    dmRankNodeTime(tree, kHeaderKind, times.kind);
+    dmRankNodeTime(tree, kHeaderKindCounter, float(std::min<uint32_t>(kindCounter, 0xFFFFu)));
+    dmRankNodeHide(tree, kHeaderUp, !up);
+    dmRankNodeHide(tree, kHeaderDown, !down);
+    dmRankNodeTime(tree, kPlateZone, zone);
+    dmRankNodeTime(tree, kPlateAct, act);
     if (toggleCounter < 16) {
-      dmRankNodeTime(tree, 67, float(toggleCounter));
+      dmRankNodeTime(tree, kToggleTime, float(toggleCounter));
     } else {
-      dmRankNodeTime(tree, 65, float(toggleCounter - 16));
+      dmRankNodeTime(tree, kToggleScore, float(toggleCounter - 16));
     }
     h.Update();
   }
@@ -248,7 +329,7 @@ void dmRankBoard::UpdateHeader() {
 
 bool dmRankBoard::HeaderDone() const {
   for (const auto& h : header_) {
-    if (h.Tree() && !dmLayoutTreeIsDone(h.Tree())) return false;
+    if (h.Tree() && !dmLayoutIsDone(h.Tree())) return false;
   }
   return true;
 }
@@ -561,7 +642,7 @@ void dmRankBoard::StepClosing() {
   // A fetch still running is waited for: its rows land in this board.
   if (fetch.Running()) return;
   for (const auto& f : frame_) {
-    if (f.Tree() && !dmLayoutTreeIsDone(f.Tree())) return;
+    if (f.Tree() && !dmLayoutIsDone(f.Tree())) return;
   }
   ReleaseAllInstances();
   busy = false;

@@ -129,6 +129,24 @@ class dmRankBoard final : public dmRankScreen {
   er::script::CLayoutObject waitMark_;
 };
 
+// The header's node times (view tabs, their marks, the time/score
+// indicator, the button prompts, the kind picture, the arrows) for a board
+// state; the stage plate's zone and act pictures of a stage.
+struct DM_RANK_HEADER {
+  float tab[3];
+  bool markShown[3];
+  float indicator[2];
+  float prompt;
+  float kind;
+  bool up, down;
+};
+DM_RANK_HEADER dmRankBoardHeaderTimes(int32_t view, uint32_t scoreFlag, uint32_t mode, uint32_t selector,
+                                      bool keyboard);
+void dmRankBoardStagePlate(uint32_t stage, float* zone, float* act);
+// Whether the cursor can go up or down from where it is.
+bool dmRankBoardCanMoveUp(uint32_t cursor, int32_t pageStart);
+bool dmRankBoardCanMoveDown(uint32_t cursor, int32_t pageStart, uint32_t count);
+
 dmRankBoard* dmRankBoardGet();
 dmRankBoard* dmRankBoardFind();
 void dmRankBoardDelete();
