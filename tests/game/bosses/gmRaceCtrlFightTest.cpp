@@ -23,6 +23,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
@@ -34,6 +35,8 @@ using bosstest::BossWorld;
 
 constexpr int32_t kRivalFirst = 188;
 constexpr int32_t kRivalLast = 199;
+
+GM_OBJ_WORK* noChild(GM_EVT_REC*, float, float, int32_t) { return nullptr; }
 
 void rivalEntry(GM_PLY_WORK* p) { BossWorld::note("rival " + std::to_string(p->state)); }
 
@@ -339,6 +342,47 @@ TEST_F(RaceCtrlFightTest, FightTablesWithAScriptedRivalAndTheRealMachine) {
   EXPECT_TRUE(r->obj.flags & (kGmObjKillNext | kGmObjKill));
   ticks(4);
   EXPECT_EQ(gmRaceCtrl, nullptr) << "the encounter released";
+}
+
+// Children that could not be made: a missing machine counts as hovering,
+// ready and done with its route; missing props are skipped.
+TEST_F(RaceCtrlFightTest, MissingChildrenDoNotHoldTheFightUp) {
+  scriptStates();
+  bossStage(16);
+  ASSERT_TRUE(started);
+  for (int32_t type : {kGmRivalMachineType, kGmRivalPropAType, kGmRivalPropBType}) {
+    const GM_OBJ_TYPE_REG row{uint16_t(type), noChild, 0};
+    gmObjTypeRegister(kGmObjFamilyBoss, &row, 1);
+  }
+  ASSERT_NE(spawn(gmktest::GmkRec{.type = kGmRaceCtrlFightType, .x = 1000.0f, .y = gmktest::kGmkFloorY}), nullptr);
+  ticks(3);
+  GM_RACE_CTRL_WORK* c = gmRaceCtrl;
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(gmRaceChild(0), nullptr);
+  EXPECT_EQ(gmRaceMachineState(), kGmRivalMachineHover);
+  EXPECT_EQ(gmRaceMachineReady(), 1);
+  EXPECT_EQ(gmRaceMachineRouteDone(), 1);
+  section(kGmGmkScrollCamera | kGmGmkScrollRunning);
+  tick();
+  ASSERT_EQ(first(), 1);
+  gmGmkScroll.speed = 6.0f;
+  placePlayers();
+  tick();
+  ASSERT_EQ(first(), 2);
+  scriptRival();
+  rivalIn(189);
+  tick();
+  EXPECT_EQ(first(), 3);
+  EXPECT_EQ(second(), 3);
+  tick();
+  EXPECT_EQ(second(), 4);
+  // The throw: the route row and the drop pass through at once.
+  gmRaceSwitchFirst(c, 6);
+  tick();
+  EXPECT_EQ(second(), 11);
+  gmRaceHitRival(0);
+  tick();
+  EXPECT_EQ(first(), 7) << "the hit is taken without prop B";
 }
 
 }  // namespace
