@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "game/bosses/gmBossPart.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
@@ -18,9 +19,11 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapCollide.h"
+#include "game/objects/gmModel.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyState.h"
+#include "tests/support/bossArchiveWriter.h"
 #include "tests/support/gmBossWorld.h"
 
 namespace {
@@ -35,8 +38,20 @@ class RivalMachineTest : public BossWorld {
     gmGmkScroll = GM_GMK_SCROLL{};
     BossWorld::TearDown();
   }
-  GM_OBJ_WORK* start() {
-    bossStage(16);
+  // Stage 16's boss archive as the encounter uses it: models 0 (prop A,
+  // node 2), 1 (prop B, node 3) and 2 (the machine, nodes 0 to 15), the
+  // motion lists 0 (the machine's five motions), 1 (prop A) and 2 (prop B,
+  // four motions) at entries 4, 3, 2, and two texture animations.
+  static std::vector<uint8_t> archive() {
+    return bossArchive(bossModelArchive({bossModelFile(4), bossModelFile(4), bossModelFile(16)}),
+                       {bossMotionBank({20, 30, 20, 30}), bossMotionBank({30}), bossMotionBank({30, 40, 20, 10, 30}),
+                        bossTexAnimBank({16}), bossTexAnimBank({16})});
+  }
+  GM_OBJ_WORK* start(bool models = false) {
+    if (models)
+      bossStage(16, archive());
+    else
+      bossStage(16);
     if (!started) return nullptr;
     EXPECT_NE(spawn(gmktest::GmkRec{.type = kGmRaceCtrlFightType, .x = 1000.0f, .y = gmktest::kGmkFloorY}), nullptr);
     ticks(3);
@@ -323,6 +338,41 @@ TEST_F(RivalMachineTest, PropsShowFollowTheHoverReactAndStow) {
   EXPECT_EQ(gmRivalPropMotion(b), 0);
   tick();
   EXPECT_EQ(state(b), 2);
+}
+
+TEST_F(RivalMachineTest, AMoveOrderedDuringTheHoverMotionWaitsForItsEnd) {
+  GM_OBJ_WORK* m = start(true);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->model, nullptr) << "the machine's model (boss model 2)";
+  handRun(m);
+  gmBossPartSetState(m, kGmRivalMachineEntry);
+  gmBossPartSetState(m, kGmRivalMachineHover);
+  gmRivalMachineMotion(m, 1, true);
+  gmBossPartSetState(m, kGmRivalMachineHop);
+  GM_RIVAL_MACHINE_WORK* w = gmRivalMachineWork(m);
+  step(m, 5);
+  EXPECT_EQ(w->motion, 1);
+  EXPECT_EQ(w->step, 0);
+  m->dispFlags |= kGmDispEnded;
+  step(m);
+  EXPECT_EQ(w->motion, 3) << "the crouch once the hover motion has ended";
+  EXPECT_EQ(w->step, 1);
+  tick();
+  EXPECT_GE(eventCount("cue k2_BossM_08"), 1);
+}
+
+TEST_F(RivalMachineTest, PropBBlendsItsMotionsAtAnEighthAFrame) {
+  GM_OBJ_WORK* m = start(true);
+  ASSERT_NE(m, nullptr);
+  GM_OBJ_WORK* b = gmRaceChild(2);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(b->model, nullptr) << "prop B's model (boss model 1)";
+  gmRaceChildTo(2, 1);
+  gmRivalPropBReact(b);
+  EXPECT_TRUE(b->model->flags & kGmModelBlending);
+  EXPECT_FLOAT_EQ(b->model->blendStep, 0.125f);
+  EXPECT_FLOAT_EQ(b->model->blend, 1.0f);
+  EXPECT_EQ(b->model->motionId[0] & 0xFFFFu, 2u);
 }
 
 }  // namespace
