@@ -54,7 +54,7 @@ constexpr int32_t kRsStreakDone = 0x2;
 constexpr int32_t kRsThrown = 0x100;
 constexpr float kRsBurstFrame = 24.0f;
 constexpr float kRsStreakFrame = 30.0f;
-constexpr uint32_t kRsEntrance = 0x2000;  // first player flag word: the fly-in runs
+constexpr uint32_t kRsEntrance = 0x20000000;  // action word: the fly-in runs
 constexpr uint32_t kRsTurnBits = 0x80000110;
 constexpr uint32_t kRsAirX = 0x8000;
 constexpr uint32_t kRsAirMode = 0x8010;
@@ -179,7 +179,7 @@ void rsFlyInFrame(GM_PLY_WORK* r) {
       if (rsEnded(r)) {
         gmPlyLand(r, o.angle[2]);
         rsMotion(r, kRsStand, true);
-        r->status &= ~kRsEntrance;
+        r->action &= ~kRsEntrance;
         step = 2;
       }
       break;
@@ -265,7 +265,7 @@ void gmRivalStFlyIn(GM_PLY_WORK* r) {
   rsFlyInHold(r);
   // Gravity stays off until the rival drops from its flight (motion 172).
   o.moveFlags = (o.moveFlags & ~(0x2100u | kGmMoveWasGround | kGmMoveGround | kGmMoveGravity)) | kRsAirMode;
-  r->status |= kRsEntrance;
+  r->action |= kRsEntrance;
   if (gmPlyFacingLeft(r)) {
     gmPlyToggleFacing(r);
     r->status &= ~kRsTurnBits;

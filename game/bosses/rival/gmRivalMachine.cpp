@@ -25,6 +25,7 @@
 #include "game/objects/gmSolid.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "graphics/qxMath.h"
 
@@ -68,8 +69,9 @@ void rmBounceAir(GM_PLY_WORK* p) {
   if (rmCoop(p)) {
     gmPlyChangeState(p, kRmCoopFall);
     p->obj.word[0].i = 0;
-    if (p->airTimer == 0.0f) p->status &= ~0x20u;
-    p->status = (p->status & ~0x8Eu) | 0x1u;
+    if (p->springTimer == 0.0f) p->status &= ~kGmPlyStSpring;
+    p->status = (p->status & ~0x8Eu) | kGmPlyStNotJump;
+    p->stateFunc = gmPlyFallCallback(p);
     return;
   }
   gmPlyRebound(&p->obj);
