@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "framework/gsSnd.h"
 #include "game/bosses/gmBossPart.h"
@@ -21,12 +22,14 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
+#include "tests/support/evtLayerWriter.h"
 #include "tests/support/gmBossWorld.h"
 
 namespace {
@@ -48,6 +51,7 @@ class RaceCtrlFightTest : public BossWorld {
   }
   void TearDown() override {
     if (started) end();
+    gmEvtFreeLayers();
     for (int32_t n = kRivalFirst; n <= kRivalLast; ++n)
       if (scripted) gmPlyStateEntrySet(5, n, saved[n - kRivalFirst]);
     gmGameFlags = savedFlags;
@@ -161,6 +165,38 @@ TEST_F(RaceCtrlFightTest, FightAndRaceCreatedFromTheirRecordsAndGoneWithTheirTas
   for (GS_SND_CUE* cue : r->cues) EXPECT_EQ(cue, nullptr);
   ticks(5);
   EXPECT_EQ(r->firstAction, kGmRaceRaceFirst) << "the race's rows wait";
+}
+
+// The fight placed by the stage's own placement pass beside an auto-scroll
+// controller and section: the scroll the stage starts starts the fight, and
+// the players are held for the gathering.
+TEST_F(RaceCtrlFightTest, PlacedByTheLayoutAndStartedByTheStagesScroll) {
+  scriptStates();
+  bossStage(16);
+  ASSERT_TRUE(started);
+  EvtLayerDesc desc;
+  desc.w = 16;
+  desc.h = 8;
+  desc.blocks[0] = {evtObjEntry(100, 20, kGmRaceCtrlFightType), evtObjEntry(110, 20, kGmGmkScrollCtrlType),
+                    evtObjEntry(50, 20, kGmGmkScrollSectionType, 0, {0, 0, 40, 0})};
+  const std::vector<uint8_t> layer0 = evtLayerWrite(desc);
+  const uint8_t* objects[kGmEvtObjLayers] = {nullptr, layer0.data(), nullptr};
+  const uint32_t sizes[kGmEvtObjLayers] = {0, uint32_t(layer0.size()), 0};
+  gmEvtLoadLayersFrom(objects, sizes, nullptr, 0, nullptr, 0);
+  gmEvtSpawnView(kGmEvtSpawnInside);
+  ASSERT_TRUE(runUntil([] { return gmRaceCtrl != nullptr; }, 60, "placed"));
+  ASSERT_TRUE(runUntil([this] { return first() == 1; }, 600, "the scroll starts the fight"));
+  EXPECT_FLOAT_EQ(gmGmkScroll.maxSpeed, param(7));
+  EXPECT_FLOAT_EQ(gmGmkScroll.accel, param(6));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(gmRaceChild(i), nullptr) << i;
+    EXPECT_EQ(partState(i), 0);
+  }
+  for (GM_PLY_WORK* p : ply) {
+    EXPECT_TRUE(p->status & kGmPlyStInputLocked);
+    EXPECT_FLOAT_EQ(p->targetReach, -32.0f);
+  }
+  ticks(2);
 }
 
 TEST_F(RaceCtrlFightTest, AutoRunCatchUpAndWorldShift) {
