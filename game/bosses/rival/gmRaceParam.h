@@ -8,6 +8,13 @@
 #include "game/objects/gmObjWork.h"
 
 inline constexpr int kGmRaceParamWords = 482;
+// The energy ball's three routes of four segments of 18 words.
+inline constexpr int kGmRaceBallRoutes = 45;
+inline constexpr int kGmRaceBallRouteWords = 72;
+inline constexpr int kGmRaceBallSegmentWords = 18;
+// The machine's three routes of 12 words.
+inline constexpr int kGmRaceMachineRoutes = 303;
+inline constexpr int kGmRaceMachineRouteWords = 12;
 
 struct GM_RACE_PARAM {
   GM_OBJ_WORD w[kGmRaceParamWords];
