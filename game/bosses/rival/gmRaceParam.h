@@ -22,6 +22,10 @@ struct GM_RACE_PARAM {
 
 extern GM_RACE_PARAM gmRaceParam;
 
+// Word i of the loaded table, as a whole number or as a float.
+inline int32_t gmRaceParamI(int i) { return gmRaceParam.w[i].i; }
+inline float gmRaceParamF(int i) { return gmRaceParam.w[i].f; }
+
 // Builds the widescreen (wide != 0) or the 4:3 table.
 GM_RACE_PARAM gmRaceParamTable(int wide);
 // Copies the table chosen by the game's widescreen flag (0x20000) in.

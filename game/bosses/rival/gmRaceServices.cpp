@@ -20,11 +20,8 @@ namespace {
 constexpr float kRsNoController = 120.0f;
 constexpr int32_t kRsHurtAction = 7;
 constexpr int32_t kRsEscapeAction = 13;
-constexpr uint32_t kRsAirX = 0x8000;
 constexpr float kRsBrake = 1.3f;
 
-int32_t rsI(int i) { return gmRaceParam.w[i].i; }
-float rsF(int i) { return gmRaceParam.w[i].f; }
 
 bool rsFree(const GM_PLY_WORK* p) {
   return p && !(p->status & kGmPlyStCarried) && p->state != 31 && p->state != 33;
@@ -39,7 +36,7 @@ float gmRaceChargeTime() {
   const GM_RACE_CTRL_WORK* c = gmRaceCtrl;
   if (!c) return kRsNoController;
   for (int i = 0; i < 4; ++i)
-    if (rsI(418 + i) >= c->hitPoints) return rsF(422 + i);
+    if (gmRaceParamI(418 + i) >= c->hitPoints) return gmRaceParamF(422 + i);
   return kRsNoController;
 }
 
@@ -48,12 +45,12 @@ float gmRaceRestTime() {
   if (!c) return kRsNoController;
   float t = 0.0f;
   for (int i = 0; i < 4; ++i) {
-    if (rsI(409 + i) >= c->hitPoints) {
-      t = rsF(413 + i);
+    if (gmRaceParamI(409 + i) >= c->hitPoints) {
+      t = gmRaceParamF(413 + i);
       break;
     }
   }
-  if (c->firstPrev == kRsHurtAction) t = std::max(0.0f, t + rsF(417));
+  if (c->firstPrev == kRsHurtAction) t = std::max(0.0f, t + gmRaceParamF(417));
   return t;
 }
 
@@ -101,7 +98,7 @@ float gmRaceEase(int32_t n, float a, float b, float total, float t) {
 
 int gmRaceKeepScreenX(GM_OBJ_WORK* o, float offset, float step, float extra) {
   if (!o) return 0;
-  float& v = (o->moveFlags & (kGmMoveFree | kRsAirX)) ? o->speed.x : o->groundSpeed;
+  float& v = (o->moveFlags & (kGmMoveFree | kGmMoveNoGroundXY)) ? o->speed.x : o->groundSpeed;
   const float s = gmGmkScroll.speed;
   const float target = gmScrollOriginX() + offset;
   const float x = o->pos.x;
@@ -122,7 +119,7 @@ int gmRaceKeepScreenX(GM_OBJ_WORK* o, float offset, float step, float extra) {
 
 void gmRaceLandSpeed(GM_OBJ_WORK* o) {
   if (!o) return;
-  o->moveFlags = (o->moveFlags & ~(kRsAirX | kGmMoveFree)) | kGmMoveGravity;
+  o->moveFlags = (o->moveFlags & ~(kGmMoveNoGroundXY | kGmMoveFree)) | kGmMoveGravity;
   if (std::fabs(o->speed.x) > std::fabs(o->groundSpeed)) o->groundSpeed = o->speed.x;
   o->groundSpeed += std::fabs(o->speed.x) * qxSinAngle(o->angle[2]);
   o->speed.x = 0.0f;

@@ -56,7 +56,6 @@ constexpr float kRsBurstFrame = 24.0f;
 constexpr float kRsStreakFrame = 30.0f;
 constexpr uint32_t kRsEntrance = 0x20000000;  // action word: the fly-in runs
 constexpr uint32_t kRsTurnBits = 0x80000110;
-constexpr uint32_t kRsAirX = 0x8000;
 constexpr uint32_t kRsAirMode = 0x8010;
 constexpr float kRsArrived = 0.5f;
 constexpr float kRsStill = 0.1f;
@@ -66,8 +65,6 @@ constexpr float kRsHurtX = 1.5f;
 constexpr float kRsHurtY = -3.0f;
 constexpr int16_t kRsStrong = 4;
 
-float rsF(int i) { return gmRaceParam.w[i].f; }
-int32_t rsI(int i) { return gmRaceParam.w[i].i; }
 int32_t& rsFlags(GM_PLY_WORK* r) { return r->obj.word[0].i; }
 int32_t& rsStep(GM_PLY_WORK* r) { return r->obj.word[1].i; }
 float& rsTimer(GM_PLY_WORK* r) { return r->obj.word[2].f; }
@@ -95,7 +92,7 @@ void rsHaltSpeeds(GM_PLY_WORK* r) {
   GM_OBJ_WORK& o = r->obj;
   o.speed.x = o.speed.y = 0.0f;
   o.groundSpeed = 0.0f;
-  if (o.moveFlags & kRsAirX)
+  if (o.moveFlags & kGmMoveNoGroundXY)
     o.speed.x = rsScroll();
   else
     o.groundSpeed = rsScroll();
@@ -111,7 +108,7 @@ void rsBodyGuarded(GM_PLY_WORK* r) {
 // ---- 188 ----
 void rsFlyInHold(GM_PLY_WORK* r) {
   GM_OBJ_WORK& o = r->obj;
-  o.pos = GM_VEC3{gmScrollOriginX() + rsF(11), gmRaceBaseY() + rsF(12), rsF(13)};
+  o.pos = GM_VEC3{gmScrollOriginX() + gmRaceParamF(11), gmRaceBaseY() + gmRaceParamF(12), gmRaceParamF(13)};
   o.prevPos = o.pos;
 }
 
@@ -120,7 +117,7 @@ void rsFlyInFrame(GM_PLY_WORK* r) {
   int32_t& step = rsStep(r);
   if (step == 0) {
     rsTimer(r) += gmObjSys.timeStep;
-    if (rsTimer(r) < rsF(14)) {
+    if (rsTimer(r) < gmRaceParamF(14)) {
       rsFlyInHold(r);
       return;
     }
@@ -139,19 +136,19 @@ void rsFlyInFrame(GM_PLY_WORK* r) {
   }
   if (r->motion == kRsFly) {
     float& t = rsTimer(r);
-    t = std::min(1.0f, t + 1.0f / rsF(17));
-    const float target = gmBossApproachRepeat(rsI(16), rsF(11), rsF(29), t);
+    t = std::min(1.0f, t + 1.0f / gmRaceParamF(17));
+    const float target = gmBossApproachRepeat(gmRaceParamI(16), gmRaceParamF(11), gmRaceParamF(29), t);
     o.speed.x = gmScrollOriginX() + target - o.pos.x;
-    const float f = t * rsF(17);
-    if (f >= rsF(18)) {
-      const float w = std::min(1.0f, (f - rsF(18)) / (rsF(17) - rsF(18)));
-      o.speed.z = gmBossApproachRepeat(rsI(16), rsF(13), rsLaneZ(r), w) - o.pos.z;
+    const float f = t * gmRaceParamF(17);
+    if (f >= gmRaceParamF(18)) {
+      const float w = std::min(1.0f, (f - gmRaceParamF(18)) / (gmRaceParamF(17) - gmRaceParamF(18)));
+      o.speed.z = gmBossApproachRepeat(gmRaceParamI(16), gmRaceParamF(13), rsLaneZ(r), w) - o.pos.z;
     }
     r->action |= kGmPlyAcPose;
     const int32_t heading = int32_t(std::atan2(-o.speed.z, o.speed.x) * kRsAngleUnits);
     o.angle[1] = gmAngleApproach(o.angle[1], uint16_t(heading), kRsTurnStep);
     qxMatrixRotationY(&r->poseMatrix, o.angle[1]);
-    if (std::fabs(rsF(29) + gmScrollOriginX() - (o.pos.x + o.speed.x)) < kRsArrived) {
+    if (std::fabs(gmRaceParamF(29) + gmScrollOriginX() - (o.pos.x + o.speed.x)) < kRsArrived) {
       rsMotion(r, kRsArrive);
       gmRivalKeepPaceFinal(r);
       r->action &= ~kGmPlyAcPose;
@@ -230,7 +227,7 @@ void rsThrowFrame(GM_PLY_WORK* r) {
       if (rsEnded(r)) {
         rsMotion(r, kRsHoldBall, true);
         gmRivalEnergyBallCreate(r, gmRaceCtrl ? gmRaceCtrl->attackRoute : 0);
-        rsTimer(r) = rsF(39);
+        rsTimer(r) = gmRaceParamF(39);
       }
       break;
     case kRsHoldBall:
@@ -238,7 +235,7 @@ void rsThrowFrame(GM_PLY_WORK* r) {
       if (rsTimer(r) == 0.0f && gmRaceMachineRouteDone()) gmPlySetMotion(r, kRsThrowMotion);
       break;
     case kRsThrowMotion:
-      if (!(rsFlags(r) & kRsThrown) && rsFrame(r) >= rsF(44)) {
+      if (!(rsFlags(r) & kRsThrown) && rsFrame(r) >= gmRaceParamF(44)) {
         gmRivalEndEffect(r);
         gmRivalSetVulnerable(r);
         gmRivalArmAttackBox(r);
@@ -348,7 +345,7 @@ void gmRivalStHurt(GM_PLY_WORK* r) {
   o.speed.y = kRsHurtY;
   o.flags &= ~kGmObjDefeated;
   r->mode |= kGmRivalNoHoming;
-  r->hurtTimer = rsF(408);
+  r->hurtTimer = gmRaceParamF(408);
   rsBodyGuarded(r);
   gmRivalResetAttackBox(r);
   gmRivalSetBodyFinal(r, 0);

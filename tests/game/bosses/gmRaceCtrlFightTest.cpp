@@ -36,12 +36,12 @@ namespace {
 
 using bosstest::BossWorld;
 
-constexpr int32_t kRivalFirst = 188;
-constexpr int32_t kRivalLast = 199;
+constexpr int32_t kRaceRivalFirst = 188;
+constexpr int32_t kRaceRivalLast = 199;
 
 GM_OBJ_WORK* noChild(GM_EVT_REC*, float, float, int32_t) { return nullptr; }
 
-void rivalEntry(GM_PLY_WORK* p) { BossWorld::note("rival " + std::to_string(p->state)); }
+void raceRivalEntry(GM_PLY_WORK* p) { BossWorld::note("rival " + std::to_string(p->state)); }
 
 class RaceCtrlFightTest : public BossWorld {
  protected:
@@ -52,8 +52,8 @@ class RaceCtrlFightTest : public BossWorld {
   void TearDown() override {
     if (started) end();
     gmEvtFreeLayers();
-    for (int32_t n = kRivalFirst; n <= kRivalLast; ++n)
-      if (scripted) gmPlyStateEntrySet(5, n, saved[n - kRivalFirst]);
+    for (int32_t n = kRaceRivalFirst; n <= kRaceRivalLast; ++n)
+      if (scripted) gmPlyStateEntrySet(5, n, saved[n - kRaceRivalFirst]);
     gmGameFlags = savedFlags;
     gmRaceParam = gmRaceParamTable(1);
     gmGmkScroll = GM_GMK_SCROLL{};
@@ -63,9 +63,9 @@ class RaceCtrlFightTest : public BossWorld {
   }
   void scriptStates() {
     scripted = true;
-    for (int32_t n = kRivalFirst; n <= kRivalLast; ++n) {
-      saved[n - kRivalFirst] = gmPlyStateEntry(5, n);
-      gmPlyStateEntrySet(5, n, rivalEntry);
+    for (int32_t n = kRaceRivalFirst; n <= kRaceRivalLast; ++n) {
+      saved[n - kRaceRivalFirst] = gmPlyStateEntry(5, n);
+      gmPlyStateEntrySet(5, n, raceRivalEntry);
     }
   }
   GM_RACE_CTRL_WORK* start(uint16_t type = kGmRaceCtrlFightType, uint8_t byte9 = 0) {
@@ -111,7 +111,7 @@ class RaceCtrlFightTest : public BossWorld {
   static void section(uint32_t flags) { gmGmkScroll.flags = flags; }
   uint32_t savedFlags = 0;
   bool scripted = false;
-  GM_PLY_STATE_FUNC saved[kRivalLast - kRivalFirst + 1] = {};
+  GM_PLY_STATE_FUNC saved[kRaceRivalLast - kRaceRivalFirst + 1] = {};
 };
 
 TEST_F(RaceCtrlFightTest, FightAndRaceCreatedFromTheirRecordsAndGoneWithTheirTasks) {
