@@ -349,8 +349,9 @@ TEST_F(Zone3Test, OpeningWaitsForThePlayersLocksThemAndShowsTheCap) {
   EXPECT_FALSE(cap->dispFlags & kGmDispHidden);
   EXPECT_FLOAT_EQ(cap->pos.y, cy - 448.0f);
   EXPECT_FLOAT_EQ(cap->pos.z, c->pos.z - 140.0f);
-  // The parts that are not built yet are absent: a wait on them never ends.
-  EXPECT_EQ(gmBossZone3Child(c, kZ3Core), nullptr);
+  GM_OBJ_WORK* core = gmBossZone3Child(c, kZ3Core);
+  ASSERT_NE(core, nullptr);
+  EXPECT_FLOAT_EQ(core->pos.y, cy - 448.0f);
 }
 
 TEST_F(Zone3Test, CapLooksAtTheNegatedAngleOfItsParentAndAtZeroWithoutOne) {
@@ -495,6 +496,201 @@ TEST_F(Zone3Test, TheClimbShiftsFloorPlayersAndBlocksByTPlusRMinusF) {
   EXPECT_FLOAT_EQ(w->floorLine, T + r);
   EXPECT_FLOAT_EQ(ply[0]->obj.pos.y, py + dy);
   EXPECT_LT(dy, 0.0f) << "everything moves up";
+}
+
+
+// ---- the whole fight ----
+
+class Zone3FightTest : public Zone3Test {
+ protected:
+  void SetUp() override {
+    Zone3Test::SetUp();
+    bossStage(11, zone3Archive());
+    ASSERT_TRUE(started);
+    restartRecorders();
+  }
+  bool reach(int32_t s, int frames) {
+    return runUntil([&] { return state() == s; }, frames, "state " + std::to_string(s));
+  }
+  GM_OBJ_WORK* ctrlObj() { return gmObjGet(ctrl); }
+  GM_OBJ_WORK* child(int32_t i) { return gmBossZone3Child(ctrlObj(), i); }
+  int32_t hits() { return gmBossZone3(ctrlObj())->hitsLeft; }
+  // Player 1 out of reach, above everything the fight does and above the
+  // sink line as the base rises (the players' own climb on the blocks).
+  void standClear() {
+    form(0, {.state = 0});
+    gmPlyAttackBoxOff(ply[0]);
+    float y = ctrlObj()->pos.y - 600.0f;
+    if (GM_OBJ_WORK* base = child(kZ3Base)) y = std::min(y, base->pos.y - 30.0f - 67.2f - 100.0f);
+    ply[0]->obj.pos = GM_VEC3{ctrlObj()->pos.x - 320.0f, y, 0.0f};
+  }
+  bool reachClear(int32_t s, int frames) {
+    return runUntil(
+        [&] {
+          standClear();
+          return state() == s;
+        },
+        frames, "state " + std::to_string(s));
+  }
+  void traceState() {
+    traceColumn("z3", [this] {
+      GM_OBJ_WORK* o = gmObjGet(ctrl);
+      if (!o) return std::string("-");
+      const GM_BOSS_ZONE3_WORK* w = gmBossZone3(o);
+      std::string parts;
+      for (int32_t i = 0; i < kGmBossZone3Children; ++i) {
+        const GM_OBJ_WORK* ch = gmBossZone3Child(o, i);
+        const GM_BOSS_WORK* b = ch ? gmBossPartOf(const_cast<GM_OBJ_WORK*>(ch)) : nullptr;
+        parts += b ? " " + std::to_string(b->states.current) + ((gmBossPartStatus(const_cast<GM_OBJ_WORK*>(ch)) &
+                                                                 kGmBossPartDone) ? "d" : "")
+                   : " -";
+      }
+      return "s" + std::to_string(w->state) + " f" + std::to_string(w->frames) + " h" + std::to_string(w->hitsLeft) +
+             " k" + std::to_string(w->attackKind) + parts + " py" + std::to_string(ply[0]->obj.pos.y - o->pos.y) +
+             " pm" + std::to_string(ply[0]->obj.moveFlags & 1) + " pf" + std::to_string(ply[0]->obj.flags & 0x101) +
+             " ba" + std::to_string(gmBossZone3Child(o, kZ3Base) ? gmBossZone3Child(o, kZ3Base)->angle[1] : -1) +
+             " bb" + std::to_string(gmBossZone3Child(o, kZ3Base) ? gmStageObj(gmBossZone3Child(o, kZ3Base))->box[0].flags : 0);
+    });
+  }
+  // Lands player 1 on the core from above (or from the side with anySide)
+  // while its shell is open; true once the state `to` runs.
+  bool hitCore(int32_t in, int32_t to, bool super = false, bool anySide = false, int frames = 6000) {
+    standClear();
+    ticks(2);
+    for (int i = 0; i < frames; ++i) {
+      GM_OBJ_WORK* core = child(kZ3Core);
+      const bool open = core && state() == in && !(gmBossPartStatus(core) & 0x40) &&
+                        (gmStageObj(core)->box[0].flags & kGmHitActive);
+      if (i % 8 >= 4 || !open) {
+        standClear();
+      } else {
+        form(0, {.state = 17, .super = super, .airborne = true});
+        attack(0, &gmStageObj(core)->box[0], anySide ? BossSide::Right : BossSide::Above);
+      }
+      tick();
+      if (state() == to) {
+        standClear();
+        return true;
+      }
+    }
+    ADD_FAILURE() << "no hit reached state " << to << "\n" << traceTail();
+    return false;
+  }
+};
+
+TEST_F(Zone3FightTest, AWholeFightFromTheGateToTheExit) {
+  GM_OBJ_WORK* c = place();
+  const float cx = c->pos.x, cy = c->pos.y;
+  traceState();
+  std::vector<int32_t> visited;
+  traceColumn("visited", [&] {
+    if (visited.empty() || visited.back() != state()) visited.push_back(state());
+    return std::string();
+  });
+  form(0, {.state = 0});
+  ply[0]->obj.pos.x = cx - 160.0f;
+  ASSERT_TRUE(reach(1, 5));
+  standClear();
+  ASSERT_TRUE(reach(9, 3000));
+  // The core has woken: its shards gathered and the backdrop unfolded.
+  ASSERT_TRUE(reach(12, 2000));
+  EXPECT_EQ(hits(), 7);
+  EXPECT_EQ(gmCameraMgr.lockMode, 1);
+  EXPECT_EQ(events("zoom").back(), "zoom 1.2 1.2");
+  ASSERT_TRUE(reach(22, 100));
+  // The first phase: seven hits, each answered by state 34.
+  for (int h = 0; h < 7; ++h) {
+    SCOPED_TRACE("hit " + std::to_string(h));
+    ASSERT_TRUE(hitCore(23, 34));
+    EXPECT_EQ(hits(), 6 - h);
+    if (h < 6) ASSERT_TRUE(reachClear(26, 2000));
+  }
+  ASSERT_TRUE(reachClear(13, 2000));
+  const std::vector<int32_t> first = {22, 26, 25, 24};
+  EXPECT_NE(std::search(visited.begin(), visited.end(), first.begin(), first.end()), visited.end());
+  for (int32_t s : {28, 34}) EXPECT_NE(std::find(visited.begin(), visited.end(), s), visited.end()) << s;
+  // The transition: the arena shifts up, the players climb above the
+  // raised line and the base drops in.
+  ASSERT_TRUE(reachClear(16, 4000));
+  ASSERT_TRUE(reachClear(18, 200));
+  // The climb is the players' own (on the falling blocks, beyond the camera
+  // bounds this test world keeps a scripted player in); a carried player 1
+  // on its feet counts as held instead.
+  ASSERT_TRUE(runUntil(
+      [&] {
+        form(0, {.state = 0, .carried = true});
+        ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+        return state() == 19;
+      },
+      200, "player 1 held"));
+  EXPECT_TRUE(ply[0]->obj.flags & 0x1) << "held";
+  EXPECT_EQ(events("zoom").back(), "zoom 1.5 1.5");
+  ASSERT_TRUE(runUntil(
+      [&] {
+        form(0, {.state = 0, .carried = true});
+        ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+        return state() == 22;
+      },
+      600, "state 22"));
+  form(0, {.state = 0});
+  EXPECT_EQ(gmBossZone3(c)->attackKind, 5);
+  EXPECT_EQ(hits(), 1);
+  // The final phase: stomps until a co-op hit on the sideways base stuns it.
+  for (int i = 0; i < 8000 && state() != 35; ++i) {
+    GM_OBJ_WORK* base = child(kZ3Base);
+    const uint16_t a = base ? base->angle[1] : 0;
+    const bool sideways = base && a >= 0xB000 && a <= 0xD000 && (gmStageObj(base)->box[0].flags & kGmHitActive);
+    // The raised arena lies beyond the bounds this world holds a scripted
+    // player in: the partner's hit reaches the base's box directly.
+    if (sideways && i % 8 == 0) {
+      form(0, {.state = 17, .coop = true, .airborne = true});
+      gmPlySetAttackBox(ply[0]);
+      ply[0]->obj.pos = GM_VEC3{base->pos.x - 60.0f, base->pos.y - 40.0f, base->pos.z};
+      GM_HIT_BOX* own = &gmStageObj(base)->box[0];
+      if (own->onDefence) own->onDefence(own, &ply[0]->box[kGmPlyBoxAttack]);
+    }
+    form(0, {.state = 0});
+    gmPlyAttackBoxOff(ply[0]);
+    ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+    tick();
+  }
+  ASSERT_EQ(state(), 35) << traceTail();
+  for (const std::vector<int32_t>& run : {std::vector<int32_t>{32, 24, 33}}) {
+    EXPECT_NE(std::search(visited.begin(), visited.end(), run.begin(), run.end()), visited.end()) << run[0];
+  }
+  // The finishing hit, from the side (any side counts in the stun), in
+  // super form: the stage kind is marked cleared.
+  GM_OBJ_WORK* core = child(kZ3Core);
+  ASSERT_NE(core, nullptr);
+  EXPECT_TRUE(gmBossPartStatus(core) & kGmBossZone3CoreAnySide);
+  ASSERT_TRUE(runUntil(
+      [&] {
+        if (state() == 35 && !(gmBossPartStatus(core) & 0x40)) {
+          form(0, {.state = 17, .super = true, .airborne = true});
+          gmLeadPlayerFlags = ply[0]->status;
+          gmPlySetAttackBox(ply[0]);
+          ply[0]->obj.pos = GM_VEC3{core->pos.x + 40.0f, core->pos.y + 40.0f, core->pos.z};
+          GM_HIT_BOX* own = &gmStageObj(core)->box[0];
+          own->onDefence(own, &ply[0]->box[kGmPlyBoxAttack]);
+          ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+        }
+        return state() == 36;
+      },
+      400, "the finishing hit"));
+  EXPECT_EQ(eventCount("trophy 2"), 1);
+  EXPECT_EQ(eventCount("mark 0"), 1);
+  ASSERT_TRUE(reach(37, 5));
+  EXPECT_EQ(eventCount("score 0 +1000"), 1);
+  GM_OBJ_WORK* body = child(kZ3Body);
+  ASSERT_NE(body, nullptr);
+  ASSERT_TRUE(reach(39, 2000));
+  EXPECT_TRUE(gmBossPartStatus(body) & kGmBossPartDone) << "the whiteout has ended";
+  EXPECT_EQ(events("zoom").back(), "zoom 1.5 1");
+  EXPECT_EQ(events("track").back(), "track 0");
+  ASSERT_TRUE(reach(41, 400));
+  ticks(60);
+  EXPECT_EQ(state(), 41);
+  EXPECT_EQ(eventCount("trophy 2"), 1);
 }
 
 }  // namespace
