@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/bosses/gmBossZone3.h"
+#include "framework/kyTrail.h"
 #include "game/objects/gmRand.h"
 #include "platform/plDebug.h"
 
@@ -286,6 +287,48 @@ TEST(BossZone3Params, TheValuesTheFightReads) {
   EXPECT_FLOAT_EQ(p.liftDistance, 512.0f);
 }
 
+TEST(BossZone3Tables, ShellOpenOnlyInItsTwoWindowsAndFrameTenIsShut) {
+  struct Case {
+    int32_t motion;
+    float frame;
+    bool open;
+  };
+  const Case cases[] = {{8, 0.0f, true},  {8, 9.9f, true},   {8, 10.0f, false}, {8, 20.0f, false},
+                        {7, 0.0f, false}, {7, 10.0f, false}, {7, 10.1f, true},  {5, 20.0f, false}};
+  for (const Case& k : cases) EXPECT_EQ(gmBossZone3ShellOpen(k.motion, k.frame), k.open) << k.motion << " " << k.frame;
+}
+
+TEST(BossZone3Tables, StompShakeByTheBaseAngle) {
+  struct Case {
+    uint16_t angle;
+    float shake;
+    uint16_t strength;
+  };
+  const Case cases[] = {{0, 204.8f, 8192}, {0x7FFF, 332.8f, 8192}, {0xC001, 256.0f, 16384}, {1, 256.0f, 16384}};
+  for (const Case& k : cases) {
+    float shake = 0.0f;
+    uint16_t strength = 0;
+    gmBossZone3StompShake(k.angle, &shake, &strength);
+    EXPECT_FLOAT_EQ(shake, k.shake) << k.angle;
+    EXPECT_EQ(strength, k.strength) << k.angle;
+  }
+}
+
+// The material frame runs from the stage's frame counter (unsigned) modulo
+// the animation's length; a length of 0 from data must not divide by zero.
+TEST(BossZone3Tables, MaterialFrameFromTheCounterAndZeroLengthGivesFrameZero) {
+  struct Case {
+    uint32_t counter;
+    float first, last;
+    float frame;
+  };
+  const Case cases[] = {
+      {7, 0.0f, 5.0f, 2.0f},   {0xFFFFFFFFu, 0.0f, 30.0f, 15.0f}, {30, 10.0f, 40.0f, 0.0f},
+      {7, 3.0f, 3.0f, 0.0f},   {7, 5.0f, 2.0f, 0.0f},
+  };
+  for (const Case& k : cases) EXPECT_FLOAT_EQ(gmBossZone3MatFrame(k.counter, k.first, k.last), k.frame) << k.counter;
+}
+
 }  // namespace
 
 // ---- stage 11, through the real load path ----
@@ -498,6 +541,198 @@ TEST_F(Zone3Test, TheClimbShiftsFloorPlayersAndBlocksByTPlusRMinusF) {
   EXPECT_LT(dy, 0.0f) << "everything moves up";
 }
 
+
+// ---- the parts on their own (the controller waits in its state 0) ----
+
+class Zone3PartTest : public Zone3Test {
+ protected:
+  void SetUp() override {
+    Zone3Test::SetUp();
+    bossStage(11, zone3Archive());
+    ASSERT_TRUE(started);
+    c = place();
+    form(0, {.state = 0});
+    ply[0]->obj.pos.x = c->pos.x - 600.0f;
+    ticks(3);
+    restartRecorders();
+  }
+  GM_OBJ_WORK* part(int32_t i) {
+    GM_OBJ_WORK* o = gmBossZone3Child(c, i);
+    if (o) {
+      o->flags &= ~kGmObjNoMain2;
+      o->dispFlags &= ~kGmDispHidden;
+    }
+    return o;
+  }
+  GM_OBJ_WORK* c = nullptr;
+};
+
+TEST_F(Zone3PartTest, BasePoseStepsHoldStraightDownUpAndOneStepOnly) {
+  GM_OBJ_WORK* o = part(kZ3Base);
+  ASSERT_NE(o, nullptr);
+  auto* b = reinterpret_cast<GM_BOSS_ZONE3_BASE_WORK*>(o);
+  struct Case {
+    const char* what;
+    int32_t pose, target;
+    bool oneStep;
+    int32_t endPose;
+    uint32_t firstMotion;  // the row the first step plays
+  };
+  const Case cases[] = {
+      {"hold", 3, 3, false, 3, 5},
+      {"straight to 2 from 1", 1, 2, false, 2, 10},
+      {"straight to 2 from 3", 3, 2, false, 2, 15},
+      {"down all the way", 4, 0, false, 0, 16},
+      {"up all the way", 0, 4, false, 4, 9},
+      {"one step only", 0, 4, true, 1, 9},
+  };
+  for (const Case& k : cases) {
+    gmBossPartSetState(o, 0);
+    b->pose = k.pose;
+    b->targetPose = k.target;
+    b->poseStepFrames = 10;
+    if (k.oneStep) {
+      gmBossPartStatus(o) |= kGmBossZone3OneStep;
+    } else {
+      gmBossPartStatus(o) &= ~kGmBossZone3OneStep;
+    }
+    gmBossPartSetState(o, 4);
+    EXPECT_EQ(o->model->motionId[0], k.firstMotion) << k.what;
+    EXPECT_FALSE(gmBossPartStatus(o) & kGmBossPartDone) << k.what;
+    ASSERT_TRUE(runUntil([&] { return (gmBossPartStatus(o) & kGmBossPartDone) != 0; }, 60, k.what));
+    EXPECT_EQ(b->pose, k.endPose) << k.what;
+  }
+}
+
+TEST_F(Zone3PartTest, CoreHitsOnlyFromAboveUnlessAnySideAndNotWhileShutOrCarried) {
+  GM_OBJ_WORK* core = part(kZ3Core);
+  ASSERT_NE(core, nullptr);
+  GM_BOSS_WORK* w = gmBossPartOf(core);
+  gmBossZone3CoreSetBoxes(core, 0);
+  GM_HIT_BOX* box = &gmStageObj(core)->box[0];
+  ASSERT_EQ(box->onDefence, gmBossZone3CoreStruck);
+  struct Case {
+    const char* what;
+    float dy;  // the player's y from the core's
+    bool anySide, shut, carried, online;
+    bool counts;
+  };
+  const Case cases[] = {
+      {"above", -20.0f, false, false, false, false, true},
+      {"just above the line", 7.9f, false, false, false, false, true},
+      {"on the line", 8.0f, false, false, false, false, false},
+      {"below with any side", 40.0f, true, false, false, false, true},
+      {"shut: a clang", -20.0f, false, true, false, false, false},
+      {"player 1 carried", -20.0f, false, false, true, false, false},
+  };
+  for (const Case& k : cases) {
+    const int32_t before = w->hitCount;
+    w->stateBits &= ~kGmBossPartNoDamage;
+    gmBossPartStatus(core) = (gmBossPartStatus(core) & ~uint32_t(0x40 | kGmBossZone3CoreAnySide)) |
+                             (k.shut ? 0x40u : 0u) | (k.anySide ? kGmBossZone3CoreAnySide : 0u);
+    form(0, {.state = 17, .carried = k.carried, .airborne = true});
+    gmPlySetAttackBox(ply[0]);
+    ply[0]->obj.pos = GM_VEC3{core->pos.x, core->pos.y + k.dy, core->pos.z};
+    restartRecorders();
+    box->onDefence(box, &ply[0]->box[kGmPlyBoxAttack]);
+    EXPECT_EQ(w->hitCount - before, k.counts ? 1 : 0) << k.what;
+    if (k.counts) EXPECT_TRUE(gmBossPartStatus(core) & 0x200) << k.what << ": the shell moves fast";
+    gmPlyAttackBoxOff(ply[0]);
+    ply[0]->obj.pos = GM_VEC3{core->pos.x - 600.0f, core->pos.y, core->pos.z};
+    tick();
+    EXPECT_EQ(eventCount("cue k2_Boss3_21"), k.shut ? 1 : 0) << k.what;
+  }
+}
+
+TEST_F(Zone3PartTest, BaseTakesOnlyThePartnersHitsAndNotOnTheSideItFaces) {
+  GM_OBJ_WORK* base = part(kZ3Base);
+  ASSERT_NE(base, nullptr);
+  GM_BOSS_WORK* w = gmBossPartOf(base);
+  gmBossZone3BaseSetBoxes(base, 0);
+  GM_HIT_BOX* box = &gmStageObj(base)->box[0];
+  struct Case {
+    const char* what;
+    uint16_t angle;
+    float dx;
+    bool coop;
+    bool counts;
+  };
+  const Case cases[] = {
+      {"facing front", 0, 50.0f, true, true},
+      {"not in the co-op hold", 0, 50.0f, false, false},
+      {"sideways 0xC000, from the right (faced)", 0xC000, 50.0f, true, false},
+      {"sideways 0xC000, from the left", 0xC000, -50.0f, true, true},
+      {"sideways 0x4000, from the left (faced)", 0x4000, -50.0f, true, false},
+      {"sideways 0x4000, from the right", 0x4000, 50.0f, true, true},
+  };
+  for (const Case& k : cases) {
+    const int32_t before = w->hitCount;
+    w->stateBits &= ~kGmBossPartNoDamage;
+    base->angle[1] = k.angle;
+    form(0, {.state = 17, .coop = k.coop, .airborne = true});
+    gmPlySetAttackBox(ply[0]);
+    ply[0]->obj.pos = GM_VEC3{base->pos.x + k.dx, base->pos.y - 40.0f, base->pos.z};
+    ply[0]->obj.speed = GM_VEC3{3.0f, 3.0f, 0.0f};
+    box->onDefence(box, &ply[0]->box[kGmPlyBoxAttack]);
+    EXPECT_EQ(w->hitCount - before, k.counts ? 1 : 0) << k.what;
+    if (k.counts) EXPECT_FLOAT_EQ(ply[0]->obj.speed.x, 0.0f) << k.what;
+  }
+}
+
+TEST_F(Zone3PartTest, ThirdSwingStartsFourTrailsOnTheHandAndSkipsRefusedOnes) {
+  GM_OBJ_WORK* body = part(kZ3Body);
+  ASSERT_NE(body, nullptr);
+  auto* b = reinterpret_cast<GM_BOSS_ZONE3_BODY_WORK*>(body);
+  b->swingFrames = 30;
+  b->reachPoint = body->pos.y;
+  b->reachDepth = -80.0f;
+  kyTrailReset();
+  gmBossPartSetState(body, 7);
+  EXPECT_TRUE(gmBossPartStatus(body) & 0x40000000u) << "third swing in progress";
+  ASSERT_TRUE(runUntil([&] { return kyTrailLiveCount() > 0; }, 400, "the strike"));
+  EXPECT_EQ(kyTrailLiveCount(), 4);
+  EXPECT_EQ(b->trailsMade, 4);
+  const KY_TRAIL* t = kyTrailFind(-1);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->group, 1);
+  EXPECT_EQ(t->desc.pointLimit, 63);
+  EXPECT_FLOAT_EQ(t->desc.widthNew, 32.0f);
+  EXPECT_FLOAT_EQ(t->desc.emitTime, 120.0f);
+  EXPECT_FLOAT_EQ(t->desc.colorNew[0], 1.0f);
+  EXPECT_FLOAT_EQ(t->desc.colorOld[0], 0.5f);
+  EXPECT_FLOAT_EQ(t->desc.viewFactor, b->handPoint.z - 16.0f);
+  ASSERT_TRUE(runUntil([&] { return (gmBossPartStatus(body) & kGmBossPartDone) != 0; }, 400, "the swing ends"));
+  gmBossPartSetState(body, 1);
+  EXPECT_FALSE(gmBossPartStatus(body) & 0x40000000u) << "cleared on leaving";
+  // A full trail pool refuses every trail: the swing goes on without them.
+  kyTrailReset();
+  const float at[3] = {0.0f, 0.0f, 0.0f};
+  KY_TRAIL_DESC d{};
+  d.source = at;
+  d.pointLimit = 8;
+  d.emitTime = 100000.0f;
+  while (kyTrailCreate(&d, 3, 0, 7)) {
+  }
+  gmBossPartSetState(body, 7);
+  ASSERT_TRUE(runUntil([&] { return (gmBossPartStatus(body) & kGmBossPartDone) != 0; }, 600, "refused trails"));
+  EXPECT_EQ(b->trailsMade, 0);
+  kyTrailReset();
+}
+
+TEST_F(Zone3PartTest, BodyDefeatBlastsEveryEighthCountThroughAllThreeMotionsThenWhitesOut) {
+  GM_OBJ_WORK* body = part(kZ3Body);
+  ASSERT_NE(body, nullptr);
+  auto* b = reinterpret_cast<GM_BOSS_ZONE3_BODY_WORK*>(body);
+  b->defeatFrames = 120;
+  gmBossPartSetState(body, 14);
+  ASSERT_TRUE(runUntil([&] { return eventCount("cue Boss0_03") == 1; }, 600, "the last blast"));
+  // 120 down to 0 (15 blasts, 0 included), then up again over motions 41
+  // and 42 (30 frames each): every 8th count.
+  const int up = 60 / 8;
+  EXPECT_EQ(eventCount("cue Boss0_02"), 15 + up);
+  EXPECT_FALSE(gmBossPartStatus(body) & kGmBossPartDone) << "the whiteout still runs";
+  ASSERT_TRUE(runUntil([&] { return (gmBossPartStatus(body) & kGmBossPartDone) != 0; }, 200, "the whiteout"));
+}
 
 // ---- the whole fight ----
 
