@@ -742,6 +742,8 @@ class Zone3FightTest : public Zone3Test {
     Zone3Test::SetUp();
     bossStage(11, zone3Archive());
     ASSERT_TRUE(started);
+    // The marks are the game's; an earlier fight may have left this kind's.
+    gsStageMarks[0] = gsStageMarks[1] = 0;
     restartRecorders();
   }
   bool reach(int32_t s, int frames) {
