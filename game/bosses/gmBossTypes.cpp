@@ -22,7 +22,7 @@
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 52> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 57> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
@@ -57,6 +57,11 @@ constexpr std::array<GM_OBJ_TYPE_REG, 52> kBossTypeRows{{
     {kGmBossZone3CapType, gmBossZone3CapCreate, 0},
     {kGmBossZone3BlockType, gmBossZone3BlockCreate, 0},
     {kGmBossZone3SpikeType, gmBossZone3SpikeCreate, 0},
+    {kGmBossZone3CoreType, gmBossZone3CoreCreate, 0},
+    {kGmBossZone3ShardType, gmBossZone3ShardCreate, 0},
+    {kGmBossZone3BackdropType, gmBossZone3BackdropCreate, 0},
+    {kGmBossZone3BodyType, gmBossZone3BodyCreate, 0},
+    {kGmBossZone3BaseType, gmBossZone3BaseCreate, 0},
     {kGmBossZone4ArenaType, gmBossZone4ArenaCreate, 0},
     {kGmBossChaseType, gmBossChaseCreate, 0},
     {kGmBossCarrierType, gmBossCarrierCreate, 0},
