@@ -69,13 +69,27 @@ std::vector<uint8_t> zone4RowB(const Z4PatternB& p) {
   return w.bytes;
 }
 
+std::vector<uint8_t> zone4VolleyRow(int32_t weight, const std::vector<Z4VolleyItem>& items) {
+  ByteWriter w;
+  w.i32(weight);
+  for (size_t k = 0; k < 8; ++k) {
+    const Z4VolleyItem it = k < items.size() ? items[k] : Z4VolleyItem{-1, 0, 0.0f};
+    w.i32(it.code);
+    w.i32(it.delay);
+    w.f32(it.speed);
+  }
+  return w.bytes;
+}
+
 std::vector<uint8_t> zone4SettingsBytes(const Z4Settings& s) {
   ByteWriter w;
   w.i32(s.keepBase);
   for (float c : s.baseColour) w.f32(c);
   w.f32(s.baseNear);
   w.f32(s.baseFar);
-  w.zeros(20);
+  for (float c : s.drifterColour) w.f32(c);
+  w.f32(s.drifterNear);
+  w.f32(s.drifterFar);
   for (const Z4ScrollRow& r : s.scroll) {
     w.i32(r.keepSpeed);
     w.f32(r.change);
