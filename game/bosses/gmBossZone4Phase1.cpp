@@ -4,6 +4,7 @@
 #include "game/bosses/gmBossZone4Events.h"
 #include "game/bosses/gmBossZone4States.h"
 #include "game/gimmicks/gmGmkScroll.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmRand.h"
 
 namespace gm::boss::zone4 {
@@ -149,9 +150,10 @@ class CSweepLeave : public CZ4State {
   void Update(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
     FollowScroll(b);
-    // Without a model no motion runs: the boss leaves at once.
+    // Without a model no motion runs: the boss leaves at once. A motion from
+    // the data that ends before frame 60 lets it leave as it ends.
     const GM_MODEL* m = b->object->model;
-    if (m && m->motionFrame[0] < float(kZ4LeaveFrame)) return;
+    if (m && m->motionFrame[0] < float(kZ4LeaveFrame) && !(b->object->dispFlags & kGmDispEnded)) return;
     AdvanceOnce(b);
     const float to[3] = {b->object->pos.x, Top() - 192.0f, PlaneZ()};
     MoveTo(b, to, 120, 1, 0);
