@@ -99,7 +99,127 @@ class BossZone4FightTest : public BossWorld {
     body()->guard = 0;
     gmBossZone4BodyTakeHit(&body()->boxes[0], &other, body());
   }
+
+  // The body's stack set to `states` (none entered; the old ones do not
+  // leave).
+  static void place(const std::vector<gm::CState*>& states) {
+    GM_STATE_STACK& st = body()->states;
+    for (gm::CState*& x : st.states) x = nullptr;
+    for (size_t i = 0; i < states.size(); ++i) st.states[i] = states[i];
+    st.depth = int32_t(states.size()) - 1;
+  }
+  static uint32_t bodyMotion() {
+    const GM_MODEL* m = body()->object->model;
+    return m ? m->motionId[0] & 0xFFFFu : 0xFFFFu;
+  }
 };
+
+// ---- events ----
+
+TEST_F(BossZone4FightTest, EventsReachTheStatesTopFirst) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  arena()->step = nullptr;
+  gm::boss::CZone4Body* b = body();
+  ASSERT_NE(b->object->model, nullptr);
+  struct Case {
+    const char* name;
+    std::vector<gm::CState*> states;
+    int32_t pose;
+    int32_t life, phase;
+    int32_t event;
+    const char* top;       // the stack's top after the event
+    bool hitByte;
+    int32_t overrideOn;    // -1: not looked at
+    int32_t source;
+    uint32_t motion;       // the body's motion after it; 0xFFFF: not looked at
+  };
+  const std::vector<gm::CState*> run{z4::Root(), z4::Battle(), z4::Phase1(), z4::LaserRun(), z4::LaserRunDrift()};
+  const std::vector<gm::CState*> low{z4::Root(), z4::Battle(), z4::Phase1(), z4::LaserLow(), z4::LaserLowDrift()};
+  const std::vector<gm::CState*> barrage{z4::Root(), z4::Battle(), z4::Phase2(), z4::Barrage(), z4::BarrageRun()};
+  const std::vector<gm::CState*> defeat{z4::Root(), z4::Battle(), z4::Defeat(), z4::DefeatTurn()};
+  const Case cases[] = {
+      // Damage in a laser attack: the hit byte, and the battle's reaction.
+      {"laser run, hit", run, 3, 8, 1, 0, "CLaserRunDrift", true, 1, 0, 16},
+      {"laser run from pose 6", run, 6, 8, 1, 0, "CLaserRunDrift", true, 1, 0, 17},
+      {"laser low, pose 21", low, 21, 8, 1, 0, "CLaserLowDrift", true, 0, 0, 0xFFFF},
+      // A barrage: the same phase pushes back, a new one pops it.
+      {"barrage, same phase", barrage, 12, 3, 2, 0, "CPushBackOut", false, 1, 0, 0xFFFF},
+      {"barrage, new phase", barrage, 12, 1, 2, 0, "CPhase2", false, 0, 0, 0xFFFF},
+      // The laser's charge: an override from the rider.
+      {"laser run, charge", run, 3, 8, 1, 5, "CLaserRunDrift", false, 1, 1, 0xFFFF},
+      {"laser low, charge", low, 3, 8, 1, 5, "CLaserLowDrift", false, 1, 1, 0xFFFF},
+      {"barrage, charge", barrage, 3, 3, 2, 5, "CBarrageRun", false, 1, 1, 0xFFFF},
+      // The defeat once stacked takes no second defeat.
+      {"defeat stacked", defeat, 23, 0, 3, 6, "CDefeatTurn", false, -1, 0, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    place(c.states);
+    arena()->life = c.life;
+    arena()->phase = c.phase;
+    b->posePattern = c.pose;
+    b->overrideOn = 0;
+    b->overrideSource = 7;
+    b->hitByte = 0;
+    b->OnEvent(c.event);
+    EXPECT_EQ(at(b->states.depth), c.top);
+    EXPECT_EQ(b->hitByte != 0, c.hitByte);
+    if (c.overrideOn >= 0) {
+      EXPECT_EQ(b->overrideOn, c.overrideOn);
+      if (c.overrideOn) {
+        EXPECT_EQ(b->overrideSource, c.source);
+      }
+    }
+    if (c.motion != 0xFFFF) {
+      EXPECT_EQ(bodyMotion(), c.motion);
+    }
+  }
+  // Event 1 flashes the body whatever runs.
+  for (const auto& states : {run, barrage, defeat}) {
+    place(states);
+    b->StopFlash();
+    b->OnEvent(kGmZ4EventFlash);
+    EXPECT_TRUE(b->flash.active);
+    EXPECT_FLOAT_EQ(b->colour.offset, 100.0f);
+  }
+  // Damage in phase 3 pops it without a reaction and explodes the volley.
+  gmBossZone4SpawnVolley(-1, nullptr, 0, 200);
+  ASSERT_NE(gm::boss::CPartList::Get()->Find(24), nullptr);
+  place({z4::Root(), z4::Battle(), z4::Phase3(), z4::Volleys(), z4::VolleysLunge()});
+  arena()->life = 1;
+  arena()->phase = 3;
+  b->overrideOn = 0;
+  b->posePattern = 18;
+  b->OnEvent(kGmZ4EventHit);
+  EXPECT_EQ(stack(), "CRoot CBattle");
+  EXPECT_EQ(b->overrideOn, 0) << "no hit reaction";
+  ticks(2);
+  EXPECT_EQ(gm::boss::CPartList::Get()->Find(24), nullptr);
+  EXPECT_EQ(gm::boss::CPartList::Get()->Find(25), nullptr);
+  tick();
+  EXPECT_EQ(at(2), "CPhase3") << "the battle selects the phase again";
+}
+
+TEST_F(BossZone4FightTest, ThePhaseFollowsTheLife) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  arena()->step = nullptr;
+  struct Case {
+    int32_t life, stored;
+    const char* state;
+    int32_t storedAfter;
+  };
+  const Case cases[] = {{5, 0, "CPhase1", 1},      {4, 1, "CPhase2Intro", 2}, {3, 2, "CPhase2", 2},
+                        {1, 2, "CPhase3Intro", 3}, {1, 3, "CPhase3", 3},      {0, 3, "CDefeat", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.life);
+    place({z4::Root(), z4::Battle()});
+    arena()->life = c.life;
+    arena()->phase = c.stored;
+    gmStateStackPush(&body()->states, z4::PhaseSelect());
+    EXPECT_EQ(at(2), c.state);
+    EXPECT_EQ(arena()->phase, c.storedAfter);
+  }
+}
 
 // ---- a whole fight ----
 
