@@ -69,6 +69,8 @@ class BossZone4FightTest : public BossWorld {
     ASSERT_NO_FATAL_FAILURE(bossStage(15, zone4Archive(d)));
     ASSERT_NE(spawn(gmktest::GmkRec{.type = 583, .x = 700.0f, .y = 300.0f}), nullptr);
     ASSERT_NE(spawn(gmktest::GmkRec{.type = uint16_t(kGmBossZone4ArenaType), .x = 800.0f, .y = 300.0f}), nullptr);
+    // The view's width as the auto-scroll keeps it at the arena's zoom.
+    gmGmkScroll.viewWidth = 383.0f * 1.5f;
     tick();
     ASSERT_NE(gmBossZone4Body(), nullptr);
   }
