@@ -302,6 +302,13 @@ TEST_F(BossZone4FightTest, AWholeFightFromTheIntroToTheDefeat) {
     EXPECT_TRUE(arena()->flags & kGmBossZone4RingsCleared);
     ASSERT_TRUE(until([] { return at(2) == "CPhase3"; }, 2000, "phase 3"));
     EXPECT_TRUE(arena()->spawnerOn) << "the drifters";
+    std::vector<std::string> entry;
+    for (const std::string& st : steps)
+      if (st.rfind("CRoot CBattle CPhase3Intro ", 0) == 0) entry.push_back(st.substr(27));
+    EXPECT_EQ(entry, (std::vector<std::string>{"CPhase3Pose", "CPhase3Drifters", "CPhase3Catch", "CPhase3Climb",
+                                               "CPhase3Speed"}));
+    ASSERT_NE(gmGmkTornado(), nullptr);
+    EXPECT_TRUE(gmGmkTornado()->status & (kGmTornadoReqFree | kGmTornadoFreeFlying)) << "free flight asked";
     // Only strong hits count in the last phase.
     ASSERT_TRUE(until([] { return at(4) == "CVolleysLunge"; }, 200, "the volleys"));
     hit(false);

@@ -178,6 +178,21 @@ TEST_F(BossZone4PartsTest, LaserEventsEndTheBeam) {
   EXPECT_EQ(laser()->width, 0.0f);
   for (int f = 0; f < 5 && laser(); ++f) frame();
   EXPECT_EQ(laser(), nullptr);
+  // At full width an asked fade lasts 5 frames.
+  gmBossZone4SpawnLaser(gmBossZone4Body(), &e);
+  while (laser() && std::string(laserStep(laser())) != "fire") frame();
+  ASSERT_NE(laser(), nullptr);
+  laser()->OnEvent(kGmZ4EventFade);
+  int fade = 0;
+  while (laser() && std::string(laserStep(laser())) == "fade" && fade < 20) {
+    frame();
+    ++fade;
+  }
+  EXPECT_EQ(fade, 5);
+  laser()->OnEvent(kGmZ4EventVanish);
+  frame();
+  frame();
+  EXPECT_EQ(laser(), nullptr);
   gmBossZone4SpawnLaser(gmBossZone4Body(), &e);
   laser()->PostEvent(kGmZ4EventVanish);
   frame();
@@ -331,6 +346,16 @@ TEST_F(BossZone4PartsTest, TheVolleyTableAndADrifter) {
   EXPECT_GT(std::count(picks.begin(), picks.end(), 0), 0);
   EXPECT_GT(std::count(picks.begin(), picks.end(), 1), 0);
   EXPECT_EQ(std::count_if(picks.begin(), picks.end(), [](int32_t p) { return p < 0 || p > 1; }), 0);
+  // A missile whose delay is within the lead warns on its first frame.
+  gZ4PartSpawns.clear();
+  gmBossZone4SpawnVolley(-1, gmBossZone4Body(), 1, 0);
+  ASSERT_NE(missile(24), nullptr);
+  EXPECT_EQ(missile(24)->delay, 6);
+  frame();
+  EXPECT_TRUE(missile(24)->flags & kGmZ4MissileWarned);
+  EXPECT_EQ(spawnsOf("x158"), 1);
+  missile(24)->object->flags |= kGmObjKill;
+  ticks(2);
   // A drifter leaves 512 left of the view.
   const GM_BOSS_ZONE4_DRIFTER d{gmBossZone4ViewLeft() - 500.0f, gmBossZone4ViewMiddleY(), -800.0f, -4.0f};
   gmBossZone4SpawnDrifter(&d);
