@@ -45,12 +45,11 @@ void z4LaserFxMain(GM_OBJ_WORK* obj) {
   gmObjKillAfterMotion(obj);
 }
 
-GM_EFF_WORK* z4LaserFx(gm::boss::CZone4Laser* l, GM_EFF_WORK* e, int32_t which, bool follow) {
+GM_EFF_WORK* z4LaserFx(GM_EFF_WORK* e, int32_t which, bool follow) {
   if (!e) return nullptr;
   if (follow) e->obj.flags |= kGmObjFollowParent;
   e->obj.word[0].i = which;
   e->obj.main2 = z4LaserFxMain;
-  (void)l;
   return e;
 }
 
@@ -324,7 +323,7 @@ void CZone4Laser::SparkStep() {
   } else {
     GM_OBJ_WORK* s = gmObjGet(spark);
     if (!s) {
-      if (GM_EFF_WORK* e = z4LaserFx(this, gmBossZone4SpawnEffect(this, 1), kZ4AliveSpark, false)) {
+      if (GM_EFF_WORK* e = z4LaserFx(gmBossZone4SpawnEffect(this, 1), kZ4AliveSpark, false)) {
         s = &e->obj;
         spark = gmObjHandle(s);
       }
@@ -374,7 +373,7 @@ void CZone4Laser::StepCharge() {
   else
     delete g;
   if (mode <= 1) {
-    if (GM_EFF_WORK* e = z4LaserFx(this, gmBossZone4SpawnEffect(this, 4), kZ4AliveFlare, true)) {
+    if (GM_EFF_WORK* e = z4LaserFx(gmBossZone4SpawnEffect(this, 4), kZ4AliveFlare, true)) {
       e->inst.offset.z += 10.0f;
       if (mode == 0) e->inst.angle[2] = uint16_t(e->inst.angle[2] + 0x7FFF);
       flare = gmObjHandle(&e->obj);
@@ -400,7 +399,7 @@ void CZone4Laser::StepRamp() {
   length = l < 0.0f ? 0.0f : (l > 1.0f ? 1.0f : l);
   width = 1.0f;
   if (hasLength && !gmObjGet(core) && mode == 2 && lane == 2) {
-    if (GM_EFF_WORK* e = z4LaserFx(this, gmBossZone4SpawnEffect(this, 6), kZ4AliveCore, true)) {
+    if (GM_EFF_WORK* e = z4LaserFx(gmBossZone4SpawnEffect(this, 6), kZ4AliveCore, true)) {
       e->obj.draw = z4LaserCoreDraw;
       core = gmObjHandle(&e->obj);
     }
@@ -450,11 +449,11 @@ void CZone4Laser::Burst() {
                                           z4LaserZxy(0, 0, 0x3FFF), z4LaserZxy(0, 0, -0x3FFF)};
   const QX_QUATERNION& turn = kTurns[mode & 3];
   if (mode <= 1) {
-    if (GM_EFF_WORK* e = z4LaserFx(this, gmBossZone4SpawnEffect(this, 0), kZ4AliveBurst, true)) e->inst.quat = turn;
+    if (GM_EFF_WORK* e = z4LaserFx(gmBossZone4SpawnEffect(this, 0), kZ4AliveBurst, true)) e->inst.quat = turn;
   }
   const long n = std::lround(scale.z * 64.0f * 0.0078125f);
   for (long i = 0; i < n; ++i) {
-    if (GM_EFF_WORK* e = z4LaserFx(this, gmEffSpawnExt(kZ4BurstSpark, object), kZ4AliveBurst, true)) {
+    if (GM_EFF_WORK* e = z4LaserFx(gmEffSpawnExt(kZ4BurstSpark, object), kZ4AliveBurst, true)) {
       e->inst.quat = turn;
       e->inst.offset = GM_VEC3{0.0f, 0.0f, 64.0f + 128.0f * float(i)};
     }
