@@ -12,6 +12,10 @@
 #include "game/bosses/gmBossZone3.h"
 #include "game/bosses/gmBossZone4.h"
 #include "game/bosses/gmBossZone4Body.h"
+#include "game/bosses/gmBossZone4Laser.h"
+#include "game/bosses/gmBossZone4Mine.h"
+#include "game/bosses/gmBossZone4Missile.h"
+#include "game/bosses/gmBossZone4Rider.h"
 #include "game/bosses/rival/gmBossCarrier.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
@@ -22,7 +26,7 @@
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 57> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 61> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
@@ -71,6 +75,10 @@ constexpr std::array<GM_OBJ_TYPE_REG, 57> kBossTypeRows{{
     {kGmRivalPropAType, gmRivalPropACreate, 0},
     {kGmRivalPropBType, gmRivalPropBCreate, 0},
     {kGmBossZone4BodyType, gmBossZone4BodyCreate, 0},
+    {kGmBossZone4RiderType, gmBossZone4RiderCreate, 0},
+    {kGmBossZone4LaserType, gmBossZone4LaserCreate, 0},
+    {kGmBossZone4MineType, gmBossZone4MineCreate, 0},
+    {kGmBossZone4MissileType, gmBossZone4MissileCreate, 0},
     {kGmBossFinalType, gmBossFinalCreate, 0},
     {kGmBossFinalFigureType, gmBossFinalFigureCreate, 0},
     {kGmBossFinalCoreType, gmBossFinalCoreCreate, 0},
