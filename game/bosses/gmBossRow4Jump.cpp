@@ -12,6 +12,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjWork.h"
+#include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 
 namespace gm::row4 {
