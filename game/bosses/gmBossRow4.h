@@ -562,6 +562,20 @@ GM_OBJ_WORK* gmBossFinalBoarderCreate(GM_EVT_REC* rec, float x, float y, int32_t
 GM_OBJ_WORK* gmBossFinalFloorCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 GM_OBJ_WORK* gmBossFinalBlockCreate(GM_OBJ_WORK* floor, int32_t kind, int32_t index);
 
+// --- the arms (354) ---
+// An arm of side 0 (node 28) or 1 (node 5) spawned on the body; the caller
+// then runs one set-up: attached (the body's start) or thrown (state 8: out,
+// brake, back; state 9: up, hover, drop, lie, back, or knocked into the core).
+GM_OBJ_WORK* gmBossFinalArmCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+GM_OBJ_WORK* gmBossFinalArmSpawn(GM_OBJ_WORK* body, int32_t side);
+void gmBossFinalArmAttach(GM_OBJ_WORK* arm);
+void gmBossFinalArmThrow1(GM_OBJ_WORK* arm);
+void gmBossFinalArmThrow2(GM_OBJ_WORK* arm);
+// The hover time for the stage object's hit points, and the same for given
+// hit points and a draw r in [0, 1).
+int32_t gmBossFinalArmHoverTime();
+int32_t gmBossFinalArmHoverFor(int32_t hitPoints, float r);
+
 // --- state 11: the defeat ---
 void gmBossFinalDefeatEnter(GM_OBJ_WORK* body);
 void gmBossFinalDefeatLeave(GM_OBJ_WORK* body);
