@@ -576,6 +576,11 @@ void gmBossFinalArmThrow2(GM_OBJ_WORK* arm);
 int32_t gmBossFinalArmHoverTime();
 int32_t gmBossFinalArmHoverFor(int32_t hitPoints, float r);
 
+// --- the lid turret (355) ---
+GM_OBJ_WORK* gmBossFinalTurretCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+// The one turret on the body's lid (the damage spawns it at 8 hit points).
+GM_OBJ_WORK* gmBossFinalTurretSpawn(GM_OBJ_WORK* body);
+
 // --- state 11: the defeat ---
 void gmBossFinalDefeatEnter(GM_OBJ_WORK* body);
 void gmBossFinalDefeatLeave(GM_OBJ_WORK* body);
