@@ -1385,6 +1385,77 @@ TEST_F(Row4StandTest, AGroundedLeadIsStunnedAndTheKillingBlowLoosensSixParts) {
   ASSERT_TRUE(runUntil([&] { return b()->bounces == 0; }, 20, "bounced"));
 }
 
+class Row4TurretTest : public Row4Test {
+ protected:
+  GM_OBJ_WORK* standWithTurret(int32_t hitPoints) {
+    start(15, true, false);
+    place();
+    EXPECT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                         "standing"));
+    // Idle: the intro's own lid pose leaves the lid's override to the turret.
+    gmBossFinalChangeState(bodyObj(), 0, 0);
+    b()->step = nullptr;
+    w()->hitPoints = hitPoints;
+    restartRecorders();
+    return gmBossFinalTurretSpawn(bodyObj());
+  }
+  const GM_BOSS_NODE_OVERRIDE_ENTRY& entry(int slot) const { return b()->nodeB.entries[b()->overrideIndex[slot]]; }
+  float lid() const { return entry(kO29).matrix.m[13] + 12.5f; }
+  std::vector<int32_t> shots() const {
+    std::vector<int32_t> f;
+    for (const BossEvent& e : eventLog())
+      if (e.text == "cue FinalBoss14") f.push_back(e.frame);
+    return f;
+  }
+};
+
+TEST_F(Row4TurretTest, AVolleyOfThreeGoes41FramesApartThenTheTableWait) {
+  ASSERT_NE(standWithTurret(6), nullptr);
+  // The first cycle starts at once: the hatch opens 0.07 a frame, the lid
+  // rises 2 a frame to 16.
+  ASSERT_TRUE(runUntil([&] { return entry(kO25).enabled != 0; }, 3, "hatch"));
+  ASSERT_TRUE(runUntil([&] { return lid() >= 16.0f; }, 40, "lid up"));
+  ASSERT_TRUE(runUntil([&] { return shots().size() == 3; }, 200, "volley"));
+  const std::vector<int32_t> f = shots();
+  EXPECT_EQ(f[1] - f[0], 41);
+  EXPECT_EQ(f[2] - f[1], 41);
+  ASSERT_TRUE(runUntil([&] { return entry(kO25).enabled == 0; }, 100, "closed"));
+  EXPECT_FLOAT_EQ(lid(), 0.0f);
+  const int32_t closed = frameCount();
+  ASSERT_TRUE(runUntil([&] { return entry(kO25).enabled != 0; }, 600, "again"));
+  EXPECT_NEAR(frameCount() - closed, 481, 1);
+  EXPECT_EQ(shots().size(), 3u);
+}
+
+TEST_F(Row4TurretTest, TheHoldBreaksOffAndTheLidGoesDownOnEveryExit) {
+  ASSERT_NE(standWithTurret(3), nullptr);
+  ASSERT_TRUE(runUntil([&] { return lid() >= 16.0f; }, 60, "lid up"));
+  // Held while it aims: no shot, the lid lowers and the hatch closes.
+  b()->flags |= kBfTurretHold;
+  ASSERT_TRUE(runUntil([&] { return entry(kO25).enabled == 0; }, 100, "closed"));
+  EXPECT_FLOAT_EQ(lid(), 0.0f);
+  EXPECT_TRUE(shots().empty());
+  // Held, it stays idle; released, it fires after the table's 300 frames.
+  ticks(400);
+  EXPECT_EQ(entry(kO25).enabled, 0);
+  b()->flags &= ~kBfTurretHold;
+  ASSERT_TRUE(runUntil([&] { return shots().size() == 1; }, 500, "fires again"));
+  EXPECT_EQ(lid(), 16.0f);
+}
+
+TEST_F(Row4TurretTest, AtTwoHitPointsItSweepsABeamAndWithOneItStaysDown) {
+  GM_OBJ_WORK* t = standWithTurret(2);
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(runUntil([&] { return lid() >= 16.0f; }, 60, "lid up"));
+  ticks(400);
+  EXPECT_TRUE(shots().empty());
+  ASSERT_TRUE(runUntil([&] { return entry(kO25).enabled == 0; }, 200, "closed"));
+  EXPECT_FLOAT_EQ(lid(), 0.0f);
+  w()->hitPoints = 1;
+  ticks(700);
+  EXPECT_EQ(entry(kO25).enabled, 0);
+}
+
 // --- the whole fight ---
 
 // The lead's hits: a touch of every enabled box of the body, and a strike
