@@ -1385,6 +1385,123 @@ TEST_F(Row4StandTest, AGroundedLeadIsStunnedAndTheKillingBlowLoosensSixParts) {
   ASSERT_TRUE(runUntil([&] { return b()->bounces == 0; }, 20, "bounced"));
 }
 
+class Row4FightTest : public Row4Test {
+ protected:
+  void hitBody() {
+    GM_OBJ_WORK* body = bodyObj();
+    if (!body || (b()->flags & kBfLockout)) return;
+    GM_HIT_BOX* boxes[3] = {&gmStageObj(body)->box[0], &b()->group[0][0], &b()->group[1][0]};
+    for (GM_HIT_BOX* box : boxes) {
+      if (!(box->flags & kGmHitActive) || (box->flags & kGmHitDisabled) || !box->onDefence) continue;
+      box->onDefence(box, &ply[0]->box[kGmPlyBoxBody]);
+      return;
+    }
+  }
+  void strikeArms() {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+      if (o->kind == kGmObjKindPlayer || o->kind == kGmEffKind || o->workSize < sizeof(GM_STAGE_OBJ_WORK) ||
+          (o->flags & (kGmObjKill | kGmObjKillNext)))
+        continue;
+      const GM_EVT_REC* r = gmStageObj(o)->rec;
+      if (!r || r->type != kArmType || !(o->moveFlags & kGmMoveGround)) continue;
+      GM_HIT_BOX* strike = &gmStageObj(o)->box[0];
+      if ((strike->flags & kGmHitDisabled) || !strike->onDefence) continue;
+      const uint32_t saved = ply[0]->obj.moveFlags;
+      ply[0]->obj.moveFlags &= ~kGmMoveGround;
+      strike->onDefence(strike, &ply[0]->box[kGmPlyBoxBody]);
+      ply[0]->obj.moveFlags = saved;
+    }
+  }
+  int turrets() const {
+    int n = 0;
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o->kind != kGmObjKindPlayer && o->kind != kGmEffKind && o->workSize >= sizeof(GM_STAGE_OBJ_WORK) &&
+          gmStageObj(o)->rec &&
+          gmStageObj(o)->rec->type == kTurretType && !(o->flags & kGmObjKill))
+        ++n;
+    return n;
+  }
+};
+
+class Row4ArmTest : public Row4FightTest {
+ protected:
+  void standing() {
+    start(15, true, false);
+    place();
+    ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                         "standing"));
+  }
+  std::vector<GM_OBJ_WORK*> arms() const {
+    std::vector<GM_OBJ_WORK*> v;
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o->kind != kGmObjKindPlayer && o->kind != kGmEffKind && o->workSize >= sizeof(GM_STAGE_OBJ_WORK) &&
+          gmStageObj(o)->rec && gmStageObj(o)->rec->type == kArmType && !(o->flags & (kGmObjKill | kGmObjKillNext)))
+        v.push_back(o);
+    return v;
+  }
+  GM_OBJ_WORK* lyingArm() const {
+    for (GM_OBJ_WORK* a : arms())
+      if ((a->moveFlags & kGmMoveGround) && !(gmStageObj(a)->box[0].flags & kGmHitDisabled)) return a;
+    return nullptr;
+  }
+  void strike(GM_OBJ_WORK* arm, bool airborne) {
+    GM_HIT_BOX* box = &gmStageObj(arm)->box[0];
+    const uint32_t saved = ply[0]->obj.moveFlags;
+    ply[0]->obj.moveFlags = airborne ? (saved & ~kGmMoveGround) : (saved | kGmMoveGround);
+    box->onDefence(box, &ply[0]->box[kGmPlyBoxBody]);
+    ply[0]->obj.moveFlags = saved;
+  }
+};
+
+TEST_F(Row4ArmTest, ThePhaseOneThrowEndsWhenBothRealArmsAreBack) {
+  kySrand(1);
+  standing();
+  EXPECT_EQ(arms().size(), 2u);
+  gmBossFinalChangeState(bodyObj(), 8, 7);
+  ASSERT_TRUE(runUntil([&] { return arms().size() == 3; }, 60, "thrown"));
+  // The attached arm of the thrown side hides.
+  int hidden = 0;
+  for (GM_OBJ_WORK* a : arms()) hidden += (a->dispFlags & kGmDispHidden) ? 1 : 0;
+  EXPECT_EQ(hidden, 1);
+  ASSERT_TRUE(runUntil([&] { return b()->state != 8; }, 900, "throw over"));
+  ticks(2);
+  EXPECT_EQ(arms().size(), 2u);
+  for (GM_OBJ_WORK* a : arms()) EXPECT_EQ(a->dispFlags & kGmDispHidden, 0u);
+}
+
+TEST_F(Row4ArmTest, ALyingArmTakesTwoStrikesFromTheAirAndTheThirdKnocksItIntoTheCore) {
+  kySrand(3);
+  standing();
+  w()->hitPoints = 6;
+  w()->fightFlags |= kFfPhaseTwo;
+  gmBossFinalChangeState(bodyObj(), 9, 14);
+  ASSERT_TRUE(runUntil([&] { return lyingArm() != nullptr; }, 1500, "lying"));
+  tick();  // the ground it met in the last move: it lies from its next step
+  GM_OBJ_WORK* arm = lyingArm();
+  ASSERT_NE(arm, nullptr);
+  restartRecorders();
+  const int32_t score = ply[0]->score;
+  // From the ground: nothing.
+  strike(arm, false);
+  EXPECT_EQ(gmStageObj(arm)->box[0].flags & kGmHitDisabled, 0u);
+  const uint16_t lying = arm->angle[2];
+  strike(arm, true);
+  EXPECT_NE(gmStageObj(arm)->box[0].flags & kGmHitDisabled, 0u);
+  tick();
+  EXPECT_NE(arm->angle[2], lying);  // the rattle
+  ticks(11);
+  EXPECT_EQ(gmStageObj(arm)->box[0].flags & kGmHitDisabled, 0u);
+  strike(arm, true);
+  ticks(12);
+  EXPECT_EQ(ply[0]->score, score);
+  strike(arm, true);
+  EXPECT_EQ(ply[0]->score, score + 100);
+  EXPECT_NEAR(std::hypot(arm->speed.x, arm->speed.y), 12.0f, 0.01f);
+  // It rams the body: a hit point and the recoil, armour or not.
+  ASSERT_TRUE(runUntil([&] { return hp() == 5; }, 120, "rammed"));
+  EXPECT_EQ(eventCount("cue FinalBoss15"), 1);
+}
+
 class Row4TurretTest : public Row4Test {
  protected:
   GM_OBJ_WORK* standWithTurret(int32_t hitPoints) {
@@ -1461,44 +1578,6 @@ TEST_F(Row4TurretTest, AtTwoHitPointsItSweepsABeamAndWithOneItStaysDown) {
 // The lead's hits: a touch of every enabled box of the body, and a strike
 // from the air of every arm that lies on the floor (the boxes' own callbacks,
 // as the hit pass calls them).
-class Row4FightTest : public Row4Test {
- protected:
-  void hitBody() {
-    GM_OBJ_WORK* body = bodyObj();
-    if (!body || (b()->flags & kBfLockout)) return;
-    GM_HIT_BOX* boxes[3] = {&gmStageObj(body)->box[0], &b()->group[0][0], &b()->group[1][0]};
-    for (GM_HIT_BOX* box : boxes) {
-      if (!(box->flags & kGmHitActive) || (box->flags & kGmHitDisabled) || !box->onDefence) continue;
-      box->onDefence(box, &ply[0]->box[kGmPlyBoxBody]);
-      return;
-    }
-  }
-  void strikeArms() {
-    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
-      if (o->kind == kGmObjKindPlayer || o->kind == kGmEffKind || o->workSize < sizeof(GM_STAGE_OBJ_WORK) ||
-          (o->flags & (kGmObjKill | kGmObjKillNext)))
-        continue;
-      const GM_EVT_REC* r = gmStageObj(o)->rec;
-      if (!r || r->type != kArmType || !(o->moveFlags & kGmMoveGround)) continue;
-      GM_HIT_BOX* strike = &gmStageObj(o)->box[0];
-      if ((strike->flags & kGmHitDisabled) || !strike->onDefence) continue;
-      const uint32_t saved = ply[0]->obj.moveFlags;
-      ply[0]->obj.moveFlags &= ~kGmMoveGround;
-      strike->onDefence(strike, &ply[0]->box[kGmPlyBoxBody]);
-      ply[0]->obj.moveFlags = saved;
-    }
-  }
-  int turrets() const {
-    int n = 0;
-    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
-      if (o->kind != kGmObjKindPlayer && o->kind != kGmEffKind && o->workSize >= sizeof(GM_STAGE_OBJ_WORK) &&
-          gmStageObj(o)->rec &&
-          gmStageObj(o)->rec->type == kTurretType && !(o->flags & kGmObjKill))
-        ++n;
-    return n;
-  }
-};
-
 TEST_F(Row4FightTest, AWholeFightRunsThroughItsFlagsToTheClearedAct) {
   kySrand(7);
   start(15, true, false);
