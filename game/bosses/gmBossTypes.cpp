@@ -26,7 +26,7 @@
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 61> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 65> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
@@ -88,6 +88,10 @@ constexpr std::array<GM_OBJ_TYPE_REG, 61> kBossTypeRows{{
     {gm::row4::kBodyType, gm::row4::gmBossFinalBodyCreate, 0},
     {gm::row4::kCoreType, gm::row4::gmBossFinalCoreCreate, 0},
     {gm::row4::kPropType, gm::row4::gmBossFinalPropCreate, 0},
+    {gm::row4::kArmType, gm::row4::gmBossFinalArmCreate, 0},
+    {gm::row4::kTurretType, gm::row4::gmBossFinalTurretCreate, 0},
+    {gm::row4::kBoarderType, gm::row4::gmBossFinalBoarderCreate, 0},
+    {gm::row4::kFloorType, gm::row4::gmBossFinalFloorCreate, 0},
 }};
 
 }  // namespace
