@@ -8,7 +8,7 @@
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssCourse.h"
 #include "special_stage/ssCtrlStandIn.h"
-#include "special_stage/ssResultStandIn.h"
+#include "special_stage/ssResultHooks.h"
 
 namespace {
 
