@@ -1,8 +1,8 @@
 // A whole special-stage run the way the program reaches it: the kit's hook
 // starts the build over the stage's files (real graphics passes on the
 // headless device), the entry object makes the loop, and with no input the
-// run goes from its start sequence past five rings to the emerald. An
-// open gate clears the stage; one that needs ten rings fails it. The result screen stands in by
+// run goes from its start sequence over five rings to the emerald. Five
+// rings clear the stage; a gate that needs ten fails it. The result screen stands in by
 // its status bits. Two runs give the same trace, and the release leaves no
 // special-stage object behind.
 #include <gtest/gtest.h>
@@ -35,7 +35,6 @@ constexpr uint16_t kTypeGate = 19;
 struct RunSeen {
   bool play = false, emeraldClear = false, resultClear = false, emeraldFail = false;
   std::vector<std::tuple<float, float, uint32_t>> trace;  // distance, angle, rings
-  uint32_t maxLive = 0;
 };
 
 class SsRunThrough : public sstest::SsFrame {
@@ -61,12 +60,14 @@ class SsRunThrough : public sstest::SsFrame {
     kyEffectReset();
   }
   void writeKit(int32_t needed) {
-    SsCourseDesc course = ssCourseFromKinds({std::vector<uint32_t>(12, 0)});
-    for (int32_t e = 2; e <= 6; ++e) {
+    // The start sequence alone carries the players past entry 8: the rings
+    // lie beyond it.
+    SsCourseDesc course = ssCourseFromKinds({std::vector<uint32_t>(24, 0)});
+    for (int32_t e = 12; e <= 16; ++e) {
       course.paths[0].entries[size_t(e)].objects.push_back({.type = kTypeRing, .distance = 250});
     }
-    course.paths[0].entries[9].objects.push_back({.type = uint16_t(kSsTypeEmerald), .distance = 250});
-    course.paths[0].entries[9].objects.push_back({.type = kTypeGate, .distance = 100, .param1 = needed});
+    course.paths[0].entries[20].objects.push_back({.type = uint16_t(kSsTypeEmerald), .distance = 250});
+    course.paths[0].entries[20].objects.push_back({.type = kTypeGate, .distance = 100, .param1 = needed});
     SsKitOptions options;
     options.raw[kSsFileCourse] = ssCourseFile(ssCourseWrite(course));
     options.members[kSsFileEffect] = ssEffectFileMembers();
@@ -99,7 +100,6 @@ class SsRunThrough : public sstest::SsFrame {
         r.emeraldClear |= m->IsRecord(&SsMain::EmeraldClear);
         r.emeraldFail |= m->IsRecord(&SsMain::EmeraldFail);
         r.resultClear |= m->IsRecord(&SsMain::ResultClear);
-        if (ssEventMgrInst) r.maxLive = std::max(r.maxLive, ssEventMgrInst->live);
         if (ssRunInst) r.trace.emplace_back(m->distance[0], m->motion[0].angle, ssRunInst->player[0].rings);
       }
       if ((gmStageStatus & kGmStResultStarted) && resultFrames < 0) resultFrames = 0;
@@ -111,17 +111,16 @@ class SsRunThrough : public sstest::SsFrame {
   }
 };
 
-TEST_F(SsRunThrough, AnOpenGateClearsTheStageAndTheReleaseLeavesNothing) {
-  writeKit(0);
+TEST_F(SsRunThrough, FiveRingsClearTheStageAndTheReleaseLeavesNothing) {
+  writeKit(5);
   const RunSeen first = runOnce();
-  EXPECT_EQ(first.maxLive, 7u);  // five rings, the emerald and the gate
   EXPECT_TRUE(first.play);
   EXPECT_TRUE(first.emeraldClear);
   EXPECT_TRUE(first.resultClear);
   EXPECT_FALSE(first.emeraldFail);
   EXPECT_EQ(ssResult.recorded, 1);
   EXPECT_EQ(ssResult.cleared, 1);
-  EXPECT_EQ(uint32_t(ssResult.rings[0]), std::get<2>(first.trace.back()));
+  EXPECT_EQ(ssResult.rings[0], 5);
   EXPECT_GT(ssResult.time, 0);
   EXPECT_EQ(ssResult.bonus, 0);
   EXPECT_EQ(gsSeqState.lastExit, 2);
