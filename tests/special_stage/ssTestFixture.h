@@ -16,6 +16,7 @@
 #include "graphics/qxDevice.h"
 #include "graphics/qxPrim.h"
 #include "graphics/qxVertexFormat.h"
+#include "ui/dmScreenCapture.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -162,6 +163,8 @@ class SsFrame : public uitest::KitFrame {
     kyTaskManagerRun(kyDefaultTaskManager);
     ssWordsReset();
     gsSeqResetCreates();
+    // The pause screen's capture may have been made; it goes with the device.
+    dmScreenCaptureDestroy();
     qxPrimResourcesRelease();
     qxVertexRingSet(nullptr, 0);
     qxPrimStateReset();
