@@ -13,6 +13,7 @@
 
 #include "framework/kyDevice.h"
 #include "framework/kyPad.h"
+#include "framework/kyRenderTarget.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxPrim.h"
 #include "graphics/qxVertexFormat.h"
@@ -163,12 +164,14 @@ class SsFrame : public uitest::KitFrame {
     kyTaskManagerRun(kyDefaultTaskManager);
     ssWordsReset();
     gsSeqResetCreates();
-    // The pause screen's capture may have been made; it goes with the device.
-    dmScreenCaptureDestroy();
     qxPrimResourcesRelease();
     qxVertexRingSet(nullptr, 0);
     qxPrimStateReset();
     kyDisplayTerm();
+    // The pause screen's capture may have been made: its targets went with
+    // the device; the record goes after them.
+    kyRenderTargetRegistryClear();
+    dmScreenCaptureDestroy();
     KitFrame::TearDown();
   }
 
