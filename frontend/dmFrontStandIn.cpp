@@ -10,6 +10,7 @@
 #include "frontend/options/dmManual.h"
 #include "frontend/options/dmSetting.h"
 #include "frontend/options/dmStaffRoll.h"
+#include "frontend/worldmap/dmWorldMap.h"
 #include "framework/kyPad.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -27,28 +28,11 @@ int32_t gmPlayedStages[kDmPlayedStageCount] = {};
 
 namespace {
 
-constexpr int kSeqSessionStart = 16;
-
 bool stageInTable(int stage) {
   return stage >= 0 && stage < kDmPlayedStageCount;
 }
 
 }  // namespace
-
-void dmWorldMapStart() {
-  plCallLog("dmWorldMapStart");
-  if (gmIsOnlinePlay()) {
-    gsSeqSetNext(kSeqSessionStart);
-  } else {
-    static bool said = false;
-    if (!said) {
-      said = true;
-      kyDebugPrintf("The world map is not built yet: the game follows with exit code 0.\n");
-    }
-    gsSeqExit(0);
-  }
-  gsSeqSwitch();
-}
 
 namespace {
 // The main menu's exit straight into the game (sequence entry 6).

@@ -1,8 +1,7 @@
 // The front end's services that the layout kit calls through DM_KIT_HOOKS
-// (the title sound holder and the preload kinds of the title, the option
-// screens and the staff roll are theirs; the world map's start after the
-// save scene and the main menu are stand-ins until those screens are
-// built), and the played flags of the stages.
+// (the title sound holder, the world map's start after the save scene and
+// the preload kinds of the title, the option screens and the staff roll are
+// theirs; the main menu is a stand-in until it is built), and the played flags of the stages.
 #pragma once
 #include <cstdint>
 
@@ -14,12 +13,6 @@ constexpr int kDmPlayedStageCount = 36;
 // One flag per stage number: the next-stage scene sets them, the world map
 // and the main menu read them.
 extern int32_t gmPlayedStages[kDmPlayedStageCount];
-
-// Starts the world map after the save scene; in online play the sequence
-// goes to the online session start (entry 16) instead. Until the world map
-// exists it ends the save scene's entry with exit code 0 (the game), as the
-// sequencer's placeholder scenes do.
-void dmWorldMapStart();
 
 // The main menu's start row, taken once the preloader has released
 // everything it held (the title's resources), until the menu is built: the
