@@ -7,6 +7,8 @@
 
 #include "frontend/layers/dmSceneLayer.h"
 #include "ui/dmProgram.h"
+#include "ui/dmScreenCapture.h"
+#include "ui/erRenderTexObject.h"
 
 class dmMapLayer;
 
@@ -17,16 +19,40 @@ inline constexpr int32_t kDmMapSwitchPasses = 4;
 // 1 - (1 - t)^2 of t clamped to 0..1.
 float dmMapSwitchEase(float t);
 
-// The pass drawn over the picture while the maps switch.
-class dmMapSwitchPass final : public dmSceneLayer3<dmMapSwitchPass> {
+// The pass drawn over the picture while the maps switch: the maps are drawn
+// into its first render texture and it filters them back onto the screen
+// through two full-screen strips of 52-byte vertices.
+inline constexpr int32_t kDmMapRenderWidth = 1280;
+inline constexpr int32_t kDmMapRenderHeight = 720;
+
+// The two vertex sets for a picture of w x h: corners at 0 and (w, h),
+// texture coordinates shifted by half a texel, filter offsets 1.5, 3.5 and
+// -5 over w / 2 (set 0) and w / 4 (set 1).
+void dmMapSwitchVerticesFill(DM_BLUR_VERTEX sets[2][4], int32_t w, int32_t h);
+
+class dmMapSwitchPass final : public gm::CPart3 {
  public:
-  // 0 unless released; else alive and ready, 1.
+  dmMapSwitchPass();
+  // 0 while anything is held; else the vertex sets, both textures and the
+  // shader are made, 1.
   int Create();
-  // Nothing of its own to wait for: released at once.
-  void Release() override {
-    if (IsReady()) flags = 0;
-  }
+  void Release() override;
+  bool IsReady() const override;
+  bool IsReleased() const override;
+
+  // Render thread, before the maps draw: the blend copied; above 0.5 the
+  // first texture becomes the target and the previous one is kept.
+  void Begin();
+  // Render thread, after the maps: above 0.5 the filter draws the picture.
+  void End();
+
+  er::script::CRenderTexObject textures[2];
+  er::script::CShaderObject shader;
+  DM_BLUR_VERTEX sets[2][4]{};
+  // Written by the animator; the render thread draws with its copy.
   float blend = 0.0f;
+  float drawn = 0.0f;
+  KY_RENDER_TARGET* kept = nullptr;
 };
 
 class dmMapSwitch {

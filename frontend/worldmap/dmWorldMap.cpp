@@ -143,8 +143,10 @@ void dmWorldMap::Update(KY_TCB*) {
 }
 
 void dmWorldMap::DrawRender() {
+  pass.Begin();
   main.Draw();
   early.Draw();
+  pass.End();
   menu.Draw();
   kyDrawExecute(kDmMapBoxKey, 0, 0);
 }
