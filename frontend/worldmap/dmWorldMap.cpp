@@ -100,6 +100,7 @@ int dmWorldMap::Init() {
   dmLayoutPoolsCreate(kDmMapLayoutPools[0], kDmMapLayoutPools[1], kDmMapLayoutPools[2], kDmMapLayoutPools[3]);
   dmLayoutCommandMode = 0;
   kyEffectInit();
+  dmMapVertexTablesReset();
   assets.Start();
   Enter(&dmWorldMap::StepLoadAssets);
   std::memset(gMapSharedBlock, 0, sizeof gMapSharedBlock);
@@ -143,6 +144,8 @@ void dmWorldMap::Update(KY_TCB*) {
 }
 
 void dmWorldMap::DrawRender() {
+  main.DrawScene();
+  early.DrawScene();
   pass.Begin();
   main.Draw();
   early.Draw();
