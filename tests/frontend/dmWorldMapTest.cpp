@@ -382,4 +382,29 @@ TEST_F(WorldMap, TheSaveSceneHandsOverToTheMap) {
   EXPECT_EQ(gsSeqState.pendingNo, 4);
 }
 
+// Every notice pending: the map shows them in turn, switching to the map
+// each belongs to and playing the zone openings, then settles with all of
+// them marked.
+TEST_F(WorldMap, PendingNoticesAreShownInTurnWithTheirOpenings) {
+  maptest::gProgress.flags[0] = maptest::gProgress.flags[1] = 0;
+  dmWorldMapStart();
+  std::vector<std::string> states;
+  for (int i = 0; i < 8000; ++i) {
+    dmWorldMap* m = dmWorldMapFind();
+    ASSERT_NE(m, nullptr);
+    const std::string s = m->StateName();
+    if (states.empty() || states.back() != s) states.push_back(s);
+    if (s == "MainMap" || s == "EarlyMap") break;
+    frame();
+  }
+  EXPECT_EQ(std::count(states.begin(), states.end(), "NoticeBuild"), 21) << states.size();
+  EXPECT_GT(std::count(states.begin(), states.end(), "SwitchWait"), 0);
+  // The notices' save flags: 0 to 13 and 21 to 27.
+  constexpr uint32_t kFlags = 0x0FE03FFFu;
+  EXPECT_EQ(maptest::gProgress.flags[0] & maptest::gProgress.flags[1] & kFlags, kFlags);
+  const std::vector<std::string> cues = cuesPlayed();
+  for (const char* c : {"WorldMap1", "WorldMap2", "WorldMap3", "WorldMap4"})
+    EXPECT_NE(std::find(cues.begin(), cues.end(), c), cues.end()) << c;
+}
+
 }  // namespace
