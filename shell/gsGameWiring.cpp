@@ -73,7 +73,6 @@
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssNetStandIn.h"
 #include "special_stage/ssCourseCtrl.h"
-#include "special_stage/ssPlyStandIn.h"
 #include "special_stage/ssCourseTex.h"
 #include "special_stage/ssEvMain.h"
 #include "special_stage/ssHooks.h"

@@ -37,9 +37,9 @@
 
 namespace {
 
-constexpr uint16_t kA = kPlPadA, kB = kPlPadB, kX = kPlPadX, kY = kPlPadY, kUp = kPlPadUp, kDown = kPlPadDown,
-                   kLeft = kPlPadLeft, kRight = kPlPadRight, kLb = kPlPadLeftShoulder, kRb = kPlPadRightShoulder,
-                   kBack = kPlPadBack;
+constexpr uint16_t kRankA = kPlPadA, kRankB = kPlPadB, kRankX = kPlPadX, kRankY = kPlPadY, kRankUp = kPlPadUp,
+                   kRankDown = kPlPadDown, kRankLeft = kPlPadLeft, kRankRight = kPlPadRight,
+                   kRankLb = kPlPadLeftShoulder, kRankRb = kPlPadRightShoulder, kRankBack = kPlPadBack;
 
 class RankMenuTest : public uitest::MsgBoxFrame {
  protected:
@@ -177,7 +177,7 @@ TEST_F(RankMenuTest, RequestsAreNotBusyAndAColdStartLeavesNothing) {
   EXPECT_EQ(dmRankMenuIsIdle(), 0);
   ASSERT_TRUE(toModeInput());
   EXPECT_NE(dmRankSysGet(), nullptr);
-  press(kB);
+  press(kRankB);
   ASSERT_TRUE(toIdle());
   step();
   EXPECT_EQ(dmRankMenuFind(), nullptr);
@@ -196,7 +196,7 @@ TEST_F(RankMenuTest, APreloadedStartStaysResidentWithItsArchives) {
   EXPECT_TRUE(dmRankMenuFind()->loadedBefore);
   EXPECT_TRUE(dmRankMenuFind()->openedBefore);
   ASSERT_TRUE(toModeInput());
-  press(kB);
+  press(kRankB);
   ASSERT_TRUE(toIdle());
   for (int i = 0; i < 5; ++i) step();
   ASSERT_NE(dmRankMenuFind(), nullptr);
@@ -213,7 +213,7 @@ TEST_F(RankMenuTest, APreloadedStartStaysResidentWithItsArchives) {
   EXPECT_TRUE(dmRankMenuFind()->loadedBefore);
   EXPECT_FALSE(dmRankMenuFind()->openedBefore);
   ASSERT_TRUE(toModeInput());
-  press(kB);
+  press(kRankB);
   ASSERT_TRUE(toIdle());
   for (int i = 0; i < 5; ++i) step();
   ASSERT_NE(dmRankMenuFind(), nullptr);
@@ -272,24 +272,24 @@ TEST_F(RankMenuTest, EachScreensCancelGoesBackOneScreen) {
   dmRankMenuStart(0, 1);
   ASSERT_TRUE(toModeInput());
   EXPECT_FLOAT_EQ(frameTime(), 130.0f);
-  press(kDown);
-  press(kA);
+  press(kRankDown);
+  press(kRankA);
   ASSERT_TRUE(toStageInput());
   EXPECT_FLOAT_EQ(frameTime(), 240.0f);
   EXPECT_EQ(dmRankSelectGet()->mode, 1u);
   // Stage select's cancel: back to the mode select, the cursor on mode 1;
   // the stage is 0 again.
-  press(kDown);
-  press(kB);
+  press(kRankDown);
+  press(kRankB);
   ASSERT_TRUE(toModeInput());
   EXPECT_EQ(dmRankSelectGet()->stage, 0u);
   EXPECT_EQ(dmRankModeSelectFind()->list.cursor.current, 1);
   EXPECT_EQ(dmRankMenuIsBusy(), 1);
-  press(kA);
+  press(kRankA);
   ASSERT_TRUE(toStageInput());
-  press(kDown);  // group 1: stage 4
-  press(kRight);  // stage 5
-  press(kA);
+  press(kRankDown);  // group 1: stage 4
+  press(kRankRight);  // stage 5
+  press(kRankA);
   ASSERT_TRUE(toBoardMain());
   ASSERT_TRUE(stepUntil([] { return dmMenuFrameGet()->IsArrived() != 0; }));
   EXPECT_FLOAT_EQ(frameTime(), 300.0f);
@@ -297,16 +297,16 @@ TEST_F(RankMenuTest, EachScreensCancelGoesBackOneScreen) {
   EXPECT_EQ(dmRankSelectGet()->scoreFlag, 1u);
   EXPECT_EQ(dmRankSelectGet()->kindSelector, 2u);
   // RB on the board: stage 6; the stage select then opens on it.
-  step(kRb);
+  step(kRankRb);
   ASSERT_TRUE(toBoardMain());
   EXPECT_EQ(dmRankSelectGet()->stage, 6u);
-  press(kB);
+  press(kRankB);
   ASSERT_TRUE(toStageInput());
   EXPECT_EQ(dmRankStageSelectFind()->group, 1u);
   EXPECT_EQ(dmRankStageSelectFind()->items[1], 2u);
-  press(kB);
+  press(kRankB);
   ASSERT_TRUE(toModeInput());
-  press(kB);
+  press(kRankB);
   ASSERT_TRUE(toIdle());
   EXPECT_FLOAT_EQ(frameTime(), 0.0f);  // started directly: the frame leaves with it
   step();
@@ -328,11 +328,11 @@ TEST_F(RankMenuTest, AJoinRequestOrSigningOutCancelsTheRanking) {
     dmRankMenuStart(0, 1);
     ASSERT_TRUE(toModeInput());
     if (c.where >= 1) {
-      press(kA);
+      press(kRankA);
       ASSERT_TRUE(toStageInput());
     }
     if (c.where >= 2) {
-      press(kA);
+      press(kRankA);
       ASSERT_TRUE(toBoardMain());
     }
     if (c.join) {
@@ -366,12 +366,12 @@ TEST_F(RankMenuTest, StageSelectWrapsWithinItsGroups) {
     uint32_t to;
   };
   const Case cases[] = {
-      {24, kRight, 1, 18}, {0, kLeft, 1, 3}, {16, kLeft, 1, 17}, {17, kRight, 1, 16}, {3, kRight, 1, 0},
-      {12, kDown, 1, 16},  // group 4 keeps its own item (0)
-      {18, kUp, 1, 16},    // up from the special stages to group 4, item 0
-      {0, kUp, 1, 18},     // the groups wrap too
+      {24, kRankRight, 1, 18}, {0, kRankLeft, 1, 3}, {16, kRankLeft, 1, 17}, {17, kRankRight, 1, 16}, {3, kRankRight, 1, 0},
+      {12, kRankDown, 1, 16},  // group 4 keeps its own item (0)
+      {18, kRankUp, 1, 16},    // up from the special stages to group 4, item 0
+      {0, kRankUp, 1, 18},     // the groups wrap too
       // Held: the first press and six repeats, 1 + 6 steps right of 18.
-      {18, kRight, 1 + 30 + 5 * 5, 18},
+      {18, kRankRight, 1 + 30 + 5 * 5, 18},
   };
   dmRankPanelGet();
   for (const Case& c : cases) {
@@ -381,7 +381,7 @@ TEST_F(RankMenuTest, StageSelectWrapsWithinItsGroups) {
     ASSERT_TRUE(toStageInput());
     for (int i = 0; i < c.frames; ++i) step(c.key);
     step();
-    press(kA);
+    press(kRankA);
     ASSERT_TRUE(stepUntil([] { return !dmRankStageSelectFind()->busy; }));
     EXPECT_TRUE(dmRankStageSelectFind()->result);
     EXPECT_EQ(dmRankSelectGet()->stage, c.to);
@@ -409,7 +409,7 @@ TEST_F(RankMenuTest, StageSelectWrapsWithinItsGroups) {
   dmRankSelectGet()->stage = 9;
   dmRankStageSelectFind()->Start(0);
   ASSERT_TRUE(toStageInput());
-  press(kB);
+  press(kRankB);
   ASSERT_TRUE(stepUntil([] { return !dmRankStageSelectFind()->busy; }));
   EXPECT_FALSE(dmRankStageSelectFind()->result);
   EXPECT_EQ(dmRankSelectGet()->stage, 0u);
@@ -454,8 +454,8 @@ TEST_F(RankMenuTest, ModeSelectEndsInTheSameFrameOnACancelRequest) {
   // Confirming stores the row under the cursor.
   m->Start(0);
   ASSERT_TRUE(toModeInput());
-  press(kUp);  // wraps to mode 1
-  press(kA);
+  press(kRankUp);  // wraps to mode 1
+  press(kRankA);
   ASSERT_TRUE(stepUntil([m] { return !m->busy; }));
   EXPECT_TRUE(m->result);
   EXPECT_EQ(dmRankSelectGet()->mode, 1u);
@@ -506,8 +506,8 @@ TEST_F(RankBoardTest, ButtonsChangeTheBoardWithTheirTransitions) {
     uint16_t key;
     int32_t transition, settle;
   };
-  const Case cases[] = {{"Y", kY, 8, 4}, {"X", kX, 8, 4}, {"LB", kLb, 8, 4},
-                        {"RB", kRb, 7, 3}, {"left", kLeft, 8, 4}, {"right", kRight, 7, 3}};
+  const Case cases[] = {{"Y", kRankY, 8, 4}, {"X", kRankX, 8, 4}, {"LB", kRankLb, 8, 4},
+                        {"RB", kRankRb, 7, 3}, {"left", kRankLeft, 8, 4}, {"right", kRankRight, 7, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const uint32_t score = sel->scoreFlag, kind = sel->kindSelector, stage = sel->stage;
@@ -521,10 +521,10 @@ TEST_F(RankBoardTest, ButtonsChangeTheBoardWithTheirTransitions) {
       return in(board, &dmRankBoard::StepMain);
     }));
     EXPECT_TRUE(settled);
-    EXPECT_EQ(sel->scoreFlag, c.key == kY ? score ^ 1 : score);
-    EXPECT_EQ(sel->kindSelector, c.key == kX ? (kind + 1) % 3 : kind);
-    EXPECT_EQ(sel->stage, c.key == kLb ? (stage + 24) % 25 : c.key == kRb ? (stage + 1) % 25 : stage);
-    EXPECT_EQ(board->view, c.key == kLeft ? (view + 2) % 3 : c.key == kRight ? (view + 1) % 3 : view);
+    EXPECT_EQ(sel->scoreFlag, c.key == kRankY ? score ^ 1 : score);
+    EXPECT_EQ(sel->kindSelector, c.key == kRankX ? (kind + 1) % 3 : kind);
+    EXPECT_EQ(sel->stage, c.key == kRankLb ? (stage + 24) % 25 : c.key == kRankRb ? (stage + 1) % 25 : stage);
+    EXPECT_EQ(board->view, c.key == kRankLeft ? (view + 2) % 3 : c.key == kRankRight ? (view + 1) % 3 : view);
     EXPECT_EQ(board->cursor, 0u);
     step();
   }
@@ -533,12 +533,12 @@ TEST_F(RankBoardTest, ButtonsChangeTheBoardWithTheirTransitions) {
   EXPECT_EQ(sel->stage, 0u);
   sel->stage = 20;
   const uint32_t kind = sel->kindSelector;
-  press(kX);
+  press(kRankX);
   EXPECT_TRUE(in(board, &dmRankBoard::StepMain));
   EXPECT_EQ(sel->kindSelector, kind);
   // The view wraps both ways.
   board->view = 0;
-  step(kLeft);
+  step(kRankLeft);
   EXPECT_EQ(board->view, 2);
   EXPECT_EQ(board->fetch.friends, false);  // fetched on the refresh
   ASSERT_TRUE(toBoardMain());
@@ -546,7 +546,7 @@ TEST_F(RankBoardTest, ButtonsChangeTheBoardWithTheirTransitions) {
   // Back to the top list on the same board: the held friends list is not
   // taken for it, the board is asked for again.
   board->fetch.changed = false;  // as after a friends query
-  step(kRight);
+  step(kRankRight);
   ASSERT_TRUE(stepUntil([this] { return in(board, &dmRankBoard::StepRefresh); }));
   step();
   EXPECT_EQ(board->view, 0);
@@ -561,7 +561,7 @@ TEST_F(RankBoardTest, PagingStopsAtTheEndsAndBackOpensTheProfile) {
   seedRows(5, 9);
   board->pageStart = 5;
   board->cursor = 0;
-  press(kUp);
+  press(kRankUp);
   ASSERT_TRUE(toBoardMain());
   EXPECT_EQ(board->fetch.requested, 0);
   EXPECT_EQ(board->cursor, 8u);
@@ -569,7 +569,7 @@ TEST_F(RankBoardTest, PagingStopsAtTheEndsAndBackOpensTheProfile) {
   seedRows(kDmRankPageLast, 9);
   board->pageStart = kDmRankPageLast;
   board->cursor = 8;
-  press(kDown);
+  press(kRankDown);
   ASSERT_TRUE(toBoardMain());
   EXPECT_EQ(board->fetch.requested, kDmRankPageLast);
   EXPECT_EQ(board->pageStart, kDmRankPageLast);
@@ -578,7 +578,7 @@ TEST_F(RankBoardTest, PagingStopsAtTheEndsAndBackOpensTheProfile) {
   seedRows(0, 9);
   board->pageStart = 0;
   board->cursor = 8;
-  step(kDown);
+  step(kRankDown);
   seedRows(9, 9);
   ASSERT_TRUE(toBoardMain());
   EXPECT_EQ(board->fetch.requested, 9);
@@ -588,16 +588,16 @@ TEST_F(RankBoardTest, PagingStopsAtTheEndsAndBackOpensTheProfile) {
   seedRows(0, 3);
   board->pageStart = 0;
   board->cursor = 1;
-  press(kDown);
-  press(kDown);
+  press(kRankDown);
+  press(kRankDown);
   EXPECT_EQ(board->cursor, 2u);
 
   // BACK on a row opens the profile of its player; on an empty row nothing.
   const size_t before = world->c(0).overlays().size();
-  press(kBack);
+  press(kRankBack);
   board->cursor = 2;
   board->fetch.count = 2;  // row 2 is empty now
-  press(kBack);
+  press(kRankBack);
   const auto& shown = world->c(0).overlays();
   ASSERT_EQ(shown.size(), before + 1);
   EXPECT_EQ(shown.back().dialog, "steamid");
@@ -677,11 +677,11 @@ TEST_F(RankBoardTest, ACancelDuringAFetchWaitsForTheFetcher) {
   ASSERT_TRUE(stepUntil([] { return dmRankSysGet()->state == dmRankSys::kIdle; }));
   // The bookkeeping is busy: the fetcher waits in its start.
   dmRankSysGet()->state = dmRankSys::kFetching;
-  step(kRight);
+  step(kRankRight);
   ASSERT_TRUE(stepUntil([this] { return in(board, &dmRankBoard::StepRefresh); }));
   step();
   ASSERT_TRUE(board->fetch.Running());
-  press(kB);
+  press(kRankB);
   for (int i = 0; i < 20; ++i) step();
   EXPECT_TRUE(board->busy);
   EXPECT_TRUE(in(board, &dmRankBoard::StepClosing));
@@ -702,9 +702,9 @@ TEST_F(RankMenuTest, TheBoardShowsTheServicesRows) {
   dmRankSelectGet()->stage = 0;
   dmRankMenuStart(0, 1);
   ASSERT_TRUE(toModeInput());
-  press(kA);
+  press(kRankA);
   ASSERT_TRUE(toStageInput());
-  press(kA);
+  press(kRankA);
   ASSERT_TRUE(toBoardMain());
   // Score board of the second record (kind selector 2 = best of the stage).
   ASSERT_TRUE(stepUntil([] { return dmRankBoardFind()->fetch.count > 0; }));
@@ -713,11 +713,11 @@ TEST_F(RankMenuTest, TheBoardShowsTheServicesRows) {
   EXPECT_EQ(f.rows[0].score, 4321);
   EXPECT_EQ(f.rows[0].position, 0);
   EXPECT_EQ(dmRankSelectGet()->scoreFlag, 1u);
-  press(kB);
+  press(kRankB);
   ASSERT_TRUE(toStageInput());
-  press(kB);
+  press(kRankB);
   ASSERT_TRUE(toModeInput());
-  press(kB);
+  press(kRankB);
   ASSERT_TRUE(toIdle());
 }
 
