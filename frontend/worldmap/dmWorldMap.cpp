@@ -266,7 +266,7 @@ void dmWorldMap::StepRankOpened() {
 // --- the map ---------------------------------------------------------------
 
 void dmWorldMap::Settle() {
-  range = {0, 32, 0};
+  range = {0, 32, 0, 0};
   notice = dmWorldMapFirstNotice();
   if (notice < kDmNoticeLast + 1) {
     ShowNotice();
@@ -297,7 +297,7 @@ void dmWorldMap::StepMap(bool earlyMap) {
   if (view.cursor.IsBusy()) return;
   switch (view.cursor.Result()) {
     case kDmCursorConfirm:
-      gmCursorWrap(dmWorldMapCursorStage(), reinterpret_cast<GM_CURSOR_RANGE*>(&range));
+      gmCursorWrap(dmWorldMapCursorStage(), &range);
       choice = kDmMapChoiceStage;
       Enter(&dmWorldMap::StepStageWindow);
       break;
@@ -343,7 +343,7 @@ void dmWorldMap::StepStageWindow() {
   if (!animator.IsIdle() || menu.IsBusy()) return;
   switch (menu.Result()) {
     case kDmMenuResultPlay:
-      gmCursorWrap(s, reinterpret_cast<GM_CURSOR_RANGE*>(&range));
+      gmCursorWrap(s, &range);
       choice = kDmMapChoiceStage;
       LeaveWithChoice();
       break;
@@ -502,7 +502,11 @@ void dmWorldMap::StartStage(int32_t stage, int32_t kind) {
 }
 
 void dmWorldMap::LeaveWithChoice() {
-  const DM_WORLDMAP_STAGE& row = dmWorldMapStageTable[range.current];
+  // A value outside the table (a test or a caller setting it by hand) reads
+  // as a row of no kind.
+  static const DM_WORLDMAP_STAGE kNoRow{kNoStage, kDmMapKindNone, {0, 0}};
+  const bool inTable = range.current >= 0 && range.current < kDmWorldMapStageRows;
+  const DM_WORLDMAP_STAGE& row = inTable ? dmWorldMapStageTable[range.current] : kNoRow;
   switch (choice) {
     case kDmMapChoiceStage:
       if (row.kind == kDmMapKindCourse || row.kind == kDmMapKindSpecial) {
@@ -520,7 +524,8 @@ void dmWorldMap::LeaveWithChoice() {
         menu.flags |= kDmLayerDrawOff;
       }
       const DM_FRONT_HOOKS& h = dmFrontHooks();
-      if (h.rankMenuStart) h.rankMenuStart(0, 1);
+      // The player who asked: the sub player reads the boards with its own pad.
+      if (h.rankMenuStart) h.rankMenuStart(menu.RankingBySub(), 1);
       Enter(&dmWorldMap::StepRanking);
       break;
     }

@@ -70,7 +70,7 @@ class dmWorldMap final : public dmProgram {
 
   DM_STATE<dmWorldMap> state;
   uint32_t flags = 0;
-  DM_CURSOR_RANGE range{0, 32, 0};
+  GM_CURSOR_RANGE range{0, 32, 0, 0};
   int32_t choice = kDmMapChoiceBack;
   int32_t exitCode = 3;
   int32_t notice = 23;
