@@ -1,6 +1,5 @@
 #include "frontend/dmFrontStandIn.h"
 
-#include "framework/kyDebug.h"
 #include "frontend/boot/dmLogoScreen.h"
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/boot/dmMakerLogo.h"
@@ -11,33 +10,10 @@
 #include "frontend/options/dmManual.h"
 #include "frontend/options/dmSetting.h"
 #include "frontend/options/dmStaffRoll.h"
-#include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
-#include "platform/plCallLog.h"
+#include "frontend/worldmap/dmWorldMap.h"
 #include "shell/gsSeq.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmPreload.h"
-
-namespace {
-
-constexpr int kSeqSessionStart = 16;
-
-}  // namespace
-
-void dmWorldMapStart() {
-  plCallLog("dmWorldMapStart");
-  if (gmIsOnlinePlay()) {
-    gsSeqSetNext(kSeqSessionStart);
-  } else {
-    static bool said = false;
-    if (!said) {
-      said = true;
-      kyDebugPrintf("The world map is not built yet: the game follows with exit code 0.\n");
-    }
-    gsSeqExit(0);
-  }
-  gsSeqSwitch();
-}
 
 void dmFrontScenesInstall() {
   gsSeqSetCreate(2, dmMakerLogo);

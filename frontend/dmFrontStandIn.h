@@ -1,18 +1,12 @@
 // The front end's services that the layout kit calls through DM_KIT_HOOKS
 // (the title sound holder, the screens' preload kinds, the played flags of
-// the stages) and its scenes of the sequencer; the world map's start after
-// the save scene stands in until the world map is built.
+// the stages, the world map's start after the save scene) and its scenes of
+// the sequencer.
 #pragma once
 #include <cstdint>
 
 struct DM_KIT_HOOKS;
 struct DM_PRELOAD_KIND;
-
-// Starts the world map after the save scene; in online play the sequence
-// goes to the online session start (entry 16) instead. Until the world map
-// exists it ends the save scene's entry with exit code 0 (the game), as the
-// sequencer's placeholder scenes do.
-void dmWorldMapStart();
 
 // Installs the front end's scenes with gsSeqSetCreate: the maker logo (2),
 // the title (3), the main menu (4, and 8 its second form), the product logo

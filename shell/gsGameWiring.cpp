@@ -66,6 +66,7 @@
 #include "shell/gsSeq.h"
 #include "script/gmScriptManager.h"
 #include "frontend/options/dmStaffRoll.h"
+#include "frontend/worldmap/dmWorldMap.h"
 #include "online/net/aoSession.h"
 #include "shell/gsMain.h"
 #include "shell/gsFocus.h"
@@ -129,6 +130,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   gmGmkHooksSet(gmkHooks);
   GS_MUSIC_PAUSE_HOOKS musicPause{};
   dmTitleMusicPauseHooksFill(&musicPause);
+  dmWorldMapMusicPauseHooksFill(&musicPause);
   gmSoundMusicPauseHooksFill(&musicPause);
   ssMusicPauseHooksFill(&musicPause);
   gsMusicPauseHooksSet(musicPause);

@@ -4,6 +4,7 @@
 // controls' marks.
 #include <gtest/gtest.h>
 
+#include "shell/gsUser.h"
 #include "tests/frontend/dmOptionsTestSupport.h"
 #include "ui/dmMenuCommon.h"
 
