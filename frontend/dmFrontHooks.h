@@ -36,6 +36,26 @@ struct DM_FRONT_HOOKS {
   int (*lobbyIsGone)();
   int32_t (*lobbyDone)();
   void (*lobbyRelease)();
+  // [world map, main menu] The ranking menu controller (made on first use
+  // by each slot): the load, open and close requests and their polls (1
+  // done); start the ranking (player index, direct flag: 1 from the world
+  // map, 0 from the main menu) and whether it runs (not during the
+  // requests); the main menu's start (player 0, direct 0) and idle poll (1
+  // also when no controller exists); the cancel flag (a running ranking
+  // closes and returns); at teardown release the screens' archives and
+  // delete the controller. Null: nothing, done, not busy, idle.
+  void (*rankMenuLoad)();
+  int (*rankMenuIsLoaded)();
+  void (*rankMenuOpen)();
+  int (*rankMenuIsOpened)();
+  void (*rankMenuClose)();
+  int (*rankMenuIsClosed)();
+  void (*rankMenuStart)(int32_t player, int32_t direct);
+  int (*rankMenuIsBusy)();
+  void (*rankMenuStartFromMenu)();
+  int (*rankMenuIsIdle)();
+  void (*rankMenuCancel)();
+  void (*rankMenuReleaseAll)();
 };
 
 // Copies the table; null slots keep their defaults.

@@ -1,10 +1,10 @@
 #include "online/aoSsHooks.h"
 
-#include "online/dmRankMenuReadyStandIn.h"
 #include "online/gmNetPopup.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
+#include "online/ranking/dmRankMenu.h"
 #include "special_stage/ssHooks.h"
 
 void aoSsHooksFill(SS_HOOKS* h) {
@@ -16,11 +16,5 @@ void aoSsHooksFill(SS_HOOKS* h) {
     aoSyncOpenMsg(32, 32);
   };
   aoPopupSsHooksFill(h);
-  h->rankMenuBuild1 = dmRankMenuReadyBuild1;
-  h->rankMenuIsBuilt1 = dmRankMenuReadyIsBuilt1;
-  h->rankMenuBuild2 = dmRankMenuReadyBuild2;
-  h->rankMenuIsBuilt2 = dmRankMenuReadyIsBuilt2;
-  h->rankMenuRelease = dmRankMenuReadyRelease;
-  h->rankMenuIsReleased = dmRankMenuReadyIsReleased;
-  h->rankMenuReleaseAll = dmRankMenuReleaseAll;
+  dmRankMenuSsHooksFill(h);
 }

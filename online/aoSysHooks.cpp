@@ -9,6 +9,7 @@
 #include "online/net/aoInviteListener.h"
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
+#include "online/ranking/dmRankMenu.h"
 #include "platform/online/plOnlineApi.h"
 #include "platform/plCallLog.h"
 #include "shell/gsSysHooks.h"
@@ -69,4 +70,5 @@ void aoFrontHooksFill(DM_FRONT_HOOKS* hooks) {
   hooks->lobbyRelease = [] {
     if (dmLobby* lobby = dmLobbyCurrent()) lobby->layer.Release();
   };
+  dmRankMenuFrontHooksFill(hooks);
 }

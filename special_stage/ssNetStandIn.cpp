@@ -7,6 +7,8 @@
 #include "platform/plCallLog.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssCourse.h"
+#include "special_stage/ssCourseCtrl.h"
+#include "special_stage/ssPlayer.h"
 #include "special_stage/ssCtrlStandIn.h"
 #include "special_stage/ssResultStandIn.h"
 
@@ -137,15 +139,11 @@ void ssGameHooksFill(GM_GAME_HOOKS* h) {
   ssCourseGameHooksFill(h);
   ssCtrlGameHooksFill(h);
   ssResultHooksFill(h);
-  h->ssStageSetup = [] { plCallLog("ssStageSetup"); };
-  h->ssPlayerCreate = [](int32_t kind, int32_t pad, int32_t slot) {
-    plCallLog("ssPlayerCreate " + std::to_string(kind) + " " + std::to_string(pad) + " " + std::to_string(slot));
-    GM_OBJ_WORK* obj = gmObjCreate(static_cast<uint16_t>(0x1100 + slot), 4, 0, sizeof(GM_OBJ_WORK));
-    if (obj) obj->flags |= kGmObjNoCull;
-    return obj;
-  };
-  h->ssCourseCreate = [] { plCallLog("ssCourseCreate"); };
-  h->ssCourseRelease = [] { plCallLog("ssCourseRelease"); };
+  ssPlayerGameHooksFill(h);
+  h->ssStageSetup = ssCourseBuild;
+  h->ssPlayerCreate = ssPlayerCreate;
+  h->ssCourseCreate = ssCourseCreate;
+  h->ssCourseRelease = ssCourseRelease;
 }
 
 void ssNetBeginValueSync(const int32_t values[3]) {

@@ -246,6 +246,12 @@ void gmPlyPost(GM_OBJ_WORK* obj) {
   }
 }
 
+void ssPlayerPost(GM_OBJ_WORK* obj) {
+  GM_PLY_WORK* p = gmPlyWork(obj);
+  if (!gmObjGet(p->holder) || (p->action & 0x8u)) obj->moveFlags &= ~0x4000u;
+  if ((p->status & kGmPlyStPush) && obj->pos.x > gmScrollOriginX() + 128.0f) obj->moveFlags |= 0x4000u;
+}
+
 void gmPlyDamage(GM_HIT_BOX* body, GM_HIT_BOX* attacker) {
   if (!body || !body->owner) return;
   GM_PLY_WORK* p = gmPlyWork(body->owner);

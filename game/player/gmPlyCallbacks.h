@@ -41,6 +41,10 @@ void gmPlyCartCollide(GM_OBJ_WORK* obj);
 // the map by at most 0x400 a frame.
 void gmPlyCartMapCollide(GM_OBJ_WORK* obj);
 void gmPlyPost(GM_OBJ_WORK* obj);
+// The post of a player that runs a course of its own (the special stage's
+// player, the final zone's racing rival): the holder's flag upkeep of
+// gmPlyPost without the camera follow.
+void ssPlayerPost(GM_OBJ_WORK* obj);
 void gmPlyDamage(GM_HIT_BOX* body, GM_HIT_BOX* attacker);
 void gmPlyLaneTest(GM_HIT_BOX* own, GM_HIT_BOX* other);
 void gmPlyLaneTest2(GM_HIT_BOX* own, GM_HIT_BOX* other);

@@ -21,6 +21,8 @@
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmTitleBackdrop.h"
 #include "game/objects/gmStageLoad.h"
+#include "online/ranking/dmRankMenu.h"
+#include "online/ranking/dmRankModeSelect.h"
 #include "platform/plDebug.h"
 #include "platform/plInput.h"
 #include "platform/plRegion.h"
@@ -41,6 +43,7 @@ constexpr const char* kOutputMark = "--- output ---";
 KY_TCB* gPresser = nullptr;
 bool gPress = true;  // false: nobody presses Start
 bool gDrive = false;  // true: the game is paused and help and options visited
+bool gDriveRanking = false;  // with gDrive: the ranking row instead of help
 // The event a run waits for: once it is recorded the game is asked to close,
 // so a run ends on what it waits for, not on a frame count a loaded machine
 // may not reach in time. The frame limit stays as the run's upper bound.
@@ -100,10 +103,23 @@ int driverMain(KY_TCB*) {
         gDriverFrame = now;
         break;
       }
-      if (since == 2 || since == 4) padButtons(kPlPadDown);
-      if (since == 6) {
+      if (since == 2 || since == 4 || (gDriveRanking && since == 6)) padButtons(kPlPadDown);
+      if (since == (gDriveRanking ? 8 : 6)) {
         padButtons(kPlPadA);
         next(nullptr);
+        if (gDriveRanking) gDriverPhase = 10;
+      }
+      break;
+    case 10: {  // the ranking's mode select takes input
+      dmRankModeSelect* m = dmRankModeSelectFind();
+      if (m && m->CurrentStep() == gm::CStepTask::StepOf(&dmRankModeSelect::StepInput)) next("ranking open");
+      break;
+    }
+    case 11:  // B leaves it; the controller, started cold, goes
+      if (since == 2) padButtons(kPlPadB);
+      if (since > 2 && !dmRankMenuIsBusy() && !dmRankMenuFind()) {
+        next("ranking closed");
+        gDriverPhase = 4;
       }
       break;
     case 2:
@@ -153,6 +169,7 @@ class WholeGame : public ::testing::Test {
     gPresser = nullptr;
     gPress = true;
     gDrive = false;
+    gDriveRanking = false;
     gDriver = nullptr;
     gCloseOn.clear();
     // The save file goes next to the program, here the test's folder.
@@ -303,6 +320,22 @@ TEST_F(WholeGame, ThePauseMenuOpensHelpAndOptions) {
   ASSERT_GE(gEvents.size(), tail.size()) << output;
   EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+}
+
+// The pause menu's ranking row starts the ranking menus through the game's
+// hooks: the mode select comes up over the pause, B leaves it, and the
+// controller, started cold, is gone when the pause menu is back.
+TEST_F(WholeGame, ThePauseMenuOpensTheRanking) {
+  writeStage(28);
+  options.startStage = 28;
+  gDrive = true;
+  gDriveRanking = true;
+  gCloseOn = "pause menu again";
+  ASSERT_EQ(run(10000), 0);
+  const std::vector<std::string> tail = {"stage 28 start", "paused", "ranking open", "ranking closed",
+                                         "pause menu again"};
+  ASSERT_GE(gEvents.size(), tail.size()) << output;
+  EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "special_stage/ssCourse.h"
+#include "special_stage/ssPlayer.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 
 namespace {
@@ -58,19 +59,19 @@ class SpecialCameraTest : public gmtest::ObjSysTest {
     GM_GAME_HOOKS g{};
     ssCourseGameHooksFill(&g);
     g.ssPlayerCourse = [](GM_OBJ_WORK* p, GM_VEC3* forward, GM_VEC3* normal) -> const SS_COURSE_PATH* {
-      const SS_PLAYER* s = reinterpret_cast<const SS_PLAYER*>(p);
-      *forward = s->forward;
-      *normal = s->normal;
-      return s->path;
+      const SS_PLAYER_WORK& s = reinterpret_cast<const SS_PLAYER*>(p)->ss;
+      *forward = s.forward;
+      *normal = s.normal;
+      return s.path;
     };
     gmGameHooksSet(g);
     gmCameraInit();
     player_ = reinterpret_cast<SS_PLAYER*>(gmObjCreate(0x1100, 4, 0, sizeof(SS_PLAYER)));
-    player_->obj.flags |= kGmObjNoCull;
-    player_->forward = GM_VEC3{1, 0, 0};
-    player_->normal = GM_VEC3{0, -1, 0};
-    player_->path = &kA;
-    gmPlayerObjects[0] = &player_->obj;
+    player_->ply.obj.flags |= kGmObjNoCull;
+    player_->ss.forward = GM_VEC3{1, 0, 0};
+    player_->ss.normal = GM_VEC3{0, -1, 0};
+    player_->ss.path = &kA;
+    gmPlayerObjects[0] = &player_->ply.obj;
   }
   void TearDown() override {
     gmCameraTaskEnd();
@@ -81,7 +82,7 @@ class SpecialCameraTest : public gmtest::ObjSysTest {
   }
   // The eye the camera settles on for the player at x.
   GM_VEC3 settle(float x) {
-    player_->obj.pos = GM_VEC3{x, 0, 0};
+    player_->ply.obj.pos = GM_VEC3{x, 0, 0};
     GM_CAMERA* c = gmCameraGet(0);
     for (int i = 0; i < 60; ++i) gmCameraFollowSpecial(c);
     return c->eye;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/kyArchive.h"
@@ -32,9 +33,23 @@
 #include "game/player/gmPlyState.h"
 #include "tests/support/gmBoss3Fixture.h"
 #include "tests/support/gmBossWorld.h"
+#include "tests/support/renderThreadMode.h"
 
 namespace bosstest {
 namespace {
+
+// Sets the screen's wide flag between frames, while no draw runs (the render
+// thread reads it as it draws), and puts it back when the test ends, however
+// it ends.
+struct WideScreenAs {
+  explicit WideScreenAs(int32_t v) : saved(set(v)) {}
+  ~WideScreenAs() { set(saved); }
+  static int32_t set(int32_t v) {
+    if (uitest::gRenderThread) uitest::gRenderThread->sync();
+    return std::exchange(kyScreen.widescreen, v);
+  }
+  int32_t saved;
+};
 
 constexpr int kBoss3Stage = 11;  // row 2's stage; its boss archive path takes the Boss3 archive
 constexpr int kFinalStage = 16;
@@ -547,8 +562,7 @@ TEST_F(Boss3Test, TheCycleTimingBySlotAndSetting) {
 TEST_F(Boss3Test, TheWholeFightOutsideTheFinalZone) {
   start();
   seed(3, 5);
-  const int32_t wide = kyScreen.widescreen;
-  kyScreen.widescreen = 0;
+  const WideScreenAs narrow(0);
   constexpr float kX = 800.0f, kY = 1150.0f;
   arena(640.0f, 1000.0f);
   route(kX, kY);
@@ -673,7 +687,6 @@ TEST_F(Boss3Test, TheWholeFightOutsideTheFinalZone) {
   EXPECT_EQ(gmBossChildCount(gmObjGet(stage)), 0) << "the part went with the body";
   EXPECT_EQ(states(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(events("limit"), (std::vector<std::string>{"limit 763 0x4 0 0 0 0", "limit 763 0x4 0 0 0 0"}));
-  kyScreen.widescreen = wide;
 }
 
 // The final zone: the stage object spawns only once row 2 is the loaded
