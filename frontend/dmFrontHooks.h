@@ -56,6 +56,10 @@ struct DM_FRONT_HOOKS {
   int (*rankMenuIsIdle)();
   void (*rankMenuCancel)();
   void (*rankMenuReleaseAll)();
+  // [main menu] gmNetProgressResetLocal: the local co-op progress record
+  // reset before a visit of the menu's input and before a row starts a game
+  // or the lobby. Null: nothing.
+  void (*netProgressResetLocal)();
 };
 
 // Copies the table; null slots keep their defaults.

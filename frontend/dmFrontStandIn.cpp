@@ -1,8 +1,9 @@
 #include "frontend/dmFrontStandIn.h"
 
-#include <cstring>
-
 #include "framework/kyDebug.h"
+#include "frontend/boot/dmLogoScreen.h"
+#include "frontend/boot/dmMainMenu.h"
+#include "frontend/boot/dmMakerLogo.h"
 #include "frontend/boot/dmTitle.h"
 #include "frontend/boot/dmTitleSound.h"
 #include "frontend/options/dmControls.h"
@@ -10,28 +11,16 @@
 #include "frontend/options/dmManual.h"
 #include "frontend/options/dmSetting.h"
 #include "frontend/options/dmStaffRoll.h"
-#include "framework/kyPad.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
 #include "platform/plCallLog.h"
-#include "script/gmScriptManager.h"
-#include "shell/gsMain.h"
 #include "shell/gsSeq.h"
-#include "shell/gsStageStart.h"
-#include "shell/gsUser.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmPreload.h"
-#include "ui/dmProgram.h"
-
-int32_t gmPlayedStages[kDmPlayedStageCount] = {};
 
 namespace {
 
 constexpr int kSeqSessionStart = 16;
-
-bool stageInTable(int stage) {
-  return stage >= 0 && stage < kDmPlayedStageCount;
-}
 
 }  // namespace
 
@@ -50,86 +39,31 @@ void dmWorldMapStart() {
   gsSeqSwitch();
 }
 
-namespace {
-// The main menu's exit straight into the game (sequence entry 6).
-constexpr int kDmMainMenuExitGame = 7;
-}  // namespace
-
-void dmMainMenuStartGame() {
-  plCallLog("dmMainMenuStartGame");
-  const GS_SAVE_DATA* record = gsUserRecordOfPad(gsMainPadIndex);
-  gmStartLives = record ? static_cast<int32_t>(record->state & 0x3FFu) : 0;
-  // --stage=N starts stage N straight away; stage 0 keeps the new game's way
-  // through the opening cut-scene.
-  const int32_t asked = gsRunStartStage();
-  GS_STAGE_START start{};
-  start.stageNo = asked > 0 ? asked : 0;
-  start.actNo = kGsActNumberNone;
-  start.playMode = 0;
-  start.playValue = gmStartLives;
-  start.value1 = static_cast<int16_t>(gsMainPadIndex);
-  start.value2 = -1;
-  gsFillStageStartStatus(start.status);
-  gsApplyStageStart(start);
-  if (asked > 0) {
-    gsSeqExit(kDmMainMenuExitGame);
-    return;
-  }
-  if (gsUserIsStageOpen(1, gsMainPadIndex)) {
-    gsSeqExit(4);
-    return;
-  }
-  std::memset(gmPlayedStages, 0, sizeof gmPlayedStages);
-  // A new game opens with the first cut-scene.
-  gmScriptEventNo = 0;
-  gmScriptManagerGet();
-  gsSeqExit(gsSeqState.current && gsSeqState.current->next[1] ? 1 : 0);
-}
-
-namespace {
-
-// The main menu's leave: everything the preloader holds (the title's
-// backdrop, pictures and sounds among it) is released before the start row
-// is taken and the switch armed.
-class dmMainMenuLeave final : public dmStateProgram<dmMainMenuLeave> {
- public:
-  dmMainMenuLeave() { state.Set(&dmMainMenuLeave::Run); }
-
- private:
-  void Run() {
-    dmPreloadIface* preloader = dmPreloaderFind();
-    if (preloader) {
-      if (state.frame == 0) preloader->ReleaseAll();
-      if (!preloader->Finish()) return;
-    }
-    dmMainMenuStartGame();
-    gsSeqSwitch();
-    delete this;
-  }
-};
-
-void mainMenuScene(void*) {
-  if (!new (kDmPreloadReleasePriority) dmMainMenuLeave()) {
-    dmMainMenuStartGame();
-    gsSeqSwitch();
-  }
-}
-
-}  // namespace
-
 void dmFrontScenesInstall() {
+  gsSeqSetCreate(2, dmMakerLogo);
   gsSeqSetCreate(3, dmTitle);
-  gsSeqSetCreate(4, mainMenuScene);
+  gsSeqSetCreate(4, dmMainMenu);
+  // The main menu's second form (the game's exit 8, the forced end's exit 3)
+  // is the same menu with the same successors.
+  gsSeqSetCreate(8, dmMainMenu);
+  gsSeqSetCreate(9, dmProductLogo);
+  gsSeqSetCreate(10, dmRatingLogo);
+  gsSeqSetCreate(19, dmWarningScreen);
 }
 
 int dmFrontPreloadDescribe(int kind, DM_PRELOAD_KIND* out) {
   switch (kind) {
     case kDmKindTitle: dmTitleScreenPreloadOps(out); return 1;
+    case kDmKindMainMenu: dmMainMenuPreloadOps(out); return 1;
     case kDmKindHelpOptions: dmHelpOptPreloadOps(out); return 1;
     case kDmKindManual: dmManualPreloadOps(out); return 1;
     case kDmKindSettings: dmSettingPreloadOps(out); return 1;
     case kDmKindControls: dmControlsPreloadOps(out); return 1;
     case kDmKindStaffRoll: dmStaffRollPreloadOps(out); return 1;
+    case kDmKindEffects: dmMakerLogoPreloadOps(out); return 1;
+    case kDmKindProductLogo:
+    case kDmKindBootNotice2:
+    case kDmKindLegal: dmLogoPreloadOps(kind, out); return 1;
     // The kinds of screens not built yet have no descriptor: they count as
     // ready and released.
     default: return 0;
@@ -143,8 +77,6 @@ void dmFrontKitHooksFill(DM_KIT_HOOKS* hooks) {
   hooks->titleSoundGone = dmTitleSoundGone;
   hooks->preloadDescribe = dmFrontPreloadDescribe;
   hooks->worldMapStart = dmWorldMapStart;
-  hooks->playedStage = [](int stage) { return stageInTable(stage) ? static_cast<int>(gmPlayedStages[stage]) : 0; };
-  hooks->playedStageSet = [](int stage) {
-    if (stageInTable(stage)) gmPlayedStages[stage] = 1;
-  };
+  hooks->playedStage = dmPlayedStage;
+  hooks->playedStageSet = dmPlayedStageSet;
 }

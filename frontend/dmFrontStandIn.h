@@ -1,19 +1,12 @@
 // The front end's services that the layout kit calls through DM_KIT_HOOKS
-// (the title sound holder and the preload kinds of the title, the option
-// screens and the staff roll are theirs; the world map's start after the
-// save scene and the main menu are stand-ins until those screens are
-// built), and the played flags of the stages.
+// (the title sound holder, the screens' preload kinds, the played flags of
+// the stages) and its scenes of the sequencer; the world map's start after
+// the save scene stands in until the world map is built.
 #pragma once
 #include <cstdint>
 
 struct DM_KIT_HOOKS;
 struct DM_PRELOAD_KIND;
-
-// Stage numbers 0 to 35.
-constexpr int kDmPlayedStageCount = 36;
-// One flag per stage number: the next-stage scene sets them, the world map
-// and the main menu read them.
-extern int32_t gmPlayedStages[kDmPlayedStageCount];
 
 // Starts the world map after the save scene; in online play the sequence
 // goes to the online session start (entry 16) instead. Until the world map
@@ -21,20 +14,15 @@ extern int32_t gmPlayedStages[kDmPlayedStageCount];
 // sequencer's placeholder scenes do.
 void dmWorldMapStart();
 
-// The main menu's start row, taken once the preloader has released
-// everything it held (the title's resources), until the menu is built: the
-// start word (the low ten bits of the main player's save header) becomes the
-// stage-start life count, stage 0's start record is applied, then exit 4
-// (save step and world map) when stage 1 is open for the main player, else
-// the opening cut-scene (successor 1) of a new game.
-void dmMainMenuStartGame();
-// Installs the title as sequence entry 3's scene and the main menu
-// stand-in as entry 4's.
+// Installs the front end's scenes with gsSeqSetCreate: the maker logo (2),
+// the title (3), the main menu (4, and 8 its second form), the product logo
+// (9), the rating logo (10) and the warning (19).
 void dmFrontScenesInstall();
 
-// The descriptor of a front-end screen's preload kind: the title (6), help
-// and options (8), manual (9), settings (10), controls (12) and the staff
-// roll's files (13); 0 for the kinds of screens not built yet.
+// The descriptor of a front-end screen's preload kind: the title (6), the
+// main menu (7), help and options (8), manual (9), settings (10), controls
+// (12), the staff roll's files (13), the maker logo (14), the product logo
+// (15), the rating logo (16) and the warning (18); 0 for the others.
 int dmFrontPreloadDescribe(int kind, DM_PRELOAD_KIND* out);
 // Fills the front end's slots of the kit's hooks.
 void dmFrontKitHooksFill(DM_KIT_HOOKS* hooks);

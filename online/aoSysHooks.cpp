@@ -71,4 +71,5 @@ void aoFrontHooksFill(DM_FRONT_HOOKS* hooks) {
     if (dmLobby* lobby = dmLobbyCurrent()) lobby->layer.Release();
   };
   dmRankMenuFrontHooksFill(hooks);
+  hooks->netProgressResetLocal = gmNetProgressResetLocal;
 }

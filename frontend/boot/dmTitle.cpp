@@ -420,8 +420,7 @@ void dmTitle(void*) {
   if (!gChain) gChain = dmChainProgramNew(0, 0, dmTitleEnd);
   dmSubProgram* first = nullptr;
   if (gsSeqState.previousNo == kSeqMainMenu) {
-    if (gmBackdrop* b = live()) b->Stop();
-    if (gScreen) gScreen->exiting = 0;
+    dmTitleResume();
     first = new dmTitlePressStart();
   } else {
     first = new dmTitleWaitPreload();
@@ -508,6 +507,11 @@ void dmTitleStartExit() {
   // Without its scenery the backdrop has no exit animation to play.
   if (b) b->Start();
   gScreen->exiting = 1;
+}
+
+void dmTitleResume() {
+  if (gmBackdrop* b = live()) b->Stop();
+  if (gScreen) gScreen->exiting = 0;
 }
 
 int dmTitleExitDone() {

@@ -112,6 +112,9 @@ void dmTitleTwinkle(int32_t pause[2]);
 // finished), and whether it has finished.
 void dmTitleStartExit();
 int dmTitleExitDone();
+// The main menu come back from elsewhere than the title: the backdrop
+// resumes (its capture dropped) and the exit animation may play again.
+void dmTitleResume();
 // The invitation's way out: the chain and the pad watch go and the
 // preloader releases everything; done once the preloader is gone.
 void dmTitleReleaseAll();

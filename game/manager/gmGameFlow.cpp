@@ -343,6 +343,19 @@ void gmReleaseBbm(int32_t row) {
   gmMainStatus |= kGmStBbmReleasing;
 }
 
+bool gmReleaseBbmWithStage() {
+  if (gLoadBbm) return false;
+  if (gmMainStatus & kGmStBbmReleasing) {
+    if (gReleaseBbm) return false;
+    // The game's close ended the release: nothing is left to wait on.
+    gmMainStatus &= ~kGmStBbmReleasing;
+    gmMainState.bbmRow = -1;
+  }
+  if (!bbmRowValid(gmMainState.bbmRow)) return true;
+  gmReleaseBbm(gmMainState.bbmRow);
+  return false;
+}
+
 GS_TASK_HEAD* gmLoadBbmTask() {
   return gLoadBbm;
 }

@@ -30,7 +30,11 @@ class OptionsFrame : public FrontFrame {
   void SetUp() override {
     FrontFrame::SetUp();
     DM_KIT_HOOKS hooks = dmKitHooks();
-    hooks.preloadDescribe = dmFrontPreloadDescribe;
+    // The main menu's kind is not these screens' subject: it counts as
+    // ready and released at once, as before the menu was built.
+    hooks.preloadDescribe = [](int kind, DM_PRELOAD_KIND* out) {
+      return kind == kDmKindMainMenu ? 0 : dmFrontPreloadDescribe(kind, out);
+    };
     dmKitSetHooks(hooks);
     gAllSpecial = 0;
     GS_SYS_HOOKS sys{};

@@ -50,12 +50,12 @@ std::vector<std::string> traceLines(const std::string& out) {
 
 TEST(GameRun, BootsThroughTheBootPathAndEndsOnTheTitle) {
   ScopedTempCwd cwd;
-  GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=300 --instance-lock=game_run_test /window");
+  GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=900 --instance-lock=game_run_test /window");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   expectCleanClose(r.output);
   std::vector<std::string> trace = traceLines(r.output);
-  // System initialisation takes the frames its steps need; the placeholders
-  // after it end in their first frame. Nobody presses Start, and the run
+  // System initialisation takes the frames its steps need; the logos run
+  // their timings without their pictures. Nobody presses Start, and the run
   // ends long before the title's minute without input is up.
   const char* path[] = {"frame 1 scene 1 gsSysInitScene (from 0, exit code 0)",
                         "scene 2 dmMakerLogo (from 1, exit code 0)", "scene 9 dmProductLogo (from 2, exit code 0)",
@@ -75,7 +75,6 @@ TEST(GameRun, BootsThroughTheBootPathAndEndsOnTheTitle) {
   EXPECT_NE(r.output.find("17 of 17 data folders were not found in " + cwd.path()), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("QXSTDSHADER"), std::string::npos);
   EXPECT_NE(r.output.find("going on without shaders"), std::string::npos);
-  EXPECT_NE(r.output.find("is not built yet"), std::string::npos);
 }
 
 TEST(GameRun, RefusesUnknownOptions) {

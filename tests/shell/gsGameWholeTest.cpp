@@ -1,7 +1,7 @@
 // The whole game run by the test itself (not the built program), wired as
 // the program wires it, past the title: the pads are scripted, Start is
-// pressed on the title, the main menu's stand-in takes its start row and
-// stage 0 starts; and the title's minute without Start.
+// pressed on the title, A on the main menu takes its start row and stage 0
+// starts; and the title's minute without Start.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/kyFrame.h"
+#include "frontend/boot/dmMainMenu.h"
 #include "frontend/options/dmHelpOpt.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
@@ -43,6 +44,7 @@ constexpr const char* kOutputMark = "--- output ---";
 KY_TCB* gPresser = nullptr;
 bool gPress = true;  // false: nobody presses Start
 bool gDrive = false;  // true: the game is paused and help and options visited
+bool gDriveMenu = false;  // the main menu is driven by its own task (not A)
 bool gDriveRanking = false;  // with gDrive: the ranking row instead of help
 // The event a run waits for: once it is recorded the game is asked to close,
 // so a run ends on what it waits for, not on a frame count a loaded machine
@@ -56,11 +58,13 @@ void record(std::string event) {
 }
 
 // While the title runs, Start goes down and up on every pad, one frame each,
-// so that a press reaches whatever state waits for it.
+// so that a press reaches whatever state waits for it; on the main menu A
+// does the same and takes the start row.
 int presserMain(KY_TCB*) {
   const bool down = (kyFrameCount() & 1) != 0;
   PlPadState pad{};
-  pad.buttons = down ? kPlPadStart : 0;
+  const uint16_t button = gsSeqState.currentNo == 4 ? kPlPadA : kPlPadStart;
+  pad.buttons = down ? button : 0;
   for (int i = 0; i < kPlPadCount; ++i) plInputHeadlessSetPad(i, &pad);
   return 0;
 }
@@ -138,13 +142,78 @@ int driverMain(KY_TCB*) {
   return 0;
 }
 
+// On the main menu: down to the ranking row and into it, B back out, then
+// down to quit, A, and the program closes by itself.
+KY_TCB* gMenuDriver = nullptr;
+int gMenuPhase = 0;
+uint32_t gMenuFrame = 0;
+
+bool menuTakesInput() {
+  dmMainMenuScreen* s = dmMainMenuScreenGet();
+  return s && s->accepting;
+}
+
+int menuDriverMain(KY_TCB*) {
+  const uint32_t now = kyFrameCount();
+  const uint32_t since = now - gMenuFrame;
+  padButtons(0);
+  auto next = [now](const char* event) {
+    if (event) record(event);
+    ++gMenuPhase;
+    gMenuFrame = now;
+  };
+  switch (gMenuPhase) {
+    case 0:
+      if (menuTakesInput()) next("main menu input");
+      break;
+    case 1:
+      if (since == 2 || since == 4 || since == 6) padButtons(kPlPadDown);
+      if (since == 8) {
+        padButtons(kPlPadA);
+        next(nullptr);
+      }
+      break;
+    case 2: {
+      dmRankModeSelect* m = dmRankModeSelectFind();
+      if (m && m->CurrentStep() == gm::CStepTask::StepOf(&dmRankModeSelect::StepInput)) next("ranking open");
+      break;
+    }
+    case 3:
+      if (since == 2) padButtons(kPlPadB);
+      if (since > 2 && menuTakesInput() && !dmRankMenuIsBusy()) {
+        next(dmMainMenuScreenGet()->HighlightedKey() == kDmMainMenuKeyRanking ? "main menu again on the ranking row"
+                                                                              : "main menu again elsewhere");
+      }
+      break;
+    case 4:
+      if (since == 2) padButtons(kPlPadDown);
+      if (since == 4) {
+        padButtons(kPlPadA);
+        next(nullptr);
+      }
+      break;
+    case 5:
+      if (dmMainMenuQuitFlag) next("quit chosen");
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 void onScene(int from, int to, int exitCode) {
   record("scene " + std::to_string(to) + " " + gsSeqEntryName(to) + " (from " + std::to_string(from) +
                     ", exit code " + std::to_string(exitCode) + ")");
-  if (to == 3 && !gPresser && gPress) {
+  const bool pressed = to == 3 || (to == 4 && !gDriveMenu);
+  if (pressed && !gPresser && gPress) {
     gPresser = kyTaskCreate(kyDefaultTaskManager, presserMain, nullptr, 1, 0, 0, "TEST_PRESSER");
-  } else if (to != 3 && gPresser) {
+  } else if (!pressed && gPresser) {
     stopPressing();
+  }
+  if (to == 4 && gDriveMenu && !gMenuDriver) {
+    gMenuPhase = 0;
+    gMenuFrame = kyFrameCount();
+    gMenuDriver = kyTaskCreate(kyDefaultTaskManager, menuDriverMain, nullptr, 1, 0, 0, "TEST_MENU");
   }
   if (to == 6 && gDrive && !gDriver) {
     gDriverPhase = 0;
@@ -170,6 +239,8 @@ class WholeGame : public ::testing::Test {
     gPress = true;
     gDrive = false;
     gDriveRanking = false;
+    gDriveMenu = false;
+    gMenuDriver = nullptr;
     gDriver = nullptr;
     gCloseOn.clear();
     // The save file goes next to the program, here the test's folder.
@@ -205,6 +276,7 @@ class WholeGame : public ::testing::Test {
       gmStageStartObserver = [](int stage) { record("stage " + std::to_string(stage) + " start"); };
       plDebugCaptureBegin();
       const int code = gsMain(options);
+      if (gDriveMenu && gsAppClosing() && kyFrameCount() < options.frameLimit) record("closed before the frame limit");
       const std::string out = plDebugCaptureEnd();
       std::ofstream f(file, std::ios::binary);
       for (const std::string& e : gEvents) f << e << '\n';
@@ -243,7 +315,7 @@ class WholeGame : public ::testing::Test {
 TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
   gCloseOn = "stage 0 start";
   ASSERT_EQ(run(10000), 0);
-  // The boot logos' placeholders, the title until Start, the main menu's
+  // The boot logos, the title until Start, the main menu's
   // start row (a new game: the opening cut-scene), the game and stage 0.
   const std::vector<std::string> path = {
       "scene 1 gsSysInitScene (from 0, exit code 0)",    "scene 2 dmMakerLogo (from 1, exit code 0)",
@@ -261,7 +333,7 @@ TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
 
 TEST_F(WholeGame, WithoutStartTheTitleGoesBackToTheMakerLogoAndComesBack) {
   gPress = false;
-  ASSERT_EQ(run(4500), 0);
+  ASSERT_EQ(run(6500), 0);
   // A minute on the title after its intro, everything released, exit code 1;
   // the boot logos again, and the title loads anew.
   const std::vector<std::string> path = {
@@ -336,6 +408,23 @@ TEST_F(WholeGame, ThePauseMenuOpensTheRanking) {
                                          "pause menu again"};
   ASSERT_GE(gEvents.size(), tail.size()) << output;
   EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
+}
+
+}  // namespace
+
+namespace {
+
+// From the boot to the main menu, into the ranking row and back to it, then
+// the quit row: the program closes by itself long before its frame limit.
+TEST_F(WholeGame, TheMainMenuOpensTheRankingAndQuitsTheProgram) {
+  gDriveMenu = true;
+  ASSERT_EQ(run(10000), 0);
+  const std::vector<std::string> tail = {"scene 4 dmMainMenu (from 3, exit code 0)", "main menu input", "ranking open",
+                                         "main menu again on the ranking row", "quit chosen",
+                                         "closed before the frame limit"};
+  ASSERT_GE(gEvents.size(), tail.size()) << output;
+  EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
+  EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
 }  // namespace
