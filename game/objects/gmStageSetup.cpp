@@ -21,6 +21,10 @@ enum StageStepOp : int32_t {
   kStepEffects,   // the effect banks of the stage's zone
 };
 
+// The water ripple's model set is also the model of the player's surface
+// ripple (gmEffWaterLine).
+constexpr int32_t kWaterLineSlot = 2174;
+
 struct STAGE_STEP {
   int32_t op;
   int32_t a;
@@ -378,7 +382,11 @@ void stageBoss(GM_BOSS_FN fn) {
 void stageStepSetup(int32_t stage, const STAGE_STEP& s) {
   const GM_STAGE_HOOKS& h = gmStageHooks();
   switch (s.op) {
-    case kStepModelSet: gmModelSetRegisterSlot(s.a, s.b, s.modelFlags, s.drawFlags); break;
+    case kStepModelSet: {
+      GM_MODEL* models = gmModelSetRegisterSlot(s.a, s.b, s.modelFlags, s.drawFlags);
+      if (s.a == kWaterLineSlot) gmEffWaterLineModel = models;
+      break;
+    }
     case kStepLand:
       if (h.gmkLandBuild) h.gmkLandBuild();
       break;
@@ -397,7 +405,10 @@ void stageStepSetup(int32_t stage, const STAGE_STEP& s) {
 void stageStepRelease(int32_t stage, const STAGE_STEP& s) {
   const GM_STAGE_HOOKS& h = gmStageHooks();
   switch (s.op) {
-    case kStepModelSet: gmModelSetReleaseSlot(s.a); break;
+    case kStepModelSet:
+      if (s.a == kWaterLineSlot) gmEffWaterLineModel = nullptr;
+      gmModelSetReleaseSlot(s.a);
+      break;
     case kStepLand:
       if (h.gmkLandRelease) h.gmkLandRelease();
       break;

@@ -351,7 +351,7 @@ void dmChargeLeadFrame(GM_PLY_WORK* p) {
   int32_t& t = gmPlyCoopTimer(p).i;
   if (p->motion != 67) {
     if (--t > 0) return;
-    gmPlyEffect(p, "gmPlyEffDoubleCharge");
+    gmPlyEffCoopRoll(p);  // the charge burst, as in the pairing's charge
     dmLoop(p, 67);
     t = 15;
     return;

@@ -156,9 +156,9 @@ void carryOnlineEnd(GM_PLY_WORK* p) {
   if (carryOnline() && (p->pressed & kCarryCoopButton)) p->mode |= kGmPlyMdCoopEndReq;
 }
 
-void carryPropWind(GM_PLY_WORK* p) {
-  gmPlyEffect(p, gmPlyFacingLeft(p) ? "gmPlyEffPropWindL" : "gmPlyEffPropWindR");
-}
+// The propeller's wind is the flight pose effect, which picks its side by
+// the facing.
+void carryPropWind(GM_PLY_WORK* p) { gmPlyEffFlight(p); }
 
 void carryFlyFrame(GM_PLY_WORK* p) {
   if (carryExits(p, true)) return;
@@ -171,8 +171,10 @@ void carryFlyFrame(GM_PLY_WORK* p) {
   if (p->flapCount != flaps) {
     const int32_t before = p->motion;
     gmPlySetMotion(p, 111);
-    if (before != 111) gmPlyEffect(p, "gmPlyEffFlap");
-    gmPlyEffect(p, "gmPlyEffFlapPuff");
+    // The flap's tail lives as long as motion 111 does; the puff shows the
+    // new count and ends when the count changes again.
+    if (before != 111) gmPlyEffFlightTail(p);
+    gmPlyEffFlightCount(p);
     gmPlyPartnerPropCue(p);
   }
   if (p->flapCount < kGmPlyCoopFlaps || !(p->obj.speed.y > 0.0f)) {

@@ -165,10 +165,10 @@ void csFrame(GM_PLY_WORK* p) {
   if (steer->pressed & kCsStrokeButtons) {
     if (p->motion != 114 && p->motion != 151 && p->motion != 163) {
       csLoop(p, 114);
-      gmPlyEffect(p, "gmPlyEffStrokeBubble");
+      gmPlyEffCarryPull(p);
     }
     if (timer == 0) {
-      gmPlyEffect(p, "gmPlyEffStrokeBurst");
+      gmPlyEffSwimTrail(p);
       timer = 30;
     }
     gmPlyPartnerScrewCue(p);
@@ -377,7 +377,7 @@ void gmPlyEnterCarrySwim(GM_PLY_WORK* p) {
   const int32_t before = p->motion;
   csLoop(p, 112);
   if (before != 112) {
-    gmPlyEffect(p, "gmPlyEffScrewBubble");
+    gmPlyEffSwimBubbles(p);
     GS_SND_CUE* c = p->cues[kGmPlyCueScrew];
     if ((before < 112 || before > 114) && c && !gmPlyCuePlaying(c)) gsSndPlayCue(c, "VntScrew", 0);
   }

@@ -1486,6 +1486,8 @@ GM_EFF_WORK* gmPlyEffWaterRun(GM_PLY_WORK* p) {
   return e;
 }
 
+GM_EFF_WORK* gmPlyEffRipple(GM_PLY_WORK* p) { return gmEffWaterLine(&p->obj.pos); }
+
 GM_EFF_WORK* gmPlyEffBrakeDust(GM_PLY_WORK* p) { return plain(p, kPlainBrakeDust); }
 GM_EFF_WORK* gmPlyEffBrakeSpray(GM_PLY_WORK* p) { return plain(p, kPlainBrakeSpray); }
 GM_EFF_WORK* gmPlyEffTakeoff(GM_PLY_WORK* p) { return plain(p, kPlainTakeoff); }

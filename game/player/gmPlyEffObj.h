@@ -128,6 +128,9 @@ GM_EFF_WORK* gmPlyEffLandDust(GM_PLY_WORK* ply);
 // draws from kyRand).
 GM_EFF_WORK* gmPlyEffSurfaceSplash(GM_PLY_WORK* ply);
 GM_EFF_WORK* gmPlyEffBubble(GM_PLY_WORK* ply);
+// The ring the player leaves on the water surface while its head is just out
+// (the stage's water-line effect under the player).
+GM_EFF_WORK* gmPlyEffRipple(GM_PLY_WORK* ply);
 // The drowning countdown digit n (0..5) above the player.
 GM_EFF_WORK* gmPlyEffAirCount(GM_PLY_WORK* ply, int32_t n);
 // The air dash, turned by the movement; the homing dash's three effects,
@@ -152,7 +155,7 @@ GM_EFF_WORK* gmPlyEffRollDust(GM_PLY_WORK* ply);
 GM_EFF_WORK* gmPlyEffWaterRun(GM_PLY_WORK* ply);
 
 // The effects the motion setter names: runs the effect of that name, or
-// logs the name (platform/plCallLog.h) for one not built yet.
+// logs the name (platform/plCallLog.h) for a name with no routine.
 void gmPlyEffect(GM_PLY_WORK* ply, const char* name);
 
 // The lock-on marker's scale for a camera eye: its distance over the depth

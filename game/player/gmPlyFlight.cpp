@@ -46,9 +46,8 @@ void flyKeepMotion(GM_PLY_WORK* p, bool swim) {
   const int32_t m = swim ? 105 : 101;
   if (p->motion == m) return;
   flyLoop(p, m);
-  // The propeller's own effect comes with the flight trio, not built yet.
   if (swim) gmPlyEffSwimTrail(p);
-  else gmPlyEffect(p, "gmPlyEffFlight");
+  else gmPlyEffFlight(p);
 }
 
 void flyRoll(GM_PLY_WORK* p) {

@@ -1,8 +1,7 @@
-// Stand-ins for the player's later parts that the state machine, the motion
-// setter and the object callbacks already call: the player effects. Each writes one
-// line to the call log (platform/plCallLog.h), except the per-frame ones,
-// which do nothing; tests read the log for call order. The parts built
-// later replace this file.
+// Stand-ins for the player's later parts that the state machine and the
+// object callbacks already call. The restart values write one line to the
+// call log (platform/plCallLog.h); tests read the log for call order. The
+// parts built later replace this file.
 #pragma once
 #include <cstdint>
 
@@ -13,8 +12,6 @@ struct QX_OBJECT;
 
 // The object system's two restart values to 0 and its flag 0x400 cleared.
 void gmPlyObjRestartValues();
-// The water check's surface ripple while the head is just out of the water.
-void gmPlyEffRipple(GM_PLY_WORK* ply);
 // The position of the stage's double-move target object (the co-op point)
 // of that id into point; 0 (point untouched) when there is none of that id.
 int gmPlyDoubleTargetFind(int32_t id, float point[2]);

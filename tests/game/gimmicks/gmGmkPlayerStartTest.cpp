@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/gmGmkPlayerStart.h"
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
+#include "game/objects/gmCamera.h"
+#include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyCreate.h"
 #include "tests/support/gmGmkWorld.h"
 
@@ -39,6 +42,37 @@ TEST_F(GmkPlayerStartTest, SetsTheStartUnlessRestartingAndIsConsumed) {
   spawn(r);
   EXPECT_FLOAT_EQ(gmPlyStartPosition.x, 800.0f);
   gmGameFlags &= ~kGmGfContinue;
+  gmPlyStartPosition = kept;
+}
+
+// The start places camera 0 at the restart position and the scroll origins
+// with it: both screen origins half a screen off the eye, and the base-zoom
+// origin such that the view centre is the camera's.
+TEST_F(GmkPlayerStartTest, PlacesTheCameraAndTheOrigins) {
+  begin(4);
+  const GM_VEC3 kept = gmPlyStartPosition;
+  GmkRec r;
+  r.type = kGmGmkPlayerStartType;
+  r.flags = 0x8000;
+  r.x = 900.0f;
+  r.y = 1100.0f;
+  GM_SCROLL& s = gmObjSys.scroll;
+  s = GM_SCROLL{{-7, -7}, {-7, -7}, {-7, -7}, {-7, -7}, {-7, -7}};  // what an earlier stage left
+  spawn(r);
+  const GM_CAMERA* cam = gmCameraGet(0);
+  ASSERT_NE(cam, nullptr);
+  EXPECT_FLOAT_EQ(cam->eye.x, 900.0f);
+  EXPECT_FLOAT_EQ(cam->eye.y, -(1100.0f - 13.0f));
+  const float halfW = float(gmObjSys.screenW / 2), halfH = float(gmObjSys.screenH / 2);
+  for (const float* origin : {s.normal, s.wide}) {
+    EXPECT_FLOAT_EQ(origin[0], 900.0f - halfW);
+    EXPECT_FLOAT_EQ(origin[1], 1087.0f - halfH);
+  }
+  EXPECT_FLOAT_EQ(gmCameraViewCenterX(), 900.0f);
+  EXPECT_FLOAT_EQ(gmCameraViewCenterY(), 1087.0f);
+  // The view itself, clamped into the map, and last frame's copy of it.
+  EXPECT_FLOAT_EQ(s.viewPrev[0], -7.0f);
+  EXPECT_NE(s.view[0], -7.0f);
   gmPlyStartPosition = kept;
 }
 

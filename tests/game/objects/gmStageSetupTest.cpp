@@ -1,4 +1,5 @@
 #include "game/objects/gmEff.h"
+#include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageSetup.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 
@@ -43,6 +44,9 @@ TEST_F(StageSetupTest, StageZeroRows) {
   EXPECT_EQ(gmModelSetRow(4)->lightMask, 3);  // default light mask below 28
   EXPECT_EQ(log, (std::vector<std::string>{"land build", "gmk1 0 -1 0", "gmk2 0 0 0"}));
   EXPECT_EQ(gmEffZone, 0);
+  // The water ripple's set is the players' surface ring's model too.
+  ASSERT_NE(gmModelSetKept(2174), nullptr);
+  EXPECT_EQ(gmEffWaterLineModel, gmModelSetKept(2174));
   // The release queues one release row per registered set and runs the
   // counterparts.
   const int32_t kept = gmModelSetKeptCount();
@@ -50,6 +54,7 @@ TEST_F(StageSetupTest, StageZeroRows) {
   gmModelSetReset();
   plCallLogBegin();
   gmStageRelease(0);
+  EXPECT_EQ(gmEffWaterLineModel, nullptr);
   EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"land release", "gmk1 0 -1 1", "gmk2 0 0 1"}));
   EXPECT_EQ(gmModelSetRows(), kept);
   EXPECT_EQ(gmModelSetKeptCount(), 0);

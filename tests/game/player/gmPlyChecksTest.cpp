@@ -11,10 +11,13 @@
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/manager/gmWater.h"
+#include "game/objects/gmDraw.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmSolid.h"
+#include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyState.h"
 #include "platform/plCallLog.h"
@@ -32,6 +35,16 @@ bool chkLogged(const std::vector<std::string>& log, const std::string& line) {
   return false;
 }
 
+// Live rings on the water line: parentless effects at the water level.
+int ripples(float x) {
+  int n = 0;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+    n += o->kind == kGmEffKind && !(o->flags & kGmObjKill) && !gmObjGet(o->parent) &&
+         o->pos.x == x && o->pos.y == float(gmStageWaterLevel);
+  }
+  return n;
+}
+
 class PlyChecksTest : public PlyTest {
  protected:
   void SetUp() override {
@@ -43,6 +56,7 @@ class PlyChecksTest : public PlyTest {
   }
   void TearDown() override {
     gmWaterLevel = 0xFFFF;
+    gmStageWaterLevel = kGmNoWater;
     gmMusicState = 0;
     gmMapColl.pixelHeight = 0;
     gmPlySlotSet(0, nullptr);
@@ -64,10 +78,37 @@ class PlyChecksEffTest : public plyeff::PlyEffTest {
   }
   void TearDown() override {
     gmMusicState = 0;
+    gmStageWaterLevel = kGmNoWater;
     plCallLogEnd();
     PlyEffTest::TearDown();
   }
 };
+
+// With its head just out (the surface within 8 below and 4 above y) the
+// player leaves a ring on the water line under itself, one a frame; deeper
+// down, none.
+TEST_F(PlyChecksEffTest, HeadAtTheSurfaceLeavesRipples) {
+  ASSERT_NO_FATAL_FAILURE(loadBanks(0));
+  GM_PLY_WORK* p = runner(0, 0, 120, 400);
+  p->status |= kGmPlyStUnderWater;
+  struct Case {
+    int surface;
+    int ripples;
+  };
+  for (const Case& c : {Case{397, 1}, Case{407, 1}, Case{409, 0}, Case{380, 0}}) {
+    gmWaterLevel = uint16_t(c.surface);
+    gmStageWaterLevel = c.surface;
+    const int before = ripples(120.0f);
+    gmPlyWaterCheck(p);
+    EXPECT_EQ(ripples(120.0f) - before, c.ripples) << c.surface;
+  }
+  // Each ring keeps to the line, widens and goes after 360 frames.
+  gmWaterLevel = 300;
+  gmStageWaterLevel = 300;
+  for (int f = 0; f < 10; ++f) fullFrame();
+  EXPECT_EQ(ripples(120.0f), 2);
+  EXPECT_TRUE(until([] { return ripples(120.0f) == 0; }));
+}
 
 TEST_F(PlyChecksEffTest, AirRunsOutOnItsSchedule) {
   ASSERT_NO_FATAL_FAILURE(loadBanks(0));
@@ -130,19 +171,12 @@ TEST_F(PlyChecksTest, AirStaysAtZeroForTheHeadOutAndTheComputerPartner) {
   EXPECT_FALSE(chkLogged(log, "gmPlyKill 1"));
   // A human player with its head out: the surface between y - 4 and y + 10.
   p->mode &= ~kGmPlyMdComputer;
-  struct Case {
-    int surface;
-    bool ripple;
-  };
-  for (const Case& c : {Case{397, true}, Case{407, true}, Case{409, false}}) {
-    gmWaterLevel = uint16_t(c.surface);
+  for (int surface : {397, 407, 409}) {
+    gmWaterLevel = uint16_t(surface);
     p->airTimer = 500.0f;
-    plCallLogBegin();
     gmPlyWaterCheck(p);
-    log = plCallLogEnd();
-    EXPECT_EQ(p->airTimer, 0.0f) << c.surface;
-    EXPECT_NE(p->status & kGmPlyStUnderWater, 0u) << c.surface;
-    EXPECT_EQ(chkLogged(log, "gmPlyEffRipple 1"), c.ripple) << c.surface;
+    EXPECT_EQ(p->airTimer, 0.0f) << surface;
+    EXPECT_NE(p->status & kGmPlyStUnderWater, 0u) << surface;
   }
   // Air counts while paused objects, carried players and finished acts hold still.
   gmWaterLevel = 300;

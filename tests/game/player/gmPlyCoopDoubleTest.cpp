@@ -2,6 +2,7 @@
 // players in a small walled arena (a test integrator moves them and reports
 // the contacts), and the movement laws, the press count and the world hold
 // and blast one by one.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -166,7 +167,11 @@ class PlyCoopDoubleTest : public PlyCoopTest {
 TEST_F(PlyCoopDoubleTest, SuccessAndMissAsStateLogs) {
   gmGameFlags |= kGmGfWide;
   gmCameraPixelViewWide = GM_CAMERA_PIXELS{1280, 720};
+  EffSpawns spawns;
   Run ok = run(10);
+  // The lead's charge bursts once, as its charge turns to the spin.
+  const std::vector<int32_t> okRows = spawns.take(lead.p);
+  EXPECT_EQ(std::count(okRows.begin(), okRows.end(), 143), 1);
   EXPECT_EQ(ok.lead, (std::vector<int32_t>{76, 77, 78, 79, 80, 81, 82, 83, 85, 86, 16}));
   EXPECT_EQ(ok.partner, (std::vector<int32_t>{87, 88, 89, 90, 91, 92, 93, 94, 96, 97, 16}));
   EXPECT_FLOAT_EQ(ok.leadEnd.x, 4.8f);
@@ -192,6 +197,8 @@ TEST_F(PlyCoopDoubleTest, SuccessAndMissAsStateLogs) {
   EXPECT_EQ(gmObjSys.pauseDepth, 0);  // the freeze ended with the blast
 
   Run miss = run(9);
+  const std::vector<int32_t> missRows = spawns.take(lead.p);
+  EXPECT_EQ(std::count(missRows.begin(), missRows.end(), 143), 0);
   // Both land on the ground states (the drift of the drop walks them on).
   EXPECT_EQ(miss.lead, (std::vector<int32_t>{76, 77, 78, 79, 80, 81, 82, 84, 1}));
   EXPECT_EQ(miss.partner, (std::vector<int32_t>{87, 88, 89, 90, 91, 92, 93, 95, 1}));

@@ -10,6 +10,7 @@
 #include "game/player/gmPlyCamera.h"
 #include "game/player/gmPlyCoopFlight.h"
 #include "game/player/gmPlyCoopLink.h"
+#include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
 #include "tests/game/player/gmPlyCoopTestFixture.h"
@@ -254,6 +255,31 @@ TEST_F(PlyCoopFlightTest, IntoWater) {
   frame();
   EXPECT_EQ(lead.p->state, 16);
   EXPECT_GT(lead.p->carryFlightTimer, 0.0f);
+}
+
+// The flight's effects on the partner: the propeller wind by facing when the
+// flight motion starts, the flap tail on the first flap of a run, and a puff
+// of the new count on every flap.
+TEST_F(PlyCoopFlightTest, PropellerWindFlapAndPuff) {
+  EffSpawns spawns;
+  fly();
+  EXPECT_EQ(spawns.take(partner.p), std::vector<int32_t>{132});  // facing right
+  const std::vector<std::vector<int32_t>> perFlap = {{134, 160}, {160}, {161}, {161}, {162}};
+  for (const std::vector<int32_t>& want : perFlap) {
+    lead.p->pressed = 0x1000;
+    frame();
+    EXPECT_EQ(spawns.take(partner.p), want) << partner.p->flapCount;
+  }
+  EXPECT_TRUE(spawns.take(lead.p).empty());
+  // When the flap has played out the flight motion and its wind come back.
+  partner.p->obj.dispFlags |= kGmDispEnded;
+  frame();
+  EXPECT_EQ(partner.p->motion, 107);
+  EXPECT_EQ(spawns.take(partner.p), std::vector<int32_t>{132});
+  gmPlyFlipFacing(partner.p);
+  partner.p->motion = 0;
+  gmPlyChangeState(partner.p, 58);
+  EXPECT_EQ(spawns.take(partner.p), std::vector<int32_t>{131});  // facing left
 }
 
 // A carrier that moved over 28 units in a frame drops the lead.

@@ -230,16 +230,18 @@ TEST_F(PlyCoopSwimTest, BreatheInStep) {
 // Strokes on every frame: the stroke motion at once, a burst at most every
 // 30 frames; a partner whose lead is gone swims alone with the short box.
 TEST_F(PlyCoopSwimTest, StrokeBurstsAndSwimmingAlone) {
+  EffSpawns spawns;
   swim();
-  plCallLogBegin();
+  // Entering the swim: the screw's bubbles, by facing.
+  EXPECT_EQ(spawns.take(partner.p), std::vector<int32_t>{128});
   for (int i = 0; i < 61; ++i) {
     lead.p->pressed = 0x1000;
     gmPlyStateControl(partner.p);
   }
-  const std::vector<std::string> log = plCallLogEnd();
   EXPECT_EQ(partner.p->motion, 114);
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("gmPlyEffStrokeBurst", 0) == 0; }), 3);
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("gmPlyEffStrokeBubble", 0) == 0; }), 1);
+  // The stroke's bubble once, as the stroke motion starts; a burst on the
+  // first stroke and every 30 frames after it.
+  EXPECT_EQ(spawns.take(partner.p), (std::vector<int32_t>{124, 126, 126, 126}));
   lead.p->state = 0;
   gmPlyStateControl(partner.p);
   EXPECT_EQ(partner.p->state, 36);

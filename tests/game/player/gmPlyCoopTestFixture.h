@@ -4,9 +4,11 @@
 // flag 0x40).
 #pragma once
 #include <cstring>
+#include <vector>
 
 #include "game/manager/gmMain.h"
 #include "game/manager/gmWater.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/player/gmPlyState.h"
@@ -45,6 +47,43 @@ inline collfix::Map coopMap() {
 
 inline constexpr float kCoopFloorY = 128.0f - 13.0f;  // standing on the floor
 inline constexpr float kCoopCeilingY = 72.0f;
+
+// The common effect rows spawned while one lives, in order, by parent. The
+// spawner names a row before it looks for the bank, so no bank is needed.
+class EffSpawns {
+ public:
+  EffSpawns() {
+    rows().clear();
+    gmEffSpawnNoteSet(note);
+  }
+  ~EffSpawns() { gmEffSpawnNoteSet(nullptr); }
+  EffSpawns(const EffSpawns&) = delete;
+  EffSpawns& operator=(const EffSpawns&) = delete;
+  // The rows spawned on p since the last take, and forgets them.
+  std::vector<int32_t> take(const GM_PLY_WORK* p) {
+    std::vector<int32_t> ids;
+    std::vector<Row> rest;
+    for (const Row& r : rows()) {
+      if (r.parent == &p->obj) ids.push_back(r.id);
+      else rest.push_back(r);
+    }
+    rows() = rest;
+    return ids;
+  }
+
+ private:
+  struct Row {
+    int32_t id;
+    const GM_OBJ_WORK* parent;
+  };
+  static std::vector<Row>& rows() {
+    static std::vector<Row> r;
+    return r;
+  }
+  static void note(char bank, int32_t id, GM_OBJ_WORK* parent, const GM_VEC3*) {
+    if (bank == 'c') rows().push_back(Row{id, parent});
+  }
+};
 
 class PlyCoopTest : public PlyReactRumbleTest {
  protected:

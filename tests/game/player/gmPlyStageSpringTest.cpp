@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/manager/gmPadVib.h"
+#include "game/objects/gmEff.h"
+#include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyReact.h"
 #include "game/player/gmPlyReactSpring.h"
 #include "game/player/gmPlyState.h"
@@ -51,6 +53,8 @@ struct DashRun {
   std::vector<uint64_t> digests;
   int frames106 = 0;           // frames spent in the panel's state
   bool rolledThrough = true;   // motion 27 looping all along
+  bool ballThrough = true;     // the spin ball live and held all along
+  bool ballAfter = true;       // still held once the panel's state ended
   int stateAfter = -1;
   float speedAtEntry = 0.0f;
 };
@@ -137,12 +141,18 @@ class PlyStageSpringTest : public PlyStageTest {
     panel->touched |= 2u;
     for (int f = 0; f < 10 && p0->state != 106; ++f) step();
     panel->stage.obj.flags |= kGmObjKill;
+    const auto ballHeld = [p0] {
+      const GM_EFF_WORK* ball = gmPlyEffInSlot(p0, kGmPlyEffSpinBall);
+      return ball && ball->obj.main2 != gmEffFollowParent;
+    };
     while (p0->state == 106 && r.frames106 < 200) {
       if (p0->motion != 27 || !(p0->obj.dispFlags & kGmDispLoop)) r.rolledThrough = false;
+      if (!ballHeld()) r.ballThrough = false;
       step();
       ++r.frames106;
     }
     r.stateAfter = p0->state;
+    r.ballAfter = ballHeld();
     stageEnd();
     gDash = nullptr;
     return r;
@@ -177,14 +187,17 @@ TEST_F(PlyStageSpringTest, UnderWaterLaunchIsThreeQuarters) {
   EXPECT_EQ(w.launchVy, -7.5f);
 }
 
-// A dash panel under the lead: rolled up in state 106 for 60 frames, then
-// back to state 0, whose entry runs on in state 1 for a moving player.
+// A dash panel under the lead: rolled up in state 106 inside its spin ball
+// for 60 frames, then back to state 0, whose entry runs on in state 1 for a
+// moving player, and the ball lets go.
 TEST_F(PlyStageSpringTest, DashPanelUnderTheLeadTheSameWayTwice) {
   const DashRun a = dashRun();
   EXPECT_EQ(a.speedAtEntry, 13.5f);
   EXPECT_EQ(a.frames106, 60);
   EXPECT_TRUE(a.rolledThrough);
+  EXPECT_TRUE(a.ballThrough);
   EXPECT_EQ(a.stateAfter, 1);
+  EXPECT_FALSE(a.ballAfter);
   const DashRun b = dashRun();
   EXPECT_EQ(a.digests, b.digests);
 }
