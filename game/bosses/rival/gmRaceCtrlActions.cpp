@@ -77,7 +77,6 @@ bool raFree(const GM_PLY_WORK* p) {
   return p && !(p->status & kGmPlyStCarried) && p->state != 31 && p->state != 33;
 }
 bool raGrounded(const GM_PLY_WORK* p) { return (p->obj.moveFlags & kGmMoveGround) != 0; }
-bool raAirborne(const GM_PLY_WORK* p) { return (p->obj.moveFlags & kGmMoveFree) != 0; }
 bool raPaired() {
   for (int i = 0; i < 2; ++i)
     if (const GM_PLY_WORK* p = raPly(i); p && (p->mode & kRaMdPaired)) return true;
