@@ -51,7 +51,6 @@ constexpr const char* kMakerSetPaths[2][3] = {
 };
 constexpr const char* kMakerEffPath = "G_COM/EFF/VI2_EFF_CMN.KYB";
 constexpr int32_t kMakerTexEntries[3] = {165, 183, 185};
-constexpr int32_t kMakerSetModels = 12;
 constexpr uint32_t kMakerSetMode = 12;
 constexpr uint16_t kMakerActorPriority = 8192;
 constexpr float kMakerActorScale = 2.0f;
@@ -68,6 +67,7 @@ struct MakerArchive {
 struct MakerSet {
   MakerArchive file[3];  // model, texture, motion
   GM_MODEL* models = nullptr;
+  int32_t count = 0;  // models the archive holds
   int32_t registered = 0;
   int32_t releaseQueued = 0;
 };
@@ -235,6 +235,9 @@ bool setsStep(MakerStage& s) {
   for (MakerSet& set : s.sets) {
     if (set.registered) continue;
     set.models = gmModelSetRegister(0, archiveOf(set.file[0]), archiveOf(set.file[1]), 0, kMakerSetMode, nullptr);
+    set.count = 0;
+    for (int32_t r = 0; set.models && r < gmModelSetRows(); ++r)
+      if (gmModelSetRow(r)->models == set.models) set.count = gmModelSetRow(r)->count;
     set.registered = 1;
   }
   for (int i = 0; i < 2 && !s.setsBuilt; ++i) s.setsBuilt = gmModelSetBuild();
@@ -246,12 +249,13 @@ bool setsReleased(MakerStage& s) {
   for (MakerSet& set : s.sets) {
     if (!set.registered) continue;
     anyRegistered = true;
-    if (set.models && !set.releaseQueued) gmModelSetQueueRelease(set.models, kMakerSetModels);
+    if (set.models && !set.releaseQueued) gmModelSetQueueRelease(set.models, set.count);
     set.releaseQueued = 1;
   }
   if (anyRegistered && !gmModelSetRelease()) return false;
   for (MakerSet& set : s.sets) {
     set.models = nullptr;
+    set.count = 0;
     set.registered = set.releaseQueued = 0;
   }
   for (MakerSet& set : s.sets)
@@ -380,7 +384,8 @@ MakerActor* actorOf(GM_OBJ_HANDLE h) {
 }
 
 GM_MODEL* setModel(int set, int i) {
-  if (!gStage || !gStage->setsBuilt || !gStage->sets[set].models) return nullptr;
+  // A set of fewer models than the scene asks for goes without the missing ones.
+  if (!gStage || !gStage->setsBuilt || !gStage->sets[set].models || i >= gStage->sets[set].count) return nullptr;
   return &gStage->sets[set].models[i];
 }
 
