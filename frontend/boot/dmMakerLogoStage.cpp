@@ -68,6 +68,7 @@ struct MakerSet {
   MakerArchive file[3];  // model, texture, motion
   GM_MODEL* models = nullptr;
   int32_t count = 0;  // models the archive holds
+  GM_RES_SLOT motions{};  // the motion archive, lent to the characters' models
   int32_t registered = 0;
   int32_t releaseQueued = 0;
 };
@@ -236,6 +237,11 @@ bool setsStep(MakerStage& s) {
     if (set.registered) continue;
     set.models = gmModelSetRegister(0, archiveOf(set.file[0]), archiveOf(set.file[1]), 0, kMakerSetMode, nullptr);
     set.count = 0;
+    if (KY_ARCHIVE* m = archiveOf(set.file[2])) {
+      // The set keeps a reference of its own: the characters' binds come and
+      // go with their models without the slot forgetting the archive.
+      set.motions = GM_RES_SLOT{m, set.file[2].holder->size, uint16_t(kGmResInArchive | 1)};
+    }
     for (int32_t r = 0; set.models && r < gmModelSetRows(); ++r)
       if (gmModelSetRow(r)->models == set.models) set.count = gmModelSetRow(r)->count;
     set.registered = 1;
@@ -255,6 +261,7 @@ bool setsReleased(MakerStage& s) {
   if (anyRegistered && !gmModelSetRelease()) return false;
   for (MakerSet& set : s.sets) {
     set.models = nullptr;
+    set.motions = GM_RES_SLOT{};
     set.count = 0;
     set.registered = set.releaseQueued = 0;
   }
@@ -412,11 +419,17 @@ void companionFollow(GM_OBJ_WORK* o) {
 
 void actorDress(GM_OBJ_WORK* o, int set, int model, uint32_t motion) {
   auto* a = reinterpret_cast<MakerActor*>(o);
-  if (o->model) gmObjDetachModel(o);
-  if (const GM_MODEL* src = setModel(set, model)) {
-    gmObjAttachModel(&a->model, o, src);
-    gmObjSetMotion(o, motion);
+  if (o->model) {
+    gmModelReleaseAnims(o->model);
+    gmObjDetachModel(o);
   }
+  const GM_MODEL* src = setModel(set, model);
+  if (!src) return;
+  gmObjAttachModel(&a->model, o, src);
+  // The whole motion archive is bound as the model's motion list.
+  GM_RES_SLOT& motions = gStage->sets[set].motions;
+  if (motions.data) gmModelLoadMotionSized(nullptr, o->model, 0, 1, &motions, nullptr, 0, 384, 16);
+  gmObjSetMotion(o, motion);
 }
 
 GM_OBJ_HANDLE actorCreate(int set, int model, uint32_t motion, float x, GM_OBJ_FUNC main, float step) {
