@@ -15,6 +15,9 @@
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmObjSys.h"
 #include "tests/frontend/dmFrontTestSupport.h"
+#include "tests/support/ddsWriter.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/txbWriter.h"
 
 namespace fetest {
 namespace {
@@ -112,6 +115,52 @@ TEST_F(MakerStage, BuildsItsStageAndDrivesItsCharacters) {
   EXPECT_EQ(gmObjList(), nullptr);
   EXPECT_EQ(gmCameraGet(0), nullptr);
   EXPECT_EQ(kyTrailLiveCount(), 0);
+}
+
+// The common effect archive: entries 165, 183 and 185 are texture archives
+// (their bundles of 3, 1 and 2 textures), the rest filler.
+std::vector<uint8_t> makerEffectArchive() {
+  KybArchive a;
+  for (int i = 0; i < 186; ++i) {
+    const int textures = i == 165 ? 3 : i == 183 ? 1 : i == 185 ? 2 : 0;
+    if (!textures) {
+      a.members.push_back({.name = "E" + std::to_string(i) + ".BIN", .data = {0, 0, 0, 0}});
+      continue;
+    }
+    TxbDesc b;
+    KybArchive nested;
+    for (int t = 0; t < textures; ++t) {
+      const std::string name = "T" + std::to_string(t) + ".DDS";
+      b.textures.push_back({.name = name});
+      nested.members.push_back({.name = name, .data = ddsWrite({})});
+    }
+    nested.members.push_back({.name = "LIST.TXB", .data = txbWrite(b)});
+    a.members.push_back({.name = "E" + std::to_string(i) + ".KYB", .data = kybWrite(nested)});
+  }
+  return kybWrite(a);
+}
+
+// With the effect archive the lead's trail takes the last texture of the
+// first list; its shape is the scene's.
+TEST_F(MakerStage, TheLeadsTrailUsesTheEffectTextures) {
+  writeFile("G_COM/EFF/VI2_EFF_CMN.KYB", makerEffectArchive());
+  enterMakerLogo();
+  ASSERT_TRUE(frameUntil([] { return dmMakerLogoCounter() == 33; }, 900));
+  const KY_TRAIL* t = kyTrailFind(0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->group, kDmMakerTrailGroup);
+  EXPECT_EQ(t->desc.texIndex, 2);
+  EXPECT_FLOAT_EQ(t->desc.colorNew[0], 0.6f);
+  EXPECT_FLOAT_EQ(t->desc.colorNew[3], 1.0f);
+  EXPECT_FLOAT_EQ(t->desc.colorOld[3], 0.0f);
+  EXPECT_FLOAT_EQ(t->desc.widthNew, 88.0f);
+  EXPECT_FLOAT_EQ(t->desc.widthOld, 88.0f);
+  EXPECT_EQ(t->desc.pointLimit, 63);
+  EXPECT_EQ(t->desc.blendPreset, 2);
+  // The scene runs out; the product logo's set releases the textures too.
+  ASSERT_TRUE(frameUntil([] { return gsSeqState.armed != 0; }, 600));
+  dmPreloaderGet()->StartSet(10);
+  ASSERT_TRUE(frameUntil([] { return dmMakerLogoGone() != 0; }, 300));
 }
 
 // Kind 14 loaded and dropped again before the scene ran.
