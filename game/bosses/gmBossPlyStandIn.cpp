@@ -3,6 +3,7 @@
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/gmBoss4.h"
 #include "game/bosses/rival/gmRivalChase.h"
+#include "game/bosses/rival/gmRivalFinalStates.h"
 
 #include "game/player/gmPlyHooks.h"
 
@@ -13,4 +14,5 @@ void gmBossPlyHooksFill(GM_PLY_HOOKS* h) {
   h->bossFinalPartObject = gmBossFinalGetPartObject;
   h->bossFinalPartCode = gmBossFinalGetRingAngle;
   gmRivalChaseStatesInstall();
+  gmRivalFinalStatesInstall();
 }

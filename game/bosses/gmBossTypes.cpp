@@ -14,12 +14,15 @@
 #include "game/bosses/gmBossZone4Body.h"
 #include "game/bosses/rival/gmBossCarrier.h"
 #include "game/bosses/rival/gmBossChase.h"
+#include "game/bosses/rival/gmRaceCtrl.h"
+#include "game/bosses/rival/gmRivalMachine.h"
+#include "game/bosses/rival/gmRivalProps.h"
 #include "game/objects/gmObjTypeTable.h"
 
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 47> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 52> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
@@ -57,6 +60,11 @@ constexpr std::array<GM_OBJ_TYPE_REG, 47> kBossTypeRows{{
     {kGmBossZone4ArenaType, gmBossZone4ArenaCreate, 0},
     {kGmBossChaseType, gmBossChaseCreate, 0},
     {kGmBossCarrierType, gmBossCarrierCreate, 0},
+    {kGmRaceCtrlRaceType, gmRaceCtrlCreateRace, 0},
+    {kGmRaceCtrlFightType, gmRaceCtrlCreateFight, 0},
+    {kGmRivalMachineType, gmRivalMachineCreate, 0},
+    {kGmRivalPropAType, gmRivalPropACreate, 0},
+    {kGmRivalPropBType, gmRivalPropBCreate, 0},
     {kGmBossZone4BodyType, gmBossZone4BodyCreate, 0},
     {kGmBossFinalType, gmBossFinalCreate, 0},
     {kGmBossFinalFigureType, gmBossFinalFigureCreate, 0},

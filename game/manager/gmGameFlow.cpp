@@ -35,6 +35,7 @@
 #include "game/objects/gmRand.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
+#include "game/objects/gmStageSetup.h"
 #include "game/objects/gmStageRes.h"
 #include "platform/plCallLog.h"
 #include "shell/gsSeq.h"
@@ -58,11 +59,6 @@ constexpr GM_DRAW_KEY_ROW kKeysZone[] = {
     {19, 1}, {20, 1}, {21, 1}, {22, 1}, {23, 1}, {30, 1}, {10, 1}, {11, 1}, {12, 1}, {6, 1},  {46, 1}};
 static_assert(sizeof kKeysZone / sizeof kKeysZone[0] == 44);
 
-// The boss rows' functions, by row.
-constexpr GM_BOSS_FN kBbmLoad[5] = {kGmBoss1Load, kGmBoss2Load, kGmBoss3Load, kGmBoss4Load, kGmBossFinalLoad};
-constexpr GM_BOSS_FN kBbmRelease[5] = {kGmBoss1Release, kGmBoss2Release, kGmBoss3Release, kGmBoss4Release,
-                                       kGmBossFinalRelease};
-
 struct GM_BBM_WORK {
   int32_t row;
   int32_t done;
@@ -80,10 +76,6 @@ void flowTaskEnd(GS_TASK_HEAD*& head) {
 
 bool bbmRowValid(int32_t row) {
   return row >= 0 && row <= 4;
-}
-
-void bossCall(GM_BOSS_FN fn) {
-  if (const auto boss = gmStageHooks().boss) boss(fn);
 }
 
 uint32_t moveBitsOfFlags() {
@@ -157,7 +149,7 @@ void loadBbmLoaded(GS_TASK_HEAD* head) {
   if (!gmLoadIsFinished()) return;
   gmLoadEnd();
   gmResRegisterEnemyModels();
-  bossCall(kBbmLoad[static_cast<GM_BBM_WORK*>(head->extra)->row]);
+  gmBossRowLoad(static_cast<GM_BBM_WORK*>(head->extra)->row);
   head->main = loadBbmBuilt;
 }
 
@@ -338,9 +330,22 @@ void gmLoadBbm(int32_t row) {
 void gmReleaseBbm(int32_t row) {
   if (!bbmRowValid(row)) return;
   gmModelSetReset();
-  bossCall(kBbmRelease[row]);
+  gmBossRowRelease(row);
   gReleaseBbm = bbmTaskCreate("GM_RELEASEBBM", releaseBbmStep, row);
   gmMainStatus |= kGmStBbmReleasing;
+}
+
+bool gmReleaseBbmWithStage() {
+  if (gLoadBbm) return false;
+  if (gmMainStatus & kGmStBbmReleasing) {
+    if (gReleaseBbm) return false;
+    // The game's close ended the release: nothing is left to wait on.
+    gmMainStatus &= ~kGmStBbmReleasing;
+    gmMainState.bbmRow = -1;
+  }
+  if (!bbmRowValid(gmMainState.bbmRow)) return true;
+  gmReleaseBbm(gmMainState.bbmRow);
+  return false;
 }
 
 GS_TASK_HEAD* gmLoadBbmTask() {

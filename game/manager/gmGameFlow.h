@@ -37,6 +37,11 @@ inline void gmChainCountUp(int player) {
 void gmLoadBbm(int32_t row);
 // Releases boss model-set row 0..4; a row outside is ignored.
 void gmReleaseBbm(int32_t row);
+// A row loaded during a stage goes with the stage: outside the final zone no
+// boss gives its row back. Called each frame by the stage's unload: lets a
+// running load or release finish, releases a loaded row, and is true once no
+// row is loaded, loading or being released.
+bool gmReleaseBbmWithStage();
 // The two boss tasks, null when none runs.
 GS_TASK_HEAD* gmLoadBbmTask();
 GS_TASK_HEAD* gmReleaseBbmTask();

@@ -7,6 +7,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyRand.h"
 #include "framework/kyScreen.h"
+#include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmDemoHolder.h"
@@ -264,7 +265,7 @@ void unloadStep2(GS_TASK_HEAD* head) {
 }
 
 void unloadStep1(GS_TASK_HEAD* head) {
-  if (gmObjList()) return;
+  if (gmObjList() || !gmReleaseBbmWithStage()) return;
   gmSoundStageRelease();
   gmModelSetReset();
   gmStageBuildRelease();

@@ -77,7 +77,7 @@ struct GM_MAIN_STATE {
   float missTimer;
   int32_t onlineCounter;
   int32_t checkpointPoint;
-  int32_t bbmRow;  // gmBbmRow: -1 none
+  int32_t bbmRow = -1;  // gmBbmRow: -1 none
   uint32_t moveBits;
   int32_t startPos[3];  // gmStartPos: the slot-0 player's position at its creation, whole units
 };

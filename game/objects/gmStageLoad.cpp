@@ -163,7 +163,6 @@ GS_TASK_HEAD* loadTaskCreate(const char* name, int32_t stage, const GM_LOAD_LIST
   w->charList[1] = charLists ? charLists[1] : kGmLoadNone;
   gmLoadTask = head;
   gmLoadWork = w;
-  gmResStage = stage;
   for (int i = 0; i < nLists; ++i) {
     // The character lists follow the common and the localized list.
     const int slot = i - kLoadCharListPos;
@@ -205,6 +204,10 @@ GS_TASK_HEAD* gmLoadStart(int32_t stage, const uint16_t charLists[2]) {
   const uint16_t lists[2] = {charLists ? charLists[0] : kGmLoadNone, charLists ? charLists[1] : kGmLoadNone};
   GM_LOAD_LIST order[kGmLoadParts];
   gmLoadListOrder(stage, lists, gsLanguage, kyInputIsKeyboard() != 0, order);
+  // The stage whose resources the game holds; a boss row's load later brings
+  // in another stage's models but leaves this as it is, so the stage's own
+  // set-up and release steps stay the ones that run.
+  gmResStage = stage;
   return loadTaskCreate("GM_LOAD", stage, order, kGmLoadParts, lists);
 }
 

@@ -14,7 +14,7 @@
 namespace fetest {
 namespace {
 
-constexpr uint16_t kLogoStartKey = 0x0010;
+constexpr uint16_t kLogoStartButton = 0x0010;
 constexpr uint32_t kLogoLength = 20;
 
 class LogoScreens : public FrontFrame {
@@ -117,7 +117,7 @@ TEST_F(LogoScreens, TheProductLogoIsCutOnlyFromItsThirtiethFrame) {
     enter(9, dmProductLogo);
     int n = 0;
     for (; n < 1000 && !gsSeqState.armed; ++n) {
-      if (n >= c.pressFrom && n <= c.pressTo) press(1, kLogoStartKey);
+      if (n >= c.pressFrom && n <= c.pressTo) press(1, kLogoStartButton);
       frame();
       releaseAll();
     }
@@ -130,7 +130,7 @@ TEST_F(LogoScreens, TheProductLogoIsCutOnlyFromItsThirtiethFrame) {
   enter(19, dmWarningScreen);
   int n = 0;
   for (; n < 1000 && !gsSeqState.armed; ++n) {
-    press(0, kLogoStartKey);
+    press(0, kLogoStartButton);
     frame();
     releaseAll();
   }
@@ -168,7 +168,7 @@ TEST_F(LogoScreens, TheMakerLogoRunsItsFramesAndPlaysItsCueOnce) {
   enter(2, dmMakerLogo);
   int cueAt = -1, n = 0;
   for (; n < 1000 && !gsSeqState.armed; ++n) {
-    press(0, kLogoStartKey | gsButtonDecide);
+    press(0, kLogoStartButton | gsButtonDecide);
     frame();
     releaseAll();
     if (cueAt < 0 && started(kDmMakerLogoCue) > 0) cueAt = dmMakerLogoCounter();

@@ -7,12 +7,22 @@
 #include <cstdint>
 
 #include "game/bosses/gmBossArena.h"
+#include "game/bosses/gmBossZone1.h"
 #include "game/player/gmPlyWork.h"
 
 struct GS_SND_CUE;
+struct GS_TASK_HEAD;
+struct GM_EVT_REC;
 
 inline constexpr int32_t kGmRaceCtrlRaceType = 433;
 inline constexpr int32_t kGmRaceCtrlFightType = 434;
+inline constexpr int32_t kGmRaceRouteType = 798;
+// The arena children: the machine and the two props.
+inline constexpr int32_t kGmRivalMachineType = 760;
+inline constexpr int32_t kGmRivalPropAType = 759;
+inline constexpr int32_t kGmRivalPropBType = 758;
+inline constexpr int32_t kGmRaceActions = 25;
+inline constexpr int32_t kGmRaceRaceFirst = 15;  // the race's first row
 // The controller's flags (its object's first general word).
 inline constexpr uint32_t kGmRaceCtrlP2Placed = 0x1;
 inline constexpr uint32_t kGmRaceCtrlHitLatch = 0x4;
@@ -51,3 +61,32 @@ uint32_t& gmRaceCtrlFlags(GM_RACE_CTRL_WORK* c);
 // A hit on the rival: unless there is no controller or the latch is set,
 // hit points - 1 (2 when strong), not below 0; the latch is set.
 void gmRaceHitRival(int strong);
+
+// --- the controller object ---
+// Create functions of types 434 (the fight) and 433 (the race).
+GM_OBJ_WORK* gmRaceCtrlCreateFight(GM_EVT_REC* rec, float x, float y, int32_t extra);
+GM_OBJ_WORK* gmRaceCtrlCreateRace(GM_EVT_REC* rec, float x, float y, int32_t extra);
+// The task's end: the cue players stopped and freed, the record kept gone,
+// the controller cleared, then the placed-object release.
+void gmRaceCtrlDestroy(GS_TASK_HEAD* head);
+// The per-frame steps of the fight and of the race.
+void gmRaceCtrlMain(GM_OBJ_WORK* obj);
+void gmRaceCtrlMainRace(GM_OBJ_WORK* obj);
+// The two action tables ({enter, update}, 25 rows each). The race's rows
+// 15-23 of the first table are waiting rows for now.
+extern GM_BOSS_STATE gmRaceFirstTable[kGmRaceActions];
+extern GM_BOSS_STATE gmRaceSecondTable[kGmRaceActions];
+// Switches the first or the second machine (-1: nothing).
+void gmRaceSwitchFirst(GM_RACE_CTRL_WORK* c, int32_t next);
+void gmRaceSwitchSecond(GM_RACE_CTRL_WORK* c, int32_t next);
+
+// The children (null where none lives) and the rival.
+GM_OBJ_WORK* gmRaceChild(int32_t i);
+GM_PLY_WORK* gmRaceRival();
+// The machine's part state, ready and route-finished flags: a machine that
+// could not be made counts as hovering (2), ready, its route finished.
+int32_t gmRaceMachineState();
+int gmRaceMachineRouteDone();
+int gmRaceMachineReady();
+// Puts child i (0 machine, 1 prop A, 2 prop B) into part state n.
+void gmRaceChildTo(int32_t i, int32_t n);

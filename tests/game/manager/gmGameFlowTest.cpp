@@ -527,6 +527,46 @@ TEST_F(FlowTest, BossModelSetsLoadAndReleaseByRow) {
   ASSERT_NE(gmReleaseBbmTask(), nullptr);  // kept idle until a load or the teardown
 }
 
+// A boss row loaded during a stage (another stage's models) leaves the
+// stage's own set-up and release in place, and goes with the stage's end
+// when no boss gave it back: after the switch nothing of either is left on
+// the device or the heap (the fixture's tear-down checks).
+TEST_F(FlowTest, ABossRowLoadedDuringAStageGoesWithTheStage) {
+  for (const bool bossGivesItBack : {false, true}) {
+    SCOPED_TRACE(bossGivesItBack ? "given back by the boss" : "held at the stage's end");
+    GM_STAGE_HOOKS h = gmStageHooks();
+    h.boss = [](GM_BOSS_FN fn) { ++gBossCalls[fn]; };
+    gmStageHooksSet(h);
+    std::fill(std::begin(gBossCalls), std::end(gBossCalls), 0);
+    gsSeqState.armed = 0;
+    writeStageFiles();
+    writeStage(15, kGmLoadNone, kGmLoadNone);
+    gmGameStart();
+    ASSERT_TRUE(runUntilStarted());
+    const int32_t kept = gmModelSetKeptCount();
+    gmLoadBbm(3);
+    for (int i = 0; i < 400 && gmLoadBbmTask(); ++i) flowFrame();
+    ASSERT_EQ(gmMainState.bbmRow, 3);
+    EXPECT_EQ(gmResStage, 4) << "the stage's resources are still stage 4's";
+    if (bossGivesItBack) {
+      gmReleaseBbm(3);
+      for (int i = 0; i < 400 && (gmMainStatus & kGmStBbmReleasing); ++i) flowFrame();
+      EXPECT_EQ(gmModelSetKeptCount(), kept);
+    }
+    gmMainStatus |= kGmStCleared;
+    flowFrame();
+    gmMainStatus |= kGmStResultDone;
+    ASSERT_TRUE(runUntilSwitched());
+    EXPECT_EQ(gBossCalls[kGmBoss4Load], 1);
+    EXPECT_EQ(gBossCalls[kGmBoss4Release], 1);
+    EXPECT_EQ(gmMainState.bbmRow, -1);
+    EXPECT_EQ(gmMainStatus & (kGmStBbmLoading | kGmStBbmReleasing), 0u);
+    EXPECT_EQ(gmModelSetRows(), 0);
+    EXPECT_EQ(gmModelSetKeptCount(), 0) << "the stage's own sets were released";
+    expectNothingLeft();
+  }
+}
+
 TEST_F(FlowTest, SpecialStagePick) {
   struct Case {
     int from;
