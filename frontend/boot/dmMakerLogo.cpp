@@ -4,6 +4,7 @@
 #include <new>
 
 #include "framework/kyMalloc.h"
+#include "frontend/boot/dmMakerLogoStage.h"
 #include "frontend/boot/dmTitleSound.h"
 #include "frontend/dmScreenState.h"
 #include "shell/gsMain.h"
@@ -79,19 +80,22 @@ class dmMakerRun final : public dmScreenState {
   void Enter() override {
     dmFadeRetire();
     if (gMakerScene) gMakerScene->counter = 0;
+    dmMakerActorsStart();
     makerSetClips(1);
   }
   void Frame() override {
     makerDrawAndAdvance();
     if (!gMakerScene) return;
-    if (++gMakerScene->counter == kDmMakerLogoCueFrame && dmSoundEffectsOn && dmTitleSoundLoaded())
-      dmTitleSoundPlay(kDmMakerLogoCue);
+    const int32_t counter = ++gMakerScene->counter;
+    dmMakerActorsFrame(counter);
+    if (counter == kDmMakerLogoCueFrame && dmSoundEffectsOn && dmTitleSoundLoaded()) dmTitleSoundPlay(kDmMakerLogoCue);
   }
   dmSubProgram* Step() override {
     if (gMakerScene && gMakerScene->counter < kDmMakerLogoRunFrames) return this;
     return new dmMakerFadeOut();
   }
   void Leave() override {
+    dmMakerActorsEnd();
     if (gMakerScene) gMakerScene->counter = -1;
   }
 };
@@ -149,13 +153,15 @@ void dmMakerLogoLoad() {
     if (p) gMakerPicture = new (p) dmMakerPicture(0);
   }
   if (gMakerPicture && !gMakerPicture->Settled()) gMakerPicture->LoadStep(dmMakerLogoArchive(gsRegion));
+  dmMakerStageLoad();
 }
 
 int dmMakerLogoReady() {
-  return gMakerPicture && gMakerPicture->Settled() ? 1 : 0;
+  return gMakerPicture && gMakerPicture->Settled() && dmMakerStageReady() ? 1 : 0;
 }
 
 void dmMakerLogoRelease() {
+  dmMakerStageRelease();
   if (!gMakerPicture) return;
   if (!gMakerPicture->IsReleased()) {
     gMakerPicture->ReleaseStep();
@@ -167,7 +173,7 @@ void dmMakerLogoRelease() {
 }
 
 int dmMakerLogoGone() {
-  return gMakerPicture ? 0 : 1;
+  return gMakerPicture || !dmMakerStageGone() ? 0 : 1;
 }
 
 void dmMakerLogoPreloadOps(DM_PRELOAD_KIND* kind) {

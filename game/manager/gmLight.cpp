@@ -232,3 +232,12 @@ void gmLightModelFlags() {
   gmModelDefaults.buildFlagsB = (gmModelDefaults.buildFlagsB | 0x20000u) & ~0x10000u;
   gmModelDefaults.setting0 = 3.0f;
 }
+
+void gmStageLightsReset() {
+  std::memset(gmLightTable, 0, sizeof(gmLightTable));
+  gLightDefaultRecord = GM_LIGHT_RECORD{};
+  LightLock lock;
+  for (GM_STAGE_LIGHT& l : gmDrawState.lights) l = GM_STAGE_LIGHT{};
+  gmDrawState.lightMask = 0;
+  for (GM_LIGHT_COPY& c : gmLightCopy) c = GM_LIGHT_COPY{};
+}

@@ -56,6 +56,10 @@ void gmLightSetIntensity(int32_t n, float value);
 void gmLightScale(int32_t n, float factor, float weight);
 void gmLightSetDefaultRecord(const GM_LIGHT_RECORD* record);
 void gmLightRecordDefault(GM_LIGHT_RECORD* out);
+// Clears the stage lighting: the table, the copy area, the default record
+// and the live slots (kind 0, none switched on), before a scene sets lights
+// of its own.
+void gmStageLightsReset();
 // Game start: below stage 28 the default model-build flags get 0x20000
 // without 0x10000 and new models the setting 3.
 void gmLightModelFlags();

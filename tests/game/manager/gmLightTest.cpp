@@ -159,6 +159,23 @@ TEST_F(LightTest, DefaultRecordComesFromTheStageEnvironment) {
   EXPECT_FLOAT_EQ(r.color[1].a, 1.0f);
 }
 
+// A scene with lights of its own starts from nothing: no table, no record,
+// no live slot switched on, nothing in the copy area.
+TEST_F(LightTest, StageLightsResetLeavesNoLightBehind) {
+  gmLightInitDefault();
+  gmLightTable[5] = 7u;
+  GM_LIGHT_RECORD r{};
+  r.color[0] = {0.5f, 0.5f, 0.5f, 1.0f};
+  gmLightSetDefaultRecord(&r);
+  gmStageLightsReset();
+  EXPECT_EQ(gmDrawState.lightMask, 0u);
+  for (const GM_STAGE_LIGHT& l : gmDrawState.lights) EXPECT_EQ(l.kind, 0);
+  EXPECT_EQ(gmLightTable[5], 0u);
+  EXPECT_FLOAT_EQ(gmLightCopy[0].color.r, 0.0f);
+  gmLightRecordDefault(&r);
+  EXPECT_FLOAT_EQ(r.color[0].r, 0.0f);
+}
+
 TEST_F(LightTest, NoArchiveAShortEntryOrAStagePastTheEntriesKeepTheOldTable) {
   gmLightTable[5] = 0x12345678u;
   EXPECT_EQ(gmLightTableLoad(), 0);  // no archive

@@ -1,0 +1,187 @@
+// The maker logo's 3D scene as the sequencer enters it, without character
+// or effect files (they count as settled): the stage environment it builds,
+// the characters' run, the partner's jump, the reversal with the lead's
+// trail, and a release that leaves nothing of the stage behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "framework/kyTrail.h"
+#include "frontend/boot/dmMakerLogo.h"
+#include "frontend/boot/dmMakerLogoStage.h"
+#include "frontend/dmFrontStandIn.h"
+#include "game/manager/gmGameCamera.h"
+#include "game/objects/gmCamera.h"
+#include "game/objects/gmDrawExec.h"
+#include "game/objects/gmObjSys.h"
+#include "tests/frontend/dmFrontTestSupport.h"
+#include "tests/support/ddsWriter.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/txbWriter.h"
+
+namespace fetest {
+namespace {
+
+class MakerStage : public FrontFrame {
+ protected:
+  void SetUp() override {
+    FrontFrame::SetUp();
+    DM_KIT_HOOKS hooks{};
+    dmFrontKitHooksFill(&hooks);
+    hooks.invitePending = [] { return 0; };
+    dmKitSetHooks(hooks);
+  }
+  void TearDown() override {
+    if (dmPreloadIface* p = dmPreloaderGet()) p->ReleaseAll();
+    frameUntil([] { return dmPreloaderFind() == nullptr && dmMakerLogoGone(); }, 400);
+    FrontFrame::TearDown();
+  }
+  void enterMakerLogo() {
+    gsSeqState.current = &gsSeqTable[2];
+    gsSeqState.currentNo = 2;
+    gsSeqState.armed = 0;
+    gsSeqState.pendingNo = -1;
+    dmMakerLogo(nullptr);
+  }
+};
+
+void expectDirection(const QX_VECTOR& v, float x, float y, float z) {
+  const float n = std::sqrt(x * x + y * y + z * z);
+  EXPECT_NEAR(v.x, x / n, 1e-5f);
+  EXPECT_NEAR(v.y, y / n, 1e-5f);
+  EXPECT_NEAR(v.z, z / n, 1e-5f);
+}
+
+TEST_F(MakerStage, BuildsItsStageAndDrivesItsCharacters) {
+  enterMakerLogo();
+  ASSERT_TRUE(frameUntil([] { return dmMakerLogoCounter() == 0; }, 600));
+  // The environment.
+  ASSERT_NE(gmObjSysTask(), nullptr);
+  EXPECT_EQ(gmObjSys.viewW, int16_t(float(gmCameraPixelView.w) * 0.29972595f));
+  EXPECT_EQ(gmObjSys.viewH, int16_t(float(gmCameraPixelView.h) * 0.29972595f));
+  EXPECT_EQ(gmObjSys.resCount, 5);
+  EXPECT_EQ(gmObjSys.sysFlags & 0x410008u, 0x410008u);
+  EXPECT_FLOAT_EQ(dmMakerLogoScaleXyz[0], 8.5333338f);
+  EXPECT_EQ(dmMakerLightScaleXyz[2], std::nextafter(15.0f / 128.0f, 0.0f));
+  EXPECT_EQ(gmDrawState.lightMask & 0x3u, 0x3u);
+  const QX_LIGHT& l0 = gmDrawState.lights[0].light;
+  const QX_LIGHT& l1 = gmDrawState.lights[1].light;
+  EXPECT_FLOAT_EQ(l0.color.b, 0.9f);
+  EXPECT_FLOAT_EQ(l1.color.g, 1.2f);
+  expectDirection(l0.vec, 1.0f, -1.2f, -0.8f);
+  expectDirection(l1.vec, -1.0f, 0.0f, -3.4f);
+  const GM_CAMERA* c = gmCameraGet(0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(gmObjSys.camIndex, 0);
+  EXPECT_FLOAT_EQ(c->orthoScale, 0.75f);
+  EXPECT_FLOAT_EQ(c->offset.z, 1000.0f);
+  EXPECT_FLOAT_EQ(c->nearZ, 1.0f);
+  EXPECT_FLOAT_EQ(c->farZ, 60000.0f);
+  EXPECT_FLOAT_EQ(c->eye.z, 200.0f);
+  EXPECT_TRUE(dmMakerTrailProgramExists());
+
+  // The run, the jump over counters 7 to 15, the reversal at 33.
+  ASSERT_NE(dmMakerLead(), nullptr);
+  ASSERT_NE(dmMakerPartner(), nullptr);
+  ASSERT_NE(dmMakerCompanion(), nullptr);
+  float jumpY[kDmMakerJumpFrames + 2] = {};
+  float leadX32 = 0.0f, leadX33 = 0.0f;
+  while (dmMakerLogoCounter() >= 0 && dmMakerLogoCounter() < 34) {
+    frame();
+    const int32_t k = dmMakerLogoCounter();
+    const GM_OBJ_WORK* p = dmMakerPartner();
+    if (k >= 7 && k <= 16 && p) jumpY[k - 7] = p->pos.y;
+    if (k == 32 && dmMakerLead()) leadX32 = dmMakerLead()->pos.x;
+    if (k == 33 && dmMakerLead()) leadX33 = dmMakerLead()->pos.x;
+  }
+  // The partner's y after the frames of counters 7 to 15: the table's nine
+  // values; at 16 it is back on the ground.
+  for (int k = 0; k < kDmMakerJumpFrames; ++k) EXPECT_FLOAT_EQ(jumpY[k], dmMakerJumpY[k]) << k;
+  EXPECT_FLOAT_EQ(jumpY[kDmMakerJumpFrames], 0.0f);
+  EXPECT_FLOAT_EQ(leadX32, 480.0f - 33.0f * 106.0f);
+  // Placed at -480 on counter 33, and its first +120 step in that frame.
+  EXPECT_FLOAT_EQ(leadX33, -480.0f + 120.0f);
+  EXPECT_EQ(dmMakerCompanion(), nullptr);
+  EXPECT_GE(kyTrailLiveCount(), 1);
+  EXPECT_FLOAT_EQ(dmMakerLead()->drawOffsetPrev.y, 98.0f);
+
+  // Run ends: the characters go; the product logo's set takes the stage down.
+  ASSERT_TRUE(frameUntil([] { return gsSeqState.armed != 0; }, 600));
+  EXPECT_EQ(dmMakerLead(), nullptr);
+  EXPECT_EQ(dmMakerPartner(), nullptr);
+  dmPreloaderGet()->StartSet(10);
+  ASSERT_TRUE(frameUntil([] { return dmMakerLogoGone() != 0; }, 300));
+  EXPECT_EQ(gmObjSysTask(), nullptr);
+  EXPECT_EQ(gmObjList(), nullptr);
+  EXPECT_EQ(gmCameraGet(0), nullptr);
+  EXPECT_EQ(kyTrailLiveCount(), 0);
+}
+
+// The common effect archive: entries 165, 183 and 185 are texture archives
+// (their bundles of 3, 1 and 2 textures), the rest filler.
+std::vector<uint8_t> makerEffectArchive() {
+  KybArchive a;
+  for (int i = 0; i < 186; ++i) {
+    const int textures = i == 165 ? 3 : i == 183 ? 1 : i == 185 ? 2 : 0;
+    if (!textures) {
+      a.members.push_back({.name = "E" + std::to_string(i) + ".BIN", .data = {0, 0, 0, 0}});
+      continue;
+    }
+    TxbDesc b;
+    KybArchive nested;
+    for (int t = 0; t < textures; ++t) {
+      const std::string name = "T" + std::to_string(t) + ".DDS";
+      b.textures.push_back({.name = name});
+      nested.members.push_back({.name = name, .data = ddsWrite({})});
+    }
+    nested.members.push_back({.name = "LIST.TXB", .data = txbWrite(b)});
+    a.members.push_back({.name = "E" + std::to_string(i) + ".KYB", .data = kybWrite(nested)});
+  }
+  return kybWrite(a);
+}
+
+// With the effect archive the lead's trail takes the last texture of the
+// first list; its shape is the scene's.
+TEST_F(MakerStage, TheLeadsTrailUsesTheEffectTextures) {
+  writeFile("G_COM/EFF/VI2_EFF_CMN.KYB", makerEffectArchive());
+  enterMakerLogo();
+  ASSERT_TRUE(frameUntil([] { return dmMakerLogoCounter() == 33; }, 900));
+  const KY_TRAIL* t = kyTrailFind(0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->group, kDmMakerTrailGroup);
+  EXPECT_EQ(t->desc.texIndex, 2);
+  EXPECT_FLOAT_EQ(t->desc.colorNew[0], 0.6f);
+  EXPECT_FLOAT_EQ(t->desc.colorNew[3], 1.0f);
+  EXPECT_FLOAT_EQ(t->desc.colorOld[3], 0.0f);
+  EXPECT_FLOAT_EQ(t->desc.widthNew, 88.0f);
+  EXPECT_FLOAT_EQ(t->desc.widthOld, 88.0f);
+  EXPECT_EQ(t->desc.pointLimit, 63);
+  EXPECT_EQ(t->desc.blendPreset, 2);
+  // The scene runs out; the product logo's set releases the textures too.
+  ASSERT_TRUE(frameUntil([] { return gsSeqState.armed != 0; }, 600));
+  dmPreloaderGet()->StartSet(10);
+  ASSERT_TRUE(frameUntil([] { return dmMakerLogoGone() != 0; }, 300));
+}
+
+// Kind 14 loaded and dropped again before the scene ran.
+TEST_F(MakerStage, ReleasedBeforeItsSceneRanLeavesNoStageBehind) {
+  dmPreloadIface* p = dmPreloaderGet();
+  ASSERT_NE(p, nullptr);
+  p->StartSet(kDmMakerLogoPreloadSet);
+  ASSERT_TRUE(frameUntil([p] { return p->IsSetReady(kDmMakerLogoPreloadSet) != 0; }, 600));
+  EXPECT_TRUE(dmMakerStageBuilt());
+  EXPECT_TRUE(dmMakerTrailProgramExists());
+  // The preloader finishes the set's loads first (as the scene's run does).
+  for (int n = 0; n < 4; ++n) frame();
+  p->StartSet(10);
+  ASSERT_TRUE(frameUntil([] { return dmMakerLogoGone() != 0; }, 300));
+  EXPECT_FALSE(dmMakerStageBuilt());
+  EXPECT_FALSE(dmMakerTrailProgramExists());
+  EXPECT_EQ(gmObjSysTask(), nullptr);
+  EXPECT_EQ(gmObjList(), nullptr);
+  EXPECT_EQ(gmCameraGet(0), nullptr);
+  EXPECT_EQ(kyTrailLiveCount(), 0);
+}
+
+}  // namespace
+}  // namespace fetest
