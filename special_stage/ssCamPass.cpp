@@ -19,7 +19,7 @@ constexpr float kBlendCoop = 0.5f;
 
 // The camera's frame at the course state's cursor: the entry's start frame
 // and the section pose there.
-void cursorFrame(SS_CAMERA* cam) {
+void camCursorFrame(SS_CAMERA* cam) {
   const SS_MAP_STATE* st = ssMapStateInst;
   if (!st || !ssMapStateHasPath()) {
     qxMatrixIdentity(&cam->frame);
@@ -76,7 +76,7 @@ void sequencePass(SsMain* m, const CurveView& v) {
   cam->pitch = 0;
   cam->yaw = v.yaw;
   cam->pullBack = v.pullBack;
-  cursorFrame(cam);
+  camCursorFrame(cam);
   ssCameraUpdate(cam, 1);
 }
 
@@ -102,7 +102,7 @@ void ssCamPassStart(SsMain* m) {
   cam->pitch = c ? qxTruncInt(c->pitch) : 0;
   cam->yaw = c ? qxTruncInt(c->yaw) : 0;
   cam->pullBack = c ? c->pullBack : 0.0f;
-  cursorFrame(cam);
+  camCursorFrame(cam);
   ssCameraUpdate(cam, 1);
 }
 
@@ -126,7 +126,7 @@ void ssCamPassPlay(SsMain* m) {
   cam->targetOffset = cam->eyeOffset = QX_VECTOR{};
   cam->pitch = cam->yaw = 0;
   cam->pullBack = 0.0f;
-  cursorFrame(cam);
+  camCursorFrame(cam);
   ssCameraUpdate(cam, 0);
 }
 
@@ -147,7 +147,7 @@ void ssCamPassPathSwitch(SsMain* m) {
   cam->pitch = 0;
   cam->yaw = c ? c->yaw : 0;
   cam->pullBack = 0.0f;
-  cursorFrame(cam);
+  camCursorFrame(cam);
   ssCameraUpdate(cam, 1);
 }
 

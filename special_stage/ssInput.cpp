@@ -168,6 +168,10 @@ int32_t ssInputPausePressed() {
   return 0;
 }
 
+int32_t ssInputBackPressed() {
+  return pressedOf(gsMainPadIndex, kKyPadBack);
+}
+
 void ssInputUpdateEdges() {
   const uint32_t before = ssInput.edges;
   uint32_t edges = 0;

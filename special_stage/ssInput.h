@@ -74,6 +74,8 @@ int32_t ssInputAction(int32_t slot);
 // 1 when the main slot's pad pressed start, 2 the other slot's; online 1
 // while the main pad holds both shoulder buttons. 0 otherwise.
 int32_t ssInputPausePressed();
+// 1 when the main pad pressed Back (the name plates' request).
+int32_t ssInputBackPressed();
 
 // The local record to send: edges from the main pad, held bits, stick.
 void ssInputMakeRecord(SS_NET_INPUT* out);

@@ -55,6 +55,8 @@ class SsMain final : public aoMethodStateTable, public aoTaskOwnerSet {
   void ResultFail();
   void ResultEmeraldFail();
   void ResultClear();
+  // The draw state (slot 1, ssMainDraw.cpp): records the frame's commands.
+  void Draw();
 
   // The per-frame work of the start states.
   void StartStep();
@@ -94,6 +96,10 @@ class SsMain final : public aoMethodStateTable, public aoTaskOwnerSet {
   int32_t resultSub = 0;
   QX_VECTOR eye{};
   int32_t messageShown = 0;
+  // Frames the online name plates stay shown after Back was pressed.
+  int32_t namePlateTimer = 0;
+  // The characters' draw order of the last frame (kSsCharSort...).
+  int32_t sortKey[2] = {21, 22};
   int32_t desync = 0;
 
  private:
@@ -180,9 +186,46 @@ enum : int32_t {
   kSsSeqEmeraldFail = 4,
 };
 aoMethodStateTable::Method ssMainSequenceState(int32_t sequence);
-// The draw state's record (slot 1); empty until built.
+// The draw state's record (slot 1).
 aoMethodStateTable::Method ssMainDrawState();
+// The frame's world step after the main state (ssMainWorld.cpp); the stage
+// light step is its first part: the post effect's colour effects from the
+// stage row, and the speed blur from the leader's speed faded by the
+// camera's yaw (ssCameraYawFade: 1 - |yaw| / 5461, not below 0).
 void ssMainWorldStep(SsMain* main);
+void ssStageLightStep(SsMain* main);
+float ssCameraYawFade();
+
+// Pieces of the draw state.
+namespace ss {
+class CLightEnv;
+}
+struct SS_CAMERA;
+// The hand link of two close characters: separation 7 or more (or a path
+// switch running) gives flag 0 and (1, 1); below, flag 1 and (1, a) with a
+// 0.5 below 6 rising to 1 at 7.
+void ssCoopLink(float separation, int32_t* flag, float pair[2]);
+// Turns both lights of env about the camera frame's up axis by its yaw,
+// then about its side axis by its pitch (each only when not 0).
+void ssCamApplyYawPitch(ss::CLightEnv* env, const SS_CAMERA* camera);
+// The emerald's light on a character: env's colours blended toward the
+// stage's tints and its lights turned toward the point 5 above the
+// character from the emerald, both by the clear curve's glow.
+void ssEmeraldGlow(const QX_MATRIX* world, ss::CLightEnv* env, const QX_VECTOR* emeraldPoint);
+// The course window's fade at the cursor inside a closed tube of more than
+// n sections (r the distance into the entry); 1 elsewhere.
+float ssCourseLookAheadFade(int32_t n, float r);
+// The course window at the cursor: from the entry before, at most 8
+// entries; 3 plus 6 extra pieces while a sequence has turned the camera by
+// a quarter turn or more.
+void ssCourseWindow(int32_t* first, int32_t* count, int32_t* extra);
+// A knocked character blinks: shown while its knock timer is 0 or mod 10
+// below 5.
+int32_t ssCharVisible(int32_t knockTimer);
+// The nearer character to the eye gets kSsCharSortNear (player 2 on a tie).
+inline constexpr int32_t kSsCharSortNear = 22;
+inline constexpr int32_t kSsCharSortFar = 21;
+void ssCharSortKeys(const QX_VECTOR world[2], const QX_VECTOR* eye, int32_t keys[2]);
 void ssCamPassStart(SsMain* main);
 void ssCamPassPlay(SsMain* main);
 void ssCamPassPathSwitch(SsMain* main);

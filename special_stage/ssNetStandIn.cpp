@@ -10,7 +10,7 @@
 #include "special_stage/ssCourseCtrl.h"
 #include "special_stage/ssPlayer.h"
 #include "special_stage/ssCtrlStandIn.h"
-#include "special_stage/ssResultStandIn.h"
+#include "special_stage/ssResultHooks.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "special_stage/ssFence.h"
 #include "special_stage/ssFileSet.h"
 #include "special_stage/ssGfx.h"
+#include "special_stage/ssGfxPasses.h"
 #include "special_stage/ssHooks.h"
 #include "special_stage/ssMapSeams.h"
 #include "special_stage/ssMapState.h"
@@ -453,6 +454,7 @@ uint32_t ssSeedFromFloat(float seed) {
 }
 
 void ssKitHooksFill(DM_KIT_HOOKS* hooks) {
+  ssGfxPassesFill();
   hooks->ssReadyStart = [](int32_t stageIndex, int32_t playModeOne, int32_t playerMode) {
     ssStageIndex = stageIndex;
     ssPlayModeFlag = playModeOne;

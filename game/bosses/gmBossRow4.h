@@ -540,4 +540,57 @@ void gmBossFinalTurnReset(GM_OBJ_WORK* body);
 // The engine's playback speed spun up towards 2.0.
 void gmBossFinalSpinUp(GM_OBJ_WORK* body);
 
+// --- state 7: the last stand ---
+void gmBossFinalStandEnter(GM_OBJ_WORK* body);
+void gmBossFinalStandLeave(GM_OBJ_WORK* body);
+// Where the last stand drops, from the act time (frames, at most 35999):
+// by its last digit 0-2 the arena centre, 3, 5, 7, 9 256 right, 4, 6, 8 256
+// left.
+float gmBossFinalArenaOffset(int32_t actTime);
+// The 40 shake pairs shared by the body's jitter and the breaking floor.
+inline constexpr int32_t kShakeRows = 40;
+extern const float gmBossFinalShakeTable[kShakeRows][2];
+// Draw offset = row (taken modulo 40) x amplitude; returns the next row.
+int32_t gmBossFinalShakeOffset(GM_OBJ_WORK* body, int32_t row, float amplitude);
+// The crash's jitter: after its delay, 8 fading to 0 over 80 frames.
+void gmBossFinalBodyShake(GM_OBJ_WORK* body);
+
+// --- the boarding figure (356) and the breaking floor (366) ---
+GM_OBJ_WORK* gmBossFinalBoarderCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+// Over the first position marker (type 282), its count of 64-wide blocks;
+// null without a marker. Its parent is the stage object that spawned it.
+GM_OBJ_WORK* gmBossFinalFloorCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+GM_OBJ_WORK* gmBossFinalBlockCreate(GM_OBJ_WORK* floor, int32_t kind, int32_t index);
+
+// --- the arms (354) ---
+// An arm of side 0 (node 28) or 1 (node 5) spawned on the body; the caller
+// then runs one set-up: attached (the body's start) or thrown (state 8: out,
+// brake, back; state 9: up, hover, drop, lie, back, or knocked into the core).
+GM_OBJ_WORK* gmBossFinalArmCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+GM_OBJ_WORK* gmBossFinalArmSpawn(GM_OBJ_WORK* body, int32_t side);
+void gmBossFinalArmAttach(GM_OBJ_WORK* arm);
+void gmBossFinalArmThrow1(GM_OBJ_WORK* arm);
+void gmBossFinalArmThrow2(GM_OBJ_WORK* arm);
+// The hover time for the stage object's hit points, and the same for given
+// hit points and a draw r in [0, 1).
+int32_t gmBossFinalArmHoverTime();
+int32_t gmBossFinalArmHoverFor(int32_t hitPoints, float r);
+
+// --- the lid turret (355) ---
+GM_OBJ_WORK* gmBossFinalTurretCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+// The one turret on the body's lid (the damage spawns it at 8 hit points).
+GM_OBJ_WORK* gmBossFinalTurretSpawn(GM_OBJ_WORK* body);
+
+// --- state 11: the defeat ---
+void gmBossFinalDefeatEnter(GM_OBJ_WORK* body);
+void gmBossFinalDefeatLeave(GM_OBJ_WORK* body);
+inline constexpr int32_t kLooseNodes = 22;
+const int32_t* gmBossFinalLooseNodes();
+// Override entries in table B for the 22 loose nodes (reusing a node's entry
+// when it has one), kept in looseIndex.
+void gmBossFinalPartsOn(GM_OBJ_WORK* body);
+// Speed 3 away from the parent's side: (gmRand mod 90) + 135 degrees when the
+// parent is not left of the object, else - 45; gravity on.
+void gmBossFinalFling(GM_OBJ_WORK* obj);
+
 }  // namespace gm::row4

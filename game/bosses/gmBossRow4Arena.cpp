@@ -88,7 +88,9 @@ void r4aWhiteOut(GM_OBJ_WORK* s) {
   GM_BOSS_FINAL_STAGE_WORK* w = r4aW(s);
   gmBossFinalDebrisStep(s);
   if (w->arenaTimer > 0 && --w->arenaTimer > 0) return;
-  gmBossFinalWhiteFadeCreate(s);
+  // Without its fade the wait for the white would never end: try again next
+  // frame.
+  if (!gmBossFinalWhiteFadeCreate(s)) return;
   w->arenaStep = r4aWaitWhite;
 }
 

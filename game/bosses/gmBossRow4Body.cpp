@@ -156,13 +156,8 @@ void r4bMain(GM_OBJ_WORK* obj) {
 void r4bWait(GM_OBJ_WORK* obj) {
   if (!(gmBossFinalFightFlags(obj) & kFfLinked)) return;
   r4bNodesInit(obj);
-  // The two arms: side 0, then side 1 (their own set-up reads the extra
-  // value as the side).
-  for (int32_t side = 0; side < 2; ++side) {
-    if (GM_OBJ_WORK* arm = gmEvtSpawnObj(kArmType, obj->pos.x, obj->pos.y, 0, nullptr, side)) {
-      arm->parent = gmObjHandle(obj);
-    }
-  }
+  // The two attached arms: side 0, then side 1.
+  for (int32_t side = 0; side < 2; ++side) gmBossFinalArmAttach(gmBossFinalArmSpawn(obj, side));
   obj->main2 = r4bMain;
   gmBossFinalChangeState(obj, 1, 1);
 }

@@ -150,8 +150,7 @@ void gmBossFinalDamage(GM_OBJ_WORK* body) {
     }
     if (hp <= kR4xTurretAt && !(b->flags & kBfTurretSpawned)) {
       b->flags |= kBfTurretSpawned;
-      if (GM_OBJ_WORK* t = gmEvtSpawnObj(kTurretType, body->pos.x, body->pos.y, 0, nullptr, 0))
-        t->parent = gmObjHandle(body);
+      gmBossFinalTurretSpawn(body);
     }
   }
   if (hp <= 0) {

@@ -12,6 +12,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjWork.h"
+#include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 
 namespace gm::row4 {
@@ -137,10 +138,15 @@ void r4jJumpLeave(GM_OBJ_WORK* body) {
 
 bool r4jPassed(const GM_OBJ_WORK* body) { return body->model && body->model->motionFrame[0] > kR4jLaunchFrame; }
 
-// The arm of a side leaves the body; its flight is the arm's own.
+// A thrown arm of the side: a further arm object, while the attached one
+// hides; its flight is its own.
 void r4jThrowArm(GM_OBJ_WORK* body, int32_t side) {
-  if (GM_OBJ_WORK* arm = gmEvtSpawnObj(kArmType, body->pos.x, body->pos.y, 0, nullptr, side))
-    arm->parent = gmObjHandle(body);
+  GM_OBJ_WORK* arm = gmBossFinalArmSpawn(body, side);
+  if (r4jPhaseTwo(gmBossFinalBody(body))) {
+    gmBossFinalArmThrow2(arm);
+  } else {
+    gmBossFinalArmThrow1(arm);
+  }
 }
 
 void r4jThrowEnd(GM_OBJ_WORK* body) {

@@ -12,14 +12,14 @@ namespace gm::row4 {
 //  11 defeat
 GM_BOSS_FINAL_STATE gmBossFinalStateTable[kStates] = {
     {nullptr, 0}, {gmBossFinalIntroEnter, 0}, {gmBossFinalStrideEnter, 1}, {gmBossFinalWalkEnter, 1},
-    {gmBossFinalWalkEnter, 1}, {gmBossFinalJumpEnter, 1},   {gmBossFinalJumpEnter, 1},   {nullptr, 1},
-    {gmBossFinalThrowEnter, 1}, {gmBossFinalThrowEnter, 1}, {gmBossFinalPhase2Enter, 1}, {nullptr, 1},
+    {gmBossFinalWalkEnter, 1}, {gmBossFinalJumpEnter, 1},   {gmBossFinalJumpEnter, 1},   {gmBossFinalStandEnter, 1},
+    {gmBossFinalThrowEnter, 1}, {gmBossFinalThrowEnter, 1}, {gmBossFinalPhase2Enter, 1}, {gmBossFinalDefeatEnter, 1},
 };
 
 GM_OBJ_FUNC gmBossFinalLeaveTable[kStates] = {
     nullptr, gmBossFinalIntroLeave, gmBossFinalStrideLeave, gmBossFinalWalkLeave, gmBossFinalWalkLeave,
-    gmBossFinalJumpLeave, gmBossFinalJumpLeave, nullptr, gmBossFinalThrowLeave, gmBossFinalThrowLeave,
-    gmBossFinalPhase2Leave, nullptr,
+    gmBossFinalJumpLeave, gmBossFinalJumpLeave, gmBossFinalStandLeave, gmBossFinalThrowLeave, gmBossFinalThrowLeave,
+    gmBossFinalPhase2Leave, gmBossFinalDefeatLeave,
 };
 
 }  // namespace gm::row4

@@ -12,6 +12,10 @@
 #include "game/bosses/gmBossZone3.h"
 #include "game/bosses/gmBossZone4.h"
 #include "game/bosses/gmBossZone4Body.h"
+#include "game/bosses/gmBossZone4Laser.h"
+#include "game/bosses/gmBossZone4Mine.h"
+#include "game/bosses/gmBossZone4Missile.h"
+#include "game/bosses/gmBossZone4Rider.h"
 #include "game/bosses/rival/gmBossCarrier.h"
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
@@ -22,7 +26,7 @@
 namespace {
 
 // id, create function, view size (0 keeps the table's).
-constexpr std::array<GM_OBJ_TYPE_REG, 52> kBossTypeRows{{
+constexpr std::array<GM_OBJ_TYPE_REG, 65> kBossTypeRows{{
     {kGmBoss1StageType, gmBoss1StageObjCreate, 0},
     {kGmBoss1BodyType, gmBoss1BodyCreate, 0},
     {kGmBoss1StrikerType, gmBoss1StrikerCreate, 0},
@@ -57,6 +61,11 @@ constexpr std::array<GM_OBJ_TYPE_REG, 52> kBossTypeRows{{
     {kGmBossZone3CapType, gmBossZone3CapCreate, 0},
     {kGmBossZone3BlockType, gmBossZone3BlockCreate, 0},
     {kGmBossZone3SpikeType, gmBossZone3SpikeCreate, 0},
+    {kGmBossZone3CoreType, gmBossZone3CoreCreate, 0},
+    {kGmBossZone3ShardType, gmBossZone3ShardCreate, 0},
+    {kGmBossZone3BackdropType, gmBossZone3BackdropCreate, 0},
+    {kGmBossZone3BodyType, gmBossZone3BodyCreate, 0},
+    {kGmBossZone3BaseType, gmBossZone3BaseCreate, 0},
     {kGmBossZone4ArenaType, gmBossZone4ArenaCreate, 0},
     {kGmBossChaseType, gmBossChaseCreate, 0},
     {kGmBossCarrierType, gmBossCarrierCreate, 0},
@@ -66,6 +75,10 @@ constexpr std::array<GM_OBJ_TYPE_REG, 52> kBossTypeRows{{
     {kGmRivalPropAType, gmRivalPropACreate, 0},
     {kGmRivalPropBType, gmRivalPropBCreate, 0},
     {kGmBossZone4BodyType, gmBossZone4BodyCreate, 0},
+    {kGmBossZone4RiderType, gmBossZone4RiderCreate, 0},
+    {kGmBossZone4LaserType, gmBossZone4LaserCreate, 0},
+    {kGmBossZone4MineType, gmBossZone4MineCreate, 0},
+    {kGmBossZone4MissileType, gmBossZone4MissileCreate, 0},
     {kGmBossFinalType, gmBossFinalCreate, 0},
     {kGmBossFinalFigureType, gmBossFinalFigureCreate, 0},
     {kGmBossFinalCoreType, gmBossFinalCoreCreate, 0},
@@ -75,6 +88,10 @@ constexpr std::array<GM_OBJ_TYPE_REG, 52> kBossTypeRows{{
     {gm::row4::kBodyType, gm::row4::gmBossFinalBodyCreate, 0},
     {gm::row4::kCoreType, gm::row4::gmBossFinalCoreCreate, 0},
     {gm::row4::kPropType, gm::row4::gmBossFinalPropCreate, 0},
+    {gm::row4::kArmType, gm::row4::gmBossFinalArmCreate, 0},
+    {gm::row4::kTurretType, gm::row4::gmBossFinalTurretCreate, 0},
+    {gm::row4::kBoarderType, gm::row4::gmBossFinalBoarderCreate, 0},
+    {gm::row4::kFloorType, gm::row4::gmBossFinalFloorCreate, 0},
 }};
 
 }  // namespace

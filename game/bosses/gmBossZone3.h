@@ -18,6 +18,7 @@
 #include "game/bosses/gmBossPart.h"
 
 struct GM_EVT_REC;
+struct GM_HIT_BOX;
 
 inline constexpr uint16_t kGmBossZone3ArenaType = 438;
 inline constexpr uint16_t kGmBossZone3CapType = 744;
@@ -131,6 +132,11 @@ struct GM_BOSS_ZONE3_BASE_WORK {
   int32_t targetPose;
   int32_t nodeEntry;
   int32_t overrideEntry;
+  // The part's own steps: the current hook's phase, its counter and timer.
+  int32_t phase;
+  int32_t counter;
+  int32_t timer;
+  int32_t lastFrame;  // the rise's last motion frame seen (its effects fire once)
 };
 struct GM_BOSS_ZONE3_BODY_WORK {
   GM_BOSS_WORK boss;
@@ -146,10 +152,20 @@ struct GM_BOSS_ZONE3_BODY_WORK {
   GM_VEC3 handPoint;
   GM_BOSS_WHITEOUT whiteout;
   int32_t nodeEntry[3];  // nodes 55, 64, 76
+  int32_t phase;
+  int32_t counter;
+  int32_t timer;
+  int32_t dropCount;   // frames left of the drop toward the reach point or back
+  int32_t dropDir;     // 1 toward the reach point, -1 back, 0 none
+  int32_t trailsMade;  // trails the last swing started (a refused one is skipped)
 };
 struct GM_BOSS_ZONE3_CORE_WORK {
   GM_BOSS_WORK boss;
   int32_t nodeEntry[3];  // nodes 11 (the cap's seat), 10, 27
+  GM_MODEL shell;        // the shell over the core (model 19)
+  int32_t shellMotion;   // 7 open, 8 closed
+  int32_t shellBuilt;    // the shell's model was copied
+  int32_t timer;
 };
 struct GM_BOSS_ZONE3_CAP_WORK {
   GM_BOSS_WORK boss;
@@ -305,6 +321,47 @@ void gmBossZone3PoseRest(GM_OBJ_WORK* ctrl);
 void gmBossZone3PoseArmed(GM_OBJ_WORK* ctrl);
 void gmBossZone3PoseRaised(GM_OBJ_WORK* ctrl);
 void gmBossZone3PoseRaisedKeepTurn(GM_OBJ_WORK* ctrl);
+// The box callbacks of the parts: the core struck (its defence box), the
+// base struck, and the contact of the base's and the body's attack boxes.
+void gmBossZone3CoreStruck(GM_HIT_BOX* box, GM_HIT_BOX* other);
+void gmBossZone3BaseStruck(GM_HIT_BOX* box, GM_HIT_BOX* other);
+void gmBossZone3PartContact(GM_HIT_BOX* box, GM_HIT_BOX* other);
+// The core (745) with its shell, five shards (780) and the backdrop (782);
+// the body (746); the base (747).
+GM_OBJ_WORK* gmBossZone3CoreCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+GM_OBJ_WORK* gmBossZone3ShardCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+GM_OBJ_WORK* gmBossZone3BackdropCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+GM_OBJ_WORK* gmBossZone3BodyCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+GM_OBJ_WORK* gmBossZone3BaseCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
+// The shell counts as open only while it plays motion 8 below frame 10 or
+// motion 7 above it.
+bool gmBossZone3ShellOpen(int32_t motion, float frame);
+// The frame of a material animation run from a frame counter: counter
+// modulo the length, 0 when the length is not above 0.
+float gmBossZone3MatFrame(uint32_t counter, float first, float last);
+// The stomp's shake and pad strength by the base's y angle.
+void gmBossZone3StompShake(uint16_t angle, float* shake, uint16_t* strength);
+
+// Shared steps of the base and the body: a motion row (motion, loop,
+// speed, blend, blend step) and an effect row (effect, offset, origin 0 the
+// part's position, 1 the anchor's x and y with the part's z).
+struct GM_BOSS_ZONE3_ROW {
+  uint16_t motion;
+  uint8_t loop;
+  uint8_t blend;
+  float speed;
+  float step;
+};
+struct GM_BOSS_ZONE3_FX_ROW {
+  int32_t effect;
+  float x, y, z;
+  int32_t origin;
+};
+void gmBossZone3PlayRow(GM_OBJ_WORK* part, const GM_BOSS_ZONE3_ROW& row);
+struct GM_EFF_WORK* gmBossZone3EffectRow(GM_OBJ_WORK* part, const GM_VEC3& anchor, const GM_BOSS_ZONE3_FX_ROW& row);
+// The material animation frame of a part from the stage's frame counter.
+void gmBossZone3MatFromCounter(GM_OBJ_WORK* part);
+
 // The boxes of the core (flag: any side), base and body (strong flag).
 void gmBossZone3CoreSetBoxes(GM_OBJ_WORK* core, int flag);
 void gmBossZone3BaseSetBoxes(GM_OBJ_WORK* base, int strong);

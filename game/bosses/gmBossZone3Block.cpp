@@ -43,12 +43,12 @@ struct Z3_BLOCK_WORK {
 Z3_BLOCK_WORK* z3bWork(GM_OBJ_WORK* o) { return reinterpret_cast<Z3_BLOCK_WORK*>(o); }
 uint32_t& z3bStatus(GM_OBJ_WORK* o) { return gmBossPartStatus(o); }
 
-struct Z3_SHARD_ROW {
+struct Z3_BLOCK_SHARD_ROW {
   int32_t model;
   float vx, vy, vz;
   float ox, oy, oz;
 };
-constexpr Z3_SHARD_ROW kZ3bShards[9] = {
+constexpr Z3_BLOCK_SHARD_ROW kZ3bShards[9] = {
     {8, -2, -3, 2, -10, -24, 0},  {9, 0, -3, 2, 0, -24, 0},  {9, 2, -3, 2, 10, -24, 0},
     {10, -2, -3, 2, -10, -24, 0}, {11, 0, -3, 2, 0, -24, 0}, {11, 2, -3, 2, 10, -24, 0},
     {12, -2, -3, 2, -10, -24, 0}, {13, 0, -3, 2, 0, -24, 0}, {13, 2, -3, 2, 10, -24, 0},
@@ -97,7 +97,7 @@ void z3bShards(GM_OBJ_WORK* o, bool explosion) {
   GM_MODEL* set = gmBossModelSet(&n);
   const bool narrow = (z3bStatus(o) & kZ3bNarrow) != 0;
   for (int32_t k = 0; k < 3; ++k) {
-    const Z3_SHARD_ROW& row = kZ3bShards[3 * (b->kind >= 0 && b->kind <= 2 ? b->kind : 0) + k];
+    const Z3_BLOCK_SHARD_ROW& row = kZ3bShards[3 * (b->kind >= 0 && b->kind <= 2 ? b->kind : 0) + k];
     const uint32_t r1 = gmRand(), r2 = gmRand();
     GM_EFF_WORK* e = gmEffCreate(sizeof(GM_EFF_WORK) + sizeof(GM_MODEL), nullptr);
     if (!e) continue;

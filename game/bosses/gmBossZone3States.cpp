@@ -162,7 +162,7 @@ void gmBossZone3CoreSetBoxes(GM_OBJ_WORK* core, int flag) {
   const int16_t h = int16_t(P.coreCube / 2);
   gmHitBoxSet(&so->box[0], -h, -h, h, h, -h, h);
   so->box[0].flags |= kGmHitActive;
-  so->box[0].onDefence = nullptr;
+  so->box[0].onDefence = gmBossZone3CoreStruck;
   gmStageObjSetHitSide(so, 0);
   if (flag) {
     gmBossPartStatus(core) |= kGmBossZone3CoreAnySide;
@@ -183,9 +183,10 @@ void gmBossZone3BaseSetBoxes(GM_OBJ_WORK* base, int strong) {
   gmHitBoxSet(&so->box[0], int16_t(-P.baseBoxW), int16_t(-P.baseBoxH), 0, 0, int16_t(-P.baseBoxW / 2),
               int16_t(P.baseBoxW / 2));
   so->box[0].flags |= kGmHitActive;
+  so->box[0].onDefence = gmBossZone3BaseStruck;
   gmStageObjSetHitSide(so, 0);
   const int16_t hw = int16_t(P.baseBoxH / 2), hh = int16_t(P.baseAttackH / 2);
-  gmBossPartSetAttackBox(base, int16_t(-hw), hw, int16_t(-hh), hh, int16_t(-hw), hw, gmBossPartOnContact, strong);
+  gmBossPartSetAttackBox(base, int16_t(-hw), hw, int16_t(-hh), hh, int16_t(-hw), hw, gmBossZone3PartContact, strong);
 }
 
 void gmBossZone3BodySetBoxes(int32_t kind, GM_OBJ_WORK* body, int strong) {
@@ -197,7 +198,7 @@ void gmBossZone3BodySetBoxes(int32_t kind, GM_OBJ_WORK* body, int strong) {
   gmStageObjSetHitSide(so, 0);
   static constexpr int16_t kBox[4][4] = {{-50, 65, -40, 48}, {-90, 60, -53, 52}, {-75, 75, -63, 42}, {-20, 20, -40, 75}};
   const int16_t* b = kind >= 0 && kind <= 3 ? kBox[kind] : nullptr;
-  gmBossPartSetAttackBox(body, b ? b[0] : 0, b ? b[1] : 0, b ? b[2] : 0, b ? b[3] : 0, 0, 0, gmBossPartOnContact, strong);
+  gmBossPartSetAttackBox(body, b ? b[0] : 0, b ? b[1] : 0, b ? b[2] : 0, b ? b[3] : 0, 0, 0, gmBossZone3PartContact, strong);
 }
 
 void gmBossZone3GridLevel(GM_OBJ_WORK* c, int32_t h, int32_t highLimit) {

@@ -80,8 +80,8 @@ float gmBossZone4ViewRight();
 // The vertical middle of the camera bounds (integer halving).
 float gmBossZone4ViewMiddleY();
 
-// The drifting missile at (x, y, z) with speed; until the missiles are
-// built it writes its call to the call log.
+// The drifting missile at (x, y, z) with its own speed over the scroll's
+// (gmBossZone4Missile.cpp).
 struct GM_BOSS_ZONE4_DRIFTER {
   float x, y, z, speed;
 };

@@ -16,9 +16,7 @@
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
-#include "platform/plCallLog.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -82,13 +80,6 @@ float gmBossZone4ViewRight() { return gmBossZone4ViewRef() + gmGmkScroll.viewWid
 float gmBossZone4ViewMiddleY() {
   const GM_MAP_COLL& b = gmCameraBounds();
   return float(b.top + (b.bottom - b.top) / 2);
-}
-
-void gmBossZone4SpawnDrifter(const GM_BOSS_ZONE4_DRIFTER* d) {
-  char line[96];
-  std::snprintf(line, sizeof line, "gmBossZone4SpawnDrifter %.0f %.0f %.0f %g", double(d->x), double(d->y),
-                double(d->z), double(d->speed));
-  plCallLog(line);
 }
 
 void gmBossZone4SetScrollRow(int32_t row, gm::boss::CZone4Arena* arena) {

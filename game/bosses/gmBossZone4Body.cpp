@@ -10,6 +10,7 @@
 #include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossUpCalls.h"
 #include "game/bosses/gmBossZone4Data.h"
+#include "game/bosses/gmBossZone4States.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
@@ -22,8 +23,6 @@
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "shell/gsSysInit.h"
-
-gm::CState* gmBossZone4RootState = nullptr;
 
 namespace {
 
@@ -44,21 +43,6 @@ constexpr int32_t kZ4JetEffects[4] = {-1, 10, 9, 8};
 constexpr uint32_t kZ4JetInstFlag = 0x20;
 constexpr int32_t kZ4BurstEffect = 166;
 constexpr float kZ4BurstDepth = 32.0f;
-
-// Both pads rumble for 30 frames unless a stronger rumble runs.
-void z4HitRumble() {
-  if (!gmPadVibWork || !(gmGameFlags & kGmGfVibration)) return;
-  for (GM_PAD_VIB& r : gmPadVibWork->rec) {
-    if (r.pad < 0 || r.pad >= 4 || r.priority > kZ4Rumble) continue;
-    r.kind = kGmPadVibConstant;
-    r.flags &= ~kGmPadVibPulseOff;
-    r.duration = kZ4RumbleFrames;
-    r.fade = r.onTime = r.offTime = r.elapsed = r.pulseTime = 0.0f;
-    r.strength[0] = r.strength[1] = kZ4Rumble;
-    r.priority = kZ4Rumble;
-    kyPadVibration(r.pad, kZ4Rumble, kZ4Rumble);
-  }
-}
 
 // The jets whose requested kind changed: the old effect stopped (one that
 // has ended is only forgotten), the new one spawned at the jet's node.
@@ -194,13 +178,10 @@ void CZone4Body::Init() {
     auto* e = new CNodeEffect(key);
     if (!e->Create(object)) delete e;
   }
-  // The rider (type 750) is spawned only once its type is registered.
   if (GM_OBJ_WORK* rider = gmEvtSpawnObj(kGmBossZone4RiderType, object->pos.x, object->pos.y, 0, nullptr, 0))
     rider->parent = gmObjHandle(object);
-  if (gmBossZone4RootState) {
-    states.states[states.depth] = gmBossZone4RootState;
-    gmBossZone4RootState->Enter(this, states.depth);
-  }
+  states.states[states.depth] = gm::boss::zone4::Root();
+  states.states[states.depth]->Enter(this, states.depth);
 }
 
 void CZone4Body::Update() {
@@ -300,7 +281,7 @@ void gmBossZone4BodyTakeHit(GM_HIT_BOX*, GM_HIT_BOX* other, gm::boss::CZone4Body
   if (!strong) gmBossKnockBackPlayer(p, &body->object->pos, kZ4KnockBack, kZ4KnockBack);
   gmBossZone4BodyHitGuardStart(body);
   gsSndPlayCue(nullptr, "Boss0_01", 0);
-  z4HitRumble();
+  gmBossZone4Rumble(kZ4Rumble, kZ4RumbleFrames);
   if (!(body->flags & kGmZ4BodyNoLife)) gmBossZone4BodyLoseLife(body, (p->status & kGmPlyStSuper) != 0);
 }
 
@@ -324,6 +305,20 @@ void gmBossZone4BodyLoseLife(gm::boss::CZone4Body* body, bool twice) {
   if (GM_PLY_WORK* lead = gmPlyOfSlot(0)) lead->score += kZ4DefeatScore;
   gsMarkStageKindCleared();
   gmBossTrophyEvent(2);
+}
+
+void gmBossZone4Rumble(uint16_t strength, float frames) {
+  if (!gmPadVibWork || !(gmGameFlags & kGmGfVibration)) return;
+  for (GM_PAD_VIB& r : gmPadVibWork->rec) {
+    if (r.pad < 0 || r.pad >= 4 || r.priority > strength) continue;
+    r.kind = kGmPadVibConstant;
+    r.flags &= ~kGmPadVibPulseOff;
+    r.duration = frames;
+    r.fade = r.onTime = r.offTime = r.elapsed = r.pulseTime = 0.0f;
+    r.strength[0] = r.strength[1] = strength;
+    r.priority = strength;
+    kyPadVibration(r.pad, strength, strength);
+  }
 }
 
 void gmBossZone4JetDraw(GM_OBJ_WORK* obj) {

@@ -26,6 +26,7 @@ inline constexpr uint32_t kGmZ4BodyLastPhase = 0x1;
 // Events posted to the body.
 inline constexpr int32_t kGmZ4EventHit = 0;
 inline constexpr int32_t kGmZ4EventFlash = 1;
+inline constexpr int32_t kGmZ4EventLaserCharge = 5;
 inline constexpr int32_t kGmZ4EventDefeated = 6;
 inline constexpr int32_t kGmZ4GuardFrames = 10;
 inline constexpr int32_t kGmZ4PosePatterns = 25;
@@ -109,8 +110,9 @@ class CZone4Body : public CPart {
 // The live body (part 1), or null.
 gm::boss::CZone4Body* gmBossZone4Body();
 GM_OBJ_WORK* gmBossZone4BodyCreate(GM_EVT_REC* rec, float x, float y, int32_t param);
-// The root state of the fight's state machine (the fight fills it).
-extern gm::CState* gmBossZone4RootState;
+// Both players' pads rumble at `strength` for `frames` unless a stronger
+// rumble runs.
+void gmBossZone4Rumble(uint16_t strength, float frames);
 
 // --- damage ---
 void gmBossZone4BodyBoxHit(GM_HIT_BOX* own, GM_HIT_BOX* other);

@@ -90,6 +90,9 @@ int gmBossZone4SettingsRead(const GM_BOSS_ZONE4_TABLE* t, GM_BOSS_ZONE4_SETTINGS
   for (int i = 0; i < 3; ++i) out->baseColour[i] = z4ReadFloat(s + 4 + 4 * i);
   out->baseNear = z4ReadFloat(s + 16);
   out->baseFar = z4ReadFloat(s + 20);
+  for (int i = 0; i < 3; ++i) out->drifterColour[i] = z4ReadFloat(s + 24 + 4 * i);
+  out->drifterNear = z4ReadFloat(s + 36);
+  out->drifterFar = z4ReadFloat(s + 40);
   for (int r = 0; r < kGmBossZone4ScrollRows; ++r) {
     const uint8_t* p = s + 44 + 20 * r;
     out->scroll[r] = GM_BOSS_ZONE4_SCROLL_ROW{z4ReadInt(p) != 0, z4ReadFloat(p + 4), z4ReadFloat(p + 8),

@@ -43,6 +43,8 @@ struct GM_BOSS_ZONE4_SETTINGS {
   bool keepBase;
   float baseColour[3];
   float baseNear, baseFar;
+  float drifterColour[3];  // the drifting missiles' base tint
+  float drifterNear, drifterFar;
   GM_BOSS_ZONE4_SCROLL_ROW scroll[kGmBossZone4ScrollRows];
   GM_BOSS_ZONE4_SPEED_ROW speed[kGmBossZone4SpeedRows];
   int32_t missileWord;  // read by the missiles

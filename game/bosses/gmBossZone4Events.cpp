@@ -1,6 +1,5 @@
 #include "game/bosses/gmBossZone4Events.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -9,7 +8,6 @@
 #include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossZone4.h"
 #include "game/gimmicks/gmGmkScroll.h"
-#include "platform/plCallLog.h"
 
 namespace {
 
@@ -169,18 +167,6 @@ void gmBossZone4FireLaserEntry(GM_BOSS_TIMED_EVENTS* list, void* entry) {
 }
 void gmBossZone4FireMineEntry(GM_BOSS_TIMED_EVENTS* list, void* entry) {
   gmBossZone4SpawnMine(list->owner, static_cast<const GM_BOSS_MINE_ENTRY*>(entry));
-}
-
-void gmBossZone4SpawnLaser(gm::boss::CPart*, const GM_BOSS_LASER_ENTRY* e) {
-  char line[96];
-  std::snprintf(line, sizeof line, "gmBossZone4SpawnLaser %d %d %d %d %d", int(e->mode), int(e->kind),
-                int(e->lane), int(e->charge), int(e->firing));
-  plCallLog(line);
-}
-void gmBossZone4SpawnMine(gm::boss::CPart*, const GM_BOSS_MINE_ENTRY* e) {
-  char line[64];
-  std::snprintf(line, sizeof line, "gmBossZone4SpawnMine %d %g", int(e->route), double(e->speed));
-  plCallLog(line);
 }
 
 // The highest phase whose threshold is at least the life; 0 for none.

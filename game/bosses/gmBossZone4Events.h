@@ -62,8 +62,8 @@ void gmBossZone4EventsDestroy(GM_BOSS_TIMED_CALLS* calls);
 void gmBossZone4EventEntryInit(GM_BOSS_LASER_ENTRY* entry);
 void gmBossZone4FireLaserEntry(GM_BOSS_TIMED_EVENTS* list, void* entry);
 void gmBossZone4FireMineEntry(GM_BOSS_TIMED_EVENTS* list, void* entry);
-// The laser and mine parts; until they are built each writes its call to
-// the call log.
+// A laser (gmBossZone4Laser.h) or a mine (gmBossZone4Mine.h) spawned at the
+// owner and started from its entry.
 void gmBossZone4SpawnLaser(gm::boss::CPart* owner, const GM_BOSS_LASER_ENTRY* entry);
 void gmBossZone4SpawnMine(gm::boss::CPart* owner, const GM_BOSS_MINE_ENTRY* entry);
 

@@ -11,7 +11,13 @@
 #include <cstring>
 #include <thread>
 
+#include "framework/kyDevice.h"
 #include "framework/kyPad.h"
+#include "framework/kyRenderTarget.h"
+#include "graphics/qxDevice.h"
+#include "graphics/qxPrim.h"
+#include "graphics/qxVertexFormat.h"
+#include "ui/dmScreenCapture.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -93,6 +99,16 @@ class SsFrame : public uitest::KitFrame {
   void SetUp() override {
     KitFrame::SetUp();
     ssWordsReset();
+    // The loop's render step draws through the graphics library: it runs on
+    // the headless recording device, beside the kit's recording backend.
+    ASSERT_EQ(kyDisplayInitConfig(KY_DISPLAY_CONFIG{}), 1);
+    ASSERT_EQ(kyDeviceResourcesInit(0), 1);
+    qxSetInitHooks(QX_INIT_HOOKS{});
+    ASSERT_EQ(qxInit(kyDevice(), &kyPresentParams(), 4, 4), 0);
+    qxPrimStateReset();
+    qxVertexDeclInvalidate();
+    ASSERT_EQ(qxPrimResourcesCreate(), 0);
+    qxVertexRingSet(kyVertexRing(), kKyVertexRingBytes);
   }
   void TearDown() override {
     // What a test left running goes before the heap is checked.
@@ -148,6 +164,14 @@ class SsFrame : public uitest::KitFrame {
     kyTaskManagerRun(kyDefaultTaskManager);
     ssWordsReset();
     gsSeqResetCreates();
+    qxPrimResourcesRelease();
+    qxVertexRingSet(nullptr, 0);
+    qxPrimStateReset();
+    kyDisplayTerm();
+    // The pause screen's capture may have been made: its targets went with
+    // the device; the record goes after them.
+    kyRenderTargetRegistryClear();
+    dmScreenCaptureDestroy();
     KitFrame::TearDown();
   }
 

@@ -53,9 +53,11 @@ struct Z4Settings {
   int32_t keepBase = 0;
   float baseColour[3] = {};
   float baseNear = 0.0f, baseFar = 0.0f;
+  float drifterColour[3] = {};
+  float drifterNear = 0.0f, drifterFar = 0.0f;
   Z4ScrollRow scroll[4];
   Z4SpeedRow speed[5];
-  int32_t missileWord = 0;
+  int32_t missileWord = 0;  // the missiles' warning lead
   float drifterSpeed = 0.0f;
 };
 
@@ -68,6 +70,14 @@ std::vector<uint8_t> zone4Table(const std::vector<std::vector<uint8_t>>& rows, u
 std::vector<uint8_t> zone4RowA(const Z4PatternA& p);
 std::vector<uint8_t> zone4RowB(const Z4PatternB& p);
 std::vector<uint8_t> zone4SettingsBytes(const Z4Settings& s);
+// A row of the volley table (entry 6, 100 bytes): the weight, then the
+// items {code, delay, speed}; fewer than 8 end with a code of -1.
+struct Z4VolleyItem {
+  int32_t code = 0;
+  int32_t delay = 0;
+  float speed = 0.0f;
+};
+std::vector<uint8_t> zone4VolleyRow(int32_t weight, const std::vector<Z4VolleyItem>& items);
 
 struct Z4Data {
   std::vector<Z4PatternA> patternsA;

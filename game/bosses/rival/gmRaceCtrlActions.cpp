@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/bosses/gmBossPart.h"
+#include "game/bosses/rival/gmBossActionLoop.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRaceServices.h"
@@ -17,6 +18,7 @@
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAir.h"

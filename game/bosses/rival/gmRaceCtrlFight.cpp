@@ -4,6 +4,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "game/bosses/gmBossPart.h"
+#include "game/bosses/rival/gmBossActionLoop.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRivalCore.h"

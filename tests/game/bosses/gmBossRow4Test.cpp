@@ -61,11 +61,13 @@ class Row4Test : public BossWorld {
  protected:
   // Stage 15 (a stage with a boss archive outside the final zone) with row 4
   // loaded through the stage hooks' boss slot, and built.
-  void start(int stage = 15, bool archive = true) {
+  // standIns: the arms, the turret and the floor are recorded stand-ins.
+  void start(int stage = 15, bool archive = true, bool standIns = true) {
     bossStage(stage, archive ? row4Archive() : std::vector<uint8_t>{});
     ASSERT_TRUE(started);
     spawned().clear();
     for (uint16_t t : {kArmType, kTurretType, kFloorType}) {
+      if (!standIns) break;
       const GM_OBJ_TYPE_REG row{t, recordCreate, 0};
       gmObjTypeRegister(kGmObjFamilyBoss, &row, 1);
     }
@@ -1237,6 +1239,391 @@ TEST_F(Row4Test, ThePhaseTwoChangeChargesSpinsUpStartsTheAlarmTurnsAndStamps) {
   EXPECT_EQ(b()->action, 9);
   EXPECT_EQ(b()->state, 3);
   EXPECT_EQ(body->angle[1], 0x3FFF);
+}
+
+
+// --- last stand, defeat and the pieces outside the body ---
+
+TEST(Row4Pieces, TheLastStandDropsByTheActTimesLastDigit) {
+  const float want[10] = {0, 0, 0, 256, -256, 256, -256, 256, -256, 256};
+  for (int32_t t : {0, 7, 1234, 35999, 50000}) {
+    const int32_t d = std::min(t, 35999) % 10;
+    EXPECT_EQ(gmBossFinalArenaOffset(t), want[d]) << t;
+  }
+  for (int32_t d = 0; d < 10; ++d) EXPECT_EQ(gmBossFinalArenaOffset(600 + d), want[d]) << d;
+}
+
+TEST(Row4Pieces, TheHoverTimeFollowsTheHitPointRowAndItsWeights) {
+  struct Case {
+    int32_t hp;
+    float r;
+    int32_t frames;
+  };
+  const Case cases[] = {{3, 0.0f, 60},  {3, 0.59f, 60}, {3, 0.61f, 30}, {3, 0.999f, 30}, {6, 0.49f, 120},
+                        {6, 0.79f, 60}, {6, 0.81f, 30}, {17, 0.9f, 150}, {18, 0.1f, 0},   {33, 0.5f, 0}};
+  for (const Case& c : cases) EXPECT_EQ(gmBossFinalArmHoverFor(c.hp, c.r), c.frames) << c.hp << " " << c.r;
+}
+
+TEST_F(Row4Test, TheFloorLaysItsBlocksOverTheMarkerOrIsNotMade) {
+  start(15, true, false);
+  place();
+  // No marker: no floor.
+  EXPECT_EQ(gmEvtSpawnObj(kFloorType, 0.0f, 0.0f, 0, nullptr, 0), nullptr);
+  spawn(gmktest::GmkRec{.type = kGmGmkBossMarkerType, .x = 1200.0f, .p = {0, 0, 24, 0}});
+  GM_OBJ_WORK* floor = gmEvtSpawnObj(kFloorType, 0.0f, 0.0f, 0, nullptr, 0);
+  ASSERT_NE(floor, nullptr);
+  floor->parent = stage;
+  EXPECT_FLOAT_EQ(floor->pos.x, 1200.0f);
+  EXPECT_EQ(gmStageObj(floor)->solid.owner, floor);
+  EXPECT_EQ(gmStageObj(floor)->solid.width, 192);
+  std::vector<float> xs;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+    if (o->kind == kGmEffKind && o->parent == gmObjHandle(floor)) xs.push_back(o->parentOffset.x);
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ(xs, (std::vector<float>{29.0f, 93.0f, 157.0f}));
+  // The crash's end shakes them; the last stand's end breaks the floor and
+  // they fly off upward.
+  w()->fightFlags |= kFfCrashEnded;
+  ticks(3);
+  w()->fightFlags |= kFfLastStandOver;
+  ticks(3);
+  EXPECT_EQ(gmStageObj(floor)->solid.owner, nullptr);
+  int flying = 0;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+    if (o->kind == kGmEffKind && o->parent == gmObjHandle(floor) && !(o->flags & kGmObjFollowParent) &&
+        (o->moveFlags & kGmMoveGravity))
+      ++flying;
+  EXPECT_EQ(flying, 3);
+}
+
+TEST_F(Row4Test, TheFigureRunsAheadJumpsAndDropsIntoTheBody) {
+  start(15, true, false);
+  place();
+  ASSERT_TRUE(runUntil([&] { return (w()->fightFlags & kFfAtStart) != 0; }, 300, "at start"));
+  GM_OBJ_WORK* figure = first(kBoarderType);
+  ASSERT_NE(figure, nullptr);
+  // Before the trigger it stays where it was made.
+  const float x0 = figure->pos.x;
+  ticks(30);
+  EXPECT_FLOAT_EQ(figure->pos.x, x0);
+  // The lead walks on; the figure keeps ahead of it once in view.
+  w()->fightFlags |= kFfTrigger;
+  ASSERT_TRUE(runUntil([&] {
+    ply[0]->obj.pos.x += 2.0f;
+    return (w()->fightFlags & kFfBoarded) != 0;
+  }, 2000, "jumped"));
+  // The jump turns its rise into a fall towards the body; it is never sent
+  // upward for ever, even when the take-off carried it to the node.
+  EXPECT_GT(figure->accel.y, 0.0f);
+  EXPECT_FALSE(std::isinf(figure->accel.y));
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfBoarded) != 0 || b()->step == nullptr || b()->lidFrac > 0.0f; },
+                       600, "inside"));
+  EXPECT_EQ(first(kBoarderType), nullptr);
+}
+
+class Row4StandTest : public Row4Test {
+ protected:
+  // The last stand from a standing body up to its crash, the lead on the
+  // floor or held in the air.
+  void toCrash(bool grounded) {
+    start(15, true, false);
+    place();
+    ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                         "standing"));
+    w()->hitPoints = 1;
+    gmBossFinalChangeState(bodyObj(), 7, 16);
+    EXPECT_NE(b()->flags & kBfKillable, 0u);
+    EXPECT_EQ(w()->finalMode, 1);
+    ASSERT_TRUE(runUntil([&] { return (w()->fightFlags & kFfLastStand) != 0; }, 600, "above"));
+    EXPECT_EQ(b()->timer, 300);
+    ASSERT_TRUE(runUntil([&] { return b()->motionRow == 29; }, 400, "drop"));
+    EXPECT_NE(b()->flags & kBfAiming, 0u);
+    EXPECT_EQ(bodyObj()->pos.x, (gmCameraBounds().left + gmCameraBounds().right) / 2.0f + b()->xOffset);
+    // Layout 5: armoured, no player's touch counts.
+    EXPECT_NE(b()->flags & kBfArmour, 0u);
+    if (!grounded) ply[0]->obj.moveFlags |= kGmMoveNoMap;
+    ASSERT_TRUE(runUntil([&] {
+      if (!grounded) {
+        ply[0]->obj.moveFlags &= ~kGmMoveGround;
+        ply[0]->obj.speed = GM_VEC3{};
+      }
+      return b()->motionRow == 30;
+    }, 400, "crash"));
+    EXPECT_EQ(ply[0]->state == 133, grounded);
+    EXPECT_EQ(b()->flags & kBfArmour, 0u);
+    ply[0]->obj.moveFlags &= ~kGmMoveNoMap;
+  }
+};
+
+TEST_F(Row4StandTest, AnAirborneLeadIsNotStunnedAndThePassedWindowLeavesTheBodyInert) {
+  toCrash(false);
+  ASSERT_TRUE(runUntil([&] { return (w()->fightFlags & kFfLastStandOver) != 0; }, 600, "over"));
+  EXPECT_NE(w()->fightFlags & kFfCrashEnded, 0u);
+  EXPECT_NE(bodyObj()->flags & kGmObjDefeated, 0u);
+  EXPECT_EQ(b()->boxEnables, 0u);
+  EXPECT_EQ(hp(), 1);
+}
+
+TEST_F(Row4StandTest, AGroundedLeadIsStunnedAndTheKillingBlowLoosensSixParts) {
+  toCrash(true);
+  // The killing blow: a touch of the open body.
+  gmBossFinalOnContact(&gmStageObj(bodyObj())->box[0], &ply[0]->box[kGmPlyBoxBody]);
+  EXPECT_EQ(hp(), 0);
+  ASSERT_TRUE(runUntil([&] { return b()->state == 11; }, 5, "defeat"));
+  EXPECT_NE(w()->fightFlags & kFfBeaten, 0u);
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfPartsLoose) != 0; }, 60, "loose"));
+  const GM_BOSS_NODE_OVERRIDE& ov = b()->nodeB;
+  int on = 0, off = 0;
+  for (int32_t i = 0; i < kLooseNodes; ++i) {
+    ASSERT_GE(b()->looseIndex[i], 0);
+    (ov.entries[b()->looseIndex[i]].enabled ? on : off) += 1;
+  }
+  EXPECT_EQ(on, 16);
+  EXPECT_EQ(off, 6);
+  // The wreck falls and bounces on the floor.
+  ASSERT_TRUE(runUntil([&] { return (b()->flags & kBfLanded) != 0; }, 400, "landed"));
+  ASSERT_TRUE(runUntil([&] { return b()->bounces == 0; }, 20, "bounced"));
+}
+
+class Row4FightTest : public Row4Test {
+ protected:
+  void hitBody() {
+    GM_OBJ_WORK* body = bodyObj();
+    if (!body || (b()->flags & kBfLockout)) return;
+    GM_HIT_BOX* boxes[3] = {&gmStageObj(body)->box[0], &b()->group[0][0], &b()->group[1][0]};
+    for (GM_HIT_BOX* box : boxes) {
+      if (!(box->flags & kGmHitActive) || (box->flags & kGmHitDisabled) || !box->onDefence) continue;
+      box->onDefence(box, &ply[0]->box[kGmPlyBoxBody]);
+      return;
+    }
+  }
+  void strikeArms() {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+      if (o->kind == kGmObjKindPlayer || o->kind == kGmEffKind || o->workSize < sizeof(GM_STAGE_OBJ_WORK) ||
+          (o->flags & (kGmObjKill | kGmObjKillNext)))
+        continue;
+      const GM_EVT_REC* r = gmStageObj(o)->rec;
+      if (!r || r->type != kArmType || !(o->moveFlags & kGmMoveGround)) continue;
+      GM_HIT_BOX* strike = &gmStageObj(o)->box[0];
+      if ((strike->flags & kGmHitDisabled) || !strike->onDefence) continue;
+      const uint32_t saved = ply[0]->obj.moveFlags;
+      ply[0]->obj.moveFlags &= ~kGmMoveGround;
+      strike->onDefence(strike, &ply[0]->box[kGmPlyBoxBody]);
+      ply[0]->obj.moveFlags = saved;
+    }
+  }
+  int turrets() const {
+    int n = 0;
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o->kind != kGmObjKindPlayer && o->kind != kGmEffKind && o->workSize >= sizeof(GM_STAGE_OBJ_WORK) &&
+          gmStageObj(o)->rec &&
+          gmStageObj(o)->rec->type == kTurretType && !(o->flags & kGmObjKill))
+        ++n;
+    return n;
+  }
+};
+
+class Row4ArmTest : public Row4FightTest {
+ protected:
+  void standing() {
+    start(15, true, false);
+    place();
+    ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                         "standing"));
+  }
+  std::vector<GM_OBJ_WORK*> arms() const {
+    std::vector<GM_OBJ_WORK*> v;
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o->kind != kGmObjKindPlayer && o->kind != kGmEffKind && o->workSize >= sizeof(GM_STAGE_OBJ_WORK) &&
+          gmStageObj(o)->rec && gmStageObj(o)->rec->type == kArmType && !(o->flags & (kGmObjKill | kGmObjKillNext)))
+        v.push_back(o);
+    return v;
+  }
+  GM_OBJ_WORK* lyingArm() const {
+    for (GM_OBJ_WORK* a : arms())
+      if ((a->moveFlags & kGmMoveGround) && !(gmStageObj(a)->box[0].flags & kGmHitDisabled)) return a;
+    return nullptr;
+  }
+  void strike(GM_OBJ_WORK* arm, bool airborne) {
+    GM_HIT_BOX* box = &gmStageObj(arm)->box[0];
+    const uint32_t saved = ply[0]->obj.moveFlags;
+    ply[0]->obj.moveFlags = airborne ? (saved & ~kGmMoveGround) : (saved | kGmMoveGround);
+    box->onDefence(box, &ply[0]->box[kGmPlyBoxBody]);
+    ply[0]->obj.moveFlags = saved;
+  }
+};
+
+TEST_F(Row4ArmTest, ThePhaseOneThrowEndsWhenBothRealArmsAreBack) {
+  kySrand(1);
+  standing();
+  EXPECT_EQ(arms().size(), 2u);
+  gmBossFinalChangeState(bodyObj(), 8, 7);
+  ASSERT_TRUE(runUntil([&] { return arms().size() == 3; }, 60, "thrown"));
+  // The attached arm of the thrown side hides.
+  int hidden = 0;
+  for (GM_OBJ_WORK* a : arms()) hidden += (a->dispFlags & kGmDispHidden) ? 1 : 0;
+  EXPECT_EQ(hidden, 1);
+  ASSERT_TRUE(runUntil([&] { return b()->state != 8; }, 900, "throw over"));
+  ticks(2);
+  EXPECT_EQ(arms().size(), 2u);
+  for (GM_OBJ_WORK* a : arms()) EXPECT_EQ(a->dispFlags & kGmDispHidden, 0u);
+}
+
+TEST_F(Row4ArmTest, ALyingArmTakesTwoStrikesFromTheAirAndTheThirdKnocksItIntoTheCore) {
+  kySrand(3);
+  standing();
+  w()->hitPoints = 6;
+  w()->fightFlags |= kFfPhaseTwo;
+  gmBossFinalChangeState(bodyObj(), 9, 14);
+  ASSERT_TRUE(runUntil([&] { return lyingArm() != nullptr; }, 1500, "lying"));
+  tick();  // the ground it met in the last move: it lies from its next step
+  GM_OBJ_WORK* arm = lyingArm();
+  ASSERT_NE(arm, nullptr);
+  restartRecorders();
+  const int32_t score = ply[0]->score;
+  // From the ground: nothing.
+  strike(arm, false);
+  EXPECT_EQ(gmStageObj(arm)->box[0].flags & kGmHitDisabled, 0u);
+  const uint16_t lying = arm->angle[2];
+  strike(arm, true);
+  EXPECT_NE(gmStageObj(arm)->box[0].flags & kGmHitDisabled, 0u);
+  tick();
+  EXPECT_NE(arm->angle[2], lying);  // the rattle
+  ticks(11);
+  EXPECT_EQ(gmStageObj(arm)->box[0].flags & kGmHitDisabled, 0u);
+  strike(arm, true);
+  ticks(12);
+  EXPECT_EQ(ply[0]->score, score);
+  strike(arm, true);
+  EXPECT_EQ(ply[0]->score, score + 100);
+  EXPECT_NEAR(std::hypot(arm->speed.x, arm->speed.y), 12.0f, 0.01f);
+  // It rams the body: a hit point and the recoil, armour or not.
+  ASSERT_TRUE(runUntil([&] { return hp() == 5; }, 120, "rammed"));
+  EXPECT_EQ(eventCount("cue FinalBoss15"), 1);
+}
+
+class Row4TurretTest : public Row4Test {
+ protected:
+  GM_OBJ_WORK* standWithTurret(int32_t hitPoints) {
+    start(15, true, false);
+    place();
+    EXPECT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
+                         "standing"));
+    // Idle: the intro's own lid pose leaves the lid's override to the turret.
+    gmBossFinalChangeState(bodyObj(), 0, 0);
+    b()->step = nullptr;
+    w()->hitPoints = hitPoints;
+    restartRecorders();
+    return gmBossFinalTurretSpawn(bodyObj());
+  }
+  const GM_BOSS_NODE_OVERRIDE_ENTRY& entry(int slot) const { return b()->nodeB.entries[b()->overrideIndex[slot]]; }
+  float lid() const { return entry(kO29).matrix.m[13] + 12.5f; }
+  std::vector<int32_t> shots() const {
+    std::vector<int32_t> f;
+    for (const BossEvent& e : eventLog())
+      if (e.text == "cue FinalBoss14") f.push_back(e.frame);
+    return f;
+  }
+};
+
+TEST_F(Row4TurretTest, AVolleyOfThreeGoes41FramesApartThenTheTableWait) {
+  ASSERT_NE(standWithTurret(6), nullptr);
+  // The first cycle starts at once: the hatch opens 0.07 a frame, the lid
+  // rises 2 a frame to 16.
+  ASSERT_TRUE(runUntil([&] { return entry(kO25).enabled != 0; }, 3, "hatch"));
+  ASSERT_TRUE(runUntil([&] { return lid() >= 16.0f; }, 40, "lid up"));
+  ASSERT_TRUE(runUntil([&] { return shots().size() == 3; }, 200, "volley"));
+  const std::vector<int32_t> f = shots();
+  EXPECT_EQ(f[1] - f[0], 41);
+  EXPECT_EQ(f[2] - f[1], 41);
+  ASSERT_TRUE(runUntil([&] { return entry(kO25).enabled == 0; }, 100, "closed"));
+  EXPECT_FLOAT_EQ(lid(), 0.0f);
+  const int32_t closed = frameCount();
+  ASSERT_TRUE(runUntil([&] { return entry(kO25).enabled != 0; }, 600, "again"));
+  EXPECT_NEAR(frameCount() - closed, 481, 1);
+  EXPECT_EQ(shots().size(), 3u);
+}
+
+TEST_F(Row4TurretTest, TheHoldBreaksOffAndTheLidGoesDownOnEveryExit) {
+  ASSERT_NE(standWithTurret(3), nullptr);
+  ASSERT_TRUE(runUntil([&] { return lid() >= 16.0f; }, 60, "lid up"));
+  // Held while it aims: no shot, the lid lowers and the hatch closes.
+  b()->flags |= kBfTurretHold;
+  ASSERT_TRUE(runUntil([&] { return entry(kO25).enabled == 0; }, 100, "closed"));
+  EXPECT_FLOAT_EQ(lid(), 0.0f);
+  EXPECT_TRUE(shots().empty());
+  // Held, it stays idle; released, it fires after the table's 300 frames.
+  ticks(400);
+  EXPECT_EQ(entry(kO25).enabled, 0);
+  b()->flags &= ~kBfTurretHold;
+  ASSERT_TRUE(runUntil([&] { return shots().size() == 1; }, 500, "fires again"));
+  EXPECT_EQ(lid(), 16.0f);
+}
+
+TEST_F(Row4TurretTest, AtTwoHitPointsItSweepsABeamAndWithOneItStaysDown) {
+  GM_OBJ_WORK* t = standWithTurret(2);
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(runUntil([&] { return lid() >= 16.0f; }, 60, "lid up"));
+  ticks(400);
+  EXPECT_TRUE(shots().empty());
+  ASSERT_TRUE(runUntil([&] { return entry(kO25).enabled == 0; }, 200, "closed"));
+  EXPECT_FLOAT_EQ(lid(), 0.0f);
+  w()->hitPoints = 1;
+  ticks(700);
+  EXPECT_EQ(entry(kO25).enabled, 0);
+}
+
+// --- the whole fight ---
+
+// The lead's hits: a touch of every enabled box of the body, and a strike
+// from the air of every arm that lies on the floor (the boxes' own callbacks,
+// as the hit pass calls them).
+TEST_F(Row4FightTest, AWholeFightRunsThroughItsFlagsToTheClearedAct) {
+  kySrand(7);
+  start(15, true, false);
+  static GM_FIX_WORK fix{};
+  struct Restore {
+    GM_FIX_WORK* saved;
+    ~Restore() { gmFixWork = saved; }
+  } restore{gmFixWork};
+  gmFixWork = &fix;
+  const float x = ply[0]->obj.pos.x;
+  spawn(gmktest::GmkRec{.type = kGmGmkBossMarkerType, .x = x + 300.0f, .p = {0, 0, 24, 0}});
+  place(x + 700.0f);
+  ASSERT_NE(b(), nullptr);
+  spawn(gmktest::GmkRec{.type = kGmGmkBossTriggerType, .x = x - 100.0f});
+  // The order the fight flags come in.
+  const uint32_t order[] = {kFfLinked, kFfAtStart, kFfRoared, kFfPhaseTwo, kFfLastStand, kFfBeaten, kFfBodyLeft,
+                            kFfWhiteDone};
+  std::vector<uint32_t> seen;
+  int32_t lowest = kStartHitPoints;
+  bool heldAtOne = true;
+  auto watch = [&] {
+    if (!w()) return;
+    for (uint32_t f : order)
+      if ((w()->fightFlags & f) && std::find(seen.begin(), seen.end(), f) == seen.end()) seen.push_back(f);
+    lowest = std::min(lowest, hp());
+    if (hp() == 0 && !(w()->fightFlags & kFfLastStand)) heldAtOne = false;
+  };
+  ASSERT_TRUE(runUntil([&] { watch(); return (w()->fightFlags & kFfRoared) != 0; }, 3000, "roar"));
+  ASSERT_TRUE(runUntil([&] {
+    watch();
+    if (b() && b()->state >= 2) {
+      hitBody();
+      strikeArms();
+    }
+    return w() && (w()->fightFlags & kFfBeaten) != 0;
+  }, 60000, "beaten"));
+  EXPECT_EQ(turrets(), 1);
+  // The lead walks off to the right, leaving the fallen body behind.
+  ASSERT_TRUE(runUntil([&] {
+    watch();
+    ply[0]->obj.pos.x += 2.0f;
+    return (gmStageStatus & kGmStCleared) != 0;
+  }, 3000, "cleared"));
+  EXPECT_EQ(seen, std::vector<uint32_t>(std::begin(order), std::end(order)));
+  EXPECT_TRUE(heldAtOne);
+  EXPECT_EQ(lowest, 0);
 }
 
 }  // namespace

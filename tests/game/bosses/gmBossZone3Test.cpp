@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/bosses/gmBossZone3.h"
+#include "framework/kyTrail.h"
 #include "game/objects/gmRand.h"
 #include "platform/plDebug.h"
 
@@ -286,6 +287,48 @@ TEST(BossZone3Params, TheValuesTheFightReads) {
   EXPECT_FLOAT_EQ(p.liftDistance, 512.0f);
 }
 
+TEST(BossZone3Tables, ShellOpenOnlyInItsTwoWindowsAndFrameTenIsShut) {
+  struct Case {
+    int32_t motion;
+    float frame;
+    bool open;
+  };
+  const Case cases[] = {{8, 0.0f, true},  {8, 9.9f, true},   {8, 10.0f, false}, {8, 20.0f, false},
+                        {7, 0.0f, false}, {7, 10.0f, false}, {7, 10.1f, true},  {5, 20.0f, false}};
+  for (const Case& k : cases) EXPECT_EQ(gmBossZone3ShellOpen(k.motion, k.frame), k.open) << k.motion << " " << k.frame;
+}
+
+TEST(BossZone3Tables, StompShakeByTheBaseAngle) {
+  struct Case {
+    uint16_t angle;
+    float shake;
+    uint16_t strength;
+  };
+  const Case cases[] = {{0, 204.8f, 8192}, {0x7FFF, 332.8f, 8192}, {0xC001, 256.0f, 16384}, {1, 256.0f, 16384}};
+  for (const Case& k : cases) {
+    float shake = 0.0f;
+    uint16_t strength = 0;
+    gmBossZone3StompShake(k.angle, &shake, &strength);
+    EXPECT_FLOAT_EQ(shake, k.shake) << k.angle;
+    EXPECT_EQ(strength, k.strength) << k.angle;
+  }
+}
+
+// The material frame runs from the stage's frame counter (unsigned) modulo
+// the animation's length; a length of 0 from data must not divide by zero.
+TEST(BossZone3Tables, MaterialFrameFromTheCounterAndZeroLengthGivesFrameZero) {
+  struct Case {
+    uint32_t counter;
+    float first, last;
+    float frame;
+  };
+  const Case cases[] = {
+      {7, 0.0f, 5.0f, 2.0f},   {0xFFFFFFFFu, 0.0f, 30.0f, 15.0f}, {30, 10.0f, 40.0f, 0.0f},
+      {7, 3.0f, 3.0f, 0.0f},   {7, 5.0f, 2.0f, 0.0f},
+  };
+  for (const Case& k : cases) EXPECT_FLOAT_EQ(gmBossZone3MatFrame(k.counter, k.first, k.last), k.frame) << k.counter;
+}
+
 }  // namespace
 
 // ---- stage 11, through the real load path ----
@@ -349,8 +392,9 @@ TEST_F(Zone3Test, OpeningWaitsForThePlayersLocksThemAndShowsTheCap) {
   EXPECT_FALSE(cap->dispFlags & kGmDispHidden);
   EXPECT_FLOAT_EQ(cap->pos.y, cy - 448.0f);
   EXPECT_FLOAT_EQ(cap->pos.z, c->pos.z - 140.0f);
-  // The parts that are not built yet are absent: a wait on them never ends.
-  EXPECT_EQ(gmBossZone3Child(c, kZ3Core), nullptr);
+  GM_OBJ_WORK* core = gmBossZone3Child(c, kZ3Core);
+  ASSERT_NE(core, nullptr);
+  EXPECT_FLOAT_EQ(core->pos.y, cy - 448.0f);
 }
 
 TEST_F(Zone3Test, CapLooksAtTheNegatedAngleOfItsParentAndAtZeroWithoutOne) {
@@ -495,6 +539,395 @@ TEST_F(Zone3Test, TheClimbShiftsFloorPlayersAndBlocksByTPlusRMinusF) {
   EXPECT_FLOAT_EQ(w->floorLine, T + r);
   EXPECT_FLOAT_EQ(ply[0]->obj.pos.y, py + dy);
   EXPECT_LT(dy, 0.0f) << "everything moves up";
+}
+
+
+// ---- the parts on their own (the controller waits in its state 0) ----
+
+class Zone3PartTest : public Zone3Test {
+ protected:
+  void SetUp() override {
+    Zone3Test::SetUp();
+    bossStage(11, zone3Archive());
+    ASSERT_TRUE(started);
+    c = place();
+    form(0, {.state = 0});
+    ply[0]->obj.pos.x = c->pos.x - 600.0f;
+    ticks(3);
+    restartRecorders();
+  }
+  GM_OBJ_WORK* part(int32_t i) {
+    GM_OBJ_WORK* o = gmBossZone3Child(c, i);
+    if (o) {
+      o->flags &= ~kGmObjNoMain2;
+      o->dispFlags &= ~kGmDispHidden;
+    }
+    return o;
+  }
+  GM_OBJ_WORK* c = nullptr;
+};
+
+TEST_F(Zone3PartTest, BasePoseStepsHoldStraightDownUpAndOneStepOnly) {
+  GM_OBJ_WORK* o = part(kZ3Base);
+  ASSERT_NE(o, nullptr);
+  auto* b = reinterpret_cast<GM_BOSS_ZONE3_BASE_WORK*>(o);
+  struct Case {
+    const char* what;
+    int32_t pose, target;
+    bool oneStep;
+    int32_t endPose;
+    uint32_t firstMotion;  // the row the first step plays
+  };
+  const Case cases[] = {
+      {"hold", 3, 3, false, 3, 5},
+      {"straight to 2 from 1", 1, 2, false, 2, 10},
+      {"straight to 2 from 3", 3, 2, false, 2, 15},
+      {"down all the way", 4, 0, false, 0, 16},
+      {"up all the way", 0, 4, false, 4, 9},
+      {"one step only", 0, 4, true, 1, 9},
+  };
+  for (const Case& k : cases) {
+    gmBossPartSetState(o, 0);
+    b->pose = k.pose;
+    b->targetPose = k.target;
+    b->poseStepFrames = 10;
+    if (k.oneStep) {
+      gmBossPartStatus(o) |= kGmBossZone3OneStep;
+    } else {
+      gmBossPartStatus(o) &= ~kGmBossZone3OneStep;
+    }
+    gmBossPartSetState(o, 4);
+    EXPECT_EQ(o->model->motionId[0], k.firstMotion) << k.what;
+    EXPECT_FALSE(gmBossPartStatus(o) & kGmBossPartDone) << k.what;
+    ASSERT_TRUE(runUntil([&] { return (gmBossPartStatus(o) & kGmBossPartDone) != 0; }, 60, k.what));
+    EXPECT_EQ(b->pose, k.endPose) << k.what;
+  }
+}
+
+TEST_F(Zone3PartTest, CoreHitsOnlyFromAboveUnlessAnySideAndNotWhileShutOrCarried) {
+  GM_OBJ_WORK* core = part(kZ3Core);
+  ASSERT_NE(core, nullptr);
+  GM_BOSS_WORK* w = gmBossPartOf(core);
+  gmBossZone3CoreSetBoxes(core, 0);
+  GM_HIT_BOX* box = &gmStageObj(core)->box[0];
+  ASSERT_EQ(box->onDefence, gmBossZone3CoreStruck);
+  struct Case {
+    const char* what;
+    float dy;  // the player's y from the core's
+    bool anySide, shut, carried, online;
+    bool counts;
+  };
+  const Case cases[] = {
+      {"above", -20.0f, false, false, false, false, true},
+      {"just above the line", 7.9f, false, false, false, false, true},
+      {"on the line", 8.0f, false, false, false, false, false},
+      {"below with any side", 40.0f, true, false, false, false, true},
+      {"shut: a clang", -20.0f, false, true, false, false, false},
+      {"player 1 carried", -20.0f, false, false, true, false, false},
+  };
+  for (const Case& k : cases) {
+    const int32_t before = w->hitCount;
+    w->stateBits &= ~kGmBossPartNoDamage;
+    gmBossPartStatus(core) = (gmBossPartStatus(core) & ~uint32_t(0x40 | kGmBossZone3CoreAnySide)) |
+                             (k.shut ? 0x40u : 0u) | (k.anySide ? kGmBossZone3CoreAnySide : 0u);
+    form(0, {.state = 17, .carried = k.carried, .airborne = true});
+    gmPlySetAttackBox(ply[0]);
+    ply[0]->obj.pos = GM_VEC3{core->pos.x, core->pos.y + k.dy, core->pos.z};
+    restartRecorders();
+    box->onDefence(box, &ply[0]->box[kGmPlyBoxAttack]);
+    EXPECT_EQ(w->hitCount - before, k.counts ? 1 : 0) << k.what;
+    if (k.counts) EXPECT_TRUE(gmBossPartStatus(core) & 0x200) << k.what << ": the shell moves fast";
+    gmPlyAttackBoxOff(ply[0]);
+    ply[0]->obj.pos = GM_VEC3{core->pos.x - 600.0f, core->pos.y, core->pos.z};
+    tick();
+    EXPECT_EQ(eventCount("cue k2_Boss3_21"), k.shut ? 1 : 0) << k.what;
+  }
+}
+
+TEST_F(Zone3PartTest, BaseTakesOnlyThePartnersHitsAndNotOnTheSideItFaces) {
+  GM_OBJ_WORK* base = part(kZ3Base);
+  ASSERT_NE(base, nullptr);
+  GM_BOSS_WORK* w = gmBossPartOf(base);
+  gmBossZone3BaseSetBoxes(base, 0);
+  GM_HIT_BOX* box = &gmStageObj(base)->box[0];
+  struct Case {
+    const char* what;
+    uint16_t angle;
+    float dx;
+    bool coop;
+    bool counts;
+  };
+  const Case cases[] = {
+      {"facing front", 0, 50.0f, true, true},
+      {"not in the co-op hold", 0, 50.0f, false, false},
+      {"sideways 0xC000, from the right (faced)", 0xC000, 50.0f, true, false},
+      {"sideways 0xC000, from the left", 0xC000, -50.0f, true, true},
+      {"sideways 0x4000, from the left (faced)", 0x4000, -50.0f, true, false},
+      {"sideways 0x4000, from the right", 0x4000, 50.0f, true, true},
+  };
+  for (const Case& k : cases) {
+    const int32_t before = w->hitCount;
+    w->stateBits &= ~kGmBossPartNoDamage;
+    base->angle[1] = k.angle;
+    form(0, {.state = 17, .coop = k.coop, .airborne = true});
+    gmPlySetAttackBox(ply[0]);
+    ply[0]->obj.pos = GM_VEC3{base->pos.x + k.dx, base->pos.y - 40.0f, base->pos.z};
+    ply[0]->obj.speed = GM_VEC3{3.0f, 3.0f, 0.0f};
+    box->onDefence(box, &ply[0]->box[kGmPlyBoxAttack]);
+    EXPECT_EQ(w->hitCount - before, k.counts ? 1 : 0) << k.what;
+    if (k.counts) EXPECT_FLOAT_EQ(ply[0]->obj.speed.x, 0.0f) << k.what;
+  }
+}
+
+TEST_F(Zone3PartTest, ThirdSwingStartsFourTrailsOnTheHandAndSkipsRefusedOnes) {
+  GM_OBJ_WORK* body = part(kZ3Body);
+  ASSERT_NE(body, nullptr);
+  auto* b = reinterpret_cast<GM_BOSS_ZONE3_BODY_WORK*>(body);
+  b->swingFrames = 30;
+  b->reachPoint = body->pos.y;
+  b->reachDepth = -80.0f;
+  kyTrailReset();
+  gmBossPartSetState(body, 7);
+  EXPECT_TRUE(gmBossPartStatus(body) & 0x40000000u) << "third swing in progress";
+  ASSERT_TRUE(runUntil([&] { return kyTrailLiveCount() > 0; }, 400, "the strike"));
+  EXPECT_EQ(kyTrailLiveCount(), 4);
+  EXPECT_EQ(b->trailsMade, 4);
+  const KY_TRAIL* t = kyTrailFind(-1);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->group, 1);
+  EXPECT_EQ(t->desc.pointLimit, 63);
+  EXPECT_FLOAT_EQ(t->desc.widthNew, 32.0f);
+  EXPECT_FLOAT_EQ(t->desc.emitTime, 120.0f);
+  EXPECT_FLOAT_EQ(t->desc.colorNew[0], 1.0f);
+  EXPECT_FLOAT_EQ(t->desc.colorOld[0], 0.5f);
+  EXPECT_FLOAT_EQ(t->desc.viewFactor, b->handPoint.z - 16.0f);
+  ASSERT_TRUE(runUntil([&] { return (gmBossPartStatus(body) & kGmBossPartDone) != 0; }, 400, "the swing ends"));
+  gmBossPartSetState(body, 1);
+  EXPECT_FALSE(gmBossPartStatus(body) & 0x40000000u) << "cleared on leaving";
+  // A full trail pool refuses every trail: the swing goes on without them.
+  kyTrailReset();
+  const float at[3] = {0.0f, 0.0f, 0.0f};
+  KY_TRAIL_DESC d{};
+  d.source = at;
+  d.pointLimit = 8;
+  d.emitTime = 100000.0f;
+  while (kyTrailCreate(&d, 3, 0, 7)) {
+  }
+  gmBossPartSetState(body, 7);
+  ASSERT_TRUE(runUntil([&] { return (gmBossPartStatus(body) & kGmBossPartDone) != 0; }, 600, "refused trails"));
+  EXPECT_EQ(b->trailsMade, 0);
+  kyTrailReset();
+}
+
+TEST_F(Zone3PartTest, BodyDefeatBlastsEveryEighthCountThroughAllThreeMotionsThenWhitesOut) {
+  GM_OBJ_WORK* body = part(kZ3Body);
+  ASSERT_NE(body, nullptr);
+  auto* b = reinterpret_cast<GM_BOSS_ZONE3_BODY_WORK*>(body);
+  b->defeatFrames = 120;
+  gmBossPartSetState(body, 14);
+  ASSERT_TRUE(runUntil([&] { return eventCount("cue Boss0_03") == 1; }, 600, "the last blast"));
+  // 120 down to 0 (15 blasts, 0 included), then up again over motions 41
+  // and 42 (30 frames each): every 8th count.
+  const int up = 60 / 8;
+  EXPECT_EQ(eventCount("cue Boss0_02"), 15 + up);
+  EXPECT_FALSE(gmBossPartStatus(body) & kGmBossPartDone) << "the whiteout still runs";
+  ASSERT_TRUE(runUntil([&] { return (gmBossPartStatus(body) & kGmBossPartDone) != 0; }, 200, "the whiteout"));
+}
+
+// ---- the whole fight ----
+
+class Zone3FightTest : public Zone3Test {
+ protected:
+  void SetUp() override {
+    Zone3Test::SetUp();
+    bossStage(11, zone3Archive());
+    ASSERT_TRUE(started);
+    // The marks are the game's; an earlier fight may have left this kind's.
+    gsStageMarks[0] = gsStageMarks[1] = 0;
+    restartRecorders();
+  }
+  bool reach(int32_t s, int frames) {
+    return runUntil([&] { return state() == s; }, frames, "state " + std::to_string(s));
+  }
+  GM_OBJ_WORK* ctrlObj() { return gmObjGet(ctrl); }
+  GM_OBJ_WORK* child(int32_t i) { return gmBossZone3Child(ctrlObj(), i); }
+  int32_t hits() { return gmBossZone3(ctrlObj())->hitsLeft; }
+  // Player 1 out of reach, above everything the fight does and above the
+  // sink line as the base rises (the players' own climb on the blocks).
+  void standClear() {
+    form(0, {.state = 0});
+    gmPlyAttackBoxOff(ply[0]);
+    float y = ctrlObj()->pos.y - 600.0f;
+    if (GM_OBJ_WORK* base = child(kZ3Base)) y = std::min(y, base->pos.y - 30.0f - 67.2f - 100.0f);
+    ply[0]->obj.pos = GM_VEC3{ctrlObj()->pos.x - 320.0f, y, 0.0f};
+  }
+  bool reachClear(int32_t s, int frames) {
+    return runUntil(
+        [&] {
+          standClear();
+          return state() == s;
+        },
+        frames, "state " + std::to_string(s));
+  }
+  void traceState() {
+    traceColumn("z3", [this] {
+      GM_OBJ_WORK* o = gmObjGet(ctrl);
+      if (!o) return std::string("-");
+      const GM_BOSS_ZONE3_WORK* w = gmBossZone3(o);
+      std::string parts;
+      for (int32_t i = 0; i < kGmBossZone3Children; ++i) {
+        const GM_OBJ_WORK* ch = gmBossZone3Child(o, i);
+        const GM_BOSS_WORK* b = ch ? gmBossPartOf(const_cast<GM_OBJ_WORK*>(ch)) : nullptr;
+        parts += b ? " " + std::to_string(b->states.current) + ((gmBossPartStatus(const_cast<GM_OBJ_WORK*>(ch)) &
+                                                                 kGmBossPartDone) ? "d" : "")
+                   : " -";
+      }
+      return "s" + std::to_string(w->state) + " f" + std::to_string(w->frames) + " h" + std::to_string(w->hitsLeft) +
+             " k" + std::to_string(w->attackKind) + parts + " py" + std::to_string(ply[0]->obj.pos.y - o->pos.y) +
+             " pm" + std::to_string(ply[0]->obj.moveFlags & 1) + " pf" + std::to_string(ply[0]->obj.flags & 0x101) +
+             " ba" + std::to_string(gmBossZone3Child(o, kZ3Base) ? gmBossZone3Child(o, kZ3Base)->angle[1] : -1) +
+             " bb" + std::to_string(gmBossZone3Child(o, kZ3Base) ? gmStageObj(gmBossZone3Child(o, kZ3Base))->box[0].flags : 0);
+    });
+  }
+  // Lands player 1 on the core from above (or from the side with anySide)
+  // while its shell is open; true once the state `to` runs.
+  bool hitCore(int32_t in, int32_t to, bool super = false, bool anySide = false, int frames = 6000) {
+    standClear();
+    ticks(2);
+    for (int i = 0; i < frames; ++i) {
+      GM_OBJ_WORK* core = child(kZ3Core);
+      const bool open = core && state() == in && !(gmBossPartStatus(core) & 0x40) &&
+                        (gmStageObj(core)->box[0].flags & kGmHitActive);
+      if (i % 8 >= 4 || !open) {
+        standClear();
+      } else {
+        form(0, {.state = 17, .super = super, .airborne = true});
+        attack(0, &gmStageObj(core)->box[0], anySide ? BossSide::Right : BossSide::Above);
+      }
+      tick();
+      if (state() == to) {
+        standClear();
+        return true;
+      }
+    }
+    ADD_FAILURE() << "no hit reached state " << to << "\n" << traceTail();
+    return false;
+  }
+};
+
+TEST_F(Zone3FightTest, AWholeFightFromTheGateToTheExit) {
+  GM_OBJ_WORK* c = place();
+  const float cx = c->pos.x, cy = c->pos.y;
+  traceState();
+  std::vector<int32_t> visited;
+  traceColumn("visited", [&] {
+    if (visited.empty() || visited.back() != state()) visited.push_back(state());
+    return std::string();
+  });
+  form(0, {.state = 0});
+  ply[0]->obj.pos.x = cx - 160.0f;
+  ASSERT_TRUE(reach(1, 5));
+  standClear();
+  ASSERT_TRUE(reach(9, 3000));
+  // The core has woken: its shards gathered and the backdrop unfolded.
+  ASSERT_TRUE(reach(12, 2000));
+  EXPECT_EQ(hits(), 7);
+  EXPECT_EQ(gmCameraMgr.lockMode, 1);
+  EXPECT_EQ(events("zoom").back(), "zoom 1.2 1.2");
+  ASSERT_TRUE(reach(22, 100));
+  // The first phase: seven hits, each answered by state 34.
+  for (int h = 0; h < 7; ++h) {
+    SCOPED_TRACE("hit " + std::to_string(h));
+    ASSERT_TRUE(hitCore(23, 34));
+    EXPECT_EQ(hits(), 6 - h);
+    if (h < 6) ASSERT_TRUE(reachClear(26, 2000));
+  }
+  ASSERT_TRUE(reachClear(13, 2000));
+  const std::vector<int32_t> first = {22, 26, 25, 24};
+  EXPECT_NE(std::search(visited.begin(), visited.end(), first.begin(), first.end()), visited.end());
+  for (int32_t s : {28, 34}) EXPECT_NE(std::find(visited.begin(), visited.end(), s), visited.end()) << s;
+  // The transition: the arena shifts up, the players climb above the
+  // raised line and the base drops in.
+  ASSERT_TRUE(reachClear(16, 4000));
+  ASSERT_TRUE(reachClear(18, 200));
+  // The climb is the players' own (on the falling blocks, beyond the camera
+  // bounds this test world keeps a scripted player in); a carried player 1
+  // on its feet counts as held instead.
+  ASSERT_TRUE(runUntil(
+      [&] {
+        form(0, {.state = 0, .carried = true});
+        ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+        return state() == 19;
+      },
+      200, "player 1 held"));
+  EXPECT_TRUE(ply[0]->obj.flags & 0x1) << "held";
+  EXPECT_EQ(events("zoom").back(), "zoom 1.5 1.5");
+  ASSERT_TRUE(runUntil(
+      [&] {
+        form(0, {.state = 0, .carried = true});
+        ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+        return state() == 22;
+      },
+      600, "state 22"));
+  form(0, {.state = 0});
+  EXPECT_EQ(gmBossZone3(c)->attackKind, 5);
+  EXPECT_EQ(hits(), 1);
+  // The final phase: stomps until a co-op hit on the sideways base stuns it.
+  for (int i = 0; i < 8000 && state() != 35; ++i) {
+    GM_OBJ_WORK* base = child(kZ3Base);
+    const uint16_t a = base ? base->angle[1] : 0;
+    const bool sideways = base && a >= 0xB000 && a <= 0xD000 && (gmStageObj(base)->box[0].flags & kGmHitActive);
+    // The raised arena lies beyond the bounds this world holds a scripted
+    // player in: the partner's hit reaches the base's box directly.
+    if (sideways && i % 8 == 0) {
+      form(0, {.state = 17, .coop = true, .airborne = true});
+      gmPlySetAttackBox(ply[0]);
+      ply[0]->obj.pos = GM_VEC3{base->pos.x - 60.0f, base->pos.y - 40.0f, base->pos.z};
+      GM_HIT_BOX* own = &gmStageObj(base)->box[0];
+      if (own->onDefence) own->onDefence(own, &ply[0]->box[kGmPlyBoxAttack]);
+    }
+    form(0, {.state = 0});
+    gmPlyAttackBoxOff(ply[0]);
+    ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+    tick();
+  }
+  ASSERT_EQ(state(), 35) << traceTail();
+  for (const std::vector<int32_t>& run : {std::vector<int32_t>{32, 24, 33}}) {
+    EXPECT_NE(std::search(visited.begin(), visited.end(), run.begin(), run.end()), visited.end()) << run[0];
+  }
+  // The finishing hit, from the side (any side counts in the stun), in
+  // super form: the stage kind is marked cleared.
+  GM_OBJ_WORK* core = child(kZ3Core);
+  ASSERT_NE(core, nullptr);
+  EXPECT_TRUE(gmBossPartStatus(core) & kGmBossZone3CoreAnySide);
+  ASSERT_TRUE(runUntil(
+      [&] {
+        if (state() == 35 && !(gmBossPartStatus(core) & 0x40)) {
+          form(0, {.state = 17, .super = true, .airborne = true});
+          gmLeadPlayerFlags = ply[0]->status;
+          gmPlySetAttackBox(ply[0]);
+          ply[0]->obj.pos = GM_VEC3{core->pos.x + 40.0f, core->pos.y + 40.0f, core->pos.z};
+          GM_HIT_BOX* own = &gmStageObj(core)->box[0];
+          own->onDefence(own, &ply[0]->box[kGmPlyBoxAttack]);
+          ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+        }
+        return state() == 36;
+      },
+      400, "the finishing hit"));
+  EXPECT_EQ(eventCount("trophy 2"), 1);
+  EXPECT_EQ(eventCount("mark 0"), 1);
+  ASSERT_TRUE(reach(37, 5));
+  EXPECT_EQ(eventCount("score 0 +1000"), 1);
+  GM_OBJ_WORK* body = child(kZ3Body);
+  ASSERT_NE(body, nullptr);
+  ASSERT_TRUE(reach(39, 2000));
+  EXPECT_TRUE(gmBossPartStatus(body) & kGmBossPartDone) << "the whiteout has ended";
+  EXPECT_EQ(events("zoom").back(), "zoom 1.5 1");
+  EXPECT_EQ(events("track").back(), "track 0");
+  ASSERT_TRUE(reach(41, 400));
+  ticks(60);
+  EXPECT_EQ(state(), 41);
+  EXPECT_EQ(eventCount("trophy 2"), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@
 #include "tests/support/bossArchiveWriter.h"
 #include "game/bosses/gmBossZone4Data.h"
 #include "game/bosses/gmBossZone4Events.h"
+#include "game/bosses/gmBossZone4Laser.h"
+#include "game/bosses/gmBossZone4Mine.h"
+#include "game/bosses/gmBossZone4Missile.h"
+#include "game/bosses/gmBossZone4Rider.h"
 #include "game/gimmicks/gmGmkCloud.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkTornado.h"
@@ -30,7 +35,6 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmResTable.h"
 #include "game/player/gmPlyState.h"
-#include "platform/plCallLog.h"
 #include "tests/support/bossArchiveWriter.h"
 #include "tests/support/bossZone4Writer.h"
 #include "tests/support/evtLayerWriter.h"
@@ -161,9 +165,15 @@ class BossZone4Test : public BossWorld {
   }
   void start(const Z4Data& d = sampleData()) { ASSERT_NO_FATAL_FAILURE(bossStage(15, zone4Archive(d))); }
   gm::boss::CZone4Arena* arena() { return gmBossZone4Arena(); }
+  // The arena and its body; the body's fight is stilled (its stack emptied
+  // without leaving) so that these tests see the base alone.
   GM_OBJ_WORK* spawnArena() {
     GM_OBJ_WORK* o = spawn(gmktest::GmkRec{.type = uint16_t(kGmBossZone4ArenaType), .x = 800.0f, .y = 300.0f});
     tick();
+    if (gm::boss::CZone4Body* b = gmBossZone4Body()) {
+      for (gm::CState*& st : b->states.states) st = nullptr;
+      b->states.depth = 0;
+    }
     return o;
   }
   GM_OBJ_WORK* spawnTornado() {
@@ -300,14 +310,13 @@ TEST_F(BossZone4Test, DriftersComeSixtyFramesApartWhileAMissileIdIsFree) {
   ASSERT_NE(spawnArena(), nullptr);
   gm::boss::CZone4Arena* a = arena();
   a->step = nullptr;
-  plCallLogBegin();
   a->spawnerOn = true;
   a->spawnCountdown = 60;
   a->spawnIndex = 0;
   std::vector<int> at;
   auto drifters = [] {
     int n = 0;
-    for (const std::string& l : plCallLogSnapshot()) n += l.rfind("gmBossZone4SpawnDrifter ", 0) == 0;
+    for (int32_t id = 56; id <= 63; ++id) n += gm::boss::CPartList::Get()->Find(id) != nullptr;
     return n;
   };
   for (int f = 1; f <= 125; ++f) {
@@ -317,22 +326,25 @@ TEST_F(BossZone4Test, DriftersComeSixtyFramesApartWhileAMissileIdIsFree) {
   }
   // A countdown of 60 counts down on 60 frames and spawns on the next.
   EXPECT_EQ(at, (std::vector<int>{61, 122}));
-  const std::vector<std::string> log = plCallLogEnd();
-  float x = 0, y = 0, z = 0, v = 0;
-  for (const std::string& l : log)
-    if (std::sscanf(l.c_str(), "gmBossZone4SpawnDrifter %f %f %f %f", &x, &y, &z, &v) == 4) break;
-  EXPECT_NEAR(x, gmBossZone4ViewRight() + 512.0f, 1.0f);
-  EXPECT_NEAR(y, gmBossZone4ViewMiddleY() + 64.0f, 1.0f) << "row 0";
-  EXPECT_FLOAT_EQ(v, 6.0f) << "the settings' drifter speed";
+  const gm::boss::CPart* first = gm::boss::CPartList::Get()->Find(56);
+  ASSERT_NE(first, nullptr);
+  const auto* m = dynamic_cast<const gm::boss::CZone4Missile*>(first);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->mode, 1);
+  EXPECT_FLOAT_EQ(m->start[0] - gmBossZone4ViewRight(), 512.0f) << "spawned 512 beyond the right edge";
+  EXPECT_NEAR(m->start[1], gmBossZone4ViewMiddleY() + 64.0f, 1.0f) << "row 0";
+  EXPECT_FLOAT_EQ(m->start[3], 6.0f) << "the settings' drifter speed";
+  const int live = drifters();
   std::vector<PoolPart*> taken;
-  for (int32_t id = 56; id <= 63; ++id) taken.push_back(new PoolPart(id));
+  for (int32_t id = 56; id <= 63; ++id)
+    if (!gm::boss::CPartList::Get()->Find(id)) taken.push_back(new PoolPart(id));
   a->spawnCountdown = 0;
-  plCallLogBegin();
+  const int32_t index = a->spawnIndex;
   ticks(5);
-  EXPECT_EQ(drifters(), 0) << "every drifter id taken";
-  plCallLogEnd();
-  EXPECT_EQ(a->spawnIndex, 2) << "the row waits";
+  EXPECT_EQ(drifters(), 8) << "every drifter id taken: no new drifter";
+  EXPECT_EQ(a->spawnIndex, index) << "the row waits";
   for (PoolPart* p : taken) delete p;
+  (void)live;
 }
 
 TEST_F(BossZone4Test, FightOverEndsTheScrollAndOpensTheCamera) {
@@ -447,6 +459,19 @@ TEST_F(BossZone4Test, TheHitGuardAndTheCarriedLeadRefuseHits) {
 
 // ---- the timed-event lists ----
 
+// The lasers (ids 3-18) not in `seen`, as "mode kind lane charge firing";
+// they join `seen`.
+std::vector<std::string> newLasers(std::set<int32_t>& seen) {
+  std::vector<std::string> out;
+  for (int32_t id = 3; id <= 18; ++id) {
+    const auto* l = dynamic_cast<const gm::boss::CZone4Laser*>(gm::boss::CPartList::Get()->Find(id));
+    if (!l || !seen.insert(id).second) continue;
+    out.push_back(std::to_string(l->mode) + " " + std::to_string(l->kind) + " " + std::to_string(l->lane) + " " +
+                  std::to_string(l->charge) + " " + std::to_string(l->firing));
+  }
+  return out;
+}
+
 TEST_F(BossZone4Test, ListsFireOnTheirTicksAndWaitForTheLasers) {
   start();
   ASSERT_NE(spawnArena(), nullptr);
@@ -455,44 +480,50 @@ TEST_F(BossZone4Test, ListsFireOnTheirTicksAndWaitForTheLasers) {
   list.active = true;
   gmBossZone4EventsCreate(&list);
   gmBossZone4EventsLoadLasers(&list, 1, 1);
-  plCallLogBegin();
-  std::vector<int> doneAt;
+  std::set<int32_t> seen;
   std::vector<std::string> fired;
-  size_t seen = 0;
+  bool doneEarly = false;
   for (int t = 1; t <= 7; ++t) {
-    if (gmBossZone4EventsTick(&list)) doneAt.push_back(t);
-    const std::vector<std::string> snap = plCallLogSnapshot();
-    for (; seen < snap.size(); ++seen) fired.push_back(std::to_string(t) + " " + snap[seen]);
+    doneEarly = doneEarly || gmBossZone4EventsTick(&list);
+    for (const std::string& l : newLasers(seen)) fired.push_back(std::to_string(t) + " " + l);
   }
-  plCallLogEnd();
-  EXPECT_EQ(fired, (std::vector<std::string>{"1 gmBossZone4SpawnLaser 1 1 0 10 20", "6 gmBossZone4SpawnLaser 1 2 0 11 21"}));
-  EXPECT_EQ(doneAt, (std::vector<int>{6, 7}));
-  {
-    PoolPart laser(3);
-    EXPECT_FALSE(gmBossZone4EventsTick(&list)) << "a laser lives";
-    gmBossZone4EventsCancel(&list, false);
-    EXPECT_EQ(laser.events[0], 2);
-    laser.eventCount = 0;
-    gmBossZone4EventsCancel(&list, true);
-    EXPECT_EQ(laser.events[0], 3);
+  EXPECT_EQ(fired, (std::vector<std::string>{"1 1 1 0 10 20", "6 1 2 0 11 21"}));
+  EXPECT_FALSE(doneEarly) << "not done while a laser lives";
+  gmBossZone4EventsCancel(&list, false);
+  tick();
+  for (int32_t id : seen) {
+    const auto* l = dynamic_cast<const gm::boss::CZone4Laser*>(gm::boss::CPartList::Get()->Find(id));
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->flags & kGmZ4LaserFadeAsked) << "event 2: the fade";
   }
+  gmBossZone4EventsCancel(&list, true);
+  ticks(3);
+  EXPECT_FALSE(gm::boss::CPartList::Get()->HasIdA()) << "event 3: gone at once";
   EXPECT_TRUE(gmBossZone4EventsTick(&list));
   gmBossZone4EventsClear(&list);
   gmBossZone4EventsLoadLasers(&list, 0, 0);
   EXPECT_TRUE(gmBossZone4EventsTick(&list)) << "a first laser row of -1";
   gmBossZone4EventsClear(&list);
   // Delays and frame counts below 0 read as 0.
-  plCallLogBegin();
+  seen.clear();
   gmBossZone4EventsLoadLasers(&list, 3, 0);
   gmBossZone4EventsTick(&list);
-  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmBossZone4SpawnLaser 0 4 0 0 7"}));
+  EXPECT_EQ(newLasers(seen), (std::vector<std::string>{"0 4 0 0 7"}));
+  gmBossZone4EventsCancel(&list, true);
+  ticks(3);
   gmBossZone4EventsClear(&list);
-  plCallLogBegin();
+  seen.clear();
   gmBossZone4EventsLoadMixed(&list, 0);
   gmBossZone4EventsTick(&list);
-  EXPECT_TRUE(plCallLogSnapshot().empty());
+  EXPECT_TRUE(newLasers(seen).empty());
+  EXPECT_EQ(gm::boss::CPartList::Get()->Find(19), nullptr);
   gmBossZone4EventsTick(&list);
-  EXPECT_EQ(plCallLogEnd(), (std::vector<std::string>{"gmBossZone4SpawnLaser 2 0 3 4 5", "gmBossZone4SpawnMine 2 1.5"}));
+  EXPECT_EQ(newLasers(seen), (std::vector<std::string>{"2 0 3 4 5"}));
+  const auto* mine = dynamic_cast<const gm::boss::CZone4Mine*>(gm::boss::CPartList::Get()->Find(19));
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->route, 2);
+  EXPECT_FLOAT_EQ(mine->speed, 1.5f);
+  gmBossZone4EventsCancel(&list, true);
   gmBossZone4EventsClear(&list);
   gmBossZone4EventsDestroy(list.calls);
 }
@@ -591,31 +622,13 @@ TEST_F(BossZone4Test, LungeDriftAndPresets) {
   EXPECT_EQ(body->layoutBits, 2u);
 }
 
-// A rider as part 2 (the fight brings the real one): the second set's
-// model with the rider's motions.
-class TestRider : public gm::boss::CPart {
- public:
-  TestRider() : CPart(2) {}
-  void Init() override {
-    gm::boss::CPartList::Get()->Register(this);
-    object->flags |= kGmObjNoCull;
-    GM_MODEL* src = gm::boss::CPartList::Get()->ModelSource(2);
-    GM_BOSS_CLASS_WORK* w = gmBossClassWork(object);
-    if (!src || !w) return;
-    if (GM_MODEL* m = gmObjAttachModel(&w->modelBuf, object, src))
-      gmModelLoadMotion(nullptr, m, 0, 1, gmResSlot(2233), nullptr, 0, 128, 16);
-  }
-  void Update() override {}
-  void Release() override { gm::boss::CPartList::Get()->Unregister(2); }
-};
-
 TEST_F(BossZone4Test, PosesAndSolidsOfBodyAndRider) {
   start();
   ASSERT_NE(spawnArena(), nullptr);
   arena()->step = nullptr;
   gm::boss::CZone4Body* body = gmBossZone4Body();
-  GM_OBJ_WORK* riderObj = gmBossClassPartNew<TestRider>(&keptRec(), 800.0f, 300.0f, 0);
-  ASSERT_NE(riderObj, nullptr);
+  ASSERT_NE(gmBossZone4Rider(), nullptr) << "the body spawned its rider";
+  GM_OBJ_WORK* riderObj = gmBossZone4Rider()->object;
   ticks(2);
   gmBossZone4SetPose(4, 0, true);
   ticks(2);
@@ -660,8 +673,14 @@ TEST_F(BossZone4Test, ThePoseQueueEndsAnOverrideWithItsSourceMotion) {
   EXPECT_EQ(body->object->model->motionId[0] & 0xFFFFu, 24u) << "pattern 4's body motion";
   body->overrideOn = 1;
   body->overrideSource = 1;
+  gm::boss::CPart* rider = gm::boss::CPartList::Get()->Find(2);
+  ASSERT_NE(rider, nullptr) << "the body brings its rider";
+  rider->object->dispFlags &= ~kGmDispEnded;
   gmBossZone4PoseQueueStep(body);
-  EXPECT_EQ(body->overrideOn, 0) << "no rider: the override ends";
+  EXPECT_EQ(body->overrideOn, 1);
+  rider->object->dispFlags |= kGmDispEnded;
+  gmBossZone4PoseQueueStep(body);
+  EXPECT_EQ(body->overrideOn, 0) << "the rider's motion ended: the override ends";
 }
 
 TEST_F(BossZone4Test, PartsFollowTheirNodesAndFlash) {

@@ -1,0 +1,334 @@
+// The zone 4 fight's second phase (life 4 to 2): the boss crosses the view
+// once, then keeps to the right edge firing barrages of lasers and mines; a
+// damage in the same phase pushes it back for a moment, one that changes
+// the phase ends the barrage.
+#include "game/bosses/gmBossZone4Events.h"
+#include "game/bosses/gmBossZone4States.h"
+#include "game/gimmicks/gmGmkScroll.h"
+#include "game/objects/gmRand.h"
+
+namespace gm::boss::zone4 {
+namespace {
+
+
+int32_t z4Row5Word(int32_t row, uint32_t at) { return gmBossZone4RowInt(gmBossZone4Row5(row), at); }
+
+class CPhase2Intro : public CZ4Parent {
+ public:
+  CPhase2Intro() : CZ4Parent("CPhase2Intro") {}
+  void Enter(void* owner, int) override {
+    CZone4Body* b = BodyOf(owner);
+    gmBossZone4BodySetRotation(b, 0);
+    Facing(b, false);
+    Pose(b, 10);
+    gmBossZone4BodySetHitLayout(0, b);
+    gmBossZone4BodySetSolids(b, 0);
+    RiderTargetOff(true);
+    Stop(b);
+    const float mid = gmBossZone4ViewMiddleY();
+    const float from[3] = {gmBossZone4ViewLeft() - 128.0f, mid, kFar};
+    const float to[3] = {gmBossZone4ViewRight() + 512.0f, mid, kFar};
+    PlaceAndMove(b, from, to, 150, 0, 0);
+    Jets(b, 2, 1);
+    Jets(b, 0, 0);
+    Cue("k2_Boss4_01");
+    b->cues.maxPlays = 1;
+    b->cues.interval = 0;
+    b->cues.plays = 0;
+    b->cues.countdown = 0;
+    gmStateStackPush(StackOf(owner), Phase2Cross());
+  }
+  void Update(void* owner, int depth) override {
+    if (IsTop(StackOf(owner), depth)) PopAndChange(StackOf(owner), Phase2(), depth);
+  }
+  void Leave(void* owner) override {
+    CZone4Body* b = BodyOf(owner);
+    JetsOff(b);
+    RiderTargetOff(true);
+    gmBossZone4BodySetSolids(b, 0);
+    gmBossZone4BodySetHitLayout(0, b);
+  }
+};
+
+class CPhase2Cross : public CZ4State {
+ public:
+  CPhase2Cross() : CZ4State("CPhase2Cross") {}
+  void Update(void* owner, int) override {
+    CZone4Body* b = BodyOf(owner);
+    if (gmBossZone4ViewLeft() <= b->object->pos.x) b->cues.Play("k2_Boss4_12");
+    if (!MoveDone(b)) return;
+    JetsOff(b);
+    b->timer = 90;
+    Change(StackOf(owner), Phase2Return());
+  }
+};
+
+class CPhase2Return : public CZ4State {
+ public:
+  CPhase2Return() : CZ4State("CPhase2Return") {}
+  void Update(void* owner, int) override {
+    CZone4Body* b = BodyOf(owner);
+    b->object->speed = GM_VEC3{gmGmkScroll.speed, 0.0f, 0.0f};
+    JetsOff(b);
+    if (!TimerDone(b)) return;
+    gmBossZone4BodySetRotation(b, 1);
+    Facing(b, true);
+    Pose(b, 11);
+    Stop(b);
+    JetsOff(b);
+    const float mid = gmBossZone4ViewMiddleY(), right = gmBossZone4ViewRight();
+    const float from[3] = {right + 128.0f, mid, PlaneZ()};
+    const float to[3] = {right - 64.0f, mid, PlaneZ()};
+    PlaceAndMove(b, from, to, 60, 4, 2);
+    Jets(b, 0, 1);
+    Jets(b, 2, 0);
+    Cue("k2_Boss4_01");
+    Change(StackOf(owner), MoveThenPop(1));
+  }
+};
+
+class CPhase2 : public CZ4Parent {
+ public:
+  CPhase2() : CZ4Parent("CPhase2") {}
+  void Enter(void* owner, int) override {
+    CZone4Body* b = BodyOf(owner);
+    const int32_t r = int32_t(gmRand() % 100u);
+    b->patternRow = gmBossZone4PickRowB(r, gmBossZone4PhaseOfThree());
+    RiderTargetOff(false);
+    Jets(b, 0, 1);
+    Jets(b, 2, 0);
+    gmStateStackPush(StackOf(owner), Barrage());
+  }
+  void Update(void* owner, int depth) override {
+    if (IsTop(StackOf(owner), depth)) PopAndChange(StackOf(owner), PhaseSelect(), depth);
+  }
+  void Leave(void* owner) override {
+    JetsOff(BodyOf(owner));
+    RiderTargetOff(true);
+  }
+};
+
+class CBarrage : public CZ4Parent {
+ public:
+  CBarrage() : CZ4Parent("CBarrage") {}
+  void Enter(void* owner, int) override {
+    CZone4Body* b = BodyOf(owner);
+    gmBossZone4BodySetRotation(b, 1);
+    Facing(b, true);
+    Pose(b, 12);
+    gmBossZone4BodySetHitLayout(3, b);
+    gmBossZone4BodySetSolids(b, 2);
+    b->timer = z4Row5Word(b->patternRow, 12);
+    Stop(b);
+    AtRightEdge(b);
+    Jets(b, 0, 1);
+    Jets(b, 2, 0);
+    gmStateStackPush(StackOf(owner), BarrageStart());
+  }
+  void Update(void* owner, int depth) override {
+    FollowScroll(BodyOf(owner));
+    if (IsTop(StackOf(owner), depth)) PopSelf(StackOf(owner), depth);
+  }
+  void Leave(void* owner) override {
+    CZone4Body* b = BodyOf(owner);
+    JetsOff(b);
+    ListEnd(b);
+    gmBossZone4BodySetSolids(b, 0);
+    gmBossZone4BodySetHitLayout(0, b);
+  }
+  bool HandleEvent(void* owner, const void* event, int depth) override {
+    CZone4Body* b = BodyOf(owner);
+    GM_STATE_STACK* s = StackOf(owner);
+    switch (EventId(event)) {
+      case kGmZ4EventHit: {
+        const CZone4Arena* a = ArenaOf();
+        if (a && PhaseNow() == a->phase) {
+          PopAndChange(s, PushBack(), depth);
+        } else {
+          PopTo(s, depth);
+          PopSelf(s, depth);
+        }
+        return true;
+      }
+      case kGmZ4EventLaserCharge: Override(b, 13, 1); return true;
+      default: return false;
+    }
+  }
+};
+
+class CBarrageStart : public CZ4State {
+ public:
+  CBarrageStart() : CZ4State("CBarrageStart") {}
+  void Update(void* owner, int) override {
+    CZone4Body* b = BodyOf(owner);
+    if (!TimerDone(b)) return;
+    if (!b->timedEvents.active) {
+      b->timedEvents.active = true;
+      gmBossZone4EventsCreate(&b->timedEvents);
+      gmBossZone4EventsLoadMixed(&b->timedEvents, b->patternRow);
+    }
+    Change(StackOf(owner), BarrageRun());
+  }
+};
+
+class CBarrageRun : public CZ4State {
+ public:
+  CBarrageRun() : CZ4State("CBarrageRun") {}
+  void Update(void* owner, int) override {
+    CZone4Body* b = BodyOf(owner);
+    if (!gmBossZone4EventsTick(&b->timedEvents)) return;
+    ListEnd(b);
+    b->timer = z4Row5Word(b->patternRow, 16);
+    Change(StackOf(owner), WaitThenPop(2));
+  }
+};
+
+class CPushBack : public CZ4Parent {
+ public:
+  CPushBack() : CZ4Parent("CPushBack") {}
+  void Enter(void* owner, int) override {
+    CZone4Body* b = BodyOf(owner);
+    gmBossZone4BodySetRotation(b, 1);
+    Facing(b, true);
+    if (b->posePattern != kHitPattern) {
+      b->overrideOn = 0;
+      gmBossZone4SetPose(kHitPattern, 0, false);
+      gmBossZone4SetPose(kHitPattern, 1, false);
+      b->overrideOn = 1;
+      b->overrideSource = 0;
+    }
+    Pose(b, 14);
+    gmBossZone4BodySetHitLayout(2, b);
+    gmBossZone4BodySetSolids(b, 1);
+    RiderTargetOff(true);
+    Stop(b);
+    AtRightEdge(b);
+    b->timer = 1;
+    Jets(b, 0, 1);
+    Jets(b, 2, 0);
+    Cue("k2_Boss4_01");
+    gmStateStackPush(StackOf(owner), PushBackOut());
+  }
+  void Update(void* owner, int depth) override {
+    if (IsTop(StackOf(owner), depth)) PopSelf(StackOf(owner), depth);
+  }
+  void Leave(void* owner) override {
+    CZone4Body* b = BodyOf(owner);
+    JetsOff(b);
+    gmBossZone4SetScrollRow(0, ArenaOf());
+    RiderTargetOff(true);
+    gmBossZone4BodySetSolids(b, 0);
+    gmBossZone4BodySetHitLayout(0, b);
+  }
+};
+
+class CPushBackOut : public CZ4State {
+ public:
+  CPushBackOut() : CZ4State("CPushBackOut") {}
+  void Update(void* owner, int) override {
+    CZone4Body* b = BodyOf(owner);
+    FollowScroll(b);
+    if (!TimerDone(b)) return;
+    AdvanceOnce(b);
+    const float to[3] = {gmBossZone4ViewRight(), b->object->pos.y, b->object->pos.z};
+    MoveTo(b, to, 60, 1, 0);
+    gmBossZone4SetScrollRow(1, ArenaOf());
+    Jets(b, 0, 1);
+    Jets(b, 3, 0);
+    Change(StackOf(owner), PushBackHold());
+  }
+};
+
+class CPushBackHold : public CZ4State {
+ public:
+  CPushBackHold() : CZ4State("CPushBackHold") {}
+  void Update(void* owner, int) override {
+    CZone4Body* b = BodyOf(owner);
+    if (!MoveDone(b)) return;
+    b->timer = 1;
+    Change(StackOf(owner), PushBackReturn());
+  }
+};
+
+class CPushBackReturn : public CZ4State {
+ public:
+  CPushBackReturn() : CZ4State("CPushBackReturn") {}
+  void Update(void* owner, int) override {
+    CZone4Body* b = BodyOf(owner);
+    FollowScroll(b);
+    if (!TimerDone(b)) return;
+    Stop(b);
+    const float mid = gmBossZone4ViewMiddleY(), right = gmBossZone4ViewRight();
+    const float from[3] = {right, mid, PlaneZ()};
+    const float to[3] = {right - 64.0f, mid, PlaneZ()};
+    PlaceAndMove(b, from, to, 60, 1, 0);
+    gmBossZone4SetScrollRow(2, ArenaOf());
+    Jets(b, 0, 1);
+    Jets(b, 2, 0);
+    Change(StackOf(owner), PushBackEnd());
+  }
+};
+
+class CPushBackEnd : public CZ4State {
+ public:
+  CPushBackEnd() : CZ4State("CPushBackEnd") {}
+  void Update(void* owner, int depth) override {
+    const bool moved = MoveDone(BodyOf(owner));
+    if (!moved || !gmBossZone4ScrollRowDone()) return;
+    gmBossZone4SetScrollRow(0, ArenaOf());
+    PopSelf(StackOf(owner), depth);
+  }
+};
+
+}  // namespace
+
+gm::CState* Phase2Intro() {
+  static CPhase2Intro s;
+  return &s;
+}
+gm::CState* Phase2Cross() {
+  static CPhase2Cross s;
+  return &s;
+}
+gm::CState* Phase2Return() {
+  static CPhase2Return s;
+  return &s;
+}
+gm::CState* Phase2() {
+  static CPhase2 s;
+  return &s;
+}
+gm::CState* Barrage() {
+  static CBarrage s;
+  return &s;
+}
+gm::CState* BarrageStart() {
+  static CBarrageStart s;
+  return &s;
+}
+gm::CState* BarrageRun() {
+  static CBarrageRun s;
+  return &s;
+}
+gm::CState* PushBack() {
+  static CPushBack s;
+  return &s;
+}
+gm::CState* PushBackOut() {
+  static CPushBackOut s;
+  return &s;
+}
+gm::CState* PushBackHold() {
+  static CPushBackHold s;
+  return &s;
+}
+gm::CState* PushBackReturn() {
+  static CPushBackReturn s;
+  return &s;
+}
+gm::CState* PushBackEnd() {
+  static CPushBackEnd s;
+  return &s;
+}
+
+}  // namespace gm::boss::zone4
