@@ -239,6 +239,12 @@ struct GM_PLY_WORK {
   // while the shadow is off). No shadow of a player is drawn yet.
   uint32_t shadowOn;
   uint32_t shadowDraw;
+  // Free for the states a boss drives a player-type object through (the
+  // rival's bob counter, sparkle timer and work float); the player's own
+  // code never reads them.
+  int32_t bossCounter;
+  float bossTimer;
+  float bossFloat;
 };
 
 inline GM_PLY_WORK* gmPlyWork(GM_OBJ_WORK* obj) {

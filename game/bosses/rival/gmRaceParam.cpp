@@ -70,6 +70,30 @@ constexpr RaceParamRow kRaceParamRows[] = {
     {398, false, 55, 55},     {399, false, 0.05f, 0.05f}, {400, false, 0.25f, 0.25f},
     {401, false, 5, 5},       {402, false, 16, 16},      {403, false, 700, 593},
     {404, false, 180, 180},   {405, true, 1, 1},         {406, false, 80, 80},
+    // The escape: the bob's x and y steps per phase, its phase length; the
+    // rise, hover, sink and take-off.
+    {346, true, 1, 1},        {347, true, -1, -1},       {348, true, 0, 0},
+    {349, true, 1, 1},        {350, true, 0, 0},         {351, true, -1, -1},
+    {352, true, 1, 1},        {353, true, 0, 0},
+    {354, true, 0, 0},        {355, true, 1, 1},         {356, true, -1, -1},
+    {357, true, 1, 1},        {358, true, 0, 0},         {359, true, -1, -1},
+    {360, true, -1, -1},      {361, true, 1, 1},         {362, true, 2, 2},
+    {363, false, 0, 0},       {364, false, 480, 383},    {365, false, 88, 88},
+    {367, true, 1, 1},        {368, false, 120, 120},    {369, false, 70, 70},
+    {370, false, 480, 383},   {371, false, 152, 152},    {373, true, 2, 2},
+    {374, false, 120, 120},   {375, false, 65, 65},      {376, false, 30, 30},
+    {377, false, 60, 60},     {378, false, -2, -2},      {379, false, -1, -1},
+    {380, false, 6, 6},       {381, false, 0.01f, 0.01f}, {382, false, 0.02f, 0.02f},
+    {383, false, -0.1f, -0.1f}, {384, false, 0.2f, 0.2f}, {385, false, 16, 16},
+    {386, false, 0, 0},       {387, false, 0, 0},        {388, false, 700, 593},
+    {389, false, 216, 216},   {390, false, 64, 64},
+    // The run-in, the pace and the finish.
+    {439, false, -384, -384}, {441, false, 16, 16},      {442, false, 60, 60},
+    {443, false, 12, 12},     {444, false, 0, 0},        {445, false, 0.7f, 0.7f},
+    {446, false, 30, 30},     {447, false, 30, 30},      {448, false, 4, 4},
+    {449, false, 0.5f, 0.5f}, {450, false, 15, 15},      {451, false, 500, 500},
+    {467, false, 300, 300},   {468, false, 144, 144},    {469, false, 0.5f, 0.5f},
+    {470, false, 5, 5},       {471, false, 48, 48},      {478, false, 120, 120},
 };
 
 // The ball's routes: route r, segment s at word 45 + 72 r + 18 s; point

@@ -13,6 +13,7 @@
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/bosses/rival/gmRivalEnergyBall.h"
 #include "game/bosses/rival/gmRivalFinal.h"
+#include "game/bosses/rival/gmRivalRaceStates.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmDraw.h"
@@ -359,4 +360,5 @@ void gmRivalFinalStatesInstall() {
                                                    gmRivalStThrow, gmRivalStRecover, gmRivalStHurt};
   for (int32_t i = 0; i <= kGmRivalFinalLast - kGmRivalFinalFirst; ++i)
     gmPlyStateEntrySet(kRsTable, kGmRivalFinalFirst + i, kEntries[i]);
+  gmRivalRaceStatesInstall();
 }

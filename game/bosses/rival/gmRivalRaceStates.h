@@ -1,0 +1,19 @@
+// The rival's states around the race of the final-zone encounter: 195, the
+// beaten rival shakes, rises, hovers, sinks and flies off to the right (then
+// 199); 196, a fresh rival runs in ahead of the players, brakes, taunts and
+// runs off into the course, where it becomes a computer-driven racer in the
+// ordinary player states. The race controller enters them with
+// gmPlyChangeState.
+#pragma once
+#include <cstdint>
+
+struct GM_PLY_WORK;
+
+inline constexpr int32_t kGmRivalStEscape = 195;
+inline constexpr int32_t kGmRivalStRaceIn = 196;
+
+// Puts the entries into the rival's state table (table 5).
+void gmRivalRaceStatesInstall();
+
+void gmRivalStEscape(GM_PLY_WORK* rival);  // 195
+void gmRivalStRaceIn(GM_PLY_WORK* rival);  // 196
