@@ -378,9 +378,12 @@ TEST_F(BossZone4PartsTest, AMineTravelsToItsLaneAndSettles) {
   ASSERT_NO_FATAL_FAILURE(open());
   struct Case {
     int32_t route;
-    bool rocks;  // translation moves while settled
+    bool rocks;  // translation moves while settled (side 1 only)
   };
-  for (const Case& c : {Case{0, false}, Case{2, true}, Case{3, false}, Case{4, false}}) {
+  // The side of routes 0, 3 and 4 is drawn: a seed of the test's own keeps
+  // the draws from depending on the tests before it.
+  gmRandSeed = 1;
+  for (const Case& c : {Case{0, true}, Case{2, true}, Case{3, false}, Case{4, false}}) {
     SCOPED_TRACE(c.route);
     const GM_BOSS_MINE_ENTRY e{c.route, -4.0f};
     gmBossZone4SpawnMine(gmBossZone4Body(), &e);
