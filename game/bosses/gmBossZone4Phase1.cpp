@@ -347,18 +347,7 @@ class CFlyBy : public CZ4Parent {
     Pose(b, 4);
     gmBossZone4BodySetHitLayout(0, b);
     gmBossZone4BodySetSolids(b, 0);
-    Stop(b);
-    const float mid = gmBossZone4ViewMiddleY();
-    const float from[3] = {gmBossZone4ViewLeft() - 128.0f, mid, kFar};
-    const float to[3] = {gmBossZone4ViewRight() + 512.0f, mid, kFar};
-    PlaceAndMove(b, from, to, 150, 0, 0);
-    Jets(b, 2, 1);
-    Jets(b, 0, 0);
-    Cue("k2_Boss4_01");
-    b->cues.maxPlays = 1;
-    b->cues.interval = 0;
-    b->cues.plays = 0;
-    b->cues.countdown = 0;
+    FlyAcrossStart(b);
     gmStateStackPush(StackOf(owner), FlyByCross());
   }
   void Update(void* owner, int depth) override {

@@ -170,6 +170,21 @@ void MoveTo(CZone4Body* body, const float to[3], int32_t frames, uint32_t kind, 
   gmBossZone4MoveStart(to, frames, &body->move, body, kind, from, param);
 }
 
+void FlyAcrossStart(CZone4Body* body) {
+  Stop(body);
+  const float mid = gmBossZone4ViewMiddleY();
+  const float from[3] = {gmBossZone4ViewLeft() - 128.0f, mid, kFar};
+  const float to[3] = {gmBossZone4ViewRight() + 512.0f, mid, kFar};
+  PlaceAndMove(body, from, to, 150, 0, 0);
+  Jets(body, 2, 1);
+  Jets(body, 0, 0);
+  Cue("k2_Boss4_01");
+  body->cues.maxPlays = 1;
+  body->cues.interval = 0;
+  body->cues.plays = 0;
+  body->cues.countdown = 0;
+}
+
 bool MoveDone(CZone4Body* body) { return gmBossZone4MoveStep(body, &body->move); }
 
 void HoldTornado(float x, float y) {

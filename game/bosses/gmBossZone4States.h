@@ -127,6 +127,11 @@ void HoldTornado(float x, float y);
 bool TornadoReady();
 void TornadoRequest(uint32_t bits);
 void Cue(const char* name);
+// The fly-by across the view: stopped, placed 128 left of the view at the
+// middle height and the far depth, moving 512 past its right over 150 frames
+// with both jet groups, its start cue played and the crossing cue armed to
+// play once.
+void FlyAcrossStart(CZone4Body* body);
 // The body's x advanced by its speed once.
 void AdvanceOnce(CZone4Body* body);
 CZone4Arena* ArenaOf();
