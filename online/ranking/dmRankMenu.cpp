@@ -216,19 +216,8 @@ void dmRankMenu::StepModeSelect() {
       if (preload && !preload->IsSetReady(kRankPreloadSet)) return;
       SetSubStep(2);
       return;
-    case 2:
-      if (!screen->IsLoaded()) {
-        if (screen->CurrentStep() != StepOf(&dmRankScreen::StepLoad)) screen->SetLoad();
-        return;
-      }
-      SetSubStep(3);
-      return;
     default:
-      if (!screen->IsOpened()) {
-        if (!screen->IsBuilding()) screen->SetBuild();
-        return;
-      }
-      SetStep(&dmRankMenu::StepModeSelectRun);
+      if (ScreenUp(screen, 2)) SetStep(&dmRankMenu::StepModeSelectRun);
   }
 }
 
@@ -318,19 +307,21 @@ void dmRankMenu::StepStageSelect() {
     SetSubStep(0);
   }
   RefreshPager();
-  if (SubStep() == 0) {
+  if (ScreenUp(screen, 0)) SetStep(&dmRankMenu::StepStageSelectRun);
+}
+
+bool dmRankMenu::ScreenUp(dmRankScreen* screen, int32_t first) {
+  if (SubStep() == first) {
     if (!screen->IsLoaded()) {
       if (screen->CurrentStep() != StepOf(&dmRankScreen::StepLoad)) screen->SetLoad();
-      return;
+    } else {
+      SetSubStep(first + 1);
     }
-    SetSubStep(1);
-    return;
+    return false;
   }
-  if (!screen->IsOpened()) {
-    if (!screen->IsBuilding()) screen->SetBuild();
-    return;
-  }
-  SetStep(&dmRankMenu::StepStageSelectRun);
+  if (screen->IsOpened()) return true;
+  if (!screen->IsBuilding()) screen->SetBuild();
+  return false;
 }
 
 void dmRankMenu::StepStageSelectRun() {
@@ -366,19 +357,7 @@ void dmRankMenu::StepBoard() {
     SetSubStep(0);
   }
   RefreshPager();
-  if (SubStep() == 0) {
-    if (!screen->IsLoaded()) {
-      if (screen->CurrentStep() != StepOf(&dmRankScreen::StepLoad)) screen->SetLoad();
-      return;
-    }
-    SetSubStep(1);
-    return;
-  }
-  if (!screen->IsOpened()) {
-    if (!screen->IsBuilding()) screen->SetBuild();
-    return;
-  }
-  SetStep(&dmRankMenu::StepBoardRun);
+  if (ScreenUp(screen, 0)) SetStep(&dmRankMenu::StepBoardRun);
 }
 
 void dmRankMenu::StepBoardRun() {

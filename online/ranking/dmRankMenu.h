@@ -18,6 +18,8 @@
 
 #include "shell/gmStepTask.h"
 
+class dmRankScreen;
+
 struct GM_GAME_HOOKS;
 struct SS_HOOKS;
 struct DM_FRONT_HOOKS;
@@ -57,6 +59,9 @@ class dmRankMenu : public gm::CStepTaskOwner {
 
  private:
   bool Direct() const;
+  // Loads, then builds a screen, one sub-step each from sub-step `first`;
+  // true once it is open.
+  bool ScreenUp(dmRankScreen* screen, int32_t first);
   void RefreshPager();
   void HideParts();
   bool PartsRest() const;
