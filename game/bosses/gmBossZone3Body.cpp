@@ -125,12 +125,7 @@ void z3dDropStep(GM_OBJ_WORK* o) {
 // The four trails of a swing; a trail the pool refuses is skipped.
 void z3dTrails(GM_OBJ_WORK* o) {
   GM_BOSS_ZONE3_BODY_WORK* b = z3dBody(o);
-  int32_t tex = -1;
-  if (const QX_TEXLIST* list = gmPlyTrailTexList()) {
-    int32_t first = 0;
-    std::memcpy(&first, list->entries[kGmPlyTrailTexEntry].header, sizeof first);
-    tex = first - 1;
-  }
+  const int32_t tex = gmPlyTrailTexture();
   struct Layer {
     uint16_t group;
     float depth;

@@ -176,16 +176,6 @@ bool metalFallStep(GM_OBJ_WORK* o) {
   return reached;
 }
 
-// Texture number of the trails: the first word of entry 44 of the stage's
-// common effect texture list, less 1 (none without that entry).
-int32_t metalTrailTexture() {
-  const QX_TEXLIST* list = gmPlyTrailTexList();
-  if (!list) return -1;
-  int32_t first = 0;
-  std::memcpy(&first, list->entries[kGmPlyTrailTexEntry].header, sizeof(first));
-  return first - 1;
-}
-
 void metalBombPoint(GM_OBJ_WORK* o) {
   const int32_t i = o->word[2].i;
   if (i >= 0 && i < kMetalTrailPoints) gMetalTrailPoint[i] = o->pos;
@@ -286,7 +276,7 @@ void gmGmkMetalBombTrail(GM_OBJ_WORK* bomb) {
   d.widthNew = kMetalTrailWidthNew;
   d.widthOld = kMetalTrailWidthOld;
   d.source = &gMetalTrailPoint[i].x;
-  d.texIndex = metalTrailTexture();
+  d.texIndex = gmPlyTrailTexture();
   d.emitTime = kMetalTrailFrames;
   d.fadeTime = kMetalTrailFrames;
   d.viewFactor = bomb->pos.z + kMetalTrailDepth;

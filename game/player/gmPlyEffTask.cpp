@@ -223,6 +223,14 @@ QX_TEXLIST* gmPlyTrailTexList() {
   return list && list->count > kGmPlyTrailTexEntry && list->entries ? list : nullptr;
 }
 
+int32_t gmPlyTrailTexture() {
+  const QX_TEXLIST* list = gmPlyTrailTexList();
+  if (!list) return -1;
+  int32_t first = 0;
+  std::memcpy(&first, list->entries[kGmPlyTrailTexEntry].header, sizeof(first));
+  return first - 1;
+}
+
 void gmPlyEfTrailFrame(GS_TASK_HEAD*) {
   if (!objPausedAtLeast(2)) {
     kyTrailUpdate(kTrailGroupPlayer);
@@ -281,11 +289,9 @@ void gmPlyPostEfFrame(GS_TASK_HEAD*) {
 
 void gmPlyTrailEmit(GM_PLY_WORK* p, int32_t style) {
   if (!p || p->state == 126 || style < 0 || style > 4) return;
-  const QX_TEXLIST* list = gmPlyTrailTexList();
   // Without the trail texture entry no trail starts.
-  if (!list) return;
-  int32_t first = 0;
-  std::memcpy(&first, list->entries[kGmPlyTrailTexEntry].header, sizeof(first));
+  if (!gmPlyTrailTexList()) return;
+  const int32_t tex = gmPlyTrailTexture();
   const int32_t row = p->kind == 1 ? 2 : p->kind == 2 ? 3 : ((p->status & kGmPlyStSuper) ? 1 : 0);
   float color[8];
   std::memcpy(color, gmPlyTrailColors[row], sizeof(color));
@@ -297,14 +303,14 @@ void gmPlyTrailEmit(GM_PLY_WORK* p, int32_t style) {
     times[2] = times[3] = 50.0f;
   }
   const float* source = &p->obj.pos.x;
-  KY_TRAIL_DESC d = trailDesc(color, times, source, first - 1, gmDepthPlayfieldFront());
+  KY_TRAIL_DESC d = trailDesc(color, times, source, tex, gmDepthPlayfieldFront());
   // A full trail pool refuses the trail: the player goes on without it.
   kyTrailCreate(&d, kTrailGroupPlayer, kTrailModeNegY, int16_t(p->kind));
   if (!core) return;
   static const float kLayers[3][2] = {{1.0f, 0.4f}, {0.65f, 0.25f}, {0.4f, 0.1f}};
   for (const auto& l : kLayers) {
     const float white[8] = {1, 1, 1, l[0], 1, 1, 1, 0};
-    KY_TRAIL_DESC w = trailDesc(white, gmPlyTrailStyles[style], source, first - 1, gmDepthPlayfieldFront());
+    KY_TRAIL_DESC w = trailDesc(white, gmPlyTrailStyles[style], source, tex, gmDepthPlayfieldFront());
     w.headSize = 1;
     w.offset = l[1];
     kyTrailCreate(&w, kTrailGroupScreen, kTrailModeNegY, int16_t(p->kind));

@@ -48,6 +48,9 @@ void gmPlyEfTrailFrame(GS_TASK_HEAD* head);
 void gmPlyPostEfFrame(GS_TASK_HEAD* head);
 // The stage's common effect texture list when it holds the trail entry.
 QX_TEXLIST* gmPlyTrailTexList();
+// The trails' texture index: the trail entry's first word less 1; -1 without
+// that entry.
+int32_t gmPlyTrailTexture();
 
 // Starts the player's afterimage trail of a style (0..4); styles 2 and 4
 // add three white layers in group 2. Nothing in state 126.
