@@ -15,7 +15,7 @@
 #include "special_stage/ssInput.h"
 #include "special_stage/ssMapSeams.h"
 #include "special_stage/ssMode.h"
-#include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssNet.h"
 #include "special_stage/ssPauseStandIn.h"
 #include "special_stage/ssReady.h"
 #include "special_stage/ssResult.h"

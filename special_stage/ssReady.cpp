@@ -33,7 +33,8 @@
 #include "special_stage/ssMapTasks.h"
 #include "special_stage/ssMode.h"
 #include "special_stage/ssMsgBox.h"
-#include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssNet.h"
+#include "special_stage/ssOnlineName.h"
 #include "special_stage/ssCurves.h"
 #include "special_stage/ssRingBlast.h"
 #include "special_stage/ssRingEffect.h"
@@ -144,7 +145,7 @@ constexpr SS_LIST_PAIR kBuildPairs[kSsBuildPairCount] = {
     {"message box", ssMsgBoxBuild, ssMsgBoxIsBuilt},
     {"retry scene", nullptr, nullptr},
     {"render fence", ssFenceBuild, ssFenceIsBuilt},
-    {"online name plates", nullptr, nullptr},
+    {"online name plates", ssOnlineNameStartBuild, ssOnlineNameIsBuilt},
     {"online popup", popupBuild, popupIsOpen},
     {"ranking menu 1", rankBuild1, rankIsBuilt1},
     {"ranking menu 2", rankBuild2, rankIsBuilt2},
@@ -154,7 +155,7 @@ constexpr SS_LIST_PAIR kReleasePairs[kSsReleasePairCount] = {
     {"ranking menu", rankRelease, rankIsReleased},
     {"online popup close", ssPopupCloseRequest, ssIsPopupBusy},
     {"online popup", popupShow, popupGone},
-    {"online name plates", nullptr, nullptr},
+    {"online name plates", ssOnlineNameStartRelease, ssOnlineNameIsReleased},
     {"render fence", ssFenceRelease, ssFenceIsReleased},
     {"message box", ssMsgBoxRelease, ssMsgBoxIsReleased},
     {"result screen", ssResultScreenStop, ssResultScreenStopped},
@@ -203,7 +204,7 @@ constexpr SharedRow kSharedMake[] = {
     {"retry scene", nullptr},
     {"pad vibration", ssVibrationCreate},
     {"render fence", ssFenceCreate},
-    {"online name plates", nullptr},
+    {"online name plates", ssOnlineNameCreate},
 };
 
 void rankMenuReleaseAll() {
@@ -215,7 +216,7 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"ranking menu", rankMenuReleaseAll},
     {"held result screen", resultScreenDrop},
     {"game pause menu", pauseMenuFlush},
-    {"online name plates", nullptr},
+    {"online name plates", ssOnlineNameDelete},
     {"render fence", ssFenceDelete},
     {"pad motors", ssPadStopAll},
     {"pad vibration", ssVibrationDelete},

@@ -47,7 +47,7 @@ class SsLoop : public sstest::SsFrame {
     hooks.popupCloseRequestSet = [] { ++gCloseRequests; };
     hooks.popupLeaveChosen = [] { return gLeaveChosen; };
     hooks.onlineModeSet = [](int32_t mode) { gModeSet = mode; };
-    ssHooksSet(hooks);
+    ssHooksSet(ssHooksScripted(hooks));
     GM_GAME_HOOKS game{};
     game.netPopupExists = [] { return gPopupExists; };
     game.netPopupOpenMsg = [](int32_t message) { gPopupMessage = message; };

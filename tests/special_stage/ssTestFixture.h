@@ -56,9 +56,11 @@
 #include "special_stage/ssPauseStandIn.h"
 #include "special_stage/ssMode.h"
 #include "special_stage/ssMsgBox.h"
-#include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssNet.h"
+#include "special_stage/ssOnlineName.h"
 #include "special_stage/ssReady.h"
 #include "special_stage/ssResult.h"
+#include "tests/special_stage/ssNetScripted.h"
 #include "tests/support/ssKitWriter.h"
 #include "tests/ui/dmKitTestSupport.h"
 
@@ -68,7 +70,7 @@ inline void ssWordsReset() {
   dmKitSetHooks(DM_KIT_HOOKS{});
   gmStageHooksSet(GM_STAGE_HOOKS{});
   gmGameHooksSet(GM_GAME_HOOKS{});
-  ssHooksSet(SS_HOOKS{});
+  ssHooksSet(ssHooksScripted(SS_HOOKS{}));
   ssGfxPassesSet(SS_GFX_PASSES{});
   ssMapSeams = SS_MAP_SEAMS{};
   ssMapWorkerBody = ssMapBuildCourse;
@@ -131,12 +133,14 @@ class SsFrame : public uitest::KitFrame {
     ssRingModelRelease();
     ssRingBlastRelease();
     ssRingEffectRelease();
+    ssOnlineNameStartRelease();
     if (ssEventMgrInst) ssEventReleaseStart();
     frameUntil([] {
       return ssEffectPoolIsReleased() && ssFixIsReleased() && ssSoundIsReleased() && ssCharReleasedAll() &&
              ssEmeraldIsReleased() && ssRingModelIsReleased() && ssRingBlastIsReleased() &&
-             ssRingEffectIsReleased() && ssEventIsReleased();
+             ssRingEffectIsReleased() && ssEventIsReleased() && ssOnlineNameIsReleased();
     });
+    ssOnlineNameDelete();
     ssRingEffectDelete();
     ssRingBlastDelete();
     ssRingModelDelete();
