@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "framework/kyTask.h"
+#include "game/manager/gmGameHooks.h"
+#include "online/aoGameHooks.h"
 #include "online/aoSsHooks.h"
 #include "online/net/aoRtt.h"
 #include "game/manager/gmSysStandIn.h"
@@ -435,6 +437,10 @@ TEST_F(SsNetPeers, MemberNamesByPlayerSlotAndERRORForAMissingMember) {
   EXPECT_EQ(ssNetMemberRecord(1), own);
   EXPECT_STREQ(ssHooks().netMemberName(2), "ERROR");
   EXPECT_STREQ(ssHooks().netMemberName(-1), "ERROR");
+  // Without a stage lockstep the result flow asks this object.
+  GM_GAME_HOOKS game{};
+  aoGameHooksFill(&game);
+  EXPECT_EQ(game.netResultQuery(), static_cast<gm::CResultNetQuery*>(l));
   aoNetModeSet(kAoModeSignedIn);
   EXPECT_EQ(ssNetMemberRecord(0), nullptr);
   aoNetModeSet(kAoModeOnline);
