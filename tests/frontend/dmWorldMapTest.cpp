@@ -247,7 +247,7 @@ TEST_F(WorldMap, BackFromAStageOpensTheStageWindowOnTheStagePlayed) {
   EXPECT_EQ(chain.back(), "StageWindow");
   for (int i = 0; i < 10; ++i) frame();
   EXPECT_EQ(dmWorldMapCursorStage(), 5);
-  EXPECT_TRUE(map().main.cursor.highlight.lit);
+  EXPECT_TRUE(map().main.cursor.highlight.Lit());
 }
 
 TEST_F(WorldMap, AZoneNoticePendingKeepsTheStageWindowClosed) {
