@@ -7,6 +7,7 @@
 
 #include "frontend/worldmap/dmMapLayer.h"
 #include "framework/kyDraw.h"
+#include "framework/kyRenderImmediate.h"
 #include "framework/kyRenderState.h"
 #include "framework/kyThread.h"
 #include "platform/plThread.h"
@@ -113,12 +114,13 @@ TEST_F(MapLayer, OverlayStripDrawsUnderItsKey) {
 struct SceneSeen {
   uint32_t key;
   KY_PROJECTION projection;
+  KY_RENDER_TARGET* target;
 };
 std::vector<SceneSeen> gSceneSeen;
 
 struct SeeKey {
   uint32_t key;
-  void operator()() const { gSceneSeen.push_back({key, *kyRenderGetProjection()}); }
+  void operator()() const { gSceneSeen.push_back({key, *kyRenderGetProjection(), kyRenderGetTarget()}); }
 };
 
 // The main map's scene on the render thread: the camera (field of view 58
@@ -166,6 +168,22 @@ TEST_F(MapLayer, SceneRunsItsKeysUnderItsCameraAndLights) {
   EXPECT_EQ(qxLightSlot(0)->kind, QX_LIGHT_PARALLEL);
   EXPECT_FLOAT_EQ(qxGetAmbientLight()->r, 0.2f);
   EXPECT_FLOAT_EQ(qxGetAmbientLight()->b, 0.2f);
+  // Unlit, the scene goes straight into the map's texture (the target the
+  // layer set); lit (blend = clip time / 16 above 0.5), through the 920 x 512
+  // capture, whose picture is then drawn back before the top key runs.
+  EXPECT_EQ(gSceneSeen[0].target, layer.render.texture.Target());
+  ASSERT_TRUE(layer.cursor.capture.IsReady());
+  EXPECT_EQ(layer.cursor.capture.texture.width, 920);
+  EXPECT_EQ(layer.cursor.capture.texture.height, 512);
+  layer.cursor.SetLit(true);
+  step();
+  gSceneSeen.clear();
+  for (uint32_t key : {kDmMapSceneKeyTop, kDmMapSceneKeyA}) dmDeferredCallPushCommand(key, SeeKey{key});
+  layer.DrawScene();
+  renderFrame();
+  ASSERT_EQ(gSceneSeen.size(), 2u);
+  EXPECT_EQ(gSceneSeen[0].target, layer.cursor.capture.texture.Target());
+  EXPECT_EQ(gSceneSeen[1].target, layer.render.texture.Target());
   // Hidden, the scene is not drawn.
   gSceneSeen.clear();
   layer.SetHidden(true);

@@ -377,6 +377,14 @@ TEST_F(WorldMap, TheSaveSceneHandsOverToTheMap) {
   dmSaveScene(nullptr);
   ASSERT_TRUE(frameUntil([] { return dmWorldMapFind() != nullptr; }, 2000));
   EXPECT_EQ(runUntil({"MainMap"}).back(), "MainMap");
+  // The maps were built from the archives: the highlights' and the plate's
+  // clips of resource 26, the overlay strips, the main map's lights seen.
+  for (dmMapLayer* layer : {&map().main, &map().early}) {
+    EXPECT_TRUE(layer->scene.IsReady());
+    for (const er::script::CLayoutObject& c : layer->cursor.highlight.clips) EXPECT_TRUE(c.IsReady());
+  }
+  for (const er::script::CLayoutObject& c : map().early.cursor.plateClips.clips) EXPECT_TRUE(c.IsReady());
+  EXPECT_NE(map().main.cursor.lightsSeen.load(), 0);
   for (int i = 0; i < 40 && !map().main.cursor.InInput(); ++i) frame();
   tap(0x2000);
   EXPECT_EQ(runUntil({"gone"}).back(), "gone");
