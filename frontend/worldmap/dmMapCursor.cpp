@@ -147,13 +147,13 @@ void dmMapCursor::StateBuildModels() {
 
 void dmMapCursor::StateBuildObjects() {
   if (state.frame == 0) {
-    highlight.Build(assets_, &views_);
+    highlight.Build(assets_, &views_, KeyTop());
     if (early_) {
       plateClips.Build(assets_, &views_);
-      for (int i = 0; i < 2; ++i) marks[i].Build(dmMapEarlyEffectRows[i], assets_, lists_, kDmMapSceneKeyA);
+      for (int i = 0; i < 2; ++i) marks[i].Build(dmMapEarlyEffectRows[i], assets_, lists_, KeyA());
     } else {
       for (int i = 0; i < kDmMapMarkers; ++i)
-        marks[i].Build(dmMapMarkerRows[i], assets_, lists_, i < 10 ? kDmMapSceneKeyA : kDmMapSceneKeyB);
+        marks[i].Build(dmMapMarkerRows[i], assets_, lists_, i < 10 ? KeyA() : KeyB());
     }
     capture.Create(kDmMapCaptureWidth, kDmMapCaptureHeight);
     dmScreenQuad::Init(&captureQuad);
@@ -515,9 +515,9 @@ void dmMapCursor::DrawScene() {
   if (!early_) ApplyLights();
   qxLightsUpdate();
   DrawGroup(0, kGroupNodes);
-  kyDrawExecute(kDmMapSceneKeyA, 0, 0);
+  kyDrawExecute(KeyA(), 0, 0);
   DrawGroup(kGroupNodes, kDmMapMainModels);
-  kyDrawExecute(kDmMapSceneKeyB, 0, 0);
+  kyDrawExecute(KeyB(), 0, 0);
   for (int i = 0; i < MarkerCount(); ++i)
     if (marks[i].model.IsReady()) marks[i].model.Draw();
   kyDrawSortedFlush();
@@ -526,5 +526,5 @@ void dmMapCursor::DrawScene() {
     dmScreenQuad::Draw(&captureQuad);
   }
   dmLayoutSetOrtho();
-  kyDrawExecute(kDmMapSceneKeyTop, 0, 0);
+  kyDrawExecute(KeyTop(), 0, 0);
 }

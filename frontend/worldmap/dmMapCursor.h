@@ -126,6 +126,10 @@ class dmMapCursor final : public dmSceneLayer6<dmMapCursor> {
   // The model marking node k and its confirm pair.
   int32_t MarkerModel(int32_t k) const { return (early_ ? 25 : 27) + 3 * k; }
 
+  // The scene's keys: between the model groups, then the top one.
+  uint32_t KeyA() const { return early_ ? kDmMapEarlySceneKeyA : kDmMapSceneKeyA; }
+  uint32_t KeyB() const { return early_ ? kDmMapEarlySceneKeyB : kDmMapSceneKeyB; }
+  uint32_t KeyTop() const { return early_ ? kDmMapEarlySceneKeyTop : kDmMapSceneKeyTop; }
   int ModelCount() const { return early_ ? kDmMapEarlyModels : kDmMapMainModels; }
   int MarkerCount() const { return early_ ? 2 : kDmMapMarkers; }
 

@@ -155,12 +155,12 @@ void dmMapMarker::Place(const QX_VECTOR& p) {
 
 // --- the highlight -------------------------------------------------------------
 
-void dmMapClipSet9::Build(const dmWorldMapAssets* assets, dmMapTexViews* views) {
+void dmMapClipSet9::Build(const dmWorldMapAssets* assets, dmMapTexViews* views, uint32_t key) {
   for (int i = 0; i < kDmMapClipSet9; ++i) {
     er::script::CLayoutObject& c = clips[i];
     if (!buildClip(c, dmMapHighlightClips[i], false, assets, views)) continue;
     c.flags |= er::script::kLayoutSetCommand | er::script::kLayoutCommandOn;
-    c.commandKey = kDmMapSceneKeyTop;
+    c.commandKey = key;
   }
   time = 0;
   flags = 0x1;

@@ -21,11 +21,16 @@ struct dmMapTexViews;
 inline constexpr uint8_t kDmMapNoRes = 240;
 inline constexpr uint8_t kDmMapNoModel = 46;
 
-// Draw keys of the map scene: the commands run between the model groups and
-// after the scene (the highlight's clips).
+// Draw keys of the main map's scene: the commands run between the model
+// groups and after the scene (the highlight's clips). The earlier map's
+// scene has keys of its own, so that neither scene runs the other's
+// commands while both are drawn.
 inline constexpr uint32_t kDmMapSceneKeyA = 0x10002101u;
 inline constexpr uint32_t kDmMapSceneKeyB = 0x10002102u;
 inline constexpr uint32_t kDmMapSceneKeyTop = 0x10002103u;
+inline constexpr uint32_t kDmMapEarlySceneKeyA = 0x10002111u;
+inline constexpr uint32_t kDmMapEarlySceneKeyB = 0x10002112u;
+inline constexpr uint32_t kDmMapEarlySceneKeyTop = 0x10002113u;
 
 // A model row: resource ids of the model, its texture archive and its two
 // motions (kDmMapNoRes none) and the light slots the model is lit by.
@@ -89,7 +94,7 @@ struct dmMapMarker {
 };
 
 // The highlight: nine clips of resource 26 with one clip time 0..16 and a
-// lit bit, drawn under kDmMapSceneKeyTop.
+// lit bit, drawn under the scene's top key.
 inline constexpr int kDmMapClipSet9 = 9;
 extern const int16_t dmMapHighlightClips[kDmMapClipSet9];
 
@@ -97,7 +102,7 @@ class dmMapClipSet9 {
  public:
   // Builds the nine clips; ready at once (clips that could not be made are
   // left out).
-  void Build(const dmWorldMapAssets* assets, dmMapTexViews* views);
+  void Build(const dmWorldMapAssets* assets, dmMapTexViews* views, uint32_t key = kDmMapSceneKeyTop);
   void Release();
   bool IsReady() const { return (flags & 0x1) != 0; }
   bool IsReleased() const { return !IsReady(); }

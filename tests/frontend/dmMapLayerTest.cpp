@@ -184,6 +184,28 @@ TEST_F(MapLayer, SceneRunsItsKeysUnderItsCameraAndLights) {
   ASSERT_EQ(gSceneSeen.size(), 2u);
   EXPECT_EQ(gSceneSeen[0].target, layer.cursor.capture.texture.Target());
   EXPECT_EQ(gSceneSeen[1].target, layer.render.texture.Target());
+  // The earlier map's scene runs its own keys, never the main map's.
+  dmMapLayer early{true};
+  ASSERT_EQ(early.Build(), 1);
+  for (int i = 0; i < 50 && !early.IsReady(); ++i) {
+    early.Update();
+    frame();
+  }
+  ASSERT_TRUE(early.IsReady());
+  gSceneSeen.clear();
+  for (uint32_t key : {kDmMapSceneKeyA, kDmMapEarlySceneKeyTop, kDmMapEarlySceneKeyA})
+    dmDeferredCallPushCommand(key, SeeKey{key});
+  early.DrawScene();
+  renderFrame();
+  ASSERT_EQ(gSceneSeen.size(), 2u);
+  EXPECT_EQ(gSceneSeen[0].key, kDmMapEarlySceneKeyA);
+  EXPECT_EQ(gSceneSeen[1].key, kDmMapEarlySceneKeyTop);
+  early.Release();
+  for (int i = 0; i < 50 && !early.IsReleased(); ++i) {
+    early.Update();
+    frame();
+  }
+  EXPECT_TRUE(early.IsReleased());
   // Hidden, the scene is not drawn.
   gSceneSeen.clear();
   layer.SetHidden(true);
