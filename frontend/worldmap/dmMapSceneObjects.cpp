@@ -5,6 +5,7 @@
 #include "framework/kyArchive.h"
 #include "frontend/worldmap/dmMapNodeDesc.h"
 #include "frontend/worldmap/dmWorldMapAssets.h"
+#include "ui/dmLayout.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ void dmMapClipSet4::Update() {
   }
   if (!(flags & kDmPlateShowRequest)) return;
   for (const er::script::CLayoutObject& c : clips)
-    if (c.IsReady() && !c.IsDone()) return;
+    if (c.IsReady() && !dmLayoutIsDone(c.Tree())) return;
   flags = (flags | kDmPlateShown) & ~kDmPlateShowRequest;
 }
 

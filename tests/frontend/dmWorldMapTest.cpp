@@ -385,6 +385,12 @@ TEST_F(WorldMap, TheSaveSceneHandsOverToTheMap) {
   }
   for (const er::script::CLayoutObject& c : map().early.cursor.plateClips.clips) EXPECT_TRUE(c.IsReady());
   EXPECT_NE(map().main.cursor.lightsSeen.load(), 0);
+  // The plate's show request plays its clips through and then marks it shown.
+  dmMapClipSet4& plate = map().early.cursor.plateClips;
+  plate.Show();
+  EXPECT_EQ(plate.flags & (kDmPlateShowRequest | kDmPlateShown), kDmPlateShowRequest);
+  EXPECT_TRUE(frameUntil([&] { return (plate.flags & kDmPlateShown) != 0; }, 100));
+  EXPECT_EQ(plate.flags & kDmPlateShowRequest, 0u);
   for (int i = 0; i < 40 && !map().main.cursor.InInput(); ++i) frame();
   tap(0x2000);
   EXPECT_EQ(runUntil({"gone"}).back(), "gone");
