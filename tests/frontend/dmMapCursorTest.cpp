@@ -199,6 +199,17 @@ TEST_F(MapCursor, NodeSceneryFollowsAvailability) {
   EXPECT_TRUE(c.models[9] & kDmMapFrozen);
   // The opening markers start hidden.
   for (int m = 10; m < 15; ++m) EXPECT_EQ(c.markers[m] & kDmMapHide, kDmMapHide) << m;
+  // The update hands the words to the objects: hidden ones are not drawn
+  // (bit 3 also freezes them), shown ones are drawn and run.
+  step(c);
+  const uint32_t both = er::script::kErHidden | er::script::kErPaused;
+  EXPECT_EQ(c.lit[9].object.State() & both, both);
+  EXPECT_EQ(c.lit[10].object.State() & both, 0u);
+  EXPECT_EQ(c.marks[12].effect.State() & both, both);
+  EXPECT_EQ(c.marks[12].model.State() & both, both);
+  c.markers[12] &= ~kDmMapHide;
+  step(c);
+  EXPECT_EQ(c.marks[12].effect.State() & both, 0u);
 }
 
 TEST_F(MapCursor, HighlightLightsFromFifteenAndStepsTowardItsEnd) {
