@@ -9,7 +9,7 @@
 #include "special_stage/ssCourse.h"
 #include "special_stage/ssCourseCtrl.h"
 #include "special_stage/ssPlayer.h"
-#include "special_stage/ssCtrlStandIn.h"
+#include "special_stage/ssRetry.h"
 #include "special_stage/ssResultHooks.h"
 
 namespace {
@@ -137,7 +137,7 @@ SS_NET_INPUT ssNetInputConfirmed(int32_t member) {
 
 void ssGameHooksFill(GM_GAME_HOOKS* h) {
   ssCourseGameHooksFill(h);
-  ssCtrlGameHooksFill(h);
+  ssRetryGameHooksFill(h);
   ssResultHooksFill(h);
   ssPlayerGameHooksFill(h);
   h->ssStageSetup = ssCourseBuild;

@@ -35,6 +35,7 @@
 #include "special_stage/ssMsgBox.h"
 #include "special_stage/ssNetStandIn.h"
 #include "special_stage/ssCurves.h"
+#include "special_stage/ssRetry.h"
 #include "special_stage/ssRingBlast.h"
 #include "special_stage/ssRingEffect.h"
 #include "special_stage/ssRingModel.h"
@@ -142,7 +143,7 @@ constexpr SS_LIST_PAIR kBuildPairs[kSsBuildPairCount] = {
     {"ring blast", ssRingBlastBuild, ssRingBlastIsBuilt},
     {"ring effects", ssRingEffectBuild, ssRingEffectIsBuilt},
     {"message box", ssMsgBoxBuild, ssMsgBoxIsBuilt},
-    {"retry scene", nullptr, nullptr},
+    {"retry scene", ssRetryBuild, ssRetryIsBuilt},
     {"render fence", ssFenceBuild, ssFenceIsBuilt},
     {"online name plates", nullptr, nullptr},
     {"online popup", popupBuild, popupIsOpen},
@@ -158,7 +159,7 @@ constexpr SS_LIST_PAIR kReleasePairs[kSsReleasePairCount] = {
     {"render fence", ssFenceRelease, ssFenceIsReleased},
     {"message box", ssMsgBoxRelease, ssMsgBoxIsReleased},
     {"result screen", ssResultScreenStop, ssResultScreenStopped},
-    {"retry scene", nullptr, nullptr},
+    {"retry scene", ssRetryRelease, ssRetryIsReleased},
     {"result screen holder", resultHolderRelease, resultHolderIsReleased},
     {"game pause menu", pauseMenuFlush, pauseMenuIsIdle},
     {"ring effects", ssRingEffectRelease, ssRingEffectIsReleased},
@@ -200,7 +201,7 @@ constexpr SharedRow kSharedMake[] = {
     {"speed effect", ssSpeedEffectCreate},
     {"ring effects", ssRingEffectCreate},
     {"message box", ssMsgBoxCreate},
-    {"retry scene", nullptr},
+    {"retry scene", ssRetryCreate},
     {"pad vibration", ssVibrationCreate},
     {"render fence", ssFenceCreate},
     {"online name plates", nullptr},
@@ -219,7 +220,7 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"render fence", ssFenceDelete},
     {"pad motors", ssPadStopAll},
     {"pad vibration", ssVibrationDelete},
-    {"retry scene", nullptr},
+    {"retry scene", ssRetryDelete},
     {"message box", ssMsgBoxDelete},
     {"ring effects", ssRingEffectDelete},
     {"speed effect", ssSpeedEffectDelete},
