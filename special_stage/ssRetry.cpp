@@ -147,8 +147,9 @@ void CRetry::Unload() {
   if (FramesBefore() == 0) {
     for (AO_MODEL_CTRL& c : models) aoModelCtrlUnload(&c);
   }
+  // A controller whose model did not load has nothing to wait for.
   for (const AO_MODEL_CTRL& c : models) {
-    if (!aoModelCtrlIsUnloaded(&c)) return;
+    if (c.record && !aoModelCtrlIsUnloaded(&c)) return;
   }
   for (AO_MODEL_CTRL& c : models) aoModelCtrlRelease(&c);
   state = kSsRetryReleased;

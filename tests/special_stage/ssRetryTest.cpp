@@ -84,6 +84,17 @@ TEST_F(SsRetry, TheListsLoadAndUnloadTheFourModels) {
   EXPECT_EQ(ssRetryInst, nullptr);
 }
 
+TEST_F(SsRetry, ModelsThatDidNotLoadHoldNothingUp) {
+  SsKitOptions options;
+  ssCharKitMembers(&options);
+  ssKitWrite(cwd.path(), 0, gsLanguage, options);  // slot 35 holds no model
+  ASSERT_TRUE(build());
+  EXPECT_EQ(scene().models[kSsRetryBack1].record, nullptr);
+  EXPECT_EQ(scene().state, kSsRetryLoaded);
+  ssRetryRelease();
+  ASSERT_TRUE(frameUntil([] { return ssRetryIsReleased() != 0; }, 20));
+}
+
 TEST_F(SsRetry, ThePoseTurnsIntoItsLoopOnTheFrameBeforeItsEnd) {
   ASSERT_TRUE(buildWith(12.0f, 8.0f));
   ssRetryShow();
