@@ -11,6 +11,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
+#include "game/manager/gmGameHooks.h"
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
 #include "graphics/qxLight.h"
@@ -18,6 +19,7 @@
 #include "graphics/qxMotionLink.h"
 #include "graphics/qxShaderSelect.h"
 #include "special_stage/ssDraw.h"
+#include "special_stage/ssNetStandIn.h"
 #include "special_stage/ssRetry.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
@@ -183,6 +185,32 @@ TEST_F(SsRetry, TheWalkOffSlidesFromFrameNinetyAndFinishesAtOneHundredTen) {
   frame();
   kyTaskManagerRun(kyDefaultTaskManager);
   EXPECT_EQ(sstest::recordedOn(kSsRetryDrawKey).size(), 2u);
+}
+
+TEST_F(SsRetry, TheResultScreensSlotsSwitchALoadedSceneOnly) {
+  GM_GAME_HOOKS h{};
+  ssGameHooksFill(&h);
+  ASSERT_NE(h.ssCtrlResultPause, nullptr);
+  // No scene: nothing to switch, and nothing to wait for.
+  h.ssCtrlRetry();
+  EXPECT_EQ(h.ssCtrlRetryDone(), 1);
+  ASSERT_TRUE(buildWith(12.0f, 8.0f));
+  auto stepIs = [](void (ss::CRetry::*step)()) {
+    return ssRetryInst->CurrentStep() == gm::CStepTask::StepOf(step);
+  };
+  h.ssCtrlResultPause();
+  EXPECT_TRUE(stepIs(&ss::CRetry::Shown));
+  h.ssCtrlRetry();
+  EXPECT_TRUE(stepIs(&ss::CRetry::Leave));
+  EXPECT_EQ(h.ssCtrlRetryDone(), 0);
+  ASSERT_TRUE(frameUntil([&] { return h.ssCtrlRetryDone() != 0; }, 120));
+  EXPECT_TRUE(stepIs(&ss::CRetry::Finished));
+  h.ssCtrlNormal();
+  EXPECT_TRUE(stepIs(&ss::CRetry::Idle));
+  // While unloading the switches leave the scene alone.
+  ssRetryRelease();
+  h.ssCtrlResultPause();
+  EXPECT_TRUE(stepIs(&ss::CRetry::Unload));
 }
 
 // What the scene draw has set up when key 77's commands run.
