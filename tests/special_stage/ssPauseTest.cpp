@@ -7,9 +7,12 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/gmSnap.h"
+#include "framework/kyRenderTarget.h"
 #include "special_stage/ssGfxPasses.h"
 #include "special_stage/ssHooks.h"
 #include "special_stage/ssPause.h"
+#include "special_stage/ssSpeedEffect.h"
 #include "tests/special_stage/ssTestFixture.h"
 #include "ui/dmFade.h"
 #include "ui/dmPreload.h"
@@ -205,6 +208,37 @@ TEST_F(SsPause, WithoutASnapshotTargetNoSnapshotStarts) {
   EXPECT_NE(dmScreenCaptureGet()->flags & kDmCaptureActive, 0u);  // the captured image is shown
   choose(kGmPauseContinue);
   ASSERT_TRUE(gone());
+}
+
+TEST_F(SsPause, TheCapturedPictureGoesToTheSnapshotOnlyWhenNoneRuns) {
+  ssGfxPassesFill();
+  GM_SNAP_TARGET* t = gmSnapTargetInit();
+  ASSERT_NE(t, nullptr);
+  ssGfxPasses().snapLoad(t);
+  // One runs already: the pause leaves it and waits for it to end.
+  KY_RENDER_TARGET other{};
+  ASSERT_EQ(ssSnapCapStart(&other), 1);
+  ssPauseCreate();
+  ASSERT_TRUE(frameUntil([] { return ssPauseInst->SubStep() == 2; }));
+  for (int f = 0; f < 3; ++f) frame();
+  EXPECT_EQ(t->destination, &other);
+  EXPECT_TRUE(inStep(&ss::CPause::StepCapture));
+  ssGfxPasses().snapRelease(t);
+  ASSERT_TRUE(frameUntil([] { return inStep(&ss::CPause::StepMenu); }));
+  choose(kGmPauseContinue);
+  ASSERT_TRUE(gone());
+  // None runs: the pause starts one from its captured texture.
+  ssGfxPasses().snapLoad(t);
+  ssPauseCreate();
+  ASSERT_TRUE(frameUntil([] { return ssSnapCapBusy() != 0; }));
+  EXPECT_EQ(t->destination, ssCaptureTexture(dmScreenCaptureGet()));
+  EXPECT_NE(t->destination, nullptr);
+  ssGfxPasses().snapRelease(t);
+  ASSERT_TRUE(frameUntil([] { return inStep(&ss::CPause::StepMenu); }));
+  choose(kGmPauseContinue);
+  ASSERT_TRUE(gone());
+  kyTaskManagerRun(kyDefaultTaskManager);
+  gmSnapTargetDestroy();
 }
 
 }  // namespace
