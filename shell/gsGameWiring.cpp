@@ -102,6 +102,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   dmFrontSetHooks(frontHooks);
   SS_HOOKS ssHooksTable{};
   aoSsHooksFill(&ssHooksTable);
+  dmHelpOptSsHooksFill(&ssHooksTable);
   ssHooksSet(ssHooksTable);
   GM_GAME_HOOKS gameHooks{};
   gmPlyGameHooksFill(&gameHooks);

@@ -3,13 +3,13 @@
 #include "game/manager/gmGameHooks.h"
 #include "special_stage/ssCourse.h"
 #include "special_stage/ssCourseCtrl.h"
-#include "special_stage/ssCtrlStandIn.h"
 #include "special_stage/ssPlayer.h"
 #include "special_stage/ssResultHooks.h"
+#include "special_stage/ssRetry.h"
 
 void ssGameHooksFill(GM_GAME_HOOKS* h) {
   ssCourseGameHooksFill(h);
-  ssCtrlGameHooksFill(h);
+  ssRetryGameHooksFill(h);
   ssResultHooksFill(h);
   ssPlayerGameHooksFill(h);
   h->ssStageSetup = ssCourseBuild;

@@ -58,6 +58,14 @@ struct SS_HOOKS {
   // dmRankMenuReleaseAll: the menu fetched (made when absent), every
   // resource released and the menu deleted. Null: nothing.
   void (*rankMenuReleaseAll)();
+
+  // --- help and options, opened from the pause ---
+  // dmHelpOptCanOpen: 1 when no help-and-options visit runs and the
+  // preloader holds nothing. Null: 1.
+  int (*helpOptCanOpen)();
+  // dmHelpOptChain: the visit's chain program, null while none runs. Null:
+  // none runs.
+  const void* (*helpOptChain)();
 };
 
 // Copies the table; null slots keep their defaults.

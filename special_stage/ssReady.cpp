@@ -36,6 +36,7 @@
 #include "special_stage/ssNet.h"
 #include "special_stage/ssOnlineName.h"
 #include "special_stage/ssCurves.h"
+#include "special_stage/ssRetry.h"
 #include "special_stage/ssRingBlast.h"
 #include "special_stage/ssRingEffect.h"
 #include "special_stage/ssRingModel.h"
@@ -143,7 +144,7 @@ constexpr SS_LIST_PAIR kBuildPairs[kSsBuildPairCount] = {
     {"ring blast", ssRingBlastBuild, ssRingBlastIsBuilt},
     {"ring effects", ssRingEffectBuild, ssRingEffectIsBuilt},
     {"message box", ssMsgBoxBuild, ssMsgBoxIsBuilt},
-    {"retry scene", nullptr, nullptr},
+    {"retry scene", ssRetryBuild, ssRetryIsBuilt},
     {"render fence", ssFenceBuild, ssFenceIsBuilt},
     {"online name plates", ssOnlineNameStartBuild, ssOnlineNameIsBuilt},
     {"online popup", popupBuild, popupIsOpen},
@@ -159,7 +160,7 @@ constexpr SS_LIST_PAIR kReleasePairs[kSsReleasePairCount] = {
     {"render fence", ssFenceRelease, ssFenceIsReleased},
     {"message box", ssMsgBoxRelease, ssMsgBoxIsReleased},
     {"result screen", ssResultScreenStop, ssResultScreenStopped},
-    {"retry scene", nullptr, nullptr},
+    {"retry scene", ssRetryRelease, ssRetryIsReleased},
     {"result screen holder", resultHolderRelease, resultHolderIsReleased},
     {"game pause menu", pauseMenuFlush, pauseMenuIsIdle},
     {"ring effects", ssRingEffectRelease, ssRingEffectIsReleased},
@@ -201,7 +202,7 @@ constexpr SharedRow kSharedMake[] = {
     {"speed effect", ssSpeedEffectCreate},
     {"ring effects", ssRingEffectCreate},
     {"message box", ssMsgBoxCreate},
-    {"retry scene", nullptr},
+    {"retry scene", ssRetryCreate},
     {"pad vibration", ssVibrationCreate},
     {"render fence", ssFenceCreate},
     {"online name plates", ssOnlineNameCreate},
@@ -220,7 +221,7 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"render fence", ssFenceDelete},
     {"pad motors", ssPadStopAll},
     {"pad vibration", ssVibrationDelete},
-    {"retry scene", nullptr},
+    {"retry scene", ssRetryDelete},
     {"message box", ssMsgBoxDelete},
     {"ring effects", ssRingEffectDelete},
     {"speed effect", ssSpeedEffectDelete},

@@ -53,7 +53,10 @@
 #include "special_stage/ssHooks.h"
 #include "special_stage/ssCurves.h"
 #include "special_stage/ssMain.h"
-#include "special_stage/ssPauseStandIn.h"
+#include "special_stage/ssPause.h"
+#include "special_stage/ssRetry.h"
+#include "game/manager/gmPauseMenuObj.h"
+#include "ui/dmFade.h"
 #include "special_stage/ssMode.h"
 #include "special_stage/ssMsgBox.h"
 #include "special_stage/ssNet.h"
@@ -77,8 +80,8 @@ inline void ssWordsReset() {
   ssReadyPairsReset();
   ssNetScript = SS_NET_SCRIPT{};
   ssMainCreateRefused = 0;
-  ssPauseDelete();
-  ssPauseScript = SS_PAUSE_SCRIPT{};
+  delete ssPauseInst;
+  ssPauseResult = kSsPauseResume;
   ssNetInstanceDelete();
   ssResult = SS_RESULT{};
   std::memset(ssStartParams, 0, sizeof ssStartParams);
@@ -115,6 +118,13 @@ class SsFrame : public uitest::KitFrame {
   void TearDown() override {
     // What a test left running goes before the heap is checked.
     delete ssMainInst;
+    delete ssPauseInst;
+    // The pause menu closes and gives its files back; its box's tasks belong
+    // to this test's task pool.
+    if (gmPauseMenuObjGet()->flags) gmPauseMenuObjGet()->RequestClose();
+    frameUntil([] { return !gmPauseMenuObjGet()->flags; });
+    gmPauseMenuObjDestroy();
+    dmFadeEnd();
     ssCurvesDeleteAll();
     delete ssReadyBuildInst;
     delete ssReadyReleaseInst;
@@ -155,6 +165,11 @@ class SsFrame : public uitest::KitFrame {
     ssMapStateDelete();
     ssCameraDelete();
     ssFenceDelete();
+    if (ssRetryInst) {
+      ssRetryRelease();
+      frameUntil([] { return ssRetryIsReleased() != 0; });
+    }
+    ssRetryDelete();
     ssMsgBoxDelete();
     ssGfxDelete();
     ssEffectPoolDelete();
