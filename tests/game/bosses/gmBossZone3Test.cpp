@@ -1101,7 +1101,7 @@ TEST_F(Zone3PartTest, TheSpikeRisesOnlyUncoveredAndHurtsOnlyWhileRidden) {
   }
   EXPECT_EQ(eventCount("cue Spine"), 1);
   EXPECT_EQ(ridden, 30) << "on all the while it is ridden";
-  EXPECT_LE(boxOn - ridden, 1) << "off otherwise, but for the frame the thrust ends";
+  EXPECT_EQ(boxOn, ridden) << "off otherwise, the frame the thrust ends too";
 }
 
 // ---- the whole fight ----
@@ -1120,6 +1120,10 @@ class Zone3FightTest : public Zone3Test {
     return runUntil([&] { return state() == s; }, frames, "state " + std::to_string(s));
   }
   GM_OBJ_WORK* ctrlObj() { return gmObjGet(ctrl); }
+  // Player 1 set down at `at`: a scripted player (its own step off) keeps
+  // the last position it was set down at as where it came from, and the map
+  // pass would otherwise walk it there from that point in 4-unit steps.
+  void put(const GM_VEC3& at) { ply[0]->obj.pos = ply[0]->obj.prevPos = at; }
   GM_OBJ_WORK* child(int32_t i) { return gmBossZone3Child(ctrlObj(), i); }
   int32_t hits() { return gmBossZone3(ctrlObj())->hitsLeft; }
   // Player 1 out of reach, above everything the fight does and above the
@@ -1129,7 +1133,7 @@ class Zone3FightTest : public Zone3Test {
     gmPlyAttackBoxOff(ply[0]);
     float y = ctrlObj()->pos.y - 600.0f;
     if (GM_OBJ_WORK* base = child(kZ3Base)) y = std::min(y, base->pos.y - 30.0f - 67.2f - 100.0f);
-    ply[0]->obj.pos = GM_VEC3{ctrlObj()->pos.x - 320.0f, y, 0.0f};
+    put(GM_VEC3{ctrlObj()->pos.x - 320.0f, y, 0.0f});
   }
   bool reachClear(int32_t s, int frames) {
     return runUntil(
@@ -1226,7 +1230,7 @@ TEST_F(Zone3FightTest, AWholeFightFromTheGateToTheExit) {
   ASSERT_TRUE(runUntil(
       [&] {
         form(0, {.state = 0, .carried = true});
-        ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+        put(GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f});
         return state() == 19;
       },
       200, "player 1 held"));
@@ -1235,7 +1239,7 @@ TEST_F(Zone3FightTest, AWholeFightFromTheGateToTheExit) {
   ASSERT_TRUE(runUntil(
       [&] {
         form(0, {.state = 0, .carried = true});
-        ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+        put(GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f});
         return state() == 22;
       },
       600, "state 22"));
@@ -1252,13 +1256,13 @@ TEST_F(Zone3FightTest, AWholeFightFromTheGateToTheExit) {
     if (sideways && i % 8 == 0) {
       form(0, {.state = 17, .coop = true, .airborne = true});
       gmPlySetAttackBox(ply[0]);
-      ply[0]->obj.pos = GM_VEC3{base->pos.x - 60.0f, base->pos.y - 40.0f, base->pos.z};
+      put(GM_VEC3{base->pos.x - 60.0f, base->pos.y - 40.0f, base->pos.z});
       GM_HIT_BOX* own = &gmStageObj(base)->box[0];
       if (own->onDefence) own->onDefence(own, &ply[0]->box[kGmPlyBoxAttack]);
     }
     form(0, {.state = 0});
     gmPlyAttackBoxOff(ply[0]);
-    ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+    put(GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f});
     tick();
   }
   ASSERT_EQ(state(), 35) << traceTail();
@@ -1276,10 +1280,10 @@ TEST_F(Zone3FightTest, AWholeFightFromTheGateToTheExit) {
           form(0, {.state = 17, .super = true, .airborne = true});
           gmLeadPlayerFlags = ply[0]->status;
           gmPlySetAttackBox(ply[0]);
-          ply[0]->obj.pos = GM_VEC3{core->pos.x + 40.0f, core->pos.y + 40.0f, core->pos.z};
+          put(GM_VEC3{core->pos.x + 40.0f, core->pos.y + 40.0f, core->pos.z});
           GM_HIT_BOX* own = &gmStageObj(core)->box[0];
           own->onDefence(own, &ply[0]->box[kGmPlyBoxAttack]);
-          ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+          put(GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f});
         }
         return state() == 36;
       },
