@@ -513,6 +513,48 @@ TEST_F(RaceRunTest, GatheringSettlesThePlayersAndBringsTheRivalIn) {
   for (GM_PLY_WORK* p : ply) EXPECT_FALSE(p->mode & 0x200000u);
 }
 
+TEST_F(RaceRunTest, SettleSendsLostAndHighPlayersBackIntoTheView) {
+  GM_RACE_CTRL_WORK* c = place();
+  ASSERT_NE(c, nullptr);
+  put(0, kCtrlX + 20.0f);
+  put(1, kCtrlX + 40.0f);
+  c->triggerPlayer = 0;
+  gmRaceSwitchFirst(c, 16);
+  // Player 2 more than 64 above player 1 goes back into the view; player 1
+  // in state 34 too.
+  for (GM_PLY_WORK* p : ply) ground(p, false);
+  put(1, kCtrlX + 40.0f, 1203.0f - 65.0f);
+  EXPECT_EQ(gmRaceSettle(nullptr), -1);
+  EXPECT_EQ(ply[1]->state, 32);
+  ply[0]->state = 34;
+  EXPECT_EQ(gmRaceSettle(nullptr), 17) << "both back into the view count as settled";
+  EXPECT_EQ(ply[0]->state, 32);
+}
+
+TEST_F(RaceRunTest, SuperFormFallsBackToTheNormalFormsValuesDuringTheEndRuns) {
+  GM_RACE_CTRL_WORK* c = place();
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(rival(), nullptr);
+  put(0, kMarkX + 10.0f);
+  ground(ply[0], true);
+  ply[0]->state = 162;
+  ply[0]->status |= kGmPlyStSuper;
+  const GM_PLY_PARAM& n = gmPlyParam(ply[0]->kind, 0);
+  ply[0]->runAccel = n.runAccel + 0.015f;
+  ply[0]->runTop = n.runTop + 0.3f;
+  ply[0]->runDecel = n.runDecel + 0.005f;
+  c->firstAction = 21;
+  gmRaceLostRun(nullptr);
+  EXPECT_NEAR(ply[0]->runAccel, n.runAccel + 0.005f, 1e-6f);
+  EXPECT_NEAR(ply[0]->runTop, n.runTop + 0.1f, 1e-5f);
+  EXPECT_FLOAT_EQ(ply[0]->runDecel, n.runDecel);
+  EXPECT_FLOAT_EQ(ply[0]->runThreshold[4], ply[0]->runTop * 0.5f);
+  gmRaceLostRun(nullptr);
+  EXPECT_FLOAT_EQ(ply[0]->runAccel, n.runAccel);
+  EXPECT_FLOAT_EQ(ply[0]->runTop, n.runTop);
+  ply[0]->status &= ~kGmPlyStSuper;
+}
+
 TEST_F(RaceRunTest, LostRunHaltsTheLeaderClosesTheShutterAndKeepsPlayerTwoBehind) {
   GM_RACE_CTRL_WORK* c = place();
   ASSERT_NE(c, nullptr);
