@@ -376,6 +376,23 @@ TEST_F(RaceRunTest, RivalPadRunsJumpsHoldsAndFreesItself) {
   EXPECT_EQ(r->state, 101);
   EXPECT_FLOAT_EQ(r->obj.speed.x, 15.0f);
   EXPECT_TRUE(flags & kGmRaceStarted);
+  // In the spring state: the race contact box; landing below the spring's
+  // top - 36 tries again, above it the action is over.
+  ground(r, false);
+  gmRaceRivalPad(c, r, &pad, cur, next);
+  EXPECT_TRUE(flags & kGmRaceJumped);
+  EXPECT_EQ(r->box[kGmPlyBoxTouch].hitGroups, 3);
+  float box[4];
+  gmRaceWaypointBox(cur, box);
+  ground(r, true);
+  r->obj.mapBox[3] = 16;
+  r->obj.pos.y = box[1] - 36.0f - 16.0f + 1.0f;
+  gmRaceRivalPad(c, r, &pad, cur, next);
+  EXPECT_FALSE(flags & kGmRaceJumped) << "short of the top: again";
+  flags |= kGmRaceJumped;
+  r->obj.pos.y = box[1] - 36.0f - 16.0f;
+  gmRaceRivalPad(c, r, &pad, cur, next);
+  EXPECT_TRUE(flags & kGmRaceOver);
   // A spring whose object lives (its record taken): the plain contact box.
   spring.x = 0xFF;
   flags &= ~0x1F8u;
