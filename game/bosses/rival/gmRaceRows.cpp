@@ -221,9 +221,9 @@ GM_PLY_WORK* gmRaceDecider() {
 bool gmRaceTouchesCrusher(const GM_PLY_WORK* p) {
   if (!p) return false;
   for (GM_OBJ_HANDLE h : {p->obj.rideX, p->obj.rideOn}) {
-    const GM_OBJ_WORK* o = gmObjGet(h);
+    GM_OBJ_WORK* o = gmObjGet(h);
     if (!o || o->kind != kGmObjKindOther) continue;
-    const GM_EVT_REC* rec = gmStageObj(const_cast<GM_OBJ_WORK*>(o))->rec;
+    const GM_EVT_REC* rec = gmStageObj(o)->rec;
     if (rec && rec->type == kGmGmkShutterCrusherType) return true;
   }
   return false;
