@@ -392,6 +392,9 @@ void voteValues() {
   put("syncInput", "resend", Bytes{1, 10, 0, 6, 0, 1, 4, 0, 0, 0, 27, 0, 0, 0, 0, 1, 0, 0});
   put("syncInput", "side", Bytes{3, 10, 0, 6, 0, 1, 5, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   // Lockstep elements: {reader} then the peer's bytes.
+  put("ssNetLockstep", "start", Bytes{0, 1, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x39, 0x30, 0, 0});
+  put("ssNetLockstep", "values", Bytes{1, 1, 0, 0, 0, 101, 0, 0, 0, 0x1D, 0x0C, 0, 0});
+  put("ssNetLockstep", "choice", Bytes{2, 1, 0, 0, 0, 1, 0, 0, 0, 36, 0, 0, 0});
   put("lockstepElements", "echo", Bytes{0, 6, 0, 0, 0, 0, 0, 0, 0});
   put("lockstepElements", "announce", Bytes{1, 0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0});
   put("lockstepElements", "start", Bytes{2, 1, 0, 0, 0, 4, 1, 0, 1, 0x22, 0x48, 0, 0});

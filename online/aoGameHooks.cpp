@@ -4,6 +4,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "online/achievements/aoTrophy.h"
 #include "online/gmNetLockstep.h"
+#include "special_stage/ssNet.h"
 #include "online/gmNetPopup.h"
 #include "online/gmNetProgress.h"
 #include "online/gmNetProgressRing.h"
@@ -57,7 +58,11 @@ void aoGameHooksFill(GM_GAME_HOOKS* h) {
   aoResultGameHooksFill(h);
   aoResultHooksFill(h);
   aoPopupGameHooksFill(h);
-  h->netResultQuery = []() -> gm::CResultNetQuery* { return gmNetGet(); };
+  // The stage's lockstep, else the special stage's.
+  h->netResultQuery = []() -> gm::CResultNetQuery* {
+    if (gmNetLockstep* l = gmNetGet()) return l;
+    return ssNetInstance();
+  };
   h->netEnsure = netLinkEnsure;
   h->netLink = []() -> GM_NET_LINK* { return gmNetGet() ? &gmNetGet()->link : nullptr; };
   h->netDelete = gmNetLockstepDelete;

@@ -5,6 +5,7 @@
 // ahead here, on the game thread; the renderer mixes them.
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -481,6 +482,12 @@ std::vector<std::string> plAudioRecordEnd() {
 std::vector<std::string> plAudioRecordSnapshot() {
   std::lock_guard<std::mutex> hold(gTestLock);
   return gRecord;
+}
+
+std::vector<std::string> plAudioRecordSince(size_t from) {
+  std::lock_guard<std::mutex> hold(gTestLock);
+  if (from >= gRecord.size()) return {};
+  return std::vector<std::string>(gRecord.begin() + std::ptrdiff_t(from), gRecord.end());
 }
 
 void plAudioScriptLoad(const std::string& path, std::vector<int32_t> statuses) {

@@ -21,6 +21,7 @@
 // runs on the game thread except the device's pull of samples, which only
 // mixes PCM already decoded.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -236,6 +237,9 @@ PlPlayerInfo plPlayerInfo(const PlPlayer* player);
 void plAudioRecordBegin();
 std::vector<std::string> plAudioRecordEnd();
 std::vector<std::string> plAudioRecordSnapshot();
+// The lines from index `from` on (none when the record is shorter): a
+// per-frame reader takes only what is new instead of a copy of everything.
+std::vector<std::string> plAudioRecordSince(size_t from);
 // "#<number>" of an object, as the record names it ("#0" for null).
 std::string plAudioName(const void* object);
 

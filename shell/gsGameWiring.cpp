@@ -71,7 +71,8 @@
 #include "shell/gsMain.h"
 #include "shell/gsFocus.h"
 #include "shell/gsSysHooks.h"
-#include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssGameHooks.h"
+#include "special_stage/ssNet.h"
 #include "special_stage/ssCourseCtrl.h"
 #include "special_stage/ssCourseTex.h"
 #include "special_stage/ssEvMain.h"
@@ -101,6 +102,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   dmFrontSetHooks(frontHooks);
   SS_HOOKS ssHooksTable{};
   aoSsHooksFill(&ssHooksTable);
+  dmHelpOptSsHooksFill(&ssHooksTable);
   ssHooksSet(ssHooksTable);
   GM_GAME_HOOKS gameHooks{};
   gmPlyGameHooksFill(&gameHooks);

@@ -23,7 +23,25 @@ void aoNetLockstep::Restart() {
   if (ssHooks().syncRestartChannel) ssHooks().syncRestartChannel();
 }
 
+void aoNetLockstep::PhaseIdle() {
+  if (SessionLost()) Restart();
+}
+
 int aoNetLockstep::OnRun(int n) {
   if ((n == 0 || n == 1) && states_[n]) (this->*states_[n])();
+  return 0;
+}
+
+int aoNetLockstep::TaskUpdate(int task, int beforeSlot) {
+  const int afterSlot = 1 - (beforeSlot & 1);
+  if (task == 0) {
+    PumpIn();
+    RunSlot(1 - afterSlot);
+    SessionLost();
+  } else {
+    SessionLost();
+    RunSlot(afterSlot);
+    PumpOut();
+  }
   return 0;
 }

@@ -1,8 +1,7 @@
 // The common base of the two online lockstep objects (the stage's and the
-// special stage's): two state slots (0 runs in the before pass, 1 in the
-// after pass), each with a state (a member function, null for none) and a
-// frame counter; the two framework tasks that run them; and the net query
-// the result screens and the game manager ask.
+// special stage's): two state slots, each with a state (a member function,
+// null for none) and a frame counter; the two framework tasks that run them;
+// and the net query the result screens and the game manager ask.
 //
 // The sync layer lives above this folder: Restart reaches it through the
 // special stage's hooks (SS_HOOKS::syncRestartChannel).
@@ -43,8 +42,17 @@ class aoNetLockstep : public aoStateTable, public aoTaskOwnerSet, public gm::CRe
   // Runs the slot's state once (frame counted), when it has one.
   void RunSlot(int slot) { aoStateTable::Run(slot); }
 
+  // The idle state: it only watches for a lost session (then Restart).
+  void PhaseIdle();
+
  protected:
   int OnRun(int n) override;
+  // The task update shared by the lockstep objects that keep this order:
+  // task 0 pumps the session in, runs the before slot, then asks whether the
+  // session is lost; task 1 asks, runs the after slot, then pumps out.
+  int TaskUpdate(int task, int beforeSlot);
+  virtual void PumpIn() {}
+  virtual void PumpOut() {}
 
  private:
   State states_[2] = {};

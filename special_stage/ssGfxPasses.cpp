@@ -160,6 +160,8 @@ void CPostEffect::Build() {
 void CPostEffect::Release() {
   running = 0;
   Unbind(kSlotStep);
+  // A build still waiting is abandoned: the release wait sees its requests out.
+  Unbind(kSlotBuild);
   if (manager) {
     gmPfxSetDistortMap(manager, nullptr);
     gmPfxDisableAll(manager);
@@ -200,6 +202,8 @@ void CPostEffect::BuildWait() {
 
 void CPostEffect::ReleaseWait() {
   if (!aoTexListIsReleased(&gPfxTextures)) return;
+  // Passes still being built when the release came are let go once built.
+  if (manager && !gmPfxDisableAll(manager)) return;
   if (manager && !gmPfxPoll(manager)) return;
   if (manager && !gmPfxRelease(manager)) return;
   releasing_ = 0;
@@ -268,6 +272,7 @@ void CReflect::Build() {
 void CReflect::Release() {
   running = 0;
   Unbind(kSlotStep);
+  Unbind(kSlotBuild);
   if (!passJobRunning(createJob) && created) {
     releaseJob = kyRenderTargetRelease(&target);
     created = 0;
@@ -343,6 +348,7 @@ void CShadow::Build() {
 void CShadow::Release() {
   running = 0;
   Unbind(kSlotStep);
+  Unbind(kSlotBuild);
   if (gmShadowTargetPoll(&target)) gmShadowTargetFreeTexture(&target);
   Bind(kSlotRelease, names_[kSlotRelease], 0);
 }

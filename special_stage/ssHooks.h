@@ -10,6 +10,10 @@
 #pragma once
 #include <cstdint>
 
+namespace ss {
+class CNetLockstep;
+}
+
 struct SS_HOOKS {
   // --- the online session ---
   // The online mode word: 3 at start, 0 after a broken session, 1 after a
@@ -23,6 +27,13 @@ struct SS_HOOKS {
   // dropped, a message channel of 32 bytes with a side capacity of 32
   // opened. Null: nothing.
   void (*syncRestartChannel)();
+  // Makes the working lockstep object of the current session (it is lost
+  // from the start without a two-member session in game). Null: the base
+  // object, lost from the start.
+  ss::CNetLockstep* (*netLockstepCreate)();
+  // The name of session member n: null below online mode 2 or without a
+  // session in game; "ERROR" for a member the session does not have. Null: null.
+  const char* (*netMemberName)(int32_t member);
 
   // --- the online popup ---
   // 1 while the popup exists and runs its two-choice message state with its
@@ -47,6 +58,14 @@ struct SS_HOOKS {
   // dmRankMenuReleaseAll: the menu fetched (made when absent), every
   // resource released and the menu deleted. Null: nothing.
   void (*rankMenuReleaseAll)();
+
+  // --- help and options, opened from the pause ---
+  // dmHelpOptCanOpen: 1 when no help-and-options visit runs and the
+  // preloader holds nothing. Null: 1.
+  int (*helpOptCanOpen)();
+  // dmHelpOptChain: the visit's chain program, null while none runs. Null:
+  // none runs.
+  const void* (*helpOptChain)();
 };
 
 // Copies the table; null slots keep their defaults.

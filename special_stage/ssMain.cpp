@@ -15,8 +15,8 @@
 #include "special_stage/ssInput.h"
 #include "special_stage/ssMapSeams.h"
 #include "special_stage/ssMode.h"
-#include "special_stage/ssNetStandIn.h"
-#include "special_stage/ssPauseStandIn.h"
+#include "special_stage/ssNet.h"
+#include "special_stage/ssPause.h"
 #include "special_stage/ssReady.h"
 #include "special_stage/ssResult.h"
 #include "special_stage/ssRingBlast.h"
@@ -202,7 +202,7 @@ int SsMain::Frame() {
   }
 
   if (!Record(0) || endRequest) {
-    if (ssPauseExists()) {
+    if (ssPauseInst) {
       ssPauseRequestClose();
       return 0;
     }
@@ -243,7 +243,7 @@ int SsMain::Frame() {
       if (!loopOnline()) {
         if (request) {
           ssMainPauseOn();
-          ssPauseOpen(request);
+          ssPauseCreate();
         }
       } else if (ssResult.recorded && !ssIsPopupBusy()) {
         ssPopupCloseRequest();
@@ -251,12 +251,12 @@ int SsMain::Frame() {
         ssPadStopAll();
         popupOpenMessage(kPopupPauseMessage);
       }
-    } else if (!ssPauseExists()) {
-      switch (ssPauseResult()) {
-        case 1:
+    } else if (!ssPauseInst) {
+      switch (ssPauseResult) {
+        case kSsPauseRestart:
           ssMainRestart();
           return 0;
-        case 2:
+        case kSsPauseQuit:
           ssResultRecord(0, 0, 0, 0);
           return 1;
         default:

@@ -97,7 +97,6 @@ class SsMain final : public aoMethodStateTable, public aoTaskOwnerSet {
   QX_VECTOR eye{};
   int32_t messageShown = 0;
   // Frames the online name plates stay shown after Back was pressed.
-  int32_t namePlateTimer = 0;
   // The characters' draw order of the last frame (kSsCharSort...).
   int32_t sortKey[2] = {21, 22};
   int32_t desync = 0;

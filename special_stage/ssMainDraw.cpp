@@ -24,6 +24,10 @@
 #include "special_stage/ssMain.h"
 #include "special_stage/ssMapState.h"
 #include "special_stage/ssMapTasks.h"
+#include "special_stage/ssMode.h"
+#include "special_stage/ssNet.h"
+#include "special_stage/ssOnlineName.h"
+#include "special_stage/ssResult.h"
 #include "special_stage/ssRingBlast.h"
 #include "special_stage/ssRingEffect.h"
 #include "special_stage/ssRingModel.h"
@@ -42,6 +46,8 @@ constexpr uint32_t kKeyCourse = 5;
 constexpr uint32_t kKeyFar = 2;
 constexpr uint32_t kKeyResultTint = 29;
 constexpr uint32_t kKeyStartTint = 32;
+constexpr uint32_t kKeyNamePlates = 31;
+constexpr uint32_t kKeyNamePlatesLate = 33;  // once the result is recorded
 constexpr float kOverlayMin = 0.01f;
 constexpr int32_t kQuarterTurn = 16383;
 constexpr int32_t kCourseWindow = 8;
@@ -413,6 +419,11 @@ void SsMain::Draw() {
     kyMatrixPop();
   }
   ssFixDraw();
+  if (ssCoopMode == kSsCoopOnline) {
+    const char* name0 = ssNetMemberRecord(0);
+    const char* name1 = ssNetMemberRecord(1);
+    if (name0 && name1) ssOnlineNameDraw(ssOnlineNameInst, ssResult.recorded ? kKeyNamePlatesLate : kKeyNamePlates, name0, name1);
+  }
   ssEffectPoolDraw();
   ssSpeedEffectDraw(ssSpeedEffectInst);
   if (ssRunInst && ssRunInst->triggerCountdown > 0 && ssTrailRibbonInst) ssTrailRibbonInst->Draw(kSsObjectDrawKey);

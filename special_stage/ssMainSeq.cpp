@@ -21,7 +21,7 @@
 #include "special_stage/ssMain.h"
 #include "special_stage/ssMapState.h"
 #include "special_stage/ssMode.h"
-#include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssNet.h"
 #include "special_stage/ssResult.h"
 #include "special_stage/ssRun.h"
 #include "special_stage/ssSeqCurves.h"

@@ -15,6 +15,7 @@
 #include "special_stage/ssMain.h"
 #include "special_stage/ssMapState.h"
 #include "special_stage/ssMapTasks.h"
+#include "special_stage/ssOnlineName.h"
 #include "special_stage/ssRingBlast.h"
 #include "special_stage/ssRingEffect.h"
 #include "special_stage/ssRun.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int32_t kNamePlateFrames = 180;
 
 // The course's animated part one frame on through its motion.
 void courseAnimStep() {
@@ -85,8 +85,8 @@ void ssMainWorldStep(SsMain* m) {
   courseAnimStep();
   ssGateStep();
   ssFixUpdate();
-  if (ssInputBackPressed()) m->namePlateTimer = kNamePlateFrames;
-  if (m->namePlateTimer > 0) --m->namePlateTimer;
+  if (ssInputBackPressed()) ssOnlineNameShow(ssOnlineNameInst);
+  ssOnlineNameFade(ssOnlineNameInst);
   placeWorld(m, 0);
   placeWorld(m, 1);
   if (ssCameraInst) m->eye = ssCameraInst->camera.position;

@@ -33,8 +33,10 @@
 #include "special_stage/ssMapTasks.h"
 #include "special_stage/ssMode.h"
 #include "special_stage/ssMsgBox.h"
-#include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssNet.h"
+#include "special_stage/ssOnlineName.h"
 #include "special_stage/ssCurves.h"
+#include "special_stage/ssRetry.h"
 #include "special_stage/ssRingBlast.h"
 #include "special_stage/ssRingEffect.h"
 #include "special_stage/ssRingModel.h"
@@ -142,9 +144,9 @@ constexpr SS_LIST_PAIR kBuildPairs[kSsBuildPairCount] = {
     {"ring blast", ssRingBlastBuild, ssRingBlastIsBuilt},
     {"ring effects", ssRingEffectBuild, ssRingEffectIsBuilt},
     {"message box", ssMsgBoxBuild, ssMsgBoxIsBuilt},
-    {"retry scene", nullptr, nullptr},
+    {"retry scene", ssRetryBuild, ssRetryIsBuilt},
     {"render fence", ssFenceBuild, ssFenceIsBuilt},
-    {"online name plates", nullptr, nullptr},
+    {"online name plates", ssOnlineNameStartBuild, ssOnlineNameIsBuilt},
     {"online popup", popupBuild, popupIsOpen},
     {"ranking menu 1", rankBuild1, rankIsBuilt1},
     {"ranking menu 2", rankBuild2, rankIsBuilt2},
@@ -154,11 +156,11 @@ constexpr SS_LIST_PAIR kReleasePairs[kSsReleasePairCount] = {
     {"ranking menu", rankRelease, rankIsReleased},
     {"online popup close", ssPopupCloseRequest, ssIsPopupBusy},
     {"online popup", popupShow, popupGone},
-    {"online name plates", nullptr, nullptr},
+    {"online name plates", ssOnlineNameStartRelease, ssOnlineNameIsReleased},
     {"render fence", ssFenceRelease, ssFenceIsReleased},
     {"message box", ssMsgBoxRelease, ssMsgBoxIsReleased},
     {"result screen", ssResultScreenStop, ssResultScreenStopped},
-    {"retry scene", nullptr, nullptr},
+    {"retry scene", ssRetryRelease, ssRetryIsReleased},
     {"result screen holder", resultHolderRelease, resultHolderIsReleased},
     {"game pause menu", pauseMenuFlush, pauseMenuIsIdle},
     {"ring effects", ssRingEffectRelease, ssRingEffectIsReleased},
@@ -200,10 +202,10 @@ constexpr SharedRow kSharedMake[] = {
     {"speed effect", ssSpeedEffectCreate},
     {"ring effects", ssRingEffectCreate},
     {"message box", ssMsgBoxCreate},
-    {"retry scene", nullptr},
+    {"retry scene", ssRetryCreate},
     {"pad vibration", ssVibrationCreate},
     {"render fence", ssFenceCreate},
-    {"online name plates", nullptr},
+    {"online name plates", ssOnlineNameCreate},
 };
 
 void rankMenuReleaseAll() {
@@ -215,11 +217,11 @@ constexpr SharedRow kSharedTakeDown[] = {
     {"ranking menu", rankMenuReleaseAll},
     {"held result screen", resultScreenDrop},
     {"game pause menu", pauseMenuFlush},
-    {"online name plates", nullptr},
+    {"online name plates", ssOnlineNameDelete},
     {"render fence", ssFenceDelete},
     {"pad motors", ssPadStopAll},
     {"pad vibration", ssVibrationDelete},
-    {"retry scene", nullptr},
+    {"retry scene", ssRetryDelete},
     {"message box", ssMsgBoxDelete},
     {"ring effects", ssRingEffectDelete},
     {"speed effect", ssSpeedEffectDelete},

@@ -20,8 +20,10 @@ int32_t gmPlayedStages[kDmPlayedStageCount] = {};
 
 namespace {
 
-// The main menu's exit straight into the game (sequence entry 6).
+// The main menu's exits straight into the game (sequence entry 6) and into
+// the special-stage entry (sequence entry 7).
 constexpr int kMenuExitGame = 7;
+constexpr int kMenuExitSpecial = 8;
 constexpr int kExitWorldMap = 4;
 constexpr int kExitCutscene = 1;
 constexpr uint32_t kStartWordMask = 0x3FFu;
@@ -90,8 +92,9 @@ void dmMainMenuStartGame() {
   const GS_SAVE_DATA* record = gsUserRecordOfPad(gsMainPadIndex);
   gmStartLives = record ? static_cast<int32_t>(record->state & kStartWordMask) : 0;
   menuNetProgressReset();
-  // --stage=N starts stage N straight away; stage 0 keeps the new game's way
-  // through the opening cut-scene.
+  // --stage=N starts stage N straight away (a special stage through its
+  // entry's loading screen); stage 0 keeps the new game's way through the
+  // opening cut-scene.
   const int32_t asked = gsRunStartStage();
   GS_STAGE_START start{};
   start.stageNo = asked > 0 ? asked : 0;
@@ -102,6 +105,10 @@ void dmMainMenuStartGame() {
   start.value2 = -1;
   gsFillStageStartStatus(start.status);
   gsApplyStageStart(start);
+  if (asked >= kGsStageSpecialFirst && asked <= kGsStageSpecialLast) {
+    gsSeqExit(kMenuExitSpecial);
+    return;
+  }
   if (asked > 0) {
     gsSeqExit(kMenuExitGame);
     return;

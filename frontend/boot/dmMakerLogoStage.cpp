@@ -8,6 +8,8 @@
 #include "framework/kyEffect.h"
 #include "framework/kyFxCamera.h"
 #include "framework/kyMalloc.h"
+#include "framework/kyModel.h"
+#include "framework/kyRenderRequest.h"
 #include "framework/kyStreak.h"
 #include "framework/kyTask.h"
 #include "framework/gsTask.h"
@@ -16,14 +18,19 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmEffInst.h"
 #include "game/objects/gmModel.h"
+#include "game/objects/gmModelNode.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
+#include "graphics/qxModelFormat.h"
 #include "graphics/qxPrim.h"
 #include "ui/dmArchivePoll.h"
 #include "ui/dmProgram.h"
@@ -51,6 +58,7 @@ constexpr const char* kMakerSetPaths[2][3] = {
 };
 constexpr const char* kMakerEffPath = "G_COM/EFF/VI2_EFF_CMN.KYB";
 constexpr int32_t kMakerTexEntries[3] = {165, 183, 185};
+constexpr int32_t kMakerModelEntries[3] = {168, 169, 172};
 constexpr uint32_t kMakerSetMode = 12;
 constexpr uint16_t kMakerActorPriority = 8192;
 constexpr float kMakerActorScale = 2.0f;
@@ -73,10 +81,20 @@ struct MakerSet {
   int32_t releaseQueued = 0;
 };
 
+enum : int32_t { kModelNone = 0, kModelLoading, kModelIn, kModelGivenUp, kModelReleasing };
+
 struct MakerEffects {
   MakerArchive archive;
   DM_TEX_HOLDER tex[3]{};
   int32_t texStarted = 0;
+  // What the effect objects borrow, each slot holding one reference of the
+  // stage's own: the three texture lists, the nested archive of entry 165
+  // and the three effect models.
+  GM_RES_SLOT texSlot[3]{};
+  GM_RES_SLOT bundle{};
+  GM_RES_SLOT model[3]{};
+  KY_REQUEST_TICKET modelTicket[3] = {-1, -1, -1};
+  int32_t modelState[3] = {};
 };
 
 class MakerTrailProgram;
@@ -278,6 +296,67 @@ bool texGivenUp(DM_TEX_HOLDER& h) {
   return h.state == 4 && !h.list.texList && aoTexListIsSettled(&h.list);
 }
 
+// The three effect models, each read from its entry into its slot; a
+// missing or refused entry is given up (the effect objects go without it).
+bool effectModelsStep(MakerEffects& e) {
+  bool all = true;
+  for (int i = 0; i < 3; ++i) {
+    int32_t& st = e.modelState[i];
+    if (st == kModelNone) {
+      KY_ARCHIVE_ENTRY* entry = nullptr;
+      void* data = kyArchiveEntry(archiveOf(e.archive), uint32_t(kMakerModelEntries[i]), &entry);
+      const int32_t ticket = data && entry ? gmResLoadEffModel(&e.model[i], data, entry->size) : -1;
+      if (ticket < 0 || !e.model[i].data) {
+        kyDebugPrintf("%s: entry %d is no model; the effects go without it\n", kMakerEffPath,
+                      int(kMakerModelEntries[i]));
+        e.model[i] = GM_RES_SLOT{};
+        st = kModelGivenUp;
+        continue;
+      }
+      e.modelTicket[i] = ticket;
+      st = kModelLoading;
+    }
+    if (st == kModelLoading) {
+      if (!kyRenderRequestDone(e.modelTicket[i])) {
+        all = false;
+        continue;
+      }
+      st = kModelIn;
+    }
+  }
+  return all;
+}
+
+// Model release requests, then the records freed; 1 when none is left.
+bool effectModelsReleased(MakerEffects& e) {
+  bool all = true;
+  for (int i = 0; i < 3; ++i) {
+    int32_t& st = e.modelState[i];
+    if (st == kModelLoading) {
+      if (!kyRenderRequestDone(e.modelTicket[i])) {
+        all = false;
+        continue;
+      }
+      st = kModelIn;
+    }
+    if (st == kModelIn) {
+      e.modelTicket[i] = kyModelReleaseRequest(static_cast<QX_OBJECT*>(e.model[i].data));
+      st = kModelReleasing;
+    }
+    if (st == kModelReleasing) {
+      if (e.modelTicket[i] >= 0 && !kyRenderRequestDone(e.modelTicket[i])) {
+        all = false;
+        continue;
+      }
+      kyHeapFree(e.model[i].data);
+    }
+    e.model[i] = GM_RES_SLOT{};
+    e.modelTicket[i] = -1;
+    st = kModelNone;
+  }
+  return all;
+}
+
 bool effectsStep(MakerStage& s) {
   MakerEffects& e = s.effects;
   const int r = archiveStep(e.archive, kMakerEffPath);
@@ -301,15 +380,27 @@ bool effectsStep(MakerStage& s) {
       }
       continue;
     }
-    if (dmTexHolderLoad(&h, nested) == 8 || texGivenUp(h)) continue;
+    if (dmTexHolderLoad(&h, nested) == 8) {
+      if (!e.texSlot[i].data) e.texSlot[i] = GM_RES_SLOT{h.list.texList, 0, 1};
+      if (i == 0 && !e.bundle.data) {
+        KY_ARCHIVE_ENTRY* entry = nullptr;
+        void* data = kyArchiveEntry(archiveOf(e.archive), uint32_t(kMakerTexEntries[0]), &entry);
+        e.bundle = GM_RES_SLOT{data, entry ? entry->size : 0, uint16_t(kGmResInArchive | 1)};
+      }
+      continue;
+    }
+    if (texGivenUp(h)) continue;
     all = false;
   }
-  return all;
+  return effectModelsStep(e) && all;
 }
 
 bool effectsReleased(MakerStage& s) {
   MakerEffects& e = s.effects;
-  bool all = true;
+  // The effect objects gave their references back when they went.
+  for (GM_RES_SLOT& slot : e.texSlot) slot = GM_RES_SLOT{};
+  e.bundle = GM_RES_SLOT{};
+  bool all = effectModelsReleased(e);
   if (e.texStarted)
     for (DM_TEX_HOLDER& h : e.tex) {
       if (texGivenUp(h) || h.state == 1) dmTexHolderInit(&h);
@@ -362,7 +453,9 @@ void dmMakerStageRelease() {
   if (!gStage) return;
   MakerStage& s = *gStage;
   environmentTearDown(s);
-  if (!setsReleased(s) || !effectsReleased(s)) return;
+  if (!setsReleased(s)) return;
+  // The effect objects borrow the effect resources until they are gone.
+  if (gmObjList() || !effectsReleased(s)) return;
   if (s.trail) delete s.trail;
   s.trail = nullptr;
   if (gmObjSysTask()) return;  // the object system ends at its next pass
@@ -384,7 +477,19 @@ struct MakerActor {
   GM_MODEL model;
   float step;      // x per frame
   int32_t jump;    // next frame of the jump, -1 none
+  GM_OBJ_HANDLE effect;  // the effect object hung on it
+  KY_MATRIX node2;       // the partner's node 2 as last posed
+  int32_t node2Set;
 };
+
+// An effect object hung on a character: the effect work and its owner.
+struct MakerEffect {
+  GM_EFF_WORK eff;
+  GM_OBJ_HANDLE owner;
+  int32_t row;
+};
+
+constexpr uint16_t kMakerEffectPriority = 0x3000;
 
 MakerActor* actorOf(GM_OBJ_HANDLE h) {
   return reinterpret_cast<MakerActor*>(gmObjGet(h));
@@ -394,6 +499,82 @@ GM_MODEL* setModel(int set, int i) {
   // A set of fewer models than the scene asks for goes without the missing ones.
   if (!gStage || !gStage->setsBuilt || !gStage->sets[set].models || i >= gStage->sets[set].count) return nullptr;
   return &gStage->sets[set].models[i];
+}
+
+// Each frame the effect stands where its owner stands and is hidden with it;
+// it goes with its owner.
+void effectFollow(GM_OBJ_WORK* o) {
+  auto* e = reinterpret_cast<MakerEffect*>(o);
+  const GM_OBJ_WORK* owner = gmObjGet(e->owner);
+  if (!owner || (owner->flags & (kGmObjKill | kGmObjKillNext))) {
+    o->flags |= kGmObjKillNext;
+    return;
+  }
+  o->pos = owner->pos;
+  o->dispFlags = (o->dispFlags & ~kGmDispHidden) | (owner->dispFlags & kGmDispHidden);
+}
+
+void effectDrop(MakerActor* a) {
+  if (GM_OBJ_WORK* e = gmObjGet(a->effect)) e->flags |= kGmObjKillNext;
+  a->effect = GM_OBJ_HANDLE{};
+}
+
+// Hangs row r of the effect table on the character, in place of the effect
+// it had.
+void effectHang(MakerActor* a, int32_t r) {
+  effectDrop(a);
+  if (!gStage || r < 0 || r >= 4) return;
+  MakerEffects& res = gStage->effects;
+  const DM_MAKER_EFFECT_ROW& row = dmLogoEffectTable[r];
+  GM_OBJ_WORK* o = gmObjCreate(kMakerEffectPriority, 0, 0, sizeof(MakerEffect));
+  if (!o) return;
+  auto* e = reinterpret_cast<MakerEffect*>(o);
+  GM_EFF_INST* inst = &e->eff.inst;
+  e->owner = gmObjHandle(&a->obj);
+  e->row = r;
+  o->kind = kGmEffKind;
+  o->flags |= kGmObjDefeated | kGmObjNoCull | kGmObjNoWait;
+  o->moveFlags |= kGmMoveNoMap;
+  o->pos = a->obj.pos;
+  o->draw = gmObjDraw;
+  // The effect data from the effect archive; the textures, the nested
+  // archive and the model are the stage's, lent through its slots.
+  gmObjAttachEffect(inst, o, nullptr, row.entry, archiveOf(res.archive));
+  if (res.bundle.data) {
+    res.bundle.refs = uint16_t(res.bundle.refs + 1);
+    inst->texArchive = res.bundle.data;
+    inst->texArchiveSlot = &res.bundle;
+    inst->flags |= kGmEffTexArchiveInArchive;
+  }
+  if (row.texSlot >= 0 && res.texSlot[row.texSlot].data) {
+    GM_RES_SLOT& t = res.texSlot[row.texSlot];
+    t.refs = uint16_t(t.refs + 1);
+    inst->texList = static_cast<QX_TEXLIST*>(t.data);
+    inst->texSlot = &t;
+  }
+  if (row.modelSlot >= 0 && res.modelState[row.modelSlot] == kModelIn) {
+    // Lent without a reference: the object never releases the model.
+    inst->effModel = static_cast<QX_OBJECT*>(res.model[row.modelSlot].data);
+    if (inst->effect) kyEffectSetDraw(inst->effect, inst->effModel, inst->drawKey);
+  }
+  gmEffSetMode(&e->eff, row.drawType, int32_t(row.drawFlags));
+  o->main = effectFollow;  // in place of the mode's end after the motion
+  gmEffSetOffset(&e->eff, row.offset[0], row.offset[1], row.offset[2]);
+  inst->angle[2] = row.angle;
+  const float* logo = dmMakerLogoScaleXyz;
+  o->scale = GM_VEC3{a->obj.scale.x * logo[0] * row.scale, a->obj.scale.y * logo[1] * row.scale,
+                     a->obj.scale.z * logo[2] * row.scale};
+  e->eff.camIndex = inst->camIndex = gmObjSys.camIndex;
+  e->eff.camMode = inst->camMode = gmObjSys.camMode;
+  a->effect = gmObjHandle(o);
+}
+
+// The partner's node hook from its reversal on: node 2's matrix from the
+// posed array, on top of the model's placement.
+void partnerNodeHook(KY_MOTION* motion, QX_OBJECT* obj, void* arg) {
+  auto* a = static_cast<MakerActor*>(arg);
+  if (!obj || obj->nodeCount <= 2) return;
+  if (gmModelNodePosed(&a->node2, motion, obj, 2)) a->node2Set = 1;
 }
 
 void actorRun(GM_OBJ_WORK* o) {
@@ -449,6 +630,7 @@ GM_OBJ_HANDLE actorCreate(int set, int model, uint32_t motion, float x, GM_OBJ_F
 }
 
 void actorFlag(GM_OBJ_HANDLE& h) {
+  if (MakerActor* a = actorOf(h)) effectDrop(a);
   if (GM_OBJ_WORK* o = gmObjGet(h)) o->flags |= kGmObjKillNext;
   gmObjHandleDrop(h);
   h = GM_OBJ_HANDLE{};
@@ -458,6 +640,7 @@ void partnerRunning() {
   MakerActor* p = actorOf(gStage->partner);
   if (!p) return;
   actorDress(&p->obj, 1, 1, 2);
+  effectHang(p, 2);
   p->obj.main = actorRun;
   p->step = kDmMakerRunStep;
   p->jump = -1;
@@ -471,6 +654,7 @@ void dmMakerActorsStart() {
   if (!gStage || !gStage->built) return;
   MakerStage& s = *gStage;
   s.lead = actorCreate(0, 0, 9, 480.0f, actorRun, kDmMakerRunStep);
+  if (MakerActor* l = actorOf(s.lead)) effectHang(l, 0);
   s.partner = actorCreate(1, 1, 2, 1160.0f, actorRun, kDmMakerRunStep);
   partnerRunning();
 }
@@ -481,6 +665,7 @@ void dmMakerActorsFrame(int32_t counter) {
   if (counter == kDmMakerJumpAt) {
     if (MakerActor* p = actorOf(s.partner)) {
       actorDress(&p->obj, 1, 1, 2);
+      effectHang(p, 2);
       p->obj.main = actorJump;
       p->jump = 0;
     }
@@ -491,6 +676,7 @@ void dmMakerActorsFrame(int32_t counter) {
     if (MakerActor* l = actorOf(s.lead)) {
       l->obj.pos = GM_VEC3{-480.0f, 0.0f, 0.0f};
       actorDress(&l->obj, 0, 0, 9);
+      effectHang(l, 1);
       l->step = kDmMakerReturnStep;
       l->obj.main = actorRun;
       KY_TRAIL_DESC d{};
@@ -519,6 +705,11 @@ void dmMakerActorsFrame(int32_t counter) {
     if (MakerActor* p = actorOf(s.partner)) {
       p->obj.pos = GM_VEC3{-1160.0f, 0.0f, 0.0f};
       actorDress(&p->obj, 1, 0, 17);
+      effectHang(p, 3);
+      if (p->obj.model) {
+        p->obj.model->preDrawCb = partnerNodeHook;
+        p->obj.model->preDrawArg = p;
+      }
       p->step = kDmMakerReturnStep;
       p->jump = -1;
       p->obj.main = actorRun;
@@ -542,4 +733,23 @@ GM_OBJ_WORK* dmMakerPartner() {
 }
 GM_OBJ_WORK* dmMakerCompanion() {
   return gStage ? gmObjGet(gStage->companion) : nullptr;
+}
+
+GM_OBJ_WORK* dmMakerEffectOf(const GM_OBJ_WORK* character) {
+  if (!character || !gStage) return nullptr;
+  for (GM_OBJ_HANDLE h : {gStage->lead, gStage->partner})
+    if (gmObjGet(h) == character) return gmObjGet(actorOf(h)->effect);
+  return nullptr;
+}
+
+int32_t dmMakerEffectRow(const GM_OBJ_WORK* effect) {
+  if (!effect || effect->main != effectFollow) return -1;
+  return reinterpret_cast<const MakerEffect*>(effect)->row;
+}
+
+int dmMakerPartnerNode2(KY_MATRIX* out) {
+  const MakerActor* p = gStage ? actorOf(gStage->partner) : nullptr;
+  if (!p || !p->node2Set) return 0;
+  *out = p->node2;
+  return 1;
 }

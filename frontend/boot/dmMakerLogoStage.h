@@ -13,6 +13,8 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/kyMatrix.h"
+
 struct GM_OBJ_WORK;
 
 inline constexpr float kDmMakerViewScale = 0.29972595f;
@@ -31,7 +33,10 @@ inline constexpr int32_t kDmMakerLandAt = 16;
 inline constexpr float kDmMakerRunStep = -106.0f;
 inline constexpr float kDmMakerReturnStep = 120.0f;
 
-// One effect object hung on a character.
+// One effect object hung on a character: a game object at its owner's
+// position, scaled by the owner's scale, the logo scale and the row's scale,
+// with the row's effect data, texture list and model; drawType and
+// drawFlags are the effect's mode and option bits, the angle its z angle.
 struct DM_MAKER_EFFECT_ROW {
   int32_t entry;      // effect data of the effect archive
   int32_t texSlot;    // -1 none
@@ -72,3 +77,11 @@ void dmMakerActorsEnd();
 GM_OBJ_WORK* dmMakerLead();
 GM_OBJ_WORK* dmMakerPartner();
 GM_OBJ_WORK* dmMakerCompanion();
+// The effect object hung on the lead or the partner (null when none), and
+// the effect table row an effect object was made from (-1 for any other
+// object).
+GM_OBJ_WORK* dmMakerEffectOf(const GM_OBJ_WORK* character);
+int32_t dmMakerEffectRow(const GM_OBJ_WORK* effect);
+// The partner's node 2 as its node hook last posed it (from its reversal
+// on); 0 before that.
+int dmMakerPartnerNode2(KY_MATRIX* out);

@@ -45,10 +45,15 @@ class dmArchiveSet {
   }
   // File `file`'s data (null when it did not load), or its archive's entry
   // `entry` (null when there is no such entry); entry −1 the whole file.
-  void* Entry(int file, int entry) const {
+  // With size: its size in bytes (0 for null).
+  void* Entry(int file, int entry, uint32_t* size = nullptr) const {
     void* data = files_[file].Data();
+    if (size) *size = data ? files_[file].Size() : 0;
     if (!data || entry < 0) return data;
-    return kyArchiveEntry(static_cast<const KY_ARCHIVE*>(data), static_cast<uint32_t>(entry), nullptr);
+    KY_ARCHIVE_ENTRY* row = nullptr;
+    void* member = kyArchiveEntry(static_cast<const KY_ARCHIVE*>(data), static_cast<uint32_t>(entry), &row);
+    if (size) *size = member && row ? row->size : 0;
+    return member;
   }
   const er::script::CFileObject& File(int n) const { return files_[n]; }
   const char* Path(int n) const { return paths_[n]; }

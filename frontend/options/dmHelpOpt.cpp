@@ -8,6 +8,7 @@
 #include "frontend/options/dmSetting.h"
 #include "frontend/options/dmStaffRoll.h"
 #include "game/manager/gmGameHooks.h"
+#include "special_stage/ssHooks.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysSettings.h"
 #include "ui/aoSaveData.h"
@@ -315,4 +316,9 @@ void dmHelpOptGameHooksFill(GM_GAME_HOOKS* h) {
   h->helpOptOpen = dmHelpOptOpen;
   h->helpOptProgramNew = dmHelpOptForceClose;
   h->helpOptIsOpen = [] { return dmHelpOptIsClosed() ? 0 : 1; };
+}
+
+void dmHelpOptSsHooksFill(SS_HOOKS* h) {
+  h->helpOptCanOpen = dmHelpOptCanOpen;
+  h->helpOptChain = []() -> const void* { return dmHelpOptChain(); };
 }

@@ -13,6 +13,7 @@
 
 struct DM_PRELOAD_KIND;
 struct GM_GAME_HOOKS;
+struct SS_HOOKS;
 
 inline constexpr int kDmHelpOptClips = 69;
 inline constexpr int kDmHelpOptRows = 4;
@@ -78,3 +79,5 @@ DM_OPTION_SCREEN_GLOBALS* dmHelpOptGlobals();
 void dmHelpOptPreloadOps(DM_PRELOAD_KIND* kind);
 // The game manager's slots: open, force close, still open.
 void dmHelpOptGameHooksFill(GM_GAME_HOOKS* hooks);
+// The special stage's slots: can open, the visit's chain.
+void dmHelpOptSsHooksFill(SS_HOOKS* hooks);

@@ -1,6 +1,19 @@
 #include "frontend/worldmap/dmMapCursor.h"
 
+#include <cstring>
+
 #include "framework/gsSnd.h"
+#include "framework/kyDraw.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderState.h"
+#include "framework/kyRenderImmediate.h"
+#include "framework/kyRenderTarget.h"
+#include "framework/kyScreen.h"
+#include "framework/kyThread.h"
+#include "graphics/qxCamera.h"
+#include "graphics/qxLight.h"
+#include "ui/dmDeferred.h"
+#include "ui/dmLayout.h"
 #include "frontend/worldmap/dmWorldMapRules.h"
 #include "game/manager/gmSysStandIn.h"
 #include "framework/kyPad.h"
@@ -26,11 +39,29 @@ const DM_MAP_OPENING dmMapOpeningsEarly[kDmMapOpeningsEarly] = {
 
 const float dmMapEarlyPlate[kDmMapEarlyNodes][2] = {{410, 250}, {848, 247}, {509, 415}, {810, 420}};
 
+// Neutral lights: six parallel lights of the table from above and the
+// sides, two point lights over the map's middle and a grey ambient colour.
+const GM_MAP_LIGHT dmMapLightTable[kDmMapLights] = {
+    {kGmMapLightParallel, 0, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, {0.0f, -1.0f, 0.0f}, 0.0f},
+    {kGmMapLightParallel, 1, {0.5f, 0.5f, 0.5f, 1.0f}, 1.0f, {0.0f, 0.0f, 1.0f}, 0.0f},
+    {kGmMapLightParallel, 2, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, {0.0f, -1.0f, 0.0f}, 0.0f},
+    {kGmMapLightParallel, 3, {0.5f, 0.5f, 0.5f, 1.0f}, 1.0f, {1.0f, 0.0f, 0.0f}, 0.0f},
+    {kGmMapLightParallel, 4, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, {0.0f, -1.0f, 0.0f}, 0.0f},
+    {kGmMapLightParallel, 5, {0.5f, 0.5f, 0.5f, 1.0f}, 1.0f, {-1.0f, 0.0f, 0.0f}, 0.0f},
+    {kGmMapLightPoint, 6, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, {15.5f, 2.0f, 20.0f}, 8.0f},
+    {kGmMapLightPoint, 7, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, {25.0f, 14.0f, 40.0f}, 8.0f},
+    {kGmMapLightAmbient, 0, {0.2f, 0.2f, 0.2f, 1.0f}, 1.0f, {0.0f, 0.0f, 0.0f}, 0.0f},
+};
+
 namespace {
 
 constexpr int kFadeInWhite = 2;
 constexpr int kFadeOutWhite = 3;
-constexpr int32_t kHighlightTop = 16;
+constexpr float kHighlightTop = 16.0f;
+// The model groups of the main map's scene, drawn in order with the
+// commands of key A after the first and of key B after the second: the
+// scenery, the node markers with their confirm pairs.
+constexpr int kGroupNodes = 27;
 
 // Node scenery, each list ending at -1: models when open, markers when open,
 // models when closed.
@@ -70,29 +101,117 @@ bool subCursorPlays() { return gmIsOnlinePlay() && gsSubPadIndex >= 0 && gsSubPa
 
 }  // namespace
 
-void DM_MAP_HIGHLIGHT::SetLit(bool on) {
-  if (!ready) return;
-  lit = on;
-  time = on ? kHighlightTop - 1 : 0;
-}
-
-void DM_MAP_HIGHLIGHT::Step() {
-  if (lit && time < kHighlightTop) ++time;
-  if (!lit && time > 0) --time;
-}
-
 dmMapCursor::dmMapCursor(bool early) : early_(early) {}
 
 int dmMapCursor::Build() {
-  if (!BeginBuild(nullptr)) return 0;
+  if (!BeginBuild(&dmMapCursor::StateBuildModels)) return 0;
+  state.word = 0;
   range_ = {0, Count(), 0};
   for (uint32_t& m : models) m = 0;
   for (int i = 0; i < kDmMapMarkers; ++i) markers[i] = i >= 10 ? kDmMapHide : 0u;
-  for (int k = 0; k < Count(); ++k) ShowNode(k, dmMapNodeSelectable(TableNode(k)));
-  highlight = DM_MAP_HIGHLIGHT{};
-  highlight.ready = true;
-  EndBuild(nullptr);
+  views_.Set(lists_);
+  lightsSeen.store(0);
+  blend = 0.0f;
   return 1;
+}
+
+// Main: every row at once. Earlier map: one group of rows per state run,
+// each once the one before has settled.
+void dmMapCursor::StateBuildModels() {
+  auto settled = [&](int first, int last) {
+    for (int m = first; m < last; ++m)
+      if (!lit[m].Settled()) return false;
+    return true;
+  };
+  if (!early_) {
+    if (state.frame == 0)
+      for (int m = 0; m < kDmMapMainModels; ++m) lit[m].Build(dmMapLitModelRows[m], assets_);
+    if (settled(0, kDmMapMainModels)) state.Set(&dmMapCursor::StateBuildObjects);
+    return;
+  }
+  int first = 0;
+  for (int g = 0; g < state.word; ++g) first += dmMapEarlyGroupSize[g];
+  if (state.frame == 0 || settled(first, first + dmMapEarlyGroupSize[state.word])) {
+    if (state.frame != 0) {
+      first += dmMapEarlyGroupSize[state.word];
+      ++state.word;
+    }
+    if (state.word >= kDmMapEarlyGroups) {
+      state.word = 0;
+      state.Set(&dmMapCursor::StateBuildObjects);
+      return;
+    }
+    for (int m = first; m < first + dmMapEarlyGroupSize[state.word]; ++m) lit[m].Build(dmMapEarlyModelRows[m], assets_);
+  }
+}
+
+void dmMapCursor::StateBuildObjects() {
+  if (state.frame == 0) {
+    highlight.Build(assets_, &views_, KeyTop());
+    if (early_) {
+      plateClips.Build(assets_, &views_);
+      for (int i = 0; i < 2; ++i) marks[i].Build(dmMapEarlyEffectRows[i], assets_, lists_, KeyA());
+    } else {
+      for (int i = 0; i < kDmMapMarkers; ++i)
+        marks[i].Build(dmMapMarkerRows[i], assets_, lists_, i < 10 ? KeyA() : KeyB());
+    }
+    capture.Create(kDmMapCaptureWidth, kDmMapCaptureHeight);
+    dmScreenQuad::Init(&captureQuad);
+    const float hu = 0.5f / kDmMapCaptureWidth, hv = 0.5f / kDmMapCaptureHeight;
+    const float corner[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i)
+      captureQuad.vertices[i] = {corner[i][0], corner[i][1], 0.0f, 0xffffffffu, corner[i][0] + hu, corner[i][1] + hv};
+    return;
+  }
+  for (int i = 0; i < MarkerCount(); ++i)
+    if (!marks[i].Settled()) return;
+  // A capture texture that cannot be made leaves the scene uncaptured.
+  if (!capture.IsReady() && !capture.IsReleased()) return;
+  captureQuad.SetTarget(capture.IsReady() ? capture.texture.ReadyTarget() : nullptr);
+  for (int k = 0; k < Count(); ++k) ShowNode(k, dmMapNodeSelectable(TableNode(k)));
+  if (early_) {
+    EndBuild(nullptr);
+    return;
+  }
+  for (int i = 0; i < kDmMapLights; ++i) lights[i] = dmMapLightTable[i];
+  state.Set(&dmMapCursor::StateLights);
+}
+
+// The lights go to the render thread every frame until it has applied them
+// once.
+void dmMapCursor::StateLights() {
+  if (lightsSeen.load() != 0) {
+    EndBuild(nullptr);
+    return;
+  }
+  struct Apply {
+    dmMapCursor* cursor;
+    GM_MAP_LIGHT lights[kDmMapLights];
+    void operator()() {
+      for (const GM_MAP_LIGHT& l : lights) gmMapLightApply(l);
+      cursor->lightsSeen.store(1);
+    }
+  };
+  Apply a{this, {}};
+  for (int i = 0; i < kDmMapLights; ++i) a.lights[i] = lights[i];
+  dmDeferredCallPushTask(0, a);
+}
+
+void dmMapCursor::ReleaseExtra() {
+  for (int m = 0; m < kDmMapMainModels; ++m) lit[m].object.Release();
+  for (dmMapMarker& k : marks) k.Release();
+  highlight.Release();
+  plateClips.Release();
+  capture.Release();
+  captureQuad.Release();
+}
+
+bool dmMapCursor::ExtraReleased() const {
+  for (const dmMapLitModel& m : lit)
+    if (!m.object.IsReleased()) return false;
+  for (const dmMapMarker& k : marks)
+    if (!k.IsReleased()) return false;
+  return capture.IsReleased();
 }
 
 void dmMapCursor::ShowNode(int32_t k, bool open) {
@@ -125,7 +244,10 @@ void dmMapCursor::StateStart() {
   range_.lower = 0;
   range_.upper = Count();
   range_.current = ((range_.current % Count()) + Count()) % Count();
-  if (early_) plateShown = true;
+  if (early_) {
+    plateShown = true;
+    plateClips.flags = (plateClips.flags | 0x2) & ~(kDmPlateShowRequest | kDmPlateShown);
+  }
   MoveTo(range_.current);
   state.Set(&dmMapCursor::StateInput);
 }
@@ -154,6 +276,8 @@ void dmMapCursor::MoveTo(int32_t k) {
   if (early_) {
     plate[0] = dmMapEarlyPlate[k][0] - 170.0f;
     plate[1] = dmMapEarlyPlate[k][1] - 40.0f;
+    plateClips.position[0] = plate[0];
+    plateClips.position[1] = plate[1];
   }
   if (link_.followNode) link_.followNode(link_.object, TableNode(k));
 }
@@ -232,11 +356,19 @@ void dmMapCursor::StateConfirm() {
       models[frozen[i]] |= kDmMapFrozen;
     }
     models[MarkerModel(k)] |= kDmMapHide;
+    for (int32_t m : pair) {
+      er::script::CModelObject& o = lit[m].object;
+      o.SetStateBits(er::script::kErModelHoldEnd);
+      o.SetFrame(0.0f);
+    }
     return;
   }
-  if (state.frame == 1) {
-    // The confirm motions have no length without their models: they are
-    // taken as finished here.
+  if (state.word == 0) {
+    // Every confirm pair has run its motion (a model without one at once)
+    // or is hidden.
+    for (int n = 0; n < Count(); ++n)
+      for (int32_t m : {MarkerModel(n) + 1, MarkerModel(n) + 2})
+        if ((models[m] & kDmMapPlaying) && !(models[m] & kDmMapHide) && !lit[m].object.IsMotionDone()) return;
     const int8_t* frozen = early_ ? kEarlyFrozen[k] : kMainFrozen[k];
     for (int i = 0; i < 5 && frozen[i] >= 0; ++i) {
       if (early_ && i >= 2) break;
@@ -244,8 +376,10 @@ void dmMapCursor::StateConfirm() {
     }
     for (int n = 0; n < Count(); ++n)
       for (int32_t m : {MarkerModel(n) + 1, MarkerModel(n) + 2}) models[m] = (models[m] | kDmMapHide) & ~kDmMapPlaying;
+    state.word = 1;
     return;
   }
+  state.word = 0;
   highlight.SetLit(true);
   flags &= ~kDmLayerBusy;
   state.Set(nullptr);
@@ -280,9 +414,10 @@ void dmMapCursor::StateOpening() {
     dmFadeStart(kFadeInWhite, 0, static_cast<float>(o.inLength));
     whiteInStarted_ = true;
   }
-  // The effect ends once the white-in has run; its markers have no clips
-  // here, so none is still playing.
+  // The effect ends once the white-in has run and none of its markers waits.
   if (f < o.inFrame || !whiteInStarted_ || !dmFadeIsDone()) return;
+  for (int8_t m : o.markers)
+    if (m >= 0 && (markers[m] & kDmMapMarkerWait)) return;
   dmFadeEnd();
   state.Set(nullptr);
   flags &= ~kDmLayerBusy;
@@ -290,5 +425,106 @@ void dmMapCursor::StateOpening() {
 
 void dmMapCursor::Update() {
   StepState();
-  highlight.Step();
+  const uint32_t state3 = er::script::kErHidden | er::script::kErPaused;
+  auto hand = [&](er::script::CSceneObject& o, uint32_t f) {
+    o.ClearStateBits(state3);
+    if (f & kDmMapHide) o.SetStateBits(er::script::kErHidden);
+    if (f & kDmMapFrozen) o.SetStateBits(er::script::kErPaused);
+  };
+  for (int m = 0; m < ModelCount(); ++m) {
+    hand(lit[m].object, models[m]);
+    lit[m].object.Update();
+  }
+  highlight.Update();
+  plateClips.Update();
+  blend = static_cast<float>(highlight.time) / 16.0f;
+  for (int i = 0; i < MarkerCount(); ++i) {
+    dmMapMarker& k = marks[i];
+    const uint32_t f = early_ ? 0u : markers[i];
+    if (k.row.follow < kDmMapMainModels && k.row.node >= 0 && !(f & kDmLayerBusy)) {
+      const er::script::ErNodeTransform t = lit[k.row.follow].object.NodeTransform(k.row.node);
+      k.Place(QX_VECTOR{t.translation[0], t.translation[1], t.translation[2]});
+    }
+    hand(k.effect, f);
+    hand(k.model, f);
+    k.effect.Update();
+    k.model.Update();
+  }
+}
+
+void dmMapCursor::Draw() {
+  if (!IsReady() || (flags & (kDmLayerHidden | kDmLayerDrawOff))) return;
+  if (kyIsRenderThread(0)) {
+    DrawScene();
+    return;
+  }
+  for (int i = 0; i < MarkerCount(); ++i) marks[i].effect.Draw();
+  highlight.Draw();
+  if (early_) plateClips.Draw();
+}
+
+void dmMapCursor::ApplyLights() const {
+  for (const GM_MAP_LIGHT& l : lights) gmMapLightApply(l);
+}
+
+void dmMapCursor::DrawGroup(int first, int last) {
+  for (int m = first; m < last && m < ModelCount(); ++m) {
+    if (!ModelShown(m) || !lit[m].object.IsReady()) continue;
+    if (!early_) {
+      for (int slot = 0; slot < 6; ++slot) qxLightEnable(slot, (lit[m].lightMask >> slot) & 1);
+      qxLightsUpdate();
+    }
+    lit[m].object.Draw();
+    kyDrawSortedFlush();
+  }
+}
+
+// Render thread, into the map layer's texture: above a blend of 0.5 the
+// scene goes through the capture, whose picture is then drawn in its place.
+void dmMapCursor::DrawScene() {
+  const bool captured = blend > 0.5f && capture.IsReady() && (captureQuad.flags & kDmQuadReady);
+  KY_RENDER_TARGET* kept = nullptr;
+  if (captured) kept = kyRenderSetTarget(capture.texture.ReadyTarget(), 0, nullptr, 1.0f, 0);
+  // The camera of lit model 0: its "camera_pos" node looks at "target_pos".
+  QX_CAMERA cam{};
+  cam.fov = static_cast<QX_ANGLE>(kDmMapCameraFov);
+  cam.aspect = kyScreen.renderHeight > 0.0f ? kyScreen.renderWidth / kyScreen.renderHeight : 16.0f / 9.0f;
+  cam.nearZ = kDmMapCameraNear;
+  cam.farZ = kDmMapCameraFar;
+  cam.position = QX_VECTOR{0.0f, 0.0f, -100.0f};
+  cam.target = QX_VECTOR{0.0f, 0.0f, 0.0f};
+  cam.up = QX_VECTOR{0.0f, 1.0f, 0.0f};
+  const er::script::CModelObject& eye = lit[0].object;
+  const int32_t from = eye.FindNode("camera_pos");
+  const int32_t to = eye.FindNode("target_pos");
+  if (from >= 0 && to >= 0) {
+    cam.position = eye.NodeTranslation(from);
+    cam.target = eye.NodeTranslation(to);
+  }
+  QX_MATRIX view;
+  QX_MATRIX projection;
+  qxCameraViewUp(&view, &cam);
+  qxMatrixPerspective(&projection, cam.fov, cam.aspect, cam.nearZ, cam.farZ);
+  static_assert(sizeof(QX_MATRIX) == sizeof(KY_MATRIX));
+  std::memcpy(&kyViewMatrix, &view, sizeof view);
+  if (kyDrawBackend().primSetMatrix) kyDrawBackend().primSetMatrix(&view);
+  KY_MATRIX p;
+  std::memcpy(&p, &projection, sizeof p);
+  kyRenderSetProjection(&p, 0);
+  qxSetLightViewMatrix(&view);
+  if (!early_) ApplyLights();
+  qxLightsUpdate();
+  DrawGroup(0, kGroupNodes);
+  kyDrawExecute(KeyA(), 0, 0);
+  DrawGroup(kGroupNodes, kDmMapMainModels);
+  kyDrawExecute(KeyB(), 0, 0);
+  for (int i = 0; i < MarkerCount(); ++i)
+    if (marks[i].model.IsReady()) marks[i].model.Draw();
+  kyDrawSortedFlush();
+  if (captured) {
+    kyRenderSetTarget(kept, 0, nullptr, 1.0f, 0);
+    dmScreenQuad::Draw(&captureQuad);
+  }
+  dmLayoutSetOrtho();
+  kyDrawExecute(KeyTop(), 0, 0);
 }

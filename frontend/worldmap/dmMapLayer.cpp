@@ -58,28 +58,32 @@ void dmMapLayer::StateRenderSetup() {
     quad.drawKey = kDmMapQuadKey;
     quad.priority = kDmMapQuadPriority;
     quad.flags |= kDmQuadAsCommand;
+    scene.Init(kDmMapOverlayKey);
     return;
   }
-  if (!render.IsReady() || quad.IsReleased()) return;
+  if (!render.IsReady() || quad.IsReleased() || !scene.IsReady()) return;
   dmMapVertexTablesFill(0.5f / kDmMapTexWidth, 0.5f / kDmMapTexHeight);
   for (int i = 0; i < 4; ++i) quad.vertices[i] = dmMapVertexTables.quad[i];
-  for (int i = 0; i < 8; ++i) overlay[i] = dmMapVertexTables.overlay[i];
+  for (int i = 0; i < 8; ++i) scene.vertices[i] = dmMapVertexTables.overlay[i];
   quad.SetTarget(render.texture.ReadyTarget());
+  scene.SetTarget(render.texture.ReadyTarget());
   EndBuild(nullptr);
 }
 
 void dmMapLayer::ReleaseExtra() {
   render.Release();
   quad.Release();
+  scene.Release();
 }
 
-bool dmMapLayer::ExtraReleased() const { return render.IsReleased() && quad.IsReleased(); }
+bool dmMapLayer::ExtraReleased() const { return render.IsReleased() && quad.IsReleased() && scene.IsReleased(); }
 
 void dmMapLayer::SetHidden(bool hidden) {
   const uint32_t bit = kDmLayerHidden;
   flags = hidden ? flags | bit : flags & ~bit;
   cursor.flags = hidden ? cursor.flags | bit : cursor.flags & ~bit;
   quad.flags = hidden ? quad.flags | kDmQuadHidden : quad.flags & ~kDmQuadHidden;
+  scene.flags = hidden ? scene.flags | kDmScenePassHidden : scene.flags & ~kDmScenePassHidden;
 }
 
 // A hidden layer still steps: its cursor's effects and highlight go on.
@@ -88,7 +92,7 @@ void dmMapLayer::Update() {
   StepState();
   if (IsReady()) {
     for (int i = 0; i < 4; ++i) quad.vertices[i].x = dmMapVertexTables.quad[i].x + offset;
-    for (int i = 0; i < 8; ++i) overlay[i].x = dmMapVertexTables.overlay[i].x + offset;
+    for (int i = 0; i < 8; ++i) scene.vertices[i].x = dmMapVertexTables.overlay[i].x + offset;
   }
   if (!cursor.IsReleased()) cursor.Update();
 }
@@ -108,8 +112,10 @@ void dmMapLayer::Draw() {
   if (!IsReady() || (flags & kDmLayerDrawOff)) return;
   if (kyIsRenderThread(0)) {
     kyDrawExecute(kDmMapQuadKey, 0, 0);
+    kyDrawExecute(kDmMapOverlayKey, 0, 0);
     return;
   }
   cursor.Draw();
   dmScreenQuad::Draw(&quad);
+  scene.Draw();
 }

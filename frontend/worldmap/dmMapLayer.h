@@ -1,6 +1,6 @@
 // A map layer of the world map: one campaign's map with its cursor layer,
 // drawn into a render texture of 1280 x 720 and composed on screen by a
-// screen quad that the offset shifts sideways (x in screen widths: 0 in
+// screen quad and an overlay strip that the offset shifts sideways (x in screen widths: 0 in
 // view, -1 or 1 beside it). Flags bit 2 hides it together with its cursor;
 // a hidden layer is not drawn but still steps. The world map program builds
 // and releases it, slides it while the maps switch and reads its cursor.
@@ -12,6 +12,7 @@
 
 #include "frontend/layers/dmSceneLayer.h"
 #include "frontend/worldmap/dmMapCursor.h"
+#include "frontend/worldmap/dmMapScenePass.h"
 #include "ui/dmScreenCapture.h"
 
 inline constexpr int32_t kDmMapTexWidth = 1280;
@@ -38,6 +39,8 @@ class dmMapLayer final : public dmSceneLayer6<dmMapLayer> {
   // early: the earlier campaign's map.
   explicit dmMapLayer(bool early);
 
+  // The world map's data its cursor builds from (not owned).
+  void SetSets(const dmWorldMapAssets* assets, const dmWorldMapTexLists* lists) { cursor.SetSets(assets, lists); }
   // 0 unless released; else the offset zeroed and the build started, 1.
   int Build();
   // Hides or shows the layer and its cursor together.
@@ -53,7 +56,8 @@ class dmMapLayer final : public dmSceneLayer6<dmMapLayer> {
   dmMapCursor cursor;
   dmRenderPass render;
   dmScreenQuad quad;
-  DM_QUAD_VERTEX overlay[8]{};
+  // The overlay strip over the map picture.
+  dmMapScenePass scene;
 
  protected:
   void ReleaseExtra() override;

@@ -172,6 +172,8 @@ void dmWorldMap::StepLoadSound() {
     b->flags |= 0x80000000u;
   }
   menu.SetSets(&assets, &lists);
+  main.SetSets(&assets, &lists);
+  early.SetSets(&assets, &lists);
   if (menu.IsReleased()) menu.Build();
   pass.Create();
   Enter(&dmWorldMap::StepBuildMenu);

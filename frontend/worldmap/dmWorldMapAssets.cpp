@@ -79,10 +79,11 @@ void dmWorldMapAssets::Release() {
   flags &= ~kDmLayerAlive;
 }
 
-void* dmWorldMapAssets::Resource(int id) const {
+void* dmWorldMapAssets::Resource(int id, uint32_t* size) const {
+  if (size) *size = 0;
   if (!IsReady() || id < 0 || id >= kDmWorldMapResCount) return nullptr;
   const DM_WORLDMAP_RES& row = dmWorldMapResTable[id];
-  return set_.Entry(row.archive, row.entry);
+  return set_.Entry(row.archive, row.entry, size);
 }
 
 // --- the texture-list set ---

@@ -66,7 +66,8 @@ class dmWorldMapAssets final : public gm::CPart3, public dmStepObject<dmWorldMap
   // Null when the set is not ready or the id is outside 0 to 238; else the
   // id's archive (null when it did not load) or, for an entry, that entry's
   // data (null when the archive has no such entry).
-  void* Resource(int id) const;
+  // With size: the bytes of what it answers (0 for null).
+  void* Resource(int id, uint32_t* size = nullptr) const;
   const er::script::CFileObject& Archive(int n) const { return set_.File(n); }
   const char* ArchivePath(int n) const { return set_.Path(n); }
 

@@ -359,6 +359,12 @@ struct GM_BOSS_ZONE3_FX_ROW {
 };
 void gmBossZone3PlayRow(GM_OBJ_WORK* part, const GM_BOSS_ZONE3_ROW& row);
 struct GM_EFF_WORK* gmBossZone3EffectRow(GM_OBJ_WORK* part, const GM_VEC3& anchor, const GM_BOSS_ZONE3_FX_ROW& row);
+// A flying piece (the blocks' shards, the body's entrance pieces): an effect
+// with model `model` of the boss set (none when the set has no such model)
+// whose model matrix, upright at first, turns by one random tilt
+// (gmBossRandomTilt) every frame it runs; its main callback is the turn.
+struct GM_EFF_WORK* gmBossZone3PieceCreate(int32_t model);
+void gmBossZone3PieceSpin(GM_OBJ_WORK* piece);
 // The material animation frame of a part from the stage's frame counter.
 void gmBossZone3MatFromCounter(GM_OBJ_WORK* part);
 

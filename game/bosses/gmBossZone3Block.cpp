@@ -93,19 +93,14 @@ void z3bUnlink(GM_OBJ_WORK* o) {
 
 void z3bShards(GM_OBJ_WORK* o, bool explosion) {
   Z3_BLOCK_WORK* b = z3bWork(o);
-  int32_t n = 0;
-  GM_MODEL* set = gmBossModelSet(&n);
   const bool narrow = (z3bStatus(o) & kZ3bNarrow) != 0;
   for (int32_t k = 0; k < 3; ++k) {
     const Z3_BLOCK_SHARD_ROW& row = kZ3bShards[3 * (b->kind >= 0 && b->kind <= 2 ? b->kind : 0) + k];
     const uint32_t r1 = gmRand(), r2 = gmRand();
-    GM_EFF_WORK* e = gmEffCreate(sizeof(GM_EFF_WORK) + sizeof(GM_MODEL), nullptr);
+    GM_EFF_WORK* e = gmBossZone3PieceCreate(row.model);
     if (!e) continue;
     GM_OBJ_WORK* s = &e->obj;
     s->pos = GM_VEC3{o->pos.x + row.ox, o->pos.y + row.oy, o->pos.z + row.oz};
-    if (set && row.model < n) gmObjAttachModel(reinterpret_cast<GM_MODEL*>(e + 1), s, &set[row.model]);
-    s->moveFlags |= 0x180;
-    s->dispFlags |= 0x400000 | 0x1000000;
     s->flags &= ~kGmObjNoCull;
     float vx = row.vx, vy = row.vy, vz = row.vz;
     const float away = float(r1 % 10) / 10.0f;

@@ -165,21 +165,12 @@ void z3dEntranceBurst(GM_OBJ_WORK* o, int32_t fx, float dx) {
     e->obj.timer = 30.0f;
     e->obj.main2 = gmEneEffectTimeout;
   }
-  int32_t n = 0;
-  GM_MODEL* set = gmBossModelSet(&n);
   for (int32_t i = 0; i < 6; ++i) {
-    GM_EFF_WORK* e = gmEffCreate(sizeof(GM_EFF_WORK) + sizeof(GM_MODEL), nullptr);
+    GM_EFF_WORK* e = gmBossZone3PieceCreate(21 + i % 3);
     if (!e) continue;
     GM_OBJ_WORK* s = &e->obj;
     s->pos = GM_VEC3{b->anchor.x + dx, b->anchor.y, o->pos.z};
-    const int32_t model = 21 + i % 3;
-    if (set && model < n) gmObjAttachModel(reinterpret_cast<GM_MODEL*>(e + 1), s, &set[model]);
-    s->moveFlags |= 0x180;
-    s->dispFlags |= 0x400000 | 0x1000000;
     s->flags |= kGmObjNoCull;
-    QX_QUATERNION tilt;
-    gmBossRandomTilt(&tilt);
-    if (s->model) qxMatrixRotationQuat(&s->model->postMatrix, &tilt);
     const uint32_t r1 = gmRand(), r2 = gmRand(), r3 = gmRand();
     s->speed = GM_VEC3{float(r1 % 30) - 15.0f, -4.0f - float(r2 % 4), float(r3 % 10)};
     s->timer = 600.0f;

@@ -65,8 +65,9 @@ void z3pMain(GM_OBJ_WORK* o) {
       o->pos.y = b - (24.0f - 2.8f * float(w->timer));
       z3pBox(o, ridden);
       if (--w->timer <= 0) {
+        // Out now: its box still only while ridden.
         w->timer = 120;
-        z3pBox(o, true);
+        z3pBox(o, ridden);
         w->step = 4;
       }
       break;

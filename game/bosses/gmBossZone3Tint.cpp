@@ -24,12 +24,13 @@ constexpr uint32_t kZ3tSrc = 774;
 constexpr uint32_t kZ3tDst = 0;
 constexpr uint32_t kZ3tEquation = 32774;
 
+// The vertex colour word of the 3D primitives: 0xRRGGBBAA.
 uint32_t z3tColour(uint32_t level, int upper) {
   const uint8_t* t = gmBossZone3Params.tint;  // t[0] is not read
   const uint32_t r = gmBossZone3TintChannel(t[3], level, upper);
   const uint32_t g = gmBossZone3TintChannel(t[2], level, upper);
   const uint32_t b = gmBossZone3TintChannel(t[1], level, upper);
-  return 0xFF000000u | (r << 16) | (g << 8) | b;
+  return (r << 24) | (g << 16) | (b << 8) | 0xFFu;
 }
 
 }  // namespace

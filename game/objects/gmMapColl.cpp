@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "framework/kyDebug.h"
 #include "game/objects/gmStageRefusal.h"
@@ -294,6 +295,71 @@ float collInCell(float v) {
   return v - float(floorInt(v * 0.125f)) * 8.0f;
 }
 
+// The empty cells of the stage map as placed, one bit a cell per layer, made
+// at set-up: in rows (row y / 8, bit x / 8) and in columns (column x / 8,
+// bit y / 8), so that the search along a line tests its cells ahead with a
+// load each. A bit is the block's empty-cell bit through its reference's
+// orientation, as collLineEmpty reads it cell by cell. Kept for the record
+// and the layer data it was made from; a map too large for it (beyond
+// kCollEmptyBlocksMax blocks) goes without.
+constexpr size_t kCollEmptyBlocksMax = size_t(1) << 18;
+struct CollEmptyBits {
+  const uint8_t* layers[2];
+  uint16_t width, height;
+  std::vector<uint8_t> rows[2];  // height * 8 rows of width bytes
+  std::vector<uint8_t> cols[2];  // width * 8 columns of height bytes
+};
+CollEmptyBits collEmptyBits;
+
+void collEmptyBitsBuild(const GM_MAP_COLL& m) {
+  CollEmptyBits& e = collEmptyBits;
+  e.layers[0] = e.layers[1] = nullptr;
+  const size_t w = m.width;
+  const size_t h = m.height;
+  if (w * h > kCollEmptyBlocksMax) {
+    for (int l = 0; l < 2; ++l) {
+      std::vector<uint8_t>().swap(e.rows[l]);
+      std::vector<uint8_t>().swap(e.cols[l]);
+    }
+    return;
+  }
+  for (int l = 0; l < 2; ++l) {
+    e.rows[l].assign(w * h * 8, 0);
+    e.cols[l].assign(w * h * 8, 0);
+    for (size_t by = 0; by < h; ++by) {
+      for (size_t bx = 0; bx < w; ++bx) {
+        const uint16_t ref = collLe16(m.layers[l] + 2 * (by * w + bx));
+        const uint64_t empty = m.emptyCells[ref & 0xFFF];
+        const CollOrient& o = kCollOrients.o[ref >> 12];
+        for (size_t r = 0; r < 8; ++r) {
+          for (size_t c = 0; c < 8; ++c) {
+            if (!((empty >> o.cell[r * 8 + c]) & 1)) continue;
+            e.rows[l][(by * 8 + r) * w + bx] |= uint8_t(1u << c);
+            e.cols[l][(bx * 8 + c) * h + by] |= uint8_t(1u << r);
+          }
+        }
+      }
+    }
+  }
+  e.layers[0] = m.layers[0];
+  e.layers[1] = m.layers[1];
+  e.width = m.width;
+  e.height = m.height;
+}
+
+// The bits of the line at cross cell `crossCell` (a row for axis 0, a
+// column for axis 1) of the record's layer, or null when none were made for
+// its data.
+const uint8_t* collEmptyLine(const GM_MAP_COLL& m, int layer, int axis, int crossCell) {
+  const CollEmptyBits& e = collEmptyBits;
+  if (e.layers[0] != m.layers[0] || e.layers[1] != m.layers[1] || e.width != m.width || e.height != m.height ||
+      !e.layers[0]) {
+    return nullptr;
+  }
+  return axis == 0 ? e.rows[layer].data() + size_t(crossCell) * m.width
+                   : e.cols[layer].data() + size_t(crossCell) * m.height;
+}
+
 struct CollOuts {
   const GM_MAP_PROBE* p;
   uint16_t angle;
@@ -320,16 +386,12 @@ struct CollLine {
   const uint8_t* grid;  // the reference row (x probes) or column start (y probes)
   size_t gridStep;      // bytes from one block to the next along the line
   uint16_t flags;
+  const uint8_t* emptyBits;  // the line's empty-cell bits, or null
 };
 
-inline int collFloorNear(float v) {
-  const int i = int(v);
-  return float(i) > v ? i - 1 : i;
-}
-
-bool collLinePrepare(int axis, float x, float y, uint16_t flags, CollLine* line) {
+// vi is the floor of the point's coordinate along the axis.
+bool collLinePrepare(int axis, int vi, float x, float y, uint16_t flags, CollLine* line) {
   const GM_MAP_COLL& m = gmMapColl;
-  const float v = axis == 0 ? x : y;
   const float c = axis == 0 ? y : x;
   const int32_t blo = axis == 0 ? m.left : m.top;
   const int32_t bhi = axis == 0 ? m.right : m.bottom;
@@ -339,18 +401,18 @@ bool collLinePrepare(int axis, float x, float y, uint16_t flags, CollLine* line)
   const int32_t crossSize = axis == 0 ? m.pixelHeight : m.pixelWidth;
   // Points 16 units either way, a unit more for rounding of the sums.
   // (In 64 bits: other parts move the bounds, to any value.)
-  const int64_t vi = floorInt(v);
-  if (!(vi - 17 >= std::max<int64_t>(int64_t(blo) + 8, 0) &&
-        vi + 17 <= std::min<int64_t>(int64_t(bhi) - 9, int64_t(size) - 1))) {
+  if (!(int64_t(vi) - 17 >= std::max<int64_t>(int64_t(blo) + 8, 0) &&
+        int64_t(vi) + 17 <= std::min<int64_t>(int64_t(bhi) - 9, int64_t(size) - 1))) {
     return false;
   }
   if (!(c >= 0.0f && c < float(crossSize))) return false;
   if (!(flags & kGmProbeBoundsWall) && !(c >= float(clo) && c <= float(int64_t(chi) - 1))) return false;
-  const int ci = floorInt(c);
+  // c is not negative here: truncation is its floor.
+  const int ci = int(c);
   line->axis = axis;
   line->cross = ci;
   line->crossCell = (ci >> 3) & 7;
-  line->quarter = floorInt(4.0f * c) & 31;
+  line->quarter = int(4.0f * c) & 31;
   const uint8_t* layer = m.layers[flags & 1];
   if (axis == 0) {
     line->grid = layer + 2 * size_t(ci >> 6) * m.width;
@@ -360,20 +422,23 @@ bool collLinePrepare(int axis, float x, float y, uint16_t flags, CollLine* line)
     line->gridStep = 2 * size_t(m.width);
   }
   line->flags = flags;
+  line->emptyBits = collEmptyLine(m, flags & 1, axis, ci >> 3);
   return true;
 }
 
-// Whether the cell under v on the line is empty for certain.
-inline bool collLineEmpty(const CollLine& line, float v) {
-  const int vi = collFloorNear(v);
+// Whether the cell at integer coordinate vi on the line is empty for
+// certain. (Along a prepared line the points' coordinates are below 2^22,
+// where adding whole cells to a float is exact: the cell k cells on is at
+// vi + 8k.)
+inline bool collLineEmpty(const CollLine& line, int vi) {
+  if (line.emptyBits) return (line.emptyBits[vi >> 6] >> ((vi >> 3) & 7)) & 1;
   const uint16_t ref = collLe16(line.grid + line.gridStep * size_t(vi >> 6));
   const int cellIndex = line.axis == 0 ? line.crossCell * 8 + ((vi >> 3) & 7) : ((vi >> 3) & 7) * 8 + line.crossCell;
   return (gmMapColl.emptyCells[ref & 0xFFF] >> kCollOrients.o[ref >> 12].cell[cellIndex]) & 1;
 }
 
-inline float collLineExtent(const CollLine& line, float v, uint16_t* angleOut, uint32_t* attrOut) {
+inline float collLineExtent(const CollLine& line, int vi, uint16_t* angleOut, uint32_t* attrOut) {
   const GM_MAP_COLL& m = gmMapColl;
-  const int vi = collFloorNear(v);
   CollCell c;
   c.ref = collLe16(line.grid + line.gridStep * size_t(vi >> 6));
   c.id = c.ref & 0xFFF;
@@ -463,6 +528,7 @@ int gmMapCollSetup(GM_MAP_COLL* coll, const GM_MAP_COLL_SOURCE& src, uint16_t st
       if (!(any & 0x3F3F3F3F3F3F3F3Full)) coll->emptyCells[id] |= uint64_t(1) << n;
     }
   }
+  if (coll == &gmMapColl) collEmptyBitsBuild(*coll);
   return 0;
 }
 
@@ -504,26 +570,30 @@ float gmMapProbeDir(const GM_MAP_PROBE* p) {
   if (!gmMapCollHasData()) return collBoundDistance(p);
   const int s = (p->dir == kGmDirRight || p->dir == kGmDirDown) ? 1 : -1;
   const bool horizontal = p->dir < 2;
-  const float u = collInCell(horizontal ? p->x : p->y);
+  const float v = horizontal ? p->x : p->y;
+  const int vi = floorInt(v);
   CollLine line;
-  if (collLinePrepare(horizontal ? 0 : 1, p->x, p->y, p->flags, &line)) {
-    const float v = horizontal ? p->x : p->y;
+  if (collLinePrepare(horizontal ? 0 : 1, vi, p->x, p->y, p->flags, &line)) {
+    // On the line v is positive and small: its cell's origin is vi rounded
+    // down to 8, as collInCell finds it.
+    const float u = v - float(vi & ~7);
     // The cells ahead, tested together: three empty cells end the search
     // as it would end reading them one by one (nothing written, nothing to
     // restore, so the outputs are not even saved).
-    const bool e0 = collLineEmpty(line, v);
-    const bool e1 = collLineEmpty(line, v + float(8 * s));
-    const bool e2 = collLineEmpty(line, v + float(16 * s));
-    if (e0 && e1 && e2) return (s > 0 ? 8.0f - u : u + 1.0f) + 16.0f;
+    const bool e0 = collLineEmpty(line, vi);
+    const bool e1 = collLineEmpty(line, vi + 8 * s);
+    const bool e2 = collLineEmpty(line, vi + 16 * s);
+    if (e0 & e1 & e2) return (s > 0 ? 8.0f - u : u + 1.0f) + 16.0f;
     const CollOuts outs(p);
     return gmProbeSearch(
         s, u,
         [&](int k) {
           if ((k == 0 && e0) || (k == 1 && e1) || (k == 2 && e2)) return 0.0f;
-          return collLineExtent(line, v + float(8 * k * s), p->angle, p->attr);
+          return collLineExtent(line, vi + 8 * k * s, p->angle, p->attr);
         },
         [&] { outs.restore(); });
   }
+  const float u = collInCell(v);
   const CollOuts outs(p);
   return gmProbeSearch(
       s, u,

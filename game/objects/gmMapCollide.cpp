@@ -268,16 +268,29 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
 
   const GM_OBJ_HANDLE rideBefore = o->rideOn;
   const uint32_t hitsBefore = o->mapHits;
+  // The raised feet's probes as the one-way test made them, kept when the
+  // feet are then probed with the same flags: a probe again at the same
+  // point, with the same outputs to start from, would give the same
+  // distance, outputs and ride links.
+  struct Raised {
+    float distance;
+    uint16_t angle;
+    uint32_t attr;
+  } raisedA{}, raisedB{};
+  bool raisedKept = false;
   // One-way ground holds an object whose feet were above it. The raised
   // feet decide: a falling object sinks into the platform by up to a step
   // before it is probed.
   if (!(o->moveFlags & kGmMoveWallFlag)) {
     if (!(o->moveFlags & kGmMoveWasGround)) {
       const uint16_t solidFlags = uint16_t(gmMapObjProbeFlags(o) & ~kGmProbeSkipPass);
-      const float a = collideProbeAt(o, ax, ay, solidFlags, down, nullptr, nullptr, lift);
-      const float b = collideProbeAt(o, bx, by, solidFlags, down, nullptr, nullptr, lift);
-      if ((a < b ? a : b) >= 0.0f) {
+      raisedA.distance = collideProbeAt(o, ax, ay, solidFlags, down, &raisedA.angle, &raisedA.attr, lift);
+      raisedB.distance = collideProbeAt(o, bx, by, solidFlags, down, &raisedB.angle, &raisedB.attr, lift);
+      if ((raisedA.distance < raisedB.distance ? raisedA.distance : raisedB.distance) >= 0.0f) {
         o->moveFlags |= kGmMovePassSolid;
+        // Without the wall flag and with pass-solid set the flags below
+        // are these.
+        raisedKept = true;
       } else {
         o->moveFlags &= ~kGmMovePassSolid;
       }
@@ -292,14 +305,20 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
   // reads 24 - u whether a surface is there or not. A foot that reads that
   // far is measured again from the box bottom, so the reach keeps its full
   // 11 units below the feet.
-  const auto footDistance = [&](float px, float py, uint16_t* ang, uint32_t* attr) {
-    const float raised = collideProbeAt(o, px, py, flags, down, ang, attr, lift);
+  const auto footDistance = [&](float px, float py, uint16_t* ang, uint32_t* attr, const Raised& kept) {
+    float raised = kept.distance;
+    if (raisedKept) {
+      *ang = kept.angle;
+      *attr = kept.attr;
+    } else {
+      raised = collideProbeAt(o, px, py, flags, down, ang, attr, lift);
+    }
     if (raised <= 16.0f) return raised - lift;
     gmMapMoveAlong(&px, &py, lift, down);
     return collideProbeAt(o, px, py, flags, down, ang, attr);
   };
-  float mA = footDistance(ax, ay, &angA, &attrA);
-  float mB = footDistance(bx, by, &angB, &attrB);
+  float mA = footDistance(ax, ay, &angA, &attrA, raisedA);
+  float mB = footDistance(bx, by, &angB, &attrB, raisedB);
   gmMapAddHits(o, attrA);
   gmMapAddHits(o, attrB);
   if ((o->moveFlags & kGmMoveWholeEdge) && !(o->moveFlags & kGmMoveSolidsOff)) {

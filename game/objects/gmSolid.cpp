@@ -61,7 +61,8 @@ int solidSlotAt(int cx, int cy) {
   return int((uint32_t(cx) * 0x9E3779B1u + uint32_t(cy) * 0x85EBCA77u) >> 22) & (kSolidSlots - 1);
 }
 
-void solidSlotsBuild() {
+// Out of line: the probe that finds the slots current stays small.
+__attribute__((noinline)) void solidSlotsBuild() {
   std::memset(solidLists.slots, 0, sizeof(solidLists.slots));
   for (int i = 0; i < solidLists.activeCount; ++i) {
     const GM_SOLID* s = solidLists.active[i];
@@ -340,17 +341,42 @@ void gmSolidRegister(GM_SOLID* s) {
 
 namespace {
 
-void solidProbeOne(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, GM_SOLID* s, int link, bool landing, float standMax,
-                   float r, float& result, uint16_t& angleOut, uint32_t& attrOut) {
-  if (!solidMeasured(s) || s->owner == o) return;
-  if ((s->flags & kGmSolidLayerBound) && ((s->owner->flags ^ o->flags) & kGmObjLayer1)) return;
-  float x = p->x;
-  float y = p->y;
-  const bool turned = (s->flags & kGmSolidTurned) && s->angle != 0;
-  if (turned) solidTurnPoint(s, &x, &y);
+// The probe's own values, worked out once for the solids within reach.
+struct SolidProbeCase {
+  bool landing;
+  float standMax;
+};
+
+SolidProbeCase solidProbeCase(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p, float footLift) {
+  static const uint16_t downDir[4] = {kGmDirDown, kGmDirLeft, kGmDirUp, kGmDirRight};
+  const bool free = (o->moveFlags & 0x10) != 0;
+  const int q = free ? (uint16_t(o->moveAngle + o->angle[2] + 0x2000) >> 14) : (uint16_t(o->moveAngle + 0x2000) >> 14);
+  bool landing = p->dir == downDir[q];
+  if (landing && free) {
+    const GM_VEC3& d = o->moveDisp;
+    landing = (q == 0 && d.y >= 0.0f) || (q == 1 && d.x < 0.0f) || (q == 2 && d.y < 0.0f) || (q == 3 && d.x > 0.0f);
+  }
+  return {landing, (free ? 0.0f : 1.0f) + footLift};
+}
+
+// Whether the solid takes part in the probe and the point (turned into the
+// solid's frame for a turned solid) is within reach r of its box.
+inline bool solidInReach(const GM_OBJ_WORK* o, const GM_SOLID* s, float r, float* x, float* y) {
+  if (!solidMeasured(s) || s->owner == o) return false;
+  if ((s->flags & kGmSolidLayerBound) && ((s->owner->flags ^ o->flags) & kGmObjLayer1)) return false;
+  if ((s->flags & kGmSolidTurned) && s->angle != 0) solidTurnPoint(s, x, y);
   const float bx = float(int(s->pos[0])) + float(s->left);
   const float by = float(int(s->pos[1])) + float(s->top);
-  if (x < bx - r || x > bx + float(s->width) + r || y < by - r || y > by + float(s->height) + r) return;
+  // One branch for the four sides: the point is seldom near.
+  const bool outside = (*x < bx - r) | (*x > bx + float(s->width) + r) | (*y < by - r) |
+                       (*y > by + float(s->height) + r);
+  return !outside;
+}
+
+// A solid within reach measured; x, y the point as solidInReach left it.
+void solidProbeOne(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, GM_SOLID* s, float x, float y, int link,
+                   const SolidProbeCase& c, float& result, uint16_t& angleOut, uint32_t& attrOut) {
+  const bool turned = (s->flags & kGmSolidTurned) && s->angle != 0;
   uint16_t angle = 0;
   uint32_t attr = 0;
   GM_MAP_PROBE q2{x, y, &angle, &attr, p->flags, p->dir};
@@ -371,7 +397,7 @@ void solidProbeOne(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, GM_SOLID* s, int link,
     o->rideX = gmObjHandle(s->owner);
     if (!(o->flags & kGmObjNoSolidLink)) s->pusher = o->handle;
   }
-  if (d <= standMax && landing) {
+  if (d <= c.standMax && c.landing) {
     if (link) {
       o->rideOn = gmObjHandle(s->owner);
       if (!(o->flags & kGmObjNoSolidLink)) s->rider = o->handle;
@@ -387,30 +413,37 @@ namespace {
 
 // The walk over the solids near the probe (their slot's bits); kept out of
 // line so that the common probe with no solid near pays only for the slot.
+// Until a solid is within reach nothing is written: the outputs would only
+// be written back as they were.
 __attribute__((noinline)) float solidProbeNear(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift,
                                                const uint64_t* near) {
   float result = 24.0f;
-  static const uint16_t downDir[4] = {kGmDirDown, kGmDirLeft, kGmDirUp, kGmDirRight};
-  const bool free = (o->moveFlags & 0x10) != 0;
-  const int q = free ? (uint16_t(o->moveAngle + o->angle[2] + 0x2000) >> 14) : (uint16_t(o->moveAngle + 0x2000) >> 14);
-  const float standMax = (free ? 0.0f : 1.0f) + footLift;
-  bool landing = p->dir == downDir[q];
-  if (landing && free) {
-    const GM_VEC3& d = o->moveDisp;
-    landing = (q == 0 && d.y >= 0.0f) || (q == 1 && d.x < 0.0f) || (q == 2 && d.y < 0.0f) || (q == 3 && d.x > 0.0f);
-  }
   const float r = gmMapCollSpecialNarrow() ? 16.0f : 24.0f;
-  uint16_t angleOut = p->angle ? *p->angle : 0;
-  uint32_t attrOut = p->attr ? *p->attr : 0;
+  bool started = false;
+  SolidProbeCase c{};
+  uint16_t angleOut = 0;
+  uint32_t attrOut = 0;
   for (int word = 0; word < kSolidWords; ++word) {
     for (uint64_t bits = near[word]; bits; bits &= bits - 1) {
       const int i = word * 64 + __builtin_ctzll(bits);
       if (i >= solidLists.activeCount) break;
-      solidProbeOne(o, p, solidLists.active[i], link, landing, standMax, r, result, angleOut, attrOut);
+      GM_SOLID* s = solidLists.active[i];
+      float x = p->x;
+      float y = p->y;
+      if (!solidInReach(o, s, r, &x, &y)) continue;
+      if (!started) {
+        started = true;
+        c = solidProbeCase(o, p, footLift);
+        angleOut = p->angle ? *p->angle : 0;
+        attrOut = p->attr ? *p->attr : 0;
+      }
+      solidProbeOne(o, p, s, x, y, link, c, result, angleOut, attrOut);
     }
   }
-  if (p->angle) *p->angle = angleOut;
-  if (p->attr) *p->attr = attrOut;
+  if (started) {
+    if (p->angle) *p->angle = angleOut;
+    if (p->attr) *p->attr = attrOut;
+  }
   return result;
 }
 

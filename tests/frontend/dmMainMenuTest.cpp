@@ -18,6 +18,7 @@
 #include "shell/gsMain.h"
 #include "shell/gsSysRecord.h"
 #include "tests/frontend/dmFrontTestSupport.h"
+#include "tests/support/msgFileWriter.h"
 #include "ui/dmNotice.h"
 
 namespace fetest {
@@ -247,6 +248,38 @@ TEST_F(MainMenu, CancelGoesBackToTheTitleAskingFirstWithoutASave) {
   EXPECT_GE(started("Cancel"), 1);
   // The screen stays loaded for the title.
   EXPECT_NE(dmMainMenuScreenGet(), nullptr);
+}
+
+// Without a save in use, answering the notice "LOST" with 0 (its first row)
+// goes on: cancel leaves for the title, quit closes the program.
+TEST_F(MainMenu, TheNoticesFirstAnswerGoesOnWithCancelAndQuit) {
+  // The message box's files and the notice's message.
+  for (const MsgFixtureFile& f : msgBoxFixtureFiles()) msgFixtureStore(cwd.path(), f);
+  msgFixtureStore(cwd.path(), {msgFilePath("LOST", gsLanguage), msgFileWrite({})});
+  const auto answerFirst = [this] {
+    ASSERT_TRUE(frameUntil([] { return dmNoticeCurrent && dmNoticeCurrent->IsShown(); }, 300));
+    tap(gsButtonUp);
+    tap(gsButtonDecide);
+    ASSERT_TRUE(frameUntil([] { return dmNoticeCurrent == nullptr; }, 400));
+    EXPECT_EQ(dmNoticeResult, 0);
+  };
+  ASSERT_TRUE(open());
+  tap(gsButtonCancel);
+  answerFirst();
+  ASSERT_TRUE(frameUntil(ended, 600));
+  EXPECT_EQ(gsSeqState.lastExit, 0);
+  EXPECT_EQ(gsSeqState.pendingNo, 3);
+  EXPECT_FALSE(gsAppClosing());
+
+  gsSeqState.armed = 0;
+  ASSERT_TRUE(open());
+  for (int i = 0; i < 4; ++i) hold(gsButtonDown);
+  ASSERT_EQ(highlighted(), kDmMainMenuKeyQuit);
+  tap(gsButtonDecide);
+  answerFirst();
+  ASSERT_TRUE(frameUntil(ended, 600));
+  EXPECT_TRUE(gsAppClosing());
+  EXPECT_EQ(dmPreloaderFind(), nullptr);
 }
 
 // Special (0x8000) re-enters the input only while a save is in use (the

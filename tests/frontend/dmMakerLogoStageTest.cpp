@@ -16,7 +16,18 @@
 #include "game/objects/gmObjSys.h"
 #include "tests/frontend/dmFrontTestSupport.h"
 #include "tests/support/ddsWriter.h"
+#include "framework/kyMatrixStack.h"
+#include "framework/kyModel.h"
+#include "framework/kyTexList.h"
+#include "game/objects/gmEff.h"
+#include "game/objects/gmEffInst.h"
+#include "game/objects/gmObjServices.h"
+#include "graphics/qxModelLink.h"
 #include "tests/support/kybWriter.h"
+#include "tests/support/kyeWriter.h"
+#include "tests/support/modelWriter.h"
+#include "tests/support/nodeModel.h"
+#include "tests/support/plyCharSetWriter.h"
 #include "tests/support/txbWriter.h"
 
 namespace fetest {
@@ -30,10 +41,21 @@ class MakerStage : public FrontFrame {
     dmFrontKitHooksFill(&hooks);
     hooks.invitePending = [] { return 0; };
     dmKitSetHooks(hooks);
+    // Model files are read as the program reads them (no device: the
+    // render requests complete without one).
+    qxModelLinkInstall();
+    // The effect objects release their instances as the program's do.
+    savedServices = gmObjServices();
+    GM_OBJ_SERVICES s = savedServices;
+    gmEffInstServicesFill(&s);
+    gmObjServicesSet(s);
   }
   void TearDown() override {
     if (dmPreloadIface* p = dmPreloaderGet()) p->ReleaseAll();
     frameUntil([] { return dmPreloaderFind() == nullptr && dmMakerLogoGone(); }, 400);
+    gmObjServicesSet(savedServices);
+    kyModelHooksSet({});
+    kyTexListHooksSet({});
     FrontFrame::TearDown();
   }
   void enterMakerLogo() {
@@ -42,6 +64,18 @@ class MakerStage : public FrontFrame {
     gsSeqState.armed = 0;
     gsSeqState.pendingNo = -1;
     dmMakerLogo(nullptr);
+  }
+  GM_OBJ_SERVICES savedServices{};
+  // The lead's and the partner's character files: models of three nodes and
+  // enough motions for every number the scene asks for.
+  void writeMakerCharacters() {
+    const PlyCharSet set = plyCharSetWrite({.clipLengths = std::vector<float>(172, 10.0f), .lookOne = false});
+    for (const char* who : {"ZEP", "VNT"}) {
+      const std::string base = std::string("G_COM/PLY/") + who;
+      writeFile(base + "_MDL.KYB", set[0]);
+      writeFile(base + "_TEX.KYB", set[1]);
+      writeFile(base + "_MTN.KYB", set[4]);
+    }
   }
 };
 
@@ -118,11 +152,23 @@ TEST_F(MakerStage, BuildsItsStageAndDrivesItsCharacters) {
 }
 
 // The common effect archive: entries 165, 183 and 185 are texture archives
-// (their bundles of 3, 1 and 2 textures), the rest filler.
-std::vector<uint8_t> makerEffectArchive() {
+// (their bundles of 3, 1 and 2 textures); with effects, entries 55, 56, 120
+// and 130 are effect data and 168, 169 and 172 models; the rest filler.
+std::vector<uint8_t> makerEffectArchive(bool effects = false) {
   KybArchive a;
   for (int i = 0; i < 186; ++i) {
     const int textures = i == 165 ? 3 : i == 183 ? 1 : i == 185 ? 2 : 0;
+    const bool kye = effects && (i == 55 || i == 56 || i == 120 || i == 130);
+    const bool model = effects && (i == 168 || i == 169 || i == 172);
+    if (kye) {
+      a.members.push_back({.name = "E" + std::to_string(i) + ".KYE",
+                           .data = kyeWrite({kyeEmitter(0, {.rate = 1}).child(kyeBillboardGroup(30.0f))})});
+      continue;
+    }
+    if (model) {
+      a.members.push_back({.name = "E" + std::to_string(i) + ".QZ", .data = modelWrite(modelSampleDesc())});
+      continue;
+    }
     if (!textures) {
       a.members.push_back({.name = "E" + std::to_string(i) + ".BIN", .data = {0, 0, 0, 0}});
       continue;
@@ -161,6 +207,97 @@ TEST_F(MakerStage, TheLeadsTrailUsesTheEffectTextures) {
   ASSERT_TRUE(frameUntil([] { return gsSeqState.armed != 0; }, 600));
   dmPreloaderGet()->StartSet(10);
   ASSERT_TRUE(frameUntil([] { return dmMakerLogoGone() != 0; }, 300));
+}
+
+struct EffectRowCase {
+  int32_t row;
+  int32_t options;
+  float offsetY;  // as the instance holds it (option bit 0x1: y negated)
+  uint16_t angle;
+  float scale;    // the row's
+  bool model;
+};
+
+void expectEffectRow(const GM_OBJ_WORK* character, const EffectRowCase& c) {
+  SCOPED_TRACE(c.row);
+  ASSERT_NE(character, nullptr);
+  const GM_OBJ_WORK* o = dmMakerEffectOf(character);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(dmMakerEffectRow(o), c.row);
+  const auto* e = reinterpret_cast<const GM_EFF_WORK*>(o);
+  EXPECT_EQ(e->options, c.options);
+  EXPECT_EQ(e->mode, 0);
+  EXPECT_FLOAT_EQ(e->inst.offset.x, 0.0f);
+  EXPECT_FLOAT_EQ(e->inst.offset.y, c.offsetY);
+  EXPECT_FLOAT_EQ(e->inst.offset.z, 0.0f);
+  EXPECT_EQ(e->inst.angle[2], c.angle);
+  EXPECT_FLOAT_EQ(o->scale.x, 2.0f * (128.0f / 15.0f) * c.scale);
+  EXPECT_FLOAT_EQ(o->scale.z, 2.0f * (128.0f / 15.0f) * c.scale);
+  EXPECT_NE(e->inst.effect, nullptr);   // its effect data was attached
+  EXPECT_NE(e->inst.texList, nullptr);  // every row has a texture list
+  EXPECT_NE(e->inst.texArchive, nullptr);
+  EXPECT_EQ(e->inst.effModel != nullptr, c.model);
+  EXPECT_EQ(o->pos.x, character->pos.x);
+  EXPECT_EQ(o->pos.y, character->pos.y);
+}
+
+int liveEffectObjects() {
+  int n = 0;
+  for (const GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+    if (dmMakerEffectRow(o) >= 0 && !(o->flags & (kGmObjKill | kGmObjKillNext))) ++n;
+  return n;
+}
+
+// The effect objects the scene hangs on its characters, row by row, one per
+// character at a time; the partner's node 2 from its reversal on; and a
+// release that waits for the effect objects before it gives their lists and
+// models back.
+TEST_F(MakerStage, HangsTheEffectRowsOnItsCharacters) {
+  writeFile("G_COM/EFF/VI2_EFF_CMN.KYB", makerEffectArchive(true));
+  writeMakerCharacters();
+  enterMakerLogo();
+  ASSERT_TRUE(frameUntil([] { return dmMakerLogoCounter() == 1; }, 900));
+  expectEffectRow(dmMakerLead(), {0, 55, 1.5625f, 0x155, 1.0f, true});
+  expectEffectRow(dmMakerPartner(), {2, 19, -60.0f, 0, 0.3125f, false});
+  KY_MATRIX node2;
+  EXPECT_EQ(dmMakerPartnerNode2(&node2), 0);
+
+  // The jump and the landing hang row 2 again, in place of the one it had.
+  ASSERT_TRUE(frameUntil([] { return dmMakerLogoCounter() == 18; }, 60));
+  expectEffectRow(dmMakerPartner(), {2, 19, -60.0f, 0, 0.3125f, false});
+  EXPECT_EQ(liveEffectObjects(), 2);
+
+  // The reversal.
+  ASSERT_TRUE(frameUntil([] { return dmMakerLogoCounter() == 35; }, 60));
+  expectEffectRow(dmMakerLead(), {1, 55, 1.5625f, 0xfeab, 1.0f, true});
+  expectEffectRow(dmMakerPartner(), {3, 55, -3.0f, 0, 1.0f, true});
+  EXPECT_EQ(liveEffectObjects(), 2);
+  // The partner's node hook (the device is absent here, so its model
+  // record has no nodes: the hook is run on a chain of four nodes instead):
+  // node 2 of the pose on top of the current matrix.
+  GM_MODEL* m = dmMakerPartner()->model;
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->preDrawCb, nullptr);
+  NodeModel chain = nodeModelMake(4, {-1, 0, 1, 2});
+  const float steps[4][3] = {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {4, 0, 0}};
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 3; ++k) chain.nodes[i].translation[k] = steps[i][k];
+  KY_MATRIX base;
+  qxMatrixIdentity(&base);
+  qxMatrixTranslate(&base, &base, 10.0f, 0.0f, 0.0f);
+  kyMatrixPush(&base);
+  m->preDrawCb(nullptr, chain.obj, m->preDrawArg);
+  kyMatrixPop();
+  ASSERT_EQ(dmMakerPartnerNode2(&node2), 1);
+  EXPECT_FLOAT_EQ(node2.m[12], 11.0f);
+  EXPECT_FLOAT_EQ(node2.m[13], 2.0f);
+  EXPECT_FLOAT_EQ(node2.m[14], 3.0f);
+
+  ASSERT_TRUE(frameUntil([] { return gsSeqState.armed != 0; }, 600));
+  EXPECT_EQ(liveEffectObjects(), 0);
+  dmPreloaderGet()->StartSet(10);
+  ASSERT_TRUE(frameUntil([] { return dmMakerLogoGone() != 0; }, 300));
+  EXPECT_EQ(gmObjList(), nullptr);
 }
 
 // Kind 14 loaded and dropped again before the scene ran.

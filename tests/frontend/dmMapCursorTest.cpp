@@ -37,9 +37,16 @@ class MapCursor : public maptest::MapFrame {
     c.Update();
     frame();
   }
+  // Built and ready: its objects settled and, on the main map, its lights
+  // seen by the render thread.
+  void built(dmMapCursor& c) {
+    ASSERT_EQ(c.Build(), 1);
+    for (int i = 0; i < 20 && !c.IsReady(); ++i) step(c);
+    ASSERT_TRUE(c.IsReady());
+  }
   // Built, the cursor started on node `at` and in its input state.
   void start(dmMapCursor& c, int32_t at) {
-    ASSERT_EQ(c.Build(), 1);
+    ASSERT_NO_FATAL_FAILURE(built(c));
     c.PlaceCursorOnStage(c.Early() ? at + 6 : at);
     c.StartCursor();
     for (int i = 0; i < 40 && c.Node() != at; ++i) step(c);
@@ -166,7 +173,7 @@ TEST_F(MapCursor, ConfirmPlaysTheNodesPairFreezesItsModelsAndLightsTheHighlight)
   EXPECT_FALSE(c.IsBusy());
   for (int m : {11, 12, 13, 14}) EXPECT_FALSE(c.models[m] & kDmMapFrozen) << m;
   EXPECT_EQ(c.models[31] & kDmMapHide, kDmMapHide);
-  EXPECT_TRUE(c.highlight.lit);
+  EXPECT_TRUE(c.highlight.Lit());
 }
 
 TEST_F(MapCursor, EarlierPlateStandsAtTheNodesPointLess170And40) {
@@ -183,7 +190,7 @@ TEST_F(MapCursor, NodeSceneryFollowsAvailability) {
   // Stage 8 (node 2) closed.
   maptest::openBoth(0xFFFFFFFFu & ~(1u << 8));
   dmMapCursor c(false);
-  ASSERT_EQ(c.Build(), 1);
+  ASSERT_NO_FATAL_FAILURE(built(c));
   EXPECT_TRUE(c.models[15] & kDmMapFrozen);
   EXPECT_TRUE(c.markers[0] & kDmMapFrozen);
   EXPECT_FALSE(c.models[17] & kDmMapFrozen);
@@ -192,26 +199,45 @@ TEST_F(MapCursor, NodeSceneryFollowsAvailability) {
   EXPECT_TRUE(c.models[9] & kDmMapFrozen);
   // The opening markers start hidden.
   for (int m = 10; m < 15; ++m) EXPECT_EQ(c.markers[m] & kDmMapHide, kDmMapHide) << m;
+  // The update hands the words to the objects: hidden ones are not drawn
+  // (bit 3 also freezes them), shown ones are drawn and run.
+  step(c);
+  const uint32_t both = er::script::kErHidden | er::script::kErPaused;
+  EXPECT_EQ(c.lit[9].object.State() & both, both);
+  EXPECT_EQ(c.lit[10].object.State() & both, 0u);
+  EXPECT_EQ(c.marks[12].effect.State() & both, both);
+  EXPECT_EQ(c.marks[12].model.State() & both, both);
+  c.markers[12] &= ~kDmMapHide;
+  step(c);
+  EXPECT_EQ(c.marks[12].effect.State() & both, 0u);
 }
 
 TEST_F(MapCursor, HighlightLightsFromFifteenAndStepsTowardItsEnd) {
-  DM_MAP_HIGHLIGHT h;
+  dmMapClipSet9 h;
   h.SetLit(true);
   EXPECT_EQ(h.time, 0);  // not ready: nothing
-  h.ready = true;
+  h.Build(nullptr, nullptr);
   h.SetLit(true);
   EXPECT_EQ(h.time, 15);
-  h.Step();
-  h.Step();
+  h.Update();
+  h.Update();
   EXPECT_EQ(h.time, 16);
   h.SetLit(false);
   EXPECT_EQ(h.time, 0);
-  h.Step();
+  h.Update();
   EXPECT_EQ(h.time, 0);
-  h.lit = false;
   h.time = 5;
-  h.Step();
+  h.Update();
   EXPECT_EQ(h.time, 4);
+  // The cursor's capture is drawn with the clip time / 16.
+  dmMapCursor c(false);
+  ASSERT_NO_FATAL_FAILURE(built(c));
+  c.SetLit(true);
+  step(c);
+  EXPECT_FLOAT_EQ(c.blend, 1.0f);
+  c.SetLit(false);
+  step(c);
+  EXPECT_FLOAT_EQ(c.blend, 0.0f);
 }
 
 // The opening effects as a log of what happens on which frame.
@@ -274,7 +300,7 @@ TEST_F(Openings, MainAndEarlierEffectsAsGoldenLogs) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.early << " " << k.n);
     dmMapCursor c(k.early);
-    ASSERT_EQ(c.Build(), 1);
+    ASSERT_NO_FATAL_FAILURE(built(c));
     EXPECT_EQ(run(c, k.n), k.log);
     dmFadeEnd();
   }
@@ -282,7 +308,7 @@ TEST_F(Openings, MainAndEarlierEffectsAsGoldenLogs) {
 
 TEST_F(Openings, ShownMarkersClearBits2_3And5) {
   dmMapCursor c(false);
-  ASSERT_EQ(c.Build(), 1);
+  ASSERT_NO_FATAL_FAILURE(built(c));
   c.markers[10] |= kDmMapMarkerWait;
   c.PlayOpening(1);
   c.Update();
@@ -290,11 +316,11 @@ TEST_F(Openings, ShownMarkersClearBits2_3And5) {
   EXPECT_EQ(c.markers[12] & kDmMapHide, kDmMapHide);
   // Past the last effect nothing starts.
   dmMapCursor d(false);
-  ASSERT_EQ(d.Build(), 1);
+  ASSERT_NO_FATAL_FAILURE(built(d));
   d.PlayOpening(4);
   EXPECT_FALSE(d.IsBusy());
   dmMapCursor e(true);
-  ASSERT_EQ(e.Build(), 1);
+  ASSERT_NO_FATAL_FAILURE(built(e));
   e.PlayOpening(3);
   EXPECT_FALSE(e.IsBusy());
 }

@@ -247,7 +247,7 @@ TEST_F(WorldMap, BackFromAStageOpensTheStageWindowOnTheStagePlayed) {
   EXPECT_EQ(chain.back(), "StageWindow");
   for (int i = 0; i < 10; ++i) frame();
   EXPECT_EQ(dmWorldMapCursorStage(), 5);
-  EXPECT_TRUE(map().main.cursor.highlight.lit);
+  EXPECT_TRUE(map().main.cursor.highlight.Lit());
 }
 
 TEST_F(WorldMap, AZoneNoticePendingKeepsTheStageWindowClosed) {
@@ -377,6 +377,20 @@ TEST_F(WorldMap, TheSaveSceneHandsOverToTheMap) {
   dmSaveScene(nullptr);
   ASSERT_TRUE(frameUntil([] { return dmWorldMapFind() != nullptr; }, 2000));
   EXPECT_EQ(runUntil({"MainMap"}).back(), "MainMap");
+  // The maps were built from the archives: the highlights' and the plate's
+  // clips of resource 26, the overlay strips, the main map's lights seen.
+  for (dmMapLayer* layer : {&map().main, &map().early}) {
+    EXPECT_TRUE(layer->scene.IsReady());
+    for (const er::script::CLayoutObject& c : layer->cursor.highlight.clips) EXPECT_TRUE(c.IsReady());
+  }
+  for (const er::script::CLayoutObject& c : map().early.cursor.plateClips.clips) EXPECT_TRUE(c.IsReady());
+  EXPECT_NE(map().main.cursor.lightsSeen.load(), 0);
+  // The plate's show request plays its clips through and then marks it shown.
+  dmMapClipSet4& plate = map().early.cursor.plateClips;
+  plate.Show();
+  EXPECT_EQ(plate.flags & (kDmPlateShowRequest | kDmPlateShown), kDmPlateShowRequest);
+  EXPECT_TRUE(frameUntil([&] { return (plate.flags & kDmPlateShown) != 0; }, 100));
+  EXPECT_EQ(plate.flags & kDmPlateShowRequest, 0u);
   for (int i = 0; i < 40 && !map().main.cursor.InInput(); ++i) frame();
   tap(0x2000);
   EXPECT_EQ(runUntil({"gone"}).back(), "gone");

@@ -1,7 +1,7 @@
 // The world map's data on the kit frame: the twelve archives written as
 // small "#KYB" files whose members sit at the catalogue's indexes (a member
 // holds {'M', archive, entry low, entry high}, or a layout and its texture
-// archive where the map's windows and texture lists need them), the two
+// archive where the map's windows, clips and texture lists need them), the two
 // exchanged progress records and the persona name behind the hook tables,
 // and player 1's device.
 #pragma once
@@ -84,6 +84,16 @@ inline std::vector<uint8_t> windowLayout(uint32_t length) {
   return clipLayoutWrite(d);
 }
 
+// The maps' clip layout (resource 26): the highlight's clips 64 to 72 are the
+// roots of objects 0 to 8; the plate's clips 53 to 56 and 61 to 63 children
+// of object 9.
+inline std::vector<uint8_t> mapClipLayout() {
+  ClipArchiveDesc d{.objects = 10, .length = 20};
+  d.nodes.resize(10);
+  d.nodes[9] = {53, 54, 55, 56, 61, 62, 63};
+  return clipLayoutWrite(d);
+}
+
 inline std::vector<uint8_t> marker(int archive, int entry) {
   return {'M', static_cast<uint8_t>(archive), static_cast<uint8_t>(entry & 0xFF), static_cast<uint8_t>(entry >> 8)};
 }
@@ -100,6 +110,7 @@ inline std::vector<uint8_t> mapArchive(int n, uint32_t layoutLength) {
       if (r.archive == n && r.entry == e) m = {.name = "L" + std::to_string(e) + ".KYB", .data = texArchive(list + 1)};
     }
     if ((n == 0 || n == 1) && e == 0) m = {.name = "WINDOW.KYA", .data = windowLayout(layoutLength)};
+    if (n == 8 && e == 0) m = {.name = "MAP.KYA", .data = mapClipLayout()};
     a.members.push_back(m);
   }
   return kybWrite(a);

@@ -142,6 +142,10 @@ TEST_F(AudioKit, EveryOperationIsInTheRecord) {
       "audioStop " + A,
       "playerDestroy " + P,
   };
+  // A reader that has seen all but the last two lines gets just those.
+  EXPECT_EQ(plAudioRecordSince(want.size() - 2), std::vector<std::string>(want.end() - 2, want.end()));
+  EXPECT_TRUE(plAudioRecordSince(want.size()).empty());
+  EXPECT_TRUE(plAudioRecordSince(want.size() + 5).empty());
   EXPECT_EQ(plAudioRecordEnd(), want);
 }
 

@@ -8,18 +8,23 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "framework/kyFrame.h"
+#include "framework/kyDevice.h"
+#include "framework/kyHeap_local.h"
+#include "platform/plDeviceRecord.h"
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/options/dmHelpOpt.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmStageStart.h"
+#include "game/manager/gmMain.h"
 #include "game/manager/gmTitleBackdrop.h"
 #include "game/objects/gmStageLoad.h"
 #include "online/ranking/dmRankMenu.h"
@@ -34,7 +39,25 @@
 #include "shell/gsMain.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysInit.h"
+#include "special_stage/ssCamera.h"
+#include "special_stage/ssCourseObject.h"
+#include "special_stage/ssEffect.h"
+#include "special_stage/ssEvMain.h"
+#include "special_stage/ssFileSet.h"
+#include "special_stage/ssGfx.h"
+#include "special_stage/ssGfxPasses.h"
+#include "special_stage/ssMain.h"
+#include "special_stage/ssMapState.h"
+#include "special_stage/ssResult.h"
+#include "special_stage/ssRun.h"
+#include "special_stage/ssSeqCurves.h"
+#include "tests/support/resultArchiveWriter.h"
+#include "tests/support/saveFileWriter.h"
+#include "tests/support/ssCourseWriter.h"
+#include "tests/support/ssHudKitWriter.h"
+#include "tests/support/ssKitWriter.h"
 #include "tests/support/stageFixture.h"
+#include "tests/support/uiFrameEnv.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
@@ -266,13 +289,13 @@ class WholeGame : public ::testing::Test {
   // process, as the program has. The child's scene changes and debug output
   // come back through a file; the child's exit ends with the sanitizers'
   // checks.
-  int run(uint64_t frames) {
+  int run(uint64_t frames, GS_SEQ_OBSERVER observer = onScene) {
     options.frameLimit = frames;
     const std::string file = cwd.path() + "/run.txt";
     const pid_t child = fork();
     if (child == 0) {
       gsGameWire(options);
-      gsSeqSetObserver(onScene);
+      gsSeqSetObserver(observer);
       gmStageStartObserver = [](int stage) { record("stage " + std::to_string(stage) + " start"); };
       plDebugCaptureBegin();
       const int code = gsMain(options);
@@ -422,6 +445,137 @@ TEST_F(WholeGame, TheMainMenuOpensTheRankingAndQuitsTheProgram) {
   const std::vector<std::string> tail = {"scene 4 dmMainMenu (from 3, exit code 0)", "main menu input", "ranking open",
                                          "main menu again on the ranking row", "quit chosen",
                                          "closed before the frame limit"};
+  ASSERT_GE(gEvents.size(), tail.size()) << output;
+  EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
+  EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+}
+
+}  // namespace
+
+namespace {
+
+// A special stage from the boot: --stage=18 takes the main menu's start row
+// to the special-stage entry, whose loading screen waits for the build over
+// the stage's files; the run goes from its start sequence over five rings to
+// the emerald, the act-clear result screen runs on its archives, and the
+// sequence goes on to the save step. What the run did and what it left is
+// recorded as events by a task of the test's.
+KY_TCB* gSsWatcher = nullptr;
+bool gSsResultSeen = false;
+// Heap blocks in use and live device objects when the special-stage entry
+// starts (the main menu's are gone by then).
+int32_t gSsHeapBlocks = 0;
+uint32_t gSsDeviceObjects = 0;
+
+int ssWatcherMain(KY_TCB*) {
+  auto once = [](const std::string& e) {
+    if (std::find(gEvents.begin(), gEvents.end(), e) == gEvents.end()) record(e);
+  };
+  if (SsMain* m = ssMainInst) {
+    if (m->IsRecord(&SsMain::Play)) once("ss play");
+    if (m->IsRecord(&SsMain::EmeraldClear)) once("ss emerald clear");
+    if (m->IsRecord(&SsMain::EmeraldFail)) once("ss emerald fail");
+    if (m->IsRecord(&SsMain::ResultClear)) once("ss result clear");
+  }
+  if (gmStageStatus & kGmStResultStarted) once("result screen started");
+  // The loop clears the screen's bits once it has seen it done.
+  if (gmStageStatus & kGmStResultStarted) gSsResultSeen = true;
+  if (gSsResultSeen && !(gmStageStatus & kGmStResultStarted)) once("result screen ended");
+  return 0;
+}
+
+// What the special stage left when the sequence moved on.
+void ssLeftBehind() {
+  record("result " + std::to_string(ssResult.recorded) + " " + std::to_string(ssResult.cleared) + " " +
+         std::to_string(ssResult.rings[0]) + " " + std::to_string(ssResult.bonus) + " time " +
+         (ssResult.time > 0 && ssResult.time == gmActTime ? "kept" : std::to_string(ssResult.time)) + " rings " +
+         std::to_string(gmRingCount));
+  std::string left;
+  auto check = [&left](bool gone, const char* what) {
+    if (!gone) left += std::string(" ") + what;
+  };
+  check(ssMainInst == nullptr, "SsMain");
+  check(!ssEvMainExists(), "EvSsMain");
+  check(ssGfxExists() == 0, "graphics passes");
+  check(ssReflectInst == nullptr, "reflection");
+  check(ssSnapCapBusy() == 0, "snapshot capture");
+  check(ssMapStateInst == nullptr, "course state");
+  check(ssCameraInst == nullptr, "camera");
+  check(ssRunInst == nullptr, "run record");
+  check(ssEmeraldClearCurve == nullptr, "emerald curve");
+  for (const char* task : {"SsMain", "EvSsMain", "ss::gr::CPostEf", "ss::gr::CShado", "ss::gr::CRefle",
+                           "SS_SNAP_CAP_UPDATE", "ssReadyBuild", "ssReadyRelease", "SsFileLoad"}) {
+    check(uitest::findTask(task) == nullptr, task);
+  }
+  if (kyHeapBlocksInUse() > gSsHeapBlocks) {
+    left += " heap blocks " + std::to_string(gSsHeapBlocks) + " -> " + std::to_string(kyHeapBlocksInUse());
+  }
+  if (plDeviceLiveCount(kyDevice()) != gSsDeviceObjects) {
+    left += " device objects " + std::to_string(gSsDeviceObjects) + " -> " +
+            std::to_string(plDeviceLiveCount(kyDevice()));
+  }
+  record("special stage left:" + (left.empty() ? std::string(" nothing") : left));
+}
+
+void ssOnScene(int from, int to, int exitCode) {
+  onScene(from, to, exitCode);
+  if (to == 7) {
+    gSsHeapBlocks = kyHeapBlocksInUse();
+    gSsDeviceObjects = plDeviceLiveCount(kyDevice());
+  }
+  if (to == 15 && !gSsWatcher) gSsWatcher = kyTaskCreate(kyDefaultTaskManager, ssWatcherMain, nullptr, 1, 0, 0, "TEST_SS_WATCH");
+  if (from == 15) {
+    if (gSsWatcher) kyTaskEnd(gSsWatcher);
+    gSsWatcher = nullptr;
+    ssLeftBehind();
+  }
+}
+
+TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
+  // The course: the start sequence alone carries the players past entry 8,
+  // so the rings lie in entries 12 to 16 and the emerald with a gate that
+  // needs five of them in entry 20.
+  SsCourseDesc course = ssCourseFromKinds({std::vector<uint32_t>(24, 0)});
+  for (int32_t e = 12; e <= 16; ++e) course.paths[0].entries[size_t(e)].objects.push_back({.type = 0, .distance = 250});
+  course.paths[0].entries[20].objects.push_back({.type = uint16_t(kSsTypeEmerald), .distance = 250});
+  course.paths[0].entries[20].objects.push_back({.type = 19, .distance = 100, .param1 = 5});
+  SsKitOptions kit;
+  kit.raw[kSsFileCourse] = ssCourseFile(ssCourseWrite(course));
+  kit.members[kSsFileEffect] = ssEffectFileMembers();
+  ssKitWrite(cwd.path(), 0, 1, kit);
+  for (const std::string& p : resultArchivePaths(1)) {
+    const std::filesystem::path file = std::filesystem::path(cwd.path()) / p;
+    std::filesystem::create_directories(file.parent_path());
+    const std::vector<uint8_t> bytes = resultArchiveFile(p, {.length = 10});
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+
+  // The player's save: both players (one, offline) have seen the stage's
+  // explanation (event flag 18).
+  SaveFileFixture save;
+  save.state = 3;
+  save.eventFlags = 1u << 18;
+  saveFileStore(cwd.path() + "/ky_game_save.dat", saveFileWrite(save));
+
+  options.startStage = 18;
+  gCloseOn = "special stage left: nothing";
+  gSsWatcher = nullptr;
+  const int code = run(10000, ssOnScene);
+  std::string events;
+  for (const std::string& e : gEvents) events += e + "\n";
+  ASSERT_EQ(code, 0) << events << output;
+  const std::vector<std::string> tail = {
+      "scene 4 dmMainMenu (from 3, exit code 0)",
+      "scene 7 gmSpecialStageEnter (from 4, exit code 8)",
+      "scene 15 ssMainScene (from 7, exit code 8)",  // the loading screen switches without an exit
+      "ss play",
+      "ss emerald clear",
+      "ss result clear",
+      "result screen started",
+      "result screen ended",
+      "scene 5 dmSaveScene (from 15, exit code 2)",
+      "result 1 1 5 0 time kept rings 5",
+      "special stage left: nothing"};
   ASSERT_GE(gEvents.size(), tail.size()) << output;
   EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;

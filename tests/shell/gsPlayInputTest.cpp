@@ -12,7 +12,7 @@
 #include "online/gmNetProgress.h"
 #include "shell/gsPlayInput.h"
 #include "shell/gsSysHooks.h"
-#include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssNet.h"
 
 namespace {
 
@@ -86,8 +86,8 @@ TEST_F(PlayInput, OnlineTheHostSteersTheMainPlayer) {
 TEST_F(PlayInput, SyncStatePrefersTheStageLockstep) {
   EXPECT_EQ(gsNetGetSyncState(), nullptr);
   EXPECT_EQ(ssNetInstanceExists(), 0);  // asking makes nothing
-  ssNetGetInstance()->query.host = 1;
-  EXPECT_EQ(gsNetGetSyncState(), &ssNetGetInstance()->query);
+  ssNetGetInstance()->host = 1;
+  EXPECT_EQ(gsNetGetSyncState(), static_cast<gs::CNetQuery*>(ssNetGetInstance()));
   EXPECT_EQ(gsNetGetSyncState()->IsHost(), 1);
   gmNetEnsure();
   EXPECT_EQ(gsNetGetSyncState(), static_cast<gs::CNetQuery*>(gmNetGet()));

@@ -30,7 +30,7 @@ class SsEntry : public sstest::SsFrame {
     SS_HOOKS hooks{};
     hooks.onlineMode = [] { return gMode; };
     hooks.sessionActive = [] { return gSession; };
-    ssHooksSet(hooks);
+    ssHooksSet(ssHooksScripted(hooks));
     // The sequencer sits in the special stage.
     gsSeqState.current = &gsSeqTable[15];
     gsSeqState.currentNo = 15;

@@ -194,3 +194,36 @@ TEST_F(SsGfxPasses, SnapshotCaptureStartRulesAndItsDelay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A release that comes before a pass has finished building (the build's
+// request still out) abandons the build: once the pass is no longer busy it
+// is not ready and runs no per-frame step, and the post effect's manager is
+// not handed its distortion textures after they went back.
+TEST_F(SsGfxPasses, ReleaseWhileBuildingLeavesThePassDown) {
+  auto check = [this](ss::gr::CPassTasks* p, const char* step) {
+    SCOPED_TRACE(step);
+    passes.push_back(p);
+    p->Build();
+    ASSERT_TRUE(p->IsBusy());
+    p->Release();
+    ASSERT_TRUE(frameUntil([p] { return !p->IsBusy(); }));
+    EXPECT_FALSE(p->IsReady());
+    EXPECT_EQ(p->Task(0), nullptr);
+    EXPECT_EQ(uitest::findTask(step), nullptr);
+    for (int k = 0; k < 3; ++k) frame();
+    EXPECT_FALSE(p->IsReady());
+    EXPECT_EQ(uitest::findTask(step), nullptr);
+  };
+  auto* pe = new ss::gr::CPostEffect();
+  check(pe, "ss::gr::CPostEffect::Update");
+  ASSERT_NE(pe->manager, nullptr);
+  EXPECT_EQ(pe->manager->distortMap, nullptr);
+  check(new ss::gr::CShadow(), "ss::gr::CShadow::Update");
+  auto* r = new ss::gr::CReflect();
+  check(r, "ss::gr::CReflect::Update");
+  EXPECT_EQ(r->active, 0);
+}
+
+}  // namespace

@@ -12,7 +12,8 @@
 #include "game/player/gmPlyHooks.h"
 #include "game/objects/gmObjSys.h"
 #include "special_stage/ssCourseCtrl.h"
-#include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssGameHooks.h"
+#include "special_stage/ssNet.h"
 #include "special_stage/ssPlayer.h"
 #include "tests/game/player/gmPlyStageFixture.h"
 

@@ -10,6 +10,8 @@
 #include "framework/kyEffect.h"
 #include "framework/kyEffectParticle.h"
 #include "framework/kyWindow.h"
+#include "game/manager/gmPauseMenu.h"
+#include "game/manager/gmPauseMenuObj.h"
 #include "platform/plAudio.h"
 #include "platform/plCallLog.h"
 #include "special_stage/ssInput.h"
@@ -47,7 +49,7 @@ class SsLoop : public sstest::SsFrame {
     hooks.popupCloseRequestSet = [] { ++gCloseRequests; };
     hooks.popupLeaveChosen = [] { return gLeaveChosen; };
     hooks.onlineModeSet = [](int32_t mode) { gModeSet = mode; };
-    ssHooksSet(hooks);
+    ssHooksSet(ssHooksScripted(hooks));
     GM_GAME_HOOKS game{};
     game.netPopupExists = [] { return gPopupExists; };
     game.netPopupOpenMsg = [](int32_t message) { gPopupMessage = message; };
@@ -461,43 +463,41 @@ TEST_F(SsLoop, CoopActionSpeedsBothAndTheLeaderRules) {
 
 // --- pause ----------------------------------------------------------------------
 
+// The pause menu closed as if the item had been chosen.
+void menuChoose(int32_t choice) {
+  gmPauseMenuObjChoice = choice;
+  gmPauseMenuObjGet()->RequestClose();
+}
+
 TEST_F(SsLoop, APulledPadPausesOnlyWhilePausingIsAllowed) {
   ASSERT_TRUE(buildCourse(kSsCoopLocal));
   ASSERT_NO_FATAL_FAILURE(start());
   unplug(0);
   for (int f = 0; f < 5; ++f) frame();
-  EXPECT_EQ(ssPauseScript.opens, 0);  // the start sequence does not pause
+  EXPECT_EQ(ssPauseInst, nullptr);  // the start sequence does not pause
   plug(0);
   loop().SetState(0, &SsMain::Play);
   frame();
-  ssPauseScript.frames = -1;
-  struct Case {
-    int pad;
-    int32_t request;
-  };
-  for (const Case& c : {Case{0, 1}, Case{1, 2}}) {
-    SCOPED_TRACE(c.pad);
-    unplug(c.pad);
+  for (int pad : {0, 1}) {
+    SCOPED_TRACE(pad);
+    unplug(pad);
     frame();
-    EXPECT_EQ(ssPauseScript.lastRequest, c.request);
     EXPECT_EQ(run().paused, 1);
-    EXPECT_TRUE(ssPauseExists());
+    ASSERT_NE(ssPauseInst, nullptr);
     const float d = loop().distance[0];
     frame();
     EXPECT_FLOAT_EQ(loop().distance[0], d);  // the run stands still
-    plug(c.pad);
+    plug(pad);
     ssPauseRequestClose();
-    ASSERT_TRUE(frameUntil([] { return !ssPauseExists(); }, 5));
+    ASSERT_TRUE(frameUntil([] { return ssPauseInst == nullptr; }));
     frame();
     EXPECT_EQ(run().paused, 0);  // result 0: the run goes on
   }
-  EXPECT_EQ(ssPauseScript.opens, 2);
-  // A window that lost the focus pauses for the main pad.
+  // A window that lost the focus pauses too.
   kyWindowOnEvent(kKyEventFocusLost, nullptr);
   frame();
   kyWindowOnEvent(kKyEventFocusGained, nullptr);
-  EXPECT_EQ(ssPauseScript.opens, 3);
-  EXPECT_EQ(ssPauseScript.lastRequest, 1);
+  EXPECT_NE(ssPauseInst, nullptr);
   EXPECT_EQ(run().paused, 1);
 }
 
@@ -505,15 +505,15 @@ TEST_F(SsLoop, QuitFromThePauseRecordsAFailedRunAndEndsAtOnce) {
   ASSERT_TRUE(buildCourse());
   ASSERT_NO_FATAL_FAILURE(play());
   run().runFrames = 500;
-  ssPauseScript.frames = 3;
-  ssPauseScript.result = 2;
   kyPads[0].pressed = kKyPadStart;
   frame();
   releaseAll();
-  ASSERT_TRUE(ssPauseExists());
-  ASSERT_TRUE(frameUntil([] { return !ssPauseExists(); }));
-  EXPECT_TRUE(ssMainExists());
-  frame();
+  ASSERT_NE(ssPauseInst, nullptr);
+  menuChoose(kGmPauseEndA);
+  ASSERT_TRUE(frameUntil([] { return ssPauseInst == nullptr; }));
+  EXPECT_EQ(ssPauseResult, kSsPauseQuit);
+  // The loop runs after the pause in the frame: it ends in the frame the
+  // pause went.
   EXPECT_FALSE(ssMainExists());
   const SS_RESULT failed{1, 0, 0, {0, 0}, 0, 0, 0, 0};
   EXPECT_EQ(std::memcmp(&ssResult, &failed, sizeof failed), 0);
@@ -525,11 +525,10 @@ TEST_F(SsLoop, RetryFromThePauseKeepsTheLoopAndStartsAgain) {
   for (int f = 0; f < 20; ++f) frame();
   SsMain* before = ssMainInst;
   KY_TCB* task = before->Task(0);
-  ssPauseScript.frames = 2;
-  ssPauseScript.result = 1;
   kyPads[0].pressed = kKyPadStart;
   frame();
   releaseAll();
+  menuChoose(kGmPauseRetry);
   ASSERT_TRUE(frameUntil([] { return in(&SsMain::Init); }));
   EXPECT_EQ(ssMainInst, before);
   EXPECT_EQ(before->Task(0), task);
@@ -543,17 +542,49 @@ TEST_F(SsLoop, RetryFromThePauseKeepsTheLoopAndStartsAgain) {
 TEST_F(SsLoop, AnEndRequestWithThePauseOpenClosesItFirst) {
   ASSERT_TRUE(buildCourse());
   ASSERT_NO_FATAL_FAILURE(play());
-  ssPauseScript.frames = -1;
   kyPads[0].pressed = kKyPadStart;
   frame();
   releaseAll();
-  ASSERT_TRUE(ssPauseExists());
+  ASSERT_NE(ssPauseInst, nullptr);
   ssMainRequestEnd();
   frame();
-  EXPECT_EQ(ssPauseScript.closeRequests, 1);
+  ASSERT_NE(ssPauseInst, nullptr);
+  EXPECT_EQ(ssPauseInst->closeRequest, 1);
   EXPECT_TRUE(ssMainExists());
-  ASSERT_TRUE(frameUntil([] { return !ssMainExists(); }, 5));
+  ASSERT_TRUE(frameUntil([] { return !ssMainExists(); }));
+  EXPECT_EQ(ssPauseResult, kSsPauseResume);
   EXPECT_EQ(ssResult.recorded, 1);
+}
+
+TEST_F(SsLoop, ThePauseButtonFreezesThePictureUntilTheMenuIsLeft) {
+  ASSERT_TRUE(buildCourse());
+  ASSERT_NO_FATAL_FAILURE(play());
+  press(0, kKyPadStart);
+  frame();
+  releaseAll();
+  ASSERT_NE(ssPauseInst, nullptr);
+  EXPECT_EQ(run().paused, 1);
+  EXPECT_TRUE(gmPauseMenuObjGet()->IsOpen());
+  // The stage stops drawing once the captured image is shown.
+  ASSERT_TRUE(frameUntil([] { return loop().drawEnabled == 0; }));
+  EXPECT_NE(dmScreenCaptureGet()->flags & kDmCaptureActive, 0u);
+  // The menu takes the pause button as its way back to the game.
+  ASSERT_TRUE(frameUntil([] {
+    press(0, kKyPadStart);
+    return !gmPauseMenuObjGet()->IsOpen();
+  }));
+  releaseAll();
+  EXPECT_EQ(gmPauseMenuObjChoice, kGmPauseContinue);
+  EXPECT_EQ(loop().drawEnabled, 0);  // frozen until the pause's closing step
+  ASSERT_TRUE(frameUntil([] { return loop().drawEnabled == 1; }, 5));
+  EXPECT_NE(ssPauseInst, nullptr);
+  ASSERT_TRUE(frameUntil([] { return ssPauseInst == nullptr; }));
+  EXPECT_EQ(ssPauseResult, kSsPauseResume);
+  frame();
+  EXPECT_EQ(run().paused, 0);
+  const float d = loop().distance[0];
+  frame();
+  EXPECT_GT(loop().distance[0], d);  // the run goes on
 }
 
 TEST_F(SsLoop, ThePauseHoldsTheCuesAndTheVibration) {
@@ -686,7 +717,7 @@ TEST_F(SsLoopOnline, APauseRequestOpensThePopupMessageAndTheGameGoesOn) {
   frame();
   EXPECT_EQ(gPopupMessage, 34);
   EXPECT_EQ(run().paused, 0);
-  EXPECT_EQ(ssPauseScript.opens, 0);
+  EXPECT_EQ(ssPauseInst, nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "special_stage/ssDraw.h"
 #include "special_stage/ssGfxPasses.h"
 #include "special_stage/ssMapState.h"
+#include "special_stage/ssOnlineName.h"
 #include "special_stage/ssSeqCurves.h"
 #include "special_stage/ssStageParam.h"
 #include "tests/special_stage/ssDrawCapture.h"
@@ -231,13 +232,17 @@ TEST_F(SsDraw, TheFrameRecordsClearCameraFogAndTintsFromOneHundredth) {
 TEST_F(SsDraw, BackShowsTheNamePlatesFor180Frames) {
   ASSERT_TRUE(buildCourse(std::vector<uint32_t>(12, 0)));
   ASSERT_NO_FATAL_FAILURE(play());
-  EXPECT_EQ(loop().namePlateTimer, 0);
+  ss::COnlineName* plates = ssOnlineNameInst;
+  ASSERT_NE(plates, nullptr);  // made with the shared objects
+  EXPECT_EQ(plates->hold, 0);
   kyPads[0].pressed |= kKyPadBack;
   ssMainWorldStep(&loop());
   kyPads[0].pressed &= ~kKyPadBack;
-  EXPECT_EQ(loop().namePlateTimer, 179);
-  for (int k = 0; k < 10; ++k) ssMainWorldStep(&loop());
-  EXPECT_EQ(loop().namePlateTimer, 169);
+  EXPECT_EQ(plates->hold, 180);
+  EXPECT_EQ(plates->alpha, 10u);
+  for (int k = 0; k < 40; ++k) ssMainWorldStep(&loop());
+  EXPECT_EQ(plates->alpha, 255u);
+  EXPECT_EQ(plates->hold, 180 - 15);  // 25 frames to full, then counting down
   ssMainRequestEnd();
   frame();
 }

@@ -135,7 +135,7 @@ TEST_F(SsReady, OnlineTheGuestAdoptsTheHostsValuesAndSeed) {
     gRows = RowScript{};
     sstest::ssWordsReset();
     gsLanguage = 1;
-    ssNetGetInstance()->query.host = c.host;
+    ssNetGetInstance()->host = static_cast<uint8_t>(c.host);
     ssNetScript.startFrames = 3;
     ssNetScript.useAgreed = 1;
     std::copy(c.agreed, c.agreed + 4, ssNetScript.agreed);
@@ -167,7 +167,7 @@ TEST_F(SsReady, ALostSessionDropsToModeOneAndLeavesTheLobbyThenBuildsOn) {
   static int left = 0;
   SS_HOOKS hooks{};
   hooks.onlineModeSet = [](int32_t m) { mode = m; };
-  ssHooksSet(hooks);
+  ssHooksSet(ssHooksScripted(hooks));
   GM_GAME_HOOKS game{};
   game.netLobbyLeave = [] { ++left; };
   gmGameHooksSet(game);
@@ -192,7 +192,7 @@ TEST_F(SsReady, ThePopupIsFreeWithoutOneOrOutsideItsMessageState) {
   SS_HOOKS hooks{};
   hooks.popupInMessage = [] { return inMessage; };
   hooks.popupCloseRequestSet = [] { ++closeAsked; };
-  ssHooksSet(hooks);
+  ssHooksSet(ssHooksScripted(hooks));
   EXPECT_EQ(ssIsPopupBusy(), 1);
   ssPopupCloseRequest();
   EXPECT_EQ(closeAsked, 0);
@@ -289,7 +289,7 @@ TEST_F(SsReady, TheProgramsRowsBuildAndReleaseOffline) {
   hooks.rankMenuBuild2 = [] { calls.push_back("rank build 2"); };
   hooks.rankMenuRelease = [] { calls.push_back("rank release"); };
   hooks.rankMenuReleaseAll = [] { calls.push_back("rank release all"); };
-  ssHooksSet(hooks);
+  ssHooksSet(ssHooksScripted(hooks));
   ASSERT_TRUE(build());
   EXPECT_EQ(ssFenceState(), kSsFenceBuilt);
   ssReadyRelease();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -35,7 +36,12 @@ constexpr uint16_t kTypeGate = 19;
 struct RunSeen {
   bool play = false, emeraldClear = false, resultClear = false, emeraldFail = false;
   std::vector<std::tuple<float, float, uint32_t>> trace;  // distance, angle, rings
+  std::vector<std::string> cues;  // the run's cues of kCues, in order
 };
+
+// The effect cues a run is checked on (the music plays without a script):
+// the start, the rings, the gate and the emerald's jingle.
+constexpr const char* kCues[] = {"SpStage01", "Ring1R", "Ring1L", "SpStage06", "vi2_jin_emerald"};
 
 class SsRunThrough : public sstest::SsFrame {
  protected:
@@ -46,6 +52,7 @@ class SsRunThrough : public sstest::SsFrame {
     for (KY_PAD& p : kyPads) p.flags |= kKyPadConnected;
     for (const char* sheet : {kSsSoundEffectSheet, kSsSoundSongSheet}) plAudioScriptLoad(sheet, {kPlLoadComplete});
     plAudioScriptBind(kSsSoundSongArchive, {kPlLoadComplete});
+    for (const char* cue : kCues) plAudioScriptCue(cue, {kPlPlayerPlaying});
   }
   void TearDown() override {
     if (dmFadeTask()) dmFadeRetire();
@@ -91,6 +98,7 @@ class SsRunThrough : public sstest::SsFrame {
     kit.ssReadyStart(0, 1, 0);
     EXPECT_TRUE(frameUntilThread([] { return ssReadyIsReady() != 0; }));
     EXPECT_NE(ssGfxPass(kSsGfxPostEffect), nullptr);
+    plAudioRecordBegin();
     ssEvMainCreate(nullptr);
     int resultFrames = -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
@@ -107,6 +115,7 @@ class SsRunThrough : public sstest::SsFrame {
       frame();
     }
     EXPECT_FALSE(ssEvMainExists());
+    r.cues = cuesPlayed();
     return r;
   }
 };
@@ -124,6 +133,10 @@ TEST_F(SsRunThrough, FiveRingsClearTheStageAndTheReleaseLeavesNothing) {
   EXPECT_GT(ssResult.time, 0);
   EXPECT_EQ(ssResult.bonus, 0);
   EXPECT_EQ(gsSeqState.lastExit, 2);
+  // The music, the start's cue, five rings alternating sides, the gate, the
+  // emerald's jingle.
+  EXPECT_EQ(first.cues, (std::vector<std::string>{"vi2_sng_special", "SpStage01", "Ring1R", "Ring1L", "Ring1R", "Ring1L", "Ring1R",
+                                                   "SpStage06", "vi2_jin_emerald"}));
   // Everything of the run is gone.
   EXPECT_EQ(ssMainInst, nullptr);
   EXPECT_EQ(ssGfxExists(), 0);

@@ -9,7 +9,7 @@
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmMain.h"
 #include "platform/plAudio.h"
-#include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssNet.h"
 #include "special_stage/ssResult.h"
 #include "special_stage/ssSeqCurves.h"
 #include "tests/special_stage/ssTestFixture.h"
@@ -157,6 +157,7 @@ TEST_F(SsSeq, CheckpointPassRunsItsCurveAndGoesBackToPlay) {
 
 TEST_F(SsSeq, OnlineMergeSplitsTheRingsAndKeepsEqualValues) {
   ssCoopMode = kSsCoopOnline;
+  ssNetGetInstance();  // the loop's (scripted)
   ssResultRecord(2, 2, 500, 1);
   ssNetScript.valuesAgreed = 0;
   EXPECT_EQ(ssSeqMergeResult(), 0);  // waits for the peers

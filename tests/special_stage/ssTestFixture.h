@@ -53,12 +53,17 @@
 #include "special_stage/ssHooks.h"
 #include "special_stage/ssCurves.h"
 #include "special_stage/ssMain.h"
-#include "special_stage/ssPauseStandIn.h"
+#include "special_stage/ssPause.h"
+#include "special_stage/ssRetry.h"
+#include "game/manager/gmPauseMenuObj.h"
+#include "ui/dmFade.h"
 #include "special_stage/ssMode.h"
 #include "special_stage/ssMsgBox.h"
-#include "special_stage/ssNetStandIn.h"
+#include "special_stage/ssNet.h"
+#include "special_stage/ssOnlineName.h"
 #include "special_stage/ssReady.h"
 #include "special_stage/ssResult.h"
+#include "tests/special_stage/ssNetScripted.h"
 #include "tests/support/ssKitWriter.h"
 #include "tests/ui/dmKitTestSupport.h"
 
@@ -68,15 +73,15 @@ inline void ssWordsReset() {
   dmKitSetHooks(DM_KIT_HOOKS{});
   gmStageHooksSet(GM_STAGE_HOOKS{});
   gmGameHooksSet(GM_GAME_HOOKS{});
-  ssHooksSet(SS_HOOKS{});
+  ssHooksSet(ssHooksScripted(SS_HOOKS{}));
   ssGfxPassesSet(SS_GFX_PASSES{});
   ssMapSeams = SS_MAP_SEAMS{};
   ssMapWorkerBody = ssMapBuildCourse;
   ssReadyPairsReset();
   ssNetScript = SS_NET_SCRIPT{};
   ssMainCreateRefused = 0;
-  ssPauseDelete();
-  ssPauseScript = SS_PAUSE_SCRIPT{};
+  delete ssPauseInst;
+  ssPauseResult = kSsPauseResume;
   ssNetInstanceDelete();
   ssResult = SS_RESULT{};
   std::memset(ssStartParams, 0, sizeof ssStartParams);
@@ -113,6 +118,13 @@ class SsFrame : public uitest::KitFrame {
   void TearDown() override {
     // What a test left running goes before the heap is checked.
     delete ssMainInst;
+    delete ssPauseInst;
+    // The pause menu closes and gives its files back; its box's tasks belong
+    // to this test's task pool.
+    if (gmPauseMenuObjGet()->flags) gmPauseMenuObjGet()->RequestClose();
+    frameUntil([] { return !gmPauseMenuObjGet()->flags; });
+    gmPauseMenuObjDestroy();
+    dmFadeEnd();
     ssCurvesDeleteAll();
     delete ssReadyBuildInst;
     delete ssReadyReleaseInst;
@@ -131,12 +143,14 @@ class SsFrame : public uitest::KitFrame {
     ssRingModelRelease();
     ssRingBlastRelease();
     ssRingEffectRelease();
+    ssOnlineNameStartRelease();
     if (ssEventMgrInst) ssEventReleaseStart();
     frameUntil([] {
       return ssEffectPoolIsReleased() && ssFixIsReleased() && ssSoundIsReleased() && ssCharReleasedAll() &&
              ssEmeraldIsReleased() && ssRingModelIsReleased() && ssRingBlastIsReleased() &&
-             ssRingEffectIsReleased() && ssEventIsReleased();
+             ssRingEffectIsReleased() && ssEventIsReleased() && ssOnlineNameIsReleased();
     });
+    ssOnlineNameDelete();
     ssRingEffectDelete();
     ssRingBlastDelete();
     ssRingModelDelete();
@@ -151,6 +165,11 @@ class SsFrame : public uitest::KitFrame {
     ssMapStateDelete();
     ssCameraDelete();
     ssFenceDelete();
+    if (ssRetryInst) {
+      ssRetryRelease();
+      frameUntil([] { return ssRetryIsReleased() != 0; });
+    }
+    ssRetryDelete();
     ssMsgBoxDelete();
     ssGfxDelete();
     ssEffectPoolDelete();

@@ -400,10 +400,12 @@ class BossWorld : public gmktest::GmkWorld {
 
   // The per-frame recorders.
   void record() {
-    const std::vector<std::string> audio = plAudioRecordSnapshot();
+    // Only the lines recorded since the last frame (a copy of the whole
+    // record each frame grows with the run).
+    const std::vector<std::string> audio = plAudioRecordSince(audioSeen);
+    audioSeen += audio.size();
     const std::string op = "playerStart ";
-    for (; audioSeen < audio.size(); ++audioSeen) {
-      const std::string& line = audio[audioSeen];
+    for (const std::string& line : audio) {
       if (line.rfind(op, 0) != 0) continue;
       const std::string::size_type at = line.find(' ', op.size());
       if (at == std::string::npos) continue;

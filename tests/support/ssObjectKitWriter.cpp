@@ -58,3 +58,13 @@ void ssObjectKitMembers(SsKitOptions* options, const SsObjectKitDesc& desc) {
   }
   options->members[31] = effects;
 }
+
+void ssCourseKitMembers(SsKitOptions* options) {
+  options->members[8] = {{.name = "FAR", .data = kybWrite({.members = objectKitFile("m", true)})},
+                         {.name = "FARTEX", .data = objectKitTextures()}};
+  options->members[9] = objectKitFile("mmmmm", true);
+  options->members[10] = objectKitFile("t", true);
+  options->members[11] = objectKitFile("s", true);
+  options->members[12] = objectKitFile("mmm", true);
+  options->raw[13] = objectKitTextures();
+}

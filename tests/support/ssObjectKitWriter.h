@@ -18,3 +18,9 @@ struct SsObjectKitDesc {
 };
 
 void ssObjectKitMembers(SsKitOptions* options, const SsObjectKitDesc& desc = {});
+// The course's own models: the far scenery (slot 8: an archive holding the
+// model in entry 0, textures in entry 1), the five part models
+// (slot 9) with their textures (slot 10, an archive in entry 0), the
+// decoration's motions (slot 11) and the three checkpoint models (slot 12)
+// with their textures (slot 13).
+void ssCourseKitMembers(SsKitOptions* options);

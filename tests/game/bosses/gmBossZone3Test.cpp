@@ -333,7 +333,24 @@ TEST(BossZone3Tables, MaterialFrameFromTheCounterAndZeroLengthGivesFrameZero) {
 
 // ---- stage 11, through the real load path ----
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "framework/kyDraw.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderState.h"
+#include "game/bosses/gmBossBeam.h"
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmSysStandIn.h"
+#include "game/objects/gmCamera.h"
+#include "game/objects/gmDraw.h"
+#include "game/objects/gmDrawExec.h"
+#include "game/objects/gmHitBox.h"
+#include "graphics/qxObject.h"
+#include "platform/plRegion.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjTypeTable.h"
@@ -564,6 +581,23 @@ class Zone3PartTest : public Zone3Test {
     }
     return o;
   }
+  // A block of `kind` dropped into column col as the grid drops one, at
+  // `level` blocks above the floor line (so it rests at once), starting its
+  // warning after `delay` frames.
+  GM_OBJ_WORK* block(int32_t col, int32_t kind, int32_t delay, int32_t level = 0) {
+    GM_OBJ_WORK* g = gmBossZone3GridOf(c);
+    GM_BOSS_ZONE3_GRID_WORK* w = gmBossZone3Grid(g);
+    const uint8_t params[4] = {uint8_t(kind), 0, 0, 0};
+    GM_OBJ_WORK* b = gmEvtSpawnObj(kGmBossZone3BlockType, g->pos.x - 168.0f + 48.0f * float(col),
+                                   w->floorLine - 48.0f * float(level), 0, params, kind);
+    if (!b) return nullptr;
+    b->moveFlags &= ~uint32_t(0x80);
+    b->parent = gmObjHandle(g);
+    gmBossZone3BlockStart(b, delay);
+    GM_BOSS_ZONE3_COLUMN& column = w->columns[col];
+    column.blocks[column.count++] = gmObjHandle(b);
+    return b;
+  }
   GM_OBJ_WORK* c = nullptr;
 };
 
@@ -734,6 +768,342 @@ TEST_F(Zone3PartTest, BodyDefeatBlastsEveryEighthCountThroughAllThreeMotionsThen
   ASSERT_TRUE(runUntil([&] { return (gmBossPartStatus(body) & kGmBossPartDone) != 0; }, 200, "the whiteout"));
 }
 
+
+// ---- flying pieces ----
+
+// The turn of a matrix's rotation, in degrees.
+float z3tTurnDegrees(const KY_MATRIX& m) {
+  const float c = std::clamp((m.m[0] + m.m[5] + m.m[10] - 1.0f) / 2.0f, -1.0f, 1.0f);
+  return std::acos(c) * 180.0f / 3.14159265f;
+}
+
+std::vector<GM_OBJ_WORK*> z3tPieces() {
+  std::vector<GM_OBJ_WORK*> out;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+    if (o->main == gmBossZone3PieceSpin && !(o->flags & kGmObjKill)) out.push_back(o);
+  }
+  return out;
+}
+
+TEST_F(Zone3PartTest, FlyingPiecesTurnByTheirOwnTiltEveryFrame) {
+  // Each piece turns 20 degrees about its own axis every frame, so its
+  // turn grows by 20 from frame to frame (before it passes 180).
+  auto spins = [&](const char* what) {
+    std::vector<GM_OBJ_WORK*> pieces = z3tPieces();
+    std::vector<float> before;
+    for (GM_OBJ_WORK* p : pieces) {
+      ASSERT_NE(p->model, nullptr) << what;
+      EXPECT_TRUE(p->dispFlags & kGmDispPostMatrix) << what;
+      before.push_back(z3tTurnDegrees(p->model->postMatrix));
+    }
+    for (int f = 0; f < 3; ++f) {
+      tick();
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        const float now = z3tTurnDegrees(pieces[i]->model->postMatrix);
+        EXPECT_NEAR(now - before[i], 20.0f, 0.05f) << what << " piece " << i << " frame " << f;
+        before[i] = now;
+      }
+    }
+  };
+  // A struck block (resting after its 130-frame warning): three shards, two
+  // game draws each and no more. Shards leave once out of view: the block
+  // is moved into it.
+  GM_OBJ_WORK* b = block(0, 0, 1);
+  ASSERT_NE(b, nullptr);
+  ticks(133);
+  ASSERT_TRUE(z3tPieces().empty());
+  gmRandSeed = 4242;
+  uint32_t expect = 4242;
+  for (int i = 0; i < 6; ++i) gmRandStep(expect);
+  gmBossPartStatus(b) |= 0x1;
+  b->pos.x = gmObjSys.scroll.view[0] + 192.0f;
+  tick();
+  EXPECT_EQ(gmRandSeed, expect) << "two draws a shard";
+  ASSERT_EQ(z3tPieces().size(), 3u);
+  spins("shards");
+  for (GM_OBJ_WORK* p : z3tPieces()) p->flags |= kGmObjKill;
+  tick();
+  // The body's entrance throws up six pieces at its first motion's fifth
+  // frame.
+  GM_OBJ_WORK* body = part(kZ3Body);
+  ASSERT_NE(body, nullptr);
+  gmBossPartSetState(body, 2);
+  ASSERT_TRUE(runUntil([] { return !z3tPieces().empty(); }, 60, "the entrance pieces"));
+  EXPECT_EQ(z3tPieces().size(), 6u);
+  spins("entrance pieces");
+}
+
+// ---- the tint quad, as the render thread gets it ----
+
+struct Z3tSeen {
+  uint32_t key;
+  int32_t handler;
+  KY_PRIM_BATCH batch;                        // -14
+  std::vector<GM_BOSS_BEAM_VERTEX> vertices;  // -14
+  GM_MODEL_MAT_CB matCb;                      // model commands
+  void* matCbArg;
+};
+std::vector<Z3tSeen> gZ3tSeen;
+void z3tProbe(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+  Z3tSeen s{cmd->key, cmd->handler, {}, {}, nullptr, nullptr};
+  if (cmd->handler == -14) {
+    s.batch = *static_cast<const KY_PRIM_BATCH*>(cmd->data);
+    const auto* v = static_cast<const GM_BOSS_BEAM_VERTEX*>(s.batch.vertices);
+    s.vertices.assign(v, v + s.batch.count);
+  } else if (cmd->handler >= kGmCmdModelStatic && cmd->handler <= kGmCmdModelPosedMat) {
+    const auto* m = static_cast<const GM_MODEL_CMD*>(cmd->data);
+    s.matCb = m->ctx.matCb;
+    s.matCbArg = m->ctx.matCbArg;
+  }
+  gZ3tSeen.push_back(s);
+}
+// The commands recorded since the last swap, of every key up to 63, as the
+// render thread would get them.
+std::vector<Z3tSeen> z3tRecorded() {
+  const KY_DRAW_EXECUTOR saved = kyDrawExecutorGet(14);
+  gZ3tSeen.clear();
+  kyDrawListSwap();
+  kyDrawListAcquire();
+  kyDrawHandlerSet(z3tProbe);
+  kyDrawExecutorSet(14, z3tProbe);
+  for (uint32_t key = 0; key < 64; ++key) kyDrawExecute(key, 0, 0);
+  kyDrawExecutorSet(14, saved);
+  kyDrawHandlerSet(gmDrawDispatch);
+  return gZ3tSeen;
+}
+
+TEST_F(Zone3PartTest, TheTintIsOneMultipliedQuadOverTheViewDarkerBelow) {
+  auto recorded = z3tRecorded;
+  const GM_CAMERA* cam = gmCameraGet(gmObjSys.camIndex >= 0 ? gmObjSys.camIndex : 0);
+  ASSERT_NE(cam, nullptr);
+  gmCameraMgr.zoom = 1.25f;
+  // Colour words are 0xRRGGBBAA: at 0 white; at 255 the tint (150, 130,
+  // 100) below and a third of the way to white above.
+  struct Case {
+    uint32_t level;
+    uint32_t upper, lower;
+  };
+  const Case cases[] = {{0, 0xFFFFFFFFu, 0xFFFFFFFFu}, {255, 0xB9AB97FFu, 0x968264FFu}};
+  for (const Case& k : cases) {
+    recorded();  // what the frames left
+    gmBossZone3(c)->tintLevel = k.level;
+    gmBossZone3DrawTint(c);
+    const std::vector<Z3tSeen> seen = recorded();
+    ASSERT_EQ(seen.size(), 3u) << k.level;
+    EXPECT_EQ(seen[0].handler, kGmCmdCallback);  // the view matrix
+    ASSERT_EQ(seen[1].handler, -14);
+    EXPECT_EQ(seen[2].handler, kGmCmdCallback);  // the pop
+    for (const Z3tSeen& e : seen) EXPECT_EQ(e.key, 0u);
+    const KY_PRIM_BATCH& b = seen[1].batch;
+    EXPECT_EQ(b.kind, 4);
+    EXPECT_EQ(b.primType, 1);
+    EXPECT_EQ(b.count, 4);
+    EXPECT_EQ(b.texList, nullptr);
+    EXPECT_EQ(b.blend, 1);
+    EXPECT_EQ(b.srcFactor, 774u);
+    EXPECT_EQ(b.dstFactor, 0u);
+    EXPECT_EQ(b.equation, 32774u);
+    ASSERT_EQ(seen[1].vertices.size(), 4u);
+    const float left = gmObjSys.scroll.view[0], top = gmObjSys.scroll.view[1];
+    const float x[4] = {left, left + 383.0f * 1.25f, left, left + 383.0f * 1.25f};
+    const float y[4] = {-top, -top, -(top + 322.5f * 1.25f), -(top + 322.5f * 1.25f)};
+    for (int i = 0; i < 4; ++i) {
+      const GM_BOSS_BEAM_VERTEX& v = seen[1].vertices[size_t(i)];
+      EXPECT_FLOAT_EQ(v.x, x[i]) << i;
+      EXPECT_FLOAT_EQ(v.y, y[i]) << i;
+      EXPECT_FLOAT_EQ(v.z, cam->eye.z - cam->nearZ) << i;
+      EXPECT_EQ(v.colour, i < 2 ? k.upper : k.lower) << std::hex << k.level << " vertex " << i;
+    }
+  }
+}
+
+// ---- the cap and the shell ----
+
+TEST_F(Zone3PartTest, TheCapHidesWhileTheShellDrawsShutInTheFightsStates) {
+  GM_OBJ_WORK* cap = part(kZ3Cap);
+  GM_OBJ_WORK* core = part(kZ3Core);
+  ASSERT_NE(cap, nullptr);
+  ASSERT_NE(core, nullptr);
+  GM_BOSS_ZONE3_WORK* w = gmBossZone3(c);
+  struct Case {
+    int32_t state;
+    bool shut;
+    bool hidden;
+  };
+  // States whose step holds on their first frame.
+  const Case cases[] = {{23, true, true}, {23, false, false}, {32, true, true}, {32, false, false}};
+  for (const Case& k : cases) {
+    w->state = k.state;
+    w->frames = 0;
+    if (k.shut) {
+      gmBossPartStatus(core) |= kGmBossZone3CoreShut;
+    } else {
+      gmBossPartStatus(core) &= ~kGmBossZone3CoreShut;
+    }
+    tick();
+    EXPECT_EQ((cap->dispFlags & kGmDispHidden) != 0, k.hidden) << k.state << (k.shut ? " shut" : "");
+  }
+  // Outside 22 to 36 the controller leaves the cap as it is.
+  for (int32_t st : {9, 15}) {
+    w->state = st;
+    w->frames = 0;
+    gmBossPartStatus(core) |= kGmBossZone3CoreShut;
+    cap->dispFlags &= ~kGmDispHidden;
+    gmBossZone3ArenaMain(c);
+    EXPECT_FALSE(cap->dispFlags & kGmDispHidden) << st;
+  }
+}
+
+// ---- the base's material filter ----
+
+TEST_F(Zone3PartTest, TheBaseHidesTaggedMaterialsButShowsTagOneWhenAsked) {
+  GM_OBJ_WORK* base = part(kZ3Base);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(base->model, nullptr);
+  struct Block {
+    QX_MATERIAL_ENTRY entry;
+    QX_MATERIAL material;
+  };
+  auto* blk = static_cast<Block*>(plRegionAlloc(sizeof(Block), 16));
+  ASSERT_NE(blk, nullptr);
+  std::memset(static_cast<void*>(blk), 0, sizeof *blk);
+  blk->entry.header.pos = plRegionPos(&blk->material);
+  QX_DRAW_CONTEXT ctx{};
+  ctx.materialEntry = &blk->entry;
+  ctx.material = ctx.prevMaterial = 1;  // set up already: the default takes no further step
+  struct Case {
+    uint32_t kind, tag;
+    bool show, drawn;
+  };
+  const Case cases[] = {
+      {0, 0, false, true},           {0, 1, false, false},          {0, 1, true, true},
+      {0, 2, true, false},           {0x10000000u, 2, false, false}, {0x20000000u, 1, false, false},
+      {0x20000000u, 1, true, true},  {0x40000000u, 2, false, true},
+  };
+  for (const Case& k : cases) {
+    if (k.show) {
+      gmBossPartStatus(base) |= 0x8;
+    } else {
+      gmBossPartStatus(base) &= ~uint32_t(0x8);
+    }
+    // The filter and its flag as the base's model command carries them.
+    z3tRecorded();
+    base->draw(base);
+    GM_MODEL_MAT_CB filter = nullptr;
+    void* arg = nullptr;
+    for (const Z3tSeen& e : z3tRecorded()) {
+      if (e.matCb) {
+        filter = e.matCb;
+        arg = e.matCbArg;
+      }
+    }
+    ASSERT_NE(filter, nullptr);
+    blk->entry.flags = k.kind;
+    blk->material.word1 = k.tag;
+    EXPECT_EQ(filter(&ctx, arg) != 0, k.drawn) << std::hex << k.kind << " tag " << k.tag << (k.show ? " shown" : "");
+  }
+  plRegionFree(blk);
+}
+
+// ---- blocks: the bomb and the spike ----
+
+TEST_F(Zone3PartTest, ABombCountsDownThenExplodesAndAShatteredOneNever) {
+  GM_OBJ_WORK* bomb = block(2, 2, 1);
+  GM_OBJ_WORK* other = block(5, 2, 1);
+  ASSERT_NE(bomb, nullptr);
+  ASSERT_NE(other, nullptr);
+  const GM_OBJ_HANDLE hb = gmObjHandle(bomb), ho = gmObjHandle(other);
+  GM_OBJ_WORK* g = gmBossZone3GridOf(c);
+  // The warning (130 frames), then both rest at once and count 600 down.
+  ticks(140);
+  EXPECT_TRUE(bomb->dispFlags & 0x10) << "the bomb's look while it falls and counts";
+  ticks(200);
+  gmBossPartStatus(other) |= 0x1;  // struck
+  ticks(2);
+  EXPECT_EQ(gmObjGet(ho), nullptr) << "shattered";
+  ASSERT_TRUE(runUntil([&] { return eventCount("cue k2_Boss3_11") > 0; }, 500, "the explosion"));
+  // Four countdown cues, 60 frames apart (at 230, 170, 110 and 50 frames
+  // left); the blast when the count reaches 0, 49 frames after the last.
+  std::vector<int32_t> at;
+  int32_t blast = -1;
+  for (const BossEvent& e : eventLog()) {
+    if (e.text == "cue Countdown2") at.push_back(e.frame);
+    if (e.text == "cue k2_Boss3_11") blast = e.frame;
+  }
+  ASSERT_EQ(at.size(), 4u) << "only the bomb left alone counts";
+  for (size_t i = 1; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], 60);
+  EXPECT_EQ(blast - at.back(), 49);
+  ASSERT_EQ(gmObjGet(hb), bomb);
+  EXPECT_TRUE(bomb->dispFlags & kGmDispHidden);
+  EXPECT_EQ(gmBossZone3ColumnLength(g, 2), 0) << "out of its column";
+  const GM_HIT_BOX* box = &gmStageObj(bomb)->box[1];
+  EXPECT_TRUE(box->flags & kGmHitActive);
+  int32_t bx, by, bz;
+  uint16_t bw, bh, bd;
+  gmHitBoxGetMin(box, &bx, &by, &bz);
+  gmHitBoxGetSize(box, &bw, &bh, &bd);
+  EXPECT_EQ(bx - int32_t(bomb->pos.x), -40);
+  EXPECT_EQ(by - int32_t(bomb->pos.y), -64);
+  EXPECT_EQ(bw, 80);
+  EXPECT_EQ(bh, 80);
+  EXPECT_EQ(lines("eff x 143").size(), 1u) << "one blast effect";
+  EXPECT_EQ(eventCount("cue k2_Boss3_08"), 1) << "the shattered bomb's crash";
+  ticks(23);
+  EXPECT_NE(gmObjGet(hb), nullptr);
+  ASSERT_TRUE(runUntil([&] { return gmObjGet(hb) == nullptr; }, 5, "gone 25 frames later"));
+  EXPECT_EQ(eventCount("cue k2_Boss3_11"), 1);
+}
+
+TEST_F(Zone3PartTest, TheSpikeRisesOnlyUncoveredAndHurtsOnlyWhileRidden) {
+  GM_OBJ_WORK* blk = block(3, 0, 100000);
+  GM_OBJ_WORK* cover = block(3, 0, 100000, 1);
+  ASSERT_NE(blk, nullptr);
+  ASSERT_NE(cover, nullptr);
+  const uint8_t none[4] = {0, 0, 0, 0};
+  GM_OBJ_WORK* spike = gmEvtSpawnObj(kGmBossZone3SpikeType, blk->pos.x, blk->pos.y, 0, none, 0);
+  ASSERT_NE(spike, nullptr);
+  spike->parent = gmObjHandle(blk);
+  const float b = blk->pos.y - 24.0f;
+  const GM_HIT_BOX* box = &gmStageObj(spike)->box[1];
+  // Covered, it does not count down.
+  ticks(30);
+  EXPECT_FLOAT_EQ(spike->pos.y, b);
+  cover->flags |= kGmObjKill;
+  // Then: its height above b frame by frame, run-length coded, with the
+  // frames its box was on. A rider stands on it for 30 frames of the 120 out.
+  std::vector<std::pair<float, int>> runs;
+  int boxOn = 0, ridden = 0, out = 0;
+  GM_SOLID& solid = gmStageObj(spike)->solid;
+  for (int f = 0; f < 600 && (runs.size() < 13); ++f) {
+    const bool ride = out >= 40 && out < 70;
+    ply[0]->obj.rideOn = ride ? gmObjHandle(spike) : GM_OBJ_HANDLE{};
+    solid.rider = ride ? gmObjHandle(&ply[0]->obj) : GM_OBJ_HANDLE{};
+    tick();
+    const float h = std::round((b - spike->pos.y) * 10.0f) / 10.0f;
+    if (runs.empty() || runs.back().first != h) {
+      runs.push_back({h, 1});
+    } else {
+      ++runs.back().second;
+    }
+    if (h == 24.0f) ++out;
+    if (box->flags & kGmHitActive) {
+      ++boxOn;
+      if (ride) ++ridden;
+    }
+  }
+  const std::vector<std::pair<float, int>> expect = {
+      {0.0f, 241}, {5.0f, 1},  {10.0f, 61}, {12.8f, 1}, {15.6f, 1},  {18.4f, 1}, {21.2f, 1},
+      {24.0f, 121}, {19.2f, 1}, {14.4f, 1}, {9.6f, 1},  {4.8f, 1},  {0.0f, 1}};
+  ASSERT_EQ(runs.size(), expect.size());
+  for (size_t i = 0; i < expect.size(); ++i) {
+    EXPECT_FLOAT_EQ(runs[i].first, expect[i].first) << i;
+    if (i + 1 < expect.size()) EXPECT_EQ(runs[i].second, expect[i].second) << "run " << i << " at " << expect[i].first;
+  }
+  EXPECT_EQ(eventCount("cue Spine"), 1);
+  EXPECT_EQ(ridden, 30) << "on all the while it is ridden";
+  EXPECT_EQ(boxOn, ridden) << "off otherwise, the frame the thrust ends too";
+}
+
 // ---- the whole fight ----
 
 class Zone3FightTest : public Zone3Test {
@@ -750,6 +1120,10 @@ class Zone3FightTest : public Zone3Test {
     return runUntil([&] { return state() == s; }, frames, "state " + std::to_string(s));
   }
   GM_OBJ_WORK* ctrlObj() { return gmObjGet(ctrl); }
+  // Player 1 set down at `at`: a scripted player (its own step off) keeps
+  // the last position it was set down at as where it came from, and the map
+  // pass would otherwise walk it there from that point in 4-unit steps.
+  void put(const GM_VEC3& at) { ply[0]->obj.pos = ply[0]->obj.prevPos = at; }
   GM_OBJ_WORK* child(int32_t i) { return gmBossZone3Child(ctrlObj(), i); }
   int32_t hits() { return gmBossZone3(ctrlObj())->hitsLeft; }
   // Player 1 out of reach, above everything the fight does and above the
@@ -759,7 +1133,7 @@ class Zone3FightTest : public Zone3Test {
     gmPlyAttackBoxOff(ply[0]);
     float y = ctrlObj()->pos.y - 600.0f;
     if (GM_OBJ_WORK* base = child(kZ3Base)) y = std::min(y, base->pos.y - 30.0f - 67.2f - 100.0f);
-    ply[0]->obj.pos = GM_VEC3{ctrlObj()->pos.x - 320.0f, y, 0.0f};
+    put(GM_VEC3{ctrlObj()->pos.x - 320.0f, y, 0.0f});
   }
   bool reachClear(int32_t s, int frames) {
     return runUntil(
@@ -856,7 +1230,7 @@ TEST_F(Zone3FightTest, AWholeFightFromTheGateToTheExit) {
   ASSERT_TRUE(runUntil(
       [&] {
         form(0, {.state = 0, .carried = true});
-        ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+        put(GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f});
         return state() == 19;
       },
       200, "player 1 held"));
@@ -865,7 +1239,7 @@ TEST_F(Zone3FightTest, AWholeFightFromTheGateToTheExit) {
   ASSERT_TRUE(runUntil(
       [&] {
         form(0, {.state = 0, .carried = true});
-        ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+        put(GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f});
         return state() == 22;
       },
       600, "state 22"));
@@ -882,13 +1256,13 @@ TEST_F(Zone3FightTest, AWholeFightFromTheGateToTheExit) {
     if (sideways && i % 8 == 0) {
       form(0, {.state = 17, .coop = true, .airborne = true});
       gmPlySetAttackBox(ply[0]);
-      ply[0]->obj.pos = GM_VEC3{base->pos.x - 60.0f, base->pos.y - 40.0f, base->pos.z};
+      put(GM_VEC3{base->pos.x - 60.0f, base->pos.y - 40.0f, base->pos.z});
       GM_HIT_BOX* own = &gmStageObj(base)->box[0];
       if (own->onDefence) own->onDefence(own, &ply[0]->box[kGmPlyBoxAttack]);
     }
     form(0, {.state = 0});
     gmPlyAttackBoxOff(ply[0]);
-    ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+    put(GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f});
     tick();
   }
   ASSERT_EQ(state(), 35) << traceTail();
@@ -906,10 +1280,10 @@ TEST_F(Zone3FightTest, AWholeFightFromTheGateToTheExit) {
           form(0, {.state = 17, .super = true, .airborne = true});
           gmLeadPlayerFlags = ply[0]->status;
           gmPlySetAttackBox(ply[0]);
-          ply[0]->obj.pos = GM_VEC3{core->pos.x + 40.0f, core->pos.y + 40.0f, core->pos.z};
+          put(GM_VEC3{core->pos.x + 40.0f, core->pos.y + 40.0f, core->pos.z});
           GM_HIT_BOX* own = &gmStageObj(core)->box[0];
           own->onDefence(own, &ply[0]->box[kGmPlyBoxAttack]);
-          ply[0]->obj.pos = GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f};
+          put(GM_VEC3{cx - 320.0f, cy - 600.0f, 0.0f});
         }
         return state() == 36;
       },
