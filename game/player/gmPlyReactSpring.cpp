@@ -146,10 +146,13 @@ void gmPlyLaneSpringMain(GM_PLY_WORK* p) {
   GM_OBJ_WORK& o = p->obj;
   int32_t& timer = o.word[2].i;
   if (timer != 0 && --timer == 0) o.moveFlags |= kGmMoveGravity;
-  // Second timer 1: toward the back lane; 0: toward the front.
-  const bool toBack = o.word[1].i == 1;
-  const float target = gmPlyLaneDepth(toBack ? 0 : 1);
-  if (toBack)
+  // Toward the depth of the lane the hop lands in: the other lane until the
+  // lane bit turns on the way down, then the bit's own. Leaving the state
+  // puts the player at its bit's lane depth, so a hop aimed anywhere else
+  // would end in a jump across the depth.
+  const bool front = o.word[0].i == 0 ? !(o.flags & kGmObjLayer1) : (o.flags & kGmObjLayer1) != 0;
+  const float target = gmPlyLaneDepth(front ? 1 : 0);
+  if (o.pos.z > target)
     o.pos.z = std::max(o.pos.z - kLaneStep, target);
   else
     o.pos.z = std::min(o.pos.z + kLaneStep, target);

@@ -60,15 +60,7 @@ class GmkMetalWorld : public GmkWorld {
   void metalStage(int stage = 12, const std::vector<float>& clips = kMetalTestClips) {
     begin(stage);
     if (!started) return;
-    bool shown = false;
-    for (int i = 0; i < 300; ++i) {
-      if (gmStageFlags & kGmStStartMsg) {
-        shown = true;
-      } else if (shown || i >= 60) {
-        break;
-      }
-      step();
-    }
+    passStartMessage();
     metalSets(clips);
     restart();
   }

@@ -59,6 +59,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmStartDemo.h"
+#include "game/manager/gmStartMsg.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
@@ -526,6 +527,20 @@ class GmkWorld : public gmtest::PlyStageTest {
     kyInputConfigDefaults(&cfg, rows);
     kyInputConfigSet(cfg, rows);
     plInputHeadlessReset();
+  }
+  // Stage 12's first visit shows its start message, which holds every
+  // object until it has gone: the frames until then (at most 300; none
+  // when no message comes within 60).
+  void passStartMessage() {
+    bool shown = false;
+    for (int i = 0; i < 300; ++i) {
+      if (gmStageFlags & kGmStStartMsg) {
+        shown = true;
+      } else if (shown || i >= 60) {
+        break;
+      }
+      step();
+    }
   }
   // Ends the gimmicks, then puts both players back on their feet at rest
   // in state 0, facing right: a stage that ends with a player held up in

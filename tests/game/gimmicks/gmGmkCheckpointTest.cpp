@@ -4,6 +4,7 @@
 // and the earlier campaign's depth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,17 +37,7 @@ class GmkMarkerTest : public GmkWorld {
       end();
     }
     begin(stage);
-    // Stage 12's first visit shows its start message, which holds the
-    // objects until it has gone.
-    bool shown = false;
-    for (int i = 0; stage == 12 && i < 300; ++i) {
-      if (gmStageFlags & kGmStStartMsg) {
-        shown = true;
-      } else if (shown || i >= 60) {
-        break;
-      }
-      step();
-    }
+    if (stage == 12) passStartMessage();
     for (int s = 0; s < 2; ++s) home[s] = ply[s] ? ply[s]->obj.pos.x : 0.0f;
     gmRestartPoint = 0;
   }
@@ -281,6 +272,28 @@ TEST_F(GmkMarkerTest, OnStageTwelveTheTornadoPassesItWithinSixteenUnits) {
     partner->obj.mapBox[3] = 13;
     clear(m);
   }
+}
+
+// The sky act's own tornado, not a stand-in object: once stage 12's start
+// message has gone, the tornado with its crew on board reaches a marker in
+// the stage's frames and stores its restart point.
+TEST_F(GmkMarkerTest, OnStageTwelveTheRealTornadoStoresTheRestartPoint) {
+  start(12);
+  ASSERT_FALSE(gmStageFlags & kGmStStartMsg);
+  GM_GMK_MARKER* m = place(4);
+  ASSERT_NE(m, nullptr);
+  step();
+  EXPECT_EQ(gmRestartPoint, 0);
+  GM_OBJ_WORK* t = spawn(GmkRec{.type = kGmGmkTornadoType, .x = kMarkX - 40.0f, .y = kMarkY - 20.0f});
+  ASSERT_NE(t, nullptr);
+  int f = 0;
+  for (; f < 60 && gmRestartPoint == 0; ++f) {
+    t->pos.x = std::min(t->pos.x + 4.0f, kMarkX + 40.0f);
+    step();
+  }
+  EXPECT_EQ(gmRestartPoint, 4) << "frames " << f << ", tornado at " << t->pos.x;
+  kill(gmObjHandle(t));
+  clear(m);
 }
 
 TEST_F(GmkMarkerTest, TheEarlierCampaignsMarkersStandAtTheMovableGroupsDepth) {

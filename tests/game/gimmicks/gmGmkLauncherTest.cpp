@@ -10,6 +10,7 @@
 #include "game/gimmicks/gmGmkLauncher.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSwitch.h"
+#include "game/player/gmPlyState.h"
 #include "tests/support/evtLayerWriter.h"
 #include "tests/support/gmGmkWorld.h"
 
@@ -308,6 +309,54 @@ TEST_F(GmkLauncherTest, LatchesReleaseOnceThePlayersLeaveTheSpringState) {
   ply[0]->state = ply[1]->state = 0;
   ply[1]->status &= ~0x1300400u;
   kill(gmObjHandle(o));
+}
+
+// A lane spring in a two-lane stage, with the player's own step and
+// entries: a player standing in the back lane on a 604 hops over, its depth
+// runs to the front lane's and no further, its lane bit turns as it starts
+// to fall, and it lands there in state 0 with its body turned back, its
+// depth where the hop took it.
+TEST_F(GmkLauncherTest, LaneSpringCarriesAPlayerToTheOtherLane) {
+  begin(7);
+  gmGmkPlySet(gmGmkPlyDefaults());
+  gmStageFlags |= 0x20000000u;
+  GM_OBJ_WORK* o = spawn(GmkRec{.type = 604, .x = 600.0f});
+  ASSERT_NE(o, nullptr);
+  o->flags &= ~kGmObjLayer1;
+  if (ply[1]) put(1, 200.0f);
+  GM_PLY_WORK* p = ply[0];
+  p->obj.flags &= ~kGmObjLayer1;
+  p->obj.pos.z = gmPlyLaneDepth(0);
+  put(0, 600.0f);
+  playerSteps(true);
+  bool hopped = false, turned = false;
+  float lastZ = p->obj.pos.z;
+  int f = 0;
+  for (; f < 240; ++f) {
+    step();
+    if (p->state == 157) {
+      hopped = true;
+      // The lane bit turns only once the hop falls.
+      if (!turned && (p->obj.flags & kGmObjLayer1)) {
+        turned = true;
+        EXPECT_GT(p->obj.speed.y, 0.0f);
+      }
+      EXPECT_LE(p->obj.pos.z, gmPlyLaneDepth(1));
+      lastZ = p->obj.pos.z;
+    } else if (hopped) {
+      break;
+    }
+  }
+  ASSERT_TRUE(hopped) << "no lane spring";
+  ASSERT_LT(f, 240) << "never landed";
+  EXPECT_EQ(p->state, 0);
+  EXPECT_TRUE(p->obj.flags & kGmObjLayer1);
+  EXPECT_EQ(lastZ, gmPlyLaneDepth(1)) << "the hop reaches the front lane in the air";
+  EXPECT_EQ(p->obj.pos.z, gmPlyLaneDepth(1));
+  EXPECT_EQ(p->obj.angle[1], 0);
+  EXPECT_EQ(lines("eff ").size(), 1u) << "one launch";
+  gmStageFlags &= ~0x20000000u;
+  settlePlayers();
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "game/gimmicks/gmGmkLightRing.h"
+#include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
+#include "game/objects/gmSnm.h"
+#include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmGmkWorld.h"
 
@@ -35,8 +38,20 @@ class GmkLightRingTest : public GmkWorld {
  protected:
   void TearDown() override {
     if (started) settlePlayers();
+    if (plyHooksSaved) gmPlyHooksSet(savedPlyHooks);
     GmkWorld::TearDown();
   }
+  // The player's hooks the gimmicks fill in the program (the light ring's
+  // hold step among them), for tests that run the players' own steps.
+  void gimmickPlayerHooks() {
+    savedPlyHooks = gmPlyHooks();
+    plyHooksSaved = true;
+    GM_PLY_HOOKS h = savedPlyHooks;
+    gmGmkPlyHooksFill(&h);
+    gmPlyHooksSet(h);
+  }
+  GM_PLY_HOOKS savedPlyHooks{};
+  bool plyHooksSaved = false;
   // Stage 14 with the LRING set: six models, motions of 20 frames (the
   // hanging motion 10 loops).
   void stage() {
@@ -166,6 +181,81 @@ TEST_F(GmkLightRingTest, PartnersHandleWaitsSixteenFrames) {
   }
   ASSERT_GE(swing0, 0);
   EXPECT_EQ(swing1 - swing0, 8);
+}
+
+// The players' own steps and entries: a homing lead is pulled up and grabs
+// the handle; once the handle swings the lead hangs at node 1 of the
+// handle's model (not at the handle's own place); while it holds, a
+// receiver of the held ring's number lights up and one of another number
+// stays dark.
+TEST_F(GmkLightRingTest, HolderHangsAtTheHandleNodeAndLightsItsReceivers) {
+  stage();
+  gmGmkPlySet(gmGmkPlyDefaults());
+  gimmickPlayerHooks();
+  // Everything within the view the players' start gives (the players'
+  // own checks keep them inside it): the ring above, the pillars on the
+  // floor.
+  constexpr float kRingX = 700.0f;
+  GmkRec pr{.type = kGmGmkLightRingPillarType, .x = 520.0f, .y = kGmkStandY};
+  pr.p[3] = 5;
+  ASSERT_NE(spawn(pr), nullptr);
+  pr.x = 760.0f;
+  pr.p[3] = 6;
+  ASSERT_NE(spawn(pr), nullptr);
+  std::vector<GM_OBJ_WORK*> receivers;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+    if (o->kind == kGmObjKindOther && gmGmkType(o) == kGmGmkLightRingReceiverType) receivers.push_back(o);
+  ASSERT_EQ(receivers.size(), 2u);
+  GM_OBJ_WORK* lit = gmGmkWork<GM_GMK_LRING_RECEIVER>(receivers[0])->number == 5 ? receivers[0] : receivers[1];
+  GM_OBJ_WORK* dark = lit == receivers[0] ? receivers[1] : receivers[0];
+  GmkRec rr{.type = kGmGmkLightRingType, .x = kRingX, .y = kLightRingY};
+  rr.p[3] = 5;
+  GM_OBJ_WORK* ro = spawn(rr);
+  ASSERT_NE(ro, nullptr);
+  GM_GMK_LRING* w = gmGmkWork<GM_GMK_LRING>(ro);
+  playerSteps(true);
+  // The partner is far away and carried by nobody: the lead alone.
+  put(1, 200.0f);
+  put(0, kRingX, kLightRingY - 40.0f);
+  ply[0]->state = kGmGmkLightRingHoming;
+  GM_OBJ_WORK* trig = gmObjGet(w->trigger);
+  ASSERT_NE(trig, nullptr);
+  gmGmkLightRingTriggerHit(&gmStageObj(trig)->box[0], touchBox(0));
+  ASSERT_EQ(ply[0]->state, kGmGmkLightRingApproach);
+  int f = 0;
+  for (; f < 240 && ply[0]->state != kGmGmkLightRingHolding; ++f) step();
+  ASSERT_EQ(ply[0]->state, kGmGmkLightRingHolding) << "frames " << f;
+  GM_OBJ_WORK* h = gmObjGet(ply[0]->holder);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(gmGmkType(h), kGmGmkLightRingHandleType);
+  auto* hw = gmGmkWork<GM_GMK_LRING_PART>(h);
+  const GM_OBJ_HANDLE hh = ply[0]->holder;
+  EXPECT_EQ(gmGmkLightRingHeld(), 5);
+  // Held: the receiver of number 5 lights, the other does not.
+  int heldFrames = 0;
+  bool atNode = false;
+  for (f = 0; f < 240 && gmObjGet(hh); ++f) {
+    // The player's step runs before the handle's: what the hold sees is the
+    // handle's motion before the frame.
+    const bool hanging = int32_t(h->model->motionId[0] & 0xFFFF) == kGmGmkLightRingHandleHang;
+    step();
+    if (ply[0]->state != kGmGmkLightRingHolding || !gmObjGet(hh)) break;
+    const KY_MATRIX* node = gmSnmNode(&hw->snm, 1);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(lit->model->texAnimIndex, 8) << f;
+    EXPECT_NE(dark->model->texAnimIndex, 8) << f;
+    // While the handle hangs (motion 10) the player waits where the hold
+    // put it; once it swings, at the node.
+    if (node->m[15] == 0.0f || hanging) continue;
+    ++heldFrames;
+    const GM_VEC3 at{node->m[12], -node->m[13], node->m[14]};
+    EXPECT_FLOAT_EQ(ply[0]->obj.pos.x, at.x) << f;
+    EXPECT_FLOAT_EQ(ply[0]->obj.pos.y, at.y) << f;
+    atNode = atNode || at.x != h->pos.x || at.y != h->pos.y;
+  }
+  EXPECT_GT(heldFrames, 0);
+  EXPECT_TRUE(atNode) << "the node never stood apart from the handle's place";
+  settlePlayers();
 }
 
 TEST_F(GmkLightRingTest, ReceiverTurnsLaunchesAndComesBack) {

@@ -113,5 +113,84 @@ TEST_F(GmkPressWallTest, ASecondWallReleasesItselfAndKind9Halts) {
   EXPECT_EQ(w->cue, nullptr);
 }
 
+// Frame traces. Kind 8: from its start the wall moves its speed a frame
+// with the shake table's first eight steps over and over; a speed trigger
+// of 0 halts it where it stands and the shake runs on from step
+// (counter & 3) + 3 to the table's end. Kind 9: a hit slows it by 1/64 of
+// its speed a frame to a standstill, then it comes back up the same way
+// and runs on at its speed.
+TEST_F(GmkPressWallTest, FrameTracesOfTheShakeAndOfTheSlowingAfterAHit) {
+  constexpr float kShake[20] = {1, 0, 2, 1, 0, 2, 1, 0, 2, -2, 0, 4, 0, -4, 0, 4, 0, -2, 2, 0};
+  begin(30);
+  GM_OBJ_WORK* o = spawn(wallRec(kGmGmkPressWallType, gmScrollOriginX() - 50.0f, 20));
+  ASSERT_NE(o, nullptr);
+  GM_GMK_PRESSWALL* w = gmGmkWork<GM_GMK_PRESSWALL>(o);
+  step();  // the start frame runs the first main frame at once
+  ASSERT_EQ(o->main2, gmGmkPressWallMain);
+  std::vector<float> dx, shake, want, wantShake;
+  float x = o->pos.x;
+  for (int f = 0; f < 10; ++f) {
+    step();
+    dx.push_back(o->pos.x - x);
+    x = o->pos.x;
+    shake.push_back(o->word[2].f);
+    want.push_back(2.0f);
+    wantShake.push_back(kShake[(f + 1) & 7]);
+  }
+  EXPECT_EQ(dx, want);
+  EXPECT_EQ(shake, wantShake);
+  // Eleven moving frames: the counter stands at 11, the stop shake starts
+  // at step 6.
+  w->speed = 0.0f;
+  w->stop = 1;
+  dx.clear();
+  shake.clear();
+  want.clear();
+  wantShake.clear();
+  for (int f = 0; f < 16; ++f) {
+    step();
+    dx.push_back(o->pos.x - x);
+    x = o->pos.x;
+    shake.push_back(o->word[2].f);
+    want.push_back(0.0f);
+    wantShake.push_back(kShake[std::min(6 + f, 19)]);
+  }
+  EXPECT_EQ(dx, want);
+  EXPECT_EQ(shake, wantShake);
+  EXPECT_EQ(o->main2, gmGmkPressWallStopped);
+  end();
+
+  begin(31);
+  o = spawn(wallRec(kGmGmkPressWallType, gmScrollOriginX() - 50.0f, 20));
+  ASSERT_NE(o, nullptr);
+  w = gmGmkWork<GM_GMK_PRESSWALL>(o);
+  steps(2);
+  ASSERT_EQ(o->main2, gmGmkPressWallMain);
+  o->word[0].u |= 0x1;  // what its box's hit sets
+  x = o->pos.x;
+  step();
+  EXPECT_FLOAT_EQ(o->pos.x - x, 2.0f) << "the frame of the hit still moves";
+  ASSERT_EQ(o->main2, gmGmkPressWallSlow);
+  x = o->pos.x;
+  dx.clear();
+  for (int f = 0; f < 200 && o->main2 != gmGmkPressWallMain; ++f) {
+    step();
+    dx.push_back(o->pos.x - x);
+    x = o->pos.x;
+  }
+  ASSERT_EQ(o->main2, gmGmkPressWallMain);
+  // 63 slowing frames (2 - 2k/64), one standing, 64 speeding up (2k/64).
+  want.clear();
+  for (int k = 1; k <= 63; ++k) want.push_back(2.0f - 2.0f * float(k) / 64.0f);
+  want.push_back(0.0f);
+  for (int k = 1; k <= 64; ++k) want.push_back(2.0f * float(k) / 64.0f);
+  ASSERT_EQ(dx.size(), want.size());
+  for (size_t i = 0; i < dx.size(); ++i) EXPECT_NEAR(dx[i], want[i], 1e-4f) << i;
+  x = o->pos.x;
+  step();
+  EXPECT_FLOAT_EQ(o->pos.x - x, 2.0f);
+  EXPECT_EQ(w->stop, 0);
+}
+
 }  // namespace
 }  // namespace gmktest

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/gmGmkTornado.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -15,6 +16,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "tests/support/gmGmkWorld.h"
+#include "tests/support/gmTornadoRequests.h"
 
 namespace gmktest {
 namespace {
@@ -440,6 +442,47 @@ TEST_F(GmkTornadoFlightTest, CoopSteeringAccelerates) {
   gmGmkTornadoSteerCoop(w);
   EXPECT_EQ(o->speed.x, 0.0f);
   EXPECT_EQ(o->speed.y, 0.0f);
+}
+
+// Online co-op through the stage's own frames, once stage 12's start
+// message has gone: the crew on board starts co-op flight (not the ridden
+// one) and shows the HUD; the partner's pad pushes the tornado right, more
+// than the scroll alone; a course request from the request script ends the
+// co-op flight.
+TEST_F(GmkTornadoFlightTest, OnlineCoopFliesOnThePartnersPadInTheStageFrames) {
+  begin(12);
+  passStartMessage();
+  ASSERT_FALSE(gmStageFlags & kGmStStartMsg);
+  gmOnlinePlay = 1;
+  const float y = ply[0]->obj.pos.y - 150.0f;
+  GM_OBJ_WORK* o = spawn(GmkRec{.type = 583, .x = ply[0]->obj.pos.x, .y = y});
+  ASSERT_NE(o, nullptr);
+  GM_GMK_TORNADO* w = gmGmkWork<GM_GMK_TORNADO>(o);
+  board(w, true);
+  ASSERT_EQ(ply[1]->state, 154);
+  if (gmFixWork) gmFixWork->flags |= kGmFixHidden;
+  restart();
+  step();
+  ASSERT_EQ(w->state, gmGmkTornadoStCoop);
+  EXPECT_TRUE(ply[0]->mode & 0x200000u) << "the lead is in tornado flight";
+  if (gmFixWork) EXPECT_FALSE(gmFixWork->flags & kGmFixHidden) << "the co-op HUD shows";
+  // The partner holds right for 12 frames: the tornado gains on the scroll.
+  const float start = o->pos.x - w->scrollPoint.x;
+  for (int f = 0; f < 12; ++f) {
+    ply[1]->held = 8;
+    step();
+    ASSERT_EQ(w->state, gmGmkTornadoStCoop) << "frame " << f;
+  }
+  EXPECT_GT(w->pushAccel[0], 0.0f);
+  EXPECT_GT(o->pos.x - w->scrollPoint.x, start + 4.0f);
+  ply[1]->held = 0;
+  const TornadoRequests script{{.frame = 2, .status = kGmTornadoReqCourse, .speed = 2.0f}};
+  for (int f = 1; f <= 3; ++f) {
+    script.play(f);
+    step();
+  }
+  EXPECT_EQ(w->state, gmGmkTornadoStCourse);
+  kill(gmObjHandle(o));
 }
 
 TEST_F(GmkTornadoFlightTest, MarkersSetTheSharedFlags) {

@@ -174,6 +174,7 @@ TEST_F(PlySpringTest, LaneSpringFlight) {
   PlyRecord r;
   GM_PLY_WORK* p = r.p;
   p->obj.pos.z = front;
+  p->obj.flags |= kGmObjLayer1;  // the front lane: the hop goes back
   gmPlyLaneSpring(p, 1, 4.0f);
   const uint32_t laneBit = p->obj.flags & kGmObjLayer1;
   float z = p->obj.pos.z;
@@ -201,8 +202,10 @@ TEST_F(PlySpringTest, LaneSpringFlight) {
   PlyRecord s;
   GM_PLY_WORK* q = s.p;
   q->obj.pos.z = front;
+  q->obj.flags |= kGmObjLayer1;
   gmPlyLaneSpring(q, 1, -4.0f);
   q->stateFunc(q);
+  q->obj.speed.y = 1.0f;  // falling: the lane bit turns in the landing frame
   q->obj.moveFlags |= kGmMoveGround;
   q->stateFunc(q);
   EXPECT_EQ(q->obj.pos.z, back);  // snapped though not reached
