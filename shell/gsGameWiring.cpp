@@ -113,6 +113,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   erGameHooksFill(&gameHooks);
   aoGameHooksFill(&gameHooks);
   dmHelpOptGameHooksFill(&gameHooks);
+  dmWorldMapGameHooksFill(&gameHooks);
   dmRankMenuGameHooksFill(&gameHooks);
   gmNetMemberGameHooksFill(&gameHooks);
   gmGameHooksSet(gameHooks);

@@ -14,6 +14,7 @@
 #include "frontend/worldmap/dmWorldMapNotice.h"
 #include "frontend/worldmap/dmWorldMapRules.h"
 #include "game/manager/gmGameFlow.h"
+#include "game/manager/gmGameHooks.h"
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmStageHooks.h"
@@ -579,12 +580,14 @@ void dmWorldMap::BeginRelease() {
   early.Release();
   if (!main.IsReleased()) main.SetHidden(true);
   main.Release();
-  aoSaveDataStart();
+  // A box a close left open goes with the maps.
+  if (!box.IsReleased()) box.Release();
+  if (!(flags & kDmMapClosing)) aoSaveDataStart();
   Enter(&dmWorldMap::StepReleaseMaps);
 }
 
 void dmWorldMap::StepReleaseMaps() {
-  if (!main.IsReleased() || !early.IsReleased()) return;
+  if (!main.IsReleased() || !early.IsReleased() || !box.IsReleased()) return;
   menu.Release();
   pass.Release();
   Enter(&dmWorldMap::StepReleaseMenu);
@@ -613,6 +616,10 @@ void dmWorldMap::Finish() {
   kyEffectInit();
   dmLayoutPoolsFree();
   dmLayoutPoolsCreate(poolSizes_[0], poolSizes_[1], poolSizes_[2], poolSizes_[3]);
+  if (flags & kDmMapClosing) {
+    Enter(nullptr);
+    return;
+  }
   gsSeqExit(exitCode);
   const int16_t next = gsSeqState.pendingNo;
   if ((next == kSeqMapTitle || next == kSeqMapMainMenu) && gmIsOnlinePlay()) {
@@ -621,6 +628,13 @@ void dmWorldMap::Finish() {
   }
   if (next == kSeqMapGame) gmGameFlagsReset();
   Enter(nullptr);
+}
+
+void dmWorldMap::Close() {
+  flags |= kDmMapClosing;
+  // Still building, or already leaving or releasing: it runs on.
+  if (!IsReady() || state.Is(&dmWorldMap::StepExitRank) || state.Is(&dmWorldMap::StepExitFade)) return;
+  Leave();
 }
 
 // --- music -----------------------------------------------------------------
@@ -680,6 +694,18 @@ int32_t dmWorldMapCursorStage() {
   if (!row || i < 0 || i >= row->PanelCount()) return kNoStage;
   const dmMapStagePanel* p = row->Panel(i);
   return p && !p->IsReleased() ? p->stage : kNoStage;
+}
+
+int dmWorldMapCloseStep() {
+  if (!gMap) return 1;
+  // Made but never started: it holds nothing.
+  if (gMap->IsReleased() && !(gMap->flags & kDmMapFinished)) return 1;
+  gMap->Close();
+  return 0;
+}
+
+void dmWorldMapGameHooksFill(GM_GAME_HOOKS* hooks) {
+  hooks->frontCloseStep = dmWorldMapCloseStep;
 }
 
 void dmWorldMapStart() {

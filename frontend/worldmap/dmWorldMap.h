@@ -31,6 +31,8 @@ inline constexpr uint32_t kDmMapSuspended = 0x4;
 inline constexpr uint32_t kDmMapNoDraw = 0x8;
 inline constexpr uint32_t kDmMapFinished = 0x10;
 inline constexpr uint32_t kDmMapOpenWindow = 0x20;
+// The program is closing: the map leaves without a save or a next scene.
+inline constexpr uint32_t kDmMapClosing = 0x40;
 
 inline constexpr uint32_t kDmMapRankClear = 0xff806028u;
 inline constexpr uint32_t kDmMapBoxKey = 0x10000101u;
@@ -67,6 +69,11 @@ class dmWorldMap final : public dmProgram {
 
   void MusicPause();
   void MusicResume();
+
+  // The program closes: a map that is ready leaves as its back row does
+  // (the ranking closed, the fade, the releases in order), writing no save
+  // and choosing no scene; one still building is left to finish first.
+  void Close();
 
   DM_STATE<dmWorldMap> state;
   uint32_t flags = 0;
@@ -149,6 +156,12 @@ dmWorldMap* dmWorldMapFind();
 // The stage under the menu layer's cursor; 36 when the program is released
 // or absent.
 int32_t dmWorldMapCursorStage();
+// One step of the program's close (GM_GAME_HOOKS frontCloseStep): the map
+// is told to close; 1 once no map is left (or one that was never started).
+int dmWorldMapCloseStep();
+struct GM_GAME_HOOKS;
+// Fills the world map's slot of the game hooks.
+void dmWorldMapGameHooksFill(GM_GAME_HOOKS* hooks);
 // The focus hooks' music pause and resume (nothing without the map).
 void dmWorldMapMusicPause();
 void dmWorldMapMusicResume();

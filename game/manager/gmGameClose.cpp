@@ -2,6 +2,7 @@
 
 #include "framework/gsTask.h"
 #include "game/manager/gmGameFlow.h"
+#include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -29,6 +30,10 @@ bool stageLive() {
 }  // namespace
 
 int gmGameCloseStep() {
+  // The front end's screens outside the preloader go first: they may draw
+  // on what the preloader holds.
+  const GM_GAME_HOOKS& hooks = gmGameHooks();
+  if (hooks.frontCloseStep && !hooks.frontCloseStep()) return 0;
   // What the front end's preloader holds (the title's backdrop, pictures and
   // sounds among it) is released through it first.
   if (dmPreloadIface* preloader = dmPreloaderFind()) {

@@ -4,7 +4,8 @@
 #pragma once
 
 // One step, run once per frame by the shell's close (GS_SYS_HOOKS
-// closeStep). Whatever the front end's preloader holds is released first.
+// closeStep). The front end's screens outside the preloader (the hooks'
+// frontCloseStep) are released first, then whatever the preloader holds.
 // A load in progress stops where it is, a running stage is torn
 // down, and the unload wait releases what was loaded; an unload already under
 // way (a stage that was ending, or a retry's object wait) runs on, and the

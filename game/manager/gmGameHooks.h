@@ -199,6 +199,11 @@ struct GM_GAME_HOOKS {
   void (*rankMenuStart)(int32_t mode);
   int (*rankMenuIsBusy)();
   void (*rankMenuQuit)();
+  // --- the program's close ---
+  // One step of releasing the front-end screens that hold device objects
+  // outside the preloader (the world map), run each frame of the close
+  // before anything else is released; 1 once none is left. Null: 1.
+  int (*frontCloseStep)();
   // --- special stage ---
   // ssTransition: the transition's progress value and target, 0 when there
   // is no transition. Null: none.

@@ -20,6 +20,7 @@
 #include "platform/plDeviceRecord.h"
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/options/dmHelpOpt.h"
+#include "frontend/worldmap/dmWorldMap.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
 #include "framework/kyTask.h"
@@ -531,7 +532,9 @@ void ssOnScene(int from, int to, int exitCode) {
   }
 }
 
-TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
+// The files of special stage 18 (its kit, its course, the result screen's
+// archives) and a save that has seen the stage's explanation.
+void writeSpecialStageRun(const std::string& dir) {
   // The course: the start sequence alone carries the players past entry 8,
   // so the rings lie in entries 12 to 16 and the emerald with a gate that
   // needs five of them in entry 20.
@@ -542,9 +545,9 @@ TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
   SsKitOptions kit;
   kit.raw[kSsFileCourse] = ssCourseFile(ssCourseWrite(course));
   kit.members[kSsFileEffect] = ssEffectFileMembers();
-  ssKitWrite(cwd.path(), 0, 1, kit);
+  ssKitWrite(dir, 0, 1, kit);
   for (const std::string& p : resultArchivePaths(1)) {
-    const std::filesystem::path file = std::filesystem::path(cwd.path()) / p;
+    const std::filesystem::path file = std::filesystem::path(dir) / p;
     std::filesystem::create_directories(file.parent_path());
     const std::vector<uint8_t> bytes = resultArchiveFile(p, {.length = 10});
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -555,8 +558,11 @@ TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
   SaveFileFixture save;
   save.state = 3;
   save.eventFlags = 1u << 18;
-  saveFileStore(cwd.path() + "/ky_game_save.dat", saveFileWrite(save));
+  saveFileStore(dir + "/ky_game_save.dat", saveFileWrite(save));
+}
 
+TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
+  writeSpecialStageRun(cwd.path());
   options.startStage = 18;
   gCloseOn = "special stage left: nothing";
   gSsWatcher = nullptr;
@@ -579,6 +585,52 @@ TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
   ASSERT_GE(gEvents.size(), tail.size()) << output;
   EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+}
+
+}  // namespace
+
+namespace {
+
+// After the special stage the save step hands over to the world map, and the
+// program is closed once the map is up: the close takes the map through its
+// release (its texture lists, the switch pass's render textures and shader)
+// before the device goes. The map's steps are recorded, each once.
+KY_TCB* gMapWatcher = nullptr;
+
+int mapWatcherMain(KY_TCB*) {
+  dmWorldMap* m = dmWorldMapFind();
+  if (!m) return 0;
+  const std::string e = std::string("world map ") + m->StateName() + (m->IsReady() ? " ready" : "");
+  if (std::find(gEvents.begin(), gEvents.end(), e) == gEvents.end()) record(e);
+  return 0;
+}
+
+void mapOnScene(int from, int to, int exitCode) {
+  ssOnScene(from, to, exitCode);
+  if (to == 5 && !gMapWatcher) gMapWatcher = kyTaskCreate(kyDefaultTaskManager, mapWatcherMain, nullptr, 1, 0, 0, "TEST_MAP_WATCH");
+}
+
+TEST_F(WholeGame, ClosingOnTheWorldMapAfterASpecialStageReleasesTheMap) {
+  writeSpecialStageRun(cwd.path());
+  options.startStage = 18;
+  gCloseOn = "world map MainMap ready";
+  gSsWatcher = nullptr;
+  gMapWatcher = nullptr;
+  const int code = run(10000, mapOnScene);
+  std::string events;
+  for (const std::string& e : gEvents) events += e + "\n";
+  ASSERT_EQ(code, 0) << events << output;
+  const std::vector<std::string> tail = {"world map MainMap ready", "world map ExitRank ready",
+                                         "world map ExitFade ready", "world map ReleaseMaps",
+                                         "world map ReleaseMenu",    "world map ReleaseTexLists",
+                                         "world map ReleaseSound"};
+  ASSERT_GE(gEvents.size(), tail.size()) << events << output;
+  EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << events << output;
+  // No scene after the map: the close leaves the sequence where it was.
+  EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "scene 5 dmSaveScene (from 15, exit code 2)"), gEvents.end())
+      << events;
+  EXPECT_EQ(output.find("still referenced"), std::string::npos) << events << output;
+  EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << events << output;
 }
 
 }  // namespace
