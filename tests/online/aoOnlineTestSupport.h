@@ -1,6 +1,7 @@
 // Two peers of online play in one process: one in-memory lobby service, a
-// client and an online context per peer, the framework heap and a task pool.
-// frame(i) runs peer i's per-frame pumps with its context current.
+// client and an online context per peer (OnlineBus, over the task pool of
+// whoever opens it), and OnlinePeers, the bus with its own framework heap and
+// task pool. frame(i) runs peer i's per-frame pumps with its context current.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -27,12 +28,11 @@ inline constexpr AO_LOBBY_SETTINGS kGuest = {1, 1, 0, 12, 2, 0, 0};
 // A lobby data key and its value.
 using OnlineKeyValue = std::pair<const char*, const char*>;
 
-class OnlinePeers : public ::testing::Test {
+class OnlineBus {
  protected:
-  explicit OnlinePeers(const PL_ONLINE_SERVICE_CONFIG& config = {}) : world(config) {}
-  void SetUp() override {
-    ASSERT_EQ(kyHeapInit(16u << 20), 1);
-    ASSERT_NE(kyTaskManagerCreate(64, 64), nullptr);
+  explicit OnlineBus(const PL_ONLINE_SERVICE_CONFIG& config = {}) : world(config) {}
+  // The heap and the default task pool are there already.
+  void busOpen() {
     plOnlineConfig() = PL_ONLINE_CONFIG{};
     ASSERT_TRUE(plOnlineInit());
     world.add(11, "Alice");
@@ -46,7 +46,7 @@ class OnlinePeers : public ::testing::Test {
     gsMainPadIndex = 0;
     plDebugCaptureBegin();
   }
-  void TearDown() override {
+  void busClose() {
     debug += plDebugCaptureEnd();
     for (int i = 0; i < 2; ++i) {
       use(i);
@@ -56,10 +56,6 @@ class OnlinePeers : public ::testing::Test {
     plOnlineUseClient(nullptr);
     plOnlineShutdown();
     plOnlineSetLoggedOn(true);
-    kyTaskManagerDestroy(kyDefaultTaskManager);
-    EXPECT_EQ(kyHeapBlocksInUse(), 0);
-    kyHeapTerm();
-    gsMainPadIndex = -1;
   }
   void use(int i) { aoContextUse(&ctx[i]); }
   // One frame of peer i: the session's pumps, then the service's deliveries.
@@ -105,4 +101,21 @@ class OnlinePeers : public ::testing::Test {
   OnlineWorld world;
   AO_CONTEXT ctx[2];
   std::string debug;
+};
+
+class OnlinePeers : public ::testing::Test, protected OnlineBus {
+ protected:
+  explicit OnlinePeers(const PL_ONLINE_SERVICE_CONFIG& config = {}) : OnlineBus(config) {}
+  void SetUp() override {
+    ASSERT_EQ(kyHeapInit(16u << 20), 1);
+    ASSERT_NE(kyTaskManagerCreate(64, 64), nullptr);
+    busOpen();
+  }
+  void TearDown() override {
+    busClose();
+    kyTaskManagerDestroy(kyDefaultTaskManager);
+    EXPECT_EQ(kyHeapBlocksInUse(), 0);
+    kyHeapTerm();
+    gsMainPadIndex = -1;
+  }
 };

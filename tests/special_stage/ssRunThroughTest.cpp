@@ -1,124 +1,19 @@
-// A whole special-stage run the way the program reaches it: the kit's hook
-// starts the build over the stage's files (real graphics passes on the
-// headless device), the entry object makes the loop, and with no input the
-// run goes from its start sequence over five rings to the emerald. Five
-// rings clear the stage; a gate that needs ten fails it. The result screen stands in by
-// its status bits. Two runs give the same trace, and the release leaves no
+// A whole special-stage run the way the program reaches it (the frame is
+// ssRunThroughFixture.h's): five rings clear the stage; a gate that needs ten
+// fails it. Two runs give the same trace, and the release leaves no
 // special-stage object behind.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include "framework/kyEffect.h"
-#include "framework/kyEffectParticle.h"
-#include "game/manager/gmDemoHolder.h"
-#include "game/manager/gmMain.h"
-#include "platform/plAudio.h"
-#include "special_stage/ssCourseObject.h"
-#include "special_stage/ssGfx.h"
-#include "special_stage/ssGfxPasses.h"
-#include "special_stage/ssResult.h"
 #include "special_stage/ssSeqCurves.h"
-#include "tests/special_stage/ssTestFixture.h"
-#include "tests/support/ssCourseWriter.h"
-#include "tests/support/ssHudKitWriter.h"
-#include "ui/dmFade.h"
+#include "tests/special_stage/ssRunThroughFixture.h"
 
 namespace {
 
-constexpr uint16_t kTypeRing = 0;
-constexpr uint16_t kTypeGate = 19;
-
-struct RunSeen {
-  bool play = false, emeraldClear = false, resultClear = false, emeraldFail = false;
-  std::vector<std::tuple<float, float, uint32_t>> trace;  // distance, angle, rings
-  std::vector<std::string> cues;  // the run's cues of kCues, in order
-};
-
-// The effect cues a run is checked on (the music plays without a script):
-// the start, the rings, the gate and the emerald's jingle.
-constexpr const char* kCues[] = {"SpStage01", "Ring1R", "Ring1L", "SpStage06", "vi2_jin_emerald"};
-
-class SsRunThrough : public sstest::SsFrame {
- protected:
-  void SetUp() override {
-    SsFrame::SetUp();
-    kyEffectParticleKindsInstall();
-    gsMainPadIndex = 0;
-    for (KY_PAD& p : kyPads) p.flags |= kKyPadConnected;
-    for (const char* sheet : {kSsSoundEffectSheet, kSsSoundSongSheet}) plAudioScriptLoad(sheet, {kPlLoadComplete});
-    plAudioScriptBind(kSsSoundSongArchive, {kPlLoadComplete});
-    for (const char* cue : kCues) plAudioScriptCue(cue, {kPlPlayerPlaying});
-  }
-  void TearDown() override {
-    if (dmFadeTask()) dmFadeRetire();
-    frameUntil([] { return dmFadeTask() == nullptr; });
-    gmClearDemoRelease();
-    frameUntil([] { return gmClearDemoIsReleased() != 0; });
-    // A fade retired at the run's end goes with its task a frame later.
-    for (int k = 0; k < 3; ++k) frame();
-    for (KY_PAD& p : kyPads) p.flags &= ~kKyPadConnected;
-    gmStageStatus = 0;
-    SsFrame::TearDown();
-    kyEffectReset();
-  }
-  void writeKit(int32_t needed) {
-    // The start sequence alone carries the players past entry 8: the rings
-    // lie beyond it.
-    SsCourseDesc course = ssCourseFromKinds({std::vector<uint32_t>(24, 0)});
-    for (int32_t e = 12; e <= 16; ++e) {
-      course.paths[0].entries[size_t(e)].objects.push_back({.type = kTypeRing, .distance = 250});
-    }
-    course.paths[0].entries[20].objects.push_back({.type = uint16_t(kSsTypeEmerald), .distance = 250});
-    course.paths[0].entries[20].objects.push_back({.type = kTypeGate, .distance = 100, .param1 = needed});
-    SsKitOptions options;
-    options.raw[kSsFileCourse] = ssCourseFile(ssCourseWrite(course));
-    options.members[kSsFileEffect] = ssEffectFileMembers();
-    ssKitWrite(cwd.path(), 0, 1, options);
-  }
-  // One run from the kit's start to the entry object's end; the result
-  // screen's status bits close it ten frames after it starts.
-  RunSeen runOnce() {
-    RunSeen r;
-    // The special stage's row of the scene table is the one running.
-    gsSeqState.current = &gsSeqTable[15];
-    gsSeqState.currentNo = 15;
-    gsSeqState.pending = nullptr;
-    gsSeqState.pendingNo = -1;
-    gsSeqState.armed = 0;
-    gsSeqState.lastExit = -1;
-    DM_KIT_HOOKS kit{};
-    ssKitHooksFill(&kit);
-    kit.netFlagBoth = [](int) { return 1; };
-    dmKitSetHooks(kit);
-    kit.ssReadyStart(0, 1, 0);
-    EXPECT_TRUE(frameUntilThread([] { return ssReadyIsReady() != 0; }));
-    EXPECT_NE(ssGfxPass(kSsGfxPostEffect), nullptr);
-    plAudioRecordBegin();
-    ssEvMainCreate(nullptr);
-    int resultFrames = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (ssEvMainExists() && std::chrono::steady_clock::now() < deadline) {
-      if (SsMain* m = ssMainInst) {
-        r.play |= m->IsRecord(&SsMain::Play);
-        r.emeraldClear |= m->IsRecord(&SsMain::EmeraldClear);
-        r.emeraldFail |= m->IsRecord(&SsMain::EmeraldFail);
-        r.resultClear |= m->IsRecord(&SsMain::ResultClear);
-        if (ssRunInst) r.trace.emplace_back(m->distance[0], m->motion[0].angle, ssRunInst->player[0].rings);
-      }
-      if ((gmStageStatus & kGmStResultStarted) && resultFrames < 0) resultFrames = 0;
-      if (resultFrames >= 0 && ++resultFrames == 10) gmStageStatus |= kGmStResultDone;
-      frame();
-    }
-    EXPECT_FALSE(ssEvMainExists());
-    r.cues = cuesPlayed();
-    return r;
-  }
-};
+using SsRunThrough = sstest::SsRunThroughFrame;
+using sstest::RunSeen;
 
 TEST_F(SsRunThrough, FiveRingsClearTheStageAndTheReleaseLeavesNothing) {
   writeKit(5);
