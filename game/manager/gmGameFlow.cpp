@@ -68,6 +68,11 @@ GS_TASK_HEAD* gLoadBbm = nullptr;
 GS_TASK_HEAD* gReleaseBbm = nullptr;
 GS_TASK_HEAD* gEffServer = nullptr;
 bool gPartnerCtrlMade = false;
+// The boss row whose models are loaded. A restart after a miss forgets the
+// current row but keeps the stage's files, the row's models among them: the
+// rebuilt stage takes the row over instead of loading it a second time, and
+// the stage's end gives it back.
+int32_t gBbmHeld = -1;
 
 void flowTaskEnd(GS_TASK_HEAD*& head) {
   if (head) kyTaskEnd(head->task);
@@ -142,6 +147,7 @@ void loadBbmBuilt(GS_TASK_HEAD* head) {
   w->done = 1;
   gmMainStatus &= ~kGmStBbmLoading;
   gmMainState.bbmRow = w->row;
+  gBbmHeld = w->row;
   kyTaskEnd(head->task);
 }
 
@@ -164,6 +170,7 @@ void releaseBbmStep(GS_TASK_HEAD* head) {
   static_cast<GM_BBM_WORK*>(head->extra)->done = 1;
   gmMainStatus &= ~kGmStBbmReleasing;
   gmMainState.bbmRow = -1;
+  gBbmHeld = -1;
   head->main = releaseBbmIdle;
 }
 
@@ -321,6 +328,10 @@ void gmDefeatChainStep(int player) {
 
 void gmLoadBbm(int32_t row) {
   if (!bbmRowValid(row) || row == gmMainState.bbmRow) return;
+  if (row == gBbmHeld && !(gmMainStatus & (kGmStBbmLoading | kGmStBbmReleasing))) {
+    gmMainState.bbmRow = row;
+    return;
+  }
   if (gmMainState.bbmRow == -1 && !(gmMainStatus & kGmStBbmLoading)) flowTaskEnd(gReleaseBbm);
   gmLoadBbStart(row);
   gLoadBbm = bbmTaskCreate("GM_LOAD_BBM", loadBbmLoaded, row);
@@ -342,9 +353,11 @@ bool gmReleaseBbmWithStage() {
     // The game's close ended the release: nothing is left to wait on.
     gmMainStatus &= ~kGmStBbmReleasing;
     gmMainState.bbmRow = -1;
+    gBbmHeld = -1;
   }
-  if (!bbmRowValid(gmMainState.bbmRow)) return true;
-  gmReleaseBbm(gmMainState.bbmRow);
+  const int32_t row = bbmRowValid(gmMainState.bbmRow) ? gmMainState.bbmRow : gBbmHeld;
+  if (!bbmRowValid(row)) return true;
+  gmReleaseBbm(row);
   return false;
 }
 

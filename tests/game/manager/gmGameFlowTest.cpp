@@ -567,6 +567,44 @@ TEST_F(FlowTest, ABossRowLoadedDuringAStageGoesWithTheStage) {
   }
 }
 
+// A row loaded before a miss is still held when the stage is rebuilt (the
+// restart forgets which row is loaded): loading it again in the rebuilt
+// stage must not load a second copy over the first, and the stage's end
+// gives back everything either way.
+TEST_F(FlowTest, ABossRowHeldOverARestartIsLoadedOnceAndGoesWithTheStage) {
+  GM_STAGE_HOOKS h = gmStageHooks();
+  h.boss = [](GM_BOSS_FN fn) { ++gBossCalls[fn]; };
+  gmStageHooksSet(h);
+  std::fill(std::begin(gBossCalls), std::end(gBossCalls), 0);
+  writeStageFiles();
+  writeStage(15, kGmLoadNone, kGmLoadNone);
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+  gmLoadBbm(3);
+  for (int i = 0; i < 400 && gmLoadBbmTask(); ++i) flowFrame();
+  ASSERT_EQ(gmMainState.bbmRow, 3);
+  gFlow.plyState[0] |= 0x400;  // defeated
+  for (int i = 0; i < 121 && !(gmMainStatus & kGmStRestart); ++i) flowFrame();
+  ASSERT_TRUE(runUntilSwitched(60));
+  gFlow.plyState[0] = 0;
+  gsSeqState.armed = 0;
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted(200));
+  gmLoadBbm(3);
+  for (int i = 0; i < 400 && gmLoadBbmTask(); ++i) flowFrame();
+  EXPECT_EQ(gmMainState.bbmRow, 3);
+  gmMainStatus |= kGmStCleared;
+  flowFrame();
+  gmMainStatus |= kGmStResultDone;
+  gsSeqState.armed = 0;
+  ASSERT_TRUE(runUntilSwitched());
+  EXPECT_EQ(gBossCalls[kGmBoss4Load], gBossCalls[kGmBoss4Release]);
+  EXPECT_EQ(gmMainState.bbmRow, -1);
+  EXPECT_EQ(gmModelSetRows(), 0);
+  EXPECT_EQ(gmModelSetKeptCount(), 0);
+  expectNothingLeft();
+}
+
 TEST_F(FlowTest, SpecialStagePick) {
   struct Case {
     int from;
