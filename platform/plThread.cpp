@@ -115,7 +115,10 @@ void plEventSet(PlEvent* e) {
 
 bool plEventWait(PlEvent* e, uint32_t timeoutMs) {
   std::unique_lock<std::mutex> g(e->m);
-  if (timeoutMs == kPlWaitForever) {
+  if (timeoutMs == 0) {
+    // A poll: a wait of no time would still go through the scheduler.
+    if (!e->signalled) return false;
+  } else if (timeoutMs == kPlWaitForever) {
     e->cv.wait(g, [e] { return e->signalled; });
   } else if (!e->cv.wait_for(g, std::chrono::milliseconds(timeoutMs), [e] { return e->signalled; })) {
     return false;

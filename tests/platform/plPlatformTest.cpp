@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,25 @@ TEST(PlatformThread, RunsJoinsAndKnowsItsId) {
   // Auto-reset: the signal was consumed by the wait.
   EXPECT_FALSE(plEventWait(ctx.ev, 0));
   plEventDestroy(ctx.ev);
+}
+
+// A poll (a wait of no time) answers at once: it never puts the thread to
+// sleep, which would hand its core to another thread (the render thread
+// polls its stop event once a pass). A set event is taken by the poll.
+TEST(PlatformThread, PollNeverSleeps) {
+  PlEvent* ev = plEventCreate();
+  rusage before{};
+  rusage after{};
+  ASSERT_EQ(getrusage(RUSAGE_THREAD, &before), 0);
+  int seen = 0;
+  for (int i = 0; i < 1000; ++i) seen += plEventWait(ev, 0) ? 1 : 0;
+  ASSERT_EQ(getrusage(RUSAGE_THREAD, &after), 0);
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(after.ru_nvcsw, before.ru_nvcsw);
+  plEventSet(ev);
+  EXPECT_TRUE(plEventWait(ev, 0));
+  EXPECT_FALSE(plEventWait(ev, 0));
+  plEventDestroy(ev);
 }
 
 TEST(PlatformDebug, CaptureCollectsText) {
