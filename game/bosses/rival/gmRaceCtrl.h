@@ -8,6 +8,7 @@
 
 #include "game/bosses/gmBossArena.h"
 #include "game/bosses/gmBossZone1.h"
+#include "game/gimmicks/gmGmkRoute.h"
 #include "game/player/gmPlyWork.h"
 
 struct GS_SND_CUE;
@@ -26,6 +27,20 @@ inline constexpr int32_t kGmRaceRaceFirst = 15;  // the race's first row
 // The controller's flags (its object's first general word).
 inline constexpr uint32_t kGmRaceCtrlP2Placed = 0x1;
 inline constexpr uint32_t kGmRaceCtrlHitLatch = 0x4;
+// The race's flags: the current waypoint's action started, its jump
+// pressed, its action over; the rival far ahead (no steering); the next
+// waypoint's side (left, right); the shutter signalled.
+inline constexpr uint32_t kGmRaceStarted = 0x8;
+inline constexpr uint32_t kGmRaceJumped = 0x10;
+inline constexpr uint32_t kGmRaceOver = 0x20;
+inline constexpr uint32_t kGmRaceFarAhead = 0x40;
+inline constexpr uint32_t kGmRaceNextLeft = 0x80;
+inline constexpr uint32_t kGmRaceNextRight = 0x100;
+inline constexpr uint32_t kGmRaceShutter = 0x200;
+// Per player slot: braking, stopped, out effect played.
+inline constexpr uint32_t gmRaceBraking(int32_t slot) { return 0x400u << slot; }
+inline constexpr uint32_t gmRaceStopped(int32_t slot) { return 0x1000u << slot; }
+inline constexpr uint32_t gmRaceOutFx(int32_t slot) { return 0x10000u << slot; }
 
 struct GM_RACE_CTRL_WORK {
   GM_BOSS_ARENA_GROUP group;  // release flag, main step, children, spawn list
@@ -47,6 +62,8 @@ struct GM_RACE_CTRL_WORK {
   int32_t triggerPlayer;
   GM_OBJ_HANDLE route;
   GM_PLY_RAW_INPUT rivalPad;  // what the racing rival reads
+  GM_GMK_ROUTE_STEP curWaypoint, nextWaypoint;
+  int32_t nextLive;  // 0 once the route has nothing more to test
   float jumpHoldTimer, stuckTimer;
   GM_PLY_RAW_INPUT playerPad[2];
   float endTimer;
@@ -72,8 +89,8 @@ void gmRaceCtrlDestroy(GS_TASK_HEAD* head);
 // The per-frame steps of the fight and of the race.
 void gmRaceCtrlMain(GM_OBJ_WORK* obj);
 void gmRaceCtrlMainRace(GM_OBJ_WORK* obj);
-// The two action tables ({enter, update}, 25 rows each). The race's rows
-// 15-23 of the first table are waiting rows for now.
+// The two action tables ({enter, update}, 25 rows each); rows 15-23 of the
+// first are the race's.
 extern GM_BOSS_STATE gmRaceFirstTable[kGmRaceActions];
 extern GM_BOSS_STATE gmRaceSecondTable[kGmRaceActions];
 // Switches the first or the second machine (-1: nothing).

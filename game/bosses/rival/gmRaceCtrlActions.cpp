@@ -2,13 +2,15 @@
 // the rival (wait for the scroll, gather, the rival's arrival, rest, charge,
 // throw, hurt, the escape and the release), the second runs the machine
 // beside it. A player that is missing, carried or coming back into play
-// (states 31, 33) is left alone and counts as placed.
+// (states 31, 33) is left alone and counts as placed. The race's rows
+// (15-23) live with the race.
 #include <cmath>
 
 #include "game/bosses/gmBossPart.h"
 #include "game/bosses/rival/gmBossActionLoop.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
+#include "game/bosses/rival/gmRaceRows.h"
 #include "game/bosses/rival/gmRaceServices.h"
 #include "game/bosses/rival/gmRaceSupport.h"
 #include "game/bosses/rival/gmRivalFinal.h"
@@ -355,9 +357,10 @@ GM_BOSS_STATE gmRaceFirstTable[kGmRaceActions] = {
     {nullptr, raU0},  {raE1, raU1},   {raE2, raU2},       {raE3, raU3},       {raE4, raU4},
     {raE5, raU5},     {raE6, raUBackToStand}, {raE7, raU7}, {nullptr, nullptr}, {nullptr, nullptr},
     {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {raE13, raU13}, {raE14, raU14},
-    // 15-23: the race's rows.
-    {nullptr, raWait}, {nullptr, raWait}, {nullptr, raWait}, {nullptr, raWait}, {nullptr, raWait},
-    {nullptr, raWait}, {nullptr, raWait}, {nullptr, raWait}, {nullptr, raWait},
+    // 15-23: the race.
+    {nullptr, gmRaceTriggerWait}, {gmRaceGather, gmRaceSettle}, {nullptr, gmRaceRunInWait},
+    {nullptr, gmRaceStart}, {gmRaceRouteStart, gmRaceRun}, {gmRaceRivalWon, gmRaceRivalWonWait},
+    {gmRaceLostLand, gmRaceLostRun}, {gmRacePlayersWon, gmRaceWonRun}, {gmRaceActClear, raWait},
     {nullptr, raWait},
 };
 

@@ -94,6 +94,15 @@ constexpr RaceParamRow kRaceParamRows[] = {
     {449, false, 0.5f, 0.5f}, {450, false, 15, 15},      {451, false, 500, 500},
     {467, false, 300, 300},   {468, false, 144, 144},    {469, false, 0.5f, 0.5f},
     {470, false, 5, 5},       {471, false, 48, 48},      {478, false, 120, 120},
+    // The race: the rubber band, the stuck jump, the lost and won runs.
+    {454, false, 0.65f, 0.65f}, {455, false, 1.8f, 1.8f},  {456, false, 1.12f, 1.12f},
+    {457, false, 0.65f, 0.65f}, {458, false, 1.8f, 1.8f},  {459, false, 1.12f, 1.12f},
+    {460, false, 2.5f, 2.5f}, {461, false, 2.5f, 2.5f},    {462, false, 800, 800},
+    {463, false, -110, -110}, {464, false, 2240, 2240},    {465, false, 16, 16},
+    {466, false, -64, -64},   {472, false, 128, 128},      {473, false, 160, 160},
+    {474, false, 14, 14},     {475, false, 128, 128},      {476, false, 160, 160},
+    {477, false, 14, 14},     {479, false, 0, 0},          {480, false, 32, 32},
+    {481, false, 180, 180},
 };
 
 // The ball's routes: route r, segment s at word 45 + 72 r + 18 s; point

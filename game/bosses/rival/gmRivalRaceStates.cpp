@@ -5,13 +5,17 @@
 
 #include "framework/gsSnd.h"
 #include "game/bosses/gmBossRival.h"
+#include "game/bosses/gmBossUpCalls.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
+#include "game/bosses/rival/gmRaceRows.h"
 #include "game/bosses/rival/gmRaceServices.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/bosses/rival/gmRivalFinal.h"
+#include "game/gimmicks/gmGmkRoute.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/manager/gmGameCamera.h"
+#include "game/manager/gmMain.h"
 #include "game/objects/gmBossFade.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
@@ -24,10 +28,12 @@
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyEffObj.h"
+#include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
 #include "graphics/qxMath.h"
+#include "shell/gsSysInit.h"
 
 namespace {
 
@@ -42,6 +48,17 @@ constexpr int32_t kRrBrake = 23;
 constexpr int32_t kRrBraking = 24;
 constexpr int32_t kRrHover = 169;
 constexpr int32_t kRrTaunt = 186;
+constexpr int32_t kRrWatch = 187;
+constexpr int32_t kRrCrash = 37;
+constexpr int32_t kRrCrashed = 38;
+constexpr int32_t kRrCrashEffect = 174;
+constexpr uint32_t kRrCrashSet = 0x8190;
+constexpr uint32_t kRrNoSpecial = 0x400;
+constexpr int32_t kRrWonAction = 22;
+constexpr int32_t kRrBossRun = 162;
+constexpr float kRrPaceBand = 8.0f;
+constexpr float kRrBrakeFactor = 1.3f;
+constexpr float kRrZoomTolerance = 1.0e-7f;
 // Effects.
 constexpr int32_t kRrEscapeEffect = 197;
 constexpr int32_t kRrSparkleEffect = 198;
@@ -326,6 +343,150 @@ void rrRaceInFrame(GM_PLY_WORK* r) {
   }
 }
 
+// ---- 197, 198 ----
+
+float rrLeaderSpeed(const GM_PLY_WORK* l) {
+  return (l->obj.moveFlags & kGmMoveNoGroundXY) ? l->obj.speed.x : l->obj.groundSpeed;
+}
+
+// The ground speed kept near the leader's: sped up to at most its speed + 5
+// while the gap is too wide, slowed to at least its speed - 5 while it is too
+// narrow, else brought to it by 0.5 a frame.
+void rrFollowSpeed(GM_PLY_WORK* r, float ls, bool faster, bool slower) {
+  float& g = r->obj.groundSpeed;
+  const float step = rrF(469), spread = rrF(470);
+  if (slower) {
+    if (g > ls - spread) g = std::max(gmDecelZero(g, step), ls - spread);
+  } else if (faster) {
+    if (g < ls + spread) g = gmAccelLimit(g, step, ls + spread);
+  } else if (g < ls) {
+    g = std::min(g + step, ls);
+  } else {
+    g = std::max(g - step, ls);
+  }
+}
+
+void rrPutAtMark(GM_PLY_WORK* r) {
+  GM_OBJ_WORK& o = r->obj;
+  o.pos.x = o.prevPos.x = gmGmkRoutePointA.x + rrF(467);
+  o.speed.x = o.speed.y = 0.0f;
+  o.groundSpeed = 0.0f;
+}
+
+void rrPaceFrame(GM_PLY_WORK* r) {
+  GM_OBJ_WORK& o = r->obj;
+  const GM_PLY_WORK* l = gmRaceLeader();
+  const float mark = gmGmkRoutePointA.x;
+  int32_t& step = rrStep(r);
+  switch (step) {
+    case 0:
+      if (!l || l->obj.pos.x < mark) return;
+      step = 1;
+      o.groundSpeed = rrLeaderSpeed(l);
+      if (!(l->obj.moveFlags & kGmMoveNoGroundXY)) o.speed.x = l->obj.speed.x;
+      return;
+    case 1: {
+      if (!l) return;
+      if (l->obj.pos.x >= mark) {
+        const float d = o.pos.x - l->obj.pos.x;
+        rrFollowSpeed(r, rrLeaderSpeed(l), d < rrF(468) - kRrPaceBand, d > rrF(468) + kRrPaceBand);
+      }
+      if (gmRaceCanStopBy(r, gmGmkRoutePointB.x)) {
+        gmPlySetMotion(r, kRrBrake);
+        step = 2;
+      } else if (l->obj.pos.x < mark && o.pos.x - l->obj.pos.x > rrF(467)) {
+        step = 0;
+        rrPutAtMark(r);
+      }
+      return;
+    }
+    case 2: {
+      float& g = o.groundSpeed;
+      if (g > 0.0f) g = gmDecelZero(g, kRrBrakeFactor * r->runDecel);
+      g = std::max(0.0f, gmAccelLimit(g, -r->runAccel, r->runTop));
+      if (r->motion == kRrBrake && rrEnded(r)) rrMotion(r, kRrBraking, true);
+      if (g == 0.0f) {
+        rrMotion(r, kRrStop);
+        step = 3;
+      }
+      return;
+    }
+    case 3:
+      if (!rrEnded(r)) return;
+      gmPlyFlipFacing(r);
+      rrMotion(r, kRrWatch);
+      step = 4;
+      return;
+    default:
+      return;
+  }
+}
+
+// The rival runs into the closing door: thrown up, the act's marks when the
+// players won, the bonus in any case.
+void rrCrash(GM_PLY_WORK* r) {
+  GM_OBJ_WORK& o = r->obj;
+  o.flags |= kGmObjDefeated;
+  o.speed.x = o.speed.z = 0.0f;
+  o.groundSpeed = 0.0f;
+  o.moveFlags = (o.moveFlags & ~kRrLandClear) | kRrCrashSet;
+  o.speed.y = -r->jumpSpeed;
+  gmPlySetMotion(r, kRrCrash);
+  gmEffSpawnExt(kRrCrashEffect, &o);
+  if (gmRaceCtrl && gmRaceCtrl->firstAction == kRrWonAction) {
+    gsMarkStageKindCleared();
+    gmBossTrophyEvent(kGmBossTrophyBeaten);
+  }
+  gmStageStatus &= ~kRrNoSpecial;
+  if (GM_PLY_WORK* p1 = gmPlyOfSlot(0)) {
+    if (p1->status & kGmPlyStSuper) gmPlyRevertForm(p1);
+    p1->score += kRrScore;
+  }
+  rrStep(r) = 1;
+  rrTimer(r) = 0.0f;
+  gsSndPlayCue(nullptr, "k2_BossM_09", 0);
+  gmRivalPadBurst(0);
+  gmRivalPadBurst(1);
+}
+
+bool rrPlayersStand() {
+  for (int i = 0; i < 2; ++i)
+    if (const GM_PLY_WORK* p = gmPlyOfSlot(i); p && p->state != 0) return false;
+  return true;
+}
+
+void rrFinishFrame(GM_PLY_WORK* r) {
+  GM_OBJ_WORK& o = r->obj;
+  if ((o.moveFlags & kGmMoveGround) && !(o.moveFlags & kRrNoLand)) gmPlyLand(r, o.angle[2]);
+  const GM_PLY_WORK* l = gmRaceLeader();
+  const float behind = rrF(471);
+  // Once, and only with the camera at its base zoom: a rival left far behind
+  // is brought up behind the leader.
+  if (rrFlag(r) == 0 && l && std::fabs(gmCameraMgr.zoom - 1.0f) <= kRrZoomTolerance) {
+    rrFlag(r) = 1;
+    if (o.pos.x < l->obj.pos.x - behind - rrF(467)) {
+      o.pos.x = o.prevPos.x = l->obj.pos.x - behind - rrF(467);
+      o.pos.y = gmGmkRoutePointA.y - float(o.mapBox[3]);
+      rrFaceRight(r);
+      o.moveFlags = (o.moveFlags & ~kRrLandClear) | kRrLandSet;
+      gmPlyLand(r, o.angle[2]);
+      const bool onFoot = (l->obj.moveFlags & kGmMoveGround) && l->obj.groundSpeed > l->obj.speed.x;
+      o.groundSpeed = onFoot ? l->obj.groundSpeed : l->obj.speed.x;
+    }
+  }
+  if (rrStep(r) == 0) {
+    if (l && (l->state == kRrBossRun || !(l->obj.moveFlags & kGmMoveGround))) {
+      const float d = l->obj.pos.x - behind - o.pos.x;
+      rrFollowSpeed(r, rrLeaderSpeed(l), d > rrF(468) + kRrPaceBand, d < rrF(468) - kRrPaceBand);
+    }
+    if (gmRaceTouchesCrusher(r)) rrCrash(r);
+    return;
+  }
+  if (r->motion == kRrCrash && rrEnded(r)) rrMotion(r, kRrCrashed, true);
+  rrTimer(r) += gmObjSys.timeStep;
+  if (rrTimer(r) > rrF(478) && rrPlayersStand()) gmPlyChangeState(r, kRrGone);
+}
+
 }  // namespace
 
 void gmRivalStEscape(GM_PLY_WORK* r) {
@@ -371,7 +532,36 @@ void gmRivalStRaceIn(GM_PLY_WORK* r) {
   r->stateFunc = rrRaceInFrame;
 }
 
+void gmRivalStPace(GM_PLY_WORK* r) {
+  GM_OBJ_WORK& o = r->obj;
+  gmPlyScaleParams(r, 1.0f, 1.0f, 1.0f);
+  const GM_PLY_WORK* l = gmRaceLeader();
+  if (l && o.pos.x - l->obj.pos.x > rrF(467)) {
+    rrPutAtMark(r);
+    rrStep(r) = 0;
+  } else {
+    rrStep(r) = 1;
+  }
+  if (r->motion != kRrRun) rrMotion(r, kRrRun, true);
+  if (gmPlyFacingLeft(r)) gmPlyFlipFacing(r);
+  gmRivalResetAttackBox(r);
+  o.flags |= kGmObjDefeated;
+  r->stateFunc = rrPaceFrame;
+}
+
+void gmRivalStFinish(GM_PLY_WORK* r) {
+  gmPlyScaleParams(r, 1.0f, 1.0f, 1.0f);
+  if (r->motion != kRrRun) rrMotion(r, kRrRun, true);
+  r->obj.flags |= kGmObjDefeated;
+  gmRivalResetAttackBox(r);
+  rrStep(r) = 0;
+  rrFlag(r) = 0;
+  r->stateFunc = rrFinishFrame;
+}
+
 void gmRivalRaceStatesInstall() {
   gmPlyStateEntrySet(kRrTable, kGmRivalStEscape, gmRivalStEscape);
   gmPlyStateEntrySet(kRrTable, kGmRivalStRaceIn, gmRivalStRaceIn);
+  gmPlyStateEntrySet(kRrTable, kGmRivalStPace, gmRivalStPace);
+  gmPlyStateEntrySet(kRrTable, kGmRivalStFinish, gmRivalStFinish);
 }

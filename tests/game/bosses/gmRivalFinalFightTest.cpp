@@ -11,6 +11,7 @@
 #include "game/bosses/gmBossPart.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
+#include "game/bosses/rival/gmRivalCore.h"
 #include "game/bosses/rival/gmRivalEnergyBall.h"
 #include "game/bosses/rival/gmRivalFinal.h"
 #include "game/bosses/rival/gmRivalFinalStates.h"
