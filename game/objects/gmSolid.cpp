@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "game/objects/gmMapColl.h"
@@ -49,6 +50,7 @@ struct SolidLists {
   uint8_t regCount;
   int activeCount;
   bool slotsStale;
+  int32_t slotCells[kGmSolidMax][4];  // per active solid: the cells its bits were set in
   uint64_t slots[kSolidSlots][kSolidWords];
 };
 SolidLists solidLists;
@@ -61,37 +63,74 @@ int solidSlotAt(int cx, int cy) {
   return int((uint32_t(cx) * 0x9E3779B1u + uint32_t(cy) * 0x85EBCA77u) >> 22) & (kSolidSlots - 1);
 }
 
+// The cells holding every point within reach of the solid (its box, or for
+// a turned solid the circle of its farthest corner, plus the probe margin).
+// False, with every cell named, when they are too many or not numbers: the
+// solid then goes into every slot.
+bool solidSlotCells(const GM_SOLID* s, int32_t cells[4]) {
+  float x0 = float(int(s->pos[0])) + float(s->left);
+  float y0 = float(int(s->pos[1])) + float(s->top);
+  float x1 = x0 + float(s->width);
+  float y1 = y0 + float(s->height);
+  if (s->flags & kGmSolidTurned) {
+    // Any turn stays within the box's farthest corner from its position.
+    const float dx = std::max(std::fabs(float(s->left)), std::fabs(float(s->left + s->width)));
+    const float dy = std::max(std::fabs(float(s->top)), std::fabs(float(s->top + s->height)));
+    const float reach = std::sqrt(dx * dx + dy * dy) + 1.0f;
+    x0 = s->pos[0] - reach;
+    x1 = s->pos[0] + reach;
+    y0 = s->pos[1] - reach;
+    y1 = s->pos[1] + reach;
+  }
+  cells[0] = solidCell(x0 - 25.0f);
+  cells[1] = solidCell(y0 - 25.0f);
+  cells[2] = solidCell(x1 + 25.0f);
+  cells[3] = solidCell(y1 + 25.0f);
+  if (int64_t(cells[2]) - cells[0] >= kSolidCellsMax || int64_t(cells[3]) - cells[1] >= kSolidCellsMax ||
+      !(x0 == x0) || !(y0 == y0)) {
+    cells[0] = cells[1] = INT32_MIN;
+    cells[2] = cells[3] = INT32_MAX;
+    return false;
+  }
+  return true;
+}
+
 // Out of line: the probe that finds the slots current stays small.
 __attribute__((noinline)) void solidSlotsBuild() {
   std::memset(solidLists.slots, 0, sizeof(solidLists.slots));
   for (int i = 0; i < solidLists.activeCount; ++i) {
     const GM_SOLID* s = solidLists.active[i];
-    float x0 = float(int(s->pos[0])) + float(s->left);
-    float y0 = float(int(s->pos[1])) + float(s->top);
-    float x1 = x0 + float(s->width);
-    float y1 = y0 + float(s->height);
-    if (s->flags & kGmSolidTurned) {
-      // Any turn stays within the box's farthest corner from its position.
-      const float dx = std::max(std::fabs(float(s->left)), std::fabs(float(s->left + s->width)));
-      const float dy = std::max(std::fabs(float(s->top)), std::fabs(float(s->top + s->height)));
-      const float reach = std::sqrt(dx * dx + dy * dy) + 1.0f;
-      x0 = s->pos[0] - reach;
-      x1 = s->pos[0] + reach;
-      y0 = s->pos[1] - reach;
-      y1 = s->pos[1] + reach;
-    }
-    const int cx0 = solidCell(x0 - 25.0f), cx1 = solidCell(x1 + 25.0f);
-    const int cy0 = solidCell(y0 - 25.0f), cy1 = solidCell(y1 + 25.0f);
     const uint64_t bit = uint64_t(1) << (i % 64);
-    if (cx1 - cx0 >= kSolidCellsMax || cy1 - cy0 >= kSolidCellsMax || !(x0 == x0) || !(y0 == y0)) {
+    int32_t* c = solidLists.slotCells[i];
+    if (!solidSlotCells(s, c)) {
       for (auto& slot : solidLists.slots) slot[i / 64] |= bit;
       continue;
     }
-    for (int cy = cy0; cy <= cy1; ++cy)
-      for (int cx = cx0; cx <= cx1; ++cx) solidLists.slots[solidSlotAt(cx, cy)][i / 64] |= bit;
+    for (int cy = c[1]; cy <= c[3]; ++cy)
+      for (int cx = c[0]; cx <= c[2]; ++cx) solidLists.slots[solidSlotAt(cx, cy)][i / 64] |= bit;
   }
   solidLists.slotsStale = false;
 }
+
+// An active solid registered again (its owner moved) is measured at its new
+// place: when that place leaves the cells the slots hold it under, a probe
+// there would not find it, so the slots are made again.
+void solidSlotsFollow(const GM_SOLID* s) {
+  if (solidLists.slotsStale) return;
+  int32_t c[4] = {};
+  bool placed = false;
+  for (int i = 0; i < solidLists.activeCount; ++i) {
+    if (solidLists.active[i] != s) continue;
+    if (!placed) solidSlotCells(s, c);
+    placed = true;
+    const int32_t* had = solidLists.slotCells[i];
+    if (c[0] < had[0] || c[1] < had[1] || c[2] > had[2] || c[3] > had[3]) {
+      solidLists.slotsStale = true;
+      return;
+    }
+  }
+}
+
 GM_MAP_COLL_HOOKS solidHooks;
 
 float solidClamp31(float v) {
@@ -337,6 +376,7 @@ void gmSolidRegister(GM_SOLID* s) {
     s->angle = s->baseAngle;
     if (owner && !(s->flags & kGmSolidNoOwnerAngle)) s->angle = uint16_t(s->angle + owner->moveAngle + owner->angle[2]);
   }
+  solidSlotsFollow(s);
 }
 
 namespace {

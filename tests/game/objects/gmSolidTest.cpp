@@ -146,6 +146,44 @@ TEST_F(SolidTest, SolidsSwitchedOffLeaveTheListsWithTheirObject) {
   EXPECT_EQ(gmSolidActive(0), kept);
 }
 
+// A solid whose owner moved is registered again while it is still active,
+// after probes have found the solids near them: a probe at its new place
+// must meet it however far it went (a fast platform under a player), and a
+// probe at the place it left must not.
+TEST_F(SolidTest, AnActiveSolidRegisteredAgainIsFoundAtItsNewPlace) {
+  struct Move {
+    float dx, dy;
+    uint32_t flags;
+  } moves[] = {
+      {3, 0, 0},   {0, -5, 0},   {40, 0, 0},   {-90, 0, 0},  {0, 70, 0},
+      {300, 0, 0}, {0, -500, 0}, {5000, 4000, 0}, {200, 0, kGmSolidTurned},
+  };
+  for (const Move& m : moves) {
+    gmSolidListsReset();
+    GM_SOLID* far = box();  // keeps another solid in the lists
+    far->owner->pos = {1000, 1000, 0};
+    GM_SOLID* s = box(m.flags);
+    s->owner->angle[2] = m.flags & kGmSolidTurned ? 0x100 : 0;
+    gmSolidRegister(far);
+    gmSolidRegister(s);
+    gmSolidListSwap();
+    GM_OBJ_WORK* o = object(0, 0);
+    EXPECT_LT(probe(o, 116, 199, kGmDirDown, 0), 2.0f);  // the slots are made here
+    s->owner->pos.x += m.dx;
+    s->owner->pos.y += m.dy;
+    gmSolidRegister(s);
+    const float x = 116 + m.dx;
+    const float y = 199 + m.dy;
+    const float want = m.flags & kGmSolidTurned ? probe(o, x, y, kGmDirDown, 0) : 1.0f;
+    EXPECT_LT(want, 2.0f) << m.dx << "," << m.dy;
+    GM_OBJ_WORK* rider = object(0, 0);
+    EXPECT_EQ(probe(rider, x, y, kGmDirDown, 1), want) << m.dx << "," << m.dy;
+    EXPECT_TRUE(rider->rideOn == s->owner->handle) << m.dx << "," << m.dy;
+    EXPECT_TRUE(s->rider == rider->handle) << m.dx << "," << m.dy;
+    if (std::fabs(m.dx) > 60 || std::fabs(m.dy) > 60) EXPECT_EQ(probe(o, 116, 199, kGmDirDown, 0), 24.0f);
+  }
+}
+
 TEST_F(SolidTest, ProbeDistancesByDirection) {
   GM_SOLID* s = box();
   gmSolidRegister(s);
