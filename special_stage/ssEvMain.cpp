@@ -116,6 +116,19 @@ int32_t ssSeqExitChoose() {
   return kSsExitSave;
 }
 
+int ssCloseStep() {
+  if (ssMainExists()) {
+    ssMainRequestEnd();
+    return 0;
+  }
+  if (gEvMain || ssReadyReleaseInst) return 0;
+  if (ssReadyBuildInst || ssReadyBuilt) {
+    ssReadyRelease();
+    return 0;
+  }
+  return 1;
+}
+
 void ssEvMainCreate(void*) {
   new EvSsMain();
 }

@@ -30,5 +30,13 @@ enum : int32_t {
 // and sets the lobby-return flags as the chosen row says. Returns the code.
 int32_t ssSeqExitChoose();
 
+// One step of the program's close (GM_GAME_HOOKS ssCloseStep): a running
+// loop is asked to end, the entry object then runs the release list as at a
+// scene's end (the sequencer, closed, starts no scene after it); a build
+// list with no entry object (the loading screen's) is followed by the
+// release list. 1 once no loop, entry object or list is left and nothing
+// is built.
+int ssCloseStep();
+
 // Installs the create function of entry 15.
 void ssScenesInstall();

@@ -3,6 +3,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "special_stage/ssCourse.h"
 #include "special_stage/ssCourseCtrl.h"
+#include "special_stage/ssEvMain.h"
 #include "special_stage/ssPlayer.h"
 #include "special_stage/ssResultHooks.h"
 #include "special_stage/ssRetry.h"
@@ -16,4 +17,5 @@ void ssGameHooksFill(GM_GAME_HOOKS* h) {
   h->ssPlayerCreate = ssPlayerCreate;
   h->ssCourseCreate = ssCourseCreate;
   h->ssCourseRelease = ssCourseRelease;
+  h->ssCloseStep = ssCloseStep;
 }

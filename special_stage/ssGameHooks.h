@@ -2,5 +2,6 @@
 #pragma once
 
 struct GM_GAME_HOOKS;
-// Its set-up, its players and the course controller's start and release.
+// Its set-up, its players, the course controller's start and release, and
+// its step of the program's close.
 void ssGameHooksFill(GM_GAME_HOOKS* hooks);

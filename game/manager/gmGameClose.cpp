@@ -34,6 +34,8 @@ int gmGameCloseStep() {
   // on what the preloader holds.
   const GM_GAME_HOOKS& hooks = gmGameHooks();
   if (hooks.frontCloseStep && !hooks.frontCloseStep()) return 0;
+  // A special stage then goes through its own release list.
+  if (hooks.ssCloseStep && !hooks.ssCloseStep()) return 0;
   // What the front end's preloader holds (the title's backdrop, pictures and
   // sounds among it) is released through it first.
   if (dmPreloadIface* preloader = dmPreloaderFind()) {

@@ -204,6 +204,10 @@ struct GM_GAME_HOOKS {
   // outside the preloader (the world map), run each frame of the close
   // before anything else is released; 1 once none is left. Null: 1.
   int (*frontCloseStep)();
+  // One step of releasing a running special stage (its loop ended, its
+  // release list run), run each frame of the close after frontCloseStep;
+  // 1 once nothing of it is left. Null: 1.
+  int (*ssCloseStep)();
   // --- special stage ---
   // ssTransition: the transition's progress value and target, 0 when there
   // is no transition. Null: none.

@@ -587,6 +587,25 @@ TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
+// Closed while the special stage is played: the close ends the loop and runs
+// the stage's release list before the device goes; no scene follows.
+TEST_F(WholeGame, ClosingDuringASpecialStageReleasesIt) {
+  writeSpecialStageRun(cwd.path());
+  options.startStage = 18;
+  gCloseOn = "ss play";
+  gSsWatcher = nullptr;
+  const int code = run(10000, ssOnScene);
+  std::string events;
+  for (const std::string& e : gEvents) events += e + "\n";
+  ASSERT_EQ(code, 0) << events << output;
+  ASSERT_FALSE(gEvents.empty()) << output;
+  EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "ss play"), gEvents.end()) << events;
+  EXPECT_EQ(std::find(gEvents.begin(), gEvents.end(), "scene 5 dmSaveScene (from 15, exit code 2)"), gEvents.end())
+      << events;
+  EXPECT_EQ(output.find("still referenced"), std::string::npos) << events << output;
+  EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << events << output;
+}
+
 }  // namespace
 
 namespace {
