@@ -188,7 +188,9 @@ class SsNetPeers : public SyncPeers {
     ASSERT_TRUE(until([&] { return !ls[0]->RttRunning() && !ls[1]->RttRunning(); }, 700));
     ASSERT_EQ(ls[0]->lost + ls[1]->lost, 0);
     for (ssNetLockstep* l : ls) l->RestartInput();
-    if (waitReady) ASSERT_TRUE(until([&] { return ls[0]->inputReady && ls[1]->inputReady; }, 300));
+    if (waitReady) {
+      ASSERT_TRUE(until([&] { return ls[0]->inputReady && ls[1]->inputReady; }, 300));
+    }
   }
 
   ssNetLockstep* ls[2] = {};
