@@ -24,19 +24,6 @@ void store16(uint8_t* p, uint16_t v) {
   p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-// A zero message element every 8th frame keeps the link alive.
-void keepAlive(uint32_t frame) {
-  if ((frame & 7) == 7) {
-    const uint8_t zero[4] = {};
-    aoSyncMsgWrite(zero);
-  }
-}
-
-void openMsg4(uint8_t phase) {
-  aoSyncSetPhase(phase);
-  aoSyncOpenMsg(4, 4);
-}
-
 }  // namespace
 
 void gmNetValuesRead(GM_NET_VALUES* out, const uint8_t block[16]) {
@@ -209,7 +196,7 @@ bool gmNetLockstep::PeersAtStep() {
 void gmNetLockstep::ResetResultValues() {
   record[0] = record[1] = Record{};
   resultsDone = 0;
-  SetState(0, &gmNetLockstep::PhaseIdle);
+  SetState(0, &aoNetLockstep::PhaseIdle);
   SetState(1, &gmNetLockstep::PhaseResult);
 }
 
@@ -251,13 +238,9 @@ void gmNetLockstep::PhaseStart() {
   }
   switch (sub) {
     case 0:
-      aoSyncNextStep();
-      SetSubState(1);
-      break;
     case 1:
-      if (!aoSyncPeersAtStep()) break;
-      aoSyncSetPhase(kPhaseStart);
-      aoSyncOpenState(kGmNetStartElement, 12);
+      if (!StepThenMeet(0)) break;
+      aoSyncOpenStateIn(kPhaseStart, kGmNetStartElement, 12);
       aoSyncNextStep();
       SetSubState(2);
       break;
@@ -287,12 +270,8 @@ void gmNetLockstep::PhaseStart() {
       if (startNext.flag && ownStartWritten_) SetSubState(4);
       break;
     }
-    case 4:
-      aoSyncNextStep();
-      SetSubState(5);
-      break;
     default:
-      if (!aoSyncPeersAtStep()) break;
+      if (!StepThenMeet(4)) break;
       startAgreed = startNext;
       startNext = Start{};
       EndState();
@@ -301,19 +280,9 @@ void gmNetLockstep::PhaseStart() {
 
 void gmNetLockstep::PhaseRoundTrip() {
   const uint32_t frame = Frames();
-  const bool lostNow = IsLost();
-  if (frame >= kGmNetPhaseFrames || lostNow) {
-    if (!lostNow) lost = 1;
-    if (aoRtt* rtt = aoRttGet()) delete rtt;
-    return EndState();
-  }
-  if (frame == 0) {
-    aoRttCreate(kRttPriority);
-    return;
-  }
-  if (aoRttGet()) return;
-  inputDelay = aoRttDelay() + 1;
-  EndState();
+  const int32_t r = aoRttPhase(frame, kGmNetPhaseFrames, IsLost(), kRttPriority, &inputDelay);
+  if (r < 0) lost = 1;
+  if (r != 0) EndState();
 }
 
 void gmNetLockstep::PhaseInputOpen() {
@@ -366,7 +335,7 @@ void gmNetLockstep::PhaseIdleClear() {
 
 void gmNetLockstep::PhaseEnd() {
   if (Frames() == 0 && !IsLost()) {
-    openMsg4(kPhaseEnd);
+    aoSyncOpenRestIn(kPhaseEnd);
     aoSyncRequestEnd();
   }
   if (IsLost()) {
@@ -401,11 +370,8 @@ void gmNetLockstep::PhaseValue() {
   }
   switch (SubState()) {
     case 0:
-      aoSyncNextStep();
-      SetSubState(1);
-      break;
     case 1:
-      if (aoSyncPeersAtStep()) SetSubState(2);
+      if (StepThenMeet(0)) SetSubState(2);
       break;
     case 2: {
       GM_NET_VALUES sent = values;
@@ -419,12 +385,8 @@ void gmNetLockstep::PhaseValue() {
     case 3:
       if (merged.v[1] != kNone) SetSubState(4);
       break;
-    case 4:
-      aoSyncNextStep();
-      SetSubState(5);
-      break;
     default:
-      if (!aoSyncPeersAtStep()) break;
+      if (!StepThenMeet(4)) break;
       values = merged;
       SetState(0, &gmNetLockstep::PhaseWaitNext);
       SetState(1, &gmNetLockstep::PhaseIdleClear);
@@ -435,14 +397,10 @@ void gmNetLockstep::PhaseWaitNext() {
   if (IsLost()) return Restart();
   const uint32_t frame = Frames();
   if (frame == 0) {
-    openMsg4(kPhaseWait);
+    aoSyncOpenRestIn(kPhaseWait);
     inWait = 1;
   }
-  keepAlive(frame);
-}
-
-void gmNetLockstep::PhaseIdle() {
-  if (IsLost()) Restart();
+  aoSyncKeepAlive(frame);
 }
 
 void gmNetLockstep::TakeResult(const uint8_t* element) {
@@ -480,26 +438,19 @@ void gmNetLockstep::PhaseResult() {
   }
   switch (sub) {
     case 0:
-      aoSyncNextStep();
-      SetSubState(1);
-      break;
     case 1:
-      if (!aoSyncPeersAtStep()) break;
-      aoSyncSetPhase(kPhaseResult);
-      aoSyncOpenState(kGmNetResultElement, 16);
+      if (!StepThenMeet(0)) break;
+      aoSyncOpenStateIn(kPhaseResult, kGmNetResultElement, 16);
       SetSubState(2);
       break;
     case 4:
-      aoSyncNextStep();
-      SetSubState(5);
-      break;
     case 5:
-      if (!aoSyncPeersAtStep()) break;
+      if (!StepThenMeet(4)) break;
       if ((record[0].set && record[0].value[0]) || (record[1].set && record[1].value[0])) {
         for (Record& r : record) r.value[0] = 1;
       }
       resultsDone = 1;
-      SetState(0, &gmNetLockstep::PhaseIdle);
+      SetState(0, &aoNetLockstep::PhaseIdle);
       SetState(1, &gmNetLockstep::PhaseEndWait);
       break;
     default:
@@ -509,8 +460,8 @@ void gmNetLockstep::PhaseResult() {
 
 void gmNetLockstep::PhaseEndWait() {
   const uint32_t frame = Frames();
-  if (frame == 0) openMsg4(kPhaseEnd);
-  keepAlive(frame);
+  if (frame == 0) aoSyncOpenRestIn(kPhaseEnd);
+  aoSyncKeepAlive(frame);
 }
 
 // --- the object --------------------------------------------------------------------------

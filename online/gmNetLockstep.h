@@ -112,7 +112,6 @@ class gmNetLockstep final : public aoNetLockstep, public gs::CNetQuery {
   void PhaseEnd();
   void PhaseValue();
   void PhaseWaitNext();
-  void PhaseIdle();
   void PhaseResult();
   void PhaseEndWait();
   void TakeResult(const uint8_t* element);

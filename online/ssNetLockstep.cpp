@@ -16,19 +16,6 @@ constexpr uint8_t kSsPhaseStart = 2, kSsPhaseInput = 3, kSsPhaseValues = 4, kSsP
 constexpr uint8_t kSsNetInputSide = 12;
 constexpr uint32_t kSsNoneYet = 0xFFFFFFFEu;  // value + 1 of a value of -2: never sent
 
-// A zero message element every eighth frame keeps the link alive.
-void ssKeepAlive(uint32_t frame) {
-  if ((frame & 7) == 7) {
-    const uint8_t zero[4] = {};
-    aoSyncMsgWrite(zero);
-  }
-}
-
-void ssOpenMsg4(uint8_t phase) {
-  aoSyncSetPhase(phase);
-  aoSyncOpenMsg(4, 4);
-}
-
 }  // namespace
 
 // --- wire ---------------------------------------------------------------------------
@@ -195,13 +182,9 @@ void ssNetLockstep::PhaseStart() {
   if (frame == 0) SetSubState(0);
   switch (SubState()) {
     case 0:
-      aoSyncNextStep();
-      SetSubState(1);
-      break;
     case 1:
-      if (!aoSyncPeersAtStep()) break;
-      aoSyncSetPhase(kSsPhaseStart);
-      aoSyncOpenState(kSsNetStartElement, 12);
+      if (!StepThenMeet(0)) break;
+      aoSyncOpenStateIn(kSsPhaseStart, kSsNetStartElement, 12);
       aoSyncNextStep();
       SetSubState(2);
       break;
@@ -212,14 +195,9 @@ void ssNetLockstep::PhaseStart() {
     case 3:
       WriteStart();
       break;
-    case 4:
-      WriteStart();
-      aoSyncNextStep();
-      SetSubState(5);
-      return;
     default:
       WriteStart();
-      if (!aoSyncPeersAtStep()) return;
+      if (!StepThenMeet(4)) return;
       startOwn = startAgreed;
       return EndState();
   }
@@ -235,18 +213,9 @@ void ssNetLockstep::PhaseStart() {
 
 void ssNetLockstep::PhaseRtt() {
   const bool lostNow = SessionLost();
-  if (lostNow || Frames() >= kSsNetPhaseFrames) {
-    if (!lostNow) lost = 1;
-    if (aoRtt* rtt = aoRttGet()) delete rtt;
-    return EndState();
-  }
-  if (Frames() == 0) {
-    aoRttCreate(kSsRttPriority);
-    return;
-  }
-  if (aoRttGet()) return;
-  ssNetInputDelay = aoRttDelay() + 1;
-  EndState();
+  const int32_t r = aoRttPhase(Frames(), kSsNetPhaseFrames, lostNow, kSsRttPriority, &ssNetInputDelay);
+  if (r < 0) lost = 1;
+  if (r != 0) EndState();
 }
 
 void ssNetLockstep::PhaseInputOpen() {
@@ -280,12 +249,7 @@ void ssNetLockstep::PhaseInputRead() {
 
 void ssNetLockstep::PhaseInputWrite() {
   if (SessionLost()) return Restart();
-  if (aoSyncPeerEnding()) {
-    ending = 1;
-    SetState(kSsNetBeforeSlot, &ssNetLockstep::PhaseZeroInput);
-    SetState(kSsNetAfterSlot, &ssNetLockstep::PhaseEnd);
-    return;
-  }
+  if (aoSyncPeerEnding()) return StartEndPhase();
   if (!aoSyncInputReady()) return;
   uint8_t w[kSsNetInputBytes];
   ssNetInputWrite(input, w);
@@ -304,11 +268,15 @@ void ssNetLockstep::PhaseEnd() {
     return Restart();
   }
   if (Frames() == 0) {
-    ssOpenMsg4(kSsPhaseEnd);
+    aoSyncOpenRestIn(kSsPhaseEnd);
     aoSyncRequestEnd();
   }
   if (!aoSyncAllEnded()) return;
   ended = 1;
+  ToValuesDone();
+}
+
+void ssNetLockstep::ToValuesDone() {
   SetState(kSsNetAfterSlot, &ssNetLockstep::PhaseValuesDone);
   SetState(kSsNetBeforeSlot, &ssNetLockstep::PhaseZeroInput);
 }
@@ -330,11 +298,8 @@ void ssNetLockstep::PhaseValueSync() {
   }
   switch (SubState()) {
     case 0:
-      aoSyncNextStep();
-      SetSubState(1);
-      break;
     case 1:
-      if (aoSyncPeersAtStep()) SetSubState(2);
+      if (StepThenMeet(0)) SetSubState(2);
       break;
     case 2: {
       uint8_t m[kSsNetValueMessage];
@@ -346,16 +311,10 @@ void ssNetLockstep::PhaseValueSync() {
     case 3:
       if (merged[1] != -1 && merged[2] != -1) SetSubState(4);
       break;
-    case 4:
-      aoSyncNextStep();
-      SetSubState(5);
-      break;
     default:
-      if (!aoSyncPeersAtStep()) break;
+      if (!StepThenMeet(4)) break;
       std::memcpy(values, merged, sizeof values);
-      SetState(kSsNetAfterSlot, &ssNetLockstep::PhaseValuesDone);
-      SetState(kSsNetBeforeSlot, &ssNetLockstep::PhaseZeroInput);
-      return;
+      return ToValuesDone();
   }
   if (merged[1] != -1 && merged[2] != -1) return;
   int32_t next[3];
@@ -371,10 +330,10 @@ void ssNetLockstep::PhaseValuesDone() {
   if (SessionLost()) return Restart();
   const uint32_t frame = Frames();
   if (frame == 0) {
-    ssOpenMsg4(kSsPhaseValues);
+    aoSyncOpenRestIn(kSsPhaseValues);
     valuesAgreed = 1;
   }
-  ssKeepAlive(frame);
+  aoSyncKeepAlive(frame);
 }
 
 void ssNetLockstep::TakePeerChoice(SS_NET_CHOICE* other) {
@@ -392,13 +351,9 @@ void ssNetLockstep::PhaseChoice() {
   const int32_t sub = SubState();
   switch (sub) {
     case 0:
-      aoSyncNextStep();
-      SetSubState(1);
-      break;
     case 1:
-      if (!aoSyncPeersAtStep()) break;
-      aoSyncSetPhase(kSsPhaseChoice);
-      aoSyncOpenState(kSsNetChoiceElement, 16);
+      if (!StepThenMeet(0)) break;
+      aoSyncOpenStateIn(kSsPhaseChoice, kSsNetChoiceElement, 16);
       SetSubState(2);
       break;
     case 2:
@@ -414,12 +369,8 @@ void ssNetLockstep::PhaseChoice() {
       TakePeerChoice(&other);
       if (other.set) SetSubState(4);
       break;
-    case 4:
-      aoSyncNextStep();
-      SetSubState(5);
-      break;
     default:
-      if (!aoSyncPeersAtStep()) break;
+      if (!StepThenMeet(4)) break;
       if (mine.words[0] || other.words[0]) mine.words[0] = other.words[0] = 1;
       choiceDone = 1;
       SetState(kSsNetAfterSlot, &aoNetLockstep::PhaseIdle);
@@ -439,6 +390,6 @@ void ssNetLockstep::PhaseChoice() {
 void ssNetLockstep::PhaseChoiceDone() {
   if (SessionLost()) return Restart();
   const uint32_t frame = Frames();
-  if (frame == 0) ssOpenMsg4(kSsPhaseEnd);
-  ssKeepAlive(frame);
+  if (frame == 0) aoSyncOpenRestIn(kSsPhaseEnd);
+  aoSyncKeepAlive(frame);
 }

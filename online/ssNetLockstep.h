@@ -69,6 +69,8 @@ class ssNetLockstep final : public ss::CNetLockstep {
   void PhaseEnd();
   void PhaseValueSync();
   void PhaseValuesDone();
+  // The after slot rests in PhaseValuesDone, the before slot feeds zero input.
+  void ToValuesDone();
   void PhaseChoice();
   void PhaseChoiceDone();
   void WriteStart();

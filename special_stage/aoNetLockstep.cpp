@@ -27,6 +27,13 @@ void aoNetLockstep::PhaseIdle() {
   if (SessionLost()) Restart();
 }
 
+bool aoNetLockstep::StepThenMeet(int32_t at) {
+  if (SubState() != at) return PeersAtStep();
+  NextStep();
+  SetSubState(at + 1);
+  return false;
+}
+
 int aoNetLockstep::OnRun(int n) {
   if ((n == 0 || n == 1) && states_[n]) (this->*states_[n])();
   return 0;

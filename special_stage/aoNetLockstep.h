@@ -51,6 +51,10 @@ class aoNetLockstep : public aoStateTable, public aoTaskOwnerSet, public gm::CRe
   // task 0 pumps the session in, runs the before slot, then asks whether the
   // session is lost; task 1 asks, runs the after slot, then pumps out.
   int TaskUpdate(int task, int beforeSlot);
+  // A step barrier over two sub-states of the running state: in sub-state
+  // `at` it takes the next step and moves on to at + 1; in any other it is
+  // true once the peers have reached that step.
+  bool StepThenMeet(int32_t at);
   virtual void PumpIn() {}
   virtual void PumpOut() {}
 

@@ -128,3 +128,17 @@ aoRtt* aoRttCreate(uint16_t priority) { return new aoRtt(priority); }
 aoRtt* aoRttGet() { return aoCtx().rtt; }
 
 int32_t aoRttDelay() { return aoCtx().rttDelay; }
+
+int32_t aoRttPhase(uint32_t frames, uint32_t limit, bool lostNow, uint16_t priority, int32_t* delay) {
+  if (lostNow || frames >= limit) {
+    if (aoRtt* rtt = aoRttGet()) delete rtt;
+    return lostNow ? 1 : -1;
+  }
+  if (frames == 0) {
+    aoRttCreate(priority);
+    return 0;
+  }
+  if (aoRttGet()) return 0;
+  *delay = aoRttDelay() + 1;
+  return 1;
+}

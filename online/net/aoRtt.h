@@ -37,6 +37,13 @@ int32_t aoRttDelayOf(uint32_t sum, uint32_t count);
 // a delay outside 2..15 (a protocol error).
 int32_t aoRttTakeAnnounce(const uint8_t element[kAoRttElementSize], int32_t* delay);
 
+// One frame of a lockstep's round-trip phase: frame 0 starts a measure at
+// `priority`; once it has ended, *delay is the measured delay + 1. A lost
+// session or `frames` reaching `limit` drops the measure. Returns 0 while it
+// runs, 1 when the phase is over, -1 when it ran out of time (the caller
+// counts the session as lost); on non-zero the caller ends its state.
+int32_t aoRttPhase(uint32_t frames, uint32_t limit, bool lostNow, uint16_t priority, int32_t* delay);
+
 class aoRtt final : public gm::CStepTaskOwner {
  public:
   explicit aoRtt(uint16_t priority);

@@ -211,6 +211,23 @@ void aoSyncOpenMsg(uint8_t size, uint8_t sideCapacity) {
   if (aoCtx().channel == channel) aoCtx().msgChannel = channel;
 }
 
+void aoSyncOpenStateIn(uint8_t phase, uint8_t size, uint16_t interval) {
+  aoSyncSetPhase(phase);
+  aoSyncOpenState(size, interval);
+}
+
+void aoSyncOpenRestIn(uint8_t phase) {
+  aoSyncSetPhase(phase);
+  aoSyncOpenMsg(4, 4);
+}
+
+void aoSyncKeepAlive(uint32_t frame) {
+  if ((frame & 7) == 7) {
+    const uint8_t zero[4] = {};
+    aoSyncMsgWrite(zero);
+  }
+}
+
 void aoSyncOpenInput(int32_t delay, uint8_t sideCapacity) {
   aoSyncDropChannels();
   const int32_t d = delay & 0xFF;

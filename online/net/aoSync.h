@@ -88,6 +88,14 @@ void aoSyncOpenMsg(uint8_t size, uint8_t sideCapacity);
 void aoSyncOpenInput(int32_t delay, uint8_t sideCapacity);
 // Deletes every channel (no error when none exists).
 void aoSyncDropChannels();
+// The phase id, then a new channel of that kind (the lockstep phases open
+// their channels this way).
+void aoSyncOpenStateIn(uint8_t phase, uint8_t size, uint16_t interval);
+// A message channel of 4-byte elements with a side capacity of 4: the
+// resting place of a lockstep between exchanges.
+void aoSyncOpenRestIn(uint8_t phase);
+// A zero message element every eighth frame keeps a resting link alive.
+void aoSyncKeepAlive(uint32_t frame);
 
 // --- steps and ending -------------------------------------------------------------
 
