@@ -313,28 +313,42 @@ bool z3dHold(GM_OBJ_WORK* o, int32_t row) {
   return true;
 }
 
-void z3dSwing1(GM_OBJ_WORK* o) {
+// The first and third swings: lift, hold, one strike that shakes the
+// arena on a given frame, then the drop back. The third aims and starts
+// its trails as the strike begins.
+struct Z3D_STRIKE {
+  int32_t lift, hold, strike, back;  // rows
+  const char* cue;
+  int32_t shakeFrame;
+  bool aimAtStart;
+};
+
+void z3dStrike(GM_OBJ_WORK* o, const Z3D_STRIKE& k) {
   GM_BOSS_ZONE3_BODY_WORK* b = z3dBody(o);
   switch (b->phase) {
-    case 0: b->phase += z3dLift(o, 13) ? 1 : 0; break;
-    case 1: b->phase += z3dHold(o, 14) ? 1 : 0; break;
+    case 0: b->phase += z3dLift(o, k.lift) ? 1 : 0; break;
+    case 1: b->phase += z3dHold(o, k.hold) ? 1 : 0; break;
     case 2:
       if (--b->timer > 0) break;
-      gmBossPartPlayCue(o, "k2_Boss3_07");
-      z3dRow(o, 15);
+      gmBossPartPlayCue(o, k.cue);
+      z3dRow(o, k.strike);
+      if (k.aimAtStart) {
+        z3dAim(o);
+        z3dTrails(o);
+      }
       b->counter = 0;
       b->phase = 3;
       break;
     case 3:
       z3dAim(o);
-      if (++b->counter == 18) {
+      if (++b->counter == k.shakeFrame) {
         z3dShake(128.0f, 20);
         z3dRumble();
       }
       if (!z3dEnded(o)) break;
       gmBossPartStopSound(o);
       z3dBoxes(o, 1, false);
-      z3dRow(o, 16);
+      z3dRow(o, k.back);
       z3dDropBack(o);
       b->phase = 4;
       break;
@@ -347,6 +361,8 @@ void z3dSwing1(GM_OBJ_WORK* o) {
     default: break;
   }
 }
+
+void z3dSwing1(GM_OBJ_WORK* o) { z3dStrike(o, {13, 14, 15, 16, "k2_Boss3_07", 18, false}); }
 
 void z3dSwing2(GM_OBJ_WORK* o) {
   GM_BOSS_ZONE3_BODY_WORK* b = z3dBody(o);
@@ -392,42 +408,7 @@ void z3dSwing2(GM_OBJ_WORK* o) {
   }
 }
 
-void z3dSwing3(GM_OBJ_WORK* o) {
-  GM_BOSS_ZONE3_BODY_WORK* b = z3dBody(o);
-  switch (b->phase) {
-    case 0: b->phase += z3dLift(o, 22) ? 1 : 0; break;
-    case 1: b->phase += z3dHold(o, 23) ? 1 : 0; break;
-    case 2:
-      if (--b->timer > 0) break;
-      gmBossPartPlayCue(o, "k2_Boss3_10");
-      z3dRow(o, 24);
-      z3dAim(o);
-      z3dTrails(o);
-      b->counter = 0;
-      b->phase = 3;
-      break;
-    case 3:
-      z3dAim(o);
-      if (++b->counter == 28) {
-        z3dShake(128.0f, 20);
-        z3dRumble();
-      }
-      if (!z3dEnded(o)) break;
-      gmBossPartStopSound(o);
-      z3dBoxes(o, 1, false);
-      z3dRow(o, 25);
-      z3dDropBack(o);
-      b->phase = 4;
-      break;
-    case 4:
-      if (z3dEnded(o)) {
-        z3dDone(o);
-        b->phase = 5;
-      }
-      break;
-    default: break;
-  }
-}
+void z3dSwing3(GM_OBJ_WORK* o) { z3dStrike(o, {22, 23, 24, 25, "k2_Boss3_10", 28, true}); }
 
 void z3dUntilStill(GM_OBJ_WORK* o) {
   if (gmBossWork(o)->moveLength == 0) z3dDone(o);
