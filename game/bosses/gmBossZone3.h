@@ -357,6 +357,10 @@ struct GM_BOSS_ZONE3_FX_ROW {
   float x, y, z;
   int32_t origin;
 };
+// A part of the boss placed by the layout: never culled, off gravity, with
+// model `model` of the boss set and the motion list of the same index.
+GM_OBJ_WORK* gmBossZone3PartCreate(GM_EVT_REC* rec, float x, float y, uint32_t size, uint16_t priority,
+                                   uint32_t dispFlags, int32_t model);
 void gmBossZone3PlayRow(GM_OBJ_WORK* part, const GM_BOSS_ZONE3_ROW& row);
 struct GM_EFF_WORK* gmBossZone3EffectRow(GM_OBJ_WORK* part, const GM_VEC3& anchor, const GM_BOSS_ZONE3_FX_ROW& row);
 // A flying piece (the blocks' shards, the body's entrance pieces): an effect

@@ -592,18 +592,9 @@ void gmBossZone3PartContact(GM_HIT_BOX* box, GM_HIT_BOX* other) {
 }
 
 GM_OBJ_WORK* gmBossZone3BaseCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_BASE_WORK), kZ3aPriority);
-  if (!so) return nullptr;
-  GM_OBJ_WORK* o = &so->obj;
-  o->flags |= kGmObjNoCull;
-  o->dispFlags |= 0x400000;
-  o->moveFlags = (o->moveFlags | 0x2100) & ~uint32_t(0x80);
-  so->stageFlags |= 0x8000;
+  GM_OBJ_WORK* o = gmBossZone3PartCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_BASE_WORK), kZ3aPriority, 0x400000, 3);
+  if (!o) return nullptr;
   GM_BOSS_ZONE3_BASE_WORK* b = z3aBase(o);
-  int32_t n = 0;
-  GM_MODEL* set = gmBossModelSet(&n);
-  if (set && n > 3) gmObjAttachModel(&b->boss.modelBuf, o, &set[3]);
-  gmBossAttachMotion(3, o);
   gmBossAttachMatMotion(1, o);
   gmBossPartInit(gmZoneBossPartUpdateCb, z3aDraw, o, gmBossPartDestroyCb);
   const int32_t nodes[1] = {6};

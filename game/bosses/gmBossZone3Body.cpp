@@ -634,18 +634,9 @@ void z3dDraw(GM_OBJ_WORK* o) {
 }  // namespace
 
 GM_OBJ_WORK* gmBossZone3BodyCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_BODY_WORK), kZ3dPriority);
-  if (!so) return nullptr;
-  GM_OBJ_WORK* o = &so->obj;
-  o->flags |= kGmObjNoCull;
-  o->dispFlags |= 0x400000;
-  o->moveFlags = (o->moveFlags | 0x2100) & ~uint32_t(0x80);
-  so->stageFlags |= 0x8000;
+  GM_OBJ_WORK* o = gmBossZone3PartCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_BODY_WORK), kZ3dPriority, 0x400000, 2);
+  if (!o) return nullptr;
   GM_BOSS_ZONE3_BODY_WORK* b = z3dBody(o);
-  int32_t n = 0;
-  GM_MODEL* set = gmBossModelSet(&n);
-  if (set && n > 2) gmObjAttachModel(&b->boss.modelBuf, o, &set[2]);
-  gmBossAttachMotion(2, o);
   gmBossAttachMatMotion(0, o);
   gmBossPartInit(z3dMain, z3dDraw, o, gmBossPartDestroyCb);
   const int32_t nodes[3] = {55, 64, 76};

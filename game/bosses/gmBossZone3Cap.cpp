@@ -152,18 +152,9 @@ void z3kDraw(GM_OBJ_WORK* o) {
 }  // namespace
 
 GM_OBJ_WORK* gmBossZone3CapCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_CAP_WORK), kZ3kPriority);
-  if (!so) return nullptr;
-  GM_OBJ_WORK* o = &so->obj;
-  o->flags |= kGmObjNoCull;
-  o->dispFlags |= 0x400100;
-  o->moveFlags = (o->moveFlags | 0x2100) & ~uint32_t(0x80);
-  so->stageFlags |= 0x8000;
+  GM_OBJ_WORK* o = gmBossZone3PartCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_CAP_WORK), kZ3kPriority, 0x400100, 0);
+  if (!o) return nullptr;
   GM_BOSS_ZONE3_CAP_WORK* c = z3kCap(o);
-  int32_t n = 0;
-  GM_MODEL* set = gmBossModelSet(&n);
-  if (set && n > 0) gmObjAttachModel(&c->boss.modelBuf, o, &set[0]);
-  gmBossAttachMotion(0, o);
   gmBossPartInit(gmZoneBossPartUpdateCb, z3kDraw, o, gmBossPartDestroyCb);
   const int32_t nodes[1] = {3};
   gmBossPartAddNodeTable(o, &c->nodeEntry, nodes, 1);

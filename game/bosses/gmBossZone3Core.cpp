@@ -447,18 +447,9 @@ void gmBossZone3CoreStruck(GM_HIT_BOX* box, GM_HIT_BOX* other) {
 }
 
 GM_OBJ_WORK* gmBossZone3CoreCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_CORE_WORK), kZ3cPriority);
-  if (!so) return nullptr;
-  GM_OBJ_WORK* o = &so->obj;
-  o->flags |= kGmObjNoCull;
-  o->dispFlags |= 0x400000;
-  o->moveFlags = (o->moveFlags | 0x2100) & ~uint32_t(0x80);
-  so->stageFlags |= 0x8000;
+  GM_OBJ_WORK* o = gmBossZone3PartCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_CORE_WORK), kZ3cPriority, 0x400000, 1);
+  if (!o) return nullptr;
   GM_BOSS_ZONE3_CORE_WORK* c = z3cCore(o);
-  int32_t n = 0;
-  GM_MODEL* set = gmBossModelSet(&n);
-  if (set && n > 1) gmObjAttachModel(&c->boss.modelBuf, o, &set[1]);
-  gmBossAttachMotion(1, o);
   gmBossAttachMatMotion(3, o);
   gmBossPartInit(z3cMain, z3cDraw, o, z3cDestroy);
   const int32_t nodes[3] = {11, 10, 27};
@@ -474,6 +465,8 @@ GM_OBJ_WORK* gmBossZone3CoreCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
                        o->pos.z + kZ3cShards[i].offset.z};
     }
   }
+  int32_t n = 0;
+  GM_MODEL* set = gmBossModelSet(&n);
   if (set && n >= 20) {
     gmModelCopy(&set[19], &c->shell);
     gmBossAttachSecondMotion(&c->shell);

@@ -1,12 +1,30 @@
-// Steps the zone 3 boss's base and body share: their motion and effect
-// rows, the material animation run from the stage's frame counter, and the
+// Steps the zone 3 boss's parts share: their creation, their motion and
+// effect rows, the material animation run from the stage's frame counter, and the
 // stomp's shake by the base's angle.
 #include "framework/kyMotion.h"
 #include "game/bosses/gmBossMotion.h"
+#include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone3.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModel.h"
+#include "game/objects/gmStageObj.h"
+
+GM_OBJ_WORK* gmBossZone3PartCreate(GM_EVT_REC* rec, float x, float y, uint32_t size, uint16_t priority,
+                                   uint32_t dispFlags, int32_t model) {
+  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, size, priority);
+  if (!so) return nullptr;
+  GM_OBJ_WORK* o = &so->obj;
+  o->flags |= kGmObjNoCull;
+  o->dispFlags |= dispFlags;
+  o->moveFlags = (o->moveFlags | 0x2100) & ~uint32_t(0x80);
+  so->stageFlags |= 0x8000;
+  int32_t n = 0;
+  GM_MODEL* set = gmBossModelSet(&n);
+  if (set && n > model) gmObjAttachModel(&gmBossWork(o)->modelBuf, o, &set[model]);
+  gmBossAttachMotion(model, o);
+  return o;
+}
 
 void gmBossZone3PlayRow(GM_OBJ_WORK* part, const GM_BOSS_ZONE3_ROW& row) {
   gmBossSetMotion(row.motion, part, row.loop, row.blend);
