@@ -39,6 +39,62 @@ void collideToLocal(int q, float dx, float dy, float* along, float* across) {
   }
 }
 
+// The solids that may reach a probe point of a box, found once for a
+// collision step: a probe of the step at a point inside the box that none
+// of them may reach skips the solids, which would answer 24 and write
+// nothing there. Points outside it (the object moved during the step) and
+// points that one of them may reach probe the solids as usual.
+constexpr int kCollideNearMax = 6;
+struct CollideSolidsNear {
+  bool set;
+  int count;
+  float x0, y0, x1, y1;
+  GM_SOLID_REACH near[kCollideNearMax];
+};
+CollideSolidsNear collideSolidsNear;
+
+// Finds the solids near the box of the n points (widened by a unit) for the
+// collision step about to probe them; forgotten when the step ends. Asked
+// only where a solid probe follows in any case (n is not 0: a pass runs).
+struct CollideSolidsScope {
+  CollideSolidsScope(const GM_OBJ_WORK* o, const float* xs, const float* ys, int n) {
+    CollideSolidsNear& c = collideSolidsNear;
+    c.set = false;
+    if (n == 0 || (o->moveFlags & kGmMoveSolidsOff)) return;
+    float x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
+    for (int i = 1; i < n; ++i) {
+      x0 = xs[i] < x0 ? xs[i] : x0;
+      x1 = xs[i] > x1 ? xs[i] : x1;
+      y0 = ys[i] < y0 ? ys[i] : y0;
+      y1 = ys[i] > y1 ? ys[i] : y1;
+    }
+    c.x0 = x0 - 1.0f;
+    c.y0 = y0 - 1.0f;
+    c.x1 = x1 + 1.0f;
+    c.y1 = y1 + 1.0f;
+    c.count = gmSolidsNear(o, c.x0, c.y0, c.x1, c.y1, c.near, kCollideNearMax);
+    c.set = c.count >= 0;
+  }
+  ~CollideSolidsScope() { collideSolidsNear.set = false; }
+  CollideSolidsScope(const CollideSolidsScope&) = delete;
+  CollideSolidsScope& operator=(const CollideSolidsScope&) = delete;
+};
+
+// Whether a probe of o at p surely meets no solid (see CollideSolidsNear).
+inline bool collideSolidsAbsent(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p) {
+  const CollideSolidsNear& c = collideSolidsNear;
+  if (!(c.set && p->x >= c.x0 && p->x <= c.x1 && p->y >= c.y0 && p->y <= c.y1)) return false;
+  for (int i = 0; i < c.count; ++i) {
+    if (gmSolidMayReach(o, c.near[i], p->x, p->y)) return false;
+  }
+  return true;
+}
+
+float collideSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift) {
+  if (collideSolidsAbsent(o, p)) return 24.0f;
+  return gmSolidProbe(o, p, link, footLift);
+}
+
 bool collideQuarterMove(const GM_OBJ_WORK* o) {
   return (uint16_t(o->moveAngle + 0x2000) & 0x4000) != 0;
 }
@@ -48,6 +104,8 @@ bool collideQuarterMove(const GM_OBJ_WORK* o) {
 float collideProbeLifted(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, float footLift) {
   const float map = (obj->moveFlags & kGmMoveSolidsOnly) ? 64.0f : gmMapProbeDir(probe);
   if (obj->moveFlags & kGmMoveSolidsOff) return map;
+  // No solid near: the solids' 24 and nothing written.
+  if (collideSolidsAbsent(obj, probe)) return 24.0f < map ? 24.0f : map;
   // The solids report into their own outputs: a solid farther away than the
   // map's surface must not hand its angle to the map's distance.
   uint16_t angle = probe->angle ? *probe->angle : 0;
@@ -77,44 +135,56 @@ bool collideRunsInto(const GM_OBJ_WORK* o, float d, uint16_t dir) {
          (d < 0.0f && dir == (quarter ? kGmDirUp : kGmDirLeft));
 }
 
-// One side of the wall pass: the two probe points of side k and their
-// direction; returns the smaller distance.
-float collideWallSide(GM_OBJ_WORK* o, float x, float y, int k, float sigma, float lift, uint16_t flags,
-                      uint16_t* dir) {
+// The two probe points of side k of the wall pass and their direction.
+struct CollideWallPoints {
+  float x1, y1, x2, y2;
+  uint16_t dir;
+};
+
+inline CollideWallPoints collideWallPoints(const GM_OBJ_WORK* o, float x, float y, int k, float sigma, float lift) {
   const float l = o->mapBox[0];
   const float t = o->mapBox[1];
   const float r = o->mapBox[2];
   const float b = o->mapBox[3];
   const uint8_t* pb = o->mapProbe;
-  float x1 = x, y1 = y, x2 = x, y2 = y;
+  CollideWallPoints w{x, y, x, y, 0};
   switch (k & 3) {
     case 0:
-      *dir = kGmDirDown;
-      y1 = y2 = y + r + pb[0];
-      x1 = x + sigma * (b - pb[1]);
-      x2 = x + sigma * (t + lift);
+      w.dir = kGmDirDown;
+      w.y1 = w.y2 = y + r + pb[0];
+      w.x1 = x + sigma * (b - pb[1]);
+      w.x2 = x + sigma * (t + lift);
       break;
     case 1:
-      *dir = kGmDirLeft;
-      x1 = x2 = x + l - pb[2];
-      y1 = y + sigma * (b - pb[3]);
-      y2 = y + sigma * (t + lift);
+      w.dir = kGmDirLeft;
+      w.x1 = w.x2 = x + l - pb[2];
+      w.y1 = y + sigma * (b - pb[3]);
+      w.y2 = y + sigma * (t + lift);
       break;
     case 2:
-      *dir = kGmDirUp;
-      y1 = y2 = y + l - pb[4];
-      x1 = x - sigma * (b - pb[5]);
-      x2 = x - sigma * (t + lift);
+      w.dir = kGmDirUp;
+      w.y1 = w.y2 = y + l - pb[4];
+      w.x1 = x - sigma * (b - pb[5]);
+      w.x2 = x - sigma * (t + lift);
       break;
     default:
-      *dir = kGmDirRight;
-      x1 = x2 = x + r + pb[6];
-      y1 = y - sigma * (b - pb[7]);
-      y2 = y - sigma * (t + lift);
+      w.dir = kGmDirRight;
+      w.x1 = w.x2 = x + r + pb[6];
+      w.y1 = y - sigma * (b - pb[7]);
+      w.y2 = y - sigma * (t + lift);
       break;
   }
-  const float m1 = collideProbeAt(o, x1, y1, flags, *dir, nullptr, nullptr);
-  const float m2 = collideProbeAt(o, x2, y2, flags, *dir, nullptr, nullptr);
+  return w;
+}
+
+// One side of the wall pass: the two probe points of side k and their
+// direction; returns the smaller distance.
+float collideWallSide(GM_OBJ_WORK* o, float x, float y, int k, float sigma, float lift, uint16_t flags,
+                      uint16_t* dir) {
+  const CollideWallPoints w = collideWallPoints(o, x, y, k, sigma, lift);
+  *dir = w.dir;
+  const float m1 = collideProbeAt(o, w.x1, w.y1, flags, *dir, nullptr, nullptr);
+  const float m2 = collideProbeAt(o, w.x2, w.y2, flags, *dir, nullptr, nullptr);
   return m1 < m2 ? m1 : m2;
 }
 
@@ -187,10 +257,12 @@ void gmMapWallPass(GM_OBJ_WORK* o, int second, float d) {
   if (upside) sigma = -sigma;
   if (!(o->moveFlags & kGmMoveFree) || (second && (o->moveFlags & kGmMoveGround))) a = uint16_t(a + z);
 
+  const float boxHeight = float(o->mapBox[3] - o->mapBox[1]);
+  const int side1 = (uint16_t(a + 0x2000) >> 14) & 3;
+  const int side2 = (uint16_t(a + 0xA000) >> 14) & 3;
   float lift = 4.0f;
   const float head = gmMapHeadDepth(o);
   if (head <= -4.0f) lift = 1.0f - std::trunc(head);
-  const float boxHeight = float(o->mapBox[3] - o->mapBox[1]);
   if (boxHeight <= lift) lift = boxHeight - 1.0f;
 
   const uint16_t flags = uint16_t(gmMapObjProbeFlags(o) | kGmProbeSkipPass);
@@ -198,7 +270,7 @@ void gmMapWallPass(GM_OBJ_WORK* o, int second, float d) {
   float y = o->pos.y;
   const uint32_t keep = kGmMoveKeepSpeed;
   uint16_t dir = 0;
-  const float m = collideWallSide(o, x, y, (uint16_t(a + 0x2000) >> 14) & 3, sigma, lift, flags, &dir);
+  const float m = collideWallSide(o, x, y, side1, sigma, lift, flags, &dir);
   if (m <= 0.0f) {
     if (!second) {
       gmMapMoveAlong(&x, &y, m, dir);
@@ -214,7 +286,7 @@ void gmMapWallPass(GM_OBJ_WORK* o, int second, float d) {
     }
   }
   uint16_t dir2 = 0;
-  const float m2 = collideWallSide(o, x, y, (uint16_t(a + 0xA000) >> 14) & 3, -sigma, lift, flags, &dir2);
+  const float m2 = collideWallSide(o, x, y, side2, -sigma, lift, flags, &dir2);
   if (m2 <= 0.0f) {
     if (!second) {
       gmMapMoveAlong(&x, &y, m2, dir2);
@@ -265,6 +337,7 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
   float ax, ay, bx, by;
   collideLocal(q, x, y, lxA, foot, &ax, &ay);
   collideLocal(q, x, y, lxB, foot, &bx, &by);
+  const bool ceilingProbed = (o->moveFlags & kGmMoveDeep) || across < 0.0625f;
 
   const GM_OBJ_HANDLE rideBefore = o->rideOn;
   const uint32_t hitsBefore = o->mapHits;
@@ -329,7 +402,7 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
       collideLocal(q, x, y, l, foot, &px, &py);
       uint16_t ang = 0;
       GM_MAP_PROBE p{px, py, &ang, nullptr, flags, down};
-      const float d = gmSolidProbe(o, &p, 1, lift) - lift;
+      const float d = collideSolidProbe(o, &p, 1, lift) - lift;
       const bool nearA = std::fabs(l - lxA) <= std::fabs(l - lxB);
       if (nearA && d < mA) {
         mA = d;
@@ -377,8 +450,8 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
           collideLocal(q, x, y, lxB, foot, &bx, &by);
           GM_MAP_PROBE pa{ax, ay, nullptr, nullptr, flags, down};
           GM_MAP_PROBE pb{bx, by, nullptr, nullptr, flags, down};
-          gmSolidProbe(o, &pa, 1, lift);
-          gmSolidProbe(o, &pb, 1, lift);
+          collideSolidProbe(o, &pa, 1, lift);
+          collideSolidProbe(o, &pb, 1, lift);
         }
       }
     }
@@ -436,7 +509,7 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
         break;
     }
   }
-  if ((o->moveFlags & kGmMoveDeep) || across < 0.0625f) {
+  if (ceilingProbed) {
     const float head = float(o->mapBox[1]) + 2.0f;
     const uint16_t cflags = uint16_t(gmMapObjProbeFlags(o) | kGmProbeSkipPass);
     float hx, hy;
@@ -464,9 +537,69 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
   o->pos.y = y;
 }
 
+namespace {
+
+// The wall pass's probe points while the object has not moved: the head's
+// two and both sides' at the usual lift.
+int collideWallPassPoints(const GM_OBJ_WORK* o, float* px, float* py) {
+  const uint16_t z = o->angle[2];
+  const bool upside = z >= 0x6000 && z <= 0x9FFF;
+  uint16_t a = upside ? 0xC000 : 0x4000;
+  float sigma = 1.0f;
+  if (!(o->dispFlags & kGmDispMirrorX)) {
+    a = uint16_t(-a);
+    sigma = -1.0f;
+  }
+  a = uint16_t(a + o->moveAngle);
+  if (upside) sigma = -sigma;
+  if (!(o->moveFlags & kGmMoveFree)) a = uint16_t(a + z);
+  const int q = gmMapDownQuadrant(o);
+  collideLocal(q, o->pos.x, o->pos.y, float(o->mapBox[0]) + 2.0f, o->mapBox[1], &px[0], &py[0]);
+  collideLocal(q, o->pos.x, o->pos.y, float(o->mapBox[2]) - 2.0f, o->mapBox[1], &px[1], &py[1]);
+  const float boxHeight = float(o->mapBox[3] - o->mapBox[1]);
+  const float lift = boxHeight <= 4.0f ? boxHeight - 1.0f : 4.0f;
+  const CollideWallPoints w1 = collideWallPoints(o, o->pos.x, o->pos.y, (uint16_t(a + 0x2000) >> 14) & 3, sigma, lift);
+  const CollideWallPoints w2 = collideWallPoints(o, o->pos.x, o->pos.y, (uint16_t(a + 0xA000) >> 14) & 3, -sigma, lift);
+  px[2] = w1.x1, py[2] = w1.y1, px[3] = w1.x2, py[3] = w1.y2;
+  px[4] = w2.x1, py[4] = w2.y1, px[5] = w2.x2, py[5] = w2.y2;
+  return 6;
+}
+
+// The ground pass's probe points while the object has not moved: the feet
+// from the raised points down to the box bottom (the whole edge and the
+// middle lie between them), and the head's when the ceiling is probed.
+int collideGroundPassPoints(const GM_OBJ_WORK* o, float* px, float* py) {
+  const int q = gmMapDownQuadrant(o);
+  const float foot = float(o->mapBox[3]) - float(gmObjSys.footLift);
+  const float lxA = float(o->mapBox[2]) + float(o->mapProbe[8 + 2 * q]);
+  const float lxB = float(o->mapBox[0]) - float(o->mapProbe[9 + 2 * q]);
+  float along = 0.0f;
+  float across = 0.0f;
+  collideToLocal(q, o->moveDisp.x, o->moveDisp.y, &along, &across);
+  const float x = o->pos.x;
+  const float y = o->pos.y;
+  collideLocal(q, x, y, lxA, foot, &px[0], &py[0]);
+  collideLocal(q, x, y, lxB, foot, &px[1], &py[1]);
+  collideLocal(q, x, y, lxA, float(o->mapBox[3]), &px[2], &py[2]);
+  collideLocal(q, x, y, lxB, float(o->mapBox[3]), &px[3], &py[3]);
+  if (!((o->moveFlags & kGmMoveDeep) || across < 0.0625f)) return 4;
+  collideLocal(q, x, y, lxA, float(o->mapBox[1]) + 2.0f, &px[4], &py[4]);
+  collideLocal(q, x, y, lxB, float(o->mapBox[1]) + 2.0f, &px[5], &py[5]);
+  return 6;
+}
+
+}  // namespace
+
 void gmMapCollide(GM_OBJ_WORK* o) {
   o->mapHits = 0;
   const float d = collideQuarterMove(o) ? o->moveDisp.y : o->moveDisp.x;
+  // One look at the solids around the step's probe points: where none is
+  // near, the probes there leave the solids out.
+  float px[12], py[12];
+  int n = 0;
+  if (!(o->moveFlags & kGmMoveNoWalls)) n += collideWallPassPoints(o, px, py);
+  if (!(o->moveFlags & kGmMoveNoGroundPass)) n += collideGroundPassPoints(o, px + n, py + n);
+  const CollideSolidsScope solidsClear(o, px, py, n);
   if (!(o->moveFlags & kGmMoveNoWalls)) gmMapWallPass(o, 0, d);
   if (!(o->moveFlags & kGmMoveNoGroundPass)) gmMapGroundPass(o);
   if ((o->moveFlags & kGmMoveGround) && (o->angle[2] == 0 || o->angle[2] == 0x8000) && (o->moveAngle & 0x3FFF) == 0 &&

@@ -499,6 +499,58 @@ float gmSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLi
   return solidProbeNear(o, p, link, footLift, near);
 }
 
+int gmSolidsNear(const GM_OBJ_WORK* o, float x0, float y0, float x1, float y1, GM_SOLID_REACH* out, int max) {
+  if (solidLists.activeCount == 0) return 0;
+  if (!(x0 <= x1 && y0 <= y1)) return -1;
+  if (solidLists.slotsStale) solidSlotsBuild();
+  const int cx0 = solidCell(x0);
+  const int cy0 = solidCell(y0);
+  const int cx1 = solidCell(x1);
+  const int cy1 = solidCell(y1);
+  if (int64_t(cx1) - cx0 > 1 || int64_t(cy1) - cy0 > 1) return -1;
+  // Every point of the box probes the slot of one of these cells.
+  uint64_t near[kSolidWords] = {};
+  for (int cy = cy0; cy <= cy1; ++cy) {
+    for (int cx = cx0; cx <= cx1; ++cx) {
+      const uint64_t* slot = solidLists.slots[solidSlotAt(cx, cy)];
+      for (int word = 0; word < kSolidWords; ++word) near[word] |= slot[word];
+    }
+  }
+  // The widest reach a probe uses; a solid out of it for the box's corners
+  // is out of it for every point inside, as solidInReach computes it.
+  constexpr float r = 24.0f;
+  int n = 0;
+  for (int word = 0; word < kSolidWords; ++word) {
+    for (uint64_t bits = near[word]; bits; bits &= bits - 1) {
+      const int i = word * 64 + __builtin_ctzll(bits);
+      if (i >= solidLists.activeCount) break;
+      const GM_SOLID* s = solidLists.active[i];
+      if (!solidMeasured(s) || s->owner == o) continue;
+      if ((s->flags & kGmSolidLayerBound) && ((s->owner->flags ^ o->flags) & kGmObjLayer1)) continue;
+      GM_SOLID_REACH reach{s, (s->flags & kGmSolidTurned) && s->angle != 0, 0.0f, 0.0f, 0.0f, 0.0f};
+      if (!reach.turned) {
+        // The sides as solidInReach works them out.
+        const float bx = float(int(s->pos[0])) + float(s->left);
+        const float by = float(int(s->pos[1])) + float(s->top);
+        reach.left = bx - r;
+        reach.right = bx + float(s->width) + r;
+        reach.top = by - r;
+        reach.bottom = by + float(s->height) + r;
+        const bool apart = (x1 < reach.left) | (x0 > reach.right) | (y1 < reach.top) | (y0 > reach.bottom);
+        if (apart) continue;
+      }
+      if (n == max) return -1;
+      out[n++] = reach;
+    }
+  }
+  return n;
+}
+
+bool gmSolidMayReach(const GM_OBJ_WORK* o, const GM_SOLID* s, float x, float y) {
+  // The widest reach (a special stage's narrow probes use less).
+  return solidInReach(o, s, 24.0f, &x, &y);
+}
+
 float gmSolidProbeA(const GM_MAP_PROBE* p) {
   return solidProbeSimple(p, false);
 }

@@ -86,6 +86,29 @@ void gmSolidBoxOffset(const GM_SOLID* solid, int16_t* left, int16_t* top);
 // ground pass probes from raised feet); the stand test that takes the rider
 // link measures from the true foot.
 float gmSolidProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, int link, float footLift = 0.0f);
+// A solid that may be within reach of a probe: the box of the points its
+// widest reach covers, or for a turned solid none (each point is turned
+// into its frame: gmSolidMayReach).
+struct GM_SOLID_REACH {
+  const GM_SOLID* solid;
+  bool turned;
+  float left, top, right, bottom;
+};
+// The solids that may be within reach of a probe of obj at some point of
+// the box [x0, x1] x [y0, y1], in list order, at most `max` of them: any
+// other solid leaves such a probe alone, as long as no solid is registered
+// or measured differently. -1 when it cannot tell (more solids, a box wider
+// than two slot cells, not numbers). Makes stale slots as a probe would, so
+// it is asked only where a probe follows before any solid is registered.
+int gmSolidsNear(const GM_OBJ_WORK* obj, float x0, float y0, float x1, float y1, GM_SOLID_REACH* out, int max);
+// Whether a probe of obj at (x, y) may reach the solid: when none of the
+// solids near its point may, gmSolidProbe answers 24 there and writes
+// nothing.
+bool gmSolidMayReach(const GM_OBJ_WORK* obj, const GM_SOLID* solid, float x, float y);
+inline bool gmSolidMayReach(const GM_OBJ_WORK* obj, const GM_SOLID_REACH& near, float x, float y) {
+  if (near.turned) return gmSolidMayReach(obj, near.solid, x, y);
+  return !((x < near.left) | (x > near.right) | (y < near.top) | (y > near.bottom));
+}
 // Solids-only probes without links; B also measures turned solids as turned.
 float gmSolidProbeA(const GM_MAP_PROBE* probe);
 float gmSolidProbeB(const GM_MAP_PROBE* probe);
