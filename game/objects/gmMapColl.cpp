@@ -570,53 +570,6 @@ float gmMapProbeCell(const GM_MAP_PROBE* p) {
 
 namespace {
 
-// The common probe that meets nothing, answered from the empty-cell bits
-// alone: a search along a line well inside the map (as collLinePrepare
-// finds it) whose three cells ahead are empty. False when the probe is not
-// that case; the general search then answers it.
-inline bool collProbeOpen(const GM_MAP_PROBE* p, float* distance) {
-  const CollEmptyBits& e = collEmptyBits;
-  const GM_MAP_COLL& m = gmMapColl;
-  if (gmMapCollMap != &m || !e.layers[0] || e.layers[0] != m.layers[0] || e.layers[1] != m.layers[1] ||
-      e.width != m.width || e.height != m.height) {
-    return false;
-  }
-  const uint16_t dir = p->dir;
-  const bool horizontal = dir < 2;
-  const float v = horizontal ? p->x : p->y;
-  const float c = horizontal ? p->y : p->x;
-  // Both coordinates non-negative and below 2^22 (the bounds checks below
-  // hold them to the map): truncation is their floor.
-  if (!(v >= 0.0f && v < 4194304.0f && c >= 0.0f && c < 4194304.0f)) return false;
-  const int vi = int(v);
-  const int32_t blo = horizontal ? m.left : m.top;
-  const int32_t bhi = horizontal ? m.right : m.bottom;
-  const int32_t size = horizontal ? m.pixelWidth : m.pixelHeight;
-  const int32_t crossSize = horizontal ? m.pixelHeight : m.pixelWidth;
-  if (!(int64_t(vi) - 17 >= std::max<int64_t>(int64_t(blo) + 8, 0) &&
-        int64_t(vi) + 17 <= std::min<int64_t>(int64_t(bhi) - 9, int64_t(size) - 1))) {
-    return false;
-  }
-  if (!(c < float(crossSize))) return false;
-  if (!(p->flags & kGmProbeBoundsWall)) {
-    const int32_t clo = horizontal ? m.top : m.left;
-    const int32_t chi = horizontal ? m.bottom : m.right;
-    if (!(c >= float(clo) && c <= float(int64_t(chi) - 1))) return false;
-  }
-  const int layer = p->flags & 1;
-  const int ci = int(c);
-  const uint8_t* line = horizontal ? e.rows[layer].data() + size_t(ci >> 3) * m.width
-                                   : e.cols[layer].data() + size_t(ci >> 3) * m.height;
-  const int s = (dir == kGmDirRight || dir == kGmDirDown) ? 1 : -1;
-  // The cell of the point and the two ahead, as three neighbouring bits.
-  const int first = s > 0 ? vi >> 3 : (vi >> 3) - 2;
-  const uint32_t window = uint32_t(line[first >> 3]) | (uint32_t(line[(first >> 3) + 1]) << 8);
-  if (((window >> (first & 7)) & 7) != 7) return false;
-  const float u = v - float(vi & ~7);
-  *distance = (s > 0 ? 8.0f - u : u + 1.0f) + 16.0f;
-  return true;
-}
-
 // Every other search.
 __attribute__((noinline)) float collProbeDirGeneral(const GM_MAP_PROBE* p) {
   if (!gmMapCollHasData()) return collBoundDistance(p);
@@ -659,9 +612,47 @@ __attribute__((noinline)) float collProbeDirGeneral(const GM_MAP_PROBE* p) {
 
 }  // namespace
 
+GM_MAP_OPEN gmMapOpen;
+
+void gmMapOpenBegin() {
+  GM_MAP_OPEN& o = gmMapOpen;
+  o.ready = false;
+  const GM_MAP_COLL& m = gmMapColl;
+  const CollEmptyBits& e = collEmptyBits;
+  if (gmMapCollMap != &m || !gmMapCollHasData() || !e.layers[0] || e.layers[0] != m.layers[0] ||
+      e.layers[1] != m.layers[1] || e.width != m.width || e.height != m.height) {
+    return;
+  }
+  constexpr int64_t kLimit = int64_t(1) << 22;
+  for (int axis = 0; axis < 2; ++axis) {
+    const int32_t blo = axis == 0 ? m.left : m.top;
+    const int32_t bhi = axis == 0 ? m.right : m.bottom;
+    const int32_t size = axis == 0 ? m.pixelWidth : m.pixelHeight;
+    const int32_t crossSize = axis == 0 ? m.pixelHeight : m.pixelWidth;
+    const int32_t clo = axis == 0 ? m.top : m.left;
+    const int32_t chi = axis == 0 ? m.bottom : m.right;
+    // As collLinePrepare: floor(v) - 17 >= max(blo + 8, 0) and
+    // floor(v) + 17 <= min(bhi - 9, size - 1); for v >= 0 that is v at or
+    // past the first whole value and before the one after the last.
+    const int64_t first = std::max<int64_t>(int64_t(blo) + 8, 0) + 17;
+    const int64_t last = std::min<int64_t>(int64_t(bhi) - 9, int64_t(size) - 1) - 17;
+    o.vLo[axis] = float(std::min(first, kLimit));
+    o.vHi[axis] = float(std::max<int64_t>(std::min(last + 1, kLimit), 0));
+    o.cEnd[axis] = float(crossSize);
+    o.cLo[axis] = float(clo);
+    o.cHi[axis] = float(int64_t(chi) - 1);
+    o.lineBytes[axis] = axis == 0 ? m.width : m.height;
+  }
+  for (int layer = 0; layer < 2; ++layer) {
+    o.lines[layer][0] = e.rows[layer].data();
+    o.lines[layer][1] = e.cols[layer].data();
+  }
+  o.ready = true;
+}
+
 float gmMapProbeDir(const GM_MAP_PROBE* p) {
   float d;
-  if (collProbeOpen(p, &d)) return d;
+  if (gmMapProbeOpen(p, &d)) return d;
   return collProbeDirGeneral(p);
 }
 

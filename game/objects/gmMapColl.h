@@ -13,6 +13,7 @@
 // as an empty cell. A set that fails the checks leaves the record without
 // map data, and the probes then measure to the scroll bounds alone.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The collision map record. Tables are kept as bytes (little-endian 16-bit
@@ -89,6 +90,46 @@ float gmMapCellExtentY(float x, float y, uint16_t flags, uint16_t* angleOut, uin
 float gmMapProbeCell(const GM_MAP_PROBE* probe);
 // Signed distance searching up to two cells ahead and back.
 float gmMapProbeDir(const GM_MAP_PROBE* probe);
+// The open probe: a search along a line well inside the map whose cell and
+// two cells ahead are empty meets nothing, and its distance follows from
+// the point alone. Made ready for one collision step by gmMapOpenBegin
+// (from the record, its bounds and the empty-cell bits made at set-up,
+// none of which change during a step) and forgotten by gmMapOpenEnd;
+// gmMapProbeOpen answers such a probe exactly as gmMapProbeDir does, and
+// returns false for every other (or while not ready).
+struct GM_MAP_OPEN {
+  bool ready;
+  const uint8_t* lines[2][2];  // [layer][axis]: the empty-cell bits in rows (x probes) or columns
+  uint32_t lineBytes[2];       // [axis]: bytes from one line to the next
+  // [axis]: the point's own coordinate v within [vLo, vHi) (a whole line of
+  // cells either way inside the bounds and the map), the cross coordinate c
+  // within [0, cEnd), and without kGmProbeBoundsWall within [cLo, cHi].
+  float vLo[2], vHi[2], cEnd[2], cLo[2], cHi[2];
+};
+extern GM_MAP_OPEN gmMapOpen;
+void gmMapOpenBegin();
+inline void gmMapOpenEnd() { gmMapOpen.ready = false; }
+inline bool gmMapProbeOpen(const GM_MAP_PROBE* p, float* distance) {
+  const GM_MAP_OPEN& o = gmMapOpen;
+  if (!o.ready) return false;
+  const int axis = p->dir < 2 ? 0 : 1;
+  const float v = axis == 0 ? p->x : p->y;
+  const float c = axis == 0 ? p->y : p->x;
+  if (!(v >= o.vLo[axis] && v < o.vHi[axis] && c >= 0.0f && c < o.cEnd[axis])) return false;
+  if (!(p->flags & kGmProbeBoundsWall) && !(c >= o.cLo[axis] && c <= o.cHi[axis])) return false;
+  // Both are non-negative and below 2^22 here: truncation is the floor.
+  const int vi = int(v);
+  const uint8_t* line = o.lines[p->flags & 1][axis] + size_t(int(c) >> 3) * o.lineBytes[axis];
+  const bool ahead = p->dir == kGmDirRight || p->dir == kGmDirDown;
+  // The point's cell and the two ahead as three neighbouring bits (vi is
+  // 17 or more, so the first is not negative; a line ends in a spare byte).
+  const int first = ahead ? vi >> 3 : (vi >> 3) - 2;
+  const uint32_t window = uint32_t(line[first >> 3]) | (uint32_t(line[(first >> 3) + 1]) << 8);
+  if (((window >> (first & 7)) & 7) != 7) return false;
+  const float u = v - float(vi & ~7);
+  *distance = (ahead ? 8.0f - u : u + 1.0f) + 16.0f;
+  return true;
+}
 // The probe of two-lane stages: the lane is the probe's flag bit 0x1, which
 // selects the collision layer as in gmMapProbeDir.
 float gmMapProbeLane(const GM_MAP_PROBE* probe);

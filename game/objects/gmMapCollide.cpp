@@ -80,6 +80,14 @@ struct CollideSolidsScope {
   CollideSolidsScope& operator=(const CollideSolidsScope&) = delete;
 };
 
+// The open probes of the map made ready for a collision step.
+struct CollideMapScope {
+  CollideMapScope() { gmMapOpenBegin(); }
+  ~CollideMapScope() { gmMapOpenEnd(); }
+  CollideMapScope(const CollideMapScope&) = delete;
+  CollideMapScope& operator=(const CollideMapScope&) = delete;
+};
+
 // Whether a probe of o at p surely meets no solid (see CollideSolidsNear).
 inline bool collideSolidsAbsent(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p) {
   const CollideSolidsNear& c = collideSolidsNear;
@@ -90,9 +98,19 @@ inline bool collideSolidsAbsent(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p) {
   return true;
 }
 
+// gmSolidProbe, through the solids near the step's box where it holds the
+// point.
+float collideSolidProbeWalk(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift) {
+  const CollideSolidsNear& c = collideSolidsNear;
+  if (c.set && p->x >= c.x0 && p->x <= c.x1 && p->y >= c.y0 && p->y <= c.y1) {
+    return gmSolidProbeAmong(o, p, link, footLift, c.near, c.count);
+  }
+  return gmSolidProbe(o, p, link, footLift);
+}
+
 float collideSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift) {
   if (collideSolidsAbsent(o, p)) return 24.0f;
-  return gmSolidProbe(o, p, link, footLift);
+  return collideSolidProbeWalk(o, p, link, footLift);
 }
 
 bool collideQuarterMove(const GM_OBJ_WORK* o) {
@@ -113,7 +131,7 @@ float collideProbeLifted(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, float foot
   GM_MAP_PROBE p = *probe;
   p.angle = &angle;
   p.attr = &attr;
-  const float solid = gmSolidProbe(obj, &p, 1, footLift);
+  const float solid = collideSolidProbeWalk(obj, &p, 1, footLift);
   if (solid < map) {
     if (probe->angle) *probe->angle = angle;
     if (probe->attr) *probe->attr = attr;
@@ -600,6 +618,7 @@ void gmMapCollide(GM_OBJ_WORK* o) {
   if (!(o->moveFlags & kGmMoveNoWalls)) n += collideWallPassPoints(o, px, py);
   if (!(o->moveFlags & kGmMoveNoGroundPass)) n += collideGroundPassPoints(o, px + n, py + n);
   const CollideSolidsScope solidsClear(o, px, py, n);
+  const CollideMapScope mapOpen;
   if (!(o->moveFlags & kGmMoveNoWalls)) gmMapWallPass(o, 0, d);
   if (!(o->moveFlags & kGmMoveNoGroundPass)) gmMapGroundPass(o);
   if ((o->moveFlags & kGmMoveGround) && (o->angle[2] == 0 || o->angle[2] == 0x8000) && (o->moveAngle & 0x3FFF) == 0 &&

@@ -451,40 +451,58 @@ void solidProbeOne(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, GM_SOLID* s, float x, 
 
 namespace {
 
-// The walk over the solids near the probe (their slot's bits); kept out of
-// line so that the common probe with no solid near pays only for the slot.
-// Until a solid is within reach nothing is written: the outputs would only
-// be written back as they were.
-__attribute__((noinline)) float solidProbeNear(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift,
-                                               const uint64_t* near) {
+// The walk over the solids near the probe, in list order: each(visit)
+// calls visit(i, known) for the index of every solid the probe's slot holds
+// (or every one of them that may be within reach, known then being what
+// gmSolidsNear found of it). Until a solid is within
+// reach nothing is written: the outputs would only be written back as they
+// were.
+template <typename Each>
+float solidProbeWalk(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift, Each each) {
   float result = 24.0f;
   const float r = gmMapCollSpecialNarrow() ? 16.0f : 24.0f;
   bool started = false;
   SolidProbeCase c{};
   uint16_t angleOut = 0;
   uint32_t attrOut = 0;
-  for (int word = 0; word < kSolidWords; ++word) {
-    for (uint64_t bits = near[word]; bits; bits &= bits - 1) {
-      const int i = word * 64 + __builtin_ctzll(bits);
-      if (i >= solidLists.activeCount) break;
-      GM_SOLID* s = solidLists.active[i];
-      float x = p->x;
-      float y = p->y;
-      if (!solidInReach(o, s, r, &x, &y)) continue;
-      if (!started) {
-        started = true;
-        c = solidProbeCase(o, p, footLift);
-        angleOut = p->angle ? *p->angle : 0;
-        attrOut = p->attr ? *p->attr : 0;
-      }
-      solidProbeOne(o, p, s, x, y, link, c, result, angleOut, attrOut);
+  each([&](int i, const GM_SOLID_REACH* known) {
+    GM_SOLID* s = solidLists.active[i];
+    float x = p->x;
+    float y = p->y;
+    if (known && !known->turned && r == 24.0f) {
+      // Taking part and not turned: its sides at this reach are known.
+      if ((x < known->left) | (x > known->right) | (y < known->top) | (y > known->bottom)) return;
+    } else if (!solidInReach(o, s, r, &x, &y)) {
+      return;
     }
-  }
+    if (!started) {
+      started = true;
+      c = solidProbeCase(o, p, footLift);
+      angleOut = p->angle ? *p->angle : 0;
+      attrOut = p->attr ? *p->attr : 0;
+    }
+    solidProbeOne(o, p, s, x, y, link, c, result, angleOut, attrOut);
+  });
   if (started) {
     if (p->angle) *p->angle = angleOut;
     if (p->attr) *p->attr = attrOut;
   }
   return result;
+}
+
+// The walk over the solids of the probe's slot; kept out of line so that the
+// common probe with no solid near pays only for the slot.
+__attribute__((noinline)) float solidProbeNear(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift,
+                                               const uint64_t* near) {
+  return solidProbeWalk(o, p, link, footLift, [&](auto visit) {
+    for (int word = 0; word < kSolidWords; ++word) {
+      for (uint64_t bits = near[word]; bits; bits &= bits - 1) {
+        const int i = word * 64 + __builtin_ctzll(bits);
+        if (i >= solidLists.activeCount) break;
+        visit(i, nullptr);
+      }
+    }
+  });
 }
 
 }  // namespace
@@ -527,7 +545,7 @@ int gmSolidsNear(const GM_OBJ_WORK* o, float x0, float y0, float x1, float y1, G
       const GM_SOLID* s = solidLists.active[i];
       if (!solidMeasured(s) || s->owner == o) continue;
       if ((s->flags & kGmSolidLayerBound) && ((s->owner->flags ^ o->flags) & kGmObjLayer1)) continue;
-      GM_SOLID_REACH reach{s, (s->flags & kGmSolidTurned) && s->angle != 0, 0.0f, 0.0f, 0.0f, 0.0f};
+      GM_SOLID_REACH reach{s, i, (s->flags & kGmSolidTurned) && s->angle != 0, 0.0f, 0.0f, 0.0f, 0.0f};
       if (!reach.turned) {
         // The sides as solidInReach works them out.
         const float bx = float(int(s->pos[0])) + float(s->left);
@@ -549,6 +567,20 @@ int gmSolidsNear(const GM_OBJ_WORK* o, float x0, float y0, float x1, float y1, G
 bool gmSolidMayReach(const GM_OBJ_WORK* o, const GM_SOLID* s, float x, float y) {
   // The widest reach (a special stage's narrow probes use less).
   return solidInReach(o, s, 24.0f, &x, &y);
+}
+
+float gmSolidProbeAmong(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift, const GM_SOLID_REACH* near,
+                        int count) {
+  if (solidLists.activeCount == 0) return 24.0f;
+  if (solidLists.slotsStale) solidSlotsBuild();
+  const uint64_t* slot = solidLists.slots[solidSlotAt(solidCell(p->x), solidCell(p->y))];
+  // The slot's other solids are out of reach of the point.
+  return solidProbeWalk(o, p, link, footLift, [&](auto visit) {
+    for (int k = 0; k < count; ++k) {
+      const int i = near[k].index;
+      if (i < solidLists.activeCount && ((slot[i / 64] >> (i % 64)) & 1)) visit(i, &near[k]);
+    }
+  });
 }
 
 float gmSolidProbeA(const GM_MAP_PROBE* p) {

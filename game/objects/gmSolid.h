@@ -91,6 +91,7 @@ float gmSolidProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, int link, float 
 // into its frame: gmSolidMayReach).
 struct GM_SOLID_REACH {
   const GM_SOLID* solid;
+  int index;  // in the active list
   bool turned;
   float left, top, right, bottom;
 };
@@ -101,6 +102,11 @@ struct GM_SOLID_REACH {
 // than two slot cells, not numbers). Makes stale slots as a probe would, so
 // it is asked only where a probe follows before any solid is registered.
 int gmSolidsNear(const GM_OBJ_WORK* obj, float x0, float y0, float x1, float y1, GM_SOLID_REACH* out, int max);
+// gmSolidProbe at a point of the box gmSolidsNear was asked about, with the
+// solids it found: the same distance, outputs and links, without looking
+// at the others.
+float gmSolidProbeAmong(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, int link, float footLift,
+                        const GM_SOLID_REACH* near, int count);
 // Whether a probe of obj at (x, y) may reach the solid: when none of the
 // solids near its point may, gmSolidProbe answers 24 there and writes
 // nothing.
