@@ -568,10 +568,7 @@ float gmMapProbeCell(const GM_MAP_PROBE* p) {
   return gmProbeCellDistance(s, h, u);
 }
 
-namespace {
-
-// Every other search.
-__attribute__((noinline)) float collProbeDirGeneral(const GM_MAP_PROBE* p) {
+float gmMapProbeSearch(const GM_MAP_PROBE* p) {
   if (!gmMapCollHasData()) return collBoundDistance(p);
   const int s = (p->dir == kGmDirRight || p->dir == kGmDirDown) ? 1 : -1;
   const bool horizontal = p->dir < 2;
@@ -609,8 +606,6 @@ __attribute__((noinline)) float collProbeDirGeneral(const GM_MAP_PROBE* p) {
       },
       [&] { outs.restore(); });
 }
-
-}  // namespace
 
 GM_MAP_OPEN gmMapOpen;
 
@@ -653,7 +648,7 @@ void gmMapOpenBegin() {
 float gmMapProbeDir(const GM_MAP_PROBE* p) {
   float d;
   if (gmMapProbeOpen(p, &d)) return d;
-  return collProbeDirGeneral(p);
+  return gmMapProbeSearch(p);
 }
 
 float gmMapProbeLane(const GM_MAP_PROBE* p) { return gmMapProbeDir(p); }

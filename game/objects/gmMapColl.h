@@ -109,7 +109,7 @@ struct GM_MAP_OPEN {
 extern GM_MAP_OPEN gmMapOpen;
 void gmMapOpenBegin();
 inline void gmMapOpenEnd() { gmMapOpen.ready = false; }
-inline bool gmMapProbeOpen(const GM_MAP_PROBE* p, float* distance) {
+__attribute__((always_inline)) inline bool gmMapProbeOpen(const GM_MAP_PROBE* p, float* distance) {
   const GM_MAP_OPEN& o = gmMapOpen;
   if (!o.ready) return false;
   const int axis = p->dir < 2 ? 0 : 1;
@@ -130,6 +130,9 @@ inline bool gmMapProbeOpen(const GM_MAP_PROBE* p, float* distance) {
   *distance = (ahead ? 8.0f - u : u + 1.0f) + 16.0f;
   return true;
 }
+// gmMapProbeDir without the open probe's test first: for a probe that
+// failed it.
+float gmMapProbeSearch(const GM_MAP_PROBE* probe);
 // The probe of two-lane stages: the lane is the probe's flag bit 0x1, which
 // selects the collision layer as in gmMapProbeDir.
 float gmMapProbeLane(const GM_MAP_PROBE* probe);

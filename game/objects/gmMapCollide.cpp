@@ -117,13 +117,10 @@ bool collideQuarterMove(const GM_OBJ_WORK* o) {
   return (uint16_t(o->moveAngle + 0x2000) & 0x4000) != 0;
 }
 
-// gmMapProbe for a point footLift above the object's true foot: the solids'
-// stand test measures from the foot.
-float collideProbeLifted(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, float footLift) {
-  const float map = (obj->moveFlags & kGmMoveSolidsOnly) ? 64.0f : gmMapProbeDir(probe);
-  if (obj->moveFlags & kGmMoveSolidsOff) return map;
-  // No solid near: the solids' 24 and nothing written.
-  if (collideSolidsAbsent(obj, probe)) return 24.0f < map ? 24.0f : map;
+// The solids' part of a probe whose map distance is known and that a solid
+// near the step may reach.
+__attribute__((noinline)) float collideProbeSolids(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, float footLift,
+                                                   float map) {
   // The solids report into their own outputs: a solid farther away than the
   // map's surface must not hand its angle to the map's distance.
   uint16_t angle = probe->angle ? *probe->angle : 0;
@@ -138,6 +135,17 @@ float collideProbeLifted(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, float foot
     return solid;
   }
   return map;
+}
+
+// gmMapProbe for a point footLift above the object's true foot: the solids'
+// stand test measures from the foot.
+inline float collideProbeLifted(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, float footLift) {
+  float map = 64.0f;
+  if (!(obj->moveFlags & kGmMoveSolidsOnly) && !gmMapProbeOpen(probe, &map)) map = gmMapProbeSearch(probe);
+  if (obj->moveFlags & kGmMoveSolidsOff) return map;
+  // No solid near: the solids' 24 and nothing written.
+  if (collideSolidsAbsent(obj, probe)) return 24.0f < map ? 24.0f : map;
+  return collideProbeSolids(obj, probe, footLift, map);
 }
 
 float collideProbeAt(GM_OBJ_WORK* o, float x, float y, uint16_t flags, uint16_t dir, uint16_t* angle,
