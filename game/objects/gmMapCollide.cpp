@@ -1,6 +1,7 @@
 #include "game/objects/gmMapCollide.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjMath.h"
@@ -88,6 +89,47 @@ struct CollideMapScope {
   CollideMapScope& operator=(const CollideMapScope&) = delete;
 };
 
+// What a step's first wall pass measured when it found no wall: a second
+// pass of the same step from the same place with the same inputs would make
+// the same probes, whose answers depend on them alone while no solid was
+// walked, and would find no wall either. Kept from the first pass to the
+// second of one collision step.
+struct CollideWallSeen {
+  bool valid;
+  float x, y, sigma;
+  uint16_t a, flags, headFlags;
+  int q;
+  uint32_t solidsMode;
+};
+CollideWallSeen collideWallSeen;
+
+CollideWallSeen collideWallInputs(const GM_OBJ_WORK* o, uint16_t a, float sigma, uint16_t flags) {
+  return {true,  o->pos.x, o->pos.y, sigma, a, flags, gmMapObjProbeFlags(o), gmMapDownQuadrant(o),
+          o->moveFlags & (kGmMoveSolidsOff | kGmMoveSolidsOnly)};
+}
+
+bool collideWallSame(const CollideWallSeen& s, const CollideWallSeen& t) {
+  // Bit for bit: the same floats (whatever they are) make the same probes.
+  return s.valid && t.valid && std::memcmp(&s.x, &t.x, sizeof s.x) == 0 && std::memcmp(&s.y, &t.y, sizeof s.y) == 0 &&
+         s.sigma == t.sigma && s.a == t.a && s.flags == t.flags && s.headFlags == t.headFlags && s.q == t.q && s.solidsMode == t.solidsMode;
+}
+
+// Whether the first wall pass may leave what it saw to the second: only
+// within a collision step.
+bool collideWallKeep;
+struct CollideWallScope {
+  CollideWallScope() {
+    collideWallSeen.valid = false;
+    collideWallKeep = true;
+  }
+  ~CollideWallScope() {
+    collideWallSeen.valid = false;
+    collideWallKeep = false;
+  }
+  CollideWallScope(const CollideWallScope&) = delete;
+  CollideWallScope& operator=(const CollideWallScope&) = delete;
+};
+
 // Whether a probe of o at p surely meets no solid (see CollideSolidsNear).
 inline bool collideSolidsAbsent(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p) {
   const CollideSolidsNear& c = collideSolidsNear;
@@ -119,8 +161,13 @@ bool collideQuarterMove(const GM_OBJ_WORK* o) {
 
 // The solids' part of a probe whose map distance is known and that a solid
 // near the step may reach.
+// Solid walks made so far (a walk may write ride links; every other object
+// probe depends on its point, flags and direction alone).
+uint32_t collideSolidWalks;
+
 __attribute__((noinline)) float collideProbeSolids(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, float footLift,
                                                    float map) {
+  ++collideSolidWalks;
   // The solids report into their own outputs: a solid farther away than the
   // map's surface must not hand its angle to the map's distance.
   uint16_t angle = probe->angle ? *probe->angle : 0;
@@ -283,6 +330,12 @@ void gmMapWallPass(GM_OBJ_WORK* o, int second, float d) {
   if (upside) sigma = -sigma;
   if (!(o->moveFlags & kGmMoveFree) || (second && (o->moveFlags & kGmMoveGround))) a = uint16_t(a + z);
 
+  const uint16_t flags = uint16_t(gmMapObjProbeFlags(o) | kGmProbeSkipPass);
+  const CollideWallSeen inputs = collideWallInputs(o, a, sigma, flags);
+  if (second && collideWallSame(collideWallSeen, inputs)) return;
+  collideWallSeen.valid = false;
+  const uint32_t walksBefore = collideSolidWalks;
+
   const float boxHeight = float(o->mapBox[3] - o->mapBox[1]);
   const int side1 = (uint16_t(a + 0x2000) >> 14) & 3;
   const int side2 = (uint16_t(a + 0xA000) >> 14) & 3;
@@ -291,7 +344,6 @@ void gmMapWallPass(GM_OBJ_WORK* o, int second, float d) {
   if (head <= -4.0f) lift = 1.0f - std::trunc(head);
   if (boxHeight <= lift) lift = boxHeight - 1.0f;
 
-  const uint16_t flags = uint16_t(gmMapObjProbeFlags(o) | kGmProbeSkipPass);
   float x = o->pos.x;
   float y = o->pos.y;
   const uint32_t keep = kGmMoveKeepSpeed;
@@ -331,6 +383,7 @@ void gmMapWallPass(GM_OBJ_WORK* o, int second, float d) {
     }
   }
   if (second) return;
+  if (!(m <= 0.0f) && !(m2 <= 0.0f) && collideSolidWalks == walksBefore && collideWallKeep) collideWallSeen = inputs;
   // Beside a carrier that only moves up or down, a sideways push-out is kept
   // only while it stays within this step's own displacement.
   if (const GM_OBJ_WORK* carrier = gmObjGet(o->rideX);
@@ -627,6 +680,7 @@ void gmMapCollide(GM_OBJ_WORK* o) {
   if (!(o->moveFlags & kGmMoveNoGroundPass)) n += collideGroundPassPoints(o, px + n, py + n);
   const CollideSolidsScope solidsClear(o, px, py, n);
   const CollideMapScope mapOpen;
+  const CollideWallScope wallSeen;
   if (!(o->moveFlags & kGmMoveNoWalls)) gmMapWallPass(o, 0, d);
   if (!(o->moveFlags & kGmMoveNoGroundPass)) gmMapGroundPass(o);
   if ((o->moveFlags & kGmMoveGround) && (o->angle[2] == 0 || o->angle[2] == 0x8000) && (o->moveAngle & 0x3FFF) == 0 &&
