@@ -568,6 +568,39 @@ float gmMapProbeCell(const GM_MAP_PROBE* p) {
   return gmProbeCellDistance(s, h, u);
 }
 
+namespace {
+
+// collLinePrepare from the bounds made ready for a collision step: the same
+// line for every point gmMapProbeOpen takes in, false for the others.
+bool collLineFromOpen(const GM_MAP_PROBE* p, CollLine* line) {
+  const GM_MAP_OPEN& o = gmMapOpen;
+  if (!o.ready) return false;
+  const int axis = p->dir < 2 ? 0 : 1;
+  const float v = axis == 0 ? p->x : p->y;
+  const float c = axis == 0 ? p->y : p->x;
+  if (!(v >= o.vLo[axis] && v < o.vHi[axis] && c >= 0.0f && c < o.cEnd[axis])) return false;
+  if (!(p->flags & kGmProbeBoundsWall) && !(c >= o.cLo[axis] && c <= o.cHi[axis])) return false;
+  const GM_MAP_COLL& m = gmMapColl;
+  const int ci = int(c);
+  const int layer = p->flags & 1;
+  line->axis = axis;
+  line->cross = ci;
+  line->crossCell = (ci >> 3) & 7;
+  line->quarter = int(4.0f * c) & 31;
+  if (axis == 0) {
+    line->grid = m.layers[layer] + 2 * size_t(ci >> 6) * m.width;
+    line->gridStep = 2;
+  } else {
+    line->grid = m.layers[layer] + 2 * size_t(ci >> 6);
+    line->gridStep = 2 * size_t(m.width);
+  }
+  line->flags = p->flags;
+  line->emptyBits = o.lines[layer][axis] + size_t(ci >> 3) * o.lineBytes[axis];
+  return true;
+}
+
+}  // namespace
+
 float gmMapProbeSearch(const GM_MAP_PROBE* p) {
   if (!gmMapCollHasData()) return collBoundDistance(p);
   const int s = (p->dir == kGmDirRight || p->dir == kGmDirDown) ? 1 : -1;
@@ -575,7 +608,7 @@ float gmMapProbeSearch(const GM_MAP_PROBE* p) {
   const float v = horizontal ? p->x : p->y;
   const int vi = floorInt(v);
   CollLine line;
-  if (collLinePrepare(horizontal ? 0 : 1, vi, p->x, p->y, p->flags, &line)) {
+  if (collLineFromOpen(p, &line) || collLinePrepare(horizontal ? 0 : 1, vi, p->x, p->y, p->flags, &line)) {
     // On the line v is positive and small: its cell's origin is vi rounded
     // down to 8, as collInCell finds it.
     const float u = v - float(vi & ~7);
