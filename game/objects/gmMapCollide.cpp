@@ -261,6 +261,43 @@ float collideWallSide(GM_OBJ_WORK* o, float x, float y, int k, float sigma, floa
   return m1 < m2 ? m1 : m2;
 }
 
+// The whole edge's solid probes between the feet (at l = floor(lo) + 1,
+// + 2, ... below hi) when no solid is near the step and every point is in
+// its box: each reads 24, so the edge only lowers a foot's distance to
+// 24 - lift (angle 0) if one of its points is nearer that foot. False, with
+// nothing done, when that is not so.
+bool collideEdgeClear(int q, float x, float y, float foot, float lxA, float lxB, float lift,
+                      float* mA, uint16_t* angA, float* mB, uint16_t* angB) {
+  const CollideSolidsNear& c = collideSolidsNear;
+  if (!c.set || c.count != 0) return false;
+  const float lo = lxB < lxA ? lxB : lxA;
+  const float hi = lxB < lxA ? lxA : lxB;
+  // Whole values of moderate size: the steps of 1 are exact.
+  if (!(lo > -4194304.0f && hi < 4194304.0f)) return false;
+  const float first = std::floor(lo) + 1.0f;
+  const float last = std::ceil(hi) - 1.0f;
+  if (!(first <= last)) return true;  // no point between the feet
+  float x0, y0, x1, y1;
+  collideLocal(q, x, y, first, foot, &x0, &y0);
+  collideLocal(q, x, y, last, foot, &x1, &y1);
+  // The points lie on the segment between these two.
+  const auto inBox = [&](float px, float py) { return px >= c.x0 && px <= c.x1 && py >= c.y0 && py <= c.y1; };
+  if (!inBox(x0, y0) || !inBox(x1, y1)) return false;
+  const float d = 24.0f - lift;
+  // Nearer A runs from one end of the edge: the ends tell whether any point is.
+  const bool firstNearA = std::fabs(first - lxA) <= std::fabs(first - lxB);
+  const bool lastNearA = std::fabs(last - lxA) <= std::fabs(last - lxB);
+  if ((firstNearA || lastNearA) && d < *mA) {
+    *mA = d;
+    *angA = 0;
+  }
+  if ((!firstNearA || !lastNearA) && d < *mB) {
+    *mB = d;
+    *angB = 0;
+  }
+  return true;
+}
+
 }  // namespace
 
 float gmMapProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe) {
@@ -473,7 +510,8 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
   float mB = footDistance(bx, by, &angB, &attrB, raisedB);
   gmMapAddHits(o, attrA);
   gmMapAddHits(o, attrB);
-  if ((o->moveFlags & kGmMoveWholeEdge) && !(o->moveFlags & kGmMoveSolidsOff)) {
+  if ((o->moveFlags & kGmMoveWholeEdge) && !(o->moveFlags & kGmMoveSolidsOff) &&
+      !collideEdgeClear(q, x, y, foot, lxA, lxB, lift, &mA, &angA, &mB, &angB)) {
     const float lo = lxB < lxA ? lxB : lxA;
     const float hi = lxB < lxA ? lxA : lxB;
     for (float l = std::floor(lo) + 1.0f; l < hi; l += 1.0f) {
