@@ -135,6 +135,10 @@ struct GM_PFX_MANAGER {
   KY_RENDER_TARGET tone, adapted;
   KY_RENDER_TARGET lum[kGmPfxLumChain];
   KY_RENDER_TARGET blurA, blurB, white;
+  // The fake blur's trail: 1 when blurA holds the picture the next frame's
+  // feedback reads, 0 when blurB does; the frame draws into the other one.
+  // Kept by the render thread alone.
+  uint8_t blurTrailInA;
   GM_PFX_SHADER shaders[kGmPfxShaderCount];
   // Every request of the pending batch (the batch is done when all are).
   KY_REQUEST_TICKET tickets[kGmPfxMaxTickets];

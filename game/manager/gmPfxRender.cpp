@@ -177,22 +177,27 @@ void pfxDistortMap(PlDevice* d, const GM_PFX_COMPOSITE_REC& r) {
              v.distortWrapV ? PL_TADDRESS_CLAMP : PL_TADDRESS_WRAP);
 }
 
+// The composite of the passes in `mix` over rect of dest. With the fake
+// blur, `trail` is the previous picture it reads; `alsoInto` (a surface of
+// dest's size) takes the same picture in the same pass.
 void pfxComposite(PlDevice* d, const GM_PFX_COMPOSITE_REC& r, uint32_t mix, KY_RENDER_TARGET* dest,
-                  const int32_t rect[4]) {
+                  const int32_t rect[4], const KY_RENDER_TARGET* trail = nullptr, PlSurface* alsoInto = nullptr) {
   const GM_PFX_MANAGER& m = *r.manager;
   pfxBind(dest);
+  if (alsoInto) plDeviceSetRenderTarget(d, 1, alsoInto);
   pfxTexture(d, 0, gmDrawPfxSceneTarget(), PL_TEXF_POINT);
   if (mix & kGmPfxMixBloom) pfxTexture(d, 1, &m.bloom[0], PL_TEXF_LINEAR);
   if (mix & kGmPfxMixShaft) pfxTexture(d, 2, &m.shaft[1], PL_TEXF_LINEAR);
   if (mix & kGmPfxMixTone) pfxTexture(d, 3, &m.adapted, PL_TEXF_POINT);
-  if (mix & kGmPfxMixFakeBlur) {
-    pfxTexture(d, 4, &m.blurB, PL_TEXF_LINEAR);
+  if ((mix & kGmPfxMixFakeBlur) && trail) {
+    pfxTexture(d, 4, trail, PL_TEXF_LINEAR);
     pfxDistortMap(d, r);
   }
   const GM_PFX_SHADER& s = m.shaders[kGmPfxShComposite + int32_t(mix)];
   pfxUse(d, s);
   pfxCompositeConsts(d, s, r);
   pfxDraw(d, pfxRect(rect));
+  if (alsoInto) plDeviceSetRenderTarget(d, 1, nullptr);
 }
 
 // Log luminance of the tone target, the reductions and the adaptation.
@@ -371,10 +376,23 @@ void gmPfxExecComposite(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   const int32_t outH = output ? output->height : kyDefaultTarget.height;
   int32_t rect[4] = {0, 0, outW, outH};
   if (shrink) gmPfxShrinkRect(outW, outH, rect);
+  // The fake blur's pair of trail targets take turns: the frame's picture
+  // is drawn into the one the feedback does not read, and becomes the one
+  // read next unless the frame holds the trail still.
+  KY_RENDER_TARGET* drawn = m.blurTrailInA ? &m.blurB : &m.blurA;
+  bool outputDrawn = false;
   if (blur) {
-    const int32_t full[4] = {0, 0, m.blurB.width, m.blurB.height};
-    pfxComposite(d, *r, mix, &m.blurA, full);
-    if (!r->skip || r->blurChanged) pfxCopy(d, m, &m.blurA, &m.blurB, full, PL_TEXF_POINT);
+    KY_RENDER_TARGET* trail = m.blurTrailInA ? &m.blurA : &m.blurB;
+    const int32_t full[4] = {0, 0, drawn->width, drawn->height};
+    // Unshrunk and of the trail's size, the output takes the same picture
+    // in the same pass.
+    PlSurface* alsoInto = nullptr;
+    if (!shrink && outW == drawn->width && outH == drawn->height) {
+      alsoInto = output ? output->surface[0] : kyDefaultTarget.surface[0];
+      outputDrawn = alsoInto != nullptr;
+    }
+    pfxComposite(d, *r, mix, drawn, full, trail, alsoInto);
+    if (!r->skip || r->blurChanged) m.blurTrailInA = drawn == &m.blurA ? 1 : 0;
     if (r->blurChanged && r->blurAck) r->blurAck->store(0);
   }
   if (shrink) {
@@ -382,8 +400,10 @@ void gmPfxExecComposite(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
     const uint32_t flags = r->values.shrinkClear ? (PL_CLEAR_TARGET | PL_CLEAR_ZBUFFER) : PL_CLEAR_ZBUFFER;
     plDeviceClear(d, 0, nullptr, flags, 0xFF000000u, 1.0f, 0);
   }
-  if (blur)
-    pfxCopy(d, m, &m.blurA, output, rect, shrink ? PL_TEXF_LINEAR : PL_TEXF_POINT);
+  if (outputDrawn)
+    pfxBind(output);  // what follows draws over the output
+  else if (blur)
+    pfxCopy(d, m, drawn, output, rect, shrink ? PL_TEXF_LINEAR : PL_TEXF_POINT);
   else
     pfxComposite(d, *r, mix, output, rect);
   pfxStateEnd(d);

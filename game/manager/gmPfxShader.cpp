@@ -279,8 +279,10 @@ std::string gmPfxCompositeSource(uint32_t mix) {
          "mul r3.x, r1.w, c5.z\n"
          "mad r0, r2, r3.x, r0\n";
   }
+  // The same colour to a second target when one is bound beside the first.
   s += "mov r0.w, c25.x\n"
-       "mov oC0, r0\n";
+       "mov oC0, r0\n"
+       "mov oC1, r0\n";
   return s;
 }
 

@@ -14,7 +14,9 @@
 //   c6 "u_FakeBlurParam1"  centre x, centre y, scroll u, scroll v
 //   c7 "u_fElapsedTime"    t, 0, 0, 0
 // Samplers "s_TexColor0".."s_TexColor5": the scene, bloom target 0, the shaft
-// result, the adapted luminance, fake-blur target B, the distortion map.
+// result, the adapted luminance, the fake blur's trail, the distortion map.
+// A composite writes its colour to colour outputs 0 and 1 alike, so a second
+// target bound beside the first takes the same picture in the same pass.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -509,6 +509,11 @@ TEST_F(PfxTest, FakeBlurWithoutAMapEntryReadsTheWhiteTextureAndStartsPlain) {
   startWith({kGmPfxFakeBlur});
   gm::CPfxParam p;
   gmPfxGetParams(&p, m);
+  // The picture copy has the back buffer's size: the back buffer is the output.
+  ASSERT_EQ(m->copy.width, kyDefaultTarget.width);
+  ASSERT_EQ(m->copy.height, kyDefaultTarget.height);
+  const uint32_t backBuffer = plResourceHandle(kyDefaultTarget.surface[0]);
+  uint32_t drawnBefore = 0;
   for (int32_t index : {-1, 0, 7}) {  // none, and no map loaded
     SCOPED_TRACE(index);
     p.distortIndex = index;
@@ -519,8 +524,22 @@ TEST_F(PfxTest, FakeBlurWithoutAMapEntryReadsTheWhiteTextureAndStartsPlain) {
     gmPfxDraw(m, 0);
     pfxFrame();
     const std::vector<PlDrawRecord>& d = rec().draws;
-    // Composite into A, A copied into B, A drawn into the output.
-    ASSERT_EQ(d.size(), 3u);
+    // One composite into one trail target and, beside it, the back buffer;
+    // the back buffer stays the target for what follows.
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].state.renderTarget[1], backBuffer);
+    EXPECT_EQ(kyRenderGetTarget(), nullptr);
+    uint32_t drawn = 0;  // the texture of the trail target drawn
+    for (KY_RENDER_TARGET* t : {&m->blurA, &m->blurB})
+      if (plResourceHandle(t->surface[0]) == d[0].state.renderTarget[0])
+        drawn = plResourceHandle(kyRenderTargetTexture(t, 0));
+    ASSERT_NE(drawn, 0u);
+    // The trail targets take turns: each frame reads the one drawn before.
+    if (drawnBefore) {
+      EXPECT_NE(drawn, drawnBefore);
+      EXPECT_EQ(d[0].state.texture[4], drawnBefore);
+    }
+    drawnBefore = drawn;
     const uint32_t white = plResourceHandle(kyRenderTargetTexture(&m->white, 0));
     if (first) {
       // Switched on: no feedback this frame, the white map cleared to white.
@@ -531,7 +550,6 @@ TEST_F(PfxTest, FakeBlurWithoutAMapEntryReadsTheWhiteTextureAndStartsPlain) {
       EXPECT_EQ(m->blurChanged.load(), 0);  // acknowledged
     } else {
       EXPECT_EQ(d[0].state.texture[5], white);
-      EXPECT_EQ(d[0].state.texture[4], plResourceHandle(kyRenderTargetTexture(&m->blurB, 0)));
     }
   }
 }
