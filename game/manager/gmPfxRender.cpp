@@ -173,7 +173,8 @@ void pfxDistortMap(PlDevice* d, const GM_PFX_COMPOSITE_REC& r) {
     plDeviceSetTexture(d, 5, tex);
   else
     kyRenderSetTexture(5, &r.manager->white, 0);
-  pfxSampler(d, 5, PL_TEXF_LINEAR, v.distortWrapU ? PL_TADDRESS_CLAMP : PL_TADDRESS_WRAP,
+  // The white 1 x 1 reads the same filtered or not; the point read is cheaper.
+  pfxSampler(d, 5, tex ? PL_TEXF_LINEAR : PL_TEXF_POINT, v.distortWrapU ? PL_TADDRESS_CLAMP : PL_TADDRESS_WRAP,
              v.distortWrapV ? PL_TADDRESS_CLAMP : PL_TADDRESS_WRAP);
 }
 
