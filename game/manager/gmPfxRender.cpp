@@ -356,7 +356,9 @@ void gmPfxExecComposite(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   GM_PFX_MANAGER& m = *r->manager;
   pfxStateBegin(d);
   uint32_t mix = gmPfxCompositeMix(r->on);
-  if (mix & kGmPfxMixTone) {
+  // A held frame (paused) keeps the adapted luminance: the luminance chain
+  // is drawn only when the adaptation moves or restarts.
+  if ((mix & kGmPfxMixTone) && (!r->skip || r->toneChanged)) {
     const int32_t toneRect[4] = {0, 0, 512, 512};
     pfxComposite(d, *r, mix & (kGmPfxMixBloom | kGmPfxMixShaft), &m.tone, toneRect);
     pfxAdaptation(d, *r);

@@ -186,6 +186,23 @@ TEST_F(PfxGl, ToneMappingOfAFlatSceneUsesItsOwnLogLuminance) {
   expectNear(out[size_t(kH / 2) * kW + kW / 2], want, 2);
 }
 
+TEST_F(PfxGl, ToneMappingOnAHeldFrameKeepsTheAdaptedLuminanceOfTheFrameBefore) {
+  left = right = 0xFF4080C0u;
+  gm::CPfxParam p;
+  p.toneOn = 1;
+  p.captureOn = 1;
+  start(p);
+  postFrame();  // the restart: adapted to this scene
+  const Rgba before = rgbaOf(left);
+  left = right = 0xFFE0C0A0u;
+  gmPfxUpdate(m);
+  gmPfxDraw(m, 1);  // held
+  frame(true);
+  const std::vector<uint32_t> out = pixels(m->copy);
+  const Rgba want = pfxref::toneMap(rgbaOf(left), 0.38f, 0.88f, pfxref::logLuminance(before));
+  expectNear(out[size_t(kH / 2) * kW + kW / 2], want, 2);
+}
+
 TEST_F(PfxGl, FakeBlurStartsPlainAndThenTrailsHalfway) {
   gm::CPfxParam p;
   p.fakeBlurOn = 1;

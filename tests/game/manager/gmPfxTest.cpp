@@ -312,6 +312,25 @@ TEST_F(PfxTest, ToneFrameRunsTheLuminanceChainAndRestartsTheAdaptation) {
   for (const PlConstantRegister& c : rec().draws[7].psConstants)
     if (c.index == kGmPfxCTime) time = c.value[0] == 0.05f;
   EXPECT_TRUE(time);
+  // A held frame keeps the adapted value: only the final composite, reading it.
+  plDeviceRecordClear(device);
+  gmPfxUpdate(m);
+  gmPfxDraw(m, 1);
+  pfxFrame();
+  ASSERT_EQ(rec().draws.size(), 1u);
+  EXPECT_EQ(rec().draws[0].state.texture[3], plResourceHandle(kyRenderTargetTexture(&m->adapted, 0)));
+  // Switched on again while held: the restart still runs its chain.
+  gm::CPfxParam p;
+  gmPfxGetParams(&p, m);
+  p.toneOn = 0;
+  gmPfxSetParams(m, p);
+  p.toneOn = 1;
+  gmPfxSetParams(m, p);
+  plDeviceRecordClear(device);
+  gmPfxUpdate(m);
+  gmPfxDraw(m, 1);
+  pfxFrame();
+  EXPECT_EQ(rec().draws.size(), 9u);
 }
 
 PlSurface* gShaftDepthSeen = nullptr;
