@@ -163,18 +163,23 @@ void pfxCompositeConsts(PlDevice* d, const GM_PFX_SHADER& s, const GM_PFX_COMPOS
   pfxConst(d, s, kGmPfxCFakeBlur1, v.fakeBlurCentreX, v.fakeBlurCentreY, r.scrollU, r.scrollV);
 }
 
+// The distortion map entry the frame reads (null: none, the white 1 x 1).
+PlBaseTexture* pfxDistortTexture(const GM_PFX_COMPOSITE_REC& r) {
+  const GM_PFX_VALUES& v = r.values;
+  if (r.distortMap && v.distortIndex >= 0 && v.distortIndex < r.distortMap->count)
+    return qxTexInfoTexture(&r.distortMap->entries[v.distortIndex]);
+  return nullptr;
+}
+
 // The distortion map entry (the white 1 x 1 when none) on stage 5.
 void pfxDistortMap(PlDevice* d, const GM_PFX_COMPOSITE_REC& r) {
   const GM_PFX_VALUES& v = r.values;
-  PlBaseTexture* tex = nullptr;
-  if (r.distortMap && v.distortIndex >= 0 && v.distortIndex < r.distortMap->count)
-    tex = qxTexInfoTexture(&r.distortMap->entries[v.distortIndex]);
+  PlBaseTexture* tex = pfxDistortTexture(r);
   if (tex)
     plDeviceSetTexture(d, 5, tex);
   else
     kyRenderSetTexture(5, &r.manager->white, 0);
-  // The white 1 x 1 reads the same filtered or not; the point read is cheaper.
-  pfxSampler(d, 5, tex ? PL_TEXF_LINEAR : PL_TEXF_POINT, v.distortWrapU ? PL_TADDRESS_CLAMP : PL_TADDRESS_WRAP,
+  pfxSampler(d, 5, PL_TEXF_LINEAR, v.distortWrapU ? PL_TADDRESS_CLAMP : PL_TADDRESS_WRAP,
              v.distortWrapV ? PL_TADDRESS_CLAMP : PL_TADDRESS_WRAP);
 }
 
@@ -190,11 +195,16 @@ void pfxComposite(PlDevice* d, const GM_PFX_COMPOSITE_REC& r, uint32_t mix, KY_R
   if (mix & kGmPfxMixBloom) pfxTexture(d, 1, &m.bloom[0], PL_TEXF_LINEAR);
   if (mix & kGmPfxMixShaft) pfxTexture(d, 2, &m.shaft[1], PL_TEXF_LINEAR);
   if (mix & kGmPfxMixTone) pfxTexture(d, 3, &m.adapted, PL_TEXF_POINT);
+  bool plainMap = false;
   if ((mix & kGmPfxMixFakeBlur) && trail) {
     pfxTexture(d, 4, trail, PL_TEXF_LINEAR);
     pfxDistortMap(d, r);
+    plainMap = pfxDistortTexture(r) == nullptr;
   }
-  const GM_PFX_SHADER& s = m.shaders[kGmPfxShComposite + int32_t(mix)];
+  // Without a map the composite that takes the white one as a constant.
+  const int32_t slot = plainMap ? kGmPfxShCompositePlainMap + int32_t(mix & ~uint32_t(kGmPfxMixFakeBlur))
+                                : kGmPfxShComposite + int32_t(mix);
+  const GM_PFX_SHADER& s = m.shaders[slot];
   pfxUse(d, s);
   pfxCompositeConsts(d, s, r);
   pfxDraw(d, pfxRect(rect));

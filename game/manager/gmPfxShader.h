@@ -53,5 +53,7 @@ struct GM_PFX_SHADER_CODE {
 // The code of shader slot `slot` (GmPfxShader, game/manager/gmPfx.h);
 // assembled on first use and kept for the run. Empty when assembly failed.
 GM_PFX_SHADER_CODE gmPfxShaderCode(int32_t slot);
-// The composite pixel shader's source for a set of kGmPfxMix bits.
-std::string gmPfxCompositeSource(uint32_t mix);
+// The composite pixel shader's source for a set of kGmPfxMix bits; with
+// `plainMap`, the fake blur takes the distortion map as white (1, 1, 1, 1)
+// without reading it.
+std::string gmPfxCompositeSource(uint32_t mix, bool plainMap = false);

@@ -569,6 +569,8 @@ TEST_F(PfxTest, FakeBlurWithoutAMapEntryReadsTheWhiteTextureAndStartsPlain) {
       EXPECT_EQ(m->blurChanged.load(), 0);  // acknowledged
     } else {
       EXPECT_EQ(d[0].state.texture[5], white);
+      // The white map taken as a constant by the composite made for it.
+      EXPECT_EQ(d[0].state.pixelShader.handle, plResourceHandle(m->shaders[kGmPfxShCompositePlainMap].ps));
     }
   }
 }
