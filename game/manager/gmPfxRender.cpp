@@ -13,6 +13,7 @@
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmPfxShader.h"
 #include "graphics/qxTexture.h"
+#include "platform/plDevice.h"
 #include "ui/dmScreenCapture.h"
 
 namespace {
@@ -181,6 +182,15 @@ void pfxDistortMap(PlDevice* d, const GM_PFX_COMPOSITE_REC& r) {
     kyRenderSetTexture(5, &r.manager->white, 0);
   pfxSampler(d, 5, PL_TEXF_LINEAR, v.distortWrapU ? PL_TADDRESS_CLAMP : PL_TADDRESS_WRAP,
              v.distortWrapV ? PL_TADDRESS_CLAMP : PL_TADDRESS_WRAP);
+}
+
+// `s` when a pass into `t` can draw into it as its second target: of t's
+// size and not multisampled (else null).
+PlSurface* pfxSecondTarget(PlSurface* s, const KY_RENDER_TARGET& t) {
+  PlSurfaceDesc desc{};
+  if (!s || plSurfaceGetDesc(s, &desc) != kPlOk) return nullptr;
+  if (desc.multiSampleType != 0 || int32_t(desc.width) != t.width || int32_t(desc.height) != t.height) return nullptr;
+  return s;
 }
 
 // The composite of the passes in `mix` over rect of dest. With the fake
@@ -398,12 +408,10 @@ void gmPfxExecComposite(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
     KY_RENDER_TARGET* trail = m.blurTrailInA ? &m.blurA : &m.blurB;
     const int32_t full[4] = {0, 0, drawn->width, drawn->height};
     // Unshrunk and of the trail's size, the output takes the same picture
-    // in the same pass.
+    // in the same pass; else the trail is copied into it.
     PlSurface* alsoInto = nullptr;
-    if (!shrink && outW == drawn->width && outH == drawn->height) {
-      alsoInto = output ? output->surface[0] : kyDefaultTarget.surface[0];
-      outputDrawn = alsoInto != nullptr;
-    }
+    if (!shrink) alsoInto = pfxSecondTarget(output ? output->surface[0] : kyDefaultTarget.surface[0], *drawn);
+    outputDrawn = alsoInto != nullptr;
     pfxComposite(d, *r, mix, drawn, full, trail, alsoInto);
     if (!r->skip || r->blurChanged) m.blurTrailInA = drawn == &m.blurA ? 1 : 0;
     if (r->blurChanged && r->blurAck) r->blurAck->store(0);

@@ -579,6 +579,28 @@ TEST_F(PfxTest, FakeBlurWithoutAMapEntryReadsTheWhiteTextureAndStartsPlain) {
 
 namespace {
 
+TEST_F(PfxTest, ShrunkTheFakeBlurCopiesTheTrailJustDrawnIntoTheOutputsRectangle) {
+  startWith({kGmPfxFakeBlur, kGmPfxShrink});
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    plDeviceRecordClear(device);
+    gmPfxUpdate(m);
+    gmPfxDraw(m, 0);
+    pfxFrame();
+    const std::vector<PlDrawRecord>& d = rec().draws;
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].state.renderTarget[1], 0u);  // no second target
+    uint32_t drawn = 0;
+    for (KY_RENDER_TARGET* t : {&m->blurA, &m->blurB})
+      if (plResourceHandle(t->surface[0]) == d[0].state.renderTarget[0])
+        drawn = plResourceHandle(kyRenderTargetTexture(t, 0));
+    ASSERT_NE(drawn, 0u);
+    EXPECT_EQ(d[1].state.renderTarget[0], plResourceHandle(kyDefaultTarget.surface[0]));
+    EXPECT_EQ(d[1].state.texture[0], drawn);
+    EXPECT_FLOAT_EQ(d[1].vertices[0].position[0], 160.0f - 0.5f);  // the centred 75 %
+  }
+}
+
 TEST_F(PfxTest, TheResultFreezeKeepsOnlySepiaAndTheShrink) {
   gmPfxStart(m, gmPfxStageSettings());
   gm::CPfxParam p;
