@@ -35,6 +35,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -262,22 +263,21 @@ constexpr const char* kVsMainEnd =
     "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n"
     "}\n";
 
-constexpr const char* kPsAlpha =
-    "uniform int pl_alphaFunc;\n"
-    "uniform float pl_alphaRef;\n"
-    "bool pl_alphaPass(float a) {\n"
-    "  float v = floor(clamp(a, 0.0, 1.0) * 255.0 + 0.5);\n"
-    "  switch (pl_alphaFunc) {\n"
-    "    case 1: return false;\n"
-    "    case 2: return v < pl_alphaRef;\n"
-    "    case 3: return v == pl_alphaRef;\n"
-    "    case 4: return v <= pl_alphaRef;\n"
-    "    case 5: return v > pl_alphaRef;\n"
-    "    case 6: return v != pl_alphaRef;\n"
-    "    case 7: return v >= pl_alphaRef;\n"
-    "    default: return true;\n"
-    "  }\n"
-    "}\n";
+// The alpha test is built into each program for one comparison (the device's
+// numbering, 1 never .. 7 greater-or-equal; 0 for none, which passes all): a
+// comparison chosen per pixel from a uniform costs a software rasteriser a
+// fifth of its time.
+std::string alphaTestGlsl(uint32_t func) {
+  static const char* const compare[] = {"<", "==", "<=", ">", "!=", ">="};
+  if (func == 1) return "bool pl_alphaPass(float a) { return false; }\n";
+  if (func < 2 || func > 7) return "";
+  return std::string(
+             "uniform float pl_alphaRef;\n"
+             "bool pl_alphaPass(float a) {\n"
+             "  float v = floor(clamp(a, 0.0, 1.0) * 255.0 + 0.5);\n"
+             "  return v ") +
+         compare[func - 2] + " pl_alphaRef;\n}\n";
+}
 
 // The fixed-function colour of stage 0 when no pixel shader is set.
 constexpr const char* kPsFixedBody =
@@ -293,7 +293,7 @@ struct ProgramText {
   std::vector<PlBytecodeInput> attribs;  // location i takes usage / index
 };
 
-ProgramText buildText(const PlShaderBytecode* vs, const PlShaderBytecode* ps) {
+ProgramText buildText(const PlShaderBytecode* vs, const PlShaderBytecode* ps, uint32_t alphaFunc) {
   ProgramText t;
   std::string psBody = ps ? modernise(ps->glsl, false) : std::string(kPsFixedBody);
   std::set<std::string> psIo = ps ? ioNames(psBody) : std::set<std::string>{"io_10_0", "io_5_0"};
@@ -301,10 +301,13 @@ ProgramText buildText(const PlShaderBytecode* vs, const PlShaderBytecode* ps) {
   t.ps = "#version 330 core\n";
   for (const auto& n : psIo) t.ps += std::string("in ") + ioType(n) + " " + n + ";\n";
   t.ps += fragData ? "out vec4 pl_FragData[4];\n" : "out vec4 pl_FragColor;\n";
-  t.ps += kPsAlpha;
+  std::string test = alphaTestGlsl(alphaFunc);
+  t.ps += test;
   t.ps += psBody;
   t.ps += "void main() {\n  pl_main();\n";
-  t.ps += std::string("  if (!pl_alphaPass(") + (fragData ? "pl_FragData[0]" : "pl_FragColor") + ".a)) discard;\n}\n";
+  if (!test.empty())
+    t.ps += std::string("  if (!pl_alphaPass(") + (fragData ? "pl_FragData[0]" : "pl_FragColor") + ".a)) discard;\n";
+  t.ps += "}\n";
 
   t.vs = "#version 330 core\n";
   std::set<std::string> outs = psIo;
@@ -391,7 +394,7 @@ struct GlProgram {
   std::vector<PlBytecodeRegisters> vsRegs, psRegs;
   std::vector<PlBytecodeSampler> vsSamplers, psSamplers;
   GLint vsF = -1, vsI = -1, vsB = -1, psF = -1, psI = -1, psB = -1;
-  GLint posFix = -1, rhw = -1, alphaFunc = -1, alphaRef = -1, ffMode = -1, vposFlip = -1;
+  GLint posFix = -1, rhw = -1, alphaRef = -1, ffMode = -1, vposFlip = -1;
 };
 
 // Last values sent, so draws only send what changed (-1: unknown).
@@ -463,7 +466,9 @@ struct GlBackend final : PlDeviceBackend {
   std::unordered_map<const HlCommon*, GlTexture> textures;
   std::unordered_map<const HlCommon*, GlBuffer> buffers;
   std::unordered_map<const HlCommon*, GLuint> renderbuffers;  // surfaces without a texture
-  std::map<std::pair<const HlCommon*, const HlCommon*>, GlProgram> programs;
+  // By vertex shader (null: pre-transformed), pixel shader, alpha test.
+  using ProgramKey = std::tuple<const HlCommon*, const HlCommon*, uint32_t>;
+  std::map<ProgramKey, GlProgram> programs;
   std::map<std::array<const HlCommon*, 5>, GLuint> fbos;
   std::vector<GLuint> deadTextures, deadBuffers, deadRenderbuffers, deadFbos, deadPrograms;
   std::set<std::string> reported;
@@ -473,6 +478,7 @@ struct GlBackend final : PlDeviceBackend {
   Registers vsNow, psNow;  // the constants of the draw at hand
   DrawBatch batch;
   uint64_t drawCalls = 0;
+  uint32_t appliedAlphaFunc = 0, appliedAlphaRef = 0;  // for readState
 
   ~GlBackend() override {
     if (context && current()) {
@@ -588,7 +594,7 @@ struct GlBackend final : PlDeviceBackend {
       case PL_RTYPE_VERTEXSHADER:
       case PL_RTYPE_PIXELSHADER:
         for (auto it = programs.begin(); it != programs.end();) {
-          if (it->first.first == c || it->first.second == c) {
+          if (std::get<0>(it->first) == c || std::get<1>(it->first) == c) {
             deadPrograms.push_back(it->second.prog);
             it = programs.erase(it);
           } else {
@@ -802,10 +808,22 @@ struct GlBackend final : PlDeviceBackend {
   }
 
   // ---- programs ----
+  // The alpha test a draw's program is built with: the function while the
+  // test is on, 0 for none (off, "always", or a number outside the range).
+  static uint32_t alphaVariant(const HlDevice* d) {
+    const uint32_t* rs = d->rec.state.renderState;
+    uint32_t f = rs[PL_RS_ALPHATESTENABLE] ? rs[PL_RS_ALPHAFUNC] : 0;
+    return f <= 7 ? f : 0;
+  }
+
+  static ProgramKey programKey(HlDevice* d, bool pretransformed) {
+    return {pretransformed ? nullptr : d->vs, d->ps, alphaVariant(d)};
+  }
+
   GlProgram* program(HlDevice* d, bool pretransformed) {
     HlCommon* vs = pretransformed ? nullptr : d->vs;
     HlCommon* ps = d->ps;
-    auto [it, fresh] = programs.try_emplace({vs, ps});
+    auto [it, fresh] = programs.try_emplace(programKey(d, pretransformed));
     GlProgram& p = it->second;
     if (!fresh) return p.ok ? &p : nullptr;
     const PlShaderBytecode* vb = vs ? reinterpret_cast<HlVS*>(vs)->bytecode.get() : nullptr;
@@ -816,7 +834,7 @@ struct GlBackend final : PlDeviceBackend {
     }
     p.pretransformed = pretransformed;
     p.fixedPixel = !pb;
-    ProgramText text = buildText(vb, pb);
+    ProgramText text = buildText(vb, pb, std::get<2>(it->first));
     std::string log;
     GLuint v = compileStage(GL_VERTEX_SHADER, text.vs, &log);
     GLuint f = v ? compileStage(GL_FRAGMENT_SHADER, text.ps, &log) : 0;
@@ -858,7 +876,6 @@ struct GlBackend final : PlDeviceBackend {
     p.psB = glGetUniformLocation(g, "ps_uniforms_bool");
     p.posFix = glGetUniformLocation(g, "pl_posFix");
     p.rhw = glGetUniformLocation(g, "pl_rhw");
-    p.alphaFunc = glGetUniformLocation(g, "pl_alphaFunc");
     p.alphaRef = glGetUniformLocation(g, "pl_alphaRef");
     p.ffMode = glGetUniformLocation(g, "pl_ffMode");
     p.vposFlip = glGetUniformLocation(g, "vposFlip");
@@ -977,8 +994,9 @@ struct GlBackend final : PlDeviceBackend {
       glUniform4f(p.rhw, 2.0f / float(std::max(1u, vp.width)), 2.0f / float(std::max(1u, vp.height)),
                   0.5f - float(vp.x), 0.5f - float(vp.y));
     if (p.vposFlip >= 0) glUniform2f(p.vposFlip, 1.0f, 0.0f);
-    if (p.alphaFunc >= 0) glUniform1i(p.alphaFunc, rs[PL_RS_ALPHATESTENABLE] ? GLint(rs[PL_RS_ALPHAFUNC]) : 0);
     if (p.alphaRef >= 0) glUniform1f(p.alphaRef, float(rs[PL_RS_ALPHAREF] & 0xFF));
+    appliedAlphaFunc = rs[PL_RS_ALPHATESTENABLE] ? rs[PL_RS_ALPHAFUNC] : 0;
+    appliedAlphaRef = rs[PL_RS_ALPHAREF] & 0xFF;
   }
 
   void applySampler(HlDevice* d, uint32_t unit) {
@@ -1099,7 +1117,7 @@ struct GlBackend final : PlDeviceBackend {
       return kPlOk;
     }
     // Linking a new program changes OpenGL's current one: held draws go first.
-    if (batch.open && !programs.count({pretransformed ? nullptr : d->vs, d->ps})) flushBatch();
+    if (batch.open && !programs.count(programKey(d, pretransformed))) flushBatch();
     GlProgram* p = program(d, pretransformed);
     if (!p) return kPlOk;
     gatherRegisters(p->vsRegs, d->vsF, d->vsI, d->vsB, &vsNow);
@@ -1405,16 +1423,10 @@ struct GlBackend final : PlDeviceBackend {
     s.colorWriteEnable = (m[0] ? 1 : 0) | (m[1] ? 2 : 0) | (m[2] ? 4 : 0) | (m[3] ? 8 : 0);
     s.scissorTestEnable = glIsEnabled(GL_SCISSOR_TEST);
     s.stencilEnable = glIsEnabled(GL_STENCIL_TEST);
-    GLint prog = geti(GL_CURRENT_PROGRAM);
-    GLint af = 0;
-    GLfloat ar = 0;
-    GLint loc = glGetUniformLocation(GLuint(prog), "pl_alphaFunc");
-    if (loc >= 0) glGetUniformiv(GLuint(prog), loc, &af);
-    loc = glGetUniformLocation(GLuint(prog), "pl_alphaRef");
-    if (loc >= 0) glGetUniformfv(GLuint(prog), loc, &ar);
-    s.alphaTestEnable = af != 0;
-    s.alphaFunc = uint32_t(af);
-    s.alphaRef = uint32_t(ar);
+    // The test is part of the program; these are what it was built and set with.
+    s.alphaTestEnable = appliedAlphaFunc != 0;
+    s.alphaFunc = appliedAlphaFunc;
+    s.alphaRef = appliedAlphaRef;
     GLint vpv[4] = {};
     glGetIntegerv(GL_VIEWPORT, vpv);
     GLfloat range[2] = {};

@@ -187,6 +187,35 @@ TEST_F(QxGlDraw, TexturedQuadFromPlainDdsWithBlendAndAlphaTest) {
   EXPECT_EQ(px[size_t(10) * kWidth + 40], 0xFF0000FFu);  // outside the quad
 }
 
+// Every alpha comparison (and the test off) against reference 0x80, on
+// texel columns of alpha 0x7F, 0x80 and 0x81 over a blue clear.
+TEST_F(QxGlDraw, AlphaTestComparesEachWayAgainstTheReference) {
+  DdsFixture f;
+  f.format = PL_FMT_A8R8G8B8;
+  const uint32_t alpha[4] = {0x7F, 0x80, 0x81, 0xFF};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (int k = 0; k < 4; ++k) f.data.push_back(uint8_t((alpha[x] << 24 | 0xFFFFFFu) >> (8 * k)));
+  useTexture(ddsWrite(f));
+  struct Case {
+    uint32_t compare;  // 512 never .. 519 always; 0: the test off
+    bool pass[3];
+  };
+  const Case cases[] = {{0, {true, true, true}},     {512, {false, false, false}}, {513, {true, false, false}},
+                        {514, {false, true, false}}, {515, {true, true, false}},    {516, {false, false, true}},
+                        {517, {true, false, true}},  {518, {false, true, true}},    {519, {true, true, true}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.compare);
+    qxPrim2DAlphaTestEnable(c.compare != 0);
+    if (c.compare) qxPrim2DSetAlphaFunc(c.compare, 0x80);
+    clear(0xFF0000FF);
+    texturedQuad(0, 0, 32, 32);
+    const std::vector<uint32_t> px = backBuffer();
+    for (int col = 0; col < 3; ++col)
+      EXPECT_EQ(px[size_t(4) * kWidth + size_t(col * 8 + 4)] != 0xFF0000FFu, c.pass[col]) << "column " << col;
+  }
+}
+
 // One DXT1 block in its 1-bit alpha mode: columns 0-1 transparent (index 3),
 // columns 2-3 red (colour 1), so the alpha test leaves the left half alone.
 TEST_F(QxGlDraw, TexturedQuadFromBlockCompressedDds) {
