@@ -104,14 +104,15 @@ struct CollideWallSeen {
 CollideWallSeen collideWallSeen;
 
 CollideWallSeen collideWallInputs(const GM_OBJ_WORK* o, uint16_t a, float sigma, uint16_t flags) {
-  return {true,  o->pos.x, o->pos.y, sigma, a, flags, gmMapObjProbeFlags(o), gmMapDownQuadrant(o),
+  return {true, o->pos.x, o->pos.y, sigma, a, flags, gmMapObjProbeFlags(o), gmMapDownQuadrant(o),
           o->moveFlags & (kGmMoveSolidsOff | kGmMoveSolidsOnly)};
 }
 
 bool collideWallSame(const CollideWallSeen& s, const CollideWallSeen& t) {
   // Bit for bit: the same floats (whatever they are) make the same probes.
   return s.valid && t.valid && std::memcmp(&s.x, &t.x, sizeof s.x) == 0 && std::memcmp(&s.y, &t.y, sizeof s.y) == 0 &&
-         s.sigma == t.sigma && s.a == t.a && s.flags == t.flags && s.headFlags == t.headFlags && s.q == t.q && s.solidsMode == t.solidsMode;
+         s.sigma == t.sigma && s.a == t.a && s.flags == t.flags && s.headFlags == t.headFlags && s.q == t.q &&
+         s.solidsMode == t.solidsMode;
 }
 
 // Whether the first wall pass may leave what it saw to the second: only
@@ -159,12 +160,12 @@ bool collideQuarterMove(const GM_OBJ_WORK* o) {
   return (uint16_t(o->moveAngle + 0x2000) & 0x4000) != 0;
 }
 
-// The solids' part of a probe whose map distance is known and that a solid
-// near the step may reach.
 // Solid walks made so far (a walk may write ride links; every other object
 // probe depends on its point, flags and direction alone).
 uint32_t collideSolidWalks;
 
+// The solids' part of a probe whose map distance is known and that a solid
+// near the step may reach.
 __attribute__((noinline)) float collideProbeSolids(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, float footLift,
                                                    float map) {
   ++collideSolidWalks;
@@ -453,7 +454,6 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
   float ax, ay, bx, by;
   collideLocal(q, x, y, lxA, foot, &ax, &ay);
   collideLocal(q, x, y, lxB, foot, &bx, &by);
-  const bool ceilingProbed = (o->moveFlags & kGmMoveDeep) || across < 0.0625f;
 
   const GM_OBJ_HANDLE rideBefore = o->rideOn;
   const uint32_t hitsBefore = o->mapHits;
@@ -626,7 +626,7 @@ void gmMapGroundPass(GM_OBJ_WORK* o) {
         break;
     }
   }
-  if (ceilingProbed) {
+  if ((o->moveFlags & kGmMoveDeep) || across < 0.0625f) {
     const float head = float(o->mapBox[1]) + 2.0f;
     const uint16_t cflags = uint16_t(gmMapObjProbeFlags(o) | kGmProbeSkipPass);
     float hx, hy;

@@ -1,7 +1,7 @@
 // A collision step through gmMapCollide takes short cuts (the solids near
-// the step found once, open probes answered from the empty-cell bits, a
-// second wall pass that would repeat the first left out): it must come out
-// as its passes run one by one. Random maps, solids (plain, profiled,
+// the step found once, open probes answered from the empty-cell bits, the
+// whole edge worked out at once, a second wall pass that would repeat the
+// first left out): it must come out as its passes run one by one. Random maps, solids (plain, profiled,
 // turned, mirrored, layer-bound, disabled, moving and registered again
 // within the frame, one carried by a mover) and movers with mixed flags,
 // run both ways from the same start.
@@ -82,7 +82,8 @@ class MapCollStepTest : public gmtest::ObjSysTest, public ::testing::WithParamIn
         const int col = i % 8;
         if (style == 0) b.cells[i] = row >= 4 ? collfix::cellFull() : collfix::Cell{};
         if (style == 1) b.cells[i] = r() % 3 == 0 ? stepTestCell(r) : collfix::Cell{};
-        if (style == 2) b.cells[i] = row > 7 - col ? collfix::cellFull() : (row == 7 - col ? stepTestCell(r) : collfix::Cell{});
+        if (style == 2 && row > 7 - col) b.cells[i] = collfix::cellFull();
+        if (style == 2 && row == 7 - col) b.cells[i] = stepTestCell(r);
         b.angle[i] = uint8_t(r());
         b.attr[i] = uint8_t(r() % 4 == 0 ? r() % 64 : 0);  // some pass-through cells
       }
