@@ -622,7 +622,7 @@ float gmMapProbeSearch(const GM_MAP_PROBE* p) {
     const CollOuts outs(p);
     return gmProbeSearch(
         s, u,
-        [&](int k) {
+        [&](int k) __attribute__((always_inline)) {
           if ((k == 0 && e0) || (k == 1 && e1) || (k == 2 && e2)) return 0.0f;
           return collLineExtent(line, vi + 8 * k * s, p->angle, p->attr);
         },
