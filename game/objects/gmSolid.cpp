@@ -387,7 +387,8 @@ struct SolidProbeCase {
   float standMax;
 };
 
-SolidProbeCase solidProbeCase(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p, float footLift) {
+__attribute__((always_inline)) inline SolidProbeCase solidProbeCase(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p,
+                                                                    float footLift) {
   static const uint16_t downDir[4] = {kGmDirDown, kGmDirLeft, kGmDirUp, kGmDirRight};
   const bool free = (o->moveFlags & 0x10) != 0;
   const int q = free ? (uint16_t(o->moveAngle + o->angle[2] + 0x2000) >> 14) : (uint16_t(o->moveAngle + 0x2000) >> 14);
@@ -414,8 +415,9 @@ inline bool solidInReach(const GM_OBJ_WORK* o, const GM_SOLID* s, float r, float
 }
 
 // A solid within reach measured; x, y the point as solidInReach left it.
-void solidProbeOne(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, GM_SOLID* s, float x, float y, int link,
-                   const SolidProbeCase& c, float& result, uint16_t& angleOut, uint32_t& attrOut) {
+__attribute__((always_inline)) inline void solidProbeOne(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, GM_SOLID* s, float x,
+                                                         float y, int link, const SolidProbeCase& c, float& result,
+                                                         uint16_t& angleOut, uint32_t& attrOut) {
   const bool turned = (s->flags & kGmSolidTurned) && s->angle != 0;
   uint16_t angle = 0;
   uint32_t attr = 0;
