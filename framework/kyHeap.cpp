@@ -2,6 +2,8 @@
 // blocks. Every block is a 32-byte head record, its data (a multiple of 64
 // bytes, 64-byte aligned) and a 32-byte tail record; the records link the
 // blocks both ways, so a free merges with its neighbours in constant time.
+// Each head also says whether the block behind it is free, so a free that
+// merges with nothing reads only the line that holds its head.
 // Searches are first fit, from the low end or from the high end, so blocks
 // that live as long as their task (mode 1) collect at the top, away from the
 // rest. An index over the free blocks (framework/kyHeapIndex.h) finds that
@@ -69,6 +71,9 @@ struct HeapTail;
 
 struct HeapHead {
   int32_t size;        // data bytes: positive while free, negated while in use
+  // 1 while the block is in use and the block behind it is free. Free blocks
+  // are always merged, so a free block's neighbours are in use and it keeps 0.
+  uint32_t nextFree;
   HeapTail* prevTail;  // null for the first block
   HeapTail* ownTail;
   uint32_t marker;
@@ -370,9 +375,16 @@ KY_HEAP_RECORDS void writePair(HeapTail* t, HeapHead* ownHead, int32_t ownSize, 
   t->ownHead = ownHead;
   t->nextHead = h;
   h->size = size;
+  h->nextFree = 0;
   h->prevTail = t;
   h->ownTail = hTail;
   h->marker = 0;
+}
+
+// The block in front of the free block h, in use (blocks in front of and
+// behind a free block are), learns whether its next block is still free.
+KY_HEAP_RECORDS void frontLearns(const HeapHead* h, uint32_t nextFree) {
+  if (h->prevTail) h->prevTail->ownHead->nextFree = nextFree;
 }
 
 // Takes n bytes of the free block h from its low or high end; a rest of 64
@@ -384,6 +396,7 @@ KY_HEAP_RECORDS void* take(HeapHead* h, uint32_t n, bool fromHigh) {
   if (size <= n + kAlign) {
     h->size = -static_cast<int32_t>(size);
     tail->size = h->size;
+    frontLearns(h, 0);
     freeRemoved(h, size);
   } else if (fromHigh) {
     // h keeps the low part and stays free.
@@ -402,7 +415,9 @@ KY_HEAP_RECORDS void* take(HeapHead* h, uint32_t n, bool fromHigh) {
     auto* t = reinterpret_cast<HeapTail*>(dataOf(h) + n);
     auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
     h->size = taken;
+    h->nextFree = 1;
     h->ownTail = t;
+    frontLearns(h, 0);
     writePair(t, h, taken, h2, static_cast<int32_t>(rest), tail);
     tail->ownHead = h2;
     tail->size = static_cast<int32_t>(rest);
@@ -439,15 +454,11 @@ KY_HEAP_RECORDS bool isLiveBlock(void* p) {
   if (h->size >= 0) return false;
   uint64_t n = static_cast<uint64_t>(-static_cast<int64_t>(h->size));
   if (n % kAlign != 0 || n > static_cast<uint64_t>(bytes(heap.last) - b)) return false;
-  auto* t = reinterpret_cast<HeapTail*>(b + n);
-  if (h->ownTail != t || t->ownHead != h || t->size != h->size) return false;
-  if (h == heap.first) {
-    if (h->prevTail) return false;
-  } else if (h->prevTail != reinterpret_cast<HeapTail*>(bytes(h) - kRecord) || h->prevTail->nextHead != h) {
-    return false;
-  }
-  if (t == heap.last) return t->nextHead == nullptr;
-  return t->nextHead == reinterpret_cast<HeapHead*>(bytes(t) + kRecord) && t->nextHead->prevTail == t;
+  // Only the line that holds the head and the tail in front of it: the tail
+  // lies far away, and a free that merges with nothing behind needs no more.
+  if (h->ownTail != reinterpret_cast<HeapTail*>(b + n) || h->nextFree > 1) return false;
+  if (h == heap.first) return h->prevTail == nullptr;
+  return h->prevTail == reinterpret_cast<HeapTail*>(bytes(h) - kRecord) && h->prevTail->nextHead == h;
 }
 
 KY_HEAP_RECORDS void freeLocked(void* p) {
@@ -463,7 +474,9 @@ KY_HEAP_RECORDS void freeLocked(void* p) {
   poison(p, static_cast<uint32_t>(-h->size));
   HeapTail* t = h->ownTail;
   HeapTail* prevTail = h->prevTail;
-  HeapHead* next = t->nextHead;
+  // The tail is written, not read, unless the block behind is free.
+  const bool nextFree = h->nextFree != 0;
+  HeapHead* next = nextFree ? reinterpret_cast<HeapHead*>(bytes(t) + kRecord) : nullptr;
   // A head left inside a merged block must not read as in use, or freeing
   // its data again would pass the checks above.
   h->size = -h->size;
@@ -475,14 +488,16 @@ KY_HEAP_RECORDS void freeLocked(void* p) {
     head = prevTail->ownHead;
     prevSize = static_cast<uint32_t>(prevTail->size);
     size += prevTail->size + static_cast<int32_t>(kPair);
+  } else if (prevTail) {
+    prevTail->ownHead->nextFree = 1;
   }
-  const bool nextFree = next && next->size > 0;
   const auto nextSize = nextFree ? static_cast<uint32_t>(next->size) : 0u;
   if (nextFree) {
     size += next->size + static_cast<int32_t>(kPair);
     t = next->ownTail;
   }
   head->size = size;
+  head->nextFree = 0;
   head->ownTail = t;
   t->ownHead = head;
   t->size = size;
@@ -643,6 +658,8 @@ KY_HEAP_RECORDS bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
     int64_t n = h->size < 0 ? -static_cast<int64_t>(h->size) : h->size;
     if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h || h->ownTail->size != h->size) return false;
     blocks.push_back({dataOf(h), h->size});
+    const HeapHead* next = h->ownTail->nextHead;
+    if (h->nextFree != (h->size < 0 && next && next->size > 0 ? 1u : 0u)) return false;
     if (h->size > 0) {
       const uint32_t r = regionOf(h);
       if (regionMax.empty() || regionMax.back().first != r) regionMax.push_back({r, 0});
