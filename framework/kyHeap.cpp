@@ -2,8 +2,8 @@
 // blocks. Every block is a 32-byte head record, its data (a multiple of 64
 // bytes, 64-byte aligned) and a 32-byte tail record; the records link the
 // blocks both ways, so a free merges with its neighbours in constant time.
-// Each head also says whether the block behind it is free, so a free that
-// merges with nothing reads only the line that holds its head.
+// A free learns from the free-head masks whether the block behind it is free,
+// so one that merges with nothing behind reads no tail, only writes it.
 // Searches are first fit, from the low end or from the high end, so blocks
 // that live as long as their task (mode 1) collect at the top, away from the
 // rest. An index over the free blocks (framework/kyHeapIndex.h) finds that
@@ -71,9 +71,6 @@ struct HeapTail;
 
 struct HeapHead {
   int32_t size;        // data bytes: positive while free, negated while in use
-  // 1 while the block is in use and the block behind it is free. Free blocks
-  // are always merged, so a free block's neighbours are in use and it keeps 0.
-  uint32_t nextFree;
   HeapTail* prevTail;  // null for the first block
   HeapTail* ownTail;
   uint32_t marker;
@@ -355,13 +352,21 @@ void freeResized(HeapHead* h, uint32_t oldSize, uint32_t size) {
 // (head -> own tail -> next head) or from the high end (head -> previous tail
 // -> its head): in the index's lowest or highest region that holds one, the
 // lowest or highest of its free heads that is large enough.
-KY_HEAP_RECORDS HeapHead* findFree(uint32_t n, bool fromHigh) {
-  const uint32_t r = fromHigh ? heap.index.findHighest(n) : heap.index.findLowest(n);
+// Its size goes to size: a region's only free block has the region's maximum,
+// so its head need not be read.
+KY_HEAP_RECORDS HeapHead* findFree(uint32_t n, bool fromHigh, uint32_t& size) {
+  const uint32_t r = fromHigh ? heap.index.findHighest(n, heap.freeHeads) : heap.index.findLowest(n, heap.freeHeads);
   if (r == KyHeapIndex::kNone) return nullptr;
-  for (uint32_t bits = heap.freeHeads[r]; bits;) {
+  uint32_t bits = heap.freeHeads[r];
+  if (bits && !(bits & (bits - 1))) {
+    size = heap.index.at(r);
+    return headAtPlace(r, static_cast<uint32_t>(__builtin_ctz(bits)));
+  }
+  while (bits) {
     const auto place = static_cast<uint32_t>(fromHigh ? 31 - __builtin_clz(bits) : __builtin_ctz(bits));
     HeapHead* h = headAtPlace(r, place);
-    if (h->size >= static_cast<int32_t>(n)) return h;
+    size = static_cast<uint32_t>(h->size);
+    if (size >= n) return h;
     bits &= ~(1u << place);
   }
   return nullptr;  // the region's maximum says this cannot happen
@@ -375,28 +380,19 @@ KY_HEAP_RECORDS void writePair(HeapTail* t, HeapHead* ownHead, int32_t ownSize, 
   t->ownHead = ownHead;
   t->nextHead = h;
   h->size = size;
-  h->nextFree = 0;
   h->prevTail = t;
   h->ownTail = hTail;
   h->marker = 0;
 }
 
-// The block in front of the free block h, in use (blocks in front of and
-// behind a free block are), learns whether its next block is still free.
-KY_HEAP_RECORDS void frontLearns(const HeapHead* h, uint32_t nextFree) {
-  if (h->prevTail) h->prevTail->ownHead->nextFree = nextFree;
-}
-
-// Takes n bytes of the free block h from its low or high end; a rest of 64
+// Takes n bytes of the free block h of size bytes from its low or high end; a rest of 64
 // bytes or less could not carry a block of its own and goes with it.
-KY_HEAP_RECORDS void* take(HeapHead* h, uint32_t n, bool fromHigh) {
-  const auto size = static_cast<uint32_t>(h->size);
+KY_HEAP_RECORDS void* take(HeapHead* h, uint32_t size, uint32_t n, bool fromHigh) {
   auto* tail = reinterpret_cast<HeapTail*>(dataOf(h) + size);
   const int32_t taken = -static_cast<int32_t>(n);
   if (size <= n + kAlign) {
     h->size = -static_cast<int32_t>(size);
     tail->size = h->size;
-    frontLearns(h, 0);
     freeRemoved(h, size);
   } else if (fromHigh) {
     // h keeps the low part and stays free.
@@ -415,9 +411,7 @@ KY_HEAP_RECORDS void* take(HeapHead* h, uint32_t n, bool fromHigh) {
     auto* t = reinterpret_cast<HeapTail*>(dataOf(h) + n);
     auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
     h->size = taken;
-    h->nextFree = 1;
     h->ownTail = t;
-    frontLearns(h, 0);
     writePair(t, h, taken, h2, static_cast<int32_t>(rest), tail);
     tail->ownHead = h2;
     tail->size = static_cast<int32_t>(rest);
@@ -435,8 +429,9 @@ void* allocLocked(size_t size, bool fromHigh) {
   if (!heap.raw) return nullptr;
   uint32_t n = blockSize(size);
   if (!n) return nullptr;
-  HeapHead* h = findFree(n, fromHigh);
-  return h ? take(h, n, fromHigh) : nullptr;
+  uint32_t free = 0;
+  HeapHead* h = findFree(n, fromHigh, free);
+  return h ? take(h, free, n, fromHigh) : nullptr;
 }
 
 bool inArea(const void* p) {
@@ -456,7 +451,7 @@ KY_HEAP_RECORDS bool isLiveBlock(void* p) {
   if (n % kAlign != 0 || n > static_cast<uint64_t>(bytes(heap.last) - b)) return false;
   // Only the line that holds the head and the tail in front of it: the tail
   // lies far away, and a free that merges with nothing behind needs no more.
-  if (h->ownTail != reinterpret_cast<HeapTail*>(b + n) || h->nextFree > 1) return false;
+  if (h->ownTail != reinterpret_cast<HeapTail*>(b + n) ) return false;
   if (h == heap.first) return h->prevTail == nullptr;
   return h->prevTail == reinterpret_cast<HeapTail*>(bytes(h) - kRecord) && h->prevTail->nextHead == h;
 }
@@ -475,8 +470,8 @@ KY_HEAP_RECORDS void freeLocked(void* p) {
   HeapTail* t = h->ownTail;
   HeapTail* prevTail = h->prevTail;
   // The tail is written, not read, unless the block behind is free.
-  const bool nextFree = h->nextFree != 0;
-  HeapHead* next = nextFree ? reinterpret_cast<HeapHead*>(bytes(t) + kRecord) : nullptr;
+  HeapHead* next = t != heap.last ? reinterpret_cast<HeapHead*>(bytes(t) + kRecord) : nullptr;
+  const bool nextFree = next && (heap.freeHeads[regionOf(next)] & placeBit(next));
   // A head left inside a merged block must not read as in use, or freeing
   // its data again would pass the checks above.
   h->size = -h->size;
@@ -488,8 +483,6 @@ KY_HEAP_RECORDS void freeLocked(void* p) {
     head = prevTail->ownHead;
     prevSize = static_cast<uint32_t>(prevTail->size);
     size += prevTail->size + static_cast<int32_t>(kPair);
-  } else if (prevTail) {
-    prevTail->ownHead->nextFree = 1;
   }
   const auto nextSize = nextFree ? static_cast<uint32_t>(next->size) : 0u;
   if (nextFree) {
@@ -497,7 +490,6 @@ KY_HEAP_RECORDS void freeLocked(void* p) {
     t = next->ownTail;
   }
   head->size = size;
-  head->nextFree = 0;
   head->ownTail = t;
   t->ownHead = head;
   t->size = size;
@@ -658,8 +650,6 @@ KY_HEAP_RECORDS bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
     int64_t n = h->size < 0 ? -static_cast<int64_t>(h->size) : h->size;
     if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h || h->ownTail->size != h->size) return false;
     blocks.push_back({dataOf(h), h->size});
-    const HeapHead* next = h->ownTail->nextHead;
-    if (h->nextFree != (h->size < 0 && next && next->size > 0 ? 1u : 0u)) return false;
     if (h->size > 0) {
       const uint32_t r = regionOf(h);
       if (regionMax.empty() || regionMax.back().first != r) regionMax.push_back({r, 0});
