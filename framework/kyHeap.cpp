@@ -352,7 +352,7 @@ void freeResized(HeapHead* h, uint32_t oldSize, uint32_t size) {
 // Its size goes to size: a region's only free block has the region's maximum,
 // so its head need not be read.
 KY_HEAP_RECORDS HeapHead* findFree(uint32_t n, bool fromHigh, uint32_t& size) {
-  const uint32_t r = fromHigh ? heap.index.findHighest(n, heap.freeHeads) : heap.index.findLowest(n, heap.freeHeads);
+  const uint32_t r = fromHigh ? heap.index.findHighest(n) : heap.index.findLowest(n);
   if (r == KyHeapIndex::kNone) return nullptr;
   uint32_t bits = heap.freeHeads[r];
   if (bits && !(bits & (bits - 1))) {

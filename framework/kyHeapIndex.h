@@ -40,11 +40,9 @@ class KyHeapIndex {
 
   uint32_t at(uint32_t slot) const { return levels_[0][slot]; }
   void set(uint32_t slot, uint32_t value);
-  // Lowest / highest slot whose value is at least want (> 0), or kNone. When
-  // beside is given (an array with one entry per slot), its entries for the
-  // slot's group are fetched while the slots are searched.
-  uint32_t findLowest(uint32_t want, const uint32_t* beside = nullptr) const { return find(want, false, beside); }
-  uint32_t findHighest(uint32_t want, const uint32_t* beside = nullptr) const { return find(want, true, beside); }
+  // Lowest / highest slot whose value is at least want (> 0), or kNone.
+  uint32_t findLowest(uint32_t want) const { return find(want, false); }
+  uint32_t findHighest(uint32_t want) const { return find(want, true); }
 
   // True when the slots that are not 0 are exactly want (slot, value), in
   // order, and every entry above them is the maximum of its group.
@@ -52,7 +50,7 @@ class KyHeapIndex {
 
  private:
   static constexpr int kMaxLevels = 8;  // 2^24 slots need 6 levels
-  uint32_t find(uint32_t want, bool highest, const uint32_t* beside) const;
+  uint32_t find(uint32_t want, bool highest) const;
   void clearGroup(int level, uint32_t group);
   bool checkGroup(int level, uint32_t group, const std::vector<std::pair<uint32_t, uint32_t>>& want,
                   size_t& k) const;
@@ -140,7 +138,7 @@ inline void KyHeapIndex::set(uint32_t slot, uint32_t value) {
   levels_[level][slot] = value;
 }
 
-inline uint32_t KyHeapIndex::find(uint32_t want, bool highest, const uint32_t* beside) const {
+inline uint32_t KyHeapIndex::find(uint32_t want, bool highest) const {
   // The first or last entry of a group that reaches want.
   auto pick = [highest](uint32_t mask) {
     return static_cast<uint32_t>(highest ? 31 - std::countl_zero(mask) : std::countr_zero(mask));
@@ -150,9 +148,7 @@ inline uint32_t KyHeapIndex::find(uint32_t want, bool highest, const uint32_t* b
   if (!mask) return kNone;
   uint32_t entry = pick(mask);
   // Each entry above is the maximum of its group below, so one of them fits.
-  for (int level = count_ - 2; level >= 0; --level) {
-    if (level == 0 && beside) __builtin_prefetch(beside + entry * kGroup);
+  for (int level = count_ - 2; level >= 0; --level)
     entry = entry * kGroup + pick(kyHeapIndexDetail::atLeast(levels_[level] + entry * kGroup, want));
-  }
   return entry;
 }
