@@ -456,10 +456,13 @@ bool isFreeHead(const HeapHead* h) {
   return (heap.freeHeads[regionOf(h)] & placeBit(h)) != 0;
 }
 
-// Size of the free block h, whose records end at tail, or 0 when they disagree.
+// Size of the free block h, whose records end at tail inside the area, or 0
+// when they disagree.
 KY_HEAP_RECORDS uint32_t freeBlockSize(const HeapHead* h, const HeapTail* tail) {
   const int32_t n = h->size;
-  return n > 0 && dataOf(const_cast<HeapHead*>(h)) + n == reinterpret_cast<const uint8_t*>(tail) ? static_cast<uint32_t>(n) : 0;
+  const auto* end = reinterpret_cast<const uint8_t*>(h) + kRecord + n;
+  const bool fits = n > 0 && n % static_cast<int32_t>(kAlign) == 0 && n <= bytes(heap.last) - dataOf(heap.first);
+  return fits && end == reinterpret_cast<const uint8_t*>(tail) && end <= bytes(heap.last) ? static_cast<uint32_t>(n) : 0;
 }
 
 KY_HEAP_RECORDS void freeLocked(void* p) {
