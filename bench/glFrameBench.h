@@ -1,18 +1,20 @@
 // The frame loop shared by the OpenGL benchmarks: a Scene with
 // start(gl, recording) and frame() is run once for its uploads and program
 // links, then timed; frames per second and the render thread's CPU time per
-// frame are reported as counters.
+// frame are reported as counters, with the CPU time of all the process's
+// threads (a software rasteriser's included) per frame.
 #pragma once
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <memory>
 
-inline double benchThreadSeconds() {
+inline double benchClockSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+inline double benchThreadSeconds() { return benchClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 template <typename Scene>
 void benchRunFrames(benchmark::State& state, bool gl, bool recording) {
@@ -24,6 +26,7 @@ void benchRunFrames(benchmark::State& state, bool gl, bool recording) {
   scene->frame();  // first use: uploads and program links
   double cpu = 0;
   int frames = 0;
+  double process0 = benchClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
   for (auto _ : state) {
     double t0 = benchThreadSeconds();
     scene->frame();
@@ -31,5 +34,7 @@ void benchRunFrames(benchmark::State& state, bool gl, bool recording) {
     ++frames;
   }
   state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+  double process = benchClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
   state.counters["cpu_ms_per_frame"] = frames ? cpu * 1000.0 / frames : 0.0;
+  state.counters["all_cpu_ms_per_frame"] = frames ? process * 1000.0 / frames : 0.0;
 }

@@ -3,7 +3,9 @@
 // The device core keeps every object's bytes and every state; this backend
 // mirrors objects into OpenGL lazily (a buffer or texture level written by a
 // lock is sent before the next draw that reads it) and applies the state at
-// each draw.
+// each draw whose state differs from the draw before. Non-indexed draws in a
+// row that change nothing are held and sent as one upload and one draw call,
+// in their order; anything else the device does sends them first.
 //
 // Conventions kept from the original device:
 // - Every target, the back buffer included, is a framebuffer object drawn
@@ -33,6 +35,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -260,22 +263,21 @@ constexpr const char* kVsMainEnd =
     "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n"
     "}\n";
 
-constexpr const char* kPsAlpha =
-    "uniform int pl_alphaFunc;\n"
-    "uniform float pl_alphaRef;\n"
-    "bool pl_alphaPass(float a) {\n"
-    "  float v = floor(clamp(a, 0.0, 1.0) * 255.0 + 0.5);\n"
-    "  switch (pl_alphaFunc) {\n"
-    "    case 1: return false;\n"
-    "    case 2: return v < pl_alphaRef;\n"
-    "    case 3: return v == pl_alphaRef;\n"
-    "    case 4: return v <= pl_alphaRef;\n"
-    "    case 5: return v > pl_alphaRef;\n"
-    "    case 6: return v != pl_alphaRef;\n"
-    "    case 7: return v >= pl_alphaRef;\n"
-    "    default: return true;\n"
-    "  }\n"
-    "}\n";
+// The alpha test is built into each program for one comparison (the device's
+// numbering, 1 never .. 7 greater-or-equal; 0 for none, which passes all): a
+// comparison chosen per pixel from a uniform costs a software rasteriser a
+// fifth of its time.
+std::string alphaTestGlsl(uint32_t func) {
+  static const char* const compare[] = {"<", "==", "<=", ">", "!=", ">="};
+  if (func == 1) return "bool pl_alphaPass(float a) { return false; }\n";
+  if (func < 2 || func > 7) return "";
+  return std::string(
+             "uniform float pl_alphaRef;\n"
+             "bool pl_alphaPass(float a) {\n"
+             "  float v = floor(clamp(a, 0.0, 1.0) * 255.0 + 0.5);\n"
+             "  return v ") +
+         compare[func - 2] + " pl_alphaRef;\n}\n";
+}
 
 // The fixed-function colour of stage 0 when no pixel shader is set.
 constexpr const char* kPsFixedBody =
@@ -291,7 +293,7 @@ struct ProgramText {
   std::vector<PlBytecodeInput> attribs;  // location i takes usage / index
 };
 
-ProgramText buildText(const PlShaderBytecode* vs, const PlShaderBytecode* ps) {
+ProgramText buildText(const PlShaderBytecode* vs, const PlShaderBytecode* ps, uint32_t alphaFunc) {
   ProgramText t;
   std::string psBody = ps ? modernise(ps->glsl, false) : std::string(kPsFixedBody);
   std::set<std::string> psIo = ps ? ioNames(psBody) : std::set<std::string>{"io_10_0", "io_5_0"};
@@ -299,10 +301,13 @@ ProgramText buildText(const PlShaderBytecode* vs, const PlShaderBytecode* ps) {
   t.ps = "#version 330 core\n";
   for (const auto& n : psIo) t.ps += std::string("in ") + ioType(n) + " " + n + ";\n";
   t.ps += fragData ? "out vec4 pl_FragData[4];\n" : "out vec4 pl_FragColor;\n";
-  t.ps += kPsAlpha;
+  std::string test = alphaTestGlsl(alphaFunc);
+  t.ps += test;
   t.ps += psBody;
   t.ps += "void main() {\n  pl_main();\n";
-  t.ps += std::string("  if (!pl_alphaPass(") + (fragData ? "pl_FragData[0]" : "pl_FragColor") + ".a)) discard;\n}\n";
+  if (!test.empty())
+    t.ps += std::string("  if (!pl_alphaPass(") + (fragData ? "pl_FragData[0]" : "pl_FragColor") + ".a)) discard;\n";
+  t.ps += "}\n";
 
   t.vs = "#version 330 core\n";
   std::set<std::string> outs = psIo;
@@ -389,7 +394,7 @@ struct GlProgram {
   std::vector<PlBytecodeRegisters> vsRegs, psRegs;
   std::vector<PlBytecodeSampler> vsSamplers, psSamplers;
   GLint vsF = -1, vsI = -1, vsB = -1, psF = -1, psI = -1, psB = -1;
-  GLint posFix = -1, rhw = -1, alphaFunc = -1, alphaRef = -1, ffMode = -1, vposFlip = -1;
+  GLint posFix = -1, rhw = -1, alphaRef = -1, ffMode = -1, vposFlip = -1;
 };
 
 // Last values sent, so draws only send what changed (-1: unknown).
@@ -410,6 +415,45 @@ struct SamplerCache {
   bool valid = false;
 };
 
+// Shader constants in the order a program's uniform arrays take them.
+struct Registers {
+  std::vector<float> f;
+  std::vector<GLint> i, b;
+  bool operator==(const Registers& o) const { return f == o.f && i == o.i && b == o.b; }
+};
+
+// Consecutive non-indexed draws that would send OpenGL nothing new between
+// them are held and sent as one upload and one multi-draw, in their order.
+// What the first draw ran with is kept to tell whether the next one matches;
+// the vertices are copied out of the device's own bytes when each draw comes,
+// so later writes to its buffer do not reach it.
+struct DrawBatch {
+  bool open = false;
+  bool broken = false;  // an object changed off the drawing thread: send it before the next draw
+  const GlProgram* program = nullptr;
+  const HlCommon* targets[5] = {};
+  const HlCommon* textures[kPlMaxSamplers] = {};
+  uint32_t renderState[kPlRenderStateLimit] = {};
+  uint32_t samplerState[kPlMaxSamplers][kPlSamplerStateCount + 1] = {};
+  uint32_t stage0[kPlTextureStageStateLimit] = {};
+  PlViewport viewport{};
+  PlRect scissor{};
+  std::vector<PlVertexElement> decl;
+  Registers vs, ps;
+  PlPrimitiveType type = PL_PT_TRIANGLELIST;
+  uint32_t stride = 0;
+  std::vector<uint8_t> bytes;
+  std::vector<GLint> first;
+  std::vector<GLsizei> count;
+};
+
+// A held draw copies at most this many vertex bytes; a larger one is drawn
+// from its own buffer at once.
+constexpr uint32_t kBatchDrawBytes = 32 * 1024;
+// Held bytes are sent once they reach this, so a long run of like draws does
+// not grow the copy without bound.
+constexpr size_t kBatchSendBytes = 4 * 1024 * 1024;
+
 struct GlBackend final : PlDeviceBackend {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
@@ -422,18 +466,23 @@ struct GlBackend final : PlDeviceBackend {
   std::unordered_map<const HlCommon*, GlTexture> textures;
   std::unordered_map<const HlCommon*, GlBuffer> buffers;
   std::unordered_map<const HlCommon*, GLuint> renderbuffers;  // surfaces without a texture
-  std::map<std::pair<const HlCommon*, const HlCommon*>, GlProgram> programs;
+  // By vertex shader (null: pre-transformed), pixel shader, alpha test.
+  using ProgramKey = std::tuple<const HlCommon*, const HlCommon*, uint32_t>;
+  std::map<ProgramKey, GlProgram> programs;
   std::map<std::array<const HlCommon*, 5>, GLuint> fbos;
   std::vector<GLuint> deadTextures, deadBuffers, deadRenderbuffers, deadFbos, deadPrograms;
   std::set<std::string> reported;
   Cache cache{};
   PlGlDrawObserver observer = nullptr;
   void* observerUser = nullptr;
-  std::vector<float> scratchF;
-  std::vector<GLint> scratchI, scratchB;
+  Registers vsNow, psNow;  // the constants of the draw at hand
+  DrawBatch batch;
+  uint64_t drawCalls = 0;
+  uint32_t appliedAlphaFunc = 0, appliedAlphaRef = 0;  // for readState
 
   ~GlBackend() override {
     if (context && current()) {
+      flushBatch();
       flushDead();
       for (auto& t : textures) deadTextures.push_back(t.second.name);
       for (auto& b : buffers) deadBuffers.push_back(b.second.name);
@@ -509,7 +558,16 @@ struct GlBackend final : PlDeviceBackend {
     }
   }
 
+  // Held draws go before anything that changes what they read. Off the
+  // drawing thread they cannot be sent yet: the next draw sends them first.
+  void endBatch() {
+    if (!batch.open) return;
+    if (glThread == plCurrentThreadId()) flushBatch();
+    else batch.broken = true;
+  }
+
   void objectGone(HlCommon* c) override {
+    endBatch();
     switch (c->type) {
       case PL_RTYPE_TEXTURE:
       case PL_RTYPE_VOLUMETEXTURE:
@@ -536,7 +594,7 @@ struct GlBackend final : PlDeviceBackend {
       case PL_RTYPE_VERTEXSHADER:
       case PL_RTYPE_PIXELSHADER:
         for (auto it = programs.begin(); it != programs.end();) {
-          if (it->first.first == c || it->first.second == c) {
+          if (std::get<0>(it->first) == c || std::get<1>(it->first) == c) {
             deadPrograms.push_back(it->second.prog);
             it = programs.erase(it);
           } else {
@@ -560,6 +618,7 @@ struct GlBackend final : PlDeviceBackend {
   }
 
   void imageWritten(HlCommon* c, uint32_t face, uint32_t level) override {
+    endBatch();
     auto it = textures.find(c);
     if (it == textures.end()) return;
     const HlImage* img = imageOf(c);
@@ -749,10 +808,22 @@ struct GlBackend final : PlDeviceBackend {
   }
 
   // ---- programs ----
+  // The alpha test a draw's program is built with: the function while the
+  // test is on, 0 for none (off, "always", or a number outside the range).
+  static uint32_t alphaVariant(const HlDevice* d) {
+    const uint32_t* rs = d->rec.state.renderState;
+    uint32_t f = rs[PL_RS_ALPHATESTENABLE] ? rs[PL_RS_ALPHAFUNC] : 0;
+    return f <= 7 ? f : 0;
+  }
+
+  static ProgramKey programKey(HlDevice* d, bool pretransformed) {
+    return {pretransformed ? nullptr : d->vs, d->ps, alphaVariant(d)};
+  }
+
   GlProgram* program(HlDevice* d, bool pretransformed) {
     HlCommon* vs = pretransformed ? nullptr : d->vs;
     HlCommon* ps = d->ps;
-    auto [it, fresh] = programs.try_emplace({vs, ps});
+    auto [it, fresh] = programs.try_emplace(programKey(d, pretransformed));
     GlProgram& p = it->second;
     if (!fresh) return p.ok ? &p : nullptr;
     const PlShaderBytecode* vb = vs ? reinterpret_cast<HlVS*>(vs)->bytecode.get() : nullptr;
@@ -763,7 +834,7 @@ struct GlBackend final : PlDeviceBackend {
     }
     p.pretransformed = pretransformed;
     p.fixedPixel = !pb;
-    ProgramText text = buildText(vb, pb);
+    ProgramText text = buildText(vb, pb, std::get<2>(it->first));
     std::string log;
     GLuint v = compileStage(GL_VERTEX_SHADER, text.vs, &log);
     GLuint f = v ? compileStage(GL_FRAGMENT_SHADER, text.ps, &log) : 0;
@@ -805,7 +876,6 @@ struct GlBackend final : PlDeviceBackend {
     p.psB = glGetUniformLocation(g, "ps_uniforms_bool");
     p.posFix = glGetUniformLocation(g, "pl_posFix");
     p.rhw = glGetUniformLocation(g, "pl_rhw");
-    p.alphaFunc = glGetUniformLocation(g, "pl_alphaFunc");
     p.alphaRef = glGetUniformLocation(g, "pl_alphaRef");
     p.ffMode = glGetUniformLocation(g, "pl_ffMode");
     p.vposFlip = glGetUniformLocation(g, "vposFlip");
@@ -818,24 +888,25 @@ struct GlBackend final : PlDeviceBackend {
     return &p;
   }
 
-  void sendRegisters(const std::vector<PlBytecodeRegisters>& regs, GLint fLoc, GLint iLoc, GLint bLoc,
-                     const float (*f)[4], const int32_t (*iv)[4], const int32_t* b) {
-    if (regs.empty()) return;
-    scratchF.clear();
-    scratchI.clear();
-    std::vector<GLint>& bools = scratchB;
-    bools.clear();
+  static void gatherRegisters(const std::vector<PlBytecodeRegisters>& regs, const float (*f)[4],
+                              const int32_t (*iv)[4], const int32_t* b, Registers* out) {
+    out->f.clear();
+    out->i.clear();
+    out->b.clear();
     for (const auto& r : regs) {
       for (uint32_t k = 0; k < r.count; ++k) {
         uint32_t at = r.index + k;
-        if (r.set == PL_RS_SET_FLOAT4) scratchF.insert(scratchF.end(), f[at], f[at] + 4);
-        else if (r.set == PL_RS_SET_INT4) scratchI.insert(scratchI.end(), iv[at], iv[at] + 4);
-        else bools.push_back(b[at] != 0);
+        if (r.set == PL_RS_SET_FLOAT4) out->f.insert(out->f.end(), f[at], f[at] + 4);
+        else if (r.set == PL_RS_SET_INT4) out->i.insert(out->i.end(), iv[at], iv[at] + 4);
+        else out->b.push_back(b[at] != 0);
       }
     }
-    if (fLoc >= 0 && !scratchF.empty()) glUniform4fv(fLoc, GLsizei(scratchF.size() / 4), scratchF.data());
-    if (iLoc >= 0 && !scratchI.empty()) glUniform4iv(iLoc, GLsizei(scratchI.size() / 4), scratchI.data());
-    if (bLoc >= 0 && !bools.empty()) glUniform1iv(bLoc, GLsizei(bools.size()), bools.data());
+  }
+
+  static void sendRegisters(const Registers& r, GLint fLoc, GLint iLoc, GLint bLoc) {
+    if (fLoc >= 0 && !r.f.empty()) glUniform4fv(fLoc, GLsizei(r.f.size() / 4), r.f.data());
+    if (iLoc >= 0 && !r.i.empty()) glUniform4iv(iLoc, GLsizei(r.i.size() / 4), r.i.data());
+    if (bLoc >= 0 && !r.b.empty()) glUniform1iv(bLoc, GLsizei(r.b.size()), r.b.data());
   }
 
   // ---- state ----
@@ -923,8 +994,9 @@ struct GlBackend final : PlDeviceBackend {
       glUniform4f(p.rhw, 2.0f / float(std::max(1u, vp.width)), 2.0f / float(std::max(1u, vp.height)),
                   0.5f - float(vp.x), 0.5f - float(vp.y));
     if (p.vposFlip >= 0) glUniform2f(p.vposFlip, 1.0f, 0.0f);
-    if (p.alphaFunc >= 0) glUniform1i(p.alphaFunc, rs[PL_RS_ALPHATESTENABLE] ? GLint(rs[PL_RS_ALPHAFUNC]) : 0);
     if (p.alphaRef >= 0) glUniform1f(p.alphaRef, float(rs[PL_RS_ALPHAREF] & 0xFF));
+    appliedAlphaFunc = rs[PL_RS_ALPHATESTENABLE] ? rs[PL_RS_ALPHAFUNC] : 0;
+    appliedAlphaRef = rs[PL_RS_ALPHAREF] & 0xFF;
   }
 
   void applySampler(HlDevice* d, uint32_t unit) {
@@ -1044,13 +1116,26 @@ struct GlBackend final : PlDeviceBackend {
       reportOnce("a draw reading vertices past its buffers was skipped");
       return kPlOk;
     }
+    // Linking a new program changes OpenGL's current one: held draws go first.
+    if (batch.open && !programs.count(programKey(d, pretransformed))) flushBatch();
     GlProgram* p = program(d, pretransformed);
     if (!p) return kPlOk;
+    gatherRegisters(p->vsRegs, d->vsF, d->vsI, d->vsB, &vsNow);
+    gatherRegisters(p->psRegs, d->psF, d->psI, d->psB, &psNow);
+    uint32_t stream = 0;
+    bool batchable = !dr.indexed && heldSource(d, dr, *p, &stream);
+    uint32_t stride = dr.up ? dr.upStride : d->rec.state.stream[stream].stride;
+    if (batchable && batch.open && matchesBatch(d, dr, *p, stride)) {
+      hold(d, dr, stream);
+      if (observer) observer(readState(d), observerUser);
+      return kPlOk;
+    }
+    flushBatch();
     if (!bindTargets(d)) return kPlOk;
     if (changed(cache.program, p->prog)) glUseProgram(p->prog);
     applyState(d, *p);
-    sendRegisters(p->vsRegs, p->vsF, p->vsI, p->vsB, d->vsF, d->vsI, d->vsB);
-    sendRegisters(p->psRegs, p->psF, p->psI, p->psB, d->psF, d->psI, d->psB);
+    sendRegisters(vsNow, p->vsF, p->vsI, p->vsB);
+    sendRegisters(psNow, p->psF, p->psI, p->psB);
     if (p->fixedPixel) {
       bindTexture(d, 0);
       const uint32_t* st = d->rec.state.stageState[0];
@@ -1061,8 +1146,9 @@ struct GlBackend final : PlDeviceBackend {
     }
     for (const auto& s : p->psSamplers) bindTexture(d, s.index);
     for (const auto& s : p->vsSamplers) bindTexture(d, s.index);
-    // Vertex inputs.
-    if (dr.up) {
+    // Vertex inputs: a held draw reads its copy in the upload buffer, from
+    // vertex 0 of the copy.
+    if (dr.up && !batchable) {
       glBindBuffer(GL_ARRAY_BUFFER, upVertices);
       glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(dr.upBytes), dr.up, GL_STREAM_DRAW);
     }
@@ -1075,14 +1161,16 @@ struct GlBackend final : PlDeviceBackend {
         glVertexAttrib4f(GLuint(i), 0.0f, 0.0f, 0.0f, 1.0f);
         continue;
       }
-      uint32_t stride = dr.up ? dr.upStride : d->rec.state.stream[e->stream].stride;
+      uint32_t elementStride = dr.up ? dr.upStride : d->rec.state.stream[e->stream].stride;
       uintptr_t offset = e->offset;
-      if (!dr.up) {
+      if (batchable) {
+        glBindBuffer(GL_ARRAY_BUFFER, upVertices);
+      } else if (!dr.up) {
         glBindBuffer(GL_ARRAY_BUFFER, buffer(d->stream[e->stream]));
         offset += d->rec.state.stream[e->stream].offset;
       }
       glEnableVertexAttribArray(GLuint(i));
-      glVertexAttribPointer(GLuint(i), af.size, af.type, af.normalized, GLsizei(stride),
+      glVertexAttribPointer(GLuint(i), af.size, af.type, af.normalized, GLsizei(elementStride),
                             reinterpret_cast<const void*>(offset));
       enabled |= 1 << i;
     }
@@ -1090,6 +1178,12 @@ struct GlBackend final : PlDeviceBackend {
       if (cache.enabledAttribs & (1 << i)) glDisableVertexAttribArray(GLuint(i));
     cache.enabledAttribs = enabled;
     if (observer) observer(readState(d), observerUser);
+    if (batchable) {
+      openBatch(d, dr, *p, stride);
+      hold(d, dr, stream);
+      return kPlOk;
+    }
+    ++drawCalls;
     GLenum mode = toPrimitive(dr.type);
     if (!dr.indexed) {
       glDrawArrays(mode, dr.up ? 0 : GLint(dr.startVertex), GLsizei(dr.vertexCount));
@@ -1108,9 +1202,118 @@ struct GlBackend final : PlDeviceBackend {
     return kPlOk;
   }
 
+  // ---- held draws ----
+  // A draw can be held when every input the program reads comes from one
+  // place (the caller's memory or one stream) within whole vertices, and
+  // its bytes are few.
+  bool heldSource(HlDevice* d, const PlBackendDraw& dr, const GlProgram& p, uint32_t* stream) {
+    bool any = false;
+    for (const auto& a : p.attribs) {
+      const PlVertexElement* e = element(d, a.usage, a.index);
+      if (!e) continue;
+      if (any && e->stream != *stream && !dr.up) return false;
+      *stream = e->stream;
+      any = true;
+    }
+    if (!any) return false;
+    uint32_t stride = dr.up ? dr.upStride : d->rec.state.stream[*stream].stride;
+    if (stride == 0 || uint64_t(stride) * dr.vertexCount > kBatchDrawBytes) return false;
+    for (const auto& a : p.attribs) {
+      const PlVertexElement* e = element(d, a.usage, a.index);
+      if (e && e->offset + plDeclTypeSize(e->type) > stride) return false;
+    }
+    return true;
+  }
+
+  bool matchesBatch(HlDevice* d, const PlBackendDraw& dr, const GlProgram& p, uint32_t stride) const {
+    const PlStateMirror& st = d->rec.state;
+    const HlCommon* targets[5] = {d->rt[0], d->rt[1], d->rt[2], d->rt[3], d->depth};
+    return !batch.broken && batch.program == &p && batch.type == dr.type && batch.stride == stride &&
+           std::memcmp(batch.targets, targets, sizeof targets) == 0 &&
+           std::memcmp(batch.textures, d->texture, sizeof batch.textures) == 0 &&
+           std::memcmp(batch.renderState, st.renderState, sizeof batch.renderState) == 0 &&
+           std::memcmp(batch.samplerState, st.samplerState, sizeof batch.samplerState) == 0 &&
+           std::memcmp(batch.stage0, st.stageState[0], sizeof batch.stage0) == 0 &&
+           std::memcmp(&batch.viewport, &st.viewport, sizeof batch.viewport) == 0 &&
+           std::memcmp(&batch.scissor, &st.scissor, sizeof batch.scissor) == 0 &&
+           batch.decl.size() == st.declElements.size() &&
+           std::memcmp(batch.decl.data(), st.declElements.data(), batch.decl.size() * sizeof(PlVertexElement)) == 0 &&
+           batch.vs == vsNow && batch.ps == psNow;
+  }
+
+  void openBatch(HlDevice* d, const PlBackendDraw& dr, const GlProgram& p, uint32_t stride) {
+    const PlStateMirror& st = d->rec.state;
+    batch.open = true;
+    batch.broken = false;
+    batch.program = &p;
+    batch.type = dr.type;
+    batch.stride = stride;
+    const HlCommon* targets[5] = {d->rt[0], d->rt[1], d->rt[2], d->rt[3], d->depth};
+    std::memcpy(batch.targets, targets, sizeof targets);
+    std::memcpy(batch.textures, d->texture, sizeof batch.textures);
+    std::memcpy(batch.renderState, st.renderState, sizeof batch.renderState);
+    std::memcpy(batch.samplerState, st.samplerState, sizeof batch.samplerState);
+    std::memcpy(batch.stage0, st.stageState[0], sizeof batch.stage0);
+    batch.viewport = st.viewport;
+    batch.scissor = st.scissor;
+    batch.decl = st.declElements;
+    batch.vs = vsNow;
+    batch.ps = psNow;
+    batch.bytes.clear();
+    batch.first.clear();
+    batch.count.clear();
+  }
+
+  // Copies the draw's vertices to the end of the held ones. A last vertex
+  // whose unread tail lies past its buffer is filled with zeros.
+  void hold(HlDevice* d, const PlBackendDraw& dr, uint32_t stream) {
+    const uint8_t* src = dr.up;
+    size_t avail = dr.upBytes;
+    if (!src) {
+      const std::vector<uint8_t>& bytes = reinterpret_cast<HlVB*>(d->stream[stream])->b.bytes;
+      uint64_t from = d->rec.state.stream[stream].offset + uint64_t(dr.startVertex) * batch.stride;
+      src = bytes.data() + std::min<uint64_t>(from, bytes.size());
+      avail = bytes.size() - std::min<uint64_t>(from, bytes.size());
+    }
+    size_t want = size_t(dr.vertexCount) * batch.stride;
+    size_t at = batch.bytes.size();
+    batch.bytes.resize(at + want, 0);
+    std::memcpy(batch.bytes.data() + at, src, std::min(want, avail));
+    batch.first.push_back(GLint(at / batch.stride));
+    batch.count.push_back(GLsizei(dr.vertexCount));
+    if (batch.bytes.size() >= kBatchSendBytes) sendHeld();
+  }
+
+  // Sends the held draws. Only on the thread that holds the context.
+  void flushBatch() {
+    if (!batch.open) return;
+    batch.open = false;
+    batch.broken = false;
+    if (glThread == plCurrentThreadId()) sendHeld();
+    batch.bytes.clear();
+    batch.first.clear();
+    batch.count.clear();
+  }
+
+  // Draws what is held; the batch stays open for more of the same.
+  void sendHeld() {
+    if (batch.first.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, upVertices);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.bytes.size()), batch.bytes.data(), GL_STREAM_DRAW);
+    ++drawCalls;
+    GLenum mode = toPrimitive(batch.type);
+    if (batch.first.size() == 1) glDrawArrays(mode, batch.first[0], batch.count[0]);
+    else glMultiDrawArrays(mode, batch.first.data(), batch.count.data(), GLsizei(batch.first.size()));
+    batch.bytes.clear();
+    batch.first.clear();
+    batch.count.clear();
+  }
+
   void clear(HlDevice* d, uint32_t rectCount, const PlRect* rects, uint32_t flags, uint32_t color, float z,
              uint32_t stencil) override {
-    if (!current() || !bindTargets(d)) return;
+    if (!current()) return;
+    flushBatch();
+    if (!bindTargets(d)) return;
     GLbitfield bits = 0;
     if (flags & PL_CLEAR_TARGET) bits |= GL_COLOR_BUFFER_BIT;
     if (flags & PL_CLEAR_ZBUFFER) bits |= GL_DEPTH_BUFFER_BIT;
@@ -1147,6 +1350,7 @@ struct GlBackend final : PlDeviceBackend {
 
   PlResult present(HlDevice* d) override {
     if (!current()) return kPlOk;
+    flushBatch();
     HlSurface* bb = d->backBuffer;
     // The back buffer is a target like any other; bind it alone to copy it.
     HlCommon* saved[5] = {d->rt[0], d->rt[1], d->rt[2], d->rt[3], d->depth};
@@ -1173,11 +1377,15 @@ struct GlBackend final : PlDeviceBackend {
     return kPlOk;
   }
 
-  void reset(HlDevice*) override { cache.invalidate(); }
+  void reset(HlDevice*) override {
+    endBatch();
+    cache.invalidate();
+  }
 
   void ownerChanged(HlDevice*, uint32_t newOwner) override {
     uint32_t me = plCurrentThreadId();
     if (glThread == me && newOwner != me) {
+      flushBatch();
       flushDead();
       glFlush();
       SDL_GL_MakeCurrent(window, nullptr);
@@ -1215,16 +1423,10 @@ struct GlBackend final : PlDeviceBackend {
     s.colorWriteEnable = (m[0] ? 1 : 0) | (m[1] ? 2 : 0) | (m[2] ? 4 : 0) | (m[3] ? 8 : 0);
     s.scissorTestEnable = glIsEnabled(GL_SCISSOR_TEST);
     s.stencilEnable = glIsEnabled(GL_STENCIL_TEST);
-    GLint prog = geti(GL_CURRENT_PROGRAM);
-    GLint af = 0;
-    GLfloat ar = 0;
-    GLint loc = glGetUniformLocation(GLuint(prog), "pl_alphaFunc");
-    if (loc >= 0) glGetUniformiv(GLuint(prog), loc, &af);
-    loc = glGetUniformLocation(GLuint(prog), "pl_alphaRef");
-    if (loc >= 0) glGetUniformfv(GLuint(prog), loc, &ar);
-    s.alphaTestEnable = af != 0;
-    s.alphaFunc = uint32_t(af);
-    s.alphaRef = uint32_t(ar);
+    // The test is part of the program; these are what it was built and set with.
+    s.alphaTestEnable = appliedAlphaFunc != 0;
+    s.alphaFunc = appliedAlphaFunc;
+    s.alphaRef = appliedAlphaRef;
     GLint vpv[4] = {};
     glGetIntegerv(GL_VIEWPORT, vpv);
     GLfloat range[2] = {};
@@ -1251,6 +1453,7 @@ struct GlBackend final : PlDeviceBackend {
   bool readPixels(HlDevice* d, HlCommon* surface, std::vector<uint32_t>* out, uint32_t* w, uint32_t* h) {
     if (!current() || !surface || surface->type != PL_RTYPE_SURFACE || !(surface->usage & PL_USAGE_RENDERTARGET))
       return false;
+    flushBatch();
     HlSurface* s = reinterpret_cast<HlSurface*>(surface);
     HlCommon* saved[5] = {d->rt[0], d->rt[1], d->rt[2], d->rt[3], d->depth};
     d->rt[0] = surface;
@@ -1322,6 +1525,13 @@ bool plDeviceGlReadPixels(PlDevice* dev, PlSurface* s, std::vector<uint32_t>* pi
   HlDevice* d = reinterpret_cast<HlDevice*>(dev);
   std::lock_guard<std::recursive_mutex> g(d->lock);
   return b->readPixels(d, reinterpret_cast<HlCommon*>(s), pixels, width, height);
+}
+
+uint64_t plDeviceGlDrawCalls(PlDevice* dev) {
+  GlBackend* b = glOf(dev);
+  if (!b) return 0;
+  std::lock_guard<std::recursive_mutex> g(reinterpret_cast<HlDevice*>(dev)->lock);
+  return b->drawCalls;
 }
 
 void plDeviceGlSetDrawObserver(PlDevice* dev, PlGlDrawObserver observer, void* user) {

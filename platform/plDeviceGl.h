@@ -16,6 +16,11 @@ bool plDeviceIsOpenGl(PlDevice* d);
 bool plDeviceGlReadPixels(PlDevice* d, PlSurface* s, std::vector<uint32_t>* pixels, uint32_t* width,
                           uint32_t* height);
 
+// The OpenGL draw calls the device has made. Like draws in a row go to
+// OpenGL together, as one call, when something else comes (a change of
+// state, a clear, a present, a read-back).
+uint64_t plDeviceGlDrawCalls(PlDevice* d);
+
 // What OpenGL held when a draw ran, in the device's numbering.
 struct PlGlAppliedState {
   uint32_t alphaBlendEnable;

@@ -267,7 +267,7 @@ GM_PFX_MANAGER::GM_PFX_MANAGER()
     : active(0), built{}, requested{}, buildPending(0), releasePending(0), buildTicket(-1), releaseTicket(-1),
       settings{}, refCount(0), values{}, toneChanged(0), blurChanged(0), scrollX(0), scrollY(0),
       distortMap(nullptr), copy{}, bloom{}, shaft{}, tone{}, adapted{}, lum{}, blurA{}, blurB{}, white{},
-      shaders{}, tickets{}, ticketCount(0) {
+      blurTrailInA(0), shaders{}, tickets{}, ticketCount(0) {
   gmPfxReset(this);
 }
 

@@ -84,7 +84,10 @@ GM_PFX_SETTINGS gmPfxStageSettings();
 
 // Shader slots: the bright pass, the blur, the shafts, the log luminance,
 // the 16-tap average, the adaptation, the flat colour and the composites
-// (one per set of the five composite passes, bit i = pass i below shrink).
+// (one per set of the five composite passes, bit i = pass i below shrink),
+// then the fake-blur composites that take the white stand-in for a missing
+// distortion map as a constant instead of reading it (one per set of the
+// four passes below the fake blur).
 enum GmPfxShader : int32_t {
   kGmPfxShBright = 0,
   kGmPfxShBlur,
@@ -93,8 +96,9 @@ enum GmPfxShader : int32_t {
   kGmPfxShAverage,
   kGmPfxShAdapt,
   kGmPfxShFlat,
-  kGmPfxShComposite,  // + mask 0..31
-  kGmPfxShaderCount = kGmPfxShComposite + 32,
+  kGmPfxShComposite,                                  // + mask 0..31
+  kGmPfxShCompositePlainMap = kGmPfxShComposite + 32,  // + mask 0..15
+  kGmPfxShaderCount = kGmPfxShCompositePlainMap + 16,
 };
 
 struct GM_PFX_SHADER {
@@ -106,7 +110,7 @@ struct GM_PFX_SHADER {
 // Luminance chain sizes, largest first.
 inline constexpr int kGmPfxLumChain = 6;
 inline constexpr int32_t kGmPfxLumSize[kGmPfxLumChain] = {512, 256, 64, 16, 4, 1};
-inline constexpr int kGmPfxMaxTickets = 64;
+inline constexpr int kGmPfxMaxTickets = 80;
 
 struct GM_PFX_MANAGER {
   GM_PFX_MANAGER();
@@ -135,6 +139,10 @@ struct GM_PFX_MANAGER {
   KY_RENDER_TARGET tone, adapted;
   KY_RENDER_TARGET lum[kGmPfxLumChain];
   KY_RENDER_TARGET blurA, blurB, white;
+  // The fake blur's trail: 1 when blurA holds the picture the next frame's
+  // feedback reads, 0 when blurB does; the frame draws into the other one.
+  // Kept by the render thread alone.
+  uint8_t blurTrailInA;
   GM_PFX_SHADER shaders[kGmPfxShaderCount];
   // Every request of the pending batch (the batch is done when all are).
   KY_REQUEST_TICKET tickets[kGmPfxMaxTickets];

@@ -13,6 +13,7 @@
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmPfxShader.h"
 #include "graphics/qxTexture.h"
+#include "platform/plDevice.h"
 #include "ui/dmScreenCapture.h"
 
 namespace {
@@ -163,12 +164,18 @@ void pfxCompositeConsts(PlDevice* d, const GM_PFX_SHADER& s, const GM_PFX_COMPOS
   pfxConst(d, s, kGmPfxCFakeBlur1, v.fakeBlurCentreX, v.fakeBlurCentreY, r.scrollU, r.scrollV);
 }
 
+// The distortion map entry the frame reads (null: none, the white 1 x 1).
+PlBaseTexture* pfxDistortTexture(const GM_PFX_COMPOSITE_REC& r) {
+  const GM_PFX_VALUES& v = r.values;
+  if (r.distortMap && v.distortIndex >= 0 && v.distortIndex < r.distortMap->count)
+    return qxTexInfoTexture(&r.distortMap->entries[v.distortIndex]);
+  return nullptr;
+}
+
 // The distortion map entry (the white 1 x 1 when none) on stage 5.
 void pfxDistortMap(PlDevice* d, const GM_PFX_COMPOSITE_REC& r) {
   const GM_PFX_VALUES& v = r.values;
-  PlBaseTexture* tex = nullptr;
-  if (r.distortMap && v.distortIndex >= 0 && v.distortIndex < r.distortMap->count)
-    tex = qxTexInfoTexture(&r.distortMap->entries[v.distortIndex]);
+  PlBaseTexture* tex = pfxDistortTexture(r);
   if (tex)
     plDeviceSetTexture(d, 5, tex);
   else
@@ -177,22 +184,41 @@ void pfxDistortMap(PlDevice* d, const GM_PFX_COMPOSITE_REC& r) {
              v.distortWrapV ? PL_TADDRESS_CLAMP : PL_TADDRESS_WRAP);
 }
 
+// `s` when a pass into `t` can draw into it as its second target: of t's
+// size and not multisampled (else null).
+PlSurface* pfxSecondTarget(PlSurface* s, const KY_RENDER_TARGET& t) {
+  PlSurfaceDesc desc{};
+  if (!s || plSurfaceGetDesc(s, &desc) != kPlOk) return nullptr;
+  if (desc.multiSampleType != 0 || int32_t(desc.width) != t.width || int32_t(desc.height) != t.height) return nullptr;
+  return s;
+}
+
+// The composite of the passes in `mix` over rect of dest. With the fake
+// blur, `trail` is the previous picture it reads; `alsoInto` (a surface of
+// dest's size) takes the same picture in the same pass.
 void pfxComposite(PlDevice* d, const GM_PFX_COMPOSITE_REC& r, uint32_t mix, KY_RENDER_TARGET* dest,
-                  const int32_t rect[4]) {
+                  const int32_t rect[4], const KY_RENDER_TARGET* trail = nullptr, PlSurface* alsoInto = nullptr) {
   const GM_PFX_MANAGER& m = *r.manager;
   pfxBind(dest);
+  if (alsoInto) plDeviceSetRenderTarget(d, 1, alsoInto);
   pfxTexture(d, 0, gmDrawPfxSceneTarget(), PL_TEXF_POINT);
   if (mix & kGmPfxMixBloom) pfxTexture(d, 1, &m.bloom[0], PL_TEXF_LINEAR);
   if (mix & kGmPfxMixShaft) pfxTexture(d, 2, &m.shaft[1], PL_TEXF_LINEAR);
   if (mix & kGmPfxMixTone) pfxTexture(d, 3, &m.adapted, PL_TEXF_POINT);
-  if (mix & kGmPfxMixFakeBlur) {
-    pfxTexture(d, 4, &m.blurB, PL_TEXF_LINEAR);
+  bool plainMap = false;
+  if ((mix & kGmPfxMixFakeBlur) && trail) {
+    pfxTexture(d, 4, trail, PL_TEXF_LINEAR);
     pfxDistortMap(d, r);
+    plainMap = pfxDistortTexture(r) == nullptr;
   }
-  const GM_PFX_SHADER& s = m.shaders[kGmPfxShComposite + int32_t(mix)];
+  // Without a map the composite that takes the white one as a constant.
+  const int32_t slot = plainMap ? kGmPfxShCompositePlainMap + int32_t(mix & ~uint32_t(kGmPfxMixFakeBlur))
+                                : kGmPfxShComposite + int32_t(mix);
+  const GM_PFX_SHADER& s = m.shaders[slot];
   pfxUse(d, s);
   pfxCompositeConsts(d, s, r);
   pfxDraw(d, pfxRect(rect));
+  if (alsoInto) plDeviceSetRenderTarget(d, 1, nullptr);
 }
 
 // Log luminance of the tone target, the reductions and the adaptation.
@@ -350,7 +376,9 @@ void gmPfxExecComposite(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   GM_PFX_MANAGER& m = *r->manager;
   pfxStateBegin(d);
   uint32_t mix = gmPfxCompositeMix(r->on);
-  if (mix & kGmPfxMixTone) {
+  // A held frame (paused) keeps the adapted luminance: the luminance chain
+  // is drawn only when the adaptation moves or restarts.
+  if ((mix & kGmPfxMixTone) && (!r->skip || r->toneChanged)) {
     const int32_t toneRect[4] = {0, 0, 512, 512};
     pfxComposite(d, *r, mix & (kGmPfxMixBloom | kGmPfxMixShaft), &m.tone, toneRect);
     pfxAdaptation(d, *r);
@@ -371,10 +399,21 @@ void gmPfxExecComposite(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   const int32_t outH = output ? output->height : kyDefaultTarget.height;
   int32_t rect[4] = {0, 0, outW, outH};
   if (shrink) gmPfxShrinkRect(outW, outH, rect);
+  // The fake blur's pair of trail targets take turns: the frame's picture
+  // is drawn into the one the feedback does not read, and becomes the one
+  // read next unless the frame holds the trail still.
+  KY_RENDER_TARGET* drawn = m.blurTrailInA ? &m.blurB : &m.blurA;
+  bool outputDrawn = false;
   if (blur) {
-    const int32_t full[4] = {0, 0, m.blurB.width, m.blurB.height};
-    pfxComposite(d, *r, mix, &m.blurA, full);
-    if (!r->skip || r->blurChanged) pfxCopy(d, m, &m.blurA, &m.blurB, full, PL_TEXF_POINT);
+    KY_RENDER_TARGET* trail = m.blurTrailInA ? &m.blurA : &m.blurB;
+    const int32_t full[4] = {0, 0, drawn->width, drawn->height};
+    // Unshrunk and of the trail's size, the output takes the same picture
+    // in the same pass; else the trail is copied into it.
+    PlSurface* alsoInto = nullptr;
+    if (!shrink) alsoInto = pfxSecondTarget(output ? output->surface[0] : kyDefaultTarget.surface[0], *drawn);
+    outputDrawn = alsoInto != nullptr;
+    pfxComposite(d, *r, mix, drawn, full, trail, alsoInto);
+    if (!r->skip || r->blurChanged) m.blurTrailInA = drawn == &m.blurA ? 1 : 0;
     if (r->blurChanged && r->blurAck) r->blurAck->store(0);
   }
   if (shrink) {
@@ -382,8 +421,10 @@ void gmPfxExecComposite(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
     const uint32_t flags = r->values.shrinkClear ? (PL_CLEAR_TARGET | PL_CLEAR_ZBUFFER) : PL_CLEAR_ZBUFFER;
     plDeviceClear(d, 0, nullptr, flags, 0xFF000000u, 1.0f, 0);
   }
-  if (blur)
-    pfxCopy(d, m, &m.blurA, output, rect, shrink ? PL_TEXF_LINEAR : PL_TEXF_POINT);
+  if (outputDrawn)
+    pfxBind(output);  // what follows draws over the output
+  else if (blur)
+    pfxCopy(d, m, drawn, output, rect, shrink ? PL_TEXF_LINEAR : PL_TEXF_POINT);
   else
     pfxComposite(d, *r, mix, output, rect);
   pfxStateEnd(d);

@@ -143,12 +143,12 @@ struct PfxTable {
   }
 };
 
-uint32_t pfxCompositeSamplers(uint32_t mix) {
+uint32_t pfxCompositeSamplers(uint32_t mix, bool plainMap) {
   uint32_t s = 1;
   if (mix & kGmPfxMixBloom) s |= 1u << 1;
   if (mix & kGmPfxMixShaft) s |= 1u << 2;
   if (mix & kGmPfxMixTone) s |= 1u << 3;
-  if (mix & kGmPfxMixFakeBlur) s |= (1u << 4) | (1u << 5);
+  if (mix & kGmPfxMixFakeBlur) s |= plainMap ? (1u << 4) : (1u << 4) | (1u << 5);
   return s;
 }
 
@@ -189,8 +189,10 @@ PfxCode pfxBuild(int32_t slot) {
       c.ps = pfxAssemble(kPfxFlatSource, 1);
       break;
     default: {
-      const uint32_t mix = uint32_t(slot - kGmPfxShComposite);
-      c.ps = pfxAssemble(gmPfxCompositeSource(mix), pfxCompositeSamplers(mix));
+      const bool plainMap = slot >= kGmPfxShCompositePlainMap;
+      const uint32_t mix =
+          plainMap ? uint32_t(slot - kGmPfxShCompositePlainMap) | kGmPfxMixFakeBlur : uint32_t(slot - kGmPfxShComposite);
+      c.ps = pfxAssemble(gmPfxCompositeSource(mix, plainMap), pfxCompositeSamplers(mix, plainMap));
       break;
     }
   }
@@ -199,7 +201,7 @@ PfxCode pfxBuild(int32_t slot) {
 
 }  // namespace
 
-std::string gmPfxCompositeSource(uint32_t mix) {
+std::string gmPfxCompositeSource(uint32_t mix, bool plainMap) {
   std::string s =
       "ps_2_x\n"
       // Bloom copies: scale and offset of the full, half and quarter rectangles.
@@ -218,7 +220,7 @@ std::string gmPfxCompositeSource(uint32_t mix) {
   if (mix & kGmPfxMixBloom) s += "dcl_2d s1\n";
   if (mix & kGmPfxMixShaft) s += "dcl_2d s2\n";
   if (mix & kGmPfxMixTone) s += "dcl_2d s3\n";
-  if (mix & kGmPfxMixFakeBlur) s += "dcl_2d s4\ndcl_2d s5\n";
+  if (mix & kGmPfxMixFakeBlur) s += plainMap ? "dcl_2d s4\n" : "dcl_2d s4\ndcl_2d s5\n";
   s += "texld r0, t0, s0\n";
   if (mix & kGmPfxMixTone) {
     // r4.x = e^L of the adapted log luminance.
@@ -269,9 +271,9 @@ std::string gmPfxCompositeSource(uint32_t mix) {
   if (mix & kGmPfxMixFakeBlur) {
     // The distortion map at uv + scroll; the previous picture at
     // c + (uv - c) zoom + map.rg x strength; blend by map alpha x blend.
-    s += "add r1.xy, t0, c6.zw\n"
-         "texld r1, r1, s5\n"
-         "add r2.xy, t0, -c6.xy\n"
+    // The white map is taken as (1, 1, 1, 1): the same arithmetic follows.
+    s += plainMap ? "mov r1, c25.x\n" : "add r1.xy, t0, c6.zw\ntexld r1, r1, s5\n";
+    s += "add r2.xy, t0, -c6.xy\n"
          "mad r2.xy, r2, c5.w, c6.xy\n"
          "mad r2.xy, r1, c5.xy, r2\n"
          "texld r2, r2, s4\n"
@@ -279,8 +281,10 @@ std::string gmPfxCompositeSource(uint32_t mix) {
          "mul r3.x, r1.w, c5.z\n"
          "mad r0, r2, r3.x, r0\n";
   }
+  // The same colour to a second target when one is bound beside the first.
   s += "mov r0.w, c25.x\n"
-       "mov oC0, r0\n";
+       "mov oC0, r0\n"
+       "mov oC1, r0\n";
   return s;
 }
 

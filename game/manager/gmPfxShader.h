@@ -14,7 +14,9 @@
 //   c6 "u_FakeBlurParam1"  centre x, centre y, scroll u, scroll v
 //   c7 "u_fElapsedTime"    t, 0, 0, 0
 // Samplers "s_TexColor0".."s_TexColor5": the scene, bloom target 0, the shaft
-// result, the adapted luminance, fake-blur target B, the distortion map.
+// result, the adapted luminance, the fake blur's trail, the distortion map.
+// A composite writes its colour to colour outputs 0 and 1 alike, so a second
+// target bound beside the first takes the same picture in the same pass.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -51,5 +53,7 @@ struct GM_PFX_SHADER_CODE {
 // The code of shader slot `slot` (GmPfxShader, game/manager/gmPfx.h);
 // assembled on first use and kept for the run. Empty when assembly failed.
 GM_PFX_SHADER_CODE gmPfxShaderCode(int32_t slot);
-// The composite pixel shader's source for a set of kGmPfxMix bits.
-std::string gmPfxCompositeSource(uint32_t mix);
+// The composite pixel shader's source for a set of kGmPfxMix bits; with
+// `plainMap`, the fake blur takes the distortion map as white (1, 1, 1, 1)
+// without reading it.
+std::string gmPfxCompositeSource(uint32_t mix, bool plainMap = false);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -184,6 +185,35 @@ TEST_F(QxGlDraw, TexturedQuadFromPlainDdsWithBlendAndAlphaTest) {
   // Colour and alpha both blend: 0.75 red over blue, alpha 0.75² + 0.25.
   EXPECT_TRUE(near(px[size_t(10) * kWidth + 20], 0xD0C0003Fu, 2)) << std::hex << px[size_t(10) * kWidth + 20];
   EXPECT_EQ(px[size_t(10) * kWidth + 40], 0xFF0000FFu);  // outside the quad
+}
+
+// Every alpha comparison (and the test off) against reference 0x80, on
+// texel columns of alpha 0x7F, 0x80 and 0x81 over a blue clear.
+TEST_F(QxGlDraw, AlphaTestComparesEachWayAgainstTheReference) {
+  DdsFixture f;
+  f.format = PL_FMT_A8R8G8B8;
+  const uint32_t alpha[4] = {0x7F, 0x80, 0x81, 0xFF};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (int k = 0; k < 4; ++k) f.data.push_back(uint8_t((alpha[x] << 24 | 0xFFFFFFu) >> (8 * k)));
+  useTexture(ddsWrite(f));
+  struct Case {
+    uint32_t compare;  // 512 never .. 519 always; 0: the test off
+    bool pass[3];
+  };
+  const Case cases[] = {{0, {true, true, true}},     {512, {false, false, false}}, {513, {true, false, false}},
+                        {514, {false, true, false}}, {515, {true, true, false}},    {516, {false, false, true}},
+                        {517, {true, false, true}},  {518, {false, true, true}},    {519, {true, true, true}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.compare);
+    qxPrim2DAlphaTestEnable(c.compare != 0);
+    if (c.compare) qxPrim2DSetAlphaFunc(c.compare, 0x80);
+    clear(0xFF0000FF);
+    texturedQuad(0, 0, 32, 32);
+    const std::vector<uint32_t> px = backBuffer();
+    for (int col = 0; col < 3; ++col)
+      EXPECT_EQ(px[size_t(4) * kWidth + size_t(col * 8 + 4)] != 0xFF0000FFu, c.pass[col]) << "column " << col;
+  }
 }
 
 // One DXT1 block in its 1-bit alpha mode: columns 0-1 transparent (index 3),
@@ -371,4 +401,200 @@ TEST_F(QxGlDraw, SameDrawListGivesTheSameStatesAsTheRecordingDevice) {
       EXPECT_EQ(got.mipFilter, want.mipFilter);
     }
   }
+}
+
+// ---- like draws held and sent together ----------------------------------------------
+
+namespace {
+
+struct Quad {
+  float x0, y0, x1, y1;
+  uint32_t rgba;  // 0xRRGGBBAA
+};
+
+// One textured quad as a 4-vertex strip, inside a begin/end.
+void drawQuad(const Quad& q) {
+  const QX_PRIM2D_TEX_VERTEX v[4] = {{q.x0, q.y0, q.rgba, 0, 0}, {q.x1, q.y0, q.rgba, 1, 0},
+                                     {q.x0, q.y1, q.rgba, 0, 1}, {q.x1, q.y1, q.rgba, 1, 1}};
+  qxPrim2DDraw(QX_PRIM_MODE_STRIP, v, 4, 1.0f);
+}
+
+// A 4x4 texture of one colour (0xAARRGGBB).
+std::vector<uint8_t> plainDds(uint32_t argb) {
+  DdsFixture f;
+  f.format = PL_FMT_A8R8G8B8;
+  for (int i = 0; i < 16; ++i)
+    for (int k = 0; k < 4; ++k) f.data.push_back(uint8_t(argb >> (8 * k)));
+  return ddsWrite(f);
+}
+
+// Pixels that differ, with the first few named.
+int differing(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want) {
+  if (got.size() != want.size()) return -1;
+  int n = 0;
+  for (size_t i = 0; i < got.size(); ++i)
+    if (got[i] != want[i] && n++ < 3)
+      ADD_FAILURE() << "pixel " << i % kWidth << "," << i / kWidth << " is " << std::hex << got[i] << ", not "
+                    << want[i];
+  return n;
+}
+
+}  // namespace
+
+// Twelve overlapping translucent quads of different colours with one state
+// reach OpenGL as one draw call and give the picture they give drawn one call
+// each (a read-back after each quad sends it alone): blended in their order.
+TEST_F(QxGlDraw, LikeQuadsGoAsOneDrawCallAndBlendInTheirOrder) {
+  useTexture(plainDds(0xFFFFFFFF));
+  std::vector<Quad> quads = {{4, 4, 24, 24, 0xFF000080}, {14, 14, 34, 34, 0x0000FF80}};
+  uint32_t seed = 7;
+  for (int i = 0; i < 10; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    float x = 30.0f + float(seed % 20), y = float((seed >> 8) % 34);
+    quads.push_back({x, y, x + 14, y + 14, (seed & 0xFFFFFF00u) | (0x40 + (seed >> 24) % 0x80)});
+  }
+  uint64_t calls = 0;
+  auto picture = [&](bool alone) {
+    clear(0xFF000000);
+    const uint64_t before = plDeviceGlDrawCalls(device);
+    qxPrim2DBegin(QX_PRIM2D_TEXTURED, 1);
+    for (const Quad& q : quads) {
+      drawQuad(q);
+      if (alone) backBuffer();
+    }
+    qxPrimEnd();
+    std::vector<uint32_t> px = backBuffer();
+    calls = plDeviceGlDrawCalls(device) - before;
+    return px;
+  };
+  const std::vector<uint32_t> reference = picture(true);
+  EXPECT_EQ(calls, quads.size());
+  const std::vector<uint32_t> held = picture(false);
+  EXPECT_EQ(calls, 1u);
+  EXPECT_EQ(differing(held, reference), 0);
+  // Half-alpha red, then half-alpha blue over opaque black: blue on top
+  // (the other order would give 0x80 red and 0x40 blue).
+  EXPECT_TRUE(near(held[size_t(18) * kWidth + 18], 0x9F400080u, 2)) << std::hex << held[size_t(18) * kWidth + 18];
+}
+
+// A change between two like quads splits them into two draw calls, and the
+// second quad shows the change exactly as when each is drawn alone. Each
+// change is seen in the picture (it differs from the unchanged one), so a
+// quad held across it would show.
+TEST_F(QxGlDraw, StateChangeBetweenLikeQuadsSplitsThem) {
+  useTexture(plainDds(0xFFFFFFFF));
+  PlBaseTexture* red = nullptr;
+  const std::vector<uint8_t> redDds = plainDds(0xFFFF0000);
+  ASSERT_EQ(qxTextureCreateFromMemoryDefault(redDds.data(), redDds.size(), &red), 1);
+  textures.push_back(red);
+  struct Case {
+    const char* name;
+    void (*change)(PlDevice* d, PlBaseTexture* red);
+  };
+  const Case cases[] = {
+      {"additive blend", [](PlDevice* d, PlBaseTexture*) { plDeviceSetRenderState(d, PL_RS_DESTBLEND, PL_BLEND_ONE); }},
+      {"alpha reference", [](PlDevice* d, PlBaseTexture*) { plDeviceSetRenderState(d, PL_RS_ALPHAREF, 0x70); }},
+      {"depth function", [](PlDevice* d, PlBaseTexture*) { plDeviceSetRenderState(d, PL_RS_ZFUNC, PL_CMP_LESS); }},
+      {"colour mask", [](PlDevice* d, PlBaseTexture*) { plDeviceSetRenderState(d, PL_RS_COLORWRITEENABLE, 0x1); }},
+      {"texture", [](PlDevice* d, PlBaseTexture* t) { plDeviceSetTexture(d, 0, t); }},
+      {"scissor",
+       [](PlDevice* d, PlBaseTexture*) {
+         const PlRect r{0, 0, 20, kHeight};
+         plDeviceSetScissorRect(d, &r);
+         plDeviceSetRenderState(d, PL_RS_SCISSORTESTENABLE, 1);
+       }},
+      {"viewport",
+       [](PlDevice* d, PlBaseTexture*) {
+         // Pre-transformed quads keep their place; the viewport clips them.
+         const PlViewport vp{20, 0, kWidth - 20, kHeight, 0.0f, 1.0f};
+         plDeviceSetViewport(d, &vp);
+       }},
+  };
+  const Quad a{0, 0, 24, 24, 0x00FF00C0}, b{12, 12, 36, 36, 0x8080FF60};
+  // The drawer's end does not undo states set on the device directly.
+  const PlRenderState touched[] = {PL_RS_DESTBLEND, PL_RS_ALPHAREF, PL_RS_ZFUNC, PL_RS_COLORWRITEENABLE,
+                                   PL_RS_SCISSORTESTENABLE};
+  uint32_t start[std::size(touched)] = {};
+  for (size_t i = 0; i < std::size(touched); ++i) plDeviceGetRenderState(device, touched[i], &start[i]);
+  PlViewport startViewport{};
+  plDeviceGetViewport(device, &startViewport);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint64_t calls = 0;
+    auto picture = [&](bool change, bool alone) {
+      for (size_t i = 0; i < std::size(touched); ++i) plDeviceSetRenderState(device, touched[i], start[i]);
+      plDeviceSetViewport(device, &startViewport);
+      clear(0xFF000000);
+      const uint64_t before = plDeviceGlDrawCalls(device);
+      qxPrim2DBegin(QX_PRIM2D_TEXTURED, 1);
+      drawQuad(a);
+      if (alone) backBuffer();
+      if (change) c.change(device, red);
+      drawQuad(b);
+      qxPrimEnd();
+      std::vector<uint32_t> px = backBuffer();
+      calls = plDeviceGlDrawCalls(device) - before;
+      return px;
+    };
+    const std::vector<uint32_t> unchanged = picture(false, false);
+    EXPECT_EQ(calls, 1u);
+    const std::vector<uint32_t> reference = picture(true, true);
+    const std::vector<uint32_t> held = picture(true, false);
+    EXPECT_EQ(calls, 2u);
+    EXPECT_EQ(differing(held, reference), 0);
+    EXPECT_NE(reference, unchanged);
+  }
+}
+
+// Texels written between two like quads reach only the second: the first,
+// already held, is drawn with the texels it was given.
+TEST_F(QxGlDraw, TextureWrittenBetweenLikeQuadsReachesOnlyTheLaterOne) {
+  PlTexture* t = nullptr;
+  ASSERT_TRUE(plSucceeded(plDeviceCreateTexture(device, 4, 4, 1, 0, PL_FMT_A8R8G8B8, PL_POOL_MANAGED, &t)));
+  textures.push_back(t);
+  auto fill = [&](uint32_t argb) {
+    PlLockedRect r{};
+    ASSERT_TRUE(plSucceeded(plTextureLockRect(t, 0, &r, nullptr, 0)));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) std::memcpy(static_cast<uint8_t*>(r.bits) + y * r.pitch + x * 4, &argb, 4);
+    plTextureUnlockRect(t, 0);
+  };
+  fill(0xFFFFFFFF);
+  listBytes.assign((qxTexListSize(1) + 7) / 8, 0);
+  qxTexListInit(&list, 1, listBytes.data());
+  qxTexInfoReadSize(&list->entries[0], t);
+  qxPrimSetTexture(list, 0);
+  clear(0xFF000000);
+  qxPrim2DBegin(QX_PRIM2D_TEXTURED, 1);
+  drawQuad({0, 0, 16, 16, 0xFFFFFFFF});
+  fill(0xFFFF0000);
+  drawQuad({32, 0, 48, 16, 0xFFFFFFFF});
+  qxPrimEnd();
+  const std::vector<uint32_t> px = backBuffer();
+  EXPECT_EQ(px[size_t(8) * kWidth + 8], 0xFFFFFFFFu);
+  EXPECT_EQ(px[size_t(8) * kWidth + 40], 0xFFFF0000u);
+}
+
+// A vertex ring of one quad's size: every quad is written over the one before
+// in the same bytes, yet each held quad keeps its own corners.
+TEST_F(QxGlDraw, HeldQuadsKeepTheirVerticesWhenTheirBufferIsWrittenOver) {
+  useTexture(plainDds(0xFFFFFFFF));
+  constexpr uint32_t kQuadBytes = 4 * 28;
+  PlVertexBuffer* small = nullptr;
+  ASSERT_TRUE(plSucceeded(plDeviceCreateVertexBuffer(device, kQuadBytes, PL_USAGE_DYNAMIC | PL_USAGE_WRITEONLY, 0,
+                                                     PL_POOL_DEFAULT, &small)));
+  qxVertexRingSet(small, kQuadBytes);
+  clear(0xFF000000);
+  const uint64_t before = plDeviceGlDrawCalls(device);
+  qxPrim2DBegin(QX_PRIM2D_TEXTURED, 1);
+  for (int i = 0; i < 4; ++i) drawQuad({float(i * 16), 0, float(i * 16 + 8), 8, 0xFF0000FF});
+  qxPrimEnd();
+  const std::vector<uint32_t> px = backBuffer();
+  EXPECT_EQ(plDeviceGlDrawCalls(device) - before, 1u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(px[size_t(4) * kWidth + size_t(i * 16 + 4)], 0xFFFF0000u) << i;
+    EXPECT_EQ(px[size_t(4) * kWidth + size_t(i * 16 + 12)], 0xFF000000u) << i;
+  }
+  qxVertexRingSet(ring, 0x10000);
+  plRelease(small);
 }

@@ -186,6 +186,23 @@ TEST_F(PfxGl, ToneMappingOfAFlatSceneUsesItsOwnLogLuminance) {
   expectNear(out[size_t(kH / 2) * kW + kW / 2], want, 2);
 }
 
+TEST_F(PfxGl, ToneMappingOnAHeldFrameKeepsTheAdaptedLuminanceOfTheFrameBefore) {
+  left = right = 0xFF4080C0u;
+  gm::CPfxParam p;
+  p.toneOn = 1;
+  p.captureOn = 1;
+  start(p);
+  postFrame();  // the restart: adapted to this scene
+  const Rgba before = rgbaOf(left);
+  left = right = 0xFFE0C0A0u;
+  gmPfxUpdate(m);
+  gmPfxDraw(m, 1);  // held
+  frame(true);
+  const std::vector<uint32_t> out = pixels(m->copy);
+  const Rgba want = pfxref::toneMap(rgbaOf(left), 0.38f, 0.88f, pfxref::logLuminance(before));
+  expectNear(out[size_t(kH / 2) * kW + kW / 2], want, 2);
+}
+
 TEST_F(PfxGl, FakeBlurStartsPlainAndThenTrailsHalfway) {
   gm::CPfxParam p;
   p.fakeBlurOn = 1;
@@ -202,6 +219,35 @@ TEST_F(PfxGl, FakeBlurStartsPlainAndThenTrailsHalfway) {
   const pfxref::Sampler previous = [&](float, float) { return rgbaOf(before); };
   const pfxref::FakeBlur f{0, 0, 0.5f, 1.0f, 0.5f, 0.5f, 0, 0};
   expectNear(out[size_t(4) * kW + 4], pfxref::fakeBlur(rgbaOf(left), white, previous, 0.1f, 0.1f, f), 2);
+}
+
+TEST_F(PfxGl, FakeBlurTrailOnTheBackBufferFollowsEachFrameAndHoldsStillOnAHeldFrame) {
+  // No capture: the picture goes to the back buffer of the window's size.
+  gm::CPfxParam p;
+  p.fakeBlurOn = 1;
+  start(p);
+  ASSERT_EQ(m->copy.width, kyDefaultTarget.width);
+  const pfxref::Sampler white = [](float, float) { return Rgba{1, 1, 1, 1}; };
+  const pfxref::FakeBlur f{0, 0, 0.5f, 1.0f, 0.5f, 0.5f, 0, 0};
+  // Scene colours frame by frame; frame 2 holds the trail (no scroll step):
+  // frame 3 trails from frame 1's picture, not from frame 2's.
+  const uint32_t scenes[5] = {0xFF2060A0u, 0xFFE0E0E0u, 0xFF000000u, 0xFF40C020u, 0xFF101010u};
+  const bool held[5] = {false, false, true, false, false};
+  Rgba trail{};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    left = right = scenes[i];
+    gmPfxUpdate(m);
+    gmPfxDraw(m, held[i] ? 1 : 0);
+    frame(true);
+    const pfxref::Sampler previous = [&](float, float) { return trail; };
+    const Rgba want = i == 0 ? rgbaOf(scenes[0]) : pfxref::fakeBlur(rgbaOf(scenes[i]), white, previous, 0.3f, 0.3f, f);
+    const std::vector<uint32_t> out = pixels(kyDefaultTarget);
+    ASSERT_EQ(out.size(), size_t(kW) * kH);
+    for (size_t at : {size_t(0), size_t(kH / 2) * kW + kW / 2, out.size() - 1}) expectNear(out[at], want, 2);
+    // The trail keeps the picture as drawn (8 bits a channel).
+    if (!held[i]) trail = rgbaOf(out[size_t(kH / 2) * kW + kW / 2]);
+  }
 }
 
 void shaftSourceCb(void*) {

@@ -312,6 +312,25 @@ TEST_F(PfxTest, ToneFrameRunsTheLuminanceChainAndRestartsTheAdaptation) {
   for (const PlConstantRegister& c : rec().draws[7].psConstants)
     if (c.index == kGmPfxCTime) time = c.value[0] == 0.05f;
   EXPECT_TRUE(time);
+  // A held frame keeps the adapted value: only the final composite, reading it.
+  plDeviceRecordClear(device);
+  gmPfxUpdate(m);
+  gmPfxDraw(m, 1);
+  pfxFrame();
+  ASSERT_EQ(rec().draws.size(), 1u);
+  EXPECT_EQ(rec().draws[0].state.texture[3], plResourceHandle(kyRenderTargetTexture(&m->adapted, 0)));
+  // Switched on again while held: the restart still runs its chain.
+  gm::CPfxParam p;
+  gmPfxGetParams(&p, m);
+  p.toneOn = 0;
+  gmPfxSetParams(m, p);
+  p.toneOn = 1;
+  gmPfxSetParams(m, p);
+  plDeviceRecordClear(device);
+  gmPfxUpdate(m);
+  gmPfxDraw(m, 1);
+  pfxFrame();
+  EXPECT_EQ(rec().draws.size(), 9u);
 }
 
 PlSurface* gShaftDepthSeen = nullptr;
@@ -509,6 +528,11 @@ TEST_F(PfxTest, FakeBlurWithoutAMapEntryReadsTheWhiteTextureAndStartsPlain) {
   startWith({kGmPfxFakeBlur});
   gm::CPfxParam p;
   gmPfxGetParams(&p, m);
+  // The picture copy has the back buffer's size: the back buffer is the output.
+  ASSERT_EQ(m->copy.width, kyDefaultTarget.width);
+  ASSERT_EQ(m->copy.height, kyDefaultTarget.height);
+  const uint32_t backBuffer = plResourceHandle(kyDefaultTarget.surface[0]);
+  uint32_t drawnBefore = 0;
   for (int32_t index : {-1, 0, 7}) {  // none, and no map loaded
     SCOPED_TRACE(index);
     p.distortIndex = index;
@@ -519,8 +543,22 @@ TEST_F(PfxTest, FakeBlurWithoutAMapEntryReadsTheWhiteTextureAndStartsPlain) {
     gmPfxDraw(m, 0);
     pfxFrame();
     const std::vector<PlDrawRecord>& d = rec().draws;
-    // Composite into A, A copied into B, A drawn into the output.
-    ASSERT_EQ(d.size(), 3u);
+    // One composite into one trail target and, beside it, the back buffer;
+    // the back buffer stays the target for what follows.
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].state.renderTarget[1], backBuffer);
+    EXPECT_EQ(kyRenderGetTarget(), nullptr);
+    uint32_t drawn = 0;  // the texture of the trail target drawn
+    for (KY_RENDER_TARGET* t : {&m->blurA, &m->blurB})
+      if (plResourceHandle(t->surface[0]) == d[0].state.renderTarget[0])
+        drawn = plResourceHandle(kyRenderTargetTexture(t, 0));
+    ASSERT_NE(drawn, 0u);
+    // The trail targets take turns: each frame reads the one drawn before.
+    if (drawnBefore) {
+      EXPECT_NE(drawn, drawnBefore);
+      EXPECT_EQ(d[0].state.texture[4], drawnBefore);
+    }
+    drawnBefore = drawn;
     const uint32_t white = plResourceHandle(kyRenderTargetTexture(&m->white, 0));
     if (first) {
       // Switched on: no feedback this frame, the white map cleared to white.
@@ -531,7 +569,8 @@ TEST_F(PfxTest, FakeBlurWithoutAMapEntryReadsTheWhiteTextureAndStartsPlain) {
       EXPECT_EQ(m->blurChanged.load(), 0);  // acknowledged
     } else {
       EXPECT_EQ(d[0].state.texture[5], white);
-      EXPECT_EQ(d[0].state.texture[4], plResourceHandle(kyRenderTargetTexture(&m->blurB, 0)));
+      // The white map taken as a constant by the composite made for it.
+      EXPECT_EQ(d[0].state.pixelShader.handle, plResourceHandle(m->shaders[kGmPfxShCompositePlainMap].ps));
     }
   }
 }
@@ -539,6 +578,28 @@ TEST_F(PfxTest, FakeBlurWithoutAMapEntryReadsTheWhiteTextureAndStartsPlain) {
 }  // namespace
 
 namespace {
+
+TEST_F(PfxTest, ShrunkTheFakeBlurCopiesTheTrailJustDrawnIntoTheOutputsRectangle) {
+  startWith({kGmPfxFakeBlur, kGmPfxShrink});
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    plDeviceRecordClear(device);
+    gmPfxUpdate(m);
+    gmPfxDraw(m, 0);
+    pfxFrame();
+    const std::vector<PlDrawRecord>& d = rec().draws;
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].state.renderTarget[1], 0u);  // no second target
+    uint32_t drawn = 0;
+    for (KY_RENDER_TARGET* t : {&m->blurA, &m->blurB})
+      if (plResourceHandle(t->surface[0]) == d[0].state.renderTarget[0])
+        drawn = plResourceHandle(kyRenderTargetTexture(t, 0));
+    ASSERT_NE(drawn, 0u);
+    EXPECT_EQ(d[1].state.renderTarget[0], plResourceHandle(kyDefaultTarget.surface[0]));
+    EXPECT_EQ(d[1].state.texture[0], drawn);
+    EXPECT_FLOAT_EQ(d[1].vertices[0].position[0], 160.0f - 0.5f);  // the centred 75 %
+  }
+}
 
 TEST_F(PfxTest, TheResultFreezeKeepsOnlySepiaAndTheShrink) {
   gmPfxStart(m, gmPfxStageSettings());
