@@ -2,6 +2,9 @@
 // blocks. Every block is a 32-byte head record, its data (a multiple of 64
 // bytes, 64-byte aligned) and a 32-byte tail record; the records link the
 // blocks both ways, so a free merges with its neighbours in constant time.
+// A free learns from the free-head masks (below) whether its neighbours are
+// free, so one that merges with neither reads and writes only the line that
+// holds its own head.
 // Searches are first fit, from the low end or from the high end, so blocks
 // that live as long as their task (mode 1) collect at the top, away from the
 // rest. An index over the free blocks (framework/kyHeapIndex.h) finds that
@@ -76,10 +79,6 @@ struct HeapHead {
 
 struct HeapTail {
   uint32_t marker;
-  // A copy of the own head's size. A free learns from it whether the block
-  // in front is free without reading that block's head, which lies far away:
-  // the tail shares a cache line with the head behind it.
-  int32_t size;
   HeapHead* ownHead;
   HeapHead* nextHead;  // null for the last block
 };
@@ -350,23 +349,30 @@ void freeResized(HeapHead* h, uint32_t oldSize, uint32_t size) {
 // (head -> own tail -> next head) or from the high end (head -> previous tail
 // -> its head): in the index's lowest or highest region that holds one, the
 // lowest or highest of its free heads that is large enough.
-KY_HEAP_RECORDS HeapHead* findFree(uint32_t n, bool fromHigh) {
+// Its size goes to size: a region's only free block has the region's maximum,
+// so its head need not be read.
+KY_HEAP_RECORDS HeapHead* findFree(uint32_t n, bool fromHigh, uint32_t& size) {
   const uint32_t r = fromHigh ? heap.index.findHighest(n) : heap.index.findLowest(n);
   if (r == KyHeapIndex::kNone) return nullptr;
-  for (uint32_t bits = heap.freeHeads[r]; bits;) {
+  uint32_t bits = heap.freeHeads[r];
+  if (bits && !(bits & (bits - 1))) {
+    size = heap.index.at(r);
+    return headAtPlace(r, static_cast<uint32_t>(__builtin_ctz(bits)));
+  }
+  while (bits) {
     const auto place = static_cast<uint32_t>(fromHigh ? 31 - __builtin_clz(bits) : __builtin_ctz(bits));
     HeapHead* h = headAtPlace(r, place);
-    if (h->size >= static_cast<int32_t>(n)) return h;
+    size = static_cast<uint32_t>(h->size);
+    if (size >= n) return h;
     bits &= ~(1u << place);
   }
   return nullptr;  // the region's maximum says this cannot happen
 }
 
 // Writes the pair of records that ends the block ending at t and starts the
-// block at h, each carrying the size of its own block.
-KY_HEAP_RECORDS void writePair(HeapTail* t, HeapHead* ownHead, int32_t ownSize, HeapHead* h, int32_t size, HeapTail* hTail) {
+// block at h of size bytes.
+KY_HEAP_RECORDS void writePair(HeapTail* t, HeapHead* ownHead, HeapHead* h, int32_t size, HeapTail* hTail) {
   t->marker = 0;
-  t->size = ownSize;
   t->ownHead = ownHead;
   t->nextHead = h;
   h->size = size;
@@ -375,15 +381,13 @@ KY_HEAP_RECORDS void writePair(HeapTail* t, HeapHead* ownHead, int32_t ownSize, 
   h->marker = 0;
 }
 
-// Takes n bytes of the free block h from its low or high end; a rest of 64
+// Takes n bytes of the free block h of size bytes from its low or high end; a rest of 64
 // bytes or less could not carry a block of its own and goes with it.
-KY_HEAP_RECORDS void* take(HeapHead* h, uint32_t n, bool fromHigh) {
-  const auto size = static_cast<uint32_t>(h->size);
+KY_HEAP_RECORDS void* take(HeapHead* h, uint32_t size, uint32_t n, bool fromHigh) {
   auto* tail = reinterpret_cast<HeapTail*>(dataOf(h) + size);
   const int32_t taken = -static_cast<int32_t>(n);
   if (size <= n + kAlign) {
     h->size = -static_cast<int32_t>(size);
-    tail->size = h->size;
     freeRemoved(h, size);
   } else if (fromHigh) {
     // h keeps the low part and stays free.
@@ -392,9 +396,8 @@ KY_HEAP_RECORDS void* take(HeapHead* h, uint32_t n, bool fromHigh) {
     auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
     h->size = static_cast<int32_t>(rest);
     h->ownTail = t;
-    writePair(t, h, static_cast<int32_t>(rest), h2, taken, tail);
+    writePair(t, h, h2, taken, tail);
     tail->ownHead = h2;
-    tail->size = taken;
     freeResized(h, size, rest);
     h = h2;
   } else {
@@ -403,9 +406,8 @@ KY_HEAP_RECORDS void* take(HeapHead* h, uint32_t n, bool fromHigh) {
     auto* h2 = reinterpret_cast<HeapHead*>(bytes(t) + kRecord);
     h->size = taken;
     h->ownTail = t;
-    writePair(t, h, taken, h2, static_cast<int32_t>(rest), tail);
+    writePair(t, h, h2, static_cast<int32_t>(rest), tail);
     tail->ownHead = h2;
-    tail->size = static_cast<int32_t>(rest);
     // The rest first: smaller than h, it changes no maximum above both of
     // their regions while h still counts, so only h's removal climbs there.
     freeAdded(h2, rest);
@@ -420,8 +422,9 @@ void* allocLocked(size_t size, bool fromHigh) {
   if (!heap.raw) return nullptr;
   uint32_t n = blockSize(size);
   if (!n) return nullptr;
-  HeapHead* h = findFree(n, fromHigh);
-  return h ? take(h, n, fromHigh) : nullptr;
+  uint32_t free = 0;
+  HeapHead* h = findFree(n, fromHigh, free);
+  return h ? take(h, free, n, fromHigh) : nullptr;
 }
 
 bool inArea(const void* p) {
@@ -439,15 +442,27 @@ KY_HEAP_RECORDS bool isLiveBlock(void* p) {
   if (h->size >= 0) return false;
   uint64_t n = static_cast<uint64_t>(-static_cast<int64_t>(h->size));
   if (n % kAlign != 0 || n > static_cast<uint64_t>(bytes(heap.last) - b)) return false;
-  auto* t = reinterpret_cast<HeapTail*>(b + n);
-  if (h->ownTail != t || t->ownHead != h || t->size != h->size) return false;
-  if (h == heap.first) {
-    if (h->prevTail) return false;
-  } else if (h->prevTail != reinterpret_cast<HeapTail*>(bytes(h) - kRecord) || h->prevTail->nextHead != h) {
-    return false;
-  }
-  if (t == heap.last) return t->nextHead == nullptr;
-  return t->nextHead == reinterpret_cast<HeapHead*>(bytes(t) + kRecord) && t->nextHead->prevTail == t;
+  // Only the line that holds the head and the tail in front of it: the own
+  // tail lies far away, and a free that merges with nothing needs no more.
+  if (h->ownTail != reinterpret_cast<HeapTail*>(b + n)) return false;
+  if (h == heap.first) return h->prevTail == nullptr;
+  if (h->prevTail != reinterpret_cast<HeapTail*>(bytes(h) - kRecord) || h->prevTail->nextHead != h) return false;
+  // The head in front is looked up in the masks: it must be one.
+  const uint8_t* front = reinterpret_cast<const uint8_t*>(h->prevTail->ownHead);
+  return front >= reinterpret_cast<const uint8_t*>(heap.first) && front < bytes(h) && (front - heap.start) % kAlign == kRecord;
+}
+
+bool isFreeHead(const HeapHead* h) {
+  return (heap.freeHeads[regionOf(h)] & placeBit(h)) != 0;
+}
+
+// Size of the free block h, whose records end at tail inside the area, or 0
+// when they disagree.
+KY_HEAP_RECORDS uint32_t freeBlockSize(const HeapHead* h, const HeapTail* tail) {
+  const int32_t n = h->size;
+  const auto* end = reinterpret_cast<const uint8_t*>(h) + kRecord + n;
+  const bool fits = n > 0 && n % static_cast<int32_t>(kAlign) == 0 && n <= bytes(heap.last) - dataOf(heap.first);
+  return fits && end == reinterpret_cast<const uint8_t*>(tail) && end <= bytes(heap.last) ? static_cast<uint32_t>(n) : 0;
 }
 
 KY_HEAP_RECORDS void freeLocked(void* p) {
@@ -455,44 +470,44 @@ KY_HEAP_RECORDS void freeLocked(void* p) {
     kyDebugPrintf("kyHeapFree: %p is not a heap block in use; not freed\n", p);
     return;
   }
+  HeapHead* h = headOf(p);
+  const auto n = static_cast<uint32_t>(-h->size);
+  HeapTail* t = h->ownTail;
+  HeapTail* prevTail = h->prevTail;
+  // The masks say whether the neighbours are free; their records are read
+  // only to merge, and must agree.
+  HeapHead* prev = prevTail && isFreeHead(prevTail->ownHead) ? prevTail->ownHead : nullptr;
+  HeapHead* next = t != heap.last ? reinterpret_cast<HeapHead*>(bytes(t) + kRecord) : nullptr;
+  if (next && !isFreeHead(next)) next = nullptr;
+  const uint32_t prevSize = prev ? freeBlockSize(prev, prevTail) : 0;
+  const uint32_t nextSize = next ? freeBlockSize(next, next->ownTail) : 0;
+  if ((prev && !prevSize) || (next && !nextSize)) {
+    kyDebugPrintf("kyHeapFree: the records beside %p are damaged; not freed\n", p);
+    return;
+  }
   if (--heap.inUse < 0) {  // cannot happen for a block that checks out; kept as the last guard
     heap.inUse = 0;
     return;
   }
-  HeapHead* h = headOf(p);
-  poison(p, static_cast<uint32_t>(-h->size));
-  HeapTail* t = h->ownTail;
-  HeapTail* prevTail = h->prevTail;
-  HeapHead* next = t->nextHead;
+  poison(p, n);
   // A head left inside a merged block must not read as in use, or freeing
   // its data again would pass the checks above.
-  h->size = -h->size;
-  int32_t size = h->size;
-  HeapHead* head = h;
-  const bool prevFree = prevTail && prevTail->size > 0;
-  uint32_t prevSize = 0;
-  if (prevFree) {
-    head = prevTail->ownHead;
-    prevSize = static_cast<uint32_t>(prevTail->size);
-    size += prevTail->size + static_cast<int32_t>(kPair);
+  h->size = static_cast<int32_t>(n);
+  HeapHead* head = prev ? prev : h;
+  HeapTail* end = next ? next->ownTail : t;
+  const uint32_t size = n + (prev ? prevSize + kPair : 0) + (next ? nextSize + kPair : 0);
+  head->size = static_cast<int32_t>(size);
+  if (prev || next) {
+    head->ownTail = end;
+    end->ownHead = head;
   }
-  const bool nextFree = next && next->size > 0;
-  const auto nextSize = nextFree ? static_cast<uint32_t>(next->size) : 0u;
-  if (nextFree) {
-    size += next->size + static_cast<int32_t>(kPair);
-    t = next->ownTail;
-  }
-  head->size = size;
-  head->ownTail = t;
-  t->ownHead = head;
-  t->size = size;
   // The merged block first: larger than next, so next's removal then changes
   // no maximum above both of their regions.
-  if (prevFree)
-    freeResized(head, prevSize, static_cast<uint32_t>(size));
+  if (prev)
+    freeResized(head, prevSize, size);
   else
-    freeAdded(head, static_cast<uint32_t>(size));
-  if (nextFree) freeRemoved(next, nextSize);
+    freeAdded(head, size);
+  if (next) freeRemoved(next, nextSize);
 }
 
 KY_HEAP_RECORDS void resetLocked() {
@@ -503,7 +518,6 @@ KY_HEAP_RECORDS void resetLocked() {
   heap.first->ownTail = heap.last;
   heap.first->marker = kMarker;
   heap.last->marker = kMarker;
-  heap.last->size = heap.first->size;
   heap.last->ownHead = heap.first;
   heap.inUse = 0;
   heap.index.clear();
@@ -641,7 +655,7 @@ KY_HEAP_RECORDS bool kyHeapWalk(std::vector<KY_HEAP_BLOCK>& blocks) {
   for (HeapHead* h = heap.first; h; h = h->ownTail->nextHead) {
     if (h->prevTail != prevTail) return false;
     int64_t n = h->size < 0 ? -static_cast<int64_t>(h->size) : h->size;
-    if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h || h->ownTail->size != h->size) return false;
+    if (bytes(h->ownTail) != dataOf(h) + n || h->ownTail->ownHead != h) return false;
     blocks.push_back({dataOf(h), h->size});
     if (h->size > 0) {
       const uint32_t r = regionOf(h);

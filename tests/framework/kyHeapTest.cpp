@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -9,6 +10,11 @@
 #include "framework/kyMalloc.h"
 #include "platform/plDebug.h"
 #include "platform/plRegion.h"
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
 
 namespace {
 
@@ -200,6 +206,40 @@ TEST_F(KyHeap, BadFreesAreRefusedWithoutHarm) {
   kyHeapFree(c);  // last block in use, freed twice: the count must not go below 0
   EXPECT_NE(plDebugCaptureEnd(), "");
   EXPECT_EQ(kyHeapBlocksInUse(), 0);
+  EXPECT_EQ(sizes(), std::vector<int32_t>{static_cast<int32_t>(kCapacity)});
+}
+
+// A free learns from the heap's masks that a neighbour is free and reads that
+// neighbour's records only to merge: records that disagree (an overrun wrote
+// over them) stop the free rather than merge over whatever the size says.
+TEST_F(KyHeap, FreesBesideAFreeBlockWithDamagedRecordsAreRefused) {
+  uint8_t* a = u8(kyHeapAlloc(256, 0));
+  uint8_t* b = u8(kyHeapAlloc(256, 0));
+  uint8_t* c = u8(kyHeapAlloc(256, 0));
+  kyHeapFree(b);
+  const std::vector<int32_t> before = sizes();
+  auto* bSize = reinterpret_cast<int32_t*>(b - 32);  // the size that leads b's head record
+  auto writeSize = [bSize](int32_t v) {
+#if defined(ASAN_UNPOISON_MEMORY_REGION)
+    ASAN_UNPOISON_MEMORY_REGION(bSize, sizeof *bSize);
+#endif
+    *bSize = v;
+#if defined(ASAN_POISON_MEMORY_REGION)
+    if (kyHeapPoisoned()) ASAN_POISON_MEMORY_REGION(bSize, sizeof *bSize);
+#endif
+  };
+  writeSize(64);
+  for (uint8_t* p : {a, c}) {  // b lies behind a and in front of c
+    plDebugCaptureBegin();
+    kyHeapFree(p);
+    const std::string out = plDebugCaptureEnd();
+    EXPECT_NE(out.find("kyHeapFree: the records beside"), std::string::npos) << out;
+    EXPECT_EQ(kyHeapBlocksInUse(), 2);
+  }
+  writeSize(256);
+  EXPECT_EQ(sizes(), before);
+  kyHeapFree(a);
+  kyHeapFree(c);
   EXPECT_EQ(sizes(), std::vector<int32_t>{static_cast<int32_t>(kCapacity)});
 }
 
