@@ -598,3 +598,32 @@ TEST_F(QxGlDraw, HeldQuadsKeepTheirVerticesWhenTheirBufferIsWrittenOver) {
   qxVertexRingSet(ring, 0x10000);
   plRelease(small);
 }
+
+// A run of like quads far past what is held at once goes in several pieces,
+// none lost and in their order: each of the 5x8 cells at the top shows the
+// last quad drawn on it, and a marker quad from every stretch of the run
+// shows in the bottom row.
+TEST_F(QxGlDraw, LongRunOfLikeQuadsGoesInPiecesInItsOrder) {
+  useTexture(plainDds(0xFFFFFFFF));
+  constexpr int kQuads = 4000, kCells = 40, kMarkers = 8, kMarkerEvery = kQuads / kMarkers;
+  auto colour = [](int i) { return ((uint32_t(i) * 2654435761u) & 0xFFFFFF00u) | 0xFFu; };
+  auto argb = [](uint32_t rgba) { return (rgba >> 8) | (rgba << 24); };
+  clear(0xFF000000);
+  const uint64_t before = plDeviceGlDrawCalls(device);
+  qxPrim2DBegin(QX_PRIM2D_TEXTURED, 1);
+  for (int i = 0; i < kQuads; ++i) {
+    float x = float(i % kCells % 8 * 8), y = float(i % kCells / 8 * 8);
+    if (i % kMarkerEvery == kMarkerEvery - 1) x = float(i / kMarkerEvery * 8), y = 40;
+    drawQuad({x, y, x + 8, y + 8, colour(i)});
+  }
+  qxPrimEnd();
+  const std::vector<uint32_t> px = backBuffer();
+  EXPECT_GT(plDeviceGlDrawCalls(device) - before, 1u);
+  for (int cell = 0; cell < kCells; ++cell) {
+    int last = kQuads - kCells + cell;
+    if (last % kMarkerEvery == kMarkerEvery - 1) last -= kCells;
+    EXPECT_EQ(px[size_t(cell / 8 * 8 + 4) * kWidth + size_t(cell % 8 * 8 + 4)], argb(colour(last))) << cell;
+  }
+  for (int m = 0; m < kMarkers; ++m)
+    EXPECT_EQ(px[size_t(44) * kWidth + size_t(m * 8 + 4)], argb(colour(m * kMarkerEvery + kMarkerEvery - 1))) << m;
+}
