@@ -574,12 +574,10 @@ namespace {
 // line for every point gmMapProbeOpen takes in, false for the others.
 bool collLineFromOpen(const GM_MAP_PROBE* p, CollLine* line) {
   const GM_MAP_OPEN& o = gmMapOpen;
-  if (!o.ready) return false;
-  const int axis = p->dir < 2 ? 0 : 1;
-  const float v = axis == 0 ? p->x : p->y;
-  const float c = axis == 0 ? p->y : p->x;
-  if (!(v >= o.vLo[axis] && v < o.vHi[axis] && c >= 0.0f && c < o.cEnd[axis])) return false;
-  if (!(p->flags & kGmProbeBoundsWall) && !(c >= o.cLo[axis] && c <= o.cHi[axis])) return false;
+  int axis;
+  float v, c;
+  if (!gmMapOpenTakes(p, &axis, &v, &c)) return false;
+  (void)v;
   const GM_MAP_COLL& m = gmMapColl;
   const int ci = int(c);
   const int layer = p->flags & 1;

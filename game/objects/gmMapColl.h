@@ -109,7 +109,10 @@ struct GM_MAP_OPEN {
 extern GM_MAP_OPEN gmMapOpen;
 void gmMapOpenBegin();
 inline void gmMapOpenEnd() { gmMapOpen.ready = false; }
-__attribute__((always_inline)) inline bool gmMapProbeOpen(const GM_MAP_PROBE* p, float* distance) {
+// Whether the step's open bounds take the probe in; its axis, coordinate
+// along the axis and cross coordinate then.
+__attribute__((always_inline)) inline bool gmMapOpenTakes(const GM_MAP_PROBE* p, int* axisOut, float* vOut,
+                                                           float* cOut) {
   const GM_MAP_OPEN& o = gmMapOpen;
   if (!o.ready) return false;
   const int axis = p->dir < 2 ? 0 : 1;
@@ -117,6 +120,16 @@ __attribute__((always_inline)) inline bool gmMapProbeOpen(const GM_MAP_PROBE* p,
   const float c = axis == 0 ? p->y : p->x;
   if (!(v >= o.vLo[axis] && v < o.vHi[axis] && c >= 0.0f && c < o.cEnd[axis])) return false;
   if (!(p->flags & kGmProbeBoundsWall) && !(c >= o.cLo[axis] && c <= o.cHi[axis])) return false;
+  *axisOut = axis;
+  *vOut = v;
+  *cOut = c;
+  return true;
+}
+__attribute__((always_inline)) inline bool gmMapProbeOpen(const GM_MAP_PROBE* p, float* distance) {
+  const GM_MAP_OPEN& o = gmMapOpen;
+  int axis;
+  float v, c;
+  if (!gmMapOpenTakes(p, &axis, &v, &c)) return false;
   // Both are non-negative and below 2^22 here: truncation is the floor.
   const int vi = int(v);
   const uint8_t* line = o.lines[p->flags & 1][axis] + size_t(int(c) >> 3) * o.lineBytes[axis];

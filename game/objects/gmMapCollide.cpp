@@ -355,7 +355,10 @@ float gmMapHeadDepth(GM_OBJ_WORK* o) {
   return m <= 0.0f ? m : 0.0f;
 }
 
-void gmMapWallPass(GM_OBJ_WORK* o, int second, float d) {
+namespace {
+
+// The wall pass's facing angle and the side's sign.
+uint16_t collideWallAngle(const GM_OBJ_WORK* o, int second, float* sigmaOut) {
   const uint16_t z = o->angle[2];
   const bool upside = z >= 0x6000 && z <= 0x9FFF;
   uint16_t a = upside ? 0xC000 : 0x4000;
@@ -367,6 +370,15 @@ void gmMapWallPass(GM_OBJ_WORK* o, int second, float d) {
   a = uint16_t(a + o->moveAngle);
   if (upside) sigma = -sigma;
   if (!(o->moveFlags & kGmMoveFree) || (second && (o->moveFlags & kGmMoveGround))) a = uint16_t(a + z);
+  *sigmaOut = sigma;
+  return a;
+}
+
+}  // namespace
+
+void gmMapWallPass(GM_OBJ_WORK* o, int second, float d) {
+  float sigma;
+  const uint16_t a = collideWallAngle(o, second, &sigma);
 
   const uint16_t flags = uint16_t(gmMapObjProbeFlags(o) | kGmProbeSkipPass);
   const CollideWallSeen inputs = collideWallInputs(o, a, sigma, flags);
@@ -659,17 +671,8 @@ namespace {
 // The wall pass's probe points while the object has not moved: the head's
 // two and both sides' at the usual lift.
 int collideWallPassPoints(const GM_OBJ_WORK* o, float* px, float* py) {
-  const uint16_t z = o->angle[2];
-  const bool upside = z >= 0x6000 && z <= 0x9FFF;
-  uint16_t a = upside ? 0xC000 : 0x4000;
-  float sigma = 1.0f;
-  if (!(o->dispFlags & kGmDispMirrorX)) {
-    a = uint16_t(-a);
-    sigma = -1.0f;
-  }
-  a = uint16_t(a + o->moveAngle);
-  if (upside) sigma = -sigma;
-  if (!(o->moveFlags & kGmMoveFree)) a = uint16_t(a + z);
+  float sigma;
+  const uint16_t a = collideWallAngle(o, 0, &sigma);
   const int q = gmMapDownQuadrant(o);
   collideLocal(q, o->pos.x, o->pos.y, float(o->mapBox[0]) + 2.0f, o->mapBox[1], &px[0], &py[0]);
   collideLocal(q, o->pos.x, o->pos.y, float(o->mapBox[2]) - 2.0f, o->mapBox[1], &px[1], &py[1]);
