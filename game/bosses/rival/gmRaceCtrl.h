@@ -9,6 +9,7 @@
 #include "game/bosses/gmBossArena.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/gimmicks/gmGmkRoute.h"
+#include "game/player/gmPlyCoopLink.h"
 #include "game/player/gmPlyWork.h"
 
 struct GS_SND_CUE;
@@ -27,6 +28,11 @@ inline constexpr int32_t kGmRaceRaceFirst = 15;  // the race's first row
 // The controller's flags (its object's first general word).
 inline constexpr uint32_t kGmRaceCtrlP2Placed = 0x1;
 inline constexpr uint32_t kGmRaceCtrlHitLatch = 0x4;
+// The player mode bits the encounter sets and reads: paired in co-op, the
+// second player kept back, the run held by the encounter.
+inline constexpr uint32_t kGmRaceMdPaired = kGmPlyMdCoopPaired;
+inline constexpr uint32_t kGmRaceMdStayBack = 0x40000;
+inline constexpr uint32_t kGmRaceMdHeld = 0x200000;
 // The race's flags: the current waypoint's action started, its jump
 // pressed, its action over; the rival far ahead (no steering); the next
 // waypoint's side (left, right); the shutter signalled.
@@ -107,3 +113,6 @@ int gmRaceMachineRouteDone();
 int gmRaceMachineReady();
 // Puts child i (0 machine, 1 prop A, 2 prop B) into part state n.
 void gmRaceChildTo(int32_t i, int32_t n);
+// With the players paired in co-op the second player is kept back (its
+// stay-back mode bit set); true when they are paired.
+bool gmRaceKeepPairBack();

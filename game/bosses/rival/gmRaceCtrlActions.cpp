@@ -28,6 +28,15 @@
 #include "game/player/gmPlyProbe.h"
 #include "game/player/gmPlyState.h"
 
+bool gmRaceKeepPairBack() {
+  bool paired = false;
+  for (int i = 0; i < 2; ++i)
+    if (const GM_PLY_WORK* p = gmPlyOfSlot(i); p && (p->mode & kGmRaceMdPaired)) paired = true;
+  if (paired)
+    if (GM_PLY_WORK* p2 = gmPlyOfSlot(1)) p2->mode |= kGmRaceMdStayBack;
+  return paired;
+}
+
 namespace {
 
 constexpr int32_t kRaStay = kGmBossActionStay;
@@ -49,9 +58,6 @@ constexpr int32_t kRaEscaped = 199;
 constexpr int32_t kRaBurst = 168;
 // Player flag bits: first word, second word.
 constexpr uint32_t kRaLocked = kGmPlyStInputLocked;
-constexpr uint32_t kRaMdPaired = 0x4;
-constexpr uint32_t kRaMdStayBack = 0x40000;
-constexpr uint32_t kRaMdHeld = 0x200000;
 constexpr float kRaViewMargin = 64.0f;
 constexpr float kRaNear = 0.1f;
 constexpr uint32_t kRaLimitArena = 14;
@@ -79,11 +85,6 @@ bool raFree(const GM_PLY_WORK* p) {
   return p && !(p->status & kGmPlyStCarried) && p->state != 31 && p->state != 33;
 }
 bool raGrounded(const GM_PLY_WORK* p) { return (p->obj.moveFlags & kGmMoveGround) != 0; }
-bool raPaired() {
-  for (int i = 0; i < 2; ++i)
-    if (const GM_PLY_WORK* p = raPly(i); p && (p->mode & kRaMdPaired)) return true;
-  return false;
-}
 
 void raScroll(int accel, int top) {
   gmGmkScroll.accel = raF(accel);
@@ -103,7 +104,7 @@ void raLock() {
   for (int i = 0; i < 2; ++i) {
     if (GM_PLY_WORK* p = raPly(i)) {
       p->status |= kRaLocked;
-      p->mode |= kRaMdHeld;
+      p->mode |= kGmRaceMdHeld;
     }
   }
 }
@@ -111,10 +112,7 @@ void raLock() {
 // The free players turned to the right or set running (the escape), or,
 // with `sort`, the ones outside the view sent back into it first.
 void raSteer(bool sort) {
-  if (raPaired()) {
-    if (GM_PLY_WORK* p2 = raPly(1)) p2->mode |= kRaMdStayBack;
-    return;
-  }
+  if (gmRaceKeepPairBack()) return;
   const float w = gmCameraViewWidth() * (2.0f - gmObjSys.viewScale[0]);
   const float left = gmScrollOriginX() - kRaViewMargin;
   const float right = gmScrollOriginX() + w + kRaViewMargin;
@@ -157,7 +155,7 @@ int raLineUp(int x1, int x2, int step, bool follow) {
       ++placed;
       continue;
     }
-    if (!(p->mode & kRaMdPaired) && raGrounded(p) && p->state != kRaPlyBossRun && p->state != kRaPlyTurn)
+    if (!(p->mode & kGmRaceMdPaired) && raGrounded(p) && p->state != kRaPlyBossRun && p->state != kRaPlyTurn)
       raLandRun(p);
     placed += gmRaceMovePlayer(p, c->autoRunSpeed[i], raF(xs[i]), raF(step));
     if (follow) c->autoRunSpeed[i] = p->obj.groundSpeed;
@@ -294,7 +292,7 @@ int32_t raU14(const GM_BOSS_ZONE1_VIEW*) {
   if (c->firstCounter < kRaReleaseFrames) return kRaStay;
   c->done = 1;
   for (int i = 0; i < 2; ++i)
-    if (GM_PLY_WORK* p = raPly(i)) p->mode &= ~kRaMdHeld;
+    if (GM_PLY_WORK* p = raPly(i)) p->mode &= ~kGmRaceMdHeld;
   return 24;
 }
 

@@ -60,9 +60,6 @@ constexpr int32_t kRwCrashA = 37;
 constexpr int32_t kRwCrashB = 38;
 // Player flag bits: first, second and fourth words; object words.
 constexpr uint32_t kRwLocked = kGmPlyStInputLocked;
-constexpr uint32_t kRwMdPaired = 0x4;
-constexpr uint32_t kRwMdStayBack = 0x40000;
-constexpr uint32_t kRwMdHeld = 0x200000;
 constexpr uint32_t kRwExGather = 0x8000;
 constexpr uint32_t kRwObjRaceEnd = 0x2;
 constexpr uint32_t kRwMoveRaceEnd = 0x200;
@@ -108,15 +105,6 @@ const uint8_t* rwBytes() {
   return rec ? rec->param : kNone;
 }
 float rwMarkX() { return gmGmkRoutePointA.x; }
-
-bool rwPaired() {
-  for (int i = 0; i < 2; ++i)
-    if (const GM_PLY_WORK* p = rwPly(i); p && (p->mode & kRwMdPaired)) return true;
-  return false;
-}
-void rwStayBack() {
-  if (GM_PLY_WORK* p2 = rwPly(1)) p2->mode |= kRwMdStayBack;
-}
 
 void rwRejoin(GM_PLY_WORK* p) {
   gmPlyClampToView(p);
@@ -258,12 +246,9 @@ void gmRaceGather(GM_OBJ_WORK*) {
     if (!x) continue;
     x->status |= kRwLocked;
     x->extra |= kRwExGather;
-    x->mode |= kRwMdHeld;
+    x->mode |= kGmRaceMdHeld;
   }
-  if (rwPaired()) {
-    rwStayBack();
-    return;
-  }
+  if (gmRaceKeepPairBack()) return;
   if (rwFree(q)) {
     const uint8_t* b = rwBytes();
     const float x0 = rwCtrlX() + float(int8_t(b[0]));
@@ -337,7 +322,7 @@ int32_t gmRaceRunInWait(const GM_BOSS_ZONE1_VIEW*) {
 int32_t gmRaceStart(const GM_BOSS_ZONE1_VIEW*) {
   gmGmkSpawnCameraLimit(kRwLimitOpen);
   for (int i = 0; i < 2; ++i)
-    if (GM_PLY_WORK* p = rwPly(i)) p->mode &= ~kRwMdHeld;
+    if (GM_PLY_WORK* p = rwPly(i)) p->mode &= ~kGmRaceMdHeld;
   return 19;
 }
 
@@ -380,9 +365,7 @@ void gmRaceRivalWon(GM_OBJ_WORK*) {
 int32_t gmRaceRivalWonWait(const GM_BOSS_ZONE1_VIEW*) {
   GM_PLY_WORK* l = gmRaceDecider();
   if (!l || l->obj.pos.x < rwMarkX()) return kRwStay;
-  if (rwPaired()) {
-    rwStayBack();
-  } else {
+  if (!gmRaceKeepPairBack()) {
     rwHalt(l, kRwStand);
     GM_PLY_WORK* o = gmBossGetOtherPlayer(l);
     if (o && !rwCarried(o)) {
@@ -441,9 +424,7 @@ void gmRacePlayersWon(GM_OBJ_WORK*) {
   GM_PLY_WORK* l = gmRaceDecider();
   if (!l) l = rwPly(0);
   GM_PLY_WORK* o = l ? gmBossGetOtherPlayer(l) : nullptr;
-  if (rwPaired()) {
-    rwStayBack();
-  } else if (l) {
+  if (!gmRaceKeepPairBack() && l) {
     rwHaltFacingRight(l);
     if (o && (o->obj.pos.x < l->obj.pos.x + rwF(466) || o->state == kRwBack))
       rwRejoin(o);
