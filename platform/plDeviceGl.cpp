@@ -456,6 +456,11 @@ constexpr uint32_t kBatchDrawBytes = 32 * 1024;
 // (on quiet cores about a sixth more frames a second than sending the whole
 // frame at present, for a few per cent more CPU).
 constexpr size_t kBatchSendBytes = 192 * 1024;
+// After a present the rasteriser has nothing to do until the first piece
+// comes, so the pieces start at this size and double up to the one above:
+// the cores wait about a tenth of a millisecond instead of a millisecond
+// and a half for the first piece of a full frame.
+constexpr size_t kBatchFirstSendBytes = 16 * 1024;
 
 struct GlBackend final : PlDeviceBackend {
   SDL_Window* window = nullptr;
@@ -480,6 +485,7 @@ struct GlBackend final : PlDeviceBackend {
   void* observerUser = nullptr;
   Registers vsNow, psNow;  // the constants of the draw at hand
   DrawBatch batch;
+  size_t sendAt = kBatchFirstSendBytes;  // held bytes that send the next piece
   uint64_t drawCalls = 0;
   uint32_t appliedAlphaFunc = 0, appliedAlphaRef = 0;  // for readState
 
@@ -1284,9 +1290,10 @@ struct GlBackend final : PlDeviceBackend {
     std::memcpy(batch.bytes.data() + at, src, std::min(want, avail));
     batch.first.push_back(GLint(at / batch.stride));
     batch.count.push_back(GLsizei(dr.vertexCount));
-    if (batch.bytes.size() >= kBatchSendBytes) {
+    if (batch.bytes.size() >= sendAt) {
       sendHeld();
       glFlush();
+      sendAt = std::min(sendAt * 2, kBatchSendBytes);
     }
   }
 
@@ -1377,6 +1384,7 @@ struct GlBackend final : PlDeviceBackend {
     glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SetSwapInterval(d->params.presentationInterval == PL_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     SDL_GL_SwapWindow(window);
+    sendAt = kBatchFirstSendBytes;
     cache.invalidate();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     cache.fbo = 0;

@@ -627,3 +627,33 @@ TEST_F(QxGlDraw, LongRunOfLikeQuadsGoesInPiecesInItsOrder) {
   for (int m = 0; m < kMarkers; ++m)
     EXPECT_EQ(px[size_t(44) * kWidth + size_t(m * 8 + 4)], argb(colour(m * kMarkerEvery + kMarkerEvery - 1))) << m;
 }
+
+// After a present the pieces start small again (the rasteriser starts sooner)
+// and every one of them reaches the picture: each 2x2 cell is its own quad.
+TEST_F(QxGlDraw, PiecesStartSmallAfterAPresentAndNoneIsLost) {
+  useTexture(plainDds(0xFFFFFFFF));
+  constexpr int kCols = kWidth / 2, kRows = kHeight / 2;
+  auto colour = [](int i) { return ((uint32_t(i + 1) * 2654435761u) & 0xFFFFFF00u) | 0xFFu; };
+  auto argb = [](uint32_t rgba) { return (rgba >> 8) | (rgba << 24); };
+  auto grid = [&] {
+    qxPrim2DBegin(QX_PRIM2D_TEXTURED, 1);
+    for (int i = 0; i < kCols * kRows; ++i) {
+      float x = float(i % kCols * 2), y = float(i / kCols * 2);
+      drawQuad({x, y, x + 2, y + 2, colour(i)});
+    }
+    qxPrimEnd();
+  };
+  clear(0xFF000000);
+  for (int frame = 0; frame < 3; ++frame) grid();  // the pieces have grown to their full size
+  ASSERT_TRUE(plSucceeded(plDevicePresent(device)));
+  clear(0xFF000000);
+  const uint64_t before = plDeviceGlDrawCalls(device);
+  grid();
+  const std::vector<uint32_t> px = backBuffer();
+  EXPECT_GE(plDeviceGlDrawCalls(device) - before, 3u);
+  int wrong = 0;
+  for (int i = 0; i < kCols * kRows; ++i) {
+    uint32_t got = px[size_t(i / kCols * 2 + 1) * kWidth + size_t(i % kCols * 2 + 1)];
+    if (got != argb(colour(i)) && wrong++ < 5) ADD_FAILURE() << "quad " << i << " shows " << std::hex << got;
+  }
+}
