@@ -1267,10 +1267,7 @@ struct GlBackend final : PlDeviceBackend {
     batch.scissor = st.scissor;
     batch.decl = st.declElements;
     batch.vs = vsNow;
-    batch.ps = psNow;
-    batch.bytes.clear();
-    batch.first.clear();
-    batch.count.clear();
+    batch.ps = psNow;  // nothing is held: the last flush sent it
   }
 
   // Copies the draw's vertices to the end of the held ones. A last vertex
@@ -1297,15 +1294,13 @@ struct GlBackend final : PlDeviceBackend {
     }
   }
 
-  // Sends the held draws. Only on the thread that holds the context.
+  // Sends the held draws and closes the batch. Every caller holds the
+  // context (off its thread endBatch only marks the batch broken).
   void flushBatch() {
     if (!batch.open) return;
+    sendHeld();
     batch.open = false;
     batch.broken = false;
-    if (glThread == plCurrentThreadId()) sendHeld();
-    batch.bytes.clear();
-    batch.first.clear();
-    batch.count.clear();
   }
 
   // Draws what is held; the batch stays open for more of the same.
