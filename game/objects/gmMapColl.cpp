@@ -349,15 +349,19 @@ void collEmptyBitsBuild(const GM_MAP_COLL& m) {
   e.height = m.height;
 }
 
+// Whether the empty-cell bits were made for the record's data.
+bool collEmptyBitsFit(const GM_MAP_COLL& m) {
+  const CollEmptyBits& e = collEmptyBits;
+  return e.layers[0] && e.layers[0] == m.layers[0] && e.layers[1] == m.layers[1] && e.width == m.width &&
+         e.height == m.height;
+}
+
 // The bits of the line at cross cell `crossCell` (a row for axis 0, a
 // column for axis 1) of the record's layer, or null when none were made for
 // its data.
 const uint8_t* collEmptyLine(const GM_MAP_COLL& m, int layer, int axis, int crossCell) {
   const CollEmptyBits& e = collEmptyBits;
-  if (e.layers[0] != m.layers[0] || e.layers[1] != m.layers[1] || e.width != m.width || e.height != m.height ||
-      !e.layers[0]) {
-    return nullptr;
-  }
+  if (!collEmptyBitsFit(m)) return nullptr;
   return axis == 0 ? e.rows[layer].data() + size_t(crossCell) * m.width
                    : e.cols[layer].data() + size_t(crossCell) * m.height;
 }
@@ -391,25 +395,21 @@ struct CollLine {
   const uint8_t* emptyBits;  // the line's empty-cell bits, or null
 };
 
-// vi is the floor of the point's coordinate along the axis.
-bool collLinePrepare(int axis, int vi, float x, float y, uint16_t flags, CollLine* line) {
+// The scroll bounds and the map's extent along an axis (b, size) and
+// across it (c, crossSize).
+struct CollAxisBounds {
+  int32_t blo, bhi, clo, chi, size, crossSize;
+};
+
+CollAxisBounds collAxisBounds(const GM_MAP_COLL& m, int axis) {
+  if (axis == 0) return {m.left, m.right, m.top, m.bottom, m.pixelWidth, m.pixelHeight};
+  return {m.top, m.bottom, m.left, m.right, m.pixelHeight, m.pixelWidth};
+}
+
+// Fills the line along `axis` at cross coordinate c (not negative: its
+// truncation is its floor), all but its empty-cell bits.
+inline void collLineFill(int axis, float c, uint16_t flags, CollLine* line) {
   const GM_MAP_COLL& m = gmMapColl;
-  const float c = axis == 0 ? y : x;
-  const int32_t blo = axis == 0 ? m.left : m.top;
-  const int32_t bhi = axis == 0 ? m.right : m.bottom;
-  const int32_t clo = axis == 0 ? m.top : m.left;
-  const int32_t chi = axis == 0 ? m.bottom : m.right;
-  const int32_t size = axis == 0 ? m.pixelWidth : m.pixelHeight;
-  const int32_t crossSize = axis == 0 ? m.pixelHeight : m.pixelWidth;
-  // Points 16 units either way, a unit more for rounding of the sums.
-  // (In 64 bits: other parts move the bounds, to any value.)
-  if (!(int64_t(vi) - 17 >= std::max<int64_t>(int64_t(blo) + 8, 0) &&
-        int64_t(vi) + 17 <= std::min<int64_t>(int64_t(bhi) - 9, int64_t(size) - 1))) {
-    return false;
-  }
-  if (!(c >= 0.0f && c < float(crossSize))) return false;
-  if (!(flags & kGmProbeBoundsWall) && !(c >= float(clo) && c <= float(int64_t(chi) - 1))) return false;
-  // c is not negative here: truncation is its floor.
   const int ci = int(c);
   line->axis = axis;
   line->cross = ci;
@@ -424,7 +424,23 @@ bool collLinePrepare(int axis, int vi, float x, float y, uint16_t flags, CollLin
     line->gridStep = 2 * size_t(m.width);
   }
   line->flags = flags;
-  line->emptyBits = collEmptyLine(m, flags & 1, axis, ci >> 3);
+}
+
+// vi is the floor of the point's coordinate along the axis.
+bool collLinePrepare(int axis, int vi, float x, float y, uint16_t flags, CollLine* line) {
+  const GM_MAP_COLL& m = gmMapColl;
+  const float c = axis == 0 ? y : x;
+  const CollAxisBounds b = collAxisBounds(m, axis);
+  // Points 16 units either way, a unit more for rounding of the sums.
+  // (In 64 bits: other parts move the bounds, to any value.)
+  if (!(int64_t(vi) - 17 >= std::max<int64_t>(int64_t(b.blo) + 8, 0) &&
+        int64_t(vi) + 17 <= std::min<int64_t>(int64_t(b.bhi) - 9, int64_t(b.size) - 1))) {
+    return false;
+  }
+  if (!(c >= 0.0f && c < float(b.crossSize))) return false;
+  if (!(flags & kGmProbeBoundsWall) && !(c >= float(b.clo) && c <= float(int64_t(b.chi) - 1))) return false;
+  collLineFill(axis, c, flags, line);
+  line->emptyBits = collEmptyLine(m, flags & 1, axis, line->cross >> 3);
   return true;
 }
 
@@ -578,22 +594,8 @@ bool collLineFromOpen(const GM_MAP_PROBE* p, CollLine* line) {
   float v, c;
   if (!gmMapOpenTakes(p, &axis, &v, &c)) return false;
   (void)v;
-  const GM_MAP_COLL& m = gmMapColl;
-  const int ci = int(c);
-  const int layer = p->flags & 1;
-  line->axis = axis;
-  line->cross = ci;
-  line->crossCell = (ci >> 3) & 7;
-  line->quarter = int(4.0f * c) & 31;
-  if (axis == 0) {
-    line->grid = m.layers[layer] + 2 * size_t(ci >> 6) * m.width;
-    line->gridStep = 2;
-  } else {
-    line->grid = m.layers[layer] + 2 * size_t(ci >> 6);
-    line->gridStep = 2 * size_t(m.width);
-  }
-  line->flags = p->flags;
-  line->emptyBits = o.lines[layer][axis] + size_t(ci >> 3) * o.lineBytes[axis];
+  collLineFill(axis, c, p->flags, line);
+  line->emptyBits = o.lines[p->flags & 1][axis] + size_t(line->cross >> 3) * o.lineBytes[axis];
   return true;
 }
 
@@ -645,28 +647,20 @@ void gmMapOpenBegin() {
   o.ready = false;
   const GM_MAP_COLL& m = gmMapColl;
   const CollEmptyBits& e = collEmptyBits;
-  if (gmMapCollMap != &m || !gmMapCollHasData() || !e.layers[0] || e.layers[0] != m.layers[0] ||
-      e.layers[1] != m.layers[1] || e.width != m.width || e.height != m.height) {
-    return;
-  }
+  if (gmMapCollMap != &m || !gmMapCollHasData() || !collEmptyBitsFit(m)) return;
   constexpr int64_t kLimit = int64_t(1) << 22;
   for (int axis = 0; axis < 2; ++axis) {
-    const int32_t blo = axis == 0 ? m.left : m.top;
-    const int32_t bhi = axis == 0 ? m.right : m.bottom;
-    const int32_t size = axis == 0 ? m.pixelWidth : m.pixelHeight;
-    const int32_t crossSize = axis == 0 ? m.pixelHeight : m.pixelWidth;
-    const int32_t clo = axis == 0 ? m.top : m.left;
-    const int32_t chi = axis == 0 ? m.bottom : m.right;
+    const CollAxisBounds b = collAxisBounds(m, axis);
     // As collLinePrepare: floor(v) - 17 >= max(blo + 8, 0) and
     // floor(v) + 17 <= min(bhi - 9, size - 1); for v >= 0 that is v at or
     // past the first whole value and before the one after the last.
-    const int64_t first = std::max<int64_t>(int64_t(blo) + 8, 0) + 17;
-    const int64_t last = std::min<int64_t>(int64_t(bhi) - 9, int64_t(size) - 1) - 17;
+    const int64_t first = std::max<int64_t>(int64_t(b.blo) + 8, 0) + 17;
+    const int64_t last = std::min<int64_t>(int64_t(b.bhi) - 9, int64_t(b.size) - 1) - 17;
     o.vLo[axis] = float(std::min(first, kLimit));
     o.vHi[axis] = float(std::max<int64_t>(std::min(last + 1, kLimit), 0));
-    o.cEnd[axis] = float(crossSize);
-    o.cLo[axis] = float(clo);
-    o.cHi[axis] = float(int64_t(chi) - 1);
+    o.cEnd[axis] = float(b.crossSize);
+    o.cLo[axis] = float(b.clo);
+    o.cHi[axis] = float(int64_t(b.chi) - 1);
     o.lineBytes[axis] = axis == 0 ? m.width : m.height;
   }
   for (int layer = 0; layer < 2; ++layer) {
