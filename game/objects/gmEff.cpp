@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "framework/gsTask.h"
-#include "framework/kyEffect.h"
+#include "framework/kyDebug.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmModel.h"
@@ -80,11 +80,26 @@ bool gmEffNothingToPlay(const GM_OBJ_WORK* obj) {
 
 namespace {
 
-// An effect object with nothing to play has no motion that could end it: it
-// ends once its instance has been drawn kGmEffIdleFrames times so
-// (gmEffInstDraw counts them) instead of living for ever.
+bool effEndsByMotion(GM_OBJ_FUNC f) { return !f || f == gmObjKillAfterMotion || f == gmEffFollowParent; }
+
+// An effect object with nothing to play has no motion that could end it.
+// While its caller steps it (a callback of its own), the caller's end holds;
+// once only the callbacks that end it by its motion are left, it ends when
+// it has had nothing to play for kGmEffIdleFrames game frames (effIdleCount
+// counts them) instead of living for ever.
 bool effIdleTimedOut(const GM_OBJ_WORK* obj) {
-  return gmEffNothingToPlay(obj) && obj->effect->idleFrames >= kGmEffIdleFrames;
+  return gmEffNothingToPlay(obj) && obj->effect->idleFrames >= kGmEffIdleFrames && effEndsByMotion(obj->main) &&
+         effEndsByMotion(obj->main2);
+}
+
+// Every effect object's last callback of a game frame: counts the game
+// frames it has had nothing to play (held and undrawn ones too). One whose
+// caller's step never ends it and that has no parent left (a parent's end
+// ends its children) ends after kGmEffOrphanFrames.
+void effIdleCount(GM_OBJ_WORK* obj) {
+  if (!gmEffNothingToPlay(obj)) return;
+  if (obj->effect->idleFrames < kGmEffOrphanFrames) ++obj->effect->idleFrames;
+  if (obj->effect->idleFrames >= kGmEffOrphanFrames && !gmObjGet(obj->parent)) obj->flags |= kGmObjKill;
 }
 
 }  // namespace
@@ -127,7 +142,7 @@ GM_EFF_WORK* gmEffCreate(uint32_t size, GM_OBJ_WORK* parent) {
   o->main = nullptr;
   o->move = gmObjMove;
   o->collide = effNop;
-  o->post = nullptr;
+  o->post = effIdleCount;
   if (parent) {
     o->parent = gmObjHandle(parent);
     o->pos = parent->pos;
@@ -211,8 +226,18 @@ GM_EFF_WORK* gmEffSpawnBoss(int32_t id, GM_OBJ_WORK* parent) {
 
 GM_EFF_WORK* gmEffSpawnExt(int32_t id, GM_OBJ_WORK* parent) {
   effNote('x', id, parent, nullptr);
-  // No row of the extra table is loaded for any stage set (see gmEffExtLoad).
-  return nullptr;
+  const GM_EFF_EXT_DESC* r = gmEffExtRow(id);
+  if (!r || !gmObjSysTask()) {
+    kyDebugPrintf("gmEffSpawnExt: no effect %d: %s\n", id, r ? "no stage is running" : "not an extra effect id");
+    return nullptr;
+  }
+  // The row's data where the bank holds its archive; else the object has
+  // no visual and still carries all its caller gives it.
+  KY_ARCHIVE* archive = gmEffExtLoaded() && r->archiveSlot >= 0 ? effArchiveOf(r->archiveSlot) : nullptr;
+  if (archive && !gmKybUse(archive)) archive = nullptr;
+  const bool own = r->row.modelEntry != -1;
+  return gmEffBuild(kGmEffSpawnSize, parent, &r->row, archive, r->dataSlot, r->sharedSlot, r->sharedSlot + 1,
+                    own ? r->dataSlot + 1 : 0, own ? r->dataSlot + 2 : 0);
 }
 
 GM_EFF_WORK* gmEffSpawnZone(int32_t column, GM_OBJ_WORK* parent, int32_t zone) {

@@ -25,6 +25,22 @@ struct GM_EFF_DESC {
   int32_t textureEntry;  // the row's own texture bundle entry (-1 shared)
 };
 
+// One row of the extra table (64 bytes in the program's tables): the row
+// (its word 40 the archive entry of the row's own model or -1), the archive
+// slot its entries are read from (-1: none, the effect is made without a
+// visual), the shared texture slots (bundle s, list s + 1), the effect data
+// slot e (a row with its own model: model file e + 1, model e + 2, and
+// s = e + 3), the archive entry of the texture bundle loaded into s (-1
+// none) and the stage sets it is loaded for (bit n: set n, the zone index).
+struct GM_EFF_EXT_DESC {
+  GM_EFF_DESC row;
+  int32_t archiveSlot;
+  int32_t sharedSlot;
+  int32_t dataSlot;
+  int32_t texEntry;
+  uint32_t setMask;
+};
+
 // The effect object: the object, its inline instance and four words.
 struct GM_EFF_WORK {
   GM_OBJ_WORK obj;
@@ -62,6 +78,12 @@ inline constexpr int32_t kGmEffBossSharedBundle = 1689;
 inline constexpr int32_t kGmEffBossSharedList = 1690;
 inline constexpr int32_t kGmEffZoneSharedBundle = 875;
 inline constexpr int32_t kGmEffZoneSharedList = 876;
+// The extra table's rows as shipped (gmEffExtTable.cpp): shared slots and the
+// first effect data slot (+ id).
+inline constexpr int32_t kGmEffExtSharedBundle = 1221;
+inline constexpr int32_t kGmEffExtData = 1300;
+inline constexpr uint32_t kGmEffExtAllSets = 0x3FF;
+extern const GM_EFF_EXT_DESC gmEffExtTable[kGmEffExtRows];
 // Entries of each zone's list, and the counts its slot column is laid out by.
 extern const int32_t gmEffZoneRows[kGmEffZones];
 extern const int32_t gmEffZoneSlotCounts[kGmEffZones];
@@ -80,7 +102,10 @@ GM_EFF_WORK* gmEffBuild(uint32_t size, GM_OBJ_WORK* parent, const GM_EFF_DESC* r
 // (the default) tells nobody; tests install a recorder.
 using GM_EFF_SPAWN_NOTE = void (*)(char bank, int32_t id, GM_OBJ_WORK* parent, const GM_VEC3* at);
 void gmEffSpawnNoteSet(GM_EFF_SPAWN_NOTE note);
-// Null for an id outside the bank or a bank that is not loaded.
+// Null for an id outside the bank or a bank that is not loaded. The extra
+// spawner makes its object whenever a stage runs and the id is in range;
+// without its bank's data the object has no visual but takes everything its
+// caller gives it.
 GM_EFF_WORK* gmEffSpawn(int32_t id, GM_OBJ_WORK* parent);
 GM_EFF_WORK* gmEffSpawnBoss(int32_t id, GM_OBJ_WORK* parent);
 GM_EFF_WORK* gmEffSpawnExt(int32_t id, GM_OBJ_WORK* parent);
@@ -115,16 +140,21 @@ void gmObjSetHitMasks(GM_OBJ_WORK* obj, const uint16_t attack[2], const uint16_t
                       GM_HIT_BOX* boxes = nullptr);
 
 // Ends an object whose motion has ended (display flag 0x8), or that has had
-// nothing to play (gmEffNothingToPlay) for more than kGmEffIdleFrames
-// frames.
+// nothing to play (gmEffNothingToPlay) for kGmEffIdleFrames game frames
+// while no callback of its caller steps it (its two main callbacks are this,
+// gmEffFollowParent or none). Whatever its callbacks, an effect object with
+// nothing to play and no parent left ends after kGmEffOrphanFrames.
 void gmObjKillAfterMotion(GM_OBJ_WORK* obj);
 // True for an object whose effect instance holds no effect (a missing or
 // refused bank entry) or an effect without a single record (no node of a
 // known kind), and that has no model or layout of its own: nothing of it can
 // ever report its end.
 bool gmEffNothingToPlay(const GM_OBJ_WORK* obj);
-// The time-out of such an object: the water line's six seconds.
+// The time-out of such an object: the water line's six seconds, counted in
+// game frames (held and undrawn frames count; paused ones do not).
 inline constexpr int32_t kGmEffIdleFrames = 360;
+// The last bound of one whose caller steps it: a minute.
+inline constexpr int32_t kGmEffOrphanFrames = 3600;
 // Aliases the gimmicks install: they behave exactly as gmObjDestroy and
 // gmObjDraw.
 void gmGmkEffectDestroy(GS_TASK_HEAD* head);
@@ -134,10 +164,12 @@ void gmGmkDefaultDraw(GM_OBJ_WORK* obj);
 const GM_EFF_DESC* gmEffCommonRow(int32_t id);
 const GM_EFF_DESC* gmEffBossRow(int32_t id);
 const GM_EFF_DESC* gmEffZoneRow(int32_t zone, int32_t index);
+const GM_EFF_EXT_DESC* gmEffExtRow(int32_t id);
 // 1 while the bank's data is loaded (spawners make nothing otherwise).
 int gmEffCommonLoaded();
 int gmEffZoneLoaded();
 int gmEffBossLoaded();
+int gmEffExtLoaded();
 
 // --- banks ---
 // The stage's set-up and release of the zone's banks (records the zone).
@@ -150,6 +182,8 @@ int gmEffZoneLoadStep();
 int gmEffZoneReleaseStep();
 int gmEffBossLoadPoll();
 int gmEffBossReleasePoll();
+// The extra bank: the rows whose set mask has the set's bit (the stage's
+// set-up loads and releases it with the zone index).
 void gmEffExtLoad(int32_t set);
 int gmEffExtLoadPoll();
 void gmEffExtRelease(int32_t set);

@@ -85,7 +85,8 @@ const EffTables& effTables() {
 
 // --- banks ----------------------------------------------------------------------
 
-// One unit of a bank: slots 0 when unused.
+// One unit of a bank: slots 0 when unused; read from the bank's archive,
+// or from the archive of its own slot when that is given (extra rows).
 struct EffUnit {
   int32_t texEntry;
   int32_t bundleSlot;
@@ -93,6 +94,7 @@ struct EffUnit {
   int32_t modelEntry;  // -1 none
   int32_t modelFileSlot;
   int32_t modelSlot;
+  int32_t archiveSlot = 0;
 };
 
 enum EffBankState { kBankIdle, kBankWaiting, kBankPolling, kBankReleasing };
@@ -115,7 +117,9 @@ EffBank gCommon{};
 EffBank gZone{};
 EffBank gBoss{};
 EffBank gRegistered{};
+EffBank gExt{};
 int32_t gZoneLoaded = 0;  // the zone the zone bank holds
+int32_t gExtSet = 0;      // the stage set the extra bank holds
 
 // Registered bank rows (bosses' own effect models).
 // Room for the largest boss bank (36 rows).
@@ -139,8 +143,21 @@ int32_t effCommonUnits(EffUnit* out) {
   return n;
 }
 
+// The extra rows of the set held that name an archive.
+int32_t effExtUnits(EffUnit* out) {
+  int32_t n = 0;
+  for (const GM_EFF_EXT_DESC& r : gmEffExtTable) {
+    if (r.archiveSlot < 0 || !(r.setMask >> gExtSet & 1u)) continue;
+    const bool own = r.row.modelEntry >= 0;
+    out[n++] = EffUnit{r.texEntry,         r.sharedSlot,   r.sharedSlot + 1, own ? r.row.modelEntry : -1,
+                       own ? r.dataSlot + 1 : 0, own ? r.dataSlot + 2 : 0, r.archiveSlot};
+  }
+  return n;
+}
+
 int32_t effBankUnits(const EffBank* b, EffUnit* out) {
   if (b == &gCommon) return effCommonUnits(out);
+  if (b == &gExt) return effExtUnits(out);
   if (b == &gZone) {
     out[0] = EffUnit{gmEffZoneRows[gZoneLoaded], kGmEffZoneSharedBundle, kGmEffZoneSharedList, -1, 0, 0};
     return 1;
@@ -153,7 +170,7 @@ int32_t effBankUnits(const EffBank* b, EffUnit* out) {
   return gRegisteredCount;
 }
 
-constexpr int32_t kEffUnitsMax = 64;
+constexpr int32_t kEffUnitsMax = kGmEffExtRows + 1;
 
 void effPendingAdd(EffBank* b, int32_t ticket, int32_t slot) {
   if (ticket < 0 && slot < 0) return;
@@ -187,9 +204,18 @@ void effUnitLoad(EffBank* b, KY_ARCHIVE* archive, const EffUnit& u) {
   if (file) effPendingAdd(b, gmResLoadEffModel(gmResSlot(u.modelSlot), file, size), -1);
 }
 
-KY_ARCHIVE* effArchive(const EffBank* b) {
-  GM_RES_SLOT* s = gmResSlot(b->archiveSlot);
+KY_ARCHIVE* effArchiveAt(int32_t slot) {
+  GM_RES_SLOT* s = gmResSlot(slot);
   return s && s->data && gmKybUse(static_cast<KY_ARCHIVE*>(s->data)) ? static_cast<KY_ARCHIVE*>(s->data) : nullptr;
+}
+
+// A unit with an archive of its own holds a reference on its slot while it
+// is loaded; true when it was taken.
+bool effUnitArchiveTake(const EffUnit& u) {
+  if (!u.archiveSlot || !effArchiveAt(u.archiveSlot)) return false;
+  GM_RES_SLOT* a = gmResSlot(u.archiveSlot);
+  a->refs = uint16_t(a->refs + 1);
+  return true;
 }
 
 void effBankStart(EffBank* b) {
@@ -198,13 +224,20 @@ void effBankStart(EffBank* b) {
     b->loaded = true;
     return;
   }
-  KY_ARCHIVE* archive = effArchive(b);
+  EffUnit units[kEffUnitsMax];
+  const int32_t n = effBankUnits(b, units);
+  if (b == &gExt) {
+    // Rows whose archive is not in the stage's files have no visual.
+    b->loaded = true;
+    for (int32_t i = 0; i < n; ++i)
+      if (effUnitArchiveTake(units[i])) effUnitLoad(b, effArchiveAt(units[i].archiveSlot), units[i]);
+    return;
+  }
+  KY_ARCHIVE* archive = effArchiveAt(b->archiveSlot);
   b->loaded = archive != nullptr;
   if (!archive) return;
   GM_RES_SLOT* a = gmResSlot(b->archiveSlot);
   a->refs = uint16_t(a->refs + 1);
-  EffUnit units[kEffUnitsMax];
-  const int32_t n = effBankUnits(b, units);
   for (int32_t i = 0; i < n; ++i) effUnitLoad(b, archive, units[i]);
 }
 
@@ -265,6 +298,12 @@ void effBankReleaseStart(EffBank* b) {
   b->pendingCount = 0;
   for (int32_t i = 0; i < n; ++i) {
     const EffUnit& u = units[i];
+    if (u.archiveSlot) {
+      // Only the units whose archive was there at the load hold anything.
+      GM_RES_SLOT* a = gmResSlot(u.archiveSlot);
+      if (!a || !a->data || (a->refs & kGmResCountMask) < 2) continue;
+      gmResRelease(a);
+    }
     effBuiltDrop(b, u.listSlot, false);
     if (GM_RES_SLOT* s = gmResSlot(u.bundleSlot); s && s->data) gmResRelease(s);
     if (u.modelEntry < 0) continue;
@@ -330,17 +369,26 @@ int32_t gmEffZoneDataSlot(int32_t zone, int32_t index) {
 int gmEffCommonLoaded() { return gCommon.loaded ? 1 : 0; }
 int gmEffZoneLoaded() { return gZone.loaded ? 1 : 0; }
 int gmEffBossLoaded() { return gBoss.loaded ? 1 : 0; }
+int gmEffExtLoaded() { return gExt.loaded ? 1 : 0; }
+
+const GM_EFF_EXT_DESC* gmEffExtRow(int32_t id) {
+  return id >= 0 && id < kGmEffExtRows ? &gmEffExtTable[id] : nullptr;
+}
 
 // --- lifecycle ----------------------------------------------------------------------------
 
 void gmEffStageSetup(int32_t zone) {
   gmEffZone = zone;
+  gmEffExtLoad(zone);
   if (!gZone.loaded && gZone.state == kBankIdle) gZoneLoaded = zone < 0 || zone >= kGmEffZones ? 0 : zone;
   effBankArm(&gZone, kGmEffArchiveZone);
   effBankArm(&gBoss, kGmEffArchiveBoss);
 }
 
-void gmEffStageRelease(int32_t zone) { gmEffZone = zone; }
+void gmEffStageRelease(int32_t zone) {
+  gmEffZone = zone;
+  gmEffExtRelease(zone);
+}
 
 void gmEffCommonLoadStart() { effBankArm(&gCommon, kGmEffArchiveCommon); }
 int gmEffCommonLoadStep() { return effLoadStep(&gCommon, kGmEffCommonLimit); }
@@ -350,12 +398,24 @@ int gmEffZoneReleaseStep() { return effReleaseStep(&gZone); }
 int gmEffBossLoadPoll() { return effLoadStep(&gBoss, kGmEffZoneLimit); }
 int gmEffBossReleasePoll() { return effReleaseStep(&gBoss); }
 
-// The extra effects: no row of the extra table belongs to a stage set yet,
-// so a set loads and releases nothing.
-void gmEffExtLoad(int32_t) {}
-int gmEffExtLoadPoll() { return kyRenderRequestsPending() > kGmEffExtLimit ? 0 : 1; }
-void gmEffExtRelease(int32_t) {}
-int gmEffExtReleasePoll() { return kyRenderRequestsPending() > kGmEffExtReleaseLimit ? 0 : 1; }
+// The extra bank: a set's rows load once; a second load while one is held
+// is ignored, and the release takes the set that was loaded.
+void gmEffExtLoad(int32_t set) {
+  if (gExt.loaded || gExt.state != kBankIdle) return;
+  gExtSet = set < 0 || set >= 32 ? 0 : set;
+  gExt.state = kBankWaiting;
+}
+
+int gmEffExtLoadPoll() { return effLoadStep(&gExt, kGmEffExtLimit + 1); }
+
+void gmEffExtRelease(int32_t) {
+  if (gExt.loaded && gExt.state == kBankIdle) effBankReleaseStart(&gExt);
+}
+
+int gmEffExtReleasePoll() {
+  if (gExt.state != kBankIdle && kyRenderRequestsPending() > kGmEffExtReleaseLimit) return 0;
+  return effReleaseStep(&gExt);
+}
 
 int32_t gmEffBankRegister(KY_ARCHIVE* archive, int32_t texEntry, int32_t texBundleSlot, int32_t texListSlot,
                           int32_t modelEntry, int32_t modelFileSlot, int32_t modelSlot) {

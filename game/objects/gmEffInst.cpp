@@ -15,6 +15,7 @@
 #include "framework/kyTxb.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmEff.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmObjSys.h"
@@ -304,9 +305,6 @@ void gmObjDrawEffect(GM_OBJ_WORK* obj, GM_EFF_INST* inst) {
 void gmEffInstDraw(const uint16_t* angles, GM_EFF_INST* inst, const GM_VEC3* pos, const GM_VEC3* scale,
                    uint32_t* dispFlags) {
   uint32_t f = dispFlags ? *dispFlags : 0;
-  // Frames with nothing to play (no effect, or one without a record), for
-  // the effect objects' time-out; a held frame does not count.
-  if ((!inst->effect || inst->effect->recordCount == 0) && !(f & kGmDispHeld)) ++inst->idleFrames;
   if (!inst->effect) return;
   if (!(f & kGmDispHeld)) f &= ~kGmDispEnded;
   const bool raw = (f & kGmDispRawY) != 0;
@@ -385,7 +383,13 @@ void gmEffInstDraw(const uint16_t* angles, GM_EFF_INST* inst, const GM_VEC3* pos
 }
 
 void gmObjEffectStop(GM_OBJ_WORK* obj) {
-  if (obj->effect && obj->effect->effect) kyEffectStop(obj->effect->effect);
+  GM_EFF_INST* inst = obj->effect;
+  if (!inst) return;
+  if (inst->effect) kyEffectStop(inst->effect);
+  // An instance with nothing to play (no effect, or one without a record)
+  // and nothing else drawn on the object has ended once it is stopped: no
+  // particle of it could fade out and report the end.
+  if (gmEffNothingToPlay(obj)) obj->dispFlags |= kGmDispEnded;
 }
 
 // --- layout instances ---

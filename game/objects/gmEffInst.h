@@ -56,7 +56,7 @@ struct GM_EFF_INST {
   int32_t texHandle;    // -1 none
   int32_t modelHandle;  // -1 none
   float timeScale;
-  int32_t idleFrames;  // frames its object had nothing to play (gmEffNothingToPlay)
+  int32_t idleFrames;  // game frames its object had nothing to play (gmEffNothingToPlay)
 };
 
 // layout instance flags

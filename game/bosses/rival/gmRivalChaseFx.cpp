@@ -97,13 +97,6 @@ bool rcxInStates(const GM_PLY_WORK* r, std::initializer_list<int32_t> states) {
   return false;
 }
 
-// The shot and the fires carry hit boxes: without their effect row they
-// are made bare (no particles), so the attack still works.
-GM_EFF_WORK* rcxSpawnArmed(int32_t id, GM_OBJ_WORK* parent) {
-  if (GM_EFF_WORK* e = gmEffSpawnExt(id, parent)) return e;
-  return gmEffCreate(kGmEffSpawnSize, parent);
-}
-
 // A fire or shot that is put out leaves play at once: its boxes must not
 // outlast what is seen of it.
 void rcxPutOut(GM_OBJ_WORK* e) {
@@ -335,7 +328,7 @@ GM_OBJ_WORK* gmRivalSpawnHurtEffect(GM_PLY_WORK* r) {
 
 GM_OBJ_WORK* gmRivalSpawnShot(GM_PLY_WORK* r, int32_t kind) {
   if (!r) return nullptr;
-  GM_EFF_WORK* e = rcxSpawnArmed(kind == 3 ? 118 : 117, &r->obj);
+  GM_EFF_WORK* e = gmEffSpawnExt(kind == 3 ? 118 : 117, &r->obj);
   if (!e) return nullptr;
   e->obj.word[kRcxParam].i = kind == 3 ? 1 : 0;
   e->obj.word[kRcxTimer].i = kind;
@@ -354,7 +347,7 @@ GM_OBJ_WORK* gmRivalSpawnFire(GM_PLY_WORK* r, int32_t p, float x, float y, bool 
       {{-12, -120, 12, 8}, {}},
   };
   if (!r || p < 0 || p > 3) return nullptr;
-  GM_EFF_WORK* e = rcxSpawnArmed(kRcxFireEffect + p, &r->obj);
+  GM_EFF_WORK* e = gmEffSpawnExt(kRcxFireEffect + p, &r->obj);
   if (!e) return nullptr;
   GM_OBJ_WORK& o = e->obj;
   o.main2 = rcxFireWait;

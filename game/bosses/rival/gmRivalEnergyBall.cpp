@@ -63,14 +63,6 @@ void ebBoxes(GM_OBJ_WORK* o, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
   b.accept = gmRivalEnergyBallAccept;
 }
 
-// The charge, the flight and the burst carry the ball's hit box: without
-// their effect row they are made bare (no particles), so the throw still
-// hurts.
-GM_EFF_WORK* ebSpawnArmed(int32_t id, GM_OBJ_WORK* parent) {
-  if (GM_EFF_WORK* e = gmEffSpawnExt(id, parent)) return e;
-  return gmEffCreate(kGmEffSpawnSize, parent);
-}
-
 void ebStopCue1() {
   if (GS_SND_CUE* c = gmRaceCue1()) gsSndStopCue(c, 0);
 }
@@ -86,7 +78,7 @@ const GM_OBJ_WORD* ebSegment(int32_t route, int s) {
 
 GM_OBJ_WORK* gmRivalEnergyBallCreate(GM_PLY_WORK* r, int32_t route) {
   if (!r) return nullptr;
-  GM_EFF_WORK* e = ebSpawnArmed(kEbCharge, &r->obj);
+  GM_EFF_WORK* e = gmEffSpawnExt(kEbCharge, &r->obj);
   if (!e) return nullptr;
   GM_OBJ_WORK* o = &e->obj;
   ebRoute(o) = route;
@@ -137,7 +129,7 @@ void gmRivalEnergyBallCharge(GM_OBJ_WORK* o) {
 
 GM_OBJ_WORK* gmRivalEnergyBallLaunch(GM_OBJ_WORK* charge) {
   GM_OBJ_WORK* rival = gmObjGet(charge->parent);
-  GM_EFF_WORK* e = ebSpawnArmed(kEbFlight, rival);
+  GM_EFF_WORK* e = gmEffSpawnExt(kEbFlight, rival);
   if (!e) return nullptr;
   GM_OBJ_WORK* o = &e->obj;
   ebRoute(o) = ebRoute(charge);
@@ -258,7 +250,7 @@ void gmRivalEnergyBallTrail(GM_OBJ_WORK* t) {
 }
 
 GM_OBJ_WORK* gmRivalEnergyBallBurst(GM_OBJ_WORK* ball) {
-  GM_EFF_WORK* e = ebSpawnArmed(kEbBurst, nullptr);
+  GM_EFF_WORK* e = gmEffSpawnExt(kEbBurst, nullptr);
   if (!e) return nullptr;
   GM_OBJ_WORK* o = &e->obj;
   o->pos = GM_VEC3{ball->pos.x, ball->pos.y - float(ball->mapBox[3]), ball->pos.z};

@@ -3,10 +3,12 @@
 #include "framework/kyEffect.h"
 #include "framework/kyEffectParticle.h"
 #include "game/objects/gmEff.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmEffInst.h"
 #include "tests/support/kybWriter.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmStageRes.h"
+#include "platform/plDebug.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 
 namespace gmtest {
@@ -89,7 +91,6 @@ TEST_F(EffTest, SpawnersNeedTheirBankAndARow) {
   EXPECT_EQ(gmEffSpawn(165, nullptr), nullptr);
   EXPECT_EQ(gmEffSpawn(-1, nullptr), nullptr);
   EXPECT_EQ(gmEffSpawnZone(0, nullptr, 1), nullptr);  // zone bank not loaded
-  EXPECT_EQ(gmEffSpawnExt(0, nullptr), nullptr);
   GM_EFF_WORK* e = gmEffSpawn(29, nullptr);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->mode, 2);
@@ -172,6 +173,87 @@ TEST_F(EffTest, EveryEffectEndsByItself) {
   }
   kyEffectParticleKindsSet(nullptr, 0);
   ASSERT_NO_FATAL_FAILURE(releaseBanks());
+}
+
+// An extra effect is made whenever a stage runs and its id is in range,
+// without its bank's data too: then it has no visual but keeps the row's
+// mode, options and callbacks and all its caller gives it. Any other call
+// makes nothing and says so in one line.
+TEST_F(EffTest, ExtraEffectsAreMadeWithoutTheirData) {
+  GM_OBJ_WORK* parent = target();
+  GM_EFF_WORK* e = gmEffSpawnExt(kGmEffExtRows - 1, parent);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->obj.kind, kGmEffKind);
+  EXPECT_EQ(gmObjGet(e->obj.parent), parent);
+  EXPECT_EQ(e->mode, 1);
+  EXPECT_EQ(e->options, 1);
+  EXPECT_EQ(e->obj.main, &gmObjKillAfterMotion);
+  EXPECT_EQ(e->obj.main2, &gmObjKillAfterMotion);
+  EXPECT_EQ(e->inst.effect, nullptr);
+  EXPECT_TRUE(gmEffNothingToPlay(&e->obj));
+  for (int32_t id : {-1, kGmEffExtRows}) {
+    plDebugCaptureBegin();
+    EXPECT_EQ(gmEffSpawnExt(id, parent), nullptr);
+    const std::string said = plDebugCaptureEnd();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("gmEffSpawnExt"), std::string::npos) << said;
+  }
+  killObjects();
+}
+
+TEST(EffWithoutStage, ExtraEffectsNeedARunningStage) {
+  ASSERT_EQ(gmObjSysTask(), nullptr);
+  plDebugCaptureBegin();
+  EXPECT_EQ(gmEffSpawnExt(0, nullptr), nullptr);
+  const std::string said = plDebugCaptureEnd();
+  EXPECT_NE(said.find("no stage is running"), std::string::npos) << said;
+}
+
+// An effect with nothing to play counts game frames, not drawn ones: held
+// and never drawn, it still ends after its time-out. While its caller's own
+// step runs, the caller's end holds; one left without a parent ends after
+// the last bound whatever steps it. A stopped one has ended at once.
+TEST_F(EffTest, EffectsWithNothingToPlayEndInGameFrames) {
+  struct Case {
+    const char* what;
+    bool held, hidden, callerStep, parent;
+    int minFrames, maxFrames;  // maxFrames 0: still there after minFrames
+  };
+  const Case cases[] = {
+      {"held", true, false, false, false, kGmEffIdleFrames, kGmEffIdleFrames + 3},
+      {"hidden, never drawn", false, true, false, false, kGmEffIdleFrames, kGmEffIdleFrames + 3},
+      {"caller's step, with its parent", false, false, true, true, kGmEffOrphanFrames + 10, 0},
+      {"caller's step, no parent", false, false, true, false, kGmEffOrphanFrames, kGmEffOrphanFrames + 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GM_OBJ_WORK* parent = target();
+    parent->flags |= kGmObjNoCull;
+    GM_EFF_WORK* e = gmEffSpawnExt(0, c.parent ? parent : nullptr);
+    ASSERT_NE(e, nullptr);
+    if (c.held) e->obj.dispFlags |= kGmDispHeld;
+    if (c.hidden) e->obj.dispFlags |= kGmDispHidden;
+    if (c.callerStep) e->obj.main2 = [](GM_OBJ_WORK* o) { o->word[0].i += 1; };
+    const GM_OBJ_HANDLE h = gmObjHandle(&e->obj);
+    const int limit = c.maxFrames ? c.maxFrames + 5 : c.minFrames;
+    int frames = 0;
+    while (gmObjGet(h) && frames < limit) {
+      fullFrame();
+      ++frames;
+    }
+    if (c.maxFrames) {
+      EXPECT_GE(frames, c.minFrames);
+      EXPECT_LE(frames, c.maxFrames);
+    } else {
+      EXPECT_NE(gmObjGet(h), nullptr);
+    }
+    killObjects();
+  }
+  GM_EFF_WORK* e = gmEffSpawnExt(0, nullptr);
+  ASSERT_NE(e, nullptr);
+  gmObjEffectStop(&e->obj);
+  EXPECT_NE(e->obj.dispFlags & kGmDispEnded, 0u);
+  killObjects();
 }
 
 TEST_F(EffTest, DefeatEffectByWater) {
