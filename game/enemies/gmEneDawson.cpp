@@ -144,7 +144,9 @@ void dawsonSearch(GM_HIT_BOX* self, GM_HIT_BOX* other) {
 }
 
 void dawsonFire(GM_OBJ_WORK* o) {
-  const GM_VEC3 muzzle = dawsonNode(o, 1);
+  // The muzzle as last posed; a model never posed fires from its position.
+  GM_VEC3 muzzle = dawsonNode(o, 1);
+  if (muzzle.x == 0.0f && muzzle.y == 0.0f && muzzle.z == 0.0f) muzzle = o->pos;
   if (GM_EFF_WORK* shot = gmEffSpawnExt(48, o)) {
     GM_OBJ_WORK* s = &shot->obj;
     s->pos = muzzle;

@@ -233,9 +233,11 @@ void scaraInSand(GM_OBJ_WORK* o) {
   scaraRunStep(o);
 }
 
-// The blast's step: it hurts until its timer runs out.
+// The blast's step: it hurts on each of its kScaraBlastFrames steps (its
+// own count: the object timer has already been counted down when the first
+// step runs).
 void scaraBlast(GM_OBJ_WORK* o) {
-  if (o->timer > 0.0f) return;
+  if (o->word[0].i-- > 0) return;
   o->flags |= 0x2u;
   o->main2 = nullptr;
 }
@@ -256,6 +258,7 @@ void scaraExplode(GM_OBJ_WORK* o) {
     box->flags = (box->flags | kGmHitActive) & ~kGmHitDisabled;
   }
   b->timer = float(kScaraBlastFrames);
+  b->word[0].i = kScaraBlastFrames;
   b->main2 = scaraBlast;
 }
 

@@ -46,7 +46,8 @@ GM_VEC3 shuneFinOffset(GM_OBJ_WORK* o) {
 void shuneTailTilt(GM_OBJ_WORK* o) {
   QX_MATRIX r;
   gmMatRotationOnly(gmSnmNode(&shune(o)->snm, kShuneTailNode), &r);
-  shune(o)->tailTilt = r.m[4];
+  // A tail node never posed has no rotation: no tilt.
+  shune(o)->tailTilt = std::isfinite(r.m[4]) ? r.m[4] : 0.0f;
 }
 
 // --- trail and wake ---

@@ -108,7 +108,8 @@ TEST_F(EneShyTest, PlacedAtItsBoundItFacesTheOtherWayAtCreation) {
     row.checks = {{0, "ShyWalk", [c](EneRunTest&, GM_OBJ_WORK* o) {
                      EXPECT_EQ(gmEneFacesLeft(o), c.left);
                      EXPECT_FLOAT_EQ(o->groundSpeed, c.left ? -1.0f : 1.0f);
-                     EXPECT_FLOAT_EQ(o->pos.z, gmDepthEntry(25));
+                     // The run-time spawner's records are on object layer 1.
+                     EXPECT_FLOAT_EQ(o->pos.z, gmDepthEntry(22));
                    }}};
     end(run(row));
   }

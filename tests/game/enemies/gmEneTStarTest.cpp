@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/enemies/gmEneTStar.h"
+#include "game/objects/gmEff.h"
 #include "tests/support/gmEneRunner.h"
 
 namespace enetest {
@@ -16,10 +17,11 @@ struct EneTStarTest : EneRunTest {
     kindClips(kGmEneTStarMotionSlot, {30}, 2);
   }
   static GM_ENE_TSTAR* star(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_TSTAR*>(o); }
-  static std::vector<GM_OBJ_WORK*> shards(GM_OBJ_WORK* s) {
+  // The star's children: its shards, or (effects) its burst effect.
+  static std::vector<GM_OBJ_WORK*> shards(GM_OBJ_WORK* s, bool effects = false) {
     std::vector<GM_OBJ_WORK*> out;
     for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
-      if (gmObjGet(o->parent) == s) out.push_back(o);
+      if (gmObjGet(o->parent) == s && (o->kind == kGmEffKind) == effects) out.push_back(o);
     }
     return out;
   }
@@ -83,6 +85,7 @@ TEST_F(EneTStarTest, DriftSpinsOnceEndingOnZeroThenBurstsIntoFiveShards) {
          for (int b = 0; b < 3; ++b) EXPECT_FALSE(so->box[b].flags & kGmHitActive) << b;
          EXPECT_TRUE(so->stageFlags & kGmStageObjGone);
          EXPECT_TRUE(o->dispFlags & 0x20);
+         EXPECT_EQ(shards(o, true).size(), 1u);
          const std::vector<GM_OBJ_WORK*> out = shards(o);
          ASSERT_EQ(out.size(), 5u);
          // Shard k leaves at -72k degrees: straight up first, then up-left,
