@@ -73,6 +73,13 @@ void recordFrame(GM_BOSS_MODEL_DRAW* rec, float frame) {
 
 GM_EFF_WORK* effect(int32_t id, GM_OBJ_WORK* on, GM_OBJ_FUNC step) {
   GM_EFF_WORK* e = gmEffSpawnExt(id, on);
+  // The parts' effects are looks only and their steps wait on the effect's
+  // motion: one with nothing to play is taken as none, and the parts do
+  // without it as they do when no effect could be made.
+  if (e && gmEffNothingToPlay(&e->obj)) {
+    kyTaskEnd(e->obj.task->task);
+    return nullptr;
+  }
   if (e && step) e->obj.main2 = step;
   return e;
 }
