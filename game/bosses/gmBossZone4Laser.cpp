@@ -15,6 +15,8 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
+#include "framework/gsTask.h"
+#include "framework/kyTask.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
 
@@ -47,6 +49,11 @@ void z4LaserFxMain(GM_OBJ_WORK* obj) {
 
 GM_EFF_WORK* z4LaserFx(GM_EFF_WORK* e, int32_t which, bool follow) {
   if (!e) return nullptr;
+  // The laser waits on its looks' ends: one with nothing to play is none.
+  if (gmEffNothingToPlay(&e->obj)) {
+    kyTaskEnd(e->obj.task->task);
+    return nullptr;
+  }
   if (follow) e->obj.flags |= kGmObjFollowParent;
   e->obj.word[0].i = which;
   e->obj.main2 = z4LaserFxMain;
