@@ -78,6 +78,10 @@ bool gmEffNothingToPlay(const GM_OBJ_WORK* obj) {
   return !e || e->recordCount == 0;
 }
 
+bool gmEffIdleEnded(const GM_OBJ_WORK* obj) {
+  return gmEffNothingToPlay(obj) && obj->effect->idleFrames >= kGmEffIdleFrames;
+}
+
 namespace {
 
 bool effEndsByMotion(GM_OBJ_FUNC f) { return !f || f == gmObjKillAfterMotion || f == gmEffFollowParent; }
@@ -88,8 +92,7 @@ bool effEndsByMotion(GM_OBJ_FUNC f) { return !f || f == gmObjKillAfterMotion || 
 // it has had nothing to play for kGmEffIdleFrames game frames (effIdleCount
 // counts them) instead of living for ever.
 bool effIdleTimedOut(const GM_OBJ_WORK* obj) {
-  return gmEffNothingToPlay(obj) && obj->effect->idleFrames >= kGmEffIdleFrames && effEndsByMotion(obj->main) &&
-         effEndsByMotion(obj->main2);
+  return gmEffIdleEnded(obj) && effEndsByMotion(obj->main) && effEndsByMotion(obj->main2);
 }
 
 // Every effect object's last callback of a game frame: counts the game

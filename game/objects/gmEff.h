@@ -150,6 +150,10 @@ void gmObjKillAfterMotion(GM_OBJ_WORK* obj);
 // known kind), and that has no model or layout of its own: nothing of it can
 // ever report its end.
 bool gmEffNothingToPlay(const GM_OBJ_WORK* obj);
+// True once such an object has had nothing to play for kGmEffIdleFrames game
+// frames: a caller's step that waits on the end of the effect's motion takes
+// this as that end, as the default callbacks do.
+bool gmEffIdleEnded(const GM_OBJ_WORK* obj);
 // The time-out of such an object: the water line's six seconds, counted in
 // game frames (held and undrawn frames count; paused ones do not).
 inline constexpr int32_t kGmEffIdleFrames = 360;
