@@ -148,8 +148,7 @@ void dmWorldMap::DrawRender() {
   main.DrawScene();
   early.DrawScene();
   pass.Begin();
-  main.Draw();
-  early.Draw();
+  dmMapLayersDraw(main, early);
   pass.End();
   menu.Draw();
   kyDrawExecute(kDmMapBoxKey, 0, 0);
@@ -261,7 +260,8 @@ void dmWorldMap::StepRankOpened() {
   dmDeferredClearColor(kDmMapRankClear);
   const DM_FRONT_HOOKS& h = dmFrontHooks();
   if (h.rankMenuIsOpened && !h.rankMenuIsOpened()) return;
-  if (!gmStartDemoVersatileGet()->IsReleased()) return;
+  if (gmStartDemoVersatileFind() && !gmStartDemoVersatileFind()->IsReleased()) return;
+  gmStartDemoVersatileDestroy();
   dmFadeEnd();
   Settle();
 }

@@ -364,18 +364,26 @@ bool PlOnlineClient::downloadedEntry(uint64_t entries, int index, PL_ONLINE_ENTR
   return true;
 }
 
+// Held only once the service has reported it stored; one set here and not
+// yet stored is not.
 bool PlOnlineClient::achievement(const char* name, bool* achieved) const {
   if (!clientTextOk(name, kPlOnlineAchNameMax, true)) return false;
-  if (achieved) *achieved = achievements_.count(name) != 0;
+  const auto it = achievements_.find(name);
+  if (achieved) *achieved = it != achievements_.end() && it->second;
   return true;
 }
 
+// An achievement not stored yet goes with the next store again, so a store
+// lost with the link is sent once more when it is set again.
 bool PlOnlineClient::setAchievement(const char* name) {
   if (!clientTextOk(name, kPlOnlineAchNameMax, true)) return false;
-  if (achievements_.count(name)) return true;
-  if (achievements_.size() >= kPlOnlineAchMax) return false;
-  achievements_[name] = false;
-  unstored_.emplace_back(name);
+  const auto it = achievements_.find(name);
+  if (it != achievements_.end() && it->second) return true;
+  if (it == achievements_.end()) {
+    if (achievements_.size() >= kPlOnlineAchMax) return false;
+    achievements_[name] = false;
+  }
+  if (std::find(unstored_.begin(), unstored_.end(), name) == unstored_.end()) unstored_.emplace_back(name);
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "tests/frontend/dmWorldMapTestSupport.h"
 #include "tests/support/msgFileWriter.h"
 #include "framework/kyRender.h"
+#include "ui/dmDeferred.h"
 #include "ui/dmFade.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmLayout.h"
@@ -168,6 +169,26 @@ void clearByMain(int stage) {
   gsUserRecordScore(1000, 0, &gsSysRecord.save.player[0].stage[0][gsUserRecordSlot(stage)]);
 }
 
+// Both maps record their composite quads under one key and their overlay
+// strips under another; each key runs once a frame, also while both maps
+// are shown during a switch.
+TEST_F(WorldMap, TheMapsSharedKeysRunOnceAFrame) {
+  ASSERT_EQ(visit().back(), "MainMap");
+  static int runs[2];
+  auto countFrame = [&] {
+    runs[0] = runs[1] = 0;
+    dmDeferredCallPushCommand(kDmMapQuadKey, [] { ++runs[0]; });
+    dmDeferredCallPushCommand(kDmMapOverlayKey, [] { ++runs[1]; });
+    frame();
+    EXPECT_EQ(runs[0], 1);
+    EXPECT_EQ(runs[1], 1);
+  };
+  countFrame();
+  map().early.SetHidden(false);
+  countFrame();
+  countFrame();
+}
+
 TEST_F(WorldMap, ChoicesLeaveWithTheirExitCodesAndTheStageStart) {
   struct Case {
     const char* name;
@@ -245,6 +266,8 @@ TEST_F(WorldMap, BackFromAStageOpensTheStageWindowOnTheStagePlayed) {
   gmStageNo = 5;
   const std::vector<std::string> chain = visit();
   EXPECT_EQ(chain.back(), "StageWindow");
+  // The stage's caption, started with the map, is gone once the map is up.
+  EXPECT_EQ(gmStartDemoVersatileFind(), nullptr);
   for (int i = 0; i < 10; ++i) frame();
   EXPECT_EQ(dmWorldMapCursorStage(), 5);
   EXPECT_TRUE(map().main.cursor.highlight.Lit());

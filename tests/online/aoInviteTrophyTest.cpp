@@ -205,6 +205,33 @@ TEST_F(Trophy, StoreReportForAnotherGameIsIgnoredAndAStoreNeverReportedIsTriedAg
   EXPECT_NE(t->state, aoTrophyTest::kStoring);
 }
 
+// Earned while the link is down, an achievement is kept and tried again; it
+// is never taken for held while the service has not stored it, and once
+// signed in again (a new client) it is sent and reported stored.
+TEST_F(Trophy, AnAchievementEarnedWhileTheLinkIsDownIsSentWhenItIsBack) {
+  aoTrophyTest* t = aoTrophyGet();
+  world.hub->cutAll();
+  t->Queue(4);
+  run(3);
+  ASSERT_EQ(t->state, aoTrophyTest::kStoring);
+  EXPECT_FALSE(held("Achievements05"));
+  run(int(kAoTrophyStoreWait) + 3);  // tried again, still down: kept
+  EXPECT_EQ(queued(), std::vector<int32_t>{4});
+  EXPECT_FALSE(held("Achievements05"));
+  // Signed in again.
+  const size_t again = world.add(11, "Alice");
+  ctx[0].client = &world.c(again);
+  use(0);
+  for (int i = 0; i < int(kAoTrophyStoreWait) + 10 && !queued().empty(); ++i) run(1);
+  EXPECT_TRUE(queued().empty());
+  EXPECT_NE(debugText().find("Achievement 'Achievements05' unlocked! \n"), std::string::npos);
+  // The service keeps it: a later sign-in finds it held.
+  const size_t later = world.add(11, "Alice");
+  bool got = false;
+  world.c(later).achievement("Achievements05", &got);
+  EXPECT_TRUE(got);
+}
+
 }  // namespace
 
 namespace {
