@@ -2,6 +2,7 @@
 // reactions, and the effects that ride the same node: the jet and the two
 // defeat smokes.
 #include "game/bosses/gmBoss3.h"
+#include "framework/gsTask.h"
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossNodePlace.h"
 #include "game/objects/gmDraw.h"

@@ -11,6 +11,7 @@
 #include "game/bosses/gmBossZone4Rider.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/manager/gmDepth.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"

@@ -8,6 +8,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyWork.h"
 #include "graphics/qxMath.h"
 

@@ -10,6 +10,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjMath.h"
+#include "game/objects/gmObjSys.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
 #include "shell/gmMathUtil.h"

@@ -9,6 +9,7 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/player/gmPlyWork.h"

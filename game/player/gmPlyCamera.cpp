@@ -8,6 +8,7 @@
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmBossFade.h"
 #include "game/objects/gmCamera.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyMotion.h"

@@ -7,6 +7,7 @@
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/final/gmBossFinalPartFx.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmObjMath.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/bosses/final/gmBossFinal.h"
+#include "framework/gsSnd.h"
 #include "game/bosses/final/gmBossFinalSteps.h"
 #include "game/bosses/gmFadeObject.h"
 #include "game/manager/gmMain.h"

@@ -9,6 +9,7 @@
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRaceServices.h"
+#include "game/bosses/rival/gmRivalCore.h"
 #include "game/bosses/rival/gmRivalFinal.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/objects/gmDraw.h"

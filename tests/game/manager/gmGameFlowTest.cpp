@@ -11,6 +11,7 @@
 #include "framework/kyRender.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmDrawHooks.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmMapFar.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
