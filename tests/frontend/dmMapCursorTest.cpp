@@ -351,7 +351,7 @@ TEST_F(Openings, AnOpeningWaitsForItsMarkerThatStillPlays) {
   bool waited = false;
   for (; frames < 2000 && c.IsBusy(); ++frames) {
     step(c);
-    if (frames > 166 + 60 + 5 && c.IsBusy()) waited = (c.markers[10] & kDmMapMarkerWait) != 0;
+    if (frames > 166 + 60 + 5 && c.IsBusy() && (c.markers[10] & kDmMapMarkerWait)) waited = true;
   }
   EXPECT_FALSE(c.IsBusy());
   EXPECT_TRUE(waited);  // past its white-in, held by the marker

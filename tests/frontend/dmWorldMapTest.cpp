@@ -17,7 +17,11 @@
 #include "shell/gsUser.h"
 #include "tests/frontend/dmWorldMapTestSupport.h"
 #include "tests/support/msgFileWriter.h"
+#include "framework/kyDraw.h"
 #include "framework/kyRender.h"
+#include "framework/kyRenderRequest.h"
+#include "framework/kyThread.h"
+#include "platform/plThread.h"
 #include "ui/dmDeferred.h"
 #include "ui/dmFade.h"
 #include "ui/dmKitHooks.h"
@@ -175,11 +179,19 @@ void clearByMain(int stage) {
 TEST_F(WorldMap, TheMapsSharedKeysRunOnceAFrame) {
   ASSERT_EQ(visit().back(), "MainMap");
   static int runs[2];
+  // A frame whose list is drawn with this thread as the render thread.
   auto countFrame = [&] {
     runs[0] = runs[1] = 0;
     dmDeferredCallPushCommand(kDmMapQuadKey, [] { ++runs[0]; });
     dmDeferredCallPushCommand(kDmMapOverlayKey, [] { ++runs[1]; });
-    frame();
+    kyTaskManagerRun(kyDefaultTaskManager);
+    kyDrawListSwap();
+    kyDrawListAcquire();
+    kyRenderRequestsRun();
+    kyRenderThreadIdSet(plCurrentThreadId());
+    renderRun();
+    kyRenderThreadIdSet(0);
+    kyFileUpdate();
     EXPECT_EQ(runs[0], 1);
     EXPECT_EQ(runs[1], 1);
   };

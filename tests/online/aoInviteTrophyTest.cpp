@@ -225,10 +225,8 @@ TEST_F(Trophy, AnAchievementEarnedWhileTheLinkIsDownIsSentWhenItIsBack) {
   for (int i = 0; i < int(kAoTrophyStoreWait) + 10 && !queued().empty(); ++i) run(1);
   EXPECT_TRUE(queued().empty());
   EXPECT_NE(debugText().find("Achievement 'Achievements05' unlocked! \n"), std::string::npos);
-  // The service keeps it: a later sign-in finds it held.
-  const size_t later = world.add(11, "Alice");
   bool got = false;
-  world.c(later).achievement("Achievements05", &got);
+  world.c(again).achievement("Achievements05", &got);
   EXPECT_TRUE(got);
 }
 

@@ -273,11 +273,15 @@ TEST_F(MatchTest, AQuickMatchJoinsAHostAndStartsTheStageAsGuest) {
 
   // The lobby hands the game over and ends, and the matching with it: the
   // announcement due between the game's stages shows (the kit reads the
-  // flag through the slot the program fills).
+  // flag and the progress records through the slots the program fills).
   const DM_KIT_HOOKS savedKit = dmKitHooks();
   DM_KIT_HOOKS kit = savedKit;
   aoKitHooksFill(&kit);
   dmKitSetHooks(kit);
+  const GS_SYS_HOOKS savedSys = gsSysHooks();
+  GS_SYS_HOOKS sys = savedSys;
+  aoSysHooksFill(&sys);
+  gsSysSetHooks(sys);
   gmNetProgress[0].openMask |= 0x2;
   gmNetProgress[1].openMask |= 0x2;
   EXPECT_EQ(dmAnnounceIsDue(0), 0);  // still matching
@@ -296,6 +300,7 @@ TEST_F(MatchTest, AQuickMatchJoinsAHostAndStartsTheStageAsGuest) {
   for (int i = 0; i < 300 && dmAnnounceActive(); ++i) tick(i % 2 ? 0 : kMatchA);
   EXPECT_EQ(dmAnnounceActive(), nullptr);
   dmKitSetHooks(savedKit);
+  gsSysSetHooks(savedSys);
 }
 
 // The lobby hosts with the settings window; the peer searches and joins.

@@ -141,12 +141,15 @@ TEST(OnlineAchievements, OneNoticePerNewAchievementAndKeptAcrossARestart) {
     EXPECT_TRUE(w.c(0).setAchievement("Achievements01"));
     EXPECT_TRUE(w.c(0).setAchievement("Achievements05"));
     EXPECT_TRUE(w.c(0).setAchievement("Achievements01"));
+    // Set but not stored yet: not held.
     EXPECT_TRUE(w.c(0).achievement("Achievements01", &got));
-    EXPECT_TRUE(got);
+    EXPECT_FALSE(got);
     EXPECT_TRUE(w.c(0).storeStats());
     EXPECT_EQ(w.rec(0).count(kPlOnlineAchievementStored), 0u);  // not inside the call
     w.pump();
     ASSERT_EQ(w.rec(0).count(kPlOnlineAchievementStored), 2u);
+    EXPECT_TRUE(w.c(0).achievement("Achievements01", &got));
+    EXPECT_TRUE(got);
     const auto s = w.rec(0).last<PL_ONLINE_ACHIEVEMENT_STORED>(kPlOnlineAchievementStored);
     EXPECT_EQ(s.gameId, kPlOnlineAppId);
     EXPECT_STREQ(s.name, "Achievements05");
