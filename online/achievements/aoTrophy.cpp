@@ -107,6 +107,8 @@ aoTrophyTest::~aoTrophyTest() {
 }
 
 void aoTrophyTest::Follow() {
+  // Only the client of its own context (a test may run two in one process).
+  if (aoCtx().trophy != this && aoCtx().trophy) return;
   PlOnlineClient* now = plOnlineCurrentClient();
   if (now == client_) return;
   client_ = now;
