@@ -190,6 +190,10 @@ TEST_F(MapCursor, EarlierPlateStandsAtTheNodesPointLess170And40) {
   EXPECT_FLOAT_EQ(c.plate[0], 848.0f - 170.0f);
   EXPECT_FLOAT_EQ(c.plate[1], 247.0f - 40.0f);
   EXPECT_TRUE(c.plateShown);
+  // At each node the plate plays its opening clips, then counts as shown
+  // (the start of the cursor cleared both bits).
+  for (int i = 0; i < 100 && !(c.plateClips.flags & kDmPlateShown); ++i) step(c);
+  EXPECT_EQ(c.plateClips.flags & (kDmPlateShowRequest | kDmPlateShown), kDmPlateShown);
 }
 
 TEST_F(MapCursor, NodeSceneryFollowsAvailability) {
