@@ -31,6 +31,10 @@ const std::filesystem::path& dataRoot() {
     std::filesystem::create_directories(std::filesystem::path(tmpl) / "CUTSCENE/SCENE01");
     plDataRootSet(tmpl);
     kyFileSysInit(0, 128, 128, 4);
+    // The manager's task goes to the default pool, which must be a game
+    // pool: the render module's draw tasks (made first) are reset each pass.
+    kyDefaultTaskManager = kyTaskManagerCreate(64, 64);
+    if (!kyDefaultTaskManager) std::abort();
     dmLayoutPoolsCreate(512, 768, 256, 32);
     std::atexit([] {
       kyFileSysTerm();
