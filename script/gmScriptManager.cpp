@@ -149,7 +149,8 @@ void CManager::GiveUp(const char* why) {
                 started ? "the script is released" : "the stage runs without it");
   if (!started) gmScriptEventNo = kScriptEventNone;
   if (player.IsReady()) {  // the services are registered
-    flags = (flags & ~kManagerRunning) | kManagerStopping | (started ? 0 : kManagerAbandoned);
+    flags = (flags & ~kManagerRunning) | kManagerStopping;
+    if (!started) flags |= kManagerAbandoned;
     return ReleaseScript();
   }
   player.Release();
