@@ -502,6 +502,24 @@ void soundBanks() {
 void scripts() {
   using namespace ayk;
   put("scriptImage", "handshake", handshakeScript());
+  put("scriptManager", "handshake", handshakeScript());
+  {
+    // Scripts that would keep a stage waiting: a first instruction that
+    // faults, no start word, no stop word, and a thread that multiplies.
+    Asm fault;
+    fault.L("main").raw(0x0F);
+    put("scriptManager", "fault", fault.image({.entry = "main"}));
+    Asm silent;
+    silent.L("main").WAIT(I(1)).JMP("main");
+    put("scriptManager", "no-start", silent.image({.entry = "main"}));
+    Asm stuck;
+    stuck.L("main").CMP(M(0), I(0x10000002)).JZ("stop").MOV(M(1), I(1)).L("run").WAIT(I(1)).JMP("run");
+    stuck.L("stop").WAIT(I(1)).JMP("stop");
+    put("scriptManager", "no-stop", stuck.image({.entry = "main"}));
+    Asm spawn;
+    spawn.L("main").THREAD("main", I(0)).JMP("main");
+    put("scriptManager", "spawn", spawn.image({.entry = "main"}));
+  }
   {
     Asm a;
     a.L("main").THREAD("child", I(0)).MOV(M(20), R(13)).PUSH2(I(1), I(2)).THREAD("args", I(2)).WAIT(I(2));
