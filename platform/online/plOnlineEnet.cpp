@@ -149,6 +149,7 @@ bool PlOnlineEnetServer::listen(const std::string& address, uint16_t port) {
   ENetAddress bound{};
   if (enet_socket_get_address(host_->socket, &bound) != 0) return false;
   port_ = bound.port;
+  service_.tick(enetNowMs());  // the service's clock runs from here
   return true;
 }
 
@@ -227,6 +228,8 @@ std::unique_ptr<PlOnlineLink> plOnlineEnetConnect(const std::string& address, ui
         enet_peer_timeout(peer, 0, kEnetTimeoutMinMs, kEnetTimeoutMaxMs);
         enet_peer_ping_interval(peer, 250);
         enetKeepEveryPacket(peer);
+        // The service counts the connection once it hears this end's acknowledgement.
+        enet_host_flush(host);
         return std::make_unique<EnetLink>(host, peer);
       }
       if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);

@@ -47,6 +47,7 @@ namespace {
 
 PL_ONLINE_SERVICE_CONFIG memHubConfig(PL_ONLINE_SERVICE_CONFIG config) {
   config.requestRate = 0;
+  config.maxClients = UINT32_MAX;
   return config;
 }
 

@@ -4,7 +4,8 @@
 // (inside its runCallbacks). Delayed packets are released by pump(), which
 // reads the platform clock (tests move it in manual mode). Used by the
 // tests and by a game that has no service configured (local play). Its
-// clients are the process's own: their requests are not rate-limited.
+// clients are the process's own: their requests are not rate-limited, and
+// their number is not capped.
 #pragma once
 #include <cstdint>
 #include <deque>

@@ -113,7 +113,11 @@ void PlOnlineService::refill(Conn& c) {
 void PlOnlineService::refuse(uint32_t conn, int reason, const char* why) {
   auto it = conns_.find(conn);
   if (it == conns_.end()) return;
-  std::fprintf(stderr, "lobby service: connection %u (account %u) turned away: %s.\n", conn, it->second.account, why);
+  if (it->second.account) {
+    std::fprintf(stderr, "lobby service: connection %u (account %u) turned away: %s.\n", conn, it->second.account, why);
+  } else {
+    std::fprintf(stderr, "lobby service: connection %u turned away: %s.\n", conn, why);
+  }
   PlWireWriter w(kPlMsgRefused);
   w.u8(uint32_t(reason));
   if (send_) send_(conn, kPlWireControl, w.bytes());

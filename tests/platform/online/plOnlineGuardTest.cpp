@@ -108,6 +108,11 @@ TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeWithAReason) {
   auto idle1 = plOnlineEnetConnect("127.0.0.1", service.port(), 5000);
   auto idle2 = plOnlineEnetConnect("127.0.0.1", service.port(), 5000);
   ASSERT_TRUE(idle1 && idle2);
+  for (int i = 0; i < 50; ++i) {
+    guardDrain(*idle1);
+    guardDrain(*idle2);
+    usleep(2000);
+  }
   auto late = onlineEnetClient(40, "Late", service.port());
   auto other = onlineEnetClient(41, "Other", service.port());
   ASSERT_TRUE(onlineRunUntil(*late, *other, [&] { return late->refusal() != 0; }));

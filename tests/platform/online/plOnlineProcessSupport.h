@@ -91,6 +91,7 @@ class OnlineServiceProcess {
     return write(command_, line.data(), line.size()) == ssize_t(line.size());
   }
   uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

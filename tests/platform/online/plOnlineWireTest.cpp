@@ -39,7 +39,7 @@ TEST(OnlineWire, TheServiceEndsAConnectionThatSendsAMalformedMessage) {
       {"empty message", true, 0, {}},
       {"unknown kind", true, 0, wireBytes({200})},
       {"a call before the hello", false, 0, PlWireWriter(kPlMsgCreateLobby).u64(1).u8(2).u8(2).bytes()},
-      {"hello of another version", false, 0, wireHello(9, "N", 2)},
+      {"hello of another version", false, 0, wireHello(9, "N", kPlWireVersion - 1)},
       {"hello of account 0", false, 0, wireHello(0, "N")},
       {"hello with an empty name", false, 0, wireHello(9, "")},
       {"hello with a name too long", false, 0, wireHello(9, longName)},
