@@ -6,7 +6,7 @@
 // BM_Connected256: the service program's resident memory with 256 clients
 // signed in (counter rss_mb).
 // BM_PingDuringBurst: 50 clients upload 3 000 scores at once to the service
-// program while another client asks for a board every 20 ms (within its request rate); counter
+// program while another client asks for a board every 2 ms; counter
 // worst_ms is its worst round trip (goal: at most 100 ms).
 #include <benchmark/benchmark.h>
 
@@ -152,7 +152,7 @@ void BM_PingDuringBurst(benchmark::State& state) {
       }
       ++pings;
       worst = std::max(worst, std::chrono::duration<double, std::milli>(BenchClock::now() - asked).count());
-      usleep(20000);
+      usleep(2000);
     }
     state.counters["uploads"] = double(uploaded.count(kPlOnlineScoreUploaded));
     state.counters["burst_ms"] = std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();

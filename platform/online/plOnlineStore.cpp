@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -101,8 +102,38 @@ PlOnlineStore::~PlOnlineStore() {
   close();
 }
 
+void PlOnlineStore::startCheckpoints(const std::string& path) {
+  checkpointStop_ = false;
+  checkpointer_ = std::thread([this, path] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 1000);
+      std::unique_lock<std::mutex> lock(checkpointMutex_);
+      while (!checkpointStop_) {
+        checkpointWake_.wait_for(lock, std::chrono::seconds(1));
+        lock.unlock();
+        // Passive: never waits for the service's connection.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+      }
+    }
+    sqlite3_close(db);
+  });
+}
+
+void PlOnlineStore::stopCheckpoints() {
+  if (!checkpointer_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(checkpointMutex_);
+    checkpointStop_ = true;
+  }
+  checkpointWake_.notify_all();
+  checkpointer_.join();
+}
+
 void PlOnlineStore::close() {
   if (open_) flush();
+  stopCheckpoints();
   indexes_.clear();
   for (sqlite3_stmt*& s : stmts_) {
     if (s) sqlite3_finalize(s);
@@ -130,13 +161,17 @@ bool PlOnlineStore::openAt(const std::string& path) {
   // anything is written to it.
   if (!exec("SELECT COUNT(*) FROM sqlite_master")) return false;
   if (!memory && !check()) return false;
-  if (!memory && (!exec("PRAGMA journal_mode = WAL") || !exec("PRAGMA synchronous = NORMAL"))) return false;
+  if (!memory && (!exec("PRAGMA journal_mode = WAL") || !exec("PRAGMA synchronous = NORMAL") ||
+                  !exec("PRAGMA wal_autocheckpoint = 0"))) {
+    return false;
+  }
   if (!exec(kStoreSchema)) return false;
   static_assert(sizeof(kStoreSql) / sizeof(kStoreSql[0]) == kStmtCount);
   for (int i = 0; i < kStmtCount; ++i) {
     if (sqlite3_prepare_v2(db_, kStoreSql[i], -1, &stmts_[i], nullptr) != SQLITE_OK) return false;
   }
   memory_ = memory;
+  if (!memory) startCheckpoints(path);
   return true;
 }
 

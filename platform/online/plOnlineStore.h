@@ -4,16 +4,20 @@
 // change opens a transaction and flush() commits it (the service flushes
 // once per step), so a burst of uploads costs one commit, and with the
 // write-ahead log in its "normal" sync mode a commit does not wait on the
-// disk. A file that cannot be opened, is no database or fails its check is
+// disk: the log is copied into the file (and synced) by a thread of the
+// store's own, on a connection of its own, once a second. A file that cannot be opened, is no database or fails its check is
 // left untouched, and the store goes on empty in memory.
 //
 // Ranks come from an index kept in memory per board (loaded on first use):
 // the board's rows sorted by its order, then by the time of the upload, then
 // by account. An upload moves one row; a page is a slice.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -108,6 +112,8 @@ class PlOnlineStore {
   };
   bool openAt(const std::string& path);
   bool check();
+  void startCheckpoints(const std::string& path);
+  void stopCheckpoints();
   bool ready() const { return db_ && stmts_[kStmtCount - 1]; }
   void close();
   sqlite3_stmt* stmt(Stmt s);
@@ -124,4 +130,8 @@ class PlOnlineStore {
   bool open_ = false;  // a transaction is open
   std::string problem_;
   std::map<uint64_t, Index> indexes_;
+  std::thread checkpointer_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool checkpointStop_ = false;
 };
