@@ -99,6 +99,16 @@ PlOnlineService::~PlOnlineService() {
   store_.flush();
 }
 
+void PlOnlineService::commit() {
+  const bool ok = store_.flush();
+  std::vector<Answer> answers;
+  answers.swap(answers_);
+  for (Answer& a : answers) {
+    const std::vector<uint8_t>& bytes = ok ? a.done : a.failed;
+    if (!bytes.empty()) send(a.account, kPlWireControl, bytes);
+  }
+}
+
 size_t PlOnlineService::queued(uint32_t conn) const {
   return queued_ ? queued_(conn) : 0;
 }
@@ -230,7 +240,7 @@ void PlOnlineService::tick(uint64_t nowMs) {
       if (!take(conn, m.channel, m.bytes.data(), m.bytes.size())) break;
     }
   }
-  store_.flush();
+  commit();
   std::stable_sort(delayed_.begin(), delayed_.end(), [](const Delayed& a, const Delayed& b) {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
   });
@@ -587,7 +597,10 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       }
       PlWireWriter w(kPlMsgScoreUploaded);
       w.u64(call).u8(u.success).u64(board).i32(u.score).u8(u.changed).i32(u.rankNew).i32(u.rankOld);
-      send(me, kPlWireControl, w.bytes());
+      // A change is acknowledged once it is committed.
+      PlWireWriter failed(kPlMsgScoreUploaded);
+      failed.u64(call).u8(0).u64(board).i32(score).u8(0).i32(0).i32(0);
+      answers_.push_back(Answer{me, std::move(w.bytes()), u.changed ? std::move(failed.bytes()) : w.bytes()});
       return true;
     }
     case kPlMsgDownload: {
@@ -627,7 +640,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       PlWireWriter w(kPlMsgAchStored);
       w.u8(uint32_t(newly.size()));
       for (const std::string& a : newly) w.text(a);
-      send(me, kPlWireControl, w.bytes());
+      answers_.push_back(Answer{me, std::move(w.bytes()), {}});
       return true;
     }
     default:

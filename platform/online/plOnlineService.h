@@ -123,6 +123,10 @@ class PlOnlineService {
     PL_WIRE_LOBBY wire;
     std::vector<uint32_t> invited;
   };
+  struct Answer {
+    uint32_t account;
+    std::vector<uint8_t> done, failed;  // failed empty: nothing is sent
+  };
   struct Delayed {
     uint64_t due;
     uint64_t order;
@@ -136,6 +140,9 @@ class PlOnlineService {
   bool mayTake(uint32_t conn, Conn& c, int channel, const std::vector<uint8_t>& bytes);
   bool take(uint32_t conn, int channel, const uint8_t* bytes, size_t size);
   void refill(Conn& c);
+  // Commits the store's changes, then sends the answers that waited for it
+  // (or their failures when the commit failed).
+  void commit();
   // Sends a reply in parts (see plOnlineWire.h): head, then per part a more
   // byte, a count (16 bits when wide) and the items (written after a kind byte).
   void sendParts(uint32_t account, const std::vector<uint8_t>& head, bool wideCount,
@@ -166,4 +173,5 @@ class PlOnlineService {
   uint64_t rng_;
   uint64_t delayedOrder_ = 0;
   std::vector<Delayed> delayed_;
+  std::vector<Answer> answers_;  // waiting for the store's commit
 };
