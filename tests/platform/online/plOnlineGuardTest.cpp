@@ -101,7 +101,7 @@ TEST(OnlineGuard, TheSecretFileIsMadeOnceForItsOwnerAndABadOneIsNotUsed) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "short");
 }
 
-TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeWithAReason) {
+TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeOrAWrongSecretWithAReason) {
   OnlineServiceProcess service;
   ASSERT_TRUE(service.start({"--max-clients=2", "--hello-timeout=1500"}));
   // Two connections that never sign in fill it; the next is told it is full.
@@ -139,6 +139,11 @@ TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeWithAReason) {
     return !said.empty();
   }));
   EXPECT_EQ(said.front(), (std::vector<uint8_t>{kPlMsgRefused, kPlRefuseVersion}));
+  EXPECT_TRUE(now->loggedOn());
+  // Another player with the account's number but not its secret.
+  auto thief = onlineEnetClient(42, "Thief", service.port(), 7);
+  ASSERT_TRUE(onlineRunUntil(*now, *thief, [&] { return thief->refusal() != 0; }));
+  EXPECT_EQ(thief->refusal(), kPlRefuseSecret);
   EXPECT_TRUE(now->loggedOn());
 }
 
