@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/online/plOnlineApi.h"
 #include "platform/online/plOnlineSecret.h"
+#include "platform/plOnline.h"
 #include "tests/platform/online/plOnlineProcessSupport.h"
 
 namespace {
@@ -370,6 +372,51 @@ TEST(OnlineGuard, ScoresOfABurstAreKeptOnceTheStepEnds) {
   ASSERT_TRUE(again.hub->service().store().entries(board, kPlEntriesGlobal, 0, 1, 5, 5, &rows));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].score, 300);
+}
+
+TEST(OnlineGuard, TheGameSignsInWithTheSecretBesideItsSaveAndSaysWhyItWasTurnedAway) {
+  OnlineTempDir dir;
+  OnlineServiceProcess service;
+  ASSERT_TRUE(service.start({"--max-clients=1"}));
+  const PL_ONLINE_CONFIG saved = plOnlineConfig();
+  plOnlineConfig().serviceAddress = "127.0.0.1";
+  plOnlineConfig().servicePort = service.port();
+  plOnlineConfig().account = 60;
+  plOnlineConfig().secretPath = dir.file("account_60.key");
+  // Runs the game's callbacks until it is signed out, or for `seconds`.
+  auto signOut = [](int seconds = 10) {
+    const auto deadline = OnlineClock::now() + std::chrono::seconds(seconds);
+    while (plOnlineLoggedOn() && OnlineClock::now() < deadline) {
+      plOnlineRunCallbacks();
+      usleep(2000);
+    }
+  };
+  ASSERT_TRUE(plOnlineInit());
+  EXPECT_TRUE(plOnlineLoggedOn());
+  EXPECT_STREQ(plOnlineSignOutReason(), "");
+  struct stat st{};
+  ASSERT_EQ(stat(plOnlineConfig().secretPath.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A second game with another account finds the service full.
+  auto other = onlineEnetClient(61, "Other", service.port());
+  ASSERT_TRUE(onlineRunUntil(*plOnlineCurrentClient(), *other, [&] { return other->refusal() != 0; }));
+  EXPECT_STREQ(other->refusalText(), "the lobby service is full");
+  other.reset();
+  // The same game again, on another machine without the secret file: turned away, and told why.
+  plOnlineShutdown();
+  plOnlineConfig().secretPath = dir.file("elsewhere.key");
+  ASSERT_TRUE(plOnlineInit());
+  signOut();
+  EXPECT_FALSE(plOnlineLoggedOn());
+  EXPECT_NE(std::string(plOnlineSignOutReason()).find("belongs to someone else"), std::string::npos);
+  // With its own secret file it signs in again.
+  plOnlineShutdown();
+  plOnlineConfig().secretPath = dir.file("account_60.key");
+  ASSERT_TRUE(plOnlineInit());
+  signOut(1);
+  EXPECT_TRUE(plOnlineLoggedOn());
+  plOnlineShutdown();
+  plOnlineConfig() = saved;
 }
 
 }  // namespace
