@@ -234,7 +234,8 @@ void PlOnlineService::tick(uint64_t nowMs) {
       auto it = conns_.find(conn);
       if (it == conns_.end() || it->second.waiting.empty()) break;
       Conn& c = it->second;
-      if (!mayTake(conn, c, c.waiting.front().channel, c.waiting.front().bytes)) break;
+      const Waiting& next = c.waiting.front();
+      if (!mayTake(conn, c, next.channel, next.bytes.data(), next.bytes.size())) break;
       Waiting m = std::move(c.waiting.front());
       c.waiting.pop_front();
       if (!take(conn, m.channel, m.bytes.data(), m.bytes.size())) break;
@@ -303,12 +304,12 @@ bool PlOnlineService::injectInvite(uint32_t from, uint32_t to) {
   return true;
 }
 
-bool PlOnlineService::mayTake(uint32_t conn, Conn& c, int channel, const std::vector<uint8_t>& bytes) {
+bool PlOnlineService::mayTake(uint32_t conn, Conn& c, int channel, const uint8_t* bytes, size_t size) {
   if (queued(conn) > config_.replyBytesMax) return false;
-  const bool p2p = !bytes.empty() && bytes[0] == kPlMsgSendP2P;
+  const bool p2p = size > 0 && bytes[0] == kPlMsgSendP2P;
   if (p2p) {
     // A reliable packet waits while its receiver has too much unread.
-    if (channel != kPlWireReliable || bytes.size() < 5) return true;
+    if (channel != kPlWireReliable || size < 5) return true;
     const uint32_t to = uint32_t(bytes[1]) | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]) << 16 | uint32_t(bytes[4]) << 24;
     auto at = byAccount_.find(to);
     return at == byAccount_.end() || queued(at->second) <= config_.replyBytesMax;
@@ -324,15 +325,14 @@ bool PlOnlineService::received(uint32_t conn, int channel, const uint8_t* bytes,
   auto it = conns_.find(conn);
   if (it == conns_.end()) return false;
   Conn& c = it->second;
-  std::vector<uint8_t> message(bytes, bytes + size);
-  if (c.waiting.empty() && mayTake(conn, c, channel, message)) return take(conn, channel, bytes, size);
+  if (c.waiting.empty() && mayTake(conn, c, channel, bytes, size)) return take(conn, channel, bytes, size);
   // An unreliable packet that cannot go now is lost, as on any busy link.
   if (channel == kPlWireUnreliable) return true;
   if (c.waiting.size() >= config_.waitingMax) {
     refuse(conn, kPlRefuseFlood, "too many requests waiting");
     return false;
   }
-  c.waiting.push_back(Waiting{channel, std::move(message)});
+  c.waiting.push_back(Waiting{channel, std::vector<uint8_t>(bytes, bytes + size)});
   return true;
 }
 

@@ -137,7 +137,7 @@ class PlOnlineService {
   bool hello(uint32_t conn, Conn& c, PlWireReader& r);
   // Whether a message of the connection may be taken now (it takes a
   // request's share when it is one).
-  bool mayTake(uint32_t conn, Conn& c, int channel, const std::vector<uint8_t>& bytes);
+  bool mayTake(uint32_t conn, Conn& c, int channel, const uint8_t* bytes, size_t size);
   bool take(uint32_t conn, int channel, const uint8_t* bytes, size_t size);
   void refill(Conn& c);
   // Commits the store's changes, then sends the answers that waited for it
