@@ -601,8 +601,7 @@ void gimmickProfiles() {
 Bytes onlineClientStream() {
   Bytes out;
   auto add = [&](int channel, PlWireWriter& w) { onlineFrameAppend(&out, channel, w.bytes()); };
-  PlWireWriter hello(kPlMsgHello);
-  add(0, hello.u32(kPlWireVersion).u32(2).text("Fuzz"));
+  onlineFrameAppend(&out, 0, plWireHello(2, "Fuzz", PL_ONLINE_SECRET{}));
   PlWireWriter join(kPlMsgJoinLobby);
   add(0, join.u64(0x1000).u64(plOnlineLobbyId(1)));
   PlWireWriter reliable(kPlMsgSendP2P);
@@ -619,7 +618,7 @@ Bytes onlineClientStream() {
   add(0, list.u64(0x1002).u8(2).text("mode").i32(1).u8(kPlLobbyCmpEqual).text("player").i32(0)
              .u8(kPlLobbyCmpNotEqual).u8(1));
   PlWireWriter board(kPlMsgFindBoard);
-  add(0, board.u64(0x1003).text("12").u8(kPlSortDescending).u8(kPlDisplayNumeric));
+  add(0, board.u64(0x1003).text("3").u8(kPlSortDescending).u8(kPlDisplayNumeric));
   PlWireWriter upload(kPlMsgUploadScore);
   add(0, upload.u64(0x1004).u64(1).u8(kPlUploadKeepBest).i32(500).u8(2).i32(2).i32(1));
   PlWireWriter download(kPlMsgDownload);
@@ -640,15 +639,13 @@ void onlineMessages() {
   PlOnlineMemHub hub;
   auto other = hub.connect();
   auto seen = hub.connect();
-  PlWireWriter hello(kPlMsgHello);
-  other->send(0, hello.u32(kPlWireVersion).u32(2).text("Other").bytes());
+  other->send(0, plWireHello(2, "Other", PL_ONLINE_SECRET{}));
   PlWireWriter create(kPlMsgCreateLobby);
   other->send(0, create.u64(0x99).u8(kPlLobbyPublic).u8(2).bytes());
   size_t at = 0;
   for (const OnlineFrame& f : onlineFrames(stream.data(), stream.size())) {
     if (at++ == 0) {
-      PlWireWriter own(kPlMsgHello);
-      seen->send(0, own.u32(kPlWireVersion).u32(1).text("Seen").bytes());
+      seen->send(0, plWireHello(1, "Seen", PL_ONLINE_SECRET{}));
       hub.service().injectInvite(2, 1);
       continue;
     }

@@ -181,6 +181,12 @@ std::string gsOnlineStorePath(const std::string& programPath) {
   return path.append("_online.db");
 }
 
+std::string gsOnlineSecretPath(const std::string& programPath, uint32_t account) {
+  std::string path = gsOnlineStorePath(programPath);
+  path.resize(path.size() - 3);  // ".db"
+  return path + "_account_" + std::to_string(account) + ".key";
+}
+
 std::string gsJoinCommandLine(const std::vector<std::string>& args) {
   std::string line;
   for (const std::string& a : args) {
@@ -243,6 +249,7 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   online.hostAddress = options.onlineAddress;
   online.storePath = options.onlineStore;
   online.inviteAccount = options.onlineInvite;
+  online.secretPath = options.onlineSecret;
   if (!plOnlineInit()) {
     PlMessageBoxDesc box;
     box.text = kGsOnlineFailText;

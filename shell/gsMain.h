@@ -26,6 +26,7 @@ struct GS_RUN_OPTIONS {
   std::string onlineAddress = "127.0.0.1";  // --online-address=IP: the hosted service's address (LAN play)
   std::string onlineStore;           // --online-store=PATH ("" in memory; the program puts it beside the save file)
   uint32_t onlineInvite = 0;         // --online-invite=N: whom the invitation overlay invites
+  std::string onlineSecret;          // the account's secret file ("" a new secret each run; the program puts it beside the save file)
   // Every other argument, in order: the game's command line.
   std::vector<std::string> gameArgs;
 };
@@ -41,6 +42,8 @@ int32_t gsRunStartStage();
 // The usage text of the options.
 // The online store beside the save file of the program at programPath.
 std::string gsOnlineStorePath(const std::string& programPath);
+// The file of an online account's secret beside the save file.
+std::string gsOnlineSecretPath(const std::string& programPath, uint32_t account);
 const char* gsRunOptionsUsage();
 
 // Joins arguments into one command line the way the game's split reads it

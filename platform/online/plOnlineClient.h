@@ -7,7 +7,10 @@
 // Callbacks and call results are delivered only inside runCallbacks, never
 // inside the call that caused them. Whatever the service sends is untrusted:
 // a malformed message counts as a lost link (signed out, every call still
-// open fails with the I/O-failure flag).
+// open fails with the I/O-failure flag). A call the service has not answered
+// within the call time-out fails the same way (the link stays up; a late
+// answer is ignored). When the service turns the sign-in away, refusal()
+// says why (kPlRefuse*) and refusalText() gives the line to show.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -25,6 +28,10 @@ struct PL_ONLINE_CLIENT_CONFIG {
   std::string name = "Player";
   // The user the invitation overlay invites (0: it only records the call).
   uint32_t inviteAccount = 0;
+  // The account's secret (platform/online/plOnlineSecret.h).
+  PL_ONLINE_SECRET secret;
+  // Time a call waits for its answer.
+  uint32_t callTimeoutMs = 10000;
 };
 
 class PlOnlineClient {
@@ -43,6 +50,8 @@ class PlOnlineClient {
   void unregisterCallResult(PlOnlineHandler* h, PlOnlineCall call);
 
   bool loggedOn() const;
+  int refusal() const { return refusal_; }
+  const char* refusalText() const { return refusal_ ? plOnlineRefusalText(refusal_) : ""; }
   PlOnlineId userId() const { return plOnlineUserId(config_.account); }
   uint32_t appId() const { return kPlOnlineAppId; }
   const char* personaName() const { return config_.name.c_str(); }
@@ -128,6 +137,7 @@ class PlOnlineClient {
   };
   PlOnlineCall startCall(int id, std::vector<uint8_t>& message);
   void finishCall(Event ev);
+  void expireCalls();
   void lose();
   bool handle(int channel, PlWireReader& r, uint8_t kind);
   const PL_WIRE_LOBBY* find(PlOnlineId lobby, bool withMembers) const;
@@ -138,6 +148,14 @@ class PlOnlineClient {
   bool lost_ = false;
   PlOnlineCall nextCall_ = 0x1000;
   std::map<PlOnlineCall, int> open_;  // call -> its result id
+  std::map<PlOnlineCall, uint64_t> since_;  // call -> when it was made (ms of the steady clock)
+  std::map<PlOnlineCall, int> expired_;     // calls given up on -> their result id (answers ignored)
+  int refusal_ = kPlRefuseNone;
+  // The parts of a long answer so far (one answer at a time comes in parts).
+  PlOnlineCall partCall_ = 0;
+  std::vector<PL_WIRE_LOBBY> partLobbies_;
+  std::vector<Entry> partEntries_;
+  std::vector<std::pair<uint32_t, std::string>> partNames_;
   std::map<PlOnlineCall, PlOnlineHandler*> results_;
   std::vector<Registration> regs_;
   uint64_t nextSerial_ = 1;

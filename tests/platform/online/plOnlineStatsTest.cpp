@@ -42,9 +42,9 @@ using Rows = std::vector<std::array<int32_t, 3>>;
 TEST(OnlineBoards, KeepBestPerSortAndRankTiesByTime) {
   OnlineWorld w;
   const size_t a = w.add(1, "A"), b = w.add(2, "B");
-  const uint64_t high = onlineBoard(w, a, "7", kPlSortDescending);
-  EXPECT_EQ(onlineBoard(w, b, "7", kPlSortDescending), high);  // found again
-  const uint64_t low = onlineBoard(w, a, "107", kPlSortAscending);
+  const uint64_t high = onlineBoard(w, a, "3", kPlSortDescending);
+  EXPECT_EQ(onlineBoard(w, b, "3", kPlSortDescending), high);  // found again
+  const uint64_t low = onlineBoard(w, a, "0", kPlSortAscending);
   EXPECT_NE(low, high);
   auto u = onlineUpload(w, a, high, 100);
   EXPECT_TRUE(u.success);
