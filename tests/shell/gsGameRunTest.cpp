@@ -147,7 +147,8 @@ TEST(GameRun, StageOptionGoesStraightIntoEachKindOfStage) {
     } else {
       playWriteStage(cwd.path(), c.stage);
     }
-    GameOutput r = runScript(cwd.path(), c.script, "--stage=" + std::to_string(c.stage));
+    // Pad 0, player 1's, is plugged in and idle throughout.
+    GameOutput r = runScript(cwd.path(), std::string("0 0 -\n") + c.script, "--stage=" + std::to_string(c.stage));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     expectCleanClose(r.output);
     std::vector<std::string> expected = {"scene 1 gsSysInitScene (from 0, exit code 0)"};
