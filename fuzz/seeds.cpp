@@ -270,6 +270,9 @@ void configs() {
   keyboard.players[1].keys[3] = "112";
   putText("keyboardConfig", "keyboard-player", keyboardConfigXml(keyboard));
   putText("keyboardConfig", "rows31", keyboardConfigXml(keyboardConfigRows(31)));
+  putText("inputScript", "title-to-stage",
+          "# the title, the menu, a stage\nscene 3\n0-600 0 start pulse\nscene 4\n30-33 0 a pulse\nstage\n"
+          "0+ 0 right 32767 0\n40-48 1 a+down -100 200 pulse\n");
 
   putText("userConfig", "full", userConfigXml({.fullScreen = "1", .res = "2", .width = "1024", .height = "768",
                                                .refreshRate = "75", .display = "1", .language = "5"}));

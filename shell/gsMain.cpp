@@ -19,6 +19,7 @@
 #include "shell/aoStorage.h"
 #include "shell/gsApp.h"
 #include "shell/gsCommandLine.h"
+#include "shell/gsInputScript.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysInit.h"
 
@@ -79,7 +80,8 @@ const char* gsRunOptionsUsage() {
          "  --data=DIR           the folder that holds the game's data (default: the current one)\n"
          "  --trace              one line per scene change on standard error\n"
          "  --no-pacing          frames one after the other, without waiting\n"
-         "  --stage=N            the main menu starts stage N (0 to 35) instead of stage 0\n"
+         "  --stage=N            start stage N (0 to 35) straight away, with the save's player 1\n"
+         "  --input=FILE         play the pads from a script (a test tool; implies --headless)\n"
          "  --instance-lock=NAME the single-instance lock's name\n"
          "  --online-account=N   the online account number (default 1)\n"
          "  --online-name=NAME   the online persona name (default Player)\n"
@@ -118,6 +120,13 @@ bool gsRunOptionsParse(int argc, const char* const* argv, GS_RUN_OPTIONS* o, std
         return false;
       }
       o->startStage = static_cast<int32_t>(stage);
+    } else if (startsWith(a, "--input=", &rest)) {
+      if (!*rest) {
+        *error = "--input needs a file";
+        return false;
+      }
+      o->inputScript = rest;
+      o->headless = true;
     } else if (startsWith(a, "--data=", &rest)) {
       if (!*rest) {
         *error = "--data needs a folder";
@@ -225,6 +234,14 @@ std::vector<std::string> gsMissingDataFolders() {
 }
 
 int gsMain(const GS_RUN_OPTIONS& options) {
+  GS_INPUT_SCRIPT script;
+  if (!options.inputScript.empty()) {
+    std::string error;
+    if (!gsInputScriptLoad(options.inputScript, &script, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+  }
   PlInstanceLock* lock = nullptr;
   switch (plInstanceLockAcquire(options.instanceLock.c_str(), &lock)) {
     case PlInstanceLockResult::Acquired: break;
@@ -290,7 +307,9 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   int started = gsAppInit(vector, count, nullptr);
   gsCommandLineFree(vector);
 
+  if (started == 0 && !options.inputScript.empty()) gsInputScriptPlay(script);
   if (started == 0) kyWindowRun();
+  gsInputScriptStop();
   gsAppTerm();
   gsSeqSetObserver(nullptr);
   plOnlineShutdown();

@@ -28,6 +28,7 @@
 #include "ui/dmProgram.h"
 
 void (*gmStageStartObserver)(int stage) = nullptr;
+uint32_t gmStageStartCount = 0;
 
 namespace {
 
@@ -85,6 +86,7 @@ void padVibForPlayers() {
 
 void startTrace() {
   plCallLog("gmStageStart " + std::to_string(gmStageNo));
+  ++gmStageStartCount;
   if (gmStageStartObserver) gmStageStartObserver(gmStageNo);
 }
 

@@ -31,6 +31,7 @@
 #include "online/ranking/dmRankMenu.h"
 #include "online/ranking/dmRankModeSelect.h"
 #include "platform/plDebug.h"
+#include "ui/dmMenuCommon.h"
 #include "platform/plInput.h"
 #include "platform/plRegion.h"
 #include "platform/plSaveFile.h"
@@ -59,6 +60,7 @@
 #include "tests/support/ssKitWriter.h"
 #include "tests/support/stageFixture.h"
 #include "tests/support/uiFrameEnv.h"
+#include "tests/shell/gsPlayFixture.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
@@ -270,7 +272,7 @@ class WholeGame : public ::testing::Test {
     // The save file goes next to the program, here the test's folder.
     plExecutablePathOverride((cwd.path() + "/ky_game").c_str());
     // The title's backdrop needs its three files.
-    stageFixtureWrite(cwd.path(), {kGmTitleEnvPath, kGmTitleFarPath, kGmTitleSettingsPath});
+    playWriteTitle(cwd.path());
   }
   void TearDown() override {
     gsSysInitReset();
@@ -293,6 +295,7 @@ class WholeGame : public ::testing::Test {
   int run(uint64_t frames, GS_SEQ_OBSERVER observer = onScene) {
     options.frameLimit = frames;
     const std::string file = cwd.path() + "/run.txt";
+    gEvents.clear();
     const pid_t child = fork();
     if (child == 0) {
       gsGameWire(options);
@@ -318,16 +321,7 @@ class WholeGame : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // The files of a stage's load lists (lead 0, partner 1).
-  void writeStage(int stage) {
-    const uint16_t chars[2] = {0, 1};
-    GM_LOAD_LIST parts[kGmLoadParts];
-    gmLoadListOrder(stage, chars, 1, false, parts);
-    std::vector<std::string> paths;
-    for (const GM_LOAD_LIST& l : parts)
-      for (int32_t i = 0; i < l.count; ++i) paths.push_back(l.desc[i].path);
-    stageFixtureWrite(cwd.path(), paths);
-  }
+  void writeStage(int stage) { playWriteStage(cwd.path(), stage); }
 
   ScopedTempCwd cwd;
   std::string oldRuntime;
@@ -380,8 +374,8 @@ TEST_F(WholeGame, LoadsStageZeroFromItsFilesAndStartsIt) {
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
-// --stage=N: after Start on the title the main menu starts stage N from its
-// files, a main-zone stage and one of the earlier campaign alike.
+// --stage=N: system initialisation starts stage N from its files, without
+// the boot scenes, a main-zone stage and one of the earlier campaign alike.
 TEST_F(WholeGame, StageOptionBootsThatStage) {
   for (const int stage : {4, 28}) {
     SCOPED_TRACE(stage);
@@ -390,11 +384,10 @@ TEST_F(WholeGame, StageOptionBootsThatStage) {
     gCloseOn = "stage " + std::to_string(stage) + " start";
     ASSERT_EQ(run(10000), 0);
     EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
-    // Straight from the main menu into the game, without the opening cut-scene.
-    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "scene 6 gmGameStart (from 4, exit code 7)"), gEvents.end())
-        << output;
-    ASSERT_FALSE(gEvents.empty());
-    EXPECT_EQ(gEvents.back(), "stage " + std::to_string(stage) + " start") << output;
+    const std::vector<std::string> path = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                           "scene 6 gmGameStart (from 1, exit code 5)",
+                                           "stage " + std::to_string(stage) + " start"};
+    EXPECT_EQ(gEvents, path) << output;
   }
 }
 
@@ -455,7 +448,7 @@ TEST_F(WholeGame, TheMainMenuOpensTheRankingAndQuitsTheProgram) {
 
 namespace {
 
-// A special stage from the boot: --stage=18 takes the main menu's start row
+// A special stage from the boot: --stage=18 goes from system initialisation
 // to the special-stage entry, whose loading screen waits for the build over
 // the stage's files; the run goes from its start sequence over five rings to
 // the emerald, the act-clear result screen runs on its archives, and the
@@ -464,7 +457,7 @@ namespace {
 KY_TCB* gSsWatcher = nullptr;
 bool gSsResultSeen = false;
 // Heap blocks in use and live device objects when the special-stage entry
-// starts (the main menu's are gone by then).
+// starts.
 int32_t gSsHeapBlocks = 0;
 uint32_t gSsDeviceObjects = 0;
 
@@ -521,6 +514,13 @@ void ssLeftBehind() {
 void ssOnScene(int from, int to, int exitCode) {
   onScene(from, to, exitCode);
   if (to == 7) {
+    // The menu kit's shared pieces live as long as the kit, made by the
+    // first screen that asks (the title and main menu, which --stage skips):
+    // made here, they are not counted as the special stage's.
+    dmMenuPanelStackGet();
+    dmMenuCursorGet();
+    dmMenuFrameGet();
+    dmMenuCounterGet();
     gSsHeapBlocks = kyHeapBlocksInUse();
     gSsDeviceObjects = plDeviceLiveCount(kyDevice());
   }
@@ -532,37 +532,16 @@ void ssOnScene(int from, int to, int exitCode) {
   }
 }
 
-// The files of special stage 18 (its kit, its course, the result screen's
-// archives) and a save that has seen the stage's explanation.
-void writeSpecialStageRun(const std::string& dir) {
-  // The course: the start sequence alone carries the players past entry 8,
-  // so the rings lie in entries 12 to 16 and the emerald with a gate that
-  // needs five of them in entry 20.
-  SsCourseDesc course = ssCourseFromKinds({std::vector<uint32_t>(24, 0)});
-  for (int32_t e = 12; e <= 16; ++e) course.paths[0].entries[size_t(e)].objects.push_back({.type = 0, .distance = 250});
-  course.paths[0].entries[20].objects.push_back({.type = uint16_t(kSsTypeEmerald), .distance = 250});
-  course.paths[0].entries[20].objects.push_back({.type = 19, .distance = 100, .param1 = 5});
-  SsKitOptions kit;
-  kit.raw[kSsFileCourse] = ssCourseFile(ssCourseWrite(course));
-  kit.members[kSsFileEffect] = ssEffectFileMembers();
-  ssKitWrite(dir, 0, 1, kit);
-  for (const std::string& p : resultArchivePaths(1)) {
-    const std::filesystem::path file = std::filesystem::path(dir) / p;
-    std::filesystem::create_directories(file.parent_path());
-    const std::vector<uint8_t> bytes = resultArchiveFile(p, {.length = 10});
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-
-  // The player's save: both players (one, offline) have seen the stage's
-  // explanation (event flag 18).
-  SaveFileFixture save;
-  save.state = 3;
-  save.eventFlags = 1u << 18;
-  saveFileStore(dir + "/ky_game_save.dat", saveFileWrite(save));
+// Special stage 18's files, and pad 0 plugged in and idle from the start
+// (--stage plays player 1 on pad 0).
+void writeSpecialStageRun(const std::string& dir, GS_RUN_OPTIONS* options) {
+  playWriteSpecialStage(dir);
+  std::ofstream(dir + "/idle.txt") << "0+ 0 -\n";
+  options->inputScript = dir + "/idle.txt";
 }
 
 TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
-  writeSpecialStageRun(cwd.path());
+  writeSpecialStageRun(cwd.path(), &options);
   options.startStage = 18;
   gCloseOn = "special stage left: nothing";
   gSsWatcher = nullptr;
@@ -571,9 +550,9 @@ TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
   for (const std::string& e : gEvents) events += e + "\n";
   ASSERT_EQ(code, 0) << events << output;
   const std::vector<std::string> tail = {
-      "scene 4 dmMainMenu (from 3, exit code 0)",
-      "scene 7 gmSpecialStageEnter (from 4, exit code 8)",
-      "scene 15 ssMainScene (from 7, exit code 8)",  // the loading screen switches without an exit
+      "scene 1 gsSysInitScene (from 0, exit code 0)",
+      "scene 7 gmSpecialStageEnter (from 1, exit code 6)",
+      "scene 15 ssMainScene (from 7, exit code 6)",  // the loading screen switches without an exit
       "ss play",
       "ss emerald clear",
       "ss result clear",
@@ -582,7 +561,7 @@ TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
       "scene 5 dmSaveScene (from 15, exit code 2)",
       "result 1 1 5 0 time kept rings 5",
       "special stage left: nothing"};
-  ASSERT_GE(gEvents.size(), tail.size()) << output;
+  ASSERT_GE(gEvents.size(), tail.size()) << events << output;
   EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
@@ -590,7 +569,7 @@ TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
 // Closed while the special stage is played: the close ends the loop and runs
 // the stage's release list before the device goes; no scene follows.
 TEST_F(WholeGame, ClosingDuringASpecialStageReleasesIt) {
-  writeSpecialStageRun(cwd.path());
+  writeSpecialStageRun(cwd.path(), &options);
   options.startStage = 18;
   gCloseOn = "ss play";
   gSsWatcher = nullptr;
@@ -630,7 +609,7 @@ void mapOnScene(int from, int to, int exitCode) {
 }
 
 TEST_F(WholeGame, ClosingOnTheWorldMapAfterASpecialStageReleasesTheMap) {
-  writeSpecialStageRun(cwd.path());
+  writeSpecialStageRun(cwd.path(), &options);
   options.startStage = 18;
   gCloseOn = "world map MainMap ready";
   gSsWatcher = nullptr;
