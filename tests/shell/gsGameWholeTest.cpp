@@ -357,17 +357,19 @@ class WholeGame : public ::testing::Test {
   std::string output;
 };
 
+// The boot logos, the title until Start, the main menu's start row (a new
+// game: the opening cut-scene), the game and stage 0.
+std::vector<std::string> bootToStageZero() {
+  return {"scene 1 gsSysInitScene (from 0, exit code 0)",    "scene 2 dmMakerLogo (from 1, exit code 0)",
+          "scene 9 dmProductLogo (from 2, exit code 0)",     "scene 3 dmTitle (from 9, exit code 0)",
+          "scene 4 dmMainMenu (from 3, exit code 0)",        "scene 13 gmScriptModeStart (from 4, exit code 1)",
+          "scene 6 gmGameStart (from 13, exit code 0)",      "stage 0 start"};
+}
+
 TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
   gCloseOn = "stage 0 start";
   ASSERT_EQ(run(10000), 0);
-  // The boot logos, the title until Start, the main menu's
-  // start row (a new game: the opening cut-scene), the game and stage 0.
-  const std::vector<std::string> path = {
-      "scene 1 gsSysInitScene (from 0, exit code 0)",    "scene 2 dmMakerLogo (from 1, exit code 0)",
-      "scene 9 dmProductLogo (from 2, exit code 0)",     "scene 3 dmTitle (from 9, exit code 0)",
-      "scene 4 dmMainMenu (from 3, exit code 0)",        "scene 13 gmScriptModeStart (from 4, exit code 1)",
-      "scene 6 gmGameStart (from 13, exit code 0)",      "stage 0 start"};
-  EXPECT_EQ(gEvents, path) << output;
+  EXPECT_EQ(gEvents, bootToStageZero()) << output;
   // The data has no opening cut-scene: the stage starts without it.
   EXPECT_NE(output.find("CUTSCENE/SCENE01/SCRIPT.AYK: the file could not be loaded; the stage runs without it"),
             std::string::npos)
@@ -382,12 +384,7 @@ TEST_F(WholeGame, TheKeyboardAloneGoesFromTheTitleToStageZero) {
   gKeys = true;
   gCloseOn = "stage 0 start";
   ASSERT_EQ(run(10000), 0);
-  const std::vector<std::string> path = {
-      "scene 1 gsSysInitScene (from 0, exit code 0)",    "scene 2 dmMakerLogo (from 1, exit code 0)",
-      "scene 9 dmProductLogo (from 2, exit code 0)",     "scene 3 dmTitle (from 9, exit code 0)",
-      "scene 4 dmMainMenu (from 3, exit code 0)",        "scene 13 gmScriptModeStart (from 4, exit code 1)",
-      "scene 6 gmGameStart (from 13, exit code 0)",      "stage 0 start"};
-  EXPECT_EQ(gEvents, path) << output;
+  EXPECT_EQ(gEvents, bootToStageZero()) << output;
   EXPECT_NE(output.find("Keyboard.cfg: missing or unreadable; player 1 plays on pad 0 or the keyboard (arrows or "
                         "W A S D move, Space or J = A"),
             std::string::npos)
