@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "framework/kyFrame.h"
+#include "framework/kyTrace.h"
 #include "framework/kyWindow.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plFile.h"
@@ -78,7 +79,8 @@ const char* gsRunOptionsUsage() {
          "  --headless           no window on a display\n"
          "  --frames=N           end after N frames\n"
          "  --data=DIR           the folder that holds the game's data (default: the current one)\n"
-         "  --trace              one line per scene change on standard error\n"
+         "  --trace              one line per scene change and stage event on standard error\n"
+         "  --trace=objects      the same, and the live stage objects by kind once a second\n"
          "  --no-pacing          frames one after the other, without waiting\n"
          "  --stage=N            start stage N (0 to 35) straight away, with the save's player 1\n"
          "  --input=FILE         play the pads from a script (a test tool; implies --headless)\n"
@@ -103,6 +105,9 @@ bool gsRunOptionsParse(int argc, const char* const* argv, GS_RUN_OPTIONS* o, std
       o->headless = true;
     } else if (std::strcmp(a, "--trace") == 0) {
       o->trace = true;
+    } else if (std::strcmp(a, "--trace=objects") == 0) {
+      o->trace = true;
+      o->traceObjects = true;
     } else if (std::strcmp(a, "--no-pacing") == 0) {
       o->noPacing = true;
     } else if (std::strcmp(a, "--help") == 0) {
@@ -290,6 +295,7 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   gStartStage = options.startStage;
   reportMissingData();
   if (options.trace) gsSeqSetObserver(traceSceneChange);
+  kyTraceSet((options.trace ? kKyTraceEvents : 0u) | (options.traceObjects ? kKyTraceObjects : 0u));
   // The first scene is the shell's own; later scenes are installed by their
   // subsystems, and the rest stay placeholders.
   gsSeqSetCreate(1, gsSysInitScene);
@@ -312,6 +318,7 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   gsInputScriptStop();
   gsAppTerm();
   gsSeqSetObserver(nullptr);
+  kyTraceSet(0);
   plOnlineShutdown();
   plInstanceLockRelease(lock);
   plHeadlessConfig().refreshHz = refreshHz;

@@ -13,7 +13,8 @@ struct GS_RUN_OPTIONS {
   bool headless = false;     // --headless: no window on a display
   uint64_t frameLimit = 0;   // --frames=N: end after N frames (0: run until closed)
   std::string dataRoot;      // --data=DIR: the folder that holds the game's data ("" the current one)
-  bool trace = false;        // --trace: one line per scene change on standard error
+  bool trace = false;        // --trace: one line per scene change and stage event on standard error
+  bool traceObjects = false; // --trace=objects: --trace and the live stage objects once a second
   bool noPacing = false;     // --no-pacing: frames one after the other at once
   int32_t startStage = -1;   // --stage=N: system initialisation goes straight into stage N (-1: the boot scenes)
   std::string inputScript;   // --input=FILE: pads played from this script (shell/gsInputScript.h); implies headless

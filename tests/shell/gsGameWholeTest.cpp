@@ -86,8 +86,20 @@ void record(std::string event) {
 // While the title runs, Start goes down and up on every pad, one frame each,
 // so that a press reaches whatever state waits for it; on the main menu A
 // does the same and takes the start row.
+// With gKeys no pad is plugged in: the keyboard's default keys press
+// instead, Return for Start on the title and Space for A on the main menu.
+bool gKeys = false;
+constexpr int kKeyIndexSpace = 50;
+constexpr int kKeyIndexReturn = 67;
+
 int presserMain(KY_TCB*) {
   const bool down = (kyFrameCount() & 1) != 0;
+  if (gKeys) {
+    const bool menu = gsSeqState.currentNo == 4;
+    plInputHeadlessSetKey(plKeyIndexScancode(kKeyIndexSpace), down && menu);
+    plInputHeadlessSetKey(plKeyIndexScancode(kKeyIndexReturn), down && !menu);
+    return 0;
+  }
   PlPadState pad{};
   const uint16_t button = gsSeqState.currentNo == 4 ? kPlPadA : kPlPadStart;
   pad.buttons = down ? button : 0;
@@ -97,7 +109,12 @@ int presserMain(KY_TCB*) {
 
 void stopPressing() {
   PlPadState idle{};
-  for (int i = 0; i < kPlPadCount; ++i) plInputHeadlessSetPad(i, &idle);
+  if (gKeys) {
+    plInputHeadlessSetKey(plKeyIndexScancode(kKeyIndexSpace), false);
+    plInputHeadlessSetKey(plKeyIndexScancode(kKeyIndexReturn), false);
+  } else {
+    for (int i = 0; i < kPlPadCount; ++i) plInputHeadlessSetPad(i, &idle);
+  }
   if (gPresser) kyTaskEnd(gPresser);
   gPresser = nullptr;
 }
@@ -262,7 +279,11 @@ class WholeGame : public ::testing::Test {
     options.gameArgs = {"/window"};
     gEvents.clear();
     gPresser = nullptr;
+    // No key down, no pad plugged in and a keyboard there, whatever an
+    // earlier test of the process left.
+    plInputHeadlessReset();
     gPress = true;
+    gKeys = false;
     gDrive = false;
     gDriveRanking = false;
     gDriveMenu = false;
@@ -330,23 +351,38 @@ class WholeGame : public ::testing::Test {
   std::string output;
 };
 
+// The boot logos, the title until Start, the main menu's start row (a new
+// game: the opening cut-scene), the game and stage 0.
+std::vector<std::string> bootToStageZero() {
+  return {"scene 1 gsSysInitScene (from 0, exit code 0)",    "scene 2 dmMakerLogo (from 1, exit code 0)",
+          "scene 9 dmProductLogo (from 2, exit code 0)",     "scene 3 dmTitle (from 9, exit code 0)",
+          "scene 4 dmMainMenu (from 3, exit code 0)",        "scene 13 gmScriptModeStart (from 4, exit code 1)",
+          "scene 6 gmGameStart (from 13, exit code 0)",      "stage 0 start"};
+}
+
 TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
   gCloseOn = "stage 0 start";
   ASSERT_EQ(run(10000), 0);
-  // The boot logos, the title until Start, the main menu's
-  // start row (a new game: the opening cut-scene), the game and stage 0.
-  const std::vector<std::string> path = {
-      "scene 1 gsSysInitScene (from 0, exit code 0)",    "scene 2 dmMakerLogo (from 1, exit code 0)",
-      "scene 9 dmProductLogo (from 2, exit code 0)",     "scene 3 dmTitle (from 9, exit code 0)",
-      "scene 4 dmMainMenu (from 3, exit code 0)",        "scene 13 gmScriptModeStart (from 4, exit code 1)",
-      "scene 6 gmGameStart (from 13, exit code 0)",      "stage 0 start"};
-  EXPECT_EQ(gEvents, path) << output;
+  EXPECT_EQ(gEvents, bootToStageZero()) << output;
   // The data has no opening cut-scene: the stage starts without it.
   EXPECT_NE(output.find("CUTSCENE/SCENE01/SCRIPT.AYK: the file could not be loaded; the stage runs without it"),
             std::string::npos)
       << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
   EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << output;
+}
+
+// A player with no pad and no Config/Keyboard.cfg: Return on the title and
+// Space on the main menu, as key presses arrive, reach stage 0.
+TEST_F(WholeGame, TheKeyboardAloneGoesFromTheTitleToStageZero) {
+  gKeys = true;
+  gCloseOn = "stage 0 start";
+  ASSERT_EQ(run(10000), 0);
+  EXPECT_EQ(gEvents, bootToStageZero()) << output;
+  EXPECT_NE(output.find("Keyboard.cfg: missing or unreadable; player 1 plays on pad 0 or the keyboard (arrows or "
+                        "W A S D move, Space or J = A"),
+            std::string::npos)
+      << output;
 }
 
 TEST_F(WholeGame, WithoutStartTheTitleGoesBackToTheMakerLogoAndComesBack) {
@@ -370,7 +406,7 @@ TEST_F(WholeGame, LoadsStageZeroFromItsFilesAndStartsIt) {
   ASSERT_FALSE(gEvents.empty());
   // The unload that ends the stage at the close starts no further scene.
   EXPECT_EQ(gEvents.back(), "stage 0 start") << output;
-  EXPECT_EQ(output.find("ZONE11_MAP.KYB failed"), std::string::npos) << output;
+  EXPECT_EQ(output.find("GM_LOAD: stage 0:"), std::string::npos) << output;  // no file missing
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
@@ -632,3 +668,4 @@ TEST_F(WholeGame, ClosingOnTheWorldMapAfterASpecialStageReleasesTheMap) {
 }
 
 }  // namespace
+
