@@ -31,7 +31,7 @@
 #include "shell/gsMain.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssHooks.h"
-#include "tests/support/uiFrameEnv.h"
+#include "tests/support/userConfigWriter.h"
 #include "ui/dmKitHooks.h"
 
 namespace {
