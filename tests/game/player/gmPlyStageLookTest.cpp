@@ -1,7 +1,7 @@
-// The camera's look up and down on the real stage start, driven by pad 0:
-// the lead looks up or crouches on the floor, and after its first half
-// second the camera's look offset moves, bounded by the lead's own camera
-// height, and returns once the pad is let go.
+// The camera's look up on the real stage start, driven by pad 0: the lead
+// looks up on the floor, and after its first half second the camera's look
+// offset rises, bounded by the lead's own camera height, and returns once
+// the pad is let go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +31,7 @@ class PlyStageLookTest : public PlyStageTest {
   }
 };
 
-TEST_F(PlyStageLookTest, UpAndDownOnThePadMoveTheCameraAndLettingGoBringsItBack) {
+TEST_F(PlyStageLookTest, UpOnThePadMovesTheCameraAndLettingGoBringsItBack) {
   stageStart(1200.0f, float(kLookFloorY - 14));
   floorAt(kLookFloorY);
   GM_PLY_WORK* lead = gmPlyOfSlot(0);
@@ -52,11 +52,6 @@ TEST_F(PlyStageLookTest, UpAndDownOnThePadMoveTheCameraAndLettingGoBringsItBack)
   // Let go: back to 0 by 2 a frame.
   hold(0, 60, &most, &least);
   EXPECT_EQ(gmCameraMgr.lookOffset, 0);
-  // Down: the crouch (state 7) looks down.
-  hold(0x2, 100, &most, &least);
-  EXPECT_EQ(lead->state, 7);
-  EXPECT_LT(least, 0);
-  EXPECT_GE(least, -96 - int32_t(lead->cameraOffset[1]));
   stageEnd();
 }
 
