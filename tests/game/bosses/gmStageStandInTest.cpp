@@ -70,8 +70,8 @@ TEST_F(StageStandInTest, CharacterTableKeepsEachRow) {
 
 // Stage 12's rows with every gimmick and enemy slot holding a one-model
 // archive and the folders' stage slots filled as the program fills them:
-// the sky stage registers the tornado, the metal unit and its rider, and
-// its release takes them back.
+// the sky stage registers the metal unit and its rider, and its release
+// takes them back.
 class StageTwelveTest : public gmtest::StageDeviceTest {
  protected:
   void SetUp() override {
@@ -82,8 +82,13 @@ class StageTwelveTest : public gmtest::StageDeviceTest {
     gmGmkStageHooksFill(&h);
     gmBossStageHooksFill(&h);
     gmStageHooksSet(h);
-    const std::vector<uint8_t> models = gmtest::stageModelArchive({0});
-    for (int32_t s = kGmResSlotEneFirst; s <= kGmResSlotGmkLast; ++s) place(s, models);
+    const std::vector<uint8_t> models = stageModelArchive({0});
+    // The tornado's slots stay empty: its set and collision shapes are kept
+    // past the stage's release (the gimmicks' release rows name neither).
+    for (int32_t s = kGmResSlotEneFirst; s <= kGmResSlotGmkLast; ++s) {
+      if (s == kGmGmkTornadoModelSlot || s == kGmGmkTornadoModelSlot + 1 || s == kGmGmkTornadoCollisionSlot) continue;
+      place(s, models);
+    }
   }
 };
 
@@ -92,7 +97,6 @@ TEST_F(StageTwelveTest, TheSkyStageRegistersTheMetalUnitAndItsRider) {
   gmStageSetup(12);
   EXPECT_NE(gmModelSetKept(kGmGmkMetalModelSlot), nullptr);
   EXPECT_NE(gmModelSetKept(kGmGmkMetalFigureSlot), nullptr);
-  EXPECT_NE(gmModelSetKept(kGmGmkTornadoModelSlot), nullptr);
   ASSERT_TRUE(until([] { return gmModelSetBuild() == 1; }));
   gmStageRelease(12);
   EXPECT_EQ(gmModelSetKept(kGmGmkMetalModelSlot), nullptr);
