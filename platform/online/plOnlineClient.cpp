@@ -85,6 +85,7 @@ void PlOnlineClient::lose() {
   since_.clear();
   joined_ = PL_WIRE_LOBBY{};
   invite_ = PL_WIRE_LOBBY{};
+  offer_ = PL_ONLINE_JOIN_REQUESTED{};
 }
 
 void PlOnlineClient::runCallbacks() {
@@ -318,6 +319,25 @@ void PlOnlineClient::overlayInviteDialog(PlOnlineId lobby) {
   PlWireWriter w(kPlMsgInvite);
   w.u64(lobby).u32(config_.inviteAccount);
   link_->send(kPlWireControl, w.bytes());
+}
+
+bool PlOnlineClient::offeredInvite(PL_ONLINE_JOIN_REQUESTED* out) const {
+  if (!offer_.lobby) return false;
+  if (out) *out = offer_;
+  return true;
+}
+
+bool PlOnlineClient::answerInvite(bool accept) {
+  if (!offer_.lobby) return false;
+  if (accept) {
+    Event ev;
+    ev.id = kPlOnlineLobbyJoinRequested;
+    ev.joinRequested = offer_;
+    events_.push_back(ev);
+  }
+  overlays_.push_back(Overlay{accept ? "invitation accepted" : "invitation declined", offer_.lobby});
+  offer_ = PL_ONLINE_JOIN_REQUESTED{};
+  return true;
 }
 
 void PlOnlineClient::overlayToUser(const char* dialog, PlOnlineId user) {
@@ -555,11 +575,13 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
       PL_WIRE_LOBBY l;
       if (!r.lobby(&l) || !r.done() || inviter == 0 || inviter == config_.account) return false;
       learn(l);
-      ev.id = kPlOnlineLobbyJoinRequested;
-      ev.joinRequested.lobby = l.id;
-      ev.joinRequested.inviter = plOnlineUserId(inviter);
+      // Shown to the player; it becomes a join request only when accepted.
+      offer_.lobby = l.id;
+      offer_.inviter = plOnlineUserId(inviter);
+      overlays_.push_back(Overlay{"invitation", l.id});
+      std::fprintf(stderr, "online: %s invites you to a game (F7 accepts, F8 declines).\n",
+                   friendPersonaName(offer_.inviter)[0] ? friendPersonaName(offer_.inviter) : "a player");
       invite_ = std::move(l);
-      events_.push_back(ev);
       return true;
     }
     case kPlMsgBoardFound: {

@@ -1,7 +1,7 @@
 // One signed-in user of the online service: the calls the game makes, the
 // callbacks and call results they lead to, and local mirrors of what the
 // service reported (the joined lobby, the lobbies of the last list, the lobby
-// of a pending invitation, persona names, achievements held, peer-to-peer
+// of the last invitation, persona names, achievements held, peer-to-peer
 // packets that arrived). Game thread only.
 //
 // Callbacks and call results are delivered only inside runCallbacks, never
@@ -74,6 +74,12 @@ class PlOnlineClient {
 
   void overlayInviteDialog(PlOnlineId lobby);
   void overlayToUser(const char* dialog, PlOnlineId user);
+  // An invitation that arrives is shown by the overlay and waits for the
+  // player's answer (a newer one takes its place); only an accepted one
+  // becomes a join request (kPlOnlineLobbyJoinRequested).
+  bool offeredInvite(PL_ONLINE_JOIN_REQUESTED* out) const;
+  // False when no invitation waits.
+  bool answerInvite(bool accept);
 
   bool sendP2P(PlOnlineId to, const void* data, uint32_t size, int sendType, int channel);
   bool p2pAvailable(uint32_t* size, int channel) const;
@@ -163,6 +169,7 @@ class PlOnlineClient {
   std::map<uint32_t, std::string> names_;
   PL_WIRE_LOBBY joined_;
   PL_WIRE_LOBBY invite_;
+  PL_ONLINE_JOIN_REQUESTED offer_{};  // lobby 0: no invitation waits
   std::vector<PlOnlineId> left_;  // lobbies this client left lately
   std::vector<PL_WIRE_LOBBY> list_;
   std::vector<Filter> filters_;

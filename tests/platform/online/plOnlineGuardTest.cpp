@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -334,7 +335,8 @@ TEST(OnlineGuard, InvitationsFromOneSenderAreRationed) {
   const PlOnlineId lobby = w.makeLobby(a, kPlLobbyPrivate, 2);
   for (int i = 0; i < 2000; ++i) w.c(a).overlayInviteDialog(lobby);
   w.pump();
-  const size_t got = w.rec(b).count(kPlOnlineLobbyJoinRequested);
+  const auto& shown = w.c(b).overlays();
+  const size_t got = size_t(std::count_if(shown.begin(), shown.end(), [](const auto& o) { return o.dialog == "invitation"; }));
   EXPECT_GE(got, 1u);
   EXPECT_LE(got, size_t(PL_ONLINE_SERVICE_CONFIG{}.invitesPerMinute));
 }

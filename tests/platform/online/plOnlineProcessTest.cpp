@@ -38,6 +38,9 @@ TEST(OnlineProcess, TwoClientsShareALobbyAndAThousandPacketsThroughTheServicePro
   // The program takes invitations on its standard input.
   b->registerCallback(&rb, kPlOnlineLobbyJoinRequested);
   ASSERT_TRUE(service.command("invite 21 22\n"));
+  ASSERT_TRUE(onlineRunUntil(*a, *b, [&] { return b->offeredInvite(nullptr); }));
+  EXPECT_EQ(rb.count(kPlOnlineLobbyJoinRequested), 0u);
+  ASSERT_TRUE(b->answerInvite(true));
   ASSERT_TRUE(onlineRunUntil(*a, *b, [&] { return rb.count(kPlOnlineLobbyJoinRequested) == 1; }));
   EXPECT_EQ(rb.last<PL_ONLINE_JOIN_REQUESTED>(kPlOnlineLobbyJoinRequested).inviter, plOnlineUserId(21));
 
