@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "framework/kyFrame.h"
 #include "framework/kyDevice.h"
 #include "framework/kyHeap_local.h"
+#include "framework/kyMotion.h"
 #include "platform/plDeviceRecord.h"
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/options/dmHelpOpt.h"
@@ -27,7 +29,10 @@
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmTitleBackdrop.h"
+#include "game/objects/gmModel.h"
 #include "game/objects/gmStageLoad.h"
+#include "game/player/gmPlyState.h"
+#include "game/player/gmPlyWork.h"
 #include "online/ranking/dmRankMenu.h"
 #include "online/ranking/dmRankModeSelect.h"
 #include "platform/plDebug.h"
@@ -58,6 +63,7 @@
 #include "tests/support/ssCourseWriter.h"
 #include "tests/support/ssHudKitWriter.h"
 #include "tests/support/ssKitWriter.h"
+#include "tests/support/plyCharSetWriter.h"
 #include "tests/support/stageFixture.h"
 #include "tests/support/uiFrameEnv.h"
 #include "tests/shell/gsPlayFixture.h"
@@ -425,6 +431,98 @@ TEST_F(WholeGame, StageOptionBootsThatStage) {
                                            "stage " + std::to_string(stage) + " start"};
     EXPECT_EQ(gEvents, path) << output;
   }
+}
+
+// In the stage: once the lead's model is built with its motions, the
+// device records the draws of a few frames while the lead's motion frame
+// and the partner's node matrix (its node pass copies node 2, which the
+// fixture's motions move) are watched.
+KY_TCB* gModelWatcher = nullptr;
+int gModelPhase = 0;
+uint64_t gModelFrame = 0;
+float gPartnerFrame = 0.0f;
+QX_MATRIX gPartnerNode{};
+
+bool modelReady(const GM_PLY_WORK* p) {
+  return p && (p->models[0].flags & kGmModelBuilt) && p->models[0].motion && kyMotionCount(p->models[0].motion) > 0;
+}
+
+// Whether a recorded draw has the far corner of a character's quad.
+bool characterDrawn(float height) {
+  for (const PlDrawRecord& d : plDeviceRecord(kyDevice()).draws) {
+    for (const PlDecodedVertex& v : d.vertices) {
+      if (v.position[0] == kPlyCharStageWidth && v.position[1] == height) return true;
+    }
+  }
+  return false;
+}
+
+int modelWatcherMain(KY_TCB*) {
+  const uint64_t now = kyFrameCount();
+  GM_PLY_WORK* lead = gmPlyOfSlot(0);
+  GM_PLY_WORK* partner = gmPlyOfSlot(1);
+  switch (gModelPhase) {
+    case 0:
+      if (!gmMainState.mainPost || !modelReady(lead) || !modelReady(partner)) break;
+      record("models built with their motions");
+      if (kyMotionRecord(lead->models[0].motion, int32_t(lead->models[0].motionId[0]))) record("lead's motion found");
+      gPartnerFrame = partner->models[0].motionFrame[0];
+      gPartnerNode = partner->partnerNodeMatrix;
+      plDeviceRecordClear(kyDevice());
+      plHeadlessSetRecording(kyDevice(), true);
+      gModelFrame = now;
+      gModelPhase = 1;
+      break;
+    case 1:
+      if (now - gModelFrame < 8) break;
+      // Off, the device no longer writes the record: it is read next frame.
+      plHeadlessSetRecording(kyDevice(), false);
+      gModelPhase = 2;
+      break;
+    case 2:
+      if (partner && partner->models[0].motionFrame[0] != gPartnerFrame) record("partner's motion frame advanced");
+      if (partner && std::memcmp(&partner->partnerNodeMatrix, &gPartnerNode, sizeof(gPartnerNode)) != 0)
+        record("partner's node pass moved node 2");
+      if (characterDrawn(kPlyCharStageHeights[0])) record("lead drawn");
+      if (characterDrawn(kPlyCharStageHeights[1])) record("partner drawn");
+      record("models checked");
+      gModelPhase = 3;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void onSceneWatchModels(int from, int to, int exitCode) {
+  onScene(from, to, exitCode);
+  if (to == 6 && !gModelWatcher) {
+    gModelPhase = 0;
+    gModelWatcher = kyTaskCreate(kyDefaultTaskManager, modelWatcherMain, nullptr, 1, 0, 0, "TEST_MODEL_WATCH");
+  }
+}
+
+// Stage 0 from its files: the characters' models and motion lists load with
+// no refusal, the lead's model is drawn and its motion plays, and the
+// partner's node pass runs over the playing motion.
+TEST_F(WholeGame, StageCharactersLoadDrawAndAnimate) {
+  writeStage(0);
+  options.startStage = 0;
+  gCloseOn = "models checked";
+  ASSERT_EQ(run(10000, onSceneWatchModels), 0);
+  EXPECT_EQ(output.find("kyModel: refused"), std::string::npos) << output;
+  EXPECT_EQ(output.find("kyMotion:"), std::string::npos) << output;
+  EXPECT_EQ(output.find("G_COM/PLY/"), std::string::npos) << output;
+  const std::vector<std::string> want = {"stage 0 start",
+                                         "models built with their motions",
+                                         "lead's motion found",
+                                         "partner's motion frame advanced",
+                                         "partner's node pass moved node 2",
+                                         "lead drawn",
+                                         "partner drawn",
+                                         "models checked"};
+  const auto start = std::find(gEvents.begin(), gEvents.end(), want[0]);
+  EXPECT_EQ(std::vector<std::string>(start, gEvents.end()), want) << output;
 }
 
 }  // namespace
