@@ -632,6 +632,8 @@ void dmWorldMap::Finish() {
 
 void dmWorldMap::Close() {
   flags |= kDmMapClosing;
+  // A suspended map runs no state: the close needs its states to release.
+  flags &= ~kDmMapSuspended;
   // Still building, or already leaving or releasing: it runs on.
   if (!IsReady() || state.Is(&dmWorldMap::StepExitRank) || state.Is(&dmWorldMap::StepExitFade)) return;
   Leave();

@@ -4,6 +4,7 @@
 // hooks; and once reached as the program reaches it, through the save scene.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -379,6 +380,18 @@ TEST_F(WorldMap, TheRankingRunsFromTheStageWindowAndComesBackToIt) {
   gRank.busy = false;
   EXPECT_EQ(runUntil({"StageWindow"}).back(), "StageWindow");
   EXPECT_FALSE(map().menu.flags & kDmLayerDrawOff);
+}
+
+// The program's close takes the map through its release even while it is
+// suspended (a suspended map runs no state of its own).
+TEST_F(WorldMap, AProgramCloseReleasesASuspendedMap) {
+  visit({"MainMap"});
+  ASSERT_TRUE(map().IsReady());
+  map().flags |= kDmMapSuspended;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!dmWorldMapCloseStep() && std::chrono::steady_clock::now() < until) frame();
+  EXPECT_EQ(dmWorldMapCloseStep(), 1) << (dmWorldMapFind() ? dmWorldMapFind()->StateName() : "gone");
+  EXPECT_EQ(dmWorldMapFind(), nullptr);
 }
 
 TEST_F(WorldMap, TheFocusHooksPauseAndResumeTheMusic) {
