@@ -137,7 +137,8 @@ TEST(GameRun, StageOptionGoesStraightIntoEachKindOfStage) {
       {3, "stage\n0 quit\n", {"scene 6 gmGameStart (from 1, exit code 5)", "stage 3 start"}},
       {18, "scene 7\n1 quit\n", {"scene 7 gmSpecialStageEnter (from 1, exit code 6)"}},
       {18, "scene 15\n60 quit\n",
-       {"scene 7 gmSpecialStageEnter (from 1, exit code 6)", "scene 15 ssMainScene (from 7, exit code 6)"}},
+       {"scene 7 gmSpecialStageEnter (from 1, exit code 6)", "scene 15 ssMainScene (from 7, exit code 6)",
+        "special stage 18 state start sequence"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "stage " << c.stage << ": " << c.script);
@@ -214,7 +215,7 @@ TEST(GameRun, ThePauseMenuEndsTheStage) {
   expectCleanClose(r.output);
   const std::vector<std::string> path = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)", "stage 28 start",
-                                         "scene 4 dmMainMenu (from 6, exit code 4)"};
+                                         "stage 28 end (exit code 4)", "scene 4 dmMainMenu (from 6, exit code 4)"};
   EXPECT_EQ(traceEvents(r.output), path) << r.output;
 }
 
