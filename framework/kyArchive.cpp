@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/kyFileNames.h"
 #include "framework/kyDataSeal.h"
 #include "framework/kyDebug.h"
 #include "framework/kyEffect.h"
@@ -78,7 +79,8 @@ const char* archiveFault(const KY_ARCHIVE* a, uint32_t size) {
 }
 
 void refuse(const void* block, uint32_t size, const char* why) {
-  kyDebugPrintf("kyArchive: refused the archive at %p (%u bytes): %s\n", block, size, why);
+  char what[kKyFileDescribeMax];
+  kyDebugPrintf("kyArchive: refused %s (%u bytes): %s\n", kyFileDescribe(block, size, what, sizeof what), size, why);
 }
 
 // Whether relocation can go ahead: the archive is sound and not yet marked.
@@ -289,7 +291,8 @@ int kyDataRelocate(void* block, uint32_t size) {
   const Relocator* r = findRelocator(b + 1);
   if (!r) return 0;
   if (gRelocDepth >= kKyDataRelocateMaxDepth) {
-    kyDebugPrintf("kyDataRelocate: refused the block at %p: nested deeper than %d\n", block,
+    char what[kKyFileDescribeMax];
+    kyDebugPrintf("kyDataRelocate: refused %s: nested deeper than %d\n", kyFileDescribe(block, size, what, sizeof what),
                   kKyDataRelocateMaxDepth);
     return -1;
   }
@@ -297,7 +300,9 @@ int kyDataRelocate(void* block, uint32_t size) {
   int done = r->fn(block, size);
   --gRelocDepth;
   if (done < 0) {
-    kyDebugPrintf("kyDataRelocate: the \"%.3s\" block at %p was refused\n", r->tag, block);
+    char what[kKyFileDescribeMax];
+    kyDebugPrintf("kyDataRelocate: refused %s: its \"%.3s\" block is unsound\n",
+                  kyFileDescribe(block, size, what, sizeof what), r->tag);
     return -1;
   }
   b[0] = kKyRelocatedMark;  // also when the function marked it already

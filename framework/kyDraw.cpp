@@ -50,6 +50,86 @@ bool gDataFullReported = false;
 const KY_DRAW_CMD* gDrawnCmds = nullptr;
 uint32_t gDrawnCount = 0;
 
+// The drawn list's commands grouped by key, built once when the list is
+// taken, so that running a key visits only its own commands (in list order).
+// Render thread only; sized for a full list at set-up.
+struct KeyBucket {
+  uint32_t key;
+  uint32_t first;  // into gByKey
+  uint32_t count;
+  uint32_t slot;   // in gKeySlots
+};
+std::vector<KeyBucket> gBuckets;
+std::vector<uint32_t> gByKey;      // command indexes, key by key
+std::vector<uint32_t> gCmdBucket;  // per command: its bucket
+std::vector<uint32_t> gKeySlots;   // open addressing by key: bucket + 1, 0 empty
+uint32_t gKeySlotMask = 0;
+
+uint32_t keySlotOf(uint32_t key) {
+  return (key * 0x9E3779B1u >> 7) & gKeySlotMask;
+}
+
+const KeyBucket* bucketFind(uint32_t key) {
+  if (gKeySlots.empty()) return nullptr;
+  for (uint32_t s = keySlotOf(key);; s = (s + 1) & gKeySlotMask) {
+    const uint32_t b = gKeySlots[s];
+    if (b == 0) return nullptr;
+    if (gBuckets[b - 1].key == key) return &gBuckets[b - 1];
+  }
+}
+
+uint32_t bucketFindOrAdd(uint32_t key) {
+  uint32_t s = keySlotOf(key);
+  for (;; s = (s + 1) & gKeySlotMask) {
+    const uint32_t b = gKeySlots[s];
+    if (b == 0) break;
+    if (gBuckets[b - 1].key == key) return b - 1;
+  }
+  gBuckets.push_back(KeyBucket{key, 0, 0, s});
+  gKeySlots[s] = static_cast<uint32_t>(gBuckets.size());
+  return static_cast<uint32_t>(gBuckets.size() - 1);
+}
+
+void bucketsClear() {
+  for (const KeyBucket& b : gBuckets) gKeySlots[b.slot] = 0;
+  gBuckets.clear();
+}
+
+// Groups the drawn list's commands by key: a counting pass, then a placing
+// pass, each in list order.
+void bucketsBuild() {
+  bucketsClear();
+  if (gKeySlots.empty()) return;
+  uint32_t lastKey = 0, last = UINT32_MAX;
+  for (uint32_t i = 0; i < gDrawnCount; ++i) {
+    const uint32_t key = gDrawnCmds[i].key;
+    if (last == UINT32_MAX || key != lastKey) {
+      last = bucketFindOrAdd(key);
+      lastKey = key;
+    }
+    ++gBuckets[last].count;
+    gCmdBucket[i] = last;
+  }
+  uint32_t at = 0;
+  for (KeyBucket& b : gBuckets) {
+    b.first = at;
+    at += b.count;
+    b.count = 0;
+  }
+  for (uint32_t i = 0; i < gDrawnCount; ++i) {
+    KeyBucket& b = gBuckets[gCmdBucket[i]];
+    gByKey[b.first + b.count++] = i;
+  }
+}
+
+void bucketsFree() {
+  gBuckets = {};
+  gByKey = {};
+  gCmdBucket = {};
+  gKeySlots = {};
+  gKeySlotMask = 0;
+}
+
 // Deferred frees, oldest first: game thread only.
 std::vector<DeferredFree> gDeferred;
 
@@ -139,6 +219,14 @@ int kyDrawMemInit(uint32_t a, uint32_t b, uint32_t c) {
   gDataBytes = b;
   gScratchBytes = c;
   gDeferred.reserve(256);
+  const uint32_t capacity = kyDrawCommandCapacity();
+  uint32_t slots = 64;
+  while (slots < 2 * capacity) slots *= 2;
+  gBuckets.reserve(capacity);
+  gByKey.assign(capacity, 0);
+  gCmdBucket.assign(capacity, 0);
+  gKeySlots.assign(slots, 0);
+  gKeySlotMask = slots - 1;
   kyTimerCreate(&kyPresentTimer);
   kyTimerArm(&kyPresentTimer, static_cast<uint32_t>(kyTimerFactor() * 1000000.0 / 60.0 + 0.5));
   return 1;
@@ -151,6 +239,7 @@ void kyDrawMemTerm() {
   gAlloc = gAllocEnd = nullptr;
   gDrawnCmds = nullptr;
   gDrawnCount = 0;
+  bucketsFree();
   gRecording = 0;
   gLastClosed = gDrawn = -1;
   freeBuffers();
@@ -175,6 +264,7 @@ void kyDrawRingReset() {
   gPassedSeq.store(0);
   gDrawnCmds = nullptr;
   gDrawnCount = 0;
+  if (!gKeySlots.empty()) bucketsClear();
   gCommandsFullReported = gDataFullReported = false;
   kyRenderRequestsResetLocked();
   if (gLists[0].commands) {
@@ -289,6 +379,9 @@ int kyDrawListAcquire() {
   gDrawnCmds = reinterpret_cast<const KY_DRAW_CMD*>(l.commands + kKyDrawListHeaderBytes);
   gDrawnCount = (l.bytesInUse - kKyDrawListHeaderBytes) / sizeof(KY_DRAW_CMD);
   kyCsLeave(&kyDrawLock);
+  // The list stays as it is while it is the drawn one: the game thread never
+  // records into it.
+  bucketsBuild();
   return choice;
 }
 
@@ -309,9 +402,11 @@ int kyDrawWaitNewerList(uint32_t maxMs) {
 }
 
 void kyDrawExecute(uint32_t key, uint32_t a, uint32_t b) {
-  for (uint32_t i = 0; i < gDrawnCount; ++i) {
-    const KY_DRAW_CMD* cmd = &gDrawnCmds[i];
-    if (cmd->key != key) continue;
+  const KeyBucket* bucket = bucketFind(key);
+  if (!bucket) return;
+  const uint32_t* at = gByKey.data() + bucket->first;
+  for (const uint32_t* end = at + bucket->count; at != end; ++at) {
+    const KY_DRAW_CMD* cmd = &gDrawnCmds[*at];
     KY_DRAW_EXECUTOR fn = nullptr;
     if (cmd->handler < 0) {
       // Widen before negating: a handler of INT32_MIN must not overflow.
@@ -325,17 +420,16 @@ void kyDrawExecute(uint32_t key, uint32_t a, uint32_t b) {
 }
 
 int kyDrawHasCommand(uint32_t key, int32_t handler) {
-  for (uint32_t i = 0; i < gDrawnCount; ++i) {
-    if (gDrawnCmds[i].key == key && gDrawnCmds[i].handler == handler) return 1;
+  const KeyBucket* bucket = bucketFind(key);
+  if (!bucket) return 0;
+  for (uint32_t i = 0; i < bucket->count; ++i) {
+    if (gDrawnCmds[gByKey[bucket->first + i]].handler == handler) return 1;
   }
   return 0;
 }
 
 int kyDrawHasKey(uint32_t key) {
-  for (uint32_t i = 0; i < gDrawnCount; ++i) {
-    if (gDrawnCmds[i].key == key) return 1;
-  }
-  return 0;
+  return bucketFind(key) ? 1 : 0;
 }
 
 void kyDrawExecutorSet(int number, KY_DRAW_EXECUTOR fn) {

@@ -12,6 +12,7 @@
 
 #include "framework/kyDataSeal.h"
 #include "framework/kyDebug.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyEffect_local.h"
 
 namespace {
@@ -88,21 +89,30 @@ void relocateChain(uint8_t* block, uint32_t size, uint32_t off) {
 
 }  // namespace
 
+namespace {
+
+void refuseKye(const void* block, uint32_t size, const char* why) {
+  char what[kKyFileDescribeMax];
+  kyDebugPrintf("KYE: refused %s (%u bytes): %s\n", kyFileDescribe(block, size, what, sizeof what), size, why);
+}
+
+}  // namespace
+
 int kyEffectRelocate(void* blockPtr, uint32_t size) {
   auto* block = static_cast<uint8_t*>(blockPtr);
   if (!block || size < 4 || std::memcmp(block + 1, kKyeTag, 3) != 0) return 0;
   if (size < sizeof(KYE_FILE_HEADER)) {
-    kyDebugPrintf("KYE: block of %u bytes is shorter than its header\n", size);
+    refuseKye(blockPtr, size, "shorter than its header");
     return -1;
   }
   if (!plRegionContains(block) || !plRegionContains(block + size - 1)) {
-    kyDebugPrintf("KYE: block outside the data region\n");
+    refuseKye(blockPtr, size, "outside the data region");
     return -1;
   }
   // Node records are read in place as 4-byte words: a block at an odd
   // address (an archive member stored there) cannot be used.
   if (reinterpret_cast<uintptr_t>(block) % 4 != 0) {
-    kyDebugPrintf("KYE: block at %p is not 4-byte aligned\n", blockPtr);
+    refuseKye(blockPtr, size, "not 4-byte aligned");
     return -1;
   }
   Walk w{block, size, size / kKyeNodeHeadBytes, {}};
@@ -116,7 +126,7 @@ int kyEffectRelocate(void* blockPtr, uint32_t size) {
       if (w.seen[i] - w.seen[i - 1] < kKyeNodeHeadBytes) ok = w.fail("nodes shared or overlapping");
   }
   if (!ok) {
-    kyDebugPrintf("KYE: refused: %s\n", w.error);
+    refuseKye(blockPtr, size, w.error);
     return -1;
   }
   kyRelStore(block + offsetof(KYE_FILE_HEADER, rootOffset), root ? block + root : nullptr);

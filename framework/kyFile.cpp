@@ -17,6 +17,7 @@ struct Loader {
   KY_FILE_REQUEST* newest = nullptr;
   KY_FILE_REQUEST* oldest = nullptr;  // the current request
   int heapMode = 0;
+  bool quiet = false;
   int binderSlots = 0;
   PlFileReader* reader = nullptr;  // one reader for every asynchronous request
 };
@@ -66,7 +67,8 @@ void dropOwnedBuffer(KY_FILE_REQUEST* r) {
 
 // The request cannot load: it leaves the queue so the ones behind it go on.
 void fail(KY_FILE_REQUEST* r, const char* why) {
-  kyDebugPrintf("kyFile: \"%s\" failed: %s\n", r->path, why);
+  if (!r->quiet) kyDebugPrintf("kyFile: \"%s\" failed: %s\n", r->path, why);
+  r->failReason = why;
   if (gLoader.reader && r == gLoader.oldest) plReaderStop(gLoader.reader);
   dropOwnedBuffer(r);
   unlinkRequest(r);
@@ -159,6 +161,7 @@ KY_FILE_REQUEST* createRequest(int32_t binder, const char* path, void* buffer) {
   r->inUse = true;
   r->ownsBuffer = buffer == nullptr;
   r->heapMode = static_cast<uint8_t>(L.heapMode);
+  r->quiet = L.quiet ? 1 : 0;
   r->binder = binder;
   r->buffer = buffer;
   if (!path) path = "";
@@ -205,6 +208,10 @@ void kyFileSysTerm() {
 
 void kyFileSetHeapMode(int mode) {
   gLoader.heapMode = mode & 3;
+}
+
+void kyFileSetQuiet(int on) {
+  gLoader.quiet = on != 0;
 }
 
 KY_FILE_REQUEST* kyFileRequest(const char* path, void* buffer, const void*) {

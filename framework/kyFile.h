@@ -31,7 +31,7 @@ struct KY_FILE_REQUEST {
   uint8_t kind;        // 0: a file load (the only kind)
   uint8_t ownsBuffer;  // 1: the loader allocated the buffer and frees it on release
   uint8_t heapMode;    // placement mode of an allocated buffer (0 to 3)
-  uint8_t spare;
+  uint8_t quiet;       // 1: a failure is the caller's to report (kyFileSetQuiet)
   int16_t state;                  // kKyFile...
   char path[kKyFilePathMax + 1];  // relative to the data root, "\\" turned into "/"
   void* fileRecord;               // always null
@@ -47,6 +47,7 @@ struct KY_FILE_REQUEST {
   uint8_t readErrors;
   bool inUse;
   bool pathTooLong;
+  const char* failReason;  // why a failed request failed (a static string), else null
 };
 
 // What kyFileRequest returns when every request is in use (not null).
@@ -68,6 +69,9 @@ void kyFileSysInit(uint32_t flags, int requestCount, int fileRecordCount, int bi
 void kyFileSysTerm();
 // Heap mode (mode & 3) of the buffers of requests made after it.
 void kyFileSetHeapMode(int mode);
+// On: requests made after it fail without a line of their own, because
+// their caller reports its failed files together (failReason says why).
+void kyFileSetQuiet(int on);
 
 // Queues a load of path into buffer (null: the loader allocates readSize
 // bytes; a caller's buffer must hold readSize bytes). fileRecord is ignored.

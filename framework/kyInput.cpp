@@ -45,6 +45,10 @@ int kyInputPadIndex(int player) {
   return validPlayer(player) ? gInputConfig.padIndex[player] : -1;
 }
 
+int kyInputDefaultKeys(int player) {
+  return validPlayer(player) ? gInputConfig.defaultKeys[player] : 0;
+}
+
 int kyInputVibrateSetting(int player) {
   return validPlayer(player) ? gInputConfig.vibrate[player] : 0;
 }

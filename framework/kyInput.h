@@ -19,6 +19,8 @@ int kyInputEnabled();
 
 // The pad player 0 or 1 uses (-1: the keyboard); -1 for any other player.
 int kyInputPadIndex(int player);
+// 1 when the player, on a pad, also plays on the default keyboard map.
+int kyInputDefaultKeys(int player);
 // The player's vibrate setting, 0 or 1 (0 for any other player).
 int kyInputVibrateSetting(int player);
 // 1 when player 1 plays on the keyboard (menus show key prompts then).

@@ -15,11 +15,50 @@ const uint16_t kyKeyRowBits[kKyKeyRowsPerPlayer] = {
     kKyPadStart,
 };
 
+const KY_KEY_DEFAULT_ROW kyKeyDefaultRows[kKyKeyDefaultRowCount] = {
+    {{83, kKyPadUp}, "Up"},       {{22, kKyPadUp}, "W"},         {{65, kKyPadDown}, "Down"},
+    {{18, kKyPadDown}, "S"},      {{73, kKyPadLeft}, "Left"},    {{0, kKyPadLeft}, "A"},
+    {{79, kKyPadRight}, "Right"}, {{3, kKyPadRight}, "D"},       {{50, kKyPadA}, "Space"},
+    {{9, kKyPadA}, "J"},          {{10, kKyPadB}, "K"},          {{11, kKyPadX}, "L"},
+    {{8, kKyPadY}, "I"},          {{16, kKyPadLeftShoulder}, "Q"}, {{4, kKyPadRightShoulder}, "E"},
+    {{25, kKyPadLeftTrigger}, "Z"}, {{2, kKyPadRightTrigger}, "C"}, {{61, kKyPadBack}, "Backspace"},
+    {{67, kKyPadStart}, "Return"}, {{106, kKyPadStart}, "keypad Enter"},
+};
+
+const char* kyKeyDefaultMapText() {
+  static const std::string text = [] {
+    struct Button {
+      uint32_t bits;
+      const char* name;
+    };
+    static const Button kButtons[] = {
+        {kKyPadA, "A"}, {kKyPadB, "B"}, {kKyPadX, "X"}, {kKyPadY, "Y"},
+        {kKyPadLeftShoulder, "left shoulder"}, {kKyPadRightShoulder, "right shoulder"},
+        {kKyPadLeftTrigger, "left trigger"}, {kKyPadRightTrigger, "right trigger"},
+        {kKyPadBack, "Back"}, {kKyPadStart, "Start"},
+    };
+    std::string t = "arrows or W A S D move";
+    for (const Button& b : kButtons) {
+      std::string keys;
+      for (const KY_KEY_DEFAULT_ROW& r : kyKeyDefaultRows) {
+        if (r.row.bits != b.bits) continue;
+        if (!keys.empty()) keys.append(" or ");
+        keys.append(r.name);
+      }
+      t.append(", ").append(keys).append(" = ").append(b.name);
+    }
+    return t;
+  }();
+  return text.c_str();
+}
+
 namespace {
 
 bool reject(const char* why, KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]) {
-  kyDebugPrintf("Keyboard.cfg: %s; the default pads apply.\n", why);
+  kyDebugPrintf("Keyboard.cfg: %s; player 1 plays on pad 0 or the keyboard (%s), player 2 on pad 1.\n", why,
+                kyKeyDefaultMapText());
   kyInputConfigDefaults(config, rows);
+  config->defaultKeys[0] = 1;
   return false;
 }
 
@@ -30,6 +69,8 @@ void kyInputConfigDefaults(KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCou
   config->padIndex[1] = 1;
   config->vibrate[0] = 0;
   config->vibrate[1] = 0;
+  config->defaultKeys[0] = 0;
+  config->defaultKeys[1] = 0;
   for (int i = 0; i < kKyKeyRowCount; ++i) {
     rows[i].key = kKyNoKey;
     rows[i].bits = kyKeyRowBits[i % kKyKeyRowsPerPlayer];
@@ -42,7 +83,7 @@ bool kyInputConfigParse(const char* bytes, size_t size, KY_INPUT_CONFIG* config,
   const tinyxml2::XMLElement* root = kyConfigXmlRoot(bytes, size, &doc, &why);
   if (!root) return reject(why, config, rows);
 
-  KY_INPUT_CONFIG read{{0, 0}, {0, 0}};
+  KY_INPUT_CONFIG read{{0, 0}, {0, 0}, {0, 0}};
   // Rows beyond the 32 a file may have are counted, not stored.
   KY_KEY_ROW found[kKyKeyRowCount];
   int rowCount = 0;

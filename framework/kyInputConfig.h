@@ -29,6 +29,9 @@ struct KY_KEY_ROW {
 struct KY_INPUT_CONFIG {
   int32_t padIndex[kKyInputPlayers];  // the pad each player uses; -1 = the keyboard
   int32_t vibrate[kKyInputPlayers];   // 0 or 1
+  // 1: a player on a pad also plays on the default keyboard map
+  // (kyKeyDefaultRows), as player 1 does without a usable Keyboard.cfg.
+  int32_t defaultKeys[kKyInputPlayers];
 };
 
 // The bits of a player's 16 rows, in row order: up, down, left, right, Y, A,
@@ -36,16 +39,31 @@ struct KY_INPUT_CONFIG {
 // trigger, right stick press, back, start.
 extern const uint16_t kyKeyRowBits[kKyKeyRowsPerPlayer];
 
-// What applies without a usable file: player 1 on pad 0, player 2 on pad 1,
-// no vibration, and rows that name no key.
+// Player 1 on pad 0, player 2 on pad 1, no vibration, and rows that name no
+// key.
 void kyInputConfigDefaults(KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]);
+
+// The default keyboard map: arrows or W A S D move, Space or J is A, K is
+// B, L is X, I is Y, Q and E the shoulders, Z and C the triggers, Backspace
+// Back and Return Start. Several rows may give one button.
+struct KY_KEY_DEFAULT_ROW {
+  KY_KEY_ROW row;
+  const char* name;  // the key's label, for the line that tells the map
+};
+constexpr int kKyKeyDefaultRowCount = 20;
+extern const KY_KEY_DEFAULT_ROW kyKeyDefaultRows[kKyKeyDefaultRowCount];
+// "arrows or W A S D move, Space or J = A, ..., Return = Start": the map
+// in one line.
+const char* kyKeyDefaultMapText();
 
 // Reads a Keyboard.cfg document from bytes. A document with exactly 32 rows
 // is taken (when both players are on pads, player 2 moves to pad 1); any
-// other document, or bytes that are no document, give the defaults and
-// false, with the reason on the debug output.
+// other document, or bytes that are no document, give the defaults with
+// player 1 also on the default keyboard map, and false, with the reason and
+// the map on the debug output in one line.
 bool kyInputConfigParse(const char* bytes, size_t size, KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]);
 
-// Reads Config/Keyboard.cfg (the defaults when it is missing or rejected).
+// Reads Config/Keyboard.cfg (the defaults, player 1 also on the default
+// keyboard map, when it is missing or rejected).
 // Returns 1 when the file was taken.
 int kyInputConfigLoad(KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]);

@@ -23,8 +23,13 @@ void kyKeyboardUpdate() {
     return;
   }
   if (!gOpened) gOpened = plKeyboardOpen();
-  // A failed read leaves every key up.
-  if (!gOpened || !plKeyboardRead(gKeys)) std::memset(gKeys, 0, sizeof gKeys);
+  // A failed read leaves every key up, and the device is opened anew next
+  // frame (the input backend it was opened on may have gone with a
+  // shut-down, and a later start-up in the process brings another).
+  if (!gOpened || !plKeyboardRead(gKeys)) {
+    std::memset(gKeys, 0, sizeof gKeys);
+    gOpened = false;
+  }
 }
 
 int kyKeyboardKeyDown(int keyIndex) {
@@ -38,17 +43,21 @@ void kyKeyboardRelease() {
   std::memset(gKeys, 0, sizeof gKeys);
 }
 
-uint16_t kyKeyboardButtons(const KY_KEY_ROW rows[kKyKeyRowsPerPlayer]) {
+namespace {
+
+template <typename RowOf>
+uint16_t keyboardButtonsOf(int count, RowOf rowOf) {
   uint32_t bits = 0;
   bool left = false, right = false;
-  for (int i = 0; i < kKyKeyRowsPerPlayer; ++i) {
-    if (!kyKeyboardKeyDown(rows[i].key)) continue;
-    if (rows[i].bits == kKyPadLeft) {
+  for (int i = 0; i < count; ++i) {
+    const KY_KEY_ROW& row = rowOf(i);
+    if (!kyKeyboardKeyDown(row.key)) continue;
+    if (row.bits == kKyPadLeft) {
       left = true;
-    } else if (rows[i].bits == kKyPadRight) {
+    } else if (row.bits == kKyPadRight) {
       right = true;
     } else {
-      bits |= rows[i].bits;
+      bits |= row.bits;
     }
   }
   if (right) {
@@ -57,4 +66,14 @@ uint16_t kyKeyboardButtons(const KY_KEY_ROW rows[kKyKeyRowsPerPlayer]) {
     bits |= kKyPadLeft;
   }
   return static_cast<uint16_t>(bits);
+}
+
+}  // namespace
+
+uint16_t kyKeyboardButtons(const KY_KEY_ROW rows[kKyKeyRowsPerPlayer]) {
+  return keyboardButtonsOf(kKyKeyRowsPerPlayer, [rows](int i) -> const KY_KEY_ROW& { return rows[i]; });
+}
+
+uint16_t kyKeyboardDefaultButtons() {
+  return keyboardButtonsOf(kKyKeyDefaultRowCount, [](int i) -> const KY_KEY_ROW& { return kyKeyDefaultRows[i].row; });
 }

@@ -19,3 +19,5 @@ void kyKeyboardRelease();
 // bits, except that left and right only note their key; then right adds
 // its bit, else left adds its bit (both down: right wins).
 uint16_t kyKeyboardButtons(const KY_KEY_ROW rows[kKyKeyRowsPerPlayer]);
+// The same over the default keyboard map (kyKeyDefaultRows).
+uint16_t kyKeyboardDefaultButtons();

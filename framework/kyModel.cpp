@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/kyFileNames.h"
 #include "framework/kyDebug.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyTexList.h"
@@ -226,7 +227,8 @@ const char* fileFault(const uint8_t* bytes, uint32_t size) {
 }
 
 int refuseModel(const void* file, uint32_t size, const char* why) {
-  kyDebugPrintf("kyModel: refused the model file at %p (%u bytes): %s\n", file, size, why);
+  char what[kKyFileDescribeMax];
+  kyDebugPrintf("kyModel: refused %s (%u bytes): %s\n", kyFileDescribe(file, size, what, sizeof what), size, why);
   return -1;
 }
 
@@ -312,7 +314,9 @@ KY_REQUEST_TICKET load(QX_OBJECT** record, const KY_TEX_NAMES* given, bool useGi
   KY_TEX_NAMES* own = nullptr;
   if (kyModelParse(file, size, &object, &own) < 0) return -1;
   if (!object) {
-    kyDebugPrintf("kyModel: the model file at %p has no model object\n", file);
+    char what[kKyFileDescribeMax];
+    kyDebugPrintf("kyModel: refused %s (%u bytes): it has no model object\n",
+                  kyFileDescribe(file, size, what, sizeof what), size);
     return -1;
   }
   // Only a file with a list of its own gets a texture list.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/kyFileNames.h"
 #include "framework/kyArchive.h"
 #include "framework/kyDebug.h"
 #include "framework/kyMalloc.h"
@@ -48,8 +49,9 @@ bool parseFile(void* file, uint32_t size, std::vector<const QX_MOTION*>* out) {
   kyModelParseMotions(file, size, records.data(), count);
   for (void* r : records) {
     if (!gMotionHooks.motionValidate || gMotionHooks.motionValidate(static_cast<const QX_MOTION*>(r), file, size) != 0) {
-      kyDebugPrintf("kyMotion: refused the motion file at %p (%u bytes): a motion record is unsound\n", file,
-                    size);
+      char what[kKyFileDescribeMax];
+      kyDebugPrintf("kyMotion: refused %s (%u bytes): a motion record is unsound\n",
+                    kyFileDescribe(file, size, what, sizeof what), size);
       return false;
     }
     out->push_back(static_cast<const QX_MOTION*>(r));

@@ -110,6 +110,11 @@ void kyPadUpdate(KY_PAD* pads, int count) {
     if (enabled && player >= 0) {
       if (padIndex >= 0) {
         s = readPad(p, player, padIndex);
+        if (kyInputDefaultKeys(player)) {
+          // The keyboard is always there: the player can play without a pad.
+          s.buttons |= kyKeyboardDefaultButtons();
+          p.flags |= kKyPadConnected;
+        }
       } else {
         s.buttons = kyKeyboardButtons(kyInputKeyRows(player));
         p.flags |= kKyPadConnected;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "framework/kyFileNames.h"
 #include "framework/kyArchiveFormat.h"
 #include "framework/kyDataSeal.h"
 #include "framework/kyDebug.h"
@@ -117,7 +118,8 @@ int kyTexBundleRelocate(void* block, uint32_t size) {
   auto* b = static_cast<uint8_t*>(block);
   if (!b || size < kKyDataTagBytes || b[0] == kKyRelocatedMark || std::memcmp(b + 1, kTag, 3) != 0) return 0;
   if (const char* why = bundleFault(b, size)) {
-    kyDebugPrintf("kyTxb: refused the bundle at %p (%u bytes): %s\n", block, size, why);
+    char what[kKyFileDescribeMax];
+    kyDebugPrintf("kyTxb: refused %s (%u bytes): %s\n", kyFileDescribe(block, size, what, sizeof what), size, why);
     return -1;
   }
   bundleApply(b);

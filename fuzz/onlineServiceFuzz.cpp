@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PL_ONLINE_CLIENT_CONFIG config;
   config.account = 1;
   config.name = "Honest";
+  // A secret the stream cannot know, so that it cannot take the account.
+  for (uint8_t& b : config.secret.bytes) b = 0x5A;
   PlOnlineClient honest(config, hub.connect());
   honest.createLobby(kPlLobbyPublic, 2);
   honest.runCallbacks();

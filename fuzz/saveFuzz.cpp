@@ -1,5 +1,6 @@
 // The save record as the storage worker reads it: a record is taken only at
-// its exact size, is written back byte for byte, and the rules then read it
+// its exact size and when its values are possible ones, is written back byte
+// for byte, and the rules then read it
 // (options, stage queries, progress) as the game does after a load.
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "save fault: the record is not written back as it was read\n");
     std::abort();
   }
+  if (gsSaveDataCheck(record)) return 0;
   GS_SAVE_DATA* main = gsUserRecordOfPad(gsMainPadIndex);
   if (!main) return 0;
   *main = record;

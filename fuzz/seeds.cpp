@@ -270,6 +270,9 @@ void configs() {
   keyboard.players[1].keys[3] = "112";
   putText("keyboardConfig", "keyboard-player", keyboardConfigXml(keyboard));
   putText("keyboardConfig", "rows31", keyboardConfigXml(keyboardConfigRows(31)));
+  putText("inputScript", "title-to-stage",
+          "# the title, the menu, a stage\nscene 3\n0-600 0 start pulse\nscene 4\n30-33 0 a pulse\nstage\n"
+          "0+ 0 right 32767 0\n40-48 1 a+down -100 200 pulse\n");
 
   putText("userConfig", "full", userConfigXml({.fullScreen = "1", .res = "2", .width = "1024", .height = "768",
                                                .refreshRate = "75", .display = "1", .language = "5"}));
@@ -502,6 +505,24 @@ void soundBanks() {
 void scripts() {
   using namespace ayk;
   put("scriptImage", "handshake", handshakeScript());
+  put("scriptManager", "handshake", handshakeScript());
+  {
+    // Scripts that would keep a stage waiting: a first instruction that
+    // faults, no start word, no stop word, and a thread that multiplies.
+    Asm fault;
+    fault.L("main").raw(0x0F);
+    put("scriptManager", "fault", fault.image({.entry = "main"}));
+    Asm silent;
+    silent.L("main").WAIT(I(1)).JMP("main");
+    put("scriptManager", "no-start", silent.image({.entry = "main"}));
+    Asm stuck;
+    stuck.L("main").CMP(M(0), I(0x10000002)).JZ("stop").MOV(M(1), I(1)).L("run").WAIT(I(1)).JMP("run");
+    stuck.L("stop").WAIT(I(1)).JMP("stop");
+    put("scriptManager", "no-stop", stuck.image({.entry = "main"}));
+    Asm spawn;
+    spawn.L("main").THREAD("main", I(0)).JMP("main");
+    put("scriptManager", "spawn", spawn.image({.entry = "main"}));
+  }
   {
     Asm a;
     a.L("main").THREAD("child", I(0)).MOV(M(20), R(13)).PUSH2(I(1), I(2)).THREAD("args", I(2)).WAIT(I(2));
@@ -583,8 +604,7 @@ void gimmickProfiles() {
 Bytes onlineClientStream() {
   Bytes out;
   auto add = [&](int channel, PlWireWriter& w) { onlineFrameAppend(&out, channel, w.bytes()); };
-  PlWireWriter hello(kPlMsgHello);
-  add(0, hello.u32(kPlWireVersion).u32(2).text("Fuzz"));
+  onlineFrameAppend(&out, 0, plWireHello(2, "Fuzz", PL_ONLINE_SECRET{}));
   PlWireWriter join(kPlMsgJoinLobby);
   add(0, join.u64(0x1000).u64(plOnlineLobbyId(1)));
   PlWireWriter reliable(kPlMsgSendP2P);
@@ -601,7 +621,7 @@ Bytes onlineClientStream() {
   add(0, list.u64(0x1002).u8(2).text("mode").i32(1).u8(kPlLobbyCmpEqual).text("player").i32(0)
              .u8(kPlLobbyCmpNotEqual).u8(1));
   PlWireWriter board(kPlMsgFindBoard);
-  add(0, board.u64(0x1003).text("12").u8(kPlSortDescending).u8(kPlDisplayNumeric));
+  add(0, board.u64(0x1003).text("3").u8(kPlSortDescending).u8(kPlDisplayNumeric));
   PlWireWriter upload(kPlMsgUploadScore);
   add(0, upload.u64(0x1004).u64(1).u8(kPlUploadKeepBest).i32(500).u8(2).i32(2).i32(1));
   PlWireWriter download(kPlMsgDownload);
@@ -622,15 +642,13 @@ void onlineMessages() {
   PlOnlineMemHub hub;
   auto other = hub.connect();
   auto seen = hub.connect();
-  PlWireWriter hello(kPlMsgHello);
-  other->send(0, hello.u32(kPlWireVersion).u32(2).text("Other").bytes());
+  other->send(0, plWireHello(2, "Other", PL_ONLINE_SECRET{}));
   PlWireWriter create(kPlMsgCreateLobby);
   other->send(0, create.u64(0x99).u8(kPlLobbyPublic).u8(2).bytes());
   size_t at = 0;
   for (const OnlineFrame& f : onlineFrames(stream.data(), stream.size())) {
     if (at++ == 0) {
-      PlWireWriter own(kPlMsgHello);
-      seen->send(0, own.u32(kPlWireVersion).u32(1).text("Seen").bytes());
+      seen->send(0, plWireHello(1, "Seen", PL_ONLINE_SECRET{}));
       hub.service().injectInvite(2, 1);
       continue;
     }

@@ -8,7 +8,7 @@
 #include "online/gmNetPopup.h"
 #include "online/gmNetProgress.h"
 #include "online/gmNetProgressRing.h"
-#include "online/gmResultNetStandIn.h"
+#include "online/aoResultVoteHooks.h"
 #include "online/net/aoLobbySession.h"
 #include "online/net/aoSession.h"
 

@@ -5,6 +5,8 @@
 
 #include "framework/kyTask.h"
 #include "game/manager/gmLoadWait.h"
+#include "online/aoStageStats.h"
+#include "online/gmNetMember.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoRtt.h"
 #include "online/net/aoSession.h"
@@ -89,6 +91,7 @@ gmNetLockstep::~gmNetLockstep() {
   if (ctx_->lockstep == this) ctx_->lockstep = nullptr;
   if (aoRtt* rtt = aoRttGet()) delete rtt;
   if (managerOwned) aoSyncManagerDelete();
+  gmNetMembersClear();
   Unbind(0);
   Unbind(1);
 }
@@ -137,6 +140,12 @@ void gmNetLockstep::Publish() {
   }
   link.valuesPresent = StartValuesReady() ? 1 : 0;
   gmNetValuesWrite(merged, link.merged);
+  // The HUD's name plates: the players' members while the session holds.
+  if (lost) {
+    gmNetMembersClear();
+  } else {
+    gmNetMembersFromSession(host, own);
+  }
 }
 
 bool gmNetLockstep::Pending() const {
@@ -162,6 +171,8 @@ void gmNetLockstep::BeginRoundTrip() {
 void gmNetLockstep::RestartInput() {
   values = GM_NET_VALUES{};
   merged = GM_NET_VALUES{};
+  gmNetShared = GM_NET_SHARED{};
+  aoStageWasHit = 0;
   inputValid = 0;
   inWait = 0;
   SetState(0, &gmNetLockstep::PhaseInputOpen);
@@ -388,6 +399,8 @@ void gmNetLockstep::PhaseValue() {
     default:
       if (!StepThenMeet(4)) break;
       values = merged;
+      // The block's words: time, rings, score.
+      gmNetSharedSet(merged.v[0], merged.v[1], merged.v[2]);
       SetState(0, &gmNetLockstep::PhaseWaitNext);
       SetState(1, &gmNetLockstep::PhaseIdleClear);
   }

@@ -1,6 +1,7 @@
-// What online play gives the HUD: the session members' names and the values
-// both peers share. The session layer built later fills these; until then
-// the records hold what a test or the stand-in session writes.
+// What online play gives the HUD: the session members' names in the players'
+// order and the values both peers share. The stage lockstep fills both: the
+// names from the session while it runs, the shared values when the peers'
+// act results are merged.
 #pragma once
 #include <cstdint>
 
@@ -19,5 +20,13 @@ extern GM_NET_SHARED gmNetShared;
 
 // The member record of player 0 or 1, null when there is none.
 GM_NET_MEMBER* gmNetMemberRecord(int32_t player);
+// Player 0 is the host's member, player 1 the guest's (the players' order of
+// the exchanged pads); without a session in game with two members both
+// records are empty.
+void gmNetMembersFromSession(int32_t host, int32_t ownIndex);
+void gmNetMembersClear();
+// The merged act results (time, rings, score) as the HUD shows them, in the
+// bounds the act results keep.
+void gmNetSharedSet(uint32_t time, uint32_t rings, uint32_t score);
 // The member-name and shared-value slots of the game manager's hooks.
 void gmNetMemberGameHooksFill(GM_GAME_HOOKS* hooks);

@@ -80,13 +80,20 @@ void appendBounded(std::vector<T>& list, T&& entry, uint32_t limit, uint64_t& dr
   list.push_back(std::move(entry));
 }
 
+// Every device call passes here. A call from the owning thread takes no lock:
+// only the owner may use the device, and the owner changes hands only while
+// the program keeps the other thread off it. Calls from any other thread (a
+// fault, reported, or any thread while no owner is set or the thread check is
+// off) take the device's lock.
 struct Guard {
   HlDevice* d;
   std::unique_lock<std::recursive_mutex> lk;
-  Guard(HlDevice* dev, const char* call) : d(dev), lk(dev->lock) {
+  Guard(HlDevice* dev, const char* call) : d(dev) {
+    const uint32_t owner = d->owner.load(std::memory_order_acquire);
+    const uint32_t me = plCurrentThreadId();
+    if (d->checkThreads && owner == me) return;
+    lk = std::unique_lock<std::recursive_mutex>(d->lock);
     if (!d->checkThreads) return;
-    uint32_t owner = d->owner.load(std::memory_order_relaxed);
-    uint32_t me = plCurrentThreadId();
     if (owner != 0 && owner != me) {
       appendBounded(d->rec.violations, PlThreadViolation{call, me, owner}, d->recordLimit, d->rec.droppedViolations);
       char buf[160];
@@ -199,9 +206,20 @@ PlRect fullRect(const HlSurface* s) {
   return PlRect{0, 0, static_cast<int32_t>(s->width), static_cast<int32_t>(s->height)};
 }
 
+// The shaders' records in the state mirror, kept while the device records
+// (a shader record holds strings: copying it on every set would allocate);
+// made again when recording is turned on.
 void setShaderMirror(HlDevice* d) {
-  d->rec.state.vertexShader = d->vs ? as<HlVS>(d->vs)->info : PlShaderInfo{};
-  d->rec.state.pixelShader = d->ps ? as<HlPS>(d->ps)->info : PlShaderInfo{};
+  if (!d->recording) return;
+  auto mirror = [](PlShaderInfo& to, const PlShaderInfo* from) {
+    if (!from) {
+      if (to.handle != 0 || !to.entry.empty()) to = PlShaderInfo{};
+    } else if (to.handle != from->handle || to.hash != from->hash) {
+      to = *from;
+    }
+  };
+  mirror(d->rec.state.vertexShader, d->vs ? &as<HlVS>(d->vs)->info : nullptr);
+  mirror(d->rec.state.pixelShader, d->ps ? &as<HlPS>(d->ps)->info : nullptr);
 }
 
 void declMirror(HlDevice* d) {
@@ -740,6 +758,7 @@ void plHeadlessSetRecording(PlDevice* dev, bool on) {
   HlDevice* d = devOf(dev);
   std::lock_guard<std::recursive_mutex> g(d->lock);
   d->recording = on;
+  setShaderMirror(d);
 }
 
 void plHeadlessLoseDevice(PlDevice* dev) {

@@ -8,6 +8,7 @@
 #include "platform/online/plOnlineClient.h"
 #include "platform/online/plOnlineEnet.h"
 #include "platform/online/plOnlineMemHub.h"
+#include "platform/online/plOnlineSecret.h"
 #include "platform/plCallLog.h"
 
 namespace {
@@ -16,6 +17,7 @@ std::atomic<bool> gUp{false};
 std::atomic<int> gOverlay{-1};
 std::atomic<int> gFailCount{0};
 std::atomic<bool> gLoggedOn{true};
+bool gNoAnswer = false;  // the named service did not answer
 
 PL_ONLINE_CONFIG gOnlineConfig;
 // What plOnlineInit made: the local hub or the hosted service, and the client.
@@ -49,6 +51,12 @@ bool plOnlineInit() {
   cc.account = c.account;
   cc.name = c.name;
   cc.inviteAccount = c.inviteAccount;
+  if (c.secretPath.empty()) {
+    plOnlineRandomSecret(&cc.secret);
+  } else {
+    plOnlineLoadSecret(c.secretPath, &cc.secret);
+  }
+  gNoAnswer = false;
   PL_ONLINE_SERVICE_CONFIG sc;
   sc.storePath = c.storePath;
   std::unique_ptr<PlOnlineLink> link;
@@ -63,6 +71,7 @@ bool plOnlineInit() {
     if (!link) {
       std::fprintf(stderr, "online: the lobby service at %s:%u did not answer; signed out.\n",
                    c.serviceAddress.c_str(), unsigned(c.servicePort));
+      gNoAnswer = true;
     }
   } else {
     gOnlineHub = std::make_unique<PlOnlineMemHub>(sc);
@@ -89,6 +98,14 @@ bool plOnlineLoggedOn() {
   if (!gUp.load() || !gLoggedOn.load()) return false;
   PlOnlineClient* c = plOnlineCurrentClient();
   return c && c->loggedOn();
+}
+
+const char* plOnlineSignOutReason() {
+  if (plOnlineLoggedOn()) return "";
+  PlOnlineClient* c = plOnlineCurrentClient();
+  if (c && c->refusal()) return c->refusalText();
+  if (gNoAnswer) return "the lobby service did not answer";
+  return gUp.load() && c ? "the link to the lobby service was lost" : "";
 }
 
 bool plOnlineIsUp() {

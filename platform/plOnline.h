@@ -30,6 +30,7 @@ struct PL_ONLINE_CONFIG {
   std::string storePath;             // the local or hosted service's store ("" in memory)
   uint32_t inviteAccount = 0;        // whom the invitation overlay invites (0: nobody)
   uint32_t connectTimeoutMs = 3000;
+  std::string secretPath;            // the account's secret file ("" a new secret each run)
 };
 PL_ONLINE_CONFIG& plOnlineConfig();
 
@@ -40,6 +41,9 @@ void plOnlineShutdown();
 // True when the service is up and the user is signed in: an identity exists
 // and, with a lobby service, its link is up.
 bool plOnlineLoggedOn();
+// Why the user is signed out, as a line to show ("" while signed in): the
+// lobby service turned the sign-in away, or did not answer.
+const char* plOnlineSignOutReason();
 
 // --- state, for tests ---
 bool plOnlineIsUp();

@@ -90,13 +90,12 @@ void plSaveFileInjectFault(PlSaveFault fault) {
   gFault.store(static_cast<int>(fault));
 }
 
-bool plFileReplace(const std::string& path, const void* data, size_t size) {
-  PlSaveFault fault = takeFault();
-  std::string temp = path + ".tmp";
-  if (fault == PlSaveFault::CreateFails) return false;
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size, fault);
+namespace {
+
+// Flushes and closes the written temporary file, then renames it over path
+// and makes the rename durable; on any failure removes it. True when path
+// holds the new bytes.
+bool commitTemp(int fd, bool ok, const std::string& temp, const std::string& path, PlSaveFault fault) {
   // The bytes must be on the disk before the new name points at them, or a
   // power cut after the rename could leave an empty save.
   if (ok) ok = ::fsync(fd) == 0;
@@ -116,6 +115,55 @@ bool plFileReplace(const std::string& path, const void* data, size_t size) {
     ::close(dir);
   }
   return true;
+}
+
+int createTemp(const std::string& temp) {
+  return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+}  // namespace
+
+bool plFileReplace(const std::string& path, const void* data, size_t size) {
+  PlSaveFault fault = takeFault();
+  std::string temp = path + ".tmp";
+  if (fault == PlSaveFault::CreateFails) return false;
+  int fd = createTemp(temp);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size, fault);
+  return commitTemp(fd, ok, temp, path, fault);
+}
+
+PlKeepCopy plFileKeepCopy(const std::string& path, const std::string& copyPath) {
+  int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno == ENOENT ? PlKeepCopy::NoFile : PlKeepCopy::Failed;
+  struct stat st;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return PlKeepCopy::Failed;
+  }
+  PlSaveFault fault = takeFault();
+  std::string temp = copyPath + ".tmp";
+  int out = fault == PlSaveFault::CreateFails ? -1 : createTemp(temp);
+  if (out < 0) {
+    ::close(in);
+    return PlKeepCopy::Failed;
+  }
+  bool ok = true;
+  std::vector<uint8_t> buf(64 * 1024);
+  for (;;) {
+    ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (!writeAll(out, buf.data(), static_cast<size_t>(n), fault)) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(in);
+  return commitTemp(out, ok, temp, copyPath, fault) ? PlKeepCopy::Copied : PlKeepCopy::Failed;
 }
 
 PlExactRead plFileReadExact(const std::string& path, void* buffer, size_t size) {

@@ -22,6 +22,14 @@ void plExecutablePathOverride(const char* path);
 // its old content (or stays absent) and the temporary file is removed.
 bool plFileReplace(const std::string& path, const void* data, size_t size);
 
+enum class PlKeepCopy { NoFile, Copied, Failed };
+// Copies the file at path to copyPath the way plFileReplace writes (a
+// temporary file renamed over copyPath), leaving path as it was. NoFile when
+// path does not exist; Failed when it cannot be read (or is not a plain
+// file) or the copy cannot be written, and copyPath then keeps its old
+// content. The injected fault applies to the copy's write as well.
+PlKeepCopy plFileKeepCopy(const std::string& path, const std::string& copyPath);
+
 enum class PlSaveFault {
   None,
   CreateFails,        // the temporary file cannot be created (an unwritable folder)

@@ -1,15 +1,9 @@
 #include "platform/plWave.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-}
-
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
+#include "platform/plAvCodec.h"
 #include "platform/plBigEndian.h"
 #include "platform/plFile.h"
 
@@ -19,37 +13,36 @@ constexpr uint32_t kWaveBatchFrames = 64;  // ADX frames sent to the decoder at 
 // The bytes read to find a header: the u16 offset field limits it.
 constexpr size_t kWaveHeadMax = 0x10004;
 
-std::once_flag gAvQuiet;
-
 // One libavcodec decoder and its packet and frame.
 class WaveAvDecoder {
  public:
   ~WaveAvDecoder() { close(); }
   void close() {
-    avcodec_free_context(&ctx_);
-    av_packet_free(&packet_);
-    av_frame_free(&frame_);
+    if (!av_) return;
+    av_->freeContext(&ctx_);
+    av_->packetFree(&packet_);
+    av_->frameFree(&frame_);
   }
   bool open(AVCodecID id, int channels, int rate, std::span<const uint8_t> extradata, std::string& error) {
     close();
-    // Broken input is refused with our own line; the library stays quiet.
-    std::call_once(gAvQuiet, [] { av_log_set_level(AV_LOG_QUIET); });
-    const AVCodec* codec = avcodec_find_decoder(id);
+    av_ = plAvCodec(&error);
+    if (!av_) return false;
+    const AVCodec* codec = av_->findDecoder(id);
     if (!codec) {
-      error = std::string("libavcodec has no ") + avcodec_get_name(id) + " decoder";
+      error = std::string("libavcodec has no ") + av_->codecName(id) + " decoder";
       return false;
     }
-    ctx_ = avcodec_alloc_context3(codec);
-    packet_ = av_packet_alloc();
-    frame_ = av_frame_alloc();
+    ctx_ = av_->allocContext(codec);
+    packet_ = av_->packetAlloc();
+    frame_ = av_->frameAlloc();
     if (!ctx_ || !packet_ || !frame_) {
       error = "out of memory for the decoder";
       return false;
     }
-    av_channel_layout_default(&ctx_->ch_layout, channels);
+    av_->channelLayoutDefault(&ctx_->ch_layout, channels);
     ctx_->sample_rate = rate;
     if (!extradata.empty()) {
-      ctx_->extradata = static_cast<uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+      ctx_->extradata = static_cast<uint8_t*>(av_->mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
       if (!ctx_->extradata) {
         error = "out of memory for the decoder";
         return false;
@@ -57,7 +50,7 @@ class WaveAvDecoder {
       std::memcpy(ctx_->extradata, extradata.data(), extradata.size());
       ctx_->extradata_size = static_cast<int>(extradata.size());
     }
-    if (avcodec_open2(ctx_, codec, nullptr) < 0) {
+    if (av_->open(ctx_, codec, nullptr) < 0) {
       error = std::string("the ") + codec->name + " decoder refused the stream";
       return false;
     }
@@ -67,17 +60,17 @@ class WaveAvDecoder {
   // Decodes one packet, appending interleaved samples to out. False when the
   // decoder refuses it.
   bool decode(const uint8_t* data, size_t n, std::vector<int16_t>& out) {
-    if (!ctx_ || av_new_packet(packet_, static_cast<int>(n)) < 0) return false;
+    if (!ctx_ || av_->newPacket(packet_, static_cast<int>(n)) < 0) return false;
     std::memcpy(packet_->data, data, n);
-    const int sent = avcodec_send_packet(ctx_, packet_);
-    av_packet_unref(packet_);
+    const int sent = av_->sendPacket(ctx_, packet_);
+    av_->packetUnref(packet_);
     if (sent < 0) return false;
     for (;;) {
-      const int got = avcodec_receive_frame(ctx_, frame_);
+      const int got = av_->receiveFrame(ctx_, frame_);
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
       if (got < 0) return false;
       const bool ok = append(out);
-      av_frame_unref(frame_);
+      av_->frameUnref(frame_);
       if (!ok) return false;
     }
   }
@@ -110,6 +103,7 @@ class WaveAvDecoder {
     return true;
   }
 
+  const PlAvCodecApi* av_ = nullptr;
   AVCodecContext* ctx_ = nullptr;
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;

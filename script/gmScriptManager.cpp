@@ -1,5 +1,7 @@
 #include "script/gmScriptManager.h"
 
+#include <cstdio>
+
 #include "framework/kyDebug.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmGameFlow.h"
@@ -131,18 +133,30 @@ bool CManager::LoadScene() {
     GiveUp("the file could not be opened");
     return false;
   }
-  step_ = &CManager::LoadWait;
+  SetStep(&CManager::LoadWait);
   flags = kManagerLoaded;
   return true;
 }
 
+void CManager::SetStep(Step step) {
+  step_ = step;
+  stepFrames_ = 0;
+}
+
 void CManager::GiveUp(const char* why) {
-  kyDebugPrintf("CManager: %s: %s; the stage runs without it\n", gmScriptScenePaths[eventNo], why);
+  const bool started = (flags & kManagerStopping) != 0;
+  kyDebugPrintf("CManager: %s: %s; %s\n", gmScriptScenePaths[eventNo], why,
+                started ? "the script is released" : "the stage runs without it");
+  if (!started) gmScriptEventNo = kScriptEventNone;
+  if (player.IsReady()) {  // the services are registered
+    flags = (flags & ~kManagerRunning) | kManagerStopping;
+    if (!started) flags |= kManagerAbandoned;
+    return ReleaseScript();
+  }
   player.Release();
   file.Release();
-  step_ = nullptr;
+  SetStep(nullptr);
   flags = 0;
-  gmScriptEventNo = kScriptEventNone;
   Unbind();
 }
 
@@ -153,15 +167,26 @@ void CManager::LoadWait() {
   if (!player.Setup()) return GiveUp("the script was refused");
   for (er::script::CService* service : services) service->Register(&player);
   player.StartEvent(er::script::kScriptEventStart);
-  step_ = &CManager::StartWait;
+  SetStep(&CManager::StartWait);
+}
+
+void CManager::HandshakeWait(const char* word) {
+  char why[96];
+  if (!player.IsReady() || !(player.Flags() & er::script::kPlayerBusy)) {
+    std::snprintf(why, sizeof(why), "every thread ended without the %s word", word);
+    return GiveUp(why);
+  }
+  if (++stepFrames_ < kScriptHandshakeFrames) return;
+  std::snprintf(why, sizeof(why), "no %s word within %d frames", word, kScriptHandshakeFrames);
+  GiveUp(why);
 }
 
 void CManager::StartWait() {
-  if (!player.IsReady() || player.Machine().globals[1] == 0) return;
+  if (!player.IsReady() || player.Machine().globals[1] == 0) return HandshakeWait("start");
   gmPlayFlags |= kPlayFlagScript;
   flags |= kManagerRunning;
   gmScriptEventNo = kScriptEventNone;
-  step_ = &CManager::Running;
+  SetStep(&CManager::Running);
 }
 
 void CManager::Running() {
@@ -175,7 +200,7 @@ void CManager::Stop() {
   if (!(flags & kManagerRunning)) return;
   flags = (flags & ~kManagerRunning) | kManagerStopping;
   player.StartEvent(er::script::kScriptEventStop);
-  step_ = &CManager::Stopping;
+  SetStep(&CManager::Stopping);
 }
 
 void CManager::ReleaseGameServices() {
@@ -184,11 +209,15 @@ void CManager::ReleaseGameServices() {
 }
 
 void CManager::Stopping() {
-  if (!player.IsReady() || player.Machine().globals[2] == 0) return;
+  if (!player.IsReady() || player.Machine().globals[2] == 0) return HandshakeWait("stop");
+  ReleaseScript();
+  if (eventNo == kScriptTrophyScene && gmGameHooks().trophyEvent) gmGameHooks().trophyEvent(kScriptTrophyEvent);
+}
+
+void CManager::ReleaseScript() {
   for (int i : kReleaseOrder) services[i]->Release();
   player.SetFlags(er::script::kPlayerSuspend, true);
-  if (eventNo == kScriptTrophyScene && gmGameHooks().trophyEvent) gmGameHooks().trophyEvent(kScriptTrophyEvent);
-  step_ = &CManager::ReleaseWait;
+  SetStep(&CManager::ReleaseWait);
 }
 
 void CManager::ReleaseWait() {
@@ -196,8 +225,8 @@ void CManager::ReleaseWait() {
     if (!service->IsReleased()) return;
   player.Release();
   file.Release();
-  flags &= ~(kManagerLoaded | kManagerStopping);
-  step_ = nullptr;
+  flags &= ~(kManagerLoaded | kManagerStopping | kManagerAbandoned);
+  SetStep(nullptr);
   Unbind();
 }
 
@@ -230,7 +259,8 @@ void gmScriptStop() {
 int gmScriptIsReady() {
   if (!gmScriptManager) return 1;
   const uint32_t f = gmScriptManager->flags;
-  return !(f & gm::script::kManagerLoaded) || (f & gm::script::kManagerRunning) ? 1 : 0;
+  return !(f & gm::script::kManagerLoaded) || (f & (gm::script::kManagerRunning | gm::script::kManagerAbandoned)) ? 1
+                                                                                                                 : 0;
 }
 
 int32_t gmScriptSceneOf(int32_t) {

@@ -7,7 +7,12 @@
 // (0x1) → start wait (0x1) → running (0x1 | 0x2) → stopping (0x1 | 0x8, once
 // the main handler ends or gmScriptStop) → release wait (0x1 | 0x8) → idle.
 // An image that cannot be loaded or set up ends at once (one debug line) so
-// the stage runs without its cut-scene.
+// the stage runs without its cut-scene. Neither handshake waits for ever: a
+// script whose threads have all ended, or that has not answered within
+// kScriptHandshakeFrames of the manager's steps, is given up (one debug line
+// naming the file): before its start word the stage goes on without it
+// while its services are given back; before its stop word it is released as
+// after a stop. Frames, not wall time, so replays and lockstep play agree.
 #pragma once
 #include <cstdint>
 
@@ -30,7 +35,12 @@ enum : uint32_t {
   kManagerRunning = 0x2,
   kManagerStopping = 0x8,
   kManagerRunsPaused = 0x10,  // the script runs on while the game is paused
+  kManagerAbandoned = 0x20,   // given up before it started: stage loading does not wait for its release
 };
+
+// Frames (of the manager's step, which runs once a game frame) each
+// handshake waits for the script's word: 10 s at 60 Hz.
+inline constexpr int32_t kScriptHandshakeFrames = 600;
 
 inline constexpr int kScriptServiceCount = 13;
 inline constexpr int kScriptEventCount = 8;
@@ -68,13 +78,22 @@ class CManager {
   void Running();
   void Stopping();
   void ReleaseWait();
-  // The load ended in failure: everything back, flags cleared, unbound.
+  void SetStep(Step step);
+  // The script cannot go on (one debug line): before its services were
+  // registered everything goes back at once (flags cleared, unbound);
+  // after, it is released as after a stop.
   void GiveUp(const char* why);
+  // The handshake's wait for a word of the script: gives up when every
+  // thread has ended or the frames are spent.
+  void HandshakeWait(const char* word);
+  // The services' release, the machine suspended; next: the release wait.
+  void ReleaseScript();
   void Unbind();
   static int TaskMain(KY_TCB* task);
   static int TaskEnd(KY_TCB* task);
 
   Step step_ = nullptr;
+  int32_t stepFrames_ = 0;  // frames spent in the current step
   KY_TCB* task_ = nullptr;
 };
 
@@ -103,7 +122,8 @@ void gmScriptManagerDelete();
 bool gmScriptLoadScene(int32_t event);
 // Ends a running script (nothing otherwise).
 void gmScriptStop();
-// Stage loading may go on: no script is loaded, or it has started running.
+// Stage loading may go on: no script is loaded, it has started running, or
+// it was given up before it started.
 int gmScriptIsReady();
 // The pending event when it names a scene, else 8.
 int32_t gmScriptSceneOf(int32_t stage);

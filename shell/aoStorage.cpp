@@ -35,6 +35,11 @@ struct Storage {
   GS_SAVE_DATA snapshot{};
   GS_SAVE_DATA loaded{};
   uint8_t bytes[kGsSaveDataSize] = {};
+  // Set by a load that did not take the file: the next save first keeps
+  // whatever is at the path as "<path>.bak". Written and read by the
+  // worker only; the game thread's start and stop of the worker order them.
+  bool keepOldFile = false;
+  const char* refusal = "it could not be read";
   StorageWorker worker;
   bool workerExists = false;
   KY_TCB* task = nullptr;
@@ -65,12 +70,28 @@ void runSave() {
     recordError(kAoStorageWriteFailed);
     return;
   }
+  PlKeepCopy kept = PlKeepCopy::NoFile;
+  std::string backup = path + ".bak";
+  if (gStorage.keepOldFile) {
+    kept = plFileKeepCopy(path, backup);
+    if (kept == PlKeepCopy::Failed) {
+      kyDebugPrintf("aoStorage: %s could not be copied to %s, so it is not replaced and nothing is saved.\n",
+                    path.c_str(), backup.c_str());
+      recordError(kAoStorageWriteFailed);
+      return;
+    }
+  }
   gsSaveDataWrite(gStorage.snapshot, gStorage.bytes);
   if (!plFileReplace(path, gStorage.bytes, kGsSaveDataSize)) {
     kyDebugPrintf("aoStorage: %s could not be written; the old save is kept.\n", path.c_str());
     recordError(kAoStorageWriteFailed);
     return;
   }
+  if (kept == PlKeepCopy::Copied) {
+    kyDebugPrintf("aoStorage: %s was not a save (%s); it is kept as %s and a fresh save replaces it.\n",
+                  path.c_str(), gStorage.refusal, backup.c_str());
+  }
+  gStorage.keepOldFile = false;
   gStorage.written.store(1);
 }
 
@@ -82,12 +103,23 @@ void runLoad() {
     return;
   }
   PlExactRead r = plFileReadExact(path, gStorage.bytes, kGsSaveDataSize);
-  if (r != PlExactRead::Ok || !gsSaveDataRead(gStorage.bytes, kGsSaveDataSize, &gStorage.loaded)) {
-    if (r == PlExactRead::WrongSize) kyDebugPrintf("aoStorage: %s is not a save file.\n", path.c_str());
-    recordError(kAoStorageReadFailed);
-    return;
+  const char* fault = nullptr;
+  if (r == PlExactRead::Ok && gsSaveDataRead(gStorage.bytes, kGsSaveDataSize, &gStorage.loaded)) {
+    fault = gsSaveDataCheck(gStorage.loaded);
+    if (!fault) {
+      gStorage.keepOldFile = false;
+      gStorage.read.store(1);
+      return;
+    }
   }
-  gStorage.read.store(1);
+  gStorage.refusal = fault                        ? fault
+                     : r == PlExactRead::WrongSize ? "not 1420 bytes"
+                                                   : "it could not be read";
+  if (r != PlExactRead::OpenFailed) {
+    kyDebugPrintf("aoStorage: %s is not a save file: %s.\n", path.c_str(), gStorage.refusal);
+  }
+  gStorage.keepOldFile = true;
+  recordError(kAoStorageReadFailed);
 }
 
 int StorageWorker::Run(int) {
@@ -169,6 +201,7 @@ void aoStorage::Init() {
   gStorage.error.store(kAoStorageOk);
   gStorage.written.store(0);
   gStorage.read.store(0);
+  gStorage.keepOldFile = false;
   gStorage.initialised = true;
 }
 

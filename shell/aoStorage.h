@@ -11,6 +11,10 @@
 // copies the snapshot (SavedRecord), not the live record, into its saved
 // copy, so changes made meanwhile count as unsaved and go out next time. The
 // file is replaced atomically: a failed save leaves the old file as it was.
+// A load refuses a file of another size or one whose record holds values no
+// game stores (gsSaveDataCheck); the next save keeps whatever file is there
+// as "<save path>.bak" before replacing it, and saves nothing when that copy
+// cannot be made.
 // A load reads into a buffer of its own, which the polling task copies into
 // the caller's record on the game thread once the read has succeeded.
 #pragma once

@@ -25,6 +25,8 @@ void gsMusicPauseHooksSet(const GS_MUSIC_PAUSE_HOOKS& hooks) {
   gPauseHooks = hooks;
 }
 
+const GS_MUSIC_PAUSE_HOOKS& gsMusicPauseHooks() { return gPauseHooks; }
+
 void gsOnFocusLost(int reason) {
   int* paused = pausedFlag(reason);
   if (!paused || *paused) return;

@@ -27,6 +27,7 @@ struct GS_MUSIC_PAUSE_HOOKS {
 };
 // Copies the table (null slots do nothing).
 void gsMusicPauseHooksSet(const GS_MUSIC_PAUSE_HOOKS& hooks);
+const GS_MUSIC_PAUSE_HOOKS& gsMusicPauseHooks();
 
 // Installed with kyFocusHooksSet at the end of start-up. Each reason has its
 // own focus-paused flag: a second loss of a reason without its regain in

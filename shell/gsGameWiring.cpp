@@ -44,12 +44,14 @@
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapCollide.h"
+#include "game/objects/gmSolid.h"
 #include "game/objects/gmStageHooks.h"
+#include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyCoop.h"
 #include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyStageStandIn.h"
+#include "game/player/gmPlyStageHooks.h"
 #include "game/player/gmPlyStandIn.h"
-#include "online/aoPlyStandIn.h"
+#include "online/aoStageStats.h"
 #include "online/aoScenes.h"
 #include "online/aoSsHooks.h"
 #include "online/aoSysHooks.h"
@@ -160,6 +162,9 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   erStageHooksFill(&stageHooks);
   aoStageHooksFill(&stageHooks);
   gmStageHooksSet(stageHooks);
+  GM_MAP_COLL_HOOKS mapCollHooks{};
+  gmPlyMapCollHooksFill(&mapCollHooks);
+  gmMapCollSetHooks(mapCollHooks);
   ER_SCRIPT_HOOKS scriptHooks{};
   scriptHooks.sessionInGame = [] { return aoSessionInGame() ? 1 : 0; };
   scriptHooks.staffRollPreload = dmStaffRollPreload;

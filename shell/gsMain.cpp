@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "framework/kyFrame.h"
+#include "framework/kyTrace.h"
 #include "framework/kyWindow.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plFile.h"
@@ -19,6 +20,7 @@
 #include "shell/aoStorage.h"
 #include "shell/gsApp.h"
 #include "shell/gsCommandLine.h"
+#include "shell/gsInputScript.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysInit.h"
 
@@ -77,9 +79,11 @@ const char* gsRunOptionsUsage() {
          "  --headless           no window on a display\n"
          "  --frames=N           end after N frames\n"
          "  --data=DIR           the folder that holds the game's data (default: the current one)\n"
-         "  --trace              one line per scene change on standard error\n"
+         "  --trace              one line per scene change and stage event on standard error\n"
+         "  --trace=objects      the same, and the live stage objects by kind once a second\n"
          "  --no-pacing          frames one after the other, without waiting\n"
-         "  --stage=N            the main menu starts stage N (0 to 35) instead of stage 0\n"
+         "  --stage=N            start stage N (0 to 35) straight away, with the save's player 1\n"
+         "  --input=FILE         play the pads from a script (a test tool; implies --headless)\n"
          "  --instance-lock=NAME the single-instance lock's name\n"
          "  --online-account=N   the online account number (default 1)\n"
          "  --online-name=NAME   the online persona name (default Player)\n"
@@ -101,6 +105,9 @@ bool gsRunOptionsParse(int argc, const char* const* argv, GS_RUN_OPTIONS* o, std
       o->headless = true;
     } else if (std::strcmp(a, "--trace") == 0) {
       o->trace = true;
+    } else if (std::strcmp(a, "--trace=objects") == 0) {
+      o->trace = true;
+      o->traceObjects = true;
     } else if (std::strcmp(a, "--no-pacing") == 0) {
       o->noPacing = true;
     } else if (std::strcmp(a, "--help") == 0) {
@@ -118,6 +125,13 @@ bool gsRunOptionsParse(int argc, const char* const* argv, GS_RUN_OPTIONS* o, std
         return false;
       }
       o->startStage = static_cast<int32_t>(stage);
+    } else if (startsWith(a, "--input=", &rest)) {
+      if (!*rest) {
+        *error = "--input needs a file";
+        return false;
+      }
+      o->inputScript = rest;
+      o->headless = true;
     } else if (startsWith(a, "--data=", &rest)) {
       if (!*rest) {
         *error = "--data needs a folder";
@@ -181,6 +195,12 @@ std::string gsOnlineStorePath(const std::string& programPath) {
   return path.append("_online.db");
 }
 
+std::string gsOnlineSecretPath(const std::string& programPath, uint32_t account) {
+  std::string path = gsOnlineStorePath(programPath);
+  path.resize(path.size() - 3);  // ".db"
+  return path + "_account_" + std::to_string(account) + ".key";
+}
+
 std::string gsJoinCommandLine(const std::vector<std::string>& args) {
   std::string line;
   for (const std::string& a : args) {
@@ -219,6 +239,14 @@ std::vector<std::string> gsMissingDataFolders() {
 }
 
 int gsMain(const GS_RUN_OPTIONS& options) {
+  GS_INPUT_SCRIPT script;
+  if (!options.inputScript.empty()) {
+    std::string error;
+    if (!gsInputScriptLoad(options.inputScript, &script, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+  }
   PlInstanceLock* lock = nullptr;
   switch (plInstanceLockAcquire(options.instanceLock.c_str(), &lock)) {
     case PlInstanceLockResult::Acquired: break;
@@ -243,6 +271,7 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   online.hostAddress = options.onlineAddress;
   online.storePath = options.onlineStore;
   online.inviteAccount = options.onlineInvite;
+  online.secretPath = options.onlineSecret;
   if (!plOnlineInit()) {
     PlMessageBoxDesc box;
     box.text = kGsOnlineFailText;
@@ -266,6 +295,7 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   gStartStage = options.startStage;
   reportMissingData();
   if (options.trace) gsSeqSetObserver(traceSceneChange);
+  kyTraceSet((options.trace ? kKyTraceEvents : 0u) | (options.traceObjects ? kKyTraceObjects : 0u));
   // The first scene is the shell's own; later scenes are installed by their
   // subsystems, and the rest stay placeholders.
   gsSeqSetCreate(1, gsSysInitScene);
@@ -283,9 +313,12 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   int started = gsAppInit(vector, count, nullptr);
   gsCommandLineFree(vector);
 
+  if (started == 0 && !options.inputScript.empty()) gsInputScriptPlay(script);
   if (started == 0) kyWindowRun();
+  gsInputScriptStop();
   gsAppTerm();
   gsSeqSetObserver(nullptr);
+  kyTraceSet(0);
   plOnlineShutdown();
   plInstanceLockRelease(lock);
   plHeadlessConfig().refreshHz = refreshHz;

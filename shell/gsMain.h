@@ -13,9 +13,11 @@ struct GS_RUN_OPTIONS {
   bool headless = false;     // --headless: no window on a display
   uint64_t frameLimit = 0;   // --frames=N: end after N frames (0: run until closed)
   std::string dataRoot;      // --data=DIR: the folder that holds the game's data ("" the current one)
-  bool trace = false;        // --trace: one line per scene change on standard error
+  bool trace = false;        // --trace: one line per scene change and stage event on standard error
+  bool traceObjects = false; // --trace=objects: --trace and the live stage objects once a second
   bool noPacing = false;     // --no-pacing: frames one after the other at once
-  int32_t startStage = -1;   // --stage=N: the main menu starts stage N (-1: as the menu chooses)
+  int32_t startStage = -1;   // --stage=N: system initialisation goes straight into stage N (-1: the boot scenes)
+  std::string inputScript;   // --input=FILE: pads played from this script (shell/gsInputScript.h); implies headless
   std::string instanceLock = kGsInstanceLockName;  // --instance-lock=NAME
   bool help = false;         // --help
   // The online service (platform/plOnline.h): who signs in, and where.
@@ -26,6 +28,7 @@ struct GS_RUN_OPTIONS {
   std::string onlineAddress = "127.0.0.1";  // --online-address=IP: the hosted service's address (LAN play)
   std::string onlineStore;           // --online-store=PATH ("" in memory; the program puts it beside the save file)
   uint32_t onlineInvite = 0;         // --online-invite=N: whom the invitation overlay invites
+  std::string onlineSecret;          // the account's secret file ("" a new secret each run; the program puts it beside the save file)
   // Every other argument, in order: the game's command line.
   std::vector<std::string> gameArgs;
 };
@@ -36,11 +39,14 @@ struct GS_RUN_OPTIONS {
 bool gsRunOptionsParse(int argc, const char* const* argv, GS_RUN_OPTIONS* options, std::string* error);
 // The highest stage number --stage takes.
 inline constexpr int32_t kGsLastStageNo = 35;
-// The stage --stage asked for, -1 when none (set by gsMain).
+// The stage --stage asked for, -1 when none (set by gsMain): system
+// initialisation then starts it straight away.
 int32_t gsRunStartStage();
 // The usage text of the options.
 // The online store beside the save file of the program at programPath.
 std::string gsOnlineStorePath(const std::string& programPath);
+// The file of an online account's secret beside the save file.
+std::string gsOnlineSecretPath(const std::string& programPath, uint32_t account);
 const char* gsRunOptionsUsage();
 
 // Joins arguments into one command line the way the game's split reads it
@@ -55,5 +61,5 @@ std::vector<std::string> gsMissingDataFolders();
 
 // The whole run (the subsystems above the shell have installed their hooks
 // beforehand; system initialisation becomes scene 1). Returns the process exit code: 0 after a normal end and when
-// another instance runs (silently), 1 when start-up could not go on.
+// another instance runs (silently), 1 when start-up could not go on, 2 when the --input script cannot be read.
 int gsMain(const GS_RUN_OPTIONS& options);

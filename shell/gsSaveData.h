@@ -117,3 +117,8 @@ void gsSaveDataWrite(const GS_SAVE_DATA& record, uint8_t* out);
 // Reads a record from bytes. False (record untouched) unless size is exactly
 // kGsSaveDataSize.
 bool gsSaveDataRead(const uint8_t* bytes, size_t size, GS_SAVE_DATA* record);
+// Null when every field with a known range holds a value the game can store
+// (the event counter, the unused event-flag bits, the progress levels, the
+// two volume levels, every score, time and special act); else what is out
+// of range, for a one-line refusal. A record that fails is not a save.
+const char* gsSaveDataCheck(const GS_SAVE_DATA& record);

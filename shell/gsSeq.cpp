@@ -21,6 +21,7 @@ bool gPlaceholderSaid[kGsSeqEntryCount];
 GS_SEQ_OBSERVER gObserver = nullptr;
 GS_TASK_HEAD* gSeqTask = nullptr;
 bool gClosed = false;
+uint32_t gSwitchCount = 0;
 
 // Stands in for a scene whose subsystem is not built yet.
 void placeholderScene(void*) {
@@ -40,7 +41,7 @@ constexpr GS_SEQ_ENTRY entry(int16_t n0 = 0, int16_t n1 = 0, int16_t n2 = 0, int
 
 const GS_SEQ_ENTRY kTableStart[kGsSeqEntryCount] = {
     GS_SEQ_ENTRY{},                      // 0: empty, current before the first switch
-    entry(2, 10, 3, 0, 19),              // 1: system initialisation
+    entry(2, 10, 3, 0, 19, 6, 7),        // 1: system initialisation (5, 6: the --stage boot)
     entry(9),                            // 2: maker logo
     entry(4, 2, 18, 6, 6, 6),            // 3: title
     entry(3, 13, 8, 3, 5, 18, 0, 6, 7),  // 4: main menu
@@ -150,6 +151,10 @@ void gsSeqClose() {
   gClosed = true;
 }
 
+uint32_t gsSeqSwitchCount() {
+  return gSwitchCount;
+}
+
 void gsSeqMain(GS_TASK_HEAD*) {
   if (!gsSeqState.armed || gClosed) return;
   const GS_SEQ_ENTRY* old = gsSeqState.current;
@@ -171,6 +176,7 @@ void gsSeqMain(GS_TASK_HEAD*) {
     gsSeqState.pending = &gsSeqTable[now->next[0]];
   }
   gsSeqState.armed = 0;
+  ++gSwitchCount;
   if (gObserver) gObserver(from, to, gsSeqState.lastExit);
   if (now->enter) now->enter();
   if (now->create) now->create(gsSeqState.argFlag ? gsSeqState.args : nullptr);

@@ -69,6 +69,8 @@ void gsSeqExit(int code);
 void gsSeqSetNext(int entry);
 void gsSeqSwitch();
 void gsSeqMain(GS_TASK_HEAD* head);
+// Switches made since the program began (a scene entered anew counts too).
+uint32_t gsSeqSwitchCount();
 // The program closes: the current scene stays and no further scene starts
 // (an armed switch waits for ever), so the game's unload cannot begin a new
 // scene behind it. gsSeqTaskCreate opens the sequencer again.

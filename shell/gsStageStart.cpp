@@ -1,6 +1,7 @@
 #include "shell/gsStageStart.h"
 
 #include "framework/gsSnd.h"
+#include "framework/kyPad.h"
 #include "shell/gsSysHooks.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
@@ -8,6 +9,9 @@
 int32_t gsSharedProgress = 0;
 
 namespace {
+
+// The lives a new game starts with: the low bits of the save's state word.
+constexpr uint32_t kStartLivesMask = 0x3FFu;
 
 bool stageOpen(uint32_t mask, int stage) {
   return (mask >> stage) & 1u;
@@ -68,4 +72,19 @@ void gsApplyStageStart(const GS_STAGE_START& start) {
   uint32_t settings = gsSysRecord.save.player[0].settings;
   gsSndMusicSetting = gsUserLevelVolume(settings & kGsMusicLevelMask);
   gsSndEffectsSetting = gsUserLevelVolume((settings & kGsEffectsLevelMask) >> kGsEffectsLevelShift);
+}
+
+void gsStageStartNewGame(int32_t stage) {
+  const GS_SAVE_DATA* record = gsUserRecordOfPad(gsMainPadIndex);
+  const int32_t lives = record ? static_cast<int32_t>(record->state & kStartLivesMask) : 0;
+  if (gsSysHooks().startLivesStore) gsSysHooks().startLivesStore(lives);
+  GS_STAGE_START start{};
+  start.stageNo = stage;
+  start.actNo = kGsActNumberNone;
+  start.playMode = 0;
+  start.playValue = lives;
+  start.value1 = static_cast<int16_t>(gsMainPadIndex);
+  start.value2 = -1;
+  gsFillStageStartStatus(start.status);
+  gsApplyStageStart(start);
 }

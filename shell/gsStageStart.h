@@ -62,3 +62,10 @@ void gsFillStageStartStatus(uint8_t status[4]);
 // The game's globals from the record (through the stageStartStore hook), and
 // the music and effects settings from the main record's levels.
 void gsApplyStageStart(const GS_STAGE_START& start);
+
+// A new game's start of stage stage for the main player: the lives of the
+// main player's save (stored through the startLivesStore hook), no act, play
+// mode 0, the main player's pad, no second player, the status bytes; then
+// applied (gsApplyStageStart). The main menu's start row and the program's
+// --stage boot both start this way.
+void gsStageStartNewGame(int32_t stage);

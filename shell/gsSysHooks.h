@@ -100,6 +100,10 @@ struct GS_SYS_HOOKS {
   // value, the two player values, the online-play flag, the whole game flag
   // word and the two campaign values. Null: nothing is stored.
   void (*stageStartStore)(const GS_STAGE_GLOBALS& globals);
+  // Stores the lives a new game starts with (gmStartLives). Null: nothing.
+  void (*startLivesStore)(int32_t lives);
+  // How many stages have started since the program began; null: 0.
+  uint32_t (*stageStartCount)();
   // One step of the game's part of closing the program, run once per frame
   // while the render thread still runs: ends what a stage has running and
   // unloads it over the frames that takes. 1 once nothing is left; null: 1.

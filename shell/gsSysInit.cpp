@@ -10,7 +10,9 @@
 #include "shell/aoAsg.h"
 #include "shell/aoStorage.h"
 #include "shell/gsBuiltinArchive.h"
+#include "shell/gsMain.h"
 #include "shell/gsSeq.h"
+#include "shell/gsStageStart.h"
 #include "shell/gsSysHooks.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
@@ -23,6 +25,12 @@ constexpr uint16_t kSysInitPriority = 0x1000;
 constexpr uint16_t kNoPause = 0xFFFF;
 // The layout player's pools: items, nodes, pairs, levels.
 constexpr int kLayoutItems = 512, kLayoutNodes = 768, kLayoutPairs = 256, kLayoutLevels = 32;
+
+// The --stage boot: pad 0 plays player 1; the exits into the game and into
+// the special-stage entry.
+constexpr int kStageBootPad = 0;
+constexpr int kExitStageBootGame = 5;
+constexpr int kExitStageBootSpecial = 6;
 
 int32_t gShaderState = kGsShaderNotStarted;
 KY_FILE_REQUEST* gShaderRequest = nullptr;
@@ -157,8 +165,24 @@ void gsSysInitMain(GS_TASK_HEAD* head) {
   head->main = gsSysInitWait;
 }
 
+void gsStageBootWait(GS_TASK_HEAD* head) {
+  if (gsUserSetupObject[0]) return;
+  kyTaskEnd(head->task);
+  const int32_t stage = gsRunStartStage();
+  gsStageStartNewGame(stage);
+  const bool special = stage >= kGsStageSpecialFirst && stage <= kGsStageSpecialLast;
+  gsSeqExit(special ? kExitStageBootSpecial : kExitStageBootGame);
+  gsSeqSwitch();
+}
+
 void gsSysInitWait(GS_TASK_HEAD* head) {
   if (gInitTask) return;
+  if (gsRunStartStage() >= 0) {
+    // --stage: the save's player 1 is set up, then the stage starts.
+    gsUserSetupCreate(kStageBootPad, 0);
+    head->main = gsStageBootWait;
+    return;
+  }
   kyTaskEnd(head->task);
   int code = 0;
   if (gsRegion == 0) {

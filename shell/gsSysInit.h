@@ -5,7 +5,8 @@
 // relocation tags, the save records, the first fade, the fixed loading
 // screen, the save service and the achievement client. When "gsInit" is gone
 // the scene leaves with the exit code its region chooses (region 2: the maker
-// logo).
+// logo), or, when the program was asked for a stage (--stage), sets up
+// player 1 and goes straight into that stage.
 //
 // Also here: the system teardown of shut-down, and two small services of the
 // game (marking a stage kind cleared, counting a player event).
@@ -48,6 +49,10 @@ void gsSysInitScene(void* args);
 // Main callbacks of "GS_SYS_INIT": waiting for the shader load, then for "gsInit".
 void gsSysInitMain(GS_TASK_HEAD* head);
 void gsSysInitWait(GS_TASK_HEAD* head);
+// With --stage (gsRunStartStage): waits for player 1's set-up (pad 0, the
+// save loaded), then starts that stage as a new game and leaves straight for
+// the game (a special stage: its entry's loading screen).
+void gsStageBootWait(GS_TASK_HEAD* head);
 // Main callback of "GS_SHADER_LOAD".
 void gsShaderLoadMain(GS_TASK_HEAD* head);
 

@@ -21,7 +21,10 @@ int main(int argc, char** argv) {
   }
   // The online store lies beside the save file unless an option names it.
   std::string program;
-  if (options.onlineStore.empty() && plExecutablePath(&program)) options.onlineStore = gsOnlineStorePath(program);
+  const bool located = plExecutablePath(&program);
+  if (options.onlineStore.empty() && located) options.onlineStore = gsOnlineStorePath(program);
+  // So does the online account's secret.
+  if (located) options.onlineSecret = gsOnlineSecretPath(program, options.onlineAccount);
   if (!plRegionInit()) {
     std::fprintf(stderr, "Cannot reserve the data region.\n");
     return 1;

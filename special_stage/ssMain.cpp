@@ -4,8 +4,10 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyPad.h"
+#include "framework/kyTrace.h"
 #include "framework/kyWindow.h"
 #include "game/manager/gmGameHooks.h"
+#include "game/manager/gmSysStandIn.h"
 #include "shell/aoPad.h"
 #include "special_stage/ssCurves.h"
 #include "special_stage/ssEffect.h"
@@ -238,6 +240,7 @@ int SsMain::Frame() {
         if (ssRingBlastInst && !ssRingBlastInst->Running() && ssRingBlastAnyLive()) ssRingBlastClear();
       }
       aoStateTable::Run(0);
+      TraceState();
       ssMainWorldStep(this);
       const int32_t request = ssMainPauseRequest();
       if (!loopOnline()) {
@@ -268,6 +271,37 @@ int SsMain::Frame() {
 
   if (drawEnabled) aoStateTable::Run(1);
   return 0;
+}
+
+void SsMain::TraceState() {
+  const Method now = Record(0);
+  if (now == tracedState) return;
+  tracedState = now;
+  struct Name {
+    void (SsMain::*state)();
+    const char* name;
+  };
+  static const Name kNames[] = {
+      {&SsMain::OnlineStart, "online start"},
+      {&SsMain::Init, "init"},
+      {&SsMain::StartSequence, "start sequence"},
+      {&SsMain::StartMessage, "start message"},
+      {&SsMain::StartWait, "start wait"},
+      {&SsMain::Play, "play"},
+      {&SsMain::PathSwitch, "path switch"},
+      {&SsMain::CheckpointPass, "checkpoint passed"},
+      {&SsMain::CheckpointFail, "checkpoint failed"},
+      {&SsMain::EmeraldFail, "emerald failed"},
+      {&SsMain::EmeraldClear, "emerald cleared"},
+      {&SsMain::ResultFail, "result: failed"},
+      {&SsMain::ResultEmeraldFail, "result: emerald failed"},
+      {&SsMain::ResultClear, "result: cleared"},
+  };
+  const char* name = now ? "?" : "none";
+  for (const Name& n : kNames) {
+    if (State(n.state) == now) name = n.name;
+  }
+  kyTrace("special stage %d state %s", int{gmStageNo}, name);
 }
 
 void SsMain::Restart() {

@@ -38,6 +38,9 @@ class SsMain final : public aoMethodStateTable, public aoTaskOwnerSet {
   int FrameOnlineWait();
   // A retry without leaving the loop.
   void Restart();
+  // A trace line when the main state differs from the one last traced.
+  void TraceState();
+  Method tracedState{};
 
   // Main states (slot 0).
   void OnlineStart();

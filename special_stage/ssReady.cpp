@@ -177,8 +177,7 @@ constexpr SS_LIST_PAIR kReleasePairs[kSsReleasePairCount] = {
     {"course map", ssMapReleaseCreate, ssMapReleaseDone},
 };
 
-// The shared objects, made in this order by the build list's first step; a
-// null row is a module not built yet.
+// The shared objects, made in this order by the build list's first step.
 struct SharedRow {
   const char* object;
   void (*make)();

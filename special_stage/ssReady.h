@@ -11,9 +11,8 @@
 // runs, then its poll from the next frame on until it answers non-zero; the
 // next pair starts in the frame its predecessor's poll succeeded.
 //
-// Rows whose module is not built yet are null: a null start does nothing and
-// a null poll answers done. Each module fills its own row in the tables of
-// ssReady.cpp.
+// A pair without a poll is done once its start has run. Each module fills
+// its own row in the tables of ssReady.cpp.
 #pragma once
 #include <cstdint>
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/kyFileNames.h"
 #include "framework/kyDataSeal.h"
 #include "framework/kyDebug.h"
 #include "platform/plRegion.h"
@@ -226,7 +227,8 @@ int dmLayoutRelocate(void* file, uint32_t size) {
   else
     fault = Checker(b, size).check();
   if (fault) {
-    kyDebugPrintf("dmLayoutRelocate: refused the layout at %p: %s\n", file, fault);
+    char what[kKyFileDescribeMax];
+    kyDebugPrintf("dmLayoutRelocate: refused %s: %s\n", kyFileDescribe(file, size, what, sizeof what), fault);
     return -1;
   }
 

@@ -287,9 +287,13 @@ class dmPreloader final : public dmStateProgram<dmPreloader>, public dmPreloadIf
     load_[kind] = dmPreloadKindProgram(k.create, k.isReady, kDmPreloadLoadPriority);
   }
 
+  // A load of the kind still pending is given up first: the two programs
+  // would otherwise undo each other's work every frame.
   void startRelease(int32_t kind) {
     DM_PRELOAD_KIND k;
     if (!validKind(kind) || release_[kind] || !dmPreloadDescribe(kind, &k)) return;
+    delete load_[kind];
+    load_[kind] = nullptr;
     release_[kind] = dmPreloadKindProgram(k.release, k.isReleased, kDmPreloadReleasePriority);
   }
 

@@ -11,7 +11,6 @@
 #include "game/manager/gmSysStandIn.h"
 #include "platform/plCallLog.h"
 #include "script/gmScriptManager.h"
-#include "shell/gsMain.h"
 #include "shell/gsSeq.h"
 #include "shell/gsStageStart.h"
 #include "shell/gsUser.h"
@@ -20,13 +19,8 @@ int32_t gmPlayedStages[kDmPlayedStageCount] = {};
 
 namespace {
 
-// The main menu's exits straight into the game (sequence entry 6) and into
-// the special-stage entry (sequence entry 7).
-constexpr int kMenuExitGame = 7;
-constexpr int kMenuExitSpecial = 8;
 constexpr int kExitWorldMap = 4;
 constexpr int kExitCutscene = 1;
-constexpr uint32_t kStartWordMask = 0x3FFu;
 
 bool menuStageInTable(int stage) {
   return stage >= 0 && stage < kDmPlayedStageCount;
@@ -89,30 +83,8 @@ const DM_MAIN_MENU_ROW_OPS& dmMainMenuRowOps(int32_t key) {
 
 void dmMainMenuStartGame() {
   plCallLog("dmMainMenuStartGame");
-  const GS_SAVE_DATA* record = gsUserRecordOfPad(gsMainPadIndex);
-  gmStartLives = record ? static_cast<int32_t>(record->state & kStartWordMask) : 0;
   menuNetProgressReset();
-  // --stage=N starts stage N straight away (a special stage through its
-  // entry's loading screen); stage 0 keeps the new game's way through the
-  // opening cut-scene.
-  const int32_t asked = gsRunStartStage();
-  GS_STAGE_START start{};
-  start.stageNo = asked > 0 ? asked : 0;
-  start.actNo = kGsActNumberNone;
-  start.playMode = 0;
-  start.playValue = gmStartLives;
-  start.value1 = static_cast<int16_t>(gsMainPadIndex);
-  start.value2 = -1;
-  gsFillStageStartStatus(start.status);
-  gsApplyStageStart(start);
-  if (asked >= kGsStageSpecialFirst && asked <= kGsStageSpecialLast) {
-    gsSeqExit(kMenuExitSpecial);
-    return;
-  }
-  if (asked > 0) {
-    gsSeqExit(kMenuExitGame);
-    return;
-  }
+  gsStageStartNewGame(0);
   if (gsUserIsStageOpen(1, gsMainPadIndex)) {
     gsSeqExit(kExitWorldMap);
     return;

@@ -278,6 +278,8 @@ void dmMapCursor::MoveTo(int32_t k) {
     plate[1] = dmMapEarlyPlate[k][1] - 40.0f;
     plateClips.position[0] = plate[0];
     plateClips.position[1] = plate[1];
+    // The plate plays its opening clips at every node it comes to.
+    plateClips.Show();
   }
   if (link_.followNode) link_.followNode(link_.object, TableNode(k));
 }
@@ -414,10 +416,12 @@ void dmMapCursor::StateOpening() {
     dmFadeStart(kFadeInWhite, 0, static_cast<float>(o.inLength));
     whiteInStarted_ = true;
   }
-  // The effect ends once the white-in has run and none of its markers waits.
+  // The effect ends once the white-in has run and none of its markers still
+  // plays; a marker whose effect never dies out is waited for a while only.
   if (f < o.inFrame || !whiteInStarted_ || !dmFadeIsDone()) return;
-  for (int8_t m : o.markers)
-    if (m >= 0 && (markers[m] & kDmMapMarkerWait)) return;
+  if (f < o.inFrame + o.inLength + kDmMapMarkerWaitMax)
+    for (int8_t m : o.markers)
+      if (m >= 0 && (markers[m] & kDmMapMarkerWait)) return;
   dmFadeEnd();
   state.Set(nullptr);
   flags &= ~kDmLayerBusy;
@@ -449,6 +453,11 @@ void dmMapCursor::Update() {
     hand(k.model, f);
     k.effect.Update();
     k.model.Update();
+    // A shown marker still plays while its effect runs or its model moves.
+    if (early_) continue;
+    const bool playing = !(markers[i] & kDmMapHide) &&
+                         (k.effect.Instance() != nullptr || !k.model.IsMotionDone());
+    markers[i] = playing ? markers[i] | kDmMapMarkerWait : markers[i] & ~kDmMapMarkerWait;
   }
 }
 

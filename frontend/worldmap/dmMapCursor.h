@@ -39,7 +39,9 @@ inline constexpr int kDmMapOpeningsEarly = 3;
 inline constexpr uint32_t kDmMapHide = 0x4 | 0x8;
 inline constexpr uint32_t kDmMapFrozen = 0x8;
 inline constexpr uint32_t kDmMapPlaying = 0x10;
-inline constexpr uint32_t kDmMapMarkerWait = 0x20;
+inline constexpr uint32_t kDmMapMarkerWait = 0x20;  // a shown marker still plays
+// Frames past its white-in an opening waits at most for its markers.
+inline constexpr int32_t kDmMapMarkerWaitMax = 600;
 
 inline constexpr int32_t kDmCursorConfirm = 0;
 inline constexpr int32_t kDmCursorSwitch = 1;

@@ -1,6 +1,7 @@
 #include "frontend/worldmap/dmMapLayer.h"
 
 #include "framework/kyDraw.h"
+#include "framework/kyRender.h"
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyThread.h"
 #include "frontend/layers/dmLayerDeferred.h"
@@ -108,14 +109,19 @@ void dmMapLayer::DrawScene() {
   kyRenderSetTarget(previous, 0, nullptr, 1.0f, 0);
 }
 
+// Both layers record under the same two keys, so a layer's own Draw on the
+// render thread runs nothing: the program runs the quads' key once for both
+// (dmMapLayersDraw) and the menu layer the overlay strips' key.
 void dmMapLayer::Draw() {
-  if (!IsReady() || (flags & kDmLayerDrawOff)) return;
-  if (kyIsRenderThread(0)) {
-    kyDrawExecute(kDmMapQuadKey, 0, 0);
-    kyDrawExecute(kDmMapOverlayKey, 0, 0);
-    return;
-  }
+  if (!IsReady() || (flags & kDmLayerDrawOff) || kyIsRenderThread(0)) return;
   cursor.Draw();
   dmScreenQuad::Draw(&quad);
   scene.Draw();
+}
+
+void dmMapLayersDraw(const dmMapLayer& a, const dmMapLayer& b) {
+  auto draws = [](const dmMapLayer& l) { return l.IsReady() && !(l.flags & kDmLayerDrawOff); };
+  if (!draws(a) && !draws(b)) return;
+  kyDrawExecute(kDmMapQuadKey, 0, 0);
+  kyDrawSortedFlush();
 }

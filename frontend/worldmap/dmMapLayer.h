@@ -50,6 +50,8 @@ class dmMapLayer final : public dmSceneLayer6<dmMapLayer> {
   void Update() override;
   // Render thread: the cursor layer's scene into the render texture.
   void DrawScene();
+  // Game thread: the cursor's, the quad's and the overlay's commands
+  // recorded. Render thread: nothing (dmMapLayersDraw).
   void Draw() override;
 
   float offset = 0.0f;
@@ -67,3 +69,7 @@ class dmMapLayer final : public dmSceneLayer6<dmMapLayer> {
   void StateBuild();
   void StateRenderSetup();
 };
+
+// Render thread: the composite quads of both maps, which share one key, run
+// once while either layer is ready with drawing on.
+void dmMapLayersDraw(const dmMapLayer& a, const dmMapLayer& b);

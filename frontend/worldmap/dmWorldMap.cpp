@@ -148,8 +148,7 @@ void dmWorldMap::DrawRender() {
   main.DrawScene();
   early.DrawScene();
   pass.Begin();
-  main.Draw();
-  early.Draw();
+  dmMapLayersDraw(main, early);
   pass.End();
   menu.Draw();
   kyDrawExecute(kDmMapBoxKey, 0, 0);
@@ -261,7 +260,8 @@ void dmWorldMap::StepRankOpened() {
   dmDeferredClearColor(kDmMapRankClear);
   const DM_FRONT_HOOKS& h = dmFrontHooks();
   if (h.rankMenuIsOpened && !h.rankMenuIsOpened()) return;
-  if (!gmStartDemoVersatileGet()->IsReleased()) return;
+  if (gmStartDemoVersatileFind() && !gmStartDemoVersatileFind()->IsReleased()) return;
+  gmStartDemoVersatileDestroy();
   dmFadeEnd();
   Settle();
 }
@@ -632,6 +632,8 @@ void dmWorldMap::Finish() {
 
 void dmWorldMap::Close() {
   flags |= kDmMapClosing;
+  // A suspended map runs no state: the close needs its states to release.
+  flags &= ~kDmMapSuspended;
   // Still building, or already leaving or releasing: it runs on.
   if (!IsReady() || state.Is(&dmWorldMap::StepExitRank) || state.Is(&dmWorldMap::StepExitFade)) return;
   Leave();

@@ -6,6 +6,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyMalloc.h"
 #include "game/bosses/gmBossMotion.h"
+#include "game/bosses/gmBossObj.h"
 #include "game/bosses/gmBossUpCalls.h"
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/objects/gmDraw.h"
@@ -212,12 +213,9 @@ void gmBoss1SpeedRestore(GM_OBJ_WORK* body) {
 }
 
 void gmBoss1ChangeState(GM_OBJ_WORK* body, int32_t n) {
-  if (!body || n < 0 || n >= kGmBoss1States) return;
+  if (!body) return;
   GM_BOSS1_BODY_WORK* b = gmBoss1Body(body);
-  if (b->state >= 0 && b->state < kGmBoss1States && gmBoss1LeaveTable[b->state]) gmBoss1LeaveTable[b->state](body);
-  b->prevState = b->state;
-  b->state = n;
-  if (gmBoss1EnterTable[n]) gmBoss1EnterTable[n](body);
+  gmBossStateSwitch(body, &b->state, &b->prevState, n, {"boss 1", kGmBoss1States, gmBoss1EnterTable, gmBoss1LeaveTable});
 }
 
 void gmBoss1Defeat(GM_OBJ_WORK* body) {

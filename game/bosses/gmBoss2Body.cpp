@@ -3,6 +3,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyMalloc.h"
+#include "game/bosses/gmBossObj.h"
 #include "game/bosses/gmBoss2.h"
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossUpCalls.h"
@@ -173,12 +174,9 @@ int32_t gmBoss2NodeEntry(GM_OBJ_WORK* body, int32_t node) {
 }
 
 void gmBoss2SetState(GM_OBJ_WORK* body, int32_t n) {
-  if (!body || n < 0 || n >= kGmBoss2States) return;
+  if (!body) return;
   GM_BOSS2_WORK* b = gmBoss2Body(body);
-  if (b->state >= 0 && b->state < kGmBoss2States && gmBoss2StateLeave[b->state]) gmBoss2StateLeave[b->state](body);
-  b->prevState = b->state;
-  b->state = n;
-  if (gmBoss2StateEnter[n]) gmBoss2StateEnter[n](body);
+  gmBossStateSwitch(body, &b->state, &b->prevState, n, {"boss 2", kGmBoss2States, gmBoss2StateEnter, gmBoss2StateLeave});
 }
 
 void gmBoss2SetMotion(GM_OBJ_WORK* body, int32_t row, int force) {

@@ -7,6 +7,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyMalloc.h"
+#include "game/bosses/gmBossObj.h"
 #include "game/bosses/gmBossEase.h"
 #include "game/bosses/gmBoss3.h"
 #include "game/bosses/gmBossMotion.h"
@@ -160,12 +161,9 @@ int32_t gmBoss3NodeEntry(GM_OBJ_WORK* body) {
 }
 
 void gmBoss3SetState(GM_OBJ_WORK* body, int32_t n) {
-  if (!body || n < 0 || n >= kGmBoss3States) return;
+  if (!body) return;
   GM_BOSS3_WORK* b = gmBoss3Body(body);
-  if (b->state >= 0 && b->state < kGmBoss3States && gmBoss3StateLeave[b->state]) gmBoss3StateLeave[b->state](body);
-  b->prevState = b->state;
-  b->state = n;
-  if (gmBoss3StateEnter[n]) gmBoss3StateEnter[n](body);
+  gmBossStateSwitch(body, &b->state, &b->prevState, n, {"boss 3", kGmBoss3States, gmBoss3StateEnter, gmBoss3StateLeave});
 }
 
 void gmBoss3BodySetMotionRow(GM_OBJ_WORK* body, int32_t row, int force) {

@@ -4,6 +4,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyMalloc.h"
+#include "game/bosses/gmBossObj.h"
 #include "game/bosses/gmBoss4.h"
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossNodePlace.h"
@@ -212,12 +213,9 @@ GM_OBJ_WORK* gmBoss4BodyCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
 }
 
 void gmBoss4BodySetState(GM_OBJ_WORK* body, int32_t n) {
-  if (!body || n < 0 || n >= kGmBoss4States) return;
+  if (!body) return;
   GM_BOSS4_BODY_WORK* b = gmBoss4Body(body);
-  if (b->state >= 0 && b->state < kGmBoss4States && gmBoss4LeaveTable[b->state]) gmBoss4LeaveTable[b->state](body);
-  b->prevState = b->state;
-  b->state = n;
-  if (gmBoss4EnterTable[n]) gmBoss4EnterTable[n](body);
+  gmBossStateSwitch(body, &b->state, &b->prevState, n, {"boss 4", kGmBoss4States, gmBoss4EnterTable, gmBoss4LeaveTable});
 }
 
 void gmBoss4BodySetMotionRow(GM_OBJ_WORK* body, int32_t row, int force) {

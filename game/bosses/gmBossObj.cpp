@@ -1,6 +1,7 @@
 #include "game/bosses/gmBossObj.h"
 
 #include "framework/gsTask.h"
+#include "framework/kyTrace.h"
 #include "game/bosses/gmBossFlash.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
@@ -95,4 +96,14 @@ void gmBossKnockBackPush(const GM_OBJ_WORK* body, GM_PLY_WORK* p, float across, 
   o.speed.y = body->pos.y < o.pos.y ? up : -up;
   p->status |= kGmPlyStSpring;
   p->springTimer = frames;
+}
+
+void gmBossStateSwitch(GM_OBJ_WORK* body, int32_t* state, int32_t* prev, int32_t n, const GM_BOSS_STATE_TABLES& t) {
+  if (!body || n < 0 || n >= t.count) return;
+  const int32_t from = *state;
+  if (from >= 0 && from < t.count && t.leave[from]) t.leave[from](body);
+  *prev = from;
+  *state = n;
+  kyTrace("%s state %d -> %d", t.boss, int(from), int(n));
+  if (t.enter[n]) t.enter[n](body);
 }

@@ -54,3 +54,15 @@ void gmBoss4PartOnTouch(GM_HIT_BOX* box, GM_HIT_BOX* other);
 // An object that runs the defeat whiteout and deletes itself, with its last
 // fade, once the whiteout is done. Null when none could be made.
 GM_OBJ_WORK* gmBossFinalWhiteFlash();
+
+// A numbered boss body's state switch: the leave routine of the current
+// state (when it is one of the count), then state n (ignored outside 0 to
+// count - 1) with the old one kept in *prev, its enter routine, and a trace
+// line naming the boss and both states.
+struct GM_BOSS_STATE_TABLES {
+  const char* boss;  // for the trace line
+  int32_t count;
+  const GM_OBJ_FUNC* enter;
+  const GM_OBJ_FUNC* leave;
+};
+void gmBossStateSwitch(GM_OBJ_WORK* body, int32_t* state, int32_t* prev, int32_t n, const GM_BOSS_STATE_TABLES& t);

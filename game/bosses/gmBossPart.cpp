@@ -4,6 +4,8 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyMalloc.h"
+#include "framework/kyTask.h"
+#include "framework/kyTrace.h"
 #include "game/bosses/gmBossNodePlace.h"
 #include "game/bosses/gmBossPartFx.h"
 #include "game/bosses/gmBossPartMove.h"
@@ -135,6 +137,8 @@ void gmBossPartSetState(GM_OBJ_WORK* obj, int32_t n) {
   GM_BOSS_PART_STATES& s = w->states;
   if (n < 0 || n >= s.count || n == s.current) return;
   if (s.leave && s.current >= 0 && s.current < s.count && s.leave[s.current]) s.leave[s.current](obj);
+  kyTrace("boss part %s state %d -> %d", obj->task && obj->task->task ? obj->task->task->name : "?", int(s.current),
+          int(n));
   s.current = n;
   if (s.enter && s.enter[n]) s.enter[n](obj);
 }

@@ -1,7 +1,6 @@
-// Stand-ins for the gimmicks' stage set-up routines (gimmicks I to III); the
-// hooks also carry the moving platforms' LAND set build and release
-// (gmGmkLand.h). The gimmicks built later replace this file; until then each
-// routine writes to the call log.
+// The gimmicks' stage set-up routines (gimmicks I to III, each stage's own
+// work in gmGmkZoneSetup.h); the hooks also carry the moving platforms' LAND
+// set build and release (gmGmkLand.h).
 #pragma once
 #include <cstdint>
 

@@ -343,8 +343,21 @@ void gmGmkTornadoKeepUnderLead() {
   }
 }
 
-// Online co-op is not played here: the clamp never applies.
-void gmGmkTornadoClampLead() {}
+// Online co-op below stage 28: a grounded lead standing on the tornado
+// stays between its x - 56 and x + 48; the frame's displacement takes the
+// correction with it.
+void gmGmkTornadoClampLead() {
+  GM_GMK_TORNADO* w = gTornado.get();
+  GM_PLY_WORK* lead = tornadoLead();
+  if (!w || !lead || !gmGmkTornadoCoopStage()) return;
+  GM_OBJ_WORK* o = gmGmkObj(w);
+  GM_OBJ_WORK& l = lead->obj;
+  const bool standing = (w->status & kGmTornadoLeadOn) || gmObjGet(l.rideOn) == o;
+  if (!standing || !(l.moveFlags & kGmMoveGround)) return;
+  const float x = std::clamp(l.pos.x, o->pos.x - 56.0f, o->pos.x + 48.0f);
+  l.moveDisp.x += x - l.pos.x;
+  l.pos.x = x;
+}
 
 int32_t gmGmkTornadoCallAllowed() {
   const GM_GMK_TORNADO* w = gTornado.get();

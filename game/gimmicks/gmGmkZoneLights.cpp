@@ -4,7 +4,7 @@
 #include "game/gimmicks/gmGmkBreakGround.h"
 #include "game/gimmicks/gmGmkCameraLimits.h"
 #include "game/gimmicks/gmGmkCardBoard.h"
-#include "game/gimmicks/gmGmkCommonStandIn.h"
+#include "game/gimmicks/gmGmkCommonHooks.h"
 #include "game/gimmicks/gmGmkEnv.h"
 #include "game/gimmicks/gmGmkGear.h"
 #include "game/gimmicks/gmGmkGravity.h"

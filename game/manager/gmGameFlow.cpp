@@ -340,7 +340,8 @@ void gmLoadBbm(int32_t row) {
 
 void gmReleaseBbm(int32_t row) {
   if (!bbmRowValid(row)) return;
-  gmModelSetReset();
+  // The row's release rows join the registry: rows other sets still build or
+  // release stay and finish (forgetting them would leave their models built).
   gmBossRowRelease(row);
   gReleaseBbm = bbmTaskCreate("GM_RELEASEBBM", releaseBbmStep, row);
   gmMainStatus |= kGmStBbmReleasing;

@@ -72,9 +72,6 @@ struct GM_GAME_HOOKS {
   int (*plyAiWanted)();
   // gmPlyAiCreate (index 0) for the slot-1 player.
   void (*plyAiCreate)(GM_OBJ_WORK* player);
-  // gmPlyCampaignSetup: one routine on stages above 27 (campaign 1), one on
-  // the others.
-  void (*plyCampaignSetup)(int campaign);
   // "GM_PLY_EF_TRAIL" and "GM_PLY_POSTEF": create, and end.
   void (*plyEffectTasksCreate)();
   void (*plyEffectTasksEnd)();
@@ -117,8 +114,6 @@ struct GM_GAME_HOOKS {
   float (*plyLookHeight)(GM_OBJ_WORK* player);
   // The gravity angle of the player's slot (the gravity controller). Null: 0.
   uint16_t (*plyGravityAngle)(GM_OBJ_WORK* player);
-  // The players' per-stage tables reset (a rebuild).
-  void (*plyStageTablesReset)();
   // The gimmicks' stage tables cleared (gmGmkStageTablesClear), the first
   // gimmick step of a rebuild's stage-state reset. Null: nothing.
   void (*gmkTablesClear)();
@@ -208,10 +203,6 @@ struct GM_GAME_HOOKS {
   // release list run), run each frame of the close after frontCloseStep;
   // 1 once nothing of it is left. Null: 1.
   int (*ssCloseStep)();
-  // --- special stage ---
-  // ssTransition: the transition's progress value and target, 0 when there
-  // is no transition. Null: none.
-  int (*ssTransition)(float* progress, float* target);
   // --- the result screens' choice panels ---
   // gmPlyResultPose: the player's result staging flags (third flag word bit
   // 0x8000 cleared, first word bit 0x10000 set), its camera look offset and

@@ -322,7 +322,6 @@ void gmStageRebuildReset() {
   gmEvtLoadLayers();
   gmMapSetupInfo();
   if (hk().gmkTablesClear) hk().gmkTablesClear();
-  if (hk().plyStageTablesReset) hk().plyStageTablesReset();
   if (hk().gmkCardReset) hk().gmkCardReset();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmMapCollide.h"  // gmGravityAngle
 #include "game/objects/gmStageHooks.h"  // gmStageIsCampaign
 
 struct GS_TASK_HEAD;
@@ -73,7 +74,6 @@ struct GM_MAIN_STATE {
   int16_t rings;  // gmRingCount: 0 to 999
   uint16_t ringTotal;
   int32_t defeatChain[2];  // 0 to 9999
-  uint16_t worldAngle;     // gmWorldAngle
   float missTimer;
   int32_t onlineCounter;
   int32_t checkpointPoint;
@@ -98,7 +98,9 @@ inline int16_t& gmRingCount = gmMainState.rings;
 inline int32_t& gmRestartPoint = gmMainState.continuePoint;
 inline int32_t (&gmStartPos)[3] = gmMainState.startPos;
 inline int32_t& gmBbmRow = gmMainState.bbmRow;
-inline uint16_t& gmWorldAngle = gmMainState.worldAngle;
+// The world's rotation the player code keeps is the map collision's gravity
+// direction: one value, cleared by the stage start.
+inline uint16_t& gmWorldAngle = gmGravityAngle;
 inline GM_OBJ_WORK* (&gmPlayerObjects)[2] = gmMainState.players;
 
 // The act results kept in the system record: rings (at most 999), score,

@@ -6,6 +6,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyDraw.h"
 #include "framework/kyFocus.h"
+#include "framework/kyTrace.h"
 #include "framework/kyPad.h"
 #include "framework/kyRender.h"
 #include "game/manager/gmPadBits.h"
@@ -398,6 +399,7 @@ int gmGameExitChoose() {
   } else {
     code = offlineEnd();
   }
+  kyTrace("stage %d end (exit code %d)", int{gmStageNo}, code);
   gsSeqExit(code);
   return code;
 }

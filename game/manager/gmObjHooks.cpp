@@ -1,5 +1,6 @@
 #include "game/manager/gmObjHooks.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -18,38 +19,67 @@ uint16_t hookTaskPriority(const GM_OBJ_WORK* obj) {
   return obj->task && obj->task->task ? obj->task->task->priority : 0;
 }
 
-// The list under construction, kept as two parallel arrays in list order
-// (the priorities contiguous, so the search for the insertion point is a
-// plain scan); the links are written once at the end. Reused frame to frame.
-std::vector<uint16_t> gDrawPri;
-std::vector<GM_OBJ_WORK*> gDrawObj;
+// Work arrays of the draw-order rebuild, reused frame to frame. Drawing
+// objects are sorted by (priority, creation place); objects that do not draw
+// keep creation order and go between them where the insertion rule puts them.
+std::vector<uint64_t> gDrawKeys;          // priority << 32 | place among the drawing objects
+std::vector<GM_OBJ_WORK*> gDrawing;       // drawing objects in creation order
+std::vector<uint32_t> gIdleBefore;        // per drawing object: non-drawing objects created before it
+std::vector<GM_OBJ_WORK*> gIdle;          // non-drawing objects in creation order
+std::vector<uint16_t> gIdleReach;         // per non-drawing object: highest priority listed up to it
+
+void drawOrderLink(GM_OBJ_WORK*& prev, GM_OBJ_WORK* obj) {
+  obj->drawPrev = prev;
+  if (prev) prev->drawNext = obj;
+  else gmObjSys.drawHead = obj;
+  prev = obj;
+}
 
 }  // namespace
 
+// Each drawing object goes before the first listed object of strictly greater
+// priority; one that does not draw goes to the tail. So the drawing objects
+// end up sorted by priority, creation order kept among equals; and a drawing
+// object created after a non-drawing one N ends up in front of N exactly when
+// some object listed at or before N has a greater priority than its own: the
+// objects that come in front of N later are all of lower priority than one
+// already there, so that highest priority is the one of the objects created
+// up to N. The order is the insertion's, built in O(n log n).
 void gmHookDrawOrder() {
-  gDrawPri.clear();
-  gDrawObj.clear();
+  gDrawKeys.clear();
+  gDrawing.clear();
+  gIdleBefore.clear();
+  gIdle.clear();
+  gIdleReach.clear();
+  uint16_t reach = 0;
   for (GM_OBJ_WORK* obj = gmObjSys.objHead; obj; obj = obj->next) {
     if (obj->flags & kHookKilled) continue;
     const uint16_t pri = hookTaskPriority(obj);
-    size_t at = gDrawPri.size();
-    if (at && (obj->draw || obj->draw2)) {
-      const uint16_t* p = gDrawPri.data();
-      size_t i = 0;
-      while (i < at && p[i] <= pri) ++i;
-      at = i;
+    if (pri > reach) reach = pri;
+    if (obj->draw || obj->draw2) {
+      gDrawKeys.push_back(uint64_t(pri) << 32 | gDrawing.size());
+      gDrawing.push_back(obj);
+      gIdleBefore.push_back(static_cast<uint32_t>(gIdle.size()));
+    } else {
+      gIdle.push_back(obj);
+      gIdleReach.push_back(reach);
     }
-    gDrawPri.insert(gDrawPri.begin() + static_cast<std::ptrdiff_t>(at), pri);
-    gDrawObj.insert(gDrawObj.begin() + static_cast<std::ptrdiff_t>(at), obj);
   }
+  std::sort(gDrawKeys.begin(), gDrawKeys.end());
+  gmObjSys.drawHead = nullptr;
   GM_OBJ_WORK* prev = nullptr;
-  for (GM_OBJ_WORK* obj : gDrawObj) {
-    obj->drawPrev = prev;
-    if (prev) prev->drawNext = obj;
-    prev = obj;
+  size_t idleOut = 0;   // non-drawing objects linked so far
+  size_t idleBelow = 0;  // non-drawing objects whose reach is at most the current priority
+  for (const uint64_t key : gDrawKeys) {
+    const uint16_t pri = static_cast<uint16_t>(key >> 32);
+    const uint32_t at = static_cast<uint32_t>(key);
+    while (idleBelow < gIdleReach.size() && gIdleReach[idleBelow] <= pri) ++idleBelow;
+    const size_t behind = std::min<size_t>(idleBelow, gIdleBefore[at]);
+    while (idleOut < behind) drawOrderLink(prev, gIdle[idleOut++]);
+    drawOrderLink(prev, gDrawing[at]);
   }
+  while (idleOut < gIdle.size()) drawOrderLink(prev, gIdle[idleOut++]);
   if (prev) prev->drawNext = nullptr;
-  gmObjSys.drawHead = gDrawObj.empty() ? nullptr : gDrawObj.front();
   gmObjSys.drawTail = prev;
 }
 

@@ -72,12 +72,6 @@ bool skipHeld() {
   return false;
 }
 
-bool transitionWaits() {
-  const GM_GAME_HOOKS& h = gmGameHooks();
-  float progress = 0, target = 0;
-  return h.ssTransition && h.ssTransition(&progress, &target) && progress > target;
-}
-
 void fadeOut(OverWork* w) {
   dmFadeStart(1, 0, 1.0f);
   w->step = 6;
@@ -137,7 +131,8 @@ void overMain(GS_TASK_HEAD*) {
       w->step = 0;
       break;
     case 6:
-      if (transitionWaits()) break;
+      // The special stage has no transition object to wait on: the fade
+      // that ends step 5 is the last wait.
       gmMainStatus |= kStEndRequest;
       w->step = 0;
       break;

@@ -12,16 +12,6 @@ void gmPfxLetterBox() {
   plCallLog("gmPfxLetterBox");
 }
 
-// Block map, far scenery, camera, HUD, rings, lights, water.
-void gmWaterFrameFlagClear() {
-  plCallLog("gmWaterFrameFlagClear");
-}
-
-// Placement and decorations.
-void gmGmkStageRecordClear() {
-  plCallLog("gmGmkStageRecordClear");
-}
-
 // Game over, start demos, start message and result screens.
 void gmClearDemoScreensDestroy() {
   plCallLog("gmClearDemoScreensDestroy");

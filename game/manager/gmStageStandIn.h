@@ -16,12 +16,6 @@
 // display that is not wide screen.
 void gmPfxLetterBox();
 
-// Block map, far scenery, camera, HUD, rings, lights, water.
-void gmWaterFrameFlagClear();
-
-// Placement and decorations.
-void gmGmkStageRecordClear();
-
 // Game over, start demos, start message and result screens.
 // (The start demos, the start message and the demo holders are
 // gmStartDemo.h, gmStartMsg.h and gmDemoHolder.h; the result screens'

@@ -28,6 +28,7 @@
 #include "ui/dmProgram.h"
 
 void (*gmStageStartObserver)(int stage) = nullptr;
+uint32_t gmStageStartCount = 0;
 
 namespace {
 
@@ -68,7 +69,7 @@ bool startCommon(bool drawOrder) {
   gmMainStatus &= 0x5997DC00u;
   gmMainState.status2 &= ~0x1Fu;
   gmMainState.bbmRow = -1;
-  gmMainState.worldAngle = 0;
+  gmWorldAngle = 0;
   gmMainState.nextLifeRings = 100;
   mainTasksCreate();
   objectSystemSet(drawOrder);
@@ -85,6 +86,7 @@ void padVibForPlayers() {
 
 void startTrace() {
   plCallLog("gmStageStart " + std::to_string(gmStageNo));
+  ++gmStageStartCount;
   if (gmStageStartObserver) gmStageStartObserver(gmStageNo);
 }
 
@@ -112,7 +114,8 @@ void gmStageStart() {
   }
   gmMapMainCreate();
   gmMapFarStart();
-  gmGmkStageRecordClear();
+  // The gimmicks' stage record (their per-stage tables) starts empty.
+  if (g.gmkTablesClear) g.gmkTablesClear();
   gmCoopMoveFlagsStart();
   gmDecoPostCreate();
   gmWaterStart();
@@ -138,7 +141,6 @@ void gmStageStart() {
     }
   }
   padVibForPlayers();
-  if (g.plyCampaignSetup) g.plyCampaignSetup(gmStageNo > 27 ? 1 : 0);
   if (gmCameraGet(0)) gmCameraSetup(0);
   gmEvtSpawnView(1);
   for (GM_OBJ_WORK* p : gmMainState.players) {

@@ -16,6 +16,8 @@ inline void gmSpecialStageStart() {
 }
 // Told of each stage start (the program's trace); null: nothing.
 extern void (*gmStageStartObserver)(int stage);
+// Stage starts since the program began.
+extern uint32_t gmStageStartCount;
 
 // 1 while a miss is being played out.
 int gmMissInProgress();

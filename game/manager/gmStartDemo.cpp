@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmStartMsg.h"
@@ -162,10 +163,18 @@ constexpr int32_t kKv1LoopEnd = 75;
 constexpr int32_t kLoopStartFrame = 60;
 constexpr float kFadeFrames = 30.0f;
 
+// A variant's one object, made on first use in storage of its own; once
+// destroyed the next use makes it afresh.
+template <GmStartDemoVariant V>
+struct DemoSlot {
+  alignas(CStartDemo) static inline unsigned char storage[sizeof(CStartDemo)];
+  static inline CStartDemo* demo = nullptr;
+};
+
 template <GmStartDemoVariant V>
 CStartDemo* demoInstance() {
-  alignas(CStartDemo) static unsigned char storage[sizeof(CStartDemo)];
-  static CStartDemo* demo = new (storage) CStartDemo(V);
+  CStartDemo*& demo = DemoSlot<V>::demo;
+  if (!demo) demo = new (DemoSlot<V>::storage) CStartDemo(V);
   return demo;
 }
 
@@ -375,6 +384,16 @@ void CStartDemo::UpdateLayouts() {
 CStartDemo* gmStartDemoKv1Get() { return demoInstance<GmStartDemoVariant::Kv1>(); }
 CStartDemo* gmStartDemoNormalGet() { return demoInstance<GmStartDemoVariant::Normal>(); }
 CStartDemo* gmStartDemoVersatileGet() { return demoInstance<GmStartDemoVariant::Versatile>(); }
+CStartDemo* gmStartDemoVersatileFind() { return DemoSlot<GmStartDemoVariant::Versatile>::demo; }
+
+void gmStartDemoVersatileDestroy() {
+  CStartDemo*& demo = DemoSlot<GmStartDemoVariant::Versatile>::demo;
+  if (!demo) return;
+  gm::CDemoHolder* holder = gmStartDemoHolderGet();
+  if (holder->Held() == demo) holder->Drop();
+  demo->~CStartDemo();
+  demo = nullptr;
+}
 
 GmStartDemoVariant gmStartDemoVariantOf(int32_t stage) {
   if (stage <= 25) return GmStartDemoVariant::Normal;

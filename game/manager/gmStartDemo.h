@@ -75,6 +75,11 @@ class CStartDemo final : public CDemoScreen {
 gm::start_demo::CStartDemo* gmStartDemoKv1Get();
 gm::start_demo::CStartDemo* gmStartDemoNormalGet();
 gm::start_demo::CStartDemo* gmStartDemoVersatileGet();
+// The shared caption object when it exists (null once destroyed).
+gm::start_demo::CStartDemo* gmStartDemoVersatileFind();
+// Destroys the shared caption object (the start-demo holder lets go of it);
+// the next gmStartDemoVersatileGet makes it afresh. Only once it is released.
+void gmStartDemoVersatileDestroy();
 // The variant that serves a stage number.
 GmStartDemoVariant gmStartDemoVariantOf(int32_t stage);
 // The variant's archive paths for the current language and stage (null: none).

@@ -8,6 +8,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmRing.h"
+#include "game/manager/gmStageStart.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
@@ -84,6 +85,8 @@ void gmSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->leadPlayerFlags = [] { return gmLeadPlayerFlags; };
   hooks->gameFlags = [] { return gmGameFlags; };
   hooks->stageStartStore = stageStartStore;
+  hooks->startLivesStore = [](int32_t lives) { gmStartLives = lives; };
+  hooks->stageStartCount = [] { return gmStageStartCount; };
   hooks->closeStep = gmGameCloseStep;
 }
 

@@ -6,6 +6,7 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyArchive.h"
+#include "framework/kyDebug.h"
 #include "framework/kyMalloc.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
@@ -250,8 +251,15 @@ void gmEvtLoadLayersFrom(const uint8_t* const objects[kGmEvtObjLayers], const ui
   // outside the map, and nothing is placed.
   if (!gEvtLayers.obj[1].bytes) {
     const void* where = objects[1] ? static_cast<const void*>(objects[1]) : gmStageArchiveGroups()[0].data;
-    gmStageRefuse("GM_EVT_MGR", where, "object layer 1 is %s: the map has no size, and no object, ring, "
-                  "decoration or player start is placed", objects[1] ? "refused" : "empty or missing");
+    if (!where) {
+      // No file to name: the archive that holds the layers never loaded (the
+      // stage load's line names the files it could not read).
+      kyDebugPrintf("GM_EVT_MGR: the stage's map archive did not load: the map has no size, and no object, ring, "
+                    "decoration or player start is placed\n");
+    } else {
+      gmStageRefuse("GM_EVT_MGR", where, "object layer 1 is %s: the map has no size, and no object, ring, "
+                    "decoration or player start is placed", objects[1] ? "refused" : "empty or missing");
+    }
   }
 }
 

@@ -1,6 +1,6 @@
-// What the object core calls of the object layer's later parts: the camera
+// What the object core calls of the rest of the object layer: the camera
 // and frame draw commands, effect and layout instances, the map collision and
-// the solid lists. Each part fills its slots when it lands (by
+// the solid lists. Each part fills its slots at start-up (by
 // gmObjServicesSet with the table it got from gmObjServices, changed); a null
 // slot does nothing, or answers as noted, so the core runs on its own, and
 // tests install recording ones.

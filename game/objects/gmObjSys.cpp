@@ -6,6 +6,7 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjServices.h"
+#include "game/objects/gmObjTrace.h"
 #include "game/objects/gmResTable.h"
 #include "ui/dmLayout.h"
 
@@ -118,6 +119,7 @@ void gmObjSysMain(GS_TASK_HEAD*) {
     gmObjSys.pauseCur = gmObjSys.pauseReq;
   }
   if (gmObjSys.hookPost) gmObjSys.hookPost();
+  gmObjTraceCount();
 }
 
 void gmObjSysDestroy(GS_TASK_HEAD*) {

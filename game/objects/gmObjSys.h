@@ -21,6 +21,8 @@ inline constexpr uint32_t kGmSysPauseRequested = 0x2;
 inline constexpr uint32_t kGmSysCulling = 0x8;
 inline constexpr uint32_t kGmSysMapCollide = 0x20;
 inline constexpr uint32_t kGmSysHitPass = 0x40;
+// Cleared by the players' full reset; nothing in the object layer sets it.
+inline constexpr uint32_t kGmSysPlayerRestart = 0x400;
 inline constexpr uint32_t kGmSysNoCull = 0x10000;
 inline constexpr uint32_t kGmSysUnscaledBoxes = 0x400000;
 inline constexpr uint32_t kGmSysStop = 0x10000000;

@@ -281,6 +281,8 @@ void gmMapCollSetHooks(const GM_MAP_COLL_HOOKS& hooks) {
   solidHooks = hooks;
 }
 
+const GM_MAP_COLL_HOOKS& gmMapCollHooks() { return solidHooks; }
+
 bool gmMapCollSpecialNarrow() {
   return solidHooks.specialNarrow && solidHooks.specialNarrow() != 0;
 }

@@ -139,4 +139,5 @@ struct GM_MAP_COLL_HOOKS {
   int (*specialNarrow)();
 };
 void gmMapCollSetHooks(const GM_MAP_COLL_HOOKS& hooks);
+const GM_MAP_COLL_HOOKS& gmMapCollHooks();
 bool gmMapCollSpecialNarrow();

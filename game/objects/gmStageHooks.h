@@ -80,13 +80,11 @@ struct GM_STAGE_HOOKS {
   void (*charRivalSet)(int32_t list);
   // Releases the stage's character archives and their counts. Null: nothing.
   void (*charRelease)();
-  // The players' model start, its poll (1 ready), the model-set
-  // registration, the model-set release rows, the players' release and its
-  // poll (1 done).
+  // The players' model start, its poll (1 ready), the players' release and
+  // its poll (1 done). The players build their models from their own
+  // resource slots (their model banks), not through the model-set registry.
   void (*plyModelStart)();
   int (*plyModelReady)();
-  void (*plyModelSetRegister)();
-  void (*plyModelSetRelease)();
   void (*plyRelease)();
   int (*plyReleased)();
   // --- enemies and gimmicks ---

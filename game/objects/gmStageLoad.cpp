@@ -8,10 +8,10 @@
 #include "framework/kyArchive.h"
 #include "framework/kyDebug.h"
 #include "framework/kyFile.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyInput.h"
 #include "framework/kyMalloc.h"
 #include "game/objects/gmResTable.h"
-#include "game/objects/gmStageRefusal.h"
 #include "shell/gsSysSettings.h"
 
 GS_TASK_HEAD* gmLoadTask = nullptr;
@@ -28,7 +28,7 @@ constexpr int kLoadCharListPos = 2;
 GM_STAGE_ARCHIVES gArchives{};
 
 void loadBlockFree(GM_LOADED_BLOCK& b) {
-  gmStageFileGone(b.data);
+  kyFileNoteGone(b.data);
   kyHeapFree(b.data);
   b = GM_LOADED_BLOCK{};
 }
@@ -36,12 +36,12 @@ void loadBlockFree(GM_LOADED_BLOCK& b) {
 // The entry's buffer now belongs to b (a block held there before is freed).
 void loadKeep(GM_LOAD_ENTRY* e, GM_LOADED_BLOCK& b) {
   if (b.data && b.data != e->buffer) {
-    gmStageFileGone(b.data);
+    kyFileNoteGone(b.data);
     kyHeapFree(b.data);
   }
   b.data = e->buffer;
   b.size = e->size;
-  gmStageFileKept(b.data, b.size, e->path);
+  kyFileNoteKept(b.data, b.size, e->path);
   e->buffer = nullptr;
 }
 
@@ -69,11 +69,7 @@ bool loadRelocate(GM_LOAD_ENTRY* e, LoadReloc how) {
     case kRelocAll: r = kyArchiveRelocateAll(e->buffer, e->size); break;
     case kRelocData: r = kyDataRelocate(e->buffer, e->size); break;
   }
-  if (r < 0) {
-    kyDebugPrintf("GM_LOAD: %s refused\n", e->path);
-    return false;
-  }
-  return true;
+  return r >= 0;
 }
 
 void loadKeepRelocated(GM_LOAD_ENTRY* e, GM_LOADED_BLOCK& b, LoadReloc how) {
@@ -119,6 +115,20 @@ void loadTaskEnd(GS_TASK_HEAD* head) {
     gmLoadTask = nullptr;
     gmLoadWork = nullptr;
   }
+}
+
+// One line for all the files of a load that could not be read.
+void loadReportFailed(const GM_LOAD_WORK* w) {
+  const GM_LOAD_ENTRY* first = nullptr;
+  int32_t failed = 0;
+  for (int32_t i = 0; i < w->count; ++i) {
+    if (!w->entries[i].failReason) continue;
+    if (!first) first = &w->entries[i];
+    ++failed;
+  }
+  if (!first) return;
+  kyDebugPrintf("GM_LOAD: stage %d: %d of %d files missing, first %s (%s); the stage goes on without them\n",
+                int{w->stage}, failed, w->count, first->path, first->failReason);
 }
 
 int32_t loadListsCount(const GM_LOAD_LIST* lists, int n) {
@@ -239,7 +249,10 @@ int32_t gmLoadEntryStep(GM_LOAD_ENTRY* e) {
     // passed on, other values read as mode 0.
     const int32_t heapMode = (mode & ~0x30) == 1 ? 1 : 0;
     kyFileSetHeapMode(heapMode);
+    // The load's failed files are told in one line when it finishes.
+    kyFileSetQuiet(1);
     KY_FILE_REQUEST* r = kyFileRequest(e->path, nullptr, nullptr);
+    kyFileSetQuiet(0);
     kyFileSetHeapMode(0);
     // Every request in use: the entry asks again next frame.
     if (r == kKyFileNoRequest) return e->state;
@@ -251,7 +264,7 @@ int32_t gmLoadEntryStep(GM_LOAD_ENTRY* e) {
   if (r->state == kKyFileFailed) {
     // A file that cannot be read counts as loaded without data, so the stage
     // goes on without it.
-    kyDebugPrintf("GM_LOAD: %s failed\n", e->path);
+    e->failReason = r->failReason ? r->failReason : "unreadable";
   } else if (r->state != kKyFileLoaded) {
     return e->state;
   }
@@ -260,7 +273,10 @@ int32_t gmLoadEntryStep(GM_LOAD_ENTRY* e) {
     e->buffer = r->buffer;
     e->size = r->fileSize;
     r->buffer = nullptr;
-    if (e->desc->onLoaded) e->desc->onLoaded(e);
+    if (e->desc->onLoaded) {
+      const kyFileReading reading(e->buffer, e->size, e->path);
+      e->desc->onLoaded(e);
+    }
     // What the callback did not keep (a refused archive, no taker) goes.
     kyHeapFree(e->buffer);
     e->buffer = nullptr;
@@ -278,6 +294,7 @@ void gmLoadStep(GS_TASK_HEAD* head) {
   w->allLoaded = 1;
   w->finished = 1;
   head->main = nullptr;
+  loadReportFailed(w);
 }
 
 // --- callbacks -------------------------------------------------------------------

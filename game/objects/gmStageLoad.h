@@ -87,6 +87,7 @@ struct GM_LOAD_ENTRY {
   // file's size. The callback clears buffer when it keeps it.
   void* buffer;
   uint32_t size;
+  const char* failReason;  // why its file could not be read, else null
 };
 
 struct GM_LOAD_WORK {

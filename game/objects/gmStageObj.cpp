@@ -80,6 +80,10 @@ void gmNop(GM_HIT_BOX*, GM_HIT_BOX*) {}
 void gmObjNop(GM_OBJ_WORK*) {}
 
 int gmStageObjIsEnemyType(uint32_t type) {
+  // The final zone's race and fight controllers and the rival's machine sit
+  // among the boss ids but are no enemies: a co-op hold must not freeze them,
+  // nor may a thrown snowball or a defeat burst take them as one.
+  if (type == 433 || type == 434 || type == 760) return 0;
   return type <= 59 || (type >= 330 && type <= 356) || (type >= 380 && type <= 439) || (type >= 730 && type <= 760);
 }
 

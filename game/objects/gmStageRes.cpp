@@ -111,7 +111,6 @@ void gmStageBuildStart() {
   }
   resCommonSetsRun(0);
   resEnemyRoutinesRun(0);
-  hookCall(h.plyModelSetRegister);
   gmStageSetup(gmResStage);
   const int32_t scene = h.scriptSceneOf ? h.scriptSceneOf(gmResStage) : 8;
   if (scene < 8 && h.scriptLoadScene) h.scriptLoadScene(scene);
@@ -153,7 +152,6 @@ void gmStageBuildRelease() {
   hookCall(h.scriptStop);
   gmStageRelease(gmResStage);
   resEnemyRoutinesRun(1);
-  hookCall(h.plyModelSetRelease);
   resCommonSetsRun(1);
   gmStageClientRelease(kGmClientLayers);
   const int32_t s = gmResStage;

@@ -169,7 +169,7 @@ constexpr STAGE_STEP kSteps12[] = {
     {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_4
     {kStepRoutine, kGmPartGimmicks3, 0, 0, 0},
     {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_4
-    {kStepRoutine, kGmPartGimmicks2, 1, 0, 0},
+    {kStepRoutine, kGmPartGimmicks2, 0, 0, 0},
     {kStepModelSet, 2247, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
     {kStepEffects, 0, 0, 0, 0},
     {kStepClient, kGmClientStartMsg, 0, 0, 0},

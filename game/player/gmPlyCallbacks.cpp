@@ -19,6 +19,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmSolid.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyCartMarks.h"
@@ -166,6 +167,14 @@ void gmPlyFrameStatusSpecial(GM_OBJ_WORK* obj) {
   }
   plyHolderDropIfKilled(p);
 }
+
+int gmPlySpecialNarrow() {
+  if (!(gmGameFlags & kGmGfSpecial)) return 0;
+  const GM_PLY_WORK* lead = gmPlyOfSlot(0);
+  return lead && !(lead->status & kGmPlyStSpecialOff) ? 1 : 0;
+}
+
+void gmPlyMapCollHooksFill(GM_MAP_COLL_HOOKS* hooks) { hooks->specialNarrow = gmPlySpecialNarrow; }
 
 void gmPlyTrailSlotReset(int slot) {
   gPlyTrailSlots[slot >= 0 && slot < 3 ? slot : 2] = PlyTrailSlot{};

@@ -9,6 +9,11 @@ void gmPlyFrameStatus(GM_OBJ_WORK* obj);
 // The special stage's frame status: input, time limit and landing, and, while
 // the lead lets the camera steer, the gravity from the camera's roll.
 void gmPlyFrameStatusSpecial(GM_OBJ_WORK* obj);
+// The map collision's special-stage rules hold while the camera drives the
+// gravity: on the special stage while the slot-0 player's movement is on.
+int gmPlySpecialNarrow();
+struct GM_MAP_COLL_HOOKS;
+void gmPlyMapCollHooksFill(GM_MAP_COLL_HOOKS* hooks);
 void gmPlyFrameControl(GM_OBJ_WORK* obj);
 
 // The trail's share of the frame control: the vector back along this

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "framework/kyTrace.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
@@ -167,6 +168,8 @@ void gmPlyKill(GM_PLY_WORK* p) {
 void gmPlyDie(GM_PLY_WORK* p) {
   if (dmgOutOfPlay(p)) return;
   GM_OBJ_WORK& o = p->obj;
+  kyTrace("player %d died at (%.0f, %.0f) on stage %d", int{p->slot} + 1, double(o.pos.x), double(o.pos.y),
+          int{gmStageNo});
   if (gmStageNo < 28 && (p->mode & kGmPlyMdCoopDamaged)) o.pos.x += p->slot == 0 ? -16.0f : 16.0f;
   if (p->status & kGmPlyStFixedCamera) {
     o.dispFlags &= ~0x400100u;

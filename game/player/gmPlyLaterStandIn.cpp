@@ -1,7 +1,7 @@
 #include "game/player/gmPlyLaterStandIn.h"
 
 #include "game/player/gmPlyHooks.h"
-#include "platform/plCallLog.h"
+#include "game/objects/gmObjSys.h"
 
-void gmPlyObjRestartValues() { plCallLog("gmPlyObjRestartValues"); }
+void gmPlyObjRestartValues() { gmObjSys.sysFlags &= ~kGmSysPlayerRestart; }
 int gmPlyDoubleTargetFind(int32_t id, float* point) { return gmPlyHookCoopPointFind(id, point); }

@@ -10,7 +10,7 @@
 struct GM_PLY_WORK;
 struct QX_OBJECT;
 
-// The object system's two restart values to 0 and its flag 0x400 cleared.
+// The object system's restart flag cleared (kGmSysPlayerRestart).
 void gmPlyObjRestartValues();
 // The position of the stage's double-move target object (the co-op point)
 // of that id into point; 0 (point untouched) when there is none of that id.

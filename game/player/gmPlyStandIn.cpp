@@ -41,6 +41,10 @@ void gmPlyGameHooksFill(GM_GAME_HOOKS* h) {
   };
   h->plyEffectTasksEnd = gmPlyEffTasksEnd;
   h->plyState = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->status; };
+  // The camera's look up and down: the held pad bits, and the look offset's
+  // bounds measured from the player's own camera offset height.
+  h->plyPad = [](GM_OBJ_WORK* p) { return uint32_t(gmPlyWork(p)->held); };
+  h->plyLookHeight = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->cameraOffset[1]; };
   h->plyState2 = [](GM_OBJ_WORK* p) { return gmPlyWork(p)->mode; };
   h->plyStateSet = [](GM_OBJ_WORK* p, uint32_t bits) { gmPlyWork(p)->status |= bits; };
   h->plyScore = [](GM_OBJ_WORK* p) { return static_cast<uint32_t>(gmPlyWork(p)->score); };

@@ -143,10 +143,17 @@ float plyApproach(float v, float target, float step) {
   return v;
 }
 
+// The rival's slot and the fight states its own table holds.
+constexpr int kPlyRivalSlot = 2;
+constexpr int32_t kPlyRivalStateFirst = 163;
+constexpr int32_t kPlyRivalStateLast = 199;
+
 void plyLaneApproach(GM_PLY_WORK* p) {
   if (!plyStageBelowCampaign()) return;
   if ((p->action & kGmPlyAcNoPlane) || plyTwoLane() || (p->status & kGmPlyStCarried)) return;
   if (gmStageNo == 17 && p->state == 33) return;
+  // The rival's fight states place its depth themselves.
+  if (p->slot == kPlyRivalSlot && p->state >= kPlyRivalStateFirst && p->state <= kPlyRivalStateLast) return;
   GM_OBJ_WORK& o = p->obj;
   const float target = gmPlyLaneDepth((o.flags & kGmObjLayer1) != 0);
   if ((o.mapHits & kGmPlyMapOffLane) && !gmObjGet(o.rideOn)) {

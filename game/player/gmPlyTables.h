@@ -35,8 +35,8 @@ const GM_PLY_MOTION_TBL* gmPlyMotionTable(int32_t kind, int32_t form);
 // The ten attribute tables A0..A9 as data.
 const GM_PLY_STATE_ATTR* gmPlyAttrTableAt(int index);
 
-// Entry functions of states that later parts of the player install (null: the
-// state has no entry yet). Tests and those parts fill them.
+// Entry functions of states that other folders' state tables install (the
+// rival fights' race and chase states); null: the state has no entry.
 void gmPlyStateEntrySet(int table, int32_t state, GM_PLY_STATE_FUNC entry);
 // The entry of a state in table 0..5, null when none (or outside).
 GM_PLY_STATE_FUNC gmPlyStateEntry(int table, int32_t state);

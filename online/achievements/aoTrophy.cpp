@@ -1,6 +1,7 @@
 #include "online/achievements/aoTrophy.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/kyMalloc.h"
 #include "framework/kyPad.h"
@@ -91,7 +92,7 @@ void aoTrophyTest::operator delete(void* p) { kyDelete(p); }
 aoTrophyTest::aoTrophyTest() {
   std::fill(queue, queue + kAoTrophyCount, -1);
   gameId = plOnlineGetAppId() & 0xFFFFFF;
-  plOnlineRegisterCallback(this, kPlOnlineAchievementStored);
+  Follow();
   // Until system initialisation starts it, the client waits.
   SetStep(&aoTrophyTest::StepWait);
   Bind("aoTrophyTest::TrophyWin32", 0);
@@ -99,11 +100,23 @@ aoTrophyTest::aoTrophyTest() {
 
 aoTrophyTest::~aoTrophyTest() {
   if (aoCtx().trophy == this) aoCtx().trophy = nullptr;
-  plOnlineUnregisterCallback(this, kPlOnlineAchievementStored);
+  // A client made since (signed in again) took over; the one it registered
+  // with may be gone.
+  if (client_ && client_ == plOnlineCurrentClient()) plOnlineUnregisterCallback(this, kPlOnlineAchievementStored);
   Unbind();
 }
 
+void aoTrophyTest::Follow() {
+  // Only the client of its own context (a test may run two in one process).
+  if (aoCtx().trophy != this && aoCtx().trophy) return;
+  PlOnlineClient* now = plOnlineCurrentClient();
+  if (now == client_) return;
+  client_ = now;
+  plOnlineRegisterCallback(this, kPlOnlineAchievementStored);
+}
+
 int aoTrophyTest::Update(int) {
+  Follow();
   plOnlineRunCallbacks();
   return StepUpdate();
 }
@@ -178,6 +191,8 @@ void aoTrophyTest::onOnline(int id, const void* data, bool) {
   if (id != kPlOnlineAchievementStored || !data) return;
   const auto& r = *static_cast<const PL_ONLINE_ACHIEVEMENT_STORED*>(data);
   if ((r.gameId & 0xFFFFFF) != gameId || state != kStoring) return;
+  // Only the report of the entry being stored takes it off the queue.
+  if (queue[0] < 0 || std::strncmp(r.name, aoTrophyName(queue[0]), sizeof r.name) != 0) return;
   if (r.maxProgress) {
     aoDebugPrint("Achievement '%.64s' progress callback, (%u,%u)\n", r.name, r.curProgress, r.maxProgress);
   } else {

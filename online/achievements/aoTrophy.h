@@ -8,10 +8,13 @@
 #include "platform/online/plOnlineTypes.h"
 #include "shell/gmStepTask.h"
 
+class PlOnlineClient;
+
 inline constexpr int32_t kAoTrophyCount = 12;
 inline constexpr int32_t kAoTrophyEvents = 7;
 // Frames the client waits for the service to report a store before it
-// tries the entry again.
+// tries the entry again (also while the link is down: the entry is kept
+// until the service reports it stored).
 inline constexpr uint32_t kAoTrophyStoreWait = 600;
 
 // "Achievements01" .. "Achievements12".
@@ -46,6 +49,11 @@ class aoTrophyTest final : public gm::CStepTaskOwner, public PlOnlineHandler {
 
  private:
   void DropFirst();
+  // Registers for store reports with the current service client when that
+  // changed (signed in again after the link was lost).
+  void Follow();
+
+  PlOnlineClient* client_ = nullptr;
 };
 
 // Makes the context's client (nothing when one exists); logs the call.

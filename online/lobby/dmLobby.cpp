@@ -78,6 +78,8 @@ dmLobby::dmLobby() {
 dmLobby::~dmLobby() {
   // Never deleted while the highlight still holds the backdrop's panel.
   if (gLobby == this) gLobby = nullptr;
+  // The matching ends with the lobby, whether a game starts or not.
+  aoMatchingActive = 0;
 }
 
 dmLobby* dmLobbyGet() {

@@ -97,7 +97,7 @@ float dmLobbyListValueTime(int32_t k, int32_t v) {
   }
 }
 
-void dmLobbyTextObjects(er::script::CLayoutObject* objects, const char* text, float x, float y) {
+void dmLobbyTextObjects(er::script::CLayoutObject* objects, const char* text, float x, float y, uint32_t colour) {
   bool ended = text == nullptr;
   for (int i = 0; i < kDmListTextPerRow; ++i) {
     er::script::CLayoutObject& o = objects[i];
@@ -107,6 +107,7 @@ void dmLobbyTextObjects(er::script::CLayoutObject* objects, const char* text, fl
     if (ended) continue;
     o.offsetX = x + kTextAdvance * static_cast<float>(i);
     o.offsetY = y;
+    o.mulColour = colour;
     if (o.IsReady()) o.SetTime(static_cast<float>(b));
   }
 }

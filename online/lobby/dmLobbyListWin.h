@@ -53,7 +53,8 @@ float dmLobbyListValueTime(int32_t k, int32_t v);
 // Writes at most 16 bytes of text into 16 text objects starting at (x, y):
 // object i shows byte i (its time), the rest are hidden. A longer text (a
 // lobby name holds up to 19 bytes) is cut.
-void dmLobbyTextObjects(er::script::CLayoutObject* objects, const char* text, float x, float y);
+void dmLobbyTextObjects(er::script::CLayoutObject* objects, const char* text, float x, float y,
+                        uint32_t colour = 0xFFFFFFFFu);
 
 struct DM_LOBBY_LIST_ROW {
   AO_LOBBY_INFO info{};

@@ -411,6 +411,8 @@ void dmLobby::StSettingsWaitClose() {
     state.Set(&dmLobby::StStagePickOpen);
     return;
   }
+  // Back to the online menu: the closed window gives its rows back.
+  settingsWin.Release();
   state.Set(&dmLobby::StOnlineOpen);
 }
 

@@ -221,7 +221,9 @@ void dmLobbyRoom::UpdatePanels() {
     dmMapNodeShow(anchor, false);
     const er::script::LAYOUT_POINT at = mark.NodePosition(spec_.nameNodes[p], false);
     const bool shown = panel.shown && !(mark.flags & er::script::kLayoutHidden);
-    dmLobbyTextObjects(&texts[kDmRoomTextPerPanel * p], shown && panel.valid ? panel.plate.Name() : "", at.x, at.y);
+    // The name takes the anchor node's colour.
+    dmLobbyTextObjects(&texts[kDmRoomTextPerPanel * p], shown && panel.valid ? panel.plate.Name() : "", at.x, at.y,
+                       mark.NodeColor(spec_.nameNodes[p]));
     dmMapNodeTime(dmMapFindNode(icon, spec_.regionNode), static_cast<float>(dmRoomRegionIcon(panel.region)));
   }
 }

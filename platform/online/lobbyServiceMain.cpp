@@ -26,7 +26,9 @@ const char* const kLobbyUsage =
     "ky_lobby_service [options]\n"
     "  --address=IP     the address to listen on (default 127.0.0.1; 0.0.0.0 for every one)\n"
     "  --port=N         the port (default 0: the system picks one)\n"
-    "  --store=PATH     the store (default: in memory)\n"
+    "  --store=PATH     the store (default: in memory); the service does not start on one it cannot use\n"
+    "  --max-clients=N  connections it takes at once (default 64; more are told it is full)\n"
+    "  --hello-timeout=MS  time a connection has to sign in (default 5000)\n"
     "  --delay=MS       delay of unreliable peer-to-peer packets\n"
     "  --jitter=MS      extra random delay of unreliable packets, up to MS\n"
     "  --loss=PERCENT   share of unreliable packets lost\n"
@@ -123,6 +125,10 @@ int main(int argc, char** argv) {
       ok = ok && lobbyNumber(value.c_str(), 0, 65535, &port);
     } else if (name == "--store") {
       config.storePath = value;
+    } else if (name == "--max-clients" && (ok = ok && lobbyNumber(value.c_str(), 1, 4000, &n))) {
+      config.maxClients = uint32_t(n);
+    } else if (name == "--hello-timeout" && (ok = ok && lobbyNumber(value.c_str(), 100, 600000, &n))) {
+      config.helloTimeoutMs = uint32_t(n);
     } else if (name == "--delay" && (ok = ok && lobbyNumber(value.c_str(), 0, 60000, &n))) {
       config.delayMs = uint32_t(n);
     } else if (name == "--jitter" && (ok = ok && lobbyNumber(value.c_str(), 0, 60000, &n))) {
@@ -148,7 +154,14 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGINT, lobbyOnSignal);
   std::signal(SIGTERM, lobbyOnSignal);
+  config.requireStore = !config.storePath.empty();
   PlOnlineEnetServer server(config);
+  // Scores acknowledged by a store in memory would vanish when it stops.
+  if (!config.storePath.empty() && !server.service().storeOpened()) {
+    std::fprintf(stderr, "ky_lobby_service: the store %s cannot be used (%s); not started.\n",
+                 config.storePath.c_str(), server.service().store().problem().c_str());
+    return 1;
+  }
   if (!server.listen(address, uint16_t(port))) {
     std::fprintf(stderr, "ky_lobby_service: cannot listen on %s:%lld\n", address.c_str(), port);
     return 1;

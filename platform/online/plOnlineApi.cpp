@@ -1,9 +1,47 @@
 #include "platform/online/plOnlineApi.h"
 #include "platform/online/plOnlineClient.h"
+#include "platform/plInput.h"
 #include "platform/plOnline.h"
 
+namespace {
+// The overlay's answer keys (SDL scancodes of F7 and F8), and whether each
+// was down when last looked at: a key answers when it goes down.
+constexpr int kOverlayAcceptKey = 64;
+constexpr int kOverlayDeclineKey = 65;
+bool gOverlayKeyDown[2] = {true, true};
+
+void overlayAnswerFromKeys(PlOnlineClient& c) {
+  uint8_t down[kPlScancodeCount];
+  plKeyboardRead(down);
+  const bool now[2] = {down[kOverlayAcceptKey] != 0, down[kOverlayDeclineKey] != 0};
+  const bool accept = now[0] && !gOverlayKeyDown[0];
+  const bool decline = now[1] && !gOverlayKeyDown[1];
+  gOverlayKeyDown[0] = now[0];
+  gOverlayKeyDown[1] = now[1];
+  if (accept != decline) c.answerInvite(accept);
+}
+}  // namespace
+
 void plOnlineRunCallbacks() {
-  if (PlOnlineClient* c = plOnlineCurrentClient()) c->runCallbacks();
+  PlOnlineClient* c = plOnlineCurrentClient();
+  if (!c) return;
+  c->runCallbacks();
+  if (c->offeredInvite(nullptr)) {
+    overlayAnswerFromKeys(*c);
+    c->runCallbacks();
+  } else {
+    gOverlayKeyDown[0] = gOverlayKeyDown[1] = true;
+  }
+}
+
+bool plOnlineInviteOffered(PL_ONLINE_JOIN_REQUESTED* out) {
+  PlOnlineClient* c = plOnlineCurrentClient();
+  return c && c->offeredInvite(out);
+}
+
+bool plOnlineAnswerInvite(bool accept) {
+  PlOnlineClient* c = plOnlineCurrentClient();
+  return c && c->answerInvite(accept);
 }
 
 void plOnlineRegisterCallback(PlOnlineHandler* handler, int id) {

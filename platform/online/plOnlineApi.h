@@ -41,6 +41,11 @@ PlOnlineId plOnlineGetLobbyOwner(PlOnlineId lobby);
 // Overlays (recorded; the invitation one invites the configured user).
 void plOnlineActivateInviteDialog(PlOnlineId lobby);
 void plOnlineActivateOverlayToUser(const char* dialog, PlOnlineId user);
+// An invitation from another user is shown by the overlay and waits for the
+// player: F7 accepts, F8 declines (the key must go down while it waits);
+// only an accepted one reaches kPlOnlineLobbyJoinRequested.
+bool plOnlineInviteOffered(PL_ONLINE_JOIN_REQUESTED* out);
+bool plOnlineAnswerInvite(bool accept);
 
 // Peer-to-peer packets (at most 1026 bytes; kPlP2P* send types).
 bool plOnlineSendP2PPacket(PlOnlineId to, const void* data, uint32_t size, int sendType, int channel);

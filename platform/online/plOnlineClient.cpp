@@ -1,6 +1,8 @@
 #include "platform/online/plOnlineClient.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -9,6 +11,15 @@ namespace {
 constexpr size_t kClientPacketMax = 8192;
 // Downloads kept for reading entries (the oldest go first).
 constexpr size_t kClientDownloadsKept = 16;
+
+// Calls given up on whose late answers are still recognised.
+constexpr size_t kClientExpiredKept = 64;
+
+uint64_t clientNowMs() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
 
 bool clientTextOk(const char* s, size_t max, bool nonEmpty) {
   if (!s) return false;
@@ -42,9 +53,7 @@ PlOnlineClient::PlOnlineClient(const PL_ONLINE_CLIENT_CONFIG& config, std::uniqu
     lost_ = true;
     return;
   }
-  PlWireWriter w(kPlMsgHello);
-  w.u32(kPlWireVersion).u32(config_.account).text(config_.name);
-  link_->send(kPlWireControl, w.bytes());
+  link_->send(kPlWireControl, plWireHello(config_.account, config_.name, config_.secret));
   // What came back at once (the achievements held) is taken now; callbacks
   // still wait for runCallbacks.
   int channel = 0;
@@ -73,8 +82,10 @@ void PlOnlineClient::lose() {
     events_.push_back(ev);
   }
   open_.clear();
+  since_.clear();
   joined_ = PL_WIRE_LOBBY{};
   invite_ = PL_WIRE_LOBBY{};
+  offer_ = PL_ONLINE_JOIN_REQUESTED{};
 }
 
 void PlOnlineClient::runCallbacks() {
@@ -83,6 +94,7 @@ void PlOnlineClient::runCallbacks() {
     std::vector<uint8_t> bytes;
     while (!lost_ && link_->poll(&channel, &bytes)) receive(channel, bytes.data(), bytes.size());
     if (!lost_ && !link_->up()) lose();
+    expireCalls();
   }
   // Only what is due now: events raised by the handlers wait for the next call.
   std::deque<Event> due;
@@ -143,13 +155,40 @@ PlOnlineCall PlOnlineClient::startCall(int id, std::vector<uint8_t>& message) {
     return call;
   }
   open_[call] = id;
+  since_[call] = clientNowMs();
   link_->send(kPlWireControl, message);
   return call;
 }
 
 void PlOnlineClient::finishCall(Event ev) {
+  since_.erase(ev.call);
+  if (expired_.erase(ev.call)) return;  // given up on already
   open_.erase(ev.call);
   events_.push_back(ev);
+}
+
+void PlOnlineClient::expireCalls() {
+  const uint64_t now = clientNowMs();
+  for (auto it = since_.begin(); it != since_.end();) {
+    if (now - it->second < config_.callTimeoutMs) {
+      ++it;
+      continue;
+    }
+    const PlOnlineCall call = it->first;
+    it = since_.erase(it);
+    auto o = open_.find(call);
+    if (o == open_.end()) continue;
+    std::fprintf(stderr, "online: the lobby service did not answer within %u ms; the request failed.\n",
+                 unsigned(config_.callTimeoutMs));
+    Event ev;
+    ev.id = o->second;
+    ev.call = call;
+    ev.ioFailure = true;
+    events_.push_back(ev);
+    expired_[call] = o->second;
+    open_.erase(o);
+    while (expired_.size() > kClientExpiredKept) expired_.erase(expired_.begin());
+  }
 }
 
 const char* PlOnlineClient::friendPersonaName(PlOnlineId user) const {
@@ -282,6 +321,25 @@ void PlOnlineClient::overlayInviteDialog(PlOnlineId lobby) {
   link_->send(kPlWireControl, w.bytes());
 }
 
+bool PlOnlineClient::offeredInvite(PL_ONLINE_JOIN_REQUESTED* out) const {
+  if (!offer_.lobby) return false;
+  if (out) *out = offer_;
+  return true;
+}
+
+bool PlOnlineClient::answerInvite(bool accept) {
+  if (!offer_.lobby) return false;
+  if (accept) {
+    Event ev;
+    ev.id = kPlOnlineLobbyJoinRequested;
+    ev.joinRequested = offer_;
+    events_.push_back(ev);
+  }
+  overlays_.push_back(Overlay{accept ? "invitation accepted" : "invitation declined", offer_.lobby});
+  offer_ = PL_ONLINE_JOIN_REQUESTED{};
+  return true;
+}
+
 void PlOnlineClient::overlayToUser(const char* dialog, PlOnlineId user) {
   overlays_.push_back(Overlay{dialog ? std::string(dialog, strnlen(dialog, 64)) : std::string(), user});
 }
@@ -364,18 +422,26 @@ bool PlOnlineClient::downloadedEntry(uint64_t entries, int index, PL_ONLINE_ENTR
   return true;
 }
 
+// Held only once the service has reported it stored; one set here and not
+// yet stored is not.
 bool PlOnlineClient::achievement(const char* name, bool* achieved) const {
   if (!clientTextOk(name, kPlOnlineAchNameMax, true)) return false;
-  if (achieved) *achieved = achievements_.count(name) != 0;
+  const auto it = achievements_.find(name);
+  if (achieved) *achieved = it != achievements_.end() && it->second;
   return true;
 }
 
+// An achievement not stored yet goes with the next store again, so a store
+// lost with the link is sent once more when it is set again.
 bool PlOnlineClient::setAchievement(const char* name) {
   if (!clientTextOk(name, kPlOnlineAchNameMax, true)) return false;
-  if (achievements_.count(name)) return true;
-  if (achievements_.size() >= kPlOnlineAchMax) return false;
-  achievements_[name] = false;
-  unstored_.emplace_back(name);
+  const auto it = achievements_.find(name);
+  if (it != achievements_.end() && it->second) return true;
+  if (it == achievements_.end()) {
+    if (achievements_.size() >= kPlOnlineAchMax) return false;
+    achievements_[name] = false;
+  }
+  if (std::find(unstored_.begin(), unstored_.end(), name) == unstored_.end()) unstored_.emplace_back(name);
   return true;
 }
 
@@ -411,15 +477,28 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
     return true;
   }
   if (channel != kPlWireControl) return false;
-  // A call result must answer a call this client made and still waits for.
+  // A call result must answer a call this client made and still waits for
+  // (or gave up on).
   auto takeCall = [&](int id) -> PlOnlineCall {
     const PlOnlineCall call = r.u64();
     auto it = open_.find(call);
-    if (it == open_.end() || it->second != id) r.fail();
+    auto gone = expired_.find(call);
+    const bool mine = (it != open_.end() && it->second == id) || (gone != expired_.end() && gone->second == id);
+    if (!mine) r.fail();
     return call;
   };
   Event ev;
   switch (kind) {
+    case kPlMsgRefused: {
+      refusal_ = int(r.range(r.u8(), 1, kPlRefuseLast));
+      if (!r.done()) {
+        refusal_ = kPlRefuseNone;
+        return false;
+      }
+      std::fprintf(stderr, "online: %s; signed out.\n", plOnlineRefusalText(refusal_));
+      lose();
+      return true;
+    }
     case kPlMsgWelcome: {
       const std::vector<std::string> names = r.texts(0, kPlOnlineAchMax, kPlOnlineAchNameMax);
       if (!r.done()) return false;
@@ -438,15 +517,20 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
     }
     case kPlMsgLobbyList: {
       ev.call = takeCall(kPlOnlineLobbyList);
-      const size_t n = size_t(r.range(r.u8(), 0, kPlOnlineListMax));
-      std::vector<PL_WIRE_LOBBY> list;
+      const bool more = r.range(r.u8(), 0, 1) == 1;
+      if (ev.call != partCall_) partLobbies_.clear();
+      partCall_ = ev.call;
+      const size_t n = size_t(r.range(r.u8(), 0, int64_t(kPlOnlineListMax - partLobbies_.size())));
       for (size_t i = 0; i < n && r.ok(); ++i) {
         PL_WIRE_LOBBY l;
         r.lobby(&l);
-        list.push_back(std::move(l));
+        partLobbies_.push_back(std::move(l));
       }
       if (!r.done()) return false;
-      list_ = std::move(list);
+      if (more) return true;
+      partCall_ = 0;
+      list_ = std::move(partLobbies_);
+      partLobbies_.clear();
       ev.id = kPlOnlineLobbyList;
       ev.list.count = uint32_t(list_.size());
       finishCall(ev);
@@ -491,11 +575,13 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
       PL_WIRE_LOBBY l;
       if (!r.lobby(&l) || !r.done() || inviter == 0 || inviter == config_.account) return false;
       learn(l);
-      ev.id = kPlOnlineLobbyJoinRequested;
-      ev.joinRequested.lobby = l.id;
-      ev.joinRequested.inviter = plOnlineUserId(inviter);
+      // Shown to the player; it becomes a join request only when accepted.
+      offer_.lobby = l.id;
+      offer_.inviter = plOnlineUserId(inviter);
+      overlays_.push_back(Overlay{"invitation", l.id});
+      std::fprintf(stderr, "online: %s invites you to a game (F7 accepts, F8 declines).\n",
+                   friendPersonaName(offer_.inviter)[0] ? friendPersonaName(offer_.inviter) : "a player");
       invite_ = std::move(l);
-      events_.push_back(ev);
       return true;
     }
     case kPlMsgBoardFound: {
@@ -523,9 +609,15 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
     case kPlMsgEntries: {
       ev.call = takeCall(kPlOnlineEntriesDownloaded);
       const uint64_t board = r.u64();
-      const size_t n = size_t(r.range(r.u16(), 0, kPlOnlineEntriesMax));
-      std::vector<Entry> entries;
-      std::vector<std::pair<uint32_t, std::string>> names;
+      const bool more = r.range(r.u8(), 0, 1) == 1;
+      if (ev.call != partCall_) {
+        partEntries_.clear();
+        partNames_.clear();
+      }
+      partCall_ = ev.call;
+      std::vector<Entry>& entries = partEntries_;
+      std::vector<std::pair<uint32_t, std::string>>& names = partNames_;
+      const size_t n = size_t(r.range(r.u16(), 0, int64_t(kPlOnlineEntriesMax - entries.size())));
       for (size_t i = 0; i < n && r.ok(); ++i) {
         Entry e{};
         const uint32_t account = r.u32();
@@ -541,9 +633,13 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
         entries.push_back(std::move(e));
       }
       if (!r.done() || board == 0) return false;
+      if (more) return true;
+      partCall_ = 0;
       for (auto& [account, name] : names) names_[account] = std::move(name);
+      names.clear();
       const uint64_t handle = nextDownload_++;
       downloads_[handle] = std::move(entries);
+      entries.clear();
       while (downloads_.size() > kClientDownloadsKept) downloads_.erase(downloads_.begin());
       ev.id = kPlOnlineEntriesDownloaded;
       ev.entries.board = board;

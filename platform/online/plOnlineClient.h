@@ -1,13 +1,16 @@
 // One signed-in user of the online service: the calls the game makes, the
 // callbacks and call results they lead to, and local mirrors of what the
 // service reported (the joined lobby, the lobbies of the last list, the lobby
-// of a pending invitation, persona names, achievements held, peer-to-peer
+// of the last invitation, persona names, achievements held, peer-to-peer
 // packets that arrived). Game thread only.
 //
 // Callbacks and call results are delivered only inside runCallbacks, never
 // inside the call that caused them. Whatever the service sends is untrusted:
 // a malformed message counts as a lost link (signed out, every call still
-// open fails with the I/O-failure flag).
+// open fails with the I/O-failure flag). A call the service has not answered
+// within the call time-out fails the same way (the link stays up; a late
+// answer is ignored). When the service turns the sign-in away, refusal()
+// says why (kPlRefuse*) and refusalText() gives the line to show.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -25,6 +28,10 @@ struct PL_ONLINE_CLIENT_CONFIG {
   std::string name = "Player";
   // The user the invitation overlay invites (0: it only records the call).
   uint32_t inviteAccount = 0;
+  // The account's secret (platform/online/plOnlineSecret.h).
+  PL_ONLINE_SECRET secret;
+  // Time a call waits for its answer.
+  uint32_t callTimeoutMs = 10000;
 };
 
 class PlOnlineClient {
@@ -43,6 +50,8 @@ class PlOnlineClient {
   void unregisterCallResult(PlOnlineHandler* h, PlOnlineCall call);
 
   bool loggedOn() const;
+  int refusal() const { return refusal_; }
+  const char* refusalText() const { return refusal_ ? plOnlineRefusalText(refusal_) : ""; }
   PlOnlineId userId() const { return plOnlineUserId(config_.account); }
   uint32_t appId() const { return kPlOnlineAppId; }
   const char* personaName() const { return config_.name.c_str(); }
@@ -65,6 +74,12 @@ class PlOnlineClient {
 
   void overlayInviteDialog(PlOnlineId lobby);
   void overlayToUser(const char* dialog, PlOnlineId user);
+  // An invitation that arrives is shown by the overlay and waits for the
+  // player's answer (a newer one takes its place); only an accepted one
+  // becomes a join request (kPlOnlineLobbyJoinRequested).
+  bool offeredInvite(PL_ONLINE_JOIN_REQUESTED* out) const;
+  // False when no invitation waits.
+  bool answerInvite(bool accept);
 
   bool sendP2P(PlOnlineId to, const void* data, uint32_t size, int sendType, int channel);
   bool p2pAvailable(uint32_t* size, int channel) const;
@@ -128,6 +143,7 @@ class PlOnlineClient {
   };
   PlOnlineCall startCall(int id, std::vector<uint8_t>& message);
   void finishCall(Event ev);
+  void expireCalls();
   void lose();
   bool handle(int channel, PlWireReader& r, uint8_t kind);
   const PL_WIRE_LOBBY* find(PlOnlineId lobby, bool withMembers) const;
@@ -138,6 +154,14 @@ class PlOnlineClient {
   bool lost_ = false;
   PlOnlineCall nextCall_ = 0x1000;
   std::map<PlOnlineCall, int> open_;  // call -> its result id
+  std::map<PlOnlineCall, uint64_t> since_;  // call -> when it was made (ms of the steady clock)
+  std::map<PlOnlineCall, int> expired_;     // calls given up on -> their result id (answers ignored)
+  int refusal_ = kPlRefuseNone;
+  // The parts of a long answer so far (one answer at a time comes in parts).
+  PlOnlineCall partCall_ = 0;
+  std::vector<PL_WIRE_LOBBY> partLobbies_;
+  std::vector<Entry> partEntries_;
+  std::vector<std::pair<uint32_t, std::string>> partNames_;
   std::map<PlOnlineCall, PlOnlineHandler*> results_;
   std::vector<Registration> regs_;
   uint64_t nextSerial_ = 1;
@@ -145,6 +169,7 @@ class PlOnlineClient {
   std::map<uint32_t, std::string> names_;
   PL_WIRE_LOBBY joined_;
   PL_WIRE_LOBBY invite_;
+  PL_ONLINE_JOIN_REQUESTED offer_{};  // lobby 0: no invitation waits
   std::vector<PlOnlineId> left_;  // lobbies this client left lately
   std::vector<PL_WIRE_LOBBY> list_;
   std::vector<Filter> filters_;

@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -34,6 +35,34 @@ void enetKeepEveryPacket(ENetPeer* peer) {
 ENetPacket* enetPacket(int channel, const std::vector<uint8_t>& bytes) {
   const uint32_t flags = channel == kPlWireUnreliable ? 0u : uint32_t(ENET_PACKET_FLAG_RELIABLE);
   return enet_packet_create(bytes.data(), bytes.size(), flags);
+}
+
+// Links give up on a peer whose reliable data stays unacknowledged this long
+// (a lossy link of a few percent resends now and then; only a dead one
+// stays silent for seconds).
+constexpr uint32_t kEnetTimeoutMinMs = 5000;
+constexpr uint32_t kEnetTimeoutMaxMs = 15000;
+// Data a client may have on its way into the service before ENet drops it.
+constexpr size_t kEnetWaitingMax = 1024 * 1024;
+
+// A packet the server sent, counted against its connection until ENet lets
+// it go (sent, for unreliable packets; acknowledged, for reliable ones).
+struct EnetSent {
+  std::map<uint32_t, size_t>* queued;
+  uint32_t conn;
+  size_t size;
+};
+
+void enetSentFreed(ENetPacket* p) {
+  auto* s = static_cast<EnetSent*>(p->userData);
+  if (!s) return;
+  auto it = s->queued->find(s->conn);
+  if (it != s->queued->end()) {
+    it->second -= std::min(it->second, s->size);
+    if (it->second == 0) s->queued->erase(it);
+  }
+  delete s;
+  p->userData = nullptr;
 }
 
 class EnetLink final : public PlOnlineLink {
@@ -80,25 +109,26 @@ PlOnlineEnetServer::PlOnlineEnetServer(const PL_ONLINE_SERVICE_CONFIG& config)
     : service_(
           config,
           [this](uint32_t conn, int channel, const std::vector<uint8_t>& bytes) {
-            if (!host_) return;
-            for (size_t i = 0; i < host_->peerCount; ++i) {
-              ENetPeer* peer = &host_->peers[i];
-              if (peer->state == ENET_PEER_STATE_CONNECTED && uint32_t(uintptr_t(peer->data)) == conn) {
-                ENetPacket* p = enetPacket(channel, bytes);
-                if (p && enet_peer_send(peer, uint8_t(channel), p) != 0) enet_packet_destroy(p);
-                return;
-              }
-            }
+            auto it = peers_.find(conn);
+            if (it == peers_.end()) return;
+            ENetPacket* p = enetPacket(channel, bytes);
+            if (!p) return;
+            p->userData = new EnetSent{&queued_, conn, bytes.size()};
+            p->freeCallback = enetSentFreed;
+            queued_[conn] += bytes.size();
+            if (enet_peer_send(it->second, uint8_t(channel), p) != 0) enet_packet_destroy(p);
           },
           [this](uint32_t conn) {
-            if (!host_) return;
-            for (size_t i = 0; i < host_->peerCount; ++i) {
-              ENetPeer* peer = &host_->peers[i];
-              if (peer->state != ENET_PEER_STATE_DISCONNECTED && uint32_t(uintptr_t(peer->data)) == conn) {
-                peer->data = nullptr;
-                enet_peer_disconnect(peer, 0);
-              }
-            }
+            auto it = peers_.find(conn);
+            if (it == peers_.end()) return;
+            // What was sent (a refusal) still goes out before the link ends.
+            it->second->data = nullptr;
+            enet_peer_disconnect_later(it->second, 0);
+            peers_.erase(it);
+          },
+          [this](uint32_t conn) {
+            auto it = queued_.find(conn);
+            return it == queued_.end() ? size_t(0) : it->second;
           }) {}
 
 PlOnlineEnetServer::~PlOnlineEnetServer() {
@@ -110,13 +140,16 @@ bool PlOnlineEnetServer::listen(const std::string& address, uint16_t port) {
   ENetAddress a{};
   if (enet_address_set_host_ip(&a, address.c_str()) != 0) return false;
   a.port = port;
-  host_ = enet_host_create(&a, 64, kPlWireChannels, 0, 0);
+  // A few slots past the cap, so that a client turned away hears why.
+  host_ = enet_host_create(&a, service_.config().maxClients + 8, kPlWireChannels, 0, 0);
   if (!host_) return false;
   // No client message comes near this; a larger one is refused by ENet itself.
-  host_->maximumPacketSize = 64 * 1024;
+  host_->maximumPacketSize = kPlWireMessageMax;
+  host_->maximumWaitingData = kEnetWaitingMax;
   ENetAddress bound{};
   if (enet_socket_get_address(host_->socket, &bound) != 0) return false;
   port_ = bound.port;
+  service_.tick(enetNowMs());  // the service's clock runs from here
   return true;
 }
 
@@ -128,8 +161,9 @@ void PlOnlineEnetServer::serve(uint32_t timeoutMs) {
     if (ev.type == ENET_EVENT_TYPE_CONNECT) {
       const uint32_t conn = nextConn_++;
       ev.peer->data = reinterpret_cast<void*>(uintptr_t(conn));
-      enet_peer_timeout(ev.peer, 0, 1000, 3000);
+      enet_peer_timeout(ev.peer, 0, kEnetTimeoutMinMs, kEnetTimeoutMaxMs);
       enetKeepEveryPacket(ev.peer);
+      peers_[conn] = ev.peer;
       service_.connected(conn);
     } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
       const uint32_t conn = uint32_t(uintptr_t(ev.peer->data));
@@ -138,7 +172,10 @@ void PlOnlineEnetServer::serve(uint32_t timeoutMs) {
     } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
       const uint32_t conn = uint32_t(uintptr_t(ev.peer->data));
       ev.peer->data = nullptr;
-      if (conn) service_.disconnected(conn);
+      if (conn) {
+        peers_.erase(conn);
+        service_.disconnected(conn);
+      }
     }
     got = enet_host_check_events(host_, &ev);
   }
@@ -188,9 +225,11 @@ std::unique_ptr<PlOnlineLink> plOnlineEnetConnect(const std::string& address, ui
   for (uint32_t waited = 0; waited < timeoutMs; waited += 10) {
     if (enet_host_service(host, &ev, 10) > 0) {
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
-        enet_peer_timeout(peer, 0, 1000, 3000);
+        enet_peer_timeout(peer, 0, kEnetTimeoutMinMs, kEnetTimeoutMaxMs);
         enet_peer_ping_interval(peer, 250);
         enetKeepEveryPacket(peer);
+        // The service counts the connection once it hears this end's acknowledgement.
+        enet_host_flush(host);
         return std::make_unique<EnetLink>(host, peer);
       }
       if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);

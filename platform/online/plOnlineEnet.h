@@ -5,6 +5,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/online/plOnlineService.h"
 
 struct _ENetHost;
+struct _ENetPeer;
 
 class PlOnlineEnetServer {
  public:
@@ -33,6 +35,8 @@ class PlOnlineEnetServer {
   _ENetHost* host_ = nullptr;
   uint16_t port_ = 0;
   uint32_t nextConn_ = 1;
+  std::map<uint32_t, _ENetPeer*> peers_;   // connection -> its peer
+  std::map<uint32_t, size_t> queued_;      // connection -> bytes sent and not yet let go
   PlOnlineService service_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/online/plOnlineMemHub.h"
 
+#include <algorithm>
+
 #include "platform/plClock.h"
 
 namespace {
@@ -15,10 +17,12 @@ class MemHubLink final : public PlOnlineLink {
   }
   bool poll(int* channel, std::vector<uint8_t>* bytes) override {
     if (pipe_->hub) pipe_->hub->pump();
-    if (!up() || pipe_->inbox.empty()) return false;
+    // What the service sent before it ended the connection still arrives.
+    if (pipe_->inbox.empty()) return false;
     *channel = pipe_->inbox.front().first;
     *bytes = std::move(pipe_->inbox.front().second);
     pipe_->inbox.pop_front();
+    pipe_->bytes -= std::min(pipe_->bytes, bytes->size());
     return true;
   }
   void close() override {
@@ -39,16 +43,32 @@ uint64_t memHubNowMs() {
 
 }  // namespace
 
+namespace {
+
+PL_ONLINE_SERVICE_CONFIG memHubConfig(PL_ONLINE_SERVICE_CONFIG config) {
+  config.requestRate = 0;
+  config.maxClients = UINT32_MAX;
+  return config;
+}
+
+}  // namespace
+
 PlOnlineMemHub::PlOnlineMemHub(const PL_ONLINE_SERVICE_CONFIG& config)
     : service_(
-          config,
+          memHubConfig(config),
           [this](uint32_t conn, int channel, const std::vector<uint8_t>& bytes) {
             auto it = pipes_.find(conn);
-            if (it != pipes_.end() && it->second->up) it->second->inbox.emplace_back(channel, bytes);
+            if (it == pipes_.end() || !it->second->up) return;
+            it->second->inbox.emplace_back(channel, bytes);
+            it->second->bytes += bytes.size();
           },
           [this](uint32_t conn) {
             auto it = pipes_.find(conn);
             if (it != pipes_.end()) it->second->up = false;
+          },
+          [this](uint32_t conn) {
+            auto it = pipes_.find(conn);
+            return it == pipes_.end() ? size_t(0) : it->second->bytes;
           }) {
   service_.tick(memHubNowMs());
 }
@@ -76,6 +96,7 @@ void PlOnlineMemHub::pump() {
 void PlOnlineMemHub::cutAll() {
   for (auto& [conn, pipe] : pipes_) {
     pipe->inbox.clear();  // what was on its way is lost with the link
+    pipe->bytes = 0;
     if (!pipe->up) continue;
     pipe->up = false;
     service_.disconnected(conn);

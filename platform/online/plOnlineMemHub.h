@@ -3,7 +3,9 @@
 // the service sends waits in the client's inbox until the client drains it
 // (inside its runCallbacks). Delayed packets are released by pump(), which
 // reads the platform clock (tests move it in manual mode). Used by the
-// tests and by a game that has no service configured (local play).
+// tests and by a game that has no service configured (local play). Its
+// clients are the process's own: their requests are not rate-limited, and
+// their number is not capped.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -36,6 +38,7 @@ class PlOnlineMemHub {
     uint32_t conn = 0;
     bool up = true;
     std::deque<std::pair<int, std::vector<uint8_t>>> inbox;
+    size_t bytes = 0;  // in the inbox
   };
 
  private:

@@ -1,10 +1,62 @@
 #include "platform/online/plOnlineService.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/online/plOnlineCatalog.h"
+#include "platform/online/plOnlineSecret.h"
+#include "platform/online/plSha256.h"
+
 namespace {
+
+constexpr size_t kServiceSaltSize = 16;
+
+// A persona name as the service passes it on: valid UTF-8 without control
+// characters (a bad byte becomes '?', a control character is dropped).
+std::string serviceCleanName(const std::string& in) {
+  std::string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const size_t n = in.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned c = p[i];
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    bool ok = len != 0 && i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) {
+      ok = (p[i + k] & 0xC0) == 0x80;
+      cp = cp << 6 | (p[i + k] & 0x3F);
+    }
+    // Overlong forms, surrogates and values past the last code point are bad bytes too.
+    static constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = ok && cp >= kLeast[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    if (!ok) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    if (cp >= 0x20 && cp != 0x7F && (cp < 0x80 || cp > 0x9F) && cp != 0x2028 && cp != 0x2029) {
+      out.append(in, i, len);
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::vector<uint8_t> serviceSecretHash(const std::vector<uint8_t>& salt, const PL_ONLINE_SECRET& secret) {
+  std::vector<uint8_t> in(salt);
+  in.insert(in.end(), secret.bytes, secret.bytes + sizeof secret.bytes);
+  const PL_SHA256 h = plSha256(in.data(), in.size());
+  return std::vector<uint8_t>(h.bytes, h.bytes + sizeof h.bytes);
+}
+
+bool serviceSameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) return false;
+  uint8_t diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= uint8_t(a[i] ^ b[i]);
+  return diff == 0;
+}
 
 // The numeric value of a lobby data text as a list filter reads it: an
 // optional sign and digits; anything else matches no filter.
@@ -30,9 +82,56 @@ const std::string* serviceData(const PL_WIRE_LOBBY& l, const std::string& key) {
 
 }  // namespace
 
-PlOnlineService::PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn send, DropFn drop)
-    : config_(config), send_(std::move(send)), drop_(std::move(drop)), rng_(config.seed ? config.seed : 1) {
+PlOnlineService::PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn send, DropFn drop, QueuedFn queued)
+    : config_(config),
+      send_(std::move(send)),
+      drop_(std::move(drop)),
+      queued_(std::move(queued)),
+      rng_(config.seed ? config.seed : 1) {
   storeOk_ = store_.open(config_.storePath);
+  if (!storeOk_ && !config_.requireStore) {
+    std::fprintf(stderr, "online store %s: %s; the service goes on with an empty store in memory.\n",
+                 config_.storePath.c_str(), store_.problem().c_str());
+  }
+}
+
+PlOnlineService::~PlOnlineService() {
+  store_.flush();
+}
+
+void PlOnlineService::commit() {
+  const bool ok = store_.flush();
+  std::vector<Answer> answers;
+  answers.swap(answers_);
+  for (Answer& a : answers) {
+    const std::vector<uint8_t>& bytes = ok ? a.done : a.failed;
+    if (!bytes.empty()) send(a.account, kPlWireControl, bytes);
+  }
+}
+
+size_t PlOnlineService::queued(uint32_t conn) const {
+  return queued_ ? queued_(conn) : 0;
+}
+
+void PlOnlineService::refill(Conn& c) {
+  const double ms = double(now_ - std::min(now_, c.refilled));
+  c.refilled = now_;
+  c.tokens = std::min(double(config_.requestBurst), c.tokens + ms * config_.requestRate / 1000.0);
+  c.invites = std::min(double(config_.invitesPerMinute), c.invites + ms * config_.invitesPerMinute / 60000.0);
+}
+
+void PlOnlineService::refuse(uint32_t conn, int reason, const char* why) {
+  auto it = conns_.find(conn);
+  if (it == conns_.end()) return;
+  if (it->second.account) {
+    std::fprintf(stderr, "lobby service: connection %u (account %u) turned away: %s.\n", conn, it->second.account, why);
+  } else {
+    std::fprintf(stderr, "lobby service: connection %u turned away: %s.\n", conn, why);
+  }
+  PlWireWriter w(kPlMsgRefused);
+  w.u8(uint32_t(reason));
+  if (send_) send_(conn, kPlWireControl, w.bytes());
+  end(conn);
 }
 
 uint32_t PlOnlineService::random() {
@@ -47,8 +146,17 @@ uint32_t PlOnlineService::accountOf(uint32_t conn) const {
   return it == conns_.end() ? 0 : it->second.account;
 }
 
-void PlOnlineService::connected(uint32_t conn) {
-  conns_[conn] = Conn{};
+bool PlOnlineService::connected(uint32_t conn) {
+  Conn c;
+  c.since = c.refilled = now_;
+  c.tokens = config_.requestBurst;
+  c.invites = config_.invitesPerMinute;
+  conns_[conn] = std::move(c);
+  if (conns_.size() > config_.maxClients) {
+    refuse(conn, kPlRefuseFull, "the service is full");
+    return false;
+  }
+  return true;
 }
 
 void PlOnlineService::disconnected(uint32_t conn) {
@@ -114,6 +222,26 @@ void PlOnlineService::leave(uint32_t account, uint32_t why) {
 
 void PlOnlineService::tick(uint64_t nowMs) {
   now_ = std::max(now_, nowMs);
+  std::vector<uint32_t> late, ready;
+  for (auto& [conn, c] : conns_) {
+    if (c.account == 0 && now_ - c.since >= config_.helloTimeoutMs) late.push_back(conn);
+    if (!c.waiting.empty()) ready.push_back(conn);
+  }
+  for (uint32_t conn : late) refuse(conn, kPlRefuseSlow, "no sign-in in time");
+  // Waiting requests go on in order while their connection may make them.
+  for (uint32_t conn : ready) {
+    for (;;) {
+      auto it = conns_.find(conn);
+      if (it == conns_.end() || it->second.waiting.empty()) break;
+      Conn& c = it->second;
+      const Waiting& next = c.waiting.front();
+      if (!mayTake(conn, c, next.channel, next.bytes.data(), next.bytes.size())) break;
+      Waiting m = std::move(c.waiting.front());
+      c.waiting.pop_front();
+      if (!take(conn, m.channel, m.bytes.data(), m.bytes.size())) break;
+    }
+  }
+  commit();
   std::stable_sort(delayed_.begin(), delayed_.end(), [](const Delayed& a, const Delayed& b) {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
   });
@@ -149,6 +277,8 @@ void PlOnlineService::relay(uint32_t from, uint32_t to, int channel, int sendTyp
   if (payload.empty()) return;  // truncated to nothing: nothing arrives
   PlWireWriter w(kPlMsgP2P);
   w.u32(from).u8(uint32_t(channel)).u8(uint32_t(sendType)).u16(uint32_t(payload.size())).raw(payload.data(), payload.size());
+  auto target = byAccount_.find(to);
+  if (queue == 0 && target != byAccount_.end() && queued(target->second) > config_.replyBytesMax) return;
   for (int c = 0; c < copies; ++c) {
     if (queue == 1) {
       send(to, kPlWireReliable, w.bytes());
@@ -174,7 +304,39 @@ bool PlOnlineService::injectInvite(uint32_t from, uint32_t to) {
   return true;
 }
 
+bool PlOnlineService::mayTake(uint32_t conn, Conn& c, int channel, const uint8_t* bytes, size_t size) {
+  if (queued(conn) > config_.replyBytesMax) return false;
+  const bool p2p = size > 0 && bytes[0] == kPlMsgSendP2P;
+  if (p2p) {
+    // A reliable packet waits while its receiver has too much unread.
+    if (channel != kPlWireReliable || size < 5) return true;
+    const uint32_t to = uint32_t(bytes[1]) | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]) << 16 | uint32_t(bytes[4]) << 24;
+    auto at = byAccount_.find(to);
+    return at == byAccount_.end() || queued(at->second) <= config_.replyBytesMax;
+  }
+  if (config_.requestRate == 0) return true;
+  refill(c);
+  if (c.tokens < 1) return false;
+  c.tokens -= 1;
+  return true;
+}
+
 bool PlOnlineService::received(uint32_t conn, int channel, const uint8_t* bytes, size_t size) {
+  auto it = conns_.find(conn);
+  if (it == conns_.end()) return false;
+  Conn& c = it->second;
+  if (c.waiting.empty() && mayTake(conn, c, channel, bytes, size)) return take(conn, channel, bytes, size);
+  // An unreliable packet that cannot go now is lost, as on any busy link.
+  if (channel == kPlWireUnreliable) return true;
+  if (c.waiting.size() >= config_.waitingMax) {
+    refuse(conn, kPlRefuseFlood, "too many requests waiting");
+    return false;
+  }
+  c.waiting.push_back(Waiting{channel, std::vector<uint8_t>(bytes, bytes + size)});
+  return true;
+}
+
+bool PlOnlineService::take(uint32_t conn, int channel, const uint8_t* bytes, size_t size) {
   auto it = conns_.find(conn);
   if (it == conns_.end()) return false;
   PlWireReader r(bytes, size);
@@ -183,29 +345,71 @@ bool PlOnlineService::received(uint32_t conn, int channel, const uint8_t* bytes,
     end(conn);
     return false;
   }
+  return conns_.count(conn) != 0;  // false when a refusal ended it
+}
+
+void PlOnlineService::sendParts(uint32_t account, const std::vector<uint8_t>& head, bool wideCount,
+                                std::vector<std::vector<uint8_t>>& items) {
+  // Each item was written after a kind byte of 0, which is left out.
+  const size_t countSize = wideCount ? 2 : 1;
+  size_t at = 0;
+  do {
+    size_t n = 0, bytes = head.size() + 1 + countSize;
+    while (at + n < items.size() && bytes + items[at + n].size() - 1 <= kPlWireMessageMax) bytes += items[at + n++].size() - 1;
+    if (n == 0 && at < items.size()) n = 1;  // never: an item is far below a message
+    std::vector<uint8_t> part(head);
+    part.push_back(at + n < items.size() ? 1 : 0);
+    part.push_back(uint8_t(n));
+    if (wideCount) part.push_back(uint8_t(n >> 8));
+    for (size_t i = at; i < at + n; ++i) part.insert(part.end(), items[i].begin() + 1, items[i].end());
+    send(account, kPlWireControl, part);
+    at += n;
+  } while (at < items.size());
+}
+
+bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
+  const uint32_t version = r.u32();
+  if (r.ok() && version != kPlWireVersion) {
+    refuse(conn, kPlRefuseVersion, "another version of the messages");
+    return true;  // already ended
+  }
+  const uint32_t account = r.u32();
+  const std::string name = serviceCleanName(r.text(kPlOnlineNameMax));
+  PL_ONLINE_SECRET secret;
+  const uint8_t* raw = r.raw(sizeof secret.bytes);
+  if (!r.done() || account == 0) return false;
+  std::copy(raw, raw + sizeof secret.bytes, secret.bytes);
+  std::vector<uint8_t> salt, hash;
+  if (store_.secret(account, &salt, &hash)) {
+    if (!serviceSameBytes(serviceSecretHash(salt, secret), hash)) {
+      refuse(conn, kPlRefuseSecret, "wrong secret for the account");
+      return true;
+    }
+  } else {
+    // The first sign-in of the account sets its secret.
+    PL_ONLINE_SECRET s;
+    if (!plOnlineRandomSecret(&s)) return false;
+    salt.assign(s.bytes, s.bytes + kServiceSaltSize);
+    store_.putSecret(account, salt, serviceSecretHash(salt, secret));
+  }
+  // The owner signing in again replaces a connection it left behind.
+  auto held = byAccount_.find(account);
+  if (held != byAccount_.end()) refuse(held->second, kPlRefuseTaken, "the account signed in again");
+  c.account = account;
+  c.name = name.empty() ? "Player" : name;
+  byAccount_[account] = conn;
+  store_.putUser(account, c.name);
+  PlWireWriter w(kPlMsgWelcome);
+  const std::vector<std::string> held2 = store_.achievements(config_.appId, account);
+  w.u8(uint32_t(held2.size()));
+  for (const std::string& a : held2) w.text(a);
+  send(account, kPlWireControl, w.bytes());
   return true;
 }
 
 bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind) {
   if (kind != kPlMsgSendP2P && channel != kPlWireControl) return false;
-  if (c.account == 0) {
-    // The first message names the account; one account has one connection.
-    if (kind != kPlMsgHello) return false;
-    const uint32_t version = r.u32();
-    const uint32_t account = r.u32();
-    std::string name = r.text(kPlOnlineNameMax);
-    if (!r.done() || version != kPlWireVersion || account == 0 || byAccount_.count(account)) return false;
-    c.account = account;
-    c.name = name;
-    byAccount_[account] = conn;
-    store_.putUser(account, name);
-    PlWireWriter w(kPlMsgWelcome);
-    const std::vector<std::string> held = store_.achievements(config_.appId, account);
-    w.u8(uint32_t(held.size()));
-    for (const std::string& a : held) w.text(a);
-    send(account, kPlWireControl, w.bytes());
-    return true;
-  }
+  if (c.account == 0) return kind == kPlMsgHello && hello(conn, c, r);
   const uint32_t me = c.account;
   switch (kind) {
     case kPlMsgCreateLobby: {
@@ -287,10 +491,15 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
         }
         if (match) found.push_back(&l.wire);
       }
-      PlWireWriter w(kPlMsgLobbyList);
-      w.u64(call).u8(uint32_t(found.size()));
-      for (const PL_WIRE_LOBBY* l : found) w.lobby(*l);
-      send(me, kPlWireControl, w.bytes());
+      std::vector<std::vector<uint8_t>> items;
+      for (const PL_WIRE_LOBBY* l : found) {
+        PlWireWriter item(0);
+        item.lobby(*l);
+        items.push_back(std::move(item.bytes()));
+      }
+      PlWireWriter head(kPlMsgLobbyList);
+      head.u64(call);
+      sendParts(me, head.bytes(), false, items);
       return true;
     }
     case kPlMsgJoinLobby: {
@@ -339,7 +548,10 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       const uint32_t to = r.u32();
       if (!r.done() || !plOnlineIsLobby(id) || to == 0) return false;
       Lobby* l = lobbyOf(me);
-      if (l && l->wire.id == id) injectInvite(me, to);
+      refill(c);
+      if (!l || l->wire.id != id || c.invites < 1) return true;  // over the rate: not sent
+      c.invites -= 1;
+      injectInvite(me, to);
       return true;
     }
     case kPlMsgSendP2P: {
@@ -354,8 +566,14 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       const int sort = int(r.range(r.u8(), kPlSortAscending, kPlSortDescending));
       const int display = int(r.range(r.u8(), kPlDisplayNumeric, kPlDisplaySeconds));
       if (!r.done() || call == 0) return false;
+      // Only the game's boards, in their own order.
+      PL_ONLINE_BOARD_RULE rule;
       PL_STORE_BOARD b;
-      const bool found = store_.findOrCreateBoard(config_.appId, name, sort, display, &b);
+      bool found = plOnlineGameBoard(name, &rule) && rule.sort == sort && rule.display == display &&
+                   store_.findOrCreateBoard(config_.appId, name, sort, display, &b);
+      if (found && (b.sort != rule.sort || b.display != rule.display)) {
+        found = store_.setBoardOrder(b.id, rule.sort, rule.display);
+      }
       PlWireWriter w(kPlMsgBoardFound);
       w.u64(call).u64(found ? b.id : 0).u8(found);
       send(me, kPlWireControl, w.bytes());
@@ -370,10 +588,19 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       std::vector<int32_t> details;
       for (size_t i = 0; i < n && r.ok(); ++i) details.push_back(r.i32());
       if (!r.done() || call == 0 || board == 0) return false;
-      const PL_STORE_UPLOAD u = store_.upload(board, me, method, score, details);
+      // A value the board cannot hold is refused.
+      PL_STORE_BOARD b;
+      PL_STORE_UPLOAD u;
+      if (store_.board(board, &b)) {
+        const PL_ONLINE_BOARD_RULE rule = plOnlineBoardRule(b.sort);
+        if (score >= rule.lowest && score <= rule.highest) u = store_.upload(board, me, method, score, details);
+      }
       PlWireWriter w(kPlMsgScoreUploaded);
       w.u64(call).u8(u.success).u64(board).i32(u.score).u8(u.changed).i32(u.rankNew).i32(u.rankOld);
-      send(me, kPlWireControl, w.bytes());
+      // A change is acknowledged once it is committed.
+      PlWireWriter failed(kPlMsgScoreUploaded);
+      failed.u64(call).u8(0).u64(board).i32(score).u8(0).i32(0).i32(0);
+      answers_.push_back(Answer{me, std::move(w.bytes()), u.changed ? std::move(failed.bytes()) : w.bytes()});
       return true;
     }
     case kPlMsgDownload: {
@@ -389,24 +616,31 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       if (!r.done() || call == 0 || board == 0) return false;
       std::vector<PL_STORE_ENTRY> entries;
       store_.entries(board, kind, me, start, end, kPlOnlineEntriesMax, &entries);
-      PlWireWriter w(kPlMsgEntries);
-      w.u64(call).u64(board).u16(uint32_t(entries.size()));
+      std::vector<std::vector<uint8_t>> items;
       for (const PL_STORE_ENTRY& e : entries) {
-        w.u32(e.account).text(store_.userName(e.account)).i32(e.rank).i32(e.score).u8(uint32_t(e.details.size()));
-        for (int32_t d : e.details) w.i32(d);
+        PlWireWriter item(0);
+        item.u32(e.account).text(serviceCleanName(store_.userName(e.account))).i32(e.rank).i32(e.score);
+        item.u8(uint32_t(e.details.size()));
+        for (int32_t d : e.details) item.i32(d);
+        items.push_back(std::move(item.bytes()));
       }
-      send(me, kPlWireControl, w.bytes());
+      PlWireWriter head(kPlMsgEntries);
+      head.u64(call).u64(board);
+      sendParts(me, head.bytes(), true, items);
       return true;
     }
     case kPlMsgStoreAch: {
-      const std::vector<std::string> names = r.texts(1, kPlOnlineAchMax, kPlOnlineAchNameMax);
+      std::vector<std::string> names = r.texts(1, kPlOnlineAchMax, kPlOnlineAchNameMax);
       if (!r.done()) return false;
+      // Names the game does not define are not stored.
+      names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return !plOnlineGameAchievement(n); }),
+                  names.end());
       std::vector<std::string> newly;
       store_.setAchievements(config_.appId, me, names, uint64_t(std::time(nullptr)), &newly);
       PlWireWriter w(kPlMsgAchStored);
       w.u8(uint32_t(newly.size()));
       for (const std::string& a : newly) w.text(a);
-      send(me, kPlWireControl, w.bytes());
+      answers_.push_back(Answer{me, std::move(w.bytes()), {}});
       return true;
     }
     default:

@@ -7,10 +7,18 @@
 //
 // Everything a connection sends is untrusted: a message that is malformed,
 // out of range or not allowed on that connection ends the connection (its
-// user leaves its lobby, the others are told). The store changes only by
-// whole transactions.
+// user leaves its lobby, the others are told). A connection signs in with
+// its account's secret (the store keeps a salted hash, set by the first
+// sign-in) within a few seconds, or is turned away with a reason it can
+// show. Each connection has a bounded share of the service: its requests
+// are taken at a limited rate, and while the replies it has not yet taken
+// pass a bound they wait; past a bounded number waiting it is dropped with
+// one line. The service knows the game's leaderboards (their order and the
+// values they take) and achievements, and refuses others. Store changes are
+// grouped into one transaction per tick.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -37,7 +45,24 @@ struct PL_ONLINE_FAULT {
 
 struct PL_ONLINE_SERVICE_CONFIG {
   std::string storePath;  // "" in memory
+  // The owner refuses to run without the store (it reports it; otherwise the
+  // service says it goes on in memory).
+  bool requireStore = false;
   uint32_t appId = kPlOnlineAppId;
+  // Connections the host takes (more are turned away as full).
+  uint32_t maxClients = 64;
+  // Time a connection has to sign in.
+  uint32_t helloTimeoutMs = 5000;
+  // Requests a connection may make per second (peer-to-peer packets aside;
+  // 0: no limit) and at once after a quiet time.
+  uint32_t requestRate = 60;
+  uint32_t requestBurst = 120;
+  // Bytes sent to a connection and not yet taken by it past which its
+  // requests wait, and messages that may wait before it is dropped.
+  size_t replyBytesMax = 256 * 1024;
+  size_t waitingMax = 256;
+  // Invitations one user may send per minute.
+  uint32_t invitesPerMinute = 10;
   // Unreliable peer-to-peer traffic: fixed delay, extra random delay up to
   // jitter, and the share of packets lost (percent), from a seeded generator.
   uint32_t delayMs = 0;
@@ -53,15 +78,22 @@ class PlOnlineService {
   // ended that connection (already forgotten on its side).
   using SendFn = std::function<void(uint32_t, int, const std::vector<uint8_t>&)>;
   using DropFn = std::function<void(uint32_t)>;
+  // The bytes sent to a connection that it has not taken yet.
+  using QueuedFn = std::function<size_t(uint32_t)>;
 
-  PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn send, DropFn drop);
+  PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn send, DropFn drop, QueuedFn queued = nullptr);
+  ~PlOnlineService();
 
-  void connected(uint32_t conn);
+  // A new connection (false: the service is full; it was turned away).
+  bool connected(uint32_t conn);
   // One message of the connection. False when it ended the connection.
   bool received(uint32_t conn, int channel, const uint8_t* bytes, size_t size);
   void disconnected(uint32_t conn);
-  // Moves the service's clock (milliseconds) and sends delayed packets that are due.
+  // Moves the service's clock (milliseconds): sends delayed packets that
+  // are due, takes waiting requests that may go on, turns away connections
+  // that did not sign in in time, and commits the store's changes.
   void tick(uint64_t nowMs);
+  const PL_ONLINE_SERVICE_CONFIG& config() const { return config_; }
 
   // Invites `to` into the lobby of `from` (tests and the service program).
   bool injectInvite(uint32_t from, uint32_t to);
@@ -74,13 +106,26 @@ class PlOnlineService {
   uint32_t accountOf(uint32_t conn) const;
 
  private:
+  struct Waiting {
+    int channel;
+    std::vector<uint8_t> bytes;
+  };
   struct Conn {
     uint32_t account = 0;
     std::string name;
+    uint64_t since = 0;   // when it connected
+    double tokens = 0;    // requests it may make now
+    uint64_t refilled = 0;
+    double invites = 0;   // invitations it may send now
+    std::deque<Waiting> waiting;
   };
   struct Lobby {
     PL_WIRE_LOBBY wire;
     std::vector<uint32_t> invited;
+  };
+  struct Answer {
+    uint32_t account;
+    std::vector<uint8_t> done, failed;  // failed empty: nothing is sent
   };
   struct Delayed {
     uint64_t due;
@@ -89,7 +134,22 @@ class PlOnlineService {
     std::vector<uint8_t> bytes;
   };
   bool handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind);
+  bool hello(uint32_t conn, Conn& c, PlWireReader& r);
+  // Whether a message of the connection may be taken now (it takes a
+  // request's share when it is one).
+  bool mayTake(uint32_t conn, Conn& c, int channel, const uint8_t* bytes, size_t size);
+  bool take(uint32_t conn, int channel, const uint8_t* bytes, size_t size);
+  void refill(Conn& c);
+  // Commits the store's changes, then sends the answers that waited for it
+  // (or their failures when the commit failed).
+  void commit();
+  // Sends a reply in parts (see plOnlineWire.h): head, then per part a more
+  // byte, a count (16 bits when wide) and the items (written after a kind byte).
+  void sendParts(uint32_t account, const std::vector<uint8_t>& head, bool wideCount,
+                 std::vector<std::vector<uint8_t>>& items);
+  void refuse(uint32_t conn, int reason, const char* why);
   void end(uint32_t conn);
+  size_t queued(uint32_t account) const;
   void send(uint32_t account, int channel, const std::vector<uint8_t>& bytes);
   void leave(uint32_t account, uint32_t why);
   void broadcastState(const Lobby& l);
@@ -101,6 +161,7 @@ class PlOnlineService {
   PL_ONLINE_SERVICE_CONFIG config_;
   SendFn send_;
   DropFn drop_;
+  QueuedFn queued_;
   PlOnlineStore store_;
   bool storeOk_ = false;
   std::map<uint32_t, Conn> conns_;           // by connection
@@ -112,4 +173,5 @@ class PlOnlineService {
   uint64_t rng_;
   uint64_t delayedOrder_ = 0;
   std::vector<Delayed> delayed_;
+  std::vector<Answer> answers_;  // waiting for the store's commit
 };

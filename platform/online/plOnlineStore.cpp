@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/online/plOnlineTypes.h"
 
@@ -18,7 +20,8 @@ const char* const kStoreSchema =
     "CREATE TABLE IF NOT EXISTS scores (board INTEGER NOT NULL, account INTEGER NOT NULL,"
     " score INTEGER NOT NULL, details BLOB, updated INTEGER NOT NULL, PRIMARY KEY (board, account));"
     "CREATE TABLE IF NOT EXISTS achievements (app INTEGER NOT NULL, account INTEGER NOT NULL,"
-    " name TEXT NOT NULL, achieved INTEGER NOT NULL, time INTEGER NOT NULL, PRIMARY KEY (app, account, name));";
+    " name TEXT NOT NULL, achieved INTEGER NOT NULL, time INTEGER NOT NULL, PRIMARY KEY (app, account, name));"
+    "CREATE TABLE IF NOT EXISTS secrets (account INTEGER PRIMARY KEY, salt BLOB NOT NULL, hash BLOB NOT NULL);";
 
 // Indexed by PlOnlineStore::Stmt.
 const char* const kStoreSql[] = {
@@ -28,18 +31,19 @@ const char* const kStoreSql[] = {
     "SELECT id, sort, display FROM boards WHERE app = ?1 AND name = ?2",
     "INSERT INTO boards (app, name, sort, display) VALUES (?1, ?2, ?3, ?4)",
     "SELECT id, sort, display FROM boards WHERE id = ?1",
-    "SELECT score FROM scores WHERE board = ?1 AND account = ?2",
+    "UPDATE boards SET sort = ?2, display = ?3 WHERE id = ?1",
+    "SELECT score, updated, details FROM scores WHERE board = ?1 AND account = ?2",
     "INSERT INTO scores (board, account, score, details, updated) VALUES (?1, ?2, ?3, ?4, ?5)"
     " ON CONFLICT (board, account) DO UPDATE SET score = ?3, details = ?4, updated = ?5",
-    "SELECT COALESCE(MAX(updated), 0) + 1 FROM scores WHERE board = ?1",
-    "SELECT account, score, details FROM scores WHERE board = ?1 ORDER BY score ASC, updated ASC, account ASC",
-    "SELECT account, score, details FROM scores WHERE board = ?1 ORDER BY score DESC, updated ASC, account ASC",
-    "SELECT COUNT(*) FROM friends WHERE account = ?1",
-    "SELECT 1 FROM friends WHERE account = ?1 AND friend = ?2",
+    "SELECT account, score, updated FROM scores WHERE board = ?1",
+    "SELECT friend FROM friends WHERE account = ?1 LIMIT 1000",
     "SELECT name FROM achievements WHERE app = ?1 AND account = ?2 AND achieved = 1 ORDER BY name",
     "SELECT achieved FROM achievements WHERE app = ?1 AND account = ?2 AND name = ?3",
     "INSERT INTO achievements (app, account, name, achieved, time) VALUES (?1, ?2, ?3, 1, ?4)"
     " ON CONFLICT (app, account, name) DO UPDATE SET achieved = 1, time = ?4",
+    "SELECT salt, hash FROM secrets WHERE account = ?1",
+    "INSERT INTO secrets (account, salt, hash) VALUES (?1, ?2, ?3)"
+    " ON CONFLICT (account) DO UPDATE SET salt = ?2, hash = ?3",
 };
 
 // Resets a statement when it goes out of scope, so that it never holds a
@@ -80,13 +84,57 @@ bool storeBetter(int sort, int32_t a, int32_t b) {
   return sort == kPlSortAscending ? a < b : a > b;
 }
 
+// A score as a key that sorts the board's best first.
+uint32_t storeKey(int sort, int32_t score) {
+  const uint32_t k = uint32_t(score) ^ 0x80000000u;
+  return sort == kPlSortAscending ? k : ~k;
+}
+
+// A value read back from the file, when it fits what the index keeps.
+bool storeFits(sqlite3_int64 account, sqlite3_int64 score, sqlite3_int64 updated) {
+  return account > 0 && account <= int64_t(UINT32_MAX) && score >= INT32_MIN && score <= INT32_MAX &&
+         updated >= 0 && updated < int64_t(UINT32_MAX);
+}
+
 }  // namespace
 
 PlOnlineStore::~PlOnlineStore() {
   close();
 }
 
+void PlOnlineStore::startCheckpoints(const std::string& path) {
+  checkpointStop_ = false;
+  checkpointer_ = std::thread([this, path] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 1000);
+      std::unique_lock<std::mutex> lock(checkpointMutex_);
+      while (!checkpointStop_) {
+        checkpointWake_.wait_for(lock, std::chrono::seconds(1));
+        lock.unlock();
+        // Passive: never waits for the service's connection.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+      }
+    }
+    sqlite3_close(db);
+  });
+}
+
+void PlOnlineStore::stopCheckpoints() {
+  if (!checkpointer_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(checkpointMutex_);
+    checkpointStop_ = true;
+  }
+  checkpointWake_.notify_all();
+  checkpointer_.join();
+}
+
 void PlOnlineStore::close() {
+  if (open_) flush();
+  stopCheckpoints();
+  indexes_.clear();
   for (sqlite3_stmt*& s : stmts_) {
     if (s) sqlite3_finalize(s);
     s = nullptr;
@@ -112,26 +160,59 @@ bool PlOnlineStore::openAt(const std::string& path) {
   // Reading the schema first finds a file that is no database before
   // anything is written to it.
   if (!exec("SELECT COUNT(*) FROM sqlite_master")) return false;
-  if (!memory && !exec("PRAGMA journal_mode = WAL")) return false;
+  if (!memory && !check()) return false;
+  if (!memory && (!exec("PRAGMA journal_mode = WAL") || !exec("PRAGMA synchronous = NORMAL") ||
+                  !exec("PRAGMA wal_autocheckpoint = 0"))) {
+    return false;
+  }
   if (!exec(kStoreSchema)) return false;
   static_assert(sizeof(kStoreSql) / sizeof(kStoreSql[0]) == kStmtCount);
   for (int i = 0; i < kStmtCount; ++i) {
     if (sqlite3_prepare_v2(db_, kStoreSql[i], -1, &stmts_[i], nullptr) != SQLITE_OK) return false;
   }
   memory_ = memory;
+  if (!memory) startCheckpoints(path);
   return true;
 }
 
+bool PlOnlineStore::check() {
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &q, nullptr) != SQLITE_OK) return false;
+  bool ok = sqlite3_step(q) == SQLITE_ROW;
+  const unsigned char* t = ok ? sqlite3_column_text(q, 0) : nullptr;
+  ok = t && std::strcmp(reinterpret_cast<const char*>(t), "ok") == 0;
+  if (!ok && t) problem_ = std::string("damaged (") + reinterpret_cast<const char*>(t) + ")";
+  sqlite3_finalize(q);
+  return ok;
+}
+
 bool PlOnlineStore::open(const std::string& path) {
+  problem_.clear();
   if (openAt(path)) return true;
-  std::fprintf(stderr, "online store %s: %s; the service goes on with an empty store in memory.\n",
-               path.c_str(), db_ ? sqlite3_errmsg(db_) : "cannot be opened");
+  if (problem_.empty()) problem_ = db_ ? sqlite3_errmsg(db_) : "cannot be opened";
   openAt("");
   return false;
 }
 
+bool PlOnlineStore::begin() {
+  if (open_) return true;
+  open_ = exec("BEGIN IMMEDIATE");
+  return open_;
+}
+
+bool PlOnlineStore::flush() {
+  if (!open_) return true;
+  open_ = false;
+  if (exec("COMMIT")) return true;
+  std::fprintf(stderr, "online store: the last changes could not be written (%s); they are lost.\n",
+               sqlite3_errmsg(db_));
+  exec("ROLLBACK");
+  indexes_.clear();  // reloaded from what the file holds
+  return false;
+}
+
 bool PlOnlineStore::putUser(uint32_t account, const std::string& name) {
-  if (!ready()) return false;
+  if (!ready() || !begin()) return false;
   StoreStep q(stmt(kPutUser));
   sqlite3_bind_int64(q.s, 1, account);
   sqlite3_bind_text(q.s, 2, name.data(), int(name.size()), SQLITE_TRANSIENT);
@@ -150,7 +231,7 @@ std::string PlOnlineStore::userName(uint32_t account) {
 }
 
 bool PlOnlineStore::addFriend(uint32_t account, uint32_t friendAccount) {
-  if (!ready()) return false;
+  if (!ready() || !begin()) return false;
   StoreStep q(stmt(kAddFriend));
   sqlite3_bind_int64(q.s, 1, account);
   sqlite3_bind_int64(q.s, 2, friendAccount);
@@ -174,7 +255,7 @@ bool PlOnlineStore::findOrCreateBoard(uint32_t app, const std::string& name, int
         return out->id != 0;
       }
     }
-    if (attempt) break;
+    if (attempt || !begin()) break;
     StoreStep q(stmt(kAddBoard));
     sqlite3_bind_int64(q.s, 1, app);
     sqlite3_bind_text(q.s, 2, name.data(), int(name.size()), SQLITE_TRANSIENT);
@@ -197,123 +278,182 @@ bool PlOnlineStore::board(uint64_t id, PL_STORE_BOARD* out) {
   return true;
 }
 
-bool PlOnlineStore::ranked(uint64_t board, int sort, std::vector<PL_STORE_ENTRY>* out) {
-  StoreStep q(stmt(sort == kPlSortAscending ? kRankAsc : kRankDesc));
-  if (!q.s) return false;
-  sqlite3_bind_int64(q.s, 1, sqlite3_int64(board));
-  out->clear();
+bool PlOnlineStore::setBoardOrder(uint64_t id, int sort, int display) {
+  if (!ready() || !begin()) return false;
+  StoreStep q(stmt(kBoardOrder));
+  sqlite3_bind_int64(q.s, 1, sqlite3_int64(id));
+  sqlite3_bind_int(q.s, 2, sort);
+  sqlite3_bind_int(q.s, 3, display);
+  indexes_.erase(id);
+  return sqlite3_step(q.s) == SQLITE_DONE;
+}
+
+PlOnlineStore::Index* PlOnlineStore::index(uint64_t boardId) {
+  auto it = indexes_.find(boardId);
+  if (it != indexes_.end()) return &it->second;
+  PL_STORE_BOARD b;
+  if (!board(boardId, &b)) return nullptr;
+  Index ix;
+  ix.sort = b.sort;
+  StoreStep q(stmt(kBoardRows));
+  sqlite3_bind_int64(q.s, 1, sqlite3_int64(boardId));
   int rc;
   while ((rc = sqlite3_step(q.s)) == SQLITE_ROW) {
-    PL_STORE_ENTRY e;
     const sqlite3_int64 account = sqlite3_column_int64(q.s, 0);
     const sqlite3_int64 score = sqlite3_column_int64(q.s, 1);
-    if (account <= 0 || account > int64_t(UINT32_MAX) || score < INT32_MIN || score > INT32_MAX) continue;
-    e.account = uint32_t(account);
-    e.score = int32_t(score);
-    e.rank = int32_t(out->size() + 1);
-    e.details = detailsFrom(sqlite3_column_blob(q.s, 2), sqlite3_column_bytes(q.s, 2));
-    out->push_back(std::move(e));
-    if (out->size() >= size_t(kPlOnlineRankMax)) break;
+    const sqlite3_int64 updated = sqlite3_column_int64(q.s, 2);
+    if (!storeFits(account, score, updated)) continue;
+    ix.rows.push_back(Row{storeKey(b.sort, int32_t(score)), uint32_t(updated), uint32_t(account)});
+    ix.nextUpdated = std::max(ix.nextUpdated, uint32_t(updated) + 1);
   }
-  return rc == SQLITE_DONE || rc == SQLITE_ROW;
+  if (rc != SQLITE_DONE) return nullptr;
+  std::sort(ix.rows.begin(), ix.rows.end());
+  return &(indexes_[boardId] = std::move(ix));
+}
+
+bool PlOnlineStore::row(uint64_t boardId, const Index& ix, uint32_t account, Row* out, int32_t* score,
+                        std::vector<int32_t>* details) {
+  StoreStep q(stmt(kScoreGet));
+  sqlite3_bind_int64(q.s, 1, sqlite3_int64(boardId));
+  sqlite3_bind_int64(q.s, 2, account);
+  if (sqlite3_step(q.s) != SQLITE_ROW) return false;
+  const sqlite3_int64 v = sqlite3_column_int64(q.s, 0);
+  const sqlite3_int64 updated = sqlite3_column_int64(q.s, 1);
+  if (!storeFits(account, v, updated)) return false;
+  *out = Row{storeKey(ix.sort, int32_t(v)), uint32_t(updated), account};
+  if (score) *score = int32_t(v);
+  if (details) *details = detailsFrom(sqlite3_column_blob(q.s, 2), sqlite3_column_bytes(q.s, 2));
+  return true;
+}
+
+bool PlOnlineStore::entryAt(uint64_t boardId, const Index& ix, size_t at, PL_STORE_ENTRY* out) {
+  Row r{};
+  out->account = ix.rows[at].account;
+  out->rank = int32_t(at + 1);
+  return row(boardId, ix, out->account, &r, &out->score, &out->details);
 }
 
 PL_STORE_UPLOAD PlOnlineStore::upload(uint64_t boardId, uint32_t account, int method, int32_t score,
                                       const std::vector<int32_t>& details) {
   PL_STORE_UPLOAD r;
-  PL_STORE_BOARD b;
-  if (!board(boardId, &b)) return r;
-  std::vector<PL_STORE_ENTRY> before;
-  if (!ranked(boardId, b.sort, &before)) return r;
-  for (const PL_STORE_ENTRY& e : before) {
-    if (e.account == account) r.rankOld = e.rank;
-  }
-  const PL_STORE_ENTRY* old = r.rankOld ? &before[size_t(r.rankOld - 1)] : nullptr;
+  if (!ready()) return r;
+  Index* ix = index(boardId);
+  if (!ix) return r;
+  Row old{};
+  int32_t oldScore = 0;
+  const bool had = row(boardId, *ix, account, &old, &oldScore, nullptr);
+  auto oldAt = had ? std::lower_bound(ix->rows.begin(), ix->rows.end(), old) : ix->rows.end();
+  const bool indexed = oldAt != ix->rows.end() && oldAt->account == account;
+  if (indexed) r.rankOld = int32_t(std::min<ptrdiff_t>(oldAt - ix->rows.begin() + 1, kPlOnlineRankMax));
   r.score = score;
-  if (method == kPlUploadKeepBest && old && !storeBetter(b.sort, score, old->score)) {
+  if (method == kPlUploadKeepBest && had && !storeBetter(ix->sort, score, oldScore)) {
     r.success = true;
-    r.score = old->score;
+    r.score = oldScore;
     r.rankNew = r.rankOld;
     return r;
   }
-  if (!exec("BEGIN IMMEDIATE")) return r;
-  bool ok = true;
-  sqlite3_int64 updated = 1;
+  if (ix->nextUpdated == UINT32_MAX || !begin()) return r;
+  const Row now{storeKey(ix->sort, score), ix->nextUpdated, account};
   {
-    StoreStep q(stmt(kNextUpdated));
-    sqlite3_bind_int64(q.s, 1, sqlite3_int64(boardId));
-    ok = sqlite3_step(q.s) == SQLITE_ROW;
-    if (ok) updated = sqlite3_column_int64(q.s, 0);
-  }
-  if (ok) {
     StoreStep q(stmt(kScorePut));
     const std::vector<uint8_t> blob = detailBytes(details);
     sqlite3_bind_int64(q.s, 1, sqlite3_int64(boardId));
     sqlite3_bind_int64(q.s, 2, account);
     sqlite3_bind_int64(q.s, 3, score);
     sqlite3_bind_blob(q.s, 4, blob.data(), int(blob.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(q.s, 5, updated);
-    ok = sqlite3_step(q.s) == SQLITE_DONE;
+    sqlite3_bind_int64(q.s, 5, now.updated);
+    if (sqlite3_step(q.s) != SQLITE_DONE) return r;
   }
-  if (!ok || !exec("COMMIT")) {
-    exec("ROLLBACK");
-    return r;
-  }
+  ++ix->nextUpdated;
+  if (indexed) ix->rows.erase(oldAt);
+  const auto at = ix->rows.insert(std::lower_bound(ix->rows.begin(), ix->rows.end(), now), now);
   r.success = true;
   r.changed = true;
-  std::vector<PL_STORE_ENTRY> after;
-  if (ranked(boardId, b.sort, &after)) {
-    for (const PL_STORE_ENTRY& e : after) {
-      if (e.account == account) r.rankNew = e.rank;
-    }
-  }
+  r.rankNew = int32_t(std::min<ptrdiff_t>(at - ix->rows.begin() + 1, kPlOnlineRankMax));
   return r;
 }
 
 bool PlOnlineStore::entries(uint64_t boardId, int kind, uint32_t account, int32_t start, int32_t end, size_t max,
                             std::vector<PL_STORE_ENTRY>* out) {
   out->clear();
-  PL_STORE_BOARD b;
-  if (!board(boardId, &b)) return false;
-  std::vector<PL_STORE_ENTRY> all;
-  if (!ranked(boardId, b.sort, &all)) return false;
-  const int64_t total = int64_t(all.size());
+  if (!ready()) return false;
+  Index* ix = index(boardId);
+  if (!ix) return false;
+  const int64_t total = int64_t(std::min<size_t>(ix->rows.size(), size_t(kPlOnlineRankMax)));
   int64_t first = 0, last = -1;  // 1-based ranks
   if (kind == kPlEntriesGlobal) {
     first = start;
     last = end;
   } else if (kind == kPlEntriesAroundUser) {
-    int64_t own = 0;
-    for (const PL_STORE_ENTRY& e : all) {
-      if (e.account == account) own = e.rank;
-    }
-    if (own == 0) return true;
-    first = own + start;
-    last = own + end;
+    Row own{};
+    if (!row(boardId, *ix, account, &own, nullptr, nullptr)) return true;
+    const auto at = std::lower_bound(ix->rows.begin(), ix->rows.end(), own);
+    if (at == ix->rows.end() || at->account != account) return true;
+    const int64_t rank = at - ix->rows.begin() + 1;
+    first = rank + start;
+    last = rank + end;
   } else {
-    bool anyFriends = false;
+    // The account and its friends; without any friend row, everyone.
+    std::vector<uint32_t> who{account};
     {
-      StoreStep q(stmt(kFriendCount));
+      StoreStep q(stmt(kFriendList));
       sqlite3_bind_int64(q.s, 1, account);
-      anyFriends = sqlite3_step(q.s) == SQLITE_ROW && sqlite3_column_int64(q.s, 0) > 0;
-    }
-    for (const PL_STORE_ENTRY& e : all) {
-      if (out->size() >= max) break;
-      bool take = e.account == account || !anyFriends;
-      if (!take) {
-        StoreStep q(stmt(kIsFriend));
-        sqlite3_bind_int64(q.s, 1, account);
-        sqlite3_bind_int64(q.s, 2, e.account);
-        take = sqlite3_step(q.s) == SQLITE_ROW;
+      while (sqlite3_step(q.s) == SQLITE_ROW) {
+        const sqlite3_int64 f = sqlite3_column_int64(q.s, 0);
+        if (f > 0 && f <= int64_t(UINT32_MAX)) who.push_back(uint32_t(f));
       }
-      if (take) out->push_back(e);
     }
-    return true;
+    if (who.size() == 1) {
+      first = 1;
+      last = total;
+    } else {
+      std::vector<size_t> ats;
+      for (uint32_t a : who) {
+        Row r{};
+        if (!row(boardId, *ix, a, &r, nullptr, nullptr)) continue;
+        const auto at = std::lower_bound(ix->rows.begin(), ix->rows.end(), r);
+        if (at != ix->rows.end() && at->account == a) ats.push_back(size_t(at - ix->rows.begin()));
+      }
+      std::sort(ats.begin(), ats.end());
+      ats.erase(std::unique(ats.begin(), ats.end()), ats.end());
+      for (size_t at : ats) {
+        if (out->size() >= max || int64_t(at) >= total) break;
+        PL_STORE_ENTRY e;
+        if (entryAt(boardId, *ix, at, &e)) out->push_back(std::move(e));
+      }
+      return true;
+    }
   }
   first = std::max<int64_t>(first, 1);
   last = std::min<int64_t>(last, total);
-  for (int64_t r = first; r <= last && out->size() < max; ++r) out->push_back(all[size_t(r - 1)]);
+  for (int64_t r = first; r <= last && out->size() < max; ++r) {
+    PL_STORE_ENTRY e;
+    if (entryAt(boardId, *ix, size_t(r - 1), &e)) out->push_back(std::move(e));
+  }
   return true;
+}
+
+bool PlOnlineStore::secret(uint32_t account, std::vector<uint8_t>* salt, std::vector<uint8_t>* hash) {
+  if (!ready()) return false;
+  StoreStep q(stmt(kSecretGet));
+  sqlite3_bind_int64(q.s, 1, account);
+  if (sqlite3_step(q.s) != SQLITE_ROW) return false;
+  const auto* s = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 0));
+  const int sn = sqlite3_column_bytes(q.s, 0);
+  const auto* h = static_cast<const uint8_t*>(sqlite3_column_blob(q.s, 1));
+  const int hn = sqlite3_column_bytes(q.s, 1);
+  salt->assign(s, s + (s ? sn : 0));
+  hash->assign(h, h + (h ? hn : 0));
+  return true;
+}
+
+bool PlOnlineStore::putSecret(uint32_t account, const std::vector<uint8_t>& salt, const std::vector<uint8_t>& hash) {
+  if (!ready() || !begin()) return false;
+  StoreStep q(stmt(kSecretPut));
+  sqlite3_bind_int64(q.s, 1, account);
+  sqlite3_bind_blob(q.s, 2, salt.data(), int(salt.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_blob(q.s, 3, hash.data(), int(hash.size()), SQLITE_TRANSIENT);
+  return sqlite3_step(q.s) == SQLITE_DONE;
 }
 
 std::vector<std::string> PlOnlineStore::achievements(uint32_t app, uint32_t account) {
@@ -333,7 +473,7 @@ std::vector<std::string> PlOnlineStore::achievements(uint32_t app, uint32_t acco
 bool PlOnlineStore::setAchievements(uint32_t app, uint32_t account, const std::vector<std::string>& names,
                                     uint64_t time, std::vector<std::string>* newly) {
   newly->clear();
-  if (!ready() || !exec("BEGIN IMMEDIATE")) return false;
+  if (!ready() || !begin()) return false;
   bool ok = true;
   for (const std::string& name : names) {
     bool held = false;
@@ -356,10 +496,5 @@ bool PlOnlineStore::setAchievements(uint32_t app, uint32_t account, const std::v
     }
     if (std::find(newly->begin(), newly->end(), name) == newly->end()) newly->push_back(name);
   }
-  if (!ok || !exec("COMMIT")) {
-    exec("ROLLBACK");
-    newly->clear();
-    return false;
-  }
-  return true;
+  return ok;
 }

@@ -1,11 +1,23 @@
-// The lobby service's store in SQLite: users, friends, leaderboards with
-// their scores, and achievements. Every statement is prepared once with
-// bound parameters; every change is one transaction. A file that cannot be
-// opened or read is reported once and left untouched, and the store goes on
-// empty in memory.
+// The lobby service's store in SQLite: users with the hash of their secret,
+// friends, leaderboards with their scores, and achievements. Every statement
+// is prepared once with bound parameters. Changes are grouped: the first
+// change opens a transaction and flush() commits it (the service flushes
+// once per step), so a burst of uploads costs one commit, and with the
+// write-ahead log in its "normal" sync mode a commit does not wait on the
+// disk: the log is copied into the file (and synced) by a thread of the
+// store's own, on a connection of its own, once a second. A file that cannot be opened, is no database or fails its check is
+// left untouched, and the store goes on empty in memory.
+//
+// Ranks come from an index kept in memory per board (loaded on first use):
+// the board's rows sorted by its order, then by the time of the upload, then
+// by account. An upload moves one row; a page is a slice.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -38,11 +50,20 @@ class PlOnlineStore {
   PlOnlineStore& operator=(const PlOnlineStore&) = delete;
 
   // Opens path ("" or ":memory:": in memory). False when the file could not
-  // be used: the store is then empty in memory and the reason was printed.
+  // be used: the store is then empty in memory and problem() says why.
   bool open(const std::string& path);
   bool inMemory() const { return memory_; }
+  // Why the last open failed ("" when it did not).
+  const std::string& problem() const { return problem_; }
+
+  // Commits the changes made since the last flush. False (reported once per
+  // failure) when they could not be written: they are lost.
+  bool flush();
 
   bool putUser(uint32_t account, const std::string& name);
+  // The salted hash of an account's secret (false: the account has none yet).
+  bool secret(uint32_t account, std::vector<uint8_t>* salt, std::vector<uint8_t>* hash);
+  bool putSecret(uint32_t account, const std::vector<uint8_t>& salt, const std::vector<uint8_t>& hash);
   std::string userName(uint32_t account);
   // Makes `friendAccount` a friend of account (one way). Without any row an
   // account counts every user as a friend.
@@ -50,6 +71,9 @@ class PlOnlineStore {
 
   bool findOrCreateBoard(uint32_t app, const std::string& name, int sort, int display, PL_STORE_BOARD* out);
   bool board(uint64_t id, PL_STORE_BOARD* out);
+  // Gives a board the order and display it must have (a store written before
+  // the service knew its boards may hold another).
+  bool setBoardOrder(uint64_t id, int sort, int display);
   // method 1 keeps the better score (per the board's sort), 2 replaces it.
   PL_STORE_UPLOAD upload(uint64_t board, uint32_t account, int method, int32_t score,
                          const std::vector<int32_t>& details);
@@ -66,16 +90,48 @@ class PlOnlineStore {
 
  private:
   enum Stmt {
-    kPutUser, kUserName, kAddFriend, kFindBoard, kAddBoard, kBoardById, kScoreGet, kScorePut, kNextUpdated,
-    kRankAsc, kRankDesc, kFriendCount, kIsFriend, kAchList, kAchGet, kAchPut, kStmtCount
+    kPutUser, kUserName, kAddFriend, kFindBoard, kAddBoard, kBoardById, kBoardOrder, kScoreGet, kScorePut,
+    kBoardRows, kFriendList, kAchList, kAchGet, kAchPut, kSecretGet, kSecretPut, kStmtCount
+  };
+  // One row of a board's index: the score as an unsigned key in the board's
+  // order, the upload's sequence number and the account.
+  struct Row {
+    uint32_t key;
+    uint32_t updated;
+    uint32_t account;
+    bool operator<(const Row& o) const {
+      if (key != o.key) return key < o.key;
+      if (updated != o.updated) return updated < o.updated;
+      return account < o.account;
+    }
+  };
+  struct Index {
+    int sort = 0;
+    uint32_t nextUpdated = 1;
+    std::vector<Row> rows;
   };
   bool openAt(const std::string& path);
+  bool check();
+  void startCheckpoints(const std::string& path);
+  void stopCheckpoints();
   bool ready() const { return db_ && stmts_[kStmtCount - 1]; }
   void close();
   sqlite3_stmt* stmt(Stmt s);
   bool exec(const char* sql);
-  bool ranked(uint64_t board, int sort, std::vector<PL_STORE_ENTRY>* out);
+  bool begin();
+  Index* index(uint64_t board);
+  // The account's row of the board (false: none) with its score and details.
+  bool row(uint64_t board, const Index& ix, uint32_t account, Row* out, int32_t* score,
+           std::vector<int32_t>* details);
+  bool entryAt(uint64_t board, const Index& ix, size_t at, PL_STORE_ENTRY* out);
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmts_[kStmtCount] = {};
   bool memory_ = true;
+  bool open_ = false;  // a transaction is open
+  std::string problem_;
+  std::map<uint64_t, Index> indexes_;
+  std::thread checkpointer_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool checkpointStop_ = false;
 };

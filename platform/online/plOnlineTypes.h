@@ -71,6 +71,21 @@ inline constexpr size_t kPlOnlineAchMax = 64;          // achievements per accou
 inline constexpr size_t kPlOnlineDetailMax = 8;        // details per score
 inline constexpr size_t kPlOnlineEntriesMax = 1000;    // entries per download
 inline constexpr int32_t kPlOnlineRankMax = 1000000;   // largest rank or offset asked for
+inline constexpr size_t kPlOnlineSecretSize = 32;      // an account's secret (random bytes)
+
+// Why the service turned a connection away (the one message before it ends
+// the connection). plOnlineRefusalText gives the line the game shows.
+enum : int {
+  kPlRefuseNone = 0,
+  kPlRefuseVersion = 1,  // the client speaks another version of the messages
+  kPlRefuseSecret = 2,   // the account belongs to someone else (its secret differs)
+  kPlRefuseFull = 3,     // the service holds as many connections as it takes
+  kPlRefuseSlow = 4,     // no sign-in within the time the service gives
+  kPlRefuseFlood = 5,    // too many requests, or replies left unread
+  kPlRefuseTaken = 6,    // the same account signed in elsewhere (with its secret)
+  kPlRefuseLast = kPlRefuseTaken,
+};
+const char* plOnlineRefusalText(int reason);
 
 // Callback and call-result records.
 struct PL_ONLINE_JOIN_REQUESTED {

@@ -1,5 +1,24 @@
 #include "platform/online/plOnlineWire.h"
 
+const char* plOnlineRefusalText(int reason) {
+  switch (reason) {
+    case kPlRefuseVersion: return "the lobby service runs another version of the game";
+    case kPlRefuseSecret: return "this account belongs to someone else on the lobby service (its secret does not match)";
+    case kPlRefuseFull: return "the lobby service is full";
+    case kPlRefuseSlow: return "the sign-in took too long";
+    case kPlRefuseFlood: return "the lobby service ended the connection: too many requests";
+    case kPlRefuseTaken: return "this account signed in on the lobby service from elsewhere";
+    default: return "the lobby service refused the sign-in";
+  }
+}
+
+std::vector<uint8_t> plWireHello(uint32_t account, const std::string& name, const PL_ONLINE_SECRET& secret,
+                                 uint32_t version) {
+  PlWireWriter w(kPlMsgHello);
+  w.u32(version).u32(account).text(name).raw(secret.bytes, sizeof secret.bytes);
+  return w.bytes();
+}
+
 PlWireWriter& PlWireWriter::text(const std::string& s) {
   const size_t n = s.size() > 255 ? 255 : s.size();
   bytes_.push_back(uint8_t(n));

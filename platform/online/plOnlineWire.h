@@ -4,6 +4,10 @@
 // reader is bounds-checked and a message is taken only when it was read to
 // its last byte with every value in range.
 //
+// A reply that would not fit one message comes in parts: each part carries
+// the call and a "more" byte (1: parts follow); the call is answered by the
+// last part.
+//
 // Transport channels: 0 carries control messages (reliable, in order),
 // 1 reliable peer-to-peer packets and 2 unreliable ones.
 #pragma once
@@ -14,13 +18,13 @@
 
 #include "platform/online/plOnlineTypes.h"
 
-inline constexpr uint32_t kPlWireVersion = 1;
+inline constexpr uint32_t kPlWireVersion = 2;
 
 enum : int { kPlWireControl = 0, kPlWireReliable = 1, kPlWireUnreliable = 2, kPlWireChannels = 3 };
 
 // Client to service.
 enum : uint8_t {
-  kPlMsgHello = 1,           // u32 version, u32 account, text name
+  kPlMsgHello = 1,           // u32 version, u32 account, text name, 32 bytes secret
   kPlMsgCreateLobby = 2,     // u64 call, u8 type, u8 member limit
   kPlMsgSetLobbyData = 3,    // u64 lobby, text key, text value
   kPlMsgRequestList = 4,     // u64 call, u8 n, n × {text key, i32 value, u8 cmp}, u8 free slots
@@ -37,7 +41,7 @@ enum : uint8_t {
 enum : uint8_t {
   kPlMsgWelcome = 64,        // u8 n, n × text achievement held
   kPlMsgLobbyCreated = 65,   // u64 call, u8 result, u64 lobby
-  kPlMsgLobbyList = 66,      // u64 call, u8 n, n × {u64 lobby, u8 limit, u8 count, data}
+  kPlMsgLobbyList = 66,      // u64 call, u8 more, u8 n, n × lobby state (a part)
   kPlMsgLobbyEnter = 67,     // u64 call, u64 lobby, u8 response
   kPlMsgLobbyState = 68,     // lobby state (below)
   kPlMsgMemberChange = 69,   // u64 lobby, u32 changed, u32 making, u8 bits
@@ -45,9 +49,22 @@ enum : uint8_t {
   kPlMsgP2P = 71,            // u32 from, u8 channel, u8 send type, u16 n, n bytes
   kPlMsgBoardFound = 72,     // u64 call, u64 board, u8 found
   kPlMsgScoreUploaded = 73,  // u64 call, u8 success, u64 board, i32 score, u8 changed, i32 new, i32 old
-  kPlMsgEntries = 74,        // u64 call, u64 board, u16 n, n × {u32 account, text name, i32 rank, i32 score, u8 k, k × i32}
+  kPlMsgEntries = 74,        // u64 call, u64 board, u8 more, u16 n, n × {u32 account, text name, i32 rank, i32 score, u8 k, k × i32} (a part)
   kPlMsgAchStored = 75,      // u8 n, n × text name (newly achieved)
+  kPlMsgRefused = 76,        // u8 reason (kPlRefuse*); the service then ends the connection
 };
+
+// The largest message either end sends; longer replies come in parts.
+inline constexpr size_t kPlWireMessageMax = 16 * 1024;
+
+// An account's secret as the Hello carries it.
+struct PL_ONLINE_SECRET {
+  uint8_t bytes[kPlOnlineSecretSize] = {};
+};
+
+// The Hello a client signs in with.
+std::vector<uint8_t> plWireHello(uint32_t account, const std::string& name, const PL_ONLINE_SECRET& secret,
+                                 uint32_t version = kPlWireVersion);
 // Lobby state: u64 lobby, u8 type, u8 limit, u32 owner, u8 n, n × {u32 account, text name},
 // data: u8 n, n × {text key, text value}.
 
@@ -95,6 +112,7 @@ class PlWireWriter {
   }
   PlWireWriter& lobby(const PL_WIRE_LOBBY& l);
   std::vector<uint8_t>& bytes() { return bytes_; }
+  size_t size() const { return bytes_.size(); }
 
  private:
   PlWireWriter& put(uint64_t v, int n) {

@@ -23,10 +23,18 @@ bool CScriptPlayer::Running(const char* what) const {
   return true;
 }
 
+void CScriptPlayer::ClearMachine() {
+  const ER_VM_CONTEXT& m = machine_;
+  if (m.refusedThreads || m.stoppedPasses)
+    kyDebugPrintf("CScriptPlayer: %s: %u threads refused, %u passes stopped by the budget\n", imageName_,
+                  m.refusedThreads, m.stoppedPasses);
+  erVmClear(&machine_);
+}
+
 bool CScriptPlayer::Setup() {
   if (Running("Setup")) return false;
   if (IsReady()) {
-    erVmClear(&machine_);
+    ClearMachine();
     flags_ &= ~(kPlayerBound | kPlayerReady);
   }
   if (imageSize_ < 4 || !erVmIsImage(image_)) {
@@ -48,7 +56,7 @@ bool CScriptPlayer::Setup() {
 
 void CScriptPlayer::Release() {
   if (!IsReady() || Running("Release")) return;
-  erVmClear(&machine_);
+  ClearMachine();
   flags_ &= ~(kPlayerBound | kPlayerReady);
 }
 
@@ -60,11 +68,11 @@ void CScriptPlayer::StartEvent(uint32_t code) {
   // The first slice runs at once, and its result counts as in a pass.
   const ER_VM_RESULT r = erVmRunThread(&machine_, t);
   if (r == ER_VM_END) {
-    erVmFreeThread(t);
+    erVmFreeThread(&machine_, t);
   } else if (r == ER_VM_SOLE) {
     for (ER_VM_THREAD* o = erVmFirstThread(&machine_); o;) {
       ER_VM_THREAD* next = erVmNextThread(&machine_, o);
-      if (o != t) erVmFreeThread(o);
+      if (o != t) erVmFreeThread(&machine_, o);
       o = next;
     }
   }

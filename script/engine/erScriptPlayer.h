@@ -46,7 +46,8 @@ class CScriptPlayer : public gm::CPart7 {
   // not fit the image) is refused with one debug line: false, unbound.
   // Otherwise the machine is set up on it: true, bound and ready.
   bool Setup();
-  // When ready: the machine is cleared and the player unbound.
+  // When ready: the machine is cleared and the player unbound. Threads the
+  // machine refused and passes its budget stopped are counted in one line.
   void Release() override;
   bool IsReady() const override { return (flags_ & kPlayerReady) != 0; }
   bool IsReleased() const override { return (flags_ & kPlayerBound) == 0; }
@@ -84,6 +85,8 @@ class CScriptPlayer : public gm::CPart7 {
   void LinkService(ER_SERVICE_LINK* link);
   // Calls phase on every service in list order (a service may unlink itself).
   void EachService(void (CService::*phase)());
+  // Says the machine's refusal counts (when any) and clears it.
+  void ClearMachine();
   // Refuses (with a debug line) what would free the running thread.
   bool Running(const char* what) const;
 

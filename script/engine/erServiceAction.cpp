@@ -190,16 +190,32 @@ void CServiceAction::RunningStep() {
     if (it->second.IsReleased() && it->second.references <= 0) {
       it = entries_.erase(it);
     } else {
+      ListGone(it->second);
       it->second.layout.Update();
       ++it;
     }
   }
 }
 
+// A layout whose texture list was given back under it (all lists released
+// at once) forgets the list and draws no more.
+bool CServiceAction::ListGone(CEntry& e) {
+  if (!e.texList) return e.listGone;
+  CScriptPlayer* player = Player();
+  const auto* textures = player ? static_cast<CServiceTexture*>(player->FindService(kServiceTextureName)) : nullptr;
+  if (textures && textures->Current(e.textureHandle) == e.texList) return false;
+  e.texList = nullptr;
+  e.holder = DM_TEX_HOLDER{};
+  e.layout.holder = nullptr;
+  e.listGone = true;
+  return true;
+}
+
 void CServiceAction::Draw() {
   if (!IsReady() || (flags_ & kServiceHide)) return;
   dmLayoutDrawCount = 0;
-  for (auto& entry : entries_) entry.second.layout.Draw();
+  for (auto& entry : entries_)
+    if (!ListGone(entry.second)) entry.second.layout.Draw();
   dmLayoutSortDrawList();
   dmLayoutSubmit();
   dmLayoutDrawCount = 0;

@@ -27,11 +27,12 @@ class CServiceAction final : public CService {
     uint32_t fileHandle = 0;
     const DM_LAYOUT_FILE* layoutData = nullptr;
     uint32_t textureHandle = 0;
-    QX_TEXLIST* texList = nullptr;  // from the texture service, or null
+    QX_TEXLIST* texList = nullptr;  // from the texture service, or null (also once it was given back)
     DM_TEX_HOLDER holder{};         // hands texList to the layout object
     int32_t clip = 0;
     bool objectTrack = false;
     int32_t references = 0;
+    bool listGone = false;  // its list was given back: it draws no more
     CLayoutObject layout;
   };
 
@@ -69,6 +70,7 @@ class CServiceAction final : public CService {
  private:
   // The entry with the handle when it is playing, else null.
   CEntry* FindReady(uint32_t handle);
+  bool ListGone(CEntry& e);
   void Start(CEntry& entry);
   // The file and texture references go back and the layout is released.
   void DropEntry(CEntry& entry);

@@ -109,6 +109,11 @@ QX_TEXLIST* CServiceTexture::Acquire(uint32_t handle) {
   return e->IsReady() ? e->texList.TexList() : nullptr;
 }
 
+const QX_TEXLIST* CServiceTexture::Current(uint32_t handle) const {
+  const auto it = entries_.find(handle);
+  return it != entries_.end() && it->second.IsReady() ? it->second.texList.TexList() : nullptr;
+}
+
 void CServiceTexture::Drop(uint32_t handle) {
   CEntry* e = Find(handle);
   if (!e) return;

@@ -45,6 +45,9 @@ class CServiceTexture final : public CService {
   QX_TEXLIST* Acquire(uint32_t handle);
   // One reference less; at none (or once released) DropEntry.
   void Drop(uint32_t handle);
+  // The entry's list while it is ready; null once it is being given back
+  // (a layout then no longer draws from it).
+  const QX_TEXLIST* Current(uint32_t handle) const;
 
   CEntry* Find(uint32_t handle);
   size_t EntryCount() const { return entries_.size(); }

@@ -30,7 +30,7 @@ ER_VM_THREAD* vmThreadOf(ER_VM_LINK* link) { return reinterpret_cast<ER_VM_THREA
 
 void vmFreeAll(ER_VM_CONTEXT* c) {
   if (!c->threads.next) return;
-  while (c->threads.next != &c->threads) erVmFreeThread(vmThreadOf(c->threads.next));
+  while (c->threads.next != &c->threads) erVmFreeThread(c, vmThreadOf(c->threads.next));
 }
 
 // Ends the running thread with one line saying why.
@@ -146,13 +146,16 @@ void erVmClear(ER_VM_CONTEXT* c) {
 
 ER_VM_THREAD* erVmNewThread(ER_VM_CONTEXT* c, uint32_t entry) {
   if (!c->threads.next) return nullptr;
-  if (erVmThreadCount(c) >= c->threadLimit) {
-    kyDebugPrintf("erVm: no thread more than %u\n", c->threadLimit);
-    return nullptr;
-  }
-  auto* t = static_cast<ER_VM_THREAD*>(kyHeapAlloc(sizeof(ER_VM_THREAD), 0));
+  // A refusal is said the first time only, then counted.
+  const bool full = c->threadCount >= c->threadLimit;
+  auto* t = full ? nullptr : static_cast<ER_VM_THREAD*>(kyHeapAlloc(sizeof(ER_VM_THREAD), 0));
   if (!t) {
-    kyDebugPrintf("erVm: no memory for a thread\n");
+    if (c->refusedThreads++ == 0) {
+      if (full)
+        kyDebugPrintf("erVm: no thread more than %u (said once; later refusals are counted)\n", c->threadLimit);
+      else
+        kyDebugPrintf("erVm: no memory for a thread (said once; later refusals are counted)\n");
+    }
     return nullptr;
   }
   std::memset(static_cast<void*>(t), 0, sizeof(*t));
@@ -161,6 +164,7 @@ ER_VM_THREAD* erVmNewThread(ER_VM_CONTEXT* c, uint32_t entry) {
   t->link.prev = c->threads.prev;
   c->threads.prev->next = &t->link;
   c->threads.prev = &t->link;
+  ++c->threadCount;
   t->reg[kErVmSp] = kErVmStackTop;
   t->stackBase = kErVmStackTop;
   t->reg[kErVmPc] = entry;
@@ -183,11 +187,12 @@ ER_VM_THREAD* erVmNewThreadArgs(ER_VM_CONTEXT* c, uint32_t entry, int32_t count,
   return t;
 }
 
-void erVmFreeThread(ER_VM_THREAD* t) {
+void erVmFreeThread(ER_VM_CONTEXT* c, ER_VM_THREAD* t) {
   if (!t) return;
   if (t->link.next) {
     t->link.prev->next = t->link.next;
     t->link.next->prev = t->link.prev;
+    --c->threadCount;
   }
   kyHeapFree(t);
 }
@@ -202,11 +207,7 @@ ER_VM_THREAD* erVmNextThread(const ER_VM_CONTEXT* c, const ER_VM_THREAD* t) {
   return next && next != &c->threads ? vmThreadOf(next) : nullptr;
 }
 
-uint32_t erVmThreadCount(const ER_VM_CONTEXT* c) {
-  uint32_t n = 0;
-  for (ER_VM_THREAD* t = erVmFirstThread(c); t; t = erVmNextThread(c, t)) ++n;
-  return n;
-}
+uint32_t erVmThreadCount(const ER_VM_CONTEXT* c) { return c->threadCount; }
 
 uint32_t* erVmAddress(ER_VM_CONTEXT* c, ER_VM_THREAD* t, uint32_t a, uint32_t* available) {
   uint32_t* base;
@@ -289,7 +290,7 @@ ER_VM_RESULT vmKill(ER_VM_CONTEXT* c, ER_VM_THREAD* self, uint32_t id) {
     }
     if (t->id != id) continue;
     if (before)
-      erVmFreeThread(t);
+      erVmFreeThread(c, t);
     else
       t->kill = 2;
     break;
@@ -450,6 +451,9 @@ ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t, uint32_t limit, uint32_t
           made = erVmNewThreadArgs(c, entry, count, source);
         }
         reg[kErVmCond] = made ? made->id + 1 : 0;
+        // A refused thread ends the slice: a loop that spawns cannot spin
+        // on the refusal, and the thread goes on with r13 0 next pass.
+        if (!made) r = ER_VM_YIELD;
         break;
       }
       case ER_OP_KILL:
@@ -566,7 +570,9 @@ int erVmRunAll(ER_VM_CONTEXT* c) {
   // during the pass is reached in it unless its creator was last.
   for (ER_VM_LINK* link = c->threads.next; link != &c->threads;) {
     if (left == 0) {
-      kyDebugPrintf("erVm: pass stopped after %u instructions\n", c->passBudget);
+      if (c->stoppedPasses++ == 0)
+        kyDebugPrintf("erVm: pass stopped after %u instructions (said once; later stops are counted)\n",
+                      c->passBudget);
       break;
     }
     ER_VM_LINK* next = link->next;
@@ -575,7 +581,7 @@ int erVmRunAll(ER_VM_CONTEXT* c) {
     const ER_VM_RESULT r = vmRunThread(c, t, left, &ran);
     left -= std::min(ran, left);
     if (r == ER_VM_END) {
-      erVmFreeThread(t);
+      erVmFreeThread(c, t);
     } else if (r == ER_VM_SOLE) {
       t->kill = 1;
       sole = true;
@@ -589,7 +595,7 @@ int erVmRunAll(ER_VM_CONTEXT* c) {
       if (t->kill == 1)
         t->kill = 0;
       else
-        erVmFreeThread(t);
+        erVmFreeThread(c, t);
       link = next;
     }
   }

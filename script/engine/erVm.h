@@ -10,9 +10,12 @@
 // ends the thread with one debug line. So does a slice that runs more than
 // kErVmSliceBudget instructions, so a looping script cannot hang the game.
 // Nor can one that multiplies its threads: a machine holds at most
-// kErVmThreadLimit threads (THREAD then gives none), and a pass stops after
-// kErVmPassBudget instructions, the running thread resuming at its next
-// instruction and the threads after it running in the next pass.
+// kErVmThreadLimit threads (THREAD then gives none and ends its thread's
+// slice), and a pass stops after kErVmPassBudget instructions, the running
+// thread resuming at its next instruction and the threads after it running
+// in the next pass. The budgets keep a pass that spends all of them inside
+// one frame. A refused thread and a stopped pass are said once per image
+// (the first time); the counts are in ER_VM_CONTEXT for the owner to report.
 #pragma once
 #include <cstdint>
 
@@ -29,10 +32,11 @@ enum : int32_t {
   ER_VM_NOT_MINE = 7,  // a service does not answer the call
 };
 
-// Instructions one slice may run before its thread is ended.
-inline constexpr uint32_t kErVmSliceBudget = 1000000;
+// Instructions one slice may run before its thread is ended (at most the
+// pass budget, or a slice the pass stops would never be ended).
+inline constexpr uint32_t kErVmSliceBudget = 100000;
 // Instructions one pass may run over all its threads.
-inline constexpr uint32_t kErVmPassBudget = 4000000;
+inline constexpr uint32_t kErVmPassBudget = 250000;
 // Threads one machine may hold.
 inline constexpr uint32_t kErVmThreadLimit = 1024;
 
@@ -109,6 +113,11 @@ struct ER_VM_CONTEXT {
   uint32_t sliceBudget;  // kErVmSliceBudget
   uint32_t passBudget;   // kErVmPassBudget
   uint32_t threadLimit;  // kErVmThreadLimit
+  uint32_t threadCount;  // threads in the list
+  // Since erVmInit: threads refused (the limit, or no memory) and passes
+  // the pass budget stopped. Each is said once, at its first time.
+  uint32_t refusedThreads;
+  uint32_t stoppedPasses;
 };
 
 // The default native hook (installed by erVmInit): the owner's Dispatch; 0
@@ -130,15 +139,15 @@ void erVmClear(ER_VM_CONTEXT* context);
 
 // A new zeroed thread at the tail: id = counter + 1, stack pointer and stack
 // base at the stack top, program counter entry. Null when the machine holds
-// its limit of threads or the heap is full.
+// its limit of threads or the heap is full (counted in refusedThreads).
 ER_VM_THREAD* erVmNewThread(ER_VM_CONTEXT* context, uint32_t entry);
 // As erVmNewThread; with count above 0 (at most 255) the stack holds a call
 // frame: a return address of 0, then the count words from source; the stack
 // pointer and the stack base sit on the zero word.
 ER_VM_THREAD* erVmNewThreadArgs(ER_VM_CONTEXT* context, uint32_t entry, int32_t count,
                                 const uint32_t* source);
-// Unlinks and frees a thread.
-void erVmFreeThread(ER_VM_THREAD* thread);
+// Unlinks and frees a thread of the context.
+void erVmFreeThread(ER_VM_CONTEXT* context, ER_VM_THREAD* thread);
 ER_VM_THREAD* erVmFirstThread(const ER_VM_CONTEXT* context);
 // The thread after thread in the list, or null.
 ER_VM_THREAD* erVmNextThread(const ER_VM_CONTEXT* context, const ER_VM_THREAD* thread);

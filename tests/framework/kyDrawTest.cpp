@@ -136,6 +136,52 @@ TEST_F(DrawRing, ExecuteDispatchesByKeyAndHandler) {
   kyDrawHandlerSet(nullptr);
 }
 
+TEST_F(DrawRing, EachKeyRunsItsOwnCommandsInListOrderOnAFullList) {
+  // Many keys interleaved over a full list, the key 0 and keys that share
+  // low bits among them; a key is also run from inside another's command.
+  const uint32_t cap = kyDrawCommandCapacity();
+  std::vector<uint32_t> keys;
+  for (uint32_t k = 0; k < 600; ++k) keys.push_back(k % 3 == 0 ? k << 20 : k * 0x10001u);
+  uint32_t seed = 7;
+  std::vector<uint32_t> pushed;
+  for (uint32_t i = 0; i < cap; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t key = keys[(seed >> 8) % (i < cap / 2 ? 40 : keys.size())];
+    pushed.push_back(key);
+    ASSERT_NE(kyDrawPush(key, -1, reinterpret_cast<void*>(static_cast<intptr_t>(i))), nullptr);
+  }
+  static uint32_t nestedKey;
+  nestedKey = keys[5];
+  kyDrawExecutorSet(2, [](const KY_DRAW_CMD*, uint32_t, uint32_t) { kyDrawExecute(nestedKey, 0, 0); });
+  kyDrawPush(0xFFFFFFFFu, -2, nullptr);  // dropped: the list is full
+  kyDrawListSwap();
+  ASSERT_GE(kyDrawListAcquire(), 0);
+  for (const uint32_t key : keys) {
+    std::vector<intptr_t> want;
+    for (uint32_t i = 0; i < cap; ++i)
+      if (pushed[i] == key) want.push_back(i);
+    gDrawSeen.clear();
+    kyDrawExecute(key, 0, 0);
+    ASSERT_EQ(gDrawSeen, want) << std::hex << key;
+    EXPECT_EQ(kyDrawHasKey(key), want.empty() ? 0 : 1);
+    EXPECT_EQ(kyDrawHasCommand(key, -1), want.empty() ? 0 : 1);
+    EXPECT_EQ(kyDrawHasCommand(key, -2), 0);
+  }
+  EXPECT_EQ(kyDrawHasKey(0xFFFFFFFFu), 0);
+  // The next list: the groups are those of the new list only; a command
+  // that runs another key in the middle of its own.
+  kyDrawPush(keys[1], -2, nullptr);
+  kyDrawPush(keys[5], -1, reinterpret_cast<void*>(3));
+  kyDrawPush(keys[1], -1, reinterpret_cast<void*>(1));
+  kyDrawListSwap();
+  ASSERT_GE(kyDrawListAcquire(), 0);
+  gDrawSeen.clear();
+  kyDrawExecute(keys[1], 0, 0);
+  EXPECT_EQ(gDrawSeen, (std::vector<intptr_t>{3, 1}));
+  EXPECT_EQ(kyDrawHasKey(keys[2]), 0);
+  kyDrawExecutorSet(2, nullptr);
+}
+
 TEST_F(DrawRing, DrawDataIsAlignedAndBounded) {
   auto* a = static_cast<uint8_t*>(kyDrawAlloc(1));
   auto* b = static_cast<uint8_t*>(kyDrawAlloc(1));

@@ -26,7 +26,7 @@ void setConfig(int pad1, int pad2, int vibrate1 = 1, int vibrate2 = 1) {
   KY_INPUT_CONFIG cfg;
   KY_KEY_ROW rows[kKyKeyRowCount];
   kyInputConfigDefaults(&cfg, rows);
-  cfg = KY_INPUT_CONFIG{{pad1, pad2}, {vibrate1, vibrate2}};
+  cfg = KY_INPUT_CONFIG{{pad1, pad2}, {vibrate1, vibrate2}, {0, 0}};
   for (int i = 0; i < kKyKeyRowsPerPlayer; ++i) {
     rows[i].key = 84 + i;
     rows[kKyKeyRowsPerPlayer + i].key = i;
@@ -289,7 +289,15 @@ void expectDefaults(const Parsed& p) {
   EXPECT_EQ(p.cfg.padIndex[0], 0);
   EXPECT_EQ(p.cfg.padIndex[1], 1);
   EXPECT_EQ(p.cfg.vibrate[0] + p.cfg.vibrate[1], 0);
+  EXPECT_EQ(p.cfg.defaultKeys[0], 1);  // player 1 can also play on the keyboard
+  EXPECT_EQ(p.cfg.defaultKeys[1], 0);
   for (const KY_KEY_ROW& r : p.rows) EXPECT_EQ(r.key, kKyNoKey);
+}
+
+// What follows the reason in the line of a refused or missing file.
+std::string defaultsLine() {
+  return std::string("; player 1 plays on pad 0 or the keyboard (") + kyKeyDefaultMapText() +
+         "), player 2 on pad 1.\n";
 }
 
 TEST(KeyboardConfig, ExactlyThirtyTwoRowsOrTheDefaults) {
@@ -325,7 +333,7 @@ TEST(KeyboardConfig, ExactlyThirtyTwoRowsOrTheDefaults) {
     return p;
   }());
   const std::string text = plDebugCaptureEnd();
-  EXPECT_NE(text.find("Keyboard.cfg: 33 key rows where 32 belong; the default pads apply."), std::string::npos)
+  EXPECT_NE(text.find("Keyboard.cfg: 33 key rows where 32 belong" + defaultsLine()), std::string::npos)
       << text;
 }
 
@@ -350,7 +358,7 @@ TEST(KeyboardConfig, DamagedFilesGiveTheDefaultsAndSayWhy) {
     Parsed p{};
     plDebugCaptureBegin();
     p.ok = kyInputConfigParse(bytes.data(), bytes.size(), &p.cfg, p.rows);
-    EXPECT_EQ(plDebugCaptureEnd(), std::string("Keyboard.cfg: ") + c.why + "; the default pads apply.\n");
+    EXPECT_EQ(plDebugCaptureEnd(), std::string("Keyboard.cfg: ") + c.why + defaultsLine());
     expectDefaults(p);
   }
   // The cap itself is generous: a well-formed file of exactly that size is read.
@@ -419,7 +427,7 @@ TEST_F(Input, OversizeFileFromTheConfigFolderIsRefusedByName) {
   plDebugCaptureBegin();
   EXPECT_EQ(kyInputConfigLoad(&cfg, rows), 0);
   const std::string log = plDebugCaptureEnd();
-  EXPECT_NE(log.find("Keyboard.cfg: too large for a configuration file; the default pads apply.\n"), std::string::npos)
+  EXPECT_NE(log.find("Keyboard.cfg: too large for a configuration file" + defaultsLine()), std::string::npos)
       << log;
   EXPECT_EQ(cfg.padIndex[1], 1);
 }
@@ -427,24 +435,70 @@ TEST_F(Input, OversizeFileFromTheConfigFolderIsRefusedByName) {
 TEST_F(Input, InitReadsTheFileFromTheConfigFolder) {
   ScopedTempCwd cwd;
   plDebugCaptureBegin();
-  kyInputInit(0, 0);  // no file: the defaults
+  kyInputInit(0, 0);  // no file: the defaults, player 1 also on the keyboard
+  const std::string missing = plDebugCaptureEnd();
+  EXPECT_NE(missing.find("Keyboard.cfg: missing or unreadable" + defaultsLine()), std::string::npos) << missing;
+  EXPECT_NE(missing.find("arrows or W A S D move, Space or J = A, K = B, L = X, I = Y, Q = left shoulder, "
+                         "E = right shoulder, Z = left trigger, C = right trigger, Backspace = Back, "
+                         "Return or keypad Enter = Start"),
+            std::string::npos)
+      << missing;
   EXPECT_EQ(kyInputPadIndex(0), 0);
   EXPECT_EQ(kyInputPadIndex(1), 1);
+  EXPECT_EQ(kyInputDefaultKeys(0), 1);
+  EXPECT_EQ(kyInputDefaultKeys(1), 0);
 
   KeyboardConfigFixture f = keyboardConfigRows(32);
   f.players[0].inputWay = "0";
   f.players[0].vibrate = "1";
   writeKeyboardConfig(f);
   kyPads[0].held = 7;
+  plDebugCaptureBegin();
   kyInputInit(0, 0);
   plDebugCaptureEnd();
   EXPECT_EQ(kyInputPadIndex(0), -1);
   EXPECT_EQ(kyInputPadIndex(1), 0);
+  EXPECT_EQ(kyInputDefaultKeys(0), 0);
   EXPECT_EQ(kyInputVibrateSetting(1), 1);
   EXPECT_EQ(kyInputIsKeyboard(), 1);
   EXPECT_EQ(kyInputKeyRows(1)[0].key, 16);
   EXPECT_EQ(kyPads[0].held, 0);  // the records start over
   EXPECT_EQ(kyPads[3].repeatInterval, 5);
+}
+
+// Without Keyboard.cfg player 1 plays on the default keys with no pad at
+// all, and on pad 0 and the keys together once one is plugged in; player 2
+// stays on pad 1 only.
+TEST_F(Input, WithoutAFileTheDefaultKeysDrivePlayerOne) {
+  ScopedTempCwd cwd;
+  plDebugCaptureBegin();
+  kyInputInit(0, 0);
+  plDebugCaptureEnd();
+  struct Case {
+    std::vector<int> keys;  // key indices held
+    uint16_t held;
+  } cases[] = {
+      {{67}, kKyPadStart},                   // Return
+      {{106}, kKyPadStart},                  // keypad Enter
+      {{22, 0}, kKyPadUp | kKyPadLeft},      // W, A
+      {{83, 73, 79}, kKyPadUp | kKyPadRight},  // up, left and right arrows: right wins
+      {{50, 10, 61}, kKyPadA | kKyPadB | kKyPadBack},
+      {{16, 4, 25, 2}, kKyPadLeftShoulder | kKyPadRightShoulder | kKyPadLeftTrigger | kKyPadRightTrigger},
+  };
+  for (const Case& c : cases) {
+    for (int k : c.keys) setKey(k, true);
+    frame();
+    frame();
+    EXPECT_EQ(kyPads[0].held, c.held) << c.keys[0];
+    EXPECT_EQ(kyPads[0].flags & kKyPadConnected, kKyPadConnected);
+    EXPECT_EQ(kyPads[1].held, 0);
+    for (int k : c.keys) setKey(k, false);
+  }
+  setPad(0, PlPadState{.buttons = kKyPadX});
+  setKey(9, true);  // J
+  frame();
+  frame();
+  EXPECT_EQ(kyPads[0].held, kKyPadX | kKyPadA);
 }
 
 }  // namespace

@@ -11,8 +11,14 @@
 #include "frontend/worldmap/dmMapSwitch.h"
 #include "frontend/worldmap/dmMapLayer.h"
 #include "frontend/worldmap/dmWorldMapRules.h"
+#include "framework/kyArchive.h"
+#include "framework/kyEffect.h"
+#include "framework/kyEffectParticle.h"
 #include "shell/gsSysSettings.h"
 #include "tests/frontend/dmWorldMapTestSupport.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/kyeWriter.h"
+#include "tests/support/regionBytes.h"
 #include "ui/dmFade.h"
 
 namespace {
@@ -184,6 +190,10 @@ TEST_F(MapCursor, EarlierPlateStandsAtTheNodesPointLess170And40) {
   EXPECT_FLOAT_EQ(c.plate[0], 848.0f - 170.0f);
   EXPECT_FLOAT_EQ(c.plate[1], 247.0f - 40.0f);
   EXPECT_TRUE(c.plateShown);
+  // At each node the plate plays its opening clips, then counts as shown
+  // (the start of the cursor cleared both bits).
+  for (int i = 0; i < 100 && !(c.plateClips.flags & kDmPlateShown); ++i) step(c);
+  EXPECT_EQ(c.plateClips.flags & (kDmPlateShowRequest | kDmPlateShown), kDmPlateShown);
 }
 
 TEST_F(MapCursor, NodeSceneryFollowsAvailability) {
@@ -323,6 +333,37 @@ TEST_F(Openings, ShownMarkersClearBits2_3And5) {
   ASSERT_NO_FATAL_FAILURE(built(e));
   e.PlayOpening(3);
   EXPECT_FALSE(e.IsBusy());
+}
+
+// A shown marker still plays while its effect runs: the opening waits past
+// its white-in until the effect has died out.
+TEST_F(Openings, AnOpeningWaitsForItsMarkerThatStillPlays) {
+  kyEffectParticleKindsInstall();
+  kyEffectInit();
+  dmMapCursor c(false);
+  ASSERT_NO_FATAL_FAILURE(built(c));
+  RegionBytes fx(kybWrite({.members = {{.name = "FX.KYE", .data = kyeWrite({kyeBillboardGroup(300.0f)})}}}));
+  ASSERT_EQ(kyDataRelocate(fx.data(), fx.size()), 1);
+  er::script::CEffectObject& effect = c.marks[10].effect;
+  effect.Release();
+  for (int i = 0; i < 10 && !effect.IsReleased(); ++i) step(c);
+  effect.source = er::script::ErEffectSource{};
+  effect.source.effect = fx.data();
+  ASSERT_TRUE(effect.Build());
+  c.PlayOpening(1);
+  int frames = 0;
+  bool waited = false;
+  for (; frames < 2000 && c.IsBusy(); ++frames) {
+    step(c);
+    if (frames > 166 + 60 + 5 && c.IsBusy() && (c.markers[10] & kDmMapMarkerWait)) waited = true;
+  }
+  EXPECT_FALSE(c.IsBusy());
+  EXPECT_TRUE(waited);  // past its white-in, held by the marker
+  EXPECT_GE(frames, 280);
+  EXPECT_LT(frames, 166 + 60 + kDmMapMarkerWaitMax);
+  EXPECT_EQ(c.markers[10] & kDmMapMarkerWait, 0u);
+  effect.Release();
+  for (int i = 0; i < 10 && !effect.IsReleased(); ++i) step(c);
 }
 
 // The campaign switch between two built map layers.

@@ -4,6 +4,7 @@
 // hooks; and once reached as the program reaches it, through the save scene.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,12 @@
 #include "shell/gsUser.h"
 #include "tests/frontend/dmWorldMapTestSupport.h"
 #include "tests/support/msgFileWriter.h"
+#include "framework/kyDraw.h"
 #include "framework/kyRender.h"
+#include "framework/kyRenderRequest.h"
+#include "framework/kyThread.h"
+#include "platform/plThread.h"
+#include "ui/dmDeferred.h"
 #include "ui/dmFade.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmLayout.h"
@@ -168,6 +174,34 @@ void clearByMain(int stage) {
   gsUserRecordScore(1000, 0, &gsSysRecord.save.player[0].stage[0][gsUserRecordSlot(stage)]);
 }
 
+// Both maps record their composite quads under one key and their overlay
+// strips under another; each key runs once a frame, also while both maps
+// are shown during a switch.
+TEST_F(WorldMap, TheMapsSharedKeysRunOnceAFrame) {
+  ASSERT_EQ(visit().back(), "MainMap");
+  static int runs[2];
+  // A frame whose list is drawn with this thread as the render thread.
+  auto countFrame = [&] {
+    runs[0] = runs[1] = 0;
+    dmDeferredCallPushCommand(kDmMapQuadKey, [] { ++runs[0]; });
+    dmDeferredCallPushCommand(kDmMapOverlayKey, [] { ++runs[1]; });
+    kyTaskManagerRun(kyDefaultTaskManager);
+    kyDrawListSwap();
+    kyDrawListAcquire();
+    kyRenderRequestsRun();
+    kyRenderThreadIdSet(plCurrentThreadId());
+    renderRun();
+    kyRenderThreadIdSet(0);
+    kyFileUpdate();
+    EXPECT_EQ(runs[0], 1);
+    EXPECT_EQ(runs[1], 1);
+  };
+  countFrame();
+  map().early.SetHidden(false);
+  countFrame();
+  countFrame();
+}
+
 TEST_F(WorldMap, ChoicesLeaveWithTheirExitCodesAndTheStageStart) {
   struct Case {
     const char* name;
@@ -245,6 +279,8 @@ TEST_F(WorldMap, BackFromAStageOpensTheStageWindowOnTheStagePlayed) {
   gmStageNo = 5;
   const std::vector<std::string> chain = visit();
   EXPECT_EQ(chain.back(), "StageWindow");
+  // The stage's caption, started with the map, is gone once the map is up.
+  EXPECT_EQ(gmStartDemoVersatileFind(), nullptr);
   for (int i = 0; i < 10; ++i) frame();
   EXPECT_EQ(dmWorldMapCursorStage(), 5);
   EXPECT_TRUE(map().main.cursor.highlight.Lit());
@@ -344,6 +380,18 @@ TEST_F(WorldMap, TheRankingRunsFromTheStageWindowAndComesBackToIt) {
   gRank.busy = false;
   EXPECT_EQ(runUntil({"StageWindow"}).back(), "StageWindow");
   EXPECT_FALSE(map().menu.flags & kDmLayerDrawOff);
+}
+
+// The program's close takes the map through its release even while it is
+// suspended (a suspended map runs no state of its own).
+TEST_F(WorldMap, AProgramCloseReleasesASuspendedMap) {
+  visit({"MainMap"});
+  ASSERT_TRUE(map().IsReady());
+  map().flags |= kDmMapSuspended;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!dmWorldMapCloseStep() && std::chrono::steady_clock::now() < until) frame();
+  EXPECT_EQ(dmWorldMapCloseStep(), 1) << (dmWorldMapFind() ? dmWorldMapFind()->StateName() : "gone");
+  EXPECT_EQ(dmWorldMapFind(), nullptr);
 }
 
 TEST_F(WorldMap, TheFocusHooksPauseAndResumeTheMusic) {

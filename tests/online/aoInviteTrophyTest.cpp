@@ -1,7 +1,9 @@
 // The invitation listener and the achievement client on the in-memory
-// service: invitations to full lobbies ignored, the pending flag and the
-// main pad, demo play hiding it; the trigger table, held achievements,
-// the queue's bound, the store report and a store never reported.
+// service: an invitation waits for the player's answer, invitations to full
+// lobbies ignored, the pending flag and the main pad, demo play hiding it;
+// the trigger table, held achievements, the queue's bound, the store report
+// and a store never reported.
+#include <chrono>
 #include <initializer_list>
 #include <utility>
 
@@ -16,6 +18,8 @@
 #include "online/aoSysHooks.h"
 #include "online/gmNetProgress.h"
 #include "online/net/aoInviteListener.h"
+#include "platform/online/plOnlineApi.h"
+#include "platform/plInput.h"
 #include "shell/gsSaveData.h"
 #include "shell/gsUser.h"
 #include "tests/online/aoOnlineTestSupport.h"
@@ -46,13 +50,28 @@ TEST_F(Invite, ListenerKeepsTheRequestUnlessTheLobbyIsFullAndDemoPlayHidesIt) {
   world.pump();
   gsMainPadIndex = -1;
   tasks();
+  EXPECT_TRUE(plOnlineAnswerInvite(true));
+  tasks();
   EXPECT_EQ(aoInvitePending(), 0);
   EXPECT_EQ(gsMainPadIndex, -1);
   // A lobby with room.
   world.c(third).leaveLobby(full);
   world.pump();
   world.hub->service().injectInvite(11, 12);
+  // Shown, but nothing the screens would leave for until the player accepts
+  // it with the overlay's key.
+  plInputHeadlessReset();
+  ASSERT_TRUE(plKeyboardOpen());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < until) tasks();
+  EXPECT_TRUE(plOnlineInviteOffered(nullptr));
+  EXPECT_EQ(aoInvitePending(), 0);
+  EXPECT_EQ(dmKitHooks().invitePending(), 0);
+  plInputHeadlessSetKey(64, true);  // F7
   tasks();
+  plKeyboardClose();
+  plInputHeadlessReset();
+  EXPECT_FALSE(plOnlineInviteOffered(nullptr));
   EXPECT_EQ(aoInvitePending(), 1);
   EXPECT_EQ(aoInviteListenerGet()->lobby, full);
   EXPECT_EQ(gsMainPadIndex, 0);
@@ -203,6 +222,31 @@ TEST_F(Trophy, StoreReportForAnotherGameIsIgnoredAndAStoreNeverReportedIsTriedAg
   EXPECT_EQ(queued(), std::vector<int32_t>{6});
   run(3);
   EXPECT_NE(t->state, aoTrophyTest::kStoring);
+}
+
+// Earned while the link is down, an achievement is kept and tried again; it
+// is never taken for held while the service has not stored it, and once
+// signed in again (a new client) it is sent and reported stored.
+TEST_F(Trophy, AnAchievementEarnedWhileTheLinkIsDownIsSentWhenItIsBack) {
+  aoTrophyTest* t = aoTrophyGet();
+  world.hub->cutAll();
+  t->Queue(4);
+  run(3);
+  ASSERT_EQ(t->state, aoTrophyTest::kStoring);
+  EXPECT_FALSE(held("Achievements05"));
+  run(int(kAoTrophyStoreWait) + 3);  // tried again, still down: kept
+  EXPECT_EQ(queued(), std::vector<int32_t>{4});
+  EXPECT_FALSE(held("Achievements05"));
+  // Signed in again.
+  const size_t again = world.add(11, "Alice");
+  ctx[0].client = &world.c(again);
+  use(0);
+  for (int i = 0; i < int(kAoTrophyStoreWait) + 10 && !queued().empty(); ++i) run(1);
+  EXPECT_TRUE(queued().empty());
+  EXPECT_NE(debugText().find("Achievement 'Achievements05' unlocked! \n"), std::string::npos);
+  bool got = false;
+  world.c(again).achievement("Achievements05", &got);
+  EXPECT_TRUE(got);
 }
 
 }  // namespace

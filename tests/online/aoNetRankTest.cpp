@@ -28,8 +28,8 @@ TEST_F(Rank, UploadsThenReadsAPageWithNamesFlagsAndRegions) {
   EXPECT_EQ(r->mode, aoNetRank::kIdle);
   const int32_t first[2] = {500, 1};
   const int32_t worse[2] = {400, 0};
-  aoNetRankAddScore(first, 7, 1);
-  aoNetRankAddScore(worse, 7, 1);
+  aoNetRankAddScore(first, 4, 1);
+  aoNetRankAddScore(worse, 4, 1);
   for (int i = 0; i < 20; ++i) aoNetRankAddScore(worse, 8, 0);
   EXPECT_EQ(r->queueCount, kAoRankQueueMax);  // the 17th and later ignored
   r->queueCount = 2;
@@ -38,7 +38,7 @@ TEST_F(Rank, UploadsThenReadsAPageWithNamesFlagsAndRegions) {
   run(20);
   EXPECT_EQ(r->mode, aoNetRank::kIdle);
   EXPECT_EQ(r->queueCount, 0);
-  aoNetRankRequest(1, 0, 7);
+  aoNetRankRequest(1, 0, 4);
   EXPECT_EQ(r->mode, aoNetRank::kFetching);
   run(10);
   ASSERT_EQ(r->mode, aoNetRank::kIdle);

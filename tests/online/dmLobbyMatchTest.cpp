@@ -13,6 +13,7 @@
 
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
+#include "online/aoSysHooks.h"
 #include "online/gmNetProgress.h"
 #include "online/lobby/dmLobby.h"
 #include "online/net/aoContext.h"
@@ -26,10 +27,14 @@
 #include "shell/gsSysHooks.h"
 #include "tests/online/dmLobbyStateNames.h"
 #include "tests/platform/online/plOnlineTestSupport.h"
+#include "tests/support/csbWriter.h"
 #include "tests/support/msgFileWriter.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
+#include "ui/dmAnnounce.h"
 #include "ui/dmFade.h"
+#include "ui/dmKitHooks.h"
 #include "ui/dmMenuCommon.h"
+#include "ui/dmMsgBox.h"
 
 namespace {
 
@@ -265,6 +270,37 @@ TEST_F(MatchTest, AQuickMatchJoinsAHostAndStartsTheStageAsGuest) {
   EXPECT_EQ(gmStartValue[1], -1);
   EXPECT_EQ(aoOnlineSide, 0);
   EXPECT_EQ(gmNetProgressFlags.exchanged, 1);
+
+  // The lobby hands the game over and ends, and the matching with it: the
+  // announcement due between the game's stages shows (the kit reads the
+  // flag and the progress records through the slots the program fills).
+  const DM_KIT_HOOKS savedKit = dmKitHooks();
+  DM_KIT_HOOKS kit = savedKit;
+  aoKitHooksFill(&kit);
+  dmKitSetHooks(kit);
+  const GS_SYS_HOOKS savedSys = gsSysHooks();
+  GS_SYS_HOOKS sys = savedSys;
+  aoSysHooksFill(&sys);
+  gsSysSetHooks(sys);
+  gmNetProgress[0].openMask |= 0x2;
+  gmNetProgress[1].openMask |= 0x2;
+  EXPECT_EQ(dmAnnounceIsDue(0), 0);  // still matching
+  ASSERT_TRUE(tickTo("gone"));
+  EXPECT_EQ(aoMatchingActive, 0);
+  msgFixtureStore(data.root.string(), {msgFilePath("TAG01", kGsLangEnglish), msgFileWrite({.width = 400, .height = 60})});
+  msgFixtureStore(data.root.string(), {kDmAnnounceCueSheet, csbWrite({})});
+  ASSERT_NE(dmAnnounceCreate(0), nullptr);
+  bool shown = false;
+  for (int i = 0; i < 300 && !shown && dmAnnounceActive(); ++i) {
+    const dmMsgBox* box = dmAnnounceBox(dmAnnounceActive());
+    shown = box && box->IsShowing() && box->MessageKind() == kDmAnnounceFirstKind;
+    tick(i % 2 ? 0 : kMatchA);
+  }
+  EXPECT_TRUE(shown);
+  for (int i = 0; i < 300 && dmAnnounceActive(); ++i) tick(i % 2 ? 0 : kMatchA);
+  EXPECT_EQ(dmAnnounceActive(), nullptr);
+  dmKitSetHooks(savedKit);
+  gsSysSetHooks(savedSys);
 }
 
 // The lobby hosts with the settings window; the peer searches and joins.
@@ -569,6 +605,10 @@ TEST_F(MatchTest, TheSettingsWindowDecidesOnlyOnTheStageAndStartRows) {
   for (int i = 0; i < 200 && now() == "StagePickWait"; ++i) tick(i % 2 ? kMatchB : 0);
   ASSERT_TRUE(tickTo("SettingsInput")) << now();
   EXPECT_EQ(l.settingsWin.values[2], 36);  // cancelled: the act stays
+  // Cancel closes the window back to the online menu and releases it.
+  tick(kMatchB);
+  ASSERT_TRUE(tickTo("OnlineInput")) << now();
+  EXPECT_TRUE(l.settingsWin.IsReleased());
 }
 
 // The player reads a notice and closes it; the lobby then reaches `want`.

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "online/aoSsHooks.h"
 #include "online/gmNetLockstep.h"
+#include "online/gmNetMember.h"
 #include "online/net/aoRtt.h"
+#include "online/net/aoSession.h"
 #include "special_stage/ssHooks.h"
 #include "tests/online/aoSyncTestSupport.h"
 
@@ -192,6 +195,58 @@ TEST_F(LockstepPeers, ThePeersValuesAreMergedOnBothSides) {
     EXPECT_EQ(l->merged.v[2], 1u);
     EXPECT_EQ(l->link.valuesPresent, 1);
   }
+}
+
+// What the HUD reads through the slots online play fills: both name plates
+// in the players' order (the host's member first) on both peers, and the
+// merged act results once the value phase has agreed them; a lost session
+// takes the plates away.
+TEST_F(LockstepPeers, TheHudsPlatesAndSharedValuesComeFromTheLockstep) {
+  GM_GAME_HOOKS hud{};
+  gmNetMemberGameHooksFill(&hud);
+  std::string names[2][2];
+  for (int i = 0; i < 2; ++i) {
+    use(i);
+    ls[i]->Update(0);
+    for (int player = 0; player < 2; ++player) {
+      const char* n = hud.netMemberName(player);
+      ASSERT_NE(n, nullptr) << i << " " << player;
+      names[i][player].assign(n, strnlen(n, kGmNetNameChars));
+    }
+  }
+  EXPECT_EQ(names[0][0], names[1][0]);
+  EXPECT_EQ(names[0][1], names[1][1]);
+  EXPECT_NE(names[0][0], names[0][1]);
+  for (int i = 0; i < 2; ++i) {
+    use(i);
+    if (!ls[i]->host) continue;
+    const aoLobbySession* s = aoSessionGet();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(names[0][0], s->Member(aoSessionOwnIndex()).name);
+  }
+  for (gmNetLockstep* l : ls) {
+    l->inputDelay = 3;
+    l->RestartInput();
+  }
+  EXPECT_EQ(hud.netShared()->rings, 0);
+  ASSERT_TRUE(until([&] { return ls[0]->inputValid && ls[1]->inputValid; }, 300));
+  // Lives, cleared, time, rings, score: the later time, the fewer rings and
+  // the smaller score (the players' summed score of each side).
+  uint8_t a[16], b[16];
+  gmNetValuesWrite(values(5, 0, 100, 7, 30), a);
+  gmNetValuesWrite(values(2, 0, 150, 9, 10), b);
+  ls[0]->BeginValueSync(a);
+  ls[1]->BeginValueSync(b);
+  ASSERT_TRUE(until([&] { return ls[0]->values.v[0] == 150u && ls[1]->values.v[0] == 150u; }, 240));
+  const GM_NET_SHARED* shared = hud.netShared();
+  EXPECT_EQ(shared->time, 150);
+  EXPECT_EQ(shared->rings, 7);
+  EXPECT_EQ(shared->score, 10u);
+  ls[0]->lost = 1;
+  use(0);
+  ls[0]->Update(0);
+  EXPECT_EQ(hud.netMemberName(0), nullptr);
+  EXPECT_EQ(hud.netMemberName(1), nullptr);
 }
 
 TEST_F(LockstepPeers, APeerThatNeverReachesTheStartIsLostAfter600Frames) {

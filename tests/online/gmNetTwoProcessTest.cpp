@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "game/manager/gmGameClose.h"
+#include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStandIn.h"
 #include "frontend/boot/dmTitleSound.h"
@@ -75,6 +77,12 @@ class NetPeer : public FlowTest {
     ssHooksSet(s);
   }
   void TearDown() override {
+    // The game closes as the program does at its end: a stage that ended in
+    // a retry keeps its files and resource table for the restart, and only
+    // the close takes them back.
+    int closed = 0;
+    for (int i = 0; i < 600 && !(closed = gmGameCloseStep()); ++i) flowFrame();
+    EXPECT_EQ(closed, 1);
     gmOnlinePlay = 0;
     gmNetLockstepDelete();
     delete gmNetExchangeGet();
@@ -127,6 +135,19 @@ class NetPeer : public FlowTest {
   }
   PeerClock::time_point deadline;
 };
+
+// A stage that ends in a retry (a miss with lives left, as the time limit
+// gives) and is not restarted: the teardown leaves nothing behind.
+TEST_F(NetPeer, AStageEndedInARetryIsClosedWithTheGame) {
+  if (std::getenv("KY_NET_PEER")) GTEST_SKIP() << "inside a peer";
+  writeStage(gmStageNo, 0, 1);
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+  gmActTime = kGmPlyTimeLimit + 1;
+  ASSERT_TRUE(runUntilSwitched(3000));
+  EXPECT_EQ(gsSeqState.lastExit, 1);
+  EXPECT_EQ(gmGameFlags & kGmGfTimeOver, kGmGfTimeOver);
+}
 
 TEST_F(NetPeer, Run) {
   const char* role = std::getenv("KY_NET_PEER");

@@ -12,7 +12,8 @@
 #include "game/manager/gmSysStandIn.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"
-#include "online/gmResultNetStandIn.h"
+#include "online/aoResultVoteHooks.h"
+#include "tests/online/gmResultNetPair.h"
 #include "tests/online/gmSelWinScript.h"
 #include "tests/support/clipArchiveWriter.h"
 #include "tests/support/resultScreenSupport.h"
@@ -49,6 +50,12 @@ class ResultVoteTest : public uitest::MsgBoxFrame {
     new (guestBytes) CVotePanel();
     GM_GAME_HOOKS h{};
     aoResultGameHooksFill(&h);
+    // The pair in place of the lockstep's query: this peer's side by the
+    // lockstep's host flag.
+    h.netResultQuery = []() -> gm::CResultNetQuery* {
+      gmNetLockstep* l = gmNetGet();
+      return l ? &gmResultNetPair.Side(l->host != 0) : nullptr;
+    };
     scriptedSelWinFill(&h);
     gmGameHooksSet(h);
     host.SetQuery(&gmResultNetPair.Host());

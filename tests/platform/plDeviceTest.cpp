@@ -1,13 +1,59 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/plDebug.h"
 #include "platform/plClock.h"
 #include "platform/plDevice.h"
 #include "platform/plDeviceRecord.h"
+#include "platform/plShaderBytecode.h"
 #include "platform/plThread.h"
+
+// Allocations made by operator new on a thread that counts them (this test
+// program's own operator new; the standard containers and strings all go
+// through it).
+namespace {
+thread_local bool tCountNew = false;
+std::atomic<uint64_t> gNewCount{0};
+void* countedNew(std::size_t n, std::size_t align) {
+  if (tCountNew) gNewCount.fetch_add(1, std::memory_order_relaxed);
+  if (n == 0) n = 1;
+  void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (n + align - 1) / align * align)
+                                              : std::malloc(n);
+  return p;
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (void* p = countedNew(n, 0)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  if (void* p = countedNew(n, 0)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  if (void* p = countedNew(n, std::size_t(a))) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  if (void* p = countedNew(n, std::size_t(a))) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return countedNew(n, 0); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return countedNew(n, 0); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -379,6 +425,83 @@ TEST_F(DeviceTest, CallsFromAThreadThatDoesNotOwnTheDeviceAreReported) {
   plDeviceSetOwnerThread(dev, plCurrentThreadId());
   plThreadDestroy(r);
   plDeviceRecordClear(dev);
+}
+
+TEST_F(DeviceTest, AFrameAllocatesNothingWhileNotRecording) {
+  // Two shaders of each stage, taken in turns as materials do, with
+  // constants, states, a texture, a buffer lock, draws from memory and a clear.
+  const char vsSrc[] = "vs_2_0\ndcl_position v0\nmov oPos, v0\n";
+  const char vsSrc2[] = "vs_2_0\ndcl_position v0\nadd oPos, v0, c0\n";
+  const char psSrc[] = "ps_2_0\nmov oC0, c0\n";
+  const char psSrc2[] = "ps_2_0\nmov oC0, c1\n";
+  const char* sources[] = {vsSrc, vsSrc2, psSrc, psSrc2};
+  // Constant names longer than a string keeps in place, as the library's are.
+  const PlAsmConstant constants[] = {
+      {"u_ModelViewProjectionMatrix", PL_RS_SET_FLOAT4, 0, 1, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 1},
+      {"u_MaterialDiffuseColour", PL_RS_SET_FLOAT4, 1, 1, PL_PC_VECTOR, PL_PT_FLOAT, 1, 4, 1},
+  };
+  PlBuffer* code[4] = {};
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(plShaderAssemble(sources[i], std::strlen(sources[i]), constants, 2, &code[i], nullptr), kPlOk) << i;
+  PlVertexShader* vs[2] = {};
+  PlPixelShader* ps[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(plDeviceCreateVertexShader(dev, plBufferPointer(code[i]), plBufferSize(code[i]), &vs[i]), kPlOk);
+    ASSERT_EQ(plDeviceCreatePixelShader(dev, plBufferPointer(code[2 + i]), plBufferSize(code[2 + i]), &ps[i]), kPlOk);
+  }
+  PlTexture* tex = nullptr;
+  ASSERT_EQ(plDeviceCreateTexture(dev, 4, 4, 1, 0, PL_FMT_A8R8G8B8, PL_POOL_MANAGED, &tex), kPlOk);
+  const float quad[4][4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}};
+  PlVertexBuffer* vb = makeVb(quad, sizeof quad, PL_USAGE_DYNAMIC | PL_USAGE_WRITEONLY, PL_POOL_DEFAULT);
+  plHeadlessConfig().refreshHz = 0;
+  plHeadlessSetRecording(dev, false);
+  auto frame = [&] {
+    EXPECT_EQ(plDeviceBeginScene(dev), kPlOk);
+    EXPECT_EQ(plDeviceClear(dev, 0, nullptr, PL_CLEAR_TARGET | PL_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), kPlOk);
+    for (int draw = 0; draw < 8; ++draw) {
+      const float c[4] = {float(draw), 0, 0, 1};
+      plDeviceSetVertexShader(dev, vs[draw % 2]);
+      plDeviceSetPixelShader(dev, ps[(draw / 2) % 2]);
+      plDeviceSetVertexShaderConstantF(dev, 0, c, 1);
+      plDeviceSetPixelShaderConstantF(dev, 1, c, 1);
+      plDeviceSetRenderState(dev, PL_RS_ALPHABLENDENABLE, draw % 2);
+      plDeviceSetTexture(dev, 0, draw % 3 ? tex : nullptr);
+      plDeviceSetFVF(dev, draw % 2 ? PL_FVF_XYZ | PL_FVF_DIFFUSE : PL_FVF_XYZ);
+      void* p = nullptr;
+      EXPECT_EQ(plVertexBufferLock(vb, 0, 0, &p, PL_LOCK_DISCARD), kPlOk);
+      plVertexBufferUnlock(vb);
+      EXPECT_EQ(plDeviceDrawPrimitiveUP(dev, PL_PT_TRIANGLESTRIP, 2, quad, 16), kPlOk);
+    }
+    plDeviceSetVertexShader(dev, nullptr);
+    plDeviceSetPixelShader(dev, nullptr);
+    plDeviceSetTexture(dev, 0, nullptr);
+    EXPECT_EQ(plDeviceEndScene(dev), kPlOk);
+    EXPECT_EQ(plDevicePresent(dev), kPlOk);
+  };
+  frame();  // the first frame may size what the device keeps
+  tCountNew = true;
+  gNewCount = 0;
+  for (int i = 0; i < 3; ++i) frame();
+  tCountNew = false;
+  EXPECT_EQ(gNewCount.load(), 0u);
+  EXPECT_EQ(rec().unrecordedDraws, 32u);
+  EXPECT_TRUE(rec().draws.empty());
+  // Recording again, the mirror shows the shaders bound now.
+  plDeviceSetVertexShader(dev, vs[1]);
+  plHeadlessSetRecording(dev, true);
+  EXPECT_EQ(rec().state.vertexShader.handle, plResourceHandle(vs[1]));
+  EXPECT_EQ(rec().state.vertexShader.profile, "vs_2_0");
+  EXPECT_EQ(rec().state.vertexShader.uniforms.size(), 2u);
+  EXPECT_EQ(rec().state.pixelShader.handle, 0u);
+  plDeviceSetVertexShader(dev, nullptr);
+  EXPECT_EQ(rec().state.vertexShader.handle, 0u);
+  for (int i = 0; i < 2; ++i) {
+    plRelease(vs[i]);
+    plRelease(ps[i]);
+  }
+  for (PlBuffer* c : code) plBufferRelease(c);
+  plRelease(tex);
+  plRelease(vb);
 }
 
 TEST_F(DeviceTest, RenderTargetsAndTextureLevels) {

@@ -205,4 +205,36 @@ TEST_F(ActionServiceTest, EveryLayoutOfAFrameIsDrawnAsOneSortedBatch) {
   EXPECT_EQ(actions.EntryCount(), 0u);
 }
 
+// All texture lists released at once while a layout draws from one: the
+// layout stops drawing from it (under the sanitizers a draw from the list
+// given back would read freed memory) and the list goes once it is back.
+TEST_F(ActionServiceTest, ALayoutStopsDrawingFromAListReleasedUnderIt) {
+  const uint32_t texFile = OpenFile(texPath);
+  std::vector<uint32_t> tex{0, texFile};
+  ER_VM_RESULT r = 0;
+  ASSERT_GT(CallUntilDone(kActTexSvc, 0, tex, &r), 0);
+  const uint32_t handle = Create(layoutFile, tex[0]);
+  Frame();
+  plDeviceRecordClear(device);
+  Frame();
+  EXPECT_FALSE(rec().draws.empty());
+  std::vector<uint32_t> none;
+  ASSERT_EQ(Call(kActTexSvc, 2, none), ER_VM_CONTINUE);
+  for (int i = 0; i < 4; ++i) {
+    plDeviceRecordClear(device);
+    Frame();
+    EXPECT_TRUE(rec().draws.empty()) << i;
+  }
+  const auto* e = actions.Find(handle);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->texList, nullptr);
+  EXPECT_EQ(e->layout.holder, nullptr);
+  // Still there for the script: its clip runs on and it can be destroyed.
+  std::vector<uint32_t> pos{handle, 0, 0, 0};
+  EXPECT_EQ(Call(kActSvc, 3, pos), ER_VM_CONTINUE);
+  std::vector<uint32_t> d{handle};
+  EXPECT_EQ(Call(kActSvc, 1, d), ER_VM_CONTINUE);
+  EXPECT_EQ(actions.Find(handle), nullptr);
+}
+
 }  // namespace

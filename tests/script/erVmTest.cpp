@@ -647,14 +647,40 @@ TEST_F(VmTest, AMachineHoldsItsLimitOfThreads) {
   Start("main");
   Pass();
   EXPECT_EQ(G(10), 3u);
-  EXPECT_EQ(G(11), 0u) << "no thread more: r13 names none";
-  EXPECT_EQ(Threads(), 1u);
+  EXPECT_EQ(Threads(), 2u) << "the refusal ended the maker's slice";
   EXPECT_NE(Debug().find("no thread more than 2"), std::string::npos);
+  Pass();
+  EXPECT_EQ(G(11), 0u) << "no thread more: r13 names none, and the maker goes on";
+  EXPECT_EQ(Threads(), 1u);
   EXPECT_EQ(vm->threadLimit, 2u);
   erVmInit(vm.get(), image->as<ER_AYK_HEADER>(), image->size(), nullptr);
   EXPECT_EQ(vm->threadLimit, kErVmThreadLimit);
   EXPECT_EQ(vm->passBudget, kErVmPassBudget);
   EXPECT_EQ(vm->sliceBudget, kErVmSliceBudget);
+  EXPECT_LE(vm->sliceBudget, vm->passBudget) << "a slice the pass stops must still end at its budget";
+}
+
+// A thread that spawns in a loop (the commonest runaway script) at the
+// limit: each refusal ends its slice, so it loops once a pass, and the
+// refusal is said once however often it comes.
+TEST_F(VmTest, ARefusedSpawnEndsTheSliceAndIsSaidOnce) {
+  Asm a;
+  a.L("main").THREAD("main", I(0)).INC(M(10)).JMP("main");
+  ASSERT_NO_FATAL_FAILURE(Load(a));
+  vm->threadLimit = 3;
+  Debug();
+  debug.clear();
+  Start("main");
+  for (int i = 0; i < 4; ++i) Pass();
+  EXPECT_EQ(Threads(), 3u);
+  // Pass 1: thread 1 makes 2 and 3 (reached next pass) and is refused.
+  // Pass 2: 1 loops once, 2 and 3 are refused at once. Then each pass: one
+  // loop per thread.
+  EXPECT_EQ(G(10), 2u + 1u + 3u + 3u);
+  EXPECT_EQ(vm->refusedThreads, 1u + 3u + 3u + 3u);
+  const std::string lines = Debug();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+  EXPECT_NE(lines.find("no thread more than 3"), std::string::npos) << lines;
 }
 
 TEST_F(VmTest, APassStopsAtItsBudgetAndResumesWhereItStopped) {
@@ -662,6 +688,7 @@ TEST_F(VmTest, APassStopsAtItsBudgetAndResumesWhereItStopped) {
   // Six INCs, then END: seven instructions.
   a.L("main").INC(M(10)).INC(M(10)).INC(M(10)).INC(M(10)).INC(M(10)).INC(M(10)).END();
   a.L("later").MOV(M(11), I(1)).END();
+  a.L("spin").INC(M(12)).JMP("spin");
   ASSERT_NO_FATAL_FAILURE(Load(a));
   vm->passBudget = 4;
   Debug();
@@ -678,6 +705,14 @@ TEST_F(VmTest, APassStopsAtItsBudgetAndResumesWhereItStopped) {
   EXPECT_EQ(G(11), 1u);
   EXPECT_EQ(Threads(), 1u);
   EXPECT_EQ(Pass(), 1);
+  // A loop that spends every pass's budget is said once, then counted.
+  Start("spin");
+  Start("spin");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(G(12), 6u) << "the first spinner: two loops of two instructions a pass";
+  EXPECT_EQ(vm->stoppedPasses, 4u);
+  const std::string lines = Debug();
+  EXPECT_EQ(lines.find("pass stopped", lines.find("pass stopped") + 1), std::string::npos) << "said once: " << lines;
 }
 
 }  // namespace

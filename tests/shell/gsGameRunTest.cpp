@@ -1,12 +1,16 @@
-// The built program, run headless without data, through the boot scenes to
-// the title (the runs past the title are tests/shell/gsGameWholeTest.cpp's).
+// The built program, run headless: without data through the boot scenes to
+// the title; with --stage straight into each kind of stage; and driven by an
+// input script from the title into a stage.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/shell/gsPlayFixture.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
@@ -16,8 +20,9 @@ struct GameOutput {
   std::string output;  // standard error and standard output together
 };
 
-GameOutput runGame(const std::string& dir, const std::string& args, const std::string& env = "") {
-  std::string cmd = "cd '" + dir + "' && " + env + " XDG_RUNTIME_DIR='" + dir + "' '" KY_GAME_BINARY "' " + args + " 2>&1";
+GameOutput runGame(const std::string& dir, const std::string& args, const std::string& env = "",
+                   const std::string& program = KY_GAME_BINARY) {
+  std::string cmd = "cd '" + dir + "' && " + env + " XDG_RUNTIME_DIR='" + dir + "' '" + program + "' " + args + " 2>&1";
   GameOutput r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -87,6 +92,131 @@ TEST(GameRun, RefusesUnknownOptions) {
     EXPECT_EQ(r.exitCode, 2) << bad;
     EXPECT_NE(r.output.find("--stage needs a stage number from 0 to 35"), std::string::npos) << r.output;
   }
+}
+
+// The program placed in dir (a hard link where it can be), so that its save
+// file, which lies beside it, is the test's own.
+std::string placeProgram(const std::string& dir) {
+  const std::string to = dir + "/ky_game";
+  std::error_code ec;
+  std::filesystem::create_hard_link(KY_GAME_BINARY, to, ec);
+  if (ec) std::filesystem::copy_file(KY_GAME_BINARY, to, ec);
+  return to;
+}
+
+// Runs the placed program on dir's data with an input script; the script
+// closes it, the frame limit only bounds a run that went wrong.
+GameOutput runScript(const std::string& dir, const std::string& script, const std::string& args) {
+  std::ofstream(dir + "/input.txt") << script;
+  return runGame(dir, "--trace --no-pacing --frames=20000 --instance-lock=game_run_test --input=input.txt " + args + " /window",
+                 "", placeProgram(dir));
+}
+
+// The trace lines without their frame numbers.
+std::vector<std::string> traceEvents(const std::string& out) {
+  std::vector<std::string> events;
+  for (const std::string& line : traceLines(out)) {
+    const size_t at = line.find(' ', line.find("frame ") + 6);
+    events.push_back(at == std::string::npos ? line : line.substr(at + 1));
+  }
+  return events;
+}
+
+// --stage=N goes from system initialisation straight into the stage with the
+// save's player 1: a main-zone stage, one of the earlier campaign, a boss
+// stage, and a special stage through its loading screen (closed there, and
+// once it runs).
+TEST(GameRun, StageOptionGoesStraightIntoEachKindOfStage) {
+  const struct {
+    int stage;
+    const char* script;
+    std::vector<std::string> trace;
+  } cases[] = {
+      {4, "stage\n0 quit\n", {"scene 6 gmGameStart (from 1, exit code 5)", "stage 4 start"}},
+      {28, "stage\n0 quit\n", {"scene 6 gmGameStart (from 1, exit code 5)", "stage 28 start"}},
+      {3, "stage\n0 quit\n", {"scene 6 gmGameStart (from 1, exit code 5)", "stage 3 start"}},
+      {18, "scene 7\n1 quit\n", {"scene 7 gmSpecialStageEnter (from 1, exit code 6)"}},
+      {18, "scene 15\n60 quit\n",
+       {"scene 7 gmSpecialStageEnter (from 1, exit code 6)", "scene 15 ssMainScene (from 7, exit code 6)",
+        "special stage 18 state start sequence"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "stage " << c.stage << ": " << c.script);
+    ScopedTempCwd cwd;
+    if (c.stage == 18) {
+      playWriteSpecialStage(cwd.path());
+    } else {
+      playWriteStage(cwd.path(), c.stage);
+    }
+    // Pad 0, player 1's, is plugged in and idle throughout.
+    GameOutput r = runScript(cwd.path(), std::string("0 0 -\n") + c.script, "--stage=" + std::to_string(c.stage));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    expectCleanClose(r.output);
+    std::vector<std::string> expected = {"scene 1 gsSysInitScene (from 0, exit code 0)"};
+    expected.insert(expected.end(), c.trace.begin(), c.trace.end());
+    EXPECT_EQ(traceEvents(r.output), expected) << r.output;
+    // The script closed it, long before the frame limit.
+    EXPECT_EQ(r.output.find("frame 20000"), std::string::npos) << r.output;
+  }
+}
+
+// A player's way in, played from a script: Start on the title (pad 0
+// becomes player 1's), A on the main menu's start row, a new game through
+// the opening cut-scene into stage 0.
+TEST(GameRun, AnInputScriptPlaysFromTheTitleIntoStageZero) {
+  ScopedTempCwd cwd;
+  playWriteTitle(cwd.path());
+  playWriteStage(cwd.path(), 0);
+  GameOutput r = runScript(cwd.path(),
+                           "scene 3\n0-3000 0 start pulse\n"
+                           "scene 4\n0-3000 0 a pulse\n"
+                           "stage\n0 quit\n",
+                           "");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  expectCleanClose(r.output);
+  const std::vector<std::string> path = {
+      "scene 1 gsSysInitScene (from 0, exit code 0)",  "scene 2 dmMakerLogo (from 1, exit code 0)",
+      "scene 9 dmProductLogo (from 2, exit code 0)",   "scene 3 dmTitle (from 9, exit code 0)",
+      "scene 4 dmMainMenu (from 3, exit code 0)",      "scene 13 gmScriptModeStart (from 4, exit code 1)",
+      "scene 6 gmGameStart (from 13, exit code 0)",    "stage 0 start"};
+  EXPECT_EQ(traceEvents(r.output), path) << r.output;
+  // The title's Start made pad 0 player 1's and wrote a fresh save beside
+  // the program.
+  EXPECT_TRUE(std::filesystem::exists(cwd.path() + "/ky_game_save.dat"));
+}
+
+// A script that cannot be read ends the program at once with one line.
+TEST(GameRun, RefusesABadInputScript) {
+  ScopedTempCwd cwd;
+  std::ofstream(cwd.path() + "/input.txt") << "0 0 start\n0 0 jump\n";
+  GameOutput r = runGame(cwd.path(), "--input=input.txt --instance-lock=game_run_test");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.output, "input.txt: line 2: unknown button \"jump\"\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The pause menu's end row, played from a script on a stage of the earlier
+// campaign: Back pauses, down four times to the end row, A, left to "yes"
+// and A; a player who has opened no stage yet is taken from the stage back
+// to the main menu.
+TEST(GameRun, ThePauseMenuEndsTheStage) {
+  ScopedTempCwd cwd;
+  playWriteStage(cwd.path(), 28);
+  GameOutput r = runScript(cwd.path(),
+                           "stage\n120 0 back\n"
+                           "200 0 down\n204 0 down\n208 0 down\n212 0 down\n220 0 a\n"
+                           "300 0 left\n304 0 a\n"
+                           "scene 4\n30 quit\n",
+                           "--stage=28");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  expectCleanClose(r.output);
+  const std::vector<std::string> path = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 28 start",
+                                         "stage 28 end (exit code 4)", "scene 4 dmMainMenu (from 6, exit code 4)"};
+  EXPECT_EQ(traceEvents(r.output), path) << r.output;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "framework/kyFrame.h"
 #include "framework/kyDevice.h"
 #include "framework/kyHeap_local.h"
+#include "framework/kyMotion.h"
 #include "platform/plDeviceRecord.h"
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/options/dmHelpOpt.h"
@@ -27,10 +29,14 @@
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmTitleBackdrop.h"
+#include "game/objects/gmModel.h"
 #include "game/objects/gmStageLoad.h"
+#include "game/player/gmPlyState.h"
+#include "game/player/gmPlyWork.h"
 #include "online/ranking/dmRankMenu.h"
 #include "online/ranking/dmRankModeSelect.h"
 #include "platform/plDebug.h"
+#include "ui/dmMenuCommon.h"
 #include "platform/plInput.h"
 #include "platform/plRegion.h"
 #include "platform/plSaveFile.h"
@@ -57,8 +63,10 @@
 #include "tests/support/ssCourseWriter.h"
 #include "tests/support/ssHudKitWriter.h"
 #include "tests/support/ssKitWriter.h"
+#include "tests/support/plyCharSetWriter.h"
 #include "tests/support/stageFixture.h"
 #include "tests/support/uiFrameEnv.h"
+#include "tests/shell/gsPlayFixture.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
@@ -84,8 +92,20 @@ void record(std::string event) {
 // While the title runs, Start goes down and up on every pad, one frame each,
 // so that a press reaches whatever state waits for it; on the main menu A
 // does the same and takes the start row.
+// With gKeys no pad is plugged in: the keyboard's default keys press
+// instead, Return for Start on the title and Space for A on the main menu.
+bool gKeys = false;
+constexpr int kKeyIndexSpace = 50;
+constexpr int kKeyIndexReturn = 67;
+
 int presserMain(KY_TCB*) {
   const bool down = (kyFrameCount() & 1) != 0;
+  if (gKeys) {
+    const bool menu = gsSeqState.currentNo == 4;
+    plInputHeadlessSetKey(plKeyIndexScancode(kKeyIndexSpace), down && menu);
+    plInputHeadlessSetKey(plKeyIndexScancode(kKeyIndexReturn), down && !menu);
+    return 0;
+  }
   PlPadState pad{};
   const uint16_t button = gsSeqState.currentNo == 4 ? kPlPadA : kPlPadStart;
   pad.buttons = down ? button : 0;
@@ -95,7 +115,12 @@ int presserMain(KY_TCB*) {
 
 void stopPressing() {
   PlPadState idle{};
-  for (int i = 0; i < kPlPadCount; ++i) plInputHeadlessSetPad(i, &idle);
+  if (gKeys) {
+    plInputHeadlessSetKey(plKeyIndexScancode(kKeyIndexSpace), false);
+    plInputHeadlessSetKey(plKeyIndexScancode(kKeyIndexReturn), false);
+  } else {
+    for (int i = 0; i < kPlPadCount; ++i) plInputHeadlessSetPad(i, &idle);
+  }
   if (gPresser) kyTaskEnd(gPresser);
   gPresser = nullptr;
 }
@@ -260,7 +285,11 @@ class WholeGame : public ::testing::Test {
     options.gameArgs = {"/window"};
     gEvents.clear();
     gPresser = nullptr;
+    // No key down, no pad plugged in and a keyboard there, whatever an
+    // earlier test of the process left.
+    plInputHeadlessReset();
     gPress = true;
+    gKeys = false;
     gDrive = false;
     gDriveRanking = false;
     gDriveMenu = false;
@@ -270,7 +299,7 @@ class WholeGame : public ::testing::Test {
     // The save file goes next to the program, here the test's folder.
     plExecutablePathOverride((cwd.path() + "/ky_game").c_str());
     // The title's backdrop needs its three files.
-    stageFixtureWrite(cwd.path(), {kGmTitleEnvPath, kGmTitleFarPath, kGmTitleSettingsPath});
+    playWriteTitle(cwd.path());
   }
   void TearDown() override {
     gsSysInitReset();
@@ -293,6 +322,7 @@ class WholeGame : public ::testing::Test {
   int run(uint64_t frames, GS_SEQ_OBSERVER observer = onScene) {
     options.frameLimit = frames;
     const std::string file = cwd.path() + "/run.txt";
+    gEvents.clear();
     const pid_t child = fork();
     if (child == 0) {
       gsGameWire(options);
@@ -318,16 +348,7 @@ class WholeGame : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // The files of a stage's load lists (lead 0, partner 1).
-  void writeStage(int stage) {
-    const uint16_t chars[2] = {0, 1};
-    GM_LOAD_LIST parts[kGmLoadParts];
-    gmLoadListOrder(stage, chars, 1, false, parts);
-    std::vector<std::string> paths;
-    for (const GM_LOAD_LIST& l : parts)
-      for (int32_t i = 0; i < l.count; ++i) paths.push_back(l.desc[i].path);
-    stageFixtureWrite(cwd.path(), paths);
-  }
+  void writeStage(int stage) { playWriteStage(cwd.path(), stage); }
 
   ScopedTempCwd cwd;
   std::string oldRuntime;
@@ -336,23 +357,38 @@ class WholeGame : public ::testing::Test {
   std::string output;
 };
 
+// The boot logos, the title until Start, the main menu's start row (a new
+// game: the opening cut-scene), the game and stage 0.
+std::vector<std::string> bootToStageZero() {
+  return {"scene 1 gsSysInitScene (from 0, exit code 0)",    "scene 2 dmMakerLogo (from 1, exit code 0)",
+          "scene 9 dmProductLogo (from 2, exit code 0)",     "scene 3 dmTitle (from 9, exit code 0)",
+          "scene 4 dmMainMenu (from 3, exit code 0)",        "scene 13 gmScriptModeStart (from 4, exit code 1)",
+          "scene 6 gmGameStart (from 13, exit code 0)",      "stage 0 start"};
+}
+
 TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
   gCloseOn = "stage 0 start";
   ASSERT_EQ(run(10000), 0);
-  // The boot logos, the title until Start, the main menu's
-  // start row (a new game: the opening cut-scene), the game and stage 0.
-  const std::vector<std::string> path = {
-      "scene 1 gsSysInitScene (from 0, exit code 0)",    "scene 2 dmMakerLogo (from 1, exit code 0)",
-      "scene 9 dmProductLogo (from 2, exit code 0)",     "scene 3 dmTitle (from 9, exit code 0)",
-      "scene 4 dmMainMenu (from 3, exit code 0)",        "scene 13 gmScriptModeStart (from 4, exit code 1)",
-      "scene 6 gmGameStart (from 13, exit code 0)",      "stage 0 start"};
-  EXPECT_EQ(gEvents, path) << output;
+  EXPECT_EQ(gEvents, bootToStageZero()) << output;
   // The data has no opening cut-scene: the stage starts without it.
   EXPECT_NE(output.find("CUTSCENE/SCENE01/SCRIPT.AYK: the file could not be loaded; the stage runs without it"),
             std::string::npos)
       << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
   EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << output;
+}
+
+// A player with no pad and no Config/Keyboard.cfg: Return on the title and
+// Space on the main menu, as key presses arrive, reach stage 0.
+TEST_F(WholeGame, TheKeyboardAloneGoesFromTheTitleToStageZero) {
+  gKeys = true;
+  gCloseOn = "stage 0 start";
+  ASSERT_EQ(run(10000), 0);
+  EXPECT_EQ(gEvents, bootToStageZero()) << output;
+  EXPECT_NE(output.find("Keyboard.cfg: missing or unreadable; player 1 plays on pad 0 or the keyboard (arrows or "
+                        "W A S D move, Space or J = A"),
+            std::string::npos)
+      << output;
 }
 
 TEST_F(WholeGame, WithoutStartTheTitleGoesBackToTheMakerLogoAndComesBack) {
@@ -376,12 +412,12 @@ TEST_F(WholeGame, LoadsStageZeroFromItsFilesAndStartsIt) {
   ASSERT_FALSE(gEvents.empty());
   // The unload that ends the stage at the close starts no further scene.
   EXPECT_EQ(gEvents.back(), "stage 0 start") << output;
-  EXPECT_EQ(output.find("ZONE11_MAP.KYB failed"), std::string::npos) << output;
+  EXPECT_EQ(output.find("GM_LOAD: stage 0:"), std::string::npos) << output;  // no file missing
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
-// --stage=N: after Start on the title the main menu starts stage N from its
-// files, a main-zone stage and one of the earlier campaign alike.
+// --stage=N: system initialisation starts stage N from its files, without
+// the boot scenes, a main-zone stage and one of the earlier campaign alike.
 TEST_F(WholeGame, StageOptionBootsThatStage) {
   for (const int stage : {4, 28}) {
     SCOPED_TRACE(stage);
@@ -390,12 +426,103 @@ TEST_F(WholeGame, StageOptionBootsThatStage) {
     gCloseOn = "stage " + std::to_string(stage) + " start";
     ASSERT_EQ(run(10000), 0);
     EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
-    // Straight from the main menu into the game, without the opening cut-scene.
-    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "scene 6 gmGameStart (from 4, exit code 7)"), gEvents.end())
-        << output;
-    ASSERT_FALSE(gEvents.empty());
-    EXPECT_EQ(gEvents.back(), "stage " + std::to_string(stage) + " start") << output;
+    const std::vector<std::string> path = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                           "scene 6 gmGameStart (from 1, exit code 5)",
+                                           "stage " + std::to_string(stage) + " start"};
+    EXPECT_EQ(gEvents, path) << output;
   }
+}
+
+// In the stage: once the lead's model is built with its motions, the
+// device records the draws of a few frames while the lead's motion frame
+// and the partner's node matrix (its node pass copies node 2, which the
+// fixture's motions move) are watched.
+KY_TCB* gModelWatcher = nullptr;
+int gModelPhase = 0;
+uint64_t gModelFrame = 0;
+float gPartnerFrame = 0.0f;
+QX_MATRIX gPartnerNode{};
+
+bool modelReady(const GM_PLY_WORK* p) {
+  return p && (p->models[0].flags & kGmModelBuilt) && p->models[0].motion && kyMotionCount(p->models[0].motion) > 0;
+}
+
+// Whether a recorded draw has the far corner of a character's quad.
+bool characterDrawn(float height) {
+  for (const PlDrawRecord& d : plDeviceRecord(kyDevice()).draws) {
+    for (const PlDecodedVertex& v : d.vertices) {
+      if (v.position[0] == kPlyCharStageWidth && v.position[1] == height) return true;
+    }
+  }
+  return false;
+}
+
+int modelWatcherMain(KY_TCB*) {
+  const uint64_t now = kyFrameCount();
+  GM_PLY_WORK* lead = gmPlyOfSlot(0);
+  GM_PLY_WORK* partner = gmPlyOfSlot(1);
+  switch (gModelPhase) {
+    case 0:
+      if (!gmMainState.mainPost || !modelReady(lead) || !modelReady(partner)) break;
+      record("models built with their motions");
+      if (kyMotionRecord(lead->models[0].motion, int32_t(lead->models[0].motionId[0]))) record("lead's motion found");
+      gPartnerFrame = partner->models[0].motionFrame[0];
+      gPartnerNode = partner->partnerNodeMatrix;
+      plDeviceRecordClear(kyDevice());
+      plHeadlessSetRecording(kyDevice(), true);
+      gModelFrame = now;
+      gModelPhase = 1;
+      break;
+    case 1:
+      if (now - gModelFrame < 8) break;
+      // Off, the device no longer writes the record: it is read next frame.
+      plHeadlessSetRecording(kyDevice(), false);
+      gModelPhase = 2;
+      break;
+    case 2:
+      if (partner && partner->models[0].motionFrame[0] != gPartnerFrame) record("partner's motion frame advanced");
+      if (partner && std::memcmp(&partner->partnerNodeMatrix, &gPartnerNode, sizeof(gPartnerNode)) != 0)
+        record("partner's node pass moved node 2");
+      if (characterDrawn(kPlyCharStageHeights[0])) record("lead drawn");
+      if (characterDrawn(kPlyCharStageHeights[1])) record("partner drawn");
+      record("models checked");
+      gModelPhase = 3;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void onSceneWatchModels(int from, int to, int exitCode) {
+  onScene(from, to, exitCode);
+  if (to == 6 && !gModelWatcher) {
+    gModelPhase = 0;
+    gModelWatcher = kyTaskCreate(kyDefaultTaskManager, modelWatcherMain, nullptr, 1, 0, 0, "TEST_MODEL_WATCH");
+  }
+}
+
+// Stage 0 from its files: the characters' models and motion lists load with
+// no refusal, the lead's model is drawn and its motion plays, and the
+// partner's node pass runs over the playing motion.
+TEST_F(WholeGame, StageCharactersLoadDrawAndAnimate) {
+  writeStage(0);
+  options.startStage = 0;
+  gCloseOn = "models checked";
+  ASSERT_EQ(run(10000, onSceneWatchModels), 0);
+  EXPECT_EQ(output.find("kyModel: refused"), std::string::npos) << output;
+  EXPECT_EQ(output.find("kyMotion:"), std::string::npos) << output;
+  EXPECT_EQ(output.find("G_COM/PLY/"), std::string::npos) << output;
+  const std::vector<std::string> want = {"stage 0 start",
+                                         "models built with their motions",
+                                         "lead's motion found",
+                                         "partner's motion frame advanced",
+                                         "partner's node pass moved node 2",
+                                         "lead drawn",
+                                         "partner drawn",
+                                         "models checked"};
+  const auto start = std::find(gEvents.begin(), gEvents.end(), want[0]);
+  EXPECT_EQ(std::vector<std::string>(start, gEvents.end()), want) << output;
 }
 
 }  // namespace
@@ -455,7 +582,7 @@ TEST_F(WholeGame, TheMainMenuOpensTheRankingAndQuitsTheProgram) {
 
 namespace {
 
-// A special stage from the boot: --stage=18 takes the main menu's start row
+// A special stage from the boot: --stage=18 goes from system initialisation
 // to the special-stage entry, whose loading screen waits for the build over
 // the stage's files; the run goes from its start sequence over five rings to
 // the emerald, the act-clear result screen runs on its archives, and the
@@ -464,7 +591,7 @@ namespace {
 KY_TCB* gSsWatcher = nullptr;
 bool gSsResultSeen = false;
 // Heap blocks in use and live device objects when the special-stage entry
-// starts (the main menu's are gone by then).
+// starts.
 int32_t gSsHeapBlocks = 0;
 uint32_t gSsDeviceObjects = 0;
 
@@ -521,6 +648,13 @@ void ssLeftBehind() {
 void ssOnScene(int from, int to, int exitCode) {
   onScene(from, to, exitCode);
   if (to == 7) {
+    // The menu kit's shared pieces live as long as the kit, made by the
+    // first screen that asks (the title and main menu, which --stage skips):
+    // made here, they are not counted as the special stage's.
+    dmMenuPanelStackGet();
+    dmMenuCursorGet();
+    dmMenuFrameGet();
+    dmMenuCounterGet();
     gSsHeapBlocks = kyHeapBlocksInUse();
     gSsDeviceObjects = plDeviceLiveCount(kyDevice());
   }
@@ -532,37 +666,16 @@ void ssOnScene(int from, int to, int exitCode) {
   }
 }
 
-// The files of special stage 18 (its kit, its course, the result screen's
-// archives) and a save that has seen the stage's explanation.
-void writeSpecialStageRun(const std::string& dir) {
-  // The course: the start sequence alone carries the players past entry 8,
-  // so the rings lie in entries 12 to 16 and the emerald with a gate that
-  // needs five of them in entry 20.
-  SsCourseDesc course = ssCourseFromKinds({std::vector<uint32_t>(24, 0)});
-  for (int32_t e = 12; e <= 16; ++e) course.paths[0].entries[size_t(e)].objects.push_back({.type = 0, .distance = 250});
-  course.paths[0].entries[20].objects.push_back({.type = uint16_t(kSsTypeEmerald), .distance = 250});
-  course.paths[0].entries[20].objects.push_back({.type = 19, .distance = 100, .param1 = 5});
-  SsKitOptions kit;
-  kit.raw[kSsFileCourse] = ssCourseFile(ssCourseWrite(course));
-  kit.members[kSsFileEffect] = ssEffectFileMembers();
-  ssKitWrite(dir, 0, 1, kit);
-  for (const std::string& p : resultArchivePaths(1)) {
-    const std::filesystem::path file = std::filesystem::path(dir) / p;
-    std::filesystem::create_directories(file.parent_path());
-    const std::vector<uint8_t> bytes = resultArchiveFile(p, {.length = 10});
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-
-  // The player's save: both players (one, offline) have seen the stage's
-  // explanation (event flag 18).
-  SaveFileFixture save;
-  save.state = 3;
-  save.eventFlags = 1u << 18;
-  saveFileStore(dir + "/ky_game_save.dat", saveFileWrite(save));
+// Special stage 18's files, and pad 0 plugged in and idle from the start
+// (--stage plays player 1 on pad 0).
+void writeSpecialStageRun(const std::string& dir, GS_RUN_OPTIONS* options) {
+  playWriteSpecialStage(dir);
+  std::ofstream(dir + "/idle.txt") << "0+ 0 -\n";
+  options->inputScript = dir + "/idle.txt";
 }
 
 TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
-  writeSpecialStageRun(cwd.path());
+  writeSpecialStageRun(cwd.path(), &options);
   options.startStage = 18;
   gCloseOn = "special stage left: nothing";
   gSsWatcher = nullptr;
@@ -571,9 +684,9 @@ TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
   for (const std::string& e : gEvents) events += e + "\n";
   ASSERT_EQ(code, 0) << events << output;
   const std::vector<std::string> tail = {
-      "scene 4 dmMainMenu (from 3, exit code 0)",
-      "scene 7 gmSpecialStageEnter (from 4, exit code 8)",
-      "scene 15 ssMainScene (from 7, exit code 8)",  // the loading screen switches without an exit
+      "scene 1 gsSysInitScene (from 0, exit code 0)",
+      "scene 7 gmSpecialStageEnter (from 1, exit code 6)",
+      "scene 15 ssMainScene (from 7, exit code 6)",  // the loading screen switches without an exit
       "ss play",
       "ss emerald clear",
       "ss result clear",
@@ -582,7 +695,7 @@ TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
       "scene 5 dmSaveScene (from 15, exit code 2)",
       "result 1 1 5 0 time kept rings 5",
       "special stage left: nothing"};
-  ASSERT_GE(gEvents.size(), tail.size()) << output;
+  ASSERT_GE(gEvents.size(), tail.size()) << events << output;
   EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
@@ -590,7 +703,7 @@ TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
 // Closed while the special stage is played: the close ends the loop and runs
 // the stage's release list before the device goes; no scene follows.
 TEST_F(WholeGame, ClosingDuringASpecialStageReleasesIt) {
-  writeSpecialStageRun(cwd.path());
+  writeSpecialStageRun(cwd.path(), &options);
   options.startStage = 18;
   gCloseOn = "ss play";
   gSsWatcher = nullptr;
@@ -630,7 +743,7 @@ void mapOnScene(int from, int to, int exitCode) {
 }
 
 TEST_F(WholeGame, ClosingOnTheWorldMapAfterASpecialStageReleasesTheMap) {
-  writeSpecialStageRun(cwd.path());
+  writeSpecialStageRun(cwd.path(), &options);
   options.startStage = 18;
   gCloseOn = "world map MainMap ready";
   gSsWatcher = nullptr;
@@ -653,3 +766,4 @@ TEST_F(WholeGame, ClosingOnTheWorldMapAfterASpecialStageReleasesTheMap) {
 }
 
 }  // namespace
+

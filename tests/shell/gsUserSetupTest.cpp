@@ -1,5 +1,5 @@
 // The user set-up: the main player's load of the save file, the fresh file
-// for an unreadable one, playing on without saving when nothing can be
+// (and the backup of the old one) for a file that is not a save, playing on without saving when nothing can be
 // written, the sub player, and a storage that is busy with something else.
 #include <gtest/gtest.h>
 
@@ -118,24 +118,62 @@ TEST_F(UserSetup, TheMainPlayerLoadsAValidSave) {
   EXPECT_EQ(saveFileLoad(savePath), file);
 }
 
-TEST_F(UserSetup, AnUnreadableFileIsReplacedByAFreshOne) {
+TEST_F(UserSetup, AFileThatIsNotASaveIsKeptAsABackupAndReplacedByAFreshOne) {
   std::vector<uint8_t> file = saveFileWrite(saveFilePattern());
   std::vector<uint8_t> shorter(file.begin(), file.end() - 1), longer = file;
   longer.push_back(0xFF);
-  for (const std::vector<uint8_t>& bytes : {shorter, longer, std::vector<uint8_t>{}}) {
-    if (bytes.empty()) {
+  std::vector<uint8_t> noise(kGsSaveDataSize);
+  uint32_t seed = 12345;
+  for (uint8_t& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  // Right size, impossible values: one field out of its range each.
+  SaveFileFixture loudMusic, longTime, lateAct;
+  loudMusic.settings = 0xAB;
+  longTime.stage[1][7].result[1].time = 36001;
+  lateAct.special[0][3].flags = 14u << 2;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;  // empty: no file
+  } cases[] = {
+      {"short", shorter},
+      {"long", longer},
+      {"random bytes", noise},
+      {"music level 11", saveFileWrite(loudMusic)},
+      {"time 36001", saveFileWrite(longTime)},
+      {"special act 14", saveFileWrite(lateAct)},
+      {"no file", {}},
+  };
+  for (const Case& c : cases) {
+    fs::remove(savePath + ".bak");
+    if (c.bytes.empty()) {
       fs::remove(savePath);
     } else {
-      saveFileStore(savePath, bytes);
+      saveFileStore(savePath, c.bytes);
     }
     ASSERT_NE(gsUserSetupCreate(0, 0), nullptr);
     runSetup(0);
-    EXPECT_EQ(saveFileLoad(savePath), bytesOf(fresh)) << bytes.size();
-    EXPECT_TRUE(same(save.player[0], fresh));
-    EXPECT_TRUE(same(save.mainCopy, fresh));
-    EXPECT_EQ(save.mainSaveEnable, 1u);
+    EXPECT_EQ(saveFileLoad(savePath), bytesOf(fresh)) << c.what;
+    EXPECT_TRUE(same(save.player[0], fresh)) << c.what;
+    EXPECT_TRUE(same(save.mainCopy, fresh)) << c.what;
+    EXPECT_EQ(save.mainSaveEnable, 1u) << c.what;
     EXPECT_EQ(gsMainPadIndex, 0);
+    EXPECT_EQ(saveFileLoad(savePath + ".bak"), c.bytes) << c.what;
+    EXPECT_EQ(fs::exists(savePath + ".bak"), !c.bytes.empty()) << c.what;
   }
+  const std::string log = plDebugCaptureEnd();
+  plDebugCaptureBegin();
+  EXPECT_NE(log.find("ky_game_save.dat was not a save (a music level above 10); it is kept as " + savePath + ".bak"),
+            std::string::npos)
+      << log;
+
+  // A backup that cannot be written: the file stays as it was and the
+  // player plays on without saving.
+  saveFileStore(savePath, shorter);
+  plSaveFileInjectFault(PlSaveFault::CreateFails);
+  ASSERT_NE(gsUserSetupCreate(0, 0), nullptr);
+  runSetup(0);
+  EXPECT_EQ(saveFileLoad(savePath), shorter);
+  EXPECT_EQ(save.mainSaveEnable, 0u);
+  EXPECT_TRUE(same(save.player[0], fresh));
 }
 
 TEST_F(UserSetup, WithoutAWritableFileThePlayerPlaysOnWithoutSaving) {

@@ -90,7 +90,7 @@ TEST_F(SsUtilFrame, PadStopAllSendsZeroToEveryPad) {
   KY_INPUT_CONFIG cfg;
   KY_KEY_ROW rows[kKyKeyRowCount];
   kyInputConfigDefaults(&cfg, rows);
-  cfg = KY_INPUT_CONFIG{{0, 1}, {1, 1}};
+  cfg = KY_INPUT_CONFIG{{0, 1}, {1, 1}, {0, 0}};
   kyInputConfigSet(cfg, rows);
   kyPadInit(kyPads, kKyPadCount);
   PlPadState state{};

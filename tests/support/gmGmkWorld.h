@@ -463,7 +463,7 @@ class GmkWorld : public gmtest::PlyStageTest {
     KY_INPUT_CONFIG cfg;
     KY_KEY_ROW rows[kKyKeyRowCount];
     kyInputConfigDefaults(&cfg, rows);
-    cfg = KY_INPUT_CONFIG{{0, 1}, {1, 1}};
+    cfg = KY_INPUT_CONFIG{{0, 1}, {1, 1}, {0, 0}};
     kyInputConfigSet(cfg, rows);
     kyPadInit(kyPads, kKyPadCount);
     for (KY_PAD& pad : kyPads) pad.flags |= kKyPadConnected;  // a missing pad would open the pause

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct PlyCharSetDesc {
@@ -20,3 +21,18 @@ using PlyCharSet = std::array<std::vector<uint8_t>, 5>;
 PlyCharSet plyCharSetWrite(const PlyCharSetDesc& desc = {});
 // One motion file of the given length, as the list holds them.
 std::vector<uint8_t> plyCharMotionFile(float length);
+
+// A character's resources as a stage's load list names them
+// (G_COM/PLY/<name>_MDL.KYB, _TEX.KYB, _MTN.KYB): four models without
+// textures whose rigid quad spans kPlyCharStageWidth by the character's
+// height (kPlyCharStageHeights: the lead's ZEP and SZEP, the partner's VNT,
+// any other) from the origin, so a draw of it can be told from the other
+// models' unit quads and from the other characters', an empty texture
+// archive, and a motion list of
+// kPlyCharStageMotions looping node motions of kPlyCharStageMotionFrames
+// frames that move node 2. False for any other path.
+inline constexpr float kPlyCharStageWidth = 20.0f;
+inline constexpr float kPlyCharStageHeights[3] = {40.0f, 30.0f, 50.0f};
+inline constexpr int kPlyCharStageMotions = 256;
+inline constexpr float kPlyCharStageMotionFrames = 60.0f;
+bool plyCharStageFile(const std::string& path, std::vector<uint8_t>* out);

@@ -19,19 +19,28 @@ SaveFileFixture saveFilePattern() {
   SaveFileFixture f;
   uint32_t i = 0;
   auto next = [&i] { return 0xA5000000u + i++ * 0x010101u + 1; };
-  f.state = next();
+  // Fields with a range the game keeps get an in-range value in their bits;
+  // the word's other bits keep the pattern.
+  f.state = (next() & ~0x1F800u) | (37u << 11);                // event counter 37
   f.spare = next();
-  f.eventFlags = next();
-  f.progress = next();
-  f.settings = next();
+  f.eventFlags = next() & 0x0FFFFFFFu;                         // flags 0 to 27
+  f.progress = (next() & ~(0xFu | 0x7u << 22)) | 6 | 3u << 22;  // story 6, campaign 3
+  f.settings = (next() & ~0xFFu) | 0x7A;                       // music 10, effects 7
+  auto res = [&](uint32_t actBits) {
+    SaveResultFixture r;
+    r.score = next() & 0x1FFFFFFFu;                // below 1000000000
+    r.time = (next() & ~0xFFFFu) | (i * 97 % 36000);  // at most 36000 frames
+    r.flags = (next() & ~0x3Cu) | actBits;
+    return r;
+  };
   for (auto& set : f.stage) {
     for (SaveStageFixture& e : set) {
-      for (SaveResultFixture& r : e.result) r = {next(), next(), next()};
+      for (SaveResultFixture& r : e.result) r = res(0x14);
       e.flags = next();
     }
   }
   for (auto& set : f.special) {
-    for (SaveResultFixture& r : set) r = {next(), next(), next()};
+    for (SaveResultFixture& r : set) r = res((i % 14) << 2);  // act 0 to 13
   }
   return f;
 }

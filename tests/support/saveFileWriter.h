@@ -33,8 +33,9 @@ struct SaveFileFixture {
 };
 
 // A fixture whose every word differs from every other (word i holds
-// 0xA5000000 + i * 0x010101 + 1), so a field read from or written to the
-// wrong place shows.
+// 0xA5000000 + i * 0x010101 + 1, with the bits of ranged fields set to
+// in-range values), so a field read from or written to the wrong place
+// shows, and the game takes it for a save.
 SaveFileFixture saveFilePattern();
 
 // The 1420 bytes of the file.

@@ -10,7 +10,9 @@
 #include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/kyeWriter.h"
+#include "tests/support/matAnimWriter.h"
 #include "tests/support/modelWriter.h"
+#include "tests/support/plyCharSetWriter.h"
 #include "tests/support/resultFixtureWriter.h"
 #include "tests/support/resultArchiveWriter.h"
 #include "tests/support/txbWriter.h"
@@ -76,7 +78,18 @@ std::vector<uint8_t> stageArchiveOf(const std::vector<std::vector<uint8_t>>& mem
 
 std::vector<uint8_t> stageMapFarArchive() {
   const std::vector<uint8_t> models = stageModelArchive(std::vector<uint16_t>(9, 0));
-  return stageArchiveOf({models, kybWrite({}), kybWrite({}), models});
+  // Entry 3 is the material animations of most zone kinds and the
+  // screen-copy models of one: each member is both, a model file that also
+  // holds a material motion (the model reader passes over motion chunks).
+  KybArchive animated;
+  MotionDesc fade{.flags = QX_MOTION_MATERIAL | QX_PLAY_CLAMP, .start = 0, .end = 30};
+  fade.tracks = {{.target = 0x200, .kind = QX_PLAY_CLAMP | 0x2, .index = 0, .play = {0, 30},
+                  .keys = writeKeys<FloatKey>({{0, 1}, {30, 0}})}};
+  ModelFileDesc d = modelSampleDesc();
+  d.textures.reset();
+  d.chunks = {motionChunk(fade)};
+  for (int i = 0; i < 9; ++i) animated.members.push_back({.name = "M" + std::to_string(i) + ".QZ", .data = modelWrite(d)});
+  return stageArchiveOf({models, kybWrite({}), kybWrite({}), kybWrite(animated)});
 }
 
 std::vector<uint8_t> stageDecoArchive() {
@@ -203,6 +216,7 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     const bool campaign = path.find("KV1_") != std::string::npos;
     return stageEffectBank(stageEffectCount(path), common ? (campaign ? 5 : 17) : 0);
   }
+  if (std::vector<uint8_t> own; plyCharStageFile(path, &own)) return own;
   if (endsWith(path, "_MDL.KYB")) return stageModelArchive(o.modelFlags);
   if (path.find("G_COM/MENU/G_KV1_PAUSE") != std::string::npos || path.find("G_COM/MENU/G_PAUSE") != std::string::npos) {
     // The pause menus: layouts with clips up to 50 (tracks and objects),

@@ -8,6 +8,8 @@
 //                  common banks have 165 effects and 17 own models (113 and
 //                  5 in the earlier campaign's), a zone bank its zone's
 //                  count, others 2
+//   G_COM/PLY/...  the characters' models, textures and motion lists
+//                  (plyCharStageFile, tests/support/plyCharSetWriter.h)
 //   ..._MDL.KYB    model archive: model files whose entry flag word (bytes 12
 //                  and 13 of the archive entry) the options give
 //   CPIT_MAIN.KYB  cockpit: entry 0 a layout of 55 clips, entry 2 another,
@@ -25,8 +27,10 @@
 //                  words from the options' rows
 //   .../MAPFAR/... far scenery (one layout for every zone kind): entry 0 a
 //                  model archive of 9 models, 1 a texture archive, 2 and 3
-//                  motion and material archives, 3 also nine models (the
-//                  screen-copy set of zone kind 6)
+//                  motion and material archives, 3 nine model files that
+//                  each also hold a material motion (zone kind 6 takes
+//                  them as its screen-copy set, the others as material
+//                  animations)
 //   .../DECO/...   decorations: entries 0 models (4), 1 textures, 2 motions,
 //                  3 material animations, 4 screen-copy models (2), 5 their
 //                  textures

@@ -258,6 +258,31 @@ TEST_F(Preload, TheFirstListLoadsBeforeTheSecondAndKindsStayBetweenSets) {
   EXPECT_EQ(dmPreloaderFind(), p);  // idle, not gone
 }
 
+// A kind that holds something from its first create call until it is
+// released, as the real kinds' loads do.
+void heldDescribe(DM_PRELOAD_KIND* k) {
+  *k = DM_PRELOAD_KIND{fakeCreate<3>, fakeReady<3>, fakeRelease<3>,
+                       [] { return gKinds[3].progress == 0 && !gKinds[3].loaded ? 1 : 0; }};
+}
+
+TEST_F(Preload, ASetReleasingAKindStillLoadingGivesTheLoadUp) {
+  fakeAll();
+  dmPreloadSetDescribe(3, heldDescribe);
+  gKinds[3].frames = 3;
+  dmPreloadIface* p = dmPreloaderGet();
+  p->StartSet(0);  // loads 3 among its first list
+  gameFrame();
+  ASSERT_EQ(gKinds[3].progress, 1);
+  // Set 10 releases 3 before its loads (and takes it back in its second list).
+  gCalls.clear();
+  p->StartSet(10);
+  ASSERT_GT(runUntilIdle(), 0);
+  const std::vector<std::string> three = calls("release 3");
+  EXPECT_EQ(three.size(), 1u);
+  EXPECT_EQ(p->IsSetReady(10), 0);  // 3 came back with the second list
+  EXPECT_TRUE(gKinds[3].loaded);
+}
+
 TEST_F(Preload, AKindListedTwiceGetsOneProgram) {
   fakeAll();
   gKinds[3].frames = 2;

@@ -107,6 +107,27 @@ TEST_F(SaveScene, SavesAfterTheAnnouncementsThenStartsTheWorldMap) {
   EXPECT_EQ(world.worldMapStarts, 1);
 }
 
+// Without the message box's files (and without the saving message) the
+// saving notice cannot show: the save is written all the same, and the
+// world map follows.
+TEST_F(SaveScene, WithoutTheMessageBoxFilesTheSaveIsStillWritten) {
+  for (const MsgFixtureFile& f : msgBoxFixtureFiles()) std::filesystem::remove(cwd.path() + "/" + f.path);
+  std::filesystem::remove(cwd.path() + "/" + msgFilePath("SAVING", gsLanguage));
+  gsUserSetFlag(&gsSysRecord.save.player[0], 5);
+  gsSysRecord.save.mainSaveEnable = 1;
+  scenetest::enterSeq(5);
+  dmSaveScene(nullptr);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (world.worldMapStarts == 0 && std::chrono::steady_clock::now() < limit) {
+    frame();
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(world.worldMapStarts, 1) << "the save scene never ended";
+  EXPECT_TRUE(gAtWorldMap.saved);
+  EXPECT_TRUE(gAtWorldMap.fileWritten);
+  EXPECT_EQ(findTask("Save"), nullptr);
+}
+
 TEST_F(SaveScene, WithNothingToSaveTheWorldMapFollowsAtOnce) {
   scenetest::enterSeq(5);
   dmSaveScene(nullptr);

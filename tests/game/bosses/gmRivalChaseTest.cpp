@@ -457,15 +457,18 @@ TEST_F(RivalChaseTest, LeapsDropInTheTargetsLane) {
   ASSERT_TRUE(runUntil([&] { return r->obj.word[1].i == 1; }, 30, "the stop x"));
   ASSERT_TRUE(runUntil([&] { return r->state == 172; }, 120, "the wait"));
   EXPECT_FLOAT_EQ(r->obj.pos.x, left() + param(76));
-  EXPECT_NEAR(r->obj.pos.z, 256.0f, 2.0f) << "behind the back lane";
+  // Its own states place its depth: the players' lane keeping leaves it.
+  EXPECT_FLOAT_EQ(r->obj.pos.z, 256.0f) << "behind the back lane";
   EXPECT_FALSE(r->obj.flags & kGmObjLayer1);
   uint16_t yaw = uint16_t(r->obj.word[0].u);
   ASSERT_TRUE(runUntil(
       [&] {
+        // The arrival at the pace x puts the pose straight at once.
+        if (r->motion == 174) return true;
         const uint16_t now = uint16_t(r->obj.word[0].u);
         EXPECT_LE(std::abs(int16_t(uint16_t(now - yaw))), 256);
         yaw = now;
-        return r->motion == 174;
+        return false;
       },
       200, "the sweep ends at the pace x"));
   EXPECT_NEAR(r->obj.pos.x - left(), param(45), 1.0f);

@@ -8,13 +8,16 @@
 #include "game/bosses/gmBossStageStandIn.h"
 #include "game/enemies/gmEneStage.h"
 #include "game/gimmicks/gmGmkLand.h"
+#include "game/gimmicks/gmGmkMetal.h"
+#include "game/gimmicks/gmGmkTornado.h"
 #include "game/gimmicks/gmGmkStageStandIn.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageSetup.h"
 #include "game/player/gmPlyBanks.h"
-#include "game/player/gmPlyStageStandIn.h"
+#include "game/player/gmPlyStageHooks.h"
 #include "platform/plCallLog.h"
+#include "tests/game/objects/gmStageTestFixture.h"
 #include "tests/support/uiFrameEnv.h"
 
 namespace {
@@ -63,6 +66,42 @@ TEST_F(StageStandInTest, CharacterTableKeepsEachRow) {
   EXPECT_NE(gmPlyRes[1][0].data, gmPlyRes[1][2].data);
   gmStageHooks().charRelease();
   EXPECT_EQ(gmPlyRes[1][0].data, nullptr);
+}
+
+// Stage 12's rows with every gimmick and enemy slot holding a one-model
+// archive and the folders' stage slots filled as the program fills them:
+// the sky stage registers the metal unit and its rider, and its release
+// takes them back.
+class StageTwelveTest : public gmtest::StageDeviceTest {
+ protected:
+  void SetUp() override {
+    StageDeviceTest::SetUp();
+    GM_STAGE_HOOKS h = gmtest::stageTestHooks();
+    gmPlyStageHooksFill(&h);
+    gmEneStageHooksFill(&h);
+    gmGmkStageHooksFill(&h);
+    gmBossStageHooksFill(&h);
+    gmStageHooksSet(h);
+    const std::vector<uint8_t> models = stageModelArchive({0});
+    // The tornado's slots stay empty: its set and collision shapes are kept
+    // past the stage's release (the gimmicks' release rows name neither).
+    for (int32_t s = kGmResSlotEneFirst; s <= kGmResSlotGmkLast; ++s) {
+      if (s == kGmGmkTornadoModelSlot || s == kGmGmkTornadoModelSlot + 1 || s == kGmGmkTornadoCollisionSlot) continue;
+      place(s, models);
+    }
+  }
+};
+
+TEST_F(StageTwelveTest, TheSkyStageRegistersTheMetalUnitAndItsRider) {
+  gmResStage = 12;
+  gmStageSetup(12);
+  EXPECT_NE(gmModelSetKept(kGmGmkMetalModelSlot), nullptr);
+  EXPECT_NE(gmModelSetKept(kGmGmkMetalFigureSlot), nullptr);
+  ASSERT_TRUE(until([] { return gmModelSetBuild() == 1; }));
+  gmStageRelease(12);
+  EXPECT_EQ(gmModelSetKept(kGmGmkMetalModelSlot), nullptr);
+  EXPECT_EQ(gmModelSetKept(kGmGmkMetalFigureSlot), nullptr);
+  ASSERT_TRUE(until([] { return gmModelSetRelease() == 1; }));
 }
 
 }  // namespace

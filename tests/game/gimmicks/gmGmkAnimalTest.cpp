@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/gimmicks/gmGmkAnimal.h"
-#include "game/gimmicks/gmGmkCommonStandIn.h"
+#include "game/gimmicks/gmGmkCommonHooks.h"
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmRand.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/gmGmkHooks.h"
+#include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkTornado.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMapFar.h"
@@ -16,6 +17,7 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
+#include "game/player/gmPlyHooks.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {
@@ -252,6 +254,53 @@ TEST_F(GmkTornadoTest, KeepsUnderTheLead) {
     EXPECT_FLOAT_EQ(o->pos.x, c.x);
     EXPECT_FLOAT_EQ(o->disp.x, c.dispX);
   }
+}
+
+// The player's carried state asks the tornado to keep it, through the
+// player's hook as the program fills it: in online co-op a grounded lead
+// standing on it stays within x - 56 .. x + 48, its displacement taking the
+// step; offline, airborne or off it the lead is left alone.
+TEST_F(GmkTornadoTest, OnlineCoopKeepsTheStandingLeadOnThePlatform) {
+  begin(12);
+  GM_GMK_TORNADO* w = tornadoAt(800.0f, 900.0f);
+  ASSERT_NE(w, nullptr);
+  const GM_PLY_HOOKS saved = gmPlyHooks();
+  GM_PLY_HOOKS h{};
+  gmGmkPlyHooksFill(&h);
+  gmPlyHooksSet(h);
+  GM_OBJ_WORK& lead = ply[0]->obj;
+  struct Case {
+    const char* name;
+    int32_t online;
+    bool standing, grounded;
+    float x, wantX, wantDisp;
+  };
+  const Case cases[] = {
+      {"online, far right: at +48", 1, true, true, 900.0f, 848.0f, -52.0f},
+      {"online, far left: at -56", 1, true, true, 700.0f, 744.0f, 44.0f},
+      {"online, inside: stays", 1, true, true, 820.0f, 820.0f, 0.0f},
+      {"online, in the air: stays", 1, true, false, 900.0f, 900.0f, 0.0f},
+      {"online, off it: stays", 1, false, true, 900.0f, 900.0f, 0.0f},
+      {"offline: stays", 0, true, true, 900.0f, 900.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gmOnlinePlay = c.online;
+    w->status = c.standing ? kGmTornadoLeadOn : 0u;
+    lead.rideOn = {};
+    if (c.grounded) {
+      lead.moveFlags |= kGmMoveGround;
+    } else {
+      lead.moveFlags &= ~kGmMoveGround;
+    }
+    lead.pos.x = c.x;
+    lead.moveDisp.x = 0.0f;
+    gmPlyHookTornadoKeepPlayer();
+    EXPECT_FLOAT_EQ(lead.pos.x, c.wantX);
+    EXPECT_FLOAT_EQ(lead.moveDisp.x, c.wantDisp);
+  }
+  gmOnlinePlay = 0;
+  gmPlyHooksSet(saved);
 }
 
 TEST_F(GmkTornadoTest, CanBoardOnlyWhenTheLeadMayFlyBackInView) {

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "framework/kyMalloc.h"
 #include "framework/kyRender.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmDrawHooks.h"
@@ -520,9 +523,17 @@ TEST_F(FlowTest, BossModelSetsLoadAndReleaseByRow) {
   EXPECT_EQ(gmLoadBbmTask(), nullptr);  // already loaded
   gmReleaseBbm(7);
   EXPECT_EQ(gmReleaseBbmTask(), nullptr);
+  // Another set's release under way stays in the registry and finishes.
+  GM_MODEL* other = static_cast<GM_MODEL*>(kyHeapAlloc(sizeof(GM_MODEL), 0));
+  ASSERT_NE(other, nullptr);
+  std::memset(static_cast<void*>(other), 0, sizeof(GM_MODEL));
+  gmModelSetQueueRelease(other, 1);
   gmReleaseBbm(3);
   EXPECT_EQ(gBossCalls[kGmBoss4Release], 1);
-  flowFrame();
+  EXPECT_EQ(gmModelSetRows(), 1);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((gmMainStatus & kGmStBbmReleasing) && std::chrono::steady_clock::now() < until) flowFrame();
+  EXPECT_EQ(gmModelSetRows(), 0);  // released and its array freed
   EXPECT_EQ(gmMainState.bbmRow, -1);
   EXPECT_EQ(gmMainStatus & kGmStBbmReleasing, 0u);
   ASSERT_NE(gmReleaseBbmTask(), nullptr);  // kept idle until a load or the teardown

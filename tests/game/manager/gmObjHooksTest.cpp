@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "framework/gsTask.h"
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmSolid.h"
 #include "game/manager/gmObjHooks.h"
@@ -54,6 +56,61 @@ TEST_F(ObjHooksTest, ADrawingObjectGoesBeforeAFirstNonDrawingOneOfHigherPriority
 TEST_F(ObjHooksTest, DrawOrderOfNothingIsEmpty) {
   EXPECT_TRUE(drawOrder().empty());
   EXPECT_EQ(gmObjSys.drawTail, nullptr);
+}
+
+// The insertion the draw order was first built with: each drawing object put
+// before the first listed one of strictly greater priority, the others at the
+// tail. The hook must give the same order.
+std::vector<GM_OBJ_WORK*> insertionDrawOrder() {
+  std::vector<GM_OBJ_WORK*> list;
+  std::vector<uint16_t> pri;
+  for (GM_OBJ_WORK* o = gmObjSys.objHead; o; o = o->next) {
+    if (o->flags & (kGmObjKill | kGmObjKillNext)) continue;
+    const uint16_t p = o->task && o->task->task ? o->task->task->priority : 0;
+    size_t at = list.size();
+    if (at && (o->draw || o->draw2)) {
+      at = 0;
+      while (at < list.size() && pri[at] <= p) ++at;
+    }
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), o);
+    pri.insert(pri.begin() + static_cast<std::ptrdiff_t>(at), p);
+  }
+  return list;
+}
+
+TEST_F(ObjHooksTest, DrawOrderIsTheInsertionOrderOnRandomLists) {
+  std::mt19937 rng(137);
+  constexpr int kObjects = 48;
+  for (int round = 0; round < 4; ++round) {
+    // Few distinct priorities, so that equal ones and non-drawing objects of
+    // every rank meet often.
+    std::vector<GM_OBJ_WORK*> objs;
+    for (int i = 0; i < kObjects; ++i)
+      objs.push_back(make("o", static_cast<uint16_t>(0x1000 + (rng() % 5) * 0x100), true));
+    frame();  // the tasks take their priorities
+    for (int trial = 0; trial < 300; ++trial) {
+      const uint32_t idleIn8 = rng() % 8, killIn8 = rng() % 3;
+      for (GM_OBJ_WORK* o : objs) {
+        o->draw = o->draw2 = nullptr;
+        if (rng() % 8 >= idleIn8) (rng() % 2 ? o->draw : o->draw2) = testDraw;
+        o->flags = (o->flags & ~(kGmObjKill | kGmObjKillNext)) | (rng() % 8 < killIn8 ? kGmObjKillNext : 0u);
+      }
+      gmHookDrawOrder();
+      const std::vector<GM_OBJ_WORK*> want = insertionDrawOrder();
+      std::vector<GM_OBJ_WORK*> got;
+      GM_OBJ_WORK* prev = nullptr;
+      for (GM_OBJ_WORK* o = gmObjSys.drawHead; o && got.size() <= want.size(); o = o->drawNext) {
+        ASSERT_EQ(o->drawPrev, prev);
+        got.push_back(o);
+        prev = o;
+      }
+      ASSERT_EQ(got, want) << "round " << round << " trial " << trial;
+      ASSERT_EQ(gmObjSys.drawTail, want.empty() ? nullptr : want.back());
+    }
+    for (GM_OBJ_WORK* o : objs) o->flags = (o->flags & ~kGmObjKillNext) | kGmObjKill;
+    for (int i = 0; i < 4 && listLength() > 0; ++i) frame();
+    ASSERT_EQ(listLength(), 0);
+  }
 }
 
 TEST_F(ObjHooksTest, CollideRegistersBoxesUnlessSkipped) {

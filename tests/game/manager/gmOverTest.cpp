@@ -84,27 +84,6 @@ TEST_F(OverTest, TimeOverAndTheCampaignSlots) {
   gmStageNo = 4;
 }
 
-TEST_F(OverTest, TheEndWaitsForTheSpecialStageTransition) {
-  ASSERT_NO_FATAL_FAILURE(startStage());
-  static float progress = 5.0f;
-  GM_GAME_HOOKS h = gmGameHooks();
-  h.ssTransition = [](float* p, float* t) {
-    *p = progress;
-    *t = 2.0f;
-    return 1;
-  };
-  gmGameHooksSet(h);
-  gmOverStart(1);
-  ASSERT_GT(framesUntilStep(6, 200), 0);
-  for (int i = 0; i < 5; ++i) flowFrame();
-  EXPECT_EQ(gmOverStep(), 6);
-  EXPECT_EQ(gmMainStatus & kGmStEndRequest, 0u);
-  progress = 2.0f;
-  flowFrame();
-  EXPECT_EQ(gmOverStep(), 0);
-  EXPECT_EQ(gmMainStatus & kGmStEndRequest, kGmStEndRequest);
-}
-
 TEST_F(OverTest, OnlineCoopHandsOverToTheResultScreen) {
   ASSERT_NO_FATAL_FAILURE(startStage());
   gmOnlinePlay = 1;

@@ -1,8 +1,10 @@
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "framework/kyArchive.h"
 #include "framework/kyHeap_local.h"
+#include "platform/plDebug.h"
 #include "shell/gsSysSettings.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 #include "tests/support/kybWriter.h"
@@ -138,11 +140,22 @@ TEST_F(StageLoadTest, MissingAndRefusedFilesCountAsLoaded) {
   o.corrupt = "G_COM/EFF/VI2_EFF_CMN.KYB";
   writeStage(4, 0, kNone, o);
   const uint16_t chars[2] = {0, kNone};
+  plDebugCaptureBegin();
   ASSERT_NE(gmLoadStart(4, chars), nullptr);
   ASSERT_TRUE(runLoader());
+  const std::string log = plDebugCaptureEnd();
   EXPECT_EQ(gmStageArchives().slot[1726].data, nullptr);
   EXPECT_EQ(gmStageArchives().slot[4].data, nullptr);
   EXPECT_NE(gmStageArchives().slot[1727].data, nullptr);
+  // One line for the missing files, with the first and why; the refused
+  // archive is named in the reader's own line, with its reason.
+  EXPECT_NE(log.find("GM_LOAD: stage 4: 1 of " + std::to_string(gmLoadWork->count) +
+                     " files missing, first G_COM/ENE/VI2_ENE_HARI_MDL.KYB (no such file)"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("kyFile: "), std::string::npos) << log;
+  EXPECT_NE(log.find("kyArchive: refused G_COM/EFF/VI2_EFF_CMN.KYB ("), std::string::npos) << log;
+  EXPECT_EQ(log.find(" at 0x"), std::string::npos) << log;
 }
 
 TEST_F(StageLoadTest, EntriesAskAgainWhenEveryRequestIsInUse) {

@@ -126,7 +126,7 @@ TEST_F(StageObjTest, CreateSetsTheDefaults) {
   // Bigger requests stay; a record flagged 0x800 is never culled; an enemy
   // type is kind 2 and without a record the kind is 2 as well.
   static GM_EVT_REC enemy;
-  enemy = GM_EVT_REC{1, 1, 760, 0x800, {}, 0};
+  enemy = GM_EVT_REC{1, 1, 759, 0x800, {}, 0};
   GM_STAGE_OBJ_WORK* big = gmStageObjCreate(&enemy, 0, 0, sizeof(GM_STAGE_OBJ_WORK) + 64, 0x1500);
   EXPECT_EQ(big->obj.workSize, sizeof(GM_STAGE_OBJ_WORK) + 64);
   EXPECT_TRUE(big->obj.flags & kGmObjNoCull);
@@ -135,8 +135,12 @@ TEST_F(StageObjTest, CreateSetsTheDefaults) {
 }
 
 TEST_F(StageObjTest, EnemyTypeIds) {
-  for (uint32_t t : {0u, 59u, 330u, 356u, 380u, 439u, 730u, 760u}) EXPECT_TRUE(gmStageObjIsEnemyType(t)) << t;
-  for (uint32_t t : {60u, 329u, 357u, 379u, 440u, 729u, 761u}) EXPECT_FALSE(gmStageObjIsEnemyType(t)) << t;
+  for (uint32_t t : {0u, 59u, 330u, 356u, 380u, 432u, 435u, 439u, 730u, 759u})
+    EXPECT_TRUE(gmStageObjIsEnemyType(t)) << t;
+  // The race and fight controllers and the rival's machine are placed
+  // objects of kind "other".
+  for (uint32_t t : {60u, 329u, 357u, 379u, 433u, 434u, 440u, 729u, 760u, 761u})
+    EXPECT_FALSE(gmStageObjIsEnemyType(t)) << t;
 }
 
 TEST_F(StageObjTest, SideModes) {

@@ -40,8 +40,6 @@ class StageResTest : public StageDeviceTest {
     installClients(std::make_integer_sequence<int, kGmClientCount>{});
     GM_STAGE_HOOKS h = stageTestHooks();
     h.plyModelStart = [] { plCallLog("ply start"); };
-    h.plyModelSetRegister = [] { plCallLog("ply sets"); };
-    h.plyModelSetRelease = [] { plCallLog("ply sets release"); };
     h.plyRelease = [] { plCallLog("ply release"); };
     h.routine[kGmPartEnemies] = [](int32_t, int32_t n, int32_t r) {
       plCallLog("ene " + std::to_string(n) + (r ? " release" : ""));
@@ -79,13 +77,13 @@ TEST_F(StageResTest, SequenceOrderOnAnAct) {
   gmResStage = 4;
   EXPECT_EQ(loadSteps(), (std::vector<std::string>{"ply start", "start hud", "start gameover", "start ring", "start map",
                                                    "start mapfar", "start deco", "start water", "start layers",
-                                                   "gmk1 0", "ene 0", "ene 1", "ply sets", "land", "gmk1 0"}));
+                                                   "gmk1 0", "ene 0", "ene 1", "land", "gmk1 0"}));
   // The common gimmick sets, with the four extra ones below stage 28.
   for (int32_t s : kGmCommonGimmickSets) EXPECT_NE(gmModelSetKept(s), nullptr) << s;
   ASSERT_TRUE(until([] { return (gmStageSubsysReady() & gmStageBuildPoll()) == 1; }));
   EXPECT_EQ(unloadSteps(),
             (std::vector<std::string>{"script stop", "land release", "gmk1 0 release", "ene 0 release", "ene 1 release",
-                                      "ply sets release", "gmk1 0 release", "release layers", "release deco",
+                                      "gmk1 0 release", "release layers", "release deco",
                                       "release mapfar", "release ring", "release gameover", "release hud",
                                       "ply release"}));
   EXPECT_EQ(gmStageReleaseStarted, 1);

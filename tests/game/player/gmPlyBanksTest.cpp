@@ -15,7 +15,7 @@
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyBanks.h"
 #include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyStageStandIn.h"
+#include "game/player/gmPlyStageHooks.h"
 #include "tests/support/erResourceHarness.h"
 #include "tests/support/gmTestObject.h"
 #include "tests/support/kybWriter.h"

@@ -17,6 +17,8 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmHitBox.h"
+#include "game/objects/gmMapCollide.h"
+#include "game/objects/gmSolid.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyCamera.h"
@@ -344,6 +346,36 @@ TEST_F(PlyObjTest, SpecialStageGravityFollowsTheCamera) {
   gmObjSys.camIndex = -1;
   gmWorldAngle = 0;
   gmCameraTaskEnd();
+}
+
+// The map collision's special-stage rules, through the slot the program
+// fills: they hold on the special stage while the lead's own movement is
+// off, and the gravity the camera drives is the map collision's gravity.
+TEST_F(PlyObjTest, SpecialStageCollisionRulesFollowTheLeadAndTheCamera) {
+  GM_MAP_COLL_HOOKS hooks{};
+  gmPlyMapCollHooksFill(&hooks);
+  gmMapCollSetHooks(hooks);
+  gmGameFlags = kGmGfSpecial;
+  EXPECT_FALSE(gmMapCollSpecialNarrow());  // no lead yet
+  GM_PLY_WORK* p = make(0, 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(gmMapCollSpecialNarrow());
+  const GM_VEC3 at{0.0f, 0.0f, 0.0f};
+  const int32_t cam = gmCameraCreate(0, &at, 0, 0x1000);
+  ASSERT_GE(cam, 0);
+  gmObjSys.camIndex = cam;
+  gmCameraGet(cam)->roll = 0x3000;
+  gmPlyFrameStatusSpecial(&p->obj);
+  EXPECT_EQ(gmGravityAngle, 0xd000);
+  p->status |= kGmPlyStSpecialOff;
+  EXPECT_FALSE(gmMapCollSpecialNarrow());
+  p->status &= ~kGmPlyStSpecialOff;
+  gmGameFlags = 0;
+  EXPECT_FALSE(gmMapCollSpecialNarrow());
+  gmObjSys.camIndex = -1;
+  gmWorldAngle = 0;
+  gmCameraTaskEnd();
+  gmMapCollSetHooks({});
 }
 
 TEST_F(PlyObjTest, LaneTestsVoidHitsAcrossLanes) {

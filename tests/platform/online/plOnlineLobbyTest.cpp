@@ -1,9 +1,10 @@
 // Lobbies on the in-memory service: creation and data, the list and its
-// filters, joining, member changes, owner handover, invitations, and the
-// rules of callback delivery.
+// filters, joining, member changes, owner handover, invitations and their
+// answer, and the rules of callback delivery.
 #include <gtest/gtest.h>
 
 #include "platform/online/plOnlineApi.h"
+#include "platform/plInput.h"
 #include "tests/platform/online/plOnlineTestSupport.h"
 
 namespace {
@@ -136,7 +137,16 @@ TEST(OnlineLobby, InvitationReachesTheInvitedUserOnly) {
   w.pump();
   ASSERT_EQ(w.c(a).overlays().size(), 1u);
   EXPECT_EQ(w.c(a).overlays()[0].id, lobby);
-  EXPECT_EQ(w.rec(c).count(kPlOnlineLobbyJoinRequested), 0u);
+  EXPECT_FALSE(w.c(c).offeredInvite(nullptr));
+  // Shown to the player; no join request until the player accepts.
+  PL_ONLINE_JOIN_REQUESTED offer{};
+  ASSERT_TRUE(w.c(b).offeredInvite(&offer));
+  EXPECT_EQ(offer.lobby, lobby);
+  EXPECT_EQ(w.c(b).overlays().back().dialog, "invitation");
+  EXPECT_EQ(w.rec(b).count(kPlOnlineLobbyJoinRequested), 0u);
+  ASSERT_TRUE(w.c(b).answerInvite(true));
+  EXPECT_FALSE(w.c(b).answerInvite(true));  // answered once
+  w.pump();
   ASSERT_EQ(w.rec(b).count(kPlOnlineLobbyJoinRequested), 1u);
   const auto j = w.rec(b).last<PL_ONLINE_JOIN_REQUESTED>(kPlOnlineLobbyJoinRequested);
   EXPECT_EQ(j.lobby, lobby);
@@ -151,11 +161,58 @@ TEST(OnlineLobby, InvitationReachesTheInvitedUserOnly) {
   EXPECT_TRUE(w.hub->service().injectInvite(1, 3));
   EXPECT_FALSE(w.hub->service().injectInvite(3, 1));  // 3 has no lobby
   w.pump();
-  EXPECT_EQ(w.rec(c).count(kPlOnlineLobbyJoinRequested), 1u);
+  ASSERT_TRUE(w.c(c).offeredInvite(nullptr));
+  // A declined invitation never becomes a join request.
+  ASSERT_TRUE(w.c(c).answerInvite(false));
+  w.pump();
+  EXPECT_FALSE(w.c(c).offeredInvite(nullptr));
+  EXPECT_EQ(w.rec(c).count(kPlOnlineLobbyJoinRequested), 0u);
   // The profile overlay is only recorded.
   w.c(b).overlayToUser("steamid", plOnlineUserId(1));
-  ASSERT_EQ(w.c(b).overlays().size(), 1u);
-  EXPECT_EQ(w.c(b).overlays()[0].dialog, "steamid");
+  EXPECT_EQ(w.c(b).overlays().back().dialog, "steamid");
+}
+
+// The player answers on the keyboard: only a key that goes down while the
+// invitation waits counts.
+TEST(OnlineLobby, TheOverlayTakesThePlayersAnswerFromTheKeys) {
+  constexpr int kAccept = 64, kDecline = 65;  // F7, F8
+  struct Case {
+    const char* what;
+    int heldBefore;  // a key already down when the invitation arrives (0: none)
+    int pressed;     // then pressed (0: none)
+    size_t joins;
+    bool stillOffered;
+  };
+  const Case cases[] = {
+      {"accept", 0, kAccept, 1, false},
+      {"decline", 0, kDecline, 0, false},
+      {"no key", 0, 0, 0, true},
+      {"accept held from before", kAccept, 0, 0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    OnlineWorld w;
+    const size_t a = w.add(1, "Alice", 2), b = w.add(2, "Bob");
+    const PlOnlineId lobby = w.makeLobby(a, kPlLobbyPrivate);
+    plInputHeadlessReset();
+    ASSERT_TRUE(plKeyboardOpen());
+    plOnlineUseClient(&w.c(b));
+    plOnlineRunCallbacks();
+    if (k.heldBefore) plInputHeadlessSetKey(k.heldBefore, true);
+    plOnlineRunCallbacks();
+    w.c(a).overlayInviteDialog(lobby);
+    w.pump();
+    ASSERT_TRUE(plOnlineInviteOffered(nullptr));
+    plOnlineRunCallbacks();
+    if (k.pressed) plInputHeadlessSetKey(k.pressed, true);
+    plOnlineRunCallbacks();
+    w.pump();
+    EXPECT_EQ(w.rec(b).count(kPlOnlineLobbyJoinRequested), k.joins);
+    EXPECT_EQ(plOnlineInviteOffered(nullptr), k.stillOffered);
+    plOnlineUseClient(nullptr);
+    plKeyboardClose();
+    plInputHeadlessReset();
+  }
 }
 
 // Deletes another receiver, or itself, from inside its call.

@@ -42,9 +42,9 @@ using Rows = std::vector<std::array<int32_t, 3>>;
 TEST(OnlineBoards, KeepBestPerSortAndRankTiesByTime) {
   OnlineWorld w;
   const size_t a = w.add(1, "A"), b = w.add(2, "B");
-  const uint64_t high = onlineBoard(w, a, "7", kPlSortDescending);
-  EXPECT_EQ(onlineBoard(w, b, "7", kPlSortDescending), high);  // found again
-  const uint64_t low = onlineBoard(w, a, "107", kPlSortAscending);
+  const uint64_t high = onlineBoard(w, a, "3", kPlSortDescending);
+  EXPECT_EQ(onlineBoard(w, b, "3", kPlSortDescending), high);  // found again
+  const uint64_t low = onlineBoard(w, a, "0", kPlSortAscending);
   EXPECT_NE(low, high);
   auto u = onlineUpload(w, a, high, 100);
   EXPECT_TRUE(u.success);
@@ -141,12 +141,15 @@ TEST(OnlineAchievements, OneNoticePerNewAchievementAndKeptAcrossARestart) {
     EXPECT_TRUE(w.c(0).setAchievement("Achievements01"));
     EXPECT_TRUE(w.c(0).setAchievement("Achievements05"));
     EXPECT_TRUE(w.c(0).setAchievement("Achievements01"));
+    // Set but not stored yet: not held.
     EXPECT_TRUE(w.c(0).achievement("Achievements01", &got));
-    EXPECT_TRUE(got);
+    EXPECT_FALSE(got);
     EXPECT_TRUE(w.c(0).storeStats());
     EXPECT_EQ(w.rec(0).count(kPlOnlineAchievementStored), 0u);  // not inside the call
     w.pump();
     ASSERT_EQ(w.rec(0).count(kPlOnlineAchievementStored), 2u);
+    EXPECT_TRUE(w.c(0).achievement("Achievements01", &got));
+    EXPECT_TRUE(got);
     const auto s = w.rec(0).last<PL_ONLINE_ACHIEVEMENT_STORED>(kPlOnlineAchievementStored);
     EXPECT_EQ(s.gameId, kPlOnlineAppId);
     EXPECT_STREQ(s.name, "Achievements05");

@@ -7,10 +7,11 @@
 
 namespace {
 
-std::vector<uint8_t> wireHello(uint32_t account, const std::string& name, uint32_t version = kPlWireVersion) {
-  PlWireWriter w(kPlMsgHello);
-  w.u32(version).u32(account).text(name);
-  return w.bytes();
+std::vector<uint8_t> wireHello(uint32_t account, const std::string& name, uint32_t version = kPlWireVersion,
+                               uint8_t secretByte = 0) {
+  PL_ONLINE_SECRET secret;
+  for (uint8_t& b : secret.bytes) b = secretByte;
+  return plWireHello(account, name, secret, version);
 }
 
 std::vector<uint8_t> wireBytes(std::initializer_list<int> bytes) {
@@ -38,12 +39,13 @@ TEST(OnlineWire, TheServiceEndsAConnectionThatSendsAMalformedMessage) {
       {"empty message", true, 0, {}},
       {"unknown kind", true, 0, wireBytes({200})},
       {"a call before the hello", false, 0, PlWireWriter(kPlMsgCreateLobby).u64(1).u8(2).u8(2).bytes()},
-      {"hello of another version", false, 0, wireHello(9, "N", 2)},
+      {"hello of another version", false, 0, wireHello(9, "N", kPlWireVersion - 1)},
       {"hello of account 0", false, 0, wireHello(0, "N")},
       {"hello with an empty name", false, 0, wireHello(9, "")},
       {"hello with a name too long", false, 0, wireHello(9, longName)},
       {"a second hello", true, 0, wireHello(9, "N")},
-      {"hello of an account already signed in", false, 0, wireHello(1, "Twin")},
+      {"hello of a signed-in account with another secret", false, 0, wireHello(1, "Twin", kPlWireVersion, 7)},
+      {"hello without its secret", false, 0, PlWireWriter(kPlMsgHello).u32(kPlWireVersion).u32(9).text("N").bytes()},
       {"hello on a peer-to-peer channel", false, 1, wireHello(9, "N")},
       {"lobby type 3", true, 0, PlWireWriter(kPlMsgCreateLobby).u64(1).u8(3).u8(2).bytes()},
       {"member limit 0", true, 0, PlWireWriter(kPlMsgCreateLobby).u64(1).u8(2).u8(0).bytes()},
@@ -139,10 +141,12 @@ TEST(OnlineWire, AClientCountsAMalformedMessageAsALostLink) {
       {"a member name too long", 0, PlWireWriter(kPlMsgLobbyState).lobby(longName).bytes()},
       {"a state of a lobby without this user", 0, PlWireWriter(kPlMsgLobbyState).lobby(others).bytes()},
       {"a result of a call never made", 0, PlWireWriter(kPlMsgBoardFound).u64(0x999).u64(1).u8(1).bytes()},
-      {"a list of 51", 0, PlWireWriter(kPlMsgLobbyList).u64(0x1000).u8(51).bytes()},
+      {"a list of 51", 0, PlWireWriter(kPlMsgLobbyList).u64(0x1000).u8(0).u8(51).bytes()},
+      {"a list part with more 2", 0, PlWireWriter(kPlMsgLobbyList).u64(0x1000).u8(2).u8(0).bytes()},
+      {"a refusal of reason 0", 0, PlWireWriter(kPlMsgRefused).u8(0).bytes()},
       {"a result for another kind of call", 0, PlWireWriter(kPlMsgLobbyEnter).u64(0x1000).u64(good.id).u8(1).bytes()},
       {"entries with rank 0", 0,
-       PlWireWriter(kPlMsgEntries).u64(0x1000).u64(1).u16(1).u32(2).text("B").i32(0).i32(5).u8(0).bytes()},
+       PlWireWriter(kPlMsgEntries).u64(0x1000).u64(1).u8(0).u16(1).u32(2).text("B").i32(0).i32(5).u8(0).bytes()},
       {"member change without bits", 0, PlWireWriter(kPlMsgMemberChange).u64(good.id).u32(1).u32(1).u8(0).bytes()},
       {"packet of 1027 bytes", 1, [] {
          PlWireWriter w(kPlMsgP2P);

@@ -1,13 +1,11 @@
-// Stand-in for what the result screens' continue vote asks of online play:
-// the session's result exchange as an in-process pair of net queries (a host
-// side and a guest side whose values reach each other at once). The pair
-// stays as the vote tests' fake.
+// The vote tests' fake of what the result screens' continue vote asks of
+// online play: the session's result exchange as an in-process pair of net
+// queries (a host side and a guest side whose values reach each other at
+// once).
 #pragma once
 #include <cstdint>
 
 #include "game/manager/gmResultServices.h"
-
-struct GM_GAME_HOOKS;
 
 namespace gm {
 
@@ -59,11 +57,5 @@ class CResultNetPair {
 
 }  // namespace gm
 
-// The session's pair; aoResultGameHooksFill's query slot answers with the
-// side of this peer (the lockstep's host flag) while the stage lockstep
-// exists. The vote tests install it in place of the lockstep's own query.
+// The pair the vote tests install in place of the lockstep's own query.
 extern gm::CResultNetPair gmResultNetPair;
-
-// Fills the vote's slots of the game manager's hooks: the pair, the stage
-// selection window (online/ranking/dmSelWin.h) and the progress queries.
-void aoResultGameHooksFill(GM_GAME_HOOKS* hooks);

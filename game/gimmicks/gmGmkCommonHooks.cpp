@@ -1,4 +1,4 @@
-#include "game/gimmicks/gmGmkCommonStandIn.h"
+#include "game/gimmicks/gmGmkCommonHooks.h"
 
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/objects/gmStageHooks.h"

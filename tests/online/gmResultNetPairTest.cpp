@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "online/gmResultNetStandIn.h"
+#include "tests/online/gmResultNetPair.h"
 
 namespace {
 
-TEST(ResultNetStandInTest, EachValueIsTakenOnceAndASidesResetClearsItsOwnView) {
+TEST(ResultNetPairTest, EachValueIsTakenOnceAndASidesResetClearsItsOwnView) {
   gm::CResultNetPair pair;
   const uint8_t a[8] = {0, 0, 0, 0, 3, 0, 0, 0};
   const uint8_t b[8] = {1, 0, 0, 0, 36, 0, 0, 0};

@@ -1,11 +1,6 @@
-#include "online/gmResultNetStandIn.h"
+#include "tests/online/gmResultNetPair.h"
 
 #include <cstring>
-
-#include "game/manager/gmGameHooks.h"
-#include "online/gmNetLockstep.h"
-#include "online/gmNetProgress.h"
-#include "online/ranking/dmSelWin.h"
 
 gm::CResultNetPair gmResultNetPair;
 
@@ -42,14 +37,3 @@ bool CResultNetPair::CSide::AnyDeclined() {
 }
 
 }  // namespace gm
-
-void aoResultGameHooksFill(GM_GAME_HOOKS* h) {
-  h->netResultQuery = []() -> gm::CResultNetQuery* {
-    gmNetLockstep* l = gmNetGet();
-    return l ? &gmResultNetPair.Side(l->host != 0) : nullptr;
-  };
-  aoSelWinGameHooksFill(h);
-  h->netProgressIsOpen = gmNetProgressIsOpen;
-  h->netProgressIsCleared = gmNetProgressIsCleared;
-  h->netPeerSpecialChance = gmNetStageSelectable;
-}

@@ -1,0 +1,113 @@
+#include "framework/kyFileNames.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "framework/kyArchive.h"
+#include "framework/kyDataSeal.h"
+
+namespace {
+
+constexpr size_t kNamePathMax = 128;
+constexpr int32_t kKeptFileNotes = 512;
+
+struct KeptNote {
+  const uint8_t* data;
+  uint32_t size;
+  char path[kNamePathMax];
+};
+
+std::mutex gNotesLock;
+KeptNote gNotes[kKeptFileNotes];
+thread_local const kyFileReading* gReading = nullptr;
+
+bool holds(const void* data, uint32_t size, const void* p) {
+  const auto* b = static_cast<const uint8_t*>(data);
+  const auto* q = static_cast<const uint8_t*>(p);
+  return b && q >= b && q < b + size;
+}
+
+// The member of a relocated archive at data that starts at p; -1 when none
+// does. An empty member starts where the next one does: one with bytes wins,
+// unless the caller says the bytes at p are none.
+int32_t memberAt(const void* data, uint32_t size, const void* p, int64_t bytes) {
+  auto* a = static_cast<KY_ARCHIVE*>(const_cast<void*>(data));
+  if (p == data || size < sizeof(KY_ARCHIVE) || a->mark != '!' || std::memcmp(a->tag, "KYB", 3) != 0 ||
+      a->seal != kyDataSeal(a))
+    return -1;
+  int32_t empty = -1, full = -1;
+  for (uint32_t i = 0; i < a->count; ++i) {
+    KY_ARCHIVE_ENTRY* e = nullptr;
+    if (kyArchiveEntry(a, i, &e) != p || !e) continue;
+    if (e->size && full < 0) full = int32_t(i);
+    if (!e->size && empty < 0) empty = int32_t(i);
+  }
+  if (bytes == 0 && empty >= 0) return empty;
+  return full >= 0 ? full : empty;
+}
+
+}  // namespace
+
+void kyFileNoteKept(const void* data, uint32_t size, const char* path) {
+  if (!data) return;
+  kyFileNoteGone(data);
+  std::lock_guard<std::mutex> lock(gNotesLock);
+  for (KeptNote& k : gNotes) {
+    if (k.data) continue;
+    k.data = static_cast<const uint8_t*>(data);
+    k.size = size;
+    std::snprintf(k.path, sizeof k.path, "%s", path ? path : "");
+    return;
+  }
+}
+
+void kyFileNoteGone(const void* data) {
+  if (!data) return;
+  std::lock_guard<std::mutex> lock(gNotesLock);
+  for (KeptNote& k : gNotes) {
+    if (k.data == data) k = KeptNote{};
+  }
+}
+
+kyFileReading::kyFileReading(const void* data, uint32_t size, const char* path)
+    : data_(data), size_(size), path_(path), outer_(gReading) {
+  gReading = this;
+}
+
+kyFileReading::~kyFileReading() {
+  gReading = outer_;
+}
+
+const char* kyFileNameOf(const void* p, int32_t* member, int64_t bytes) {
+  if (member) *member = -1;
+  if (!p) return nullptr;
+  for (const kyFileReading* r = gReading; r; r = r->outer_) {
+    if (!holds(r->data_, r->size_, p)) continue;
+    if (member) *member = memberAt(r->data_, r->size_, p, bytes);
+    return r->path_;
+  }
+  std::lock_guard<std::mutex> lock(gNotesLock);
+  for (const KeptNote& k : gNotes) {
+    if (!holds(k.data, k.size, p)) continue;
+    if (member) *member = memberAt(k.data, k.size, p, bytes);
+    // The note's path outlives the lock only while the block is kept, which
+    // is as long as a reader of its bytes runs.
+    return k.path;
+  }
+  return nullptr;
+}
+
+const char* kyFileDescribe(const void* p, uint32_t size, char* out, size_t outSize) {
+  // The size only picks the member; the caller's line gives it.
+  int32_t member = -1;
+  const char* file = kyFileNameOf(p, &member, size);
+  if (!file) {
+    std::snprintf(out, outSize, "a block from no loaded file");
+  } else if (member >= 0) {
+    std::snprintf(out, outSize, "%s member %d", file, int(member));
+  } else {
+    std::snprintf(out, outSize, "%s", file);
+  }
+  return out;
+}

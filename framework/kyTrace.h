@@ -1,0 +1,20 @@
+// What --trace shows of a run: one line per event on the debug output,
+// "trace: frame N <text>", never one per frame. Events are the scene
+// changes, stage starts and ends, a boss's state changes, the special
+// stage's states and a player's death; with --trace=objects, once a second,
+// a count of the live stage objects by kind as well. Off by default.
+#pragma once
+#include <cstdint>
+
+enum : uint32_t {
+  kKyTraceEvents = 0x1,
+  kKyTraceObjects = 0x2,  // the objects' count once a second
+};
+
+void kyTraceSet(uint32_t what);
+uint32_t kyTraceWhat();
+inline bool kyTraceOn() { return (kyTraceWhat() & kKyTraceEvents) != 0; }
+
+// One trace line (the prefix and the line end are added) while events are
+// traced; nothing otherwise.
+void kyTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));

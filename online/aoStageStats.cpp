@@ -1,0 +1,25 @@
+#include "online/aoStageStats.h"
+
+#include "game/manager/gmMain.h"
+#include "game/manager/gmSysStandIn.h"
+#include "game/player/gmPlyHooks.h"
+#include "game/player/gmPlyWork.h"
+
+int32_t aoStageWasHit = 0;
+
+namespace {
+
+// The partner is played by the computer on the earlier campaign's stages
+// and outside online play.
+bool statsOfflinePartner(const GM_PLY_WORK* p) {
+  return p->kind == 1 && (gmStageNo >= 28 || !gmIsOnlinePlay());
+}
+
+}  // namespace
+
+void aoNoteHit(GM_PLY_WORK* player) {
+  if (!player || (player->status & (kGmPlyStBarrier | kGmPlyStSuper)) || statsOfflinePartner(player)) return;
+  aoStageWasHit = 1;
+}
+
+void aoPlyHooksFill(GM_PLY_HOOKS* h) { h->noteHit = aoNoteHit; }

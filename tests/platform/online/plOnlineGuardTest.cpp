@@ -1,0 +1,424 @@
+// The lobby service against careless and hostile clients: accounts need
+// their secret, a refusal says why, one client cannot flood or fill the
+// service, long answers come whole, every call ends, only the game's boards
+// and achievements are kept, names are cleaned, invitations are rationed,
+// and a store that cannot be used stops the service program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "platform/online/plOnlineApi.h"
+#include "platform/online/plOnlineSecret.h"
+#include "platform/plOnline.h"
+#include "tests/platform/online/plOnlineProcessSupport.h"
+
+namespace {
+
+PL_ONLINE_CLIENT_CONFIG guardConfig(uint32_t account, const char* name, uint8_t secretByte) {
+  PL_ONLINE_CLIENT_CONFIG c;
+  c.account = account;
+  c.name = name;
+  for (uint8_t& b : c.secret.bytes) b = secretByte;
+  return c;
+}
+
+// Drains a raw link; the kinds of the messages that came.
+std::vector<uint8_t> guardDrain(PlOnlineLink& link, std::vector<std::vector<uint8_t>>* messages = nullptr) {
+  std::vector<uint8_t> kinds;
+  int channel = 0;
+  std::vector<uint8_t> bytes;
+  while (link.poll(&channel, &bytes)) {
+    if (!bytes.empty()) kinds.push_back(bytes[0]);
+    if (messages) messages->push_back(bytes);
+  }
+  return kinds;
+}
+
+TEST(OnlineGuard, AnAccountSignsInOnlyWithItsSecretAndTheRefusalSaysWhy) {
+  OnlineTempDir dir;
+  PL_ONLINE_SERVICE_CONFIG config;
+  config.storePath = dir.file("store.db");
+  {
+    OnlineWorld w(config);
+    auto owner = std::make_unique<PlOnlineClient>(guardConfig(5, "Owner", 1), w.hub->connect());
+    owner->runCallbacks();
+    ASSERT_TRUE(owner->loggedOn());
+    // Another secret for the same account: refused, whether the owner is on or not.
+    for (int round = 0; round < 2; ++round) {
+      PlOnlineClient thief(guardConfig(5, "Thief", 2), w.hub->connect());
+      thief.runCallbacks();
+      EXPECT_FALSE(thief.loggedOn());
+      EXPECT_EQ(thief.refusal(), kPlRefuseSecret);
+      EXPECT_NE(std::string(thief.refusalText()).find("belongs to someone else"), std::string::npos);
+      if (!owner) continue;
+      owner->runCallbacks();
+      EXPECT_TRUE(owner->loggedOn());
+      owner.reset();
+    }
+    // The owner signing in twice: the newer connection holds the account.
+    PlOnlineClient first(guardConfig(5, "Owner", 1), w.hub->connect());
+    PlOnlineClient second(guardConfig(5, "Owner", 1), w.hub->connect());
+    first.runCallbacks();
+    second.runCallbacks();
+    EXPECT_EQ(first.refusal(), kPlRefuseTaken);
+    EXPECT_TRUE(second.loggedOn());
+  }
+  // Only a salted hash is kept, and it outlives the service.
+  OnlineWorld again(config);
+  std::vector<uint8_t> salt, hash;
+  ASSERT_TRUE(again.hub->service().store().secret(5, &salt, &hash));
+  EXPECT_EQ(hash.size(), 32u);
+  EXPECT_FALSE(salt.empty());
+  EXPECT_NE(hash, std::vector<uint8_t>(32, 1));
+  PlOnlineClient thief(guardConfig(5, "Thief", 2), again.hub->connect());
+  thief.runCallbacks();
+  EXPECT_EQ(thief.refusal(), kPlRefuseSecret);
+  PlOnlineClient owner(guardConfig(5, "Owner", 1), again.hub->connect());
+  owner.runCallbacks();
+  EXPECT_TRUE(owner.loggedOn());
+}
+
+TEST(OnlineGuard, TheSecretFileIsMadeOnceForItsOwnerAndABadOneIsNotUsed) {
+  OnlineTempDir dir;
+  const std::string path = dir.file("account.key");
+  PL_ONLINE_SECRET a, b;
+  ASSERT_TRUE(plOnlineLoadSecret(path, &a));
+  struct stat st{};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_size, off_t(kPlOnlineSecretSize));
+  ASSERT_TRUE(plOnlineLoadSecret(path, &b));
+  EXPECT_EQ(std::memcmp(a.bytes, b.bytes, sizeof a.bytes), 0);
+  PL_ONLINE_SECRET c;
+  plOnlineRandomSecret(&c);
+  EXPECT_NE(std::memcmp(a.bytes, c.bytes, sizeof a.bytes), 0);
+  // A file of another size is left alone; this run gets a secret of its own.
+  const std::string bad = dir.file("bad.key");
+  std::ofstream(bad, std::ios::binary) << "short";
+  PL_ONLINE_SECRET d;
+  EXPECT_FALSE(plOnlineLoadSecret(bad, &d));
+  std::ifstream in(bad, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "short");
+}
+
+TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeOrAWrongSecretWithAReason) {
+  OnlineServiceProcess service;
+  ASSERT_TRUE(service.start({"--max-clients=2", "--hello-timeout=1500"}));
+  // Two connections that never sign in fill it; the next is told it is full.
+  auto idle1 = plOnlineEnetConnect("127.0.0.1", service.port(), 5000);
+  auto idle2 = plOnlineEnetConnect("127.0.0.1", service.port(), 5000);
+  ASSERT_TRUE(idle1 && idle2);
+  for (int i = 0; i < 50; ++i) {
+    guardDrain(*idle1);
+    guardDrain(*idle2);
+    usleep(2000);
+  }
+  auto late = onlineEnetClient(40, "Late", service.port());
+  auto other = onlineEnetClient(41, "Other", service.port());
+  ASSERT_TRUE(onlineRunUntil(*late, *other, [&] { return late->refusal() != 0; }));
+  EXPECT_EQ(late->refusal(), kPlRefuseFull);
+  EXPECT_STREQ(late->refusalText(), "the lobby service is full");
+  // The idle ones are dropped when their time to sign in is up; then there is room.
+  const auto deadline = OnlineClock::now() + std::chrono::seconds(10);
+  std::vector<std::vector<uint8_t>> said;
+  while ((idle1->up() || idle2->up()) && OnlineClock::now() < deadline) {
+    guardDrain(*idle1, &said);
+    guardDrain(*idle2);
+    usleep(2000);
+  }
+  EXPECT_FALSE(idle1->up());
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.front(), (std::vector<uint8_t>{kPlMsgRefused, kPlRefuseSlow}));
+  auto now = onlineEnetClient(42, "Now", service.port());
+  auto wrong = plOnlineEnetConnect("127.0.0.1", service.port(), 5000);
+  ASSERT_TRUE(wrong);
+  wrong->send(kPlWireControl, plWireHello(43, "Old", PL_ONLINE_SECRET{}, kPlWireVersion + 1));
+  said.clear();
+  ASSERT_TRUE(onlineRunUntil(*now, *other, [&] {
+    guardDrain(*wrong, &said);
+    return !said.empty();
+  }));
+  EXPECT_EQ(said.front(), (std::vector<uint8_t>{kPlMsgRefused, kPlRefuseVersion}));
+  EXPECT_TRUE(now->loggedOn());
+  // Another player with the account's number but not its secret.
+  auto thief = onlineEnetClient(42, "Thief", service.port(), 7);
+  ASSERT_TRUE(onlineRunUntil(*now, *thief, [&] { return thief->refusal() != 0; }));
+  EXPECT_EQ(thief->refusal(), kPlRefuseSecret);
+  EXPECT_TRUE(now->loggedOn());
+}
+
+TEST(OnlineGuard, AFloodingClientIsDroppedWhileAnotherIsStillAnswered) {
+  OnlineServiceProcess service;
+  ASSERT_TRUE(service.start());
+  auto honest = onlineEnetClient(50, "Honest", service.port());
+  auto flood = onlineEnetClient(51, "Flood", service.port(), 9);
+  OnlineRecorder rh;
+  ASSERT_TRUE(onlineRunUntil(*honest, *flood, [&] { return honest->loggedOn() && flood->loggedOn(); }));
+  // Lobbies with every data field full make each list answer long.
+  for (int i = 0; i < 2; ++i) {
+    auto owner = i ? flood.get() : honest.get();
+    OnlineRecorder r;
+    owner->registerCallResult(&r, owner->createLobby(kPlLobbyPublic, 4));
+    ASSERT_TRUE(onlineRunUntil(*honest, *flood, [&] { return r.count(kPlOnlineLobbyCreated) == 1; }));
+    for (int k = 0; k < int(kPlOnlineDataMax); ++k) {
+      owner->setLobbyData(owner->joinedLobby(), ("k" + std::to_string(k)).c_str(), std::string(128, 'v').c_str());
+    }
+  }
+  for (int i = 0; i < 5000 && flood->loggedOn(); ++i) flood->requestLobbyList();
+  ASSERT_TRUE(onlineRunUntil(*honest, *flood, [&] { return !flood->loggedOn(); }, 20));
+  EXPECT_EQ(flood->refusal(), kPlRefuseFlood);
+  // The honest client is answered at once.
+  const auto asked = OnlineClock::now();
+  honest->registerCallResult(&rh, honest->requestLobbyList());
+  ASSERT_TRUE(onlineRunUntil(*honest, *flood, [&] { return rh.count(kPlOnlineLobbyList) == 1; }));
+  EXPECT_FALSE(rh.lastFailed(kPlOnlineLobbyList));
+  EXPECT_LT(OnlineClock::now() - asked, std::chrono::seconds(2));
+  EXPECT_TRUE(honest->loggedOn());
+}
+
+TEST(OnlineGuard, LongAnswersComeInPartsAndArriveWhole) {
+  PL_ONLINE_SERVICE_CONFIG config;
+  OnlineWorld w(config);
+  // Thirty public lobbies with every data field at its longest.
+  for (uint32_t i = 0; i < 30; ++i) {
+    const size_t c = w.add(100 + i, "Owner");
+    const PlOnlineId lobby = w.makeLobby(c, kPlLobbyPublic, 4);
+    for (int k = 0; k < int(kPlOnlineDataMax); ++k) {
+      w.c(c).setLobbyData(lobby, ("key" + std::to_string(k)).c_str(), std::string(kPlOnlineValueMax, 'v').c_str());
+    }
+  }
+  const size_t reader = w.add(1, "Reader");
+  w.await(reader, w.c(reader).requestLobbyList());
+  EXPECT_EQ(w.rec(reader).last<PL_ONLINE_LOBBY_LIST>(kPlOnlineLobbyList).count, 30u);
+  // A thousand scores in one download; every message keeps to the limit.
+  PlOnlineStore& store = w.hub->service().store();
+  PL_STORE_BOARD b;
+  ASSERT_TRUE(store.findOrCreateBoard(kPlOnlineAppId, "3", kPlSortDescending, kPlDisplayNumeric, &b));
+  for (uint32_t a = 1; a <= 1000; ++a) {
+    store.putUser(a + 1000, std::string(kPlOnlineNameMax, 'n'));
+    store.upload(b.id, a + 1000, kPlUploadKeepBest, int32_t(a), {1, 2, 3, 4, 5, 6, 7, 8});
+  }
+  w.await(reader, w.c(reader).downloadEntries(b.id, kPlEntriesGlobal, 1, 1000));
+  const auto e = w.rec(reader).last<PL_ONLINE_ENTRIES>(kPlOnlineEntriesDownloaded);
+  ASSERT_EQ(e.count, 1000);
+  PL_ONLINE_ENTRY first{}, last{};
+  ASSERT_TRUE(w.c(reader).downloadedEntry(e.entries, 0, &first, nullptr, 0));
+  ASSERT_TRUE(w.c(reader).downloadedEntry(e.entries, 999, &last, nullptr, 0));
+  EXPECT_EQ(first.score, 1000);
+  EXPECT_EQ(last.globalRank, 1000);
+  auto raw = w.hub->connect();
+  raw->send(0, plWireHello(2, "Raw", PL_ONLINE_SECRET{}));
+  raw->send(0, PlWireWriter(kPlMsgDownload).u64(7).u64(b.id).u8(kPlEntriesGlobal).i32(1).i32(1000).bytes());
+  raw->send(0, PlWireWriter(kPlMsgRequestList).u64(8).u8(0).u8(0).bytes());
+  std::vector<std::vector<uint8_t>> messages;
+  guardDrain(*raw, &messages);
+  size_t parts = 0;
+  for (const auto& m : messages) {
+    EXPECT_LE(m.size(), kPlWireMessageMax);
+    parts += m[0] == kPlMsgEntries || m[0] == kPlMsgLobbyList;
+  }
+  EXPECT_GT(parts, 2u);
+}
+
+// A link that takes everything and answers nothing.
+class GuardSilentLink final : public PlOnlineLink {
+ public:
+  bool up() const override { return true; }
+  void send(int, const std::vector<uint8_t>& bytes) override { sent.push_back(bytes); }
+  bool poll(int*, std::vector<uint8_t>*) override { return false; }
+  void close() override {}
+  std::vector<std::vector<uint8_t>> sent;
+};
+
+TEST(OnlineGuard, ACallThatIsNotAnsweredFailsInTimeAndALateAnswerIsIgnored) {
+  PL_ONLINE_CLIENT_CONFIG config = guardConfig(1, "A", 1);
+  config.callTimeoutMs = 200;
+  auto link = std::make_unique<GuardSilentLink>();
+  GuardSilentLink* silent = link.get();
+  PlOnlineClient client(config, std::move(link));
+  OnlineRecorder r;
+  const PlOnlineCall call = client.findOrCreateBoard("3", kPlSortDescending, kPlDisplayNumeric);
+  client.registerCallResult(&r, call);
+  const auto deadline = OnlineClock::now() + std::chrono::seconds(10);
+  while (r.count(kPlOnlineBoardFound) == 0 && OnlineClock::now() < deadline) {
+    client.runCallbacks();
+    usleep(5000);
+  }
+  ASSERT_EQ(r.count(kPlOnlineBoardFound), 1u);
+  EXPECT_TRUE(r.lastFailed(kPlOnlineBoardFound));
+  ASSERT_FALSE(silent->sent.empty());
+  const auto late = PlWireWriter(kPlMsgBoardFound).u64(call).u64(4).u8(1).bytes();
+  EXPECT_TRUE(client.receive(kPlWireControl, late.data(), late.size()));
+  client.runCallbacks();
+  EXPECT_EQ(r.count(kPlOnlineBoardFound), 1u);
+  EXPECT_TRUE(client.loggedOn());
+}
+
+TEST(OnlineGuard, OnlyTheGameBoardsInTheirOrderAndValuesAndItsAchievementsAreKept) {
+  OnlineWorld w;
+  const size_t a = w.add(1, "A");
+  struct Case {
+    const char* name;
+    int sort;
+    bool found;
+  } cases[] = {
+      {"0", kPlSortAscending, true},     {"0", kPlSortDescending, false}, {"3", kPlSortDescending, true},
+      {"3", kPlSortAscending, false},    {"243", kPlSortDescending, true}, {"242", kPlSortAscending, true},
+      {"244", kPlSortAscending, false},  {"03", kPlSortDescending, false}, {"-1", kPlSortAscending, false},
+      {"x", kPlSortAscending, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.sort == kPlSortAscending ? " ascending" : " descending"));
+    w.await(a, w.c(a).findOrCreateBoard(c.name, c.sort,
+                                        c.sort == kPlSortAscending ? kPlDisplaySeconds : kPlDisplayNumeric));
+    EXPECT_EQ(w.rec(a).last<PL_ONLINE_BOARD_FOUND>(kPlOnlineBoardFound).found, c.found);
+  }
+  // A board some earlier caller gave the wrong order is put right when found.
+  PlOnlineStore& store = w.hub->service().store();
+  PL_STORE_BOARD wrong;
+  ASSERT_TRUE(store.findOrCreateBoard(kPlOnlineAppId, "1", kPlSortDescending, kPlDisplayNumeric, &wrong));
+  w.await(a, w.c(a).findOrCreateBoard("1", kPlSortAscending, kPlDisplaySeconds));
+  const uint64_t times = w.rec(a).last<PL_ONLINE_BOARD_FOUND>(kPlOnlineBoardFound).board;
+  ASSERT_EQ(times, wrong.id);
+  PL_STORE_BOARD now;
+  ASSERT_TRUE(store.board(times, &now));
+  EXPECT_EQ(now.sort, kPlSortAscending);
+  // Values outside the board's range are refused and leave the board alone.
+  for (int32_t v : {-1, INT32_MIN, 0x10000}) {
+    w.await(a, w.c(a).uploadScore(times, kPlUploadForce, v, nullptr, 0));
+    EXPECT_FALSE(w.rec(a).last<PL_ONLINE_SCORE_UPLOADED>(kPlOnlineScoreUploaded).success) << v;
+  }
+  w.await(a, w.c(a).uploadScore(times, kPlUploadKeepBest, 3600, nullptr, 0));
+  EXPECT_TRUE(w.rec(a).last<PL_ONLINE_SCORE_UPLOADED>(kPlOnlineScoreUploaded).success);
+  // Only the game's achievements are stored.
+  w.c(a).setAchievement("Achievements12");
+  w.c(a).setAchievement("Achievements13");
+  w.c(a).setAchievement("Invented");
+  w.c(a).storeStats();
+  w.pump();
+  EXPECT_EQ(store.achievements(kPlOnlineAppId, 1), (std::vector<std::string>{"Achievements12"}));
+}
+
+TEST(OnlineGuard, NamesAreCleanedAtTheService) {
+  struct Case {
+    const char* what;
+    std::string name, seen;
+  } cases[] = {
+      {"plain", "Ann", "Ann"},
+      {"control characters dropped", "A\x01n\x1bn\x7f", "Ann"},
+      {"a bad byte becomes ?", "A\xffnn", "A?nn"},
+      {"a cut sequence", "Ann\xc3", "Ann?"},
+      {"an overlong slash", "\xc0\xaf", "??"},
+      {"a surrogate", "\xed\xa0\x80", "???"},
+      {"accents kept", "Ren\xc3\xa9", "Ren\xc3\xa9"},
+      {"only control characters", "\x01\x02", "Player"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OnlineWorld w;
+    const size_t host = w.add(1, "Host");
+    const PlOnlineId lobby = w.makeLobby(host, kPlLobbyPublic, 2);
+    auto raw = w.hub->connect();
+    raw->send(0, plWireHello(2, c.name, PL_ONLINE_SECRET{}));
+    raw->send(0, PlWireWriter(kPlMsgJoinLobby).u64(1).u64(lobby).bytes());
+    w.pump();
+    EXPECT_EQ(std::string(w.c(host).friendPersonaName(plOnlineUserId(2))), c.seen);
+  }
+}
+
+TEST(OnlineGuard, InvitationsFromOneSenderAreRationed) {
+  OnlineWorld w;
+  const size_t a = w.add(1, "A", 2), b = w.add(2, "B");
+  const PlOnlineId lobby = w.makeLobby(a, kPlLobbyPrivate, 2);
+  for (int i = 0; i < 2000; ++i) w.c(a).overlayInviteDialog(lobby);
+  w.pump();
+  const auto& shown = w.c(b).overlays();
+  const size_t got = size_t(std::count_if(shown.begin(), shown.end(), [](const auto& o) { return o.dialog == "invitation"; }));
+  EXPECT_GE(got, 1u);
+  EXPECT_LE(got, size_t(PL_ONLINE_SERVICE_CONFIG{}.invitesPerMinute));
+}
+
+TEST(OnlineGuard, TheServiceProgramDoesNotStartOnAStoreItCannotUse) {
+  OnlineTempDir dir;
+  const std::string path = dir.file("junk.db");
+  const std::string junk(4096, 'j');
+  std::ofstream(path, std::ios::binary) << junk;
+  OnlineServiceProcess service;
+  EXPECT_FALSE(service.start({"--store=" + path}));
+  EXPECT_EQ(service.exitCode(), 1);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
+}
+
+TEST(OnlineGuard, ScoresOfABurstAreKeptOnceTheStepEnds) {
+  OnlineTempDir dir;
+  PL_ONLINE_SERVICE_CONFIG config;
+  config.storePath = dir.file("store.db");
+  uint64_t board = 0;
+  {
+    OnlineWorld w(config);
+    const size_t a = w.add(1, "A");
+    w.await(a, w.c(a).findOrCreateBoard("3", kPlSortDescending, kPlDisplayNumeric));
+    board = w.rec(a).last<PL_ONLINE_BOARD_FOUND>(kPlOnlineBoardFound).board;
+    OnlineRecorder r;
+    for (int32_t i = 1; i <= 300; ++i) w.c(a).registerCallResult(&r, w.c(a).uploadScore(board, kPlUploadKeepBest, i, nullptr, 0));
+    w.pump();
+    ASSERT_EQ(r.count(kPlOnlineScoreUploaded), 300u);
+    EXPECT_EQ(r.last<PL_ONLINE_SCORE_UPLOADED>(kPlOnlineScoreUploaded).globalRankNew, 1);
+  }
+  OnlineWorld again(config);
+  std::vector<PL_STORE_ENTRY> rows;
+  ASSERT_TRUE(again.hub->service().store().entries(board, kPlEntriesGlobal, 0, 1, 5, 5, &rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].score, 300);
+}
+
+TEST(OnlineGuard, TheGameSignsInWithTheSecretBesideItsSaveAndSaysWhyItWasTurnedAway) {
+  OnlineTempDir dir;
+  OnlineServiceProcess service;
+  ASSERT_TRUE(service.start({"--max-clients=1"}));
+  const PL_ONLINE_CONFIG saved = plOnlineConfig();
+  plOnlineConfig().serviceAddress = "127.0.0.1";
+  plOnlineConfig().servicePort = service.port();
+  plOnlineConfig().account = 60;
+  plOnlineConfig().secretPath = dir.file("account_60.key");
+  // Runs the game's callbacks until it is signed out, or for `seconds`.
+  auto signOut = [](int seconds = 10) {
+    const auto deadline = OnlineClock::now() + std::chrono::seconds(seconds);
+    while (plOnlineLoggedOn() && OnlineClock::now() < deadline) {
+      plOnlineRunCallbacks();
+      usleep(2000);
+    }
+  };
+  ASSERT_TRUE(plOnlineInit());
+  EXPECT_TRUE(plOnlineLoggedOn());
+  EXPECT_STREQ(plOnlineSignOutReason(), "");
+  struct stat st{};
+  ASSERT_EQ(stat(plOnlineConfig().secretPath.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A second game with another account finds the service full.
+  auto other = onlineEnetClient(61, "Other", service.port());
+  ASSERT_TRUE(onlineRunUntil(*plOnlineCurrentClient(), *other, [&] { return other->refusal() != 0; }));
+  EXPECT_STREQ(other->refusalText(), "the lobby service is full");
+  other.reset();
+  // The same game again, on another machine without the secret file: turned away, and told why.
+  plOnlineShutdown();
+  plOnlineConfig().secretPath = dir.file("elsewhere.key");
+  ASSERT_TRUE(plOnlineInit());
+  signOut();
+  EXPECT_FALSE(plOnlineLoggedOn());
+  EXPECT_NE(std::string(plOnlineSignOutReason()).find("belongs to someone else"), std::string::npos);
+  // With its own secret file it signs in again.
+  plOnlineShutdown();
+  plOnlineConfig().secretPath = dir.file("account_60.key");
+  ASSERT_TRUE(plOnlineInit());
+  signOut(1);
+  EXPECT_TRUE(plOnlineLoggedOn());
+  plOnlineShutdown();
+  plOnlineConfig() = saved;
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The lobby service program in a child process for the online tests, and
+// ENet clients of it. Loopback only, on ports the system picks; every wait
+// has a wall-clock limit, and what is left running is killed.
+#pragma once
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/online/plOnlineEnet.h"
+#include "tests/platform/online/plOnlineTestSupport.h"
+
+using OnlineClock = std::chrono::steady_clock;
+
+// ky_lobby_service in a child process, its port read from its first line.
+class OnlineServiceProcess {
+ public:
+  // Starts the program with options past the port. False when it did not
+  // print its port (it may have refused to start: exitCode() tells).
+  bool start(std::vector<std::string> options = {}) {
+    std::vector<std::string> args = {KY_LOBBY_SERVICE_BINARY, "--port=0"};
+    args.insert(args.end(), options.begin(), options.end());
+    int out[2], in[2];
+    if (pipe(out) != 0) return false;
+    if (pipe(in) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      dup2(in[0], STDIN_FILENO);
+      close(out[0]);
+      close(out[1]);
+      close(in[0]);
+      close(in[1]);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    close(in[0]);
+    fd_ = out[0];
+    command_ = in[1];
+    std::string line;
+    const auto deadline = OnlineClock::now() + std::chrono::seconds(10);
+    while (line.find('\n') == std::string::npos && OnlineClock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char c[64];
+      const ssize_t n = read(fd_, c, sizeof c);
+      if (n <= 0) break;
+      line.append(c, size_t(n));
+    }
+    const size_t colon = line.rfind(':');
+    if (colon == std::string::npos) return false;
+    port_ = uint16_t(std::atoi(line.c_str() + colon + 1));
+    return port_ != 0;
+  }
+  // Waits for the program to end by itself; its exit code (-1: it did not).
+  int exitCode(int seconds = 10) {
+    const auto deadline = OnlineClock::now() + std::chrono::seconds(seconds);
+    while (pid_ > 0 && OnlineClock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+  void kill() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+  ~OnlineServiceProcess() {
+    kill();
+    if (fd_ >= 0) close(fd_);
+    if (command_ >= 0) close(command_);
+  }
+  // A line on the program's standard input.
+  bool command(const std::string& line) {
+    return write(command_, line.data(), line.size()) == ssize_t(line.size());
+  }
+  uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  int command_ = -1;
+  uint16_t port_ = 0;
+};
+
+// A client of the service at port; `secretByte` fills its secret.
+inline std::unique_ptr<PlOnlineClient> onlineEnetClient(uint32_t account, const char* name, uint16_t port,
+                                                       uint8_t secretByte = 0) {
+  PL_ONLINE_CLIENT_CONFIG c;
+  c.account = account;
+  c.name = name;
+  for (uint8_t& b : c.secret.bytes) b = secretByte;
+  return std::make_unique<PlOnlineClient>(c, plOnlineEnetConnect("127.0.0.1", port, 5000));
+}
+
+// Runs both clients until done() holds or the limit passes.
+template <typename Done>
+inline bool onlineRunUntil(PlOnlineClient& a, PlOnlineClient& b, Done done, int seconds = 10) {
+  const auto deadline = OnlineClock::now() + std::chrono::seconds(seconds);
+  while (OnlineClock::now() < deadline) {
+    a.runCallbacks();
+    b.runCallbacks();
+    if (done()) return true;
+    usleep(1000);
+  }
+  return false;
+}
+

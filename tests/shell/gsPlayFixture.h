@@ -1,0 +1,64 @@
+// The data the whole-game tests play on, written by the fixture writers
+// under a data root: a stage's load lists, the title's backdrop, special
+// stage 18 with its result screen, and a save.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/manager/gmTitleBackdrop.h"
+#include "game/objects/gmStageLoad.h"
+#include "special_stage/ssCourseObject.h"
+#include "special_stage/ssEffect.h"
+#include "special_stage/ssFileSet.h"
+#include "tests/support/resultArchiveWriter.h"
+#include "tests/support/saveFileWriter.h"
+#include "tests/support/ssCourseWriter.h"
+#include "tests/support/ssHudKitWriter.h"
+#include "tests/support/ssKitWriter.h"
+#include "tests/support/stageFixture.h"
+
+// The title's backdrop (the title needs its three files).
+inline void playWriteTitle(const std::string& dir) {
+  stageFixtureWrite(dir, {kGmTitleEnvPath, kGmTitleFarPath, kGmTitleSettingsPath});
+}
+
+// The files of a stage's load lists (lead 0, partner 1).
+inline void playWriteStage(const std::string& dir, int stage) {
+  const uint16_t chars[2] = {0, 1};
+  GM_LOAD_LIST parts[kGmLoadParts];
+  gmLoadListOrder(stage, chars, 1, false, parts);
+  std::vector<std::string> paths;
+  for (const GM_LOAD_LIST& l : parts)
+    for (int32_t i = 0; i < l.count; ++i) paths.push_back(l.desc[i].path);
+  stageFixtureWrite(dir, paths);
+}
+
+// The files of special stage 18 (its kit, its course, the result screen's
+// archives) and a save whose player has seen the stage's explanation. The
+// start sequence alone carries the players past entry 8; rings lie in
+// entries 12 to 16 and the emerald, behind a gate that needs `gateRings` of
+// them, in entry 20.
+inline void playWriteSpecialStage(const std::string& dir, int32_t gateRings = 5) {
+  SsCourseDesc course = ssCourseFromKinds({std::vector<uint32_t>(24, 0)});
+  for (int32_t e = 12; e <= 16; ++e) course.paths[0].entries[size_t(e)].objects.push_back({.type = 0, .distance = 250});
+  course.paths[0].entries[20].objects.push_back({.type = uint16_t(kSsTypeEmerald), .distance = 250});
+  course.paths[0].entries[20].objects.push_back({.type = 19, .distance = 100, .param1 = gateRings});
+  SsKitOptions kit;
+  kit.raw[kSsFileCourse] = ssCourseFile(ssCourseWrite(course));
+  kit.members[kSsFileEffect] = ssEffectFileMembers();
+  ssKitWrite(dir, 0, 1, kit);
+  for (const std::string& p : resultArchivePaths(1)) {
+    const std::filesystem::path file = std::filesystem::path(dir) / p;
+    std::filesystem::create_directories(file.parent_path());
+    const std::vector<uint8_t> bytes = resultArchiveFile(p, {.length = 10});
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  // Both players (one, offline) have seen the stage's explanation (event flag 18).
+  SaveFileFixture save;
+  save.state = 3;
+  save.eventFlags = 1u << 18;
+  saveFileStore(dir + "/ky_game_save.dat", saveFileWrite(save));
+}
