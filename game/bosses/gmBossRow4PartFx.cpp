@@ -126,10 +126,10 @@ struct R4pBullet {
   GM_EFF_WORK eff;
 };
 
-// The bullet flies until its effect ends; one with nothing to play ends at
-// the time-out instead of crossing the arena armed.
+// The bullet flies until its effect ends (one with nothing to play at the
+// effects' idle time-out) instead of crossing the arena armed.
 void r4pBulletMain(GM_OBJ_WORK* o) {
-  if ((o->dispFlags & kGmDispEnded) || gmEffIdleEnded(o)) {
+  if (o->dispFlags & kGmDispEnded) {
     o->flags |= kGmObjKill;
     return;
   }

@@ -78,37 +78,26 @@ bool gmEffNothingToPlay(const GM_OBJ_WORK* obj) {
   return !e || e->recordCount == 0;
 }
 
-bool gmEffIdleEnded(const GM_OBJ_WORK* obj) {
-  return gmEffNothingToPlay(obj) && obj->effect->idleFrames >= kGmEffIdleFrames;
-}
-
 namespace {
 
-bool effEndsByMotion(GM_OBJ_FUNC f) { return !f || f == gmObjKillAfterMotion || f == gmEffFollowParent; }
-
-// An effect object with nothing to play has no motion that could end it.
-// While its caller steps it (a callback of its own), the caller's end holds;
-// once only the callbacks that end it by its motion are left, it ends when
-// it has had nothing to play for kGmEffIdleFrames game frames (effIdleCount
-// counts them) instead of living for ever.
-bool effIdleTimedOut(const GM_OBJ_WORK* obj) {
-  return gmEffIdleEnded(obj) && effEndsByMotion(obj->main) && effEndsByMotion(obj->main2);
-}
-
 // Every effect object's last callback of a game frame: counts the game
-// frames it has had nothing to play (held and undrawn ones too). One whose
-// caller's step never ends it and that has no parent left (a parent's end
+// frames it has had nothing to play (held and undrawn ones too). Such an
+// object has no motion that could end it: once it has had nothing to play for
+// kGmEffIdleFrames game frames its motion counts as ended, for the default
+// callbacks and for every caller's step that waits on that end. One whose
+// caller's steps never end it and that has no parent left (a parent's end
 // ends its children) ends after kGmEffOrphanFrames.
 void effIdleCount(GM_OBJ_WORK* obj) {
   if (!gmEffNothingToPlay(obj)) return;
   if (obj->effect->idleFrames < kGmEffOrphanFrames) ++obj->effect->idleFrames;
+  if (obj->effect->idleFrames >= kGmEffIdleFrames) obj->dispFlags |= kGmDispEnded;
   if (obj->effect->idleFrames >= kGmEffOrphanFrames && !gmObjGet(obj->parent)) obj->flags |= kGmObjKill;
 }
 
 }  // namespace
 
 void gmObjKillAfterMotion(GM_OBJ_WORK* obj) {
-  if ((obj->dispFlags & kGmDispEnded) || effIdleTimedOut(obj)) obj->flags |= kGmObjKill;
+  if (obj->dispFlags & kGmDispEnded) obj->flags |= kGmObjKill;
 }
 
 void gmGmkEffectDestroy(GS_TASK_HEAD* head) { gmObjDestroy(head); }
@@ -323,7 +312,7 @@ void gmEffResetColor(GM_EFF_WORK* eff) {
 }
 
 void gmEffFollowParent(GM_OBJ_WORK* obj) {
-  if ((obj->dispFlags & kGmDispEnded) || effIdleTimedOut(obj)) {
+  if (obj->dispFlags & kGmDispEnded) {
     obj->flags |= kGmObjKill;
     return;
   }

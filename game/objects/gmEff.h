@@ -139,21 +139,16 @@ struct GM_HIT_BOX;
 void gmObjSetHitMasks(GM_OBJ_WORK* obj, const uint16_t attack[2], const uint16_t guard[2], uint8_t hitGroups,
                       GM_HIT_BOX* boxes = nullptr);
 
-// Ends an object whose motion has ended (display flag 0x8), or that has had
-// nothing to play (gmEffNothingToPlay) for kGmEffIdleFrames game frames
-// while no callback of its caller steps it (its two main callbacks are this,
-// gmEffFollowParent or none). Whatever its callbacks, an effect object with
-// nothing to play and no parent left ends after kGmEffOrphanFrames.
+// Ends an object whose motion has ended (display flag 0x8). An effect object
+// with nothing to play (gmEffNothingToPlay) has its motion ended after
+// kGmEffIdleFrames game frames; whatever its callbacks, one with nothing to
+// play and no parent left ends after kGmEffOrphanFrames.
 void gmObjKillAfterMotion(GM_OBJ_WORK* obj);
 // True for an object whose effect instance holds no effect (a missing or
 // refused bank entry) or an effect without a single record (no node of a
 // known kind), and that has no model or layout of its own: nothing of it can
 // ever report its end.
 bool gmEffNothingToPlay(const GM_OBJ_WORK* obj);
-// True once such an object has had nothing to play for kGmEffIdleFrames game
-// frames: a caller's step that waits on the end of the effect's motion takes
-// this as that end, as the default callbacks do.
-bool gmEffIdleEnded(const GM_OBJ_WORK* obj);
 // The time-out of such an object: the water line's six seconds, counted in
 // game frames (held and undrawn frames count; paused ones do not).
 inline constexpr int32_t kGmEffIdleFrames = 360;

@@ -306,7 +306,9 @@ void gmEffInstDraw(const uint16_t* angles, GM_EFF_INST* inst, const GM_VEC3* pos
                    uint32_t* dispFlags) {
   uint32_t f = dispFlags ? *dispFlags : 0;
   if (!inst->effect) return;
-  if (!(f & kGmDispHeld)) f &= ~kGmDispEnded;
+  // An effect without a record never plays: its end is the one its stop or
+  // its idle time-out gave it, and it is kept.
+  if (!(f & kGmDispHeld) && inst->effect->recordCount != 0) f &= ~kGmDispEnded;
   const bool raw = (f & kGmDispRawY) != 0;
 
   QX_QUATERNION qi, qf, qo, qfo;

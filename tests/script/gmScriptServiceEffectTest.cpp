@@ -28,7 +28,7 @@ class GameEffectTest : public GameServiceTest {
     GameServiceTest::SetUp();
     gmStageNo = 0;
     gmResStage = 0;
-    place(4, stageEffectBank(165, 17));
+    place(4, stageEffectBank(165, 17, 30));  // effects that play: a gentle stop lets them fade
     gmEffCommonLoadStart();
     ASSERT_TRUE(until([] { return gmEffCommonLoadStep() == 1; }));
     place(5, stageEffectBank(gmEffZoneRows[0]));
@@ -89,7 +89,8 @@ TEST_F(GameEffectTest, IdsKindsAndStagesOutsideTheirTablesSpawnNothing) {
     bool made;
   } cases[] = {
       {0, 29, 0, true},   {0, 165, 0, false}, {0, 0xFFFFFFFF, 0, false}, {1, 0, 0, true},
-      {1, 0, 40, false},  {1, 0, -1, false},  {1, 5000, 0, false},       {2, 0, 0, false},
+      {1, 0, 40, false},  {1, 0, -1, false},  {1, 5000, 0, false},       {2, 0, 0, true},
+      {2, 296, 0, false},
       {4, 0, 0, false},   {9, 0, 0, false},
   };
   for (const Case& c : cases) {

@@ -28,10 +28,12 @@ void putStage32(std::vector<uint8_t>& b, uint32_t at, uint32_t v) { std::memcpy(
 
 }  // namespace
 
-std::vector<uint8_t> stageEffectBank(int32_t effects, int32_t models) {
+std::vector<uint8_t> stageEffectBank(int32_t effects, int32_t models, int32_t emitting) {
   KybArchive a;
+  const KyeNode effect = emitting > 0 ? kyeEmitter(0, {.rate = 1}).child(kyeBillboardGroup(static_cast<float>(emitting)))
+                                      : kyeBillboardGroup(10.0f);
   for (int32_t i = 0; i < effects; ++i)
-    a.members.push_back({.name = "EFF" + std::to_string(i) + ".KYE", .data = kyeWrite({kyeBillboardGroup(10.0f)})});
+    a.members.push_back({.name = "EFF" + std::to_string(i) + ".KYE", .data = kyeWrite({effect})});
   const std::vector<uint8_t> bundle = kybWrite({.members = {{.name = "SHARED.TXB", .data = txbWrite({})}}});
   a.members.push_back({.name = "SHARED.KYB", .data = bundle});
   ModelFileDesc model = modelSampleDesc();

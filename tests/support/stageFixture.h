@@ -113,7 +113,9 @@ std::vector<uint8_t> stageLightArchive(const std::vector<std::vector<uint32_t>>&
 
 // An effect bank of n effects with the shared bundle at entry n, then for
 // each of `models` rows with a model of their own a model file and a bundle.
-std::vector<uint8_t> stageEffectBank(int32_t effects, int32_t models = 0);
+// Each effect is a bare particle group (nothing to play), or with `emitting`
+// an endless emitter of particles that live `emitting` frames.
+std::vector<uint8_t> stageEffectBank(int32_t effects, int32_t models = 0, int32_t emitting = 0);
 // The effects a bank's path gets.
 int32_t stageEffectCount(const std::string& path);
 // A model archive of one model per flag word; tag: the eighth header word of
