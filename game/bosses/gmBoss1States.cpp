@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr float kB1sDegree = 182.04443359375f;
 constexpr uint32_t kB1sNoTarget = 0x8000;
 constexpr uint16_t kB1sRumble = 0x4000;
 constexpr int32_t kB1sSpinStep = 819;

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kPillarTiltDraw = kGmDispPostMatrix;
 constexpr uint32_t kPillarNoTarget = 0x8000;
 constexpr uint32_t kPillarTarget = 0x2000;
 
