@@ -40,8 +40,9 @@ int dmFrontPreloadDescribe(int kind, DM_PRELOAD_KIND* out) {
     case kDmKindProductLogo:
     case kDmKindBootNotice2:
     case kDmKindLegal: dmLogoPreloadOps(kind, out); return 1;
-    // The kinds of screens not built yet have no descriptor: they count as
-    // ready and released.
+    // The unlock screen (11) and the first boot notice (17) have no
+    // descriptor: nothing names what they hold and no scene shows them. They
+    // count as ready and released.
     default: return 0;
   }
 }

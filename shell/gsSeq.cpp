@@ -23,7 +23,8 @@ GS_TASK_HEAD* gSeqTask = nullptr;
 bool gClosed = false;
 uint32_t gSwitchCount = 0;
 
-// Stands in for a scene whose subsystem is not built yet.
+// Stands in for a scene that is not built: entries 11 and 12, which no
+// successor list leads to, pass straight on to their successor.
 void placeholderScene(void*) {
   int n = gsSeqState.currentNo;
   if (n >= 0 && n < kGsSeqEntryCount && !gPlaceholderSaid[n]) {

@@ -249,6 +249,12 @@ void gmPfxSetToneTargets(float key, float white);
 // The snapshot state the update task copies into captureOn each frame.
 void gmPfxSetCapture(int on);
 int gmPfxCaptureRequested();
+// The letter box of a wide-screen game on a display that is not wide: the
+// shrink pass on with its black clear. A narrow display shows the middle
+// three quarters of the 16:9 frame, which is where the shrink puts the whole
+// picture at 75 %, so the full wide view shows with black bars above and
+// below. The update task keeps what is set here.
+void gmPfxLetterBox();
 // The result screen's freeze of the picture: bloom, light shafts, tone
 // mapping and the fake blur off; sepia and the shrink kept.
 void gmPfxResultFreeze(GM_PFX_MANAGER* m);

@@ -140,6 +140,16 @@ int gmPfxCaptureRequested() {
   return gPfxCapture;
 }
 
+void gmPfxLetterBox() {
+  GM_PFX_MANAGER* m = gmPfxManager();
+  if (!m) return;
+  gm::CPfxParam p;
+  gmPfxGetParams(&p, m);
+  p.shrinkOn = 1;
+  p.shrinkClear = 1;
+  gmPfxSetParams(m, p);
+}
+
 void gmPfxResultFreeze(GM_PFX_MANAGER* m) {
   if (!m) return;
   gm::CPfxParam p;

@@ -7,11 +7,6 @@
 #include "platform/plCallLog.h"
 
 
-// Post effects.
-void gmPfxLetterBox() {
-  plCallLog("gmPfxLetterBox");
-}
-
 // Game over, start demos, start message and result screens.
 void gmClearDemoScreensDestroy() {
   plCallLog("gmClearDemoScreensDestroy");

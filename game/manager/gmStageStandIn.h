@@ -12,10 +12,6 @@
 #include "game/manager/gmMap.h"
 
 
-// Post effects: the letter-box parameters of a wide-screen game on a
-// display that is not wide screen.
-void gmPfxLetterBox();
-
 // Game over, start demos, start message and result screens.
 // (The start demos, the start message and the demo holders are
 // gmStartDemo.h, gmStartMsg.h and gmDemoHolder.h; the result screens'

@@ -15,6 +15,7 @@
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmObjHooks.h"
 #include "game/manager/gmPadVib.h"
+#include "game/manager/gmPfx.h"
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmStageStandIn.h"

@@ -12,6 +12,7 @@
 
 #include "framework/kyMalloc.h"
 #include "framework/kyRender.h"
+#include "framework/kyScreen.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmDrawHooks.h"
 #include "game/manager/gmFix.h"
@@ -427,6 +428,44 @@ TEST_F(FlowTest, GameStartSetsTheViewOfTheStageKind) {
   EXPECT_EQ(gmObjSys.viewW, 574);
   EXPECT_EQ(gmObjSys.viewH, 322);
   EXPECT_EQ(gmObjSys.orthoHeight, 720.0f);
+}
+
+// A wide game on a display that is not wide (online, the peer's display is
+// wide) starts letter-boxed: the shrink pass with its black clear, kept by
+// the post-effect task; any other pairing draws the picture whole.
+TEST_F(FlowTest, AWideGameOnANarrowDisplayStartsLetterBoxed) {
+  const struct {
+    int32_t display;  // the own display is wide
+    bool online;
+    uint32_t peer;  // the peer's start word flags (0x2: its display is wide)
+    uint8_t boxed;
+  } cases[] = {{0, true, 0x2, 1}, {0, true, 0, 0}, {0, false, 0, 0}, {1, true, 0, 0}, {1, false, 0, 0}};
+  const int32_t kept = kyScreen.widescreen;
+  writeStageFiles();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "display " << c.display << " online " << c.online << " peer " << c.peer);
+    kyScreen.widescreen = c.display;
+    gmGameFlags = 0;
+    gmGameFlagsReset();  // a new game
+    if (c.online) gmGameFlags |= kGmGfOnline;
+    gFlow.online = c.online;
+    gFlow.link = GM_NET_LINK{};
+    gFlow.link.running = 1;
+    gFlow.link.peerStartWord = c.peer << 24;
+    gmGameStart();
+    ASSERT_TRUE(runUntilStarted());
+    frames(3);  // the post-effect task has applied its settings
+    ASSERT_NE(gmPfxManager(), nullptr);
+    gm::CPfxParam p;
+    gmPfxGetParams(&p, gmPfxManager());
+    EXPECT_EQ(p.shrinkOn, c.boxed);
+    EXPECT_EQ(p.shrinkClear, c.boxed);
+    stageAbandon();
+    targetsRelease();
+  }
+  kyScreen.widescreen = kept;
+  gmGameFlags = 0;
+  gFlow = FlowWorld{};
 }
 
 TEST_F(FlowTest, NewGameAndContinue) {

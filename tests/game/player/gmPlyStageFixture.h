@@ -82,6 +82,11 @@ class PlyStageTest : public FlowTest {
       m.fill(layer, 0, floorY / 64, 39, 19, solid);
       if (wallBlock >= 0) m.fill(layer, wallBlock, 0, wallBlock, floorY / 64, solid);
     }
+    mapLoad(m);
+  }
+  // The map's collision blocks in place of the stage's own (40 x 20 blocks
+  // keep the stage's bounds).
+  static void mapLoad(const collfix::Map& m) {
     RegionBytes layout(collfix::layoutArchive(m, {}));
     RegionBytes attrs(collfix::attrArchive(m));
     EXPECT_EQ(kyArchiveRelocate(layout.as<KY_ARCHIVE>(), layout.size()), 1);
