@@ -99,9 +99,8 @@ class LobbyPeer : public uitest::MsgBoxFrame {
 TEST_F(LobbyPeer, Match) {
   const bool host = std::string(std::getenv("KY_NET_PEER")) == "host";
   deadline = PeerClock::now() + std::chrono::seconds(twoproc::peerEnv("KY_NET_PEER_SECONDS", 60));
-  FILE* log = std::fopen(std::getenv("KY_NET_PEER_LOG"), "w");
+  FILE* log = twoproc::openLog();
   ASSERT_NE(log, nullptr);
-  setvbuf(log, nullptr, _IOLBF, 0);
   ASSERT_TRUE(twoproc::signIn(host ? 61 : 62, host ? "Hana" : "Gil"));
 
   // The first menu's online row, then the online menu.

@@ -153,13 +153,10 @@ TEST_F(NetPeer, Run) {
     std::this_thread::sleep_until(nextFrame);
     flowFrame();
   };
-  FILE* log = std::fopen(std::getenv("KY_NET_PEER_LOG"), "w");
+  FILE* log = twoproc::openLog();
   ASSERT_NE(log, nullptr);
-  setvbuf(log, nullptr, _IOLBF, 0);
 
-  ASSERT_TRUE(twoproc::signIn(host ? 51 : 52, host ? "Hana" : "Gil"));
-  aoNetModeSet(kAoModeOnline);
-  ASSERT_TRUE(twoproc::meet(host, deadline));
+  ASSERT_TRUE(twoproc::signInAndMeet(host, 51, deadline));
 
   // The progress exchange over a fresh sync manager.
   aoSyncCreate();

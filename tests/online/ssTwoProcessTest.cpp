@@ -80,12 +80,9 @@ class SsPeer : public sstest::SsRunThroughFrame {
 TEST_F(SsPeer, Run) {
   const bool host = std::string(std::getenv("KY_NET_PEER")) == "host";
   const auto deadline = PeerClock::now() + std::chrono::seconds(twoproc::peerEnv("KY_NET_PEER_SECONDS", 60));
-  FILE* log = std::fopen(std::getenv("KY_NET_PEER_LOG"), "w");
+  FILE* log = twoproc::openLog();
   ASSERT_NE(log, nullptr);
-  setvbuf(log, nullptr, _IOLBF, 0);
-  ASSERT_TRUE(twoproc::signIn(host ? 71 : 72, host ? "Hana" : "Gil"));
-  aoNetModeSet(kAoModeOnline);
-  ASSERT_TRUE(twoproc::meet(host, deadline));
+  ASSERT_TRUE(twoproc::signInAndMeet(host, 71, deadline));
   aoSyncCreate();
   aoSyncOpenMsg(4, 4);  // what the lobby leaves open
   SS_HOOKS h{};

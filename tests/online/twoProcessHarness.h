@@ -37,6 +37,14 @@ inline int peerEnv(const char* name, int fallback) {
 
 // --- inside a peer --------------------------------------------------------------
 
+// The peer's log file from the harness, line-buffered; null when it cannot
+// be opened.
+inline FILE* openLog() {
+  FILE* log = std::fopen(std::getenv("KY_NET_PEER_LOG"), "w");
+  if (log) setvbuf(log, nullptr, _IOLBF, 0);
+  return log;
+}
+
 // Signs in to the service at the port the harness gave, as this account.
 inline bool signIn(uint64_t account, const char* name) {
   plOnlineConfig() = PL_ONLINE_CONFIG{};
@@ -101,6 +109,14 @@ inline bool meet(bool host, PeerClock::time_point deadline) {
   if (!pumpUntil(deadline, [] { return aoSessionInGame(); })) return false;
   aoCtx().lobbyActive = 1;
   return true;
+}
+
+// Signs in as the role's account (`account` for the host, the next one for
+// the guest), goes online and meets the other peer.
+inline bool signInAndMeet(bool host, uint64_t account, PeerClock::time_point deadline) {
+  if (!signIn(host ? account : account + 1, host ? "Hana" : "Gil")) return false;
+  aoNetModeSet(kAoModeOnline);
+  return meet(host, deadline);
 }
 
 // A child process with the environment given on top of this one's.
