@@ -55,6 +55,7 @@
 #include "special_stage/ssGfxPasses.h"
 #include "special_stage/ssMain.h"
 #include "special_stage/ssMapState.h"
+#include "special_stage/ssPause.h"
 #include "special_stage/ssResult.h"
 #include "special_stage/ssRun.h"
 #include "special_stage/ssSeqCurves.h"
@@ -717,6 +718,69 @@ TEST_F(WholeGame, ClosingDuringASpecialStageReleasesIt) {
       << events;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << events << output;
   EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << events << output;
+}
+
+// Closed while the special stage's pause is open, once while it takes its
+// capture and once with its menu up: the pause goes to its close step, the
+// loop ends and the stage's release list runs at once, not after the close's
+// frame limit. Start is pressed on pad 0 every other frame of the stage.
+KY_TCB* gPauseCloser = nullptr;
+bool gPauseCloseOnMenu = false;
+
+int pauseCloserMain(KY_TCB*) {
+  ss::CPause* p = ssPauseInst;
+  if (!p) return 0;
+  const bool menu = p->CurrentStep() == gm::CStepTask::StepOf(&ss::CPause::StepMenu);
+  if (gPauseCloseOnMenu ? menu : !menu) {
+    record(menu ? "pause menu closed by the window" : "pause capture closed by the window");
+    gsAppCloseRequest();
+    kyTaskEnd(gPauseCloser);
+    gPauseCloser = nullptr;
+  }
+  return 0;
+}
+
+void pauseOnScene(int from, int to, int exitCode) {
+  ssOnScene(from, to, exitCode);
+  if (to == 15 && !gPauseCloser)
+    gPauseCloser = kyTaskCreate(kyDefaultTaskManager, pauseCloserMain, nullptr, 1, 0, 0, "TEST_PAUSE_CLOSE");
+}
+
+TEST_F(WholeGame, ClosingWithTheSpecialStagePauseOpenEndsAtOnce) {
+  for (const bool onMenu : {false, true}) {
+    SCOPED_TRACE(onMenu ? "menu" : "capture");
+    playWriteSpecialStage(cwd.path());
+    std::ofstream(cwd.path() + "/pause.txt") << "0+ 0 -\nscene 15\n0+ 0 start pulse\n";
+    options.inputScript = cwd.path() + "/pause.txt";
+    options.startStage = 18;
+    gPauseCloseOnMenu = onMenu;
+    gPauseCloser = nullptr;
+    gSsWatcher = nullptr;
+    const int code = run(10000, pauseOnScene);
+    std::string events;
+    for (const std::string& e : gEvents) events += e + "\n";
+    ASSERT_EQ(code, 0) << events << output;
+    const std::string closed = onMenu ? "pause menu closed by the window" : "pause capture closed by the window";
+    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), closed), gEvents.end()) << events << output;
+    EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << events << output;
+    EXPECT_EQ(output.find("still referenced"), std::string::npos) << events << output;
+  }
+}
+
+// Closed on the special stage's loading screen, while its build runs: the
+// build is released and the program ends without entering the stage.
+TEST_F(WholeGame, ClosingOnTheSpecialStageLoadingScreenReleasesTheBuild) {
+  writeSpecialStageRun(cwd.path(), &options);
+  options.startStage = 18;
+  gCloseOn = "scene 7 gmSpecialStageEnter (from 1, exit code 6)";
+  gSsWatcher = nullptr;
+  const int code = run(10000, ssOnScene);
+  std::string events;
+  for (const std::string& e : gEvents) events += e + "\n";
+  ASSERT_EQ(code, 0) << events << output;
+  EXPECT_EQ(gEvents.back(), gCloseOn) << events << output;
+  EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << events << output;
+  EXPECT_EQ(output.find("still referenced"), std::string::npos) << events << output;
 }
 
 }  // namespace
