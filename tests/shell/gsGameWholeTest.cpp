@@ -36,6 +36,8 @@
 #include "online/ranking/dmRankMenu.h"
 #include "online/ranking/dmRankModeSelect.h"
 #include "platform/plDebug.h"
+#include "ui/dmFade.h"
+#include "ui/dmFixLoad.h"
 #include "ui/dmMenuCommon.h"
 #include "platform/plInput.h"
 #include "platform/plRegion.h"
@@ -83,6 +85,8 @@ bool gDriveRanking = false;  // with gDrive: the ranking row instead of help
 // so a run ends on what it waits for, not on a frame count a loaded machine
 // may not reach in time. The frame limit stays as the run's upper bound.
 std::string gCloseOn;
+// With two runs in one process: the second run's event (empty: gCloseOn).
+std::string gCloseOnSecondRun;
 
 void record(std::string event) {
   const bool close = !gCloseOn.empty() && event == gCloseOn;
@@ -272,6 +276,18 @@ void onScene(int from, int to, int exitCode) {
   }
 }
 
+// What a run kept for the next one in the same process: records of the
+// heap and task pool that went with it.
+void recordRunLeftovers() {
+  std::string left;
+  if (dmFixLoadResource()) left += " fixed loading picture";
+  if (dmFadeTask()) left += " fade";
+  if (dmMainMenuInput()) left += " main menu input";
+  if (dmMainMenuChain()) left += " main menu chain";
+  if (dmMainMenuInviteWatching()) left += " main menu invitation watch";
+  record("run left:" + (left.empty() ? std::string(" nothing") : left));
+}
+
 class WholeGame : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -297,6 +313,7 @@ class WholeGame : public ::testing::Test {
     gMenuDriver = nullptr;
     gDriver = nullptr;
     gCloseOn.clear();
+    gCloseOnSecondRun.clear();
     // The save file goes next to the program, here the test's folder.
     plExecutablePathOverride((cwd.path() + "/ky_game").c_str());
     // The title's backdrop needs its three files.
@@ -327,10 +344,20 @@ class WholeGame : public ::testing::Test {
     const pid_t child = fork();
     if (child == 0) {
       gsGameWire(options);
-      gsSeqSetObserver(observer);
-      gmStageStartObserver = [](int stage) { record("stage " + std::to_string(stage) + " start"); };
       plDebugCaptureBegin();
-      const int code = gsMain(options);
+      int code = 0;
+      for (int i = 0; i < runs && code == 0; ++i) {
+        if (i > 0) {
+          record("second run");
+          if (!gCloseOnSecondRun.empty()) gCloseOn = gCloseOnSecondRun;
+        }
+        gPresser = nullptr;
+        // A run's end takes its observer away.
+        gsSeqSetObserver(observer);
+        gmStageStartObserver = [](int stage) { record("stage " + std::to_string(stage) + " start"); };
+        code = gsMain(options);
+        if (runs > 1) recordRunLeftovers();
+      }
       if (gDriveMenu && gsAppClosing() && kyFrameCount() < options.frameLimit) record("closed before the frame limit");
       const std::string out = plDebugCaptureEnd();
       std::ofstream f(file, std::ios::binary);
@@ -356,6 +383,7 @@ class WholeGame : public ::testing::Test {
   bool hadRuntime = false;
   GS_RUN_OPTIONS options;
   std::string output;
+  int runs = 1;  // runs of gsMain in the child, one after the other
 };
 
 // The boot logos, the title until Start, the main menu's start row (a new
@@ -376,6 +404,25 @@ TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
             std::string::npos)
       << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+  EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << output;
+}
+
+// Two runs in one process, as an embedding program or a test makes them:
+// the first is closed as the main menu comes up; the second finds nothing of
+// it (the fixed loading picture, the main menu's records, the fade) and goes
+// on to stage 0.
+TEST_F(WholeGame, ASecondRunInOneProcessStartsAfresh) {
+  runs = 2;
+  gCloseOn = "scene 4 dmMainMenu (from 3, exit code 0)";
+  gCloseOnSecondRun = "stage 0 start";
+  ASSERT_EQ(run(10000), 0) << output;
+  std::vector<std::string> twice = bootToStageZero();
+  twice.resize(5);  // up to the main menu
+  twice.push_back("run left: nothing");
+  twice.push_back("second run");
+  for (const std::string& e : bootToStageZero()) twice.push_back(e);
+  twice.push_back("run left: nothing");
+  EXPECT_EQ(gEvents, twice) << output;
   EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << output;
 }
 
@@ -830,4 +877,3 @@ TEST_F(WholeGame, ClosingOnTheWorldMapAfterASpecialStageReleasesTheMap) {
 }
 
 }  // namespace
-
