@@ -21,6 +21,7 @@
 #include "framework/kyMotion.h"
 #include "platform/plDeviceRecord.h"
 #include "frontend/boot/dmMainMenu.h"
+#include "frontend/boot/dmTitleSound.h"
 #include "frontend/options/dmHelpOpt.h"
 #include "frontend/worldmap/dmWorldMap.h"
 #include "game/manager/gmPause.h"
@@ -61,6 +62,7 @@
 #include "special_stage/ssResult.h"
 #include "special_stage/ssRun.h"
 #include "special_stage/ssSeqCurves.h"
+#include "tests/support/csbWriter.h"
 #include "tests/support/resultArchiveWriter.h"
 #include "tests/support/saveFileWriter.h"
 #include "tests/support/ssCourseWriter.h"
@@ -877,3 +879,37 @@ TEST_F(WholeGame, ClosingOnTheWorldMapAfterASpecialStageReleasesTheMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A player whose save has stage 1 open takes the main menu's start row to
+// the save scene and the world map. The data has the title's effect sheet
+// but not its music (sheet and package), and no message-box files: the save
+// scene writes the save and the map comes up.
+TEST_F(WholeGame, StartWithStageOneOpenSavesAndReachesTheWorldMapWithTheTitleMusicMissing) {
+  const std::vector<uint8_t> sheet = csbWrite({});
+  const std::filesystem::path file = std::filesystem::path(cwd.path()) / kDmTitleEffectSheet;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(sheet.data()), std::streamsize(sheet.size()));
+  SaveFileFixture save;
+  save.state = 3;
+  save.progress = 1;  // story level 1: stage 1 open
+  const std::string savePath = cwd.path() + "/ky_game_save.dat";
+  saveFileStore(savePath, saveFileWrite(save));
+  const std::vector<uint8_t> before = saveFileLoad(savePath);
+  gCloseOn = "world map MainMap ready";
+  gMapWatcher = nullptr;
+  const int code = run(10000, mapOnScene);
+  std::string events;
+  for (const std::string& e : gEvents) events += e + "\n";
+  ASSERT_EQ(code, 0) << events << output;
+  EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "scene 5 dmSaveScene (from 4, exit code 4)"), gEvents.end())
+      << events << output;
+  EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), gCloseOn), gEvents.end()) << events << output;
+  const std::vector<uint8_t> after = saveFileLoad(savePath);
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_NE(after, before);  // the save scene wrote it
+}
+
+}  // namespace
+
