@@ -750,23 +750,25 @@ TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
-// Closed while the special stage is played: the close ends the loop and runs
+// Closed on the special stage's loading screen, while its build runs, and
+// while the stage is played: the close ends the build or the loop and runs
 // the stage's release list before the device goes; no scene follows.
 TEST_F(WholeGame, ClosingDuringASpecialStageReleasesIt) {
-  writeSpecialStageRun(cwd.path(), &options);
-  options.startStage = 18;
-  gCloseOn = "ss play";
-  gSsWatcher = nullptr;
-  const int code = run(10000, ssOnScene);
-  std::string events;
-  for (const std::string& e : gEvents) events += e + "\n";
-  ASSERT_EQ(code, 0) << events << output;
-  ASSERT_FALSE(gEvents.empty()) << output;
-  EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "ss play"), gEvents.end()) << events;
-  EXPECT_EQ(std::find(gEvents.begin(), gEvents.end(), "scene 5 dmSaveScene (from 15, exit code 2)"), gEvents.end())
-      << events;
-  EXPECT_EQ(output.find("still referenced"), std::string::npos) << events << output;
-  EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << events << output;
+  for (const char* closeOn : {"scene 7 gmSpecialStageEnter (from 1, exit code 6)", "ss play"}) {
+    SCOPED_TRACE(closeOn);
+    writeSpecialStageRun(cwd.path(), &options);
+    options.startStage = 18;
+    gCloseOn = closeOn;
+    gSsWatcher = nullptr;
+    const int code = run(10000, ssOnScene);
+    std::string events;
+    for (const std::string& e : gEvents) events += e + "\n";
+    ASSERT_EQ(code, 0) << events << output;
+    ASSERT_FALSE(gEvents.empty()) << output;
+    EXPECT_EQ(gEvents.back(), gCloseOn) << events << output;
+    EXPECT_EQ(output.find("still referenced"), std::string::npos) << events << output;
+    EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << events << output;
+  }
 }
 
 // Closed while the special stage's pause is open, once while it takes its
@@ -814,22 +816,6 @@ TEST_F(WholeGame, ClosingWithTheSpecialStagePauseOpenEndsAtOnce) {
     EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << events << output;
     EXPECT_EQ(output.find("still referenced"), std::string::npos) << events << output;
   }
-}
-
-// Closed on the special stage's loading screen, while its build runs: the
-// build is released and the program ends without entering the stage.
-TEST_F(WholeGame, ClosingOnTheSpecialStageLoadingScreenReleasesTheBuild) {
-  writeSpecialStageRun(cwd.path(), &options);
-  options.startStage = 18;
-  gCloseOn = "scene 7 gmSpecialStageEnter (from 1, exit code 6)";
-  gSsWatcher = nullptr;
-  const int code = run(10000, ssOnScene);
-  std::string events;
-  for (const std::string& e : gEvents) events += e + "\n";
-  ASSERT_EQ(code, 0) << events << output;
-  EXPECT_EQ(gEvents.back(), gCloseOn) << events << output;
-  EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << events << output;
-  EXPECT_EQ(output.find("still referenced"), std::string::npos) << events << output;
 }
 
 }  // namespace
