@@ -409,25 +409,6 @@ TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
   EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << output;
 }
 
-// Two runs in one process, as an embedding program or a test makes them:
-// the first is closed as the main menu comes up; the second finds nothing of
-// it (the fixed loading picture, the main menu's records, the fade) and goes
-// on to stage 0.
-TEST_F(WholeGame, ASecondRunInOneProcessStartsAfresh) {
-  runs = 2;
-  gCloseOn = "scene 4 dmMainMenu (from 3, exit code 0)";
-  gCloseOnSecondRun = "stage 0 start";
-  ASSERT_EQ(run(10000), 0) << output;
-  std::vector<std::string> twice = bootToStageZero();
-  twice.resize(5);  // up to the main menu
-  twice.push_back("run left: nothing");
-  twice.push_back("second run");
-  for (const std::string& e : bootToStageZero()) twice.push_back(e);
-  twice.push_back("run left: nothing");
-  EXPECT_EQ(gEvents, twice) << output;
-  EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << output;
-}
-
 // A player with no pad and no Config/Keyboard.cfg: Return on the title and
 // Space on the main menu, as key presses arrive, reach stage 0.
 TEST_F(WholeGame, TheKeyboardAloneGoesFromTheTitleToStageZero) {
@@ -895,6 +876,36 @@ TEST_F(WholeGame, StartWithStageOneOpenSavesAndReachesTheWorldMapWithTheTitleMus
   const std::vector<uint8_t> after = saveFileLoad(savePath);
   EXPECT_EQ(after.size(), before.size());
   EXPECT_NE(after, before);  // the save scene wrote it
+}
+
+// Two runs in one process, as an embedding program or a test makes them:
+// the first is closed as the main menu comes up, the second (stage 1 is
+// open) goes from the main menu through the save scene to the world map and
+// is closed there, its fade still held. Neither leaves a record of its heap
+// or task pool behind (the fixed loading picture, the main menu's records,
+// the fade), and the second finds nothing of the first.
+TEST_F(WholeGame, ASecondRunInOneProcessStartsAfresh) {
+  saveFileStore(cwd.path() + "/ky_game_save.dat", saveFileWrite(SaveFileFixture{.state = 3, .progress = 1}));
+  runs = 2;
+  gCloseOn = "scene 4 dmMainMenu (from 3, exit code 0)";
+  gCloseOnSecondRun = "world map MainMap ready";
+  gMapWatcher = nullptr;
+  const int code = run(10000, mapOnScene);
+  std::string events;
+  for (const std::string& e : gEvents) events += e + "\n";
+  ASSERT_EQ(code, 0) << events << output;
+  std::vector<std::string> first = bootToStageZero();
+  first.resize(5);  // up to the main menu
+  first.push_back("run left: nothing");
+  first.push_back("second run");
+  first.push_back(first[0]);
+  ASSERT_GT(gEvents.size(), first.size()) << events << output;
+  EXPECT_EQ(std::vector<std::string>(gEvents.begin(), gEvents.begin() + std::ptrdiff_t(first.size())), first)
+      << events << output;
+  for (const char* e : {"scene 5 dmSaveScene (from 4, exit code 4)", "world map MainMap ready"})
+    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), e), gEvents.end()) << e << "\n" << events << output;
+  EXPECT_EQ(gEvents.back(), "run left: nothing") << events << output;
+  EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << output;
 }
 
 }  // namespace
