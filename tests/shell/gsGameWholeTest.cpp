@@ -885,7 +885,10 @@ TEST_F(WholeGame, StartWithStageOneOpenSavesAndReachesTheWorldMapWithTheTitleMus
 // or task pool behind (the fixed loading picture, the main menu's records,
 // the fade), and the second finds nothing of the first.
 TEST_F(WholeGame, ASecondRunInOneProcessStartsAfresh) {
-  saveFileStore(cwd.path() + "/ky_game_save.dat", saveFileWrite(SaveFileFixture{.state = 3, .progress = 1}));
+  SaveFileFixture save;
+  save.state = 3;
+  save.progress = 1;  // story level 1: stage 1 open
+  saveFileStore(cwd.path() + "/ky_game_save.dat", saveFileWrite(save));
   runs = 2;
   gCloseOn = "scene 4 dmMainMenu (from 3, exit code 0)";
   gCloseOnSecondRun = "world map MainMap ready";
