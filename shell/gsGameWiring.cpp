@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "frontend/boot/dmMainMenu.h"
 #include "frontend/boot/dmTitleSound.h"
 #include "frontend/dmFrontHooks.h"
 #include "frontend/dmFrontStandIn.h"
@@ -91,6 +92,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   aoSysHooksFill(&hooks);
   gmSysHooksFill(&hooks);
   ssSysHooksFill(&hooks);
+  dmMainMenuSysHooksFill(&hooks);
   gsSysSetHooks(hooks);
   DM_KIT_HOOKS kitHooks{};
   gmKitHooksFill(&kitHooks);

@@ -55,6 +55,16 @@ struct GS_SYS_HOOKS {
   // exists) by the teardown.
   void (*noticeForget)();
   void (*noticeDelete)();
+  // The kit's part of the teardown: what it keeps for the whole run (the
+  // fixed loading screen's resource, the screen fade) goes, so that a later
+  // start-up in the same process makes them anew.
+  void (*kitTerm)();
+
+  // --- the front end ---
+  // The front end's part of the teardown: its screens' records kept across
+  // scenes (the main menu's) are forgotten; their tasks and memory go with
+  // the task pool and the heap.
+  void (*frontTerm)();
 
   // --- online play ---
   // Creates the lobby invitation listener; the teardown deletes it when it exists.

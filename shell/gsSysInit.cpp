@@ -321,6 +321,8 @@ void gsSysTerm() {
   if (h.lobbySessionDelete) h.lobbySessionDelete();
   if (h.noticeDelete) h.noticeDelete();
   if (h.trophyDelete) h.trophyDelete();
+  if (h.frontTerm) h.frontTerm();
+  if (h.kitTerm) h.kitTerm();
   aoStorage::Term();
   clearWord(kGsWordTermGlobal);
   if (h.layoutPoolsFree) h.layoutPoolsFree();

@@ -92,9 +92,20 @@ CPause::~CPause() {
   if (ssPauseInst == this) ssPauseInst = nullptr;
 }
 
+// The loop asks for the end: the pause closes (resumed) at once. The capture
+// it was taking would wait for a draw pass the ending loop no longer runs; a
+// snapshot already started is let finish first.
+bool CPause::CloseOnRequest() {
+  if (!closeRequest || ssSnapCapBusy()) return false;
+  ssPauseResult = kSsPauseResume;
+  SetStep(&CPause::StepClose);
+  return true;
+}
+
 void CPause::StepCapture() {
   dmScreenCapture* capture = dmScreenCaptureGet();
   if (FramesBefore() == 0) SetSubStep(0);
+  if (CloseOnRequest()) return;
   switch (SubStep()) {
     case 0:
       ssCaptureSetup(capture);

@@ -45,6 +45,8 @@ class CPause final : public gm::CStepTaskOwner {
   int32_t closeRequest = 0;
 
  private:
+  // With the close request set: goes to StepClose and answers true.
+  bool CloseOnRequest();
   void Leave(int kind, int32_t result);
 };
 

@@ -137,6 +137,14 @@ void dmFixLoadFree() {
   gFixLoadRes = nullptr;
 }
 
+void dmFixLoadShutdown() {
+  gFixLoadProgram = nullptr;
+  if (!gFixLoadRes) return;
+  gFixLoadRes->~Resource();
+  kyHeapFree(gFixLoadRes);
+  gFixLoadRes = nullptr;
+}
+
 dmFixLoadProgram* dmFixLoadStart() {
   gFixLoadProgram = new (kDmFixLoadTaskPriority) dmFixLoadProgram();
   return gFixLoadProgram;

@@ -43,6 +43,10 @@ int dmFixLoadIsSettled(const DM_FIXLOAD_RES* res);
 // Destroys and frees the resource global (shut-down and tests). Its texture
 // list must have been released, or never loaded.
 void dmFixLoadFree();
+// The program's shut-down: the resource is destroyed and freed (its texture
+// list's release queued) and a running screen forgotten (its task goes with
+// the task pool), so a later start-up makes both anew.
+void dmFixLoadShutdown();
 
 // Starts the screen: sets the special stage's start parameters, starts its
 // build, enables the picture and fades in from white over 32 frames. Returns

@@ -152,15 +152,16 @@ void dmNoticeProgram::QueueDraw() {
 
 void dmNoticeProgram::StateOpen() {
   const DM_NOTICE_KIND& row = Row();
-  if (row.picture && !picture.IsReady()) {
-    // A missing picture archive keeps the notice waiting here.
+  // A picture archive that is missing or refused leaves the notice without
+  // its picture.
+  if (row.picture && !picture.IsReady() && !picture.Failed()) {
     picture.LoadStep(kDmNoticePictureArchive);
     return;
   }
   if (!box.IsBuilt()) return;
   box.drawKey = kDmNoticeDrawKey;
   visible = 1;
-  if (row.picture) {
+  if (row.picture && picture.IsReady()) {
     box.SetPicture(picture.Layout(), kDmNoticePictureTrack, picture.TexList(), kPictureX, kPictureY, 0);
   } else {
     box.ClearPicture();

@@ -24,6 +24,13 @@ void dmSoundEffectLoader::Load(const char* name, const char*) {
   }
 }
 
+int dmSoundEffectLoader::Failed() const {
+  if (state != 1) return 0;
+  const int32_t status = kySoundSystem()->loadStates[slot];
+  const bool held = status == kPlLoadComplete && kySoundSystem()->cueSheets[slot];
+  return status != kPlLoadLoading && !held ? 1 : 0;
+}
+
 // Only a slot this loader asked for is emptied: an idle loader must not
 // release a sheet that belongs to someone else.
 void dmSoundEffectLoader::Release() {
@@ -44,7 +51,11 @@ void dmSoundMusicLoader::Load(const char* name, const char* archive) {
     kySoundCueSheetLoadBound(archive, kDmSoundBankLoadPriority);
     state = 1;
   } else if (state == 1) {
-    if (gsSndRequestDone(&request)) state = 2;
+    // Idle: nothing loads the slot any more, so nothing would end the request.
+    if (gsSndRequestDone(&request) || kySoundMusicStatus() == kPlLoadIdle) {
+      request = GS_SND_REQUEST{};
+      state = 2;
+    }
   }
 }
 

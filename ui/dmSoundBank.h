@@ -44,9 +44,15 @@ class dmSoundEffectLoader final : public dmSoundSlotLoader {
  public:
   void Load(const char* name, const char* archive) override;
   void Release() override;
+  // 1 while loading when the load has ended without the sheet: refused, or
+  // the slot emptied by another user of it (or a sound system that is not
+  // up). The loader then never becomes loaded.
+  int Failed() const;
 };
 
 // Slot 2: the music sheet and its stream package; no names: loaded at once.
+// A load that ends without them (refused, or the slot emptied by another
+// user of it) counts as loaded: the object plays no music.
 class dmSoundMusicLoader final : public dmSoundSlotLoader {
  public:
   void Load(const char* name, const char* archive) override;

@@ -57,6 +57,12 @@ int fixLoadIsReady(void* res) {
   return dmFixLoadIsSettled(static_cast<DM_FIXLOAD_RES*>(res));
 }
 
+void kitTerm() {
+  plCallLog("dmKitTerm");
+  dmFixLoadShutdown();
+  dmFadeEnd();
+}
+
 void noticeForget() {
   plCallLog("dmNoticeForget");
   dmNoticeForget();
@@ -79,4 +85,5 @@ void dmSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->fixLoadIsReady = fixLoadIsReady;
   hooks->noticeForget = noticeForget;
   hooks->noticeDelete = noticeDelete;
+  hooks->kitTerm = kitTerm;
 }

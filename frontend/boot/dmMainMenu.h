@@ -17,6 +17,7 @@
 #include "frontend/options/dmOptionScreen.h"
 
 struct DM_PRELOAD_KIND;
+struct GS_SYS_HOOKS;
 
 inline constexpr int kDmMainMenuCommonClips = 189;
 inline constexpr int kDmMainMenuLanguageClips = 189;
@@ -110,6 +111,12 @@ dmChainProgram* dmMainMenuChain();
 int dmMainMenuInviteWatching();
 int dmMainMenuTeardownRunning();
 extern int32_t dmMainMenuQuitFlag;
+// The program's shut-down: the records a visit keeps across scenes (input
+// source, chain, invitation watch, teardown) are forgotten; their memory and
+// tasks go with the heap and the task pool. Fills the teardown's front-end
+// slot (GS_SYS_HOOKS::frontTerm).
+void dmMainMenuShutdown();
+void dmMainMenuSysHooksFill(GS_SYS_HOOKS* hooks);
 
 // Kind 7.
 void dmMainMenuLoad();

@@ -11,6 +11,7 @@
 #include "shell/gsApp.h"
 #include "shell/gsMain.h"
 #include "shell/gsSeq.h"
+#include "shell/gsSysHooks.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUserSetup.h"
 #include "ui/aoSaveData.h"
@@ -449,4 +450,15 @@ int dmMainMenuInviteWatching() {
 }
 int dmMainMenuTeardownRunning() {
   return gMenuTeardown ? 1 : 0;
+}
+
+void dmMainMenuShutdown() {
+  gMenuInput = nullptr;
+  gMenuChain = nullptr;
+  gMenuWatch = nullptr;
+  gMenuTeardown = nullptr;
+}
+
+void dmMainMenuSysHooksFill(GS_SYS_HOOKS* hooks) {
+  hooks->frontTerm = dmMainMenuShutdown;
 }

@@ -1,8 +1,6 @@
 #include "frontend/boot/dmTitleSound.h"
 
 #include "framework/kyDebug.h"
-#include "framework/kySound.h"
-#include "platform/plAudio.h"
 #include "shell/gsFocus.h"
 #include "ui/dmSoundBank.h"
 
@@ -12,13 +10,12 @@ uint32_t dmTitleMusicFlag = 0;
 namespace {
 
 dmSoundBank* gHolder = nullptr;
-// The effect sheet's load ended in an error: the holder stays silent.
+// The effect sheet's load ended without it: the holder stays silent.
 bool gHolderFailed = false;
 
 bool effectSheetFailed() {
   const dmSoundBank* h = gHolder;
-  if (!h || h->borrowed || h->effectLoader.state != 1) return false;
-  return kySoundSystem()->loadStates[h->effectLoader.slot] == kPlLoadError;
+  return h && !h->borrowed && h->effectLoader.Failed();
 }
 
 }  // namespace

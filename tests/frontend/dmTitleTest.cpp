@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "framework/kySound.h"
 #include "game/objects/gmRand.h"
 #include "shell/gsFocus.h"
 #include "shell/gsUser.h"
@@ -424,6 +427,41 @@ TEST_F(Title, AMissingCueSheetLeavesTheHolderReadyAndSilent) {
     dmTitleSoundRelease();
     return dmTitleSoundGone() == 1;
   }));
+}
+
+// Every load of the holder's that ends without its file ends the wait on
+// it: the music's sheet or package missing, or a slot emptied by another
+// load of it while the holder waits. The wait is bounded by wall time.
+TEST_F(Title, TheHolderIsReadyWhicheverOfItsSoundsFailed) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;
+    int emptiedSlot;  // -1: none
+  } cases[] = {
+      {"music missing", {kDmTitleEffectSheet}, -1},
+      {"package missing", {kDmTitleEffectSheet, kDmTitleMusicSheet}, -1},
+      {"music slot emptied", {kDmTitleEffectSheet, kDmTitleMusicSheet, kDmTitleMusicPackage}, kKySoundMusicSlot},
+      {"effect slot emptied", {kDmTitleEffectSheet, kDmTitleMusicSheet, kDmTitleMusicPackage}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* f : c.files) {
+      writeFile(f, std::string(f) == kDmTitleMusicPackage ? cpkWrite({}) : csbWrite({}));
+    }
+    dmTitleSoundLoad();
+    if (c.emptiedSlot >= 0) kySoundCueSheetRelease(c.emptiedSlot);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!dmTitleSoundReady() && std::chrono::steady_clock::now() < until) {
+      frame();
+      dmTitleSoundLoad();
+    }
+    EXPECT_EQ(dmTitleSoundReady(), 1);
+    ASSERT_TRUE(frameUntil([] {
+      dmTitleSoundRelease();
+      return dmTitleSoundGone() == 1;
+    }));
+    std::filesystem::remove_all(std::filesystem::path(cwd.path()) / "SOUND");
+  }
 }
 
 }  // namespace

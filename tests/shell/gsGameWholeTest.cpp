@@ -21,6 +21,7 @@
 #include "framework/kyMotion.h"
 #include "platform/plDeviceRecord.h"
 #include "frontend/boot/dmMainMenu.h"
+#include "frontend/boot/dmTitleSound.h"
 #include "frontend/options/dmHelpOpt.h"
 #include "frontend/worldmap/dmWorldMap.h"
 #include "game/manager/gmPause.h"
@@ -36,6 +37,8 @@
 #include "online/ranking/dmRankMenu.h"
 #include "online/ranking/dmRankModeSelect.h"
 #include "platform/plDebug.h"
+#include "ui/dmFade.h"
+#include "ui/dmFixLoad.h"
 #include "ui/dmMenuCommon.h"
 #include "platform/plInput.h"
 #include "platform/plRegion.h"
@@ -55,9 +58,11 @@
 #include "special_stage/ssGfxPasses.h"
 #include "special_stage/ssMain.h"
 #include "special_stage/ssMapState.h"
+#include "special_stage/ssPause.h"
 #include "special_stage/ssResult.h"
 #include "special_stage/ssRun.h"
 #include "special_stage/ssSeqCurves.h"
+#include "tests/support/csbWriter.h"
 #include "tests/support/resultArchiveWriter.h"
 #include "tests/support/saveFileWriter.h"
 #include "tests/support/ssCourseWriter.h"
@@ -82,6 +87,8 @@ bool gDriveRanking = false;  // with gDrive: the ranking row instead of help
 // so a run ends on what it waits for, not on a frame count a loaded machine
 // may not reach in time. The frame limit stays as the run's upper bound.
 std::string gCloseOn;
+// With two runs in one process: the second run's event (empty: gCloseOn).
+std::string gCloseOnSecondRun;
 
 void record(std::string event) {
   const bool close = !gCloseOn.empty() && event == gCloseOn;
@@ -271,6 +278,18 @@ void onScene(int from, int to, int exitCode) {
   }
 }
 
+// What a run kept for the next one in the same process: records of the
+// heap and task pool that went with it.
+void recordRunLeftovers() {
+  std::string left;
+  if (dmFixLoadResource()) left += " fixed loading picture";
+  if (dmFadeTask()) left += " fade";
+  if (dmMainMenuInput()) left += " main menu input";
+  if (dmMainMenuChain()) left += " main menu chain";
+  if (dmMainMenuInviteWatching()) left += " main menu invitation watch";
+  record("run left:" + (left.empty() ? std::string(" nothing") : left));
+}
+
 class WholeGame : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -296,6 +315,7 @@ class WholeGame : public ::testing::Test {
     gMenuDriver = nullptr;
     gDriver = nullptr;
     gCloseOn.clear();
+    gCloseOnSecondRun.clear();
     // The save file goes next to the program, here the test's folder.
     plExecutablePathOverride((cwd.path() + "/ky_game").c_str());
     // The title's backdrop needs its three files.
@@ -326,10 +346,20 @@ class WholeGame : public ::testing::Test {
     const pid_t child = fork();
     if (child == 0) {
       gsGameWire(options);
-      gsSeqSetObserver(observer);
-      gmStageStartObserver = [](int stage) { record("stage " + std::to_string(stage) + " start"); };
       plDebugCaptureBegin();
-      const int code = gsMain(options);
+      int code = 0;
+      for (int i = 0; i < runs && code == 0; ++i) {
+        if (i > 0) {
+          record("second run");
+          if (!gCloseOnSecondRun.empty()) gCloseOn = gCloseOnSecondRun;
+        }
+        gPresser = nullptr;
+        // A run's end takes its observer away.
+        gsSeqSetObserver(observer);
+        gmStageStartObserver = [](int stage) { record("stage " + std::to_string(stage) + " start"); };
+        code = gsMain(options);
+        if (runs > 1) recordRunLeftovers();
+      }
       if (gDriveMenu && gsAppClosing() && kyFrameCount() < options.frameLimit) record("closed before the frame limit");
       const std::string out = plDebugCaptureEnd();
       std::ofstream f(file, std::ios::binary);
@@ -355,6 +385,7 @@ class WholeGame : public ::testing::Test {
   bool hadRuntime = false;
   GS_RUN_OPTIONS options;
   std::string output;
+  int runs = 1;  // runs of gsMain in the child, one after the other
 };
 
 // The boot logos, the title until Start, the main menu's start row (a new
@@ -700,23 +731,72 @@ TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
-// Closed while the special stage is played: the close ends the loop and runs
+// Closed on the special stage's loading screen, while its build runs, and
+// while the stage is played: the close ends the build or the loop and runs
 // the stage's release list before the device goes; no scene follows.
 TEST_F(WholeGame, ClosingDuringASpecialStageReleasesIt) {
-  writeSpecialStageRun(cwd.path(), &options);
-  options.startStage = 18;
-  gCloseOn = "ss play";
-  gSsWatcher = nullptr;
-  const int code = run(10000, ssOnScene);
-  std::string events;
-  for (const std::string& e : gEvents) events += e + "\n";
-  ASSERT_EQ(code, 0) << events << output;
-  ASSERT_FALSE(gEvents.empty()) << output;
-  EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "ss play"), gEvents.end()) << events;
-  EXPECT_EQ(std::find(gEvents.begin(), gEvents.end(), "scene 5 dmSaveScene (from 15, exit code 2)"), gEvents.end())
-      << events;
-  EXPECT_EQ(output.find("still referenced"), std::string::npos) << events << output;
-  EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << events << output;
+  for (const char* closeOn : {"scene 7 gmSpecialStageEnter (from 1, exit code 6)", "ss play"}) {
+    SCOPED_TRACE(closeOn);
+    writeSpecialStageRun(cwd.path(), &options);
+    options.startStage = 18;
+    gCloseOn = closeOn;
+    gSsWatcher = nullptr;
+    const int code = run(10000, ssOnScene);
+    std::string events;
+    for (const std::string& e : gEvents) events += e + "\n";
+    ASSERT_EQ(code, 0) << events << output;
+    ASSERT_FALSE(gEvents.empty()) << output;
+    EXPECT_EQ(gEvents.back(), gCloseOn) << events << output;
+    EXPECT_EQ(output.find("still referenced"), std::string::npos) << events << output;
+    EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << events << output;
+  }
+}
+
+// Closed while the special stage's pause is open, once while it takes its
+// capture and once with its menu up: the pause goes to its close step, the
+// loop ends and the stage's release list runs at once, not after the close's
+// frame limit. Start is pressed on pad 0 every other frame of the stage.
+KY_TCB* gPauseCloser = nullptr;
+bool gPauseCloseOnMenu = false;
+
+int pauseCloserMain(KY_TCB*) {
+  ss::CPause* p = ssPauseInst;
+  if (!p) return 0;
+  const bool menu = p->CurrentStep() == gm::CStepTask::StepOf(&ss::CPause::StepMenu);
+  if (gPauseCloseOnMenu ? menu : !menu) {
+    record(menu ? "pause menu closed by the window" : "pause capture closed by the window");
+    gsAppCloseRequest();
+    kyTaskEnd(gPauseCloser);
+    gPauseCloser = nullptr;
+  }
+  return 0;
+}
+
+void pauseOnScene(int from, int to, int exitCode) {
+  ssOnScene(from, to, exitCode);
+  if (to == 15 && !gPauseCloser)
+    gPauseCloser = kyTaskCreate(kyDefaultTaskManager, pauseCloserMain, nullptr, 1, 0, 0, "TEST_PAUSE_CLOSE");
+}
+
+TEST_F(WholeGame, ClosingWithTheSpecialStagePauseOpenEndsAtOnce) {
+  for (const bool onMenu : {false, true}) {
+    SCOPED_TRACE(onMenu ? "menu" : "capture");
+    playWriteSpecialStage(cwd.path());
+    std::ofstream(cwd.path() + "/pause.txt") << "0+ 0 -\nscene 15\n0+ 0 start pulse\n";
+    options.inputScript = cwd.path() + "/pause.txt";
+    options.startStage = 18;
+    gPauseCloseOnMenu = onMenu;
+    gPauseCloser = nullptr;
+    gSsWatcher = nullptr;
+    const int code = run(10000, pauseOnScene);
+    std::string events;
+    for (const std::string& e : gEvents) events += e + "\n";
+    ASSERT_EQ(code, 0) << events << output;
+    const std::string closed = onMenu ? "pause menu closed by the window" : "pause capture closed by the window";
+    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), closed), gEvents.end()) << events << output;
+    EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << events << output;
+    EXPECT_EQ(output.find("still referenced"), std::string::npos) << events << output;
+  }
 }
 
 }  // namespace
@@ -763,6 +843,72 @@ TEST_F(WholeGame, ClosingOnTheWorldMapAfterASpecialStageReleasesTheMap) {
       << events;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << events << output;
   EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << events << output;
+}
+
+}  // namespace
+
+namespace {
+
+// A player whose save has stage 1 open takes the main menu's start row to
+// the save scene and the world map. The data has the title's effect sheet
+// but not its music (sheet and package), and no message-box files: the save
+// scene writes the save and the map comes up.
+TEST_F(WholeGame, StartWithStageOneOpenSavesAndReachesTheWorldMapWithTheTitleMusicMissing) {
+  const std::vector<uint8_t> sheet = csbWrite({});
+  const std::filesystem::path file = std::filesystem::path(cwd.path()) / kDmTitleEffectSheet;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(sheet.data()), std::streamsize(sheet.size()));
+  SaveFileFixture save;
+  save.state = 3;
+  save.progress = 1;  // story level 1: stage 1 open
+  const std::string savePath = cwd.path() + "/ky_game_save.dat";
+  saveFileStore(savePath, saveFileWrite(save));
+  const std::vector<uint8_t> before = saveFileLoad(savePath);
+  gCloseOn = "world map MainMap ready";
+  gMapWatcher = nullptr;
+  const int code = run(10000, mapOnScene);
+  std::string events;
+  for (const std::string& e : gEvents) events += e + "\n";
+  ASSERT_EQ(code, 0) << events << output;
+  EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "scene 5 dmSaveScene (from 4, exit code 4)"), gEvents.end())
+      << events << output;
+  EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), gCloseOn), gEvents.end()) << events << output;
+  const std::vector<uint8_t> after = saveFileLoad(savePath);
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_NE(after, before);  // the save scene wrote it
+}
+
+// Two runs in one process, as an embedding program or a test makes them:
+// the first is closed as the main menu comes up, the second (stage 1 is
+// open) goes from the main menu through the save scene to the world map and
+// is closed there, its fade still held. Neither leaves a record of its heap
+// or task pool behind (the fixed loading picture, the main menu's records,
+// the fade), and the second finds nothing of the first.
+TEST_F(WholeGame, ASecondRunInOneProcessStartsAfresh) {
+  SaveFileFixture save;
+  save.state = 3;
+  save.progress = 1;  // story level 1: stage 1 open
+  saveFileStore(cwd.path() + "/ky_game_save.dat", saveFileWrite(save));
+  runs = 2;
+  gCloseOn = "scene 4 dmMainMenu (from 3, exit code 0)";
+  gCloseOnSecondRun = "world map MainMap ready";
+  gMapWatcher = nullptr;
+  const int code = run(10000, mapOnScene);
+  std::string events;
+  for (const std::string& e : gEvents) events += e + "\n";
+  ASSERT_EQ(code, 0) << events << output;
+  std::vector<std::string> first = bootToStageZero();
+  first.resize(5);  // up to the main menu
+  first.push_back("run left: nothing");
+  first.push_back("second run");
+  first.push_back(first[0]);
+  ASSERT_GT(gEvents.size(), first.size()) << events << output;
+  EXPECT_EQ(std::vector<std::string>(gEvents.begin(), gEvents.begin() + std::ptrdiff_t(first.size())), first)
+      << events << output;
+  for (const char* e : {"scene 5 dmSaveScene (from 4, exit code 4)", "world map MainMap ready"})
+    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), e), gEvents.end()) << e << "\n" << events << output;
+  EXPECT_EQ(gEvents.back(), "run left: nothing") << events << output;
+  EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -363,13 +363,24 @@ TEST_F(SysInit, TeardownReleasesInItsOrder) {
   ASSERT_TRUE(bootToMakerLogo());
   kyPadInit(kyPads, kKyPadCount);
   kyPadVibration(-1, 1000, 2000);
+  // The picture's texture list goes through the render requests first; the
+  // teardown then frees the resource.
+  DM_FIXLOAD_RES* picture = dmFixLoadResource();
+  ASSERT_NE(picture, nullptr);
+  for (int i = 0; i < 10 && !picture->IsReleased(); ++i) {
+    picture->ReleaseStep();
+    frame();
+  }
   plCallLogBegin();
   gsSysTerm();
   const std::vector<std::string> expected = {
       word(kGsWordTermCounter), "aoSyncDropChannels", "aoSyncManagerDelete",
       "aoInviteListenerDelete", "aoLobbySessionDelete", "dmNoticeDelete", "aoTrophyDelete",
-      "aoStorageTerm",          word(kGsWordTermGlobal), "dmLayoutPoolsFree"};
+      "dmKitTerm",              "aoStorageTerm",         word(kGsWordTermGlobal), "dmLayoutPoolsFree"};
   EXPECT_EQ(plCallLogSnapshot(), expected);
+  // The kit lets go of what it kept for the run.
+  EXPECT_EQ(dmFixLoadResource(), nullptr);
+  EXPECT_EQ(dmFadeTask(), nullptr);
   for (const KY_PAD& p : kyPads) {
     EXPECT_EQ(p.vibrationOn, 0);
     EXPECT_EQ(p.leftMotor + p.rightMotor, 0);

@@ -4,6 +4,8 @@
 // the empty notice of kind 2 and the preloader's kind 5.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "shell/gsSysSettings.h"
 #include "tests/support/clipArchiveWriter.h"
 #include "tests/support/msgFileWriter.h"
@@ -189,13 +191,17 @@ TEST_F(Notice, PreloaderKindFiveDismissesAndRemovesTheNotice) {
   EXPECT_EQ(dmNoticeResult, kDmNoticeNoResult);
 }
 
-TEST_F(Notice, ANoticeWaitingForAMissingPictureIsRemovedByASceneChange) {
+// Without its picture archive the disconnection notice opens without the
+// picture (it does not wait for a file that failed), and a scene change
+// removes it.
+TEST_F(Notice, ANoticeWhosePictureIsMissingOpensWithoutIt) {
   DM_PRELOAD_KIND k{};
   dmNoticePreloadOps(&k);
   dmNoticeOpenCurrent(kDmNoticeDisconnect);
-  for (int i = 0; i < 30; ++i) frame();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!(dmNoticeCurrent && dmNoticeCurrent->IsShown()) && std::chrono::steady_clock::now() < until) frame();
   ASSERT_NE(dmNoticeCurrent, nullptr);
-  EXPECT_EQ(dmNoticeCurrent->IsVisible(), 0);  // it waits for its picture
+  EXPECT_EQ(dmNoticeCurrent->IsShown(), 1);
   EXPECT_EQ(k.isReleased(), 0);
   k.release();
   EXPECT_TRUE(frameUntil([&] { return k.isReleased() != 0; }, 400));
