@@ -44,7 +44,9 @@ void azaraBlend(GM_OBJ_WORK* o, uint32_t right, uint32_t left, float fade, bool 
 }
 
 // An effect of the Azara sits on its node and stops once the Azara sets the
-// effect's bit; the breath then arms its attack box.
+// effect's bit; the breath then arms its attack box. The end is looked at
+// from the frame after the stop on, so the armed breath meets at least one
+// hit pass even when its effect has nothing to play and so ends as it stops.
 void azaraEffStep(GM_OBJ_WORK* eff) {
   GM_OBJ_WORK* o = gmObjGet(eff->parent);
   if (!o) {
@@ -54,13 +56,18 @@ void azaraEffStep(GM_OBJ_WORK* eff) {
   const uint32_t bit = eff->word[0].u;
   const GM_VEC3 n = gmEneNodePos(o, bit == kGmEneAzaraStopBreath ? kAzaraBreathNode : kAzaraAuraNode);
   eff->pos = n;
-  if (!eff->word[1].i && (azaraFlags(o) & bit)) {
+  if (eff->word[1].i) {
+    if (eff->dispFlags & kGmDispEnded) eff->flags |= kGmObjKill;
+    return;
+  }
+  if (azaraFlags(o) & bit) {
     eff->word[1].i = 1;
     gmObjEffectStop(eff);
     if (bit == kGmEneAzaraStopBreath && eff->boxes && eff->boxCount >= 2) {
       eff->boxes[1].attackMask = 6;
       eff->boxes[1].strength = 2;
     }
+    return;
   }
   if (eff->dispFlags & kGmDispEnded) eff->flags |= kGmObjKill;
 }

@@ -781,9 +781,7 @@ TEST_F(Row4Test, AnArmJetWatchesItsOwnersFlagAndFadesItsCue) {
   EXPECT_FLOAT_EQ(jet->pos.z, bodyObj()->pos.z + 64.0f);
   armFlags = 0;
   ticks(3);
-  EXPECT_NE(gmObjGet(h), nullptr);  // stopped, alive until its end
-  jet->dispFlags |= kGmDispEnded;
-  ticks(3);
+  // Stopped with nothing to play, its end has come at once.
   EXPECT_EQ(gmObjGet(h), nullptr);
   plAudioScriptCue("FinalBoss11", {});
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -622,9 +623,10 @@ class RivalChaseFightTest : public RivalChaseTest {
  protected:
   void play() {
     // The players stand still here: the rival's dashes must not end the
-    // stage, so their boxes stay out of the hit pass.
+    // stage, so their boxes stay out of the hit pass (the lead too unless
+    // a test keeps it in play).
     for (GM_PLY_WORK* p : ply)
-      if (p) p->obj.flags |= kGmObjDefeated;
+      if (p && !(leadInPlay && p == ply[0])) p->obj.flags |= kGmObjDefeated;
     GM_PLY_WORK* r = rival();
     if (!r || !r->obj.model) return;
     const bool ended = r->obj.dispFlags & kGmDispEnded;
@@ -650,6 +652,7 @@ class RivalChaseFightTest : public RivalChaseTest {
     return c ? c->loop.state : -1;
   }
   static constexpr int kClip = 40;
+  bool leadInPlay = false;
   int32_t motion = -1;
   int frames = 0;
 };
@@ -755,6 +758,88 @@ TEST_F(RivalChaseFightTest, EveryAttackComesBackToTheChase) {
     EXPECT_EQ(c->shotsLeft, 0);
     EXPECT_EQ(c->homingLeft, 0);
   }
+}
+
+// One planned shot from the chase, the lead standing in the rival's lane
+// just ahead of it: the shot rides the hand, is thrown, falls and lands,
+// and its blast or its fire hurts the lead; then every effect the attack
+// made, the shot and its fires among them, has ended within its fires'
+// 368 frames (the rival's attached effect aside). The rival's model is not
+// built in this world: its hand and attachment nodes are kept where a
+// model's would put them (10 ahead and 20 up; 10 up).
+TEST_F(RivalChaseFightTest, AShotFromTheChaseTravelsHurtsTheLeadAndEnds) {
+  GM_BOSS_CHASE_WORK* c = start();
+  ASSERT_NE(c, nullptr);
+  gmGmkScroll.speed = 0.0f;
+  GM_PLY_WORK* r = rivalIn(164);
+  ASSERT_NE(r, nullptr);
+  r->obj.pos = GM_VEC3{left() + param(45), gmktest::kGmkStandY, gmPlyLaneDepth(0)};
+  ticks(2);
+  leadInPlay = true;
+  gmRingCount = 10;
+  ply[0]->obj.flags &= ~(kGmObjDefeated | kGmObjLayer1);
+  put(0, r->obj.pos.x + 40.0f);
+  std::map<uint32_t, GM_VEC3> made;  // the attack's effects by handle, where first seen
+  const auto note = [&] {
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o->kind == kGmEffKind && !made.count(gmObjHandle(o).id)) made[gmObjHandle(o).id] = o->pos;
+  };
+  note();  // what was there before is not the attack's
+  for (auto& [id, at] : made) at.x = NAN;
+  GM_OBJ_HANDLE shot{};
+  float travelled = 0.0f;
+  bool hurt = false;
+  traceColumn("rival", [&] { return std::to_string(r->state) + "/" + std::to_string(r->motion); });
+  traceColumn("lead", [&] {
+    return std::to_string(ply[0]->state) + " x " + std::to_string(int(ply[0]->obj.pos.x)) + " y " +
+           std::to_string(int(ply[0]->obj.pos.y));
+  });
+  traceColumn("effects", [&] {
+    std::string out;
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o->kind == kGmEffKind)
+        out += std::to_string(int(o->pos.x)) + "," + std::to_string(int(o->pos.y)) +
+               (o->boxes && o->boxCount >= 2 && (o->boxes[1].flags & kGmHitActive) ? "*" : "") + " ";
+    return out;
+  });
+  c->shotsLeft = 1;
+  c->finalDelay = 15.0f;
+  gRczEffects.clear();
+  gmPlyChangeState(r, 175);
+  ASSERT_TRUE(until(
+      [&] {
+        qxMatrixTranslation(&r->rivalNode[1], r->obj.pos.x + 10.0f, -(r->obj.pos.y - 20.0f), r->obj.pos.z);
+        qxMatrixTranslation(&r->rivalNode[0], r->obj.pos.x, -(r->obj.pos.y - 10.0f), r->obj.pos.z);
+        note();
+        for (GM_OBJ_WORK* o = gmObjList(); o && !gmObjGet(shot); o = o->next) {
+          if (o->kind == kGmEffKind && o->boxes && o->boxCount >= 2 && o->boxes[1].xMax == 96 &&
+              (o->boxes[1].flags & kGmHitActive) && !std::isnan(made[gmObjHandle(o).id].x)) {
+            shot = gmObjHandle(o);
+            const GM_VEC3 from = made[shot.id];
+            travelled = std::hypot(o->pos.x - from.x, o->pos.y - from.y);
+          }
+        }
+        hurt |= gmObjGet(shot) && ply[0]->state == 22;
+        return hurt;
+      },
+      900, "the shot lands and hurts the lead"));
+  EXPECT_GT(travelled, 16.0f) << "the shot did not travel";
+  EXPECT_EQ(r->state, 177) << "hurt by the shot, not by the rival";
+  leadInPlay = false;
+  int spawned = 0;
+  for (const auto& e : gRczEffects) spawned += e.second == 117 || e.second == 118;
+  EXPECT_EQ(spawned, 1);
+  const auto liveMade = [&] {
+    int n = 0;
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+      const auto it = made.find(gmObjHandle(o).id);
+      n += o->kind == kGmEffKind && it != made.end() && !std::isnan(it->second.x) &&
+           gmObjHandle(o).id != gmRivalAttached.id;
+    }
+    return n;
+  };
+  EXPECT_TRUE(until([&] { return liveMade() == 0; }, 8 + 360 + 60, "the attack's effects end")) << liveMade() << " left";
+  EXPECT_EQ(gmObjGet(shot), nullptr);
 }
 
 // The last charge: wind-up, then the burst motion with "k2_Boss2_06", the

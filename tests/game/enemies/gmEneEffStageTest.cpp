@@ -16,6 +16,7 @@
 #include "game/enemies/gmEneDawson.h"
 #include "game/enemies/gmEneKokekko.h"
 #include "game/enemies/gmEneScara.h"
+#include "game/gimmicks/gmGmkTypes.h"
 #include "game/manager/gmMapPieces.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmEff.h"
@@ -48,6 +49,7 @@ class EneEffStageTest : public PlyStageTest {
     gmMapStageClientInstall();
     gmEvtStageClientInstall();
     gmEneTypesRegister();
+    gmGmkTypesRegister();
   }
   void TearDown() override {
     if (started) stageEnd();
@@ -60,8 +62,10 @@ class EneEffStageTest : public PlyStageTest {
   // objects in object layer 1, every model archive with four models and
   // each given motion slot's archive with clips of the given lengths; then
   // the game start with the players standing at x.
+  // slotFiles: further enemy archives by resource slot, in place of the
+  // plain ones.
   void start(int32_t stage, const std::vector<EffPlaced>& placed, const std::map<int32_t, std::vector<float>>& clips,
-             float x) {
+             float x, const std::map<int32_t, std::vector<uint8_t>>& slotFiles = {}) {
     const uint16_t chars[2] = {0, 1};
     GM_LOAD_LIST parts[kGmLoadParts];
     gmLoadListOrder(stage, chars, 1, false, parts);
@@ -99,6 +103,10 @@ class EneEffStageTest : public PlyStageTest {
       }
       o.files[slotPath[slot]] = kybWrite(motions);
     }
+    for (const auto& [slot, bytes] : slotFiles) {
+      ASSERT_TRUE(slotPath.count(slot)) << slot;
+      o.files[slotPath[slot]] = bytes;
+    }
     kyPadInit(kyPads, kKyPadCount);
     gmStageNo = stage;
     gmCampaignValue[0] = 0;
@@ -114,6 +122,17 @@ class EneEffStageTest : public PlyStageTest {
   void end() {
     stageEnd();
     started = false;
+  }
+
+  // A model archive of four models whose node `node` sits at the root.
+  static std::vector<uint8_t> modelsWithNode(int16_t node) {
+    ModelFileDesc d = modelSampleDesc();
+    d.textures.reset();
+    while (int16_t(d.object->nodes.size()) <= node) d.object->nodes.push_back({.parent = 0});
+    modelLinkTree(d.object->nodes);
+    KybArchive a;
+    for (int i = 0; i < 4; ++i) a.members.push_back({.name = "M" + std::to_string(i) + ".QZ", .data = modelWrite(d)});
+    return kybWrite(a);
   }
 
   // The live effect objects with an active attack box.
@@ -220,6 +239,72 @@ TEST_F(EneEffStageTest, ScaraBlastHurtsForItsThirtyFrames) {
   EXPECT_EQ(armedFrames, 30);
   EXPECT_TRUE(hurtWhileArmed);
   EXPECT_EQ(gmObjGet(blast), nullptr) << "the blast did not end";
+  end();
+}
+
+// The lead walks into the trigger of slot 1; the Azara of that slot,
+// hovering beside the frozen water of the slot, breathes on it where it is.
+// The breath hurts no player (the lead stands in it), arms when the Azara
+// sets its bit again, strikes the water, which wells up, and then ends.
+TEST_F(EneEffStageTest, AzaraBreathArmsStrikesTheWaterAndEnds) {
+  constexpr uint16_t kSlot1 = 0x10;
+  ASSERT_NO_FATAL_FAILURE(start(6,
+                                {{kGmEneAzaraTriggerType, 1400, int(kEffStandY), kSlot1, {0, uint8_t(-64), 48, 96}},
+                                 {kGmEneAzaraType, 1480, int(kEffStandY) - 60, kSlot1, {0, 0, 0, 0}},
+                                 {kGmEneFrozenWaterType, 1460, int(kEffStandY), kSlot1, {0, 0, 40, 0}}},
+                                {{kGmEneAzaraMotionSlot, {10, 10, 20, 20, 10, 10, 60, 60}}}, 1240.0f,
+                                {{kGmEneAzaraMotionSlot - 2, modelsWithNode(26)}}));
+  GM_PLY_WORK* p0 = nullptr;
+  GM_PLY_WORK* p1 = nullptr;
+  ASSERT_TRUE(bothPlayers(p0, p1));
+  gmRingCount = 10;
+  GM_OBJ_HANDLE breath{};
+  GM_OBJ_HANDLE water{};
+  const GM_EVT_REC* waterRec = nullptr;
+  int madeAt = -1, armedAt = -1, endedAt = -1, struckAt = -1;
+  float leadX = 0.0f;
+  bool hurt = false;
+  for (int f = 0; f < 900 && endedAt < 0; ++f) {
+    PlPadState pad{};
+    if (madeAt < 0 && p0->obj.pos.x < 1420.0f) pad.buttons = 0x8;  // right, into the trigger
+    padFrame(pad);
+    GM_OBJ_WORK* a = gmObjGet(gmEneAzaraSlots[1].azara);
+    if (!waterRec) {
+      for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+        if (o->kind == kGmObjKindOther && gmStageObj(o)->rec && gmStageObj(o)->rec->type == kGmEneFrozenWaterType) {
+          water = gmObjHandle(o);
+          waterRec = gmStageObj(o)->rec;
+        }
+      }
+    }
+    if (madeAt < 0 && a) {
+      for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+        if (o->kind == kGmEffKind && o->parent == gmObjHandle(a) && o->word[0].u == kGmEneAzaraStopBreath) {
+          breath = gmObjHandle(o);
+          madeAt = f;
+        }
+      }
+    }
+    GM_OBJ_WORK* b = gmObjGet(breath);
+    if (b && armedAt < 0 && (b->boxes[1].attackMask & 0x4)) armedAt = f;
+    if (madeAt >= 0 && !b) endedAt = f;
+    if (gmObjGet(water) && struckAt < 0 && gmObjGet(water)->main2) struckAt = f;
+    if (b && armedAt == f) leadX = p0->obj.pos.x;
+    hurt |= p0->state == 22 && (madeAt < 0 || endedAt < 0);
+  }
+  ASSERT_GE(madeAt, 0) << "no breath was made";
+  EXPECT_GE(armedAt - madeAt, 30) << "armed before the Azara set its bit";
+  ASSERT_GE(armedAt, 0) << "the breath was never armed";
+  EXPECT_GE(endedAt, armedAt) << "the breath did not end";
+  ASSERT_NE(waterRec, nullptr) << "no frozen water was placed";
+  EXPECT_GE(struckAt, armedAt) << "the water was struck by the armed breath only";
+  EXPECT_FALSE(hurt) << "the breath hurt the lead";
+  EXPECT_NEAR(leadX, 1460.0f, 44.0f) << "the lead was not under the breath";
+  // The struck water wells up and freezes into a ball (its record's frozen
+  // marker, byte 11).
+  const auto frozen = [&] { return reinterpret_cast<const uint8_t*>(waterRec)[11] == 1; };
+  for (int f = 0; f < 400 && !frozen(); ++f) padFrame(PlPadState{});
+  EXPECT_TRUE(frozen()) << "the water did not freeze";
   end();
 }
 
