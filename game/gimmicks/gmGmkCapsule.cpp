@@ -6,6 +6,7 @@
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/gmGmkSolidShape.h"
 #include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
@@ -65,7 +66,7 @@ struct GM_GMK_CAPSULE_LID {
 };
 
 // The switch and the body: a placed object with model n of the capsule set
-// and a solid of its own.
+// and a solid block of its own (a player stands on the switch to open it).
 GM_GMK_CAPSULE* capsuleCreate(GM_EVT_REC* rec, float x, float y, int32_t model, uint16_t w, uint16_t h,
                               int16_t left, int16_t top) {
   GM_GMK_CREATE create;
@@ -82,6 +83,7 @@ GM_GMK_CAPSULE* capsuleCreate(GM_EVT_REC* rec, float x, float y, int32_t model, 
   s.height = h;
   s.boxLeft = left;
   s.boxTop = top;
+  gmGmkSolidBlock(&s);
   return c;
 }
 

@@ -12,6 +12,7 @@
 struct GM_EVT_REC;
 struct GM_OBJ_WORK;
 
+inline constexpr uint16_t kGmGmkCapsuleType = 111;
 inline constexpr int32_t kGmGmkCapsuleModelSlot = 2016;
 inline constexpr int32_t kGmGmkCapsuleMotionSlot = 2018;
 inline constexpr uint32_t kGmGmkCapsuleOpened = 0x1;

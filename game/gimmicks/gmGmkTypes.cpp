@@ -316,7 +316,7 @@ constexpr GM_OBJ_TYPE_REG kGmkTypeRows[] = {
     {94, gmGmkDashPanelCreate, 0},
     {95, gmGmkDashPanelCreate, 0},
     {96, gmGmkDashPanelCreate, 0},
-    {111, gmGmkCapsuleCreate, 0},
+    {kGmGmkCapsuleType, gmGmkCapsuleCreate, 0},
     {148, gmGmkSpringCreateRight, 0},
     {149, gmGmkSpringCreateLeft, 0},
     {248, gmGmkSwitchCreate, 0},

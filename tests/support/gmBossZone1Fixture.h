@@ -23,10 +23,12 @@ inline const std::vector<float> kZone1BodyClips = {60, 60, 60, 60, 60, 60, 60, 6
 inline const std::vector<float> kZone1SmallClips = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
                                                     30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
 
-inline std::vector<uint8_t> zone1Archive() {
+// coreNodeY: the height of the body's node 38, where the core rides during
+// the fight.
+inline std::vector<uint8_t> zone1Archive(float coreNodeY = 100.0f) {
   std::vector<BossNodeDesc> body;
   for (int16_t n = 7; n <= 60; ++n) {
-    const float y = n == 7 ? 0.0f : n == 38 ? 100.0f : n == 49 ? -240.0f : -10.0f;
+    const float y = n == 7 ? 0.0f : n == 38 ? coreNodeY : n == 49 ? -240.0f : -10.0f;
     body.push_back({.id = n, .parent = int16_t(n == 7 ? 0 : 7), .at = {0, y, 0}});
   }
   const std::vector<uint8_t> cap = bossModelFile(4, {{.id = 3, .parent = 0, .at = {0, -20, 0}}});

@@ -1,0 +1,86 @@
+// A boss stage's data for the whole-game runs: every file of the stage's load
+// lists (tests/shell/gsPlayFixture.h), with a map the players can walk and a
+// placement layer that sets the scene as a boss act's layout does (the
+// players' start, the closing bounds before the arena, the arena, the
+// capsule behind it), the boss's own archive and whatever further files the
+// boss reads.
+//
+// The map is W x H blocks of 64 units. Solid rectangles are given in whole
+// blocks (both collision layers); the floor is one of them. Below stage 28
+// the map's bounds keep 8 blocks clear on every side. Objects and rings are
+// placed by world position (the placement layer's blocks are 256 units).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/objects/gmStageLoad.h"
+#include "tests/support/evtLayerWriter.h"
+#include "tests/support/stageFixture.h"
+#include "tests/support/stageMapWriter.h"
+
+struct BossStagePlace {
+  uint16_t type = 0;
+  int32_t x = 0, y = 0;
+  uint16_t flags = 0;
+  std::vector<uint8_t> param{0, 0, 0, 0};  // parameter bytes 6 to 9
+};
+
+struct BossStageSolid {
+  int bx0, by0, bx1, by1;  // blocks, both corners included
+};
+
+struct BossStageMap {
+  uint16_t w = 64, h = 24;
+  std::vector<BossStageSolid> solids;
+  std::vector<BossStagePlace> objects;
+  std::vector<std::pair<int32_t, int32_t>> rings;
+};
+
+// The map's layout and collision archives.
+inline std::pair<std::vector<uint8_t>, std::vector<uint8_t>> bossStageMapFiles(const BossStageMap& d) {
+  collfix::Map m(d.w, d.h);
+  const uint16_t solid = collfix::blockRef(m.add(collfix::blockFull()));
+  for (const BossStageSolid& s : d.solids)
+    for (int layer = 0; layer < 2; ++layer) m.fill(layer, s.bx0, s.by0, s.bx1, s.by1, solid);
+  const uint16_t lw = uint16_t((d.w + 3) / 4), lh = uint16_t((d.h + 3) / 4);
+  EvtLayerDesc objects{.w = lw, .h = lh}, rings{.w = lw, .h = lh};
+  for (const BossStagePlace& o : d.objects) {
+    const uint32_t block = uint32_t(o.y / 256) * lw + uint32_t(o.x / 256);
+    objects.blocks[block].push_back(
+        evtObjEntry(uint8_t(o.x % 256), uint8_t(o.y % 256), o.type, o.flags, o.param));
+  }
+  for (const auto& [x, y] : d.rings) {
+    rings.blocks[uint32_t(y / 256) * lw + uint32_t(x / 256)].push_back(evtRingEntry(uint8_t(x % 256), uint8_t(y % 256)));
+  }
+  collfix::LayoutDesc layout;
+  layout.placement[1] = evtLayerWrite(objects);
+  layout.placement[4] = evtLayerWrite(rings);
+  return {collfix::layoutArchive(m, layout), collfix::attrArchive(m)};
+}
+
+// Writes stage `stage`'s files under dir (lead 0, partner 1) with the map,
+// the boss archive and the further files in place of the plain ones.
+inline void bossStageWrite(const std::string& dir, int stage, const BossStageMap& map,
+                           const std::vector<uint8_t>& bossArchive,
+                           const std::vector<std::pair<std::string, std::vector<uint8_t>>>& extra = {}) {
+  const uint16_t chars[2] = {0, 1};
+  GM_LOAD_LIST parts[kGmLoadParts];
+  gmLoadListOrder(stage, chars, 1, false, parts);
+  std::vector<std::string> paths;
+  StageFixtureOptions o;
+  const auto [layout, attrs] = bossStageMapFiles(map);
+  for (const GM_LOAD_LIST& l : parts) {
+    for (int32_t i = 0; i < l.count; ++i) {
+      const GM_LOAD_DESC& e = l.desc[i];
+      paths.push_back(e.path);
+      if (e.onLoaded == gmLoadOnMap && e.param == 0) o.files[e.path] = layout;
+      if (e.onLoaded == gmLoadOnMap && e.param == 3) o.files[e.path] = attrs;
+      if (e.onLoaded == gmLoadOnBoss) o.files[e.path] = bossArchive;
+    }
+  }
+  for (const auto& [path, bytes] : extra) o.files[path] = bytes;
+  stageFixtureWrite(dir, paths, o);
+}
