@@ -4,7 +4,14 @@
 // and achievements are kept, names are cleaned, invitations are rationed,
 // and a store that cannot be used stops the service program.
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+
+#include <cstddef>
 
 #include <algorithm>
 #include <fstream>
@@ -85,23 +92,76 @@ TEST(OnlineGuard, TheSecretFileIsMadeOnceForItsOwnerAndABadOneIsNotUsed) {
   OnlineTempDir dir;
   const std::string path = dir.file("account.key");
   PL_ONLINE_SECRET a, b;
-  ASSERT_TRUE(plOnlineLoadSecret(path, &a));
+  ASSERT_EQ(plOnlineLoadSecret(path, &a), kPlSecretKept);
   struct stat st{};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(st.st_size, off_t(kPlOnlineSecretSize));
-  ASSERT_TRUE(plOnlineLoadSecret(path, &b));
+  ASSERT_EQ(plOnlineLoadSecret(path, &b), kPlSecretKept);
   EXPECT_EQ(std::memcmp(a.bytes, b.bytes, sizeof a.bytes), 0);
   PL_ONLINE_SECRET c;
-  plOnlineRandomSecret(&c);
+  ASSERT_TRUE(plOnlineRandomSecret(&c));
   EXPECT_NE(std::memcmp(a.bytes, c.bytes, sizeof a.bytes), 0);
   // A file of another size is left alone; this run gets a secret of its own.
   const std::string bad = dir.file("bad.key");
   std::ofstream(bad, std::ios::binary) << "short";
   PL_ONLINE_SECRET d;
-  EXPECT_FALSE(plOnlineLoadSecret(bad, &d));
+  EXPECT_EQ(plOnlineLoadSecret(bad, &d), kPlSecretThisRun);
   std::ifstream in(bad, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "short");
+}
+
+// From here on the system's random source fails: a seccomp filter answers
+// getrandom with ENOSYS (this process only).
+bool guardBreakRandomSource() {
+#if defined(__x86_64__)
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_getrandom, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog prog{uint16_t(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+#else
+  return false;
+#endif
+}
+
+// Without a working random source no secret is invented: a kept secret is
+// still read, but an account that needs a new one is not signed in, and the
+// game can show why.
+TEST(OnlineGuard, AFailedRandomSourceRefusesTheSignInThatNeedsANewSecret) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the fault is made with an x86-64 seccomp filter";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  OnlineTempDir dir;
+  const std::string kept = dir.file("kept.key");
+  PL_ONLINE_SECRET before;
+  ASSERT_EQ(plOnlineLoadSecret(kept, &before), kPlSecretKept);
+  std::ofstream(dir.file("bad.key"), std::ios::binary) << "short";
+  auto run = [&] {
+    if (!guardBreakRandomSource()) _exit(3);
+    PL_ONLINE_SECRET s;
+    if (plOnlineRandomSecret(&s)) _exit(4);
+    if (plOnlineLoadSecret(kept, &s) != kPlSecretKept || std::memcmp(s.bytes, before.bytes, sizeof s.bytes) != 0) _exit(5);
+    if (plOnlineLoadSecret(dir.file("bad.key"), &s) != kPlSecretNone) _exit(6);
+    for (const std::string& path : {dir.file("new.key"), std::string()}) {
+      plOnlineConfig() = PL_ONLINE_CONFIG{};
+      plOnlineConfig().secretPath = path;
+      if (!plOnlineInit() || plOnlineLoggedOn()) _exit(7);
+      if (std::string(plOnlineSignOutReason()).find("random source failed") == std::string::npos) _exit(8);
+      plOnlineShutdown();
+    }
+    struct stat st{};
+    _exit(stat(dir.file("new.key").c_str(), &st) == 0 ? 9 : 0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
+              "new.key: none can be made \\(the system's random source failed: Function not implemented\\); not signed in");
 }
 
 TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeOrAWrongSecretWithAReason) {
