@@ -8,6 +8,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
@@ -401,7 +402,10 @@ TEST(OnlineGuard, InvitationsFromOneSenderAreRationed) {
   EXPECT_LE(got, size_t(PL_ONLINE_SERVICE_CONFIG{}.invitesPerMinute));
 }
 
-TEST(OnlineGuard, TheServiceProgramDoesNotStartOnAStoreItCannotUse) {
+// A store that cannot be used: the service program does not start; the
+// service a game hosts goes on in memory and says so in one line. The file
+// is left as it was either way.
+TEST(OnlineGuard, AStoreThatCannotBeUsedStopsTheServiceProgramAndTheGameHostSaysSo) {
   OnlineTempDir dir;
   const std::string path = dir.file("junk.db");
   const std::string junk(4096, 'j');
@@ -409,8 +413,87 @@ TEST(OnlineGuard, TheServiceProgramDoesNotStartOnAStoreItCannotUse) {
   OnlineServiceProcess service;
   EXPECT_FALSE(service.start({"--store=" + path}));
   EXPECT_EQ(service.exitCode(), 1);
+  const PL_ONLINE_CONFIG saved = plOnlineConfig();
+  plOnlineConfig() = PL_ONLINE_CONFIG{};
+  plOnlineConfig().hostPort = 0;
+  plOnlineConfig().storePath = path;
+  ::testing::internal::CaptureStderr();
+  const bool up = plOnlineInit();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(up);
+  EXPECT_NE(plOnlineHostedPort(), 0);
+  EXPECT_TRUE(plOnlineLoggedOn());
+  EXPECT_NE(said.find("online store " + path + ": "), std::string::npos) << said;
+  EXPECT_NE(said.find("; the service goes on with an empty store in memory.\n"), std::string::npos) << said;
+  plOnlineShutdown();
+  plOnlineConfig() = saved;
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
+}
+
+// A score whose commit fails is answered as failed, and what was answered
+// as kept is what the store holds. The commit is made to fail by a file-size
+// limit of 0 given to the running service program: its store was opened
+// with an empty write-ahead log, which every commit has to grow.
+TEST(OnlineGuard, AnUploadWhoseCommitFailsIsAnsweredAsFailed) {
+  OnlineTempDir dir;
+  const std::string store = "--store=" + dir.file("store.db");
+  const std::string wal = dir.file("store.db-wal");
+  // Ignored, the signal a write past the limit raises stays ignored in the program.
+  struct sigaction ignore{}, before{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+  auto upload = [](PlOnlineClient& c, uint64_t board, int32_t score) {
+    OnlineRecorder r;
+    c.registerCallResult(&r, c.uploadScore(board, kPlUploadKeepBest, score, nullptr, 0));
+    onlineRunUntil(c, c, [&] { return r.count(kPlOnlineScoreUploaded) != 0; });
+    EXPECT_FALSE(r.lastFailed(kPlOnlineScoreUploaded)) << "no answer for " << score;
+    return r.last<PL_ONLINE_SCORE_UPLOADED>(kPlOnlineScoreUploaded);
+  };
+  auto best = [](PlOnlineClient& c, uint64_t board) {
+    OnlineRecorder r;
+    c.registerCallResult(&r, c.downloadEntries(board, kPlEntriesGlobal, 1, 1));
+    onlineRunUntil(c, c, [&] { return r.count(kPlOnlineEntriesDownloaded) != 0; });
+    PL_ONLINE_ENTRY e{};
+    return c.downloadedEntry(r.last<PL_ONLINE_ENTRIES>(kPlOnlineEntriesDownloaded).entries, 0, &e, nullptr, 0) ? e.score : -1;
+  };
+  uint64_t board = 0;
+  {
+    OnlineServiceProcess service;
+    ASSERT_TRUE(service.start({store}));
+    auto c = onlineEnetClient(70, "Keeper", service.port(), 7);
+    OnlineRecorder r;
+    c->registerCallResult(&r, c->findOrCreateBoard("3", kPlSortDescending, kPlDisplayNumeric));
+    ASSERT_TRUE(onlineRunUntil(*c, *c, [&] { return r.count(kPlOnlineBoardFound) != 0; }));
+    board = r.last<PL_ONLINE_BOARD_FOUND>(kPlOnlineBoardFound).board;
+    ASSERT_NE(board, 0u);
+    EXPECT_TRUE(upload(*c, board, 100).success);
+    c.reset();
+    ASSERT_TRUE(service.command("quit\n"));
+    ASSERT_EQ(service.exitCode(), 0);
+  }
+  {
+    OnlineServiceProcess service;
+    ASSERT_TRUE(service.start({store}));
+    struct stat st{};
+    ASSERT_TRUE(stat(wal.c_str(), &st) != 0 || st.st_size == 0) << "the log is not empty";
+    rlimit limit{};
+    ASSERT_EQ(prlimit(service.pid(), RLIMIT_FSIZE, nullptr, &limit), 0);
+    limit.rlim_cur = 0;
+    ASSERT_EQ(prlimit(service.pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    auto c = onlineEnetClient(70, "Keeper", service.port(), 7);
+    const PL_ONLINE_SCORE_UPLOADED lost = upload(*c, board, 200);
+    EXPECT_FALSE(lost.success);
+    EXPECT_FALSE(lost.changed);
+    c.reset();
+    ASSERT_TRUE(service.command("quit\n"));
+    EXPECT_EQ(service.exitCode(), 0);
+  }
+  sigaction(SIGXFSZ, &before, nullptr);
+  OnlineServiceProcess service;
+  ASSERT_TRUE(service.start({store}));
+  auto c = onlineEnetClient(70, "Keeper", service.port(), 7);
+  EXPECT_EQ(best(*c, board), 100);
 }
 
 TEST(OnlineGuard, ScoresOfABurstAreKeptOnceTheStepEnds) {
