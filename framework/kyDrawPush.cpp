@@ -74,6 +74,20 @@ KY_DRAW_CMD* kyDrawTaskPush2(KY_TASK_MAIN main, uint16_t priority, const uintptr
   return pushTask(main, priority, pair ? pair[0] : 0, pair ? pair[1] : 0);
 }
 
+KY_DRAW_CMD* kyDrawPushDebugText(uint32_t key, int column, int row, const char* text) {
+  if (!text) return nullptr;
+  const size_t n = strnlen(text, 127);
+  auto* b = static_cast<KY_DEBUG_TEXT_BLOCK*>(kyDrawAlloc(uint32_t(sizeof(KY_DEBUG_TEXT_BLOCK) + n + 1)));
+  if (!b) return nullptr;
+  char* copy = reinterpret_cast<char*>(b + 1);
+  std::memcpy(copy, text, n);
+  copy[n] = '\0';
+  b->x = int16_t(column);
+  b->y = int16_t(row);
+  b->text = copy;
+  return kyDrawPush(key, -KY_EXEC_DEBUG_TEXT, b);
+}
+
 KY_DRAW_CMD* kyDrawPushCall(uint32_t key, KY_DRAW_CALL_FN fn, const void* data, uint32_t length) {
   if (!fn) return nullptr;
   auto* b = static_cast<KY_DRAW_CALL_BLOCK*>(kyDrawAlloc(sizeof(KY_DRAW_CALL_BLOCK) + length));

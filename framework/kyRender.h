@@ -115,6 +115,10 @@ static_assert(sizeof(KY_SCREEN_VERTEX) == 28, "screen vertices have a 28-byte st
 KY_DRAW_CMD* kyDrawTaskPush(KY_TASK_MAIN main, uint16_t priority, uintptr_t user);
 // The same with two user words (both 0 when pair is null).
 KY_DRAW_CMD* kyDrawTaskPush2(KY_TASK_MAIN main, uint16_t priority, const uintptr_t* pair);
+// A line of the debug-text overlay (graphics/qxDebugText.h) at a cell,
+// drawn on top of the picture; the text is copied (at most 127 bytes).
+// Nothing for a null text. Command {key, -2}.
+KY_DRAW_CMD* kyDrawPushDebugText(uint32_t key, int column, int row, const char* text);
 // Nothing when fn is null. With length > 0 the data is copied behind the
 // block and fn gets the copy; otherwise it gets data itself. Command {key, -5}.
 KY_DRAW_CMD* kyDrawPushCall(uint32_t key, KY_DRAW_CALL_FN fn, const void* data, uint32_t length);

@@ -1,7 +1,9 @@
 #include "platform/plOnline.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "platform/online/plOnlineApi.h"
@@ -18,6 +20,7 @@ std::atomic<int> gOverlay{-1};
 std::atomic<int> gFailCount{0};
 std::atomic<bool> gLoggedOn{true};
 bool gNoAnswer = false;  // the named service did not answer
+bool gNoSecret = false;  // no account secret could be made
 
 PL_ONLINE_CONFIG gOnlineConfig;
 // What plOnlineInit made: the local hub or the hosted service, and the client.
@@ -51,12 +54,24 @@ bool plOnlineInit() {
   cc.account = c.account;
   cc.name = c.name;
   cc.inviteAccount = c.inviteAccount;
+  PL_ONLINE_SECRET_STATE secret = kPlSecretThisRun;
   if (c.secretPath.empty()) {
-    plOnlineRandomSecret(&cc.secret);
+    if (!plOnlineRandomSecret(&cc.secret)) {
+      std::fprintf(stderr, "online: no account secret can be made (the system's random source failed: %s); "
+                   "not signed in.\n", std::strerror(errno));
+      secret = kPlSecretNone;
+    }
   } else {
-    plOnlineLoadSecret(c.secretPath, &cc.secret);
+    secret = plOnlineLoadSecret(c.secretPath, &cc.secret);
   }
   gNoAnswer = false;
+  gNoSecret = secret == kPlSecretNone;
+  if (gNoSecret) {
+    // Without a secret the account is not signed in anywhere.
+    gOnlineClient = std::make_unique<PlOnlineClient>(cc, nullptr);
+    gUp.store(true);
+    return true;
+  }
   PL_ONLINE_SERVICE_CONFIG sc;
   sc.storePath = c.storePath;
   std::unique_ptr<PlOnlineLink> link;
@@ -104,6 +119,7 @@ const char* plOnlineSignOutReason() {
   if (plOnlineLoggedOn()) return "";
   PlOnlineClient* c = plOnlineCurrentClient();
   if (c && c->refusal()) return c->refusalText();
+  if (gNoSecret) return "no account secret could be made (the system's random source failed)";
   if (gNoAnswer) return "the lobby service did not answer";
   return gUp.load() && c ? "the link to the lobby service was lost" : "";
 }

@@ -42,7 +42,8 @@ void plOnlineShutdown();
 // and, with a lobby service, its link is up.
 bool plOnlineLoggedOn();
 // Why the user is signed out, as a line to show ("" while signed in): the
-// lobby service turned the sign-in away, or did not answer.
+// lobby service turned the sign-in away or did not answer, or no account
+// secret could be made.
 const char* plOnlineSignOutReason();
 
 // --- state, for tests ---

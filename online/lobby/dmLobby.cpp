@@ -1,7 +1,10 @@
 #include "online/lobby/dmLobby.h"
 
+#include <cstdio>
+
 #include "framework/kyPad.h"
 #include "framework/kyRender.h"
+#include "framework/kyScreen.h"
 #include "frontend/boot/dmTitleSound.h"
 #include "game/manager/gmDeferred.h"
 #include "game/manager/gmGameFlow.h"
@@ -12,6 +15,7 @@
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
 #include "platform/plOnline.h"
+#include "platform/plWindow.h"
 #include "shell/aoPad.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysSettings.h"
@@ -182,6 +186,18 @@ void dmLobby::NoticePicture() {
 void dmLobby::ShowNotice(const char* name, bool picture, int32_t style) {
   if (picture) NoticePicture();
   notice.Show(dmLobbyMsgKind(name), style);
+}
+
+void dmLobby::SayWhySignedOut() {
+  const char* why = plOnlineSignOutReason();
+  if (!why || !*why) return;
+  char text[256];
+  std::snprintf(text, sizeof text, "Not signed in to the lobby service: %s.", why);
+  PlMessageBoxDesc box;
+  box.owner = kyScreen.window;
+  box.text = text;
+  box.caption = "Online play";
+  plMessageBoxOk(box);
 }
 
 void dmLobby::AddRow(const DM_LOBBY_ROW_DESC& row) {
@@ -396,6 +412,7 @@ void dmLobby::StSignIn() {
 void dmLobby::StSignInAbort() {
   if (state.frame == 0) notice.Close();
   if (!signedIn()) {
+    SayWhySignedOut();
     state.Set(&dmLobby::StSignInClose);
     return;
   }
@@ -498,6 +515,7 @@ void dmLobby::StOnlineLeave() {
 
 void dmLobby::StSignedOut() {
   result = kDmLobbyResultSignedOut;
+  SayWhySignedOut();
   StartExitFade();
   if (notice.BoxShown() || notice.HasPending()) notice.Close();
   state.Set(&dmLobby::StExitWait);

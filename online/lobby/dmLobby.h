@@ -241,6 +241,10 @@ class dmLobby final : public dmProgram {
   // Notice kind `name` (style 0), with the lobby's picture first when asked.
   void ShowNotice(const char* name, bool picture = false, int32_t style = 0);
   void NoticePicture();
+  // The player is signed out: why (the service's refusal, no answer, a lost
+  // link) is shown in the platform's notice box. The game's own boxes show
+  // only the texts of the message files.
+  void SayWhySignedOut();
   // Adds a row of the lobby's menus to the list menu.
   void AddRow(const DM_LOBBY_ROW_DESC& row);
 

@@ -1,7 +1,11 @@
 #include "online/net/aoInviteListener.h"
 
+#include <cstdio>
+
+#include "framework/kyDraw.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyPad.h"
+#include "framework/kyRender.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoLobbyData.h"
 #include "platform/online/plOnlineApi.h"
@@ -24,7 +28,17 @@ aoInviteListener::~aoInviteListener() {
 
 int aoInviteListener::Update(int) {
   plOnlineRunCallbacks();
+  ShowOffer();
   return StepUpdate();
+}
+
+void aoInviteListener::ShowOffer() {
+  PL_ONLINE_JOIN_REQUESTED offer{};
+  if (!plOnlineInviteOffered(&offer)) return;
+  const char* name = plOnlineGetFriendPersonaName(offer.inviter);
+  char line[128];
+  std::snprintf(line, sizeof line, "%s invites you to a game: F7 accepts, F8 declines", name && *name ? name : "A player");
+  kyDrawPushDebugText(kKyDrawKeyLast, kAoInviteColumn, kAoInviteRow, line);
 }
 
 void aoInviteListener::onOnline(int id, const void* data, bool) {

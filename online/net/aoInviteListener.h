@@ -1,6 +1,9 @@
 // The invitation listener: always running from system initialisation to the
 // teardown, it takes lobby join requests from the service and keeps the
 // pending one (flag and lobby id) for the screens that leave what they do.
+// While an invitation waits for the player's answer, each frame draws a line
+// saying who invites and which keys answer, at the bottom of the window (the
+// debug-text overlay, above every scene).
 #pragma once
 #include <cstdint>
 
@@ -23,7 +26,12 @@ class aoInviteListener final : public gm::CStepTaskOwner, public PlOnlineHandler
 
  private:
   void StepEmpty() {}
+  void ShowOffer();
 };
+
+// The cell of the invitation line (16-pixel cells of a 1280 x 720 picture).
+inline constexpr int kAoInviteColumn = 2;
+inline constexpr int kAoInviteRow = 42;
 
 // Makes the context's listener (nothing when one exists); logs the call.
 void aoInviteListenerCreate();

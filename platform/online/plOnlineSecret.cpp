@@ -20,8 +20,22 @@ bool plOnlineRandomSecret(PL_ONLINE_SECRET* out) {
   return true;
 }
 
-bool plOnlineLoadSecret(const std::string& path, PL_ONLINE_SECRET* out) {
-  plOnlineRandomSecret(out);
+namespace {
+
+// A fresh secret in place of the file's; none when the random source failed.
+PL_ONLINE_SECRET_STATE secretFresh(const std::string& path, const char* why, PL_ONLINE_SECRET* out) {
+  if (!plOnlineRandomSecret(out)) {
+    std::fprintf(stderr, "online account secret %s: %s, and no new one can be made (the system's random source "
+                 "failed: %s); not signed in.\n", path.c_str(), why, std::strerror(errno));
+    return kPlSecretNone;
+  }
+  std::fprintf(stderr, "online account secret %s: %s; signing in with a new one for this run.\n", path.c_str(), why);
+  return kPlSecretThisRun;
+}
+
+}  // namespace
+
+PL_ONLINE_SECRET_STATE plOnlineLoadSecret(const std::string& path, PL_ONLINE_SECRET* out) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd >= 0) {
     struct stat st{};
@@ -31,16 +45,15 @@ bool plOnlineLoadSecret(const std::string& path, PL_ONLINE_SECRET* out) {
     close(fd);
     if (ok) {
       *out = read_;
-      return true;
+      return kPlSecretKept;
     }
-    std::fprintf(stderr, "online account secret %s: not a secret of %zu bytes; signing in with a new one for this run.\n",
-                 path.c_str(), sizeof read_.bytes);
-    return false;
+    return secretFresh(path, "not a secret of 32 bytes", out);
   }
-  if (errno != ENOENT) {
-    std::fprintf(stderr, "online account secret %s: %s; signing in with a new one for this run.\n", path.c_str(),
-                 std::strerror(errno));
-    return false;
+  if (errno != ENOENT) return secretFresh(path, std::strerror(errno), out);
+  if (!plOnlineRandomSecret(out)) {
+    std::fprintf(stderr, "online account secret %s: none can be made (the system's random source failed: %s); "
+                 "not signed in.\n", path.c_str(), std::strerror(errno));
+    return kPlSecretNone;
   }
   // Written whole under a temporary name, then moved into place.
   const std::string tmp = path + ".new";
@@ -53,6 +66,7 @@ bool plOnlineLoadSecret(const std::string& path, PL_ONLINE_SECRET* out) {
     std::fprintf(stderr, "online account secret %s: cannot be written (%s); it lasts for this run only.\n",
                  path.c_str(), std::strerror(errno));
     unlink(tmp.c_str());
+    return kPlSecretThisRun;
   }
-  return ok;
+  return kPlSecretKept;
 }

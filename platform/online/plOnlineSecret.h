@@ -7,10 +7,19 @@
 
 #include "platform/online/plOnlineWire.h"
 
-// Fills the secret from the operating system's random source.
+// What plOnlineLoadSecret could give.
+enum PL_ONLINE_SECRET_STATE : int {
+  kPlSecretNone = 0,     // no secret: the random source failed; the account must not sign in
+  kPlSecretThisRun = 1,  // a fresh secret for this run only (the file is not usable)
+  kPlSecretKept = 2,     // the file's secret, or a new one now kept in it
+};
+
+// Fills the secret from the operating system's random source; false (with
+// errno set) when the source failed.
 bool plOnlineRandomSecret(PL_ONLINE_SECRET* out);
 // The secret kept at path, made and written (owner-only) when the file does
-// not exist. False, with one line naming the file, when it exists but is not
-// a secret or cannot be read or written; *out then holds a fresh secret for
-// this run only.
-bool plOnlineLoadSecret(const std::string& path, PL_ONLINE_SECRET* out);
+// not exist. When it exists but is not a secret or cannot be read or
+// written, *out holds a fresh secret for this run only. When a secret had to
+// be made and the random source failed, there is none. Every state but
+// kPlSecretKept is said in one line naming the file.
+PL_ONLINE_SECRET_STATE plOnlineLoadSecret(const std::string& path, PL_ONLINE_SECRET* out);

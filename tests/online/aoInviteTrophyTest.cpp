@@ -5,10 +5,15 @@
 // and a store never reported.
 #include <chrono>
 #include <initializer_list>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <cstdio>
 
+#include "framework/kyDraw.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderState.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSysStandIn.h"
@@ -27,9 +32,34 @@
 
 namespace {
 
+std::vector<std::string> gDrawnLines;
+
 class Invite : public OnlinePeers {
  protected:
-  void tasks() { kyTaskManagerRun(kyDefaultTaskManager); }
+  void SetUp() override {
+    OnlinePeers::SetUp();
+    ASSERT_EQ(kyDrawMemInit(0x20000, 0x100000, 0x100000), 1);
+    kyDrawRingReset();
+  }
+  void TearDown() override {
+    kyDrawMemTerm();
+    OnlinePeers::TearDown();
+  }
+  // One frame of the tasks; the debug-text lines it drew.
+  std::vector<std::string> tasks() {
+    kyTaskManagerRun(kyDefaultTaskManager);
+    kyDrawListSwap();
+    gDrawnLines.clear();
+    if (kyDrawListAcquire() < 0) return {};
+    const KY_DRAW_EXECUTOR was = kyDrawExecutorGet(KY_EXEC_DEBUG_TEXT);
+    kyDrawExecutorSet(KY_EXEC_DEBUG_TEXT, [](const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+      gDrawnLines.push_back(static_cast<const KY_DEBUG_TEXT_BLOCK*>(cmd->data)->text);
+    });
+    kyDrawExecute(kKyDrawKeyLast, 0, 0);
+    kyDrawExecutorSet(KY_EXEC_DEBUG_TEXT, was);
+    kyDrawPassDone();
+    return gDrawnLines;
+  }
 };
 
 TEST_F(Invite, ListenerKeepsTheRequestUnlessTheLobbyIsFullAndDemoPlayHidesIt) {
@@ -67,8 +97,10 @@ TEST_F(Invite, ListenerKeepsTheRequestUnlessTheLobbyIsFullAndDemoPlayHidesIt) {
   EXPECT_TRUE(plOnlineInviteOffered(nullptr));
   EXPECT_EQ(aoInvitePending(), 0);
   EXPECT_EQ(dmKitHooks().invitePending(), 0);
+  // Each frame says in the window who invites and how to answer.
+  EXPECT_EQ(tasks(), std::vector<std::string>{"Alice invites you to a game: F7 accepts, F8 declines"});
   plInputHeadlessSetKey(64, true);  // F7
-  tasks();
+  EXPECT_TRUE(tasks().empty());
   plKeyboardClose();
   plInputHeadlessReset();
   EXPECT_FALSE(plOnlineInviteOffered(nullptr));

@@ -5,6 +5,7 @@
 // its draw fence and its "DISCONNECT" notice. The lobby's archives are
 // absent (they count as settled) except where the assets are under test.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <utility>
 #include <string>
@@ -22,9 +23,14 @@
 #include "online/net/aoContext.h"
 #include "online/net/aoSession.h"
 #include "platform/plCallLog.h"
+#include "platform/online/plOnlineApi.h"
+#include "platform/online/plOnlineEnet.h"
+#include "platform/online/plOnlineSecret.h"
 #include "platform/plOnline.h"
+#include "platform/plWindow.h"
 #include "shell/gsSeq.h"
 #include "shell/gsUserSetup.h"
+#include "tests/platform/online/plOnlineTestSupport.h"
 #include "tests/support/clipArchiveWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/msgFileWriter.h"
@@ -291,6 +297,43 @@ TEST_F(LobbyTest, ACancelWhileSigningInForgetsTheLobbyInItsFirstFrame) {
   const auto forget = std::count(seen.begin(), seen.end(), "SignInForget");
   EXPECT_EQ(forget, 1);
   EXPECT_EQ(aoCtx().lobbyActive, 0);
+}
+
+// The game hosts the service; its account then signs in elsewhere (with
+// its secret), which turns the game away. Asked for online play, the lobby
+// shows why in the platform's notice box and goes back to its menu.
+TEST_F(LobbyTest, ASignInTurnedAwayIsShownWithItsReason) {
+  OnlineTempDir dir;
+  plOnlineShutdown();
+  plOnlineConfig().hostPort = 0;
+  plOnlineConfig().account = 31;
+  plOnlineConfig().secretPath = dir.file("account.key");
+  ASSERT_TRUE(plOnlineInit());
+  PL_ONLINE_CLIENT_CONFIG elsewhere;
+  elsewhere.account = 31;
+  ASSERT_EQ(plOnlineLoadSecret(plOnlineConfig().secretPath, &elsewhere.secret), kPlSecretKept);
+  PlOnlineClient other(elsewhere, plOnlineEnetConnect("127.0.0.1", plOnlineHostedPort(), 5000));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (plOnlineLoggedOn() && std::chrono::steady_clock::now() < deadline) {
+    plOnlineRunCallbacks();
+    other.runCallbacks();
+    usleep(2000);
+  }
+  ASSERT_FALSE(plOnlineLoggedOn());
+  static std::vector<std::string> shown;
+  shown.clear();
+  plMessageBoxSetHook([](const PlMessageBoxDesc& box) {
+    shown.push_back(box.text);
+    return PlAnswer::Yes;
+  });
+  start();
+  stepRec(kLobbyDown);
+  press(kLobbyA);
+  ASSERT_TRUE(stepTo("MenuInput")) << now();
+  plMessageBoxSetHook(nullptr);
+  EXPECT_TRUE(seenInOrder({"SignIn", "SignInAbort", "SignInClose", "MenuOpen"}));
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "Not signed in to the lobby service: this account signed in on the lobby service from elsewhere."});
 }
 
 TEST_F(LobbyTest, SignedOutInTheOnlineMenuLeavesWithResult9) {

@@ -4,7 +4,15 @@
 // and achievements are kept, names are cleaned, invitations are rationed,
 // and a store that cannot be used stops the service program.
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+
+#include <cstddef>
 
 #include <algorithm>
 #include <fstream>
@@ -85,23 +93,76 @@ TEST(OnlineGuard, TheSecretFileIsMadeOnceForItsOwnerAndABadOneIsNotUsed) {
   OnlineTempDir dir;
   const std::string path = dir.file("account.key");
   PL_ONLINE_SECRET a, b;
-  ASSERT_TRUE(plOnlineLoadSecret(path, &a));
+  ASSERT_EQ(plOnlineLoadSecret(path, &a), kPlSecretKept);
   struct stat st{};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(st.st_size, off_t(kPlOnlineSecretSize));
-  ASSERT_TRUE(plOnlineLoadSecret(path, &b));
+  ASSERT_EQ(plOnlineLoadSecret(path, &b), kPlSecretKept);
   EXPECT_EQ(std::memcmp(a.bytes, b.bytes, sizeof a.bytes), 0);
   PL_ONLINE_SECRET c;
-  plOnlineRandomSecret(&c);
+  ASSERT_TRUE(plOnlineRandomSecret(&c));
   EXPECT_NE(std::memcmp(a.bytes, c.bytes, sizeof a.bytes), 0);
   // A file of another size is left alone; this run gets a secret of its own.
   const std::string bad = dir.file("bad.key");
   std::ofstream(bad, std::ios::binary) << "short";
   PL_ONLINE_SECRET d;
-  EXPECT_FALSE(plOnlineLoadSecret(bad, &d));
+  EXPECT_EQ(plOnlineLoadSecret(bad, &d), kPlSecretThisRun);
   std::ifstream in(bad, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "short");
+}
+
+// From here on the system's random source fails: a seccomp filter answers
+// getrandom with ENOSYS (this process only).
+bool guardBreakRandomSource() {
+#if defined(__x86_64__)
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_getrandom, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog prog{uint16_t(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+#else
+  return false;
+#endif
+}
+
+// Without a working random source no secret is invented: a kept secret is
+// still read, but an account that needs a new one is not signed in, and the
+// game can show why.
+TEST(OnlineGuard, AFailedRandomSourceRefusesTheSignInThatNeedsANewSecret) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the fault is made with an x86-64 seccomp filter";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  OnlineTempDir dir;
+  const std::string kept = dir.file("kept.key");
+  PL_ONLINE_SECRET before;
+  ASSERT_EQ(plOnlineLoadSecret(kept, &before), kPlSecretKept);
+  std::ofstream(dir.file("bad.key"), std::ios::binary) << "short";
+  auto run = [&] {
+    if (!guardBreakRandomSource()) _exit(3);
+    PL_ONLINE_SECRET s;
+    if (plOnlineRandomSecret(&s)) _exit(4);
+    if (plOnlineLoadSecret(kept, &s) != kPlSecretKept || std::memcmp(s.bytes, before.bytes, sizeof s.bytes) != 0) _exit(5);
+    if (plOnlineLoadSecret(dir.file("bad.key"), &s) != kPlSecretNone) _exit(6);
+    for (const std::string& path : {dir.file("new.key"), std::string()}) {
+      plOnlineConfig() = PL_ONLINE_CONFIG{};
+      plOnlineConfig().secretPath = path;
+      if (!plOnlineInit() || plOnlineLoggedOn()) _exit(7);
+      if (std::string(plOnlineSignOutReason()).find("random source failed") == std::string::npos) _exit(8);
+      plOnlineShutdown();
+    }
+    struct stat st{};
+    _exit(stat(dir.file("new.key").c_str(), &st) == 0 ? 9 : 0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
+              "new.key: none can be made \\(the system's random source failed: Function not implemented\\); not signed in");
 }
 
 TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeOrAWrongSecretWithAReason) {
@@ -341,7 +402,10 @@ TEST(OnlineGuard, InvitationsFromOneSenderAreRationed) {
   EXPECT_LE(got, size_t(PL_ONLINE_SERVICE_CONFIG{}.invitesPerMinute));
 }
 
-TEST(OnlineGuard, TheServiceProgramDoesNotStartOnAStoreItCannotUse) {
+// A store that cannot be used: the service program does not start; the
+// service a game hosts goes on in memory and says so in one line. The file
+// is left as it was either way.
+TEST(OnlineGuard, AStoreThatCannotBeUsedStopsTheServiceProgramAndTheGameHostSaysSo) {
   OnlineTempDir dir;
   const std::string path = dir.file("junk.db");
   const std::string junk(4096, 'j');
@@ -349,8 +413,87 @@ TEST(OnlineGuard, TheServiceProgramDoesNotStartOnAStoreItCannotUse) {
   OnlineServiceProcess service;
   EXPECT_FALSE(service.start({"--store=" + path}));
   EXPECT_EQ(service.exitCode(), 1);
+  const PL_ONLINE_CONFIG saved = plOnlineConfig();
+  plOnlineConfig() = PL_ONLINE_CONFIG{};
+  plOnlineConfig().hostPort = 0;
+  plOnlineConfig().storePath = path;
+  ::testing::internal::CaptureStderr();
+  const bool up = plOnlineInit();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(up);
+  EXPECT_NE(plOnlineHostedPort(), 0);
+  EXPECT_TRUE(plOnlineLoggedOn());
+  EXPECT_NE(said.find("online store " + path + ": "), std::string::npos) << said;
+  EXPECT_NE(said.find("; the service goes on with an empty store in memory.\n"), std::string::npos) << said;
+  plOnlineShutdown();
+  plOnlineConfig() = saved;
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
+}
+
+// A score whose commit fails is answered as failed, and what was answered
+// as kept is what the store holds. The commit is made to fail by a file-size
+// limit of 0 given to the running service program: its store was opened
+// with an empty write-ahead log, which every commit has to grow.
+TEST(OnlineGuard, AnUploadWhoseCommitFailsIsAnsweredAsFailed) {
+  OnlineTempDir dir;
+  const std::string store = "--store=" + dir.file("store.db");
+  const std::string wal = dir.file("store.db-wal");
+  // Ignored, the signal a write past the limit raises stays ignored in the program.
+  struct sigaction ignore{}, before{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+  auto upload = [](PlOnlineClient& c, uint64_t board, int32_t score) {
+    OnlineRecorder r;
+    c.registerCallResult(&r, c.uploadScore(board, kPlUploadKeepBest, score, nullptr, 0));
+    onlineRunUntil(c, c, [&] { return r.count(kPlOnlineScoreUploaded) != 0; });
+    EXPECT_FALSE(r.lastFailed(kPlOnlineScoreUploaded)) << "no answer for " << score;
+    return r.last<PL_ONLINE_SCORE_UPLOADED>(kPlOnlineScoreUploaded);
+  };
+  auto best = [](PlOnlineClient& c, uint64_t board) {
+    OnlineRecorder r;
+    c.registerCallResult(&r, c.downloadEntries(board, kPlEntriesGlobal, 1, 1));
+    onlineRunUntil(c, c, [&] { return r.count(kPlOnlineEntriesDownloaded) != 0; });
+    PL_ONLINE_ENTRY e{};
+    return c.downloadedEntry(r.last<PL_ONLINE_ENTRIES>(kPlOnlineEntriesDownloaded).entries, 0, &e, nullptr, 0) ? e.score : -1;
+  };
+  uint64_t board = 0;
+  {
+    OnlineServiceProcess service;
+    ASSERT_TRUE(service.start({store}));
+    auto c = onlineEnetClient(70, "Keeper", service.port(), 7);
+    OnlineRecorder r;
+    c->registerCallResult(&r, c->findOrCreateBoard("3", kPlSortDescending, kPlDisplayNumeric));
+    ASSERT_TRUE(onlineRunUntil(*c, *c, [&] { return r.count(kPlOnlineBoardFound) != 0; }));
+    board = r.last<PL_ONLINE_BOARD_FOUND>(kPlOnlineBoardFound).board;
+    ASSERT_NE(board, 0u);
+    EXPECT_TRUE(upload(*c, board, 100).success);
+    c.reset();
+    ASSERT_TRUE(service.command("quit\n"));
+    ASSERT_EQ(service.exitCode(), 0);
+  }
+  {
+    OnlineServiceProcess service;
+    ASSERT_TRUE(service.start({store}));
+    struct stat st{};
+    ASSERT_TRUE(stat(wal.c_str(), &st) != 0 || st.st_size == 0) << "the log is not empty";
+    rlimit limit{};
+    ASSERT_EQ(prlimit(service.pid(), RLIMIT_FSIZE, nullptr, &limit), 0);
+    limit.rlim_cur = 0;
+    ASSERT_EQ(prlimit(service.pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    auto c = onlineEnetClient(70, "Keeper", service.port(), 7);
+    const PL_ONLINE_SCORE_UPLOADED lost = upload(*c, board, 200);
+    EXPECT_FALSE(lost.success);
+    EXPECT_FALSE(lost.changed);
+    c.reset();
+    ASSERT_TRUE(service.command("quit\n"));
+    EXPECT_EQ(service.exitCode(), 0);
+  }
+  sigaction(SIGXFSZ, &before, nullptr);
+  OnlineServiceProcess service;
+  ASSERT_TRUE(service.start({store}));
+  auto c = onlineEnetClient(70, "Keeper", service.port(), 7);
+  EXPECT_EQ(best(*c, board), 100);
 }
 
 TEST(OnlineGuard, ScoresOfABurstAreKeptOnceTheStepEnds) {

@@ -1,0 +1,153 @@
+// A UDP proxy in front of the lobby service that makes a poor link: each
+// client gets a port of its own on loopback, and every datagram, either way,
+// is lost with the given chance or delivered after a random delay in the
+// given range (so datagrams also overtake each other). Its own thread does
+// the work; the counts may be read while it runs.
+#pragma once
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <queue>
+#include <random>
+#include <thread>
+#include <vector>
+
+struct PL_LOSSY_LINK {
+  uint32_t lossPercent = 5;  // each way
+  uint32_t delayMinMs = 20;
+  uint32_t delayMaxMs = 40;
+  uint64_t seed = 1;
+};
+
+class OnlineLossyProxy {
+ public:
+  // A port per client in front of the service at servicePort (loopback).
+  OnlineLossyProxy(uint16_t servicePort, int clients, const PL_LOSSY_LINK& link) : link_(link), rng_(link.seed) {
+    service_.sin_family = AF_INET;
+    service_.sin_port = htons(servicePort);
+    service_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < clients; ++i) {
+      Pair p;
+      p.front = bound();
+      p.back = bound();
+      sockaddr_in a{};
+      socklen_t n = sizeof a;
+      if (p.front >= 0 && getsockname(p.front, reinterpret_cast<sockaddr*>(&a), &n) == 0) p.port = ntohs(a.sin_port);
+      pairs_.push_back(p);
+    }
+    thread_ = std::thread([this] { run(); });
+  }
+  ~OnlineLossyProxy() {
+    stop_ = true;
+    thread_.join();
+    for (Pair& p : pairs_) {
+      if (p.front >= 0) close(p.front);
+      if (p.back >= 0) close(p.back);
+    }
+  }
+  OnlineLossyProxy(const OnlineLossyProxy&) = delete;
+  OnlineLossyProxy& operator=(const OnlineLossyProxy&) = delete;
+
+  // The port client i connects to (0: the proxy could not open it).
+  uint16_t port(int i) const { return pairs_[size_t(i)].port; }
+  uint64_t passed() const { return passed_; }
+  uint64_t lost() const { return lost_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Pair {
+    int front = -1;  // the client's side
+    int back = -1;   // towards the service
+    uint16_t port = 0;
+    sockaddr_in client{};
+    bool known = false;  // the client has sent something
+  };
+  struct Datagram {
+    Clock::time_point due;
+    uint64_t order;
+    int fd;
+    sockaddr_in to;
+    std::vector<uint8_t> bytes;
+    bool operator>(const Datagram& o) const { return due != o.due ? due > o.due : order > o.order; }
+  };
+  static int bound() {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  void pass(int fd, const sockaddr_in& to, const uint8_t* bytes, size_t n) {
+    if (std::uniform_int_distribution<uint32_t>(0, 99)(rng_) < link_.lossPercent) {
+      ++lost_;
+      return;
+    }
+    const uint32_t ms = std::uniform_int_distribution<uint32_t>(link_.delayMinMs, link_.delayMaxMs)(rng_);
+    queue_.push(Datagram{Clock::now() + std::chrono::milliseconds(ms), order_++, fd, to, {bytes, bytes + n}});
+  }
+  void run() {
+    std::vector<pollfd> fds;
+    for (const Pair& p : pairs_) {
+      fds.push_back({p.front, POLLIN, 0});
+      fds.push_back({p.back, POLLIN, 0});
+    }
+    uint8_t buf[65536];
+    while (!stop_) {
+      int wait = 5;
+      if (!queue_.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(queue_.top().due - Clock::now());
+        wait = int(std::clamp<int64_t>(left.count(), 0, 5));
+      }
+      if (poll(fds.data(), fds.size(), wait) > 0) {
+        for (size_t k = 0; k < fds.size(); ++k) {
+          if (!(fds[k].revents & POLLIN)) continue;
+          Pair& p = pairs_[k / 2];
+          for (;;) {
+            sockaddr_in from{};
+            socklen_t fromLen = sizeof from;
+            const ssize_t n = recvfrom(fds[k].fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+            if (n < 0) break;
+            if (k % 2 == 0) {
+              p.client = from;
+              p.known = true;
+              pass(p.back, service_, buf, size_t(n));
+            } else if (p.known) {
+              pass(p.front, p.client, buf, size_t(n));
+            }
+          }
+        }
+      }
+      const auto now = Clock::now();
+      while (!queue_.empty() && queue_.top().due <= now) {
+        const Datagram& d = queue_.top();
+        sendto(d.fd, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&d.to), sizeof d.to);
+        ++passed_;
+        queue_.pop();
+      }
+    }
+  }
+
+  PL_LOSSY_LINK link_;
+  std::mt19937_64 rng_;
+  sockaddr_in service_{};
+  std::vector<Pair> pairs_;
+  std::priority_queue<Datagram, std::vector<Datagram>, std::greater<Datagram>> queue_;
+  uint64_t order_ = 0;
+  std::atomic<uint64_t> passed_{0};
+  std::atomic<uint64_t> lost_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
