@@ -2,6 +2,7 @@
 
 #include "framework/kyArchive.h"
 #include "framework/kyDebug.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyMalloc.h"
 #include "special_stage/ssFileSet.h"
 #include "special_stage/ssMapState.h"
@@ -20,6 +21,14 @@ constexpr uint32_t kMaxEntries = 0x100000;
 
 bool inside(uint64_t offset, uint64_t count, uint64_t unit, uint32_t size) {
   return offset <= size && count * unit <= size - offset;
+}
+
+// One line naming the course's file and what was wrong; the course then has
+// no path.
+void courseRefuse(const uint8_t* block, uint32_t size, const char* why) {
+  char what[kKyFileDescribeMax];
+  kyDebugPrintf("ssMapBuild: refused the course in %s: %s; the course has no path\n",
+                block ? kyFileDescribe(block, size, what, sizeof what) : "no loaded file", why);
 }
 
 uint32_t roundUp64(uint64_t n) {
@@ -69,13 +78,13 @@ void ssMapCourseFree(SS_MAP_STATE* s) {
 int ssMapCourseBuild(SS_MAP_STATE* s, const uint8_t* block, uint32_t size) {
   ssMapCourseFree(s);
   if (const char* fault = ssMapCourseCheck(block, size)) {
-    kyDebugPrintf("ssMapBuild: the course block was refused (%s); the course has no path\n", fault);
+    courseRefuse(block, size, fault);
     return 0;
   }
   const uint32_t pathCount = u32(block + 8), pathTable = u32(block + 12);
   const uint32_t sectionCount = u32(block + 16), sectionTable = u32(block + 20);
   if (pathCount == 0 || u32(block + pathTable) < 3) {
-    kyDebugPrintf("ssMapBuild: path 0 of the course has fewer than three entries; the course has no path\n");
+    courseRefuse(block, size, "path 0 has fewer than three entries");
     return 0;
   }
   uint64_t total = 0;
@@ -89,7 +98,7 @@ int ssMapCourseBuild(SS_MAP_STATE* s, const uint8_t* block, uint32_t size) {
     kyHeapFree(sections);
     kyHeapFree(pathBlock);
     kyHeapFree(ends);
-    kyDebugPrintf("ssMapBuild: no room for the course; the course has no path\n");
+    courseRefuse(block, size, "no room for its paths");
     return 0;
   }
   for (uint32_t j = 0; j < sectionCount; ++j) {
