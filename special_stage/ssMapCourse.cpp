@@ -1,5 +1,8 @@
 #include "special_stage/ssMapCourse.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "framework/kyArchive.h"
 #include "framework/kyDebug.h"
 #include "framework/kyFileNames.h"
@@ -23,19 +26,22 @@ bool inside(uint64_t offset, uint64_t count, uint64_t unit, uint32_t size) {
   return offset <= size && count * unit <= size - offset;
 }
 
-// One line naming the course's file and what was wrong; the course then has
-// no path.
-void courseRefuse(const uint8_t* block, uint32_t size, const char* why) {
-  char what[kKyFileDescribeMax];
-  kyDebugPrintf("ssMapBuild: refused the course in %s: %s; the course has no path\n",
-                block ? kyFileDescribe(block, size, what, sizeof what) : "no loaded file", why);
-}
-
 uint32_t roundUp64(uint64_t n) {
   return uint32_t((n + 63) & ~uint64_t(63));
 }
 
 }  // namespace
+
+void ssMapCourseRefuse(const uint8_t* block, uint32_t size, const char* why, ...) {
+  char what[kKyFileDescribeMax];
+  char text[256];
+  va_list args;
+  va_start(args, why);
+  std::vsnprintf(text, sizeof text, why, args);
+  va_end(args);
+  kyDebugPrintf("ssMapBuild: refused the course in %s: %s\n",
+                block ? kyFileDescribe(block, size, what, sizeof what) : "no loaded file", text);
+}
 
 const char* ssMapCourseCheck(const uint8_t* block, uint32_t size) {
   if (!block) return "no course block";
@@ -78,13 +84,13 @@ void ssMapCourseFree(SS_MAP_STATE* s) {
 int ssMapCourseBuild(SS_MAP_STATE* s, const uint8_t* block, uint32_t size) {
   ssMapCourseFree(s);
   if (const char* fault = ssMapCourseCheck(block, size)) {
-    courseRefuse(block, size, fault);
+    ssMapCourseRefuse(block, size, "%s; the course has no path", fault);
     return 0;
   }
   const uint32_t pathCount = u32(block + 8), pathTable = u32(block + 12);
   const uint32_t sectionCount = u32(block + 16), sectionTable = u32(block + 20);
   if (pathCount == 0 || u32(block + pathTable) < 3) {
-    courseRefuse(block, size, "path 0 has fewer than three entries");
+    ssMapCourseRefuse(block, size, "path 0 has fewer than three entries; the course has no path");
     return 0;
   }
   uint64_t total = 0;
@@ -98,7 +104,7 @@ int ssMapCourseBuild(SS_MAP_STATE* s, const uint8_t* block, uint32_t size) {
     kyHeapFree(sections);
     kyHeapFree(pathBlock);
     kyHeapFree(ends);
-    courseRefuse(block, size, "no room for its paths");
+    ssMapCourseRefuse(block, size, "no room for its paths; the course has no path");
     return 0;
   }
   for (uint32_t j = 0; j < sectionCount; ++j) {

@@ -160,6 +160,48 @@ TEST(GameRun, StageOptionGoesStraightIntoEachKindOfStage) {
   }
 }
 
+// What --trace shows of short scripted runs, as a table: the events each run
+// must show in their order (other lines may come between), one line each.
+// A stage with --trace=objects counts its live objects once a second; a
+// special stage names its states from the start sequence into play.
+TEST(GameRun, TraceLinesOfShortRuns) {
+  const struct {
+    int stage;
+    const char* args;
+    const char* script;
+    std::vector<std::string> events;  // in order, each a prefix of one event
+  } cases[] = {
+      {28, "--trace=objects", "stage\n200 quit\n",
+       {"stage 28 start", "objects ", "objects ", "objects "}},
+      {18, "--trace", "scene 15\n600 quit\n",
+       {"scene 15 ssMainScene", "special stage 18 state start sequence", "special stage 18 state play"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "stage " << c.stage << ": " << c.script);
+    ScopedTempCwd cwd;
+    if (c.stage == 18) {
+      playWriteSpecialStage(cwd.path());
+    } else {
+      playWriteStage(cwd.path(), c.stage);
+    }
+    std::ofstream(cwd.path() + "/input.txt") << "0 0 -\n" << c.script;
+    GameOutput r = runGame(cwd.path(),
+                           std::string(c.args) + " --no-pacing --frames=20000 --instance-lock=game_run_test "
+                           "--input=input.txt --stage=" + std::to_string(c.stage) + " /window",
+                           "", placeProgram(cwd.path()));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<std::string> events = traceEvents(r.output);
+    size_t next = 0;
+    for (const std::string& e : events)
+      if (next < c.events.size() && e.rfind(c.events[next], 0) == 0) ++next;
+    EXPECT_EQ(next, c.events.size()) << "missing: " << (next < c.events.size() ? c.events[next] : "") << "\n"
+                                     << r.output;
+    // One line per event: no line comes twice in a row.
+    for (size_t i = 1; i < events.size(); ++i)
+      if (events[i].rfind("objects ", 0) != 0) EXPECT_NE(events[i], events[i - 1]) << r.output;
+  }
+}
+
 // A player's way in, played from a script: Start on the title (pad 0
 // becomes player 1's), A on the main menu's start row, a new game through
 // the opening cut-scene into stage 0.
