@@ -122,6 +122,15 @@ std::vector<std::string> traceEvents(const std::string& out) {
   return events;
 }
 
+// The files of stage N (special stage 18 with its save) under dir.
+void writeStageData(const std::string& dir, int stage) {
+  if (stage == 18) {
+    playWriteSpecialStage(dir);
+  } else {
+    playWriteStage(dir, stage);
+  }
+}
+
 // --stage=N goes from system initialisation straight into the stage with the
 // save's player 1: a main-zone stage, one of the earlier campaign, a boss
 // stage, and a special stage through its loading screen (closed there, and
@@ -143,11 +152,7 @@ TEST(GameRun, StageOptionGoesStraightIntoEachKindOfStage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "stage " << c.stage << ": " << c.script);
     ScopedTempCwd cwd;
-    if (c.stage == 18) {
-      playWriteSpecialStage(cwd.path());
-    } else {
-      playWriteStage(cwd.path(), c.stage);
-    }
+    writeStageData(cwd.path(), c.stage);
     // Pad 0, player 1's, is plugged in and idle throughout.
     GameOutput r = runScript(cwd.path(), std::string("0 0 -\n") + c.script, "--stage=" + std::to_string(c.stage));
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -179,11 +184,7 @@ TEST(GameRun, TraceLinesOfShortRuns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "stage " << c.stage << ": " << c.script);
     ScopedTempCwd cwd;
-    if (c.stage == 18) {
-      playWriteSpecialStage(cwd.path());
-    } else {
-      playWriteStage(cwd.path(), c.stage);
-    }
+    writeStageData(cwd.path(), c.stage);
     std::ofstream(cwd.path() + "/input.txt") << "0 0 -\n" << c.script;
     GameOutput r = runGame(cwd.path(),
                            std::string(c.args) + " --no-pacing --frames=20000 --instance-lock=game_run_test "
