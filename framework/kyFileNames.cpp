@@ -9,13 +9,18 @@
 
 namespace {
 
-constexpr size_t kNamePathMax = 128;
-constexpr int32_t kKeptFileNotes = 512;
+constexpr size_t kNamePathMax = kKyFilePathNoteMax;
+// Kept files and the device records of models drawn from them.
+constexpr int32_t kKeptFileNotes = 2048;
+
+constexpr int kRefusedPerNote = 8;
 
 struct KeptNote {
   const uint8_t* data;
   uint32_t size;
   char path[kNamePathMax];
+  const void* refused[kRefusedPerNote];  // bytes already refused, in order
+  int refusedCount;
 };
 
 std::mutex gNotesLock;
@@ -96,6 +101,36 @@ const char* kyFileNameOf(const void* p, int32_t* member, int64_t bytes) {
     return k.path;
   }
   return nullptr;
+}
+
+bool kyFileNameCopy(const void* p, char* out, size_t outSize) {
+  if (outSize) out[0] = '\0';
+  if (!p || !outSize) return false;
+  for (const kyFileReading* r = gReading; r; r = r->outer_) {
+    if (!holds(r->data_, r->size_, p)) continue;
+    std::snprintf(out, outSize, "%s", r->path_);
+    return true;
+  }
+  std::lock_guard<std::mutex> lock(gNotesLock);
+  for (const KeptNote& k : gNotes) {
+    if (!holds(k.data, k.size, p)) continue;
+    std::snprintf(out, outSize, "%s", k.path);
+    return true;
+  }
+  return false;
+}
+
+bool kyFileFirstRefusal(const void* p) {
+  if (!p) return true;
+  std::lock_guard<std::mutex> lock(gNotesLock);
+  for (KeptNote& k : gNotes) {
+    if (!holds(k.data, k.size, p)) continue;
+    for (int i = 0; i < k.refusedCount; ++i)
+      if (k.refused[i] == p) return false;
+    if (k.refusedCount < kRefusedPerNote) k.refused[k.refusedCount++] = p;
+    return true;
+  }
+  return true;
 }
 
 const char* kyFileDescribe(const void* p, uint32_t size, char* out, size_t outSize) {

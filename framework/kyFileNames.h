@@ -25,6 +25,7 @@ class kyFileReading {
   const char* path_;
   const kyFileReading* outer_;
   friend const char* kyFileNameOf(const void* p, int32_t* member, int64_t bytes);
+  friend bool kyFileNameCopy(const void* p, char* out, size_t outSize);
 };
 
 // The path of the file whose bytes hold p, or null. *member (when given):
@@ -33,6 +34,17 @@ class kyFileReading {
 // empty member starts where the next one does; with bytes 0 the empty one
 // is named), else -1.
 const char* kyFileNameOf(const void* p, int32_t* member = nullptr, int64_t bytes = -1);
+
+// Whether a refusal of the bytes at p is to be said: true the first time
+// for bytes of a kept file (later refusals of the same bytes, as each user
+// of a file reads it again, say nothing until the file is let go), always
+// true for other bytes.
+bool kyFileFirstRefusal(const void* p);
+
+// Copies the path of the file whose bytes hold p into out (at most
+// outSize bytes with its NUL); false, out empty, when none does.
+bool kyFileNameCopy(const void* p, char* out, size_t outSize);
+inline constexpr size_t kKyFilePathNoteMax = 128;
 
 // What a refusal line names for the bytes at p (size bytes long): "FILE",
 // "FILE member N", or "a block from no loaded file". Returns out.

@@ -227,6 +227,8 @@ const char* fileFault(const uint8_t* bytes, uint32_t size) {
 }
 
 int refuseModel(const void* file, uint32_t size, const char* why) {
+  // Each user of a kept file parses its models again: said once.
+  if (!kyFileFirstRefusal(file)) return -1;
   char what[kKyFileDescribeMax];
   kyDebugPrintf("kyModel: refused %s (%u bytes): %s\n", kyFileDescribe(file, size, what, sizeof what), size, why);
   return -1;
@@ -264,7 +266,9 @@ int kyModelParse(void* file, uint32_t size, QX_OBJECT** object, KY_TEX_NAMES** t
   auto* obj = found.object ? reinterpret_cast<QX_OBJECT*>(bytes + found.object) : nullptr;
   if (obj) {
     if (!gModelHooks.objectValidate) return refuseModel(file, size, "no model validation installed");
-    if (gModelHooks.objectValidate(obj, bytes, size) != 0) return refuseModel(file, size, "the model object is unsound");
+    const char* why = nullptr;
+    if (gModelHooks.objectValidate(obj, bytes, size, &why) != 0)
+      return refuseModel(file, size, why ? why : "the model object is unsound");
   }
   if (object) *object = obj;
   if (texNames) *texNames = names;
@@ -297,7 +301,13 @@ KY_REQUEST_TICKET kyModelCreate(QX_OBJECT** record, const QX_OBJECT* object, uin
   // draws nothing, should a draw get to it first.
   kyMemZero(memory, bytes);
   *record = static_cast<QX_OBJECT*>(memory);
-  return kyRenderRequestT(kKyRequestModelCreate, CreateParams{*record, object, 0, drawFlags, userValue});
+  const KY_REQUEST_TICKET ticket =
+      kyRenderRequestT(kKyRequestModelCreate, CreateParams{*record, object, 0, drawFlags, userValue});
+  // The record names its model's file to refusals of what is drawn from it,
+  // until its release.
+  char path[kKyFilePathNoteMax];
+  if (ticket >= 0 && kyFileNameCopy(object, path, sizeof path)) kyFileNoteKept(memory, bytes, path);
+  return ticket;
 }
 
 namespace {
@@ -366,6 +376,7 @@ KY_REQUEST_TICKET kyModelRequest(QX_OBJECT* record, uint32_t drawFlags, uint32_t
 }
 
 KY_REQUEST_TICKET kyModelReleaseRequest(QX_OBJECT* record) {
+  kyFileNoteGone(record);
   return kyRenderRequestT(kKyRequestModelRelease, RecordParams{record});
 }
 

@@ -32,8 +32,8 @@ inline constexpr uint32_t kKyRequestModelShaders = 5;
 struct KY_MODEL_HOOKS {
   // Game thread: 0 when the relocated object and everything it points to lie
   // inside the file (file, size bytes) and its links and indices are sound;
-  // -1 refuses the model.
-  int (*objectValidate)(const QX_OBJECT* object, const void* file, uint32_t size);
+  // -1 refuses the model, with *why (when set) saying what was wrong.
+  int (*objectValidate)(const QX_OBJECT* object, const void* file, uint32_t size, const char** why);
   // Game thread: bytes of the device record prepared from the object with the
   // preparation flags (0 when it cannot be prepared).
   uint32_t (*objectPrepareSize)(const QX_OBJECT* object, uint32_t flags);

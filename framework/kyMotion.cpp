@@ -143,8 +143,9 @@ int32_t kyMotionBindFile(KY_MOTION* motion, int32_t bank, void* file, uint32_t s
   const int32_t first = chunkEnd(motion);
   const int32_t count = static_cast<int32_t>(records.size());
   if (count > motion->chunkCapacity - first) {
-    kyDebugPrintf("kyMotion: bank %d refused: %d motions do not fit behind entry %d of %d\n", bank, count, first,
-                  motion->chunkCapacity);
+    char what[kKyFileDescribeMax];
+    kyDebugPrintf("kyMotion: refused %s as bank %d: %d motions do not fit behind entry %d of %d\n",
+                  kyFileDescribe(file, size, what, sizeof what), bank, count, first, motion->chunkCapacity);
     return -1;
   }
   std::copy(records.begin(), records.end(), motion->chunks + first);
@@ -164,8 +165,10 @@ int32_t kyMotionBindFiles(KY_MOTION* motion, int32_t bank, const KY_ARCHIVE* arc
     if (!data || !entry || !parseFile(data, entry->size, &records)) continue;
     const int32_t count = static_cast<int32_t>(records.size());
     if (count > motion->chunkCapacity - at) {
-      kyDebugPrintf("kyMotion: bank %d: member %u and later refused: %d motions do not fit behind entry %d of %d\n",
-                    bank, i, count, at, motion->chunkCapacity);
+      char what[kKyFileDescribeMax];
+      kyDebugPrintf("kyMotion: refused %s and the members after it as bank %d: %d motions do not fit behind entry "
+                    "%d of %d\n", kyFileDescribe(data, entry->size, what, sizeof what), bank, count, at,
+                    motion->chunkCapacity);
       break;
     }
     std::copy(records.begin(), records.end(), motion->chunks + at);
@@ -275,12 +278,14 @@ bool remakeCopy(KY_MOTION* m, int32_t index) {
 
 // Writes records into the material table from entry at on; those past the end
 // are refused. Returns the records written.
-int32_t writeMaterials(KY_MOTION* m, int32_t at, const std::vector<const QX_MOTION*>& records) {
+int32_t writeMaterials(KY_MOTION* m, int32_t at, const std::vector<const QX_MOTION*>& records, const void* file,
+                       uint32_t size) {
   int32_t written = 0;
   for (const QX_MOTION* r : records) {
     if (at + written >= m->materialCapacity) {
-      kyDebugPrintf("kyMotion: material animations past entry %d of %d refused\n", at + written,
-                    m->materialCapacity);
+      char what[kKyFileDescribeMax];
+      kyDebugPrintf("kyMotion: refused the material animations of %s past entry %d of %d\n",
+                    kyFileDescribe(file, size, what, sizeof what), at + written, m->materialCapacity);
       break;
     }
     m->materials[at + written++] = r;
@@ -299,10 +304,14 @@ int32_t kyMatAnimSetList(KY_MOTION* motion, int32_t first, const KY_ARCHIVE* arc
     KY_ARCHIVE_ENTRY* entry = nullptr;
     void* data = kyArchiveEntry(archive, i, &entry);
     if (!data || !entry || !parseFile(data, entry->size, &records)) continue;
-    written += writeMaterials(motion, first + static_cast<int32_t>(i), records);
+    written += writeMaterials(motion, first + static_cast<int32_t>(i), records, data, entry->size);
   }
-  if (first + int64_t(archive->count) > motion->materialCapacity)
-    kyDebugPrintf("kyMotion: material animations of members past entry %d refused\n", motion->materialCapacity);
+  if (first + int64_t(archive->count) > motion->materialCapacity) {
+    char what[kKyFileDescribeMax];
+    kyDebugPrintf("kyMotion: refused the material animations of %s from member %d on: past entry %d\n",
+                  kyFileDescribe(archive, 0, what, sizeof what), int(motion->materialCapacity - first),
+                  motion->materialCapacity);
+  }
   if (!motion->materials[first] || !remakeCopy(motion, first)) {
     std::copy(saved.begin(), saved.end(), motion->materials);
     return -1;
@@ -315,7 +324,7 @@ int32_t kyMatAnimSet(KY_MOTION* motion, int32_t index, void* file, uint32_t size
   std::vector<const QX_MOTION*> records;
   if (!parseFile(file, size, &records) || records.empty()) return -1;
   std::vector<const QX_MOTION*> saved(motion->materials, motion->materials + motion->materialCapacity);
-  const int32_t written = writeMaterials(motion, index, records);
+  const int32_t written = writeMaterials(motion, index, records, file, size);
   if (!remakeCopy(motion, index)) {
     std::copy(saved.begin(), saved.end(), motion->materials);
     return -1;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "framework/kyDebug.h"
 #include "framework/kyModel.h"
 #include "framework/kyTexList.h"
 #include "graphics/qxDevice.h"
@@ -14,11 +13,9 @@
 
 namespace {
 
-int validate(const QX_OBJECT* object, const void* file, uint32_t size) {
-  const char* why = nullptr;
-  if (qxObjectValidate(object, file, size, &why) == 0) return 0;
-  kyDebugPrintf("qxModelLink: model object refused: %s\n", why ? why : "unsound");
-  return -1;
+// The caller's refusal names the file and says why.
+int validate(const QX_OBJECT* object, const void* file, uint32_t size, const char** why) {
+  return qxObjectValidate(object, file, size, why) == 0 ? 0 : -1;
 }
 
 void prepare(QX_OBJECT* record, const QX_OBJECT* object, uint32_t flags) { qxObjectPrepare(record, object, flags); }

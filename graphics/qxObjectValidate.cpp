@@ -3,6 +3,7 @@
 // its record type may be read from, and every index the walks and the draw
 // follow must be in range, before anything follows them. The checks read
 // only; nothing is changed.
+#include <cmath>
 #include <vector>
 
 #include "graphics/qxTexture.h"
@@ -53,6 +54,18 @@ uint32_t vertexBytes(uint32_t format) {
   return bytes;
 }
 
+// The node's placement, bind matrix and bounds: a value that is no finite
+// number would reach every matrix below the node and the culling.
+bool nodeValuesFinite(const QX_NODE& node) {
+  const auto finite = [](const float* v, int count) {
+    for (int i = 0; i < count; ++i)
+      if (!std::isfinite(v[i])) return false;
+    return true;
+  };
+  return finite(node.translation, 3) && finite(node.scale, 3) && finite(node.inverseBind.m, 16) &&
+         finite(node.sphereCentre, 3) && finite(&node.sphereRadius, 1) && finite(node.boxHalf, 3);
+}
+
 bool checkNodes(Checker& c, const QX_OBJECT* o) {
   const int n = o->nodeCount;
   if (n == 0) return true;
@@ -66,6 +79,7 @@ bool checkNodes(Checker& c, const QX_OBJECT* o) {
       return c.fail("node link out of range");
     if (node.matrixIndex != -1 && (node.matrixIndex < 0 || node.matrixIndex >= o->matrixCount))
       return c.fail("node matrix index beyond the palette");
+    if (!nodeValuesFinite(node)) return c.fail("a node's transform or bounds is not a finite number");
   }
   // The child and sibling links from node 0 must form a tree: no node reached
   // twice, each child's parent the node whose child list holds it, the roots

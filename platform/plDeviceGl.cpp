@@ -42,6 +42,7 @@
 #include "platform/plDebug.h"
 #include "platform/plDeviceCore.h"
 #include "platform/plDeviceGl.h"
+#include "platform/plKeepLoaded.h"
 #include "platform/plThread.h"
 #include "platform/plWindow.h"
 
@@ -1499,6 +1500,8 @@ PlDeviceBackend* plDeviceGlCreate(PlPresentParams* params, PlCaps* caps) {
     note(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + "); the device stays headless");
     return nullptr;
   }
+  // The driver stays loaded once it is in use (see plKeepLoaded.h).
+  plKeepLoadedLibraries();
   auto* b = new GlBackend();
   b->window = window;
   b->context = context;

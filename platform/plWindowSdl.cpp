@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/plKeepLoaded.h"
 #include "platform/plWindowLocal.h"
 
 namespace {
@@ -76,6 +77,7 @@ class SdlBackend final : public PlWindowBackendImpl {
     if (desc.openGl) w = SDL_CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags | SDL_WINDOW_OPENGL);
     if (!w) w = SDL_CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags);
     if (!w) return false;
+    plKeepLoadedLibraries();
     rec.native = w;
     byId_[SDL_GetWindowID(w)] = rec.handle;
     return true;

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "framework/kyArchive.h"
+#include "framework/kyDebug.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyMalloc.h"
 #include "special_stage/ssDraw.h"
 #include "special_stage/ssFileSet.h"
@@ -46,6 +48,15 @@ void ssEmeraldDelete() {
 void ssEmeraldBuild() {
   SS_EMERALD* e = ssEmeraldInst;
   if (!e) return;
+  // The file holds the seven stages' models, the motion, the textures and
+  // the material animation (entries 0 to 9); a shorter one leaves the
+  // emerald without the entries it lacks.
+  if (const KY_ARCHIVE* file = emeraldFile(); file && file->count <= uint32_t(kSsEmeraldAnimEntry)) {
+    char what[kKyFileDescribeMax];
+    kyDebugPrintf("ssEmerald: refused %s: %u entries, fewer than the %d the emerald needs; it is drawn without "
+                  "the missing ones\n", kyFileDescribe(file, 0, what, sizeof what), unsigned(file->count),
+                  int(kSsEmeraldAnimEntry + 1));
+  }
   const int32_t stage = ssStageIndex >= 0 && ssStageIndex < kSsStageCount ? ssStageIndex : 0;
   uint32_t size = 0;
   void* model = emeraldEntry(kSsEmeraldEntries[stage], &size);

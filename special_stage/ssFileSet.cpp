@@ -7,6 +7,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyDebug.h"
 #include "framework/kyFile.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyMalloc.h"
 #include "shell/aoTaskOwner.h"
 #include "shell/gsSysSettings.h"
@@ -155,7 +156,14 @@ void SsFileLoader::Take() {
   std::memcpy(path, pending_->path, sizeof path);
   kyFileRelease(pending_);
   pending_ = nullptr;
-  if (buffer && kyDataRelocate(buffer, size) >= 0) {
+  bool kept = false;
+  if (buffer) {
+    const kyFileReading reading(buffer, size, path);
+    kept = kyDataRelocate(buffer, size) >= 0;
+  }
+  if (kept) {
+    // Readers of the slot name the file when they refuse its bytes.
+    kyFileNoteKept(buffer, size, path);
     ssFileSlot[next_] = buffer;
   } else {
     kyDebugPrintf("SsFileLoad: %s was refused; slot %d stays empty\n", path, next_);
@@ -199,6 +207,7 @@ int ssFileLoaderExists() {
 void ssFileSetRelease() {
   delete gLoader;
   for (void*& slot : ssFileSlot) {
+    kyFileNoteGone(slot);
     kyHeapFree(slot);
     slot = nullptr;
   }

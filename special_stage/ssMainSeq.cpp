@@ -247,8 +247,8 @@ void SsMain::PathSwitch() {
     run->pauseAllowed = 1;
   }
   if (run->switchFlag && (!ssPathSwitchCurve || ssPathSwitchCurve->switched)) {
-    path = run->switchPath;
-    if (ssMapStateSwitchPath(path)) {
+    if (ssMapStateSwitchPath(run->switchPath)) {
+      path = run->switchPath;
       const float entry = static_cast<float>(run->switchDistance);
       if (entry < kSwitchNear) {
         distance[0] = kSwitchLead, distance[1] = 0.0f;

@@ -1,7 +1,11 @@
 #include "special_stage/ssMapCourse.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "framework/kyArchive.h"
 #include "framework/kyDebug.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyMalloc.h"
 #include "special_stage/ssFileSet.h"
 #include "special_stage/ssMapState.h"
@@ -27,6 +31,17 @@ uint32_t roundUp64(uint64_t n) {
 }
 
 }  // namespace
+
+void ssMapCourseRefuse(const uint8_t* block, uint32_t size, const char* why, ...) {
+  char what[kKyFileDescribeMax];
+  char text[256];
+  va_list args;
+  va_start(args, why);
+  std::vsnprintf(text, sizeof text, why, args);
+  va_end(args);
+  kyDebugPrintf("ssMapBuild: refused the course in %s: %s\n",
+                block ? kyFileDescribe(block, size, what, sizeof what) : "no loaded file", text);
+}
 
 const char* ssMapCourseCheck(const uint8_t* block, uint32_t size) {
   if (!block) return "no course block";
@@ -69,13 +84,13 @@ void ssMapCourseFree(SS_MAP_STATE* s) {
 int ssMapCourseBuild(SS_MAP_STATE* s, const uint8_t* block, uint32_t size) {
   ssMapCourseFree(s);
   if (const char* fault = ssMapCourseCheck(block, size)) {
-    kyDebugPrintf("ssMapBuild: the course block was refused (%s); the course has no path\n", fault);
+    ssMapCourseRefuse(block, size, "%s; the course has no path", fault);
     return 0;
   }
   const uint32_t pathCount = u32(block + 8), pathTable = u32(block + 12);
   const uint32_t sectionCount = u32(block + 16), sectionTable = u32(block + 20);
   if (pathCount == 0 || u32(block + pathTable) < 3) {
-    kyDebugPrintf("ssMapBuild: path 0 of the course has fewer than three entries; the course has no path\n");
+    ssMapCourseRefuse(block, size, "path 0 has fewer than three entries; the course has no path");
     return 0;
   }
   uint64_t total = 0;
@@ -89,7 +104,7 @@ int ssMapCourseBuild(SS_MAP_STATE* s, const uint8_t* block, uint32_t size) {
     kyHeapFree(sections);
     kyHeapFree(pathBlock);
     kyHeapFree(ends);
-    kyDebugPrintf("ssMapBuild: no room for the course; the course has no path\n");
+    ssMapCourseRefuse(block, size, "no room for its paths; the course has no path");
     return 0;
   }
   for (uint32_t j = 0; j < sectionCount; ++j) {

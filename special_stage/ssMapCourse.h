@@ -24,6 +24,10 @@ inline constexpr uint32_t kSsCourseEntryBytes = 8;
 inline constexpr uint32_t kSsCourseSectionBytes = 16;
 inline constexpr uint32_t kSsCourseObjectBytes = 16;
 
+// One line naming the course's file (and member) and what was wrong with it
+// (printf-style), for the course's readers.
+void ssMapCourseRefuse(const uint8_t* block, uint32_t size, const char* why, ...)
+    __attribute__((format(printf, 3, 4)));
 // Null when the block is sound, else what is wrong with it.
 const char* ssMapCourseCheck(const uint8_t* block, uint32_t size);
 // Builds the sections and paths into the state from a block (any data held

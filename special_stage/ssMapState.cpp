@@ -100,9 +100,25 @@ int ssMapStateHasPath() {
   return currentPath() ? 1 : 0;
 }
 
+int ssMapStatePathRefused(int32_t n) {
+  SS_MAP_STATE* s = state();
+  if (!s || !s->paths) return 0;
+  if (n < 0 || n >= s->pathCount) {
+    ssMapCourseRefuse(s->block, s->blockSize, "path %d is past its %d paths; the run stays on path %d", int(n),
+                      int(s->pathCount), int(s->currentPath));
+    return 1;
+  }
+  if (s->paths[n].count < 3) {
+    ssMapCourseRefuse(s->block, s->blockSize, "path %d has %u entries, fewer than three; the run stays on path %d",
+                      int(n), unsigned(s->paths[n].count), int(s->currentPath));
+    return 1;
+  }
+  return 0;
+}
+
 int ssMapStateSwitchPath(int32_t n) {
   SS_MAP_STATE* s = state();
-  if (!s || !s->paths || n < 0 || n >= s->pathCount || s->paths[n].count < 3) return 0;
+  if (!s || !s->paths || ssMapStatePathRefused(n)) return 0;
   const SS_MAP_PATH& p = s->paths[n];
   s->currentPath = n;
   s->windowStart = 500;

@@ -82,6 +82,10 @@ int ssMapStateHasPath();
 // entry) and places the cursor at 0. A path that does not exist or has
 // fewer than three entries changes nothing and answers 0.
 int ssMapStateSwitchPath(int32_t n);
+// 1 when path n of the built course cannot be run (it does not exist or has
+// fewer than three entries), said in one line naming the course's file: a
+// spring's or a switch trigger's target. 0 without a built course.
+int ssMapStatePathRefused(int32_t n);
 // The cursor query. Distances beyond the window are taken as its last unit,
 // below 0 (or not a number) as 0. Nothing without a path.
 void ssMapStateSetDistance(float d);

@@ -6,6 +6,7 @@
 #include "special_stage/ssEffect.h"
 #include "special_stage/ssFix.h"
 #include "special_stage/ssMapSeams.h"
+#include "special_stage/ssMapState.h"
 #include "special_stage/ssMode.h"
 #include "special_stage/ssResult.h"
 #include "special_stage/ssRun.h"
@@ -125,7 +126,8 @@ int reactRingBlast(ssCourseObject* o, int32_t player, float) {
 
 void pathSwitch(const ssCourseObject* o, int32_t player, float angle, int32_t variant) {
   SS_RUN_RECORD* r = ssRunInst;
-  if (!r) return;
+  // A target the course cannot run is refused: the players run on.
+  if (!r || ssMapStatePathRefused(o->param1)) return;
   r->switchAngle = angle;
   r->switchPath = o->param1;
   r->switchDistance = o->param2;

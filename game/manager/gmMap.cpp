@@ -49,20 +49,32 @@ bool mapGridRead(uint32_t gridEntry, uint32_t anchorEntry, const char* what, GM_
   const GM_MAP_BYTES grid = gmMapArchiveMember(0, gridEntry);
   const GM_MAP_BYTES anchor = gmMapArchiveMember(0, anchorEntry);
   const bool ok = gmMapGridOf(grid, anchor, g);
-  // An empty member is no grid, and nothing to say.
+  // An empty member is no grid, and nothing to say, but for the main grid
+  // that the map is drawn from.
+  if (grid.data && !grid.size && gridEntry == 0) {
+    gmStageRefuseSized("GM_MAP_MAIN", grid.data, 0, "%s block grid is empty; the map is not drawn", what);
+    return false;
+  }
   if (grid.data && grid.size && !ok) {
-    gmStageRefuse("GM_MAP_MAIN", grid.data, "%s block grid (%u bytes): its cells run past its end; it is not drawn",
-                  what, unsigned(grid.size));
+    const uint32_t w = grid.size >= 4 ? uint32_t(grid.data[0] | grid.data[1] << 8) : 0;
+    const uint32_t h = grid.size >= 4 ? uint32_t(grid.data[2] | grid.data[3] << 8) : 0;
+    if (grid.size >= 4 && (w == 0 || h == 0)) {
+      gmStageRefuseSized("GM_MAP_MAIN", grid.data, grid.size, "%s block grid (%u bytes) is %u x %u cells, no grid; "
+                         "it is not drawn", what, unsigned(grid.size), unsigned(w), unsigned(h));
+    } else {
+      gmStageRefuseSized("GM_MAP_MAIN", grid.data, grid.size, "%s block grid (%u bytes): its cells run past its end; "
+                         "it is not drawn", what, unsigned(grid.size));
+    }
     return false;
   }
   if (!ok) return false;
   if (!anchor.data || !anchor.size) return true;
   if (!g->anchors) {
-    gmStageRefuse("GM_MAP_MAIN", anchor.data, "%s anchor grid (%u bytes): its cells run past its end; the grid is "
-                  "drawn without anchors", what, unsigned(anchor.size));
+    gmStageRefuseSized("GM_MAP_MAIN", anchor.data, anchor.size, "%s anchor grid (%u bytes): its cells run past its "
+                       "end; the grid is drawn without anchors", what, unsigned(anchor.size));
   } else if (g->aw != g->w || g->ah != g->h) {
-    gmStageRefuse("GM_MAP_MAIN", anchor.data, "%s anchor grid: %d x %d cells for a block grid of %d x %d; cells "
-                  "outside it are drawn without anchors", what, int(g->aw), int(g->ah), int(g->w), int(g->h));
+    gmStageRefuseSized("GM_MAP_MAIN", anchor.data, anchor.size, "%s anchor grid: %d x %d cells for a block grid of "
+                       "%d x %d; cells outside it are drawn without anchors", what, int(g->aw), int(g->ah), int(g->w), int(g->h));
   }
   return true;
 }

@@ -1,6 +1,7 @@
 // Node tables: the model hook that walks them and the matrix capture.
 #include "game/objects/gmBossNode.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "framework/kyMalloc.h"
@@ -11,6 +12,22 @@
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxMotion.h"
 #include "framework/kyDebug.h"
+#include "framework/kyFileNames.h"
+
+namespace {
+
+// The model last said, for models of no kept file.
+std::atomic<const QX_OBJECT*> gNodeModelSaid{nullptr};
+
+void nodeTableRefuse(const QX_OBJECT* obj, int32_t node) {
+  // Each frame meets the node again: said once for the model.
+  if (gNodeModelSaid.exchange(obj) == obj || !kyFileFirstRefusal(obj)) return;
+  char what[kKyFileDescribeMax];
+  kyDebugPrintf("gmBossNode: refused the model in %s: node %d is not among its %d nodes; what is placed on it "
+                "stays at the origin\n", kyFileDescribe(obj, 0, what, sizeof what), int(node), int(obj->nodeCount));
+}
+
+}  // namespace
 
 void gmBossNodeListInit(GM_BOSS_NODE_LIST* list, GM_OBJ_WORK* obj) {
   std::memset(static_cast<void*>(list), 0, sizeof(*list));
@@ -75,9 +92,11 @@ void gmBossNodeTableUpdate(KY_MOTION* motion, QX_OBJECT* obj, void* data) {
   const KY_MATRIX* base = kyMatrixCurrent();
   for (uint16_t i = 0; i < table->count && i < table->capacity; ++i) {
     GM_BOSS_NODE_ENTRY& e = table->entries[i];
-    // Ids come from callers: one outside the model reads as a zero matrix.
+    // Ids come from callers: one outside the model reads as a zero matrix,
+    // said once for the model (a body with fewer nodes than its boss uses).
     if (e.node < 0 || e.node >= obj->nodeCount) {
       std::memset(&e.world, 0, sizeof(e.world));
+      nodeTableRefuse(obj, e.node);
       continue;
     }
     if (motion && motion->finalPose) {

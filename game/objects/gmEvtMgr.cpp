@@ -87,7 +87,7 @@ void evtCopyLayer(uint8_t* dst, const uint8_t* src, uint32_t size, uint32_t entr
   if (!dst || !src || size == 0) return;
   std::memcpy(dst, src, size);
   const char* why = nullptr;
-  if (!gmEvtLayerCheck(dst, size, entryBytes, layer, &why)) gmStageRefuse("GM_EVT_MGR", src, "%s: %s", what, why);
+  if (!gmEvtLayerCheck(dst, size, entryBytes, layer, &why)) gmStageRefuseSized("GM_EVT_MGR", src, size, "%s: %s", what, why);
 }
 
 uint8_t* evtAllocCopy(uint32_t size) {

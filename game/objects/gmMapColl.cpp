@@ -501,8 +501,8 @@ int gmMapCollSetup(GM_MAP_COLL* coll, const GM_MAP_COLL_SOURCE& src, uint16_t st
     if (!c.problem) continue;
     ok = false;
     if (c.file.data) {
-      gmStageRefuse("gmMapColl", c.file.data, "%s (%u bytes): %s; the map has no collision", c.what,
-                    unsigned(c.file.size), c.problem);
+      gmStageRefuseSized("gmMapColl", c.file.data, c.file.size, "%s (%u bytes): %s; the map has no collision", c.what,
+                         unsigned(c.file.size), c.problem);
     } else {
       const size_t at = std::strlen(missing);
       std::snprintf(missing + at, sizeof missing - at, "%s%s", at ? ", " : "", c.what);

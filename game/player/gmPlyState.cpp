@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "framework/kyTrace.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
@@ -233,6 +234,10 @@ int gmPlySwitchState(GM_PLY_WORK* p, int32_t n) {
   }
   p->prevState = c;
   p->state = n;
+  // The rival's fight states (163 to 199) are a boss's states: traced as
+  // the bosses' are, once a change.
+  if (p->slot == kPlyRivalSlot && n != c && n >= kPlyRivalStateFirst && n <= kPlyRivalStateLast)
+    kyTrace("rival state %d -> %d", int(c), int(n));
   if (!(p->mode & kGmPlyMdAttackKept)) p->box[kGmPlyBoxAttack].flags &= ~kGmHitActive;
   if (p->status & kGmPlyStKeepHalfTurn) {
     p->obj.dispFlags ^= kGmDispMirrorX;

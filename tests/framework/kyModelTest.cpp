@@ -55,7 +55,7 @@ int gValidateResult = 0;
 
 void installFakes() {
   KY_MODEL_HOOKS m{};
-  m.objectValidate = [](const QX_OBJECT*, const void*, uint32_t) { return gValidateResult; };
+  m.objectValidate = [](const QX_OBJECT*, const void*, uint32_t, const char**) { return gValidateResult; };
   m.objectPrepareSize = [](const QX_OBJECT*, uint32_t) -> uint32_t { return 256; };
   m.objectPrepare = [](QX_OBJECT*, const QX_OBJECT*, uint32_t flags) { gModelLog.push_back("prepare " + std::to_string(flags)); };
   m.objectReleaseBuffers = [](QX_OBJECT*) { gModelLog.push_back("release model"); };

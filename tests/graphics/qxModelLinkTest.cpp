@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/kyArchive.h"
@@ -98,14 +101,19 @@ TEST_F(QxModelLink, AModelTheLibraryRefusesIsNeverQueued) {
   ModelFileDesc headerless = modelSampleDesc();
   headerless.object->materials[0].noHeader = true;
   ASSERT_TRUE(headerless.object->materials[0].entryFlags & kQxMaterialShaded);
-  for (const ModelFileDesc& d : {cycle, headerless}) {
+  const std::pair<ModelFileDesc, const char*> cases[] = {{cycle, "cycle"}, {headerless, "without a header"}};
+  for (const auto& [d, why] : cases) {
     RegionBytes file(modelWrite(d));
     QX_OBJECT* record = nullptr;
     QX_TEXLIST* list = nullptr;
     void* memory = nullptr;
     plDebugCaptureBegin();
     EXPECT_EQ(kyModelLoad(&record, &list, &memory, file.data(), file.size(), 0, 0, "TEX/", nullptr), -1);
-    EXPECT_NE(plDebugCaptureEnd().find("model object refused"), std::string::npos);
+    // One line: the file and what was wrong with its model object.
+    const std::string out = plDebugCaptureEnd();
+    EXPECT_EQ(out.rfind("kyModel: refused ", 0), 0u) << out;
+    EXPECT_NE(out.find(why), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_EQ(record, nullptr);
     EXPECT_EQ(kyRenderRequestsPending(), 0u);
   }

@@ -2,6 +2,7 @@
 // of links, indices or slots is refused with a text naming it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -90,6 +91,9 @@ TEST(QxObjectValidate, CorruptionsAreRefused) {
       {"node link out of range", [&](QX_OBJECT* o) { nodes(o)[1].sibling = 3; }, "link out of range"},
       {"negative node link", [&](QX_OBJECT* o) { nodes(o)[1].child = -2; }, "link out of range"},
       {"matrix index beyond the palette", [&](QX_OBJECT* o) { nodes(o)[2].matrixIndex = 3; }, "matrix index"},
+      {"node translation not a number", [&](QX_OBJECT* o) { nodes(o)[1].translation[1] = std::nanf(""); },
+       "not a finite number"},
+      {"infinite bounding radius", [&](QX_OBJECT* o) { nodes(o)[2].sphereRadius = INFINITY; }, "not a finite number"},
       {"mesh palette slot beyond the palette", [&](QX_OBJECT* o) { mesh(o)[0].matrixSlot = 3; }, "palette slot"},
       {"mesh node out of range", [&](QX_OBJECT* o) { mesh(o)[0].node = 3; }, "mesh node"},
       {"mesh material out of range", [&](QX_OBJECT* o) { mesh(o)[0].material = 1; }, "material"},

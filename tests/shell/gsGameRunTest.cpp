@@ -122,6 +122,15 @@ std::vector<std::string> traceEvents(const std::string& out) {
   return events;
 }
 
+// The files of stage N (special stage 18 with its save) under dir.
+void writeStageData(const std::string& dir, int stage) {
+  if (stage == 18) {
+    playWriteSpecialStage(dir);
+  } else {
+    playWriteStage(dir, stage);
+  }
+}
+
 // --stage=N goes from system initialisation straight into the stage with the
 // save's player 1: a main-zone stage, one of the earlier campaign, a boss
 // stage, and a special stage through its loading screen (closed there, and
@@ -143,11 +152,7 @@ TEST(GameRun, StageOptionGoesStraightIntoEachKindOfStage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "stage " << c.stage << ": " << c.script);
     ScopedTempCwd cwd;
-    if (c.stage == 18) {
-      playWriteSpecialStage(cwd.path());
-    } else {
-      playWriteStage(cwd.path(), c.stage);
-    }
+    writeStageData(cwd.path(), c.stage);
     // Pad 0, player 1's, is plugged in and idle throughout.
     GameOutput r = runScript(cwd.path(), std::string("0 0 -\n") + c.script, "--stage=" + std::to_string(c.stage));
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -157,6 +162,44 @@ TEST(GameRun, StageOptionGoesStraightIntoEachKindOfStage) {
     EXPECT_EQ(traceEvents(r.output), expected) << r.output;
     // The script closed it, long before the frame limit.
     EXPECT_EQ(r.output.find("frame 20000"), std::string::npos) << r.output;
+  }
+}
+
+// What --trace shows of short scripted runs, as a table: the events each run
+// must show in their order (other lines may come between), one line each.
+// A stage with --trace=objects counts its live objects once a second; a
+// special stage names its states from the start sequence into play.
+TEST(GameRun, TraceLinesOfShortRuns) {
+  const struct {
+    int stage;
+    const char* args;
+    const char* script;
+    std::vector<std::string> events;  // in order, each a prefix of one event
+  } cases[] = {
+      {28, "--trace=objects", "stage\n200 quit\n",
+       {"stage 28 start", "objects ", "objects ", "objects "}},
+      {18, "--trace", "scene 15\n600 quit\n",
+       {"scene 15 ssMainScene", "special stage 18 state start sequence", "special stage 18 state play"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "stage " << c.stage << ": " << c.script);
+    ScopedTempCwd cwd;
+    writeStageData(cwd.path(), c.stage);
+    std::ofstream(cwd.path() + "/input.txt") << "0 0 -\n" << c.script;
+    GameOutput r = runGame(cwd.path(),
+                           std::string(c.args) + " --no-pacing --frames=20000 --instance-lock=game_run_test "
+                           "--input=input.txt --stage=" + std::to_string(c.stage) + " /window",
+                           "", placeProgram(cwd.path()));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<std::string> events = traceEvents(r.output);
+    size_t next = 0;
+    for (const std::string& e : events)
+      if (next < c.events.size() && e.rfind(c.events[next], 0) == 0) ++next;
+    EXPECT_EQ(next, c.events.size()) << "missing: " << (next < c.events.size() ? c.events[next] : "") << "\n"
+                                     << r.output;
+    // One line per event: no line comes twice in a row.
+    for (size_t i = 1; i < events.size(); ++i)
+      if (events[i].rfind("objects ", 0) != 0) EXPECT_NE(events[i], events[i - 1]) << r.output;
   }
 }
 

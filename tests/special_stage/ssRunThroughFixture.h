@@ -65,7 +65,9 @@ class SsRunThroughFrame : public SsFrame {
     SsFrame::TearDown();
     kyEffectReset();
   }
-  void writeKit(int32_t needed) {
+  // change (when given) damages the course or the files before they are
+  // written.
+  void writeKit(int32_t needed, const std::function<void(SsCourseDesc&, SsKitOptions&)>& change = {}) {
     // The start sequence alone carries the players past entry 8: the rings
     // lie beyond it.
     SsCourseDesc course = ssCourseFromKinds({std::vector<uint32_t>(24, 0)});
@@ -75,8 +77,9 @@ class SsRunThroughFrame : public SsFrame {
     course.paths[0].entries[20].objects.push_back({.type = uint16_t(kSsTypeEmerald), .distance = 250});
     course.paths[0].entries[20].objects.push_back({.type = kRunTypeGate, .distance = 100, .param1 = needed});
     SsKitOptions options;
-    options.raw[kSsFileCourse] = ssCourseFile(ssCourseWrite(course));
     options.members[kSsFileEffect] = ssEffectFileMembers();
+    if (change) change(course, options);
+    options.raw[kSsFileCourse] = ssCourseFile(ssCourseWrite(course));
     ssKitWrite(cwd.path(), 0, 1, options);
   }
   // One run from the kit's start to the entry object's end; the result

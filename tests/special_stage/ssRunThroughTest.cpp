@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/plDebug.h"
+#include "special_stage/ssEmerald.h"
+#include "special_stage/ssFileSet.h"
 #include "special_stage/ssSeqCurves.h"
 #include "tests/special_stage/ssRunThroughFixture.h"
 
@@ -59,6 +62,39 @@ TEST_F(SsRunThrough, TooFewRingsFailAtTheEmerald) {
   EXPECT_FALSE(r.emeraldClear);
   EXPECT_EQ(ssResult.cleared, 0);
   EXPECT_EQ(gsSeqState.lastExit, 2);
+}
+
+// Damaged files reached in play are each said in one line that names the
+// file, and the run goes on to its end: a spring whose path is past the
+// course's paths and a path-switch trigger to a path of two entries are
+// refused (the players run on over the rings to the emerald), and an
+// emerald file without the entries the emerald needs.
+TEST_F(SsRunThrough, DamagedCourseTargetsAndEmeraldFileAreSaidAndTheRunEnds) {
+  writeKit(0, [](SsCourseDesc& course, SsKitOptions& options) {
+    course.paths.push_back(ssCourseFromKinds({{0, 0}}).paths[0]);
+    course.paths[0].entries[10].objects.push_back({.type = 8, .distance = 250, .param1 = 5});
+    course.paths[0].entries[18].objects.push_back({.type = 9, .distance = 250, .param1 = 1});
+    options.members[kSsFileEmerald] = {{.name = "EM0", .data = {1, 2, 3, 4}},
+                                       {.name = "EM1", .data = {1, 2, 3, 4}},
+                                       {.name = "EM2", .data = {1, 2, 3, 4}}};
+  });
+  plDebugCaptureBegin();
+  const RunSeen r = runOnce();
+  const std::string out = plDebugCaptureEnd();
+  EXPECT_TRUE(r.play);
+  EXPECT_TRUE(r.emeraldClear);
+  EXPECT_EQ(ssResult.rings[0], 5);
+  EXPECT_EQ(gsSeqState.lastExit, 2);
+  const std::string course = ssFilePath(kSsFileCourse, 0, 1);
+  const std::string emerald = ssFilePath(kSsFileEmerald, 0, 1);
+  for (const std::string& want :
+       {"ssMapBuild: refused the course in " + course + " member 0: path 5 is past its 2 paths; the run stays on path 0",
+        "ssMapBuild: refused the course in " + course + " member 0: path 1 has 2 entries, fewer than three",
+        "ssEmerald: refused " + emerald + ": 3 entries, fewer than the 10 the emerald needs"}) {
+    const size_t at = out.find(want);
+    ASSERT_NE(at, std::string::npos) << want << "\n" << out;
+    EXPECT_EQ(out.find(want, at + 1), std::string::npos) << "said twice: " << want;
+  }
 }
 
 }  // namespace

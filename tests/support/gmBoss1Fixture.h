@@ -5,6 +5,7 @@
 // pieces, entries 5 to 7 "KYE" effect data of the shockwaves and waves,
 // entry 8 the effects' texture archive (a "TXB" bundle).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,17 +24,24 @@ inline const std::vector<float> kBoss1BodyClips = {30, 30, 150, 40, 90, 30, 30, 
 inline const std::vector<float> kBoss1StrikerClips = {30, 30, 30, 30, 30, 30, 30, 30, 30};
 inline const std::vector<float> kBoss1ReactorClips = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 20, 30, 30};
 
-inline std::vector<uint8_t> boss1Archive() {
-  const std::vector<uint8_t> body =
-      bossModelFile(14, {{.id = 2, .parent = 0, .at = {0, -20, 0}},
-                         {.id = 9, .parent = 0, .at = {0, 30, 0}},
-                         {.id = 11, .parent = 0, .at = {-20, 40, 0}},
-                         {.id = 13, .parent = 0, .at = {24, 40, 0}}});
+// bodyNodes: the body's node count (its parts hang from nodes 2 to 13;
+// fewer is a damaged body). reactorAt: the rest place of the reactor's node 1.
+inline std::vector<uint8_t> boss1Archive(int32_t bodyNodes = 14, std::array<float, 3> reactorAt = {0, 0, 0}) {
+  std::vector<BossNodeDesc> bodyPlaced;
+  for (const BossNodeDesc& n : {BossNodeDesc{.id = 2, .parent = 0, .at = {0, -20, 0}},
+                                BossNodeDesc{.id = 9, .parent = 0, .at = {0, 30, 0}},
+                                BossNodeDesc{.id = 11, .parent = 0, .at = {-20, 40, 0}},
+                                BossNodeDesc{.id = 13, .parent = 0, .at = {24, 40, 0}}})
+    if (n.id < bodyNodes) bodyPlaced.push_back(n);
+  const std::vector<uint8_t> body = bossModelFile(bodyNodes, bodyPlaced);
   std::vector<BossNodeDesc> chain;
   for (int16_t n = 2; n <= 10; ++n) chain.push_back({.id = n, .parent = int16_t(n == 2 ? 0 : n - 1), .at = {0, -8, 0}});
   chain.push_back({.id = 11, .parent = 10, .at = {0, -8, 0}});
   const std::vector<uint8_t> striker = bossModelFile(12, chain);
-  const std::vector<uint8_t> reactor = bossModelFile(3);
+  const bool reactorMoved = reactorAt != std::array<float, 3>{0, 0, 0};
+  const std::vector<uint8_t> reactor =
+      reactorMoved ? bossModelFile(3, {{.id = 1, .parent = 0, .at = {reactorAt[0], reactorAt[1], reactorAt[2]}}})
+                   : bossModelFile(3);
   const std::vector<uint8_t> effect = kyeWrite({kyeBillboardGroup(10.0f)});
   const std::vector<uint8_t> textures = kybWrite({.members = {{.name = "BOSS1.TXB", .data = txbWrite({})}}});
   return bossArchive(bossModelArchive({body, striker, reactor}),

@@ -86,6 +86,8 @@ class CFinalBoss : public CPart {
   void StartTimeout();
   void StartSpecial();
   void StartDefeat();
+  // Enters a phase of the fight (kFinalPhase...), traced when it changes.
+  void SetPhase(int32_t next);
   // Runs `rows` from its first row with the timer at t.
   void Begin(const Row* rows, int32_t t);
   // The next row of the running sequence, with the timer at t.

@@ -5,6 +5,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
+#include "framework/kyTrace.h"
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmRing.h"
@@ -79,6 +80,11 @@ void CFinalBoss::Init() {
 
 void CFinalBoss::Update() {
   if (step) step(*this);
+}
+
+void CFinalBoss::SetPhase(int32_t next) {
+  if (next != phase) kyTrace("final boss state %d -> %d", int(phase), int(next));
+  phase = next;
 }
 
 // The parts outlive the controller only at the stage's end; they must not

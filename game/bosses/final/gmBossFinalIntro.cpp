@@ -370,7 +370,7 @@ void gmBossFinalRunRows(CFinalBoss& b) {
 }
 
 void CFinalBoss::StartIntro() {
-  phase = kFinalPhaseIntro;
+  SetPhase(kFinalPhaseIntro);
   timer = 0;
   Post(kFinalKeyFigure, 1);
   Show(kFinalKeyFigure, false);
@@ -423,7 +423,7 @@ void CFinalBoss::StartFight() {
     }
   }
   timer = 0;
-  phase = kFinalPhaseAttack;
+  SetPhase(kFinalPhaseAttack);
   rows = nullptr;
   step = gmBossFinalFightStep;
 }

@@ -350,7 +350,7 @@ constexpr CFinalBoss::Row kDefeatRows[] = {{seqFrame0, def1End}, {nullptr, def2E
 }  // namespace
 
 void CFinalBoss::StartCoreHit() {
-  phase = kFinalPhaseCoreHit;
+  SetPhase(kFinalPhaseCoreHit);
   Post(kFinalKeyFigure, 5);
   SetRequests(kFinalKeyCore, kGmBossFinalCoreNoContact, true);
   SetRequests(kFinalKeyCore, kGmBossFinalCoreHit, false);
@@ -362,7 +362,7 @@ void CFinalBoss::StartCoreHit() {
 }
 
 void CFinalBoss::StartTimeout() {
-  phase = kFinalPhaseTimeout;
+  SetPhase(kFinalPhaseTimeout);
   const GM_VEC3 p = seqBodyPos(*this);
   bodyMoveTo(*this, p.x, p.y, -400.0f, 30);
   Post(kFinalKeyFigure, 1);
@@ -376,7 +376,7 @@ void CFinalBoss::StartTimeout() {
 }
 
 void CFinalBoss::StartSpecial() {
-  phase = kFinalPhaseSpecial;
+  SetPhase(kFinalPhaseSpecial);
   for (int32_t s = 0; s < 2; ++s)
     if (GM_PLY_WORK* q = player(s)) q->extra |= kPlyInScene;
   SetRequests(kFinalKeyCore, kGmBossFinalCoreNoContact, true);
@@ -386,7 +386,7 @@ void CFinalBoss::StartSpecial() {
 }
 
 void CFinalBoss::StartDefeat() {
-  phase = kFinalPhaseDefeat;
+  SetPhase(kFinalPhaseDefeat);
   Post(kFinalKeyFigure, 9);
   if (CFinalBody* body = Body()) body->explosionTime = 300;
   Post(kFinalKeyBody, 9);

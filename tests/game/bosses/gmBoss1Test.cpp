@@ -19,6 +19,7 @@
 #include "game/objects/gmStageSetup.h"
 #include "game/bosses/gmBossNodePlace.h"
 #include "game/bosses/gmBossPinChild.h"
+#include "platform/plDebug.h"
 #include "tests/support/gmBoss1Fixture.h"
 #include "tests/support/gmBossWorld.h"
 
@@ -31,8 +32,8 @@ class Boss1Test : public BossWorld {
   // the row's load function through the stage hooks' boss slot, and built.
   // (The mid-stage loader, gmLoadBbm, reads the same archive as stage 3's; its
   // own files are the game manager's.)
-  void start(int stage = 3) {
-    bossStage(stage, boss1Archive());
+  void start(int stage = 3, const std::vector<uint8_t>& archive = boss1Archive()) {
+    bossStage(stage, archive);
     ASSERT_TRUE(started);
     gmBossRowLoad(0);
     ASSERT_NE(gmBoss1ModelSet, nullptr);
@@ -154,6 +155,31 @@ TEST_F(Boss1Test, Row0LoadsItsSlotsAndTexturesAndReleasesThem) {
   EXPECT_EQ(gmModelSetRow(gmModelSetRows() - 1)->state, kGmSetRelease);
   EXPECT_TRUE(runUntil([] { return gmModelSetRelease() == 1 && gmEffBankReleasePoll() == 1; }, 400, "released"));
   EXPECT_EQ(gmResSlot(kGmBoss1TexListSlot)->data, nullptr);
+}
+
+// Damaged models of the boss archive, through the stage's load: a reactor
+// model whose node is not a finite number is refused, a body with 8 nodes
+// where its parts hang from nodes up to 13 places them at the origin; each
+// is said once with the archive's name, and the fight starts all the same.
+TEST_F(Boss1Test, DamagedModelsAreSaidWithTheirFileAndTheFightStarts) {
+  plDebugCaptureBegin();
+  start(3, boss1Archive(8, {NAN, 0, 0}));
+  gmCameraBounds().right = gmCameraBounds().left + 640;
+  place();
+  ASSERT_TRUE(runUntil([&] { return state() == 1; }, 5, "entrance"));
+  boundsMove();
+  const bool posed = runUntil([&] { return state() == 2; }, 800, "pose");
+  const std::string out = plDebugCaptureEnd();
+  EXPECT_TRUE(posed);
+  const std::string archive = bossArchivePath(3);
+  for (const std::string& want : {"kyModel: refused " + archive, "gmBossNode: refused the model in " + archive}) {
+    const size_t at = out.find(want);
+    ASSERT_NE(at, std::string::npos) << want << "\n" << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(line.find(want.front() == 'k' ? "not a finite number" : "is not among its 8 nodes"), std::string::npos)
+        << line;
+    EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "said twice: " << line;
+  }
 }
 
 TEST_F(Boss1Test, TheWholeFightOutsideTheFinalZone) {

@@ -1,10 +1,12 @@
 // The final boss's intro, attack cycle and ring pass.
 #include <gtest/gtest.h>
 
+#include "framework/kyTrace.h"
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjMath.h"
+#include "platform/plDebug.h"
 #include "tests/support/gmBossFinalFixture.h"
 
 namespace {
@@ -252,6 +254,8 @@ TEST_F(FinalWorld, FightStepHitBeatsTimeOutReversesAndRaisesTheShield) {
   CFinalBoss* b = spawn();
   ASSERT_NE(b, nullptr);
   ringsAway(b);
+  kyTraceSet(kKyTraceEvents);
+  plDebugCaptureBegin();
   b->hitsLeft = 3;
   b->StartFight();
   // A hit and the time-out in one frame: the hit.
@@ -265,6 +269,15 @@ TEST_F(FinalWorld, FightStepHitBeatsTimeOutReversesAndRaisesTheShield) {
   b->timer = b->cycleLength;
   gm::boss::gmBossFinalFightStep(*b);
   EXPECT_EQ(b->phase, gm::boss::kFinalPhaseTimeout);
+  // --trace shows each change of phase once: from the intro the spawn
+  // started to the attack, the core hit, the attack, the time-out.
+  const std::string traced = plDebugCaptureEnd();
+  kyTraceSet(0);
+  std::vector<std::string> phases;
+  for (size_t at = traced.find("final boss state "); at != std::string::npos;
+       at = traced.find("final boss state ", at + 1))
+    phases.push_back(traced.substr(at + 17, traced.find('\n', at) - at - 17));
+  EXPECT_EQ(phases, (std::vector<std::string>{"1 -> 0", "0 -> 2", "2 -> 0", "0 -> 3"})) << traced;
 
   // Event 9 to all rings at each multiple of the interval.
   b->hitsLeft = 7;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyTrace.h"
 #include "game/bosses/gmBossPart.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
@@ -26,6 +27,7 @@
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyState.h"
+#include "platform/plDebug.h"
 #include "tests/support/gmBossWorld.h"
 
 namespace {
@@ -179,6 +181,9 @@ TEST_F(RivalFinalFightTest, ThrowWaitsForTheRouteAndRecoversOnceTheBallIsGone) {
 TEST_F(RivalFinalFightTest, HurtLandsIntoStandWhileTheBlinkRuns) {
   GM_PLY_WORK* r = start();
   ASSERT_NE(r, nullptr);
+  const int32_t before = r->state;
+  kyTraceSet(kKyTraceEvents);
+  plDebugCaptureBegin();
   gmPlyChangeState(r, 194);
   EXPECT_EQ(r->motion, 36);
   EXPECT_FLOAT_EQ(r->obj.speed.x, 7.5f);
@@ -192,6 +197,13 @@ TEST_F(RivalFinalFightTest, HurtLandsIntoStandWhileTheBlinkRuns) {
   frame(r);
   EXPECT_EQ(r->state, 189);
   EXPECT_EQ(r->hurtTimer, 180.0f);
+  // --trace shows the rival's two changes of fight state, once each.
+  const std::string traced = plDebugCaptureEnd();
+  kyTraceSet(0);
+  std::vector<std::string> changes;
+  for (size_t at = traced.find("rival state "); at != std::string::npos; at = traced.find("rival state ", at + 1))
+    changes.push_back(traced.substr(at + 12, traced.find('\n', at) - at - 12));
+  EXPECT_EQ(changes, (std::vector<std::string>{std::to_string(before) + " -> 194", "194 -> 189"})) << traced;
 }
 
 TEST_F(RivalFinalFightTest, BallRisesGrowsAndLaunchesAtFrameForty) {

@@ -270,6 +270,13 @@ TEST_F(FlowTest, RefusedStageDataIsSaidWithItsFileAndMember) {
          o.files[layout] = layoutWith([](collfix::LayoutDesc& d) { d.mainGrid.pop_back(); });
        },
        {"GM_MAP_MAIN: refused " + layout + " member 0: the main block grid"}},
+      // An empty grid is named as itself, not as the member after it.
+      {[&](StageFixtureOptions& o) { o.files[layout] = layoutWith([](collfix::LayoutDesc& d) { d.mainGrid.clear(); }); },
+       {"GM_MAP_MAIN: refused " + layout + " member 0: the main block grid is empty"}},
+      {[&](StageFixtureOptions& o) {
+         o.files[layout] = layoutWith([](collfix::LayoutDesc& d) { d.mainGrid = collfix::gridFile(0, 20, {}); });
+       },
+       {"GM_MAP_MAIN: refused " + layout + " member 0: the main block grid (4 bytes) is 0 x 20 cells"}},
       {[&](StageFixtureOptions& o) {
          o.files[layout] = layoutWith([](collfix::LayoutDesc& d) { d.mainAnchor = collfix::anchorFile(39, 20, {}); });
        },
