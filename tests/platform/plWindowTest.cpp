@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "platform/plAudio.h"
+#include "platform/plInput.h"
 #include "platform/plWindow.h"
 #include "tests/support/sdlLeakSuppressions.h"
 
@@ -156,6 +161,35 @@ TEST(WindowBackendChoice, AutoIsHeadlessWithoutADisplayOrWhenAsked) {
   } else {
     unsetenv("DISPLAY");
   }
+}
+
+// Without a display the window, the keyboard and the sound output all start
+// headless, and SDL2 is never mapped into the process (it is opened on
+// first use). Run in a fresh process: other tests here start SDL.
+TEST(WindowBackendChoice, AHeadlessRunNeverLoadsSdl) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        bool ok = plWindowSystemInit(PlWindowBackend::Auto) && plWindowBackendInUse() == PlWindowBackend::Headless;
+        PlWindowDesc d;
+        d.title = "w";
+        d.openGl = true;
+        d.proc = recordProc;
+        ok = ok && plWindowCreate(d) != 0 && plKeyboardOpen();
+        PlAudioOutput* out = plAudioOutputCreate(PlAudioRendererConfig{48000, 8, 100, 2});
+        ok = ok && out;
+        PlMessageBoxDesc box;
+        plMessageBoxOk(box);
+        std::ifstream maps("/proc/self/maps");
+        const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+        ok = ok && !mapped.empty() && mapped.find("libSDL2") == std::string::npos;
+        plAudioOutputDestroy(out);
+        plWindowSystemTerm();
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
