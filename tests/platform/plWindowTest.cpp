@@ -168,26 +168,33 @@ TEST(WindowBackendChoice, AutoIsHeadlessWithoutADisplayOrWhenAsked) {
 // first use). Run in a fresh process: other tests here start SDL.
 TEST(WindowBackendChoice, AHeadlessRunNeverLoadsSdl) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The exit status names the step that failed: 2 the window system, 3 the
+  // window, 4 the keyboard, 5 the sound output, 6 SDL2 mapped.
   EXPECT_EXIT(
       {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        bool ok = plWindowSystemInit(PlWindowBackend::Auto) && plWindowBackendInUse() == PlWindowBackend::Headless;
+        if (!plWindowSystemInit(PlWindowBackend::Auto) || plWindowBackendInUse() != PlWindowBackend::Headless) {
+          std::exit(2);
+        }
         PlWindowDesc d;
         d.title = "w";
+        d.width = 640;
+        d.height = 480;
         d.openGl = true;
         d.proc = recordProc;
-        ok = ok && plWindowCreate(d) != 0 && plKeyboardOpen();
+        if (plWindowCreate(d) == 0) std::exit(3);
+        if (!plKeyboardOpen()) std::exit(4);
         PlAudioOutput* out = plAudioOutputCreate(PlAudioRendererConfig{48000, 8, 100, 2});
-        ok = ok && out;
+        if (!out) std::exit(5);
         PlMessageBoxDesc box;
         plMessageBoxOk(box);
         std::ifstream maps("/proc/self/maps");
         const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-        ok = ok && !mapped.empty() && mapped.find("libSDL2") == std::string::npos;
+        if (mapped.empty() || mapped.find("libSDL2") != std::string::npos) std::exit(6);
         plAudioOutputDestroy(out);
         plWindowSystemTerm();
-        std::exit(ok ? 0 : 1);
+        std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
 }
