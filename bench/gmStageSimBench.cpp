@@ -2,11 +2,12 @@
 // test suite started through the real stage start (lead and offline
 // partner, the lead on one scripted input pattern), filled with enemies of
 // mixed kinds, gimmicks with collision, moving solids, rings, effects and
-// movers taking map collision steps, about 400 objects in all. Drawing is
-// recorded but not carried out; the render side only runs its requests.
-// One frame's logic is the task pass and the list swap; the figures are the
-// fastest and the median frame of 3 000 and the median's multiple of real
-// time (16.667 ms a frame).
+// movers taking map collision steps, 400 objects in all (the argument: a
+// busier stage scales every kind with it, on the same stretch of ground).
+// Drawing is recorded but not carried out; the render side only runs its
+// requests. One frame's logic is the task pass and the list swap; the
+// figures are the fastest and the median frame of 3 000 and the median's
+// multiple of real time (16.667 ms a frame).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,11 +39,12 @@
 namespace {
 
 constexpr int kFrames = 3000;
+// The counts of each kind at 400 objects.
 constexpr int kEnemies = 60;
 constexpr int kGimmicks = 30;
 constexpr int kSolids = 100;
 constexpr int kRings = 80;
-constexpr int kObjectsWanted = 400;
+constexpr int kBaseObjects = 400;
 constexpr int kFloorY = 704;
 
 // An object carrying a solid it registers every frame, moving back and forth.
@@ -65,10 +67,12 @@ void simMoverMain(GM_OBJ_WORK* o) {
 
 class StageSim : public gmtest::PlyStageTest {
  public:
+  explicit StageSim(int objects) : objects_(objects) {}
   void TestBody() override {}
   bool start() {
-    uitest::gHarnessHeapBytes = 64u << 20;
-    uitest::gHarnessPoolTasks = 1024;
+    const int size = std::max(objects_, kBaseObjects);
+    uitest::gHarnessHeapBytes = uint32_t((uint64_t{64} << 20) * uint64_t(size) / kBaseObjects);
+    uitest::gHarnessPoolTasks = 1024 * size / kBaseObjects;
     SetUp();
     if (::testing::Test::HasFatalFailure()) return false;
     kyEffectParticleKindsInstall();
@@ -123,12 +127,15 @@ class StageSim : public gmtest::PlyStageTest {
   }
 
  private:
+  // n of a kind at 400 objects, scaled to the stage's size.
+  int scaled(int n) const { return n * objects_ / kBaseObjects; }
+
   void populate() {
     static const uint16_t kEnemyTypes[] = {kGmEneKaniType,  kGmEneMoguType,  kGmEneMotoraType, kGmEneHopperType,
                                            kGmEneKamaType,  kGmEneStingType, kGmEneShuneType,  kGmEneShyType,
                                            kGmEneUniuniType, kGmEneUriType};
     const uint8_t param[4] = {0, 0, 0, 0};
-    for (int i = 0; i < kEnemies; ++i) {
+    for (int i = 0; i < scaled(kEnemies); ++i) {
       const uint16_t type = kEnemyTypes[i % (sizeof kEnemyTypes / sizeof kEnemyTypes[0])];
       if (GM_OBJ_WORK* o = gmEvtSpawnObj(type, float(640 + (i * 23) % 1360), float(kFloorY - 24), 0, param, 0)) {
         o->flags |= kGmObjNoCull;
@@ -137,14 +144,14 @@ class StageSim : public gmtest::PlyStageTest {
     // Springs, bumpers, spikes and item boxes: gimmicks whose boxes and
     // solids the players meet.
     static const uint16_t kGimmickTypes[] = {148, 149, kGmGmkBumperType, 84, 63};
-    for (int i = 0; i < kGimmicks; ++i) {
+    for (int i = 0; i < scaled(kGimmicks); ++i) {
       const uint16_t type = kGimmickTypes[i % (sizeof kGimmickTypes / sizeof kGimmickTypes[0])];
       if (GM_OBJ_WORK* o = gmEvtSpawnObj(type, float(660 + (i * 47) % 1320), float(kFloorY - 16), 0, param, 0)) {
         o->flags |= kGmObjNoCull;
       }
     }
     profile = collfix::profileHeights(std::vector<collfix::Cell>(8, collfix::cellFull()));
-    for (int i = 0; i < kSolids; ++i) {
+    for (int i = 0; i < scaled(kSolids); ++i) {
       GM_OBJ_WORK* o = gmObjCreate(0x1500, 4, 0, sizeof(SimSolidObj));
       if (!o) break;
       auto* s = reinterpret_cast<SimSolidObj*>(o);
@@ -167,12 +174,12 @@ class StageSim : public gmtest::PlyStageTest {
       o->mapColl = &s->solid;
       o->main = simSolidMain;
     }
-    ringEntries.assign(kRings, 0);
-    for (int i = 0; i < kRings; ++i) {
-      gmRingAdd(&ringEntries[size_t(i)], float(700 + i * 16), float(kFloorY - 40 - (i % 5) * 16), 0.0f);
+    ringEntries.assign(size_t(scaled(kRings)), 0);
+    for (int i = 0; i < scaled(kRings); ++i) {
+      gmRingAdd(&ringEntries[size_t(i)], float(700 + (i * 16) % 1280 + 8 * (i * 16 / 1280)), float(kFloorY - 40 - (i % 5) * 16), 0.0f);
     }
     // Movers with map collision up to the object count of a busy act.
-    for (int i = liveObjects(); i < kObjectsWanted; ++i) {
+    for (int i = liveObjects(); i < objects_; ++i) {
       GM_OBJ_WORK* o = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
       if (!o) break;
       o->flags |= kGmObjNoCull;
@@ -188,13 +195,14 @@ class StageSim : public gmtest::PlyStageTest {
     }
   }
 
+  int objects_;
   std::vector<uint16_t> profile;
   std::vector<uint8_t> ringEntries;
 };
 
 void BM_StageSimFrame(benchmark::State& state) {
   for (auto _ : state) {
-    StageSim sim;
+    StageSim sim(int(state.range(0)));
     if (!sim.start()) {
       state.SkipWithError("the stage did not start with both players");
       sim.stop();
@@ -222,6 +230,6 @@ void BM_StageSimFrame(benchmark::State& state) {
     state.counters["effects_end"] = effects;
   }
 }
-BENCHMARK(BM_StageSimFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageSimFrame)->Arg(400)->Arg(800)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

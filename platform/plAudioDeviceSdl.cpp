@@ -1,12 +1,12 @@
 // The real sound device through SDL2's audio: interleaved float samples at
 // the renderer's rate and channel count, SDL converting to what the device
 // takes.
-#include <SDL.h>
 
 #include <string>
 
 #include "platform/plAudioLocal.h"
 #include "platform/plDebug.h"
+#include "platform/plSdl.h"
 
 struct PlAudioDevice {
   SDL_AudioDeviceID id = 0;
@@ -39,8 +39,13 @@ Uint16 bufferFrames(const PlAudioRendererConfig& f) {
 
 PlAudioDevice* plAudioDeviceOpen(const PlAudioRendererConfig& format, PlAudioFill fill, void* owner) {
   if (!gLayerUp) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      plDebugOutput((std::string("plAudio: SDL audio cannot start: ") + SDL_GetError() + "\n").c_str());
+    std::string why;
+    if (!plSdlOpen(&why)) {
+      plDebugOutput(("plAudio: " + why + "\n").c_str());
+      return nullptr;
+    }
+    if (plSdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      plDebugOutput((std::string("plAudio: SDL audio cannot start: ") + plSdl().GetError() + "\n").c_str());
       return nullptr;
     }
     gLayerUp = true;
@@ -57,9 +62,9 @@ PlAudioDevice* plAudioDeviceOpen(const PlAudioRendererConfig& format, PlAudioFil
   want.callback = pullSamples;
   want.userdata = d;
   SDL_AudioSpec have{};
-  d->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  d->id = plSdl().OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (d->id == 0) {
-    plDebugOutput((std::string("plAudio: the sound device cannot be opened: ") + SDL_GetError() + "\n").c_str());
+    plDebugOutput((std::string("plAudio: the sound device cannot be opened: ") + plSdl().GetError() + "\n").c_str());
     delete d;
     return nullptr;
   }
@@ -67,23 +72,23 @@ PlAudioDevice* plAudioDeviceOpen(const PlAudioRendererConfig& format, PlAudioFil
 }
 
 void plAudioDeviceStart(PlAudioDevice* d, bool on) {
-  if (d) SDL_PauseAudioDevice(d->id, on ? 0 : 1);
+  if (d) plSdl().PauseAudioDevice(d->id, on ? 0 : 1);
 }
 
 bool plAudioDeviceLost(const PlAudioDevice* d) {
   // A device the system dropped reports stopped; one of ours is only ever
   // playing or paused.
-  return d && SDL_GetAudioDeviceStatus(d->id) == SDL_AUDIO_STOPPED;
+  return d && plSdl().GetAudioDeviceStatus(d->id) == SDL_AUDIO_STOPPED;
 }
 
 void plAudioDeviceClose(PlAudioDevice* d) {
   if (!d) return;
-  SDL_CloseAudioDevice(d->id);  // waits for a pull in progress
+  plSdl().CloseAudioDevice(d->id);  // waits for a pull in progress
   delete d;
 }
 
 void plAudioDeviceLayerTerm() {
   if (!gLayerUp) return;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  plSdl().QuitSubSystem(SDL_INIT_AUDIO);
   gLayerUp = false;
 }

@@ -25,7 +25,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <SDL.h>
 
 #include <algorithm>
 #include <array>
@@ -43,6 +42,7 @@
 #include "platform/plDeviceCore.h"
 #include "platform/plDeviceGl.h"
 #include "platform/plKeepLoaded.h"
+#include "platform/plSdl.h"
 #include "platform/plThread.h"
 #include "platform/plWindow.h"
 
@@ -504,9 +504,9 @@ struct GlBackend final : PlDeviceBackend {
       glDeleteBuffers(1, &upVertices);
       glDeleteBuffers(1, &upIndices);
       glDeleteVertexArrays(1, &vao);
-      SDL_GL_MakeCurrent(window, nullptr);
+      plSdl().GL_MakeCurrent(window, nullptr);
     }
-    if (context) SDL_GL_DeleteContext(context);
+    if (context) plSdl().GL_DeleteContext(context);
   }
 
   void reportOnce(const std::string& s) {
@@ -521,7 +521,7 @@ struct GlBackend final : PlDeviceBackend {
       warnedThread = true;
       return false;
     }
-    if (SDL_GL_MakeCurrent(window, context) != 0) return false;
+    if (plSdl().GL_MakeCurrent(window, context) != 0) return false;
     glThread = me;
     if (!vao) setUp();
     cache.invalidate();
@@ -1373,13 +1373,13 @@ struct GlBackend final : PlDeviceBackend {
     d->rt[3] = saved[3];
     d->depth = saved[4];
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    plSdl().GL_GetDrawableSize(window, &dw, &dh);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     GLint w = GLint(bb->width), h = GLint(bb->height);
     glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SetSwapInterval(d->params.presentationInterval == PL_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
-    SDL_GL_SwapWindow(window);
+    plSdl().GL_SetSwapInterval(d->params.presentationInterval == PL_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    plSdl().GL_SwapWindow(window);
     sendAt = kBatchFirstSendBytes;
     cache.invalidate();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1398,7 +1398,7 @@ struct GlBackend final : PlDeviceBackend {
       flushBatch();
       flushDead();
       glFlush();
-      SDL_GL_MakeCurrent(window, nullptr);
+      plSdl().GL_MakeCurrent(window, nullptr);
       glThread = 0;
     }
   }
@@ -1491,13 +1491,13 @@ GlBackend* glOf(PlDevice* d) {
 PlDeviceBackend* plDeviceGlCreate(PlPresentParams* params, PlCaps* caps) {
   auto handle = static_cast<PlWindowHandle>(reinterpret_cast<uintptr_t>(params->window));
   auto* window = static_cast<SDL_Window*>(plWindowNativeSdl(handle));
-  if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return nullptr;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!window || !(plSdl().GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return nullptr;
+  plSdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  plSdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  plSdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GLContext context = plSdl().GL_CreateContext(window);
   if (!context) {
-    note(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + "); the device stays headless");
+    note(std::string("no OpenGL 3.3 core context (") + plSdl().GetError() + "); the device stays headless");
     return nullptr;
   }
   // The driver stays loaded once it is in use (see plKeepLoaded.h).
@@ -1519,12 +1519,12 @@ PlDeviceBackend* plDeviceGlCreate(PlPresentParams* params, PlCaps* caps) {
   caps->maxVolumeExtent = std::min<uint32_t>(caps->maxVolumeExtent, uint32_t(max3d));
   if (params->windowed && (params->backBufferWidth == 0 || params->backBufferHeight == 0)) {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
+    plSdl().GL_GetDrawableSize(window, &w, &h);
     if (params->backBufferWidth == 0) params->backBufferWidth = uint32_t(std::max(w, 1));
     if (params->backBufferHeight == 0) params->backBufferHeight = uint32_t(std::max(h, 1));
   }
   // Let go: the first thread that draws takes the context.
-  SDL_GL_MakeCurrent(window, nullptr);
+  plSdl().GL_MakeCurrent(window, nullptr);
   return b;
 }
 

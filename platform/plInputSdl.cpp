@@ -6,11 +6,11 @@
 // another one comes or goes. The window's event pump keeps SDL's controller
 // state current; the slots are checked against the plugged devices at each
 // read, since the window consumes the device events.
-#include <SDL.h>
 
 #include <algorithm>
 
 #include "platform/plInputLocal.h"
+#include "platform/plSdl.h"
 
 namespace {
 
@@ -55,12 +55,12 @@ class SdlInput final : public PlInputBackendImpl {
 
   ~SdlInput() override {
     // Nothing is left to close once SDL has stopped as a whole.
-    if (!pads_ || SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return;
+    if (!pads_ || plSdl().WasInit(SDL_INIT_GAMECONTROLLER) == 0) return;
     for (SDL_GameController*& c : slots_) {
-      if (c) SDL_GameControllerClose(c);
+      if (c) plSdl().GameControllerClose(c);
       c = nullptr;
     }
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    plSdl().QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
 
   bool padRead(int pad, PlPadState* out) override {
@@ -68,19 +68,19 @@ class SdlInput final : public PlInputBackendImpl {
     SDL_GameController* c = slots_[pad];
     if (!c) return false;
     for (const ButtonBit& b : kButtons) {
-      if (SDL_GameControllerGetButton(c, b.button)) out->buttons |= b.bit;
+      if (plSdl().GameControllerGetButton(c, b.button)) out->buttons |= b.bit;
     }
-    out->leftTrigger = trigger(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-    out->rightTrigger = trigger(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-    out->leftX = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
-    out->leftY = upward(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
-    out->rightX = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX);
-    out->rightY = upward(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
+    out->leftTrigger = trigger(plSdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    out->rightTrigger = trigger(plSdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    out->leftX = plSdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+    out->leftY = upward(plSdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+    out->rightX = plSdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX);
+    out->rightY = upward(plSdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
     return true;
   }
 
   void padRumble(int pad, uint16_t low, uint16_t high) override {
-    if (SDL_GameController* c = slots_[pad]) SDL_GameControllerRumble(c, low, high, kRumbleMilliseconds);
+    if (SDL_GameController* c = slots_[pad]) plSdl().GameControllerRumble(c, low, high, kRumbleMilliseconds);
   }
 
   bool keyboardOpen() override { return true; }
@@ -88,7 +88,7 @@ class SdlInput final : public PlInputBackendImpl {
 
   bool keyboardRead(uint8_t down[kPlScancodeCount]) override {
     int count = 0;
-    const Uint8* keys = SDL_GetKeyboardState(&count);
+    const Uint8* keys = plSdl().GetKeyboardState(&count);
     if (!keys) return false;
     count = std::min(count, kPlScancodeCount);
     for (int i = 0; i < count; ++i) down[i] = keys[i] ? 1 : 0;
@@ -99,23 +99,23 @@ class SdlInput final : public PlInputBackendImpl {
   void refreshSlots() {
     if (!pads_) return;
     for (SDL_GameController*& c : slots_) {
-      if (c && !SDL_GameControllerGetAttached(c)) {
-        SDL_GameControllerClose(c);
+      if (c && !plSdl().GameControllerGetAttached(c)) {
+        plSdl().GameControllerClose(c);
         c = nullptr;
       }
     }
-    const int n = SDL_NumJoysticks();
+    const int n = plSdl().NumJoysticks();
     for (int i = 0; i < n; ++i) {
-      if (!SDL_IsGameController(i) || isOpen(SDL_JoystickGetDeviceInstanceID(i))) continue;
+      if (!plSdl().IsGameController(i) || isOpen(plSdl().JoystickGetDeviceInstanceID(i))) continue;
       SDL_GameController** free = std::find(std::begin(slots_), std::end(slots_), nullptr);
       if (free == std::end(slots_)) return;
-      *free = SDL_GameControllerOpen(i);
+      *free = plSdl().GameControllerOpen(i);
     }
   }
 
   bool isOpen(SDL_JoystickID id) const {
     for (SDL_GameController* c : slots_) {
-      if (c && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id) return true;
+      if (c && plSdl().JoystickInstanceID(plSdl().GameControllerGetJoystick(c)) == id) return true;
     }
     return false;
   }
@@ -127,7 +127,7 @@ class SdlInput final : public PlInputBackendImpl {
 }  // namespace
 
 std::unique_ptr<PlInputBackendImpl> plInputSdlBackendStart() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return nullptr;
-  const bool pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!plSdlOpen(nullptr) || plSdl().WasInit(SDL_INIT_VIDEO) == 0) return nullptr;
+  const bool pads = plSdl().InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   return std::make_unique<SdlInput>(pads);
 }

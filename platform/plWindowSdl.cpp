@@ -4,14 +4,15 @@
 // SDL reports no start or end of a move or size loop and no click on the
 // frame, so EnterSizeMove, ExitSizeMove and NcLButtonDown never come from
 // here; a click on the close button arrives as Close.
-#include <SDL.h>
 
 #include <cctype>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 
+#include "platform/plDebug.h"
 #include "platform/plKeepLoaded.h"
+#include "platform/plSdl.h"
 #include "platform/plWindowLocal.h"
 
 namespace {
@@ -54,8 +55,8 @@ std::string plainLabel(const char* label) {
 class SdlBackend final : public PlWindowBackendImpl {
  public:
   ~SdlBackend() override {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
+    plSdl().QuitSubSystem(SDL_INIT_VIDEO);
+    plSdl().Quit();
   }
 
   PlWindowBackend kind() const override { return PlWindowBackend::Sdl; }
@@ -67,66 +68,66 @@ class SdlBackend final : public PlWindowBackendImpl {
     if (desc.openGl) {
       // The device draws with a depth and stencil buffer of its own size,
       // double-buffered, into a core-profile context of at least 3.3.
-      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-      SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+      plSdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      plSdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+      plSdl().GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+      plSdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      plSdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+      plSdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     }
-    if (desc.openGl) w = SDL_CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags | SDL_WINDOW_OPENGL);
-    if (!w) w = SDL_CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags);
+    if (desc.openGl) w = plSdl().CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags | SDL_WINDOW_OPENGL);
+    if (!w) w = plSdl().CreateWindow(rec.info.title.c_str(), desc.x, desc.y, desc.width, desc.height, flags);
     if (!w) return false;
     plKeepLoadedLibraries();
     rec.native = w;
-    byId_[SDL_GetWindowID(w)] = rec.handle;
+    byId_[plSdl().GetWindowID(w)] = rec.handle;
     return true;
   }
 
   void destroy(PlWindowRec& rec) override {
     if (!rec.native) return;
-    if (rec.info.captured) SDL_CaptureMouse(SDL_FALSE);
-    byId_.erase(SDL_GetWindowID(sdlOf(rec)));
-    SDL_DestroyWindow(sdlOf(rec));
+    if (rec.info.captured) plSdl().CaptureMouse(SDL_FALSE);
+    byId_.erase(plSdl().GetWindowID(sdlOf(rec)));
+    plSdl().DestroyWindow(sdlOf(rec));
     rec.native = nullptr;
   }
 
   void show(PlWindowRec& rec, PlShow how) override {
     if (how == PlShow::Hide) {
-      SDL_HideWindow(sdlOf(rec));
+      plSdl().HideWindow(sdlOf(rec));
       return;
     }
-    SDL_ShowWindow(sdlOf(rec));
-    if (how == PlShow::Normal) SDL_RaiseWindow(sdlOf(rec));
+    plSdl().ShowWindow(sdlOf(rec));
+    if (how == PlShow::Normal) plSdl().RaiseWindow(sdlOf(rec));
   }
 
   void acceptFiles(PlWindowRec&, bool on) override {
     // SDL switches drops on for all windows at once; the core keeps the
     // per-window choice and poll() drops what a window does not accept.
-    if (on) SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    if (on) plSdl().EventState(SDL_DROPFILE, SDL_ENABLE);
   }
 
-  void capture(PlWindowRec&, bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+  void capture(PlWindowRec&, bool on) override { plSdl().CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
   void setFullScreen(PlWindowRec& rec, bool on) override {
-    SDL_SetWindowFullscreen(sdlOf(rec), on ? SDL_WINDOW_FULLSCREEN : 0);
+    plSdl().SetWindowFullscreen(sdlOf(rec), on ? SDL_WINDOW_FULLSCREEN : 0);
   }
 
   void refreshInfo(PlWindowRec& rec) override {
     SDL_Window* w = sdlOf(rec);
     if (!w) return;
-    rec.info.title = SDL_GetWindowTitle(w);
-    SDL_GetWindowPosition(w, &rec.info.x, &rec.info.y);
-    SDL_GetWindowSize(w, &rec.info.width, &rec.info.height);
-    rec.info.visible = (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) != 0;
+    rec.info.title = plSdl().GetWindowTitle(w);
+    plSdl().GetWindowPosition(w, &rec.info.x, &rec.info.y);
+    plSdl().GetWindowSize(w, &rec.info.width, &rec.info.height);
+    rec.info.visible = (plSdl().GetWindowFlags(w) & SDL_WINDOW_SHOWN) != 0;
   }
 
   void poll() override {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) translate(e);
+    while (plSdl().PollEvent(&e)) translate(e);
   }
 
-  void cursorShow(bool on) override { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
+  void cursorShow(bool on) override { plSdl().ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
 
   PlAnswer messageBox(const PlMessageBoxDesc& desc) override {
     std::string yes = plainLabel(desc.yesLabel);
@@ -151,7 +152,7 @@ class SdlBackend final : public PlWindowBackendImpl {
     data.numbuttons = 2;
     data.buttons = buttons;
     int hit = -1;
-    if (SDL_ShowMessageBox(&data, &hit) != 0) return PlAnswer::No;
+    if (plSdl().ShowMessageBox(&data, &hit) != 0) return PlAnswer::No;
     return hit == 1 ? PlAnswer::Yes : PlAnswer::No;
   }
 
@@ -162,8 +163,8 @@ class SdlBackend final : public PlWindowBackendImpl {
   }
 
   static void place(PlWindowRec& rec, PlMessage& m) {
-    SDL_GetWindowPosition(sdlOf(rec), &m.x, &m.y);
-    SDL_GetWindowSize(sdlOf(rec), &m.width, &m.height);
+    plSdl().GetWindowPosition(sdlOf(rec), &m.x, &m.y);
+    plSdl().GetWindowSize(sdlOf(rec), &m.width, &m.height);
   }
 
   void translate(const SDL_Event& e) {
@@ -183,7 +184,7 @@ class SdlBackend final : public PlWindowBackendImpl {
           case SDL_WINDOWEVENT_MAXIMIZED: {
             m.type = PlMsg::Size;
             place(*rec, m);
-            Uint32 f = SDL_GetWindowFlags(sdlOf(*rec));
+            Uint32 f = plSdl().GetWindowFlags(sdlOf(*rec));
             m.sizeKind = (f & SDL_WINDOW_MAXIMIZED) ? PlSizeKind::Maximised : PlSizeKind::Restored;
             break;
           }
@@ -242,7 +243,7 @@ class SdlBackend final : public PlWindowBackendImpl {
           m.type = PlMsg::DropFiles;
           m.files.emplace_back(e.drop.file);
         }
-        SDL_free(e.drop.file);
+        plSdl().free(e.drop.file);
         if (m.type != PlMsg::DropFiles) return;
         break;
       default:
@@ -259,27 +260,34 @@ class SdlBackend final : public PlWindowBackendImpl {
 }  // namespace
 
 std::unique_ptr<PlWindowBackendImpl> plWindowSdlBackendStart() {
+  std::string why;
+  if (!plSdlOpen(&why)) {
+    plDebugOutput(("plWindow: " + why + "\n").c_str());
+    return nullptr;
+  }
   // Ctrl+C keeps ending the process instead of becoming a quit event.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    SDL_Quit();
+  plSdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (plSdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    plSdl().Quit();
     return nullptr;
   }
   // SDL falls back to drivers that show nothing when no display answers;
   // the headless backend serves that case.
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = plSdl().GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
+    plSdl().QuitSubSystem(SDL_INIT_VIDEO);
+    plSdl().Quit();
     return nullptr;
   }
   // Drops stay off until a window accepts files.
-  SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+  plSdl().EventState(SDL_DROPFILE, SDL_DISABLE);
   return std::make_unique<SdlBackend>();
 }
 
 void plWindowSdlNotice(const PlMessageBoxDesc& desc) {
+  // The text is on standard error already.
+  if (!plSdlOpen(nullptr)) return;
   PlWindowRec* owner = plWindowFind(desc.owner);
   SDL_Window* window = (owner && owner->native) ? sdlOf(*owner) : nullptr;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, desc.caption, desc.text, window);
+  plSdl().ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, desc.caption, desc.text, window);
 }

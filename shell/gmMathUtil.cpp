@@ -84,13 +84,6 @@ void gmMatScalePart(const QX_MATRIX* m, QX_MATRIX* dst) {
   plMatrixMultiply(dst->m, rInv.m, t.m);
 }
 
-float gmCosEase(float a, float b, float t) {
-  if (t == 1.0f) return b;
-  // 182.04443 angle units per degree.
-  const QX_ANGLE angle = qxTruncInt(t * 180.0f * 182.04443f);
-  return a + (b - a) * (1.0f - qxCosAngle(angle)) / 2.0f;
-}
-
 void gmVecLerp(const QX_VECTOR* a, const QX_VECTOR* b, QX_VECTOR* out, float t) {
   if (t == 1.0f) {
     *out = *a;

@@ -24,7 +24,12 @@ void gmMatScalePart(const QX_MATRIX* m, QX_MATRIX* dst);
 // ---- Interpolation -----------------------------------------------------------
 // Eased blend a + (b - a)·(1 - cos(t·180°)) / 2, the angle in 16-bit units
 // truncated; exactly b when t is 1.
-float gmCosEase(float a, float b, float t);
+inline float gmCosEase(float a, float b, float t) {
+  if (t == 1.0f) return b;
+  // 182.04443 angle units per degree.
+  const QX_ANGLE angle = qxTruncInt(t * 180.0f * 182.04443f);
+  return a + (b - a) * (1.0f - qxCosAngle(angle)) / 2.0f;
+}
 // out = b + (a - b)·t: t = 0 gives b, t = 1 gives exactly a.
 void gmVecLerp(const QX_VECTOR* a, const QX_VECTOR* b, QX_VECTOR* out, float t);
 // b + d·t across the wrap of the circle, as a 16-bit angle (0 to 0xFFFF): d is

@@ -44,9 +44,17 @@ void snowPush(GM_SNOW_RING* ring, float x, float y, float z, const float c[4], f
   f = GM_SNOW_FLAKE{x, y, z, {c[0], c[1], c[2], c[3] * a}};
 }
 
+// Each channel cut toward zero (the conversion to an integer cuts).
 uint32_t snowPack(const float c[4]) {
-  auto b = [](float v) { return uint32_t(int32_t(std::trunc(255.0f * v))) & 0xFFu; };
-  return uint32_t(int32_t(std::trunc(255.0f * c[0]))) << 24 | b(c[1]) << 16 | b(c[2]) << 8 | b(c[3]);
+  auto b = [](float v) { return uint32_t(int32_t(255.0f * v)) & 0xFFu; };
+  return uint32_t(int32_t(255.0f * c[0])) << 24 | b(c[1]) << 16 | b(c[2]) << 8 | b(c[3]);
+}
+
+// The jitter of column i in row m (the row within the tile).
+void snowJitter(uint32_t m, int32_t i, const GM_SNOW_LAYER& l, float* dx, float* dy) {
+  const uint32_t ui = uint32_t(i);
+  *dx = snowHash(ui * 228047u + m * 548341u + 17989u) * l.jitterX;
+  *dy = snowHash(m * 260639u + ui * 324659u + 24077u) * l.jitterY;
 }
 
 void snowInitPeriods(SNOW* w) {
@@ -132,10 +140,7 @@ void gmGmkSnowfallBuild() { gmModelSetRegisterSlot(kGmGmkSnowfallModelSlot, 3); 
 void gmGmkSnowfallRelease() { gmModelSetReleaseSlot(kGmGmkSnowfallModelSlot); }
 
 void gmGmkSnowfallJitter(int32_t j, int32_t i, const GM_SNOW_LAYER& l, float* dx, float* dy) {
-  const uint32_t m = uint32_t(j % l.rows);
-  const uint32_t ui = uint32_t(i);
-  *dx = snowHash(ui * 228047u + m * 548341u + 17989u) * l.jitterX;
-  *dy = snowHash(m * 260639u + ui * 324659u + 24077u) * l.jitterY;
+  snowJitter(uint32_t(j % l.rows), i, l, dx, dy);
 }
 
 int gmGmkSnowFloorAdd(GM_GMK_SNOWFALL* w, const GM_EVT_REC* rec, float height, float left, float right) {
@@ -172,8 +177,10 @@ void gmGmkSnowfallGenerate(GM_GMK_SNOWFALL* w, int n, const float view[4]) {
   for (int32_t i = i0; i <= i1; ++i) {
     for (int32_t j = j0; j <= j1; ++j) {
       if (w->ring->count >= kGmSnowRingSize) return;
+      // The row within the tile, for the jitter and the sway's seed.
+      const int32_t m = j % L.rows;
       float dx = 0.0f, dy = 0.0f;
-      gmGmkSnowfallJitter(j, i, L, &dx, &dy);
+      snowJitter(uint32_t(m), i, L, &dx, &dy);
       float x = float(i) * cw + dx;
       const float y = float(j) * ch - shift + dy;
       float a = 1.0f;
@@ -194,7 +201,7 @@ void gmGmkSnowfallGenerate(GM_GMK_SNOWFALL* w, int n, const float view[4]) {
           if (a == 0.0f) continue;
         }
       }
-      x += L.sway * gsFractalNoise((j % L.rows) * 31 + i * 797, L.noiseFreq * y, 0, L.noiseBase, L.octaves);
+      x += L.sway * gsFractalNoise(m * 31 + i * 797, L.noiseFreq * y, 0, L.noiseBase, L.octaves);
       snowPush(w->ring, x, y, L.depth, w->colour, a);
     }
   }

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "platform/plAudio.h"
+#include "platform/plInput.h"
 #include "platform/plWindow.h"
 #include "tests/support/sdlLeakSuppressions.h"
 
@@ -156,6 +161,42 @@ TEST(WindowBackendChoice, AutoIsHeadlessWithoutADisplayOrWhenAsked) {
   } else {
     unsetenv("DISPLAY");
   }
+}
+
+// Without a display the window, the keyboard and the sound output all start
+// headless, and SDL2 is never mapped into the process (it is opened on
+// first use). Run in a fresh process: other tests here start SDL.
+TEST(WindowBackendChoice, AHeadlessRunNeverLoadsSdl) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The exit status names the step that failed: 2 the window system, 3 the
+  // window, 4 the keyboard, 5 the sound output, 6 SDL2 mapped.
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        if (!plWindowSystemInit(PlWindowBackend::Auto) || plWindowBackendInUse() != PlWindowBackend::Headless) {
+          std::exit(2);
+        }
+        PlWindowDesc d;
+        d.title = "w";
+        d.width = 640;
+        d.height = 480;
+        d.openGl = true;
+        d.proc = recordProc;
+        if (plWindowCreate(d) == 0) std::exit(3);
+        if (!plKeyboardOpen()) std::exit(4);
+        PlAudioOutput* out = plAudioOutputCreate(PlAudioRendererConfig{48000, 8, 100, 2});
+        if (!out) std::exit(5);
+        PlMessageBoxDesc box;
+        plMessageBoxOk(box);
+        std::ifstream maps("/proc/self/maps");
+        const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+        if (mapped.empty() || mapped.find("libSDL2") != std::string::npos) std::exit(6);
+        plAudioOutputDestroy(out);
+        plWindowSystemTerm();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
