@@ -57,7 +57,6 @@ namespace {
 
 constexpr int kFadeInWhite = 2;
 constexpr int kFadeOutWhite = 3;
-constexpr float kHighlightTop = 16.0f;
 // The model groups of the main map's scene, drawn in order with the
 // commands of key A after the first and of key B after the second: the
 // scenery, the node markers with their confirm pairs.

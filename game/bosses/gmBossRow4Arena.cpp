@@ -44,7 +44,6 @@ constexpr float kR4aZoomStep = 0.008f;
 constexpr float kR4aZoomNear = 0.7f;
 constexpr int32_t kR4aExtent = 6;
 constexpr uint32_t kR4aServiceDisp = 0x1020;
-constexpr float kR4aNarrow = 16.0f / 11.0f;
 constexpr int16_t kR4aCamDown[2] = {0, 92};
 constexpr int16_t kR4aCamSide[2] = {56, 0};
 constexpr float kR4aShakes[6] = {4, 4, 8, 8, 8, 16};

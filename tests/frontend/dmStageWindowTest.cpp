@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint16_t kPadUp = 0x1, kPadDown = 0x2, kPadLeft = 0x4, kPadRight = 0x8, kPadLeftShoulder = 0x100;
+constexpr uint16_t kPadUp = 0x1, kPadDown = 0x2, kPadRight = 0x8, kPadLeftShoulder = 0x100;
 constexpr uint16_t kPadDecide = 0x1000, kPadCancel = 0x2000, kPadLook = 0x4000, kPadRank = 0x8000;
 
 TEST(StageWindowMath, RowOffsetKeepsTheCurrentPanelInView) {

@@ -28,7 +28,6 @@ constexpr int32_t kRcHurtAction = 7;
 constexpr int32_t kRcThrowAction = 6;
 constexpr int32_t kRcRouteAction = 11;
 constexpr int32_t kRcPlyHurt = 22;
-constexpr int32_t kRcPropBReactState = 3;
 constexpr int32_t kRcOnlineStages = 28;
 // The race's solid: 112 right of the controller, at the platform's height.
 constexpr float kRcPlatformX = 112.0f;

@@ -42,7 +42,6 @@ constexpr float kRmImpactReach = 64.0f;
 constexpr float kRmDeepOverlap = 14.0f;
 constexpr float kRmStompLift = 1.5f;
 constexpr int32_t kRmCoopFall = 54;
-constexpr uint32_t kRmCart = 0x40000;
 constexpr float kRmLandingBand = 0.1f;
 constexpr float kRmAngleUnits = 10430.378f;
 constexpr uint16_t kRmThrustX = 0x3000;
