@@ -176,32 +176,11 @@ TEST_F(LockstepPeers, StartRoundTripInputAndEnd) {
   }
 }
 
-TEST_F(LockstepPeers, ThePeersValuesAreMergedOnBothSides) {
-  for (gmNetLockstep* l : ls) {
-    l->inputDelay = 3;
-    l->RestartInput();
-  }
-  ASSERT_TRUE(until([&] { return ls[0]->inputValid && ls[1]->inputValid; }, 300));
-  uint8_t a[16], b[16];
-  gmNetValuesWrite(values(5, 0, 100, 7, 3), a);
-  gmNetValuesWrite(values(2, 0, 150, 9, 1), b);
-  ls[0]->BeginValueSync(a);
-  ls[1]->BeginValueSync(b);
-  ASSERT_TRUE(until([&] { return ls[0]->StartValuesReady() && ls[1]->StartValuesReady(); }, 240));
-  for (gmNetLockstep* l : ls) {
-    EXPECT_EQ(l->merged.first, 2);
-    EXPECT_EQ(l->merged.v[0], 150u);
-    EXPECT_EQ(l->merged.v[1], 7u);
-    EXPECT_EQ(l->merged.v[2], 1u);
-    EXPECT_EQ(l->link.valuesPresent, 1);
-  }
-}
-
 // From the clear to the vote: while the values are merged the game goes on
 // with empty delivered pads; once the votes are exchanged the lockstep
 // carries no pads, so each peer's screen reads its own, and the game still
 // runs (no stall).
-TEST_F(LockstepPeers, TheVoteRunsOnEachPeersOwnPads) {
+TEST_F(LockstepPeers, ThePeersValuesAreMergedOnBothSidesThenTheVoteRunsOnOwnPads) {
   for (gmNetLockstep* l : ls) {
     l->inputDelay = 3;
     l->RestartInput();
@@ -215,6 +194,11 @@ TEST_F(LockstepPeers, TheVoteRunsOnEachPeersOwnPads) {
   ls[1]->BeginValueSync(b);
   ASSERT_TRUE(until([&] { return ls[0]->StartValuesReady() && ls[1]->StartValuesReady(); }, 240));
   for (gmNetLockstep* l : ls) {
+    EXPECT_EQ(l->merged.first, 2);
+    EXPECT_EQ(l->merged.v[0], 150u);
+    EXPECT_EQ(l->merged.v[1], 7u);
+    EXPECT_EQ(l->merged.v[2], 1u);
+    EXPECT_EQ(l->link.valuesPresent, 1);
     EXPECT_EQ(l->link.running, 1);
     EXPECT_EQ(l->link.inputIdle, 0);
     l->ResetResultValues();
