@@ -126,6 +126,9 @@ void gmNetLockstep::Publish() {
   link.stop[1] = endDone;
   link.endFlag = endDone;
   link.running = inputValid;
+  const State after = StateAt(1);
+  link.inputIdle =
+      after != StateOf(&gmNetLockstep::PhaseInputAfter) && after != StateOf(&gmNetLockstep::PhaseIdleClear) ? 1 : 0;
   link.pending = Pending() ? 1 : 0;
   link.sessionFailed = (lost && !endDone) ? 1 : 0;
   link.peerStartWord = startAgreed.word;

@@ -42,6 +42,10 @@ struct GM_NET_SHARED {
 struct GM_NET_LINK {
   int32_t stop[2];  // the two stop flags
   int32_t running;
+  // The lockstep delivers no pad inputs this frame (it is busy with the
+  // result screen's exchange): the game goes on and each peer's pads stay
+  // its own.
+  int32_t inputIdle;
   int32_t pending;        // an exchange is in flight
   int32_t sessionFailed;  // the session is lost
   int32_t endFlag;        // the peer asked to end

@@ -426,7 +426,9 @@ void gmMainPre(GS_TASK_HEAD*) {
       x = static_cast<int8_t>(kyPads[main].leftX >> 8);
       y = static_cast<int8_t>(kyPads[main].leftY >> 8);
     }
-    for (int i = 0; i < 2; ++i) {
+    // While the lockstep carries no inputs (the result screen's vote) the
+    // pads keep what this peer's player pressed.
+    for (int i = 0; i < 2 && !link->inputIdle; ++i) {
       KY_PAD& pad = kyPads[i];
       kyPadEdges(link->inButtons[i], &pad.held, &pad.pressed, &pad.released);
       pad.leftX = static_cast<int16_t>(link->inStick[i][0] * 256);

@@ -426,9 +426,10 @@ void CVotePanel::StExchange() {
     q->SetFinalValue(wire);
     hostSent_ = true;
   }
+  // The final value is read once both sides hold it: the host has its own
+  // at once, and the guest's copy may still be on its way.
   const uint8_t* fv = q->FinalValue();
-  if (!fv) return;
-  if (!q->FinalExchangeComplete()) return SetState(PanelState(&CVotePanel::StAnnounce));
+  if (!fv || !q->FinalExchangeComplete()) return;
   GM_VOTE_VALUE final;
   gmResultVoteDecode(fv, 8, &final);
   if (q->AnyDeclined() && final.declined) {

@@ -176,12 +176,17 @@ TEST_F(LockstepPeers, StartRoundTripInputAndEnd) {
   }
 }
 
-TEST_F(LockstepPeers, ThePeersValuesAreMergedOnBothSides) {
+// From the clear to the vote: while the values are merged the game goes on
+// with empty delivered pads; once the votes are exchanged the lockstep
+// carries no pads, so each peer's screen reads its own, and the game still
+// runs (no stall).
+TEST_F(LockstepPeers, ThePeersValuesAreMergedOnBothSidesThenTheVoteRunsOnOwnPads) {
   for (gmNetLockstep* l : ls) {
     l->inputDelay = 3;
     l->RestartInput();
   }
   ASSERT_TRUE(until([&] { return ls[0]->inputValid && ls[1]->inputValid; }, 300));
+  for (gmNetLockstep* l : ls) EXPECT_EQ(l->link.inputIdle, 0);
   uint8_t a[16], b[16];
   gmNetValuesWrite(values(5, 0, 100, 7, 3), a);
   gmNetValuesWrite(values(2, 0, 150, 9, 1), b);
@@ -194,6 +199,15 @@ TEST_F(LockstepPeers, ThePeersValuesAreMergedOnBothSides) {
     EXPECT_EQ(l->merged.v[1], 7u);
     EXPECT_EQ(l->merged.v[2], 1u);
     EXPECT_EQ(l->link.valuesPresent, 1);
+    EXPECT_EQ(l->link.running, 1);
+    EXPECT_EQ(l->link.inputIdle, 0);
+    l->ResetResultValues();
+  }
+  frame();
+  for (gmNetLockstep* l : ls) {
+    EXPECT_EQ(l->link.running, 1);
+    EXPECT_EQ(l->link.inputIdle, 1);
+    EXPECT_EQ(l->link.sessionFailed, 0);
   }
 }
 

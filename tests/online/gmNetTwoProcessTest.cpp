@@ -2,8 +2,9 @@
 // program (loopback only, a port the system picks). Each peer is this test
 // program run with NetPeer.Run and its role in the environment: it meets the
 // other through the service, swaps progress, starts the stage, plays scripted
-// pads, syncs the result values and ends; it logs every frame the game
-// advanced {frame, both pads, the players' digest}. The harness
+// pads, syncs the result values and ends (or runs the act-clear result
+// screen and votes through it); it logs every frame the game advanced
+// {frame, both pads, the players' digest}. The harness
 // (twoProcessHarness.h) bounds every wait by the wall clock and kills what is
 // left.
 #include <gtest/gtest.h>
@@ -20,7 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "game/manager/gmClearDemo.h"
+#include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmGameClose.h"
+#include "game/manager/gmResultChoice.h"
+#include "game/objects/gmDrawExec.h"
 #include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStandIn.h"
@@ -35,12 +40,18 @@
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
 #include "online/net/dmSessionStart.h"
+#include "online/ranking/dmSelWin.h"
 #include "platform/online/plOnlineApi.h"
 #include "platform/plOnline.h"
 #include "special_stage/ssHooks.h"
+#include "shell/gsBuiltinArchive.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 #include "tests/online/twoProcessHarness.h"
+#include "tests/support/msgFileWriter.h"
 #include "tests/support/plyDigest.h"
+#include "tests/support/regionBytes.h"
+#include "tests/support/resultArchiveWriter.h"
+#include "tests/support/resultScreenSupport.h"
 #include "tests/support/uiRecordingAudio.h"
 #include "ui/dmNotice.h"
 
@@ -68,6 +79,7 @@ class NetPeer : public FlowTest {
     GM_GAME_HOOKS h{};
     gmPlyGameHooksFill(&h);
     aoGameHooksFill(&h);
+    aoSelWinGameHooksFill(&h);
     gmGameHooksSet(h);
     SS_HOOKS s{};
     aoSsHooksFill(&s);
@@ -87,6 +99,7 @@ class NetPeer : public FlowTest {
     aoSyncManagerDelete();
     aoSessionDelete();
     ssHooksSet(SS_HOOKS{});
+    dmMsgBoxSetFrameArchive(nullptr);
     FlowTest::TearDown();
     plOnlineShutdown();
   }
@@ -119,7 +132,53 @@ class NetPeer : public FlowTest {
     gsSeqResetCreates();
     uitest::recordingAudioStop();
   }
+  // The act-clear result screen's archives and the vote's message files,
+  // with the message box's frame, as the program finds them; and the object
+  // system's model draw task, which the program's wiring installs and the
+  // screen's still picture is taken in.
+  void writeResultScreen() {
+    for (const MsgFixtureFile& f : msgBoxFixtureFiles()) msgFixtureStore(data.root, f);
+    uitest::resultVoteMessagesStore(data.root);
+    for (const std::string& p : resultArchivePaths(kGsLangEnglish)) write(p, resultArchiveFile(p, {.length = 10}));
+    gsLanguage = kGsLangEnglish;
+    kyDataRelocateRegister("KYA", dmLayoutRelocate);
+    frameArchive = std::make_unique<RegionBytes>(gsBuiltinArchiveBytes());
+    ASSERT_EQ(kyDataRelocate(frameArchive->data(), frameArchive->size()), 1);
+    dmMsgBoxSetFrameArchive(frameArchive->as<KY_ARCHIVE>());
+    gmObjDrawServicesInstall();
+  }
+  // The result screen's continue vote as a player casts it: Y (go on) once
+  // the vote runs, then in the stage window `moves` presses of down and the
+  // decide button. Runs until the screen is done; the position the window
+  // closed on is logged with the stage both agreed on.
+  template <typename F>
+  void castVote(FILE* log, F paced, int moves) {
+    using gm::clear_demo::CVotePanel;
+    bool voted = false;
+    int32_t picked = -1;
+    while (timeLeft() && !gsSeqState.armed && !(gmMainStatus & kGmStResultDone)) {
+      auto* demo = gmClearDemoHolderFind() ? static_cast<gm::clear_demo::CClearDemo*>(gmClearDemoNormalGet()) : nullptr;
+      auto* vote = demo ? dynamic_cast<CVotePanel*>(demo->PromptPanel()) : nullptr;
+      auto* win = vote ? dynamic_cast<dmSelWin*>(vote->SelWin()) : nullptr;
+      uint16_t press = 0;
+      if (kyPads[0].held) {
+        // a frame without buttons between two presses
+      } else if (vote && !voted && vote->InPanelState(gm::clear_demo::PanelState(&CVotePanel::StVote))) {
+        press = kKyPadY;
+        voted = true;
+      } else if (win && picked < 0 && win->state.fn == &dmSelWin::StInput) {
+        press = moves-- > 0 ? uint16_t{kKyPadDown} : uint16_t{gsButtonDecide};
+        if (press == gsButtonDecide) picked = static_cast<int32_t>(win->cursor);
+      }
+      kyPads[0].held = kyPads[0].pressed = kyPads[0].repeat = press;  // pressed on this frame
+      paced();
+      kyPads[0].pressed = kyPads[0].repeat = 0;
+    }
+    std::fprintf(log, "vote %d picked %d next %d go %d\n", voted ? 1 : 0, picked, int{gmNextStageWord},
+                 (gmMainStatus & kGmStNextStage) ? 1 : 0);
+  }
   PeerClock::time_point deadline;
+  std::unique_ptr<RegionBytes> frameArchive;
 };
 
 // A stage that ends in a retry (a miss with lives left, as the time limit
@@ -143,6 +202,10 @@ TEST_F(NetPeer, Run) {
   const int frameBudget = peerEnv("KY_NET_PEER_FRAMES", 3000);
   const int exitAt = peerEnv("KY_NET_PEER_EXIT_AT", 0);
   const int stallAt = peerEnv("KY_NET_PEER_STALL_AT", 0);
+  // -1: the harness ends the stage after the result values; else the result
+  // screen runs and this peer votes to go on, with this many moves in the
+  // stage window.
+  const int voteMoves = peerEnv("KY_NET_PEER_VOTE_MOVES", -1);
   // The fixed step: one game frame per step of wall-clock time.
   const auto step = std::chrono::microseconds(peerEnv("KY_NET_PEER_STEP_US", 1000));
   auto nextFrame = PeerClock::now();
@@ -177,6 +240,9 @@ TEST_F(NetPeer, Run) {
   gmGameFlags |= kGmGfOnline;
   gmOnlinePlay = 1;
   gmCampaignValue[1] = 1;
+  if (voteMoves >= 0) {
+    ASSERT_NO_FATAL_FAILURE(writeResultScreen());
+  }
   writeStage(gmStageNo, 0, 1);
   gmGameStart();
   uint64_t digest = 0;
@@ -205,11 +271,15 @@ TEST_F(NetPeer, Run) {
     while (timeLeft() && !gsSeqState.armed && !(gmMainStatus & kGmStResultsSynced)) paced();
     if (gmMainStatus & kGmStResultsSynced)
       std::fprintf(log, "values %d %d %d %d\n", gmMainState.lives, gmActResultTime, gmActResultRings, gmActResultScore);
-    // Then both end together.
-    if (gmNetLockstep* n = gmNetGet(); n && !n->lost) n->StartEndPhase();
-    while (timeLeft() && !gsSeqState.armed && gmNetGet() && !gmNetGet()->endDone) paced();
-    if (gmNetGet()) std::fprintf(log, "ended %d\n", gmNetGet()->endDone);
-    gmMainStatus |= kGmStResultDone;
+    if (voteMoves >= 0) {
+      castVote(log, paced, voteMoves);
+    } else {
+      // Then both end together.
+      if (gmNetLockstep* n = gmNetGet(); n && !n->lost) n->StartEndPhase();
+      while (timeLeft() && !gsSeqState.armed && gmNetGet() && !gmNetGet()->endDone) paced();
+      if (gmNetGet()) std::fprintf(log, "ended %d\n", gmNetGet()->endDone);
+      gmMainStatus |= kGmStResultDone;
+    }
   }
   while (timeLeft() && !gsSeqState.armed) paced();
   std::fprintf(log, "exit %d mode %d\n", gsSeqState.armed ? gsSeqState.lastExit : -1, aoNetModeGet());
@@ -251,6 +321,29 @@ TEST_F(TwoProcess, BothPeersPlayTheSameGame) {
   EXPECT_LE(delay, 16);
   EXPECT_NE(r.line(0, "values"), "");
   EXPECT_EQ(r.line(0, "values"), r.line(1, "values"));
+}
+
+// The clear's result screen on both peers: each votes to go on through its
+// own screen, the host takes the random item and the guest a stage; the
+// guest's pick crosses to the host, whose final value both take.
+TEST_F(TwoProcess, BothPeersVoteToGoOnAndTakeTheGuestsStage) {
+  r.frames = 600;
+  r.voteMoves[0] = 0;
+  r.voteMoves[1] = 1;
+  r.run();
+  int picked[2] = {}, next[2] = {}, go[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.peers[i].status, 0) << i;
+    EXPECT_EQ(std::sscanf(r.line(i, "vote 1 ").c_str(), "vote 1 picked %d next %d go %d", &picked[i], &next[i], &go[i]), 3)
+        << i;
+    EXPECT_EQ(go[i], 1) << i;
+    EXPECT_EQ(r.line(i, "exit"), "exit 7 mode 3") << i;  // on to the next stage
+  }
+  EXPECT_EQ(picked[0], kDmSelWinRandom);
+  EXPECT_GE(picked[1], 0);
+  EXPECT_LE(picked[1], 24);
+  EXPECT_EQ(next[0], picked[1]);
+  EXPECT_EQ(next[1], picked[1]);
 }
 
 TEST_F(TwoProcess, ALossyLinkPlaysTheSameGame) {

@@ -206,6 +206,8 @@ struct TwoProcessRun {
   int killServiceAt = 0;  // the service is killed once both peers played this many frames
   int seconds = 50;
   int stepUs = 2000;  // the peers' fixed step (they sleep most of it)
+  int frames = 3000;  // the frames each plays before the clear
+  int voteMoves[2] = {-1, -1};  // host, guest: see KY_NET_PEER_VOTE_MOVES
   std::string peerTest = "NetPeer.Run";  // the case each peer runs
   PeerResult peers[2];  // host, guest
 
@@ -226,6 +228,8 @@ struct TwoProcessRun {
                                       "KY_NET_PEER_SECONDS=" + std::to_string(seconds - 5),
                                       "KY_NET_PEER_STEP_US=" + std::to_string(stepUs),
                                       "KY_NET_PEER_RELEASE=" + release};
+      env.push_back("KY_NET_PEER_FRAMES=" + std::to_string(frames));
+      env.push_back("KY_NET_PEER_VOTE_MOVES=" + std::to_string(voteMoves[i]));
       if (i == 1 && guestExitAt) env.push_back("KY_NET_PEER_EXIT_AT=" + std::to_string(guestExitAt));
       if (killServiceAt) env.push_back("KY_NET_PEER_STALL_AT=" + std::to_string(killServiceAt));
       pids[i] = spawn({selfPath(), "--gtest_filter=" + peerTest}, env);

@@ -324,6 +324,15 @@ TEST_F(MainTasksTest, OnlineStallFreezesAndInputIsPacked) {
   EXPECT_EQ(gFlow.link.outButtons, 0x0040);  // the local input, not the delivered one
   EXPECT_EQ(gFlow.link.outStick[0], 0x7F);
   EXPECT_EQ(gFlow.link.outStick[1], -0x40);
+  // A lockstep that carries no pads (the result screen's vote): the local
+  // pad stays and is still sent, and the game keeps running.
+  gFlow.link.inputIdle = 1;
+  kyPads[0].held = kyPads[0].pressed = 0x8000;
+  gmMainPre(nullptr);
+  EXPECT_EQ(kyPads[0].pressed, 0x8000);
+  EXPECT_EQ(gFlow.link.outButtons, 0x8000);
+  EXPECT_EQ(gmGameFlags & kGmGfFrozen, 0u);
+  gFlow.link.inputIdle = 0;
   gFlow.online = false;
   gmGameFlags &= ~kGmGfOnline;
 }
