@@ -5,6 +5,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmPauseMenuObj.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
@@ -63,6 +64,10 @@ int gmGameCloseStep() {
   closeTaskEnd(gmReleaseBbmTask());
   if (gmLoadTask) gmLoadEnd();
   if (gmMainState.mainPost || gmEffServerTask()) gmGameTeardown();
+  // The teardown asked an open pause menu to close: its message box and
+  // parts hold device objects that only its own steps give back, over the
+  // next frames, before the stage's files go.
+  if (gmPauseMenuObjBusy()) return 0;
   // After a retry's object wait the files are loaded but the object system
   // is gone and its resource table kept for the restart: the unload frees
   // the table's data only through the record, so the record takes it back.

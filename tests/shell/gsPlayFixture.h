@@ -5,14 +5,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/gmStartDemo.h"
 #include "game/manager/gmTitleBackdrop.h"
 #include "game/objects/gmStageLoad.h"
 #include "special_stage/ssCourseObject.h"
 #include "special_stage/ssEffect.h"
 #include "special_stage/ssFileSet.h"
+#include "ui/dmMsgText.h"
+#include "tests/support/msgFileWriter.h"
 #include "tests/support/resultArchiveWriter.h"
 #include "tests/support/saveFileWriter.h"
 #include "tests/support/ssCourseWriter.h"
@@ -25,15 +30,31 @@ inline void playWriteTitle(const std::string& dir) {
   stageFixtureWrite(dir, {kGmTitleEnvPath, kGmTitleFarPath, kGmTitleSettingsPath});
 }
 
-// The files of a stage's load lists (lead 0, partner 1).
-inline void playWriteStage(const std::string& dir, int stage) {
+// The message box's files and every message kind's text in English (the
+// boxes the pause menu and the world map ask their questions with).
+inline void playWriteMessageBox(const std::string& dir) {
+  for (const MsgFixtureFile& f : msgBoxFixtureFiles()) msgFixtureStore(dir, f);
+  for (const char* name : dmMsgKindNames) {
+    if (name && *name) msgFixtureStore(dir, {msgFilePath(name, 1), msgFileWrite({})});
+  }
+}
+
+// The files of a stage's load lists (lead 0, partner 1), on a course when
+// one is given.
+inline void playWriteStage(const std::string& dir, int stage, std::optional<StageCourseDesc> course = std::nullopt) {
   const uint16_t chars[2] = {0, 1};
   GM_LOAD_LIST parts[kGmLoadParts];
   gmLoadListOrder(stage, chars, 1, false, parts);
   std::vector<std::string> paths;
   for (const GM_LOAD_LIST& l : parts)
     for (int32_t i = 0; i < l.count; ++i) paths.push_back(l.desc[i].path);
-  stageFixtureWrite(dir, paths);
+  // The start demo's and the pause menu's archives, loaded as the stage starts.
+  for (int32_t f = 0; f < 3; ++f) {
+    if (const char* p = gmStartDemoPath(gmStartDemoVariantOf(stage), f)) paths.emplace_back(p);
+  }
+  paths.emplace_back(gmPauseMenuObjPath(0));
+  paths.emplace_back("G_COM/MENU/G_PAUSE_US.KYB");
+  stageFixtureWrite(dir, paths, {.course = course});
 }
 
 // The files of special stage 18 (its kit, its course, the result screen's
