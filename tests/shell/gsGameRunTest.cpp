@@ -142,14 +142,15 @@ TEST(GameRun, ThePauseMenuEndsTheStage) {
   playWriteStage(cwd.path(), 28);
   GameOutput r = runScript(cwd.path(),
                            "stage\n120 0 back\n"
-                           "200 0 down\n204 0 down\n208 0 down\n212 0 down\n220 0 a\n"
-                           "300 0 left\n304 0 a\n"
+                           "on pause menu takes input\n2 0 down\n4 0 down\n6 0 down\n8 0 down\n10 0 a\n"
+                           "80 0 left\n84 0 a\n"
                            "scene 4\n30 quit\n",
                            "--stage=28");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   expectCleanClose(r.output);
   const std::vector<std::string> path = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)", "stage 28 start",
+                                         "pause menu takes input",  "pause menu closed: end",
                                          "stage 28 end (exit code 4)", "scene 4 dmMainMenu (from 6, exit code 4)"};
   EXPECT_EQ(traceEvents(r.output), path) << r.output;
 }

@@ -60,11 +60,13 @@ inline void playWriteStage(const std::string& dir, int stage, std::optional<Stag
 // The files of special stage 18 (its kit, its course, the result screen's
 // archives) and a save whose player has seen the stage's explanation. The
 // start sequence alone carries the players past entry 8; rings lie in
-// entries 12 to 16 and the emerald, behind a gate that needs `gateRings` of
-// them, in entry 20.
-inline void playWriteSpecialStage(const std::string& dir, int32_t gateRings = 5) {
+// entries 12 to 16, `ringHeight` above the floor (at 12 the players reach
+// them only by jumping), and the emerald, behind a gate that needs
+// `gateRings` of them, in entry 20.
+inline void playWriteSpecialStage(const std::string& dir, int32_t gateRings = 5, uint16_t ringHeight = 0) {
   SsCourseDesc course = ssCourseFromKinds({std::vector<uint32_t>(24, 0)});
-  for (int32_t e = 12; e <= 16; ++e) course.paths[0].entries[size_t(e)].objects.push_back({.type = 0, .distance = 250});
+  for (int32_t e = 12; e <= 16; ++e)
+    course.paths[0].entries[size_t(e)].objects.push_back({.type = 0, .distance = 250, .height = ringHeight});
   course.paths[0].entries[20].objects.push_back({.type = uint16_t(kSsTypeEmerald), .distance = 250});
   course.paths[0].entries[20].objects.push_back({.type = 19, .distance = 100, .param1 = gateRings});
   SsKitOptions kit;

@@ -59,7 +59,9 @@ TEST(PlayPause, HelpAndOptionsAndBackThenTheStagePlaysOn) {
 }
 
 // The end row (the fifth) asks first: up to "yes" and A. Stage 1 is open,
-// so the stage ends for the save step and the world map, which takes input.
+// so the stage ends for the save step and the world map, which announces
+// what the save opened (A closes each notice) and takes input on the
+// stage's window.
 TEST(PlayPause, TheEndRowWithStageOneOpenGoesToTheWorldMap) {
   ScopedTempCwd cwd;
   writeStageZero(cwd.path());
@@ -68,6 +70,8 @@ TEST(PlayPause, TheEndRowWithStageOneOpenGoesToTheWorldMap) {
                            "stage\n60 0 back\n"
                            "on pause menu takes input\n2 0 down\n4 0 down\n6 0 down\n8 0 down\n10 0 a\n"
                            "on message box\n10 0 up\n14 0 a\n"
+                           "on message box 32\n10 0 a\n"
+                           "on message box 11\n10 0 a\n"
                            "on world map takes input\n30 quit\n",
                            "--stage=0");
   ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -75,7 +79,8 @@ TEST(PlayPause, TheEndRowWithStageOneOpenGoesToTheWorldMap) {
   EXPECT_EQ(traceEvents(r.output),
             afterStart({"pause menu takes input", "message box 3 shown", "pause menu closed: end",
                         "stage 0 end (exit code 0)", "scene 5 dmSaveScene (from 6, exit code 0)",
-                        "world map takes input"}))
+                        "message box 32 shown", "message box 95 shown", "message box 11 shown",
+                        "world map takes input: the stage window"}))
       << r.output;
 }
 
