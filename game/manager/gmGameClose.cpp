@@ -11,6 +11,7 @@
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
 #include "platform/plCallLog.h"
+#include "ui/dmAnnounce.h"
 #include "ui/dmPreload.h"
 #include "ui/dmScreenCapture.h"
 
@@ -35,6 +36,9 @@ int gmGameCloseStep() {
   // on what the preloader holds.
   const GM_GAME_HOOKS& hooks = gmGameHooks();
   if (hooks.frontCloseStep && !hooks.frontCloseStep()) return 0;
+  // So does an announcement the save or next-stage scene shows: its box's
+  // device objects go through its own release.
+  if (!dmAnnounceCloseStep()) return 0;
   // A special stage then goes through its own release list.
   if (hooks.ssCloseStep && !hooks.ssCloseStep()) return 0;
   // What the front end's preloader holds (the title's backdrop, pictures and

@@ -102,3 +102,25 @@ TEST(PlayPause, AClosedProgramWhileThePauseAsksLeavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program closed while the save step after the stage shows its
+// announcement (a message box, before the world map): the announcement
+// gives back its box before the device goes.
+TEST(PlayPause, AClosedProgramWhileTheSaveStepAnnouncesLeavesNothing) {
+  ScopedTempCwd cwd;
+  writeStageZero(cwd.path());
+  GameOutput r = runScript(cwd.path(),
+                           "0 0 -\n"
+                           "stage\n60 0 back\n"
+                           "on pause menu takes input\n2 0 down\n4 0 down\n6 0 down\n8 0 down\n10 0 a\n"
+                           "on message box\n10 0 up\n14 0 a\n"
+                           "on message box 32\n30 quit\n",
+                           "--stage=0");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  expectCleanClose(r.output);
+  EXPECT_EQ(traceEvents(r.output).back(), "message box 32 shown") << r.output;
+}
+
+}  // namespace
