@@ -76,3 +76,21 @@ inline std::vector<std::string> traceEvents(const std::string& out) {
   }
   return events;
 }
+
+// A player's way in: Start on the title (pad 0 becomes player 1's), A on
+// the main menu's start row, a new game through the opening cut-scene into
+// stage 0; the script's rows and the scenes the trace shows.
+inline constexpr const char* kPlayScriptIntoStageZero =
+    "scene 3\n0-3000 0 start pulse\n"
+    "scene 4\n0-3000 0 a pulse\n";
+inline const std::vector<std::string> kPlayTraceIntoStageZero = {
+    "scene 1 gsSysInitScene (from 0, exit code 0)", "scene 2 dmMakerLogo (from 1, exit code 0)",
+    "scene 9 dmProductLogo (from 2, exit code 0)",  "scene 3 dmTitle (from 9, exit code 0)",
+    "scene 4 dmMainMenu (from 3, exit code 0)",     "scene 13 gmScriptModeStart (from 4, exit code 1)",
+    "scene 6 gmGameStart (from 13, exit code 0)",   "stage 0 start"};
+
+// The trace events that follow those of `first`.
+inline std::vector<std::string> traceThen(std::vector<std::string> first, const std::vector<std::string>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}

@@ -102,19 +102,10 @@ TEST(GameRun, AnInputScriptPlaysFromTheTitleIntoStageZero) {
   ScopedTempCwd cwd;
   playWriteTitle(cwd.path());
   playWriteStage(cwd.path(), 0);
-  GameOutput r = runScript(cwd.path(),
-                           "scene 3\n0-3000 0 start pulse\n"
-                           "scene 4\n0-3000 0 a pulse\n"
-                           "stage\n0 quit\n",
-                           "");
+  GameOutput r = runScript(cwd.path(), std::string(kPlayScriptIntoStageZero) + "stage\n0 quit\n", "");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   expectCleanClose(r.output);
-  const std::vector<std::string> path = {
-      "scene 1 gsSysInitScene (from 0, exit code 0)",  "scene 2 dmMakerLogo (from 1, exit code 0)",
-      "scene 9 dmProductLogo (from 2, exit code 0)",   "scene 3 dmTitle (from 9, exit code 0)",
-      "scene 4 dmMainMenu (from 3, exit code 0)",      "scene 13 gmScriptModeStart (from 4, exit code 1)",
-      "scene 6 gmGameStart (from 13, exit code 0)",    "stage 0 start"};
-  EXPECT_EQ(traceEvents(r.output), path) << r.output;
+  EXPECT_EQ(traceEvents(r.output), kPlayTraceIntoStageZero) << r.output;
   // The title's Start made pad 0 player 1's and wrote a fresh save beside
   // the program.
   EXPECT_TRUE(std::filesystem::exists(cwd.path() + "/ky_game_save.dat"));

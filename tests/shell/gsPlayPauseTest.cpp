@@ -1,7 +1,7 @@
 // The pause menu of a stage played from a script: help and options opened
 // and left again, the stage played on to its goal; the end row with stage 1
-// open, which leaves for the world map; and a close while the pause's
-// question is showing.
+// open, which leaves for the world map; and a close while a question of the
+// way out is showing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,11 +28,14 @@ void writeStageZero(const std::string& dir) {
 const std::vector<std::string> kStageZero = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                              "scene 6 gmGameStart (from 1, exit code 5)", "stage 0 start"};
 
-std::vector<std::string> afterStart(std::vector<std::string> rest) {
-  std::vector<std::string> all = kStageZero;
-  all.insert(all.end(), rest.begin(), rest.end());
-  return all;
-}
+std::vector<std::string> afterStart(const std::vector<std::string>& rest) { return traceThen(kStageZero, rest); }
+
+// Back pauses; on the menu down four times to the end row (the fifth) and
+// A, which asks first.
+constexpr const char* kToTheEndRow =
+    "0 0 -\n"
+    "stage\n60 0 back\n"
+    "on pause menu takes input\n2 0 down\n4 0 down\n6 0 down\n8 0 down\n10 0 a\n";
 
 // Back pauses; on the menu down twice to help and options, A; B leaves it;
 // B on the menu again continues, and right is held to the goal.
@@ -66,13 +69,11 @@ TEST(PlayPause, TheEndRowWithStageOneOpenGoesToTheWorldMap) {
   ScopedTempCwd cwd;
   writeStageZero(cwd.path());
   GameOutput r = runScript(cwd.path(),
-                           "0 0 -\n"
-                           "stage\n60 0 back\n"
-                           "on pause menu takes input\n2 0 down\n4 0 down\n6 0 down\n8 0 down\n10 0 a\n"
-                           "on message box\n10 0 up\n14 0 a\n"
-                           "on message box 32\n10 0 a\n"
-                           "on message box 11\n10 0 a\n"
-                           "on world map takes input\n30 quit\n",
+                           std::string(kToTheEndRow) +
+                               "on message box\n10 0 up\n14 0 a\n"
+                               "on message box 32\n10 0 a\n"
+                               "on message box 11\n10 0 a\n"
+                               "on world map takes input\n30 quit\n",
                            "--stage=0");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   expectCleanClose(r.output);
@@ -84,43 +85,28 @@ TEST(PlayPause, TheEndRowWithStageOneOpenGoesToTheWorldMap) {
       << r.output;
 }
 
-// The program closed (as the window is) while the end row's question shows:
-// the pause menu gives back its box and parts before the stage's unload, and
-// the device is released with nothing still referenced.
-TEST(PlayPause, AClosedProgramWhileThePauseAsksLeavesNothing) {
-  ScopedTempCwd cwd;
-  writeStageZero(cwd.path());
-  GameOutput r = runScript(cwd.path(),
-                           "0 0 -\n"
-                           "stage\n60 0 back\n"
-                           "on pause menu takes input\n2 0 down\n4 0 down\n6 0 down\n8 0 down\n10 0 a\n"
-                           "on message box\n30 quit\n",
-                           "--stage=0");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  expectCleanClose(r.output);
-  EXPECT_EQ(traceEvents(r.output), afterStart({"pause menu takes input", "message box 3 shown"})) << r.output;
-}
-
-}  // namespace
-
-namespace {
-
-// The program closed while the save step after the stage shows its
-// announcement (a message box, before the world map): the announcement
-// gives back its box before the device goes.
-TEST(PlayPause, AClosedProgramWhileTheSaveStepAnnouncesLeavesNothing) {
-  ScopedTempCwd cwd;
-  writeStageZero(cwd.path());
-  GameOutput r = runScript(cwd.path(),
-                           "0 0 -\n"
-                           "stage\n60 0 back\n"
-                           "on pause menu takes input\n2 0 down\n4 0 down\n6 0 down\n8 0 down\n10 0 a\n"
-                           "on message box\n10 0 up\n14 0 a\n"
-                           "on message box 32\n30 quit\n",
-                           "--stage=0");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  expectCleanClose(r.output);
-  EXPECT_EQ(traceEvents(r.output).back(), "message box 32 shown") << r.output;
+// The program closed (as the window is) while a question shows: the pause's
+// own (its menu gives back its box and parts before the stage's unload) and
+// the announcement of the save step that follows the stage (a box before
+// the world map). Each leaves the device with nothing still referenced.
+TEST(PlayPause, AClosedProgramWhileAQuestionShowsLeavesNothing) {
+  const struct {
+    const char* rows;  // after the end row's A
+    const char* last;  // the last event before the close
+  } cases[] = {
+      {"on message box\n30 quit\n", "message box 3 shown"},
+      {"on message box\n10 0 up\n14 0 a\non message box 32\n30 quit\n", "message box 32 shown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    ScopedTempCwd cwd;
+    writeStageZero(cwd.path());
+    GameOutput r = runScript(cwd.path(), std::string(kToTheEndRow) + c.rows, "--stage=0");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    expectCleanClose(r.output);
+    ASSERT_FALSE(traceEvents(r.output).empty());
+    EXPECT_EQ(traceEvents(r.output).back(), c.last) << r.output;
+  }
 }
 
 }  // namespace

@@ -22,24 +22,20 @@ TEST(PlayStage, FromTheBootThroughStageZeroToTheNextStage) {
   // Right is held from the stage's start to its goal; Y answers the
   // results' "next stage" prompt once the goal is reached.
   GameOutput r = runScript(cwd.path(),
-                           "scene 3\n0-3000 0 start pulse\n"
-                           "scene 4\n0-3000 0 a pulse\n"
-                           "stage\n0+ 0 right\n"
-                           "on goal reached\n0+ 0 y pulse\n"
-                           "scene 14\n"
-                           "stage\n0 quit\n",
+                           std::string(kPlayScriptIntoStageZero) +
+                               "stage\n0+ 0 right\n"
+                               "on goal reached\n0+ 0 y pulse\n"
+                               "scene 14\n"
+                               "stage\n0 quit\n",
                            "");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   expectCleanClose(r.output);
-  const std::vector<std::string> path = {
-      "scene 1 gsSysInitScene (from 0, exit code 0)",  "scene 2 dmMakerLogo (from 1, exit code 0)",
-      "scene 9 dmProductLogo (from 2, exit code 0)",   "scene 3 dmTitle (from 9, exit code 0)",
-      "scene 4 dmMainMenu (from 3, exit code 0)",      "scene 13 gmScriptModeStart (from 4, exit code 1)",
-      "scene 6 gmGameStart (from 13, exit code 0)",    "stage 0 start",
-      "goal reached on stage 0",                       "stage 0 end (exit code 7)",
-      "scene 14 dmNextStageScene (from 6, exit code 7)", "scene 6 gmGameStart (from 14, exit code 0)",
-      "stage 1 start"};
-  EXPECT_EQ(traceEvents(r.output), path) << r.output;
+  EXPECT_EQ(traceEvents(r.output),
+            traceThen(kPlayTraceIntoStageZero,
+                      {"goal reached on stage 0", "stage 0 end (exit code 7)",
+                       "scene 14 dmNextStageScene (from 6, exit code 7)", "scene 6 gmGameStart (from 14, exit code 0)",
+                       "stage 1 start"}))
+      << r.output;
   // The clear was saved: the player's story has reached stage 1.
   const std::vector<uint8_t> save = saveFileLoad(cwd.path() + "/ky_game_save.dat");
   ASSERT_EQ(save.size(), 1420u);
