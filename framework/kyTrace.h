@@ -16,5 +16,13 @@ uint32_t kyTraceWhat();
 inline bool kyTraceOn() { return (kyTraceWhat() & kKyTraceEvents) != 0; }
 
 // One trace line (the prefix and the line end are added) while events are
-// traced; nothing otherwise.
+// traced. Printed or not, the event's text is kept for the input script's
+// event anchors (shell/gsInputScript.h).
 void kyTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The events so far (a running count) and the last kKyTraceKept texts.
+inline constexpr uint32_t kKyTraceKept = 64;
+uint32_t kyTraceEventCount();
+// Whether one of the events after the first `since` (of those still kept)
+// begins with prefix.
+bool kyTraceEventSince(uint32_t since, const char* prefix);

@@ -37,6 +37,7 @@ void aoSysHooksFill(GS_SYS_HOOKS* hooks) {
   hooks->netEnsure = []() -> gs::CNetQuery* { return gmNetEnsure(); };
   hooks->netStageQuery = []() -> gs::CNetQuery* { return gmNetGet(); };
   hooks->netAllSpecialClear = gmNetAllSpecialClear;
+  hooks->netProgressResetLocal = gmNetProgressResetLocal;
   hooks->netOpenMask = [](int slot) -> uint32_t { return slot == 0 || slot == 1 ? gmNetProgress[slot].openMask : 0; };
 }
 

@@ -6,6 +6,7 @@
 
 #include "framework/kyFrame.h"
 #include "framework/kyTask.h"
+#include "framework/kyTrace.h"
 #include "shell/gsApp.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysHooks.h"
@@ -109,6 +110,7 @@ struct InputPlayer {
   uint64_t blockFrame = 0;    // the frame the block started
   uint32_t seqSwitches = 0;   // the sequencer's switches when it started
   uint32_t stageStarts = 0;   // the stage starts when it started
+  uint32_t events = 0;        // the traced events seen
 };
 InputPlayer gInputPlayer;
 
@@ -121,22 +123,33 @@ void inputBlockStart(uint32_t block) {
   gInputPlayer.blockFrame = kyFrameCount();
   gInputPlayer.seqSwitches = gsSeqSwitchCount();
   gInputPlayer.stageStarts = inputStageStarts();
+  gInputPlayer.events = kyTraceEventCount();
+}
+
+bool inputAnchorMet(const GS_INPUT_BLOCK& b) {
+  InputPlayer& p = gInputPlayer;
+  switch (b.anchor) {
+    case GsInputAnchor::Scene:
+      if (gsSeqSwitchCount() != p.seqSwitches && gsSeqState.currentNo == b.scene) return true;
+      // Only a switch into the scene counts, not one seen before it.
+      p.seqSwitches = gsSeqSwitchCount();
+      return false;
+    case GsInputAnchor::Event: {
+      const uint32_t now = kyTraceEventCount();
+      const bool met = kyTraceEventSince(p.events, b.event.c_str());
+      p.events = now;
+      return met;
+    }
+    default:
+      return inputStageStarts() != p.stageStarts;
+  }
 }
 
 int inputTaskMain(KY_TCB*) {
   InputPlayer& p = gInputPlayer;
   const uint32_t next = p.block + 1;
   if (next < p.script.blocks.size()) {
-    const GS_INPUT_BLOCK& b = p.script.blocks[next];
-    const bool met = b.anchor == GsInputAnchor::Scene
-                         ? gsSeqSwitchCount() != p.seqSwitches && gsSeqState.currentNo == b.scene
-                         : inputStageStarts() != p.stageStarts;
-    if (met) {
-      inputBlockStart(next);
-    } else if (b.anchor == GsInputAnchor::Scene) {
-      // Only a switch into the scene counts, not one seen before it.
-      p.seqSwitches = gsSeqSwitchCount();
-    }
+    if (inputAnchorMet(p.script.blocks[next])) inputBlockStart(next);
   }
   const uint64_t frame = kyFrameCount() - p.blockFrame;
   if (frame == p.script.blocks[p.block].quit) gsAppCloseRequest();
@@ -177,6 +190,13 @@ bool gsInputScriptParse(std::string_view text, GS_INPUT_SCRIPT* script, std::str
         return fail("\"scene\" needs a scene number from 1 to " + std::to_string(kGsSeqEntryCount - 1));
       }
       script->blocks.push_back(GS_INPUT_BLOCK{GsInputAnchor::Scene, int32_t(scene)});
+      continue;
+    }
+    if (w[0] == "on") {
+      if (w.size() < 2) return fail("\"on\" needs the text an event begins with");
+      GS_INPUT_BLOCK b{GsInputAnchor::Event, 0};
+      for (size_t i = 1; i < w.size(); ++i) b.event += (i > 1 ? " " : "") + std::string(w[i]);
+      script->blocks.push_back(b);
       continue;
     }
     if (w[0] == "stage") {

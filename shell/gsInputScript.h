@@ -9,6 +9,10 @@
 //   scene N     the rows below count frames from the next entry into scene N
 //               (a sequence entry, 1 to 19), after the block above started
 //   stage       the rows below count frames from the next stage start
+//   on TEXT     the rows below count frames from the next traced event whose
+//               text begins with TEXT ("on pause menu open"; the events
+//               kyTrace keeps, framework/kyTrace.h, whether or not --trace
+//               prints them)
 //   F PAD BUTTONS [X Y] [pulse]      on frame F of the block
 //   F-G PAD BUTTONS [X Y] [pulse]    on frames F to G
 //   F+ PAD BUTTONS [X Y] [pulse]     from frame F until the next block starts
@@ -37,12 +41,13 @@
 // The longest script read, in bytes.
 constexpr size_t kGsInputScriptMaxBytes = 1u << 20;
 
-enum class GsInputAnchor : uint8_t { Start, Scene, Stage };
+enum class GsInputAnchor : uint8_t { Start, Scene, Stage, Event };
 
 struct GS_INPUT_BLOCK {
   GsInputAnchor anchor = GsInputAnchor::Start;
   int32_t scene = 0;  // for GsInputAnchor::Scene
   uint32_t quit = UINT32_MAX;  // the block's frame that closes the program (UINT32_MAX: none)
+  std::string event{};  // for GsInputAnchor::Event: the text the event begins with
 };
 
 struct GS_INPUT_ROW {

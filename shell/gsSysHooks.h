@@ -112,6 +112,10 @@ struct GS_SYS_HOOKS {
   void (*stageStartStore)(const GS_STAGE_GLOBALS& globals);
   // Stores the lives a new game starts with (gmStartLives). Null: nothing.
   void (*startLivesStore)(int32_t lives);
+  // Takes the main player's save into both play-progress records (opened
+  // and cleared stages, event flags) as the main menu does before a game;
+  // the --stage boot's start. Null: nothing.
+  void (*netProgressResetLocal)();
   // How many stages have started since the program began; null: 0.
   uint32_t (*stageStartCount)();
   // One step of the game's part of closing the program, run once per frame

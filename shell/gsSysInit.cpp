@@ -169,6 +169,9 @@ void gsStageBootWait(GS_TASK_HEAD* head) {
   if (gsUserSetupObject[0]) return;
   kyTaskEnd(head->task);
   const int32_t stage = gsRunStartStage();
+  // The save's progress counts in the stage as it does after the main menu
+  // (an explanation already seen is not shown again).
+  if (gsSysHooks().netProgressResetLocal) gsSysHooks().netProgressResetLocal();
   gsStageStartNewGame(stage);
   const bool special = stage >= kGsStageSpecialFirst && stage <= kGsStageSpecialLast;
   gsSeqExit(special ? kExitStageBootSpecial : kExitStageBootGame);

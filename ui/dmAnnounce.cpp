@@ -60,6 +60,8 @@ class dmAnnounce final : public gm::CStepTaskOwner {
   }
 
   const dmMsgBox& Box() const { return box_; }
+  // The program's close: the box shown closes, no further one opens.
+  void RequestLeave() { leave_ = true; }
 
   // From the framework heap; null when it is full.
   static void* operator new(size_t size) noexcept { return kyNew(size); }
@@ -73,7 +75,11 @@ class dmAnnounce final : public gm::CStepTaskOwner {
   void StateRelease();
   void StateEnd();
 
+  // An invitation or the program's close ends the showing early.
+  bool Leaving() const { return leave_ || invitePending(); }
+
   dmMsgBox box_;
+  bool leave_ = false;
   // The sound-bank record: (1, 0, cue-sheet slot) while the sheet is held.
   uint32_t soundBank_[3] = {};
   [[maybe_unused]] int32_t value_;  // kept, not read
@@ -113,7 +119,7 @@ void dmAnnounce::StateBuild() {
 void dmAnnounce::StateShow() {
   if (FramesBefore() == 0) SetSubStep(0);
   if (SubStep() == 0) {
-    if (!invitePending()) {
+    if (!Leaving()) {
       for (int i = 0; i < kDmAnnounceCount; ++i) {
         if (!dmAnnounceIsDue(i)) continue;
         // Marked before the box opens: a box closed early still counts.
@@ -129,7 +135,7 @@ void dmAnnounce::StateShow() {
     return;
   }
   if (box_.BoxTask() && !box_.InReleaseState()) {
-    if (invitePending() && !box_.IsClosing()) box_.Close();
+    if (Leaving() && !box_.IsClosing()) box_.Close();
     if (!box_.IsClosing() && matchingActive() && box_.ShownFrames() >= kDmAnnounceMatchingFrames) box_.Accept();
     queueDrawTask();
   } else {
@@ -165,6 +171,12 @@ dmAnnounce* dmAnnounceCreate(int32_t value) {
 
 dmAnnounce* dmAnnounceActive() {
   return gCurrent;
+}
+
+int dmAnnounceCloseStep() {
+  if (!gCurrent) return 1;
+  gCurrent->RequestLeave();
+  return 0;
 }
 
 const dmMsgBox* dmAnnounceBox(const dmAnnounce* announce) {

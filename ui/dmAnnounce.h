@@ -27,6 +27,10 @@ inline constexpr const char* kDmAnnounceCueSheet = "SOUND/VI2_SND_FX_Z1.CSB";
 dmAnnounce* dmAnnounceCreate(int32_t value);
 // The current announce object; null when none exists.
 dmAnnounce* dmAnnounceActive();
+// One step of the program's close: the current object closes the box it
+// shows, opens no other, and gives everything back over the next frames.
+// 1 once no object is left.
+int dmAnnounceCloseStep();
 // The object's message box (for tests and tools that look inside).
 const dmMsgBox* dmAnnounceBox(const dmAnnounce* announce);
 

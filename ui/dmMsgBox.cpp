@@ -6,6 +6,7 @@
 #include "framework/gsSnd.h"
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
+#include "framework/kyTrace.h"
 #include "shell/gsSysSettings.h"
 #include "ui/dmLayout.h"
 
@@ -262,6 +263,7 @@ void dmMsgBox::StateWindowOpen() {
 void dmMsgBox::StateShow() {
   const auto key = static_cast<uint32_t>(drawKey);
   if (FramesBefore() == 0) {
+    kyTrace("message box %d shown", int{messageKind});
     if (pictureNode) dmLayoutDestroy(pictureNode);
     pictureNode = nullptr;
     if (pictureLayout) {

@@ -2,6 +2,7 @@
 
 #include "framework/kyMalloc.h"
 #include "framework/kyScreen.h"
+#include "framework/kyTrace.h"
 #include "frontend/boot/dmTitleSound.h"
 #include "frontend/options/dmControls.h"
 #include "frontend/options/dmManual.h"
@@ -155,6 +156,7 @@ class dmHelpOptMenu final : public dmHelpOptState {
   void Enter() override {
     screen->SetVisual(dmOptionIdleVisualNew(screen));
     screen->accepting = 1;
+    kyTrace("help and options takes input");
   }
   void Leave() override { screen->accepting = 0; }
   void Frame() override {

@@ -10,6 +10,7 @@
 #include "framework/kyRenderTarget.h"
 #include "framework/kyScreen.h"
 #include "framework/kyThread.h"
+#include "framework/kyTrace.h"
 #include "graphics/qxCamera.h"
 #include "graphics/qxLight.h"
 #include "ui/dmDeferred.h"
@@ -314,6 +315,7 @@ void dmMapCursor::Finish(int32_t result) {
 }
 
 void dmMapCursor::StateInput() {
+  if (state.frame == 0) kyTrace("world map takes input: the map");
   const uint32_t pressed = aoPadMainPressed();
   const uint32_t switchButton = early_ ? kDmPadRightShoulder : kDmPadLeftShoulder;
   if ((pressed & switchButton) && (early_ || !gmIsOnlinePlay())) {

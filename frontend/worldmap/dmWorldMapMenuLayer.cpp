@@ -8,6 +8,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyRender.h"
 #include "framework/kyThread.h"
+#include "framework/kyTrace.h"
 #include "frontend/layers/dmLayerDeferred.h"
 #include "frontend/worldmap/dmWorldMapNotice.h"
 #include "frontend/worldmap/dmWorldMapRules.h"
@@ -379,6 +380,7 @@ bool dmWorldMapMenuLayer::Input(uint32_t pressed, uint32_t repeat, uint32_t fres
 }
 
 void dmWorldMapMenuLayer::StateInput() {
+  if (state.frame == 0) kyTrace("world map takes input: the stage window");
   if (Input(aoPadMainPressed(), aoPadMainRepeat(), aoPadMainPressedAny(), false)) return;
   if (subPlays()) Input(aoPadSubPressed(), aoPadSubRepeat(), aoPadSubPressedAny(), true);
 }

@@ -4,6 +4,7 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyEffect.h"
+#include "framework/kyTrace.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/manager/gmDepth.h"
@@ -110,6 +111,7 @@ void goalTouch(GM_OBJ_WORK* obj, int32_t winner) {
 }  // namespace
 
 void gmGmkGoalReached() {
+  kyTrace("goal reached on stage %d", int{gmStageNo});
   GM_OBJ_WORK* lead = gmPlayerObjects[0];
   GM_OBJ_WORK* partner = gmPlayerObjects[1];
   if (lead && (gmPlyWork(lead)->status & kGmPlyStSuper)) {

@@ -5,11 +5,13 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmPauseMenuObj.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
 #include "platform/plCallLog.h"
+#include "ui/dmAnnounce.h"
 #include "ui/dmPreload.h"
 #include "ui/dmScreenCapture.h"
 
@@ -34,6 +36,9 @@ int gmGameCloseStep() {
   // on what the preloader holds.
   const GM_GAME_HOOKS& hooks = gmGameHooks();
   if (hooks.frontCloseStep && !hooks.frontCloseStep()) return 0;
+  // So does an announcement the save or next-stage scene shows: its box's
+  // device objects go through its own release.
+  if (!dmAnnounceCloseStep()) return 0;
   // A special stage then goes through its own release list.
   if (hooks.ssCloseStep && !hooks.ssCloseStep()) return 0;
   // What the front end's preloader holds (the title's backdrop, pictures and
@@ -63,6 +68,10 @@ int gmGameCloseStep() {
   closeTaskEnd(gmReleaseBbmTask());
   if (gmLoadTask) gmLoadEnd();
   if (gmMainState.mainPost || gmEffServerTask()) gmGameTeardown();
+  // The teardown asked an open pause menu to close: its message box and
+  // parts hold device objects that only its own steps give back, over the
+  // next frames, before the stage's files go.
+  if (gmPauseMenuObjBusy()) return 0;
   // After a retry's object wait the files are loaded but the object system
   // is gone and its resource table kept for the restart: the unload frees
   // the table's data only through the record, so the record takes it back.

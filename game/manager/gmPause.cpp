@@ -1,6 +1,7 @@
 #include "game/manager/gmPause.h"
 
 #include "framework/kyScreen.h"
+#include "framework/kyTrace.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPauseMenu.h"
@@ -80,10 +81,27 @@ void stepCapture(PauseWork* w) {
   setPauseStep(w, kGmPauseStepOpen);
 }
 
+const char* choiceName(int32_t choice) {
+  switch (choice) {
+    case kGmPauseRetry:
+      return "retry";
+    case kGmPauseHelp:
+      return "help and options";
+    case kGmPauseRanking:
+      return "ranking";
+    case kGmPauseEndA:
+    case kGmPauseEndB:
+      return "end";
+    default:
+      return "continue";
+  }
+}
+
 void stepResult(PauseWork* w) {
   if (menuOpen()) return;
   const int32_t choice = gmPauseMenuChoice();
   const bool invite = inviteOffline();
+  kyTrace("pause menu closed: %s", invite ? "invitation" : choiceName(choice));
   if (!invite && (choice == kGmPauseRetry || choice == kGmPauseEndA || choice == kGmPauseEndB)) {
     dmFadeStartEx(kFadeToBlack, kFadePauseLevel, 0, static_cast<float>(kGmPauseFadeFrames));
     setPauseStep(w, kGmPauseStepLeave);
@@ -113,6 +131,7 @@ void stepHelp(PauseWork* w) {
   }
   if (h.helpOptIsOpen && h.helpOptIsOpen()) return;
   if (w->waitHelp && dmPreloaderFind()) return;
+  kyTrace("pause back from help and options");
   fadeIn();
   if (dmPreloadIface* p = dmPreloaderGet()) p->ReleaseAll();
   setPauseStep(w, kGmPauseStepBack);

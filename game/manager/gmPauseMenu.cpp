@@ -10,6 +10,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyInput.h"
 #include "framework/kyPad.h"
+#include "framework/kyTrace.h"
 #include "game/manager/gmSysStandIn.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
@@ -243,7 +244,10 @@ void runStep() {
       break;
     case kGmPmStepOpening:
       v.progress = static_cast<float>(v.frame) / kOpenFrames;
-      if (v.frame >= kOpenFrames - 1) setStep(kGmPmStepChoice);
+      if (v.frame >= kOpenFrames - 1) {
+        kyTrace("pause menu takes input");
+        setStep(kGmPmStepChoice);
+      }
       break;
     case kGmPmStepChoice:
       v.progress = 1.0f;

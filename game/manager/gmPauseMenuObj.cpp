@@ -8,6 +8,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyDraw.h"
 #include "framework/kyPad.h"
+#include "framework/kyTrace.h"
 #include "framework/kyRender.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmSysStandIn.h"
@@ -274,6 +275,7 @@ void CPauseMenu::StOpening() {
 
 void CPauseMenu::StInput() {
   if (CloseRequested()) return state.Set(&CPauseMenu::StClosing);
+  if (state.frame == 0) kyTrace("pause menu takes input");
   bool decided = false;
   for (int32_t pad : {gsMainPadIndex, gsSubPadIndex}) {
     if (pad != gsMainPadIndex && (pad < 0 || pad >= kKyPadCount)) break;
@@ -439,6 +441,8 @@ CPauseMenu* gmPauseMenuObjGet() {
   if (!gMenu) gMenu = new (gMenuStorage) CPauseMenu();
   return gMenu;
 }
+
+bool gmPauseMenuObjBusy() { return gMenu && gMenu->Task(); }
 
 void gmPauseMenuObjDestroy() {
   if (!gMenu) return;

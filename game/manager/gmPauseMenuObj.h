@@ -122,6 +122,9 @@ gm::start_demo::CPauseMenu* gmPauseMenuObjGet();
 // next gmPauseMenuObjGet builds it afresh. Shut-down and tests.
 void gmPauseMenuObjDestroy();
 void gmPauseMenuObjOpen(gm::start_demo::CPauseMenu* menu);
+// Whether the instance still runs its steps (a close gives back its message
+// box and parts over several frames; loaded and idle it runs none).
+bool gmPauseMenuObjBusy();
 // The menu object's choice (6 continue, 0 retry, 1 help, 2 ranking, 4, 5).
 extern int32_t gmPauseMenuObjChoice;
 // The archives ("G_COM/MENU/G_PAUSE.KYB" and the language's).

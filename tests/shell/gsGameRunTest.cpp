@@ -10,48 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/shell/gsGameRunFixture.h"
 #include "tests/shell/gsPlayFixture.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
-
-struct GameOutput {
-  int exitCode = -1;
-  std::string output;  // standard error and standard output together
-};
-
-GameOutput runGame(const std::string& dir, const std::string& args, const std::string& env = "",
-                   const std::string& program = KY_GAME_BINARY) {
-  std::string cmd = "cd '" + dir + "' && " + env + " XDG_RUNTIME_DIR='" + dir + "' '" + program + "' " + args + " 2>&1";
-  GameOutput r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-// The close left nothing behind: it finished its unload in time and the
-// device reports no object still referenced (the sanitizer build's leak check
-// covers the heap).
-void expectCleanClose(const std::string& out) {
-  EXPECT_EQ(out.find("still referenced"), std::string::npos) << out;
-  EXPECT_EQ(out.find("had not unloaded"), std::string::npos) << out;
-}
-
-std::vector<std::string> traceLines(const std::string& out) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while ((pos = out.find("trace: ", pos)) != std::string::npos) {
-    size_t end = out.find('\n', pos);
-    lines.push_back(out.substr(pos, end - pos));
-    pos = end;
-  }
-  return lines;
-}
 
 TEST(GameRun, BootsThroughTheBootPathAndEndsOnTheTitle) {
   ScopedTempCwd cwd;
@@ -92,34 +55,6 @@ TEST(GameRun, RefusesUnknownOptions) {
     EXPECT_EQ(r.exitCode, 2) << bad;
     EXPECT_NE(r.output.find("--stage needs a stage number from 0 to 35"), std::string::npos) << r.output;
   }
-}
-
-// The program placed in dir (a hard link where it can be), so that its save
-// file, which lies beside it, is the test's own.
-std::string placeProgram(const std::string& dir) {
-  const std::string to = dir + "/ky_game";
-  std::error_code ec;
-  std::filesystem::create_hard_link(KY_GAME_BINARY, to, ec);
-  if (ec) std::filesystem::copy_file(KY_GAME_BINARY, to, ec);
-  return to;
-}
-
-// Runs the placed program on dir's data with an input script; the script
-// closes it, the frame limit only bounds a run that went wrong.
-GameOutput runScript(const std::string& dir, const std::string& script, const std::string& args) {
-  std::ofstream(dir + "/input.txt") << script;
-  return runGame(dir, "--trace --no-pacing --frames=20000 --instance-lock=game_run_test --input=input.txt " + args + " /window",
-                 "", placeProgram(dir));
-}
-
-// The trace lines without their frame numbers.
-std::vector<std::string> traceEvents(const std::string& out) {
-  std::vector<std::string> events;
-  for (const std::string& line : traceLines(out)) {
-    const size_t at = line.find(' ', line.find("frame ") + 6);
-    events.push_back(at == std::string::npos ? line : line.substr(at + 1));
-  }
-  return events;
 }
 
 // The files of stage N (special stage 18 with its save) under dir.
@@ -210,19 +145,10 @@ TEST(GameRun, AnInputScriptPlaysFromTheTitleIntoStageZero) {
   ScopedTempCwd cwd;
   playWriteTitle(cwd.path());
   playWriteStage(cwd.path(), 0);
-  GameOutput r = runScript(cwd.path(),
-                           "scene 3\n0-3000 0 start pulse\n"
-                           "scene 4\n0-3000 0 a pulse\n"
-                           "stage\n0 quit\n",
-                           "");
+  GameOutput r = runScript(cwd.path(), std::string(kPlayScriptIntoStageZero) + "stage\n0 quit\n", "");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   expectCleanClose(r.output);
-  const std::vector<std::string> path = {
-      "scene 1 gsSysInitScene (from 0, exit code 0)",  "scene 2 dmMakerLogo (from 1, exit code 0)",
-      "scene 9 dmProductLogo (from 2, exit code 0)",   "scene 3 dmTitle (from 9, exit code 0)",
-      "scene 4 dmMainMenu (from 3, exit code 0)",      "scene 13 gmScriptModeStart (from 4, exit code 1)",
-      "scene 6 gmGameStart (from 13, exit code 0)",    "stage 0 start"};
-  EXPECT_EQ(traceEvents(r.output), path) << r.output;
+  EXPECT_EQ(traceEvents(r.output), kPlayTraceIntoStageZero) << r.output;
   // The title's Start made pad 0 player 1's and wrote a fresh save beside
   // the program.
   EXPECT_TRUE(std::filesystem::exists(cwd.path() + "/ky_game_save.dat"));
@@ -250,14 +176,15 @@ TEST(GameRun, ThePauseMenuEndsTheStage) {
   playWriteStage(cwd.path(), 28);
   GameOutput r = runScript(cwd.path(),
                            "stage\n120 0 back\n"
-                           "200 0 down\n204 0 down\n208 0 down\n212 0 down\n220 0 a\n"
-                           "300 0 left\n304 0 a\n"
+                           "on pause menu takes input\n2 0 down\n4 0 down\n6 0 down\n8 0 down\n10 0 a\n"
+                           "80 0 left\n84 0 a\n"
                            "scene 4\n30 quit\n",
                            "--stage=28");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   expectCleanClose(r.output);
   const std::vector<std::string> path = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)", "stage 28 start",
+                                         "pause menu takes input",  "pause menu closed: end",
                                          "stage 28 end (exit code 4)", "scene 4 dmMainMenu (from 6, exit code 4)"};
   EXPECT_EQ(traceEvents(r.output), path) << r.output;
 }

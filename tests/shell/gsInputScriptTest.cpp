@@ -28,10 +28,13 @@ TEST(InputScript, RowsHoldTheirButtonsAndStickOnTheirFramesOfTheirBlock) {
                                  "stage\n"
                                  "0+ 0 right 32767 0\n"
                                  "20-21 0 a\n"
-                                 "25 quit\n",
+                                 "25 quit\n"
+                                 "on  pause\tmenu open \n",
                                  &s, &error))
       << error;
-  ASSERT_EQ(s.blocks.size(), 3u);
+  ASSERT_EQ(s.blocks.size(), 4u);
+  EXPECT_EQ(s.blocks[3].anchor, GsInputAnchor::Event);
+  EXPECT_EQ(s.blocks[3].event, "pause menu open");
   EXPECT_EQ(s.blocks[1].anchor, GsInputAnchor::Scene);
   EXPECT_EQ(s.blocks[1].scene, 4);
   EXPECT_EQ(s.blocks[2].anchor, GsInputAnchor::Stage);
@@ -84,6 +87,7 @@ TEST(InputScript, RefusesABadLineNamingIt) {
       {"scene 20", "line 1: \"scene\" needs a scene number from 1 to 19"},
       {"scene", "line 1: \"scene\" needs a scene number from 1 to 19"},
       {"stage 3", "line 1: \"stage\" takes nothing after it"},
+      {"on", "line 1: \"on\" needs the text an event begins with"},
       {"1-2 quit", "line 1: bad frame \"1-2\""},
   };
   for (const auto& c : cases) {

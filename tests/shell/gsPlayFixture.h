@@ -5,14 +5,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/gmStartDemo.h"
 #include "game/manager/gmTitleBackdrop.h"
 #include "game/objects/gmStageLoad.h"
 #include "special_stage/ssCourseObject.h"
 #include "special_stage/ssEffect.h"
 #include "special_stage/ssFileSet.h"
+#include "ui/dmMsgText.h"
+#include "tests/support/msgFileWriter.h"
 #include "tests/support/resultArchiveWriter.h"
 #include "tests/support/saveFileWriter.h"
 #include "tests/support/ssCourseWriter.h"
@@ -25,25 +30,43 @@ inline void playWriteTitle(const std::string& dir) {
   stageFixtureWrite(dir, {kGmTitleEnvPath, kGmTitleFarPath, kGmTitleSettingsPath});
 }
 
-// The files of a stage's load lists (lead 0, partner 1).
-inline void playWriteStage(const std::string& dir, int stage) {
+// The message box's files and every message kind's text in English (the
+// boxes the pause menu and the world map ask their questions with).
+inline void playWriteMessageBox(const std::string& dir) {
+  for (const MsgFixtureFile& f : msgBoxFixtureFiles()) msgFixtureStore(dir, f);
+  for (const char* name : dmMsgKindNames) {
+    if (name && *name) msgFixtureStore(dir, {msgFilePath(name, 1), msgFileWrite({})});
+  }
+}
+
+// The files of a stage's load lists (lead 0, partner 1), on a course when
+// one is given.
+inline void playWriteStage(const std::string& dir, int stage, std::optional<StageCourseDesc> course = std::nullopt) {
   const uint16_t chars[2] = {0, 1};
   GM_LOAD_LIST parts[kGmLoadParts];
   gmLoadListOrder(stage, chars, 1, false, parts);
   std::vector<std::string> paths;
   for (const GM_LOAD_LIST& l : parts)
     for (int32_t i = 0; i < l.count; ++i) paths.push_back(l.desc[i].path);
-  stageFixtureWrite(dir, paths);
+  // The start demo's and the pause menu's archives, loaded as the stage starts.
+  for (int32_t f = 0; f < 3; ++f) {
+    if (const char* p = gmStartDemoPath(gmStartDemoVariantOf(stage), f)) paths.emplace_back(p);
+  }
+  paths.emplace_back(gmPauseMenuObjPath(0));
+  paths.emplace_back("G_COM/MENU/G_PAUSE_US.KYB");
+  stageFixtureWrite(dir, paths, {.course = course});
 }
 
 // The files of special stage 18 (its kit, its course, the result screen's
 // archives) and a save whose player has seen the stage's explanation. The
 // start sequence alone carries the players past entry 8; rings lie in
-// entries 12 to 16 and the emerald, behind a gate that needs `gateRings` of
-// them, in entry 20.
-inline void playWriteSpecialStage(const std::string& dir, int32_t gateRings = 5) {
+// entries 12 to 16, `ringHeight` above the floor (at 12 the players reach
+// them only by jumping), and the emerald, behind a gate that needs
+// `gateRings` of them, in entry 20.
+inline void playWriteSpecialStage(const std::string& dir, int32_t gateRings = 5, uint16_t ringHeight = 0) {
   SsCourseDesc course = ssCourseFromKinds({std::vector<uint32_t>(24, 0)});
-  for (int32_t e = 12; e <= 16; ++e) course.paths[0].entries[size_t(e)].objects.push_back({.type = 0, .distance = 250});
+  for (int32_t e = 12; e <= 16; ++e)
+    course.paths[0].entries[size_t(e)].objects.push_back({.type = 0, .distance = 250, .height = ringHeight});
   course.paths[0].entries[20].objects.push_back({.type = uint16_t(kSsTypeEmerald), .distance = 250});
   course.paths[0].entries[20].objects.push_back({.type = 19, .distance = 100, .param1 = gateRings});
   SsKitOptions kit;

@@ -6,7 +6,9 @@
 #include <set>
 
 #include "tests/support/clipArchiveWriter.h"
+#include "tests/support/collBlockWriter.h"
 #include "tests/support/ddsWriter.h"
+#include "tests/support/evtLayerWriter.h"
 #include "tests/support/kyaWriter.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/kyeWriter.h"
@@ -15,6 +17,7 @@
 #include "tests/support/plyCharSetWriter.h"
 #include "tests/support/resultFixtureWriter.h"
 #include "tests/support/resultArchiveWriter.h"
+#include "tests/support/stageMapWriter.h"
 #include "tests/support/txbWriter.h"
 #include "tests/support/waterArchiveWriter.h"
 
@@ -203,6 +206,38 @@ std::vector<uint8_t> stageHeatHazeArchive() {
                                {.name = "HAZE_B.DDS", .data = ddsWrite({})}}});
 }
 
+namespace {
+
+collfix::Map stageCourseMap(const StageCourseDesc& c) {
+  collfix::Map m(c.w, c.h);
+  const uint16_t solid = collfix::blockRef(m.add(collfix::blockFull()));
+  for (int layer = 0; layer < 2; ++layer) m.fill(layer, 0, c.floorTop / 64, c.w - 1, c.h - 1, solid);
+  return m;
+}
+
+// An object entry at a point of the map in its 256-unit placement block.
+void stageCoursePlace(EvtLayerDesc& layer, int32_t x, int32_t y, uint16_t type, uint16_t flags) {
+  const uint32_t block = uint32_t(y / 256) * layer.w + uint32_t(x / 256);
+  layer.blocks[block].push_back(evtObjEntry(uint8_t(x % 256), uint8_t(y % 256), type, flags));
+}
+
+}  // namespace
+
+std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
+  constexpr uint16_t kPlayerStart = 80, kGoalPanel = 97, kStartActive = 0x8000;
+  collfix::LayoutDesc d;
+  d.mainGrid = collfix::gridFile(c.w, c.h, {});
+  d.mainAnchor = collfix::anchorFile(c.w, c.h, {});
+  // The placement layers are 256-unit blocks over the same map.
+  EvtLayerDesc objects{.w = uint16_t((c.w + 3) / 4), .h = uint16_t((c.h + 3) / 4)};
+  stageCoursePlace(objects, c.startX, c.floorTop - 20, kPlayerStart, kStartActive);
+  stageCoursePlace(objects, c.goalX, c.floorTop - 1, kGoalPanel, 0);
+  d.placement[1] = evtLayerWrite(objects);
+  return collfix::layoutArchive(stageCourseMap(c), d);
+}
+
+std::vector<uint8_t> stageCourseAttrArchive(const StageCourseDesc& c) { return collfix::attrArchive(stageCourseMap(c)); }
+
 std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtureOptions& o) {
   if (const auto own = o.files.find(path); own != o.files.end()) return own->second;
   const bool corrupt = path == o.corrupt;
@@ -219,6 +254,10 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     return stageEffectBank(stageEffectCount(path), common ? (campaign ? 5 : 17) : 0);
   }
   if (std::vector<uint8_t> own; plyCharStageFile(path, &own)) return own;
+  if (o.course && path.find("/MAP/") != std::string::npos) {
+    if (endsWith(path, "_MAP.KYB")) return stageCourseLayoutArchive(*o.course);
+    if (endsWith(path, "_ATTR.KYB")) return stageCourseAttrArchive(*o.course);
+  }
   if (endsWith(path, "_MDL.KYB")) return stageModelArchive(o.modelFlags);
   if (path.find("G_COM/MENU/G_KV1_PAUSE") != std::string::npos || path.find("G_COM/MENU/G_PAUSE") != std::string::npos) {
     // The pause menus: layouts with clips up to 50 (tracks and objects),

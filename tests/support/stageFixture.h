@@ -35,6 +35,11 @@
 //                  3 material animations, 4 screen-copy models (2), 5 their
 //                  textures
 //   KV1_GMK_WATER_SF_MDL.KYB  the campaign's water archive (waterArchiveWriter.h)
+//   .../MAP/..._MAP.KYB and .../MAP/..._ATTR.KYB  with a course in the
+//                  options, the map's layout archive (empty draw grids, the
+//                  collision layers, the object layer with a player start
+//                  and a goal panel) and its collision archive; without one
+//                  empty archives (the stage has no map)
 //   result screens the archives of tests/support/resultFixtureWriter.h
 //   ...STARTDEMO...  start demos: layouts of 20 clips, each followed by a
 //                  "#KYB" archive holding its ".TXB" bundle
@@ -50,6 +55,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +75,23 @@ std::vector<uint8_t> stageEnvWrite(const StageEnvDesc& desc);
 // Puts a float into a record word by byte offset.
 void stageEnvSetFloat(StageEnvDesc& desc, int record, uint32_t offset, float value);
 void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t value);
+
+// A stage's course as its map archives lay it out: W x H blocks of 64
+// units, solid from floorTop down across the whole width, a player start
+// (type 80, active) standing on the floor at startX and a goal panel (type
+// 97) on the floor at goalX. Below stage 28 the map's bounds keep 8 blocks
+// clear on every side (a player below the bottom one is lost), so the
+// course is played from x 512 to W x 64 - 512 and above H x 64 - 512.
+struct StageCourseDesc {
+  uint16_t w = 64, h = 32;
+  int32_t floorTop = 1024;
+  int32_t startX = 768;
+  int32_t goalX = 2560;
+};
+// The layout archive ("..._MAP.KYB") and the collision archive
+// ("..._ATTR.KYB") of the course.
+std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& course);
+std::vector<uint8_t> stageCourseAttrArchive(const StageCourseDesc& course);
 
 struct StageFixtureOptions {
   std::string omit{};     // a path written nowhere
@@ -90,6 +113,9 @@ struct StageFixtureOptions {
   std::vector<std::vector<uint32_t>> lights{};
   // Far-map settings rows by stage (the rest whole and zero).
   std::vector<MapFarSettingRow> mapFar{};
+  // The course every map and collision archive of the paths gets (none: the
+  // stages have no map).
+  std::optional<StageCourseDesc> course{};
 };
 
 // A layout of n clips (one short track each).

@@ -1,0 +1,112 @@
+// The pause menu of a stage played from a script: help and options opened
+// and left again, the stage played on to its goal; the end row with stage 1
+// open, which leaves for the world map; and a close while a question of the
+// way out is showing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/shell/gsGameRunFixture.h"
+#include "tests/shell/gsPlayFixture.h"
+#include "tests/support/userConfigWriter.h"
+
+namespace {
+
+// Stage 0 on its course, and a save whose player has reached stage 1 (the
+// pause's end row then leaves for the world map), with the message box's
+// files.
+void writeStageZero(const std::string& dir) {
+  playWriteStage(dir, 0, StageCourseDesc{});
+  playWriteMessageBox(dir);
+  SaveFileFixture save;
+  save.state = 2;
+  save.progress = 1;
+  saveFileStore(dir + "/ky_game_save.dat", saveFileWrite(save));
+}
+
+const std::vector<std::string> kStageZero = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                             "scene 6 gmGameStart (from 1, exit code 5)", "stage 0 start"};
+
+std::vector<std::string> afterStart(const std::vector<std::string>& rest) { return traceThen(kStageZero, rest); }
+
+// Back pauses; on the menu down four times to the end row (the fifth) and
+// A, which asks first.
+constexpr const char* kToTheEndRow =
+    "0 0 -\n"
+    "stage\n60 0 back\n"
+    "on pause menu takes input\n2 0 down\n4 0 down\n6 0 down\n8 0 down\n10 0 a\n";
+
+// Back pauses; on the menu down twice to help and options, A; B leaves it;
+// B on the menu again continues, and right is held to the goal.
+TEST(PlayPause, HelpAndOptionsAndBackThenTheStagePlaysOn) {
+  ScopedTempCwd cwd;
+  writeStageZero(cwd.path());
+  GameOutput r = runScript(cwd.path(),
+                           "0 0 -\n"
+                           "stage\n60 0 back\n"
+                           "on pause menu takes input\n2 0 down\n4 0 down\n6 0 a\n"
+                           "on help and options takes input\n2 0 b\n"
+                           "on pause menu takes input\n2 0 b\n"
+                           "on pause menu closed\n0+ 0 right\n"
+                           "scene 5\n0 quit\n",
+                           "--stage=0");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  expectCleanClose(r.output);
+  EXPECT_EQ(traceEvents(r.output),
+            afterStart({"pause menu takes input", "pause menu closed: help and options", "help and options takes input",
+                        "pause back from help and options", "pause menu takes input", "pause menu closed: continue",
+                        "goal reached on stage 0", "stage 0 end (exit code 0)",
+                        "scene 5 dmSaveScene (from 6, exit code 0)"}))
+      << r.output;
+}
+
+// The end row (the fifth) asks first: up to "yes" and A. Stage 1 is open,
+// so the stage ends for the save step and the world map, which announces
+// what the save opened (A closes each notice) and takes input on the
+// stage's window.
+TEST(PlayPause, TheEndRowWithStageOneOpenGoesToTheWorldMap) {
+  ScopedTempCwd cwd;
+  writeStageZero(cwd.path());
+  GameOutput r = runScript(cwd.path(),
+                           std::string(kToTheEndRow) +
+                               "on message box\n10 0 up\n14 0 a\n"
+                               "on message box 32\n10 0 a\n"
+                               "on message box 11\n10 0 a\n"
+                               "on world map takes input\n30 quit\n",
+                           "--stage=0");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  expectCleanClose(r.output);
+  EXPECT_EQ(traceEvents(r.output),
+            afterStart({"pause menu takes input", "message box 3 shown", "pause menu closed: end",
+                        "stage 0 end (exit code 0)", "scene 5 dmSaveScene (from 6, exit code 0)",
+                        "message box 32 shown", "message box 95 shown", "message box 11 shown",
+                        "world map takes input: the stage window"}))
+      << r.output;
+}
+
+// The program closed (as the window is) while a question shows: the pause's
+// own (its menu gives back its box and parts before the stage's unload) and
+// the announcement of the save step that follows the stage (a box before
+// the world map). Each leaves the device with nothing still referenced.
+TEST(PlayPause, AClosedProgramWhileAQuestionShowsLeavesNothing) {
+  const struct {
+    const char* rows;  // after the end row's A
+    const char* last;  // the last event before the close
+  } cases[] = {
+      {"on message box\n30 quit\n", "message box 3 shown"},
+      {"on message box\n10 0 up\n14 0 a\non message box 32\n30 quit\n", "message box 32 shown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    ScopedTempCwd cwd;
+    writeStageZero(cwd.path());
+    GameOutput r = runScript(cwd.path(), std::string(kToTheEndRow) + c.rows, "--stage=0");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    expectCleanClose(r.output);
+    ASSERT_FALSE(traceEvents(r.output).empty());
+    EXPECT_EQ(traceEvents(r.output).back(), c.last) << r.output;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// A special stage entered through its loading screen and played from a
+// script to its result and on to the world map: the rings hang above the
+// floor, so a player who jumps through them opens the gate to the emerald
+// and one who only runs does not. The save says the stage's explanation
+// was seen, so the start sequence runs straight into play; a win opens the
+// next special stage, which the world map announces in a message box that
+// A closes, before its map takes input; after a failure it opens on the
+// stage's window again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/shell/gsGameRunFixture.h"
+#include "tests/shell/gsPlayFixture.h"
+#include "tests/support/userConfigWriter.h"
+
+namespace {
+
+TEST(PlaySpecialStage, JumpingThroughTheRingsWinsRunningUnderThemFails) {
+  const struct {
+    const char* play;  // the rows from the play state on
+    const char* outcome;
+    const char* result;
+    const char* answer;  // the rows that answer the world map's notice
+    std::vector<std::string> map;  // the world map's boxes and where it takes input
+  } cases[] = {
+      {"0+ 0 a pulse\n", "special stage 18 state emerald cleared", "special stage 18 state result: cleared",
+       "on message box 10\n10 0 a\n",
+       {"message box 95 shown", "message box 10 shown", "world map takes input: the map"}},
+      {"0+ 0 -\n", "special stage 18 state emerald failed", "special stage 18 state result: emerald failed", "",
+       {"message box 95 shown", "world map takes input: the stage window"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.outcome);
+    ScopedTempCwd cwd;
+    playWriteSpecialStage(cwd.path(), 5, 12);
+    playWriteMessageBox(cwd.path());
+    GameOutput r = runScript(cwd.path(),
+                             std::string("0 0 -\non special stage 18 state play\n") + c.play +
+                                 "on special stage 18 state result\n0 0 -\n" + c.answer +
+                                 "on world map takes input\n30 quit\n",
+                             "--stage=18");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    expectCleanClose(r.output);
+    std::vector<std::string> path = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                     "scene 7 gmSpecialStageEnter (from 1, exit code 6)",
+                                     "scene 15 ssMainScene (from 7, exit code 6)",
+                                     "special stage 18 state start sequence",
+                                     "special stage 18 state play",
+                                     c.outcome,
+                                     c.result,
+                                     "scene 5 dmSaveScene (from 15, exit code 2)"};
+    path.insert(path.end(), c.map.begin(), c.map.end());
+    EXPECT_EQ(traceEvents(r.output), path) << r.output;
+  }
+}
+
+}  // namespace
