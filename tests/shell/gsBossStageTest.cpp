@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "shell/gsSysInit.h"
 #include "tests/shell/gsBossStageFixture.h"
 #include "tests/shell/gsPlayFixture.h"
+#include "tests/shell/gsRuntimeDirScope.h"
 #include "tests/support/gmBossZone1Fixture.h"
 #include "tests/support/userConfigWriter.h"
 
@@ -148,10 +150,7 @@ class BossStageRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plRegionInit());
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    if (old) oldRuntime = old;
-    hadRuntime = old != nullptr;
-    setenv("XDG_RUNTIME_DIR", cwd.path().c_str(), 1);
+    runtimeDir.emplace(cwd.path());
     options.headless = true;
     options.noPacing = true;
     options.instanceLock = "gs_boss_stage_test";
@@ -169,8 +168,7 @@ class BossStageRun : public ::testing::Test {
     gmStageStartObserver = nullptr;
     plExecutablePathOverride(nullptr);
     plWindowSystemTerm();
-    if (hadRuntime) setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
+    runtimeDir.reset();
   }
 
   // Stage `stage` played in a child process until `closeOn` is recorded, the
@@ -232,8 +230,7 @@ class BossStageRun : public ::testing::Test {
   }
 
   ScopedTempCwd cwd;
-  std::string oldRuntime;
-  bool hadRuntime = false;
+  std::optional<RuntimeDirScope> runtimeDir;
   GS_RUN_OPTIONS options;
   std::string output;
 };

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@
 #include "special_stage/ssResult.h"
 #include "special_stage/ssRun.h"
 #include "special_stage/ssSeqCurves.h"
+#include "tests/shell/gsRuntimeDirScope.h"
 #include "tests/support/csbWriter.h"
 #include "tests/support/resultArchiveWriter.h"
 #include "tests/support/saveFileWriter.h"
@@ -294,10 +296,7 @@ class WholeGame : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plRegionInit());
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    if (old) oldRuntime = old;
-    hadRuntime = old != nullptr;
-    setenv("XDG_RUNTIME_DIR", cwd.path().c_str(), 1);
+    runtimeDir.emplace(cwd.path());
     options.headless = true;
     options.noPacing = true;
     options.instanceLock = "gs_whole_game_test";
@@ -328,11 +327,7 @@ class WholeGame : public ::testing::Test {
     gmStageStartObserver = nullptr;
     plExecutablePathOverride(nullptr);
     plWindowSystemTerm();
-    if (hadRuntime) {
-      setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
+    runtimeDir.reset();
   }
   // One run of the game, in a child of the test's process: a run's globals
   // (its scenes' objects on the heap it tears down) are for one run of a
@@ -381,8 +376,7 @@ class WholeGame : public ::testing::Test {
   void writeStage(int stage) { playWriteStage(cwd.path(), stage); }
 
   ScopedTempCwd cwd;
-  std::string oldRuntime;
-  bool hadRuntime = false;
+  std::optional<RuntimeDirScope> runtimeDir;
   GS_RUN_OPTIONS options;
   std::string output;
   int runs = 1;  // runs of gsMain in the child, one after the other

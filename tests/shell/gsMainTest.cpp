@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "shell/gsMain.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysInit.h"
+#include "tests/shell/gsRuntimeDirScope.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
@@ -39,10 +41,7 @@ class Entry : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plRegionInit());
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    if (old) oldRuntime = old;
-    hadRuntime = old != nullptr;
-    setenv("XDG_RUNTIME_DIR", cwd.path().c_str(), 1);
+    runtimeDir.emplace(cwd.path());
     plMessageBoxSetHook(boxHook);
     gBoxTexts.clear();
     gBoxCaptions.clear();
@@ -58,11 +57,7 @@ class Entry : public ::testing::Test {
     plOnlineFailInit(0);
     plMessageBoxSetHook(nullptr);
     plWindowSystemTerm();
-    if (hadRuntime) {
-      setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
+    runtimeDir.reset();
   }
   int run() {
     plDebugCaptureBegin();
@@ -80,8 +75,7 @@ class Entry : public ::testing::Test {
   }
 
   ScopedTempCwd cwd;
-  std::string oldRuntime;
-  bool hadRuntime = false;
+  std::optional<RuntimeDirScope> runtimeDir;
   GS_RUN_OPTIONS options;
   std::vector<std::string> log;
 };
