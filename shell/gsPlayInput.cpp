@@ -64,6 +64,12 @@ void gsPlayInputApply(GS_PLAY_INPUT* in, const GS_PAD_SAMPLE& s) {
   in->dirRepeat = kyPadRepeat(in->dirHeld, in->dirPressed, in->dirCounters, in->repeatDelay, in->repeatInterval);
 }
 
+void gsPlayInputDeliver(const GS_PAD_SAMPLE delivered[2]) {
+  const int own = hostSteersMain() ? 0 : 1;
+  gsPlayInputApply(&gsPlayInput[0], delivered[own]);
+  gsPlayInputApply(&gsPlayInput[1], delivered[1 - own]);
+}
+
 int gsPlayIsOnline() {
   const GS_SYS_HOOKS& h = gsSysHooks();
   return h.gameFlags && (h.gameFlags() & kGsGameFlagOnline) ? 1 : 0;

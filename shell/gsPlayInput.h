@@ -57,6 +57,10 @@ void gsPlayInputTake(GS_PAD_SAMPLE* out);
 // Advances a record by one frame from a sample: edges, stick directions and
 // repeats as the pad records have them.
 void gsPlayInputApply(GS_PLAY_INPUT* input, const GS_PAD_SAMPLE& sample);
+// The frame's agreed inputs in the players' order ([0] the host's, which
+// steers the main player; [1] the guest's), the same on both peers, advance
+// the two records: record 0 takes this peer's, record 1 the other peer's.
+void gsPlayInputDeliver(const GS_PAD_SAMPLE delivered[2]);
 
 // 1 while the game flag word has the online co-op bit.
 int gsPlayIsOnline();

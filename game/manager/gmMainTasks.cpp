@@ -25,6 +25,7 @@
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmSysStandIn.h"
 #include "game/objects/gmObjSys.h"
+#include "shell/gsPlayInput.h"
 #include "shell/gsSaveData.h"
 #include "shell/gsSeq.h"
 #include "shell/gsUser.h"
@@ -426,13 +427,22 @@ void gmMainPre(GS_TASK_HEAD*) {
       x = static_cast<int8_t>(kyPads[main].leftX >> 8);
       y = static_cast<int8_t>(kyPads[main].leftY >> 8);
     }
-    // While the lockstep carries no inputs (the result screen's vote) the
-    // pads keep what this peer's player pressed.
-    for (int i = 0; i < 2 && !link->inputIdle; ++i) {
-      KY_PAD& pad = kyPads[i];
-      kyPadEdges(link->inButtons[i], &pad.held, &pad.pressed, &pad.released);
-      pad.leftX = static_cast<int16_t>(link->inStick[i][0] * 256);
-      pad.leftY = static_cast<int16_t>(link->inStick[i][1] * 256);
+    // The delivered inputs steer the players (the play-input records) and
+    // stand in the pad records for what reads those. While the lockstep
+    // carries no inputs (the result screen's vote) the pads keep what this
+    // peer's player pressed.
+    if (!link->inputIdle) {
+      GS_PAD_SAMPLE delivered[2] = {};
+      for (int i = 0; i < 2; ++i) {
+        KY_PAD& pad = kyPads[i];
+        kyPadEdges(link->inButtons[i], &pad.held, &pad.pressed, &pad.released);
+        pad.leftX = static_cast<int16_t>(link->inStick[i][0] * 256);
+        pad.leftY = static_cast<int16_t>(link->inStick[i][1] * 256);
+        delivered[i].held = link->inButtons[i];
+        delivered[i].leftX = pad.leftX;
+        delivered[i].leftY = pad.leftY;
+      }
+      gsPlayInputDeliver(delivered);
     }
     link->outButtons = buttons;
     link->outStick[0] = x;

@@ -26,6 +26,7 @@
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
 #include "platform/plCallLog.h"
+#include "shell/gsPlayInput.h"
 #include "ui/dmProgram.h"
 
 void (*gmStageStartObserver)(int stage) = nullptr;
@@ -131,6 +132,9 @@ void gmStageStart() {
   gmEvtState.step = gmEvtSpawnStep;
   gmEvtSpawnStart();
   const bool coop = gmIsOnlinePlay();
+  // The players' online input starts from nothing held (no edge of the last
+  // stage's frames carries over).
+  gsPlayInputReset();
   for (int slot = 0; slot < 2; ++slot) {
     gmMainState.players[slot] = nullptr;
     if (gmCampaignValue[slot] == -1 || !g.plyCreate) continue;

@@ -9,6 +9,8 @@
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
+#include "shell/gsPlayInput.h"
+#include "shell/gsSysHooks.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 #include "tests/support/resultScreenSupport.h"
 
@@ -335,6 +337,53 @@ TEST_F(MainTasksTest, OnlineStallFreezesAndInputIsPacked) {
   gFlow.link.inputIdle = 0;
   gFlow.online = false;
   gmGameFlags &= ~kGmGfOnline;
+}
+
+// The delivered inputs come in the players' order on both peers (the host's
+// first); the players' records take this peer's as record 0, so the host's
+// pad steers the main player on both sides, with edges frame by frame.
+TEST_F(MainTasksTest, OnlineDeliveredInputsFillThePlayersRecordsByRole) {
+  struct Query final : gs::CNetQuery {
+    int host = 0;
+    int IsHost() const override { return host; }
+  };
+  static Query query;
+  const GS_SYS_HOOKS saved = gsSysHooks();
+  GS_SYS_HOOKS hooks = saved;
+  hooks.netEnsure = [] { return static_cast<gs::CNetQuery*>(&query); };
+  hooks.gameFlags = [] { return uint32_t(gmGameFlags); };
+  gsSysSetHooks(hooks);
+  ASSERT_NO_FATAL_FAILURE(startStage());
+  gFlow.online = true;
+  gmGameFlags |= kGmGfOnline;
+  gFlow.link.running = 1;
+  for (int host : {1, 0}) {
+    SCOPED_TRACE(host ? "host" : "guest");
+    query.host = host;
+    gsPlayInputReset();
+    gFlow.link.inButtons[0] = 0x0008;  // the host's: right
+    gFlow.link.inButtons[1] = 0x1000;  // the guest's: jump
+    gFlow.link.inStick[0][0] = 100;
+    gFlow.link.inStick[1][0] = -50;
+    gmMainPre(nullptr);
+    const GS_PLAY_INPUT& own = gsPlayInput[0];
+    const GS_PLAY_INPUT& other = gsPlayInput[1];
+    const GS_PLAY_INPUT& hostRec = host ? own : other;
+    const GS_PLAY_INPUT& guestRec = host ? other : own;
+    EXPECT_EQ(hostRec.held, 0x0008);
+    EXPECT_EQ(hostRec.pressed, 0x0008);
+    EXPECT_EQ(hostRec.leftX, 100 * 256);
+    EXPECT_EQ(guestRec.held, 0x1000);
+    EXPECT_EQ(guestRec.leftX, -50 * 256);
+    EXPECT_EQ(gsPlayMainPressed(), 0x0008);  // the host's pad steers the main player
+    EXPECT_EQ(gsPlaySubPressed(), 0x1000);
+    gmMainPre(nullptr);  // held on: no new edge
+    EXPECT_EQ(hostRec.held, 0x0008);
+    EXPECT_EQ(hostRec.pressed, 0);
+  }
+  gFlow.online = false;
+  gmGameFlags &= ~kGmGfOnline;
+  gsSysSetHooks(saved);
 }
 
 TEST_F(MainTasksTest, LoadPathsAndTheStageSong) {
