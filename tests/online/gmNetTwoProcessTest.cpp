@@ -248,12 +248,15 @@ TEST_F(NetPeer, Run) {
   uint64_t digest = 0;
   int advanced = 0;
   int32_t played = gmMainState.playFrames;
+  uint16_t playersHeld[2] = {};  // every button each player read
   while (advanced < frameBudget && timeLeft() && !gsSeqState.armed) {
     kyPads[0].held = peerPad(host, advanced);
     paced();
     if (gmMainState.playFrames == played) continue;
     played = gmMainState.playFrames;
     digest = plytest::plyFrameDigest(digest, gmPlyOfSlot(0), gmPlyOfSlot(1));
+    for (int k = 0; k < 2; ++k)
+      if (GM_PLY_WORK* p = gmPlyOfSlot(k)) playersHeld[k] |= p->held;
     std::fprintf(log, "%d %04x %04x %016llx\n", advanced, kyPads[0].held, kyPads[1].held,
                  static_cast<unsigned long long>(digest));
     if (++advanced == exitAt) _exit(0);  // killed mid-stage
@@ -262,6 +265,7 @@ TEST_F(NetPeer, Run) {
       while (timeLeft() && !gsSeqState.armed) paced();
     }
   }
+  std::fprintf(log, "players read %d %d\n", playersHeld[0] != 0, playersHeld[1] != 0);
   gmNetLockstep* l = gmNetGet();
   if (l && !gsSeqState.armed) {
     std::fprintf(log, "seed %08x delay %d\n", l->link.exchangedSeed, l->inputDelay);
@@ -312,6 +316,7 @@ TEST_F(TwoProcess, BothPeersPlayTheSameGame) {
     EXPECT_EQ(r.peers[i].frames.size(), 3000u) << i;
     EXPECT_EQ(r.line(i, "exit"), "exit 0 mode 3") << i;
     EXPECT_EQ(r.line(i, "ended"), "ended 1") << i;
+    EXPECT_EQ(r.line(i, "players read"), "players read 1 1") << i;  // both peers' pads steer
   }
   EXPECT_EQ(r.peers[0].frames, r.peers[1].frames);
   const std::string seed = r.line(0, "seed");
