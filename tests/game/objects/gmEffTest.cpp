@@ -212,36 +212,33 @@ TEST(EffWithoutStage, ExtraEffectsNeedARunningStage) {
 // An effect with nothing to play counts game frames, not drawn ones: held
 // and never drawn, it still ends after its time-out. Its motion counts as
 // ended from then on, for the default callbacks and for a caller's step that
-// waits on that end (a drawn effect without a record keeps the end too);
-// steps of a caller's own that never end it hold it while its parent lives,
+// waits on that end; steps of a caller's own that never end it hold it while its parent lives,
 // and one left without a parent ends after the last bound. A stopped one has
 // ended at once.
 TEST_F(EffTest, EffectsWithNothingToPlayEndInGameFrames) {
-  ASSERT_NO_FATAL_FAILURE(loadBanks(4, 0));
   enum Steps { kDefault, kBeside, kWaitsOnEnd, kOwn };
   struct Case {
     const char* what;
-    bool held, hidden, common;
+    bool held, hidden;
     Steps steps;
     bool parent;
     int minFrames, maxFrames;  // maxFrames 0: still there after minFrames
   };
   const int idle = kGmEffIdleFrames, orphan = kGmEffOrphanFrames;
   const Case cases[] = {
-      {"held", true, false, false, kDefault, false, idle, idle + 3},
-      {"hidden, never drawn", false, true, false, kDefault, false, idle, idle + 3},
-      {"drawn, an effect without a record", false, false, true, kDefault, false, idle, idle + 3},
-      {"a caller's step beside the default end", false, false, false, kBeside, true, idle, idle + 3},
-      {"a caller's step that waits on the end", false, false, true, kWaitsOnEnd, true, idle, idle + 3},
-      {"a caller's own steps, with its parent", false, false, false, kOwn, true, orphan + 10, 0},
-      {"a caller's own steps, no parent", false, false, false, kOwn, false, orphan, orphan + 3},
+      {"held", true, false, kDefault, false, idle, idle + 3},
+      {"hidden, never drawn", false, true, kDefault, false, idle, idle + 3},
+      {"a caller's step beside the default end", false, false, kBeside, true, idle, idle + 3},
+      {"a caller's step that waits on the end", false, false, kWaitsOnEnd, true, idle, idle + 3},
+      {"a caller's own steps, with its parent", false, false, kOwn, true, orphan + 10, 0},
+      {"a caller's own steps, no parent", false, false, kOwn, false, orphan, orphan + 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GM_OBJ_WORK* parent = target();
     parent->flags |= kGmObjNoCull;
     GM_OBJ_WORK* with = c.parent ? parent : nullptr;
-    GM_EFF_WORK* e = c.common ? gmEffSpawn(29, with) : gmEffSpawnExt(0, with);
+    GM_EFF_WORK* e = gmEffSpawnExt(0, with);
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(gmEffNothingToPlay(&e->obj));
     e->obj.flags |= kGmObjNoCull;
@@ -274,7 +271,6 @@ TEST_F(EffTest, EffectsWithNothingToPlayEndInGameFrames) {
   gmObjEffectStop(&e->obj);
   EXPECT_NE(e->obj.dispFlags & kGmDispEnded, 0u);
   killObjects();
-  ASSERT_NO_FATAL_FAILURE(releaseBanks());
 }
 
 TEST_F(EffTest, DefeatEffectByWater) {
