@@ -24,7 +24,7 @@ namespace {
 
 constexpr float kCamX = 1000.0f, kCamY = 500.0f;
 // The view around the camera at zoom 1: half width 191, half height 107.
-constexpr int32_t kViewL = 809, kViewR = 1191, kViewT = 393, kViewB = 607;
+constexpr int32_t kViewL = 809, kViewR = 1191;
 
 struct Bounds {
   int32_t left, top, right, bottom;

@@ -31,7 +31,7 @@
 namespace gmtest {
 namespace {
 
-constexpr uint16_t kRunUp = 0x1, kRunDown = 0x2, kRunLeft = 0x4, kRunRight = 0x8, kRunJump = 0x1000;
+constexpr uint16_t kRunUp = 0x1, kRunDown = 0x2, kRunRight = 0x8, kRunJump = 0x1000;
 
 // What a frame left behind.
 struct CourseSample {
