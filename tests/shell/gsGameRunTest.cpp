@@ -133,8 +133,11 @@ TEST(GameRun, TraceLinesOfShortRuns) {
     EXPECT_EQ(next, c.events.size()) << "missing: " << (next < c.events.size() ? c.events[next] : "") << "\n"
                                      << r.output;
     // One line per event: no line comes twice in a row.
-    for (size_t i = 1; i < events.size(); ++i)
-      if (events[i].rfind("objects ", 0) != 0) EXPECT_NE(events[i], events[i - 1]) << r.output;
+    for (size_t i = 1; i < events.size(); ++i) {
+      if (events[i].rfind("objects ", 0) != 0) {
+        EXPECT_NE(events[i], events[i - 1]) << r.output;
+      }
+    }
   }
 }
 
