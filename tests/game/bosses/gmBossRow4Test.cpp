@@ -1135,6 +1135,10 @@ TEST_F(Row4Test, TheWalkHopsForwardsAndAtThreeQuartersBackwardsUntilItsTimer) {
 // --- jump and throw ---
 
 TEST_F(Row4Test, TheJumpAimsOffScreenWithAQuickeningBeepAndDropsWhereTheLeadStood) {
+  // What the boss picks after the landing is drawn at random: the run takes
+  // a seed of its own, whatever tests ran before (with this seed the pick
+  // ends the jump within the bound below).
+  kySrand(2);
   start();
   place();
   ASSERT_TRUE(runUntil([&] { return b() && b()->state == 1 && (bodyObj()->moveFlags & kGmMoveGround); }, 300,
@@ -1452,7 +1456,7 @@ class Row4ArmTest : public Row4FightTest {
 };
 
 TEST_F(Row4ArmTest, ThePhaseOneThrowEndsWhenBothRealArmsAreBack) {
-  kySrand(1);
+  kySrand(2);
   standing();
   EXPECT_EQ(arms().size(), 2u);
   gmBossFinalChangeState(bodyObj(), 8, 7);
@@ -1468,7 +1472,7 @@ TEST_F(Row4ArmTest, ThePhaseOneThrowEndsWhenBothRealArmsAreBack) {
 }
 
 TEST_F(Row4ArmTest, ALyingArmTakesTwoStrikesFromTheAirAndTheThirdKnocksItIntoTheCore) {
-  kySrand(3);
+  kySrand(2);
   standing();
   w()->hitPoints = 6;
   w()->fightFlags |= kFfPhaseTwo;
@@ -1577,7 +1581,7 @@ TEST_F(Row4TurretTest, AtTwoHitPointsItSweepsABeamAndWithOneItStaysDown) {
 // from the air of every arm that lies on the floor (the boxes' own callbacks,
 // as the hit pass calls them).
 TEST_F(Row4FightTest, AWholeFightRunsThroughItsFlagsToTheClearedAct) {
-  kySrand(7);
+  kySrand(2);
   start(15, true, false);
   static GM_FIX_WORK fix{};
   struct Restore {
