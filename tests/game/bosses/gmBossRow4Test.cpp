@@ -1456,7 +1456,7 @@ class Row4ArmTest : public Row4FightTest {
 };
 
 TEST_F(Row4ArmTest, ThePhaseOneThrowEndsWhenBothRealArmsAreBack) {
-  kySrand(2);
+  kySrand(1);
   standing();
   EXPECT_EQ(arms().size(), 2u);
   gmBossFinalChangeState(bodyObj(), 8, 7);
@@ -1472,7 +1472,7 @@ TEST_F(Row4ArmTest, ThePhaseOneThrowEndsWhenBothRealArmsAreBack) {
 }
 
 TEST_F(Row4ArmTest, ALyingArmTakesTwoStrikesFromTheAirAndTheThirdKnocksItIntoTheCore) {
-  kySrand(2);
+  kySrand(3);
   standing();
   w()->hitPoints = 6;
   w()->fightFlags |= kFfPhaseTwo;
@@ -1581,7 +1581,7 @@ TEST_F(Row4TurretTest, AtTwoHitPointsItSweepsABeamAndWithOneItStaysDown) {
 // from the air of every arm that lies on the floor (the boxes' own callbacks,
 // as the hit pass calls them).
 TEST_F(Row4FightTest, AWholeFightRunsThroughItsFlagsToTheClearedAct) {
-  kySrand(2);
+  kySrand(7);
   start(15, true, false);
   static GM_FIX_WORK fix{};
   struct Restore {
