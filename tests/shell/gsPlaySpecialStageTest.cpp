@@ -1,11 +1,9 @@
-// A special stage entered through its loading screen and played from a
-// script to its result and on to the world map: the rings hang above the
-// floor, so a player who jumps through them opens the gate to the emerald
-// and one who only runs does not. The save says the stage's explanation
-// was seen, so the start sequence runs straight into play; a win opens the
-// next special stage, which the world map announces in a message box that
-// A closes, before its map takes input; after a failure it opens on the
-// stage's window again.
+// `--stage=18` played by an input script through to the world map. The
+// fixture hangs the rings 12 units above the floor: jumping collects them
+// and clears the emerald, running under them does not. The fixture's save
+// has the explanation seen, so play starts straight after the start
+// sequence. On a clear the map shows box 10 (A closes it) and takes input on
+// the map; on a failure it takes input on the stage window.
 #include <gtest/gtest.h>
 
 #include <string>
