@@ -12,7 +12,7 @@
 #include "framework/kyTask.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmRing.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"

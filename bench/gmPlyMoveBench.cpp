@@ -9,7 +9,7 @@
 #include "framework/kyTask.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmObjHooks.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAir.h"

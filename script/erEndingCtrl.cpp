@@ -11,7 +11,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSequenceRecords.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmMapColl.h"
 #include "game/player/gmPlyBossHold.h"
 #include "game/player/gmPlyState.h"

@@ -7,7 +7,7 @@
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmTrophyInputs.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"

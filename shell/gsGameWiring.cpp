@@ -41,7 +41,7 @@
 #include "game/manager/gmRing.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmStageStart.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapCollide.h"

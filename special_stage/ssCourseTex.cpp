@@ -3,7 +3,7 @@
 #include "framework/kyDebug.h"
 #include "framework/kyMalloc.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "shell/aoTexList.h"
 

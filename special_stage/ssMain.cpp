@@ -7,7 +7,7 @@
 #include "framework/kyTrace.h"
 #include "framework/kyWindow.h"
 #include "game/manager/gmGameHooks.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "shell/aoPad.h"
 #include "special_stage/ssCurves.h"
 #include "special_stage/ssEffect.h"

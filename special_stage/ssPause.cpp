@@ -5,7 +5,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmPauseMenuObj.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "special_stage/ssGfxPasses.h"
 #include "special_stage/ssHooks.h"
 #include "special_stage/ssMain.h"

@@ -12,7 +12,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPauseMenu.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmStageHooks.h"
 #include "shell/gmStepTask.h"

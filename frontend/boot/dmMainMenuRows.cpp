@@ -8,7 +8,7 @@
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/dmFrontHooks.h"
 #include "frontend/options/dmHelpOpt.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "platform/plCallLog.h"
 #include "script/gmScriptManager.h"
 #include "shell/gsSeq.h"

@@ -16,7 +16,7 @@
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmStartDemo.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "platform/plCallLog.h"
 #include "script/gmScriptManager.h"

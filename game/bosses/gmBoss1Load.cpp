@@ -6,7 +6,7 @@
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmEvtLayer.h"

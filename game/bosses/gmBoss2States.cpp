@@ -12,7 +12,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmMap.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"

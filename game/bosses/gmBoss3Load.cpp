@@ -9,7 +9,7 @@
 #include "game/gimmicks/gmGmkCrusher.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmModelSet.h"

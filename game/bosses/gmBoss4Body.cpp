@@ -13,7 +13,7 @@
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmSound.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

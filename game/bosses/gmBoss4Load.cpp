@@ -9,7 +9,7 @@
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmMap.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEff.h"

@@ -19,7 +19,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmMap.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"

@@ -11,7 +11,7 @@
 #include "game/bosses/gmBossUpCalls.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/player/gmPlyState.h"

@@ -5,7 +5,7 @@
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/player/gmPlyAi.h"
 #include "game/player/gmPlyAir.h"

@@ -6,7 +6,7 @@
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyState.h"

@@ -9,7 +9,7 @@
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone3.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"

@@ -15,7 +15,7 @@
 #include "game/bosses/gmBossZone3.h"
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"

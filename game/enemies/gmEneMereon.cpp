@@ -9,7 +9,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmScreenBind.h"
 #include "game/manager/gmSnap.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtLayer.h"

@@ -9,7 +9,7 @@
 #include "game/gimmicks/gmGmkSolidShape.h"
 #include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmDepth.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModelSet.h"

@@ -6,7 +6,7 @@
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
 #include "game/manager/gmDepth.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -6,7 +6,7 @@
 #include "game/gimmicks/gmGmkCameraLimits.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"

@@ -5,7 +5,7 @@
 #include "game/gimmicks/gmGmkPly.h"
 #include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModelSet.h"
 #include "game/player/gmPlyState.h"

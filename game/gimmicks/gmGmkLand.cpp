@@ -6,7 +6,7 @@
 #include "game/gimmicks/gmGmkSolidShape.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "framework/gsTask.h"
 #include "framework/kyMotion.h"
 #include "game/objects/gmDraw.h"

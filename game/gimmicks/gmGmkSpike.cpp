@@ -4,7 +4,7 @@
 #include "game/gimmicks/gmGmkSolidShape.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtLayer.h"

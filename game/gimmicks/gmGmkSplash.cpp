@@ -7,7 +7,7 @@
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSnap.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -4,7 +4,7 @@
 
 #include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/player/gmPlyCreate.h"

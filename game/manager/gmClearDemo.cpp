@@ -13,7 +13,7 @@
 #include "game/manager/gmResultFreeze.h"
 #include "game/manager/gmResultRecord.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "shell/aoPad.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsSysSettings.h"

@@ -5,7 +5,7 @@
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
 #include "ui/dmFade.h"
 

@@ -10,7 +10,7 @@
 #include "game/manager/gmResultRecord.h"
 #include "game/manager/gmSnap.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "ui/dmFade.h"
 #include "ui/dmScreenCapture.h"

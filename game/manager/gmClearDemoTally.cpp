@@ -11,7 +11,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmResultRecord.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsTimeDigits.h"
 #include "ui/dmLayout.h"

@@ -4,7 +4,7 @@
 
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/gmStartMsg.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 
 using gm::CDemoHolder;
 using gm::start_demo::CStartDemo;

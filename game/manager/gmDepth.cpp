@@ -1,7 +1,7 @@
 #include "game/manager/gmDepth.h"
 
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmMap.h"
 #include "game/manager/gmStageStandIn.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmStageEnv.h"

@@ -18,7 +18,7 @@
 #include "game/manager/gmStageTargets.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmStageStart.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"

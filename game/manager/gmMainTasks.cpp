@@ -23,7 +23,7 @@
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmStageStart.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsPlayInput.h"
 #include "shell/gsSaveData.h"

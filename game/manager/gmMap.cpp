@@ -7,7 +7,7 @@
 #include "framework/kyTask.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMapDraw.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmMapColl.h"

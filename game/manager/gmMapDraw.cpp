@@ -16,7 +16,7 @@
 #include "game/manager/gmMapPieces.h"
 #include "game/manager/gmRippleStandIn.h"
 #include "game/manager/gmScreenBind.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapColl.h"

@@ -9,7 +9,7 @@
 #include "game/manager/gmSound.h"
 #include "game/manager/gmSnap.h"
 #include "game/manager/gmStageStandIn.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmTrophyInputs.h"
 #include "game/objects/gmObjSys.h"
 #include "ui/dmFade.h"

@@ -11,7 +11,7 @@
 #include "framework/kyInput.h"
 #include "framework/kyPad.h"
 #include "framework/kyTrace.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
 #include "ui/dmDeferred.h"

@@ -6,7 +6,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmResultFreeze.h"
 #include "game/manager/gmResultRecord.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "shell/aoPad.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsTimeDigits.h"

@@ -12,7 +12,7 @@
 #include "game/manager/gmResultRecord.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"

@@ -5,7 +5,7 @@
 #include "framework/kyPad.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsTimeDigits.h"
 #include "shell/gsUserResult.h"

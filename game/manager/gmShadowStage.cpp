@@ -9,7 +9,7 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmHeapObject.h"
 #include "game/manager/gmShadow.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjSys.h"

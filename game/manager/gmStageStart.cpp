@@ -21,7 +21,7 @@
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStageTargets.h"
 #include "game/manager/gmStartMsg.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"

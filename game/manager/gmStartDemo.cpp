@@ -6,7 +6,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmStartMsg.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysSettings.h"

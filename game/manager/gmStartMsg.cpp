@@ -11,7 +11,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/gmTrophyInputs.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsSeq.h"
 #include "shell/gsUser.h"

@@ -10,7 +10,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmSnap.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmMapColl.h"

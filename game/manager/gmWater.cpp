@@ -14,7 +14,7 @@
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmProject.h"
 #include "game/manager/gmWaterMesh.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"

@@ -16,7 +16,7 @@
 #include "framework/kyTexList.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/manager/gmWaterMesh.h"
 #include "game/objects/gmCamera.h"

@@ -12,7 +12,7 @@
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmRippleStandIn.h"
 #include "game/manager/gmScreenBind.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/manager/gmWaterMesh.h"
 #include "game/objects/gmCamera.h"

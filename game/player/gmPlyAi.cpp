@@ -4,7 +4,7 @@
 
 #include "framework/gsTask.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"

@@ -4,7 +4,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"

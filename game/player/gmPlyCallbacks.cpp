@@ -9,7 +9,7 @@
 #include "framework/kyTrail.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmRing.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

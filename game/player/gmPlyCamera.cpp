@@ -5,7 +5,7 @@
 #include "framework/gsSnd.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmBossFade.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

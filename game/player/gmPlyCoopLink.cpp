@@ -5,7 +5,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmWater.h"

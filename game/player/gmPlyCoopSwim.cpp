@@ -6,7 +6,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjMath.h"

@@ -3,7 +3,7 @@
 #include "framework/gsTask.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"

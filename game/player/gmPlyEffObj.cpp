@@ -12,7 +12,7 @@
 #include "framework/kyStreak.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

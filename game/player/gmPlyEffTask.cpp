@@ -19,7 +19,7 @@
 #include "game/manager/gmScreenBind.h"
 #include "game/manager/gmSnap.h"
 #include "game/manager/gmDepth.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

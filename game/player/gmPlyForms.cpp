@@ -6,7 +6,7 @@
 #include "framework/gsSnd.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
 #include "game/player/gmPlyAir.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjMath.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyTables.h"

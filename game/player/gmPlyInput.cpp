@@ -4,7 +4,7 @@
 
 #include "framework/kyPad.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsPlayInput.h"
 #include "shell/gsSysSettings.h"

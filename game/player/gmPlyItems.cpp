@@ -3,7 +3,7 @@
 #include "framework/gsSnd.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyScore.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/player/gmPlyAirStates.h"

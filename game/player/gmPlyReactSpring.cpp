@@ -7,7 +7,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyBoxes.h"

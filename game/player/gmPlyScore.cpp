@@ -7,7 +7,7 @@
 #include "game/manager/gmRing.h"
 #include "game/manager/gmScorePopup.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyAirStates.h"
 #include "game/player/gmPlyStandIn.h"

@@ -6,7 +6,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyPad.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmTrophyInputs.h"
 #include "online/net/aoContext.h"
 #include "platform/online/plOnlineApi.h"

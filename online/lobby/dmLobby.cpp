@@ -9,7 +9,7 @@
 #include "game/manager/gmDeferred.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "online/gmNetProgress.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoSession.h"

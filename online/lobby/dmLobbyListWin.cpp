@@ -2,7 +2,7 @@
 
 #include "frontend/worldmap/dmMapNodeDesc.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "ui/dmLayout.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "framework/kyPad.h"
 #include "frontend/boot/dmTitleSound.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "online/gmNetProgress.h"
 #include "online/lobby/dmLobby.h"
 #include "online/net/aoContext.h"

@@ -4,7 +4,7 @@
 #include "framework/kyRender.h"
 #include "frontend/boot/dmTitleSound.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoInviteListener.h"
 #include "online/net/aoLobbySession.h"

@@ -16,7 +16,7 @@
 #include "framework/kyRenderState.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmTrophyInputs.h"
 #include "online/achievements/aoTrophy.h"
 #include "frontend/dmFrontHooks.h"

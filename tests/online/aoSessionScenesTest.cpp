@@ -9,7 +9,7 @@
 #include "framework/kyRender.h"
 #include "frontend/boot/dmTitleSound.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "online/aoScenes.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoInviteListener.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "online/aoSysHooks.h"
 #include "online/gmNetProgress.h"
 #include "online/lobby/dmLobby.h"

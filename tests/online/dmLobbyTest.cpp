@@ -14,7 +14,7 @@
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "frontend/dmFrontHooks.h"
 #include "online/aoSysHooks.h"
 #include "online/gmNetProgress.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "online/gmNetProgress.h"
 #include "online/lobby/dmLobby.h"
 #include "online/net/aoContext.h"

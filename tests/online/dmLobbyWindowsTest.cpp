@@ -10,7 +10,7 @@
 
 #include "framework/kyArchive.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "online/lobby/dmLobby.h"
 #include "shell/gsSysRecord.h"
 #include "tests/support/clipArchiveWriter.h"

@@ -2,7 +2,7 @@
 // exchange, the wire reader's checks.
 #include <gtest/gtest.h>
 
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "online/gmNetProgress.h"
 #include "online/net/aoSyncWire.h"
 

@@ -9,7 +9,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmResultChoice.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"
 #include "online/aoResultVoteHooks.h"

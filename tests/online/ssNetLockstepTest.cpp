@@ -15,7 +15,7 @@
 #include "online/aoGameHooks.h"
 #include "online/aoSsHooks.h"
 #include "online/net/aoRtt.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "online/ssNetLockstep.h"
 #include "special_stage/ssHooks.h"
 #include "tests/online/aoSyncTestSupport.h"

@@ -10,7 +10,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/gmStartMsg.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmTrophyInputs.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmMapColl.h"

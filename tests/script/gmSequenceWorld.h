@@ -11,7 +11,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSequenceRecords.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "script/erEndingCtrl.h"
 #include "script/erGameHooks.h"
 #include "script/game/gmCutscene.h"

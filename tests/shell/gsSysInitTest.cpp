@@ -18,7 +18,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyRenderRequest.h"
 #include "framework/kyTask.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "online/achievements/aoTrophy.h"
 #include "online/aoSysHooks.h"
 #include "online/net/aoInviteListener.h"

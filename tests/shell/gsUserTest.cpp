@@ -7,7 +7,7 @@
 
 #include "framework/gsSnd.h"
 #include "framework/kyPad.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "online/aoSysHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"

@@ -7,7 +7,7 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "special_stage/ssCourse.h"
 #include "special_stage/ssPlayer.h"

@@ -20,7 +20,7 @@
 #include "ui/dmScreenCapture.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "shell/gmStepTask.h"
 #include "shell/gsSeq.h"

@@ -70,7 +70,7 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmRand.h"

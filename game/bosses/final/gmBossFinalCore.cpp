@@ -12,7 +12,7 @@
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossUpCalls.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"

@@ -10,7 +10,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmRing.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyAi.h"
 #include "game/player/gmPlyBossHold.h"

@@ -1,6 +1,6 @@
 #include "game/bosses/rival/gmBossChaseParam.h"
 
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 
 GM_BOSS_CHASE_PARAM gmBossChaseParam{};
 

@@ -17,7 +17,7 @@
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"

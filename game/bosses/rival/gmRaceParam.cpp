@@ -1,6 +1,6 @@
 #include "game/bosses/rival/gmRaceParam.h"
 
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 
 namespace {
 

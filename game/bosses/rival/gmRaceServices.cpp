@@ -7,7 +7,7 @@
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRandPick.h"
 #include "game/gimmicks/gmGmkScroll.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjHandle.h"

@@ -14,7 +14,7 @@
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/gimmicks/gmGmkScroll.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmBossFade.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

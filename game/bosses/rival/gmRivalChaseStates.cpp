@@ -16,7 +16,7 @@
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjSys.h"

@@ -17,7 +17,7 @@
 #include "game/bosses/rival/gmRivalRaceStates.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/enemies/gmEneShune.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "tests/support/gmEneRunner.h"
 

@@ -10,7 +10,7 @@
 #include "game/gimmicks/gmGmkTypes.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmEvtMgr.h"

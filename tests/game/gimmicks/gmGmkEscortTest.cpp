@@ -9,7 +9,7 @@
 #include "game/gimmicks/gmGmkEscort.h"
 #include "game/gimmicks/gmGmkTypes.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "game/player/gmPlyAi.h"
 #include "game/player/gmPlyAiStates.h"

@@ -5,7 +5,7 @@
 
 #include "game/gimmicks/gmGmkGiantRing.h"
 #include "game/gimmicks/gmGmkHooks.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

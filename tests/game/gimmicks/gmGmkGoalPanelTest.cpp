@@ -7,7 +7,7 @@
 #include "game/gimmicks/gmGmkGoalPanel.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "tests/support/gmGmkWorld.h"
 

@@ -11,7 +11,7 @@
 #include "game/gimmicks/gmGmkRiseSpike.h"
 #include "game/gimmicks/gmGmkSpike.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

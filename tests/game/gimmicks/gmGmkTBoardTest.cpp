@@ -6,7 +6,7 @@
 
 #include "game/gimmicks/gmGmkTBoard.h"
 #include "game/manager/gmCoopMoves.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxObject.h"
 #include "tests/support/gmGmkWorld.h"

@@ -6,7 +6,7 @@
 
 #include "game/gimmicks/gmGmkZoomArea.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

@@ -16,7 +16,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmResultChoice.h"
 #include "game/manager/gmResultPanel.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjWork.h"
 #include "platform/plInput.h"

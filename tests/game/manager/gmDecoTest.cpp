@@ -8,7 +8,7 @@
 #include "game/manager/gmFlare.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmRand.h"
 #include "platform/plCallLog.h"

@@ -19,7 +19,7 @@
 #include "graphics/qxMath.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageLoad.h"
 #include "shell/gsSysSettings.h"

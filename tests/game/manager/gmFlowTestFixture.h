@@ -23,7 +23,7 @@
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmStageTargets.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageLoad.h"
 #include "platform/plCallLog.h"

@@ -13,7 +13,7 @@
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMap.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmStageHooks.h"

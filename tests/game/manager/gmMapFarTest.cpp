@@ -14,7 +14,7 @@
 #include "game/manager/gmBgEffect.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMapFar.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmMapColl.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/support/mapFarWriter.h"

@@ -17,7 +17,7 @@
 #include "game/manager/gmMapPieces.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmStageLoad.h"

@@ -9,7 +9,7 @@
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmSolid.h"
 #include "game/manager/gmObjHooks.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 
 namespace gmtest {

@@ -6,7 +6,7 @@
 #include "framework/kyPad.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gsSysRecord.h"
 #include "tests/support/uiFrameEnv.h"

@@ -10,7 +10,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmResultChoice.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "platform/plCallLog.h"
 #include "platform/plThread.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"

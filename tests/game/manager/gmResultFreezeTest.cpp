@@ -13,7 +13,7 @@
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmResultFreeze.h"
 #include "game/manager/gmRing.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "platform/plCallLog.h"

@@ -11,7 +11,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmScorePopup.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"

@@ -12,7 +12,7 @@
 #include "graphics/qxDevice.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmShadow.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/objects/gmStageLoad.h"

@@ -16,7 +16,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmStartDemo.h"
 #include "game/manager/gmStartMsg.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjWork.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysSettings.h"

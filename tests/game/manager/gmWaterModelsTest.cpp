@@ -9,7 +9,7 @@
 #include "framework/kyRenderState.h"
 #include "framework/kyScreenCopy.h"
 #include "game/manager/gmDepth.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/manager/gmWaterMesh.h"
 #include "game/manager/gmMapFar.h"

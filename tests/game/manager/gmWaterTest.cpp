@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "tests/support/plyAiHarness.h"
 
 namespace gmtest {

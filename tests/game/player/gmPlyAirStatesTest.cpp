@@ -9,7 +9,7 @@
 #include "framework/kyTask.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

@@ -9,7 +9,7 @@
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageHooks.h"

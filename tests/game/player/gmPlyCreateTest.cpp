@@ -11,7 +11,7 @@
 #include "game/manager/gmObjHooks.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEff.h"

@@ -4,7 +4,7 @@
 
 #include "framework/kyDraw.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyDraw.h"

@@ -6,7 +6,7 @@
 
 #include "framework/gsTask.h"
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmResTable.h"

@@ -8,7 +8,7 @@
 
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/player/gmPlyCallbacks.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyIntegrate.h"

@@ -8,7 +8,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmScorePopup.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/player/gmPlyItems.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyState.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "game/manager/gmMain.h"
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyTables.h"
 #include "game/player/gmPlyWork.h"

@@ -1,4 +1,4 @@
-#include "game/manager/gmSysStandIn.h"
+#include "game/manager/gmGameGlobals.h"
 
 #include <string>
 
@@ -101,13 +101,13 @@ void gmKitHooksFill(DM_KIT_HOOKS* hooks) {
 }
 
 namespace {
-int32_t sysStandInPlayMode() { return gmPlayMode; }
-int sysStandInOnline() { return gmIsOnlinePlay() ? 1 : 0; }
+int32_t playModeGet() { return gmPlayMode; }
+int onlineGet() { return gmIsOnlinePlay() ? 1 : 0; }
 }  // namespace
 
 void gmStageHooksFill(GM_STAGE_HOOKS* h) {
-  h->playMode = sysStandInPlayMode;
-  h->isOnline = sysStandInOnline;
+  h->playMode = playModeGet;
+  h->isOnline = onlineGet;
   gmRingStageHooksFill(h);
   h->player = [](int32_t slot) { return slot == 0 || slot == 1 ? gmPlayerObjects[slot] : nullptr; };
   h->plyDefeatChain = [](int32_t slot) { return gmMainState.defeatChain[slot & 1]; };

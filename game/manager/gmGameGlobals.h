@@ -1,9 +1,9 @@
-// Stand-ins for the game's globals that the shell's system initialisation,
-// teardown, services, stage start and play-input queries clear, read or
-// write: the current stage number and the other stage globals, the stage's
-// player value, the lead player's flags, the game flag word and the words the
-// shell clears at fixed points. The game manager and the player built later
-// replace this file.
+// The game's globals that the shell's system initialisation, teardown,
+// services, stage start and play-input queries clear, read or write: the
+// current stage number and the other stage globals, the stage's player value,
+// the lead player's flags, the game flag word and the words the shell clears
+// at fixed points, with the functions that fill the shell's, the layout kit's
+// and the stage's hook slots from them.
 #pragma once
 #include <cstdint>
 
