@@ -122,6 +122,8 @@ namespace gm::clear_demo {
 
 CPromptPanel::CPromptPanel() : CPanelParts(2) {}
 
+void CPromptPanel::OnBuild() { BuildRows(kPromptRows, kPromptKeyRows); }
+
 void CPromptPanel::Start(const CPanelMedia& media) {
   if (!(flags_ & kGmPanelStarted)) choice_ = 0;
   StartPanel(media);

@@ -71,6 +71,7 @@ class CPromptPanel final : public CPanelParts<CChoicePanel> {
   void StOutro();
 
  private:
+  void OnBuild() override;
   void OnSettled() override;
   bool Aborted();
   uint8_t choice_ = 0;

@@ -553,6 +553,13 @@ TEST_F(ClearDemoRealPanelsTest, ThePromptAnsweredWithYBeforeTheTallyEndsGoesOnTo
     ASSERT_NE(prompt, nullptr);
     ASSERT_GT(framesUntil([&] { return prompt->InPanelState(gm::clear_demo::PanelState(
                                            &gm::clear_demo::CPromptPanel::StWait)); }, 200), 0);
+    // The prompt's two rows are built from the screen's archives and shown.
+    for (int i = 0; i < 2; ++i) {
+      const er::script::CLayoutObject& l = prompt->PanelLayout(i);
+      ASSERT_TRUE(l.IsReady()) << i;
+      EXPECT_EQ(l.ClipInfo().clip, 12) << i;
+      EXPECT_FALSE(l.flags & er::script::kLayoutHidden) << i;
+    }
     if (answer) {
       press(kPlPadY);
       EXPECT_TRUE(prompt->Confirmed());
