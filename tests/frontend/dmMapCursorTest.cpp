@@ -80,7 +80,7 @@ TEST_F(MapCursor, EachDirectionFollowsTheNeighbourTable) {
         const int want = table[n][d] < 0 ? n : table[n][d];
         EXPECT_EQ(c.Node(), want) << (early ? "earlier " : "main ") << n << " dir " << d;
         EXPECT_EQ(cuesPlayed().size(), cues + (want != n ? 1u : 0u));
-        if (want != n) EXPECT_EQ(cuesPlayed().back(), "Cursol");
+        if (want != n) { EXPECT_EQ(cuesPlayed().back(), "Cursol"); }
       }
     }
   }
@@ -146,7 +146,7 @@ TEST_F(MapCursor, ButtonsSetTheResultAndCues) {
     }
     EXPECT_EQ(c.Result(), k.result);
     EXPECT_EQ(cuesPlayed().size(), cues + (k.cue ? 1u : 0u));
-    if (k.cue) EXPECT_EQ(cuesPlayed().back(), k.cue);
+    if (k.cue) { EXPECT_EQ(cuesPlayed().back(), k.cue); }
     for (int i = 0; i < 5 && c.IsBusy(); ++i) step(c);
     EXPECT_FALSE(c.IsBusy());
   }
@@ -396,7 +396,7 @@ TEST_F(MapSwitch, SlidesOverThirtyFramesAfterFourRenderPassesAndAStore) {
   while (!sw.state.Is(nullptr) && main.offset == 0.0f && prepare < 20) {
     step();
     ++prepare;
-    if (prepare == 1) EXPECT_FALSE(early.IsHidden());
+    if (prepare == 1) { EXPECT_FALSE(early.IsHidden()); }
   }
   // Four passes counted, then the store seen, then the slide's frame 0 (at
   // the start) and frame 1.

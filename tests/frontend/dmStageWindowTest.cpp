@@ -352,7 +352,7 @@ TEST_F(StageWindow, RenderThreadDrawsTheRowsInsideTheBandThenTheWindowsAbove) {
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(gKeyCalls[i].key, want[i]) << i;
     // Without a device (this frame has none) the scissor is not recorded.
-    if (gKeyCalls[i].scissorOn != 2u) EXPECT_EQ(gKeyCalls[i].scissorOn, i < 2 ? 1u : 0u) << i;
+    if (gKeyCalls[i].scissorOn != 2u) { EXPECT_EQ(gKeyCalls[i].scissorOn, i < 2 ? 1u : 0u) << i; }
   }
   EXPECT_FLOAT_EQ(dmScissorRect.top, 210.8f);
   EXPECT_FLOAT_EQ(dmScissorRect.bottom, 612.0f);

@@ -294,7 +294,7 @@ TEST_F(Cutscene, SkipFromAnyStepFadesOutAndEndsTheStage) {
     ASSERT_NE(dmFadeRecord(), nullptr);
     EXPECT_EQ(dmFadeRecord()->length, 32.0f);
     EXPECT_EQ(dmFadeRecord()->end[3], 255.0f);
-    if (c.atFrame == 1) EXPECT_EQ(ply[0]->state, stateBefore);
+    if (c.atFrame == 1) { EXPECT_EQ(ply[0]->state, stateBefore); }
     int over = 0;
     for (int f = 1; f <= 60 && !over; ++f) {
       if (f == 5) skipFrame(c.pad);  // pressing again starts nothing new

@@ -151,7 +151,7 @@ TEST_F(EndingRun, RingTestPicksTheEnding) {
     EXPECT_EQ(w->flags, c.flags);
     EXPECT_NE(ply[0]->status & 0x1u, 0u);
     EXPECT_EQ(gmEndingKeptRings, c.state == 3 ? -1 : c.rings);
-    if (c.state != 3) EXPECT_EQ(w->rings, c.rings);
+    if (c.state != 3) { EXPECT_EQ(w->rings, c.rings); }
   }
   ply[0]->obj.moveFlags |= kGmMoveGround;
   ply[0]->obj.groundSpeed = 0.0f;

@@ -284,7 +284,7 @@ TEST_F(ScriptCmdEffectTest, ModelSlotSettingsShadowAndOutline) {
   // The float goes to every model slot; the query reads the first.
   On(p, 0x078, {W(0.5f)});
   for (GM_MODEL* m : p->group)
-    if (m) EXPECT_FLOAT_EQ(m->blendStep, 0.5f);
+    if (m) { EXPECT_FLOAT_EQ(m->blendStep, 0.5f); }
   On(p, 0x077, {0});
   EXPECT_FLOAT_EQ(F(last[2]), 0.5f);
 
@@ -307,7 +307,7 @@ TEST_F(ScriptCmdEffectTest, ModelSlotSettingsShadowAndOutline) {
     EXPECT_FLOAT_EQ(F(last[4]), c.on ? 0.5f : 0.0f);
     EXPECT_EQ((first->drawFlagsA & c.drawBit) != 0, c.on);
     EXPECT_EQ((p->obj.dispFlags & kGmDispRenderState) != 0, c.on);
-    if (p->group[1]) EXPECT_FALSE(p->group[1]->drawFlagsA & c.drawBit);
+    if (p->group[1]) { EXPECT_FALSE(p->group[1]->drawFlagsA & c.drawBit); }
   }
 
   // Shadow: the word and its draw bit.
@@ -326,7 +326,7 @@ TEST_F(ScriptCmdEffectTest, ModelSlotSettingsShadowAndOutline) {
     On(p, 0x07F, {9});
     EXPECT_EQ(last[2], on);
     for (GM_MODEL* m : p->group)
-      if (m) EXPECT_EQ((m->flags & kGmModelOutline) != 0, on != 0);
+      if (m) { EXPECT_EQ((m->flags & kGmModelOutline) != 0, on != 0); }
   }
 
   // No player (slot 2 without a held record): queries answer 0.

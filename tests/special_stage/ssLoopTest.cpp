@@ -205,7 +205,7 @@ TEST_F(SsLoop, InitThenTheStartSequenceHandsOverToPlay) {
     const auto messageBefore = message();
     frame();
     ++updates;
-    if (updates == 1) EXPECT_EQ(run().pauseAllowed, 0);
+    if (updates == 1) { EXPECT_EQ(run().pauseAllowed, 0); }
     if (updates == 30) effectsAt30 = liveEffects() - before;
     if (cueAt < 0 && count(cuesPlayed(), "SpStage01") == 1) cueAt = updates;
     if (message() != messageBefore && message() == aoMethodStateTable::State(&ss::CFixDisplay::MessageStart))

@@ -216,8 +216,8 @@ TEST_F(SsDraw, TheFrameRecordsClearCameraFogAndTintsFromOneHundredth) {
     const auto resultTints = sstest::recordsOf<float>(byKey[2], kSsDrawTint);
     ASSERT_EQ(startTints.size(), c.startTints) << c.start;
     ASSERT_EQ(resultTints.size(), c.resultTints) << c.result;
-    if (!startTints.empty()) EXPECT_FLOAT_EQ(*startTints[0], c.start);
-    if (!resultTints.empty()) EXPECT_FLOAT_EQ(*resultTints[0], c.result);
+    if (!startTints.empty()) { EXPECT_FLOAT_EQ(*startTints[0], c.start); }
+    if (!resultTints.empty()) { EXPECT_FLOAT_EQ(*resultTints[0], c.result); }
   }
   // The course is drawn under fog: switched on and off again on its key.
   loop().Draw();

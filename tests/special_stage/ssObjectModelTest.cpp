@@ -188,7 +188,7 @@ TEST_F(SsModelsBuilt, ModelsThatDidNotLoadCountAsReadyAndDrawNothing) {
   for (int32_t slot = 14; slot <= 31; ++slot) desc.noModel.insert(slot);
   ASSERT_TRUE(buildKit(desc, std::vector<SsCourseObject>(3, SsCourseObject{0, 0, 100, 0, 0, 0})));
   for (int32_t t = 0; t < kSsObjectTypes; ++t)
-    if (ssEventMgrInst->contexts[t]) EXPECT_EQ(ssEventMgrInst->contexts[t]->state, kSsTypeReady) << t;
+    if (ssEventMgrInst->contexts[t]) { EXPECT_EQ(ssEventMgrInst->contexts[t]->state, kSsTypeReady) << t; }
   EXPECT_EQ(model(0).ctrl[0].record, nullptr);
   EXPECT_EQ(ssRingBlastInst->ctrl.record, nullptr);
   ssEventMgrPlace(0, 0);

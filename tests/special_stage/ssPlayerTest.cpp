@@ -290,7 +290,7 @@ TEST_F(SsPlayerTest, IdleSequence) {
       ssPlayerStandFrame(&p);
       if (p.motion != seen.back()) seen.push_back(p.motion);
     }
-    if (!super) EXPECT_EQ(seen, (std::vector<int32_t>{0, 2, 3, 4, 5, 6, 7}));
+    if (!super) { EXPECT_EQ(seen, (std::vector<int32_t>{0, 2, 3, 4, 5, 6, 7})); }
     else EXPECT_EQ(seen, (std::vector<int32_t>{0, 4, 5}));
     p.obj.flags |= kGmObjKill;
   }

@@ -29,12 +29,12 @@ TEST_F(SsSeqCurves, CheckpointPassShowsTheNumberOnceAndEndsItself) {
       EXPECT_EQ(k.anim[0], 0) << c;
       EXPECT_EQ(k.anim[1], 1) << c;
     }
-    if (c == 225) EXPECT_EQ(k.anim[0] + k.anim[1], 1);
+    if (c == 225) { EXPECT_EQ(k.anim[0] + k.anim[1], 1); }
     if (c == 250) {
       EXPECT_EQ(k.anim[0] + k.anim[1], 2);
       EXPECT_EQ(k.fast[0], 0);
     }
-    if (c == 310) EXPECT_EQ(k.fast[0] + k.fast[1], 2);
+    if (c == 310) { EXPECT_EQ(k.fast[0] + k.fast[1], 2); }
     EXPECT_EQ(k.eyeOffset.z, k.targetOffset.z) << c;
     EXPECT_FLOAT_EQ(k.steeringTarget[1], 33678.0f);
   }
@@ -78,7 +78,7 @@ TEST_F(SsSeqCurves, FailCurvesAgreeButForTheirEndFrame) {
     if (a.endFlag && !end1) end1 = c;
     if (b.endFlag && !end2) end2 = c;
     if (a.anim[0] && !animFrom) animFrom = c;
-    if (c == 159) EXPECT_GT(a.scale[0], 0.0f);
+    if (c == 159) { EXPECT_GT(a.scale[0], 0.0f); }
     if (c == 160) {
       EXPECT_EQ(a.scale[0], 0.0f);
       EXPECT_EQ(a.scale[1], 0.0f);
@@ -113,11 +113,11 @@ TEST_F(SsSeqCurves, EmeraldClearEventsFlagsAndTurn) {
     if (k.glowOn && !s.glow) s.glow = c;
     if (c == 569) yaw569 = k.yaw;
     if (c == 570) yaw570 = k.yaw;
-    if (c == 359) EXPECT_NEAR(k.emeraldOffset.z, 0.0f, 1e-3f);
-    if (c == 120) EXPECT_LT(k.emeraldOffset.z, -500.0f);
-    if (c == 540) EXPECT_FLOAT_EQ(k.glow, 1.0f);
-    if (c == 420) EXPECT_EQ(k.effect1Follow, 1);
-    if (c == 610) EXPECT_EQ(k.effect1Follow, 0);
+    if (c == 359) { EXPECT_NEAR(k.emeraldOffset.z, 0.0f, 1e-3f); }
+    if (c == 120) { EXPECT_LT(k.emeraldOffset.z, -500.0f); }
+    if (c == 540) { EXPECT_FLOAT_EQ(k.glow, 1.0f); }
+    if (c == 420) { EXPECT_EQ(k.effect1Follow, 1); }
+    if (c == 610) { EXPECT_EQ(k.effect1Follow, 0); }
   }
   EXPECT_EQ(s.effect1, 120u);
   EXPECT_EQ(s.effect2, 610u);

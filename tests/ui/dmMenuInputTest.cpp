@@ -88,7 +88,7 @@ TEST_F(MenuInput, RepeatsComeAfterThirtyFramesThenEveryFive) {
   for (int f = 0; f < 46; ++f) {
     pads(kPlPadDown, 0);
     if (dmMenuPadRepeat(&on) & kKyPadDown) frames.push_back(f);
-    if (f == 0) EXPECT_EQ(dmMenuPadPressed(&on), kKyPadDown);
+    if (f == 0) { EXPECT_EQ(dmMenuPadPressed(&on), kKyPadDown); }
     else EXPECT_EQ(dmMenuPadPressed(&on), 0) << f;
   }
   EXPECT_EQ(frames, (std::vector<int>{0, 30, 35, 40, 45}));

@@ -357,7 +357,7 @@ TEST_F(Boss3Test, DamageRules) {
   EXPECT_EQ(eventCount("cue Boss0_01"), 1);
   EXPECT_EQ(lines("eff b 0").size(), 1u);
   for (GM_OBJ_WORK* x = gmObjList(); x; x = x->next)
-    if (x->kind == kGmEffKind && gmObjGet(x->parent) == o) EXPECT_FLOAT_EQ(x->pos.z, o->pos.z + 32.0f);
+    if (x->kind == kGmEffKind && gmObjGet(x->parent) == o) { EXPECT_FLOAT_EQ(x->pos.z, o->pos.z + 32.0f); }
   EXPECT_EQ(rumble.strength[0], 0x2000);
   EXPECT_FLOAT_EQ(rumble.duration, 30.0f);
   EXPECT_EQ(rumble.priority, 0x1FFF) << "recorded just below its own strength";

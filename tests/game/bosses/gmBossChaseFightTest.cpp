@@ -524,7 +524,7 @@ TEST_F(BossChaseFightTest, ForcedRunningSteersFreePlayersOnly) {
     for (int i = 0; i < 2; ++i) {
       const GM_PLY_WORK* p = ply[i];
       EXPECT_EQ(p->state, k.want[i].state < 0 ? 0 : k.want[i].state) << i;
-      if (k.want[i].facingLeft >= 0) EXPECT_EQ(gmPlyFacingLeft(p), k.want[i].facingLeft != 0) << i;
+      if (k.want[i].facingLeft >= 0) { EXPECT_EQ(gmPlyFacingLeft(p), k.want[i].facingLeft != 0) << i; }
       EXPECT_EQ((p->status & kGmPlyStInputLocked) != 0, k.want[i].forced) << i;
       EXPECT_EQ((p->mode & 0x40000u) != 0, k.want[i].stayBack) << i;
       EXPECT_EQ((p->mode & 0x200000u) != 0, k.want[i].forced && k.s != 16) << i;

@@ -68,7 +68,7 @@ TEST_F(FinalWorld, IntroRunsItsStepsFromTheTriggerToTheFirstCycle) {
         }
         EXPECT_FLOAT_EQ(body->pos.z, -120.0f);
       }
-      if (row == 2) EXPECT_NE(gmGmkGravityLive(), nullptr);
+      if (row == 2) { EXPECT_NE(gmGmkGravityLive(), nullptr); }
       if (row == 10) {
         // Ring 4's intro pattern: every segment, then a rest row.
         const CFinalRing* r4 = b->Ring(4);
@@ -150,8 +150,8 @@ TEST_F(FinalWorld, IntroTriggerHoldsPlayersButSkipsSomeAndStopsAtAPair) {
     EXPECT_EQ(b->row >= 1, c.starts) << c.p1State << " " << c.p2State;
     EXPECT_EQ(ply[0]->state, c.p1After);
     EXPECT_EQ(ply[1]->state, c.p2After);
-    if (c.paired) EXPECT_EQ(ply[1]->status & 0x401000u, 0u);
-    if (c.starts && !c.paired) EXPECT_EQ(ply[1]->status & 0x401000u, 0x401000u);
+    if (c.paired) { EXPECT_EQ(ply[1]->status & 0x401000u, 0u); }
+    if (c.starts && !c.paired) { EXPECT_EQ(ply[1]->status & 0x401000u, 0x401000u); }
     settlePlayers();
   }
 }
@@ -432,7 +432,7 @@ TEST_F(FinalRidePass, OutsideAllRingsPlayerOneFallsAwayPlayerTwoIsPulledIn) {
     gmBossFinalRingPass(*b);
     EXPECT_EQ(ply[0]->state, 23);
     EXPECT_EQ(ply[1]->state == 23, online) << online;
-    if (!online) EXPECT_FLOAT_EQ(ply[1]->obj.rideDisp.z, r6->pos.z - ply[1]->obj.pos.z);
+    if (!online) { EXPECT_FLOAT_EQ(ply[1]->obj.rideDisp.z, r6->pos.z - ply[1]->obj.pos.z); }
     // Carried, or in state 33 or 31: left alone.
     form(0, {.state = 31});
     put(0, r6->pos.x + 900.0f);

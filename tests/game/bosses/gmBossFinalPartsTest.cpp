@@ -168,8 +168,8 @@ TEST_F(FinalParts, APairedPlayerBreaksTheShieldAnotherOnlySparks) {
   // frame 40, full at 60, when it is up.
   for (int f = 1; f <= 60; ++f) {
     core->Update();
-    if (f == 40) EXPECT_NEAR(core->shieldAlpha, 0.0f, 1e-4);
-    if (f < 60) EXPECT_FALSE(core->Requests() & 0x4u) << f;
+    if (f == 40) { EXPECT_NEAR(core->shieldAlpha, 0.0f, 1e-4); }
+    if (f < 60) { EXPECT_FALSE(core->Requests() & 0x4u) << f; }
   }
   EXPECT_NEAR(core->shieldAlpha, 1.0f, 1e-4);
   EXPECT_TRUE(core->Requests() & 0x4u);
@@ -631,7 +631,7 @@ TEST_F(FinalParts, SegmentAcceptsAStandingPlayerAndStopsALanding) {
   if (gmRingWork) gmRingWork->flags |= 0x1;
   ply[0]->obj.speed = GM_VEC3{3.0f, 4.0f, 5.0f};
   gmBossFinalSegmentContact(&s->object->boxes[1], plyBox(0));
-  if (gmRingWork) EXPECT_FALSE(gmRingWork->flags & 0x1u);
+  if (gmRingWork) { EXPECT_FALSE(gmRingWork->flags & 0x1u); }
   EXPECT_EQ(ply[0]->obj.speed.x, 0.0f);
   EXPECT_EQ(ply[0]->obj.speed.y, 0.0f);
 }

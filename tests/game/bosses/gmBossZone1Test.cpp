@@ -591,7 +591,7 @@ TEST_F(Zone1FightTest, TheShieldOnlyClangsAndACarriedHitCountsOnline) {
     }
     EXPECT_EQ(state() == 44, k.counts);
     EXPECT_EQ(eventCount("cue Boss0_01"), k.counts ? 1 : 0);
-    if (k.shield) EXPECT_GE(eventCount("cue k2_Boss1_01"), 1) << "the clang";
+    if (k.shield) { EXPECT_GE(eventCount("cue k2_Boss1_01"), 1) << "the clang"; }
     gmBossPartStatus(body) &= ~kGmBossZone1BodyShield;
   }
   gmOnlinePlay = saved;

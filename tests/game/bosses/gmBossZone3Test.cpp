@@ -525,7 +525,7 @@ TEST_F(Zone3Test, SinkLineKillsAt67Point2AboveTheBaseTopAndSparesTheExempt) {
     gmBossPartStatus(c) = k.flags;
     gmBossZone3SinkCheck(c);
     EXPECT_EQ(ply[0]->state == 23, k.dies) << k.what;
-    if (k.dies) EXPECT_FLOAT_EQ(ply[0]->obj.pos.y, k.y - 20.0f) << k.what;
+    if (k.dies) { EXPECT_FLOAT_EQ(ply[0]->obj.pos.y, k.y - 20.0f) << k.what; }
   }
   // Carried or in states 31 and 33: never.
   for (int32_t st : {31, 33}) {
@@ -670,7 +670,7 @@ TEST_F(Zone3PartTest, CoreHitsOnlyFromAboveUnlessAnySideAndNotWhileShutOrCarried
     restartRecorders();
     box->onDefence(box, &ply[0]->box[kGmPlyBoxAttack]);
     EXPECT_EQ(w->hitCount - before, k.counts ? 1 : 0) << k.what;
-    if (k.counts) EXPECT_TRUE(gmBossPartStatus(core) & 0x200) << k.what << ": the shell moves fast";
+    if (k.counts) { EXPECT_TRUE(gmBossPartStatus(core) & 0x200) << k.what << ": the shell moves fast"; }
     gmPlyAttackBoxOff(ply[0]);
     ply[0]->obj.pos = GM_VEC3{core->pos.x - 600.0f, core->pos.y, core->pos.z};
     tick();
@@ -709,7 +709,7 @@ TEST_F(Zone3PartTest, BaseTakesOnlyThePartnersHitsAndNotOnTheSideItFaces) {
     ply[0]->obj.speed = GM_VEC3{3.0f, 3.0f, 0.0f};
     box->onDefence(box, &ply[0]->box[kGmPlyBoxAttack]);
     EXPECT_EQ(w->hitCount - before, k.counts ? 1 : 0) << k.what;
-    if (k.counts) EXPECT_FLOAT_EQ(ply[0]->obj.speed.x, 0.0f) << k.what;
+    if (k.counts) { EXPECT_FLOAT_EQ(ply[0]->obj.speed.x, 0.0f) << k.what; }
   }
 }
 
@@ -1097,7 +1097,7 @@ TEST_F(Zone3PartTest, TheSpikeRisesOnlyUncoveredAndHurtsOnlyWhileRidden) {
   ASSERT_EQ(runs.size(), expect.size());
   for (size_t i = 0; i < expect.size(); ++i) {
     EXPECT_FLOAT_EQ(runs[i].first, expect[i].first) << i;
-    if (i + 1 < expect.size()) EXPECT_EQ(runs[i].second, expect[i].second) << "run " << i << " at " << expect[i].first;
+    if (i + 1 < expect.size()) { EXPECT_EQ(runs[i].second, expect[i].second) << "run " << i << " at " << expect[i].first; }
   }
   EXPECT_EQ(eventCount("cue Spine"), 1);
   EXPECT_EQ(ridden, 30) << "on all the while it is ridden";
@@ -1214,7 +1214,7 @@ TEST_F(Zone3FightTest, AWholeFightFromTheGateToTheExit) {
     SCOPED_TRACE("hit " + std::to_string(h));
     ASSERT_TRUE(hitCore(23, 34));
     EXPECT_EQ(hits(), 6 - h);
-    if (h < 6) ASSERT_TRUE(reachClear(26, 2000));
+    if (h < 6) { ASSERT_TRUE(reachClear(26, 2000)); }
   }
   ASSERT_TRUE(reachClear(13, 2000));
   const std::vector<int32_t> first = {22, 26, 25, 24};

@@ -98,7 +98,7 @@ TEST_F(RivalFinalFightTest, FlyInHoldsEasesAndLandsOnItsPlace) {
   int flown = 0;
   for (; flown < 200 && r->motion == 22; ++flown) {
     frame(r);
-    if (flown < 19) EXPECT_EQ(r->obj.speed.z, 0.0f) << flown;
+    if (flown < 19) { EXPECT_EQ(r->obj.speed.z, 0.0f) << flown; }
     if (r->motion == 22) r->obj.pos.x += r->obj.speed.x;  // the move this frame would do
   }
   // Eased over 120 frames (three passes), it is within half a unit of its
@@ -219,8 +219,8 @@ TEST_F(RivalFinalFightTest, BallRisesGrowsAndLaunchesAtFrameForty) {
   for (int f = 1; f <= 70; ++f) {
     gmRivalEnergyBallCharge(ball);
     EXPECT_EQ(box.xMax, int16_t(std::trunc(float(f) * 64.0f / 70.0f))) << f;
-    if (f == 29) EXPECT_FLOAT_EQ(ball->speed.y, -5.6f);
-    if (f == 30) EXPECT_EQ(ball->speed.y, 0.0f);
+    if (f == 29) { EXPECT_FLOAT_EQ(ball->speed.y, -5.6f); }
+    if (f == 30) { EXPECT_EQ(ball->speed.y, 0.0f); }
   }
   EXPECT_EQ(box.xMin, -64);
   EXPECT_EQ(ball->word[2].i, 1);

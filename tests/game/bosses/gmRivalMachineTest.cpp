@@ -199,7 +199,7 @@ TEST_F(RivalMachineTest, DashLeansHoldsAndFadesItsTiltAtNinetyOneAFrame) {
     step(m);
     const int16_t a = int16_t(m->angle[0]);
     if (a == -1820) held = true;
-    if (w->t1 > param(276) + 1.0f && w->step == 4) EXPECT_LE(std::abs(a - last), 91) << w->t1;
+    if (w->t1 > param(276) + 1.0f && w->step == 4) { EXPECT_LE(std::abs(a - last), 91) << w->t1; }
     last = a;
   }
   EXPECT_TRUE(held);

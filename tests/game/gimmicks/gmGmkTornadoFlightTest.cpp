@@ -465,7 +465,7 @@ TEST_F(GmkTornadoFlightTest, OnlineCoopFliesOnThePartnersPadInTheStageFrames) {
   step();
   ASSERT_EQ(w->state, gmGmkTornadoStCoop);
   EXPECT_TRUE(ply[0]->mode & 0x200000u) << "the lead is in tornado flight";
-  if (gmFixWork) EXPECT_FALSE(gmFixWork->flags & kGmFixHidden) << "the co-op HUD shows";
+  if (gmFixWork) { EXPECT_FALSE(gmFixWork->flags & kGmFixHidden) << "the co-op HUD shows"; }
   // The partner holds right for 12 frames: the tornado gains on the scroll.
   const float start = o->pos.x - w->scrollPoint.x;
   for (int f = 0; f < 12; ++f) {

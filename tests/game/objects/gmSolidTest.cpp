@@ -180,7 +180,7 @@ TEST_F(SolidTest, AnActiveSolidRegisteredAgainIsFoundAtItsNewPlace) {
     EXPECT_EQ(probe(rider, x, y, kGmDirDown, 1), want) << m.dx << "," << m.dy;
     EXPECT_TRUE(rider->rideOn == s->owner->handle) << m.dx << "," << m.dy;
     EXPECT_TRUE(s->rider == rider->handle) << m.dx << "," << m.dy;
-    if (std::fabs(m.dx) > 60 || std::fabs(m.dy) > 60) EXPECT_EQ(probe(o, 116, 199, kGmDirDown, 0), 24.0f);
+    if (std::fabs(m.dx) > 60 || std::fabs(m.dy) > 60) { EXPECT_EQ(probe(o, 116, 199, kGmDirDown, 0), 24.0f); }
   }
 }
 

@@ -315,7 +315,7 @@ TEST_F(PlyCoopFlightTest, JumpOff) {
     lead.p->obj.speed.x = 2.0f;
     lead.p->pressed = online ? 0x4000 : 0x1000;  // the other button does nothing
     gmPlyStateControl(lead.p);
-    if (!online) EXPECT_EQ(lead.p->state, 58);
+    if (!online) { EXPECT_EQ(lead.p->state, 58); }
     else EXPECT_EQ(lead.p->state, 16);  // online the co-op button lets go
     fly();
     lead.p->pressed = online ? 0x1000 : 0x4000;

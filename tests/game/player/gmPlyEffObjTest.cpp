@@ -578,7 +578,7 @@ TEST_F(PlyEffTest, DashEffectsTurnTowardTheirWay) {
   p->obj.speed = GM_VEC3{0, -4, 0};  // straight up: a quarter turn
   GM_EFF_WORK* dash = gmPlyEffAirDash(p);
   ASSERT_NE(dash, nullptr);
-  if (dash->obj.dispFlags & 0x400000u) EXPECT_EQ(dash->inst.angle[2], 0x4000);
+  if (dash->obj.dispFlags & 0x400000u) { EXPECT_EQ(dash->inst.angle[2], 0x4000); }
   else EXPECT_EQ(dash->inst.angle[0], 0xc000);
   // The homing dash aims at the target's box centre and ends with state 19.
   GM_OBJ_WORK* t = gmObjCreate(0x1500, 3, 2, sizeof(GM_OBJ_WORK));
@@ -594,7 +594,7 @@ TEST_F(PlyEffTest, DashEffectsTurnTowardTheirWay) {
   gmPlyEffHomingDash(p);
   GM_EFF_WORK* aim = findCommon(36);
   ASSERT_NE(aim, nullptr);
-  if (aim->obj.dispFlags & 0x400000u) EXPECT_EQ(aim->inst.angle[2], 0);
+  if (aim->obj.dispFlags & 0x400000u) { EXPECT_EQ(aim->inst.angle[2], 0); }
   else EXPECT_EQ(aim->inst.angle[0], 0);
   EXPECT_EQ(findCommon(37)->obj.parentOffset.z, 32.0f);
   p->state = 0;
