@@ -381,16 +381,22 @@ class RaceRun : public BossStageRun {
     gBossPlay = racePlay;
     gRaceAir = 0;
     // The controller's rows, who passed the mark first, the rival against
-    // the closed door and the lead's death.
+    // the closed door, where the lead stands at the clear and where it died.
     gBossWatch = [] {
       const GM_PLY_WORK* p = gmPlyOfSlot(0);
       const GM_PLY_WORK* r = gmRaceCtrl ? gmRaceRival() : nullptr;
       const int32_t a = raceAction();
       if (a >= 19 && p->obj.pos.x > float(kRaceMarkX)) bossRecordOnce("the lead passed the mark");
       if (a >= 19 && r && r->obj.pos.x > float(kRaceMarkX)) bossRecordOnce("the rival passed the mark");
+      if (a == 23) {
+        const bool past = gmPlyOnGround(p) && p->obj.pos.x > float(kRaceDoorX) + 48.0f;
+        bossRecordOnce(past ? "the lead stands past the door" : "the lead is not past the door");
+      }
       if (a >= 16) bossRecordOnce("race action " + std::to_string(a));
       if (r && r->state == kGmRivalStFinish && r->motion == 37) bossRecordOnce("the rival hit the door");
-      if (p->state == 23) bossRecordOnce("the lead died");
+      // Against the door: within its half width (32) and the lead's.
+      const bool atDoor = std::fabs(p->obj.pos.x - float(kRaceDoorX)) < 56.0f;
+      if (p->state == 23) bossRecordOnce(atDoor ? "the lead died at the door" : "the lead died elsewhere");
     };
     gBossTrace = [] {
       const GM_PLY_WORK* p = gmPlyOfSlot(0);
@@ -423,6 +429,7 @@ TEST_F(RaceRun, WonByOutrunningTheRivalTheDoorStopsItAndTheActClears) {
                                          "race action 22",
                                          "the rival passed the mark",
                                          "the rival hit the door",
+                                         "the lead stands past the door",
                                          "race action 23",
                                          "act cleared",
                                          "result screen started",
@@ -449,7 +456,7 @@ TEST_F(RaceRun, LostTheDoorClosesInFrontOfTheLeadAndTheActStartsAgain) {
                                          "race action 20",
                                          "the lead passed the mark",
                                          "race action 21",
-                                         "the lead died",
+                                         "the lead died at the door",
                                          again};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
