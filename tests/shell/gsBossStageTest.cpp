@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -409,6 +410,19 @@ class RaceRun : public BossStageRun {
       return std::string(b);
     };
   }
+  // The milestones from the boot to the race's start (the lead in the
+  // trigger, gathered, the rival's run-in and start), then `rest`.
+  static std::vector<std::string> started(std::initializer_list<std::string> rest) {
+    std::vector<std::string> v = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                  "scene 6 gmGameStart (from 1, exit code 5)",
+                                  "stage 16 start",
+                                  "race action 16",
+                                  "race action 17",
+                                  "race action 18",
+                                  "race action 19"};
+    v.insert(v.end(), rest);
+    return v;
+  }
 };
 
 // The lead walks into the trigger, is gathered, watches the rival run in
@@ -418,23 +432,10 @@ TEST_F(RaceRun, WonByOutrunningTheRivalTheDoorStopsItAndTheActClears) {
   gRaceDash = true;
   const std::string next = "scene 5 dmSaveScene (from 6, exit code 0)";
   ASSERT_EQ(run(16, next, 120), 0) << events() << output;
-  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
-                                         "scene 6 gmGameStart (from 1, exit code 5)",
-                                         "stage 16 start",
-                                         "race action 16",
-                                         "race action 17",
-                                         "race action 18",
-                                         "race action 19",
-                                         "the lead passed the mark",
-                                         "race action 22",
-                                         "the rival passed the mark",
-                                         "the rival hit the door",
-                                         "the lead stands past the door",
-                                         "race action 23",
-                                         "act cleared",
-                                         "result screen started",
-                                         next};
-  EXPECT_EQ(milestones(), want) << events() << output;
+  EXPECT_EQ(milestones(), started({"the lead passed the mark", "race action 22", "the rival passed the mark",
+                                   "the rival hit the door", "the lead stands past the door", "race action 23",
+                                   "act cleared", "result screen started", next}))
+      << events() << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
 }
 
@@ -445,20 +446,9 @@ TEST_F(RaceRun, LostTheDoorClosesInFrontOfTheLeadAndTheActStartsAgain) {
   gRaceDash = false;
   const std::string again = "scene 6 gmGameStart (from 6, exit code 1)";
   ASSERT_EQ(run(16, again, 120), 0) << events() << output;
-  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
-                                         "scene 6 gmGameStart (from 1, exit code 5)",
-                                         "stage 16 start",
-                                         "race action 16",
-                                         "race action 17",
-                                         "race action 18",
-                                         "race action 19",
-                                         "the rival passed the mark",
-                                         "race action 20",
-                                         "the lead passed the mark",
-                                         "race action 21",
-                                         "the lead died at the door",
-                                         again};
-  EXPECT_EQ(milestones(), want) << events() << output;
+  EXPECT_EQ(milestones(), started({"the rival passed the mark", "race action 20", "the lead passed the mark",
+                                   "race action 21", "the lead died at the door", again}))
+      << events() << output;
 }
 
 }  // namespace
