@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -22,9 +23,13 @@
 #include "framework/kyFrame.h"
 #include "framework/kyTask.h"
 #include "game/bosses/gmBossZone1.h"
+#include "game/bosses/rival/gmRaceCtrl.h"
+#include "game/bosses/rival/gmRivalRaceStates.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkCapsule.h"
 #include "game/gimmicks/gmGmkPlayerStart.h"
+#include "game/gimmicks/gmGmkRoute.h"
+#include "game/gimmicks/gmGmkShutter.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmStageStart.h"
 #include "game/objects/gmEvtLayer.h"
@@ -320,6 +325,130 @@ TEST_F(BossStageRun, ZoneOneBossFoughtToItsDefeatAndTheCapsuleClearsTheAct) {
                                          next};
   EXPECT_EQ(milestones(), want) << events() << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+}
+
+// ---- the final zone's race (stage 16) ----
+
+constexpr int kRaceFloorRow = 14;
+constexpr int32_t kRaceFloorY = kRaceFloorRow * 64;
+constexpr int32_t kRaceCtrlX = 1400;
+constexpr int32_t kRaceMarkX = 7400;
+constexpr int32_t kRaceStopX = kRaceMarkX + 300;
+constexpr int32_t kRaceDoorX = kRaceStopX - 64;
+
+// A long flat run: the start, the race controller with its trigger box (x
+// from the controller to 200 past it, y from 40 above the floor down 64) and
+// its waypoints, the race mark and, 300 past it, the stop mark. Between them
+// the crushing door's frame hangs over the run, low enough for the closed
+// door to reach the floor; its timer waits for the race's signal.
+BossStageMap raceMap() {
+  BossStageMap m;
+  m.w = 144;
+  m.solids.push_back({0, kRaceFloorRow, m.w - 1, m.h - 1});
+  m.objects = {
+      {.type = kGmGmkPlayerStartType, .x = 700, .y = kRaceFloorY, .flags = 0x8000},
+      {.type = uint16_t(kGmRaceCtrlRaceType), .x = kRaceCtrlX, .y = kRaceFloorY - 40, .param = {0, 40, 200, 5}},
+      {.type = uint16_t(kGmGmkRouteAType), .x = kRaceMarkX, .y = kRaceFloorY},
+      {.type = uint16_t(kGmGmkRouteBType), .x = kRaceStopX, .y = kRaceFloorY},
+      {.type = kGmGmkShutterTimer2Type, .x = kRaceDoorX - 64, .y = kRaceFloorY - 32},
+      {.type = kGmGmkShutterBase2Type, .x = kRaceDoorX, .y = kRaceFloorY - 96},
+  };
+  // Run right all the way (kind 0), in order.
+  uint8_t order = 1;
+  for (int32_t x : {2600, 4000, 5600, 7000, 7800})
+    m.objects.push_back({.type = uint16_t(kGmGmkRoutePointType), .x = x, .y = kRaceFloorY, .param = {0, 0, order++, 0}});
+  return m;
+}
+
+int32_t raceAction() { return gmRaceCtrl ? gmRaceCtrl->firstAction : -1; }
+
+// Up to the trigger and, once the race is on, to the right: plain running,
+// or short hops each with a dash forward at its height (faster than the
+// rival's normal pace, which is the player's own).
+bool gRaceDash = false;
+int gRaceAir = 0;
+void racePlay(BossPad& pad, GM_PLY_WORK* p) {
+  pad.hold(kPlPadRight);
+  if (!gRaceDash || raceAction() != 19) return;
+  gRaceAir = gmPlyOnGround(p) ? 0 : gRaceAir + 1;
+  if ((gRaceAir == 0 || gRaceAir == 8) && !(pad.last & kPlPadA)) pad.hold(kPlPadA);
+}
+
+class RaceRun : public BossStageRun {
+ protected:
+  void SetUp() override {
+    BossStageRun::SetUp();
+    bossStageWrite(cwd.path(), 16, raceMap(), {});
+    gBossPlay = racePlay;
+    gRaceAir = 0;
+    // The controller's rows, who passed the mark first, the rival against
+    // the closed door, where the lead stands at the clear and where it died.
+    gBossWatch = [] {
+      const GM_PLY_WORK* p = gmPlyOfSlot(0);
+      const GM_PLY_WORK* r = gmRaceCtrl ? gmRaceRival() : nullptr;
+      const int32_t a = raceAction();
+      if (a >= 19 && p->obj.pos.x > float(kRaceMarkX)) bossRecordOnce("the lead passed the mark");
+      if (a >= 19 && r && r->obj.pos.x > float(kRaceMarkX)) bossRecordOnce("the rival passed the mark");
+      if (a == 23) {
+        const bool past = gmPlyOnGround(p) && p->obj.pos.x > float(kRaceDoorX) + 48.0f;
+        bossRecordOnce(past ? "the lead stands past the door" : "the lead is not past the door");
+      }
+      if (a >= 16) bossRecordOnce("race action " + std::to_string(a));
+      if (r && r->state == kGmRivalStFinish && r->motion == 37) bossRecordOnce("the rival hit the door");
+      // Against the door: within its half width (32) and the lead's.
+      const bool atDoor = std::fabs(p->obj.pos.x - float(kRaceDoorX)) < 56.0f;
+      if (p->state == 23) bossRecordOnce(atDoor ? "the lead died at the door" : "the lead died elsewhere");
+    };
+    gBossTrace = [] {
+      const GM_PLY_WORK* p = gmPlyOfSlot(0);
+      const GM_PLY_WORK* r = gmRaceCtrl ? gmRaceRival() : nullptr;
+      char b[200];
+      std::snprintf(b, sizeof b, "lead %.0f,%.0f state %d speed %.2f, action %d, rival %.0f,%.0f state %d speed %.2f",
+                    double(p->obj.pos.x), double(p->obj.pos.y), int(p->state), double(p->obj.groundSpeed),
+                    raceAction(), r ? double(r->obj.pos.x) : 0.0, r ? double(r->obj.pos.y) : 0.0,
+                    r ? int(r->state) : -1, r ? double(r->obj.groundSpeed) : 0.0);
+      return std::string(b);
+    };
+  }
+  // The milestones from the boot to the race's start (the lead in the
+  // trigger, gathered, the rival's run-in and start), then `rest`.
+  static std::vector<std::string> started(std::initializer_list<std::string> rest) {
+    std::vector<std::string> v = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                  "scene 6 gmGameStart (from 1, exit code 5)",
+                                  "stage 16 start",
+                                  "race action 16",
+                                  "race action 17",
+                                  "race action 18",
+                                  "race action 19"};
+    v.insert(v.end(), rest);
+    return v;
+  }
+};
+
+// The lead walks into the trigger, is gathered, watches the rival run in
+// and, released, outruns it to the mark: brought to a halt past the door,
+// which closes on the rival; the act clears and the results lead on.
+TEST_F(RaceRun, WonByOutrunningTheRivalTheDoorStopsItAndTheActClears) {
+  gRaceDash = true;
+  const std::string next = "scene 5 dmSaveScene (from 6, exit code 0)";
+  ASSERT_EQ(run(16, next, 120), 0) << events() << output;
+  EXPECT_EQ(milestones(), started({"the lead passed the mark", "race action 22", "the rival passed the mark",
+                                   "the rival hit the door", "the lead stands past the door", "race action 23",
+                                   "act cleared", "result screen started", next}))
+      << events() << output;
+  EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+}
+
+// Plain running loses: the rival passes the mark first and paces the lead,
+// the door closes in front of the lead, whose run ends against it; the act
+// starts again.
+TEST_F(RaceRun, LostTheDoorClosesInFrontOfTheLeadAndTheActStartsAgain) {
+  gRaceDash = false;
+  const std::string again = "scene 6 gmGameStart (from 6, exit code 1)";
+  ASSERT_EQ(run(16, again, 120), 0) << events() << output;
+  EXPECT_EQ(milestones(), started({"the rival passed the mark", "race action 20", "the lead passed the mark",
+                                   "race action 21", "the lead died at the door", again}))
+      << events() << output;
 }
 
 }  // namespace
