@@ -370,7 +370,8 @@ int32_t z3State() {
 struct Z3Column {
   float top = 0.0f;
   bool unsafe = false;    // a spike or a bomb on top
-  bool incoming = false;  // a block waits, warns or falls above it
+  bool incoming = false;  // a block waits or warns above it
+  bool falling = false;   // a block falls above it
 };
 struct Z3Grid {
   float floor = 0.0f, left = 0.0f;
@@ -385,12 +386,13 @@ bool z3SeeGrid(Z3Grid* out) {
   out->left = g->pos.x - 192.0f;
   for (int32_t i = 0; i < kGmBossZone3Columns; ++i) {
     Z3Column& col = out->col[i];
-    col = Z3Column{w->floorLine, false, false};
+    col = Z3Column{w->floorLine, false, false, false};
     for (int32_t k = 0; k < w->columns[i].count; ++k) {
       GM_OBJ_WORK* b = gmObjGet(w->columns[i].blocks[k]);
       if (!b) continue;
       if (b->pos.y < col.top - 2.0f) {  // not resting on the stack
         col.incoming = true;
+        col.falling = col.falling || b->speed.y > 0.0f;
         continue;
       }
       col.top -= 48.0f;
@@ -401,7 +403,9 @@ bool z3SeeGrid(Z3Grid* out) {
     const GM_STAGE_OBJ_WORK* so = o->kind == kGmObjKindEnemy || o->kind == kGmObjKindOther ? gmStageObj(o) : nullptr;
     if (!so || !so->rec || so->rec->type != kGmBossZone3SpikeType) continue;
     const int32_t i = int32_t((o->pos.x - out->left) / 48.0f);
-    if (i >= 0 && i < kGmBossZone3Columns && std::fabs(o->pos.y + 24.0f - out->col[i].top) < 30.0f) out->col[i].unsafe = true;
+    // A spike stands 0 to 24 above the top of the block it comes out of.
+    if (i >= 0 && i < kGmBossZone3Columns && o->pos.y >= out->col[i].top - 4.0f && o->pos.y <= out->col[i].top + 30.0f)
+      out->col[i].unsafe = true;
   }
   return true;
 }
@@ -428,13 +432,30 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
   GM_OBJ_WORK* base = gmBossZone3Child(c, kZ3Base);
   const float sink = base ? base->pos.y - 30.0f - 67.2f : 1e9f;
   const int32_t here = std::clamp(int32_t((x - grid.left) / 48.0f), 0, kGmBossZone3Columns - 1);
+  // A falling block hurts in its own column and at the edges of the two
+  // beside it; the way there must be clear of them too.
+  auto danger = [&](int32_t i) {
+    if (i < 0 || i >= kGmBossZone3Columns) return 0.0f;
+    return (grid.col[i].falling ? 1000.0f : grid.col[i].incoming ? 150.0f : 0.0f);
+  };
+  // The columns a player can walk or hop to: a step up of one block at a
+  // time (a jump rises about 92), any step down.
+  bool reach[kGmBossZone3Columns] = {};
+  reach[here] = true;
+  for (int32_t i = here + 1; i < kGmBossZone3Columns && grid.col[i].top >= grid.col[i - 1].top - 50.0f; ++i) reach[i] = true;
+  for (int32_t i = here - 1; i >= 0 && grid.col[i].top >= grid.col[i + 1].top - 50.0f; --i) reach[i] = true;
   int32_t want = here;
   float best = 1e9f;
-  for (int32_t i = 0; i < kGmBossZone3Columns; ++i) {
+  for (int32_t i = 1; i < kGmBossZone3Columns - 1; ++i) {
+    if (!reach[i]) continue;
     const Z3Column& k = grid.col[i];
-    float cost = (k.incoming ? 1000.0f : 0.0f) + (k.unsafe ? 500.0f : 0.0f) +
-                 (k.top - 14.0f > sink - 40.0f ? 3000.0f : 0.0f) + (i == 3 || i == 4 ? 300.0f : 0.0f) +
-                 10.0f * float(std::abs(i - here)) + (k.top - grid.floor) / 48.0f * 30.0f;
+    float cost = danger(i) + (k.unsafe ? 500.0f : 0.0f) +
+                 (k.top - 14.0f > sink - 20.0f   ? 3000.0f + 50.0f * (k.top - 14.0f - sink + 20.0f)
+                  : k.top - 14.0f > sink - 68.0f ? 400.0f
+                                                 : 0.0f) +
+                 (i == 3 || i == 4 ? 300.0f : 0.0f) + 10.0f * float(std::abs(i - here)) +
+                 (k.top - grid.floor) / 48.0f * 30.0f;
+    for (int32_t j = std::min(i, here) + 1; j < std::max(i, here); ++j) cost += danger(j);
     if (cost < best) {
       best = cost;
       want = i;
@@ -457,6 +478,20 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
   } else {
     pad.toward(x, grid.left + 24.0f + 48.0f * float(want), 6.0f);
   }
+}
+
+// The placed objects with a live attack box near the player.
+std::string z3Near(const GM_PLY_WORK* p) {
+  std::string out;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+    if (o->kind != kGmObjKindEnemy && o->kind != kGmObjKindOther) continue;
+    const GM_STAGE_OBJ_WORK* so = gmStageObj(o);
+    if (!so->rec || !(so->box[1].flags & kGmHitActive)) continue;
+    if (std::fabs(o->pos.x - p->obj.pos.x) > 120.0f || std::fabs(o->pos.y - p->obj.pos.y) > 120.0f) continue;
+    out += " [" + std::to_string(so->rec->type) + " at " + std::to_string(int(o->pos.x - p->obj.pos.x)) + "," +
+           std::to_string(int(o->pos.y - p->obj.pos.y)) + "]";
+  }
+  return out;
 }
 
 std::string z3Trace() {
@@ -509,7 +544,7 @@ TEST_F(BossStageRun, ZoneThreeBossOpensOverThePitAndItsCoreIsHitByAJump) {
     // Hurt (22) and down (23), for a failure to show where.
     const GM_PLY_WORK* p = gmPlyOfSlot(0);
     if (p->state != lastPlayer && (p->state == 22 || p->state == 23))
-      gBossEvents.push_back("  player " + std::string(p->state == 22 ? "hurt: " : "down: ") + z3Trace());
+      gBossEvents.push_back("  player " + std::string(p->state == 22 ? "hurt: " : "down: ") + z3Trace() + z3Near(p));
     lastPlayer = p->state;
   };
   gBossTrace = z3Trace;
