@@ -430,7 +430,9 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
   // above the sink line, not beside the core (its own box hurts), higher
   // and nearer rather than lower and further.
   GM_OBJ_WORK* base = gmBossZone3Child(c, kZ3Base);
-  const float sink = base ? base->pos.y - 30.0f - 67.2f : 1e9f;
+  // The sink line where the base's rise in this state will take it (48
+  // after a hit, 15 a cycle).
+  const float sink = base ? base->pos.y - 30.0f - 67.2f - (s == 34 ? 48.0f : s == 25 || s == 26 ? 15.0f : 0.0f) : 1e9f;
   const int32_t here = std::clamp(int32_t((x - grid.left) / 48.0f), 0, kGmBossZone3Columns - 1);
   // A falling block hurts in its own column and at the edges of the two
   // beside it; the way there must be clear of them too.
@@ -444,16 +446,24 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
   reach[here] = true;
   for (int32_t i = here + 1; i < kGmBossZone3Columns && grid.col[i].top >= grid.col[i - 1].top - 50.0f; ++i) reach[i] = true;
   for (int32_t i = here - 1; i >= 0 && grid.col[i].top >= grid.col[i + 1].top - 50.0f; --i) reach[i] = true;
+  // A column two blocks below both of its neighbours is a pit: a jump does
+  // not rise out of it.
+  auto pit = [&](int32_t i) {
+    const float l = i > 0 ? grid.col[i - 1].top : -1e9f, r = i < kGmBossZone3Columns - 1 ? grid.col[i + 1].top : -1e9f;
+    return l < grid.col[i].top - 90.0f && r < grid.col[i].top - 90.0f;
+  };
   int32_t want = here;
   float best = 1e9f;
   for (int32_t i = 1; i < kGmBossZone3Columns - 1; ++i) {
     if (!reach[i]) continue;
     const Z3Column& k = grid.col[i];
     float cost = danger(i) + (k.unsafe ? 500.0f : 0.0f) +
-                 (k.top - 14.0f > sink - 20.0f   ? 3000.0f + 50.0f * (k.top - 14.0f - sink + 20.0f)
+                 (k.top - 14.0f > sink - 4.0f    ? 3000.0f + 50.0f * (k.top - 14.0f - sink + 4.0f)
+                  : k.top - 14.0f > sink - 20.0f ? 800.0f
                   : k.top - 14.0f > sink - 68.0f ? 400.0f
                                                  : 0.0f) +
-                 (i == 3 || i == 4 ? 300.0f : 0.0f) + 10.0f * float(std::abs(i - here)) +
+                 (i == 3 || i == 4 ? 300.0f : 0.0f) + (i == 1 || i == 6 ? 100.0f : 0.0f) +
+                 (pit(i) ? 600.0f : 0.0f) + 10.0f * float(std::abs(i - here)) +
                  (k.top - grid.floor) / 48.0f * 30.0f;
     for (int32_t j = std::min(i, here) + 1; j < std::max(i, here); ++j) cost += danger(j);
     if (cost < best) {
