@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "framework/kyFrame.h"
 #include "framework/kyTask.h"
 #include "game/bosses/gmBossZone1.h"
+#include "game/bosses/gmBossZone3.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRivalRaceStates.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
@@ -51,6 +53,7 @@
 #include "tests/shell/gsPlayFixture.h"
 #include "tests/shell/gsRuntimeDirScope.h"
 #include "tests/support/gmBossZone1Fixture.h"
+#include "tests/support/gmBossZone3Fixture.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
@@ -449,6 +452,250 @@ TEST_F(RaceRun, LostTheDoorClosesInFrontOfTheLeadAndTheActStartsAgain) {
   EXPECT_EQ(milestones(), started({"the rival passed the mark", "race action 20", "the lead passed the mark",
                                    "race action 21", "the lead died at the door", again}))
       << events() << output;
+}
+
+// ---- zone 3 (stage 11) ----
+
+// The arena controller stands on the floor of the way in; the drop grid's
+// eight columns (384 units) fill a pit beneath it. The final phase is
+// fought on ledges 2 240 above the controller on both sides of the pit's
+// shaft, the capsule behind the right one.
+constexpr int kZ3FloorRow = 60;
+constexpr int32_t kZ3FloorY = kZ3FloorRow * 64;
+constexpr int32_t kZ3ArenaX = 40 * 64;
+constexpr int kZ3LedgeRow = kZ3FloorRow - 35;  // 2 240 above
+constexpr int32_t kZ3CapsuleX = kZ3ArenaX + 900;
+
+BossStageMap zone3Map() {
+  BossStageMap m;
+  m.w = 80;
+  m.h = 72;
+  const int gridLeft = (kZ3ArenaX - 192) / 64, gridRight = (kZ3ArenaX + 192) / 64;  // the pit's columns
+  m.solids = {
+      {0, kZ3FloorRow, gridLeft - 1, m.h - 1},
+      {gridRight, kZ3FloorRow, m.w - 1, m.h - 1},
+      {gridLeft, kZ3FloorRow + 8, gridRight - 1, m.h - 1},
+      {gridLeft - 4, kZ3LedgeRow, gridLeft - 1, kZ3LedgeRow + 4},
+      {gridRight, kZ3LedgeRow, m.w - 1, kZ3LedgeRow + 4},
+  };
+  m.objects = {
+      {.type = kGmGmkPlayerStartType, .x = kZ3ArenaX - 1000, .y = kZ3FloorY, .flags = 0x8000},
+      {.type = kGmBossZone3ArenaType, .x = kZ3ArenaX, .y = kZ3FloorY},
+      {.type = kGmGmkCapsuleType, .x = kZ3CapsuleX, .y = kZ3LedgeRow * 64},
+  };
+  for (int32_t x = kZ3ArenaX - 900; x < kZ3ArenaX - 400; x += 40) m.rings.push_back({x, kZ3FloorY - 24});
+  return m;
+}
+
+GM_OBJ_WORK* z3Ctrl() { return bossFind(kGmBossZone3ArenaType); }
+int32_t z3State() {
+  GM_OBJ_WORK* c = z3Ctrl();
+  return c ? gmBossZone3(c)->state : -1;
+}
+
+// The grid as a player sees it: the floor line, and for each column the
+// height of the top of its resting blocks and whether that top block carries
+// a spike or is a bomb.
+struct Z3Column {
+  float top = 0.0f;
+  bool unsafe = false;    // a spike or a bomb on top
+  bool incoming = false;  // a block waits or warns above it
+  bool falling = false;   // a block falls above it
+};
+struct Z3Grid {
+  float floor = 0.0f, left = 0.0f;
+  Z3Column col[kGmBossZone3Columns];
+};
+bool z3SeeGrid(Z3Grid* out) {
+  GM_OBJ_WORK* c = z3Ctrl();
+  GM_OBJ_WORK* g = c ? gmObjGet(gmBossZone3(c)->grid) : nullptr;
+  if (!g) return false;
+  const GM_BOSS_ZONE3_GRID_WORK* w = gmBossZone3Grid(g);
+  out->floor = w->floorLine;
+  out->left = g->pos.x - 192.0f;
+  for (int32_t i = 0; i < kGmBossZone3Columns; ++i) {
+    Z3Column& col = out->col[i];
+    col = Z3Column{w->floorLine, false, false, false};
+    for (int32_t k = 0; k < w->columns[i].count; ++k) {
+      GM_OBJ_WORK* b = gmObjGet(w->columns[i].blocks[k]);
+      if (!b) continue;
+      if (b->pos.y < col.top - 2.0f) {  // not resting on the stack
+        col.incoming = true;
+        col.falling = col.falling || b->speed.y > 0.0f;
+        continue;
+      }
+      col.top -= 48.0f;
+      col.unsafe = (b->dispFlags & 0x10) != 0;  // a bomb's countdown shows
+    }
+  }
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+    const GM_STAGE_OBJ_WORK* so = o->kind == kGmObjKindEnemy || o->kind == kGmObjKindOther ? gmStageObj(o) : nullptr;
+    if (!so || !so->rec || so->rec->type != kGmBossZone3SpikeType) continue;
+    const int32_t i = int32_t((o->pos.x - out->left) / 48.0f);
+    // A spike stands 0 to 24 above the top of the block it comes out of.
+    if (i >= 0 && i < kGmBossZone3Columns && o->pos.y >= out->col[i].top - 4.0f && o->pos.y <= out->col[i].top + 30.0f)
+      out->col[i].unsafe = true;
+  }
+  return true;
+}
+
+// The way in and the first phase: up to the arena; then keep to the stacks
+// near the core, above the sink line, and whenever the core's shell is open
+// jump onto it.
+void z3Play(BossPad& pad, GM_PLY_WORK* p) {
+  const int32_t s = z3State();
+  const float x = p->obj.pos.x, y = p->obj.pos.y;
+  if (s < 22) {
+    pad.toward(x, float(kZ3ArenaX) - 100.0f, 8.0f);
+    return;
+  }
+  Z3Grid grid;
+  if (!z3SeeGrid(&grid)) return;
+  GM_OBJ_WORK* c = z3Ctrl();
+  GM_OBJ_WORK* core = gmBossZone3Child(c, kZ3Core);
+  const bool open = core && (s == 23 || (s >= 29 && s <= 31)) && !(gmBossPartStatus(core) & 0x40) &&
+                    (gmStageObj(core)->box[0].flags & kGmHitActive);
+  // The column to stand on: clear of falling blocks, spikes and bombs,
+  // above the sink line, not beside the core (its own box hurts), higher
+  // and nearer rather than lower and further.
+  GM_OBJ_WORK* base = gmBossZone3Child(c, kZ3Base);
+  // The sink line where the base's rise in this state will take it (48
+  // after a hit, 15 a cycle).
+  const float sink = base ? base->pos.y - 30.0f - 67.2f - (s == 34 ? 48.0f : s == 25 || s == 26 ? 15.0f : 0.0f) : 1e9f;
+  const int32_t here = std::clamp(int32_t((x - grid.left) / 48.0f), 0, kGmBossZone3Columns - 1);
+  // A falling block hurts in its own column and at the edges of the two
+  // beside it; the way there must be clear of them too.
+  auto danger = [&](int32_t i) {
+    if (i < 0 || i >= kGmBossZone3Columns) return 0.0f;
+    return (grid.col[i].falling ? 1000.0f : grid.col[i].incoming ? 150.0f : 0.0f);
+  };
+  // The columns a player can walk or hop to: a step up of one block at a
+  // time (a jump rises about 92), any step down.
+  bool reach[kGmBossZone3Columns] = {};
+  reach[here] = true;
+  for (int32_t i = here + 1; i < kGmBossZone3Columns && grid.col[i].top >= grid.col[i - 1].top - 50.0f; ++i) reach[i] = true;
+  for (int32_t i = here - 1; i >= 0 && grid.col[i].top >= grid.col[i + 1].top - 50.0f; --i) reach[i] = true;
+  // A column two blocks below both of its neighbours is a pit: a jump does
+  // not rise out of it.
+  auto pit = [&](int32_t i) {
+    const float l = i > 0 ? grid.col[i - 1].top : -1e9f, r = i < kGmBossZone3Columns - 1 ? grid.col[i + 1].top : -1e9f;
+    return l < grid.col[i].top - 90.0f && r < grid.col[i].top - 90.0f;
+  };
+  int32_t want = here;
+  float best = 1e9f;
+  for (int32_t i = 1; i < kGmBossZone3Columns - 1; ++i) {
+    if (!reach[i]) continue;
+    const Z3Column& k = grid.col[i];
+    float cost = danger(i) + (k.unsafe ? 500.0f : 0.0f) +
+                 (k.top - 14.0f > sink - 4.0f    ? 3000.0f + 50.0f * (k.top - 14.0f - sink + 4.0f)
+                  : k.top - 14.0f > sink - 20.0f ? 800.0f
+                  : k.top - 14.0f > sink - 68.0f ? 400.0f
+                                                 : 0.0f) +
+                 (i == 3 || i == 4 ? 300.0f : 0.0f) + (i == 1 || i == 6 ? 100.0f : 0.0f) +
+                 (pit(i) ? 600.0f : 0.0f) + 10.0f * float(std::abs(i - here)) +
+                 (k.top - grid.floor) / 48.0f * 30.0f;
+    for (int32_t j = std::min(i, here) + 1; j < std::max(i, here); ++j) cost += danger(j);
+    if (cost < best) {
+      best = cost;
+      want = i;
+    }
+  }
+  const int32_t at = std::clamp(int32_t((x - grid.left) / 48.0f), 0, kGmBossZone3Columns - 1);
+  if (!gmPlyOnGround(p)) {
+    if (open && core && y < core->pos.y - 24.0f) pad.toward(x, core->pos.x, 4.0f);
+    else pad.toward(x, grid.left + 24.0f + 48.0f * float(want), 4.0f);
+    return;
+  }
+  if (open && core && std::fabs(x - core->pos.x) < 100.0f && core->pos.y - y > -70.0f && core->pos.y - y < 40.0f) {
+    pad.jump();
+    return;
+  }
+  if (at != want) {
+    const int32_t next = at + (want > at ? 1 : -1);
+    pad.toward(x, grid.left + 24.0f + 48.0f * float(want), 4.0f);
+    if (grid.col[next].top < grid.col[at].top - 8.0f) pad.jump();
+  } else {
+    pad.toward(x, grid.left + 24.0f + 48.0f * float(want), 6.0f);
+  }
+}
+
+// The placed objects with a live attack box near the player.
+std::string z3Near(const GM_PLY_WORK* p) {
+  std::string out;
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+    if (o->kind != kGmObjKindEnemy && o->kind != kGmObjKindOther) continue;
+    const GM_STAGE_OBJ_WORK* so = gmStageObj(o);
+    if (!so->rec || !(so->box[1].flags & kGmHitActive)) continue;
+    if (std::fabs(o->pos.x - p->obj.pos.x) > 120.0f || std::fabs(o->pos.y - p->obj.pos.y) > 120.0f) continue;
+    out += " [" + std::to_string(so->rec->type) + " at " + std::to_string(int(o->pos.x - p->obj.pos.x)) + "," +
+           std::to_string(int(o->pos.y - p->obj.pos.y)) + "]";
+  }
+  return out;
+}
+
+std::string z3Trace() {
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  GM_OBJ_WORK* c = z3Ctrl();
+  char b[400];
+  if (!c) {
+    std::snprintf(b, sizeof b, "player %.0f,%.0f state %d", double(p->obj.pos.x), double(p->obj.pos.y), int(p->state));
+    return b;
+  }
+  const GM_BOSS_ZONE3_WORK* w = gmBossZone3(c);
+  GM_OBJ_WORK* core = gmBossZone3Child(c, kZ3Core);
+  GM_OBJ_WORK* base = gmBossZone3Child(c, kZ3Base);
+  GM_OBJ_WORK* body = gmBossZone3Child(c, kZ3Body);
+  GM_OBJ_WORK* g = gmObjGet(w->grid);
+  std::string cols;
+  if (g) {
+    const GM_BOSS_ZONE3_GRID_WORK* gw = gmBossZone3Grid(g);
+    for (const GM_BOSS_ZONE3_COLUMN& col : gw->columns) {
+      int n = 0;
+      for (int i = 0; i < col.count; ++i) n += gmObjGet(col.blocks[i]) ? 1 : 0;
+      cols += std::to_string(n);
+    }
+  }
+  std::snprintf(b, sizeof b,
+                "player %.0f,%.0f st %d rings %d | s%d f%d h%d k%d | core %.0f,%.0f base %.0f body %.0f grid %.0f cols %s",
+                double(p->obj.pos.x - c->pos.x), double(p->obj.pos.y - c->pos.y), int(p->state), int(gmRingCount),
+                w->state, w->frames, w->hitsLeft, w->attackKind, core ? double(core->pos.x - c->pos.x) : 0.0,
+                core ? double(core->pos.y - c->pos.y) : 0.0, base ? double(base->pos.y - c->pos.y) : 0.0,
+                body ? double(body->pos.y - c->pos.y) : 0.0, g ? double(gmBossZone3Grid(g)->floorLine - c->pos.y) : 0.0,
+                cols.c_str());
+  return b;
+}
+
+// The way in, the gate falling behind the player, the opening over the pit
+// and the first phase, in which a jump from the floor or the blocks lands on
+// the core while its shell is open. The body rides on the top of the base
+// and the core on the body's shoulders (their seats in the archive), so a
+// player on the two blocks that keep it above the sink line can jump onto
+// the core, and a swing brings it down over the column it strikes.
+TEST_F(BossStageRun, ZoneThreeBossOpensOverThePitAndItsCoreIsHitByAJump) {
+  bossStageWrite(cwd.path(), 11, zone3Map(), bosstest::zone3Archive(30.0f, 10.0f));
+  gBossPlay = z3Play;
+  gBossWatch = [] {
+    static int32_t lastState = -1, lastPlayer = -1;
+    const int32_t s = z3State();
+    if (s == 12 || s == 22) bossRecordOnce("boss state " + std::to_string(s));
+    if (s == 34 && lastState != 34) bossRecord("core hit, " + std::to_string(gmBossZone3(z3Ctrl())->hitsLeft) + " left");
+    lastState = s;
+    // Hurt (22) and down (23), for a failure to show where.
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    if (p->state != lastPlayer && (p->state == 22 || p->state == 23))
+      gBossEvents.push_back("  player " + std::string(p->state == 22 ? "hurt: " : "down: ") + z3Trace() + z3Near(p));
+    lastPlayer = p->state;
+  };
+  gBossTrace = z3Trace;
+  const std::string hit = "core hit, 6 left";
+  ASSERT_EQ(run(11, hit, 300), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)",
+                                         "stage 11 start",
+                                         "boss state 12",
+                                         "boss state 22",
+                                         hit};
+  EXPECT_EQ(milestones(), want) << events() << output;
 }
 
 }  // namespace

@@ -55,3 +55,36 @@ TEST(PlaySpecialStage, JumpingThroughTheRingsWinsRunningUnderThemFails) {
 }
 
 }  // namespace
+
+// Start held from the first frame, through the stage's loading, its entry
+// and the start sequence, is no press: the pause never opens and the run
+// goes on to its result. Let go and pressed afresh in play, it pauses.
+TEST(PlaySpecialStage, StartHeldThroughTheLoadingOpensNoPauseAFreshPressDoes) {
+  const struct {
+    const char* script;
+    std::vector<std::string> tail;  // the events after the play state
+  } cases[] = {
+      {"0+ 0 start\non special stage 18 state result\n0 0 -\non world map takes input\n30 quit\n",
+       {"special stage 18 state emerald failed", "special stage 18 state result: emerald failed",
+        "scene 5 dmSaveScene (from 15, exit code 2)", "message box 95 shown",
+        "world map takes input: the stage window"}},
+      {"0+ 0 start\non special stage 18 state play\n0-59 0 start\n60-119 0 -\n120 0 start\n"
+       "on pause menu takes input\n30 quit\n",
+       {"pause menu takes input"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ScopedTempCwd cwd;
+    playWriteSpecialStage(cwd.path(), 5, 12);
+    playWriteMessageBox(cwd.path());
+    GameOutput r = runScript(cwd.path(), c.script, "--stage=18");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    expectCleanClose(r.output);
+    std::vector<std::string> path = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                     "scene 7 gmSpecialStageEnter (from 1, exit code 6)",
+                                     "scene 15 ssMainScene (from 7, exit code 6)",
+                                     "special stage 18 state start sequence", "special stage 18 state play"};
+    path.insert(path.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(traceEvents(r.output), path) << r.output;
+  }
+}

@@ -14,16 +14,18 @@ namespace bosstest {
 
 inline const std::vector<float> kZone3Clips = std::vector<float>(60, 30.0f);
 
-inline std::vector<uint8_t> zone3Archive() {
+// bodySeatY: the height of the base's node 6, where the body rides;
+// coreSeatY: the height of the body's node 55, where the core rides.
+inline std::vector<uint8_t> zone3Archive(float bodySeatY = 60.0f, float coreSeatY = 100.0f) {
   std::vector<std::vector<uint8_t>> models;
   models.push_back(bossModelFile(4, {{.id = 3, .parent = 0, .at = {0, -20, 0}}}));
   models.push_back(bossModelFile(28, {{.id = 10, .parent = 0, .at = {0, -30, 0}},
                                       {.id = 11, .parent = 0, .at = {0, 20, 0}},
                                       {.id = 27, .parent = 0, .at = {0, 0, 10}}}));
-  models.push_back(bossModelFile(77, {{.id = 55, .parent = 0, .at = {0, 100, 0}},
+  models.push_back(bossModelFile(77, {{.id = 55, .parent = 0, .at = {0, coreSeatY, 0}},
                                       {.id = 64, .parent = 0, .at = {-60, 40, -90}},
                                       {.id = 76, .parent = 0, .at = {60, 40, -90}}}));
-  models.push_back(bossModelFile(7, {{.id = 6, .parent = 0, .at = {0, 60, 0}}}));
+  models.push_back(bossModelFile(7, {{.id = 6, .parent = 0, .at = {0, bodySeatY, 0}}}));
   for (int i = 4; i < 25; ++i) models.push_back(bossModelFile(2));
   return bossArchive(bossModelArchive(models),
                      {bossMotionBank(kZone3Clips), bossMotionBank(kZone3Clips), bossMotionBank(kZone3Clips),
