@@ -105,7 +105,9 @@ constexpr QX_OVERRIDES kOverridesStart = {kColorOverrideStart,
                                           kColorOverrideStart,
                                           kTexMatrixStart,
                                           QX_BLEND_ALPHA,
-                                          {}};
+                                          {},
+                                          nullptr,
+                                          nullptr};
 QX_OVERRIDES overrides = kOverridesStart;
 
 QX_MATRIX identity() {
@@ -384,6 +386,11 @@ void qxSetSpecularOverride(int32_t mode, float r, float g, float b) { overrides.
 void qxSetAlphaOverride(int32_t mode, float value) { overrides.alpha = {mode, value}; }
 void qxSetTexMatrixOverride(int, const QX_MATRIX* m) { overrides.texMatrix = *m; }
 void qxSetBlendOverride(int32_t mode) { overrides.blendMode = mode; }
+
+void qxSetTexFilterOverride(const QX_TEXTURE_FILTER* filter, const QX_TEXTURE_LOD* lod) {
+  overrides.texFilter = filter;
+  overrides.texLod = lod;
+}
 
 void qxSetTexOffsetOverride(int stage, int32_t mode, float u, float v) {
   if (stage < 0 || stage >= kQxTexOffsetOverrides) return;

@@ -18,6 +18,9 @@
 // The pieces qxInit sets up and qxReleaseDeviceObjects takes down that live
 // with their own subsystems (object clip sphere, primitive drawer, debug
 // colour passes). Each slot may be null: it then succeeds and does nothing.
+struct QX_TEXTURE_FILTER;  // graphics/qxModelFormat.h
+struct QX_TEXTURE_LOD;
+
 struct QX_INIT_HOOKS {
   // Fills the unit-sphere outline table of the object clip test.
   void (*fillSphereOutline)();
@@ -200,6 +203,10 @@ struct QX_OVERRIDES {
   QX_MATRIX texMatrix;         // flag 0x1000000
   int32_t blendMode;           // flag 0x2000000
   QX_TEXOFFSET_OVERRIDE texOffset[kQxTexOffsetOverrides];  // flag 0x10000000
+  // Filter and mip-level records every texture entry is set up with in place
+  // of its own while set (null: each entry's own, or the defaults).
+  const QX_TEXTURE_FILTER* texFilter;
+  const QX_TEXTURE_LOD* texLod;
 };
 const QX_OVERRIDES& qxGetOverrides();
 // Back to the start values (material overrides mode 1 with 255.0, the
@@ -215,3 +222,7 @@ void qxSetTexMatrixOverride(int unused, const QX_MATRIX* m);
 void qxSetBlendOverride(int32_t mode);
 // A stage outside the table is ignored.
 void qxSetTexOffsetOverride(int stage, int32_t mode, float u, float v);
+// The filter and mip-level records of the texture entries set up from now on
+// (both null: their own again). The records are read at each set-up, so they
+// must stay alive while set.
+void qxSetTexFilterOverride(const QX_TEXTURE_FILTER* filter, const QX_TEXTURE_LOD* lod);

@@ -90,7 +90,8 @@ void qxTextureStageSetup(int stage, const QX_DRAW_CONTEXT* ctx, const QX_TEXTURE
   samp(stage, PL_SAMP_ADDRESSU, e->addressU);
   samp(stage, PL_SAMP_ADDRESSV, e->addressV);
   samp(stage, PL_SAMP_BORDERCOLOR, e->borderColor);
-  if (const QX_TEXTURE_FILTER* f = e->filter.get()) {
+  const QX_OVERRIDES& o = qxGetOverrides();
+  if (const QX_TEXTURE_FILTER* f = o.texFilter ? o.texFilter : e->filter.get()) {
     samp(stage, PL_SAMP_MINFILTER, f->minFilter);
     samp(stage, PL_SAMP_MAGFILTER, f->magFilter);
     samp(stage, PL_SAMP_MIPFILTER, f->mipFilter);
@@ -99,7 +100,7 @@ void qxTextureStageSetup(int stage, const QX_DRAW_CONTEXT* ctx, const QX_TEXTURE
   const uint32_t* def = qxDefaultSamplerStates.value;  // states 1-13 at 0-12
   uint32_t maxMip = def[PL_SAMP_MAXMIPLEVEL - 1];
   uint32_t bias = def[PL_SAMP_MIPMAPLODBIAS - 1];
-  if (const QX_TEXTURE_LOD* l = e->lod.get()) {
+  if (const QX_TEXTURE_LOD* l = o.texLod ? o.texLod : e->lod.get()) {
     maxMip = l->maxMipLevel;
     bias = floatBits(l->mipLodBias);
   }

@@ -190,7 +190,6 @@ void ssEventMgrDraw(const QX_VECTOR* eye, const ss::CLightEnv* env1, const ss::C
 
 namespace {
 
-
 class SsEventBuild final : public gm::CStepTaskOwner {
  public:
   SsEventBuild() {
@@ -220,8 +219,9 @@ class SsEventBuild final : public gm::CStepTaskOwner {
         c->ResourceStep();
         if (c->state != kSsTypeReady) return;
       }
-    StepEnd();
+    SetStep(&SsEventBuild::End);
   }
+  void End() { StepEnd(); }
 };
 
 class SsEventRelease final : public gm::CStepTaskOwner {
@@ -260,8 +260,9 @@ class SsEventRelease final : public gm::CStepTaskOwner {
         delete c;
         c = nullptr;
       }
-    StepEnd();
+    SetStep(&SsEventRelease::End);
   }
+  void End() { StepEnd(); }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/kyDebug.h"
 #include "special_stage/ssChar.h"
 #include "special_stage/ssEffect.h"
 #include "special_stage/ssEventMgr.h"
@@ -347,6 +348,12 @@ void SsMain::Play() {
     next = run->checkpointPassed ? kSsSeqCheckpointPass : kSsSeqCheckpointFail;
   } else if (run->emeraldReached) {
     next = run->emeraldPassed ? kSsSeqEmeraldClear : kSsSeqEmeraldFail;
+  } else if (last > 0.0f && (distance[0] >= last || distance[1] >= last)) {
+    // The course's end without the emerald gate (passed untouched, or a course
+    // without one): the run cannot go on, so it fails at the emerald.
+    kyDebugPrintf("ssMain: the players reached the course's end without the emerald gate: the run fails\n");
+    ssRunEmeraldReach(0);
+    next = kSsSeqEmeraldFail;
   }
   if (next >= 0) SetCurrent(ssMainSequenceState(next));
 }

@@ -10,6 +10,7 @@
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmMain.h"
 #include "graphics/qxModelFormat.h"
+#include "graphics/qxMotion.h"
 #include "special_stage/ssCamera.h"
 #include "special_stage/ssChar.h"
 #include "special_stage/ssCurves.h"
@@ -457,17 +458,20 @@ void ssEmeraldMatrix(QX_MATRIX* out, const QX_MATRIX* frame) {
   const ss::CEmeraldClearCurve* e = ssEmeraldClearCurve;
   QX_MATRIX move;
   if (!e || e->held[0]) {
-    // The hand node of the lead character's model, turned half a turn about
-    // y into the course's sense.
+    // The hand node of the lead character's model as its motion poses it
+    // this frame (the pose the game thread's motion step left; the rest pose
+    // without a motion), turned half a turn about y into the course's sense.
     QX_VECTOR t = {};
     const ss::CChar* lead = ssCharOf(0);
     if (lead) {
       const AO_MODEL_CTRL& part = lead->parts[std::clamp(lead->slotPart[lead->current][0], 0, kSsCharParts - 1)];
       if (part.record && part.record->nodeCount > kHandNode) {
-        QX_MATRIX bind;
-        if (qxMatrixInverse(&bind, &part.record->nodes.get()[kHandNode].inverseBind)) {
-          t = {bind.m[12], bind.m[13], bind.m[14]};
-        }
+        QX_MATRIX hand;
+        if (part.player && part.player->model == part.record && part.player->finalPose)
+          qxObjectCalcNodeMatrixTRS(&hand, part.record, kHandNode, part.player->finalPose, nullptr);
+        else
+          qxObjectCalcNodeMatrix(&hand, part.record, kHandNode, nullptr);
+        t = {hand.m[12], hand.m[13], hand.m[14]};
       }
     }
     qxMatrixTranslation(&move, -t.x, t.y, -t.z);

@@ -1,13 +1,19 @@
 #include "special_stage/ssMapSection.h"
 
+#include <cstring>
+
 #include "framework/kyDraw.h"
+#include "framework/kyRender.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyMatrixStack.h"
+#include "graphics/qxDevice.h"
 #include "graphics/qxMeshSetup.h"
 #include "graphics/qxModelFormat.h"
+#include "graphics/qxShaderKey.h"
 #include "graphics/qxShaderSelect.h"
 #include "special_stage/ssCamera.h"
 #include "special_stage/ssDraw.h"
+#include "special_stage/ssGfxPasses.h"
 #include "special_stage/ssMapSeams.h"
 #include "special_stage/ssUtil.h"
 
@@ -139,10 +145,25 @@ void ssMapUniformCall(const void* pair) {
   qxSetUserUniform(0, -p[0], -p[1], 0.0f, 0.0f);
 }
 
-// The landed material records carry no extension with parameter pointers:
-// the parameter is recorded with the pass and the default set-up runs.
-int32_t ssMapMaterialHook(QX_DRAW_CONTEXT* ctx, const void*) {
-  return qxMaterialCallbackDefault(ctx);
+// Shader-system materials take the stage's filter modes and mip bias for
+// their textures during the default set-up; any other mesh gets it plain.
+int32_t ssMapMaterialHook(QX_DRAW_CONTEXT* ctx, const void* datum) {
+  const auto* param = static_cast<const SS_MAP_MATERIAL_PARAM*>(datum);
+  const QX_MATERIAL_ENTRY* entry = ctx->materialEntry;
+  if (!param || !entry || !(entry->flags & (kQxMaterialShaded | kQxMaterialHasProfile)))
+    return qxMaterialCallbackDefault(ctx);
+  const QX_TEXTURE_FILTER filter{param->modes[0], param->modes[1], param->modes[2], param->flag};
+  const QX_TEXTURE_LOD lod{0, param->bias};
+  qxSetTexFilterOverride(&filter, &lod);
+  const int32_t drawn = qxMaterialCallbackDefault(ctx);
+  qxSetTexFilterOverride(nullptr, nullptr);
+  return drawn;
+}
+
+void ssMapBindReflectCall(void* datum, uint32_t, uint32_t) {
+  const KY_RENDER_TARGET* target;
+  std::memcpy(&target, datum, sizeof target);
+  ssReflectBindTexture(target);
 }
 
 namespace {
@@ -172,6 +193,10 @@ void ssMapSectionDraw(const SS_MAP_SECTION_DRAW* draw, int far, float scale) {
   auto* view = static_cast<QX_MATRIX*>(kyDrawAlloc(sizeof(QX_MATRIX) * (1 + uint32_t(draw->nodeCount))));
   if (!p || !model || !view) return;
   *p = SectionPasses{};
+  if (const ss::gr::CReflect* reflect = ssReflectInst) {
+    const KY_RENDER_TARGET* target = &reflect->target;
+    kyDrawPushCall(kSsCourseDrawKey, ssMapBindReflectCall, &target, sizeof target);
+  }
   const int32_t* row = ssMapSeams.stageParams ? ssMapSeams.stageParams() : nullptr;
   if (row && row[kSsParamSamplerOn] != 0) {
     for (int i = 0; i < 3; ++i) p->param.modes[i] = samplerMode(row[kSsParamSampler1 + i]);

@@ -97,7 +97,14 @@ void ssMapSectionDraw(const SS_MAP_SECTION_DRAW* draw, int far, float scale);
 
 // The pass's pre-call: user uniform 0 := (-pair[0], -pair[1], 0, 0).
 void ssMapUniformCall(const void* pair);
-// The pass's material hook over the default material set-up.
+// The pass's material hook over the default material set-up: for a mesh of a
+// shader-system material (flag 0x10000000 or 0x20000000) the texture entries
+// are set up with the parameter's three filter modes, its flag byte as the
+// anisotropy and its bias as the mip bias (mip level 0) for the duration.
 int32_t ssMapMaterialHook(QX_DRAW_CONTEXT* ctx, const void* param);
+// The draw call a section records before its model while the reflection pass
+// exists: binds that pass's target (the pointer the datum holds) as the
+// course's reflection texture.
+void ssMapBindReflectCall(void* datum, uint32_t, uint32_t);
 
 inline constexpr uint32_t kSsCourseDrawKey = 5;

@@ -160,7 +160,10 @@ void ssNetBeginValueSync(const int32_t values[3]) {
 const char* ssNetMemberRecord(int32_t n) {
   const auto name = ssHooks().netMemberName;
   if (!gSsNetInstance || !name || ssOnlineMode() < 2) return nullptr;
-  const int16_t pad = gmStartValue[n & 1];
+  // The first player's character word (0: the first player plays the lead)
+  // names which slot plays player n.
+  const int32_t slot = gmCampaignValue[0] != 0 ? 1 - (n & 1) : (n & 1);
+  const int16_t pad = gmStartValue[slot];
   int32_t member = pad >= 0 && pad < 4 ? gSsNetInstance->own : gSsNetInstance->peer;
   if (member >= 2 || member < 0) member = 0;
   return name(member);

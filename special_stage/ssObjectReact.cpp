@@ -224,13 +224,8 @@ int reactCheckpoint(ssCourseObject* o, int32_t player, float) {
 
 int reactEmeraldGate(ssCourseObject* o, int32_t player, float) {
   if (!gateReached(o, player)) return 0;
-  if (SS_RUN_RECORD* r = ssRunInst) {
-    const uint32_t lead = r->player[0].rings, partner = r->player[1].rings;
-    r->emeraldReached = 1;
-    const bool passed = int64_t(lead) + partner >= o->param1;
-    r->emeraldPassed = passed ? 1 : 0;
-    ssResultRecord(int32_t(lead), int32_t(partner), r->runFrames, passed ? 1 : 0);
-  }
+  if (const SS_RUN_RECORD* r = ssRunInst)
+    ssRunEmeraldReach(int64_t(r->player[0].rings) + r->player[1].rings >= o->param1 ? 1 : 0);
   ssSoundPlayEffect("SpStage06");
   o->word1 = 1;
   return 0;

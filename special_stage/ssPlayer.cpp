@@ -21,6 +21,7 @@
 #include "game/player/gmPlyDraw.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
+#include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
 #include "graphics/qxTrig.h"
@@ -323,9 +324,11 @@ void ssPlayerActionCheck(SS_PLAYER* sp) {
     else if (p->held & kPadRight) sp->ss.heading = std::min(sp->ss.heading + kSsPlayerHeadingStep, kSsPlayerHeadingMax);
   }
   if (!(p->extra & kExNoAirAction) && (attrOf(p).checkMask & 0x10) && !(p->status & kStAirActionDone)) {
-    // No lock-on marker is drawn here; the target it would be made for is
-    // remembered all the same.
-    sp->ss.markedTarget = p->target;
+    // One marker for each homing target held (none without a target).
+    if (sp->ss.markedTarget != p->target) {
+      gmPlyLockOn(p);
+      sp->ss.markedTarget = p->target;
+    }
     if ((p->pressed & kJumpButtons) && p->homingCooldown == 0.0f && !(p->status & kStAirActionDone)) {
       change(p, gmObjGet(p->target) ? 19 : 21);
       return;
@@ -421,6 +424,7 @@ void ssPlayerMove(GM_OBJ_WORK* obj) {
     p->springTimer = gmTimerDec(p->springTimer);
     if (p->springTimer == 0.0f) p->status &= ~kStSpring;
   }
+  gmPlySpeedSteps(p, flags);
   obj->prevPos = obj->pos;
   const GM_VEC3 down = ssVecUnit(s.down);
   const GM_VEC3 side = ssVecUnit(ssVecRotate(down, ssVecScale(ssVecUnit(s.tangent), -1.0f), s.heading < 0 ? -0x3FFF : 0x3FFF));
@@ -535,6 +539,14 @@ void ssPlayerLocate(GM_OBJ_WORK* obj) {
 void ssPlayerDraw(GM_OBJ_WORK* obj) {
   GM_PLY_WORK* p = gmPlyWork(obj);
   GM_MODEL* m = obj->model;
+  if (m && (p->status & kGmPlyStFixedCamera)) {
+    // The fixed camera's layer for this draw, the model's own after it.
+    const uint32_t key = m->drawKey;
+    gmPlyDrawModelFixed(p);
+    gmObjDraw(obj);
+    m->drawKey = key;
+    return;
+  }
   if (m && !(m->flags & 0x8u)) gmPlyDrawModel(p);
   if (m) {
     m->postMatrix = p->poseMatrix;

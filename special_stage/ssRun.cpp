@@ -3,6 +3,7 @@
 #include "framework/kyMalloc.h"
 #include "special_stage/ssFix.h"
 #include "special_stage/ssInput.h"
+#include "special_stage/ssResult.h"
 #include "special_stage/ssSound.h"
 #include "special_stage/ssUtil.h"
 
@@ -149,4 +150,12 @@ int32_t ssGateTimeShown() {
       if (r->gateFailFrames < 0) return -1;  // no gate
       return r->gateFailFrames < kFailShown ? kFailShown - r->gateFailFrames : 0;
   }
+}
+
+void ssRunEmeraldReach(int32_t passed) {
+  SS_RUN_RECORD* r = ssRunInst;
+  if (!r) return;
+  r->emeraldReached = 1;
+  r->emeraldPassed = passed ? 1 : 0;
+  ssResultRecord(int32_t(r->player[0].rings), int32_t(r->player[1].rings), r->runFrames, r->emeraldPassed);
 }

@@ -84,6 +84,10 @@ void ssRunLoseRings(int32_t player, uint32_t n);
 // A pending push: frames, angle turned half a circle (wrapped), value.
 void ssRunPush(int32_t player, float angle, int32_t frames, int32_t value);
 void ssRunSetMark(int32_t player, int32_t value);
+// The emerald reached, with enough rings (passed 1) or not: the emerald words
+// and the run's result (cleared or failed) with both players' rings and the
+// run time.
+void ssRunEmeraldReach(int32_t passed);
 
 // Ring gate: a start (frames, rings needed) plays "RingGate"; each frame's
 // step counts the time down and fails a gate whose time ran out short of

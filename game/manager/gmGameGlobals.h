@@ -16,7 +16,9 @@ extern int16_t gmStageNo;
 inline bool gmStageIsCampaign() { return gmStageNo >= 28; }
 // The other globals a stage start sets (gsApplyStageStart): the act number
 // (-1 none), the play mode, a further play value, the two player values, the
-// online-play flag (1 in online play) and the two campaign values.
+// online-play flag (1 in online play) and the two campaign values: the
+// character words of player slots 0 and 1 (0 lead, 1 partner; 2 and -1 in the
+// earlier campaign's stages), gmCampaignValue[0] being the first player's.
 extern int16_t gmActNo;
 extern int32_t gmPlayMode;
 extern int32_t gmPlayValue;

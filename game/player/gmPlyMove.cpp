@@ -70,6 +70,12 @@ void gmPlyPushStep(GM_PLY_WORK* p) {
   }
 }
 
+void gmPlySpeedSteps(GM_PLY_WORK* p, uint32_t attr) {
+  if (attr & kGmPlyAtRollFriction) gmPlyRollFriction(p);
+  if (attr & kGmPlyAtRollSlope) gmPlyRollSlope(p);
+  if (attr & kGmPlyAtBoardRun) gmPlyBoardRunStep(p);
+}
+
 void gmPlyMain(GM_OBJ_WORK* obj) {
   GM_PLY_WORK* p = gmPlyWork(obj);
   const uint32_t attr = moveAttr(p);
@@ -86,9 +92,7 @@ void gmPlyMain(GM_OBJ_WORK* obj) {
     else gmPlyAirStep(p);
   }
   moveSpringTimer(p);
-  if (attr & kGmPlyAtRollFriction) gmPlyRollFriction(p);
-  if (attr & kGmPlyAtRollSlope) gmPlyRollSlope(p);
-  if (attr & kGmPlyAtBoardRun) gmPlyBoardRunStep(p);
+  gmPlySpeedSteps(p, attr);
   if (attr & kGmPlyAtSpinHold) gmPlyCoopHoldSpinSpeed(p);
   // The cart and the mode are read again: the steps above may change them.
   const bool special = gmPlySpecialMoveMode();

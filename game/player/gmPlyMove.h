@@ -19,6 +19,10 @@ inline constexpr uint32_t kGmPlyAtSpinHold = 0x2000000;
 inline constexpr uint32_t kGmPlyStSpring = 0x20;
 
 void gmPlyMain(GM_OBJ_WORK* obj);
+// The three speed steps the attribute word's bits select, in this order: the
+// roll friction, the roll's slope pull and the board run. The special stage's
+// player runs them too.
+void gmPlySpeedSteps(GM_PLY_WORK* ply, uint32_t attr);
 // 1 while the player rides on the other player (status 0x400), respawns next
 // to it (state 31) or waits beside it (state 33).
 int gmPlyIsCarried(const GM_PLY_WORK* ply);

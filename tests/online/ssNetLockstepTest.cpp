@@ -437,6 +437,12 @@ TEST_F(SsNetPeers, MemberNamesByPlayerSlotAndERRORForAMissingMember) {
   gmStartValue[1] = 2;
   EXPECT_EQ(ssNetMemberRecord(0), peer);
   EXPECT_EQ(ssNetMemberRecord(1), own);
+  // The first player playing the partner exchanges the two slots.
+  const int32_t firstCharacter = gmCampaignValue[0];
+  gmCampaignValue[0] = 1;
+  EXPECT_EQ(ssNetMemberRecord(0), own);
+  EXPECT_EQ(ssNetMemberRecord(1), peer);
+  gmCampaignValue[0] = firstCharacter;
   EXPECT_STREQ(ssHooks().netMemberName(2), "ERROR");
   EXPECT_STREQ(ssHooks().netMemberName(-1), "ERROR");
   // Without a stage lockstep the result flow asks this object.

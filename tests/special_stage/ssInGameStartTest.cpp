@@ -10,6 +10,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/player/gmPlyHooks.h"
+#include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"
@@ -98,6 +99,46 @@ TEST_F(SsInGameStartTest, TheStartBuildsTheCourseAndTheLeadRunsIt) {
   EXPECT_EQ(ssCourseStatus() & kSsCourseEnded, kSsCourseEnded);
 }
 
+
+// A homing target held while the lead jumps on pad input gets one lock-on
+// marker (not one a frame); a new target gets its own (the old one's marker
+// fades out on its own).
+TEST_F(SsInGameStartTest, AJumpMarksEachHomingTargetOnce) {
+  ASSERT_NO_FATAL_FAILURE(specialStart());
+  GM_PLY_WORK* lead = gmPlyOfSlot(0);
+  ASSERT_NE(lead, nullptr);
+  static GM_HIT_BOX box;
+  gmHitBoxSet(&box, -8, -8, 8, 8, -8, 8);
+  const auto target = [&] {
+    GM_OBJ_WORK* t = gmObjCreate(0x1500, 3, 2, sizeof(GM_OBJ_WORK));
+    t->kind = 2;
+    t->flags |= kGmObjNoCull;
+    t->boxes = &box;
+    t->boxCount = 1;
+    t->pos = lead->obj.pos;
+    return t;
+  };
+  const auto markers = [](const GM_OBJ_WORK* t) {
+    int n = 0;
+    for (const GM_OBJ_WORK* o = gmObjList(); o; o = o->next) n += gmObjGet(o->parent) == t;
+    return n;
+  };
+  GM_OBJ_WORK* first = target();
+  lead->target = gmObjHandle(first);
+  PlPadState pad{};
+  pad.buttons = kKyPadA;
+  padFrame(pad);
+  ASSERT_EQ(lead->state, 17);
+  pad.buttons = 0;
+  for (int f = 0; f < 3; ++f) padFrame(pad);
+  EXPECT_EQ(markers(first), 1);
+  GM_OBJ_WORK* second = target();
+  lead->target = gmObjHandle(second);
+  padFrame(pad);
+  EXPECT_EQ(markers(second), 1);
+  lead->target = {};
+  stageEnd();
+}
 
 // The block map on the in-game special stage, with the slot the program's
 // wiring fills: while the lead (a special-stage player) has not switched its

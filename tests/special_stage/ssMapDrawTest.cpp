@@ -5,16 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "framework/kyMatrixStack.h"
 #include "framework/kyRenderState.h"
 #include "graphics/qxModelFormat.h"
 #include "graphics/qxShaderSelect.h"
+#include "graphics/qxDevice.h"
+#include "graphics/qxMeshSetup.h"
+#include "graphics/qxObject.h"
 #include "special_stage/ssDraw.h"
+#include "special_stage/ssGfxPasses.h"
 #include "special_stage/ssMapCourse.h"
 #include "tests/special_stage/ssDrawCapture.h"
 #include "tests/special_stage/ssTestFixture.h"
+#include "tests/support/modelRecordWriter.h"
 #include "tests/support/ssCourseWriter.h"
 
 namespace {
@@ -148,6 +154,83 @@ TEST_F(SsMapDraw, ASectionIsAStaticModelWithOneUniformPassAndTheStagesMaterialPa
   const auto plainModels = recordsOf<SS_DRAW_MODEL>(recordedOn(kSsCourseDrawKey), kSsDrawModel);
   ASSERT_EQ(plainModels.size(), 1u);
   EXPECT_EQ(plainModels[0]->passes->hooks, nullptr);
+}
+
+// While the reflection pass exists each section binds its target's texture
+// as global texture 1 (clamped, linear) before its model draws; without the
+// pass nothing is bound.
+TEST_F(SsMapDraw, ASectionBindsTheReflectionTextureWhileThePassExists) {
+  const SS_MAP_SECTION plain = ssMapSectionDefault();
+  SS_MAP_SECTION_DRAW d;
+  ssMapSectionBones(&plain, &d, &plain, &plain, &objects[0], nullptr);
+  const auto drawAndBound = [&] {
+    qxGlobalTexturesReset();
+    ssMapSectionDraw(&d, 0, 1.0f);
+    EXPECT_EQ(recordsOf<SS_DRAW_MODEL>(recordedOn(kSsCourseDrawKey), kSsDrawModel).size(), 1u);
+    return qxGetGlobalTexture(1);
+  };
+  const QX_TEXTURE_SLOT* none = drawAndBound();
+  EXPECT_TRUE(!none || !none->texture);
+
+  auto* reflect = new ss::gr::CReflect();
+  reflect->Build();
+  ASSERT_TRUE(frameUntil([reflect] { return reflect->IsReady() && !reflect->IsBusy(); }));
+  ASSERT_NE(kyRenderTargetTexture(&reflect->target, 0), nullptr);
+  const QX_TEXTURE_SLOT* bound = drawAndBound();
+  ASSERT_NE(bound, nullptr);
+  EXPECT_EQ(bound->texture, kyRenderTargetTexture(&reflect->target, 0));
+  EXPECT_EQ(bound->sampler.value[0], 3u);
+  EXPECT_EQ(bound->sampler.value[4], 2u);
+  reflect->Release();
+  ASSERT_TRUE(frameUntil([reflect] { return !reflect->IsBusy(); }));
+  delete reflect;
+  ssMapSectionDrawFree(&d);
+}
+
+// The stage's material parameter: a shader-system material's textures are
+// set up with its three filter modes, its flag byte as the anisotropy and its
+// bias as the mip bias; the next set-up has the entry's own filters again.
+TEST_F(SsMapDraw, TheMaterialParameterSetsTheCourseTexturesFiltersAndBias) {
+  QX_TEXTURE_ENTRY tex{};
+  tex.kind = 1;
+  tex.scale[0] = tex.scale[1] = 1;
+  RecordMaterialDesc shaded;
+  shaded.textures = {tex};
+  shaded.filters = {{0, QX_TEXTURE_FILTER{1, 1, 1, 1}}};
+  shaded.lods = {{0, QX_TEXTURE_LOD{4, 0.0f}}};
+  RecordObjectDesc desc;
+  desc.nodes = {{.matrix = 0}};
+  desc.materials = {shaded, shaded};
+  desc.vertexLists = {{}};
+  desc.primLists = {{}};
+  desc.subobjects = {{.meshes = {{.material = 0}, {.material = 1}}}};
+  ModelRecordBlock model(desc);
+  const QX_OBJECT* o = model.object();
+  QX_DRAW_CONTEXT ctx{};
+  ctx.object = o;
+  ctx.subobjectRecord = o->subobjects.get();
+  ctx.prevMaterial = -1;
+  ctx.materialEntry = o->materials.get();
+  const SS_MAP_MATERIAL_PARAM param{{2, 3, 2}, 8, -0.5f};
+  const auto sampler = [](PlSamplerState state) {
+    uint32_t v = 0;
+    plDeviceGetSamplerState(qxGetDevice(), 0, state, &v);
+    return v;
+  };
+  EXPECT_EQ(ssMapMaterialHook(&ctx, &param), 1);
+  EXPECT_EQ(sampler(PL_SAMP_MINFILTER), 2u);
+  EXPECT_EQ(sampler(PL_SAMP_MAGFILTER), 3u);
+  EXPECT_EQ(sampler(PL_SAMP_MIPFILTER), 2u);
+  EXPECT_EQ(sampler(PL_SAMP_MAXANISOTROPY), 8u);
+  EXPECT_EQ(sampler(PL_SAMP_MAXMIPLEVEL), 0u);
+  EXPECT_EQ(std::bit_cast<float>(sampler(PL_SAMP_MIPMAPLODBIAS)), -0.5f);
+  ctx.prevMaterial = 0;
+  ctx.material = 1;
+  ctx.materialEntry = o->materials.get() + 1;
+  EXPECT_EQ(qxMaterialCallbackDefault(&ctx), 1);
+  EXPECT_EQ(sampler(PL_SAMP_MINFILTER), 1u);
+  EXPECT_EQ(sampler(PL_SAMP_MAXMIPLEVEL), 4u);
+  EXPECT_EQ(std::bit_cast<float>(sampler(PL_SAMP_MIPMAPLODBIAS)), 0.0f);
 }
 
 TEST_F(SsMapDraw, AWindowPicksPartSlotsFarFlagsAndLightEnvironmentsByKindAndPlace) {

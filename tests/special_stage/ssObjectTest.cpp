@@ -197,6 +197,38 @@ TEST_F(SsObjects, TypeContextsRunTheirResourceStates) {
   for (const ssTypeContext* ctx : mgr().contexts) EXPECT_EQ(ctx, nullptr);
 }
 
+// Each task ends in a step of its own: the frame after the build finds every
+// context ready (or the release deletes them) the end step runs, and the
+// task is gone only the frame after that.
+TEST_F(SsObjects, TheBuildAndReleaseTasksEndAFrameAfterTheirLastWork) {
+  block = ssCourseWrite(objectCourse(4, oneRing));
+  ASSERT_EQ(ssMapCourseBuild(ssMapStateInst, block.data(), uint32_t(block.size())), 1);
+  const auto allReady = [] {
+    int32_t made = 0;
+    for (const ssTypeContext* c : mgr().contexts) {
+      if (!c) continue;
+      if (c->state != kSsTypeReady) return false;
+      ++made;
+    }
+    return made > 0;
+  };
+  ssEventBuildStart();
+  ASSERT_TRUE(frameUntil(allReady));
+  for (const int built : {0, 0, 1}) {
+    EXPECT_EQ(ssEventIsBuilt(), built);
+    frame();
+  }
+
+  ssEventReleaseStart();
+  ASSERT_TRUE(frameUntil([] {
+    return std::all_of(std::begin(mgr().contexts), std::end(mgr().contexts), [](auto* c) { return !c; });
+  }));
+  for (const int released : {0, 0, 1}) {
+    EXPECT_EQ(ssEventIsReleased(), released);
+    frame();
+  }
+}
+
 // The way the program reaches them: the build list makes the manager and its
 // contexts from the stage's course file, the release list takes them down.
 TEST_F(SsObjects, TheBuildAndReleaseListsMakeAndTakeDownTheManager) {

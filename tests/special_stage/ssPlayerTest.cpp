@@ -12,10 +12,12 @@
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyCreate.h"
+#include "game/player/gmPlyDraw.h"
 #include "game/player/gmPlyState.h"
 #include "special_stage/ssCourseCtrl.h"
 #include "special_stage/ssPlayer.h"
 #include "tests/game/objects/gmObjTestFixture.h"
+#include "tests/support/uiFrameEnv.h"
 
 namespace {
 
@@ -273,6 +275,59 @@ TEST_F(SsPlayerTest, JumpThenAirDashFallsAfterTwentyFrames) {
   }
   EXPECT_EQ(p.state, 16);
   EXPECT_EQ(frames, 20);
+}
+
+// The player subsystem's speed steps run by the state's attribute bits: the
+// partner's spin state asks for the roll friction, the lead's special-stage
+// table asks for none.
+TEST_F(SsPlayerTest, TheStatesSpeedStepsRunByItsAttributeBits) {
+  ssCourseBuild();
+  for (const int kind : {1, 0}) {
+    SS_PLAYER* sp = make(kind, kind);
+    ASSERT_NE(sp, nullptr);
+    GM_PLY_WORK& p = sp->ply;
+    gmPlySwitchState(&p, 10);
+    const bool friction = (p.attrTbl[10].flags & 0x20000000u) != 0;
+    EXPECT_EQ(friction, kind == 1);
+    p.obj.groundSpeed = 6.0f;
+    ssPlayerMove(&p.obj);
+    if (friction) EXPECT_LT(p.obj.groundSpeed, 6.0f);
+    else EXPECT_EQ(p.obj.groundSpeed, 6.0f);
+    p.obj.flags |= kGmObjKill;
+  }
+}
+
+// Player flag 0x2000000 draws through the fixed camera's layer and leaves the
+// model its own layer and matrix; without it the model draws with the
+// player's orientation.
+TEST_F(SsPlayerTest, TheSpecialDrawFlagDrawsThroughTheFixedCamera) {
+  ASSERT_NO_FATAL_FAILURE(uitest::drawListsStart());
+  ssCourseBuild();
+  SS_PLAYER* sp = make();
+  ASSERT_NE(sp, nullptr);
+  GM_PLY_WORK& p = sp->ply;
+  GM_MODEL* m = p.obj.model;
+  ASSERT_NE(m, nullptr);
+  const uint32_t key = m->drawKey;
+  gmObjSys.camIndex = 0;
+  qxMatrixScaling(&p.poseMatrix, 2.0f, 2.0f, 2.0f);
+  p.status |= kGmPlyStFixedCamera;
+  ssPlayerDraw(&p.obj);
+  EXPECT_EQ(m->drawKey, key);
+  EXPECT_NE(m->postMatrix.m[0], 2.0f);
+  kyDrawListSwap();
+  kyDrawListAcquire();
+  EXPECT_EQ(kyDrawHasCommand(kGmPlyFixedLayer, kGmCmdCamera), 1);
+  EXPECT_EQ(kyDrawHasCommand(key, kGmCmdCamera), 0);
+  p.status &= ~kGmPlyStFixedCamera;
+  ssPlayerDraw(&p.obj);
+  EXPECT_EQ(m->postMatrix.m[0], 2.0f);
+  kyDrawListSwap();
+  kyDrawListAcquire();
+  EXPECT_EQ(kyDrawHasCommand(key, kGmCmdCamera), 1);
+  gmObjSys.camIndex = -1;
+  p.obj.flags |= kGmObjKill;
+  uitest::drawListsStop();
 }
 
 TEST_F(SsPlayerTest, IdleSequence) {

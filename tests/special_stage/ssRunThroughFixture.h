@@ -34,6 +34,7 @@ inline constexpr uint16_t kRunTypeGate = 19;
 
 struct RunSeen {
   bool play = false, emeraldClear = false, resultClear = false, emeraldFail = false;
+  bool ended = false;  // the entry object ended before the wall-time limit
   std::vector<std::tuple<float, float, uint32_t>> trace;  // distance, angle, rings
   std::vector<std::string> cues;  // the run's cues of kRunCues, in order
 };
@@ -82,9 +83,12 @@ class SsRunThroughFrame : public SsFrame {
     options.raw[kSsFileCourse] = ssCourseFile(ssCourseWrite(course));
     ssKitWrite(cwd.path(), 0, 1, options);
   }
-  // One run from the kit's start to the entry object's end; the result
-  // screen's status bits close it ten frames after it starts, unless
-  // resultDone says when. perFrame runs before each frame of the run.
+  // One run from the kit's start to the entry object's end, or to runLimit of
+  // wall time; the result screen's status bits close it ten frames after it
+  // starts, unless resultDone says when. perFrame runs before each frame of
+  // the run.
+  std::chrono::seconds runLimit{90};
+  bool runMustEnd = true;
   RunSeen runOnce(int32_t coopMode = 0, const std::function<void()>& perFrame = {},
                   const std::function<bool()>& resultDone = {}) {
     RunSeen r;
@@ -108,7 +112,7 @@ class SsRunThroughFrame : public SsFrame {
     plAudioRecordBegin();
     ssEvMainCreate(nullptr);
     int resultFrames = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto deadline = std::chrono::steady_clock::now() + runLimit;
     while (ssEvMainExists() && std::chrono::steady_clock::now() < deadline) {
       if (SsMain* m = ssMainInst) {
         r.play |= m->IsRecord(&SsMain::Play);
@@ -122,7 +126,8 @@ class SsRunThroughFrame : public SsFrame {
       if (perFrame) perFrame();
       frame();
     }
-    EXPECT_FALSE(ssEvMainExists());
+    r.ended = !ssEvMainExists();
+    if (runMustEnd) EXPECT_TRUE(r.ended);
     r.cues = cuesPlayed();
     return r;
   }

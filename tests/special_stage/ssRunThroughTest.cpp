@@ -4,6 +4,8 @@
 // special-stage object behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,57 @@ TEST_F(SsRunThrough, TooFewRingsFailAtTheEmerald) {
   EXPECT_FALSE(r.emeraldClear);
   EXPECT_EQ(ssResult.cleared, 0);
   EXPECT_EQ(gsSeqState.lastExit, 2);
+}
+
+// A run whose players never touch the emerald gate (it hangs at the top of
+// the pipe above them, or the course has none) fails at the course's end
+// instead of waiting there for ever: the emerald-fail sequence, the result
+// not cleared with the rings collected, and the loop ends.
+TEST_F(SsRunThrough, PassingTheEmeraldGateUntouchedFailsAtTheCoursesEnd) {
+  const auto gateAt = [](int16_t angle) {
+    return [angle](SsCourseDesc& course, SsKitOptions&) {
+      auto& objects = course.paths[0].entries[20].objects;
+      for (auto& o : objects) {
+        if (o.type == sstest::kRunTypeGate) o.angle = angle;
+      }
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void(SsCourseDesc&, SsKitOptions&)> change;
+  } cases[] = {
+      {"the gate at the pipe's top", gateAt(32767)},
+      {"no gate", [](SsCourseDesc& course, SsKitOptions&) {
+         auto& objects = course.paths[0].entries[20].objects;
+         std::erase_if(objects, [](const auto& o) { return o.type == sstest::kRunTypeGate; });
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeKit(0, c.change);
+    gmStageStatus = 0;
+    const RunSeen r = runOnce();
+    EXPECT_TRUE(r.play);
+    EXPECT_TRUE(r.emeraldFail);
+    EXPECT_FALSE(r.emeraldClear);
+    EXPECT_EQ(ssResult.recorded, 1);
+    EXPECT_EQ(ssResult.cleared, 0);
+    EXPECT_EQ(ssResult.rings[0], 5);
+    EXPECT_EQ(gsSeqState.lastExit, 2);
+    EXPECT_EQ(std::count(r.cues.begin(), r.cues.end(), "SpStage06"), 0);
+  }
+}
+
+// A run stopped on the wall-time limit while its loop still runs (here a
+// result screen that never closes) is taken down by the frame's teardown
+// with every pass's target given back once.
+TEST_F(SsRunThrough, ARunStoppedOnItsTimeLimitIsTakenDownCleanly) {
+  writeKit(5);
+  runLimit = std::chrono::seconds(3);
+  runMustEnd = false;
+  const RunSeen r = runOnce(0, {}, [] { return false; });
+  EXPECT_FALSE(r.ended);
+  EXPECT_NE(ssReflectInst, nullptr);
 }
 
 // Damaged files reached in play are each said in one line that names the

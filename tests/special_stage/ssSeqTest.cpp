@@ -8,11 +8,16 @@
 #include "framework/kyEffectParticle.h"
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmMain.h"
+#include "graphics/qxMotion.h"
+#include "graphics/qxMotionLink.h"
 #include "platform/plAudio.h"
+#include "special_stage/ssChar.h"
+#include "special_stage/ssMain.h"
 #include "special_stage/ssNet.h"
 #include "special_stage/ssResult.h"
 #include "special_stage/ssSeqCurves.h"
 #include "tests/special_stage/ssTestFixture.h"
+#include "tests/support/modelRecordWriter.h"
 #include "tests/support/ssCourseWriter.h"
 #include "tests/support/ssHudKitWriter.h"
 #include "ui/dmFade.h"
@@ -73,6 +78,42 @@ class SsSeq : public sstest::SsFrame {
     ASSERT_TRUE(in(&SsMain::Play));
   }
 };
+
+
+// The emerald held in the lead's hand sits at node 79 as the lead's motion
+// poses it (the pose the game thread's motion step left), turned half a turn
+// about y; without a motion the node's rest pose holds it.
+TEST_F(SsSeq, TheHeldEmeraldFollowsTheHandAsTheMotionPosesIt) {
+  ASSERT_EQ(ssEmeraldClearCurve, nullptr);
+  qxMotionHooksInstall();
+  RecordObjectDesc desc;
+  desc.nodes.resize(80);
+  desc.nodes[79].parent = 0;
+  desc.nodes[79].t[0] = 1, desc.nodes[79].t[1] = 2, desc.nodes[79].t[2] = 3;
+  ModelRecordBlock model(desc);
+  ss::CChar lead(0);
+  ss::CChar* chars[2] = {&lead, &lead};
+  ssChars = chars;
+  lead.parts[0].record = const_cast<QX_OBJECT*>(model.object());
+  QX_MATRIX frame, em;
+  qxMatrixIdentity(&frame);
+  ssEmeraldMatrix(&em, &frame);
+  EXPECT_FLOAT_EQ(em.m[12], -1.0f);
+  EXPECT_FLOAT_EQ(em.m[13], 2.0f);
+  EXPECT_FLOAT_EQ(em.m[14], -3.0f);
+  KY_MOTION* motion = kyMotionCreateDefault(model.object(), 0);
+  ASSERT_NE(motion, nullptr);
+  lead.parts[0].player = motion;
+  motion->finalPose[79].translation = QX_VECTOR{4.0f, 5.0f, 6.0f};
+  ssEmeraldMatrix(&em, &frame);
+  EXPECT_FLOAT_EQ(em.m[12], -4.0f);
+  EXPECT_FLOAT_EQ(em.m[13], 5.0f);
+  EXPECT_FLOAT_EQ(em.m[14], -6.0f);
+  lead.parts[0].player = nullptr;
+  lead.parts[0].record = nullptr;
+  kyMotionDestroy(motion);
+  ssChars = nullptr;
+}
 
 TEST_F(SsSeq, PathSwitchLandsOnTheNewPathByItsEntryDistance) {
   struct Case {

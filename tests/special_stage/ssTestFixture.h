@@ -134,7 +134,9 @@ class SsFrame : public uitest::KitFrame {
     delete ssMapFarReleaseInst;
     delete ssEventBuildInst;
     delete ssEventReleaseInst;
-    // The modules' textures and sound sheets go back before their objects.
+    // The modules' textures and sound sheets, and the graphics passes'
+    // targets, go back before their objects.
+    ssGfxRelease();
     ssEffectPoolRelease();
     ssFixRelease();
     ssSoundRelease();
@@ -148,7 +150,7 @@ class SsFrame : public uitest::KitFrame {
     frameUntil([] {
       return ssEffectPoolIsReleased() && ssFixIsReleased() && ssSoundIsReleased() && ssCharReleasedAll() &&
              ssEmeraldIsReleased() && ssRingModelIsReleased() && ssRingBlastIsReleased() &&
-             ssRingEffectIsReleased() && ssEventIsReleased() && ssOnlineNameIsReleased();
+             ssRingEffectIsReleased() && ssEventIsReleased() && ssOnlineNameIsReleased() && ssGfxIsReleased();
     });
     ssOnlineNameDelete();
     ssRingEffectDelete();
