@@ -23,6 +23,7 @@
 
 #include "framework/kyFrame.h"
 #include "framework/kyTask.h"
+#include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZone3.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
@@ -52,6 +53,7 @@
 #include "tests/shell/gsBossStageFixture.h"
 #include "tests/shell/gsPlayFixture.h"
 #include "tests/shell/gsRuntimeDirScope.h"
+#include "tests/support/gmBossFinalFixture.h"
 #include "tests/support/gmBossZone1Fixture.h"
 #include "tests/support/gmBossZone3Fixture.h"
 #include "tests/support/userConfigWriter.h"
@@ -695,6 +697,85 @@ TEST_F(BossStageRun, ZoneThreeBossOpensOverThePitAndItsCoreIsHitByAJump) {
                                          "boss state 12",
                                          "boss state 22",
                                          hit};
+  EXPECT_EQ(milestones(), want) << events() << output;
+}
+
+// ---- the final boss (stage 17) ----
+
+constexpr int kFinalFloorRow = 48;
+constexpr int32_t kFinalFloorY = kFinalFloorRow * 64;
+constexpr int32_t kFinalSpringX = 1500;
+constexpr int32_t kFinalBossX = kFinalSpringX + 150;
+constexpr int32_t kFinalBossY = kFinalFloorY - 520;
+
+// A floor that ends under the arena's edge, with the start and a spring that
+// throws the players straight up, 150 beside the boss, past its trigger line
+// (384 below it) and its camera line (256 below it), where the intro holds
+// them: on the inner ring's circle, which the intro lights all round.
+BossStageMap finalMap() {
+  BossStageMap m;
+  m.w = 96;
+  m.h = 64;
+  m.solids.push_back({0, kFinalFloorRow, 30, m.h - 1});
+  m.objects = {
+      {.type = kGmGmkPlayerStartType, .x = 900, .y = kFinalFloorY, .flags = 0x8000},
+      {.type = 480, .x = kFinalSpringX, .y = kFinalFloorY, .flags = 0x8, .param = {24, 0, 0, 0}},
+      {.type = kGmBossFinalType, .x = kFinalBossX, .y = kFinalBossY, .param = {4, 6, 0, 0}},
+  };
+  for (int32_t x = 1000; x < 1300; x += 30) m.rings.push_back({x, kFinalFloorY - 24});
+  return m;
+}
+
+gm::boss::CFinalBoss* finalBoss() {
+  GM_OBJ_WORK* o = bossFind(kGmBossFinalType);
+  return o ? gmBossFinalOf(o) : nullptr;
+}
+
+// The players walk onto the spring and are thrown to the boss; the intro
+// holds them, lights the inner ring round the lead, drops them onto the
+// rings and starts the fight. A held player cannot act, so it must come
+// through unhurt, with its rings, and stand on the rings when the fight
+// starts.
+TEST_F(BossStageRun, FinalBossIntroHandsTheHeldLeadToTheFightUnhurt) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    if (!finalBoss() && gmPlyOnGround(p)) pad.toward(p->obj.pos.x, float(kFinalSpringX), 4.0f);
+  };
+  gBossWatch = [] {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    if (!b) return;
+    if (b->phase == gm::boss::kFinalPhaseIntro) {
+      bossRecordOnce("intro");
+      if (p->state == 200) bossRecordOnce("lead held");
+      if (p->state == 22 || p->state == 23) bossRecordOnce("lead hurt in the intro");
+    } else if (b->phase == gm::boss::kFinalPhaseAttack) {
+      static int frames = 0;
+      // A second into the fight the lead stands on a ring with what it had.
+      if (++frames == 60) {
+        bossRecord(gmPlyOnGround(p) && p->state != 23 ? "lead on the rings" : "lead not on the rings");
+        bossRecord("rings " + std::to_string(gmRingCount));
+        gsAppCloseRequest();
+      }
+    }
+  };
+  gBossTrace = [] {
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    const gm::boss::CFinalBoss* b = finalBoss();
+    char t[160];
+    std::snprintf(t, sizeof t, "lead %.0f,%.0f state %d ground %d rings %d, boss phase %d row %d", double(p->obj.pos.x),
+                  double(p->obj.pos.y), int(p->state), int(gmPlyOnGround(p)), int(gmRingCount), b ? b->phase : -1,
+                  b ? b->row : -1);
+    return std::string(t);
+  };
+  ASSERT_EQ(run(17, "", 120, 6000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)",
+                                         "stage 17 start",
+                                         "intro",
+                                         "lead held",
+                                         "lead on the rings",
+                                         "rings 10"};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 

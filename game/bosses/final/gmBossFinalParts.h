@@ -288,7 +288,8 @@ void gmBossFinalStreak(const GM_VEC3& point);
 void gmBossFinalCoreHit(GM_HIT_BOX* self, GM_HIT_BOX* other);
 // The body's attack box accepts only a player just below the core's place.
 int gmBossFinalBodyAccept(GM_HIT_BOX* self, GM_HIT_BOX* other);
-// A segment's contact box: accept a player standing on it; its contact.
+// A segment's contact box: accept a player standing on it (a lit segment
+// not one that a boss scene holds); its contact.
 int gmBossFinalSegmentAccept(GM_HIT_BOX* self, GM_HIT_BOX* other);
 void gmBossFinalSegmentContact(GM_HIT_BOX* self, GM_HIT_BOX* other);
 // Debris piece n (0 to 9) of the broken shield at a point; null when no

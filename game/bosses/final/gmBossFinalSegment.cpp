@@ -412,6 +412,9 @@ int gmBossFinalSegmentAccept(GM_HIT_BOX* self, GM_HIT_BOX* other) {
   const CFinalSegment* s = segmentOf(self ? self->owner : nullptr);
   const GM_PLY_WORK* p = contactPlayer(other);
   if (!s || !p) return 0;
+  // A player that a boss scene holds cannot act, so a lit segment spares it
+  // (the intro lights the whole inner ring while the players hang there).
+  if ((s->Requests() & kGmBossFinalSegPattern) && (p->status & kGmPlyStInputLocked)) return 0;
   float x = p->obj.pos.x - s->object->pos.x, y = p->obj.pos.y - s->object->pos.y;
   gmRotate2D(&x, &y, uint16_t(-int32_t(s->object->angle[2])));
   y -= kStandLift;

@@ -628,6 +628,18 @@ TEST_F(FinalParts, SegmentAcceptsAStandingPlayerAndStopsALanding) {
     ply[0]->obj.pos = GM_VEC3{s->object->pos.x + c.dx, s->object->pos.y + c.dy, s->object->pos.z};
     EXPECT_EQ(gmBossFinalSegmentAccept(&s->object->boxes[1], plyBox(0)), c.accept) << c.dx << " " << c.dy;
   }
+  // Lit, the segment hurts a player standing on it unless a boss scene holds
+  // that player, which can do nothing about it; a held player still lands.
+  ply[0]->obj.pos = GM_VEC3{s->object->pos.x, s->object->pos.y + 24.0f, s->object->pos.z};
+  for (const bool lit : {false, true}) {
+    s->SetRequests(kGmBossFinalSegPattern, lit);
+    ply[0]->status &= ~kGmPlyStInputLocked;
+    EXPECT_EQ(gmBossFinalSegmentAccept(&s->object->boxes[1], plyBox(0)), 1) << lit;
+    ply[0]->status |= kGmPlyStInputLocked;
+    EXPECT_EQ(gmBossFinalSegmentAccept(&s->object->boxes[1], plyBox(0)), lit ? 0 : 1) << lit;
+  }
+  s->SetRequests(kGmBossFinalSegPattern, false);
+  ply[0]->status &= ~kGmPlyStInputLocked;
   if (gmRingWork) gmRingWork->flags |= 0x1;
   ply[0]->obj.speed = GM_VEC3{3.0f, 4.0f, 5.0f};
   gmBossFinalSegmentContact(&s->object->boxes[1], plyBox(0));
