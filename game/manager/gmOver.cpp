@@ -5,6 +5,7 @@
 
 #include "framework/kyArchive.h"
 #include "framework/kyPad.h"
+#include "framework/kyTrace.h"
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameHooks.h"
@@ -190,6 +191,7 @@ GM_STAGE_CLIENT gmOverStageClient() { return {gmOverLoad, gmOverReady, gmOverRel
 void* gmOverMember(int32_t n) { return n >= 0 && n < 2 ? lists().member[n] : nullptr; }
 
 void gmOverStart(int32_t mode) {
+  kyTrace("%s on stage %d", mode == 1 ? "time over" : "game over", int{gmStageNo});
   if (gOver) gmOverEnd();
   gOver = gsTaskCreate("GM_OVER_MGR", kOverGroup, overMain, overDestroy, 0, 0, kGmOverPriority, sizeof(OverWork));
   OverWork* w = work();
