@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/shell/gsBossStageFixture.h"
 #include "tests/shell/gsGameRunFixture.h"
 #include "tests/shell/gsPlayFixture.h"
+#include "tests/support/gmBossZone1Fixture.h"
 #include "tests/support/ssCourseWriter.h"
 #include "tests/support/ssKitWriter.h"
 #include "tests/support/userConfigWriter.h"
@@ -102,26 +104,41 @@ TEST(GameRun, StageOptionGoesStraightIntoEachKindOfStage) {
   }
 }
 
+// Zone 1's boss act: a flat floor, the arena and the capsule, the boss's
+// own archive.
+void writeZoneOneBossAct(const std::string& dir) {
+  bossStageWrite(dir, 3, zone1Map(), bosstest::zone1Archive(46.0f), bosstest::zone1StageFiles());
+}
+
 // What --trace shows of short scripted runs, as a table: the events each run
 // must show in their order (other lines may come between), one line each.
 // A stage with --trace=objects counts its live objects once a second; a
-// special stage names its states from the start sequence into play.
+// special stage names its states from the start sequence into play; the
+// zone 1 boss's controller its states as the lead walks into the arena.
 TEST(GameRun, TraceLinesOfShortRuns) {
   const struct {
     int stage;
     const char* args;
     const char* script;
     std::vector<std::string> events;  // in order, each a prefix of one event
+    void (*write)(const std::string& dir) = nullptr;  // the stage's data (none: its plain files)
   } cases[] = {
       {28, "--trace=objects", "stage\n200 quit\n",
        {"stage 28 start", "objects ", "objects ", "objects "}},
       {18, "--trace", "scene 15\n600 quit\n",
        {"scene 15 ssMainScene", "special stage 18 state start sequence", "special stage 18 state play"}},
+      {3, "--trace", "stage\n0+ 0 right\non zone 1 boss state 9 ->\n0 quit\n",
+       {"stage 3 start", "zone 1 boss state 0 -> 1", "boss part of type ", "zone 1 boss state 9 -> "},
+       writeZoneOneBossAct},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "stage " << c.stage << ": " << c.script);
     ScopedTempCwd cwd;
-    writeStageData(cwd.path(), c.stage);
+    if (c.write) {
+      c.write(cwd.path());
+    } else {
+      writeStageData(cwd.path(), c.stage);
+    }
     std::ofstream(cwd.path() + "/input.txt") << "0 0 -\n" << c.script;
     GameOutput r = runGame(cwd.path(),
                            std::string(c.args) + " --no-pacing --frames=20000 --instance-lock=game_run_test "
