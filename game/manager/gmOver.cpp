@@ -4,6 +4,7 @@
 #include <new>
 
 #include "framework/kyArchive.h"
+#include "framework/kyDebug.h"
 #include "framework/kyPad.h"
 #include "framework/kyTrace.h"
 #include "game/manager/gmDemoHolder.h"
@@ -195,7 +196,12 @@ void gmOverStart(int32_t mode) {
   if (gOver) gmOverEnd();
   gOver = gsTaskCreate("GM_OVER_MGR", kOverGroup, overMain, overDestroy, 0, 0, kGmOverPriority, sizeof(OverWork));
   OverWork* w = work();
-  if (!w) return;
+  if (!w) {
+    // Without its task nothing would ever end the stage: it ends at once.
+    kyDebugPrintf("GM_OVER_MGR: no room for the game over; the stage ends at once\n");
+    gmMainStatus |= kStEndRequest;
+    return;
+  }
   w->mode = mode;
   const bool campaign = gmStageNo >= 28;
   static const int32_t kCampaign0[4] = {2, 3, 0, 1};
