@@ -33,23 +33,58 @@ bool holds(const void* data, uint32_t size, const void* p) {
   return b && q >= b && q < b + size;
 }
 
-// The member of a relocated archive at data that starts at p; -1 when none
-// does. An empty member starts where the next one does: one with bytes wins,
-// unless the caller says the bytes at p are none.
-int32_t memberAt(const void* data, uint32_t size, const void* p, int64_t bytes) {
+// The member of a relocated archive at data that starts at p, else the one
+// whose bytes hold p; -1 when none does (or data is no relocated archive, or
+// p is the archive itself). An empty member starts where the next one does:
+// one with bytes wins, unless the caller says the bytes at p are none.
+// *at and *atSize: the member's bytes.
+int32_t memberAt(const void* data, uint32_t size, const void* p, int64_t bytes, const void** at = nullptr,
+                 uint32_t* atSize = nullptr) {
   auto* a = static_cast<KY_ARCHIVE*>(const_cast<void*>(data));
   if (p == data || size < sizeof(KY_ARCHIVE) || a->mark != '!' || std::memcmp(a->tag, "KYB", 3) != 0 ||
       a->seal != kyDataSeal(a))
     return -1;
-  int32_t empty = -1, full = -1;
+  int32_t empty = -1, full = -1, inside = -1;
   for (uint32_t i = 0; i < a->count; ++i) {
     KY_ARCHIVE_ENTRY* e = nullptr;
-    if (kyArchiveEntry(a, i, &e) != p || !e) continue;
+    const void* m = kyArchiveEntry(a, i, &e);
+    if (!e) continue;
+    if (m != p) {
+      if (inside < 0 && holds(m, e->size, p)) inside = int32_t(i);
+      continue;
+    }
     if (e->size && full < 0) full = int32_t(i);
     if (!e->size && empty < 0) empty = int32_t(i);
   }
-  if (bytes == 0 && empty >= 0) return empty;
-  return full >= 0 ? full : empty;
+  int32_t found = full >= 0 ? full : empty;
+  if (bytes == 0 && empty >= 0) found = empty;
+  if (found < 0) found = inside;
+  if (found >= 0 && at) {
+    KY_ARCHIVE_ENTRY* e = nullptr;
+    *at = kyArchiveEntry(a, uint32_t(found), &e);
+    *atSize = e ? e->size : 0;
+  }
+  return found;
+}
+
+// Archives inside archives are followed this deep.
+constexpr int kNestedMembersNamed = 4;
+
+// Appends to out the members of the file's bytes data..data+size down to
+// the innermost archive member that holds p: " member N", then ", its
+// member M" for a member of that member's own archive.
+void describeMembers(const void* data, uint32_t size, const void* p, int64_t bytes, char* out, size_t outSize) {
+  for (int depth = 0; depth < kNestedMembersNamed; ++depth) {
+    const void* at = nullptr;
+    uint32_t atSize = 0;
+    const int32_t member = memberAt(data, size, p, bytes, &at, &atSize);
+    if (member < 0) return;
+    const size_t used = std::strlen(out);
+    std::snprintf(out + used, outSize - used, depth == 0 ? " member %d" : ", its member %d", int(member));
+    if (at == p) return;
+    data = at;
+    size = atSize;
+  }
 }
 
 }  // namespace
@@ -133,16 +168,25 @@ bool kyFileFirstRefusal(const void* p) {
   return true;
 }
 
-const char* kyFileDescribe(const void* p, uint32_t size, char* out, size_t outSize) {
-  // The size only picks the member; the caller's line gives it.
-  int32_t member = -1;
-  const char* file = kyFileNameOf(p, &member, size);
-  if (!file) {
+const char* kyFileDescribe(const void* p, int64_t bytes, char* out, size_t outSize) {
+  if (outSize) out[0] = '\0';
+  if (!p || !outSize) {
     std::snprintf(out, outSize, "a block from no loaded file");
-  } else if (member >= 0) {
-    std::snprintf(out, outSize, "%s member %d", file, int(member));
-  } else {
-    std::snprintf(out, outSize, "%s", file);
+    return out;
   }
+  for (const kyFileReading* r = gReading; r; r = r->outer_) {
+    if (!holds(r->data_, r->size_, p)) continue;
+    std::snprintf(out, outSize, "%s", r->path_);
+    describeMembers(r->data_, r->size_, p, bytes, out, outSize);
+    return out;
+  }
+  std::lock_guard<std::mutex> lock(gNotesLock);
+  for (const KeptNote& k : gNotes) {
+    if (!holds(k.data, k.size, p)) continue;
+    std::snprintf(out, outSize, "%s", k.path);
+    describeMembers(k.data, k.size, p, bytes, out, outSize);
+    return out;
+  }
+  std::snprintf(out, outSize, "a block from no loaded file");
   return out;
 }

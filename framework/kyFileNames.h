@@ -26,11 +26,12 @@ class kyFileReading {
   const kyFileReading* outer_;
   friend const char* kyFileNameOf(const void* p, int32_t* member, int64_t bytes);
   friend bool kyFileNameCopy(const void* p, char* out, size_t outSize);
+  friend const char* kyFileDescribe(const void* p, int64_t bytes, char* out, size_t outSize);
 };
 
 // The path of the file whose bytes hold p, or null. *member (when given):
-// the member of that file's relocated archive that starts at p, -1 when none
-// does. bytes: the size of what starts at p when the caller knows it (an
+// the member of that file's relocated archive that starts at p, else the one
+// that holds p, -1 when none does. bytes: the size of what starts at p when the caller knows it (an
 // empty member starts where the next one does; with bytes 0 the empty one
 // is named), else -1.
 const char* kyFileNameOf(const void* p, int32_t* member = nullptr, int64_t bytes = -1);
@@ -46,7 +47,9 @@ bool kyFileFirstRefusal(const void* p);
 bool kyFileNameCopy(const void* p, char* out, size_t outSize);
 inline constexpr size_t kKyFilePathNoteMax = 128;
 
-// What a refusal line names for the bytes at p (size bytes long): "FILE",
-// "FILE member N", or "a block from no loaded file". Returns out.
-const char* kyFileDescribe(const void* p, uint32_t size, char* out, size_t outSize);
+// What a refusal line names for the bytes at p: "FILE", "FILE member N"
+// (the member of the file's archive that starts at p or holds it), "FILE
+// member N, its member M" for a member of an archive inside a member, or "a
+// block from no loaded file". bytes: as kyFileNameOf. Returns out.
+const char* kyFileDescribe(const void* p, int64_t bytes, char* out, size_t outSize);
 inline constexpr size_t kKyFileDescribeMax = 128;

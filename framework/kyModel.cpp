@@ -305,8 +305,8 @@ KY_REQUEST_TICKET kyModelCreate(QX_OBJECT** record, const QX_OBJECT* object, uin
       kyRenderRequestT(kKyRequestModelCreate, CreateParams{*record, object, 0, drawFlags, userValue});
   // The record names its model's file to refusals of what is drawn from it,
   // until its release.
-  char path[kKyFilePathNoteMax];
-  if (ticket >= 0 && kyFileNameCopy(object, path, sizeof path)) kyFileNoteKept(memory, bytes, path);
+  char path[kKyFileDescribeMax];
+  if (ticket >= 0 && kyFileNameOf(object)) kyFileNoteKept(memory, bytes, kyFileDescribe(object, -1, path, sizeof path));
   return ticket;
 }
 

@@ -43,8 +43,11 @@ class dmSaveSceneObject final : public gm::CStepTaskOwner {
 
 void dmSaveScene(void*) {
   auto* scene = new dmSaveSceneObject;
-  if (!scene || !scene->Bind("Save", 0)) {
-    kyDebugPrintf("dmSaveScene: no room for the scene\n");
-    delete scene;
-  }
+  if (scene && scene->Bind("Save", 0)) return;
+  delete scene;
+  // Without its object the scene cannot save: the changed record stays in
+  // memory for the next save, and the world map leads the sequence on
+  // rather than a black screen waiting for ever.
+  kyDebugPrintf("dmSaveScene: no room for the scene; the save waits for the next save scene\n");
+  if (dmKitHooks().worldMapStart) dmKitHooks().worldMapStart();
 }

@@ -11,7 +11,9 @@
 #include "game/bosses/gmBossPartMove.h"
 #include "game/bosses/gmBossPinChild.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmStageObj.h"
 
 namespace {
 
@@ -137,8 +139,14 @@ void gmBossPartSetState(GM_OBJ_WORK* obj, int32_t n) {
   GM_BOSS_PART_STATES& s = w->states;
   if (n < 0 || n >= s.count || n == s.current) return;
   if (s.leave && s.current >= 0 && s.current < s.count && s.leave[s.current]) s.leave[s.current](obj);
-  kyTrace("boss part %s state %d -> %d", obj->task && obj->task->task ? obj->task->task->name : "?", int(s.current),
-          int(n));
+  // A part is named by its task, else by its placed type.
+  const char* task = obj->task && obj->task->task ? obj->task->task->name : nullptr;
+  const GM_EVT_REC* rec = gmStageObj(obj)->rec;
+  if (task && *task) {
+    kyTrace("boss part %s state %d -> %d", task, int(s.current), int(n));
+  } else {
+    kyTrace("boss part of type %d state %d -> %d", rec ? int(rec->type) : -1, int(s.current), int(n));
+  }
   s.current = n;
   if (s.enter && s.enter[n]) s.enter[n](obj);
 }

@@ -3,6 +3,7 @@
 // the wall test, the node tables, the drawing, the boxes' registration and
 // the destroy. The core follows the body and places the body's boxes.
 #include "framework/gsSnd.h"
+#include "framework/kyTrace.h"
 #include "framework/gsTask.h"
 #include "framework/kyMalloc.h"
 #include "game/bosses/gmBossMotion.h"
@@ -298,6 +299,7 @@ void gmBossFinalChangeState(GM_OBJ_WORK* body, int32_t state, int32_t action) {
   if (!body || state < 0 || state >= kStates) return;
   GM_BOSS_FINAL_WORK* b = gmBossFinalBody(body);
   if (b->state >= 0 && b->state < kStates && gmBossFinalLeaveTable[b->state]) gmBossFinalLeaveTable[b->state](body);
+  if (state != b->state) kyTrace("row 4 boss state %d -> %d", int(b->state), int(state));
   b->prevState = b->state;
   b->state = state;
   b->result = -1;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/bosses/gmBossZone1.h"
+#include "framework/kyTrace.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
@@ -29,6 +30,7 @@ void gmBossStateLoopStep(GM_OBJ_WORK* ctrl, int32_t* state, int32_t* frames, con
     plDebugOutput(line);
     return;
   }
+  kyTrace("zone 1 boss state %d -> %d", int(*state), int(next));
   *state = next;
   *frames = 0;
   if (table[next].enter) table[next].enter(ctrl);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "framework/gsSnd.h"
+#include "framework/kyTrace.h"
 #include "game/bosses/gmBossPartFx.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone3.h"
@@ -204,6 +205,7 @@ void gmBossZone3LoopStep(GM_OBJ_WORK* ctrl, GM_BOSS_ZONE3_WORK* w, int keepFrame
     plDebugOutput(line);
     return;
   }
+  kyTrace("zone 3 boss state %d -> %d", int(w->state), int(next));
   w->state = next;
   if (!keepFrames) w->frames = 0;
   if (w->table[next].enter) w->table[next].enter(ctrl);

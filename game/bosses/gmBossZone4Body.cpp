@@ -5,6 +5,7 @@
 #include "framework/kyEffect.h"
 #include "framework/kyMotion.h"
 #include "framework/kyPad.h"
+#include "framework/kyTrace.h"
 #include "game/bosses/gmBossClassEffect.h"
 #include "game/bosses/gmBossPartHit.h"
 #include "game/bosses/gmBossPartList.h"
@@ -187,6 +188,12 @@ void CZone4Body::Init() {
 void CZone4Body::Update() {
   gmBossZone4BodyHitGuardStep(this);
   gmStateStackStep(&states);
+  const gm::CState* stage = states.depth >= 2 ? states.states[2] : nullptr;
+  if (stage != tracedState) {
+    const char* name = gm::boss::zone4::StateName(stage);
+    kyTrace("zone 4 boss state %s", name ? name : "none");
+    tracedState = stage;
+  }
   if (GM_MODEL* m = object->model) {
     m->texAnimFrame = (flags & kGmZ4BodyFalling) ? 1.0f : 0.0f;
     m->texAnimSpeed = 0.0f;

@@ -78,6 +78,8 @@ class CZone4Body : public CPart {
   void OnEvent(int32_t id) override;
 
   GM_STATE_STACK states{};
+  // The battle's child (the wait, the intro, a phase, the defeat) last traced.
+  const gm::CState* tracedState = nullptr;
   int32_t posePattern = 0;
   uint32_t flags = 0;
   uint32_t progress = 0;

@@ -4,7 +4,9 @@
 #include <new>
 
 #include "framework/kyArchive.h"
+#include "framework/kyDebug.h"
 #include "framework/kyPad.h"
+#include "framework/kyTrace.h"
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameHooks.h"
@@ -190,10 +192,16 @@ GM_STAGE_CLIENT gmOverStageClient() { return {gmOverLoad, gmOverReady, gmOverRel
 void* gmOverMember(int32_t n) { return n >= 0 && n < 2 ? lists().member[n] : nullptr; }
 
 void gmOverStart(int32_t mode) {
+  kyTrace("%s on stage %d", mode == 1 ? "time over" : "game over", int{gmStageNo});
   if (gOver) gmOverEnd();
   gOver = gsTaskCreate("GM_OVER_MGR", kOverGroup, overMain, overDestroy, 0, 0, kGmOverPriority, sizeof(OverWork));
   OverWork* w = work();
-  if (!w) return;
+  if (!w) {
+    // Without its task nothing would ever end the stage: it ends at once.
+    kyDebugPrintf("GM_OVER_MGR: no room for the game over; the stage ends at once\n");
+    gmMainStatus |= kStEndRequest;
+    return;
+  }
   w->mode = mode;
   const bool campaign = gmStageNo >= 28;
   static const int32_t kCampaign0[4] = {2, 3, 0, 1};

@@ -11,15 +11,8 @@ namespace {
 void refuseLine(const char* reader, const void* bytes, int64_t size, const char* why, va_list ap) {
   char text[512];
   std::vsnprintf(text, sizeof text, why, ap);
-  int32_t member = -1;
-  const char* file = kyFileNameOf(bytes, &member, size);
-  if (!file) {
-    kyDebugPrintf("%s: refused a block from no loaded file: %s\n", reader, text);
-  } else if (member >= 0) {
-    kyDebugPrintf("%s: refused %s member %d: %s\n", reader, file, int(member), text);
-  } else {
-    kyDebugPrintf("%s: refused %s: %s\n", reader, file, text);
-  }
+  char what[kKyFileDescribeMax];
+  kyDebugPrintf("%s: refused %s: %s\n", reader, kyFileDescribe(bytes, size, what, sizeof what), text);
 }
 
 }  // namespace

@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "game/bosses/gmBossZone1.h"
+#include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/gmGmkCapsule.h"
+#include "game/gimmicks/gmGmkPlayerStart.h"
 #include "game/objects/gmStageLoad.h"
 #include "tests/support/evtLayerWriter.h"
 #include "tests/support/stageFixture.h"
@@ -83,4 +87,27 @@ inline void bossStageWrite(const std::string& dir, int stage, const BossStageMap
   }
   for (const auto& [path, bytes] : extra) o.files[path] = bytes;
   stageFixtureWrite(dir, paths, o);
+}
+
+// ---- zone 1 (stage 3) ----
+
+inline constexpr int kZ1FloorRow = 14;
+inline constexpr int32_t kZ1FloorY = kZ1FloorRow * 64;
+inline constexpr int32_t kZ1ArenaX = 2000;
+inline constexpr int32_t kZ1CapsuleX = 2900;
+
+// A flat act: the start, the bounds closing behind the players before the
+// arena (its left edge waits until player 1 has passed), a few rings on the
+// way, the arena and the capsule behind it.
+inline BossStageMap zone1Map() {
+  BossStageMap m;
+  m.solids.push_back({0, kZ1FloorRow, m.w - 1, m.h - 1});
+  m.objects = {
+      {.type = kGmGmkPlayerStartType, .x = 700, .y = kZ1FloorY, .flags = 0x8000},
+      {.type = kGmGmkCloseWaitType2, .x = 1760, .y = kZ1FloorY, .flags = 0x10, .param = {uint8_t(-80), 0, 0, 0}},
+      {.type = kGmBossZone1ArenaType, .x = kZ1ArenaX, .y = kZ1FloorY - 13},
+      {.type = kGmGmkCapsuleType, .x = kZ1CapsuleX, .y = kZ1FloorY},
+  };
+  for (int32_t x = 900; x < 1400; x += 40) m.rings.push_back({x, kZ1FloorY - 24});
+  return m;
 }

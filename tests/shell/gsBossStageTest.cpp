@@ -247,27 +247,6 @@ class BossStageRun : public ::testing::Test {
 
 // ---- zone 1 (stage 3) ----
 
-constexpr int kZ1FloorRow = 14;
-constexpr int32_t kZ1FloorY = kZ1FloorRow * 64;
-constexpr int32_t kZ1ArenaX = 2000;
-constexpr int32_t kZ1CapsuleX = 2900;
-
-// A flat act: the start, the bounds closing behind the players before the
-// arena (its left edge waits until player 1 has passed), a few rings on the
-// way, the arena and the capsule behind it.
-BossStageMap zone1Map() {
-  BossStageMap m;
-  m.solids.push_back({0, kZ1FloorRow, m.w - 1, m.h - 1});
-  m.objects = {
-      {.type = kGmGmkPlayerStartType, .x = 700, .y = kZ1FloorY, .flags = 0x8000},
-      {.type = kGmGmkCloseWaitType2, .x = 1760, .y = kZ1FloorY, .flags = 0x10, .param = {uint8_t(-80), 0, 0, 0}},
-      {.type = kGmBossZone1ArenaType, .x = kZ1ArenaX, .y = kZ1FloorY - 13},
-      {.type = kGmGmkCapsuleType, .x = kZ1CapsuleX, .y = kZ1FloorY},
-  };
-  for (int32_t x = 900; x < 1400; x += 40) m.rings.push_back({x, kZ1FloorY - 24});
-  return m;
-}
-
 int32_t z1State() {
   GM_OBJ_WORK* c = bossFind(kGmBossZone1ArenaType);
   return c ? gmBossZone1(c)->state : -1;

@@ -15,9 +15,14 @@ struct GameOutput {
   std::string output;  // standard error and standard output together
 };
 
+// A run is bounded by its frame limit and, should it stop stepping frames,
+// by kGameRunSeconds of wall time (then killed: exit code 124 or 137).
+inline constexpr int kGameRunSeconds = 300;
+
 inline GameOutput runGame(const std::string& dir, const std::string& args, const std::string& env = "",
                           const std::string& program = KY_GAME_BINARY) {
-  std::string cmd = "cd '" + dir + "' && " + env + " XDG_RUNTIME_DIR='" + dir + "' '" + program + "' " + args + " 2>&1";
+  std::string cmd = "cd '" + dir + "' && " + env + " XDG_RUNTIME_DIR='" + dir + "' timeout -k 10 " +
+                    std::to_string(kGameRunSeconds) + " '" + program + "' " + args + " 2>&1";
   GameOutput r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -75,6 +80,15 @@ inline std::vector<std::string> traceEvents(const std::string& out) {
     events.push_back(at == std::string::npos ? line : line.substr(at + 1));
   }
   return events;
+}
+
+// The first of `want` (each the start of one event, in their order, other
+// events between them) that `events` lacks; empty when it has them all.
+inline std::string traceMissing(const std::vector<std::string>& events, const std::vector<std::string>& want) {
+  size_t next = 0;
+  for (const std::string& e : events)
+    if (next < want.size() && e.rfind(want[next], 0) == 0) ++next;
+  return next < want.size() ? want[next] : std::string();
 }
 
 // A player's way in: Start on the title (pad 0 becomes player 1's), A on

@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/shell/gsBossStageFixture.h"
 #include "tests/shell/gsGameRunFixture.h"
 #include "tests/shell/gsPlayFixture.h"
+#include "tests/support/gmBossZone1Fixture.h"
+#include "tests/support/ssCourseWriter.h"
+#include "tests/support/ssKitWriter.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
@@ -100,26 +104,41 @@ TEST(GameRun, StageOptionGoesStraightIntoEachKindOfStage) {
   }
 }
 
+// Zone 1's boss act: a flat floor, the arena and the capsule, the boss's
+// own archive.
+void writeZoneOneBossAct(const std::string& dir) {
+  bossStageWrite(dir, 3, zone1Map(), bosstest::zone1Archive(46.0f), bosstest::zone1StageFiles());
+}
+
 // What --trace shows of short scripted runs, as a table: the events each run
 // must show in their order (other lines may come between), one line each.
 // A stage with --trace=objects counts its live objects once a second; a
-// special stage names its states from the start sequence into play.
+// special stage names its states from the start sequence into play; the
+// zone 1 boss's controller its states as the lead walks into the arena.
 TEST(GameRun, TraceLinesOfShortRuns) {
   const struct {
     int stage;
     const char* args;
     const char* script;
     std::vector<std::string> events;  // in order, each a prefix of one event
+    void (*write)(const std::string& dir) = nullptr;  // the stage's data (none: its plain files)
   } cases[] = {
       {28, "--trace=objects", "stage\n200 quit\n",
        {"stage 28 start", "objects ", "objects ", "objects "}},
       {18, "--trace", "scene 15\n600 quit\n",
        {"scene 15 ssMainScene", "special stage 18 state start sequence", "special stage 18 state play"}},
+      {3, "--trace", "stage\n0+ 0 right\non zone 1 boss state 9 ->\n0 quit\n",
+       {"stage 3 start", "zone 1 boss state 0 -> 1", "boss part of type ", "zone 1 boss state 9 -> "},
+       writeZoneOneBossAct},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "stage " << c.stage << ": " << c.script);
     ScopedTempCwd cwd;
-    writeStageData(cwd.path(), c.stage);
+    if (c.write) {
+      c.write(cwd.path());
+    } else {
+      writeStageData(cwd.path(), c.stage);
+    }
     std::ofstream(cwd.path() + "/input.txt") << "0 0 -\n" << c.script;
     GameOutput r = runGame(cwd.path(),
                            std::string(c.args) + " --no-pacing --frames=20000 --instance-lock=game_run_test "
@@ -127,11 +146,7 @@ TEST(GameRun, TraceLinesOfShortRuns) {
                            "", placeProgram(cwd.path()));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::vector<std::string> events = traceEvents(r.output);
-    size_t next = 0;
-    for (const std::string& e : events)
-      if (next < c.events.size() && e.rfind(c.events[next], 0) == 0) ++next;
-    EXPECT_EQ(next, c.events.size()) << "missing: " << (next < c.events.size() ? c.events[next] : "") << "\n"
-                                     << r.output;
+    EXPECT_EQ(traceMissing(events, c.events), "") << r.output;
     // One line per event: no line comes twice in a row.
     for (size_t i = 1; i < events.size(); ++i) {
       if (events[i].rfind("objects ", 0) != 0) {
@@ -190,6 +205,87 @@ TEST(GameRun, ThePauseMenuEndsTheStage) {
                                          "pause menu takes input",  "pause menu closed: end",
                                          "stage 28 end (exit code 4)", "scene 4 dmMainMenu (from 6, exit code 4)"};
   EXPECT_EQ(traceEvents(r.output), path) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+// The save scene on data that has neither the message box's nor the world
+// map's files, reached the three ways a player reaches it: a game over (the
+// lead, with one life in reserve, runs into a pit twice), a special stage
+// that ends at once because its course is refused, and the main menu's start
+// row with a save that has stage 1 open. Each time the scene ends with the
+// save written (the special stage that was never played leaves nothing new
+// to write, and the file is kept as it was) and the world map takes input;
+// the script closes the program there.
+TEST(GameRun, TheSaveSceneWithoutMessageBoxOrMapFilesWritesTheSaveAndGoesOn) {
+  const struct {
+    const char* name;
+    int stage;  // --stage, or -1 for the boot
+    std::vector<std::string> events;  // in order, each the start of one event
+    bool changesTheSave;
+  } cases[] = {
+      {"game over",
+       -1,
+       {"stage 0 start", "player 1 died at", "stage 0 end (exit code 1)", "stage 0 start", "player 1 died at",
+        "game over on stage 0", "stage 0 end (exit code 0)", "scene 5 dmSaveScene (from 6, exit code 0)",
+        "world map takes input"},
+       true},
+      {"special stage with its course refused",
+       18,
+       {"scene 15 ssMainScene (from 7, exit code 6)", "scene 5 dmSaveScene (from 15, exit code 2)",
+        "world map takes input"},
+       false},
+      {"main menu with stage 1 open",
+       -1,
+       {"scene 4 dmMainMenu (from 3, exit code 0)", "scene 5 dmSaveScene (from 4, exit code 4)",
+        "world map takes input"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempCwd cwd;
+    const std::string savePath = cwd.path() + "/ky_game_save.dat";
+    SaveFileFixture save;
+    std::string script;
+    if (c.stage == 18) {
+      playWriteSpecialStage(cwd.path());
+      SsKitOptions kit;
+      kit.raw[kSsFileCourse] = ssCourseFile({1, 2, 3, 4});
+      kit.members[kSsFileEffect] = ssEffectFileMembers();
+      ssKitWrite(cwd.path(), 0, 1, kit);
+      save = {.state = 3, .eventFlags = 1u << 18};
+      script = "0+ 0 -\n";
+    } else {
+      playWriteTitle(cwd.path());
+      script = "scene 3\n0-3000 0 start pulse\nscene 4\n0-3000 0 a pulse\n";
+      if (c.events.front() == "stage 0 start") {
+        // The floor breaks off after 20 blocks, 4 blocks before the goal.
+        playWriteStage(cwd.path(), 0, StageCourseDesc{.pitX = 20, .pitW = 4});
+        save.state = 1;  // one life in reserve
+        script += "stage\n0+ 0 right\n";
+      } else {
+        save = {.state = 3, .progress = 1};
+      }
+    }
+    saveFileStore(savePath, saveFileWrite(save));
+    const std::vector<uint8_t> before = saveFileLoad(savePath);
+    GameOutput r = runScript(cwd.path(), script + "on world map takes input\n0 quit\n",
+                             c.stage >= 0 ? "--stage=" + std::to_string(c.stage) : "");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    expectCleanClose(r.output);
+    EXPECT_EQ(traceMissing(traceEvents(r.output), c.events), "") << r.output;
+    for (const char* missing : {"DEMO/MSGBOX/D_MSG_BOX.KYA", "DEMO/WORLDMAP/D_WORLDMAP.KYB"})
+      EXPECT_NE(r.output.find(missing), std::string::npos) << missing << "\n" << r.output;
+    const std::vector<uint8_t> after = saveFileLoad(savePath);
+    ASSERT_EQ(after.size(), 1420u);
+    EXPECT_EQ(after != before, c.changesTheSave);
+    // The game over handed the player two lives for the next try.
+    if (c.events.front() == "stage 0 start") {
+      EXPECT_EQ(after[0] | (after[1] & 0x3) << 8, 2);
+    }
+  }
 }
 
 }  // namespace

@@ -211,7 +211,14 @@ namespace {
 collfix::Map stageCourseMap(const StageCourseDesc& c) {
   collfix::Map m(c.w, c.h);
   const uint16_t solid = collfix::blockRef(m.add(collfix::blockFull()));
-  for (int layer = 0; layer < 2; ++layer) m.fill(layer, 0, c.floorTop / 64, c.w - 1, c.h - 1, solid);
+  for (int layer = 0; layer < 2; ++layer) {
+    if (c.pitW <= 0) {
+      m.fill(layer, 0, c.floorTop / 64, c.w - 1, c.h - 1, solid);
+      continue;
+    }
+    m.fill(layer, 0, c.floorTop / 64, c.pitX - 1, c.h - 1, solid);
+    m.fill(layer, c.pitX + c.pitW, c.floorTop / 64, c.w - 1, c.h - 1, solid);
+  }
   return m;
 }
 

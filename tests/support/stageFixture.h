@@ -82,11 +82,15 @@ void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t v
 // 97) on the floor at goalX. Below stage 28 the map's bounds keep 8 blocks
 // clear on every side (a player below the bottom one is lost), so the
 // course is played from x 512 to W x 64 - 512 and above H x 64 - 512.
+// A pit (pitW blocks from block pitX, none by default) leaves the floor out
+// down to the map's bottom, so a player who runs into it falls out of the
+// map and is lost.
 struct StageCourseDesc {
   uint16_t w = 64, h = 32;
   int32_t floorTop = 1024;
   int32_t startX = 768;
   int32_t goalX = 2560;
+  int32_t pitX = 0, pitW = 0;
 };
 // The layout archive ("..._MAP.KYB") and the collision archive
 // ("..._ATTR.KYB") of the course.

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "framework/kyTask.h"
 #include "platform/plFile.h"
 #include "platform/plSaveFile.h"
 #include "shell/aoStorage.h"
@@ -135,6 +137,22 @@ TEST_F(SaveScene, WithNothingToSaveTheWorldMapFollowsAtOnce) {
   EXPECT_EQ(world.worldMapStarts, 1);
   EXPECT_EQ(dmNoticeCurrent, nullptr);
   EXPECT_FALSE(std::filesystem::exists(gSavePath));
+}
+
+// With the task pool full the scene cannot be made: it says so and the
+// world map follows at once, so the sequence does not stop on a black screen.
+TEST_F(SaveScene, WithNoRoomForTheSceneTheWorldMapFollows) {
+  gsUserSetFlag(&gsSysRecord.save.player[0], 5);
+  gsSysRecord.save.mainSaveEnable = 1;
+  scenetest::enterSeq(5);
+  std::vector<KY_TCB*> taken;
+  while (KY_TCB* t = kyTaskCreate(kyDefaultTaskManager, [](KY_TCB*) { return 0; }, nullptr, 1, 0, 0, "FILL"))
+    taken.push_back(t);
+  dmSaveScene(nullptr);
+  for (KY_TCB* t : taken) kyTaskEnd(t);
+  EXPECT_EQ(world.worldMapStarts, 1);
+  EXPECT_EQ(findTask("Save"), nullptr);
+  EXPECT_FALSE(gAtWorldMap.saved);
 }
 
 TEST_F(SaveScene, TheKitInstallsItsSequenceEntries) {

@@ -160,7 +160,8 @@ TEST_F(Boss1Test, Row0LoadsItsSlotsAndTexturesAndReleasesThem) {
 // Damaged models of the boss archive, through the stage's load: a reactor
 // model whose node is not a finite number is refused, a body with 8 nodes
 // where its parts hang from nodes up to 13 places them at the origin; each
-// is said once with the archive's name, and the fight starts all the same.
+// is said once with the archive's name and the model's member inside the
+// archive's model archive, and the fight starts all the same.
 TEST_F(Boss1Test, DamagedModelsAreSaidWithTheirFileAndTheFightStarts) {
   plDebugCaptureBegin();
   start(3, boss1Archive(8, {NAN, 0, 0}));
@@ -172,7 +173,8 @@ TEST_F(Boss1Test, DamagedModelsAreSaidWithTheirFileAndTheFightStarts) {
   const std::string out = plDebugCaptureEnd();
   EXPECT_TRUE(posed);
   const std::string archive = bossArchivePath(3);
-  for (const std::string& want : {"kyModel: refused " + archive, "gmBossNode: refused the model in " + archive}) {
+  for (const std::string& want : {"kyModel: refused " + archive + " member 0, its member 2 (",
+                                   "gmBossNode: refused the model in " + archive + " member 0, its member 0:"}) {
     const size_t at = out.find(want);
     ASSERT_NE(at, std::string::npos) << want << "\n" << out;
     const std::string line = out.substr(at, out.find('\n', at) - at);

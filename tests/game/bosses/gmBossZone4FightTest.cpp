@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyTrace.h"
 #include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossZone4.h"
 #include "game/bosses/gmBossZone4Body.h"
@@ -314,6 +315,7 @@ TEST_F(BossZone4FightTest, AWholeFightFromTheIntroToTheDefeat) {
     hit(false);
     EXPECT_EQ(arena()->life, 1);
     for (int f = 0; f < 12; ++f) frame();
+    const uint32_t beforeDefeat = kyTraceEventCount();
     hit(true);
     EXPECT_EQ(arena()->life, 0);
     frame();
@@ -323,6 +325,7 @@ TEST_F(BossZone4FightTest, AWholeFightFromTheIntroToTheDefeat) {
       until([] { return at(3) == "CDefeatCrash"; }, 1000, "the crash");
       return frameCount();
     }();
+    EXPECT_TRUE(kyTraceEventSince(beforeDefeat, "zone 4 boss state CDefeat")) << "the defeat is traced";
     ASSERT_TRUE(until([] { return body() == nullptr; }, 1000, "the body's end"));
     EXPECT_TRUE(arena()->flags & kGmBossZone4FightOver);
     EXPECT_EQ(steps[steps.size() - 2].substr(steps[steps.size() - 2].rfind(' ') + 1), "CIdleState");

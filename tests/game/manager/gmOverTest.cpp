@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyTask.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmOver.h"
 #include "game/objects/gmDraw.h"
@@ -52,6 +53,23 @@ TEST_F(OverTest, GameOverWaitsThirtyThenFourHundredEightyFramesAndEnds) {
   // No overlay in the fixture: the element has nothing to play and counts as ended.
   EXPECT_EQ(framesUntilStep(0, 5), 2);
   EXPECT_EQ(gmMainStatus & kGmStEndRequest, kGmStEndRequest);
+}
+
+// With the task pool full the game over cannot run: the stage is asked to
+// end at once instead of playing on for ever.
+TEST_F(OverTest, WithNoRoomForItsTaskTheStageEndsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(startStage());
+  std::vector<KY_TCB*> taken;
+  while (KY_TCB* t = kyTaskCreate(kyDefaultTaskManager, [](KY_TCB*) { return 0; }, nullptr, 1, 0, 0, "FILL"))
+    taken.push_back(t);
+  gmOverStart(0);
+  EXPECT_EQ(gmOverTask(), nullptr);
+  EXPECT_EQ(gmMainStatus & kGmStEndRequest, kGmStEndRequest);
+  // The fillers go over one frame before the stage ends with room again.
+  gmMainStatus &= ~kGmStEndRequest;
+  for (KY_TCB* t : taken) kyTaskEnd(t);
+  flowFrame();
+  gmMainStatus |= kGmStEndRequest;
 }
 
 TEST_F(OverTest, AHeldButtonSkipsTheWaitOfflineOnly) {
