@@ -61,7 +61,6 @@ int32_t attachedKind(int32_t id) {
 constexpr uint32_t kDispOverride = kGmDispRenderState;  // the player's draws carry their overrides
 constexpr uint32_t kDrawDiffuseOverride = 0x100000;
 constexpr uint32_t kDrawAmbientOverride = 0x200000;
-constexpr uint32_t kShadowDrawOff = 0x20;
 constexpr QX_ANGLE kQuarterTurn = 0x4000;
 
 // The words an effect of the script keeps: its id (or entry) and its value.
@@ -390,7 +389,7 @@ ER_VM_RESULT gmScriptCmdShadowSet(CServiceGameMain& service, ER_VM_ARGS& args) {
   if (!p) return ER_VM_CONTINUE;
   const bool on = args.U(2) != 0;
   p->shadowOn = on ? 1 : 0;
-  gmScriptSetBits(p->shadowDraw, kShadowDrawOff, !on);
+  gmScriptSetBits(p->shadowDraw, kGmPlyShadowDrawOff, !on);
   return ER_VM_CONTINUE;
 }
 

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "game/bosses/rival/gmRivalCore.h"
+#include "framework/kyDraw.h"
+#include "game/manager/gmShadow.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmModel.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyEffObj.h"
@@ -291,6 +294,39 @@ TEST_F(ScriptCmdEffectTest, AttachedEffectsAndTheirEndRules) {
   gmRivalAttached = GM_OBJ_HANDLE{};
   frame();
   EXPECT_EQ(b->main2, gmEffFollowParent);
+}
+
+// With its shadow switched on the player casts a shadow: its model is drawn
+// once more in the stage's shadow pass, at the key between the pass's begin
+// and end.
+TEST_F(ScriptCmdEffectTest, TheShadowSwitchMakesThePlayerCastInTheShadowPass) {
+  GM_SHADOW_TARGET* t = gmShadowTarget();
+  ASSERT_NE(t, nullptr);
+  // The player's look: a built sample model in place of its bank's.
+  GM_MODEL* set = modelSet(1300, 1);
+  ASSERT_NE(set, nullptr);
+  GM_PLY_WORK* p = ply[0];
+  gmModelCopy(&set[0], &p->models[0]);
+  p->obj.model = &p->models[0];
+  for (int i = 0; i < 60 && !gmShadowTargetCasting(t); ++i) frame();
+  ASSERT_TRUE(gmShadowTargetCasting(t)) << "the stage's shadow pass runs";
+  const uint32_t key = gmShadowCasterKey(t);
+  auto cast = [&] {
+    frame();
+    frame();
+    renderSync();
+    return kyDrawHasKey(key) == 1;
+  };
+  EXPECT_FALSE(cast()) << "off when the player is made";
+  On(p, 0x07E, {1});
+  EXPECT_TRUE(cast()) << "drawn between the pass's begin and end";
+  p->obj.dispFlags |= kGmDispHidden;
+  EXPECT_FALSE(cast()) << "a hidden player casts nothing";
+  p->obj.dispFlags &= ~kGmDispHidden;
+  On(p, 0x07E, {0});
+  EXPECT_FALSE(cast());
+  p->obj.model = nullptr;
+  p->models[0] = GM_MODEL{};
 }
 
 TEST_F(ScriptCmdEffectTest, ModelSlotSettingsShadowAndOutline) {
