@@ -102,7 +102,6 @@ void gmPlyMain(GM_OBJ_WORK* obj) {
   else if (special) gmPlyGravityMove(p);
   else gmObjMove(obj);
   gmPlyEdgeHold(p);
-  gmPlyAttachFollow(p);
 }
 
 void gmPlyAttach(GM_PLY_WORK* p, GM_OBJ_WORK* to) {

@@ -150,7 +150,7 @@ TEST_F(ScriptCmdPlayerTest, TheAttachmentIsLetGoAndStillReported) {
   ASSERT_NE(carrier, nullptr);
   carrier->flags |= kGmObjNoCull;
   carrier->moveFlags |= kGmMoveNoMap;
-  carrier->pos = GM_VEC3{p->obj.pos.x + 40.0f, p->obj.pos.y - 60.0f, 0.0f};
+  carrier->pos = GM_VEC3{1000.0f, gmktest::kGmkStandY - 60.0f, 0.0f};
   gmPlyAttach(p, carrier);
   playerSteps(true);
   frame();
