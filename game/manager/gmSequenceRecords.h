@@ -32,7 +32,7 @@ struct GM_PENDING_SCENE {
 extern GM_PENDING_SCENE gmPendingScene;
 
 // The stage's ring threshold: the ending run's good ending needs at least
-// this many rings. The stage's own figure is the game manager's to compute;
-// until it does, the value set here stands (0: every count reaches it).
+// this many rings. The stage start sets it to the number of rings the
+// stage's ring layer places (0 without rings: every count reaches it).
 extern int32_t gmRingThreshold;
 

@@ -146,6 +146,11 @@ void gmShadowTargetSetup(const QX_VECTOR* point, GM_SHADOW_TARGET* t) {
   kyDrawPush(uint32_t(t->endKey), t->endHandler, &cmd[1]);
 }
 
+bool gmShadowTargetCasting(const GM_SHADOW_TARGET* t) {
+  return t && t->active && !t->buildPending && !t->releasePending && t->textureCreated && t->params.enabled &&
+         t->endKey > t->beginKey + 1;
+}
+
 // ---------------------------------------------------------------------------
 // Render thread.
 

@@ -65,6 +65,11 @@ void gmShadowTargetZoom(GM_SHADOW_TARGET* t, float zoom);
 // The frame's commands for a target point (only when active, nothing is
 // pending, the texture exists and the parameters are enabled).
 void gmShadowTargetSetup(const QX_VECTOR* point, GM_SHADOW_TARGET* t);
+// Whether the frame's commands are queued (the conditions of the set-up),
+// and the key casters draw at to write the depth: the one after the begin
+// key, before the end key.
+bool gmShadowTargetCasting(const GM_SHADOW_TARGET* t);
+inline uint32_t gmShadowCasterKey(const GM_SHADOW_TARGET* t) { return uint32_t(t->beginKey + 1); }
 // eye = point - normalise(direction) x distance; a right-handed look-at from
 // the eye to the point.
 void gmLookAtFromDirection(const QX_VECTOR* point, const QX_VECTOR* up, QX_MATRIX* view, const QX_VECTOR* direction,

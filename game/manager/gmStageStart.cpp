@@ -17,6 +17,7 @@
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmDemoHolder.h"
+#include "game/manager/gmSequenceRecords.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmStageStandIn.h"
 #include "game/manager/gmStageTargets.h"
@@ -24,6 +25,7 @@
 #include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmCamera.h"
+#include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"
 #include "platform/plCallLog.h"
 #include "shell/gsPlayInput.h"
@@ -131,6 +133,8 @@ void gmStageStart() {
   gmEvtMgrCreate();
   gmEvtState.step = gmEvtSpawnStep;
   gmEvtSpawnStart();
+  // The ending run's ring goal: every ring the stage's ring layer places.
+  gmRingThreshold = gmEvtRingCount();
   const bool coop = gmIsOnlinePlay();
   // The players' online input starts from nothing held (no edge of the last
   // stage's frames carries over).

@@ -103,14 +103,14 @@ void plyResReleaseOne(int32_t kind) {
 // The partner's tail model: its own controller on the second motion archive
 // (the partner's list while there is none), the idle tail motion shown; a
 // bind queued while the model builds applies when the partner draw polls it.
-void plyTailModelSetup(GM_PLY_WORK* p) {
-  GM_MODEL& tail = p->models[3];
+void plyTailSetup(GM_MODEL& tail) {
   tail.motion = nullptr;
   tail.motionId[0] = uint32_t(kGmPlyTailIdleMotion);
   GM_RES_SLOT* res = gmPlyTailMotionRes.data ? &gmPlyTailMotionRes : &gmPlyRes[1][kGmPlyResMotion];
   if (res->data && tail.modelObj) gmModelLoadMotionSized(nullptr, &tail, 0, 1, res, nullptr, 0, 384, 16);
   if (tail.motion) kyMotionSet(tail.motion, 0, kGmPlyTailIdleMotion);
 }
+void plyTailModelSetup(GM_PLY_WORK* p) { plyTailSetup(p->models[3]); }
 
 // The kinds of the two slots, each once; the late kind is left to the late
 // operations.
@@ -259,6 +259,34 @@ void gmPlyModelsRelease(GM_PLY_WORK* p) {
   gmModelReleaseAnims(&p->models[0]);
   if (p->kind == 1) gmModelReleaseAnims(&p->models[3]);
   for (GM_MODEL& m : p->models) m.motion = nullptr;
+}
+
+bool gmPlyPartnerFigureSetup(GM_MODEL* body, GM_MODEL* tail) {
+  constexpr int kPartner = 1;
+  const GM_PLY_BANK& bank = gmPlyBanks[kPartner][0];
+  *body = GM_MODEL{};
+  *tail = GM_MODEL{};
+  if (!bank.models || bank.count < 1) return false;
+  const uint32_t layer = gmStageIsCampaign(gmStageNo) ? 64u : 12u;
+  gmModelCopy(&bank.models[0], body);
+  body->blendStep = 0.25f;
+  body->drawKey = layer;
+  body->motion = nullptr;
+  GM_RES_SLOT& motion = gmPlyRes[kPartner][kGmPlyResMotion];
+  if (motion.data && body->modelObj) gmModelLoadMotionSized(nullptr, body, 0, 1, &motion, nullptr, 0, 384, 16);
+  if (bank.count > 3) {
+    gmModelCopy(&bank.models[3], tail);
+    tail->drawKey = layer;
+    plyTailSetup(*tail);
+  }
+  return true;
+}
+
+void gmPlyPartnerFigureRelease(GM_MODEL* body, GM_MODEL* tail) {
+  gmModelReleaseAnims(body);
+  gmModelReleaseAnims(tail);
+  body->motion = nullptr;
+  tail->motion = nullptr;
 }
 
 void gmPlyBankStageHooksFill(GM_STAGE_HOOKS* h) {

@@ -63,5 +63,14 @@ void gmPlyModelsSetup(GM_PLY_WORK* ply);
 // tail model's) and clears every model's controller pointer.
 void gmPlyModelsRelease(GM_PLY_WORK* ply);
 
+// The partner as a figure of its own (the departure cut-scene's partner,
+// which is no player): copies of look 0's body (model 0) and tail (model 3)
+// from the partner's bank, each with its own controller, the body's on the
+// partner's motion archive and the tail's on its second one. False, with
+// both left empty, while the stage holds no partner bank.
+bool gmPlyPartnerFigureSetup(GM_MODEL* body, GM_MODEL* tail);
+// Gives back the two controllers' motion binds.
+void gmPlyPartnerFigureRelease(GM_MODEL* body, GM_MODEL* tail);
+
 // The character and model slots of the stage hooks.
 void gmPlyBankStageHooksFill(GM_STAGE_HOOKS* hooks);

@@ -30,6 +30,7 @@
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyCamera.h"
 #include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyStretch.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
@@ -247,6 +248,7 @@ void gmPlyFrameControl(GM_OBJ_WORK* obj) {
 
 void gmPlyPost(GM_OBJ_WORK* obj) {
   GM_PLY_WORK* p = gmPlyWork(obj);
+  gmPlyAttachFollow(p);
   gmPlyCameraFollow(p);
   if (!gmObjGet(p->holder) || (p->action & 0x8u)) obj->moveFlags &= ~0x4000u;
   if (p->status & kGmPlyStPush) {

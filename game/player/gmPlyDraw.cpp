@@ -1,6 +1,7 @@
 #include "game/player/gmPlyDraw.h"
 
 #include "game/manager/gmMain.h"
+#include "game/manager/gmShadow.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"
@@ -62,6 +63,24 @@ void plyDrawMatrix(GM_PLY_WORK* p, GM_MODEL* m, PlyDrawKind kind) {
   qxMatrixMultiply(&m->localMatrix, &m->localMatrix, &t);
 }
 
+// The player as a caster of the stage's shadow pass, while a cut-scene has
+// its shadow on: the current model once more at the pass's caster key, with
+// the pose of this frame (the motion is not stepped again).
+void plyDrawShadow(GM_PLY_WORK* p) {
+  GM_MODEL* m = p->obj.model;
+  const GM_SHADOW_TARGET* t = gmShadowTarget();
+  if (!m || !p->shadowOn || (p->shadowDraw & kGmPlyShadowDrawOff) || !gmShadowTargetCasting(t)) return;
+  GM_OBJ_WORK& o = p->obj;
+  if (o.dispFlags & kGmDispHidden) return;
+  const uint32_t key = m->drawKey;
+  m->drawKey = gmShadowCasterKey(t);
+  const GM_VEC3 pos = {o.pos.x + o.drawOffset.x, o.pos.y + o.drawOffset.y, o.pos.z + o.drawOffset.z};
+  const uint16_t angles[3] = {o.angle[0], o.angle[1], uint16_t(o.angle[2] + o.moveAngle)};
+  uint32_t flags = o.dispFlags | kGmDispHeld;
+  gmModelDraw(&pos, m, angles, &o.scale, &flags);
+  m->drawKey = key;
+}
+
 void plyBodyTurn(GM_PLY_WORK* p) {
   if (p->status & (kGmPlyStMotionAfterTurn | kGmPlyStKeepHalfTurn | kGmPlyStTurning))
     p->obj.angle[1] = static_cast<uint16_t>(p->obj.angle[1] + p->bodyTurnAngle);
@@ -90,6 +109,7 @@ void plyDrawCommon(GM_OBJ_WORK* obj, PlyDrawKind kind) {
   } else {
     gmObjDraw(obj);
   }
+  plyDrawShadow(p);
   m->drawKey = savedKey;
   obj->angle[1] = savedY;
 }
@@ -146,6 +166,7 @@ void gmPlyDrawPartner(GM_OBJ_WORK* obj) {
   } else {
     gmObjDraw(obj);
   }
+  plyDrawShadow(p);
   GM_MODEL* tail = p->group[3];
   // A tail bind queued while the model built applies once it is built.
   if (tail && (tail->flags & kGmModelMotionQueued)) gmModelPoll(tail);

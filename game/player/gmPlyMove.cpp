@@ -107,3 +107,14 @@ void gmPlyMain(GM_OBJ_WORK* obj) {
   else gmObjMove(obj);
   gmPlyEdgeHold(p);
 }
+
+void gmPlyAttach(GM_PLY_WORK* p, GM_OBJ_WORK* to) {
+  if (!p) return;
+  p->attached = to ? to->handle : GM_OBJ_HANDLE{};
+  p->attachState = to ? 1 : 0;
+}
+
+void gmPlyAttachFollow(GM_PLY_WORK* p) {
+  if (!p || !p->attachState) return;
+  if (const GM_OBJ_WORK* to = gmObjGet(p->attached)) p->obj.pos = to->pos;
+}

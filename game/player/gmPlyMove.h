@@ -23,6 +23,12 @@ void gmPlyMain(GM_OBJ_WORK* obj);
 // roll friction, the roll's slope pull and the board run. The special stage's
 // player runs them too.
 void gmPlySpeedSteps(GM_PLY_WORK* ply, uint32_t attr);
+// Attaches the player to an object (state word 1), or lets go of it.
+void gmPlyAttach(GM_PLY_WORK* ply, GM_OBJ_WORK* to);
+// While attached (state word set and the object alive): the player's
+// position becomes the object's. The player's post step (after the map's
+// collision) starts with it; whoever moves the object later calls it again.
+void gmPlyAttachFollow(GM_PLY_WORK* ply);
 // 1 while the player rides on the other player (status 0x400), respawns next
 // to it (state 31) or waits beside it (state 33).
 int gmPlyIsCarried(const GM_PLY_WORK* ply);

@@ -50,6 +50,9 @@ inline constexpr uint32_t kGmPlyMdAttackKept = 0x2000000;
 inline constexpr uint32_t kGmPlyMdEdgeHeld = 0x4000000;
 inline constexpr uint32_t kGmPlyMdComputer = 0x800000;
 
+// The shadow draw word's bit while the player casts no shadow.
+inline constexpr uint32_t kGmPlyShadowDrawOff = 0x20;
+
 // Action flags (selection).
 inline constexpr uint32_t kGmPlyAcKeepDepth = 0x100;
 inline constexpr uint32_t kGmPlyAcKeepHolder = 0x600;
@@ -179,6 +182,11 @@ struct GM_PLY_WORK {
   QX_MATRIX nodeMatrix;
   QX_MATRIX handMatrix[2];
   GM_OBJ_HANDLE heldItem;
+  // The object the player is attached to and the attachment's state word:
+  // while the word is not 0 the player keeps to the object's position
+  // (gmPlyAttachFollow). Clearing the word lets go; the link stays.
+  GM_OBJ_HANDLE attached;
+  uint32_t attachState;
   GM_OBJ_HANDLE effSlot[kGmPlyEffSlots];
   float superValue[2];
   uint8_t pendingLane;  // bit 7: set the lane bit at the next reset
@@ -236,7 +244,8 @@ struct GM_PLY_WORK {
   GM_VEC3 facingPoint;
   GM_PLY_DIRECTION direction[kGmPlyDirections];
   // The shadow switch a cut-scene sets, and its draw word (bit 0x20 set
-  // while the shadow is off). No shadow of a player is drawn yet.
+  // while the shadow is off): while it is on, the player casts a shadow in
+  // the stage's shadow pass. Off when the player is made.
   uint32_t shadowOn;
   uint32_t shadowDraw;
   // Free for the states a boss drives a player-type object through (the

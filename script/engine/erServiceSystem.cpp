@@ -100,15 +100,16 @@ ER_VM_RESULT CServiceSystem::Language(ER_VM_ARGS& args) {
   return ER_VM_CONTINUE;
 }
 
-// The configuration reader's second language word and language flag word:
-// this reader keeps neither, so they read as their values after a read.
+// The two words the configuration reader keeps beside the language: the
+// region (1 from the defaults, 2 once the configuration has been read) and
+// the flag that keeps the region-1 boot off its notice (cleared by the read).
 ER_VM_RESULT CServiceSystem::LanguageAlt(ER_VM_ARGS& args) {
-  args.Set(0, 1);
+  args.SetI(0, gsRegion);
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceSystem::LanguageFlag(ER_VM_ARGS& args) {
-  args.Set(0, 0);
+  args.Set(0, gsNoticeSkip != 0 ? 1 : 0);
   return ER_VM_CONTINUE;
 }
 

@@ -4,6 +4,7 @@
 
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
+#include "framework/kyMotion.h"
 #include "framework/kyPad.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmFix.h"
@@ -17,8 +18,10 @@
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAir.h"
+#include "game/player/gmPlyBanks.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyMotion.h"
+#include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "ui/dmFade.h"
@@ -45,9 +48,14 @@ constexpr int32_t kCutsceneIgnition = 90;
 GS_TASK_HEAD* gCutsceneTask = nullptr;
 
 // The partner actor and the rocket: plain objects of the stage, moved from
-// here. They have no model of their own yet and run undrawn.
+// here. The partner shows the partner's body and tail from the stage's
+// partner bank (undrawn when the stage loaded none); the rocket has no model
+// of its own and runs undrawn.
 struct CutsceneActor {
   GM_OBJ_WORK obj;
+  GM_MODEL body;
+  GM_MODEL tail;
+  uint32_t tailFlags;  // the tail's display flags
   float vel[2];
   float acc[2];
   float target[2];
@@ -88,6 +96,40 @@ float moveVelocity(float from, float to, float acc, int32_t n) {
 
 // --- the partner actor ---
 
+// Shows a motion on both parts, looping: the body's (its second part's on
+// the tail, which keeps its own when the second is negative).
+void actorShowMotion(CutsceneActor* a) {
+  a->obj.dispFlags |= kGmDispLoop;
+  if (a->body.motion) {
+    gmObjSetMotion(&a->obj, uint32_t(a->motion));
+    a->obj.dispFlags |= kGmDispLoop;
+  }
+  if (a->tail.motion && a->motion2 >= 0) {
+    a->tail.motionId[0] = uint32_t(a->motion2);
+    a->tail.motionFrame[0] = 0.0f;
+    kyMotionSet(a->tail.motion, 0, a->motion2);
+  }
+}
+
+// The body as every object draws, then the tail on the same place.
+void actorDraw(GM_OBJ_WORK* obj) {
+  auto* a = reinterpret_cast<CutsceneActor*>(obj);
+  gmObjDraw(obj);
+  if (!a->tail.modelObj || !gmModelPoll(&a->tail)) return;
+  const uint16_t angles[3] = {obj->angle[0], obj->angle[1], uint16_t(obj->angle[2] + obj->moveAngle)};
+  const GM_VEC3 pos = {obj->pos.x + obj->drawOffset.x, obj->pos.y + obj->drawOffset.y, obj->pos.z + obj->drawOffset.z};
+  a->tailFlags = (a->tailFlags & ~kGmDispHidden) | (obj->dispFlags & (kGmDispHidden | kGmDispMirrorX)) | kGmDispLoop;
+  gmModelDraw(&pos, &a->tail, angles, &obj->scale, &a->tailFlags);
+}
+
+void actorDestroy(GS_TASK_HEAD* head) {
+  if (auto* a = static_cast<CutsceneActor*>(head->extra)) {
+    gmPlyPartnerFigureRelease(&a->body, &a->tail);
+    a->obj.model = nullptr;
+  }
+  gmObjDestroy(head);
+}
+
 void actorMain(GM_OBJ_WORK* obj) {
   auto* a = reinterpret_cast<CutsceneActor*>(obj);
   if (a->frames <= 0) return;
@@ -112,7 +154,10 @@ void actorMain(GM_OBJ_WORK* obj) {
     obj->pos.y = a->target[1];
     a->vel[0] = a->vel[1] = a->acc[0] = a->acc[1] = 0.0f;
     if (a->flags & kActorHover) obj->drawOffset.y = 0.0f;
-    if (a->flags & kActorStandAfter) a->motion = a->motion2 = 0;
+    if (a->flags & kActorStandAfter) {
+      a->motion = a->motion2 = 0;
+      actorShowMotion(a);
+    }
     a->flags = 0;
     a->turn = 0;
   }
@@ -125,6 +170,14 @@ GM_OBJ_WORK* actorCreate(float x, float y) {
   o->moveFlags |= kGmMoveNoMap;
   o->main = actorMain;
   o->pos = GM_VEC3{x, y, 0.0f};
+  auto* a = reinterpret_cast<CutsceneActor*>(o);
+  if (gmPlyPartnerFigureSetup(&a->body, &a->tail)) {
+    o->model = &a->body;
+    o->flags |= kGmObjModelCopy;
+    o->draw = actorDraw;
+    if (o->task) o->task->destroy = actorDestroy;
+    actorShowMotion(a);
+  }
   return o;
 }
 
@@ -154,6 +207,7 @@ void actorMotion(GM_CUTSCENE_WORK* w, int32_t motion, int32_t motion2) {
   if (CutsceneActor* a = cutscenePartner(w)) {
     a->motion = motion;
     a->motion2 = motion2;
+    actorShowMotion(a);
   }
 }
 
@@ -241,10 +295,9 @@ void cutsceneDrive(GM_OBJ_WORK* obj) {
       plyCue(p, "Rocket");
       plyChain(w, p, {196, 197});
     }
-    if (r) {
-      obj->pos = r->obj.pos;
-      if (gmPlyDriver.frames >= kCutsceneIgnition) obj->angle[2] = r->obj.angle[2];
-    }
+    // The rocket moves after the player's own step: keep to it again.
+    gmPlyAttachFollow(p);
+    if (r && gmPlyDriver.frames >= kCutsceneIgnition) obj->angle[2] = r->obj.angle[2];
   }
 }
 
@@ -420,7 +473,10 @@ void step16(GM_CUTSCENE_WORK* w, GM_PLY_WORK* p) {
     w->runFrames = 0;
     p->obj.speed = GM_VEC3{};
     p->obj.angle[2] = 0x8000;
-    if (r) r->obj.pos = p->obj.pos;
+    if (r) {
+      r->obj.pos = p->obj.pos;
+      gmPlyAttach(p, &r->obj);
+    }
   }
   if (r) {
     r->launched = 1;

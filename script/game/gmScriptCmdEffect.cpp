@@ -40,11 +40,27 @@ constexpr int32_t kKindDustZone0 = 32;
 constexpr int32_t kKindDustZone1 = 36;
 constexpr int32_t kKindDustZone8 = 31;
 constexpr int32_t kKindBubbles = 58;
+// The kind of an attached effect by the extended effect id its entry
+// spawned. Zone 2 (zone kind 1) starts the ids 107-113, the other zones
+// 167-172 (gmRivalEffectId), so each kind sits in the set of the zone whose
+// rule names it: entry 2 of zone 2's set ends there; entries 1 and 3 of the
+// other set end in zone kinds 0 and 8, and its entry 2 deep under water.
+struct AttachedKind {
+  int32_t id;
+  int32_t kind;
+};
+constexpr AttachedKind kAttachedKinds[] = {
+    {109, kKindDustZone1}, {168, kKindDustZone0}, {169, kKindBubbles}, {170, kKindDustZone8}};
+
+int32_t attachedKind(int32_t id) {
+  for (const AttachedKind& k : kAttachedKinds)
+    if (k.id == id) return k.kind;
+  return -1;
+}
 // Model settings.
 constexpr uint32_t kDispOverride = kGmDispRenderState;  // the player's draws carry their overrides
 constexpr uint32_t kDrawDiffuseOverride = 0x100000;
 constexpr uint32_t kDrawAmbientOverride = 0x200000;
-constexpr uint32_t kShadowDrawOff = 0x20;
 constexpr QX_ANGLE kQuarterTurn = 0x4000;
 
 // The words an effect of the script keeps: its id (or entry) and its value.
@@ -226,7 +242,7 @@ void gmScriptAttachedMain(GM_OBJ_WORK* o) {
     letGo(o);
     return;
   }
-  const int32_t kind = effId(o);
+  const int32_t kind = attachedKind(effId(o));
   const int32_t zone = gmPlyStageKind();
   bool ends;
   if (!(p->status & kGmPlyStUnderWater)) {
@@ -313,7 +329,7 @@ ER_VM_RESULT gmScriptCmdEffAttached(CServiceGameMain& service, ER_VM_ARGS& args)
     gmRivalSpawnEffect(p, action);
   }
   if (GM_OBJ_WORK* e = gmObjGet(gmRivalAttached)) {
-    // The kind the zone rules test is the effect's id.
+    // The zone rules read the effect's kind from its id.
     if (action != 0) effId(e) = gmRivalEffectId(action);
     e->main2 = gmScriptAttachedMain;
   }
@@ -373,7 +389,7 @@ ER_VM_RESULT gmScriptCmdShadowSet(CServiceGameMain& service, ER_VM_ARGS& args) {
   if (!p) return ER_VM_CONTINUE;
   const bool on = args.U(2) != 0;
   p->shadowOn = on ? 1 : 0;
-  gmScriptSetBits(p->shadowDraw, kShadowDrawOff, !on);
+  gmScriptSetBits(p->shadowDraw, kGmPlyShadowDrawOff, !on);
   return ER_VM_CONTINUE;
 }
 

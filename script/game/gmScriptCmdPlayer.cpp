@@ -450,15 +450,15 @@ ER_VM_RESULT gmScriptCmdPlyRun(CServiceGameMain& service, ER_VM_ARGS& args) {
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT gmScriptCmdPlyAttachClear(CServiceGameMain&, ER_VM_ARGS&) {
-  // The player keeps no attachment state apart from its held item, which
-  // its carrier owns.
+// Lets go of the object the player is attached to: the link stays.
+ER_VM_RESULT gmScriptCmdPlyAttachClear(CServiceGameMain& service, ER_VM_ARGS& args) {
+  if (GM_PLY_WORK* p = gmScriptPlayer(service, args.U(0), args.U(1))) p->attachState = 0;
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT gmScriptCmdPlyAttachedGet(CServiceGameMain& service, ER_VM_ARGS& args) {
   const GM_PLY_WORK* p = gmScriptPlayer(service, args.U(0), args.U(1));
-  args.Set(2, p && gmObjGet(p->heldItem) ? 1 : 0);
+  args.Set(2, p && gmObjGet(p->attached) ? 1 : 0);
   return ER_VM_CONTINUE;
 }
 

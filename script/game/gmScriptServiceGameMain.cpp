@@ -159,7 +159,13 @@ void CServiceGameMain::ReleaseItems() {
 
 bool CServiceGameMain::SweepItems() {
   if (flags_ & kGameMainFarBuilt) {
-    if (far_.active) gmMapFarReleaseModels(&far_);
+    if (!farLetGo_) {
+      if (far_.active) gmMapFarReleaseModels(&far_);
+      farLetGo_ = true;
+    }
+    // Its background effect is released before the scenery goes.
+    if (far_.active && far_.effectOn && !gmMapFarReleasePoll(&far_)) return false;
+    farLetGo_ = false;
     flags_ &= ~kGameMainFarBuilt;
     return false;
   }

@@ -114,6 +114,9 @@ class CServiceGameMain final : public er::script::CService {
 
   GM_MAPFAR far_{};
   void* farArchive_[2]{};
+  // The built scenery's models and background effect are being let go (the
+  // first release step waits for the effect).
+  bool farLetGo_ = false;
   uint8_t savedPfx_[3]{};
   GM_SCRIPT_SWAY sway_{};
   GM_SCRIPT_HELD held_[kScriptHeldPlayers]{};

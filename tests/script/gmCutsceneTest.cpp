@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "framework/gsTask.h"
+#include "framework/kyDraw.h"
 #include "game/manager/gmFix.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapColl.h"
+#include "game/player/gmPlyBanks.h"
 #include "tests/script/gmSequenceWorld.h"
 
 namespace seqtest {
@@ -34,6 +36,35 @@ TEST_F(Cutscene, StageStartOfPlayModeThreeCreatesItsTask) {
   ASSERT_NE(gmFixWork, nullptr);
   EXPECT_NE(gmFixWork->flags & kGmFixHidden, 0u);
   EXPECT_EQ(ply[0]->state, kGmPlyStateScripted) << "step 1 has run";
+}
+
+// The partner actor shows the partner's body from the stage's partner bank
+// (here a built set of four sample models, as the loader leaves the bank),
+// until the stage takes the actor away.
+TEST_F(Cutscene, ThePartnerIsDrawnFromThePartnersBank) {
+  begin();
+  GM_MODEL* set = modelSet(1300, 4);
+  ASSERT_NE(set, nullptr);
+  const GM_PLY_BANK kept = gmPlyBanks[1][0];
+  gmPlyBanks[1][0] = GM_PLY_BANK{set, 4};
+  gmPlayFlags &= ~kGmStCutsceneCtrl;
+  ASSERT_NE(gmCutsceneCreate(), nullptr);
+  step();
+  gmPlyBanks[1][0] = kept;
+  ASSERT_NE(partner(), nullptr);
+  ASSERT_NE(partner()->model, nullptr) << "the bank's body";
+  // The players of this world have no built models: a model command on the
+  // players' layer is the partner's.
+  auto partnerDrawn = [&] {
+    steps(2);
+    renderSync();
+    for (int32_t type : {kGmCmdModelStatic, kGmCmdModelPosed, kGmCmdModelPosedMat, kGmCmdModelFrame})
+      if (kyDrawHasCommand(partner() ? partner()->model->drawKey : 12u, type)) return true;
+    return false;
+  };
+  EXPECT_TRUE(partnerDrawn());
+  kill(gmCutscene()->partner);
+  EXPECT_FALSE(partnerDrawn());
 }
 
 TEST_F(Cutscene, TaskHeadAndWork) {
@@ -166,6 +197,8 @@ TEST_F(Cutscene, TwentyStepsOnTheirFrames) {
         ASSERT_NE(rocket(), nullptr);
         EXPECT_NE(rocket()->dispFlags & 0x40u, 0u);
         EXPECT_EQ(p->obj.pos.x, rocket()->pos.x) << "the player rides the rocket";
+        EXPECT_EQ(gmObjGet(p->attached), rocket()) << "attached to it";
+        EXPECT_NE(p->attachState, 0u);
         EXPECT_EQ(p->obj.angle[2], rocket()->angle[2]);
         break;
       case 1350:

@@ -9,9 +9,13 @@
 #include "framework/gsTask.h"
 #include "game/manager/gmFix.h"
 #include "game/objects/gmCamera.h"
+#include "game/manager/gmRing.h"
 #include "game/objects/gmMapColl.h"
 #include "shell/gsSeq.h"
 #include "tests/script/gmSequenceWorld.h"
+#include "tests/support/courseWriter.h"
+#include "tests/support/evtLayerWriter.h"
+#include "tests/support/stageMapWriter.h"
 
 namespace seqtest {
 namespace {
@@ -29,6 +33,72 @@ gmktest::GmkRec endingArea(uint16_t type) {
   r.p[2] = 128;
   r.p[3] = 64;
   return r;
+}
+
+// The stage's map archive with the course's floor and a ring layer of three
+// rings at x 700, 760 and 820 just above the floor.
+std::vector<uint8_t> ringStageMap() {
+  collfix::Course course(64, 30);
+  course.floorAt(0, gmktest::kGmkFloorY).flatTo(4096);
+  const uint8_t y = uint8_t(int(gmktest::kGmkStandY) - 10 - 4 * 256);
+  EvtLayerDesc rings{.w = 16, .h = 8};
+  rings.blocks[4 * 16 + 2] = {evtRingEntry(700 - 512, y), evtRingEntry(760 - 512, y)};
+  rings.blocks[4 * 16 + 3] = {evtRingEntry(820 - 768, y)};
+  collfix::LayoutDesc layout;
+  layout.placement[1] = evtLayerWrite(EvtLayerDesc{.w = 16, .h = 8});  // gives the map its size
+  layout.placement[4] = evtLayerWrite(rings);
+  return collfix::layoutArchive(course.build(), layout);
+}
+
+std::string stageMapPath(int stage) {
+  for (const std::string& path : gmtest::stageLoadPaths(stage, 0, 1))
+    if (path.size() > 8 && path.compare(path.size() - 8, 8, "_MAP.KYB") == 0) return path;
+  return {};
+}
+
+// The ring goal is the stage's own: the stage start counts the rings its
+// ring layer places. A player who took two of the three misses it; one who
+// took all three reaches it.
+TEST_F(EndingRun, TheRingsTheStagePlacesAreItsGoal) {
+  const std::string mapPath = stageMapPath(4);
+  ASSERT_FALSE(mapPath.empty());
+  // The program's wiring: the placement layers load with the stage, and its
+  // rings are placed by the ring task.
+  gmEvtStageClientInstall();
+  const GM_STAGE_HOOKS kept = gmStageHooks();
+  GM_STAGE_HOOKS hooks = kept;
+  gmRingStageHooksFill(&hooks);
+  gmStageHooksSet(hooks);
+  for (const int taken : {2, 3}) {
+    SCOPED_TRACE(taken);
+    stageFiles = {{mapPath, ringStageMap()}};
+    gmPlayMode = 2;
+    begin(4, 600.0f);
+    EXPECT_EQ(gmRingThreshold, 3);
+    GM_ENDING_WORK* w = gmEndingCtrl();
+    ASSERT_NE(w, nullptr);
+    gmRingCount = 0;
+    steps(16);
+    ASSERT_EQ(w->state, 1);
+    for (int i = 0; i < taken; ++i) {
+      put(0, 700.0f + 60.0f * float(i));
+      steps(3);
+    }
+    EXPECT_EQ(gmRingCount, taken) << "collected by the ring task";
+    put(0, 1000.0f);
+    ply[0]->obj.groundSpeed = 0.0f;
+    for (uint16_t type : {uint16_t(276), uint16_t(277)}) {
+      GM_OBJ_WORK* area = spawn(endingArea(type));
+      steps(3);
+      kill(gmObjHandle(area));
+    }
+    EXPECT_EQ(w->state, 4);
+    EXPECT_EQ(w->rings, taken);
+    EXPECT_EQ(w->result, taken == 3 ? 1 : 0);
+    end();
+  }
+  gmStageClientSet(kGmClientLayers, GM_STAGE_CLIENT{});
+  gmStageHooksSet(kept);
 }
 
 TEST_F(EndingRun, StageStartOfPlayModeTwoCreatesIt) {

@@ -1,9 +1,9 @@
 // Game-main commands 0x070-0x080 on the started stage: the burner codes and
 // the rival's extra effects, the burner slot's follow and parked steps, the
 // trail spark, the attached effects and their end rules, and the settings of
-// the player's model slots. Effects of the extended table are never loaded,
-// so their spawns are read from the spawn log and the callbacks run on
-// effect objects made here and put where the command would put them.
+// the player's model slots. Spawns are read from the spawn log; callbacks
+// run on the effects the commands make, or on effect objects made here and
+// put where the command would put them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "game/bosses/rival/gmRivalCore.h"
+#include "framework/kyDraw.h"
+#include "game/manager/gmShadow.h"
 #include "game/manager/gmWater.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmModel.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyEffObj.h"
@@ -244,39 +247,86 @@ TEST_F(ScriptCmdEffectTest, AttachedEffectsAndTheirEndRules) {
   On(rival, 0x074, {0});
   EXPECT_EQ(gmObjGet(gmRivalAttached), nullptr);
 
+  // The end rules on the effects the command starts, with the ids play
+  // spawns: zone 2 (zone kind 1) starts 107-113, the other zones 167-172.
   struct Case {
     const char* name;
     int16_t stage;  // zone kinds: 0 stage 0, 1 stage 4, 8 stage 30
-    int32_t kind;
+    int32_t action;
+    const char* spawn;
     bool underWater, deep;
     bool ends;
   };
   const Case cases[] = {
-      {"32 in zone 0", 0, 32, false, false, true},     {"32 in zone 1", 4, 32, false, false, false},
-      {"36 in zone 1", 4, 36, false, false, true},     {"31 in zone 8", 30, 31, false, false, true},
-      {"31 in zone 0", 0, 31, false, false, false},    {"58 deep in zone 8", 30, 58, true, true, true},
-      {"58 near the top", 0, 58, true, false, false},  {"32 under water", 0, 32, true, true, false},
+      {"109 in zone 1", 4, 2, "eff x 109", false, false, true},
+      {"108 in zone 1", 4, 1, "eff x 108", false, false, false},
+      {"168 in zone 0", 0, 1, "eff x 168", false, false, true},
+      {"170 in zone 0", 0, 3, "eff x 170", false, false, false},
+      {"170 in zone 8", 30, 3, "eff x 170", false, false, true},
+      {"169 deep in zone 8", 30, 2, "eff x 169", true, true, true},
+      {"169 deep in zone 0", 0, 2, "eff x 169", true, true, true},
+      {"169 near the top", 0, 2, "eff x 169", true, false, false},
+      {"169 in the air", 0, 2, "eff x 169", false, false, false},
+      {"168 deep under water", 0, 1, "eff x 168", true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gmStageNo = c.stage;
-    GM_OBJ_WORK* a = effectOn(rival, gmScriptAttachedMain);
-    a->word[0].i = c.kind;
-    gmRivalAttached = a->handle;
+    EXPECT_EQ(spawns([&] { On(rival, 0x074, {uint32_t(c.action)}); }), Lines{c.spawn});
+    GM_OBJ_WORK* a = gmObjGet(gmRivalAttached);
+    ASSERT_NE(a, nullptr) << "the extended effect is made";
+    EXPECT_EQ(a->main2, gmScriptAttachedMain);
     gmScriptSetBits(rival->status, kGmPlyStUnderWater, c.underWater);
     gmWaterLevel = uint16_t(c.deep ? int32_t(rival->obj.pos.y) - 100 : int32_t(rival->obj.pos.y) + 100);
     const std::vector<std::string> lines = spawns([&] { frame(); });
     EXPECT_EQ(a->main2 == gmEffFollowParent, c.ends);
-    // Ending runs the first attached entry again.
+    // Ending runs the first attached entry again, which takes the slot.
     EXPECT_EQ(!lines.empty(), c.ends);
+    if (c.ends) EXPECT_NE(gmObjGet(gmRivalAttached), a);
     rival->status &= ~kGmPlyStUnderWater;
     a->flags |= kGmObjKill;
+    if (GM_OBJ_WORK* next = gmObjGet(gmRivalAttached)) next->flags |= kGmObjKill;
+    gmRivalAttached = GM_OBJ_HANDLE{};
+    frame();
   }
   // No longer the attached effect: it lets go.
   GM_OBJ_WORK* b = effectOn(rival, gmScriptAttachedMain);
   gmRivalAttached = GM_OBJ_HANDLE{};
   frame();
   EXPECT_EQ(b->main2, gmEffFollowParent);
+}
+
+// With its shadow switched on the player casts a shadow: its model is drawn
+// once more in the stage's shadow pass, at the key between the pass's begin
+// and end.
+TEST_F(ScriptCmdEffectTest, TheShadowSwitchMakesThePlayerCastInTheShadowPass) {
+  GM_SHADOW_TARGET* t = gmShadowTarget();
+  ASSERT_NE(t, nullptr);
+  // The player's look: a built sample model in place of its bank's.
+  GM_MODEL* set = modelSet(1300, 1);
+  ASSERT_NE(set, nullptr);
+  GM_PLY_WORK* p = ply[0];
+  gmModelCopy(&set[0], &p->models[0]);
+  p->obj.model = &p->models[0];
+  for (int i = 0; i < 60 && !gmShadowTargetCasting(t); ++i) frame();
+  ASSERT_TRUE(gmShadowTargetCasting(t)) << "the stage's shadow pass runs";
+  const uint32_t key = gmShadowCasterKey(t);
+  auto cast = [&] {
+    frame();
+    frame();
+    renderSync();
+    return kyDrawHasKey(key) == 1;
+  };
+  EXPECT_FALSE(cast()) << "off when the player is made";
+  On(p, 0x07E, {1});
+  EXPECT_TRUE(cast()) << "drawn between the pass's begin and end";
+  p->obj.dispFlags |= kGmDispHidden;
+  EXPECT_FALSE(cast()) << "a hidden player casts nothing";
+  p->obj.dispFlags &= ~kGmDispHidden;
+  On(p, 0x07E, {0});
+  EXPECT_FALSE(cast());
+  p->obj.model = nullptr;
+  p->models[0] = GM_MODEL{};
 }
 
 TEST_F(ScriptCmdEffectTest, ModelSlotSettingsShadowAndOutline) {

@@ -11,6 +11,7 @@
 #include "framework/gsTask.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyAirStates.h"
+#include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyCartStates.h"
 #include "game/player/gmPlyCoopBall.h"
 #include "game/player/gmPlyState.h"
@@ -136,6 +137,44 @@ TEST_F(ScriptCmdPlayerTest, TheSelectorAndThePlayersWords) {
   w = {};
   Cmd(0x064, w);
   EXPECT_FLOAT_EQ(F(w[1]), -15.0f);
+}
+
+// A player attached to an object keeps to it through its own step; 0x06E
+// lets go (the link stays, so 0x06F still reports it).
+TEST_F(ScriptCmdPlayerTest, TheAttachmentIsLetGoAndStillReported) {
+  GM_PLY_WORK* p = ply[0];
+  Words w{0, 0, 9};
+  Cmd(0x06F, w);
+  EXPECT_EQ(w[2], 0u) << "attached to nothing";
+  GM_OBJ_WORK* carrier = gmObjCreate(0x1500, 4, 3, sizeof(GM_OBJ_WORK));
+  ASSERT_NE(carrier, nullptr);
+  carrier->flags |= kGmObjNoCull;
+  carrier->moveFlags |= kGmMoveNoMap;
+  carrier->pos = GM_VEC3{1000.0f, gmktest::kGmkStandY - 60.0f, 0.0f};
+  gmPlyAttach(p, carrier);
+  playerSteps(true);
+  frame();
+  EXPECT_FLOAT_EQ(p->obj.pos.x, carrier->pos.x);
+  EXPECT_FLOAT_EQ(p->obj.pos.y, carrier->pos.y);
+  w = {0, 0, 9};
+  Cmd(0x06F, w);
+  EXPECT_EQ(w[2], 1u);
+  w = {0, 0};
+  Cmd(0x06E, w);
+  EXPECT_EQ(p->attachState, 0u);
+  const float x = p->obj.pos.x;
+  carrier->pos.x += 100.0f;
+  frame();
+  EXPECT_NEAR(p->obj.pos.x, x, 1.0f) << "let go: the carrier moves on alone";
+  w = {0, 0, 9};
+  Cmd(0x06F, w);
+  EXPECT_EQ(w[2], 1u) << "the link stays";
+  carrier->flags |= kGmObjKill;
+  frame();
+  w = {0, 0, 9};
+  Cmd(0x06F, w);
+  EXPECT_EQ(w[2], 0u) << "the object has gone";
+  playerSteps(false);
 }
 
 TEST_F(ScriptCmdPlayerTest, NodeQueriesInsideAndOutsideTheModel) {

@@ -17,6 +17,7 @@
 #include "shell/gsSysSettings.h"
 #include "tests/script/erServiceFixture.h"
 #include "tests/support/aykScripts.h"
+#include "tests/support/userConfigWriter.h"
 #include "ui/dmFade.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(SystemBridgeTest, FixedAnswersAndEmptySlots) {
   gsLanguage = kGsLangGerman;
   const Case cases[] = {{0x00, 1, 0xDEAD}, {0x01, 1, 0xDEAD}, {0x02, 1, 0xDEAD}, {0x0A, 1, 0xDEAD},
                         {0x0B, 1, 0xDEAD}, {0x0C, 1, 0xDEAD}, {0x05, 1, 0},      {0x0D, 1, 0},
-                        {0x07, 1, kGsLangGerman}, {0x08, 1, 1}, {0x09, 1, 0}, {0x0E, 0, 0xDEAD},
+                        {0x07, 1, kGsLangGerman}, {0x0E, 0, 0xDEAD},
                         {0x0F, 0, 0xDEAD}, {0x10, 0, 0xDEAD}};
   for (const Case& c : cases) {
     std::vector<uint32_t> w{0xDEAD};
@@ -76,6 +77,35 @@ TEST_F(SystemBridgeTest, FixedAnswersAndEmptySlots) {
   Sys(0x03, b);
   EXPECT_NE(a[0], 0u);
   EXPECT_EQ(b[0], a[0] + 1);
+}
+
+// 0x07-0x09 read what the configuration reader keeps: the language, the
+// region beside it and the notice flag.
+TEST_F(SystemBridgeTest, TheLanguageWordsAreTheConfigurationReaders) {
+  const int32_t region = gsRegion, skip = gsNoticeSkip, language = gsLanguage;
+  auto read = [&](uint32_t command) {
+    std::vector<uint32_t> w{0xDEAD};
+    EXPECT_EQ(Sys(command, w), 1) << command;
+    return w[0];
+  };
+  {
+    ScopedTempCwd cwd;
+    writeUserConfigText("<?xml version=\"1.0\"?><Display Language=\"3\"/>");
+    gsNoticeSkip = 1;
+    gsSysDefaults();
+  }
+  EXPECT_EQ(read(0x07), uint32_t(kGsLangFrench));
+  EXPECT_EQ(read(0x08), 2u) << "the region once the configuration has been read";
+  EXPECT_EQ(read(0x09), 0u) << "cleared by the read";
+  gsRegion = 1;
+  gsNoticeSkip = 7;
+  gsLanguage = kGsLangItalian;
+  EXPECT_EQ(read(0x07), uint32_t(kGsLangItalian));
+  EXPECT_EQ(read(0x08), 1u);
+  EXPECT_EQ(read(0x09), 1u);
+  gsRegion = region;
+  gsNoticeSkip = skip;
+  gsLanguage = language;
 }
 
 TEST_F(SystemBridgeTest, ThePadByModeAndTheOnlineStaffRollSkip) {
