@@ -8,7 +8,9 @@
 // Counters: frames (advanced by the slower peer), identical (frames whose
 // running digest of both pads is equal on both peers, from the start),
 // wrong (pads that were not the ones sent), fps (frames advanced per second
-// of wall time), resends (the channels' resend requests), lost / passed
+// of wall time), stalled (frames a peer's input channel was not ready),
+// recovered (inputs taken from a later payload than their lost or overtaken
+// first carrier), lost / passed
 // (datagrams of the proxy), delay (the input delay in frames). A lost
 // session stops the run with an error.
 //
@@ -58,7 +60,8 @@ void BM_LossyStage(benchmark::State& state) {
     state.counters["identical"] = double(peers.identical());
     state.counters["wrong"] = double(peers.wrong());
     state.counters["fps"] = double(done) / seconds;
-    state.counters["resends"] = double(peers.resendRequests());
+    state.counters["stalled"] = double(peers.stalledFrames());
+    state.counters["recovered"] = double(peers.recoveredInputs());
     state.counters["lost"] = double(peers.proxy().lost());
     state.counters["passed"] = double(peers.proxy().passed());
     state.counters["delay"] = double(delay);

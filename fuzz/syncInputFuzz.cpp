@@ -1,5 +1,5 @@
 // A peer's payload as the input channel reads it: header acceptance, then
-// the input records (resend requests and inputs) on the unreliable queue or
+// the input records (acknowledgements and inputs) on the unreliable queue or
 // a side message on the reliable one, then the confirmation and, when ready,
 // the frame's inputs. Byte 0 picks the member (bit 0) and the queue (bit 1);
 // byte 1 is the delay; the rest is the payload. Phase 6, both members active.
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       c->Confirm(members);
       const uint32_t top = c->current + uint32_t(c->delay) + 2;
       if (c->memberConfirmed[member] > top || c->confirmed > top) std::abort();
-      if (c->replyLength < 0 || c->replyLength > 8 + 2 * kAoSyncInputElement) std::abort();
+      if (c->acked[0] >= c->current || c->acked[1] >= c->current) std::abort();
       if (c->sides[1 + member].length > c->sideCapacity) std::abort();
       if (c->Ready()) {
         for (int32_t m = 0; m < 2; ++m) sum += aoSyncLoad32(aoSyncInputGet(m));

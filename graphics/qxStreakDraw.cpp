@@ -107,4 +107,5 @@ void qxStreakShadersRelease() {
   gVertexShader = nullptr;
   gPixelShader = nullptr;
   gTried = false;
+  gTried = false;
 }

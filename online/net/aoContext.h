@@ -47,7 +47,10 @@ struct AO_CONTEXT {
   aoSyncInputChannel* inputChannel = nullptr;
   aoSyncMsgChannel* msgChannel = nullptr;
   int32_t syncIdle = 0;
-  int32_t syncResendRequests = 0;  // resend requests the input channel sent (a count for diagnostics)
+  // Counts for diagnostics: frames the input channel was not ready, and the
+  // peer's inputs that arrived after their first carrier was lost or overtaken.
+  int32_t syncStalledFrames = 0;
+  int32_t syncRecoveredInputs = 0;
   // The round-trip measurement (one at a time) and its result, the input
   // delay in frames (10 whenever a measurement is made).
   aoRtt* rtt = nullptr;

@@ -348,7 +348,8 @@ const uint8_t* aoSyncMsgPeer(int32_t member) {
 
 // --- input channel --------------------------------------------------------------------
 
-int32_t aoSyncResendRequests() { return aoCtx().syncResendRequests; }
+int32_t aoSyncStalledFrames() { return aoCtx().syncStalledFrames; }
+int32_t aoSyncRecoveredInputs() { return aoCtx().syncRecoveredInputs; }
 
 bool aoSyncInputReady() {
   const aoSyncInputChannel* channel = channelOrFail(aoCtx().inputChannel);

@@ -130,8 +130,11 @@ const uint8_t* aoSyncMsgPeer(int32_t member);
 // --- input channel -------------------------------------------------------------------
 
 bool aoSyncInputReady();
-// The resend requests the input channels of this context sent so far.
-int32_t aoSyncResendRequests();
+// The frames the input channels of this context were not ready, and the
+// peer's inputs they took after the first payload carrying them was lost or
+// overtaken (counts for diagnostics).
+int32_t aoSyncStalledFrames();
+int32_t aoSyncRecoveredInputs();
 // The own input (4 bytes) for the current frame; a protocol error when not ready.
 void aoSyncInputWrite(const void* element);
 // Member i's input (4 bytes) for frame current - D; a protocol error when not

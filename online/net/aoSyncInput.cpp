@@ -7,17 +7,22 @@
 #include "online/net/aoContext.h"
 #include "online/net/aoLobbySession.h"
 
+namespace {
+// The longest ring (delay 15): the most frames one record carries.
+constexpr int32_t kAoSyncRingMax = 2 * kAoSyncDelayMax + 8;
+}  // namespace
+
 aoSyncInputChannel::aoSyncInputChannel(int32_t delay, uint8_t sideCapacity)
     : delay(delay), length(std::max(2, delay) + delay + 2 + 2 + 4), sideCapacity(sideCapacity) {
   kind = kAoSyncKindInput;
-  const int32_t m = std::max(kAoSyncInputElement * 4 + 16, int32_t(sideCapacity) + 16);
-  bufferSize = 2 * m;
+  bufferSize = kAoSyncHeaderSize + 2 * kAoSyncRecordHeadSize + length * kAoSyncInputElement;
   const size_t ringBytes = size_t(3) * length * kAoSyncInputElement;
   const size_t flagBytes = size_t(2) * length;
-  const size_t bytes = ringBytes + flagBytes + size_t(bufferSize) + size_t(m) + 3u * sideCapacity;
+  const size_t bytes = ringBytes + flagBytes + size_t(bufferSize) + 3u * sideCapacity;
   block = static_cast<uint8_t*>(kyNew(bytes));
   current = uint32_t(length);
   confirmed = memberConfirmed[0] = memberConfirmed[1] = uint32_t(length) - 1;
+  acked[0] = acked[1] = uint32_t(length) - 1;
   if (!block) return;
   std::memset(block, 0, bytes);
   uint8_t* p = block;
@@ -27,8 +32,6 @@ aoSyncInputChannel::aoSyncInputChannel(int32_t delay, uint8_t sideCapacity)
   p += flagBytes;
   sendBuffer = p;
   p += bufferSize;
-  reply = p;
-  p += m;
   for (AO_SYNC_SIDE& s : sides) {
     s.bytes = p;
     p += sideCapacity;
@@ -41,78 +44,60 @@ aoSyncInputChannel::aoSyncInputChannel(int32_t delay, uint8_t sideCapacity)
 
 aoSyncInputChannel::~aoSyncInputChannel() { kyDelete(block); }
 
-int32_t aoSyncInputChannel::AppendReply(int32_t at) {
-  if (replyLength <= 0 || at + replyLength > bufferSize) return at;
-  std::memcpy(sendBuffer + at, reply, size_t(replyLength));
-  at += replyLength;
-  replyLength = 0;
-  return at;
-}
-
 int32_t aoSyncInputChannel::Send(int32_t force) {
   if (aoSyncOffline()) return force;
   if (current >= 0xFFFFFFFFu - uint32_t(length)) {
     aoSyncFail();  // the frame counter would run out
     return force;
   }
-  aoNetSync* sync = aoCtx().sync;
-  int32_t staged = 0;
   if (Ready()) {
-    const uint32_t last = current++;
+    ++current;
     stall = 0;
     for (int32_t member = 0; member < 2; ++member) Received(member, current + uint32_t(delay) + 2) = 0;
-    if (current % kAoSyncSendPeriod == 0) {
-      uint8_t elements[kAoSyncRegularCount * kAoSyncInputElement];
-      for (int32_t k = 0; k < kAoSyncRegularCount; ++k) {
-        std::memcpy(elements + k * kAoSyncInputElement, Ring(0, last - uint32_t(kAoSyncRegularCount - 1 - k)),
-                    kAoSyncInputElement);
-      }
-      sync->Build(sendBuffer);
-      int32_t at = kAoSyncHeaderSize;
-      at += aoSyncInputRecordWrite(sendBuffer + at, last, kAoSyncRegularCount, 0, elements);
-      aoSyncStage(0, sendBuffer, AppendReply(at));
-      staged = 1;
-    }
   } else {
     if (stall >= kAoSyncStallLimit) {
       aoSyncGiveUp();
       return force;
     }
-    if (stall % (2 * delay) == 0) {
-      sync->Build(sendBuffer);
-      int32_t at = kAoSyncHeaderSize;
-      at += aoSyncInputRecordWrite(sendBuffer + at, confirmed + 1, 0, kAoSyncFlagResend, nullptr);
-      aoSyncStage(0, sendBuffer, AppendReply(at));
-      staged = 1;
-      ++aoCtx().syncResendRequests;
-    }
     ++stall;
+    ++aoCtx().syncStalledFrames;
   }
+  StageInputs(aoSyncMembers());
   if (sidePending) {
     uint8_t side[kAoSyncHeaderSize + 255];
-    sync->Build(side);
+    aoCtx().sync->Build(side);
     if (sides[0].length) std::memcpy(side + kAoSyncHeaderSize, sides[0].bytes, sides[0].length);
     aoSyncStage(1, side, kAoSyncHeaderSize + sides[0].length);
     sidePending = 0;
-    if (!replyLength) return 1;
   }
-  if ((staged || !force) && !replyLength) return staged;
-  sync->Build(sendBuffer);
-  aoSyncStage(0, sendBuffer, AppendReply(kAoSyncHeaderSize));  // keep-alive
   return 1;
 }
 
-void aoSyncInputChannel::StageReply(uint32_t from) {
-  const int64_t now = current;
-  const int64_t first = std::max<int64_t>(from, now + 2 - length);
-  const int64_t last = std::min<int64_t>(int64_t(from) + kAoSyncSendPeriod - 1, now - 1);
-  if (first > last) return;
-  const int32_t count = int32_t(last - first + 1);
-  uint8_t elements[kAoSyncSendPeriod * kAoSyncInputElement];
-  for (int32_t k = 0; k < count; ++k) {
-    std::memcpy(elements + k * kAoSyncInputElement, Ring(0, uint32_t(first + k)), kAoSyncInputElement);
+void aoSyncInputChannel::StageInputs(const AO_SYNC_MEMBERS& members) {
+  // The own inputs are written up to the frame before the current one. The
+  // ring holds every frame a peer can still lack: a peer at frame p has all
+  // up to p - D - 1, and this side runs less than D frames ahead of it.
+  const uint32_t last = current - 1;
+  uint32_t first = last;
+  uint32_t holds = 0;
+  bool peer = false;
+  for (int32_t m = 0; m < members.count && m < 2; ++m) {
+    if (m == members.own || !members.active[m]) continue;
+    holds = peer ? std::min(holds, memberConfirmed[m]) : memberConfirmed[m];
+    first = std::min(first, acked[m] + 1);
+    peer = true;
   }
-  replyLength = aoSyncInputRecordWrite(reply, uint32_t(last), uint8_t(count), 0, elements);
+  first = std::max(first, current + 2 - uint32_t(length));
+  aoCtx().sync->Build(sendBuffer);
+  int32_t at = kAoSyncHeaderSize;
+  if (peer) at += aoSyncInputRecordWrite(sendBuffer + at, holds, 0, kAoSyncFlagAck, nullptr);
+  uint8_t elements[kAoSyncRingMax * kAoSyncInputElement];
+  const uint32_t count = last - first + 1;
+  for (uint32_t k = 0; k < count; ++k) {
+    std::memcpy(elements + k * kAoSyncInputElement, Ring(0, first + k), kAoSyncInputElement);
+  }
+  at += aoSyncInputRecordWrite(sendBuffer + at, last, uint8_t(count), 0, elements);
+  aoSyncStage(0, sendBuffer, at);
 }
 
 bool aoSyncInputChannel::ReadInput(const AO_SYNC_MEMBERS& members, int32_t member, const uint8_t* bytes,
@@ -125,12 +110,16 @@ bool aoSyncInputChannel::ReadInput(const AO_SYNC_MEMBERS& members, int32_t membe
   // Frames are taken only inside the window the rings hold for sure.
   const int64_t low = int64_t(current) - delay;
   const int64_t high = int64_t(current) + delay + 2;
+  const bool own = member == members.own;
   AO_SYNC_INPUT_RECORD record;
   for (int32_t at = 0; aoSyncInputRecordNext(body, bodyLength, &at, &record);) {
-    if (record.flags & kAoSyncFlagResend) {
-      if (member != members.own) StageReply(record.last);  // the own requests come back by loopback
+    if (record.flags & kAoSyncFlagAck) {
+      // Only frames already written can be held; the own acknowledgements
+      // come back by loopback.
+      if (!own && record.last > acked[member] && record.last < current) acked[member] = record.last;
       continue;
     }
+    if (record.flags) continue;  // a record of a kind this side does not read
     const int64_t last = record.last;
     if (last < low) continue;  // no newer frame
     if (last > high) {
@@ -144,6 +133,9 @@ bool aoSyncInputChannel::ReadInput(const AO_SYNC_MEMBERS& members, int32_t membe
       if (received) continue;
       std::memcpy(Ring(1 + member, uint32_t(f)), record.elements + k * kAoSyncInputElement, kAoSyncInputElement);
       received = 1;
+      // Each payload brings one new frame; an older one taken here came
+      // after its first carrier was lost or overtaken.
+      if (!own && f != last) ++aoCtx().syncRecoveredInputs;
     }
     uint32_t& done = memberConfirmed[member];
     while (int64_t(done) < last && Received(member, done + 1)) ++done;

@@ -17,7 +17,9 @@ inline constexpr uint8_t kAoSyncKindMsg = 2;
 inline constexpr uint8_t kAoSyncKindNone = 4;
 
 inline constexpr uint8_t kAoSyncFlagEnd = 0x01;     // header flags: the sender asked to end the phase
-inline constexpr uint8_t kAoSyncFlagResend = 0x01;  // input record flags: a resend request
+// Input record flags: an acknowledgement (no elements; `last` is the last
+// frame of the receiver's inputs the sender holds without a gap).
+inline constexpr uint8_t kAoSyncFlagAck = 0x02;
 
 struct AO_SYNC_HEADER {
   uint8_t flags = 0;

@@ -59,6 +59,16 @@ TEST_F(QxStreak, StripAndListWithTheirBlendAndDepthModes) {
   EXPECT_EQ(b.state.renderState[PL_RS_ZWRITEENABLE], 1u);
   // The shaders are made once and kept.
   EXPECT_EQ(a.state.pixelShader.handle, b.state.pixelShader.handle);
+
+  // Released with the device's objects (a reset, the display's end): the
+  // next draw makes them again.
+  qxStreakShadersRelease();
+  cmd.data = &quad;
+  qxStreakDraw(&cmd, 0, 0);
+  ASSERT_EQ(draws().size(), 3u);
+  EXPECT_TRUE(draws()[2].state.vertexShader.vertex);
+  EXPECT_EQ(draws()[2].state.vertexShader.profile, "vs_3_0");
+  EXPECT_EQ(draws()[2].state.pixelShader.profile, "ps_3_0");
 }
 
 }  // namespace

@@ -172,9 +172,16 @@ class LossyPeers {
     return k;
   }
   uint64_t wrong() const { return wrong_[0] + wrong_[1]; }
-  int32_t resendRequests() {
+  // Both peers' frames not ready, and inputs taken from a later payload than
+  // their first carrier.
+  int32_t stalledFrames() {
     int32_t n = 0;
-    for (int i = 0; i < 2; ++i) n += (use(i), aoSyncResendRequests());
+    for (int i = 0; i < 2; ++i) n += (use(i), aoSyncStalledFrames());
+    return n;
+  }
+  int32_t recoveredInputs() {
+    int32_t n = 0;
+    for (int i = 0; i < 2; ++i) n += (use(i), aoSyncRecoveredInputs());
     return n;
   }
   const OnlineLossyProxy& proxy() const { return *proxy_; }

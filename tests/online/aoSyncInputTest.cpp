@@ -1,6 +1,6 @@
 // The lockstep input channel between two peers in one process: the delay
-// ring and its empty start, the regular sends, resend requests and replies,
-// the protocol errors, and a long run over a lossy, reordering transport in
+// ring and its empty start, the payload of every frame (acknowledgement and
+// the inputs not yet acknowledged), lost payloads, stalls, the protocol errors, and a long run over a lossy, reordering transport in
 // which both peers must consume the same inputs in the same frames.
 #include <cstring>
 
@@ -116,105 +116,158 @@ TEST_F(InputPeers, TheRingHoldsDelayPlusMarginAndTheFirstFramesAreEmpty) {
   EXPECT_EQ(log[0], std::vector<Consumed>(log[1].begin(), log[1].begin() + ptrdiff_t(log[0].size())));
 }
 
-TEST_F(InputPeers, EachOwnInputTravelsInTwoRegularPackets) {
+// The one payload peer 0 staged in its last frame: its acknowledgement and
+// its input record.
+struct Sent {
+  AO_SYNC_INPUT_RECORD ack, input;
+};
+
+TEST_F(InputPeers, EveryFrameCarriesTheAcknowledgementAndEveryInputNotYetAcknowledged) {
   open(4);
+  aoSyncInputChannel* c = channel(0);
   std::vector<int> carried(200, 0);
-  int packets = 0;
   for (int f = 0; f < 100; ++f) {
+    const uint32_t holds = c->memberConfirmed[1];
+    const uint32_t acked = c->acked[1];
     step(0);
     std::vector<std::string> keep;
     const std::vector<AO_SYNC_INPUT_RECORD> recs = records(0, &keep);
-    packets += !recs.empty();
-    for (const AO_SYNC_INPUT_RECORD& r : recs) {
-      ASSERT_EQ(r.count, 4);
-      ASSERT_EQ(r.flags, 0);
-      for (uint32_t fr = r.last - 3; fr <= r.last; ++fr) {
-        if (fr < carried.size()) ++carried[fr];
-        if (fr >= 16) {
-          EXPECT_EQ(aoSyncLoad32(r.elements + (fr - (r.last - 3)) * 4), inputOf(0, fr));
-        }
-      }
+    ASSERT_EQ(keep.size(), 1u) << f;  // one payload every frame
+    ASSERT_EQ(recs.size(), 2u) << f;
+    EXPECT_EQ(recs[0].flags, kAoSyncFlagAck);
+    EXPECT_EQ(recs[0].count, 0);
+    EXPECT_EQ(recs[0].last, holds) << f;
+    const AO_SYNC_INPUT_RECORD& in = recs[1];
+    EXPECT_EQ(in.flags, 0);
+    EXPECT_EQ(in.last, c->current - 1);
+    EXPECT_EQ(in.last - in.count + 1, std::min(acked + 1, in.last)) << f;  // from the first not acknowledged
+    for (uint32_t k = 0; k < in.count; ++k) {
+      const uint32_t fr = in.last - in.count + 1 + k;
+      ++carried[fr];
+      EXPECT_EQ(aoSyncLoad32(in.elements + k * 4), fr < 16 ? 0u : inputOf(0, fr)) << fr;
     }
     step(1);
   }
-  EXPECT_EQ(packets, 50);  // every second frame
-  for (uint32_t fr = 16; fr < 110; ++fr) EXPECT_EQ(carried[fr], 2) << fr;
+  // On a link without loss the peer acknowledges each input within three
+  // frames: it goes out in every payload until then, and never after.
+  for (uint32_t fr = 16; fr < 110; ++fr) {
+    EXPECT_GE(carried[fr], 1) << fr;
+    EXPECT_LE(carried[fr], 3) << fr;
+  }
+  EXPECT_EQ(aoSyncStalledFrames(), 0);
 }
 
-TEST_F(InputPeers, AStalledChannelAsksAgainEvery2DFramesAndGivesUpAfter300) {
+TEST_F(InputPeers, LostPayloadsAreMadeGoodByTheNextWithoutAStall) {
+  open(5);
+  for (int f = 0; f < 200; ++f) {
+    for (int i = 0; i < 2; ++i) {
+      use(i);
+      aoSyncSendStep();
+      aoSessionStep();
+      aoSessionRun();
+      // Three payloads in a row lost each way at a few places (the delay
+      // leaves the host, which reads the guest a frame later, three frames
+      // of slack), single losses here and there as well: neither side stalls.
+      const int at = f % 50;
+      if ((at >= 20 && at < 23 && i == f / 50 % 2) || f % 11 == 5 + i) {
+        aoSessionGet()->Unreliable().count[1 - i] = 0;
+      }
+      aoSyncReceive();
+      ASSERT_TRUE(aoSyncInputReady()) << f << " " << i;
+      logic(i);
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    use(i);
+    EXPECT_EQ(aoSyncStalledFrames(), 0) << i;
+    EXPECT_GT(aoSyncRecoveredInputs(), 0) << i;
+  }
+  ASSERT_EQ(log[0].size(), 201u);  // the frame of the opening too
+  EXPECT_EQ(log[0], log[1]);
+  for (size_t k = 5; k < log[0].size(); ++k) {
+    for (int m = 0; m < 2; ++m) ASSERT_EQ(log[0][k].in[m], inputOf(m, log[0][k].frame)) << k;
+  }
+}
+
+TEST_F(InputPeers, AStalledChannelKeepsSendingTheUnacknowledgedInputsAndGivesUpAfter300) {
   open(10);
   for (int f = 0; f < 30; ++f) {
     step(0);
     step(1);
   }
-  // The guest stops; the host runs on until it stalls.
-  std::vector<int> requests;
+  // The guest stops; the host runs on until it stalls. Its first frame
+  // still reads the guest's last payload.
+  step(0);
+  aoSyncInputChannel* c = channel(0);
+  const uint32_t holds = c->memberConfirmed[1];
+  const uint32_t first = c->acked[1] + 1;
   int stalled = 0;
+  int payloads = 0;
   for (int f = 0; f < 500 && aoNetModeGet() == kAoModeOnline; ++f) {
     use(0);
     const bool ready = aoSyncInputReady();
     step(0);
-    if (ready || aoNetModeGet() != kAoModeOnline) continue;
+    if (aoNetModeGet() != kAoModeOnline) break;
     std::vector<std::string> keep;
-    for (const AO_SYNC_INPUT_RECORD& r : records(0, &keep)) {
-      EXPECT_EQ(r.flags, kAoSyncFlagResend);
-      EXPECT_EQ(r.count, 0);
-      EXPECT_EQ(r.last, channel(0)->confirmed + 1);
-      requests.push_back(stalled);
-    }
-    ++stalled;
+    const std::vector<AO_SYNC_INPUT_RECORD> recs = records(0, &keep);
+    ASSERT_EQ(recs.size(), 2u) << f;
+    // The same acknowledgement, and every input from the first the guest
+    // lacks, each frame until the stall ends.
+    EXPECT_EQ(recs[0].last, holds) << f;
+    EXPECT_EQ(recs[1].last - recs[1].count + 1, first) << f;
+    EXPECT_EQ(recs[1].last, c->current - 1) << f;
+    ++payloads;
+    stalled += !ready;
   }
   EXPECT_EQ(stalled, 300);
-  const std::vector<int> every20 = {0, 20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 220, 240, 260, 280};
-  EXPECT_EQ(requests, every20);
+  EXPECT_EQ(payloads, 300 + 8 + 1);  // the frames ahead of the silent guest, then 300 stalled
+  use(0);
+  EXPECT_EQ(aoSyncStalledFrames(), 300);
   EXPECT_EQ(aoNetModeGet(), kAoModeSignedIn);
   EXPECT_FALSE(aoSessionInGame());
 }
 
-TEST_F(InputPeers, AResendReplyCoversTwoFramesAtMostAndNoneTheRingLost) {
+TEST_F(InputPeers, AcknowledgementsMoveOnlyForwardAndOnlyOverWrittenFrames) {
   open(10);
   aoSyncInputChannel* c = channel(0);
-  c->current = 28 + 30;
+  c->current = 28 + 60;
   for (uint32_t f = c->current - 28; f < c->current; ++f) aoSyncStore32(c->Ring(0, f), f);
   const uint32_t now = c->current;
+  // Nothing acknowledged since the start: the payload begins at the oldest
+  // frame the ring still holds.
+  tick(0);
+  std::vector<std::string> keep;
+  std::vector<AO_SYNC_INPUT_RECORD> recs = records(0, &keep);
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[1].last, now - 1);
+  EXPECT_EQ(recs[1].count, 26);
+  EXPECT_EQ(aoSyncLoad32(recs[1].elements), now - 26);
   const struct {
     int32_t member;
-    uint32_t asked;
-    uint32_t last;
-    int count;  // 0: no reply
+    uint32_t ack;
+    uint32_t acked;  // after it
   } rows[] = {
-      {1, now - 5, now - 4, 2},  {1, now - 1, now - 1, 1},   {1, now, 0, 0},
-      {1, now - 27, now - 26, 1}, {1, now - 40, 0, 0},        {0, now - 5, 0, 0},  // the own request, looped back
+      {1, now - 5, now - 5},
+      {1, now - 8, now - 5},  // older, overtaken
+      {1, now, now - 5},      // not written yet
+      {1, 0xFFFFFFF0u, now - 5},
+      {0, now - 2, now - 5},  // the own one, looped back
+      {1, now - 1, now - 1},
   };
   const AO_SYNC_MEMBERS members = aoSyncMembers();
   uint32_t counter = 100;
   for (const auto& r : rows) {
-    c->replyLength = 0;
-    const std::vector<uint8_t> p = payload(counter++, {{r.asked, 0, kAoSyncFlagResend}});
+    const std::vector<uint8_t> p = payload(counter++, {{r.ack, 0, kAoSyncFlagAck}});
     ASSERT_TRUE(c->ReadInput(members, r.member, p.data(), int32_t(p.size())));
-    if (!r.count) {
-      EXPECT_EQ(c->replyLength, 0) << r.asked;
-      continue;
-    }
-    ASSERT_EQ(c->replyLength, 8 + 4 * r.count) << r.asked;
-    AO_SYNC_INPUT_RECORD rec;
-    int32_t at = 0;
-    ASSERT_TRUE(aoSyncInputRecordNext(c->reply, c->replyLength, &at, &rec));
-    EXPECT_EQ(rec.last, r.last);
-    EXPECT_EQ(rec.flags, 0);
-    EXPECT_EQ(aoSyncLoad32(rec.elements + (r.count - 1) * 4), r.last);
+    EXPECT_EQ(c->acked[1], r.acked) << r.ack;
   }
-  // The next send carries the reply after its own record.
-  c->replyLength = 0;
-  const std::vector<uint8_t> ask = payload(counter++, {{now - 5, 0, kAoSyncFlagResend}});
-  ASSERT_TRUE(c->ReadInput(members, 1, ask.data(), int32_t(ask.size())));
+  EXPECT_EQ(aoNetModeGet(), kAoModeOnline);
+  // All acknowledged: the newest input still goes out.
   tick(0);
-  std::vector<std::string> keep;
-  const std::vector<AO_SYNC_INPUT_RECORD> sentRecs = records(0, &keep);
-  ASSERT_FALSE(sentRecs.empty());
-  EXPECT_EQ(sentRecs.back().last, now - 4);
-  EXPECT_EQ(sentRecs.back().count, 2);
-  EXPECT_EQ(c->replyLength, 0);
+  recs = records(0, &keep);
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[1].last, now - 1);
+  EXPECT_EQ(recs[1].count, 1);
 }
 
 TEST_F(InputPeers, FramesOutsideTheWindowAreSkippedAndOneTooFarAheadIsAnError) {
@@ -340,6 +393,7 @@ TEST_F(LossyInputPeers, BothPeersConsumeTheSameInputsInTheSameFrames) {
   ASSERT_GE(log[0].size(), 10000u);
   ASSERT_GE(log[1].size(), 10000u);
   EXPECT_GT(stalls, 0);  // the loss was felt
+  both([&] { EXPECT_GT(aoSyncRecoveredInputs(), 0); });
   for (size_t k = 0; k < 10000; ++k) {
     ASSERT_EQ(log[0][k], log[1][k]) << k;
     const Consumed& got = log[0][k];

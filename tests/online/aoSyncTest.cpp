@@ -41,9 +41,9 @@ TEST(SyncWire, HeaderAndRecordsAreReadFieldByFieldWithinTheirLength) {
   aoSyncHeaderWrite(h, out);
   EXPECT_EQ(std::memcmp(out, bytes, 8), 0);
 
-  // Records: a request (no elements), then one whose elements do not fit.
+  // Records: an acknowledgement (no elements), then one whose elements do not fit.
   uint8_t body[40] = {};
-  int32_t n = aoSyncInputRecordWrite(body, 77, 0, kAoSyncFlagResend, nullptr);
+  int32_t n = aoSyncInputRecordWrite(body, 77, 0, kAoSyncFlagAck, nullptr);
   const uint8_t two[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   n += aoSyncInputRecordWrite(body + n, 90, 2, 0, two);
   EXPECT_EQ(n, 8 + 16);
@@ -51,7 +51,7 @@ TEST(SyncWire, HeaderAndRecordsAreReadFieldByFieldWithinTheirLength) {
   int32_t at = 0;
   ASSERT_TRUE(aoSyncInputRecordNext(body, n, &at, &r));
   EXPECT_EQ(r.last, 77u);
-  EXPECT_EQ(r.flags, kAoSyncFlagResend);
+  EXPECT_EQ(r.flags, kAoSyncFlagAck);
   ASSERT_TRUE(aoSyncInputRecordNext(body, n, &at, &r));
   EXPECT_EQ(r.count, 2);
   EXPECT_EQ(r.elements[4], 5);

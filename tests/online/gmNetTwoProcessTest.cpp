@@ -269,7 +269,7 @@ TEST_F(NetPeer, Run) {
   gmNetLockstep* l = gmNetGet();
   if (l && !gsSeqState.armed) {
     std::fprintf(log, "seed %08x delay %d\n", l->link.exchangedSeed, l->inputDelay);
-    std::fprintf(log, "resends %d\n", aoSyncResendRequests());
+    std::fprintf(log, "recovered %d\n", aoSyncRecoveredInputs());
     // The clear: the result values are synced.
     gmMainStatus |= kGmStCleared;
     while (timeLeft() && !gsSeqState.armed && !(gmMainStatus & kGmStResultsSynced)) paced();
@@ -360,8 +360,8 @@ TEST_F(TwoProcess, ALossyLinkPlaysTheSameGame) {
     EXPECT_EQ(r.peers[i].status, 0) << i;
     EXPECT_EQ(r.peers[i].frames.size(), 3000u) << i;
     EXPECT_EQ(r.line(i, "exit"), "exit 0 mode 3") << i;
-    const std::string resends = r.line(i, "resends");
-    EXPECT_GT(std::atoi(resends.c_str() + 8), 0) << i;  // the losses were asked for again
+    const std::string recovered = r.line(i, "recovered");
+    EXPECT_GT(std::atoi(recovered.c_str() + 10), 0) << i;  // lost inputs came with later payloads
   }
   EXPECT_EQ(r.peers[0].frames, r.peers[1].frames);
   EXPECT_EQ(r.line(0, "seed"), r.line(1, "seed"));

@@ -39,7 +39,9 @@ inline void graphicsLibraryStart() {
 }
 inline void graphicsLibraryStop() {
   kyDrawBackendSet(KY_DRAW_BACKEND{});
-  qxPrimResourcesRelease();
+  // Everything the library made on the device, as the program's display end
+  // releases it (the shaders made on first use too).
+  qxReleaseDeviceObjects();
   qxVertexRingSet(nullptr, 0);
   qxPrimStateReset();
 }
