@@ -510,6 +510,7 @@ struct GlBackend final : PlDeviceBackend {
   bool onWindow = false;       // the bound framebuffer is the window's
   GLint windowHeight = 0;      // the back buffer's height while windowDirect
   bool backBufferInWindow = false;  // its picture is in the window, not its renderbuffer
+  bool windowDrawn = false;         // the window drawn to since the last present
 
   ~GlBackend() override {
     if (context && current()) {
@@ -872,6 +873,9 @@ struct GlBackend final : PlDeviceBackend {
   // drawn to or shown. Only frames with such a binding pay for the copies.
   void moveBackBuffer(HlDevice* d, bool intoWindow) {
     const HlSurface* bb = d->backBuffer;
+    backBufferInWindow = intoWindow;
+    // After a present the back buffer holds nothing (it is discarded).
+    if (!intoWindow && !windowDrawn) return;
     const GLuint own = fboOf({&bb->c, nullptr, nullptr, nullptr, nullptr});
     glBindFramebuffer(GL_READ_FRAMEBUFFER, intoWindow ? own : 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoWindow ? 0 : own);
@@ -881,13 +885,13 @@ struct GlBackend final : PlDeviceBackend {
     cache.fbo = GLuint(-1);
     const GLint w = GLint(bb->width), h = GLint(bb->height);
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    backBufferInWindow = intoWindow;
   }
 
   // Binds the framebuffer of the current targets; false when it cannot be drawn to.
   bool bindTargets(HlDevice* d) {
     if (windowTargets(d)) {
       if (!backBufferInWindow) moveBackBuffer(d, true);
+      windowDrawn = true;
       setOnWindow(true);
       if (cache.fbo != 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1473,6 +1477,7 @@ struct GlBackend final : PlDeviceBackend {
     plSdl().GL_SetSwapInterval(d->params.presentationInterval == PL_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     plSdl().GL_SwapWindow(window);
     sendAt = kBatchFirstSendBytes;
+    windowDrawn = false;
     measureWindow(d);
     cache.invalidate();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
