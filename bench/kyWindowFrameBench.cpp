@@ -39,11 +39,7 @@ struct WindowFrame {
     if (!gl) return false;
     display.start();
     if (!display.up()) return false;
-    plHeadlessConfigReset();
-    kyRenderTargetRegistryClear();
-    if (!plRegionInit() || kyHeapInit(64u << 20) != 1 || !kyTaskManagerCreate(64, 64)) return false;
-    if (kyMatrixStacksInit() != 1 || kyDrawMemInit(0x20000, 0x100000, 0x100000) != 1 || kyRenderInit(0) != 1)
-      return false;
+    if (!benchFrameworkInit()) return false;
     window = glTestWindow("window frame bench", kFrameW, kFrameH);
     KY_DISPLAY_CONFIG cfg;
     cfg.window = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
@@ -70,13 +66,7 @@ struct WindowFrame {
       kyRenderTargetDestroy(&kyMainTarget);
       kyDrawListSwap();
       kyRenderPassRun();
-      kyRenderTerm();
-      kyDrawMemTerm();
-      kyMatrixStacksTerm();
-      kyDisplayTerm();
-      kyRenderTargetRegistryClear();
-      kyTaskManagerDestroy(kyDefaultTaskManager);
-      kyHeapTerm();
+      benchFrameworkTerm();
     }
     if (window) plWindowDestroy(window);
     display.stop();
