@@ -9,6 +9,36 @@
 
 #include <memory>
 
+#include "framework/kyDevice.h"
+#include "framework/kyDraw.h"
+#include "framework/kyMalloc.h"
+#include "framework/kyMatrixStack.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderTarget.h"
+#include "framework/kyTask.h"
+#include "platform/plDeviceRecord.h"
+#include "platform/plRegion.h"
+
+// The framework under a bench that draws through the render pass: memory,
+// tasks, matrix stacks, draw lists and the render set-up (false: not up).
+inline bool benchFrameworkInit() {
+  plHeadlessConfigReset();
+  kyRenderTargetRegistryClear();
+  if (!plRegionInit() || kyHeapInit(64u << 20) != 1 || !kyTaskManagerCreate(64, 64)) return false;
+  return kyMatrixStacksInit() == 1 && kyDrawMemInit(0x20000, 0x100000, 0x100000) == 1 && kyRenderInit(0) == 1;
+}
+
+// Ends what benchFrameworkInit and the display set-up made.
+inline void benchFrameworkTerm() {
+  kyRenderTerm();
+  kyDrawMemTerm();
+  kyMatrixStacksTerm();
+  kyDisplayTerm();
+  kyRenderTargetRegistryClear();
+  kyTaskManagerDestroy(kyDefaultTaskManager);
+  kyHeapTerm();
+}
+
 inline double benchClockSeconds(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);

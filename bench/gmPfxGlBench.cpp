@@ -68,11 +68,7 @@ struct Scene {
     display.start();
     if (!display.up()) return false;
     plClockSetManual(true);
-    plHeadlessConfigReset();
-    kyRenderTargetRegistryClear();
-    if (!plRegionInit() || kyHeapInit(64u << 20) != 1 || !kyTaskManagerCreate(64, 64)) return false;
-    if (kyMatrixStacksInit() != 1 || kyDrawMemInit(0x20000, 0x100000, 0x100000) != 1 || kyRenderInit(0) != 1)
-      return false;
+    if (!benchFrameworkInit()) return false;
     window = glTestWindow("post effect bench", kW, kH);
     KY_DISPLAY_CONFIG cfg;
     cfg.window = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
@@ -134,13 +130,7 @@ struct Scene {
       kyDrawBackendSet(KY_DRAW_BACKEND{});
       qxPrimResourcesRelease();
       qxVertexRingSet(nullptr, 0);
-      kyRenderTerm();
-      kyDrawMemTerm();
-      kyMatrixStacksTerm();
-      kyDisplayTerm();
-      kyRenderTargetRegistryClear();
-      kyTaskManagerDestroy(kyDefaultTaskManager);
-      kyHeapTerm();
+      benchFrameworkTerm();
     }
     if (window) plWindowDestroy(window);
     display.stop();

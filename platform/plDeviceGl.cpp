@@ -8,10 +8,14 @@
 // in their order; anything else the device does sends them first.
 //
 // Conventions kept from the original device:
-// - Every target, the back buffer included, is a framebuffer object drawn
-//   upside down, so row 0 is the top row as the original stores it and
-//   textures rendered to are sampled with the original's coordinates. Present
-//   copies the back buffer into the window, the right way up and scaled.
+// - Every target is a framebuffer object drawn upside down, so row 0 is the
+//   top row as the original stores it and textures rendered to are sampled
+//   with the original's coordinates. The back buffer, when it has the
+//   window's size, is the window's own framebuffer, drawn the right way up
+//   (viewport, scissor, culling and the clip-space y turned), so a present
+//   only swaps; bound with a depth surface other than the device's own, or
+//   of another size, it is a framebuffer object like the rest and present
+//   copies it into the window, the right way up and scaled.
 // - Pixel centres sit half a pixel off OpenGL's: positions move by half a
 //   pixel right and down, so a vertex at x - 0.5 lands as the original put it.
 // - Clip-space depth runs 0..w; culling keeps the original's clockwise front.
@@ -52,6 +56,12 @@ void note(const std::string& s) { plDebugOutput(("device (OpenGL): " + s + "\n")
 
 // ---------------------------------------------------------------------------
 // Formats.
+
+// The colour formats a back buffer may take that store no alpha.
+bool formatHasAlpha(PlFormat f) {
+  return !(f == PL_FMT_R8G8B8 || f == PL_FMT_X8R8G8B8 || f == PL_FMT_R5G6B5 || f == PL_FMT_X1R5G5B5 ||
+           f == PL_FMT_X8B8G8R8);
+}
 struct TexFormat {
   GLint internal;
   GLenum format, type;  // type 0: block-compressed
@@ -258,8 +268,10 @@ const char* ioType(const std::string& name) { return name == "io_11_0" ? "float"
 
 constexpr const char* kVsTail =
     "uniform vec4 pl_posFix;\n";
+// pl_posFix: y is the clip-space y sign (-1 upside down into a target, 1
+// into the window), zw the half-pixel step in clip space.
 constexpr const char* kVsMainEnd =
-    "  gl_Position.y = -gl_Position.y;\n"
+    "  gl_Position.y *= pl_posFix.y;\n"
     "  gl_Position.xy += pl_posFix.zw * gl_Position.w;\n"
     "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n"
     "}\n";
@@ -347,9 +359,10 @@ ProgramText buildText(const PlShaderBytecode* vs, const PlShaderBytecode* ps, ui
   if (vs) {
     t.vs += kVsMainEnd;
   } else {
-    // The pass-through already wrote window positions; only the depth range
-    // and the half-pixel step (folded into pl_rhw) remain.
-    t.vs += "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n}\n";
+    // The pass-through already wrote positions upside down; only the turn
+    // into the window, the depth range and the half-pixel step (folded into
+    // pl_rhw) remain.
+    t.vs += "  gl_Position.y *= -pl_posFix.y;\n  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n}\n";
   }
   return t;
 }
@@ -489,6 +502,15 @@ struct GlBackend final : PlDeviceBackend {
   size_t sendAt = kBatchFirstSendBytes;  // held bytes that send the next piece
   uint64_t drawCalls = 0;
   uint32_t appliedAlphaFunc = 0, appliedAlphaRef = 0;  // for readState
+  // The back buffer drawn straight into the window (it has the window's
+  // size); measured again at each present and reset.
+  bool windowDirect = false, windowMeasured = false;
+  // What the window's framebuffer stores (read when the context is made).
+  GLint windowAlphaBits = 0, windowDepthBits = 0, windowStencilBits = 0;
+  bool onWindow = false;       // the bound framebuffer is the window's
+  GLint windowHeight = 0;      // the back buffer's height while windowDirect
+  bool backBufferInWindow = false;  // its picture is in the window, not its renderbuffer
+  bool windowDrawn = false;         // the window drawn to since the last present
 
   ~GlBackend() override {
     if (context && current()) {
@@ -781,38 +803,110 @@ struct GlBackend final : PlDeviceBackend {
     }
   }
 
+  void measureWindow(HlDevice* d) {
+    int dw = 0, dh = 0;
+    plSdl().GL_GetDrawableSize(window, &dw, &dh);
+    const HlSurface* bb = d->backBuffer;
+    // The window keeps what the back buffer keeps: alpha only when asked
+    // for (a back buffer of the desktop's format has none, and reads 1).
+    const bool alphaKept = bb && (!formatHasAlpha(bb->format) || windowAlphaBits >= 8);
+    windowDirect = bb && alphaKept && windowDepthBits >= 24 && windowStencilBits >= 8 &&
+                   int64_t(bb->width) == dw && int64_t(bb->height) == dh;
+    windowHeight = windowDirect ? GLint(bb->height) : 0;
+    backBufferInWindow = windowDirect;
+    windowMeasured = true;
+  }
+
+  // The viewport, scissor and culling sent for one orientation are resent
+  // for the other.
+  void setOnWindow(bool w) {
+    if (w == onWindow) return;
+    onWindow = w;
+    cache.vp[1] = cache.sc[1] = cache.cullFace = -1;
+  }
+
+  // A top-down rectangle's lowest row in the bound framebuffer.
+  GLint rowFromTop(GLint top, GLint height) const { return onWindow ? windowHeight - top - height : top; }
+
+  // The back buffer alone, with no depth or the device's own: drawn into the
+  // window. The device's depth surface is then the window's depth buffer;
+  // bound with another target it is a renderbuffer of its own.
+  bool windowTargets(HlDevice* d) {
+    if (!windowMeasured) measureWindow(d);
+    if (!windowDirect || d->rt[0] != &d->backBuffer->c || d->rt[1] || d->rt[2] || d->rt[3]) return false;
+    return !d->depth || (d->autoDepth && d->depth == &d->autoDepth->c);
+  }
+
+  // The framebuffer object of these targets, made on first use (bound then).
+  GLuint fboOf(const std::array<const HlCommon*, 5>& key) {
+    auto [it, fresh] = fbos.try_emplace(key, 0);
+    if (!fresh) return it->second;
+    glGenFramebuffers(1, &it->second);
+    glBindFramebuffer(GL_FRAMEBUFFER, it->second);
+    cache.fbo = it->second;
+    GLenum draw[4];
+    GLsizei n = 0;
+    for (uint32_t i = 0; i < 4; ++i) {
+      draw[i] = GL_NONE;
+      if (key[i]) {
+        attach(GL_COLOR_ATTACHMENT0 + i, const_cast<HlCommon*>(key[i]));
+        draw[i] = GL_COLOR_ATTACHMENT0 + i;
+        n = GLsizei(i + 1);
+      }
+    }
+    glDrawBuffers(n, draw);
+    if (key[4]) {
+      const HlSurface* ds = reinterpret_cast<const HlSurface*>(key[4]);
+      bool stencil = !(ds->format == PL_FMT_D16 || ds->format == PL_FMT_D16_LOCKABLE || ds->format == PL_FMT_D32 ||
+                       ds->format == PL_FMT_D24X8);
+      attach(stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, const_cast<HlCommon*>(key[4]));
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      reportOnce("a combination of render targets cannot be drawn to");
+    return it->second;
+  }
+
+  // While the back buffer is drawn into the window, a binding that cannot
+  // be the window (the back buffer beside other targets, or with a depth
+  // surface of its own) draws into its renderbuffer: the picture so far is
+  // copied there first, and back into the window when the window is next
+  // drawn to or shown. Only frames with such a binding pay for the copies.
+  void moveBackBuffer(HlDevice* d, bool intoWindow) {
+    const HlSurface* bb = d->backBuffer;
+    backBufferInWindow = intoWindow;
+    // After a present the back buffer holds nothing (it is discarded).
+    if (!intoWindow && !windowDrawn) return;
+    const GLuint own = fboOf({&bb->c, nullptr, nullptr, nullptr, nullptr});
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, intoWindow ? own : 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoWindow ? 0 : own);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    cache.scissorTest = cache.colorMask = -1;
+    cache.fbo = GLuint(-1);
+    const GLint w = GLint(bb->width), h = GLint(bb->height);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+
   // Binds the framebuffer of the current targets; false when it cannot be drawn to.
   bool bindTargets(HlDevice* d) {
-    std::array<const HlCommon*, 5> key{d->rt[0], d->rt[1], d->rt[2], d->rt[3], d->depth};
-    auto [it, fresh] = fbos.try_emplace(key, 0);
-    if (fresh) {
-      glGenFramebuffers(1, &it->second);
-      glBindFramebuffer(GL_FRAMEBUFFER, it->second);
-      GLenum draw[4];
-      GLsizei n = 0;
-      for (uint32_t i = 0; i < 4; ++i) {
-        draw[i] = GL_NONE;
-        if (d->rt[i]) {
-          attach(GL_COLOR_ATTACHMENT0 + i, d->rt[i]);
-          draw[i] = GL_COLOR_ATTACHMENT0 + i;
-          n = GLsizei(i + 1);
-        }
+    if (windowTargets(d)) {
+      if (!backBufferInWindow) moveBackBuffer(d, true);
+      windowDrawn = true;
+      setOnWindow(true);
+      if (cache.fbo != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        cache.fbo = 0;
       }
-      glDrawBuffers(n, draw);
-      if (d->depth) {
-        HlSurface* ds = reinterpret_cast<HlSurface*>(d->depth);
-        bool stencil = !(ds->format == PL_FMT_D16 || ds->format == PL_FMT_D16_LOCKABLE || ds->format == PL_FMT_D32 ||
-                         ds->format == PL_FMT_D24X8);
-        attach(stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, d->depth);
-      }
-      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        reportOnce("a combination of render targets cannot be drawn to");
-      cache.fbo = it->second;
       return true;
     }
-    if (cache.fbo != it->second) {
-      glBindFramebuffer(GL_FRAMEBUFFER, it->second);
-      cache.fbo = it->second;
+    setOnWindow(false);
+    if (windowDirect && backBufferInWindow && d->backBuffer &&
+        std::find(d->rt, d->rt + 4, &d->backBuffer->c) != d->rt + 4)
+      moveBackBuffer(d, false);
+    const GLuint f = fboOf({d->rt[0], d->rt[1], d->rt[2], d->rt[3], d->depth});
+    if (cache.fbo != f) {
+      glBindFramebuffer(GL_FRAMEBUFFER, f);
+      cache.fbo = f;
     }
     return true;
   }
@@ -935,12 +1029,13 @@ struct GlBackend final : PlDeviceBackend {
     const PlViewport& vp = d->rec.state.viewport;
     if (changed(cache.vp[0], GLint(vp.x)) | changed(cache.vp[1], GLint(vp.y)) | changed(cache.vp[2], GLint(vp.width)) |
         changed(cache.vp[3], GLint(vp.height)))
-      glViewport(GLint(vp.x), GLint(vp.y), GLsizei(vp.width), GLsizei(vp.height));
+      glViewport(GLint(vp.x), rowFromTop(GLint(vp.y), GLint(vp.height)), GLsizei(vp.width), GLsizei(vp.height));
     if (changed(cache.depthMin, vp.minZ) | changed(cache.depthMax, vp.maxZ)) glDepthRange(vp.minZ, vp.maxZ);
     const PlRect& sc = d->rec.state.scissor;
     if (changed(cache.sc[0], GLint(sc.left)) | changed(cache.sc[1], GLint(sc.top)) |
         changed(cache.sc[2], GLint(sc.right - sc.left)) | changed(cache.sc[3], GLint(sc.bottom - sc.top)))
-      glScissor(sc.left, sc.top, std::max(0, sc.right - sc.left), std::max(0, sc.bottom - sc.top));
+      glScissor(sc.left, rowFromTop(sc.top, std::max(0, sc.bottom - sc.top)), std::max(0, sc.right - sc.left),
+                std::max(0, sc.bottom - sc.top));
     auto toggle = [](GLint& slot, GLenum cap, bool on) {
       if (changed(slot, GLint(on))) on ? glEnable(cap) : glDisable(cap);
     };
@@ -977,10 +1072,11 @@ struct GlBackend final : PlDeviceBackend {
     if (changed(cache.depthMask, GLint(rs[PL_RS_ZWRITEENABLE] != 0))) glDepthMask(rs[PL_RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     uint32_t cull = rs[PL_RS_CULLMODE];
     toggle(cache.cull, GL_CULL_FACE, cull == PL_CULL_CW || cull == PL_CULL_CCW);
-    // Drawn upside down, the original's clockwise front is counter-clockwise here.
+    // Drawn upside down, the original's clockwise front is counter-clockwise
+    // here; into the window it stays clockwise.
     if (cull == PL_CULL_CW || cull == PL_CULL_CCW) {
-      if (changed(cache.cullFace, GLint(cull == PL_CULL_CW ? GL_FRONT : GL_BACK)))
-        glCullFace(cull == PL_CULL_CW ? GL_FRONT : GL_BACK);
+      const GLenum face = (cull == PL_CULL_CW) != onWindow ? GL_FRONT : GL_BACK;
+      if (changed(cache.cullFace, GLint(face))) glCullFace(face);
     }
     GLint poly = rs[PL_RS_FILLMODE] == PL_FILL_POINT ? GL_POINT : rs[PL_RS_FILLMODE] == PL_FILL_WIREFRAME ? GL_LINE : GL_FILL;
     if (changed(cache.polygon, poly)) glPolygonMode(GL_FRONT_AND_BACK, GLenum(poly));
@@ -999,7 +1095,10 @@ struct GlBackend final : PlDeviceBackend {
       if (changed(cache.stencilWrite, GLint(rs[PL_RS_STENCILWRITEMASK]))) glStencilMask(rs[PL_RS_STENCILWRITEMASK]);
     }
     // Uniforms of the program's own.
-    if (p.posFix >= 0) glUniform4f(p.posFix, 0.0f, -1.0f, 1.0f / float(std::max(1u, vp.width)), 1.0f / float(std::max(1u, vp.height)));
+    if (p.posFix >= 0) {
+      const float ySign = onWindow ? 1.0f : -1.0f;
+      glUniform4f(p.posFix, 0.0f, ySign, 1.0f / float(std::max(1u, vp.width)), -ySign / float(std::max(1u, vp.height)));
+    }
     if (p.rhw >= 0)
       glUniform4f(p.rhw, 2.0f / float(std::max(1u, vp.width)), 2.0f / float(std::max(1u, vp.height)),
                   0.5f - float(vp.x), 0.5f - float(vp.y));
@@ -1347,7 +1446,7 @@ struct GlBackend final : PlDeviceBackend {
       PlRect c{std::max(area.left, r.left), std::max(area.top, r.top), std::min(area.right, r.right),
                std::min(area.bottom, r.bottom)};
       if (c.right <= c.left || c.bottom <= c.top) return;
-      glScissor(c.left, c.top, c.right - c.left, c.bottom - c.top);
+      glScissor(c.left, rowFromTop(c.top, c.bottom - c.top), c.right - c.left, c.bottom - c.top);
       glClear(bits);
     };
     if (rectCount == 0) clearRect(area);
@@ -1360,35 +1459,36 @@ struct GlBackend final : PlDeviceBackend {
   PlResult present(HlDevice* d) override {
     if (!current()) return kPlOk;
     flushBatch();
-    HlSurface* bb = d->backBuffer;
-    // The back buffer is a target like any other; bind it alone to copy it.
-    HlCommon* saved[5] = {d->rt[0], d->rt[1], d->rt[2], d->rt[3], d->depth};
-    d->rt[0] = &bb->c;
-    d->rt[1] = d->rt[2] = d->rt[3] = nullptr;
-    d->depth = nullptr;
-    bindTargets(d);
-    d->rt[0] = saved[0];
-    d->rt[1] = saved[1];
-    d->rt[2] = saved[2];
-    d->rt[3] = saved[3];
-    d->depth = saved[4];
-    int dw = 0, dh = 0;
-    plSdl().GL_GetDrawableSize(window, &dw, &dh);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    GLint w = GLint(bb->width), h = GLint(bb->height);
-    glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
+    if (!windowMeasured) measureWindow(d);
+    if (windowDirect) {
+      if (!backBufferInWindow) moveBackBuffer(d, true);
+    } else {
+      // The back buffer's own framebuffer, copied into the window the right
+      // way up and scaled.
+      HlSurface* bb = d->backBuffer;
+      int dw = 0, dh = 0;
+      plSdl().GL_GetDrawableSize(window, &dw, &dh);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, fboOf({&bb->c, nullptr, nullptr, nullptr, nullptr}));
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glDisable(GL_SCISSOR_TEST);
+      GLint w = GLint(bb->width), h = GLint(bb->height);
+      glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
+    }
     plSdl().GL_SetSwapInterval(d->params.presentationInterval == PL_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     plSdl().GL_SwapWindow(window);
     sendAt = kBatchFirstSendBytes;
+    windowDrawn = false;
+    measureWindow(d);
     cache.invalidate();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     cache.fbo = 0;
+    setOnWindow(true);
     return kPlOk;
   }
 
   void reset(HlDevice*) override {
     endBatch();
+    windowMeasured = false;  // the back buffer may have another size
     cache.invalidate();
   }
 
@@ -1424,7 +1524,9 @@ struct GlBackend final : PlDeviceBackend {
     s.zEnable = glIsEnabled(GL_DEPTH_TEST);
     s.zFunc = reverse(geti(GL_DEPTH_FUNC), cmp, 1, 8);
     s.zWriteEnable = geti(GL_DEPTH_WRITEMASK) ? 1 : 0;
-    s.cullMode = !glIsEnabled(GL_CULL_FACE) ? PL_CULL_NONE : geti(GL_CULL_FACE_MODE) == GL_FRONT ? PL_CULL_CW : PL_CULL_CCW;
+    s.cullMode = !glIsEnabled(GL_CULL_FACE)                              ? PL_CULL_NONE
+                 : (geti(GL_CULL_FACE_MODE) == GL_FRONT) != onWindow ? PL_CULL_CW
+                                                                      : PL_CULL_CCW;
     GLint poly[2] = {};
     glGetIntegerv(GL_POLYGON_MODE, poly);
     s.fillMode = poly[0] == GL_POINT ? PL_FILL_POINT : poly[0] == GL_LINE ? PL_FILL_WIREFRAME : PL_FILL_SOLID;
@@ -1441,7 +1543,8 @@ struct GlBackend final : PlDeviceBackend {
     glGetIntegerv(GL_VIEWPORT, vpv);
     GLfloat range[2] = {};
     glGetFloatv(GL_DEPTH_RANGE, range);
-    s.viewport = PlViewport{uint32_t(vpv[0]), uint32_t(vpv[1]), uint32_t(vpv[2]), uint32_t(vpv[3]), range[0], range[1]};
+    s.viewport = PlViewport{uint32_t(vpv[0]), uint32_t(rowFromTop(vpv[1], vpv[3])), uint32_t(vpv[2]), uint32_t(vpv[3]),
+                            range[0], range[1]};
     auto sp = [&](GLenum e) {
       GLint v = 0;
       glGetSamplerParameteriv(samplers[0], e, &v);
@@ -1473,8 +1576,13 @@ struct GlBackend final : PlDeviceBackend {
     std::copy(saved, saved + 4, d->rt);
     d->depth = saved[4];
     out->assign(size_t(s->width) * s->height, 0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(onWindow ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glReadPixels(0, 0, GLsizei(s->width), GLsizei(s->height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out->data());
+    // The window's rows run bottom up: turn them to the targets' order.
+    if (onWindow)
+      for (size_t top = 0, bottom = s->height ? s->height - 1 : 0; top < bottom; ++top, --bottom)
+        std::swap_ranges(out->begin() + ptrdiff_t(top * s->width), out->begin() + ptrdiff_t((top + 1) * s->width),
+                         out->begin() + ptrdiff_t(bottom * s->width));
     *w = s->width;
     *h = s->height;
     return true;
@@ -1505,6 +1613,12 @@ PlDeviceBackend* plDeviceGlCreate(PlPresentParams* params, PlCaps* caps) {
   auto* b = new GlBackend();
   b->window = window;
   b->context = context;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                        &b->windowAlphaBits);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                        &b->windowDepthBits);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                        &b->windowStencilBits);
   GLint n = 0;
   glGetIntegerv(GL_NUM_EXTENSIONS, &n);
   for (GLint i = 0; i < n; ++i) {

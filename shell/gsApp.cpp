@@ -341,7 +341,11 @@ uint32_t gsRenderThreadMain(KY_THREAD* self) {
   // under kyDeviceLock during a reset, and again after this thread has ended).
   if (kyDevice()) plDeviceSetOwnerThread(kyDevice(), plCurrentThreadId());
   qxLightsReset();
-  const PlFormat colour = PL_FMT_A16B16G16R16F;
+  // Eight bits a channel: nothing drawn into the main target needs more than
+  // the screen shows (its copy to the screen forces alpha to 1), and a
+  // software rasteriser fills and reads it in about three quarters of the
+  // time of half floats. The tone map's luminance target keeps half floats.
+  const PlFormat colour = PL_FMT_A8R8G8B8;
   kyRenderTargetSetup(&kyMainTarget, static_cast<int32_t>(kyScreen.renderWidth),
                       static_cast<int32_t>(kyScreen.renderHeight), 1, &colour, kyScreen.depthFormat, 0x4031);
   const bool paced = kyFramePacing();

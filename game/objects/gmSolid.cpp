@@ -50,6 +50,7 @@ struct SolidLists {
   uint8_t regCount;
   int activeCount;
   bool slotsStale;
+  int followFrom;  // where the search for the next solid registered again starts
   int32_t slotCells[kGmSolidMax][4];  // per active solid: the cells its bits were set in
   uint64_t slots[kSolidSlots][kSolidWords];
 };
@@ -114,20 +115,23 @@ __attribute__((noinline)) void solidSlotsBuild() {
 
 // An active solid registered again (its owner moved) is measured at its new
 // place: when that place leaves the cells the slots hold it under, a probe
-// there would not find it, so the slots are made again.
+// there would not find it, so the slots are made again. Solids register in
+// about the order of the active list, so the search starts after the one
+// found last; a solid listed twice has the same cells at each place (one
+// build measured both), so its first place found is enough.
 void solidSlotsFollow(const GM_SOLID* s) {
   if (solidLists.slotsStale) return;
-  int32_t c[4] = {};
-  bool placed = false;
-  for (int i = 0; i < solidLists.activeCount; ++i) {
+  const int n = solidLists.activeCount;
+  const int from = solidLists.followFrom < n ? solidLists.followFrom : 0;
+  for (int k = 0; k < n; ++k) {
+    const int i = from + k < n ? from + k : from + k - n;
     if (solidLists.active[i] != s) continue;
-    if (!placed) solidSlotCells(s, c);
-    placed = true;
+    solidLists.followFrom = i + 1;
+    int32_t c[4] = {};
+    solidSlotCells(s, c);
     const int32_t* had = solidLists.slotCells[i];
-    if (c[0] < had[0] || c[1] < had[1] || c[2] > had[2] || c[3] > had[3]) {
-      solidLists.slotsStale = true;
-      return;
-    }
+    if (c[0] < had[0] || c[1] < had[1] || c[2] > had[2] || c[3] > had[3]) solidLists.slotsStale = true;
+    return;
   }
 }
 

@@ -36,9 +36,10 @@ class QxGlDraw : public ::testing::Test {
   static void TearDownTestSuite() { gDisplay.stop(); }
 
   // A device on an OpenGL window (gl) or a headless one.
-  PlDevice* makeDevice(bool gl) {
+  PlDevice* makeDevice(bool gl, PlFormat backBuffer = PL_FMT_UNKNOWN) {
     if (gl) window = glTestWindow("GL device test", kWidth, kHeight);
     PlPresentParams p = glTestPresentParams(gl ? window : 0, kWidth, kHeight);
+    p.backBufferFormat = backBuffer;
     PlDevice* d = nullptr;
     if (plFailed(plDeviceCreate(0, PL_DEVTYPE_HAL, 0, &p, &d))) return nullptr;
     params = p;
@@ -167,7 +168,9 @@ TEST_F(QxGlDraw, Quad2DLandsOnExactPixels) {
 }
 
 // A 4x4 DDS texture: the left half's alpha 0x40 fails the test (greater than
-// 0x80), the right half's 0xC0 red passes and blends over the blue clear.
+// 0x80), the right half's 0xC0 red passes and blends over the blue clear. A
+// back buffer of the desktop's format (drawn straight into the window) keeps
+// no alpha; one with alpha (a framebuffer of its own) blends it too.
 TEST_F(QxGlDraw, TexturedQuadFromPlainDdsWithBlendAndAlphaTest) {
   DdsFixture f;
   f.format = PL_FMT_A8R8G8B8;
@@ -176,15 +179,29 @@ TEST_F(QxGlDraw, TexturedQuadFromPlainDdsWithBlendAndAlphaTest) {
       uint32_t argb = x < 2 ? 0x40FFFFFFu : 0xC0FF0000u;
       for (int k = 0; k < 4; ++k) f.data.push_back(uint8_t(argb >> (8 * k)));
     }
-  useTexture(ddsWrite(f));
-  qxPrim2DSetAlphaFunc(516, 0x80);
-  clear(0xFF0000FF);
-  texturedQuad(0, 0, 32, 32);
-  const std::vector<uint32_t> px = backBuffer();
-  EXPECT_EQ(px[size_t(10) * kWidth + 4], 0xFF0000FFu);  // discarded
-  // Colour and alpha both blend: 0.75 red over blue, alpha 0.75² + 0.25.
-  EXPECT_TRUE(near(px[size_t(10) * kWidth + 20], 0xD0C0003Fu, 2)) << std::hex << px[size_t(10) * kWidth + 20];
-  EXPECT_EQ(px[size_t(10) * kWidth + 40], 0xFF0000FFu);  // outside the quad
+  const std::vector<uint8_t> dds = ddsWrite(f);
+  struct Case {
+    PlFormat backBuffer;
+    uint32_t blended;  // 0.75 red over blue; alpha 0.75² + 0.25 where kept
+  };
+  for (const Case& c : {Case{PL_FMT_UNKNOWN, 0xFFC0003Fu}, Case{PL_FMT_A8R8G8B8, 0xD0C0003Fu}}) {
+    SCOPED_TRACE(c.backBuffer);
+    if (c.backBuffer != PL_FMT_UNKNOWN) {
+      stop(device);
+      plWindowDestroy(window);
+      device = makeDevice(true, c.backBuffer);
+      ASSERT_NE(device, nullptr);
+      start(device);
+    }
+    useTexture(dds);
+    qxPrim2DSetAlphaFunc(516, 0x80);
+    clear(0xFF0000FF);
+    texturedQuad(0, 0, 32, 32);
+    const std::vector<uint32_t> px = backBuffer();
+    EXPECT_EQ(px[size_t(10) * kWidth + 4], 0xFF0000FFu);  // discarded
+    EXPECT_TRUE(near(px[size_t(10) * kWidth + 20], c.blended, 2)) << std::hex << px[size_t(10) * kWidth + 20];
+    EXPECT_EQ(px[size_t(10) * kWidth + 40], 0xFF0000FFu);  // outside the quad
+  }
 }
 
 // Every alpha comparison (and the test off) against reference 0x80, on
@@ -473,8 +490,9 @@ TEST_F(QxGlDraw, LikeQuadsGoAsOneDrawCallAndBlendInTheirOrder) {
   EXPECT_EQ(calls, 1u);
   EXPECT_EQ(differing(held, reference), 0);
   // Half-alpha red, then half-alpha blue over opaque black: blue on top
-  // (the other order would give 0x80 red and 0x40 blue).
-  EXPECT_TRUE(near(held[size_t(18) * kWidth + 18], 0x9F400080u, 2)) << std::hex << held[size_t(18) * kWidth + 18];
+  // (the other order would give 0x80 red and 0x40 blue); the back buffer,
+  // of the desktop's format, keeps no alpha.
+  EXPECT_TRUE(near(held[size_t(18) * kWidth + 18], 0xFF400080u, 2)) << std::hex << held[size_t(18) * kWidth + 18];
 }
 
 // A change between two like quads splits them into two draw calls, and the
