@@ -15,7 +15,6 @@
 namespace {
 
 constexpr float kWhite[4] = {1, 1, 1, 1};
-constexpr float kBlack[4] = {0, 0, 0, 1};
 constexpr float kRigid[4] = {0, 0, 1, 1};
 constexpr float kSkinned[4] = {1, 0, 0, 1};
 // Texture count 0 .. 7 and more.
