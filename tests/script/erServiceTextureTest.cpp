@@ -12,7 +12,6 @@ using er::script::CServiceFile;
 using er::script::kServiceFileNumber;
 using er::script::kServiceTextureNumber;
 
-constexpr uint32_t kTexFileSvc = kServiceFileNumber;
 constexpr uint32_t kTexSvc = kServiceTextureNumber;
 
 class TextureServiceTest : public ServiceTest {
