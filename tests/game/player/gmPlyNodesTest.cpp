@@ -130,6 +130,33 @@ TEST_F(PlyNodesTest, CallbacksCopyTheirNodesInOrder) {
   EXPECT_EQ(r->nodeMatrix.m[12], 50.0f);
 }
 
+// A rival model without nodes 52 or 28 leaves nothing at the world origin:
+// each missing node gives the model's own placement.
+TEST_F(PlyNodesTest, ARivalModelWithoutItsHandNodesGivesItsOwnPlacement) {
+  PlyRecord rival{2};
+  GM_PLY_WORK* r = rival.p;
+  r->obj.model = r->group[0];
+  kyMatrixPush(nullptr);
+  *kyMatrixCurrent() = translation(300, -40, 5);
+  for (int32_t count : {52, 30}) {
+    SCOPED_TRACE(count);
+    model.obj->nodeCount = count;
+    place(28, 11, 12);
+    r->rivalNode[0] = KY_MATRIX{};
+    r->rivalNode[1] = KY_MATRIX{};
+    gmPlyNodeCallbackKv1(palette.data(), model.obj, r);
+    EXPECT_EQ(r->rivalNode[0].m[12], 300.0f);
+    EXPECT_EQ(r->rivalNode[0].m[13], -40.0f);
+    EXPECT_EQ(r->rivalNode[0].m[15], 1.0f);
+    EXPECT_EQ(r->rivalNode[1].m[12], 11.0f) << "node 28 is there";
+  }
+  model.obj->nodeCount = 28;
+  gmPlyNodeCallbackKv1(palette.data(), model.obj, r);
+  EXPECT_EQ(r->rivalNode[1].m[12], 300.0f);
+  model.obj->nodeCount = 109;
+  kyMatrixPop();
+}
+
 TEST_F(PlyNodesTest, FootPlacementGuardsByGapAndSlope) {
   collfix::Course c(24, 12);
   c.floorAt(0, 600).flatTo(1536);
