@@ -322,8 +322,9 @@ void gmBossFinalWallStop(GM_OBJ_WORK* body);
 // turret while one of them runs. Empty until the throw lands.
 extern const GM_OBJ_FUNC gmBossFinalRecallSteps[3];
 bool gmBossFinalInRecall(GM_OBJ_WORK* body);
-// Pad rumble of player 1 (frames -1: until stopped) and its stop.
-void gmBossFinalRumble(float frames, uint16_t strength);
+// Pad rumble of player 1 (frames -1: until stopped): both motors at `motors`,
+// taken over only by a request at least as strong as `strength`; and its stop.
+void gmBossFinalRumble(float frames, uint16_t motors, uint16_t strength);
 void gmBossFinalRumbleOff();
 
 // --- arena sequence and presentation services ---

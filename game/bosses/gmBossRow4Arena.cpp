@@ -39,7 +39,10 @@ constexpr uint32_t kR4aOutOfPlay = kGmPlyStCarried;
 constexpr int32_t kR4aBeatenFrames = 120;
 constexpr int32_t kR4aDebrisFrames = 240;
 constexpr int32_t kR4aClearFrames = 60;
-constexpr uint16_t kR4aBeatenRumble = 0xC000;
+// The killing blow's rumble: both motors at 0x4000, held against any
+// weaker request by a strength of 0xC000.
+constexpr uint16_t kR4aBeatenRumble = 0x4000;
+constexpr uint16_t kR4aBeatenStrength = 0xC000;
 constexpr float kR4aZoomStep = 0.008f;
 constexpr float kR4aZoomNear = 0.7f;
 constexpr int32_t kR4aExtent = 6;
@@ -126,7 +129,7 @@ void r4aBeaten(GM_OBJ_WORK* s) {
   // closes the pop-up).
   gmStageStatus = (gmStageStatus & ~kGmStActTimer) | kGmStPopupRequest;
   w->arenaTimer = kR4aBeatenFrames;
-  gmBossFinalRumble(-1.0f, kR4aBeatenRumble);
+  gmBossFinalRumble(-1.0f, kR4aBeatenRumble, kR4aBeatenStrength);
   w->arenaStep = r4aRelease;
 }
 
@@ -135,7 +138,10 @@ void r4aLastStand(GM_OBJ_WORK* s) {
   if (!(w->fightFlags & kFfLastStand)) return;
   if (GM_OBJ_WORK* floor = gmEvtSpawnObj(kFloorType, s->pos.x, s->pos.y, 0, nullptr, 0))
     floor->parent = gmObjHandle(s);
-  if (GM_PLY_WORK* lead = r4aLead()) lead->obj.flags &= ~kGmObjLayer1;
+  if (GM_PLY_WORK* lead = r4aLead()) {
+    lead->obj.flags &= ~kGmObjLayer1;
+    lead->controlByte = 0;
+  }
   if (GM_MAP_WORK* map = gmMapWork()) map->flags |= kGmMapNoBackGrid;
   w->arenaStep = r4aBeaten;
 }

@@ -5,6 +5,7 @@
 #include "framework/gsSnd.h"
 #include "game/bosses/gmBossRow4.h"
 #include "game/gimmicks/gmGmkCommon.h"
+#include "game/manager/gmPadVib.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/player/gmPlyAirStates.h"
@@ -75,7 +76,10 @@ void r4xRecoilRise(GM_OBJ_WORK* body) {
 
 }  // namespace
 
-void gmBossFinalRumble(float frames, uint16_t strength) { gmGmkRumble(0, strength, frames); }
+void gmBossFinalRumble(float frames, uint16_t motors, uint16_t strength) {
+  const GM_PAD_VIB_REQUEST q{kGmPadVibConstant, frames, 0.0f, 0.0f, 0.0f, motors, motors, 0};
+  gmPadVibStartAt(0, q, strength);
+}
 void gmBossFinalRumbleOff() { gmGmkRumbleStop(0); }
 
 bool gmBossFinalInRecall(GM_OBJ_WORK* body) {
@@ -94,12 +98,12 @@ void gmBossFinalOnContact(GM_HIT_BOX* own, GM_HIT_BOX* other) {
   bool armHit = false;
   if (hitter->kind == kGmObjKindPlayer) {
     gmPlyBossRebound(gmPlyWork(hitter), body);
-    gmBossFinalRumble(kR4xHitRumbleFrames, kR4xHitRumble);
+    gmBossFinalRumble(kR4xHitRumbleFrames, kR4xHitRumble, kR4xHitRumble);
   } else if (hitter->kind == kGmObjKindEnemy && gmStageObj(hitter)->rec &&
              gmStageObj(hitter)->rec->type == kArmType) {
     b->result = 2;
     gmBossFinalReactions[2].handler(body);
-    gmBossFinalRumble(kR4xHitRumbleFrames, kR4xHitRumble);
+    gmBossFinalRumble(kR4xHitRumbleFrames, kR4xHitRumble, kR4xHitRumble);
     gsSndPlayCue(nullptr, "FinalBoss15", 0);
     armHit = true;
   } else {

@@ -153,7 +153,7 @@ void r4yFall(GM_OBJ_WORK* body) {
     b->flags |= kBfLanded;
     gsSndPlayCue(nullptr, "Boss0_03", 0);
     gmBossFinalWhiteFlash();
-    gmBossFinalRumble(kR4yRumbleFrames, kR4yRumble);
+    gmBossFinalRumble(kR4yRumbleFrames, kR4yRumble, kR4yRumble);
   }
   if (b->bounces == 0 && r4yGone(body)) {
     b->step = nullptr;

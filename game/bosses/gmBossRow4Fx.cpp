@@ -53,6 +53,10 @@ constexpr uint16_t kR4fPriority = 0x1500;
 constexpr int kR4fPropDepth = 22;
 constexpr float kR4fFall = 0.05f;
 constexpr float kR4fGoneBelow = 32.0f;
+// The prop's shake while the boss roars beneath it.
+constexpr float kR4fShakeFrames = 40.0f;
+constexpr int32_t kR4fShakeStrength = 256;
+constexpr int16_t kR4fShakeOffset[2] = {-86, -256};
 
 struct R4fProp {
   GM_STAGE_OBJ_WORK so;
@@ -79,8 +83,15 @@ void r4fPropWait(GM_OBJ_WORK* o) {
 }
 
 void r4fPropMain(GM_OBJ_WORK* o) {
-  // The floor shakes from the roar on.
-  if (r4fFight(o) & kFfRoared) o->shakeTimer = 40.0f;
+  // The floor shakes from the roar on, more up and down than sideways.
+  if (r4fFight(o) & kFfRoared) {
+    GM_STAGE_SHAKE& k = gmStageObj(o)->shake;
+    k.frames = kR4fShakeFrames;
+    k.strength = kR4fShakeStrength;
+    k.target = gmObjHandle(o);
+    k.offset[0] = kR4fShakeOffset[0];
+    k.offset[1] = kR4fShakeOffset[1];
+  }
   if (GM_OBJ_FUNC step = reinterpret_cast<R4fProp*>(o)->step) step(o);
 }
 

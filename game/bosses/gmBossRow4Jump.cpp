@@ -59,7 +59,7 @@ void r4jJumpEnd(GM_OBJ_WORK* body) {
 void r4jJumpLand(GM_OBJ_WORK* body) {
   if (!gmBossFinalLanded(body)) return;
   gsSndPlayCue(nullptr, "FinalBoss06", 0);
-  gmBossFinalRumble(kR4jRumbleFrames, kR4jRumble);
+  gmBossFinalRumble(kR4jRumbleFrames, kR4jRumble, kR4jRumble);
   body->moveFlags &= ~0x10u;
   gmBossFinalSetMotion(25, body, 0);
   gmBossFinalStandingLayout(body);

@@ -93,7 +93,7 @@ void r4tCrash(GM_OBJ_WORK* body) {
   gmBossFinalCrashFlash(body);
   if (GM_PLY_WORK* lead = gmPlyOfSlot(0); lead && (lead->obj.moveFlags & kGmMoveGround)) gmPlyBossStun(lead);
   gmCameraShake(0.0f, 8.0f, 0.0f, 0);
-  gmBossFinalRumble(-1.0f, kR4tRumble);
+  gmBossFinalRumble(-1.0f, kR4tRumble, kR4tRumble);
   gmBossFinalCueLater("FinalBoss18", kR4tCrashCue);
   b->step = r4tShake;
 }

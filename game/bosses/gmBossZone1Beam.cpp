@@ -18,9 +18,8 @@
 namespace {
 
 constexpr uint32_t kZ1rObjFlags = 0x410;    // never culled, follows the body
-// Its boxes take part from the start on. It stays never culled: a beam
-// whose origin leaves the view would otherwise go in the middle of the spin.
-constexpr uint32_t kZ1rStartClear = kGmObjDefeated;
+// From the start on its boxes take part and it is culled like any object.
+constexpr uint32_t kZ1rStartClear = kGmObjDefeated | kGmObjNoCull;
 constexpr uint32_t kZ1rMoveFlags = 0x100;   // no map collision
 constexpr int16_t kZ1rViewMargin = 64;
 constexpr float kZ1rReachX = 1.2f;          // the beam reaches further across

@@ -10,16 +10,19 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmResTable.h"
+#include "game/objects/gmStageLoad.h"
 
 GM_MODEL* gmBossZone1BackdropModels = nullptr;
 
 namespace {
 
 constexpr int32_t kZ1Stage = 3;
-// Stage 3's load list keeps the backdrop's model and texture archives in
-// these slots, its texture animation in the next.
-constexpr int32_t kZ1BackdropModelSlot = 2191;
-constexpr int32_t kZ1BackdropTexArchiveSlot = 2192;
+// The stage loader's archive group that holds the backdrop's model and
+// texture archives (its fifth and sixth words); the texture animation is in
+// a slot of its own.
+constexpr int32_t kZ1BackdropGroup = 41;
+constexpr int32_t kZ1BackdropModelWord = 4;
+constexpr int32_t kZ1BackdropTexWord = 5;
 constexpr int32_t kZ1BackdropMode = 48;
 constexpr int32_t kZ1BackdropTexSlot = 2193;
 constexpr uint16_t kZ1Priority = 0x1500;
@@ -38,13 +41,12 @@ constexpr GM_BOSS_SPAWN_ENTRY kZ1Children[kGmBossZone1Children] = {
     {kGmBossZone1ArmType, 0, 0, 0, 1},    {kGmBossZone1PillarType, 0, 0, 0, 0}, {kGmBossZone1PillarType, 0, 0, 0, 1},
 };
 
-// The backdrop set's model and texture archives, as stage 3's load list
-// left them; none when either is missing.
+// The backdrop set's model and texture archives from the loader's archive
+// group; none when either is missing.
 bool z1BackdropArchives(KY_ARCHIVE** models, KY_ARCHIVE** textures) {
-  const GM_RES_SLOT* m = gmResSlot(kZ1BackdropModelSlot);
-  const GM_RES_SLOT* t = gmResSlot(kZ1BackdropTexArchiveSlot);
-  *models = m ? static_cast<KY_ARCHIVE*>(m->data) : nullptr;
-  *textures = t ? static_cast<KY_ARCHIVE*>(t->data) : nullptr;
+  const GM_ARCHIVE_GROUP& g = gmStageArchiveGroups()[kZ1BackdropGroup];
+  *models = static_cast<KY_ARCHIVE*>(g.word[kZ1BackdropModelWord]);
+  *textures = static_cast<KY_ARCHIVE*>(g.word[kZ1BackdropTexWord]);
   return *models && *textures;
 }
 

@@ -1,6 +1,7 @@
 // The zone 4 fight's first phase (life 8 to 5): a sweep then a laser run
 // along the top of the view, or a fly-by then a low laser attack, each
 // ending while the boss drifts out to the left.
+#include "game/bosses/gmBossZone4Data.h"
 #include "game/bosses/gmBossZone4Events.h"
 #include "game/bosses/gmBossZone4States.h"
 #include "game/gimmicks/gmGmkScroll.h"
@@ -311,6 +312,11 @@ class CLaserStart : public CZ4State {
   gm::CState* (*const next)();
 };
 
+// A row whose own drift does not carry the body left against the scroll
+// (a speed of 0 or more, or no row at all) would hold the body on screen
+// until a hit: once its lasers are over, it drifts out fast.
+bool z4DriftHolds(int32_t row) { return !(gmBossZone4RowFloat(gmBossZone4Row4(row), 20) < 0.0f); }
+
 class CLaserDrift : public CZ4State {
  public:
   CLaserDrift(const char* n, int32_t waitInstance) : CZ4State(n), wait(waitInstance) {}
@@ -324,6 +330,7 @@ class CLaserDrift : public CZ4State {
     }
     if (b->object->pos.x <= gmBossZone4ViewLeft() + 128.0f) fast = true;
     if (list.active && gmBossZone4EventsTick(&list)) z4ListEnd(b);
+    if (!list.active && z4DriftHolds(b->patternRow)) fast = true;
     if (!gmBossZone4BodyDriftLeft(b, b->patternRow, fast)) return;
     if (list.active) {
       gmBossZone4EventsCancel(&list, true);

@@ -80,10 +80,18 @@ void gmEneSnmInit(GM_OBJ_WORK* obj, GM_SNM_SYS* rec, int32_t capacity) {
   obj->task->destroy = eneSnmRelease;
 }
 
-GM_VEC3 gmEneNodePos(GM_OBJ_WORK* obj, int32_t node) {
+int gmEneNodeKnown(GM_OBJ_WORK* obj, int32_t node) {
   GM_SNM_SYS* rec = gmEne(obj)->snm;
-  if (!rec) return GM_VEC3{0.0f, 0.0f, 0.0f};
+  if (!rec) return 0;
+  // A node the model lacks, or one not posed yet, reads as a zero matrix.
   const KY_MATRIX* m = gmSnmNode(rec, node);
+  return m->m[12] != 0.0f || m->m[13] != 0.0f || m->m[14] != 0.0f || m->m[15] != 0.0f;
+}
+
+GM_VEC3 gmEneNodePos(GM_OBJ_WORK* obj, int32_t node) {
+  // What an unknown node carries stays at the object, not the world origin.
+  if (!gmEneNodeKnown(obj, node)) return obj->pos;
+  const KY_MATRIX* m = gmSnmNode(gmEne(obj)->snm, node);
   return GM_VEC3{m->m[12], -m->m[13], m->m[14]};
 }
 

@@ -62,9 +62,12 @@ GM_ENE_WORK* gmEneCreateKind(GM_EVT_REC* rec, float x, float y, uint32_t size, c
 // Sets up node tracking in the kind's record (inside the work) and has it
 // released before the object's standard release.
 void gmEneSnmInit(GM_OBJ_WORK* obj, GM_SNM_SYS* rec, int32_t capacity);
-// The world position of a tracked node, y turned to game y; (0, 0, 0) until
-// the model was first posed.
+// The world position of a tracked node, y turned to game y; the object's
+// own position until the model was first posed, or for a node the model
+// lacks.
 GM_VEC3 gmEneNodePos(GM_OBJ_WORK* obj, int32_t node);
+// 1 once the node has a posed matrix (the model has it and was posed).
+int gmEneNodeKnown(GM_OBJ_WORK* obj, int32_t node);
 
 // The placement record's fields as the kinds read them (all 0 without one).
 struct GM_ENE_PARAMS {

@@ -267,9 +267,9 @@ void bladeHeld(GM_OBJ_WORK* o) {
     return;
   }
   const int32_t node = blade(o)->hand ? kKamaNodeRight : kKamaNodeLeft;
-  const GM_VEC3 n = gmEneNodePos(parent, node);
   // Until the Kama's model was first posed, its hands are nowhere.
-  if (n.x == 0.0f && n.y == 0.0f) return;
+  if (!gmEneNodeKnown(parent, node)) return;
+  const GM_VEC3 n = gmEneNodePos(parent, node);
   o->pos.x = n.x;
   o->pos.y = n.y;
   // The blade turns with the hand: the hand's rotation is the model's extra one.

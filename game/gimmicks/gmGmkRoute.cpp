@@ -81,3 +81,7 @@ int32_t gmGmkRouteNext(GM_GMK_ROUTE_STEP* out, GM_OBJ_WORK* route) {
   w->cursor = w->cursor->next;
   return 1;
 }
+
+int32_t gmGmkRouteHasNext(GM_OBJ_WORK* route) {
+  return route && gmGmkWork<GM_GMK_ROUTE>(route)->cursor ? 1 : 0;
+}

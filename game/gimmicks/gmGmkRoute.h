@@ -54,3 +54,5 @@ GM_OBJ_WORK* gmGmkRouteCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);
 void gmGmkRouteAddPoint(GM_GMK_ROUTE* route, GM_EVT_REC* rec, float x, float y);
 // The next point into `out` and the cursor on: 1, or 0 at the end.
 int32_t gmGmkRouteNext(GM_GMK_ROUTE_STEP* out, GM_OBJ_WORK* route);
+// 1 while the route still holds a point for gmGmkRouteNext, else 0.
+int32_t gmGmkRouteHasNext(GM_OBJ_WORK* route);

@@ -164,10 +164,13 @@ GS_TASK_HEAD* gmPadVibTask() {
 }
 
 int gmPadVibStart(int slot, const GM_PAD_VIB_REQUEST& q) {
+  return gmPadVibStartAt(slot, q, std::max(q.left, q.right));
+}
+
+int gmPadVibStartAt(int slot, const GM_PAD_VIB_REQUEST& q, int32_t strength) {
   if (!gmPadVibWork || slot < 0 || slot > 1 || !padVibAllowed()) return 0;
   GM_PAD_VIB* r = &gmPadVibWork->rec[slot];
   if (!padValid(r->pad)) return 0;
-  const int32_t strength = std::max(q.left, q.right);
   if (strength < r->priority) return 0;
   r->kind = q.kind;
   r->duration = q.duration;

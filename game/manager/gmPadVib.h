@@ -67,5 +67,8 @@ struct GM_PAD_VIB_REQUEST {
 // the slot and a strength (the larger motor) not below the running
 // priority; the motors are set at once. 1 when taken.
 int gmPadVibStart(int slot, const GM_PAD_VIB_REQUEST& request);
+// The same with a strength of the caller's own in place of the larger motor
+// (a request that must hold against stronger motors of later ones).
+int gmPadVibStartAt(int slot, const GM_PAD_VIB_REQUEST& request, int32_t strength);
 // Stops a slot's rumble at once (same conditions but no priority test).
 void gmPadVibStop(int slot);

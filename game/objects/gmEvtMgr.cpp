@@ -250,7 +250,7 @@ void gmEvtLoadLayersFrom(const uint8_t* const objects[kGmEvtObjLayers], const ui
   // Object layer 1 gives the map its size: without it every layer is
   // outside the map, and nothing is placed.
   if (!gEvtLayers.obj[1].bytes) {
-    const void* where = objects[1] ? static_cast<const void*>(objects[1]) : gmStageArchiveGroups()[0].data;
+    const void* where = objects[1] ? static_cast<const void*>(objects[1]) : gmStageMapArchives()[0].data;
     if (!where) {
       // No file to name: the archive that holds the layers never loaded (the
       // stage load's line names the files it could not read).
@@ -266,7 +266,7 @@ void gmEvtLoadLayersFrom(const uint8_t* const objects[kGmEvtObjLayers], const ui
 void gmEvtLoadLayers() {
   const uint8_t* files[5] = {};
   uint32_t sizes[5] = {};
-  const auto* archive = static_cast<const KY_ARCHIVE*>(gmStageArchiveGroups()[0].data);
+  const auto* archive = static_cast<const KY_ARCHIVE*>(gmStageMapArchives()[0].data);
   for (uint32_t i = 0; archive && i < 5; ++i) {
     KY_ARCHIVE_ENTRY* entry = nullptr;
     files[i] = static_cast<const uint8_t*>(kyArchiveEntry(archive, kEvtMapFileFirst + i, &entry));

@@ -76,10 +76,10 @@ void objReleaseBegin(GS_TASK_HEAD* head, GM_OBJ_WORK* obj) {
 }
 
 void objShake(GM_OBJ_WORK* obj) {
-  const int32_t ix = int32_t(obj->shakeTimer * 0.5f);
-  const int32_t iy = 1 - int32_t(obj->shakeTimer * -0.5f);
-  obj->drawOffset.x += kObjShakeTable[ix & 15];
-  obj->drawOffset.y += kObjShakeTable[iy & 15];
+  float x = 0.0f, y = 0.0f;
+  gmObjShakePattern(obj->shakeTimer, &x, &y);
+  obj->drawOffset.x += x;
+  obj->drawOffset.y += y;
 }
 
 void objUnlink(GM_OBJ_WORK* obj) {
@@ -97,6 +97,13 @@ void objUnlink(GM_OBJ_WORK* obj) {
 }
 
 }  // namespace
+
+void gmObjShakePattern(float timer, float* x, float* y) {
+  const int32_t ix = int32_t(timer * 0.5f);
+  const int32_t iy = 1 - int32_t(timer * -0.5f);
+  *x = kObjShakeTable[ix & 15];
+  *y = kObjShakeTable[iy & 15];
+}
 
 GM_OBJ_WORK* gmObjCreate(uint16_t priority, uint8_t group, uint8_t pauseLevel, uint32_t size) {
   if (size < sizeof(GM_OBJ_WORK)) size = sizeof(GM_OBJ_WORK);

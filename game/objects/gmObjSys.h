@@ -103,6 +103,8 @@ int gmObjSoundFree(GM_OBJ_WORK* obj);
 void gmObjSetHitBoxes(GM_OBJ_WORK* obj, GM_HIT_BOX* boxes, uint32_t count);
 void gmObjFreeHitBoxes(GM_OBJ_WORK* obj);
 void gmObjSetMapBox(GM_OBJ_WORK* obj, int16_t a, int16_t b, int16_t c, int16_t d);
+// The shake pattern's step (each 1, 0.5 or -0.5 or -1) for a shake timer.
+void gmObjShakePattern(float timer, float* x, float* y);
 
 // --- kill test and view ---
 int gmObjOutOfView(GM_OBJ_WORK* obj);

@@ -76,11 +76,24 @@ void loadKeepRelocated(GM_LOAD_ENTRY* e, GM_LOADED_BLOCK& b, LoadReloc how) {
   if (loadRelocate(e, how)) loadKeep(e, b);
 }
 
+// The archive-group words and the resource slots whose files they name.
+struct LoadGroupWord {
+  int32_t group, word, slot;
+};
+constexpr LoadGroupWord kLoadGroupWords[] = {{41, 4, 2191}, {41, 5, 2192}};
+
+// The group words of a slot follow what the slot holds.
+void loadGroupsFollow(int32_t slot) {
+  for (const LoadGroupWord& g : kLoadGroupWords)
+    if (g.slot == slot) gArchives.groups[g.group].word[g.word] = gArchives.slot[slot].data;
+}
+
 // Kept under resource slot = the descriptor's parameter.
 void loadKeepSlot(GM_LOAD_ENTRY* e, LoadReloc how) {
   const int32_t slot = e->desc->param;
   if (slot < 0 || slot >= kGmResSlotLoadedMax) return;
   loadKeepRelocated(e, gArchives.slot[slot], how);
+  loadGroupsFollow(slot);
 }
 
 void loadSlotFree(int32_t slot) {
@@ -90,6 +103,7 @@ void loadSlotFree(int32_t slot) {
     if (GM_RES_SLOT* rs = gmResSlot(slot); rs && rs->data == b.data) *rs = GM_RES_SLOT{};
   }
   loadBlockFree(b);
+  loadGroupsFollow(slot);
 }
 
 void loadSlotsFree(int32_t first, int32_t last) {

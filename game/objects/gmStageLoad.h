@@ -156,6 +156,17 @@ struct GM_LOADED_BLOCK {
   uint32_t size;
 };
 
+// The loaded archive groups: entries of six archive pointers that stage
+// objects read by entry and word. Their archives are loaded under resource
+// slots; an entry's words borrow them while the slot holds its file and are
+// cleared with it. Entry 41 words 4 and 5: the zone 1 boss's backdrop model
+// and texture archives (stage 3's slots 2191 and 2192).
+inline constexpr int32_t kGmArchiveGroups = 42;
+inline constexpr int32_t kGmArchiveGroupWords = 6;
+struct GM_ARCHIVE_GROUP {
+  void* word[kGmArchiveGroupWords];
+};
+
 struct GM_STAGE_ARCHIVES {
   GM_LOADED_BLOCK cockpitMain;
   GM_LOADED_BLOCK cockpitAdd;
@@ -174,11 +185,13 @@ struct GM_STAGE_ARCHIVES {
   GM_LOADED_BLOCK stageEnv;
   // under their resource slot until gmResRegisterLoaded
   GM_LOADED_BLOCK slot[kGmResSlotLoadedMax];
+  GM_ARCHIVE_GROUP groups[kGmArchiveGroups];
 };
 
 GM_STAGE_ARCHIVES& gmStageArchives();
 // Named parts of the table.
-inline GM_LOADED_BLOCK* gmStageArchiveGroups() { return gmStageArchives().map; }
+inline GM_LOADED_BLOCK* gmStageMapArchives() { return gmStageArchives().map; }
+inline GM_ARCHIVE_GROUP* gmStageArchiveGroups() { return gmStageArchives().groups; }
 inline GM_LOADED_BLOCK* gmStageModelArchives() { return gmStageArchives().slot; }
 inline void* gmStageBossArchive() { return gmStageArchives().boss.data; }
 

@@ -8,6 +8,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapCollide.h"
+#include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjTypeTable.h"
@@ -72,6 +73,18 @@ void stageObjDefeat(GM_STAGE_OBJ_WORK* so, GM_HIT_BOX* own, GM_OBJ_WORK* hitter,
     }
   }
   o->flags |= kGmObjKillNext;
+}
+
+void stageObjShake(GM_STAGE_OBJ_WORK* so) {
+  GM_STAGE_SHAKE& k = so->shake;
+  k.frames = gmTimerDec(k.frames);
+  GM_OBJ_WORK* target = gmObjGet(k.target);
+  if (!target) return;
+  float x = 0.0f, y = 0.0f;
+  gmObjShakePattern(float(k.count++ & 0xFFFF), &x, &y);
+  const float scale = float(k.strength) / 65536.0f;
+  target->drawOffset.x += x * float(k.offset[0]) * scale;
+  target->drawOffset.y += y * float(k.offset[1]) * scale;
 }
 
 }  // namespace
@@ -159,6 +172,7 @@ void gmStageObjRelease(GS_TASK_HEAD* head) {
 
 void gmStageObjMain(GM_OBJ_WORK* obj) {
   GM_STAGE_OBJ_WORK* so = gmStageObj(obj);
+  if (so->shake.frames > 0.0f) stageObjShake(so);
   if (!so->linked) return;
   const GM_OBJ_WORK* linked = gmObjGet(so->linked);
   if (!linked || (linked->flags & kGmObjKill)) so->linked = GM_OBJ_HANDLE{};

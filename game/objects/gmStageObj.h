@@ -32,6 +32,19 @@ struct GM_CARRY {
   float radius;        // distance along the rotated up axis in follow mode 0x4
 };
 
+// A shake the placed-object step applies while `frames` runs: each frame the
+// target's draw offset moves by the object layer's shake pattern, scaled on
+// each axis by `offset` x `strength` / 65536 (strength 256 and an offset of
+// 256 give the plain pattern of one unit). The pattern runs on the shake's
+// own frame count, so a shake renewed every frame keeps swinging.
+struct GM_STAGE_SHAKE {
+  float frames;
+  int32_t strength;
+  GM_OBJ_HANDLE target;
+  int16_t offset[2];
+  int32_t count;
+};
+
 struct GM_STAGE_OBJ_WORK {
   GM_OBJ_WORK obj;
   GM_HIT_BOX box[3];   // body, attack, third: the object's box array
@@ -46,6 +59,7 @@ struct GM_STAGE_OBJ_WORK {
   GM_OBJ_WORD derived;
   GM_OBJ_HANDLE linked;  // dropped by the default main once it is being killed
   GM_CARRY carry;
+  GM_STAGE_SHAKE shake;
 };
 
 inline GM_STAGE_OBJ_WORK* gmStageObj(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_STAGE_OBJ_WORK*>(obj); }

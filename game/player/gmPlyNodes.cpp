@@ -145,9 +145,15 @@ bool nodePass(KY_MATRIX* palette, const QX_OBJECT* obj, GM_PLY_WORK* p, bool sta
     if (p->kind == 1) copyNode(&p->partnerNodeMatrix, palette, obj, 2, base);
   }
   if (p->kind == 2 && copies && group0) {
-    if (obj->nodeCount > 52) {
-      copyNode(&p->rivalNode[0], palette, obj, 52, base);
-      copyNode(&p->rivalNode[1], palette, obj, 28, base);
+    // A model without these nodes gives its own placement, so that the shot
+    // and the effects held at them stay with the rival.
+    for (int i = 0; i < 2; ++i) {
+      const int node = i == 0 ? 52 : 28;
+      if (obj->nodeCount > node) {
+        copyNode(&p->rivalNode[i], palette, obj, node, base);
+      } else {
+        p->rivalNode[i] = base;
+      }
     }
     if (obj->nodeCount > 2) copyNode(&p->nodeMatrix, palette, obj, 2, base);
   }

@@ -108,6 +108,7 @@ struct GM_PLY_WORK {
   uint8_t slot;
   uint8_t padIndex;
   uint8_t specialByte;
+  uint8_t controlByte;  // the final boss's last stand clears it
   int32_t motion;
   int32_t prevMotion;
   int32_t state;

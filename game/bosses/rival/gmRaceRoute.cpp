@@ -321,19 +321,19 @@ void gmRaceAdvance(GM_RACE_CTRL_WORK* c, GM_PLY_WORK* r) {
   GM_OBJ_WORK* route = gmObjGet(c->route);
   // At most the route's length of passed points in one frame.
   for (int32_t i = 0; i <= kGmGmkRouteMax; ++i) {
+    // Once the route has nothing left the testing stops: the waypoint held
+    // as next never becomes current, the current one stays in force.
+    if (!gmGmkRouteHasNext(route)) {
+      c->nextLive = 0;
+      return;
+    }
     const int32_t t = gmRaceWaypointTest(c->nextWaypoint, r, c->curWaypoint);
     if (t == kGmRaceWaypointAhead) return;
     if (t == kGmRaceWaypointReached) {
       gmRaceCtrlFlags(c) &= ~kRtActionBits;
       c->curWaypoint = c->nextWaypoint;
     }
-    GM_GMK_ROUTE_STEP following{};
-    if (!gmGmkRouteNext(&following, route)) {
-      // The route is spent: the current waypoint stays in force.
-      c->nextLive = 0;
-      return;
-    }
-    c->nextWaypoint = following;
+    gmGmkRouteNext(&c->nextWaypoint, route);
     if (t == kGmRaceWaypointReached) return;
   }
 }

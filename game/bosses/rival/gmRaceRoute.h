@@ -34,5 +34,6 @@ void gmRaceRubberBand(GM_RACE_CTRL_WORK* ctrl, GM_PLY_WORK* rival, const GM_GMK_
 void gmRaceRivalPad(GM_RACE_CTRL_WORK* ctrl, GM_PLY_WORK* rival, GM_PLY_RAW_INPUT* pad, const GM_GMK_ROUTE_STEP& c,
                     const GM_GMK_ROUTE_STEP& n);
 // Walks the route: passed waypoints are dropped without their action, a
-// reached one becomes the current one. An empty route keeps what it has.
+// reached one becomes the current one. Once the route has no point left
+// after the next one, nothing more is tested and the current one stays.
 void gmRaceAdvance(GM_RACE_CTRL_WORK* ctrl, GM_PLY_WORK* rival);

@@ -80,9 +80,19 @@ void rcxBody(GM_OBJ_WORK* o) {
   for (int i = 0; i < 4; ++i) o->mapBox[i] = kRcxBody[i];
 }
 
+// One of the rival's two node matrices (0 the hand, 1 the attachment
+// point); until its model has first been posed the matrix is still zero,
+// and the rival's own place stands in for it.
+const QX_MATRIX* rcxNode(const GM_PLY_WORK* r, int i, QX_MATRIX* own) {
+  if (r->rivalNode[i].m[15] != 0.0f) return &r->rivalNode[i];
+  qxMatrixTranslation(own, r->obj.pos.x, -r->obj.pos.y, r->obj.pos.z);
+  return own;
+}
+
 // The point the rival holds things at (its hand node), in game space.
 GM_VEC3 rcxAttachPoint(const GM_PLY_WORK* r) {
-  const KY_MATRIX& m = r->rivalNode[0];
+  QX_MATRIX own;
+  const QX_MATRIX& m = *rcxNode(r, 0, &own);
   return GM_VEC3{m.m[12], -m.m[13], m.m[14]};
 }
 
@@ -223,7 +233,8 @@ void rcxShotHeld(GM_OBJ_WORK* e) {
   e->prevPos = e->pos;
   KY_MATRIX offset;
   qxMatrixTranslation(&offset, kRcxShotOffset, kRcxShotOffset, 0.0f);
-  gmEffSetFromMatrix(reinterpret_cast<GM_EFF_WORK*>(e), 0, &offset, &r->rivalNode[1]);
+  QX_MATRIX own;
+  gmEffSetFromMatrix(reinterpret_cast<GM_EFF_WORK*>(e), 0, &offset, rcxNode(r, 1, &own));
   e->moveDisp = GM_VEC3{e->pos.x - e->prevPos.x, e->pos.y - e->prevPos.y, e->pos.z - e->prevPos.z};
   if (r->motion != 177 || rz2Frame(r) < rz2F(88)) return;
   e->moveFlags &= ~(kRcxMoveOn | kRz2AirX);

@@ -553,18 +553,29 @@ TEST_F(Row4Test, TheArenaRunsByTheFightFlags) {
   EXPECT_EQ(ply[0]->status & 0x40400000u, 0u);
   EXPECT_EQ(ply[0]->state, 0);
   EXPECT_NE(w()->fightFlags & kFfZoom, 0u);
-  // The last stand: the breaking floor, linked to the stage object.
+  // The last stand: the breaking floor, linked to the stage object; the
+  // lead's control byte cleared.
   spawned().clear();
+  ply[0]->controlByte = 0x5A;
   w()->fightFlags |= kFfLastStand;
   tick();
   EXPECT_EQ(spawned(), std::vector<std::string>{"366 0"});
   ASSERT_NE(first(kFloorType), nullptr);
   EXPECT_EQ(first(kFloorType)->parent, stage);
-  // Beaten: the zoom off, status 0x100000, 120 frames, the scroll released.
+  EXPECT_EQ(ply[0]->controlByte, 0);
+  // Beaten: the zoom off, status 0x100000, 120 frames, the scroll released;
+  // the rumble runs both motors at 0x4000 until stopped, held by a strength
+  // of 0xC000 against the stronger motors of a later request.
   w()->fightFlags |= kFfBeaten;
   tick();
   EXPECT_EQ(w()->fightFlags & kFfZoom, 0u);
   EXPECT_NE(gmStageStatus & 0x100000u, 0u);
+  tick();
+  EXPECT_EQ(motors(0).low, 0x4000);
+  EXPECT_EQ(motors(0).high, 0x4000);
+  gmBossFinalRumble(30.0f, 0x8000, 0x8000);
+  tick();
+  EXPECT_EQ(motors(0).low, 0x4000) << "the weaker strength does not take over";
   const int32_t right = gmCameraBounds().right;
   ticks(121);
   EXPECT_GT(gmCameraBounds().right, right);
@@ -716,6 +727,19 @@ TEST_F(Row4Test, ThePropFallsAfterTheRiseAndSignalsBelowTheGround) {
   EXPECT_EQ(prop->pos.y, b()->groundY);
   ticks(5);
   EXPECT_EQ(prop->pos.y, b()->groundY);
+  // From the roar on it shakes: one unit up and down, a third of that
+  // sideways.
+  EXPECT_EQ(prop->drawOffset.x, 0.0f);
+  w()->fightFlags |= kFfRoared;
+  float most[2] = {0.0f, 0.0f};
+  for (int i = 0; i < 40; ++i) {
+    tick();
+    most[0] = std::max(most[0], std::fabs(prop->drawOffsetPrev.x));
+    most[1] = std::max(most[1], std::fabs(prop->drawOffsetPrev.y));
+  }
+  EXPECT_FLOAT_EQ(most[0], 86.0f / 256.0f);
+  EXPECT_FLOAT_EQ(most[1], 1.0f);
+  EXPECT_EQ(prop->pos.y, b()->groundY) << "the shake moves only the drawing";
   w()->fightFlags |= kFfGrounded;
   ASSERT_TRUE(runUntil([&] { return (w()->fightFlags & kFfPropGone) != 0; }, 200, "prop gone"));
   EXPECT_EQ(first(kPropType), nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyArchive.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
@@ -18,6 +19,7 @@
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmRand.h"
+#include "game/objects/gmStageLoad.h"
 #include "game/objects/gmResTable.h"
 #include "game/player/gmPlyBoxes.h"
 #include "game/player/gmPlyWork.h"
@@ -226,9 +228,14 @@ TEST_F(Zone1Test, StageThreeTakesItsRowsAndTheBackdropSetAndTheReleaseGivesThemB
   ASSERT_NE(gmBossModelSet(&n), nullptr);
   EXPECT_EQ(n, 6);
   for (int32_t slot = 1907; slot <= 1912; ++slot) EXPECT_NE(gmResSlot(slot)->data, nullptr) << slot;
-  // The backdrop set, from the archives stage 3's list keeps in 2191 and 2192.
+  // The backdrop set, from the model and texture archives of the loader's
+  // archive group 41 (its fifth and sixth words).
   GM_MODEL* backdrop = gmBossZone1BackdropModels;
   ASSERT_NE(backdrop, nullptr);
+  const GM_ARCHIVE_GROUP& group = gmStageArchiveGroups()[41];
+  ASSERT_NE(group.word[4], nullptr);
+  ASSERT_NE(group.word[5], nullptr);
+  EXPECT_EQ(static_cast<const KY_ARCHIVE*>(group.word[4])->count, 3u) << "the backdrop's three models";
   const GM_OBJ_WORK* c = place(1600.0f, 300.0f);
   ASSERT_NE(c, nullptr);
   tick();
@@ -250,6 +257,10 @@ TEST_F(Zone1Test, StageThreeTakesItsRowsAndTheBackdropSetAndTheReleaseGivesThemB
     queued = queued || (r->models == backdrop && r->count == 3 && r->state == kGmSetRelease);
   }
   EXPECT_TRUE(queued) << "the backdrop set queued for release";
+  // The stage's end takes the group's words with their files.
+  end();
+  EXPECT_EQ(group.word[4], nullptr);
+  EXPECT_EQ(group.word[5], nullptr);
 }
 
 TEST_F(Zone1Test, OpeningLocksLinesUpDropsTheCoreAndReleases) {
@@ -731,10 +742,13 @@ class Zone1BeamTest : public Zone1FightTest {
     ASSERT_NE(body, nullptr);
     bw = reinterpret_cast<GM_BOSS_ZONE1_BODY_WORK*>(body);
     gmBossZone1Show(ctrlObj(), kZ1Body);
+    // A started beam is culled like any object, and this world's camera
+    // does not frame the body: culling stays off here.
+    gmObjSys.sysFlags &= ~kGmSysCulling;
+    ply[0]->obj.pos.x = body->pos.x + 200.0f;  // right of the body: side 1
     bw->groundLine = body->pos.y + 100000.0f;  // far below: no crossing
     const int32_t values[6] = {140, 30, 60, 60, 800, 30};
     std::copy(values, values + 6, bw->beam);
-    ply[0]->obj.pos.x = body->pos.x + 200.0f;  // right of the body: side 1
     gmBossPartSetState(body, 9);
     ASSERT_TRUE(runUntil([&] { return gmObjGet(bw->beamObj) != nullptr; }, 600, "the launch"));
     beam = gmObjGet(bw->beamObj);
@@ -807,6 +821,35 @@ TEST_F(Zone1BeamTest, HurtsOnlyAlongItsLineWhileTheBodyLetsIt) {
     EXPECT_EQ(accept(ox + dx * k.along + nx * k.off, oy + dy * k.along + ny * k.off), k.hit) << k.what;
   gmBossPartStatus(body) |= kGmBossZone1BodyBeamHarmless;
   EXPECT_EQ(accept(ox + dx * 0.5f, oy + dy * 0.5f), 0) << "the body's harmless bit";
+}
+
+// A hit on the core in beam mode stuns the body for its 90 frames: the
+// beam stops hurting at once, breaks, and the next wind-up first plays the
+// recovery motion.
+TEST_F(Zone1BeamTest, AHitStunsTheBodyTheBeamStopsHurtingAndBreaks) {
+  spinUp();
+  if (HasFatalFailure()) return;
+  tick();
+  EXPECT_EQ(beam->flags & 0x12u, 0u) << "culled and in the hit tests from its start";
+  const auto midway = [&] { return accept((bm->origin.x + bm->tip.x) / 2.0f, (bm->origin.y + bm->tip.y) / 2.0f); };
+  EXPECT_EQ(midway(), 1) << "the strike";
+  // The hit: the body's hit reaction in beam mode, as state 44 orders it.
+  const GM_OBJ_HANDLE h = gmObjHandle(beam);
+  bw->hitFrames = 90;
+  gmBossPartSetState(body, 10);
+  EXPECT_TRUE(gmBossPartStatus(body) & kGmBossZone1BodyBeamHarmless);
+  EXPECT_TRUE(gmBossPartStatus(body) & kGmBossZone1BodyBeamEnd) << "leaving the beam state ends the beam";
+  const int32_t stunFrom = frameCount();
+  while (gmObjGet(h) && frameCount() - stunFrom < 60) {
+    EXPECT_EQ(midway(), 0) << frameCount() - stunFrom << " frames into the stun";
+    tick();
+  }
+  EXPECT_EQ(gmObjGet(h), nullptr) << "the beam broke within its 30 frames";
+  ASSERT_TRUE(runUntil([&] { return (gmBossPartStatus(body) & kGmBossPartDone) != 0; }, 120, "the stun"));
+  EXPECT_GE(frameCount() - stunFrom, 88);
+  // The next wind-up starts with the recovery motion.
+  gmBossPartSetState(body, 8);
+  EXPECT_EQ(body->model->motionId[0] & 0xFFFFu, 29u);
 }
 
 // An effect of a part ends once the part's bit turns.

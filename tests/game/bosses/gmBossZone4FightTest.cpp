@@ -203,6 +203,43 @@ TEST_F(BossZone4FightTest, EventsReachTheStatesTopFirst) {
   EXPECT_EQ(at(2), "CPhase3") << "the battle selects the phase again";
 }
 
+// A laser drift whose row gives no drift speed (0, or no pattern rows at
+// all) would hold the body on screen until a hit: it leaves once its lasers
+// are over.
+TEST_F(BossZone4FightTest, ALaserDriftWithoutADriftSpeedLeavesAfterItsLasers) {
+  for (bool rows : {true, false}) {
+    SCOPED_TRACE(rows ? "drift speed 0" : "no pattern rows");
+    Z4Data d = fightData();
+    if (rows) {
+      for (Z4PatternA& p : d.patternsA) p.speed = 0.0f;
+    } else {
+      d.patternsA.clear();
+    }
+    ASSERT_NO_FATAL_FAILURE(open(d));
+    arena()->step = nullptr;
+    gm::boss::CZone4Body* b = body();
+    b->patternRow = 0;
+    b->timer = 0;
+    b->object->pos.x = gmBossZone4ViewRight() - 100.0f;
+    b->object->speed = GM_VEC3{gmGmkScroll.speed, 0.0f, 0.0f};
+    place({z4::Root(), z4::Battle(), z4::Phase1(), z4::LaserRun(), z4::LaserRunStart()});
+    int frames = 0;
+    const bool left = runUntil(
+        [&] {
+          ++frames;
+          const std::string top = at(4);
+          return top != "CLaserRunStart" && top != "CLaserRunDrift";
+        },
+        1200, "the drift's end");
+    ASSERT_TRUE(left) << stack();
+    EXPECT_EQ(at(4), "CWaitThenPop");
+    EXPECT_FALSE(b->timedEvents.active);
+    if (rows) {
+      EXPECT_GT(frames, 50) << "not before the lasers (20 + 10 + 20 frames) are over";
+    }
+  }
+}
+
 TEST_F(BossZone4FightTest, ThePhaseFollowsTheLife) {
   ASSERT_NO_FATAL_FAILURE(open());
   arena()->step = nullptr;

@@ -247,16 +247,20 @@ TEST_F(RaceRunTest, RouteSkipsPassedPointsAndKeepsTheLastCurrentOne) {
   EXPECT_FLOAT_EQ(c->curWaypoint.x, 1200.0f);
   EXPECT_FLOAT_EQ(c->nextWaypoint.x, 1300.0f);
   EXPECT_FALSE(gmRaceCtrlFlags(c) & (kGmRaceStarted | kGmRaceOver));
-  // On the last point: it becomes current and stays so.
+  // The route is spent once 1300 is next: on that point nothing is tested,
+  // so it never becomes current (nor runs its action) and 1200 stays in
+  // force with its action going on.
+  gmRaceCtrlFlags(c) |= kGmRaceStarted;
   r->obj.pos.x = 1300.0f;
   gmRaceAdvance(c, r);
-  EXPECT_FLOAT_EQ(c->curWaypoint.x, 1300.0f);
+  EXPECT_FLOAT_EQ(c->curWaypoint.x, 1200.0f);
+  EXPECT_FLOAT_EQ(c->nextWaypoint.x, 1300.0f);
   EXPECT_EQ(c->nextLive, 0);
-  r->obj.pos.x = 1600.0f;
-  gmRaceCtrlFlags(c) |= kGmRaceStarted;
-  gmRaceAdvance(c, r);
-  EXPECT_FLOAT_EQ(c->curWaypoint.x, 1300.0f);
   EXPECT_TRUE(gmRaceCtrlFlags(c) & kGmRaceStarted) << "the empty route keeps the action going";
+  r->obj.pos.x = 1600.0f;
+  gmRaceAdvance(c, r);
+  EXPECT_FLOAT_EQ(c->curWaypoint.x, 1200.0f);
+  EXPECT_TRUE(gmRaceCtrlFlags(c) & kGmRaceStarted);
 }
 
 TEST_F(RaceRunTest, RubberBandScalesTheRivalByItsLead) {

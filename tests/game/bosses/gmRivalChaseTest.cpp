@@ -615,6 +615,30 @@ TEST_F(RivalChaseTest, ShotIsThrownAndBurnsOnLanding) {
   }
 }
 
+// The rival model here has neither node 52 nor 28: the shot rides the
+// rival's own place, not the world origin.
+TEST_F(RivalChaseTest, AShotOnARivalModelWithoutItsHandNodesStaysWithTheRival) {
+  GM_BOSS_CHASE_WORK* c = start();
+  ASSERT_NE(c, nullptr);
+  GM_PLY_WORK* r = rivalIn(164);
+  ASSERT_NE(r, nullptr);
+  gmGmkScroll.speed = 0.0f;
+  r->obj.pos = GM_VEC3{left() + 300.0f, gmktest::kGmkStandY - 60.0f, gmPlyLaneDepth(0)};
+  gmPlyChangeState(r, 176);
+  r->obj.moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
+  r->motion = 177;
+  r->rivalNode[0] = QX_MATRIX{};
+  r->rivalNode[1] = QX_MATRIX{};
+  GM_OBJ_WORK* s = gmRivalSpawnShot(r, 1);
+  ASSERT_NE(s, nullptr);
+  for (float f : {27.0f, 28.0f}) {
+    atFrame(r, f);
+    tick();
+    EXPECT_NEAR(s->pos.x, r->obj.pos.x - 3.0f, 1.0f) << f;
+    EXPECT_NEAR(s->pos.y, r->obj.pos.y, 16.0f) << f;
+  }
+}
+
 // The fight as the program runs it: the controller from its layout record,
 // the carrier from the type table, the rival through its table's entries.
 // Motions without clips are played here: each non-looping motion ends 40

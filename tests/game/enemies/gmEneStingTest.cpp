@@ -89,6 +89,25 @@ TEST_F(EneStingTest, ShotSequenceWaitsThenReturnsToPatrolBlind) {
   EXPECT_GE(f, 15 + 30 + 5 + 5);
 }
 
+// The kind's model here has none of the jet and body nodes: each reads as
+// the Sting's own place, before and after the model is posed, so nothing
+// placed at them lands at the world origin.
+TEST_F(EneStingTest, NodesItsModelLacksReadAsItsOwnPlace) {
+  kindClips(kGmEneStingMotionSlot, {40, 40, 30, 30, 5, 5, 5, 5, 5, 5});
+  GM_OBJ_WORK* o = gmEvtSpawnObj(kGmEneStingType, 500, 500, 0x1, evtRec(0, 0, -50, 0, 100).param, 0);
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(o->model, nullptr);
+  for (int f = 0; f < 2; ++f) {
+    for (int32_t node : {7, 8, 4}) {
+      const GM_VEC3 p = gmEneNodePos(o, node);
+      EXPECT_EQ(p.x, o->pos.x) << node;
+      EXPECT_EQ(p.y, o->pos.y) << node;
+      EXPECT_EQ(p.z, o->pos.z) << node;
+    }
+    frame();
+  }
+}
+
 TEST_F(EneStingTest, ZeroRangeTurnsContinually) {
   EneRow row{"zero range", kGmEneStingType, evtRec(kGmEneStingType, 0x1, 0, 0, 0)};
   row.checks = {{1, "StingTurn", endClip}, {2, "StingPatrol", [](EneRunTest&, GM_OBJ_WORK* o) {

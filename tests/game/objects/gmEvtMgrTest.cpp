@@ -269,9 +269,9 @@ TEST_F(EvtMgrTest, LayersComeFromEntriesSixToTenOfTheMapArchive) {
   desc.placement[4] = evtLayerWrite({.w = 4, .h = 3, .blocks = {{0, {evtRingEntry(1, 1)}}}});
   RegionBytes archive(collfix::layoutArchive(map, desc));
   ASSERT_EQ(kyArchiveRelocate(archive.as<KY_ARCHIVE>(), archive.size()), 1);
-  gmStageArchiveGroups()[0] = GM_LOADED_BLOCK{archive.data(), archive.size()};
+  gmStageMapArchives()[0] = GM_LOADED_BLOCK{archive.data(), archive.size()};
   gmEvtLoadLayers();
-  gmStageArchiveGroups()[0] = GM_LOADED_BLOCK{};
+  gmStageMapArchives()[0] = GM_LOADED_BLOCK{};
   EXPECT_EQ(gmEvtObjLayer(0).bytes, nullptr);
   EXPECT_EQ(gmEvtObjLayer(1).w, 4);
   EXPECT_EQ(gmEvtObjLayer(2).bytes, nullptr);

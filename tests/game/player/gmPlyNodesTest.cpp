@@ -130,6 +130,33 @@ TEST_F(PlyNodesTest, CallbacksCopyTheirNodesInOrder) {
   EXPECT_EQ(r->nodeMatrix.m[12], 50.0f);
 }
 
+// A rival model without nodes 52 or 28 leaves nothing at the world origin:
+// each missing node gives the model's own placement (the identity in the
+// palette's space), not a zero matrix.
+TEST_F(PlyNodesTest, ARivalModelWithoutItsHandNodesGivesItsOwnPlacement) {
+  PlyRecord rival{2};
+  GM_PLY_WORK* r = rival.p;
+  r->obj.model = r->group[0];
+  const auto own = [](const KY_MATRIX& m) {
+    return m.m[0] == 1.0f && m.m[5] == 1.0f && m.m[10] == 1.0f && m.m[15] == 1.0f && m.m[12] == 0.0f &&
+           m.m[13] == 0.0f && m.m[14] == 0.0f;
+  };
+  place(28, 11, 12);
+  for (int32_t count : {52, 30}) {
+    SCOPED_TRACE(count);
+    model.obj->nodeCount = count;
+    r->rivalNode[0] = KY_MATRIX{};
+    r->rivalNode[1] = KY_MATRIX{};
+    gmPlyNodeCallbackKv1(palette.data(), model.obj, r);
+    EXPECT_TRUE(own(r->rivalNode[0]));
+    EXPECT_EQ(r->rivalNode[1].m[12], 11.0f) << "node 28 is there";
+  }
+  model.obj->nodeCount = 28;
+  gmPlyNodeCallbackKv1(palette.data(), model.obj, r);
+  EXPECT_TRUE(own(r->rivalNode[1]));
+  model.obj->nodeCount = 109;
+}
+
 TEST_F(PlyNodesTest, FootPlacementGuardsByGapAndSlope) {
   collfix::Course c(24, 12);
   c.floorAt(0, 600).flatTo(1536);
