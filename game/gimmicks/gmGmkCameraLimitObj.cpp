@@ -274,6 +274,13 @@ void gmGmkCameraOpenWait(GM_OBJ_WORK* obj) {
 void gmGmkCameraOpenStep(GM_OBJ_WORK* obj) {
   const GM_CAMERA* c = gmCameraGet(gmObjSys.camIndex);
   if (!c) return;
+  // An opening takes its edges from a closer still moving them: the two
+  // would otherwise hold the edge between them for ever, and a later close
+  // merged into the stale closer would drive it on to its old target.
+  if (obj->word[2].i == 0) {
+    GM_GMK_CAMERA_LIMIT* live = gmGmkCameraLimitLive.get();
+    if (live) live->so.obj.word[0].u &= ~(obj->word[0].u & kCamLimEdges);
+  }
   float cx = c->base.x, cy = c->base.y;  // drawing y
   if (!camLimCampaign()) {
     float ox = c->offset.x, oy = c->offset.y;
@@ -311,7 +318,9 @@ void gmGmkCameraOpenStep(GM_OBJ_WORK* obj) {
     moved = true;
     if (e.bit == kGmGmkEdgeBottom) break;
   }
-  if (!moved && obj->word[2].i != 0) {
+  if (moved) {
+    gmStageFlags |= kGmStBoundsMoving;  // a closer that gave way may have cleared it
+  } else if (obj->word[2].i != 0) {
     obj->flags |= kGmObjKillNext;
     gmStageFlags &= ~kGmStBoundsMoving;
   }

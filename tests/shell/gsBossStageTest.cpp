@@ -36,6 +36,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmStageStart.h"
 #include "game/objects/gmEvtLayer.h"
+#include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyState.h"
@@ -755,6 +756,44 @@ TEST_F(BossStageRun, FinalBossIntroHandsTheHeldLeadToTheFightUnhurt) {
                                          "lead held",
                                          "lead on the rings",
                                          "rings 10"};
+  EXPECT_EQ(milestones(), want) << events() << output;
+}
+
+// The arena's bounds close the view round the fight, but the top one must
+// not box the players in below the core: the lead, dropped onto the rings,
+// jumps until it has risen to the core's height.
+TEST_F(BossStageRun, FinalBossLeadJumpsFromTheRingsToTheCore) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  static float highest = 1e9f;
+  highest = 1e9f;
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    if (!b && gmPlyOnGround(p)) pad.toward(p->obj.pos.x, float(kFinalSpringX), 4.0f);
+    if (b && b->phase == gm::boss::kFinalPhaseAttack && gmPlyOnGround(p)) pad.jump();
+  };
+  gBossWatch = [] {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    if (!b || b->phase != gm::boss::kFinalPhaseAttack) return;
+    static int frames = 0;
+    highest = std::min(highest, gmPlyOfSlot(0)->obj.pos.y);
+    const GM_OBJ_WORK* core = b->PartObject(gm::boss::kFinalKeyCore);
+    if (core && highest <= core->pos.y) bossRecordOnce("lead at the core's height");
+    if (++frames == 300) gsAppCloseRequest();
+  };
+  gBossTrace = [] {
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    const gm::boss::CFinalBoss* b = finalBoss();
+    const GM_OBJ_WORK* core = b ? b->PartObject(gm::boss::kFinalKeyCore) : nullptr;
+    char t[200];
+    std::snprintf(t, sizeof t, "lead %.0f,%.0f state %d highest %.0f, core y %.0f, bounds top %d bottom %d",
+                  double(p->obj.pos.x), double(p->obj.pos.y), int(p->state), double(highest),
+                  core ? double(core->pos.y) : -1.0, int(gmCameraBounds().top), int(gmCameraBounds().bottom));
+    return std::string(t);
+  };
+  ASSERT_EQ(run(17, "", 120, 6000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
+                                         "lead at the core's height"};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 

@@ -246,6 +246,33 @@ TEST_F(GmkCameraLimitTest, OpenerPushesBoundsToTheMapLimits) {
   }
 }
 
+TEST_F(GmkCameraLimitTest, OpenerTakesAnEdgeFromASlidingCloser) {
+  // A slide brings the top down onto the screen (target 550, view top 393)
+  // when an opener for the top starts: the closer gives the edge up and both
+  // finish, the top back on its limit. A later bottom-only slide at the same
+  // point then moves the bottom alone, so the two edges do not close on one
+  // line.
+  setBounds({0, 512, 5000, 2688});
+  GM_OBJ_WORK* closer = spawn(kGmGmkCloseSlideType, 0x2, 0, 25, 0, 0);
+  ASSERT_NE(closer, nullptr);
+  frame();
+  frame();
+  EXPECT_EQ(bounds().top, 518);
+  GM_OBJ_WORK* opener = gmGmkSpawnCameraLimit(0x2);
+  ASSERT_NE(opener, nullptr);
+  const GM_OBJ_HANDLE handles[2] = {gmObjHandle(closer), gmObjHandle(opener)};
+  for (int i = 0; i < 20 && moving(); ++i) frame();
+  EXPECT_FALSE(moving());
+  EXPECT_EQ(bounds().top, 512);
+  EXPECT_EQ(gmGmkCameraLimitLive.get(), nullptr);
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(gmObjGet(handles[0]), nullptr);
+  EXPECT_EQ(gmObjGet(handles[1]), nullptr);
+  ASSERT_NE(spawn(kGmGmkCloseSlideType, 0x8, 0, 25, 0, 0), nullptr);
+  for (int i = 0; i < 40 && (i == 0 || moving()); ++i) frame();
+  EXPECT_EQ(bounds(), (Bounds{0, 512, 5000, 550}));
+}
+
 TEST_F(GmkCameraLimitTest, WaitingKindsStartOncePassed) {
   auto lead = std::make_unique<GM_PLY_WORK>();
   auto partner = std::make_unique<GM_PLY_WORK>();
