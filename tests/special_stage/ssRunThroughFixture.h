@@ -18,7 +18,9 @@
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmMain.h"
 #include "platform/plAudio.h"
+#include "shell/gsSeq.h"
 #include "special_stage/ssCourseObject.h"
+#include "special_stage/ssEvMain.h"
 #include "special_stage/ssGfx.h"
 #include "special_stage/ssGfxPasses.h"
 #include "special_stage/ssResult.h"
@@ -55,6 +57,12 @@ class SsRunThroughFrame : public SsFrame {
     for (const char* cue : kRunCues) plAudioScriptCue(cue, {kPlPlayerPlaying});
   }
   void TearDown() override {
+    // A run stopped on its time limit is closed as the program closes it:
+    // the loop is asked to end and the entry object runs the release list.
+    if (ssEvMainExists()) {
+      gsSeqClose();
+      EXPECT_TRUE(frameUntilThread([] { return ssCloseStep() == 1; }));
+    }
     if (dmFadeTask()) dmFadeRetire();
     frameUntil([] { return dmFadeTask() == nullptr; });
     gmClearDemoRelease();
