@@ -7,8 +7,6 @@
 
 namespace {
 
-inline float& at(float* m, int row, int col) { return m[4 * col + row]; }
-
 void setBasis(float* out, float x0, float x1, float x2, float y0, float y1, float y2, float z0,
               float z1, float z2) {
   const float m[16] = {x0, x1, x2, 0, y0, y1, y2, 0, z0, z1, z2, 0, 0, 0, 0, 1};
