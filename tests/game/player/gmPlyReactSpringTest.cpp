@@ -29,6 +29,10 @@ class PlySpringTest : public PlyReactRumbleTest {
     PlyReactRumbleTest::SetUp();
     gmDepthLayersInit();
   }
+  void TearDown() override {
+    gmWorldAngle = 0;  // the cart's spring turns the world; the next test starts level
+    PlyReactRumbleTest::TearDown();
+  }
 };
 
 TEST_F(PlySpringTest, SpringSingleAndCoop) {
