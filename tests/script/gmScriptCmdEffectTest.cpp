@@ -282,7 +282,7 @@ TEST_F(ScriptCmdEffectTest, AttachedEffectsAndTheirEndRules) {
     EXPECT_EQ(a->main2 == gmEffFollowParent, c.ends);
     // Ending runs the first attached entry again, which takes the slot.
     EXPECT_EQ(!lines.empty(), c.ends);
-    if (c.ends) EXPECT_NE(gmObjGet(gmRivalAttached), a);
+    if (c.ends) { EXPECT_NE(gmObjGet(gmRivalAttached), a); }
     rival->status &= ~kGmPlyStUnderWater;
     a->flags |= kGmObjKill;
     if (GM_OBJ_WORK* next = gmObjGet(gmRivalAttached)) next->flags |= kGmObjKill;

@@ -102,8 +102,9 @@ class ScriptCmdWorld : public gmktest::GmkWorld {
     void* block = kyHeapAlloc(uint32_t(bytes.size()), 0);
     if (kept) *kept = block;
     std::memcpy(block, bytes.data(), bytes.size());
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "#KYB", 4) == 0)
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "#KYB", 4) == 0) {
       EXPECT_GE(kyArchiveRelocateAll(block, uint32_t(bytes.size())), 0);
+    }
     return files.AdoptData(block);
   }
 

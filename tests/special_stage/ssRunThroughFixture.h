@@ -135,7 +135,7 @@ class SsRunThroughFrame : public SsFrame {
       frame();
     }
     r.ended = !ssEvMainExists();
-    if (runMustEnd) EXPECT_TRUE(r.ended);
+    if (runMustEnd) { EXPECT_TRUE(r.ended); }
     r.cues = cuesPlayed();
     return r;
   }

@@ -28,8 +28,8 @@ struct SaveFileFixture {
   uint32_t eventFlags = 0;
   uint32_t progress = 0;
   uint32_t settings = 0;
-  SaveStageFixture stage[2][22];      // offline, online
-  SaveResultFixture special[2][7];    // offline, online
+  SaveStageFixture stage[2][22] = {};  // offline, online
+  SaveResultFixture special[2][7] = {};  // offline, online
 };
 
 // A fixture whose every word differs from every other (word i holds
