@@ -1,9 +1,9 @@
-// `--stage=18` played by an input script through to the world map. The
-// fixture hangs the rings 12 units above the floor: jumping collects them
-// and clears the emerald, running under them does not. The fixture's save
-// has the explanation seen, so play starts straight after the start
-// sequence. On a clear the map shows box 10 (A closes it) and takes input on
-// the map; on a failure it takes input on the stage window.
+// A bonus course booted with `--stage=18` and driven by an input script to
+// the world map. The rings hang 12 units above the floor: jumping collects
+// them and wins the emerald, running under them does not. The save already
+// marks the help as seen, so play starts right after the opening. After a
+// win the map opens its message 10 (A closes it) and takes input on the map;
+// after a loss it takes input on the stage window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,9 +56,9 @@ TEST(PlaySpecialStage, JumpingThroughTheRingsWinsRunningUnderThemFails) {
 
 }  // namespace
 
-// Start held from the first frame, through the stage's loading, its entry
-// and the start sequence, is no press: the pause never opens and the run
-// goes on to its result. Let go and pressed afresh in play, it pauses.
+// Start held from the first frame through loading, entry and opening counts
+// as no press: the pause never opens and the run reaches its result. Let go
+// and pressed again during play, it pauses.
 TEST(PlaySpecialStage, StartHeldThroughTheLoadingOpensNoPauseAFreshPressDoes) {
   const struct {
     const char* script;
