@@ -129,6 +129,7 @@ void farDrawAt(GM_OBJ_WORK* obj, float x, float y, float z, float scale, uint32_
   gmModelDraw(&pos, obj->model, obj->angle, &sc, &disp);
 }
 
+// Stand-in: only the known hide ranges are listed.
 // Hide test A (stages 28 and 36) and B (29, 39 and 40): ranges of the far
 // camera's height and depth inside which a part is not drawn. Only the ranges
 // known are listed; other stages hide nothing.
