@@ -745,6 +745,7 @@ struct FarCopy {
   float x, y, z, scale, depthLo, depthHi;
 };
 
+// Stand-in: the second and third sets' copy places are the first set's.
 // The copies of the three sets (first set's places given; the others are
 // the same places mirrored in depth order).
 const FarCopy kFarCopies[3][3] = {
