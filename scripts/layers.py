@@ -14,8 +14,9 @@ import os
 import re
 import sys
 
+from sourcecheck import SOURCE_EXT, report, repo_root, sources
+
 DOC = "docs/architecture.md"
-SOURCE_EXT = (".h", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -52,33 +53,21 @@ def folder_of(path, folders):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    root = repo_root()
     folders, root_files = layers_table(root)
     rank = {f: i for i, f in enumerate(folders)}
     faults = []
-    for top in sorted({f.split("/")[0] for f in folders}):
-        for dirpath, _, files in os.walk(os.path.join(root, top)):
-            for name in sorted(files):
-                if not name.endswith(SOURCE_EXT):
-                    continue
-                path = os.path.relpath(os.path.join(dirpath, name), root)
-                own = folder_of(path, folders)
-                if own is None or path in root_files:
-                    continue
-                with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-                    for n, line in enumerate(f, 1):
-                        m = INCLUDE.match(line)
-                        if not m:
-                            continue
-                        target = folder_of(m.group(1), folders)
-                        if target is not None and rank[target] > rank[own]:
-                            faults.append(f"{path}:{n} includes {m.group(1)} ({target}/ is above {own}/)")
-    for s in faults:
-        print(s)
-    if faults:
-        print(f"{len(faults)} includes of a higher layer (the layers table is in {DOC})")
-        return 1
-    return 0
+    for path in sources(root, sorted({f.split("/")[0] for f in folders})):
+        own = folder_of(path, folders)
+        if own is None or path in root_files:
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for n, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                target = folder_of(m.group(1), folders) if m else None
+                if target is not None and rank[target] > rank[own]:
+                    faults.append(f"{path}:{n} includes {m.group(1)} ({target}/ is above {own}/)")
+    return report(faults, "{count} includes of a higher layer (the layers table is in " + DOC + ")")
 
 
 if __name__ == "__main__":

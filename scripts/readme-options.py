@@ -13,6 +13,8 @@ import os
 import re
 import sys
 
+from sourcecheck import report, repo_root
+
 PARSER = "shell/gsMain.cpp"
 README = "README.md"
 
@@ -36,7 +38,7 @@ def option_name(literal):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    root = repo_root()
     with open(os.path.join(root, PARSER), encoding="utf-8") as f:
         source = f.read()
     parsed = {option_name(m) for m in re.findall(r'"(--[a-z][a-z-]*=?)"', function_body(source, "gsRunOptionsParse"))
@@ -53,9 +55,7 @@ def main():
             faults.append(f"{where}: {o} is parsed but not listed")
         for o in sorted(listed - parsed):
             faults.append(f"{where}: {o} is listed but not parsed")
-    for s in faults:
-        print(s)
-    return 1 if faults else 0
+    return report(faults, "{count} options differ between the parser, README.md and --help")
 
 
 if __name__ == "__main__":

@@ -28,12 +28,11 @@ import os
 import re
 import sys
 
+from sourcecheck import report, repo_root, sources
+
 DOC = "docs/architecture.md"
 SECTION = "## Stand-ins still in the code"
 WIRING_TEST = "tests/shell/gsGameWiringTest.cpp"
-CODE_FOLDERS = ("platform", "framework", "graphics", "shell", "ui", "game", "special_stage", "script", "frontend",
-                "online")
-SOURCE_EXT = (".h", ".cpp")
 MARKER = re.compile(r"^\s*(//|\*)\s*Stand-in:")
 HOOK_TABLE = re.compile(r"^struct ([A-Z0-9_]+_(HOOKS|SERVICES)) \{", re.M)
 
@@ -57,14 +56,6 @@ RENAME_PENDING = {
 }
 
 
-def sources(root):
-    for top in CODE_FOLDERS:
-        for dirpath, _, files in os.walk(os.path.join(root, top)):
-            for name in sorted(files):
-                if name.endswith(SOURCE_EXT):
-                    yield os.path.relpath(os.path.join(dirpath, name), root)
-
-
 def table_rows(root):
     """(row's first column, [paths named]) for each row of the stand-in table."""
     with open(os.path.join(root, DOC), encoding="utf-8") as f:
@@ -86,7 +77,7 @@ def table_rows(root):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    root = repo_root()
     marked, tables, named_stand_in = {}, set(), []
     for path in sources(root):
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
@@ -130,12 +121,7 @@ def main():
     for t in sorted((walked | LIBRARY_TABLES) - tables):
         faults.append(f"{t}: listed as a hook table, but no such table exists")
 
-    for s in faults:
-        print(s)
-    if faults:
-        print(f"the stand-in table ({DOC}) and the code disagree in {len(faults)} places")
-        return 1
-    return 0
+    return report(faults, "the stand-in table (" + DOC + ") and the code disagree in {count} places")
 
 
 if __name__ == "__main__":
