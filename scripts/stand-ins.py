@@ -13,9 +13,9 @@ Fails when
   - a marked file is named by no row (a stand-in missing from the table),
   - a row names a file that does not exist or holds no marker (a row left
     behind when its stand-in was replaced), or a row names no file,
-  - a file's name says it is a stand-in ("StandIn") but neither it nor its
-    header or source holds a marker (the few older names waiting for a
-    rename are listed below),
+  - a file's or a symbol's name says it is a stand-in ("StandIn") but
+    neither its file nor that file's header or source holds a marker (the
+    few older names waiting for a rename are listed below),
   - a hook table (a struct named *_HOOKS or *_SERVICES of the program's
     folders) is neither walked by the wiring test, which fails on every slot
     the program's wiring leaves empty, nor listed below as installed by the
@@ -34,6 +34,8 @@ DOC = "docs/architecture.md"
 SECTION = "## Stand-ins still in the code"
 WIRING_TEST = "tests/shell/gsGameWiringTest.cpp"
 MARKER = re.compile(r"^\s*(//|\*)\s*Stand-in:")
+INCLUDE = re.compile(r"^\s*#\s*include\b")
+SYMBOL = re.compile(r"\b\w*StandIn\w*\b")
 HOOK_TABLE = re.compile(r"^struct ([A-Z0-9_]+_(HOOKS|SERVICES)) \{", re.M)
 
 # Tables one library fills for another while the device and the library
@@ -78,7 +80,7 @@ def table_rows(root):
 
 def main():
     root = repo_root()
-    marked, tables, named_stand_in = {}, set(), []
+    marked, tables, named_stand_in, symbols = {}, set(), [], []
     for path in sources(root):
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             text = f.read()
@@ -87,6 +89,9 @@ def main():
             marked[path] = lines
         if "StandIn" in os.path.basename(path):
             named_stand_in.append(os.path.splitext(path)[0])
+        for n, line in enumerate(text.splitlines(), 1):
+            if not INCLUDE.match(line):
+                symbols += [(path, n, name) for name in SYMBOL.findall(line)]
         tables.update(m.group(1) for m in HOOK_TABLE.finditer(text))
 
     faults = []
@@ -111,6 +116,10 @@ def main():
             faults.append(f"{stem}.*: holds a stand-in now; take it off the rename list")
         elif stem not in marked_stems and stem not in RENAME_PENDING:
             faults.append(f"{stem}.*: named as a stand-in but holds no 'Stand-in:' marker")
+    for path, n, name in symbols:
+        stem = os.path.splitext(path)[0]
+        if stem not in marked_stems and stem not in RENAME_PENDING:
+            faults.append(f"{path}:{n}: {name} is named as a stand-in, but its file holds no 'Stand-in:' marker")
     for stem in sorted(RENAME_PENDING - set(named_stand_in)):
         faults.append(f"{stem}: renamed or gone; take it off the rename list")
 
