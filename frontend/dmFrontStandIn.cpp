@@ -40,6 +40,7 @@ int dmFrontPreloadDescribe(int kind, DM_PRELOAD_KIND* out) {
     case kDmKindProductLogo:
     case kDmKindBootNotice2:
     case kDmKindLegal: dmLogoPreloadOps(kind, out); return 1;
+    // Stand-in: kinds 11 and 17 load nothing.
     // The unlock screen (11) and the first boot notice (17) have no
     // descriptor: nothing names what they hold and no scene shows them. They
     // count as ready and released.

@@ -114,6 +114,8 @@ void gmNetPopupClose() {
   if (gmNetPopup* p = gmNetPopupGet()) p->hold = 1;
 }
 
+// Stand-in: the argument is kept but not shown; the message texts take no
+// value.
 void gmNetPopupOpenMsg(int32_t argument) {
   gmNetPopup* p = gmNetPopupGet();
   // A box that is not built (or already being released) cannot show.

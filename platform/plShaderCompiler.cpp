@@ -1,3 +1,4 @@
+// Stand-in: no source shader is translated; only the game's bytecode draws.
 // The shader compiler stand-in: reads uniform declarations from the source
 // text (and its includes) and writes code that declares them. It checks what
 // a real compiler would refuse outright (unknown profile, missing entry

@@ -1,3 +1,4 @@
+// Stand-in: the window frame's textures are opaque white 4 x 4 images.
 // The small "#KYB" archive built into the program: the window frame's
 // texture bundle "WIN_B.TXB" and its four textures "WIN_A_00.DDS",
 // "WIN_A_00_SIDE.DDS", "WIN_A_00_UPDWN.DDS" and "WIN_A_00_MID.DDS". The

@@ -23,6 +23,7 @@ GS_TASK_HEAD* gSeqTask = nullptr;
 bool gClosed = false;
 uint32_t gSwitchCount = 0;
 
+// Stand-in: entries 11 and 12 have no screen of their own.
 // Stands in for a scene that is not built: entries 11 and 12, which no
 // successor list leads to, pass straight on to their successor.
 void placeholderScene(void*) {

@@ -17,6 +17,8 @@ struct StageLightSet {
   StageLight light[2];
 };
 
+// Stand-in: every stage takes stage 0's light sets and shading, and all but
+// stage 2 stage 0's tints.
 // Stage index 0's six light sets (intensity 100, world flag 0).
 constexpr StageLightSet kLightSets[6] = {
     {{70, 70, 70}, {{235, 245, 255, -110, 0}, {235, 245, 255, -35, 0}}},

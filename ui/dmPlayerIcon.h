@@ -8,6 +8,7 @@
 
 #include "ui/dmPart.h"
 
+// Stand-in: no icon picture is drawn (the service sends no avatars).
 class dmPlayerIcon final : public gm::CPart5 {
  public:
   dmPlayerIcon() = default;

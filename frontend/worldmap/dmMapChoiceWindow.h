@@ -9,6 +9,8 @@
 //   confirm animation (result = option) or closing (result -1) -> idle;
 //   Release -> released.
 //
+// Stand-in: only the clips below are built; the window's 32 further layout
+// objects are not (their resources, texture lists and clips are not known).
 // Window clips (layout objects built from the table below) start paused and
 // hidden. Clip 0 is the frame; 1-6, 12 and 13 its contents; 7 the cursor;
 // 8 and 9 the two highlights, held at times that mark the current option

@@ -40,6 +40,7 @@ const DM_MAP_OPENING dmMapOpeningsEarly[kDmMapOpeningsEarly] = {
 
 const float dmMapEarlyPlate[kDmMapEarlyNodes][2] = {{410, 250}, {848, 247}, {509, 415}, {810, 420}};
 
+// Stand-in: the map's light table and the marker rows 0-9 are neutral values.
 // Neutral lights: six parallel lights of the table from above and the
 // sides, two point lights over the map's middle and a grey ambient colour.
 const GM_MAP_LIGHT dmMapLightTable[kDmMapLights] = {

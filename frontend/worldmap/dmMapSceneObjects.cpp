@@ -15,6 +15,10 @@ constexpr int32_t kClipResource = 26;
 constexpr int32_t kClipTexList = 7;  // the list of resource 27
 constexpr int32_t kClipTop = 16;
 
+// Stand-in: the rows beyond those known are chosen (model ids in row order,
+// texture archives 4 and 11, motions only for the confirm pairs, light masks
+// by row range), and the highlight (dmMapClipSet9) draws with texture list 7
+// in place of the cursor capture's picture.
 // Lit models: row 0 carries the camera; the node markers' confirm pairs
 // (rows 28 + 3n and 29 + 3n) play motions 79 on; scenery rows are lit by
 // slots 0 and 1, the zones' rows by 2 and 3, the node rows by 4 and 5.

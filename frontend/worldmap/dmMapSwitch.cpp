@@ -48,6 +48,8 @@ dmMapSwitchPass::dmMapSwitchPass() {
   }
 }
 
+// Stand-in: the switch filters with the capture's blur pair, not the map
+// archives' own shader.
 int dmMapSwitchPass::Create() {
   if (!IsReleased()) return 0;
   dmMapSwitchVerticesFill(sets, kDmMapRenderWidth, kDmMapRenderHeight);

@@ -23,6 +23,7 @@ struct GM_GMK_BUFFER {
 
 // The buffer's two models (base, front part). No stage loads them: without
 // a set the buffer is made and runs undrawn.
+// Stand-in: only tests hand in these models; the program draws none.
 void gmGmkBufferSetModels(const GM_MODEL* set, int32_t count);
 
 GM_OBJ_WORK* gmGmkBufferCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

@@ -25,6 +25,7 @@ struct GM_GMK_CANNON {
   GM_OBJ_HANDLE base;
 };
 
+// Stand-in: only tests hand in these models; the program draws none.
 // The cannon's models: the barrel (0) and the base (1). Null: undrawn.
 void gmGmkCannonSetModels(const GM_MODEL* set, int32_t count);
 

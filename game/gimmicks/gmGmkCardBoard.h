@@ -68,6 +68,7 @@ struct GM_GMK_CARD {
 // The board set: elements 0 to 2 the card faces, 3 to 11 the frame pieces.
 // No stage loads it: without it the boards and cards are made and run
 // undrawn.
+// Stand-in: only tests hand in these models; the program draws none.
 void gmGmkCardBoardSetModels(const GM_MODEL* set, int32_t count);
 // The set in force and its size (null and 0 without one).
 const GM_MODEL* gmGmkCardBoardSet(int32_t* count);

@@ -34,6 +34,7 @@ struct GM_GMK_CARD_CARRIER {
   int32_t motion;  // the first motion: 2, 4, 6 or 8
 };
 
+// Stand-in: only tests hand in these models; the program draws none.
 // The two models (0 the carrier, 1 the target). No stage loads them or the
 // motions of slot 2131: without the set both are made and run undrawn, and
 // the carrier's motions count as ended at once (the ride ends at once).

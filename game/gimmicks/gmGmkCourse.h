@@ -45,6 +45,7 @@ enum : int32_t {
   kGmGmkCourseSetGate,
   kGmGmkCourseSets,
 };
+// Stand-in: only tests hand in these models; the program draws none.
 void gmGmkCourseSetModels(int32_t kind, const GM_MODEL* set, int32_t count);
 
 struct GM_GMK_COURSE {

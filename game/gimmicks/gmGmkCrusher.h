@@ -68,6 +68,7 @@ struct GM_GMK_CRUSHER_GATE {
 // The crusher and gate model arrays (null: none). The crusher array is
 // indexed by the kind tables' model lists (up to 7); the gate array needs
 // three models.
+// Stand-in: only tests hand in these models; the program draws none.
 void gmGmkCrusherSetModels(const GM_MODEL* crushers, int32_t crusherCount, const GM_MODEL* gates, int32_t gateCount);
 
 GM_OBJ_WORK* gmGmkCrusherArenaCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

@@ -50,6 +50,7 @@ struct GM_GMK_FLUID_BURST {
   GM_MODEL model;
 };
 
+// Stand-in: only tests hand in these models; the program draws none.
 // The fluid models: plug (0), tank (1), burst (2). Null: undrawn.
 void gmGmkFluidSetModels(const GM_MODEL* set, int32_t count);
 

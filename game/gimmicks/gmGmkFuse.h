@@ -71,6 +71,7 @@ struct GM_GMK_FUSE {
   GS_SND_CUE* cue;   // the looping "Fuse", handed from piece to piece
 };
 
+// Stand-in: only tests hand in these models; the program draws none.
 // The fuse model set (models 0-26). No stage loads it or slot 2138: without
 // it the pieces and dynamite are made and run undrawn, and a piece without
 // its burning animation burns through at once.

@@ -41,6 +41,7 @@ struct GM_GMK_LORRY {
   int32_t solidWait;           // frames until the wreck is ground again
 };
 
+// Stand-in: only tests hand in these models; the program draws none.
 // The lorry's two models (body, wheel). No stage loads them: without a set
 // the cart is made and runs undrawn, and its motions count as ended at once.
 void gmGmkLorrySetModels(const GM_MODEL* set, int32_t count);

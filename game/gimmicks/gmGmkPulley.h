@@ -13,6 +13,7 @@ struct GM_PLY_WORK;
 inline constexpr uint16_t kGmGmkPulleyType = 116;
 inline constexpr uint16_t kGmGmkPulleyPieceFirst = 117;
 inline constexpr uint16_t kGmGmkPulleyPieceLast = 121;
+// Stand-in: no stage loads slots 1973 and 1975; the program draws no pulley.
 // The handle's motions and the model set. No stage loads them yet, so the
 // handle and its pieces run undrawn.
 inline constexpr int32_t kGmGmkPulleyMotionSlot = 1975;

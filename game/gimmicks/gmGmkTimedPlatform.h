@@ -59,6 +59,7 @@ struct GM_GMK_TIMED_PLATFORM {
   int32_t trigger;  // one-shot: frames left before the fall
 };
 
+// Stand-in: only tests hand in these models; the program draws none.
 // The model set of set k (0..7, by kGmGmkTimedPlatformTypes). No stage
 // registers these: without a set a platform is made and runs undrawn.
 void gmGmkTimedPlatformSetModels(int32_t k, const GM_MODEL* set, int32_t count);

@@ -13,5 +13,6 @@ struct GM_GMK_WALL_PLATE {
   GM_MODEL model;
 };
 
+// Stand-in: only tests hand in these models; the program draws none.
 void gmGmkWallPlateSetModels(const GM_MODEL* set, int32_t count);
 GM_OBJ_WORK* gmGmkWallPlateCreate(GM_EVT_REC* rec, float x, float y, int32_t extra);

@@ -1,3 +1,4 @@
+// Stand-in: rows of types without known data are neutral.
 // The 280 decoration descriptor rows. Each type's callbacks are those its
 // behaviour needs and its create function the one they imply (a hit
 // callback brings hit boxes, a motion or material behaviour its binds); where

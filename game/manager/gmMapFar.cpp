@@ -129,6 +129,7 @@ void farDrawAt(GM_OBJ_WORK* obj, float x, float y, float z, float scale, uint32_
   gmModelDraw(&pos, obj->model, obj->angle, &sc, &disp);
 }
 
+// Stand-in: only the known hide ranges are listed.
 // Hide test A (stages 28 and 36) and B (29, 39 and 40): ranges of the far
 // camera's height and depth inside which a part is not drawn. Only the ranges
 // known are listed; other stages hide nothing.
@@ -744,6 +745,7 @@ struct FarCopy {
   float x, y, z, scale, depthLo, depthHi;
 };
 
+// Stand-in: the second and third sets' copy places are the first set's.
 // The copies of the three sets (first set's places given; the others are
 // the same places mirrored in depth order).
 const FarCopy kFarCopies[3][3] = {

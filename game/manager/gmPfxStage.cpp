@@ -140,6 +140,8 @@ int gmPfxCaptureRequested() {
   return gPfxCapture;
 }
 
+// Stand-in: the letter box is the shrink pass with its black clear; no bar
+// height or reduced render size of its own is known.
 void gmPfxLetterBox() {
   GM_PFX_MANAGER* m = gmPfxManager();
   if (!m) return;

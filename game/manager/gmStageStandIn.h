@@ -1,7 +1,6 @@
-// Logged stand-ins for the game manager's and the stage layer's later parts
-// that the stage flow calls: each writes its name (and its argument) to the
-// call log and is done at once (queries answer at once and write nothing).
-// Their own builds replace these functions one by one.
+// The stage flow's headers in one include. The source defines the result
+// screens' teardown (gmClearDemoScreensDestroy), logged to the call log
+// (platform/plCallLog.h) so that tests can check its order.
 #pragma once
 #include <cstdint>
 

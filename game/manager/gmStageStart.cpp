@@ -134,6 +134,7 @@ void gmStageStart() {
   gmEvtState.step = gmEvtSpawnStep;
   gmEvtSpawnStart();
   // The ending run's ring goal: every ring the stage's ring layer places.
+  // Stand-in: the ending's ring goal is the count the ring layer places.
   gmRingThreshold = gmEvtRingCount();
   const bool coop = gmIsOnlinePlay();
   // The players' online input starts from nothing held (no edge of the last

@@ -128,6 +128,7 @@ GS_TASK_HEAD* waterModelCreate(int32_t index) {
   GM_WATER_MODEL_WORK* w = waterModelOf(head);
   std::memset(static_cast<void*>(w), 0, sizeof *w);
   w->index = index;
+  // Stand-in: neutral width and depth scales.
   w->widthScale = 1.0f;
   w->depthScale = 1.0f;
   w->depth = gmDepthLayer(kGmWaterModelDepthLayer);

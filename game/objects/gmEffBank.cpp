@@ -39,6 +39,8 @@ struct EffTables {
   GM_EFF_DESC zone[kGmEffZones][86];
 };
 
+// Stand-in: the rows the code relies on are set below; every other row is
+// neutral.
 // The neutral row: entry = id, mode 1, options 1, no offset or angles,
 // scale 1.0, ends after its motion, shared textures.
 GM_EFF_DESC effNeutralRow(int32_t id) {

@@ -9,6 +9,7 @@
 
 namespace {
 
+// Stand-in: every row is neutral until the effect archives' own rows are known.
 constexpr GM_EFF_EXT_DESC extNeutral(int32_t id) {
   return GM_EFF_EXT_DESC{{id, 1, 1, {0, 0, 0}, {0, 0, 0}, 1.0f, gmObjKillAfterMotion, -1, -1},
                          -1,

@@ -1,7 +1,5 @@
-// Stand-ins for the player's later parts that the state machine and the
-// object callbacks already call. The restart values write one line to the
-// call log (platform/plCallLog.h); tests read the log for call order. The
-// parts built later replace this file.
+// The player's full reset of the object system's restart state, and the
+// double move's target lookup the state machine calls.
 #pragma once
 #include <cstdint>
 

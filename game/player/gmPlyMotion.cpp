@@ -16,7 +16,7 @@
 
 namespace {
 
-// Every clip id its own until the character data says otherwise.
+// Stand-in: every held clip id maps to itself; no character's remap is known.
 constexpr std::array<uint16_t, kGmPlyHeldRemapIds> plyIdentityRemap() {
   std::array<uint16_t, kGmPlyHeldRemapIds> ids{};
   for (int i = 0; i < kGmPlyHeldRemapIds; ++i) ids[i] = static_cast<uint16_t>(i);

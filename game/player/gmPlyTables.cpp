@@ -290,6 +290,7 @@ struct MotionRow {
   uint16_t right, left;
   uint8_t group, blend;
 };
+// Stand-in: the motion rows beyond these are neutral.
 // The rows every character's tables agree on in shape; the rest of each
 // table is filled with a neutral default (the motion's own id, group 0, blend
 // permitted) until the character data provide them.

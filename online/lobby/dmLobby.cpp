@@ -188,6 +188,8 @@ void dmLobby::ShowNotice(const char* name, bool picture, int32_t style) {
   notice.Show(dmLobbyMsgKind(name), style);
 }
 
+// Stand-in: the reason goes to the platform's notice box; the game's own
+// notice shows only message-file pictures.
 void dmLobby::SayWhySignedOut() {
   const char* why = plOnlineSignOutReason();
   if (!why || !*why) return;

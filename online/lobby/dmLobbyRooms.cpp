@@ -126,6 +126,8 @@ void dmLobbyRoom::Open() {
   flags |= kDmLayerReady;
 }
 
+// Stand-in: the host room makes the panels' view but no panel quad: it would
+// show the player icon, and its place in the panel is not known.
 void dmLobbyRoom::ClearPanel(int p) {
   panels[p].plate.SetName(nullptr);
   panels[p].valid = 0;

@@ -32,6 +32,8 @@ int aoInviteListener::Update(int) {
   return StepUpdate();
 }
 
+// Stand-in: an invitation is a line of debug text, F7 accepting and F8
+// declining; no screen of the game asks the player.
 void aoInviteListener::ShowOffer() {
   PL_ONLINE_JOIN_REQUESTED offer{};
   if (!plOnlineInviteOffered(&offer)) return;

@@ -161,6 +161,8 @@ class dmSelWin final : public gm::CResultSelWin,
   uint32_t cursor = 0;
   uint8_t cancelled = 0;
   DM_SEL_WIN_SLOT slots[kDmSelWinSlots];
+  // Stand-in: no owner gives these layouts, so the zone tabs, markers and the
+  // slots' colour are not steered.
   // The owner's layouts the window steers (null: none): the cursor layout
   // (markers) and the main layout (zone tabs, the slots' colour).
   er::script::CLayoutObject* cursorLayout = nullptr;

@@ -47,6 +47,7 @@ constexpr int32_t kCutsceneIgnition = 90;
 
 GS_TASK_HEAD* gCutsceneTask = nullptr;
 
+// Stand-in: the rocket runs undrawn; no stage list names its model.
 // The partner actor and the rocket: plain objects of the stage, moved from
 // here. The partner shows the partner's body and tail from the stage's
 // partner bank (undrawn when the stage loaded none); the rocket has no model
