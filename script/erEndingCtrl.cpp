@@ -3,7 +3,7 @@
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
 #include "game/gimmicks/gmGmkHooks.h"
-#include "game/manager/gmEndingStandIn.h"
+#include "game/manager/gmEndingRings.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmGameFlow.h"

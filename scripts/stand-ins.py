@@ -14,8 +14,7 @@ Fails when
   - a row names a file that does not exist or holds no marker (a row left
     behind when its stand-in was replaced), or a row names no file,
   - a file's or a symbol's name says it is a stand-in ("StandIn") but
-    neither its file nor that file's header or source holds a marker (the
-    few older names waiting for a rename are listed below),
+    neither its file nor that file's header or source holds a marker,
   - a hook table (a struct named *_HOOKS or *_SERVICES of the program's
     folders) is neither walked by the wiring test, which fails on every slot
     the program's wiring leaves empty, nor listed below as installed by the
@@ -45,16 +44,6 @@ LIBRARY_TABLES = {
     "KY_RENDER_HOOKS", "KY_PRIM_STATE_HOOKS", "KY_TEXLIST_HOOKS", "KY_MOTION_HOOKS", "KY_DEVICE_HOOKS",
     "KY_DEVICE_LIBRARY_HOOKS", "KY_RENDER_REQUEST_HOOKS", "KY_PARTICLE_QUAT_HOOKS", "KY_FILE_HOOKS",
     "KY_DISPLAY_HOOKS", "KY_MODEL_HOOKS", "KY_SHADER_CACHE_HOOKS", "QX_MESH_HOOKS", "QX_INIT_HOOKS",
-}
-
-# Files whose names are older than their code: they fill hook tables or hold
-# shared records and stand in for nothing. Each is to be renamed for what it
-# holds; the check fails once one is gone or marked, so the list only shrinks.
-RENAME_PENDING = {
-    "game/bosses/gmBossPlyStandIn", "game/bosses/gmBossStageStandIn",
-    "game/gimmicks/gmGmkPlyStandIn", "game/gimmicks/gmGmkReactStandIn", "game/gimmicks/gmGmkStageStandIn",
-    "game/manager/gmEndingStandIn", "game/manager/gmRippleStandIn", "game/manager/gmStageStandIn",
-    "game/player/gmPlyStandIn",
 }
 
 
@@ -112,16 +101,12 @@ def main():
         faults.append(f"{path}:{marked[path][0]}: a stand-in no row of the table names")
     marked_stems = {os.path.splitext(p)[0] for p in marked}
     for stem in sorted(set(named_stand_in)):
-        if stem in marked_stems and stem in RENAME_PENDING:
-            faults.append(f"{stem}.*: holds a stand-in now; take it off the rename list")
-        elif stem not in marked_stems and stem not in RENAME_PENDING:
+        if stem not in marked_stems:
             faults.append(f"{stem}.*: named as a stand-in but holds no 'Stand-in:' marker")
     for path, n, name in symbols:
         stem = os.path.splitext(path)[0]
-        if stem not in marked_stems and stem not in RENAME_PENDING:
+        if stem not in marked_stems:
             faults.append(f"{path}:{n}: {name} is named as a stand-in, but its file holds no 'Stand-in:' marker")
-    for stem in sorted(RENAME_PENDING - set(named_stand_in)):
-        faults.append(f"{stem}: renamed or gone; take it off the rename list")
 
     with open(os.path.join(root, WIRING_TEST), encoding="utf-8") as f:
         walked = set(re.findall(r'wiringNullSlots\("([A-Z0-9_]+)"', f.read()))

@@ -7,7 +7,7 @@
 #include "game/gimmicks/gmGmkSlot.h"
 #include "game/gimmicks/gmGmkTouchBox.h"
 #include "game/manager/gmGameCamera.h"
-#include "game/manager/gmStageStandIn.h"
+#include "game/manager/gmStageFlow.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"

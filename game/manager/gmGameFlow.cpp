@@ -22,7 +22,7 @@
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmStageStandIn.h"
+#include "game/manager/gmStageFlow.h"
 #include "game/manager/gmStageTargets.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmGameGlobals.h"

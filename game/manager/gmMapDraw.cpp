@@ -14,7 +14,7 @@
 #include "game/manager/gmMain.h"
 #include "game/manager/gmMap.h"
 #include "game/manager/gmMapPieces.h"
-#include "game/manager/gmRippleStandIn.h"
+#include "game/manager/gmRippleView.h"
 #include "game/manager/gmScreenBind.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"

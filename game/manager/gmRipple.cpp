@@ -12,7 +12,7 @@
 #include "framework/kyShaderRequest.h"
 #include "game/manager/gmHeapObject.h"
 #include "game/manager/gmRippleShader.h"
-#include "game/manager/gmRippleStandIn.h"
+#include "game/manager/gmRippleView.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjSys.h"

@@ -19,7 +19,7 @@
 #include "game/manager/gmDemoHolder.h"
 #include "game/manager/gmSequenceRecords.h"
 #include "game/manager/gmSound.h"
-#include "game/manager/gmStageStandIn.h"
+#include "game/manager/gmStageFlow.h"
 #include "game/manager/gmStageTargets.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmGameGlobals.h"

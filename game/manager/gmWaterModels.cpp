@@ -10,7 +10,7 @@
 #include "framework/kyScreenCopy.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmDepth.h"
-#include "game/manager/gmRippleStandIn.h"
+#include "game/manager/gmRippleView.h"
 #include "game/manager/gmScreenBind.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmWater.h"

@@ -20,7 +20,7 @@
 #include "game/player/gmPlyIntegrate.h"
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
-#include "game/player/gmPlyStandIn.h"
+#include "game/player/gmPlyGameHooks.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"
 #include "graphics/qxMath.h"

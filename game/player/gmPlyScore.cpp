@@ -10,7 +10,7 @@
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyAirStates.h"
-#include "game/player/gmPlyStandIn.h"
+#include "game/player/gmPlyGameHooks.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "game/objects/gmRand.h"
 #include "game/player/gmPlyAi.h"
-#include "game/player/gmPlyStandIn.h"
+#include "game/player/gmPlyGameHooks.h"
 #include "online/aoGameHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetProgress.h"

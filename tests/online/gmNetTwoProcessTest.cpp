@@ -28,7 +28,7 @@
 #include "game/objects/gmDrawExec.h"
 #include "game/player/gmPlyChecks.h"
 #include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStandIn.h"
+#include "game/player/gmPlyGameHooks.h"
 #include "frontend/boot/dmTitleSound.h"
 #include "online/aoGameHooks.h"
 #include "online/aoScenes.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gimmicks/gmGmkHooks.h"
-#include "game/manager/gmEndingStandIn.h"
+#include "game/manager/gmEndingRings.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmSequenceRecords.h"

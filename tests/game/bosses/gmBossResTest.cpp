@@ -7,7 +7,7 @@
 
 #include "framework/kyArchive.h"
 #include "game/bosses/gmBossRes.h"
-#include "game/bosses/gmBossStageStandIn.h"
+#include "game/bosses/gmBossStageHooks.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageLoad.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/gmGmkLightRing.h"
-#include "game/gimmicks/gmGmkPlyStandIn.h"
+#include "game/gimmicks/gmGmkPlyHooks.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmSnm.h"

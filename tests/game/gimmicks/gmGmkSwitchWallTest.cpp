@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "game/gimmicks/gmGmkPlyStandIn.h"
+#include "game/gimmicks/gmGmkPlyHooks.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkSwitchWall.h"
 #include "game/player/gmPlyHooks.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/gimmicks/gmGmkHooks.h"
-#include "game/gimmicks/gmGmkPlyStandIn.h"
+#include "game/gimmicks/gmGmkPlyHooks.h"
 #include "game/gimmicks/gmGmkTornado.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMapFar.h"

@@ -24,7 +24,7 @@
 #include "game/manager/gmOver.h"
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmRipple.h"
-#include "game/manager/gmRippleStandIn.h"
+#include "game/manager/gmRippleView.h"
 #include "game/manager/gmShadow.h"
 #include "game/manager/gmSnap.h"
 #include "game/manager/gmStartMsg.h"

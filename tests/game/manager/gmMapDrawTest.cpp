@@ -10,7 +10,7 @@
 #include "framework/kyMalloc.h"
 #include "game/manager/gmMapDraw.h"
 #include "game/manager/gmMapPieces.h"
-#include "game/manager/gmRippleStandIn.h"
+#include "game/manager/gmRippleView.h"
 #include "game/objects/gmStageHooks.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxShaderSelect.h"

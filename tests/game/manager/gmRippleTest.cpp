@@ -11,7 +11,7 @@
 #include "game/manager/gmDrawHooks.h"
 #include "game/manager/gmRipple.h"
 #include "game/manager/gmRippleShader.h"
-#include "game/manager/gmRippleStandIn.h"
+#include "game/manager/gmRippleView.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"

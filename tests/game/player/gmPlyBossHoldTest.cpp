@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/manager/gmEndingStandIn.h"
+#include "game/manager/gmEndingRings.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"

@@ -27,7 +27,7 @@
 #include "game/player/gmPlyLaterStandIn.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyNodes.h"
-#include "game/player/gmPlyStandIn.h"
+#include "game/player/gmPlyGameHooks.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"
 #include "platform/plCallLog.h"

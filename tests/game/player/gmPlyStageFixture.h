@@ -18,7 +18,7 @@
 #include "game/objects/gmStageLoad.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStandIn.h"
+#include "game/player/gmPlyGameHooks.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plInput.h"
 #include "tests/game/manager/gmFlowTestFixture.h"

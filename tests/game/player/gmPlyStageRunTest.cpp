@@ -12,7 +12,7 @@
 #include "game/objects/gmHitBox.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyState.h"
-#include "game/player/gmPlyStandIn.h"
+#include "game/player/gmPlyGameHooks.h"
 #include "platform/plInput.h"
 #include "tests/game/player/gmPlyStageFixture.h"
 #include "framework/kyArchive.h"

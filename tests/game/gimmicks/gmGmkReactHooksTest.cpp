@@ -6,15 +6,15 @@
 #include "game/gimmicks/gmGmkGravity.h"
 #include "game/gimmicks/gmGmkJet.h"
 #include "game/gimmicks/gmGmkLightRing.h"
-#include "game/gimmicks/gmGmkPlyStandIn.h"
+#include "game/gimmicks/gmGmkPlyHooks.h"
 #include "game/gimmicks/gmGmkPushRock.h"
-#include "game/gimmicks/gmGmkReactStandIn.h"
+#include "game/gimmicks/gmGmkReactHooks.h"
 #include "game/player/gmPlyHooks.h"
 
 namespace gmtest {
 namespace {
 
-TEST(GmkReactStandInTest, JetColumnSegmentsByTheFirstFlagSet) {
+TEST(GmkReactHooksTest, JetColumnSegmentsByTheFirstFlagSet) {
   struct Case {
     uint32_t flags;
     int32_t count;
@@ -24,7 +24,7 @@ TEST(GmkReactStandInTest, JetColumnSegmentsByTheFirstFlagSet) {
   for (const Case& c : cases) EXPECT_EQ(gmGmkJetSegCount(c.flags), c.count) << c.flags;
 }
 
-TEST(GmkReactStandInTest, FilledIntoThePlayersHooks) {
+TEST(GmkReactHooksTest, FilledIntoThePlayersHooks) {
   GM_PLY_HOOKS h{};
   gmGmkPlyHooksFill(&h);
   EXPECT_EQ(h.gravitySet, gmGmkGravitySet);

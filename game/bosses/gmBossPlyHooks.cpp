@@ -1,4 +1,4 @@
-#include "game/bosses/gmBossPlyStandIn.h"
+#include "game/bosses/gmBossPlyHooks.h"
 
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/gmBoss4.h"

@@ -1,4 +1,4 @@
-#include "game/player/gmPlyStandIn.h"
+#include "game/player/gmPlyGameHooks.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "game/manager/gmRippleStandIn.h"
+#include "game/manager/gmRippleView.h"
 
 const GM_RIPPLE_VIEW* gmRippleView = nullptr;
 

@@ -1,4 +1,4 @@
-#include "game/manager/gmStageStandIn.h"
+#include "game/manager/gmStageFlow.h"
 
 
 #include "game/manager/gmClearDemoKv1.h"

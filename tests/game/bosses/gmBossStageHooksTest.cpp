@@ -5,12 +5,12 @@
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
 #include "game/bosses/gmBossPartList.h"
-#include "game/bosses/gmBossStageStandIn.h"
+#include "game/bosses/gmBossStageHooks.h"
 #include "game/enemies/gmEneStage.h"
 #include "game/gimmicks/gmGmkLand.h"
 #include "game/gimmicks/gmGmkMetal.h"
 #include "game/gimmicks/gmGmkTornado.h"
-#include "game/gimmicks/gmGmkStageStandIn.h"
+#include "game/gimmicks/gmGmkStageHooks.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageSetup.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-class StageStandInTest : public ::testing::Test {
+class BossStageHooksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(uitest::heapAndTasksStart(1u << 20, 16));
@@ -40,7 +40,7 @@ class StageStandInTest : public ::testing::Test {
   }
 };
 
-TEST_F(StageStandInTest, RowsReachTheirFolders) {
+TEST_F(BossStageHooksTest, RowsReachTheirFolders) {
   gmResStage = 15;
   plCallLogBegin();
   gmStageSetup(15);
@@ -60,7 +60,7 @@ TEST_F(StageStandInTest, RowsReachTheirFolders) {
   EXPECT_EQ(gmEffZone, 6);
 }
 
-TEST_F(StageStandInTest, CharacterTableKeepsEachRow) {
+TEST_F(BossStageHooksTest, CharacterTableKeepsEachRow) {
   for (int32_t row : {5, 6, 7, 8}) gmStageHooks().charStore(row, kyHeapAlloc(64, 0), 64);
   EXPECT_EQ(gmPlyRes[1][2].refs, 1);
   EXPECT_NE(gmPlyRes[1][0].data, gmPlyRes[1][2].data);

@@ -1,4 +1,4 @@
-#include "game/gimmicks/gmGmkReactStandIn.h"
+#include "game/gimmicks/gmGmkReactHooks.h"
 
 #include "game/gimmicks/gmGmkCardCarrier.h"
 #include "game/gimmicks/gmGmkGravity.h"

@@ -1,8 +1,8 @@
-#include "game/gimmicks/gmGmkPlyStandIn.h"
+#include "game/gimmicks/gmGmkPlyHooks.h"
 
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkGravity.h"
-#include "game/gimmicks/gmGmkReactStandIn.h"
+#include "game/gimmicks/gmGmkReactHooks.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkSwitchWall.h"
 #include "game/gimmicks/gmGmkTornado.h"

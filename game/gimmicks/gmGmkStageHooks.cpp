@@ -1,4 +1,4 @@
-#include "game/gimmicks/gmGmkStageStandIn.h"
+#include "game/gimmicks/gmGmkStageHooks.h"
 
 #include "game/gimmicks/gmGmkAnimal.h"
 #include "game/gimmicks/gmGmkCommonHooks.h"

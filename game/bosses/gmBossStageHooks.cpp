@@ -1,4 +1,4 @@
-#include "game/bosses/gmBossStageStandIn.h"
+#include "game/bosses/gmBossStageHooks.h"
 
 #include "game/bosses/gmBoss1.h"
 #include "game/bosses/gmBoss2.h"
@@ -23,15 +23,15 @@ constexpr BossFn kBossFns[kGmBossFnCount] = {
     gmBossReleaseResources,
 };
 
-void bossStandInCall(GM_BOSS_FN fn) {
+void bossCallByNumber(GM_BOSS_FN fn) {
   if (fn >= 0 && fn < kGmBossFnCount) kBossFns[fn]();
 }
-void bossStandInPartList() { gm::boss::CPartList::Get(); }
+void bossPartListFetch() { gm::boss::CPartList::Get(); }
 
 }  // namespace
 
 void gmBossStageHooksFill(GM_STAGE_HOOKS* h) {
-  h->boss = bossStandInCall;
-  h->bossPartListGet = bossStandInPartList;
+  h->boss = bossCallByNumber;
+  h->bossPartListGet = bossPartListFetch;
   h->bossLoopMode = gmBoss4LoopMode;
 }

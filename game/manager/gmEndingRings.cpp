@@ -1,0 +1,3 @@
+#include "game/manager/gmEndingRings.h"
+
+int32_t gmEndingKeptRings = 0;

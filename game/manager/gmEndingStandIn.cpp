@@ -1,3 +1,0 @@
-#include "game/manager/gmEndingStandIn.h"
-
-int32_t gmEndingKeptRings = 0;
