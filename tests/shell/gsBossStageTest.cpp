@@ -483,7 +483,6 @@ struct Z3Column {
   bool unsafe = false;    // a spike or a bomb on top
   bool incoming = false;  // a block waits or warns above it
   bool falling = false;   // a block falls above it
-  float gap = 1e9f;       // from the nearest block above down to the top
 };
 struct Z3Grid {
   float floor = 0.0f, left = 0.0f;
@@ -498,14 +497,13 @@ bool z3SeeGrid(Z3Grid* out) {
   out->left = g->pos.x - 192.0f;
   for (int32_t i = 0; i < kGmBossZone3Columns; ++i) {
     Z3Column& col = out->col[i];
-    col = Z3Column{w->floorLine, false, false, false, 1e9f};
+    col = Z3Column{w->floorLine, false, false, false};
     for (int32_t k = 0; k < w->columns[i].count; ++k) {
       GM_OBJ_WORK* b = gmObjGet(w->columns[i].blocks[k]);
       if (!b) continue;
       if (b->pos.y < col.top - 2.0f) {  // not resting on the stack
         col.incoming = true;
         col.falling = col.falling || b->speed.y > 0.0f;
-        col.gap = std::min(col.gap, col.top - b->pos.y);
         continue;
       }
       col.top -= 48.0f;
@@ -523,9 +521,6 @@ bool z3SeeGrid(Z3Grid* out) {
   return true;
 }
 
-// The way in and the first phase: up to the arena; then keep to the stacks
-// near the core, above the sink line, and whenever the core's shell is open
-// jump onto it.
 // The climb: from the stack nearest the left ledge a jump, at its top the
 // co-operative lift (X), then flaps (fresh A presses) whenever the pair has
 // stopped rising, over to the ledge once above its edge.
@@ -556,8 +551,6 @@ void z3Climb(BossPad& pad, GM_PLY_WORK* p, const Z3Grid& grid) {
     if (grid.col[i].top < grid.col[best].top - 8.0f && !grid.col[i].falling) best = i;
   if (pad.toward(x, edge + 24.0f + 48.0f * float(best), 6.0f) || grid.col[best].top < y - 20.0f) pad.jump();
 }
-
-std::string z3Trace();
 
 // A hang from the partner steered to x, flapping whenever the pair stops
 // rising below `top`.
@@ -629,6 +622,11 @@ void z3Final(BossPad& pad, GM_PLY_WORK* p, const Z3Grid& grid) {
   pad.toward(x, edge - 100.0f, 8.0f);
 }
 
+// The way in and the first phase: up to the arena; then keep to the stacks
+// near the core, above the sink line and clear of falling blocks, and
+// whenever the core's shell is open (and a stack will still hold the player
+// after the hit's rise) jump onto it. In the transition the same, until the
+// arena is lifted and the climb begins; then the final phase.
 void z3Play(BossPad& pad, GM_PLY_WORK* p) {
   const int32_t s = z3State();
   if (s >= 21 && (gmBossZone3(z3Ctrl())->attackKind >= 4 || s >= 35)) {
@@ -651,7 +649,7 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
   GM_OBJ_WORK* c = z3Ctrl();
   GM_OBJ_WORK* core = gmBossZone3Child(c, kZ3Core);
   bool open = core && (s == 23 || (s >= 29 && s <= 31)) && !(gmBossPartStatus(core) & 0x40) &&
-                    (gmStageObj(core)->box[0].flags & kGmHitActive);
+              (gmStageObj(core)->box[0].flags & kGmHitActive);
   // The column to stand on: clear of falling blocks, spikes and bombs,
   // above the sink line, not beside the core (its own box hurts), higher
   // and nearer rather than lower and further.
