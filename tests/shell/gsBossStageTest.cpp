@@ -521,35 +521,150 @@ bool z3SeeGrid(Z3Grid* out) {
   return true;
 }
 
+// The climb: from the stack nearest the left ledge a jump, at its top the
+// co-operative lift (X), then flaps (fresh A presses) whenever the pair has
+// stopped rising, over to the ledge once above its edge.
+void z3Climb(BossPad& pad, GM_PLY_WORK* p, const Z3Grid& grid) {
+  GM_OBJ_WORK* c = z3Ctrl();
+  const float x = p->obj.pos.x, y = p->obj.pos.y;
+  const float ledge = c->pos.y - 2240.0f, edge = grid.left;
+  const bool hanging = p->state >= 58 && p->state <= 61;
+  if (hanging) {
+    const GM_PLY_WORK* q = gmPlyOfSlot(1);
+    if (y < ledge - 30.0f) pad.toward(x, edge - 80.0f, 4.0f);
+    else if (x > edge + 30.0f) pad.toward(x, edge + 30.0f, 8.0f);
+    if (q && q->obj.speed.y > -0.5f && y > ledge - 60.0f && !(pad.last & kPlPadA)) pad.hold(kPlPadA);
+    return;
+  }
+  if (y <= ledge + 2.0f) {  // up: away from the edge
+    if (gmPlyOnGround(p)) pad.toward(x, edge - 120.0f, 8.0f);
+    return;
+  }
+  if (!gmPlyOnGround(p)) {
+    if (p->obj.speed.y > -1.5f && !(pad.last & kPlPadX)) pad.hold(kPlPadX);
+    pad.toward(x, edge + 24.0f, 4.0f);
+    return;
+  }
+  // The highest stack within a jump of the way toward the ledge.
+  int32_t best = 0;
+  for (int32_t i = 0; i < 3; ++i)
+    if (grid.col[i].top < grid.col[best].top - 8.0f && !grid.col[i].falling) best = i;
+  if (pad.toward(x, edge + 24.0f + 48.0f * float(best), 6.0f) || grid.col[best].top < y - 20.0f) pad.jump();
+}
+
+// A hang from the partner steered to x, flapping whenever the pair stops
+// rising below `top`.
+void z3Fly(BossPad& pad, GM_PLY_WORK* p, float toX, float top) {
+  const GM_PLY_WORK* q = gmPlyOfSlot(1);
+  pad.toward(p->obj.pos.x, toX, 4.0f);
+  if (q && q->obj.speed.y > -0.5f && p->obj.pos.y > top && !(pad.last & kPlPadA)) pad.hold(kPlPadA);
+}
+
+// The final phase on the left ledge: clear of the stomps; when the base has
+// come down sideways beside the player, the co-operative spin ball (X on the
+// ground) rolled into its back; in the stun a jump onto the core; after the
+// defeat over the shaft to the capsule on the right.
+void z3Final(BossPad& pad, GM_PLY_WORK* p, const Z3Grid& grid) {
+  GM_OBJ_WORK* c = z3Ctrl();
+  const GM_BOSS_ZONE3_WORK* w = gmBossZone3(c);
+  GM_OBJ_WORK* base = gmBossZone3Child(c, kZ3Base);
+  GM_OBJ_WORK* core = gmBossZone3Child(c, kZ3Core);
+  const int32_t s = w->state;
+  const float x = p->obj.pos.x, y = p->obj.pos.y;
+  const float ledge = c->pos.y - 2240.0f, edge = grid.left, right = grid.left + 384.0f;
+  const bool ground = gmPlyOnGround(p), hanging = p->state >= 58 && p->state <= 61;
+  if (s >= 37) {
+    if (hanging) return z3Fly(pad, p, right + 80.0f, ledge - 40.0f);
+    if (x > right) {
+      const float cx = float(kZ3CapsuleX);
+      if (!ground) pad.toward(x, cx, 2.0f);
+      else if (s >= 41 && (pad.toward(x, cx - 70.0f, 10.0f) || std::fabs(x - cx) < 40.0f)) pad.jump();
+      return;
+    }
+    if (s < 41) return;
+    if (!ground) {
+      if (p->obj.speed.y > -1.5f && !(pad.last & kPlPadX)) pad.hold(kPlPadX);
+      pad.hold(kPlPadRight);
+    } else if (pad.toward(x, edge - 12.0f, 4.0f)) {
+      pad.jump();
+    }
+    return;
+  }
+  if (!hanging && y > ledge + 20.0f) return z3Climb(pad, p, grid);  // fell into the shaft
+  if (hanging) return z3Fly(pad, p, edge - 100.0f, ledge - 40.0f);
+  if (s == 35 && core) {
+    if (!ground) pad.toward(x, core->pos.x, 4.0f);
+    else if (pad.toward(x, core->pos.x - 40.0f, 10.0f)) pad.jump();
+    return;
+  }
+  if (p->state >= 52 && p->state <= 57) {
+    pad.hold(kPlPadRight);
+    return;
+  }
+  // Stood sideways (its back to the left) after a stomp at the player.
+  const bool sideways = base && base->angle[1] >= 0xB000 && base->angle[1] <= 0xD000 && x < base->pos.x - 20.0f &&
+                        std::fabs(base->pos.y - ledge) < 8.0f;
+  if (sideways && !(gmStageObj(base)->box[0].flags & kGmHitActive)) {
+    if (ground && gmPlyFacingLeft(p)) pad.hold(kPlPadRight);  // face it, and wait
+    return;
+  }
+  if (sideways) {
+    if (!ground) return;
+    if (gmPlyFacingLeft(p) || x < base->pos.x - 140.0f) pad.hold(kPlPadRight);
+    else if (!(pad.last & kPlPadX)) pad.hold(kPlPadX);
+    return;
+  }
+  if (s == 33 && w->attackKind == 4 && base) {
+    const float target = gmBossZone3BaseOf(c)->stompTarget.x;
+    pad.toward(x, std::max(target - 110.0f, c->pos.x - 420.0f), 6.0f);
+    return;
+  }
+  pad.toward(x, edge - 100.0f, 8.0f);
+}
+
 // The way in and the first phase: up to the arena; then keep to the stacks
-// near the core, above the sink line, and whenever the core's shell is open
-// jump onto it.
+// near the core, above the sink line and clear of falling blocks, and
+// whenever the core's shell is open (and a stack will still hold the player
+// after the hit's rise) jump onto it. In the transition the same, until the
+// arena is lifted and the climb begins; then the final phase.
 void z3Play(BossPad& pad, GM_PLY_WORK* p) {
   const int32_t s = z3State();
+  if (s >= 21 && (gmBossZone3(z3Ctrl())->attackKind >= 4 || s >= 35)) {
+    Z3Grid g;
+    if (z3SeeGrid(&g)) z3Final(pad, p, g);
+    return;
+  }
   const float x = p->obj.pos.x, y = p->obj.pos.y;
-  if (s < 22) {
+  if (s < 13) {
     pad.toward(x, float(kZ3ArenaX) - 100.0f, 8.0f);
+    return;
+  }
+  if (s >= 16 && s <= 21) {
+    Z3Grid g;
+    if (z3SeeGrid(&g)) z3Climb(pad, p, g);
     return;
   }
   Z3Grid grid;
   if (!z3SeeGrid(&grid)) return;
   GM_OBJ_WORK* c = z3Ctrl();
   GM_OBJ_WORK* core = gmBossZone3Child(c, kZ3Core);
-  const bool open = core && (s == 23 || (s >= 29 && s <= 31)) && !(gmBossPartStatus(core) & 0x40) &&
-                    (gmStageObj(core)->box[0].flags & kGmHitActive);
+  bool open = core && (s == 23 || (s >= 29 && s <= 31)) && !(gmBossPartStatus(core) & 0x40) &&
+              (gmStageObj(core)->box[0].flags & kGmHitActive);
   // The column to stand on: clear of falling blocks, spikes and bombs,
   // above the sink line, not beside the core (its own box hurts), higher
   // and nearer rather than lower and further.
   GM_OBJ_WORK* base = gmBossZone3Child(c, kZ3Base);
   // The sink line where the base's rise in this state will take it (48
   // after a hit, 15 a cycle).
-  const float sink = base ? base->pos.y - 30.0f - 67.2f - (s == 34 ? 48.0f : s == 25 || s == 26 ? 15.0f : 0.0f) : 1e9f;
+  const float now = base ? base->pos.y - 30.0f - 67.2f : 1e9f;
+  const float sink = now - (s == 34 ? 48.0f : s == 25 || s == 26 ? 15.0f : 0.0f);
   const int32_t here = std::clamp(int32_t((x - grid.left) / 48.0f), 0, kGmBossZone3Columns - 1);
   // A falling block hurts in its own column and at the edges of the two
   // beside it; the way there must be clear of them too.
   auto danger = [&](int32_t i) {
     if (i < 0 || i >= kGmBossZone3Columns) return 0.0f;
-    return (grid.col[i].falling ? 1000.0f : grid.col[i].incoming ? 150.0f : 0.0f);
+    const Z3Column& k = grid.col[i];
+    return k.falling ? 4000.0f : k.incoming ? 1500.0f : 0.0f;
   };
   // The columns a player can walk or hop to: a step up of one block at a
   // time (a jump rises about 92), any step down.
@@ -565,15 +680,19 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
   };
   int32_t want = here;
   float best = 1e9f;
-  for (int32_t i = 1; i < kGmBossZone3Columns - 1; ++i) {
+  for (int32_t i = 0; i < kGmBossZone3Columns; ++i) {
     if (!reach[i]) continue;
     const Z3Column& k = grid.col[i];
     float cost = danger(i) + (k.unsafe ? 500.0f : 0.0f) +
+                 (k.top - 14.0f > now - 4.0f ? 6000.0f : 0.0f) +
                  (k.top - 14.0f > sink - 4.0f    ? 3000.0f + 50.0f * (k.top - 14.0f - sink + 4.0f)
                   : k.top - 14.0f > sink - 20.0f ? 800.0f
                   : k.top - 14.0f > sink - 68.0f ? 400.0f
                                                  : 0.0f) +
                  (i == 3 || i == 4 ? 300.0f : 0.0f) + (i == 1 || i == 6 ? 100.0f : 0.0f) +
+                 // The pit's walls end at the way in's floor: above it the
+                 // outer columns have a drop beside them.
+                 (i == 0 || i == 7 ? (grid.floor < c->pos.y - 8.0f ? 2500.0f : 250.0f) : 0.0f) +
                  (pit(i) ? 600.0f : 0.0f) + 10.0f * float(std::abs(i - here)) +
                  (k.top - grid.floor) / 48.0f * 30.0f;
     for (int32_t j = std::min(i, here) + 1; j < std::max(i, here); ++j) cost += danger(j);
@@ -583,6 +702,23 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
     }
   }
   const int32_t at = std::clamp(int32_t((x - grid.left) / 48.0f), 0, kGmBossZone3Columns - 1);
+  // A hit raises the base 48: worth it only while a stack stands that the
+  // sink line will not reach then (a player stands 14 above a block's top).
+  if (base && gmBossZone3(c)->hitsLeft > 0) {
+    const float after = base->pos.y - 30.0f - 67.2f - 48.0f - (s == 25 || s == 26 ? 15.0f : 0.0f);
+    // From where the hit drops the player (beside the core) to a stack in
+    // reach.
+    bool safe = false;
+    for (int32_t from = 3; from <= 4; ++from) {
+      for (int32_t i = from; i < kGmBossZone3Columns && (i == from || grid.col[i].top >= grid.col[i - 1].top - 50.0f); ++i)
+        safe = safe || (i > 0 && i < kGmBossZone3Columns - 1 && grid.col[i].top - 14.0f < after - 6.0f);
+      for (int32_t i = from; i >= 0 && (i == from || grid.col[i].top >= grid.col[i + 1].top - 50.0f); --i)
+        safe = safe || (i > 0 && i < kGmBossZone3Columns - 1 && grid.col[i].top - 14.0f < after - 6.0f);
+    }
+    // Nor under a block that is about to fall beside the core.
+    for (int32_t i = 2; i <= 5; ++i) safe = safe && !grid.col[i].falling && !grid.col[i].incoming;
+    open = open && safe;
+  }
   if (!gmPlyOnGround(p)) {
     if (open && core && y < core->pos.y - 24.0f) pad.toward(x, core->pos.x, 4.0f);
     else pad.toward(x, grid.left + 24.0f + 48.0f * float(want), 4.0f);
@@ -618,12 +754,13 @@ std::string z3Near(const GM_PLY_WORK* p) {
 std::string z3Trace() {
   const GM_PLY_WORK* p = gmPlyOfSlot(0);
   GM_OBJ_WORK* c = z3Ctrl();
-  char b[400];
+  char b[600];
   if (!c) {
     std::snprintf(b, sizeof b, "player %.0f,%.0f state %d", double(p->obj.pos.x), double(p->obj.pos.y), int(p->state));
     return b;
   }
   const GM_BOSS_ZONE3_WORK* w = gmBossZone3(c);
+  const GM_PLY_WORK* q = gmPlyOfSlot(1);
   GM_OBJ_WORK* core = gmBossZone3Child(c, kZ3Core);
   GM_OBJ_WORK* base = gmBossZone3Child(c, kZ3Base);
   GM_OBJ_WORK* body = gmBossZone3Child(c, kZ3Body);
@@ -636,11 +773,17 @@ std::string z3Trace() {
       for (int i = 0; i < col.count; ++i) n += gmObjGet(col.blocks[i]) ? 1 : 0;
       cols += std::to_string(n);
     }
+    Z3Grid seen;
+    if (z3SeeGrid(&seen)) {
+      cols += " ";
+      for (const Z3Column& k : seen.col) cols += k.falling ? 'v' : k.incoming ? '^' : '.';
+    }
   }
   std::snprintf(b, sizeof b,
-                "player %.0f,%.0f st %d rings %d | s%d f%d h%d k%d | core %.0f,%.0f base %.0f body %.0f grid %.0f cols %s",
+                "player %.0f,%.0f st %d rings %d partner %.0f,%.0f st %d cd %.0f/%.0f | s%d f%d h%d k%d | core %.0f,%.0f base %.0f body %.0f grid %.0f cols %s",
                 double(p->obj.pos.x - c->pos.x), double(p->obj.pos.y - c->pos.y), int(p->state), int(gmRingCount),
-                w->state, w->frames, w->hitsLeft, w->attackKind, core ? double(core->pos.x - c->pos.x) : 0.0,
+                q ? double(q->obj.pos.x - c->pos.x) : 0.0, q ? double(q->obj.pos.y - c->pos.y) : 0.0, q ? int(q->state) : -1,
+                double(p->carryFlightTimer), double(p->linkCooldown), w->state, w->frames, w->hitsLeft, w->attackKind, core ? double(core->pos.x - c->pos.x) : 0.0,
                 core ? double(core->pos.y - c->pos.y) : 0.0, base ? double(base->pos.y - c->pos.y) : 0.0,
                 body ? double(body->pos.y - c->pos.y) : 0.0, g ? double(gmBossZone3Grid(g)->floorLine - c->pos.y) : 0.0,
                 cols.c_str());
@@ -678,6 +821,57 @@ TEST_F(BossStageRun, ZoneThreeBossOpensOverThePitAndItsCoreIsHitByAJump) {
                                          "boss state 22",
                                          hit};
   EXPECT_EQ(milestones(), want) << events() << output;
+}
+
+// The whole fight by pad. The first phase: seven core hits from the stacks,
+// clear of falling blocks and above the sink line. The transition: blocks
+// rain while the machine rises, the arena is lifted and the players must
+// reach the ledges 2 240 above the controller: from the stack by the left
+// ledge a jump, the co-operative lift at its top and the partner's flaps.
+// The final phase on the ledge: clear of the stomps until one comes down
+// sideways beside the lead, the co-operative spin ball rolled into its back
+// stuns the machine, a jump onto the core ends it; then over the shaft to
+// the capsule, hanging from the partner again. A life lost starts the fight
+// again; the last life must go through it all.
+TEST_F(BossStageRun, ZoneThreeBossIsClimbedToAndBeatenByPad) {
+  bossStageWrite(cwd.path(), 11, zone3Map(), bosstest::zone3Archive(30.0f, 10.0f));
+  gBossPlay = z3Play;
+  gBossWatch = [] {
+    static int32_t lastState = -1, lastPlayer = -1;
+    const int32_t s = z3State();
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    if (s != lastState) {
+      if (s != 24 && s != 27) gBossEvents.push_back("  state " + std::to_string(s) + ": " + z3Trace());
+      const char* mark = s == 22 && lastState == 12 ? "first phase"
+                         : s == 13                  ? "transition"
+                         : s == 19                  ? "climbed to the ledge"
+                         : s == 21                  ? "final phase"
+                         : s == 36                  ? "core hit in the stun"
+                         : s == 41                  ? "way on open"
+                                                    : nullptr;
+      if (mark) bossRecord(mark);
+      if (s == 34) bossRecord("core hit, " + std::to_string(gmBossZone3(z3Ctrl())->hitsLeft) + " left");
+      if (s == 35) bossRecord(p->state >= 52 && p->state <= 57 ? "base struck by the spin ball" : "base struck");
+    }
+    lastState = s;
+    if (p->state != lastPlayer && (p->state == 22 || p->state == 23))
+      gBossEvents.push_back("  player " + std::string(p->state == 22 ? "hurt: " : "down: ") + z3Trace() + z3Near(p));
+    lastPlayer = p->state;
+  };
+  gBossTrace = z3Trace;
+  ASSERT_EQ(run(11, "act cleared", 240), 0) << events() << output;
+  const std::vector<std::string> all = milestones();
+  const auto last = std::find(all.rbegin(), all.rend(), "stage 11 start");
+  ASSERT_NE(last, all.rend()) << events() << output;
+  const std::vector<std::string> lastLife(std::prev(last.base()), all.end());
+  const std::vector<std::string> want = {
+      "stage 11 start",    "first phase",       "core hit, 6 left",
+      "core hit, 5 left",  "core hit, 4 left",  "core hit, 3 left",
+      "core hit, 2 left",  "core hit, 1 left",  "core hit, 0 left",
+      "transition",        "climbed to the ledge", "final phase",
+      "base struck by the spin ball", "core hit in the stun", "way on open",
+      "act cleared",       "result screen started"};
+  EXPECT_EQ(lastLife, want) << events() << output;
 }
 
 // ---- the final boss (stage 17) ----
