@@ -969,8 +969,9 @@ std::string finalTrace() {
 // the inner one and jumps onto the core from beside it, clear of the body's
 // attack below it: the hit counts and the core-hit sequence throws both
 // players back onto the outer ring, from where the lead works its way in
-// again, past the segments the next pattern lights, for the second hit.
-// Each hit is the lead's own (it is nearer the core than the partner).
+// again, round the segments the next pattern keeps lit, for the second hit.
+// Each hit is the lead's own (it is nearer the core than the partner); a
+// death on the way shows as the act starting again.
 TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndHitsTheCoreTwice) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   gBossPlay = finalPlay;
