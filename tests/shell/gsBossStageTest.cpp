@@ -37,6 +37,7 @@
 #include "game/manager/gmStageStart.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
 #include "game/player/gmPlyState.h"
@@ -988,6 +989,210 @@ TEST_F(BossStageRun, FinalBossLeadJumpsFromTheRingsToTheCore) {
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
                                          "lead at the core's height"};
+  EXPECT_EQ(milestones(), want) << events() << output;
+}
+
+// ---- the final boss fought on the rings ----
+
+// The ring a player stands in: the smallest whose circle holds it (none:
+// null). Its gravity pulls the player out onto its segments, so a jump rises
+// toward the ring's centre.
+const gm::boss::CFinalRing* finalRingOf(const gm::boss::CFinalBoss& b, int32_t slot) {
+  for (int32_t k = gm::boss::kFinalKeyRing4; k <= gm::boss::kFinalKeyRing6; ++k)
+    if (const gm::boss::CFinalRing* r = b.Ring(k); r && r->object && gmBossFinalRingInside(r, slot)) return r;
+  return nullptr;
+}
+
+// A world offset in the player's own frame, turned with its gravity: +x is
+// where right on the pad walks it.
+void finalLocal(const GM_PLY_WORK* p, float* x, float* y) { gmRotate2D(x, y, uint16_t(-int32_t(p->obj.moveAngle))); }
+
+// An offset from the core in the body's own frame (which turns with the
+// view).
+void finalBodyFrame(const gm::boss::CFinalBoss& b, float* dx, float* dy) {
+  if (const GM_OBJ_WORK* body = b.PartObject(gm::boss::kFinalKeyBody))
+    gmRotate2D(dx, dy, uint16_t(-int32_t(body->angle[2])));
+}
+// The body's attack reaches a player just below the core (with room for the
+// turn of the ring it stands on) ...
+bool finalInAttack(const gm::boss::CFinalBoss& b, float dx, float dy) {
+  finalBodyFrame(b, &dx, &dy);
+  return std::fabs(dx) < 90.0f && dy > 50.0f && dy < 125.0f;
+}
+// ... so a jump from anywhere beneath the core rises into it.
+bool finalUnderCore(const gm::boss::CFinalBoss& b, float dx, float dy) {
+  finalBodyFrame(b, &dx, &dy);
+  return std::fabs(dx) < 95.0f && dy > 25.0f;
+}
+
+// Up the spring to the boss; in the fight from ring to ring inward, where
+// the next ring comes within a jump, and on the inner ring to beside or
+// above the core and a jump onto it. A lit segment (of any ring: the rings
+// pass close) or the body's attack is never walked through nor landed on:
+// the player waits for the rings' turn instead, steps off when one comes
+// near, and in the air drifts to a safe landing.
+void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  if (!b) {
+    if (gmPlyOnGround(p)) pad.toward(p->obj.pos.x, float(kFinalSpringX), 4.0f);
+    return;
+  }
+  if (b->phase != gm::boss::kFinalPhaseAttack) return;
+  const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
+  if (!r) return;
+  const float px = p->obj.pos.x, py = p->obj.pos.y;
+  const GM_VEC3 c = r->object->pos;
+  const GM_VEC3 k = gmBossFinalCorePlace(*b);
+  const gm::boss::CFinalRing* inner = r->id != gm::boss::kFinalKeyRing4 ? b->Ring(r->id - 1) : nullptr;
+  // The ring's circle in steps of about 20 units.
+  const int32_t steps = int32_t(r->radius * 6.2831853f / 20.0f);
+  auto point = [&](int32_t i) {
+    const float a = float(((i % steps) + steps) % steps) * 6.2831853f / float(steps);
+    return GM_VEC3{c.x + std::cos(a) * r->radius, c.y + std::sin(a) * r->radius, 0.0f};
+  };
+  // A lit or breaking segment hurts a player within its half width (and a
+  // little more) of its middle.
+  std::vector<GM_VEC3> lit;
+  for (int32_t key = gm::boss::kFinalKeyRing4; key <= gm::boss::kFinalKeyRing6; ++key) {
+    const gm::boss::CFinalRing* ring = b->Ring(key);
+    for (int32_t i = 0; ring && i < ring->segmentCount; ++i)
+      if (const GM_OBJ_WORK* o = ring->SegmentObject(i);
+          o && (o->word[0].u & (kGmBossFinalSegPattern | kGmBossFinalSegBreak)))
+        lit.push_back(o->pos);
+  }
+  auto unsafe = [&](const GM_VEC3& q) {
+    for (const GM_VEC3& o : lit)
+      if (std::hypot(o.x - q.x, o.y - q.y) < 115.0f) return true;
+    return finalInAttack(*b, q.x - k.x, q.y - k.y);
+  };
+  if (!gmPlyOnGround(p)) {
+    float lx = 0.0f, ly = 0.0f;
+    if (r->id == gm::boss::kFinalKeyRing4) {
+      lx = k.x - px;
+      ly = k.y - py;
+    } else {
+      // It lands on the circle nearest it.
+      const gm::boss::CFinalRing* to = r;
+      auto off = [&](const gm::boss::CFinalRing* ring) {
+        return std::fabs(std::hypot(px - ring->object->pos.x, py - ring->object->pos.y) - ring->radius);
+      };
+      for (int32_t key = gm::boss::kFinalKeyRing4; key <= gm::boss::kFinalKeyRing6; ++key)
+        if (const gm::boss::CFinalRing* ring = b->Ring(key); ring && ring->object && off(ring) < off(to)) to = ring;
+      const GM_VEC3 tc = to->object->pos;
+      const float a = std::atan2(py - tc.y, px - tc.x);
+      auto onTo = [&](int32_t n) {
+        const float t = a + float(n) * 20.0f / to->radius;
+        return GM_VEC3{tc.x + std::cos(t) * to->radius, tc.y + std::sin(t) * to->radius, 0.0f};
+      };
+      if (!unsafe(onTo(0))) return;
+      for (int32_t n = 1; n < 20; ++n) {
+        const GM_VEC3 q = !unsafe(onTo(n)) ? onTo(n) : onTo(-n);
+        if (!unsafe(q)) {
+          lx = q.x - px;
+          ly = q.y - py;
+          break;
+        }
+      }
+    }
+    finalLocal(p, &lx, &ly);
+    if (lx > 8.0f) pad.hold(kPlPadRight);
+    else if (lx < -8.0f) pad.hold(kPlPadLeft);
+    return;
+  }
+  // Where to jump from: on an outer ring, where the next ring in comes
+  // within a jump and the landing on it is safe; on the inner ring, beside
+  // or above the core within a jump of it.
+  auto jumpFrom = [&](const GM_VEC3& q) {
+    if (!inner) return std::hypot(q.x - k.x, q.y - k.y) < 150.0f && !finalUnderCore(*b, q.x - k.x, q.y - k.y);
+    const GM_VEC3 ic = inner->object->pos;
+    const float d = std::hypot(q.x - ic.x, q.y - ic.y);
+    if (d - inner->radius > 60.0f || d <= 0.0f) return false;
+    return !unsafe(GM_VEC3{ic.x + (q.x - ic.x) / d * inner->radius, ic.y + (q.y - ic.y) / d * inner->radius, 0.0f});
+  };
+  const GM_VEC3 here{px, py, 0.0f};
+  const bool out = unsafe(here);
+  // A lit segment come near on an outer ring: a hop inward is the quickest
+  // way off it.
+  if ((!out && jumpFrom(here)) || (out && inner)) {
+    pad.jump();
+    return;
+  }
+  // Round the ring to the nearest point to jump from without passing what
+  // hurts (a lit segment stays lit while its pattern lasts); with none, wait
+  // for the rings' turn to bring one; off a hurting place by the nearer way.
+  const int32_t at = int32_t(std::lround(std::atan2(py - c.y, px - c.x) / 6.2831853f * float(steps)));
+  int32_t best = steps * 4, bestDir = 0;
+  for (int32_t dir : {1, -1}) {
+    for (int32_t n = 1; n < steps; ++n) {
+      const GM_VEC3 q = point(at + dir * n);
+      if (unsafe(q)) {
+        if (out) continue;
+        break;
+      }
+      if ((out || jumpFrom(q)) && n < best) {
+        best = n;
+        bestDir = dir;
+      }
+      if (out) break;
+    }
+  }
+  if (bestDir == 0) return;
+  const GM_VEC3 to = point(at + bestDir * 2);
+  float lx = to.x - px, ly = to.y - py;
+  finalLocal(p, &lx, &ly);
+  pad.hold(lx > 0.0f ? kPlPadRight : kPlPadLeft);
+}
+
+std::string finalTrace() {
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  const GM_PLY_WORK* q = gmPlyOfSlot(1);
+  const gm::boss::CFinalBoss* b = finalBoss();
+  char t[300];
+  const GM_VEC3 k = b ? gmBossFinalCorePlace(*b) : GM_VEC3{};
+  const gm::boss::CFinalRing* r = b ? finalRingOf(*b, 0) : nullptr;
+  std::snprintf(t, sizeof t,
+                "lead %+.0f,%+.0f from the core, state %d ground %d rings %d, on ring %d | partner %+.0f,%+.0f state %d | "
+                "phase %d hits left %d",
+                double(p->obj.pos.x - k.x), double(p->obj.pos.y - k.y), int(p->state), int(gmPlyOnGround(p)),
+                int(gmRingCount), r ? r->id : -1, q ? double(q->obj.pos.x - k.x) : 0.0,
+                q ? double(q->obj.pos.y - k.y) : 0.0, q ? int(q->state) : -1, b ? b->phase : -1, b ? b->hitsLeft : -1);
+  return t;
+}
+
+// The lead, by pad alone, goes from the outer ring the intro drops it on to
+// the inner one and jumps onto the core from beside it, clear of the body's
+// attack below it: the hit counts and the core-hit sequence throws both
+// players back onto the outer ring, from where the lead works its way in
+// again, round the segments the next pattern keeps lit, for the second hit.
+// Each hit is the lead's own (it is nearer the core than the partner); a
+// death on the way shows as the act starting again.
+TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndHitsTheCoreTwice) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  gBossPlay = finalPlay;
+  gBossWatch = [] {
+    static int32_t lastHits = -1, lastState = -1;
+    const gm::boss::CFinalBoss* b = finalBoss();
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    const GM_PLY_WORK* q = gmPlyOfSlot(1);
+    if (!b) return;
+    if (b->hitsLeft != lastHits && lastHits > b->hitsLeft) {
+      const GM_VEC3 k = gmBossFinalCorePlace(*b);
+      const float lead = std::hypot(p->obj.pos.x - k.x, p->obj.pos.y - k.y);
+      const float partner = q ? std::hypot(q->obj.pos.x - k.x, q->obj.pos.y - k.y) : 1e9f;
+      bossRecord("core hit by the " + std::string(lead < partner ? "lead" : "partner") + ", " +
+                 std::to_string(b->hitsLeft) + " left");
+    }
+    lastHits = b->hitsLeft;
+    if (p->state != lastState && (p->state == 22 || p->state == 23))
+      gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + finalTrace() + z3Near(p));
+    lastState = p->state;
+  };
+  gBossTrace = finalTrace;
+  const std::string second = "core hit by the lead, 6 left";
+  ASSERT_EQ(run(17, second, 180, 30000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
+                                         "core hit by the lead, 7 left", second};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 
