@@ -10,6 +10,7 @@
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/gimmicks/gmGmkPlyStandIn.h"
 #include "game/gimmicks/gmGmkTornado.h"
+#include "game/gimmicks/gmGmkZoneSetup.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMapFar.h"
 #include "game/objects/gmCamera.h"
@@ -503,6 +504,16 @@ TEST_F(GmkTornadoTest, TheScrollPushCarriesTheTornadoOn) {
   EXPECT_GT(o->pos.x - x0, 300.0f);
   EXPECT_EQ(lines("ply kill"), std::vector<std::string>{});
   gmStageNo = 12;
+}
+
+// The stage's exit gives the tornado's model set back (it is built by the
+// stage's set-up, not by a load list that releases it).
+TEST_F(GmkTornadoTest, TheStageExitGivesItsModelSetBack) {
+  begin(12);
+  modelSet(kGmGmkTornadoModelSlot, 3, std::vector<float>(13, 30.0f), kGmGmkTornadoMotionSlot);
+  ASSERT_NE(gmGmkTornadoModelSet(nullptr), nullptr);
+  gmGmkZoneSetup(3, 12, 0, 1);
+  EXPECT_EQ(gmGmkTornadoModelSet(nullptr), nullptr);
 }
 
 TEST_F(GmkTornadoTest, SeekRampsUpThenDownAndArrives) {
