@@ -67,6 +67,7 @@
 #include "tests/support/gmBossZone3Fixture.h"
 #include "tests/support/gmkProfileArchive.h"
 #include "tests/support/kybWriter.h"
+#include "tests/support/motionWriter.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
@@ -809,32 +810,43 @@ TEST_F(BossStageRun, FinalBossLeadJumpsFromTheRingsToTheCore) {
 
 // ---- zone 4 (stage 15) ----
 
-// The sky of the zone 4 fight: one screen high (the camera's bounds are
-// the view's), no ground, the players on the tornado. The scroll controller
-// and three sections: the way in (its left edge behind the start, so it is
-// current at once), the boss's entrance and the fight, which loops until
-// the boss is beaten. The tornado the lead rides with the partner at its
-// controls, the arena, and rings at the lead's height along the fight's
-// section, which come back each time it wraps.
+// The sky of the zone 4 fight: the camera's top and bottom bounds set at
+// once to one screen's height, no ground there, the players on the
+// tornado. The scroll controller and three sections: the way in (its left
+// edge behind the start, so it is current at once), the boss's entrance and
+// the fight, which loops until the boss is beaten. The tornado the lead
+// rides with the partner at its controls, the arena, the marker the tornado
+// flies to once the fight is over, rings along the way and the fight's
+// section (which come back each time it wraps). Far below the sky (the
+// bounds open when the fight is over) a floor with the capsule.
 constexpr int32_t kZ4StartX = 900;
+constexpr int32_t kZ4SkyTop = 512;
 constexpr int32_t kZ4SkyY = 720;
 constexpr int32_t kZ4SectionX = 600;
 constexpr int32_t kZ4EntranceX = 1800;
 constexpr int32_t kZ4FightX = 3600;
 constexpr uint8_t kZ4FightBlocks = 40;  // 2 560 wide
+constexpr int32_t kZ4TargetX = kZ4FightX + 1500;
+constexpr int kZ4FloorRow = 25;
+constexpr int32_t kZ4FloorY = kZ4FloorRow * 64;
+constexpr int32_t kZ4CapsuleX = kZ4TargetX + 600;
 
 BossStageMap zone4Map() {
   BossStageMap m;
   m.w = 160;
-  m.h = 21;
+  m.h = 40;
+  m.solids.push_back({kZ4FightX / 64, kZ4FloorRow, m.w - 1, m.h - 1});
   m.objects = {
       {.type = kGmGmkPlayerStartType, .x = kZ4StartX, .y = kZ4SkyY - 40, .flags = 0x8000},
+      {.type = kGmGmkCloseType, .x = kZ4StartX, .y = kZ4SkyTop, .flags = 0x800A, .param = {0, 0, 0, 160}},
       {.type = uint16_t(kGmGmkScrollCtrlType), .x = kZ4SectionX, .y = kZ4SkyY},
       {.type = uint16_t(kGmGmkScrollSectionType), .x = kZ4SectionX, .y = kZ4SkyY, .param = {0, 0, 20, 0}},
       {.type = uint16_t(kGmGmkScrollSectionType), .x = kZ4EntranceX, .y = kZ4SkyY, .param = {1, 0, 40, 0}},
       {.type = uint16_t(kGmGmkScrollSectionType), .x = kZ4FightX, .y = kZ4SkyY, .param = {2, 0, kZ4FightBlocks, 0}},
       {.type = 583, .x = kZ4StartX - 42, .y = kZ4SkyY},
       {.type = uint16_t(kGmBossZone4ArenaType), .x = kZ4StartX + 200, .y = kZ4SkyY},
+      {.type = kGmGmkTornadoTargetType, .x = kZ4TargetX, .y = kZ4SkyY},
+      {.type = kGmGmkCapsuleType, .x = kZ4CapsuleX, .y = kZ4FloorY},
   };
   for (int32_t x = kZ4StartX + 200; x < kZ4EntranceX + 1200; x += 60) m.rings.push_back({x, kZ4SkyY - 45});
   for (int32_t x = kZ4FightX + 200; x < kZ4FightX + 2400; x += 60)
@@ -882,12 +894,21 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> zone4TornadoFiles() {
   const std::vector<uint8_t> body = bossModelFile(
       17, {{.id = 15, .parent = 0, .at = {60, 0, 0}}, {.id = 16, .parent = 0, .at = {42, 32, 0}}});
   const std::vector<uint8_t> guide = bossModelFile(2, {{.id = 1, .parent = 0, .at = {0, 0, 0}}});
-  std::vector<float> clips(17, 60.0f);
-  clips[12] = 240.0f;
+  // Motion 12 (the catch) is long enough for its cues; the guide's path
+  // (16) carries the tornado back 240 over its 60 frames, so that it leaves
+  // it flying to the left.
+  KybArchive motions;
+  for (int i = 0; i < 17; ++i) {
+    MotionDesc m{.start = 0, .end = i == 12 ? 240.0f : 60.0f};
+    if (i == 16)
+      m.tracks.push_back({.target = 0x100, .kind = 0x40 | 4, .index = 1,
+                          .keys = writeKeys<FloatKey>({{0, 0}, {60, -240}})});
+    motions.members.push_back({.name = "MOTION" + std::to_string(i), .data = modelWrite({.chunks = {motionChunk(m)}})});
+  }
   return {
       {"G_ZONE4/GMK/VI2_GMK_TORNADO_MDL.KYB", bossModelArchive({body, bossModelFile(2), guide})},
       {"G_ZONE4/GMK/VI2_GMK_TORNADO_TEX.KYB", kybWrite({})},
-      {"G_ZONE4/GMK/VI2_GMK_TORNADO_MTN.KYB", bossMotionBank(clips)},
+      {"G_ZONE4/GMK/VI2_GMK_TORNADO_MTN.KYB", kybWrite(motions)},
       {"G_ZONE4/GMK/VI2_GMK_TORNADO_COL.KYB", gmktest::profileArchive({{.width = 200, .height = 80}})},
   };
 }
@@ -951,6 +972,8 @@ int32_t gZ4LifeAt = -1;  // the boss's life when the lead jumped
 // back into it from behind; later it faces the players from the right edge
 // with its harm in front, low, so the lead comes at its box from above on
 // the left. In the air after the hit, back over the tornado to land on it.
+// In the last phase only the tornado's ram counts: the players fly it in
+// line with the body's box and dash.
 void z4Play(BossPad& pad, GM_PLY_WORK* p) {
   GM_GMK_TORNADO* t = gmGmkTornado();
   const gm::boss::CZone4Arena* a = gmBossZone4Arena();
@@ -959,6 +982,18 @@ void z4Play(BossPad& pad, GM_PLY_WORK* p) {
   const float x = p->obj.pos.x, y = p->obj.pos.y;
   const GM_HIT_BOX* box = z4Target();
   const bool behind = a->phase <= 1;
+  if (t->status & kGmTornadoFreeFlying) {
+    // The last phase: the lead is held and the players fly the tornado
+    // itself; lined up with the body's box, a dash rams it.
+    if (!box) return;
+    const float want = box->offset[1] + 24.0f;
+    if (to.pos.y > want + 8.0f) pad.hold(kPlPadUp);
+    else if (to.pos.y < want - 8.0f) pad.hold(kPlPadDown);
+    if (std::fabs(to.pos.y - want) < 24.0f && !(t->status & (kGmTornadoDashing | kGmTornadoDashRequest)) &&
+        !(pad.last & kPlPadX))
+      pad.hold(kPlPadX);
+    return;
+  }
   if (!gmPlyOnGround(p)) {
     ++gZ4Air;
     if (box && a->life == gZ4LifeAt && gZ4Air < 40) pad.toward(x, box->offset[0] + (behind ? 14.0f : -8.0f), 2.0f);
@@ -991,7 +1026,12 @@ void z4Play(BossPad& pad, GM_PLY_WORK* p) {
   }
 }
 
-TEST_F(BossStageRun, ZoneFourBossFoughtFromTheTornadoToItsLastPhase) {
+// The boot straight into stage 15, the way in on the tornado, the boss's
+// entrance, and its three phases beaten by pad alone: four hits in the first
+// (life 8 to 4), three in the second (to 1), the tornado's ram in the last;
+// the boss falls, the fight hands the stage back, the tornado flies to its
+// marker and puts the lead off.
+TEST_F(BossStageRun, ZoneFourBossBeatenFromTheTornadoAndTheLeadPutOff) {
   auto extra = bosstest::zone4StageFiles();
   for (auto& f : zone4TornadoFiles()) extra.push_back(f);
   for (auto& f : zone4BodyFiles()) extra.push_back(f);
@@ -1004,6 +1044,11 @@ TEST_F(BossStageRun, ZoneFourBossFoughtFromTheTornadoToItsLastPhase) {
     if (!s.empty()) bossRecordOnce("boss " + s);
     static int32_t life = -1;
     const gm::boss::CZone4Arena* a = gmBossZone4Arena();
+    if (a && (a->flags & kGmBossZone4FightOver)) bossRecordOnce("fight over");
+    if (const GM_GMK_TORNADO* t = gmGmkTornado()) {
+      if (t->status & kGmTornadoToTarget) bossRecordOnce("tornado to the target");
+      if (t->state == gmGmkTornadoStExit) bossRecordOnce("the lead jumped off");
+    }
     if (a && a->life != life) {
       if (life >= 0) bossRecord("life " + std::to_string(a->life));
       life = a->life;
@@ -1019,8 +1064,8 @@ TEST_F(BossStageRun, ZoneFourBossFoughtFromTheTornadoToItsLastPhase) {
       gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + z4Trace());
     lastLead = p->state;
   };
-  const std::string last = "boss CPhase3";
-  ASSERT_EQ(run(15, last, 240, 40000), 0) << events() << output;
+  const std::string last = "the lead jumped off";
+  ASSERT_EQ(run(15, last, 240, 60000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)",
                                          "stage 15 start",
@@ -1037,6 +1082,11 @@ TEST_F(BossStageRun, ZoneFourBossFoughtFromTheTornadoToItsLastPhase) {
                                          "life 2",
                                          "life 1",
                                          "boss CPhase3Intro",
+                                         "boss CPhase3",
+                                         "life 0",
+                                         "boss CDefeat",
+                                         "fight over",
+                                         "tornado to the target",
                                          last};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
