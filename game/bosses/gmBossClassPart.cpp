@@ -8,6 +8,7 @@
 #include "game/bosses/gmBossMotion.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
+#include "game/objects/gmHitBox.h"
 #include "game/objects/gmObjDamageFlash.h"
 #include "game/objects/gmObjSys.h"
 #include "shell/gmMathUtil.h"
@@ -46,6 +47,9 @@ void gmBossClassPartDestroy(GS_TASK_HEAD* head) {
   auto* obj = head ? static_cast<GM_OBJ_WORK*>(head->extra) : nullptr;
   if (GM_BOSS_CLASS_WORK* w = gmBossClassWork(obj)) {
     if (w->part) w->part->Release();
+    // A part may have put boxes of its own (owned by its object) in the hit
+    // lists this frame: they leave them while the part still holds them.
+    gmHitListsForget(obj, nullptr, 0);
     if (gm::boss::CPart* p = w->part) {
       w->part = nullptr;
       p->object = nullptr;

@@ -110,6 +110,8 @@ enum GM_TORNADO_PHASE : int32_t {
 // The stage set-up's build (stages 12 and 15): the model set from slots
 // 2209/2210 and the solid's shape from entry 0 of the collision archive.
 void gmGmkTornadoBuild();
+// The stage exit: the model set goes back and the shape is forgotten.
+void gmGmkTornadoRelease();
 // The model set kept by the build (null without one; *count its size).
 const GM_MODEL* gmGmkTornadoModelSet(int32_t* count);
 // Entry 0 of the collision archive as the solid's height cells (null

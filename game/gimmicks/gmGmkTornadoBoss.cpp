@@ -112,10 +112,14 @@ void gmGmkTornadoStCourse(GM_GMK_TORNADO* w) {
     bossEnter(w, lead, kBossStRide);
   }
   gmGmkTornadoFlags &= ~kGmTornadoFlagHeld;
-  // y: the offset below the camera (its y is the drawing axes', upward).
+  // y: the offset below the middle of what the camera shows (its y is the
+  // drawing axes', upward). The shown view is kept inside the map, where
+  // the camera's own follow point is not: that point follows the held lead,
+  // so a target taken from it would move with the tornado and never be
+  // reached.
   const GM_CAMERA* c = bossCamera();
   w->targetPoint[0] = gmCameraViewCenterX() + w->courseOffset[0];
-  w->targetPoint[1] = w->courseOffset[1] - (c ? c->base.y : 0.0f);
+  w->targetPoint[1] = w->courseOffset[1] - (c ? c->viewCentre.y : 0.0f);
   if (gmGmkTornadoSeek(w)) {
     gmGmkTornadoCourseReached(w);
     bossStill(w);
@@ -284,7 +288,7 @@ void gmGmkTornadoSteerBoss(GM_GMK_TORNADO* w) {
     const bool left = (lead->held & kBossHeldLeft) || (coop && (partner->held & kBossHeldLeft));
     a = bossTowardZero(a, left ? 1.6f : 0.8f);
   }
-  o->disp.x += a;
+  o->rideDisp.x += a;
   // Up and down as in free flight.
   if (lead->held & kBossHeldDown) {
     o->speed.y = 4.0f;
@@ -301,25 +305,25 @@ void gmGmkTornadoBossScroll(GM_GMK_TORNADO* w) {
   const float v = gmGmkScroll.speed;
   const bool leadFlying = lead && !bossIn(lead, kBossStFlyBack, kBossStFlyBackEnd);
   const bool coop = bossOnlineCoop() && w->notStage12;
-  if (o->pos.x + o->disp.x + o->speed.x < float(gmCameraBounds().left) + 4.0f) {
+  if (o->pos.x + o->rideDisp.x + o->speed.x < float(gmCameraBounds().left) + 4.0f) {
     w->status |= kGmTornadoBossPushed;
-    o->disp.x += v;
+    o->rideDisp.x += v;
   } else if ((w->status & kGmTornadoBusy) && leadFlying) {
-    o->disp.x += v;
+    o->rideDisp.x += v;
     w->status |= kGmTornadoBossPushed;
     bossPushOff(lead);
   } else if (w->status & kGmTornadoReqPilotless) {
-    o->disp.x = 0.0f;
+    o->rideDisp.x = 0.0f;
     w->status |= kGmTornadoBossPushed;
     bossPushOff(lead);
   } else if (coop && leadFlying) {
     w->status |= kGmTornadoBossPushed;
-    o->disp.x += v;
+    o->rideDisp.x += v;
   } else {
     w->status &= ~kGmTornadoBossPushed;
     bossPushOff(lead);
   }
-  if (coop && leadFlying && !(lead->obj.moveFlags & kGmMoveGround)) lead->obj.disp.x += v;
+  if (coop && leadFlying && !(lead->obj.moveFlags & kGmMoveGround)) lead->obj.rideDisp.x += v;
 }
 
 // ---- dive ----
@@ -421,7 +425,7 @@ void gmGmkTornadoToGuide(GM_GMK_TORNADO* w) {
   o->moveFlags |= kGmMoveNoMap;
   o->flags |= kGmObjDefeated;
   bossStill(w);
-  o->disp.z = 0.0f;
+  o->rideDisp.z = 0.0f;
   bossSolidOff(w);
   const GM_EVT_REC* rec = w->so.rec;
   const uint8_t none[4] = {0, 0, 0, 0};

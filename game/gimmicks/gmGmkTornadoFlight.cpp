@@ -325,7 +325,7 @@ void gmGmkTornadoToDash(GM_GMK_TORNADO* w) {
   flyPhase(w, kGmTornadoPhaseDashWindup);
   if (GM_PLY_WORK* lead = flyLead()) gmGmkPly().tornadoEnter(lead, o, kFlyHeld);
   o->speed.y = 0.0f;
-  o->disp.y = 0.0f;
+  o->rideDisp.y = 0.0f;
   o->flags |= kGmObjDefeated;
   o->moveFlags |= kFlyMoveDash;
   w->status = (w->status & ~kGmTornadoDashRequest) | kGmTornadoDashing;
@@ -479,7 +479,7 @@ void gmGmkTornadoToReturn(GM_GMK_TORNADO* w) {
   GM_OBJ_WORK* o = gmGmkObj(w);
   o->moveFlags |= kGmMoveNoMap;
   o->speed = GM_VEC3{};
-  o->disp.x = 0.0f;
+  o->rideDisp.x = 0.0f;
   o->angle[0] = o->angle[1] = o->angle[2] = 0;
   w->pitch = w->roll = 0;
   w->pushAccel[0] = w->pushAccel[1] = 0.0f;
@@ -695,7 +695,7 @@ void gmGmkTornadoToDash2(GM_GMK_TORNADO* w) {
   GM_OBJ_WORK* o = gmGmkObj(w);
   o->speed.y = 0.0f;
   o->flags |= kGmObjDefeated;
-  o->disp.y = 0.0f;
+  o->rideDisp.y = 0.0f;
   flyPhase(w, kGmTornadoPhaseDashWindup, true);
   if (gmStageNo == 15) w->status |= kGmTornadoBusy;
   w->status = (w->status & ~kGmTornadoDashRequest) | kGmTornadoDashing;

@@ -260,7 +260,7 @@ void gmGmkTornadoMain(GM_OBJ_WORK* o) {
       !(gmGmkTornadoFlags & (kGmTornadoFlagScrollStop | kGmTornadoFlagHeld)) &&
       !(w->status & (kGmTornadoNoPush | kGmTornadoBossPushed)) && lead->state != kStateFlyBack &&
       lead->state != kStateFlyBackEnd && !(o->moveFlags & 4u) && w->returnTimer == 0)
-    o->disp.x += w->scrollSpeed;
+    o->rideDisp.x += w->scrollSpeed;
   if (gmGmkTornadoCoopStage()) gmGmkTornadoFlags &= ~kGmTornadoFlagHandOver;
   if (w->returnTimer > 0) --w->returnTimer;
   gmGmkTornadoClampView(w);
@@ -334,12 +334,12 @@ void gmGmkTornadoKeepUnderLead() {
   }
   const float lo = -32.0f - w->scrollSpeed, hi = 32.0f - w->scrollSpeed;
   if (lx < o->pos.x + 40.0f) {
-    o->disp.x = std::clamp(lx - o->pos.x - 40.0f + o->disp.x, lo, hi);
+    o->rideDisp.x = std::clamp(lx - o->pos.x - 40.0f + o->rideDisp.x, lo, hi);
   } else if (lx > o->pos.x + 46.0f) {
-    o->disp.x = std::clamp(lx - o->pos.x - 46.0f, lo, hi);
+    o->rideDisp.x = std::clamp(lx - o->pos.x - 46.0f, lo, hi);
   } else {
     o->speed.x = 0.0f;
-    o->disp.x = 0.0f;
+    o->rideDisp.x = 0.0f;
   }
 }
 
@@ -563,7 +563,7 @@ void gmGmkTornadoWallPush(GM_GMK_TORNADO* w) {
     return;
   }
   w->status &= ~kGmTornadoNoPush;
-  if (o->pos.x < w->scrollPoint.x - 160.0f) o->disp.x += 2.0f;
+  if (o->pos.x < w->scrollPoint.x - 160.0f) o->rideDisp.x += 2.0f;
 }
 
 void gmGmkTornadoLimitSpeed(GM_GMK_TORNADO* w) {
@@ -949,12 +949,12 @@ void gmGmkTornadoMapCollide(GM_OBJ_WORK* o) {
     if (!(contacts & wall) || (wall == 8u && (w->status & kGmTornadoDashing))) continue;
     for (const TornadoSliceRun& r : h)
       if (r.contacts & wall) o->pos.x = r.pos.x;
-    o->speed.x = o->disp.x = o->moveDisp.x = 0.0f;
+    o->speed.x = o->rideDisp.x = o->moveDisp.x = 0.0f;
   }
   if (contacts & 0x3u) {
     for (const TornadoSliceRun& r : v)
       if (r.contacts & 0x3u) o->pos.y = r.pos.y;
-    o->speed.y = o->disp.y = o->moveDisp.y = 0.0f;
+    o->speed.y = o->rideDisp.y = o->moveDisp.y = 0.0f;
   }
 }
 

@@ -15,6 +15,11 @@ void gmGmkTornadoBuild() {
   gmGmkProfilesFromSlotAt(kGmGmkTornadoCollisionSlot, 0, &gmTornadoCollision, kTornadoShapeSize, 1, 0);
 }
 
+void gmGmkTornadoRelease() {
+  gmModelSetReleaseSlot(kGmGmkTornadoModelSlot);
+  gmTornadoCollision = GM_GMK_PROFILE{};
+}
+
 const GM_MODEL* gmGmkTornadoModelSet(int32_t* count) { return gmModelSetKept(kGmGmkTornadoModelSlot, count); }
 
 int32_t gmGmkTornadoBossBeaten() {

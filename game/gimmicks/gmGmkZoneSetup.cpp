@@ -72,7 +72,11 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
     return 1;
   }
   if (part == 3 && (stage == 12 || stage == 15)) {
-    if (!release) gmGmkTornadoBuild();
+    if (release) {
+      gmGmkTornadoRelease();
+    } else {
+      gmGmkTornadoBuild();
+    }
     return 1;
   }
   if (part == 2 && stage == 12) {

@@ -26,13 +26,19 @@
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZone3.h"
+#include "game/bosses/gmBossZone4.h"
+#include "game/bosses/gmBossZone4Body.h"
+#include "game/bosses/gmBossZone4States.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRivalRaceStates.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkCapsule.h"
 #include "game/gimmicks/gmGmkPlayerStart.h"
 #include "game/gimmicks/gmGmkRoute.h"
+#include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkShutter.h"
+#include "game/gimmicks/gmGmkTornado.h"
+#include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmStageStart.h"
 #include "game/objects/gmEvtLayer.h"
@@ -55,9 +61,14 @@
 #include "tests/shell/gsBossStageFixture.h"
 #include "tests/shell/gsPlayFixture.h"
 #include "tests/shell/gsRuntimeDirScope.h"
+#include "tests/support/bossArchiveWriter.h"
+#include "tests/support/bossZone4Writer.h"
 #include "tests/support/gmBossFinalFixture.h"
 #include "tests/support/gmBossZone1Fixture.h"
 #include "tests/support/gmBossZone3Fixture.h"
+#include "tests/support/gmkProfileArchive.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/motionWriter.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {
@@ -1193,6 +1204,289 @@ TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndHitsTheCoreTwice) {
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
                                          "core hit by the lead, 7 left", second};
+  EXPECT_EQ(milestones(), want) << events() << output;
+}
+
+// ---- zone 4 (stage 15) ----
+
+// The sky of the zone 4 fight: the camera's top and bottom bounds set at
+// once to one screen's height, no ground there, the players on the
+// tornado. The scroll controller and three sections: the way in (its left
+// edge behind the start, so it is current at once), the boss's entrance and
+// the fight, which loops until the boss is beaten. The tornado the lead
+// rides with the partner at its controls, the arena, the marker the tornado
+// flies to once the fight is over, rings along the way and the fight's
+// section (which come back each time it wraps). Far below the sky (the
+// bounds open when the fight is over) a floor with the capsule.
+constexpr int32_t kZ4StartX = 900;
+constexpr int32_t kZ4SkyTop = 512;
+constexpr int32_t kZ4SkyY = 720;
+constexpr int32_t kZ4SectionX = 600;
+constexpr int32_t kZ4EntranceX = 1800;
+constexpr int32_t kZ4FightX = 3600;
+constexpr uint8_t kZ4FightBlocks = 40;  // 2 560 wide
+constexpr int32_t kZ4TargetX = kZ4FightX + 1500;
+constexpr int kZ4FloorRow = 25;
+constexpr int32_t kZ4FloorY = kZ4FloorRow * 64;
+constexpr int32_t kZ4CapsuleX = kZ4TargetX + 600;
+
+BossStageMap zone4Map() {
+  BossStageMap m;
+  m.w = 160;
+  m.h = 40;
+  m.solids.push_back({kZ4FightX / 64, kZ4FloorRow, m.w - 1, m.h - 1});
+  m.objects = {
+      {.type = kGmGmkPlayerStartType, .x = kZ4StartX, .y = kZ4SkyY - 40, .flags = 0x8000},
+      {.type = kGmGmkCloseType, .x = kZ4StartX, .y = kZ4SkyTop, .flags = 0x800A, .param = {0, 0, 0, 160}},
+      {.type = uint16_t(kGmGmkScrollCtrlType), .x = kZ4SectionX, .y = kZ4SkyY},
+      {.type = uint16_t(kGmGmkScrollSectionType), .x = kZ4SectionX, .y = kZ4SkyY, .param = {0, 0, 20, 0}},
+      {.type = uint16_t(kGmGmkScrollSectionType), .x = kZ4EntranceX, .y = kZ4SkyY, .param = {1, 0, 40, 0}},
+      {.type = uint16_t(kGmGmkScrollSectionType), .x = kZ4FightX, .y = kZ4SkyY, .param = {2, 0, kZ4FightBlocks, 0}},
+      {.type = 583, .x = kZ4StartX - 42, .y = kZ4SkyY},
+      {.type = uint16_t(kGmBossZone4ArenaType), .x = kZ4StartX + 200, .y = kZ4SkyY},
+      {.type = kGmGmkTornadoTargetType, .x = kZ4TargetX, .y = kZ4SkyY},
+      {.type = kGmGmkCapsuleType, .x = kZ4CapsuleX, .y = kZ4FloorY},
+  };
+  for (int32_t x = kZ4StartX + 200; x < kZ4EntranceX + 1200; x += 60) m.rings.push_back({x, kZ4SkyY - 45});
+  for (int32_t x = kZ4FightX + 200; x < kZ4FightX + 2400; x += 60)
+    for (int32_t y : {560, 620, 680, 740}) m.rings.push_back({x, y});
+  return m;
+}
+
+// The boss's rows: a sweep and a fly-by in phase 1, each with one laser; a
+// barrage of one beam and one mine in phase 2; one volley of two missiles
+// in phase 3. The view scrolls at 2 a frame (row 0); row 1 slows it while
+// the boss is pushed back, row 2 brings it back, row 3 is the last phase's
+// climb; the tornado flies at the scroll's speed.
+bosstest::Z4Data zone4Data() {
+  bosstest::Z4Data d;
+  d.patternsA = {
+      {.weights = {50, 50, 50, 50}, .approach = 0, .speed = -2.0f, .lasers = {{0, 20, 40, 40}}},
+      {.weights = {50, 50, 50, 50}, .approach = 1, .speed = -2.0f, .lasers = {{1, 20, 40, 40}}},
+  };
+  d.patternsB = {{.weights = {100, 100, 100}, .before = 30, .after = 60, .lasers = {{1, 10, 40, 40}}, .mines = {{2, 40, -3.0f}}}};
+  d.volleys = {bosstest::zone4VolleyRow(100, {{0, 60, -1.0f}, {1, 60, -1.0f}})};
+  bosstest::Z4Settings& s = d.settings;
+  s.scroll[0] = {0, 0.0f, 2.0f, 2.0f, 2.0f};
+  s.scroll[1] = {1, -0.05f, 2.0f, 1.0f, 2.0f};
+  s.scroll[2] = {1, 0.05f, 1.0f, 1.0f, 2.0f};
+  s.scroll[3] = {1, 0.02f, 2.0f, 2.0f, 3.0f};
+  for (bosstest::Z4SpeedRow& r : s.speed) r = {1, 1, 0.0f, 2.0f};
+  s.missileWord = 30;
+  s.drifterSpeed = -1.0f;
+  return d;
+}
+
+// The tornado's files: the body (node 0 the pilot's seat, 15 the
+// propeller's hub, 16 the lead's place 42 ahead and 32 up), the propeller
+// and the guide (node 1 where it carries the tornado); its motions (0 to
+// 12 the tornado's, 16 the guide's path) and its solid's shape.
+// The boss's body with its hit node (59) at its middle, where a player on
+// the tornado can reach it.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> zone4BodyFiles() {
+  std::vector<BossNodeDesc> nodes;
+  for (int16_t k = 1; k < 72; ++k) nodes.push_back({.id = k, .parent = 0, .at = {0, k == 59 ? 0.0f : float(k), 0}});
+  return {{"G_ZONE4/GMK/VI2_GMK_METAL_UNIT_MDL.KYB", bossModelArchive({bossModelFile(72, nodes), bossModelFile(2)})}};
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> zone4TornadoFiles() {
+  const std::vector<uint8_t> body = bossModelFile(
+      17, {{.id = 15, .parent = 0, .at = {60, 0, 0}}, {.id = 16, .parent = 0, .at = {42, 32, 0}}});
+  const std::vector<uint8_t> guide = bossModelFile(2, {{.id = 1, .parent = 0, .at = {0, 0, 0}}});
+  // Motion 12 (the catch) is long enough for its cues; the guide's path
+  // (16) carries the tornado back 240 over its 60 frames, so that it leaves
+  // it flying to the left.
+  KybArchive motions;
+  for (int i = 0; i < 17; ++i) {
+    MotionDesc m{.start = 0, .end = i == 12 ? 240.0f : 60.0f};
+    if (i == 16)
+      m.tracks.push_back({.target = 0x100, .kind = 0x40 | 4, .index = 1,
+                          .keys = writeKeys<FloatKey>({{0, 0}, {60, -240}})});
+    motions.members.push_back({.name = "MOTION" + std::to_string(i), .data = modelWrite({.chunks = {motionChunk(m)}})});
+  }
+  return {
+      {"G_ZONE4/GMK/VI2_GMK_TORNADO_MDL.KYB", bossModelArchive({body, bossModelFile(2), guide})},
+      {"G_ZONE4/GMK/VI2_GMK_TORNADO_TEX.KYB", kybWrite({})},
+      {"G_ZONE4/GMK/VI2_GMK_TORNADO_MTN.KYB", kybWrite(motions)},
+      {"G_ZONE4/GMK/VI2_GMK_TORNADO_COL.KYB", gmktest::profileArchive({{.width = 200, .height = 80}})},
+  };
+}
+
+std::string z4Stack() {
+  const gm::boss::CZone4Body* b = gmBossZone4Body();
+  if (!b) return "-";
+  std::string s;
+  for (int32_t d = 2; d <= b->states.depth; ++d) {
+    const char* n = gm::boss::zone4::StateName(b->states.states[d]);
+    s += (d > 2 ? " " : "") + std::string(n ? n : "?");
+  }
+  return s;
+}
+std::string z4At(int32_t depth) {
+  const gm::boss::CZone4Body* b = gmBossZone4Body();
+  if (!b || depth > b->states.depth) return "";
+  const char* n = gm::boss::zone4::StateName(b->states.states[depth]);
+  return n ? n : "?";
+}
+
+const GM_HIT_BOX* z4Target();
+
+std::string z4Trace() {
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  const GM_PLY_WORK* q = gmPlyOfSlot(1);
+  const GM_GMK_TORNADO* t = gmGmkTornado();
+  const gm::boss::CZone4Body* b = gmBossZone4Body();
+  const gm::boss::CZone4Arena* a = gmBossZone4Arena();
+  char s[600];
+  std::snprintf(s, sizeof s,
+                "lead %.0f,%.0f st %d rings %d | partner st %d | tornado %.0f,%.0f status 0x%x | view %.0f..%.0f "
+                "bounds %d..%d top %d bottom %d scroll 0x%x %.2f | box %.0f,%.0f | body %.0f,%.0f life %d phase %d [%s]",
+                double(p->obj.pos.x), double(p->obj.pos.y), int(p->state), int(gmRingCount), q ? int(q->state) : -1,
+                t ? double(t->so.obj.pos.x) : 0.0, t ? double(t->so.obj.pos.y) : 0.0, t ? unsigned(t->status) : 0u,
+                double(gmBossZone4ViewLeft()), double(gmBossZone4ViewRight()), int(gmCameraBounds().left),
+                int(gmCameraBounds().right), int(gmCameraBounds().top),
+                int(gmCameraBounds().bottom), unsigned(gmGmkScroll.flags), double(gmGmkScroll.speed),
+                z4Target() ? double(z4Target()->offset[0]) : 0.0, z4Target() ? double(z4Target()->offset[1]) : 0.0,
+                b ? double(b->object->pos.x) : 0.0, b ? double(b->object->pos.y) : 0.0, a ? a->life : -1,
+                a ? a->phase : -1, z4Stack().c_str());
+  return s;
+}
+
+// The body's box that takes hits (its object's box 0, placed in the world),
+// or null while it is off.
+const GM_HIT_BOX* z4Target() {
+  const gm::boss::CZone4Body* b = gmBossZone4Body();
+  if (!b || !b->object) return nullptr;
+  const GM_HIT_BOX& box = gmStageObj(b->object)->box[0];
+  return (box.flags & kGmHitActive) && !(box.flags & kGmHitDisabled) ? &box : nullptr;
+}
+
+int gZ4Air = 0;         // frames since the lead left the tornado
+int32_t gZ4LifeAt = -1;  // the boss's life when the lead jumped
+
+// The fight as a player flies it: at the tornado's controls (its right
+// half), steering it up and down to keep the lead a little below the
+// body's box. In the first phase the body drags a box that hurts in front
+// of it (to its left) as it drifts by, so the lead lets it pass and jumps
+// back into it from behind; later it faces the players from the right edge
+// with its harm in front, low, so the lead comes at its box from above on
+// the left. In the air after the hit, back over the tornado to land on it.
+// In the last phase only the tornado's ram counts: the players fly it in
+// line with the body's box and dash.
+void z4Play(BossPad& pad, GM_PLY_WORK* p) {
+  GM_GMK_TORNADO* t = gmGmkTornado();
+  const gm::boss::CZone4Arena* a = gmBossZone4Arena();
+  if (!t || !a) return;
+  const GM_OBJ_WORK& to = t->so.obj;
+  const float x = p->obj.pos.x, y = p->obj.pos.y;
+  const GM_HIT_BOX* box = z4Target();
+  const bool behind = a->phase <= 1;
+  if (t->status & kGmTornadoFreeFlying) {
+    // The last phase: the lead is held and the players fly the tornado
+    // itself; lined up with the body's box, a dash rams it.
+    if (!box) return;
+    const float want = box->offset[1] + 24.0f;
+    if (to.pos.y > want + 8.0f) pad.hold(kPlPadUp);
+    else if (to.pos.y < want - 8.0f) pad.hold(kPlPadDown);
+    if (std::fabs(to.pos.y - want) < 24.0f && !(t->status & (kGmTornadoDashing | kGmTornadoDashRequest)) &&
+        !(pad.last & kPlPadX))
+      pad.hold(kPlPadX);
+    return;
+  }
+  if (!gmPlyOnGround(p)) {
+    ++gZ4Air;
+    if (box && a->life == gZ4LifeAt && gZ4Air < 40) pad.toward(x, box->offset[0] + (behind ? 14.0f : -8.0f), 2.0f);
+    else pad.toward(x, to.pos.x + 44.0f, 4.0f);
+    return;
+  }
+  gZ4Air = 0;
+  // The tornado's height: the lead below the body's box while it is open,
+  // else in the middle of the view.
+  const float want = box ? box->offset[1] + (behind ? 60.0f : 40.0f) : gmBossZone4ViewMiddleY() - 20.0f;
+  if (y > want + 12.0f) pad.hold(kPlPadUp);
+  else if (y < want - 12.0f) pad.hold(kPlPadDown);
+  const bool level = std::fabs(y - want) < 16.0f;
+  if (box && behind) {
+    pad.toward(x, to.pos.x + 44.0f, 3.0f);
+    if (box->offset[0] < x - 10.0f && box->offset[0] > x - 120.0f && y - box->offset[1] < 100.0f &&
+        !(pad.last & kPlPadA)) {
+      pad.jump();
+      gZ4LifeAt = a->life;
+    }
+  } else if (box) {
+    // Up to 110 short of the box, riding the tornado there.
+    pad.toward(x, box->offset[0] - 110.0f, 6.0f);
+    if (level && box->offset[0] - x < 130.0f && box->offset[0] > x && !(pad.last & kPlPadA)) {
+      pad.jump();
+      gZ4LifeAt = a->life;
+    }
+  } else {
+    pad.toward(x, to.pos.x + 44.0f, 3.0f);
+  }
+}
+
+// The boot straight into stage 15, the way in on the tornado, the boss's
+// entrance, and its three phases beaten by pad alone: four hits in the first
+// (life 8 to 4), three in the second (to 1), the tornado's ram in the last;
+// the boss falls, the fight hands the stage back, the tornado flies to its
+// marker and puts the lead off.
+TEST_F(BossStageRun, ZoneFourBossBeatenFromTheTornadoAndTheLeadPutOff) {
+  auto extra = bosstest::zone4StageFiles();
+  for (auto& f : zone4TornadoFiles()) extra.push_back(f);
+  for (auto& f : zone4BodyFiles()) extra.push_back(f);
+  bossStageWrite(cwd.path(), 15, zone4Map(), bosstest::zone4Archive(zone4Data()), extra);
+  gBossPlay = z4Play;
+  gZ4Air = 0;
+  gZ4LifeAt = -1;
+  gBossWatch = [] {
+    const std::string s = z4At(2);
+    if (!s.empty()) bossRecordOnce("boss " + s);
+    static int32_t life = -1;
+    const gm::boss::CZone4Arena* a = gmBossZone4Arena();
+    if (a && (a->flags & kGmBossZone4FightOver)) bossRecordOnce("fight over");
+    if (const GM_GMK_TORNADO* t = gmGmkTornado()) {
+      if (t->status & kGmTornadoToTarget) bossRecordOnce("tornado to the target");
+      if (t->state == gmGmkTornadoStExit) bossRecordOnce("the lead jumped off");
+    }
+    if (a && a->life != life) {
+      if (life >= 0) bossRecord("life " + std::to_string(a->life));
+      life = a->life;
+    }
+  };
+  gBossTrace = z4Trace;
+  static int32_t lastLead = -1;
+  lastLead = -1;
+  gBossWatch = [watch = gBossWatch] {
+    watch();
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    if (p->state != lastLead && (p->state == 22 || p->state == 23))
+      gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + z4Trace());
+    lastLead = p->state;
+  };
+  const std::string last = "the lead jumped off";
+  ASSERT_EQ(run(15, last, 240, 60000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)",
+                                         "stage 15 start",
+                                         "boss CWaitArena",
+                                         "boss CIntro",
+                                         "boss CPhase1",
+                                         "life 7",
+                                         "life 6",
+                                         "life 5",
+                                         "life 4",
+                                         "boss CPhase2Intro",
+                                         "boss CPhase2",
+                                         "life 3",
+                                         "life 2",
+                                         "life 1",
+                                         "boss CPhase3Intro",
+                                         "boss CPhase3",
+                                         "life 0",
+                                         "boss CDefeat",
+                                         "fight over",
+                                         "tornado to the target",
+                                         last};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 

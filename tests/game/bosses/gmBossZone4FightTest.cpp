@@ -240,6 +240,19 @@ TEST_F(BossZone4FightTest, ALaserDriftWithoutADriftSpeedLeavesAfterItsLasers) {
   }
 }
 
+// The body's own boxes (not its object's) go into the hit lists each frame;
+// when the stage ends in the middle of the fight (every object killed at
+// once) they must leave the lists before the part that holds them is freed.
+TEST_F(BossZone4FightTest, TheStageEndsWithTheBodysOwnBoxesInTheHitLists) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  arena()->step = nullptr;
+  gmBossZone4BodySetHitLayout(3, body());  // its own box 1 on
+  tick();
+  ASSERT_TRUE(body()->boxes[1].flags & kGmHitActive);
+  end();
+  EXPECT_EQ(gmBossZone4Body(), nullptr);
+}
+
 TEST_F(BossZone4FightTest, ThePhaseFollowsTheLife) {
   ASSERT_NO_FATAL_FAILURE(open());
   arena()->step = nullptr;

@@ -106,6 +106,9 @@ TEST_F(GmkTornadoBossTest, CourseRequestSeatsTheLeadBeforeMoving) {
     w->courseOffset[0] = -128.0f;
     w->courseOffset[1] = 96.0f;
     ply[0]->state = c.leadState;
+    // The camera's follow point held 300 above what it shows, as when it
+    // follows a lead held high over the top of the map.
+    if (GM_CAMERA* cam = gmCameraGet(gmObjSys.camIndex)) cam->base.y = cam->viewCentre.y + 300.0f;
     gmGmkTornadoToCourse(w);
     w->status = (w->status & ~(kGmTornadoAtCockpit | kGmTornadoReqCourse)) | c.status;
     EXPECT_EQ(w->state, gmGmkTornadoStCourse);
@@ -114,11 +117,12 @@ TEST_F(GmkTornadoBossTest, CourseRequestSeatsTheLeadBeforeMoving) {
     EXPECT_EQ(lines("ply "), c.ply);
     EXPECT_EQ(o->speed.x != 0.0f || o->speed.y != 0.0f, c.moves);
     if (c.moves) {
-      // The view centre + the offset; y the offset below the camera.
+      // The view centre + the offset; y the offset below the middle of
+      // the view shown, not below the follow point.
       const GM_CAMERA* cam = gmCameraGet(gmObjSys.camIndex);
       ASSERT_NE(cam, nullptr);
       EXPECT_FLOAT_EQ(w->targetPoint[0], gmCameraViewCenterX() - 128.0f);
-      EXPECT_FLOAT_EQ(w->targetPoint[1], 96.0f - cam->base.y);
+      EXPECT_FLOAT_EQ(w->targetPoint[1], 96.0f - cam->viewCentre.y);
     }
   }
   gmStageNo = 15;
@@ -160,7 +164,7 @@ TEST_F(GmkTornadoBossTest, ArrivalIdlesAndReportsReadyEveryFrame) {
     w->courseOffset[0] = -128.0f;
     w->courseOffset[1] = 64.0f;
     o->pos.x = gmCameraViewCenterX() - 128.0f;
-    o->pos.y = 64.0f - cam->base.y;
+    o->pos.y = 64.0f - cam->viewCentre.y;
     states(w);
     EXPECT_EQ(w->state, gmGmkTornadoStBossIdle);
     EXPECT_EQ(w->status & (kGmTornadoBusy | kGmTornadoReqRelease), 0u);
@@ -337,10 +341,10 @@ TEST_F(GmkTornadoBossTest, BossSteeringFollowsTheScroll) {
   ply[0]->held = 8;
   std::vector<float> accel;
   for (int i = 0; i < 5; ++i) {
-    o->disp.x = 0.0f;
+    o->rideDisp.x = 0.0f;
     gmGmkTornadoSteerBoss(w);
     accel.push_back(w->pushAccel[0]);
-    EXPECT_FLOAT_EQ(o->disp.x, w->pushAccel[0]);
+    EXPECT_FLOAT_EQ(o->rideDisp.x, w->pushAccel[0]);
   }
   EXPECT_NEAR(accel[0], 0.4f, 1e-5f);
   EXPECT_NEAR(accel[1], 0.8f, 1e-5f);
@@ -393,13 +397,13 @@ TEST_F(GmkTornadoBossTest, BossScrollPushesTheTornado) {
     SCOPED_TRACE(c.name);
     o->pos.x = c.x;
     o->speed.x = 0.0f;
-    o->disp.x = 1.5f;
+    o->rideDisp.x = 1.5f;
     w->status = c.status;
     ply[0]->state = c.leadState;
     ply[0]->status |= kGmPlyStPush;
     ply[0]->pushValue = 2.0f;
     gmGmkTornadoBossScroll(w);
-    EXPECT_FLOAT_EQ(o->disp.x, c.disp);
+    EXPECT_FLOAT_EQ(o->rideDisp.x, c.disp);
     EXPECT_EQ(bool(w->status & kGmTornadoBossPushed), c.pushed);
     if (c.x > 602.0f) {
       EXPECT_FALSE(ply[0]->status & kGmPlyStPush) << "the lead's push is the tornado's";

@@ -10,6 +10,7 @@
 #include "game/gimmicks/gmGmkHooks.h"
 #include "game/gimmicks/gmGmkPlyHooks.h"
 #include "game/gimmicks/gmGmkTornado.h"
+#include "game/gimmicks/gmGmkZoneSetup.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMapFar.h"
 #include "game/objects/gmCamera.h"
@@ -247,12 +248,12 @@ TEST_F(GmkTornadoTest, KeepsUnderTheLead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     o->pos.x = 800.0f;
-    o->disp.x = 0.0f;
+    o->rideDisp.x = 0.0f;
     w->status = c.standing ? kGmTornadoLeadOn : 0u;
     ply[0]->obj.pos.x = c.leadX;
     gmGmkTornadoKeepUnderLead();
     EXPECT_FLOAT_EQ(o->pos.x, c.x);
-    EXPECT_FLOAT_EQ(o->disp.x, c.dispX);
+    EXPECT_FLOAT_EQ(o->rideDisp.x, c.dispX);
   }
 }
 
@@ -482,6 +483,39 @@ TEST_F(GmkTornadoTest, LostLeadDiesOrFliesBack) {
   gmStageNo = 12;
 }
 
+// The scroll's push moves the tornado itself, so the checks that read its
+// place at the start of a frame see it go on: on the boss stage, with the
+// view's left edge scrolling along behind it, it is never left behind.
+TEST_F(GmkTornadoTest, TheScrollPushCarriesTheTornadoOn) {
+  begin(12);
+  GM_GMK_TORNADO* w = tornadoAt(800.0f, 900.0f);
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  gmStageNo = 15;  // the boss stage's left-behind check on the sky act's course
+  w->scrollSpeed = 2.0f;
+  steps(1);
+  const float x0 = o->pos.x;
+  restart();
+  for (int f = 1; f <= 200; ++f) {
+    gmCameraBounds().left = int32_t(x0) - 100 + 2 * f;
+    gmCameraBounds().bottom = 5000;
+    steps(1);
+  }
+  EXPECT_GT(o->pos.x - x0, 300.0f);
+  EXPECT_EQ(lines("ply kill"), std::vector<std::string>{});
+  gmStageNo = 12;
+}
+
+// The stage's exit gives the tornado's model set back (it is built by the
+// stage's set-up, not by a load list that releases it).
+TEST_F(GmkTornadoTest, TheStageExitGivesItsModelSetBack) {
+  begin(12);
+  modelSet(kGmGmkTornadoModelSlot, 3, std::vector<float>(13, 30.0f), kGmGmkTornadoMotionSlot);
+  ASSERT_NE(gmGmkTornadoModelSet(nullptr), nullptr);
+  gmGmkZoneSetup(3, 12, 0, 1);
+  EXPECT_EQ(gmGmkTornadoModelSet(nullptr), nullptr);
+}
+
 TEST_F(GmkTornadoTest, SeekRampsUpThenDownAndArrives) {
   begin(12);
   GM_GMK_TORNADO* w = tornadoAt(800.0f, 900.0f);
@@ -558,11 +592,11 @@ TEST_F(GmkTornadoTest, ViewClampAndWallPush) {
   EXPECT_TRUE(w->status & kGmTornadoNoPush);
   EXPECT_EQ(o->speed.x, 0.0f);
   o->moveFlags = (o->moveFlags & ~0xFu) | uint32_t(0);
-  o->disp.x = 0.0f;
+  o->rideDisp.x = 0.0f;
   w->scrollPoint.x = 1000.0f;
   gmGmkTornadoWallPush(w);
   EXPECT_FALSE(w->status & kGmTornadoNoPush);
-  EXPECT_FLOAT_EQ(o->disp.x, 2.0f);
+  EXPECT_FLOAT_EQ(o->rideDisp.x, 2.0f);
 }
 
 TEST_F(GmkTornadoTest, StopsAtTheTargetAndBrakes) {
