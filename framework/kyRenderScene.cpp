@@ -187,6 +187,13 @@ void kyRenderToScreen(KY_RENDER_TARGET* target, int index) {
         {-0.5f, 2.0f * h - 0.5f, 0.0f, 1.0f, u0, 2.0f},
     };
     kyBlitStateSet();
+    // Texel for pixel (same size, not cropped), every pixel centre meets a
+    // texel centre: the nearest texel is the filtered one, at a fraction of
+    // a software rasteriser's cost.
+    if (u0 == 0.0f && float(target->width) == w && float(target->height) == h) {
+      plDeviceSetSamplerState(d, 0, PL_SAMP_MINFILTER, PL_TEXF_POINT);
+      plDeviceSetSamplerState(d, 0, PL_SAMP_MAGFILTER, PL_TEXF_POINT);
+    }
     plDeviceSetRenderState(d, PL_RS_FOGENABLE, 0);
     plDeviceSetRenderState(d, PL_RS_ALPHATESTENABLE, 0);
     kyBlitShadersSet();
