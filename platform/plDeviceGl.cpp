@@ -437,7 +437,7 @@ struct Registers {
 };
 
 // Consecutive non-indexed draws that would send OpenGL nothing new between
-// them are held and sent as one upload and one multi-draw, in their order.
+// them are held and sent as one upload and one draw call, in their order.
 // What the first draw ran with is kept to tell whether the next one matches;
 // the vertices are copied out of the device's own bytes when each draw comes,
 // so later writes to its buffer do not reach it.
