@@ -217,6 +217,7 @@ TEST_F(RenderTest, FrameRenderStepCropsTo43OnANarrowDisplay) {
     EXPECT_EQ(v[2].texCoord[0][1], 2.0f);
     EXPECT_EQ(rec.draws[0].state.samplerState[0][PL_SAMP_MINFILTER], c.filter);
     EXPECT_EQ(rec.draws[0].state.samplerState[0][PL_SAMP_MAGFILTER], c.filter);
+    EXPECT_EQ(rec.state.samplerState[0][PL_SAMP_MAGFILTER], PL_TEXF_LINEAR);  // as the copy state leaves it
     // The overlay's cells follow the display after the step.
     EXPECT_EQ(gCellSizes[gCellSizes.size() - 2], c.w / 80.0f);
     EXPECT_EQ(gCellSizes.back(), c.h / 45.0f);
