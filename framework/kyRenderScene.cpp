@@ -187,11 +187,23 @@ void kyRenderToScreen(KY_RENDER_TARGET* target, int index) {
         {-0.5f, 2.0f * h - 0.5f, 0.0f, 1.0f, u0, 2.0f},
     };
     kyBlitStateSet();
+    // Texel for pixel (same size, not cropped), every pixel centre meets a
+    // texel centre: the nearest texel is the filtered one, at a fraction of
+    // a software rasteriser's cost.
+    const bool texelForPixel = u0 == 0.0f && float(target->width) == w && float(target->height) == h;
+    if (texelForPixel) {
+      plDeviceSetSamplerState(d, 0, PL_SAMP_MINFILTER, PL_TEXF_POINT);
+      plDeviceSetSamplerState(d, 0, PL_SAMP_MAGFILTER, PL_TEXF_POINT);
+    }
     plDeviceSetRenderState(d, PL_RS_FOGENABLE, 0);
     plDeviceSetRenderState(d, PL_RS_ALPHATESTENABLE, 0);
     kyBlitShadersSet();
     plDeviceSetFVF(d, PL_FVF_XYZRHW | PL_FVF_TEX1);
     plDeviceDrawPrimitiveUP(d, PL_PT_TRIANGLELIST, 1, tri, sizeof(BlitVertex));
+    if (texelForPixel) {  // what draws next finds the copy state as before
+      plDeviceSetSamplerState(d, 0, PL_SAMP_MINFILTER, PL_TEXF_LINEAR);
+      plDeviceSetSamplerState(d, 0, PL_SAMP_MAGFILTER, PL_TEXF_LINEAR);
+    }
     plDeviceSetRenderState(d, PL_RS_ZWRITEENABLE, 1);
     plDeviceSetRenderState(d, PL_RS_ZENABLE, 1);
     if (kyDrawBackend().vertexDeclInvalidate) kyDrawBackend().vertexDeclInvalidate();

@@ -437,7 +437,7 @@ struct Registers {
 };
 
 // Consecutive non-indexed draws that would send OpenGL nothing new between
-// them are held and sent as one upload and one multi-draw, in their order.
+// them are held and sent as one upload and one draw call, in their order.
 // What the first draw ran with is kept to tell whether the next one matches;
 // the vertices are copied out of the device's own bytes when each draw comes,
 // so later writes to its buffer do not reach it.
@@ -459,7 +459,29 @@ struct DrawBatch {
   std::vector<uint8_t> bytes;
   std::vector<GLint> first;
   std::vector<GLsizei> count;
+  std::vector<uint32_t> triangles;  // strips and fans as one list (kept between sends)
 };
+
+// The held triangle strips or fans as the indices of one triangle list, in
+// their order and each triangle turned as the strip or fan turns it, so a
+// software rasteriser sets up one draw instead of one a strip. Strips and
+// fans of fewer than three vertices draw nothing.
+void heldTriangles(PlPrimitiveType type, const std::vector<GLint>& first, const std::vector<GLsizei>& count,
+                   std::vector<uint32_t>* out) {
+  out->clear();
+  for (size_t d = 0; d < first.size(); ++d) {
+    const uint32_t f = uint32_t(first[d]);
+    for (uint32_t i = 0; i + 2 < uint32_t(count[d]); ++i) {
+      if (type == PL_PT_TRIANGLEFAN) {
+        out->insert(out->end(), {f, f + i + 1, f + i + 2});
+      } else if (i & 1) {
+        out->insert(out->end(), {f + i + 1, f + i, f + i + 2});
+      } else {
+        out->insert(out->end(), {f + i, f + i + 1, f + i + 2});
+      }
+    }
+  }
+}
 
 // A held draw copies at most this many vertex bytes; a larger one is drawn
 // from its own buffer at once.
@@ -1410,8 +1432,17 @@ struct GlBackend final : PlDeviceBackend {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.bytes.size()), batch.bytes.data(), GL_STREAM_DRAW);
     ++drawCalls;
     GLenum mode = toPrimitive(batch.type);
-    if (batch.first.size() == 1) glDrawArrays(mode, batch.first[0], batch.count[0]);
-    else glMultiDrawArrays(mode, batch.first.data(), batch.count.data(), GLsizei(batch.first.size()));
+    if (batch.first.size() == 1) {
+      glDrawArrays(mode, batch.first[0], batch.count[0]);
+    } else if (batch.type == PL_PT_TRIANGLESTRIP || batch.type == PL_PT_TRIANGLEFAN) {
+      heldTriangles(batch.type, batch.first, batch.count, &batch.triangles);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIndices);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.triangles.size() * sizeof(uint32_t)),
+                   batch.triangles.data(), GL_STREAM_DRAW);
+      glDrawElements(GL_TRIANGLES, GLsizei(batch.triangles.size()), GL_UNSIGNED_INT, nullptr);
+    } else {
+      glMultiDrawArrays(mode, batch.first.data(), batch.count.data(), GLsizei(batch.first.size()));
+    }
     batch.bytes.clear();
     batch.first.clear();
     batch.count.clear();

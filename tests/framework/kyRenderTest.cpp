@@ -163,7 +163,7 @@ TEST_F(RenderTest, OnePassRunsInOrder) {
   EXPECT_EQ(d.state.renderState[PL_RS_ALPHABLENDENABLE], 0u);
   EXPECT_EQ(d.state.renderState[PL_RS_CULLMODE], PL_CULL_NONE);
   EXPECT_EQ(d.state.samplerState[0][PL_SAMP_ADDRESSU], PL_TADDRESS_CLAMP);
-  EXPECT_EQ(d.state.samplerState[0][PL_SAMP_MAGFILTER], PL_TEXF_LINEAR);
+  EXPECT_EQ(d.state.samplerState[0][PL_SAMP_MAGFILTER], PL_TEXF_POINT);  // texel for pixel
   EXPECT_EQ(d.state.stageState[1][PL_TSS_COLOROP], PL_TOP_DISABLE);
   EXPECT_EQ(d.state.vertexShader.profile, "vs_2_0");
   EXPECT_EQ(d.state.pixelShader.profile, "ps_2_0");
@@ -182,11 +182,13 @@ TEST_F(RenderTest, FrameRenderStepCropsTo43OnANarrowDisplay) {
     int32_t wide;
     uint32_t flags;
     float u0, u1;
+    uint32_t filter;  // texel for pixel: the nearest texel; else filtered
   };
   const Case cases[] = {
-      {1280, 720, 1, 0, 0.0f, 2.0f},       // wide display: the whole frame
-      {1024, 768, 0, 0, 0.125f, 1.625f},   // 4:3: the middle 960 of 1280 columns
-      {1024, 768, 0, 0x80, 0.0f, 2.0f},    // reduced render size: no crop
+      {1280, 720, 1, 0, 0.0f, 2.0f, PL_TEXF_POINT},       // wide display: the whole frame
+      {1024, 768, 0, 0, 0.125f, 1.625f, PL_TEXF_LINEAR},  // 4:3: the middle 960 of 1280 columns
+      {1024, 768, 0, 0x80, 0.0f, 2.0f, PL_TEXF_LINEAR},   // reduced render size: no crop, scaled
+      {1280, 720, 0, 0, 0.0f, 2.0f, PL_TEXF_POINT},       // a 16:9 display, narrow flag or not
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w);
@@ -213,6 +215,9 @@ TEST_F(RenderTest, FrameRenderStepCropsTo43OnANarrowDisplay) {
     EXPECT_FLOAT_EQ(v[2].texCoord[0][0], c.u0);
     EXPECT_EQ(v[0].texCoord[0][1], 0.0f);
     EXPECT_EQ(v[2].texCoord[0][1], 2.0f);
+    EXPECT_EQ(rec.draws[0].state.samplerState[0][PL_SAMP_MINFILTER], c.filter);
+    EXPECT_EQ(rec.draws[0].state.samplerState[0][PL_SAMP_MAGFILTER], c.filter);
+    EXPECT_EQ(rec.state.samplerState[0][PL_SAMP_MAGFILTER], PL_TEXF_LINEAR);  // as the copy state leaves it
     // The overlay's cells follow the display after the step.
     EXPECT_EQ(gCellSizes[gCellSizes.size() - 2], c.w / 80.0f);
     EXPECT_EQ(gCellSizes.back(), c.h / 45.0f);

@@ -675,3 +675,56 @@ TEST_F(QxGlDraw, PiecesStartSmallAfterAPresentAndNoneIsLost) {
     if (got != argb(colour(i)) && wrong++ < 5) ADD_FAILURE() << "quad " << i << " shows " << std::hex << got;
   }
 }
+
+// Held strips and fans reach OpenGL as one list of triangles: each triangle
+// keeps the facing its strip or fan gives it. Five-vertex strips (their
+// second triangle is turned) and fans, all facing one way, drawn with each
+// cull mode: held, the picture is the one they give drawn one call each,
+// and a cull mode that hides them leaves nothing drawn.
+TEST_F(QxGlDraw, HeldStripsAndFansKeepEachTrianglesFacing) {
+  struct Vertex {
+    float x, y, z, rhw;
+    uint32_t argb;
+  };
+  // Three strips and three fans, clockwise on the screen, in a row each.
+  std::vector<std::vector<Vertex>> strips, fans;
+  for (int i = 0; i < 3; ++i) {
+    const float x = 2.0f + 20.0f * float(i);
+    const uint32_t c = 0xFF000000u | (0x50u << (8 * i));
+    strips.push_back({{x, 2, 0, 1, c}, {x + 8, 2, 0, 1, c}, {x, 12, 0, 1, c}, {x + 8, 12, 0, 1, c}, {x, 22, 0, 1, c}});
+    fans.push_back({{x + 8, 26, 0, 1, c}, {x + 16, 30, 0, 1, c}, {x + 12, 40, 0, 1, c}, {x + 4, 40, 0, 1, c},
+                    {x, 30, 0, 1, c}});
+  }
+  auto draw = [&](uint32_t cull, bool alone) {
+    plDeviceSetVertexShader(device, nullptr);
+    plDeviceSetPixelShader(device, nullptr);
+    plDeviceSetTexture(device, 0, nullptr);
+    plDeviceSetFVF(device, PL_FVF_XYZRHW | PL_FVF_DIFFUSE);
+    plDeviceSetRenderState(device, PL_RS_ZENABLE, 0);
+    plDeviceSetRenderState(device, PL_RS_ALPHABLENDENABLE, 0);
+    plDeviceSetRenderState(device, PL_RS_ALPHATESTENABLE, 0);
+    plDeviceSetRenderState(device, PL_RS_CULLMODE, cull);
+    clear(0xFF000000);
+    const uint64_t before = plDeviceGlDrawCalls(device);
+    for (const auto* set : {&strips, &fans}) {
+      const PlPrimitiveType type = set == &strips ? PL_PT_TRIANGLESTRIP : PL_PT_TRIANGLEFAN;
+      for (const auto& v : *set) {
+        plDeviceDrawPrimitiveUP(device, type, uint32_t(v.size() - 2), v.data(), sizeof(Vertex));
+        if (alone) backBuffer();
+      }
+    }
+    std::vector<uint32_t> px = backBuffer();
+    return std::make_pair(px, plDeviceGlDrawCalls(device) - before);
+  };
+  const std::vector<uint32_t> empty(size_t(kWidth) * kHeight, 0xFF000000u);
+  for (uint32_t cull : {uint32_t(PL_CULL_NONE), uint32_t(PL_CULL_CW), uint32_t(PL_CULL_CCW)}) {
+    SCOPED_TRACE(cull);
+    const auto [reference, aloneCalls] = draw(cull, true);
+    const auto [held, heldCalls] = draw(cull, false);
+    EXPECT_EQ(aloneCalls, 6u);
+    EXPECT_EQ(heldCalls, 2u);  // the strips, then the fans
+    EXPECT_EQ(differing(held, reference), 0);
+    // Clockwise triangles are hidden by clockwise culling only.
+    EXPECT_EQ(held == empty, cull == PL_CULL_CW);
+  }
+}
