@@ -88,12 +88,9 @@ TEST_P(RenderToScreenGl, TheWindowShowsTheMainTargetPixelForPixel) {
   kyRenderToScreen(&kyMainTarget, 0);
   kyRenderEndScene();
 
-  PlSurface* bb = nullptr;
-  plDeviceGetBackBuffer(d, &bb);
   std::vector<uint32_t> px;
   uint32_t w = 0, h = 0;
-  ASSERT_TRUE(plDeviceGlReadPixels(d, bb, &px, &w, &h));
-  plRelease(bb);
+  ASSERT_TRUE(glReadBackBuffer(d, &px, &w, &h));
   ASSERT_EQ(w, uint32_t(kCopyW));
   ASSERT_EQ(h, uint32_t(kCopyH));
   int wrong = 0;

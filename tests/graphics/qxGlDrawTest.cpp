@@ -92,12 +92,9 @@ class QxGlDraw : public ::testing::Test {
   void clear(uint32_t argb) { plDeviceClear(device, 0, nullptr, PL_CLEAR_TARGET | PL_CLEAR_ZBUFFER, argb, 1.0f, 0); }
 
   std::vector<uint32_t> backBuffer() {
-    PlSurface* bb = nullptr;
-    plDeviceGetBackBuffer(device, &bb);
     std::vector<uint32_t> px;
     uint32_t w = 0, h = 0;
-    EXPECT_TRUE(plDeviceGlReadPixels(device, bb, &px, &w, &h));
-    plRelease(bb);
+    EXPECT_TRUE(glReadBackBuffer(device, &px, &w, &h));
     EXPECT_EQ(w, uint32_t(kWidth));
     EXPECT_EQ(h, uint32_t(kHeight));
     return px;

@@ -139,12 +139,9 @@ TEST_F(QxGlModel, AssembledPermutationLitByOneLightMatchesTheCpuPicture) {
   plDeviceClear(device, 0, nullptr, PL_CLEAR_TARGET | PL_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
   qxDrawObject(object, palette, nullptr, 0x305, 0, 0);
 
-  PlSurface* bb = nullptr;
-  plDeviceGetBackBuffer(device, &bb);
   std::vector<uint32_t> px;
   uint32_t w = 0, h = 0;
-  ASSERT_TRUE(plDeviceGlReadPixels(device, bb, &px, &w, &h));
-  plRelease(bb);
+  ASSERT_TRUE(glReadBackBuffer(device, &px, &w, &h));
   ASSERT_EQ(w, uint32_t(kModelWidth));
   ASSERT_EQ(h, uint32_t(kModelHeight));
 

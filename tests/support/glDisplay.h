@@ -7,8 +7,10 @@
 #pragma once
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/plDevice.h"
+#include "platform/plDeviceGl.h"
 #include "platform/plWindow.h"
 #include "tests/support/xvfbServer.h"
 
@@ -59,4 +61,14 @@ inline PlPresentParams glTestPresentParams(PlWindowHandle window, int32_t width,
   p.autoDepthStencilFormat = PL_FMT_D24S8;
   p.window = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
   return p;
+}
+
+// The back buffer's pixels and size as the device reads them back; false when
+// it cannot be read.
+inline bool glReadBackBuffer(PlDevice* device, std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) {
+  PlSurface* bb = nullptr;
+  plDeviceGetBackBuffer(device, &bb);
+  const bool read = bb && plDeviceGlReadPixels(device, bb, pixels, width, height);
+  if (bb) plRelease(bb);
+  return read;
 }

@@ -149,12 +149,9 @@ TEST_F(WaterGl, TheSurfaceShaderMatchesTheFormula) {
   ASSERT_TRUE(plSucceeded(plDeviceDrawPrimitiveUP(device, PL_PT_TRIANGLESTRIP, 2, quad, sizeof(Vertex))));
   plDeviceEndScene(device);
 
-  PlSurface* bb = nullptr;
-  plDeviceGetBackBuffer(device, &bb);
   std::vector<uint32_t> px;
   uint32_t w = 0, h = 0;
-  ASSERT_TRUE(plDeviceGlReadPixels(device, bb, &px, &w, &h));
-  plRelease(reinterpret_cast<PlResource*>(bb));
+  ASSERT_TRUE(glReadBackBuffer(device, &px, &w, &h));
   ASSERT_EQ(w, uint32_t(kWidth));
   ASSERT_EQ(h, uint32_t(kHeight));
 
