@@ -131,14 +131,27 @@ struct CollideWallScope {
   CollideWallScope& operator=(const CollideWallScope&) = delete;
 };
 
-// Whether a probe of o at p surely meets no solid (see CollideSolidsNear).
-inline bool collideSolidsAbsent(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p) {
+// What the solids near the step (see CollideSolidsNear) do to a probe of o
+// at p: none may reach it (the solids' walk would not even start), or one
+// may but none can change anything (each plain box it meets reads 24 or
+// more, and no other solid may reach it), or the walk must run.
+enum class CollideSolids { Absent, Idle, Walk };
+
+inline CollideSolids collideSolidsAt(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p, float footLift) {
   const CollideSolidsNear& c = collideSolidsNear;
-  if (!(c.set && p->x >= c.x0 && p->x <= c.x1 && p->y >= c.y0 && p->y <= c.y1)) return false;
+  if (!(c.set && p->x >= c.x0 && p->x <= c.x1 && p->y >= c.y0 && p->y <= c.y1)) return CollideSolids::Walk;
+  // A box read nearer than 24 changes the distance; the stand test, which
+  // may link at a distance up to 1 + footLift, stays within that.
+  bool reached = false;
+  bool idle = footLift < 23.0f;
   for (int i = 0; i < c.count; ++i) {
-    if (gmSolidMayReach(o, c.near[i], p->x, p->y)) return false;
+    const GM_SOLID_REACH& n = c.near[i];
+    if (!gmSolidMayReach(o, n, p->x, p->y)) continue;
+    reached = true;
+    if (!n.plain || gmSolidBoxDistance(n.solid, p->x, p->y, p->dir) < 24.0f) idle = false;
   }
-  return true;
+  if (!reached) return CollideSolids::Absent;
+  return idle ? CollideSolids::Idle : CollideSolids::Walk;
 }
 
 // gmSolidProbe, through the solids near the step's box where it holds the
@@ -152,7 +165,7 @@ float collideSolidProbeWalk(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, flo
 }
 
 float collideSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift) {
-  if (collideSolidsAbsent(o, p)) return 24.0f;
+  if (collideSolidsAt(o, p, footLift) != CollideSolids::Walk) return 24.0f;
   return collideSolidProbeWalk(o, p, link, footLift);
 }
 
@@ -191,8 +204,14 @@ inline float collideProbeLifted(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, flo
   float map = 64.0f;
   if (!(obj->moveFlags & kGmMoveSolidsOnly) && !gmMapProbeOpen(probe, &map)) map = gmMapProbeSearch(probe);
   if (obj->moveFlags & kGmMoveSolidsOff) return map;
-  // No solid near: the solids' 24 and nothing written.
-  if (collideSolidsAbsent(obj, probe)) return 24.0f < map ? 24.0f : map;
+  // No solid near, or none that changes anything: the solids' 24 and
+  // nothing written. A walk that changes nothing still counts as one, so
+  // the wall pass keeps what it saw exactly when it did before.
+  switch (collideSolidsAt(obj, probe, footLift)) {
+    case CollideSolids::Absent: return 24.0f < map ? 24.0f : map;
+    case CollideSolids::Idle: ++collideSolidWalks; return 24.0f < map ? 24.0f : map;
+    case CollideSolids::Walk: break;
+  }
   return collideProbeSolids(obj, probe, footLift, map);
 }
 
