@@ -136,6 +136,7 @@ void solidSlotsFollow(const GM_SOLID* s) {
 }
 
 GM_MAP_COLL_HOOKS solidHooks;
+uint32_t solidLinksMade;
 
 float solidClamp31(float v) {
   return v > 31.0f ? 31.0f : (v < -31.0f ? -31.0f : v);
@@ -317,6 +318,10 @@ void gmSolidListsForget(const GM_OBJ_WORK* owner) {
   solidLists.slotsStale = true;
 }
 
+uint32_t gmSolidLinksMade() {
+  return solidLinksMade;
+}
+
 int gmSolidActiveCount() {
   return solidLists.activeCount;
 }
@@ -428,11 +433,13 @@ __attribute__((always_inline)) inline void solidProbeOne(GM_OBJ_WORK* o, const G
     angleOut = angle;
   }
   if (link && d <= 0.0f) {
+    ++solidLinksMade;
     o->rideX = gmObjHandle(s->owner);
     if (!(o->flags & kGmObjNoSolidLink)) s->pusher = o->handle;
   }
   if (d <= c.standMax && c.landing) {
     if (link) {
+      ++solidLinksMade;
       o->rideOn = gmObjHandle(s->owner);
       if (!(o->flags & kGmObjNoSolidLink)) s->rider = o->handle;
     }

@@ -87,6 +87,10 @@ void gmSolidBoxOffset(const GM_SOLID* solid, int16_t* left, int16_t* top);
 // ground pass probes from raised feet); the stand test that takes the rider
 // link measures from the true foot.
 float gmSolidProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, int link, float footLift = 0.0f);
+// Ride links set by probes so far (each time a probe sets one, also to the
+// value it had): a run of probes that set none changed nothing but their
+// outputs.
+uint32_t gmSolidLinksMade();
 // A solid that may be within reach of a probe: the box of the points its
 // widest reach covers, or for a turned solid none (each point is turned
 // into its frame: gmSolidMayReach).
