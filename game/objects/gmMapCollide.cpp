@@ -42,9 +42,10 @@ void collideToLocal(int q, float dx, float dy, float* along, float* across) {
 
 // The solids that may reach a probe point of a box, found once for a
 // collision step: a probe of the step at a point inside the box that none
-// of them may reach skips the solids, which would answer 24 and write
+// of them changes anything for (none may reach it, or only plain boxes that
+// read 24 or more for it) skips the solids, which would answer 24 and write
 // nothing there. Points outside it (the object moved during the step) and
-// points that one of them may reach probe the solids as usual.
+// the other points probe the solids as usual.
 constexpr int kCollideNearMax = 6;
 struct CollideSolidsNear {
   bool set;
@@ -91,28 +92,42 @@ struct CollideMapScope {
 
 // What a step's first wall pass measured when it found no wall: a second
 // pass of the same step from the same place with the same inputs would make
-// the same probes, whose answers depend on them alone while no solid was
-// walked, and would find no wall either. Kept from the first pass to the
-// second of one collision step.
+// the same probes with the same answers, and would find no wall either. The
+// solids near them do not move within a step, and a probe that set no ride
+// link changed nothing the second would redo. Kept from the first pass to
+// the second of one collision step.
 struct CollideWallSeen {
   bool valid;
   float x, y, sigma;
   uint16_t a, flags, headFlags;
   int q;
   uint32_t solidsMode;
+  // What the solids' stand test reads of the object.
+  uint16_t z, moveAngle;
+  uint32_t free;
 };
 CollideWallSeen collideWallSeen;
 
 CollideWallSeen collideWallInputs(const GM_OBJ_WORK* o, uint16_t a, float sigma, uint16_t flags) {
-  return {true, o->pos.x, o->pos.y, sigma, a, flags, gmMapObjProbeFlags(o), gmMapDownQuadrant(o),
-          o->moveFlags & (kGmMoveSolidsOff | kGmMoveSolidsOnly)};
+  return {true,
+          o->pos.x,
+          o->pos.y,
+          sigma,
+          a,
+          flags,
+          gmMapObjProbeFlags(o),
+          gmMapDownQuadrant(o),
+          o->moveFlags & (kGmMoveSolidsOff | kGmMoveSolidsOnly),
+          o->angle[2],
+          o->moveAngle,
+          o->moveFlags & kGmMoveFree};
 }
 
 bool collideWallSame(const CollideWallSeen& s, const CollideWallSeen& t) {
   // Bit for bit: the same floats (whatever they are) make the same probes.
   return s.valid && t.valid && std::memcmp(&s.x, &t.x, sizeof s.x) == 0 && std::memcmp(&s.y, &t.y, sizeof s.y) == 0 &&
          s.sigma == t.sigma && s.a == t.a && s.flags == t.flags && s.headFlags == t.headFlags && s.q == t.q &&
-         s.solidsMode == t.solidsMode;
+         s.solidsMode == t.solidsMode && s.z == t.z && s.moveAngle == t.moveAngle && s.free == t.free;
 }
 
 // Whether the first wall pass may leave what it saw to the second: only
@@ -131,12 +146,21 @@ struct CollideWallScope {
   CollideWallScope& operator=(const CollideWallScope&) = delete;
 };
 
-// Whether a probe of o at p surely meets no solid (see CollideSolidsNear).
-inline bool collideSolidsAbsent(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p) {
+// Whether a probe of o at p surely changes nothing through the solids near
+// the step (see CollideSolidsNear): no solid but plain boxes may reach it,
+// and each of those reads 24 or more for it, so the solids' walk would
+// answer 24 and write nothing. (The stand test links at a distance up to
+// 1 + footLift, which stays below that.)
+__attribute__((always_inline)) inline bool collideSolidsIdle(const GM_OBJ_WORK* o, const GM_MAP_PROBE* p,
+                                                             float footLift) {
   const CollideSolidsNear& c = collideSolidsNear;
   if (!(c.set && p->x >= c.x0 && p->x <= c.x1 && p->y >= c.y0 && p->y <= c.y1)) return false;
+  if (!(footLift < 23.0f)) return false;
   for (int i = 0; i < c.count; ++i) {
-    if (gmSolidMayReach(o, c.near[i], p->x, p->y)) return false;
+    const GM_SOLID_REACH& n = c.near[i];
+    if (n.plain ? gmSolidBoxDistance(n.solid, p->x, p->y, p->dir) < 24.0f : gmSolidMayReach(o, n, p->x, p->y)) {
+      return false;
+    }
   }
   return true;
 }
@@ -152,7 +176,7 @@ float collideSolidProbeWalk(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, flo
 }
 
 float collideSolidProbe(GM_OBJ_WORK* o, const GM_MAP_PROBE* p, int link, float footLift) {
-  if (collideSolidsAbsent(o, p)) return 24.0f;
+  if (collideSolidsIdle(o, p, footLift)) return 24.0f;
   return collideSolidProbeWalk(o, p, link, footLift);
 }
 
@@ -160,15 +184,10 @@ bool collideQuarterMove(const GM_OBJ_WORK* o) {
   return (uint16_t(o->moveAngle + 0x2000) & 0x4000) != 0;
 }
 
-// Solid walks made so far (a walk may write ride links; every other object
-// probe depends on its point, flags and direction alone).
-uint32_t collideSolidWalks;
-
 // The solids' part of a probe whose map distance is known and that a solid
 // near the step may reach.
 __attribute__((noinline)) float collideProbeSolids(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, float footLift,
                                                    float map) {
-  ++collideSolidWalks;
   // The solids report into their own outputs: a solid farther away than the
   // map's surface must not hand its angle to the map's distance.
   uint16_t angle = probe->angle ? *probe->angle : 0;
@@ -191,8 +210,9 @@ inline float collideProbeLifted(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, flo
   float map = 64.0f;
   if (!(obj->moveFlags & kGmMoveSolidsOnly) && !gmMapProbeOpen(probe, &map)) map = gmMapProbeSearch(probe);
   if (obj->moveFlags & kGmMoveSolidsOff) return map;
-  // No solid near: the solids' 24 and nothing written.
-  if (collideSolidsAbsent(obj, probe)) return 24.0f < map ? 24.0f : map;
+  // No solid near that changes anything: the solids' 24 and nothing
+  // written.
+  if (collideSolidsIdle(obj, probe, footLift)) return 24.0f < map ? 24.0f : map;
   return collideProbeSolids(obj, probe, footLift, map);
 }
 
@@ -384,7 +404,7 @@ void gmMapWallPass(GM_OBJ_WORK* o, int second, float d) {
   const CollideWallSeen inputs = collideWallInputs(o, a, sigma, flags);
   if (second && collideWallSame(collideWallSeen, inputs)) return;
   collideWallSeen.valid = false;
-  const uint32_t walksBefore = collideSolidWalks;
+  const uint32_t linksBefore = gmSolidLinksMade();
 
   const float boxHeight = float(o->mapBox[3] - o->mapBox[1]);
   const int side1 = (uint16_t(a + 0x2000) >> 14) & 3;
@@ -433,7 +453,7 @@ void gmMapWallPass(GM_OBJ_WORK* o, int second, float d) {
     }
   }
   if (second) return;
-  if (!(m <= 0.0f) && !(m2 <= 0.0f) && collideSolidWalks == walksBefore && collideWallKeep) collideWallSeen = inputs;
+  if (!(m <= 0.0f) && !(m2 <= 0.0f) && gmSolidLinksMade() == linksBefore && collideWallKeep) collideWallSeen = inputs;
   // Beside a carrier that only moves up or down, a sideways push-out is kept
   // only while it stays within this step's own displacement.
   if (const GM_OBJ_WORK* carrier = gmObjGet(o->rideX);

@@ -136,6 +136,7 @@ void solidSlotsFollow(const GM_SOLID* s) {
 }
 
 GM_MAP_COLL_HOOKS solidHooks;
+uint32_t solidLinksMade;
 
 float solidClamp31(float v) {
   return v > 31.0f ? 31.0f : (v < -31.0f ? -31.0f : v);
@@ -209,22 +210,8 @@ uint16_t solidEdgeTurn(uint16_t dir) {
 }
 
 float solidPlainBox(const GM_SOLID* s, float x, float y, uint16_t dir) {
-  float d = 24.0f;
-  switch (dir) {
-    case kGmDirRight:
-      if (x < s->worldRight && s->worldTop < y && y < s->worldBottom) d = solidPushZero(s->worldLeft - x, s, dir);
-      break;
-    case kGmDirLeft:
-      if (x > s->worldLeft && s->worldTop < y && y < s->worldBottom) d = solidPushZero(x - s->worldRight, s, dir);
-      break;
-    case kGmDirDown:
-      if (y < s->worldBottom && s->worldLeft < x && x < s->worldRight) d = s->worldTop - y;
-      break;
-    default:
-      if (y > s->worldTop && s->worldLeft < x && x < s->worldRight) d = y - s->worldBottom;
-      break;
-  }
-  return solidClamp31(d);
+  const float d = gmSolidBoxDistance(s, x, y, dir);
+  return solidClamp31(dir == kGmDirRight || dir == kGmDirLeft ? solidPushZero(d, s, dir) : d);
 }
 
 // The probe point turned by -angle about the solid's position.
@@ -329,6 +316,10 @@ void gmSolidListsForget(const GM_OBJ_WORK* owner) {
   solidLists.regCount = uint8_t(reg);
   solidListDrop(solidLists.active, solidLists.activeOwner, solidLists.activeCount, owner);
   solidLists.slotsStale = true;
+}
+
+uint32_t gmSolidLinksMade() {
+  return solidLinksMade;
 }
 
 int gmSolidActiveCount() {
@@ -442,11 +433,13 @@ __attribute__((always_inline)) inline void solidProbeOne(GM_OBJ_WORK* o, const G
     angleOut = angle;
   }
   if (link && d <= 0.0f) {
+    ++solidLinksMade;
     o->rideX = gmObjHandle(s->owner);
     if (!(o->flags & kGmObjNoSolidLink)) s->pusher = o->handle;
   }
   if (d <= c.standMax && c.landing) {
     if (link) {
+      ++solidLinksMade;
       o->rideOn = gmObjHandle(s->owner);
       if (!(o->flags & kGmObjNoSolidLink)) s->rider = o->handle;
     }
@@ -553,7 +546,8 @@ int gmSolidsNear(const GM_OBJ_WORK* o, float x0, float y0, float x1, float y1, G
       const GM_SOLID* s = solidLists.active[i];
       if (!solidMeasured(s) || s->owner == o) continue;
       if ((s->flags & kGmSolidLayerBound) && ((s->owner->flags ^ o->flags) & kGmObjLayer1)) continue;
-      GM_SOLID_REACH reach{s, i, (s->flags & kGmSolidTurned) && s->angle != 0, 0.0f, 0.0f, 0.0f, 0.0f};
+      const bool turned = (s->flags & kGmSolidTurned) && s->angle != 0;
+      GM_SOLID_REACH reach{s, i, turned, !turned && !s->heights, 0.0f, 0.0f, 0.0f, 0.0f};
       if (!reach.turned) {
         // The sides as solidInReach works them out.
         const float bx = float(int(s->pos[0])) + float(s->left);

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjHandle.h"
 
 struct GM_OBJ_WORK;
@@ -86,6 +87,10 @@ void gmSolidBoxOffset(const GM_SOLID* solid, int16_t* left, int16_t* top);
 // ground pass probes from raised feet); the stand test that takes the rider
 // link measures from the true foot.
 float gmSolidProbe(GM_OBJ_WORK* obj, const GM_MAP_PROBE* probe, int link, float footLift = 0.0f);
+// Ride links set by probes so far (each time a probe sets one, also to the
+// value it had): a run of probes that set none changed nothing but their
+// outputs.
+uint32_t gmSolidLinksMade();
 // A solid that may be within reach of a probe: the box of the points its
 // widest reach covers, or for a turned solid none (each point is turned
 // into its frame: gmSolidMayReach).
@@ -93,6 +98,7 @@ struct GM_SOLID_REACH {
   const GM_SOLID* solid;
   int index;  // in the active list
   bool turned;
+  bool plain;  // a box with neither turn nor profile: gmSolidBoxDistance measures it
   float left, top, right, bottom;
 };
 // The solids that may be within reach of a probe of obj at some point of
@@ -114,6 +120,22 @@ bool gmSolidMayReach(const GM_OBJ_WORK* obj, const GM_SOLID* solid, float x, flo
 inline bool gmSolidMayReach(const GM_OBJ_WORK* obj, const GM_SOLID_REACH& near, float x, float y) {
   if (near.turned) return gmSolidMayReach(obj, near.solid, x, y);
   return !((x < near.left) | (x > near.right) | (y < near.top) | (y > near.bottom));
+}
+// A plain box's distance from a probe at (x, y) in direction dir, before
+// the push-out of a moving owner and the clamp: 24 when the probe's line
+// misses the box. A box is measured this way and no other, so a probe it
+// reads 24 or more for (and no solid else near) changes nothing.
+inline float gmSolidBoxDistance(const GM_SOLID* s, float x, float y, uint16_t dir) {
+  switch (dir) {
+    case kGmDirRight:
+      return (x < s->worldRight && s->worldTop < y && y < s->worldBottom) ? s->worldLeft - x : 24.0f;
+    case kGmDirLeft:
+      return (x > s->worldLeft && s->worldTop < y && y < s->worldBottom) ? x - s->worldRight : 24.0f;
+    case kGmDirDown:
+      return (y < s->worldBottom && s->worldLeft < x && x < s->worldRight) ? s->worldTop - y : 24.0f;
+    default:
+      return (y > s->worldTop && s->worldLeft < x && x < s->worldRight) ? y - s->worldBottom : 24.0f;
+  }
 }
 // Solids-only probes without links; B also measures turned solids as turned.
 float gmSolidProbeA(const GM_MAP_PROBE* probe);

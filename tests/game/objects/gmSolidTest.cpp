@@ -262,6 +262,43 @@ TEST_F(SolidTest, ProbesSetRideLinksAndRegistrationDropsStaleOnes) {
   }
 }
 
+// A collision step skips a plain box the box distance reads 24 or more for:
+// the probe must then give 24 and write no output and no link, whatever the
+// point, direction, foot lift and owner's motion.
+TEST_F(SolidTest, APlainBoxReadFromTwentyFourOrMoreLeavesTheProbeAlone) {
+  GM_SOLID* s = box();
+  s->attribute = 0x04;
+  gmSolidRegister(s);
+  gmSolidListSwap();
+  GM_OBJ_WORK* o = object(0, 0);
+  int near = 0;
+  for (const float moving : {0.0f, -1.0f, 1.0f}) {
+    s->owner->moveDisp = {moving, 0.0f, 0.0f};
+    for (const float lift : {0.0f, 6.0f}) {
+      for (uint16_t dir = 0; dir < 4; ++dir) {
+        for (float y = 170; y <= 246; y += 1.5f) {
+          for (float x = 70; x <= 162; x += 1.5f) {
+            o->rideOn = o->rideX = {};
+            uint16_t angle = 0x1234;
+            uint32_t attr = 0x80;
+            GM_MAP_PROBE p{x, y, &angle, &attr, 0, dir};
+            const float d = gmSolidProbe(o, &p, 1, lift);
+            const bool far = !(gmSolidBoxDistance(s, x, y, dir) < 24.0f);
+            near += !far;
+            if (far) {
+              ASSERT_EQ(d, 24.0f) << x << "," << y << " " << dir;
+              ASSERT_TRUE(angle == 0x1234 && attr == 0x80 && !o->rideOn && !o->rideX) << x << "," << y << " " << dir;
+            } else {
+              ASSERT_LT(d, 24.0f) << x << "," << y << " " << dir;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(near, 0);
+}
+
 TEST_F(SolidTest, HeightProfilesAndTheirMirrors) {
   // Two cells side by side: x extents +12 and -12, y extents 32 and +8.
   std::vector<uint16_t> heights =
