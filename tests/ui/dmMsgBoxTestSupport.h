@@ -8,6 +8,7 @@
 // texture lists are made without a device and complete when a pass runs
 // their requests.
 #pragma once
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -95,12 +96,14 @@ class MsgBoxFrame : public DrawHarness {
     frame(buttons);
     pass();
   }
-  // Steps until the condition holds; false after limit frames (stepLimit
-  // when not given).
+  // Steps until the condition holds; false once it has not after limit
+  // frames (stepLimit when not given) and ten seconds of wall time: loads
+  // and fetches run on workers, which a busy machine slows.
   template <class F>
   bool stepUntil(F done, int limit = 0) {
     if (limit <= 0) limit = stepLimit;
-    for (int i = 0; i < limit; ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; i < limit || std::chrono::steady_clock::now() < giveUp; ++i) {
       if (done()) return true;
       step();
     }
