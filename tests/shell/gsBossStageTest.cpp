@@ -142,11 +142,21 @@ uint64_t gBossFrame = 0;
 // line of where things are every 120 frames for a failure to show.
 std::function<void()> gBossWatch;
 std::function<std::string()> gBossTrace;
+// A run that never reaches its end stops after this many frames of play.
+// Only frames with a stage running count: loads take wall time, and however
+// many frames a slow machine steps while it waits on them, none of them is
+// taken from the play (the wall-time bound covers a load that never ends).
+uint64_t gBossPlayBudget = 0;
+uint64_t gBossPlayFrames = 0;
 
 int bossDriverMain(KY_TCB*) {
   ++gBossFrame;
   // Only a running stage is looked at (between stages its objects are gone).
   GM_PLY_WORK* p = gmMainState.mainPost ? gmPlyOfSlot(0) : nullptr;
+  if (p && ++gBossPlayFrames == gBossPlayBudget) {
+    bossRecord("no end after " + std::to_string(gBossPlayBudget) + " frames of play");
+    gsAppCloseRequest();
+  }
   if (p && gBossPlay) gBossPlay(gBossPad, p);
   gBossPad.send();
   if (p && gBossWatch) gBossWatch();
@@ -180,6 +190,10 @@ class BossStageRun : public ::testing::Test {
     options.gameArgs = {"/window"};
     plExecutablePathOverride((cwd.path() + "/ky_game").c_str());
     plInputHeadlessReset();
+    // Each test sets its own plan and watch; none is left from the last.
+    gBossPlay = nullptr;
+    gBossWatch = nullptr;
+    gBossTrace = nullptr;
     // Pad 0 is plugged in from the start (--stage plays player 1 on it).
     std::ofstream(cwd.path() + "/idle.txt") << "0+ 0 -\n";
     options.inputScript = cwd.path() + "/idle.txt";
@@ -194,17 +208,21 @@ class BossStageRun : public ::testing::Test {
     runtimeDir.reset();
   }
 
-  // Stage `stage` played in a child process until `closeOn` is recorded, the
-  // frame limit or `seconds` of wall time; the child's events and debug
-  // output come back through a file. The exit code of the child.
-  int run(int stage, const std::string& closeOn, int seconds, uint64_t frames = 200000) {
+  // Stage `stage` played in a child process until `closeOn` is recorded,
+  // `playFrames` frames of play or `seconds` of wall time; the child's events
+  // and debug output come back through a file. The exit code of the child.
+  // The program itself is given no frame limit: the boot's frames, which
+  // grow with the machine's load, would count against it.
+  int run(int stage, const std::string& closeOn, int seconds, uint64_t playFrames = 200000) {
     options.startStage = stage;
-    options.frameLimit = frames;
+    options.frameLimit = 0;
     const std::string file = cwd.path() + "/run.txt";
     gBossEvents.clear();
     const pid_t child = fork();
     if (child == 0) {
       gBossCloseOn = closeOn;
+      gBossPlayBudget = playFrames;
+      gBossPlayFrames = 0;
       gsGameWire(options);
       gsSeqSetObserver(bossOnScene);
       gmStageStartObserver = [](int s) { bossRecord("stage " + std::to_string(s) + " start"); };
@@ -1000,6 +1018,19 @@ TEST_F(BossStageRun, FinalBossLeadJumpsFromTheRingsToTheCore) {
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
                                          "lead at the core's height"};
+  EXPECT_EQ(milestones(), want) << events() << output;
+}
+
+// A run's frame budget is one of play: a budget shorter than the boot (the
+// system initialisation's loads and the stage's, whose frames grow with the
+// machine's load) still plays the stage for that many frames, and the run
+// says that it ended there.
+TEST_F(BossStageRun, FrameBudgetCountsOnlyTheFramesOfPlay) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  ASSERT_EQ(run(17, "", 120, 60), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
+                                         "no end after 60 frames of play"};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 

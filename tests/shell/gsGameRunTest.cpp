@@ -22,13 +22,17 @@ namespace {
 
 TEST(GameRun, BootsThroughTheBootPathAndEndsOnTheTitle) {
   ScopedTempCwd cwd;
-  GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --frames=900 --instance-lock=game_run_test /window");
+  // Closed half a second into the title. System initialisation takes the
+  // frames its loads need, more on a busy machine, so no count of frames
+  // from the boot bounds the run: the wall-time bound does.
+  std::ofstream(cwd.path() + "/input.txt") << "scene 3\n30 quit\n";
+  GameOutput r = runGame(cwd.path(), "--headless --trace --no-pacing --input=input.txt --instance-lock=game_run_test /window");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   expectCleanClose(r.output);
   std::vector<std::string> trace = traceLines(r.output);
-  // System initialisation takes the frames its steps need; the logos run
-  // their timings without their pictures. Nobody presses Start, and the run
-  // ends long before the title's minute without input is up.
+  // The logos run their timings without their pictures. Nobody presses
+  // Start, and the run ends long before the title's minute without input is
+  // up.
   const char* path[] = {"frame 1 scene 1 gsSysInitScene (from 0, exit code 0)",
                         "scene 2 dmMakerLogo (from 1, exit code 0)", "scene 9 dmProductLogo (from 2, exit code 0)",
                         "scene 3 dmTitle (from 9, exit code 0)"};

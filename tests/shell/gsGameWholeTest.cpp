@@ -416,9 +416,15 @@ TEST_F(WholeGame, TheKeyboardAloneGoesFromTheTitleToStageZero) {
       << output;
 }
 
+// The title left for the maker logo: the run closes once the title is back.
+void titleAgainOnScene(int from, int to, int exitCode) {
+  if (from == 3 && to == 2) gCloseOn = "scene 3 dmTitle (from 9, exit code 0)";
+  onScene(from, to, exitCode);
+}
+
 TEST_F(WholeGame, WithoutStartTheTitleGoesBackToTheMakerLogoAndComesBack) {
   gPress = false;
-  ASSERT_EQ(run(6500), 0);
+  ASSERT_EQ(run(20000, titleAgainOnScene), 0);
   // A minute on the title after its intro, everything released, exit code 1;
   // the boot logos again, and the title loads anew.
   const std::vector<std::string> path = {
