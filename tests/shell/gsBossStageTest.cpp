@@ -1154,6 +1154,48 @@ void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
   pad.hold(lx > 0.0f ? kPlPadRight : kPlPadLeft);
 }
 
+// The hot segments (lit, of any ring) within reach of the lead: ring, index,
+// whether its contact box is on, and the lead in the segment's own frame.
+std::string finalNear() {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  std::string out;
+  for (int32_t key = gm::boss::kFinalKeyRing4; b && key <= gm::boss::kFinalKeyRing6; ++key) {
+    const gm::boss::CFinalRing* ring = b->Ring(key);
+    for (int32_t i = 0; ring && i < ring->segmentCount; ++i) {
+      const GM_OBJ_WORK* o = ring->SegmentObject(i);
+      if (!o || !(o->word[0].u & (kGmBossFinalSegPattern | kGmBossFinalSegBreak))) continue;
+      float x = p->obj.pos.x - o->pos.x, y = p->obj.pos.y - o->pos.y;
+      if (std::hypot(x, y) > 200.0f) continue;
+      gmRotate2D(&x, &y, uint16_t(-int32_t(o->angle[2])));
+      const bool on = o->boxCount > 1 && (o->boxes[1].flags & kGmHitActive);
+      char t[80];
+      std::snprintf(t, sizeof t, " [ring %d seg %d%s at %+.0f,%+.0f]", int(key), int(i), on ? " on" : "", double(x),
+                    double(y));
+      out += t;
+    }
+  }
+  return out;
+}
+
+// Where a point lies round a ring, counted in segments from segment 0 the
+// way the indices run (the segments turn with the ring).
+float finalRingSpot(const gm::boss::CFinalRing& r, const GM_VEC3& q) {
+  const GM_OBJ_WORK* s0 = r.SegmentObject(0);
+  const GM_OBJ_WORK* s1 = r.SegmentObject(1);
+  if (!s0 || !s1 || !r.object) return -1.0f;
+  const GM_VEC3 c = r.object->pos;
+  auto turn = [&](const GM_VEC3& v) {
+    return std::remainder(std::atan2(v.y - c.y, v.x - c.x) - std::atan2(s0->pos.y - c.y, s0->pos.x - c.x),
+                          6.2831853f);
+  };
+  const float a = turn(s1->pos) < 0.0f ? -turn(q) : turn(q);
+  float f = a / 6.2831853f * float(r.segmentCount);
+  while (f < 0.0f) f += float(r.segmentCount);
+  while (f >= float(r.segmentCount)) f -= float(r.segmentCount);
+  return f;
+}
+
 std::string finalTrace() {
   const GM_PLY_WORK* p = gmPlyOfSlot(0);
   const GM_PLY_WORK* q = gmPlyOfSlot(1);
@@ -1163,10 +1205,11 @@ std::string finalTrace() {
   const gm::boss::CFinalRing* r = b ? finalRingOf(*b, 0) : nullptr;
   std::snprintf(t, sizeof t,
                 "lead %+.0f,%+.0f from the core, state %d ground %d rings %d, on ring %d | partner %+.0f,%+.0f state %d | "
-                "phase %d hits left %d",
+                "phase %d hits left %d, at segment %.2f",
                 double(p->obj.pos.x - k.x), double(p->obj.pos.y - k.y), int(p->state), int(gmPlyOnGround(p)),
                 int(gmRingCount), r ? r->id : -1, q ? double(q->obj.pos.x - k.x) : 0.0,
-                q ? double(q->obj.pos.y - k.y) : 0.0, q ? int(q->state) : -1, b ? b->phase : -1, b ? b->hitsLeft : -1);
+                q ? double(q->obj.pos.y - k.y) : 0.0, q ? int(q->state) : -1, b ? b->phase : -1, b ? b->hitsLeft : -1,
+                r ? double(finalRingSpot(*r, p->obj.pos)) : -1.0);
   return t;
 }
 
@@ -1174,10 +1217,12 @@ std::string finalTrace() {
 // the inner one and jumps onto the core from beside it, clear of the body's
 // attack below it: the hit counts and the core-hit sequence throws both
 // players back onto the outer ring, from where the lead works its way in
-// again, round the segments the next pattern keeps lit, for the second hit.
-// Each hit is the lead's own (it is nearer the core than the partner); a
+// again, round the segments the next pattern keeps lit, for the second hit,
+// and, after the long spin the second hit sets off, again round the rows
+// of lit segments that take turns, for the third. Each hit is the
+// lead's own (it is nearer the core than the partner); a
 // death on the way shows as the act starting again.
-TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndHitsTheCoreTwice) {
+TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndHitsTheCoreThreeTimes) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   gBossPlay = finalPlay;
   gBossWatch = [] {
@@ -1195,15 +1240,16 @@ TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndHitsTheCoreTwice) {
     }
     lastHits = b->hitsLeft;
     if (p->state != lastState && (p->state == 22 || p->state == 23))
-      gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + finalTrace() + z3Near(p));
+      gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + finalTrace() + z3Near(p) +
+                            finalNear());
     lastState = p->state;
   };
   gBossTrace = finalTrace;
-  const std::string second = "core hit by the lead, 6 left";
-  ASSERT_EQ(run(17, second, 180, 30000), 0) << events() << output;
+  const std::string third = "core hit by the lead, 5 left";
+  ASSERT_EQ(run(17, third, 240, 40000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
-                                         "core hit by the lead, 7 left", second};
+                                         "core hit by the lead, 7 left", "core hit by the lead, 6 left", third};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 
