@@ -1093,20 +1093,45 @@ void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
     return GM_VEC3{c.x + std::cos(a) * r->radius, c.y + std::sin(a) * r->radius, 0.0f};
   };
   // A lit or breaking segment hurts a player within its half width (and a
-  // little more) of its middle.
-  std::vector<GM_VEC3> lit;
+  // little more) of its middle; one whose warning has a while to run yet
+  // is harmless for now.
+  std::vector<const GM_OBJ_WORK*> lit, litOwn, litSoon;
   for (int32_t key = gm::boss::kFinalKeyRing4; key <= gm::boss::kFinalKeyRing6; ++key) {
     const gm::boss::CFinalRing* ring = b->Ring(key);
     for (int32_t i = 0; ring && i < ring->segmentCount; ++i)
       if (const GM_OBJ_WORK* o = ring->SegmentObject(i);
-          o && (o->word[0].u & (kGmBossFinalSegPattern | kGmBossFinalSegBreak)))
-        lit.push_back(o->pos);
+          o && (o->word[0].u & (kGmBossFinalSegPattern | kGmBossFinalSegBreak))) {
+        lit.push_back(o);
+        if (ring == r) litOwn.push_back(o);
+        const gm::boss::CFinalSegment* sg = ring->Segment(i);
+        if (!sg || sg->state != 2 || sg->stage != 0 || sg->counter >= sg->warningTime - 40) litSoon.push_back(o);
+      }
   }
-  auto unsafe = [&](const GM_VEC3& q) {
-    for (const GM_VEC3& o : lit)
-      if (std::hypot(o.x - q.x, o.y - q.y) < 115.0f) return true;
+  auto nearAny = [&](const std::vector<const GM_OBJ_WORK*>& segs, const GM_VEC3& q) {
+    for (const GM_OBJ_WORK* o : segs)
+      if (std::hypot(o->pos.x - q.x, o->pos.y - q.y) < 115.0f) return true;
     return finalInAttack(*b, q.x - k.x, q.y - k.y);
   };
+  auto unsafe = [&](const GM_VEC3& q) { return nearAny(lit, q); };
+  // From 5 hits left an inner ring is lit all round but for one segment in
+  // four: a landing on it needs only to miss each lit segment's width, and
+  // a lit segment of an inner ring passing above is no cause for a hop,
+  // which would rise into it.
+  const bool gaps = b->hitsLeft <= 5;
+  auto landsHurt = [&](const GM_VEC3& q) {
+    if (!gaps) return unsafe(q);
+    for (const GM_OBJ_WORK* o : litSoon) {
+      float x = q.x - o->pos.x, y = q.y - o->pos.y;
+      if (std::hypot(x, y) > 200.0f) continue;
+      gmRotate2D(&x, &y, uint16_t(-int32_t(o->angle[2])));
+      if (std::fabs(x) <= 66.0f + 25.0f && y >= -110.0f && y <= 45.0f) return true;
+    }
+    // Well wide of the body's attack: the way there passes beside it too.
+    float dx = q.x - k.x, dy = q.y - k.y;
+    finalBodyFrame(*b, &dx, &dy);
+    return std::fabs(dx) < 150.0f && dy > 0.0f && dy < 200.0f;
+  };
+  auto hopOff = [&](const GM_VEC3& q) { return gaps ? nearAny(litOwn, q) : true; };
   if (!gmPlyOnGround(p)) {
     float lx = 0.0f, ly = 0.0f;
     if (r->id == gm::boss::kFinalKeyRing4) {
@@ -1126,10 +1151,10 @@ void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
         const float t = a + float(n) * 20.0f / to->radius;
         return GM_VEC3{tc.x + std::cos(t) * to->radius, tc.y + std::sin(t) * to->radius, 0.0f};
       };
-      if (!unsafe(onTo(0))) return;
+      if (!landsHurt(onTo(0))) return;
       for (int32_t n = 1; n < 20; ++n) {
-        const GM_VEC3 q = !unsafe(onTo(n)) ? onTo(n) : onTo(-n);
-        if (!unsafe(q)) {
+        const GM_VEC3 q = !landsHurt(onTo(n)) ? onTo(n) : onTo(-n);
+        if (!landsHurt(q)) {
           lx = q.x - px;
           ly = q.y - py;
           break;
@@ -1149,13 +1174,45 @@ void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
     const GM_VEC3 ic = inner->object->pos;
     const float d = std::hypot(q.x - ic.x, q.y - ic.y);
     if (d - inner->radius > 60.0f || d <= 0.0f) return false;
-    return !unsafe(GM_VEC3{ic.x + (q.x - ic.x) / d * inner->radius, ic.y + (q.y - ic.y) / d * inner->radius, 0.0f});
+    return !landsHurt(GM_VEC3{ic.x + (q.x - ic.x) / d * inner->radius, ic.y + (q.y - ic.y) / d * inner->radius, 0.0f});
   };
   const GM_VEC3 here{px, py, 0.0f};
+  if (gaps && (litOwn.size() * 2 > size_t(r->segmentCount) || !inner)) {
+    // On a ring lit but for gaps, or on the inner ring: keep to the nearest
+    // spot (a segment's middle or between two) a whole segment from every
+    // lit one (when rows take turns, the next row's warning leaves time to
+    // walk there) until the next ring in, or the core, comes within a jump.
+    std::vector<GM_VEC3> hot, spots;
+    for (int32_t i = 0; i < r->segmentCount; ++i) {
+      const GM_OBJ_WORK* o = r->SegmentObject(i);
+      const GM_OBJ_WORK* o2 = r->SegmentObject((i + 1) % r->segmentCount);
+      if (!o || !o2) continue;
+      if (o->word[0].u & kGmBossFinalSegPattern) hot.push_back(o->pos);
+      spots.push_back(o->pos);
+      spots.push_back(GM_VEC3{(o->pos.x + o2->pos.x) / 2.0f, (o->pos.y + o2->pos.y) / 2.0f, 0.0f});
+    }
+    const float spacing = 6.2831853f * r->radius / float(r->segmentCount);
+    const GM_VEC3* best = nullptr;
+    for (const GM_VEC3& q : spots) {
+      bool clear = true;
+      for (const GM_VEC3& h : hot) clear = clear && std::hypot(h.x - q.x, h.y - q.y) >= 0.95f * spacing;
+      if (clear && (!best || std::hypot(q.x - px, q.y - py) < std::hypot(best->x - px, best->y - py))) best = &q;
+    }
+    if (jumpFrom(here) && best && std::hypot(best->x - px, best->y - py) < 40.0f) {
+      pad.jump();
+      return;
+    }
+    if (!best) return;
+    float lx = best->x - px, ly = best->y - py;
+    finalLocal(p, &lx, &ly);
+    if (lx > 6.0f) pad.hold(kPlPadRight);
+    else if (lx < -6.0f) pad.hold(kPlPadLeft);
+    return;
+  }
   const bool out = unsafe(here);
   // A lit segment come near on an outer ring: a hop inward is the quickest
   // way off it.
-  if ((!out && jumpFrom(here)) || (out && inner)) {
+  if ((!out && jumpFrom(here)) || (out && inner && hopOff(here))) {
     pad.jump();
     return;
   }
@@ -1185,6 +1242,48 @@ void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
   pad.hold(lx > 0.0f ? kPlPadRight : kPlPadLeft);
 }
 
+// The hot segments (lit, of any ring) within reach of the lead: ring, index,
+// whether its contact box is on, and the lead in the segment's own frame.
+std::string finalNear() {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  std::string out;
+  for (int32_t key = gm::boss::kFinalKeyRing4; b && key <= gm::boss::kFinalKeyRing6; ++key) {
+    const gm::boss::CFinalRing* ring = b->Ring(key);
+    for (int32_t i = 0; ring && i < ring->segmentCount; ++i) {
+      const GM_OBJ_WORK* o = ring->SegmentObject(i);
+      if (!o || !(o->word[0].u & (kGmBossFinalSegPattern | kGmBossFinalSegBreak))) continue;
+      float x = p->obj.pos.x - o->pos.x, y = p->obj.pos.y - o->pos.y;
+      if (std::hypot(x, y) > 200.0f) continue;
+      gmRotate2D(&x, &y, uint16_t(-int32_t(o->angle[2])));
+      const bool on = o->boxCount > 1 && (o->boxes[1].flags & kGmHitActive);
+      char t[80];
+      std::snprintf(t, sizeof t, " [ring %d seg %d%s at %+.0f,%+.0f]", int(key), int(i), on ? " on" : "", double(x),
+                    double(y));
+      out += t;
+    }
+  }
+  return out;
+}
+
+// Where a point lies round a ring, counted in segments from segment 0 the
+// way the indices run (the segments turn with the ring).
+float finalRingSpot(const gm::boss::CFinalRing& r, const GM_VEC3& q) {
+  const GM_OBJ_WORK* s0 = r.SegmentObject(0);
+  const GM_OBJ_WORK* s1 = r.SegmentObject(1);
+  if (!s0 || !s1 || !r.object) return -1.0f;
+  const GM_VEC3 c = r.object->pos;
+  auto turn = [&](const GM_VEC3& v) {
+    return std::remainder(std::atan2(v.y - c.y, v.x - c.x) - std::atan2(s0->pos.y - c.y, s0->pos.x - c.x),
+                          6.2831853f);
+  };
+  const float a = turn(s1->pos) < 0.0f ? -turn(q) : turn(q);
+  float f = a / 6.2831853f * float(r.segmentCount);
+  while (f < 0.0f) f += float(r.segmentCount);
+  while (f >= float(r.segmentCount)) f -= float(r.segmentCount);
+  return f;
+}
+
 std::string finalTrace() {
   const GM_PLY_WORK* p = gmPlyOfSlot(0);
   const GM_PLY_WORK* q = gmPlyOfSlot(1);
@@ -1194,10 +1293,11 @@ std::string finalTrace() {
   const gm::boss::CFinalRing* r = b ? finalRingOf(*b, 0) : nullptr;
   std::snprintf(t, sizeof t,
                 "lead %+.0f,%+.0f from the core, state %d ground %d rings %d, on ring %d | partner %+.0f,%+.0f state %d | "
-                "phase %d hits left %d",
+                "phase %d hits left %d, at segment %.2f",
                 double(p->obj.pos.x - k.x), double(p->obj.pos.y - k.y), int(p->state), int(gmPlyOnGround(p)),
                 int(gmRingCount), r ? r->id : -1, q ? double(q->obj.pos.x - k.x) : 0.0,
-                q ? double(q->obj.pos.y - k.y) : 0.0, q ? int(q->state) : -1, b ? b->phase : -1, b ? b->hitsLeft : -1);
+                q ? double(q->obj.pos.y - k.y) : 0.0, q ? int(q->state) : -1, b ? b->phase : -1, b ? b->hitsLeft : -1,
+                r ? double(finalRingSpot(*r, p->obj.pos)) : -1.0);
   return t;
 }
 
@@ -1205,10 +1305,14 @@ std::string finalTrace() {
 // the inner one and jumps onto the core from beside it, clear of the body's
 // attack below it: the hit counts and the core-hit sequence throws both
 // players back onto the outer ring, from where the lead works its way in
-// again, round the segments the next pattern keeps lit, for the second hit.
-// Each hit is the lead's own (it is nearer the core than the partner); a
-// death on the way shows as the act starting again.
-TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndHitsTheCoreTwice) {
+// again, round the segments the next pattern keeps lit, for the second hit,
+// and, after the long spin the second hit sets off, again round the rows
+// of lit segments that take turns, for the third; for the fourth through
+// the one-segment gaps of a ring lit nearly all round, keeping to the dark
+// pairs of the inner ring while its rows take turns. Each hit is the
+// lead's own (it is nearer the core than the partner); a death on the way
+// shows as the act starting again.
+TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndHitsTheCoreFourTimes) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   gBossPlay = finalPlay;
   gBossWatch = [] {
@@ -1226,15 +1330,17 @@ TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndHitsTheCoreTwice) {
     }
     lastHits = b->hitsLeft;
     if (p->state != lastState && (p->state == 22 || p->state == 23))
-      gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + finalTrace() + z3Near(p));
+      gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + finalTrace() + z3Near(p) +
+                            finalNear());
     lastState = p->state;
   };
   gBossTrace = finalTrace;
-  const std::string second = "core hit by the lead, 6 left";
-  ASSERT_EQ(run(17, second, 180, 30000), 0) << events() << output;
+  const std::string fourth = "core hit by the lead, 4 left";
+  ASSERT_EQ(run(17, fourth, 300, 50000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
-                                         "core hit by the lead, 7 left", second};
+                                         "core hit by the lead, 7 left", "core hit by the lead, 6 left",
+                                         "core hit by the lead, 5 left", fourth};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 

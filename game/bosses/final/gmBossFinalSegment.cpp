@@ -417,8 +417,12 @@ int gmBossFinalSegmentAccept(GM_HIT_BOX* self, GM_HIT_BOX* other) {
   if ((s->Requests() & kGmBossFinalSegPattern) && (p->status & kGmPlyStInputLocked)) return 0;
   float x = p->obj.pos.x - s->object->pos.x, y = p->obj.pos.y - s->object->pos.y;
   gmRotate2D(&x, &y, uint16_t(-int32_t(s->object->angle[2])));
-  y -= kStandLift;
-  return std::fabs(x) <= s->size / 2.0f && std::fabs(y) <= kStandReach ? 1 : 0;
+  // The segment's top faces its ring's centre, which is up (-y) in its own
+  // frame: the reach runs from a little below that face to a jump's height
+  // above it, so a player on the next ring out, passing beneath, is not
+  // touched.
+  const float above = -y - kStandLift;
+  return std::fabs(x) <= s->size / 2.0f && std::fabs(above) <= kStandReach ? 1 : 0;
 }
 
 void gmBossFinalSegmentContact(GM_HIT_BOX* self, GM_HIT_BOX* other) {

@@ -624,13 +624,17 @@ TEST_F(FinalParts, SegmentAcceptsAStandingPlayerAndStopsALanding) {
     float dx, dy;
     int accept;
   };
-  for (const Case& c : {Case{0, 24, 1}, Case{67, 72, 1}, Case{68, 24, 0}, Case{0, -25, 0}, Case{0, 73, 0}}) {
+  // Segment 0 turned by 0 lies below the ring's centre, its top facing up
+  // (-y): a player stands above it; one beneath it (on the next ring out as
+  // the rings pass) is out of its reach.
+  for (const Case& c : {Case{0, -24, 1}, Case{67, -72, 1}, Case{-67, 24, 1}, Case{68, -24, 0}, Case{0, 25, 0},
+                        Case{0, -73, 0}, Case{0, 59, 0}}) {
     ply[0]->obj.pos = GM_VEC3{s->object->pos.x + c.dx, s->object->pos.y + c.dy, s->object->pos.z};
     EXPECT_EQ(gmBossFinalSegmentAccept(&s->object->boxes[1], plyBox(0)), c.accept) << c.dx << " " << c.dy;
   }
   // Lit, the segment hurts a player standing on it unless a boss scene holds
   // that player, which can do nothing about it; a held player still lands.
-  ply[0]->obj.pos = GM_VEC3{s->object->pos.x, s->object->pos.y + 24.0f, s->object->pos.z};
+  ply[0]->obj.pos = GM_VEC3{s->object->pos.x, s->object->pos.y - 24.0f, s->object->pos.z};
   for (const bool lit : {false, true}) {
     s->SetRequests(kGmBossFinalSegPattern, lit);
     ply[0]->status &= ~kGmPlyStInputLocked;
