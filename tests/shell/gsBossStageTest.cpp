@@ -1437,8 +1437,10 @@ void z4Play(BossPad& pad, GM_PLY_WORK* p) {
 // entrance, and its three phases beaten by pad alone: four hits in the first
 // (life 8 to 4), three in the second (to 1), the tornado's ram in the last;
 // the boss falls, the fight hands the stage back, the tornado flies to its
-// marker and puts the lead off.
-TEST_F(BossStageRun, ZoneFourBossBeatenFromTheTornadoAndTheLeadPutOff) {
+// marker, the guide carries it back and the lead jumps off; the tornado flies
+// out of view, the partner jumps down after the lead, and the lead runs to
+// the capsule on the floor below and clears the act.
+TEST_F(BossStageRun, ZoneFourBossBeatenFromTheTornadoAndTheActClears) {
   auto extra = bosstest::zone4StageFiles();
   for (auto& f : zone4TornadoFiles()) extra.push_back(f);
   for (auto& f : zone4BodyFiles()) extra.push_back(f);
