@@ -36,6 +36,7 @@ constexpr uint32_t kBossCamDiving = 0x40u;
 constexpr uint16_t kBossHeldUp = 1, kBossHeldDown = 2, kBossHeldLeft = 4, kBossHeldRight = 8;
 constexpr uint16_t kBossPressedAction = 0x4000;
 constexpr float kBossViewW = 383.0f, kBossViewH = 215.0f;
+constexpr float kBossExitSpeedMax = 8.0f;  // the leftward speed an empty tornado leaves at, at most
 // The lead's ride words: the first ends the ride, the second makes it get
 // ready to jump (motion 160, then 161).
 constexpr int kBossRideEnd = 0, kBossRideReady = 1;
@@ -511,6 +512,10 @@ void gmGmkTornadoToLeadJump(GM_GMK_TORNADO* w) {
   // previous position the current one, which would leave the tornado
   // standing in view for good: it flies on at the guide's last step.
   o->speed.x = o->pos.x - (w->state == gmGmkTornadoStGuide ? w->guideFromX : o->prevPos.x);
+  // A guide that never moved it (its model or motion refused) would leave
+  // it standing in view for good, the partner on board: it leaves to the
+  // left all the same.
+  if (o->speed.x == 0.0f) o->speed.x = -kBossExitSpeedMax;
   bossEmpty(w);
   o->speed.y = 0.0f;
   w->state = gmGmkTornadoStExit;
@@ -532,7 +537,7 @@ void gmGmkTornadoStExit(GM_GMK_TORNADO* w) {
     gmGmkTornadoToPilotJump(w);
     w->status |= kGmTornadoExitStopped;
   } else {
-    o->speed.x = std::max(o->speed.x, -8.0f);
+    o->speed.x = std::max(o->speed.x, -kBossExitSpeedMax);
   }
 }
 

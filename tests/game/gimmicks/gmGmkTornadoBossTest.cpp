@@ -581,6 +581,26 @@ TEST_F(GmkTornadoBossTest, GuideCarriesTheTornadoThenTheLeadJumps) {
   EXPECT_EQ(gmObjGet(gh), nullptr) << "the guide ends after its motion";
 }
 
+TEST_F(GmkTornadoBossTest, AGuideThatNeverMovesItStillSendsItAway) {
+  // No model set: the guide has no motion and lets go at once, the tornado
+  // where the target left it. It leaves to the left at the exit's cap, or
+  // the partner would never jump and the act would not end.
+  GM_GMK_TORNADO* w = tornadoIn(15);
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  ASSERT_NE(spawn(GmkRec{.type = kGmGmkTornadoTargetType, .x = 2000.0f, .y = 700.0f}), nullptr);
+  gmGmkTornadoToTarget(w);
+  o->pos = GM_VEC3{2000.0f, 700.0f, o->pos.z};
+  ply[0]->state = 153;
+  ply[0]->motion = 161;
+  states(w);
+  ASSERT_EQ(w->state, gmGmkTornadoStGuide);
+  o->prevPos = o->pos;
+  states(w);
+  ASSERT_EQ(w->state, gmGmkTornadoStExit);
+  EXPECT_FLOAT_EQ(o->speed.x, -8.0f);
+}
+
 TEST_F(GmkTornadoBossTest, ExitPilotJumpAndTheFinishOnce) {
   GM_GMK_TORNADO* w = tornadoIn(15);
   ASSERT_NE(w, nullptr);
