@@ -153,6 +153,7 @@ struct GM_GMK_TORNADO {
   float diveClimb;   // the climb into depth, 1.0 up to 10
   uint16_t diveSaved[2];  // the x and z angles when the dive began
   GM_OBJ_HANDLE guide;    // the type-797 guide while it carries the tornado
+  float guideFromX;       // x before the guide's last step: the exit flies on at that step's speed
   int32_t finished;       // 1 once the finish has run
   int32_t returnTimer;
   uint32_t status;    // kGmTornado... bits

@@ -36,6 +36,7 @@ constexpr uint32_t kBossCamDiving = 0x40u;
 constexpr uint16_t kBossHeldUp = 1, kBossHeldDown = 2, kBossHeldLeft = 4, kBossHeldRight = 8;
 constexpr uint16_t kBossPressedAction = 0x4000;
 constexpr float kBossViewW = 383.0f, kBossViewH = 215.0f;
+constexpr float kBossExitSpeedMax = 8.0f;  // the leftward speed an empty tornado leaves at, at most
 // The lead's ride words: the first ends the ride, the second makes it get
 // ready to jump (motion 160, then 161).
 constexpr int kBossRideEnd = 0, kBossRideReady = 1;
@@ -434,6 +435,7 @@ void gmGmkTornadoToGuide(GM_GMK_TORNADO* w) {
                                      rec ? rec->flags : 0, rec ? rec->param : none, 0);
   if (guide) guide->flags |= kGmObjNoCull;
   w->guide = gmObjHandle(guide);
+  w->guideFromX = o->pos.x;
   w->state = gmGmkTornadoStGuide;
 }
 
@@ -457,14 +459,16 @@ int32_t gmGmkTornadoFollowGuide(GM_GMK_TORNADO* w) {
   if (!node) return 0;
   o->dispFlags |= 0x400000u;
   const GM_VEC3 was = o->pos;
+  w->guideFromX = was.x;
   o->pos.x = node->m[12];
   o->pos.y = -node->m[13];
   o->moveDisp.x = o->pos.x - was.x;
   o->moveDisp.y = o->pos.y - was.y;
   o->dispFlags |= 0x1000000u;
-  KY_MATRIX r = *node;
-  r.m[12] = r.m[13] = r.m[14] = 0.0f;
-  w->model.postMatrix = r;
+  // The node's rotation alone: its world matrix also carries the guide's
+  // scale, which the body's own placement applies once more (the lead held
+  // on the body would be put far above the view).
+  w->model.postMatrix = gmGmkMatrixRotation(*node);
   return 1;
 }
 
@@ -504,7 +508,14 @@ void gmGmkTornadoToLeadJump(GM_GMK_TORNADO* w) {
   GM_OBJ_WORK* o = gmGmkObj(w);
   bossSeekFlags(o);
   if (GM_PLY_WORK* lead = bossLead()) bossJumpOff(lead, 15.0f);
-  o->speed.x = o->pos.x - o->prevPos.x;
+  // The move step after each of the guide's steps has already made the
+  // previous position the current one, which would leave the tornado
+  // standing in view for good: it flies on at the guide's last step.
+  o->speed.x = o->pos.x - (w->state == gmGmkTornadoStGuide ? w->guideFromX : o->prevPos.x);
+  // A guide that never moved it (its model or motion refused) would leave
+  // it standing in view for good, the partner on board: it leaves to the
+  // left all the same.
+  if (o->speed.x == 0.0f) o->speed.x = -kBossExitSpeedMax;
   bossEmpty(w);
   o->speed.y = 0.0f;
   w->state = gmGmkTornadoStExit;
@@ -526,7 +537,7 @@ void gmGmkTornadoStExit(GM_GMK_TORNADO* w) {
     gmGmkTornadoToPilotJump(w);
     w->status |= kGmTornadoExitStopped;
   } else {
-    o->speed.x = std::max(o->speed.x, -8.0f);
+    o->speed.x = std::max(o->speed.x, -kBossExitSpeedMax);
   }
 }
 

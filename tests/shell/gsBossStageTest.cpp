@@ -1432,13 +1432,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> zone4TornadoFiles() {
   const std::vector<uint8_t> guide = bossModelFile(2, {{.id = 1, .parent = 0, .at = {0, 0, 0}}});
   // Motion 12 (the catch) is long enough for its cues; the guide's path
   // (16) carries the tornado back 240 over its 60 frames, so that it leaves
-  // it flying to the left.
+  // it flying to the left: along node 1's z, which a model's placement (its
+  // quarter turn to face right, the world's 3.2 scale) makes the world's x.
   KybArchive motions;
   for (int i = 0; i < 17; ++i) {
     MotionDesc m{.start = 0, .end = i == 12 ? 240.0f : 60.0f};
     if (i == 16)
-      m.tracks.push_back({.target = 0x100, .kind = 0x40 | 4, .index = 1,
-                          .keys = writeKeys<FloatKey>({{0, 0}, {60, -240}})});
+      m.tracks.push_back({.target = 0x400, .kind = 0x40 | 2, .index = 1,
+                          .keys = writeKeys<FloatKey>({{0, 0}, {60, -240.0f / 3.2f}})});
     motions.members.push_back({.name = "MOTION" + std::to_string(i), .data = modelWrite({.chunks = {motionChunk(m)}})});
   }
   return {
@@ -1514,6 +1515,13 @@ void z4Play(BossPad& pad, GM_PLY_WORK* p) {
   GM_GMK_TORNADO* t = gmGmkTornado();
   const gm::boss::CZone4Arena* a = gmBossZone4Arena();
   if (!t || !a) return;
+  if (t->finished) {
+    // Both players down on the floor: on to the capsule and onto its switch.
+    const float cx = float(kZ4CapsuleX);
+    if (!gmPlyOnGround(p)) pad.toward(p->obj.pos.x, cx, 2.0f);
+    else if (pad.toward(p->obj.pos.x, cx - 70.0f, 10.0f) || std::fabs(p->obj.pos.x - cx) < 40.0f) pad.jump();
+    return;
+  }
   const GM_OBJ_WORK& to = t->so.obj;
   const float x = p->obj.pos.x, y = p->obj.pos.y;
   const GM_HIT_BOX* box = z4Target();
@@ -1566,8 +1574,10 @@ void z4Play(BossPad& pad, GM_PLY_WORK* p) {
 // entrance, and its three phases beaten by pad alone: four hits in the first
 // (life 8 to 4), three in the second (to 1), the tornado's ram in the last;
 // the boss falls, the fight hands the stage back, the tornado flies to its
-// marker and puts the lead off.
-TEST_F(BossStageRun, ZoneFourBossBeatenFromTheTornadoAndTheLeadPutOff) {
+// marker, the guide carries it back and the lead jumps off; the tornado flies
+// out of view, the partner jumps down after the lead, and the lead runs to
+// the capsule on the floor below and clears the act.
+TEST_F(BossStageRun, ZoneFourBossBeatenFromTheTornadoAndTheActClears) {
   auto extra = bosstest::zone4StageFiles();
   for (auto& f : zone4TornadoFiles()) extra.push_back(f);
   for (auto& f : zone4BodyFiles()) extra.push_back(f);
@@ -1584,6 +1594,7 @@ TEST_F(BossStageRun, ZoneFourBossBeatenFromTheTornadoAndTheLeadPutOff) {
     if (const GM_GMK_TORNADO* t = gmGmkTornado()) {
       if (t->status & kGmTornadoToTarget) bossRecordOnce("tornado to the target");
       if (t->state == gmGmkTornadoStExit) bossRecordOnce("the lead jumped off");
+      if (t->finished) bossRecordOnce("the partner landed");
     }
     if (a && a->life != life) {
       if (life >= 0) bossRecord("life " + std::to_string(a->life));
@@ -1600,8 +1611,8 @@ TEST_F(BossStageRun, ZoneFourBossBeatenFromTheTornadoAndTheLeadPutOff) {
       gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + z4Trace());
     lastLead = p->state;
   };
-  const std::string last = "the lead jumped off";
-  ASSERT_EQ(run(15, last, 240, 60000), 0) << events() << output;
+  const std::string last = "result screen started";
+  ASSERT_EQ(run(15, last, 300, 80000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)",
                                          "stage 15 start",
@@ -1623,6 +1634,9 @@ TEST_F(BossStageRun, ZoneFourBossBeatenFromTheTornadoAndTheLeadPutOff) {
                                          "boss CDefeat",
                                          "fight over",
                                          "tornado to the target",
+                                         "the lead jumped off",
+                                         "the partner landed",
+                                         "act cleared",
                                          last};
   EXPECT_EQ(milestones(), want) << events() << output;
 }

@@ -547,7 +547,10 @@ TEST_F(GmkTornadoBossTest, GuideCarriesTheTornadoThenTheLeadJumps) {
   // The guide's node 1 as its model poses it: the tornado takes its place.
   auto* node = const_cast<KY_MATRIX*>(gmGmkTornadoGuideNode(guide));
   ASSERT_NE(node, nullptr);
-  node->m[0] = node->m[5] = node->m[10] = node->m[15] = 1.0f;
+  // Posed with the world's scale, which the body's own placement applies
+  // again: the body takes the node's rotation alone.
+  node->m[0] = node->m[5] = node->m[10] = 3.2f;
+  node->m[15] = 1.0f;
   node->m[12] = 2100.0f;
   node->m[13] = -650.0f;
   guide->dispFlags &= ~kGmDispEnded;
@@ -556,9 +559,13 @@ TEST_F(GmkTornadoBossTest, GuideCarriesTheTornadoThenTheLeadJumps) {
   EXPECT_FLOAT_EQ(o->pos.y, 650.0f);
   EXPECT_FLOAT_EQ(o->moveDisp.x, 100.0f);
   EXPECT_TRUE(o->dispFlags & 0x1000000u);
+  for (int k : {0, 5, 10}) EXPECT_FLOAT_EQ(w->model.postMatrix.m[k], 1.0f) << k;
+  EXPECT_FLOAT_EQ(w->model.postMatrix.m[12], 0.0f);
   EXPECT_EQ(w->state, gmGmkTornadoStGuide);
-  // The guide's motion ends: the lead jumps off at 15, the guide goes.
-  o->prevPos.x = 2110.0f;
+  // The guide's motion ends: the lead jumps off at 15, the guide goes. The
+  // move step after the guide's last step has made the previous position
+  // the current one; the tornado still flies on at that step's speed.
+  o->prevPos = o->pos;
   guide->dispFlags |= kGmDispEnded;
   restart();
   states(w);
@@ -567,11 +574,31 @@ TEST_F(GmkTornadoBossTest, GuideCarriesTheTornadoThenTheLeadJumps) {
   EXPECT_FLOAT_EQ(ply[0]->obj.groundSpeed, 15.0f);
   EXPECT_TRUE(ply[0]->status & kGmPlyStInputLocked) << "no boarding again";
   EXPECT_EQ(gmObjGet(ply[0]->holder), nullptr);
-  EXPECT_FLOAT_EQ(o->speed.x, -10.0f) << "it flies on as the guide moved it";
+  EXPECT_FLOAT_EQ(o->speed.x, 100.0f) << "it flies on as the guide moved it";
   EXPECT_FALSE(o->dispFlags & 0x400000u);
   const GM_OBJ_HANDLE gh = w->guide;
   for (int i = 0; i < 10 && gmObjGet(gh); ++i) step();
   EXPECT_EQ(gmObjGet(gh), nullptr) << "the guide ends after its motion";
+}
+
+TEST_F(GmkTornadoBossTest, AGuideThatNeverMovesItStillSendsItAway) {
+  // No model set: the guide has no motion and lets go at once, the tornado
+  // where the target left it. It leaves to the left at the exit's cap, or
+  // the partner would never jump and the act would not end.
+  GM_GMK_TORNADO* w = tornadoIn(15);
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* o = &w->so.obj;
+  ASSERT_NE(spawn(GmkRec{.type = kGmGmkTornadoTargetType, .x = 2000.0f, .y = 700.0f}), nullptr);
+  gmGmkTornadoToTarget(w);
+  o->pos = GM_VEC3{2000.0f, 700.0f, o->pos.z};
+  ply[0]->state = 153;
+  ply[0]->motion = 161;
+  states(w);
+  ASSERT_EQ(w->state, gmGmkTornadoStGuide);
+  o->prevPos = o->pos;
+  states(w);
+  ASSERT_EQ(w->state, gmGmkTornadoStExit);
+  EXPECT_FLOAT_EQ(o->speed.x, -8.0f);
 }
 
 TEST_F(GmkTornadoBossTest, ExitPilotJumpAndTheFinishOnce) {
