@@ -22,7 +22,9 @@ struct ByteWriter {
   void text(const std::string& s, size_t n) {
     for (size_t i = 0; i < n; ++i) u8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
   }
-  void zeros(size_t n) { bytes.resize(bytes.size() + n, 0); }
+  void zeros(size_t n) {
+    for (size_t i = 0; i < n; ++i) bytes.push_back(0);
+  }
   void alignTo(size_t a) {
     while (bytes.size() % a) u8(0);
   }

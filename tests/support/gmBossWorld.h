@@ -445,7 +445,8 @@ class BossWorld : public gmktest::GmkWorld {
   }
 
   void traceRow() {
-    std::string row = "f" + std::to_string(frameNo);
+    std::string row = "f";
+    row += std::to_string(frameNo);
     for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
       GM_BOSS_WORK* w = gmBossPartOf(o);
       if (!w) continue;
