@@ -67,6 +67,19 @@ class GmkTornadoBossTest : public GmkWorld {
     gmCameraBounds().bottom = 4000;
     return gmGmkWork<GM_GMK_TORNADO>(o);
   }
+  // A stage 15 tornado sent to a target at (2000, 700) and standing there
+  // with the lead riding it, one state step later (null when it cannot be
+  // made).
+  GM_GMK_TORNADO* atTheTarget(bool models) {
+    GM_GMK_TORNADO* w = tornadoIn(15, models);
+    if (!w || !spawn(GmkRec{.type = kGmGmkTornadoTargetType, .x = 2000.0f, .y = 700.0f})) return nullptr;
+    gmGmkTornadoToTarget(w);
+    w->so.obj.pos = GM_VEC3{2000.0f, 700.0f, w->so.obj.pos.z};
+    ply[0]->state = 153;
+    ply[0]->motion = 161;
+    states(w);
+    return w;
+  }
   // Runs the tornado's state n times (no more once it has none).
   static void states(GM_GMK_TORNADO* w, int n = 1) {
     for (int i = 0; i < n && w->state; ++i) w->state(w);
@@ -529,15 +542,9 @@ TEST_F(GmkTornadoBossTest, TargetIsTheMarkerOrZeroWithoutOne) {
 }
 
 TEST_F(GmkTornadoBossTest, GuideCarriesTheTornadoThenTheLeadJumps) {
-  GM_GMK_TORNADO* w = tornadoIn(15, true);
+  GM_GMK_TORNADO* w = atTheTarget(true);
   ASSERT_NE(w, nullptr);
   GM_OBJ_WORK* o = &w->so.obj;
-  ASSERT_NE(spawn(GmkRec{.type = kGmGmkTornadoTargetType, .x = 2000.0f, .y = 700.0f}), nullptr);
-  gmGmkTornadoToTarget(w);
-  o->pos = GM_VEC3{2000.0f, 700.0f, o->pos.z};
-  ply[0]->state = 153;
-  ply[0]->motion = 161;
-  states(w);
   ASSERT_EQ(w->state, gmGmkTornadoStGuide);
   GM_OBJ_WORK* guide = gmObjGet(w->guide);
   ASSERT_NE(guide, nullptr);
@@ -585,15 +592,9 @@ TEST_F(GmkTornadoBossTest, AGuideThatNeverMovesItStillSendsItAway) {
   // No model set: the guide has no motion and lets go at once, the tornado
   // where the target left it. It leaves to the left at the exit's cap, or
   // the partner would never jump and the act would not end.
-  GM_GMK_TORNADO* w = tornadoIn(15);
+  GM_GMK_TORNADO* w = atTheTarget(false);
   ASSERT_NE(w, nullptr);
   GM_OBJ_WORK* o = &w->so.obj;
-  ASSERT_NE(spawn(GmkRec{.type = kGmGmkTornadoTargetType, .x = 2000.0f, .y = 700.0f}), nullptr);
-  gmGmkTornadoToTarget(w);
-  o->pos = GM_VEC3{2000.0f, 700.0f, o->pos.z};
-  ply[0]->state = 153;
-  ply[0]->motion = 161;
-  states(w);
   ASSERT_EQ(w->state, gmGmkTornadoStGuide);
   o->prevPos = o->pos;
   states(w);
