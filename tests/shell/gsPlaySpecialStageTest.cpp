@@ -15,18 +15,32 @@
 
 namespace {
 
+// A state line of the course on stage 18 as the program traces it.
+std::string courseState(const std::string& state) { return "special stage 18 state " + state; }
+
+// The trace from the boot to the course's play state.
+std::vector<std::string> bootToPlay() {
+  return {"scene 1 gsSysInitScene (from 0, exit code 0)", "scene 7 gmSpecialStageEnter (from 1, exit code 6)",
+          "scene 15 ssMainScene (from 7, exit code 6)", courseState("start sequence"), courseState("play")};
+}
+
 TEST(PlaySpecialStage, JumpingThroughTheRingsWinsRunningUnderThemFails) {
   const struct {
     const char* play;  // the rows from the play state on
     const char* outcome;
     const char* result;
-    const char* answer;  // the rows that answer the world map's notice
+    const char* answer;            // the rows that answer the world map's notice
     std::vector<std::string> map;  // the world map's boxes and where it takes input
   } cases[] = {
-      {"0+ 0 a pulse\n", "special stage 18 state emerald cleared", "special stage 18 state result: cleared",
+      {"0+ 0 a pulse\n",
+       "emerald cleared",
+       "result: cleared",
        "on message box 10\n10 0 a\n",
        {"message box 95 shown", "message box 10 shown", "world map takes input: the map"}},
-      {"0+ 0 -\n", "special stage 18 state emerald failed", "special stage 18 state result: emerald failed", "",
+      {"0+ 0 -\n",
+       "emerald failed",
+       "result: emerald failed",
+       "",
        {"message box 95 shown", "world map takes input: the stage window"}},
   };
   for (const auto& c : cases) {
@@ -35,41 +49,33 @@ TEST(PlaySpecialStage, JumpingThroughTheRingsWinsRunningUnderThemFails) {
     playWriteSpecialStage(cwd.path(), 5, 12);
     playWriteMessageBox(cwd.path());
     GameOutput r = runScript(cwd.path(),
-                             std::string("0 0 -\non special stage 18 state play\n") + c.play +
-                                 "on special stage 18 state result\n0 0 -\n" + c.answer +
-                                 "on world map takes input\n30 quit\n",
+                             "0 0 -\non " + courseState("play") + "\n" + c.play + "on " + courseState("result") +
+                                 "\n0 0 -\n" + c.answer + "on world map takes input\n30 quit\n",
                              "--stage=18");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     expectCleanClose(r.output);
-    std::vector<std::string> path = {"scene 1 gsSysInitScene (from 0, exit code 0)",
-                                     "scene 7 gmSpecialStageEnter (from 1, exit code 6)",
-                                     "scene 15 ssMainScene (from 7, exit code 6)",
-                                     "special stage 18 state start sequence",
-                                     "special stage 18 state play",
-                                     c.outcome,
-                                     c.result,
-                                     "scene 5 dmSaveScene (from 15, exit code 2)"};
+    std::vector<std::string> path = bootToPlay();
+    path.insert(path.end(),
+                {courseState(c.outcome), courseState(c.result), "scene 5 dmSaveScene (from 15, exit code 2)"});
     path.insert(path.end(), c.map.begin(), c.map.end());
     EXPECT_EQ(traceEvents(r.output), path) << r.output;
   }
 }
-
-}  // namespace
 
 // Start held from the first frame through loading, entry and opening counts
 // as no press: the pause never opens and the run reaches its result. Let go
 // and pressed again during play, it pauses.
 TEST(PlaySpecialStage, StartHeldThroughTheLoadingOpensNoPauseAFreshPressDoes) {
   const struct {
-    const char* script;
+    std::string script;
     std::vector<std::string> tail;  // the events after the play state
   } cases[] = {
-      {"0+ 0 start\non special stage 18 state result\n0 0 -\non world map takes input\n30 quit\n",
-       {"special stage 18 state emerald failed", "special stage 18 state result: emerald failed",
+      {"0+ 0 start\non " + courseState("result") + "\n0 0 -\non world map takes input\n30 quit\n",
+       {courseState("emerald failed"), courseState("result: emerald failed"),
         "scene 5 dmSaveScene (from 15, exit code 2)", "message box 95 shown",
         "world map takes input: the stage window"}},
-      {"0+ 0 start\non special stage 18 state play\n0-59 0 start\n60-119 0 -\n120 0 start\n"
-       "on pause menu takes input\n30 quit\n",
+      {"0+ 0 start\non " + courseState("play") + "\n0-59 0 start\n60-119 0 -\n120 0 start\n" +
+           "on pause menu takes input\n30 quit\n",
        {"pause menu takes input"}},
   };
   for (const auto& c : cases) {
@@ -80,11 +86,10 @@ TEST(PlaySpecialStage, StartHeldThroughTheLoadingOpensNoPauseAFreshPressDoes) {
     GameOutput r = runScript(cwd.path(), c.script, "--stage=18");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     expectCleanClose(r.output);
-    std::vector<std::string> path = {"scene 1 gsSysInitScene (from 0, exit code 0)",
-                                     "scene 7 gmSpecialStageEnter (from 1, exit code 6)",
-                                     "scene 15 ssMainScene (from 7, exit code 6)",
-                                     "special stage 18 state start sequence", "special stage 18 state play"};
+    std::vector<std::string> path = bootToPlay();
     path.insert(path.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(traceEvents(r.output), path) << r.output;
   }
 }
+
+}  // namespace
