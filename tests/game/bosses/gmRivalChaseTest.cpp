@@ -116,6 +116,21 @@ class RivalChaseTest : public BossWorld {
     gmPlyChangeState(r, n);
     return r;
   }
+  // The rival 300 into the view with the scroll stopped, winding up a throw
+  // (state 176, motion 177) where it stands.
+  GM_PLY_WORK* rivalStandingToThrow() {
+    GM_PLY_WORK* r = rivalIn(164);
+    if (!r) return nullptr;
+    gmGmkScroll.speed = 0.0f;
+    r->obj.pos = GM_VEC3{left() + 300.0f, gmktest::kGmkStandY - 60.0f, gmPlyLaneDepth(0)};
+    windUp(r);
+    return r;
+  }
+  static void windUp(GM_PLY_WORK* r) {
+    gmPlyChangeState(r, 176);
+    r->obj.moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
+    r->motion = 177;
+  }
 };
 
 // The carrier flies in to its hold point, holds, flies off and hides; its
@@ -576,14 +591,10 @@ TEST_F(RivalChaseTest, FiresWaitRunAndGoOutOnAHit) {
 TEST_F(RivalChaseTest, ShotIsThrownAndBurnsOnLanding) {
   GM_BOSS_CHASE_WORK* c = start();
   ASSERT_NE(c, nullptr);
-  GM_PLY_WORK* r = rivalIn(164);
+  GM_PLY_WORK* r = rivalStandingToThrow();
   ASSERT_NE(r, nullptr);
-  gmGmkScroll.speed = 0.0f;
-  r->obj.pos = GM_VEC3{left() + 300.0f, gmktest::kGmkStandY - 60.0f, gmPlyLaneDepth(0)};
   for (int32_t kind : {1, 2}) {
-    gmPlyChangeState(r, 176);
-    r->obj.moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
-    r->motion = 177;
+    windUp(r);
     gRczEffects.clear();
     GM_OBJ_WORK* s = gmRivalSpawnShot(r, kind);
     ASSERT_NE(s, nullptr);
@@ -620,13 +631,8 @@ TEST_F(RivalChaseTest, ShotIsThrownAndBurnsOnLanding) {
 TEST_F(RivalChaseTest, AShotOnARivalModelWithoutItsHandNodesStaysWithTheRival) {
   GM_BOSS_CHASE_WORK* c = start();
   ASSERT_NE(c, nullptr);
-  GM_PLY_WORK* r = rivalIn(164);
+  GM_PLY_WORK* r = rivalStandingToThrow();
   ASSERT_NE(r, nullptr);
-  gmGmkScroll.speed = 0.0f;
-  r->obj.pos = GM_VEC3{left() + 300.0f, gmktest::kGmkStandY - 60.0f, gmPlyLaneDepth(0)};
-  gmPlyChangeState(r, 176);
-  r->obj.moveFlags |= kGmMoveNoMoveCb | kGmMoveNoMap;
-  r->motion = 177;
   r->rivalNode[0] = QX_MATRIX{};
   r->rivalNode[1] = QX_MATRIX{};
   GM_OBJ_WORK* s = gmRivalSpawnShot(r, 1);
