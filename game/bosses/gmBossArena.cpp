@@ -1,5 +1,6 @@
 #include "game/bosses/gmBossArena.h"
 
+#include "framework/kyDebug.h"
 #include "game/objects/gmEvtMgr.h"
 
 namespace {
@@ -23,7 +24,12 @@ void gmBossArenaSpawnChildren(GM_OBJ_WORK* obj) {
     GM_OBJ_WORK* child = gmEvtSpawnObj(uint16_t(e.type), obj->pos.x + e.dx, obj->pos.y + e.dy, 0, params,
                                        e.param & 0xFF);
     g->children[i] = gmObjHandle(child);
-    if (child) child->pos.z = obj->pos.z + e.dz;
+    if (child) {
+      child->pos.z = obj->pos.z + e.dz;
+    } else {
+      kyDebugPrintf("boss arena: child %d (type %d) could not be made; the fight goes on without it\n", int(i),
+                    int(e.type));
+    }
   }
   obj->flags |= kGmObjNoCull;
   obj->main2 = gmBossArenaWait;

@@ -38,7 +38,8 @@ inline GM_BOSS_ARENA_GROUP* gmBossArenaGroup(GM_OBJ_WORK* obj) { return reinterp
 
 // The four phases, each the group's main callback (second main) in turn.
 // First frame: each entry spawned at (x + dx, y + dy) through gmEvtSpawnObj,
-// its z = z + dz; the group never culled.
+// its z = z + dz; the group never culled. A child that cannot be made (the
+// task pool is full) leaves its slot empty, with one debug line.
 void gmBossArenaSpawnChildren(GM_OBJ_WORK* obj);
 // Second frame: nothing but the switch to gmBossArenaRun.
 void gmBossArenaWait(GM_OBJ_WORK* obj);

@@ -101,6 +101,13 @@ inline GM_BOSS_WORK* gmBossWork(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_B
 GM_BOSS_WORK* gmBossPartOf(GM_OBJ_WORK* obj);
 // The status word: the object's first general word.
 inline uint32_t& gmBossPartStatus(GM_OBJ_WORK* obj) { return obj->word[0].u; }
+// The done word a controller's wait reads for one of its arena children: 1
+// when the child's done bit is set, and 1 when there is no child (its spawn
+// found the task pool full, or it is gone), since a wait on a part that does
+// not exist would never end; else 0.
+inline int32_t gmBossPartDoneWord(GM_OBJ_WORK* child) {
+  return !child || (gmBossPartStatus(child) & kGmBossPartDone) ? 1 : 0;
+}
 
 // --- life ---
 // In the part's create function, after the model is attached and before any

@@ -3,6 +3,7 @@
 // arena step, the camera zoom).
 #include "framework/gsTask.h"
 #include "framework/kyArchive.h"
+#include "framework/kyTask.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossRow4.h"
 #include "game/manager/gmMain.h"
@@ -44,12 +45,40 @@ void r4lStageMain(GM_OBJ_WORK* obj) {
   gmBossFinalCameraZoom(obj);
 }
 
+// Makes whichever of the body and the core is not there yet, body first,
+// and links them. A spawn that finds the task pool full makes nothing; the
+// wait below asks again each frame rather than wait for a link that would
+// never come.
+void r4lSpawnBodies(GM_OBJ_WORK* obj) {
+  GM_BOSS_FINAL_STAGE_WORK* w = gmBossFinalStage(obj);
+  GM_OBJ_WORK* body = gmObjGet(w->body);
+  if (!body) {
+    body = gmEvtSpawnObj(kBodyType, obj->pos.x, obj->pos.y, 0, nullptr, 0);
+    w->body = gmObjHandle(body);
+    if (!body) return;
+    GM_BOSS_FINAL_WORK* b = gmBossFinalBody(body);
+    b->stage = gmObjHandle(obj);
+    body->parent = gmObjHandle(obj);
+    b->self = gmObjHandle(body);
+  }
+  GM_BOSS_FINAL_WORK* b = gmBossFinalBody(body);
+  if (gmObjGet(b->core)) return;
+  GM_OBJ_WORK* core = gmEvtSpawnObj(kCoreType, obj->pos.x, obj->pos.y, 0, nullptr, 0);
+  b->core = gmObjHandle(core);
+  if (core) core->parent = gmObjHandle(body);
+}
+
 void r4lStageWaitBodies(GM_OBJ_WORK* obj) {
   GM_BOSS_FINAL_STAGE_WORK* w = gmBossFinalStage(obj);
   GM_OBJ_WORK* body = gmObjGet(w->body);
-  if (!body) return;
+  if (!body || !gmObjGet(gmBossFinalBody(body)->core)) {
+    // Only with a free block: a full pool would cost a debug line a frame.
+    const KY_TASK_MANAGER* pool = kyDefaultTaskManager;
+    if (pool && uint32_t(pool->inUse) < pool->count) r4lSpawnBodies(obj);
+    return;
+  }
   GM_BOSS_FINAL_WORK* b = gmBossFinalBody(body);
-  if (!gmObjGet(b->self) || !gmObjGet(b->core)) return;
+  if (!gmObjGet(b->self)) return;
   w->fightFlags |= kFfLinked;
   obj->main2 = r4lStageMain;
   w->arenaStep = gmBossFinalArenaStart;
@@ -59,18 +88,7 @@ void r4lStageSpawn(GM_OBJ_WORK* obj) {
   // In the final zone the five bosses come one after another: this one
   // waits for its own row, and never while a row is being released.
   if (r4lFinalZone() && (gmBbmRow != kRow || (gmStageStatus & kGmStBbmReleasing))) return;
-  GM_BOSS_FINAL_STAGE_WORK* w = gmBossFinalStage(obj);
-  GM_OBJ_WORK* body = gmEvtSpawnObj(kBodyType, obj->pos.x, obj->pos.y, 0, nullptr, 0);
-  GM_OBJ_WORK* core = gmEvtSpawnObj(kCoreType, obj->pos.x, obj->pos.y, 0, nullptr, 0);
-  w->body = gmObjHandle(body);
-  if (body) {
-    GM_BOSS_FINAL_WORK* b = gmBossFinalBody(body);
-    b->stage = gmObjHandle(obj);
-    body->parent = gmObjHandle(obj);
-    b->self = gmObjHandle(body);
-    b->core = gmObjHandle(core);
-  }
-  if (core) core->parent = gmObjHandle(body);
+  r4lSpawnBodies(obj);
   obj->main2 = r4lStageWaitBodies;
 }
 

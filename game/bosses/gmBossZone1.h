@@ -9,8 +9,8 @@
 // The loop (gmBossStateLoopStep) is shared with the zone 3 controller: an
 // update stays by returning its own index; an index outside the table also
 // stays (with one debug line). The controller's orders to a child that is
-// absent are skipped; its done word in the view is 0, so a wait on it never
-// ends.
+// absent (its spawn found the task pool full) are skipped; its done word in
+// the view is 1, so a wait on it goes on instead of lasting for ever.
 #pragma once
 #include <cstdint>
 

@@ -71,8 +71,8 @@ void gmBossZone1BuildView(GM_OBJ_WORK* ctrl, GM_BOSS_ZONE1_VIEW* v) {
   }
   for (int32_t i = 0; i < kGmBossZone1Children; ++i) {
     GM_OBJ_WORK* child = gmBossZone1Child(ctrl, i);
+    v->done[i] = gmBossPartDoneWord(child);
     if (!child) continue;
-    v->done[i] = (gmBossPartStatus(child) & kGmBossPartDone) ? 1 : 0;
     const GM_BOSS_WORK* part = gmBossPartOf(child);
     if (!part) continue;
     if ((i == kZ1Body || (i >= kZ1Arm3 && i <= kZ1Arm6)) && (part->eventBits & kGmBossEventContact))

@@ -9,7 +9,7 @@
 // controller's flag 0x4 (attack timing chosen) is set, a state change keeps
 // the frame counter, so the states of one attack see the count of the
 // choice that started it. Orders to a child that is absent are skipped; its
-// done word in the view stays 0.
+// done word in the view is 1, as in zone 1.
 #pragma once
 #include <cstdint>
 

@@ -245,8 +245,8 @@ void gmBossZone3BuildView(GM_OBJ_WORK* ctrl, GM_BOSS_ZONE3_VIEW* v) {
   }
   for (int32_t i = 0; i < kGmBossZone3Children; ++i) {
     GM_OBJ_WORK* child = gmBossZone3Child(ctrl, i);
+    v->done[i] = gmBossPartDoneWord(child);
     if (!child) continue;
-    v->done[i] = (gmBossPartStatus(child) & kGmBossPartDone) ? 1 : 0;
     const GM_BOSS_WORK* part = gmBossPartOf(child);
     if (!part) continue;
     if (i <= kZ3Core && (part->eventBits & kGmBossEventDamage)) v->events |= kGmBossZone3EvDamage;

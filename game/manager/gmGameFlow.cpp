@@ -293,7 +293,6 @@ void gmGameTeardown() {
 void gmGameAbortStage() {
   gmGameTeardown();
   gmObjSys.sysFlags |= kGmSysKeepResTable;
-  gmObjSysKillAll();
   gmUnloadObjWaitCreate();
 }
 

@@ -4,6 +4,7 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyInput.h"
+#include "framework/kyDebug.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyRand.h"
 #include "framework/kyScreen.h"
@@ -281,6 +282,37 @@ void unloadObjStep(GS_TASK_HEAD* head) {
   gsSeqSwitch();
 }
 
+// An unload that found the task pool full: the create function that asks
+// again, null when none waits.
+void (*gUnloadAgain)() = nullptr;
+
+// The object system's post hook while an unload waits for room; it takes
+// itself away once the unload is made (or was made elsewhere).
+void unloadWaitRetry() {
+  const KY_TASK_MANAGER* pool = kyDefaultTaskManager;
+  if (!gmUnloadWaitTask && (!pool || uint32_t(pool->inUse) >= pool->count)) return;
+  gmObjSys.hookPost = nullptr;
+  void (*again)() = gUnloadAgain;
+  gUnloadAgain = nullptr;
+  if (!gmUnloadWaitTask && again) again();
+}
+
+// Makes the unload's task. With the task pool full nothing would ever switch
+// the scene or store the lives: the teardown before this call ended the
+// stage's tasks, whose blocks come back at the end of the frame, and the
+// object system's task runs on until the unload ends it, so that task asks
+// again (again: the create function), with one debug line.
+bool unloadWaitMake(const char* name, GS_TASK_FUNC step, void (*again)()) {
+  gmUnloadWaitTask = waitTaskCreate(name, step, unloadWaitDestroy, 0);
+  if (gmUnloadWaitTask) return true;
+  if (!gmObjSysTask()) return false;
+  if (gmObjSys.hookPost != unloadWaitRetry)
+    kyDebugPrintf("%s: no room for the unload; it is asked for again next frame\n", name);
+  gUnloadAgain = again;
+  gmObjSys.hookPost = unloadWaitRetry;
+  return false;
+}
+
 void rebuildStep(GS_TASK_HEAD* head) {
   if (waitOnline()) {
     gOnlineStart = true;
@@ -362,10 +394,10 @@ void gmRebuildWaitCreate() {
 
 void gmUnloadWaitCreate() {
   plCallLog("gmUnloadWaitCreate");
-  gmUnloadWaitTask = waitTaskCreate("GM_UNLOAD_WAIT", unloadStep1, unloadWaitDestroy, 0);
+  unloadWaitMake("GM_UNLOAD_WAIT", unloadStep1, gmUnloadWaitCreate);
 }
 
 void gmUnloadObjWaitCreate() {
   plCallLog("gmUnloadObjWaitCreate");
-  gmUnloadWaitTask = waitTaskCreate("GM_UNLOAD_OBJ_WAIT", unloadObjStep, unloadWaitDestroy, 0);
+  if (unloadWaitMake("GM_UNLOAD_OBJ_WAIT", unloadObjStep, gmUnloadObjWaitCreate)) gmObjSysKillAll();
 }

@@ -14,6 +14,10 @@ struct GS_TASK_HEAD;
 
 void gmLoadWaitCreate();
 void gmRebuildWaitCreate();
+// The two unloads follow the teardown. Each finds room even when the task
+// pool was full at the call: the object system's task asks again each frame
+// until a block is free (one debug line). "GM_UNLOAD_OBJ_WAIT" kills every
+// object once its task exists.
 void gmUnloadWaitCreate();
 void gmUnloadObjWaitCreate();
 

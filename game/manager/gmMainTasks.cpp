@@ -185,10 +185,7 @@ bool postEnd() {
     dmFadeStart(1, 0, 1.0f);
     postEndUnload();
   } else if (gmMainStatus & kGmStRestart) {
-    gmGameTeardown();
-    gmObjSys.sysFlags |= kGmSysKeepResTable;
-    gmObjSysKillAll();
-    gmUnloadObjWaitCreate();
+    gmGameAbortStage();
     if (gmPlayMode == 1 || (gmMainState.status2 & kGmSt2KeepResults)) gmGameFlagsRetryReset();
   } else {
     postEndUnload();

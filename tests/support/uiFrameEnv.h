@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/kyDraw.h"
 #include "framework/kyHeap_local.h"
@@ -81,6 +82,32 @@ inline KY_TCB* findTask(const char* name) {
   }
   return nullptr;
 }
+
+// Takes every free block of the default task pool with tasks that do
+// nothing, so that the code under test finds the pool full; release() or the
+// end of the scope ends them (their blocks come back at the next pass).
+class TaskPoolFill {
+ public:
+  TaskPoolFill() {
+    while (KY_TCB* t = kyTaskCreate(kyDefaultTaskManager, idle, nullptr, 1, 0, 0, "FILL")) taken_.push_back(t);
+  }
+  ~TaskPoolFill() { release(); }
+  TaskPoolFill(const TaskPoolFill&) = delete;
+  TaskPoolFill& operator=(const TaskPoolFill&) = delete;
+  void release() { giveBack(taken_.size()); }
+  // Ends the last n of them: n blocks come free at the next pass.
+  void giveBack(size_t n) {
+    for (; n > 0 && !taken_.empty(); --n) {
+      kyTaskEnd(taken_.back());
+      taken_.pop_back();
+    }
+  }
+  size_t taken() const { return taken_.size(); }
+
+ private:
+  static int idle(KY_TCB*) { return 0; }
+  std::vector<KY_TCB*> taken_;
+};
 
 // A test of task-driven objects alone: a small heap and task pool, one task
 // pass at a time.

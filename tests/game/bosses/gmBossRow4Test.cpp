@@ -38,6 +38,7 @@
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmBossRow4Fixture.h"
 #include "tests/support/gmBossWorld.h"
+#include "tests/support/uiFrameEnv.h"
 
 namespace bosstest {
 namespace {
@@ -187,6 +188,31 @@ TEST_F(Row4Test, InTheFinalZoneTheBodyWaitsForRowFourAndNoPendingRelease) {
   ticks(3);
   EXPECT_EQ(bodyObj(), nullptr);
   EXPECT_EQ(gmObjGet(body), nullptr);
+}
+
+// A body or core that finds the task pool full when its turn comes is made
+// once a block is free: the fight links as it would have.
+TEST_F(Row4Test, ABodyOrCoreThatFindsThePoolFullIsMadeOnceThereIsRoom) {
+  start(16, false);
+  for (size_t room : {size_t(0), size_t(1)}) {
+    SCOPED_TRACE(room);
+    gmBbmRow = 3;
+    place();
+    {
+      uitest::TaskPoolFill full;
+      full.giveBack(room);
+      tick();  // the freed blocks come back
+      gmBbmRow = kRow;
+      ticks(3);
+      // One block: the body alone, waiting for its core.
+      EXPECT_EQ(bodyObj() != nullptr, room == 1);
+      if (bodyObj()) EXPECT_EQ(gmBossFinalCoreOf(bodyObj()), nullptr);
+      EXPECT_EQ(w()->fightFlags & kFfLinked, 0u);
+    }
+    ASSERT_TRUE(runUntil([&] { return (w()->fightFlags & kFfLinked) != 0; }, 10, "linked"));
+    ASSERT_NE(bodyObj(), nullptr);
+    EXPECT_NE(gmBossFinalCoreOf(bodyObj()), nullptr);
+  }
 }
 
 TEST_F(Row4Test, TheTriggerLineSetsFightFlag400000) {

@@ -26,6 +26,7 @@
 #include "platform/plDebug.h"
 #include "tests/support/gmBossWorld.h"
 #include "tests/support/gmBossZone1Fixture.h"
+#include "tests/support/uiFrameEnv.h"
 
 namespace bosstest {
 namespace {
@@ -306,13 +307,23 @@ TEST_F(Zone1Test, OpeningLocksLinesUpDropsTheCoreAndReleases) {
   EXPECT_EQ(eventCount("limit 451 0x1 -50 0 0 0"), 1) << traceTail();
 }
 
-TEST_F(Zone1Test, AWaitOnAChildThatFailedToSpawnNeverEnds) {
+// Parts the arena could not make (the task pool was full in its first frame)
+// count as done, one debug line each: the opening's waits on the core and
+// the cap go on instead of holding the fight for ever.
+TEST_F(Zone1Test, PartsThatCouldNotBeMadeCountAsDoneAndTheOpeningGoesOn) {
   start();
-  const GM_OBJ_TYPE_REG none[] = {{kGmBossZone1CoreType, [](GM_EVT_REC*, float, float, int32_t) -> GM_OBJ_WORK* {
-                                     return nullptr;
-                                   }, 0}};
-  gmObjTypeRegister(kGmObjFamilyBoss, none, 1);
   GM_OBJ_WORK* c = place();
+  plDebugCaptureBegin();
+  {
+    uitest::TaskPoolFill full;
+    tick();
+  }
+  const std::string out = plDebugCaptureEnd();
+  for (int32_t i = 0; i < kGmBossZone1Children; ++i) EXPECT_EQ(gmBossZone1Child(c, i), nullptr) << i;
+  size_t lines = 0;
+  for (size_t at = out.find("could not be made"); at != std::string::npos; at = out.find("could not be made", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, size_t(kGmBossZone1Children)) << out;
   form(0, {.state = 0});
   form(1, {.state = 0});
   inView();
@@ -320,10 +331,7 @@ TEST_F(Zone1Test, AWaitOnAChildThatFailedToSpawnNeverEnds) {
   ASSERT_TRUE(runUntil([&] { return state() == 2; }, 10, "lock"));
   gmStageStatus &= ~kGmStBoundsMoving;
   form(1, {.state = 0});
-  ASSERT_TRUE(runUntil([&] { return state() == 3; }, 100, "core entrance"));
-  EXPECT_EQ(gmBossZone1Child(c, kZ1Core), nullptr);
-  ticks(400);
-  EXPECT_EQ(state(), 3);
+  ASSERT_TRUE(runUntil([&] { return state() == 8; }, 200, "past the waits on the core and the cap"));
 }
 
 TEST_F(Zone1Test, CarriedPlayerOneSkipsThePartnerWalk) {

@@ -358,6 +358,7 @@ TEST(BossZone3Tables, MaterialFrameFromTheCounterAndZeroLengthGivesFrameZero) {
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmBossWorld.h"
 #include "tests/support/gmBossZone3Fixture.h"
+#include "tests/support/uiFrameEnv.h"
 
 namespace bosstest {
 namespace {
@@ -412,6 +413,23 @@ TEST_F(Zone3Test, OpeningWaitsForThePlayersLocksThemAndShowsTheCap) {
   GM_OBJ_WORK* core = gmBossZone3Child(c, kZ3Core);
   ASSERT_NE(core, nullptr);
   EXPECT_FLOAT_EQ(core->pos.y, cy - 448.0f);
+}
+
+// Parts the arena could not make (the task pool was full in its first frame)
+// count as done: the five waits on the core in the opening go on.
+TEST_F(Zone3Test, PartsThatCouldNotBeMadeCountAsDoneAndTheOpeningGoesOn) {
+  bossStage(11, zone3Archive());
+  ASSERT_TRUE(started);
+  GM_OBJ_WORK* c = place();
+  {
+    uitest::TaskPoolFill full;
+    tick();
+  }
+  for (int32_t i = 0; i < kGmBossZone3Children; ++i) EXPECT_EQ(gmBossZone3Child(c, i), nullptr) << i;
+  form(0, {.state = 0});
+  ply[0]->obj.pos.x = c->pos.x - 160.0f;
+  ASSERT_TRUE(runUntil([&] { return state() == 4; }, 400, "the core's first wait"));
+  ASSERT_TRUE(runUntil([&] { return state() == 9; }, 10, "past the waits on the core"));
 }
 
 TEST_F(Zone3Test, CapLooksAtTheNegatedAngleOfItsParentAndAtZeroWithoutOne) {

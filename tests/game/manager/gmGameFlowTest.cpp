@@ -140,6 +140,62 @@ TEST_F(FlowTest, AMissWithLivesLeftRebuildsTheStageOnTheNextStart) {
   EXPECT_EQ(gmMainState.lives, 2);  // kept over the continue
 }
 
+// A stage that ends while the task pool is full finds no room for its
+// unload. The teardown's tasks give their blocks back at the end of that
+// frame, so the unload is asked for again and runs while every other block
+// stays taken: the scene switches and, after the act's end, the lives reach
+// the save record.
+TEST_F(FlowTest, AStageEndWithTheTaskPoolFullStillUnloadsAndSwitchesTheScene) {
+  struct End {
+    const char* wait;
+    void (*lastFrameBefore)();  // brings the stage to the frame that ends it
+    int16_t exitCode;
+  };
+  const End ends[] = {
+      // A miss with lives left: the objects go, the files stay for the rebuild.
+      {"GM_UNLOAD_OBJ_WAIT",
+       [] {
+         gFlow.plyState[0] |= 0x400;
+         for (int i = 0; i < 200 && !(gmMainStatus & kGmStRestart); ++i) flowFrame();
+         gFlow.plyState[0] = 0;
+       },
+       1},
+      // The act's end: everything goes.
+      {"GM_UNLOAD_WAIT",
+       [] {
+         gmMainStatus |= kGmStCleared;
+         flowFrame();
+         gmMainStatus |= kGmStResultDone;
+       },
+       0},
+  };
+  writeStageFiles();
+  for (const End& e : ends) {
+    SCOPED_TRACE(e.wait);
+    gsSeqState.armed = 0;
+    gmGameStart();
+    ASSERT_TRUE(runUntilStarted());
+    e.lastFrameBefore();
+    uitest::TaskPoolFill full;
+    ASSERT_GT(full.taken(), 0u);
+    plDebugCaptureBegin();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!gsSeqState.armed && std::chrono::steady_clock::now() < until) flowFrame();
+    const std::string out = plDebugCaptureEnd();
+    ASSERT_TRUE(gsSeqState.armed) << out;
+    EXPECT_EQ(gsSeqState.lastExit, e.exitCode);
+    EXPECT_EQ(gmObjList(), nullptr);
+    EXPECT_EQ(gmUnloadWaitTask, nullptr);
+    const std::string line = std::string(e.wait) + ": no room for the unload";
+    const size_t at = out.find(line);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "one line: " << out;
+  }
+  EXPECT_EQ(gmGameFlags & kGmGfLoaded, 0u);
+  EXPECT_EQ(gmStartLives, 2);
+  EXPECT_EQ(gsSysRecord.save.player[0].state & 0x3FFu, 2u);
+}
+
 TEST_F(FlowTest, TheLastLifeMakesOneGameOverAndTheNextStartGetsTwoLives) {
   writeStageFiles();
   gmStartLives = 0;
