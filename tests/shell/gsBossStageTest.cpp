@@ -513,7 +513,22 @@ struct Z3Column {
   bool unsafe = false;    // a spike or a bomb on top
   bool incoming = false;  // a block waits or warns above it
   bool falling = false;   // a block falls above it
+  float eta = 1e9f;       // frames before the lowest such block reaches the top
 };
+// Frames a block at rest or falling at `speed` takes to come down `drop`
+// (its gravity and its fall cap).
+float z3FallFrames(float drop, float speed) {
+  constexpr float g = 0.0984375f, cap = 10.5f;
+  float frames = 0.0f;
+  speed = std::max(speed, 0.0f);
+  if (speed < cap) {
+    const float t = (cap - speed) / g, d = speed * t + 0.5f * g * t * t;
+    if (d >= drop) return (-speed + std::sqrt(speed * speed + 2.0f * g * drop)) / g;
+    frames = t;
+    drop -= d;
+  }
+  return frames + drop / cap;
+}
 struct Z3Grid {
   float floor = 0.0f, left = 0.0f;
   Z3Column col[kGmBossZone3Columns];
@@ -534,6 +549,7 @@ bool z3SeeGrid(Z3Grid* out) {
       if (b->pos.y < col.top - 2.0f) {  // not resting on the stack
         col.incoming = true;
         col.falling = col.falling || b->speed.y > 0.0f;
+        col.eta = std::min(col.eta, z3FallFrames(col.top - b->pos.y, b->speed.y));
         continue;
       }
       col.top -= 48.0f;
@@ -653,7 +669,8 @@ void z3Final(BossPad& pad, GM_PLY_WORK* p, const Z3Grid& grid) {
 }
 
 // The way in and the first phase: up to the arena; then keep to the stacks
-// near the core, above the sink line and clear of falling blocks, and
+// near the core, above the sink line and clear of the blocks due to land
+// (a stack a walk does not reach is reached hanging from the partner), and
 // whenever the core's shell is open (and a stack will still hold the player
 // after the hit's rise) jump onto it. In the transition the same, until the
 // arena is lifted and the climb begins; then the final phase.
@@ -690,18 +707,38 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
   const float sink = now - (s == 34 ? 48.0f : s == 25 || s == 26 ? 15.0f : 0.0f);
   const int32_t here = std::clamp(int32_t((x - grid.left) / 48.0f), 0, kGmBossZone3Columns - 1);
   // A falling block hurts in its own column and at the edges of the two
-  // beside it; the way there must be clear of them too.
+  // beside it. A column is to stand on only if its next block is not due
+  // while the player gets there and waits; a column on the way only if the
+  // block is not due as the player passes (about 12 frames a column).
   auto danger = [&](int32_t i) {
-    if (i < 0 || i >= kGmBossZone3Columns) return 0.0f;
     const Z3Column& k = grid.col[i];
-    return k.falling ? 4000.0f : k.incoming ? 1500.0f : 0.0f;
+    const float arrive = 12.0f * float(std::abs(i - here));
+    // A block beside it that lands soon reaches the column's edges.
+    const float beside = std::min(i > 0 ? grid.col[i - 1].eta : 1e9f, i < kGmBossZone3Columns - 1 ? grid.col[i + 1].eta : 1e9f);
+    return (k.eta < arrive + 150.0f ? 4000.0f : k.eta < arrive + 300.0f ? 1200.0f : k.incoming ? 300.0f : 0.0f) +
+           (beside < arrive + 60.0f ? 300.0f : 0.0f);
+  };
+  auto passing = [&](int32_t j) {
+    return grid.col[j].eta < 12.0f * float(std::abs(j - here)) + 40.0f ? 4000.0f : 0.0f;
   };
   // The columns a player can walk or hop to: a step up of one block at a
-  // time (a jump rises about 92), any step down.
+  // time (a jump rises about 92), any step down. A jump beside a shut core
+  // strikes its shell, and the knock-back can pin the player against a
+  // stack: a step up there is no way.
+  GM_OBJ_WORK* shell = gmBossZone3Child(c, kZ3Core);
+  const bool coreLow = shell && !open && shell->pos.y + 32.0f > grid.floor - 48.0f * 5.0f;
+  auto step = [&](int32_t from, int32_t to) {
+    const float up = grid.col[from].top - grid.col[to].top;
+    if (up > 50.0f) return false;
+    const bool beside = from == 3 || from == 4 || to == 3 || to == 4;
+    return !(up > 8.0f && beside && coreLow && shell->pos.y + 32.0f > grid.col[from].top - 14.0f - 110.0f);
+  };
   bool reach[kGmBossZone3Columns] = {};
   reach[here] = true;
-  for (int32_t i = here + 1; i < kGmBossZone3Columns && grid.col[i].top >= grid.col[i - 1].top - 50.0f; ++i) reach[i] = true;
-  for (int32_t i = here - 1; i >= 0 && grid.col[i].top >= grid.col[i + 1].top - 50.0f; --i) reach[i] = true;
+  for (int32_t i = here + 1; i < kGmBossZone3Columns && step(i - 1, i); ++i) reach[i] = true;
+  for (int32_t i = here - 1; i >= 0 && step(i + 1, i); --i) reach[i] = true;
+  // Nor is the partner's lift, which starts with a jump, from under it.
+  const bool underShell = coreLow && std::fabs(x - shell->pos.x) < 56.0f && y > shell->pos.y - 72.0f;
   // A column two blocks below both of its neighbours is a pit: a jump does
   // not rise out of it.
   auto pit = [&](int32_t i) {
@@ -710,22 +747,23 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
   };
   int32_t want = here;
   float best = 1e9f;
+  const bool hanging = p->state >= 58 && p->state <= 61;
   for (int32_t i = 0; i < kGmBossZone3Columns; ++i) {
-    if (!reach[i]) continue;
     const Z3Column& k = grid.col[i];
-    float cost = danger(i) + (k.unsafe ? 500.0f : 0.0f) +
-                 (k.top - 14.0f > now - 4.0f ? 6000.0f : 0.0f) +
-                 (k.top - 14.0f > sink - 4.0f    ? 3000.0f + 50.0f * (k.top - 14.0f - sink + 4.0f)
+    // A column out of a walk's reach is reached hanging from the partner.
+    float cost = (reach[i] || hanging ? 0.0f : underShell ? 3000.0f : 600.0f) + danger(i) + (k.unsafe ? 2000.0f : 0.0f) +
+                 (k.top - 14.0f > now - 10.0f ? 6000.0f : 0.0f) +
+                 (k.top - 14.0f > sink - 10.0f   ? 3000.0f + 50.0f * (k.top - 14.0f - sink + 10.0f)
                   : k.top - 14.0f > sink - 20.0f ? 800.0f
                   : k.top - 14.0f > sink - 68.0f ? 400.0f
                                                  : 0.0f) +
-                 (i == 3 || i == 4 ? 300.0f : 0.0f) + (i == 1 || i == 6 ? 100.0f : 0.0f) +
+                 (i == 3 || i == 4 ? (coreLow ? 1000.0f : 300.0f) : 0.0f) + (i == 1 || i == 6 ? 100.0f : 0.0f) +
                  // The pit's walls end at the way in's floor: above it the
                  // outer columns have a drop beside them.
                  (i == 0 || i == 7 ? (grid.floor < c->pos.y - 8.0f ? 2500.0f : 250.0f) : 0.0f) +
                  (pit(i) ? 600.0f : 0.0f) + 10.0f * float(std::abs(i - here)) +
                  (k.top - grid.floor) / 48.0f * 30.0f;
-    for (int32_t j = std::min(i, here) + 1; j < std::max(i, here); ++j) cost += danger(j);
+    for (int32_t j = std::min(i, here) + 1; j < std::max(i, here) && !hanging; ++j) cost += passing(j);
     if (cost < best) {
       best = cost;
       want = i;
@@ -749,9 +787,35 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
     for (int32_t i = 2; i <= 5; ++i) safe = safe && !grid.col[i].falling && !grid.col[i].incoming;
     open = open && safe;
   }
+  const float wantX = grid.left + 24.0f + 48.0f * float(want), wantTop = grid.col[want].top;
+  if (hanging) {  // over the column, then down onto it as the pair sinks
+    z3Fly(pad, p, wantX, std::fabs(x - wantX) < 12.0f ? wantTop + 40.0f : wantTop - 40.0f);
+    return;
+  }
+  // A jump that struck the shut shell can leave the player knocked back
+  // against a stack beside it, again every frame; the partner's lift takes
+  // it out.
+  static float lastX = 0.0f;
+  const bool pinned = p->state == 17 && std::fabs(p->obj.speed.x) > 4.5f && std::fabs(x - lastX) < 0.01f;
+  lastX = x;
+  if (pinned) {
+    if (!(pad.last & kPlPadX)) pad.hold(kPlPadX);
+    return;
+  }
   if (!gmPlyOnGround(p)) {
-    if (open && core && y < core->pos.y - 24.0f) pad.toward(x, core->pos.x, 4.0f);
-    else pad.toward(x, grid.left + 24.0f + 48.0f * float(want), 4.0f);
+    if (open && core && y < core->pos.y - 24.0f) {
+      pad.toward(x, core->pos.x, 4.0f);
+    } else {
+      // Steered by where the drift will take the player, so that it comes
+      // down on the column and not past it.
+      pad.toward(x + 12.0f * p->obj.speed.x, wantX, 4.0f);
+      // Near the top of a jump toward a column out of reach: the lift.
+      if (!reach[want] && p->obj.speed.y > -1.5f && !(pad.last & kPlPadX)) pad.hold(kPlPadX);
+    }
+    return;
+  }
+  if (!reach[want]) {
+    pad.jump();
     return;
   }
   if (open && core && std::fabs(x - core->pos.x) < 100.0f && core->pos.y - y > -70.0f && core->pos.y - y < 40.0f) {
@@ -763,7 +827,7 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
     pad.toward(x, grid.left + 24.0f + 48.0f * float(want), 4.0f);
     if (grid.col[next].top < grid.col[at].top - 8.0f) pad.jump();
   } else {
-    pad.toward(x, grid.left + 24.0f + 48.0f * float(want), 6.0f);
+    pad.toward(x, grid.left + 24.0f + 48.0f * float(want), 3.0f);
   }
 }
 
