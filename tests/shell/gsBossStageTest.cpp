@@ -1439,7 +1439,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> zone4BodyFiles() {
 std::vector<std::pair<std::string, std::vector<uint8_t>>> zone4TornadoFiles() {
   const std::vector<uint8_t> body = bossModelFile(
       17, {{.id = 15, .parent = 0, .at = {60, 0, 0}}, {.id = 16, .parent = 0, .at = {42, 32, 0}}});
-  const std::vector<uint8_t> guide = bossModelFile(2, {{.id = 1, .parent = 0, .at = {0, 0, 0}}});
+  // The guide's node 1 has no turn of its own: the tornado takes the node's
+  // turn, which is the guide's facing.
+  const std::vector<uint8_t> guide = bossModelFile(2, {{.id = 1, .parent = 0, .at = {0, 0, 0}, .unturned = true}});
   // Motion 12 (the catch) is long enough for its cues; the guide's path
   // (16) carries the tornado back 240 over its 60 frames, so that it leaves
   // it flying to the left: along node 1's z, which a model's placement (its
@@ -1602,6 +1604,17 @@ TEST_F(BossStageRun, ZoneFourBossBeatenFromTheTornadoAndTheActClears) {
     const gm::boss::CZone4Arena* a = gmBossZone4Arena();
     if (a && (a->flags & kGmBossZone4FightOver)) bossRecordOnce("fight over");
     if (const GM_GMK_TORNADO* t = gmGmkTornado()) {
+      // A course is flown to its offset from the middle of the view shown
+      // (three frames running: the view's jump back leaves one stale target).
+      static int offCentre = 0;
+      const float off = t->targetPoint[0] - t->courseOffset[0] - (gmScrollOriginX() + gmCameraViewWidth() / 2.0f);
+      offCentre = t->state == gmGmkTornadoStCourse && t->targetPoint[0] != 0.0f && std::fabs(off) > 8.0f ? offCentre + 1 : 0;
+      if (offCentre == 3) bossRecordOnce("a course target off the view's centre by " + std::to_string(int(off)));
+      // The guide turns the body as it flies: the lead stays held above it.
+      const GM_PLY_WORK* lead = gmPlyOfSlot(0);
+      if (t->state == gmGmkTornadoStGuide && lead->state == 151 && std::fabs(lead->obj.pos.x - t->so.obj.pos.x) > 2.0f)
+        bossRecordOnce("the lead held " + std::to_string(int(t->so.obj.pos.x - lead->obj.pos.x)) +
+                       " left of the tornado on the guide");
       if (t->status & kGmTornadoToTarget) bossRecordOnce("tornado to the target");
       if (t->state == gmGmkTornadoStExit) bossRecordOnce("the lead jumped off");
       if (t->finished) bossRecordOnce("the partner landed");

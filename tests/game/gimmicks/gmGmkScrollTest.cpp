@@ -220,6 +220,29 @@ TEST_F(GmkScrollTest, Stage16MovesOnlyTheTargetX) {
   }
 }
 
+// The section started at zoom 1 and the view has zoomed out since: the
+// view's centre is still the camera's target, the middle of the view shown.
+TEST_F(GmkScrollTest, ViewCentreStaysOnTheTargetAfterTheZoomChanges) {
+  for (int stage : {4, 16}) {
+    SCOPED_TRACE(stage);
+    begin(stage);
+    GM_CAMERA* c = gmCameraGet(0);
+    ASSERT_NE(c, nullptr);
+    gmGmkScrollSection = GM_GMK_SCROLL_SECTION{1, 0.0f, 100000.0f};
+    gmGmkScroll = GM_GMK_SCROLL{};
+    gmGmkScroll.flags = kGmGmkScrollCamera | kGmGmkScrollRunning;
+    gmGmkScroll.viewWidth = gmGmkScroll.camWidth = 383.0f;
+    gmGmkScroll.viewHeight = gmGmkScroll.camHeight = 215.0f;
+    gmGmkScroll.x = c->base.x + 40.0f;
+    gmCameraMgr.zoom = gmCameraMgr.zoomTarget = 1.5f;
+    gmGmkScrollCamera(c);
+    EXPECT_FLOAT_EQ(gmCameraViewCenterX(), c->goal.x);
+    EXPECT_FLOAT_EQ(gmCameraViewCenterY(), -c->goal.y);
+    c->callback = gmCameraFollow;
+    end();
+  }
+}
+
 TEST_F(GmkScrollTest, ShiftWorldMovesPlayersEffectsRingsAndBoundsNotEnemies) {
   begin(4);
   put(0, 900.0f);
