@@ -8,6 +8,7 @@
 
 #include "game/gimmicks/gmGmkDebris.h"
 #include "game/gimmicks/gmGmkShutter.h"
+#include "game/gimmicks/gmGmkStageTables.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {
@@ -246,12 +247,15 @@ TEST_F(GmkShutterTest, CrusherTakesTheRaceSpeedOnceAndKills) {
 // The race signals once, wherever its door is: the crushing door's timer
 // and frame may come into view only after it, in either order, and the door
 // still closes at the race's speed. A signal left from an earlier run is gone
-// with the stage's start.
+// with the per-stage tables, which a stage's start and a restart clear.
 TEST_F(GmkShutterTest, TheRaceSignalWaitsForADoorThatComesIntoViewAfterIt) {
-  gmGmkShutterSignal(1, 9.0f);
   begin(16);
+  gmGmkShutterSignal(1, 9.0f);
+  gmGmkShutterState.counter[4] = 300;
+  gmGmkStageTablesClear();
   EXPECT_EQ(gmGmkShutterState.trigger, 0);
   EXPECT_FLOAT_EQ(gmGmkShutterState.speedOverride, 0.0f);
+  EXPECT_EQ(gmGmkShutterState.counter[4], 0);
   put(0, 200.0f);
   put(1, 176.0f);
   for (bool timerFirst : {true, false}) {
