@@ -211,8 +211,13 @@ void gmGmkScrollCamera(GM_CAMERA* c) {
   }
   sc.viewPrev[0] = sc.view[0];
   sc.viewPrev[1] = sc.view[1];
-  sc.base[0] = c->goal.x - s.camWidth * 0.5f;
-  sc.base[1] = -c->goal.y - s.camHeight * 0.5f;
+  // The draw origin lies half the base view at the zoom in force before the
+  // target, so that the view's centre (gmCameraViewCenterX) is the target.
+  // The camera's sizes are those of the section's start: taken from them,
+  // a zoom changed since (the fourth zone's fight zooms out) would put the
+  // centre off the view by the difference.
+  sc.base[0] = c->goal.x - float(kGmCameraBaseW) * gmCameraMgr.zoom * 0.5f;
+  sc.base[1] = -c->goal.y - float(kGmCameraBaseH) * gmCameraMgr.zoom * 0.5f;
 
   GM_MAP_COLL& bounds = gmCameraBounds();
   bounds.left = int32_t(s.x - s.camWidth * 0.5f);

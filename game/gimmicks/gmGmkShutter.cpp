@@ -127,13 +127,11 @@ GM_OBJ_WORK* timerCreate(GM_EVT_REC* rec, float x, float y, bool second) {
   GM_STAGE_OBJ_WORK* so = gmGmkCreateObj(rec, x, y, sizeof(GM_STAGE_OBJ_WORK), c);
   if (!so) return nullptr;
   GM_OBJ_WORK* o = &so->obj;
+  // The race's signal is left alone: it may have been given before the
+  // timer came into view, and a stale one is gone with the stage's start.
   if (rec && recByte11(rec) == 0) {
-    if (second) {
-      gmGmkShutterState.counter2 = 0;
-      gmGmkShutterState.trigger = 0;
-    } else {
-      gmGmkShutterState.counter[shutterCounterIndex(rec->param[3])] = 0;
-    }
+    if (second) gmGmkShutterState.counter2 = 0;
+    else gmGmkShutterState.counter[shutterCounterIndex(rec->param[3])] = 0;
     recByte11(rec) = 1;
   }
   o->main2 = second ? timer2Main : timerMain;
@@ -307,7 +305,6 @@ GM_OBJ_WORK* baseCreate(GM_EVT_REC* rec, float x, float y, bool crusher) {
   if (rec) std::copy(rec->param, rec->param + 4, param);
   GM_OBJ_WORK* door = nullptr;
   if (crusher) {
-    gmGmkShutterState.trigger = 0;
     door = gmEvtSpawnObj(kGmGmkShutterCrusherType, x, y + kDoorShapes[3].spawnDy, flags, param, 0);
   } else {
     const int32_t index = (flags & 0x2) ? 2 : (flags & 0x1) ? 1 : 0;
@@ -327,6 +324,8 @@ void gmGmkShutterSignal(int32_t trigger, float speed) {
   gmGmkShutterState.trigger = trigger;
   gmGmkShutterState.speedOverride = speed;
 }
+
+void gmGmkShutterReset() { gmGmkShutterState = GM_GMK_SHUTTER_STATE{}; }
 
 int32_t gmGmkShutterHits(uint8_t param) { return std::clamp<int32_t>(param, 1, 10); }
 int32_t gmGmkShutterDebrisCount(int32_t index) { return index >= 0 && index < 3 ? 10 + index : 0; }
@@ -369,7 +368,6 @@ GM_OBJ_WORK* gmGmkShutterCrusherCreate(GM_EVT_REC* rec, float x, float y, int32_
   GM_GMK_SHUTTER_DOOR* w = doorCreate(rec, x, y, 3);
   if (!w) return nullptr;
   w->so.box[2].onDefence = gmGmkShutterCrush;
-  gmGmkShutterState.speedOverride = 0.0f;
   return gmGmkObj(w);
 }
 

@@ -29,7 +29,9 @@ inline constexpr int32_t kGmGmkShutterCounter2Max = 300;
 
 // The module's counters and the rival race's signal: the trigger flag
 // starts a waiting timer (and is cleared by it); a speed override other
-// than 0 is taken by the crushing door once.
+// than 0 is taken by the crushing door once. The signal waits for its
+// takers whatever the order in which the timer, the frame and the door
+// come into view; the stage's start clears it with the counters.
 struct GM_GMK_SHUTTER_STATE {
   int32_t counter[kGmGmkShutterCounters];
   int32_t counter2;
@@ -40,6 +42,8 @@ extern GM_GMK_SHUTTER_STATE gmGmkShutterState;
 // The rival race's signal: the trigger flag and the crushing door's speed,
 // set in one frame.
 void gmGmkShutterSignal(int32_t trigger, float speed);
+// The counters and the signal at rest (each stage start and restart).
+void gmGmkShutterReset();
 
 struct GM_GMK_SHUTTER_DOOR {
   GM_STAGE_OBJ_WORK so;

@@ -2,6 +2,7 @@
 
 #include "game/gimmicks/gmGmkFuse.h"
 #include "game/gimmicks/gmGmkPstand.h"
+#include "game/gimmicks/gmGmkShutter.h"
 #include "game/gimmicks/gmGmkSpring.h"
 #include "game/gimmicks/gmGmkSwitch.h"
 #include "game/gimmicks/gmGmkTrigger.h"
@@ -12,4 +13,5 @@ void gmGmkStageTablesClear() {
   gmGmkPstandLinksClear();
   gmGmkFuseReset();
   gmGmkSpringMemoryReset();
+  gmGmkShutterReset();
 }

@@ -349,14 +349,17 @@ constexpr int32_t kRaceFloorY = kRaceFloorRow * 64;
 constexpr int32_t kRaceCtrlX = 1400;
 constexpr int32_t kRaceMarkX = 7400;
 constexpr int32_t kRaceStopX = kRaceMarkX + 300;
-constexpr int32_t kRaceDoorX = kRaceStopX - 64;
+// The crushing door's x, 64 short of the stop mark (the watch reads it).
+int32_t gRaceDoorX = kRaceStopX - 64;
 
 // A long flat run: the start, the race controller with its trigger box (x
 // from the controller to 200 past it, y from 40 above the floor down 64) and
-// its waypoints, the race mark and, 300 past it, the stop mark. Between them
-// the crushing door's frame hangs over the run, low enough for the closed
-// door to reach the floor; its timer waits for the race's signal.
-BossStageMap raceMap() {
+// its waypoints, the race mark and, 300 past it (or at `stopX`), the stop
+// mark. Between them the crushing door's frame hangs over the run, low
+// enough for the closed door to reach the floor; its timer waits for the
+// race's signal.
+BossStageMap raceMap(int32_t stopX = kRaceStopX) {
+  gRaceDoorX = stopX - 64;
   BossStageMap m;
   m.w = 144;
   m.solids.push_back({0, kRaceFloorRow, m.w - 1, m.h - 1});
@@ -364,9 +367,9 @@ BossStageMap raceMap() {
       {.type = kGmGmkPlayerStartType, .x = 700, .y = kRaceFloorY, .flags = 0x8000},
       {.type = uint16_t(kGmRaceCtrlRaceType), .x = kRaceCtrlX, .y = kRaceFloorY - 40, .param = {0, 40, 200, 5}},
       {.type = uint16_t(kGmGmkRouteAType), .x = kRaceMarkX, .y = kRaceFloorY},
-      {.type = uint16_t(kGmGmkRouteBType), .x = kRaceStopX, .y = kRaceFloorY},
-      {.type = kGmGmkShutterTimer2Type, .x = kRaceDoorX - 64, .y = kRaceFloorY - 32},
-      {.type = kGmGmkShutterBase2Type, .x = kRaceDoorX, .y = kRaceFloorY - 96},
+      {.type = uint16_t(kGmGmkRouteBType), .x = stopX, .y = kRaceFloorY},
+      {.type = kGmGmkShutterTimer2Type, .x = gRaceDoorX - 64, .y = kRaceFloorY - 32},
+      {.type = kGmGmkShutterBase2Type, .x = gRaceDoorX, .y = kRaceFloorY - 96},
   };
   // Run right all the way (kind 0), in order.
   uint8_t order = 1;
@@ -405,13 +408,13 @@ class RaceRun : public BossStageRun {
       if (a >= 19 && p->obj.pos.x > float(kRaceMarkX)) bossRecordOnce("the lead passed the mark");
       if (a >= 19 && r && r->obj.pos.x > float(kRaceMarkX)) bossRecordOnce("the rival passed the mark");
       if (a == 23) {
-        const bool past = gmPlyOnGround(p) && p->obj.pos.x > float(kRaceDoorX) + 48.0f;
+        const bool past = gmPlyOnGround(p) && p->obj.pos.x > float(gRaceDoorX) + 48.0f;
         bossRecordOnce(past ? "the lead stands past the door" : "the lead is not past the door");
       }
       if (a >= 16) bossRecordOnce("race action " + std::to_string(a));
       if (r && r->state == kGmRivalStFinish && r->motion == 37) bossRecordOnce("the rival hit the door");
       // Against the door: within its half width (32) and the lead's.
-      const bool atDoor = std::fabs(p->obj.pos.x - float(kRaceDoorX)) < 56.0f;
+      const bool atDoor = std::fabs(p->obj.pos.x - float(gRaceDoorX)) < 56.0f;
       if (p->state == 23) bossRecordOnce(atDoor ? "the lead died at the door" : "the lead died elsewhere");
     };
     gBossTrace = [] {
@@ -456,14 +459,21 @@ TEST_F(RaceRun, WonByOutrunningTheRivalTheDoorStopsItAndTheActClears) {
 
 // Plain running loses: the rival passes the mark first and paces the lead,
 // the door closes in front of the lead, whose run ends against it; the act
-// starts again.
+// starts again. With the stop mark 1 300 past the race mark the door's timer
+// and frame come into view only after the race has given its signal; the
+// door closes all the same (else the lead would stand against the scroll
+// limit, held, until the time limit).
 TEST_F(RaceRun, LostTheDoorClosesInFrontOfTheLeadAndTheActStartsAgain) {
   gRaceDash = false;
   const std::string again = "scene 6 gmGameStart (from 6, exit code 1)";
-  ASSERT_EQ(run(16, again, 120), 0) << events() << output;
-  EXPECT_EQ(milestones(), started({"the rival passed the mark", "race action 20", "the lead passed the mark",
-                                   "race action 21", "the lead died at the door", again}))
-      << events() << output;
+  for (int32_t stopX : {kRaceStopX, kRaceMarkX + 1300}) {
+    SCOPED_TRACE(stopX);
+    bossStageWrite(cwd.path(), 16, raceMap(stopX), {});
+    ASSERT_EQ(run(16, again, 120, 20000), 0) << events() << output;
+    EXPECT_EQ(milestones(), started({"the rival passed the mark", "race action 20", "the lead passed the mark",
+                                     "race action 21", "the lead died at the door", again}))
+        << events() << output;
+  }
 }
 
 // ---- zone 3 (stage 11) ----
@@ -1493,7 +1503,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> zone4BodyFiles() {
 std::vector<std::pair<std::string, std::vector<uint8_t>>> zone4TornadoFiles() {
   const std::vector<uint8_t> body = bossModelFile(
       17, {{.id = 15, .parent = 0, .at = {60, 0, 0}}, {.id = 16, .parent = 0, .at = {42, 32, 0}}});
-  const std::vector<uint8_t> guide = bossModelFile(2, {{.id = 1, .parent = 0, .at = {0, 0, 0}}});
+  // The guide's node 1 has no turn of its own: the tornado takes the node's
+  // turn, which is the guide's facing.
+  const std::vector<uint8_t> guide = bossModelFile(2, {{.id = 1, .parent = 0, .at = {0, 0, 0}, .unturned = true}});
   // Motion 12 (the catch) is long enough for its cues; the guide's path
   // (16) carries the tornado back 240 over its 60 frames, so that it leaves
   // it flying to the left: along node 1's z, which a model's placement (its
@@ -1656,6 +1668,17 @@ TEST_F(BossStageRun, ZoneFourBossBeatenFromTheTornadoAndTheActClears) {
     const gm::boss::CZone4Arena* a = gmBossZone4Arena();
     if (a && (a->flags & kGmBossZone4FightOver)) bossRecordOnce("fight over");
     if (const GM_GMK_TORNADO* t = gmGmkTornado()) {
+      // A course is flown to its offset from the middle of the view shown
+      // (three frames running: the view's jump back leaves one stale target).
+      static int offCentre = 0;
+      const float off = t->targetPoint[0] - t->courseOffset[0] - (gmScrollOriginX() + gmCameraViewWidth() / 2.0f);
+      offCentre = t->state == gmGmkTornadoStCourse && t->targetPoint[0] != 0.0f && std::fabs(off) > 8.0f ? offCentre + 1 : 0;
+      if (offCentre == 3) bossRecordOnce("a course target off the view's centre by " + std::to_string(int(off)));
+      // The guide turns the body as it flies: the lead stays held above it.
+      const GM_PLY_WORK* lead = gmPlyOfSlot(0);
+      if (t->state == gmGmkTornadoStGuide && lead->state == 151 && std::fabs(lead->obj.pos.x - t->so.obj.pos.x) > 2.0f)
+        bossRecordOnce("the lead held " + std::to_string(int(t->so.obj.pos.x - lead->obj.pos.x)) +
+                       " left of the tornado on the guide");
       if (t->status & kGmTornadoToTarget) bossRecordOnce("tornado to the target");
       if (t->state == gmGmkTornadoStExit) bossRecordOnce("the lead jumped off");
       if (t->finished) bossRecordOnce("the partner landed");

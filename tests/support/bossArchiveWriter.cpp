@@ -1,5 +1,7 @@
 #include "tests/support/bossArchiveWriter.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "tests/support/kybWriter.h"
@@ -19,6 +21,7 @@ std::vector<uint8_t> bossModelFile(int32_t nodeCount, const std::vector<BossNode
     ModelNodeDesc& n = o.nodes[size_t(p.id)];
     n.parent = p.parent;
     for (int k = 0; k < 3; ++k) n.translation[k] = p.at[k];
+    if (p.unturned) std::fill(std::begin(n.rotation), std::end(n.rotation), 0);
   }
   modelLinkTree(o.nodes);
   return modelWrite(d);

@@ -15,11 +15,14 @@
 #include <vector>
 
 // A node of a boss skeleton placed by hand: its parent node (-1 a root) and
-// its rest translation from that parent (draw space: y up).
+// its rest translation from that parent (draw space: y up). A placed node of
+// the sample's keeps its rest turn (node 1's is a quarter turn about y)
+// unless `unturned`.
 struct BossNodeDesc {
   int16_t id = 0;
   int16_t parent = -1;
   float at[3] = {0, 0, 0};
+  bool unturned = false;
 };
 
 // A model whose node i (0 to nodeCount - 1) has palette slot i: the sample

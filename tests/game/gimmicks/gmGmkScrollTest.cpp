@@ -28,6 +28,21 @@ class GmkScrollTest : public GmkWorld {
     gmGmkScrollSection = GM_GMK_SCROLL_SECTION{-1, 0.0f, 0.0f};
     GmkWorld::TearDown();
   }
+  // Stage `stage` with camera 0 scrolling through an endless section, its
+  // sizes those of zoom 1, the scroll 40 right of the camera; null without
+  // the camera.
+  GM_CAMERA* scrollingOn(int stage) {
+    begin(stage);
+    GM_CAMERA* c = gmCameraGet(0);
+    if (!c) return nullptr;
+    gmGmkScrollSection = GM_GMK_SCROLL_SECTION{1, 0.0f, 100000.0f};
+    gmGmkScroll = GM_GMK_SCROLL{};
+    gmGmkScroll.flags = kGmGmkScrollCamera | kGmGmkScrollRunning;
+    gmGmkScroll.viewWidth = gmGmkScroll.camWidth = 383.0f;
+    gmGmkScroll.viewHeight = gmGmkScroll.camHeight = 215.0f;
+    gmGmkScroll.x = c->base.x + 40.0f;
+    return c;
+  }
   // A marker record: section number, width in 64-unit steps.
   static GmkRec marker(float x, int8_t number, uint8_t width) {
     GmkRec r;
@@ -197,14 +212,8 @@ TEST_F(GmkScrollTest, EndlessSectionJumpsBackAndPublishesTheShift) {
 TEST_F(GmkScrollTest, Stage16MovesOnlyTheTargetX) {
   for (int stage : {4, 16}) {
     SCOPED_TRACE(stage);
-    begin(stage);
-    GM_CAMERA* c = gmCameraGet(0);
+    GM_CAMERA* c = scrollingOn(stage);
     ASSERT_NE(c, nullptr);
-    gmGmkScrollSection = GM_GMK_SCROLL_SECTION{1, 0.0f, 100000.0f};
-    gmGmkScroll = GM_GMK_SCROLL{};
-    gmGmkScroll.flags = kGmGmkScrollCamera | kGmGmkScrollRunning;
-    gmGmkScroll.viewWidth = gmGmkScroll.camWidth = 383.0f;
-    gmGmkScroll.x = c->base.x + 40.0f;
     const float scrollX = gmGmkScroll.x;
     c->goal.y = c->base.y + 100.0f;  // a target apart from the camera
     gmGmkScrollCamera(c);
@@ -215,6 +224,22 @@ TEST_F(GmkScrollTest, Stage16MovesOnlyTheTargetX) {
     } else {
       EXPECT_NE(c->goal.y, c->base.y);
     }
+    c->callback = gmCameraFollow;
+    end();
+  }
+}
+
+// The section started at zoom 1 and the view has zoomed out since: the
+// view's centre is still the camera's target, the middle of the view shown.
+TEST_F(GmkScrollTest, ViewCentreStaysOnTheTargetAfterTheZoomChanges) {
+  for (int stage : {4, 16}) {
+    SCOPED_TRACE(stage);
+    GM_CAMERA* c = scrollingOn(stage);
+    ASSERT_NE(c, nullptr);
+    gmCameraMgr.zoom = gmCameraMgr.zoomTarget = 1.5f;
+    gmGmkScrollCamera(c);
+    EXPECT_FLOAT_EQ(gmCameraViewCenterX(), c->goal.x);
+    EXPECT_FLOAT_EQ(gmCameraViewCenterY(), -c->goal.y);
     c->callback = gmCameraFollow;
     end();
   }

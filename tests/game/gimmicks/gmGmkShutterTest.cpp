@@ -8,6 +8,7 @@
 
 #include "game/gimmicks/gmGmkDebris.h"
 #include "game/gimmicks/gmGmkShutter.h"
+#include "game/gimmicks/gmGmkStageTables.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {
@@ -241,6 +242,48 @@ TEST_F(GmkShutterTest, CrusherTakesTheRaceSpeedOnceAndKills) {
   gmGmkShutterCrush(&gmStageObj(d)->box[2], &a);
   EXPECT_EQ(lines("ply "), std::vector<std::string>{"ply changeState 0 23"});
   ply[0]->state = 0;
+}
+
+// The race signals once, wherever its door is: the crushing door's timer
+// and frame may come into view only after it, in either order, and the door
+// still closes at the race's speed. A signal left from an earlier run is gone
+// with the per-stage tables, which a stage's start and a restart clear.
+TEST_F(GmkShutterTest, TheRaceSignalWaitsForADoorThatComesIntoViewAfterIt) {
+  begin(16);
+  gmGmkShutterSignal(1, 9.0f);
+  gmGmkShutterState.counter[4] = 300;
+  gmGmkStageTablesClear();
+  EXPECT_EQ(gmGmkShutterState.trigger, 0);
+  EXPECT_FLOAT_EQ(gmGmkShutterState.speedOverride, 0.0f);
+  EXPECT_EQ(gmGmkShutterState.counter[4], 0);
+  put(0, 200.0f);
+  put(1, 176.0f);
+  for (bool timerFirst : {true, false}) {
+    SCOPED_TRACE(timerFirst ? "timer first" : "frame first");
+    gmGmkShutterSignal(1, 16.0f);
+    steps(2);
+    GM_OBJ_WORK* timer = nullptr;
+    GM_OBJ_WORK* door = nullptr;
+    auto placeTimer = [&] {
+      timer = spawn(GmkRec{.type = 657, .x = kFrameX - 64.0f, .y = kFrameY});
+      if (timer) timer->killTest = nullptr;
+    };
+    if (timerFirst) placeTimer();
+    door = frame(658, 4, 0, 0, 0);
+    if (!timerFirst) placeTimer();
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NE(door, nullptr);
+    auto* w = gmGmkWork<GM_GMK_SHUTTER_DOOR>(door);
+    steps(8);
+    EXPECT_EQ(gmGmkShutterState.trigger, 0) << "taken by the timer";
+    EXPECT_GT(gmGmkShutterState.counter2, 5);
+    EXPECT_EQ(w->steps, 5) << "the race's speed, (78 / 16) + 1";
+    EXPECT_FLOAT_EQ(door->pos.y, w->endY) << "closed";
+    EXPECT_TRUE(w->so.stageFlags & 0x2000);
+    kill(gmObjHandle(timer));
+    kill(gmObjHandle(frameObj));
+    steps(2);
+  }
 }
 
 }  // namespace
