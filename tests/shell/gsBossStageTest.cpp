@@ -1067,6 +1067,17 @@ bool finalUnderCore(const gm::boss::CFinalBoss& b, float dx, float dy) {
   return std::fabs(dx) < 95.0f && dy > 25.0f;
 }
 
+// How far in from its segments a player stands on a ring (about).
+constexpr float kFinalStandIn = 20.0f;
+
+// A lit segment hurts a player within its half width along it and from a
+// little outside its face to a jump's height inside; `margin` widens that.
+bool finalInReach(const GM_OBJ_WORK* seg, const GM_VEC3& q, float margin) {
+  float x = q.x - seg->pos.x, y = q.y - seg->pos.y;
+  gmRotate2D(&x, &y, uint16_t(-int32_t(seg->angle[2])));
+  return std::fabs(x) <= 66.0f + margin && y >= -72.0f - margin && y <= 24.0f + margin;
+}
+
 // Up the spring to the boss; in the fight from ring to ring inward, where
 // the next ring comes within a jump, and on the inner ring to beside or
 // above the core and a jump onto it. A lit segment (of any ring: the rings
@@ -1132,9 +1143,19 @@ void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
     return std::fabs(dx) < 150.0f && dy > 0.0f && dy < 200.0f;
   };
   auto hopOff = [&](const GM_VEC3& q) { return gaps ? nearAny(litOwn, q) : true; };
+  // The ring the lead last stood on. A jump into the inner ring goes on
+  // for the core, but while that ring is lit nearly all round, one from
+  // further out lands in its gap first.
+  static int32_t stoodOn = -1;
+  if (gmPlyOnGround(p)) stoodOn = r->id;
+  const gm::boss::CFinalRing* r4 = b->Ring(gm::boss::kFinalKeyRing4);
+  int32_t innerLit = 0;
+  for (int32_t i = 0; r4 && i < r4->segmentCount; ++i)
+    if (const GM_OBJ_WORK* o = r4->SegmentObject(i); o && (o->word[0].u & kGmBossFinalSegPattern)) ++innerLit;
+  const bool innerBarred = r4 && innerLit * 2 > r4->segmentCount;
   if (!gmPlyOnGround(p)) {
     float lx = 0.0f, ly = 0.0f;
-    if (r->id == gm::boss::kFinalKeyRing4) {
+    if (r->id == gm::boss::kFinalKeyRing4 && (stoodOn == gm::boss::kFinalKeyRing4 || !innerBarred)) {
       lx = k.x - px;
       ly = k.y - py;
     } else {
@@ -1177,8 +1198,9 @@ void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
     return !landsHurt(GM_VEC3{ic.x + (q.x - ic.x) / d * inner->radius, ic.y + (q.y - ic.y) / d * inner->radius, 0.0f});
   };
   const GM_VEC3 here{px, py, 0.0f};
-  if (gaps && (litOwn.size() * 2 > size_t(r->segmentCount) || !inner)) {
-    // On a ring lit but for gaps, or on the inner ring: keep to the nearest
+  if (gaps && (litOwn.size() * 2 > size_t(r->segmentCount) || !inner || (innerBarred && !litOwn.empty()))) {
+    // On a ring lit but for gaps, on the inner ring, or on any ring with lit
+    // segments while the inner ring is lit nearly all round: keep to the nearest
     // spot (a segment's middle or between two) a whole segment from every
     // lit one (when rows take turns, the next row's warning leaves time to
     // walk there) until the next ring in, or the core, comes within a jump.
@@ -1192,12 +1214,69 @@ void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
       spots.push_back(GM_VEC3{(o->pos.x + o2->pos.x) / 2.0f, (o->pos.y + o2->pos.y) / 2.0f, 0.0f});
     }
     const float spacing = 6.2831853f * r->radius / float(r->segmentCount);
+    // Where a player stands on a spot: a little in from the segments.
+    auto stand = [&](const GM_VEC3& q) {
+      const float d = std::hypot(q.x - c.x, q.y - c.y), f = d > 0.0f ? kFinalStandIn / d : 0.0f;
+      return GM_VEC3{q.x + (c.x - q.x) * f, q.y + (c.y - q.y) * f, 0.0f};
+    };
+    // A segment of the next ring in that hurts now or soon: where the
+    // rings come near, its reach passes just inside where a lead stands
+    // (measured round that ring, with room for its turn).
+    auto otherHurts = [&](const GM_VEC3& at, float margin) {
+      if (!inner) return false;
+      const GM_VEC3 ic = inner->object->pos;
+      const float out = std::hypot(at.x - ic.x, at.y - ic.y) - inner->radius;
+      if (out > 36.0f + margin) return false;
+      const float a = std::atan2(at.y - ic.y, at.x - ic.x);
+      for (int32_t i = 0; i < inner->segmentCount; ++i) {
+        const GM_OBJ_WORK* o = inner->SegmentObject(i);
+        if (!o || std::find(litSoon.begin(), litSoon.end(), o) == litSoon.end()) continue;
+        const float turn = std::remainder(std::atan2(o->pos.y - ic.y, o->pos.x - ic.x) - a, 6.2831853f);
+        if (std::fabs(turn) * inner->radius <= 96.0f + margin) return true;
+      }
+      return false;
+    };
+    auto clearSpot = [&](const GM_VEC3& q, bool others) {
+      for (const GM_VEC3& h : hot)
+        if (std::hypot(h.x - q.x, h.y - q.y) < 0.95f * spacing) return false;
+      return !others || !otherHurts(stand(q), 12.0f);
+    };
+    // The walk round the ring to a spot passes no segment that hurts or
+    // will before the lead is past.
+    auto passable = [&](const GM_VEC3& q) {
+      const float a0 = std::atan2(py - c.y, px - c.x);
+      const float turn = std::remainder(std::atan2(q.y - c.y, q.x - c.x) - a0, 6.2831853f);
+      const int32_t n = int32_t(std::fabs(turn) * r->radius / 10.0f);
+      for (int32_t i = 1; i < n; ++i) {
+        const float a = a0 + turn * float(i) / float(n);
+        const GM_VEC3 on = stand(GM_VEC3{c.x + std::cos(a) * r->radius, c.y + std::sin(a) * r->radius, 0.0f});
+        for (const GM_OBJ_WORK* o : litOwn) {
+          const gm::boss::CFinalSegment* sg = r->Segment(int32_t(o->owner.id & 0xFF));
+          const bool soon = !sg || sg->state != 2 || sg->stage != 0 || sg->counter >= sg->warningTime - 15;
+          if (soon && finalInReach(o, on, 8.0f)) return false;
+        }
+        if (otherHurts(on, 4.0f)) return false;
+      }
+      return true;
+    };
+    // The nearest spot clear of this ring's lit segments. While the inner
+    // ring is lit nearly all round, the nearest within reach, first clear
+    // of every ring's and to jump from, then clear of every ring's, then of
+    // this ring's; the lead keeps to the spot chosen last (when the rows
+    // change over it goes one way and holds to it).
+    static GM_VEC3 chosen{};
     const GM_VEC3* best = nullptr;
-    for (const GM_VEC3& q : spots) {
-      bool clear = true;
-      for (const GM_VEC3& h : hot) clear = clear && std::hypot(h.x - q.x, h.y - q.y) >= 0.95f * spacing;
-      if (clear && (!best || std::hypot(q.x - px, q.y - py) < std::hypot(best->x - px, best->y - py))) best = &q;
+    auto cost = [&](const GM_VEC3& q) {
+      const bool kept = innerBarred && std::hypot(q.x - chosen.x, q.y - chosen.y) < 20.0f;
+      return std::hypot(q.x - px, q.y - py) - (kept ? 80.0f : 0.0f);
+    };
+    for (int32_t tier = innerBarred ? 0 : 3; tier < 4 && !best; ++tier) {
+      for (const GM_VEC3& q : spots) {
+        if (!clearSpot(q, tier < 2) || (tier < 3 && !passable(q)) || (tier == 0 && !jumpFrom(stand(q)))) continue;
+        if (!best || cost(q) < cost(*best)) best = &q;
+      }
     }
+    if (best) chosen = *best;
     if (jumpFrom(here) && best && std::hypot(best->x - px, best->y - py) < 40.0f) {
       pad.jump();
       return;
@@ -1205,6 +1284,8 @@ void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
     if (!best) return;
     float lx = best->x - px, ly = best->y - py;
     finalLocal(p, &lx, &ly);
+    // Where the lead's run would carry it; it brakes to stop on the spot.
+    if (innerBarred) lx -= p->obj.groundSpeed * 12.0f;
     if (lx > 6.0f) pad.hold(kPlPadRight);
     else if (lx < -6.0f) pad.hold(kPlPadLeft);
     return;
@@ -1309,10 +1390,14 @@ std::string finalTrace() {
 // and, after the long spin the second hit sets off, again round the rows
 // of lit segments that take turns, for the third; for the fourth through
 // the one-segment gaps of a ring lit nearly all round, keeping to the dark
-// pairs of the inner ring while its rows take turns. Each hit is the
-// lead's own (it is nearer the core than the partner); a death on the way
-// shows as the act starting again.
-TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndHitsTheCoreFourTimes) {
+// pairs of the inner ring while its rows take turns. Then, with the inner
+// ring lit all round but for one dark pair, the lead keeps on the middle
+// ring to the dark segments of the row that is not lit, out of reach of
+// the inner ring where the two come near, and holds on until the fifth
+// hit, which the partner lands, flying back past the core. Each hit is
+// counted as the lead's or the partner's by which is nearer the core; a
+// death on the way shows as the act starting again.
+TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndTheCoreTakesFiveHits) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   gBossPlay = finalPlay;
   gBossWatch = [] {
@@ -1335,12 +1420,16 @@ TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndHitsTheCoreFourTimes) {
     lastState = p->state;
   };
   gBossTrace = finalTrace;
-  const std::string fourth = "core hit by the lead, 4 left";
-  ASSERT_EQ(run(17, fourth, 300, 50000), 0) << events() << output;
+  const std::string fifth = "core hit by the partner, 3 left";
+  ASSERT_EQ(run(17, fifth, 300, 50000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
-                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
-                                         "core hit by the lead, 7 left", "core hit by the lead, 6 left",
-                                         "core hit by the lead, 5 left", fourth};
+                                         "scene 6 gmGameStart (from 1, exit code 5)",
+                                         "stage 17 start",
+                                         "core hit by the lead, 7 left",
+                                         "core hit by the lead, 6 left",
+                                         "core hit by the lead, 5 left",
+                                         "core hit by the lead, 4 left",
+                                         fifth};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 
