@@ -1433,6 +1433,258 @@ TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndTheCoreTakesFiveHits) {
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 
+// ---- the final boss's last hits: the shield, the sequences, the end ----
+
+// From 3 hits left each attack cycle raises a shield round the core, and
+// only the pair's co-operative spin ball breaks it.
+bool finalShieldRaised(const gm::boss::CFinalBoss& b) {
+  return (b.Requests(gm::boss::kFinalKeyCore) & (kGmBossFinalCoreShieldReq | kGmBossFinalCoreShieldUp)) != 0;
+}
+bool finalPaired(const GM_PLY_WORK* p) { return (p->mode & kGmPlyMdCoopHold) != 0; }
+
+// The pair forms only with a partner in play and no pairing's cooldown
+// running.
+bool finalPartnerReady(const GM_PLY_WORK* p) {
+  const GM_PLY_WORK* q = gmPlyOfSlot(1);
+  if (!q) return false;
+  for (int32_t s : {23, 24, 31, 32, 33, 73})
+    if (q->state == s) return false;
+  return p->carryFlightTimer == 0.0f && p->linkCooldown == 0.0f && q->linkCooldown == 0.0f;
+}
+
+// From 3 hits left the patterns stay lit: ring 6 every third segment, ring 5
+// the segments its first cycle did not break away (from 2 hits left in two
+// rows that take turns, at 1 hit only lit ones are left), ring 4 at 1 hit in
+// two rows. A segment that is lit (in its warning or active) or broken is
+// one to keep off.
+bool finalSegOff(const gm::boss::CFinalRing& r, int32_t i) {
+  const GM_OBJ_WORK* o = r.SegmentObject(i);
+  const gm::boss::CFinalSegment* sg = r.Segment(i);
+  return !o || !sg || (o->word[0].u & (kGmBossFinalSegPattern | kGmBossFinalSegBreak)) || sg->state == 3;
+}
+
+// A place on a ring's circle to stand on: over the middle part of a segment
+// that is neither lit nor broken, and clear of every lit segment of the
+// other rings.
+bool finalSpotSafe(const gm::boss::CFinalBoss& b, const gm::boss::CFinalRing& r, const GM_VEC3& q, float margin,
+                   float clear = 110.0f) {
+  // Where q lies round the ring, in segments (a broken segment has fallen
+  // away, so its place is found by the turn of the ring, not by the
+  // segments that are left).
+  const float f = finalRingSpot(r, q);
+  if (f < 0.0f) return false;
+  const int32_t i = int32_t(std::lround(f)) % r.segmentCount;
+  const float half = 3.14159265f * r.radius / float(r.segmentCount);
+  if (finalSegOff(r, i) || std::fabs(f - std::round(f)) * 2.0f * half > half - margin) return false;
+  for (int32_t key = gm::boss::kFinalKeyRing4; key <= gm::boss::kFinalKeyRing6; ++key) {
+    const gm::boss::CFinalRing* other = b.Ring(key);
+    if (!other || other == &r) continue;
+    for (int32_t k = 0; k < other->segmentCount; ++k)
+      if (const GM_OBJ_WORK* o = other->SegmentObject(k);
+          o && (o->word[0].u & kGmBossFinalSegPattern) && std::hypot(o->pos.x - q.x, o->pos.y - q.y) < clear)
+        return false;
+  }
+  return true;
+}
+
+// How far a jump from q (it rises toward the centre of the ring it stands
+// on) travels to the circle of `to`, and where it meets it; 1e9 when it
+// misses the circle.
+float finalJumpTo(const GM_VEC3& q, const GM_VEC3& centre, const gm::boss::CFinalRing& to, GM_VEC3* at) {
+  float ux = centre.x - q.x, uy = centre.y - q.y;
+  const float len = std::hypot(ux, uy);
+  if (len <= 0.0f) return 1e9f;
+  ux /= len;
+  uy /= len;
+  const GM_VEC3 c = to.object->pos;
+  const float bx = c.x - q.x, by = c.y - q.y;
+  const float proj = ux * bx + uy * by;
+  const float disc = proj * proj - (bx * bx + by * by - to.radius * to.radius);
+  if (disc < 0.0f) return 1e9f;
+  const float t = proj - std::sqrt(disc);
+  if (t <= 0.0f) return 1e9f;
+  *at = GM_VEC3{q.x + ux * t, q.y + uy * t, 0.0f};
+  return t;
+}
+
+void finalWalkTo(BossPad& pad, const GM_PLY_WORK* p, const GM_VEC3& q, float near) {
+  float lx = q.x - p->obj.pos.x, ly = q.y - p->obj.pos.y;
+  finalLocal(p, &lx, &ly);
+  if (lx > near) pad.hold(kPlPadRight);
+  else if (lx < -near) pad.hold(kPlPadLeft);
+}
+
+constexpr float kFinalJumpReach = 95.0f;
+
+// On an outer ring: along the segments that can be walked (none lit or
+// broken in between) to where a jump lands on a safe place of the next ring
+// in, and the jump; in the air, a drift to the nearest safe place on the
+// circle it falls to.
+void finalClimbIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, const gm::boss::CFinalRing& r) {
+  const GM_VEC3 here{p->obj.pos.x, p->obj.pos.y, 0.0f};
+  if (!gmPlyOnGround(p)) {
+    const gm::boss::CFinalRing* to = &r;
+    auto off = [&](const gm::boss::CFinalRing* ring) {
+      return std::fabs(std::hypot(here.x - ring->object->pos.x, here.y - ring->object->pos.y) - ring->radius);
+    };
+    for (int32_t key = gm::boss::kFinalKeyRing4; key <= gm::boss::kFinalKeyRing6; ++key)
+      if (const gm::boss::CFinalRing* ring = b.Ring(key); ring && ring->object && off(ring) < off(to)) to = ring;
+    const GM_VEC3 tc = to->object->pos;
+    const float a = std::atan2(here.y - tc.y, here.x - tc.x);
+    for (int32_t n = 0; n < 30; ++n)
+      for (int32_t sign : {1, -1}) {
+        const float t = a + float(sign * n) * 15.0f / to->radius;
+        const GM_VEC3 q{tc.x + std::cos(t) * to->radius, tc.y + std::sin(t) * to->radius, 0.0f};
+        if (finalSpotSafe(b, *to, q, 20.0f)) return finalWalkTo(pad, p, q, 8.0f);
+      }
+    return;
+  }
+  const gm::boss::CFinalRing* inner = b.Ring(r.id - 1);
+  const GM_VEC3 c = r.object->pos;
+  GM_VEC3 land{};
+  if (inner && inner->object && finalSpotSafe(b, r, here, 10.0f) &&
+      finalJumpTo(here, c, *inner, &land) < kFinalJumpReach && finalSpotSafe(b, *inner, land, 32.0f, 170.0f)) {
+    pad.jump();
+    return;
+  }
+  // The segment underfoot and those that can be walked to from it.
+  const int32_t at = std::max(0, int32_t(std::lround(finalRingSpot(r, here)))) % r.segmentCount;
+  const GM_VEC3* best = nullptr;
+  float bestCost = 1e9f;
+  GM_VEC3 spots[2 * kGmBossFinalMaxSegments];
+  int32_t n = 0;
+  for (int32_t dir : {1, -1}) {
+    for (int32_t k = dir == 1 ? 0 : 1; k < r.segmentCount; ++k) {
+      const int32_t i = ((at + dir * k) % r.segmentCount + r.segmentCount) % r.segmentCount;
+      if (finalSegOff(r, i)) break;
+      const GM_OBJ_WORK* o = r.SegmentObject(i);
+      spots[n] = o->pos;
+      spots[n].z = 0.0f;
+      const GM_VEC3& q = spots[n++];
+      float cost = float(k) * 40.0f;
+      if (!finalSpotSafe(b, r, q, 20.0f)) cost += 5000.0f;
+      if (inner && inner->object) {
+        GM_VEC3 l{};
+        const float t = finalJumpTo(q, c, *inner, &l);
+        cost += t < 1e8f ? t + (finalSpotSafe(b, *inner, l, 24.0f) ? 0.0f : 300.0f) : 2000.0f;
+      }
+      if (cost < bestCost) {
+        bestCost = cost;
+        best = &q;
+      }
+    }
+  }
+  if (best) finalWalkTo(pad, p, *best, 6.0f);
+}
+
+// On the inner ring: to the safe place nearest the core (clear of the lit
+// segments of the rings that pass it and of the body's attack below the
+// core); there, with the shield up, the co-operative move (X on the ground)
+// rolls the pair into a spin ball, which jumps (A) at once into the shield;
+// without it, a jump onto the core. In the air, ball or not, a drift toward
+// the core.
+void finalInnerRing(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b) {
+  const GM_VEC3 k = gmBossFinalCorePlace(b);
+  const float px = p->obj.pos.x, py = p->obj.pos.y;
+  const bool ground = gmPlyOnGround(p);
+  if (!ground) return finalWalkTo(pad, p, k, 8.0f);
+  if (finalPaired(p)) return pad.jump();
+  if (p->state >= 46 && p->state <= 57) return;  // the pair forming or parting
+  const gm::boss::CFinalRing* r = finalRingOf(b, 0);
+  if (!r || r->id != gm::boss::kFinalKeyRing4) return;
+  const GM_VEC3 here{px, py, 0.0f};
+  const GM_VEC3 c = r->object->pos;
+  const GM_VEC3* best = nullptr;
+  float bestCost = 1e9f;
+  GM_VEC3 spots[2 * kGmBossFinalMaxSegments];
+  for (int32_t i = 0; i < 2 * r->segmentCount; ++i) {
+    const float a = std::atan2(py - c.y, px - c.x) + float(i) * 3.14159265f / float(r->segmentCount);
+    spots[i] = GM_VEC3{c.x + std::cos(a) * r->radius, c.y + std::sin(a) * r->radius, 0.0f};
+    const GM_VEC3& q = spots[i];
+    if (!finalSpotSafe(b, *r, q, 16.0f) || finalUnderCore(b, q.x - k.x, q.y - k.y)) continue;
+    const float cost = std::hypot(q.x - k.x, q.y - k.y) + 0.5f * std::hypot(q.x - px, q.y - py);
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = &q;
+    }
+  }
+  if (!best) return;
+  if (std::hypot(best->x - px, best->y - py) > 24.0f || !finalSpotSafe(b, *r, here, 16.0f))
+    return finalWalkTo(pad, p, *best, 6.0f);
+  if (!finalShieldRaised(b)) return pad.jump();
+  if (finalPartnerReady(p) && !(pad.last & kPlPadX)) pad.hold(kPlPadX);
+}
+
+// From 3 hits left to the end: in from the outer rings where a jump lands
+// safely; on the inner ring, with the shield up, the spin ball into it,
+// else the jump onto the core as before; held through the boss's sequences
+// (the pad does nothing then).
+void finalLatePlay(BossPad& pad, GM_PLY_WORK* p) {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  if (!b || b->hitsLeft > 3) return finalPlay(pad, p);
+  if (b->phase != gm::boss::kFinalPhaseAttack) return;
+  const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
+  if (r && r->id != gm::boss::kFinalKeyRing4 && !finalPaired(p) && !(p->state >= 46 && p->state <= 57))
+    return finalClimbIn(pad, p, *b, *r);
+  finalInnerRing(pad, p, *b);
+}
+
+std::string finalLateTrace() {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  char t[200];
+  std::snprintf(t, sizeof t, " | core %#x timer %d, lead mode %#x, partner ready %d", b ? b->Requests(gm::boss::kFinalKeyCore) : 0u,
+                b ? b->timer : -1, p->mode, int(finalPartnerReady(p)));
+  return finalTrace() + t;
+}
+
+// Development run: starts late. The intro is cut short to 3 hits left by a
+// write into the boss (which no player can do), so that the shield, the
+// last hits and the end can be worked on without the whole fight before
+// them. It is not the end-to-end test.
+// A late start, for working on the end of the fight: the intro is cut short
+// to 3 hits left by a write into the boss (which no player can do), so that
+// the shielded cycles can be played without the five hits before them. It
+// is not the end-to-end fight. From there the lead, by pad alone, climbs in
+// to the inner ring, forms the spin ball with the partner (X) and jumps it
+// into the raised shield, which breaks; the ball parts, and a plain jump
+// onto the bare core scores before the shield comes back. A life lost
+// starts the act again (the late start too); the last life must go through
+// it all.
+TEST_F(BossStageRun, FinalBossStartedLateTheSpinBallBreaksTheShieldAndTheCoreIsHit) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = 3;
+    finalLatePlay(pad, p);
+  };
+  gBossWatch = [] {
+    static int32_t lastHits = -1, lastState = -1;
+    static bool lastShield = false;
+    const gm::boss::CFinalBoss* b = finalBoss();
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    if (!b) return;
+    if (b->phase == gm::boss::kFinalPhaseAttack && b->hitsLeft < lastHits)
+      bossRecord("core hit, " + std::to_string(b->hitsLeft) + " left");
+    lastHits = b->hitsLeft;
+    const bool shield = (b->Requests(gm::boss::kFinalKeyCore) & kGmBossFinalCoreShieldUp) != 0;
+    if (lastShield && !shield && b->phase == gm::boss::kFinalPhaseAttack)
+      bossRecord(finalPaired(p) ? "shield broken by the spin ball" : "shield down");
+    lastShield = shield;
+    if (p->state != lastState && (p->state == 22 || p->state == 23))
+      gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + finalLateTrace() +
+                            finalNear());
+    lastState = p->state;
+  };
+  gBossTrace = finalLateTrace;
+  ASSERT_EQ(run(17, "core hit, 2 left", 300, 20000), 0) << events() << output;
+  const std::vector<std::string> all = milestones();
+  const auto last = std::find(all.rbegin(), all.rend(), "stage 17 start");
+  ASSERT_NE(last, all.rend()) << events() << output;
+  const std::vector<std::string> lastLife(std::prev(last.base()), all.end());
+  const std::vector<std::string> want = {"stage 17 start", "shield broken by the spin ball", "core hit, 2 left"};
+  EXPECT_EQ(lastLife, want) << events() << output;
+}
+
 // ---- zone 4 (stage 15) ----
 
 // The sky of the zone 4 fight: the camera's top and bottom bounds set at
