@@ -1382,57 +1382,6 @@ std::string finalTrace() {
   return t;
 }
 
-// The lead, by pad alone, goes from the outer ring the intro drops it on to
-// the inner one and jumps onto the core from beside it, clear of the body's
-// attack below it: the hit counts and the core-hit sequence throws both
-// players back onto the outer ring, from where the lead works its way in
-// again, round the segments the next pattern keeps lit, for the second hit,
-// and, after the long spin the second hit sets off, again round the rows
-// of lit segments that take turns, for the third; for the fourth through
-// the one-segment gaps of a ring lit nearly all round, keeping to the dark
-// pairs of the inner ring while its rows take turns. Then, with the inner
-// ring lit all round but for one dark pair, the lead keeps on the middle
-// ring to the dark segments of the row that is not lit, out of reach of
-// the inner ring where the two come near, and holds on until the fifth
-// hit, which the partner lands, flying back past the core. Each hit is
-// counted as the lead's or the partner's by which is nearer the core; a
-// death on the way shows as the act starting again.
-TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndTheCoreTakesFiveHits) {
-  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  gBossPlay = finalPlay;
-  gBossWatch = [] {
-    static int32_t lastHits = -1, lastState = -1;
-    const gm::boss::CFinalBoss* b = finalBoss();
-    const GM_PLY_WORK* p = gmPlyOfSlot(0);
-    const GM_PLY_WORK* q = gmPlyOfSlot(1);
-    if (!b) return;
-    if (b->hitsLeft != lastHits && lastHits > b->hitsLeft) {
-      const GM_VEC3 k = gmBossFinalCorePlace(*b);
-      const float lead = std::hypot(p->obj.pos.x - k.x, p->obj.pos.y - k.y);
-      const float partner = q ? std::hypot(q->obj.pos.x - k.x, q->obj.pos.y - k.y) : 1e9f;
-      bossRecord("core hit by the " + std::string(lead < partner ? "lead" : "partner") + ", " +
-                 std::to_string(b->hitsLeft) + " left");
-    }
-    lastHits = b->hitsLeft;
-    if (p->state != lastState && (p->state == 22 || p->state == 23))
-      gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + finalTrace() + z3Near(p) +
-                            finalNear());
-    lastState = p->state;
-  };
-  gBossTrace = finalTrace;
-  const std::string fifth = "core hit by the partner, 3 left";
-  ASSERT_EQ(run(17, fifth, 300, 50000), 0) << events() << output;
-  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
-                                         "scene 6 gmGameStart (from 1, exit code 5)",
-                                         "stage 17 start",
-                                         "core hit by the lead, 7 left",
-                                         "core hit by the lead, 6 left",
-                                         "core hit by the lead, 5 left",
-                                         "core hit by the lead, 4 left",
-                                         fifth};
-  EXPECT_EQ(milestones(), want) << events() << output;
-}
-
 // ---- the final boss's last hits: the shield, the sequences, the end ----
 
 // From 3 hits left each attack cycle raises a shield round the core, and
@@ -1473,9 +1422,15 @@ bool finalSpotSafe(const gm::boss::CFinalBoss& b, const gm::boss::CFinalRing& r,
   // segments that are left).
   const float f = finalRingSpot(r, q);
   if (f < 0.0f) return false;
-  const int32_t i = int32_t(std::lround(f)) % r.segmentCount;
-  const float half = 3.14159265f * r.radius / float(r.segmentCount);
-  if (finalSegOff(r, i) || std::fabs(f - std::round(f)) * 2.0f * half > half - margin) return false;
+  const int32_t n = r.segmentCount;
+  const int32_t i = int32_t(std::lround(f)) % n;
+  const float half = 3.14159265f * r.radius / float(n);
+  if (finalSegOff(r, i)) return false;
+  // Near the segment's edge, the neighbour on that side must be whole and
+  // dark too.
+  const float side = f - std::round(f);
+  if (std::fabs(side) * 2.0f * half > half - margin && finalSegOff(r, ((i + (side > 0.0f ? 1 : -1)) % n + n) % n))
+    return false;
   for (int32_t key = gm::boss::kFinalKeyRing4; key <= gm::boss::kFinalKeyRing6; ++key) {
     const gm::boss::CFinalRing* other = b.Ring(key);
     if (!other || other == &r) continue;
@@ -1522,7 +1477,12 @@ constexpr float kFinalJumpReach = 95.0f;
 // circle it falls to.
 void finalClimbIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, const gm::boss::CFinalRing& r) {
   const GM_VEC3 here{p->obj.pos.x, p->obj.pos.y, 0.0f};
+  // Where the lead stood round its ring last frame (a ring's key of -1: it
+  // was not standing).
+  static float lastSpot = -1.0f;
+  static int32_t lastRing = -1;
   if (!gmPlyOnGround(p)) {
+    lastRing = -1;
     const gm::boss::CFinalRing* to = &r;
     auto off = [&](const gm::boss::CFinalRing* ring) {
       return std::fabs(std::hypot(here.x - ring->object->pos.x, here.y - ring->object->pos.y) - ring->radius);
@@ -1558,10 +1518,14 @@ void finalClimbIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, c
       const int32_t i = ((at + dir * k) % r.segmentCount + r.segmentCount) % r.segmentCount;
       if (finalSegOff(r, i)) break;
       const GM_OBJ_WORK* o = r.SegmentObject(i);
-      spots[n] = o->pos;
+      const GM_OBJ_WORK* next = r.SegmentObject(((i + dir) % r.segmentCount + r.segmentCount) % r.segmentCount);
+      // Between two dark segments is further from what is lit than the
+      // middle of either.
+      const bool pair = !finalSegOff(r, ((i + dir) % r.segmentCount + r.segmentCount) % r.segmentCount);
+      spots[n] = pair ? GM_VEC3{(o->pos.x + next->pos.x) / 2.0f, (o->pos.y + next->pos.y) / 2.0f, 0.0f} : o->pos;
       spots[n].z = 0.0f;
       const GM_VEC3& q = spots[n++];
-      float cost = float(k) * 40.0f;
+      float cost = float(k) * 40.0f + (pair ? 0.0f : 150.0f);
       if (!finalSpotSafe(b, r, q, 20.0f)) cost += 5000.0f;
       if (inner && inner->object) {
         GM_VEC3 l{};
@@ -1574,7 +1538,25 @@ void finalClimbIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, c
       }
     }
   }
-  if (best) finalWalkTo(pad, p, *best, 6.0f);
+  // The ring slides under a lead that stands still, so it steers by where
+  // it will be round the ring a third of a second on, at the pace it moves
+  // round it now (which also brakes it onto the spot).
+  const float f = finalRingSpot(r, here);
+  const float pace = lastRing == r.id && lastSpot >= 0.0f ? std::remainder(f - lastSpot, float(r.segmentCount)) : 0.0f;
+  lastSpot = f;
+  lastRing = r.id;
+  if (!best) return;
+  const float spacing = 6.2831853f * r.radius / float(r.segmentCount);
+  const float off = std::remainder(finalRingSpot(r, *best) - (f + pace * 20.0f), float(r.segmentCount)) * spacing;
+  // Which way on the pad goes up the segments' order here.
+  const float a = std::atan2(here.y - c.y, here.x - c.x) + 0.05f;
+  const GM_VEC3 ahead{c.x + std::cos(a) * r.radius, c.y + std::sin(a) * r.radius, 0.0f};
+  const float turn = std::remainder(finalRingSpot(r, ahead) - f, float(r.segmentCount));
+  float tx = (ahead.x - here.x) * (turn > 0.0f ? 1.0f : -1.0f), ty = (ahead.y - here.y) * (turn > 0.0f ? 1.0f : -1.0f);
+  finalLocal(p, &tx, &ty);
+  const float lx = tx > 0.0f ? off : -off;
+  if (lx > 6.0f) pad.hold(kPlPadRight);
+  else if (lx < -6.0f) pad.hold(kPlPadLeft);
 }
 
 // On the inner ring: to the safe place nearest the core (clear of the lit
@@ -1683,6 +1665,69 @@ TEST_F(BossStageRun, FinalBossStartedLateTheSpinBallBreaksTheShieldAndTheCoreIsH
   const std::vector<std::string> lastLife(std::prev(last.base()), all.end());
   const std::vector<std::string> want = {"stage 17 start", "shield broken by the spin ball", "core hit, 2 left"};
   EXPECT_EQ(lastLife, want) << events() << output;
+}
+
+// The lead, by pad alone, goes from the outer ring the intro drops it on to
+// the inner one and jumps onto the core from beside it, clear of the body's
+// attack below it: the hit counts and the core-hit sequence throws both
+// players back onto the outer ring, from where the lead works its way in
+// again, round the segments the next pattern keeps lit, for the second hit,
+// and, after the long spin the second hit sets off, again round the rows
+// of lit segments that take turns, for the third; for the fourth through
+// the one-segment gaps of a ring lit nearly all round, keeping to the dark
+// pairs of the inner ring while its rows take turns. Then, with the inner
+// ring lit all round but for one dark pair, the lead keeps on the middle
+// ring to the dark segments of the row that is not lit, out of reach of
+// the inner ring where the two come near, and holds on until the fifth
+// hit, which the partner lands, flying back past the core. The special
+// sequence at 3 left throws both players onto the outer ring, the lead
+// beside a segment that stays lit; it steps off into the middle of the dark
+// pair, steering against the ring's slide beneath it, and outlasts the
+// whole shielded cycle there, up to its time-out. Each hit is counted as
+// the lead's or the partner's by which is nearer the core; a death on the
+// way shows as the act starting again.
+TEST_F(BossStageRun, FinalBossTakesFiveHitsByPadAndTheLeadOutlastsTheFirstShieldedCycle) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  gBossPlay = finalLatePlay;
+  gBossWatch = [] {
+    static int32_t lastHits = -1, lastState = -1;
+    const gm::boss::CFinalBoss* b = finalBoss();
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    const GM_PLY_WORK* q = gmPlyOfSlot(1);
+    if (!b) return;
+    if (b->hitsLeft != lastHits && lastHits > b->hitsLeft) {
+      const GM_VEC3 k = gmBossFinalCorePlace(*b);
+      const float lead = std::hypot(p->obj.pos.x - k.x, p->obj.pos.y - k.y);
+      const float partner = q ? std::hypot(q->obj.pos.x - k.x, q->obj.pos.y - k.y) : 1e9f;
+      bossRecord("core hit by the " + std::string(lead < partner ? "lead" : "partner") + ", " +
+                 std::to_string(b->hitsLeft) + " left");
+    }
+    lastHits = b->hitsLeft;
+    static int32_t lastPhase = -1;
+    if (b->phase != lastPhase && (b->phase == gm::boss::kFinalPhaseSpecial || b->phase == gm::boss::kFinalPhaseTimeout))
+      bossRecord(std::string(b->phase == gm::boss::kFinalPhaseSpecial ? "special sequence, " : "time-out, ") +
+                 std::to_string(b->hitsLeft) + " left");
+    lastPhase = b->phase;
+    if (p->state != lastState && (p->state == 22 || p->state == 23))
+      gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + finalTrace() + z3Near(p) +
+                            finalNear());
+    lastState = p->state;
+  };
+  gBossTrace = finalTrace;
+  const std::string last = "time-out, 3 left";
+  ASSERT_EQ(run(17, last, 300, 50000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)",
+                                         "stage 17 start",
+                                         "core hit by the lead, 7 left",
+                                         "core hit by the lead, 6 left",
+                                         "special sequence, 6 left",
+                                         "core hit by the lead, 5 left",
+                                         "core hit by the lead, 4 left",
+                                         "core hit by the partner, 3 left",
+                                         "special sequence, 3 left",
+                                         last};
+  EXPECT_EQ(milestones(), want) << events() << output;
 }
 
 // ---- zone 4 (stage 15) ----
