@@ -1141,6 +1141,17 @@ bool finalUnderCore(const gm::boss::CFinalBoss& b, float dx, float dy) {
   return std::fabs(dx) < 95.0f && dy > 25.0f;
 }
 
+// How far in from its segments a player stands on a ring (about).
+constexpr float kFinalStandIn = 20.0f;
+
+// A lit segment hurts a player within its half width along it and from a
+// little outside its face to a jump's height inside; `margin` widens that.
+bool finalInReach(const GM_OBJ_WORK* seg, const GM_VEC3& q, float margin) {
+  float x = q.x - seg->pos.x, y = q.y - seg->pos.y;
+  gmRotate2D(&x, &y, uint16_t(-int32_t(seg->angle[2])));
+  return std::fabs(x) <= 66.0f + margin && y >= -72.0f - margin && y <= 24.0f + margin;
+}
+
 // Up the spring to the boss; in the fight from ring to ring inward, where
 // the next ring comes within a jump, and on the inner ring to beside or
 // above the core and a jump onto it. A lit segment (of any ring: the rings
@@ -1206,9 +1217,19 @@ void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
     return std::fabs(dx) < 150.0f && dy > 0.0f && dy < 200.0f;
   };
   auto hopOff = [&](const GM_VEC3& q) { return gaps ? nearAny(litOwn, q) : true; };
+  // The ring the lead last stood on. A jump into the inner ring goes on
+  // for the core, but while that ring is lit nearly all round, one from
+  // further out lands in its gap first.
+  static int32_t stoodOn = -1;
+  if (gmPlyOnGround(p)) stoodOn = r->id;
+  const gm::boss::CFinalRing* r4 = b->Ring(gm::boss::kFinalKeyRing4);
+  int32_t innerLit = 0;
+  for (int32_t i = 0; r4 && i < r4->segmentCount; ++i)
+    if (const GM_OBJ_WORK* o = r4->SegmentObject(i); o && (o->word[0].u & kGmBossFinalSegPattern)) ++innerLit;
+  const bool innerBarred = r4 && innerLit * 2 > r4->segmentCount;
   if (!gmPlyOnGround(p)) {
     float lx = 0.0f, ly = 0.0f;
-    if (r->id == gm::boss::kFinalKeyRing4) {
+    if (r->id == gm::boss::kFinalKeyRing4 && (stoodOn == gm::boss::kFinalKeyRing4 || !innerBarred)) {
       lx = k.x - px;
       ly = k.y - py;
     } else {
@@ -1251,8 +1272,9 @@ void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
     return !landsHurt(GM_VEC3{ic.x + (q.x - ic.x) / d * inner->radius, ic.y + (q.y - ic.y) / d * inner->radius, 0.0f});
   };
   const GM_VEC3 here{px, py, 0.0f};
-  if (gaps && (litOwn.size() * 2 > size_t(r->segmentCount) || !inner)) {
-    // On a ring lit but for gaps, or on the inner ring: keep to the nearest
+  if (gaps && (litOwn.size() * 2 > size_t(r->segmentCount) || !inner || (innerBarred && !litOwn.empty()))) {
+    // On a ring lit but for gaps, on the inner ring, or on any ring with lit
+    // segments while the inner ring is lit nearly all round: keep to the nearest
     // spot (a segment's middle or between two) a whole segment from every
     // lit one (when rows take turns, the next row's warning leaves time to
     // walk there) until the next ring in, or the core, comes within a jump.
@@ -1266,12 +1288,69 @@ void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
       spots.push_back(GM_VEC3{(o->pos.x + o2->pos.x) / 2.0f, (o->pos.y + o2->pos.y) / 2.0f, 0.0f});
     }
     const float spacing = 6.2831853f * r->radius / float(r->segmentCount);
+    // Where a player stands on a spot: a little in from the segments.
+    auto stand = [&](const GM_VEC3& q) {
+      const float d = std::hypot(q.x - c.x, q.y - c.y), f = d > 0.0f ? kFinalStandIn / d : 0.0f;
+      return GM_VEC3{q.x + (c.x - q.x) * f, q.y + (c.y - q.y) * f, 0.0f};
+    };
+    // A segment of the next ring in that hurts now or soon: where the
+    // rings come near, its reach passes just inside where a lead stands
+    // (measured round that ring, with room for its turn).
+    auto otherHurts = [&](const GM_VEC3& at, float margin) {
+      if (!inner) return false;
+      const GM_VEC3 ic = inner->object->pos;
+      const float out = std::hypot(at.x - ic.x, at.y - ic.y) - inner->radius;
+      if (out > 36.0f + margin) return false;
+      const float a = std::atan2(at.y - ic.y, at.x - ic.x);
+      for (int32_t i = 0; i < inner->segmentCount; ++i) {
+        const GM_OBJ_WORK* o = inner->SegmentObject(i);
+        if (!o || std::find(litSoon.begin(), litSoon.end(), o) == litSoon.end()) continue;
+        const float turn = std::remainder(std::atan2(o->pos.y - ic.y, o->pos.x - ic.x) - a, 6.2831853f);
+        if (std::fabs(turn) * inner->radius <= 96.0f + margin) return true;
+      }
+      return false;
+    };
+    auto clearSpot = [&](const GM_VEC3& q, bool others) {
+      for (const GM_VEC3& h : hot)
+        if (std::hypot(h.x - q.x, h.y - q.y) < 0.95f * spacing) return false;
+      return !others || !otherHurts(stand(q), 12.0f);
+    };
+    // The walk round the ring to a spot passes no segment that hurts or
+    // will before the lead is past.
+    auto passable = [&](const GM_VEC3& q) {
+      const float a0 = std::atan2(py - c.y, px - c.x);
+      const float turn = std::remainder(std::atan2(q.y - c.y, q.x - c.x) - a0, 6.2831853f);
+      const int32_t n = int32_t(std::fabs(turn) * r->radius / 10.0f);
+      for (int32_t i = 1; i < n; ++i) {
+        const float a = a0 + turn * float(i) / float(n);
+        const GM_VEC3 on = stand(GM_VEC3{c.x + std::cos(a) * r->radius, c.y + std::sin(a) * r->radius, 0.0f});
+        for (const GM_OBJ_WORK* o : litOwn) {
+          const gm::boss::CFinalSegment* sg = r->Segment(int32_t(o->owner.id & 0xFF));
+          const bool soon = !sg || sg->state != 2 || sg->stage != 0 || sg->counter >= sg->warningTime - 15;
+          if (soon && finalInReach(o, on, 8.0f)) return false;
+        }
+        if (otherHurts(on, 4.0f)) return false;
+      }
+      return true;
+    };
+    // The nearest spot clear of this ring's lit segments. While the inner
+    // ring is lit nearly all round, the nearest within reach, first clear
+    // of every ring's and to jump from, then clear of every ring's, then of
+    // this ring's; the lead keeps to the spot chosen last (when the rows
+    // change over it goes one way and holds to it).
+    static GM_VEC3 chosen{};
     const GM_VEC3* best = nullptr;
-    for (const GM_VEC3& q : spots) {
-      bool clear = true;
-      for (const GM_VEC3& h : hot) clear = clear && std::hypot(h.x - q.x, h.y - q.y) >= 0.95f * spacing;
-      if (clear && (!best || std::hypot(q.x - px, q.y - py) < std::hypot(best->x - px, best->y - py))) best = &q;
+    auto cost = [&](const GM_VEC3& q) {
+      const bool kept = innerBarred && std::hypot(q.x - chosen.x, q.y - chosen.y) < 20.0f;
+      return std::hypot(q.x - px, q.y - py) - (kept ? 80.0f : 0.0f);
+    };
+    for (int32_t tier = innerBarred ? 0 : 3; tier < 4 && !best; ++tier) {
+      for (const GM_VEC3& q : spots) {
+        if (!clearSpot(q, tier < 2) || (tier < 3 && !passable(q)) || (tier == 0 && !jumpFrom(stand(q)))) continue;
+        if (!best || cost(q) < cost(*best)) best = &q;
+      }
     }
+    if (best) chosen = *best;
     if (jumpFrom(here) && best && std::hypot(best->x - px, best->y - py) < 40.0f) {
       pad.jump();
       return;
@@ -1279,6 +1358,8 @@ void finalPlay(BossPad& pad, GM_PLY_WORK* p) {
     if (!best) return;
     float lx = best->x - px, ly = best->y - py;
     finalLocal(p, &lx, &ly);
+    // Where the lead's run would carry it; it brakes to stop on the spot.
+    if (innerBarred) lx -= p->obj.groundSpeed * 12.0f;
     if (lx > 6.0f) pad.hold(kPlPadRight);
     else if (lx < -6.0f) pad.hold(kPlPadLeft);
     return;
@@ -1375,6 +1456,291 @@ std::string finalTrace() {
   return t;
 }
 
+// ---- the final boss's last hits: the shield, the sequences, the end ----
+
+// From 3 hits left each attack cycle raises a shield round the core, and
+// only the pair's co-operative spin ball breaks it.
+bool finalShieldRaised(const gm::boss::CFinalBoss& b) {
+  return (b.Requests(gm::boss::kFinalKeyCore) & (kGmBossFinalCoreShieldReq | kGmBossFinalCoreShieldUp)) != 0;
+}
+bool finalPaired(const GM_PLY_WORK* p) { return (p->mode & kGmPlyMdCoopHold) != 0; }
+
+// The pair forms only with a partner in play and no pairing's cooldown
+// running.
+bool finalPartnerReady(const GM_PLY_WORK* p) {
+  const GM_PLY_WORK* q = gmPlyOfSlot(1);
+  if (!q) return false;
+  for (int32_t s : {23, 24, 31, 32, 33, 73})
+    if (q->state == s) return false;
+  return p->carryFlightTimer == 0.0f && p->linkCooldown == 0.0f && q->linkCooldown == 0.0f;
+}
+
+// From 3 hits left the patterns stay lit: ring 6 every third segment, ring 5
+// the segments its first cycle did not break away (from 2 hits left in two
+// rows that take turns, at 1 hit only lit ones are left), ring 4 at 1 hit in
+// two rows. A segment that is lit (in its warning or active) or broken is
+// one to keep off.
+bool finalSegOff(const gm::boss::CFinalRing& r, int32_t i) {
+  const GM_OBJ_WORK* o = r.SegmentObject(i);
+  const gm::boss::CFinalSegment* sg = r.Segment(i);
+  return !o || !sg || (o->word[0].u & (kGmBossFinalSegPattern | kGmBossFinalSegBreak)) || sg->state == 3;
+}
+
+// A place on a ring's circle to stand on: over the middle part of a segment
+// that is neither lit nor broken, and clear of every lit segment of the
+// other rings.
+bool finalSpotSafe(const gm::boss::CFinalBoss& b, const gm::boss::CFinalRing& r, const GM_VEC3& q, float margin,
+                   float clear = 110.0f) {
+  // Where q lies round the ring, in segments (a broken segment has fallen
+  // away, so its place is found by the turn of the ring, not by the
+  // segments that are left).
+  const float f = finalRingSpot(r, q);
+  if (f < 0.0f) return false;
+  const int32_t n = r.segmentCount;
+  const int32_t i = int32_t(std::lround(f)) % n;
+  const float half = 3.14159265f * r.radius / float(n);
+  if (finalSegOff(r, i)) return false;
+  // Near the segment's edge, the neighbour on that side must be whole and
+  // dark too.
+  const float side = f - std::round(f);
+  if (std::fabs(side) * 2.0f * half > half - margin && finalSegOff(r, ((i + (side > 0.0f ? 1 : -1)) % n + n) % n))
+    return false;
+  for (int32_t key = gm::boss::kFinalKeyRing4; key <= gm::boss::kFinalKeyRing6; ++key) {
+    const gm::boss::CFinalRing* other = b.Ring(key);
+    if (!other || other == &r) continue;
+    for (int32_t k = 0; k < other->segmentCount; ++k)
+      if (const GM_OBJ_WORK* o = other->SegmentObject(k);
+          o && (o->word[0].u & kGmBossFinalSegPattern) && std::hypot(o->pos.x - q.x, o->pos.y - q.y) < clear)
+        return false;
+  }
+  return true;
+}
+
+// How far a jump from q (it rises toward the centre of the ring it stands
+// on) travels to the circle of `to`, and where it meets it; 1e9 when it
+// misses the circle.
+float finalJumpTo(const GM_VEC3& q, const GM_VEC3& centre, const gm::boss::CFinalRing& to, GM_VEC3* at) {
+  float ux = centre.x - q.x, uy = centre.y - q.y;
+  const float len = std::hypot(ux, uy);
+  if (len <= 0.0f) return 1e9f;
+  ux /= len;
+  uy /= len;
+  const GM_VEC3 c = to.object->pos;
+  const float bx = c.x - q.x, by = c.y - q.y;
+  const float proj = ux * bx + uy * by;
+  const float disc = proj * proj - (bx * bx + by * by - to.radius * to.radius);
+  if (disc < 0.0f) return 1e9f;
+  const float t = proj - std::sqrt(disc);
+  if (t <= 0.0f) return 1e9f;
+  *at = GM_VEC3{q.x + ux * t, q.y + uy * t, 0.0f};
+  return t;
+}
+
+void finalWalkTo(BossPad& pad, const GM_PLY_WORK* p, const GM_VEC3& q, float near) {
+  float lx = q.x - p->obj.pos.x, ly = q.y - p->obj.pos.y;
+  finalLocal(p, &lx, &ly);
+  if (lx > near) pad.hold(kPlPadRight);
+  else if (lx < -near) pad.hold(kPlPadLeft);
+}
+
+constexpr float kFinalJumpReach = 95.0f;
+
+// On an outer ring: along the segments that can be walked (none lit or
+// broken in between) to where a jump lands on a safe place of the next ring
+// in, and the jump; in the air, a drift to the nearest safe place on the
+// circle it falls to.
+void finalClimbIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, const gm::boss::CFinalRing& r) {
+  const GM_VEC3 here{p->obj.pos.x, p->obj.pos.y, 0.0f};
+  // Where the lead stood round its ring last frame (a ring's key of -1: it
+  // was not standing).
+  static float lastSpot = -1.0f;
+  static int32_t lastRing = -1;
+  if (!gmPlyOnGround(p)) {
+    lastRing = -1;
+    const gm::boss::CFinalRing* to = &r;
+    auto off = [&](const gm::boss::CFinalRing* ring) {
+      return std::fabs(std::hypot(here.x - ring->object->pos.x, here.y - ring->object->pos.y) - ring->radius);
+    };
+    for (int32_t key = gm::boss::kFinalKeyRing4; key <= gm::boss::kFinalKeyRing6; ++key)
+      if (const gm::boss::CFinalRing* ring = b.Ring(key); ring && ring->object && off(ring) < off(to)) to = ring;
+    const GM_VEC3 tc = to->object->pos;
+    const float a = std::atan2(here.y - tc.y, here.x - tc.x);
+    for (int32_t n = 0; n < 30; ++n)
+      for (int32_t sign : {1, -1}) {
+        const float t = a + float(sign * n) * 15.0f / to->radius;
+        const GM_VEC3 q{tc.x + std::cos(t) * to->radius, tc.y + std::sin(t) * to->radius, 0.0f};
+        if (finalSpotSafe(b, *to, q, 20.0f)) return finalWalkTo(pad, p, q, 8.0f);
+      }
+    return;
+  }
+  const gm::boss::CFinalRing* inner = b.Ring(r.id - 1);
+  const GM_VEC3 c = r.object->pos;
+  GM_VEC3 land{};
+  if (inner && inner->object && finalSpotSafe(b, r, here, 10.0f) &&
+      finalJumpTo(here, c, *inner, &land) < kFinalJumpReach && finalSpotSafe(b, *inner, land, 32.0f, 170.0f)) {
+    pad.jump();
+    return;
+  }
+  // The segment underfoot and those that can be walked to from it.
+  const int32_t at = std::max(0, int32_t(std::lround(finalRingSpot(r, here)))) % r.segmentCount;
+  const GM_VEC3* best = nullptr;
+  float bestCost = 1e9f;
+  GM_VEC3 spots[2 * kGmBossFinalMaxSegments];
+  int32_t n = 0;
+  for (int32_t dir : {1, -1}) {
+    for (int32_t k = dir == 1 ? 0 : 1; k < r.segmentCount; ++k) {
+      const int32_t i = ((at + dir * k) % r.segmentCount + r.segmentCount) % r.segmentCount;
+      if (finalSegOff(r, i)) break;
+      const GM_OBJ_WORK* o = r.SegmentObject(i);
+      const GM_OBJ_WORK* next = r.SegmentObject(((i + dir) % r.segmentCount + r.segmentCount) % r.segmentCount);
+      // Between two dark segments is further from what is lit than the
+      // middle of either.
+      const bool pair = !finalSegOff(r, ((i + dir) % r.segmentCount + r.segmentCount) % r.segmentCount);
+      spots[n] = pair ? GM_VEC3{(o->pos.x + next->pos.x) / 2.0f, (o->pos.y + next->pos.y) / 2.0f, 0.0f} : o->pos;
+      spots[n].z = 0.0f;
+      const GM_VEC3& q = spots[n++];
+      float cost = float(k) * 40.0f + (pair ? 0.0f : 150.0f);
+      if (!finalSpotSafe(b, r, q, 20.0f)) cost += 5000.0f;
+      if (inner && inner->object) {
+        GM_VEC3 l{};
+        const float t = finalJumpTo(q, c, *inner, &l);
+        cost += t < 1e8f ? t + (finalSpotSafe(b, *inner, l, 24.0f) ? 0.0f : 300.0f) : 2000.0f;
+      }
+      if (cost < bestCost) {
+        bestCost = cost;
+        best = &q;
+      }
+    }
+  }
+  // The ring slides under a lead that stands still, so it steers by where
+  // it will be round the ring a third of a second on, at the pace it moves
+  // round it now (which also brakes it onto the spot).
+  const float f = finalRingSpot(r, here);
+  const float pace = lastRing == r.id && lastSpot >= 0.0f ? std::remainder(f - lastSpot, float(r.segmentCount)) : 0.0f;
+  lastSpot = f;
+  lastRing = r.id;
+  if (!best) return;
+  const float spacing = 6.2831853f * r.radius / float(r.segmentCount);
+  const float off = std::remainder(finalRingSpot(r, *best) - (f + pace * 20.0f), float(r.segmentCount)) * spacing;
+  // Which way on the pad goes up the segments' order here.
+  const float a = std::atan2(here.y - c.y, here.x - c.x) + 0.05f;
+  const GM_VEC3 ahead{c.x + std::cos(a) * r.radius, c.y + std::sin(a) * r.radius, 0.0f};
+  const float turn = std::remainder(finalRingSpot(r, ahead) - f, float(r.segmentCount));
+  float tx = (ahead.x - here.x) * (turn > 0.0f ? 1.0f : -1.0f), ty = (ahead.y - here.y) * (turn > 0.0f ? 1.0f : -1.0f);
+  finalLocal(p, &tx, &ty);
+  const float lx = tx > 0.0f ? off : -off;
+  if (lx > 6.0f) pad.hold(kPlPadRight);
+  else if (lx < -6.0f) pad.hold(kPlPadLeft);
+}
+
+// On the inner ring: to the safe place nearest the core (clear of the lit
+// segments of the rings that pass it and of the body's attack below the
+// core); there, with the shield up, the co-operative move (X on the ground)
+// rolls the pair into a spin ball, which jumps (A) at once into the shield;
+// without it, a jump onto the core. In the air, ball or not, a drift toward
+// the core.
+void finalInnerRing(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b) {
+  const GM_VEC3 k = gmBossFinalCorePlace(b);
+  const float px = p->obj.pos.x, py = p->obj.pos.y;
+  const bool ground = gmPlyOnGround(p);
+  if (!ground) return finalWalkTo(pad, p, k, 8.0f);
+  if (finalPaired(p)) return pad.jump();
+  if (p->state >= 46 && p->state <= 57) return;  // the pair forming or parting
+  const gm::boss::CFinalRing* r = finalRingOf(b, 0);
+  if (!r || r->id != gm::boss::kFinalKeyRing4) return;
+  const GM_VEC3 here{px, py, 0.0f};
+  const GM_VEC3 c = r->object->pos;
+  const GM_VEC3* best = nullptr;
+  float bestCost = 1e9f;
+  GM_VEC3 spots[2 * kGmBossFinalMaxSegments];
+  for (int32_t i = 0; i < 2 * r->segmentCount; ++i) {
+    const float a = std::atan2(py - c.y, px - c.x) + float(i) * 3.14159265f / float(r->segmentCount);
+    spots[i] = GM_VEC3{c.x + std::cos(a) * r->radius, c.y + std::sin(a) * r->radius, 0.0f};
+    const GM_VEC3& q = spots[i];
+    if (!finalSpotSafe(b, *r, q, 16.0f) || finalUnderCore(b, q.x - k.x, q.y - k.y)) continue;
+    const float cost = std::hypot(q.x - k.x, q.y - k.y) + 0.5f * std::hypot(q.x - px, q.y - py);
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = &q;
+    }
+  }
+  if (!best) return;
+  if (std::hypot(best->x - px, best->y - py) > 24.0f || !finalSpotSafe(b, *r, here, 16.0f))
+    return finalWalkTo(pad, p, *best, 6.0f);
+  if (!finalShieldRaised(b)) return pad.jump();
+  if (finalPartnerReady(p) && !(pad.last & kPlPadX)) pad.hold(kPlPadX);
+}
+
+// From 3 hits left to the end: in from the outer rings where a jump lands
+// safely; on the inner ring, with the shield up, the spin ball into it,
+// else the jump onto the core as before; held through the boss's sequences
+// (the pad does nothing then).
+void finalLatePlay(BossPad& pad, GM_PLY_WORK* p) {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  if (!b || b->hitsLeft > 3) return finalPlay(pad, p);
+  if (b->phase != gm::boss::kFinalPhaseAttack) return;
+  const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
+  if (r && r->id != gm::boss::kFinalKeyRing4 && !finalPaired(p) && !(p->state >= 46 && p->state <= 57))
+    return finalClimbIn(pad, p, *b, *r);
+  finalInnerRing(pad, p, *b);
+}
+
+std::string finalLateTrace() {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  char t[200];
+  std::snprintf(t, sizeof t, " | core %#x timer %d, lead mode %#x, partner ready %d", b ? b->Requests(gm::boss::kFinalKeyCore) : 0u,
+                b ? b->timer : -1, p->mode, int(finalPartnerReady(p)));
+  return finalTrace() + t;
+}
+
+// Development run: starts late. The intro is cut short to 3 hits left by a
+// write into the boss (which no player can do), so that the shield, the
+// last hits and the end can be worked on without the whole fight before
+// them. It is not the end-to-end test.
+// A late start, for working on the end of the fight: the intro is cut short
+// to 3 hits left by a write into the boss (which no player can do), so that
+// the shielded cycles can be played without the five hits before them. It
+// is not the end-to-end fight. From there the lead, by pad alone, climbs in
+// to the inner ring, forms the spin ball with the partner (X) and jumps it
+// into the raised shield, which breaks; the ball parts, and a plain jump
+// onto the bare core scores before the shield comes back. A life lost
+// starts the act again (the late start too); the last life must go through
+// it all.
+TEST_F(BossStageRun, FinalBossStartedLateTheSpinBallBreaksTheShieldAndTheCoreIsHit) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = 3;
+    finalLatePlay(pad, p);
+  };
+  gBossWatch = [] {
+    static int32_t lastHits = -1, lastState = -1;
+    static bool lastShield = false;
+    const gm::boss::CFinalBoss* b = finalBoss();
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    if (!b) return;
+    if (b->phase == gm::boss::kFinalPhaseAttack && b->hitsLeft < lastHits)
+      bossRecord("core hit, " + std::to_string(b->hitsLeft) + " left");
+    lastHits = b->hitsLeft;
+    const bool shield = (b->Requests(gm::boss::kFinalKeyCore) & kGmBossFinalCoreShieldUp) != 0;
+    if (lastShield && !shield && b->phase == gm::boss::kFinalPhaseAttack)
+      bossRecord(finalPaired(p) ? "shield broken by the spin ball" : "shield down");
+    lastShield = shield;
+    if (p->state != lastState && (p->state == 22 || p->state == 23))
+      gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + finalLateTrace() +
+                            finalNear());
+    lastState = p->state;
+  };
+  gBossTrace = finalLateTrace;
+  ASSERT_EQ(run(17, "core hit, 2 left", 300, 20000), 0) << events() << output;
+  const std::vector<std::string> all = milestones();
+  const auto last = std::find(all.rbegin(), all.rend(), "stage 17 start");
+  ASSERT_NE(last, all.rend()) << events() << output;
+  const std::vector<std::string> lastLife(std::prev(last.base()), all.end());
+  const std::vector<std::string> want = {"stage 17 start", "shield broken by the spin ball", "core hit, 2 left"};
+  EXPECT_EQ(lastLife, want) << events() << output;
+}
+
 // The lead, by pad alone, goes from the outer ring the intro drops it on to
 // the inner one and jumps onto the core from beside it, clear of the body's
 // attack below it: the hit counts and the core-hit sequence throws both
@@ -1383,12 +1749,20 @@ std::string finalTrace() {
 // and, after the long spin the second hit sets off, again round the rows
 // of lit segments that take turns, for the third; for the fourth through
 // the one-segment gaps of a ring lit nearly all round, keeping to the dark
-// pairs of the inner ring while its rows take turns. Each hit is the
-// lead's own (it is nearer the core than the partner); a death on the way
-// shows as the act starting again.
-TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndHitsTheCoreFourTimes) {
+// pairs of the inner ring while its rows take turns. Then, with the inner
+// ring lit all round but for one dark pair, the lead keeps on the middle
+// ring to the dark segments of the row that is not lit, out of reach of
+// the inner ring where the two come near, and holds on until the fifth
+// hit, which the partner lands, flying back past the core. The special
+// sequence at 3 left throws both players onto the outer ring, the lead
+// beside a segment that stays lit; it steps off into the middle of the dark
+// pair, steering against the ring's slide beneath it, and outlasts the
+// whole shielded cycle there, up to its time-out. Each hit is counted as
+// the lead's or the partner's by which is nearer the core; a death on the
+// way shows as the act starting again.
+TEST_F(BossStageRun, FinalBossTakesFiveHitsByPadAndTheLeadOutlastsTheFirstShieldedCycle) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  gBossPlay = finalPlay;
+  gBossPlay = finalLatePlay;
   gBossWatch = [] {
     static int32_t lastHits = -1, lastState = -1;
     const gm::boss::CFinalBoss* b = finalBoss();
@@ -1403,18 +1777,30 @@ TEST_F(BossStageRun, FinalBossLeadClimbsTheRingsAndHitsTheCoreFourTimes) {
                  std::to_string(b->hitsLeft) + " left");
     }
     lastHits = b->hitsLeft;
+    static int32_t lastPhase = -1;
+    if (b->phase != lastPhase && (b->phase == gm::boss::kFinalPhaseSpecial || b->phase == gm::boss::kFinalPhaseTimeout))
+      bossRecord(std::string(b->phase == gm::boss::kFinalPhaseSpecial ? "special sequence, " : "time-out, ") +
+                 std::to_string(b->hitsLeft) + " left");
+    lastPhase = b->phase;
     if (p->state != lastState && (p->state == 22 || p->state == 23))
       gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + finalTrace() + z3Near(p) +
                             finalNear());
     lastState = p->state;
   };
   gBossTrace = finalTrace;
-  const std::string fourth = "core hit by the lead, 4 left";
-  ASSERT_EQ(run(17, fourth, 300, 50000), 0) << events() << output;
+  const std::string last = "time-out, 3 left";
+  ASSERT_EQ(run(17, last, 300, 50000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
-                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
-                                         "core hit by the lead, 7 left", "core hit by the lead, 6 left",
-                                         "core hit by the lead, 5 left", fourth};
+                                         "scene 6 gmGameStart (from 1, exit code 5)",
+                                         "stage 17 start",
+                                         "core hit by the lead, 7 left",
+                                         "core hit by the lead, 6 left",
+                                         "special sequence, 6 left",
+                                         "core hit by the lead, 5 left",
+                                         "core hit by the lead, 4 left",
+                                         "core hit by the partner, 3 left",
+                                         "special sequence, 3 left",
+                                         last};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 
