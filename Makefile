@@ -73,8 +73,10 @@ fuzz: build-check
 
 # The stage suites (the test programs of the game folders, whose stage
 # fixtures run the render side on a thread of their own with
-# KY_TEST_RENDER_THREAD=1) under ThreadSanitizer: any race report fails the
-# run; reports from inside Mesa are suppressed (tests/tsan.supp).
+# KY_TEST_RENDER_THREAD=1) under ThreadSanitizer. Each shard runs to its end
+# and prints every report; a shard that reported anything exits 66, so the
+# run fails. Reports from inside the system's OpenGL and X libraries are
+# suppressed (tests/tsan.supp).
 TSAN_SUITES = test_game_objects test_game_manager test_game_player test_game_enemies test_game_gimmicks test_game_bosses
 
 configure-tsan: deps
@@ -85,7 +87,7 @@ build-tsan: configure-tsan
 
 test-tsan: build-tsan
 	cd build/tsan && KY_TEST_RENDER_THREAD=1 \
-		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 		ctest --output-on-failure -j $(JOBS) -R '^($(shell echo $(TSAN_SUITES) | tr ' ' '|'))\.'
 
 bench: deps

@@ -1,28 +1,31 @@
 // The render side of the test frames on a thread of its own, as the program
-// runs it: the game thread closes a list and hands it over, the render
-// thread draws it (the real executors and node callbacks) while the game
-// thread runs the next frame's task pass. So a ThreadSanitizer build sees
-// every access that the two threads make without order, which the one-thread
-// frame (uiDeviceHarness.h) hides.
+// runs it: the game thread closes a list and hands it over, and the render
+// thread draws it (the real executors and node callbacks), then carries out
+// the render requests published so far, while the game thread runs the next
+// frame's task pass. So a ThreadSanitizer build sees every access that the
+// two threads make without order, request handlers included, which the
+// one-thread frame (uiDeviceHarness.h) hides.
 //
 // A frame here:
-//   1. the task pass of frame N, while the render thread draws list N - 1;
-//   2. wait until that draw is done;
-//   3. the render thread carries out the render requests published so far
-//      (frame N - 1's and older), the game thread waiting;
-//   4. the list swap closes list N; the render thread starts drawing it.
-// Render requests of frame N are carried out between frames N + 1 and N + 2,
-// always at the same point, so a run gives the same results however fast
-// either thread is (one frame later than the one-thread frame, which carries
-// them out before frame N + 1). The device is the render thread's while the
-// mode runs; sync() waits for the draw before the test thread reads what was
-// drawn.
+//   1. the task pass of frame N, while the render thread draws list N - 1
+//      and then carries out the requests of frame N - 1 and older;
+//   2. wait until that pass is done;
+//   3. the list swap closes list N; the render thread starts its pass.
+// As in the program, a request of frame N is carried out during the task
+// pass of frame N + 1 or before frame N + 2 starts, whichever the threads'
+// speeds give. The render thread draws each list once (the program draws the
+// last list again while no newer one comes). The device is the render
+// thread's while the mode runs; sync() waits for the pass before the test
+// thread reads what was drawn or takes a list itself. Every wait is bounded
+// by wall time: a pass that does not end within a minute stops the run.
 //
 // KY_TEST_RENDER_THREAD=1 in the environment turns the mode on for the stage
 // fixtures (tests/game/objects/gmStageTestFixture.h); `make test-tsan` runs
 // the stage suites so.
 #pragma once
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -67,19 +70,21 @@ class RenderThreadMode {
   void frame() {
     kyTaskManagerRun(kyDefaultTaskManager);
     sync();
-    post(Job::kRequests);
-    sync();
     kyDrawListSwap();
-    post(Job::kDraw);
+    post(Job::kPass);
   }
   // Until the render thread has finished what it was given.
   void sync() {
     std::unique_lock<std::mutex> lock(m_);
-    cv_.wait(lock, [this] { return !busy_; });
+    if (cv_.wait_for(lock, kPassLimit, [this] { return !busy_; })) return;
+    std::fprintf(stderr, "render thread mode: a render pass has not ended after %lld s\n",
+                 static_cast<long long>(kPassLimit.count()));
+    std::abort();
   }
 
  private:
-  enum class Job { kNone, kDraw, kRequests, kQuit };
+  enum class Job { kNone, kPass, kQuit };
+  static constexpr std::chrono::seconds kPassLimit{60};
 
   void post(Job j) {
     sync();
@@ -104,11 +109,11 @@ class RenderThreadMode {
         cv_.wait(lock, [this] { return busy_; });
         j = job_;
       }
-      if (j == Job::kDraw && kyDrawListAcquire() >= 0) {
+      if (j == Job::kPass && kyDrawListAcquire() >= 0) {
         renderPassReset();
         renderPassDraw();
-      } else if (j == Job::kRequests) {
         kyRenderRequestsRun();
+        kyDrawPassDone();
       }
       std::lock_guard<std::mutex> lock(m_);
       job_ = Job::kNone;
@@ -128,5 +133,12 @@ class RenderThreadMode {
 
 // The mode of the running fixture, null while frames run on one thread.
 inline RenderThreadMode* gRenderThread = nullptr;
+
+// Until the render thread (when the mode runs) has finished its pass, so the
+// test thread may read what was drawn, change what a draw reads, or take a
+// list and draw it itself.
+inline void renderThreadSync() {
+  if (gRenderThread) gRenderThread->sync();
+}
 
 }  // namespace uitest

@@ -90,9 +90,7 @@ class DeviceHarness : public ::testing::Test {
     renderPassWithRequests();
   }
   // With the render thread mode on: until the list handed over last is drawn.
-  static void renderSync() {
-    if (gRenderThread) gRenderThread->sync();
-  }
+  static void renderSync() { renderThreadSync(); }
 
   // The device's record; with the render thread mode on, once the list
   // handed over last is drawn.

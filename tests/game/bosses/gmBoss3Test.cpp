@@ -45,7 +45,7 @@ struct WideScreenAs {
   explicit WideScreenAs(int32_t v) : saved(set(v)) {}
   ~WideScreenAs() { set(saved); }
   static int32_t set(int32_t v) {
-    if (uitest::gRenderThread) uitest::gRenderThread->sync();
+    uitest::renderThreadSync();
     return std::exchange(kyScreen.widescreen, v);
   }
   int32_t saved;

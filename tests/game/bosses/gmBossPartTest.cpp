@@ -24,6 +24,7 @@
 #include "game/objects/gmStageObj.h"
 #include "shell/gmMathUtil.h"
 #include "tests/game/bosses/gmBossTestFixture.h"
+#include "tests/support/renderThreadMode.h"
 
 namespace bosstest {
 namespace {
@@ -469,6 +470,7 @@ class BossBeamTest : public BossTest {
   }
   // The commands of key 0 recorded since the last swap.
   std::vector<BeamSeen> recorded() {
+    uitest::renderThreadSync();
     gBeamSeen.clear();
     kyDrawListSwap();
     kyDrawListAcquire();

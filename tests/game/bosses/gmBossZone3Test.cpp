@@ -358,6 +358,7 @@ TEST(BossZone3Tables, MaterialFrameFromTheCounterAndZeroLengthGivesFrameZero) {
 #include "game/player/gmPlyWork.h"
 #include "tests/support/gmBossWorld.h"
 #include "tests/support/gmBossZone3Fixture.h"
+#include "tests/support/renderThreadMode.h"
 #include "tests/support/uiFrameEnv.h"
 
 namespace bosstest {
@@ -876,8 +877,9 @@ void z3tProbe(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
   gZ3tSeen.push_back(s);
 }
 // The commands recorded since the last swap, of every key up to 63, as the
-// render thread would get them.
+// render thread would get them (once its own pass is done).
 std::vector<Z3tSeen> z3tRecorded() {
+  uitest::renderThreadSync();
   const KY_DRAW_EXECUTOR saved = kyDrawExecutorGet(14);
   gZ3tSeen.clear();
   kyDrawListSwap();
