@@ -47,7 +47,7 @@ TEST(WallWait, AChildIsWaitedForAndOneThatOutlivesTheBoundIsKilled) {
   }
   bool ended = true;
   EXPECT_NONFATAL_FAILURE(ended = testwait::childEnded(stuck, &status, milliseconds(100), "the stuck child"),
-                          "the stuck child did not end within 0.1 s; killed");
+                          "the stuck child did not end within 100 ms; killed");
   EXPECT_FALSE(ended);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   // Reaped: nothing is left to wait for.

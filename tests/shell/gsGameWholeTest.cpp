@@ -336,7 +336,7 @@ class WholeGame : public ::testing::Test {
   // come back through a file; the child's exit ends with the sanitizers'
   // checks. The program is given no frame limit (loading takes more frames
   // the busier the machine): a run ends on its test's event or is killed
-  // after kChildRunLimit of wall time.
+  // after kRunLimit of wall time.
   int run(GS_SEQ_OBSERVER observer = onScene) {
     options.frameLimit = 0;
     const std::string file = cwd.path() + "/run.txt";
@@ -367,7 +367,7 @@ class WholeGame : public ::testing::Test {
       std::exit(code);
     }
     int status = 0;
-    if (child < 0 || !testwait::childEnded(child, &status, testwait::kChildRunLimit, "the game's run")) return -1;
+    if (child < 0 || !testwait::childEnded(child, &status, testwait::kRunLimit, "the game's run")) return -1;
     std::ifstream f(file, std::ios::binary);
     std::string line;
     gEvents.clear();

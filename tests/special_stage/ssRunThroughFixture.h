@@ -96,7 +96,7 @@ class SsRunThroughFrame : public SsFrame {
   // wall time; the result screen's status bits close it ten frames after it
   // starts, unless resultDone says when. perFrame runs before each frame of
   // the run.
-  std::chrono::seconds runLimit{90};
+  std::chrono::seconds runLimit = testwait::kRunLimit;
   bool runMustEnd = true;
   RunSeen runOnce(int32_t coopMode = 0, const std::function<void()>& perFrame = {},
                   const std::function<bool()>& resultDone = {}) {

@@ -19,8 +19,10 @@ namespace testwait {
 
 // What a test gives asynchronous work before it gives up.
 inline constexpr std::chrono::seconds kAsyncLimit{60};
-// What a test gives a whole run of the game in a child process.
-inline constexpr std::chrono::seconds kChildRunLimit{300};
+// What a test gives a whole run of the game or of a stage, in a child
+// process or in the test's own: the game's frames run as fast as the
+// machine lets them.
+inline constexpr std::chrono::seconds kRunLimit{300};
 
 class Deadline {
  public:
@@ -66,7 +68,9 @@ inline bool childEnded(pid_t child, int* status, std::chrono::steady_clock::dura
   if (!ended) {
     kill(child, SIGKILL);
     waitpid(child, &st, 0);
-    ADD_FAILURE() << what << " did not end within " << std::chrono::duration<double>(limit).count() << " s; killed";
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count();
+    ADD_FAILURE() << what << " did not end within "
+                  << (ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s") << "; killed";
   }
   if (status) *status = st;
   return ended && got == child;
