@@ -12,6 +12,9 @@
 # lockstep test on the release build.
 #   make fuzz   fuzzes each harness for FUZZ_SECONDS (default 60)
 #   make bench  builds the benchmarks optimised (build/bench) and runs them
+#   make test-stress  builds the tests and runs the whole suite three times
+#              in a row (STRESS_PASSES) while stress-ng keeps every core
+#              busy; stops at the first failed pass
 #   make test-tsan  builds the game test programs with ThreadSanitizer
 #              (build/tsan) and runs the stage suites with the render side on
 #              a thread of its own (not part of CI)
@@ -20,7 +23,7 @@ DATA ?= $(CURDIR)
 FUZZ_SECONDS ?= 60
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: run test test-only two-process test-tsan configure-tsan build-tsan bench deps build-release configure-check build-check fuzz fuzz-regress smoke clean
+.PHONY: run test test-only test-stress two-process test-tsan configure-tsan build-tsan bench deps build-release configure-check build-check fuzz fuzz-regress smoke clean
 
 deps:
 	@scripts/install-deps.sh
@@ -70,6 +73,11 @@ test: deps
 
 fuzz: build-check
 	fuzz/run.sh build/check $(FUZZ_SECONDS)
+
+STRESS_PASSES ?= 3
+test-stress: build-check
+	@scripts/install-deps.sh stress-ng
+	JOBS=$(JOBS) scripts/test-stress.sh build/check $(STRESS_PASSES)
 
 # The stage suites (the test programs of the game folders, whose stage
 # fixtures run the render side on a thread of their own with

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that
-# are missing, so a second run costs nothing.
+# are missing, so a second run costs nothing. Packages named as arguments
+# are installed instead (the same way), for a target that needs a tool of
+# its own.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config mold python3 universal-ctags
@@ -11,6 +13,7 @@ packages=(
   libenet-dev libsqlite3-dev
   clang libclang-rt-dev
 )
+if [ $# -gt 0 ]; then packages=("$@"); fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg -s "$p" >/dev/null 2>&1; then

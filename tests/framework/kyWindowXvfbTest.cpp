@@ -4,7 +4,6 @@
 #if KY_TEST_HAVE_X11
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -19,6 +18,7 @@
 #include "tests/support/sdlLeakSuppressions.h"
 #include "tests/support/userConfigWriter.h"
 #include "tests/support/xvfbServer.h"
+#include "tests/support/wallWait.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that other headers trip over.
 #include <X11/Xlib.h>
@@ -65,25 +65,24 @@ void requestClose(Display* d, Window w) {
   XSync(d, False);
 }
 
-// Pumps until done() or until the X server had ten seconds to deliver.
+// Pumps until done() or until the X server had its time to deliver.
 template <typename Done>
 bool pumpUntil(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+  return testwait::stepUntil(done, [] {
     if (plMessagePump() == PlPump::Empty) std::this_thread::yield();
-  }
-  return true;
+  });
 }
 
 bool pumpUntilQuit() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    PlPump p = plMessagePump();
-    if (p == PlPump::Quit) return true;
-    if (p == PlPump::Empty) std::this_thread::yield();
-  }
-  return false;
+  PlPump p = PlPump::Empty;
+  return testwait::stepUntil(
+      [&] {
+        p = plMessagePump();
+        return p == PlPump::Quit;
+      },
+      [&] {
+        if (p == PlPump::Empty) std::this_thread::yield();
+      });
 }
 
 TEST(WindowOnXvfb, OpensAsConfiguredAndCloseAsksFirst) {

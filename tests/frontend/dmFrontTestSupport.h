@@ -146,12 +146,12 @@ class FrontFrame : public uitest::KitFrame {
     // A watcher still waiting leaves by the invitation's way.
     if (dmTitleInviteWatching()) {
       gInvite = 1;
-      frameUntil([] { return !dmTitleInviteWatching(); }, 400);
+      frameUntil([] { return !dmTitleInviteWatching(); });
     }
     dmTitleReleaseAll();
     // Kinds loaded without the preloader.
     if (!dmTitleScreenGone() || !dmTitleSoundGone()) dmPreloaderGet()->ReleaseAll();
-    frameUntil([] { return dmTitleReleaseDone() && dmTitleScreenGone() && dmTitleSoundGone(); }, 400);
+    frameUntil([] { return dmTitleReleaseDone() && dmTitleScreenGone() && dmTitleSoundGone(); });
     dmFadeEnd();
     gInvite = 0;
   }

@@ -3,7 +3,6 @@
 // play, the open test, and the force close.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -11,6 +10,7 @@
 #include "shell/gsUser.h"
 #include "tests/frontend/dmOptionsTestSupport.h"
 #include "tests/support/msgFileWriter.h"
+#include "tests/support/wallWait.h"
 #include "ui/aoSaveData.h"
 #include "ui/dmNotice.h"
 
@@ -120,18 +120,17 @@ TEST_F(HelpOpt, LeavingFromTheMenusSavesAndEndsAfterTheSave) {
   // worker, which a busy machine may hold off its core for a while: the wait
   // is bounded by time, not frames.
   int savingFrames = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (aoSaveDataHolderRunning() && std::chrono::steady_clock::now() < deadline) {
+  testwait::stepUntil([] { return aoSaveDataHolderRunning() == 0; }, [&] {
     EXPECT_EQ(dmHelpOptIsClosed(), 0);
     frame();
     std::this_thread::yield();
     ++savingFrames;
-  }
+  });
   ASSERT_EQ(aoSaveDataHolderRunning(), 0);
   EXPECT_GE(savingFrames, 30);  // the saving notice stays 30 frames
   ASSERT_TRUE(frameUntil([] { return dmHelpOptIsClosed() == 1; }, 5));
   EXPECT_EQ(aoSaveDataIsDirty(), 0);
-  frameUntil([] { return dmNoticePoll() != 0; }, 400);
+  frameUntil([] { return dmNoticePoll() != 0; });
 }
 
 TEST_F(HelpOpt, LeavingDuringStagePlaySavesNothing) {

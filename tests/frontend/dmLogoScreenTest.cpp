@@ -28,7 +28,7 @@ class LogoScreens : public FrontFrame {
   }
   void TearDown() override {
     if (dmPreloadIface* p = dmPreloaderGet()) p->ReleaseAll();
-    frameUntil([] { return dmPreloaderFind() == nullptr; }, 400);
+    frameUntil([] { return dmPreloaderFind() == nullptr; });
     FrontFrame::TearDown();
   }
   // Enters a scene as the sequencer does.

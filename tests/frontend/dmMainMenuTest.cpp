@@ -82,11 +82,11 @@ class MainMenu : public FrontFrame {
     // A visit still running leaves by the invitation's way.
     if (dmMainMenuInviteWatching()) {
       gInvite = 1;
-      frameUntil([] { return !dmMainMenuInviteWatching(); }, 600);
+      frameUntil([] { return !dmMainMenuInviteWatching(); });
     }
     gInvite = 0;
     if (dmPreloadIface* p = dmPreloaderGet()) p->ReleaseAll();
-    frameUntil([] { return dmPreloaderFind() == nullptr; }, 600);
+    frameUntil([] { return dmPreloaderFind() == nullptr; });
     dmFrontSetHooks(DM_FRONT_HOOKS{});
     gsSysRecord.save.mainSaveEnable = 0;
     gsMainPadIndex = -1;

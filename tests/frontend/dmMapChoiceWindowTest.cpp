@@ -9,6 +9,7 @@
 #include "framework/kyPad.h"
 #include "frontend/worldmap/dmMapChoiceWindow.h"
 #include "tests/frontend/dmWorldMapTestSupport.h"
+#include "tests/support/wallWait.h"
 #include "ui/dmLayout.h"
 
 namespace {
@@ -42,9 +43,15 @@ class ChoiceWindow : public maptest::MapFrame {
     window.Draw();
     frame();
   }
+  // Steps until done holds, within the wall-time bound (loads), or within
+  // `frames` frames where the window counts them.
   template <class F>
-  bool stepUntil(F done, int limit = 300) {
-    for (int i = 0; i < limit && !done(); ++i) step();
+  bool stepUntil(F done) {
+    return testwait::stepUntil(done, [this] { step(); });
+  }
+  template <class F>
+  bool stepUntil(F done, int frames) {
+    for (int i = 0; i < frames && !done(); ++i) step();
     return done();
   }
   // Buttons of a pad in the next frame: freshly pressed (and repeating), or

@@ -49,9 +49,9 @@ class OptionsFrame : public FrontFrame {
   void TearDown() override {
     endVisits();
     dmStaffRollResetStage();
-    frameUntil([] { return dmStaffRollMenuGone() == 1; }, 400);
+    frameUntil([] { return dmStaffRollMenuGone() == 1; });
     dmPreloaderGet()->ReleaseAll();
-    frameUntil([] { return dmPreloaderFind() == nullptr; }, 400);
+    frameUntil([] { return dmPreloaderFind() == nullptr; });
     // Kinds loaded without the preloader.
     frameUntil([] {
       DM_PRELOAD_KIND k{};

@@ -18,6 +18,7 @@
 #include "ui/dmScissor.h"
 #include "frontend/worldmap/dmWorldMapMenuLayer.h"
 #include "tests/frontend/dmWorldMapTestSupport.h"
+#include "tests/support/wallWait.h"
 
 namespace {
 
@@ -113,9 +114,15 @@ class StageWindow : public maptest::MapFrame {
     layer->Draw();
     frame();
   }
+  // Steps until done holds, within the wall-time bound (loads), or within
+  // `frames` frames where the window counts them.
   template <class F>
-  bool stepUntil(F done, int limit = 400) {
-    for (int i = 0; i < limit && !done(); ++i) step();
+  bool stepUntil(F done) {
+    return testwait::stepUntil(done, [this] { step(); });
+  }
+  template <class F>
+  bool stepUntil(F done, int frames) {
+    for (int i = 0; i < frames && !done(); ++i) step();
     return done();
   }
   void open() {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -17,6 +16,7 @@
 #include "shell/gsFocus.h"
 #include "shell/gsUser.h"
 #include "tests/frontend/dmFrontTestSupport.h"
+#include "tests/support/wallWait.h"
 #include "ui/dmSoundBank.h"
 
 namespace fetest {
@@ -450,11 +450,10 @@ TEST_F(Title, TheHolderIsReadyWhicheverOfItsSoundsFailed) {
     }
     dmTitleSoundLoad();
     if (c.emptiedSlot >= 0) kySoundCueSheetRelease(c.emptiedSlot);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!dmTitleSoundReady() && std::chrono::steady_clock::now() < until) {
+    testwait::stepUntil([] { return dmTitleSoundReady() != 0; }, [&] {
       frame();
       dmTitleSoundLoad();
-    }
+    });
     EXPECT_EQ(dmTitleSoundReady(), 1);
     ASSERT_TRUE(frameUntil([] {
       dmTitleSoundRelease();

@@ -4,7 +4,6 @@
 // hooks; and once reached as the program reaches it, through the save scene.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "shell/gsUser.h"
 #include "tests/frontend/dmWorldMapTestSupport.h"
 #include "tests/support/msgFileWriter.h"
+#include "tests/support/wallWait.h"
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderRequest.h"
@@ -78,18 +78,18 @@ class WorldMap : public maptest::MapFrame {
   }
   void TearDown() override {
     if (dmWorldMapFind()) {
-      frameUntil([] { return !dmWorldMapFind() || dmWorldMapFind()->IsReady(); }, 3000);
+      frameUntil([] { return !dmWorldMapFind() || dmWorldMapFind()->IsReady(); });
       dmWorldMap* m = dmWorldMapFind();
       if (m && m->IsReady() && !m->InState(&dmWorldMap::StepExitRank)) {
         m->choice = kDmMapChoiceTitle;
         m->LeaveWithChoice();
       }
-      frameUntil([] { return dmWorldMapFind() == nullptr; }, 2000);
+      frameUntil([] { return dmWorldMapFind() == nullptr; });
     }
     EXPECT_EQ(dmWorldMapFind(), nullptr);
     dmFadeEnd();
     gmStartDemoVersatileGet()->Cancel();
-    frameUntil([] { return gmStartDemoVersatileGet()->IsReleased(); }, 400);
+    frameUntil([] { return gmStartDemoVersatileGet()->IsReleased(); });
     MapFrame::TearDown();
   }
   static void enterSeq(int entry, int from) {
@@ -106,9 +106,11 @@ class WorldMap : public maptest::MapFrame {
     dmWorldMapStart();
     return runUntil(until);
   }
-  std::vector<std::string> runUntil(const std::vector<std::string>& until, int limit = 3000) {
+  // Frames until the map is in one of `until` (its saves run on the
+  // storage's worker), within the wall-time bound.
+  std::vector<std::string> runUntil(const std::vector<std::string>& until) {
     std::vector<std::string> chain;
-    for (int i = 0; i < limit; ++i) {
+    for (const testwait::Deadline deadline; !deadline.passed();) {
       dmWorldMap* m = dmWorldMapFind();
       const std::string s = m ? m->StateName() : "gone";
       if (chain.empty() || chain.back() != s) chain.push_back(s);
@@ -388,8 +390,7 @@ TEST_F(WorldMap, AProgramCloseReleasesASuspendedMap) {
   visit({"MainMap"});
   ASSERT_TRUE(map().IsReady());
   map().flags |= kDmMapSuspended;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!dmWorldMapCloseStep() && std::chrono::steady_clock::now() < until) frame();
+  testwait::stepUntil([] { return dmWorldMapCloseStep() != 0; }, [&] { frame(); });
   EXPECT_EQ(dmWorldMapCloseStep(), 1) << (dmWorldMapFind() ? dmWorldMapFind()->StateName() : "gone");
   EXPECT_EQ(dmWorldMapFind(), nullptr);
 }

@@ -50,16 +50,16 @@ class SessionScenesTest : public uitest::MsgBoxFrame {
     gmNetQuitFlags[0] = gmNetQuitFlags[1] = 0;
     gmGameFlags = 0;
     aoScenesInstall();
-    stepLimit = 400;
   }
   void TearDown() override {
     delete dmSessionStartGet();
     delete gmNetCompulsionGet();
     dmNoticeDelete();
-    for (int i = 0; i < 200 && !dmTitleSoundGone(); ++i) {
+    stepUntil([] {
+      if (dmTitleSoundGone()) return true;
       dmTitleSoundRelease();
-      step();
-    }
+      return false;
+    });
     dmFadeEnd();
     aoSyncDropChannels();
     aoSyncManagerDelete();
@@ -194,7 +194,7 @@ TEST_F(SessionScenesTest, TheSessionStartChoosesItsReason) {
     start(16);
     dmSessionStart* s = dmSessionStartGet();
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(stepUntil([&] { return s->reason != kDmSessionReasonUnset; }, 60));
+    ASSERT_TRUE(stepUntil([&] { return s->reason != kDmSessionReasonUnset; }));
     EXPECT_EQ(s->reason, c.reason);
     EXPECT_EQ(s->teardownFrames, c.frames);
     EXPECT_EQ(gmNetQuitFlags[0], 0);
@@ -256,16 +256,20 @@ TEST_F(SessionScenesTest, DisconnectStaysUpWhileTheTeardownRunsAndAtLeast40Frame
   step(kPlPadA);
   ASSERT_TRUE(stepUntil(holding([&] { return s->noticeIndex == kDmSessionDisconnect; })));
   EXPECT_EQ(s->teardownStep, 3);
-  for (int i = 0; i < 10; ++i) stepUntil(holding([] { return false; }), 1);
+  const auto held = holding([] { return false; });
+  for (int i = 0; i < 10; ++i) {
+    held();
+    step();
+  }
   EXPECT_NE(dmNoticeCurrent, nullptr);
   hold = false;
   aoCtx().lobbyActive = 0;
   int frames = 10;
-  while (!switched() && frames < 400) {
-    step();
-    ++frames;
-  }
-  ASSERT_TRUE(switched());
+  ASSERT_TRUE(stepUntil([&] {
+    if (switched()) return true;
+    ++frames;  // a step follows
+    return false;
+  }));
   EXPECT_GT(frames, kDmSessionDisconnectFrames);
   EXPECT_EQ(gsSeqState.lastExit, 0);
   EXPECT_EQ(dmNoticeCurrent, nullptr);

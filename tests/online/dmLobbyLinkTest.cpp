@@ -12,6 +12,7 @@
 #include "online/net/aoSync.h"
 #include "online/net/aoSyncState.h"
 #include "tests/online/aoOnlineTestSupport.h"
+#include "tests/support/wallWait.h"
 
 namespace {
 
@@ -45,13 +46,11 @@ class LinkPeers : public OnlinePeers {
     link[i].Update();
     if (gmNetExchange* x = gmNetExchangeGet()) x->Update(0);
   }
-  bool runUntil(const std::function<bool()>& done, int limit = 400) {
-    for (int k = 0; k < limit; ++k) {
-      if (done()) return true;
+  bool runUntil(const std::function<bool()>& done) {
+    return testwait::stepUntil(done, [this] {
       tick(0);
       tick(1);
-    }
-    return done();
+    });
   }
   void startBoth() {
     use(0);

@@ -30,6 +30,7 @@
 #include "tests/support/csbWriter.h"
 #include "tests/support/msgFileWriter.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
+#include "tests/support/wallWait.h"
 #include "ui/dmAnnounce.h"
 #include "ui/dmFade.h"
 #include "ui/dmKitHooks.h"
@@ -85,15 +86,15 @@ class MatchTest : public uitest::MsgBoxFrame {
     gmNetProgressReset();
     aoMatchingActive = 0;
     aoOnlineSide = 0;
-    stepLimit = 600;
   }
   void TearDown() override {
     aoContextUse(&ctx[0]);
     delete dmLobbyCurrent();
-    for (int i = 0; i < 100 && !dmMenuKitIsReleased(); ++i) {
+    stepUntil([] {
+      if (dmMenuKitIsReleased()) return true;
       dmMenuKitRelease();
-      step();
-    }
+      return false;
+    });
     dmFadeEnd();
     for (int i = 0; i < 2; ++i) {
       aoContextUse(&ctx[i]);
@@ -139,12 +140,18 @@ class MatchTest : public uitest::MsgBoxFrame {
     const std::string s = now();
     if (seen.empty() || seen.back() != s) seen.push_back(s);
   }
-  bool tickTo(const std::string& want, int limit = 600) {
-    for (int i = 0; i < limit; ++i) {
-      if (now() == want) return true;
-      tick();
-    }
-    return now() == want;
+  // Ticks until the lobby is in state `want`; the peer's and the service's
+  // answers come on their own time, so the bound is wall time.
+  bool tickTo(const std::string& want) {
+    return testwait::stepUntil([&] { return now() == want; }, [this] { tick(); });
+  }
+  // Ticks until done holds, the buttons held on every other frame (first
+  // first, then second, and so on): a player reading notices and closing
+  // them.
+  template <class F>
+  bool tickPressingUntil(F done, uint16_t first, uint16_t second) {
+    int i = 0;
+    return testwait::stepUntil(done, [&] { tick(i++ % 2 ? second : first); });
   }
   void press(uint16_t buttons) {
     tick(buttons);
@@ -291,13 +298,14 @@ TEST_F(MatchTest, AQuickMatchJoinsAHostAndStartsTheStageAsGuest) {
   msgFixtureStore(data.root.string(), {kDmAnnounceCueSheet, csbWrite({})});
   ASSERT_NE(dmAnnounceCreate(0), nullptr);
   bool shown = false;
-  for (int i = 0; i < 300 && !shown && dmAnnounceActive(); ++i) {
+  int i = 0;
+  testwait::stepUntil([&] { return shown || !dmAnnounceActive(); }, [&] {
     const dmMsgBox* box = dmAnnounceBox(dmAnnounceActive());
     shown = box && box->IsShowing() && box->MessageKind() == kDmAnnounceFirstKind;
-    tick(i % 2 ? 0 : kMatchA);
-  }
+    tick(i++ % 2 ? 0 : kMatchA);
+  });
   EXPECT_TRUE(shown);
-  for (int i = 0; i < 300 && dmAnnounceActive(); ++i) tick(i % 2 ? 0 : kMatchA);
+  tickPressingUntil([] { return !dmAnnounceActive(); }, kMatchA, 0);
   EXPECT_EQ(dmAnnounceActive(), nullptr);
   dmKitSetHooks(savedKit);
   gsSysSetHooks(savedSys);
@@ -451,7 +459,7 @@ TEST_F(MatchTest, TheStartNoticeByStage) {
     EXPECT_EQ(kind, c.kind ? dmLobbyMsgKind(c.kind) : -1) << c.selectable << c.open;
     EXPECT_EQ(now(), "RoomStartNotice");
     lobby()->notice.Close();
-    for (int i = 0; i < 200 && !lobby()->notice.IsClosed(); ++i) tick();
+    testwait::stepUntil([&] { return lobby()->notice.IsClosed(); }, [this] { tick(); });
   }
 }
 
@@ -518,7 +526,7 @@ TEST_F(MatchTest, AGuestDismissedByTheHostGoesBackToTheOnlineMenu) {
   const dmLobbyNotice& n = lobby()->notice;
   EXPECT_EQ(n.HasPending() ? n.pending.kind1 : n.box.MessageKind(), dmLobbyMsgKind("ONLINE015"));
   // The player reads the notice and closes it.
-  for (int i = 0; i < 200 && now() != "OnlineInput"; ++i) tick(i % 2 ? kMatchA : 0);
+  tickPressingUntil([&] { return now() == "OnlineInput"; }, 0, kMatchA);
   EXPECT_EQ(now(), "OnlineInput");
   EXPECT_TRUE(seenInOrder({"RoomClose", "RoomWaitClose", "RoomDecide", "RoomLeave", "ShutdownBegin", "Shutdown",
                            "ShutdownViews", "ShutdownDone", "OnlineOpen"}));
@@ -602,7 +610,7 @@ TEST_F(MatchTest, TheSettingsWindowDecidesOnlyOnTheStageAndStartRows) {
   EXPECT_EQ(l.stagePicker.initial, 36);
   EXPECT_EQ(l.stagePicker.randomRequest, 1);
   EXPECT_EQ(l.stagePicker.coopRequest, 1);
-  for (int i = 0; i < 200 && now() == "StagePickWait"; ++i) tick(i % 2 ? kMatchB : 0);
+  tickPressingUntil([&] { return now() != "StagePickWait"; }, 0, kMatchB);
   ASSERT_TRUE(tickTo("SettingsInput")) << now();
   EXPECT_EQ(l.settingsWin.values[2], 36);  // cancelled: the act stays
   // Cancel closes the window back to the online menu and releases it.
@@ -612,8 +620,8 @@ TEST_F(MatchTest, TheSettingsWindowDecidesOnlyOnTheStageAndStartRows) {
 }
 
 // The player reads a notice and closes it; the lobby then reaches `want`.
-#define CLOSE_NOTICE_UNTIL(want)                                                  \
-  for (int i = 0; i < 300 && now() != (want); ++i) tick(i % 2 ? kMatchA : 0); \
+#define CLOSE_NOTICE_UNTIL(want)                              \
+  tickPressingUntil([&] { return now() == (want); }, 0, kMatchA); \
   EXPECT_EQ(now(), (want))
 
 TEST_F(MatchTest, LosingTheOnlineModeWhileBrowsingShowsOnline015AndTheSettings) {

@@ -35,6 +35,7 @@
 #include "tests/support/kybWriter.h"
 #include "tests/support/msgFileWriter.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
+#include "tests/support/wallWait.h"
 #include "ui/dmFade.h"
 #include "ui/dmMenuCommon.h"
 #include "ui/dmMsgText.h"
@@ -69,14 +70,14 @@ class LobbyTest : public uitest::MsgBoxFrame {
     gmOnlinePlay = 0;
     dmLobbyDone = -1;
     gKeysRun.clear();
-    stepLimit = 400;
   }
   void TearDown() override {
     delete dmLobbyCurrent();
-    for (int i = 0; i < 100 && !dmMenuKitIsReleased(); ++i) {
+    stepUntil([] {
+      if (dmMenuKitIsReleased()) return true;
       dmMenuKitRelease();
-      step();
-    }
+      return false;
+    });
     for (GsUserSetup*& s : gsUserSetupObject) delete s;
     dmFadeEnd();
     aoSessionDelete();
@@ -105,12 +106,8 @@ class LobbyTest : public uitest::MsgBoxFrame {
     const std::string s = now();
     if (seen.empty() || seen.back() != s) seen.push_back(s);
   }
-  bool stepTo(const std::string& want, int limit = 400) {
-    for (int i = 0; i < limit; ++i) {
-      if (now() == want) return true;
-      stepRec();
-    }
-    return now() == want;
+  bool stepTo(const std::string& want) {
+    return testwait::stepUntil([&] { return now() == want; }, [this] { stepRec(); });
   }
   void press(uint16_t buttons) {
     stepRec(buttons);
@@ -313,12 +310,11 @@ TEST_F(LobbyTest, ASignInTurnedAwayIsShownWithItsReason) {
   elsewhere.account = 31;
   ASSERT_EQ(plOnlineLoadSecret(plOnlineConfig().secretPath, &elsewhere.secret), kPlSecretKept);
   PlOnlineClient other(elsewhere, plOnlineEnetConnect("127.0.0.1", plOnlineHostedPort(), 5000));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (plOnlineLoggedOn() && std::chrono::steady_clock::now() < deadline) {
+  testwait::stepUntil([] { return !plOnlineLoggedOn(); }, [&] {
     plOnlineRunCallbacks();
     other.runCallbacks();
     usleep(2000);
-  }
+  });
   ASSERT_FALSE(plOnlineLoggedOn());
   static std::vector<std::string> shown;
   shown.clear();

@@ -29,14 +29,14 @@ class LobbyWindowsTest : public uitest::MsgBoxFrame {
   void SetUp() override {
     MsgBoxFrame::SetUp();
     kyDataRelocateRegister("KYA", dmLayoutRelocate);
-    stepLimit = 200;
   }
   void TearDown() override {
-    for (int i = 0; i < 200 && (!tex.IsReleased() || !files.IsReleased()); ++i) {
+    stepUntil([&] {
+      if (tex.IsReleased() && files.IsReleased()) return true;
       tex.Release();
       if (tex.IsReleased()) files.Release();
-      step();
-    }
+      return false;
+    });
     gmGameFlags = 0;
     MsgBoxFrame::TearDown();
   }

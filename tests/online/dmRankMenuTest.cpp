@@ -55,7 +55,6 @@ class RankMenuTest : public uitest::MsgBoxFrame {
     aoContextUse(&ctx);
     gsUserReset(&gsSysRecord.save.player[0]);
     gsSysRecord.save.mainSaveEnable = 1;
-    stepLimit = 600;
   }
   void TearDown() override {
     // The screens give their texture lists back before they go.
@@ -82,11 +81,12 @@ class RankMenuTest : public uitest::MsgBoxFrame {
     dmRankPanelDelete();
     delete dmRankSysGet();
     if (dmPreloadIface* p = dmPreloaderFind()) p->ReleaseAll();
-    for (int i = 0; i < 200 && dmPreloaderFind(); ++i) step();
-    for (int i = 0; i < 100 && !dmMenuKitIsReleased(); ++i) {
+    stepUntil([] { return dmPreloaderFind() == nullptr; });
+    stepUntil([] {
+      if (dmMenuKitIsReleased()) return true;
       dmMenuKitRelease();
-      step();
-    }
+      return false;
+    });
     aoInviteListenerDelete();
     aoContextUse(nullptr);
     world.reset();

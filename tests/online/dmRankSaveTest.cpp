@@ -3,7 +3,6 @@
 // written to the save file before the ranking goes idle again.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "tests/online/aoOnlineTestSupport.h"
 #include "tests/support/saveFileWriter.h"
 #include "tests/ui/aoSaveDataTestSupport.h"
+#include "tests/support/wallWait.h"
 
 namespace {
 
@@ -37,13 +37,10 @@ class RankSave : public uitest::SaveFrame, protected OnlineBus {
   }
   // Frames (and the service's deliveries) until done holds, by wall time.
   bool frameFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
+    return testwait::stepUntil(done, [this] {
       uitest::SaveFrame::frame();
       world.pump();
-    }
-    return true;
+    });
   }
 };
 

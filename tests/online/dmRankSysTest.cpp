@@ -4,7 +4,6 @@
 // nothing sent for the sub player or with the save disabled; the pages of
 // the top list, around the player and the friends; a failed fetch or a
 // close request ending the object.
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
 #include "tests/online/aoOnlineTestSupport.h"
+#include "tests/support/wallWait.h"
 #include "ui/aoSaveData.h"
 #include "ui/dmNotice.h"
 
@@ -72,14 +72,9 @@ class RankSys : public OnlinePeers {
       world.pump();
     }
   }
-  // Runs frames until the condition holds, for at most a few seconds.
+  // Runs frames until the condition holds, bounded by wall time.
   bool runUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      run(1);
-    }
-    return true;
+    return testwait::stepUntil(done, [this] { run(1); });
   }
   // Runs until the object is idle or gone. The save step's program finds
   // the record as saved (the save program itself is tested with the storage).

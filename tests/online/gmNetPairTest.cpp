@@ -42,7 +42,7 @@ TEST_F(NetPairTest, WithoutASessionTheOnlineStageEndsToTheSessionEnd) {
   EXPECT_TRUE(hasTask("gmNetAfter"));
   // The load goes on offline; the stage sees the session failed and ends
   // to the session's end (exit 2), deleting the lockstep.
-  ASSERT_TRUE(runUntilSwitched(4000));
+  ASSERT_TRUE(runUntilSwitched());
   EXPECT_EQ(gsSeqState.lastExit, 2);
   EXPECT_EQ(gmNetGet(), nullptr);
   EXPECT_FALSE(hasTask("gmNetBefore"));

@@ -30,7 +30,6 @@ class NetPopupTest : public uitest::MsgBoxFrame {
     aoStageHooksFill(&stage);
     aoPopupGameHooksFill(&game);
     aoPopupSsHooksFill(&ss);
-    stepLimit = 200;
   }
   void TearDown() override {
     if (gmNetPopupGet()) {

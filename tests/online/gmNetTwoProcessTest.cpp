@@ -53,6 +53,7 @@
 #include "tests/support/resultArchiveWriter.h"
 #include "tests/support/resultScreenSupport.h"
 #include "tests/support/uiRecordingAudio.h"
+#include "tests/support/wallWait.h"
 #include "ui/dmNotice.h"
 
 namespace gmtest {
@@ -90,7 +91,7 @@ class NetPeer : public FlowTest {
     // a retry keeps its files and resource table for the restart, and only
     // the close takes them back.
     int closed = 0;
-    for (int i = 0; i < 600 && !(closed = gmGameCloseStep()); ++i) flowFrame();
+    testwait::stepUntil([&] { return (closed = gmGameCloseStep()) != 0; }, flowFrame);
     EXPECT_EQ(closed, 1);
     gmOnlinePlay = 0;
     gmNetLockstepDelete();
@@ -125,10 +126,10 @@ class NetPeer : public FlowTest {
                  gsSeqState.pendingNo, aoNetModeGet());
     delete dmSessionStartGet();
     dmNoticeDelete();
-    for (int i = 0; i < 200 && !dmTitleSoundGone(); ++i) {
+    testwait::stepUntil([] { return dmTitleSoundGone() != 0; }, [&] {
       dmTitleSoundRelease();
       paced();
-    }
+    });
     gsSeqResetCreates();
     uitest::recordingAudioStop();
   }
@@ -189,7 +190,7 @@ TEST_F(NetPeer, AStageEndedInARetryIsClosedWithTheGame) {
   gmGameStart();
   ASSERT_TRUE(runUntilStarted());
   gmActTime = kGmPlyTimeLimit + 1;
-  ASSERT_TRUE(runUntilSwitched(3000));
+  ASSERT_TRUE(runUntilSwitched());
   EXPECT_EQ(gsSeqState.lastExit, 1);
   EXPECT_EQ(gmGameFlags & kGmGfTimeOver, kGmGfTimeOver);
 }

@@ -29,6 +29,7 @@
 #include "tests/support/resultPanelFake.h"
 #include "tests/support/resultScreenSupport.h"
 #include "tests/support/uiRecordingAudio.h"
+#include "tests/support/wallWait.h"
 #include "ui/dmLayout.h"
 #include "ui/dmMsgBox.h"
 
@@ -110,13 +111,19 @@ class ResultScreenVoteTest : public uitest::ResourceHarness {
     guest->Update();
     kyPads[0].pressed = 0;
   }
+  // Frames until done holds: within `frames` frames where the screens count
+  // them, else within the wall-time bound.
   template <class F>
-  bool runUntil(F done, int limit) {
-    for (int i = 0; i < limit; ++i) {
+  bool runUntil(F done, int frames) {
+    for (int i = 0; i < frames; ++i) {
       if (done()) return true;
       both();
     }
     return done();
+  }
+  template <class F>
+  bool runUntil(F done) {
+    return testwait::stepUntil(done, [this] { both(); });
   }
   static bool voting(const CVotePanel& p) {
     return p.InPanelState(gm::clear_demo::PanelState(&CVotePanel::StVote));
@@ -126,12 +133,12 @@ class ResultScreenVoteTest : public uitest::ResourceHarness {
     gmClearDemoStart();
     auto* d = static_cast<CClearDemo*>(gmClearDemoNormalGet());
     CVotePanel* host = nullptr;
-    runUntil([&] { return (host = dynamic_cast<CVotePanel*>(d->PromptPanel())) && !host->IsReleased(); }, 600);
+    runUntil([&] { return (host = dynamic_cast<CVotePanel*>(d->PromptPanel())) && !host->IsReleased(); });
     if (!host) return nullptr;
     guest->Start(gm::clear_demo::CPanelMedia{});
-    return runUntil([&] { return voting(*host) && voting(*guest); }, 200) ? host : nullptr;
+    return runUntil([&] { return voting(*host) && voting(*guest); }) ? host : nullptr;
   }
-  bool screenEnded() { return runUntil([] { return (gmMainStatus & kGmStResultDone) != 0; }, 2000); }
+  bool screenEnded() { return runUntil([] { return (gmMainStatus & kGmStResultDone) != 0; }); }
 
   std::unique_ptr<RegionBytes> frameArchive;
   std::unique_ptr<CVotePanel> guest;

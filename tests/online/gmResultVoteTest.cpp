@@ -18,6 +18,7 @@
 #include "tests/support/clipArchiveWriter.h"
 #include "tests/support/resultScreenSupport.h"
 #include "tests/ui/dmMsgBoxTestSupport.h"
+#include "tests/support/wallWait.h"
 #include "ui/dmLayout.h"
 
 namespace {
@@ -60,11 +61,10 @@ class ResultVoteTest : public uitest::MsgBoxFrame {
     gmGameHooksSet(h);
     host.SetQuery(&gmResultNetPair.Host());
     guest.SetQuery(&gmResultNetPair.Guest());
-    stepLimit = 600;
   }
   void TearDown() override {
     for (CVotePanel* p : {&host, &guest}) p->Abort();
-    runUntil([&] { return host.IsReleased() && guest.IsReleased(); }, 400);
+    runUntil([&] { return host.IsReleased() && guest.IsReleased(); });
     host.~CVotePanel();
     guest.~CVotePanel();
     gmGameHooksSet({});
@@ -83,12 +83,17 @@ class ResultVoteTest : public uitest::MsgBoxFrame {
     kyPads[0].pressed = 0;
     pass();
   }
-  bool runUntil(const std::function<bool()>& done, int limit = 600) {
-    for (int i = 0; i < limit; ++i) {
+  // Frames of both panels until done holds: within `frames` frames where
+  // the panels count them, else within the wall-time bound.
+  bool runUntil(const std::function<bool()>& done, int frames) {
+    for (int i = 0; i < frames; ++i) {
       if (done()) return true;
       both();
     }
     return done();
+  }
+  bool runUntil(const std::function<bool()>& done) {
+    return testwait::stepUntil(done, [this] { both(); });
   }
   void startBoth() {
     host.Start(CPanelMedia{});
@@ -108,7 +113,7 @@ class ResultVoteTest : public uitest::MsgBoxFrame {
                     60);
   }
   bool bothReleased() {
-    return runUntil([&] { return host.IsReleased() && guest.IsReleased(); }, 600);
+    return runUntil([&] { return host.IsReleased() && guest.IsReleased(); });
   }
 
   // The panels' message boxes need the task pool: made in SetUp, destroyed
@@ -222,7 +227,7 @@ TEST_F(ResultVoteTest, TheCountdownRunsOutAfterFortySecondsWithTenCues) {
   startBoth();
   EXPECT_GT(host.Countdown(), kGmVoteFrames - 4);  // held until the layouts had played
   plAudioRecordBegin();
-  ASSERT_TRUE(runUntil([&] { return announcing(host) && announcing(guest); }, 2500));
+  ASSERT_TRUE(runUntil([&] { return announcing(host) && announcing(guest); }));
   int countdownCues = 0;
   for (const std::string& c : uitest::cuesStarted()) countdownCues += c == "Countdown" ? 2 : 0;
   EXPECT_EQ(countdownCues / 2, 20);  // 10 .. 1 seconds on each panel, not at 0
@@ -310,7 +315,7 @@ TEST_F(ResultVoteTest, TheCountdownIsHeldUntilTheLayoutsHavePlayed) {
   data.write(voteLayoutPath(), clipArchiveWrite({.objects = 52, .length = 200}));
   gm::CDemoFileSet files(&kVoteKind);
   files.Load();
-  ASSERT_TRUE(stepUntil([&] { return files.IsLoaded(); }, 30));
+  ASSERT_TRUE(stepUntil([&] { return files.IsLoaded(); }));
   host.Start(CPanelMedia{&files, nullptr});
   guest.Start(CPanelMedia{&files, nullptr});
   ASSERT_TRUE(runUntil([&] { return host.InPanelState(PanelState(&CVotePanel::StIntro)); }, 50));
@@ -320,7 +325,7 @@ TEST_F(ResultVoteTest, TheCountdownIsHeldUntilTheLayoutsHavePlayed) {
   for (int i = 0; i < 121; ++i) both();
   EXPECT_EQ(host.PanelLayout(4).flags & er::script::kLayoutPaused, 0u);  // ... until frame 120
   EXPECT_EQ(host.Countdown(), kGmVoteFrames);  // held while the layouts play
-  ASSERT_TRUE(runUntil([&] { return voting(host); }, 300));
+  ASSERT_TRUE(runUntil([&] { return voting(host); }));
   both();
   both();
   EXPECT_LT(host.Countdown(), kGmVoteFrames);
@@ -358,12 +363,12 @@ TEST_F(ResultVoteTest, OnlineRetryTakesTheVoteAsItsChoice) {
   for (int i = 0; i < 10 && !voting(retry.Vote()); ++i) step(0, 0);
   ASSERT_TRUE(voting(retry.Vote()));
   step(kY, kY);
-  for (int i = 0; i < 600 && !retry.IsDone(); ++i) step(0, 0);
+  testwait::stepUntil([&] { return retry.IsDone(); }, [&] { step(0, 0); });
   EXPECT_TRUE(retry.IsDone());
   EXPECT_TRUE(retry.Retry());
   EXPECT_FALSE(retry.SessionLost());
   retry.Release();
-  for (int i = 0; i < 600 && !retry.IsReleased(); ++i) step(0, 0);
+  testwait::stepUntil([&] { return retry.IsReleased(); }, [&] { step(0, 0); });
   EXPECT_TRUE(retry.IsReleased());
   gmNetLockstepDelete();
 }

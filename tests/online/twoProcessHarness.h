@@ -6,6 +6,7 @@
 // digit) and other lines.
 #pragma once
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "online/net/aoSync.h"
 #include "platform/online/plOnlineApi.h"
 #include "platform/plOnline.h"
+#include "tests/support/wallWait.h"
 
 namespace twoproc {
 
@@ -160,10 +162,17 @@ struct ServiceRun {
     }
     close(fds[1]);
     out = fds[0];
+    // Its first line names its port; a service that never prints is not
+    // waited for beyond the wall-time bound.
     std::string line;
-    const auto until = PeerClock::now() + std::chrono::seconds(10);
+    const testwait::Deadline deadline;
     char c = 0;
-    while (PeerClock::now() < until && read(out, &c, 1) == 1 && c != '\n') line += c;
+    while (!deadline.passed()) {
+      pollfd p{out, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      if (read(out, &c, 1) != 1 || c == '\n') break;
+      line += c;
+    }
     const size_t colon = line.rfind(':');
     if (colon != std::string::npos) port = uint16_t(std::atoi(line.c_str() + colon + 1));
     return port != 0;

@@ -14,6 +14,7 @@
 #include "platform/plFile.h"
 #include "platform/plRegion.h"
 #include "platform/plThread.h"
+#include "tests/support/wallWait.h"
 
 namespace fs = std::filesystem;
 
@@ -203,8 +204,9 @@ TEST_F(PlatformFile, SizeSaysPermissionDenied) {
     ::_exit(0);
   }
   int status = 0;
-  ::waitpid(child, &status, 0);
+  const bool ended = testwait::childEnded(child, &status, testwait::kAsyncLimit, "the unprivileged child");
   fs::permissions(locked, fs::perms::owner_all);
+  ASSERT_TRUE(ended);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }

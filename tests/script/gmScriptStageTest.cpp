@@ -13,6 +13,7 @@
 #include "script/gmScriptManager.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
 #include "tests/support/aykAssembler.h"
+#include "tests/support/wallWait.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using gm::script::kManagerRunning;
 constexpr const char* kScene = "CUTSCENE/SCENE02/SCRIPT.AYK";
 // Generous: the time-outs are counted in frames, and a frame of a stage
 // under the sanitizers takes a few milliseconds.
-constexpr double kWaitSeconds = 120.0;
+constexpr std::chrono::seconds kWait{120};
 
 size_t countOf(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -47,15 +48,10 @@ class ScriptStageTest : public gmtest::FlowTest {
     gmScriptEventNo = gm::script::kScriptEventNone;
     FlowTest::TearDown();
   }
-  // Frames until done() holds, for at most kWaitSeconds of wall time.
+  // Frames until done() holds, for at most kWait of wall time.
   template <typename F>
   static bool within(F done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitSeconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      flowFrame();
-    }
-    return true;
+    return testwait::stepUntil(done, [] { flowFrame(); }, kWait);
   }
   static bool started() { return gmMainState.mainPost != nullptr; }
   static uint32_t managerFlags() { return gmScriptManager ? gmScriptManager->flags : 0; }

@@ -4,7 +4,6 @@
 // unwritable folder, a full disk, a crash between the write and the rename).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -20,6 +19,7 @@
 #include "shell/gsUser.h"
 #include "tests/support/saveFileWriter.h"
 #include "tests/support/userConfigWriter.h"
+#include "tests/support/wallWait.h"
 
 namespace fs = std::filesystem;
 
@@ -46,15 +46,15 @@ class Storage : public ::testing::Test {
   }
 
   // Runs frames until the storage is idle again. The worker does real file
-  // work on its own thread, so this spins (never sleeps) with a generous
-  // wall-clock limit.
+  // work on its own thread, so this spins (never sleeps) with a wall-time
+  // bound.
   void finish() {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (aoStorage::Operation() != kAoStorageIdle) {
-      ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the storage never went idle";
-      kyTaskManagerRun(kyDefaultTaskManager);
-      std::this_thread::yield();
-    }
+    ASSERT_TRUE(testwait::stepUntil([] { return aoStorage::Operation() == kAoStorageIdle; },
+                                    [] {
+                                      kyTaskManagerRun(kyDefaultTaskManager);
+                                      std::this_thread::yield();
+                                    }))
+        << "the storage never went idle";
     EXPECT_EQ(aoStorage::PollTask(), nullptr);
   }
 

@@ -40,6 +40,7 @@
 #include "shell/gsSysHooks.h"
 #include "shell/gsSysRecord.h"
 #include "tests/support/userConfigWriter.h"
+#include "tests/support/wallWait.h"
 
 namespace {
 
@@ -303,11 +304,9 @@ TEST_F(App, ScreenFlagsFromSwitchesAndConfiguration) {
   }
 }
 
-// Waits for the render thread to get somewhere; it runs freely, and ten
-// seconds is far more than any pass needs.
+// Waits for the render thread to get somewhere; it runs freely.
 void waitFor(const std::atomic<int>& flag, int value) {
-  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (flag.load() != value && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+  testwait::stepUntil([&] { return flag.load() == value; }, [] { std::this_thread::yield(); });
   ASSERT_EQ(flag.load(), value);
 }
 

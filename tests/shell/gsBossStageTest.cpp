@@ -70,6 +70,7 @@
 #include "tests/support/kybWriter.h"
 #include "tests/support/motionWriter.h"
 #include "tests/support/userConfigWriter.h"
+#include "tests/support/wallWait.h"
 
 namespace {
 
@@ -236,15 +237,8 @@ class BossStageRun : public ::testing::Test {
       std::exit(code);
     }
     if (child < 0) return -1;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) usleep(20000);
-    if (done == 0) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      ADD_FAILURE() << "the run did not end within " << seconds << " s";
-    }
+    testwait::childEnded(child, &status, std::chrono::seconds(seconds), "the run");
     std::ifstream f(file, std::ios::binary);
     std::string line;
     while (std::getline(f, line) && line != kBossOutputMark) gBossEvents.push_back(line);

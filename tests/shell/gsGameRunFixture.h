@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wallWait.h"
+
 struct GameOutput {
   int exitCode = -1;
   std::string output;  // standard error and standard output together
 };
 
-// A run is bounded by its frame limit and, should it stop stepping frames,
-// by kGameRunSeconds of wall time (then killed: exit code 124 or 137).
-inline constexpr int kGameRunSeconds = 300;
+// A run is bounded by kRunLimit of wall time (then killed: exit code
+// 124 or 137, and the output says so).
+inline constexpr int kGameRunSeconds = static_cast<int>(testwait::kRunLimit.count());
 
 inline GameOutput runGame(const std::string& dir, const std::string& args, const std::string& env = "",
                           const std::string& program = KY_GAME_BINARY) {
@@ -31,6 +33,8 @@ inline GameOutput runGame(const std::string& dir, const std::string& args, const
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
   int status = pclose(p);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (r.exitCode == 124 || r.exitCode == 137)
+    r.output += "\nthe run did not end within " + std::to_string(kGameRunSeconds) + " s; killed\n";
   return r;
 }
 
@@ -64,11 +68,11 @@ inline std::string placeProgram(const std::string& dir) {
 }
 
 // Runs the placed program on dir's data with an input script; the script
-// closes it, the frame limit only bounds a run that went wrong.
+// closes it, the wall-time bound only ends a run that went wrong.
 inline GameOutput runScript(const std::string& dir, const std::string& script, const std::string& args) {
   std::ofstream(dir + "/input.txt") << script;
   return runGame(dir,
-                 "--trace --no-pacing --frames=20000 --instance-lock=game_run_test --input=input.txt " + args + " /window",
+                 "--trace --no-pacing --instance-lock=game_run_test --input=input.txt " + args + " /window",
                  "", placeProgram(dir));
 }
 

@@ -103,8 +103,6 @@ TEST(GameRun, StageOptionGoesStraightIntoEachKindOfStage) {
     std::vector<std::string> expected = {"scene 1 gsSysInitScene (from 0, exit code 0)"};
     expected.insert(expected.end(), c.trace.begin(), c.trace.end());
     EXPECT_EQ(traceEvents(r.output), expected) << r.output;
-    // The script closed it, long before the frame limit.
-    EXPECT_EQ(r.output.find("frame 20000"), std::string::npos) << r.output;
   }
 }
 
@@ -145,7 +143,7 @@ TEST(GameRun, TraceLinesOfShortRuns) {
     }
     std::ofstream(cwd.path() + "/input.txt") << "0 0 -\n" << c.script;
     GameOutput r = runGame(cwd.path(),
-                           std::string(c.args) + " --no-pacing --frames=20000 --instance-lock=game_run_test "
+                           std::string(c.args) + " --no-pacing --instance-lock=game_run_test "
                            "--input=input.txt --stage=" + std::to_string(c.stage) + " /window",
                            "", placeProgram(cwd.path()));
     ASSERT_EQ(r.exitCode, 0) << r.output;

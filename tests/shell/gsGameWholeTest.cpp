@@ -75,6 +75,7 @@
 #include "tests/support/uiFrameEnv.h"
 #include "tests/shell/gsPlayFixture.h"
 #include "tests/support/userConfigWriter.h"
+#include "tests/support/wallWait.h"
 
 namespace {
 
@@ -333,9 +334,11 @@ class WholeGame : public ::testing::Test {
   // (its scenes' objects on the heap it tears down) are for one run of a
   // process, as the program has. The child's scene changes and debug output
   // come back through a file; the child's exit ends with the sanitizers'
-  // checks.
-  int run(uint64_t frames, GS_SEQ_OBSERVER observer = onScene) {
-    options.frameLimit = frames;
+  // checks. The program is given no frame limit (loading takes more frames
+  // the busier the machine): a run ends on its test's event or is killed
+  // after kRunLimit of wall time.
+  int run(GS_SEQ_OBSERVER observer = onScene) {
+    options.frameLimit = 0;
     const std::string file = cwd.path() + "/run.txt";
     gEvents.clear();
     const pid_t child = fork();
@@ -355,7 +358,7 @@ class WholeGame : public ::testing::Test {
         code = gsMain(options);
         if (runs > 1) recordRunLeftovers();
       }
-      if (gDriveMenu && gsAppClosing() && kyFrameCount() < options.frameLimit) record("closed before the frame limit");
+      if (gDriveMenu && gsAppClosing()) record("closed by itself");
       const std::string out = plDebugCaptureEnd();
       std::ofstream f(file, std::ios::binary);
       for (const std::string& e : gEvents) f << e << '\n';
@@ -364,7 +367,7 @@ class WholeGame : public ::testing::Test {
       std::exit(code);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    if (child < 0 || !testwait::childEnded(child, &status, testwait::kRunLimit, "the game's run")) return -1;
     std::ifstream f(file, std::ios::binary);
     std::string line;
     gEvents.clear();
@@ -393,7 +396,7 @@ std::vector<std::string> bootToStageZero() {
 
 TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
   gCloseOn = "stage 0 start";
-  ASSERT_EQ(run(10000), 0);
+  ASSERT_EQ(run(), 0);
   EXPECT_EQ(gEvents, bootToStageZero()) << output;
   // The data has no opening cut-scene: the stage starts without it.
   EXPECT_NE(output.find("CUTSCENE/SCENE01/SCRIPT.AYK: the file could not be loaded; the stage runs without it"),
@@ -408,7 +411,7 @@ TEST_F(WholeGame, BootsThroughTheTitleAndTheMainMenuToStageZero) {
 TEST_F(WholeGame, TheKeyboardAloneGoesFromTheTitleToStageZero) {
   gKeys = true;
   gCloseOn = "stage 0 start";
-  ASSERT_EQ(run(10000), 0);
+  ASSERT_EQ(run(), 0);
   EXPECT_EQ(gEvents, bootToStageZero()) << output;
   EXPECT_NE(output.find("Keyboard.cfg: missing or unreadable; player 1 plays on pad 0 or the keyboard (arrows or "
                         "W A S D move, Space or J = A"),
@@ -424,7 +427,7 @@ void titleAgainOnScene(int from, int to, int exitCode) {
 
 TEST_F(WholeGame, WithoutStartTheTitleGoesBackToTheMakerLogoAndComesBack) {
   gPress = false;
-  ASSERT_EQ(run(20000, titleAgainOnScene), 0);
+  ASSERT_EQ(run(titleAgainOnScene), 0);
   // A minute on the title after its intro, everything released, exit code 1;
   // the boot logos again, and the title loads anew.
   const std::vector<std::string> path = {
@@ -439,7 +442,7 @@ TEST_F(WholeGame, WithoutStartTheTitleGoesBackToTheMakerLogoAndComesBack) {
 TEST_F(WholeGame, LoadsStageZeroFromItsFilesAndStartsIt) {
   writeStage(0);
   gCloseOn = "stage 0 start";
-  ASSERT_EQ(run(10000), 0);
+  ASSERT_EQ(run(), 0);
   ASSERT_FALSE(gEvents.empty());
   // The unload that ends the stage at the close starts no further scene.
   EXPECT_EQ(gEvents.back(), "stage 0 start") << output;
@@ -455,7 +458,7 @@ TEST_F(WholeGame, StageOptionBootsThatStage) {
     writeStage(stage);
     options.startStage = stage;
     gCloseOn = "stage " + std::to_string(stage) + " start";
-    ASSERT_EQ(run(10000), 0);
+    ASSERT_EQ(run(), 0);
     EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
     const std::vector<std::string> path = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                            "scene 6 gmGameStart (from 1, exit code 5)",
@@ -540,7 +543,7 @@ TEST_F(WholeGame, StageCharactersLoadDrawAndAnimate) {
   writeStage(0);
   options.startStage = 0;
   gCloseOn = "models checked";
-  ASSERT_EQ(run(10000, onSceneWatchModels), 0);
+  ASSERT_EQ(run(onSceneWatchModels), 0);
   EXPECT_EQ(output.find("kyModel: refused"), std::string::npos) << output;
   EXPECT_EQ(output.find("kyMotion:"), std::string::npos) << output;
   EXPECT_EQ(output.find("G_COM/PLY/"), std::string::npos) << output;
@@ -568,7 +571,7 @@ TEST_F(WholeGame, ThePauseMenuOpensHelpAndOptions) {
   options.startStage = 28;
   gDrive = true;
   gCloseOn = "pause menu again";
-  ASSERT_EQ(run(10000), 0);
+  ASSERT_EQ(run(), 0);
   const std::vector<std::string> tail = {"stage 28 start", "paused", "help and options open",
                                          "help and options closed", "pause menu again"};
   ASSERT_GE(gEvents.size(), tail.size()) << output;
@@ -585,7 +588,7 @@ TEST_F(WholeGame, ThePauseMenuOpensTheRanking) {
   gDrive = true;
   gDriveRanking = true;
   gCloseOn = "pause menu again";
-  ASSERT_EQ(run(10000), 0);
+  ASSERT_EQ(run(), 0);
   const std::vector<std::string> tail = {"stage 28 start", "paused", "ranking open", "ranking closed",
                                          "pause menu again"};
   ASSERT_GE(gEvents.size(), tail.size()) << output;
@@ -597,13 +600,13 @@ TEST_F(WholeGame, ThePauseMenuOpensTheRanking) {
 namespace {
 
 // From the boot to the main menu, into the ranking row and back to it, then
-// the quit row: the program closes by itself long before its frame limit.
+// the quit row: the program closes by itself.
 TEST_F(WholeGame, TheMainMenuOpensTheRankingAndQuitsTheProgram) {
   gDriveMenu = true;
-  ASSERT_EQ(run(10000), 0);
+  ASSERT_EQ(run(), 0);
   const std::vector<std::string> tail = {"scene 4 dmMainMenu (from 3, exit code 0)", "main menu input", "ranking open",
                                          "main menu again on the ranking row", "quit chosen",
-                                         "closed before the frame limit"};
+                                         "closed by itself"};
   ASSERT_GE(gEvents.size(), tail.size()) << output;
   EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
@@ -710,7 +713,7 @@ TEST_F(WholeGame, StageOptionBootsASpecialStageThroughItsResultScreen) {
   options.startStage = 18;
   gCloseOn = "special stage left: nothing";
   gSsWatcher = nullptr;
-  const int code = run(10000, ssOnScene);
+  const int code = run(ssOnScene);
   std::string events;
   for (const std::string& e : gEvents) events += e + "\n";
   ASSERT_EQ(code, 0) << events << output;
@@ -741,7 +744,7 @@ TEST_F(WholeGame, ClosingDuringASpecialStageReleasesIt) {
     options.startStage = 18;
     gCloseOn = closeOn;
     gSsWatcher = nullptr;
-    const int code = run(10000, ssOnScene);
+    const int code = run(ssOnScene);
     std::string events;
     for (const std::string& e : gEvents) events += e + "\n";
     ASSERT_EQ(code, 0) << events << output;
@@ -788,7 +791,7 @@ TEST_F(WholeGame, ClosingWithTheSpecialStagePauseOpenEndsAtOnce) {
     gPauseCloseOnMenu = onMenu;
     gPauseCloser = nullptr;
     gSsWatcher = nullptr;
-    const int code = run(10000, pauseOnScene);
+    const int code = run(pauseOnScene);
     std::string events;
     for (const std::string& e : gEvents) events += e + "\n";
     ASSERT_EQ(code, 0) << events << output;
@@ -828,7 +831,7 @@ TEST_F(WholeGame, ClosingOnTheWorldMapAfterASpecialStageReleasesTheMap) {
   gCloseOn = "world map MainMap ready";
   gSsWatcher = nullptr;
   gMapWatcher = nullptr;
-  const int code = run(10000, mapOnScene);
+  const int code = run(mapOnScene);
   std::string events;
   for (const std::string& e : gEvents) events += e + "\n";
   ASSERT_EQ(code, 0) << events << output;
@@ -866,7 +869,7 @@ TEST_F(WholeGame, StartWithStageOneOpenSavesAndReachesTheWorldMapWithTheTitleMus
   const std::vector<uint8_t> before = saveFileLoad(savePath);
   gCloseOn = "world map MainMap ready";
   gMapWatcher = nullptr;
-  const int code = run(10000, mapOnScene);
+  const int code = run(mapOnScene);
   std::string events;
   for (const std::string& e : gEvents) events += e + "\n";
   ASSERT_EQ(code, 0) << events << output;
@@ -893,7 +896,7 @@ TEST_F(WholeGame, ASecondRunInOneProcessStartsAfresh) {
   gCloseOn = "scene 4 dmMainMenu (from 3, exit code 0)";
   gCloseOnSecondRun = "world map MainMap ready";
   gMapWatcher = nullptr;
-  const int code = run(10000, mapOnScene);
+  const int code = run(mapOnScene);
   std::string events;
   for (const std::string& e : gEvents) events += e + "\n";
   ASSERT_EQ(code, 0) << events << output;

@@ -32,6 +32,7 @@
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssHooks.h"
 #include "tests/support/userConfigWriter.h"
+#include "tests/support/wallWait.h"
 #include "ui/dmKitHooks.h"
 
 namespace {
@@ -108,7 +109,7 @@ TEST(GameWiring, TheProgramsWiringFillsEveryHookSlot) {
     _exit(code);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(testwait::childEnded(child, &status, testwait::kAsyncLimit, "the wiring child"));
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
   std::ifstream f(file);

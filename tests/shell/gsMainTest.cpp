@@ -25,6 +25,7 @@
 #include "shell/gsSysInit.h"
 #include "tests/shell/gsRuntimeDirScope.h"
 #include "tests/support/userConfigWriter.h"
+#include "tests/support/wallWait.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(Entry, LockOfARunThatDiedIsFreeAgain) {
     _exit(plInstanceLockAcquire("gs_main_test_lock", &lock) == PlInstanceLockResult::Acquired ? 0 : 1);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(testwait::childEnded(child, &status, testwait::kAsyncLimit, "the locking child"));
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   PlInstanceLock* lock = nullptr;
   EXPECT_EQ(plInstanceLockAcquire("gs_main_test_lock", &lock), PlInstanceLockResult::Acquired);

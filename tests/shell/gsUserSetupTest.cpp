@@ -3,7 +3,6 @@
 // written, the sub player, and a storage that is busy with something else.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -23,6 +22,7 @@
 #include "shell/gsUserSetup.h"
 #include "tests/support/saveFileWriter.h"
 #include "tests/support/userConfigWriter.h"
+#include "tests/support/wallWait.h"
 
 namespace fs = std::filesystem;
 
@@ -59,21 +59,18 @@ class UserSetup : public ::testing::Test {
   // Runs frames until player's set-up is gone and the storage idle, spinning
   // (never sleeping) while the worker does real file work.
   void runSetup(int player) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (gsUserSetupObject[player] || aoStorage::Operation() != kAoStorageIdle) {
-      ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the set-up never ended";
-      kyTaskManagerRun(kyDefaultTaskManager);
-      std::this_thread::yield();
-    }
+    ASSERT_TRUE(testwait::stepUntil(
+        [player] { return !gsUserSetupObject[player] && aoStorage::Operation() == kAoStorageIdle; }, storageFrame))
+        << "the set-up never ended";
   }
   // Frames of the storage alone, until it is idle.
   void finishStorage() {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (aoStorage::Operation() != kAoStorageIdle) {
-      ASSERT_LT(std::chrono::steady_clock::now(), limit);
-      kyTaskManagerRun(kyDefaultTaskManager);
-      std::this_thread::yield();
-    }
+    ASSERT_TRUE(testwait::stepUntil([] { return aoStorage::Operation() == kAoStorageIdle; }, storageFrame))
+        << "the storage never went idle";
+  }
+  static void storageFrame() {
+    kyTaskManagerRun(kyDefaultTaskManager);
+    std::this_thread::yield();
   }
   // A set-up stepped by hand, without its task, to place other storage
   // requests between its frames.

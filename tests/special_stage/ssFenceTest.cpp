@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "framework/kyRender.h"
 #include "tests/special_stage/ssTestFixture.h"
+#include "tests/support/wallWait.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ TEST_F(SsFence, ReleasedNoEarlierThanTheSecondFrameAfterTheRenderThreadRanItsTas
   int releasedAt = -1;
   // The render thread may not run for a while on a busy machine: the wait is
   // bounded by time.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (int f = 0; releasedAt < 0 && std::chrono::steady_clock::now() < deadline; ++f) {
+  const testwait::Deadline deadline;
+  for (int f = 0; releasedAt < 0 && !deadline.passed(); ++f) {
     std::this_thread::yield();
     kyDrawTaskPush(probeTask, 0xFFF0, 0);
     uitest::gameFrame();

@@ -19,6 +19,7 @@
 #include "tests/special_stage/ssTestFixture.h"
 #include "tests/support/modelWriter.h"
 #include "tests/support/ssCourseWriter.h"
+#include "tests/support/wallWait.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ TEST_F(SsMapTasks, PartsTakeTwoFramesAndTheCourseIsReadWhileTheGameThreadGoesOn)
   });
   ssMapBuildCreate();
   int phase1 = 0, phase2 = 0, ticks = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (ssMapBuildInst && std::chrono::steady_clock::now() < deadline) {
+  const testwait::Deadline deadline;
+  while (ssMapBuildInst && !deadline.passed()) {
     std::this_thread::yield();
     const int32_t phase = ssMapBuildPhase();
     phase1 += phase == 1;

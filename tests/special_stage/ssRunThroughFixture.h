@@ -27,6 +27,7 @@
 #include "tests/special_stage/ssTestFixture.h"
 #include "tests/support/ssCourseWriter.h"
 #include "tests/support/ssHudKitWriter.h"
+#include "tests/support/wallWait.h"
 #include "ui/dmFade.h"
 
 namespace sstest {
@@ -95,7 +96,7 @@ class SsRunThroughFrame : public SsFrame {
   // wall time; the result screen's status bits close it ten frames after it
   // starts, unless resultDone says when. perFrame runs before each frame of
   // the run.
-  std::chrono::seconds runLimit{90};
+  std::chrono::seconds runLimit = testwait::kRunLimit;
   bool runMustEnd = true;
   RunSeen runOnce(int32_t coopMode = 0, const std::function<void()>& perFrame = {},
                   const std::function<bool()>& resultDone = {}) {
@@ -120,8 +121,8 @@ class SsRunThroughFrame : public SsFrame {
     plAudioRecordBegin();
     ssEvMainCreate(nullptr);
     int resultFrames = -1;
-    const auto deadline = std::chrono::steady_clock::now() + runLimit;
-    while (ssEvMainExists() && std::chrono::steady_clock::now() < deadline) {
+    const testwait::Deadline deadline(runLimit);
+    while (ssEvMainExists() && !deadline.passed()) {
       if (SsMain* m = ssMainInst) {
         r.play |= m->IsRecord(&SsMain::Play);
         r.emeraldClear |= m->IsRecord(&SsMain::EmeraldClear);

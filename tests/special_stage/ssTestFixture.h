@@ -7,7 +7,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -66,6 +65,7 @@
 #include "tests/special_stage/ssNetScripted.h"
 #include "tests/support/ssKitWriter.h"
 #include "tests/ui/dmKitTestSupport.h"
+#include "tests/support/wallWait.h"
 
 namespace sstest {
 
@@ -200,14 +200,11 @@ class SsFrame : public uitest::KitFrame {
   // busy machine that thread may not run for a while, so the wait is bounded
   // by time and each frame gives it a chance to run.
   template <class F>
-  bool frameUntilThread(F done, int seconds = 60) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
+  bool frameUntilThread(F done) {
+    return testwait::stepUntil(done, [this] {
       frame();
       std::this_thread::yield();
-    }
-    return true;
+    });
   }
 
   // Runs the build list to its end (the fixed loading screen's start). The

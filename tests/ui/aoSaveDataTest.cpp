@@ -6,7 +6,6 @@
 // released again when the program loaded it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 #include "platform/plSaveFile.h"
@@ -18,6 +17,7 @@
 #include "tests/support/saveFileWriter.h"
 #include "tests/support/uiFrameEnv.h"
 #include "tests/ui/aoSaveDataTestSupport.h"
+#include "tests/support/wallWait.h"
 #include "ui/aoSaveData.h"
 #include "ui/dmNotice.h"
 #include "ui/dmPreload.h"
@@ -68,16 +68,10 @@ class SaveData : public uitest::SaveFrame {
           return 0;
         },
         nullptr, 100, 0, 2, "sampler");
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool finished = true;
-    while (!aoSaveDataPoll()) {
-      if (std::chrono::steady_clock::now() > limit) {
-        finished = false;
-        break;
-      }
+    const bool finished = testwait::stepUntil([] { return aoSaveDataPoll() != 0; }, [this] {
       frame();
       std::this_thread::yield();
-    }
+    });
     kyTaskEnd(sampler);
     noticeSeen = gNoticeSeen;
     maxShown = gMaxShown;
@@ -123,8 +117,7 @@ TEST_F(SaveData, AChangedRecordIsSavedBehindTheSavingNoticeForAtLeast30Frames) {
   frame();  // the save starts
   // The write is done long before the notice has been shown for 30 frames:
   // the notice stays all the same, and closes once it has.
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!aoStorage::Written() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  testwait::stepUntil([] { return aoStorage::Written() != 0; }, [] { std::this_thread::yield(); });
   ASSERT_EQ(aoStorage::Written(), 1);
   ASSERT_TRUE(runToEnd());
 
@@ -199,7 +192,7 @@ TEST_F(SaveData, TheTitleSoundIsLoadedForTheNoticeAndReleasedAfterwards) {
   EXPECT_EQ(gSound.loadCalls, 0);
   EXPECT_EQ(gSound.releaseCalls, 0);
   EXPECT_EQ(gSound.exists, 1);
-  frameUntil([] { return dmNoticeCurrent == nullptr; }, 400);
+  frameUntil([] { return dmNoticeCurrent == nullptr; });
 }
 
 TEST_F(SaveData, PreloaderKindFourHoldsAProgramThatScreensStart) {
@@ -219,11 +212,10 @@ TEST_F(SaveData, PreloaderKindFourHoldsAProgramThatScreensStart) {
   EXPECT_EQ(k.isReady(), 0);
   k.release();  // not while it saves
   EXPECT_EQ(k.isReleased(), 0);
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (aoSaveDataHolderRunning() && std::chrono::steady_clock::now() < limit) {
+  testwait::stepUntil([] { return aoSaveDataHolderRunning() == 0; }, [this] {
     frame();
     std::this_thread::yield();
-  }
+  });
   EXPECT_EQ(aoSaveDataHolderRunning(), 0);
   EXPECT_EQ(aoSaveDataIsDirty(), 0);
   EXPECT_EQ(k.isReady(), 1);  // kept for the next save

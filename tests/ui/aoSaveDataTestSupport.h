@@ -39,7 +39,7 @@ class SaveFrame : public KitFrame {
     aoStorage::Term();
     aoSaveDataPoll();
     // The saving notice closes and releases itself.
-    frameUntil([] { return dmNoticePoll() != 0; }, 400);
+    frameUntil([] { return dmNoticePoll() != 0; });
     for (int i = 0; i < 4; ++i) frame();
     plSaveFileInjectFault(PlSaveFault::None);
     plExecutablePathOverride(nullptr);

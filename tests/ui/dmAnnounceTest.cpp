@@ -43,7 +43,6 @@ class Announce : public uitest::MsgBoxFrame {
   void SetUp() override {
     MsgBoxFrame::SetUp();
     gsPauseLevel = -1;
-    stepLimit = 80;
     for (const char* tag : {"TAG01", "TAG02", "TAG03"})
       msgFixtureStore(data.root.string(),
                       {msgFilePath(tag, kGsLangEnglish), msgFileWrite({.width = 400, .height = 60})});

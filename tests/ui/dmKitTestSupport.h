@@ -26,6 +26,7 @@
 #include "tests/support/uiDataFolder.h"
 #include "tests/ui/uiDrawHarness.h"
 #include "tests/support/uiRecordingAudio.h"
+#include "tests/support/wallWait.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmLayout.h"
 
@@ -72,10 +73,17 @@ class KitFrame : public DrawHarness {
     kyFileUpdate();
     ++frames;
   }
-  // Frames until done() holds; false after limit frames.
+  // Frames until done() holds; false when it has not within the wall-time
+  // bound (loads, saves and the render side may wait on other threads).
   template <typename F>
-  bool frameUntil(F done, int limit = 200) {
-    for (int i = 0; i < limit; ++i) {
+  bool frameUntil(F done) {
+    return testwait::stepUntil(done, [this] { frame(); });
+  }
+  // Frames until done() holds; false after `frames` frames: for what the
+  // game itself counts in frames.
+  template <typename F>
+  bool frameUntil(F done, int frames) {
+    for (int i = 0; i < frames; ++i) {
       if (done()) return true;
       frame();
     }

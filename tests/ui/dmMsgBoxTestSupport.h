@@ -8,7 +8,6 @@
 // texture lists are made without a device and complete when a pass runs
 // their requests.
 #pragma once
-#include <chrono>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,6 +27,7 @@
 #include "tests/support/uiDataFolder.h"
 #include "tests/ui/uiDrawHarness.h"
 #include "tests/support/uiRecordingAudio.h"
+#include "tests/support/wallWait.h"
 #include "ui/dmMsgBox.h"
 
 namespace uitest {
@@ -96,14 +96,18 @@ class MsgBoxFrame : public DrawHarness {
     frame(buttons);
     pass();
   }
-  // Steps until the condition holds; false once it has not after limit
-  // frames (stepLimit when not given) and ten seconds of wall time: loads
-  // and fetches run on workers, which a busy machine slows.
+  // Steps until the condition holds; false once it has not within the wall
+  // time given to asynchronous work: loads and fetches run on workers and
+  // the online service, which a busy machine slows.
   template <class F>
-  bool stepUntil(F done, int limit = 0) {
-    if (limit <= 0) limit = stepLimit;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int i = 0; i < limit || std::chrono::steady_clock::now() < giveUp; ++i) {
+  bool stepUntil(F done) {
+    return testwait::stepUntil(done, [this] { step(); });
+  }
+  // Steps until the condition holds; false after `frames` frames: for what
+  // the game itself counts in frames.
+  template <class F>
+  bool stepUntil(F done, int frames) {
+    for (int i = 0; i < frames; ++i) {
       if (done()) return true;
       step();
     }
@@ -117,7 +121,6 @@ class MsgBoxFrame : public DrawHarness {
 
   DataFolder data;
   std::unique_ptr<RegionBytes> frameArchive;
-  int stepLimit = 60;
 };
 
 }  // namespace uitest

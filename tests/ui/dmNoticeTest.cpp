@@ -4,12 +4,12 @@
 // the empty notice of kind 2 and the preloader's kind 5.
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "shell/gsSysSettings.h"
 #include "tests/support/clipArchiveWriter.h"
 #include "tests/support/msgFileWriter.h"
 #include "tests/ui/dmKitTestSupport.h"
+#include "tests/support/wallWait.h"
 #include "ui/dmMsgText.h"
 #include "ui/dmNotice.h"
 #include "ui/dmPreload.h"
@@ -31,7 +31,7 @@ class Notice : public uitest::KitFrame {
   void TearDown() override {
     // A notice still current is dismissed and released to the end.
     dmNoticeCancel();
-    frameUntil([] { return dmNoticePoll() != 0; }, 400);
+    frameUntil([] { return dmNoticePoll() != 0; });
     EXPECT_EQ(dmNoticeCurrent, nullptr);
     for (int i = 0; i < 4; ++i) frame();  // the parts' releases finish
     KitFrame::TearDown();
@@ -198,8 +198,7 @@ TEST_F(Notice, ANoticeWhosePictureIsMissingOpensWithoutIt) {
   DM_PRELOAD_KIND k{};
   dmNoticePreloadOps(&k);
   dmNoticeOpenCurrent(kDmNoticeDisconnect);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!(dmNoticeCurrent && dmNoticeCurrent->IsShown()) && std::chrono::steady_clock::now() < until) frame();
+  testwait::stepUntil([] { return dmNoticeCurrent && dmNoticeCurrent->IsShown(); }, [&] { frame(); });
   ASSERT_NE(dmNoticeCurrent, nullptr);
   EXPECT_EQ(dmNoticeCurrent->IsShown(), 1);
   EXPECT_EQ(k.isReleased(), 0);

@@ -4,7 +4,6 @@
 // sequencer entries the kit installs for its scenes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -20,6 +19,7 @@
 #include "tests/support/msgFileWriter.h"
 #include "tests/ui/aoSaveDataTestSupport.h"
 #include "tests/ui/dmSceneTestSupport.h"
+#include "tests/support/wallWait.h"
 #include "ui/aoSaveData.h"
 #include "ui/dmAnnounce.h"
 #include "ui/dmNextStage.h"
@@ -92,12 +92,11 @@ TEST_F(SaveScene, SavesAfterTheAnnouncementsThenStartsTheWorldMap) {
   // Then the save behind the saving notice; the storage's worker does real
   // file work, so this waits in wall-clock time too (never sleeping).
   bool noticeSeen = false;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (world.worldMapStarts == 0 && std::chrono::steady_clock::now() < limit) {
+  testwait::stepUntil([&] { return world.worldMapStarts != 0; }, [&] {
     if (dmNoticeCurrent) noticeSeen = true;
     frame();
     std::this_thread::yield();
-  }
+  });
   ASSERT_EQ(world.worldMapStarts, 1);
   EXPECT_TRUE(noticeSeen);
   EXPECT_TRUE(gAtWorldMap.saved);
@@ -119,11 +118,10 @@ TEST_F(SaveScene, WithoutTheMessageBoxFilesTheSaveIsStillWritten) {
   gsSysRecord.save.mainSaveEnable = 1;
   scenetest::enterSeq(5);
   dmSaveScene(nullptr);
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (world.worldMapStarts == 0 && std::chrono::steady_clock::now() < limit) {
+  testwait::stepUntil([&] { return world.worldMapStarts != 0; }, [&] {
     frame();
     std::this_thread::yield();
-  }
+  });
   ASSERT_EQ(world.worldMapStarts, 1) << "the save scene never ended";
   EXPECT_TRUE(gAtWorldMap.saved);
   EXPECT_TRUE(gAtWorldMap.fileWritten);

@@ -31,6 +31,7 @@
 #include "shell/gsSysRecord.h"
 #include "tests/game/objects/gmStageTestFixture.h"
 #include "tests/support/uiFrameEnv.h"
+#include "tests/support/wallWait.h"
 #include "ui/dmFade.h"
 #include "ui/dmLayout.h"
 
@@ -138,13 +139,22 @@ class FlowTest : public StageDeviceTest {
   static void frames(int n) {
     for (int i = 0; i < n; ++i) flowFrame();
   }
-  // Frames until the stage runs (GM_MAIN_POST exists); false when it never does.
-  static bool runUntilStarted(int max = 4000) {
-    for (int i = 0; i < max && !gmMainState.mainPost; ++i) flowFrame();
+  // Frames until the stage runs (GM_MAIN_POST exists); false when it has
+  // not within the wall-time bound, or within `frames` frames where the test
+  // counts them.
+  static bool runUntilStarted() {
+    return testwait::stepUntil([] { return gmMainState.mainPost != nullptr; }, flowFrame);
+  }
+  static bool runUntilStarted(int frames) {
+    for (int i = 0; i < frames && !gmMainState.mainPost; ++i) flowFrame();
     return gmMainState.mainPost != nullptr;
   }
-  static bool runUntilSwitched(int max = 400) {
-    for (int i = 0; i < max && !gsSeqState.armed; ++i) flowFrame();
+  // Frames until the scene asks for a switch; bounded as runUntilStarted.
+  static bool runUntilSwitched() {
+    return testwait::stepUntil([] { return gsSeqState.armed != 0; }, flowFrame);
+  }
+  static bool runUntilSwitched(int frames) {
+    for (int i = 0; i < frames && !gsSeqState.armed; ++i) flowFrame();
     return gsSeqState.armed != 0;
   }
   void writeStage(int32_t stage, uint16_t lead, uint16_t partner) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -40,6 +39,7 @@
 #include "game/manager/gmLight.h"
 #include "graphics/qxLight.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/support/wallWait.h"
 
 namespace gmtest {
 namespace {
@@ -633,8 +633,7 @@ TEST_F(FlowTest, BossModelSetsLoadAndReleaseByRow) {
   gmReleaseBbm(3);
   EXPECT_EQ(gBossCalls[kGmBoss4Release], 1);
   EXPECT_EQ(gmModelSetRows(), 1);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((gmMainStatus & kGmStBbmReleasing) && std::chrono::steady_clock::now() < until) flowFrame();
+  testwait::stepUntil([] { return (gmMainStatus & kGmStBbmReleasing) == 0; }, [] { flowFrame(); });
   EXPECT_EQ(gmModelSetRows(), 0);  // released and its array freed
   EXPECT_EQ(gmMainState.bbmRow, -1);
   EXPECT_EQ(gmMainStatus & kGmStBbmReleasing, 0u);

@@ -39,7 +39,6 @@ class PauseTest : public uitest::MsgBoxFrame {
     gmCampaignValue[1] = -1;
     gmOnlinePlay = 0;
     gmPauseMenuObjChoice = kGmPauseContinue;
-    stepLimit = 200;
   }
   void TearDown() override {
     gmPauseKill();
@@ -349,7 +348,7 @@ TEST_F(PauseTaskTest, ContinueFreezesUntilTheEndThenRestores) {
   ASSERT_TRUE(stepUntil([] { return gmPauseMenuObjGet()->state.Is(&CPauseMenuAlias::StInput); }));
   EXPECT_EQ(gsPauseLevelRequest, 3);  // the backdrop is up
   step(kB);
-  ASSERT_TRUE(stepUntil([] { return gmPauseTask() == nullptr; }, 300));
+  ASSERT_TRUE(stepUntil([] { return gmPauseTask() == nullptr; }));
   EXPECT_EQ(gmMainStatus & (kGmStPaused | kGmStActTimer | kGmStPlayFrames), kGmStActTimer | kGmStPlayFrames);
   EXPECT_EQ(gmObjSys.pauseDepth, 0);
   EXPECT_EQ(gsPauseLevelRequest, -1);
@@ -368,7 +367,7 @@ TEST_F(PauseTaskTest, EndingChoicesFadeOutAndSetTheExitBit) {
   step(kLeft);
   step();
   step(kA);
-  ASSERT_TRUE(stepUntil([] { return gmPauseStep() == kGmPauseStepLeave; }, 300));
+  ASSERT_TRUE(stepUntil([] { return gmPauseStep() == kGmPauseStepLeave; }));
   int frames = 0;
   while (!(gmMainStatus & kGmStPauseExit) && frames < 40) {
     step();
@@ -376,7 +375,7 @@ TEST_F(PauseTaskTest, EndingChoicesFadeOutAndSetTheExitBit) {
   }
   EXPECT_GE(frames, 19);
   EXPECT_EQ(gmPauseMenuChoice(), kGmPauseEndB);
-  ASSERT_TRUE(stepUntil([] { return gmPauseTask() == nullptr; }, 300));
+  ASSERT_TRUE(stepUntil([] { return gmPauseTask() == nullptr; }));
 }
 
 TEST_F(PauseTaskTest, AnInvitationClosesTheMenuAndResumes) {
@@ -390,7 +389,7 @@ TEST_F(PauseTaskTest, AnInvitationClosesTheMenuAndResumes) {
   gmPauseCreate();
   ASSERT_TRUE(stepUntil([] { return gmPauseMenuState() == kGmPauseMenuOpen; }));
   invite = 1;
-  ASSERT_TRUE(stepUntil([] { return gmPauseTask() == nullptr; }, 300));
+  ASSERT_TRUE(stepUntil([] { return gmPauseTask() == nullptr; }));
   EXPECT_EQ(gmPauseMenuResult(), kGmPauseContinue);
   EXPECT_EQ(gmMainStatus & kGmStPauseExit, 0u);
   invite = 0;
@@ -416,15 +415,15 @@ TEST_F(PauseTaskTest, HelpAndRankingReopenTheMenu) {
     }
     step(kA);
     const int32_t want = item == 2 ? kGmPauseStepHelp : kGmPauseStepRanking;
-    ASSERT_TRUE(stepUntil([want] { return gmPauseStep() == want; }, 300));
+    ASSERT_TRUE(stepUntil([want] { return gmPauseStep() == want; }));
     for (int i = 0; i < 5; ++i) step();
     EXPECT_EQ(gmPauseStep(), want);  // until the screen has closed
     helpOpen = rankBusy = 0;
-    ASSERT_TRUE(stepUntil([] { return gmPauseMenuState() == kGmPauseMenuOpen; }, 300));  // opened again
+    ASSERT_TRUE(stepUntil([] { return gmPauseMenuState() == kGmPauseMenuOpen; }));  // opened again
   }
   ASSERT_TRUE(stepUntil([] { return gmPauseMenuView() && gmPauseMenuView()->step == kGmPmStepChoice; }));
   step(kB);
-  ASSERT_TRUE(stepUntil([] { return gmPauseTask() == nullptr; }, 300));
+  ASSERT_TRUE(stepUntil([] { return gmPauseTask() == nullptr; }));
 }
 
 }  // namespace

@@ -78,7 +78,6 @@ class ResultChoiceTest : public uitest::MsgBoxFrame {
     h.ssCtrlNormal = [] { gChoice.ss.push_back("normal"); };
     h.ssCtrlRetryDone = [] { return gChoice.retryDone ? 1 : 0; };
     gmGameHooksSet(h);
-    stepLimit = 100;
   }
   void TearDown() override {
     gmGameHooksSet({});

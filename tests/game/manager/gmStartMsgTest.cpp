@@ -38,7 +38,6 @@ class StartMsgTest : public uitest::MsgBoxFrame {
     gmGameHooksSet(h);
     landed = 0;
     gmMainState.players[0] = &lead;
-    stepLimit = 200;
   }
   void TearDown() override {
     if (gmStartMsgFind()) {

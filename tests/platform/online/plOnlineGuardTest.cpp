@@ -22,6 +22,7 @@
 #include "platform/online/plOnlineSecret.h"
 #include "platform/plOnline.h"
 #include "tests/platform/online/plOnlineProcessSupport.h"
+#include "tests/support/wallWait.h"
 
 namespace {
 
@@ -183,13 +184,12 @@ TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeOrAWrongSecretWithAR
   EXPECT_EQ(late->refusal(), kPlRefuseFull);
   EXPECT_STREQ(late->refusalText(), "the lobby service is full");
   // The idle ones are dropped when their time to sign in is up; then there is room.
-  const auto deadline = OnlineClock::now() + std::chrono::seconds(10);
   std::vector<std::vector<uint8_t>> said;
-  while ((idle1->up() || idle2->up()) && OnlineClock::now() < deadline) {
+  testwait::stepUntil([&] { return !idle1->up() && !idle2->up(); }, [&] {
     guardDrain(*idle1, &said);
     guardDrain(*idle2);
     usleep(2000);
-  }
+  });
   EXPECT_FALSE(idle1->up());
   ASSERT_FALSE(said.empty());
   EXPECT_EQ(said.front(), (std::vector<uint8_t>{kPlMsgRefused, kPlRefuseSlow}));
@@ -229,7 +229,7 @@ TEST(OnlineGuard, AFloodingClientIsDroppedWhileAnotherIsStillAnswered) {
     }
   }
   for (int i = 0; i < 5000 && flood->loggedOn(); ++i) flood->requestLobbyList();
-  ASSERT_TRUE(onlineRunUntil(*honest, *flood, [&] { return !flood->loggedOn(); }, 20));
+  ASSERT_TRUE(onlineRunUntil(*honest, *flood, [&] { return !flood->loggedOn(); }));
   EXPECT_EQ(flood->refusal(), kPlRefuseFlood);
   // The honest client is answered at once.
   const auto asked = OnlineClock::now();
@@ -303,11 +303,10 @@ TEST(OnlineGuard, ACallThatIsNotAnsweredFailsInTimeAndALateAnswerIsIgnored) {
   OnlineRecorder r;
   const PlOnlineCall call = client.findOrCreateBoard("3", kPlSortDescending, kPlDisplayNumeric);
   client.registerCallResult(&r, call);
-  const auto deadline = OnlineClock::now() + std::chrono::seconds(10);
-  while (r.count(kPlOnlineBoardFound) == 0 && OnlineClock::now() < deadline) {
+  testwait::stepUntil([&] { return r.count(kPlOnlineBoardFound) != 0; }, [&] {
     client.runCallbacks();
     usleep(5000);
-  }
+  });
   ASSERT_EQ(r.count(kPlOnlineBoardFound), 1u);
   EXPECT_TRUE(r.lastFailed(kPlOnlineBoardFound));
   ASSERT_FALSE(silent->sent.empty());
@@ -528,13 +527,14 @@ TEST(OnlineGuard, TheGameSignsInWithTheSecretBesideItsSaveAndSaysWhyItWasTurnedA
   plOnlineConfig().servicePort = service.port();
   plOnlineConfig().account = 60;
   plOnlineConfig().secretPath = dir.file("account_60.key");
-  // Runs the game's callbacks until it is signed out, or for `seconds`.
-  auto signOut = [](int seconds = 10) {
-    const auto deadline = OnlineClock::now() + std::chrono::seconds(seconds);
-    while (plOnlineLoggedOn() && OnlineClock::now() < deadline) {
-      plOnlineRunCallbacks();
-      usleep(2000);
-    }
+  // Runs the game's callbacks until it is signed out, or for `limit`.
+  auto signOut = [](std::chrono::steady_clock::duration limit = testwait::kAsyncLimit) {
+    testwait::stepUntil([] { return !plOnlineLoggedOn(); },
+                        [] {
+                          plOnlineRunCallbacks();
+                          usleep(2000);
+                        },
+                        limit);
   };
   ASSERT_TRUE(plOnlineInit());
   EXPECT_TRUE(plOnlineLoggedOn());
@@ -558,7 +558,7 @@ TEST(OnlineGuard, TheGameSignsInWithTheSecretBesideItsSaveAndSaysWhyItWasTurnedA
   plOnlineShutdown();
   plOnlineConfig().secretPath = dir.file("account_60.key");
   ASSERT_TRUE(plOnlineInit());
-  signOut(1);
+  signOut(std::chrono::seconds(1));
   EXPECT_TRUE(plOnlineLoggedOn());
   plOnlineShutdown();
   plOnlineConfig() = saved;

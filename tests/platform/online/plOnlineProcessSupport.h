@@ -14,6 +14,7 @@
 
 #include "platform/online/plOnlineEnet.h"
 #include "tests/platform/online/plOnlineTestSupport.h"
+#include "tests/support/wallWait.h"
 
 using OnlineClock = std::chrono::steady_clock;
 
@@ -47,8 +48,8 @@ class OnlineServiceProcess {
     fd_ = out[0];
     command_ = in[1];
     std::string line;
-    const auto deadline = OnlineClock::now() + std::chrono::seconds(10);
-    while (line.find('\n') == std::string::npos && OnlineClock::now() < deadline) {
+    const testwait::Deadline deadline;
+    while (line.find('\n') == std::string::npos && !deadline.passed()) {
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
       char c[64];
@@ -62,17 +63,12 @@ class OnlineServiceProcess {
     return port_ != 0;
   }
   // Waits for the program to end by itself; its exit code (-1: it did not).
-  int exitCode(int seconds = 10) {
-    const auto deadline = OnlineClock::now() + std::chrono::seconds(seconds);
-    while (pid_ > 0 && OnlineClock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      usleep(10000);
-    }
-    return -1;
+  int exitCode() {
+    int status = 0;
+    const bool ended = pid_ > 0 && testwait::sleepUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
+    if (!ended) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   void kill() {
     if (pid_ > 0) {
@@ -110,16 +106,15 @@ inline std::unique_ptr<PlOnlineClient> onlineEnetClient(uint32_t account, const 
   return std::make_unique<PlOnlineClient>(c, plOnlineEnetConnect("127.0.0.1", port, 5000));
 }
 
-// Runs both clients until done() holds or the limit passes.
+// Runs both clients until done() holds or the wall-time bound passes.
 template <typename Done>
-inline bool onlineRunUntil(PlOnlineClient& a, PlOnlineClient& b, Done done, int seconds = 10) {
-  const auto deadline = OnlineClock::now() + std::chrono::seconds(seconds);
-  while (OnlineClock::now() < deadline) {
-    a.runCallbacks();
-    b.runCallbacks();
-    if (done()) return true;
-    usleep(1000);
-  }
-  return false;
+inline bool onlineRunUntil(PlOnlineClient& a, PlOnlineClient& b, Done done) {
+  return testwait::stepUntil(
+      [&] {
+        a.runCallbacks();
+        b.runCallbacks();
+        return done();
+      },
+      [] { usleep(1000); });
 }
 

@@ -66,7 +66,7 @@ TEST(OnlineProcess, TwoClientsShareALobbyAndAThousandPacketsThroughTheServicePro
 
   // Without the service both are signed out.
   service.kill();
-  EXPECT_TRUE(onlineRunUntil(*a, *b, [&] { return !a->loggedOn() && !b->loggedOn(); }, 15));
+  EXPECT_TRUE(onlineRunUntil(*a, *b, [&] { return !a->loggedOn() && !b->loggedOn(); }));
 }
 
 TEST(OnlineProcess, AGameProcessHostsTheServiceOnAThread) {

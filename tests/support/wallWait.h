@@ -1,0 +1,79 @@
+// Waits on work that runs beside the test's thread: a worker, the online
+// service or a peer, a child program, a server process. Each is bounded by
+// wall time, generously, never by a count of frames: a busy machine makes
+// such work slower, and a frame count would turn that into a failure (and, on
+// a fast machine, into a pass that checks nothing). Counts of frames stay
+// where the game itself counts them.
+#pragma once
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace testwait {
+
+// What a test gives asynchronous work before it gives up.
+inline constexpr std::chrono::seconds kAsyncLimit{60};
+// What a test gives a whole run of the game or of a stage, in a child
+// process or in the test's own: the game's frames run as fast as the
+// machine lets them.
+inline constexpr std::chrono::seconds kRunLimit{300};
+
+class Deadline {
+ public:
+  explicit Deadline(std::chrono::steady_clock::duration limit = kAsyncLimit)
+      : until_(std::chrono::steady_clock::now() + limit) {}
+  bool passed() const { return std::chrono::steady_clock::now() >= until_; }
+
+ private:
+  std::chrono::steady_clock::time_point until_;
+};
+
+// Calls step() until done() holds (checked before each step); false when it
+// still does not hold once `limit` of wall time has passed.
+template <class Done, class Step>
+bool stepUntil(Done&& done, Step&& step, std::chrono::steady_clock::duration limit = kAsyncLimit) {
+  const Deadline deadline(limit);
+  while (!done()) {
+    if (deadline.passed()) return done();
+    step();
+  }
+  return true;
+}
+
+// Sleeps a little between checks until done() holds; false when it still
+// does not once `limit` has passed.
+template <class Done>
+bool sleepUntil(Done&& done, std::chrono::steady_clock::duration limit = kAsyncLimit) {
+  return stepUntil(done, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }, limit);
+}
+
+// Waits for the child process to end, its wait status in *status. When it
+// has not ended within `limit`, kills it, reaps it and adds one failure that
+// names `what`; false then (and *status is the killed child's).
+inline bool childEnded(pid_t child, int* status, std::chrono::steady_clock::duration limit, const std::string& what) {
+  int st = 0;
+  pid_t got = 0;
+  const bool ended = sleepUntil(
+      [&] {
+        got = waitpid(child, &st, WNOHANG);
+        return got != 0 && !(got < 0 && errno == EINTR);
+      },
+      limit);
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &st, 0);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count();
+    ADD_FAILURE() << what << " did not end within "
+                  << (ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s") << "; killed";
+  }
+  if (status) *status = st;
+  return ended && got == child;
+}
+
+}  // namespace testwait
