@@ -29,11 +29,12 @@ build-release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKY_BUILD_TESTS=ON -DKY_BUILD_BENCH=OFF
 	cmake --build build/release -j $(JOBS) --target ky_game ky_lobby_service
 
-# The two-process lockstep test: two copies of test_online play one stage
-# against the lobby service program. Peers on a fixed step are too slow under
-# the sanitizers, so it runs on the release build, alone.
+# The two-process lockstep test: two copies of test_online_peers (the online
+# tests' two-process sources) play one stage against the lobby service
+# program. Peers on a fixed step are too slow under the sanitizers, so it
+# runs on the release build, alone.
 two-process: build-release
-	cmake --build build/release -j $(JOBS) --target test_online
+	cmake --build build/release -j $(JOBS) --target test_online_peers
 	cd build/release && ctest --output-on-failure -R '^test_online\.TwoProcess$$'
 
 run: build-release
