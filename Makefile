@@ -4,13 +4,13 @@
 # DATA=<folder> points the game at another data folder (default: the current one).
 #
 # The tests have one build, build/check: clang with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the libraries carrying libFuzzer's coverage
-# instrumentation, so the same tree holds the test programs, the fuzzing
-# harnesses and the benchmarks. `make test` builds it and the release program,
+# UndefinedBehaviorSanitizer, the same tree holding the test programs, the
+# fuzzing harnesses and the benchmarks. `make test` builds it and the release program,
 # runs every test, replays every fuzzing harness over its seeds and failed
 # inputs, starts the release program headless once and runs the two-process
 # lockstep test on the release build.
-#   make fuzz   fuzzes each harness for FUZZ_SECONDS (default 60)
+#   make fuzz   fuzzes each harness for FUZZ_SECONDS (default 60), in a tree
+#              of its own whose libraries carry libFuzzer's coverage (build/fuzz)
 #   make bench  builds the benchmarks optimised (build/bench) and runs them
 #   make test-stress  builds the tests and runs the whole suite three times
 #              in a row (STRESS_PASSES) while stress-ng keeps every core
@@ -23,7 +23,7 @@ DATA ?= $(CURDIR)
 FUZZ_SECONDS ?= 60
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: run test test-only test-stress two-process test-tsan configure-tsan build-tsan bench deps build-release configure-check build-check fuzz fuzz-regress smoke clean
+.PHONY: run test test-only test-stress two-process test-tsan configure-tsan build-tsan bench deps build-release configure-check build-check configure-fuzz build-fuzz fuzz fuzz-regress smoke clean
 
 deps:
 	@scripts/install-deps.sh
@@ -32,18 +32,19 @@ build-release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKY_BUILD_TESTS=ON -DKY_BUILD_BENCH=OFF
 	cmake --build build/release -j $(JOBS) --target ky_game ky_lobby_service
 
-# The two-process lockstep test: two copies of test_online play one stage
-# against the lobby service program. Peers on a fixed step are too slow under
-# the sanitizers, so it runs on the release build, alone.
+# The two-process lockstep test: two copies of test_online_peers (the online
+# tests' two-process sources) play one stage against the lobby service
+# program. Peers on a fixed step are too slow under the sanitizers, so it
+# runs on the release build, alone.
 two-process: build-release
-	cmake --build build/release -j $(JOBS) --target test_online
+	cmake --build build/release -j $(JOBS) --target test_online_peers
 	cd build/release && ctest --output-on-failure -R '^test_online\.TwoProcess$$'
 
 run: build-release
 	cd "$(DATA)" && "$(CURDIR)/build/release/ky_game"
 
 configure-check: deps
-	CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKY_SANITIZE=ON -DKY_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKY_SANITIZE=ON -DKY_FUZZ=ON -DKY_FUZZ_LIB_COVERAGE=OFF
 
 build-check: configure-check
 	cmake --build build/check -j $(JOBS)
@@ -71,8 +72,14 @@ test: deps
 	$(STAGE) smoke $(SUBMAKE) smoke
 	$(STAGE) two-process $(SUBMAKE) two-process
 
-fuzz: build-check
-	fuzz/run.sh build/check $(FUZZ_SECONDS)
+configure-fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKY_SANITIZE=ON -DKY_FUZZ=ON -DKY_BUILD_TESTS=OFF -DKY_BUILD_BENCH=OFF
+
+build-fuzz: configure-fuzz
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_all
+
+fuzz: build-fuzz
+	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 STRESS_PASSES ?= 3
 test-stress: build-check

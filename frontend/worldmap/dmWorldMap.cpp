@@ -271,7 +271,7 @@ void dmWorldMap::StepRankOpened() {
 void dmWorldMap::Settle() {
   range = {0, 32, 0, 0};
   notice = dmWorldMapFirstNotice();
-  if (notice < kDmNoticeLast + 1) {
+  if (notice < kDmWorldMapNoticeLast + 1) {
     ShowNotice();
   } else if (flags & kDmMapOpenWindow) {
     flags &= ~kDmMapOpenWindow;

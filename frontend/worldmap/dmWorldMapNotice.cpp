@@ -7,7 +7,7 @@
 #include "ui/dmKitHooks.h"
 #include "ui/dmMsgBox.h"
 
-const DM_WORLDMAP_NOTICE dmWorldMapNoticeTable[kDmNoticeLast + 1] = {
+const DM_WORLDMAP_NOTICE dmWorldMapNoticeTable[kDmWorldMapNoticeLast + 1] = {
     // offline, stage, flag, kind      notice
     {0,  0,  0, -1},  //  0 unused
     {1, 30, 25, -1},  //  1
@@ -39,7 +39,7 @@ constexpr int kDmZoneNotices[] = {10, 14, 17, 20, 1, 3, 5};
 constexpr int32_t kDmNoticeStyle = 1;
 constexpr int32_t kDmHintStyle = 2;
 
-bool dmNoticeInRange(int n) { return n >= kDmNoticeFirst && n <= kDmNoticeLast; }
+bool dmNoticeInRange(int n) { return n >= kDmWorldMapNoticeFirst && n <= kDmWorldMapNoticeLast; }
 
 bool dmNoticeFlagBoth(int k) {
   const DM_KIT_HOOKS& h = dmKitHooks();
@@ -59,7 +59,7 @@ bool dmWorldMapNoticePending(int n) {
 }
 
 int dmWorldMapFirstNotice() {
-  for (int n = kDmNoticeFirst; n <= kDmNoticeLast; ++n)
+  for (int n = kDmWorldMapNoticeFirst; n <= kDmWorldMapNoticeLast; ++n)
     if (dmWorldMapNoticePending(n)) return n;
   return kDmNoticeNone;
 }

@@ -10,8 +10,8 @@
 
 class dmMsgBox;
 
-inline constexpr int kDmNoticeFirst = 1;
-inline constexpr int kDmNoticeLast = 21;
+inline constexpr int kDmWorldMapNoticeFirst = 1;
+inline constexpr int kDmWorldMapNoticeLast = 21;
 
 struct DM_WORLDMAP_NOTICE {
   int8_t offlineOnly;  // 1: pending only outside online play
@@ -20,7 +20,7 @@ struct DM_WORLDMAP_NOTICE {
   int8_t kind;         // message kind (dmMsgKindNames row), -1 none
 };
 // Rows 1 to 21 (row 0 unused).
-extern const DM_WORLDMAP_NOTICE dmWorldMapNoticeTable[kDmNoticeLast + 1];
+extern const DM_WORLDMAP_NOTICE dmWorldMapNoticeTable[kDmWorldMapNoticeLast + 1];
 
 // Whether notice n is pending; false for any n outside 1..21.
 bool dmWorldMapNoticePending(int n);

@@ -54,7 +54,6 @@ constexpr float kBounceBack = 20.0f;
 constexpr int32_t kCrackFrames = 60;
 constexpr QX_ANGLE kFallTurn = 182;
 constexpr float kStandLift = 24.0f, kStandReach = 48.0f;
-constexpr uint32_t kRingMgrFrozen = 0x1;
 constexpr int32_t kEffShock = 204, kEffBreak = 216;
 
 enum : int32_t { kSegIdle = 0, kSegFlyIn, kSegWarning, kSegBreak };
@@ -434,7 +433,7 @@ void gmBossFinalSegmentContact(GM_HIT_BOX* self, GM_HIT_BOX* other) {
     effect(kEffShock, &p->obj, shockStep);
     return;
   }
-  if (gmRingWork) gmRingWork->flags &= ~kRingMgrFrozen;
+  if (gmRingWork) gmRingWork->flags &= ~kGmRingFrozen;
   gmCameraShake(0.0f, 32.0f, 0.0f, 16);
   p->obj.accel.y = 0.0f;
   p->obj.speed = GM_VEC3{};
