@@ -34,6 +34,7 @@
 #include "graphics/qxRenderBackend.h"
 #include "graphics/qxShaderCacheLink.h"
 #include "graphics/qxShaderTable.h"
+#include "platform/plClock.h"
 #include "platform/plCallLog.h"
 #include "platform/plWindow.h"
 #include "shell/gsCommandLine.h"
@@ -79,6 +80,7 @@ GS_APP_SETTINGS gSettings;
 int gReached = kStepNone;
 bool gClosing = false;
 uint64_t gCloseFrames = 0;
+int64_t gCloseStart = 0;  // the clock when the close began
 GS_TASK_HEAD* gSysTask = nullptr;
 // Allocated once by the device-created hook, freed at the very end.
 void* gDebugTextBuffer = nullptr;
@@ -124,9 +126,12 @@ void installDeviceHooks() {
 bool closeStepDone() {
   const auto step = gsSysHooks().closeStep;
   if (!step || step() != 0) return true;
+  // A busy machine makes an unload take more frames, not more time: the
+  // window goes only after both the frames and the wall time have run out.
   if (++gCloseFrames <= kGsCloseFrameLimit) return false;
-  kyDebugPrintf("Closing: the game had not unloaded its stage after %llu frames; the program ends regardless.\n",
-                static_cast<unsigned long long>(kGsCloseFrameLimit));
+  if (plClockCounter() - gCloseStart < kGsCloseWaitSeconds * plClockFrequency()) return false;
+  kyDebugPrintf("Closing: the game had not unloaded its stage after %llu frames and %lld s; the program ends regardless.\n",
+                static_cast<unsigned long long>(gCloseFrames - 1), static_cast<long long>(kGsCloseWaitSeconds));
   return true;
 }
 
@@ -395,6 +400,7 @@ void gsAppCloseRequest() {
   if (gClosing) return;
   gClosing = true;
   gCloseFrames = 0;
+  gCloseStart = plClockCounter();
   gsSeqClose();
 }
 

@@ -43,7 +43,7 @@ void gsOnDeviceDestroyed();
 // The idle step start-up installs: the frame step, then the frame limit.
 // While the program closes it runs the game's close step before each frame
 // and destroys the window once the step reports nothing left (or after
-// kGsCloseFrameLimit frames).
+// kGsCloseFrameLimit frames and kGsCloseWaitSeconds of wall time).
 void gsIdleStep();
 
 // A confirmed close (the window's close hook) or the frame limit: the
@@ -54,6 +54,8 @@ void gsIdleStep();
 void gsAppCloseRequest();
 // True from a close request until the next start-up.
 bool gsAppClosing();
-// The most frames a close waits for the game's unload before the window
-// goes regardless (a stuck unload must not keep the program open).
+// How long a close waits for the game's unload before the window goes
+// regardless (a stuck unload must not keep the program open): at least this
+// many frames and this much wall time.
 inline constexpr uint64_t kGsCloseFrameLimit = 600;
+inline constexpr int64_t kGsCloseWaitSeconds = 10;

@@ -551,7 +551,7 @@ TEST_F(App, AConfirmedCloseRunsTheGamesCloseStepWhileTheRenderThreadRuns) {
     stop();
     kyWindowStateReset();
   }
-  EXPECT_NE(plDebugCaptureEnd().find("had not unloaded its stage after 600 frames"), std::string::npos);
+  EXPECT_NE(plDebugCaptureEnd().find("had not unloaded its stage after 600 frames and 10 s"), std::string::npos);
 }
 
 TEST_F(App, StartUpThatCannotGoOnSaysWhyAndShutsDownCleanly) {
