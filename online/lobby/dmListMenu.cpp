@@ -167,8 +167,8 @@ void dmListMenu::Release() {
 void dmListMenu::Update() {
   if (!Built()) return;
   StepState();
-  float heights[kDmListRing];
-  float middles[kDmListRing];
+  float heights[kDmListRing] = {};
+  float middles[kDmListRing] = {};
   for (int32_t i = 0; i < count_; ++i) heights[i] = Row(i).Height();
   dmListLayout(heights, count_, centre, middles);
   for (int32_t i = 0; i < count_; ++i) {

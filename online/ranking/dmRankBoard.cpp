@@ -183,8 +183,9 @@ void dmRankFetch::StepPage() {
       r.position = dmRankSysRowPosition(i);
       r.rank = uint32_t(dmRankSysRowRank(i));
       if (const char* name = dmRankSysRowName(i)) {
-        std::strncpy(r.name, name, sizeof r.name - 1);
-        r.name[sizeof r.name - 1] = '\0';
+        const size_t n = strnlen(name, sizeof r.name - 1);
+        std::memcpy(r.name, name, n);
+        r.name[n] = '\0';
       }
       r.score = dmRankSysRowScore(i);
       r.icon = dmRankSysRowIcon(i);
