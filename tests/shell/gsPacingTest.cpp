@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "framework/kyFrame.h"
@@ -21,6 +23,19 @@
 namespace {
 
 void pacedStillScene(void*) {}
+
+// The time this process's threads have spent ready to run but waiting for a
+// core, in nanoseconds (the kernel's per-thread scheduler statistics).
+int64_t processRunDelayNs() {
+  int64_t total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    int64_t onCpu = 0, waited = 0;
+    if (in >> onCpu >> waited) total += waited;
+  }
+  return total;
+}
 
 struct PacingCase {
   const char* name;
@@ -62,14 +77,17 @@ TEST_P(Pacing, TwoSecondsOfWallTimePlayTheFrameRate) {
   // Past the first frames, while the render thread's presents are measured.
   for (int i = 0; i < 15; ++i) kyFrameStep();
   // A window in which this thread was held off its core for more than one
-  // and a half frame periods (a busy test machine) says nothing of the
-  // pacing, and neither does one that came short while the render thread was
-  // held off (which this thread cannot see): such a window is tried again, at
-  // most five times. A pacer that runs too fast or too slow misses in every
-  // window.
+  // and a half frame periods, or in which the program's threads together
+  // waited for a core for more than two (a busy test machine), says nothing
+  // of the pacing: such a window is tried again. A pacer that runs too fast
+  // or too slow misses in every window that was not held off; when every
+  // window was, the machine was too busy to tell.
   const int64_t period = plClockFrequency() / (GetParam().fiftyFps ? 50 : 60);
+  const int64_t periodNs = 1'000'000'000 / (GetParam().fiftyFps ? 50 : 60);
   int frames = 0;
-  for (int attempt = 0; attempt < 5; ++attempt) {
+  int heldFrames = -1;  // frames of the last window not held off
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const int64_t delayBefore = processRunDelayNs();
     const int64_t start = plClockCounter();
     const int64_t end = start + 2 * plClockFrequency();
     int64_t last = start, longest = 0;
@@ -82,9 +100,13 @@ TEST_P(Pacing, TwoSecondsOfWallTimePlayTheFrameRate) {
       if (now >= end) break;
       ++frames;
     }
-    if (longest * 2 <= period * 3 && std::abs(frames - GetParam().frames) <= 3) break;
+    const bool heldOff = longest * 2 > period * 3 || processRunDelayNs() - delayBefore > 2 * periodNs;
+    if (heldOff) continue;
+    heldFrames = frames;
+    if (std::abs(frames - GetParam().frames) <= 3) break;
   }
-  EXPECT_NEAR(frames, GetParam().frames, 3);
+  if (heldFrames < 0) GTEST_SKIP() << "every window of two seconds was held off the cores; the pacing cannot be told";
+  EXPECT_NEAR(heldFrames, GetParam().frames, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, Pacing,
