@@ -69,6 +69,7 @@ void resetBlocks(KY_TASK_MANAGER* m) {
   m->put = 0;
   m->askCount = 0;
   m->askRunning = false;
+  m->refusing = false;
 }
 
 int askIndex(const KY_TASK_MANAGER* m, KY_TASK_AGAIN again, const void* context, int32_t tag) {
@@ -151,9 +152,15 @@ KY_TCB* kyTaskCreate(KY_TASK_MANAGER* m, KY_TASK_MAIN main, KY_TASK_END end, uin
   // Ended tasks keep their block until the retire walk, so a full count means
   // the ring's next entry is a block still linked in the list.
   if (static_cast<uint32_t>(m->inUse) >= m->count) {
-    kyDebugPrintf("kyTaskCreate: all %u tasks are in use; \"%s\" not created\n", m->count, name ? name : "");
+    // An owner that asks again each frame would flood the log: one line per
+    // run of refusals.
+    if (!m->refusing)
+      kyDebugPrintf("kyTaskCreate: all %u tasks are in use; \"%s\" not created (nor is any other until one is made)\n",
+                    m->count, name ? name : "");
+    m->refusing = true;
     return nullptr;
   }
+  m->refusing = false;
   KY_TCB* t = m->ring[m->take];
   m->take = (m->take + 1) & (m->count - 1);
   ++m->inUse;

@@ -72,6 +72,7 @@ struct KY_TASK_MANAGER {
   KY_TASK_ASK asks[kKyTaskAskMax];  // waiting for room, in the order asked
   int32_t askCount;
   bool askRunning;  // the asks are being tried: a refused one asks again quietly
+  bool refusing;    // a create was refused and none made since: refusals are not printed again
 };
 
 // The first manager ever created (the frame step's 512 tasks of 64 bytes).
@@ -86,8 +87,9 @@ void kyTaskManagerDestroy(KY_TASK_MANAGER* manager);
 // Every block back on the free ring, no end function called.
 void kyTaskManagerReset(KY_TASK_MANAGER* manager);
 
-// A task placed behind every task of lower or equal priority; null (with a
-// debug message) when the pool is full.
+// A task placed behind every task of lower or equal priority; null when the
+// pool is full. The first refusal prints one debug line; the next is printed
+// only after a task has been made again.
 KY_TCB* kyTaskCreate(KY_TASK_MANAGER* manager, KY_TASK_MAIN main, KY_TASK_END end, uint16_t priority,
                      uint32_t userA, uint32_t userB, const char* name);
 // Calls the end function once and marks the task ended; the block goes back

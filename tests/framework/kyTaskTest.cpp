@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -260,6 +261,29 @@ size_t occurrences(const std::string& text, const std::string& line) {
   size_t n = 0;
   for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
   return n;
+}
+
+// Each frame an owner may ask for a task the full pool refuses: the refusal
+// is printed once per run of refusals, again only after a task was made.
+TEST_F(KyTask, ARefusalIsPrintedOncePerRunOfRefusals) {
+  std::vector<KY_TCB*> full;
+  for (int i = 0; i < 16; ++i) full.push_back(make("T", 1));
+  plDebugCaptureBegin();
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(kyTaskCreate(m, record, nullptr, 1, 0, 0, "MORE"), nullptr);
+    kyTaskManagerRun(m);
+  }
+  std::string out = plDebugCaptureEnd();
+  EXPECT_EQ(occurrences(out, "\"MORE\" not created"), 1u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
+  kyTaskEnd(full[0]);
+  kyTaskManagerRun(m);
+  plDebugCaptureBegin();
+  EXPECT_NE(kyTaskCreate(m, record, nullptr, 1, 0, 0, "MADE"), nullptr);
+  EXPECT_EQ(kyTaskCreate(m, record, nullptr, 1, 0, 0, "MORE"), nullptr);
+  EXPECT_EQ(kyTaskCreate(m, record, nullptr, 1, 0, 0, "MORE"), nullptr);
+  out = plDebugCaptureEnd();
+  EXPECT_EQ(occurrences(out, "\"MORE\" not created"), 1u) << "refused again after one was made: " << out;
 }
 
 std::vector<int32_t> asked;
