@@ -18,10 +18,13 @@ struct OwnerSetWork {
   aoTaskOwnerSet* owner;
 };
 
-// Keeps a bind's name for asking again (task names keep 15 characters).
+// Keeps a bind's name for asking again (task names keep 15 characters); a
+// bind asked again already passes the kept name.
 void askNameKeep(char (&to)[kKyTaskNameMax + 1], const char* name) {
-  std::strncpy(to, name ? name : "", kKyTaskNameMax);
-  to[kKyTaskNameMax] = 0;
+  if (name == to) return;
+  const size_t n = name ? strnlen(name, kKyTaskNameMax) : 0;
+  if (n) std::memcpy(to, name, n);
+  to[n] = 0;
 }
 
 OwnerWork* ownerWork(KY_TCB* task) { return static_cast<OwnerWork*>(kyTaskWork(task)); }
