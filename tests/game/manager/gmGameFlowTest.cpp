@@ -699,6 +699,29 @@ TEST_F(FlowTest, BossModelSetsLoadAndReleaseByRow) {
   ASSERT_NE(gmReleaseBbmTask(), nullptr);  // kept idle until a load or the teardown
 }
 
+// A boss row asked for while the task pool is full, its file load and its
+// task both refused, loads once blocks are free: the boss does not wait for
+// ever.
+TEST_F(FlowTest, ABossRowAskedForWithTheTaskPoolFullLoadsOnceThereIsRoom) {
+  GM_STAGE_HOOKS h = stageTestHooks();
+  h.boss = [](GM_BOSS_FN fn) { ++gBossCalls[fn]; };
+  gmStageHooksSet(h);
+  std::fill(std::begin(gBossCalls), std::end(gBossCalls), 0);
+  gmMainState.bbmRow = -1;
+  writeStage(15, kGmLoadNone, kGmLoadNone);
+  {
+    uitest::TaskPoolFill full;
+    gmLoadBbm(3);
+    EXPECT_EQ(gmLoadTask, nullptr);
+    EXPECT_EQ(gmLoadBbmTask(), nullptr);
+  }
+  EXPECT_TRUE(testwait::stepUntil([] { return gmMainState.bbmRow == 3; }, [] { flowFrame(); }));
+  EXPECT_EQ(gBossCalls[kGmBoss4Load], 1);
+  EXPECT_EQ(gmMainStatus & kGmStBbmLoading, 0u);
+  gmReleaseBbm(3);
+  EXPECT_TRUE(testwait::stepUntil([] { return (gmMainStatus & kGmStBbmReleasing) == 0; }, [] { flowFrame(); }));
+}
+
 // A boss row loaded during a stage (another stage's models) leaves the
 // stage's own set-up and release in place, and goes with the stage's end
 // when no boss gave it back: after the switch nothing of either is left on
