@@ -67,6 +67,34 @@ void resetBlocks(KY_TASK_MANAGER* m) {
   m->inUse = 0;
   m->take = 0;
   m->put = 0;
+  m->askCount = 0;
+  m->askRunning = false;
+  m->refusing = false;
+}
+
+int askIndex(const KY_TASK_MANAGER* m, KY_TASK_AGAIN again, const void* context, int32_t tag) {
+  for (int i = 0; i < m->askCount; ++i) {
+    const KY_TASK_ASK& a = m->asks[i];
+    if (a.again == again && a.context == context && a.tag == tag) return i;
+  }
+  return -1;
+}
+
+void askRemove(KY_TASK_MANAGER* m, int i) {
+  for (; i + 1 < m->askCount; ++i) m->asks[i] = m->asks[i + 1];
+  --m->askCount;
+}
+
+// The asks waiting when the pass ended, first asked first, while blocks are
+// free. One may cancel another or ask again (it then goes to the back).
+void askRun(KY_TASK_MANAGER* m) {
+  m->askRunning = true;
+  for (int n = m->askCount; n > 0 && m->askCount > 0 && static_cast<uint32_t>(m->inUse) < m->count; --n) {
+    const KY_TASK_ASK a = m->asks[0];
+    askRemove(m, 0);
+    a.again(a.context, a.tag);
+  }
+  m->askRunning = false;
 }
 
 }  // namespace
@@ -124,9 +152,15 @@ KY_TCB* kyTaskCreate(KY_TASK_MANAGER* m, KY_TASK_MAIN main, KY_TASK_END end, uin
   // Ended tasks keep their block until the retire walk, so a full count means
   // the ring's next entry is a block still linked in the list.
   if (static_cast<uint32_t>(m->inUse) >= m->count) {
-    kyDebugPrintf("kyTaskCreate: all %u tasks are in use; \"%s\" not created\n", m->count, name ? name : "");
+    // An owner that asks again each frame would flood the log: one line per
+    // run of refusals.
+    if (!m->refusing)
+      kyDebugPrintf("kyTaskCreate: all %u tasks are in use; \"%s\" not created (nor is any other until one is made)\n",
+                    m->count, name ? name : "");
+    m->refusing = true;
     return nullptr;
   }
+  m->refusing = false;
   KY_TCB* t = m->ring[m->take];
   m->take = (m->take + 1) & (m->count - 1);
   ++m->inUse;
@@ -184,6 +218,29 @@ void kyTaskManagerRun(KY_TASK_MANAGER* m) {
     }
     t = next;
   }
+
+  if (m->askCount > 0) askRun(m);
+}
+
+void kyTaskAskAgain(KY_TASK_MANAGER* m, KY_TASK_AGAIN again, void* context, int32_t tag, const char* name) {
+  if (!m || !again || askIndex(m, again, context, tag) >= 0) return;
+  if (!name || !*name) name = "(a task without a name)";
+  if (m->askCount >= kKyTaskAskMax) {
+    kyDebugPrintf("kyTaskAskAgain: %d tasks already wait for room; \"%s\" is not asked for again\n", m->askCount, name);
+    return;
+  }
+  m->asks[m->askCount++] = KY_TASK_ASK{again, context, tag};
+  if (!m->askRunning) kyDebugPrintf("%s: no room for the task; it is made once a task block is free\n", name);
+}
+
+void kyTaskAskAgainCancel(KY_TASK_MANAGER* m, KY_TASK_AGAIN again, void* context, int32_t tag) {
+  if (!m) return;
+  const int i = askIndex(m, again, context, tag);
+  if (i >= 0) askRemove(m, i);
+}
+
+bool kyTaskAskedAgain(const KY_TASK_MANAGER* m, KY_TASK_AGAIN again, const void* context, int32_t tag) {
+  return m && askIndex(m, again, context, tag) >= 0;
 }
 
 void kyTaskManagerStep(KY_TASK_MANAGER* m) {

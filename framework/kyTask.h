@@ -46,6 +46,17 @@ inline void* kyTaskWork(KY_TCB* task) {
   return reinterpret_cast<uint8_t*>(task) + sizeof(KY_TCB);
 }
 
+// A task someone waits on that found the pool full is asked for again: the
+// owner's `again(context, tag)` makes it once a block is free (see
+// kyTaskAskAgain).
+using KY_TASK_AGAIN = void (*)(void* context, int32_t tag);
+struct KY_TASK_ASK {
+  KY_TASK_AGAIN again;
+  void* context;
+  int32_t tag;
+};
+constexpr int kKyTaskAskMax = 32;
+
 struct KY_TASK_MANAGER {
   uint32_t count;     // n, a power of two: the free ring is indexed with n - 1
   int32_t inUse;      // blocks linked (live or ended)
@@ -58,6 +69,10 @@ struct KY_TASK_MANAGER {
   uint32_t blockStride;  // bytes from one pool block to the next
   uint8_t* pool;
   KY_TCB** ring;
+  KY_TASK_ASK asks[kKyTaskAskMax];  // waiting for room, in the order asked
+  int32_t askCount;
+  bool askRunning;  // the asks are being tried: a refused one asks again quietly
+  bool refusing;    // a create was refused and none made since: refusals are not printed again
 };
 
 // The first manager ever created (the frame step's 512 tasks of 64 bytes).
@@ -72,8 +87,9 @@ void kyTaskManagerDestroy(KY_TASK_MANAGER* manager);
 // Every block back on the free ring, no end function called.
 void kyTaskManagerReset(KY_TASK_MANAGER* manager);
 
-// A task placed behind every task of lower or equal priority; null (with a
-// debug message) when the pool is full.
+// A task placed behind every task of lower or equal priority; null when the
+// pool is full. The first refusal prints one debug line; the next is printed
+// only after a task has been made again.
 KY_TCB* kyTaskCreate(KY_TASK_MANAGER* manager, KY_TASK_MAIN main, KY_TASK_END end, uint16_t priority,
                      uint32_t userA, uint32_t userB, const char* name);
 // Calls the end function once and marks the task ended; the block goes back
@@ -83,8 +99,19 @@ int kyTaskEnd(KY_TCB* task);
 // The task moves to the new priority at the end of the current or next pass.
 void kyTaskSetPriority(KY_TCB* task, uint16_t priority);
 
-// One pass: run every task in list order, retire ended tasks, then move the
-// tasks whose priority was changed.
+// For an owner that waits on a task kyTaskCreate refused: nothing else would
+// ever ask for it again. At the end of every later pass that leaves a block
+// free, again(context, tag) is called (asks in the order made, while blocks
+// are free); it makes the task, or asks again when the pool is still full.
+// The same ask twice is one ask. The first ask prints one debug line naming
+// the task. An owner that goes away, or makes its task by other means,
+// cancels its ask; a reset forgets every ask.
+void kyTaskAskAgain(KY_TASK_MANAGER* manager, KY_TASK_AGAIN again, void* context, int32_t tag, const char* name);
+void kyTaskAskAgainCancel(KY_TASK_MANAGER* manager, KY_TASK_AGAIN again, void* context, int32_t tag);
+bool kyTaskAskedAgain(const KY_TASK_MANAGER* manager, KY_TASK_AGAIN again, const void* context, int32_t tag);
+
+// One pass: run every task in list order, retire ended tasks, move the tasks
+// whose priority was changed, then try the asks waiting for room.
 void kyTaskManagerRun(KY_TASK_MANAGER* manager);
 // The same call under the name the frame step uses.
 void kyTaskManagerStep(KY_TASK_MANAGER* manager);

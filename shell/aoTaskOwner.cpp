@@ -1,5 +1,6 @@
 #include "shell/aoTaskOwner.h"
 
+#include <cstring>
 #include <new>
 
 #include "framework/kyMalloc.h"
@@ -16,6 +17,15 @@ struct OwnerSetWork {
   int32_t slot;
   aoTaskOwnerSet* owner;
 };
+
+// Keeps a bind's name for asking again (task names keep 15 characters); a
+// bind asked again already passes the kept name.
+void askNameKeep(char (&to)[kKyTaskNameMax + 1], const char* name) {
+  if (name == to) return;
+  const size_t n = name ? strnlen(name, kKyTaskNameMax) : 0;
+  if (n) std::memcpy(to, name, n);
+  to[n] = 0;
+}
 
 OwnerWork* ownerWork(KY_TCB* task) { return static_cast<OwnerWork*>(kyTaskWork(task)); }
 OwnerSetWork* ownerSetWork(KY_TCB* task) { return static_cast<OwnerSetWork*>(kyTaskWork(task)); }
@@ -43,16 +53,29 @@ int aoTaskOwner::TaskEnd(KY_TCB* task) {
   return 0;
 }
 
+void aoTaskOwner::BindAgain(void* owner, int32_t) {
+  auto* self = static_cast<aoTaskOwner*>(owner);
+  self->Bind(self->askName_, self->askPriority_);
+}
+
 bool aoTaskOwner::Bind(const char* name, uint16_t priority) {
   Unbind();
   KY_TCB* task = kyTaskCreate(kyDefaultTaskManager, TaskMain, TaskEnd, priority, 0, 0, name);
-  if (!task) return false;
+  if (!task) {
+    // An object whose task never came would wait for ever, and so would
+    // whatever waits on it.
+    askNameKeep(askName_, name);
+    askPriority_ = priority;
+    kyTaskAskAgain(kyDefaultTaskManager, BindAgain, this, 0, askName_);
+    return false;
+  }
   ownerWork(task)->owner = this;
   task_ = task;
   return true;
 }
 
 void aoTaskOwner::Unbind() {
+  kyTaskAskAgainCancel(kyDefaultTaskManager, BindAgain, this, 0);
   KY_TCB* task = task_;
   if (!task) return;
   OwnerWork* work = ownerWork(task);
@@ -80,8 +103,13 @@ void aoTaskOwnerSet::FreeSlots() {
 }
 
 void aoTaskOwnerSet::Resize(int n) {
-  for (int i = 0; i < count_; ++i)
-    if (slots_[i].task) Unbind(i);
+  for (int i = 0; i < count_; ++i) {
+    if (slots_[i].task) {
+      Unbind(i);
+    } else {
+      kyTaskAskAgainCancel(kyDefaultTaskManager, BindAgain, this, i);
+    }
+  }
   FreeSlots();
   if (n <= 0) return;
   auto* slots = static_cast<Slot*>(kyNew(sizeof(Slot) * static_cast<size_t>(n)));
@@ -110,11 +138,21 @@ int aoTaskOwnerSet::TaskEnd(KY_TCB* task) {
   return 0;
 }
 
+void aoTaskOwnerSet::BindAgain(void* owner, int32_t slot) {
+  auto* self = static_cast<aoTaskOwnerSet*>(owner);
+  self->Bind(slot, self->slots_[slot].askName, self->slots_[slot].askPriority);
+}
+
 bool aoTaskOwnerSet::Bind(int slot, const char* name, uint16_t priority) {
   if (slot < 0 || slot >= count_) return false;
   Unbind(slot);
   KY_TCB* task = kyTaskCreate(kyDefaultTaskManager, TaskMain, TaskEnd, priority, 0, 0, name);
-  if (!task) return false;
+  if (!task) {
+    askNameKeep(slots_[slot].askName, name);
+    slots_[slot].askPriority = priority;
+    kyTaskAskAgain(kyDefaultTaskManager, BindAgain, this, slot, slots_[slot].askName);
+    return false;
+  }
   *ownerSetWork(task) = OwnerSetWork{slot, this};
   slots_[slot].task = task;
   return true;
@@ -122,6 +160,7 @@ bool aoTaskOwnerSet::Bind(int slot, const char* name, uint16_t priority) {
 
 void aoTaskOwnerSet::Unbind(int slot) {
   if (slot < 0 || slot >= count_) return;
+  kyTaskAskAgainCancel(kyDefaultTaskManager, BindAgain, this, slot);
   KY_TCB* task = slots_[slot].task;
   if (!task) return;
   OwnerSetWork* work = ownerSetWork(task);

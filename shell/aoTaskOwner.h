@@ -35,10 +35,11 @@ class aoTaskOwner {
 
   // Unbinds the current task first (its OnUnbind(0) runs before the new task
   // exists), then binds a new task named `name` at `priority`. false when the
-  // pool is full (the object is then unbound).
+  // pool is full: the object is then unbound, and bound once a block is free
+  // (kyTaskAskAgain), unless Unbind or destruction comes first.
   bool Bind(const char* name, uint16_t priority);
   // When bound: ends the task (unless it is already ending), forgets it and
-  // calls OnUnbind(0). Nothing when unbound.
+  // calls OnUnbind(0). Nothing but forgetting a waiting bind when unbound.
   void Unbind();
 
   KY_TCB* Task() const { return task_; }
@@ -46,8 +47,12 @@ class aoTaskOwner {
  private:
   static int TaskMain(KY_TCB* task);
   static int TaskEnd(KY_TCB* task);
+  static void BindAgain(void* owner, int32_t);
 
   KY_TCB* task_ = nullptr;
+  // The bind that found the pool full, made again once there is room.
+  char askName_[kKyTaskNameMax + 1] = {};
+  uint16_t askPriority_ = 0;
 };
 
 class aoTaskOwnerSet {
@@ -69,10 +74,11 @@ class aoTaskOwnerSet {
   // ones (none for n <= 0).
   void Resize(int n);
   // Unbind(slot), then a new task for the slot. false for a slot outside the
-  // table or a full pool.
+  // table or a full pool; as with aoTaskOwner::Bind, a slot that found the
+  // pool full is bound once a block is free.
   bool Bind(int slot, const char* name, uint16_t priority);
-  // Like aoTaskOwner::Unbind, then OnUnbind(slot). Nothing for an empty slot
-  // or one outside the table.
+  // Like aoTaskOwner::Unbind, then OnUnbind(slot). Nothing but forgetting a
+  // waiting bind for an empty slot; nothing for one outside the table.
   void Unbind(int slot);
   // The task of the slot that runs on the calling thread, null when none.
   KY_TCB* CurrentTask() const;
@@ -91,10 +97,13 @@ class aoTaskOwnerSet {
     KY_TCB* task = nullptr;
     std::atomic<uint32_t> threadId{0};
     std::atomic<int32_t> running{0};
+    char askName[kKyTaskNameMax + 1] = {};
+    uint16_t askPriority = 0;
   };
 
   static int TaskMain(KY_TCB* task);
   static int TaskEnd(KY_TCB* task);
+  static void BindAgain(void* owner, int32_t slot);
   int RunningSlotOnThisThread() const;
   void FreeSlots();
 

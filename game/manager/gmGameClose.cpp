@@ -17,10 +17,6 @@
 
 namespace {
 
-void closeTaskEnd(GS_TASK_HEAD* head) {
-  if (head) kyTaskEnd(head->task);
-}
-
 // The game start made the stage's object system and tasks: something of a
 // stage is live. The title's backdrop makes an object system of its own,
 // which is not the game's to end.
@@ -63,10 +59,9 @@ int gmGameCloseStep() {
   if (gmUnloadWaitTask) return 0;
   plCallLog("gmGameCloseStep");
   // A load stops where it is; the unload below frees what it brought in.
-  closeTaskEnd(gmLoadWaitTask);
-  closeTaskEnd(gmLoadBbmTask());
-  closeTaskEnd(gmReleaseBbmTask());
-  if (gmLoadTask) gmLoadEnd();
+  gmLoadWaitStop();
+  gmBbmTasksStop();
+  gmLoadEnd();
   if (gmMainState.mainPost || gmEffServerTask()) gmGameTeardown();
   // The teardown asked an open pause menu to close: its message box and
   // parts hold device objects that only its own steps give back, over the

@@ -23,6 +23,7 @@
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmSound.h"
 #include "game/manager/gmStageFlow.h"
+#include "game/manager/gmStageStart.h"
 #include "game/manager/gmStageTargets.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmGameGlobals.h"
@@ -174,10 +175,35 @@ void releaseBbmStep(GS_TASK_HEAD* head) {
   head->main = releaseBbmIdle;
 }
 
-GS_TASK_HEAD* bbmTaskCreate(const char* name, GS_TASK_FUNC main, int32_t row) {
-  GS_TASK_HEAD* head = gsTaskCreate(name, 5, main, bbmDestroy, kGsTaskNoPause, 0xFFFF, 0x800, sizeof(GM_BBM_WORK));
-  if (head) *static_cast<GM_BBM_WORK*>(head->extra) = GM_BBM_WORK{row, 0};
-  return head;
+// A boss task that found the task pool full: its row, -1 when none waits
+// (0 the load, 1 the release). A boss waiting on a load that never came
+// would wait for ever, so the task is asked for again once a block is free.
+int32_t gBbmWaitRow[2] = {-1, -1};
+
+void bbmAgain(void*, int32_t release);
+
+void bbmWaitForget(int32_t release) {
+  gBbmWaitRow[release] = -1;
+  kyTaskAskAgainCancel(kyDefaultTaskManager, bbmAgain, nullptr, release);
+}
+
+void bbmTaskMake(int32_t release, int32_t row) {
+  const char* name = release ? "GM_RELEASEBBM" : "GM_LOAD_BBM";
+  GS_TASK_HEAD* head = gsTaskCreate(name, 5, release ? releaseBbmStep : loadBbmLoaded, bbmDestroy, kGsTaskNoPause,
+                                    0xFFFF, 0x800, sizeof(GM_BBM_WORK));
+  (release ? gReleaseBbm : gLoadBbm) = head;
+  if (!head) {
+    gBbmWaitRow[release] = row;
+    kyTaskAskAgain(kyDefaultTaskManager, bbmAgain, nullptr, release, name);
+    return;
+  }
+  *static_cast<GM_BBM_WORK*>(head->extra) = GM_BBM_WORK{row, 0};
+  bbmWaitForget(release);
+}
+
+void bbmAgain(void*, int32_t release) {
+  const int32_t row = gBbmWaitRow[release];
+  if (row >= 0) bbmTaskMake(release, row);
 }
 
 }  // namespace
@@ -256,8 +282,7 @@ void gmGameTeardown() {
   const GM_GAME_HOOKS& g = gmGameHooks();
   gmObjSys.sysFlags &= ~kGmSysStop;
   if (GS_TASK_HEAD* vib = gmPadVibTask()) kyTaskEnd(vib->task);
-  flowTaskEnd(gmMainState.mainPre);
-  flowTaskEnd(gmMainState.mainPost);
+  gmMainTasksEnd();
   flowTaskEnd(gmMainState.thirdTask);
   kyTrailEndGroup(1);
   kyStreakClear();
@@ -331,9 +356,12 @@ void gmLoadBbm(int32_t row) {
     gmMainState.bbmRow = row;
     return;
   }
-  if (gmMainState.bbmRow == -1 && !(gmMainStatus & kGmStBbmLoading)) flowTaskEnd(gReleaseBbm);
+  if (gmMainState.bbmRow == -1 && !(gmMainStatus & kGmStBbmLoading)) {
+    flowTaskEnd(gReleaseBbm);
+    bbmWaitForget(1);
+  }
   gmLoadBbStart(row);
-  gLoadBbm = bbmTaskCreate("GM_LOAD_BBM", loadBbmLoaded, row);
+  bbmTaskMake(0, row);
   gmMainStatus |= kGmStBbmLoading;
 }
 
@@ -342,14 +370,14 @@ void gmReleaseBbm(int32_t row) {
   // The row's release rows join the registry: rows other sets still build or
   // release stay and finish (forgetting them would leave their models built).
   gmBossRowRelease(row);
-  gReleaseBbm = bbmTaskCreate("GM_RELEASEBBM", releaseBbmStep, row);
+  bbmTaskMake(1, row);
   gmMainStatus |= kGmStBbmReleasing;
 }
 
 bool gmReleaseBbmWithStage() {
-  if (gLoadBbm) return false;
+  if (gLoadBbm || gBbmWaitRow[0] >= 0) return false;
   if (gmMainStatus & kGmStBbmReleasing) {
-    if (gReleaseBbm) return false;
+    if (gReleaseBbm || gBbmWaitRow[1] >= 0) return false;
     // The game's close ended the release: nothing is left to wait on.
     gmMainStatus &= ~kGmStBbmReleasing;
     gmMainState.bbmRow = -1;
@@ -367,6 +395,13 @@ GS_TASK_HEAD* gmLoadBbmTask() {
 
 GS_TASK_HEAD* gmReleaseBbmTask() {
   return gReleaseBbm;
+}
+
+void gmBbmTasksStop() {
+  flowTaskEnd(gLoadBbm);
+  flowTaskEnd(gReleaseBbm);
+  bbmWaitForget(0);
+  bbmWaitForget(1);
 }
 
 void gmSpecialStagePick(void*) {

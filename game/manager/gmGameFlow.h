@@ -45,6 +45,8 @@ bool gmReleaseBbmWithStage();
 // The two boss tasks, null when none runs.
 GS_TASK_HEAD* gmLoadBbmTask();
 GS_TASK_HEAD* gmReleaseBbmTask();
+// Ends both, or forgets one still waiting for room (the game's close).
+void gmBbmTasksStop();
 
 // Sequence entry 7's create function: picks the special stage, then the
 // fixed loading screen.

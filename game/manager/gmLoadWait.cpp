@@ -282,35 +282,63 @@ void unloadObjStep(GS_TASK_HEAD* head) {
   gsSeqSwitch();
 }
 
-// An unload that found the task pool full: the create function that asks
-// again, null when none waits.
-void (*gUnloadAgain)() = nullptr;
+// The four wait tasks. Each is made by waitMake, which a wait that found the
+// task pool full is asked again through.
+enum WaitKind : int32_t { kWaitLoad, kWaitRebuild, kWaitUnload, kWaitUnloadObj };
 
-// The object system's post hook while an unload waits for room; it takes
-// itself away once the unload is made (or was made elsewhere).
-void unloadWaitRetry() {
-  const KY_TASK_MANAGER* pool = kyDefaultTaskManager;
-  if (!gmUnloadWaitTask && (!pool || uint32_t(pool->inUse) >= pool->count)) return;
-  gmObjSys.hookPost = nullptr;
-  void (*again)() = gUnloadAgain;
-  gUnloadAgain = nullptr;
-  if (!gmUnloadWaitTask && again) again();
+void rebuildStep(GS_TASK_HEAD* head);
+
+GS_TASK_HEAD** waitSlot(WaitKind kind) {
+  return kind == kWaitLoad || kind == kWaitRebuild ? &gmLoadWaitTask : &gmUnloadWaitTask;
 }
 
-// Makes the unload's task. With the task pool full nothing would ever switch
-// the scene or store the lives: the teardown before this call ended the
-// stage's tasks, whose blocks come back at the end of the frame, and the
-// object system's task runs on until the unload ends it, so that task asks
-// again (again: the create function), with one debug line.
-bool unloadWaitMake(const char* name, GS_TASK_FUNC step, void (*again)()) {
-  gmUnloadWaitTask = waitTaskCreate(name, step, unloadWaitDestroy, 0);
-  if (gmUnloadWaitTask) return true;
-  if (!gmObjSysTask()) return false;
-  if (gmObjSys.hookPost != unloadWaitRetry)
-    kyDebugPrintf("%s: no room for the unload; it is asked for again next frame\n", name);
-  gUnloadAgain = again;
-  gmObjSys.hookPost = unloadWaitRetry;
-  return false;
+void waitAgain(void*, int32_t kind);
+
+// Makes a wait task. With the task pool full nothing would ever ask for it
+// again and the stage would wait for ever (at a stage's end the teardown's
+// blocks come back only at the end of the frame): the framework asks again
+// once a block is free. "GM_UNLOAD_OBJ_WAIT" kills every object once its task
+// exists.
+bool waitMake(WaitKind kind) {
+  const char* name = nullptr;
+  GS_TASK_FUNC step = nullptr;
+  GS_TASK_FUNC destroy = unloadWaitDestroy;
+  uint32_t extra = 0;
+  switch (kind) {
+    case kWaitLoad:
+      name = "GM_LOAD_WAIT";
+      step = waitOnline() ? loadStep1 : loadStep2;
+      destroy = loadWaitDestroy;
+      extra = 4;
+      break;
+    case kWaitRebuild:
+      name = "GM_REBUILD_WAIT";
+      step = rebuildStep;
+      destroy = loadWaitDestroy;
+      break;
+    case kWaitUnload:
+      name = "GM_UNLOAD_WAIT";
+      step = unloadStep1;
+      break;
+    case kWaitUnloadObj:
+      name = "GM_UNLOAD_OBJ_WAIT";
+      step = unloadObjStep;
+      break;
+  }
+  GS_TASK_HEAD*& slot = *waitSlot(kind);
+  slot = waitTaskCreate(name, step, destroy, extra);
+  if (!slot) {
+    kyTaskAskAgain(kyDefaultTaskManager, waitAgain, nullptr, kind, name);
+    return false;
+  }
+  kyTaskAskAgainCancel(kyDefaultTaskManager, waitAgain, nullptr, kind);
+  if (kind == kWaitUnloadObj) gmObjSysKillAll();
+  return true;
+}
+
+// A wait asked for again; nothing when one of its pair was made meanwhile.
+void waitAgain(void*, int32_t kind) {
+  if (!*waitSlot(WaitKind(kind))) waitMake(WaitKind(kind));
 }
 
 void rebuildStep(GS_TASK_HEAD* head) {
@@ -369,11 +397,11 @@ void gmLoadWaitCreate() {
   }
   gmSoundLoadStageSheets();
   if (!waitOnline()) {
-    gmLoadWaitTask = waitTaskCreate("GM_LOAD_WAIT", loadStep2, loadWaitDestroy, 4);
+    waitMake(kWaitLoad);
     return;
   }
   GM_NET_LINK* link = netEnsure();
-  gmLoadWaitTask = waitTaskCreate("GM_LOAD_WAIT", loadStep1, loadWaitDestroy, 4);
+  waitMake(kWaitLoad);
   if (link) {
     const uint32_t word = gmLoadStartWord();
     const auto seed = static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>(kyRand()) / 32768.0f * 32767.0f));
@@ -385,7 +413,7 @@ void gmLoadWaitCreate() {
 
 void gmRebuildWaitCreate() {
   plCallLog("gmRebuildWaitCreate");
-  gmLoadWaitTask = waitTaskCreate("GM_REBUILD_WAIT", rebuildStep, loadWaitDestroy, 0);
+  waitMake(kWaitRebuild);
   gmSoundInit();
   if (!waitSpecial()) gmSoundStageCuePlay();
   gmStageRebuildReset();
@@ -394,10 +422,15 @@ void gmRebuildWaitCreate() {
 
 void gmUnloadWaitCreate() {
   plCallLog("gmUnloadWaitCreate");
-  unloadWaitMake("GM_UNLOAD_WAIT", unloadStep1, gmUnloadWaitCreate);
+  waitMake(kWaitUnload);
 }
 
 void gmUnloadObjWaitCreate() {
   plCallLog("gmUnloadObjWaitCreate");
-  if (unloadWaitMake("GM_UNLOAD_OBJ_WAIT", unloadObjStep, gmUnloadObjWaitCreate)) gmObjSysKillAll();
+  waitMake(kWaitUnloadObj);
+}
+
+void gmLoadWaitStop() {
+  for (WaitKind kind : {kWaitLoad, kWaitRebuild}) kyTaskAskAgainCancel(kyDefaultTaskManager, waitAgain, nullptr, kind);
+  if (gmLoadWaitTask) kyTaskEnd(gmLoadWaitTask->task);
 }

@@ -12,14 +12,17 @@
 
 struct GS_TASK_HEAD;
 
+// Each wait finds room even when the task pool was full at the call: it is
+// asked for again once a block is free (kyTaskAskAgain, one debug line).
 void gmLoadWaitCreate();
 void gmRebuildWaitCreate();
-// The two unloads follow the teardown. Each finds room even when the task
-// pool was full at the call: the object system's task asks again each frame
-// until a block is free (one debug line). "GM_UNLOAD_OBJ_WAIT" kills every
+// The two unloads follow the teardown. "GM_UNLOAD_OBJ_WAIT" kills every
 // object once its task exists.
 void gmUnloadWaitCreate();
 void gmUnloadObjWaitCreate();
+// Ends the load or rebuild wait, or forgets one still waiting for room (a
+// close).
+void gmLoadWaitStop();
 
 // The load-wait task (load or rebuild) and the unload-wait task (unload or
 // unload-objects), null when none runs.

@@ -48,9 +48,28 @@ void mainTaskDestroy(GS_TASK_HEAD* head) {
   if (gmMainState.mainPost == head) gmMainState.mainPost = nullptr;
 }
 
+void mainTaskAgain(void*, int32_t post);
+
+// Without "GM_MAIN_POST" nothing would ever end the stage: a main task that
+// found the task pool full is asked for again once a block is free.
+void mainTaskMake(int32_t post) {
+  GS_TASK_HEAD*& slot = post ? gmMainState.mainPost : gmMainState.mainPre;
+  const char* name = post ? "GM_MAIN_POST" : "GM_MAIN_PRE";
+  slot = gsTaskCreate(name, 5, post ? gmMainPost : gmMainPre, mainTaskDestroy, 0, 2, post ? 0x8000 : 0x1000, 0);
+  if (slot) {
+    kyTaskAskAgainCancel(kyDefaultTaskManager, mainTaskAgain, nullptr, post);
+  } else {
+    kyTaskAskAgain(kyDefaultTaskManager, mainTaskAgain, nullptr, post, name);
+  }
+}
+
+void mainTaskAgain(void*, int32_t post) {
+  if (!(post ? gmMainState.mainPost : gmMainState.mainPre)) mainTaskMake(post);
+}
+
 void mainTasksCreate() {
-  gmMainState.mainPre = gsTaskCreate("GM_MAIN_PRE", 5, gmMainPre, mainTaskDestroy, 0, 2, 0x1000, 0);
-  gmMainState.mainPost = gsTaskCreate("GM_MAIN_POST", 5, gmMainPost, mainTaskDestroy, 0, 2, 0x8000, 0);
+  mainTaskMake(0);
+  mainTaskMake(1);
 }
 
 void objectSystemSet(bool drawOrder) {
@@ -190,4 +209,13 @@ void gmSsStageStart() {
   gmMainState.actTimer = 5400;
   if (g.ssCourseCreate) g.ssCourseCreate();
   startTrace();
+}
+
+void gmMainTasksEnd() {
+  for (int32_t post : {0, 1}) {
+    kyTaskAskAgainCancel(kyDefaultTaskManager, mainTaskAgain, nullptr, post);
+    GS_TASK_HEAD*& slot = post ? gmMainState.mainPost : gmMainState.mainPre;
+    if (slot) kyTaskEnd(slot->task);
+    slot = nullptr;
+  }
 }

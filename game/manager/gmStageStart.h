@@ -14,6 +14,9 @@ void gmSsStageStart();
 inline void gmSpecialStageStart() {
   gmSsStageStart();
 }
+// Ends "GM_MAIN_PRE" and "GM_MAIN_POST", or forgets one still waiting for
+// room (the teardown).
+void gmMainTasksEnd();
 // Told of each stage start (the program's trace); null: nothing.
 extern void (*gmStageStartObserver)(int stage);
 // Stage starts since the program began.

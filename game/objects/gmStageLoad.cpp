@@ -166,12 +166,40 @@ void loadAppend(GM_LOAD_WORK* w, const GM_LOAD_LIST& list, uint16_t charList, ui
   }
 }
 
+// A load the task pool had no room for, started again once a block is free:
+// whatever waits for gmLoadIsFinished would otherwise wait for ever. The ask's
+// tag is the boss row, or kLoadAskStage for the stage's load with the stage
+// and character lists kept here; kLoadAskNone when none waits.
+constexpr int32_t kLoadAskNone = -2;
+constexpr int32_t kLoadAskStage = -1;
+int32_t gLoadAsked = kLoadAskNone;
+int32_t gLoadAskStage = 0;
+uint16_t gLoadAskLists[2] = {kGmLoadNone, kGmLoadNone};
+
+void loadAgain(void*, int32_t tag) {
+  gLoadAsked = kLoadAskNone;
+  if (tag == kLoadAskStage) {
+    gmLoadStart(gLoadAskStage, gLoadAskLists);
+  } else {
+    gmLoadBbStart(tag);
+  }
+}
+
+void loadAskForget() {
+  if (gLoadAsked != kLoadAskNone) kyTaskAskAgainCancel(kyDefaultTaskManager, loadAgain, nullptr, gLoadAsked);
+  gLoadAsked = kLoadAskNone;
+}
+
 GS_TASK_HEAD* loadTaskCreate(const char* name, int32_t stage, const GM_LOAD_LIST* lists, int nLists,
-                             const uint16_t* charLists) {
-  if (gmLoadTask) gmLoadEnd();
+                             const uint16_t* charLists, int32_t askTag) {
+  gmLoadEnd();
   GS_TASK_HEAD* head = gsTaskCreate(name, kLoadGroup, gmLoadStep, loadTaskEnd, kGsTaskNoPause, 0xFFFF,
                                     kLoadPriority, sizeof(GM_LOAD_WORK));
-  if (!head) return nullptr;
+  if (!head) {
+    gLoadAsked = askTag;
+    kyTaskAskAgain(kyDefaultTaskManager, loadAgain, nullptr, askTag, name);
+    return nullptr;
+  }
   auto* w = static_cast<GM_LOAD_WORK*>(head->extra);
   // Lists longer than the usual 128 entries get the room they need.
   int32_t need = loadListsCount(lists, nLists);
@@ -232,7 +260,10 @@ GS_TASK_HEAD* gmLoadStart(int32_t stage, const uint16_t charLists[2]) {
   // in another stage's models but leaves this as it is, so the stage's own
   // set-up and release steps stay the ones that run.
   gmResStage = stage;
-  return loadTaskCreate("GM_LOAD", stage, order, kGmLoadParts, lists);
+  gLoadAskStage = stage;
+  gLoadAskLists[0] = lists[0];
+  gLoadAskLists[1] = lists[1];
+  return loadTaskCreate("GM_LOAD", stage, order, kGmLoadParts, lists, kLoadAskStage);
 }
 
 int32_t gmLoadBbStage(int32_t row) {
@@ -243,12 +274,13 @@ GS_TASK_HEAD* gmLoadBbStart(int32_t row) {
   const int32_t stage = gmLoadBbStage(row);
   if (stage < 0) return nullptr;
   const GM_LOAD_LIST list = gmStageLists(stage).models;
-  return loadTaskCreate("GM_LOAD_BB", stage, &list, 1, nullptr);
+  return loadTaskCreate("GM_LOAD_BB", stage, &list, 1, nullptr, row);
 }
 
 int gmLoadIsFinished() { return gmLoadWork && gmLoadWork->finished ? 1 : 0; }
 
 void gmLoadEnd() {
+  loadAskForget();
   if (gmLoadTask) kyTaskEnd(gmLoadTask->task);
 }
 

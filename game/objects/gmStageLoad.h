@@ -107,16 +107,19 @@ extern GM_LOAD_WORK* gmLoadWork;
 
 // Creates "GM_LOAD" (priority 0x800, group mask 0x20, never paused) over the
 // stage's whole list and issues every request. charLists: the two character
-// list indexes (kGmLoadNone: none). Null when the task cannot be made.
+// list indexes (kGmLoadNone: none). Null when the task cannot be made; when
+// the task pool was full, the load starts once a block is free (one load at
+// a time: a later start or gmLoadEnd forgets it).
 GS_TASK_HEAD* gmLoadStart(int32_t stage, const uint16_t charLists[2]);
 // Creates "GM_LOAD_BB" over the model list of the boss row's stage (row 0
 // stage 3, 1 stage 7, 2 stage 11, 3 stage 15, 4 stage 16). Null for another
-// row.
+// row; started again as gmLoadStart's.
 GS_TASK_HEAD* gmLoadBbStart(int32_t row);
 int32_t gmLoadBbStage(int32_t row);
 // 1 once every entry is handed over.
 int gmLoadIsFinished();
-// Ends the loader task (the waiting task does this once it is finished).
+// Ends the loader task (the waiting task does this once it is finished), or
+// forgets a load still waiting for room.
 void gmLoadEnd();
 
 // The entry step and the loader step (each frame).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -254,6 +255,81 @@ TEST_F(KyTask, ResetReturnsEveryBlockWithoutEndFunctions) {
   EXPECT_EQ(kyTaskCreate(m, record, nullptr, 1, 0, 0, "C"), reinterpret_cast<KY_TCB*>(m->pool))
       << "pool order again";
   EXPECT_EQ(pass(), Names{"C"});
+}
+
+size_t occurrences(const std::string& text, const std::string& line) {
+  size_t n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+  return n;
+}
+
+// Each frame an owner may ask for a task the full pool refuses: the refusal
+// is printed once per run of refusals, again only after a task was made.
+TEST_F(KyTask, ARefusalIsPrintedOncePerRunOfRefusals) {
+  std::vector<KY_TCB*> full;
+  for (int i = 0; i < 16; ++i) full.push_back(make("T", 1));
+  plDebugCaptureBegin();
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(kyTaskCreate(m, record, nullptr, 1, 0, 0, "MORE"), nullptr);
+    kyTaskManagerRun(m);
+  }
+  std::string out = plDebugCaptureEnd();
+  EXPECT_EQ(occurrences(out, "\"MORE\" not created"), 1u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
+  kyTaskEnd(full[0]);
+  kyTaskManagerRun(m);
+  plDebugCaptureBegin();
+  EXPECT_NE(kyTaskCreate(m, record, nullptr, 1, 0, 0, "MADE"), nullptr);
+  EXPECT_EQ(kyTaskCreate(m, record, nullptr, 1, 0, 0, "MORE"), nullptr);
+  EXPECT_EQ(kyTaskCreate(m, record, nullptr, 1, 0, 0, "MORE"), nullptr);
+  out = plDebugCaptureEnd();
+  EXPECT_EQ(occurrences(out, "\"MORE\" not created"), 1u) << "refused again after one was made: " << out;
+}
+
+std::vector<int32_t> asked;
+
+// An owner's make: records the ask and asks again while refused.
+void askedMake(void* manager, int32_t tag) {
+  asked.push_back(tag);
+  auto* m = static_cast<KY_TASK_MANAGER*>(manager);
+  if (!kyTaskCreate(m, record, nullptr, 1, 0, 0, "ASKED")) kyTaskAskAgain(m, askedMake, m, tag, "ASKED");
+}
+
+// An owner whose task the full pool refused asks for it again: the ask is
+// tried at the end of the first pass that leaves a block free, first asked
+// first and only while blocks are free; the same ask twice is one, a
+// cancelled ask is never tried, and a reset forgets them all.
+TEST_F(KyTask, AnAskedTaskIsMadeOnceABlockIsFreeFirstAskedFirst) {
+  asked.clear();
+  std::vector<KY_TCB*> full;
+  for (int i = 0; i < 16; ++i) full.push_back(make("T", 1));
+  plDebugCaptureBegin();
+  for (int32_t tag : {1, 2, 3, 2, 4}) kyTaskAskAgain(m, askedMake, m, tag, "ASKED");
+  kyTaskAskAgainCancel(m, askedMake, m, 3);
+  kyTaskManagerRun(m);
+  EXPECT_TRUE(asked.empty()) << "no block was free";
+  kyTaskEnd(full[0]);
+  kyTaskManagerRun(m);  // one block: the first ask takes it, the others wait
+  EXPECT_EQ(asked, (std::vector<int32_t>{1}));
+  EXPECT_EQ(list().back(), "ASKED");
+  EXPECT_TRUE(kyTaskAskedAgain(m, askedMake, m, 2));
+  kyTaskEnd(full[1]);
+  kyTaskEnd(full[2]);
+  kyTaskEnd(full[3]);
+  kyTaskManagerRun(m);
+  EXPECT_EQ(asked, (std::vector<int32_t>{1, 2, 4}));
+  EXPECT_FALSE(kyTaskAskedAgain(m, askedMake, m, 2));
+  EXPECT_FALSE(kyTaskAskedAgain(m, askedMake, m, 3));
+  EXPECT_EQ(m->inUse, 15);
+  const std::string out = plDebugCaptureEnd();
+  EXPECT_EQ(occurrences(out, "ASKED: no room for the task"), 4u) << "one line per owner's first ask: " << out;
+
+  asked.clear();
+  make("T", 1);
+  kyTaskAskAgain(m, askedMake, m, 5, "ASKED");
+  kyTaskManagerReset(m);
+  kyTaskManagerRun(m);
+  EXPECT_TRUE(asked.empty());
 }
 
 }  // namespace

@@ -7,10 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "tests/support/wallWait.h"
+#include "tests/support/xvfbServer.h"
 
 namespace {
 
@@ -53,6 +59,34 @@ TEST(WallWait, AChildIsWaitedForAndOneThatOutlivesTheBoundIsKilled) {
   // Reaped: nothing is left to wait for.
   EXPECT_EQ(waitpid(stuck, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
+}
+
+// The tests' X server, stopped with SIGTERM: one that ignores it (a stand-in
+// on PATH that reports a display and sleeps) is killed and reaped past the
+// bound, with one line.
+TEST(WallWait, AnXServerThatIgnoresItsStopIsKilledPastTheBound) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(testing::TempDir()) / ("stuck-x-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  {
+    std::ofstream script(dir / "Xvfb");
+    script << "#!/bin/sh\ntrap '' TERM\neval \"echo 99 >&$2\"\nexec sleep 600\n";
+  }
+  fs::permissions(dir / "Xvfb", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (dir.string() + ":" + path).c_str(), 1);
+  XvfbServer server;
+  const bool started = server.start();
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(server.display(), ":99");
+  testing::internal::CaptureStderr();
+  server.stop(milliseconds(200));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("did not stop within 200 ms of SIGTERM; killed"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_TRUE(server.display().empty());
+  fs::remove_all(dir);
 }
 
 }  // namespace

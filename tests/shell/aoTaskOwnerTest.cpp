@@ -170,4 +170,32 @@ TEST_F(TaskOwnerTest, ResizeUnbindsEveryBoundSlotAndOutOfRangeSlotsDoNothing) {
   EXPECT_TRUE(gLog.empty());
 }
 
+// A bind that finds the task pool full is made once a block is free, for a
+// single owner and a slot alike, so whatever waits on the object is not
+// left waiting for ever; an owner deleted before that is forgotten.
+TEST_F(TaskOwnerTest, ABindThatFindsThePoolFullIsMadeOnceABlockIsFree) {
+  std::vector<KY_TCB*> fill;
+  while (KY_TCB* t = kyTaskCreate(kyDefaultTaskManager, [](KY_TCB*) { return 0; }, nullptr, 1, 0, 0, "FILL"))
+    fill.push_back(t);
+  Owner owner;
+  auto* gone = new Owner;
+  OwnerSet set;
+  set.Resize(2);
+  EXPECT_FALSE(owner.Bind("LATE", 0x100));
+  EXPECT_FALSE(gone->Bind("GONE", 0x100));
+  EXPECT_FALSE(set.Bind(1, "SLOT", 0x100));
+  delete gone;
+  pass();
+  EXPECT_EQ(gLog, (std::vector<std::string>{"dtor"}));
+  for (int i = 0; i < 3; ++i) kyTaskEnd(fill[i]);
+  pass();  // the blocks come free at the end of this pass
+  ASSERT_NE(owner.Task(), nullptr);
+  ASSERT_NE(set.Task(1), nullptr);
+  EXPECT_STREQ(owner.Task()->name, "LATE");
+  gLog.clear();
+  pass();
+  EXPECT_EQ(gLog, (std::vector<std::string>{"update 0 LATE", "update 1 current SLOT"}));
+  EXPECT_EQ(kyDefaultTaskManager->inUse, int32_t(fill.size()) - 1);
+}
+
 }  // namespace

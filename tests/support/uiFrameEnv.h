@@ -103,6 +103,16 @@ class TaskPoolFill {
     }
   }
   size_t taken() const { return taken_.size(); }
+  // Takes free blocks until n are left (blocks given back count once a
+  // pass has run).
+  void leaveFree(size_t n) {
+    const KY_TASK_MANAGER* m = kyDefaultTaskManager;
+    while (m->count - uint32_t(m->inUse) > n) {
+      KY_TCB* t = kyTaskCreate(kyDefaultTaskManager, idle, nullptr, 1, 0, 0, "FILL");
+      if (!t) break;
+      taken_.push_back(t);
+    }
+  }
 
  private:
   static int idle(KY_TCB*) { return 0; }

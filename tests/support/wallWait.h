@@ -53,10 +53,11 @@ bool sleepUntil(Done&& done, std::chrono::steady_clock::duration limit = kAsyncL
   return stepUntil(done, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }, limit);
 }
 
-// Waits for the child process to end, its wait status in *status. When it
-// has not ended within `limit`, kills it, reaps it and adds one failure that
-// names `what`; false then (and *status is the killed child's).
-inline bool childEnded(pid_t child, int* status, std::chrono::steady_clock::duration limit, const std::string& what) {
+// Waits for the child process to end, its wait status in *status (when not
+// null). When it has not ended within `limit`, kills and reaps it (*killed
+// says so, when not null); false then (and *status is the killed child's).
+inline bool childReaped(pid_t child, int* status, std::chrono::steady_clock::duration limit,
+                        bool* killed = nullptr) {
   int st = 0;
   pid_t got = 0;
   const bool ended = sleepUntil(
@@ -68,12 +69,25 @@ inline bool childEnded(pid_t child, int* status, std::chrono::steady_clock::dura
   if (!ended) {
     kill(child, SIGKILL);
     waitpid(child, &st, 0);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count();
-    ADD_FAILURE() << what << " did not end within "
-                  << (ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s") << "; killed";
   }
   if (status) *status = st;
+  if (killed) *killed = !ended;
   return ended && got == child;
+}
+
+// A bound in words: "100 ms", "10 s".
+inline std::string boundText(std::chrono::steady_clock::duration limit) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count();
+  return ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s";
+}
+
+// childReaped, with one failure that names `what` when the child was killed.
+inline bool childEnded(pid_t child, int* status, std::chrono::steady_clock::duration limit, const std::string& what) {
+  bool killed = false;
+  const bool ended = childReaped(child, status, limit, &killed);
+  if (killed)
+    ADD_FAILURE() << what << " did not end within " << boundText(limit) << "; killed";
+  return ended;
 }
 
 }  // namespace testwait

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
+
+#include "tests/support/wallWait.h"
 
 std::string XvfbServer::program() {
   const char* path = std::getenv("PATH");
@@ -76,11 +79,14 @@ bool XvfbServer::start() {
   return true;
 }
 
-void XvfbServer::stop() {
+void XvfbServer::stop(std::chrono::steady_clock::duration limit) {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
-  int status = 0;
-  waitpid(pid_, &status, 0);
+  bool killed = false;
+  testwait::childReaped(pid_, nullptr, limit, &killed);
+  if (killed)
+    std::fprintf(stderr, "Xvfb (process %d) did not stop within %s of SIGTERM; killed\n", int(pid_),
+                 testwait::boundText(limit).c_str());
   pid_ = -1;
   display_.clear();
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 
 class XvfbServer {
@@ -16,8 +17,10 @@ class XvfbServer {
   static std::string program();
   // Starts the server and waits (10 s at most) until it reports its display.
   bool start();
-  // Stops the server this object started (by its process id) and reaps it.
-  void stop();
+  // Stops the server this object started (by its process id, SIGTERM) and
+  // reaps it; one that has not stopped within `limit` is killed and reaped,
+  // with one line on the error stream.
+  void stop(std::chrono::steady_clock::duration limit = std::chrono::seconds(10));
   // ":N" once started.
   const std::string& display() const { return display_; }
 

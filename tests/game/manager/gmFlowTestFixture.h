@@ -115,8 +115,7 @@ class FlowTest : public StageDeviceTest {
   }
   void TearDown() override {
     plCallLogEnd();
-    for (GS_TASK_HEAD* t : {gmLoadBbmTask(), gmReleaseBbmTask()})
-      if (t) kyTaskEnd(t->task);
+    gmBbmTasksStop();
     stageAbandon();
     EXPECT_EQ(gmObjSysTask(), nullptr);
     targetsRelease();
@@ -173,8 +172,8 @@ class FlowTest : public StageDeviceTest {
   }
   static void stageAbandon() {
     if (gmMainState.mainPost || gmObjSysTask()) gmGameTeardown();
-    if (gmLoadWaitTask) kyTaskEnd(gmLoadWaitTask->task);
-    if (gmLoadTask) gmLoadEnd();
+    gmLoadWaitStop();
+    gmLoadEnd();
     gmObjSys.sysFlags &= ~(kGmSysStop | kGmSysKeepResTable | kGmSysPaused);
     for (int pass = 0; pass < 2; ++pass) {
       // A retry's object wait leaves the files loaded: the full unload follows.

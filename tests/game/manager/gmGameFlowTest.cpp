@@ -186,7 +186,7 @@ TEST_F(FlowTest, AStageEndWithTheTaskPoolFullStillUnloadsAndSwitchesTheScene) {
     EXPECT_EQ(gsSeqState.lastExit, e.exitCode);
     EXPECT_EQ(gmObjList(), nullptr);
     EXPECT_EQ(gmUnloadWaitTask, nullptr);
-    const std::string line = std::string(e.wait) + ": no room for the unload";
+    const std::string line = std::string(e.wait) + ": no room for the task";
     const size_t at = out.find(line);
     EXPECT_NE(at, std::string::npos) << out;
     EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "one line: " << out;
@@ -194,6 +194,65 @@ TEST_F(FlowTest, AStageEndWithTheTaskPoolFullStillUnloadsAndSwitchesTheScene) {
   EXPECT_EQ(gmGameFlags & kGmGfLoaded, 0u);
   EXPECT_EQ(gmStartLives, 2);
   EXPECT_EQ(gsSysRecord.save.player[0].state & 0x3FFu, 2u);
+}
+
+// A start that finds the task pool full has no room for its wait (the load,
+// or the rebuild after a miss): it is made once a block is free, and the
+// stage starts while blocks come free one a frame, whatever else the start
+// finds the pool without room for on the way.
+TEST_F(FlowTest, AStartWithTheTaskPoolFullStillLoadsOrRebuildsTheStage) {
+  struct Start {
+    const char* wait;
+    void (*toNextStart)();  // from a running stage to the frame before the next start
+  };
+  const Start starts[] = {
+      {"GM_LOAD_WAIT", [] { stageAbandon(); }},
+      {"GM_REBUILD_WAIT",
+       [] {
+         gFlow.plyState[0] |= 0x400;
+         EXPECT_TRUE(runUntilSwitched());
+         gFlow.plyState[0] = 0;
+         gsSeqState.armed = 0;
+       }},
+  };
+  writeStageFiles();
+  for (const Start& s : starts) {
+    SCOPED_TRACE(s.wait);
+    // A stage started with room (one started short of blocks may lack its
+    // players).
+    stageAbandon();
+    gmGameStart();
+    ASSERT_TRUE(runUntilStarted());
+    // The blocks a start takes before its wait, counted on a start like it:
+    // blocks are handed out in the free ring's order.
+    s.toNextStart();
+    const KY_TASK_MANAGER* m = kyDefaultTaskManager;
+    const uint32_t firstTake = m->take;
+    gmGameStart();
+    ASSERT_TRUE(hasTask(s.wait));
+    uint32_t taken = 0;
+    while (taken < m->count && m->ring[(firstTake + taken) & (m->count - 1)] != gmLoadWaitTask->task) ++taken;
+    ASSERT_LT(taken, m->count);
+    ASSERT_TRUE(runUntilStarted());
+    s.toNextStart();
+    uitest::TaskPoolFill full;
+    full.giveBack(size_t(taken) + 8);
+    flowFrame();
+    full.leaveFree(size_t(taken));
+    plDebugCaptureBegin();
+    gmGameStart();
+    EXPECT_EQ(gmLoadWaitTask, nullptr);
+    const bool started = testwait::stepUntil([] { return gmMainState.mainPost != nullptr; }, [&] {
+      full.giveBack(1);
+      flowFrame();
+    });
+    const std::string out = plDebugCaptureEnd();
+    ASSERT_TRUE(started) << out;
+    const std::string line = std::string(s.wait) + ": no room for the task";
+    const size_t at = out.find(line);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "one line: " << out;
+  }
 }
 
 TEST_F(FlowTest, TheLastLifeMakesOneGameOverAndTheNextStartGetsTwoLives) {
@@ -638,6 +697,29 @@ TEST_F(FlowTest, BossModelSetsLoadAndReleaseByRow) {
   EXPECT_EQ(gmMainState.bbmRow, -1);
   EXPECT_EQ(gmMainStatus & kGmStBbmReleasing, 0u);
   ASSERT_NE(gmReleaseBbmTask(), nullptr);  // kept idle until a load or the teardown
+}
+
+// A boss row asked for while the task pool is full, its file load and its
+// task both refused, loads once blocks are free: the boss does not wait for
+// ever.
+TEST_F(FlowTest, ABossRowAskedForWithTheTaskPoolFullLoadsOnceThereIsRoom) {
+  GM_STAGE_HOOKS h = stageTestHooks();
+  h.boss = [](GM_BOSS_FN fn) { ++gBossCalls[fn]; };
+  gmStageHooksSet(h);
+  std::fill(std::begin(gBossCalls), std::end(gBossCalls), 0);
+  gmMainState.bbmRow = -1;
+  writeStage(15, kGmLoadNone, kGmLoadNone);
+  {
+    uitest::TaskPoolFill full;
+    gmLoadBbm(3);
+    EXPECT_EQ(gmLoadTask, nullptr);
+    EXPECT_EQ(gmLoadBbmTask(), nullptr);
+  }
+  EXPECT_TRUE(testwait::stepUntil([] { return gmMainState.bbmRow == 3; }, [] { flowFrame(); }));
+  EXPECT_EQ(gBossCalls[kGmBoss4Load], 1);
+  EXPECT_EQ(gmMainStatus & kGmStBbmLoading, 0u);
+  gmReleaseBbm(3);
+  EXPECT_TRUE(testwait::stepUntil([] { return (gmMainStatus & kGmStBbmReleasing) == 0; }, [] { flowFrame(); }));
 }
 
 // A boss row loaded during a stage (another stage's models) leaves the
