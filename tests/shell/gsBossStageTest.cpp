@@ -822,8 +822,7 @@ void z3Plan(BossPad& pad, GM_PLY_WORK* p) {
   };
   // The columns a player can walk or hop to: a step up of one block at a
   // time (a jump rises about 92), any step down. A jump beside a shut core
-  // strikes its shell, and the knock-back can pin the player against a
-  // stack: a step up there is no way.
+  // strikes its shell and is knocked back: a step up there is no way.
   GM_OBJ_WORK* shell = gmBossZone3Child(c, kZ3Core);
   const bool coreLow = shell && !open && shell->pos.y + 32.0f > grid.floor - 48.0f * 5.0f;
   auto step = [&](int32_t from, int32_t to) {
@@ -889,16 +888,6 @@ void z3Plan(BossPad& pad, GM_PLY_WORK* p) {
   const float wantX = grid.left + 24.0f + 48.0f * float(want), wantTop = grid.col[want].top;
   if (hanging) {  // over the column, then down onto it as the pair sinks
     z3Fly(pad, p, wantX, std::fabs(x - wantX) < 12.0f ? wantTop + 40.0f : wantTop - 40.0f);
-    return;
-  }
-  // A jump that struck the shut shell can leave the player knocked back
-  // against a stack beside it, again every frame; the partner's lift takes
-  // it out.
-  static float lastX = 0.0f;
-  const bool pinned = p->state == 17 && std::fabs(p->obj.speed.x) > 4.5f && std::fabs(x - lastX) < 0.01f;
-  lastX = x;
-  if (pinned) {
-    if (!(pad.last & kPlPadX)) pad.hold(kPlPadX);
     return;
   }
   if (!gmPlyOnGround(p)) {
