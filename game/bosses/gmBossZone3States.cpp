@@ -161,7 +161,7 @@ void gmBossZone3CoreSetBoxes(GM_OBJ_WORK* core, int flag) {
   GM_STAGE_OBJ_WORK* so = gmStageObj(core);
   const int16_t h = int16_t(P.coreCube / 2);
   gmHitBoxSet(&so->box[0], -h, -h, h, h, -h, h);
-  so->box[0].flags |= kGmHitActive;
+  so->box[0].flags |= kGmHitActive | kGmHitOnce;
   so->box[0].onDefence = gmBossZone3CoreStruck;
   gmStageObjSetHitSide(so, 0);
   if (flag) {
@@ -171,7 +171,7 @@ void gmBossZone3CoreSetBoxes(GM_OBJ_WORK* core, int flag) {
   }
   const int16_t w = int16_t(P.coreContactW / 2);
   gmHitBoxSet(&so->box[1], -w, int16_t(P.coreContactY - 8), w, int16_t(P.coreContactY + 8), -w, w);
-  so->box[1].flags |= kGmHitActive;
+  so->box[1].flags |= kGmHitActive | kGmHitOnce;
   so->box[1].strength = 3;
   so->box[1].onAttack = gmBossPartOnContact;
   gmStageObjSetHitSide(so, 0);
@@ -182,7 +182,7 @@ void gmBossZone3BaseSetBoxes(GM_OBJ_WORK* base, int strong) {
   GM_STAGE_OBJ_WORK* so = gmStageObj(base);
   gmHitBoxSet(&so->box[0], int16_t(-P.baseBoxW), int16_t(-P.baseBoxH), 0, 0, int16_t(-P.baseBoxW / 2),
               int16_t(P.baseBoxW / 2));
-  so->box[0].flags |= kGmHitActive;
+  so->box[0].flags |= kGmHitActive | kGmHitOnce;
   so->box[0].onDefence = gmBossZone3BaseStruck;
   gmStageObjSetHitSide(so, 0);
   const int16_t hw = int16_t(P.baseBoxH / 2), hh = int16_t(P.baseAttackH / 2);
@@ -193,7 +193,7 @@ void gmBossZone3BodySetBoxes(int32_t kind, GM_OBJ_WORK* body, int strong) {
   if (!gmBossPartOf(body)) return;
   GM_STAGE_OBJ_WORK* so = gmStageObj(body);
   gmHitBoxSet(&so->box[0], 0, 0, 0, 0, 0, 0);
-  so->box[0].flags |= kGmHitActive;
+  so->box[0].flags |= kGmHitActive | kGmHitOnce;
   so->box[0].onDefence = gmBossPartOnDamage;
   gmStageObjSetHitSide(so, 0);
   static constexpr int16_t kBox[4][4] = {{-50, 65, -40, 48}, {-90, 60, -53, 52}, {-75, 75, -63, 42}, {-20, 20, -40, 75}};

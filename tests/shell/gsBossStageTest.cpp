@@ -571,6 +571,99 @@ bool z3SeeGrid(Z3Grid* out) {
   return true;
 }
 
+// A walk toward x that brakes in time: steered by where the player would
+// stop (its ground speed run down at about 0.17 a frame), so that it halts
+// on the column and does not slide on into the one beside it.
+void z3Walk(BossPad& pad, const GM_PLY_WORK* p, float x, float near) {
+  const float v = p->obj.groundSpeed;
+  pad.toward(p->obj.pos.x + v * std::fabs(v) / 0.34f, x, near);
+}
+
+// The first frame within `frames` at which a block in the air meets the
+// player, were it to hold the pad's way `dir` (-1, 0, 1) from now: the
+// blocks fall by their gravity to the top of their stack; the player keeps
+// its vertical motion (a hang drifts as it drifts now, a jump falls) and
+// comes down on the stacks. A block's box reaches 23 to either side of it
+// and from 24 above its base to 32 below; the player's about 12 and 28.
+// A bomb's burst reaches 40 to either side of it, 64 above its base and 16
+// below, for 25 frames. -1: nothing meets the player.
+int32_t z3BlockMeets(const GM_PLY_WORK* p, const Z3Grid& grid, float vx, float vy, int dir, int32_t frames) {
+  GM_OBJ_WORK* c = z3Ctrl();
+  GM_OBJ_WORK* g = c ? gmObjGet(gmBossZone3(c)->grid) : nullptr;
+  if (!g) return -1;
+  const GM_BOSS_ZONE3_GRID_WORK* w = gmBossZone3Grid(g);
+  const bool ground = gmPlyOnGround(p), hanging = p->state >= 58 && p->state <= 61;
+  struct Fall {
+    float x, y, v, rest;
+  };
+  std::vector<Fall> falls, bombs;  // a bomb's v: frames to its burst
+  for (int32_t i = 0; i < kGmBossZone3Columns; ++i) {
+    for (int32_t k = 0; k < w->columns[i].count; ++k) {
+      GM_OBJ_WORK* b = gmObjGet(w->columns[i].blocks[k]);
+      if (b && b->pos.y < grid.col[i].top - 2.0f) falls.push_back({b->pos.x, b->pos.y, std::max(b->speed.y, 0.0f), grid.col[i].top});
+      // A bomb at rest shows its countdown: it bursts when the count ends.
+      else if (b && (b->dispFlags & 0x10) && b->model) bombs.push_back({b->pos.x, b->pos.y, 600.0f - b->model->motionFrame[0], 0.0f});
+    }
+  }
+  const float accel = ground ? 0.17f : hanging ? 0.25f : 0.1f, top = ground ? 4.0f : hanging ? 2.5f : 4.0f;
+  float x = p->obj.pos.x, y = p->obj.pos.y;
+  for (int32_t t = 1; t <= frames; ++t) {
+    if (dir != 0) vx = std::clamp(vx + accel * float(dir), -top, top);
+    else vx -= std::copysign(std::min(std::fabs(vx), ground ? 0.05f : 0.0f), vx);
+    x += vx;
+    if (!ground) {
+      const int32_t i = std::clamp(int32_t((x - grid.left) / 48.0f), 0, kGmBossZone3Columns - 1);
+      if (!hanging) vy = std::min(vy + 0.1667f, 10.0f);
+      y = std::min(y + vy, grid.col[i].top - 14.0f);
+    }
+    for (const Fall& b : bombs) {
+      if (t >= b.v && t <= b.v + 25.0f && std::fabs(b.x - x) < 54.0f && b.y - y > -44.0f && b.y - y < 78.0f) return t;
+    }
+    for (Fall& f : falls) {
+      if (f.y < f.rest) {
+        f.v = std::min(f.v + 0.0984375f, 10.5f);
+        f.y = std::min(f.y + f.v, f.rest);
+        if (std::fabs(f.x - x) < 36.0f && f.y - y > -60.0f && f.y - y < 46.0f) return t;
+      }
+    }
+  }
+  return -1;
+}
+
+// Whatever the plan, a falling block or a bursting bomb about to meet the
+// player is dodged: the way held (or none) is kept while nothing meets the
+// player within 40 frames, else the way that meets it latest (or never).
+void z3Dodge(BossPad& pad, const GM_PLY_WORK* p, const Z3Grid& grid) {
+  static float lastX = 0.0f, lastY = 0.0f;
+  static uint64_t lastFrame = 0;
+  const bool seen = lastFrame + 1 == gBossFrame;
+  const float vx = gmPlyOnGround(p) ? p->obj.groundSpeed : seen ? p->obj.pos.x - lastX : p->obj.speed.x;
+  const float vy = seen ? p->obj.pos.y - lastY : p->obj.speed.y;
+  lastX = p->obj.pos.x;
+  lastY = p->obj.pos.y;
+  lastFrame = gBossFrame;
+  if (p->state == 22 || p->state == 23) return;
+  const int held = (pad.buttons & kPlPadRight) ? 1 : (pad.buttons & kPlPadLeft) ? -1 : 0;
+  constexpr int32_t kLook = 40;
+  auto meets = [&](int dir) {
+    const int32_t t = z3BlockMeets(p, grid, vx, vy, dir, kLook);
+    return t < 0 ? kLook + 1 : t;
+  };
+  int best = held;
+  int32_t when = meets(held);
+  if (when > kLook) return;
+  for (int dir : {0, -held, held == 0 ? 1 : held, held == 0 ? -1 : 0}) {
+    const int32_t t = meets(dir);
+    if (t > when) {
+      when = t;
+      best = dir;
+    }
+  }
+  pad.buttons &= uint16_t(~(kPlPadLeft | kPlPadRight));
+  if (best > 0) pad.hold(kPlPadRight);
+  if (best < 0) pad.hold(kPlPadLeft);
+}
+
 // The climb: from the stack nearest the left ledge a jump, at its top the
 // co-operative lift (X), then flaps (fresh A presses) whenever the pair has
 // stopped rising, over to the ledge once above its edge.
@@ -678,7 +771,7 @@ void z3Final(BossPad& pad, GM_PLY_WORK* p, const Z3Grid& grid) {
 // whenever the core's shell is open (and a stack will still hold the player
 // after the hit's rise) jump onto it. In the transition the same, until the
 // arena is lifted and the climb begins; then the final phase.
-void z3Play(BossPad& pad, GM_PLY_WORK* p) {
+void z3Plan(BossPad& pad, GM_PLY_WORK* p) {
   const int32_t s = z3State();
   if (s >= 21 && (gmBossZone3(z3Ctrl())->attackKind >= 4 || s >= 35)) {
     Z3Grid g;
@@ -722,13 +815,14 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
     return (k.eta < arrive + 150.0f ? 4000.0f : k.eta < arrive + 300.0f ? 1200.0f : k.incoming ? 300.0f : 0.0f) +
            (beside < arrive + 60.0f ? 300.0f : 0.0f);
   };
+  // Nor is a column the sink line reaches as the player walks over it.
   auto passing = [&](int32_t j) {
-    return grid.col[j].eta < 12.0f * float(std::abs(j - here)) + 40.0f ? 4000.0f : 0.0f;
+    return (grid.col[j].eta < 12.0f * float(std::abs(j - here)) + 40.0f ? 4000.0f : 0.0f) +
+           (grid.col[j].top - 14.0f > sink - 10.0f ? 600.0f : 0.0f);
   };
   // The columns a player can walk or hop to: a step up of one block at a
   // time (a jump rises about 92), any step down. A jump beside a shut core
-  // strikes its shell, and the knock-back can pin the player against a
-  // stack: a step up there is no way.
+  // strikes its shell and is knocked back: a step up there is no way.
   GM_OBJ_WORK* shell = gmBossZone3Child(c, kZ3Core);
   const bool coreLow = shell && !open && shell->pos.y + 32.0f > grid.floor - 48.0f * 5.0f;
   auto step = [&](int32_t from, int32_t to) {
@@ -796,16 +890,6 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
     z3Fly(pad, p, wantX, std::fabs(x - wantX) < 12.0f ? wantTop + 40.0f : wantTop - 40.0f);
     return;
   }
-  // A jump that struck the shut shell can leave the player knocked back
-  // against a stack beside it, again every frame; the partner's lift takes
-  // it out.
-  static float lastX = 0.0f;
-  const bool pinned = p->state == 17 && std::fabs(p->obj.speed.x) > 4.5f && std::fabs(x - lastX) < 0.01f;
-  lastX = x;
-  if (pinned) {
-    if (!(pad.last & kPlPadX)) pad.hold(kPlPadX);
-    return;
-  }
   if (!gmPlyOnGround(p)) {
     if (open && core && y < core->pos.y - 24.0f) {
       pad.toward(x, core->pos.x, 4.0f);
@@ -828,11 +912,20 @@ void z3Play(BossPad& pad, GM_PLY_WORK* p) {
   }
   if (at != want) {
     const int32_t next = at + (want > at ? 1 : -1);
-    pad.toward(x, grid.left + 24.0f + 48.0f * float(want), 4.0f);
+    z3Walk(pad, p, wantX, 4.0f);
     if (grid.col[next].top < grid.col[at].top - 8.0f) pad.jump();
   } else {
-    pad.toward(x, grid.left + 24.0f + 48.0f * float(want), 3.0f);
+    z3Walk(pad, p, wantX, 3.0f);
   }
+}
+
+// The plan, and from the transition's rain until the final phase the dodge
+// of falling blocks and bursting bombs.
+void z3Play(BossPad& pad, GM_PLY_WORK* p) {
+  z3Plan(pad, p);
+  const int32_t s = z3State();
+  Z3Grid grid;
+  if (s >= 13 && s < 35 && gmBossZone3(z3Ctrl())->attackKind < 4 && z3SeeGrid(&grid)) z3Dodge(pad, p, grid);
 }
 
 // The placed objects with a live attack box near the player.

@@ -697,6 +697,35 @@ TEST_F(Zone3PartTest, CoreHitsOnlyFromAboveUnlessAnySideAndNotWhileShutOrCarried
   }
 }
 
+// A jump that strikes the shut shell from beside a higher stack is knocked
+// back into the stack and stays in the core's box: the box answers the first
+// frame of a contact only, so the player is knocked back (and the shell
+// clangs) once, not every frame, and a fresh contact is answered again.
+TEST_F(Zone3PartTest, TheCoreAnswersAContactOnceNotEveryFrameItLasts) {
+  GM_OBJ_WORK* core = part(kZ3Core);
+  ASSERT_NE(core, nullptr);
+  gmBossZone3CoreSetBoxes(core, 0);
+  form(0, {.state = 17, .airborne = true});
+  restartRecorders();
+  int knocks = 0;
+  auto frames = [&](int n, float dx) {
+    for (int i = 0; i < n; ++i) {
+      gmBossPartStatus(core) |= 0x40;  // shut
+      gmPlySetAttackBox(ply[0]);
+      ply[0]->obj.pos = GM_VEC3{core->pos.x + dx, core->pos.y - 10.0f, core->pos.z};
+      ply[0]->obj.speed = GM_VEC3{};
+      tick();
+      knocks += ply[0]->obj.speed.x != 0.0f ? 1 : 0;
+    }
+  };
+  frames(12, -20.0f);  // held against the core
+  EXPECT_EQ(knocks, 1) << traceTail();
+  EXPECT_EQ(eventCount("cue k2_Boss3_21"), 1) << traceTail();
+  frames(3, -600.0f);  // away
+  frames(4, -20.0f);   // and back
+  EXPECT_EQ(knocks, 2) << traceTail();
+}
+
 TEST_F(Zone3PartTest, BaseTakesOnlyThePartnersHitsAndNotOnTheSideItFaces) {
   GM_OBJ_WORK* base = part(kZ3Base);
   ASSERT_NE(base, nullptr);
