@@ -1790,13 +1790,13 @@ bool finalSpotWhole(const gm::boss::CFinalRing& r, const GM_VEC3& q, float margi
 
 // A lit segment hurts a player it accepts: within half its size along it,
 // and from 24 below its top to 72 above it, in its own frame (the game's
-// own test, widened by `margin` along it and a quarter of that across: a
-// lead on ring 6 passes a point away from ring 5's reach where the two come
+// own test, widened by `margin` along it and by a little across: a lead on
+// ring 6 passes a point away from ring 5's reach where the two come
 // nearest).
 bool finalSegmentReaches(const gm::boss::CFinalSegment& s, const GM_VEC3& q, float margin) {
   float x = q.x - s.object->pos.x, y = q.y - s.object->pos.y;
   gmRotate2D(&x, &y, uint16_t(-int32_t(s.object->angle[2])));
-  return std::fabs(x) <= s.size / 2.0f + margin && std::fabs(-y - 24.0f) <= 48.0f + margin / 4.0f;
+  return std::fabs(x) <= s.size / 2.0f + margin && std::fabs(-y - 24.0f) <= 48.0f + std::min(margin / 4.0f, 1.5f);
 }
 
 // Whether a point t frames on is within reach of a lit segment of any ring
@@ -1859,7 +1859,6 @@ bool finalLandingSafe(const gm::boss::CFinalBoss& b, const FinalAhead& a, int32_
   const float d = std::hypot(now.x - ic.x, now.y - ic.y);
   const GM_VEC3 stand{ic.x + (now.x - ic.x) * (d - kFinalStandIn) / d, ic.y + (now.y - ic.y) * (d - kFinalStandIn) / d,
                       0.0f};
-  const GM_VEC3 mid{(a.Carried(k, t, q).x + at.x) / 2.0f, (a.Carried(k, t, q).y + at.y) / 2.0f, 0.0f};
   // The way up passes wide of the body's attack below the core.
   const GM_VEC3 from = a.Carried(k, t, q), k1 = gmBossFinalCorePlace(b), c = a.Centre(k, t);
   const float len = std::hypot(c.x - from.x, c.y - from.y);
@@ -1868,8 +1867,16 @@ bool finalLandingSafe(const gm::boss::CFinalBoss& b, const FinalAhead& a, int32_
     finalBodyFrame(b, &dx, &dy);
     if (std::fabs(dx) < 75.0f + 40.0f && dy > 64.0f - 40.0f && dy < 112.0f + 40.0f) return false;
   }
-  if (finalHurtsAhead(a, t + 7.0f, mid, 12.0f) || finalHurtTime(a, k - 1, stand, land - 6.0f, land + 90.0f, 12.0f) <= land + 90.0f)
-    return false;
+  // The jump's rise (about 4.5 a frame, slowing by 0.09 a frame each frame)
+  // passes no lit segment's reach on its way in.
+  for (float up = 0.0f; up <= 40.0f; up += 4.0f) {
+    const GM_VEC3 at0 = a.Carried(k, t + up, q), cu = a.Centre(k, t + up);
+    const float l = std::hypot(cu.x - at0.x, cu.y - at0.y), rise = 4.5f * up - 0.09f * up * up;
+    if (l > 0.0f && finalHurtsAhead(a, t + up, GM_VEC3{at0.x + (cu.x - at0.x) / l * rise, at0.y + (cu.y - at0.y) / l * rise, 0.0f},
+                                    8.0f))
+      return false;
+  }
+  if (finalHurtTime(a, k - 1, stand, land - 6.0f, land + 90.0f, 12.0f) <= land + 90.0f) return false;
   // On the middle ring the lead is not caught: it stays out of reach for
   // long, or a jump on to the inner ring comes before anything reaches it.
   if (k - 1 != 1) return true;
@@ -1943,7 +1950,13 @@ void finalAheadClimb(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b
   const GM_VEC3 c = r.object->pos;
   const float rho = std::hypot(here.x - c.x, here.y - c.y);
   const float hurtHere = finalHurtTime(a, k, here, 0.0f, 30.0f, 6.0f);
-  if (finalLandingSafe(b, a, k, 0.0f, here) && hurtHere > 12.0f) return pad.jump();
+  // Close to the cycle's time-out the lead stays on the ground: the boss
+  // grabs it for the throw-back only there.
+  const bool late = b.cycleLength < 65535 && b.timer > b.cycleLength - 120;
+  // A jump from a standstill (a run would carry it sideways into what the
+  // look ahead does not see).
+  if (!late && std::fabs(p->obj.groundSpeed) < 1.5f && finalLandingSafe(b, a, k, 0.0f, here) && hurtHere > 12.0f)
+    return pad.jump();
   // Spots along the circle the lead can walk to, each with when it gets
   // there (about 4 a frame) and whether the way there is clear by then.
   const float ang0 = std::atan2(here.y - c.y, here.x - c.x);
@@ -1974,7 +1987,9 @@ void finalAheadClimb(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b
       }
       const float safe = finalHurtTime(a, k, q, at, at + kHorizon, 6.0f) - at;
       float cost = at;
-      if (safe < 30.0f) {
+      if (late) {
+        cost = 1000.0f - std::min(safe, kHorizon) * 2.0f + at * 0.2f;
+      } else if (safe < 30.0f) {
         // Nowhere safe for long: the place that stays out of reach longest.
         cost = 5000.0f - safe * 10.0f + at;
       } else if (!finalLandingSafe(b, a, k, at, q)) {
@@ -2110,10 +2125,12 @@ TEST_F(BossStageRun, FinalBossStartedLateTheSpinBallBreaksTheShieldAndTheCoreIsH
 // attack, and holds on there until the cycle's time-out. After the
 // time-out's throw-back the pair forms, and its spin ball breaks the shield
 // and hits the core (the sixth hit, counted as the partner's, which is
-// nearer the core). Each
+// nearer the core). At 2 left the lead waits on the outer ring through the
+// whole shielded cycle (no way in stays clear long enough) and lands unhurt
+// from the time-out's throw-back. Each
 // hit is counted as the lead's or the partner's by which is nearer the
 // core; a death on the way shows as the act starting again.
-TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootToTwoHitsLeft) {
+TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootToTheTimeOutAtTwoHitsLeft) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   gBossPlay = finalLatePlay;
   gBossWatch = [] {
@@ -2141,8 +2158,9 @@ TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootToTwoHitsLeft) {
     lastState = p->state;
   };
   gBossTrace = finalTrace;
-  const std::string last = "core hit by the partner, 2 left";
+  const std::string last = "time-out, 2 left";
   ASSERT_EQ(run(17, last, 300, 56000), 0) << events() << output;
+
 
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)",
@@ -2155,6 +2173,7 @@ TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootToTwoHitsLeft) {
                                          "core hit by the partner, 3 left",
                                          "special sequence, 3 left",
                                          "time-out, 3 left",
+                                         "core hit by the partner, 2 left",
                                          last};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
