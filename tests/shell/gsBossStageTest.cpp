@@ -1540,7 +1540,25 @@ std::string finalTrace() {
                 int(gmRingCount), r ? r->id : -1, q ? double(q->obj.pos.x - k.x) : 0.0,
                 q ? double(q->obj.pos.y - k.y) : 0.0, q ? int(q->state) : -1, b ? b->phase : -1, b ? b->hitsLeft : -1,
                 r ? double(finalRingSpot(*r, p->obj.pos)) : -1.0);
-  return t;
+  std::string out = t;
+  if (b) {
+    float bx = p->obj.pos.x - k.x, by = p->obj.pos.y - k.y;
+    finalBodyFrame(*b, &bx, &by);
+    const GM_OBJ_WORK* body = b->PartObject(gm::boss::kFinalKeyBody);
+    char u[120];
+    std::snprintf(u, sizeof u, " body frame %+.0f,%+.0f angle %d", double(bx), double(by), body ? int(body->angle[2]) : -1);
+    out += u;
+  }
+  for (int32_t key = gm::boss::kFinalKeyRing4; b && key <= gm::boss::kFinalKeyRing6; ++key)
+    if (const gm::boss::CFinalRing* g = b->Ring(key); g && g->object) {
+      char u[120];
+      std::snprintf(u, sizeof u, " [R%d c %+.0f,%+.0f step %d d %.0f s0 %+.0f,%+.0f]", int(key), double(g->object->pos.x - k.x),
+                    double(g->object->pos.y - k.y), int(g->orbitStep), double(g->orbitDistance),
+                    g->SegmentObject(0) ? double(g->SegmentObject(0)->pos.x - g->object->pos.x) : 0.0,
+                    g->SegmentObject(0) ? double(g->SegmentObject(0)->pos.y - g->object->pos.y) : 0.0);
+      out += u;
+    }
+  return out;
 }
 
 // ---- the final boss's last hits: the shield, the sequences, the end ----
@@ -1758,11 +1776,362 @@ void finalInnerRing(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b)
   if (finalPartnerReady(p) && !(pad.last & kPlPadX)) pad.hold(kPlPadX);
 }
 
+// ---- the final boss from the outer rings in, by where the rings will be ----
+
+// The rings' motion, read from the rings as they are this frame: ring 4's
+// centre goes round the body, ring 5's round ring 4's and ring 6's round
+// ring 5's, each offset turning by its ring's orbit step a frame; the
+// segments turn round their ring's centre by half the step the other way
+// (the rings reverse together, so a look ahead past a reverse is wrong for
+// the frames after it, and is made again each frame).
+struct FinalAhead {
+  GM_VEC3 base{};
+  GM_VEC3 centre[3]{};
+  GM_VEC3 offset[3]{};
+  float orbit[3]{}, spin[3]{};
+  float radius[3]{};
+  // The segments of each ring that hurt within the look ahead, each with
+  // the frames from and to which it does (lit: after its warning, until
+  // its row goes dark; the rows of a pattern take turns).
+  struct Hot {
+    const gm::boss::CFinalSegment* segment;
+    float from, to;
+  };
+  std::vector<Hot> hot[3];
+
+  explicit FinalAhead(const gm::boss::CFinalBoss& b) {
+    GM_VEC3 parent{};
+    for (int32_t k = 0; k < 3; ++k) {
+      const gm::boss::CFinalRing* r = b.Ring(gm::boss::kFinalKeyRing4 + k);
+      if (!r || !r->object) continue;
+      centre[k] = r->object->pos;
+      if (k == 0) {
+        const GM_OBJ_WORK* up = gmObjGet(r->object->parent);
+        parent = up ? up->pos : centre[0];
+        base = parent;
+      }
+      offset[k] = GM_VEC3{centre[k].x - parent.x, centre[k].y - parent.y, 0.0f};
+      radius[k] = r->radius;
+      Hots(*r, hot[k]);
+      orbit[k] = float(r->orbitStep) * 6.2831853f / 65536.0f;
+      spin[k] = -orbit[k] / 2.0f;
+      parent = centre[k];
+    }
+  }
+  static void Hots(const gm::boss::CFinalRing& r, std::vector<Hot>& out) {
+    if (!(r.Requests() & kGmBossFinalRingPattern)) return;
+    const int32_t rows = r.pattern.rowCount;
+    const float w = float(r.warningTime), period = float(r.warningTime + r.activeTime);
+    // The row lit now and the frames left of it.
+    const int32_t row = rows > 0 ? ((r.pattern.rowCounter - 1) % rows + rows) % rows : 0;
+    const float left = period - float(r.counter);
+    for (int32_t i = 0; i < r.segmentCount; ++i) {
+      const gm::boss::CFinalSegment* s = r.Segment(i);
+      if (!s || !s->object || s->state == 3) continue;
+      if (s->Requests() & kGmBossFinalSegPattern) {
+        const float from = s->state == 2 ? (s->stage == 1 ? 0.0f : std::max(0.0f, w - float(s->counter))) : w;
+        out.push_back({s, from, rows == 1 ? 1e9f : left});
+      }
+      for (int32_t m = 1; rows > 1 && m < 4; ++m)
+        if (i < kGmBossFinalPatternFlags && r.pattern.rows[(row + m) % rows][i])
+          out.push_back({s, left + float(m - 1) * period + w, left + float(m) * period});
+    }
+  }
+  static GM_VEC3 turned(const GM_VEC3& v, float a) {
+    const float c = std::cos(a), s = std::sin(a);
+    return GM_VEC3{v.x * c - v.y * s, v.x * s + v.y * c, 0.0f};
+  }
+  // Ring k's centre (0 to 2 for rings 4 to 6) t frames on.
+  GM_VEC3 Centre(int32_t k, float t) const {
+    GM_VEC3 c = base;
+    for (int32_t j = 0; j <= k; ++j) {
+      const GM_VEC3 o = turned(offset[j], orbit[j] * t);
+      c = GM_VEC3{c.x + o.x, c.y + o.y, 0.0f};
+    }
+    return c;
+  }
+  // Where a point that rides ring k's segments (a player standing on them)
+  // will be t frames on.
+  GM_VEC3 Carried(int32_t k, float t, const GM_VEC3& q) const {
+    const GM_VEC3 c = Centre(k, t);
+    const GM_VEC3 o = turned(GM_VEC3{q.x - centre[k].x, q.y - centre[k].y, 0.0f}, spin[k] * t);
+    return GM_VEC3{c.x + o.x, c.y + o.y, 0.0f};
+  }
+  // Where a point t frames on lies against ring k's segments as they are
+  // now.
+  GM_VEC3 Back(int32_t k, float t, const GM_VEC3& q) const {
+    const GM_VEC3 c = Centre(k, t);
+    const GM_VEC3 o = turned(GM_VEC3{q.x - c.x, q.y - c.y, 0.0f}, -spin[k] * t);
+    return GM_VEC3{centre[k].x + o.x, centre[k].y + o.y, 0.0f};
+  }
+};
+
+// A place on a ring's circle with a whole segment under it (one breaking
+// or broken away is a hole), and near the segment's edge a whole neighbour
+// on that side.
+bool finalSpotWhole(const gm::boss::CFinalRing& r, const GM_VEC3& q, float margin) {
+  const float f = finalRingSpot(r, q);
+  if (f < 0.0f) return false;
+  const int32_t n = r.segmentCount, i = int32_t(std::lround(f)) % n;
+  auto gone = [&](int32_t j) {
+    const gm::boss::CFinalSegment* s = r.Segment(j);
+    return !s || !s->object || s->state == 3 || (s->Requests() & kGmBossFinalSegBreak);
+  };
+  const float side = f - std::round(f), half = 3.14159265f * r.radius / float(n);
+  return !gone(i) && !(std::fabs(side) * 2.0f * half > half - margin && gone(((i + (side > 0.0f ? 1 : -1)) % n + n) % n));
+}
+
+// A lit segment hurts a player it accepts: within half its size along it,
+// and from 24 below its top to 72 above it, in its own frame (the game's
+// own test, widened by `margin` along it and by a little across: a lead on
+// ring 6 passes a point away from ring 5's reach where the two come
+// nearest).
+bool finalSegmentReaches(const gm::boss::CFinalSegment& s, const GM_VEC3& q, float margin) {
+  float x = q.x - s.object->pos.x, y = q.y - s.object->pos.y;
+  gmRotate2D(&x, &y, uint16_t(-int32_t(s.object->angle[2])));
+  return std::fabs(x) <= s.size / 2.0f + margin && std::fabs(-y - 24.0f) <= 48.0f + std::min(margin / 4.0f, 1.5f);
+}
+
+// Whether a point t frames on is within reach of a lit segment of any ring
+// (each ring's segments looked at where they will be then).
+bool finalHurtsAhead(const FinalAhead& a, float t, const GM_VEC3& q, float margin) {
+  for (int32_t k = 0; k < 3; ++k) {
+    if (a.hot[k].empty()) continue;
+    const GM_VEC3 c = a.Centre(k, t);
+    if (std::fabs(std::hypot(q.x - c.x, q.y - c.y) - a.radius[k]) > 120.0f) continue;
+    const GM_VEC3 now = a.Back(k, t, q);
+    for (const FinalAhead::Hot& h : a.hot[k])
+      if (t >= h.from - 6.0f && t <= h.to + 6.0f && finalSegmentReaches(*h.segment, now, margin)) return true;
+  }
+  return false;
+}
+
+// The first frame within `horizon` at which a player standing on ring k at
+// q would be within reach of a lit segment (horizon + 1: none).
+float finalHurtTime(const FinalAhead& a, int32_t k, const GM_VEC3& q, float from,
+                    float horizon, float margin) {
+  for (float t = from; t <= horizon; t += 6.0f)
+    if (finalHurtsAhead(a, t, a.Carried(k, t, q), margin)) return t;
+  return horizon + 1.0f;
+}
+
+// A jump from q on ring k, t frames on: it rises toward ring k's centre and
+// meets ring k - 1's circle (where that ring then is) at *at; false when it
+// misses it or that is beyond a jump.
+bool finalJumpAhead(const gm::boss::CFinalBoss& b, const FinalAhead& a, int32_t k, float t, const GM_VEC3& q,
+                    GM_VEC3* at) {
+  const gm::boss::CFinalRing* inner = b.Ring(gm::boss::kFinalKeyRing4 + k - 1);
+  if (k < 1 || !inner || !inner->object) return false;
+  const GM_VEC3 from = a.Carried(k, t, q), c = a.Centre(k, t), ic = a.Centre(k - 1, t);
+  float ux = c.x - from.x, uy = c.y - from.y;
+  const float len = std::hypot(ux, uy);
+  if (len <= 0.0f) return false;
+  ux /= len;
+  uy /= len;
+  const float bx = ic.x - from.x, by = ic.y - from.y, proj = ux * bx + uy * by;
+  const float disc = proj * proj - (bx * bx + by * by - inner->radius * inner->radius);
+  if (disc < 0.0f) return false;
+  const float d = proj - std::sqrt(disc);
+  if (d <= 0.0f || d > kFinalJumpReach) return false;
+  *at = GM_VEC3{from.x + ux * d, from.y + uy * d, 0.0f};
+  return true;
+}
+
+// The landing of that jump is safe: on a whole dark segment of ring k - 1,
+// clear of its edges, and out of every lit segment's reach for a while after
+// (riding that ring).
+bool finalLandingSafe(const gm::boss::CFinalBoss& b, const FinalAhead& a, int32_t k, float t, const GM_VEC3& q) {
+  GM_VEC3 at{};
+  if (!finalJumpAhead(b, a, k, t, q, &at)) return false;
+  const gm::boss::CFinalRing* inner = b.Ring(gm::boss::kFinalKeyRing4 + k - 1);
+  const float land = t + 15.0f;
+  const GM_VEC3 now = a.Back(k - 1, land, at);
+  if (!finalSpotWhole(*inner, now, 26.0f)) return false;
+  // Where the lead then stands: a little in from the segments.
+  const GM_VEC3 ic = inner->object->pos;
+  const float d = std::hypot(now.x - ic.x, now.y - ic.y);
+  const GM_VEC3 stand{ic.x + (now.x - ic.x) * (d - kFinalStandIn) / d, ic.y + (now.y - ic.y) * (d - kFinalStandIn) / d,
+                      0.0f};
+  // The way up passes wide of the body's attack below the core.
+  const GM_VEC3 from = a.Carried(k, t, q), k1 = gmBossFinalCorePlace(b), c = a.Centre(k, t);
+  const float len = std::hypot(c.x - from.x, c.y - from.y);
+  for (float s = 0.0f; len > 0.0f && s <= 170.0f; s += 10.0f) {
+    float dx = from.x + (c.x - from.x) / len * s - k1.x, dy = from.y + (c.y - from.y) / len * s - k1.y;
+    finalBodyFrame(b, &dx, &dy);
+    if (std::fabs(dx) < 75.0f + 40.0f && dy > 64.0f - 40.0f && dy < 112.0f + 40.0f) return false;
+  }
+  // The jump's rise (about 4.5 a frame, slowing by 0.09 a frame each frame)
+  // passes no lit segment's reach on its way in.
+  for (float up = 0.0f; up <= 40.0f; up += 4.0f) {
+    const GM_VEC3 at0 = a.Carried(k, t + up, q), cu = a.Centre(k, t + up);
+    const float l = std::hypot(cu.x - at0.x, cu.y - at0.y), rise = 4.5f * up - 0.09f * up * up;
+    if (l > 0.0f && finalHurtsAhead(a, t + up, GM_VEC3{at0.x + (cu.x - at0.x) / l * rise, at0.y + (cu.y - at0.y) / l * rise, 0.0f},
+                                    8.0f))
+      return false;
+  }
+  if (finalHurtTime(a, k - 1, stand, land - 6.0f, land + 90.0f, 12.0f) <= land + 90.0f) return false;
+  // On the middle ring the lead is not caught: it stays out of reach for
+  // long, or a jump on to the inner ring comes before anything reaches it.
+  if (k - 1 != 1) return true;
+  const float hurt = finalHurtTime(a, 1, stand, land, land + 400.0f, 6.0f);
+  if (hurt > land + 400.0f) return true;
+  for (float on = land + 10.0f; on < hurt - 20.0f; on += 10.0f)
+    if (finalLandingSafe(b, a, 1, on, stand)) return true;
+  return false;
+}
+
+// Where the lead last chose to stand on its ring.
+GM_VEC3 gFinalHold{};
+
+// To q along the ground, braking so as to stop on it (a press the other way
+// brakes the run).
+void finalSteerTo(BossPad& pad, const GM_PLY_WORK* p, const GM_VEC3& q) {
+  float lx = q.x - p->obj.pos.x, ly = q.y - p->obj.pos.y;
+  finalLocal(p, &lx, &ly);
+  const float gs = p->obj.groundSpeed;
+  const float stop = lx - gs * std::fabs(gs) * 1.2f;
+  if (stop > 5.0f) pad.hold(kPlPadRight);
+  else if (stop < -5.0f) pad.hold(kPlPadLeft);
+}
+
+// On ring 6 or 5: along the dark segments it stands on to where a jump lands
+// safely on the next ring in soon, waiting out of every lit segment's reach
+// (the next ring's and the one outside pass close where the rings come near)
+// and hopping when one is about to reach it; the jump when the landing is
+// safe.
+void finalAheadClimb(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, const gm::boss::CFinalRing& r) {
+  const int32_t k = r.id - gm::boss::kFinalKeyRing4;
+  const FinalAhead a(b);
+  const GM_VEC3 here{p->obj.pos.x, p->obj.pos.y, 0.0f};
+  if (!gmPlyOnGround(p)) {
+    // In the air: it falls out onto the smallest ring it is inside; it
+    // drifts to the nearest place of that ring's circle that is whole and
+    // out of every reach when it lands.
+    const gm::boss::CFinalRing* in = finalRingOf(b, 0);
+    const gm::boss::CFinalRing* to = in ? in : &r;
+    const int32_t tk = to->id - gm::boss::kFinalKeyRing4;
+    const GM_VEC3 tc = to->object->pos;
+    const GM_VEC3 k1 = gmBossFinalCorePlace(b);
+    {
+      // Near the body's attack below the core: out sideways first.
+      float bx = here.x - k1.x, by = here.y - k1.y;
+      finalBodyFrame(b, &bx, &by);
+      if (std::fabs(bx) < 75.0f + 45.0f && by > 64.0f - 45.0f && by < 112.0f + 45.0f) {
+        float ox = bx < 0.0f ? -100.0f : 100.0f, oy = 0.0f;
+        if (const GM_OBJ_WORK* body = b.PartObject(gm::boss::kFinalKeyBody)) gmRotate2D(&ox, &oy, body->angle[2]);
+        finalLocal(p, &ox, &oy);
+        pad.hold(ox > 0.0f ? kPlPadRight : kPlPadLeft);
+        return;
+      }
+    }
+    const float ang = std::atan2(here.y - tc.y, here.x - tc.x);
+    const float fall = std::max(4.0f, (to->radius - std::hypot(here.x - tc.x, here.y - tc.y)) / 3.0f);
+    for (int32_t n = 0; n < 30; ++n)
+      for (int32_t sign : {1, -1}) {
+        const float t = ang + float(sign * n) * 12.0f / to->radius;
+        const GM_VEC3 q{tc.x + std::cos(t) * to->radius, tc.y + std::sin(t) * to->radius, 0.0f};
+        const GM_VEC3 stand{tc.x + std::cos(t) * (to->radius - kFinalStandIn),
+                            tc.y + std::sin(t) * (to->radius - kFinalStandIn), 0.0f};
+        if (finalSpotWhole(*to, a.Back(tk, fall, q), 20.0f) &&
+            finalHurtTime(a, tk, a.Back(tk, fall, stand), fall, fall + 40.0f, 8.0f) > fall + 40.0f &&
+            !finalInAttack(b, stand.x - k1.x, stand.y - k1.y)) {
+          return finalWalkTo(pad, p, q, 8.0f);
+        }
+      }
+    return;
+  }
+  const GM_VEC3 c = r.object->pos;
+  const float rho = std::hypot(here.x - c.x, here.y - c.y);
+  const float hurtHere = finalHurtTime(a, k, here, 0.0f, 30.0f, 6.0f);
+  // Close to the cycle's time-out the lead stays on the ground: the boss
+  // grabs it for the throw-back only there.
+  const bool late = b.cycleLength < 65535 && b.timer > b.cycleLength - 120;
+  // A jump from a standstill (a run would carry it sideways into what the
+  // look ahead does not see).
+  if (!late && std::fabs(p->obj.groundSpeed) < 1.5f && finalLandingSafe(b, a, k, 0.0f, here) && hurtHere > 12.0f)
+    return pad.jump();
+  // Spots along the circle the lead can walk to, each with when it gets
+  // there (about 4 a frame) and whether the way there is clear by then.
+  const float ang0 = std::atan2(here.y - c.y, here.x - c.x);
+  constexpr float kStep = 12.0f, kPace = 4.0f, kHorizon = 240.0f;
+  GM_VEC3 best = here;
+  float bestCost = 1e9f;
+  // A lead that stands at the edge of what hurts (thrown back beside a lit
+  // segment, or reached by one) steps off it first.
+  const bool caught = hurtHere <= 0.0f;
+  for (int32_t dir : {1, -1}) {
+    bool walkable = false;
+    for (int32_t n = dir == 1 ? 0 : 1; n < 60; ++n) {
+      const float ang = ang0 + float(dir * n) * kStep / rho;
+      const GM_VEC3 q{c.x + std::cos(ang) * rho, c.y + std::sin(ang) * rho, 0.0f};
+      const GM_VEC3 rim{c.x + std::cos(ang) * r.radius, c.y + std::sin(ang) * r.radius, 0.0f};
+      const float at = float(n) * kStep / kPace;
+      const bool escaping = !walkable && float(n) * kStep <= 60.0f;
+      if (!finalSpotWhole(r, rim, 18.0f)) {
+        if (escaping) continue;
+        break;
+      }
+      walkable = true;
+      // A place to stop keeps further from the edge than the way there.
+      if (!finalSpotWhole(r, rim, 32.0f)) continue;
+      if (finalHurtsAhead(a, at, a.Carried(k, at, q), 6.0f)) {
+        if (escaping && caught) continue;
+        break;
+      }
+      const float safe = finalHurtTime(a, k, q, at, at + kHorizon, 6.0f) - at;
+      float cost = at;
+      if (late) {
+        cost = 1000.0f - std::min(safe, kHorizon) * 2.0f + at * 0.2f;
+      } else if (safe < 30.0f) {
+        // Nowhere safe for long: the place that stays out of reach longest.
+        cost = 5000.0f - safe * 10.0f + at;
+      } else if (!finalLandingSafe(b, a, k, at, q)) {
+        // Not a jump yet: the longer it stays out of reach the better, then
+        // the nearer the next ring in.
+        GM_VEC3 l{};
+        const float gap = finalJumpAhead(b, a, k, at, q, &l) ? std::hypot(l.x - q.x, l.y - q.y) : 400.0f;
+        cost = 1000.0f - std::min(safe, kHorizon) * 2.0f + gap * 0.3f + at * 0.2f;
+        // A lead left standing slides down off a segment's middle to where
+        // two meet: a place between two whole dark ones holds it.
+        const float f = finalRingSpot(r, rim), j = std::round(f - 0.5f) + 0.5f;
+        const int32_t n0 = int32_t(std::floor(j)) % r.segmentCount, n1 = (n0 + 1) % r.segmentCount;
+        cost += (finalSegOff(r, n0) || finalSegOff(r, n1)) ? 150.0f : std::fabs(f - j) * 150.0f;
+      }
+      if (cost < bestCost) {
+        bestCost = cost;
+        best = q;
+      }
+    }
+  }
+  if (bestCost >= 1e9f) {
+    // Nowhere to go: hold still where it is.
+    best = gFinalHold;
+  }
+  gFinalHold = best;
+  finalSteerTo(pad, p, best);
+}
+
 // From 3 hits left to the end: in from the outer rings where a jump lands
 // safely; on the inner ring, with the shield up, the spin ball into it,
 // else the jump onto the core as before; held through the boss's sequences
 // (the pad does nothing then).
 void finalLatePlay(BossPad& pad, GM_PLY_WORK* p) {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  if (!b || b->hitsLeft > 3) return finalPlay(pad, p);
+  if (b->phase != gm::boss::kFinalPhaseAttack) return;
+  const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
+  // The ring the lead last stood on: come in from further out, it lands on
+  // the inner ring before it goes for the core.
+  static int32_t stood = -1;
+  if (r && gmPlyOnGround(p)) stood = r->id;
+  const bool inner = r && r->id == gm::boss::kFinalKeyRing4 && (gmPlyOnGround(p) || stood == r->id);
+  if (r && !inner && !finalPaired(p) && !(p->state >= 46 && p->state <= 57)) return finalAheadClimb(pad, p, *b, *r);
+  finalInnerRing(pad, p, *b);
+}
+
+// The plan the late start below was worked out with: in from the outer
+// rings by the safe-spot rule of `finalClimbIn`, then the inner ring's.
+void finalLateStartPlay(BossPad& pad, GM_PLY_WORK* p) {
   const gm::boss::CFinalBoss* b = finalBoss();
   if (!b || b->hitsLeft > 3) return finalPlay(pad, p);
   if (b->phase != gm::boss::kFinalPhaseAttack) return;
@@ -1798,7 +2167,7 @@ TEST_F(BossStageRun, FinalBossStartedLateTheSpinBallBreaksTheShieldAndTheCoreIsH
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
     if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = 3;
-    finalLatePlay(pad, p);
+    finalLateStartPlay(pad, p);
   };
   gBossWatch = [] {
     static int32_t lastHits = -1, lastState = -1;
@@ -1843,11 +2212,18 @@ TEST_F(BossStageRun, FinalBossStartedLateTheSpinBallBreaksTheShieldAndTheCoreIsH
 // hit, which the partner lands, flying back past the core. The special
 // sequence at 3 left throws both players onto the outer ring, the lead
 // beside a segment that stays lit; it steps off into the middle of the dark
-// pair, steering against the ring's slide beneath it, and outlasts the
-// whole shielded cycle there, up to its time-out. Each hit is counted as
-// the lead's or the partner's by which is nearer the core; a death on the
-// way shows as the act starting again.
-TEST_F(BossStageRun, FinalBossTakesFiveHitsByPadAndTheLeadOutlastsTheFirstShieldedCycle) {
+// pair and waits there, looking ahead to where the rings will be, until the
+// middle ring comes near under a dark segment that stays out of every
+// reach, and jumps in; from there on to the inner ring, wide of the body's
+// attack, and holds on there until the cycle's time-out. After the
+// time-out's throw-back the pair forms, and its spin ball breaks the shield
+// and hits the core (the sixth hit, counted as the partner's, which is
+// nearer the core). At 2 left the lead waits on the outer ring through the
+// whole shielded cycle (no way in stays clear long enough) and lands unhurt
+// from the time-out's throw-back. Each
+// hit is counted as the lead's or the partner's by which is nearer the
+// core; a death on the way shows as the act starting again.
+TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootToTheTimeOutAtTwoHitsLeft) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   gBossPlay = finalLatePlay;
   gBossWatch = [] {
@@ -1875,8 +2251,10 @@ TEST_F(BossStageRun, FinalBossTakesFiveHitsByPadAndTheLeadOutlastsTheFirstShield
     lastState = p->state;
   };
   gBossTrace = finalTrace;
-  const std::string last = "time-out, 3 left";
-  ASSERT_EQ(run(17, last, 300, 50000), 0) << events() << output;
+  const std::string last = "time-out, 2 left";
+  ASSERT_EQ(run(17, last, 300, 56000), 0) << events() << output;
+
+
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)",
                                          "stage 17 start",
@@ -1887,6 +2265,8 @@ TEST_F(BossStageRun, FinalBossTakesFiveHitsByPadAndTheLeadOutlastsTheFirstShield
                                          "core hit by the lead, 4 left",
                                          "core hit by the partner, 3 left",
                                          "special sequence, 3 left",
+                                         "time-out, 3 left",
+                                         "core hit by the partner, 2 left",
                                          last};
   EXPECT_EQ(milestones(), want) << events() << output;
 }

@@ -433,6 +433,9 @@ void gmBossFinalSegmentContact(GM_HIT_BOX* self, GM_HIT_BOX* other) {
     effect(kEffShock, &p->obj, shockStep);
     return;
   }
+  // A landing (ring 6 catching the players the time-out throws back) stops
+  // the player; it is no attack, so the player's defence never sees it.
+  gmHitCancel(self, other);
   if (gmRingWork) gmRingWork->flags &= ~kGmRingFrozen;
   gmCameraShake(0.0f, 32.0f, 0.0f, 16);
   p->obj.accel.y = 0.0f;

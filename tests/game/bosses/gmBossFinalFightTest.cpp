@@ -6,6 +6,7 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjMath.h"
+#include "game/objects/gmObjMove.h"
 #include "platform/plDebug.h"
 #include "tests/support/gmBossFinalFixture.h"
 
@@ -14,6 +15,7 @@ namespace {
 using namespace bosstest;
 using gm::boss::CFinalBoss;
 using gm::boss::CFinalRing;
+using gm::boss::CFinalSegment;
 
 struct RowStart {
   int frame, row, timer;
@@ -398,6 +400,46 @@ TEST_F(FinalRidePass, ARiderIsCarriedAlongWithTheRing) {
   EXPECT_EQ(b->Requests(5) & 0x2u, 0u);
 }
 
+// A rider standing still at the foot of a ring, upright, keeps its place on
+// its segment through the ride and its own movement step: the ring's
+// movement, its spin (the two rings turn opposite ways) and the segment it
+// stands on (no second carry) add up to the segment's own movement.
+TEST_F(FinalRidePass, AStandingRiderAtTheFootOfARingMovesWithItsSegment) {
+  start();
+  for (int key : {5, 6}) {
+    SCOPED_TRACE(key);
+    CFinalRing* r = b->Ring(key);
+    ASSERT_NE(r, nullptr);
+    CFinalSegment* seg = r->Segment(0);
+    ASSERT_NE(seg, nullptr);
+    seg->distance = r->radius;
+    r->Move(r->orbitDistance);  // onto its orbit; then one ordinary frame
+    seg->Place();
+    GM_PLY_WORK* p = ply[0];
+    GM_OBJ_WORK& o = p->obj;
+    const GM_VEC3 at = seg->object->pos;
+    o.pos = at;
+    o.speed = o.accel = GM_VEC3{};
+    o.groundSpeed = 0.0f;
+    o.angle[2] = 0;
+    o.moveAngle = 0;
+    o.moveFlags |= kGmMoveGround;
+    o.rideOn = gmObjHandle(seg->object);
+    r->Move(r->orbitDistance);
+    seg->Place();
+    ringSees(r, 0, r->radius);
+    clearDisp();
+    gmBossFinalRingRide(0, r);
+    gmObjRide(&o);
+    gmObjMove(&o);
+    const GM_VEC3& now = seg->object->pos;
+    EXPECT_GT(std::hypot(now.x - at.x, now.y - at.y), 0.3f);  // the segment did move
+    EXPECT_NEAR(o.pos.x, now.x, 0.01f);
+    EXPECT_NEAR(o.pos.y, now.y, 0.01f);
+    o.rideOn = GM_OBJ_HANDLE{};
+  }
+}
+
 TEST_F(FinalRidePass, RingBitNarrowsTheRingsToPlayerOnesDistance) {
   start();
   CFinalRing* r5 = b->Ring(5);
@@ -482,3 +524,4 @@ TEST_F(FinalRidePass, TheShieldedCorePushesPlayersAway) {
 }
 
 }  // namespace
+

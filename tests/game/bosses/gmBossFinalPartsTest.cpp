@@ -642,11 +642,20 @@ TEST_F(FinalParts, SegmentAcceptsAStandingPlayerAndStopsALanding) {
     ply[0]->status |= kGmPlyStInputLocked;
     EXPECT_EQ(gmBossFinalSegmentAccept(&s->object->boxes[1], plyBox(0)), lit ? 0 : 1) << lit;
   }
+  // A lit segment's contact is an attack (the player's defence hurts it); a
+  // landing is not: it stops the player and cancels the hit, so a player the
+  // time-out throws back onto ring 6 lands unhurt.
+  s->SetRequests(kGmBossFinalSegPattern, true);
+  gmEvtFlags[kGmEvtHitCancel] = 0;
+  gmBossFinalSegmentContact(&s->object->boxes[1], plyBox(0));
+  EXPECT_EQ(gmEvtFlags[kGmEvtHitCancel], 0);
   s->SetRequests(kGmBossFinalSegPattern, false);
   ply[0]->status &= ~kGmPlyStInputLocked;
   if (gmRingWork) gmRingWork->flags |= 0x1;
   ply[0]->obj.speed = GM_VEC3{3.0f, 4.0f, 5.0f};
   gmBossFinalSegmentContact(&s->object->boxes[1], plyBox(0));
+  EXPECT_NE(gmEvtFlags[kGmEvtHitCancel], 0) << "a landing is no hit";
+  gmEvtFlags[kGmEvtHitCancel] = 0;
   if (gmRingWork) { EXPECT_FALSE(gmRingWork->flags & 0x1u); }
   EXPECT_EQ(ply[0]->obj.speed.x, 0.0f);
   EXPECT_EQ(ply[0]->obj.speed.y, 0.0f);
