@@ -1727,7 +1727,7 @@ TEST_F(BossStageRun, FinalBossStartedLateTheSpinBallBreaksTheShieldAndTheCoreIsH
     lastState = p->state;
   };
   gBossTrace = finalLateTrace;
-  ASSERT_EQ(run(17, "core hit, 2 left", 300, 20000), 0) << events() << output;
+  ASSERT_EQ(run(17, "core hit, 2 left", 60, 20000), 0) << events() << output;
   const std::vector<std::string> all = milestones();
   const auto last = std::find(all.rbegin(), all.rend(), "stage 17 start");
   ASSERT_NE(last, all.rend()) << events() << output;
@@ -1925,11 +1925,13 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
     const FinalHazards h = finalHazards(*b);
     GM_VEC3 t{};
     if (!finalLiftTarget(*b, h, here, &t)) t = k;
-    // Over a safe place on the middle ring, inside it: let go, and land.
+    // Held at the middle ring's face, inside it, over a safe place: let go,
+    // and land there.
     const gm::boss::CFinalRing* r4 = b->Ring(gm::boss::kFinalKeyRing4);
     const gm::boss::CFinalRing* r5 = b->Ring(gm::boss::kFinalKeyRing5);
-    if (r4 && r5 && !gmBossFinalRingInside(r4, 0) && gmBossFinalRingInside(r5, 0) &&
-        std::hypot(t.x - here.x, t.y - here.y) < 48.0f && !finalLiftHurts(h, here, 16.0f)) {
+    if (r4 && r5 && r5->object && !gmBossFinalRingInside(r4, 0) && gmBossFinalRingInside(r5, 0) &&
+        std::hypot(here.x - r5->object->pos.x, here.y - r5->object->pos.y) > r5->radius - 40.0f &&
+        finalSpotSafe(*b, *r5, here, 10.0f) && !finalLiftHurts(h, here, 16.0f)) {
       if (!(pad.last & kPlPadX)) pad.hold(kPlPadX);
       return;
     }
@@ -1937,6 +1939,22 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
   }
   const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
   const bool inner = r && r->id == gm::boss::kFinalKeyRing4;
+  // On the outer ring: the lift, from a place where nothing hurts.
+  if (r && r->id == gm::boss::kFinalKeyRing6 && !(p->state >= 46 && p->state <= 57)) {
+    if (!gmPlyOnGround(p)) {
+      if (p->obj.speed.y > -1.5f && finalPartnerReady(p) && !(pad.last & kPlPadX)) pad.hold(kPlPadX);
+      return;
+    }
+    // The pair rises toward the outer ring's centre: where that way meets
+    // the middle ring, within the lift's reach, must be a safe place.
+    const gm::boss::CFinalRing* r5 = b->Ring(gm::boss::kFinalKeyRing5);
+    GM_VEC3 land{};
+    if (finalPartnerReady(p) && r5 && r5->object && finalSpotSafe(*b, *r, here, 10.0f) &&
+        !finalLiftHurts(finalHazards(*b), here, 24.0f) && finalJumpTo(here, r->object->pos, *r5, &land) < 300.0f &&
+        finalSpotSafe(*b, *r5, land, 24.0f))
+      return pad.jump();
+    return finalClimbIn(pad, p, *b, *r);
+  }
   if (r && !inner && !finalPaired(p) && !(p->state >= 46 && p->state <= 57)) return finalClimbIn(pad, p, *b, *r);
   if (finalShieldRaised(*b) || finalPaired(p) || (p->state >= 46 && p->state <= 57)) return finalInnerRing(pad, p, *b);
   // On the inner ring with the shield down: from a safe place, a jump and
@@ -1981,9 +1999,11 @@ TEST_F(BossStageRun, DISABLED_FinalBossStartedLateTheLiftCarriesTheLeadToTheCore
     if (p->state != lastState && (p->state == 22 || p->state == 23 || p->state == 58))
       gBossEvents.push_back("  lead state " + std::to_string(p->state) + ": " + finalLiftTrace() + finalNear());
     lastState = p->state;
+    static int dbg = 0;
+    if (++dbg % 8 == 0) std::fprintf(stderr, "DBG %d %s\n", dbg, finalLiftTrace().c_str());
   };
   gBossTrace = finalLiftTrace;
-  ASSERT_EQ(run(17, "core hit, 2 left", 300, 20000), 0) << events() << output;
+  ASSERT_EQ(run(17, "core hit, 2 left", 60, 20000), 0) << events() << output;
   const std::vector<std::string> all = milestones();
   const auto last = std::find(all.rbegin(), all.rend(), "stage 17 start");
   ASSERT_NE(last, all.rend()) << events() << output;
