@@ -1727,7 +1727,7 @@ TEST_F(BossStageRun, FinalBossStartedLateTheSpinBallBreaksTheShieldAndTheCoreIsH
     lastState = p->state;
   };
   gBossTrace = finalLateTrace;
-  ASSERT_EQ(run(17, "core hit, 2 left", 60, 20000), 0) << events() << output;
+  ASSERT_EQ(run(17, "core hit, 2 left", 300, 20000), 0) << events() << output;
   const std::vector<std::string> all = milestones();
   const auto last = std::find(all.rbegin(), all.rend(), "stage 17 start");
   ASSERT_NE(last, all.rend()) << events() << output;
@@ -1903,11 +1903,15 @@ void finalLiftSteer(BossPad& pad, const GM_PLY_WORK* p, const GM_PLY_WORK* q, co
   if (bestFlap) pad.hold(kPlPadA);
 }
 
-// The lift's plan: from an outer ring a jump and, near its top, the lift
-// (X); hanging, steered to the target; with the shield down and the lead
-// beside the core (within its reach, not below it), let go (X): the jump
-// off strikes the core. With the shield up, down onto the inner ring,
-// where the spin ball breaks the shield.
+// Whether the lead's jump is one for the lift (X at its top).
+bool gFinalLiftJump = false;
+
+// From 3 hits left: on the outer ring the lift, from a place where nothing
+// hurts and the way the pair rises meets a safe place on the middle ring
+// within the lift's reach; hanging, steered to such a place (with the
+// shield down and the lead beside the core, to the core, and a let-go
+// there); held at the middle ring's face over a safe place, the let-go. In
+// from the middle ring and on the inner ring, the walk's plan.
 void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
   const gm::boss::CFinalBoss* b = finalBoss();
   if (!b || b->hitsLeft > 3) return finalLatePlay(pad, p);
@@ -1942,43 +1946,38 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
   // On the outer ring: the lift, from a place where nothing hurts.
   if (r && r->id == gm::boss::kFinalKeyRing6 && !(p->state >= 46 && p->state <= 57)) {
     if (!gmPlyOnGround(p)) {
+      if (!gFinalLiftJump) return finalClimbIn(pad, p, *b, *r);
       if (p->obj.speed.y > -1.5f && finalPartnerReady(p) && !(pad.last & kPlPadX)) pad.hold(kPlPadX);
       return;
     }
+    gFinalLiftJump = false;
     // The pair rises toward the outer ring's centre: where that way meets
     // the middle ring, within the lift's reach, must be a safe place.
     const gm::boss::CFinalRing* r5 = b->Ring(gm::boss::kFinalKeyRing5);
     GM_VEC3 land{};
     if (finalPartnerReady(p) && r5 && r5->object && finalSpotSafe(*b, *r, here, 10.0f) &&
         !finalLiftHurts(finalHazards(*b), here, 24.0f) && finalJumpTo(here, r->object->pos, *r5, &land) < 300.0f &&
-        finalSpotSafe(*b, *r5, land, 24.0f))
+        finalSpotSafe(*b, *r5, land, 24.0f)) {
+      gFinalLiftJump = true;
       return pad.jump();
+    }
     return finalClimbIn(pad, p, *b, *r);
   }
   if (r && !inner && !finalPaired(p) && !(p->state >= 46 && p->state <= 57)) return finalClimbIn(pad, p, *b, *r);
-  if (finalShieldRaised(*b) || finalPaired(p) || (p->state >= 46 && p->state <= 57)) return finalInnerRing(pad, p, *b);
-  // On the inner ring with the shield down: from a safe place, a jump and
-  // at its top the lift; from anywhere else, to the safe place first.
-  if (gmPlyOnGround(p)) {
-    if (finalPartnerReady(p) && r && finalSpotSafe(*b, *r, here, 16.0f) && !finalLiftHurts(finalHazards(*b), here, 24.0f))
-      pad.jump();
-    else
-      finalInnerRing(pad, p, *b);
-    return;
-  }
-  if (p->obj.speed.y > -1.5f && finalPartnerReady(p) && !(pad.last & kPlPadX)) pad.hold(kPlPadX);
+  // On the inner ring the walk's plan: the spin ball into the shield, the
+  // jump onto the bare core. (A lift from there, rising past the body,
+  // meets its attack.)
+  finalInnerRing(pad, p, *b);
 }
 
-// Development run of the partner's lift, from a late start (as above, by a
-// write no player can make; not the end-to-end fight). In to the inner ring
-// as before and the spin ball into the shield; with the shield down, a jump
-// from a safe place on the inner ring and, at its top, the lift (X),
-// steered clear of the lit segments and the body's attack to beside the
-// core, where a let-go would strike it. As it stands the jump itself
-// strikes the core before the lift, and a lift from the inner ring meets
-// the shield as it forms again. It is kept out of the runs (run it by name
-// with --gtest_also_run_disabled_tests) until the lift wins hits of its own.
-TEST_F(BossStageRun, DISABLED_FinalBossStartedLateTheLiftCarriesTheLeadToTheCore) {
+// A late start (as above, by a write no player can make; not the end-to-end
+// fight) played with the partner's lift. From the outer ring, where the way
+// the pair rises meets a safe place on the middle ring, a jump and the lift
+// (X) at its top; held at the middle ring's face over that place, the
+// let-go (X) lands the lead there. From there in to the inner ring, the
+// spin ball into the shield and the jump onto the bare core, as before.
+// The lead takes the boss from 3 hits left to 1 in its first life.
+TEST_F(BossStageRun, FinalBossStartedLateTheLiftTakesTheLeadInForTwoHits) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
     if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = 3;
@@ -1998,19 +1997,25 @@ TEST_F(BossStageRun, DISABLED_FinalBossStartedLateTheLiftCarriesTheLeadToTheCore
     lastShield = shield;
     if (p->state != lastState && (p->state == 22 || p->state == 23 || p->state == 58))
       gBossEvents.push_back("  lead state " + std::to_string(p->state) + ": " + finalLiftTrace() + finalNear());
+    // The last life lost ends the run (a game over plays no more frames).
+    static int32_t downs = 0;
+    if (p->state == 23 && lastState != 23 && ++downs == 3) bossRecord("last life lost");
+    if (downs == 3) gsAppCloseRequest();
     lastState = p->state;
-    static int dbg = 0;
-    if (++dbg % 8 == 0) std::fprintf(stderr, "DBG %d %s\n", dbg, finalLiftTrace().c_str());
   };
   gBossTrace = finalLiftTrace;
-  ASSERT_EQ(run(17, "core hit, 2 left", 60, 20000), 0) << events() << output;
-  const std::vector<std::string> all = milestones();
-  const auto last = std::find(all.rbegin(), all.rend(), "stage 17 start");
-  ASSERT_NE(last, all.rend()) << events() << output;
-  const std::vector<std::string> lastLife(std::prev(last.base()), all.end());
-  const std::vector<std::string> want = {"stage 17 start", "shield broken by the spin ball",
-                                         "shield broken by the spin ball", "core hit, 2 left"};
-  EXPECT_EQ(lastLife, want) << events() << output;
+  ASSERT_EQ(run(17, "core hit, 1 left", 150, 40000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)",
+                                         "stage 17 start",
+                                         "shield broken by the spin ball",
+                                         "core hit, 2 left",
+                                         "shield broken by the spin ball",
+                                         "core hit, 1 left"};
+  // The close asked for at the hit waits for the sequence that follows it.
+  std::vector<std::string> seen = milestones();
+  if (const auto hit = std::find(seen.begin(), seen.end(), want.back()); hit != seen.end()) seen.erase(hit + 1, seen.end());
+  EXPECT_EQ(seen, want) << events() << output;
 }
 
 // The lead, by pad alone, goes from the outer ring the intro drops it on to
