@@ -1954,8 +1954,11 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
     // The pair rises toward the outer ring's centre: where that way meets
     // the middle ring, within the lift's reach, must be a safe place.
     const gm::boss::CFinalRing* r5 = b->Ring(gm::boss::kFinalKeyRing5);
+    // A partner far off (a throw can part the two by 2 000) holds the lead
+    // in the pairing's wait while it flies in: only one close by is called.
+    const bool near = q && std::hypot(q->obj.pos.x - here.x, q->obj.pos.y - here.y) < 300.0f;
     GM_VEC3 land{};
-    if (finalPartnerReady(p) && r5 && r5->object && finalSpotSafe(*b, *r, here, 10.0f) &&
+    if (near && finalPartnerReady(p) && r5 && r5->object && finalSpotSafe(*b, *r, here, 10.0f) &&
         !finalLiftHurts(finalHazards(*b), here, 24.0f) && finalJumpTo(here, r->object->pos, *r5, &land) < 300.0f &&
         finalSpotSafe(*b, *r5, land, 24.0f)) {
       gFinalLiftJump = true;
