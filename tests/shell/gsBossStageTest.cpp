@@ -1842,12 +1842,13 @@ bool finalLiftTarget(const gm::boss::CFinalBoss& b, const FinalHazards& h, const
   // Outside the inner ring the lift cannot take the pair in across a ring's
   // segments (they turn solid round the pair as it passes): it makes for a
   // safe place on the middle ring instead, and lets go there.
+  // (With no safe place left on the middle ring, the inner ring.)
   const gm::boss::CFinalRing* r4 = b.Ring(gm::boss::kFinalKeyRing4);
   const bool outer = !r4 || !gmBossFinalRingInside(r4, 0);
-  const gm::boss::CFinalRing* r = outer ? b.Ring(gm::boss::kFinalKeyRing5) : r4;
-  if (!r || !r->object) return false;
-  const GM_VEC3 c = r->object->pos;
   float best = 1e9f;
+  for (const gm::boss::CFinalRing* r : {outer ? b.Ring(gm::boss::kFinalKeyRing5) : r4, r4}) {
+  if (!r || !r->object || best < 1e9f) continue;
+  const GM_VEC3 c = r->object->pos;
   for (int32_t i = 0; i < 4 * r->segmentCount; ++i) {
     const float a = float(i) * 3.14159265f / float(2 * r->segmentCount);
     const GM_VEC3 q{c.x + std::cos(a) * r->radius, c.y + std::sin(a) * r->radius, 0.0f};
@@ -1859,6 +1860,7 @@ bool finalLiftTarget(const gm::boss::CFinalBoss& b, const FinalHazards& h, const
       best = cost;
       *out = q;
     }
+  }
   }
   return best < 1e9f;
 }
@@ -1903,6 +1905,13 @@ void finalLiftSteer(BossPad& pad, const GM_PLY_WORK* p, const GM_PLY_WORK* q, co
   if (bestFlap) pad.hold(kPlPadA);
 }
 
+// Whether a ring keeps a whole segment that is not lit.
+bool finalDarkLeft(const gm::boss::CFinalRing& r) {
+  for (int32_t i = 0; i < r.segmentCount; ++i)
+    if (!finalSegOff(r, i)) return true;
+  return false;
+}
+
 // Whether the lead's jump is one for the lift (X at its top).
 bool gFinalLiftJump = false;
 
@@ -1933,9 +1942,9 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
     // and land there.
     const gm::boss::CFinalRing* r4 = b->Ring(gm::boss::kFinalKeyRing4);
     const gm::boss::CFinalRing* r5 = b->Ring(gm::boss::kFinalKeyRing5);
-    if (r4 && r5 && r5->object && !gmBossFinalRingInside(r4, 0) && gmBossFinalRingInside(r5, 0) &&
-        std::hypot(here.x - r5->object->pos.x, here.y - r5->object->pos.y) > r5->radius - 40.0f &&
-        finalSpotSafe(*b, *r5, here, 10.0f) && !finalLiftHurts(h, here, 16.0f)) {
+    const gm::boss::CFinalRing* at = r4 && gmBossFinalRingInside(r4, 0) ? r4 : r5 && gmBossFinalRingInside(r5, 0) ? r5 : nullptr;
+    if (at && at->object && std::hypot(here.x - at->object->pos.x, here.y - at->object->pos.y) > at->radius - 40.0f &&
+        (at == r5 || finalShieldRaised(*b)) && finalSpotSafe(*b, *at, here, 10.0f) && !finalLiftHurts(h, here, 16.0f)) {
       if (!(pad.last & kPlPadX)) pad.hold(kPlPadX);
       return;
     }
@@ -1959,8 +1968,8 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
     const bool near = q && std::hypot(q->obj.pos.x - here.x, q->obj.pos.y - here.y) < 300.0f;
     GM_VEC3 land{};
     if (near && finalPartnerReady(p) && r5 && r5->object && finalSpotSafe(*b, *r, here, 10.0f) &&
-        !finalLiftHurts(finalHazards(*b), here, 24.0f) && finalJumpTo(here, r->object->pos, *r5, &land) < 300.0f &&
-        finalSpotSafe(*b, *r5, land, 24.0f)) {
+        !finalLiftHurts(finalHazards(*b), here, 24.0f) &&
+        (!finalDarkLeft(*r5) || (finalJumpTo(here, r->object->pos, *r5, &land) < 300.0f && finalSpotSafe(*b, *r5, land, 24.0f)))) {
       gFinalLiftJump = true;
       return pad.jump();
     }
@@ -1975,12 +1984,13 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
 
 // A late start (as above, by a write no player can make; not the end-to-end
 // fight) played with the partner's lift. From the outer ring, where the way
-// the pair rises meets a safe place on the middle ring, a jump and the lift
-// (X) at its top; held at the middle ring's face over that place, the
-// let-go (X) lands the lead there. From there in to the inner ring, the
-// spin ball into the shield and the jump onto the bare core, as before.
-// The lead takes the boss from 3 hits left to 1 in its first life.
-TEST_F(BossStageRun, FinalBossStartedLateTheLiftTakesTheLeadInForTwoHits) {
+// the pair rises meets a safe place on the middle ring (or, once the middle
+// ring keeps nothing dark, from any safe place), a jump and the lift (X) at
+// its top; held at a ring's face over a safe place, the let-go (X) lands
+// the lead there. From there in to the inner ring, the spin ball into the
+// shield and the jump onto the bare core, as before. In its first life the
+// lead takes the boss from 3 hits left to its defeat, and the act clears.
+TEST_F(BossStageRun, FinalBossStartedLateTheLiftTakesTheLeadInToTheDefeat) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
     if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = 3;
@@ -1994,6 +2004,7 @@ TEST_F(BossStageRun, FinalBossStartedLateTheLiftTakesTheLeadInForTwoHits) {
     if (!b) return;
     if (b->hitsLeft < lastHits) bossRecord("core hit, " + std::to_string(b->hitsLeft) + " left");
     lastHits = b->hitsLeft;
+    if (b->phase == gm::boss::kFinalPhaseDefeat) bossRecordOnce("defeat sequence");
     const bool shield = (b->Requests(gm::boss::kFinalKeyCore) & kGmBossFinalCoreShieldUp) != 0;
     if (lastShield && !shield && b->phase == gm::boss::kFinalPhaseAttack)
       bossRecord(finalPaired(p) ? "shield broken by the spin ball" : "shield down");
@@ -2007,18 +2018,20 @@ TEST_F(BossStageRun, FinalBossStartedLateTheLiftTakesTheLeadInForTwoHits) {
     lastState = p->state;
   };
   gBossTrace = finalLiftTrace;
-  ASSERT_EQ(run(17, "core hit, 1 left", 150, 40000), 0) << events() << output;
+  ASSERT_EQ(run(17, "result screen started", 150, 40000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)",
                                          "stage 17 start",
                                          "shield broken by the spin ball",
                                          "core hit, 2 left",
                                          "shield broken by the spin ball",
-                                         "core hit, 1 left"};
-  // The close asked for at the hit waits for the sequence that follows it.
-  std::vector<std::string> seen = milestones();
-  if (const auto hit = std::find(seen.begin(), seen.end(), want.back()); hit != seen.end()) seen.erase(hit + 1, seen.end());
-  EXPECT_EQ(seen, want) << events() << output;
+                                         "core hit, 1 left",
+                                         "shield broken by the spin ball",
+                                         "core hit, 0 left",
+                                         "defeat sequence",
+                                         "act cleared",
+                                         "result screen started"};
+  EXPECT_EQ(milestones(), want) << events() << output;
 }
 
 // The lead, by pad alone, goes from the outer ring the intro drops it on to
