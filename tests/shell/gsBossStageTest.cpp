@@ -1747,8 +1747,10 @@ TEST_F(BossStageRun, FinalBossStartedLateTheSpinBallBreaksTheShieldAndTheCoreIsH
 // not get in: once the lead is 8 inside the ring's radius the segments turn
 // solid round the pair, which stays within 20 of the ring's face (from ring
 // 6 it gained 40 in 88 frames and 6 flaps against ring 5) until a lit
-// segment there comes on. Inside the inner ring the lift flies freely (96
-// toward the core in 40 frames).
+// segment there comes on. Held there, a let-go (X) lands the lead on that
+// ring, as a jump from it would. Inside the inner ring the lift flies
+// freely (96 toward the core in 40 frames), but rising from the ring past
+// the body it meets the body's attack.
 
 // The lead hangs from the partner (the co-operative lift) while it is in a
 // hang state or carried.
@@ -1917,10 +1919,12 @@ bool gFinalLiftJump = false;
 
 // From 3 hits left: on the outer ring the lift, from a place where nothing
 // hurts and the way the pair rises meets a safe place on the middle ring
-// within the lift's reach; hanging, steered to such a place (with the
-// shield down and the lead beside the core, to the core, and a let-go
-// there); held at the middle ring's face over a safe place, the let-go. In
-// from the middle ring and on the inner ring, the walk's plan.
+// within the lift's reach (or from any such place once the middle ring
+// keeps nothing dark); hanging, steered to a safe place (with the shield
+// down and the lead beside the core, to the core, and a let-go there);
+// held at the middle ring's face over a safe place, or at the inner ring's
+// while the shield is up, the let-go. In from the middle ring and on the
+// inner ring, the walk's plan.
 void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
   const gm::boss::CFinalBoss* b = finalBoss();
   if (!b || b->hitsLeft > 3) return finalLatePlay(pad, p);
