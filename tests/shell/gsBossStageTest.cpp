@@ -46,6 +46,7 @@
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageObj.h"
+#include "game/player/gmPlyCoopFlight.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
 #include "platform/plDebug.h"
@@ -2195,6 +2196,308 @@ TEST_F(BossStageRun, FinalBossStartedLateTheSpinBallBreaksTheShieldAndTheCoreIsH
   const std::vector<std::string> lastLife(std::prev(last.base()), all.end());
   const std::vector<std::string> want = {"stage 17 start", "shield broken by the spin ball", "core hit, 2 left"};
   EXPECT_EQ(lastLife, want) << events() << output;
+}
+
+// ---- the final boss: the partner's lift to the core ----
+//
+// What the lift does in this arena (from a start at 3 hits left): a jump
+// and X near its top bring the partner in (about 30 frames), and the pair
+// then rises toward the centre of the ring the partner is in, about 55 a
+// flap, 7 flaps. The hanging lead is not a carried player to the boss: the
+// ring pass turns its gravity, lit segments and the body's attack hurt it,
+// and its hits count. Across a ring whose segments are whole the pair does
+// not get in: once the lead is 8 inside the ring's radius the segments turn
+// solid round the pair, which stays within 20 of the ring's face (from ring
+// 6 it gained 40 in 88 frames and 6 flaps against ring 5) until a lit
+// segment there comes on. Held there, a let-go (X) lands the lead on that
+// ring, as a jump from it would. Inside the inner ring the lift flies
+// freely (96 toward the core in 40 frames), but rising from the ring past
+// the body it meets the body's attack.
+
+// The lead hangs from the partner (the co-operative lift) while it is in a
+// hang state or carried.
+bool finalLiftHanging(const GM_PLY_WORK* p) { return (p->state >= 58 && p->state <= 64) || (p->status & kGmPlyStCarried); }
+
+std::string finalLiftTrace() {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  const GM_PLY_WORK* q = gmPlyOfSlot(1);
+  if (!b || !q) return "no boss";
+  const GM_VEC3 k = gmBossFinalCorePlace(*b);
+  float lx = p->obj.pos.x - k.x, ly = p->obj.pos.y - k.y;
+  finalBodyFrame(*b, &lx, &ly);
+  const gm::boss::CFinalRing* rq = finalRingOf(*b, 1);
+  char t[600];
+  std::snprintf(t, sizeof t,
+                "lead %+.0f,%+.0f (body frame %+.0f,%+.0f) st %d status %#x mode %#x ang %#x sp %.1f,%.1f | partner %+.0f,%+.0f st %d "
+                "mode %#x ang %#x sp %.1f,%.1f flaps %d ring %d mv %#x disp %.1f,%.1f ride %.1f,%.1f | carry %.0f cd %.0f | phase %d hits %d timer %d core %#x",
+                double(p->obj.pos.x - k.x), double(p->obj.pos.y - k.y), double(lx), double(ly), int(p->state), unsigned(p->status),
+                unsigned(p->mode), unsigned(p->obj.moveAngle), double(p->obj.speed.x), double(p->obj.speed.y),
+                double(q->obj.pos.x - k.x), double(q->obj.pos.y - k.y), int(q->state), unsigned(q->mode),
+                unsigned(q->obj.moveAngle), double(q->obj.speed.x), double(q->obj.speed.y), int(q->flapCount), rq ? rq->id : -1,
+                unsigned(q->obj.moveFlags), double(q->obj.moveDisp.x), double(q->obj.moveDisp.y), double(q->obj.rideDisp.x),
+                double(q->obj.rideDisp.y),
+                double(p->carryFlightTimer), double(p->linkCooldown), b->phase, b->hitsLeft, b->timer,
+                b->Requests(gm::boss::kFinalKeyCore));
+  return t;
+}
+
+// What hurts a player at q now or within a few frames: a lit segment whose
+// contact is on or about to come on (it reaches a player standing on it:
+// within its half width along it, from 24 below its face to 72 above), the
+// body's attack below the core (|x| <= 75, 64 to 112 below it, in the body's
+// turned frame) and, while the shield is up, the shield round the core.
+// `margin` widens each reach.
+struct FinalHazards {
+  struct Seg {
+    GM_VEC3 at;
+    uint16_t angle;
+    float half;
+  };
+  std::vector<Seg> segs;
+  GM_VEC3 core{};
+  uint16_t bodyAngle = 0;
+  bool shield = false;
+};
+FinalHazards finalHazards(const gm::boss::CFinalBoss& b) {
+  FinalHazards h;
+  for (int32_t key = gm::boss::kFinalKeyRing4; key <= gm::boss::kFinalKeyRing6; ++key) {
+    const gm::boss::CFinalRing* ring = b.Ring(key);
+    for (int32_t i = 0; ring && i < ring->segmentCount; ++i) {
+      const GM_OBJ_WORK* o = ring->SegmentObject(i);
+      const gm::boss::CFinalSegment* sg = ring->Segment(i);
+      if (!o || !sg || !(o->word[0].u & kGmBossFinalSegPattern) || sg->state != 2) continue;
+      if (sg->stage == 0 && sg->counter < sg->warningTime - 30) continue;
+      h.segs.push_back({o->pos, o->angle[2], sg->size / 2.0f});
+    }
+  }
+  h.core = gmBossFinalCorePlace(b);
+  if (const GM_OBJ_WORK* body = b.PartObject(gm::boss::kFinalKeyBody)) h.bodyAngle = body->angle[2];
+  h.shield = finalShieldRaised(b);
+  return h;
+}
+bool finalLiftHurts(const FinalHazards& h, const GM_VEC3& q, float margin) {
+  for (const FinalHazards::Seg& s : h.segs) {
+    float x = q.x - s.at.x, y = q.y - s.at.y;
+    if (std::fabs(x) > 250.0f || std::fabs(y) > 250.0f) continue;
+    gmRotate2D(&x, &y, uint16_t(-int32_t(s.angle)));
+    if (std::fabs(x) <= s.half + margin && y >= -72.0f - margin && y <= 24.0f + margin) return true;
+  }
+  float dx = q.x - h.core.x, dy = q.y - h.core.y;
+  gmRotate2D(&dx, &dy, uint16_t(-int32_t(h.bodyAngle)));
+  if (std::fabs(dx) <= 75.0f + margin && dy >= 64.0f - margin && dy <= 112.0f + margin) return true;
+  return h.shield && std::hypot(dx, dy) < 150.0f + margin;
+}
+
+// Where the lift makes for. With the shield down, beside the core, level
+// with it on the side the pair is on (a let-go there drops the lead onto
+// it); with the shield up, the safe place on the inner ring nearest the
+// core, out of the body's reach, to form the spin ball on.
+bool finalLiftTarget(const gm::boss::CFinalBoss& b, const FinalHazards& h, const GM_VEC3& from, GM_VEC3* out) {
+  const GM_VEC3 k = gmBossFinalCorePlace(b);
+  if (!finalShieldRaised(b)) {
+    float dx = from.x - k.x, dy = from.y - k.y;
+    finalBodyFrame(b, &dx, &dy);
+    float tx = dx < 0.0f ? -100.0f : 100.0f, ty = -20.0f;
+    if (const GM_OBJ_WORK* body = b.PartObject(gm::boss::kFinalKeyBody)) gmRotate2D(&tx, &ty, body->angle[2]);
+    *out = GM_VEC3{k.x + tx, k.y + ty, 0.0f};
+    return true;
+  }
+  // Outside the inner ring the lift cannot take the pair in across a ring's
+  // segments (they turn solid round the pair as it passes): it makes for a
+  // safe place on the middle ring instead, and lets go there.
+  // (With no safe place left on the middle ring, the inner ring.)
+  const gm::boss::CFinalRing* r4 = b.Ring(gm::boss::kFinalKeyRing4);
+  const bool outer = !r4 || !gmBossFinalRingInside(r4, 0);
+  float best = 1e9f;
+  for (const gm::boss::CFinalRing* r : {outer ? b.Ring(gm::boss::kFinalKeyRing5) : r4, r4}) {
+  if (!r || !r->object || best < 1e9f) continue;
+  const GM_VEC3 c = r->object->pos;
+  for (int32_t i = 0; i < 4 * r->segmentCount; ++i) {
+    const float a = float(i) * 3.14159265f / float(2 * r->segmentCount);
+    const GM_VEC3 q{c.x + std::cos(a) * r->radius, c.y + std::sin(a) * r->radius, 0.0f};
+    if (!finalSpotSafe(b, *r, q, 20.0f) || finalUnderCore(b, q.x - k.x, q.y - k.y) || finalLiftHurts(h, q, 40.0f))
+      continue;
+    const float cost = outer ? std::hypot(q.x - from.x, q.y - from.y)
+                             : std::hypot(q.x - k.x, q.y - k.y) + 0.3f * std::hypot(q.x - from.x, q.y - from.y);
+    if (cost < best) {
+      best = cost;
+      *out = q;
+    }
+  }
+  }
+  return best < 1e9f;
+}
+
+// Hanging from the partner: each frame the move (left, right or neither on
+// the pad, a flap or none) whose course over the next frames keeps both
+// players clear of what hurts and ends nearest the target. Courses are
+// guessed from the pair's last displacement (the ring's carry included)
+// and the flight's pace: a flap sets the climb to 4.8 a frame, easing by
+// 0.2; a side push gains about 0.05 a frame.
+void finalLiftSteer(BossPad& pad, const GM_PLY_WORK* p, const GM_PLY_WORK* q, const FinalHazards& h,
+                    const GM_VEC3& target) {
+  const bool canFlap = q->flapCount < kGmPlyCoopFlaps && !(pad.last & kPlPadA) && q->obj.speed.y > -2.0f;
+  float best = 1e9f;
+  int32_t bestSide = 0;
+  bool bestFlap = false;
+  for (int32_t side : {0, 1, -1}) {
+    for (bool flap : {false, true}) {
+      if (flap && !canFlap) continue;
+      float cost = 0.0f;
+      GM_VEC3 end{};
+      for (float t : {6.0f, 12.0f, 18.0f, 24.0f}) {
+        float ax = float(side) * 0.025f * t * t, ay = flap ? -4.8f * t + 0.1f * t * t - q->obj.speed.y * t : 0.0f;
+        if (flap && ay > 0.0f) ay = 0.0f;
+        gmRotate2D(&ax, &ay, q->obj.moveAngle);
+        for (const GM_PLY_WORK* w : {p, q}) {
+          const GM_VEC3 at{w->obj.pos.x + w->obj.moveDisp.x * t + ax, w->obj.pos.y + w->obj.moveDisp.y * t + ay, 0.0f};
+          if (finalLiftHurts(h, at, 24.0f - t)) cost += 10000.0f / t;
+          if (w == p && t == 24.0f) end = at;
+        }
+      }
+      cost += std::hypot(end.x - target.x, end.y - target.y) + (flap ? 5.0f : 0.0f);
+      if (cost < best) {
+        best = cost;
+        bestSide = side;
+        bestFlap = flap;
+      }
+    }
+  }
+  if (bestSide > 0) pad.hold(kPlPadRight);
+  if (bestSide < 0) pad.hold(kPlPadLeft);
+  if (bestFlap) pad.hold(kPlPadA);
+}
+
+// Whether a ring keeps a whole segment that is not lit.
+bool finalDarkLeft(const gm::boss::CFinalRing& r) {
+  for (int32_t i = 0; i < r.segmentCount; ++i)
+    if (!finalSegOff(r, i)) return true;
+  return false;
+}
+
+// Whether the lead's jump is one for the lift (X at its top).
+bool gFinalLiftJump = false;
+
+// From 3 hits left: on the outer ring the lift, from a place where nothing
+// hurts and the way the pair rises meets a safe place on the middle ring
+// within the lift's reach (or from any such place once the middle ring
+// keeps nothing dark); hanging, steered to a safe place (with the shield
+// down and the lead beside the core, to the core, and a let-go there);
+// held at the middle ring's face over a safe place, or at the inner ring's
+// while the shield is up, the let-go. In from the middle ring and on the
+// inner ring, the walk's plan.
+void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  if (!b || b->hitsLeft > 3) return finalLatePlay(pad, p);
+  if (b->phase != gm::boss::kFinalPhaseAttack) return;
+  const GM_PLY_WORK* q = gmPlyOfSlot(1);
+  const GM_VEC3 here{p->obj.pos.x, p->obj.pos.y, 0.0f};
+  const GM_VEC3 k = gmBossFinalCorePlace(*b);
+  if (finalLiftHanging(p) && q) {
+    float dx = here.x - k.x, dy = here.y - k.y;
+    finalBodyFrame(*b, &dx, &dy);
+    if (!finalShieldRaised(*b) && std::hypot(dx, dy) < 80.0f && dy < 30.0f) {
+      if (!(pad.last & kPlPadX)) pad.hold(kPlPadX);
+      return;
+    }
+    const FinalHazards h = finalHazards(*b);
+    GM_VEC3 t{};
+    if (!finalLiftTarget(*b, h, here, &t)) t = k;
+    // Held at the middle ring's face, inside it, over a safe place: let go,
+    // and land there.
+    const gm::boss::CFinalRing* r4 = b->Ring(gm::boss::kFinalKeyRing4);
+    const gm::boss::CFinalRing* r5 = b->Ring(gm::boss::kFinalKeyRing5);
+    const gm::boss::CFinalRing* at = r4 && gmBossFinalRingInside(r4, 0) ? r4 : r5 && gmBossFinalRingInside(r5, 0) ? r5 : nullptr;
+    if (at && at->object && std::hypot(here.x - at->object->pos.x, here.y - at->object->pos.y) > at->radius - 40.0f &&
+        (at == r5 || finalShieldRaised(*b)) && finalSpotSafe(*b, *at, here, 10.0f) && !finalLiftHurts(h, here, 16.0f)) {
+      if (!(pad.last & kPlPadX)) pad.hold(kPlPadX);
+      return;
+    }
+    return finalLiftSteer(pad, p, q, h, t);
+  }
+  const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
+  const bool inner = r && r->id == gm::boss::kFinalKeyRing4;
+  // On the outer ring: the lift, from a place where nothing hurts.
+  if (r && r->id == gm::boss::kFinalKeyRing6 && !(p->state >= 46 && p->state <= 57)) {
+    if (!gmPlyOnGround(p)) {
+      if (!gFinalLiftJump) return finalClimbIn(pad, p, *b, *r);
+      if (p->obj.speed.y > -1.5f && finalPartnerReady(p) && !(pad.last & kPlPadX)) pad.hold(kPlPadX);
+      return;
+    }
+    gFinalLiftJump = false;
+    // The pair rises toward the outer ring's centre: where that way meets
+    // the middle ring, within the lift's reach, must be a safe place.
+    const gm::boss::CFinalRing* r5 = b->Ring(gm::boss::kFinalKeyRing5);
+    // A partner far off (a throw can part the two by 2 000) holds the lead
+    // in the pairing's wait while it flies in: only one close by is called.
+    const bool near = q && std::hypot(q->obj.pos.x - here.x, q->obj.pos.y - here.y) < 300.0f;
+    GM_VEC3 land{};
+    if (near && finalPartnerReady(p) && r5 && r5->object && finalSpotSafe(*b, *r, here, 10.0f) &&
+        !finalLiftHurts(finalHazards(*b), here, 24.0f) &&
+        (!finalDarkLeft(*r5) || (finalJumpTo(here, r->object->pos, *r5, &land) < 300.0f && finalSpotSafe(*b, *r5, land, 24.0f)))) {
+      gFinalLiftJump = true;
+      return pad.jump();
+    }
+    return finalClimbIn(pad, p, *b, *r);
+  }
+  if (r && !inner && !finalPaired(p) && !(p->state >= 46 && p->state <= 57)) return finalClimbIn(pad, p, *b, *r);
+  // On the inner ring the walk's plan: the spin ball into the shield, the
+  // jump onto the bare core. (A lift from there, rising past the body,
+  // meets its attack.)
+  finalInnerRing(pad, p, *b);
+}
+
+// A late start (as above, by a write no player can make; not the end-to-end
+// fight) played with the partner's lift. From the outer ring, where the way
+// the pair rises meets a safe place on the middle ring (or, once the middle
+// ring keeps nothing dark, from any safe place), a jump and the lift (X) at
+// its top; held at a ring's face over a safe place, the let-go (X) lands
+// the lead there. From there in to the inner ring, the spin ball into the
+// shield and the jump onto the bare core, as before. In its first life the
+// lead takes the boss from 3 hits left to its defeat, and the act clears.
+TEST_F(BossStageRun, FinalBossStartedLateTheLiftTakesTheLeadInToTheDefeat) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = 3;
+    finalLiftPlay(pad, p);
+  };
+  gBossWatch = [] {
+    static int32_t lastHits = -1, lastState = -1;
+    static bool lastShield = false;
+    const gm::boss::CFinalBoss* b = finalBoss();
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    if (!b) return;
+    if (b->hitsLeft < lastHits) bossRecord("core hit, " + std::to_string(b->hitsLeft) + " left");
+    lastHits = b->hitsLeft;
+    if (b->phase == gm::boss::kFinalPhaseDefeat) bossRecordOnce("defeat sequence");
+    const bool shield = (b->Requests(gm::boss::kFinalKeyCore) & kGmBossFinalCoreShieldUp) != 0;
+    if (lastShield && !shield && b->phase == gm::boss::kFinalPhaseAttack)
+      bossRecord(finalPaired(p) ? "shield broken by the spin ball" : "shield down");
+    lastShield = shield;
+    if (p->state != lastState && (p->state == 22 || p->state == 23 || p->state == 58))
+      gBossEvents.push_back("  lead state " + std::to_string(p->state) + ": " + finalLiftTrace() + finalNear());
+    // The last life lost ends the run (a game over plays no more frames).
+    static int32_t downs = 0;
+    if (p->state == 23 && lastState != 23 && ++downs == 3) bossRecord("last life lost");
+    if (downs == 3) gsAppCloseRequest();
+    lastState = p->state;
+  };
+  gBossTrace = finalLiftTrace;
+  ASSERT_EQ(run(17, "result screen started", 150, 40000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)",
+                                         "stage 17 start",
+                                         "shield broken by the spin ball",
+                                         "core hit, 2 left",
+                                         "shield broken by the spin ball",
+                                         "core hit, 1 left",
+                                         "shield broken by the spin ball",
+                                         "core hit, 0 left",
+                                         "defeat sequence",
+                                         "act cleared",
+                                         "result screen started"};
+  EXPECT_EQ(milestones(), want) << events() << output;
 }
 
 // The lead, by pad alone, goes from the outer ring the intro drops it on to
