@@ -2014,8 +2014,8 @@ void finalEndPlay(BossPad& pad, GM_PLY_WORK* p) {
   finalLatePlay(pad, p);
 }
 
-// What the end of the fight shows: each hit (by the lead or the partner,
-// whichever is nearer the core), the shield broken by the spin ball, the
+// What the end of the fight shows: each hit (by the pair's spin ball, else
+// by the lead or the partner, whichever is nearer the core), the shield broken by the spin ball, the
 // boss's sequences, the beaten flag the last hit raises, the defeat's white
 // fade, and after the results the cleared stage in the save as the next
 // scene starts; a hurt or a death as a trace line.
@@ -2026,7 +2026,9 @@ void finalEndWatch() {
   if (gsUserIsStageCleared(gsMainPadIndex, 17, 0)) bossRecordOnce("stage 17 cleared in the save");
   const gm::boss::CFinalBoss* b = finalBoss();
   if (!b) return;
-  if (b->hitsLeft < lastHits && lastHits > 0) {
+  if (b->hitsLeft < lastHits && lastHits > 0 && (finalPaired(p) || (p->state >= 46 && p->state <= 57))) {
+    bossRecord("core hit by the spin ball, " + std::to_string(b->hitsLeft) + " left");
+  } else if (b->hitsLeft < lastHits && lastHits > 0) {
     const GM_PLY_WORK* q = gmPlyOfSlot(1);
     const GM_VEC3 k = gmBossFinalCorePlace(*b);
     const float lead = std::hypot(p->obj.pos.x - k.x, p->obj.pos.y - k.y);
@@ -2094,6 +2096,32 @@ TEST_F(BossStageRun, FinalBossStartedAtOneHitLeftTheLastHitBeatsTheBossAndTheAct
   gBossTrace = finalEndTrace;
   ASSERT_EQ(run(17, "stage 27 start", 300, 20000), 0) << events() << output;
   std::vector<std::string> want = {"stage 17 start", "shield broken by the spin ball", "core hit by the partner, 0 left"};
+  want.insert(want.end(), kFinalEnd.begin(), kFinalEnd.end());
+  EXPECT_EQ(finalLastLife(milestones()), want) << events() << output;
+}
+
+// A late start two hits from the end (the intro's hits left written down to
+// 2, as above, a write no player can make; not the end-to-end fight), which
+// adds the cycle that takes turns with ring 5's two rows and the boss's
+// sequence at 1 left. The lead climbs in ring by ring, the spin ball breaks
+// the shield and a jump hits the core (2 -> 1); the special sequence throws
+// both players back onto ring 6, where ring 5 has nothing left to stand on,
+// and the partner's flight carries the lead in for the last hit, as in the
+// test above. The first life runs out on ring 6 through two time-outs (each
+// throw costs the rings); the act starts again at 2 left and the second life
+// goes through it all.
+TEST_F(BossStageRun, FinalBossStartedAtTwoHitsLeftTheLastTwoHitsBeatTheBoss) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = 2;
+    finalEndPlay(pad, p);
+  };
+  gBossWatch = finalEndWatch;
+  gBossTrace = finalEndTrace;
+  ASSERT_EQ(run(17, "stage 27 start", 300, 30000), 0) << events() << output;
+  std::vector<std::string> want = {"stage 17 start", "shield broken by the spin ball", "core hit by the lead, 1 left",
+                                   "special sequence, 1 left", "shield broken by the spin ball",
+                                   "core hit by the spin ball, 0 left"};
   want.insert(want.end(), kFinalEnd.begin(), kFinalEnd.end());
   EXPECT_EQ(finalLastLife(milestones()), want) << events() << output;
 }
