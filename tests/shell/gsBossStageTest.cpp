@@ -2065,17 +2065,30 @@ std::vector<std::string> finalLastLife(const std::vector<std::string>& all) {
   return std::vector<std::string>(std::prev(last.base()), all.end());
 }
 
-// What follows the last hit, as the program does it: the defeat sequence and
-// its white fade, the act cleared, the results, the stage marked cleared and
-// the ending's cut-scene mode, which starts its stage (27).
-const std::vector<std::string> kFinalEnd = {"defeat sequence, boss beaten flag set",
-                                            "white fade",
-                                            "act cleared",
-                                            "result screen started",
-                                            "stage 17 cleared in the save",
-                                            "scene 13 gmScriptModeStart (from 6, exit code 6)",
-                                            "scene 6 gmGameStart (from 13, exit code 0)",
-                                            "stage 27 start"};
+// The milestones up to the last hit, and what follows it, as the program
+// does it: the defeat sequence and its white fade, the act cleared, the
+// results, the stage marked cleared in the save and the ending's cut-scene
+// mode, which starts its stage (27).
+std::vector<std::string> finalThenEnd(std::vector<std::string> fight) {
+  for (const char* e : {"defeat sequence, boss beaten flag set", "white fade", "act cleared", "result screen started",
+                        "stage 17 cleared in the save", "scene 13 gmScriptModeStart (from 6, exit code 6)",
+                        "scene 6 gmGameStart (from 13, exit code 0)", "stage 27 start"})
+    fight.push_back(e);
+  return fight;
+}
+
+// A late start: the intro's hits left are written down to `hits` (a write
+// no player can make), then the end's plan plays by pad.
+int32_t gFinalLateHits = 0;
+void finalStartLate(int32_t hits) {
+  gFinalLateHits = hits;
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = gFinalLateHits;
+    finalEndPlay(pad, p);
+  };
+  gBossWatch = finalEndWatch;
+  gBossTrace = finalEndTrace;
+}
 
 // A late start, for working on the end of the fight: during the intro the
 // test writes the boss's hits left down to 1 (a write no player can make),
@@ -2088,16 +2101,11 @@ const std::vector<std::string> kFinalEnd = {"defeat sequence, boss beaten flag s
 // lands. The boss is beaten and the stage cleared, on to the ending.
 TEST_F(BossStageRun, FinalBossStartedAtOneHitLeftTheLastHitBeatsTheBossAndTheActClears) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
-    if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = 1;
-    finalEndPlay(pad, p);
-  };
-  gBossWatch = finalEndWatch;
-  gBossTrace = finalEndTrace;
+  finalStartLate(1);
   ASSERT_EQ(run(17, "stage 27 start", 300, 20000), 0) << events() << output;
-  std::vector<std::string> want = {"stage 17 start", "shield broken by the spin ball", "core hit by the partner, 0 left"};
-  want.insert(want.end(), kFinalEnd.begin(), kFinalEnd.end());
-  EXPECT_EQ(finalLastLife(milestones()), want) << events() << output;
+  EXPECT_EQ(finalLastLife(milestones()),
+            finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit by the partner, 0 left"}))
+      << events() << output;
 }
 
 // A late start two hits from the end (the intro's hits left written down to
@@ -2112,18 +2120,13 @@ TEST_F(BossStageRun, FinalBossStartedAtOneHitLeftTheLastHitBeatsTheBossAndTheAct
 // goes through it all.
 TEST_F(BossStageRun, FinalBossStartedAtTwoHitsLeftTheLastTwoHitsBeatTheBoss) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
-    if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = 2;
-    finalEndPlay(pad, p);
-  };
-  gBossWatch = finalEndWatch;
-  gBossTrace = finalEndTrace;
+  finalStartLate(2);
   ASSERT_EQ(run(17, "stage 27 start", 300, 30000), 0) << events() << output;
-  std::vector<std::string> want = {"stage 17 start", "shield broken by the spin ball", "core hit by the lead, 1 left",
-                                   "special sequence, 1 left", "shield broken by the spin ball",
-                                   "core hit by the spin ball, 0 left"};
-  want.insert(want.end(), kFinalEnd.begin(), kFinalEnd.end());
-  EXPECT_EQ(finalLastLife(milestones()), want) << events() << output;
+  EXPECT_EQ(finalLastLife(milestones()),
+            finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit by the lead, 1 left",
+                          "special sequence, 1 left", "shield broken by the spin ball",
+                          "core hit by the spin ball, 0 left"}))
+      << events() << output;
 }
 
 // ---- zone 4 (stage 15) ----
