@@ -1828,14 +1828,6 @@ std::string finalEndTrace() {
   return finalLateTrace() + t;
 }
 
-// Whether a ring keeps a segment that can be stood on (neither lit nor
-// broken): at 1 hit left ring 5 keeps only lit ones.
-bool finalRingWalkable(const gm::boss::CFinalRing& r) {
-  for (int32_t i = 0; i < r.segmentCount; ++i)
-    if (!finalSegOff(r, i)) return true;
-  return false;
-}
-
 // A point near a lit segment of the ring (by its middle).
 bool finalNearLit(const gm::boss::CFinalRing& r, const GM_VEC3& q, float clear) {
   for (int32_t i = 0; i < r.segmentCount; ++i)
@@ -1982,10 +1974,22 @@ void finalFlyIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, con
     return;
   }
   if (!r) return;
+  // The point of ring 6 nearest ring 4 and whether lit segments bar the
+  // walk there (at 2 hits left ring 6 keeps every third lit): then the
+  // flight starts from where the lead stands once ring 4 is near enough.
   const GM_VEC3 c = r->object->pos;
-  const float a = std::atan2(c4.y - c.y, c4.x - c.x);
+  const float a = std::atan2(c4.y - c.y, c4.x - c.x), a0 = std::atan2(here.y - c.y, here.x - c.x);
   const GM_VEC3 near{c.x + std::cos(a) * r->radius, c.y + std::sin(a) * r->radius, 0.0f};
-  if (std::hypot(near.x - here.x, near.y - here.y) < 40.0f && finalSpotSafe(b, *r, here, 10.0f) &&
+  const float turn = std::remainder(a - a0, 6.2831853f);
+  const int32_t steps = int32_t(std::fabs(turn) * r->radius / 15.0f);
+  bool barred = false;
+  for (int32_t i = 1; i <= steps && !barred; ++i) {
+    const float t = a0 + turn * float(i) / float(steps);
+    barred = !finalSpotSafe(b, *r, GM_VEC3{c.x + std::cos(t) * r->radius, c.y + std::sin(t) * r->radius, 0.0f}, 20.0f);
+  }
+  GM_VEC3 land{};
+  const bool there = std::hypot(near.x - here.x, near.y - here.y) < 40.0f;
+  if ((there || (barred && finalJumpTo(here, c, *r4, &land) < 200.0f)) && finalSpotSafe(b, *r, here, 10.0f) &&
       finalPartnerReady(p) && q && !(q->state >= 46 && q->state <= 57))
     return pad.jump();
   finalCrossIn(pad, p, b, *r);
@@ -1997,13 +2001,11 @@ void finalFlyIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, con
 // throw-backs, a drift to a safe landing.
 void finalEndPlay(BossPad& pad, GM_PLY_WORK* p) {
   const gm::boss::CFinalBoss* b = finalBoss();
-  static bool crossing = false;
+  static bool fromOuter = false;
   if (b && b->phase == gm::boss::kFinalPhaseAttack && b->hitsLeft <= 2) {
-    const gm::boss::CFinalRing* r5 = b->Ring(gm::boss::kFinalKeyRing5);
     const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
-    if (gmPlyOnGround(p)) crossing = r && r->id == gm::boss::kFinalKeyRing6;
-    if (r5 && !finalRingWalkable(*r5) && (crossing || (p->mode & kGmPlyMdCoopHangs)) && !finalPaired(p))
-      return finalFlyIn(pad, p, *b, r);
+    if (gmPlyOnGround(p)) fromOuter = r && r->id == gm::boss::kFinalKeyRing6;
+    if ((fromOuter || (p->mode & kGmPlyMdCoopHangs)) && !finalPaired(p)) return finalFlyIn(pad, p, *b, r);
   }
   // Thrown back by one of the boss's sequences and let go in the air: a
   // drift to a safe landing.
@@ -2014,8 +2016,9 @@ void finalEndPlay(BossPad& pad, GM_PLY_WORK* p) {
   finalLatePlay(pad, p);
 }
 
-// What the end of the fight shows: each hit (by the pair's spin ball, else
-// by the lead or the partner, whichever is nearer the core), the shield broken by the spin ball, the
+// What the end of the fight shows: each hit (the lead's, the partner's or
+// the pair's spin ball: which of them touches first changes with the
+// smallest change of the run), the shield broken by the spin ball, the
 // boss's sequences, the beaten flag the last hit raises, the defeat's white
 // fade, and after the results the cleared stage in the save as the next
 // scene starts; a hurt or a death as a trace line.
@@ -2024,18 +2027,15 @@ void finalEndWatch() {
   static bool lastShield = false;
   const GM_PLY_WORK* p = gmPlyOfSlot(0);
   if (gsUserIsStageCleared(gsMainPadIndex, 17, 0)) bossRecordOnce("stage 17 cleared in the save");
+  // Out of lives the game goes on to the world map, where no stage runs:
+  // the run ends there.
+  if (gmStageFlags & kGmStGameOver) {
+    bossRecordOnce("game over");
+    gsAppCloseRequest();
+  }
   const gm::boss::CFinalBoss* b = finalBoss();
   if (!b) return;
-  if (b->hitsLeft < lastHits && lastHits > 0 && (finalPaired(p) || (p->state >= 46 && p->state <= 57))) {
-    bossRecord("core hit by the spin ball, " + std::to_string(b->hitsLeft) + " left");
-  } else if (b->hitsLeft < lastHits && lastHits > 0) {
-    const GM_PLY_WORK* q = gmPlyOfSlot(1);
-    const GM_VEC3 k = gmBossFinalCorePlace(*b);
-    const float lead = std::hypot(p->obj.pos.x - k.x, p->obj.pos.y - k.y);
-    const float partner = q ? std::hypot(q->obj.pos.x - k.x, q->obj.pos.y - k.y) : 1e9f;
-    bossRecord("core hit by the " + std::string(lead <= partner ? "lead" : "partner") + ", " +
-               std::to_string(b->hitsLeft) + " left");
-  }
+  if (b->hitsLeft < lastHits && lastHits > 0) bossRecord("core hit, " + std::to_string(b->hitsLeft) + " left");
   lastHits = b->hitsLeft;
   const bool shield = (b->Requests(gm::boss::kFinalKeyCore) & kGmBossFinalCoreShieldUp) != 0;
   if (lastShield && !shield && b->phase == gm::boss::kFinalPhaseAttack)
@@ -2104,7 +2104,7 @@ TEST_F(BossStageRun, FinalBossStartedAtOneHitLeftTheLastHitBeatsTheBossAndTheAct
   finalStartLate(1);
   ASSERT_EQ(run(17, "stage 27 start", 300, 20000), 0) << events() << output;
   EXPECT_EQ(finalLastLife(milestones()),
-            finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit by the partner, 0 left"}))
+            finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit, 0 left"}))
       << events() << output;
 }
 
@@ -2123,9 +2123,8 @@ TEST_F(BossStageRun, FinalBossStartedAtTwoHitsLeftTheLastTwoHitsBeatTheBoss) {
   finalStartLate(2);
   ASSERT_EQ(run(17, "stage 27 start", 300, 30000), 0) << events() << output;
   EXPECT_EQ(finalLastLife(milestones()),
-            finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit by the lead, 1 left",
-                          "special sequence, 1 left", "shield broken by the spin ball",
-                          "core hit by the spin ball, 0 left"}))
+            finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit, 1 left",
+                          "special sequence, 1 left", "shield broken by the spin ball", "core hit, 0 left"}))
       << events() << output;
 }
 
