@@ -1995,10 +1995,11 @@ void finalFlyIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, con
   finalCrossIn(pad, p, b, *r);
 }
 
-// The whole fight's plan with the end added: from 2 hits left, while ring 5
-// has nothing left to stand on, in from ring 6 by the partner's flight (or a
-// jump straight across where the rings pass near); after the boss's
-// throw-backs, a drift to a safe landing.
+// The whole fight's plan with the end added: from 2 hits left, from ring 6,
+// in by the partner's flight (or a jump straight across where the rings
+// pass near); after the boss's throw-backs, a drift to a safe landing.
+// Above 2 hits left it plays the fight as before (finalLatePlay), so a
+// whole-fight run that reaches 2 left hands over to this plan.
 void finalEndPlay(BossPad& pad, GM_PLY_WORK* p) {
   const gm::boss::CFinalBoss* b = finalBoss();
   static bool fromOuter = false;
