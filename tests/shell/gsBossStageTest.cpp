@@ -25,6 +25,7 @@
 #include "framework/kyTask.h"
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/gmBossZone1.h"
+#include "game/bosses/gmFadeObject.h"
 #include "game/bosses/gmBossZone3.h"
 #include "game/bosses/gmBossZone4.h"
 #include "game/bosses/gmBossZone4Body.h"
@@ -59,6 +60,7 @@
 #include "shell/gsMain.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysInit.h"
+#include "shell/gsUser.h"
 #include "tests/shell/gsBossStageFixture.h"
 #include "tests/shell/gsPlayFixture.h"
 #include "tests/shell/gsRuntimeDirScope.h"
@@ -2572,6 +2574,335 @@ TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootToTheTimeOutAtTwoHitsLeft) {
                                          "core hit by the partner, 2 left",
                                          last};
   EXPECT_EQ(milestones(), want) << events() << output;
+}
+
+// ---- the final boss's end: the last hits, the defeat and the clear ----
+
+bool finalNearLit(const gm::boss::CFinalRing& r, const GM_VEC3& q, float clear);
+
+// How near the rings' circles come to each other (6 to 5, 6 to 4, 5 to 4),
+// and how far a jump from where the lead stands rises to ring 5 and to ring
+// 4 (whether it passes a lit segment of ring 5, whether it lands safely).
+std::string finalEndTrace() {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  const gm::boss::CFinalRing* r4 = b ? b->Ring(gm::boss::kFinalKeyRing4) : nullptr;
+  const gm::boss::CFinalRing* r5 = b ? b->Ring(gm::boss::kFinalKeyRing5) : nullptr;
+  const gm::boss::CFinalRing* r6 = b ? b->Ring(gm::boss::kFinalKeyRing6) : nullptr;
+  if (!r4 || !r5 || !r6 || !r4->object || !r5->object || !r6->object) return finalLateTrace();
+  auto gap = [](const gm::boss::CFinalRing* out, const gm::boss::CFinalRing* in) {
+    return out->radius - in->radius -
+           std::hypot(out->object->pos.x - in->object->pos.x, out->object->pos.y - in->object->pos.y);
+  };
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  GM_VEC3 land{}, cross{};
+  const GM_VEC3 here{p->obj.pos.x, p->obj.pos.y, 0.0f};
+  const float to4 = finalJumpTo(here, r6->object->pos, *r4, &land), to5 = finalJumpTo(here, r6->object->pos, *r5, &cross);
+  char t[200];
+  std::snprintf(t, sizeof t, " | gaps 6-5 %.0f 6-4 %.0f 5-4 %.0f, up to 5 %.0f (lit near %d) to 4 %.0f (safe %d)",
+                double(gap(r6, r5)), double(gap(r6, r4)), double(gap(r5, r4)), double(to5),
+                int(finalNearLit(*r5, cross, 130.0f)), double(to4), int(finalSpotSafe(*b, *r4, land, 24.0f)));
+  return finalLateTrace() + t;
+}
+
+// A point near a lit segment of the ring (by its middle).
+bool finalNearLit(const gm::boss::CFinalRing& r, const GM_VEC3& q, float clear) {
+  for (int32_t i = 0; i < r.segmentCount; ++i)
+    if (const GM_OBJ_WORK* o = r.SegmentObject(i);
+        o && (o->word[0].u & kGmBossFinalSegPattern) && std::hypot(o->pos.x - q.x, o->pos.y - q.y) < clear)
+      return true;
+  return false;
+}
+
+constexpr float kFinalCrossReach = 80.0f;
+
+// A segment that does not hurt within `frames`: dark, or lit with more than
+// that left of its warning.
+bool finalSegQuiet(const gm::boss::CFinalRing& r, int32_t i, int32_t frames) {
+  const GM_OBJ_WORK* o = r.SegmentObject(i);
+  const gm::boss::CFinalSegment* sg = r.Segment(i);
+  if (!o || !sg || (o->word[0].u & kGmBossFinalSegBreak) || sg->state == 3) return false;
+  if (!(o->word[0].u & kGmBossFinalSegPattern)) return true;
+  return sg->state == 2 && sg->stage == 0 && sg->counter + frames < sg->warningTime;
+}
+
+// A landing on ring r at q that nothing hurts for `frames`: the segments
+// under it quiet that long, and no lit segment of another ring near.
+bool finalLandsClear(const gm::boss::CFinalBoss& b, const gm::boss::CFinalRing& r, const GM_VEC3& q, int32_t frames) {
+  const float f = finalRingSpot(r, q);
+  if (f < 0.0f) return false;
+  const int32_t n = r.segmentCount, i = int32_t(std::lround(f)) % n;
+  if (!finalSegQuiet(r, i, frames)) return false;
+  const float side = f - std::round(f);
+  if (std::fabs(side) > 0.25f && !finalSegQuiet(r, ((i + (side > 0.0f ? 1 : -1)) % n + n) % n, frames)) return false;
+  for (int32_t key = gm::boss::kFinalKeyRing4; key <= gm::boss::kFinalKeyRing6; ++key)
+    if (const gm::boss::CFinalRing* other = b.Ring(key); other && other != &r && finalNearLit(*other, q, 110.0f))
+      return false;
+  return true;
+}
+
+// Whether a jump from q on ring 6 (it rises toward ring 6's centre) reaches
+// ring 4 straight through a gap of ring 5 and lands on a place that stays
+// safe, clear of the body's attack; `land` is where it meets ring 4.
+bool finalCrossFrom(const gm::boss::CFinalBoss& b, const GM_VEC3& q, float reach, GM_VEC3* land) {
+  const gm::boss::CFinalRing* r4 = b.Ring(gm::boss::kFinalKeyRing4);
+  const gm::boss::CFinalRing* r5 = b.Ring(gm::boss::kFinalKeyRing5);
+  const gm::boss::CFinalRing* r6 = b.Ring(gm::boss::kFinalKeyRing6);
+  if (!r4 || !r5 || !r6 || !r4->object || !r5->object || !r6->object) return false;
+  const GM_VEC3 c6 = r6->object->pos;
+  if (finalJumpTo(q, c6, *r4, land) > reach) return false;
+  GM_VEC3 cross{};
+  if (finalJumpTo(q, c6, *r5, &cross) > reach || finalNearLit(*r5, cross, 115.0f)) return false;
+  const GM_VEC3 k = gmBossFinalCorePlace(b);
+  return finalLandsClear(b, *r4, *land, 60) && !finalUnderCore(b, land->x - k.x, land->y - k.y);
+}
+
+// On ring 6 while ring 5 has nothing left to stand on: round ring 6 toward
+// where ring 4 passes nearest, keeping clear of ring 5's lit segments, and
+// the jump across ring 5's gap once it reaches ring 4. The jump is not
+// steered until ring 4 holds the lead; then it drifts to a safe landing.
+void finalCrossIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, const gm::boss::CFinalRing& r) {
+  const gm::boss::CFinalRing* r4 = b.Ring(gm::boss::kFinalKeyRing4);
+  const gm::boss::CFinalRing* r5 = b.Ring(gm::boss::kFinalKeyRing5);
+  if (!r4 || !r5 || !r4->object || !r5->object || !r.object) return;
+  const GM_VEC3 here{p->obj.pos.x, p->obj.pos.y, 0.0f};
+  if (!gmPlyOnGround(p)) {
+    if (r.id == gm::boss::kFinalKeyRing4) finalClimbIn(pad, p, b, r);
+    return;
+  }
+  GM_VEC3 land{};
+  if (finalSpotSafe(b, r, here, 10.0f) && finalCrossFrom(b, here, kFinalCrossReach, &land)) {
+    gBossEvents.push_back("  cross jump: " + finalEndTrace());
+    return pad.jump();
+  }
+  // The point of ring 6 nearest ring 4; the lead waits at the nearest safe
+  // place on the way there.
+  const GM_VEC3 c = r.object->pos, c4 = r4->object->pos;
+  const float toward = std::atan2(c4.y - c.y, c4.x - c.x), a0 = std::atan2(here.y - c.y, here.x - c.x);
+  const float turn = std::remainder(toward - a0, 6.2831853f);
+  const int32_t n = int32_t(std::fabs(turn) * r.radius / 15.0f);
+  auto at = [&](float a) { return GM_VEC3{c.x + std::cos(a) * r.radius, c.y + std::sin(a) * r.radius, 0.0f}; };
+  GM_VEC3 to = here;
+  if (!finalSpotSafe(b, r, here, 10.0f)) {
+    // Off a place that a lit segment comes near, by the nearer way.
+    for (int32_t i = 1; i < 60; ++i)
+      if (const GM_VEC3 q = at(a0 + float(i) * 15.0f / r.radius); finalSpotSafe(b, r, q, 30.0f)) {
+        to = q;
+        break;
+      } else if (const GM_VEC3 q2 = at(a0 - float(i) * 15.0f / r.radius); finalSpotSafe(b, r, q2, 30.0f)) {
+        to = q2;
+        break;
+      }
+    return finalWalkTo(pad, p, to, 4.0f);
+  }
+  // A place within a few steps to jump from, reached without passing what
+  // hurts.
+  for (int32_t sign : {1, -1})
+    for (int32_t i = 1; i < 16; ++i) {
+      const GM_VEC3 q = at(a0 + float(sign * i) * 12.0f / r.radius);
+      if (!finalSpotSafe(b, r, q, 16.0f)) break;
+      if (finalCrossFrom(b, q, kFinalCrossReach - 4.0f, &land)) return finalWalkTo(pad, p, q, 3.0f);
+    }
+  for (int32_t i = 1; i <= n; ++i) {
+    const GM_VEC3 q = at(a0 + turn * float(i) / float(n));
+    if (!finalSpotSafe(b, r, q, 20.0f, 130.0f)) break;
+    to = q;
+  }
+  finalWalkTo(pad, p, to, 8.0f);
+}
+
+// Pressed afresh this frame (it was up the last).
+void finalPress(BossPad& pad, uint16_t button) {
+  if (!(pad.last & button)) pad.hold(button);
+}
+
+// Carried in to ring 4 by the partner's flight: from the point of ring 6
+// nearest ring 4 a jump, the co-operative move (X) in the air, which brings
+// the partner to fly the lead; flaps (A) and the pad steer the flight toward
+// ring 4's centre, and once well inside ring 4, over a landing that stays
+// quiet, X lets go.
+void finalFlyIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, const gm::boss::CFinalRing* r) {
+  const gm::boss::CFinalRing* r4 = b.Ring(gm::boss::kFinalKeyRing4);
+  GM_PLY_WORK* q = gmPlyOfSlot(1);
+  if (!r4 || !r4->object) return;
+  const GM_VEC3 here{p->obj.pos.x, p->obj.pos.y, 0.0f};
+  const GM_VEC3 c4 = r4->object->pos;
+  const float in4 = std::hypot(here.x - c4.x, here.y - c4.y);
+  if (p->mode & kGmPlyMdCoopHangs) {
+    const float d = in4 > 0.0f ? r4->radius / in4 : 0.0f;
+    const GM_VEC3 land{c4.x + (here.x - c4.x) * d, c4.y + (here.y - c4.y) * d, 0.0f};
+    const GM_VEC3 k = gmBossFinalCorePlace(b);
+    if (in4 < r4->radius - 50.0f && finalLandsClear(b, *r4, land, 60) && !finalUnderCore(b, land.x - k.x, land.y - k.y))
+      return finalPress(pad, kPlPadX);
+    // Toward a point well inside ring 4, in the flyer's own frame.
+    const GM_PLY_WORK* flyer = q ? q : p;
+    float lx = c4.x - flyer->obj.pos.x, ly = c4.y - flyer->obj.pos.y;
+    finalLocal(flyer, &lx, &ly);
+    if (lx > 10.0f) pad.hold(kPlPadRight);
+    else if (lx < -10.0f) pad.hold(kPlPadLeft);
+    if (ly < -20.0f && gBossFrame % 12 == 0) pad.hold(kPlPadA);
+    return;
+  }
+  if (p->state >= 46 && p->state <= 57) return;
+  if (!gmPlyOnGround(p)) {
+    if (r && r->id == gm::boss::kFinalKeyRing4) return finalClimbIn(pad, p, b, *r);
+    // At the top of the jump, the call for the flight.
+    if (p->state == 17 && p->obj.speed.y > -1.0f && finalPartnerReady(p)) finalPress(pad, kPlPadX);
+    return;
+  }
+  if (!r) return;
+  // The point of ring 6 nearest ring 4 and whether lit segments bar the
+  // walk there (at 2 hits left ring 6 keeps every third lit): then the
+  // flight starts from where the lead stands once ring 4 is near enough.
+  const GM_VEC3 c = r->object->pos;
+  const float a = std::atan2(c4.y - c.y, c4.x - c.x), a0 = std::atan2(here.y - c.y, here.x - c.x);
+  const GM_VEC3 near{c.x + std::cos(a) * r->radius, c.y + std::sin(a) * r->radius, 0.0f};
+  const float turn = std::remainder(a - a0, 6.2831853f);
+  const int32_t steps = int32_t(std::fabs(turn) * r->radius / 15.0f);
+  bool barred = false;
+  for (int32_t i = 1; i <= steps && !barred; ++i) {
+    const float t = a0 + turn * float(i) / float(steps);
+    barred = !finalSpotSafe(b, *r, GM_VEC3{c.x + std::cos(t) * r->radius, c.y + std::sin(t) * r->radius, 0.0f}, 20.0f);
+  }
+  GM_VEC3 land{};
+  const bool there = std::hypot(near.x - here.x, near.y - here.y) < 40.0f;
+  if ((there || (barred && finalJumpTo(here, c, *r4, &land) < 200.0f)) && finalSpotSafe(b, *r, here, 10.0f) &&
+      finalPartnerReady(p) && q && !(q->state >= 46 && q->state <= 57))
+    return pad.jump();
+  finalCrossIn(pad, p, b, *r);
+}
+
+// The whole fight's plan with the end added: from 2 hits left, from ring 6,
+// in by the partner's flight (or a jump straight across where the rings
+// pass near); after the boss's throw-backs, a drift to a safe landing.
+// Above 2 hits left it plays the fight as before (finalLatePlay), so a
+// whole-fight run that reaches 2 left hands over to this plan.
+void finalEndPlay(BossPad& pad, GM_PLY_WORK* p) {
+  const gm::boss::CFinalBoss* b = finalBoss();
+  static bool fromOuter = false;
+  if (b && b->phase == gm::boss::kFinalPhaseAttack && b->hitsLeft <= 2) {
+    const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
+    if (gmPlyOnGround(p)) fromOuter = r && r->id == gm::boss::kFinalKeyRing6;
+    if ((fromOuter || (p->mode & kGmPlyMdCoopHangs)) && !finalPaired(p)) return finalFlyIn(pad, p, *b, r);
+  }
+  // Thrown back by one of the boss's sequences and let go in the air: a
+  // drift to a safe landing.
+  if (b && b->phase != gm::boss::kFinalPhaseAttack && b->phase != gm::boss::kFinalPhaseIntro && !gmPlyOnGround(p) &&
+      p->state != 201 && !(p->status & kGmPlyStInputLocked)) {
+    if (const gm::boss::CFinalRing* r = finalRingOf(*b, 0)) return finalClimbIn(pad, p, *b, *r);
+  }
+  finalLatePlay(pad, p);
+}
+
+// What the end of the fight shows: each hit (the lead's, the partner's or
+// the pair's spin ball: which of them touches first changes with the
+// smallest change of the run), the shield broken by the spin ball, the
+// boss's sequences, the beaten flag the last hit raises, the defeat's white
+// fade, and after the results the cleared stage in the save as the next
+// scene starts; a hurt or a death as a trace line.
+void finalEndWatch() {
+  static int32_t lastHits = -1, lastState = -1, lastPhase = -1;
+  static bool lastShield = false;
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  if (gsUserIsStageCleared(gsMainPadIndex, 17, 0)) bossRecordOnce("stage 17 cleared in the save");
+  // Out of lives the game goes on to the world map, where no stage runs:
+  // the run ends there.
+  if (gmStageFlags & kGmStGameOver) {
+    bossRecordOnce("game over");
+    gsAppCloseRequest();
+  }
+  const gm::boss::CFinalBoss* b = finalBoss();
+  if (!b) return;
+  if (b->hitsLeft < lastHits && lastHits > 0) bossRecord("core hit, " + std::to_string(b->hitsLeft) + " left");
+  lastHits = b->hitsLeft;
+  const bool shield = (b->Requests(gm::boss::kFinalKeyCore) & kGmBossFinalCoreShieldUp) != 0;
+  if (lastShield && !shield && b->phase == gm::boss::kFinalPhaseAttack)
+    bossRecord(finalPaired(p) ? "shield broken by the spin ball" : "shield down");
+  lastShield = shield;
+  if (b->phase != lastPhase) {
+    if (b->phase == gm::boss::kFinalPhaseSpecial) bossRecord("special sequence, " + std::to_string(b->hitsLeft) + " left");
+    if (b->phase == gm::boss::kFinalPhaseTimeout) bossRecord("time-out, " + std::to_string(b->hitsLeft) + " left");
+    if (b->phase == gm::boss::kFinalPhaseDefeat)
+      bossRecord(std::string("defeat sequence, boss beaten flag ") + ((gmStageStatus & 0x100000u) ? "set" : "clear"));
+  }
+  lastPhase = b->phase;
+  if (b->phase == gm::boss::kFinalPhaseDefeat)
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+      if (o->kind == kGmFadeObjKind && gmFadeObjectFade(o)->end[3] == 255.0f) bossRecordOnce("white fade");
+  if (p->state != lastState && (p->state == 22 || p->state == 23))
+    gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + finalEndTrace() +
+                          finalNear());
+  lastState = p->state;
+}
+
+// The milestones of the last life (from the act's last start), for runs
+// that may lose a life on the way.
+std::vector<std::string> finalLastLife(const std::vector<std::string>& all) {
+  const auto last = std::find(all.rbegin(), all.rend(), "stage 17 start");
+  if (last == all.rend()) return all;
+  return std::vector<std::string>(std::prev(last.base()), all.end());
+}
+
+// The milestones up to the last hit, and what follows it, as the program
+// does it: the defeat sequence and its white fade, the act cleared, the
+// results, the stage marked cleared in the save and the ending's cut-scene
+// mode, which starts its stage (27).
+std::vector<std::string> finalThenEnd(std::vector<std::string> fight) {
+  for (const char* e : {"defeat sequence, boss beaten flag set", "white fade", "act cleared", "result screen started",
+                        "stage 17 cleared in the save", "scene 13 gmScriptModeStart (from 6, exit code 6)",
+                        "scene 6 gmGameStart (from 13, exit code 0)", "stage 27 start"})
+    fight.push_back(e);
+  return fight;
+}
+
+// A late start: the intro's hits left are written down to `hits` (a write
+// no player can make), then the end's plan plays by pad.
+int32_t gFinalLateHits = 0;
+void finalStartLate(int32_t hits) {
+  gFinalLateHits = hits;
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = gFinalLateHits;
+    finalEndPlay(pad, p);
+  };
+  gBossWatch = finalEndWatch;
+  gBossTrace = finalEndTrace;
+}
+
+// A late start, for working on the end of the fight: during the intro the
+// test writes the boss's hits left down to 1 (a write no player can make),
+// so that the last cycle can be played without the seven hits before it.
+// It is not the end-to-end fight. At 1 hit left ring 5 keeps only its lit
+// segments, so the lead cannot climb in ring by ring: from ring 6 it jumps
+// and calls the partner (X in the air), steers the partner's flight (the
+// pad, A to flap) into ring 4 and lets go (X) over a quiet landing; there
+// the pair's spin ball (X, then A) goes into the shield and the last hit
+// lands. The boss is beaten and the stage cleared, on to the ending.
+TEST_F(BossStageRun, FinalBossStartedAtOneHitLeftTheLastHitBeatsTheBossAndTheActClears) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  finalStartLate(1);
+  ASSERT_EQ(run(17, "stage 27 start", 300, 20000), 0) << events() << output;
+  EXPECT_EQ(finalLastLife(milestones()),
+            finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit, 0 left"}))
+      << events() << output;
+}
+
+// A late start two hits from the end (the intro's hits left written down to
+// 2, as above, a write no player can make; not the end-to-end fight), which
+// adds the cycle that takes turns with ring 5's two rows and the boss's
+// sequence at 1 left. The lead climbs in ring by ring, the spin ball breaks
+// the shield and a jump hits the core (2 -> 1); the special sequence throws
+// both players back onto ring 6, where ring 5 has nothing left to stand on,
+// and the partner's flight carries the lead in for the last hit, as in the
+// test above. The first life runs out on ring 6 through two time-outs (each
+// throw costs the rings); the act starts again at 2 left and the second life
+// goes through it all.
+TEST_F(BossStageRun, FinalBossStartedAtTwoHitsLeftTheLastTwoHitsBeatTheBoss) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  finalStartLate(2);
+  ASSERT_EQ(run(17, "stage 27 start", 300, 30000), 0) << events() << output;
+  EXPECT_EQ(finalLastLife(milestones()),
+            finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit, 1 left",
+                          "special sequence, 1 left", "shield broken by the spin ball", "core hit, 0 left"}))
+      << events() << output;
 }
 
 // ---- zone 4 (stage 15) ----
