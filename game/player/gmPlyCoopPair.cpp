@@ -1,5 +1,6 @@
 #include "game/player/gmPlyCoopPair.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/gsSnd.h"
@@ -124,7 +125,24 @@ void pairLiftBob(GM_PLY_WORK* p) {
 
 // --- the call hop (lead 46, partner 50) --------------------------------------
 
+// The caller waits for its hop's motion and for the other's leap, with the
+// world frozen. Should the motion not come to its end (a model that is not
+// stepped, a motion set over it), the call gives up as the wait that follows
+// it does, once the hop (the leap and the settle, at least 60 frames) and
+// that wait's 120 frames have passed: the cancel ends the freeze and the
+// other player follows it. The state timer counts the frames of the call.
+constexpr float kPairCallLongest = 36000.0f;
+
+bool pairCallOverdue(GM_PLY_WORK* p) {
+  const float total = pairTotal(p);
+  const float hop = total < kPairCallLongest ? std::max(total, 60.0f) : kPairCallLongest;
+  if (++gmPlyCoopTimer(p).i <= qxTruncInt(hop) + kPairWaitLimit) return false;
+  gmPlyChangeState(p, 49);
+  return true;
+}
+
 void pairCallHopFrame(GM_PLY_WORK* p) {
+  if (pairCallOverdue(p)) return;
   const bool partnerCall = p->state == 50;
   const int32_t next = partnerCall ? 51 : 47;
   pairBob(p, kPairSettleFrames);
@@ -146,6 +164,7 @@ void pairCallHopFrame(GM_PLY_WORK* p) {
 }
 
 void pairShortWaitFrame(GM_PLY_WORK* p) {
+  if (pairCallOverdue(p)) return;
   if (!pairEnded(p)) return;
   if (p->state == 50) {
     if (!(p->mode & kGmPlyMdLeftCoop)) gmPlyChangeState(p, 51);
@@ -199,6 +218,7 @@ void pairCallEnter(GM_PLY_WORK* p, bool partnerCall) {
   pairTotal(p) = 0.0f;
   const float r = other ? other->obj.word[2].f : 0.0f;
   pairRemain(p) = r;
+  gmPlyCoopTimer(p).i = 0;
   if (r <= kPairShortLeap) {
     p->stateFunc = pairShortWaitFrame;
   } else {

@@ -60,6 +60,7 @@
 #include "shell/gsMain.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysInit.h"
+#include "shell/gsSaveData.h"
 #include "shell/gsUser.h"
 #include "tests/shell/gsBossStageFixture.h"
 #include "tests/shell/gsPlayFixture.h"
@@ -2903,6 +2904,57 @@ TEST_F(BossStageRun, FinalBossStartedAtTwoHitsLeftTheLastTwoHitsBeatTheBoss) {
             finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit, 1 left",
                           "special sequence, 1 left", "shield broken by the spin ball", "core hit, 0 left"}))
       << events() << output;
+}
+
+// ---- the final boss's clear on disk ----
+
+// Whether the save file holds a clear of stage 17 (offline): a best score
+// or time recorded for it. A file that cannot be read (or is being
+// written) holds none.
+bool finalSaveHoldsClear() {
+  const std::vector<uint8_t> bytes = saveFileLoad((std::filesystem::current_path() / "ky_game_save.dat").string());
+  GS_SAVE_DATA r{};
+  if (!gsSaveDataRead(bytes.data(), bytes.size(), &r)) return false;
+  const int slot = gsUserRecordSlot(17);
+  if (slot < 0 || slot >= kGsStageSlots) return false;
+  for (const GS_SAVE_RESULT& res : r.stage[0][slot].result)
+    if (res.time & 0x30000u) return true;  // score or time valid
+  return false;
+}
+
+// Looks at the save file on disk twice a second, through every scene, and
+// ends the run once it holds the clear.
+int finalSaveWatchMain(KY_TCB*) {
+  if (kyFrameCount() % 30 == 0 && finalSaveHoldsClear()) {
+    bossRecordOnce("stage 17 cleared on disk");
+    gsAppCloseRequest();
+  }
+  return 0;
+}
+
+// The whole way from the last hit to the disk: the boss beaten, the act's
+// results, the ending's cut-scene mode and its stage (27), and from there
+// the main menu, whose first step writes the changed save. The clear is
+// written nowhere before the main menu. The ending's stage here is a plain
+// course whose goal clears the act (its script is not in the data), so the
+// lead runs right through it. A late start, as above (the boss's hits left
+// written down to 1 during the intro).
+TEST_F(BossStageRun, FinalBossBeatenAndTheEndingWatchedTheClearIsInTheSaveFile) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  playWriteStage(cwd.path(), 27, StageCourseDesc{});
+  playWriteTitle(cwd.path());
+  finalStartLate(1);
+  gBossPlay = [fight = gBossPlay](BossPad& pad, GM_PLY_WORK* p) {
+    static KY_TCB* saveWatch = nullptr;
+    if (!saveWatch) saveWatch = kyTaskCreate(kyDefaultTaskManager, finalSaveWatchMain, nullptr, 2, 0, 0, "TEST_SAVE_WATCH");
+    if (gmStageNo == 27) return pad.hold(kPlPadRight);
+    fight(pad, p);
+  };
+  ASSERT_EQ(run(17, "", 300, 30000), 0) << events() << output;
+  std::vector<std::string> want = finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit, 0 left"});
+  for (const char* e : {"scene 4 dmMainMenu (from 6, exit code 4)", "stage 17 cleared on disk"}) want.push_back(e);
+  EXPECT_EQ(finalLastLife(milestones()), want) << events() << output;
+  EXPECT_TRUE(finalSaveHoldsClear());
 }
 
 // ---- zone 4 (stage 15) ----

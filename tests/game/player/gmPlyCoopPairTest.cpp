@@ -1,6 +1,7 @@
 // The pairing states on two player records stepped frame by frame (the lead
 // before the partner): the call and the leap, the handshake, the lift modes,
 // the cancel and the tornado rejoin.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -207,6 +208,35 @@ TEST_F(PlyCoopPairTest, GiveUpAndCancel) {
   lead.p->obj.moveFlags = kGmMoveGround;
   gmPlyStateControl(lead.p);
   EXPECT_EQ(lead.p->state, 0);
+}
+
+// A caller whose hop motion never ends (its model is not stepped) does not
+// hold the pair and the frozen world for good: once the leap and the wait's
+// 120 frames have passed it cancels, the freeze ends and the partner, which
+// arrived and waits beside it, follows into the cancel. For a short leap (the
+// caller only waits for its motion) and a long one (it hops over the leap).
+TEST_F(PlyCoopPairTest, ACallWhoseMotionNeverEndsGivesUp) {
+  for (const float gap : {164.0f, 324.0f}) {
+    SCOPED_TRACE(gap);
+    calls(gap);
+    const int leap = int(partner.p->obj.word[2].f);
+    ASSERT_EQ(gmObjSys.pauseDepth, 1);
+    int f = 0;
+    for (; f < leap + 120; ++f) frame();
+    EXPECT_EQ(lead.p->state, 46);
+    EXPECT_EQ(partner.p->state, 47);  // arrived
+    EXPECT_EQ(gmObjSys.pauseDepth, 1);
+    // The hop lasts the leap and its settle, at least 60 frames.
+    const int hop = std::max(leap > 25 ? leap + 35 : 0, 60);
+    for (; f < 1000 && lead.p->state == 46; ++f) frame();
+    EXPECT_EQ(f, hop + 121);
+    EXPECT_EQ(lead.p->state, 49);
+    EXPECT_EQ(gmObjSys.pauseDepth, 0);
+    frame();
+    EXPECT_EQ(partner.p->state, 49);
+    gmPlyChangeState(lead.p, 0);
+    gmPlyChangeState(partner.p, 0);
+  }
 }
 
 // Each lift mode: the ground lift's charge into the spin ball, the air and
