@@ -168,6 +168,12 @@ int bossDriverMain(KY_TCB*) {
   if (p && gBossTrace && gBossFrame % 120 == 0) gBossEvents.push_back("  " + gBossTrace());
   if (gmStageFlags & kGmStCleared) bossRecordOnce("act cleared");
   if (gmStageFlags & kGmStResultStarted) bossRecordOnce("result screen started");
+  // Out of lives the game goes on to the world map, where no stage runs and
+  // no frame of play is counted: the run ends at the game over.
+  if (gmStageFlags & kGmStGameOver) {
+    bossRecordOnce("game over");
+    gsAppCloseRequest();
+  }
   return 0;
 }
 
@@ -2805,12 +2811,6 @@ void finalEndWatch() {
   static bool lastShield = false;
   const GM_PLY_WORK* p = gmPlyOfSlot(0);
   if (gsUserIsStageCleared(gsMainPadIndex, 17, 0)) bossRecordOnce("stage 17 cleared in the save");
-  // Out of lives the game goes on to the world map, where no stage runs:
-  // the run ends there.
-  if (gmStageFlags & kGmStGameOver) {
-    bossRecordOnce("game over");
-    gsAppCloseRequest();
-  }
   const gm::boss::CFinalBoss* b = finalBoss();
   if (!b) return;
   if (b->hitsLeft < lastHits && lastHits > 0) bossRecord("core hit, " + std::to_string(b->hitsLeft) + " left");
