@@ -2160,6 +2160,11 @@ std::string finalLateTrace() {
   return finalTrace() + t;
 }
 
+// A late start (below, with the end of the fight): the intro's hits left
+// written down to `hits`, then `plan` plays by pad and the end's watch
+// records what happens.
+void finalStartLate(int32_t hits, void (*plan)(BossPad&, GM_PLY_WORK*));
+
 // Development run: starts late. The intro is cut short to 3 hits left by a
 // write into the boss (which no player can do), so that the shield, the
 // last hits and the end can be worked on without the whole fight before
@@ -2175,29 +2180,7 @@ std::string finalLateTrace() {
 // it all.
 TEST_F(BossStageRun, FinalBossStartedLateTheSpinBallBreaksTheShieldAndTheCoreIsHit) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
-    if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = 3;
-    finalLateStartPlay(pad, p);
-  };
-  gBossWatch = [] {
-    static int32_t lastHits = -1, lastState = -1;
-    static bool lastShield = false;
-    const gm::boss::CFinalBoss* b = finalBoss();
-    const GM_PLY_WORK* p = gmPlyOfSlot(0);
-    if (!b) return;
-    if (b->phase == gm::boss::kFinalPhaseAttack && b->hitsLeft < lastHits)
-      bossRecord("core hit, " + std::to_string(b->hitsLeft) + " left");
-    lastHits = b->hitsLeft;
-    const bool shield = (b->Requests(gm::boss::kFinalKeyCore) & kGmBossFinalCoreShieldUp) != 0;
-    if (lastShield && !shield && b->phase == gm::boss::kFinalPhaseAttack)
-      bossRecord(finalPaired(p) ? "shield broken by the spin ball" : "shield down");
-    lastShield = shield;
-    if (p->state != lastState && (p->state == 22 || p->state == 23))
-      gBossEvents.push_back("  lead " + std::string(p->state == 22 ? "hurt: " : "down: ") + finalLateTrace() +
-                            finalNear());
-    lastState = p->state;
-  };
-  gBossTrace = finalLateTrace;
+  finalStartLate(3, finalLateStartPlay);
   ASSERT_EQ(run(17, "core hit, 2 left", 300, 20000), 0) << events() << output;
   const std::vector<std::string> all = milestones();
   const auto last = std::find(all.rbegin(), all.rend(), "stage 17 start");
@@ -2467,31 +2450,7 @@ void finalLiftPlay(BossPad& pad, GM_PLY_WORK* p) {
 // lead takes the boss from 3 hits left to its defeat, and the act clears.
 TEST_F(BossStageRun, FinalBossStartedLateTheLiftTakesTheLeadInToTheDefeat) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
-    if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = 3;
-    finalLiftPlay(pad, p);
-  };
-  gBossWatch = [] {
-    static int32_t lastHits = -1, lastState = -1;
-    static bool lastShield = false;
-    const gm::boss::CFinalBoss* b = finalBoss();
-    const GM_PLY_WORK* p = gmPlyOfSlot(0);
-    if (!b) return;
-    if (b->hitsLeft < lastHits) bossRecord("core hit, " + std::to_string(b->hitsLeft) + " left");
-    lastHits = b->hitsLeft;
-    if (b->phase == gm::boss::kFinalPhaseDefeat) bossRecordOnce("defeat sequence");
-    const bool shield = (b->Requests(gm::boss::kFinalKeyCore) & kGmBossFinalCoreShieldUp) != 0;
-    if (lastShield && !shield && b->phase == gm::boss::kFinalPhaseAttack)
-      bossRecord(finalPaired(p) ? "shield broken by the spin ball" : "shield down");
-    lastShield = shield;
-    if (p->state != lastState && (p->state == 22 || p->state == 23 || p->state == 58))
-      gBossEvents.push_back("  lead state " + std::to_string(p->state) + ": " + finalLiftTrace() + finalNear());
-    // The last life lost ends the run (a game over plays no more frames).
-    static int32_t downs = 0;
-    if (p->state == 23 && lastState != 23 && ++downs == 3) bossRecord("last life lost");
-    if (downs == 3) gsAppCloseRequest();
-    lastState = p->state;
-  };
+  finalStartLate(3, finalLiftPlay);
   gBossTrace = finalLiftTrace;
   ASSERT_EQ(run(17, "result screen started", 150, 40000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
@@ -2501,9 +2460,11 @@ TEST_F(BossStageRun, FinalBossStartedLateTheLiftTakesTheLeadInToTheDefeat) {
                                          "core hit, 2 left",
                                          "shield broken by the spin ball",
                                          "core hit, 1 left",
+                                         "special sequence, 1 left",
                                          "shield broken by the spin ball",
                                          "core hit, 0 left",
-                                         "defeat sequence",
+                                         "defeat sequence, boss beaten flag set",
+                                         "white fade",
                                          "act cleared",
                                          "result screen started"};
   EXPECT_EQ(milestones(), want) << events() << output;
@@ -2856,13 +2817,15 @@ std::vector<std::string> finalThenEnd(std::vector<std::string> fight) {
 }
 
 // A late start: the intro's hits left are written down to `hits` (a write
-// no player can make), then the end's plan plays by pad.
+// no player can make), then `plan` plays by pad.
 int32_t gFinalLateHits = 0;
-void finalStartLate(int32_t hits) {
+void (*gFinalLatePlan)(BossPad&, GM_PLY_WORK*) = nullptr;
+void finalStartLate(int32_t hits, void (*plan)(BossPad&, GM_PLY_WORK*)) {
   gFinalLateHits = hits;
+  gFinalLatePlan = plan;
   gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
     if (gm::boss::CFinalBoss* b = finalBoss(); b && b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = gFinalLateHits;
-    finalEndPlay(pad, p);
+    gFinalLatePlan(pad, p);
   };
   gBossWatch = finalEndWatch;
   gBossTrace = finalEndTrace;
@@ -2879,7 +2842,7 @@ void finalStartLate(int32_t hits) {
 // lands. The boss is beaten and the stage cleared, on to the ending.
 TEST_F(BossStageRun, FinalBossStartedAtOneHitLeftTheLastHitBeatsTheBossAndTheActClears) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  finalStartLate(1);
+  finalStartLate(1, finalEndPlay);
   ASSERT_EQ(run(17, "stage 27 start", 300, 20000), 0) << events() << output;
   EXPECT_EQ(finalLastLife(milestones()),
             finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit, 0 left"}))
@@ -2898,7 +2861,7 @@ TEST_F(BossStageRun, FinalBossStartedAtOneHitLeftTheLastHitBeatsTheBossAndTheAct
 // goes through it all.
 TEST_F(BossStageRun, FinalBossStartedAtTwoHitsLeftTheLastTwoHitsBeatTheBoss) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  finalStartLate(2);
+  finalStartLate(2, finalEndPlay);
   ASSERT_EQ(run(17, "stage 27 start", 300, 30000), 0) << events() << output;
   EXPECT_EQ(finalLastLife(milestones()),
             finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit, 1 left",
@@ -2943,7 +2906,7 @@ TEST_F(BossStageRun, FinalBossBeatenAndTheEndingWatchedTheClearIsInTheSaveFile) 
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   playWriteStage(cwd.path(), 27, StageCourseDesc{});
   playWriteTitle(cwd.path());
-  finalStartLate(1);
+  finalStartLate(1, finalEndPlay);
   gBossPlay = [fight = gBossPlay](BossPad& pad, GM_PLY_WORK* p) {
     static KY_TCB* saveWatch = nullptr;
     if (!saveWatch) saveWatch = kyTaskCreate(kyDefaultTaskManager, finalSaveWatchMain, nullptr, 2, 0, 0, "TEST_SAVE_WATCH");

@@ -663,12 +663,18 @@ TEST_F(FlowTest, TeardownEndsInOrder) {
 
 int gBossCalls[kGmBossFnCount];
 
-TEST_F(FlowTest, BossModelSetsLoadAndReleaseByRow) {
+// The boss's load and release calls counted (from zero), no boss row
+// loaded.
+void countBossCalls() {
   GM_STAGE_HOOKS h = stageTestHooks();
   h.boss = [](GM_BOSS_FN fn) { ++gBossCalls[fn]; };
   gmStageHooksSet(h);
   std::fill(std::begin(gBossCalls), std::end(gBossCalls), 0);
   gmMainState.bbmRow = -1;
+}
+
+TEST_F(FlowTest, BossModelSetsLoadAndReleaseByRow) {
+  countBossCalls();
   writeStage(15, kGmLoadNone, kGmLoadNone);
   gmLoadBbm(5);
   gmLoadBbm(-1);
@@ -703,11 +709,7 @@ TEST_F(FlowTest, BossModelSetsLoadAndReleaseByRow) {
 // task both refused, loads once blocks are free: the boss does not wait for
 // ever.
 TEST_F(FlowTest, ABossRowAskedForWithTheTaskPoolFullLoadsOnceThereIsRoom) {
-  GM_STAGE_HOOKS h = stageTestHooks();
-  h.boss = [](GM_BOSS_FN fn) { ++gBossCalls[fn]; };
-  gmStageHooksSet(h);
-  std::fill(std::begin(gBossCalls), std::end(gBossCalls), 0);
-  gmMainState.bbmRow = -1;
+  countBossCalls();
   writeStage(15, kGmLoadNone, kGmLoadNone);
   {
     uitest::TaskPoolFill full;
