@@ -41,8 +41,9 @@ void gsOnDeviceCreated();
 void gsOnDeviceDestroyed();
 
 // The idle step start-up installs: the frame step, then the frame limit.
-// While the program closes it runs the game's close step before each frame
-// and destroys the window once the step reports nothing left (or after
+// While the program closes it runs the close save (gsCloseSaveStep) and the
+// game's close step before each frame and destroys the window once the
+// changed saves are written and the game reports nothing left (or after
 // kGsCloseFrameLimit frames and kGsCloseWaitSeconds of wall time).
 void gsIdleStep();
 
