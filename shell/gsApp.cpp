@@ -124,25 +124,19 @@ void installDeviceHooks() {
 }
 
 // One step of a close; true once the window may go.
-// The changed saves are written alongside the unload, so a stuck unload
-// does not keep them from the disk.
+// Once nothing of the game is left (or the wait has run out), the changed
+// saves are written before the window goes.
 bool closeStepDone() {
-  const bool saved = gsCloseSaveStep() != 0;
   const auto step = gsSysHooks().closeStep;
-  const bool unloaded = !step || step() != 0;
-  if (saved && unloaded) return true;
-  // A busy machine makes an unload take more frames, not more time: the
-  // window goes only after both the frames and the wall time have run out.
-  if (++gCloseFrames <= kGsCloseFrameLimit) return false;
-  if (plClockCounter() - gCloseStart < kGsCloseWaitSeconds * plClockFrequency()) return false;
-  if (!unloaded) {
+  if (step && step() == 0) {
+    // A busy machine makes an unload take more frames, not more time: the
+    // window goes only after both the frames and the wall time have run out.
+    if (++gCloseFrames <= kGsCloseFrameLimit) return false;
+    if (plClockCounter() - gCloseStart < kGsCloseWaitSeconds * plClockFrequency()) return false;
     kyDebugPrintf("Closing: the game had not unloaded its stage after %llu frames and %lld s; the program ends regardless.\n",
                   static_cast<unsigned long long>(gCloseFrames - 1), static_cast<long long>(kGsCloseWaitSeconds));
   }
-  if (!saved) {
-    kyDebugPrintf("Closing: the save had not been written after %lld s; the program ends without it.\n",
-                  static_cast<long long>(kGsCloseWaitSeconds));
-  }
+  gsCloseSaveWrite(kGsCloseWaitSeconds);
   return true;
 }
 
@@ -412,7 +406,6 @@ void gsAppCloseRequest() {
   gClosing = true;
   gCloseFrames = 0;
   gCloseStart = plClockCounter();
-  gsCloseSaveBegin();
   gsSeqClose();
 }
 

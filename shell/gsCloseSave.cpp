@@ -1,5 +1,6 @@
 #include "shell/gsCloseSave.h"
 
+#include "framework/kyDebug.h"
 #include "framework/kyPad.h"
 #include "shell/aoStorage.h"
 #include "shell/gsSysRecord.h"
@@ -7,32 +8,29 @@
 
 namespace {
 
-int gCloseSavePlayer = -1;  // the player whose save this close started, else -1
+bool finished(int64_t seconds) {
+  if (aoStorage::FinishWithin(seconds)) return true;
+  kyDebugPrintf("Closing: the save had not been written after %lld s; the program ends without it.\n",
+                static_cast<long long>(seconds));
+  return false;
+}
 
 }  // namespace
 
-void gsCloseSaveBegin() {
-  gCloseSavePlayer = -1;
-}
-
-int gsCloseSaveStep() {
-  if (gCloseSavePlayer >= 0) {
-    if (!gsUserSaveTake(gCloseSavePlayer)) return 0;
-    gCloseSavePlayer = -1;
-  }
-  // Another save (the save scene's) finishes first; whatever it leaves
-  // unwritten is picked up below.
-  if (!aoStorage::Initialised()) return 1;
-  if (aoStorage::Operation() != kAoStorageIdle) return 0;
+void gsCloseSaveWrite(int64_t seconds) {
+  if (!aoStorage::Initialised()) return;
+  // The save scene's save may still run; it has no frame left to take its
+  // result, so a record it wrote still counts as changed and goes again.
+  if (!finished(seconds)) return;
   for (int player = 0; player < 2; ++player) {
     if (!gsUserSaveDirty(player)) continue;
+    aoStorage::ClearError();
     const int pad = player == 0 ? gsMainPadIndex : gsSubPadIndex;
     if (!aoStorage::Save(&gsSysRecord.save.player[player], pad)) {
-      aoStorage::ClearError();  // busy after all: next frame
-      return 0;
+      kyDebugPrintf("Closing: the save could not be started; the program ends without it.\n");
+      return;
     }
-    gCloseSavePlayer = player;
-    return 0;
+    if (!finished(seconds)) return;
+    gsUserSaveTake(player);
   }
-  return 1;
 }

@@ -4,11 +4,12 @@
 // the save scene: only a player whose save was loaded or made (save enable
 // set, pad 0 to 3) and whose record differs from its copy is written.
 #pragma once
+#include <cstdint>
 
-// Forgets any earlier close's progress (a close request).
-void gsCloseSaveBegin();
-// One step, run once per frame while the program closes: waits for a save
-// already under way, then writes each player's changed record in turn.
-// Returns 1 once no save is due and the storage is idle (a write that fails
-// clears that player's enable and is reported by the storage in one line).
-int gsCloseSaveStep();
+// Run once, when the close has ended the game's frames: a save already under
+// way is finished first, then each changed record is written in turn, each
+// wait bounded by seconds of wall time. A write that fails clears that
+// player's enable (the storage names the file in one line); a wait that
+// runs out is reported in one line. No frame runs meanwhile, so no scene
+// moves on while the program closes. Nothing without an initialised storage.
+void gsCloseSaveWrite(int64_t seconds);

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/kyMalloc.h"
@@ -38,7 +37,6 @@ class CloseSave : public ::testing::Test {
     gsUserResetAll();
     gsMainPadIndex = 0;
     gsSubPadIndex = -1;
-    gsCloseSaveBegin();
   }
   void TearDown() override {
     aoStorage::Term();
@@ -51,15 +49,8 @@ class CloseSave : public ::testing::Test {
     gsUserResetAll();
   }
 
-  // Steps the close's save, one frame of tasks after each step, until it
-  // reports done; false when it never does within the wall-time bound.
-  static bool closeSave() {
-    return testwait::stepUntil([] { return gsCloseSaveStep() != 0; },
-                               [] {
-                                 kyTaskManagerRun(kyDefaultTaskManager);
-                                 std::this_thread::yield();
-                               });
-  }
+  // The close's save, as the close runs it: no frame of tasks meanwhile.
+  static void closeSave() { gsCloseSaveWrite(10); }
 
   // The main player's save as a loaded one: enabled, copy equal, then a
   // stage's clear recorded in the live record only.
@@ -92,11 +83,10 @@ TEST_F(CloseSave, AChangedLoadedSaveIsWrittenAndNothingElseIs) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(savePath);
     gsUserResetAll();
-    gsCloseSaveBegin();
     gsMainPadIndex = c.pad;
     loadedThenCleared(c.enabled);
     if (!c.changed) gsSysRecord.save.mainCopy = gsSysRecord.save.player[0];
-    ASSERT_TRUE(closeSave());
+    closeSave();
     ASSERT_EQ(std::filesystem::exists(savePath), c.written);
     if (!c.written) continue;
     GS_SAVE_DATA onDisk{};
@@ -113,18 +103,19 @@ TEST_F(CloseSave, ASaveUnderWayIsWaitedForAndWhatItLeftOutFollows) {
   // without it.
   ASSERT_EQ(aoStorage::Save(&gsSysRecord.save.mainCopy, 0), 1);
   gsUserRecordTime(999, 0, &gsSysRecord.save.player[0].stage[0][4]);
-  EXPECT_EQ(gsCloseSaveStep(), 0);
-  ASSERT_TRUE(closeSave());
+  closeSave();
   GS_SAVE_DATA onDisk{};
   const std::vector<uint8_t> bytes = saveFileLoad(savePath);
   ASSERT_TRUE(gsSaveDataRead(bytes.data(), bytes.size(), &onDisk));
   EXPECT_EQ(std::memcmp(&onDisk, &gsSysRecord.save.player[0], sizeof onDisk), 0);
+  EXPECT_EQ(aoStorage::Operation(), kAoStorageIdle);
+  EXPECT_EQ(aoStorage::PollTask(), nullptr);
 }
 
-TEST_F(CloseSave, AWriteThatFailsEndsTheWaitAndStopsLaterSaves) {
+TEST_F(CloseSave, AWriteThatFailsIsReportedAndStopsLaterSaves) {
   loadedThenCleared(true);
   plSaveFileInjectFault(PlSaveFault::CreateFails);
-  ASSERT_TRUE(closeSave());
+  closeSave();
   EXPECT_FALSE(std::filesystem::exists(savePath));
   EXPECT_EQ(gsSysRecord.save.mainSaveEnable, 0u);
   const std::string out = plDebugCaptureEnd();
