@@ -1,10 +1,13 @@
 #include "shell/aoStorage.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "framework/kyDebug.h"
 #include "framework/kyTask.h"
 #include "platform/plCallLog.h"
+#include "platform/plClock.h"
 #include "platform/plSaveFile.h"
 #include "shell/aoWorkerThread.h"
 
@@ -133,9 +136,11 @@ int StorageWorker::Run(int) {
 
 // The polling task: nothing while the worker runs; then the worker is
 // closed, a successful load is copied in, and the storage goes idle.
-int pollMain(KY_TCB* task) {
+// Once the worker has ended: closes it, copies a successful load in and
+// goes idle, ending the polling task. False while the worker still runs.
+bool complete(KY_TCB* task) {
   if (gStorage.workerExists) {
-    if (!kyThreadHasEnded(gStorage.worker.Thread())) return 0;
+    if (!kyThreadHasEnded(gStorage.worker.Thread())) return false;
     gStorage.worker.Stop();
     gStorage.workerExists = false;
   }
@@ -144,7 +149,13 @@ int pollMain(KY_TCB* task) {
   }
   gStorage.loadTarget = nullptr;
   gStorage.op.store(kAoStorageIdle);
-  kyTaskEnd(task);
+  if (task) kyTaskEnd(task);
+  if (gStorage.task == task) gStorage.task = nullptr;
+  return true;
+}
+
+int pollMain(KY_TCB* task) {
+  complete(task);
   return 0;
 }
 
@@ -234,6 +245,16 @@ int aoStorage::Load(GS_SAVE_DATA* record, int pad) {
   gStorage.read.store(0);
   launch(kAoStorageLoading, pad, task);
   return 1;
+}
+
+bool aoStorage::FinishWithin(int64_t seconds) {
+  if (gStorage.op.load() == kAoStorageIdle) return true;
+  const int64_t end = plClockCounter() + seconds * plClockFrequency();
+  while (!complete(gStorage.task)) {
+    if (plClockCounter() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 int32_t aoStorage::Operation() {

@@ -50,6 +50,12 @@ class aoStorage {
   // written, on the game thread, when the read succeeded.
   static int Load(GS_SAVE_DATA* record, int pad);
 
+  // Waits on the calling thread, up to seconds of wall time and without a
+  // frame, for the running operation to end, and completes it as the
+  // polling task would (the program's close, when no frame follows). True
+  // once idle.
+  static bool FinishWithin(int64_t seconds);
+
   static int32_t Operation();  // AO_STORAGE_OP
   static int32_t Error();      // AO_STORAGE_ERROR; the first real error stays
   static void ClearError();

@@ -37,6 +37,7 @@
 #include "platform/plClock.h"
 #include "platform/plCallLog.h"
 #include "platform/plWindow.h"
+#include "shell/gsCloseSave.h"
 #include "shell/gsCommandLine.h"
 #include "shell/gsFocus.h"
 #include "shell/gsSeq.h"
@@ -123,15 +124,19 @@ void installDeviceHooks() {
 }
 
 // One step of a close; true once the window may go.
+// Once nothing of the game is left (or the wait has run out), the changed
+// saves are written before the window goes.
 bool closeStepDone() {
   const auto step = gsSysHooks().closeStep;
-  if (!step || step() != 0) return true;
-  // A busy machine makes an unload take more frames, not more time: the
-  // window goes only after both the frames and the wall time have run out.
-  if (++gCloseFrames <= kGsCloseFrameLimit) return false;
-  if (plClockCounter() - gCloseStart < kGsCloseWaitSeconds * plClockFrequency()) return false;
-  kyDebugPrintf("Closing: the game had not unloaded its stage after %llu frames and %lld s; the program ends regardless.\n",
-                static_cast<unsigned long long>(gCloseFrames - 1), static_cast<long long>(kGsCloseWaitSeconds));
+  if (step && step() == 0) {
+    // A busy machine makes an unload take more frames, not more time: the
+    // window goes only after both the frames and the wall time have run out.
+    if (++gCloseFrames <= kGsCloseFrameLimit) return false;
+    if (plClockCounter() - gCloseStart < kGsCloseWaitSeconds * plClockFrequency()) return false;
+    kyDebugPrintf("Closing: the game had not unloaded its stage after %llu frames and %lld s; the program ends regardless.\n",
+                  static_cast<unsigned long long>(gCloseFrames - 1), static_cast<long long>(kGsCloseWaitSeconds));
+  }
+  gsCloseSaveWrite(kGsCloseWaitSeconds);
   return true;
 }
 

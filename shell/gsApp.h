@@ -41,9 +41,10 @@ void gsOnDeviceCreated();
 void gsOnDeviceDestroyed();
 
 // The idle step start-up installs: the frame step, then the frame limit.
-// While the program closes it runs the game's close step before each frame
-// and destroys the window once the step reports nothing left (or after
-// kGsCloseFrameLimit frames and kGsCloseWaitSeconds of wall time).
+// While the program closes it runs the game's close step before each frame;
+// once the step reports nothing left (or after kGsCloseFrameLimit frames
+// and kGsCloseWaitSeconds of wall time) it writes the changed saves
+// (gsCloseSaveWrite) and destroys the window.
 void gsIdleStep();
 
 // A confirmed close (the window's close hook) or the frame limit: the

@@ -1,5 +1,7 @@
 #include "shell/gsUserSetup.h"
 
+#include <cstring>
+
 #include "framework/kyPad.h"
 #include "platform/plCallLog.h"
 #include "shell/aoStorage.h"
@@ -41,6 +43,28 @@ void gsUserResetPlayer(int player) {
   gsUserReset(&recordOf(player));
   copyOf(player) = recordOf(player);
   setSaveEnable(player, false);
+}
+
+int gsUserSaveDirty(int player) {
+  if (player != 0 && player != 1) return 0;
+  const GS_SYS_SAVE& s = gsSysRecord.save;
+  const int pad = player == 0 ? gsMainPadIndex : gsSubPadIndex;
+  const bool enabled = player == 0 ? s.mainSaveEnable != 0 : s.subSaveEnable != 0;
+  if (pad < 0 || pad > 3 || !enabled) return 0;
+  return std::memcmp(&s.player[player], &copyOf(player), sizeof(GS_SAVE_DATA)) != 0 ? 1 : 0;
+}
+
+bool gsUserSaveTake(int player) {
+  if (aoStorage::Operation() != kAoStorageIdle) return false;
+  const int32_t error = aoStorage::Error();
+  aoStorage::ClearError();
+  if (aoStorage::Written()) {
+    // The record as the save took it: changes made meanwhile stay unsaved.
+    copyOf(player) = aoStorage::SavedRecord();
+  } else if (error == kAoStorageWriteFailed) {
+    setSaveEnable(player, false);
+  }
+  return true;
 }
 
 // --- GsUserSetup --------------------------------------------------------------

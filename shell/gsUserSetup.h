@@ -13,6 +13,15 @@ void gsUserResetAll();
 // The same for player 0 (main) or 1 (sub); nothing for any other player.
 void gsUserResetPlayer(int player);
 
+// 1 when player 0 (main) or 1 (sub) has a pad index 0 to 3, his save
+// enable set and a record that differs from its copy, compared word by
+// word: a save is due. 0 for any other player.
+int gsUserSaveDirty(int player);
+// Takes the finished save of player 0 or 1 (aoStorage) into his copy, or
+// clears his save enable when the file could not be written, so later saves
+// skip him. False while the storage is still busy.
+bool gsUserSaveTake(int player);
+
 // A step task bound to the framework task "GsUserSetup" (priority 0). It
 // deletes itself after its last step.
 class GsUserSetup final : public gm::CStepTaskOwner {

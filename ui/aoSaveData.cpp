@@ -1,12 +1,11 @@
 #include "ui/aoSaveData.h"
 
-#include <cstring>
-
 #include "framework/kyMalloc.h"
 #include "framework/kyPad.h"
 #include "shell/aoStorage.h"
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
+#include "shell/gsUserSetup.h"
 #include "ui/dmKitHooks.h"
 #include "ui/dmNotice.h"
 #include "ui/dmPreload.h"
@@ -18,18 +17,12 @@ constexpr uint16_t kSaveDataTaskPriority = 4096;
 constexpr uint32_t kNoticeMinFrames = 30;
 constexpr int32_t kSoundReleaseDelay = 15;
 
-bool differs(const GS_SAVE_DATA& a, const GS_SAVE_DATA& b) {
-  return std::memcmp(&a, &b, sizeof(GS_SAVE_DATA)) != 0;
-}
-
 bool mainDirty() {
-  const GS_SYS_SAVE& s = gsSysRecord.save;
-  return gsMainPadIndex >= 0 && gsMainPadIndex <= 3 && s.mainSaveEnable && differs(s.player[0], s.mainCopy);
+  return gsUserSaveDirty(0) != 0;
 }
 
 bool subDirty() {
-  const GS_SYS_SAVE& s = gsSysRecord.save;
-  return gsSubPadIndex >= 0 && gsSubPadIndex <= 3 && s.subSaveEnable && differs(s.player[1], s.subCopy);
+  return gsUserSaveDirty(1) != 0;
 }
 
 // The title sound through the front end. Without a front end there is no
@@ -58,9 +51,6 @@ class aoSaveDataProgram final : public dmStateProgram<aoSaveDataProgram> {
   void StepSubSaved();
   void StepClose();
   void StepFinish();
-  // Takes the finished save of player 0 or 1 into its copy (or clears its
-  // enable when the file cannot be written). false while it still runs.
-  bool TakeSave(int player);
   // Our notice while it is still the current one (a scene change may have
   // dismissed and deleted it meanwhile), else null.
   dmNoticeIface* Notice() const { return notice && dmNoticeCurrent == notice ? notice : nullptr; }
@@ -142,26 +132,8 @@ void aoSaveDataProgram::StepNotice() {
   state.Set(savingMain ? &aoSaveDataProgram::StepMainSaved : &aoSaveDataProgram::StepSubSaved);
 }
 
-bool aoSaveDataProgram::TakeSave(int player) {
-  if (aoStorage::Operation() != kAoStorageIdle) return false;
-  GS_SYS_SAVE& s = gsSysRecord.save;
-  const int32_t error = aoStorage::Error();
-  aoStorage::ClearError();
-  if (aoStorage::Written()) {
-    // The record as the save took it: changes made meanwhile stay unsaved.
-    (player == 0 ? s.mainCopy : s.subCopy) = aoStorage::SavedRecord();
-  } else if (error == kAoStorageWriteFailed) {
-    if (player == 0) {
-      s.mainSaveEnable = 0;
-    } else {
-      s.subSaveEnable = 0;
-    }
-  }
-  return true;
-}
-
 void aoSaveDataProgram::StepMainSaved() {
-  if (!TakeSave(0)) return;
+  if (!gsUserSaveTake(0)) return;
   if (subDirty() && aoStorage::Save(&gsSysRecord.save.player[1], gsSubPadIndex)) {
     state.Set(&aoSaveDataProgram::StepSubSaved);
     return;
@@ -171,7 +143,7 @@ void aoSaveDataProgram::StepMainSaved() {
 }
 
 void aoSaveDataProgram::StepSubSaved() {
-  if (!TakeSave(1)) return;
+  if (!gsUserSaveTake(1)) return;
   state.Set(&aoSaveDataProgram::StepClose);
 }
 

@@ -2920,6 +2920,21 @@ TEST_F(BossStageRun, FinalBossBeatenAndTheEndingWatchedTheClearIsInTheSaveFile) 
   EXPECT_TRUE(finalSaveHoldsClear());
 }
 
+// The window closed as the ending starts: the clear, so far only in
+// memory (the main menu never comes), is written by the close. A late start,
+// as above.
+TEST_F(BossStageRun, FinalBossBeatenAndTheWindowClosedDuringTheEndingTheClearIsInTheSaveFile) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  playWriteStage(cwd.path(), 27, StageCourseDesc{});
+  playWriteTitle(cwd.path());
+  finalStartLate(1);
+  ASSERT_EQ(run(17, "stage 27 start", 300, 30000), 0) << events() << output;
+  EXPECT_EQ(finalLastLife(milestones()),
+            finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit, 0 left"}))
+      << events() << output;
+  EXPECT_TRUE(finalSaveHoldsClear()) << output;
+}
+
 // ---- zone 4 (stage 15) ----
 
 // The sky of the zone 4 fight: the camera's top and bottom bounds set at
