@@ -2927,7 +2927,7 @@ TEST_F(BossStageRun, FinalBossBeatenAndTheWindowClosedDuringTheEndingTheClearIsI
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   playWriteStage(cwd.path(), 27, StageCourseDesc{});
   playWriteTitle(cwd.path());
-  finalStartLate(1);
+  finalStartLate(1, finalEndPlay);
   ASSERT_EQ(run(17, "stage 27 start", 300, 30000), 0) << events() << output;
   EXPECT_EQ(finalLastLife(milestones()),
             finalThenEnd({"stage 17 start", "shield broken by the spin ball", "core hit, 0 left"}))
