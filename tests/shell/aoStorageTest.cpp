@@ -17,6 +17,7 @@
 #include "platform/plSaveFile.h"
 #include "shell/aoStorage.h"
 #include "shell/gsUser.h"
+#include "tests/shell/aoStorageFixture.h"
 #include "tests/support/saveFileWriter.h"
 #include "tests/support/userConfigWriter.h"
 #include "tests/support/wallWait.h"
@@ -25,26 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Storage : public ::testing::Test {
+class Storage : public StorageFixture {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(kyHeapInit(8u << 20), 1);
-    ASSERT_NE(kyTaskManagerCreate(64, 64), nullptr);
-    program = cwd.path() + "/ky_game";
-    savePath = cwd.path() + "/ky_game_save.dat";
-    plExecutablePathOverride(program.c_str());
-    plDebugCaptureBegin();
-    aoStorage::Init();
-  }
-  void TearDown() override {
-    aoStorage::Term();
-    plSaveFileInjectFault(PlSaveFault::None);
-    plExecutablePathOverride(nullptr);
-    plDebugCaptureEnd();
-    kyTaskManagerDestroy(kyDefaultTaskManager);
-    kyHeapTerm();
-  }
-
   // Runs frames until the storage is idle again. The worker does real file
   // work on its own thread, so this spins (never sleeps) with a wall-time
   // bound.
@@ -78,8 +61,6 @@ class Storage : public ::testing::Test {
     return aoStorage::Error();
   }
 
-  ScopedTempCwd cwd;
-  std::string program, savePath;
 };
 
 std::vector<uint8_t> bytesOf(const GS_SAVE_DATA& r) {

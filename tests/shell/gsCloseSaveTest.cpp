@@ -18,33 +18,23 @@
 #include "shell/gsSysRecord.h"
 #include "shell/gsUser.h"
 #include "shell/gsUserSetup.h"
+#include "tests/shell/aoStorageFixture.h"
 #include "tests/support/saveFileWriter.h"
 #include "tests/support/userConfigWriter.h"
 #include "tests/support/wallWait.h"
 
 namespace {
 
-class CloseSave : public ::testing::Test {
+class CloseSave : public StorageFixture {
  protected:
   void SetUp() override {
-    ASSERT_EQ(kyHeapInit(8u << 20), 1);
-    ASSERT_NE(kyTaskManagerCreate(64, 64), nullptr);
-    program = cwd.path() + "/ky_game";
-    savePath = cwd.path() + "/ky_game_save.dat";
-    plExecutablePathOverride(program.c_str());
-    plDebugCaptureBegin();
-    aoStorage::Init();
+    StorageFixture::SetUp();
     gsUserResetAll();
     gsMainPadIndex = 0;
     gsSubPadIndex = -1;
   }
   void TearDown() override {
-    aoStorage::Term();
-    plSaveFileInjectFault(PlSaveFault::None);
-    plExecutablePathOverride(nullptr);
-    plDebugCaptureEnd();
-    kyTaskManagerDestroy(kyDefaultTaskManager);
-    kyHeapTerm();
+    StorageFixture::TearDown();
     gsMainPadIndex = -1;
     gsUserResetAll();
   }
@@ -61,8 +51,6 @@ class CloseSave : public ::testing::Test {
     gsUserRecordTime(1234, 0, &s.player[0].stage[0][3]);
   }
 
-  ScopedTempCwd cwd;
-  std::string program, savePath;
 };
 
 TEST_F(CloseSave, AChangedLoadedSaveIsWrittenAndNothingElseIs) {
