@@ -1651,9 +1651,53 @@ float finalJumpTo(const GM_VEC3& q, const GM_VEC3& centre, const gm::boss::CFina
   return t;
 }
 
+// How far the lead's ring moves it along the ground each frame, about 30
+// frames ahead at the rate that changes now. The ring carries a rider by
+// its centre's movement turned by the rider's floor angle rather than its
+// up direction, so a rider standing high on a big ring slides (up to about
+// 2 a frame on the outer ring), and the run gains only a little each frame:
+// the push back starts well before the slide peaks. Counted only in the
+// last cycles (the earlier ones are played without it).
+float finalSlideAhead(const GM_PLY_WORK* p) {
+  static float last = 0.0f;
+  static uint64_t lastFrame = 0;
+  const gm::boss::CFinalBoss* b = finalBoss();
+  const gm::boss::CFinalRing* r = b && b->hitsLeft <= 2 ? finalRingOf(*b, 0) : nullptr;
+  if (!r || !r->object || r->id != gm::boss::kFinalKeyRing6 || !gmPlyOnGround(p)) {
+    lastFrame = 0;
+    return 0.0f;
+  }
+  const GM_OBJ_WORK& o = *r->object;
+  const float dx = o.pos.x - o.prevPos.x, dy = o.pos.y - o.prevPos.y;
+  float tx = dx, ty = dy;
+  gmRotate2D(&tx, &ty, uint16_t(p->obj.moveAngle - p->obj.angle[2]));
+  float sx = tx - dx, sy = ty - dy;
+  finalLocal(p, &sx, &sy);
+  const float rate = lastFrame + 1 == gBossFrame ? sx - last : 0.0f;
+  last = sx;
+  lastFrame = gBossFrame;
+  return sx + rate * 30.0f;
+}
+
+// Held to lx along the ground against the ring's slide: the run's speed
+// kept at what cancels the slide, plus a little toward the spot.
+bool finalHoldAgainstSlide(BossPad& pad, const GM_PLY_WORK* p, float lx) {
+  const float slide = finalSlideAhead(p);
+  if (std::fabs(slide) < 0.2f) return false;
+  const float want = std::clamp(lx * 0.04f, -3.0f, 3.0f) - slide, gs = p->obj.groundSpeed;
+  if (gs < want - 0.1f) pad.hold(kPlPadRight);
+  else if (gs > want + 0.1f) pad.hold(kPlPadLeft);
+  return true;
+}
+
+// Whether a walk to a spot also holds against the ring's slide (the whole
+// fight's end plays with it; the late starts were worked out without it).
+bool gFinalWalkHolds = false;
+
 void finalWalkTo(BossPad& pad, const GM_PLY_WORK* p, const GM_VEC3& q, float near) {
   float lx = q.x - p->obj.pos.x, ly = q.y - p->obj.pos.y;
   finalLocal(p, &lx, &ly);
+  if (gFinalWalkHolds && std::fabs(lx) <= near * 4.0f && finalHoldAgainstSlide(pad, p, lx)) return;
   if (lx > near) pad.hold(kPlPadRight);
   else if (lx < -near) pad.hold(kPlPadLeft);
 }
@@ -1990,6 +2034,21 @@ bool finalLandingSafe(const gm::boss::CFinalBoss& b, const FinalAhead& a, int32_
   return false;
 }
 
+// In the air near the body's attack below the core: out sideways first (a
+// pad press in the frame of `steered`, the lead or the partner flying it).
+bool finalOutOfBodyAttack(BossPad& pad, const GM_PLY_WORK* p, const gm::boss::CFinalBoss& b,
+                          const GM_PLY_WORK* steered = nullptr) {
+  const GM_VEC3 k1 = gmBossFinalCorePlace(b);
+  float bx = p->obj.pos.x - k1.x, by = p->obj.pos.y - k1.y;
+  finalBodyFrame(b, &bx, &by);
+  if (!(std::fabs(bx) < 75.0f + 45.0f && by > 64.0f - 45.0f && by < 112.0f + 45.0f)) return false;
+  float ox = bx < 0.0f ? -100.0f : 100.0f, oy = 0.0f;
+  if (const GM_OBJ_WORK* body = b.PartObject(gm::boss::kFinalKeyBody)) gmRotate2D(&ox, &oy, body->angle[2]);
+  finalLocal(steered ? steered : p, &ox, &oy);
+  pad.hold(ox > 0.0f ? kPlPadRight : kPlPadLeft);
+  return true;
+}
+
 // Where the lead last chose to stand on its ring.
 GM_VEC3 gFinalHold{};
 
@@ -1998,6 +2057,7 @@ GM_VEC3 gFinalHold{};
 void finalSteerTo(BossPad& pad, const GM_PLY_WORK* p, const GM_VEC3& q) {
   float lx = q.x - p->obj.pos.x, ly = q.y - p->obj.pos.y;
   finalLocal(p, &lx, &ly);
+  if (finalHoldAgainstSlide(pad, p, lx)) return;
   const float gs = p->obj.groundSpeed;
   const float stop = lx - gs * std::fabs(gs) * 1.2f;
   if (stop > 5.0f) pad.hold(kPlPadRight);
@@ -2022,18 +2082,7 @@ void finalAheadClimb(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b
     const int32_t tk = to->id - gm::boss::kFinalKeyRing4;
     const GM_VEC3 tc = to->object->pos;
     const GM_VEC3 k1 = gmBossFinalCorePlace(b);
-    {
-      // Near the body's attack below the core: out sideways first.
-      float bx = here.x - k1.x, by = here.y - k1.y;
-      finalBodyFrame(b, &bx, &by);
-      if (std::fabs(bx) < 75.0f + 45.0f && by > 64.0f - 45.0f && by < 112.0f + 45.0f) {
-        float ox = bx < 0.0f ? -100.0f : 100.0f, oy = 0.0f;
-        if (const GM_OBJ_WORK* body = b.PartObject(gm::boss::kFinalKeyBody)) gmRotate2D(&ox, &oy, body->angle[2]);
-        finalLocal(p, &ox, &oy);
-        pad.hold(ox > 0.0f ? kPlPadRight : kPlPadLeft);
-        return;
-      }
-    }
+    if (finalOutOfBodyAttack(pad, p, b)) return;
     const float ang = std::atan2(here.y - tc.y, here.x - tc.x);
     const float fall = std::max(4.0f, (to->radius - std::hypot(here.x - tc.x, here.y - tc.y)) / 3.0f);
     for (int32_t n = 0; n < 30; ++n)
@@ -2470,6 +2519,9 @@ TEST_F(BossStageRun, FinalBossStartedLateTheLiftTakesTheLeadInToTheDefeat) {
   EXPECT_EQ(milestones(), want) << events() << output;
 }
 
+void finalEndPlay(BossPad& pad, GM_PLY_WORK* p);
+void finalEndWatch();
+
 // The lead, by pad alone, goes from the outer ring the intro drops it on to
 // the inner one and jumps onto the core from beside it, clear of the body's
 // attack below it: the hit counts and the core-hit sequence throws both
@@ -2492,16 +2544,31 @@ TEST_F(BossStageRun, FinalBossStartedLateTheLiftTakesTheLeadInToTheDefeat) {
 // time-out's throw-back the pair forms, and its spin ball breaks the shield
 // and hits the core (the sixth hit, counted as the partner's, which is
 // nearer the core). At 2 left the lead waits on the outer ring through the
-// whole shielded cycle (no way in stays clear long enough) and lands unhurt
-// from the time-out's throw-back. Each
-// hit is counted as the lead's or the partner's by which is nearer the
-// core; a death on the way shows as the act starting again.
-TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootToTheTimeOutAtTwoHitsLeft) {
+// whole shielded cycle (no way in stays clear long enough), holding its
+// place against the ring's slide, and lands unhurt from the time-out's
+// throw-back. From there the end's plan: on the outer ring, a jump and the
+// partner's flight, steered wide of the body's attack, carries the lead in
+// over the middle ring to the inner one, and the lead's hit (2 -> 1) sets
+// off the special sequence. Each hit is counted as the lead's or the
+// partner's by which is nearer the core; a death on the way shows as the
+// act starting again.
+TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootToTheSpecialSequenceAtOneHitLeft) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
-  gBossPlay = finalLatePlay;
+  // After the time-out at 2 left, the end's plan.
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    static bool late = false;
+    const gm::boss::CFinalBoss* b = finalBoss();
+    late = late || (b && b->hitsLeft <= 2 && b->phase == gm::boss::kFinalPhaseTimeout);
+    gFinalWalkHolds = late;
+    late ? finalEndPlay(pad, p) : finalLatePlay(pad, p);
+  };
   gBossWatch = [] {
     static int32_t lastHits = -1, lastState = -1;
+    static bool ending = false;
     const gm::boss::CFinalBoss* b = finalBoss();
+    // From the defeat on, the end's watch.
+    ending = ending || (b && b->phase == gm::boss::kFinalPhaseDefeat);
+    if (ending) return finalEndWatch();
     const GM_PLY_WORK* p = gmPlyOfSlot(0);
     const GM_PLY_WORK* q = gmPlyOfSlot(1);
     if (!b) return;
@@ -2524,8 +2591,8 @@ TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootToTheTimeOutAtTwoHitsLeft) {
     lastState = p->state;
   };
   gBossTrace = finalTrace;
-  const std::string last = "time-out, 2 left";
-  ASSERT_EQ(run(17, last, 300, 56000), 0) << events() << output;
+  const std::string last = "special sequence, 1 left";
+  ASSERT_EQ(run(17, last, 300, 90000), 0) << events() << output;
 
 
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
@@ -2540,6 +2607,8 @@ TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootToTheTimeOutAtTwoHitsLeft) {
                                          "special sequence, 3 left",
                                          "time-out, 3 left",
                                          "core hit by the partner, 2 left",
+                                         "time-out, 2 left",
+                                         "core hit by the lead, 1 left",
                                          last};
   EXPECT_EQ(milestones(), want) << events() << output;
 }
@@ -2701,8 +2770,10 @@ void finalFlyIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, con
     const GM_VEC3 k = gmBossFinalCorePlace(b);
     if (in4 < r4->radius - 50.0f && finalLandsClear(b, *r4, land, 60) && !finalUnderCore(b, land.x - k.x, land.y - k.y))
       return finalPress(pad, kPlPadX);
-    // Toward a point well inside ring 4, in the flyer's own frame.
+    // Toward a point well inside ring 4, in the flyer's own frame, wide of
+    // the body's attack.
     const GM_PLY_WORK* flyer = q ? q : p;
+    if (finalOutOfBodyAttack(pad, p, b, flyer)) return;
     float lx = c4.x - flyer->obj.pos.x, ly = c4.y - flyer->obj.pos.y;
     finalLocal(flyer, &lx, &ly);
     if (lx > 10.0f) pad.hold(kPlPadRight);
