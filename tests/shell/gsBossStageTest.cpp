@@ -2522,6 +2522,8 @@ TEST_F(BossStageRun, FinalBossStartedLateTheLiftTakesTheLeadInToTheDefeat) {
 void finalEndPlay(BossPad& pad, GM_PLY_WORK* p);
 void finalEndWatch();
 
+std::vector<std::string> finalThenEnd(std::vector<std::string> fight);
+
 // The lead, by pad alone, goes from the outer ring the intro drops it on to
 // the inner one and jumps onto the core from beside it, clear of the body's
 // attack below it: the hit counts and the core-hit sequence throws both
@@ -2549,10 +2551,14 @@ void finalEndWatch();
 // throw-back. From there the end's plan: on the outer ring, a jump and the
 // partner's flight, steered wide of the body's attack, carries the lead in
 // over the middle ring to the inner one, and the lead's hit (2 -> 1) sets
-// off the special sequence. Each hit is counted as the lead's or the
-// partner's by which is nearer the core; a death on the way shows as the
-// act starting again.
-TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootToTheSpecialSequenceAtOneHitLeft) {
+// off the special sequence. Thrown back onto the outer ring, where the
+// middle ring keeps only its lit segments, the lead waits until the way in
+// crosses one of the middle ring's gaps, and the partner's flight carries
+// it in again for the last hit (1 -> 0): the boss is beaten, the act
+// clears and the ending's stage starts. Each hit is counted as the lead's
+// or the partner's by which is nearer the core; a death on the way shows
+// as the act starting again.
+TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   // After the time-out at 2 left, the end's plan.
   gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
@@ -2591,10 +2597,7 @@ TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootToTheSpecialSequenceAtOneHit
     lastState = p->state;
   };
   gBossTrace = finalTrace;
-  const std::string last = "special sequence, 1 left";
-  ASSERT_EQ(run(17, last, 300, 90000), 0) << events() << output;
-
-
+  ASSERT_EQ(run(17, "stage 27 start", 300, 120000), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)",
                                          "stage 17 start",
@@ -2609,8 +2612,9 @@ TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootToTheSpecialSequenceAtOneHit
                                          "core hit by the partner, 2 left",
                                          "time-out, 2 left",
                                          "core hit by the lead, 1 left",
-                                         last};
-  EXPECT_EQ(milestones(), want) << events() << output;
+                                         "special sequence, 1 left",
+                                         "core hit by the lead, 0 left"};
+  EXPECT_EQ(milestones(), finalThenEnd(want)) << events() << output;
 }
 
 // ---- the final boss's end: the last hits, the defeat and the clear ----
@@ -2804,7 +2808,14 @@ void finalFlyIn(BossPad& pad, GM_PLY_WORK* p, const gm::boss::CFinalBoss& b, con
   }
   GM_VEC3 land{};
   const bool there = std::hypot(near.x - here.x, near.y - here.y) < 40.0f;
-  if ((there || (barred && finalJumpTo(here, c, *r4, &land) < 200.0f)) && finalSpotSafe(b, *r, here, 10.0f) &&
+  // At the last hit ring 5 keeps only its lit segments: the way in goes
+  // through one of its gaps, so the jump waits until the straight way
+  // toward ring 4 crosses ring 5 far from every lit one.
+  GM_VEC3 cross{};
+  const gm::boss::CFinalRing* r5 = b.Ring(gm::boss::kFinalKeyRing5);
+  const bool walled = b.hitsLeft <= 1 && r5 && r5->object && finalJumpTo(here, c4, *r5, &cross) < 1e8f &&
+                      finalNearLit(*r5, cross, 70.0f);
+  if (!walled && (there || (barred && finalJumpTo(here, c, *r4, &land) < 200.0f)) && finalSpotSafe(b, *r, here, 10.0f) &&
       finalPartnerReady(p) && q && !(q->state >= 46 && q->state <= 57))
     return pad.jump();
   finalCrossIn(pad, p, b, *r);
