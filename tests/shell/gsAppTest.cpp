@@ -495,11 +495,14 @@ struct CloseStepLog {
   int steps = 0;
   int doneAfter = 0;
   bool renderThreadEachTime = true;
+  int64_t lastAt = 0, beforeLastAt = 0;  // the clock at the last two steps
 };
 CloseStepLog gCloseLog;
 
 int closeStepStandIn() {
   ++gCloseLog.steps;
+  gCloseLog.beforeLastAt = gCloseLog.lastAt;
+  gCloseLog.lastAt = plClockCounter();
   if (kyRenderThreadId() == 0 || kyWindowQuitting()) gCloseLog.renderThreadEachTime = false;
   return gCloseLog.doneAfter != 0 && gCloseLog.steps >= gCloseLog.doneAfter ? 1 : 0;
 }
@@ -508,13 +511,13 @@ TEST_F(App, AConfirmedCloseRunsTheGamesCloseStepWhileTheRenderThreadRuns) {
   struct Case {
     const char* what;
     int doneAfter;
-    int steps;  // the close steps taken before the window went
+    int steps;  // the close steps taken before the window went (0: given up, below)
     bool frameLimit;
   };
   const Case cases[] = {
       {"the window's close, unloaded in 3 steps", 3, 3, false},
       {"the frame limit, unloaded at once", 1, 1, true},
-      {"an unload that never ends", 0, static_cast<int>(kGsCloseFrameLimit) + 1, false},
+      {"an unload that never ends", 0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -528,6 +531,7 @@ TEST_F(App, AConfirmedCloseRunsTheGamesCloseStepWhileTheRenderThreadRuns) {
     gCloseLog = CloseStepLog{};
     gCloseLog.doneAfter = c.doneAfter;
     for (int i = 0; i < 5; ++i) gsIdleStep();
+    const int64_t askedAt = plClockCounter();
     if (!c.frameLimit) {
       PlMessage close;
       close.type = PlMsg::Close;
@@ -541,11 +545,24 @@ TEST_F(App, AConfirmedCloseRunsTheGamesCloseStepWhileTheRenderThreadRuns) {
     gsSeqExit(0);
     gsSeqSwitch();
     const uint64_t frames = kyFrameCount();
-    for (uint64_t i = 0; i < kGsCloseFrameLimit + 10 && !kyWindowQuitting(); ++i) gsIdleStep();
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!kyWindowQuitting() && std::chrono::steady_clock::now() < bound) gsIdleStep();
     EXPECT_TRUE(kyWindowQuitting());
-    EXPECT_EQ(gCloseLog.steps, c.steps);
+    if (c.steps != 0) {
+      EXPECT_EQ(gCloseLog.steps, c.steps);
+    } else {
+      // Given up once both the frames and the wall time have run out, and
+      // not a step later; how many frames that takes depends on the machine.
+      const int64_t wait = kGsCloseWaitSeconds * plClockFrequency();
+      const int64_t slack = plClockFrequency() / 10;  // the close began just after askedAt
+      EXPECT_GE(gCloseLog.steps, static_cast<int>(kGsCloseFrameLimit) + 1);
+      EXPECT_GE(gCloseLog.lastAt - askedAt, wait);
+      EXPECT_TRUE(gCloseLog.steps == static_cast<int>(kGsCloseFrameLimit) + 1 ||
+                  gCloseLog.beforeLastAt - askedAt < wait + slack)
+          << gCloseLog.steps << " steps";
+    }
     EXPECT_TRUE(gCloseLog.renderThreadEachTime);
-    EXPECT_EQ(kyFrameCount() - frames, static_cast<uint64_t>(c.steps - 1));  // a frame after each step not done
+    EXPECT_EQ(kyFrameCount() - frames, static_cast<uint64_t>(gCloseLog.steps - 1));  // a frame after each step not done
     EXPECT_EQ(gsSeqState.currentNo, scene);
     gsSysSetHooks(GS_SYS_HOOKS{});
     stop();
