@@ -5,6 +5,7 @@
 
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModelSet.h"
+#include "game/objects/gmRowsJoin.h"
 
 int32_t gmBossLoopLow = 2500;
 int32_t gmBossLoopHigh = 3972;
@@ -38,14 +39,20 @@ struct StageSteps {
   int32_t count;
 };
 
-constexpr STAGE_STEP kSteps0[] = {
+// The stages of one zone share runs of rows (their enemies, their course's
+// platforms and walls); a stage's table joins the shared runs with its own.
+constexpr STAGE_STEP kStepsZone1Enemies[] = {
     {kStepModelSet, 1770, 12, 0, 0x18},  // VI2_ENE_SHUNE
     {kStepModelSet, 1774, 12, 0, 0x18},  // VI2_ENE_PIRA
     {kStepModelSet, 1777, 12, 0, 0x18},  // VI2_ENE_HOPPER
+};
+constexpr STAGE_STEP kStepsZone1Course[] = {
     {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_SCONCE
     {kStepLand, 0, 0, 0, 0},
     {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_1
     {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_1
+};
+constexpr STAGE_STEP kSteps0Own[] = {
     {kStepModelSet, 1978, 3, 0, 0},  // VI2_GMK_PSTAND
     {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
     {kStepRoutine, kGmPartGimmicks2, 0, 0, 0},
@@ -55,48 +62,43 @@ constexpr STAGE_STEP kSteps0[] = {
     {kStepModelSet, 2174, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
     {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps1[] = {
-    {kStepModelSet, 1770, 12, 0, 0x18},  // VI2_ENE_SHUNE
-    {kStepModelSet, 1774, 12, 0, 0x18},  // VI2_ENE_PIRA
-    {kStepModelSet, 1777, 12, 0, 0x18},  // VI2_ENE_HOPPER
+constexpr auto kSteps0 = gmRowsJoin(kStepsZone1Enemies, kStepsZone1Course, kSteps0Own);
+constexpr STAGE_STEP kSteps1Routine[] = {
     {kStepRoutine, kGmPartGimmicks1, 0, 0, 0},
-    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_SCONCE
-    {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_1
-    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_1
+};
+constexpr STAGE_STEP kSteps1Own[] = {
     {kStepModelSet, 2162, 3, 0, 0},  // VI2_GMK_JETWALL
     {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
     {kStepModelSet, 2174, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
     {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps2[] = {
-    {kStepModelSet, 1770, 12, 0, 0x18},  // VI2_ENE_SHUNE
-    {kStepModelSet, 1774, 12, 0, 0x18},  // VI2_ENE_PIRA
-    {kStepModelSet, 1777, 12, 0, 0x18},  // VI2_ENE_HOPPER
+constexpr auto kSteps1 = gmRowsJoin(kStepsZone1Enemies, kSteps1Routine, kStepsZone1Course, kSteps1Own);
+constexpr STAGE_STEP kSteps2FloatPillar[] = {
     {kStepModelSet, 2169, 3, 0, 0},  // VI2_GMK_FLT_PLR
-    {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_SCONCE
-    {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_1
-    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_1
+};
+constexpr STAGE_STEP kSteps2Own[] = {
     {kStepModelSet, 2156, 3, 0, 0},  // VI2_GMK_B_PILLER
     {kStepModelSet, 2158, 3, 0, 0},  // VI2_GMK_B_PILLER_D
     {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
     {kStepModelSet, 2174, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
     {kStepEffects, 0, 0, 0, 0},
 };
+constexpr auto kSteps2 = gmRowsJoin(kStepsZone1Enemies, kSteps2FloatPillar, kStepsZone1Course, kSteps2Own);
 constexpr STAGE_STEP kSteps3[] = {
     {kStepBoss, kGmBossZone1Load, 0, 0, 0},
     {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
     {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_SCONCE
     {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps4[] = {
+constexpr STAGE_STEP kStepsZone2Course[] = {
     {kStepModelSet, 1795, 12, 0, 0x18},  // VI2_ENE_SHY
     {kStepModelSet, 1798, 12, 0, 0x18},  // VI2_ENE_SNOW
     {kStepLand, 0, 0, 0, 0},
     {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_2
     {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_2
     {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
+};
+constexpr STAGE_STEP kSteps4Own[] = {
     {kStepModelSet, 2213, 3, 0, 0},  // VI2_GMK_SNOW_BALL
     {kStepRoutine, kGmPartGimmicks1, 0, 0, 0},
     {kStepModelSet, 2234, 3, 0, 0},  // VI2_GMK_SNOW_PLOUGH
@@ -105,27 +107,19 @@ constexpr STAGE_STEP kSteps4[] = {
     {kStepModelSet, 2272, 3, 0, 0},  // VI2_GMK_SNOWFALL
     {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps5[] = {
-    {kStepModelSet, 1795, 12, 0, 0x18},  // VI2_ENE_SHY
-    {kStepModelSet, 1798, 12, 0, 0x18},  // VI2_ENE_SNOW
-    {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_2
-    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_2
-    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
+constexpr auto kSteps4 = gmRowsJoin(kStepsZone2Course, kSteps4Own);
+constexpr STAGE_STEP kSteps5Own[] = {
     {kStepRoutine, kGmPartGimmicks2, 0, 0, 0},
     {kStepModelSet, 2252, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
     {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_TORCH
     {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps6[] = {
+constexpr auto kSteps5 = gmRowsJoin(kStepsZone2Course, kSteps5Own);
+constexpr STAGE_STEP kSteps6Enemies[] = {
     {kStepModelSet, 1774, 12, 0, 0x18},  // VI2_ENE_PIRA
     {kStepModelSet, 1792, 12, 0, 0x18},  // VI2_ENE_AZARA
-    {kStepModelSet, 1795, 12, 0, 0x18},  // VI2_ENE_SHY
-    {kStepModelSet, 1798, 12, 0, 0x18},  // VI2_ENE_SNOW
-    {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_2
-    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_2
-    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_1
+};
+constexpr STAGE_STEP kSteps6Own[] = {
     {kStepModelSet, 2237, 3, 0, 0},  // VI2_GMK_FROZEN_WATER
     {kStepModelSet, 2252, 0, 0, 0},  // VI2_GMK_DECO_FLOWER
     {kStepModelSet, 2194, 3, 0, 0},  // VI2_GMK_TORCH
@@ -133,6 +127,7 @@ constexpr STAGE_STEP kSteps6[] = {
     {kStepModelSet, 2174, 0, 0, 0},  // VI2_GMK_WATER_RIPPLE
     {kStepEffects, 0, 0, 0, 0},
 };
+constexpr auto kSteps6 = gmRowsJoin(kSteps6Enemies, kStepsZone2Course, kSteps6Own);
 constexpr STAGE_STEP kSteps7[] = {
     {kStepBoss, kGmBossLoadResources, 0, 0, 0},
     {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
@@ -160,13 +155,15 @@ constexpr STAGE_STEP kSteps11[] = {
     {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
     {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps12[] = {
+constexpr STAGE_STEP kStepsZone4Course[] = {
     {kStepModelSet, 1783, 12, 0, 0x18},  // VI2_ENE_DAWSON
     {kStepModelSet, 1786, 12, 0, 0x18},  // VI2_ENE_VALKYN
     {kStepModelSet, 1789, 12, 0, 0x18},  // VI2_ENE_KOKEKKO
     {kStepLand, 0, 0, 0, 0},
     {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_4
     {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_4
+};
+constexpr STAGE_STEP kSteps12Own[] = {
     {kStepRoutine, kGmPartGimmicks3, 0, 0, 0},
     {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_4
     {kStepRoutine, kGmPartGimmicks2, 0, 0, 0},
@@ -175,33 +172,21 @@ constexpr STAGE_STEP kSteps12[] = {
     {kStepClient, kGmClientStartMsg, 0, 0, 0},
     {kStepClient, kGmClientPostFx, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps13[] = {
-    {kStepModelSet, 1783, 12, 0, 0x18},  // VI2_ENE_DAWSON
-    {kStepModelSet, 1786, 12, 0, 0x18},  // VI2_ENE_VALKYN
-    {kStepModelSet, 1789, 12, 0, 0x18},  // VI2_ENE_KOKEKKO
-    {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_4
-    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_4
+constexpr auto kSteps12 = gmRowsJoin(kStepsZone4Course, kSteps12Own);
+constexpr STAGE_STEP kStepsZone4Burner[] = {
     {kStepModelSet, 2198, 0, 0, 0},  // VI2_GMK_BURNER
+};
+constexpr STAGE_STEP kStepsZone4End[] = {
     {kStepModelSet, 2205, 3, 0, 0},  // VI2_GMK_PROPELLER
     {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_4
     {kStepModelSet, 2247, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
     {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps14[] = {
-    {kStepModelSet, 1783, 12, 0, 0x18},  // VI2_ENE_DAWSON
-    {kStepModelSet, 1786, 12, 0, 0x18},  // VI2_ENE_VALKYN
-    {kStepModelSet, 1789, 12, 0, 0x18},  // VI2_ENE_KOKEKKO
-    {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_4
-    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_4
-    {kStepModelSet, 2198, 0, 0, 0},  // VI2_GMK_BURNER
+constexpr auto kSteps13 = gmRowsJoin(kStepsZone4Course, kStepsZone4Burner, kStepsZone4End);
+constexpr STAGE_STEP kSteps14Ring[] = {
     {kStepModelSet, 2201, 0, 0, 0},  // VI2_GMK_LRING
-    {kStepModelSet, 2205, 3, 0, 0},  // VI2_GMK_PROPELLER
-    {kStepModelSet, 2172, 0, 0, 0},  // VI2_GMK_D_WALL_4
-    {kStepModelSet, 2247, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
-    {kStepEffects, 0, 0, 0, 0},
 };
+constexpr auto kSteps14 = gmRowsJoin(kStepsZone4Course, kStepsZone4Burner, kSteps14Ring, kStepsZone4End);
 constexpr STAGE_STEP kSteps15[] = {
     {kStepPartList, 0, 0, 0, 0},
     {kStepBoss, kGmBossZone4Load, 0, 0, 0},
@@ -210,26 +195,23 @@ constexpr STAGE_STEP kSteps15[] = {
     {kStepModelSet, 2247, 0, 0, 0},  // VI2_GMK_CLOUD_MAKER
     {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps16[] = {
+constexpr STAGE_STEP kStepsFinalCourse[] = {
     {kStepBoss, kGmBossLoadResources, 0, 0, 0},
     {kStepLand, 0, 0, 0, 0},
     {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_F
     {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_F
     {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
+};
+constexpr STAGE_STEP kStepsFinalEnd[] = {
+    {kStepModelSet, 2087, 0, 0, 0},  // the lifting blocks
+    {kStepEffects, 0, 0, 0, 0},
+};
+constexpr STAGE_STEP kSteps16Doors[] = {
     {kStepModelSet, 2259, 0, 0, 0},  // VI2_GMK_SHUTTER
     {kStepModelSet, 2262, 0, 0, 0},  // VI2_GMK_SIGN
-    {kStepModelSet, 2087, 0, 0, 0},  // the lifting blocks
-    {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps17[] = {
-    {kStepBoss, kGmBossLoadResources, 0, 0, 0},
-    {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1948, 0, 0, 0},  // VI2_GMK_B_WALL_F
-    {kStepModelSet, 1951, 0, 0, 0},  // VI2_GMK_B_OBJ_F
-    {kStepModelSet, 2016, 0, 0, 0},  // VI2_GMK_CAPSULE
-    {kStepModelSet, 2087, 0, 0, 0},  // the lifting blocks
-    {kStepEffects, 0, 0, 0, 0},
-};
+constexpr auto kSteps16 = gmRowsJoin(kStepsFinalCourse, kSteps16Doors, kStepsFinalEnd);
+constexpr auto kSteps17 = gmRowsJoin(kStepsFinalCourse, kStepsFinalEnd);
 constexpr STAGE_STEP kSteps18[] = {
     {kStepLand, 0, 0, 0, 0},
 };
@@ -240,19 +222,24 @@ constexpr STAGE_STEP kSteps27[] = {
     {kStepModelSet, 2087, 0, 0, 0},  // the lifting blocks
     {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps28[] = {
+constexpr STAGE_STEP kSteps28Enemies[] = {
     {kStepModelSet, 1729, 0, 0, 4},  // KV1_ENE_MOTORA
     {kStepModelSet, 1732, 0, 0, 4},  // KV1_ENE_GABU
     {kStepModelSet, 1735, 0, 0, 4},  // KV1_ENE_STING
     {kStepRoutine, kGmPartEnemies, 1, 0, 0},  // after the resource sequence's enemy routine 0
+};
+constexpr STAGE_STEP kStepsCampaign1Course[] = {
     {kStepLand, 0, 0, 0, 0},
     {kStepModelSet, 1985, 0, 0, 0},  // KV1_GMK_T_ROPE
     {kStepModelSet, 2034, 0, 0, 0},  // KV1_GMK_BRIDGE
     {kStepModelSet, 1945, 0, 0, 0},  // KV1_GMK_B_LAND1
     {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL1
     {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_1
+};
+constexpr STAGE_STEP kStepsZoneEffects[] = {
     {kStepEffects, 0, 0, 0, 0},
 };
+constexpr auto kSteps28 = gmRowsJoin(kSteps28Enemies, kStepsCampaign1Course, kStepsZoneEffects);
 constexpr STAGE_STEP kSteps29[] = {
     {kStepModelSet, 1745, 0, 0, 4},  // KV1_ENE_GARDON
     {kStepModelSet, 1755, 0, 0, 4},  // KV1_ENE_HARO
@@ -268,11 +255,13 @@ constexpr STAGE_STEP kSteps29[] = {
     {kStepModelSet, 2087, 0, 0, 0},  // the lifting blocks
     {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps30[] = {
+constexpr STAGE_STEP kSteps30Enemies[] = {
     {kStepModelSet, 1742, 0, 0, 4},  // KV1_ENE_MOGU
     {kStepModelSet, 1758, 0, 0, 4},  // KV1_ENE_UNIDES
     {kStepModelSet, 1761, 0, 0, 4},  // KV1_ENE_UNIUNI
     {kStepModelSet, 1764, 0, 0, 4},  // KV1_ENE_BUKU
+};
+constexpr STAGE_STEP kStepsCampaign3Course[] = {
     {kStepLand, 0, 0, 0, 0},
     {kStepModelSet, 1970, 0, 0, 0},  // KV1_GMK_ROCK
     {kStepModelSet, 1988, 0, 0, 0},  // KV1_GMK_WATER_SLIDER
@@ -283,12 +272,14 @@ constexpr STAGE_STEP kSteps30[] = {
     {kStepModelSet, 2081, 0, 0, 0},  // KV1_GMK_SWITCH3
     {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
     {kStepModelSet, 2084, 0, 0, 0},  // KV1_GMK_SW_WALL3
-    {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps31[] = {
+constexpr auto kSteps30 = gmRowsJoin(kSteps30Enemies, kStepsCampaign3Course, kStepsZoneEffects);
+constexpr STAGE_STEP kSteps31Enemies[] = {
     {kStepModelSet, 1748, 0, 0, 4},  // KV1_ENE_T_STAR
     {kStepModelSet, 1752, 0, 0, 4},  // KV1_ENE_KANI
     {kStepModelSet, 1767, 0, 0, 4},  // KV1_ENE_KAMA
+};
+constexpr STAGE_STEP kStepsCampaign4Course[] = {
     {kStepLand, 0, 0, 0, 0},
     {kStepModelSet, 1999, 0, 0, 0},  // KV1_GMK_PISTON
     {kStepModelSet, 2001, 0, 0, 0},  // KV1_GMK_BELT_CONV
@@ -297,6 +288,8 @@ constexpr STAGE_STEP kSteps31[] = {
     {kStepModelSet, 2012, 0, 0, 0},  // KV1_GMK_SPEAR
     {kStepModelSet, 2071, 0, 0, 0},  // KV1_GMK_STEAMPIPE
     {kStepModelSet, 2076, 0, 0, 0},  // KV1_GMK_P_STEAM
+};
+constexpr STAGE_STEP kStepsCampaign4End[] = {
     {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL4
     {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_1
     {kStepRoutine, kGmPartGimmicks1, 1, 0, 0},
@@ -305,54 +298,27 @@ constexpr STAGE_STEP kSteps31[] = {
     {kStepModelSet, 2084, 0, 0, 0},  // KV1_GMK_SW_WALL4
     {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps32[] = {
-    {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1999, 0, 0, 0},  // KV1_GMK_PISTON
-    {kStepModelSet, 2001, 0, 0, 0},  // KV1_GMK_BELT_CONV
-    {kStepModelSet, 2006, 0, 0, 0},  // KV1_GMK_UP_BMPR
-    {kStepRoutine, kGmPartGimmicks3, 0, 0, 0},
-    {kStepModelSet, 2012, 0, 0, 0},  // KV1_GMK_SPEAR
-    {kStepModelSet, 2071, 0, 0, 0},  // KV1_GMK_STEAMPIPE
-    {kStepModelSet, 2076, 0, 0, 0},  // KV1_GMK_P_STEAM
+constexpr auto kSteps31 = gmRowsJoin(kSteps31Enemies, kStepsCampaign4Course, kStepsCampaign4End);
+constexpr STAGE_STEP kSteps32Press[] = {
     {kStepModelSet, 2047, 0, 0, 0},  // KV1_GMK_PRESSWALL4
     {kStepModelSet, 2098, 0, 0, 0},  // KV1_GMK_P_PILLAR
     {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
-    {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL4
-    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_1
-    {kStepRoutine, kGmPartGimmicks1, 1, 0, 0},
-    {kStepModelSet, 2081, 0, 0, 0},  // KV1_GMK_SWITCH4
-    {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
-    {kStepModelSet, 2084, 0, 0, 0},  // KV1_GMK_SW_WALL4
-    {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps34[] = {
-    {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1970, 0, 0, 0},  // KV1_GMK_ROCK
-    {kStepModelSet, 1988, 0, 0, 0},  // KV1_GMK_WATER_SLIDER
-    {kStepModelSet, 2012, 0, 0, 0},  // KV1_GMK_SPEAR
-    {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL3
-    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_3
-    {kStepModelSet, 1970, 0, 0, 0},  // KV1_GMK_ROCK
-    {kStepModelSet, 2081, 0, 0, 0},  // KV1_GMK_SWITCH3
-    {kStepRoutine, kGmPartGimmicks1, kGmRoutineClearTable, 0, 0},
-    {kStepModelSet, 2084, 0, 0, 0},  // KV1_GMK_SW_WALL3
+constexpr auto kSteps32 = gmRowsJoin(kStepsCampaign4Course, kSteps32Press, kStepsCampaign4End);
+constexpr STAGE_STEP kSteps34Own[] = {
     {kStepModelSet, 2101, 0, 0, 0},  // KV1_GMK_DSIGN
     {kStepModelSet, 2132, 0, 0, 0},  // KV1_GMK_TORCH
     {kStepModelSet, 2134, 0, 0, 0},  // KV1_GMK_CANDLE
     {kStepEffects, 0, 0, 0, 0},
 };
-constexpr STAGE_STEP kSteps35[] = {
-    {kStepLand, 0, 0, 0, 0},
-    {kStepModelSet, 1985, 0, 0, 0},  // KV1_GMK_T_ROPE
-    {kStepModelSet, 2034, 0, 0, 0},  // KV1_GMK_BRIDGE
-    {kStepModelSet, 1945, 0, 0, 0},  // KV1_GMK_B_LAND1
-    {kStepModelSet, 1948, 0, 0, 0},  // KV1_GMK_B_WALL1
-    {kStepModelSet, 1951, 0, 0, 0},  // KV1_GMK_B_OBJ_1
+constexpr auto kSteps34 = gmRowsJoin(kStepsCampaign3Course, kSteps34Own);
+constexpr STAGE_STEP kSteps35Own[] = {
     {kStepModelSet, 2016, 0, 0, 0},  // KV1_GMK_CAPSULE
     {kStepEffects, 0, 0, 0, 0},
 };
+constexpr auto kSteps35 = gmRowsJoin(kStepsCampaign1Course, kSteps35Own);
 
-#define STAGE_STEPS(a) StageSteps{a, static_cast<int32_t>(std::size(a))}
+#define STAGE_STEPS(a) StageSteps{std::data(a), static_cast<int32_t>(std::size(a))}
 const StageSteps kStageSteps[kGmStageCount] = {
     STAGE_STEPS(kSteps0),  STAGE_STEPS(kSteps1),  STAGE_STEPS(kSteps2),  STAGE_STEPS(kSteps3),
     STAGE_STEPS(kSteps4),  STAGE_STEPS(kSteps5),  STAGE_STEPS(kSteps6),  STAGE_STEPS(kSteps7),
