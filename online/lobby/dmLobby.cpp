@@ -223,17 +223,19 @@ bool dmLobby::MenuChoice() {
     result = kDmLobbyResultCancel;
     return true;
   }
+  bool wrap = false;
+  if (const int32_t dir = PadUpDown(wrap); dir != 0 && menu.MoveCursor(dir, wrap)) dmTitleSoundPlay("Cursol");
+  listCursor.row = static_cast<uint32_t>(menu.cursor.current);
+  return false;
+}
+
+int32_t dmLobby::PadUpDown(bool& wrap) const {
   const uint32_t repeat = aoPadMainRepeat();
-  const uint32_t fresh = aoPadMainPressedAny();
   int32_t dir = 0;
   if (repeat & gsButtonUp) dir = -1;
   if (repeat & gsButtonDown) dir = 1;
-  if (dir != 0) {
-    const bool wrap = (fresh & (dir < 0 ? gsButtonUp : gsButtonDown)) != 0;
-    if (menu.MoveCursor(dir, wrap)) dmTitleSoundPlay("Cursol");
-  }
-  listCursor.row = static_cast<uint32_t>(menu.cursor.current);
-  return false;
+  wrap = dir != 0 && (aoPadMainPressedAny() & (dir < 0 ? gsButtonUp : gsButtonDown)) != 0;
+  return dir;
 }
 
 void dmLobby::BeginTeardown() {

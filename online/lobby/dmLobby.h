@@ -75,6 +75,7 @@ extern const DM_LOBBY_ROW_DESC dmLobbyMenuRows[2];
 extern const DM_LOBBY_ROW_DESC dmLobbyOnlineRows[3];
 
 class dmLobby;
+struct DM_LOBBY_READY_SIDE;
 
 // The lobby's scene-layer parts, which the main menu holds.
 class dmLobbyLayer final : public gm::CPart3 {
@@ -257,17 +258,40 @@ class dmLobby final : public dmProgram {
   // Matchmaking helpers (dmLobbyMatch.cpp).
   bool MatchSignedOut();
   void LeaveLobby();
+  // The ready link released and the lobby left; then both are done.
+  void ReleaseAndLeave();
+  bool ReleasedAndLeft() const;
   void DropSession();
   void OpenSession(const AO_LOBBY_SETTINGS& settings);
+  // At frame 0 the notice `name` in style 1 (none when null) and, with
+  // `leave`, the lobby left; once the notice is closed, state `next`.
+  void NoticeThen(const char* name, bool leave, DM_STATE<dmLobby>::Fn next);
   void RoomMarks(dmLobbyRoom& room);
   void StartNotice();
+  bool QuickCheck();
+  bool QuickCancel();
   bool HostCheck();
+  void HostCancel();
   bool HostCountStep(int32_t count);
   bool ListCheck();
+  void HostArrangement();
   void ShowHostPanel();
+  // The ready states the host and the guest share, on their own row.
+  dmLobbyRoom& SideRoom(const DM_LOBBY_READY_SIDE& side);
+  void QuitRoom(const DM_LOBBY_READY_SIDE& side);
+  void ReadyWait(const DM_LOBBY_READY_SIDE& side);
+  void UnreadyWait(const DM_LOBBY_READY_SIDE& side);
+  void BothReadyWait(const DM_LOBBY_READY_SIDE& side);
+  void StartNoticeWait(const DM_LOBBY_READY_SIDE& side);
+  // Where the guest goes once its room is left: the search's end, else the
+  // quick match's shutdown.
+  DM_STATE<dmLobby>::Fn RoomExit() const;
   // Decide and cancel on the main pad; up and down move the list menu.
   // Returns true on a decide or cancel (result set).
   bool MenuChoice();
+  // Up or down on the main pad's auto-repeat (down over up): -1, 1 or 0;
+  // `wrap` when that button is freshly pressed, so the cursor may go round.
+  int32_t PadUpDown(bool& wrap) const;
   void StartExitFade();
 };
 

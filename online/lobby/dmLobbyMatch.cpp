@@ -69,6 +69,40 @@ void showHidden(er::script::CLayoutObject& o) {
 
 }  // namespace
 
+// What the host's and the guest's ready states differ in: the room, the
+// result when the session or the link is gone, and their own states.
+struct DM_LOBBY_READY_SIDE {
+  bool host;
+  int32_t lost;
+  DM_STATE<dmLobby>::Fn idle, ready, unready, bothReady, startNotice, close;
+  // The host's: where its ready state goes when the session or the link is
+  // gone (the mode back to online first when offline). Null: it quits.
+  DM_STATE<dmLobby>::Fn partnerLeft;
+};
+
+namespace {
+
+constexpr DM_LOBBY_READY_SIDE kHostSide{true,
+                                        2,
+                                        &dmLobby::StHostIdle,
+                                        &dmLobby::StHostReady,
+                                        &dmLobby::StHostUnready,
+                                        &dmLobby::StHostBothReady,
+                                        &dmLobby::StHostStartNotice,
+                                        &dmLobby::StHostClose,
+                                        &dmLobby::StHostGuestLeft};
+constexpr DM_LOBBY_READY_SIDE kGuestSide{false,
+                                         3,
+                                         &dmLobby::StRoomIdle,
+                                         &dmLobby::StRoomReady,
+                                         &dmLobby::StRoomUnready,
+                                         &dmLobby::StRoomBothReady,
+                                         &dmLobby::StRoomStartNotice,
+                                         &dmLobby::StRoomClose,
+                                         nullptr};
+
+}  // namespace
+
 AO_LOBBY_SETTINGS dmLobbyQuickSettings() {
   AO_LOBBY_SETTINGS s{};
   s.player = 3;
@@ -119,6 +153,13 @@ void dmLobby::LeaveLobby() {
   if (aoLobbySession* s = aoSessionGet()) s->Leave();
 }
 
+void dmLobby::ReleaseAndLeave() {
+  link.Release();
+  LeaveLobby();
+}
+
+bool dmLobby::ReleasedAndLeft() const { return aoSessionLeaveDone() && link.IsReleased(); }
+
 void dmLobby::DropSession() {
   aoSessionDelete();
   aoNetModeSet(kAoModeOnline);
@@ -129,6 +170,14 @@ void dmLobby::OpenSession(const AO_LOBBY_SETTINGS& settings) {
   aoNetModeSet(kAoModeOnline);
   aoSessionOpen(settings);
   aoMatchingActive = aoSessionGet() ? 1 : 0;
+}
+
+void dmLobby::NoticeThen(const char* name, bool leave, DM_STATE<dmLobby>::Fn next) {
+  if (state.frame == 0) {
+    if (name) ShowNotice(name, false, 1);
+    if (leave) LeaveLobby();
+  }
+  if (state.frame > 0 && notice.IsClosed()) state.Set(next);
 }
 
 void dmLobby::RoomMarks(dmLobbyRoom& room) {
@@ -188,17 +237,21 @@ void dmLobby::StQuickWaitNotice() {
 }
 
 // Not online and cancel, the same in every waiting state of a quick match.
-#define QUICK_CHECKS()                            \
-  if (!online()) {                                \
-    result = 1;                                   \
-    state.Set(&dmLobby::StLostSession);           \
-    return;                                       \
-  }                                               \
-  if (matchCancel()) {                          \
-    result = kDmLobbyResultCancel;                \
-    state.Set(&dmLobby::StQuickClose);            \
-    return;                                       \
+bool dmLobby::QuickCheck() {
+  if (!online()) {
+    result = 1;
+    state.Set(&dmLobby::StLostSession);
+    return true;
   }
+  return QuickCancel();
+}
+
+bool dmLobby::QuickCancel() {
+  if (!matchCancel()) return false;
+  result = kDmLobbyResultCancel;
+  state.Set(&dmLobby::StQuickClose);
+  return true;
+}
 
 void dmLobby::StQuickSession() {
   if (MatchSignedOut()) return;
@@ -211,7 +264,7 @@ void dmLobby::StQuickSession() {
       OpenSession(dmLobbyQuickSettings());
     }
   }
-  QUICK_CHECKS();
+  if (QuickCheck()) return;
   if (flags & kDmLobbyInvite) {
     state.Set(&dmLobby::StQuickJoin);
   } else if (aoSessionState() == 0) {
@@ -222,7 +275,7 @@ void dmLobby::StQuickSession() {
 void dmLobby::StQuickSearch() {
   if (MatchSignedOut()) return;
   if (state.frame == 0) aoSessionSearch();
-  QUICK_CHECKS();
+  if (QuickCheck()) return;
   if (!aoSessionSearchDone()) return;
   if (aoSessionState() == aoLobbySession::kListed && aoSessionFoundCount() > 0) {
     state.Set(&dmLobby::StQuickJoin);
@@ -234,7 +287,7 @@ void dmLobby::StQuickSearch() {
 void dmLobby::StQuickJoin() {
   if (MatchSignedOut()) return;
   if (state.frame == 0 && !(flags & kDmLobbyInvite)) aoSessionJoinFound(0);
-  QUICK_CHECKS();
+  if (QuickCheck()) return;
   if (!aoSessionJoinDone()) return;
   result = 0;
   chosen = *aoSessionLobbyInfo();
@@ -243,28 +296,19 @@ void dmLobby::StQuickJoin() {
 
 void dmLobby::StQuickNone() {
   if (MatchSignedOut()) return;
-  if (state.frame == 0) {
-    link.Release();
-    LeaveLobby();
-  }
-  if (aoSessionLeaveDone() && link.IsReleased()) state.Set(&dmLobby::StQuickRetryWait);
+  if (state.frame == 0) ReleaseAndLeave();
+  if (ReleasedAndLeft()) state.Set(&dmLobby::StQuickRetryWait);
 }
 
 void dmLobby::StQuickRetryWait() {
   if (MatchSignedOut()) return;
-  if (matchCancel()) {
-    result = kDmLobbyResultCancel;
-    state.Set(&dmLobby::StQuickClose);
-    return;
-  }
+  if (QuickCancel()) return;
   if (state.frame >= kQuickRetryFrames) {
     // The left session makes way for the next one.
     DropSession();
     state.Set(&dmLobby::StQuickSession);
   }
 }
-
-#undef QUICK_CHECKS
 
 void dmLobby::StQuickClose() {
   if (MatchSignedOut()) return;
@@ -292,20 +336,18 @@ void dmLobby::StLostWaitClose() {
 
 void dmLobby::StNoSessionNotice() {
   if (MatchSignedOut()) return;
-  if (state.frame == 0) ShowNotice("NO_SESSION", false, 1);
-  if (state.frame > 0 && notice.IsClosed()) state.Set(&dmLobby::StShutdownBegin);
+  NoticeThen("NO_SESSION", false, &dmLobby::StShutdownBegin);
 }
 
 void dmLobby::StShutdownBegin() {
   if (MatchSignedOut()) return;
-  link.Release();
-  LeaveLobby();
+  ReleaseAndLeave();
   state.Set(&dmLobby::StShutdown);
 }
 
 void dmLobby::StShutdown() {
   if (MatchSignedOut()) return;
-  if (aoSessionLeaveDone() && link.IsReleased()) state.Set(&dmLobby::StShutdownViews);
+  if (ReleasedAndLeft()) state.Set(&dmLobby::StShutdownViews);
 }
 
 void dmLobby::StShutdownViews() {
@@ -369,13 +411,8 @@ void dmLobby::StSettingsInput() {
     chosen = true;
   }
   if (!chosen) {
-    const uint32_t repeat = aoPadMainRepeat();
-    const uint32_t fresh = aoPadMainPressedAny();
-    int32_t dir = 0;
-    if (repeat & gsButtonUp) dir = -1;
-    if (repeat & gsButtonDown) dir = 1;
-    if (dir != 0) {
-      const bool wrap = (fresh & (dir < 0 ? gsButtonUp : gsButtonDown)) != 0;
+    bool wrap = false;
+    if (const int32_t dir = PadUpDown(wrap); dir != 0) {
       if (settingsWin.MoveCursor(dir, wrap)) dmTitleSoundPlay("Cursol");
       const int32_t now = settingsWin.cursor.current;
       if (now == 2 || now == kDmHostWinStartRow) {
@@ -384,6 +421,7 @@ void dmLobby::StSettingsInput() {
         hideArrow(arrow1());
       }
     }
+    const uint32_t repeat = aoPadMainRepeat();
     int32_t side = 0;
     if (repeat & gsButtonLeft) side = -1;
     if (repeat & gsButtonRight) side = 1;
@@ -465,14 +503,13 @@ void dmLobby::StSessionBoot() {
 
 void dmLobby::StMatchEnd() {
   if (MatchSignedOut()) return;
-  link.Release();
-  LeaveLobby();
+  ReleaseAndLeave();
   state.Set(&dmLobby::StSessionShutdown);
 }
 
 void dmLobby::StSessionShutdown() {
   if (MatchSignedOut()) return;
-  if (aoSessionLeaveDone() && link.IsReleased()) state.Set(&dmLobby::StSessionViewsClose);
+  if (ReleasedAndLeft()) state.Set(&dmLobby::StSessionViewsClose);
 }
 
 void dmLobby::StSessionViewsClose() {
@@ -639,15 +676,14 @@ void dmLobby::StListJoin() {
 void dmLobby::StListRefresh() {
   if (MatchSignedOut()) return;
   if (state.frame == 0) {
-    link.Release();
-    LeaveLobby();
+    ReleaseAndLeave();
     if (listWin.IsReady()) {
       listWin.ClearRows();
       showHidden(listWin.nodes[kListNodeBusyMark]);
     }
     hideArrow(arrow2());
   }
-  if (!aoSessionLeaveDone() || !link.IsReleased()) return;
+  if (!ReleasedAndLeft()) return;
   DropSession();
   state.Set(&dmLobby::StListReopen);
 }
@@ -667,17 +703,88 @@ void dmLobby::StListReopen() {
 
 void dmLobby::StListNoSession() {
   if (MatchSignedOut()) return;
-  if (state.frame == 0) ShowNotice("NO_SESSION", false, 1);
-  if (state.frame > 0 && notice.IsClosed()) state.Set(&dmLobby::StMatchEnd);
+  NoticeThen("NO_SESSION", false, &dmLobby::StMatchEnd);
 }
 
 void dmLobby::StListLost() {
   if (MatchSignedOut()) return;
-  if (state.frame == 0) {
-    ShowNotice("ONLINE015", false, 1);
-    LeaveLobby();
+  NoticeThen("ONLINE015", true, &dmLobby::StMatchEnd);
+}
+
+// --- the ready states of both rooms ---
+
+dmLobbyRoom& dmLobby::SideRoom(const DM_LOBBY_READY_SIDE& side) {
+  if (side.host) return hostRoom;
+  return guestRoom;
+}
+
+void dmLobby::QuitRoom(const DM_LOBBY_READY_SIDE& side) {
+  result = side.lost;
+  state.Set(side.close);
+}
+
+// The own mark is set: wait for the other's, or take it back on cancel.
+void dmLobby::ReadyWait(const DM_LOBBY_READY_SIDE& side) {
+  RoomMarks(SideRoom(side));
+  if (!online() || link.IsReleased()) {
+    if (!side.partnerLeft) return QuitRoom(side);
+    if (!online()) aoNetModeSet(kAoModeOnline);
+    state.Set(side.partnerLeft);
+  } else if (link.BothReady()) {
+    state.Set(side.bothReady);
+  } else if (matchCancel()) {
+    link.own.flags &= ~kAoReadyReady;
+    state.Set(side.unready);
   }
-  if (state.frame > 0 && notice.IsClosed()) state.Set(&dmLobby::StMatchEnd);
+}
+
+// The own mark was taken back: idle once the received record drops it.
+void dmLobby::UnreadyWait(const DM_LOBBY_READY_SIDE& side) {
+  RoomMarks(SideRoom(side));
+  if (!online() || link.IsReleased()) {
+    QuitRoom(side);
+  } else if (link.BothReady()) {
+    state.Set(side.bothReady);
+  } else if (!link.OwnReady()) {
+    dmTitleSoundPlay("Cancel");
+    state.Set(side.idle);
+  }
+}
+
+// Both marked: the start notice once the link has swapped the progress.
+void dmLobby::BothReadyWait(const DM_LOBBY_READY_SIDE& side) {
+  if (!link.IsReleased()) RoomMarks(SideRoom(side));
+  if (!online() || (link.flags & kDmLinkFailed)) {
+    QuitRoom(side);
+  } else if (link.flags & kDmLinkDone) {
+    state.Set(side.startNotice);
+  } else if (link.IsReleased()) {
+    QuitRoom(side);
+  } else if (!link.BothReady()) {
+    state.Set((link.own.flags & kAoReadyReady) ? side.ready : side.idle);
+  }
+}
+
+void dmLobby::StartNotice() {
+  const int32_t a = chosen.act;
+  const bool open = chosen.mode == 0 ? gmNetProgressIsOpen(0, a) != 0 : (a >= 0 && a < 32 && cleared(0, a));
+  if (gmNetStageSelectable(a)) {
+    ShowNotice(open ? "GUEST02" : "GUEST03");
+  } else if (!open) {
+    ShowNotice("GUEST01");
+  }
+}
+
+void dmLobby::StartNoticeWait(const DM_LOBBY_READY_SIDE& side) {
+  if (state.frame == 0) StartNotice();
+  if (!online()) {
+    notice.Close();
+    QuitRoom(side);
+  } else if (state.frame > kStartNoticeFrames) {
+    notice.Close();
+    result = 0;
+    state.Set(side.close);
+  }
 }
 
 // --- hosting ---
@@ -689,13 +796,17 @@ bool dmLobby::HostCheck() {
     return true;
   }
   if (matchCancel()) {
-    hostRoom.Close();
-    dmTitleSoundPlay("Cancel");
-    result = kDmLobbyResultCancel;
-    state.Set(&dmLobby::StHostClose);
+    HostCancel();
     return true;
   }
   return false;
+}
+
+void dmLobby::HostCancel() {
+  hostRoom.Close();
+  dmTitleSoundPlay("Cancel");
+  result = kDmLobbyResultCancel;
+  state.Set(&dmLobby::StHostClose);
 }
 
 // A lobby of two: the guest is in; the link starts as host.
@@ -707,9 +818,13 @@ bool dmLobby::HostCountStep(int32_t count) {
   return true;
 }
 
-void dmLobby::ShowHostPanel() {
+void dmLobby::HostArrangement() {
   const int32_t row0 = settingsWin.values[0];
   if (row0 == 1 || row0 == 2) hostRoom.SetArrangement(row0 == 1);
+}
+
+void dmLobby::ShowHostPanel() {
+  HostArrangement();
   const char* persona = plOnlineGetPersonaName();
   char name[17] = {};
   if (persona) std::strncpy(name, persona, 16);
@@ -816,8 +931,7 @@ void dmLobby::StHostGuest() {
     return;
   }
   if (!link.IsReady()) return;
-  const int32_t row0 = settingsWin.values[0];
-  if (row0 == 1 || row0 == 2) hostRoom.SetArrangement(row0 == 1);
+  HostArrangement();
   char name[17];
   link.MemberName(name, false);
   const int32_t region = (link.guest.flags & kAoReadyGuest) ? link.guest.region : 3;
@@ -839,11 +953,7 @@ void dmLobby::StHostIdle() {
   const bool failed = (link.flags & kDmLinkFailed) != 0;
   if (online() && matchCancel()) {
     hideArrow(arrow1());
-    hostRoom.Close();
-    dmTitleSoundPlay("Cancel");
-    result = kDmLobbyResultCancel;
-    state.Set(&dmLobby::StHostClose);
-    return;
+    return HostCancel();
   }
   if (online() && !failed) {
     if (link.IsReleased()) {
@@ -874,75 +984,19 @@ void dmLobby::StHostDismiss() {
 }
 
 void dmLobby::StHostReady() {
-  if (MatchSignedOut()) return;
-  RoomMarks(hostRoom);
-  if (!online()) {
-    aoNetModeSet(kAoModeOnline);
-    state.Set(&dmLobby::StHostGuestLeft);
-  } else if (link.IsReleased()) {
-    state.Set(&dmLobby::StHostGuestLeft);
-  } else if (link.BothReady()) {
-    state.Set(&dmLobby::StHostBothReady);
-  } else if (matchCancel()) {
-    link.own.flags &= ~kAoReadyReady;
-    state.Set(&dmLobby::StHostUnready);
-  }
+  if (!MatchSignedOut()) ReadyWait(kHostSide);
 }
 
 void dmLobby::StHostUnready() {
-  if (MatchSignedOut()) return;
-  RoomMarks(hostRoom);
-  if (!online() || link.IsReleased()) {
-    result = 2;
-    state.Set(&dmLobby::StHostClose);
-  } else if (link.BothReady()) {
-    state.Set(&dmLobby::StHostBothReady);
-  } else if (!link.OwnReady()) {
-    dmTitleSoundPlay("Cancel");
-    state.Set(&dmLobby::StHostIdle);
-  }
+  if (!MatchSignedOut()) UnreadyWait(kHostSide);
 }
 
 void dmLobby::StHostBothReady() {
-  if (MatchSignedOut()) return;
-  if (!link.IsReleased()) RoomMarks(hostRoom);
-  if (online() && !(link.flags & kDmLinkFailed)) {
-    if (link.flags & kDmLinkDone) {
-      state.Set(&dmLobby::StHostStartNotice);
-    } else if (link.IsReleased()) {
-      result = 2;
-      state.Set(&dmLobby::StHostClose);
-    } else if (!link.BothReady()) {
-      state.Set((link.own.flags & kAoReadyReady) ? &dmLobby::StHostReady : &dmLobby::StHostIdle);
-    }
-    return;
-  }
-  result = 2;
-  state.Set(&dmLobby::StHostClose);
-}
-
-void dmLobby::StartNotice() {
-  const int32_t a = chosen.act;
-  const bool open = chosen.mode == 0 ? gmNetProgressIsOpen(0, a) != 0 : (a >= 0 && a < 32 && cleared(0, a));
-  if (gmNetStageSelectable(a)) {
-    ShowNotice(open ? "GUEST02" : "GUEST03");
-  } else if (!open) {
-    ShowNotice("GUEST01");
-  }
+  if (!MatchSignedOut()) BothReadyWait(kHostSide);
 }
 
 void dmLobby::StHostStartNotice() {
-  if (MatchSignedOut()) return;
-  if (state.frame == 0) StartNotice();
-  if (!online()) {
-    notice.Close();
-    result = 2;
-    state.Set(&dmLobby::StHostClose);
-  } else if (state.frame > kStartNoticeFrames) {
-    notice.Close();
-    result = 0;
-    state.Set(&dmLobby::StHostClose);
-  }
+  if (!MatchSignedOut()) StartNoticeWait(kHostSide);
 }
 
 void dmLobby::StHostCancelCreate() {
@@ -1006,14 +1060,14 @@ void dmLobby::StHostDecide() {
 
 void dmLobby::StHostLeave() {
   if (MatchSignedOut()) return;
-  if (state.frame == 0) {
-    ShowNotice(result == 1 ? "ONLINE016" : "ONLINE015", false, 1);
-    LeaveLobby();
-  }
-  if (state.frame > 0 && notice.IsClosed()) state.Set(&dmLobby::StMatchEnd);
+  NoticeThen(result == 1 ? "ONLINE016" : "ONLINE015", true, &dmLobby::StMatchEnd);
 }
 
 // --- the guest room ---
+
+DM_STATE<dmLobby>::Fn dmLobby::RoomExit() const {
+  return (flags & kDmLobbySearch) ? &dmLobby::StMatchEnd : &dmLobby::StShutdownBegin;
+}
 
 void dmLobby::StRoomOpen() {
   if (MatchSignedOut()) return;
@@ -1079,61 +1133,19 @@ void dmLobby::StRoomIdle() {
 }
 
 void dmLobby::StRoomReady() {
-  if (MatchSignedOut()) return;
-  RoomMarks(guestRoom);
-  if (!online() || link.IsReleased()) {
-    result = 3;
-    state.Set(&dmLobby::StRoomClose);
-  } else if (link.BothReady()) {
-    state.Set(&dmLobby::StRoomBothReady);
-  } else if (matchCancel()) {
-    link.own.flags &= ~kAoReadyReady;
-    state.Set(&dmLobby::StRoomUnready);
-  }
+  if (!MatchSignedOut()) ReadyWait(kGuestSide);
 }
 
 void dmLobby::StRoomUnready() {
-  if (MatchSignedOut()) return;
-  RoomMarks(guestRoom);
-  if (!online() || link.IsReleased()) {
-    result = 3;
-    state.Set(&dmLobby::StRoomClose);
-  } else if (link.BothReady()) {
-    state.Set(&dmLobby::StRoomBothReady);
-  } else if (!link.OwnReady()) {
-    dmTitleSoundPlay("Cancel");
-    state.Set(&dmLobby::StRoomIdle);
-  }
+  if (!MatchSignedOut()) UnreadyWait(kGuestSide);
 }
 
 void dmLobby::StRoomBothReady() {
-  if (MatchSignedOut()) return;
-  if (!link.IsReleased()) RoomMarks(guestRoom);
-  if (!online() || (link.flags & kDmLinkFailed)) {
-    result = 3;
-    state.Set(&dmLobby::StRoomClose);
-  } else if (link.flags & kDmLinkDone) {
-    state.Set(&dmLobby::StRoomStartNotice);
-  } else if (link.IsReleased()) {
-    result = 3;
-    state.Set(&dmLobby::StRoomClose);
-  } else if (!link.BothReady()) {
-    state.Set((link.own.flags & kAoReadyReady) ? &dmLobby::StRoomReady : &dmLobby::StRoomIdle);
-  }
+  if (!MatchSignedOut()) BothReadyWait(kGuestSide);
 }
 
 void dmLobby::StRoomStartNotice() {
-  if (MatchSignedOut()) return;
-  if (state.frame == 0) StartNotice();
-  if (!online()) {
-    notice.Close();
-    result = 3;
-    state.Set(&dmLobby::StRoomClose);
-  } else if (state.frame > kStartNoticeFrames) {
-    notice.Close();
-    result = 0;
-    state.Set(&dmLobby::StRoomClose);
-  }
+  if (!MatchSignedOut()) StartNoticeWait(kGuestSide);
 }
 
 void dmLobby::StRoomClose() {
@@ -1157,13 +1169,11 @@ void dmLobby::StRoomDecide() {
   } else if (result >= 1 && result <= 3) {
     state.Set(&dmLobby::StRoomLeave);
   } else {
-    state.Set((flags & kDmLobbySearch) ? &dmLobby::StMatchEnd : &dmLobby::StShutdownBegin);
+    state.Set(RoomExit());
   }
 }
 
 void dmLobby::StRoomLeave() {
   if (MatchSignedOut()) return;
-  if (state.frame == 0) LeaveLobby();
-  if (state.frame > 0 && notice.IsClosed())
-    state.Set((flags & kDmLobbySearch) ? &dmLobby::StMatchEnd : &dmLobby::StShutdownBegin);
+  NoticeThen(nullptr, true, RoomExit());
 }

@@ -1,5 +1,7 @@
 #include "online/ranking/dmRankMenu.h"
 
+#include <iterator>
+
 #include "framework/kyMalloc.h"
 #include "frontend/dmFrontHooks.h"
 #include "game/manager/gmGameHooks.h"
@@ -37,6 +39,39 @@ int32_t dmRankSelectPage() {
 }
 
 int32_t timeBoard() { return dmRankSelectGet()->scoreFlag == 0 ? 1 : 0; }
+
+// The three screens in the order the requests reach them (made when absent,
+// each only when its turn comes).
+using RankScreenGet = dmRankScreen* (*)();
+constexpr RankScreenGet kRankScreens[] = {
+    [] { return static_cast<dmRankScreen*>(dmRankModeSelectGet()); },
+    [] { return static_cast<dmRankScreen*>(dmRankStageSelectGet()); },
+    [] { return static_cast<dmRankScreen*>(dmRankBoardGet()); },
+};
+
+void eachRankScreen(void (dmRankScreen::*request)()) {
+  for (RankScreenGet get : kRankScreens) (get()->*request)();
+}
+
+// 1 once every screen meets `is`, asked in order up to the first that does not.
+int allRankScreens(bool (dmRankScreen::*is)() const) {
+  for (RankScreenGet get : kRankScreens)
+    if (!(get()->*is)()) return 0;
+  return 1;
+}
+
+// A request is over: the controller has left its step and every screen has
+// got there.
+int rankRequestDone(void (dmRankMenu::*request)(), int (*all)()) {
+  dmRankMenu* m = dmRankMenuGet();
+  return m && m->CurrentStep() != gm::CStepTask::StepOf(request) && all() ? 1 : 0;
+}
+
+void rankReleaseAndDelete() {
+  dmRankMenuGet();
+  dmRankMenuReleaseAll();
+  dmRankMenuDelete();
+}
 
 }  // namespace
 
@@ -128,17 +163,10 @@ bool dmRankMenu::PartsRest() const {
 // --- the outside requests -----------------------------------------------------------
 
 void dmRankMenu::StepLoad() {
-  dmRankModeSelect* mode = dmRankModeSelectGet();
-  dmRankStageSelect* stage = dmRankStageSelectGet();
-  dmRankBoard* board = dmRankBoardGet();
-  if (FramesBefore() == 0) {
-    mode->SetLoad();
-    stage->SetLoad();
-    board->SetLoad();
-  }
+  if (FramesBefore() == 0) eachRankScreen(&dmRankScreen::SetLoad);
   if (cancel) {
-    for (dmRankScreen* s : {static_cast<dmRankScreen*>(mode), static_cast<dmRankScreen*>(stage),
-                            static_cast<dmRankScreen*>(board)}) {
+    for (RankScreenGet get : kRankScreens) {
+      dmRankScreen* s = get();
       s->ReleaseFiles();
       s->SetStep(&dmRankScreen::StepIdle);
     }
@@ -149,20 +177,12 @@ void dmRankMenu::StepLoad() {
 }
 
 void dmRankMenu::StepOpen() {
-  if (FramesBefore() == 0) {
-    dmRankModeSelectGet()->SetBuild();
-    dmRankStageSelectGet()->SetBuild();
-    dmRankBoardGet()->SetBuild();
-  }
+  if (FramesBefore() == 0) eachRankScreen(&dmRankScreen::SetBuild);
   if (dmRankMenuAllOpened()) SetStep(&dmRankMenu::StepNop);
 }
 
 void dmRankMenu::StepClose() {
-  if (FramesBefore() == 0) {
-    dmRankModeSelectGet()->SetRelease();
-    dmRankStageSelectGet()->SetRelease();
-    dmRankBoardGet()->SetRelease();
-  }
+  if (FramesBefore() == 0) eachRankScreen(&dmRankScreen::SetRelease);
   if (dmRankMenuAllClosed()) SetStep(&dmRankMenu::StepNop);
 }
 
@@ -187,20 +207,31 @@ void dmRankMenu::StepFinish() {
   SetStep(&dmRankMenu::StepNop);
 }
 
-void dmRankMenu::StepModeSelect() {
+// The parts of the two selects: the frame at `frame`, arrow 1 alone, no
+// pager; the sub-step back to 0.
+void dmRankMenu::ShowSelectParts(float frame) {
   dmRankPanel* panel = dmRankPanelGet();
+  dmRankFrameMove(frame, frame);
+  dmRankArrow2Hide();
+  if (!panel->arrowFlag) dmRankArrow1Hide(4);
+  RefreshPager();
+  dmRankPagerShow(0);
+  panel->arrowFlag = true;
+  dmRankArrow1Show(0);
+  dmRankScrollShow(1);
+  SetSubStep(0);
+}
+
+// While the screen runs, a cancel is passed on to it; false once it is done.
+bool dmRankMenu::ScreenRuns(dmRankScreen* screen) {
+  if (!screen->busy) return false;
+  if (cancel) screen->cancel = true;
+  return true;
+}
+
+void dmRankMenu::StepModeSelect() {
   dmRankModeSelect* screen = dmRankModeSelectGet();
-  if (FramesBefore() == 0) {
-    dmRankFrameMove(kFrameModeSelect, kFrameModeSelect);
-    dmRankArrow2Hide();
-    if (!panel->arrowFlag) dmRankArrow1Hide(4);
-    RefreshPager();
-    dmRankPagerShow(0);
-    panel->arrowFlag = true;
-    dmRankArrow1Show(0);
-    dmRankScrollShow(1);
-    SetSubStep(0);
-  }
+  if (FramesBefore() == 0) ShowSelectParts(kFrameModeSelect);
   RefreshPager();
   dmPreloadIface* preload = dmPreloaderGet();
   switch (SubStep()) {
@@ -234,19 +265,13 @@ void dmRankMenu::StepModeSelectRun() {
     SetSubStep(1);
     return;
   }
-  if (screen->busy) {
-    if (cancel) screen->cancel = true;
-    return;
-  }
+  if (ScreenRuns(screen)) return;
   SetStep(cancel ? &dmRankMenu::StepCancel : &dmRankMenu::StepLeave);
 }
 
 void dmRankMenu::StepLeave() {
-  dmRankModeSelect* mode = dmRankModeSelectGet();
-  dmRankStageSelect* stage = dmRankStageSelectGet();
-  dmRankBoard* board = dmRankBoardGet();
   if (FramesBefore() == 0) {
-    if (!cancel && mode->result) {
+    if (!cancel && dmRankModeSelectGet()->result) {
       SetStep(&dmRankMenu::StepStageSelect);
       return;
     }
@@ -263,8 +288,8 @@ void dmRankMenu::StepLeave() {
         SetSubStep(1);
         return;
       }
-      for (dmRankScreen* s : {static_cast<dmRankScreen*>(mode), static_cast<dmRankScreen*>(stage),
-                              static_cast<dmRankScreen*>(board)}) {
+      for (RankScreenGet get : kRankScreens) {
+        dmRankScreen* s = get();
         if (!s->IsReleasing() && !s->IsClosed()) s->SetRelease();
       }
       return;
@@ -293,19 +318,8 @@ void dmRankMenu::StepLeave() {
 }
 
 void dmRankMenu::StepStageSelect() {
-  dmRankPanel* panel = dmRankPanelGet();
   dmRankStageSelect* screen = dmRankStageSelectGet();
-  if (FramesBefore() == 0) {
-    dmRankFrameMove(kFrameStageSelect, kFrameStageSelect);
-    dmRankArrow2Hide();
-    if (!panel->arrowFlag) dmRankArrow1Hide(4);
-    RefreshPager();
-    dmRankPagerShow(0);
-    panel->arrowFlag = true;
-    dmRankArrow1Show(0);
-    dmRankScrollShow(1);
-    SetSubStep(0);
-  }
+  if (FramesBefore() == 0) ShowSelectParts(kFrameStageSelect);
   RefreshPager();
   if (ScreenUp(screen, 0)) SetStep(&dmRankMenu::StepStageSelectRun);
 }
@@ -334,10 +348,7 @@ void dmRankMenu::StepStageSelectRun() {
     SetSubStep(1);
     return;
   }
-  if (screen->busy) {
-    if (cancel) screen->cancel = true;
-    return;
-  }
+  if (ScreenRuns(screen)) return;
   if (cancel) return SetStep(&dmRankMenu::StepCancel);
   SetStep(screen->result ? &dmRankMenu::StepBoard : &dmRankMenu::StepModeSelect);
 }
@@ -364,10 +375,7 @@ void dmRankMenu::StepBoardRun() {
   dmRankBoard* screen = dmRankBoardGet();
   if (FramesBefore() == 0) screen->Start(player);
   RefreshPager();
-  if (screen->busy) {
-    if (cancel) screen->cancel = true;
-    return;
-  }
+  if (ScreenRuns(screen)) return;
   SetStep(cancel ? &dmRankMenu::StepCancel : &dmRankMenu::StepStageSelect);
 }
 
@@ -400,28 +408,19 @@ void dmRankMenuLoad() {
   }
 }
 
-int dmRankMenuIsLoaded() {
-  dmRankMenu* m = dmRankMenuGet();
-  return m && m->CurrentStep() != gm::CStepTask::StepOf(&dmRankMenu::StepLoad) && dmRankMenuAllLoaded() ? 1 : 0;
-}
+int dmRankMenuIsLoaded() { return rankRequestDone(&dmRankMenu::StepLoad, dmRankMenuAllLoaded); }
 
 void dmRankMenuOpen() {
   if (dmRankMenu* m = dmRankMenuGet()) m->SetStep(&dmRankMenu::StepOpen);
 }
 
-int dmRankMenuIsOpened() {
-  dmRankMenu* m = dmRankMenuGet();
-  return m && m->CurrentStep() != gm::CStepTask::StepOf(&dmRankMenu::StepOpen) && dmRankMenuAllOpened() ? 1 : 0;
-}
+int dmRankMenuIsOpened() { return rankRequestDone(&dmRankMenu::StepOpen, dmRankMenuAllOpened); }
 
 void dmRankMenuClose() {
   if (dmRankMenu* m = dmRankMenuGet()) m->SetStep(&dmRankMenu::StepClose);
 }
 
-int dmRankMenuIsClosed() {
-  dmRankMenu* m = dmRankMenuGet();
-  return m && m->CurrentStep() != gm::CStepTask::StepOf(&dmRankMenu::StepClose) && dmRankMenuAllClosed() ? 1 : 0;
-}
+int dmRankMenuIsClosed() { return rankRequestDone(&dmRankMenu::StepClose, dmRankMenuAllClosed); }
 
 void dmRankMenuStart(int32_t player, int32_t direct) {
   if (dmRankMenu* m = dmRankMenuGet()) m->Start(player, direct);
@@ -438,28 +437,15 @@ void dmRankMenuCancel() {
 }
 
 void dmRankMenuReleaseAll() {
-  dmRankBoardGet()->ReleaseFiles();
-  dmRankStageSelectGet()->ReleaseFiles();
-  dmRankModeSelectGet()->ReleaseFiles();
+  // The board first, the mode select last.
+  for (auto get = std::rbegin(kRankScreens); get != std::rend(kRankScreens); ++get) (*get)()->ReleaseFiles();
 }
 
-int dmRankMenuAllLoaded() {
-  return dmRankModeSelectGet()->IsLoaded() && dmRankStageSelectGet()->IsLoaded() && dmRankBoardGet()->IsLoaded()
-             ? 1
-             : 0;
-}
+int dmRankMenuAllLoaded() { return allRankScreens(&dmRankScreen::IsLoaded); }
 
-int dmRankMenuAllOpened() {
-  return dmRankModeSelectGet()->IsOpened() && dmRankStageSelectGet()->IsOpened() && dmRankBoardGet()->IsOpened()
-             ? 1
-             : 0;
-}
+int dmRankMenuAllOpened() { return allRankScreens(&dmRankScreen::IsOpened); }
 
-int dmRankMenuAllClosed() {
-  return dmRankModeSelectGet()->IsClosed() && dmRankStageSelectGet()->IsClosed() && dmRankBoardGet()->IsClosed()
-             ? 1
-             : 0;
-}
+int dmRankMenuAllClosed() { return allRankScreens(&dmRankScreen::IsClosed); }
 
 // --- the hook slots --------------------------------------------------------------------
 
@@ -477,11 +463,7 @@ void dmRankMenuSsHooksFill(SS_HOOKS* h) {
   h->rankMenuIsBuilt2 = dmRankMenuIsOpened;
   h->rankMenuRelease = dmRankMenuClose;
   h->rankMenuIsReleased = dmRankMenuIsClosed;
-  h->rankMenuReleaseAll = [] {
-    dmRankMenuGet();
-    dmRankMenuReleaseAll();
-    dmRankMenuDelete();
-  };
+  h->rankMenuReleaseAll = rankReleaseAndDelete;
 }
 
 void dmRankMenuFrontHooksFill(DM_FRONT_HOOKS* h) {
@@ -496,9 +478,5 @@ void dmRankMenuFrontHooksFill(DM_FRONT_HOOKS* h) {
   h->rankMenuStartFromMenu = dmRankMenuStartFromMenu;
   h->rankMenuIsIdle = dmRankMenuIsIdle;
   h->rankMenuCancel = dmRankMenuCancel;
-  h->rankMenuReleaseAll = [] {
-    dmRankMenuGet();
-    dmRankMenuReleaseAll();
-    dmRankMenuDelete();
-  };
+  h->rankMenuReleaseAll = rankReleaseAndDelete;
 }

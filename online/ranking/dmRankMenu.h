@@ -63,6 +63,8 @@ class dmRankMenu : public gm::CStepTaskOwner {
   // true once it is open.
   bool ScreenUp(dmRankScreen* screen, int32_t first);
   void RefreshPager();
+  void ShowSelectParts(float frame);
+  bool ScreenRuns(dmRankScreen* screen);
   void HideParts();
   bool PartsRest() const;
 };

@@ -463,6 +463,39 @@ TEST_F(MatchTest, TheStartNoticeByStage) {
   }
 }
 
+// The session lost in the rooms' ready states: each room leaves its own way
+// (the host's ready state back to the online mode and to waiting for a
+// guest; otherwise the host closes with result 2, the guest with 3).
+TEST_F(MatchTest, ASessionLostWhileReadyLeavesEachRoomItsOwnWay) {
+  struct Case {
+    void (dmLobby::*state)();
+    const char* next;
+    int32_t result;  // 99: left as it was
+    int32_t mode;
+  };
+  const Case cases[] = {
+      {&dmLobby::StHostReady, "HostGuestLeft", 99, kAoModeOnline},
+      {&dmLobby::StRoomReady, "RoomClose", 3, kAoModeSignedIn},
+      {&dmLobby::StHostUnready, "HostClose", 2, kAoModeSignedIn},
+      {&dmLobby::StRoomUnready, "RoomClose", 3, kAoModeSignedIn},
+      {&dmLobby::StHostBothReady, "HostClose", 2, kAoModeSignedIn},
+      {&dmLobby::StRoomBothReady, "RoomClose", 3, kAoModeSignedIn},
+      {&dmLobby::StHostStartNotice, "HostClose", 2, kAoModeSignedIn},
+      {&dmLobby::StRoomStartNotice, "RoomClose", 3, kAoModeSignedIn},
+  };
+  ASSERT_EQ(dmLobbyStart(dmLobbyGet()), 1);
+  ASSERT_TRUE(tickTo("MenuInput")) << now();
+  for (const Case& c : cases) {
+    lobby()->result = 99;
+    aoNetModeSet(kAoModeSignedIn);
+    lobby()->state.Set(c.state);
+    tick();
+    EXPECT_EQ(now(), c.next) << c.next;
+    EXPECT_EQ(lobby()->result, c.result) << c.next;
+    EXPECT_EQ(aoNetModeGet(), c.mode) << c.next;
+  }
+}
+
 // The host dismisses the guest (0x20): the guest's link ends by the host's
 // cancel, the guest leaves, and the host waits alone again.
 TEST_F(MatchTest, TheHostDismissesTheGuestAndWaitsAloneAgain) {
