@@ -42,8 +42,8 @@ void z4Ride(GM_EFF_WORK* e, float z) {
   e->obj.parentOffset = GM_VEC3{0.0f, 0.0f, z};
 }
 
-// The stance of the last phase's entry and of the defeat: turned to the
-// right edge, the pose forced, every box at rest.
+// The stance of the last phase's entry and of the defeat: rotation preset 1,
+// mirrored, the pose forced, hit layout and solid preset 0.
 void z4ForcedAtRight(CZone4Body* b, int32_t pose) {
   Stance(b, {.rotation = 1, .mirrored = true, .pose = pose, .forced = true, .layout = 0, .solids = 0});
 }

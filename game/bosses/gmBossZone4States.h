@@ -135,7 +135,7 @@ struct Z4Stance {
   int32_t solids = -1;
 };
 void Stance(CZone4Body* body, const Z4Stance& stance);
-// The body as a state leaves it: jets off, no solids, hit layout 0.
+// The body as a state leaves it: its jets off, solid preset 0, hit layout 0.
 void AtRest(CZone4Body* body);
 // The hit reaction's pose `pattern` laid over the body's pose as an override
 // of source 0 (not while the hit pose is on).
