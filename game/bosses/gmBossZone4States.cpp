@@ -56,11 +56,6 @@ class CBattle : public CZ4Parent {
   }
 };
 
-void z4PoseBoth(int32_t pattern, bool forced) {
-  gmBossZone4SetPose(pattern, 0, forced);
-  gmBossZone4SetPose(pattern, 1, forced);
-}
-
 // From 128 left of the view at the middle height and the far depth to `toX`,
 // both jet groups on and the start cue played.
 void z4FlyFromLeft(CZone4Body* body, float toX, int32_t frames, uint32_t kind, int32_t param) {
@@ -123,19 +118,19 @@ void Pose(CZone4Body* body, int32_t pattern) {
   if (body->posePattern == pattern) return;
   body->posePattern = body->requestedPattern = pattern;
   if (body->overrideOn) return;
-  z4PoseBoth(pattern, false);
+  gmBossZone4SetPoses(pattern, false);
 }
 
 void ForcedPose(CZone4Body* body, int32_t pattern) {
   if (body->posePattern == pattern) return;
   body->posePattern = body->requestedPattern = pattern;
   body->overrideOn = 0;
-  z4PoseBoth(pattern, true);
+  gmBossZone4SetPoses(pattern, true);
 }
 
 void Override(CZone4Body* body, int32_t pattern, int32_t source) {
   if (body->posePattern == pattern || body->overrideOn) return;
-  z4PoseBoth(pattern, false);
+  gmBossZone4SetPoses(pattern, false);
   body->overrideOn = 1;
   body->overrideSource = source;
 }
@@ -143,7 +138,7 @@ void Override(CZone4Body* body, int32_t pattern, int32_t source) {
 void HitOverride(CZone4Body* body, int32_t pattern) {
   if (body->posePattern == kHitPattern) return;
   body->overrideOn = 0;
-  z4PoseBoth(pattern, false);
+  gmBossZone4SetPoses(pattern, false);
   body->overrideSource = 0;
   body->overrideOn = 1;
 }
