@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/bosses/gmBossEase.h"
 #include "game/bosses/gmBossFlash.h"
 #include "game/bosses/gmBossNodeOverride.h"
 #include "game/bosses/gmBossObj.h"
@@ -137,11 +138,7 @@ struct GM_BOSS2_WORK {
   uint32_t hover;
   int32_t pathRow, pathCol, pathPoint;
   uint16_t yaw;
-  float moveStart[3], moveTarget[3];
-  float moveFrame, moveFrames;
-  uint16_t turnStart;
-  int32_t turn;
-  float turnFrame, turnFrames;
+  GM_BOSS_EASED_MOVE eased;  // the move and the turn of the yaw above
   GM_BOSS_NODE_LIST nodeList;
   GM_BOSS_NODE_TABLE nodeTable;  // nodes 2, 20, 3 to 15
   int32_t nodeEntry[kGmBoss2Nodes];

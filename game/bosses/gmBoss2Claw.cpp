@@ -175,49 +175,16 @@ void gmBoss2LetGo(GM_OBJ_WORK* body) {
 
 // --- moves and turns ---
 void gmBoss2MoveStart(GM_OBJ_WORK* body, float x, float y, float frames) {
-  GM_BOSS2_WORK* b = gmBoss2Body(body);
-  b->moveStart[0] = body->pos.x;
-  b->moveStart[1] = body->pos.y;
-  b->moveStart[2] = body->pos.z;
-  b->moveTarget[0] = x;
-  b->moveTarget[1] = y;
-  b->moveTarget[2] = body->pos.z;
-  b->moveFrame = 0.0f;
-  b->moveFrames = frames <= 0.0f ? 1.0f : frames;
+  gmBossEasedMoveStart(&gmBoss2Body(body)->eased, body->pos, x, y, frames);
 }
-
-float gmBoss2MoveStep(GM_OBJ_WORK* body) {
-  GM_BOSS2_WORK* b = gmBoss2Body(body);
-  b->moveFrame += 1.0f;
-  float* pos[3] = {&body->pos.x, &body->pos.y, &body->pos.z};
-  if (b->moveFrame >= b->moveFrames) {
-    for (int i = 0; i < 3; ++i) *pos[i] = b->moveTarget[i];
-  } else {
-    const float e = gmBossCosEase(b->moveFrame, b->moveFrames);
-    for (int i = 0; i < 3; ++i) *pos[i] = b->moveStart[i] + e * (b->moveTarget[i] - b->moveStart[i]);
-  }
-  return b->moveFrames - b->moveFrame;
-}
-
+float gmBoss2MoveStep(GM_OBJ_WORK* body) { return gmBossEasedMoveStep(&gmBoss2Body(body)->eased, &body->pos); }
 void gmBoss2TurnStart(GM_OBJ_WORK* body, uint16_t target, float frames, int shortWay) {
   GM_BOSS2_WORK* b = gmBoss2Body(body);
-  b->turnStart = b->yaw;
-  b->turnFrame = 0.0f;
-  b->turnFrames = frames;
-  const int32_t d = int32_t(uint16_t(target - b->turnStart));
-  b->turn = shortWay ? d : d - 0x10000;
+  gmBossEasedTurnStart(&b->eased, b->yaw, target, frames, shortWay);
 }
-
 float gmBoss2TurnStep(GM_OBJ_WORK* body) {
   GM_BOSS2_WORK* b = gmBoss2Body(body);
-  if (b->turnFrames < 1.0f) return 0.0f;
-  b->turnFrame += 1.0f;
-  if (b->turnFrame >= b->turnFrames) {
-    b->yaw = uint16_t(b->turnStart + b->turn);
-  } else {
-    b->yaw = uint16_t(b->turnStart + qxTruncInt(float(b->turn) * gmBossCosEase(b->turnFrame, b->turnFrames)));
-  }
-  return b->turnFrames - b->turnFrame;
+  return gmBossEasedTurnStep(&b->eased, &b->yaw);
 }
 
 void gmBoss2Aim(GM_OBJ_WORK* body, float x, float y, float speed) {

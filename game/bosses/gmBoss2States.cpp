@@ -222,7 +222,7 @@ void b2sEnterCarry(GM_OBJ_WORK* o) {
   const float tx = float(b2sLim().left) + float(b2sLim().right - b2sLim().left) / 2.0f;
   gmBoss2MoveStart(o, tx, o->pos.y, std::fabs(tx - o->pos.x) / kB2sPatrolSpeed);
   b2sYawByHeading(o);
-  b2sB(o)->turnFrames = 0.0f;
+  b2sB(o)->eased.turnFrames = 0.0f;
   if ((b2sLeft(o) && tx >= o->pos.x) || (!b2sLeft(o) && tx < o->pos.x)) b2sTurnBack(o, kB2sTurnFrames);
   b2sSt(o) |= kGmBoss2MoveFx;
   b2sNext(o, b2sCarry);
@@ -420,7 +420,7 @@ void b2sPick(GM_OBJ_WORK* o) {
   b->pathRow = gmBoss2PathRow(o);
   b->pathCol = int32_t(gmRand() % 3u);
   b->pathPoint = 1;
-  b->turnFrames = 0.0f;
+  b->eased.turnFrames = 0.0f;
   if (gmBoss2PointBehind(o)) b2sTurnBack(o, 20);
   gmBoss2SetMotion(o, 14, 0);
   b2sNext(o, b2sLaunch);

@@ -17,6 +17,7 @@
 
 #include "game/bosses/gmBoss2.h"
 #include "game/bosses/gmBoss4Common.h"
+#include "game/bosses/gmBossEase.h"
 #include "game/bosses/gmBossFlash.h"
 #include "game/bosses/gmBossObj.h"
 #include "game/objects/gmBossNode.h"
@@ -80,11 +81,7 @@ struct GM_BOSS3_WORK {
   int32_t motionRow;
   int32_t slot;  // the arena pattern of this cycle (0 to 6)
   uint16_t yaw;  // copied to the object's yaw each frame
-  float moveStart[3], moveTarget[3];
-  float moveFrame, moveFrames;
-  uint16_t turnStart;
-  int32_t turn;
-  float turnFrame, turnFrames;
+  GM_BOSS_EASED_MOVE eased;  // the move and the turn of the yaw above
   GM_BOSS_NODE_LIST nodeList;
   GM_BOSS_NODE_TABLE nodeTable;  // node 2
   int32_t nodeEntry;

@@ -236,49 +236,16 @@ void gmBoss3BodyMove(GM_OBJ_WORK* body) {
 }
 
 void gmBoss3MoveStart(GM_OBJ_WORK* body, float x, float y, float frames) {
-  GM_BOSS3_WORK* b = gmBoss3Body(body);
-  b->moveStart[0] = body->pos.x;
-  b->moveStart[1] = body->pos.y;
-  b->moveStart[2] = body->pos.z;
-  b->moveTarget[0] = x;
-  b->moveTarget[1] = y;
-  b->moveTarget[2] = body->pos.z;
-  b->moveFrame = 0.0f;
-  b->moveFrames = frames > 0.0f ? frames : 1.0f;
+  gmBossEasedMoveStart(&gmBoss3Body(body)->eased, body->pos, x, y, frames);
 }
-
-float gmBoss3MoveStep(GM_OBJ_WORK* body) {
-  GM_BOSS3_WORK* b = gmBoss3Body(body);
-  b->moveFrame += 1.0f;
-  float* pos[3] = {&body->pos.x, &body->pos.y, &body->pos.z};
-  if (b->moveFrame >= b->moveFrames) {
-    for (int i = 0; i < 3; ++i) *pos[i] = b->moveTarget[i];
-  } else {
-    const float e = gmBossCosEase(b->moveFrame, b->moveFrames);
-    for (int i = 0; i < 3; ++i) *pos[i] = b->moveStart[i] + (b->moveTarget[i] - b->moveStart[i]) * e;
-  }
-  return b->moveFrames - b->moveFrame;
-}
-
+float gmBoss3MoveStep(GM_OBJ_WORK* body) { return gmBossEasedMoveStep(&gmBoss3Body(body)->eased, &body->pos); }
 void gmBoss3TurnStart(GM_OBJ_WORK* body, uint16_t target, float frames, int increasing) {
   GM_BOSS3_WORK* b = gmBoss3Body(body);
-  b->turnFrame = 0.0f;
-  b->turnFrames = frames;
-  b->turnStart = b->yaw;
-  const int32_t d = int32_t(uint16_t(target - b->yaw));
-  b->turn = increasing ? d : d - 0x10000;
+  gmBossEasedTurnStart(&b->eased, b->yaw, target, frames, increasing);
 }
-
 float gmBoss3TurnStep(GM_OBJ_WORK* body) {
   GM_BOSS3_WORK* b = gmBoss3Body(body);
-  if (b->turnFrames < 1.0f) return 0.0f;
-  b->turnFrame += 1.0f;
-  if (b->turnFrame >= b->turnFrames) {
-    b->yaw = uint16_t(b->turnStart + b->turn);
-  } else {
-    b->yaw = uint16_t(b->turnStart + qxTruncInt(float(b->turn) * gmBossCosEase(b->turnFrame, b->turnFrames)));
-  }
-  return b->turnFrames - b->turnFrame;
+  return gmBossEasedTurnStep(&b->eased, &b->yaw);
 }
 
 int gmBoss3PlanSlotMove(int32_t which, GM_OBJ_WORK* body, int32_t slot, float speed) {
@@ -292,7 +259,8 @@ int gmBoss3PlanSlotMove(int32_t which, GM_OBJ_WORK* body, int32_t slot, float sp
 int gmBoss3MoveAgainstFacing(const GM_OBJ_WORK* body) {
   const GM_BOSS3_WORK* b = gmBoss3Body(const_cast<GM_OBJ_WORK*>(body));
   const bool left = (body->dispFlags & kGmDispMirrorX) != 0;
-  return (!left && b->moveTarget[0] < b->moveStart[0]) || (left && b->moveTarget[0] > b->moveStart[0]);
+  const GM_BOSS_EASED_MOVE& m = b->eased;
+  return (!left && m.moveTarget[0] < m.moveStart[0]) || (left && m.moveTarget[0] > m.moveStart[0]);
 }
 
 int32_t gmBoss3PickSlot(GM_OBJ_WORK* body) {

@@ -58,10 +58,7 @@ void b3sStop(GM_OBJ_WORK* o) {
 // A turn by hand over 60 frames with a given total.
 void b3sTurnBy(GM_OBJ_WORK* o, int32_t total) {
   GM_BOSS3_WORK* b = b3sB(o);
-  b->turnFrame = 0.0f;
-  b->turnFrames = kB3sTurnFrames;
-  b->turnStart = b->yaw;
-  b->turn = total;
+  gmBossEasedTurnBy(&b->eased, b->yaw, total, kB3sTurnFrames);
 }
 // Flips the facing and turns the 60 frames to it: toward larger angles to
 // face right, toward smaller ones to face left.
@@ -193,7 +190,7 @@ void b3sCycleSecondMove(GM_OBJ_WORK* o) {
   if (!b3sTurnAndMove(o)) return;
   GM_BOSS3_WORK* b = b3sB(o);
   b3sRowByFacing(o, 7, 6);
-  b->timer = gmGmkCrusherPatternTime(b->slot) - int32_t(b->moveFrames) - 120 + (gmBoss3FinalZone() ? 90 : 0);
+  b->timer = gmGmkCrusherPatternTime(b->slot) - int32_t(b->eased.moveFrames) - 120 + (gmBoss3FinalZone() ? 90 : 0);
   b3sSt(o) &= ~kB3sJets;
   b3sNext(o, b3sCycleLastWait);
 }

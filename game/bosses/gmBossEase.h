@@ -1,7 +1,10 @@
-// Repeated-step easings of the class-based bosses and the rival fights: a
-// value stepped toward an end a fixed fraction at a time.
+// Easings of the bosses and the rival fights: a value stepped toward an end
+// a fixed fraction at a time, and the timed moves and turns eased by a
+// cosine that Boss2's and Boss3's bodies make.
 #pragma once
 #include <cstdint>
+
+struct GM_VEC3;
 
 // a = a + t * (b - a), n + 1 times; the result is b - (b - a) * (1 - t)^(n+1)
 // (eases out toward b).
@@ -13,3 +16,27 @@ float gmBossPowerEaseIn(int32_t n, float start, float end, float t);
 // The eased share of a timed move or turn at frame f of n: (1 - cos(f / n *
 // 180 degrees)) / 2, the angle truncated to whole angle units.
 float gmBossCosEase(float f, float n);
+
+// A timed move of a body's position and a timed turn of its yaw, each eased
+// by gmBossCosEase; the body keeps its yaw itself.
+struct GM_BOSS_EASED_MOVE {
+  float moveStart[3], moveTarget[3];
+  float moveFrame, moveFrames;
+  uint16_t turnStart;
+  int32_t turn;  // the whole turn in angle units, signed by its way
+  float turnFrame, turnFrames;
+};
+
+// A move from `at` to (x, y) at at's z over `frames` (not above 0: 1).
+void gmBossEasedMoveStart(GM_BOSS_EASED_MOVE* m, const GM_VEC3& at, float x, float y, float frames);
+// One frame of the move on `pos` (the target itself once the frames are
+// over); the frames left.
+float gmBossEasedMoveStep(GM_BOSS_EASED_MOVE* m, GM_VEC3* pos);
+// A turn from `yaw` to `target` over `frames`: toward larger angles with
+// `increasing`, else toward smaller ones.
+void gmBossEasedTurnStart(GM_BOSS_EASED_MOVE* m, uint16_t yaw, uint16_t target, float frames, int increasing);
+// A turn from `yaw` by `turn` angle units over `frames`.
+void gmBossEasedTurnBy(GM_BOSS_EASED_MOVE* m, uint16_t yaw, int32_t turn, float frames);
+// One frame of the turn on `yaw`; the frames left (0, and the yaw left
+// alone, while no turn of a frame or more is set).
+float gmBossEasedTurnStep(GM_BOSS_EASED_MOVE* m, uint16_t* yaw);

@@ -128,6 +128,8 @@ void gmBossZone4BoxSwitch(GM_HIT_BOX* box, bool on);
 
 // --- poses and presets ---
 void gmBossZone4SetPose(int32_t pattern, int32_t member, bool forced);
+// The pattern's pose for both members, the body (0) and the rider (1).
+void gmBossZone4SetPoses(int32_t pattern, bool forced);
 void gmBossZone4PoseQueueStep(gm::boss::CZone4Body* body);
 void gmBossZone4BodySetRotation(gm::boss::CPart* part, int32_t row);
 void gmBossZone4BodySetSolids(gm::boss::CZone4Body* body, int32_t row);

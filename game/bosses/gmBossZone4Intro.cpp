@@ -29,11 +29,7 @@ class CWaitArena : public CZ4State {
   CWaitArena() : CZ4State("CWaitArena") {}
   void Enter(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
-    gmBossZone4BodySetRotation(b, 0);
-    Facing(b, false);
-    Pose(b, 0);
-    gmBossZone4BodySetHitLayout(0, b);
-    gmBossZone4BodySetSolids(b, 0);
+    Stance(b, {.rotation = 0, .pose = 0, .layout = 0, .solids = 0});
     RiderTargetOff(true);
     JetsOff(b);
     b->object->pos = GM_VEC3{0.0f, -128.0f, 0.0f};
@@ -43,11 +39,8 @@ class CWaitArena : public CZ4State {
     if (a && (a->flags & kGmBossZone4FightOn)) Change(StackOf(owner), Intro());
   }
   void Leave(void* owner) override {
-    CZone4Body* b = BodyOf(owner);
-    JetsOff(b);
     RiderTargetOff(true);
-    gmBossZone4BodySetSolids(b, 0);
-    gmBossZone4BodySetHitLayout(0, b);
+    AtRest(BodyOf(owner));
   }
 };
 
@@ -57,18 +50,13 @@ class CIntro : public CZ4Parent {
   void Enter(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
     qxQuatRotationZXY(&b->rotation, 0, 0x3FFF, 2730);
-    Facing(b, false);
-    Pose(b, 1);
-    gmBossZone4BodySetHitLayout(0, b);
-    gmBossZone4BodySetSolids(b, 0);
+    Stance(b, {.pose = 1, .layout = 0, .solids = 0});
     HoldTornado(-128.0f, 96.0f);
     b->timer = 30;
     JetsOff(b);
     gmStateStackPush(StackOf(owner), IntroLasers());
   }
-  void Update(void* owner, int depth) override {
-    if (IsTop(StackOf(owner), depth)) PopAndChange(StackOf(owner), IntroEnd(), depth);
-  }
+  void Update(void* owner, int depth) override { AfterChildren(owner, depth, IntroEnd()); }
   void Leave(void* owner) override {
     JetsOff(BodyOf(owner));
     if (CZone4Arena* a = ArenaOf()) a->flags |= kGmBossZone4EndSection;
@@ -94,14 +82,8 @@ class CIntroEnter : public CZ4State {
   void Update(void* owner, int) override {
     if (!TornadoReady()) return;
     CZone4Body* b = BodyOf(owner);
-    const float mid = gmBossZone4ViewMiddleY();
-    const float from[3] = {gmBossZone4ViewLeft() - 128.0f, mid, kFar};
-    const float to[3] = {gmBossZone4ViewRef() + 128.0f, mid, kFar};
-    PlaceAndMove(b, from, to, 120, 4, 2);
+    FlyInStart(b);
     b->timer = 10;
-    Jets(b, 2, 1);
-    Jets(b, 0, 0);
-    Cue("k2_Boss4_01");
     Change(StackOf(owner), IntroFlyIn());
   }
 };
@@ -119,14 +101,10 @@ class CIntroFlyIn : public CZ4State {
     const GM_BOSS_MOVE& m = b->move;
     float p = m.frames > 0 ? 1.0f - float(m.framesLeft) / float(m.frames) : 1.0f;
     p = p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p);
-    if (p >= 0.3f) {
-      Jets(b, 1, 1);
-      Jets(b, 1, 0);
-    }
+    if (p >= 0.3f) JetGroups(b, 1, 1);
     if (!MoveDone(b)) return;
     b->timer = 60;
-    Jets(b, 1, 1);
-    Jets(b, 0, 0);
+    JetGroups(b, 1, 0);
     Change(StackOf(owner), IntroSlowDown());
   }
 };
@@ -142,8 +120,7 @@ class CIntroSlowDown : public CZ4State {
     if (!z4RiderMotionEnded()) return;
     Pose(b, 1);
     b->timer = 50;
-    Jets(b, 2, 1);
-    Jets(b, 0, 0);
+    JetGroups(b, 2, 0);
     Cue("k2_Boss4_01");
     Change(StackOf(owner), IntroSpeedUp());
   }
@@ -163,8 +140,7 @@ class CIntroSpeedUp : public CZ4State {
     const float to[3] = {gmBossZone4ViewRight() + 512.0f, p.y, p.z};
     MoveTo(b, to, 120, 5, 3);
     b->timer = 60;
-    Jets(b, 2, 1);
-    Jets(b, 0, 0);
+    JetGroups(b, 2, 0);
     Change(StackOf(owner), IntroFlyOut());
   }
 };

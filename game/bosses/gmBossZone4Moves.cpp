@@ -105,14 +105,18 @@ void gmBossZone4SetPose(int32_t pattern, int32_t member, bool forced) {
   }
 }
 
+void gmBossZone4SetPoses(int32_t pattern, bool forced) {
+  gmBossZone4SetPose(pattern, 0, forced);
+  gmBossZone4SetPose(pattern, 1, forced);
+}
+
 void gmBossZone4PoseQueueStep(gm::boss::CZone4Body* body) {
   if (body->overrideOn) {
     const gm::boss::CPart* src = gm::boss::CPartList::Get()->Find(body->overrideSource == 0 ? 1 : 2);
     const GM_OBJ_WORK* o = src ? src->object : nullptr;
     if (!o || (o->dispFlags & kGmDispEnded) || body->overrideStop) {
       body->overrideOn = 0;
-      gmBossZone4SetPose(body->requestedPattern, 0, false);
-      gmBossZone4SetPose(body->requestedPattern, 1, false);
+      gmBossZone4SetPoses(body->requestedPattern, false);
     }
   }
   body->overrideStop = 0;

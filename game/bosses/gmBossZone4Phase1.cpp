@@ -17,14 +17,6 @@ constexpr int32_t kZ4ClimbFrames = 120;
 
 int32_t z4Row4Word(int32_t row, uint32_t at) { return gmBossZone4RowInt(gmBossZone4Row4(row), at); }
 
-// The timed-event list ended: cleared, destroyed and marked inactive.
-void z4ListEnd(CZone4Body* b) {
-  gmBossZone4EventsClear(&b->timedEvents);
-  gmBossZone4EventsDestroy(b->timedEvents.calls);
-  b->timedEvents.calls = nullptr;
-  b->timedEvents.active = false;
-}
-
 class CPhase1 : public CZ4Parent {
  public:
   CPhase1() : CZ4Parent("CPhase1") {}
@@ -36,9 +28,7 @@ class CPhase1 : public CZ4Parent {
     RiderTargetOff(true);
     gmStateStackPush(StackOf(owner), z4Row4Word(b->patternRow, 16) == 0 ? Sweep() : FlyBy());
   }
-  void Update(void* owner, int depth) override {
-    if (IsTop(StackOf(owner), depth)) PopAndChange(StackOf(owner), PhaseSelect(), depth);
-  }
+  void Update(void* owner, int depth) override { AfterChildren(owner, depth, PhaseSelect()); }
   void Leave(void* owner) override {
     CZone4Body* b = BodyOf(owner);
     RiderTargetOff(true);
@@ -53,38 +43,20 @@ class CSweep : public CZ4Parent {
   CSweep() : CZ4Parent("CSweep") {}
   void Enter(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
-    gmBossZone4BodySetRotation(b, 0);
-    Facing(b, false);
-    Pose(b, 3);
-    gmBossZone4BodySetHitLayout(0, b);
-    gmBossZone4BodySetSolids(b, 0);
+    Stance(b, {.rotation = 0, .pose = 3, .layout = 0, .solids = 0});
     Stop(b);
     if (b->progress & kZ4PatternRan) {
-      const float mid = gmBossZone4ViewMiddleY();
-      const float from[3] = {gmBossZone4ViewLeft() - 128.0f, mid, kFar};
-      const float to[3] = {gmBossZone4ViewRef() + 128.0f, mid, kFar};
-      PlaceAndMove(b, from, to, 120, 4, 2);
-      Jets(b, 2, 1);
-      Jets(b, 0, 0);
-      Cue("k2_Boss4_01");
+      FlyInStart(b);
       gmStateStackPush(StackOf(owner), SweepArrive());
       return;
     }
     b->object->pos = GM_VEC3{0.0f, -128.0f, 0.0f};
     b->timer = 30;
-    Jets(b, 1, 1);
-    Jets(b, 0, 0);
+    JetGroups(b, 1, 0);
     gmStateStackPush(StackOf(owner), SweepRise());
   }
-  void Update(void* owner, int depth) override {
-    if (IsTop(StackOf(owner), depth)) PopAndChange(StackOf(owner), LaserRun(), depth);
-  }
-  void Leave(void* owner) override {
-    CZone4Body* b = BodyOf(owner);
-    JetsOff(b);
-    gmBossZone4BodySetSolids(b, 0);
-    gmBossZone4BodySetHitLayout(0, b);
-  }
+  void Update(void* owner, int depth) override { AfterChildren(owner, depth, LaserRun()); }
+  void Leave(void* owner) override { AtRest(BodyOf(owner)); }
 };
 
 class CSweepRise : public CZ4State {
@@ -138,8 +110,7 @@ class CSweepArrive : public CZ4State {
   void Update(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
     if (!MoveDone(b)) return;
-    Jets(b, 1, 1);
-    Jets(b, 0, 0);
+    JetGroups(b, 1, 0);
     Pose(b, 5);
     Change(StackOf(owner), SweepLeave());
   }
@@ -194,10 +165,8 @@ class CLaserAttack : public CZ4Parent {
   }
   void Leave(void* owner) override {
     CZone4Body* b = BodyOf(owner);
-    JetsOff(b);
-    z4ListEnd(b);
-    gmBossZone4BodySetSolids(b, 0);
-    gmBossZone4BodySetHitLayout(0, b);
+    ListEnd(b);
+    AtRest(b);
   }
   bool HandleEvent(void* owner, const void* event, int) override {
     CZone4Body* b = BodyOf(owner);
@@ -215,17 +184,12 @@ class CLaserRun : public CLaserAttack {
   CLaserRun() : CLaserAttack("CLaserRun", 7) {}
   void Enter(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
-    gmBossZone4BodySetRotation(b, 6);
-    Facing(b, false);
-    Pose(b, 6);
-    gmBossZone4BodySetHitLayout(1, b);
-    gmBossZone4BodySetSolids(b, 1);
+    Stance(b, {.rotation = 6, .pose = 6, .layout = 1, .solids = 1});
     const float to[3] = {gmBossZone4ViewRight() + 256.0f, Top() + 32.0f, b->object->pos.z};
     MoveTo(b, to, 240, 1, 0);
     b->savedY = b->object->pos.y;
     b->timer = kZ4ClimbFrames;
-    Jets(b, 2, 1);
-    Jets(b, 0, 0);
+    JetGroups(b, 2, 0);
     Cue("k2_Boss4_01");
     gmStateStackPush(StackOf(owner), LaserRunClimb());
   }
@@ -236,11 +200,7 @@ class CLaserLow : public CLaserAttack {
   CLaserLow() : CLaserAttack("CLaserLow", 9) {}
   void Enter(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
-    gmBossZone4BodySetRotation(b, 0);
-    Facing(b, false);
-    Pose(b, 8);
-    gmBossZone4BodySetHitLayout(1, b);
-    gmBossZone4BodySetSolids(b, 1);
+    Stance(b, {.rotation = 0, .pose = 8, .layout = 1, .solids = 1});
     b->timer = 15;
     Stop(b);
     b->object->pos = GM_VEC3{gmBossZone4ViewRight() + 512.0f, Bottom() - 32.0f, PlaneZ()};
@@ -265,8 +225,7 @@ class CLaserRunClimb : public CZ4State {
     }
     b->move.start[1] = y;
     if (!MoveDone(b)) return;
-    Jets(b, 1, 1);
-    Jets(b, 0, 0);
+    JetGroups(b, 1, 0);
     b->timer = 15;
     Change(StackOf(owner), LaserRunArm());
   }
@@ -285,8 +244,7 @@ class CLaserArm : public CZ4State {
     b->timer = z4Row4Word(b->patternRow, 0);
     b->object->speed = GM_VEC3{gmGmkScroll.speed, 0.0f, 0.0f};
     b->object->accel = GM_VEC3{-0.1f, 0.0f, 0.0f};
-    Jets(b, 1, 1);
-    Jets(b, 1, 0);
+    JetGroups(b, 1, 1);
     Cue("k2_Boss4_01");
     Change(StackOf(owner), next());
   }
@@ -301,11 +259,7 @@ class CLaserStart : public CZ4State {
     CZone4Body* b = BodyOf(owner);
     gmBossZone4BodyDriftLeft(b, b->patternRow, false);
     if (!TimerDone(b)) return;
-    if (!b->timedEvents.active) {
-      b->timedEvents.active = true;
-      gmBossZone4EventsCreate(&b->timedEvents);
-      gmBossZone4EventsLoadLasers(&b->timedEvents, b->patternRow, mode);
-    }
+    if (ListStart(b)) gmBossZone4EventsLoadLasers(&b->timedEvents, b->patternRow, mode);
     Change(StackOf(owner), next());
   }
   const int32_t mode;
@@ -329,12 +283,12 @@ class CLaserDrift : public CZ4State {
       fast = true;
     }
     if (b->object->pos.x <= gmBossZone4ViewLeft() + 128.0f) fast = true;
-    if (list.active && gmBossZone4EventsTick(&list)) z4ListEnd(b);
+    if (list.active && gmBossZone4EventsTick(&list)) ListEnd(b);
     if (!list.active && z4DriftHolds(b->patternRow)) fast = true;
     if (!gmBossZone4BodyDriftLeft(b, b->patternRow, fast)) return;
     if (list.active) {
       gmBossZone4EventsCancel(&list, true);
-      z4ListEnd(b);
+      ListEnd(b);
     }
     RiderTargetOff(true);
     FollowScroll(b);
@@ -349,23 +303,12 @@ class CFlyBy : public CZ4Parent {
   CFlyBy() : CZ4Parent("CFlyBy") {}
   void Enter(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
-    gmBossZone4BodySetRotation(b, 0);
-    Facing(b, false);
-    Pose(b, 4);
-    gmBossZone4BodySetHitLayout(0, b);
-    gmBossZone4BodySetSolids(b, 0);
+    Stance(b, {.rotation = 0, .pose = 4, .layout = 0, .solids = 0});
     FlyAcrossStart(b);
     gmStateStackPush(StackOf(owner), FlyByCross());
   }
-  void Update(void* owner, int depth) override {
-    if (IsTop(StackOf(owner), depth)) PopAndChange(StackOf(owner), LaserLow(), depth);
-  }
-  void Leave(void* owner) override {
-    CZone4Body* b = BodyOf(owner);
-    JetsOff(b);
-    gmBossZone4BodySetSolids(b, 0);
-    gmBossZone4BodySetHitLayout(0, b);
-  }
+  void Update(void* owner, int depth) override { AfterChildren(owner, depth, LaserLow()); }
+  void Leave(void* owner) override { AtRest(BodyOf(owner)); }
 };
 
 class CFlyByCross : public CZ4State {
@@ -379,8 +322,6 @@ class CFlyByCross : public CZ4State {
 };
 
 }  // namespace
-
-void ListEnd(CZone4Body* body) { z4ListEnd(body); }
 
 gm::CState* Phase1() {
   static CPhase1 s;

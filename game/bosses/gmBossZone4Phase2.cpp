@@ -4,7 +4,6 @@
 // the phase ends the barrage.
 #include "game/bosses/gmBossZone4Events.h"
 #include "game/bosses/gmBossZone4States.h"
-#include "game/gimmicks/gmGmkScroll.h"
 #include "game/objects/gmRand.h"
 
 namespace gm::boss::zone4 {
@@ -18,24 +17,15 @@ class CPhase2Intro : public CZ4Parent {
   CPhase2Intro() : CZ4Parent("CPhase2Intro") {}
   void Enter(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
-    gmBossZone4BodySetRotation(b, 0);
-    Facing(b, false);
-    Pose(b, 10);
-    gmBossZone4BodySetHitLayout(0, b);
-    gmBossZone4BodySetSolids(b, 0);
+    Stance(b, {.rotation = 0, .pose = 10, .layout = 0, .solids = 0});
     RiderTargetOff(true);
     FlyAcrossStart(b);
     gmStateStackPush(StackOf(owner), Phase2Cross());
   }
-  void Update(void* owner, int depth) override {
-    if (IsTop(StackOf(owner), depth)) PopAndChange(StackOf(owner), Phase2(), depth);
-  }
+  void Update(void* owner, int depth) override { AfterChildren(owner, depth, Phase2()); }
   void Leave(void* owner) override {
-    CZone4Body* b = BodyOf(owner);
-    JetsOff(b);
     RiderTargetOff(true);
-    gmBossZone4BodySetSolids(b, 0);
-    gmBossZone4BodySetHitLayout(0, b);
+    AtRest(BodyOf(owner));
   }
 };
 
@@ -57,20 +47,12 @@ class CPhase2Return : public CZ4State {
   CPhase2Return() : CZ4State("CPhase2Return") {}
   void Update(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
-    b->object->speed = GM_VEC3{gmGmkScroll.speed, 0.0f, 0.0f};
-    JetsOff(b);
-    if (!TimerDone(b)) return;
-    gmBossZone4BodySetRotation(b, 1);
-    Facing(b, true);
-    Pose(b, 11);
+    if (!ScrollWait(b)) return;
+    Stance(b, {.rotation = 1, .mirrored = true, .pose = 11});
     Stop(b);
     JetsOff(b);
-    const float mid = gmBossZone4ViewMiddleY(), right = gmBossZone4ViewRight();
-    const float from[3] = {right + 128.0f, mid, PlaneZ()};
-    const float to[3] = {right - 64.0f, mid, PlaneZ()};
-    PlaceAndMove(b, from, to, 60, 4, 2);
-    Jets(b, 0, 1);
-    Jets(b, 2, 0);
+    InFromRight(b, 128.0f, 4, 2);
+    JetGroups(b, 0, 2);
     Cue("k2_Boss4_01");
     Change(StackOf(owner), MoveThenPop(1));
   }
@@ -84,13 +66,10 @@ class CPhase2 : public CZ4Parent {
     const int32_t r = int32_t(gmRand() % 100u);
     b->patternRow = gmBossZone4PickRowB(r, gmBossZone4PhaseOfThree());
     RiderTargetOff(false);
-    Jets(b, 0, 1);
-    Jets(b, 2, 0);
+    JetGroups(b, 0, 2);
     gmStateStackPush(StackOf(owner), Barrage());
   }
-  void Update(void* owner, int depth) override {
-    if (IsTop(StackOf(owner), depth)) PopAndChange(StackOf(owner), PhaseSelect(), depth);
-  }
+  void Update(void* owner, int depth) override { AfterChildren(owner, depth, PhaseSelect()); }
   void Leave(void* owner) override {
     JetsOff(BodyOf(owner));
     RiderTargetOff(true);
@@ -102,28 +81,21 @@ class CBarrage : public CZ4Parent {
   CBarrage() : CZ4Parent("CBarrage") {}
   void Enter(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
-    gmBossZone4BodySetRotation(b, 1);
-    Facing(b, true);
-    Pose(b, 12);
-    gmBossZone4BodySetHitLayout(3, b);
-    gmBossZone4BodySetSolids(b, 2);
+    Stance(b, {.rotation = 1, .mirrored = true, .pose = 12, .layout = 3, .solids = 2});
     b->timer = z4Row5Word(b->patternRow, 12);
     Stop(b);
     AtRightEdge(b);
-    Jets(b, 0, 1);
-    Jets(b, 2, 0);
+    JetGroups(b, 0, 2);
     gmStateStackPush(StackOf(owner), BarrageStart());
   }
   void Update(void* owner, int depth) override {
     FollowScroll(BodyOf(owner));
-    if (IsTop(StackOf(owner), depth)) PopSelf(StackOf(owner), depth);
+    AfterChildren(owner, depth);
   }
   void Leave(void* owner) override {
     CZone4Body* b = BodyOf(owner);
-    JetsOff(b);
     ListEnd(b);
-    gmBossZone4BodySetSolids(b, 0);
-    gmBossZone4BodySetHitLayout(0, b);
+    AtRest(b);
   }
   bool HandleEvent(void* owner, const void* event, int depth) override {
     CZone4Body* b = BodyOf(owner);
@@ -151,11 +123,7 @@ class CBarrageStart : public CZ4State {
   void Update(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
     if (!TimerDone(b)) return;
-    if (!b->timedEvents.active) {
-      b->timedEvents.active = true;
-      gmBossZone4EventsCreate(&b->timedEvents);
-      gmBossZone4EventsLoadMixed(&b->timedEvents, b->patternRow);
-    }
+    if (ListStart(b)) gmBossZone4EventsLoadMixed(&b->timedEvents, b->patternRow);
     Change(StackOf(owner), BarrageRun());
   }
 };
@@ -177,37 +145,22 @@ class CPushBack : public CZ4Parent {
   CPushBack() : CZ4Parent("CPushBack") {}
   void Enter(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
-    gmBossZone4BodySetRotation(b, 1);
-    Facing(b, true);
-    if (b->posePattern != kHitPattern) {
-      b->overrideOn = 0;
-      gmBossZone4SetPose(kHitPattern, 0, false);
-      gmBossZone4SetPose(kHitPattern, 1, false);
-      b->overrideOn = 1;
-      b->overrideSource = 0;
-    }
-    Pose(b, 14);
-    gmBossZone4BodySetHitLayout(2, b);
-    gmBossZone4BodySetSolids(b, 1);
+    // The hit pose goes over the pose the stance asks for.
+    HitOverride(b, kHitPattern);
+    Stance(b, {.rotation = 1, .mirrored = true, .pose = 14, .layout = 2, .solids = 1});
     RiderTargetOff(true);
     Stop(b);
     AtRightEdge(b);
     b->timer = 1;
-    Jets(b, 0, 1);
-    Jets(b, 2, 0);
+    JetGroups(b, 0, 2);
     Cue("k2_Boss4_01");
     gmStateStackPush(StackOf(owner), PushBackOut());
   }
-  void Update(void* owner, int depth) override {
-    if (IsTop(StackOf(owner), depth)) PopSelf(StackOf(owner), depth);
-  }
+  void Update(void* owner, int depth) override { AfterChildren(owner, depth); }
   void Leave(void* owner) override {
-    CZone4Body* b = BodyOf(owner);
-    JetsOff(b);
     gmBossZone4SetScrollRow(0, ArenaOf());
     RiderTargetOff(true);
-    gmBossZone4BodySetSolids(b, 0);
-    gmBossZone4BodySetHitLayout(0, b);
+    AtRest(BodyOf(owner));
   }
 };
 
@@ -222,8 +175,7 @@ class CPushBackOut : public CZ4State {
     const float to[3] = {gmBossZone4ViewRight(), b->object->pos.y, b->object->pos.z};
     MoveTo(b, to, 60, 1, 0);
     gmBossZone4SetScrollRow(1, ArenaOf());
-    Jets(b, 0, 1);
-    Jets(b, 3, 0);
+    JetGroups(b, 0, 3);
     Change(StackOf(owner), PushBackHold());
   }
 };
@@ -247,13 +199,9 @@ class CPushBackReturn : public CZ4State {
     FollowScroll(b);
     if (!TimerDone(b)) return;
     Stop(b);
-    const float mid = gmBossZone4ViewMiddleY(), right = gmBossZone4ViewRight();
-    const float from[3] = {right, mid, PlaneZ()};
-    const float to[3] = {right - 64.0f, mid, PlaneZ()};
-    PlaceAndMove(b, from, to, 60, 1, 0);
+    InFromRight(b, 0.0f, 1, 0);
     gmBossZone4SetScrollRow(2, ArenaOf());
-    Jets(b, 0, 1);
-    Jets(b, 2, 0);
+    JetGroups(b, 0, 2);
     Change(StackOf(owner), PushBackEnd());
   }
 };

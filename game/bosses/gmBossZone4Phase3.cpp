@@ -7,7 +7,6 @@
 #include "game/bosses/gmBossZone4Missile.h"
 #include "game/bosses/gmBossZone4Rider.h"
 #include "game/bosses/gmBossZone4States.h"
-#include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkTornado.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
@@ -26,12 +25,27 @@ constexpr float kZ4FallRumbleFrames = 120.0f;
 
 bool z4MotionEnded(const CZone4Body* b) { return !b->object->model || (b->object->dispFlags & kGmDispEnded); }
 
-void z4SpawnerOff() {
+// The arena's drifters started afresh (the first after `countdown` frames)
+// or stopped.
+void z4Spawner(bool on, int32_t countdown) {
   if (CZone4Arena* a = ArenaOf()) {
-    a->spawnerOn = false;
+    a->spawnerOn = on;
     a->spawnIndex = 0;
-    a->spawnCountdown = 0;
+    a->spawnCountdown = countdown;
   }
+}
+
+// An effect that rides the body `z` in front of it.
+void z4Ride(GM_EFF_WORK* e, float z) {
+  if (!e) return;
+  e->obj.flags |= kGmObjFollowParent;
+  e->obj.parentOffset = GM_VEC3{0.0f, 0.0f, z};
+}
+
+// The stance of the last phase's entry and of the defeat: rotation preset 1,
+// mirrored, the pose forced, hit layout and solid preset 0.
+void z4ForcedAtRight(CZone4Body* b, int32_t pose) {
+  Stance(b, {.rotation = 1, .mirrored = true, .pose = pose, .forced = true, .layout = 0, .solids = 0});
 }
 
 // A lunge for the cursor's item.
@@ -54,32 +68,22 @@ class CPhase3Intro : public CZ4Parent {
   void Enter(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
     if (CZone4Arena* a = ArenaOf()) a->flags |= kGmBossZone4RingsCleared;
-    gmBossZone4BodySetRotation(b, 1);
-    Facing(b, true);
-    ForcedPose(b, 15);
-    gmBossZone4BodySetHitLayout(0, b);
-    gmBossZone4BodySetSolids(b, 0);
+    z4ForcedAtRight(b, 15);
     RiderTargetOff(true);
     Stop(b);
     AtRightEdge(b);
     HoldTornado(-128.0f, 64.0f);
     gmBossZone4SetSpeedRow(3, ArenaOf());
-    Jets(b, 0, 1);
-    Jets(b, 2, 0);
+    JetGroups(b, 0, 2);
     gmBossZone4BodyBurst(b);
     Cue("k2_Boss4_04");
     gmStateStackPush(StackOf(owner), Phase3Pose());
   }
   void Update(void* owner, int depth) override {
     FollowScroll(BodyOf(owner));
-    if (IsTop(StackOf(owner), depth)) PopAndChange(StackOf(owner), Phase3(), depth);
+    AfterChildren(owner, depth, Phase3());
   }
-  void Leave(void* owner) override {
-    CZone4Body* b = BodyOf(owner);
-    JetsOff(b);
-    gmBossZone4BodySetSolids(b, 0);
-    gmBossZone4BodySetHitLayout(0, b);
-  }
+  void Leave(void* owner) override { AtRest(BodyOf(owner)); }
 };
 
 class CPhase3Pose : public CZ4State {
@@ -100,11 +104,7 @@ class CPhase3Drifters : public CZ4State {
   void Update(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
     if (!TimerDone(b)) return;
-    if (CZone4Arena* a = ArenaOf()) {
-      a->spawnerOn = true;
-      a->spawnIndex = 0;
-      a->spawnCountdown = 60;
-    }
+    z4Spawner(true, 60);
     b->timer = 120;
     Change(StackOf(owner), Phase3Catch());
   }
@@ -118,8 +118,7 @@ class CPhase3Catch : public CZ4State {
     if (!TimerDone(b) || !TornadoReady()) return;
     gmBossZone4SetScrollRow(3, ArenaOf());
     TornadoRequest(kGmTornadoReqCatch);
-    Jets(b, 0, 1);
-    Jets(b, 3, 0);
+    JetGroups(b, 0, 3);
     Cue("k2_Boss4_01");
     Change(StackOf(owner), Phase3Climb());
   }
@@ -155,13 +154,10 @@ class CPhase3 : public CZ4Parent {
     if (CZone4Arena* a = ArenaOf()) a->flags |= kGmBossZone4RingsCleared;
     b->progress |= kGmZ4BodyLastPhase;
     RiderTargetOff(false);
-    Jets(b, 0, 1);
-    Jets(b, 3, 0);
+    JetGroups(b, 0, 3);
     gmStateStackPush(StackOf(owner), Volleys());
   }
-  void Update(void* owner, int depth) override {
-    if (IsTop(StackOf(owner), depth)) PopAndChange(StackOf(owner), PhaseSelect(), depth);
-  }
+  void Update(void* owner, int depth) override { AfterChildren(owner, depth, PhaseSelect()); }
   void Leave(void* owner) override {
     CZone4Body* b = BodyOf(owner);
     JetsOff(b);
@@ -182,11 +178,7 @@ class CVolleys : public CZ4Parent {
   CVolleys() : CZ4Parent("CVolleys") {}
   void Enter(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
-    gmBossZone4BodySetRotation(b, 1);
-    Facing(b, true);
-    Pose(b, 17);
-    gmBossZone4BodySetHitLayout(4, b);
-    gmBossZone4BodySetSolids(b, 3);
+    Stance(b, {.rotation = 1, .mirrored = true, .pose = 17, .layout = 4, .solids = 3});
     b->timer = 60;
     Stop(b);
     AtRightEdge(b);
@@ -194,15 +186,14 @@ class CVolleys : public CZ4Parent {
     gmBossZone4SpawnVolley(-1, b, b->volley, 60);
     b->nextVolley = gmBossZone4PickVolley();
     gmBossZone4SpawnVolley(b->volley, b, b->nextVolley, 60);
-    Jets(b, 0, 1);
-    Jets(b, 3, 0);
+    JetGroups(b, 0, 3);
     gmStateStackPush(StackOf(owner), VolleysStart());
   }
   void Update(void* owner, int depth) override {
     CZone4Body* b = BodyOf(owner);
     const GM_PLY_WORK* partner = gmPlyOfSlot(1);
     gmBossZone4BodySetSolids(b, partner && (partner->mode & kGmPlyMdTornadoBoxes) ? 4 : 3);
-    if (IsTop(StackOf(owner), depth)) PopSelf(StackOf(owner), depth);
+    AfterChildren(owner, depth);
   }
   void Leave(void* owner) override { JetsOff(BodyOf(owner)); }
 };
@@ -212,12 +203,8 @@ class CVolleysStart : public CZ4State {
   CVolleysStart() : CZ4State("CVolleysStart") {}
   void Update(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
-    b->object->speed = GM_VEC3{gmGmkScroll.speed, 0.0f, 0.0f};
-    JetsOff(b);
-    if (!TimerDone(b)) return;
-    gmBossZone4BodySetRotation(b, 1);
-    Facing(b, true);
-    Pose(b, 18);
+    if (!ScrollWait(b)) return;
+    Stance(b, {.rotation = 1, .mirrored = true, .pose = 18});
     Stop(b);
     JetsOff(b);
     z4CursorOn(b, b->volley);
@@ -257,37 +244,27 @@ class CDefeat : public CZ4Parent {
   CDefeat() : CZ4Parent("CDefeat") {}
   void Enter(void* owner, int) override {
     CZone4Body* b = BodyOf(owner);
-    gmBossZone4BodySetRotation(b, 1);
-    Facing(b, true);
-    ForcedPose(b, 23);
-    gmBossZone4BodySetHitLayout(0, b);
-    gmBossZone4BodySetSolids(b, 0);
+    z4ForcedAtRight(b, 23);
     RiderTargetOff(true);
     FollowScroll(b);
     QX_QUATERNION to;
     qxQuatRotationZXY(&to, 0, -0x3FFF, 0);
     const QX_QUATERNION from = b->rotation;
     gmBossZone4TurnStart(&from, &to, b, &b->turn, 1, 60, 0);
-    if (GM_EFF_WORK* e = gmEffSpawnExt(kZ4DefeatEffect, b->object)) {
-      e->obj.flags |= kGmObjFollowParent;
-      e->obj.parentOffset = GM_VEC3{0.0f, 0.0f, 64.0f};
-    }
+    z4Ride(gmEffSpawnExt(kZ4DefeatEffect, b->object), 64.0f);
     HoldTornado(-128.0f, 64.0f);
     TornadoRequest(kGmTornadoReqCatch);
     gmBossZone4SetSpeedRow(3, ArenaOf());
-    z4SpawnerOff();
-    Jets(b, 0, 1);
-    Jets(b, 3, 0);
+    z4Spawner(false, 0);
+    JetGroups(b, 0, 3);
     gmStateStackPush(StackOf(owner), DefeatTurn());
   }
   void Leave(void* owner) override {
     CZone4Body* b = BodyOf(owner);
-    JetsOff(b);
     b->flags &= ~kGmZ4BodyEmitting;
     RiderTargetOff(true);
-    gmBossZone4BodySetSolids(b, 0);
-    gmBossZone4BodySetHitLayout(0, b);
-    z4SpawnerOff();
+    AtRest(b);
+    z4Spawner(false, 0);
   }
 };
 
@@ -320,18 +297,11 @@ class CDefeatFall : public CZ4State {
     const float to[3] = {gmBossZone4ViewRight() - 256.0f, Bottom() + 256.0f, b->object->pos.z};
     MoveTo(b, to, 300, 5, 2);
     b->flags |= kGmZ4BodyFalling;
-    if (GM_EFF_WORK* e = gmBossZone4SpawnEffect(b, kZ4FallEffectRow)) {
-      e->obj.flags |= kGmObjFollowParent;
-      e->obj.parentOffset = GM_VEC3{0.0f, 0.0f, 96.0f};
-    }
+    z4Ride(gmBossZone4SpawnEffect(b, kZ4FallEffectRow), 96.0f);
     gmBossZone4BodyStartDebris(b, 128.0f, 128.0f);
-    Jets(b, 0, 1);
-    Jets(b, 2, 0);
+    JetGroups(b, 0, 2);
     Cue("k2_Boss4_06");
-    b->cues.maxPlays = -1;
-    b->cues.plays = 0;
-    b->cues.interval = 30;
-    b->cues.countdown = 30;
+    CueEvery(b, -1, 30);
     gmBossZone4Rumble(kZ4FallRumble, kZ4FallRumbleFrames);
     Change(StackOf(owner), DefeatCrash());
   }

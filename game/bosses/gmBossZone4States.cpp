@@ -6,6 +6,7 @@
 
 #include "framework/gsSnd.h"
 #include "game/bosses/gmBossPartList.h"
+#include "game/bosses/gmBossZone4Events.h"
 #include "game/gimmicks/gmGmkScroll.h"
 #include "game/gimmicks/gmGmkTornado.h"
 #include "game/manager/gmDepth.h"
@@ -51,15 +52,20 @@ class CBattle : public CZ4Parent {
 
  private:
   static void HitReaction(CZone4Body* body) {
-    if (body->posePattern == kHitPattern) return;
-    const int32_t pattern = body->posePattern == kZ4PatternLaserRun ? kHitPatternHigh : kHitPattern;
-    body->overrideOn = 0;
-    gmBossZone4SetPose(pattern, 0, false);
-    gmBossZone4SetPose(pattern, 1, false);
-    body->overrideSource = 0;
-    body->overrideOn = 1;
+    HitOverride(body, body->posePattern == kZ4PatternLaserRun ? kHitPatternHigh : kHitPattern);
   }
 };
+
+// From 128 left of the view at the middle height and the far depth to `toX`,
+// both jet groups on and the start cue played.
+void z4FlyFromLeft(CZone4Body* body, float toX, int32_t frames, uint32_t kind, int32_t param) {
+  const float mid = gmBossZone4ViewMiddleY();
+  const float from[3] = {gmBossZone4ViewLeft() - 128.0f, mid, kFar};
+  const float to[3] = {toX, mid, kFar};
+  PlaceAndMove(body, from, to, frames, kind, param);
+  JetGroups(body, 2, 0);
+  Cue("k2_Boss4_01");
+}
 
 // The state that ends the fight: it does nothing.
 class CIdleState : public CZ4State {
@@ -94,6 +100,15 @@ int32_t EventId(const void* event) {
 CZone4Body* BodyOf(void* owner) { return static_cast<CZone4Body*>(static_cast<CPart*>(owner)); }
 GM_STATE_STACK* StackOf(void* owner) { return &BodyOf(owner)->states; }
 
+void CZ4Parent::AfterChildren(void* owner, int depth, gm::CState* next) {
+  GM_STATE_STACK* s = StackOf(owner);
+  if (!IsTop(s, depth)) return;
+  if (next)
+    PopAndChange(s, next, depth);
+  else
+    PopSelf(s, depth);
+}
+
 bool TimerDone(CZone4Body* body) {
   if (body->timer > 0) --body->timer;
   return body->timer == 0;
@@ -103,30 +118,38 @@ void Pose(CZone4Body* body, int32_t pattern) {
   if (body->posePattern == pattern) return;
   body->posePattern = body->requestedPattern = pattern;
   if (body->overrideOn) return;
-  gmBossZone4SetPose(pattern, 0, false);
-  gmBossZone4SetPose(pattern, 1, false);
+  gmBossZone4SetPoses(pattern, false);
 }
 
 void ForcedPose(CZone4Body* body, int32_t pattern) {
   if (body->posePattern == pattern) return;
   body->posePattern = body->requestedPattern = pattern;
   body->overrideOn = 0;
-  gmBossZone4SetPose(pattern, 0, true);
-  gmBossZone4SetPose(pattern, 1, true);
+  gmBossZone4SetPoses(pattern, true);
 }
 
 void Override(CZone4Body* body, int32_t pattern, int32_t source) {
   if (body->posePattern == pattern || body->overrideOn) return;
-  gmBossZone4SetPose(pattern, 0, false);
-  gmBossZone4SetPose(pattern, 1, false);
+  gmBossZone4SetPoses(pattern, false);
   body->overrideOn = 1;
   body->overrideSource = source;
+}
+
+void HitOverride(CZone4Body* body, int32_t pattern) {
+  if (body->posePattern == kHitPattern) return;
+  body->overrideOn = 0;
+  gmBossZone4SetPoses(pattern, false);
+  body->overrideSource = 0;
+  body->overrideOn = 1;
 }
 
 void JetsOff(CZone4Body* body) {
   for (GM_BOSS_JET& j : body->jets) j.requested = 0;
 }
-void Jets(CZone4Body* body, int32_t kind, int32_t group) { gmBossZone4BodySetJets(body, kind, group); }
+void JetGroups(CZone4Body* body, int32_t group1, int32_t group0) {
+  gmBossZone4BodySetJets(body, group1, 1);
+  gmBossZone4BodySetJets(body, group0, 0);
+}
 
 void FollowScroll(CZone4Body* body) {
   body->object->speed = GM_VEC3{gmGmkScroll.speed, 0.0f, 0.0f};
@@ -153,10 +176,28 @@ float Top() { return float(gmCameraBounds().top); }
 float Bottom() { return float(gmCameraBounds().bottom); }
 float PlaneZ() { return gmDepthStandard(); }
 
-void Presets(CZone4Body* body, int32_t rotation, int32_t layout, int32_t solids) {
-  gmBossZone4BodySetRotation(body, rotation);
-  gmBossZone4BodySetHitLayout(layout, body);
-  gmBossZone4BodySetSolids(body, solids);
+void Stance(CZone4Body* body, const Z4Stance& stance) {
+  if (stance.rotation >= 0) gmBossZone4BodySetRotation(body, stance.rotation);
+  Facing(body, stance.mirrored);
+  if (stance.forced)
+    ForcedPose(body, stance.pose);
+  else
+    Pose(body, stance.pose);
+  if (stance.layout >= 0) gmBossZone4BodySetHitLayout(stance.layout, body);
+  if (stance.solids >= 0) gmBossZone4BodySetSolids(body, stance.solids);
+}
+
+void AtRest(CZone4Body* body) {
+  JetsOff(body);
+  gmBossZone4BodySetSolids(body, 0);
+  gmBossZone4BodySetHitLayout(0, body);
+}
+
+void CueEvery(CZone4Body* body, int32_t maxPlays, int32_t interval) {
+  body->cues.maxPlays = maxPlays;
+  body->cues.plays = 0;
+  body->cues.interval = interval;
+  body->cues.countdown = interval;
 }
 
 void PlaceAndMove(CZone4Body* body, const float from[3], const float to[3], int32_t frames, uint32_t kind,
@@ -172,17 +213,23 @@ void MoveTo(CZone4Body* body, const float to[3], int32_t frames, uint32_t kind, 
 
 void FlyAcrossStart(CZone4Body* body) {
   Stop(body);
-  const float mid = gmBossZone4ViewMiddleY();
-  const float from[3] = {gmBossZone4ViewLeft() - 128.0f, mid, kFar};
-  const float to[3] = {gmBossZone4ViewRight() + 512.0f, mid, kFar};
-  PlaceAndMove(body, from, to, 150, 0, 0);
-  Jets(body, 2, 1);
-  Jets(body, 0, 0);
-  Cue("k2_Boss4_01");
-  body->cues.maxPlays = 1;
-  body->cues.interval = 0;
-  body->cues.plays = 0;
-  body->cues.countdown = 0;
+  z4FlyFromLeft(body, gmBossZone4ViewRight() + 512.0f, 150, 0, 0);
+  CueEvery(body, 1, 0);
+}
+
+void FlyInStart(CZone4Body* body) { z4FlyFromLeft(body, gmBossZone4ViewRef() + 128.0f, 120, 4, 2); }
+
+void InFromRight(CZone4Body* body, float from, uint32_t kind, int32_t param) {
+  const float mid = gmBossZone4ViewMiddleY(), right = gmBossZone4ViewRight();
+  const float start[3] = {right + from, mid, PlaneZ()};
+  const float to[3] = {right - 64.0f, mid, PlaneZ()};
+  PlaceAndMove(body, start, to, 60, kind, param);
+}
+
+bool ScrollWait(CZone4Body* body) {
+  body->object->speed = GM_VEC3{gmGmkScroll.speed, 0.0f, 0.0f};
+  JetsOff(body);
+  return TimerDone(body);
 }
 
 bool MoveDone(CZone4Body* body) { return gmBossZone4MoveStep(body, &body->move); }
@@ -207,6 +254,20 @@ void Cue(const char* name) { gsSndPlayCue(nullptr, name, 0); }
 void AdvanceOnce(CZone4Body* body) { body->object->pos.x += body->object->speed.x; }
 
 CZone4Arena* ArenaOf() { return gmBossZone4Arena(); }
+
+bool ListStart(CZone4Body* body) {
+  if (body->timedEvents.active) return false;
+  body->timedEvents.active = true;
+  gmBossZone4EventsCreate(&body->timedEvents);
+  return true;
+}
+
+void ListEnd(CZone4Body* body) {
+  gmBossZone4EventsClear(&body->timedEvents);
+  gmBossZone4EventsDestroy(body->timedEvents.calls);
+  body->timedEvents.calls = nullptr;
+  body->timedEvents.active = false;
+}
 
 void AtRightEdge(CZone4Body* body) {
   body->object->pos = GM_VEC3{gmBossZone4ViewRight() - 64.0f, gmBossZone4ViewMiddleY(), PlaneZ()};

@@ -24,6 +24,11 @@ class CZ4Parent : public CZ4State {
  public:
   using CZ4State::CZ4State;
   void Change(GM_STATE_STACK*, gm::CState*) override {}
+
+ protected:
+  // Once every child has popped (the state is the top again): it pops
+  // itself, or leaves its place to `next`.
+  void AfterChildren(void* owner, int depth, gm::CState* next = nullptr);
 };
 
 // The phase the arena's life gives: 1 for life 8 to 5, 2 for 4 to 2, 3 for
@@ -107,7 +112,8 @@ void Pose(CZone4Body* body, int32_t pattern);
 void ForcedPose(CZone4Body* body, int32_t pattern);
 void Override(CZone4Body* body, int32_t pattern, int32_t source);
 void JetsOff(CZone4Body* body);
-void Jets(CZone4Body* body, int32_t kind, int32_t group);
+// The kinds asked of jet group 1 (the six) and of group 0 (the two).
+void JetGroups(CZone4Body* body, int32_t group1, int32_t group0);
 void FollowScroll(CZone4Body* body);
 void Stop(CZone4Body* body);
 // The rider skipped (true) or found again by the players' target search.
@@ -116,8 +122,27 @@ void Facing(CZone4Body* body, bool set);
 float Top();
 float Bottom();
 float PlaneZ();
-// The presets: rotation r, hit layout h, solid preset s.
-void Presets(CZone4Body* body, int32_t rotation, int32_t layout, int32_t solids);
+// How a state sets the body up: its rotation preset, its facing (mirrored
+// in x or not), its pose (Pose, or ForcedPose with `forced`), its hit
+// layout and its solid preset. A rotation, layout or solid preset of -1 is
+// left as it is.
+struct Z4Stance {
+  int32_t rotation = -1;
+  bool mirrored = false;
+  int32_t pose = 0;
+  bool forced = false;
+  int32_t layout = -1;
+  int32_t solids = -1;
+};
+void Stance(CZone4Body* body, const Z4Stance& stance);
+// The body as a state leaves it: its jets off, solid preset 0, hit layout 0.
+void AtRest(CZone4Body* body);
+// The hit reaction's pose `pattern` laid over the body's pose as an override
+// of source 0 (not while the hit pose is on).
+void HitOverride(CZone4Body* body, int32_t pattern);
+// The cue limiter armed afresh: at most `maxPlays` plays (-1: no limit),
+// one every `interval` frames, the first after `interval`.
+void CueEvery(CZone4Body* body, int32_t maxPlays, int32_t interval);
 // Placed at `from` and moving to `to`; MoveFrom the body's position.
 void PlaceAndMove(CZone4Body* body, const float from[3], const float to[3], int32_t frames, uint32_t kind,
                   int32_t param);
@@ -132,11 +157,25 @@ void Cue(const char* name);
 // with both jet groups, its start cue played and the crossing cue armed to
 // play once.
 void FlyAcrossStart(CZone4Body* body);
+// The fly-in: placed 128 left of the view at the middle height and the far
+// depth, easing to 128 right of the view's reference over 120 frames with
+// both jet groups, its start cue played.
+void FlyInStart(CZone4Body* body);
+// Back in from the right: placed `from` right of the view at the middle
+// height on the play plane, moving to 64 inside the right edge over 60
+// frames by move `kind` and `param`.
+void InFromRight(CZone4Body* body, float from, uint32_t kind, int32_t param);
+// While the timer runs the body moves with the scroll, its jets off;
+// true once it is done.
+bool ScrollWait(CZone4Body* body);
 // The body's x advanced by its speed once.
 void AdvanceOnce(CZone4Body* body);
 CZone4Arena* ArenaOf();
 // Placed at the right edge, 64 inside the view, at the middle height.
 void AtRightEdge(CZone4Body* body);
+// The body's timed-event list made and marked active unless it is already:
+// true when it was made (the caller loads it).
+bool ListStart(CZone4Body* body);
 // The body's timed-event list cleared, destroyed and marked inactive.
 void ListEnd(CZone4Body* body);
 

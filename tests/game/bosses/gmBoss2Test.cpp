@@ -217,7 +217,7 @@ TEST_F(Boss2Test, MovesTurnsAimAndPathsAsTables) {
   // Eased moves: a count of 0 or less is one frame; half way is half way.
   o->pos = GM_VEC3{100.0f, 100.0f, 5.0f};
   gmBoss2MoveStart(o, 200.0f, 50.0f, 0.0f);
-  EXPECT_FLOAT_EQ(w->moveFrames, 1.0f);
+  EXPECT_FLOAT_EQ(w->eased.moveFrames, 1.0f);
   EXPECT_FLOAT_EQ(gmBoss2MoveStep(o), 0.0f);
   EXPECT_FLOAT_EQ(o->pos.x, 200.0f);
   EXPECT_FLOAT_EQ(o->pos.z, 5.0f);
@@ -235,12 +235,12 @@ TEST_F(Boss2Test, MovesTurnsAimAndPathsAsTables) {
                         Turn{0x2AAA, 0x2AAA, 0, -65536}, Turn{0x2AAA, 0x2AAA, 1, 0}}) {
     w->yaw = t.from;
     gmBoss2TurnStart(o, t.to, 60.0f, t.shortWay);
-    EXPECT_EQ(w->turn, t.turn) << t.from << " " << t.to;
+    EXPECT_EQ(w->eased.turn, t.turn) << t.from << " " << t.to;
     float left = 1.0f;
     while (left > 0.0f) left = gmBoss2TurnStep(o);
     EXPECT_EQ(w->yaw, t.to);
   }
-  w->turnFrames = 0.0f;
+  w->eased.turnFrames = 0.0f;
   EXPECT_FLOAT_EQ(gmBoss2TurnStep(o), 0.0f) << "no turn counts as done";
   // Aim: each axis clamped to 500; a zero distance leaves the speeds.
   o->pos = GM_VEC3{0.0f, 0.0f, 0.0f};
@@ -422,9 +422,9 @@ TEST_F(Boss2Test, TheWholeFightOutsideTheFinalZone) {
     }
     if (n == 3) {
       ASSERT_TRUE(runUntil([&] { return state() == 5; }, 400, "climb"));
-      ASSERT_TRUE(runUntil([&] { return gmBoss2Body(o)->moveFrames == 60.0f; }, 100, "climb starts"));
+      ASSERT_TRUE(runUntil([&] { return gmBoss2Body(o)->eased.moveFrames == 60.0f; }, 100, "climb starts"));
       climbFrame = frameCount();
-      climbFrom = gmBoss2Body(o)->moveStart[1];
+      climbFrom = gmBoss2Body(o)->eased.moveStart[1];
       ASSERT_TRUE(runUntil([&] { return state() == 6; }, 400, "high patrol"));
       EXPECT_EQ(frameCount() - climbFrame, 60);
       EXPECT_FLOAT_EQ(o->pos.y, climbFrom - 100.0f);

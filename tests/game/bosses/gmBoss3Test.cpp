@@ -240,16 +240,16 @@ TEST_F(Boss3Test, SlotPickAndSlotMovesAsTables) {
   for (int32_t slot = 0; slot < kGmBoss3Slots; ++slot) {
     for (int which = 0; which < 2; ++which) {
       SCOPED_TRACE(std::to_string(slot) + "/" + std::to_string(which));
-      w->moveFrames = -7.0f;
+      w->eased.moveFrames = -7.0f;
       const int planned = gmBoss3PlanSlotMove(which, o, slot, kGmBoss3Speed);
       EXPECT_EQ(planned, offsets[slot][which] != 0);
       if (!planned) {
-        EXPECT_FLOAT_EQ(w->moveFrames, -7.0f) << "nothing planned";
+        EXPECT_FLOAT_EQ(w->eased.moveFrames, -7.0f) << "nothing planned";
         continue;
       }
-      EXPECT_FLOAT_EQ(w->moveTarget[0], o->pos.x + float(offsets[slot][which]));
-      EXPECT_FLOAT_EQ(w->moveTarget[1], o->pos.y);
-      EXPECT_FLOAT_EQ(w->moveFrames, 75.0f);
+      EXPECT_FLOAT_EQ(w->eased.moveTarget[0], o->pos.x + float(offsets[slot][which]));
+      EXPECT_FLOAT_EQ(w->eased.moveTarget[1], o->pos.y);
+      EXPECT_FLOAT_EQ(w->eased.moveFrames, 75.0f);
     }
   }
 }
@@ -263,7 +263,7 @@ TEST_F(Boss3Test, MovesTurnsFacingAndTheRouteMove) {
   // Moves: a count of 0 or less is one frame, eased half way, z kept.
   o->pos = GM_VEC3{100.0f, 100.0f, 5.0f};
   gmBoss3MoveStart(o, 200.0f, 50.0f, -3.0f);
-  EXPECT_FLOAT_EQ(w->moveFrames, 1.0f);
+  EXPECT_FLOAT_EQ(w->eased.moveFrames, 1.0f);
   EXPECT_FLOAT_EQ(gmBoss3MoveStep(o), 0.0f);
   EXPECT_FLOAT_EQ(o->pos.x, 200.0f);
   EXPECT_FLOAT_EQ(o->pos.y, 50.0f);
@@ -283,7 +283,7 @@ TEST_F(Boss3Test, MovesTurnsFacingAndTheRouteMove) {
                         Turn{0x2AAA, 0x2AAA, 0, -0x10000}, Turn{0x2AAA, 0x2AAA, 1, 0}}) {
     w->yaw = t.from;
     gmBoss3TurnStart(o, t.to, 60.0f, t.increasing);
-    EXPECT_EQ(w->turn, t.total) << t.from << " " << t.to;
+    EXPECT_EQ(w->eased.turn, t.total) << t.from << " " << t.to;
     float left = 1.0f;
     int frames = 0;
     while (left > 0.0f) {
@@ -293,7 +293,7 @@ TEST_F(Boss3Test, MovesTurnsFacingAndTheRouteMove) {
     EXPECT_EQ(frames, 60);
     EXPECT_EQ(w->yaw, t.to);
   }
-  w->turnFrames = 0.5f;
+  w->eased.turnFrames = 0.5f;
   const uint16_t keep = w->yaw;
   EXPECT_FLOAT_EQ(gmBoss3TurnStep(o), 0.0f) << "no turn below a frame";
   EXPECT_EQ(w->yaw, keep);
@@ -540,8 +540,8 @@ TEST_F(Boss3Test, TheCycleTimingBySlotAndSetting) {
     const int32_t t = gmGmkCrusherPatternTime(c.slot);
     ticks(wait);
     if (c.second) {
-      EXPECT_FLOAT_EQ(w->moveFrames, 75.0f);
-      EXPECT_FLOAT_EQ(w->moveTarget[0] - w->moveStart[0], 120.0f);
+      EXPECT_FLOAT_EQ(w->eased.moveFrames, 75.0f);
+      EXPECT_FLOAT_EQ(w->eased.moveTarget[0] - w->eased.moveStart[0], 120.0f);
       ticks(75);
       EXPECT_EQ(w->timer, t - 75 - 120 + (final ? 90 : 0));
     } else {
@@ -588,7 +588,7 @@ TEST_F(Boss3Test, TheWholeFightOutsideTheFinalZone) {
   EXPECT_EQ(frameCount() - waitFrom, 180);
   EXPECT_FALSE(left());
   EXPECT_FALSE(o->moveFlags & kGmMoveNoMoveCb);
-  EXPECT_EQ(w->turn, int32_t(uint16_t(kGmBoss3YawRight - kGmBoss3YawLeft)));
+  EXPECT_EQ(w->eased.turn, int32_t(uint16_t(kGmBoss3YawRight - kGmBoss3YawLeft)));
   // Out of the widened view: the right bound opens, the route begins.
   ASSERT_TRUE(runUntil([&] { return state() == 2; }, 600, "the route"));
   EXPECT_TRUE(gmViewIsOutside(o->pos.x, o->pos.y, 64, 0, 0, 0, 0));
@@ -598,9 +598,9 @@ TEST_F(Boss3Test, TheWholeFightOutsideTheFinalZone) {
   // The second marker sends it back: the facing flips with a 60-frame turn.
   ASSERT_TRUE(runUntil([&] { return left(); }, 600, "turned back"));
   EXPECT_LT(o->speed.x, 0.0f);
-  EXPECT_FLOAT_EQ(w->turnFrames, 60.0f);
-  EXPECT_EQ(uint16_t(w->turnStart + w->turn), kGmBoss3YawLeft);
-  EXPECT_LT(w->turn, 0) << "toward smaller angles";
+  EXPECT_FLOAT_EQ(w->eased.turnFrames, 60.0f);
+  EXPECT_EQ(uint16_t(w->eased.turnStart + w->eased.turn), kGmBoss3YawLeft);
+  EXPECT_LT(w->eased.turn, 0) << "toward smaller angles";
   // The last marker stops it and sets the signal word.
   ASSERT_TRUE(runUntil([&] { return state() == 3; }, 600, "the arena entry"));
   EXPECT_EQ(gmBoss3Signal(o), 1);
@@ -629,7 +629,7 @@ TEST_F(Boss3Test, TheWholeFightOutsideTheFinalZone) {
   EXPECT_FLOAT_EQ(gmCameraMgr.zoomTarget, 1.0f);
   EXPECT_EQ(gmMapViewExtra, 0);
   // The cycle moves to the middle of the bounds first.
-  EXPECT_FLOAT_EQ(w->moveTarget[0], 800.0f);
+  EXPECT_FLOAT_EQ(w->eased.moveTarget[0], 800.0f);
   // Eight hits.
   GM_OBJ_WORK* pt = part();
   ASSERT_NE(pt, nullptr);
