@@ -35,17 +35,10 @@ void b2lFinalEnd() {
   if (GM_OBJ_WORK* gate = gmGmkFind(3, kGmBoss2GateDownType)) gmGmkLiftBlockLower(gate);
 }
 
-constexpr GM_BOSS_PAIR_ROW kB2lRow = {
-    .row = 1,
-    .bodyType = kGmBoss2BodyType,
-    .partType = kGmBoss2PartType,
-    .linkedEvent = kGmBoss2Linked,
-    .endEvent = kGmBoss2Over,
-    .limitCode = kB2lFinalCode,
-    .pair = b2lPair,
-    .bodyMade = b2lBodyMade,
-    .finalEnd = b2lFinalEnd,
-};
+// Row 1: the body and the part, the linked and end events, the final zone's
+// camera limits, the links and the end.
+constexpr GM_BOSS_PAIR_ROW kB2lRow = {1, kGmBoss2BodyType, kGmBoss2PartType, kGmBoss2Linked, kGmBoss2Over,
+                                      kB2lFinalCode, b2lPair, b2lBodyMade, b2lFinalEnd};
 
 // An effect's destroy: the owner's child count - 1, then the object's own.
 void b2lEffChildRelease(GS_TASK_HEAD* head) {

@@ -30,17 +30,9 @@ void b3lFinalEnd() {
   }
 }
 
-constexpr GM_BOSS_PAIR_ROW kB3lRow = {
-    .row = 2,
-    .bodyType = kGmBoss3BodyType,
-    .partType = kGmBoss3PartType,
-    .linkedEvent = kGmBoss3Linked,
-    .endEvent = kGmBoss3BodyGone,
-    .limitCode = kB3lFinalCode,
-    .pair = b3lPair,
-    .bodyMade = b3lBodyMade,
-    .finalEnd = b3lFinalEnd,
-};
+// Row 2, as Boss2's row 1.
+constexpr GM_BOSS_PAIR_ROW kB3lRow = {2, kGmBoss3BodyType, kGmBoss3PartType, kGmBoss3Linked, kGmBoss3BodyGone,
+                                      kB3lFinalCode, b3lPair, b3lBodyMade, b3lFinalEnd};
 
 }  // namespace
 
