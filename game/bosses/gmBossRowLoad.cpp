@@ -19,9 +19,33 @@ constexpr uint16_t kBrlPriority = 0x1500;
 constexpr uint32_t kBrlStageMoveFlags = 0x2100;
 constexpr uint32_t kBrlNoTarget = 0x8000;
 
-void brlPairLink(GM_OBJ_WORK* obj);
-void brlPairWaitEnd(GM_OBJ_WORK* obj);
-void brlPairFinish(GM_OBJ_WORK* obj);
+// A body-and-part row's stage object, its steps last first: the final
+// zone's end, the wait for the body's end, the wait for both, the spawn.
+void brlPairFinish(GM_OBJ_WORK* obj) {
+  if (!gmBossFinalZone()) {
+    obj->main2 = nullptr;
+    return;
+  }
+  const GM_BOSS_PAIR_ROW* row = gmBossPairStage(obj)->row;
+  if (!gmBossRowEnds(obj, row->row)) return;
+  gmGmkSpawnCameraLimit(row->limitCode);
+  if (row->finalEnd) row->finalEnd();
+}
+
+void brlPairWaitEnd(GM_OBJ_WORK* obj) {
+  GM_BOSS_PAIR_STAGE_WORK* w = gmBossPairStage(obj);
+  if (gmBossRowBodyEnds(obj, &w->body, w->row->endEvent)) obj->main2 = brlPairFinish;
+}
+
+void brlPairLink(GM_OBJ_WORK* obj) {
+  const GM_BOSS_PAIR_STAGE_WORK* w = gmBossPairStage(obj);
+  GM_OBJ_WORK* body = gmObjGet(w->body);
+  if (!body) return;
+  const GM_OBJ_HANDLE* pair = w->row->pair(body);
+  if (!gmObjGet(pair[0]) || !gmObjGet(pair[1])) return;
+  gmBossEvents(obj) |= w->row->linkedEvent;
+  obj->main2 = brlPairWaitEnd;
+}
 
 void brlPairSpawn(GM_OBJ_WORK* obj) {
   GM_BOSS_PAIR_STAGE_WORK* w = gmBossPairStage(obj);
@@ -45,32 +69,6 @@ void brlPairSpawn(GM_OBJ_WORK* obj) {
     if (body) row->pair(body)[1] = gmObjHandle(part);
   }
   obj->main2 = brlPairLink;
-}
-
-void brlPairLink(GM_OBJ_WORK* obj) {
-  const GM_BOSS_PAIR_STAGE_WORK* w = gmBossPairStage(obj);
-  GM_OBJ_WORK* body = gmObjGet(w->body);
-  if (!body) return;
-  const GM_OBJ_HANDLE* pair = w->row->pair(body);
-  if (!gmObjGet(pair[0]) || !gmObjGet(pair[1])) return;
-  gmBossEvents(obj) |= w->row->linkedEvent;
-  obj->main2 = brlPairWaitEnd;
-}
-
-void brlPairWaitEnd(GM_OBJ_WORK* obj) {
-  GM_BOSS_PAIR_STAGE_WORK* w = gmBossPairStage(obj);
-  if (gmBossRowBodyEnds(obj, &w->body, w->row->endEvent)) obj->main2 = brlPairFinish;
-}
-
-void brlPairFinish(GM_OBJ_WORK* obj) {
-  if (!gmBossFinalZone()) {
-    obj->main2 = nullptr;
-    return;
-  }
-  const GM_BOSS_PAIR_ROW* row = gmBossPairStage(obj)->row;
-  if (!gmBossRowEnds(obj, row->row)) return;
-  gmGmkSpawnCameraLimit(row->limitCode);
-  if (row->finalEnd) row->finalEnd();
 }
 
 }  // namespace
