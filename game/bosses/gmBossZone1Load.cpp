@@ -89,11 +89,10 @@ void gmBossZone1Release() {
 }
 
 GM_OBJ_WORK* gmBossZone1ArenaCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_BOSS_ZONE1_WORK), kZ1Priority);
-  if (!so) return nullptr;
-  GM_OBJ_WORK* obj = &so->obj;
+  GM_OBJ_WORK* obj = gmBossZoneCtrlCreate(rec, x, y, sizeof(GM_BOSS_ZONE1_WORK), kZ1Children, kGmBossZone1Children,
+                                          gmBossZone1ArenaMain);
+  if (!obj) return nullptr;
   GM_BOSS_ZONE1_WORK* w = gmBossZone1(obj);
-  gmBossZoneCtrlStart(obj, kZ1Children, kGmBossZone1Children, gmBossZone1ArenaMain);
   w->table = gmBossZone1StateTable;
   w->count = kGmBossZone1States;
   w->state = 0;

@@ -100,11 +100,10 @@ void z3GateWait(GM_OBJ_WORK* obj) {
 }  // namespace
 
 GM_OBJ_WORK* gmBossZone3ArenaCreate(GM_EVT_REC* rec, float x, float y, int32_t extra) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_WORK), kZ3Priority);
-  if (!so) return nullptr;
-  GM_OBJ_WORK* obj = &so->obj;
+  GM_OBJ_WORK* obj = gmBossZoneCtrlCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_WORK), kZ3Children, kGmBossZone3Children,
+                                          gmBossZone3ArenaMain);
+  if (!obj) return nullptr;
   GM_BOSS_ZONE3_WORK* w = gmBossZone3(obj);
-  gmBossZoneCtrlStart(obj, kZ3Children, kGmBossZone3Children, gmBossZone3ArenaMain);
   obj->draw = gmBossZone3ArenaDraw;
   const uint8_t params[4] = {uint8_t(extra), 0, 0, 0};
   if (GM_OBJ_WORK* grid = gmEvtSpawnObj(kGmBossZone3GridType, x, y, 0, params, extra)) {

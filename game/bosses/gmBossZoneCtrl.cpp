@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr uint16_t kBzcPriority = 0x1500;
 constexpr uint32_t kBzcMoveFlags = 0x2100;
 constexpr int32_t kBzcCapTouched = 4;
 
@@ -30,7 +31,11 @@ GM_BOSS_WORK* gmBossZonePartOf(GM_OBJ_WORK* ctrl, int32_t i, uint16_t type) {
   return part;
 }
 
-void gmBossZoneCtrlStart(GM_OBJ_WORK* ctrl, const GM_BOSS_SPAWN_ENTRY* list, int32_t count, GM_OBJ_FUNC step) {
+GM_OBJ_WORK* gmBossZoneCtrlCreate(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_BOSS_SPAWN_ENTRY* list,
+                                  int32_t count, GM_OBJ_FUNC step) {
+  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, size, kBzcPriority);
+  if (!so) return nullptr;
+  GM_OBJ_WORK* ctrl = &so->obj;
   GM_BOSS_ARENA_GROUP* g = gmBossArenaGroup(ctrl);
   g->flags = 0;
   g->step = step;
@@ -41,6 +46,7 @@ void gmBossZoneCtrlStart(GM_OBJ_WORK* ctrl, const GM_BOSS_SPAWN_ENTRY* list, int
   ctrl->flags |= kGmObjNoCull;
   ctrl->dispFlags |= kGmDispHidden;
   ctrl->moveFlags |= kBzcMoveFlags;
+  return ctrl;
 }
 
 void gmBossZoneTouched(GM_OBJ_WORK* ctrl, int32_t cap, int32_t children) {

@@ -28,10 +28,12 @@ T* gmBossZonePart(GM_OBJ_WORK* ctrl, int32_t i, uint16_t type) {
   return reinterpret_cast<T*>(gmBossZonePartOf(ctrl, i, type));
 }
 
-// A controller's start: its group with the spawn list, no flags, no
-// children yet and `step` as its step; the group's spawn as its main; never
-// culled, hidden, second flag word 0x2100.
-void gmBossZoneCtrlStart(GM_OBJ_WORK* ctrl, const GM_BOSS_SPAWN_ENTRY* list, int32_t count, GM_OBJ_FUNC step);
+// A controller placed from a record: a placed object of `size` (priority
+// 0x1500) whose group has the spawn list, no flags, no children yet and
+// `step` as its step; the group's spawn as its main; never culled, hidden,
+// second flag word 0x2100. Null when none could be made.
+GM_OBJ_WORK* gmBossZoneCtrlCreate(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_BOSS_SPAWN_ENTRY* list,
+                                  int32_t count, GM_OBJ_FUNC step);
 // A part touched something: the cap (child `cap`) to part state 4, and the
 // contact event of each of the first `children` parts cleared.
 void gmBossZoneTouched(GM_OBJ_WORK* ctrl, int32_t cap, int32_t children);
