@@ -3,9 +3,8 @@
 
 #include "framework/kyArchive.h"
 #include "game/bosses/gmBossRes.h"
+#include "game/bosses/gmBossRowLoad.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
-#include "game/manager/gmGameFlow.h"
-#include "game/manager/gmMain.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
@@ -24,11 +23,8 @@ int32_t gBoss1ModelCount = 0;
 constexpr int32_t kB1FirstSlot = kGmBoss1BodyMotionSlot;
 constexpr int32_t kB1LastSlot = kGmBoss1ShockFinalSlot;
 constexpr int32_t kB1TexEntry = 8;
-constexpr uint16_t kB1Priority = 0x1500;
 constexpr int32_t kB1ArenaCode = 14;
-constexpr uint32_t kB1StageMoveFlags = 0x2100;
-
-bool b1FinalZone() { return gmStageNo == 16 || gmStageNo == 17; }
+constexpr int32_t kB1Row = 0;
 
 void b1StageSpawn(GM_OBJ_WORK* obj);
 void b1StageWaitReady(GM_OBJ_WORK* obj);
@@ -36,7 +32,7 @@ void b1StageWaitEnd(GM_OBJ_WORK* obj);
 void b1StageFinish(GM_OBJ_WORK* obj);
 
 void b1StageSpawn(GM_OBJ_WORK* obj) {
-  if (b1FinalZone() && (gmBbmRow != 0 || (gmStageStatus & kGmStBbmReleasing))) return;
+  if (gmBossRowWaits(kB1Row)) return;
   GM_BOSS1_WORK* w = gmBoss1Stage(obj);
   GM_OBJ_WORK* made[3] = {};
   const uint16_t types[3] = {kGmBoss1BodyType, kGmBoss1StrikerType, kGmBoss1ReactorType};
@@ -72,20 +68,12 @@ void b1StageWaitReady(GM_OBJ_WORK* obj) {
 }
 
 void b1StageWaitEnd(GM_OBJ_WORK* obj) {
-  if (!(gmBossEvents(obj) & kGmBoss1BodyLeft)) return;
-  GM_BOSS1_WORK* w = gmBoss1Stage(obj);
-  if (GM_OBJ_WORK* body = gmObjGet(w->body)) body->flags |= kGmObjKillNext;
-  w->body = GM_OBJ_HANDLE{};
-  obj->main2 = b1FinalZone() ? b1StageFinish : gmObjNop;
+  if (!gmBossRowBodyEnds(obj, &gmBoss1Stage(obj)->body, kGmBoss1BodyLeft)) return;
+  obj->main2 = gmBossFinalZone() ? b1StageFinish : gmObjNop;
 }
 
 void b1StageFinish(GM_OBJ_WORK* obj) {
-  if (gmBossChildCount(obj) > 0) return;
-  gmStageObj(obj)->stageFlags |= kGmStageObjGone;
-  obj->flags |= kGmObjKill;
-  obj->main2 = nullptr;
-  gmReleaseBbm(0);
-  gmGmkSpawnCameraLimit(kB1ArenaCode);
+  if (gmBossRowEnds(obj, kB1Row)) gmGmkSpawnCameraLimit(kB1ArenaCode);
 }
 
 }  // namespace
@@ -115,10 +103,7 @@ const GM_BOSS1_MOTION_REC gmBoss1ReactorMotions[2] = {
 void gmBoss1Load() {
   KY_ARCHIVE* archive = gmBossStageArchive();
   if (!archive) return;
-  KY_ARCHIVE* models = gmBossSubArchive(archive, 0);
-  KY_ARCHIVE* textures = gmBossSubArchive(archive, 1);
-  gmBoss1ModelSet = gmModelSetRegister(0, models, textures, 0, 4, nullptr);
-  gBoss1ModelCount = gmBoss1ModelSet ? int32_t(models->count) : 0;
+  gmBossRowLoadModels(archive, &gmBoss1ModelSet, &gBoss1ModelCount);
   for (int32_t slot = kB1FirstSlot; slot <= kB1LastSlot; ++slot) {
     if (GM_RES_SLOT* s = gmResSlot(slot)) gmResArchiveEntry(s, archive, slot - kB1FirstSlot + 2);
   }
@@ -128,21 +113,14 @@ void gmBoss1Load() {
 void gmBoss1Release() {
   gmEffBankRelease();
   for (int32_t slot = kB1LastSlot; slot >= kB1FirstSlot; --slot) gmResRelease(gmResSlot(slot));
-  if (gmBoss1ModelSet && gBoss1ModelCount > 0) gmModelSetQueueRelease(gmBoss1ModelSet, gBoss1ModelCount);
-  gmBoss1ModelSet = nullptr;
-  gBoss1ModelCount = 0;
+  gmBossRowReleaseModels(&gmBoss1ModelSet, &gBoss1ModelCount);
 }
 
 float gmBoss1Base() { return gmStageZone(gmStageNo) == 4 ? 3456.0f : 0.0f; }
 
 GM_OBJ_WORK* gmBoss1StageObjCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_BOSS1_WORK), kB1Priority);
+  GM_STAGE_OBJ_WORK* so = gmBossRowStageCreate(rec, x, y, sizeof(GM_BOSS1_WORK), 0, b1StageSpawn);
   if (!so) return nullptr;
-  GM_OBJ_WORK* obj = &so->obj;
-  obj->flags |= kGmObjNoCull;
-  obj->dispFlags |= kGmDispHidden;
-  obj->moveFlags |= kB1StageMoveFlags;
-  gmBoss1Stage(obj)->hitPoints = b1FinalZone() ? 4 : 8;
-  obj->main2 = b1StageSpawn;
-  return obj;
+  gmBoss1Stage(&so->obj)->hitPoints = gmBossFinalZone() ? 4 : 8;
+  return &so->obj;
 }

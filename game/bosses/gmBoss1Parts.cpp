@@ -8,6 +8,7 @@
 #include "game/bosses/gmBoss1.h"
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossNodePlace.h"
+#include "game/bosses/gmBossRowLoad.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
@@ -34,7 +35,6 @@ constexpr int32_t kB1pLinkLife = 180;
 GM_BOSS1_STRIKER_WORK* b1pStriker(GM_OBJ_WORK* o) { return reinterpret_cast<GM_BOSS1_STRIKER_WORK*>(o); }
 GM_BOSS1_REACTOR_WORK* b1pReactor(GM_OBJ_WORK* o) { return reinterpret_cast<GM_BOSS1_REACTOR_WORK*>(o); }
 GM_OBJ_WORK* b1pBody(GM_OBJ_WORK* part) { return gmObjGet(part->parent); }
-bool b1pFinal() { return gmStageNo == 16 || gmStageNo == 17; }
 
 GM_OBJ_WORK* b1pPartCreate(GM_EVT_REC* rec, float x, float y, uint32_t size) {
   GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, size, kB1pPriority);
@@ -336,7 +336,7 @@ void gmBoss1ReactorBack(GM_OBJ_WORK* reactor) {
 GM_OBJ_WORK* gmBoss1SpawnShockwave(GM_OBJ_WORK* striker) {
   const GM_EFF_DESC row{0, 1, 1, {0.0f, 0.0f, 0.0f}, {0, 0, 0}, 1.0f, b1pShockMain, -1, -1};
   GM_EFF_WORK* e = b1pFightEffect(striker, sizeof(GM_BOSS1_SHOCK_WORK), row,
-                                  b1pFinal() ? kGmBoss1ShockFinalSlot : kGmBoss1ShockSlot);
+                                  gmBossFinalZone() ? kGmBoss1ShockFinalSlot : kGmBoss1ShockSlot);
   if (!e) return nullptr;
   GM_OBJ_WORK* o = &e->obj;
   GM_VEC3 tip{striker->pos.x, 0.0f, 0.0f};

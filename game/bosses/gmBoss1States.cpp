@@ -9,6 +9,7 @@
 #include "game/bosses/gmBoss4Common.h"
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossNodePlace.h"
+#include "game/bosses/gmBossRowLoad.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/manager/gmGameCamera.h"
@@ -43,7 +44,6 @@ bool b1sFacingLeft(const GM_OBJ_WORK* o) { return (o->dispFlags & kGmDispMirrorX
 void b1sSetFacing(GM_OBJ_WORK* o, bool left) {
   o->dispFlags = left ? (o->dispFlags | kGmDispMirrorX) : (o->dispFlags & ~kGmDispMirrorX);
 }
-bool b1sFinalZone() { return gmStageNo == 16 || gmStageNo == 17; }
 void b1sStop(GM_OBJ_WORK* o) {
   o->speed = GM_VEC3{};
   o->accel = GM_VEC3{};
@@ -168,7 +168,7 @@ void b1sSlideStep(GM_OBJ_WORK* o) {
   b1sYawByFacing(o);
   GM_OBJ_WORK* c = b1sController(o);
   if (c && gmBoss1Stage(c)->hitPoints <= 3) {
-    if (!b1sFinalZone()) gmSoundPlayBossMusic();
+    if (!gmBossFinalZone()) gmSoundPlayBossMusic();
     gmBoss1ChangeState(o, 5);
     return;
   }
@@ -360,7 +360,7 @@ void b1sExitEffect(GM_OBJ_WORK* o) {
 void b1sExitRun(GM_OBJ_WORK* o) {
   const int done = gmBoss1ExitStep(o);
   const bool near = o->pos.x >= b1sBR() - 32.0f;
-  if (b1sFinalZone()) {
+  if (gmBossFinalZone()) {
     if (near && !(b1sSt(o) & kGmBoss1ExitEffect)) b1sExitEffect(o);
     if (done || o->pos.x >= b1sBR() + 96.0f) b1sExitLeft(o);
     return;

@@ -18,6 +18,7 @@
 #include "game/bosses/gmBossFlash.h"
 #include "game/bosses/gmBossNodeOverride.h"
 #include "game/bosses/gmBossObj.h"
+#include "game/bosses/gmBossRowLoad.h"
 #include "game/objects/gmBossNode.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"
@@ -115,11 +116,7 @@ struct GM_BOSS2_EXPLOSION {
   float width, height;
 };
 
-struct GM_BOSS2_STAGE_WORK {
-  GM_STAGE_OBJ_WORK so;
-  int32_t hitPoints;  // 4 in the final zone, else 8
-  GM_OBJ_HANDLE body;
-};
+using GM_BOSS2_STAGE_WORK = GM_BOSS_PAIR_STAGE_WORK;
 
 struct GM_BOSS2_WORK {
   GM_STAGE_OBJ_WORK so;

@@ -20,6 +20,7 @@
 #include "game/bosses/gmBossEase.h"
 #include "game/bosses/gmBossFlash.h"
 #include "game/bosses/gmBossObj.h"
+#include "game/bosses/gmBossRowLoad.h"
 #include "game/objects/gmBossNode.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmModel.h"
@@ -65,11 +66,7 @@ inline constexpr uint16_t kGmBoss3YawLeft = 0xD555;
 inline constexpr uint16_t kGmBoss3YawArena = 0xD556;  // the arena entry's turn ends here
 inline constexpr float kGmBoss3Speed = 1.6f;           // units a frame of every cycle move
 
-struct GM_BOSS3_STAGE_WORK {
-  GM_STAGE_OBJ_WORK so;
-  int32_t hitPoints;  // 4 in the final zone, else 8
-  GM_OBJ_HANDLE body;
-};
+using GM_BOSS3_STAGE_WORK = GM_BOSS_PAIR_STAGE_WORK;
 
 struct GM_BOSS3_WORK {
   GM_STAGE_OBJ_WORK so;

@@ -8,6 +8,7 @@
 #include "game/bosses/gmBoss4.h"
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossNodePlace.h"
+#include "game/bosses/gmBossRowLoad.h"
 #include "game/bosses/gmBossUpCalls.h"
 #include "game/gimmicks/gmGmkCommon.h"
 #include "game/manager/gmDeco.h"
@@ -36,7 +37,6 @@ constexpr uint16_t kB4bHitRumble = 0x2000;
 constexpr float kB4bHitRumbleFrames = 30.0f;
 constexpr int32_t kB4bHitLock = 10;
 
-bool b4bFinalStage() { return gmStageNo == 16 || gmStageNo == 17; }
 
 // The hit boxes: 0 hurt, 1 touch, 2 push.
 void b4bBox(GM_HIT_BOX& b, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -181,7 +181,7 @@ GM_OBJ_WORK* gmBoss4BodyCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   GM_BOSS4_BODY_WORK* b = gmBoss4Body(obj);
   const bool finalZone = gmBoss4IsFinalZone() != 0;
   obj->pos.y = finalZone ? 1480.0f : -120.0f;
-  obj->pos.z = gmBoss4BackPlane() - (b4bFinalStage() ? 0.0f : 32.0f);
+  obj->pos.z = gmBoss4BackPlane() - (gmBossFinalZone() ? 0.0f : 32.0f);
   so->initY = obj->pos.y;
   b->floor = finalZone ? 1880.0f : 280.0f;
   obj->flags |= kGmObjNoCull;
@@ -314,7 +314,7 @@ void gmBoss4BodyPushOut(GM_HIT_BOX* box, GM_HIT_BOX* other) {
 
 void gmBoss4BodyDefeat(GM_OBJ_WORK* body) {
   gmBoss4BodySetState(body, 7);
-  if (!b4bFinalStage()) gmSoundReturnToStageMusic();
+  if (!gmBossFinalZone()) gmSoundReturnToStageMusic();
 }
 
 void gmBoss4SpawnJets(GM_OBJ_WORK* body) {

@@ -6,6 +6,7 @@
 #include "framework/kyTrail.h"
 #include "game/bosses/gmBoss4.h"
 #include "game/bosses/gmBossRes.h"
+#include "game/bosses/gmBossRowLoad.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmMain.h"
@@ -39,7 +40,7 @@ constexpr uint32_t kB4lStageDisp = 0x20;
 constexpr int32_t kB4lTexEntry = 15;
 constexpr int32_t kB4lCarryStates[2] = {17, 20};
 
-bool b4lFinalStage() { return gmStageNo == 16 || gmStageNo == 17; }
+constexpr int32_t kB4lRow = 3;
 
 void b4lStageMain(GM_OBJ_WORK* obj);
 void b4lStageAwaitRelease(GM_OBJ_WORK* obj);
@@ -53,7 +54,7 @@ GM_OBJ_WORK* b4lSpawnChild(GM_OBJ_WORK* stage, uint16_t type) {
 }
 
 void b4lStageSpawn(GM_OBJ_WORK* obj) {
-  if (b4lFinalStage() && (gmBbmRow != 3 || (gmStageStatus & kGmStBbmReleasing))) return;
+  if (gmBossRowWaits(kB4lRow)) return;
   GM_OBJ_WORK* body = b4lSpawnChild(obj, kGmBoss4BodyType);
   GM_OBJ_WORK* arm = b4lSpawnChild(obj, kGmBoss4ArmType);
   gmBoss4Sys.liveOrbit = 0;
@@ -110,25 +111,19 @@ void b4lStageMain(GM_OBJ_WORK* obj) {
       body->flags |= kGmObjKillNext;
       w->body = GM_OBJ_HANDLE{};
     }
-    if (b4lFinalStage()) obj->main2 = b4lStageAwaitRelease;
+    if (gmBossFinalZone()) obj->main2 = b4lStageAwaitRelease;
   }
   gmBoss4OrbitStep(6.0f / (s.radius / 65.0f));
   float d = cam->base.x - cam->prevBase.x;
   if (d < -16.0f || d > 16.0f) d = s.prevLayerShift;
   cam->flags &= ~kGmCamSnap;
-  if (!b4lFinalStage()) gmMapLayerScroll(d);
+  if (!gmBossFinalZone()) gmMapLayerScroll(d);
   s.prevLayerShift = d;
   if (s.scrollState == 0 && s.scrollSpeed <= 0.0f) return;
   b4lCouple(obj);
 }
 
-void b4lStageAwaitRelease(GM_OBJ_WORK* obj) {
-  if (gmBossChildCount(obj) > 0) return;
-  gmStageObj(obj)->stageFlags |= kGmStageObjGone;
-  obj->flags |= kGmObjKill;
-  obj->main2 = nullptr;
-  gmReleaseBbm(3);
-}
+void b4lStageAwaitRelease(GM_OBJ_WORK* obj) { gmBossRowEnds(obj, kB4lRow); }
 
 // The three scrolling layers' scale factors for the chase: a layer whose
 // width word carries its top bit scales by its width over the map's, the
@@ -169,8 +164,8 @@ int32_t gmBoss4PullBack(const GM_PLY_WORK* p, int32_t s) {
   return s;
 }
 
-int32_t gmBoss4LoopStart() { return b4lFinalStage() ? 11000 : 2500; }
-int32_t gmBoss4LoopEnd() { return b4lFinalStage() ? 12536 : 3972; }
+int32_t gmBoss4LoopStart() { return gmBossFinalZone() ? 11000 : 2500; }
+int32_t gmBoss4LoopEnd() { return gmBossFinalZone() ? 12536 : 3972; }
 
 GM_OBJ_WORK* gmBoss4StageObj() { return gmObjGet(gmBoss4Sys.stage); }
 
@@ -184,7 +179,7 @@ int32_t gmBoss4HitPoints() {
   return s ? gmBoss4Stage(s)->hitPoints : 0;
 }
 
-int gmBoss4IsFinalZone() { return gmBoss4StageObj() && b4lFinalStage() ? 1 : 0; }
+int gmBoss4IsFinalZone() { return gmBoss4StageObj() && gmBossFinalZone() ? 1 : 0; }
 
 int gmBoss4LoopMode() { return gmBoss4StageObj() ? 1 : 0; }
 
@@ -196,11 +191,8 @@ float gmBoss4ZeroPlane() { return gmDepthLayer(0); }
 
 void gmBoss4Load() {
   KY_ARCHIVE* archive = gmBossStageArchive();
-  KY_ARCHIVE* models = archive ? gmBossSubArchive(archive, 0) : nullptr;
-  KY_ARCHIVE* textures = archive ? gmBossSubArchive(archive, 1) : nullptr;
   GM_BOSS4_SYS& s = gmBoss4Sys;
-  s.models = gmModelSetRegister(0, models, textures, 0, 4, nullptr);
-  s.modelCount = s.models && models ? int32_t(models->count) : 0;
+  gmBossRowLoadModels(archive, &s.models, &s.modelCount);
   gmResArchiveEntry(gmResSlot(kGmBoss4BodyMotionSlot), archive, 2);
   gmResArchiveEntry(gmResSlot(kGmBoss4ArmMotionSlot), archive, 3);
   s.partCounter = 0;
@@ -223,9 +215,7 @@ void gmBoss4Release() {
   gmResRelease(gmResSlot(kGmBoss4ArmMotionSlot));
   gmResRelease(gmResSlot(kGmBoss4BodyMotionSlot));
   GM_BOSS4_SYS& s = gmBoss4Sys;
-  if (s.models && s.modelCount > 0) gmModelSetQueueRelease(s.models, s.modelCount);
-  s.models = nullptr;
-  s.modelCount = 0;
+  gmBossRowReleaseModels(&s.models, &s.modelCount);
   s.stage = GM_OBJ_HANDLE{};
 }
 

@@ -3,6 +3,7 @@
 // rings, sets player 1's base speed and wraps the repeating stretch.
 #include "framework/kyScreen.h"
 #include "game/bosses/gmBoss4.h"
+#include "game/bosses/gmBossRowLoad.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmGameCamera.h"
@@ -27,7 +28,6 @@ constexpr float kB4rFall = 0.2f;
 constexpr uint32_t kB4rOpenCode = 14;
 constexpr float kB4rInputLock = 180.0f;
 
-bool b4rFinalStage() { return gmStageNo == 16 || gmStageNo == 17; }
 
 // Ends the chase scroll: the bounds open to the whole map and the camera
 // follows again.
@@ -130,7 +130,7 @@ void gmBoss4ScrollCamera(GM_CAMERA* c) {
   sc.view[0] = sc.viewPrev[0] = float(s.scrollPos - gmObjSys.viewW / 2);
   sc.view[1] = sc.viewPrev[1] = -c->base.y - float(gmObjSys.viewH / 2);
   gmCameraUpdateScroll(c);
-  if (c->base.x < c->prevBase.x && b4rFinalStage()) {
+  if (c->base.x < c->prevBase.x && gmBossFinalZone()) {
     if (s.scrollState == 1 || s.scrollState == 2) gmDecoCountersRestore();
     gmEvtSpawnView(0);
     if (gmDecoPost.task)

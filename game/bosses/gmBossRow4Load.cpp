@@ -6,6 +6,7 @@
 #include "framework/kyTask.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossRow4.h"
+#include "game/bosses/gmBossRowLoad.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
@@ -18,10 +19,6 @@ namespace gm::row4 {
 
 namespace {
 
-constexpr uint16_t kR4lPriority = 0x1500;
-constexpr uint32_t kR4lStageDisp = 0x20;
-constexpr uint32_t kR4lStageMove = 0x2100;
-
 // Slot <- archive entry, in the order of the load.
 constexpr int32_t kR4lBinds[7][2] = {
     {kBodyMotionSlot, 2}, {kBoarderMotionSlot, 4}, {kArmMotionSlot, 8}, {kPropTexAnimSlot, 3},
@@ -30,8 +27,6 @@ constexpr int32_t kR4lBinds[7][2] = {
 
 GM_MODEL* gR4lModels = nullptr;
 int32_t gR4lModelCount = 0;
-
-bool r4lFinalZone() { return gmStageNo == 16 || gmStageNo == 17; }
 
 void r4lStageMain(GM_OBJ_WORK* obj) {
   GM_BOSS_FINAL_STAGE_WORK* w = gmBossFinalStage(obj);
@@ -87,7 +82,7 @@ void r4lStageWaitBodies(GM_OBJ_WORK* obj) {
 void r4lStageSpawn(GM_OBJ_WORK* obj) {
   // In the final zone the five bosses come one after another: this one
   // waits for its own row, and never while a row is being released.
-  if (r4lFinalZone() && (gmBbmRow != kRow || (gmStageStatus & kGmStBbmReleasing))) return;
+  if (gmBossRowWaits(kRow)) return;
   r4lSpawnBodies(obj);
   obj->main2 = r4lStageWaitBodies;
 }
@@ -99,10 +94,7 @@ int32_t gmBossFinalModelCount() { return gR4lModelCount; }
 
 void gmBossFinalLoad() {
   KY_ARCHIVE* archive = gmBossStageArchive();
-  KY_ARCHIVE* models = archive ? gmBossSubArchive(archive, 0) : nullptr;
-  KY_ARCHIVE* textures = archive ? gmBossSubArchive(archive, 1) : nullptr;
-  gR4lModels = gmModelSetRegister(0, models, textures, 0, 4, nullptr);
-  gR4lModelCount = gR4lModels && models ? int32_t(models->count) : 0;
+  gmBossRowLoadModels(archive, &gR4lModels, &gR4lModelCount);
   for (const auto& bind : kR4lBinds) gmResArchiveEntry(gmResSlot(bind[0]), archive, bind[1]);
   gmBossFinalEffBankInit();
 }
@@ -110,22 +102,15 @@ void gmBossFinalLoad() {
 void gmBossFinalRelease() {
   gmEffBankRelease();
   for (int32_t slot = kLastSlot; slot >= kBodyMotionSlot; --slot) gmResRelease(gmResSlot(slot));
-  if (gR4lModels && gR4lModelCount > 0) gmModelSetQueueRelease(gR4lModels, gR4lModelCount);
-  gR4lModels = nullptr;
-  gR4lModelCount = 0;
+  gmBossRowReleaseModels(&gR4lModels, &gR4lModelCount);
 }
 
 GM_OBJ_WORK* gmBossFinalStageCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_BOSS_FINAL_STAGE_WORK), kR4lPriority);
+  GM_STAGE_OBJ_WORK* so =
+      gmBossRowStageCreate(rec, x, y, sizeof(GM_BOSS_FINAL_STAGE_WORK), kNoTargetStageFlag, r4lStageSpawn);
   if (!so) return nullptr;
-  GM_OBJ_WORK* obj = &so->obj;
-  obj->flags |= kGmObjNoCull;
-  obj->dispFlags |= kR4lStageDisp;
-  obj->moveFlags |= kR4lStageMove;
-  so->stageFlags |= kNoTargetStageFlag;
-  gmBossFinalStage(obj)->hitPoints = kStartHitPoints;
-  obj->main2 = r4lStageSpawn;
-  return obj;
+  gmBossFinalStage(&so->obj)->hitPoints = kStartHitPoints;
+  return &so->obj;
 }
 
 GM_OBJ_WORK* gmBossFinalStageOf(GM_OBJ_WORK* body) {

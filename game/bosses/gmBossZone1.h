@@ -6,8 +6,8 @@
 // of the fight and returns the state to be in; a different index switches
 // the state and runs its enter, which gives the parts their orders.
 //
-// The loop (gmBossStateLoopStep) is shared with the zone 3 controller: an
-// update stays by returning its own index; an index outside the table also
+// The loop (gmBossZoneLoopStep, gmBossZoneCtrl.h) is shared with the zone 3
+// controller: an update stays by returning its own index; an index outside the table also
 // stays (with one debug line). The controller's orders to a child that is
 // absent (its spawn found the task pool full) are skipped; its done word in
 // the view is 1, so a wait on it goes on instead of lasting for ever.
@@ -192,9 +192,9 @@ void gmBossZone1CoreSetBoxes(GM_OBJ_WORK* core);
 void gmBossZone1BackdropWaitOff(GM_OBJ_WORK* obj);
 
 // --- the controller ---
-// The shared state loop over {state, frames, table, count, view}: the
-// current state's update; a returned index other than the current one and
-// inside the table becomes the state (frames 0, its enter with ctrl).
+// Zone 1's step of the shared state loop over {state, frames, table, count,
+// view}: the current state's update; a returned index other than the current
+// one and inside the table becomes the state (frames 0, its enter with ctrl).
 void gmBossStateLoopStep(GM_OBJ_WORK* ctrl, int32_t* state, int32_t* frames, const GM_BOSS_STATE* table,
                          int32_t count, const GM_BOSS_ZONE1_VIEW* view);
 void gmBossZone1BuildView(GM_OBJ_WORK* ctrl, GM_BOSS_ZONE1_VIEW* view);

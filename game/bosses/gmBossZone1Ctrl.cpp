@@ -1,10 +1,9 @@
 // The zone 1 boss's controller: the shared state loop, the view, the
 // controller's frame and the 51 updates.
-#include <cstdio>
 #include <cstring>
 
 #include "game/bosses/gmBossZone1.h"
-#include "framework/kyTrace.h"
+#include "game/bosses/gmBossZoneCtrl.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
@@ -14,40 +13,16 @@
 #include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
-#include "platform/plDebug.h"
 
 void gmBossStateLoopStep(GM_OBJ_WORK* ctrl, int32_t* state, int32_t* frames, const GM_BOSS_STATE* table,
                          int32_t count, const GM_BOSS_ZONE1_VIEW* view) {
-  if (!table || *state < 0 || *state >= count) return;
-  const GM_BOSS_ZONE1_UPDATE update = table[*state].update;
-  if (!update) return;
-  const int32_t next = update(view);
-  if (next == *state) return;
-  if (next < 0 || next >= count) {
-    char line[96];
-    std::snprintf(line, sizeof line, "boss state %d: next state %d outside the table, stays\n", int(*state),
-                  int(next));
-    plDebugOutput(line);
-    return;
-  }
-  kyTrace("zone 1 boss state %d -> %d", int(*state), int(next));
-  *state = next;
-  *frames = 0;
-  if (table[next].enter) table[next].enter(ctrl);
+  gmBossZoneLoopStep(1, ctrl, state, frames, table, count, view, false);
 }
 
-GM_OBJ_WORK* gmBossZone1Child(GM_OBJ_WORK* ctrl, int32_t i) {
-  if (!ctrl) return nullptr;
-  const GM_BOSS_ARENA_GROUP* g = &gmBossZone1(ctrl)->group;
-  if (i < 0 || i >= g->spawnCount || i >= kGmBossArenaChildren) return nullptr;
-  return gmObjGet(g->children[i]);
-}
+GM_OBJ_WORK* gmBossZone1Child(GM_OBJ_WORK* ctrl, int32_t i) { return gmBossZoneChild(ctrl, i); }
 
 GM_BOSS_WORK* gmBossZone1PartOf(GM_OBJ_WORK* ctrl, int32_t i, uint16_t type) {
-  GM_OBJ_WORK* child = gmBossZone1Child(ctrl, i);
-  GM_BOSS_WORK* part = gmBossPartOf(child);
-  if (!part || !gmStageObj(child)->rec || gmStageObj(child)->rec->type != type) return nullptr;
-  return part;
+  return gmBossZonePartOf(ctrl, i, type);
 }
 
 void gmBossZone1ChildState(GM_OBJ_WORK* ctrl, int32_t i, int32_t s) {
@@ -55,25 +30,9 @@ void gmBossZone1ChildState(GM_OBJ_WORK* ctrl, int32_t i, int32_t s) {
 }
 
 void gmBossZone1BuildView(GM_OBJ_WORK* ctrl, GM_BOSS_ZONE1_VIEW* v) {
-  const GM_BOSS_ZONE1_WORK* w = gmBossZone1(ctrl);
-  *v = GM_BOSS_ZONE1_VIEW{};
-  v->hitsLeft = w->hitsLeft;
-  v->attackKind = w->attackKind;
-  v->state = w->state;
-  v->frames = w->frames;
-  v->cx = ctrl->pos.x;
-  v->cy = ctrl->pos.y;
-  v->cz = ctrl->pos.z;
-  if (const GM_PLY_WORK* p = gmPlyOfSlot(w->targetPlayer == 1 ? 1 : 0)) {
-    v->px = p->obj.pos.x;
-    v->py = p->obj.pos.y;
-    v->pz = p->obj.pos.z;
-  }
+  gmBossZoneViewStart(ctrl, gmBossZone1(ctrl), v, kGmBossZone1Children);
   for (int32_t i = 0; i < kGmBossZone1Children; ++i) {
-    GM_OBJ_WORK* child = gmBossZone1Child(ctrl, i);
-    v->done[i] = gmBossPartDoneWord(child);
-    if (!child) continue;
-    const GM_BOSS_WORK* part = gmBossPartOf(child);
+    const GM_BOSS_WORK* part = gmBossPartOf(gmBossZone1Child(ctrl, i));
     if (!part) continue;
     if ((i == kZ1Body || (i >= kZ1Arm3 && i <= kZ1Arm6)) && (part->eventBits & kGmBossEventContact))
       v->events |= kGmBossZone1EvContact;
@@ -88,12 +47,7 @@ void gmBossZone1ArenaMain(GM_OBJ_WORK* ctrl) {
   GM_BOSS_ZONE1_VIEW view;
   gmBossZone1BuildView(ctrl, &view);
   w->view = view;
-  if (view.events & kGmBossZone1EvContact) {
-    gmBossZone1ChildState(ctrl, kZ1Cap, 4);
-    for (int32_t i = 0; i < kGmBossZone1Children; ++i) {
-      if (GM_BOSS_WORK* part = gmBossPartOf(gmBossZone1Child(ctrl, i))) part->eventBits &= ~kGmBossEventContact;
-    }
-  }
+  if (view.events & kGmBossZone1EvContact) gmBossZoneTouched(ctrl, kZ1Cap, kGmBossZone1Children);
   // The core turns with the body while it follows the body's node.
   GM_BOSS_WORK* core = gmBossZone1PartOf(ctrl, kZ1Core, kGmBossZone1CoreType);
   GM_BOSS_WORK* body = gmBossZone1PartOf(ctrl, kZ1Body, kGmBossZone1BodyType);

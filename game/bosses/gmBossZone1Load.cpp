@@ -3,6 +3,7 @@
 #include "framework/kyArchive.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone1.h"
+#include "game/bosses/gmBossZoneCtrl.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtLayer.h"
@@ -88,20 +89,10 @@ void gmBossZone1Release() {
 }
 
 GM_OBJ_WORK* gmBossZone1ArenaCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_BOSS_ZONE1_WORK), kZ1Priority);
-  if (!so) return nullptr;
-  GM_OBJ_WORK* obj = &so->obj;
+  GM_OBJ_WORK* obj = gmBossZoneCtrlCreate(rec, x, y, sizeof(GM_BOSS_ZONE1_WORK), kZ1Children, kGmBossZone1Children,
+                                          gmBossZone1ArenaMain);
+  if (!obj) return nullptr;
   GM_BOSS_ZONE1_WORK* w = gmBossZone1(obj);
-  w->group.flags = 0;
-  w->group.step = nullptr;
-  for (GM_OBJ_HANDLE& h : w->group.children) h = GM_OBJ_HANDLE{};
-  w->group.spawnList = kZ1Children;
-  w->group.spawnCount = kGmBossZone1Children;
-  obj->main2 = gmBossArenaSpawnChildren;
-  obj->flags |= kGmObjNoCull;
-  obj->dispFlags |= kGmDispHidden;
-  obj->moveFlags |= kZ1MoveFlags;
-  w->group.step = gmBossZone1ArenaMain;
   w->table = gmBossZone1StateTable;
   w->count = kGmBossZone1States;
   w->state = 0;

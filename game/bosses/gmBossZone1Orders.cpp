@@ -4,6 +4,7 @@
 #include "game/bosses/gmBossPartMove.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone1.h"
+#include "game/bosses/gmBossZoneCtrl.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
@@ -57,29 +58,20 @@ void gmBossZone1Pin(GM_OBJ_WORK* ctrl, int32_t i, int32_t parent, int32_t entry)
   w->parentExtraOn = 0;
 }
 
-namespace {
-
-template <typename T>
-T* z1oPart(GM_OBJ_WORK* ctrl, int32_t i, uint16_t type) {
-  return reinterpret_cast<T*>(gmBossZone1PartOf(ctrl, i, type));
-}
-
-}  // namespace
-
 GM_BOSS_ZONE1_BODY_WORK* gmBossZone1BodyOf(GM_OBJ_WORK* ctrl) {
-  return z1oPart<GM_BOSS_ZONE1_BODY_WORK>(ctrl, kZ1Body, kGmBossZone1BodyType);
+  return gmBossZonePart<GM_BOSS_ZONE1_BODY_WORK>(ctrl, kZ1Body, kGmBossZone1BodyType);
 }
 GM_BOSS_ZONE1_CORE_WORK* gmBossZone1CoreOf(GM_OBJ_WORK* ctrl) {
-  return z1oPart<GM_BOSS_ZONE1_CORE_WORK>(ctrl, kZ1Core, kGmBossZone1CoreType);
+  return gmBossZonePart<GM_BOSS_ZONE1_CORE_WORK>(ctrl, kZ1Core, kGmBossZone1CoreType);
 }
 GM_BOSS_ZONE1_CAP_WORK* gmBossZone1CapOf(GM_OBJ_WORK* ctrl) {
-  return z1oPart<GM_BOSS_ZONE1_CAP_WORK>(ctrl, kZ1Cap, kGmBossZone1CapType);
+  return gmBossZonePart<GM_BOSS_ZONE1_CAP_WORK>(ctrl, kZ1Cap, kGmBossZone1CapType);
 }
 GM_BOSS_ZONE1_ARM_WORK* gmBossZone1ArmOf(GM_OBJ_WORK* ctrl, int32_t i) {
-  return i >= kZ1Arm3 && i <= kZ1Arm6 ? z1oPart<GM_BOSS_ZONE1_ARM_WORK>(ctrl, i, kGmBossZone1ArmType) : nullptr;
+  return i >= kZ1Arm3 && i <= kZ1Arm6 ? gmBossZonePart<GM_BOSS_ZONE1_ARM_WORK>(ctrl, i, kGmBossZone1ArmType) : nullptr;
 }
 GM_BOSS_ZONE1_PILLAR_WORK* gmBossZone1PillarOf(GM_OBJ_WORK* ctrl, int32_t i) {
-  return i == kZ1Pillar7 || i == kZ1Pillar8 ? z1oPart<GM_BOSS_ZONE1_PILLAR_WORK>(ctrl, i, kGmBossZone1PillarType)
+  return i == kZ1Pillar7 || i == kZ1Pillar8 ? gmBossZonePart<GM_BOSS_ZONE1_PILLAR_WORK>(ctrl, i, kGmBossZone1PillarType)
                                             : nullptr;
 }
 

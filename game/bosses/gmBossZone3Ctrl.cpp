@@ -2,13 +2,12 @@
 // view, the per-frame work around the step (touch, sink line, grid floor,
 // camera limits, tint) and the 42 updates.
 #include <cmath>
-#include <cstdio>
 
 #include "framework/gsSnd.h"
-#include "framework/kyTrace.h"
 #include "game/bosses/gmBossPartFx.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone3.h"
+#include "game/bosses/gmBossZoneCtrl.h"
 #include "game/gimmicks/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/gmGmkSolidShape.h"
 #include "game/manager/gmGameCamera.h"
@@ -27,7 +26,6 @@
 #include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
-#include "platform/plDebug.h"
 
 const GM_BOSS_ZONE3_PARAMS gmBossZone3Params = {
     -140.0f, -350.0f, 1.2f,   1.5f,   60,     1.0f,    1.5f,    64,     16,     -4,     0,
@@ -42,7 +40,6 @@ const GM_BOSS_ZONE3_PARAMS gmBossZone3Params = {
 namespace {
 
 constexpr uint16_t kZ3Priority = 0x1500;
-constexpr uint32_t kZ3MoveFlags = 0x2100;
 constexpr uint32_t kZ3MapProbe = 0x80000;
 constexpr uint32_t kZ3Fall = 0x80;
 constexpr uint32_t kZ3OnGround = 0x1;
@@ -103,21 +100,11 @@ void z3GateWait(GM_OBJ_WORK* obj) {
 }  // namespace
 
 GM_OBJ_WORK* gmBossZone3ArenaCreate(GM_EVT_REC* rec, float x, float y, int32_t extra) {
-  GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_WORK), kZ3Priority);
-  if (!so) return nullptr;
-  GM_OBJ_WORK* obj = &so->obj;
+  GM_OBJ_WORK* obj = gmBossZoneCtrlCreate(rec, x, y, sizeof(GM_BOSS_ZONE3_WORK), kZ3Children, kGmBossZone3Children,
+                                          gmBossZone3ArenaMain);
+  if (!obj) return nullptr;
   GM_BOSS_ZONE3_WORK* w = gmBossZone3(obj);
-  w->group.flags = 0;
-  w->group.step = nullptr;
-  for (GM_OBJ_HANDLE& h : w->group.children) h = GM_OBJ_HANDLE{};
-  w->group.spawnList = kZ3Children;
-  w->group.spawnCount = kGmBossZone3Children;
-  obj->main2 = gmBossArenaSpawnChildren;
-  w->group.step = gmBossZone3ArenaMain;
   obj->draw = gmBossZone3ArenaDraw;
-  obj->flags |= kGmObjNoCull;
-  obj->dispFlags |= kGmDispHidden;
-  obj->moveFlags |= kZ3MoveFlags;
   const uint8_t params[4] = {uint8_t(extra), 0, 0, 0};
   if (GM_OBJ_WORK* grid = gmEvtSpawnObj(kGmBossZone3GridType, x, y, 0, params, extra)) {
     gmBossZone3Grid(grid)->floorLine = y;
@@ -159,56 +146,26 @@ GM_OBJ_WORK* gmBossZone3GateCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
 
 // ---- children ----
 
-GM_OBJ_WORK* gmBossZone3Child(GM_OBJ_WORK* ctrl, int32_t i) {
-  if (!ctrl) return nullptr;
-  const GM_BOSS_ARENA_GROUP* g = &gmBossZone3(ctrl)->group;
-  if (i < 0 || i >= g->spawnCount || i >= kGmBossArenaChildren) return nullptr;
-  return gmObjGet(g->children[i]);
-}
-
-namespace {
-template <typename T>
-T* z3Part(GM_OBJ_WORK* ctrl, int32_t i, uint16_t type) {
-  GM_OBJ_WORK* child = gmBossZone3Child(ctrl, i);
-  GM_BOSS_WORK* part = gmBossPartOf(child);
-  if (!part || !gmStageObj(child)->rec || gmStageObj(child)->rec->type != type) return nullptr;
-  return reinterpret_cast<T*>(part);
-}
-}  // namespace
+GM_OBJ_WORK* gmBossZone3Child(GM_OBJ_WORK* ctrl, int32_t i) { return gmBossZoneChild(ctrl, i); }
 
 GM_BOSS_ZONE3_BASE_WORK* gmBossZone3BaseOf(GM_OBJ_WORK* c) {
-  return z3Part<GM_BOSS_ZONE3_BASE_WORK>(c, kZ3Base, kGmBossZone3BaseType);
+  return gmBossZonePart<GM_BOSS_ZONE3_BASE_WORK>(c, kZ3Base, kGmBossZone3BaseType);
 }
 GM_BOSS_ZONE3_BODY_WORK* gmBossZone3BodyOf(GM_OBJ_WORK* c) {
-  return z3Part<GM_BOSS_ZONE3_BODY_WORK>(c, kZ3Body, kGmBossZone3BodyType);
+  return gmBossZonePart<GM_BOSS_ZONE3_BODY_WORK>(c, kZ3Body, kGmBossZone3BodyType);
 }
 GM_BOSS_ZONE3_CORE_WORK* gmBossZone3CoreOf(GM_OBJ_WORK* c) {
-  return z3Part<GM_BOSS_ZONE3_CORE_WORK>(c, kZ3Core, kGmBossZone3CoreType);
+  return gmBossZonePart<GM_BOSS_ZONE3_CORE_WORK>(c, kZ3Core, kGmBossZone3CoreType);
 }
 GM_BOSS_ZONE3_CAP_WORK* gmBossZone3CapOf(GM_OBJ_WORK* c) {
-  return z3Part<GM_BOSS_ZONE3_CAP_WORK>(c, kZ3Cap, kGmBossZone3CapType);
+  return gmBossZonePart<GM_BOSS_ZONE3_CAP_WORK>(c, kZ3Cap, kGmBossZone3CapType);
 }
 GM_OBJ_WORK* gmBossZone3GridOf(GM_OBJ_WORK* ctrl) { return ctrl ? gmObjGet(gmBossZone3(ctrl)->grid) : nullptr; }
 
 // ---- the loop and the view ----
 
 void gmBossZone3LoopStep(GM_OBJ_WORK* ctrl, GM_BOSS_ZONE3_WORK* w, int keepFrames) {
-  if (!w->table || w->state < 0 || w->state >= w->count) return;
-  const GM_BOSS_ZONE3_UPDATE update = w->table[w->state].update;
-  if (!update) return;
-  const int32_t next = update(&w->view);
-  if (next == w->state) return;
-  if (next < 0 || next >= w->count) {
-    char line[96];
-    std::snprintf(line, sizeof line, "boss state %d: next state %d outside the table, stays\n", int(w->state),
-                  int(next));
-    plDebugOutput(line);
-    return;
-  }
-  kyTrace("zone 3 boss state %d -> %d", int(w->state), int(next));
-  w->state = next;
-  if (!keepFrames) w->frames = 0;
-  if (w->table[next].enter) w->table[next].enter(ctrl);
+  gmBossZoneLoopStep(3, ctrl, &w->state, &w->frames, w->table, w->count, &w->view, keepFrames != 0);
 }
 
 int32_t gmBossZone3ColumnPose(float playerX, int32_t kind, int32_t basePose, float ctrlX) {
@@ -230,24 +187,9 @@ int32_t gmBossZone3ColumnPose(float playerX, int32_t kind, int32_t basePose, flo
 
 void gmBossZone3BuildView(GM_OBJ_WORK* ctrl, GM_BOSS_ZONE3_VIEW* v) {
   const GM_BOSS_ZONE3_WORK* w = gmBossZone3(ctrl);
-  *v = GM_BOSS_ZONE3_VIEW{};
-  v->hitsLeft = w->hitsLeft;
-  v->attackKind = w->attackKind;
-  v->state = w->state;
-  v->frames = w->frames;
-  v->cx = ctrl->pos.x;
-  v->cy = ctrl->pos.y;
-  v->cz = ctrl->pos.z;
-  if (const GM_PLY_WORK* p = gmPlyOfSlot(w->targetPlayer == 1 ? 1 : 0)) {
-    v->px = p->obj.pos.x;
-    v->py = p->obj.pos.y;
-    v->pz = p->obj.pos.z;
-  }
+  gmBossZoneViewStart(ctrl, w, v, kGmBossZone3Children);
   for (int32_t i = 0; i < kGmBossZone3Children; ++i) {
-    GM_OBJ_WORK* child = gmBossZone3Child(ctrl, i);
-    v->done[i] = gmBossPartDoneWord(child);
-    if (!child) continue;
-    const GM_BOSS_WORK* part = gmBossPartOf(child);
+    const GM_BOSS_WORK* part = gmBossPartOf(gmBossZone3Child(ctrl, i));
     if (!part) continue;
     if (i <= kZ3Core && (part->eventBits & kGmBossEventDamage)) v->events |= kGmBossZone3EvDamage;
     if (i <= kZ3Body && (part->eventBits & kGmBossEventContact)) v->events |= kGmBossZone3EvTouch;
@@ -393,11 +335,8 @@ void gmBossZone3ArenaMain(GM_OBJ_WORK* ctrl) {
   gmBossZone3BuildView(ctrl, &view);
   w->view = view;
   if (view.events & kGmBossZone3EvTouch) {
-    if (GM_OBJ_WORK* cap = gmBossZone3Child(ctrl, kZ3Cap); gmBossPartOf(cap)) gmBossPartSetState(cap, 4);
+    gmBossZoneTouched(ctrl, kZ3Cap, kGmBossZone3Children);
     w->attacksSinceTouch = 0;
-    for (int32_t i = 0; i < kGmBossZone3Children; ++i) {
-      if (GM_BOSS_WORK* part = gmBossPartOf(gmBossZone3Child(ctrl, i))) part->eventBits &= ~kGmBossEventContact;
-    }
   }
   if (w->state >= 22 && w->state <= 36) {
     if (GM_OBJ_WORK* cap = gmBossZone3Child(ctrl, kZ3Cap)) {
