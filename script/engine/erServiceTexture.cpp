@@ -26,10 +26,6 @@ bool textureHasBundle(const KY_ARCHIVE* archive) {
   return kyTexBundleList(reinterpret_cast<const KY_TXB*>(probe.bundle->data.get())) != nullptr;
 }
 
-CServiceFile* textureFileService(CScriptPlayer* player) {
-  return player ? static_cast<CServiceFile*>(player->FindService(kServiceFileName)) : nullptr;
-}
-
 }  // namespace
 
 CServiceTexture::CServiceTexture()
@@ -50,7 +46,7 @@ ER_VM_RESULT CServiceTexture::LoadTexList(ER_VM_ARGS& args) {
     if (!e) return 0;
     return e->IsReady() ? ER_VM_CONTINUE : ER_VM_RETRY;
   }
-  CServiceFile* files = textureFileService(Player());
+  CServiceFile* files = CServiceFile::Of(Player());
   if (!files) return 0;
   const uint32_t fileHandle = args.U(1);
   const auto* archive = static_cast<const KY_ARCHIVE*>(files->AcquireData(fileHandle));
@@ -122,7 +118,7 @@ void CServiceTexture::Drop(uint32_t handle) {
 }
 
 void CServiceTexture::DropEntry(CEntry& e) {
-  if (CServiceFile* files = textureFileService(Player()))
+  if (CServiceFile* files = CServiceFile::Of(Player()))
     if (CServiceFile::CEntry* f = files->FindByHandle(e.fileHandle)) files->Unref(f);
   e.Release();
 }

@@ -12,6 +12,7 @@ namespace {
 
 using er::script::CService;
 using Ge = CServiceEffect;
+using Actor = er::script::CGameEffectObject;
 
 const CService::Command kGameEffectCommands[kGameServiceEffectCommands] = {
     CService::Cmd(&Ge::CreateFileEffect), CService::Cmd(&Ge::SpawnEffect),     CService::Cmd(&Ge::DestroyEffect),
@@ -128,18 +129,22 @@ ER_VM_RESULT CServiceEffect::SetDraw20Clear(ER_VM_ARGS& args) { return SetDisp(a
 ER_VM_RESULT CServiceEffect::IsFrozen(ER_VM_ARGS& args) { return entries_.IsFrozen(args); }
 ER_VM_RESULT CServiceEffect::Freeze(ER_VM_ARGS& args) { return entries_.Freeze(args); }
 
-ER_VM_RESULT CServiceEffect::GetPos(ER_VM_ARGS& args) {
+ER_VM_RESULT CServiceEffect::GetVec(ER_VM_ARGS& args, VecGet get) {
   if (CEntry* e = entries_.FindReady(args.U(0))) {
-    const GM_VEC3 v = e->actor.Position();
+    const GM_VEC3 v = (e->actor.*get)();
     gmScriptPutVec(args, 1, &v);
   }
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT CServiceEffect::SetPos(ER_VM_ARGS& args) {
-  if (CEntry* e = entries_.FindReady(args.U(0))) e->actor.SetPosition(GM_VEC3{args.F(1), args.F(2), args.F(3)});
+ER_VM_RESULT CServiceEffect::SetVec(ER_VM_ARGS& args, VecSet set) {
+  if (CEntry* e = entries_.FindReady(args.U(0))) (e->actor.*set)(GM_VEC3{args.F(1), args.F(2), args.F(3)});
   return ER_VM_CONTINUE;
 }
+
+ER_VM_RESULT CServiceEffect::GetPos(ER_VM_ARGS& args) { return GetVec(args, &Actor::Position); }
+
+ER_VM_RESULT CServiceEffect::SetPos(ER_VM_ARGS& args) { return SetVec(args, &Actor::SetPosition); }
 
 ER_VM_RESULT CServiceEffect::IsMode80(ER_VM_ARGS& args) {
   const GM_OBJ_WORK* obj = ObjectOf(args.U(0));
@@ -152,18 +157,9 @@ ER_VM_RESULT CServiceEffect::SetMode(ER_VM_ARGS& args) {
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT CServiceEffect::GetScale(ER_VM_ARGS& args) {
-  if (CEntry* e = entries_.FindReady(args.U(0))) {
-    const GM_VEC3 v = e->actor.Scale();
-    gmScriptPutVec(args, 1, &v);
-  }
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceEffect::GetScale(ER_VM_ARGS& args) { return GetVec(args, &Actor::Scale); }
 
-ER_VM_RESULT CServiceEffect::SetScale(ER_VM_ARGS& args) {
-  if (CEntry* e = entries_.FindReady(args.U(0))) e->actor.SetScale(GM_VEC3{args.F(1), args.F(2), args.F(3)});
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceEffect::SetScale(ER_VM_ARGS& args) { return SetVec(args, &Actor::SetScale); }
 
 ER_VM_RESULT CServiceEffect::GetRotation(ER_VM_ARGS& args) {
   if (CEntry* e = entries_.FindReady(args.U(0))) {
@@ -189,27 +185,12 @@ ER_VM_RESULT CServiceEffect::AskReady(ER_VM_ARGS& args) {
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT CServiceEffect::GetSpeed(ER_VM_ARGS& args) {
-  if (CEntry* e = entries_.FindReady(args.U(0))) {
-    const GM_VEC3 v = e->actor.Speed();
-    gmScriptPutVec(args, 1, &v);
-  }
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceEffect::GetSpeed(ER_VM_ARGS& args) { return GetVec(args, &Actor::Speed); }
 
-ER_VM_RESULT CServiceEffect::SetSpeed(ER_VM_ARGS& args) {
-  if (CEntry* e = entries_.FindReady(args.U(0))) e->actor.SetSpeed(GM_VEC3{args.F(1), args.F(2), args.F(3)});
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceEffect::SetSpeed(ER_VM_ARGS& args) { return SetVec(args, &Actor::SetSpeed); }
 
 // Commands 22 and 23 both read the acceleration; none writes it.
-ER_VM_RESULT CServiceEffect::GetAccel(ER_VM_ARGS& args) {
-  if (CEntry* e = entries_.FindReady(args.U(0))) {
-    const GM_VEC3 v = e->actor.Accel();
-    gmScriptPutVec(args, 1, &v);
-  }
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceEffect::GetAccel(ER_VM_ARGS& args) { return GetVec(args, &Actor::Accel); }
 
 ER_VM_RESULT CServiceEffect::IsAlive(ER_VM_ARGS& args) {
   const CEntry* e = FindEntry(args.U(0));

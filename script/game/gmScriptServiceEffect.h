@@ -90,6 +90,11 @@ class CServiceEffect final : public er::script::CService {
   void DropEntry(CEntry& entry);
   ER_VM_RESULT TestDisp(ER_VM_ARGS& args, uint32_t bit);
   ER_VM_RESULT SetDisp(ER_VM_ARGS& args, uint32_t bit);
+  // A vector of the ready entry's actor to w1-w3, or from them.
+  using VecGet = GM_VEC3 (er::script::CGameEffectObject::*)() const;
+  using VecSet = void (er::script::CGameEffectObject::*)(const GM_VEC3&);
+  ER_VM_RESULT GetVec(ER_VM_ARGS& args, VecGet get);
+  ER_VM_RESULT SetVec(ER_VM_ARGS& args, VecSet set);
 
   er::script::CServiceEntries<CEntry> entries_;
 };
