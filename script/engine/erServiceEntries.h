@@ -73,6 +73,7 @@ class CServiceEntries {
     Entry* e = Find(handle);
     return e && e->IsReady() ? e : nullptr;
   }
+  const Entry* FindReady(uint32_t handle) const { return const_cast<CServiceEntries*>(this)->FindReady(handle); }
 
   // A new entry under handle (the player's next), or null when it is taken.
   Entry* Add(uint32_t handle) {
@@ -85,6 +86,7 @@ class CServiceEntries {
   void Clear() { map_.clear(); }
 
   size_t Size() const { return map_.size(); }
+  bool Empty() const { return map_.empty(); }
   typename Map::iterator begin() { return map_.begin(); }
   typename Map::iterator end() { return map_.end(); }
 
