@@ -1,8 +1,8 @@
 // What the script services that make objects by handle share: the freeze
 // word of an entry, and the table of entries by handle with the steps their
 // create, destroy, freeze and select commands and their release repeat. The
-// engine's model and effect services and the game's model and effect
-// services keep one table each.
+// engine's model, effect and texture services and the game's model and
+// effect services keep one table each.
 //
 // An entry type gives `handle`, `references`, `dropped`, `IsReady()`,
 // `IsReleased()`, `Release()` and `Failed()` (its object can no longer be
