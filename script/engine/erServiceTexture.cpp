@@ -95,8 +95,7 @@ void CServiceTexture::Drop(uint32_t handle) {
 }
 
 void CServiceTexture::DropEntry(CEntry& e) {
-  if (CServiceFile* files = CServiceFile::Of(Player()))
-    if (CServiceFile::CEntry* f = files->FindByHandle(e.fileHandle)) files->Unref(f);
+  if (CServiceFile* files = CServiceFile::Of(Player())) files->UnrefHandles(&e.fileHandle, 1);
   e.Release();
 }
 
