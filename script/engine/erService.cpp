@@ -43,6 +43,12 @@ void CService::Release() {
   flags_ &= ~kServiceReady;
 }
 
+void CService::StartRelease() {
+  if (!IsReady() || !idleBits_) return;
+  flags_ |= idleBits_;
+  ReleaseItems();
+}
+
 void CService::Update() {
   if (step_) (this->*step_)();
 }

@@ -78,8 +78,10 @@ class CService : public gm::CPart7 {
   bool IsReleased() const override { return (flags_ & kServiceRegistered) == 0; }
   // The owner's first step of ending a script while the service stays
   // registered: a game service then answers every command with 1 without
-  // running it and lets go of what it holds. Nothing by default.
-  virtual void StartRelease() {}
+  // running it and lets go of what it holds. By default, when ready, the
+  // idle bits are set and every item is asked to release (nothing for a
+  // service without idle bits).
+  virtual void StartRelease();
   void PreUpdate() override {}
   // Runs the current step.
   void Update() override;

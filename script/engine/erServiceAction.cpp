@@ -54,7 +54,7 @@ void CServiceAction::Start(CEntry& e) {
 
 void CServiceAction::DropEntry(CEntry& e) {
   CScriptPlayer* player = Player();
-  if (auto* files = player ? static_cast<CServiceFile*>(player->FindService(kServiceFileName)) : nullptr)
+  if (CServiceFile* files = CServiceFile::Of(player))
     if (CServiceFile::CEntry* f = files->FindByHandle(e.fileHandle)) files->Unref(f);
   if (auto* textures = player ? static_cast<CServiceTexture*>(player->FindService(kServiceTextureName)) : nullptr)
     textures->Drop(e.textureHandle);
@@ -66,7 +66,7 @@ void CServiceAction::DropEntry(CEntry& e) {
 ER_VM_RESULT CServiceAction::CreateLayout(ER_VM_ARGS& args) {
   if (args.U(0) != 0) return 0;
   CScriptPlayer* player = Player();
-  auto* files = static_cast<CServiceFile*>(player->FindService(kServiceFileName));
+  CServiceFile* files = CServiceFile::Of(player);
   if (!files) return 0;
   const uint32_t handle = player->NewHandle();
   auto [it, inserted] = entries_.try_emplace(handle);

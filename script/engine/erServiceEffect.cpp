@@ -23,18 +23,12 @@ CServiceEffect::CServiceEffect()
 
 CServiceEffect::~CServiceEffect() = default;
 
-CServiceEffect::CEntry* CServiceEffect::Find(uint32_t handle) {
-  auto it = entries_.find(handle);
-  return it == entries_.end() || it->second.dropped ? nullptr : &it->second;
-}
-
 // The textures come from the first member (a "TXB" bundle) of the archive.
 void CServiceEffect::Start(CEntry& e) {
-  if (!e.effect.IsReleased()) e.effect.Release();
+  e.Release();
   e.effect.source = ErEffectSource{};
-  e.effect.source.effect = e.effectData;
-  e.effect.source.texArchive =
-      erIsRelocatedArchive(e.textureData) ? static_cast<const KY_ARCHIVE*>(e.textureData) : nullptr;
+  e.effect.source.effect = e.data[0];
+  e.effect.source.texArchive = erIsRelocatedArchive(e.data[1]) ? static_cast<const KY_ARCHIVE*>(e.data[1]) : nullptr;
   e.effect.source.user = e.user;
   e.effect.source.order = e.order;
   // An effect that cannot be built would keep its script waiting for ever.
@@ -44,81 +38,41 @@ void CServiceEffect::Start(CEntry& e) {
 }
 
 void CServiceEffect::DropEntry(CEntry& e) {
-  CScriptPlayer* player = Player();
-  if (auto* files = player ? static_cast<CServiceFile*>(player->FindService(kServiceFileName)) : nullptr) {
-    for (uint32_t* h : {&e.effectFile, &e.textureFile}) {
-      if (CServiceFile::CEntry* f = files->FindByHandle(*h)) files->Unref(f);
-      *h = 0;
-    }
-  }
-  if (!e.effect.IsReleased()) e.effect.Release();
+  if (CServiceFile* files = CServiceFile::Of(Player())) files->UnrefHandles(e.files, 2);
+  e.Release();
 }
 
 // w0 handle (in and out), w1 effect file, w2 texture file, w3 user value,
 // w4 order key.
 ER_VM_RESULT CServiceEffect::CreateEffect(ER_VM_ARGS& args) {
-  if (args.U(0) != 0) {
-    const CEntry* e = Find(args.U(0));
-    if (!e || e->failed) return 0;
-    return e->IsReady() ? ER_VM_CONTINUE : ER_VM_RETRY;
-  }
-  CScriptPlayer* player = Player();
-  auto* files = static_cast<CServiceFile*>(player->FindService(kServiceFileName));
+  if (args.U(0) != 0) return entries_.Poll(args.U(0));
+  CServiceFile* files = CServiceFile::Of(Player());
   if (!files) return 0;
-  const uint32_t handle = player->NewHandle();
-  auto [it, inserted] = entries_.try_emplace(handle);
-  if (!inserted) return 0;
-  CEntry& e = it->second;
-  e.handle = handle;
-  e.effectFile = args.U(1);
-  e.effectData = files->AcquireData(e.effectFile);
-  e.textureFile = args.U(2);
-  e.textureData = files->AcquireData(e.textureFile);
-  e.user = args.U(3);
-  e.order = args.I(4);
-  Start(e);
-  args.Set(0, handle);
+  CEntry* e = entries_.Add(Player()->NewHandle());
+  if (!e) return 0;
+  files->AcquireArgs(args, 1, 2, e->files, e->data, nullptr);
+  e->user = args.U(3);
+  e->order = args.I(4);
+  Start(*e);
+  args.Set(0, e->handle);
   return ER_VM_RETRY;
 }
 
 // w0 handle.
 ER_VM_RESULT CServiceEffect::DestroyEffect(ER_VM_ARGS& args) {
-  auto it = entries_.find(args.U(0));
-  if (it == entries_.end() || it->second.dropped) return 0;
-  CEntry& e = it->second;
-  if (!e.IsReady()) {
-    if (!e.IsReleased()) return ER_VM_RETRY;
-    if (e.failed) DropEntry(e);
-    entries_.erase(it);
-    return ER_VM_CONTINUE;
-  }
-  if (e.references > 0) --e.references;
-  if (e.references > 0) return ER_VM_CONTINUE;
-  DropEntry(e);
-  return ER_VM_RETRY;
+  return entries_.Destroy(args.U(0), 0, [this](CEntry& e) { DropEntry(e); });
 }
 
 // Every effect goes; an entry is erased once its effect has given its
 // textures back.
 ER_VM_RESULT CServiceEffect::DestroyAllEffects(ER_VM_ARGS&) {
-  for (auto& entry : entries_) {
-    DropEntry(entry.second);
-    entry.second.dropped = true;
-  }
+  entries_.DropAll([this](CEntry& e) { DropEntry(e); });
   return ER_VM_CONTINUE;
 }
 
 void CServiceEffect::RunningStep() {
   if (flags_ & kServiceSuspend) return;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    CEntry& e = it->second;
-    if (e.IsReleased() && (!e.failed || e.dropped)) {
-      it = entries_.erase(it);
-    } else {
-      e.effect.Update();
-      ++it;
-    }
-  }
+  entries_.Run([](CEntry& e) { e.effect.Update(); });
 }
 
 void CServiceEffect::Draw() {
@@ -126,18 +80,11 @@ void CServiceEffect::Draw() {
   for (auto& entry : entries_) entry.second.effect.Draw();
 }
 
-void CServiceEffect::ReleaseItems() {
-  for (auto& entry : entries_)
-    if (!entry.second.effect.IsReleased()) entry.second.effect.Release();
-}
+void CServiceEffect::ReleaseItems() { entries_.ReleaseAll(); }
 
+// A releasing effect waits for its requests in its own step.
 bool CServiceEffect::SweepItems() {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    it->second.effect.Update();  // a releasing effect waits for its requests here
-    it = it->second.IsReleased() ? entries_.erase(it) : std::next(it);
-  }
-  ReleaseItems();
-  return entries_.empty();
+  return entries_.Sweep([](CEntry& e) { e.effect.Update(); });
 }
 
 }  // namespace er::script

@@ -3,9 +3,9 @@
 // ids 0xFF06xxxx.
 #pragma once
 #include <cstdint>
-#include <map>
 
 #include "script/engine/erService.h"
+#include "script/engine/erServiceEntries.h"
 #include "ui/erEffectObject.h"
 
 namespace er::script {
@@ -19,12 +19,14 @@ class CServiceEffect final : public CService {
    public:
     bool IsReady() const { return effect.IsReady(); }
     bool IsReleased() const { return effect.IsReleased(); }
+    bool Failed() const { return failed; }
+    void Release() {
+      if (!effect.IsReleased()) effect.Release();
+    }
 
     uint32_t handle = 0;
-    uint32_t effectFile = 0;
-    void* effectData = nullptr;
-    uint32_t textureFile = 0;
-    void* textureData = nullptr;
+    uint32_t files[2] = {};  // effect, textures
+    void* data[2] = {};
     uint32_t user = 0;
     int32_t order = 0;
     int32_t references = 0;
@@ -40,8 +42,8 @@ class CServiceEffect final : public CService {
   ER_VM_RESULT DestroyEffect(ER_VM_ARGS& args);      // 1
   ER_VM_RESULT DestroyAllEffects(ER_VM_ARGS& args);  // 2
 
-  CEntry* Find(uint32_t handle);
-  size_t EntryCount() const { return entries_.size(); }
+  CEntry* Find(uint32_t handle) { return entries_.Find(handle); }
+  size_t EntryCount() const { return entries_.Size(); }
 
   void Draw() override;
 
@@ -54,7 +56,7 @@ class CServiceEffect final : public CService {
   void Start(CEntry& entry);
   void DropEntry(CEntry& entry);
 
-  std::map<uint32_t, CEntry> entries_;
+  CServiceEntries<CEntry> entries_;
 };
 
 }  // namespace er::script

@@ -209,6 +209,26 @@ void CServiceFile::Unref(CEntry* e) {
   if (parent) Unref(parent);
 }
 
+CServiceFile* CServiceFile::Of(CScriptPlayer* player) {
+  return player ? static_cast<CServiceFile*>(player->FindService(kServiceFileName)) : nullptr;
+}
+
+void CServiceFile::AcquireArgs(const ER_VM_ARGS& args, uint32_t firstWord, uint32_t count, uint32_t* handles,
+                               void** data, uint32_t* sizes) {
+  for (uint32_t i = 0; i < count; ++i) {
+    handles[i] = args.U(firstWord + i);
+    data[i] = AcquireData(handles[i]);
+    if (sizes) sizes[i] = DataSize(handles[i]);
+  }
+}
+
+void CServiceFile::UnrefHandles(uint32_t* handles, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (CEntry* f = FindByHandle(handles[i])) Unref(f);
+    handles[i] = 0;
+  }
+}
+
 void CServiceFile::RunningStep() {
   if (flags_ & kServiceSuspend) return;
   for (CEntry& e : entries_) Poll(&e);

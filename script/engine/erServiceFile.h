@@ -87,6 +87,16 @@ class CServiceFile final : public CSimpleService {
   // reference the entry held.
   void Unref(CEntry* entry);
 
+  // For the services that make objects from files: the file service of a
+  // player (null without one), a reference and the data for each of count
+  // file handles in the argument words from firstWord on (and their sizes
+  // when sizes is not null), and the references given back, each handle
+  // cleared so that a second give-back finds nothing.
+  static CServiceFile* Of(CScriptPlayer* player);
+  void AcquireArgs(const ER_VM_ARGS& args, uint32_t firstWord, uint32_t count, uint32_t* handles, void** data,
+                   uint32_t* sizes);
+  void UnrefHandles(uint32_t* handles, uint32_t count);
+
   size_t EntryCount() const { return entries_.size(); }
 
  protected:

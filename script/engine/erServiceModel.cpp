@@ -28,51 +28,13 @@ const CService::Command kModelCommands[kServiceModelCommands] = {
     CService::Cmd(&Em::SetModelRotation), CService::Cmd(&Em::Nothing),         CService::Cmd(&Em::SetMotionTime),
 };
 
-void putVector(const ER_VM_ARGS& args, uint32_t i, const float* v, uint32_t n) {
-  for (uint32_t k = 0; k < n; ++k) args.SetF(i + k, v[k]);
-}
-
 }  // namespace
-
-void ER_FREEZE::Settle() {
-  if (flags & kModelFreezeRequest)
-    flags = (flags | kModelFrozen) & ~kModelFreezeRequest;
-  else if (flags & kModelUnfreezeRequest)
-    flags &= ~(kModelFrozen | kModelUnfreezeRequest);
-}
-
-void ER_FREEZE::Request(bool freeze) {
-  if (freeze)
-    flags = (flags & ~kModelUnfreezeRequest) | kModelFreezeRequest;
-  else
-    flags = (flags | kModelUnfreezeRequest) & ~kModelFreezeRequest;
-}
-
-void CServiceModel::CEntry::Update() {
-  if (!IsReleased() && !freeze.Frozen()) model.Update();
-  freeze.Settle();
-}
-
-void CServiceModel::CEntry::Release() {
-  if (!model.IsReleased()) model.Release();
-  freeze.flags &= ~(kModelFrozen | kModelUnfreezeRequest | kModelFreezeRequest);
-}
 
 CServiceModel::CServiceModel()
     : CService(kNativeFamilyEngine, kServiceModelNumber, kServiceModelName,
                Table{kModelCommands, kServiceModelCommands}) {}
 
 CServiceModel::~CServiceModel() = default;
-
-CServiceModel::CEntry* CServiceModel::Find(uint32_t handle) {
-  auto it = entries_.find(handle);
-  return it == entries_.end() || it->second.dropped ? nullptr : &it->second;
-}
-
-CServiceModel::CEntry* CServiceModel::FindReady(uint32_t handle) {
-  CEntry* e = Find(handle);
-  return e && e->IsReady() ? e : nullptr;
-}
 
 // The model file is the data itself or, for an archive, its first member.
 void CServiceModel::Start(CEntry& e) {
@@ -101,81 +63,45 @@ void CServiceModel::Start(CEntry& e) {
 }
 
 void CServiceModel::DropEntry(CEntry& e) {
-  CScriptPlayer* player = Player();
-  if (auto* files = player ? static_cast<CServiceFile*>(player->FindService(kServiceFileName)) : nullptr)
-    for (uint32_t h : e.files)
-      if (CServiceFile::CEntry* f = files->FindByHandle(h)) files->Unref(f);
+  if (CServiceFile* files = CServiceFile::Of(Player())) files->UnrefHandles(e.files, 4);
   e.Release();
 }
 
 // w0 handle (in and out), w1-w4 file handles, w5 build value, w6 build flags.
 ER_VM_RESULT CServiceModel::CreateModel(ER_VM_ARGS& args) {
-  if (args.U(0) != 0) {
-    const CEntry* e = Find(args.U(0));
-    if (!e || e->failed) return 0;
-    return e->IsReady() ? ER_VM_CONTINUE : ER_VM_RETRY;
-  }
-  CScriptPlayer* player = Player();
-  auto* files = static_cast<CServiceFile*>(player->FindService(kServiceFileName));
+  if (args.U(0) != 0) return entries_.Poll(args.U(0));
+  CServiceFile* files = CServiceFile::Of(Player());
   if (!files) return 0;
-  const uint32_t handle = player->NewHandle();
-  auto [it, inserted] = entries_.try_emplace(handle);
-  if (!inserted) return 0;
-  CEntry& e = it->second;
-  e.handle = handle;
-  for (uint32_t i = 0; i < 4; ++i) {
-    e.files[i] = args.U(1 + i);
-    e.data[i] = files->AcquireData(e.files[i]);
-    e.sizes[i] = files->DataSize(e.files[i]);
-  }
-  e.buildValue = args.U(5);
-  e.buildFlags = args.U(6) | 2;
-  Start(e);
-  args.Set(0, handle);
+  CEntry* e = entries_.Add(Player()->NewHandle());
+  if (!e) return 0;
+  files->AcquireArgs(args, 1, 4, e->files, e->data, e->sizes);
+  e->buildValue = args.U(5);
+  e->buildFlags = args.U(6) | 2;
+  Start(*e);
+  args.Set(0, e->handle);
   return ER_VM_RETRY;
 }
 
 // w0 handle.
 ER_VM_RESULT CServiceModel::DestroyModel(ER_VM_ARGS& args) {
-  auto it = entries_.find(args.U(0));
-  if (it == entries_.end() || it->second.dropped) return 0;
-  CEntry& e = it->second;
-  if (!e.IsReady()) {
-    if (!e.IsReleased()) return ER_VM_RETRY;
-    if (e.failed) DropEntry(e);
-    entries_.erase(it);
-    return ER_VM_CONTINUE;
-  }
-  if (e.references > 0) --e.references;
-  if (e.references > 0) return ER_VM_CONTINUE;
-  DropEntry(e);
-  return ER_VM_RETRY;
+  return entries_.Destroy(args.U(0), 0, [this](CEntry& e) { DropEntry(e); });
 }
 
 // Every model goes; an entry is erased once its model has given its device
 // objects back (none is left to the render thread).
 ER_VM_RESULT CServiceModel::DestroyAllModels(ER_VM_ARGS&) {
-  for (auto& entry : entries_) {
-    DropEntry(entry.second);
-    entry.second.dropped = true;
-  }
+  entries_.DropAll([this](CEntry& e) { DropEntry(e); });
   return ER_VM_CONTINUE;
 }
 
 // w0 handle; 0 (or a handle naming nothing) ends the camera.
 ER_VM_RESULT CServiceModel::SetCameraModel(ER_VM_ARGS& args) {
-  if (CEntry* e = Find(args.U(0))) {
-    camera_ = e->handle;
-    if (e->IsReady() && !e->freeze.Frozen()) e->freeze.Request(true);
-  } else {
-    if (CEntry* old = Find(camera_); old && old->IsReady() && old->freeze.Frozen()) old->freeze.Request(false);
-    camera_ = 0;
-  }
+  entries_.Select(args.U(0), camera_);
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceModel::TestState(ER_VM_ARGS& args, uint32_t bit, bool needReady) {
-  const CEntry* e = needReady ? FindReady(args.U(0)) : Find(args.U(0));
+  const CEntry* e = needReady ? entries_.FindReady(args.U(0)) : entries_.Find(args.U(0));
   if (!e) {
     if (!needReady) args.Set(1, 0);
     return ER_VM_CONTINUE;
@@ -185,7 +111,7 @@ ER_VM_RESULT CServiceModel::TestState(ER_VM_ARGS& args, uint32_t bit, bool needR
 }
 
 ER_VM_RESULT CServiceModel::SetState(ER_VM_ARGS& args, uint32_t bit, bool needReady) {
-  CEntry* e = needReady ? FindReady(args.U(0)) : Find(args.U(0));
+  CEntry* e = needReady ? entries_.FindReady(args.U(0)) : entries_.Find(args.U(0));
   if (!e) return ER_VM_CONTINUE;
   if (args.U(1))
     e->model.ClearStateBits(bit);
@@ -201,89 +127,55 @@ ER_VM_RESULT CServiceModel::SetModelVisible(ER_VM_ARGS& args) { return SetState(
 ER_VM_RESULT CServiceModel::IsModelOptionOff(ER_VM_ARGS& args) { return TestState(args, kModelOption, true); }
 ER_VM_RESULT CServiceModel::SetModelOptionOff(ER_VM_ARGS& args) { return SetState(args, kModelOption, true); }
 
-ER_VM_RESULT CServiceModel::IsModelFrozen(ER_VM_ARGS& args) {
-  const CEntry* e = Find(args.U(0));
-  args.Set(1, e && e->IsReady() && e->freeze.ReadsFrozen() ? 1 : 0);
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceModel::IsModelFrozen(ER_VM_ARGS& args) { return entries_.IsFrozen(args); }
+ER_VM_RESULT CServiceModel::FreezeModel(ER_VM_ARGS& args) { return entries_.Freeze(args); }
 
-ER_VM_RESULT CServiceModel::FreezeModel(ER_VM_ARGS& args) {
-  CEntry* e = FindReady(args.U(0));
-  if (!e) return ER_VM_CONTINUE;
-  const bool freeze = args.U(1) != 0;
-  if (freeze != e->freeze.Frozen()) e->freeze.Request(freeze);
-  return ER_VM_CONTINUE;
-}
-
-int32_t CServiceModel::NodeOf(const CEntry& e, ER_VM_ARGS& args, uint32_t nameWord) const {
-  if (const char* name = args.String(nameWord)) return e.model.FindNode(name);
-  return args.I(nameWord + 1);
-}
-
-// w0 handle; w1-w3 out; w4 node name, w5 node index.
-ER_VM_RESULT CServiceModel::GetNodePos(ER_VM_ARGS& args) {
-  const CEntry* e = FindReady(args.U(0));
+ER_VM_RESULT CServiceModel::NodeQuery(ER_VM_ARGS& args, int kind) {
+  const CEntry* e = entries_.FindReady(args.U(0));
   if (!e) return 0;
-  const int32_t node = NodeOf(*e, args, 4);
-  if (node == -1) {
-    const QX_VECTOR& t = e->model.translation;
-    putVector(args, 1, &t.x, 3);
+  const CModelObject& m = e->model;
+  const int32_t node = erNodeOf(m, args, kind == 2 ? 5 : 4);
+  if (kind == 2) {
+    const QX_QUATERNION q = node == -1 ? m.rotation : m.NodeRotation(node);
+    args.SetFloats(1, &q.x, 4);
   } else {
-    const QX_VECTOR t = e->model.NodeTranslation(node);
-    putVector(args, 1, &t.x, 3);
+    const QX_VECTOR v = node == -1   ? (kind == 0 ? m.translation : m.scale)
+                        : kind == 0 ? m.NodeTranslation(node)
+                                    : m.NodeScale(node);
+    args.SetFloats(1, &v.x, 3);
   }
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT CServiceModel::GetNodeScale(ER_VM_ARGS& args) {
-  const CEntry* e = FindReady(args.U(0));
-  if (!e) return 0;
-  const int32_t node = NodeOf(*e, args, 4);
-  if (node == -1) {
-    const QX_VECTOR& s = e->model.scale;
-    putVector(args, 1, &s.x, 3);
-  } else {
-    const QX_VECTOR v = e->model.NodeScale(node);
-    putVector(args, 1, &v.x, 3);
-  }
-  return ER_VM_CONTINUE;
-}
-
-// w0 handle; w1-w4 out; w5 node name, w6 node index.
-ER_VM_RESULT CServiceModel::GetNodeRotation(ER_VM_ARGS& args) {
-  const CEntry* e = FindReady(args.U(0));
-  if (!e) return 0;
-  const int32_t node = NodeOf(*e, args, 5);
-  const QX_QUATERNION q = node == -1 ? e->model.rotation : e->model.NodeRotation(node);
-  putVector(args, 1, &q.x, 4);
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceModel::GetNodePos(ER_VM_ARGS& args) { return NodeQuery(args, 0); }
+ER_VM_RESULT CServiceModel::GetNodeScale(ER_VM_ARGS& args) { return NodeQuery(args, 1); }
+ER_VM_RESULT CServiceModel::GetNodeRotation(ER_VM_ARGS& args) { return NodeQuery(args, 2); }
 
 ER_VM_RESULT CServiceModel::SetModelPos(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) e->model.translation = QX_VECTOR{args.F(1), args.F(2), args.F(3)};
+  if (CEntry* e = entries_.FindReady(args.U(0))) e->model.translation = QX_VECTOR{args.F(1), args.F(2), args.F(3)};
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceModel::SetModelScale(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) e->model.scale = QX_VECTOR{args.F(1), args.F(2), args.F(3)};
+  if (CEntry* e = entries_.FindReady(args.U(0))) e->model.scale = QX_VECTOR{args.F(1), args.F(2), args.F(3)};
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceModel::SetModelRotation(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0)))
+  if (CEntry* e = entries_.FindReady(args.U(0)))
     e->model.rotation = QX_QUATERNION{args.F(1), args.F(2), args.F(3), args.F(4)};
   return ER_VM_CONTINUE;
 }
 
 // w0 handle; w1 out: 1 when both motion slots have passed their end.
 ER_VM_RESULT CServiceModel::IsMotionDone(ER_VM_ARGS& args) {
-  if (const CEntry* e = FindReady(args.U(0))) args.Set(1, e->model.IsMotionDone() ? 1 : 0);
+  if (const CEntry* e = entries_.FindReady(args.U(0))) args.Set(1, e->model.IsMotionDone() ? 1 : 0);
   return ER_VM_CONTINUE;
 }
 
 // w0 handle, w1 the draw key, or -1 to draw through the queue again.
 ER_VM_RESULT CServiceModel::SetModelOverride(ER_VM_ARGS& args) {
-  CEntry* e = FindReady(args.U(0));
+  CEntry* e = entries_.FindReady(args.U(0));
   if (!e) return ER_VM_CONTINUE;
   if (args.I(1) == -1) {
     e->model.ClearStateBits(kModelOverride);
@@ -297,21 +189,21 @@ ER_VM_RESULT CServiceModel::SetModelOverride(ER_VM_ARGS& args) {
 ER_VM_RESULT CServiceModel::Nothing(ER_VM_ARGS&) { return ER_VM_CONTINUE; }
 
 ER_VM_RESULT CServiceModel::PlayMotion(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) e->model.SetMotion(args.I(1));
+  if (CEntry* e = entries_.FindReady(args.U(0))) e->model.SetMotion(args.I(1));
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceModel::SetMotionTime(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) e->model.SetFrame(args.F(1));
+  if (CEntry* e = entries_.FindReady(args.U(0))) e->model.SetFrame(args.F(1));
   return ER_VM_CONTINUE;
 }
 
 void CServiceModel::UpdateCamera() {
-  auto it = entries_.find(camera_);
-  if (it == entries_.end()) return;
-  CEntry& e = it->second;
-  if (e.IsReleased() && (!e.failed || e.dropped)) {
-    entries_.erase(it);
+  CEntry* found = entries_.FindAny(camera_);
+  if (!found) return;
+  CEntry& e = *found;
+  if (entries_.IsDone(e)) {
+    entries_.Erase(camera_);
     camera_ = 0;
     return;
   }
@@ -339,15 +231,7 @@ void CServiceModel::UpdateCamera() {
 void CServiceModel::RunningStep() {
   if (flags_ & kServiceSuspend) return;
   UpdateCamera();
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    CEntry& e = it->second;
-    if (e.IsReleased() && (!e.failed || e.dropped)) {
-      it = entries_.erase(it);
-    } else {
-      e.Update();
-      ++it;
-    }
-  }
+  entries_.Run([](CEntry& e) { e.Update(); });
 }
 
 void CServiceModel::Draw() {
@@ -355,17 +239,11 @@ void CServiceModel::Draw() {
   for (auto& entry : entries_) entry.second.model.Draw();
 }
 
-void CServiceModel::ReleaseItems() {
-  for (auto& entry : entries_) entry.second.Release();
-}
+void CServiceModel::ReleaseItems() { entries_.ReleaseAll(); }
 
+// A releasing model waits for its requests in its own step.
 bool CServiceModel::SweepItems() {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    it->second.model.Update();  // a releasing model waits for its requests here
-    it = it->second.IsReleased() ? entries_.erase(it) : std::next(it);
-  }
-  ReleaseItems();
-  return entries_.empty();
+  return entries_.Sweep([](CEntry& e) { e.model.Update(); });
 }
 
 }  // namespace er::script

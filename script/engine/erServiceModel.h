@@ -4,41 +4,19 @@
 // hide it and read its nodes; one model can be made the camera, its nodes
 // "camera_pos" and "target_pos" then give the view every frame.
 //
-// Freezing an entry stops its model object's steps. A freeze request takes
-// effect after one more update, an unfreeze request at the next update.
+// Freezing an entry stops its model object's steps (the freeze word,
+// erServiceEntries.h).
 #pragma once
 #include <cstdint>
-#include <map>
 
 #include "script/engine/erService.h"
+#include "script/engine/erServiceEntries.h"
 #include "ui/erModelObject.h"
 
 namespace er::script {
 
 inline constexpr uint32_t kServiceModelNumber = 0x05;
 inline constexpr uint32_t kServiceModelCommands = 24;
-
-// Entry flag bits of the model services (the game side's too).
-enum : uint32_t {
-  kModelFrozen = 1u << 0,
-  kModelUnfreezeRequest = 1u << 1,
-  kModelFreezeRequest = 1u << 2,
-};
-
-// The freeze word of an entry, as both model services and the game-side
-// effect service keep it.
-struct ER_FREEZE {
-  uint32_t flags = 0;
-  // After the entry's own step: a freeze request freezes, else an unfreeze
-  // request thaws.
-  void Settle();
-  void Request(bool freeze);
-  bool Frozen() const { return (flags & kModelFrozen) != 0; }
-  // Frozen or about to be, with no unfreeze pending.
-  bool ReadsFrozen() const {
-    return !(flags & kModelUnfreezeRequest) && (flags & (kModelFrozen | kModelFreezeRequest));
-  }
-};
 
 // The model object's option bit and its override bit, whose word is the draw key.
 inline constexpr uint32_t kModelOption = kErModelHoldEnd;
@@ -49,14 +27,23 @@ inline constexpr int32_t kScriptCameraFov = 0x293E;
 inline constexpr float kScriptCameraNear = 1.0f;
 inline constexpr float kScriptCameraFar = 1000.0f;
 
+// The node a command names: the name in word nameWord when that word is a
+// string, else the index in the next word (-1: the object itself).
+template <class Object>
+int32_t erNodeOf(const Object& object, const ER_VM_ARGS& args, uint32_t nameWord) {
+  if (const char* name = args.String(nameWord)) return object.FindNode(name);
+  return args.I(nameWord + 1);
+}
+
 class CServiceModel final : public CService {
  public:
   class CEntry {
    public:
     bool IsReady() const { return model.IsReady(); }
     bool IsReleased() const { return model.IsReleased(); }
-    void Update();
-    void Release();
+    bool Failed() const { return failed; }
+    void Update() { freeze.Step(model); }
+    void Release() { freeze.Release(model); }
 
     uint32_t handle = 0;
     uint32_t files[4] = {};   // model, textures, first motion, second motion
@@ -98,8 +85,8 @@ class CServiceModel final : public CService {
   ER_VM_RESULT SetModelRotation(ER_VM_ARGS& args);  // 21
   ER_VM_RESULT SetMotionTime(ER_VM_ARGS& args);     // 23
 
-  CEntry* Find(uint32_t handle);
-  size_t EntryCount() const { return entries_.size(); }
+  CEntry* Find(uint32_t handle) { return entries_.Find(handle); }
+  size_t EntryCount() const { return entries_.Size(); }
   uint32_t CameraHandle() const { return camera_; }
 
   void Draw() override;
@@ -110,16 +97,16 @@ class CServiceModel final : public CService {
   bool SweepItems() override;
 
  private:
-  CEntry* FindReady(uint32_t handle);
   void Start(CEntry& entry);
   void DropEntry(CEntry& entry);
   void UpdateCamera();
-  // The node words w[nameWord] (a name) or w[nameWord + 1] (an index).
-  int32_t NodeOf(const CEntry& entry, ER_VM_ARGS& args, uint32_t nameWord) const;
+  // kind 0 position, 1 scale (w1-w3 out; node name w4, index w5), 2
+  // rotation (w1-w4 out; node name w5, index w6).
+  ER_VM_RESULT NodeQuery(ER_VM_ARGS& args, int kind);
   ER_VM_RESULT TestState(ER_VM_ARGS& args, uint32_t bit, bool needReady);
   ER_VM_RESULT SetState(ER_VM_ARGS& args, uint32_t bit, bool needReady);
 
-  std::map<uint32_t, CEntry> entries_;
+  CServiceEntries<CEntry> entries_;
   uint32_t camera_ = 0;
 };
 

@@ -26,10 +26,6 @@ bool textureHasBundle(const KY_ARCHIVE* archive) {
   return kyTexBundleList(reinterpret_cast<const KY_TXB*>(probe.bundle->data.get())) != nullptr;
 }
 
-CServiceFile* textureFileService(CScriptPlayer* player) {
-  return player ? static_cast<CServiceFile*>(player->FindService(kServiceFileName)) : nullptr;
-}
-
 }  // namespace
 
 CServiceTexture::CServiceTexture()
@@ -38,19 +34,10 @@ CServiceTexture::CServiceTexture()
 
 CServiceTexture::~CServiceTexture() = default;
 
-CServiceTexture::CEntry* CServiceTexture::Find(uint32_t handle) {
-  auto it = entries_.find(handle);
-  return it == entries_.end() ? nullptr : &it->second;
-}
-
 // w0 handle (0 on the first call), w1 file handle.
 ER_VM_RESULT CServiceTexture::LoadTexList(ER_VM_ARGS& args) {
-  if (args.U(0) != 0) {
-    const CEntry* e = Find(args.U(0));
-    if (!e) return 0;
-    return e->IsReady() ? ER_VM_CONTINUE : ER_VM_RETRY;
-  }
-  CServiceFile* files = textureFileService(Player());
+  if (args.U(0) != 0) return entries_.Poll(args.U(0));
+  CServiceFile* files = CServiceFile::Of(Player());
   if (!files) return 0;
   const uint32_t fileHandle = args.U(1);
   const auto* archive = static_cast<const KY_ARCHIVE*>(files->AcquireData(fileHandle));
@@ -60,35 +47,21 @@ ER_VM_RESULT CServiceTexture::LoadTexList(ER_VM_ARGS& args) {
     kyDebugPrintf("CServiceTexture: file %u holds no texture bundle\n", fileHandle);
     return 0;
   }
-  const uint32_t handle = Player()->NewHandle();
-  auto [it, inserted] = entries_.try_emplace(handle);
-  if (!inserted) return 0;
-  CEntry& e = it->second;
-  e.handle = handle;
-  e.fileHandle = fileHandle;
-  e.archive = archive;
-  e.texList.Release();
-  e.texList.SetArchive(archive);
-  e.texList.Load();
-  e.references = 1;
-  args.Set(0, handle);
+  CEntry* e = entries_.Add(Player()->NewHandle());
+  if (!e) return 0;
+  e->fileHandle = fileHandle;
+  e->archive = archive;
+  e->texList.Release();
+  e->texList.SetArchive(archive);
+  e->texList.Load();
+  e->references = 1;
+  args.Set(0, e->handle);
   return ER_VM_RETRY;
 }
 
 // w0 handle.
 ER_VM_RESULT CServiceTexture::ReleaseTexList(ER_VM_ARGS& args) {
-  auto it = entries_.find(args.U(0));
-  if (it == entries_.end()) return 0;
-  CEntry& e = it->second;
-  if (!e.IsReady()) {
-    if (!e.IsReleased()) return ER_VM_RETRY;
-    entries_.erase(it);
-    return ER_VM_CONTINUE;
-  }
-  if (e.references > 0) --e.references;
-  if (e.references > 0) return ER_VM_CONTINUE;
-  DropEntry(e);
-  return ER_VM_RETRY;
+  return entries_.Destroy(args.U(0), 0, [this](CEntry& e) { DropEntry(e); });
 }
 
 // Every list starts giving its textures back at once; the entries go once
@@ -110,8 +83,8 @@ QX_TEXLIST* CServiceTexture::Acquire(uint32_t handle) {
 }
 
 const QX_TEXLIST* CServiceTexture::Current(uint32_t handle) const {
-  const auto it = entries_.find(handle);
-  return it != entries_.end() && it->second.IsReady() ? it->second.texList.TexList() : nullptr;
+  const CEntry* e = entries_.FindReady(handle);
+  return e ? e->texList.TexList() : nullptr;
 }
 
 void CServiceTexture::Drop(uint32_t handle) {
@@ -122,31 +95,30 @@ void CServiceTexture::Drop(uint32_t handle) {
 }
 
 void CServiceTexture::DropEntry(CEntry& e) {
-  if (CServiceFile* files = textureFileService(Player()))
-    if (CServiceFile::CEntry* f = files->FindByHandle(e.fileHandle)) files->Unref(f);
+  if (CServiceFile* files = CServiceFile::Of(Player())) files->UnrefHandles(&e.fileHandle, 1);
   e.Release();
 }
 
 // A list dropped while it was still loading is asked again once it is ready.
 void CServiceTexture::EraseReleased() {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.references <= 0) it->second.Release();
-    it = it->second.IsReleased() ? entries_.erase(it) : std::next(it);
-  }
+  entries_.Run(
+      [](CEntry& e) {
+        if (e.references <= 0) e.Release();
+        return e.IsReleased();
+      },
+      [](CEntry&) {});
 }
 
 void CServiceTexture::RunningStep() {
   if (!(flags_ & kServiceSuspend)) EraseReleased();
 }
 
-void CServiceTexture::ReleaseItems() {
-  for (auto& entry : entries_) entry.second.Release();
-}
+void CServiceTexture::ReleaseItems() { entries_.ReleaseAll(); }
 
 bool CServiceTexture::SweepItems() {
   EraseReleased();
   ReleaseItems();
-  return entries_.empty();
+  return entries_.Empty();
 }
 
 }  // namespace er::script

@@ -4,9 +4,9 @@
 // given their textures back.
 #pragma once
 #include <cstdint>
-#include <map>
 
 #include "script/engine/erService.h"
+#include "script/engine/erServiceEntries.h"
 #include "ui/erFileObject.h"
 
 struct QX_TEXLIST;
@@ -23,11 +23,14 @@ class CServiceTexture final : public CService {
     bool IsReady() const { return texList.IsReady(); }
     bool IsReleased() const { return texList.IsReleased(); }
     void Release() { texList.Release(); }
+    // A list waits for its textures; it is never failed or dropped.
+    bool Failed() const { return false; }
 
     uint32_t handle = 0;
     uint32_t fileHandle = 0;
     const KY_ARCHIVE* archive = nullptr;  // from the file service
     int32_t references = 0;
+    bool dropped = false;
     CTexListObject texList;
   };
 
@@ -49,8 +52,8 @@ class CServiceTexture final : public CService {
   // (a layout then no longer draws from it).
   const QX_TEXLIST* Current(uint32_t handle) const;
 
-  CEntry* Find(uint32_t handle);
-  size_t EntryCount() const { return entries_.size(); }
+  CEntry* Find(uint32_t handle) { return entries_.Find(handle); }
+  size_t EntryCount() const { return entries_.Size(); }
 
  protected:
   // Erases the entries that report released, unless suspended.
@@ -64,7 +67,7 @@ class CServiceTexture final : public CService {
   void DropEntry(CEntry& entry);
   void EraseReleased();
 
-  std::map<uint32_t, CEntry> entries_;
+  CServiceEntries<CEntry> entries_;
 };
 
 }  // namespace er::script

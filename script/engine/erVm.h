@@ -85,6 +85,10 @@ struct ER_VM_ARGS {
   }
   void SetI(uint32_t i, int32_t v) const { Set(i, static_cast<uint32_t>(v)); }
   void SetF(uint32_t i, float v) const;
+  // Words i..i+n-1 from n floats.
+  void SetFloats(uint32_t i, const float* v, uint32_t n) const {
+    for (uint32_t k = 0; k < n; ++k) SetF(i + k, v[k]);
+  }
   // Word i read as a VM address, mapped without a thread: 0 and local
   // addresses give null.
   uint32_t* Address(uint32_t i) const;

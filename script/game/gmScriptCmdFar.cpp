@@ -22,9 +22,7 @@ namespace {
 constexpr int32_t kFarHidePriority = 3;
 
 er::script::CServiceFile* fileService(CServiceGameMain& service) {
-  er::script::CScriptPlayer* player = service.Player();
-  if (!player) return nullptr;
-  return static_cast<er::script::CServiceFile*>(player->FindService(er::script::kServiceFileName));
+  return er::script::CServiceFile::Of(service.Player());
 }
 
 // Takes a loaded archive over from the file service; anything that is no

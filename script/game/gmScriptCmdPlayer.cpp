@@ -101,9 +101,7 @@ void takeCallbacks(GM_SCRIPT_HELD& held, GM_OBJ_WORK* obj) {
 }  // namespace
 
 void gmScriptBindMotionFile(CServiceGameMain& service, KY_MOTION* motion, uint32_t handle) {
-  er::script::CScriptPlayer* player = service.Player();
-  auto* file = player ? static_cast<er::script::CServiceFile*>(player->FindService(er::script::kServiceFileName))
-                      : nullptr;
+  auto* file = er::script::CServiceFile::Of(service.Player());
   void* data = file && handle ? file->PeekData(handle) : nullptr;
   if (!data || !motion) return;
   const uint32_t size = file->DataSize(handle);

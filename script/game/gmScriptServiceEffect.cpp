@@ -12,6 +12,7 @@ namespace {
 
 using er::script::CService;
 using Ge = CServiceEffect;
+using Actor = er::script::CGameEffectObject;
 
 const CService::Command kGameEffectCommands[kGameServiceEffectCommands] = {
     CService::Cmd(&Ge::CreateFileEffect), CService::Cmd(&Ge::SpawnEffect),     CService::Cmd(&Ge::DestroyEffect),
@@ -28,16 +29,6 @@ const CService::Command kGameEffectCommands[kGameServiceEffectCommands] = {
 
 }  // namespace
 
-void CServiceEffect::CEntry::Update() {
-  if (!IsReleased() && !freeze.Frozen()) actor.Update();
-  freeze.Settle();
-}
-
-void CServiceEffect::CEntry::Release() {
-  if (!actor.IsReleased()) actor.Release();
-  freeze.flags &= ~(er::script::kModelFrozen | er::script::kModelUnfreezeRequest | er::script::kModelFreezeRequest);
-}
-
 CServiceEffect::CServiceEffect()
     : CService(er::script::kNativeFamilyGame, kGameServiceEffectNumber, er::script::kGameServiceEffectName,
                Table{kGameEffectCommands, kGameServiceEffectCommands}) {
@@ -46,24 +37,8 @@ CServiceEffect::CServiceEffect()
 
 CServiceEffect::~CServiceEffect() = default;
 
-void CServiceEffect::StartRelease() {
-  if (!IsReady()) return;
-  flags_ |= kGameServiceReleasing;
-  ReleaseItems();
-}
-
-CServiceEffect::CEntry* CServiceEffect::FindEntry(uint32_t handle) {
-  auto it = entries_.find(handle);
-  return it == entries_.end() ? nullptr : &it->second;
-}
-
-CServiceEffect::CEntry* CServiceEffect::FindReady(uint32_t handle) {
-  CEntry* e = FindEntry(handle);
-  return e && e->IsReady() ? e : nullptr;
-}
-
 GM_OBJ_WORK* CServiceEffect::ObjectOf(uint32_t handle) {
-  CEntry* e = FindReady(handle);
+  CEntry* e = entries_.FindReady(handle);
   return e ? e->actor.Object() : nullptr;
 }
 
@@ -80,55 +55,36 @@ bool CServiceEffect::Start(CEntry& e) {
 }
 
 void CServiceEffect::DropEntry(CEntry& e) {
-  er::script::CScriptPlayer* player = Player();
-  if (auto* files = player ? static_cast<er::script::CServiceFile*>(player->FindService(er::script::kServiceFileName))
-                           : nullptr)
-    for (uint32_t& h : e.files) {
-      if (er::script::CServiceFile::CEntry* f = files->FindByHandle(h)) files->Unref(f);
-      h = 0;
-    }
+  if (auto* files = er::script::CServiceFile::Of(Player())) files->UnrefHandles(e.files, 2);
   e.Release();
 }
 
 uint32_t CServiceEffect::CreateByKind(int32_t kind, int32_t value) {
   if (!IsReady()) return 0;
-  const uint32_t handle = Player()->NewHandle();
-  auto [it, inserted] = entries_.try_emplace(handle);
-  if (!inserted) return 0;
-  CEntry& e = it->second;
-  e.handle = handle;
-  e.kind = kind >= 1 && kind <= 3 ? kind : 0;
-  e.value = value;
-  if (Start(e)) return handle;
-  entries_.erase(it);
+  CEntry* e = entries_.Add(Player()->NewHandle());
+  if (!e) return 0;
+  e->kind = kind >= 1 && kind <= 3 ? kind : 0;
+  e->value = value;
+  const uint32_t handle = e->handle;
+  if (Start(*e)) return handle;
+  entries_.Erase(handle);
   return 0;
 }
 
 // w0 handle (in and out), w1 model file, w2 texture file, w3 motion value,
 // w4 further value.
 ER_VM_RESULT CServiceEffect::CreateFileEffect(ER_VM_ARGS& args) {
-  if (args.U(0) != 0) {
-    const CEntry* e = FindEntry(args.U(0));
-    if (!e || e->IsReleased()) return 0;
-    return e->IsReady() ? ER_VM_CONTINUE : ER_VM_RETRY;
-  }
-  er::script::CScriptPlayer* player = Player();
-  auto* files = static_cast<er::script::CServiceFile*>(player->FindService(er::script::kServiceFileName));
+  if (args.U(0) != 0) return entries_.Poll(args.U(0));
+  auto* files = er::script::CServiceFile::Of(Player());
   if (!files) return 0;
-  const uint32_t handle = player->NewHandle();
-  auto [it, inserted] = entries_.try_emplace(handle);
-  if (!inserted) return 0;
-  CEntry& e = it->second;
-  e.handle = handle;
-  e.kind = er::script::kEffActorFiles;
-  for (uint32_t i = 0; i < 2; ++i) {
-    e.files[i] = args.U(1 + i);
-    e.data[i] = files->AcquireData(e.files[i]);
-  }
-  e.motion = args.I(3);
-  e.further = args.I(4);
-  Start(e);
-  args.Set(0, handle);
+  CEntry* e = entries_.Add(Player()->NewHandle());
+  if (!e) return 0;
+  e->kind = er::script::kEffActorFiles;
+  files->AcquireArgs(args, 1, 2, e->files, e->data, nullptr);
+  e->motion = args.I(3);
+  e->further = args.I(4);
+  Start(*e);
+  args.Set(0, e->handle);
   return ER_VM_RETRY;
 }
 
@@ -141,26 +97,14 @@ ER_VM_RESULT CServiceEffect::SpawnEffect(ER_VM_ARGS& args) {
   return ER_VM_CONTINUE;
 }
 
-// w0 handle.
+// w0 handle; a handle naming nothing continues.
 ER_VM_RESULT CServiceEffect::DestroyEffect(ER_VM_ARGS& args) {
-  auto it = entries_.find(args.U(0));
-  if (it == entries_.end()) return ER_VM_CONTINUE;
-  CEntry& e = it->second;
-  if (!e.IsReady()) {
-    if (!e.IsReleased()) return ER_VM_RETRY;
-    DropEntry(e);
-    entries_.erase(it);
-    return ER_VM_CONTINUE;
-  }
-  if (e.references > 0) --e.references;
-  if (e.references > 0) return ER_VM_CONTINUE;
-  DropEntry(e);
-  return ER_VM_RETRY;
+  return entries_.Destroy(args.U(0), ER_VM_CONTINUE, [this](CEntry& e) { DropEntry(e); });
 }
 
 ER_VM_RESULT CServiceEffect::DestroyAllEffects(ER_VM_ARGS&) {
-  for (auto& entry : entries_) DropEntry(entry.second);
-  entries_.clear();
+  entries_.DropAll([this](CEntry& e) { DropEntry(e); });
+  entries_.Clear();
   return ER_VM_CONTINUE;
 }
 
@@ -182,36 +126,29 @@ ER_VM_RESULT CServiceEffect::SetDraw10Clear(ER_VM_ARGS& args) { return SetDisp(a
 ER_VM_RESULT CServiceEffect::IsDraw20Clear(ER_VM_ARGS& args) { return TestDisp(args, kGmDispHidden); }
 ER_VM_RESULT CServiceEffect::SetDraw20Clear(ER_VM_ARGS& args) { return SetDisp(args, kGmDispHidden); }
 
-ER_VM_RESULT CServiceEffect::IsFrozen(ER_VM_ARGS& args) {
-  const CEntry* e = FindEntry(args.U(0));
-  args.Set(1, e && e->IsReady() && e->freeze.ReadsFrozen() ? 1 : 0);
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceEffect::IsFrozen(ER_VM_ARGS& args) { return entries_.IsFrozen(args); }
+ER_VM_RESULT CServiceEffect::Freeze(ER_VM_ARGS& args) { return entries_.Freeze(args); }
 
-ER_VM_RESULT CServiceEffect::Freeze(ER_VM_ARGS& args) {
-  CEntry* e = FindReady(args.U(0));
-  if (!e) return ER_VM_CONTINUE;
-  const bool freeze = args.U(1) != 0;
-  if (freeze != e->freeze.Frozen()) e->freeze.Request(freeze);
-  return ER_VM_CONTINUE;
-}
-
-ER_VM_RESULT CServiceEffect::GetPos(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) {
-    const GM_VEC3 v = e->actor.Position();
+ER_VM_RESULT CServiceEffect::GetVec(ER_VM_ARGS& args, VecGet get) {
+  if (CEntry* e = entries_.FindReady(args.U(0))) {
+    const GM_VEC3 v = (e->actor.*get)();
     gmScriptPutVec(args, 1, &v);
   }
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT CServiceEffect::SetPos(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) e->actor.SetPosition(GM_VEC3{args.F(1), args.F(2), args.F(3)});
+ER_VM_RESULT CServiceEffect::SetVec(ER_VM_ARGS& args, VecSet set) {
+  if (CEntry* e = entries_.FindReady(args.U(0))) (e->actor.*set)(GM_VEC3{args.F(1), args.F(2), args.F(3)});
   return ER_VM_CONTINUE;
 }
 
+ER_VM_RESULT CServiceEffect::GetPos(ER_VM_ARGS& args) { return GetVec(args, &Actor::Position); }
+
+ER_VM_RESULT CServiceEffect::SetPos(ER_VM_ARGS& args) { return SetVec(args, &Actor::SetPosition); }
+
 ER_VM_RESULT CServiceEffect::IsMode80(ER_VM_ARGS& args) {
   const GM_OBJ_WORK* obj = ObjectOf(args.U(0));
-  if (FindReady(args.U(0))) args.Set(1, obj && (obj->envFlags & kGmScriptEnv80) ? 1 : 0);
+  if (entries_.FindReady(args.U(0))) args.Set(1, obj && (obj->envFlags & kGmScriptEnv80) ? 1 : 0);
   return ER_VM_CONTINUE;
 }
 
@@ -220,65 +157,40 @@ ER_VM_RESULT CServiceEffect::SetMode(ER_VM_ARGS& args) {
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT CServiceEffect::GetScale(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) {
-    const GM_VEC3 v = e->actor.Scale();
-    gmScriptPutVec(args, 1, &v);
-  }
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceEffect::GetScale(ER_VM_ARGS& args) { return GetVec(args, &Actor::Scale); }
 
-ER_VM_RESULT CServiceEffect::SetScale(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) e->actor.SetScale(GM_VEC3{args.F(1), args.F(2), args.F(3)});
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceEffect::SetScale(ER_VM_ARGS& args) { return SetVec(args, &Actor::SetScale); }
 
 ER_VM_RESULT CServiceEffect::GetRotation(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) {
+  if (CEntry* e = entries_.FindReady(args.U(0))) {
     const QX_QUATERNION q = e->actor.Rotation();
-    const float v[4] = {q.x, q.y, q.z, q.w};
-    for (uint32_t i = 0; i < 4; ++i) args.SetF(1 + i, v[i]);
+    args.SetFloats(1, &q.x, 4);
   }
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceEffect::SetRotation(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0)))
+  if (CEntry* e = entries_.FindReady(args.U(0)))
     e->actor.SetRotation(QX_QUATERNION{args.F(1), args.F(2), args.F(3), args.F(4)});
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceEffect::ClearResult(ER_VM_ARGS& args) {
-  if (FindReady(args.U(0))) args.Set(1, 0);
+  if (entries_.FindReady(args.U(0))) args.Set(1, 0);
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceEffect::AskReady(ER_VM_ARGS& args) {
-  (void)FindReady(args.U(0));
+  (void)entries_.FindReady(args.U(0));
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT CServiceEffect::GetSpeed(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) {
-    const GM_VEC3 v = e->actor.Speed();
-    gmScriptPutVec(args, 1, &v);
-  }
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceEffect::GetSpeed(ER_VM_ARGS& args) { return GetVec(args, &Actor::Speed); }
 
-ER_VM_RESULT CServiceEffect::SetSpeed(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) e->actor.SetSpeed(GM_VEC3{args.F(1), args.F(2), args.F(3)});
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceEffect::SetSpeed(ER_VM_ARGS& args) { return SetVec(args, &Actor::SetSpeed); }
 
 // Commands 22 and 23 both read the acceleration; none writes it.
-ER_VM_RESULT CServiceEffect::GetAccel(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) {
-    const GM_VEC3 v = e->actor.Accel();
-    gmScriptPutVec(args, 1, &v);
-  }
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceEffect::GetAccel(ER_VM_ARGS& args) { return GetVec(args, &Actor::Accel); }
 
 ER_VM_RESULT CServiceEffect::IsAlive(ER_VM_ARGS& args) {
   const CEntry* e = FindEntry(args.U(0));
@@ -323,35 +235,24 @@ ER_VM_RESULT CServiceEffect::ReleaseAllEffects(ER_VM_ARGS&) {
       result = ER_VM_RETRY;
     }
   }
-  if (result == ER_VM_CONTINUE) {
-    for (auto it = entries_.begin(); it != entries_.end();)
-      it = it->second.IsReleased() ? entries_.erase(it) : std::next(it);
-  }
+  if (result == ER_VM_CONTINUE) entries_.EraseReleased();
   return result;
 }
 
 void CServiceEffect::RunningStep() {
   if (flags_ & er::script::kServiceSuspend) return;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.IsReleased()) {
-      DropEntry(it->second);
-      it = entries_.erase(it);
-    } else {
-      it->second.Update();
-      ++it;
-    }
-  }
+  // An effect that has ended gives its files back and goes at once.
+  entries_.Run(
+      [this](CEntry& e) {
+        if (!e.IsReleased()) return false;
+        DropEntry(e);
+        return true;
+      },
+      [](CEntry& e) { e.Update(); });
 }
 
-void CServiceEffect::ReleaseItems() {
-  for (auto& entry : entries_) entry.second.Release();
-}
+void CServiceEffect::ReleaseItems() { entries_.ReleaseAll(); }
 
-bool CServiceEffect::SweepItems() {
-  for (auto it = entries_.begin(); it != entries_.end();)
-    it = it->second.IsReleased() ? entries_.erase(it) : std::next(it);
-  ReleaseItems();
-  return entries_.empty();
-}
+bool CServiceEffect::SweepItems() { return entries_.Sweep(); }
 
 }  // namespace gm::script

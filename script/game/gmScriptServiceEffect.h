@@ -4,10 +4,9 @@
 // entry owns one game-effect actor.
 #pragma once
 #include <cstdint>
-#include <map>
 
 #include "script/engine/erService.h"
-#include "script/engine/erServiceModel.h"
+#include "script/engine/erServiceEntries.h"
 #include "script/game/erGameEffectObject.h"
 #include "script/game/gmScriptService.h"
 
@@ -22,8 +21,10 @@ class CServiceEffect final : public er::script::CService {
    public:
     bool IsReady() const { return actor.IsReady(); }
     bool IsReleased() const { return actor.IsReleased(); }
-    void Update();
-    void Release();
+    // A released actor is never started again.
+    bool Failed() const { return actor.IsReleased(); }
+    void Update() { freeze.Step(actor); }
+    void Release() { freeze.Release(actor); }
 
     uint32_t handle = 0;
     int32_t kind = 0;
@@ -34,22 +35,19 @@ class CServiceEffect final : public er::script::CService {
     int32_t further = 0;
     er::script::ER_FREEZE freeze;
     int32_t references = 0;
+    bool dropped = false;  // never set: destroying every effect erases them at once
     er::script::CGameEffectObject actor;
   };
 
   CServiceEffect();
   ~CServiceEffect() override;
 
-  // Sets the releasing bit (every command then answers 1) and asks every
-  // actor to release; the service stays registered.
-  void StartRelease() override;
-
   // Kind 1-3, or 0 for any other kind, with the value: the handle, 0 when
   // the spawn made nothing.
   uint32_t CreateByKind(int32_t kind, int32_t value);
 
-  CEntry* FindEntry(uint32_t handle);
-  size_t EntryCount() const { return entries_.size(); }
+  CEntry* FindEntry(uint32_t handle) { return entries_.Find(handle); }
+  size_t EntryCount() const { return entries_.Size(); }
 
   ER_VM_RESULT CreateFileEffect(ER_VM_ARGS& args);   // 0
   ER_VM_RESULT SpawnEffect(ER_VM_ARGS& args);        // 1
@@ -86,15 +84,19 @@ class CServiceEffect final : public er::script::CService {
   bool SweepItems() override;
 
  private:
-  CEntry* FindReady(uint32_t handle);
   // The ready entry's live object, or null.
   GM_OBJ_WORK* ObjectOf(uint32_t handle);
   bool Start(CEntry& entry);
   void DropEntry(CEntry& entry);
   ER_VM_RESULT TestDisp(ER_VM_ARGS& args, uint32_t bit);
   ER_VM_RESULT SetDisp(ER_VM_ARGS& args, uint32_t bit);
+  // A vector of the ready entry's actor to w1-w3, or from them.
+  using VecGet = GM_VEC3 (er::script::CGameEffectObject::*)() const;
+  using VecSet = void (er::script::CGameEffectObject::*)(const GM_VEC3&);
+  ER_VM_RESULT GetVec(ER_VM_ARGS& args, VecGet get);
+  ER_VM_RESULT SetVec(ER_VM_ARGS& args, VecSet set);
 
-  std::map<uint32_t, CEntry> entries_;
+  er::script::CServiceEntries<CEntry> entries_;
 };
 
 }  // namespace gm::script

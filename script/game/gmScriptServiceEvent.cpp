@@ -40,12 +40,6 @@ CServiceEvent::CServiceEvent()
 
 CServiceEvent::~CServiceEvent() = default;
 
-void CServiceEvent::StartRelease() {
-  if (!IsReady()) return;
-  flags_ |= kGameServiceReleasing;
-  ReleaseItems();
-}
-
 CServiceEvent::CEntry* CServiceEvent::FindEntry(uint32_t handle) {
   auto it = entries_.find(handle);
   return it == entries_.end() ? nullptr : &it->second;

@@ -43,8 +43,6 @@ class CServiceEvent final : public er::script::CService {
   CServiceEvent();
   ~CServiceEvent() override;
 
-  void StartRelease() override;
-
   ER_VM_RESULT CreateObject(ER_VM_ARGS& args);      // 0x00
   ER_VM_RESULT DestroyObject(ER_VM_ARGS& args);     // 0x01
   ER_VM_RESULT DestroyAllObjects(ER_VM_ARGS& args); // 0x02

@@ -37,16 +37,6 @@ const CService::Command kModelCommands[kGameServiceModelCommands] = {
 
 }  // namespace
 
-void CServiceModel::CEntry::Update() {
-  if (!IsReleased() && !freeze.Frozen()) character.Update();
-  freeze.Settle();
-}
-
-void CServiceModel::CEntry::Release() {
-  if (!character.IsReleased()) character.Release();
-  freeze.flags &= ~(er::script::kModelFrozen | er::script::kModelUnfreezeRequest | er::script::kModelFreezeRequest);
-}
-
 CServiceModel::CServiceModel()
     : CService(er::script::kNativeFamilyGame, kGameServiceModelNumber, er::script::kGameServiceModelName,
                Table{kModelCommands, kGameServiceModelCommands}) {
@@ -55,29 +45,13 @@ CServiceModel::CServiceModel()
 
 CServiceModel::~CServiceModel() = default;
 
-void CServiceModel::StartRelease() {
-  if (!IsReady()) return;
-  flags_ |= kGameServiceReleasing;
-  ReleaseItems();
-}
-
-CServiceModel::CEntry* CServiceModel::FindEntry(uint32_t handle) {
-  auto it = entries_.find(handle);
-  return it == entries_.end() || it->second.dropped ? nullptr : &it->second;
-}
-
-CServiceModel::CEntry* CServiceModel::FindReady(uint32_t handle) {
-  CEntry* e = FindEntry(handle);
-  return e && e->IsReady() ? e : nullptr;
-}
-
 er::script::CCharacterObject* CServiceModel::FindObject(uint32_t handle) {
-  CEntry* e = FindReady(handle);
+  CEntry* e = entries_.FindReady(handle);
   return e ? &e->character : nullptr;
 }
 
 ER_CHARACTER_WORK* CServiceModel::WorkOf(uint32_t handle) {
-  CEntry* e = FindReady(handle);
+  CEntry* e = entries_.FindReady(handle);
   return e ? e->character.Work() : nullptr;
 }
 
@@ -99,84 +73,42 @@ void CServiceModel::Start(CEntry& e) {
 }
 
 void CServiceModel::DropEntry(CEntry& e) {
-  er::script::CScriptPlayer* player = Player();
-  if (auto* files = player ? static_cast<er::script::CServiceFile*>(player->FindService(er::script::kServiceFileName))
-                           : nullptr)
-    for (uint32_t& h : e.files) {
-      if (er::script::CServiceFile::CEntry* f = files->FindByHandle(h)) files->Unref(f);
-      h = 0;
-    }
+  if (auto* files = er::script::CServiceFile::Of(Player())) files->UnrefHandles(e.files, 4);
   e.Release();
 }
 
 // w0 handle (in and out), w1-w4 file handles, w5 build value, w6 build
 // flags, w7 option (bit 0).
 ER_VM_RESULT CServiceModel::Create(ER_VM_ARGS& args) {
-  if (args.U(0) != 0) {
-    const CEntry* e = FindEntry(args.U(0));
-    if (!e || e->character.IsFailed()) return 0;
-    return e->IsReady() ? ER_VM_CONTINUE : ER_VM_RETRY;
-  }
-  er::script::CScriptPlayer* player = Player();
-  auto* files = static_cast<er::script::CServiceFile*>(player->FindService(er::script::kServiceFileName));
+  if (args.U(0) != 0) return entries_.Poll(args.U(0));
+  auto* files = er::script::CServiceFile::Of(Player());
   if (!files) return 0;
-  const uint32_t handle = player->NewHandle();
-  auto [it, inserted] = entries_.try_emplace(handle);
-  if (!inserted) return 0;
-  CEntry& e = it->second;
-  e.handle = handle;
-  for (uint32_t i = 0; i < 4; ++i) {
-    e.files[i] = args.U(1 + i);
-    e.data[i] = files->AcquireData(e.files[i]);
-    e.sizes[i] = files->DataSize(e.files[i]);
-  }
-  e.buildValue = args.U(5);
-  e.buildFlags = args.U(6) | 2;
-  e.option = (args.U(7) & 1) != 0;
-  Start(e);
-  args.Set(0, handle);
+  CEntry* e = entries_.Add(Player()->NewHandle());
+  if (!e) return 0;
+  files->AcquireArgs(args, 1, 4, e->files, e->data, e->sizes);
+  e->buildValue = args.U(5);
+  e->buildFlags = args.U(6) | 2;
+  e->option = (args.U(7) & 1) != 0;
+  Start(*e);
+  args.Set(0, e->handle);
   return ER_VM_RETRY;
 }
 
 // w0 handle. An entry whose character could not be built goes at once.
 ER_VM_RESULT CServiceModel::Destroy(ER_VM_ARGS& args) {
-  auto it = entries_.find(args.U(0));
-  if (it == entries_.end() || it->second.dropped) return 0;
-  CEntry& e = it->second;
-  if (!e.IsReady()) {
-    if (e.character.IsFailed()) {
-      DropEntry(e);
-    } else if (!e.IsReleased()) {
-      return ER_VM_RETRY;
-    }
-    entries_.erase(it);
-    return ER_VM_CONTINUE;
-  }
-  if (e.references > 0) --e.references;
-  if (e.references > 0) return ER_VM_CONTINUE;
-  DropEntry(e);
-  return ER_VM_RETRY;
+  return entries_.Destroy(args.U(0), 0, [this](CEntry& e) { DropEntry(e); });
 }
 
 // Every entry goes: its character is released and the entry erased once it
 // has been (its object and model are never left behind).
 ER_VM_RESULT CServiceModel::DestroyAll(ER_VM_ARGS&) {
-  for (auto& entry : entries_) {
-    DropEntry(entry.second);
-    entry.second.dropped = true;
-  }
+  entries_.DropAll([this](CEntry& e) { DropEntry(e); });
   selected_ = 0;
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceModel::Select(ER_VM_ARGS& args) {
-  if (CEntry* e = FindEntry(args.U(0))) {
-    selected_ = e->handle;
-    if (e->IsReady() && !e->freeze.Frozen()) e->freeze.Request(true);
-  } else {
-    if (CEntry* old = FindEntry(selected_); old && old->IsReady() && old->freeze.Frozen()) old->freeze.Request(false);
-    selected_ = 0;
-  }
+  entries_.Select(args.U(0), selected_);
   return ER_VM_CONTINUE;
 }
 
@@ -192,7 +124,7 @@ ER_VM_RESULT CServiceModel::IsHeld(ER_VM_ARGS& args) { return TestDisp(args, kGm
 ER_VM_RESULT CServiceModel::IsEnded(ER_VM_ARGS& args) { return TestDisp(args, kGmDispEnded, true); }
 
 ER_VM_RESULT CServiceModel::SetRunning(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) {
+  if (CEntry* e = entries_.FindReady(args.U(0))) {
     const bool run = args.U(1) != 0;
     e->character.SetRunning(run);
     e->freeze.flags = run ? e->freeze.flags & ~kGameModelPaused : e->freeze.flags | kGameModelPaused;
@@ -201,7 +133,7 @@ ER_VM_RESULT CServiceModel::SetRunning(ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT CServiceModel::SetVisible(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) {
+  if (CEntry* e = entries_.FindReady(args.U(0))) {
     const bool show = args.U(1) != 0;
     e->character.SetShown(show);
     e->freeze.flags = show ? e->freeze.flags & ~kGameModelHidden : e->freeze.flags | kGameModelHidden;
@@ -210,37 +142,23 @@ ER_VM_RESULT CServiceModel::SetVisible(ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT CServiceModel::SetHeld(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) e->character.SetHold(args.U(1) != 0);
+  if (CEntry* e = entries_.FindReady(args.U(0))) e->character.SetHold(args.U(1) != 0);
   return ER_VM_CONTINUE;
 }
 
-ER_VM_RESULT CServiceModel::IsFrozen(ER_VM_ARGS& args) {
-  const CEntry* e = FindEntry(args.U(0));
-  args.Set(1, e && e->IsReady() && e->freeze.ReadsFrozen() ? 1 : 0);
-  return ER_VM_CONTINUE;
-}
-
-ER_VM_RESULT CServiceModel::Freeze(ER_VM_ARGS& args) {
-  CEntry* e = FindReady(args.U(0));
-  if (!e) return ER_VM_CONTINUE;
-  const bool freeze = args.U(1) != 0;
-  if (freeze != e->freeze.Frozen()) e->freeze.Request(freeze);
-  return ER_VM_CONTINUE;
-}
+ER_VM_RESULT CServiceModel::IsFrozen(ER_VM_ARGS& args) { return entries_.IsFrozen(args); }
+ER_VM_RESULT CServiceModel::Freeze(ER_VM_ARGS& args) { return entries_.Freeze(args); }
 
 // kind 0 position, 1 scale (name in w4, index w5), 2 rotation (name in w5,
 // index w6).
 ER_VM_RESULT CServiceModel::NodeQuery(ER_VM_ARGS& args, int kind) {
-  CEntry* e = FindReady(args.U(0));
+  CEntry* e = entries_.FindReady(args.U(0));
   if (!e) return 0;
-  const uint32_t nameWord = kind == 2 ? 5 : 4;
-  const char* name = args.String(nameWord);
-  const int32_t node = name ? e->character.FindNode(name) : args.I(nameWord + 1);
+  const int32_t node = er::script::erNodeOf(e->character, args, kind == 2 ? 5 : 4);
   GM_OBJ_WORK* obj = e->character.Object();
   if (kind == 2) {
     const QX_QUATERNION q = node == -1 ? e->character.Rotation() : e->character.NodeRotation(node);
-    const float v[4] = {q.x, q.y, q.z, q.w};
-    for (uint32_t i = 0; i < 4; ++i) args.SetF(1 + i, v[i]);
+    args.SetFloats(1, &q.x, 4);
     return ER_VM_CONTINUE;
   }
   if (node == -1) {
@@ -268,7 +186,7 @@ ER_VM_RESULT CServiceModel::SetScale(ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT CServiceModel::SetRotation(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0)))
+  if (CEntry* e = entries_.FindReady(args.U(0)))
     e->character.SetRotation(QX_QUATERNION{args.F(1), args.F(2), args.F(3), args.F(4)});
   return ER_VM_CONTINUE;
 }
@@ -276,7 +194,7 @@ ER_VM_RESULT CServiceModel::SetRotation(ER_VM_ARGS& args) {
 ER_VM_RESULT CServiceModel::Nothing(ER_VM_ARGS&) { return ER_VM_CONTINUE; }
 
 ER_VM_RESULT CServiceModel::PlayMotion(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) e->character.PlayMotion(args.I(1));
+  if (CEntry* e = entries_.FindReady(args.U(0))) e->character.PlayMotion(args.I(1));
   return ER_VM_CONTINUE;
 }
 
@@ -337,7 +255,7 @@ ER_VM_RESULT CServiceModel::TestEnvBit(ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT CServiceModel::SetWord3(ER_VM_ARGS& args) {
-  CEntry* e = FindReady(args.U(0));
+  CEntry* e = entries_.FindReady(args.U(0));
   if (e && e->character.HasPose()) e->character.Work()->words[3] = args.I(1);
   return ER_VM_CONTINUE;
 }
@@ -360,14 +278,14 @@ ER_VM_RESULT CServiceModel::GetWord2(ER_VM_ARGS& args) { return GetWord(args, 2)
 ER_VM_RESULT CServiceModel::SetWord2(ER_VM_ARGS& args) { return SetWord(args, 2); }
 
 ER_VM_RESULT CServiceModel::GetSelect(ER_VM_ARGS& args) {
-  CEntry* e = FindReady(args.U(0));
+  CEntry* e = entries_.FindReady(args.U(0));
   args.Set(1, e ? e->character.Model()->drawParam : 0);
   return ER_VM_CONTINUE;
 }
 
 // The low byte becomes the value's; the value's upper bits are added.
 ER_VM_RESULT CServiceModel::SetSelect(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) {
+  if (CEntry* e = entries_.FindReady(args.U(0))) {
     uint32_t& word = e->character.Model()->drawParam;
     word = (word & ~kModelSelectLow) | args.U(1);
   }
@@ -390,12 +308,12 @@ ER_VM_RESULT CServiceModel::SetFrames(ER_VM_ARGS& args) {
 }
 
 ER_VM_RESULT CServiceModel::GetOutline(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) args.Set(1, e->character.Model()->flags & kGmModelOutline);
+  if (CEntry* e = entries_.FindReady(args.U(0))) args.Set(1, e->character.Model()->flags & kGmModelOutline);
   return ER_VM_CONTINUE;
 }
 
 ER_VM_RESULT CServiceModel::SetOutline(ER_VM_ARGS& args) {
-  if (CEntry* e = FindReady(args.U(0))) {
+  if (CEntry* e = entries_.FindReady(args.U(0))) {
     uint32_t& f = e->character.Model()->flags;
     f = args.U(1) ? f | kGmModelOutline : f & ~kGmModelOutline;
   }
@@ -416,27 +334,14 @@ ER_VM_RESULT CServiceModel::SetShorts(ER_VM_ARGS& args) {
 
 void CServiceModel::RunningStep() {
   if (flags_ & er::script::kServiceSuspend) return;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    CEntry& e = it->second;
-    if (e.IsReleased() && (!e.character.IsFailed() || e.dropped)) {
-      it = entries_.erase(it);
-      continue;
-    }
+  entries_.Run([this](CEntry& e) {
     if (!e.dropped) e.Update();
     if (flags_ & kGameServiceReleasing) e.Release();
-    ++it;
-  }
+  });
 }
 
-void CServiceModel::ReleaseItems() {
-  for (auto& entry : entries_) entry.second.Release();
-}
+void CServiceModel::ReleaseItems() { entries_.ReleaseAll(); }
 
-bool CServiceModel::SweepItems() {
-  for (auto it = entries_.begin(); it != entries_.end();)
-    it = it->second.IsReleased() ? entries_.erase(it) : std::next(it);
-  ReleaseItems();
-  return entries_.empty();
-}
+bool CServiceModel::SweepItems() { return entries_.Sweep(); }
 
 }  // namespace gm::script

@@ -2,13 +2,13 @@
 // objects with a game object of their own) made from up to four file
 // handles, then placed, turned, animated, frozen, hidden and queried, through
 // ids 0xEF05xxxx. The entry life cycle and freeze requests are the engine
-// model service's.
+// model service's (erServiceEntries.h).
 #pragma once
 #include <cstdint>
-#include <map>
 
 #include "script/engine/erService.h"
 #include "script/game/gmScriptService.h"
+#include "script/engine/erServiceEntries.h"
 #include "script/engine/erServiceModel.h"
 #include "script/game/erCharacterObject.h"
 
@@ -26,8 +26,9 @@ class CServiceModel final : public er::script::CService {
    public:
     bool IsReady() const { return character.IsReady(); }
     bool IsReleased() const { return character.IsReleased(); }
-    void Update();
-    void Release();
+    bool Failed() const { return character.IsFailed(); }
+    void Update() { freeze.Step(character); }
+    void Release() { freeze.Release(character); }
 
     uint32_t handle = 0;
     uint32_t files[4] = {};  // model, textures, motion, texture animation
@@ -45,13 +46,11 @@ class CServiceModel final : public er::script::CService {
   CServiceModel();
   ~CServiceModel() override;
 
-  void StartRelease() override;
-
   // The entry of a handle (not a destroyed one), or null.
-  CEntry* FindEntry(uint32_t handle);
+  CEntry* FindEntry(uint32_t handle) { return entries_.Find(handle); }
   // The character of a handle when its entry is ready, else null.
   er::script::CCharacterObject* FindObject(uint32_t handle);
-  size_t EntryCount() const { return entries_.size(); }
+  size_t EntryCount() const { return entries_.Size(); }
   uint32_t Selected() const { return selected_; }
 
   // Commands, by number.
@@ -111,7 +110,6 @@ class CServiceModel final : public er::script::CService {
   bool SweepItems() override;
 
  private:
-  CEntry* FindReady(uint32_t handle);
   // The ready entry's character work, or null.
   ER_CHARACTER_WORK* WorkOf(uint32_t handle);
   void Start(CEntry& entry);
@@ -123,7 +121,7 @@ class CServiceModel final : public er::script::CService {
   ER_VM_RESULT GetVec(ER_VM_ARGS& args, int vec);
   ER_VM_RESULT SetVec(ER_VM_ARGS& args, int vec);
 
-  std::map<uint32_t, CEntry> entries_;
+  er::script::CServiceEntries<CEntry> entries_;
   uint32_t selected_ = 0;
 };
 

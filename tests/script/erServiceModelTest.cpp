@@ -212,4 +212,19 @@ TEST_F(ModelServiceTest, DestroyAllLetsEveryModelGiveItsDeviceObjectsBack) {
   EXPECT_EQ(models.CameraHandle(), 0u);
 }
 
+// A model destroyed and then caught by destroy-all gives its files back
+// once: the script's own handle of the file stays open.
+TEST_F(ModelServiceTest, AModelDroppedTwiceGivesItsFilesBackOnce) {
+  const uint32_t h = Create(camPath);
+  const uint32_t file = models.Find(h)->files[0];
+  ASSERT_NE(files.FindByHandle(file), nullptr);
+  std::vector<uint32_t> w{h};
+  EXPECT_EQ(Call(kMdl, 1, w), ER_VM_RETRY);
+  std::vector<uint32_t> none;
+  EXPECT_EQ(Call(kMdl, 2, none), ER_VM_CONTINUE);
+  EXPECT_EQ(Call(kMdl, 2, none), ER_VM_CONTINUE);
+  EXPECT_GE(FramesUntil([&] { return models.EntryCount() == 0; }), 1);
+  EXPECT_NE(files.FindByHandle(file), nullptr);
+}
+
 }  // namespace

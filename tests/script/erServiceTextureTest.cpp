@@ -87,6 +87,25 @@ TEST_F(TextureServiceTest, AListAcquiredTwiceLivesUntilTheLastRelease) {
   expectNothingLeft();
 }
 
+// Two layouts holding a list that every release gave back drop it in turn:
+// its file reference goes back once, and the script's own stays.
+TEST_F(TextureServiceTest, AListDroppedByEachHolderGivesItsFileBackOnce) {
+  std::vector<uint32_t> load{0, texFile};
+  ER_VM_RESULT r = 0;
+  ASSERT_GT(CallUntilDone(kTexSvc, 0, load, &r), 0);
+  const uint32_t handle = load[0];
+  ASSERT_NE(textures.Acquire(handle), nullptr);
+  ASSERT_NE(textures.Acquire(handle), nullptr);
+  std::vector<uint32_t> none;
+  EXPECT_EQ(Call(kTexSvc, 2, none), ER_VM_CONTINUE);
+  textures.Drop(handle);
+  textures.Drop(handle);
+  ASSERT_GT(FramesUntil([&] { return textures.Find(handle) == nullptr; }), 0);
+  EXPECT_EQ(FileRefs(texFile), 1);
+  ReleaseAll();
+  expectNothingLeft();
+}
+
 // A file handle that gives no archive, or an archive without a texture
 // bundle, makes no entry and leaves the file's references as they were.
 TEST_F(TextureServiceTest, NothingToBuildFromMakesNoEntry) {
