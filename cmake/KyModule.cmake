@@ -61,9 +61,11 @@ endfunction()
 
 # One test executable per source folder: tests/<folder>/*.cpp, built with the
 # precompiled header of ky_test_pch (tests/CMakeLists.txt).
-#   ky_test_folder(<folder> DEPS <targets...>)
+#   ky_test_folder(<folder> [SHARDS <n>] DEPS <targets...>)
+# SHARDS fixes the number of shards (below) for a program whose cases weigh
+# far more than its count of sources says.
 function(ky_test_folder folder)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     return()
@@ -113,6 +115,9 @@ function(ky_test_folder folder)
   # another case relies on. The larger programs start first.
   if(KY_TEST_SHARD_SOURCES GREATER 0)
     math(EXPR nshards "(${nsrcs} + ${KY_TEST_SHARD_SOURCES} - 1) / ${KY_TEST_SHARD_SOURCES}")
+    if(M_SHARDS)
+      set(nshards ${M_SHARDS})
+    endif()
     foreach(i RANGE 1 ${nshards})
       math(EXPR idx "${i} - 1")
       add_test(NAME ${tname}.shard${i}of${nshards} COMMAND ${tname} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -5,7 +5,7 @@ import sys
 
 # The program's folders (tests, benchmarks and fuzzing harnesses aside).
 CODE_FOLDERS = ("platform", "framework", "graphics", "shell", "ui", "game", "special_stage", "script", "frontend",
-                "online")
+                "online", "app")
 SOURCE_EXT = (".h", ".cpp")
 
 

@@ -31,7 +31,7 @@ from sourcecheck import report, repo_root, sources
 
 DOC = "docs/architecture.md"
 SECTION = "## Stand-ins still in the code"
-WIRING_TEST = "tests/shell/gsGameWiringTest.cpp"
+WIRING_TEST = "tests/app/gsGameWiringTest.cpp"
 MARKER = re.compile(r"^\s*(//|\*)\s*Stand-in:")
 INCLUDE = re.compile(r"^\s*#\s*include\b")
 SYMBOL = re.compile(r"\b\w*StandIn\w*\b")

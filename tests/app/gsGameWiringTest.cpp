@@ -27,7 +27,7 @@
 #include "platform/plRegion.h"
 #include "script/erScriptHooks.h"
 #include "shell/gsFocus.h"
-#include "shell/gsGameWiring.h"
+#include "app/gsGameWiring.h"
 #include "shell/gsMain.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssHooks.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/shell/gsGameRunFixture.h"
-#include "tests/shell/gsPlayFixture.h"
+#include "tests/app/gsGameRunFixture.h"
+#include "tests/app/gsPlayFixture.h"
 #include "tests/support/userConfigWriter.h"
 
 namespace {

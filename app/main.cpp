@@ -5,7 +5,7 @@
 
 #include "platform/plRegion.h"
 #include "platform/plSaveFile.h"
-#include "shell/gsGameWiring.h"
+#include "app/gsGameWiring.h"
 #include "shell/gsMain.h"
 
 int main(int argc, char** argv) {

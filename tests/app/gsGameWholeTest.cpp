@@ -46,7 +46,7 @@
 #include "platform/plSaveFile.h"
 #include "platform/plWindow.h"
 #include "shell/gsApp.h"
-#include "shell/gsGameWiring.h"
+#include "app/gsGameWiring.h"
 #include "shell/gsMain.h"
 #include "shell/gsSeq.h"
 #include "shell/gsSysInit.h"
@@ -73,7 +73,7 @@
 #include "tests/support/plyCharSetWriter.h"
 #include "tests/support/stageFixture.h"
 #include "tests/support/uiFrameEnv.h"
-#include "tests/shell/gsPlayFixture.h"
+#include "tests/app/gsPlayFixture.h"
 #include "tests/support/userConfigWriter.h"
 #include "tests/support/wallWait.h"
 

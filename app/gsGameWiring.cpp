@@ -1,6 +1,6 @@
 // The program's wiring: every subsystem above the shell fills its slots of
 // the lower layers' hook tables and installs its scenes and clients.
-#include "shell/gsGameWiring.h"
+#include "app/gsGameWiring.h"
 
 #include <cinttypes>
 #include <cstdio>

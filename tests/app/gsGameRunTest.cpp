@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/shell/gsBossStageFixture.h"
-#include "tests/shell/gsGameRunFixture.h"
-#include "tests/shell/gsPlayFixture.h"
+#include "tests/app/gsBossStageFixture.h"
+#include "tests/app/gsGameRunFixture.h"
+#include "tests/app/gsPlayFixture.h"
 #include "tests/support/gmBossZone1Fixture.h"
 #include "tests/support/ssCourseWriter.h"
 #include "tests/support/ssKitWriter.h"

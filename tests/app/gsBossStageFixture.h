@@ -1,5 +1,5 @@
 // A boss stage's data for the whole-game runs: every file of the stage's load
-// lists (tests/shell/gsPlayFixture.h), with a map the players can walk and a
+// lists (tests/app/gsPlayFixture.h), with a map the players can walk and a
 // placement layer that sets the scene as a boss act's layout does (the
 // players' start, the closing bounds before the arena, the arena, the
 // capsule behind it), the boss's own archive and whatever further files the
