@@ -3,16 +3,23 @@
 #include <cstring>
 
 #include "online/net/aoContext.h"
+#include "special_stage/aoNetLockstep.h"
 #include "online/net/aoRtt.h"
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
 
-void aoLockstepOpenStart(uint8_t phase, uint8_t size) {
+void aoLockstepOpenStart(aoNetLockstep& lockstep, uint8_t phase, uint8_t size) {
+  if (!lockstep.StepThenMeet(0)) return;
   aoSyncOpenStateIn(phase, size, 12);
   aoSyncNextStep();
+  lockstep.SetSubState(2);
 }
 
-void aoLockstepOpenRecords(uint8_t phase) { aoSyncOpenStateIn(phase, kAoLockstepRecordElement, 16); }
+void aoLockstepOpenRecords(aoNetLockstep& lockstep, uint8_t phase) {
+  if (!lockstep.StepThenMeet(0)) return;
+  aoSyncOpenStateIn(phase, kAoLockstepRecordElement, 16);
+  lockstep.SetSubState(2);
+}
 
 bool aoLockstepSessionHeld() { return aoNetModeGet() >= 2 && aoSessionInGame() && aoSessionActiveCount() == 2; }
 
@@ -33,6 +40,16 @@ void aoLockstepRelease(bool ownsSync, bool dropChannels) {
   if (!ownsSync || !aoSyncGet()) return;
   if (dropChannels) aoSyncDropChannels();
   aoSyncManagerDelete();
+}
+
+void aoLockstepNextStep(AO_CONTEXT* ctx, aoNetLockstep& lockstep) {
+  aoContextScope scope(ctx);
+  if (!lockstep.SessionLost()) aoSyncNextStep();
+}
+
+bool aoLockstepPeersAtStep(AO_CONTEXT* ctx, aoNetLockstep& lockstep) {
+  aoContextScope scope(ctx);
+  return lockstep.SessionLost() || aoSyncPeersAtStep();
 }
 
 void aoLockstepPumpIn() {
@@ -71,6 +88,24 @@ void aoLockstepSendZeroInput() {
   if (!aoSyncInputReady()) return;
   const uint8_t zero[kAoLockstepInputBytes] = {};
   aoSyncInputWrite(zero);
+}
+
+bool aoLockstepValueSteps(aoNetLockstep& lockstep, const uint8_t* message, int32_t length, bool peerMerged) {
+  switch (lockstep.SubState()) {
+    case 0:
+    case 1:
+      if (lockstep.StepThenMeet(0)) lockstep.SetSubState(2);
+      return false;
+    case 2:
+      aoSyncSidePost(message, length);
+      lockstep.SetSubState(3);
+      return false;
+    case 3:
+      if (peerMerged) lockstep.SetSubState(4);
+      return false;
+    default:
+      return lockstep.StepThenMeet(4);
+  }
 }
 
 void aoLockstepAskEnd(uint8_t phase) {

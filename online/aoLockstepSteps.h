@@ -1,23 +1,23 @@
 // The steps the two online lockstep objects take alike over the session and
 // the sync layer: the stage's (gmNetLockstep) and the special stage's
 // (ssNetLockstep). Whether the session still holds two players, the own seat
-// in it, the pumps around a frame, the input exchange (opening, sending,
-// reading), the end of the exchange, the resting link between exchanges and
-// the result record's element. What the two objects do differently (phase
-// ids, element layouts, bounds, and when they check a lost session or set
-// their own flags) stays with each object; these routines take it as values.
-// All of them work on the current online context.
+// in it, the step barrier and the pumps around a frame, the input exchange
+// (opening, sending, reading), the end of the exchange and the resting link
+// between exchanges; then the exchanges' common steps: opening their state
+// channels, the result values' steps and the result record's element. What
+// the two objects do differently (phase ids, element layouts, bounds, and
+// when they check a lost session or set their own flags) stays with each
+// object; these routines take it as values. They work on the current online
+// context, the step barrier on the one it is given.
 #pragma once
 #include <cstdint>
+
+class aoNetLockstep;
+struct AO_CONTEXT;
 
 inline constexpr int32_t kAoLockstepInputBytes = 4;  // one player's input of a frame
 inline constexpr int32_t kAoLockstepRecordBytes = 8;
 inline constexpr int32_t kAoLockstepRecordElement = 12;  // {1 as 32 bits, the record}
-
-// The state channels of the exchanges: the start values' (elements of
-// `size` bytes, then the next step) and the result records'.
-void aoLockstepOpenStart(uint8_t phase, uint8_t size);
-void aoLockstepOpenRecords(uint8_t phase);
 
 // Online mode 2 or higher, the session in game and two members active.
 bool aoLockstepSessionHeld();
@@ -36,14 +36,16 @@ AO_LOCKSTEP_SEAT aoLockstepTakeSeat();
 // dropChannels its channels first).
 void aoLockstepRelease(bool ownsSync, bool dropChannels);
 
+// The net query's step barrier of a lockstep object, asked in the object's
+// context `ctx`: the next step unless its session is lost; the peers count as
+// at the step once it is lost.
+void aoLockstepNextStep(AO_CONTEXT* ctx, aoNetLockstep& lockstep);
+bool aoLockstepPeersAtStep(AO_CONTEXT* ctx, aoNetLockstep& lockstep);
+
 // Before a frame's first state: the session's receive, then the sync layer's.
 void aoLockstepPumpIn();
 // After a frame's last state: the sync layer's send, then the session's step.
 void aoLockstepPumpOut();
-
-// A value that travels as value + 1: 0 is "none yet", and so is 0xFFFFFFFE
-// (what a side that never had the value sends).
-bool aoLockstepValueSent(uint32_t wire);
 
 // Once the peers are at the step: the input phase `phase` and its channel
 // (the delay's low byte, a side capacity of `side`), true. False while the
@@ -65,6 +67,24 @@ void aoLockstepAskEnd(uint8_t phase);
 // One frame of rest between exchanges: frame 0 opens the resting channel in
 // `phase`; a keep-alive goes out every eighth frame.
 void aoLockstepRest(uint32_t frame, uint8_t phase);
+
+// Sub-states 0-1 of an exchange run by `lockstep`'s running state: once the
+// peers meet at a step, the exchange's state channel in `phase` and
+// sub-state 2. The start values' channel has elements of `size` bytes and
+// takes the next step at once; the result records' has record elements.
+void aoLockstepOpenStart(aoNetLockstep& lockstep, uint8_t phase, uint8_t size);
+void aoLockstepOpenRecords(aoNetLockstep& lockstep, uint8_t phase);
+
+// A value that travels as value + 1: 0 is "none yet", and so is 0xFFFFFFFE
+// (what a side that never had the value sends).
+bool aoLockstepValueSent(uint32_t wire);
+
+// One frame of the result values' exchange, run by `lockstep`'s running
+// state on its sub-states: 0-1 meet at a step; 2 posts the own `message`
+// (`length` bytes) as a side message; 3 waits until the peer's values are
+// merged (`peerMerged`); 4-5 meet at the next step, then true: the caller
+// adopts the merged values and moves on. False on every other frame.
+bool aoLockstepValueSteps(aoNetLockstep& lockstep, const uint8_t* message, int32_t length, bool peerMerged);
 
 // The element of a result record: {1 as 32 bits, the record's 8 bytes}.
 void aoLockstepRecordWrite(const uint8_t record[kAoLockstepRecordBytes], uint8_t out[kAoLockstepRecordElement]);

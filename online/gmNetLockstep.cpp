@@ -197,15 +197,9 @@ void gmNetLockstep::EnterEnd() {
 
 // --- net query -----------------------------------------------------------------------
 
-void gmNetLockstep::NextStep() {
-  aoContextScope scope(ctx_);
-  if (!IsLost()) aoSyncNextStep();
-}
+void gmNetLockstep::NextStep() { aoLockstepNextStep(ctx_, *this); }
 
-bool gmNetLockstep::PeersAtStep() {
-  aoContextScope scope(ctx_);
-  return IsLost() || aoSyncPeersAtStep();
-}
+bool gmNetLockstep::PeersAtStep() { return aoLockstepPeersAtStep(ctx_, *this); }
 
 void gmNetLockstep::ResetResultValues() {
   record[0] = record[1] = Record{};
@@ -253,9 +247,7 @@ void gmNetLockstep::PhaseStart() {
   switch (sub) {
     case 0:
     case 1:
-      if (!StepThenMeet(0)) break;
-      aoLockstepOpenStart(kPhaseStart, kGmNetStartElement);
-      SetSubState(2);
+      aoLockstepOpenStart(*this, kPhaseStart, kGmNetStartElement);
       break;
     case 2:
       if (aoSyncPeersAtStep()) SetSubState(3);
@@ -363,31 +355,16 @@ void gmNetLockstep::PhaseValue() {
       return EndState();
     }
   }
-  switch (SubState()) {
-    case 0:
-    case 1:
-      if (StepThenMeet(0)) SetSubState(2);
-      break;
-    case 2: {
-      GM_NET_VALUES sent = values;
-      sent.v[1] += 1;
-      uint8_t message[kGmNetValueMessage];
-      gmNetValuesWrite(sent, message);
-      aoSyncSidePost(message, kGmNetValueMessage);
-      SetSubState(3);
-      break;
-    }
-    case 3:
-      if (merged.v[1] != kNone) SetSubState(4);
-      break;
-    default:
-      if (!StepThenMeet(4)) break;
-      values = merged;
-      // The block's words: time, rings, score.
-      gmNetSharedSet(merged.v[0], merged.v[1], merged.v[2]);
-      SetState(0, &gmNetLockstep::PhaseWaitNext);
-      SetState(1, &gmNetLockstep::PhaseIdleClear);
-  }
+  GM_NET_VALUES sent = values;
+  sent.v[1] += 1;
+  uint8_t message[kGmNetValueMessage];
+  gmNetValuesWrite(sent, message);
+  if (!aoLockstepValueSteps(*this, message, kGmNetValueMessage, merged.v[1] != kNone)) return;
+  values = merged;
+  // The block's words: time, rings, score.
+  gmNetSharedSet(merged.v[0], merged.v[1], merged.v[2]);
+  SetState(0, &gmNetLockstep::PhaseWaitNext);
+  SetState(1, &gmNetLockstep::PhaseIdleClear);
 }
 
 void gmNetLockstep::PhaseWaitNext() {
@@ -425,9 +402,7 @@ void gmNetLockstep::PhaseResult() {
   switch (sub) {
     case 0:
     case 1:
-      if (!StepThenMeet(0)) break;
-      aoLockstepOpenRecords(kPhaseResult);
-      SetSubState(2);
+      aoLockstepOpenRecords(*this, kPhaseResult);
       break;
     case 4:
     case 5:

@@ -134,15 +134,9 @@ bool ssNetLockstep::SessionLost() {
   return lost != 0;
 }
 
-void ssNetLockstep::NextStep() {
-  aoContextScope scope(ctx_);
-  if (!SessionLost()) aoSyncNextStep();
-}
+void ssNetLockstep::NextStep() { aoLockstepNextStep(ctx_, *this); }
 
-bool ssNetLockstep::PeersAtStep() {
-  aoContextScope scope(ctx_);
-  return SessionLost() || aoSyncPeersAtStep();
-}
+bool ssNetLockstep::PeersAtStep() { return aoLockstepPeersAtStep(ctx_, *this); }
 
 void ssNetLockstep::ResetResultValues() {
   CNetLockstep::ResetResultValues();
@@ -171,9 +165,7 @@ void ssNetLockstep::PhaseStart() {
   switch (SubState()) {
     case 0:
     case 1:
-      if (!StepThenMeet(0)) break;
-      aoLockstepOpenStart(kSsPhaseStart, kSsNetStartElement);
-      SetSubState(2);
+      aoLockstepOpenStart(*this, kSsPhaseStart, kSsNetStartElement);
       break;
     case 2:
       if (aoSyncPeersAtStep()) SetSubState(3);
@@ -271,26 +263,13 @@ void ssNetLockstep::PhaseValueSync() {
     lost = 1;
     return EndState();
   }
-  switch (SubState()) {
-    case 0:
-    case 1:
-      if (StepThenMeet(0)) SetSubState(2);
-      break;
-    case 2: {
-      uint8_t m[kSsNetValueMessage];
-      ssNetValuesWrite(values, m);
-      aoSyncSidePost(m, kSsNetValueMessage);
-      SetSubState(3);
-      break;
-    }
-    case 3:
-      if (merged[1] != -1 && merged[2] != -1) SetSubState(4);
-      break;
-    default:
-      if (!StepThenMeet(4)) break;
-      std::memcpy(values, merged, sizeof values);
-      return ToValuesDone();
+  uint8_t m[kSsNetValueMessage];
+  ssNetValuesWrite(values, m);
+  if (aoLockstepValueSteps(*this, m, kSsNetValueMessage, merged[1] != -1 && merged[2] != -1)) {
+    std::memcpy(values, merged, sizeof values);
+    return ToValuesDone();
   }
+  // The peer's values are taken after the steps, so they count from the next frame.
   if (merged[1] != -1 && merged[2] != -1) return;
   int32_t next[3];
   const int32_t r = ssNetMergeValues(values, aoSyncSideGet(peer), aoSyncSideLen(peer), next);
@@ -323,9 +302,7 @@ void ssNetLockstep::PhaseChoice() {
   switch (sub) {
     case 0:
     case 1:
-      if (!StepThenMeet(0)) break;
-      aoLockstepOpenRecords(kSsPhaseChoice);
-      SetSubState(2);
+      aoLockstepOpenRecords(*this, kSsPhaseChoice);
       break;
     case 2:
       TakePeerChoice(&other);
