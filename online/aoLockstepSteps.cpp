@@ -8,11 +8,21 @@
 #include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
 
-void aoLockstepOpenStart(aoNetLockstep& lockstep, uint8_t phase, uint8_t size) {
-  if (!lockstep.StepThenMeet(0)) return;
-  aoSyncOpenStateIn(phase, size, 12);
-  aoSyncNextStep();
-  lockstep.SetSubState(2);
+void aoLockstepStartSteps(aoNetLockstep& lockstep, uint8_t phase, uint8_t size) {
+  switch (lockstep.SubState()) {
+    case 0:
+    case 1:
+      if (!lockstep.StepThenMeet(0)) return;
+      aoSyncOpenStateIn(phase, size, 12);
+      aoSyncNextStep();
+      lockstep.SetSubState(2);
+      return;
+    case 2:
+      if (aoSyncPeersAtStep()) lockstep.SetSubState(3);
+      return;
+    default:
+      return;
+  }
 }
 
 void aoLockstepOpenRecords(aoNetLockstep& lockstep, uint8_t phase) {

@@ -68,11 +68,13 @@ void aoLockstepAskEnd(uint8_t phase);
 // `phase`; a keep-alive goes out every eighth frame.
 void aoLockstepRest(uint32_t frame, uint8_t phase);
 
-// Sub-states 0-1 of an exchange run by `lockstep`'s running state: once the
-// peers meet at a step, the exchange's state channel in `phase` and
-// sub-state 2. The start values' channel has elements of `size` bytes and
-// takes the next step at once; the result records' has record elements.
-void aoLockstepOpenStart(aoNetLockstep& lockstep, uint8_t phase, uint8_t size);
+// Sub-states 0-2 of the start values' exchange, run by `lockstep`'s running
+// state: 0-1 once the peers meet at a step, the exchange's state channel in
+// `phase` (elements of `size` bytes) and the next step, then sub-state 2;
+// 2 on to 3 once the peers are at that step too.
+void aoLockstepStartSteps(aoNetLockstep& lockstep, uint8_t phase, uint8_t size);
+// Sub-states 0-1 of the result records' exchange: once the peers meet at a
+// step, the state channel in `phase` (record elements), then sub-state 2.
 void aoLockstepOpenRecords(aoNetLockstep& lockstep, uint8_t phase);
 
 // A value that travels as value + 1: 0 is "none yet", and so is 0xFFFFFFFE

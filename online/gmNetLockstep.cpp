@@ -247,10 +247,8 @@ void gmNetLockstep::PhaseStart() {
   switch (sub) {
     case 0:
     case 1:
-      aoLockstepOpenStart(*this, kPhaseStart, kGmNetStartElement);
-      break;
     case 2:
-      if (aoSyncPeersAtStep()) SetSubState(3);
+      aoLockstepStartSteps(*this, kPhaseStart, kGmNetStartElement);
       break;
     case 3: {
       const uint8_t* e = aoSyncStatePeer(peer);

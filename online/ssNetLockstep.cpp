@@ -165,10 +165,10 @@ void ssNetLockstep::PhaseStart() {
   switch (SubState()) {
     case 0:
     case 1:
-      aoLockstepOpenStart(*this, kSsPhaseStart, kSsNetStartElement);
+      aoLockstepStartSteps(*this, kSsPhaseStart, kSsNetStartElement);
       break;
     case 2:
-      if (aoSyncPeersAtStep()) SetSubState(3);
+      aoLockstepStartSteps(*this, kSsPhaseStart, kSsNetStartElement);
       WriteStart();
       break;
     case 3:
