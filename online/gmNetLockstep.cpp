@@ -384,6 +384,7 @@ void gmNetLockstep::PhaseResult() {
   if (IsLost()) return Restart();
   if (Frames() == 0) SetSubState(0);
   const int32_t sub = SubState();
+  if (sub == 0 || sub == 1) return aoLockstepOpenRecords(*this, kPhaseResult);
   if (sub >= 2 && sub <= 3) {
     TakeResult(aoSyncStatePeer(peer));
     // A finished record finishes the other too.
@@ -398,10 +399,6 @@ void gmNetLockstep::PhaseResult() {
     aoLockstepSendRecord(mine.set ? mine.value : nullptr);
   }
   switch (sub) {
-    case 0:
-    case 1:
-      aoLockstepOpenRecords(*this, kPhaseResult);
-      break;
     case 4:
     case 5:
       if (!StepThenMeet(4)) break;

@@ -299,11 +299,8 @@ void ssNetLockstep::PhaseChoice() {
   SS_NET_CHOICE& mine = host ? hostChoice : guest;
   SS_NET_CHOICE& other = host ? guest : hostChoice;
   const int32_t sub = SubState();
+  if (sub == 0 || sub == 1) return aoLockstepOpenRecords(*this, kSsPhaseChoice);
   switch (sub) {
-    case 0:
-    case 1:
-      aoLockstepOpenRecords(*this, kSsPhaseChoice);
-      break;
     case 2:
       TakePeerChoice(&other);
       // A flag on the other side wins here too.
