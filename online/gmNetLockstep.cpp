@@ -5,11 +5,11 @@
 
 #include "framework/kyTask.h"
 #include "game/manager/gmLoadWait.h"
+#include "online/aoLockstepSteps.h"
 #include "online/aoStageStats.h"
 #include "online/gmNetMember.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoRtt.h"
-#include "online/net/aoSession.h"
 #include "online/net/aoSync.h"
 
 namespace {
@@ -19,6 +19,7 @@ constexpr uint16_t kAfterPriority = 0x1100;
 constexpr uint16_t kRttPriority = 0x10FF;
 constexpr uint8_t kPhaseStart = 5, kPhaseInput = 6, kPhaseWait = 7, kPhaseResult = 9, kPhaseEnd = 10;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
+static_assert(kGmNetResultElement == kAoLockstepRecordElement);
 
 uint16_t load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 void store16(uint8_t* p, uint16_t v) {
@@ -54,7 +55,7 @@ int32_t gmNetMergeValues(const GM_NET_VALUES& own, const uint8_t* message, int32
   GM_NET_VALUES peer;
   gmNetValuesRead(&peer, message);
   // The third value travels as third + 1, so 0 means "none yet".
-  if (peer.v[1] == 0 || peer.v[1] == 0xFFFFFFFEu) return 0;
+  if (!aoLockstepValueSent(peer.v[1])) return 0;
   *merged = own;
   if (peer.mode != own.mode) return -1;
   if (own.mode == 0) {
@@ -72,14 +73,12 @@ gmNetLockstep::gmNetLockstep() : ctx_(&aoCtx()) {
     Bind(0, "gmNetBefore", kBeforePriority);
     Bind(1, "gmNetAfter", kAfterPriority);
   }
-  if (aoNetModeGet() >= 2 && aoSessionInGame() && aoSessionActiveCount() == 2) {
-    host = aoSessionIsHost() ? 1 : 0;
-    own = aoSessionOwnIndex();
-    peer = 1 - own;
-    if (!aoSyncGet()) {
-      aoSyncCreate();
-      managerOwned = 1;
-    }
+  if (aoLockstepSessionHeld()) {
+    const AO_LOCKSTEP_SEAT seat = aoLockstepTakeSeat();
+    host = seat.host;
+    own = seat.own;
+    peer = seat.peer;
+    managerOwned = seat.madeSync ? 1 : 0;
   } else {
     lost = 1;
   }
@@ -89,8 +88,7 @@ gmNetLockstep::gmNetLockstep() : ctx_(&aoCtx()) {
 gmNetLockstep::~gmNetLockstep() {
   aoContextScope scope(ctx_);
   if (ctx_->lockstep == this) ctx_->lockstep = nullptr;
-  if (aoRtt* rtt = aoRttGet()) delete rtt;
-  if (managerOwned) aoSyncManagerDelete();
+  aoLockstepRelease(managerOwned != 0, false);
   gmNetMembersClear();
   Unbind(0);
   Unbind(1);
@@ -99,7 +97,7 @@ gmNetLockstep::~gmNetLockstep() {
 bool gmNetLockstep::IsLost() {
   if (endDone) return false;
   if (lost) return true;
-  if (aoNetModeGet() < 2 || !aoSessionInGame() || aoSessionActiveCount() != 2) lost = 1;
+  if (!aoLockstepSessionHeld()) lost = 1;
   return lost != 0;
 }
 
@@ -109,13 +107,11 @@ int gmNetLockstep::Update(int slot) {
     std::memcpy(ownPad, &link.outButtons, 2);
     ownPad[2] = static_cast<uint8_t>(link.outStick[0]);
     ownPad[3] = static_cast<uint8_t>(link.outStick[1]);
-    aoSessionRun();
-    aoSyncReceive();
+    aoLockstepPumpIn();
     RunSlot(0);
   } else {
     RunSlot(1);
-    aoSyncSendStep();
-    aoSessionStep();
+    aoLockstepPumpOut();
   }
   Publish();
   return 0;
@@ -189,23 +185,21 @@ void gmNetLockstep::BeginValueSync(const uint8_t block[16]) {
 }
 
 void gmNetLockstep::StartEndPhase() {
+  EnterEnd();
+  Publish();
+}
+
+void gmNetLockstep::EnterEnd() {
   endRequested = 1;
   SetState(1, &gmNetLockstep::PhaseIdleClear);
   SetState(0, &gmNetLockstep::PhaseEnd);
-  Publish();
 }
 
 // --- net query -----------------------------------------------------------------------
 
-void gmNetLockstep::NextStep() {
-  aoContextScope scope(ctx_);
-  if (!IsLost()) aoSyncNextStep();
-}
+void gmNetLockstep::NextStep() { aoLockstepNextStep(ctx_, *this); }
 
-bool gmNetLockstep::PeersAtStep() {
-  aoContextScope scope(ctx_);
-  return IsLost() || aoSyncPeersAtStep();
-}
+bool gmNetLockstep::PeersAtStep() { return aoLockstepPeersAtStep(ctx_, *this); }
 
 void gmNetLockstep::ResetResultValues() {
   record[0] = record[1] = Record{};
@@ -253,13 +247,8 @@ void gmNetLockstep::PhaseStart() {
   switch (sub) {
     case 0:
     case 1:
-      if (!StepThenMeet(0)) break;
-      aoSyncOpenStateIn(kPhaseStart, kGmNetStartElement, 12);
-      aoSyncNextStep();
-      SetSubState(2);
-      break;
     case 2:
-      if (aoSyncPeersAtStep()) SetSubState(3);
+      aoLockstepStartSteps(*this, kPhaseStart, kGmNetStartElement);
       break;
     case 3: {
       const uint8_t* e = aoSyncStatePeer(peer);
@@ -307,33 +296,20 @@ void gmNetLockstep::PhaseInputOpen() {
   }
   if (frame >= kGmNetPhaseFrames) lost = 1;
   if (IsLost()) return Restart();
-  if (!aoSyncPeersAtStep()) return;
-  aoSyncSetPhase(kPhaseInput);
-  aoSyncOpenInput(inputDelay & 0xFF, 16);
+  if (!aoLockstepOpenInput(kPhaseInput, inputDelay, 16)) return;
   SetState(0, &gmNetLockstep::PhaseInputBefore);
   SetState(1, &gmNetLockstep::PhaseInputAfter);
 }
 
 void gmNetLockstep::PhaseInputBefore() {
   if (IsLost()) return Restart();
-  if (aoSyncPeerEnding()) {
-    endRequested = 1;
-    SetState(1, &gmNetLockstep::PhaseIdleClear);
-    SetState(0, &gmNetLockstep::PhaseEnd);
-    return;
-  }
-  if (aoSyncInputReady()) aoSyncInputWrite(ownPad);
+  if (aoLockstepSendInput(ownPad)) EnterEnd();
 }
 
 void gmNetLockstep::PhaseInputAfter() {
   if (IsLost()) return Restart();
-  if (!aoSyncInputReady()) {
-    inputValid = 0;
-    return;
-  }
-  const uint8_t* a = aoSyncInputGet(own);
-  const uint8_t* b = a ? aoSyncInputGet(peer) : nullptr;
-  if (!a || !b) {
+  const uint8_t *a = nullptr, *b = nullptr;
+  if (!aoLockstepTakeInputs(own, peer, &a, &b)) {
     inputValid = 0;
     return;
   }
@@ -348,10 +324,8 @@ void gmNetLockstep::PhaseIdleClear() {
 }
 
 void gmNetLockstep::PhaseEnd() {
-  if (Frames() == 0 && !IsLost()) {
-    aoSyncOpenRestIn(kPhaseEnd);
-    aoSyncRequestEnd();
-  }
+  // Asking may fail the sync layer, so the session is asked again after it.
+  if (Frames() == 0 && !IsLost()) aoLockstepAskEnd(kPhaseEnd);
   if (IsLost()) {
     endDone = 1;
     return Restart();
@@ -370,10 +344,7 @@ void gmNetLockstep::PhaseValue() {
   }
   if (IsLost()) return Restart();
   if (frame == 0) SetSubState(0);
-  if (aoSyncInputReady()) {
-    const uint8_t empty[4] = {};
-    aoSyncInputWrite(empty);
-  }
+  aoLockstepSendZeroInput();
   if (merged.v[1] == kNone) {
     const int32_t r = gmNetMergeValues(values, aoSyncSideGet(peer), aoSyncSideLen(peer), &merged);
     if (r < 0) {
@@ -382,41 +353,22 @@ void gmNetLockstep::PhaseValue() {
       return EndState();
     }
   }
-  switch (SubState()) {
-    case 0:
-    case 1:
-      if (StepThenMeet(0)) SetSubState(2);
-      break;
-    case 2: {
-      GM_NET_VALUES sent = values;
-      sent.v[1] += 1;
-      uint8_t message[kGmNetValueMessage];
-      gmNetValuesWrite(sent, message);
-      aoSyncSidePost(message, kGmNetValueMessage);
-      SetSubState(3);
-      break;
-    }
-    case 3:
-      if (merged.v[1] != kNone) SetSubState(4);
-      break;
-    default:
-      if (!StepThenMeet(4)) break;
-      values = merged;
-      // The block's words: time, rings, score.
-      gmNetSharedSet(merged.v[0], merged.v[1], merged.v[2]);
-      SetState(0, &gmNetLockstep::PhaseWaitNext);
-      SetState(1, &gmNetLockstep::PhaseIdleClear);
-  }
+  GM_NET_VALUES sent = values;
+  sent.v[1] += 1;
+  uint8_t message[kGmNetValueMessage];
+  gmNetValuesWrite(sent, message);
+  if (!aoLockstepValueSteps(*this, message, kGmNetValueMessage, merged.v[1] != kNone)) return;
+  values = merged;
+  // The block's words: time, rings, score.
+  gmNetSharedSet(merged.v[0], merged.v[1], merged.v[2]);
+  SetState(0, &gmNetLockstep::PhaseWaitNext);
+  SetState(1, &gmNetLockstep::PhaseIdleClear);
 }
 
 void gmNetLockstep::PhaseWaitNext() {
   if (IsLost()) return Restart();
-  const uint32_t frame = Frames();
-  if (frame == 0) {
-    aoSyncOpenRestIn(kPhaseWait);
-    inWait = 1;
-  }
-  aoSyncKeepAlive(frame);
+  if (Frames() == 0) inWait = 1;
+  aoLockstepRest(Frames(), kPhaseWait);
 }
 
 void gmNetLockstep::TakeResult(const uint8_t* element) {
@@ -432,6 +384,7 @@ void gmNetLockstep::PhaseResult() {
   if (IsLost()) return Restart();
   if (Frames() == 0) SetSubState(0);
   const int32_t sub = SubState();
+  if (sub == 0 || sub == 1) return aoLockstepOpenRecords(*this, kPhaseResult);
   if (sub >= 2 && sub <= 3) {
     TakeResult(aoSyncStatePeer(peer));
     // A finished record finishes the other too.
@@ -441,24 +394,11 @@ void gmNetLockstep::PhaseResult() {
     }
     if (record[0].set && record[1].set) SetSubState(sub + 1);
   }
-  if (sub >= 2 && aoSyncStateInSync()) {
+  if (sub >= 2) {
     const Record& mine = record[host ? 1 : 0];
-    if (mine.set) {
-      uint8_t e[kGmNetResultElement];
-      aoSyncStore32(e, 1);
-      std::memcpy(e + 4, mine.value, 8);
-      aoSyncStateWrite(e);
-    } else {
-      aoSyncStateFinish();
-    }
+    aoLockstepSendRecord(mine.set ? mine.value : nullptr);
   }
   switch (sub) {
-    case 0:
-    case 1:
-      if (!StepThenMeet(0)) break;
-      aoSyncOpenStateIn(kPhaseResult, kGmNetResultElement, 16);
-      SetSubState(2);
-      break;
     case 4:
     case 5:
       if (!StepThenMeet(4)) break;
@@ -474,11 +414,7 @@ void gmNetLockstep::PhaseResult() {
   }
 }
 
-void gmNetLockstep::PhaseEndWait() {
-  const uint32_t frame = Frames();
-  if (frame == 0) aoSyncOpenRestIn(kPhaseEnd);
-  aoSyncKeepAlive(frame);
-}
+void gmNetLockstep::PhaseEndWait() { aoLockstepRest(Frames(), kPhaseEnd); }
 
 // --- the object --------------------------------------------------------------------------
 

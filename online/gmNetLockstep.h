@@ -103,6 +103,8 @@ class gmNetLockstep final : public aoNetLockstep, public gs::CNetQuery {
 
  private:
   void Publish();
+  // The end phase from the input exchange (the own leave or the peer's).
+  void EnterEnd();
   void PhaseStart();
   void PhaseRoundTrip();
   void PhaseInputOpen();

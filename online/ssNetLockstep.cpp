@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "online/aoLockstepSteps.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoRtt.h"
 #include "online/net/aoSession.h"
@@ -14,7 +15,8 @@ namespace {
 constexpr uint16_t kSsRttPriority = 0x2000;
 constexpr uint8_t kSsPhaseStart = 2, kSsPhaseInput = 3, kSsPhaseValues = 4, kSsPhaseChoice = 11, kSsPhaseEnd = 12;
 constexpr uint8_t kSsNetInputSide = 12;
-constexpr uint32_t kSsNoneYet = 0xFFFFFFFEu;  // value + 1 of a value of -2: never sent
+static_assert(kSsNetChoiceElement == kAoLockstepRecordElement);
+static_assert(kSsNetInputBytes == kAoLockstepInputBytes);
 
 }  // namespace
 
@@ -42,7 +44,7 @@ int32_t ssNetMergeValues(const int32_t own[3], const uint8_t* message, int32_t l
   const uint32_t key = aoSyncLoad32(message);
   const uint32_t count = aoSyncLoad32(message + 4), value = aoSyncLoad32(message + 8);
   // Count and value travel as + 1: 0 is "none yet".
-  if (count == 0 || count == kSsNoneYet || value == 0 || value == kSsNoneYet) return 0;
+  if (!aoLockstepValueSent(count) || !aoLockstepValueSent(value)) return 0;
   if (key != static_cast<uint32_t>(own[0])) return -1;
   const uint32_t ownCount = static_cast<uint32_t>(own[1]), ownValue = static_cast<uint32_t>(own[2]);
   const uint32_t peerCount = count - 1, peerValue = value - 1;
@@ -63,9 +65,7 @@ int32_t ssNetTakeChoice(const uint8_t element[kSsNetChoiceElement], uint8_t word
 }
 
 void ssNetChoiceWrite(const SS_NET_CHOICE& choice, uint8_t out[kSsNetChoiceElement]) {
-  std::memset(out, 0, kSsNetChoiceElement);
-  out[0] = 1;
-  std::memcpy(out + 4, choice.words, 8);
+  aoLockstepRecordWrite(choice.words, out);
 }
 
 // --- the object -------------------------------------------------------------------------
@@ -73,13 +73,11 @@ void ssNetChoiceWrite(const SS_NET_CHOICE& choice, uint8_t out[kSsNetChoiceEleme
 ssNetLockstep::ssNetLockstep() : ctx_(&aoCtx()) {
   if (aoNetModeGet() >= 2 && aoSessionInGame() && aoSessionPlayerCount() == 2) {
     lost = 0;
-    host = aoSessionIsHost() ? 1 : 0;
-    own = aoSessionOwnIndex();
-    peer = 1 - own;
-    if (!aoSyncGet()) {
-      aoSyncCreate();
-      keepSync = 0;
-    }
+    const AO_LOCKSTEP_SEAT seat = aoLockstepTakeSeat();
+    host = static_cast<uint8_t>(seat.host);
+    own = seat.own;
+    peer = seat.peer;
+    if (seat.madeSync) keepSync = 0;
   } else {
     lost = 1;
   }
@@ -87,11 +85,7 @@ ssNetLockstep::ssNetLockstep() : ctx_(&aoCtx()) {
 
 ssNetLockstep::~ssNetLockstep() {
   aoContextScope scope(ctx_);
-  if (aoRtt* rtt = aoRttGet()) delete rtt;
-  if (!keepSync && aoSyncGet()) {
-    aoSyncDropChannels();
-    aoSyncManagerDelete();
-  }
+  aoLockstepRelease(!keepSync, true);
 }
 
 ss::CNetLockstep* ssNetLockstepCreate() { return new (std::nothrow) ssNetLockstep; }
@@ -101,15 +95,9 @@ int ssNetLockstep::Update(int task) {
   return TaskUpdate(task, kSsNetBeforeSlot);
 }
 
-void ssNetLockstep::PumpIn() {
-  aoSessionRun();
-  aoSyncReceive();
-}
+void ssNetLockstep::PumpIn() { aoLockstepPumpIn(); }
 
-void ssNetLockstep::PumpOut() {
-  aoSyncSendStep();
-  aoSessionStep();
-}
+void ssNetLockstep::PumpOut() { aoLockstepPumpOut(); }
 
 // --- entry points ------------------------------------------------------------------------
 
@@ -142,19 +130,13 @@ bool ssNetLockstep::SessionLost() {
   if (ended) return false;
   if (lost) return true;
   aoContextScope scope(ctx_);
-  if (aoNetModeGet() < 2 || !aoSessionInGame() || aoSessionActiveCount() != 2) lost = 1;
+  if (!aoLockstepSessionHeld()) lost = 1;
   return lost != 0;
 }
 
-void ssNetLockstep::NextStep() {
-  aoContextScope scope(ctx_);
-  if (!SessionLost()) aoSyncNextStep();
-}
+void ssNetLockstep::NextStep() { aoLockstepNextStep(ctx_, *this); }
 
-bool ssNetLockstep::PeersAtStep() {
-  aoContextScope scope(ctx_);
-  return SessionLost() || aoSyncPeersAtStep();
-}
+bool ssNetLockstep::PeersAtStep() { return aoLockstepPeersAtStep(ctx_, *this); }
 
 void ssNetLockstep::ResetResultValues() {
   CNetLockstep::ResetResultValues();
@@ -183,13 +165,10 @@ void ssNetLockstep::PhaseStart() {
   switch (SubState()) {
     case 0:
     case 1:
-      if (!StepThenMeet(0)) break;
-      aoSyncOpenStateIn(kSsPhaseStart, kSsNetStartElement, 12);
-      aoSyncNextStep();
-      SetSubState(2);
+      aoLockstepStartSteps(*this, kSsPhaseStart, kSsNetStartElement);
       break;
     case 2:
-      if (aoSyncPeersAtStep()) SetSubState(3);
+      aoLockstepStartSteps(*this, kSsPhaseStart, kSsNetStartElement);
       WriteStart();
       break;
     case 3:
@@ -228,9 +207,7 @@ void ssNetLockstep::PhaseInputOpen() {
     lost = 1;
     return Restart();
   }
-  if (!aoSyncPeersAtStep()) return;
-  aoSyncSetPhase(kSsPhaseInput);
-  aoSyncOpenInput(ssNetInputDelay & 0xFF, kSsNetInputSide);
+  if (!aoLockstepOpenInput(kSsPhaseInput, ssNetInputDelay, kSsNetInputSide)) return;
   SetState(kSsNetAfterSlot, &ssNetLockstep::PhaseInputWrite);
   SetState(kSsNetBeforeSlot, &ssNetLockstep::PhaseInputRead);
 }
@@ -238,10 +215,8 @@ void ssNetLockstep::PhaseInputOpen() {
 void ssNetLockstep::PhaseInputRead() {
   if (SessionLost()) return Restart();
   inputReady = 0;
-  if (!aoSyncInputReady()) return;
-  const uint8_t* a = aoSyncInputGet(own);
-  const uint8_t* b = a ? aoSyncInputGet(peer) : nullptr;
-  if (!a || !b) return;
+  const uint8_t *a = nullptr, *b = nullptr;
+  if (!aoLockstepTakeInputs(own, peer, &a, &b)) return;
   confirmed[0] = ssNetInputRead(a);
   confirmed[1] = ssNetInputRead(b);
   inputReady = 1;
@@ -249,11 +224,9 @@ void ssNetLockstep::PhaseInputRead() {
 
 void ssNetLockstep::PhaseInputWrite() {
   if (SessionLost()) return Restart();
-  if (aoSyncPeerEnding()) return StartEndPhase();
-  if (!aoSyncInputReady()) return;
   uint8_t w[kSsNetInputBytes];
   ssNetInputWrite(input, w);
-  aoSyncInputWrite(w);
+  if (aoLockstepSendInput(w)) StartEndPhase();
 }
 
 void ssNetLockstep::PhaseZeroInput() {
@@ -267,10 +240,7 @@ void ssNetLockstep::PhaseEnd() {
     ended = 1;
     return Restart();
   }
-  if (Frames() == 0) {
-    aoSyncOpenRestIn(kSsPhaseEnd);
-    aoSyncRequestEnd();
-  }
+  if (Frames() == 0) aoLockstepAskEnd(kSsPhaseEnd);
   if (!aoSyncAllEnded()) return;
   ended = 1;
   ToValuesDone();
@@ -283,10 +253,7 @@ void ssNetLockstep::ToValuesDone() {
 
 void ssNetLockstep::PhaseValueSync() {
   if (SessionLost()) return Restart();
-  if (aoSyncInputReady()) {
-    const uint8_t zero[kSsNetInputBytes] = {};
-    aoSyncInputWrite(zero);
-  }
+  aoLockstepSendZeroInput();
   const uint32_t frame = Frames();
   if (frame == 0) {
     valuesAgreed = 0;
@@ -296,26 +263,13 @@ void ssNetLockstep::PhaseValueSync() {
     lost = 1;
     return EndState();
   }
-  switch (SubState()) {
-    case 0:
-    case 1:
-      if (StepThenMeet(0)) SetSubState(2);
-      break;
-    case 2: {
-      uint8_t m[kSsNetValueMessage];
-      ssNetValuesWrite(values, m);
-      aoSyncSidePost(m, kSsNetValueMessage);
-      SetSubState(3);
-      break;
-    }
-    case 3:
-      if (merged[1] != -1 && merged[2] != -1) SetSubState(4);
-      break;
-    default:
-      if (!StepThenMeet(4)) break;
-      std::memcpy(values, merged, sizeof values);
-      return ToValuesDone();
+  uint8_t m[kSsNetValueMessage];
+  ssNetValuesWrite(values, m);
+  if (aoLockstepValueSteps(*this, m, kSsNetValueMessage, merged[1] != -1 && merged[2] != -1)) {
+    std::memcpy(values, merged, sizeof values);
+    return ToValuesDone();
   }
+  // The peer's values are taken after the steps, so they count from the next frame.
   if (merged[1] != -1 && merged[2] != -1) return;
   int32_t next[3];
   const int32_t r = ssNetMergeValues(values, aoSyncSideGet(peer), aoSyncSideLen(peer), next);
@@ -328,12 +282,8 @@ void ssNetLockstep::PhaseValueSync() {
 
 void ssNetLockstep::PhaseValuesDone() {
   if (SessionLost()) return Restart();
-  const uint32_t frame = Frames();
-  if (frame == 0) {
-    aoSyncOpenRestIn(kSsPhaseValues);
-    valuesAgreed = 1;
-  }
-  aoSyncKeepAlive(frame);
+  if (Frames() == 0) valuesAgreed = 1;
+  aoLockstepRest(Frames(), kSsPhaseValues);
 }
 
 void ssNetLockstep::TakePeerChoice(SS_NET_CHOICE* other) {
@@ -349,13 +299,8 @@ void ssNetLockstep::PhaseChoice() {
   SS_NET_CHOICE& mine = host ? hostChoice : guest;
   SS_NET_CHOICE& other = host ? guest : hostChoice;
   const int32_t sub = SubState();
+  if (sub == 0 || sub == 1) return aoLockstepOpenRecords(*this, kSsPhaseChoice);
   switch (sub) {
-    case 0:
-    case 1:
-      if (!StepThenMeet(0)) break;
-      aoSyncOpenStateIn(kSsPhaseChoice, kSsNetChoiceElement, 16);
-      SetSubState(2);
-      break;
     case 2:
       TakePeerChoice(&other);
       // A flag on the other side wins here too.
@@ -377,19 +322,10 @@ void ssNetLockstep::PhaseChoice() {
       SetState(kSsNetBeforeSlot, &ssNetLockstep::PhaseChoiceDone);
       break;
   }
-  if (sub < 2 || !aoSyncStateInSync()) return;
-  if (mine.set) {
-    uint8_t e[kSsNetChoiceElement];
-    ssNetChoiceWrite(mine, e);
-    aoSyncStateWrite(e);
-  } else {
-    aoSyncStateFinish();
-  }
+  if (sub >= 2) aoLockstepSendRecord(mine.set ? mine.words : nullptr);
 }
 
 void ssNetLockstep::PhaseChoiceDone() {
   if (SessionLost()) return Restart();
-  const uint32_t frame = Frames();
-  if (frame == 0) aoSyncOpenRestIn(kSsPhaseEnd);
-  aoSyncKeepAlive(frame);
+  aoLockstepRest(Frames(), kSsPhaseEnd);
 }

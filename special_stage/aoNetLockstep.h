@@ -45,16 +45,17 @@ class aoNetLockstep : public aoStateTable, public aoTaskOwnerSet, public gm::CRe
   // The idle state: it only watches for a lost session (then Restart).
   void PhaseIdle();
 
+  // A step barrier over two sub-states of the running state: in sub-state
+  // `at` it takes the next step and moves on to at + 1; in any other it is
+  // true once the peers have reached that step.
+  bool StepThenMeet(int32_t at);
+
  protected:
   int OnRun(int n) override;
   // The task update shared by the lockstep objects that keep this order:
   // task 0 pumps the session in, runs the before slot, then asks whether the
   // session is lost; task 1 asks, runs the after slot, then pumps out.
   int TaskUpdate(int task, int beforeSlot);
-  // A step barrier over two sub-states of the running state: in sub-state
-  // `at` it takes the next step and moves on to at + 1; in any other it is
-  // true once the peers have reached that step.
-  bool StepThenMeet(int32_t at);
   virtual void PumpIn() {}
   virtual void PumpOut() {}
 
