@@ -16,7 +16,7 @@
 #include "game/bosses/gmBossZone4Body.h"
 #include "game/bosses/gmBossZone4Events.h"
 #include "game/bosses/gmBossZone4Missile.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmEvtMgr.h"
 #include "tests/support/bossZone4Writer.h"

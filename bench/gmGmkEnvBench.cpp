@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/gimmicks/gmGmkEnv.h"
+#include "game/gimmicks/scenery/gmGmkEnv.h"
 
 namespace {
 

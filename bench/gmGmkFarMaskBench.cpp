@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/gimmicks/gmGmkFarMask.h"
+#include "game/gimmicks/scenery/gmGmkFarMask.h"
 #include "game/manager/gmProject.h"
 #include "game/objects/gmEvtLayer.h"
 

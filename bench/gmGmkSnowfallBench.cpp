@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/gimmicks/gmGmkSnowfall.h"
+#include "game/gimmicks/scenery/gmGmkSnowfall.h"
 #include "game/objects/gmEvtLayer.h"
 
 namespace {

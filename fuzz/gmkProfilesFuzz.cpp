@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzzSupport.h"
-#include "game/gimmicks/gmGmkSolidProfile.h"
+#include "game/gimmicks/common/gmGmkSolidProfile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "online/aoGameHooks.h"
 
-#include "game/gimmicks/gmGmkHooks.h"
+#include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/manager/gmGameHooks.h"
 #include "online/achievements/aoTrophy.h"
 #include "online/gmNetLockstep.h"

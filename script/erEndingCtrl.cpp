@@ -2,7 +2,7 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyTask.h"
-#include "game/gimmicks/gmGmkHooks.h"
+#include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/manager/gmEndingRings.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameCamera.h"

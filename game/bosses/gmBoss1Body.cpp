@@ -8,7 +8,7 @@
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossObj.h"
 #include "game/bosses/gmBossUpCalls.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmModel.h"

@@ -4,7 +4,7 @@
 #include "framework/kyArchive.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossRowLoad.h"
-#include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"

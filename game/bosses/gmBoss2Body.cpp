@@ -7,7 +7,7 @@
 #include "game/bosses/gmBoss2.h"
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossUpCalls.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmModel.h"

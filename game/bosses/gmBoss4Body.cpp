@@ -10,7 +10,7 @@
 #include "game/bosses/gmBossNodePlace.h"
 #include "game/bosses/gmBossRowLoad.h"
 #include "game/bosses/gmBossUpCalls.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmMain.h"

@@ -4,7 +4,7 @@
 #include "framework/kyScreen.h"
 #include "game/bosses/gmBoss4.h"
 #include "game/bosses/gmBossRowLoad.h"
-#include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"

@@ -7,7 +7,7 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
-#include "game/gimmicks/gmGmkHooks.h"
+#include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjWork.h"
 #include "graphics/qxMath.h"

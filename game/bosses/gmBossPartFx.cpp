@@ -6,7 +6,7 @@
 #include "framework/kyMotion.h"
 #include "framework/kyRand.h"
 #include "game/bosses/gmBossPart.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmObjSys.h"

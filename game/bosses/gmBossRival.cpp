@@ -1,6 +1,6 @@
 #include "game/bosses/gmBossRival.h"
 
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmObjSys.h"
 #include "game/player/gmPlyCreate.h"

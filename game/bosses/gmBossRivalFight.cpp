@@ -3,7 +3,7 @@
 #include "game/bosses/gmBossNodeOverride.h"
 #include "game/bosses/gmBossRow4.h"
 #include "game/bosses/gmBossZone4.h"
-#include "game/gimmicks/gmGmkHooks.h"
+#include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/objects/gmObjWork.h"
 #include "game/player/gmPlyWork.h"
 

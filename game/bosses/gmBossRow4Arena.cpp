@@ -13,7 +13,7 @@
 #include "game/bosses/gmBossFlash.h"
 #include "game/bosses/gmBossRow4.h"
 #include "game/bosses/gmFadeObject.h"
-#include "game/gimmicks/gmGmkCameraLimits.h"
+#include "game/gimmicks/course/gmGmkCameraLimits.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"

@@ -10,7 +10,7 @@
 #include "framework/kyRenderState.h"
 #include "game/bosses/gmBossBeam.h"
 #include "game/bosses/gmBossRow4.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

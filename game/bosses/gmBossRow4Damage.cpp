@@ -4,7 +4,7 @@
 // pad rumble the steps share.
 #include "framework/gsSnd.h"
 #include "game/bosses/gmBossRow4.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/gmPadVib.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"

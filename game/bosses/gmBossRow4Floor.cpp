@@ -7,9 +7,9 @@
 
 #include "framework/kyRand.h"
 #include "game/bosses/gmBossRow4.h"
-#include "game/gimmicks/gmGmkBossMarker.h"
-#include "game/gimmicks/gmGmkCommon.h"
-#include "game/gimmicks/gmGmkSolidShape.h"
+#include "game/gimmicks/course/gmGmkBossMarker.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkSolidShape.h"
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

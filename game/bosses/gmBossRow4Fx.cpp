@@ -5,7 +5,7 @@
 #include "framework/kyMotion.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossRow4.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

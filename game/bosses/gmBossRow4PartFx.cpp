@@ -8,7 +8,7 @@
 #include "framework/gsTask.h"
 #include "game/bosses/gmBossNodePlace.h"
 #include "game/bosses/gmBossRow4.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -6,8 +6,8 @@
 
 #include "framework/gsSnd.h"
 #include "game/bosses/gmBossRow4.h"
-#include "game/gimmicks/gmGmkCameraLimitObj.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/course/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmMapColl.h"

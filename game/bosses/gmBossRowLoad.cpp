@@ -5,7 +5,7 @@
 #include "framework/kyArchive.h"
 #include "game/bosses/gmBossObj.h"
 #include "game/bosses/gmBossRes.h"
-#include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/manager/gmMain.h"

@@ -16,7 +16,7 @@
 #include "game/objects/gmObjHandle.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyWork.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "graphics/qxMath.h"
 #include "graphics/qxTrig.h"
 #include "shell/gsSysInit.h"

@@ -5,7 +5,7 @@
 #include "game/bosses/gmBossNodePlace.h"
 #include "game/bosses/gmBossPartFx.h"
 #include "game/bosses/gmBossZone1.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"
 #include "graphics/qxMath.h"

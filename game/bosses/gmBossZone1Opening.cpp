@@ -2,7 +2,7 @@
 // held, the camera bounds closed around the arena, the boss's entrance.
 #include "framework/gsSnd.h"
 #include "game/bosses/gmBossZone1.h"
-#include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmGameGlobals.h"

@@ -5,7 +5,7 @@
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZoneCtrl.h"
-#include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmGameGlobals.h"

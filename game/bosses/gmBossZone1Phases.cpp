@@ -3,7 +3,7 @@
 // attacks, the hit bookkeeping and the defeat.
 #include "game/bosses/gmBossPartHit.h"
 #include "game/bosses/gmBossZone1.h"
-#include "game/gimmicks/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmGameGlobals.h"

@@ -12,7 +12,7 @@
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZone3.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmGameGlobals.h"

@@ -8,7 +8,7 @@
 #include "game/bosses/gmBossPartFx.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone3.h"
-#include "game/gimmicks/gmGmkSolidShape.h"
+#include "game/gimmicks/common/gmGmkSolidShape.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

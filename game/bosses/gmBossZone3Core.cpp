@@ -13,7 +13,7 @@
 #include "game/bosses/gmBossUpCalls.h"
 #include "game/bosses/gmBossZone1.h"
 #include "game/bosses/gmBossZone3.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"

@@ -4,7 +4,7 @@
 // handles of its blocks, lowest first, so a block that ended by any path
 // (shattered, exploded, swallowed, killed from outside) reads as none.
 #include "game/bosses/gmBossZone3.h"
-#include "game/gimmicks/gmGmkSolidShape.h"
+#include "game/gimmicks/common/gmGmkSolidShape.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjHandle.h"

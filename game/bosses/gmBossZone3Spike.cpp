@@ -4,7 +4,7 @@
 #include "framework/gsSnd.h"
 #include "game/bosses/gmBossRes.h"
 #include "game/bosses/gmBossZone3.h"
-#include "game/gimmicks/gmGmkSolidShape.h"
+#include "game/gimmicks/common/gmGmkSolidShape.h"
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjHandle.h"

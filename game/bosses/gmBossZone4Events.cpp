@@ -7,7 +7,7 @@
 #include "game/bosses/gmBossClassPart.h"
 #include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossZone4.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "game/bosses/gmBossZone4Events.h"
 #include "game/bosses/gmBossZone4States.h"
 #include "game/bosses/gmBossPartList.h"
-#include "game/gimmicks/gmGmkScroll.h"
-#include "game/gimmicks/gmGmkTornado.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
+#include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/objects/gmDraw.h"
 
 namespace gm::boss::zone4 {

@@ -10,7 +10,7 @@
 #include "framework/kyEffect.h"
 #include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossZone4Body.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmDraw.h"

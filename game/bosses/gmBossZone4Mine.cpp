@@ -9,7 +9,7 @@
 #include "game/bosses/gmBossZone4.h"
 #include "game/bosses/gmBossZone4Events.h"
 #include "game/bosses/gmBossZone4Rider.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/gmDepth.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -4,7 +4,7 @@
 #include "game/bosses/gmBossZone4Data.h"
 #include "game/bosses/gmBossZone4Events.h"
 #include "game/bosses/gmBossZone4States.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmRand.h"
 

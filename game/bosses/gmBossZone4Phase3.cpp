@@ -7,7 +7,7 @@
 #include "game/bosses/gmBossZone4Missile.h"
 #include "game/bosses/gmBossZone4Rider.h"
 #include "game/bosses/gmBossZone4States.h"
-#include "game/gimmicks/gmGmkTornado.h"
+#include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/player/gmPlyBoxes.h"

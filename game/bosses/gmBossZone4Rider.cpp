@@ -9,7 +9,7 @@
 #include "game/bosses/gmBossMotion.h"
 #include "game/bosses/gmBossPartList.h"
 #include "game/bosses/gmBossZone4.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"

@@ -1,6 +1,6 @@
 #include "script/game/gmScriptCmdFar.h"
 
-#include "game/gimmicks/gmGmkTornado.h"
+#include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmPfx.h"
 #include "game/objects/gmModelSet.h"

@@ -1,8 +1,8 @@
 #include "script/game/gmScriptCmdSystem.h"
 
 #include "framework/kyDebug.h"
-#include "game/gimmicks/gmGmkEnv.h"
-#include "game/gimmicks/gmGmkTornado.h"
+#include "game/gimmicks/scenery/gmGmkEnv.h"
+#include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/gmPfx.h"
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmTrophyInputs.h"

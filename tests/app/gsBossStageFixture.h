@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "game/bosses/gmBossZone1.h"
-#include "game/gimmicks/gmGmkCameraLimitObj.h"
-#include "game/gimmicks/gmGmkCapsule.h"
-#include "game/gimmicks/gmGmkPlayerStart.h"
+#include "game/gimmicks/course/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/course/gmGmkCapsule.h"
+#include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/objects/gmStageLoad.h"
 #include "tests/support/evtLayerWriter.h"
 #include "tests/support/stageFixture.h"

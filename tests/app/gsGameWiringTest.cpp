@@ -17,7 +17,7 @@
 
 #include "frontend/dmFrontHooks.h"
 #include "game/enemies/gmEneHooks.h"
-#include "game/gimmicks/gmGmkHooks.h"
+#include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmObjServices.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/kyTask.h"
-#include "game/gimmicks/gmGmkHooks.h"
+#include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/manager/gmMain.h"
 #include "script/erEndingCtrl.h"
 #include "tests/support/uiFrameEnv.h"

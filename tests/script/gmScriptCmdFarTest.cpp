@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "game/gimmicks/gmGmkTornado.h"
+#include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmPfx.h"
 #include "script/game/gmScriptCmdFar.h"

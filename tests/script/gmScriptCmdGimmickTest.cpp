@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "game/bosses/gmBossCtrlFlags.h"
-#include "game/gimmicks/gmGmkBreakGround.h"
-#include "game/gimmicks/gmGmkDashFactor.h"
-#include "game/gimmicks/gmGmkGear.h"
-#include "game/gimmicks/gmGmkPiston.h"
-#include "game/gimmicks/gmGmkSteam.h"
-#include "game/gimmicks/gmGmkSwitch.h"
+#include "game/gimmicks/breakable/gmGmkBreakGround.h"
+#include "game/gimmicks/course/gmGmkDashFactor.h"
+#include "game/gimmicks/machinery/gmGmkGear.h"
+#include "game/gimmicks/machinery/gmGmkPiston.h"
+#include "game/gimmicks/machinery/gmGmkSteam.h"
+#include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/manager/gmFix.h"
 #include "game/manager/gmMap.h"
 #include "game/objects/gmEff.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/gimmicks/gmGmkCommon.h"
-#include "game/gimmicks/gmGmkEnv.h"
-#include "game/gimmicks/gmGmkTornado.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/gimmicks/scenery/gmGmkEnv.h"
+#include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPfx.h"

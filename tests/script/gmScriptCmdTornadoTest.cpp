@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/kyMotion.h"
-#include "game/gimmicks/gmGmkCameraLimitObj.h"
-#include "game/gimmicks/gmGmkTornado.h"
+#include "game/gimmicks/course/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/gmMain.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmObjSys.h"

@@ -6,7 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "game/gimmicks/gmGmkHooks.h"
+#include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/manager/gmEndingRings.h"
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmMain.h"

@@ -9,7 +9,7 @@
 #include "framework/kyRenderState.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmMain.h"
-#include "game/gimmicks/gmGmkHooks.h"
+#include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/objects/gmObjSys.h"
 #include "graphics/qxTrig.h"
 #include "special_stage/ssCourse.h"

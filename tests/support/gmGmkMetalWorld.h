@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "game/gimmicks/gmGmkMetal.h"
+#include "game/gimmicks/sky/gmGmkMetal.h"
 #include "game/manager/gmStartMsg.h"
 #include "tests/support/gmGmkWorld.h"
 #include "tests/support/kybWriter.h"

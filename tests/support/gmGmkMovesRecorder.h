@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/gimmicks/gmGmkPly.h"
+#include "game/gimmicks/common/gmGmkPly.h"
 #include "game/player/gmPlyWork.h"
 #include "platform/plCallLog.h"
 

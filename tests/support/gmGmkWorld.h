@@ -50,11 +50,11 @@
 #include <vector>
 
 #include "framework/gsSnd.h"
-#include "game/gimmicks/gmGmkCommon.h"
-#include "game/gimmicks/gmGmkPly.h"
-#include "game/gimmicks/gmGmkSwitch.h"
-#include "game/gimmicks/gmGmkTrigger.h"
-#include "game/gimmicks/gmGmkTypes.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkPly.h"
+#include "game/gimmicks/common/gmGmkSwitch.h"
+#include "game/gimmicks/course/gmGmkTrigger.h"
+#include "game/gimmicks/common/gmGmkTypes.h"
 #include "game/manager/gmGameFlow.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPadVib.h"

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/gimmicks/gmGmkTornado.h"
+#include "game/gimmicks/sky/gmGmkTornado.h"
 
 namespace gmktest {
 

@@ -3,8 +3,8 @@
 
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/final/gmBossFinalSteps.h"
-#include "game/gimmicks/gmGmkCameraLimitObj.h"
-#include "game/gimmicks/gmGmkGravity.h"
+#include "game/gimmicks/course/gmGmkCameraLimitObj.h"
+#include "game/gimmicks/course/gmGmkGravity.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmGameGlobals.h"

@@ -11,7 +11,7 @@
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/final/gmBossFinalPartFx.h"
 #include "game/bosses/gmBossRes.h"
-#include "game/gimmicks/gmGmkCommon.h"
+#include "game/gimmicks/common/gmGmkCommon.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"

@@ -6,7 +6,7 @@
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/final/gmBossFinalSteps.h"
 #include "game/bosses/gmCameraPlace.h"
-#include "game/gimmicks/gmGmkGravity.h"
+#include "game/gimmicks/course/gmGmkGravity.h"
 #include "game/manager/gmRing.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"

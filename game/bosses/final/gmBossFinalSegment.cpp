@@ -9,7 +9,7 @@
 #include "framework/kyMotion.h"
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/final/gmBossFinalPartFx.h"
-#include "game/gimmicks/gmGmkGravity.h"
+#include "game/gimmicks/course/gmGmkGravity.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmDraw.h"

@@ -9,7 +9,7 @@
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/bosses/rival/gmRivalProps.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmObjSys.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/gimmicks/gmGmkRoute.h"
+#include "game/gimmicks/course/gmGmkRoute.h"
 
 struct GM_PLY_RAW_INPUT;
 struct GM_PLY_WORK;

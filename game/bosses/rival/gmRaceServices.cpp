@@ -6,7 +6,7 @@
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRandPick.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjMath.h"

@@ -14,7 +14,7 @@
 #include "game/bosses/rival/gmRivalChaseSteps.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/bosses/rival/gmRivalFinal.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmObjMath.h"
 #include "game/objects/gmObjSys.h"

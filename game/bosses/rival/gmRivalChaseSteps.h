@@ -10,7 +10,7 @@
 #include "game/bosses/rival/gmBossChase.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
 #include "game/bosses/rival/gmRivalCore.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmMapCollide.h"

@@ -8,7 +8,7 @@
 #include "game/bosses/gmBossRival.h"
 #include "game/bosses/rival/gmBossChaseParam.h"
 #include "game/bosses/rival/gmRivalChase.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmHitBox.h"

@@ -11,7 +11,7 @@
 #include "game/bosses/rival/gmRaceServices.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/bosses/rival/gmRivalFinal.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEffInst.h"

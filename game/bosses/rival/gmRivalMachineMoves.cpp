@@ -13,7 +13,7 @@
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRaceServices.h"
 #include "game/bosses/rival/gmRivalMachine.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/kyTrace.h"
-#include "game/gimmicks/gmGmkGravity.h"
+#include "game/gimmicks/course/gmGmkGravity.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/objects/gmCamera.h"
 #include "game/objects/gmObjMath.h"

@@ -14,7 +14,7 @@
 #include "game/bosses/gmBossNodePlace.h"
 #include "game/bosses/gmBossPinChild.h"
 #include "game/bosses/gmBossRivalFight.h"
-#include "game/gimmicks/gmGmkHooks.h"
+#include "game/gimmicks/common/gmGmkHooks.h"
 #include "game/objects/gmBossNode.h"
 #include "game/objects/gmEffInst.h"
 #include "game/objects/gmModel.h"

@@ -16,7 +16,7 @@
 #include "platform/plAudio.h"
 #include "game/bosses/gmBossRow4.h"
 #include "game/bosses/gmFadeObject.h"
-#include "game/gimmicks/gmGmkBossMarker.h"
+#include "game/gimmicks/course/gmGmkBossMarker.h"
 #include "game/manager/gmDeco.h"
 #include "game/manager/gmDepth.h"
 #include "game/manager/gmFix.h"

@@ -15,7 +15,7 @@
 #include "game/bosses/gmBossZone4Mine.h"
 #include "game/bosses/gmBossZone4Missile.h"
 #include "game/bosses/gmBossZone4Rider.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmEff.h"
 #include "game/objects/gmMapColl.h"

@@ -13,7 +13,7 @@
 #include "game/bosses/rival/gmRaceServices.h"
 #include "game/bosses/rival/gmRandPick.h"
 #include "game/bosses/rival/gmRivalEnergyBall.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/objects/gmMapCollide.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"

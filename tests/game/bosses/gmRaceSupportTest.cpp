@@ -9,7 +9,7 @@
 #include "game/bosses/rival/gmRaceSupport.h"
 #include "game/bosses/rival/gmRandPick.h"
 #include "game/bosses/rival/gmRivalFinal.h"
-#include "game/gimmicks/gmGmkCameraLimits.h"
+#include "game/gimmicks/course/gmGmkCameraLimits.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapCollide.h"

@@ -17,7 +17,7 @@
 #include "game/bosses/rival/gmRivalFinal.h"
 #include "game/bosses/rival/gmRivalFinalStates.h"
 #include "game/bosses/rival/gmRivalMachine.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"

@@ -12,7 +12,7 @@
 #include "game/bosses/rival/gmRaceParam.h"
 #include "game/bosses/rival/gmRivalCore.h"
 #include "game/bosses/rival/gmRivalFinal.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/gmPadVib.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmEff.h"

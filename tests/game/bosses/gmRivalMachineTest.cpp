@@ -14,7 +14,7 @@
 #include "game/bosses/rival/gmRivalFinal.h"
 #include "game/bosses/rival/gmRivalMachine.h"
 #include "game/bosses/rival/gmRivalProps.h"
-#include "game/gimmicks/gmGmkScroll.h"
+#include "game/gimmicks/course/gmGmkScroll.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmHitBox.h"

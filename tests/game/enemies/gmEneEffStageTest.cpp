@@ -16,7 +16,7 @@
 #include "game/enemies/gmEneDawson.h"
 #include "game/enemies/gmEneKokekko.h"
 #include "game/enemies/gmEneScara.h"
-#include "game/gimmicks/gmGmkTypes.h"
+#include "game/gimmicks/common/gmGmkTypes.h"
 #include "game/manager/gmMapPieces.h"
 #include "game/manager/gmRing.h"
 #include "game/objects/gmEff.h"

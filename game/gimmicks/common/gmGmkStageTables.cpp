@@ -1,0 +1,17 @@
+#include "game/gimmicks/common/gmGmkStageTables.h"
+
+#include "game/gimmicks/machinery/gmGmkFuse.h"
+#include "game/gimmicks/zone/gmGmkPstand.h"
+#include "game/gimmicks/machinery/gmGmkShutter.h"
+#include "game/gimmicks/machinery/gmGmkSpring.h"
+#include "game/gimmicks/common/gmGmkSwitch.h"
+#include "game/gimmicks/course/gmGmkTrigger.h"
+
+void gmGmkStageTablesClear() {
+  gmGmkSwitchTableClear();
+  gmGmkEvtFlagsClear();
+  gmGmkPstandLinksClear();
+  gmGmkFuseReset();
+  gmGmkSpringMemoryReset();
+  gmGmkShutterReset();
+}

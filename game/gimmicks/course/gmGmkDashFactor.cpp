@@ -1,0 +1,3 @@
+#include "game/gimmicks/course/gmGmkDashFactor.h"
+
+float gmGmkDashFactor = 1.0f;

@@ -1,3 +1,0 @@
-#include "game/gimmicks/gmGmkDashFactor.h"
-
-float gmGmkDashFactor = 1.0f;

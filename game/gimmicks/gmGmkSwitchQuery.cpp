@@ -1,8 +1,0 @@
-#include "game/gimmicks/gmGmkSwitchQuery.h"
-
-#include "game/enemies/gmEneHooks.h"
-#include "game/gimmicks/gmGmkSwitch.h"
-
-int gmGmkSwitchQueryOn(int32_t n) { return gmGmkSwitchIsOn(n); }
-
-void gmGmkEneHooksFill(GM_ENE_HOOKS* hooks) { hooks->switchOn = gmGmkSwitchQueryOn; }
