@@ -45,17 +45,11 @@ void CServiceEffect::DropEntry(CEntry& e) {
 // w0 handle (in and out), w1 effect file, w2 texture file, w3 user value,
 // w4 order key.
 ER_VM_RESULT CServiceEffect::CreateEffect(ER_VM_ARGS& args) {
-  if (args.U(0) != 0) return entries_.Poll(args.U(0));
-  CServiceFile* files = CServiceFile::Of(Player());
-  if (!files) return 0;
-  CEntry* e = entries_.Add(Player()->NewHandle());
-  if (!e) return 0;
-  files->AcquireArgs(args, 1, 2, e->files, e->data, nullptr);
-  e->user = args.U(3);
-  e->order = args.I(4);
-  Start(*e);
-  args.Set(0, e->handle);
-  return ER_VM_RETRY;
+  return entries_.CreateFromFiles(Player(), args, 2, [&](CEntry& e) {
+    e.user = args.U(3);
+    e.order = args.I(4);
+    Start(e);
+  });
 }
 
 // w0 handle.

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <map>
 
+#include "script/engine/erScriptPlayer.h"
+#include "script/engine/erServiceFile.h"
 #include "script/engine/erVm.h"
 
 namespace er::script {
@@ -97,6 +99,27 @@ class CServiceEntries {
     const Entry* e = Find(handle);
     if (!e || e->Failed()) return 0;
     return e->IsReady() ? ER_VM_CONTINUE : ER_VM_RETRY;
+  }
+
+  // A create command that makes its entry from the script files named in
+  // words 1 to count. Called again with its handle it polls; otherwise a new
+  // entry under the player's next handle takes a reference to each file and
+  // its data (and its size, where the entry keeps sizes), start(entry) reads
+  // the command's other words and starts it, and the command waits with the
+  // handle in w0. 0 without the file service or a free handle.
+  template <class Start>
+  ER_VM_RESULT CreateFromFiles(CScriptPlayer* player, ER_VM_ARGS& args, uint32_t count, Start start) {
+    if (args.U(0) != 0) return Poll(args.U(0));
+    CServiceFile* files = CServiceFile::Of(player);
+    if (!files) return 0;
+    Entry* e = Add(player->NewHandle());
+    if (!e) return 0;
+    uint32_t* sizes = nullptr;
+    if constexpr (requires { e->sizes; }) sizes = e->sizes;
+    files->AcquireArgs(args, 1, count, e->files, e->data, sizes);
+    start(*e);
+    args.Set(0, e->handle);
+    return ER_VM_RETRY;
   }
 
   // The destroy command. A ready entry loses a reference; with its last it

@@ -74,18 +74,12 @@ uint32_t CServiceEffect::CreateByKind(int32_t kind, int32_t value) {
 // w0 handle (in and out), w1 model file, w2 texture file, w3 motion value,
 // w4 further value.
 ER_VM_RESULT CServiceEffect::CreateFileEffect(ER_VM_ARGS& args) {
-  if (args.U(0) != 0) return entries_.Poll(args.U(0));
-  auto* files = er::script::CServiceFile::Of(Player());
-  if (!files) return 0;
-  CEntry* e = entries_.Add(Player()->NewHandle());
-  if (!e) return 0;
-  e->kind = er::script::kEffActorFiles;
-  files->AcquireArgs(args, 1, 2, e->files, e->data, nullptr);
-  e->motion = args.I(3);
-  e->further = args.I(4);
-  Start(*e);
-  args.Set(0, e->handle);
-  return ER_VM_RETRY;
+  return entries_.CreateFromFiles(Player(), args, 2, [&](CEntry& e) {
+    e.kind = er::script::kEffActorFiles;
+    e.motion = args.I(3);
+    e.further = args.I(4);
+    Start(e);
+  });
 }
 
 // w0 handle (out, must be 0), w1 kind 0-3, w2 effect id.

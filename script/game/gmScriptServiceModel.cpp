@@ -80,18 +80,12 @@ void CServiceModel::DropEntry(CEntry& e) {
 // w0 handle (in and out), w1-w4 file handles, w5 build value, w6 build
 // flags, w7 option (bit 0).
 ER_VM_RESULT CServiceModel::Create(ER_VM_ARGS& args) {
-  if (args.U(0) != 0) return entries_.Poll(args.U(0));
-  auto* files = er::script::CServiceFile::Of(Player());
-  if (!files) return 0;
-  CEntry* e = entries_.Add(Player()->NewHandle());
-  if (!e) return 0;
-  files->AcquireArgs(args, 1, 4, e->files, e->data, e->sizes);
-  e->buildValue = args.U(5);
-  e->buildFlags = args.U(6) | 2;
-  e->option = (args.U(7) & 1) != 0;
-  Start(*e);
-  args.Set(0, e->handle);
-  return ER_VM_RETRY;
+  return entries_.CreateFromFiles(Player(), args, 4, [&](CEntry& e) {
+    e.buildValue = args.U(5);
+    e.buildFlags = args.U(6) | 2;
+    e.option = (args.U(7) & 1) != 0;
+    Start(e);
+  });
 }
 
 // w0 handle. An entry whose character could not be built goes at once.
