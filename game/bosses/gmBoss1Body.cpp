@@ -44,14 +44,7 @@ void b1bBodyDestroy(GS_TASK_HEAD* head) {
   auto* obj = static_cast<GM_OBJ_WORK*>(head->extra);
   if (obj) {
     GM_BOSS1_BODY_WORK* b = gmBoss1Body(obj);
-    gmBossNodeListRelease(obj);
-    kyHeapFree(b->nodeTable.entries);
-    b->nodeTable = GM_BOSS_NODE_TABLE{};
-    if (obj->model) {
-      obj->model->nodeCb = nullptr;
-      obj->model->nodeCbArg = nullptr;
-    }
-    gmBossNodeOverrideRelease(&b->overrides);
+    gmBossNodesRelease(obj, &b->nodeTable, &b->overrides);
   }
   gmBossChildRelease(head);
 }

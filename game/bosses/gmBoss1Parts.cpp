@@ -63,14 +63,7 @@ void b1pStrikerDraw(GM_OBJ_WORK* o) {
 void b1pStrikerDestroy(GS_TASK_HEAD* head) {
   if (auto* o = static_cast<GM_OBJ_WORK*>(head->extra)) {
     GM_BOSS1_STRIKER_WORK* s = b1pStriker(o);
-    gmBossNodeListRelease(o);
-    kyHeapFree(s->nodeTable.entries);
-    s->nodeTable = GM_BOSS_NODE_TABLE{};
-    if (o->model) {
-      o->model->nodeCb = nullptr;
-      o->model->nodeCbArg = nullptr;
-    }
-    gmBossNodeOverrideRelease(&s->overrides);
+    gmBossNodesRelease(o, &s->nodeTable, &s->overrides);
   }
   gmBossChildRelease(head);
 }

@@ -39,14 +39,7 @@ void b2bDestroy(GS_TASK_HEAD* head) {
   auto* obj = static_cast<GM_OBJ_WORK*>(head->extra);
   if (obj) {
     GM_BOSS2_WORK* b = gmBoss2Body(obj);
-    gmBossNodeListRelease(obj);
-    kyHeapFree(b->nodeTable.entries);
-    b->nodeTable = GM_BOSS_NODE_TABLE{};
-    if (obj->model) {
-      obj->model->nodeCb = nullptr;
-      obj->model->nodeCbArg = nullptr;
-    }
-    gmBossNodeOverrideRelease(&b->overrides);
+    gmBossNodesRelease(obj, &b->nodeTable, &b->overrides);
     if (b->cue) {
       gsSndStopCue(b->cue, 0);
       gsSndCueFree(b->cue);

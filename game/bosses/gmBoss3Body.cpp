@@ -142,14 +142,8 @@ void gmBoss3BodyRelease(GS_TASK_HEAD* head) {
   auto* obj = static_cast<GM_OBJ_WORK*>(head->extra);
   if (obj) {
     GM_BOSS3_WORK* b = gmBoss3Body(obj);
-    gmBossNodeListRelease(obj);
-    kyHeapFree(b->nodeTable.entries);
-    b->nodeTable = GM_BOSS_NODE_TABLE{};
+    gmBossNodesRelease(obj, &b->nodeTable, nullptr);
     b->nodeEntry = -1;
-    if (obj->model) {
-      obj->model->nodeCb = nullptr;
-      obj->model->nodeCbArg = nullptr;
-    }
   }
   gmBossChildRelease(head);
 }

@@ -54,11 +54,7 @@ void b4bRelease(GS_TASK_HEAD* head) {
   if (obj) {
     GM_BOSS4_BODY_WORK* b = gmBoss4Body(obj);
     gmSnmRelease(&b->snm);
-    if (obj->model) {
-      obj->model->nodeCb = nullptr;
-      obj->model->nodeCbArg = nullptr;
-    }
-    gmBossNodeOverrideRelease(&b->own);
+    gmBossNodeHookRelease(obj, &b->own);
   }
   gmBossChildRelease(head);
 }

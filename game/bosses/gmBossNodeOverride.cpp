@@ -8,6 +8,7 @@
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
 #include "game/gimmicks/common/gmGmkHooks.h"
+#include "game/objects/gmBossNode.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmObjWork.h"
 #include "graphics/qxMath.h"
@@ -113,6 +114,21 @@ void gmBossNodeOverrideInit(GM_BOSS_NODE_OVERRIDE* table, uint16_t capacity) {
 void gmBossNodeOverrideRelease(GM_BOSS_NODE_OVERRIDE* table) {
   kyHeapFree(table->entries);
   *table = GM_BOSS_NODE_OVERRIDE{};
+}
+
+void gmBossNodeHookRelease(GM_OBJ_WORK* obj, GM_BOSS_NODE_OVERRIDE* overrides) {
+  if (obj && obj->model) {
+    obj->model->nodeCb = nullptr;
+    obj->model->nodeCbArg = nullptr;
+  }
+  if (overrides) gmBossNodeOverrideRelease(overrides);
+}
+
+void gmBossNodesRelease(GM_OBJ_WORK* obj, GM_BOSS_NODE_TABLE* table, GM_BOSS_NODE_OVERRIDE* overrides) {
+  gmBossNodeListRelease(obj);
+  kyHeapFree(table->entries);
+  *table = GM_BOSS_NODE_TABLE{};
+  gmBossNodeHookRelease(obj, overrides);
 }
 
 void gmBossNodeHookInstall(GM_OBJ_WORK* obj) {

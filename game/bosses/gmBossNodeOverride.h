@@ -9,6 +9,7 @@
 
 #include "framework/kyMatrix.h"
 
+struct GM_BOSS_NODE_TABLE;
 struct GM_GMK_NODE;
 struct GM_OBJ_WORK;
 struct QX_OBJECT;
@@ -48,6 +49,13 @@ struct GM_BOSS_NODE_OVERRIDE_COPY {
 // when the heap has no room). gmBossNodeOverrideRelease frees them.
 void gmBossNodeOverrideInit(GM_BOSS_NODE_OVERRIDE* table, uint16_t capacity);
 void gmBossNodeOverrideRelease(GM_BOSS_NODE_OVERRIDE* table);
+
+// At an object's release: its model's draw hook is taken off and overrides
+// (when given) freed.
+void gmBossNodeHookRelease(GM_OBJ_WORK* obj, GM_BOSS_NODE_OVERRIDE* overrides);
+// The same, after the model's node tables are unhooked and table's entries
+// freed.
+void gmBossNodesRelease(GM_OBJ_WORK* obj, GM_BOSS_NODE_TABLE* table, GM_BOSS_NODE_OVERRIDE* overrides);
 
 // Installs gmBossNodeHookCopy as the model's draw hook (its data comes with
 // each frame's copy).

@@ -244,9 +244,5 @@ void gmBossPartFollowNode(GM_OBJ_WORK* obj) {
 
 void gmBossPartNodeTableRelease(GM_OBJ_WORK* obj) {
   if (!obj || obj->workSize < sizeof(GM_BOSS_WORK)) return;
-  if (obj->model) {
-    obj->model->nodeCb = nullptr;
-    obj->model->nodeCbArg = nullptr;
-  }
-  gmBossNodeOverrideRelease(&gmBossWork(obj)->overrides);
+  gmBossNodeHookRelease(obj, &gmBossWork(obj)->overrides);
 }

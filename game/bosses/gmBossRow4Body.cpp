@@ -101,14 +101,7 @@ void r4bNodesInit(GM_OBJ_WORK* obj) {
 
 void r4bNodesRelease(GM_OBJ_WORK* obj) {
   GM_BOSS_FINAL_WORK* b = gmBossFinalBody(obj);
-  gmBossNodeListRelease(obj);
-  kyHeapFree(b->nodeA.entries);
-  b->nodeA = GM_BOSS_NODE_TABLE{};
-  if (obj->model) {
-    obj->model->nodeCb = nullptr;
-    obj->model->nodeCbArg = nullptr;
-  }
-  gmBossNodeOverrideRelease(&b->nodeB);
+  gmBossNodesRelease(obj, &b->nodeA, &b->nodeB);
 }
 
 void r4bEngine(GM_OBJ_WORK* obj) {
