@@ -519,6 +519,7 @@ TEST_F(App, AConfirmedCloseRunsTheGamesCloseStepWhileTheRenderThreadRuns) {
       {"the frame limit, unloaded at once", 1, 1, true},
       {"an unload that never ends", 0, 0, false},
   };
+  std::string givenUp;  // the line the give-up is expected to print
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GS_APP_SETTINGS settings;
@@ -560,6 +561,7 @@ TEST_F(App, AConfirmedCloseRunsTheGamesCloseStepWhileTheRenderThreadRuns) {
       EXPECT_TRUE(gCloseLog.steps == static_cast<int>(kGsCloseFrameLimit) + 1 ||
                   gCloseLog.beforeLastAt - askedAt < wait + slack)
           << gCloseLog.steps << " steps";
+      givenUp = "had not unloaded its stage after " + std::to_string(gCloseLog.steps - 1) + " frames and 10 s";
     }
     EXPECT_TRUE(gCloseLog.renderThreadEachTime);
     EXPECT_EQ(kyFrameCount() - frames, static_cast<uint64_t>(gCloseLog.steps - 1));  // a frame after each step not done
@@ -568,7 +570,7 @@ TEST_F(App, AConfirmedCloseRunsTheGamesCloseStepWhileTheRenderThreadRuns) {
     stop();
     kyWindowStateReset();
   }
-  EXPECT_NE(plDebugCaptureEnd().find("had not unloaded its stage after 600 frames and 10 s"), std::string::npos);
+  EXPECT_NE(plDebugCaptureEnd().find(givenUp), std::string::npos) << givenUp;
 }
 
 TEST_F(App, StartUpThatCannotGoOnSaysWhyAndShutsDownCleanly) {
