@@ -17,14 +17,6 @@ constexpr uint16_t kSaveDataTaskPriority = 4096;
 constexpr uint32_t kNoticeMinFrames = 30;
 constexpr int32_t kSoundReleaseDelay = 15;
 
-bool mainDirty() {
-  return gsUserSaveDirty(0) != 0;
-}
-
-bool subDirty() {
-  return gsUserSaveDirty(1) != 0;
-}
-
 // The title sound through the front end. Without a front end there is no
 // title sound to wait for.
 bool titleSoundReady() {
@@ -99,7 +91,7 @@ void aoSaveDataProgram::StepStart() {
     state.Set(nullptr);
     return;
   }
-  savingMain = mainDirty() ? 1 : 0;
+  savingMain = gsUserSaveDirty(0) ? 1 : 0;
   GS_SYS_SAVE& s = gsSysRecord.save;
   const bool started = savingMain ? aoStorage::Save(&s.player[0], gsMainPadIndex)
                                   : aoStorage::Save(&s.player[1], gsSubPadIndex);
@@ -134,7 +126,7 @@ void aoSaveDataProgram::StepNotice() {
 
 void aoSaveDataProgram::StepMainSaved() {
   if (!gsUserSaveTake(0)) return;
-  if (subDirty() && aoStorage::Save(&gsSysRecord.save.player[1], gsSubPadIndex)) {
+  if (gsUserSaveDirty(1) && aoStorage::Save(&gsSysRecord.save.player[1], gsSubPadIndex)) {
     state.Set(&aoSaveDataProgram::StepSubSaved);
     return;
   }
@@ -227,5 +219,5 @@ int aoSaveDataHolderRunning() {
 }
 
 int aoSaveDataIsDirty() {
-  return mainDirty() || subDirty() ? 1 : 0;
+  return gsUserSaveDirty(0) || gsUserSaveDirty(1) ? 1 : 0;
 }
