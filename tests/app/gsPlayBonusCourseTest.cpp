@@ -24,7 +24,7 @@ std::vector<std::string> bootToPlay() {
           "scene 15 ssMainScene (from 7, exit code 6)", courseState("start sequence"), courseState("play")};
 }
 
-TEST(PlaySpecialStage, JumpingThroughTheRingsWinsRunningUnderThemFails) {
+TEST(PlayBonusCourse, JumpingThroughTheRingsWinsRunningUnderThemFails) {
   const struct {
     const char* play;  // the rows from the play state on
     const char* outcome;
@@ -65,7 +65,7 @@ TEST(PlaySpecialStage, JumpingThroughTheRingsWinsRunningUnderThemFails) {
 // Start held from the first frame through loading, entry and opening counts
 // as no press: the pause never opens and the run reaches its result. Let go
 // and pressed again during play, it pauses.
-TEST(PlaySpecialStage, StartHeldThroughTheLoadingOpensNoPauseAFreshPressDoes) {
+TEST(PlayBonusCourse, StartHeldThroughTheLoadingOpensNoPauseAFreshPressDoes) {
   const struct {
     std::string script;
     std::vector<std::string> tail;  // the events after the play state
