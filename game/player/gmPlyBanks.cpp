@@ -11,7 +11,7 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyNodes.h"
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"

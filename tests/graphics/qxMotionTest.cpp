@@ -214,6 +214,28 @@ TEST(QxMotionWalks, MotionWalkAndPosePathAgreeOnEveryKeyKind) {
   EXPECT_EQ(kNodes, moved);
 }
 
+// A node whose record says "no scale step" (flag 0x4) but whose rest scale
+// is 0: the rest walk and the motion walk skip the scale and draw the node at
+// full size, while the pose path (the rest poses a motion object starts
+// from, and the TRS walk, which consults no node flag) takes the scale and
+// collapses the node to a point at its place. Model files must give such
+// nodes a rest scale of 1 to be drawn posed.
+TEST(QxMotionWalks, AZeroRestScaleUnderTheNoScaleFlagCollapsesOnlyThePosedNode) {
+  ModelRecordBlock m(RecordObjectDesc{
+      .nodes = {{.flags = QX_NODE_NO_INVERSE_BIND | QX_NODE_NO_SCALE, .matrix = 0, .t = {5, 6, 7}, .s = {0, 0, 0}}}});
+  MotionStack stack;
+  QX_MATRIX rest, posed;
+  qxObjectCalcNodeMatrices(&rest, nullptr, m.object(), nullptr, &stack.s, 0);
+  QX_NODE_TRS trs;
+  qxObjectRestTRS(&trs, m.object());
+  qxObjectCalcNodeMatricesTRS(&posed, nullptr, m.object(), &trs, nullptr, &stack.s, 0);
+  for (int i : {0, 5, 10}) {
+    EXPECT_EQ(rest.m[i], 1.0f) << i;
+    EXPECT_EQ(posed.m[i], 0.0f) << i;
+  }
+  for (int i : {12, 13, 14}) EXPECT_EQ(rest.m[i], posed.m[i]) << i;
+}
+
 TEST(QxMotionWalks, RerunsGiveBitIdenticalPoses) {
   // Two runs over the same frames, one of them on another thread, pose
   // every node with the same bits.
