@@ -214,26 +214,32 @@ TEST(QxMotionWalks, MotionWalkAndPosePathAgreeOnEveryKeyKind) {
   EXPECT_EQ(kNodes, moved);
 }
 
-// A node whose record says "no scale step" (flag 0x4) but whose rest scale
-// is 0: the rest walk and the motion walk skip the scale and draw the node at
-// full size, while the pose path (the rest poses a motion object starts
-// from, and the TRS walk, which consults no node flag) takes the scale and
-// collapses the node to a point at its place. Model files must give such
-// nodes a rest scale of 1 to be drawn posed.
-TEST(QxMotionWalks, AZeroRestScaleUnderTheNoScaleFlagCollapsesOnlyThePosedNode) {
-  ModelRecordBlock m(RecordObjectDesc{
-      .nodes = {{.flags = QX_NODE_NO_INVERSE_BIND | QX_NODE_NO_SCALE, .matrix = 0, .t = {5, 6, 7}, .s = {0, 0, 0}}}});
-  MotionStack stack;
-  QX_MATRIX rest, posed;
-  qxObjectCalcNodeMatrices(&rest, nullptr, m.object(), nullptr, &stack.s, 0);
-  QX_NODE_TRS trs;
-  qxObjectRestTRS(&trs, m.object());
-  qxObjectCalcNodeMatricesTRS(&posed, nullptr, m.object(), &trs, nullptr, &stack.s, 0);
-  for (int i : {0, 5, 10}) {
-    EXPECT_EQ(rest.m[i], 1.0f) << i;
-    EXPECT_EQ(posed.m[i], 0.0f) << i;
+// A node whose record skips its scale step (flag 0x4) with a rest scale of 0,
+// or its translation step (0x1) with a rest translation: the pose path (the
+// rest poses a motion object starts from, then the TRS walk, which consults
+// no node flag) places it as the rest walk does, at full size, where the
+// record's values would collapse it to a point or move it.
+TEST(QxMotionWalks, ThePosePathSkipsTheStepsANodeSkips) {
+  struct Case {
+    uint32_t flags;
+    float t[3], s[3];
+  };
+  for (const Case& c : {Case{QX_NODE_NO_SCALE, {5, 6, 7}, {0, 0, 0}}, Case{QX_NODE_NO_TRANSLATE, {5, 6, 7}, {2, 2, 2}},
+                        Case{QX_NODE_NO_TRANSLATE | QX_NODE_NO_SCALE, {5, 6, 7}, {0, 0, 0}}}) {
+    SCOPED_TRACE(c.flags);
+    ModelRecordBlock m(RecordObjectDesc{.nodes = {{.flags = QX_NODE_NO_INVERSE_BIND | c.flags,
+                                                   .matrix = 0,
+                                                   .t = {c.t[0], c.t[1], c.t[2]},
+                                                   .s = {c.s[0], c.s[1], c.s[2]}}}});
+    MotionStack stack;
+    QX_MATRIX rest, posed;
+    qxObjectCalcNodeMatrices(&rest, nullptr, m.object(), nullptr, &stack.s, 0);
+    QX_NODE_TRS trs;
+    qxObjectRestTRS(&trs, m.object());
+    qxObjectCalcNodeMatricesTRS(&posed, nullptr, m.object(), &trs, nullptr, &stack.s, 0);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(posed.m[i], rest.m[i]) << i;
+    EXPECT_NE(posed.m[0], 0.0f);
   }
-  for (int i : {12, 13, 14}) EXPECT_EQ(rest.m[i], posed.m[i]) << i;
 }
 
 TEST(QxMotionWalks, RerunsGiveBitIdenticalPoses) {
