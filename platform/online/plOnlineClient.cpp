@@ -72,6 +72,8 @@ bool PlOnlineClient::loggedOn() const {
 void PlOnlineClient::lose() {
   if (lost_) return;
   lost_ = true;
+  // A refusal has said why already.
+  if (!refusal_) std::fprintf(stderr, "online: the link to the lobby service was lost; signed out.\n");
   if (link_) link_->close();
   // Every call still open fails; the lobby is gone with the link.
   for (const auto& [call, id] : open_) {
@@ -576,11 +578,16 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
       if (!r.lobby(&l) || !r.done() || inviter == 0 || inviter == config_.account) return false;
       learn(l);
       // Shown to the player; it becomes a join request only when accepted.
+      // One invitation of an inviter waits at a time: the same inviter
+      // again while it waits only brings its lobby up to date, unannounced.
+      const bool again = offer_.lobby != 0 && offer_.inviter == plOnlineUserId(inviter);
       offer_.lobby = l.id;
       offer_.inviter = plOnlineUserId(inviter);
-      overlays_.push_back(Overlay{"invitation", l.id});
-      std::fprintf(stderr, "online: %s invites you to a game (F7 accepts, F8 declines).\n",
-                   friendPersonaName(offer_.inviter)[0] ? friendPersonaName(offer_.inviter) : "a player");
+      if (!again) {
+        overlays_.push_back(Overlay{"invitation", l.id});
+        std::fprintf(stderr, "online: %s invites you to a game (F7 accepts, F8 declines).\n",
+                     friendPersonaName(offer_.inviter)[0] ? friendPersonaName(offer_.inviter) : "a player");
+      }
       invite_ = std::move(l);
       return true;
     }

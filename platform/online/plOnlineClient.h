@@ -75,8 +75,9 @@ class PlOnlineClient {
   void overlayInviteDialog(PlOnlineId lobby);
   void overlayToUser(const char* dialog, PlOnlineId user);
   // An invitation that arrives is shown by the overlay and waits for the
-  // player's answer (a newer one takes its place); only an accepted one
-  // becomes a join request (kPlOnlineLobbyJoinRequested).
+  // player's answer (a newer one of another inviter takes its place and is
+  // shown; one of the same inviter takes its place unannounced); only an
+  // accepted one becomes a join request (kPlOnlineLobbyJoinRequested).
   bool offeredInvite(PL_ONLINE_JOIN_REQUESTED* out) const;
   // False when no invitation waits.
   bool answerInvite(bool accept);
