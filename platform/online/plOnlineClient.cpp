@@ -7,8 +7,11 @@
 
 namespace {
 
-// Packets that may wait unread (beyond this the newest are dropped).
+// Packets, and their bytes, that may wait unread: a peer that goes on
+// sending to a game that does not read (between scenes, or after its
+// session) fills no more than this.
 constexpr size_t kClientPacketMax = 8192;
+constexpr size_t kClientPacketBytesMax = 256 * 1024;
 // Downloads kept for reading entries (the oldest go first).
 constexpr size_t kClientDownloadsKept = 16;
 
@@ -373,9 +376,29 @@ bool PlOnlineClient::readP2P(void* dest, uint32_t capacity, uint32_t* size, PlOn
   if (dest && n) std::memcpy(dest, p.bytes.data(), n);
   if (size) *size = uint32_t(p.bytes.size());
   if (from) *from = plOnlineUserId(p.from);
+  packetBytes_ -= p.bytes.size();
   it->second.pop_front();
   --packetCount_;
   return true;
+}
+
+void PlOnlineClient::keep(const PL_WIRE_P2P& m) {
+  auto full = [&] { return packetCount_ >= kClientPacketMax || packetBytes_ + m.size > kClientPacketBytesMax; };
+  for (auto& [channel, queue] : packets_) {
+    for (auto it = queue.begin(); full() && it != queue.end();) {
+      if (it->reliable) {
+        ++it;
+        continue;
+      }
+      packetBytes_ -= it->bytes.size();
+      --packetCount_;
+      it = queue.erase(it);
+    }
+  }
+  if (full()) return;
+  packets_[m.channel].push_back(Packet{m.peer, m.sendType == kPlP2PReliable, std::vector<uint8_t>(m.bytes, m.bytes + m.size)});
+  ++packetCount_;
+  packetBytes_ += m.size;
 }
 
 bool PlOnlineClient::acceptP2P(PlOnlineId user) {
@@ -473,9 +496,7 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
   if (kind == kPlMsgP2P) {
     PL_WIRE_P2P m;
     if (!r.p2p(channel, &m)) return false;
-    if (packetCount_ >= kClientPacketMax) return true;
-    packets_[m.channel].push_back(Packet{m.peer, std::vector<uint8_t>(m.bytes, m.bytes + m.size)});
-    ++packetCount_;
+    keep(m);
     return true;
   }
   if (channel != kPlWireControl) return false;

@@ -131,6 +131,7 @@ class PlOnlineClient {
   };
   struct Packet {
     uint32_t from;
+    bool reliable;
     std::vector<uint8_t> bytes;
   };
   struct Filter {
@@ -149,6 +150,11 @@ class PlOnlineClient {
   bool handle(int channel, PlWireReader& r, uint8_t kind);
   const PL_WIRE_LOBBY* find(PlOnlineId lobby, bool withMembers) const;
   void learn(const PL_WIRE_LOBBY& l);
+  // Keeps a peer-to-peer packet for reading; past the bounds of what may
+  // wait unread, the unreliable packets that waited longest on each channel
+  // make room (a newer one carries what they did); with none left the new
+  // one is dropped.
+  void keep(const PL_WIRE_P2P& m);
 
   PL_ONLINE_CLIENT_CONFIG config_;
   std::unique_ptr<PlOnlineLink> link_;
@@ -177,6 +183,7 @@ class PlOnlineClient {
   int slotsFilter_ = 0;
   std::map<int, std::deque<Packet>> packets_;
   size_t packetCount_ = 0;
+  size_t packetBytes_ = 0;  // of the packets waiting unread
   std::map<std::string, bool> achievements_;  // name -> stored on the service
   std::vector<std::string> unstored_;
   std::map<uint64_t, std::vector<Entry>> downloads_;
