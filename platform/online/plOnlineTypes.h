@@ -83,7 +83,9 @@ enum : int {
   kPlRefuseSlow = 4,     // no sign-in within the time the service gives
   kPlRefuseFlood = 5,    // too many requests, or replies left unread
   kPlRefuseTaken = 6,    // the same account signed in elsewhere (with its secret)
-  kPlRefuseLast = kPlRefuseTaken,
+  kPlRefuseAddress = 7,  // the client's address holds as many connections as it may
+  kPlRefuseIdle = 8,     // idle past the idle time while the service was full
+  kPlRefuseLast = kPlRefuseIdle,
 };
 const char* plOnlineRefusalText(int reason);
 

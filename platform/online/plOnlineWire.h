@@ -18,7 +18,10 @@
 
 #include "platform/online/plOnlineTypes.h"
 
-inline constexpr uint32_t kPlWireVersion = 2;
+// The version a Hello carries. The service turns another version away with
+// kPlRefuseVersion, whose message every version reads alike, so that no
+// client meets a message it cannot read (3: refusals 7 and 8).
+inline constexpr uint32_t kPlWireVersion = 3;
 
 enum : int { kPlWireControl = 0, kPlWireReliable = 1, kPlWireUnreliable = 2, kPlWireChannels = 3 };
 
