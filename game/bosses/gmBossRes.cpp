@@ -6,6 +6,7 @@
 #include "game/objects/gmObjWork.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
+#include "game/objects/gmStageRefusal.h"
 
 namespace {
 
@@ -40,13 +41,20 @@ struct BossResState {
   int32_t motionCount;
   const GM_BOSS_RES_ROW* textures;
   int32_t textureCount;
+  int32_t missingSaid;  // the first model index a part asked for beyond the set, said once
 };
 BossResState gRes{};
 
 
+// A row whose entry the archive lacks leaves its slot empty, and the parts
+// that bind it play no motion; said once per row.
 void resBind(const GM_BOSS_RES_ROW* rows, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
-    if (GM_RES_SLOT* slot = gmResSlot(rows[i].slot)) gmResArchiveEntry(slot, gRes.archive, rows[i].entry);
+    GM_RES_SLOT* slot = gmResSlot(rows[i].slot);
+    if (slot && !gmResArchiveEntry(slot, gRes.archive, rows[i].entry))
+      gmStageRefuse("gmBossLoadResources", gRes.archive,
+                    "it has %u entries, entry %d (resource slot %d) is missing: the boss's parts go on without it",
+                    unsigned(gRes.archive->count), int(rows[i].entry), int(rows[i].slot));
   }
 }
 
@@ -59,15 +67,16 @@ void resUnbind(const GM_BOSS_RES_ROW* rows, int32_t count) {
 KY_ARCHIVE* gmBossSubArchive(const KY_ARCHIVE* archive, uint32_t i) {
   KY_ARCHIVE_ENTRY* entry = nullptr;
   auto* sub = archive ? static_cast<KY_ARCHIVE*>(kyArchiveEntry(archive, i, &entry)) : nullptr;
-  if (!sub || !gmIsKyb(sub)) return nullptr;
+  if (!sub || !gmIsKyb(sub, entry->size)) return nullptr;
   if (sub->mark != '!' && kyArchiveRelocate(sub, entry->size) < 0) return nullptr;
   return sub;
 }
 
 KY_ARCHIVE* gmBossStageArchive() {
   auto* archive = static_cast<KY_ARCHIVE*>(gmStageBossArchive());
-  if (!archive || !gmIsKyb(archive)) return nullptr;
-  if (archive->mark != '!' && !gmKybPrepare(archive, gmStageArchives().boss.size)) return nullptr;
+  const uint32_t size = gmStageArchives().boss.size;
+  if (!archive || !gmIsKyb(archive, size)) return nullptr;
+  if (archive->mark != '!' && !gmKybPrepare(archive, size)) return nullptr;
   return archive;
 }
 
@@ -97,6 +106,9 @@ void gmBossLoadResources(const GM_BOSS_RES_ROW* motions, int32_t motionCount, co
   KY_ARCHIVE* textureSet = gmBossSubArchive(archive, 1);
   gRes.models = gmModelSetRegister(buildMode, models, textureSet, uint32_t(a), uint32_t(b), nullptr);
   gRes.modelCount = gRes.models ? int32_t(models->count) : 0;
+  gRes.missingSaid = 0;
+  if (!gRes.models)
+    gmStageRefuse("gmBossLoadResources", archive, "its entry 0 is no model archive: the boss's parts go without models");
   gRes.motions = motionCount > 0 ? motions : nullptr;
   gRes.motionCount = gRes.motions ? motionCount : 0;
   gRes.textures = textureCount > 0 ? textures : nullptr;
@@ -126,6 +138,18 @@ void gmBossReleaseResources() {
 GM_MODEL* gmBossModelSet(int32_t* count) {
   if (count) *count = gRes.modelCount;
   return gRes.models;
+}
+
+GM_MODEL* gmBossModelOf(int32_t i) {
+  if (gRes.models && i >= 0 && i < gRes.modelCount) return &gRes.models[i];
+  // Without a set the archive's refusal has been said already.
+  if (gRes.models && i >= gRes.modelCount && !gRes.missingSaid) {
+    gRes.missingSaid = 1;
+    gmStageRefuse("gmBossModelOf", gRes.archive,
+                  "its model set has %d models, model %d is missing: the parts that use it go without a model",
+                  int(gRes.modelCount), int(i));
+  }
+  return nullptr;
 }
 
 int gmBossAttachMotion(int32_t i, GM_OBJ_WORK* obj) {
