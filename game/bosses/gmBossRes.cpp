@@ -46,15 +46,15 @@ struct BossResState {
 BossResState gRes{};
 
 
-// A row whose entry the archive lacks leaves its slot empty, and the parts
-// that bind it play no motion; said once per row.
-void resBind(const GM_BOSS_RES_ROW* rows, int32_t count) {
+// Binds the rows; a row whose entry the archive lacks leaves its slot
+// empty (the parts that bind it play nothing). The rows missing, and the
+// first of them, are counted into *missing and *first.
+void resBind(const GM_BOSS_RES_ROW* rows, int32_t count, int32_t* missing, const GM_BOSS_RES_ROW** first) {
   for (int32_t i = 0; i < count; ++i) {
     GM_RES_SLOT* slot = gmResSlot(rows[i].slot);
-    if (slot && !gmResArchiveEntry(slot, gRes.archive, rows[i].entry))
-      gmStageRefuse("gmBossLoadResources", gRes.archive,
-                    "it has %u entries, entry %d (resource slot %d) is missing: the boss's parts go on without it",
-                    unsigned(gRes.archive->count), int(rows[i].entry), int(rows[i].slot));
+    if (!slot || gmResArchiveEntry(slot, gRes.archive, rows[i].entry)) continue;
+    if (!*first) *first = &rows[i];
+    ++*missing;
   }
 }
 
@@ -113,8 +113,15 @@ void gmBossLoadResources(const GM_BOSS_RES_ROW* motions, int32_t motionCount, co
   gRes.motionCount = gRes.motions ? motionCount : 0;
   gRes.textures = textureCount > 0 ? textures : nullptr;
   gRes.textureCount = gRes.textures ? textureCount : 0;
-  resBind(gRes.motions, gRes.motionCount);
-  resBind(gRes.textures, gRes.textureCount);
+  int32_t missing = 0;
+  const GM_BOSS_RES_ROW* first = nullptr;
+  resBind(gRes.motions, gRes.motionCount, &missing, &first);
+  resBind(gRes.textures, gRes.textureCount, &missing, &first);
+  if (first)
+    gmStageRefuse("gmBossLoadResources", archive,
+                  "it has %u entries, %d of the boss's motion and texture-animation entries are missing (the first: "
+                  "entry %d): the boss's parts go on without them",
+                  unsigned(archive->count), int(missing), int(first->entry));
 }
 
 void gmBossLoadStageResources(int32_t stage) {
@@ -141,7 +148,12 @@ GM_MODEL* gmBossModelSet(int32_t* count) {
 }
 
 GM_MODEL* gmBossModelOf(int32_t i) {
-  if (gRes.models && i >= 0 && i < gRes.modelCount) return &gRes.models[i];
+  if (gRes.models && i >= 0 && i < gRes.modelCount) {
+    // A model whose file the model reader refused (said then) is never
+    // built: an object that held a copy would wait on it for ever.
+    GM_MODEL* m = &gRes.models[i];
+    return (m->flags & (kGmModelBuilt | kGmModelBuilding)) ? m : nullptr;
+  }
   // Without a set the archive's refusal has been said already.
   if (gRes.models && i >= gRes.modelCount && !gRes.missingSaid) {
     gRes.missingSaid = 1;

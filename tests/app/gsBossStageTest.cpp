@@ -323,6 +323,32 @@ void z1Play(BossPad& pad, GM_PLY_WORK* p) {
   }
 }
 
+// Into the arena as above; then, the core out of a jump's reach, up to it
+// hanging from the partner: a jump, at its top the co-operative lift (X),
+// flaps (fresh A presses) whenever the pair has stopped rising, steered over
+// the core; while the boss winds up or attacks the pair sinks onto it.
+void z1FlyOntoCore(BossPad& pad, GM_PLY_WORK* p) {
+  const int32_t s = z1State();
+  GM_OBJ_WORK* core = bossFind(kGmBossZone1CoreType);
+  if (s < 21 || !core) {
+    z1Play(pad, p);
+    return;
+  }
+  const float x = p->obj.pos.x, y = p->obj.pos.y;
+  if (p->state >= 58 && p->state <= 61) {  // hanging from the partner
+    pad.toward(x, core->pos.x, 4.0f);
+    const bool sink = s >= 36 && s <= 43 && std::fabs(x - core->pos.x) < 12.0f;
+    const GM_PLY_WORK* q = gmPlyOfSlot(1);
+    if (!sink && q && q->obj.speed.y > -0.5f && y > core->pos.y - 70.0f && !(pad.last & kPlPadA)) pad.hold(kPlPadA);
+    return;
+  }
+  if (!gmPlyOnGround(p)) {
+    if (p->obj.speed.y > -1.5f && !(pad.last & kPlPadX)) pad.hold(kPlPadX);
+    return;
+  }
+  if (pad.toward(x, core->pos.x - 40.0f, 8.0f)) pad.jump();
+}
+
 TEST_F(BossStageRun, ZoneOneBossFoughtToItsDefeatAndTheCapsuleClearsTheAct) {
   bossStageWrite(cwd.path(), 3, zone1Map(), bosstest::zone1Archive(46.0f), bosstest::zone1StageFiles());
   gBossPlay = z1Play;
@@ -402,6 +428,10 @@ TEST_F(BossStageRun, ZoneOneBossWithADamagedArchiveComesOutOfItsOpening) {
       {"three models of six", bossArchive(bossModelArchive(threeModels), zone1Banks())},
       {"the body's nodes in a cycle", bossArchive(bossModelArchive(cycle), zone1Banks())},
       {"a body node not finite", bossArchive(bossModelArchive(infinite), zone1Banks())},
+      // The body's motion bank (entry 4) one byte long, at the very end of
+      // the file: nothing may read past it.
+      {"the body's motions one byte at the file's end",
+       bossArchive(bossModelArchive(zone1Models(46.0f)), {zone1Banks()[0], zone1Banks()[1], {0x23}})},
   };
   std::string file = bossArchivePath(3);
   file = file.substr(file.find_last_of("/\\") + 1);
@@ -421,22 +451,26 @@ TEST_F(BossStageRun, ZoneOneBossWithADamagedArchiveComesOutOfItsOpening) {
   }
 }
 
-// The task pool full in the frame the arena makes its nine parts: it asks
-// for them again once blocks are free, and the fight is fought to its defeat
-// as with parts made at once.
+// The task pool full but for one block as the arena comes into view: the
+// arena is made, its nine parts are not. It asks for them again once blocks
+// are free, and the fight is fought to its defeat as with parts made at once.
 TEST_F(BossStageRun, ZoneOneBossWhosePartsFoundThePoolFullIsStillBeaten) {
   bossStageWrite(cwd.path(), 3, zone1Map(), bosstest::zone1Archive(46.0f), bosstest::zone1StageFiles());
   gBossPlay = z1Play;
   gBossWatch = [] {
     static std::optional<uitest::TaskPoolFill> full;
-    if (full) {
-      full.reset();
-      bossRecord("blocks given back");
-    }
+    static bool given = false;
     const GM_OBJ_WORK* arena = bossFind(kGmBossZone1ArenaType);
-    if (arena && arena->main2 == gmBossArenaSpawnChildren) {
-      full.emplace();
-      bossRecord("the pool full as the arena makes its parts");
+    if (full && arena) {
+      full.reset();
+      given = true;
+      bossRecord("blocks given back");
+    } else if (!given && !arena && gmPlyOfSlot(0)->obj.pos.x > float(kZ1ArenaX) - 900.0f) {
+      if (!full) {
+        full.emplace();
+        bossRecord("the pool full as the arena comes into view");
+      }
+      full->leaveFree(1);
     }
     const int32_t s = z1State();
     if (s == 21 || s == 46 || s == 50) bossRecordOnce("boss state " + std::to_string(s));
@@ -447,7 +481,7 @@ TEST_F(BossStageRun, ZoneOneBossWhosePartsFoundThePoolFullIsStillBeaten) {
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)",
                                          "stage 3 start",
-                                         "the pool full as the arena makes its parts",
+                                         "the pool full as the arena comes into view",
                                          "blocks given back",
                                          "boss state 21",
                                          "boss state 46",
@@ -462,9 +496,10 @@ TEST_F(BossStageRun, ZoneOneBossWhosePartsFoundThePoolFullIsStillBeaten) {
 
 // Boss models without the nodes the hit boxes and attacks follow (the arm's
 // striking end, the body's seat of the core): the boxes stay on the parts
-// (the arm's end where its strike lands), so the fight can be lost and won.
-// A player standing in the arena is hurt by an arm's strike; one that jumps
-// onto the core hits it.
+// (the arm's end where its strike lands, the core where the controller puts
+// it), so the fight can be lost and won. A player standing in the arena is
+// hurt by an arm's strike; the core, above a jump's reach, is hit by the
+// pair flying onto it.
 TEST_F(BossStageRun, ZoneOneBossOfModelsWithoutTheirNodesHurtsAndCanBeHit) {
   const std::vector<uint8_t> few = bossModelFile(1);
   const std::vector<uint8_t> archive =
@@ -480,7 +515,7 @@ TEST_F(BossStageRun, ZoneOneBossOfModelsWithoutTheirNodesHurtsAndCanBeHit) {
          if (z1State() < 21) z1Play(pad, p);
        },
        "an arm's strike hurt the player"},
-      {"jumping onto the core", z1Play, "the core was hit"},
+      {"flying onto the core", z1FlyOntoCore, "the core was hit"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.plan);
@@ -500,6 +535,25 @@ TEST_F(BossStageRun, ZoneOneBossOfModelsWithoutTheirNodesHurtsAndCanBeHit) {
     ASSERT_EQ(run(3, c.until, 600, 12000), 0) << events() << output;
     EXPECT_TRUE(saw(c.until)) << events() << output;
   }
+}
+
+// A life lost in the fight starts the stage again from its kept files and
+// resource table: the boss's parts bind their motions again from the
+// boss's archive (the sanitizers watch every read), and the fight comes out
+// of its opening again.
+TEST_F(BossStageRun, ZoneOneBossFightStartsAgainAfterALifeIsLost) {
+  bossStageWrite(cwd.path(), 3, zone1Map(), bosstest::zone1Archive(46.0f), bosstest::zone1StageFiles());
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    if (z1State() < 21) z1Play(pad, p);
+  };
+  gBossWatch = [] {
+    if (z1State() != 21) return;
+    const auto starts = std::count(gBossEvents.begin(), gBossEvents.end(), std::string("stage 3 start"));
+    bossRecordOnce("boss state 21 of start " + std::to_string(starts));
+  };
+  gBossTrace = z1Trace;
+  ASSERT_EQ(run(3, "boss state 21 of start 2", 600, 40000), 0) << events() << output;
+  EXPECT_TRUE(saw("boss state 21 of start 2")) << events() << output;
 }
 
 // ---- the final zone's race (stage 16) ----
