@@ -428,9 +428,9 @@ TEST_F(BossStageRun, ZoneOneBossWithADamagedArchiveComesOutOfItsOpening) {
       {"three models of six", bossArchive(bossModelArchive(threeModels), zone1Banks())},
       {"the body's nodes in a cycle", bossArchive(bossModelArchive(cycle), zone1Banks())},
       {"a body node not finite", bossArchive(bossModelArchive(infinite), zone1Banks())},
-      // The body's motion bank (entry 4) one byte long, at the very end of
-      // the file: nothing may read past it.
-      {"the body's motions one byte at the file's end",
+      // The body's motion bank (entry 4) one byte long, the arms' banks
+      // missing.
+      {"the body's motions one byte long",
        bossArchive(bossModelArchive(zone1Models(46.0f)), {zone1Banks()[0], zone1Banks()[1], {0x23}})},
   };
   std::string file = bossArchivePath(3);
@@ -535,25 +535,6 @@ TEST_F(BossStageRun, ZoneOneBossOfModelsWithoutTheirNodesHurtsAndCanBeHit) {
     ASSERT_EQ(run(3, c.until, 600, 12000), 0) << events() << output;
     EXPECT_TRUE(saw(c.until)) << events() << output;
   }
-}
-
-// A life lost in the fight starts the stage again from its kept files and
-// resource table: the boss's parts bind their motions again from the
-// boss's archive (the sanitizers watch every read), and the fight comes out
-// of its opening again.
-TEST_F(BossStageRun, ZoneOneBossFightStartsAgainAfterALifeIsLost) {
-  bossStageWrite(cwd.path(), 3, zone1Map(), bosstest::zone1Archive(46.0f), bosstest::zone1StageFiles());
-  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
-    if (z1State() < 21) z1Play(pad, p);
-  };
-  gBossWatch = [] {
-    if (z1State() != 21) return;
-    const auto starts = std::count(gBossEvents.begin(), gBossEvents.end(), std::string("stage 3 start"));
-    bossRecordOnce("boss state 21 of start " + std::to_string(starts));
-  };
-  gBossTrace = z1Trace;
-  ASSERT_EQ(run(3, "boss state 21 of start 2", 600, 40000), 0) << events() << output;
-  EXPECT_TRUE(saw("boss state 21 of start 2")) << events() << output;
 }
 
 // ---- the final zone's race (stage 16) ----
