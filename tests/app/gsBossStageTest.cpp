@@ -400,7 +400,7 @@ size_t linesWith(const std::string& output, const std::string& text) {
 
 // A damaged boss archive: its parts go without what was refused (no model,
 // no motions bound), nothing waits on them, and the fight comes out of its
-// opening into its first phase (state 21); what was refused is said in a
+// opening into its first phase (state 21); what was refused is said in one
 // line naming the boss's file.
 TEST_F(BossStageRun, ZoneOneBossWithADamagedArchiveComesOutOfItsOpening) {
   using bosstest::zone1Banks;
@@ -422,6 +422,7 @@ TEST_F(BossStageRun, ZoneOneBossWithADamagedArchiveComesOutOfItsOpening) {
   const struct {
     const char* damage;
     std::vector<uint8_t> archive;
+    size_t lines = 1;  // refusals said, each once
   } cases[] = {
       {"truncated", truncated},
       {"no motion entries", bossArchive(bossModelArchive(zone1Models(46.0f)), {})},
@@ -429,12 +430,11 @@ TEST_F(BossStageRun, ZoneOneBossWithADamagedArchiveComesOutOfItsOpening) {
       {"the body's nodes in a cycle", bossArchive(bossModelArchive(cycle), zone1Banks())},
       {"a body node not finite", bossArchive(bossModelArchive(infinite), zone1Banks())},
       // The body's motion bank (entry 4) one byte long, the arms' banks
-      // missing.
+      // missing: two refusals.
       {"the body's motions one byte long",
-       bossArchive(bossModelArchive(zone1Models(46.0f)), {zone1Banks()[0], zone1Banks()[1], {0x23}})},
+       bossArchive(bossModelArchive(zone1Models(46.0f)), {zone1Banks()[0], zone1Banks()[1], {0x23}}), 2},
   };
-  std::string file = bossArchivePath(3);
-  file = file.substr(file.find_last_of("/\\") + 1);
+  const std::string refused = "refused " + bossArchivePath(3);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.damage);
     bossStageWrite(cwd.path(), 3, zone1Map(), c.archive, bosstest::zone1StageFiles());
@@ -446,7 +446,7 @@ TEST_F(BossStageRun, ZoneOneBossWithADamagedArchiveComesOutOfItsOpening) {
     // The valid archive's opening is over by about frame 2 070 of play.
     ASSERT_EQ(run(3, "boss state 21", 300, 8000), 0) << events() << output;
     EXPECT_TRUE(saw("boss state 21")) << events() << output;
-    EXPECT_GE(linesWith(output, file), 1u) << output;
+    EXPECT_EQ(linesWith(output, refused), c.lines) << output;
     EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
   }
 }
