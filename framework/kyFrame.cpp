@@ -130,7 +130,3 @@ void kyFrameWorkEnd() {
   }
   gWorkCv.notify_all();
 }
-
-int32_t kyFrameWorkPending() {
-  return gWork.load(std::memory_order_acquire);
-}

@@ -44,5 +44,3 @@ bool kyFramePacing();
 // meanwhile.
 void kyFrameWorkBegin();
 void kyFrameWorkEnd();
-// The work under way.
-int32_t kyFrameWorkPending();
