@@ -442,7 +442,8 @@ void dmWorldMap::StepAsk() {
   if (state.frame == 0) dmWorldMapOpenHint(&box, 2);
   if (JoinPending() && box.BoxTask()) box.Close();
   if (state.frame == 0 || box.BoxTask()) return;
-  askAnswer = JoinPending() ? 0 : box.Result();
+  // A question that could not be shown goes on as its "yes": back leaves.
+  askAnswer = JoinPending() ? 0 : box.Answer(0);
   box.Release();
   Enter(&dmWorldMap::StepAskRelease);
 }

@@ -1,5 +1,6 @@
 #include "game/manager/gmMap.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "framework/gsTask.h"
@@ -117,6 +118,31 @@ void gmMapSetupInfo() {
   src.heights = gmMapArchiveMember(3, 1);
   src.angles = gmMapArchiveMember(3, 2);
   gmMapCollSetup(&gmMapColl, src, uint16_t(gmStageNo));
+}
+
+bool gmMapPlayable(char* why, size_t size) {
+  if (gmMapCollHasData()) return true;
+  if (!why || !size) return false;
+  why[0] = '\0';
+  const GM_LOAD_LIST& list = gmStageLists(gmStageNo).map;
+  size_t at = 0;
+  bool anyRead = false, anyLost = false;
+  auto put = [&](const char* text) {
+    if (at < size) at += size_t(std::snprintf(why + at, size - at, "%s", text));
+  };
+  for (int32_t i = 0; i < list.count; ++i) {
+    const GM_LOAD_DESC& d = list.desc[i];
+    if (d.onLoaded != gmLoadOnMap || (d.param != 0 && d.param != 3)) continue;
+    const bool read = gmStageArchives().map[d.param].data != nullptr;
+    put(at ? ", " : "");
+    put(d.path);
+    put(read ? " was read" : " could not be read");
+    anyRead |= read;
+    anyLost |= !read;
+  }
+  if (!at) put("the stage has no map files");
+  if (anyRead && !anyLost) put(", but they hold no collision");
+  return false;
 }
 
 void gmMapSetFog() {
