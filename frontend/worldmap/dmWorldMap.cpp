@@ -707,10 +707,6 @@ int dmWorldMapCloseStep() {
   return 0;
 }
 
-void dmWorldMapGameHooksFill(GM_GAME_HOOKS* hooks) {
-  hooks->frontCloseStep = dmWorldMapCloseStep;
-}
-
 void dmWorldMapStart() {
   plCallLog("dmWorldMapStart");
   if (gmGameFlags & kGameFlagCoop) {
