@@ -122,26 +122,34 @@ void gmMapSetupInfo() {
 
 bool gmMapPlayable(char* why, size_t size) {
   if (gmMapCollHasData()) return true;
+  // Archives that were read but hold no collision member at all are an
+  // empty map, played as such; bytes that are there and were refused are
+  // not.
+  const GM_MAP_BYTES members[5] = {gmMapArchiveMember(0, 4), gmMapArchiveMember(0, 5), gmMapArchiveMember(3, 0),
+                                   gmMapArchiveMember(3, 1), gmMapArchiveMember(3, 2)};
+  bool refused = false;
+  for (const GM_MAP_BYTES& m : members) refused |= m.data != nullptr;
+  const GM_LOAD_LIST& list = gmStageLists(gmStageNo).map;
+  bool lost = false;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const GM_LOAD_DESC& d = list.desc[i];
+    if (d.onLoaded == gmLoadOnMap && (d.param == 0 || d.param == 3)) lost |= !gmStageArchives().map[d.param].data;
+  }
+  if (!lost && !refused) return true;
   if (!why || !size) return false;
   why[0] = '\0';
-  const GM_LOAD_LIST& list = gmStageLists(gmStageNo).map;
   size_t at = 0;
-  bool anyRead = false, anyLost = false;
   auto put = [&](const char* text) {
     if (at < size) at += size_t(std::snprintf(why + at, size - at, "%s", text));
   };
   for (int32_t i = 0; i < list.count; ++i) {
     const GM_LOAD_DESC& d = list.desc[i];
     if (d.onLoaded != gmLoadOnMap || (d.param != 0 && d.param != 3)) continue;
-    const bool read = gmStageArchives().map[d.param].data != nullptr;
     put(at ? ", " : "");
     put(d.path);
-    put(read ? " was read" : " could not be read");
-    anyRead |= read;
-    anyLost |= !read;
+    put(gmStageArchives().map[d.param].data ? " was read" : " could not be read");
   }
-  if (!at) put("the stage has no map files");
-  if (anyRead && !anyLost) put(", but they hold no collision");
+  if (!lost) put(", but their collision was refused");
   return false;
 }
 

@@ -39,10 +39,9 @@ inline void playWriteMessageBox(const std::string& dir) {
   }
 }
 
-// The files of a stage's load lists (lead 0, partner 1), on a course (the
-// plain one unless another is given: a stage without its map cannot be
-// played).
-inline void playWriteStage(const std::string& dir, int stage, StageCourseDesc course = {}) {
+// The files of a stage's load lists (lead 0, partner 1), on a course when
+// one is given.
+inline void playWriteStage(const std::string& dir, int stage, std::optional<StageCourseDesc> course = std::nullopt) {
   const uint16_t chars[2] = {0, 1};
   GM_LOAD_LIST parts[kGmLoadParts];
   gmLoadListOrder(stage, chars, 1, false, parts);
