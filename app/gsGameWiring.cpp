@@ -7,6 +7,7 @@
 
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/boot/dmTitleSound.h"
+#include "frontend/dmFrontClose.h"
 #include "frontend/dmFrontHooks.h"
 #include "frontend/dmFrontStandIn.h"
 #include "framework/kyFrame.h"
@@ -117,7 +118,7 @@ void gsGameWire(const GS_RUN_OPTIONS& options) {
   erGameHooksFill(&gameHooks);
   aoGameHooksFill(&gameHooks);
   dmHelpOptGameHooksFill(&gameHooks);
-  dmWorldMapGameHooksFill(&gameHooks);
+  dmFrontCloseHooksFill(&gameHooks);
   dmRankMenuGameHooksFill(&gameHooks);
   gmNetMemberGameHooksFill(&gameHooks);
   gmGameHooksSet(gameHooks);

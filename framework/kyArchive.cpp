@@ -181,10 +181,14 @@ bool nestedMembersApart(const KY_ARCHIVE* a) {
   return true;
 }
 
+bool sealed(const KY_ARCHIVE* a) {
+  return a->mark == kKyRelocatedMark && a->seal == kyDataSeal(a);
+}
+
 // Answers lookups only for an archive this code relocated.
 const KY_ARCHIVE* relocated(const KY_ARCHIVE* a) {
   if (!a || reinterpret_cast<uintptr_t>(a) % 4 != 0 || !plRegionContains(a)) return nullptr;
-  if (a->mark != kKyRelocatedMark || a->seal != kyDataSeal(a)) {
+  if (!sealed(a)) {
     kyDebugPrintf("kyArchive: lookup in %p, which is not a relocated archive\n", static_cast<const void*>(a));
     return nullptr;
   }
@@ -240,6 +244,11 @@ int kyArchiveRelocateAll(void* block, uint32_t size) {
   for (uint32_t i = 0; i < a->count; ++i)
     if (entries[i].data) kyDataRelocate(entries[i].data.get(), entries[i].size);
   return 1;
+}
+
+bool kyArchiveIsRelocated(const void* block) {
+  const auto* a = static_cast<const KY_ARCHIVE*>(block);
+  return a && reinterpret_cast<uintptr_t>(a) % 4 == 0 && plRegionContains(a) && sealed(a);
 }
 
 void* kyArchiveEntry(const KY_ARCHIVE* archive, uint32_t index, KY_ARCHIVE_ENTRY** entry) {

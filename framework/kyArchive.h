@@ -59,6 +59,11 @@ int kyArchiveRelocate(KY_ARCHIVE* archive, uint32_t size);
 // (and says so in debug output) without failing its archive.
 int kyArchiveRelocateAll(void* block, uint32_t size);
 
+// True when block is an archive this code relocated (marked, sealed and
+// lying in the data region); says nothing either way. An owner that keeps a
+// loaded block as an archive asks this first.
+bool kyArchiveIsRelocated(const void* block);
+
 // Data of entry number index; the entry is stored into *entry when entry is
 // not null. Null (and null stored) for an index outside the archive.
 void* kyArchiveEntry(const KY_ARCHIVE* archive, uint32_t index, KY_ARCHIVE_ENTRY** entry);

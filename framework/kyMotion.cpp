@@ -155,6 +155,14 @@ int32_t kyMotionBindFile(KY_MOTION* motion, int32_t bank, void* file, uint32_t s
 
 int32_t kyMotionBindFiles(KY_MOTION* motion, int32_t bank, const KY_ARCHIVE* archive) {
   if (!motion || bank < 0 || bank >= kKyMotionBanks || !archive) return 0;
+  // Its count is only bounded by the file once relocation has checked the
+  // entry table against the file's size.
+  if (!kyArchiveIsRelocated(archive)) {
+    char what[kKyFileDescribeMax];
+    kyDebugPrintf("kyMotion: refused %s as bank %d: it is not a relocated archive\n",
+                  kyFileDescribe(archive, -1, what, sizeof what), bank);
+    return 0;
+  }
   const int32_t first = chunkEnd(motion);
   int32_t at = first;
   const void* last = nullptr;

@@ -3,10 +3,12 @@
 // validation), each of its motions set into both play slots at frames
 // before, inside and past its range, evaluated and blended; the motion walk
 // and the view test at those frames; and the file's material animations
-// selected and stepped on the model's material copy.
+// selected and stepped on the model's material copy; and the bytes taken as
+// a bank's archive of motion files.
 #include <algorithm>
 #include <vector>
 
+#include "framework/kyArchive.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyModel.h"
 #include "framework/kyMotion.h"
@@ -74,5 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   kyMotionDestroy(motion);
+  // The same bytes as a bank's archive, as the special stage keeps a loaded
+  // file: relocated by its tag, then bound member by member.
+  FuzzRegionCopy archive(data, size);
+  if (kyDataRelocate(archive.data(), uint32_t(archive.size())) >= 0) {
+    if (KY_MOTION* banked = kyMotionCreate(model, 16, 8, kKyMotionTwoSlots)) {
+      kyMotionBindFiles(banked, 1, reinterpret_cast<const KY_ARCHIVE*>(archive.data()));
+      kyMotionDestroy(banked);
+    }
+  }
   return 0;
 }

@@ -156,17 +156,23 @@ void SsFileLoader::Take() {
   std::memcpy(path, pending_->path, sizeof path);
   kyFileRelease(pending_);
   pending_ = nullptr;
-  bool kept = false;
+  // Every slot is read as an archive: bytes that relocate as some other
+  // kind, or as no kind at all, are no archive and are not kept.
+  const char* why = nullptr;
   if (buffer) {
     const kyFileReading reading(buffer, size, path);
-    kept = kyDataRelocate(buffer, size) >= 0;
+    if (kyDataRelocate(buffer, size) < 0) {
+      why = "was refused";
+    } else if (size < sizeof(KY_ARCHIVE) || !kyArchiveIsRelocated(buffer)) {
+      why = "is not an archive";
+    }
   }
-  if (kept) {
+  if (buffer && !why) {
     // Readers of the slot name the file when they refuse its bytes.
     kyFileNoteKept(buffer, size, path);
     ssFileSlot[next_] = buffer;
   } else {
-    kyDebugPrintf("SsFileLoad: %s was refused; slot %d stays empty\n", path, next_);
+    kyDebugPrintf("SsFileLoad: %s %s; slot %d stays empty\n", path, why ? why : "was refused", next_);
     kyHeapFree(buffer);
   }
   ++next_;

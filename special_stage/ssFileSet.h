@@ -5,7 +5,8 @@
 // file. The slots stay filled for the whole special stage and are freed by
 // ssFileSetRelease at the very end of the release list.
 //
-// A file that cannot be loaded, or that relocation refuses, leaves its slot
+// A file that cannot be loaded, that relocation refuses, or that is not an
+// archive (every slot is read as one) leaves its slot
 // null (with one debug line naming it) and loading goes on; the module that
 // reads the slot finds no data and draws nothing.
 #pragma once

@@ -64,6 +64,7 @@ bool dmMsgBox::OpenKinds(int32_t kind1, int32_t kind2, bool two, int32_t type, i
   char name1[kDmMsgNameMax + 1], name2[kDmMsgNameMax + 1];
   if (!dmMsgFileName(kind1, gsLanguage, name1) || (two && !dmMsgFileName(kind2, gsLanguage, name2))) {
     select.result = kDmMsgResultClosed;
+    openFailed_ = true;
     return false;
   }
   messageKind = two ? -1 : kind1;
@@ -98,6 +99,7 @@ void dmMsgBox::OpenFile2(const char* name1, const char* name2, int32_t type, int
 void dmMsgBox::Open(const char* name1, const char* name2, int32_t type, int32_t cursor, int32_t mode, int32_t pad) {
   selectType = type;
   shownFrames = 0;
+  openFailed_ = false;
   std::strncpy(openName1_, name1 ? name1 : "", kDmMsgNameMax);
   openName1_[kDmMsgNameMax] = '\0';
   std::strncpy(openName2_, name2 ? name2 : "", kDmMsgNameMax);
@@ -185,6 +187,7 @@ int dmMsgBox::ReleaseAckTask(KY_TCB* task) {
 
 void dmMsgBox::FailOpen() {
   select.CloseByProgram();
+  openFailed_ = true;
   // Nothing was shown: the close state finds the window shrunk already.
   window.opening = 0;
   window.length = window.count = 12;

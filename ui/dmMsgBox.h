@@ -69,6 +69,12 @@ class dmMsgBox : public dmMsgBoxStep {
   // What owners read.
   KY_TCB* BoxTask() const { return Task(); }
   int32_t Result() const { return select.result; }
+  // The answer to a question: the result once the box was shown, else
+  // `unshown` (the question's default action) when the box could not show
+  // (its kind refused, its files or its message failed to load), so that a
+  // question nobody saw never reads as a "no".
+  int32_t Answer(int32_t unshown) const { return openFailed_ ? unshown : select.result; }
+  bool OpenFailed() const { return openFailed_; }
   uint32_t ShownFrames() const { return shownFrames; }
   int32_t MessageKind() const { return messageKind; }
   bool IsShowing() const { return InState(&dmMsgBox::StateShow); }
@@ -109,6 +115,7 @@ class dmMsgBox : public dmMsgBoxStep {
   float pictureX = 0, pictureY = 0, pictureZ = 0;
 
  private:
+  bool openFailed_ = false;  // the last open could not show
   void Open(const char* name1, const char* name2, int32_t type, int32_t cursor, int32_t mode, int32_t pad);
   // The kind openers' shared step: kind 2 only when `two` is set.
   bool OpenKinds(int32_t kind1, int32_t kind2, bool two, int32_t type, int32_t cursor, int32_t mode, int32_t pad);

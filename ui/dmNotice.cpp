@@ -53,6 +53,11 @@ int32_t mapBoxResult(int32_t boxResult) {
   }
 }
 
+// A notice that could not be shown answers with its first row: the way on
+// the player already chose (a question nobody saw is never a "no" that
+// holds the player where it was asked).
+int32_t noticeAnswer(const dmMsgBox& box) { return box.Answer(kDmMsgResultFirst); }
+
 // DRAW task: runs the notice's commands when its first user word says the
 // notice was current and visible when the game thread queued it. The render
 // thread reads nothing else of the notice, which the game thread may delete
@@ -110,7 +115,7 @@ class dmNoticeDialog final : public dmNoticeIface {
   void Dismiss() override;
   int IsReleased() override { return program->box.IsReleased() ? 1 : 0; }
   uint32_t ShownFrames() override { return program->visible ? program->box.ShownFrames() : 0; }
-  int32_t Result() override { return mapBoxResult(program->box.Result()); }
+  int32_t Result() override { return mapBoxResult(noticeAnswer(program->box)); }
 
   dmNoticeProgram* program = nullptr;
 };
@@ -188,7 +193,7 @@ void dmNoticeProgram::StateDismiss() {
 }
 
 void dmNoticeProgram::ReleaseStart() {
-  dmNoticeResult = mapBoxResult(box.Result());
+  dmNoticeResult = mapBoxResult(noticeAnswer(box));
   box.Release();
   state.Set(&dmNoticeProgram::StateRelease);
 }

@@ -110,6 +110,10 @@ DM_MENU_INPUT* dmMainMenuInput();
 dmChainProgram* dmMainMenuChain();
 int dmMainMenuInviteWatching();
 int dmMainMenuTeardownRunning();
+// One step of the program's close: a visit that is still live (its chain,
+// or the screens it opened: the lobby, the ranking, help and options) goes
+// through the teardown an invitation starts; 1 once nothing of it is left.
+int dmMainMenuCloseStep();
 extern int32_t dmMainMenuQuitFlag;
 // The program's shut-down: the records a visit keeps across scenes (input
 // source, chain, invitation watch, teardown) are forgotten; their memory and

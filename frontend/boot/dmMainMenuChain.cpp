@@ -1,5 +1,6 @@
 // The main menu's visit: the chain of logic states, its end, the invitation
 // watcher and the teardown an invitation starts.
+#include "framework/kyTrace.h"
 #include "framework/kyPad.h"
 #include "framework/kyMalloc.h"
 #include "frontend/boot/dmMainMenu.h"
@@ -227,6 +228,7 @@ class dmMMInputState final : public dmScreenState {
  public:
   void Enter() override {
     if (dmFrontHooks().netProgressResetLocal) dmFrontHooks().netProgressResetLocal();
+    kyTrace("main menu takes input");
     if (!menuScreen()) return;
     menuSetVisual(dmOptionIdleVisualNew(menuScreen()));
     menuScreen()->accepting = 1;
@@ -450,6 +452,12 @@ int dmMainMenuInviteWatching() {
 }
 int dmMainMenuTeardownRunning() {
   return gMenuTeardown ? 1 : 0;
+}
+
+int dmMainMenuCloseStep() {
+  if (!gMenuChain && !gMenuTeardown) return 1;
+  if (!gMenuTeardown) gMenuTeardown = new (kMenuTeardownPriority) dmMainMenuTeardown();
+  return 0;
 }
 
 void dmMainMenuShutdown() {

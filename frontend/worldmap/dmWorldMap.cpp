@@ -442,7 +442,8 @@ void dmWorldMap::StepAsk() {
   if (state.frame == 0) dmWorldMapOpenHint(&box, 2);
   if (JoinPending() && box.BoxTask()) box.Close();
   if (state.frame == 0 || box.BoxTask()) return;
-  askAnswer = JoinPending() ? 0 : box.Result();
+  // A question that could not be shown goes on as its "yes": back leaves.
+  askAnswer = JoinPending() ? 0 : box.Answer(0);
   box.Release();
   Enter(&dmWorldMap::StepAskRelease);
 }
@@ -704,10 +705,6 @@ int dmWorldMapCloseStep() {
   if (gMap->IsReleased() && !(gMap->flags & kDmMapFinished)) return 1;
   gMap->Close();
   return 0;
-}
-
-void dmWorldMapGameHooksFill(GM_GAME_HOOKS* hooks) {
-  hooks->frontCloseStep = dmWorldMapCloseStep;
 }
 
 void dmWorldMapStart() {

@@ -156,12 +156,9 @@ dmWorldMap* dmWorldMapFind();
 // The stage under the menu layer's cursor; 36 when the program is released
 // or absent.
 int32_t dmWorldMapCursorStage();
-// One step of the program's close (GM_GAME_HOOKS frontCloseStep): the map
-// is told to close; 1 once no map is left (or one that was never started).
+// One step of the program's close (frontend/dmFrontClose.h): the map is
+// told to close; 1 once no map is left (or one that was never started).
 int dmWorldMapCloseStep();
-struct GM_GAME_HOOKS;
-// Fills the world map's slot of the game hooks.
-void dmWorldMapGameHooksFill(GM_GAME_HOOKS* hooks);
 // The focus hooks' music pause and resume (nothing without the map).
 void dmWorldMapMusicPause();
 void dmWorldMapMusicResume();

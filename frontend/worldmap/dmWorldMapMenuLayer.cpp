@@ -397,7 +397,8 @@ void dmWorldMapMenuLayer::StateHint() {
     dmWorldMapOpenHint(&box_, special ? kSpecialHint : kStageHint);
   }
   if (state.frame < 1 || box_.BoxTask()) return;
-  if (box_.Result() != 0) {
+  // A hint that could not be shown goes on into the stage, as its "yes".
+  if (box_.Answer(0) != 0) {
     state.Set(&dmWorldMapMenuLayer::StateInput);
     return;
   }

@@ -5,8 +5,9 @@
 
 // One step, run once per frame by the shell's close (GS_SYS_HOOKS
 // closeStep). The front end's screens outside the preloader (the hooks'
-// frontCloseStep) are released first, then a running special stage (the
-// hooks' ssCloseStep), then whatever the preloader holds.
+// frontCloseStep: a main-menu visit and the world map) are released first,
+// then a running special stage (the hooks' ssCloseStep), then whatever the
+// preloader holds.
 // A load in progress stops where it is, a running stage is torn
 // down, and the unload wait releases what was loaded; an unload already under
 // way (a stage that was ending, or a retry's object wait) runs on, and the

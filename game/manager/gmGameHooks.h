@@ -200,8 +200,9 @@ struct GM_GAME_HOOKS {
   void (*rankMenuQuit)();
   // --- the program's close ---
   // One step of releasing the front-end screens that hold device objects
-  // outside the preloader (the world map), run each frame of the close
-  // before anything else is released; 1 once none is left. Null: 1.
+  // outside the preloader (a main-menu visit, the world map), run each frame
+  // of the close before anything else is released; 1 once none is left.
+  // Null: 1.
   int (*frontCloseStep)();
   // One step of releasing a running special stage (its loop ended, its
   // release list run), run each frame of the close after frontCloseStep;

@@ -40,6 +40,9 @@ inline constexpr uint32_t kGmStSyncStarted = 0x80000000;
 // Second status word bits.
 inline constexpr uint32_t kGmSt2Recorded = 0x1;
 inline constexpr uint32_t kGmSt2EndNow = 0x4;
+// The stage has no map to be played on: it ends at once, as the pause menu's
+// end row ends it.
+inline constexpr uint32_t kGmSt2NoMap = 0x8;
 inline constexpr uint32_t kGmSt2KeepResults = 0x10;
 
 // gmGameFlags bits.

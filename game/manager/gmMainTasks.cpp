@@ -163,7 +163,7 @@ bool postEnds() {
   if ((st & 0x14u) == 0x14u) return true;
   GM_NET_LINK* link = postLink();
   if (postOnline() && !(st & kGmStResultsSynced) && (netFailed(link) || (link && link->endFlag))) return true;
-  return (gmMainState.status2 & kGmSt2EndNow) != 0;
+  return (gmMainState.status2 & (kGmSt2EndNow | kGmSt2NoMap)) != 0;
 }
 
 // Step 5; false when the results are not exchanged yet.
@@ -349,6 +349,8 @@ int gmGameExitChoose() {
   const auto offlineEnd = [] { return bothProgressBit0() ? 0 : 4; };
   if (online && !(st & kGmStResultStarted) && (netFailed(link) || (link && link->endFlag))) {
     code = 2;
+  } else if (gmMainState.status2 & kGmSt2NoMap) {
+    code = gmPauseEndChoice() == kGmPauseEndA ? 0 : 4;
   } else if (st & kGmStPauseExit) {
     switch (gmPauseMenuChoice()) {
       case 4:

@@ -1,5 +1,6 @@
 #include "game/manager/gmMap.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "framework/gsTask.h"
@@ -117,6 +118,39 @@ void gmMapSetupInfo() {
   src.heights = gmMapArchiveMember(3, 1);
   src.angles = gmMapArchiveMember(3, 2);
   gmMapCollSetup(&gmMapColl, src, uint16_t(gmStageNo));
+}
+
+bool gmMapPlayable(char* why, size_t size) {
+  if (gmMapCollHasData()) return true;
+  // Archives that were read but hold no collision member at all are an
+  // empty map, played as such; bytes that are there and were refused are
+  // not.
+  const GM_MAP_BYTES members[5] = {gmMapArchiveMember(0, 4), gmMapArchiveMember(0, 5), gmMapArchiveMember(3, 0),
+                                   gmMapArchiveMember(3, 1), gmMapArchiveMember(3, 2)};
+  bool refused = false;
+  for (const GM_MAP_BYTES& m : members) refused |= m.data != nullptr;
+  const GM_LOAD_LIST& list = gmStageLists(gmStageNo).map;
+  bool lost = false;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const GM_LOAD_DESC& d = list.desc[i];
+    if (d.onLoaded == gmLoadOnMap && (d.param == 0 || d.param == 3)) lost |= !gmStageArchives().map[d.param].data;
+  }
+  if (!lost && !refused) return true;
+  if (!why || !size) return false;
+  why[0] = '\0';
+  size_t at = 0;
+  auto put = [&](const char* text) {
+    if (at < size) at += size_t(std::snprintf(why + at, size - at, "%s", text));
+  };
+  for (int32_t i = 0; i < list.count; ++i) {
+    const GM_LOAD_DESC& d = list.desc[i];
+    if (d.onLoaded != gmLoadOnMap || (d.param != 0 && d.param != 3)) continue;
+    put(at ? ", " : "");
+    put(d.path);
+    put(gmStageArchives().map[d.param].data ? " was read" : " could not be read");
+  }
+  if (!lost) put(", but their collision was refused");
+  return false;
 }
 
 void gmMapSetFog() {

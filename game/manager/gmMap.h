@@ -51,6 +51,12 @@ GM_MAP_BYTES gmMapArchiveMember(int32_t archive, uint32_t entry);
 // Fills the collision record from the stage's map archives (checked; a bad
 // set leaves the map without collision data).
 void gmMapSetupInfo();
+// Whether the stage has a map to be played on: false when its layout or
+// collision archive could not be read (missing, or refused whole) or the
+// collision they hold was refused; archives read whole that hold no
+// collision at all are an empty map, played as such. When false, `why`
+// (size bytes, when given) names the map files and what became of them.
+bool gmMapPlayable(char* why, size_t size);
 void gmMapSetFog();
 // The map's parallel light, by zone kind and stage, in stage light slot 5:
 // the light the pieces read in place of light 0 (and 1) by the stage's

@@ -150,11 +150,7 @@ void setStep(int32_t step) {
   gExec->view.frame = -1;
 }
 
-bool secondEnding() {
-  // The first ending choice in local co-op play or once stage 1 is open.
-  const bool coop = gmCampaignValue[1] >= 0 && !gmIsOnlinePlay();
-  return !(coop || gsUserIsStageOpen(1, gsMainPadIndex));
-}
+bool secondEnding() { return gmPauseEndChoice() == kGmPauseEndB; }
 
 void createClips() {
   const bool keyboard = kyInputIsKeyboard() != 0;
@@ -467,6 +463,11 @@ void gmPauseMenuClose() {
 
 int32_t gmPauseMenuState() { return pm().state; }
 int32_t gmPauseMenuResult() { return pm().result; }
+
+int32_t gmPauseEndChoice() {
+  const bool coop = gmCampaignValue[1] >= 0 && !gmIsOnlinePlay();
+  return coop || gsUserIsStageOpen(1, gsMainPadIndex) ? kGmPauseEndA : kGmPauseEndB;
+}
 
 int gmPauseMenuIsBuilt() {
   if (!gmStageIsCampaign()) return 1;

@@ -68,6 +68,10 @@ void gmPauseMenuFree();
 void gmPauseMenuClose();
 int32_t gmPauseMenuState();
 int32_t gmPauseMenuResult();
+// Which of the two end rows both pause menus show: the first (kGmPauseEndA,
+// the way to the save step and the world map) in local co-op play or once
+// stage 1 is open, else the second (kGmPauseEndB, back to the main menu).
+int32_t gmPauseEndChoice();
 int gmPauseMenuIsBuilt();
 int gmPauseMenuIsIdle();
 // Clears the state words the stage start resets (cursor, result, step).

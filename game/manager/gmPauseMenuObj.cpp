@@ -64,10 +64,7 @@ constexpr int32_t kItemChoice[7] = {kGmPauseContinue, 0, 1, 2, 3, 4, 5};
 
 bool padHeld(int32_t pad, uint16_t bits) { return pad >= 0 && pad < kKyPadCount && (kyPads[pad].held & bits); }
 
-bool firstEnding() {
-  const bool coop = gmCampaignValue[1] >= 0 && !gmIsOnlinePlay();
-  return coop || gsUserIsStageOpen(1, gsMainPadIndex);
-}
+bool firstEnding() { return gmPauseEndChoice() == kGmPauseEndA; }
 
 // Whether item k (0 continue, 1.. choices 0..5) is built.
 bool itemBuilt(int32_t k) {
@@ -337,7 +334,8 @@ void CPauseMenu::StDecided() {
 void CPauseMenu::StConfirm() {
   if (CloseRequested() && box.IsShowing()) box.Close();
   if (box.BoxTask()) return;
-  if (box.Result() == 0 && !CloseRequested()) {
+  // A question that could not be shown takes the row the player chose.
+  if (box.Answer(0) == 0 && !CloseRequested()) {
     state.Set(&CPauseMenu::StClosing);
     return;
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/gsTask.h"
+#include "framework/kyDebug.h"
 #include "framework/kyPad.h"
 #include "framework/kyScreen.h"
 #include "game/manager/gmCoopMoves.h"
@@ -12,6 +13,7 @@
 #include "game/manager/gmGameHooks.h"
 #include "game/manager/gmLight.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmMap.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmObjHooks.h"
 #include "game/manager/gmPadVib.h"
@@ -188,6 +190,14 @@ void gmStageStart() {
     } else if (gmStartDemoHeld()) {
       gmStartDemoFinish();
     }
+  }
+  // Without its map nobody can play the stage (no floor, no start, no goal):
+  // it ends at once, as the pause menu's end row would end it, and the save
+  // stays as it was. Cut-scenes and the ending play on without one.
+  char why[768];
+  if (gmPlayMode != 2 && gmPlayMode != 3 && !gmIsOnlinePlay() && !gmMapPlayable(why, sizeof why)) {
+    kyDebugPrintf("stage %d cannot be played without its map: %s; the stage ends\n", int{gmStageNo}, why);
+    gmMainState.status2 |= kGmSt2NoMap;
   }
   startTrace();
 }

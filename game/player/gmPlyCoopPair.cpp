@@ -354,10 +354,12 @@ void pairWaitLeadFrame(GM_PLY_WORK* p) {
 }
 
 // 47 on the partner and 51 on the lead: shows its own arrival and follows
-// the other into the lift or the cancel.
+// the other into the lift or the cancel. An other that left the pairing by
+// any other way (hurt, say) will never arrive: the wait is given up then,
+// and with it the freeze.
 void pairWaitFollowFrame(GM_PLY_WORK* p) {
   const GM_PLY_WORK* q = gmPlyOfSlot(p->slot == 0 ? 1 : 0);
-  if (!gmPlyOtherPlayer(p) || pairLost(q)) {
+  if (!gmPlyOtherPlayer(p) || pairLost(q) || q->state < 46 || q->state > 100) {
     gmPlyChangeState(p, 49);
     return;
   }

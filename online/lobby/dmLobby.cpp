@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/kyTrace.h"
 #include "framework/kyPad.h"
 #include "framework/kyRender.h"
 #include "framework/kyScreen.h"
@@ -314,6 +315,7 @@ void dmLobby::StMenuWaitOpen() {
 }
 
 void dmLobby::StMenuInput() {
+  if (state.frame == 0) kyTrace("lobby takes input");
   if (MenuChoice()) state.Set(&dmLobby::StMenuDecide);
 }
 

@@ -1,6 +1,7 @@
 #include "online/ranking/dmRankModeSelect.h"
 
 #include "frontend/boot/dmTitleSound.h"
+#include "framework/kyTrace.h"
 #include "framework/kyMalloc.h"
 #include "online/ranking/dmRankPanel.h"
 #include "online/ranking/dmRankSys.h"
@@ -101,6 +102,7 @@ void dmRankModeSelect::StepOpen() {
 }
 
 void dmRankModeSelect::StepInput() {
+  if (FramesBefore() == 0) kyTrace("ranking takes input");
   list.Update();
   if (cancel) return End(false);
   const uint16_t pressed = PadPressed();

@@ -104,7 +104,8 @@ inline constexpr const char* kPlayScriptIntoStageZero =
 inline const std::vector<std::string> kPlayTraceIntoStageZero = {
     "scene 1 gsSysInitScene (from 0, exit code 0)", "scene 2 dmMakerLogo (from 1, exit code 0)",
     "scene 9 dmProductLogo (from 2, exit code 0)",  "scene 3 dmTitle (from 9, exit code 0)",
-    "scene 4 dmMainMenu (from 3, exit code 0)",     "scene 13 gmScriptModeStart (from 4, exit code 1)",
+    "scene 4 dmMainMenu (from 3, exit code 0)",     "main menu takes input",
+    "scene 13 gmScriptModeStart (from 4, exit code 1)",
     "scene 6 gmGameStart (from 13, exit code 0)",   "stage 0 start"};
 
 // The trace events that follow those of `first`.

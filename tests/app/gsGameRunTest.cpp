@@ -198,14 +198,15 @@ TEST(GameRun, ThePauseMenuEndsTheStage) {
                            "stage\n120 0 back\n"
                            "on pause menu takes input\n2 0 down\n4 0 down\n6 0 down\n8 0 down\n10 0 a\n"
                            "80 0 left\n84 0 a\n"
-                           "scene 4\n30 quit\n",
+                           "on main menu takes input\n0 quit\n",
                            "--stage=28");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   expectCleanClose(r.output);
   const std::vector<std::string> path = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)", "stage 28 start",
                                          "pause menu takes input",  "pause menu closed: end",
-                                         "stage 28 end (exit code 4)", "scene 4 dmMainMenu (from 6, exit code 4)"};
+                                         "stage 28 end (exit code 4)", "scene 4 dmMainMenu (from 6, exit code 4)",
+                                         "main menu takes input"};
   EXPECT_EQ(traceEvents(r.output), path) << r.output;
 }
 

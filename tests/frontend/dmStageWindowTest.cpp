@@ -290,18 +290,20 @@ TEST_F(StageWindow, SubPlayerAsksForTheRankingOnline) {
   EXPECT_TRUE(stepUntil([&] { return !layer->IsBusy(); }));
 }
 
-TEST_F(StageWindow, AHintThatIsNotAcceptedReturnsToInputWithResultZero) {
+// No message file here: the hint cannot be shown, and a hint nobody saw is
+// no "no" (that would send the player back to the window for ever): the
+// stage is chosen.
+TEST_F(StageWindow, AHintThatCannotBeShownStartsTheStage) {
   maptest::openBoth(0xF);
   ASSERT_NO_FATAL_FAILURE(build());
   layer->FollowStage(0);
   ASSERT_NO_FATAL_FAILURE(open());
   tap(0, kPadDecide);
-  EXPECT_EQ(layer->Result(), 0);
+  EXPECT_EQ(layer->Result(), kDmMenuResultPlay);
   EXPECT_EQ(cuesPlayed().back(), "Ok");
-  // No message file here: the box answers with its failure result.
-  ASSERT_TRUE(stepUntil([&] { return layer->InInput(); }));
-  EXPECT_EQ(layer->Result(), 0);
-  EXPECT_TRUE(layer->IsBusy());
+  ASSERT_TRUE(stepUntil([&] { return !layer->IsBusy(); }));
+  EXPECT_FALSE(layer->InInput());
+  EXPECT_EQ(layer->Result(), kDmMenuResultPlay);
 }
 
 TEST_F(StageWindow, KeepInputOpensWithoutTheOpeningAnimation) {

@@ -85,16 +85,20 @@ TEST_F(SsFileSet, FailuresLeaveTheirSlotEmptyAndLoadingGoesOn) {
   SsKitOptions options;
   options.missing = {4};
   options.raw[9] = junk;
+  // Bytes of no kind relocation knows, whose archive count would read as
+  // over a thousand million.
+  options.raw[2] = ssNotAnArchive();
   ssKitWrite(cwd.path(), 0, 1, options);
   gsLanguage = 6;
   plDebugCaptureBegin();
   load();
   const std::string text = plDebugCaptureEnd();
   for (int32_t s = 0; s < kSsFileSlotCount; ++s) {
-    EXPECT_EQ(ssFileSlot[s] == nullptr, s == 4 || s == 9 || s == 33) << s;
+    EXPECT_EQ(ssFileSlot[s] == nullptr, s == 2 || s == 4 || s == 9 || s == 33) << s;
   }
   EXPECT_NE(text.find("G_COM/PLY/VNT_TEX.KYB could not be loaded; slot 4 stays empty"), std::string::npos) << text;
   EXPECT_NE(text.find("G_SS/MAP/SS_PART_MDL.KYB was refused; slot 9 stays empty"), std::string::npos) << text;
+  EXPECT_NE(text.find("G_SS/PLY/SS_ZEP_MTN.KYB is not an archive; slot 2 stays empty"), std::string::npos) << text;
 }
 
 TEST_F(SsFileSet, TheReleaseStopsARunningLoaderAndFreesOnlyLoadedSlots) {

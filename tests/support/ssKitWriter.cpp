@@ -94,3 +94,9 @@ std::vector<std::string> ssKitWrite(const std::string& root, int32_t stageIndex,
   }
   return paths;
 }
+
+std::vector<uint8_t> ssNotAnArchive() {
+  std::vector<uint8_t> bytes = {'#', 'Q', 'Z', 'M', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x51, 0x5A, 0x49};
+  bytes.resize(23, 0);
+  return bytes;
+}

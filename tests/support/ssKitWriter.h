@@ -29,3 +29,8 @@ std::string ssKitPath(int32_t slot, int32_t stageIndex, int32_t language);
 // path ("" for a slot not written).
 std::vector<std::string> ssKitWrite(const std::string& root, int32_t stageIndex, int32_t language,
                                     const SsKitOptions& options = {});
+
+// 23 bytes that relocation takes for no kind it knows (so it leaves them as
+// they are) and whose word at an archive's entry count reads 1 230 655 744:
+// a file in a slot's place that is no archive.
+std::vector<uint8_t> ssNotAnArchive();

@@ -461,6 +461,8 @@ TEST_F(MsgBox, KindsOutsideTheTableOrWithoutANameAreRefused) {
     box->select.result = kDmMsgResultPending;
     EXPECT_FALSE(box->OpenKind2Alt(kind, 0, kDmMsgSelectOk, 0, 0));
     EXPECT_EQ(box->Result(), kDmMsgResultClosed);
+    // A question nobody saw answers with its default action.
+    EXPECT_EQ(box->Answer(kDmMsgResultFirst), kDmMsgResultFirst);
     EXPECT_EQ(box->BoxTask(), nullptr);
     EXPECT_EQ(box->MessageKind(), -1);
   }
@@ -475,14 +477,17 @@ TEST_F(MsgBox, AMessageFileThatNeverLoadsClosesWithResultThree) {
     ASSERT_TRUE(twoTexts ? box->OpenKind2(0, 2, kDmMsgSelectOk, 0, 0) : box->OpenKind(2, kDmMsgSelectOk, 0, 0));
     ASSERT_TRUE(stepUntil([&] { return box->IsClosing() || box->IsClosed(); }, 10));
     EXPECT_EQ(box->Result(), kDmMsgResultClosed);
+    EXPECT_EQ(box->Answer(kDmMsgResultSecond), kDmMsgResultSecond);
     ASSERT_TRUE(stepUntil([&] { return box->IsClosed(); }, 3));
     EXPECT_TRUE(box->message.IsIdle());
     EXPECT_EQ(box->message.archives[0], nullptr);
   }
-  // The file queue goes on: the next message shows.
+  // The file queue goes on: the next message shows; closed by the program
+  // once shown, its answer is that close.
   openAndShow(0, kDmMsgSelectOk);
   box->Close();
   ASSERT_TRUE(stepUntil([&] { return box->IsClosed(); }));
+  EXPECT_EQ(box->Answer(kDmMsgResultFirst), kDmMsgResultClosed);
   releaseBox();
 }
 
@@ -509,6 +514,7 @@ TEST_F(MsgBox, ASelectionThatNeverLoadsClosesOnlyTheBoxesThatShowIt) {
       ASSERT_TRUE(box->OpenKind(0, type, 0, 0));
       ASSERT_TRUE(stepUntil([&] { return box->IsClosed(); }, 10));
       EXPECT_EQ(box->Result(), kDmMsgResultClosed);
+      EXPECT_EQ(box->Answer(kDmMsgResultFirst), kDmMsgResultFirst);
       EXPECT_EQ(box->ShownFrames(), 0u);
       EXPECT_TRUE(box->message.IsIdle());
     }

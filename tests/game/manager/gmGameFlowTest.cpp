@@ -369,18 +369,24 @@ TEST_F(FlowTest, RefusedStageDataIsSaidWithItsFileAndMember) {
   struct Case {
     std::function<void(StageFixtureOptions&)> damage;
     std::vector<std::string> want;
+    // The refusal leaves no map to play on: the stage ends as it starts.
+    bool ends = false;
   };
   const Case cases[] = {
       {[&](StageFixtureOptions& o) {
          o.files[layout] = layoutWith([](collfix::LayoutDesc& d) { d.collisionLayer1 = collfix::Map(39, 20).layerFile(1); });
        },
-       {"gmMapColl: refused " + layout + " member 5: collision layer 1 (", "differs from collision layer 0's"}},
+       {"gmMapColl: refused " + layout + " member 5: collision layer 1 (", "differs from collision layer 0's",
+        "stage 4 cannot be played without its map: " + layout + " was read, " + attrs +
+            " was read, but their collision was refused; the stage ends"},
+       true},
       {[&](StageFixtureOptions& o) {
          o.files[attrs] = kybWrite({.members = {{.name = "ATTR", .data = map.attrFile()},
                                                 {.name = "HEIGHT", .data = shortHeights},
                                                 {.name = "ANGLE", .data = map.angleFile()}}});
        },
-       {"gmMapColl: refused " + attrs + " member 1: height table ("}},
+       {"gmMapColl: refused " + attrs + " member 1: height table (", "stage 4 cannot be played without its map: "},
+       true},
       {[&](StageFixtureOptions& o) {
          o.files[layout] = layoutWith([](collfix::LayoutDesc& d) { d.mainGrid.pop_back(); });
        },
@@ -423,7 +429,7 @@ TEST_F(FlowTest, RefusedStageDataIsSaidWithItsFileAndMember) {
     stageFixtureWrite(data.root, stageLoadPaths(stage, 0, kGmLoadNone), o);
     plDebugCaptureBegin();
     gmGameStart();
-    EXPECT_TRUE(runUntilStarted());
+    EXPECT_TRUE(c.ends ? runUntilSwitched() : runUntilStarted());
     frames(2);
     const std::string out = plDebugCaptureEnd();
     for (const std::string& w : c.want) {

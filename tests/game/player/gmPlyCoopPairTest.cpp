@@ -239,6 +239,24 @@ TEST_F(PlyCoopPairTest, ACallWhoseMotionNeverEndsGivesUp) {
   }
 }
 
+// A partner that arrived and waits (47) for a caller that leaves the pairing
+// by another way (its state changed from outside, as a hit changes it) does
+// not wait for ever in the frozen world: it cancels at once, which ends the
+// freeze.
+TEST_F(PlyCoopPairTest, AWaitWhoseCallerLeftThePairingGivesUp) {
+  calls(164.0f);
+  int f = 0;
+  for (; f < 400 && partner.p->state != 47; ++f) frame();
+  ASSERT_EQ(partner.p->state, 47);
+  ASSERT_EQ(gmObjSys.pauseDepth, 1);
+  gmPlyChangeState(lead.p, 16);
+  lead.p->stateFunc = nullptr;
+  ASSERT_EQ(lead.p->state, 16);
+  gmPlyStateControl(partner.p);
+  EXPECT_EQ(partner.p->state, 49);
+  EXPECT_EQ(gmObjSys.pauseDepth, 0);
+}
+
 // Each lift mode: the ground lift's charge into the spin ball, the air and
 // water lifts into the carried flight and swim.
 TEST_F(PlyCoopPairTest, LiftByMode) {
