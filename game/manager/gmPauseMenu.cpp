@@ -12,6 +12,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyTrace.h"
 #include "game/manager/gmGameGlobals.h"
+#include "game/manager/gmPause.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
 #include "ui/dmDeferred.h"
@@ -223,11 +224,13 @@ void stepConfirm() {
     cue("Cursol");
   }
   if (pressed & gsButtonDecide) {
+    gmPauseTraceAnswer(v.selection == 0);
     if (v.selection == 1) v.result = kGmPauseNoResult;
     cue("Ok");
     gExec->decided = true;
     v.frame = -1;  // the blink counts from here
   } else if (pressed & gsButtonCancel) {
+    gmPauseTraceAnswer(false);
     v.result = kGmPauseNoResult;
     cue("Cancel");
     setStep(kGmPmStepConfirmClose);
@@ -264,6 +267,7 @@ void runStep() {
       if (v.confirm) {
         v.selection = 1;
         gExec->decided = false;
+        gmPauseTraceQuestion(v.result);
         setStep(kGmPmStepConfirmOpen);
       } else {
         setStep(kGmPmStepFinish);

@@ -10,6 +10,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyTrace.h"
 #include "framework/kyRender.h"
+#include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
@@ -331,6 +332,7 @@ void CPauseMenu::StDecided() {
     state.Set(&CPauseMenu::StClosing);
     return;
   }
+  gmPauseTraceQuestion(gmPauseMenuObjChoice);
   state.Set(&CPauseMenu::StConfirm);
 }
 
@@ -338,10 +340,12 @@ void CPauseMenu::StConfirm() {
   if (CloseRequested() && box.IsShowing()) box.Close();
   if (box.BoxTask()) return;
   if (box.Result() == 0 && !CloseRequested()) {
+    gmPauseTraceAnswer(true);
     state.Set(&CPauseMenu::StClosing);
     return;
   }
   if (CloseRequested()) return state.Set(&CPauseMenu::StClosing);
+  gmPauseTraceAnswer(false);
   // Answered no: back to the menu with "continue".
   flags &= ~kGmPmDecided;
   gmPauseMenuObjChoice = kGmPauseContinue;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/kyTrace.h"
 #include "framework/kyPad.h"
 #include "framework/kyRender.h"
 #include "framework/kyScreen.h"
@@ -101,6 +102,7 @@ int dmLobbyStart(dmLobby* lobby) {
   gmPlayMode = 4;
   lobby->state.Set(&dmLobby::StStart);
   lobby->flags = kDmLobbyAlive;
+  kyTrace("lobby opens");
   return 1;
 }
 
@@ -625,5 +627,7 @@ void dmLobby::StFinished() {
   if (!files.IsReleased()) return;
   flags &= ~kDmLobbyAlive;
   flags |= kDmLobbyFinished;
+  const char* why = dmLobbyDone != 1 ? "cancelled" : result == kDmLobbyResultSignedOut ? "signed out" : "a game starts";
+  kyTrace("lobby closed: %s", why);
   if (dmLobbyDone == 1 && gsSeqState.pendingNo == kEntryGame) gmGameFlagsReset();
 }
