@@ -214,9 +214,9 @@ TEST(GameRun, TheObjectCountNamesEachKind) {
   for (const std::string& e : traceEvents(r.output))
     if (e.rfind("objects ", 0) == 0) last = e;
   ASSERT_FALSE(last.empty()) << r.output;
-  EXPECT_NE(last.find("player 1"), std::string::npos) << last;
-  EXPECT_NE(last.find("boss Zone1Core 1"), std::string::npos) << last;
-  EXPECT_NE(last.find("boss Zone1Arena 1"), std::string::npos) << last;
+  EXPECT_NE(last.find(", player 2,"), std::string::npos) << last;  // the lead and the partner
+  EXPECT_NE(last.find(", boss Zone1Core 1"), std::string::npos) << last;
+  EXPECT_NE(last.find(", boss Zone1Arena 1"), std::string::npos) << last;
   EXPECT_NE(last.find("; rings "), std::string::npos) << last;
   EXPECT_EQ(r.output.find("unnamed"), std::string::npos) << r.output;
 }
