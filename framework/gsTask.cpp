@@ -1,6 +1,7 @@
 #include "framework/gsTask.h"
 
 #include "framework/kyDebug.h"
+#include "framework/kyDebugRepeat.h"
 #include "framework/kyMalloc.h"
 
 int32_t gsPauseLevel = -1;
@@ -34,7 +35,8 @@ GS_TASK_HEAD* create(const char* name, uint32_t userA, GS_TASK_FUNC main, GS_TAS
     // The high end: these blocks live as long as their task, apart from the rest.
     void* extra = kyHeapAlloc(extraSize, 1);
     if (!extra) {
-      kyDebugPrintf("gsTaskCreate: no heap block of %u bytes for \"%s\"\n", extraSize, name ? name : "");
+      // An owner that asks again each frame meets this each frame: one line, then a count.
+      kyDebugRepeat(nullptr, "gsTaskCreate: no heap block of %u bytes for \"%s\"\n", extraSize, name ? name : "");
       kyTaskEnd(task);
       return nullptr;
     }

@@ -22,6 +22,7 @@ const KY_KEY_DEFAULT_ROW kyKeyDefaultRows[kKyKeyDefaultRowCount] = {
     {{9, kKyPadA}, "J"},          {{10, kKyPadB}, "K"},          {{11, kKyPadX}, "L"},
     {{8, kKyPadY}, "I"},          {{16, kKyPadLeftShoulder}, "Q"}, {{4, kKyPadRightShoulder}, "E"},
     {{25, kKyPadLeftTrigger}, "Z"}, {{2, kKyPadRightTrigger}, "C"}, {{61, kKyPadBack}, "Backspace"},
+    {{68, kKyPadBack}, "Escape"},
     {{67, kKyPadStart}, "Return"}, {{106, kKyPadStart}, "keypad Enter"},
 };
 
@@ -129,6 +130,7 @@ int kyInputConfigLoad(KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCount]) 
       reject(kKyConfigTooLarge, config, rows);
       return 0;
     case PlReadResult::kUnreadable:
+    case PlReadResult::kMissing:
       reject("missing or unreadable", config, rows);
       return 0;
   }

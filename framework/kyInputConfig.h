@@ -45,12 +45,13 @@ void kyInputConfigDefaults(KY_INPUT_CONFIG* config, KY_KEY_ROW rows[kKyKeyRowCou
 
 // The default keyboard map: arrows or W A S D move, Space or J is A, K is
 // B, L is X, I is Y, Q and E the shoulders, Z and C the triggers, Backspace
-// Back and Return Start. Several rows may give one button.
+// or Escape Back (which pauses a stage) and Return Start. Several rows may
+// give one button.
 struct KY_KEY_DEFAULT_ROW {
   KY_KEY_ROW row;
   const char* name;  // the key's label, for the line that tells the map
 };
-constexpr int kKyKeyDefaultRowCount = 20;
+constexpr int kKyKeyDefaultRowCount = 21;
 extern const KY_KEY_DEFAULT_ROW kyKeyDefaultRows[kKyKeyDefaultRowCount];
 // "arrows or W A S D move, Space or J = A, ..., Return = Start": the map
 // in one line.

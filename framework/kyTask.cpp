@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/kyDebug.h"
+#include "framework/kyDebugRepeat.h"
 #include "framework/kyMalloc.h"
 
 KY_TASK_MANAGER* kyDefaultTaskManager = nullptr;
@@ -226,7 +227,8 @@ void kyTaskAskAgain(KY_TASK_MANAGER* m, KY_TASK_AGAIN again, void* context, int3
   if (!m || !again || askIndex(m, again, context, tag) >= 0) return;
   if (!name || !*name) name = "(a task without a name)";
   if (m->askCount >= kKyTaskAskMax) {
-    kyDebugPrintf("kyTaskAskAgain: %d tasks already wait for room; \"%s\" is not asked for again\n", m->askCount, name);
+    kyDebugRepeat("kyTaskAskAgain: full", "kyTaskAskAgain: %d tasks already wait for room; \"%s\" is not asked for again\n",
+                  m->askCount, name);
     return;
   }
   m->asks[m->askCount++] = KY_TASK_ASK{again, context, tag};

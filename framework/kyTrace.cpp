@@ -23,6 +23,14 @@ struct TraceKept {
 };
 TraceKept gTraceKept;
 
+// The last text of each topic of kyTraceState (game thread only).
+struct TraceState {
+  const char* topic;
+  char text[160];
+};
+constexpr int kTraceStateTopics = 8;
+TraceState gTraceStates[kTraceStateTopics] = {};
+
 }  // namespace
 
 void kyTraceSet(uint32_t what) {
@@ -68,4 +76,30 @@ void kyTrace(const char* format, ...) {
   text[n] = '\n';
   text[n + 1] = '\0';
   plDebugOutput(text);
+}
+
+void kyTraceState(const char* topic, const char* format, ...) {
+  char text[160];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  TraceState* slot = nullptr;
+  for (TraceState& t : gTraceStates) {
+    if (t.topic && std::strcmp(t.topic, topic) == 0) {
+      slot = &t;
+      break;
+    }
+    if (!t.topic && !slot) slot = &t;
+  }
+  if (slot && slot->topic && std::strcmp(slot->text, text) == 0) return;
+  if (slot) {
+    slot->topic = topic;
+    std::snprintf(slot->text, sizeof slot->text, "%s", text);
+  }
+  kyTrace("%s", text);
+}
+
+void kyTraceStatesReset() {
+  for (TraceState& t : gTraceStates) t = TraceState{};
 }

@@ -21,6 +21,13 @@ inline bool kyTraceOn() { return (kyTraceWhat() & kKyTraceEvents) != 0; }
 // event anchors (shell/gsInputScript.h).
 void kyTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A line that tells a state, say what takes input now: written (as kyTrace
+// does) only when its text differs from the last one of its topic, so a
+// state entered again and again without a change gives one line. The shell
+// forgets every topic's last text at each scene change (kyTraceStatesReset).
+void kyTraceState(const char* topic, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void kyTraceStatesReset();
+
 // The events so far (a running count) and the last kKyTraceKept texts.
 inline constexpr uint32_t kKyTraceKept = 64;
 uint32_t kyTraceEventCount();

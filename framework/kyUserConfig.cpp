@@ -1,6 +1,7 @@
 #include "framework/kyUserConfig.h"
 
 #include <cstdint>
+#include <string>
 
 #include "framework/kyConfigXml.h"
 #include "framework/kyDebug.h"
@@ -10,6 +11,19 @@
 namespace {
 
 int gLanguage = -1;  // -1 while not read
+std::string gDirSaid;  // the configuration folder last named
+
+// Loads the file; *result says why it was not.
+int configLoad(KY_USER_CONFIG* out, PlReadResult* result, std::string* path) {
+  *out = KY_USER_CONFIG{};
+  std::string bytes;
+  *result = PlReadResult::kUnreadable;
+  if (!kyUserConfigDir(path)) return 0;
+  *path += "UserConfig.cfg";
+  *result = plReadWholeFile(*path, kKyConfigMaxBytes, &bytes);
+  if (*result != PlReadResult::kOk) return 0;
+  return kyUserConfigParse(bytes.data(), bytes.size(), out) ? 1 : 0;
+}
 
 }  // namespace
 
@@ -47,30 +61,37 @@ bool kyUserConfigDir(std::string* out) {
     return false;
   }
   dir += "/Config/";
-  // The path may be longer than any formatting buffer: written in pieces.
-  plDebugOutput("The user dir is :");
-  plDebugOutput(dir.c_str());
-  plDebugOutput("\n");
+  // Said once for each folder: the configuration is read several times as
+  // the program starts. The path may be longer than any formatting buffer:
+  // written in pieces.
+  if (dir != gDirSaid) {
+    gDirSaid = dir;
+    plDebugOutput("The user dir is :");
+    plDebugOutput(dir.c_str());
+    plDebugOutput("\n");
+  }
   if (!plDirExists(dir)) plMakeDir(dir);
   *out = dir;
   return true;
 }
 
 int kyUserConfigLoad(KY_USER_CONFIG* out) {
-  *out = KY_USER_CONFIG{};
+  PlReadResult result;
   std::string path;
-  std::string bytes;
-  if (!kyUserConfigDir(&path)) return 0;
-  path += "UserConfig.cfg";
-  if (plReadWholeFile(path, kKyConfigMaxBytes, &bytes) != PlReadResult::kOk) return 0;
-  return kyUserConfigParse(bytes.data(), bytes.size(), out) ? 1 : 0;
+  return configLoad(out, &result, &path);
 }
 
 void kyUserConfigRead(int32_t* width, int32_t* height, int32_t* refreshRate, uint32_t* flags) {
   KY_USER_CONFIG cfg;
-  if (kyUserConfigLoad(&cfg)) {
+  PlReadResult result;
+  std::string path;
+  if (configLoad(&cfg, &result, &path)) {
     kyDebugPrintf("Succeed to load the user config file! \n");
     if (cfg.fullScreen != 0) *flags |= 0x1;
+  } else if (result == PlReadResult::kMissing) {
+    // The first run has no file yet: nothing failed.
+    plDebugOutput(path.c_str());
+    plDebugOutput(" does not exist yet; the default settings are used.\n");
   } else {
     kyDebugPrintf("Failure to load the user config file! \n");
   }

@@ -38,8 +38,8 @@ struct KY_USER_CONFIG {
 bool kyUserConfigParse(const char* bytes, size_t size, KY_USER_CONFIG* out);
 
 // The configuration folder: the current directory followed by "/Config/".
-// Writes "The user dir is :" and the path to the debug output and makes the
-// folder when it does not exist. False ("Failure to get the path!!! ") when
+// Writes "The user dir is :" and the path to the debug output (once for each
+// folder) and makes the folder when it does not exist. False ("Failure to get the path!!! ") when
 // the current directory cannot be read.
 bool kyUserConfigDir(std::string* out);
 
@@ -48,7 +48,10 @@ bool kyUserConfigDir(std::string* out);
 int kyUserConfigLoad(KY_USER_CONFIG* out);
 
 // Display size and refresh rate from the configuration (defaults 1280, 720,
-// 60); "FullScreen" non-zero sets launch flag 0x1 and never clears it.
+// 60); "FullScreen" non-zero sets launch flag 0x1 and never clears it. A
+// file that does not exist (the first run) is said in one line that names it
+// and says the defaults are used; a file that cannot be read or is malformed
+// gives "Failure to load the user config file! ".
 void kyUserConfigRead(int32_t* width, int32_t* height, int32_t* refreshRate, uint32_t* flags);
 
 // The adapter number ("Display", 0 when missing) for device creation.

@@ -340,6 +340,12 @@ void blockMap() {
   std::vector<Bytes> shortHeights = parts;
   shortHeights[3].resize(shortHeights[3].size() - 2);
   put("mapColl", "short-heights", mapCollInput(30, shortHeights));
+  std::vector<Bytes> emptyLayer0 = parts;
+  emptyLayer0[0] = collfix::Map(0, 0).layerFile(0);
+  put("mapColl", "empty-layer0", mapCollInput(30, emptyLayer0));
+  std::vector<Bytes> noHeightIds = parts;
+  noHeightIds[3][0] = noHeightIds[3][1] = 0;  // word 0: no block id indexed
+  put("mapColl", "no-height-ids", mapCollInput(30, noHeightIds));
 }
 
 void stageSettings() {
@@ -424,6 +430,10 @@ void stageFiles() {
   wide.offset = 100;
   wide.recordSize = 600;
   put("stageEnv", "wide-records", stageEnvWrite(wide));
+  StageEnvDesc water;
+  stageEnvSetFloat(water, 0, 508, std::numeric_limits<float>::quiet_NaN());
+  stageEnvSetFloat(water, 0, 524, std::numeric_limits<float>::infinity());
+  put("stageEnv", "water-not-finite", stageEnvWrite(water));
 
   EvtLayerDesc layer;
   layer.w = 4;

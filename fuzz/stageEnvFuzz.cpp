@@ -50,6 +50,10 @@ void handOut() {
   finiteWords(words, 2, 8);  // words 0 and 1 hold two 16-bit offsets
   gmEnvGetRipple(words);
   finiteWords(words, 0, 3);
+  // Any float of the record read one by one, as the environment gimmick reads
+  // its colour triples.
+  const uint8_t* record = gmEnvRecord();
+  for (uint32_t at = 4; at + 4 <= kGmEnvRecordBytes; at += 4) finite(gmEnvFloat(record, at));
   float colors[2][4];
   gmEnvGetLightColors(colors);
   for (const auto& c : colors)

@@ -2,6 +2,8 @@
 // the renderer's rate and channel count, SDL converting to what the device
 // takes.
 
+#include <dlfcn.h>
+
 #include <string>
 
 #include "platform/plAudioLocal.h"
@@ -18,6 +20,20 @@ struct PlAudioDevice {
 namespace {
 
 bool gLayerUp = false;
+
+// The ALSA library writes its own complaints (no card, no configuration) to
+// standard error, several lines before SDL gives up on it; the sound layer
+// says in its own line that no device could be opened, so those go unsaid.
+extern "C" void plAlsaQuiet(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+  using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+  // Opened for good: SDL loads the same library by the same name, and the
+  // handler must stay set while it is loaded.
+  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!lib) return;
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(plAlsaQuiet);
+}
 
 void SDLCALL pullSamples(void* user, Uint8* stream, int len) {
   auto* d = static_cast<PlAudioDevice*>(user);
@@ -44,6 +60,7 @@ PlAudioDevice* plAudioDeviceOpen(const PlAudioRendererConfig& format, PlAudioFil
       plDebugOutput(("plAudio: " + why + "\n").c_str());
       return nullptr;
     }
+    quietAlsa();
     if (plSdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
       plDebugOutput((std::string("plAudio: SDL audio cannot start: ") + plSdl().GetError() + "\n").c_str());
       return nullptr;

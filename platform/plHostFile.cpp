@@ -29,7 +29,7 @@ bool plMakeDir(const std::string& path) {
 PlReadResult plReadWholeFile(const std::string& path, size_t maxBytes, std::string* out) {
   out->clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return PlReadResult::kUnreadable;
+  if (!f) return errno == ENOENT ? PlReadResult::kMissing : PlReadResult::kUnreadable;
   std::string data;
   char chunk[4096];
   PlReadResult result = PlReadResult::kOk;

@@ -11,8 +11,9 @@ bool plCurrentDir(std::string* out);
 bool plDirExists(const std::string& path);
 // Makes one folder (not its parents). True when it exists afterwards.
 bool plMakeDir(const std::string& path);
-enum class PlReadResult { kOk, kUnreadable, kTooLarge };
-// Reads the whole file. Unreadable when it cannot be opened or read, too
+enum class PlReadResult { kOk, kUnreadable, kTooLarge, kMissing };
+// Reads the whole file. Missing when there is no such file, unreadable when
+// it cannot be opened or read otherwise, too
 // large when it holds more than maxBytes bytes (reading stops there); out is
 // empty unless the result is kOk.
 PlReadResult plReadWholeFile(const std::string& path, size_t maxBytes, std::string* out);

@@ -90,10 +90,8 @@ void runSave() {
     recordError(kAoStorageWriteFailed);
     return;
   }
-  if (kept == PlKeepCopy::Copied) {
-    kyDebugPrintf("aoStorage: %s was not a save (%s); it is kept as %s and a fresh save replaces it.\n",
-                  path.c_str(), gStorage.refusal, backup.c_str());
-  }
+  // The load said what becomes of a file that was no save; the save that
+  // carries it out says nothing more.
   gStorage.keepOldFile = false;
   gStorage.written.store(1);
 }
@@ -119,7 +117,9 @@ void runLoad() {
                      : r == PlExactRead::WrongSize ? "not 1420 bytes"
                                                    : "it could not be read";
   if (r != PlExactRead::OpenFailed) {
-    kyDebugPrintf("aoStorage: %s is not a save file: %s.\n", path.c_str(), gStorage.refusal);
+    kyDebugPrintf("aoStorage: %s is not a save file (%s); the first save keeps it as %s.bak and a fresh save "
+                  "replaces it.\n",
+                  path.c_str(), gStorage.refusal, path.c_str());
   }
   gStorage.keepOldFile = true;
   recordError(kAoStorageReadFailed);

@@ -5,6 +5,7 @@
 #include "framework/gsSnd.h"
 #include "framework/gsTask.h"
 #include "framework/kyDebug.h"
+#include "framework/kyDebugRepeat.h"
 #include "framework/kyDevice.h"
 #include "framework/kyDraw.h"
 #include "framework/kyEffectParticle.h"
@@ -337,6 +338,8 @@ void gsAppTerm() {
   }
   kyAlignedFree(gDebugTextBuffer);
   gDebugTextBuffer = nullptr;
+  // What repeated until the end gives its count.
+  kyDebugRepeatFlush();
   kyAlignedFree(gShaderCache);
   gShaderCache = nullptr;
   if (r >= kStepMatrixStacks) {

@@ -54,10 +54,21 @@ void traceSceneChange(int from, int to, int exitCode) {
 }
 
 void reportMissingData() {
-  std::vector<std::string> missing = gsMissingDataFolders();
-  if (missing.empty()) return;
   std::error_code ec;
   std::string root = plDataRoot();
+  // A data folder that is not there, or no folder at all, is said as such:
+  // none of the folders it should hold is then worth naming.
+  struct stat rootStat{};
+  const bool rootFound = ::stat(root.empty() ? "." : root.c_str(), &rootStat) == 0;
+  if (!rootFound || !S_ISDIR(rootStat.st_mode)) {
+    std::fprintf(stderr,
+                 "Game data: %s %s. The game goes on without its data; scenes that need it will find nothing to "
+                 "load. Start the game in the folder that holds the data, or name it with --data=DIR.\n",
+                 root.c_str(), rootFound ? "is not a folder" : "does not exist");
+    return;
+  }
+  std::vector<std::string> missing = gsMissingDataFolders();
+  if (missing.empty()) return;
   std::filesystem::path where = std::filesystem::weakly_canonical(root.empty() ? "." : root, ec);
   if (ec) where = root;
   std::string list;

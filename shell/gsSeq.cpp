@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "framework/kyDebug.h"
+#include "framework/kyDebugRepeat.h"
+#include "framework/kyTrace.h"
 
 GS_SEQ_STATE gsSeqState;
 
@@ -179,6 +181,9 @@ void gsSeqMain(GS_TASK_HEAD*) {
   }
   gsSeqState.armed = 0;
   ++gSwitchCount;
+  // Lines that repeated during the scene give their counts before the next.
+  kyDebugRepeatFlush();
+  kyTraceStatesReset();
   if (gObserver) gObserver(from, to, gsSeqState.lastExit);
   if (now->enter) now->enter();
   if (now->create) now->create(gsSeqState.argFlag ? gsSeqState.args : nullptr);

@@ -191,7 +191,7 @@ void ssPlayerDestroy(GS_TASK_HEAD* head) {
 GM_OBJ_WORK* ssPlayerCreate(int32_t kind, int32_t pad, int32_t slot) {
   if (kind < 0 || kind >= kGmPlyKinds) kind = 0;
   ssPlayerStatesInstall();
-  GM_OBJ_WORK* obj = gmObjCreate(kSsPlayerPriority, 1, 0, sizeof(SS_PLAYER));
+  GM_OBJ_WORK* obj = gmObjCreate(kSsPlayerPriority, 1, 0, sizeof(SS_PLAYER), "player");
   if (!obj) return nullptr;
   SS_PLAYER* sp = ssPlayerOf(obj);
   GM_PLY_WORK* p = &sp->ply;

@@ -316,7 +316,7 @@ void dmMapCursor::Finish(int32_t result) {
 }
 
 void dmMapCursor::StateInput() {
-  if (state.frame == 0) kyTrace("world map takes input: the map");
+  if (state.frame == 0) kyTraceState("world map input", "world map takes input: the map");
   const uint32_t pressed = aoPadMainPressed();
   const uint32_t switchButton = early_ ? kDmPadRightShoulder : kDmPadLeftShoulder;
   if ((pressed & switchButton) && (early_ || !gmIsOnlinePlay())) {

@@ -380,7 +380,7 @@ bool dmWorldMapMenuLayer::Input(uint32_t pressed, uint32_t repeat, uint32_t fres
 }
 
 void dmWorldMapMenuLayer::StateInput() {
-  if (state.frame == 0) kyTrace("world map takes input: the stage window");
+  if (state.frame == 0) kyTraceState("world map input", "world map takes input: the stage window");
   if (Input(aoPadMainPressed(), aoPadMainRepeat(), aoPadMainPressedAny(), false)) return;
   if (subPlays()) Input(aoPadSubPressed(), aoPadSubRepeat(), aoPadSubPressedAny(), true);
 }

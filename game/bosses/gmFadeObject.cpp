@@ -10,7 +10,7 @@ constexpr uint8_t kFadeObjGroup = 4;
 
 GM_FADE_OBJ_WORK* gmFadeObjectCreate(uint32_t size, uint32_t colorWord) {
   if (size < sizeof(GM_FADE_OBJ_WORK)) size = sizeof(GM_FADE_OBJ_WORK);
-  GM_OBJ_WORK* obj = gmObjCreate(kGmFadeObjPriority, kFadeObjGroup, kGmFadeObjPauseLevel, size);
+  GM_OBJ_WORK* obj = gmObjCreate(kGmFadeObjPriority, kFadeObjGroup, kGmFadeObjPauseLevel, size, "boss fade");
   if (!obj) return nullptr;
   auto* w = reinterpret_cast<GM_FADE_OBJ_WORK*>(obj);
   obj->flags |= kGmObjDefeated | kGmObjNoCull;

@@ -265,7 +265,7 @@ GM_OBJ_WORK* gmDecoCreate(GM_DECO_REC* rec, float x, float y, int32_t) {
     rec->x = 255;
     return nullptr;
   }
-  GM_OBJ_WORK* obj = gmObjCreate(kDecoPriority, kDecoGroup, 0, sizeof(GM_DECO_WORK));
+  GM_OBJ_WORK* obj = gmObjCreate(kDecoPriority, kDecoGroup, 0, sizeof(GM_DECO_WORK), "decoration");
   if (!obj) return nullptr;
   GM_DECO_WORK* d = gmDecoWork(obj);
   obj->task->destroy = decoDestroyHead;

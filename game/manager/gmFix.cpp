@@ -709,7 +709,7 @@ GM_FIX_ELEMENT* gmFixElementCreate(int32_t entry, int32_t clip, QX_TEXLIST* texL
 }
 
 GM_FIX_ELEMENT* gmFixElementCreateOn(KY_ARCHIVE* archive, int32_t entry, int32_t clip, QX_TEXLIST* texList) {
-  GM_OBJ_WORK* o = gmObjCreate(kFixPriority, kFixGroup, 0, sizeof(GM_FIX_ELEMENT));
+  GM_OBJ_WORK* o = gmObjCreate(kFixPriority, kFixGroup, 0, sizeof(GM_FIX_ELEMENT), "HUD");
   if (!o) return nullptr;
   auto* e = reinterpret_cast<GM_FIX_ELEMENT*>(o);
   o->flags |= 0x12u;

@@ -6,6 +6,7 @@
 #include "game/manager/gmLoadWait.h"
 #include "game/manager/gmMain.h"
 #include "game/manager/gmPauseMenuObj.h"
+#include "game/manager/gmStageStart.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
@@ -57,6 +58,7 @@ int gmGameCloseStep() {
     return 1;
   }
   if (gmUnloadWaitTask) return 0;
+  gmStageTraceEndOnClose();
   plCallLog("gmGameCloseStep");
   // A load stops where it is; the unload below frees what it brought in.
   gmLoadWaitStop();

@@ -399,7 +399,7 @@ int gmGameExitChoose() {
   } else {
     code = offlineEnd();
   }
-  kyTrace("stage %d end (exit code %d)", int{gmStageNo}, code);
+  gmStageTraceEnd(code);
   gsSeqExit(code);
   return code;
 }

@@ -238,7 +238,7 @@ GM_OBJ_WORK* farCreatePart(GM_MAPFAR* far, int32_t index) {
   const GM_MAPFAR_PART& rec = far->params.parts[index];
   GM_MODEL* set = rec.set == 1 ? far->copySet : far->mainSet;
   const int32_t count = rec.set == 1 ? far->copyCount : far->mainCount;
-  GM_OBJ_WORK* obj = gmObjCreate(kGmMapFarPriority, 5, 0, sizeof(GM_OBJ_WORK) + sizeof(GM_MODEL));
+  GM_OBJ_WORK* obj = gmObjCreate(kGmMapFarPriority, 5, 0, sizeof(GM_OBJ_WORK) + sizeof(GM_MODEL), "far scenery");
   if (!obj) return nullptr;
   obj->task->destroy = farPartDestroy;
   obj->kind = kFarKind;

@@ -97,6 +97,18 @@ const char* choiceName(int32_t choice) {
   }
 }
 
+}  // namespace
+
+void gmPauseTraceQuestion(int32_t choice) {
+  kyTrace("pause menu asks whether to %s (the answer starts on no)", choiceName(choice));
+}
+
+void gmPauseTraceAnswer(bool yes) {
+  kyTrace("pause menu answer: %s", yes ? "yes" : "no");
+}
+
+namespace {
+
 void stepResult(PauseWork* w) {
   if (menuOpen()) return;
   const int32_t choice = gmPauseMenuChoice();

@@ -49,6 +49,11 @@ int32_t gmPauseStep();
 
 // Below 28 the menu object's, else the layout menu's.
 int32_t gmPauseMenuChoice();
+// The trace of the yes/no question the retry and end rows ask (both menus):
+// "pause menu asks whether to retry|end (the answer starts on no)", then
+// "pause menu answer: yes|no".
+void gmPauseTraceQuestion(int32_t choice);
+void gmPauseTraceAnswer(bool yes);
 void gmPauseMenuOpen(uint16_t priority);
 // The load wait's start (the layout menu's Load from 28, else the menu
 // object's load) and its test.

@@ -12,6 +12,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyTrace.h"
 #include "game/manager/gmGameGlobals.h"
+#include "game/manager/gmPause.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
 #include "ui/dmDeferred.h"
@@ -219,11 +220,13 @@ void stepConfirm() {
     cue("Cursol");
   }
   if (pressed & gsButtonDecide) {
+    gmPauseTraceAnswer(v.selection == 0);
     if (v.selection == 1) v.result = kGmPauseNoResult;
     cue("Ok");
     gExec->decided = true;
     v.frame = -1;  // the blink counts from here
   } else if (pressed & gsButtonCancel) {
+    gmPauseTraceAnswer(false);
     v.result = kGmPauseNoResult;
     cue("Cancel");
     setStep(kGmPmStepConfirmClose);
@@ -260,6 +263,7 @@ void runStep() {
       if (v.confirm) {
         v.selection = 1;
         gExec->decided = false;
+        gmPauseTraceQuestion(v.result);
         setStep(kGmPmStepConfirmOpen);
       } else {
         setStep(kGmPmStepFinish);

@@ -10,6 +10,7 @@
 #include "framework/kyPad.h"
 #include "framework/kyTrace.h"
 #include "framework/kyRender.h"
+#include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
 #include "game/manager/gmGameGlobals.h"
 #include "shell/gsSysSettings.h"
@@ -328,6 +329,7 @@ void CPauseMenu::StDecided() {
     state.Set(&CPauseMenu::StClosing);
     return;
   }
+  gmPauseTraceQuestion(gmPauseMenuObjChoice);
   state.Set(&CPauseMenu::StConfirm);
 }
 
@@ -336,10 +338,12 @@ void CPauseMenu::StConfirm() {
   if (box.BoxTask()) return;
   // A question that could not be shown takes the row the player chose.
   if (box.Answer(0) == 0 && !CloseRequested()) {
+    gmPauseTraceAnswer(true);
     state.Set(&CPauseMenu::StClosing);
     return;
   }
   if (CloseRequested()) return state.Set(&CPauseMenu::StClosing);
+  gmPauseTraceAnswer(false);
   // Answered no: back to the menu with "continue".
   flags &= ~kGmPmDecided;
   gmPauseMenuObjChoice = kGmPauseContinue;

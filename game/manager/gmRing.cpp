@@ -576,4 +576,5 @@ void gmRingStageHooksFill(GM_STAGE_HOOKS* h) {
   h->ringAdd = [](uint8_t* entry, float x, float y, float z) { return gmRingAdd(entry, x, y, z) ? 1 : 0; };
   h->ringPlaneDepth = gmRingPlaneDepth;
   h->ringSpawnMargin = [] { return int32_t(gmRingSpawnMargin); };
+  h->ringCount = [] { return gmRingWork ? gmRingWork->used : -1; };
 }

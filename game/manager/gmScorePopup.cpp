@@ -46,7 +46,7 @@ bool popupPlayerSpinning() {
 
 GM_SCORE_POPUP* gmScorePopupCreate(int32_t points, float x, float y, float scale, int32_t shakeKind) {
   if (points <= 0) return nullptr;
-  GM_OBJ_WORK* obj = gmObjCreate(0x4800, 5, 0, sizeof(GM_SCORE_POPUP));
+  GM_OBJ_WORK* obj = gmObjCreate(0x4800, 5, 0, sizeof(GM_SCORE_POPUP), "score popup");
   if (!obj) return nullptr;
   auto* p = reinterpret_cast<GM_SCORE_POPUP*>(obj);
   obj->flags |= kGmObjNoCull | kGmObjDefeated;

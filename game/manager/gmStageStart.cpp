@@ -4,6 +4,7 @@
 
 #include "framework/gsTask.h"
 #include "framework/kyDebug.h"
+#include "framework/kyTrace.h"
 #include "framework/kyPad.h"
 #include "framework/kyScreen.h"
 #include "game/manager/gmCoopMoves.h"
@@ -104,13 +105,28 @@ void padVibForPlayers() {
   gmPadVibCreate(count, pads);
 }
 
+// A stage started and its end was not traced yet.
+bool gStageEndToTrace = false;
+
 void startTrace() {
   plCallLog("gmStageStart " + std::to_string(gmStageNo));
   ++gmStageStartCount;
+  gStageEndToTrace = true;
   if (gmStageStartObserver) gmStageStartObserver(gmStageNo);
 }
 
 }  // namespace
+
+void gmStageTraceEnd(int32_t exitCode) {
+  gStageEndToTrace = false;
+  kyTrace("stage %d end (exit code %d)", int{gmStageNo}, int(exitCode));
+}
+
+void gmStageTraceEndOnClose() {
+  if (!gStageEndToTrace) return;
+  gStageEndToTrace = false;
+  kyTrace("stage %d end (the program closes)", int{gmStageNo});
+}
 
 void gmStageStart() {
   const GM_GAME_HOOKS& g = gmGameHooks();

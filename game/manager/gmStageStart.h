@@ -19,6 +19,11 @@ inline void gmSpecialStageStart() {
 void gmMainTasksEnd();
 // Told of each stage start (the program's trace); null: nothing.
 extern void (*gmStageStartObserver)(int stage);
+// The trace's end of the stage that started: "stage N end (exit code C)",
+// or, when the program closes inside a started stage,
+// "stage N end (the program closes)". Each start gets one end line.
+void gmStageTraceEnd(int32_t exitCode);
+void gmStageTraceEndOnClose();
 // Stage starts since the program began.
 extern uint32_t gmStageStartCount;
 

@@ -163,9 +163,11 @@ void gmWaterStart() {
   *s = GM_WATER_SURFACE{65535.0f, 65535.0f, 0, 0, 1, 1};
   gmWater.surfaceTask = head;
   gmWater.surface = s;
-  if (!gmStageIsCampaign(gmStageNo))
+  gmEnvGetWater(gmWater.volume);
+  if (!gmStageIsCampaign(gmStageNo)) {
     gmWater.drawTask = gsTaskCreate("GM WATER SURFACE_VI2_DRAW", kWaterGroup, waterDrawMain, waterTaskDestroy, 0, 0,
                                     kWaterDrawPriority, 0);
+  }
   gmWaterModelsStart();
 }
 
@@ -217,8 +219,7 @@ void gmWaterDrawQuad(float x0, float y0, float x1, float y1) {
 
 void gmWaterSetShaderConsts(GM_WATER_CONSTS* out, const QX_MATRIX* view, float cameraX) {
   const float depth = gmDepthLayer(kWaterVolumeDepthLayer);
-  uint32_t w[8] = {};
-  gmEnvGetWater(w);
+  const uint32_t* w = gmWater.volume;
   auto f = [](uint32_t v) {
     float r;
     std::memcpy(&r, &v, 4);

@@ -33,6 +33,10 @@ struct GM_WATER {
   GM_WATER_SURFACE* surface;  // the surface task's work
   int32_t screenCopy;         // 1 when this frame copies the screen; the render thread picks the copy
   GS_TASK_HEAD* modelTask[kGmWaterModels];  // below stage 28
+  // The water volume's settings, copied from the stage environment as the
+  // water starts (gmEnvGetWater: a value that is no finite
+  // number is said then and reads 0).
+  uint32_t volume[8];
 };
 extern GM_WATER gmWater;
 

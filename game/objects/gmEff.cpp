@@ -123,7 +123,7 @@ void gmObjSetHitMasks(GM_OBJ_WORK* obj, const uint16_t attack[2], const uint16_t
 }
 
 GM_EFF_WORK* gmEffCreate(uint32_t size, GM_OBJ_WORK* parent) {
-  GM_OBJ_WORK* o = gmObjCreate(kEffPriority, kEffGroup, 0, std::max<uint32_t>(size, sizeof(GM_EFF_WORK)));
+  GM_OBJ_WORK* o = gmObjCreate(kEffPriority, kEffGroup, 0, std::max<uint32_t>(size, sizeof(GM_EFF_WORK)), "effect");
   if (!o) return nullptr;
   o->task->destroy = gmGmkEffectDestroy;
   o->gravity = kEffGravity;

@@ -129,7 +129,7 @@ void evtSpawnLayerBlock(const GM_EVT_LAYER& layer, int32_t bx, int32_t by, int32
       e->x = 255;
       continue;
     }
-    create(e, float(x), float(y), 0);
+    gmObjTypeMake(e->type, e, float(x), float(y), 0);
   }
 }
 
@@ -364,7 +364,7 @@ GM_OBJ_WORK* gmEvtSpawnObj(uint32_t type, float x, float y, uint16_t flags, cons
   rec = GM_EVT_REC{255, 255, uint16_t(type), flags, {}, 0};
   if (param) std::memcpy(rec.param, param, sizeof(rec.param));
   gEvtPools.layerWord[index] = 1;
-  GM_OBJ_WORK* obj = create(&rec, x, y, extra);
+  GM_OBJ_WORK* obj = gmObjTypeMake(type, &rec, x, y, extra);
   if (!obj) evtFreeBit(gEvtPools.mask, index);
   return obj;
 }

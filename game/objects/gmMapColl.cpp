@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/kyDebug.h"
+#include "framework/kyFileNames.h"
 #include "game/objects/gmStageRefusal.h"
 
 GM_MAP_COLL gmMapColl;
@@ -34,11 +35,46 @@ const char* collTableProblem(const GM_MAP_BYTES& f, uint32_t blockBytes) {
   return nullptr;
 }
 
-const char* collLayerProblem(const GM_MAP_BYTES& f, uint16_t w, uint16_t h) {
+// Layer 1 is measured against layer 0, whose size is the map's: a layer 0
+// that holds no block is at fault itself, and layer 1 is then not compared.
+const char* collLayerProblem(const GM_MAP_BYTES& f, uint16_t w, uint16_t h, bool first) {
   if (!f.data || f.size < 4) return "shorter than its header";
+  if (first && (w == 0 || h == 0)) return "its size is 0 blocks (the map's size comes from it)";
+  if (!first && (w == 0 || h == 0)) return nullptr;
   if (collLe16(f.data) != w || collLe16(f.data + 2) != h) return "its size differs from collision layer 0's";
   if (4 + uint64_t(w) * h * 2 > f.size) return "its blocks run past its end";
   return nullptr;
+}
+
+// The largest block id the grid's references name.
+uint32_t collLayerMaxId(const uint8_t* grid, uint32_t cells) {
+  uint32_t top = 0;
+  for (uint32_t i = 0; i < cells; ++i) top = std::max<uint32_t>(top, collLe16(grid + 2 * i) & 0xFFFu);
+  return top;
+}
+
+// A layer that names block ids the height, angle or attribute table does
+// not index reads empty (or flat, or plain) there, which may leave a player
+// without a floor: said once per table, naming both files.
+void collIdsCheck(const GM_MAP_COLL& c, const GM_MAP_COLL_SOURCE& src) {
+  const uint32_t cells = uint32_t(c.width) * c.height;
+  const GM_MAP_BYTES* tables[3] = {&src.heights, &src.angles, &src.attrs};
+  const char* names[3] = {"height table", "angle table", "attribute table"};
+  for (int layer = 0; layer < 2; ++layer) {
+    const uint32_t top = collLayerMaxId(c.layers[layer], cells);
+    for (int t = 0; t < 3; ++t) {
+      const uint32_t count = c.counts[2 * t];
+      if (top < count) continue;
+      char layerFile[kKyFileDescribeMax];
+      char tableFile[kKyFileDescribeMax];
+      kyDebugPrintf("gmMapColl: collision layer %d (%s) names block %u, but the %s (%s) indexes only %u block ids; "
+                    "the cells of the blocks it lacks read as empty\n",
+                    layer, kyFileDescribe(src.layer[layer].data, src.layer[layer].size, layerFile, sizeof layerFile),
+                    unsigned(top), names[t],
+                    kyFileDescribe(tables[t]->data, tables[t]->size, tableFile, sizeof tableFile), unsigned(count));
+      return;
+    }
+  }
 }
 
 void collBounds(GM_MAP_COLL* c, uint16_t stageNo) {
@@ -489,8 +525,8 @@ int gmMapCollSetup(GM_MAP_COLL* coll, const GM_MAP_COLL_SOURCE& src, uint16_t st
     const char* what;
     const char* problem;
   } checks[5] = {
-      {l0, "collision layer 0", collLayerProblem(l0, coll->width, coll->height)},
-      {src.layer[1], "collision layer 1", collLayerProblem(src.layer[1], coll->width, coll->height)},
+      {l0, "collision layer 0", collLayerProblem(l0, coll->width, coll->height, true)},
+      {src.layer[1], "collision layer 1", collLayerProblem(src.layer[1], coll->width, coll->height, false)},
       {src.heights, "height table", collTableProblem(src.heights, 4096)},
       {src.angles, "angle table", collTableProblem(src.angles, 64)},
       {src.attrs, "attribute table", collTableProblem(src.attrs, 64)},
@@ -546,6 +582,7 @@ int gmMapCollSetup(GM_MAP_COLL* coll, const GM_MAP_COLL_SOURCE& src, uint16_t st
       if (!(any & 0x3F3F3F3F3F3F3F3Full)) coll->emptyCells[id] |= uint64_t(1) << n;
     }
   }
+  collIdsCheck(*coll, src);
   if (coll == &gmMapColl) collEmptyBitsBuild(*coll);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "game/objects/gmObjMove.h"
 #include "game/objects/gmObjServices.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmObjTypeTable.h"
 #include "game/objects/gmSolid.h"
 
 namespace {
@@ -105,7 +106,7 @@ void gmObjShakePattern(float timer, float* x, float* y) {
   *y = kObjShakeTable[iy & 15];
 }
 
-GM_OBJ_WORK* gmObjCreate(uint16_t priority, uint8_t group, uint8_t pauseLevel, uint32_t size) {
+GM_OBJ_WORK* gmObjCreate(uint16_t priority, uint8_t group, uint8_t pauseLevel, uint32_t size, const char* kindName) {
   if (size < sizeof(GM_OBJ_WORK)) size = sizeof(GM_OBJ_WORK);
   GS_TASK_HEAD* head = gsTaskCreate("", group, gmObjMain, gmObjDestroy, 0, 0, priority, size);
   if (!head) return nullptr;
@@ -118,6 +119,7 @@ GM_OBJ_WORK* gmObjCreate(uint16_t priority, uint8_t group, uint8_t pauseLevel, u
     return nullptr;
   }
   obj->workSize = size;
+  obj->kindName = kindName ? kindName : gmObjTypeMaking();
   obj->scale = {1.0f, 1.0f, 1.0f};
   obj->task = head;
   obj->pauseLevel = pauseLevel;

@@ -94,7 +94,10 @@ void gmObjSysShutdownMain(GS_TASK_HEAD* head);
 void gmObjSysDestroy(GS_TASK_HEAD* head);
 
 // --- objects ---
-GM_OBJ_WORK* gmObjCreate(uint16_t priority, uint8_t group, uint8_t pauseLevel, uint32_t size);
+// kindName (lasting text) names the object's kind for --trace=objects; null:
+// the name of the type whose create function runs (gmObjTypeMake), if any.
+GM_OBJ_WORK* gmObjCreate(uint16_t priority, uint8_t group, uint8_t pauseLevel, uint32_t size,
+                         const char* kindName = nullptr);
 void gmObjMain(GS_TASK_HEAD* head);
 void gmObjReleaseWait(GS_TASK_HEAD* head);
 void gmObjDestroy(GS_TASK_HEAD* head);

@@ -9,6 +9,7 @@
 #include "framework/kyTask.h"
 #include "framework/kyTrace.h"
 #include "game/objects/gmObjSys.h"
+#include "game/objects/gmStageHooks.h"
 
 namespace {
 
@@ -28,7 +29,9 @@ void gmObjTraceCount() {
   int used = 0, live = 0, other = 0;
   for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
     ++live;
-    const char* name = o->task && o->task->task && o->task->task->name[0] ? o->task->task->name : "unnamed";
+    const char* name = o->kindName                                       ? o->kindName
+                       : o->task && o->task->task && o->task->task->name[0] ? o->task->task->name
+                                                                            : "unnamed";
     ObjKindCount* k = std::find_if(kinds, kinds + used, [name](const ObjKindCount& c) {
       return std::strcmp(c.name, name) == 0;
     });
@@ -47,5 +50,8 @@ void gmObjTraceCount() {
     line.append(" ").append(std::to_string(kinds[i].count));
   }
   if (other) line.append(", other ").append(std::to_string(other));
+  // Rings are no objects: the ring pool counts them.
+  const int32_t rings = gmStageHooks().ringCount ? gmStageHooks().ringCount() : -1;
+  if (rings >= 0) line.append("; rings ").append(std::to_string(rings));
   kyTrace("objects %d%s", live, line.c_str());
 }

@@ -809,6 +809,15 @@ GM_OBJ_TYPE_ROW gmObjTypeTable[kGmObjTypeCount] = {
     {802, kGmObjFamilyGimmick, nullptr,         64},
 };
 
+namespace {
+
+// The rows' names, beside the table.
+const char* gObjTypeNames[kGmObjTypeCount] = {};
+// The name of the row whose create function runs.
+const char* gObjTypeMaking = nullptr;
+
+}  // namespace
+
 int32_t gmObjTypeRegister(GM_OBJ_FAMILY family, const GM_OBJ_TYPE_REG* rows, int32_t count) {
   int32_t taken = 0;
   for (int32_t i = 0; rows && i < count; ++i) {
@@ -817,6 +826,7 @@ int32_t gmObjTypeRegister(GM_OBJ_FAMILY family, const GM_OBJ_TYPE_REG* rows, int
     if (family == kGmObjFamilyNone || family == kGmObjFamilyNullFn) continue;
     gmObjTypeTable[r.id].create = r.create;
     if (r.viewSize) gmObjTypeTable[r.id].viewSize = r.viewSize;
+    gObjTypeNames[r.id] = r.name;
     ++taken;
   }
   return taken;
@@ -827,6 +837,7 @@ void gmObjTypeReset() {
     row.create = row.family == kGmObjFamilyNullFn ? gmObjCreateNull : nullptr;
     row.viewSize = kGmObjTypeViewSizeDefault;
   }
+  for (const char*& name : gObjTypeNames) name = nullptr;
 }
 
 GM_OBJ_CREATE gmObjTypeCreate(uint32_t type) {
@@ -835,4 +846,23 @@ GM_OBJ_CREATE gmObjTypeCreate(uint32_t type) {
 
 uint16_t gmObjTypeViewSize(uint32_t type) {
   return type < uint32_t(kGmObjTypeCount) ? gmObjTypeTable[type].viewSize : kGmObjTypeViewSizeDefault;
+}
+
+const char* gmObjTypeName(uint32_t type) {
+  return type < uint32_t(kGmObjTypeCount) ? gObjTypeNames[type] : nullptr;
+}
+
+GM_OBJ_WORK* gmObjTypeMake(uint32_t type, GM_EVT_REC* rec, float x, float y, int32_t extra) {
+  const GM_OBJ_CREATE create = gmObjTypeCreate(type);
+  if (!create) return nullptr;
+  // A create function may make a row of another type: the name is put back.
+  const char* outer = gObjTypeMaking;
+  gObjTypeMaking = gObjTypeNames[type] ? gObjTypeNames[type] : outer;
+  GM_OBJ_WORK* obj = create(rec, x, y, extra);
+  gObjTypeMaking = outer;
+  return obj;
+}
+
+const char* gmObjTypeMaking() {
+  return gObjTypeMaking;
 }

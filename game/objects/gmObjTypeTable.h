@@ -1,6 +1,6 @@
 // The object type table: one row per placed-object type id (0..802) with the
-// type's family, its create function and its view size (the half-extent the
-// spawn tests and the view margin use).
+// type's family, its create function, its view size (the half-extent the
+// spawn tests and the view margin use) and its name.
 //
 // The create functions belong to the enemies, gimmicks and bosses, which lie
 // above this folder: each of them installs its rows at start-up with one
@@ -44,6 +44,7 @@ struct GM_OBJ_TYPE_REG {
   uint16_t id;
   GM_OBJ_CREATE create;
   uint16_t viewSize;  // 0: keeps the row's size
+  const char* name = nullptr;  // the kind's name (lasting text), for --trace=objects
 };
 
 // Installs create functions and view sizes of one family. A row whose id is
@@ -56,5 +57,14 @@ void gmObjTypeReset();
 
 // The row's create function; null for ids of 803 or more and unfilled rows.
 GM_OBJ_CREATE gmObjTypeCreate(uint32_t type);
+// The name its family gave the row ("enemy Hari", "boss Zone1Arm"); null when
+// none.
+const char* gmObjTypeName(uint32_t type);
+// Runs the row's create function (null when it has none). Every object made
+// while it runs, by the create function or by what it calls, counts in
+// --trace=objects under the row's name unless its maker names it.
+GM_OBJ_WORK* gmObjTypeMake(uint32_t type, GM_EVT_REC* rec, float x, float y, int32_t extra);
+// The name of the row whose create function runs now; null outside.
+const char* gmObjTypeMaking();
 // The type's view size; the default for ids of 803 or more.
 uint16_t gmObjTypeViewSize(uint32_t type);

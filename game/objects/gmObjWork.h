@@ -162,7 +162,8 @@ struct GM_OBJ_WORK {
   GM_HIT_BOX* boxes;
   // free words of the object kinds, never touched by the object layer
   GM_OBJ_WORD word[3];
-  float scriptRate;  // rate the script services read
+  float scriptRate;      // rate the script services read
+  const char* kindName;  // what --trace=objects counts it as (lasting text); null: its task's name
 };
 
 inline GM_OBJ_HANDLE gmObjHandle(const GM_OBJ_WORK* obj) {

@@ -34,6 +34,17 @@ uint32_t envWord(const uint8_t* rec, uint32_t at) {
 const void* gEnvRecordSaid = nullptr;
 const void* gEnvValueSaid = nullptr;
 
+// The block of the record a byte belongs to, for the refusal line.
+const char* envFieldOf(uint32_t at) {
+  if (at < 52) return "post effect settings";
+  if (at < 76) return "shadow settings";
+  if (at < 124) return "model shading";
+  if (at < 148) return "light colours";
+  if (at < 500) return "post effect entries";
+  if (at < 532) return "water settings";
+  return "ripple settings";
+}
+
 float envFloat(const uint8_t* rec, uint32_t at) {
   float v = 0.0f;
   if (rec) std::memcpy(&v, rec + at, 4);
@@ -42,8 +53,8 @@ float envFloat(const uint8_t* rec, uint32_t at) {
   const void* file = gmStageArchives().stageEnv.data;
   if (file != gEnvValueSaid) {
     gEnvValueSaid = file;
-    gmStageRefuse("gmStageEnv", file, "record byte %u is not a finite number; 0 is used for it and every other such "
-                  "value", unsigned(at));
+    gmStageRefuse("gmStageEnv", file, "record byte %u (%s) is not a finite number; 0 is used for it and every other "
+                  "such value", unsigned(at), envFieldOf(at));
   }
   return 0.0f;
 }
@@ -161,6 +172,10 @@ void gmEnvGetPfxEntry(int32_t n, float out[6]) {
   out[3] = 1.0f;
   out[4] = envFloat(r, at + 12);
   out[5] = envFloat(r, at + 16);
+}
+
+float gmEnvFloat(const uint8_t* rec, uint32_t at) {
+  return envFloat(rec, at);
 }
 
 void gmEnvGetWater(uint32_t out[8]) {

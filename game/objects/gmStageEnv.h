@@ -22,6 +22,10 @@ const uint8_t* gmEnvRecordOf(const void* data, uint32_t size, int32_t stage);
 int32_t gmEnvRecordIndex(int32_t stage);
 // The current stage's record in the loaded file, or null.
 const uint8_t* gmEnvRecord();
+// The float at byte `at` of a record (of gmEnvRecord; null reads 0): a value
+// that is no finite number reads 0, and the first of a file is refused in
+// one line that names the file, the byte and its block.
+float gmEnvFloat(const uint8_t* rec, uint32_t at);
 
 enum GM_ENV_CLASS : int32_t {
   kGmEnvPlayer = 0,

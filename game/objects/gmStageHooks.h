@@ -129,6 +129,9 @@ struct GM_STAGE_HOOKS {
   float (*ringPlaneDepth)();
   // The ring spawn margin (the ring size). Null: 20.
   int32_t (*ringSpawnMargin)();
+  // The rings in play (placed, lost and paid out), for --trace=objects; -1
+  // while the stage has no ring pool. Null: -1.
+  int32_t (*ringCount)();
   // --- placed objects: player and gimmicks ---
   // The player object of slot 0 or 1, null when absent. Null: none.
   GM_OBJ_WORK* (*player)(int32_t slot);

@@ -107,6 +107,8 @@ GM_STAGE_OBJ_WORK* gmStageObjCreate(GM_EVT_REC* rec, float x, float y, uint32_t 
   auto* so = gmStageObj(o);
   o->task->destroy = gmStageObjRelease;
   if (rec) {
+    // Made outside its row's create function: still counted under the row.
+    if (!o->kindName) o->kindName = gmObjTypeName(rec->type);
     so->rec = rec;
     so->savedX = rec->x;
     rec->x = 255;

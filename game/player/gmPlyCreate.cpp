@@ -85,7 +85,7 @@ void gmPlyLightReapply() {
 
 GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padIndex, int32_t slot) {
   if (kind < 0 || kind > 2) kind = 0;
-  GM_OBJ_WORK* obj = gmObjCreate(static_cast<uint16_t>(0x1100 + slot), 1, 2, sizeof(GM_PLY_WORK));
+  GM_OBJ_WORK* obj = gmObjCreate(static_cast<uint16_t>(0x1100 + slot), 1, 2, sizeof(GM_PLY_WORK), "player");
   if (!obj) return nullptr;
   GM_PLY_WORK* p = gmPlyWork(obj);
   const bool special = (gmGameFlags & kGmGfSpecial) != 0;

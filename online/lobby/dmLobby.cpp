@@ -102,6 +102,7 @@ int dmLobbyStart(dmLobby* lobby) {
   gmPlayMode = 4;
   lobby->state.Set(&dmLobby::StStart);
   lobby->flags = kDmLobbyAlive;
+  kyTrace("lobby opens");
   return 1;
 }
 
@@ -627,5 +628,7 @@ void dmLobby::StFinished() {
   if (!files.IsReleased()) return;
   flags &= ~kDmLobbyAlive;
   flags |= kDmLobbyFinished;
+  const char* why = dmLobbyDone != 1 ? "cancelled" : result == kDmLobbyResultSignedOut ? "signed out" : "a game starts";
+  kyTrace("lobby closed: %s", why);
   if (dmLobbyDone == 1 && gsSeqState.pendingNo == kEntryGame) gmGameFlagsReset();
 }

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "framework/kyTrace.h"
 #include "framework/kyMalloc.h"
 #include "frontend/dmFrontHooks.h"
 #include "game/manager/gmGameHooks.h"
@@ -125,6 +126,7 @@ void dmRankMenu::Start(int32_t pad, int32_t direct) {
   dmRankPanelGet()->direct = uint32_t(direct);
   player = pad;
   cancel = false;
+  kyTrace("ranking opens");
   if (CurrentStep() != StepOf(&dmRankMenu::StepOpen) && dmRankMenuAllOpened()) {
     loadedBefore = openedBefore = true;
   } else if (CurrentStep() != StepOf(&dmRankMenu::StepLoad) && dmRankMenuAllLoaded()) {
@@ -198,6 +200,7 @@ void dmRankMenu::StepStart() {
 void dmRankMenu::StepFinish() {
   if (FramesBefore() == 0 && dmRankSysGet()) dmRankSysRequestClose();
   if (dmRankSysGet()) return;
+  kyTrace("ranking closed");
   if (!loadedBefore && !openedBefore) {
     // Started cold: nothing stays; the next update deletes the controller
     // and with it the screens.

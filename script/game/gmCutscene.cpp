@@ -165,7 +165,7 @@ void actorMain(GM_OBJ_WORK* obj) {
 }
 
 GM_OBJ_WORK* actorCreate(float x, float y) {
-  GM_OBJ_WORK* o = gmObjCreate(kCutsceneObjPriority, kCutsceneObjGroup, 3, sizeof(CutsceneActor));
+  GM_OBJ_WORK* o = gmObjCreate(kCutsceneObjPriority, kCutsceneObjGroup, 3, sizeof(CutsceneActor), "cut-scene actor");
   if (!o) return nullptr;
   o->flags |= kGmObjDefeated | kGmObjNoCull | kGmObjNoWait;
   o->moveFlags |= kGmMoveNoMap;
@@ -232,7 +232,7 @@ void rocketMain(GM_OBJ_WORK* obj) {
 }
 
 GM_OBJ_WORK* rocketCreate() {
-  GM_OBJ_WORK* o = gmObjCreate(kCutsceneObjPriority, kCutsceneObjGroup, 3, sizeof(CutsceneRocket));
+  GM_OBJ_WORK* o = gmObjCreate(kCutsceneObjPriority, kCutsceneObjGroup, 3, sizeof(CutsceneRocket), "cut-scene rocket");
   if (!o) return nullptr;
   o->flags |= kGmObjDefeated | kGmObjNoCull | kGmObjNoWait;
   o->moveFlags |= kGmMoveNoMap;

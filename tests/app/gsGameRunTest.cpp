@@ -51,6 +51,44 @@ TEST(GameRun, BootsThroughTheBootPathAndEndsOnTheTitle) {
   EXPECT_NE(r.output.find("17 of 17 data folders were not found in " + cwd.path()), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("QXSTDSHADER"), std::string::npos);
   EXPECT_NE(r.output.find("going on without shaders"), std::string::npos);
+  // A first run: the configuration folder is named once, and the missing
+  // configuration file is no failure.
+  const std::string dir = cwd.path() + "/Config/";
+  const auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = r.output.find(what); at != std::string::npos; at = r.output.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("The user dir is :" + dir + "\n"), 1u) << r.output;
+  EXPECT_EQ(count("The user dir is"), 1u) << r.output;
+  EXPECT_EQ(count(dir + "UserConfig.cfg does not exist yet; the default settings are used.\n"), 1u) << r.output;
+  EXPECT_EQ(count("Failure to load the user config file!"), 0u) << r.output;
+}
+
+// A data folder that does not exist, or a file given as one, is said as
+// such in one line; the program goes on to the title without data.
+TEST(GameRun, ADataFolderThatIsNoneIsSaidAsSuch) {
+  ScopedTempCwd cwd;
+  std::ofstream(cwd.path() + "/plain.txt") << "not a folder\n";
+  const struct {
+    std::string data;
+    std::string said;
+  } cases[] = {
+      {cwd.path() + "/nonexistent/dir", "does not exist"},
+      {cwd.path() + "/plain.txt", "is not a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    GameOutput r = runGame(cwd.path(), "--headless --frames=30 --no-pacing --instance-lock=game_run_test --data=" +
+                                           c.data + " /window");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Game data: " + c.data + " " + c.said +
+                            ". The game goes on without its data; scenes that need it will find nothing to load. "
+                            "Start the game in the folder that holds the data, or name it with --data=DIR.\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("data folders were not found"), std::string::npos) << r.output;
+  }
 }
 
 TEST(GameRun, RefusesUnknownOptions) {
@@ -84,9 +122,12 @@ TEST(GameRun, StageOptionGoesStraightIntoEachKindOfStage) {
     const char* script;
     std::vector<std::string> trace;
   } cases[] = {
-      {4, "stage\n0 quit\n", {"scene 6 gmGameStart (from 1, exit code 5)", "stage 4 start"}},
-      {28, "stage\n0 quit\n", {"scene 6 gmGameStart (from 1, exit code 5)", "stage 28 start"}},
-      {3, "stage\n0 quit\n", {"scene 6 gmGameStart (from 1, exit code 5)", "stage 3 start"}},
+      {4, "stage\n0 quit\n",
+       {"scene 6 gmGameStart (from 1, exit code 5)", "stage 4 start", "stage 4 end (the program closes)"}},
+      {28, "stage\n0 quit\n",
+       {"scene 6 gmGameStart (from 1, exit code 5)", "stage 28 start", "stage 28 end (the program closes)"}},
+      {3, "stage\n0 quit\n",
+       {"scene 6 gmGameStart (from 1, exit code 5)", "stage 3 start", "stage 3 end (the program closes)"}},
       {18, "scene 7\n1 quit\n", {"scene 7 gmSpecialStageEnter (from 1, exit code 6)"}},
       {18, "scene 15\n60 quit\n",
        {"scene 7 gmSpecialStageEnter (from 1, exit code 6)", "scene 15 ssMainScene (from 7, exit code 6)",
@@ -158,6 +199,28 @@ TEST(GameRun, TraceLinesOfShortRuns) {
   }
 }
 
+// --trace=objects names each kind: on the zone 1 boss's act, once the lead
+// has walked into the arena, the count shows the player, the boss's parts by
+// their types' names and the rings, and no object goes unnamed.
+TEST(GameRun, TheObjectCountNamesEachKind) {
+  ScopedTempCwd cwd;
+  writeZoneOneBossAct(cwd.path());
+  std::ofstream(cwd.path() + "/input.txt") << "0 0 -\nstage\n0+ 0 right\non zone 1 boss state 9 ->\n120 quit\n";
+  GameOutput r = runGame(cwd.path(),
+                         "--trace=objects --no-pacing --instance-lock=game_run_test --input=input.txt --stage=3 /window",
+                         "", placeProgram(cwd.path()));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::string last;  // the last count, taken in the arena
+  for (const std::string& e : traceEvents(r.output))
+    if (e.rfind("objects ", 0) == 0) last = e;
+  ASSERT_FALSE(last.empty()) << r.output;
+  EXPECT_NE(last.find(", player 2,"), std::string::npos) << last;  // the lead and the partner
+  EXPECT_NE(last.find(", boss Zone1Core 1"), std::string::npos) << last;
+  EXPECT_NE(last.find(", boss Zone1Arena 1"), std::string::npos) << last;
+  EXPECT_NE(last.find("; rings "), std::string::npos) << last;
+  EXPECT_EQ(r.output.find("unnamed"), std::string::npos) << r.output;
+}
+
 // A player's way in, played from a script: Start on the title (pad 0
 // becomes player 1's), A on the main menu's start row, a new game through
 // the opening cut-scene into stage 0.
@@ -168,7 +231,9 @@ TEST(GameRun, AnInputScriptPlaysFromTheTitleIntoStageZero) {
   GameOutput r = runScript(cwd.path(), std::string(kPlayScriptIntoStageZero) + "stage\n0 quit\n", "");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   expectCleanClose(r.output);
-  EXPECT_EQ(traceEvents(r.output), kPlayTraceIntoStageZero) << r.output;
+  // Closed inside the stage: the trace still ends it.
+  EXPECT_EQ(traceEvents(r.output), traceThen(kPlayTraceIntoStageZero, {"stage 0 end (the program closes)"}))
+      << r.output;
   // The title's Start made pad 0 player 1's and wrote a fresh save beside
   // the program.
   EXPECT_TRUE(std::filesystem::exists(cwd.path() + "/ky_game_save.dat"));
@@ -204,7 +269,9 @@ TEST(GameRun, ThePauseMenuEndsTheStage) {
   expectCleanClose(r.output);
   const std::vector<std::string> path = {"scene 1 gsSysInitScene (from 0, exit code 0)",
                                          "scene 6 gmGameStart (from 1, exit code 5)", "stage 28 start",
-                                         "pause menu takes input",  "pause menu closed: end",
+                                         "pause menu takes input",
+                                         "pause menu asks whether to end (the answer starts on no)",
+                                         "pause menu answer: yes", "pause menu closed: end",
                                          "stage 28 end (exit code 4)", "scene 4 dmMainMenu (from 6, exit code 4)",
                                          "main menu takes input"};
   EXPECT_EQ(traceEvents(r.output), path) << r.output;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyTrace.h"
 #include "framework/kyFrame.h"
 #include "framework/kyDevice.h"
 #include "framework/kyHeap_local.h"
@@ -341,6 +342,9 @@ class WholeGame : public ::testing::Test {
   // checks. The program is given no frame limit (loading takes more frames
   // the busier the machine): a run ends on its test's event or is killed
   // after kRunLimit of wall time.
+  // Trace events a run is asked about: the output then holds "traced: TEXT"
+  // for each the run traced.
+  std::vector<std::string> traceWanted;
   int run(GS_SEQ_OBSERVER observer = onScene) {
     options.frameLimit = 0;
     const std::string file = cwd.path() + "/run.txt";
@@ -349,6 +353,7 @@ class WholeGame : public ::testing::Test {
     if (child == 0) {
       gsGameWire(options);
       plDebugCaptureBegin();
+      const uint32_t traced = kyTraceEventCount();
       int code = 0;
       for (int i = 0; i < runs && code == 0; ++i) {
         if (i > 0) {
@@ -363,6 +368,9 @@ class WholeGame : public ::testing::Test {
         if (runs > 1) recordRunLeftovers();
       }
       if (gDriveMenu && gsAppClosing()) record("closed by itself");
+      // The trace events asked about (kept whether --trace is on or not).
+      for (const std::string& w : traceWanted)
+        if (kyTraceEventSince(traced, w.c_str())) plDebugOutput(("traced: " + w + "\n").c_str());
       const std::string out = plDebugCaptureEnd();
       std::ofstream f(file, std::ios::binary);
       for (const std::string& e : gEvents) f << e << '\n';
@@ -592,11 +600,14 @@ TEST_F(WholeGame, ThePauseMenuOpensTheRanking) {
   gDrive = true;
   gDriveRanking = true;
   gCloseOn = "pause menu again";
+  traceWanted = {"ranking opens", "ranking closed"};
   ASSERT_EQ(run(), 0);
   const std::vector<std::string> tail = {"stage 28 start", "paused", "ranking open", "ranking closed",
                                          "pause menu again"};
   ASSERT_GE(gEvents.size(), tail.size()) << output;
   EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
+  // The trace shows the ranking open and close.
+  EXPECT_NE(output.find("traced: ranking opens\ntraced: ranking closed\n"), std::string::npos) << output;
 }
 
 }  // namespace
@@ -607,7 +618,9 @@ namespace {
 // the quit row: the program closes by itself.
 TEST_F(WholeGame, TheMainMenuOpensTheRankingAndQuitsTheProgram) {
   gDriveMenu = true;
+  traceWanted = {"ranking opens", "ranking closed"};
   ASSERT_EQ(run(), 0);
+  EXPECT_NE(output.find("traced: ranking opens\ntraced: ranking closed\n"), std::string::npos) << output;
   const std::vector<std::string> tail = {"scene 4 dmMainMenu (from 3, exit code 0)", "main menu input", "ranking open",
                                          "main menu again on the ranking row", "quit chosen",
                                          "closed by itself"};

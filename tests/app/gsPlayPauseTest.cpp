@@ -78,10 +78,33 @@ TEST(PlayPause, TheEndRowWithStageOneOpenGoesToTheWorldMap) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
   expectCleanClose(r.output);
   EXPECT_EQ(traceEvents(r.output),
-            afterStart({"pause menu takes input", "message box 3 shown", "pause menu closed: end",
+            afterStart({"pause menu takes input", "pause menu asks whether to end (the answer starts on no)",
+                        "message box 3 shown", "pause menu answer: yes", "pause menu closed: end",
                         "stage 0 end (exit code 0)", "scene 5 dmSaveScene (from 6, exit code 0)",
                         "message box 32 shown", "message box 95 shown", "message box 11 shown",
                         "world map takes input: the stage window"}))
+      << r.output;
+}
+
+// The end row's question declined: A on the answer it starts on ("no")
+// takes the menu back to its input, and B then goes back to play. The trace
+// tells the declined question from a row that does nothing.
+TEST(PlayPause, ADeclinedQuestionGoesBackToTheMenu) {
+  ScopedTempCwd cwd;
+  writeStageZero(cwd.path());
+  GameOutput r = runScript(cwd.path(),
+                           std::string(kToTheEndRow) +
+                               "on message box\n14 0 a\n"
+                               "on pause menu answer\n0 0 -\n"
+                               "on pause menu takes input\n2 0 b\n"
+                               "on pause menu closed\n30 quit\n",
+                           "--stage=0");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  expectCleanClose(r.output);
+  EXPECT_EQ(traceEvents(r.output),
+            afterStart({"pause menu takes input", "pause menu asks whether to end (the answer starts on no)",
+                        "message box 3 shown", "pause menu answer: no", "pause menu takes input",
+                        "pause menu closed: continue", "stage 0 end (the program closes)"}))
       << r.output;
 }
 
@@ -104,8 +127,11 @@ TEST(PlayPause, AClosedProgramWhileAQuestionShowsLeavesNothing) {
     GameOutput r = runScript(cwd.path(), std::string(kToTheEndRow) + c.rows, "--stage=0");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     expectCleanClose(r.output);
-    ASSERT_FALSE(traceEvents(r.output).empty());
-    EXPECT_EQ(traceEvents(r.output).back(), c.last) << r.output;
+    // The last event before the close (a close inside the stage ends it).
+    std::vector<std::string> events = traceEvents(r.output);
+    if (!events.empty() && events.back() == "stage 0 end (the program closes)") events.pop_back();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), c.last) << r.output;
   }
 }
 

@@ -34,7 +34,7 @@ TEST(PlayStage, FromTheBootThroughStageZeroToTheNextStage) {
             traceThen(kPlayTraceIntoStageZero,
                       {"goal reached on stage 0", "stage 0 end (exit code 7)",
                        "scene 14 dmNextStageScene (from 6, exit code 7)", "scene 6 gmGameStart (from 14, exit code 0)",
-                       "stage 1 start"}))
+                       "stage 1 start", "stage 1 end (the program closes)"}))
       << r.output;
   // The clear was saved: the player's story has reached stage 1.
   const std::vector<uint8_t> save = saveFileLoad(cwd.path() + "/ky_game_save.dat");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/gsTask.h"
+#include "framework/kyDebugRepeat.h"
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
 #include "platform/plDebug.h"
@@ -159,6 +160,34 @@ TEST_F(GsTask, CreationFailureLeavesNothingBehind) {
   EXPECT_EQ(gsTaskCreate("FULL", 0, recordRun, nullptr, 0, 3, 1, 64), nullptr);
   plDebugCaptureEnd();
   EXPECT_EQ(kyHeapBlocksInUse(), 0) << "no extra block taken for a task that was not made";
+}
+
+// An owner that waits on its task asks again while the make fails: when the
+// pool has room but the heap has none, the ask comes back every frame. The
+// heap line is said once; the flush (a scene change) says how often it came.
+int heapAsks = 0;
+void askForBigTask(void*, int32_t) {
+  ++heapAsks;
+  if (!gsTaskCreate("HUGE", 0, recordRun, nullptr, 0, 3, 50, 1u << 30))
+    kyTaskAskAgain(kyDefaultTaskManager, askForBigTask, nullptr, 0, "HUGE");
+}
+
+TEST_F(GsTask, AWaitThatFailsForWantOfHeapSaysSoOnceThenCounts) {
+  heapAsks = 0;
+  kyDebugRepeatFlush();
+  plDebugCaptureBegin();
+  askForBigTask(nullptr, 0);
+  for (int f = 0; f < 10; ++f) frame();
+  std::string out = plDebugCaptureEnd();
+  EXPECT_EQ(heapAsks, 11) << "the ask is tried at the end of every pass";
+  EXPECT_EQ(out,
+            "gsTaskCreate: no heap block of 1073741824 bytes for \"HUGE\"\n"
+            "HUGE: no room for the task; it is made once a task block is free\n");
+  plDebugCaptureBegin();
+  kyDebugRepeatFlush();
+  out = plDebugCaptureEnd();
+  EXPECT_EQ(out, "gsTaskCreate: no heap block of 1073741824 bytes for \"HUGE\" (10 more times)\n");
+  kyTaskAskAgainCancel(kyDefaultTaskManager, askForBigTask, nullptr, 0);
 }
 
 }  // namespace

@@ -439,7 +439,7 @@ TEST_F(Input, InitReadsTheFileFromTheConfigFolder) {
   const std::string missing = plDebugCaptureEnd();
   EXPECT_NE(missing.find("Keyboard.cfg: missing or unreadable" + defaultsLine()), std::string::npos) << missing;
   EXPECT_NE(missing.find("arrows or W A S D move, Space or J = A, K = B, L = X, I = Y, Q = left shoulder, "
-                         "E = right shoulder, Z = left trigger, C = right trigger, Backspace = Back, "
+                         "E = right shoulder, Z = left trigger, C = right trigger, Backspace or Escape = Back, "
                          "Return or keypad Enter = Start"),
             std::string::npos)
       << missing;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/kyTask.h"
+#include "framework/kyDebugRepeat.h"
 #include "platform/plDebug.h"
 
 namespace {
@@ -330,6 +331,27 @@ TEST_F(KyTask, AnAskedTaskIsMadeOnceABlockIsFreeFirstAskedFirst) {
   kyTaskManagerReset(m);
   kyTaskManagerRun(m);
   EXPECT_TRUE(asked.empty());
+}
+
+// Past 32 waiting asks, each further one is dropped: one line says so for
+// the first, the flush gives the count of the others.
+TEST_F(KyTask, AsksPastTheListAreDroppedWithOneLineAndACount) {
+  asked.clear();
+  for (int i = 0; i < 16; ++i) make("T", 1);
+  kyDebugRepeatFlush();
+  plDebugCaptureBegin();
+  for (int32_t tag = 0; tag < kKyTaskAskMax + 5; ++tag) kyTaskAskAgain(m, askedMake, m, tag, "ASKED");
+  kyDebugRepeatFlush();
+  const std::string out = plDebugCaptureEnd();
+  EXPECT_EQ(occurrences(out, "ASKED: no room for the task"), size_t(kKyTaskAskMax));
+  EXPECT_EQ(occurrences(out, "kyTaskAskAgain: 32 tasks already wait for room; \"ASKED\" is not asked for again\n"),
+            1u)
+      << out;
+  EXPECT_EQ(occurrences(out, "kyTaskAskAgain: 32 tasks already wait for room; \"ASKED\" is not asked for again "
+                             "(4 more times)\n"),
+            1u)
+      << out;
+  kyTaskManagerReset(m);
 }
 
 }  // namespace

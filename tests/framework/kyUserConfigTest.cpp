@@ -45,7 +45,14 @@ TEST_F(UserConfig, MissingFileGivesDefaultsAndOnlyMakesTheFolder) {
   EXPECT_EQ(r.flags, 0u);
   EXPECT_EQ(kyUserConfigAdapter(), 0);
   EXPECT_EQ(kyUserLanguage(), 0);
-  EXPECT_EQ(r.log, "The user dir is :" + cwd.path() + "/Config/\nFailure to load the user config file! \n");
+  // A first run has no file: one line says so, no failure; the folder is
+  // named once however often the configuration is read.
+  const std::string dir = cwd.path() + "/Config/";
+  EXPECT_EQ(r.log, "The user dir is :" + dir + "\n" + dir +
+                       "UserConfig.cfg does not exist yet; the default settings are used.\n");
+  plDebugCaptureBegin();
+  EXPECT_EQ(kyUserConfigAdapter(), 0);
+  EXPECT_EQ(plDebugCaptureEnd(), "");
   // The folder is made; the file is never written.
   ASSERT_TRUE(std::filesystem::is_directory("Config"));
   EXPECT_TRUE(std::filesystem::is_empty("Config"));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyTrace.h"
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
 #include "game/manager/gmMain.h"
@@ -188,6 +189,7 @@ TEST_F(LobbyTest, TheMainMenuReachesTheLobbyThroughTheFrontEndsTable) {
 }
 
 TEST_F(LobbyTest, TheFirstMenusRowsAndACancelThatEndsWithoutAFade) {
+  const uint32_t traced = kyTraceEventCount();
   start();
   EXPECT_TRUE(lobby()->layer.IsReady());
   EXPECT_TRUE(lobby()->backdrop.highlighted);
@@ -213,6 +215,9 @@ TEST_F(LobbyTest, TheFirstMenusRowsAndACancelThatEndsWithoutAFade) {
   EXPECT_EQ(dmLobbyDone, 0);
   EXPECT_EQ(gsSeqState.pendingNo, -1);
   EXPECT_EQ(dmMenuPanelStackGet()->Count(), 0);
+  // The trace shows the lobby open and close.
+  EXPECT_TRUE(kyTraceEventSince(traced, "lobby opens"));
+  EXPECT_TRUE(kyTraceEventSince(traced, "lobby closed: cancelled"));
 }
 
 TEST_F(LobbyTest, TwoPlayersOnOneMachine) {
@@ -333,6 +338,7 @@ TEST_F(LobbyTest, ASignInTurnedAwayIsShownWithItsReason) {
 }
 
 TEST_F(LobbyTest, SignedOutInTheOnlineMenuLeavesWithResult9) {
+  const uint32_t traced = kyTraceEventCount();
   start();
   stepRec(kLobbyDown);
   press(kLobbyA);
@@ -345,10 +351,12 @@ TEST_F(LobbyTest, SignedOutInTheOnlineMenuLeavesWithResult9) {
   EXPECT_EQ(gsSeqState.pendingNo, 16);
   EXPECT_EQ(gsSeqState.pending, &gsSeqTable[16]);
   ASSERT_TRUE(stepTo("gone"));
+  EXPECT_TRUE(kyTraceEventSince(traced, "lobby closed: signed out"));
 }
 
 TEST_F(LobbyTest, AnOnlineStartLeavesWithItsResultAtTheEndOfTheFade) {
   for (int32_t r : {kDmLobbyResultOnline, kDmLobbyResultSpecial}) {
+    const uint32_t traced = kyTraceEventCount();
     start();
     gmOnlinePlay = 0;
     lobby()->result = r;  // as the matchmaking's start sets it
@@ -365,6 +373,7 @@ TEST_F(LobbyTest, AnOnlineStartLeavesWithItsResultAtTheEndOfTheFade) {
     EXPECT_EQ(gmOnlinePlay, 1);
     EXPECT_EQ(gsSeqState.lastExit, r);
     ASSERT_TRUE(stepTo("gone"));
+    EXPECT_TRUE(kyTraceEventSince(traced, "lobby closed: a game starts"));
   }
 }
 

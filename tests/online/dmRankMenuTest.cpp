@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyTrace.h"
 #include "framework/kyTask.h"
 #include "frontend/dmFrontHooks.h"
 #include "game/manager/gmGameHooks.h"
@@ -172,6 +173,7 @@ TEST_F(RankMenuTest, RequestsAreNotBusyAndAColdStartLeavesNothing) {
   EXPECT_EQ(dmRankPanelFind(), nullptr);
 
   // Cold: the ranking loads what it needs and takes all of it away again.
+  const uint32_t traced = kyTraceEventCount();
   dmRankMenuStart(0, 1);
   EXPECT_EQ(dmRankMenuIsBusy(), 1);
   EXPECT_EQ(dmRankMenuIsIdle(), 0);
@@ -184,6 +186,9 @@ TEST_F(RankMenuTest, RequestsAreNotBusyAndAColdStartLeavesNothing) {
   EXPECT_EQ(dmRankBoardFind(), nullptr);
   EXPECT_EQ(dmRankSysGet(), nullptr);
   EXPECT_EQ(aoNetRankGet(), nullptr);
+  // The trace shows the ranking open and close.
+  EXPECT_TRUE(kyTraceEventSince(traced, "ranking opens"));
+  EXPECT_TRUE(kyTraceEventSince(traced, "ranking closed"));
 }
 
 TEST_F(RankMenuTest, APreloadedStartStaysResidentWithItsArchives) {

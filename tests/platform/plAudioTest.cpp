@@ -2,10 +2,13 @@
 // players, loads and binds (default and scripted), the silent output's
 // pacing, and the device falling back to it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -370,6 +373,35 @@ TEST_F(AudioDevice, AnUnavailableDeviceGivesTheSilentOutput) {
   PlAudioOutput* o = plAudioOutputCreate(kFormat);
   EXPECT_NE(plDebugCaptureEnd().find("no sound device could be opened"), std::string::npos);
   EXPECT_EQ(plAudioOutputKindOf(o), PlAudioOutputKind::Silent);
+  plAudioOutputDestroy(o);
+}
+
+// The ALSA library's own complaints (no card, no configuration) never reach
+// standard error: the sound layer's one line says what matters.
+TEST_F(AudioDevice, TheSoundLibrarysOwnComplaintsAreNotWritten) {
+  useDriver("alsa");
+  setenv("ALSA_CONFIG_PATH", "/nonexistent/alsa.conf", 1);  // no configuration: ALSA complains at once
+  std::fflush(stderr);
+  char path[] = "/tmp/ky_alsa_stderr_XXXXXX";
+  const int file = mkstemp(path);
+  ASSERT_GE(file, 0);
+  const int saved = dup(2);
+  dup2(file, 2);
+  plDebugCaptureBegin();
+  PlAudioOutput* o = plAudioOutputCreate(kFormat);
+  const std::string said = plDebugCaptureEnd();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  close(file);
+  unsetenv("ALSA_CONFIG_PATH");
+  std::ifstream in(path);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path);
+  EXPECT_EQ(written.find("ALSA lib"), std::string::npos) << written;
+  if (plAudioOutputKindOf(o) == PlAudioOutputKind::Silent)
+    EXPECT_NE(said.find("plAudio: no sound device could be opened; the sound goes on silently\n"), std::string::npos)
+        << said;
   plAudioOutputDestroy(o);
 }
 

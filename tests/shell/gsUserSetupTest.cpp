@@ -158,9 +158,17 @@ TEST_F(UserSetup, AFileThatIsNotASaveIsKeptAsABackupAndReplacedByAFreshOne) {
   }
   const std::string log = plDebugCaptureEnd();
   plDebugCaptureBegin();
-  EXPECT_NE(log.find("ky_game_save.dat was not a save (a music level above 10); it is kept as " + savePath + ".bak"),
+  // One line for each file that was no save, said when it is read; the save
+  // that replaces it says nothing more.
+  EXPECT_NE(log.find("ky_game_save.dat is not a save file (a music level above 10); the first save keeps it as " +
+                     savePath + ".bak and a fresh save replaces it.\n"),
             std::string::npos)
       << log;
+  size_t lines = 0;
+  for (size_t at = log.find("is not a save file"); at != std::string::npos; at = log.find("is not a save file", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 6u) << log;
+  EXPECT_EQ(log.find("was not a save"), std::string::npos) << log;
 
   // A backup that cannot be written: the file stays as it was and the
   // player plays on without saving.

@@ -30,7 +30,7 @@ std::vector<uint8_t> layoutArchive(const Map& m, const LayoutDesc& d) {
   add(d.backGrid);
   add(d.mainAnchor);
   add(d.backAnchor);
-  add(m.layerFile(0));
+  add(d.collisionLayer0.empty() ? m.layerFile(0) : d.collisionLayer0);
   add(d.collisionLayer1.empty() ? m.layerFile(1) : d.collisionLayer1);
   for (const std::vector<uint8_t>& layer : d.placement) add(layer);
   for (const auto& pair : d.parallax) {

@@ -21,7 +21,8 @@ struct LayoutDesc {
   // Entries 6 to 10, the placement layers: object layers 0, 1, 2, the
   // decoration layer and the ring layer (evtLayerWriter.h); empty by default.
   std::vector<uint8_t> placement[5];
-  // Written in place of the map's collision layer 1 when not empty.
+  // Written in place of the map's collision layers 0 and 1 when not empty.
+  std::vector<uint8_t> collisionLayer0{};
   std::vector<uint8_t> collisionLayer1{};
 };
 // Entries 4 and 5 are the map's collision layers.

@@ -313,7 +313,7 @@ void slotReelsCreate(GM_GMK_SLOT* w) {
   int32_t count = 0;
   const GM_MODEL* set = gmGmkCasinoSet(kGmGmkSlotSetSlot, &count);
   for (int i = 0; i < kGmGmkSlotReels; ++i) {
-    GM_OBJ_WORK* ro = gmObjCreate(0x1A00, 3, 0, sizeof(GM_GMK_SLOT_REEL_OBJ));
+    GM_OBJ_WORK* ro = gmObjCreate(0x1A00, 3, 0, sizeof(GM_GMK_SLOT_REEL_OBJ), "gimmick Slot reel");
     // A full task pool leaves the reel out: the machine runs without it.
     if (!ro) continue;
     auto* r = reinterpret_cast<GM_GMK_SLOT_REEL_OBJ*>(ro);

@@ -7,7 +7,7 @@
 #include "game/objects/gmObjSys.h"
 
 GM_GMK_DEBRIS* gmGmkDebrisCreate(const GM_MODEL* set, int32_t count, int32_t n, float x, float y, float z) {
-  GM_OBJ_WORK* o = gmObjCreate(0x1A00, 3, 0, sizeof(GM_GMK_DEBRIS));
+  GM_OBJ_WORK* o = gmObjCreate(0x1A00, 3, 0, sizeof(GM_GMK_DEBRIS), "debris");
   if (!o) return nullptr;
   auto* d = reinterpret_cast<GM_GMK_DEBRIS*>(o);
   o->kind = 5;

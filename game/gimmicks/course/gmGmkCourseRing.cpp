@@ -48,7 +48,7 @@ int32_t gmGmkCourseRingFaces(const QX_MATRIX& m, const GM_VEC3& c, const uint16_
 }
 
 GM_OBJ_WORK* gmGmkCourseRingCreate(const GM_VEC3& point, const QX_MATRIX& orientation) {
-  GM_OBJ_WORK* o = gmObjCreate(kCourseRingPriority, kCourseRingGroup, 0, sizeof(GM_GMK_COURSE_RING));
+  GM_OBJ_WORK* o = gmObjCreate(kCourseRingPriority, kCourseRingGroup, 0, sizeof(GM_GMK_COURSE_RING), "course ring");
   if (!o) return nullptr;
   GM_GMK_COURSE_RING* r = courseRingOf(o);
   o->kind = kCourseRingKind;

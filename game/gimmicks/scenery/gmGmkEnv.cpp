@@ -208,11 +208,6 @@ void envSlotDefault(float out[6]) {
   std::memcpy(out, d, sizeof d);
 }
 
-float envRecordFloat(const uint8_t* rec, uint32_t at) {
-  float v = 0.0f;
-  if (rec) std::memcpy(&v, rec + at, 4);
-  return v;
-}
 
 }  // namespace
 
@@ -230,7 +225,7 @@ GM_OBJ_WORK* gmGmkEnvCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
     const uint8_t* r = gmEnvRecord();
     for (uint32_t k = 0; k < 16; ++k) {
       float* v = env->slot[8 + k].v;
-      for (uint32_t c3 = 0; c3 < 3; ++c3) v[c3] = envRecordFloat(r, kEnvColourTriples + 12 * k + 4 * c3);
+      for (uint32_t c3 = 0; c3 < 3; ++c3) v[c3] = gmEnvFloat(r, kEnvColourTriples + 12 * k + 4 * c3);
       v[3] = 1.0f;
       v[4] = v[5] = 0.0f;
     }

@@ -366,9 +366,12 @@ TEST_F(FlowTest, RefusedStageDataIsSaidWithItsFileAndMember) {
   farRows[stage].bytes = 8;
   std::vector<std::vector<uint32_t>> lightEntries(36, std::vector<uint32_t>(kStageLightWords, 0));
   lightEntries[stage].resize(10);
+  std::vector<uint8_t> noHeightIds = map.heightFile();
+  noHeightIds[0] = noHeightIds[1] = 0;  // word 0: the count of block ids
   struct Case {
     std::function<void(StageFixtureOptions&)> damage;
     std::vector<std::string> want;
+    std::vector<std::string> unwanted = {};
     // The refusal leaves no map to play on: the stage ends as it starts.
     bool ends = false;
   };
@@ -379,13 +382,33 @@ TEST_F(FlowTest, RefusedStageDataIsSaidWithItsFileAndMember) {
        {"gmMapColl: refused " + layout + " member 5: collision layer 1 (", "differs from collision layer 0's",
         "stage 4 cannot be played without its map: " + layout + " was read, " + attrs +
             " was read, but their collision was refused; the stage ends"},
+       {},
        true},
+      // A layer 0 of no blocks is at fault itself: layer 1 is not blamed.
+      {[&](StageFixtureOptions& o) {
+         o.files[layout] = layoutWith([](collfix::LayoutDesc& d) { d.collisionLayer0 = collfix::Map(0, 0).layerFile(0); });
+       },
+       {"gmMapColl: refused " + layout +
+        " member 4: collision layer 0 (4 bytes): its size is 0 blocks (the map's size comes from it); the map has no "
+        "collision\n",
+        "stage 4 cannot be played without its map: "},
+       {"member 5"},
+       true},
+      // A height table that indexes fewer block ids than the layers name.
+      {[&](StageFixtureOptions& o) {
+         o.files[attrs] = kybWrite({.members = {{.name = "ATTR", .data = map.attrFile()},
+                                                {.name = "HEIGHT", .data = noHeightIds},
+                                                {.name = "ANGLE", .data = map.angleFile()}}});
+       },
+       {"gmMapColl: collision layer 0 (" + layout + " member 4) names block 0, but the height table (" + attrs +
+        " member 1) indexes only 0 block ids; the cells of the blocks it lacks read as empty\n"}},
       {[&](StageFixtureOptions& o) {
          o.files[attrs] = kybWrite({.members = {{.name = "ATTR", .data = map.attrFile()},
                                                 {.name = "HEIGHT", .data = shortHeights},
                                                 {.name = "ANGLE", .data = map.angleFile()}}});
        },
        {"gmMapColl: refused " + attrs + " member 1: height table (", "stage 4 cannot be played without its map: "},
+       {},
        true},
       {[&](StageFixtureOptions& o) {
          o.files[layout] = layoutWith([](collfix::LayoutDesc& d) { d.mainGrid.pop_back(); });
@@ -438,8 +461,40 @@ TEST_F(FlowTest, RefusedStageDataIsSaidWithItsFileAndMember) {
       const std::string line = out.substr(at, out.find('\n', at) - at);
       EXPECT_EQ(line.find("0x"), std::string::npos) << line;
     }
+    for (const std::string& u : c.unwanted) EXPECT_EQ(out.find(u), std::string::npos) << u << "\n" << out;
     stageAbandon();
   }
+  gmStageClientsReset();
+}
+
+// A water setting of the stage environment that is no finite number is said
+// as the water starts, in one line that names the file, the byte and its
+// block, drawn or not; the water takes 0 in its place.
+TEST_F(FlowTest, AWaterSettingThatIsNoFiniteNumberIsSaidAsTheWaterStarts) {
+  const int32_t stage = 0;
+  ASSERT_TRUE(gmWaterIsStage(stage));
+  std::string env;
+  const uint16_t chars[2] = {0, kGmLoadNone};
+  GM_LOAD_LIST parts[kGmLoadParts];
+  gmLoadListOrder(stage, chars, 1, false, parts);
+  for (const GM_LOAD_LIST& l : parts)
+    for (int32_t i = 0; i < l.count; ++i)
+      if (l.desc[i].onLoaded == gmLoadOnStageEnv) env = l.desc[i].path;
+  ASSERT_FALSE(env.empty());
+  StageFixtureOptions o;
+  stageEnvSetFloat(o.env, 0, 512, std::numeric_limits<float>::infinity());
+  stageFixtureWrite(data.root, stageLoadPaths(stage, 0, kGmLoadNone), o);
+  gmStageNo = stage;
+  plDebugCaptureBegin();
+  gmGameStart();
+  ASSERT_TRUE(runUntilStarted());
+  const std::string out = plDebugCaptureEnd();
+  const std::string line = "gmStageEnv: refused " + env +
+                           ": record byte 512 (water settings) is not a finite number; 0 is used for it and every "
+                           "other such value\n";
+  EXPECT_NE(out.find(line), std::string::npos) << out;
+  EXPECT_EQ(gmWater.volume[3], 0u);
+  stageAbandon();
   gmStageClientsReset();
 }
 

@@ -244,10 +244,10 @@ TEST_F(WaterTest, WaterModelsSitAtTheScreenCentreAndTheVolumeCutsTheFarScenery) 
 
 namespace {
 
-// The stage environment's water block: the band's offsets as signed 16-bit
-// values (the high half of their words not read), c3 from the floats at
-// 508..516 and c2 from 520..528; the band's ends in view space at the depth
-// of depth-layer index 10.
+// The stage environment's water block, copied as the water starts: the
+// band's offsets as signed 16-bit values (the high half of their words not
+// read), c3 from the floats at 508..516 and c2 from 520..528; the band's ends
+// in view space at the depth of depth-layer index 10.
 TEST_F(WaterTest, VolumeConstantsFromTheStageEnvironmentsWaterBlock) {
   StageEnvDesc d;
   stageEnvSetWord(d, 2, 500, 0x1234FFF6u);  // -10
@@ -261,6 +261,10 @@ TEST_F(WaterTest, VolumeConstantsFromTheStageEnvironmentsWaterBlock) {
   gmStageArchives().stageEnv = {env.data(), env.size()};
   const int32_t savedStage = gmResStage;
   gmResStage = 2;
+  gmWaterEnd();
+  frame();
+  gmWaterStart();
+  ASSERT_NE(gmWater.surface, nullptr);
   gmWaterSetLevel(0, 120.0f);
   frame();
 
