@@ -153,7 +153,7 @@ GM_MODEL* gmBossModelOf(int32_t i) {
     // built: the part goes without a model, so that nothing is bound to it
     // and no state waits on a motion that would never play.
     GM_MODEL* m = &gRes.models[i];
-    return (m->flags & (kGmModelBuilt | kGmModelBuilding)) ? m : nullptr;
+    return m->neverBuilt ? nullptr : m;
   }
   // Without a set the archive's refusal has been said already.
   if (gRes.models && i >= gRes.modelCount && !gRes.missingSaid) {
