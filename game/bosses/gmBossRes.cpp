@@ -150,9 +150,10 @@ GM_MODEL* gmBossModelSet(int32_t* count) {
 GM_MODEL* gmBossModelOf(int32_t i) {
   if (gRes.models && i >= 0 && i < gRes.modelCount) {
     // A model whose file the model reader refused (said then) is never
-    // built: an object that held a copy would wait on it for ever.
+    // built: the part goes without a model, so that nothing is bound to it
+    // and no state waits on a motion that would never play.
     GM_MODEL* m = &gRes.models[i];
-    return (m->flags & (kGmModelBuilt | kGmModelBuilding)) ? m : nullptr;
+    return m->neverBuilt ? nullptr : m;
   }
   // Without a set the archive's refusal has been said already.
   if (gRes.models && i >= gRes.modelCount && !gRes.missingSaid) {

@@ -63,6 +63,8 @@ void modelInitDefaults(GM_MODEL* m, uint32_t flagsA, uint32_t flagsB, int noDefa
   m->shadeValueA = 0.0f;
   gmModelFlashDefaults(m);
   m->setting[0] = gmModelDefaults.setting0;
+  // Until a build is queued below, none will come.
+  m->neverBuilt = 1;
 }
 
 // Queues the build of the held file; a file the loader refuses is given
@@ -82,8 +84,10 @@ void modelBuild(GM_MODEL* m, const KY_TEX_NAMES* bundleNames, bool withBundle, K
     m->fileSlot = nullptr;
     m->fileSize = 0;
     m->flags &= ~kGmModelFileInArchive;
+    m->neverBuilt = 1;
     return;
   }
+  m->neverBuilt = 0;
   m->buildHandle = t;
   m->flags = (m->flags | kGmModelBuilding) & ~kGmModelBuilt;
 }
@@ -335,6 +339,10 @@ void gmModelLoadTexAnim(KY_ARCHIVE* archive, GM_MODEL* model, int32_t k, GM_RES_
 
 void gmModelLoadTexAnimSlot(int32_t i, GM_RES_SLOT* slot, GM_OBJ_WORK* obj, KY_ARCHIVE* archive) {
   gmModelLoadTexAnim(archive, obj->model, 0, slot, nullptr, i, kModelQueuedMotionTable, kModelQueuedMatTable);
+}
+
+int gmModelReady(GM_MODEL* model) {
+  return gmModelPoll(model) || model->neverBuilt;
 }
 
 int gmModelPoll(GM_MODEL* model) {

@@ -145,6 +145,10 @@ struct GM_MODEL {
   // at the poll that sees the build done. Null otherwise. The source record
   // must outlive that wait (the stage's model sets do).
   const GM_MODEL* buildSource;
+  // 1 when the build never started and never will: the model file is
+  // missing or was refused (the model reader said which, once per file).
+  // Copies share it; an object holding such a model runs without it.
+  int32_t neverBuilt;
   GM_MODEL_BIND motionQueue[kGmModelBanks];
   GM_MODEL_BIND texAnimQueue[kGmModelBanks];
   // The stretch along the player's trail: a unit direction (0, 0, 0 with no
@@ -188,6 +192,9 @@ void gmModelLoadTexAnim(KY_ARCHIVE* archive, GM_MODEL* model, int32_t k, GM_RES_
                         int32_t i, int32_t motionTable, int32_t matTable);
 void gmModelLoadTexAnimSlot(int32_t i, GM_RES_SLOT* slot, GM_OBJ_WORK* obj, KY_ARCHIVE* archive);
 int gmModelPoll(GM_MODEL* model);
+// 1 when the object may run: the model is built, or it never will be (an
+// object is not held back by a model that was refused). 0 while it builds.
+int gmModelReady(GM_MODEL* model);
 void gmModelReleaseStart(GM_MODEL* model);
 int gmModelReleaseData(GM_MODEL* model);
 void gmModelReleaseAnims(GM_MODEL* model);

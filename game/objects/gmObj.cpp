@@ -157,7 +157,7 @@ void gmObjMain(GS_TASK_HEAD* head) {
   if (objFollowParent(obj, paused)) return;
   int ready = 1;
   if (obj->model) {
-    ready = gmModelPoll(obj->model);
+    ready = gmModelReady(obj->model);
   } else if (obj->kya) {
     ready = gmObjServices().kyaPoll ? gmObjServices().kyaPoll(obj) : 1;
   }

@@ -33,6 +33,7 @@
 #include "game/bosses/gmBossZone4States.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRivalRaceStates.h"
+#include "game/enemies/gmEneUri.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkCapsule.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
@@ -534,6 +535,85 @@ TEST_F(BossStageRun, ZoneOneBossOfModelsWithoutTheirNodesHurtsAndCanBeHit) {
     gBossTrace = z1Trace;
     ASSERT_EQ(run(3, c.until, 600, 12000), 0) << events() << output;
     EXPECT_TRUE(saw(c.until)) << events() << output;
+  }
+}
+
+// ---- an enemy of a refused model (stage 0) ----
+
+constexpr int32_t kUriX = 1300;
+
+// Stage 0's flat course with a rings row and a patrolling Uri (bounds 1200
+// and 1400) whose model archive holds one model whose nodes form a cycle.
+BossStageMap uriMap() {
+  BossStageMap m;
+  m.solids.push_back({0, kZ1FloorRow, m.w - 1, m.h - 1});
+  m.objects = {
+      {.type = kGmGmkPlayerStartType, .x = 700, .y = kZ1FloorY, .flags = 0x8000},
+      {.type = kGmEneUriType, .x = kUriX, .y = kZ1FloorY, .param = {uint8_t(-100), 0, 200, 0}},
+  };
+  for (int32_t x = 800; x < 1100; x += 40) m.rings.push_back({x, kZ1FloorY - 24});
+  return m;
+}
+
+std::string uriTrace() {
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  const GM_OBJ_WORK* u = bossFind(kGmEneUriType);
+  char b[160];
+  std::snprintf(b, sizeof b, "player %.0f,%.0f state %d rings %d, uri %s %.0f,%.0f", double(p->obj.pos.x),
+                double(p->obj.pos.y), int(p->state), int(gmRingCount), u ? "at" : "none", u ? double(u->pos.x) : 0.0,
+                u ? double(u->pos.y) : 0.0);
+  return b;
+}
+
+// An enemy whose model file is refused goes without its model: it patrols,
+// its boxes hurt a player in its way and a jump onto it destroys it; the
+// refused file is named in one line however many sets and objects use it.
+TEST_F(BossStageRun, AnEnemyWhoseModelIsRefusedStillPatrolsHurtsAndIsDestroyed) {
+  std::string path;
+  {
+    const uint16_t chars[2] = {0, 1};
+    GM_LOAD_LIST parts[kGmLoadParts];
+    gmLoadListOrder(0, chars, 1, false, parts);
+    for (const GM_LOAD_LIST& l : parts)
+      for (int32_t i = 0; i < l.count; ++i)
+        if (l.desc[i].param == kGmEneUriMotionSlot - 2) path = l.desc[i].path;
+  }
+  ASSERT_FALSE(path.empty());
+  // Nodes 0 and 1 each other's parent.
+  const std::vector<uint8_t> cycle = bossModelFile(3, {{.id = 0, .parent = 1}, {.id = 1, .parent = 0}});
+  bossStageWrite(cwd.path(), 0, uriMap(), bossArchive(bossModelArchive({}), {}),
+                 {{path, bossModelArchive({cycle})}});
+  const struct {
+    const char* plan;
+    std::function<void(BossPad&, GM_PLY_WORK*)> play;
+    std::string until;
+  } cases[] = {
+      {"standing in its way", [](BossPad& pad, GM_PLY_WORK* p) { pad.toward(p->obj.pos.x, 1240.0f, 6.0f); },
+       "the Uri hurt the player"},
+      {"jumping onto it",
+       [](BossPad& pad, GM_PLY_WORK* p) {
+         const GM_OBJ_WORK* u = bossFind(kGmEneUriType);
+         if (pad.toward(p->obj.pos.x, 1130.0f, 6.0f) && u && u->pos.x - p->obj.pos.x < 90.0f) pad.jump();
+       },
+       "the Uri was destroyed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    gBossPlay = c.play;
+    gBossWatch = [] {
+      static bool seen = false;
+      const GM_PLY_WORK* p = gmPlyOfSlot(0);
+      const GM_OBJ_WORK* u = bossFind(kGmEneUriType);
+      if (u) seen = true;
+      if (u && std::fabs(u->pos.x - float(kUriX)) > 8.0f) bossRecordOnce("the Uri moved");
+      if (u && p->state == 22 && std::fabs(u->pos.x - p->obj.pos.x) < 64.0f) bossRecordOnce("the Uri hurt the player");
+      if (seen && (!u || (u->flags & kGmObjDefeated))) bossRecordOnce("the Uri was destroyed");
+    };
+    gBossTrace = uriTrace;
+    ASSERT_EQ(run(0, c.until, 300, 3000), 0) << events() << output;
+    EXPECT_TRUE(saw("the Uri moved")) << events() << output;
+    EXPECT_TRUE(saw(c.until)) << events() << output;
+    EXPECT_EQ(linesWith(output, "refused " + path), 1u) << output;
   }
 }
 

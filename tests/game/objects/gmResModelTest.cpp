@@ -12,6 +12,7 @@
 #include "framework/kyMotion.h"
 #include "game/objects/gmModel.h"
 #include "game/objects/gmResTable.h"
+#include "tests/support/bossArchiveWriter.h"
 #include "tests/support/erResourceHarness.h"
 #include "tests/support/gmTestObject.h"
 #include "tests/support/kybWriter.h"
@@ -384,6 +385,76 @@ TEST_F(ResModelTest, AKilledObjectWaitsForItsModelsRelease) {
   for (int i = 0; i < 4 && gmObjList(); ++i) frame();
   EXPECT_EQ(gmObjList(), nullptr);
   EXPECT_EQ(slot->refs, 0);
+  EXPECT_EQ(kyHeapBlocksInUse(), heapBase);
+}
+
+// A model that will never be built (its file refused, missing, or its
+// texture archive unusable) does not hold back the objects that hold it or
+// copies of it: they run their mains from their first frame, and nothing of
+// the model is drawn. Given a sound file again, the record builds and an
+// object waits for that build once more.
+TEST_F(ResModelTest, AnObjectWhoseModelWillNeverBuildRunsWithoutIt) {
+  KY_ARCHIVE* cycle = relocated(kybWrite(
+      {.members = {{.name = "CYCLE.QZ", .data = bossModelFile(3, {{.id = 0, .parent = 1}, {.id = 1, .parent = 0}})}}}));
+  RegionBytes& bad = keep({'#', 'K', 'Y', 'X', 0, 0, 0, 0});
+  const struct {
+    const char* what;
+    KY_ARCHIVE* models;
+    int32_t entry;
+    KY_ARCHIVE* textures;
+  } cases[] = {
+      {"nodes in a cycle", cycle, 0, nullptr},
+      {"no such entry", archive, kEntries + 3, nullptr},
+      {"a texture archive that is none", archive, kModelEntry, bad.as<KY_ARCHIVE>()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GM_MODEL src{};
+    gmModelInit(&src, nullptr, c.entry, c.models, c.textures, 0, 0, 0);
+    EXPECT_EQ(src.flags & (kGmModelBuilding | kGmModelBuilt), 0u);
+    EXPECT_EQ(src.neverBuilt, 1);
+    // Binds on it are queued for a build that never comes.
+    gmModelLoadMotion(archive, &src, 0, 0, nullptr, nullptr, kMotionEntry, 8, 4);
+    GM_OBJ_WORK* objs[2] = {};
+    for (GM_OBJ_WORK*& o : objs) {
+      o = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
+      ASSERT_NE(o, nullptr);
+      o->flags |= kGmObjNoCull;
+      o->main = [](GM_OBJ_WORK* obj) { obj->word[0].i++; };
+      o->move = [](GM_OBJ_WORK* obj) { obj->pos.x += 1.0f; };
+      gmObjAttachModel(nullptr, o, &src);
+    }
+    frame();
+    for (GM_OBJ_WORK* o : objs) {
+      EXPECT_EQ(o->word[0].i, 1);
+      EXPECT_EQ(o->pos.x, 1.0f);
+      EXPECT_EQ(gmModelPoll(o->model), 0);  // so it is never drawn
+      EXPECT_EQ(o->model->motion, nullptr);
+      o->flags |= kGmObjKill;
+    }
+    for (int i = 0; i < 4 && gmObjList(); ++i) frame();
+    EXPECT_EQ(gmObjList(), nullptr);
+    gmModelReleaseAnims(&src);
+    gmModelReleaseData(&src);
+  }
+  // The record given a sound file builds, and an object holding it waits.
+  GM_MODEL m{};
+  gmModelInit(&m, nullptr, kEntries + 3, archive, nullptr, 0, 0, 0);
+  ASSERT_EQ(m.neverBuilt, 1);
+  gmModelInit(&m, nullptr, kModelEntry, archive, nullptr, 0, 0, 0);
+  EXPECT_EQ(m.neverBuilt, 0);
+  GM_OBJ_WORK* o = gmObjCreate(0x1500, 4, 0, sizeof(GM_OBJ_WORK));
+  ASSERT_NE(o, nullptr);
+  o->flags |= kGmObjNoCull;
+  o->main = [](GM_OBJ_WORK* obj) { obj->word[0].i++; };
+  gmObjAttachModel(nullptr, o, &m);
+  EXPECT_EQ(gmModelReady(o->model), 0);
+  ASSERT_TRUE(build(&m));
+  o->flags |= kGmObjKill;
+  for (int i = 0; i < 4 && gmObjList(); ++i) frame();
+  gmModelReleaseStart(&m);
+  for (int i = 0; i < 4 && !gmModelReleaseData(&m); ++i) frame();
+  gmModelReleaseAnims(&m);
   EXPECT_EQ(kyHeapBlocksInUse(), heapBase);
 }
 
