@@ -29,6 +29,8 @@ const char* const kLobbyUsage =
     "  --store=PATH     the store (default: in memory); the service does not start on one it cannot use\n"
     "  --max-clients=N  connections it takes at once (default 64; more are told it is full)\n"
     "  --hello-timeout=MS  time a connection has to sign in (default 5000)\n"
+    "  --new-accounts=N  new accounts taken per hour in all (default 600; 0 no limit)\n"
+    "  --new-accounts-per-address=N  new accounts taken per hour from one address (default 10; 0 no limit)\n"
     "  --delay=MS       delay of unreliable peer-to-peer packets\n"
     "  --jitter=MS      extra random delay of unreliable packets, up to MS\n"
     "  --loss=PERCENT   share of unreliable packets lost\n"
@@ -129,6 +131,10 @@ int main(int argc, char** argv) {
       config.maxClients = uint32_t(n);
     } else if (name == "--hello-timeout" && (ok = ok && lobbyNumber(value.c_str(), 100, 600000, &n))) {
       config.helloTimeoutMs = uint32_t(n);
+    } else if (name == "--new-accounts" && (ok = ok && lobbyNumber(value.c_str(), 0, 1000000, &n))) {
+      config.newAccountsPerHour = uint32_t(n);
+    } else if (name == "--new-accounts-per-address" && (ok = ok && lobbyNumber(value.c_str(), 0, 1000000, &n))) {
+      config.newAccountsPerAddress = uint32_t(n);
     } else if (name == "--delay" && (ok = ok && lobbyNumber(value.c_str(), 0, 60000, &n))) {
       config.delayMs = uint32_t(n);
     } else if (name == "--jitter" && (ok = ok && lobbyNumber(value.c_str(), 0, 60000, &n))) {

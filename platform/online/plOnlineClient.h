@@ -9,8 +9,10 @@
 // a malformed message counts as a lost link (signed out, every call still
 // open fails with the I/O-failure flag). A call the service has not answered
 // within the call time-out fails the same way (the link stays up; a late
-// answer is ignored). When the service turns the sign-in away, refusal()
-// says why (kPlRefuse*) and refusalText() gives the line to show.
+// answer is ignored). The sign-in answers the service's challenge with the
+// secret (plOnlineSignIn.h); what the game sends before the welcome waits
+// for it. When the service turns the sign-in away, refusal() says why
+// (kPlRefuse*) and refusalText() gives the line to show.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -145,6 +147,8 @@ class PlOnlineClient {
   void finishCall(Event ev);
   void expireCalls();
   void lose();
+  // Sends, or holds until the service has welcomed the client.
+  void put(int channel, const std::vector<uint8_t>& bytes);
   bool handle(int channel, PlWireReader& r, uint8_t kind);
   const PL_WIRE_LOBBY* find(PlOnlineId lobby, bool withMembers) const;
   void learn(const PL_WIRE_LOBBY& l);
@@ -152,6 +156,9 @@ class PlOnlineClient {
   PL_ONLINE_CLIENT_CONFIG config_;
   std::unique_ptr<PlOnlineLink> link_;
   bool lost_ = false;
+  bool challenged_ = false;  // the sign-in's challenge was answered
+  bool welcomed_ = false;    // signed in
+  std::deque<std::pair<int, std::vector<uint8_t>>> held_;
   PlOnlineCall nextCall_ = 0x1000;
   std::map<PlOnlineCall, int> open_;  // call -> its result id
   std::map<PlOnlineCall, uint64_t> since_;  // call -> when it was made (ms of the steady clock)

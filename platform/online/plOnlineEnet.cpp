@@ -164,7 +164,7 @@ void PlOnlineEnetServer::serve(uint32_t timeoutMs) {
       enet_peer_timeout(ev.peer, 0, kEnetTimeoutMinMs, kEnetTimeoutMaxMs);
       enetKeepEveryPacket(ev.peer);
       peers_[conn] = ev.peer;
-      service_.connected(conn);
+      service_.connected(conn, ev.peer->address.host);
     } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
       const uint32_t conn = uint32_t(uintptr_t(ev.peer->data));
       if (conn) service_.received(conn, ev.channelID, ev.packet->data, ev.packet->dataLength);

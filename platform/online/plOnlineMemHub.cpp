@@ -48,6 +48,8 @@ namespace {
 PL_ONLINE_SERVICE_CONFIG memHubConfig(PL_ONLINE_SERVICE_CONFIG config) {
   config.requestRate = 0;
   config.maxClients = UINT32_MAX;
+  config.newAccountsPerHour = 0;
+  config.newAccountsPerAddress = 0;
   return config;
 }
 
@@ -80,12 +82,12 @@ PlOnlineMemHub::~PlOnlineMemHub() {
   }
 }
 
-std::unique_ptr<PlOnlineLink> PlOnlineMemHub::connect() {
+std::unique_ptr<PlOnlineLink> PlOnlineMemHub::connect(uint32_t address) {
   auto pipe = std::make_shared<Pipe>();
   pipe->hub = this;
   pipe->conn = nextConn_++;
   pipes_[pipe->conn] = pipe;
-  service_.connected(pipe->conn);
+  service_.connected(pipe->conn, address);
   return std::make_unique<MemHubLink>(pipe);
 }
 

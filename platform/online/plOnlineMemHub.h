@@ -5,7 +5,7 @@
 // reads the platform clock (tests move it in manual mode). Used by the
 // tests and by a game that has no service configured (local play). Its
 // clients are the process's own: their requests are not rate-limited, and
-// their number is not capped.
+// neither their number nor the new accounts they make are capped.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -23,8 +23,8 @@ class PlOnlineMemHub {
   PlOnlineMemHub(const PlOnlineMemHub&) = delete;
   PlOnlineMemHub& operator=(const PlOnlineMemHub&) = delete;
 
-  // A new connection to the service.
-  std::unique_ptr<PlOnlineLink> connect();
+  // A new connection to the service (from the address the service is told).
+  std::unique_ptr<PlOnlineLink> connect(uint32_t address = 0);
   PlOnlineService& service() { return service_; }
   // Releases delayed packets that are due by the platform clock.
   void pump();

@@ -7,11 +7,13 @@
 
 #include "platform/online/plOnlineCatalog.h"
 #include "platform/online/plOnlineSecret.h"
-#include "platform/online/plSha256.h"
+#include "platform/online/plOnlineSignIn.h"
 
 namespace {
 
-constexpr size_t kServiceSaltSize = 16;
+// Addresses whose allowance of new accounts is remembered before whole ones
+// are forgotten.
+constexpr size_t kServiceAllowanceAddresses = 1024;
 
 // A persona name as the service passes it on: valid UTF-8 without control
 // characters (a bad byte becomes '?', a control character is dropped).
@@ -44,20 +46,6 @@ std::string serviceCleanName(const std::string& in) {
   return out;
 }
 
-std::vector<uint8_t> serviceSecretHash(const std::vector<uint8_t>& salt, const PL_ONLINE_SECRET& secret) {
-  std::vector<uint8_t> in(salt);
-  in.insert(in.end(), secret.bytes, secret.bytes + sizeof secret.bytes);
-  const PL_SHA256 h = plSha256(in.data(), in.size());
-  return std::vector<uint8_t>(h.bytes, h.bytes + sizeof h.bytes);
-}
-
-bool serviceSameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.size() != b.size()) return false;
-  uint8_t diff = 0;
-  for (size_t i = 0; i < a.size(); ++i) diff |= uint8_t(a[i] ^ b[i]);
-  return diff == 0;
-}
-
 // The numeric value of a lobby data text as a list filter reads it: an
 // optional sign and digits; anything else matches no filter.
 bool serviceNumber(const std::string& text, int64_t* out) {
@@ -88,6 +76,7 @@ PlOnlineService::PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn 
       drop_(std::move(drop)),
       queued_(std::move(queued)),
       rng_(config.seed ? config.seed : 1) {
+  newAccounts_.left = config_.newAccountsPerHour;
   storeOk_ = store_.open(config_.storePath);
   if (!storeOk_ && !config_.requireStore) {
     std::fprintf(stderr, "online store %s: %s; the service goes on with an empty store in memory.\n",
@@ -146,8 +135,9 @@ uint32_t PlOnlineService::accountOf(uint32_t conn) const {
   return it == conns_.end() ? 0 : it->second.account;
 }
 
-bool PlOnlineService::connected(uint32_t conn) {
+bool PlOnlineService::connected(uint32_t conn, uint32_t address) {
   Conn c;
+  c.address = address;
   c.since = c.refilled = now_;
   c.tokens = config_.requestBurst;
   c.invites = config_.invitesPerMinute;
@@ -367,6 +357,36 @@ void PlOnlineService::sendParts(uint32_t account, const std::vector<uint8_t>& he
   } while (at < items.size());
 }
 
+bool PlOnlineService::newAccountAllowed(uint32_t address, bool take) {
+  if (config_.newAccountsPerHour == 0 && config_.newAccountsPerAddress == 0) return true;
+  const auto refill = [&](Allowance& a, uint32_t perHour) {
+    const double ms = double(now_ - std::min(now_, a.refilled));
+    a.refilled = now_;
+    a.left = std::min(double(perHour), a.left + ms * perHour / 3600000.0);
+  };
+  refill(newAccounts_, config_.newAccountsPerHour);
+  auto at = newAccountsBy_.find(address);
+  Allowance own{double(config_.newAccountsPerAddress), now_};
+  if (at != newAccountsBy_.end()) {
+    refill(at->second, config_.newAccountsPerAddress);
+    own = at->second;
+  }
+  if ((config_.newAccountsPerHour && newAccounts_.left < 1) || (config_.newAccountsPerAddress && own.left < 1)) {
+    return false;
+  }
+  if (!take) return true;
+  newAccounts_.left -= 1;
+  own.left -= 1;
+  if (newAccountsBy_.size() >= kServiceAllowanceAddresses) {
+    for (auto it = newAccountsBy_.begin(); it != newAccountsBy_.end();) {
+      refill(it->second, config_.newAccountsPerAddress);
+      it = it->second.left >= config_.newAccountsPerAddress ? newAccountsBy_.erase(it) : std::next(it);
+    }
+  }
+  if (config_.newAccountsPerAddress) newAccountsBy_[address] = own;
+  return true;
+}
+
 bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
   const uint32_t version = r.u32();
   if (r.ok() && version != kPlWireVersion) {
@@ -375,28 +395,80 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
   }
   const uint32_t account = r.u32();
   const std::string name = serviceCleanName(r.text(kPlOnlineNameMax));
-  PL_ONLINE_SECRET secret;
-  const uint8_t* raw = r.raw(sizeof secret.bytes);
   if (!r.done() || account == 0) return false;
-  std::copy(raw, raw + sizeof secret.bytes, secret.bytes);
-  std::vector<uint8_t> salt, hash;
-  if (store_.secret(account, &salt, &hash)) {
-    if (!serviceSameBytes(serviceSecretHash(salt, secret), hash)) {
-      refuse(conn, kPlRefuseSecret, "wrong secret for the account");
+  std::vector<uint8_t> salt, key;
+  c.claiming = !store_.secret(account, &salt, &key);
+  if (c.claiming) {
+    if (!newAccountAllowed(c.address, false)) {
+      refuse(conn, kPlRefuseBusy, "no more new accounts for now");
       return true;
     }
-  } else {
-    // The first sign-in of the account sets its secret.
+    // The salt the claim's key is made with.
     PL_ONLINE_SECRET s;
     if (!plOnlineRandomSecret(&s)) return false;
-    salt.assign(s.bytes, s.bytes + kServiceSaltSize);
-    store_.putSecret(account, salt, serviceSecretHash(salt, secret));
+    std::copy(s.bytes, s.bytes + sizeof c.salt, c.salt);
+  } else if (salt.size() == sizeof c.salt && key.size() == kPlSignInProofSize) {
+    std::copy(salt.begin(), salt.end(), c.salt);
+  } else {
+    // A key the store holds damaged can never be answered.
+    refuse(conn, kPlRefuseSecret, "the account's key in the store is damaged");
+    return true;
   }
+  PL_ONLINE_SECRET fresh;
+  if (!plOnlineRandomSecret(&fresh)) return false;
+  static_assert(sizeof fresh.bytes == sizeof c.challenge);
+  std::copy(fresh.bytes, fresh.bytes + sizeof c.challenge, c.challenge);
+  c.asked = account;
+  c.name = name.empty() ? "Player" : name;
+  PlWireWriter w(kPlMsgChallenge);
+  w.u8(c.claiming ? 0 : 1).raw(c.salt, sizeof c.salt).raw(c.challenge, sizeof c.challenge);
+  if (send_) send_(conn, kPlWireControl, w.bytes());
+  return true;
+}
+
+bool PlOnlineService::prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kind) {
+  const uint8_t* proof = r.raw(kPlSignInProofSize);
+  // A claim answers only a challenge that asked for one, and an answer only
+  // one that did not.
+  if (!r.done() || c.asked == 0 || c.claiming != (kind == kPlMsgClaim)) return false;
+  std::vector<uint8_t> salt, key;
+  const bool kept = store_.secret(c.asked, &salt, &key);
+  if (c.claiming) {
+    // Claimed by another connection since the challenge.
+    if (kept) {
+      refuse(conn, kPlRefuseSecret, "the account was claimed meanwhile");
+      return true;
+    }
+    if (!newAccountAllowed(c.address, true)) {
+      refuse(conn, kPlRefuseBusy, "no more new accounts for now");
+      return true;
+    }
+    store_.putSecret(c.asked, std::vector<uint8_t>(c.salt, c.salt + sizeof c.salt),
+                     std::vector<uint8_t>(proof, proof + kPlSignInProofSize));
+  } else {
+    PL_SIGNIN_PROOF k;
+    const bool whole = kept && key.size() == sizeof k.bytes && salt.size() == sizeof c.salt &&
+                       std::equal(salt.begin(), salt.end(), c.salt);
+    if (whole) std::copy(key.begin(), key.end(), k.bytes);
+    const PL_SIGNIN_PROOF expected = plSignInAnswer(k, c.challenge, c.asked);
+    if (!whole || !plSignInSame(expected.bytes, proof, sizeof expected.bytes)) {
+      refuse(conn, kPlRefuseSecret, "wrong answer for the account");
+      return true;
+    }
+  }
+  signedIn(conn, c);
+  return true;
+}
+
+void PlOnlineService::signedIn(uint32_t conn, Conn& c) {
+  const uint32_t account = c.asked;
+  // A challenge is answered once.
+  c.asked = 0;
+  std::fill(std::begin(c.challenge), std::end(c.challenge), uint8_t(0));
   // The owner signing in again replaces a connection it left behind.
   auto held = byAccount_.find(account);
   if (held != byAccount_.end()) refuse(held->second, kPlRefuseTaken, "the account signed in again");
   c.account = account;
-  c.name = name.empty() ? "Player" : name;
   byAccount_[account] = conn;
   store_.putUser(account, c.name);
   PlWireWriter w(kPlMsgWelcome);
@@ -404,12 +476,14 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
   w.u8(uint32_t(held2.size()));
   for (const std::string& a : held2) w.text(a);
   send(account, kPlWireControl, w.bytes());
-  return true;
 }
 
 bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind) {
   if (kind != kPlMsgSendP2P && channel != kPlWireControl) return false;
-  if (c.account == 0) return kind == kPlMsgHello && hello(conn, c, r);
+  if (c.account == 0) {
+    if (kind == kPlMsgHello) return c.asked == 0 && hello(conn, c, r);
+    return (kind == kPlMsgAnswer || kind == kPlMsgClaim) && prove(conn, c, r, kind);
+  }
   const uint32_t me = c.account;
   switch (kind) {
     case kPlMsgCreateLobby: {

@@ -7,10 +7,12 @@
 //
 // Everything a connection sends is untrusted: a message that is malformed,
 // out of range or not allowed on that connection ends the connection (its
-// user leaves its lobby, the others are told). A connection signs in with
-// its account's secret (the store keeps a salted hash, set by the first
-// sign-in) within a few seconds, or is turned away with a reason it can
-// show. Each connection has a bounded share of the service: its requests
+// user leaves its lobby, the others are told). A connection signs in within
+// a few seconds, or is turned away with a reason it can show: it names its
+// account, the service sends a fresh random challenge, and the connection
+// answers it with a keyed hash under the account's key (the first sign-in
+// of an account claims it by sending the key instead; new accounts are
+// limited per address and in all). See plOnlineSignIn.h. Each connection has a bounded share of the service: its requests
 // are taken at a limited rate, and while the replies it has not yet taken
 // pass a bound they wait; past a bounded number waiting it is dropped with
 // one line. The service knows the game's leaderboards (their order and the
@@ -53,6 +55,11 @@ struct PL_ONLINE_SERVICE_CONFIG {
   uint32_t maxClients = 64;
   // Time a connection has to sign in.
   uint32_t helloTimeoutMs = 5000;
+  // New accounts the service takes (each is a row kept in the store), per
+  // hour in all and per hour from one address; each allowance is whole at
+  // start and refills evenly over the hour (0: no limit).
+  uint32_t newAccountsPerHour = 600;
+  uint32_t newAccountsPerAddress = 10;
   // Requests a connection may make per second (peer-to-peer packets aside;
   // 0: no limit) and at once after a quiet time.
   uint32_t requestRate = 60;
@@ -84,8 +91,9 @@ class PlOnlineService {
   PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn send, DropFn drop, QueuedFn queued = nullptr);
   ~PlOnlineService();
 
-  // A new connection (false: the service is full; it was turned away).
-  bool connected(uint32_t conn);
+  // A new connection from an address (IPv4, as the transport gives it; 0
+  // for the process's own). False: the service is full; it was turned away.
+  bool connected(uint32_t conn, uint32_t address = 0);
   // One message of the connection. False when it ended the connection.
   bool received(uint32_t conn, int channel, const uint8_t* bytes, size_t size);
   void disconnected(uint32_t conn);
@@ -113,6 +121,13 @@ class PlOnlineService {
   struct Conn {
     uint32_t account = 0;
     std::string name;
+    uint32_t address = 0;
+    // The sign-in under way: the account the Hello named (0: no Hello yet),
+    // whether it claims the account, the salt and the challenge sent.
+    uint32_t asked = 0;
+    bool claiming = false;
+    uint8_t salt[16] = {};
+    uint8_t challenge[32] = {};
     uint64_t since = 0;   // when it connected
     double tokens = 0;    // requests it may make now
     uint64_t refilled = 0;
@@ -135,6 +150,17 @@ class PlOnlineService {
   };
   bool handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind);
   bool hello(uint32_t conn, Conn& c, PlWireReader& r);
+  // The answer to the challenge, or the claim of an account without a key.
+  bool prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kind);
+  void signedIn(uint32_t conn, Conn& c);
+  // An allowance of new accounts: what may be taken now, refilled evenly.
+  struct Allowance {
+    double left = 0;
+    uint64_t refilled = 0;
+  };
+  // Whether a new account may be taken from the address now (`take`: and
+  // takes it).
+  bool newAccountAllowed(uint32_t address, bool take);
   // Whether a message of the connection may be taken now (it takes a
   // request's share when it is one).
   bool mayTake(uint32_t conn, Conn& c, int channel, const uint8_t* bytes, size_t size);
@@ -174,4 +200,6 @@ class PlOnlineService {
   uint64_t delayedOrder_ = 0;
   std::vector<Delayed> delayed_;
   std::vector<Answer> answers_;  // waiting for the store's commit
+  Allowance newAccounts_;
+  std::map<uint32_t, Allowance> newAccountsBy_;  // by address; whole ones are forgotten
 };

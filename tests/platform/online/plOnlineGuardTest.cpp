@@ -196,7 +196,7 @@ TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeOrAWrongSecretWithAR
   auto now = onlineEnetClient(42, "Now", service.port());
   auto wrong = plOnlineEnetConnect("127.0.0.1", service.port(), 5000);
   ASSERT_TRUE(wrong);
-  wrong->send(kPlWireControl, plWireHello(43, "Old", PL_ONLINE_SECRET{}, kPlWireVersion + 1));
+  wrong->send(kPlWireControl, plWireHello(43, "Old", kPlWireVersion + 1));
   said.clear();
   ASSERT_TRUE(onlineRunUntil(*now, *other, [&] {
     guardDrain(*wrong, &said);
@@ -271,7 +271,7 @@ TEST(OnlineGuard, LongAnswersComeInPartsAndArriveWhole) {
   EXPECT_EQ(first.score, 1000);
   EXPECT_EQ(last.globalRank, 1000);
   auto raw = w.hub->connect();
-  raw->send(0, plWireHello(2, "Raw", PL_ONLINE_SECRET{}));
+  ASSERT_TRUE(onlineRawSignIn(*raw, 2, "Raw"));
   raw->send(0, PlWireWriter(kPlMsgDownload).u64(7).u64(b.id).u8(kPlEntriesGlobal).i32(1).i32(1000).bytes());
   raw->send(0, PlWireWriter(kPlMsgRequestList).u64(8).u8(0).u8(0).bytes());
   std::vector<std::vector<uint8_t>> messages;
@@ -382,7 +382,7 @@ TEST(OnlineGuard, NamesAreCleanedAtTheService) {
     const size_t host = w.add(1, "Host");
     const PlOnlineId lobby = w.makeLobby(host, kPlLobbyPublic, 2);
     auto raw = w.hub->connect();
-    raw->send(0, plWireHello(2, c.name, PL_ONLINE_SECRET{}));
+    ASSERT_TRUE(onlineRawSignIn(*raw, 2, c.name));
     raw->send(0, PlWireWriter(kPlMsgJoinLobby).u64(1).u64(lobby).bytes());
     w.pump();
     EXPECT_EQ(std::string(w.c(host).friendPersonaName(plOnlineUserId(2))), c.seen);
