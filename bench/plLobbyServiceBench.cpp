@@ -189,7 +189,8 @@ void BM_FirstTouch(benchmark::State& state) {
       PL_STORE_BOARD b;
       store.findOrCreateBoard(kPlOnlineAppId, "3", kPlSortDescending, kPlDisplayNumeric, &b);
       board = b.id;
-      for (uint32_t a = 1; a <= 1000000; ++a) store.upload(board, a + 10, kPlUploadKeepBest, int32_t(a), {});
+      // Worse scores later: each row joins the end of the index.
+      for (uint32_t a = 1; a <= 1000000; ++a) store.upload(board, a + 10, kPlUploadKeepBest, int32_t(1000001 - a), {});
       store.flush();
     }
     OnlineServiceProcess service;

@@ -52,6 +52,9 @@ class PlOnlineClient {
   void unregisterCallResult(PlOnlineHandler* h, PlOnlineCall call);
 
   bool loggedOn() const;
+  // Signed in: the service took the answer to its challenge and welcomed
+  // the client (until then, what the game sends waits).
+  bool signedIn() const { return loggedOn() && welcomed_; }
   int refusal() const { return refusal_; }
   const char* refusalText() const { return refusal_ ? plOnlineRefusalText(refusal_) : ""; }
   PlOnlineId userId() const { return plOnlineUserId(config_.account); }
