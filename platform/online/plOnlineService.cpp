@@ -443,8 +443,11 @@ bool PlOnlineService::prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kin
       refuse(conn, kPlRefuseBusy, "no more new accounts for now");
       return true;
     }
-    store_.putSecret(c.asked, std::vector<uint8_t>(c.salt, c.salt + sizeof c.salt),
-                     std::vector<uint8_t>(proof, proof + kPlSignInProofSize));
+    // Not signed in on a claim the store could not take.
+    if (!store_.putSecret(c.asked, std::vector<uint8_t>(c.salt, c.salt + sizeof c.salt),
+                          std::vector<uint8_t>(proof, proof + kPlSignInProofSize))) {
+      return false;
+    }
   } else {
     PL_SIGNIN_PROOF k;
     const bool whole = kept && key.size() == sizeof k.bytes && salt.size() == sizeof c.salt &&
