@@ -183,12 +183,14 @@ bool PlOnlineStore::openAt(const std::string& path) {
   if (!memory && !check()) return false;
   // The log is copied into the file by the store's own thread; should it
   // fall behind, a commit that leaves the log past its bound copies it
-  // itself. A run after a crash starts from a log folded back in whole.
+  // itself.
   if (!memory && (!exec("PRAGMA journal_mode = WAL") || !exec("PRAGMA synchronous = NORMAL") ||
-                  !exec(kStoreLogPragmas) ||
-                  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)) {
+                  !exec(kStoreLogPragmas))) {
     return false;
   }
+  // A run after a crash starts from the log folded back in whole (unless
+  // another process holds the file: then the log is copied as it goes).
+  if (!memory) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (!exec(kStoreSchema)) return false;
   static_assert(sizeof(kStoreSql) / sizeof(kStoreSql[0]) == kStmtCount);
   for (int i = 0; i < kStmtCount; ++i) {
