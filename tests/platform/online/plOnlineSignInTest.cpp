@@ -169,7 +169,8 @@ TEST(OnlineSignIn, ASignInReadOffTheNetworkCannotBeReplayedThroughTheServiceProg
       EXPECT_EQ(got.back(), (std::vector<uint8_t>{kPlMsgRefused, kPlRefuseSecret}));
     }
     for (const auto& m : got) EXPECT_NE(m.front(), kPlMsgWelcome);
-    EXPECT_TRUE(testwait::stepUntil([&] { return !thief->up(); }, [&] { usleep(1000); }));
+    signInRead(*thief, owner, [&](const auto&) { return !thief->up(); });
+    EXPECT_FALSE(thief->up());
   }
   // The owner was not dropped, and its name and score are its own.
   owner.runCallbacks();
