@@ -196,7 +196,10 @@ TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeOrAWrongSecretWithAR
   auto now = onlineEnetClient(42, "Now", service.port());
   auto wrong = plOnlineEnetConnect("127.0.0.1", service.port(), 5000);
   ASSERT_TRUE(wrong);
-  wrong->send(kPlWireControl, plWireHello(43, "Old", kPlWireVersion + 1));
+  // A client of the version before, whose Hello carried the secret itself.
+  const std::vector<uint8_t> oldSecret(32, 1);
+  wrong->send(kPlWireControl,
+              PlWireWriter(kPlMsgHello).u32(2).u32(43).text("Old").raw(oldSecret.data(), oldSecret.size()).bytes());
   said.clear();
   ASSERT_TRUE(onlineRunUntil(*now, *other, [&] {
     guardDrain(*wrong, &said);
