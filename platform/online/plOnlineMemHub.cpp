@@ -87,6 +87,9 @@ std::unique_ptr<PlOnlineLink> PlOnlineMemHub::connect(uint32_t address) {
   pipe->hub = this;
   pipe->conn = nextConn_++;
   pipes_[pipe->conn] = pipe;
+  // The service's clock moves only when it is pumped: brought up to now,
+  // so that the time to sign in counts from this moment.
+  pump();
   service_.connected(pipe->conn, address);
   return std::make_unique<MemHubLink>(pipe);
 }

@@ -76,6 +76,17 @@ TEST(OnlineSignIn, Sha256AndHmacMatchTheStandardVectors) {
   }
 }
 
+// The in-process service's clock moves only when it is pumped: a client that
+// connects long after the last pump still has its whole time to sign in.
+TEST(OnlineSignIn, AClientOfTheInProcessServiceConnectingLongAfterItsLastStepSignsIn) {
+  OnlineWorld w;
+  plClockAdvance(60 * 1000);  // a minute of the manual clock (1 000 counts a second)
+  const size_t c = w.add(5, "Late");
+  w.pump();
+  EXPECT_TRUE(w.c(c).signedIn());
+  EXPECT_EQ(w.c(c).refusal(), kPlRefuseNone);
+}
+
 // What came on a raw link until `done` holds or the wall-time bound passes.
 template <typename Done>
 std::vector<std::vector<uint8_t>> signInRead(PlOnlineLink& link, PlOnlineClient& owner, Done done) {
