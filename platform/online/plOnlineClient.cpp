@@ -513,16 +513,20 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
       return true;
     }
     case kPlMsgChallenge: {
-      // One challenge, before the welcome.
+      // One challenge before the welcome; a second only after a claim that
+      // another connection's claim of the account beat, and not for a claim.
       std::vector<uint8_t> reply;
-      if (welcomed_ || challenged_ || !plSignInReply(r, config_.account, config_.secret, &reply)) return false;
-      challenged_ = true;
+      if (welcomed_ || challenges_ >= 2 || !plSignInReply(r, config_.account, config_.secret, &reply)) return false;
+      const bool claim = reply.front() == kPlMsgClaim;
+      if (challenges_ == 1 && (!claimed_ || claim)) return false;
+      claimed_ = claim;
+      ++challenges_;
       link_->send(kPlWireControl, reply);
       return true;
     }
     case kPlMsgWelcome: {
       const std::vector<std::string> names = r.texts(0, kPlOnlineAchMax, kPlOnlineAchNameMax);
-      if (!r.done() || welcomed_ || !challenged_) return false;
+      if (!r.done() || welcomed_ || challenges_ == 0) return false;
       for (const std::string& a : names) achievements_[a] = true;
       welcomed_ = true;
       // What the game sent while the sign-in went on goes now, in order.

@@ -159,7 +159,8 @@ class PlOnlineClient {
   PL_ONLINE_CLIENT_CONFIG config_;
   std::unique_ptr<PlOnlineLink> link_;
   bool lost_ = false;
-  bool challenged_ = false;  // the sign-in's challenge was answered
+  int challenges_ = 0;       // challenges of the sign-in answered
+  bool claimed_ = false;     // the last answer claimed the account
   bool welcomed_ = false;    // signed in
   std::deque<std::pair<int, std::vector<uint8_t>>> held_;
   PlOnlineCall nextCall_ = 0x1000;

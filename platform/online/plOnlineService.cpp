@@ -414,14 +414,19 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
     refuse(conn, kPlRefuseSecret, "the account's key in the store is damaged");
     return true;
   }
+  c.name = name.empty() ? "Player" : name;
+  return challenge(conn, c, account, c.claiming);
+}
+
+bool PlOnlineService::challenge(uint32_t conn, Conn& c, uint32_t account, bool claiming) {
   PL_ONLINE_SECRET fresh;
   if (!plOnlineRandomSecret(&fresh)) return false;
   static_assert(sizeof fresh.bytes == sizeof c.challenge);
   std::copy(fresh.bytes, fresh.bytes + sizeof c.challenge, c.challenge);
   c.asked = account;
-  c.name = name.empty() ? "Player" : name;
+  c.claiming = claiming;
   PlWireWriter w(kPlMsgChallenge);
-  w.u8(c.claiming ? 0 : 1).raw(c.salt, sizeof c.salt).raw(c.challenge, sizeof c.challenge);
+  w.u8(claiming ? 0 : 1).raw(c.salt, sizeof c.salt).raw(c.challenge, sizeof c.challenge);
   if (send_) send_(conn, kPlWireControl, w.bytes());
   return true;
 }
@@ -434,10 +439,15 @@ bool PlOnlineService::prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kin
   std::vector<uint8_t> salt, key;
   const bool kept = store_.secret(c.asked, &salt, &key);
   if (c.claiming) {
-    // Claimed by another connection since the challenge.
+    // Claimed by another connection since the challenge: this one proves
+    // the account as any later sign-in does (it may be the same player's).
     if (kept) {
-      refuse(conn, kPlRefuseSecret, "the account was claimed meanwhile");
-      return true;
+      if (salt.size() != sizeof c.salt || key.size() != kPlSignInProofSize) {
+        refuse(conn, kPlRefuseSecret, "the account's key in the store is damaged");
+        return true;
+      }
+      std::copy(salt.begin(), salt.end(), c.salt);
+      return challenge(conn, c, c.asked, false);
     }
     if (!newAccountAllowed(c.address, true)) {
       refuse(conn, kPlRefuseBusy, "no more new accounts for now");

@@ -150,6 +150,9 @@ class PlOnlineService {
   };
   bool handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind);
   bool hello(uint32_t conn, Conn& c, PlWireReader& r);
+  // Sends a fresh challenge for the account (claiming: it has no key yet;
+  // the salt is in c).
+  bool challenge(uint32_t conn, Conn& c, uint32_t account, bool claiming);
   // The answer to the challenge, or the claim of an account without a key.
   bool prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kind);
   void signedIn(uint32_t conn, Conn& c);

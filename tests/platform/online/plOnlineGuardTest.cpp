@@ -542,6 +542,11 @@ TEST(OnlineGuard, TheGameSignsInWithTheSecretBesideItsSaveAndSaysWhyItWasTurnedA
   ASSERT_TRUE(plOnlineInit());
   EXPECT_TRUE(plOnlineLoggedOn());
   EXPECT_STREQ(plOnlineSignOutReason(), "");
+  // The sign-in ends once the game has answered the service's challenge.
+  ASSERT_TRUE(testwait::stepUntil([] { return plOnlineCurrentClient()->signedIn(); }, [] {
+    plOnlineRunCallbacks();
+    usleep(1000);
+  }));
   struct stat st{};
   ASSERT_EQ(stat(plOnlineConfig().secretPath.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

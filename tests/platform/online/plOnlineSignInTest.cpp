@@ -87,6 +87,65 @@ TEST(OnlineSignIn, AClientOfTheInProcessServiceConnectingLongAfterItsLastStepSig
   EXPECT_EQ(w.c(c).refusal(), kPlRefuseNone);
 }
 
+// Two connections claim one new account at once: the claim that comes second
+// is asked to prove the account as any later sign-in, so the same player
+// signs in (the older connection is told) and another is refused.
+TEST(OnlineSignIn, OfTwoClaimsOfOneAccountTheSecondProvesTheFirstsKey) {
+  struct Case {
+    const char* what;
+    uint8_t secondSecret;
+    bool secondIn;
+  } cases[] = {{"the same player", 1, true}, {"another player", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OnlineWorld w;
+    PL_ONLINE_SECRET first, second;
+    for (uint8_t& b : first.bytes) b = 1;
+    for (uint8_t& b : second.bytes) b = c.secondSecret;
+    auto a = w.hub->connect();
+    auto b = w.hub->connect();
+    std::vector<uint8_t> challengeA, challengeB;
+    a->send(kPlWireControl, plWireHello(9, "A"));
+    b->send(kPlWireControl, plWireHello(9, "B"));
+    std::vector<std::vector<uint8_t>> gotA, gotB;
+    const auto drain = [](PlOnlineLink& l, std::vector<std::vector<uint8_t>>* got) {
+      int channel = 0;
+      std::vector<uint8_t> bytes;
+      while (l.poll(&channel, &bytes)) got->push_back(bytes);
+    };
+    drain(*a, &gotA);
+    drain(*b, &gotB);
+    ASSERT_EQ(gotA.size(), 1u);
+    ASSERT_EQ(gotB.size(), 1u);
+    const auto reply = [](const std::vector<uint8_t>& challenge, const PL_ONLINE_SECRET& secret) {
+      PlWireReader r(challenge.data() + 1, challenge.size() - 1);
+      std::vector<uint8_t> out;
+      EXPECT_TRUE(plSignInReply(r, 9, secret, &out));
+      return out;
+    };
+    const std::vector<uint8_t> claimA = reply(gotA[0], first), claimB = reply(gotB[0], second);
+    ASSERT_EQ(claimA.front(), kPlMsgClaim);
+    ASSERT_EQ(claimB.front(), kPlMsgClaim);
+    a->send(kPlWireControl, claimA);
+    drain(*a, &gotA);
+    ASSERT_EQ(gotA.back().front(), kPlMsgWelcome);
+    b->send(kPlWireControl, claimB);
+    drain(*b, &gotB);
+    ASSERT_EQ(gotB.back().front(), kPlMsgChallenge);
+    EXPECT_EQ(gotB.back()[1], 1);  // claimed now: an answer is asked for
+    b->send(kPlWireControl, reply(gotB.back(), second));
+    drain(*a, &gotA);
+    drain(*b, &gotB);
+    if (c.secondIn) {
+      EXPECT_EQ(gotB.back().front(), kPlMsgWelcome);
+      EXPECT_EQ(gotA.back(), (std::vector<uint8_t>{kPlMsgRefused, kPlRefuseTaken}));
+    } else {
+      EXPECT_EQ(gotB.back(), (std::vector<uint8_t>{kPlMsgRefused, kPlRefuseSecret}));
+      EXPECT_TRUE(a->up());
+    }
+  }
+}
+
 // What came on a raw link until `done` holds or the wall-time bound passes.
 template <typename Done>
 std::vector<std::vector<uint8_t>> signInRead(PlOnlineLink& link, PlOnlineClient& owner, Done done) {
