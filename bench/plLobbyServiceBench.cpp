@@ -4,7 +4,8 @@
 // committed, the answer sent), on a board of 10 000 or 1 000 000 rows in a
 // store file. Goal: at most 5 ms each at 1 000 000 rows.
 // BM_Connected256: the service program's resident memory with 256 clients
-// signed in (counter rss_mb).
+// signed in (counter rss_mb). The clients of these runs share one address,
+// so the service takes them without its limit per address.
 // BM_PingDuringBurst: 50 clients upload 3 000 scores at once to the service
 // program while another client asks for a board every 2 ms; counter
 // worst_ms is its worst round trip (goal: at most 100 ms).
@@ -115,7 +116,7 @@ bool benchRun(std::vector<std::unique_ptr<PlOnlineClient>>& clients, Done done, 
 void BM_Connected256(benchmark::State& state) {
   for (auto _ : state) {
     OnlineServiceProcess service;
-    if (!service.start({"--max-clients=300", "--new-accounts-per-address=0"})) {
+    if (!service.start({"--max-clients=300", "--per-address=0", "--new-accounts-per-address=0"})) {
       state.SkipWithError("the service did not start");
       return;
     }
@@ -134,7 +135,7 @@ void BM_PingDuringBurst(benchmark::State& state) {
   for (auto _ : state) {
     OnlineTempDir dir;
     OnlineServiceProcess service;
-    if (!service.start({"--store=" + dir.file("burst.db"), "--new-accounts-per-address=0"})) {
+    if (!service.start({"--store=" + dir.file("burst.db"), "--per-address=0", "--new-accounts-per-address=0"})) {
       state.SkipWithError("the service did not start");
       return;
     }
@@ -218,7 +219,7 @@ void BM_LogUnder100PerSecond(benchmark::State& state) {
     OnlineTempDir dir;
     const std::string path = dir.file("log.db");
     OnlineServiceProcess service;
-    if (!service.start({"--store=" + path, "--new-accounts-per-address=0"})) {
+    if (!service.start({"--store=" + path, "--per-address=0", "--new-accounts-per-address=0"})) {
       state.SkipWithError("the service did not start");
       return;
     }

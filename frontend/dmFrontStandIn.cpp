@@ -24,6 +24,8 @@ void dmFrontScenesInstall() {
   gsSeqSetCreate(8, dmMainMenu);
   gsSeqSetCreate(9, dmProductLogo);
   gsSeqSetCreate(10, dmRatingLogo);
+  gsSeqSetCreate(11, dmLanguageNotice);
+  gsSeqSetCreate(12, dmBootNotice);
   gsSeqSetCreate(19, dmWarningScreen);
 }
 
@@ -39,11 +41,11 @@ int dmFrontPreloadDescribe(int kind, DM_PRELOAD_KIND* out) {
     case kDmKindEffects: dmMakerLogoPreloadOps(out); return 1;
     case kDmKindProductLogo:
     case kDmKindBootNotice2:
+    case kDmKindBootNotice:
     case kDmKindLegal: dmLogoPreloadOps(kind, out); return 1;
-    // Stand-in: kinds 11 and 17 load nothing.
-    // The unlock screen (11) and the first boot notice (17) have no
-    // descriptor: nothing names what they hold and no scene shows them. They
-    // count as ready and released.
+    // Stand-in: kind 11 loads nothing.
+    // The unlock screen (11) has no descriptor: nothing names what it holds
+    // and no scene shows it. It counts as ready and released.
     default: return 0;
   }
 }

@@ -5,7 +5,9 @@
 
 namespace {
 
-// The rest pose's values; the IK kinds keep only their x angle.
+// The rest pose's values; the IK kinds keep only their x angle. The step
+// switches start as the motion walk's do: a node flagged to skip its
+// translation, rotation or scale step has it off until a track turns it on.
 void restPose(const QX_NODE& n, QX_NODE_POSE* pose) {
   const bool ik = (n.flags & kQxNodeIKKinds) != 0;
   for (int k = 0; k < 3; ++k) {
@@ -17,13 +19,19 @@ void restPose(const QX_NODE& n, QX_NODE_POSE* pose) {
     qxQuatIdentity(&pose->q);
   else
     qxQuatFromNodeAngles(&pose->q, n.flags, pose->a);
-  pose->translate = pose->scale = 1;
+  pose->translate = (n.flags & QX_NODE_NO_TRANSLATE) ? 0 : 1;
+  pose->scale = (n.flags & QX_NODE_NO_SCALE) ? 0 : 1;
   pose->rotate = 0;
   pose->hidden = false;
 }
 
+// A step that is off stores its neutral value, so that the TRS walk (which
+// consults no node flag) places the node as the rest and motion walks do: a
+// skipped scale is 1 whatever the record's rest scale holds.
 void storePose(QX_NODE_TRS* out, const QX_NODE_POSE& pose) {
-  *out = {{pose.t[0], pose.t[1], pose.t[2]}, 0.0f, pose.q, {pose.s[0], pose.s[1], pose.s[2]}, 0.0f};
+  const QX_VECTOR t = pose.translate ? QX_VECTOR{pose.t[0], pose.t[1], pose.t[2]} : QX_VECTOR{0.0f, 0.0f, 0.0f};
+  const QX_VECTOR s = pose.scale ? QX_VECTOR{pose.s[0], pose.s[1], pose.s[2]} : QX_VECTOR{1.0f, 1.0f, 1.0f};
+  *out = {t, 0.0f, pose.q, s, 0.0f};
 }
 
 int trsStep(QX_WALK_CONTEXT* w, int i, QX_MATRIX* m) {

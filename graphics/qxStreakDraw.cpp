@@ -1,7 +1,5 @@
 #include "graphics/qxStreakDraw.h"
 
-#include <cstring>
-
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
 #include "graphics/qxDevice.h"
@@ -15,42 +13,42 @@ PlVertexShader* gVertexShader;
 PlPixelShader* gPixelShader;
 bool gTried;
 
-constexpr char kStreakVertexSource[] =
-    "void main(float4 pos : POSITION, float4 color : COLOR0, float2 uv : TEXCOORD0,\n"
-    "          out float4 oPos : POSITION, out float4 oColor : COLOR0, out float2 oUv : TEXCOORD0) {\n"
-    "  oPos = pos + float4(-0.5, -0.5, 0.0, 0.0);\n"
-    "  oColor = color;\n"
-    "  oUv = uv;\n"
-    "}\n";
-constexpr char kStreakPixelSource[] =
-    "sampler2D s_Frame;\n"
-    "float4 main(float4 color : COLOR0, float2 uv : TEXCOORD0) : COLOR { return tex2D(s_Frame, uv) * color; }\n";
-
-PlBuffer* compile(const char* source, const char* profile) {
-  PlBuffer* code = nullptr;
-  PlBuffer* errors = nullptr;
-  const PlResult r =
-      plShaderCompile(source, std::strlen(source), nullptr, nullptr, "main", profile, 0, &code, &errors, nullptr);
-  plBufferRelease(errors);
-  if (!plSucceeded(r)) {
-    plBufferRelease(code);
-    return nullptr;
-  }
-  return code;
-}
+// The two shaders, kept as shader-model-3 bytecode. The vertex shader moves
+// the position half a pixel up and left and passes colour and uv on (devices
+// that skip vertex shaders for pre-transformed vertices never run it); the
+// pixel shader multiplies the frame copy on stage 0 by the colour. They are
+// tokens rather than assembly because the assembler drops the usages of
+// model-3 pixel-shader inputs, which the colour and uv inputs need.
+constexpr uint32_t kStreakVertexCode[] = {
+    0xfffe0300,                                                  // vs_3_0
+    0x05000051, 0xa00f0000, 0xbf000000, 0xbf000000, 0x0, 0x0,  // def c0, -0.5, -0.5, 0, 0
+    0x0200001f, 0x80000000, 0x900f0000,                          // dcl_position v0
+    0x0200001f, 0x8000000a, 0x900f0001,                          // dcl_color v1
+    0x0200001f, 0x80000005, 0x900f0002,                          // dcl_texcoord v2
+    0x0200001f, 0x80000000, 0xe00f0000,                          // dcl_position o0
+    0x0200001f, 0x8000000a, 0xe00f0001,                          // dcl_color o1
+    0x0200001f, 0x80000005, 0xe0030002,                          // dcl_texcoord o2.xy
+    0x03000002, 0xe00f0000, 0x90e40000, 0xa0e40000,              // add o0, v0, c0
+    0x02000001, 0xe00f0001, 0x90e40001,                          // mov o1, v1
+    0x02000001, 0xe0030002, 0x90e40002,                          // mov o2.xy, v2
+    0x0000ffff,                                                  // end
+};
+constexpr uint32_t kStreakPixelCode[] = {
+    0xffff0300,                                      // ps_3_0
+    0x0200001f, 0x8000000a, 0x900f0000,              // dcl_color v0
+    0x0200001f, 0x80000005, 0x90030001,              // dcl_texcoord v1.xy
+    0x0200001f, 0x90000000, 0xa00f0800,              // dcl_2d s0
+    0x03000042, 0x800f0000, 0x90e40001, 0xa0e40800,  // texld r0, v1, s0
+    0x03000005, 0x800f0800, 0x80e40000, 0x90e40000,  // mul oC0, r0, v0
+    0x0000ffff,                                      // end
+};
 
 void makeShaders(PlDevice* d) {
   gTried = true;
-  if (PlBuffer* code = compile(kStreakVertexSource, "vs_3_0")) {
-    if (!plSucceeded(plDeviceCreateVertexShader(d, plBufferPointer(code), plBufferSize(code), &gVertexShader)))
-      gVertexShader = nullptr;
-    plBufferRelease(code);
-  }
-  if (PlBuffer* code = compile(kStreakPixelSource, "ps_3_0")) {
-    if (!plSucceeded(plDeviceCreatePixelShader(d, plBufferPointer(code), plBufferSize(code), &gPixelShader)))
-      gPixelShader = nullptr;
-    plBufferRelease(code);
-  }
+  if (!plSucceeded(plDeviceCreateVertexShader(d, kStreakVertexCode, sizeof kStreakVertexCode, &gVertexShader)))
+    gVertexShader = nullptr;
+  if (!plSucceeded(plDeviceCreatePixelShader(d, kStreakPixelCode, sizeof kStreakPixelCode, &gPixelShader)))
+    gPixelShader = nullptr;
 }
 
 }  // namespace
@@ -106,6 +104,5 @@ void qxStreakShadersRelease() {
   plRelease(gPixelShader);
   gVertexShader = nullptr;
   gPixelShader = nullptr;
-  gTried = false;
   gTried = false;
 }

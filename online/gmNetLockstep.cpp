@@ -97,6 +97,9 @@ gmNetLockstep::~gmNetLockstep() {
 bool gmNetLockstep::IsLost() {
   if (endDone) return false;
   if (lost) return true;
+  // Asked from anywhere (the result screens' net query among them): the
+  // session looked at is this object's, whichever context is current.
+  aoContextScope scope(ctx_);
   if (!aoLockstepSessionHeld()) lost = 1;
   return lost != 0;
 }
@@ -155,6 +158,8 @@ bool gmNetLockstep::Pending() const {
 // --- entry points -----------------------------------------------------------------
 
 void gmNetLockstep::BeginStart(uint32_t word, uint32_t seed) {
+  // A new stage's exchange: the last one's end is over.
+  endRequested = endDone = 0;
   startOwn = Start{1, word, seed};
   startAgreed = Start{};
   ownStartWritten_ = 0;

@@ -112,6 +112,11 @@ void plAudioOutputStop(PlAudioOutput* output);
 // lost is closed and the silent output takes over.
 void plAudioOutputStep(PlAudioOutput* output);
 PlAudioOutputKind plAudioOutputKindOf(const PlAudioOutput* output);
+// Outputs made while this is on are silent and pull a 60th of a second per
+// plAudioOutputStep instead of following the clock, so sounds end after the
+// same number of frames on every run (unpaced runs). Off by default.
+void plAudioSetFrameStepped(bool on);
+bool plAudioFrameStepped();
 // Frames pulled so far, by either kind.
 uint64_t plAudioOutputFramesPulled(const PlAudioOutput* output);
 // Test hook: the device counts as lost from now on.

@@ -24,6 +24,11 @@ struct PlAudioOutput {
   std::atomic<uint64_t> framesPulled{0};
   // Silent output: the clock at which the next chunk is due.
   int64_t nextChunk = 0;
+  // Stepped by frames (plAudioSetFrameStepped): the steps taken since the
+  // start and the frames pulled over them.
+  bool frameStepped = false;
+  uint64_t steps = 0;
+  uint64_t stepFrames = 0;
   std::vector<float> chunk;
 };
 
@@ -31,6 +36,11 @@ namespace {
 
 constexpr uint32_t kChunkMs = 10;
 constexpr int kMaxChunksPerStep = 10;
+constexpr uint32_t kStepsPerSecond = 60;
+
+// Set: outputs made from now on are silent and pull one step's samples per
+// step, whatever the clock says.
+std::atomic<bool> gFrameStepped{false};
 
 void fill(void* owner, float* out, uint32_t frames) {
   auto* o = static_cast<PlAudioOutput*>(owner);
@@ -72,7 +82,8 @@ PlAudioOutput* plAudioOutputCreate(const PlAudioRendererConfig& format) {
   if (!validFormat(format)) return nullptr;
   auto* o = new PlAudioOutput;
   o->format = format;
-  if (plAudioBackendResolved() == PlAudioBackend::Sdl) {
+  o->frameStepped = gFrameStepped.load();
+  if (!o->frameStepped && plAudioBackendResolved() == PlAudioBackend::Sdl) {
     o->device = plAudioDeviceOpen(format, fill, o);
     if (!o->device) plDebugOutput("plAudio: no sound device could be opened; the sound goes on silently\n");
   }
@@ -121,6 +132,16 @@ void plAudioOutputStep(PlAudioOutput* o) {
     goSilent(o);
   }
   if (o->device || !o->started) return;
+  if (o->frameStepped) {
+    // Exactly a second's samples every 60 steps, a step's share each time.
+    const uint64_t rate = static_cast<uint32_t>(o->format.sampleRate);
+    const uint64_t due = ++o->steps * rate / kStepsPerSecond;
+    const auto frames = static_cast<uint32_t>(due - o->stepFrames);
+    o->stepFrames = due;
+    o->chunk.resize(size_t{frames} * static_cast<uint32_t>(o->format.channels));
+    if (frames) fill(o, o->chunk.data(), frames);
+    return;
+  }
   const int64_t now = plClockCounter();
   int chunks = 0;
   while (now >= o->nextChunk && chunks < kMaxChunksPerStep) {
@@ -130,6 +151,14 @@ void plAudioOutputStep(PlAudioOutput* o) {
   }
   // After a long stall the chunks left are dropped rather than caught up.
   if (now >= o->nextChunk) o->nextChunk = now + chunkCounts();
+}
+
+void plAudioSetFrameStepped(bool on) {
+  gFrameStepped.store(on);
+}
+
+bool plAudioFrameStepped() {
+  return gFrameStepped.load();
 }
 
 PlAudioOutputKind plAudioOutputKindOf(const PlAudioOutput* o) {

@@ -79,11 +79,17 @@ bool plOnlineInit() {
     if (gOnlineHost->start(sc, c.hostAddress, uint16_t(c.hostPort))) {
       link = plOnlineEnetConnect(c.hostAddress == "0.0.0.0" ? "127.0.0.1" : c.hostAddress, gOnlineHost->port(),
                                  c.connectTimeoutMs);
+      if (!link) {
+        std::fprintf(stderr, "online: the lobby service this game hosts on port %u did not answer; signed out.\n",
+                     unsigned(gOnlineHost->port()));
+        gNoAnswer = true;
+      }
     }
   } else if (!c.serviceAddress.empty()) {
     link = plOnlineEnetConnect(c.serviceAddress, c.servicePort, c.connectTimeoutMs);
     if (!link) {
-      std::fprintf(stderr, "online: the lobby service at %s:%u did not answer; signed out.\n",
+      std::fprintf(stderr, "online: the lobby service at %s:%u did not answer (it is down, unreachable or "
+                   "too busy to take the connection); signed out.\n",
                    c.serviceAddress.c_str(), unsigned(c.servicePort));
       gNoAnswer = true;
     }

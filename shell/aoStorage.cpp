@@ -140,7 +140,8 @@ int StorageWorker::Run(int) {
 // goes idle, ending the polling task. False while the worker still runs.
 bool complete(KY_TCB* task) {
   if (gStorage.workerExists) {
-    if (!kyThreadHasEnded(gStorage.worker.Thread())) return false;
+    // Run has returned: its result is there (the thread's own end follows).
+    if (!gStorage.worker.Finished()) return false;
     gStorage.worker.Stop();
     gStorage.workerExists = false;
   }

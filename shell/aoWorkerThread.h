@@ -1,5 +1,8 @@
 // A worker: an object whose Run executes on a framework thread of its own
-// (16 KB of stack). The save file's storage runs on one.
+// (16 KB of stack), one job per start. The save file's storage runs on one.
+// A job counts as the frame's background work (kyFrameWorkBegin) from its
+// start until Run has returned, so an unpaced frame never polls a job that
+// is still running: its end is seen in the same frame on every run.
 //
 // Run is expected to return when the thread's stop event is signalled
 // (poll StopRequested). The worker reports progress through its status word,
@@ -42,6 +45,10 @@ class aoWorkerThread {
   uint32_t ThreadId() const { return threadId_.load(std::memory_order_acquire); }
   int Word() const { return word_; }
 
+  // True once Run has returned (its thread may still be ending); cleared
+  // by Start.
+  bool Finished() const { return finished_.load(std::memory_order_acquire) != 0; }
+
   int32_t Status() const { return status_.load(std::memory_order_acquire); }
   void SetStatus(int32_t value) { status_.store(value, std::memory_order_release); }
 
@@ -58,4 +65,5 @@ class aoWorkerThread {
   std::atomic<uint32_t> threadId_{0};
   std::atomic<int32_t> running_{0};
   std::atomic<int32_t> status_{0};
+  std::atomic<int32_t> finished_{0};
 };

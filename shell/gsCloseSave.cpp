@@ -19,18 +19,18 @@ bool finished(int64_t seconds) {
 
 void gsCloseSaveWrite(int64_t seconds) {
   if (!aoStorage::Initialised()) return;
-  // The save scene's save may still run; it has no frame left to take its
-  // result, so a record it wrote still counts as changed and goes again.
+  // The save scene's save may still run. It has no frame left to take its
+  // result, so the close takes it as the save scene would have: the record
+  // it wrote is not written a second time, and only what changed since goes.
+  const bool saving = aoStorage::Operation() == kAoStorageSaving;
   if (!finished(seconds)) return;
-  for (int player = 0; player < 2; ++player) {
-    if (!gsUserSaveDirty(player)) continue;
-    aoStorage::ClearError();
-    const int pad = player == 0 ? gsMainPadIndex : gsSubPadIndex;
-    if (!aoStorage::Save(&gsSysRecord.save.player[player], pad)) {
-      kyDebugPrintf("Closing: the save could not be started; the program ends without it.\n");
-      return;
-    }
-    if (!finished(seconds)) return;
-    gsUserSaveTake(player);
+  if (saving) gsUserSaveTake(0);
+  if (!gsUserSaveDirty(0)) return;
+  aoStorage::ClearError();
+  if (!aoStorage::Save(&gsSysRecord.save.player[0], gsMainPadIndex)) {
+    kyDebugPrintf("Closing: the save could not be started; the program ends without it.\n");
+    return;
   }
+  if (!finished(seconds)) return;
+  gsUserSaveTake(0);
 }

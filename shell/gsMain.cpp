@@ -12,6 +12,7 @@
 #include "framework/kyFrame.h"
 #include "framework/kyTrace.h"
 #include "framework/kyWindow.h"
+#include "platform/plAudio.h"
 #include "platform/plDeviceRecord.h"
 #include "platform/plFile.h"
 #include "platform/plInstanceLock.h"
@@ -81,7 +82,8 @@ const char* gsRunOptionsUsage() {
          "  --data=DIR           the folder that holds the game's data (default: the current one)\n"
          "  --trace              one line per scene change and stage event on standard error\n"
          "  --trace=objects      the same, and the live stage objects by kind once a second\n"
-         "  --no-pacing          frames one after the other, without waiting\n"
+         "  --no-pacing          frames one after the other, without waiting and without sound:\n"
+         "                       a run repeats frame for frame\n"
          "  --stage=N            start stage N (0 to 35) straight away, with the save's player 1\n"
          "  --input=FILE         play the pads from a script (a test tool; implies --headless)\n"
          "  --instance-lock=NAME the single-instance lock's name\n"
@@ -286,6 +288,10 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   // A real display still paces its presents.
   const uint32_t refreshHz = plHeadlessConfig().refreshHz;
   if (options.noPacing) plHeadlessConfig().refreshHz = 0;
+  // Unpaced, sound is not heard: it advances a frame's worth per frame, so a
+  // jingle ends after the same frames on every run.
+  const bool frameStepped = plAudioFrameStepped();
+  if (options.noPacing) plAudioSetFrameStepped(true);
   // A run lasts hours: the device keeps no record of its draws, clears and
   // locks (it still validates them), so its memory stays flat.
   const bool recording = plHeadlessConfig().recording;
@@ -323,5 +329,6 @@ int gsMain(const GS_RUN_OPTIONS& options) {
   plInstanceLockRelease(lock);
   plHeadlessConfig().refreshHz = refreshHz;
   plHeadlessConfig().recording = recording;
+  plAudioSetFrameStepped(frameStepped);
   return started == 0 ? 0 : 1;
 }

@@ -23,14 +23,14 @@ GS_TASK_HEAD* gSeqTask = nullptr;
 bool gClosed = false;
 uint32_t gSwitchCount = 0;
 
-// Stand-in: entries 11 and 12 have no screen of their own.
-// Stands in for a scene that is not built: entries 11 and 12, which no
-// successor list leads to, pass straight on to their successor.
+// The create function of an entry whose scene was not installed (the
+// program installs every one; a test may install a few): it passes straight
+// on to its successor.
 void placeholderScene(void*) {
   int n = gsSeqState.currentNo;
   if (n >= 0 && n < kGsSeqEntryCount && !gPlaceholderSaid[n]) {
     gPlaceholderSaid[n] = true;
-    kyDebugPrintf("Scene %d (%s) is not built yet: it ends with exit code 0.\n", n, kEntryNames[n]);
+    kyDebugPrintf("Scene %d (%s) is not installed: it ends with exit code 0.\n", n, kEntryNames[n]);
   }
   gsSeqExit(0);
   gsSeqSwitch();

@@ -50,7 +50,7 @@ const char* gsSeqEntryName(int entry);
 
 // Installs the create function of one entry. Scenes live in higher
 // subsystems, which install theirs at start-up; an entry nobody installed
-// keeps its placeholder, which says once that the scene is not built yet and
+// keeps its placeholder, which says once that the scene is not installed and
 // ends with exit code 0.
 void gsSeqSetCreate(int entry, GS_SEQ_CREATE create);
 // Puts every create function back to its placeholder (for tests).

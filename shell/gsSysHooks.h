@@ -62,7 +62,7 @@ struct GS_SYS_HOOKS {
 
   // --- the front end ---
   // The front end's part of the teardown: its screens' records kept across
-  // scenes (the main menu's) are forgotten; their tasks and memory go with
+  // scenes (the title's and the main menu's) are forgotten; their tasks and memory go with
   // the task pool and the heap.
   void (*frontTerm)();
 

@@ -46,12 +46,10 @@ void gsUserResetPlayer(int player) {
 }
 
 int gsUserSaveDirty(int player) {
-  if (player != 0 && player != 1) return 0;
+  if (player != 0) return 0;
   const GS_SYS_SAVE& s = gsSysRecord.save;
-  const int pad = player == 0 ? gsMainPadIndex : gsSubPadIndex;
-  const bool enabled = player == 0 ? s.mainSaveEnable != 0 : s.subSaveEnable != 0;
-  if (pad < 0 || pad > 3 || !enabled) return 0;
-  return std::memcmp(&s.player[player], &copyOf(player), sizeof(GS_SAVE_DATA)) != 0 ? 1 : 0;
+  if (gsMainPadIndex < 0 || gsMainPadIndex > 3 || !s.mainSaveEnable) return 0;
+  return std::memcmp(&s.player[0], &s.mainCopy, sizeof(GS_SAVE_DATA)) != 0 ? 1 : 0;
 }
 
 bool gsUserSaveTake(int player) {

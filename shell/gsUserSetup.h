@@ -13,9 +13,11 @@ void gsUserResetAll();
 // The same for player 0 (main) or 1 (sub); nothing for any other player.
 void gsUserResetPlayer(int player);
 
-// 1 when player 0 (main) or 1 (sub) has a pad index 0 to 3, his save
-// enable set and a record that differs from its copy, compared word by
-// word: a save is due. 0 for any other player.
+// 1 when player 0 (main) has a pad index 0 to 3, his save enable set and a
+// record that differs from its copy, compared word by word: a save is due.
+// 0 for any other player: the one save file holds the main player's record,
+// and the sub player's set-up never enables a save (written to that file,
+// his record would take the main player's place).
 int gsUserSaveDirty(int player);
 // Takes the finished save of player 0 or 1 (aoStorage) into his copy, or
 // clears his save enable when the file could not be written, so later saves

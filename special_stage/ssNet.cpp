@@ -31,6 +31,8 @@ CNetLockstep::~CNetLockstep() {
 }
 
 void CNetLockstep::BeginStartValues(const int32_t v[4]) {
+  // A new special stage's exchange: the last one's end is over.
+  ending = ended = 0;
   startOwn = startAgreed = SS_NET_START{};
   for (int i = 0; i < 4; ++i) startOwn.value[i] = startAgreed.value[i] = v[i];
 }

@@ -40,7 +40,6 @@ class aoSaveDataProgram final : public dmStateProgram<aoSaveDataProgram> {
   void StepStart();
   void StepNotice();
   void StepMainSaved();
-  void StepSubSaved();
   void StepClose();
   void StepFinish();
   // Our notice while it is still the current one (a scene change may have
@@ -48,7 +47,6 @@ class aoSaveDataProgram final : public dmStateProgram<aoSaveDataProgram> {
   dmNoticeIface* Notice() const { return notice && dmNoticeCurrent == notice ? notice : nullptr; }
 
   int32_t soundWasReady = 0;
-  int32_t savingMain = 0;
   dmNoticeIface* notice = nullptr;
   int32_t noticeTried = 0;
 };
@@ -91,12 +89,8 @@ void aoSaveDataProgram::StepStart() {
     state.Set(nullptr);
     return;
   }
-  savingMain = gsUserSaveDirty(0) ? 1 : 0;
-  GS_SYS_SAVE& s = gsSysRecord.save;
-  const bool started = savingMain ? aoStorage::Save(&s.player[0], gsMainPadIndex)
-                                  : aoStorage::Save(&s.player[1], gsSubPadIndex);
   // A storage busy with another operation: try again next frame.
-  if (!started) {
+  if (!aoStorage::Save(&gsSysRecord.save.player[0], gsMainPadIndex)) {
     aoStorage::ClearError();
     return;
   }
@@ -121,21 +115,11 @@ void aoSaveDataProgram::StepNotice() {
   } else {
     notice = nullptr;
   }
-  state.Set(savingMain ? &aoSaveDataProgram::StepMainSaved : &aoSaveDataProgram::StepSubSaved);
+  state.Set(&aoSaveDataProgram::StepMainSaved);
 }
 
 void aoSaveDataProgram::StepMainSaved() {
   if (!gsUserSaveTake(0)) return;
-  if (gsUserSaveDirty(1) && aoStorage::Save(&gsSysRecord.save.player[1], gsSubPadIndex)) {
-    state.Set(&aoSaveDataProgram::StepSubSaved);
-    return;
-  }
-  aoStorage::ClearError();
-  state.Set(&aoSaveDataProgram::StepClose);
-}
-
-void aoSaveDataProgram::StepSubSaved() {
-  if (!gsUserSaveTake(1)) return;
   state.Set(&aoSaveDataProgram::StepClose);
 }
 
@@ -219,5 +203,5 @@ int aoSaveDataHolderRunning() {
 }
 
 int aoSaveDataIsDirty() {
-  return gsUserSaveDirty(0) || gsUserSaveDirty(1) ? 1 : 0;
+  return gsUserSaveDirty(0);
 }

@@ -1,5 +1,7 @@
-// The save-data program: saves whichever player's record has changed since
-// it was last saved or loaded, showing the saving notice (notice kind 6) for
+// The save-data program: saves the main player's record when it has changed
+// since it was last saved or loaded (the one save file holds his record; the
+// second player's is never written, see gsUserSaveDirty), showing the saving
+// notice (notice kind 6) for
 // at least 30 frames meanwhile. It loads the title sound bank first when that
 // is not loaded, so the notice has its sounds, and releases it again at the
 // end. A player whose save enable is cleared is never saved; a save that
@@ -13,8 +15,8 @@ int aoSaveDataStart();
 // 0 while the program runs; 1 when none exists or it has finished (the
 // finished program is then deleted).
 int aoSaveDataPoll();
-// 1 when the main player (pad index 0 to 3, save enabled) or the sub player
-// (the same) has a record that differs from its copy, compared word by word.
+// 1 when the main player (pad index 0 to 3, save enabled) has a record that
+// differs from its copy, compared word by word.
 int aoSaveDataIsDirty();
 
 // Preloader kind 4, the save-data holder: a save-data program of its own

@@ -26,20 +26,26 @@ const char* const kRatingArchives[6] = {
     "DEMO/LOGO/D_LOGO_ESRB_US.KYB", "DEMO/LOGO/D_LOGO_ESRB_US.KYB", "DEMO/LOGO/D_LOGO_ESRB_SP.KYB",
 };
 
-// The pictures by kind (15, 16, 18), made by their preload kind.
-dmPicture* gLogoPictures[3] = {};
+// The pictures by kind (15, 16, 17, 18), made by their preload kind.
+dmPicture* gLogoPictures[4] = {};
 
 int pictureIndex(int kind) {
   switch (kind) {
     case kDmKindProductLogo: return 0;
     case kDmKindBootNotice2: return 1;
-    case kDmKindLegal: return 2;
+    case kDmKindBootNotice: return 2;
+    case kDmKindLegal: return 3;
     default: return -1;
   }
 }
 
 const DM_LOGO_SCREEN_DESC& descOfKind(int kind) {
-  return kind == kDmKindProductLogo ? kDmProductDesc : kind == kDmKindBootNotice2 ? kDmRatingDesc : kDmWarningDesc;
+  switch (kind) {
+    case kDmKindProductLogo: return kDmProductDesc;
+    case kDmKindBootNotice2: return kDmRatingDesc;
+    case kDmKindBootNotice: return kDmBootNoticeDesc;
+    default: return kDmWarningDesc;
+  }
 }
 
 template <int N>
@@ -58,7 +64,7 @@ void logoPictureDelete(dmPicture* picture) {
 // --- the screen program and its states ------------------------------------------------------
 
 class dmLogoScreen;
-dmLogoScreen* gLogoScreens[3] = {};
+dmLogoScreen* gLogoScreens[4] = {};
 int32_t gLogoSkipped = 0;
 
 class dmLogoScreen final : public dmStateProgram<dmLogoScreen> {
@@ -202,13 +208,16 @@ void logoScreenCreate(const DM_LOGO_SCREEN_DESC& desc) {
 
 template <int Kind>
 void kindLoad() {
+  const char* archive = dmLogoArchive(descOfKind(Kind));
+  if (!archive) return;
   const int i = pictureIndex(Kind);
   if (!gLogoPictures[i]) gLogoPictures[i] = descOfKind(Kind).slots == 1 ? logoPictureMake<1>() : logoPictureMake<2>();
-  if (gLogoPictures[i] && !gLogoPictures[i]->Settled()) gLogoPictures[i]->LoadStep(dmLogoArchive(descOfKind(Kind)));
+  if (gLogoPictures[i] && !gLogoPictures[i]->Settled()) gLogoPictures[i]->LoadStep(archive);
 }
 
 template <int Kind>
 int kindReady() {
+  if (!dmLogoArchive(descOfKind(Kind))) return 1;
   dmPicture* p = gLogoPictures[pictureIndex(Kind)];
   return p && p->Settled() ? 1 : 0;
 }
@@ -245,7 +254,8 @@ const char* dmLogoArchive(const DM_LOGO_SCREEN_DESC& desc) {
   switch (desc.kind) {
     case kDmKindProductLogo: return kDmProductArchive;
     case kDmKindBootNotice2: return dmRatingArchive(gsLanguage);
-    default: return kDmWarningArchive;
+    case kDmKindLegal: return kDmWarningArchive;
+    default: return nullptr;
   }
 }
 
@@ -257,6 +267,12 @@ void dmRatingLogo(void*) {
 }
 void dmProductLogo(void*) {
   logoScreenCreate(kDmProductDesc);
+}
+void dmLanguageNotice(void*) {
+  logoScreenCreate(kDmLanguageNoticeDesc);
+}
+void dmBootNotice(void*) {
+  logoScreenCreate(kDmBootNoticeDesc);
 }
 
 dmPicture* dmLogoPicture(int kind) {
@@ -278,6 +294,7 @@ void dmLogoPreloadOps(int kind, DM_PRELOAD_KIND* out) {
   switch (kind) {
     case kDmKindProductLogo: kindOps<kDmKindProductLogo>(out); break;
     case kDmKindBootNotice2: kindOps<kDmKindBootNotice2>(out); break;
+    case kDmKindBootNotice: kindOps<kDmKindBootNotice>(out); break;
     case kDmKindLegal: kindOps<kDmKindLegal>(out); break;
     default: *out = DM_PRELOAD_KIND{}; break;
   }

@@ -460,5 +460,9 @@ void dmMainMenuShutdown() {
 }
 
 void dmMainMenuSysHooksFill(GS_SYS_HOOKS* hooks) {
-  hooks->frontTerm = dmMainMenuShutdown;
+  // The screens whose records outlive a scene: the title's and the main menu's.
+  hooks->frontTerm = [] {
+    dmTitleShutdown();
+    dmMainMenuShutdown();
+  };
 }

@@ -370,9 +370,10 @@ bool effectsStep(MakerStage& s) {
   for (int i = 0; i < 3; ++i) {
     DM_TEX_HOLDER& h = e.tex[i];
     if (h.state == 8 || h.state == 1) continue;
+    KY_ARCHIVE_ENTRY* texEntry = nullptr;
     const auto* nested =
-        static_cast<const KY_ARCHIVE*>(kyArchiveEntry(archiveOf(e.archive), uint32_t(kMakerTexEntries[i]), nullptr));
-    if (!nested || !gmIsKyb(nested)) {
+        static_cast<const KY_ARCHIVE*>(kyArchiveEntry(archiveOf(e.archive), uint32_t(kMakerTexEntries[i]), &texEntry));
+    if (!nested || !texEntry || !gmIsKyb(nested, texEntry->size)) {
       if (h.state == 2) {
         kyDebugPrintf("%s: entry %d is no texture archive; the scene goes on without it\n", kMakerEffPath,
                       int(kMakerTexEntries[i]));

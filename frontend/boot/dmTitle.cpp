@@ -436,6 +436,13 @@ void dmTitle(void*) {
   if (!gInvite) gInvite = new (kInviteWatchPriority) dmTitleInviteWatch();
 }
 
+void dmTitleShutdown() {
+  gScreen = nullptr;
+  gWatch = nullptr;
+  gChain = nullptr;
+  gInvite = nullptr;
+}
+
 dmTitleScreen* dmTitleScreenGet() {
   return gScreen;
 }

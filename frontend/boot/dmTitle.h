@@ -86,6 +86,11 @@ struct DM_TITLE_PAD_WATCH {
 // The create function of sequence entry 3.
 void dmTitle(void* args);
 
+// The shut-down's part: the title's objects went with the task pool and the
+// heap, so they are forgotten (a later start-up in the same process makes
+// them anew).
+void dmTitleShutdown();
+
 // The objects of the screen (null when absent).
 dmTitleScreen* dmTitleScreenGet();
 DM_TITLE_PAD_WATCH* dmTitlePadWatch();

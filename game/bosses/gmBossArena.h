@@ -32,6 +32,7 @@ struct GM_BOSS_ARENA_GROUP {
   GM_OBJ_HANDLE children[kGmBossArenaChildren];  // in list order; none where a spawn failed
   const GM_BOSS_SPAWN_ENTRY* spawnList;
   int32_t spawnCount;  // at most kGmBossArenaChildren are spawned
+  uint32_t unmade;     // bit i: child i could not be made yet (asked for again)
 };
 
 inline GM_BOSS_ARENA_GROUP* gmBossArenaGroup(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_BOSS_ARENA_GROUP*>(obj); }
@@ -39,13 +40,16 @@ inline GM_BOSS_ARENA_GROUP* gmBossArenaGroup(GM_OBJ_WORK* obj) { return reinterp
 // The four phases, each the group's main callback (second main) in turn.
 // First frame: each entry spawned at (x + dx, y + dy) through gmEvtSpawnObj,
 // its z = z + dz; the group never culled. A child that cannot be made (the
-// task pool is full) leaves its slot empty, with one debug line.
+// task pool is full) leaves its slot empty, with one debug line, and is
+// asked for again each later frame until it is made.
 void gmBossArenaSpawnChildren(GM_OBJ_WORK* obj);
-// Second frame: nothing but the switch to gmBossArenaRun.
+// Second frame: the children not made asked for again, then the switch to
+// gmBossArenaRun.
 void gmBossArenaWait(GM_OBJ_WORK* obj);
-// Every later frame: the step; then with the release flag every live child
-// of the first spawnCount slots gets a kill request for its next frame and
-// its slot is cleared; the group ends the next frame.
+// Every later frame: the children not made asked for again (until the
+// release), the step; then with the release flag every live child of the
+// first spawnCount slots gets a kill request for its next frame and its slot
+// is cleared; the group ends the next frame.
 void gmBossArenaRun(GM_OBJ_WORK* obj);
 // The last frame: the group's own kill request.
 void gmBossArenaEnd(GM_OBJ_WORK* obj);

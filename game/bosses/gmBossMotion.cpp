@@ -13,6 +13,17 @@ KY_MOTION* bossMotionOf(const GM_OBJ_WORK* obj) {
   return (obj && obj->model) ? obj->model->motion : nullptr;
 }
 
+// A part that will never play a motion: it has no model (its file was
+// refused or its set is short), its model's build was refused, or the model
+// is built and no motion was bound to it. A model still building is not one:
+// its binds wait for the build.
+bool bossMotionNever(const GM_OBJ_WORK* obj) {
+  if (!obj) return false;
+  const GM_MODEL* m = obj->model;
+  if (!m) return true;
+  return !m->motion && !(m->flags & kGmModelBuilding);
+}
+
 // E = last - first - 1 and F = frame + speed * timeStep of the current
 // motion; false without a controller.
 bool bossMotionEndTerms(const GM_OBJ_WORK* obj, float* e, float* f) {
@@ -75,6 +86,7 @@ void gmBossSetMotion(uint32_t motionId, GM_OBJ_WORK* obj, int loop, int blend) {
 
 int gmBossIsMotionDone(const GM_OBJ_WORK* obj) {
   if (obj && (obj->dispFlags & kGmDispEnded)) return 1;
+  if (bossMotionNever(obj)) return 1;
   float e, f;
   return (bossMotionEndTerms(obj, &e, &f) && e < f) ? 1 : 0;
 }
@@ -88,6 +100,7 @@ int gmBossMotionOvershoot(const GM_OBJ_WORK* obj, float* out) {
 
 int gmBossIsMotionNearEnd(const GM_OBJ_WORK* obj, float fraction) {
   if (obj && (obj->dispFlags & kGmDispEnded)) return 1;
+  if (bossMotionNever(obj)) return 1;
   float o = 0.0f;
   gmBossMotionOvershoot(obj, &o);
   if (!bossMotionOf(obj)) return 0;

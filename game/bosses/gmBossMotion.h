@@ -22,12 +22,16 @@ void gmBossSetMotion(uint32_t motionId, GM_OBJ_WORK* obj, int loop, int blend);
 
 // True when the motion-ended bit is set, else when E < F with
 // E = last - first - 1 of the current motion and F = frame + speed * timeStep.
+// Also true for an object that will never play a motion (no model, a model
+// whose build was refused, or one built with no motion bound): a wait on a
+// refused part's motion ends at once.
 int gmBossIsMotionDone(const GM_OBJ_WORK* obj);
 // True when the current motion passes its last whole frame in this step
 // (E < F, the bit not read); out (optional) receives F - E, or 0 when false.
 int gmBossMotionOvershoot(const GM_OBJ_WORK* obj, float* out);
-// True when the ended bit is set; else true when the overshoot o exceeds
-// (speed * timeStep) * fraction and gmBossIsMotionDone holds.
+// True when the ended bit is set or the object will never play a motion;
+// else true when the overshoot o exceeds (speed * timeStep) * fraction and
+// gmBossIsMotionDone holds.
 int gmBossIsMotionNearEnd(const GM_OBJ_WORK* obj, float fraction);
 // (last - first) / frames of the given motion: the speed that makes it last
 // that many game frames. 0 when frames <= 0 or without model or controller.

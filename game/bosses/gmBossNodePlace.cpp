@@ -10,8 +10,11 @@
 
 namespace {
 
+// An entry that holds no node (outside the model, or not posed yet) places
+// nothing: what follows it keeps its own place rather than the origin.
 const KY_MATRIX* placeEntry(const GM_BOSS_NODE_TABLE* table, int32_t i) {
   if (!table || !table->entries || i < 0 || i >= table->capacity) return nullptr;
+  if (!gmBossNodeEntryKnown(table->entries[i])) return nullptr;
   return &table->entries[i].world;
 }
 

@@ -13,7 +13,9 @@ struct GM_BOSS_NODE_TABLE;
 struct GM_VEC3;
 
 // The game position of entry i; false (out untouched) when i lies outside
-// the table.
+// the table or the entry holds no node (outside the model, not posed yet).
+// The placements below do nothing for such an entry: what follows the node
+// keeps its own place.
 bool gmBossNodePos(const GM_BOSS_NODE_TABLE* table, int32_t i, GM_VEC3* out);
 
 // Position from entry i; with rotate the model takes the node's rotation

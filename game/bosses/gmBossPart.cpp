@@ -224,8 +224,10 @@ GM_BOSS_PIN_CHILD_WORK* gmBossPartPinChild(GM_OBJ_WORK* obj, int32_t i, int32_t 
 
 void gmBossPartBoxToNode(GM_OBJ_WORK* obj, int32_t i) {
   GM_BOSS_WORK* w = gmBossPartOf(obj);
-  GM_VEC3 p;
-  if (!w || !gmBossNodePos(&w->nodeTable, i, &p)) return;
+  if (!w || !w->nodeTable.entries || i < 0 || i >= w->nodeTable.capacity) return;
+  // A node the model lacks (or not posed yet): the box stays on the part.
+  GM_VEC3 p = obj->pos;
+  gmBossNodePos(&w->nodeTable, i, &p);
   float* offset = w->so.box[1].offset;
   offset[0] = p.x - obj->pos.x;
   offset[1] = p.y - obj->pos.y;

@@ -154,7 +154,8 @@ void gmBossPartSetNodeMatrix(GM_OBJ_WORK* obj, int32_t i, const KY_MATRIX* matri
 // for its own size.
 GM_BOSS_PIN_CHILD_WORK* gmBossPartPinChild(GM_OBJ_WORK* obj, int32_t i, int32_t source, uint32_t size = 0);
 // The attack box's offset to node table entry i's position, for both
-// players' sides.
+// players' sides; an entry that holds no node (the model lacks it) puts the
+// box on the part itself.
 void gmBossPartBoxToNode(GM_OBJ_WORK* obj, int32_t i);
 // With the pin bit and a live parent part: placed at the parent's node-table
 // entry (rotation and extra matrix as the block says).

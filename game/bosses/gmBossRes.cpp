@@ -6,6 +6,7 @@
 #include "game/objects/gmObjWork.h"
 #include "game/objects/gmResTable.h"
 #include "game/objects/gmStageLoad.h"
+#include "game/objects/gmStageRefusal.h"
 
 namespace {
 
@@ -40,13 +41,20 @@ struct BossResState {
   int32_t motionCount;
   const GM_BOSS_RES_ROW* textures;
   int32_t textureCount;
+  int32_t missingSaid;  // the first model index a part asked for beyond the set, said once
 };
 BossResState gRes{};
 
 
-void resBind(const GM_BOSS_RES_ROW* rows, int32_t count) {
+// Binds the rows; a row whose entry the archive lacks leaves its slot
+// empty (the parts that bind it play nothing). The rows missing, and the
+// first of them, are counted into *missing and *first.
+void resBind(const GM_BOSS_RES_ROW* rows, int32_t count, int32_t* missing, const GM_BOSS_RES_ROW** first) {
   for (int32_t i = 0; i < count; ++i) {
-    if (GM_RES_SLOT* slot = gmResSlot(rows[i].slot)) gmResArchiveEntry(slot, gRes.archive, rows[i].entry);
+    GM_RES_SLOT* slot = gmResSlot(rows[i].slot);
+    if (!slot || gmResArchiveEntry(slot, gRes.archive, rows[i].entry)) continue;
+    if (!*first) *first = &rows[i];
+    ++*missing;
   }
 }
 
@@ -59,15 +67,16 @@ void resUnbind(const GM_BOSS_RES_ROW* rows, int32_t count) {
 KY_ARCHIVE* gmBossSubArchive(const KY_ARCHIVE* archive, uint32_t i) {
   KY_ARCHIVE_ENTRY* entry = nullptr;
   auto* sub = archive ? static_cast<KY_ARCHIVE*>(kyArchiveEntry(archive, i, &entry)) : nullptr;
-  if (!sub || !gmIsKyb(sub)) return nullptr;
+  if (!sub || !gmIsKyb(sub, entry->size)) return nullptr;
   if (sub->mark != '!' && kyArchiveRelocate(sub, entry->size) < 0) return nullptr;
   return sub;
 }
 
 KY_ARCHIVE* gmBossStageArchive() {
   auto* archive = static_cast<KY_ARCHIVE*>(gmStageBossArchive());
-  if (!archive || !gmIsKyb(archive)) return nullptr;
-  if (archive->mark != '!' && !gmKybPrepare(archive, gmStageArchives().boss.size)) return nullptr;
+  const uint32_t size = gmStageArchives().boss.size;
+  if (!archive || !gmIsKyb(archive, size)) return nullptr;
+  if (archive->mark != '!' && !gmKybPrepare(archive, size)) return nullptr;
   return archive;
 }
 
@@ -97,12 +106,22 @@ void gmBossLoadResources(const GM_BOSS_RES_ROW* motions, int32_t motionCount, co
   KY_ARCHIVE* textureSet = gmBossSubArchive(archive, 1);
   gRes.models = gmModelSetRegister(buildMode, models, textureSet, uint32_t(a), uint32_t(b), nullptr);
   gRes.modelCount = gRes.models ? int32_t(models->count) : 0;
+  gRes.missingSaid = 0;
+  if (!gRes.models)
+    gmStageRefuse("gmBossLoadResources", archive, "its entry 0 is no model archive: the boss's parts go without models");
   gRes.motions = motionCount > 0 ? motions : nullptr;
   gRes.motionCount = gRes.motions ? motionCount : 0;
   gRes.textures = textureCount > 0 ? textures : nullptr;
   gRes.textureCount = gRes.textures ? textureCount : 0;
-  resBind(gRes.motions, gRes.motionCount);
-  resBind(gRes.textures, gRes.textureCount);
+  int32_t missing = 0;
+  const GM_BOSS_RES_ROW* first = nullptr;
+  resBind(gRes.motions, gRes.motionCount, &missing, &first);
+  resBind(gRes.textures, gRes.textureCount, &missing, &first);
+  if (first)
+    gmStageRefuse("gmBossLoadResources", archive,
+                  "it has %u entries, %d of the boss's motion and texture-animation entries are missing (the first: "
+                  "entry %d): the boss's parts go on without them",
+                  unsigned(archive->count), int(missing), int(first->entry));
 }
 
 void gmBossLoadStageResources(int32_t stage) {
@@ -126,6 +145,23 @@ void gmBossReleaseResources() {
 GM_MODEL* gmBossModelSet(int32_t* count) {
   if (count) *count = gRes.modelCount;
   return gRes.models;
+}
+
+GM_MODEL* gmBossModelOf(int32_t i) {
+  if (gRes.models && i >= 0 && i < gRes.modelCount) {
+    // A model whose file the model reader refused (said then) is never
+    // built: an object that held a copy would wait on it for ever.
+    GM_MODEL* m = &gRes.models[i];
+    return (m->flags & (kGmModelBuilt | kGmModelBuilding)) ? m : nullptr;
+  }
+  // Without a set the archive's refusal has been said already.
+  if (gRes.models && i >= gRes.modelCount && !gRes.missingSaid) {
+    gRes.missingSaid = 1;
+    gmStageRefuse("gmBossModelOf", gRes.archive,
+                  "its model set has %d models, model %d is missing: the parts that use it go without a model",
+                  int(gRes.modelCount), int(i));
+  }
+  return nullptr;
 }
 
 int gmBossAttachMotion(int32_t i, GM_OBJ_WORK* obj) {

@@ -51,6 +51,10 @@ void gmBossLoadStageResources(int32_t stage);
 void gmBossReleaseResources();
 // The held model set and its size (null and 0 when nothing is held).
 GM_MODEL* gmBossModelSet(int32_t* count = nullptr);
+// Model i of the held set; null without a set, beyond it (the first index
+// beyond it says one line naming the archive) or for a model whose file was
+// refused (it is never built).
+GM_MODEL* gmBossModelOf(int32_t i);
 
 // Motion row i into motion bank 0 of the object's model (two play slots);
 // 0 without a list, for an index outside it or without a model.

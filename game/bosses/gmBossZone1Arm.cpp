@@ -87,12 +87,20 @@ void z1aToIdle(GM_OBJ_WORK* o) {
   z1aDone(o);
 }
 
+// Between the strike's fall and the end of its return (attack steps 4 to 6).
+bool z1aStriking(GM_OBJ_WORK* o) {
+  return gmBossWork(o)->states.current == 7 && z1aStep(o) >= 4 && z1aStep(o) <= 6;
+}
+
 // Node 12's world position (y up in the node's space: the game's y is
-// its negation).
+// its negation). A model without the node (or not posed yet) has its
+// striking end where the strike lands, the aim point, while it strikes, and
+// at the arm itself otherwise: the strike still reaches the floor it aims at.
 QX_VECTOR z1aTip(GM_OBJ_WORK* o) {
   GM_BOSS_WORK* w = gmBossWork(o);
   const int32_t e = z1aArm(o)->nodeEntry;
-  if (e < 0 || e >= w->nodeTable.count || !w->nodeTable.entries) return QX_VECTOR{o->pos.x, o->pos.y, o->pos.z};
+  if (e < 0 || e >= w->nodeTable.count || !w->nodeTable.entries || !gmBossNodeEntryKnown(w->nodeTable.entries[e]))
+    return z1aStriking(o) ? z1aArm(o)->aim : QX_VECTOR{o->pos.x, o->pos.y, o->pos.z};
   const KY_MATRIX& m = w->nodeTable.entries[e].world;
   return QX_VECTOR{m.m[12], -m.m[13], m.m[14]};
 }

@@ -52,7 +52,7 @@ const KY_MATRIX* z1bNode(GM_OBJ_WORK* o, int32_t id) {
   GM_BOSS_ZONE1_BODY_WORK* b = z1bBody(o);
   const int32_t e = b->nodeEntry[id - kZ1bFirstNode];
   const GM_BOSS_NODE_TABLE& t = b->boss.nodeTable;
-  return (e >= 0 && e < t.count && t.entries) ? &t.entries[e].world : nullptr;
+  return (e >= 0 && e < t.count && t.entries && gmBossNodeEntryKnown(t.entries[e])) ? &t.entries[e].world : nullptr;
 }
 
 // Turns toward player 1 (or angle 0 without tracking), writes the root

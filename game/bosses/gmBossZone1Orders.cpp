@@ -125,9 +125,7 @@ void gmBossZone1ArmBoxOff(GM_OBJ_WORK* ctrl, int32_t i) {
 
 void gmBossZone1PartCommon(GM_OBJ_WORK* o, int32_t model, uint32_t disp) {
   GM_BOSS_WORK* w = gmBossWork(o);
-  int32_t n = 0;
-  GM_MODEL* set = gmBossModelSet(&n);
-  if (set && model < n) gmObjAttachModel(&w->modelBuf, o, &set[model]);
+  if (const GM_MODEL* m = gmBossModelOf(model)) gmObjAttachModel(&w->modelBuf, o, m);
   if (o->model) {
     o->model->setting[0] = 1.0f;
     o->model->setting[1] = 0.75f;

@@ -19,9 +19,7 @@ GM_OBJ_WORK* gmBossZone3PartCreate(GM_EVT_REC* rec, float x, float y, uint32_t s
   o->dispFlags |= dispFlags;
   o->moveFlags = (o->moveFlags | 0x2100) & ~uint32_t(0x80);
   so->stageFlags |= 0x8000;
-  int32_t n = 0;
-  GM_MODEL* set = gmBossModelSet(&n);
-  if (set && n > model) gmObjAttachModel(&gmBossWork(o)->modelBuf, o, &set[model]);
+  if (const GM_MODEL* m = gmBossModelOf(model)) gmObjAttachModel(&gmBossWork(o)->modelBuf, o, m);
   gmBossAttachMotion(model, o);
   return o;
 }

@@ -370,6 +370,10 @@ void gmReleaseBbm(int32_t row) {
   // The row's release rows join the registry: rows other sets still build or
   // release stay and finish (forgetting them would leave their models built).
   gmBossRowRelease(row);
+  // A release task kept idle from an earlier release (or one still running,
+  // whose waits the new one takes over) goes first: one task at a time.
+  flowTaskEnd(gReleaseBbm);
+  bbmWaitForget(1);
   bbmTaskMake(1, row);
   gmMainStatus |= kGmStBbmReleasing;
 }
@@ -384,9 +388,13 @@ bool gmReleaseBbmWithStage() {
     gBbmHeld = -1;
   }
   const int32_t row = bbmRowValid(gmMainState.bbmRow) ? gmMainState.bbmRow : gBbmHeld;
-  if (!bbmRowValid(row)) return true;
-  gmReleaseBbm(row);
-  return false;
+  if (bbmRowValid(row)) {
+    gmReleaseBbm(row);
+    return false;
+  }
+  // The release task kept idle goes with the stage: the next one starts clean.
+  flowTaskEnd(gReleaseBbm);
+  return true;
 }
 
 GS_TASK_HEAD* gmLoadBbmTask() {

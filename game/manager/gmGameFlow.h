@@ -35,12 +35,14 @@ inline void gmChainCountUp(int player) {
 // Loads boss model-set row 0..4 during a stage; a row outside is ignored
 // (placement records hand their flag word over as the row).
 void gmLoadBbm(int32_t row);
-// Releases boss model-set row 0..4; a row outside is ignored.
+// Releases boss model-set row 0..4; a row outside is ignored. The release
+// task is kept idle once done, until a load, the next release or the
+// stage's end ends it.
 void gmReleaseBbm(int32_t row);
 // A row loaded during a stage goes with the stage: outside the final zone no
 // boss gives its row back. Called each frame by the stage's unload: lets a
 // running load or release finish, releases a loaded row, and is true once no
-// row is loaded, loading or being released.
+// row is loaded, loading or being released (the idle release task ended).
 bool gmReleaseBbmWithStage();
 // The two boss tasks, null when none runs.
 GS_TASK_HEAD* gmLoadBbmTask();

@@ -383,6 +383,8 @@ void gmStageRebuildReset() {
   gmMapSetupInfo();
   if (hk().gmkTablesClear) hk().gmkTablesClear();
   if (hk().gmkCardReset) hk().gmkCardReset();
+  // Stand-in: the players' per-stage tables are not reset on a rebuild.
+  // Which tables these are and what they reset to is not given.
 }
 
 void gmLoadWaitCreate() {

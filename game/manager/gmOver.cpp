@@ -133,8 +133,9 @@ void overMain(GS_TASK_HEAD*) {
       w->step = 0;
       break;
     case 6:
-      // The special stage has no transition object to wait on: the fade
-      // that ends step 5 is the last wait.
+      // Stand-in: no wait on the special stage's transition object.
+      // The special stage has no transition object (its progress value and
+      // target are not given): the fade that ends step 5 is the last wait.
       gmMainStatus |= kStEndRequest;
       w->step = 0;
       break;

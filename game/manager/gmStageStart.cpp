@@ -36,11 +36,6 @@ uint32_t gmStageStartCount = 0;
 
 namespace {
 
-// Per-stage values the stage start gives the players: the float written into
-// each player, and whether bit 0 of the players' flags is cleared. Every
-// stage takes the defaults until the player's tables come.
-constexpr float kStartPlayerValue = 0.0f;
-
 void startHookObjNop(GM_OBJ_WORK*) {}
 
 void mainTaskDestroy(GS_TASK_HEAD* head) {
@@ -142,6 +137,8 @@ void gmStageStart() {
   gmCoopMoveFlagsStart();
   gmDecoPostCreate();
   gmWaterStart();
+  // Stand-in: the two words the stage start clears are not named.
+  // Which two words of the game these are is not given; nothing is cleared.
   if (g.plyEffectTasksCreate) g.plyEffectTasksCreate();
   gmPfxTasksCreate();
   if (g.partnerCtrlCreate) g.partnerCtrlCreate();
@@ -164,12 +161,18 @@ void gmStageStart() {
     if (gmCampaignValue[slot] == -1 || !g.plyCreate) continue;
     GM_OBJ_WORK* p = g.plyCreate(gmCampaignValue[slot], gmStartValue[slot], slot);
     gmMainState.players[slot] = p;
-    (void)kStartPlayerValue;
+    // Stand-in: the players take no per-stage value or flag at the start.
+    // The per-stage float table (and the player field it fills) and the
+    // per-stage flag table that clears bit 0 of the player's flags are not
+    // given: every player starts as it was made.
     if (slot == 1 && p && !((gmStageNo < 28 && coop) || gmStageNo == 12 || gmStageNo == 15)) {
       if (g.plyAiWanted && g.plyAiWanted() && g.plyAiCreate) g.plyAiCreate(p);
     }
   }
   padVibForPlayers();
+  // Stand-in: player 1 gets no campaign set-up.
+  // The set-up of player 1 after the players exist (one routine for stages
+  // above 27, another for the others) has no body: nothing runs here.
   if (gmCameraGet(0)) gmCameraSetup(0);
   gmEvtSpawnView(1);
   for (GM_OBJ_WORK* p : gmMainState.players) {

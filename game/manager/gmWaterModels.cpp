@@ -136,7 +136,7 @@ GS_TASK_HEAD* waterModelCreate(int32_t index) {
     gmModelCopy(&set[row.model], &w->model);
     w->model.drawKey = row.key;
     GM_RES_SLOT* slot = gmResSlot(row.animSlot);
-    if (slot && slot->data && gmIsKyb(slot->data) &&
+    if (slot && gmIsKyb(slot->data, slot->size) &&
         gmKybPrepare(static_cast<KY_ARCHIVE*>(slot->data), slot->size))
       gmModelLoadTexAnim(static_cast<KY_ARCHIVE*>(slot->data), &w->model, 0, slot, nullptr, row.anim, 64, 16);
     if (index == 1) {

@@ -24,7 +24,7 @@ void nodeTableRefuse(const QX_OBJECT* obj, int32_t node) {
   if (gNodeModelSaid.exchange(obj) == obj || !kyFileFirstRefusal(obj)) return;
   char what[kKyFileDescribeMax];
   kyDebugPrintf("gmBossNode: refused the model in %s: node %d is not among its %d nodes; what is placed on it "
-                "stays at the origin\n", kyFileDescribe(obj, 0, what, sizeof what), int(node), int(obj->nodeCount));
+                "keeps its own place\n", kyFileDescribe(obj, 0, what, sizeof what), int(node), int(obj->nodeCount));
 }
 
 }  // namespace

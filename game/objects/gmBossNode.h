@@ -15,11 +15,16 @@ struct GM_BOSS_NODE_TABLE;
 using GM_BOSS_NODE_UPDATE = void (*)(KY_MOTION* motion, QX_OBJECT* obj, void* data);
 
 // One table entry: the node id and its world matrix as of the last posed
-// frame. An id outside the model reads as a zero matrix.
+// frame. An id outside the model reads as a zero matrix, as does an entry
+// not posed yet.
 struct GM_BOSS_NODE_ENTRY {
   int32_t node;
   KY_MATRIX world;
 };
+
+// Whether the entry holds a node's matrix (a posed node's last row ends in
+// 1; the zero matrix of a node outside the model or not yet posed in 0).
+inline bool gmBossNodeEntryKnown(const GM_BOSS_NODE_ENTRY& e) { return e.world.m[15] != 0.0f; }
 
 struct GM_BOSS_NODE_TABLE {
   GM_BOSS_NODE_TABLE* next;

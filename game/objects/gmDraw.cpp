@@ -244,6 +244,8 @@ void gmModelDraw(const GM_VEC3* pos, GM_MODEL* model, const uint16_t* angles, co
       }
     }
   } else {
+    // Node tables hung on a model without motions record its rest pose.
+    if (model->preDrawCb && model->modelObj) model->preDrawCb(nullptr, model->modelObj, model->preDrawArg);
     if (model->staticCb) model->staticCb(model->modelObj, model->staticCbArg);
     if (!(f & kGmDispHidden)) {
       drawRecordPasses(drawHasMatAnim(mo) ? kGmCmdModelPosedMat : kGmCmdModelStatic, model, renderState, false,

@@ -149,7 +149,7 @@ void modelBind(bool motion, KY_ARCHIVE* archive, GM_MODEL* m, int32_t k, int32_t
   if (!data) return;
   // An archive is relocated once, bounded by the size its slot or entry
   // keeps; one that is refused binds nothing and is given back.
-  if (gmIsKyb(data) && kyArchiveRelocateAll(data, size) < 0) {
+  if (gmIsKyb(data, size) && kyArchiveRelocateAll(data, size) < 0) {
     gmResGiveBack(slot, data, (m->flags & archiveBit) != 0);
     m->flags &= ~archiveBit;
     return;
@@ -162,7 +162,7 @@ void modelBind(bool motion, KY_ARCHIVE* archive, GM_MODEL* m, int32_t k, int32_t
                                motion && secondPose ? kKyMotionTwoSlots : 0);
     if (!m->motion) return;
   }
-  if (gmIsKyb(data)) {
+  if (gmIsKyb(data, size)) {
     auto* files = static_cast<KY_ARCHIVE*>(data);
     if (motion) {
       kyMotionBindFiles(m->motion, k, files);

@@ -72,12 +72,12 @@ GM_RES_SLOT* gmResSlot(int32_t i) {
   return &gmObjSys.resTable[i];
 }
 
-bool gmIsKyb(const void* data) {
-  return data && std::memcmp(static_cast<const char*>(data) + 1, "KYB", 3) == 0;
+bool gmIsKyb(const void* data, uint32_t size) {
+  return data && size >= 4 && std::memcmp(static_cast<const char*>(data) + 1, "KYB", 3) == 0;
 }
 
 bool gmKybPrepare(KY_ARCHIVE* archive, uint32_t size) {
-  return gmIsKyb(archive) && kyArchiveRelocate(archive, size) >= 0;
+  return gmIsKyb(archive, size) && kyArchiveRelocate(archive, size) >= 0;
 }
 
 uint32_t gmResSizeOf(const void* data) {
@@ -90,7 +90,11 @@ uint32_t gmResSizeOf(const void* data) {
 
 bool gmKybUse(KY_ARCHIVE* archive) {
   if (!archive) return false;
-  if (!gmIsKyb(archive)) {
+  // A block a slot holds is read within the size the slot keeps; any other
+  // is an archive its owner relocated (and so bounded) or is not used, and
+  // only its header is read to know which.
+  const uint32_t size = gmResSizeOf(archive);
+  if (!gmIsKyb(archive, size ? size : uint32_t(sizeof(KY_ARCHIVE)))) {
     // Said once for the archive last refused, not at every use.
     static const void* said = nullptr;
     if (said != archive) {
@@ -100,7 +104,6 @@ bool gmKybUse(KY_ARCHIVE* archive) {
     return false;
   }
   if (archive->mark == '!') return true;  // lookups still check its seal
-  const uint32_t size = gmResSizeOf(archive);
   if (!size) {
     kyDebugPrintf("gmKybUse: an archive of unknown size is not relocated\n");
     return false;

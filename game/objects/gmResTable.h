@@ -28,8 +28,9 @@ void gmResTableEnd(bool keep);
 // Slot i, or null when i is not below the count (also without a table).
 GM_RES_SLOT* gmResSlot(int32_t i);
 
-// 1 when bytes 1 to 3 of the block read "KYB".
-bool gmIsKyb(const void* data);
+// 1 when the block of `size` bytes holds a tag (4 bytes) and its bytes 1 to 3
+// read "KYB"; a shorter block is never read.
+bool gmIsKyb(const void* data, uint32_t size);
 // Relocates an archive of the given size once; false when it is not a sound
 // "KYB" archive.
 bool gmKybPrepare(KY_ARCHIVE* archive, uint32_t size);

@@ -53,7 +53,7 @@ enum LoadReloc { kRelocNone, kRelocTables, kRelocAll, kRelocData };
 // with the file's name, rather than kept and dropped unseen by its user.
 bool loadIsArchive(const GM_LOAD_ENTRY* e) {
   const auto* b = static_cast<const uint8_t*>(e->buffer);
-  if (e->size >= 4 && gmIsKyb(b)) return true;
+  if (gmIsKyb(b, e->size)) return true;
   char tag[4] = {};
   for (uint32_t i = 0; i < 3 && i + 1 < e->size; ++i) tag[i] = b[i + 1] >= 0x20 && b[i + 1] < 0x7F ? char(b[i + 1]) : '?';
   kyDebugPrintf("GM_LOAD: refused %s: its tag is \"%s\", not \"KYB\"; the stage goes on without it\n", e->path, tag);

@@ -18,7 +18,7 @@
 #include "game/player/gmPlyEffTask.h"
 #include "game/player/gmPlyCartStates.h"
 #include "game/player/gmPlyIntegrate.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyGameHooks.h"
 #include "game/player/gmPlyState.h"

@@ -11,7 +11,7 @@
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyNodes.h"
 #include "platform/plCallLog.h"
 #include "platform/plDebug.h"
@@ -32,7 +32,7 @@ bool plyBankKindValid(int32_t kind) { return kind >= 0 && kind < kGmPlyKinds; }
 // An archive of a resource slot, relocated once with the size the slot keeps;
 // null when the slot is empty or its data is refused.
 KY_ARCHIVE* plyBankArchive(GM_RES_SLOT& slot) {
-  if (!slot.data || !gmIsKyb(slot.data)) return nullptr;
+  if (!gmIsKyb(slot.data, slot.size)) return nullptr;
   if (kyArchiveRelocateAll(slot.data, slot.size) < 0) return nullptr;
   return static_cast<KY_ARCHIVE*>(slot.data);
 }

@@ -29,7 +29,7 @@
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyCamera.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyStretch.h"
 #include "game/player/gmPlyState.h"

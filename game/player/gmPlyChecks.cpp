@@ -20,7 +20,7 @@
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyDamage.h"
 #include "game/player/gmPlyForms.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"

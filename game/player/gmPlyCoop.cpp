@@ -9,8 +9,10 @@ namespace {
 constexpr uint32_t kPlyCoopNoMarker = 0x400000;
 constexpr int32_t kPlyCoopOtherBusy = 157;
 
-// The co-op call value has no source in the player yet (the co-op moves come
-// later): it reads 0, so no player is ready.
+// Stand-in: the co-op call value reads 0.
+// Which player field holds the co-op call value, and what sets it, is not
+// given: it reads 0, so no player is ready and the HUD's co-op prompt never
+// shows.
 float plyCoopCall(GM_OBJ_WORK*) { return 0.0f; }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyCamera.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyMove.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"

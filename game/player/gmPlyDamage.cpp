@@ -22,7 +22,7 @@
 #include "game/player/gmPlyForms.h"
 #include "game/player/gmPlyInput.h"
 #include "game/player/gmPlyIntegrate.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyProbe.h"
 #include "game/player/gmPlyGameHooks.h"

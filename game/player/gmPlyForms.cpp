@@ -15,7 +15,7 @@
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyIntegrate.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyReactCarry.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"

@@ -11,7 +11,7 @@
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyCreate.h"
 #include "game/player/gmPlyEffTask.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyScripted.h"
 #include "game/player/gmPlyState.h"

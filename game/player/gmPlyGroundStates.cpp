@@ -10,7 +10,7 @@
 #include "game/objects/gmMapCollide.h"
 #include "game/player/gmPlyEffObj.h"
 #include "game/player/gmPlyInput.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyStates_local.h"

@@ -5,7 +5,7 @@
 #include "game/manager/gmSound.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/player/gmPlyEffObj.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyScore.h"
 #include "game/player/gmPlyState.h"
 #include "game/player/gmPlyTables.h"

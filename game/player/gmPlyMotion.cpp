@@ -10,7 +10,7 @@
 #include "game/objects/gmStageHooks.h"
 #include "game/player/gmPlyCamera.h"
 #include "game/player/gmPlyEffObj.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyTables.h"
 #include "platform/plDebug.h"
 

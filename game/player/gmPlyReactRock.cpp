@@ -10,7 +10,7 @@
 #include "game/player/gmPlyAir.h"
 #include "game/player/gmPlyHooks.h"
 #include "game/player/gmPlyInput.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyReact.h"
 #include "game/player/gmPlyReactCarry.h"

@@ -20,7 +20,7 @@
 #include "game/player/gmPlyCamera.h"
 #include "game/player/gmPlyCoopLink.h"
 #include "game/player/gmPlyCoopDouble.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyScripted.h"
 #include "game/player/gmPlyTables.h"

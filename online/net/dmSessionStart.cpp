@@ -82,7 +82,9 @@ void dmSessionStart::Teardown() {
       } else if (quit) {
         reason = !quiet && lobby ? kDmSessionReasonQuit : kDmSessionReasonNone;
       } else {
-        reason = lobby ? kDmSessionReasonLost : kDmSessionReasonNone;
+        // The session was lost, whether with the peer or with the whole
+        // service (signed out): the player is told either way.
+        reason = ctx.lobbyActive ? kDmSessionReasonLost : kDmSessionReasonNone;
       }
       gmNetQuitFlags[0] = gmNetQuitFlags[1] = 0;
       aoSyncDropChannels();

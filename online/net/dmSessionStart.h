@@ -19,7 +19,7 @@ class dmNoticeIface;
 inline constexpr int32_t kDmSessionReasonUnset = -1;
 inline constexpr int32_t kDmSessionReasonNone = 0;
 inline constexpr int32_t kDmSessionReasonQuit = 3;   // "ONLINE018"
-inline constexpr int32_t kDmSessionReasonLost = 4;   // "ERROR001"
+inline constexpr int32_t kDmSessionReasonLost = 4;   // "ERROR001": the peer or the service was lost
 inline constexpr int32_t kDmSessionDisconnect = 5;   // "DISCONNECT"
 
 // Frames the teardown waits before leaving the lobby when signed in with

@@ -28,6 +28,8 @@ const char* const kLobbyUsage =
     "  --port=N         the port (default 0: the system picks one)\n"
     "  --store=PATH     the store (default: in memory); the service does not start on one it cannot use\n"
     "  --max-clients=N  connections it takes at once (default 64; more are told it is full)\n"
+    "  --per-address=N  connections one address may hold at once (default 8; 0 no limit)\n"
+    "  --idle-timeout=MS  when full, a signed-in connection idle this long makes room (default 120000)\n"
     "  --hello-timeout=MS  time a connection has to sign in (default 5000)\n"
     "  --new-accounts=N  new accounts taken per hour in all (default 600; 0 no limit)\n"
     "  --new-accounts-per-address=N  new accounts taken per hour from one address (default 10; 0 no limit)\n"
@@ -129,6 +131,10 @@ int main(int argc, char** argv) {
       config.storePath = value;
     } else if (name == "--max-clients" && (ok = ok && lobbyNumber(value.c_str(), 1, 4000, &n))) {
       config.maxClients = uint32_t(n);
+    } else if (name == "--per-address" && (ok = ok && lobbyNumber(value.c_str(), 0, 4000, &n))) {
+      config.perAddressMax = uint32_t(n);
+    } else if (name == "--idle-timeout" && (ok = ok && lobbyNumber(value.c_str(), 100, 86400000, &n))) {
+      config.idleMs = uint32_t(n);
     } else if (name == "--hello-timeout" && (ok = ok && lobbyNumber(value.c_str(), 100, 600000, &n))) {
       config.helloTimeoutMs = uint32_t(n);
     } else if (name == "--new-accounts" && (ok = ok && lobbyNumber(value.c_str(), 0, 1000000, &n))) {

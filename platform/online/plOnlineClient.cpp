@@ -9,8 +9,11 @@
 
 namespace {
 
-// Packets that may wait unread (beyond this the newest are dropped).
+// Packets, and their bytes, that may wait unread: a peer that goes on
+// sending to a game that does not read (between scenes, or after its
+// session) fills no more than this.
 constexpr size_t kClientPacketMax = 8192;
+constexpr size_t kClientPacketBytesMax = 256 * 1024;
 // Messages the game may send before the sign-in is done (they go once it
 // is; past this they are dropped, and their calls fail in time).
 constexpr size_t kClientHeldMax = 1024;
@@ -85,6 +88,8 @@ bool PlOnlineClient::loggedOn() const {
 void PlOnlineClient::lose() {
   if (lost_) return;
   lost_ = true;
+  // A refusal has said why already.
+  if (!refusal_) std::fprintf(stderr, "online: the link to the lobby service was lost; signed out.\n");
   if (link_) link_->close();
   // Every call still open fails; the lobby is gone with the link.
   for (const auto& [call, id] : open_) {
@@ -384,9 +389,29 @@ bool PlOnlineClient::readP2P(void* dest, uint32_t capacity, uint32_t* size, PlOn
   if (dest && n) std::memcpy(dest, p.bytes.data(), n);
   if (size) *size = uint32_t(p.bytes.size());
   if (from) *from = plOnlineUserId(p.from);
+  packetBytes_ -= p.bytes.size();
   it->second.pop_front();
   --packetCount_;
   return true;
+}
+
+void PlOnlineClient::keep(const PL_WIRE_P2P& m) {
+  auto full = [&] { return packetCount_ >= kClientPacketMax || packetBytes_ + m.size > kClientPacketBytesMax; };
+  for (auto& [channel, queue] : packets_) {
+    for (auto it = queue.begin(); full() && it != queue.end();) {
+      if (it->reliable) {
+        ++it;
+        continue;
+      }
+      packetBytes_ -= it->bytes.size();
+      --packetCount_;
+      it = queue.erase(it);
+    }
+  }
+  if (full()) return;
+  packets_[m.channel].push_back(Packet{m.peer, m.sendType == kPlP2PReliable, std::vector<uint8_t>(m.bytes, m.bytes + m.size)});
+  ++packetCount_;
+  packetBytes_ += m.size;
 }
 
 bool PlOnlineClient::acceptP2P(PlOnlineId user) {
@@ -484,9 +509,7 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
   if (kind == kPlMsgP2P) {
     PL_WIRE_P2P m;
     if (!r.p2p(channel, &m)) return false;
-    if (packetCount_ >= kClientPacketMax) return true;
-    packets_[m.channel].push_back(Packet{m.peer, std::vector<uint8_t>(m.bytes, m.bytes + m.size)});
-    ++packetCount_;
+    keep(m);
     return true;
   }
   if (channel != kPlWireControl) return false;
@@ -606,11 +629,16 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
       if (!r.lobby(&l) || !r.done() || inviter == 0 || inviter == config_.account) return false;
       learn(l);
       // Shown to the player; it becomes a join request only when accepted.
+      // One invitation of an inviter waits at a time: the same inviter
+      // again while it waits only brings its lobby up to date, unannounced.
+      const bool again = offer_.lobby != 0 && offer_.inviter == plOnlineUserId(inviter);
       offer_.lobby = l.id;
       offer_.inviter = plOnlineUserId(inviter);
-      overlays_.push_back(Overlay{"invitation", l.id});
-      std::fprintf(stderr, "online: %s invites you to a game (F7 accepts, F8 declines).\n",
-                   friendPersonaName(offer_.inviter)[0] ? friendPersonaName(offer_.inviter) : "a player");
+      if (!again) {
+        overlays_.push_back(Overlay{"invitation", l.id});
+        std::fprintf(stderr, "online: %s invites you to a game (F7 accepts, F8 declines).\n",
+                     friendPersonaName(offer_.inviter)[0] ? friendPersonaName(offer_.inviter) : "a player");
+      }
       invite_ = std::move(l);
       return true;
     }

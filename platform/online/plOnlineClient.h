@@ -80,8 +80,9 @@ class PlOnlineClient {
   void overlayInviteDialog(PlOnlineId lobby);
   void overlayToUser(const char* dialog, PlOnlineId user);
   // An invitation that arrives is shown by the overlay and waits for the
-  // player's answer (a newer one takes its place); only an accepted one
-  // becomes a join request (kPlOnlineLobbyJoinRequested).
+  // player's answer (a newer one of another inviter takes its place and is
+  // shown; one of the same inviter takes its place unannounced); only an
+  // accepted one becomes a join request (kPlOnlineLobbyJoinRequested).
   bool offeredInvite(PL_ONLINE_JOIN_REQUESTED* out) const;
   // False when no invitation waits.
   bool answerInvite(bool accept);
@@ -135,6 +136,7 @@ class PlOnlineClient {
   };
   struct Packet {
     uint32_t from;
+    bool reliable;
     std::vector<uint8_t> bytes;
   };
   struct Filter {
@@ -155,6 +157,11 @@ class PlOnlineClient {
   bool handle(int channel, PlWireReader& r, uint8_t kind);
   const PL_WIRE_LOBBY* find(PlOnlineId lobby, bool withMembers) const;
   void learn(const PL_WIRE_LOBBY& l);
+  // Keeps a peer-to-peer packet for reading; past the bounds of what may
+  // wait unread, the unreliable packets that waited longest on each channel
+  // make room (a newer one carries what they did); with none left the new
+  // one is dropped.
+  void keep(const PL_WIRE_P2P& m);
 
   PL_ONLINE_CLIENT_CONFIG config_;
   std::unique_ptr<PlOnlineLink> link_;
@@ -187,6 +194,7 @@ class PlOnlineClient {
   int slotsFilter_ = 0;
   std::map<int, std::deque<Packet>> packets_;
   size_t packetCount_ = 0;
+  size_t packetBytes_ = 0;  // of the packets waiting unread
   std::map<std::string, bool> achievements_;  // name -> stored on the service
   std::vector<std::string> unstored_;
   std::map<uint64_t, std::vector<Entry>> downloads_;

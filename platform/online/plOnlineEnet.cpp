@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "platform/plClock.h"
 
@@ -44,6 +45,21 @@ constexpr uint32_t kEnetTimeoutMinMs = 5000;
 constexpr uint32_t kEnetTimeoutMaxMs = 15000;
 // Data a client may have on its way into the service before ENet drops it.
 constexpr size_t kEnetWaitingMax = 1024 * 1024;
+
+// The server whose host is being served on this thread (its datagram look).
+thread_local PlOnlineEnetServer* tEnetServing = nullptr;
+
+// A slot whose handshake the client has not finished.
+bool enetHalfOpen(const ENetPeer& p) {
+  return p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+         p.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+}
+
+std::string enetAddressText(const ENetAddress& a) {
+  char text[64] = {};
+  if (enet_address_get_host_ip(&a, text, sizeof text) != 0) return "an unknown address";
+  return text;
+}
 
 // A packet the server sent, counted against its connection until ENet lets
 // it go (sent, for unreliable packets; acknowledged, for reliable ones).
@@ -131,6 +147,47 @@ PlOnlineEnetServer::PlOnlineEnetServer(const PL_ONLINE_SERVICE_CONFIG& config)
             return it == queued_.end() ? size_t(0) : it->second;
           }) {}
 
+int PlOnlineEnetServer::intercept(ENetHost* host, ENetEvent*) {
+  PlOnlineEnetServer* self = tEnetServing;
+  if (!self || self->host_ != host || host->receivedDataLength < 2) return 0;
+  // Only a handshake's first datagram names no slot (the top peer id).
+  const uint32_t peerId = (uint32_t(host->receivedData[0]) << 8 | host->receivedData[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID;
+  if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID) return 0;
+  const PL_ONLINE_SERVICE_CONFIG& config = self->service_.config();
+  uint32_t open = 0;
+  for (size_t i = 0; i < host->peerCount; ++i) {
+    const ENetPeer& p = host->peers[i];
+    open += enetHalfOpen(p) && p.address.host == host->receivedAddress.host;
+  }
+  if (open < config.halfOpenPerAddress) return 0;
+  const std::string from = enetAddressText(host->receivedAddress);
+  self->service_.note("unfinished connection handshakes past the limit", from,
+                      std::to_string(open) + " connection handshakes left unfinished at once; more are not answered");
+  return 1;
+}
+
+void PlOnlineEnetServer::expireHalfOpen(uint64_t nowMs) {
+  halfOpen_.resize(host_->peerCount);
+  for (size_t i = 0; i < host_->peerCount; ++i) {
+    ENetPeer& p = host_->peers[i];
+    HalfOpen& h = halfOpen_[i];
+    if (!enetHalfOpen(p)) {
+      h = HalfOpen{};
+      continue;
+    }
+    if (!h.seen || h.connectId != p.connectID) {
+      h = HalfOpen{true, p.connectID, nowMs};
+      continue;
+    }
+    if (nowMs - h.since < service_.config().halfOpenMs) continue;
+    service_.note("connection handshakes left unfinished", enetAddressText(p.address),
+                  "a connection handshake left unfinished for " + std::to_string(service_.config().halfOpenMs) +
+                      " ms was ended");
+    enet_peer_reset(&p);
+    h = HalfOpen{};
+  }
+}
+
 PlOnlineEnetServer::~PlOnlineEnetServer() {
   if (host_) enet_host_destroy(host_);
 }
@@ -146,6 +203,11 @@ bool PlOnlineEnetServer::listen(const std::string& address, uint16_t port) {
   // No client message comes near this; a larger one is refused by ENet itself.
   host_->maximumPacketSize = kPlWireMessageMax;
   host_->maximumWaitingData = kEnetWaitingMax;
+  host_->intercept = &PlOnlineEnetServer::intercept;
+  // One address's slots: its connections, its unfinished handshakes and a
+  // few more, so that one turned away hears why.
+  const PL_ONLINE_SERVICE_CONFIG& config = service_.config();
+  if (config.perAddressMax) host_->duplicatePeers = config.perAddressMax + config.halfOpenPerAddress + 4;
   ENetAddress bound{};
   if (enet_socket_get_address(host_->socket, &bound) != 0) return false;
   port_ = bound.port;
@@ -155,6 +217,7 @@ bool PlOnlineEnetServer::listen(const std::string& address, uint16_t port) {
 
 void PlOnlineEnetServer::serve(uint32_t timeoutMs) {
   if (!host_) return;
+  tEnetServing = this;
   ENetEvent ev;
   int got = enet_host_service(host_, &ev, timeoutMs);
   while (got > 0) {
@@ -164,7 +227,7 @@ void PlOnlineEnetServer::serve(uint32_t timeoutMs) {
       enet_peer_timeout(ev.peer, 0, kEnetTimeoutMinMs, kEnetTimeoutMaxMs);
       enetKeepEveryPacket(ev.peer);
       peers_[conn] = ev.peer;
-      service_.connected(conn, ev.peer->address.host);
+      service_.connected(conn, enetAddressText(ev.peer->address));
     } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
       const uint32_t conn = uint32_t(uintptr_t(ev.peer->data));
       if (conn) service_.received(conn, ev.channelID, ev.packet->data, ev.packet->dataLength);
@@ -179,7 +242,10 @@ void PlOnlineEnetServer::serve(uint32_t timeoutMs) {
     }
     got = enet_host_check_events(host_, &ev);
   }
-  service_.tick(enetNowMs());
+  tEnetServing = nullptr;
+  const uint64_t now = enetNowMs();
+  expireHalfOpen(now);
+  service_.tick(now);
   enet_host_flush(host_);
 }
 

@@ -2,6 +2,12 @@
 // control messages reliably, 1 reliable peer-to-peer packets, 2 unreliable
 // ones. The server hosts a PlOnlineService; a client link sends and flushes
 // at once and drains without waiting (timeout 0) when polled.
+//
+// A connection handshake takes one of the host's slots before the client is
+// known to answer. The server leaves unanswered the handshakes of an
+// address that already has `halfOpenPerAddress` unfinished, and ends any
+// left unfinished for `halfOpenMs`, so that half-open connections from one
+// address cannot fill the slots; both are logged one line per address.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -9,12 +15,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/online/plOnlineLink.h"
 #include "platform/online/plOnlineService.h"
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetEvent;
 
 class PlOnlineEnetServer {
  public:
@@ -32,7 +40,20 @@ class PlOnlineEnetServer {
   PlOnlineService& service() { return service_; }
 
  private:
+  // A handshake in a slot, as first seen unfinished.
+  struct HalfOpen {
+    bool seen = false;
+    uint32_t connectId = 0;
+    uint64_t since = 0;
+  };
+  // ENet's look at each datagram before it is taken: a handshake from an
+  // address with too many unfinished is dropped (returns 1).
+  static int intercept(_ENetHost* host, _ENetEvent* event);
+  // Ends the handshakes left unfinished too long.
+  void expireHalfOpen(uint64_t nowMs);
+
   _ENetHost* host_ = nullptr;
+  std::vector<HalfOpen> halfOpen_;  // by slot
   uint16_t port_ = 0;
   uint32_t nextConn_ = 1;
   std::map<uint32_t, _ENetPeer*> peers_;   // connection -> its peer

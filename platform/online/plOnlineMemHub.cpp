@@ -82,7 +82,7 @@ PlOnlineMemHub::~PlOnlineMemHub() {
   }
 }
 
-std::unique_ptr<PlOnlineLink> PlOnlineMemHub::connect(uint32_t address) {
+std::unique_ptr<PlOnlineLink> PlOnlineMemHub::connect() {
   auto pipe = std::make_shared<Pipe>();
   pipe->hub = this;
   pipe->conn = nextConn_++;
@@ -90,7 +90,7 @@ std::unique_ptr<PlOnlineLink> PlOnlineMemHub::connect(uint32_t address) {
   // The service's clock moves only when it is pumped: brought up to now,
   // so that the time to sign in counts from this moment.
   pump();
-  service_.connected(pipe->conn, address);
+  service_.connected(pipe->conn);
   return std::make_unique<MemHubLink>(pipe);
 }
 

@@ -23,8 +23,8 @@ class PlOnlineMemHub {
   PlOnlineMemHub(const PlOnlineMemHub&) = delete;
   PlOnlineMemHub& operator=(const PlOnlineMemHub&) = delete;
 
-  // A new connection to the service (from the address the service is told).
-  std::unique_ptr<PlOnlineLink> connect(uint32_t address = 0);
+  // A new connection to the service.
+  std::unique_ptr<PlOnlineLink> connect();
   PlOnlineService& service() { return service_; }
   // Releases delayed packets that are due by the platform clock.
   void pump();

@@ -11,12 +11,13 @@
 
 namespace {
 
-// Addresses whose allowance of new accounts is remembered before whole ones
-// are forgotten.
-constexpr size_t kServiceAllowanceAddresses = 1024;
+// Senders (accounts, addresses) whose shares are kept before full ones are
+// forgotten.
+constexpr size_t kServiceSharesKept = 4096;
 
-// A persona name as the service passes it on: valid UTF-8 without control
-// characters (a bad byte becomes '?', a control character is dropped).
+// A persona name or lobby data text as the service passes it on: valid
+// UTF-8 without control characters (a bad byte becomes '?', a control
+// character is dropped).
 std::string serviceCleanName(const std::string& in) {
   std::string out;
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
@@ -76,7 +77,7 @@ PlOnlineService::PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn 
       drop_(std::move(drop)),
       queued_(std::move(queued)),
       rng_(config.seed ? config.seed : 1) {
-  newAccounts_.left = config_.newAccountsPerHour;
+  newAccounts_.tokens = config_.newAccountsPerHour;
   storeOk_ = store_.open(config_.storePath);
   if (!storeOk_ && !config_.requireStore) {
     std::fprintf(stderr, "online store %s: %s; the service goes on with an empty store in memory.\n",
@@ -106,17 +107,53 @@ void PlOnlineService::refill(Conn& c) {
   const double ms = double(now_ - std::min(now_, c.refilled));
   c.refilled = now_;
   c.tokens = std::min(double(config_.requestBurst), c.tokens + ms * config_.requestRate / 1000.0);
-  c.invites = std::min(double(config_.invitesPerMinute), c.invites + ms * config_.invitesPerMinute / 60000.0);
+}
+
+void PlOnlineService::fill(Bucket& b, double top, double periodMs) const {
+  b.tokens = std::min(top, b.tokens + double(now_ - std::min(now_, b.refilled)) * top / periodMs);
+  b.refilled = now_;
+}
+
+template <typename Key>
+PlOnlineService::Bucket& PlOnlineService::share(std::map<Key, Bucket>& table, const Key& key, double top,
+                                                double periodMs) {
+  // A share that is full again is forgotten (a new one starts full), which
+  // keeps a table to the senders of the last period.
+  if (table.size() >= kServiceSharesKept) {
+    for (auto it = table.begin(); it != table.end();) {
+      fill(it->second, top, periodMs);
+      it = it->second.tokens >= top ? table.erase(it) : std::next(it);
+    }
+  }
+  auto [it, added] = table.try_emplace(key, Bucket{top, now_});
+  fill(it->second, top, periodMs);
+  return it->second;
+}
+
+bool PlOnlineService::takeInvite(const Conn& c) {
+  const double top = config_.invitesPerMinute;
+  Bucket& account = share(invitesByAccount_, c.account, top, 60000.0);
+  Bucket* address = c.address.empty() ? nullptr : &share(invitesByAddress_, c.address, top, 60000.0);
+  if (account.tokens < 1 || (address && address->tokens < 1)) return false;
+  account.tokens -= 1;
+  if (address) address->tokens -= 1;
+  return true;
+}
+
+void PlOnlineService::note(const std::string& cause, const std::string& address, const std::string& line) {
+  log_.note(now_, cause, address.empty() ? "this process" : address, line);
 }
 
 void PlOnlineService::refuse(uint32_t conn, int reason, const char* why) {
   auto it = conns_.find(conn);
   if (it == conns_.end()) return;
+  char line[160];
   if (it->second.account) {
-    std::fprintf(stderr, "lobby service: connection %u (account %u) turned away: %s.\n", conn, it->second.account, why);
+    std::snprintf(line, sizeof line, "connection %u (account %u) turned away: %s", conn, it->second.account, why);
   } else {
-    std::fprintf(stderr, "lobby service: connection %u turned away: %s.\n", conn, why);
+    std::snprintf(line, sizeof line, "connection %u turned away: %s", conn, why);
   }
+  note(why, it->second.address, line);
   PlWireWriter w(kPlMsgRefused);
   w.u8(uint32_t(reason));
   if (send_) send_(conn, kPlWireControl, w.bytes());
@@ -135,17 +172,36 @@ uint32_t PlOnlineService::accountOf(uint32_t conn) const {
   return it == conns_.end() ? 0 : it->second.account;
 }
 
-bool PlOnlineService::connected(uint32_t conn, uint32_t address) {
+bool PlOnlineService::connected(uint32_t conn, const std::string& address) {
   Conn c;
   c.address = address;
-  c.since = c.refilled = now_;
+  c.since = c.refilled = c.active = now_;
   c.tokens = config_.requestBurst;
-  c.invites = config_.invitesPerMinute;
   conns_[conn] = std::move(c);
-  if (conns_.size() > config_.maxClients) {
+  const uint32_t fromThere = address.empty() ? 0 : ++perAddress_[address];
+  if (config_.perAddressMax && fromThere > config_.perAddressMax) {
+    refuse(conn, kPlRefuseAddress, "too many connections from its address");
+    return false;
+  }
+  if (conns_.size() > config_.maxClients && !makeRoom(conn)) {
     refuse(conn, kPlRefuseFull, "the service is full");
     return false;
   }
+  return true;
+}
+
+bool PlOnlineService::makeRoom(uint32_t newcomer) {
+  uint32_t idlest = 0;
+  uint64_t oldest = UINT64_MAX;
+  for (const auto& [conn, c] : conns_) {
+    if (conn == newcomer || c.account == 0 || now_ - c.active < config_.idleMs) continue;
+    if (c.active < oldest) {
+      oldest = c.active;
+      idlest = conn;
+    }
+  }
+  if (!idlest) return false;
+  refuse(idlest, kPlRefuseIdle, "idle past its time while the service was full");
   return true;
 }
 
@@ -153,6 +209,10 @@ void PlOnlineService::disconnected(uint32_t conn) {
   auto it = conns_.find(conn);
   if (it == conns_.end()) return;
   const uint32_t account = it->second.account;
+  if (!it->second.address.empty()) {
+    auto at = perAddress_.find(it->second.address);
+    if (at != perAddress_.end() && --at->second == 0) perAddress_.erase(at);
+  }
   conns_.erase(it);
   if (account) {
     leave(account, kPlMemberDisconnected);
@@ -240,6 +300,7 @@ void PlOnlineService::tick(uint64_t nowMs) {
   std::vector<Delayed> due(std::make_move_iterator(delayed_.begin()), std::make_move_iterator(delayed_.begin() + std::ptrdiff_t(n)));
   delayed_.erase(delayed_.begin(), delayed_.begin() + std::ptrdiff_t(n));
   for (const Delayed& d : due) send(d.to, kPlWireUnreliable, d.bytes);
+  log_.tick(now_);
 }
 
 void PlOnlineService::relay(uint32_t from, uint32_t to, int channel, int sendType, const uint8_t* p, size_t n) {
@@ -315,6 +376,7 @@ bool PlOnlineService::received(uint32_t conn, int channel, const uint8_t* bytes,
   auto it = conns_.find(conn);
   if (it == conns_.end()) return false;
   Conn& c = it->second;
+  c.active = now_;
   if (c.waiting.empty() && mayTake(conn, c, channel, bytes, size)) return take(conn, channel, bytes, size);
   // An unreliable packet that cannot go now is lost, as on any busy link.
   if (channel == kPlWireUnreliable) return true;
@@ -357,33 +419,23 @@ void PlOnlineService::sendParts(uint32_t account, const std::vector<uint8_t>& he
   } while (at < items.size());
 }
 
-bool PlOnlineService::newAccountAllowed(uint32_t address, bool take) {
-  if (config_.newAccountsPerHour == 0 && config_.newAccountsPerAddress == 0) return true;
-  const auto refill = [&](Allowance& a, uint32_t perHour) {
-    const double ms = double(now_ - std::min(now_, a.refilled));
-    a.refilled = now_;
-    a.left = std::min(double(perHour), a.left + ms * perHour / 3600000.0);
-  };
-  refill(newAccounts_, config_.newAccountsPerHour);
-  auto at = newAccountsBy_.find(address);
-  Allowance own{double(config_.newAccountsPerAddress), now_};
-  if (at != newAccountsBy_.end()) {
-    refill(at->second, config_.newAccountsPerAddress);
-    own = at->second;
+bool PlOnlineService::newAccountAllowed(const std::string& address, bool take) {
+  constexpr double kHourMs = 3600000.0;
+  Bucket* all = nullptr;
+  Bucket* own = nullptr;
+  if (config_.newAccountsPerHour) {
+    fill(newAccounts_, config_.newAccountsPerHour, kHourMs);
+    all = &newAccounts_;
   }
-  if ((config_.newAccountsPerHour && newAccounts_.left < 1) || (config_.newAccountsPerAddress && own.left < 1)) {
-    return false;
+  // The process's own connections are not limited per address.
+  if (config_.newAccountsPerAddress && !address.empty()) {
+    own = &share(newAccountsBy_, address, config_.newAccountsPerAddress, kHourMs);
   }
-  if (!take) return true;
-  newAccounts_.left -= 1;
-  own.left -= 1;
-  if (newAccountsBy_.size() >= kServiceAllowanceAddresses) {
-    for (auto it = newAccountsBy_.begin(); it != newAccountsBy_.end();) {
-      refill(it->second, config_.newAccountsPerAddress);
-      it = it->second.left >= config_.newAccountsPerAddress ? newAccountsBy_.erase(it) : std::next(it);
-    }
+  if ((all && all->tokens < 1) || (own && own->tokens < 1)) return false;
+  if (take) {
+    if (all) all->tokens -= 1;
+    if (own) own->tokens -= 1;
   }
-  if (config_.newAccountsPerAddress) newAccountsBy_[address] = own;
   return true;
 }
 
@@ -465,7 +517,7 @@ bool PlOnlineService::prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kin
     if (whole) std::copy(key.begin(), key.end(), k.bytes);
     const PL_SIGNIN_PROOF expected = plSignInAnswer(k, c.challenge, c.asked);
     if (!whole || !plSignInSame(expected.bytes, proof, sizeof expected.bytes)) {
-      refuse(conn, kPlRefuseSecret, "wrong answer for the account");
+      refuse(conn, kPlRefuseSecret, "wrong secret for the account");
       return true;
     }
   }
@@ -522,9 +574,11 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
     }
     case kPlMsgSetLobbyData: {
       const PlOnlineId id = r.u64();
-      std::string key = r.text(kPlOnlineKeyMax);
-      std::string value = r.text(kPlOnlineValueMax, false);
+      // Other users read these as text: cleaned as persona names are.
+      const std::string key = serviceCleanName(r.text(kPlOnlineKeyMax));
+      const std::string value = serviceCleanName(r.text(kPlOnlineValueMax, false));
       if (!r.done() || !plOnlineIsLobby(id)) return false;
+      if (key.empty()) return true;
       Lobby* l = lobbyOf(me);
       // Only the owner writes; a write that crossed a change of owner is dropped.
       if (!l || l->wire.id != id || l->wire.owner != me) return true;
@@ -635,9 +689,7 @@ bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& 
       const uint32_t to = r.u32();
       if (!r.done() || !plOnlineIsLobby(id) || to == 0) return false;
       Lobby* l = lobbyOf(me);
-      refill(c);
-      if (!l || l->wire.id != id || c.invites < 1) return true;  // over the rate: not sent
-      c.invites -= 1;
+      if (!l || l->wire.id != id || !takeInvite(c)) return true;  // over the rate: not sent
       injectInvite(me, to);
       return true;
     }

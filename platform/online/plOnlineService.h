@@ -12,12 +12,17 @@
 // account, the service sends a fresh random challenge, and the connection
 // answers it with a keyed hash under the account's key (the first sign-in
 // of an account claims it by sending the key instead; new accounts are
-// limited per address and in all). See plOnlineSignIn.h. Each connection has a bounded share of the service: its requests
-// are taken at a limited rate, and while the replies it has not yet taken
-// pass a bound they wait; past a bounded number waiting it is dropped with
-// one line. The service knows the game's leaderboards (their order and the
-// values they take) and achievements, and refuses others. Store changes are
-// grouped into one transaction per tick.
+// limited per address and in all). See plOnlineSignIn.h. Each connection
+// has a bounded share of the service: its requests are taken at a limited
+// rate, and while the replies it has not yet taken pass a bound they wait;
+// past a bounded number waiting it is dropped. One address holds a bounded
+// number of connections; when the service is full, the signed-in connection
+// idle longest past the idle time makes room for a new one. Invitations are
+// rationed per account and per address, whatever connection they come on.
+// What clients do wrong is logged one line per cause and address, then
+// counted (plOnlineLogLimit.h). The service knows the game's leaderboards
+// (their order and the values they take) and achievements, and refuses
+// others. Store changes are grouped into one transaction per tick.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -26,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/online/plOnlineLogLimit.h"
 #include "platform/online/plOnlineStore.h"
 #include "platform/online/plOnlineWire.h"
 
@@ -53,6 +59,16 @@ struct PL_ONLINE_SERVICE_CONFIG {
   uint32_t appId = kPlOnlineAppId;
   // Connections the host takes (more are turned away as full).
   uint32_t maxClients = 64;
+  // Connections one address may hold at once (0: no limit). Players behind
+  // one router share an address.
+  uint32_t perAddressMax = 8;
+  // When the service is full, a signed-in connection that has sent nothing
+  // for this long is dropped to make room for a new one.
+  uint32_t idleMs = 120000;
+  // Connection handshakes one address may leave unfinished at once, and the
+  // time a handshake may stay unfinished (the ENet host keeps these).
+  uint32_t halfOpenPerAddress = 4;
+  uint32_t halfOpenMs = 2000;
   // Time a connection has to sign in.
   uint32_t helloTimeoutMs = 5000;
   // New accounts the service takes (each is a row kept in the store), per
@@ -68,7 +84,8 @@ struct PL_ONLINE_SERVICE_CONFIG {
   // requests wait, and messages that may wait before it is dropped.
   size_t replyBytesMax = 256 * 1024;
   size_t waitingMax = 256;
-  // Invitations one user may send per minute.
+  // Invitations one account, and all accounts of one address together, may
+  // send per minute (counted across connections).
   uint32_t invitesPerMinute = 10;
   // Unreliable peer-to-peer traffic: fixed delay, extra random delay up to
   // jitter, and the share of packets lost (percent), from a seeded generator.
@@ -91,9 +108,10 @@ class PlOnlineService {
   PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn send, DropFn drop, QueuedFn queued = nullptr);
   ~PlOnlineService();
 
-  // A new connection from an address (IPv4, as the transport gives it; 0
-  // for the process's own). False: the service is full; it was turned away.
-  bool connected(uint32_t conn, uint32_t address = 0);
+  // A new connection from `address` ("": the process's own, not limited per
+  // address). False when it was turned away (the service or its address is
+  // full).
+  bool connected(uint32_t conn, const std::string& address = "");
   // One message of the connection. False when it ended the connection.
   bool received(uint32_t conn, int channel, const uint8_t* bytes, size_t size);
   void disconnected(uint32_t conn);
@@ -103,6 +121,8 @@ class PlOnlineService {
   void tick(uint64_t nowMs);
   const PL_ONLINE_SERVICE_CONFIG& config() const { return config_; }
 
+  // Logs a case of `cause` from `address` (one line, then a count).
+  void note(const std::string& cause, const std::string& address, const std::string& line);
   // Invites `to` into the lobby of `from` (tests and the service program).
   bool injectInvite(uint32_t from, uint32_t to);
   void addFault(const PL_ONLINE_FAULT& fault) { config_.faults.push_back(fault); }
@@ -121,7 +141,7 @@ class PlOnlineService {
   struct Conn {
     uint32_t account = 0;
     std::string name;
-    uint32_t address = 0;
+    std::string address;
     // The sign-in under way: the account the Hello named (0: no Hello yet),
     // whether it claims the account, the salt and the challenge sent.
     uint32_t asked = 0;
@@ -129,10 +149,15 @@ class PlOnlineService {
     uint8_t salt[16] = {};
     uint8_t challenge[32] = {};
     uint64_t since = 0;   // when it connected
+    uint64_t active = 0;  // when it last sent something
     double tokens = 0;    // requests it may make now
     uint64_t refilled = 0;
-    double invites = 0;   // invitations it may send now
     std::deque<Waiting> waiting;
+  };
+  // A share that fills at a steady rate up to its top.
+  struct Bucket {
+    double tokens = 0;
+    uint64_t refilled = 0;
   };
   struct Lobby {
     PL_WIRE_LOBBY wire;
@@ -156,19 +181,25 @@ class PlOnlineService {
   // The answer to the challenge, or the claim of an account without a key.
   bool prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kind);
   void signedIn(uint32_t conn, Conn& c);
-  // An allowance of new accounts: what may be taken now, refilled evenly.
-  struct Allowance {
-    double left = 0;
-    uint64_t refilled = 0;
-  };
   // Whether a new account may be taken from the address now (`take`: and
   // takes it).
-  bool newAccountAllowed(uint32_t address, bool take);
+  bool newAccountAllowed(const std::string& address, bool take);
   // Whether a message of the connection may be taken now (it takes a
   // request's share when it is one).
   bool mayTake(uint32_t conn, Conn& c, int channel, const uint8_t* bytes, size_t size);
   bool take(uint32_t conn, int channel, const uint8_t* bytes, size_t size);
   void refill(Conn& c);
+  // Fills a share of `top` per `periodMs` up to now, never past `top`.
+  void fill(Bucket& b, double top, double periodMs) const;
+  // The share of `key`, filled up to now (a new one starts full).
+  template <typename Key>
+  Bucket& share(std::map<Key, Bucket>& table, const Key& key, double top, double periodMs);
+  // Takes one invitation from the sender's account and address shares
+  // (false: either is used up; neither is taken).
+  bool takeInvite(const Conn& c);
+  // Drops the signed-in connection idle longest past the idle time (false:
+  // none is).
+  bool makeRoom(uint32_t newcomer);
   // Commits the store's changes, then sends the answers that waited for it
   // (or their failures when the commit failed).
   void commit();
@@ -203,6 +234,10 @@ class PlOnlineService {
   uint64_t delayedOrder_ = 0;
   std::vector<Delayed> delayed_;
   std::vector<Answer> answers_;  // waiting for the store's commit
-  Allowance newAccounts_;
-  std::map<uint32_t, Allowance> newAccountsBy_;  // by address; whole ones are forgotten
+  std::map<std::string, uint32_t> perAddress_;  // address -> its connections
+  std::map<uint32_t, Bucket> invitesByAccount_;
+  std::map<std::string, Bucket> invitesByAddress_;
+  Bucket newAccounts_;
+  std::map<std::string, Bucket> newAccountsBy_;  // by address; whole ones are forgotten
+  PlOnlineLogLimit log_;
 };

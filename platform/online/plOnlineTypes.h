@@ -83,7 +83,9 @@ enum : int {
   kPlRefuseSlow = 4,     // no sign-in within the time the service gives
   kPlRefuseFlood = 5,    // too many requests, or replies left unread
   kPlRefuseTaken = 6,    // the same account signed in elsewhere (with its secret)
-  kPlRefuseBusy = 7,     // new accounts from this address, or in all, are over their allowance
+  kPlRefuseAddress = 7,  // the client's address holds as many connections as it may
+  kPlRefuseIdle = 8,     // idle past the idle time while the service was full
+  kPlRefuseBusy = 9,     // new accounts from this address, or in all, are over their allowance
   kPlRefuseLast = kPlRefuseBusy,
 };
 const char* plOnlineRefusalText(int reason);

@@ -8,6 +8,8 @@ const char* plOnlineRefusalText(int reason) {
     case kPlRefuseSlow: return "the sign-in took too long";
     case kPlRefuseFlood: return "the lobby service ended the connection: too many requests";
     case kPlRefuseTaken: return "this account signed in on the lobby service from elsewhere";
+    case kPlRefuseAddress: return "the lobby service takes no more connections from this address";
+    case kPlRefuseIdle: return "the lobby service was full and this connection had been idle too long";
     case kPlRefuseBusy: return "the lobby service takes no more new accounts for now; try again later";
     default: return "the lobby service refused the sign-in";
   }

@@ -18,8 +18,10 @@
 
 #include "platform/online/plOnlineTypes.h"
 
-// The version of the messages. A Hello of another version is turned away
-// with kPlRefuseVersion: its version comes first in every version.
+// The version a Hello carries (it comes first in the Hello of every
+// version). The service turns another version away with kPlRefuseVersion,
+// whose message every version reads alike, so that no client meets a
+// message it cannot read (3: the challenge sign-in, refusals 7 to 9).
 inline constexpr uint32_t kPlWireVersion = 3;
 
 enum : int { kPlWireControl = 0, kPlWireReliable = 1, kPlWireUnreliable = 2, kPlWireChannels = 3 };

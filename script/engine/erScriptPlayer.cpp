@@ -1,5 +1,7 @@
 #include "script/engine/erScriptPlayer.h"
 
+#include <bit>
+
 #include "framework/kyDebug.h"
 
 namespace er::script {
@@ -25,9 +27,13 @@ bool CScriptPlayer::Running(const char* what) const {
 
 void CScriptPlayer::ClearMachine() {
   const ER_VM_CONTEXT& m = machine_;
-  if (m.refusedThreads || m.stoppedPasses)
-    kyDebugPrintf("CScriptPlayer: %s: %u threads refused, %u passes stopped by the budget\n", imageName_,
-                  m.refusedThreads, m.stoppedPasses);
+  // The counts behind the lines said once: faults only when some went
+  // unsaid (more threads than causes).
+  const auto faultsSaid = static_cast<uint32_t>(std::popcount(m.faultsSaid));
+  if (m.refusedThreads || m.stoppedPasses || m.faultedThreads > faultsSaid)
+    kyDebugPrintf("CScriptPlayer: %s: %u threads refused, %u passes stopped by the budget, %u threads ended by a "
+                  "fault\n",
+                  imageName_, m.refusedThreads, m.stoppedPasses, m.faultedThreads);
   erVmClear(&machine_);
 }
 

@@ -33,10 +33,49 @@ void vmFreeAll(ER_VM_CONTEXT* c) {
   while (c->threads.next != &c->threads) erVmFreeThread(c, vmThreadOf(c->threads.next));
 }
 
-// Ends the running thread with one line saying why.
-ER_VM_RESULT vmFault(const ER_VM_THREAD* t, uint32_t pc, uint32_t word0, const char* what) {
+// Why a fault ended a thread; each cause is said once per machine, later
+// faults are counted (ER_VM_CONTEXT::faultedThreads).
+enum VmFault : uint32_t {
+  kFaultPc,
+  kFaultPastArea,
+  kFaultOperand1,
+  kFaultOperand2,
+  kFaultOverflow,
+  kFaultUnderflow,
+  kFaultStackPointer,
+  kFaultArguments,
+  kFaultOpcode,
+  kFaultSlice,  // the slice budget (its own line, in vmSlice)
+};
+constexpr const char* kFaultTexts[] = {
+    "the program counter names nothing",
+    "the instruction runs past its area",
+    "operand 1 names nothing",
+    "operand 2 names nothing",
+    "stack overflow",
+    "stack underflow",
+    "the stack pointer names nothing",
+    "the arguments are not on the stack",
+    "undefined opcode",
+};
+
+// Counts a thread a fault ended; true when its cause is new to the machine
+// (so its one line is said).
+bool vmFaultFirst(ER_VM_CONTEXT* c, VmFault cause) {
+  ++c->faultedThreads;
+  const uint32_t bit = 1u << cause;
+  if (c->faultsSaid & bit) return false;
+  c->faultsSaid |= bit;
+  return true;
+}
+
+// Ends the running thread; the first fault of each cause says why in one
+// line, later ones are counted.
+ER_VM_RESULT vmFault(ER_VM_CONTEXT* c, const ER_VM_THREAD* t, uint32_t pc, uint32_t word0, VmFault cause) {
+  if (!vmFaultFirst(c, cause)) return ER_VM_END;
   const char* name = erVmOpcodeInfo(word0).name;
-  kyDebugPrintf("erVm: thread %u ended at %08X (%s): %s\n", t->id, pc, name ? name : "?", what);
+  kyDebugPrintf("erVm: thread %u ended at %08X (%s): %s (said once; later faults of this kind are counted)\n",
+                t->id, pc, name ? name : "?", kFaultTexts[cause]);
   return ER_VM_END;
 }
 
@@ -320,10 +359,10 @@ ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t, uint32_t limit, uint32_t
     const uint32_t pc = reg[kErVmPc];
     uint32_t avail = 0;
     uint32_t* ins = erVmAddress(c, t, pc, &avail);
-    if (!ins) return vmFault(t, pc, 0xFF, "the program counter names nothing");
+    if (!ins) return vmFault(c, t, pc, 0xFF, kFaultPc);
     const uint32_t w0 = ins[0];
     const uint32_t len = erVmInstructionLength(w0);
-    if (len > avail) return vmFault(t, pc, w0, "the instruction runs past its area");
+    if (len > avail) return vmFault(c, t, pc, w0, kFaultPastArea);
     reg[kErVmPc] = pc + len;
     const uint32_t m1 = (w0 >> 8) & 0xFF;
     const uint32_t m2 = (w0 >> 16) & 0xFF;
@@ -334,12 +373,12 @@ ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t, uint32_t limit, uint32_t
 #define ER_VM_A()                                                                 \
   do {                                                                            \
     a = erVmOperand(ins + 1, t, m1, c);                                           \
-    if (!a) return vmFault(t, pc, w0, "operand 1 names nothing");                 \
+    if (!a) return vmFault(c, t, pc, w0, kFaultOperand1);                         \
   } while (0)
 #define ER_VM_B()                                                                 \
   do {                                                                            \
     b = erVmOperand(ins + 2, t, m2, c);                                           \
-    if (!b) return vmFault(t, pc, w0, "operand 2 names nothing");                 \
+    if (!b) return vmFault(c, t, pc, w0, kFaultOperand2);                         \
   } while (0)
 #define ER_VM_AB() \
   ER_VM_A();       \
@@ -421,7 +460,7 @@ ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t, uint32_t limit, uint32_t
       case ER_OP_JGE: ER_VM_JUMP_IF(cond >= 0); break;
       case ER_OP_CALL:
         ER_VM_A();
-        if (!erVmPush(c, t, reg[kErVmPc])) return vmFault(t, pc, w0, "stack overflow");
+        if (!erVmPush(c, t, reg[kErVmPc])) return vmFault(c, t, pc, w0, kFaultOverflow);
         reg[kErVmPc] += *a;
         break;
       case ER_OP_RET: {
@@ -432,7 +471,7 @@ ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t, uint32_t limit, uint32_t
           break;
         }
         uint32_t to = 0;
-        if (!erVmPop(c, t, &to)) return vmFault(t, pc, w0, "the stack pointer names nothing");
+        if (!erVmPop(c, t, &to)) return vmFault(c, t, pc, w0, kFaultStackPointer);
         reg[kErVmPc] = to;
         break;
       }
@@ -447,7 +486,7 @@ ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t, uint32_t limit, uint32_t
           uint32_t words = 0;
           const uint32_t* source = erVmAddress(c, t, reg[kErVmSp], &words);
           if (!source || static_cast<uint32_t>(count) > words)
-            return vmFault(t, pc, w0, "the arguments are not on the stack");
+            return vmFault(c, t, pc, w0, kFaultArguments);
           made = erVmNewThreadArgs(c, entry, count, source);
         }
         reg[kErVmCond] = made ? made->id + 1 : 0;
@@ -465,29 +504,29 @@ ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t, uint32_t limit, uint32_t
         ER_VM_A();
         if (!c->nativeHook) break;
         ER_VM_ARGS args;
-        if (!vmArgs(c, t, &args)) return vmFault(t, pc, w0, "the stack pointer names nothing");
+        if (!vmArgs(c, t, &args)) return vmFault(c, t, pc, w0, kFaultStackPointer);
         r = c->nativeHook(*a, args);
         break;
       }
       case ER_OP_PUSH:
         ER_VM_A();
-        if (!erVmPush(c, t, *a)) return vmFault(t, pc, w0, "stack overflow");
+        if (!erVmPush(c, t, *a)) return vmFault(c, t, pc, w0, kFaultOverflow);
         break;
       case ER_OP_POP:
         ER_VM_A();
-        if (!erVmPop(c, t, a)) return vmFault(t, pc, w0, "stack underflow");
+        if (!erVmPop(c, t, a)) return vmFault(c, t, pc, w0, kFaultUnderflow);
         break;
       case ER_OP_PUSH2:
         ER_VM_A();
-        if (!erVmPush(c, t, *a)) return vmFault(t, pc, w0, "stack overflow");
+        if (!erVmPush(c, t, *a)) return vmFault(c, t, pc, w0, kFaultOverflow);
         ER_VM_B();
-        if (!erVmPush(c, t, *b)) return vmFault(t, pc, w0, "stack overflow");
+        if (!erVmPush(c, t, *b)) return vmFault(c, t, pc, w0, kFaultOverflow);
         break;
       case ER_OP_POP2:
         ER_VM_A();
-        if (!erVmPop(c, t, a)) return vmFault(t, pc, w0, "stack underflow");
+        if (!erVmPop(c, t, a)) return vmFault(c, t, pc, w0, kFaultUnderflow);
         ER_VM_B();
-        if (!erVmPop(c, t, b)) return vmFault(t, pc, w0, "stack underflow");
+        if (!erVmPop(c, t, b)) return vmFault(c, t, pc, w0, kFaultUnderflow);
         break;
       case ER_OP_ITOF: ER_VM_AB(); *a = vmWord(static_cast<float>(ER_VM_SB)); break;
       case ER_OP_FTOI: ER_VM_AB(); *a = static_cast<uint32_t>(plTruncInt32(ER_VM_FB)); break;
@@ -514,7 +553,7 @@ ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t, uint32_t limit, uint32_t
       case ER_OP_JFLE: ER_VM_JUMP_IF(fcond <= 0.0f); break;
       case ER_OP_JFGT: ER_VM_JUMP_IF(fcond > 0.0f); break;
       case ER_OP_JFGE: ER_VM_JUMP_IF(fcond >= 0.0f); break;
-      default: return vmFault(t, pc, w0, "undefined opcode");
+      default: return vmFault(c, t, pc, w0, kFaultOpcode);
     }
 #undef ER_VM_A
 #undef ER_VM_B
@@ -534,8 +573,10 @@ ER_VM_RESULT vmSlice(ER_VM_CONTEXT* c, ER_VM_THREAD* t, uint32_t limit, uint32_t
   }
   *ran = n;
   if (n < c->sliceBudget) return ER_VM_YIELD;
-  kyDebugPrintf("erVm: thread %u ended at %08X: %u instructions in one slice\n", t->id, reg[kErVmPc],
-                c->sliceBudget);
+  if (vmFaultFirst(c, kFaultSlice))
+    kyDebugPrintf("erVm: thread %u ended at %08X: %u instructions in one slice (said once; later faults of this "
+                  "kind are counted)\n",
+                  t->id, reg[kErVmPc], c->sliceBudget);
   return ER_VM_END;
 }
 

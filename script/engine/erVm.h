@@ -122,6 +122,11 @@ struct ER_VM_CONTEXT {
   // the pass budget stopped. Each is said once, at its first time.
   uint32_t refusedThreads;
   uint32_t stoppedPasses;
+  // Since erVmInit: threads a fault ended (an undefined opcode, an operand
+  // naming nothing, a stack fault, the slice budget, ...); the first of
+  // each cause is said (its bit in faultsSaid), the rest only counted.
+  uint32_t faultedThreads;
+  uint32_t faultsSaid;
 };
 
 // The default native hook (installed by erVmInit): the owner's Dispatch; 0

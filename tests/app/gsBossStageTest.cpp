@@ -17,6 +17,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@
 #include "tests/support/gmkProfileArchive.h"
 #include "tests/support/kybWriter.h"
 #include "tests/support/motionWriter.h"
+#include "tests/support/uiFrameEnv.h"
 #include "tests/support/userConfigWriter.h"
 #include "tests/support/wallWait.h"
 
@@ -287,6 +289,16 @@ int32_t z1State() {
   return c ? gmBossZone1(c)->state : -1;
 }
 
+std::string z1Trace() {
+  const GM_PLY_WORK* p = gmPlyOfSlot(0);
+  const GM_OBJ_WORK* core = bossFind(kGmBossZone1CoreType);
+  char b[160];
+  std::snprintf(b, sizeof b, "player %.0f,%.0f state %d rings %d, boss state %d, core %.0f,%.0f",
+                double(p->obj.pos.x), double(p->obj.pos.y), int(p->state), int(gmRingCount), z1State(),
+                core ? double(core->pos.x) : 0.0, core ? double(core->pos.y) : 0.0);
+  return b;
+}
+
 // The fight as a player fights it: up to the arena and into its bounds,
 // then, whenever the boss winds up or attacks, a jump from beside the core
 // that drifts onto it; after the defeat on to the capsule and up onto its
@@ -311,6 +323,32 @@ void z1Play(BossPad& pad, GM_PLY_WORK* p) {
   }
 }
 
+// Into the arena as above; then, the core out of a jump's reach, up to it
+// hanging from the partner: a jump, at its top the co-operative lift (X),
+// flaps (fresh A presses) whenever the pair has stopped rising, steered over
+// the core; while the boss winds up or attacks the pair sinks onto it.
+void z1FlyOntoCore(BossPad& pad, GM_PLY_WORK* p) {
+  const int32_t s = z1State();
+  GM_OBJ_WORK* core = bossFind(kGmBossZone1CoreType);
+  if (s < 21 || !core) {
+    z1Play(pad, p);
+    return;
+  }
+  const float x = p->obj.pos.x, y = p->obj.pos.y;
+  if (p->state >= 58 && p->state <= 61) {  // hanging from the partner
+    pad.toward(x, core->pos.x, 4.0f);
+    const bool sink = s >= 36 && s <= 43 && std::fabs(x - core->pos.x) < 12.0f;
+    const GM_PLY_WORK* q = gmPlyOfSlot(1);
+    if (!sink && q && q->obj.speed.y > -0.5f && y > core->pos.y - 70.0f && !(pad.last & kPlPadA)) pad.hold(kPlPadA);
+    return;
+  }
+  if (!gmPlyOnGround(p)) {
+    if (p->obj.speed.y > -1.5f && !(pad.last & kPlPadX)) pad.hold(kPlPadX);
+    return;
+  }
+  if (pad.toward(x, core->pos.x - 40.0f, 8.0f)) pad.jump();
+}
+
 TEST_F(BossStageRun, ZoneOneBossFoughtToItsDefeatAndTheCapsuleClearsTheAct) {
   bossStageWrite(cwd.path(), 3, zone1Map(), bosstest::zone1Archive(46.0f), bosstest::zone1StageFiles());
   gBossPlay = z1Play;
@@ -319,15 +357,7 @@ TEST_F(BossStageRun, ZoneOneBossFoughtToItsDefeatAndTheCapsuleClearsTheAct) {
     const int32_t s = z1State();
     if (s == 21 || s == 25 || s == 31 || s == 35 || s == 46 || s == 50) bossRecordOnce("boss state " + std::to_string(s));
   };
-  gBossTrace = [] {
-    const GM_PLY_WORK* p = gmPlyOfSlot(0);
-    const GM_OBJ_WORK* core = bossFind(kGmBossZone1CoreType);
-    char b[160];
-    std::snprintf(b, sizeof b, "player %.0f,%.0f state %d rings %d, boss state %d, core %.0f,%.0f",
-                  double(p->obj.pos.x), double(p->obj.pos.y), int(p->state), int(gmRingCount), z1State(),
-                  core ? double(core->pos.x) : 0.0, core ? double(core->pos.y) : 0.0);
-    return std::string(b);
-  };
+  gBossTrace = z1Trace;
   const std::string next = "scene 5 dmSaveScene (from 6, exit code 0)";
   ASSERT_EQ(run(3, next, 600), 0) << events() << output;
   const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
@@ -344,6 +374,167 @@ TEST_F(BossStageRun, ZoneOneBossFoughtToItsDefeatAndTheCapsuleClearsTheAct) {
                                          next};
   EXPECT_EQ(milestones(), want) << events() << output;
   EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+}
+
+// The stage's boss archive as the load list names it.
+std::string bossArchivePath(int stage) {
+  const uint16_t chars[2] = {0, 1};
+  GM_LOAD_LIST parts[kGmLoadParts];
+  gmLoadListOrder(stage, chars, 1, false, parts);
+  for (const GM_LOAD_LIST& l : parts)
+    for (int32_t i = 0; i < l.count; ++i)
+      if (l.desc[i].onLoaded == gmLoadOnBoss) return l.desc[i].path;
+  return {};
+}
+
+// The number of lines of the output that hold `text`.
+size_t linesWith(const std::string& output, const std::string& text) {
+  size_t n = 0;
+  for (size_t from = 0; from < output.size();) {
+    const size_t end = std::min(output.find('\n', from), output.size());
+    if (output.substr(from, end - from).find(text) != std::string::npos) ++n;
+    from = end + 1;
+  }
+  return n;
+}
+
+// A damaged boss archive: its parts go without what was refused (no model,
+// no motions bound), nothing waits on them, and the fight comes out of its
+// opening into its first phase (state 21); what was refused is said in one
+// line naming the boss's file.
+TEST_F(BossStageRun, ZoneOneBossWithADamagedArchiveComesOutOfItsOpening) {
+  using bosstest::zone1Banks;
+  using bosstest::zone1Models;
+  std::vector<std::vector<uint8_t>> cycle = zone1Models(46.0f), infinite = zone1Models(46.0f);
+  {
+    // The body's root and its first child each other's parent.
+    std::vector<BossNodeDesc> nodes = bosstest::zone1BodyNodes(46.0f);
+    nodes[0].parent = 8;
+    cycle[2] = bossModelFile(61, nodes);
+    nodes = bosstest::zone1BodyNodes(46.0f);
+    nodes[31].at[1] = std::numeric_limits<float>::infinity();  // node 38
+    infinite[2] = bossModelFile(61, nodes);
+  }
+  std::vector<uint8_t> truncated = bosstest::zone1Archive(46.0f);
+  truncated.resize(truncated.size() / 2);
+  std::vector<std::vector<uint8_t>> threeModels = zone1Models(46.0f);
+  threeModels.resize(3);
+  const struct {
+    const char* damage;
+    std::vector<uint8_t> archive;
+    size_t lines = 1;  // refusals said, each once
+  } cases[] = {
+      {"truncated", truncated},
+      {"no motion entries", bossArchive(bossModelArchive(zone1Models(46.0f)), {})},
+      {"three models of six", bossArchive(bossModelArchive(threeModels), zone1Banks())},
+      {"the body's nodes in a cycle", bossArchive(bossModelArchive(cycle), zone1Banks())},
+      {"a body node not finite", bossArchive(bossModelArchive(infinite), zone1Banks())},
+      // The body's motion bank (entry 4) one byte long, the arms' banks
+      // missing: two refusals.
+      {"the body's motions one byte long",
+       bossArchive(bossModelArchive(zone1Models(46.0f)), {zone1Banks()[0], zone1Banks()[1], {0x23}}), 2},
+  };
+  const std::string refused = "refused " + bossArchivePath(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    bossStageWrite(cwd.path(), 3, zone1Map(), c.archive, bosstest::zone1StageFiles());
+    gBossPlay = z1Play;
+    gBossWatch = [] {
+      if (z1State() == 21) bossRecordOnce("boss state 21");
+    };
+    gBossTrace = z1Trace;
+    // The valid archive's opening is over by about frame 2 070 of play.
+    ASSERT_EQ(run(3, "boss state 21", 300, 8000), 0) << events() << output;
+    EXPECT_TRUE(saw("boss state 21")) << events() << output;
+    EXPECT_EQ(linesWith(output, refused), c.lines) << output;
+    EXPECT_EQ(output.find("still referenced"), std::string::npos) << output;
+  }
+}
+
+// The task pool full but for one block as the arena comes into view: the
+// arena is made, its nine parts are not. It asks for them again once blocks
+// are free, and the fight is fought to its defeat as with parts made at once.
+TEST_F(BossStageRun, ZoneOneBossWhosePartsFoundThePoolFullIsStillBeaten) {
+  bossStageWrite(cwd.path(), 3, zone1Map(), bosstest::zone1Archive(46.0f), bosstest::zone1StageFiles());
+  gBossPlay = z1Play;
+  gBossWatch = [] {
+    static std::optional<uitest::TaskPoolFill> full;
+    static bool given = false;
+    const GM_OBJ_WORK* arena = bossFind(kGmBossZone1ArenaType);
+    if (full && arena) {
+      full.reset();
+      given = true;
+      bossRecord("blocks given back");
+    } else if (!given && !arena && gmPlyOfSlot(0)->obj.pos.x > float(kZ1ArenaX) - 900.0f) {
+      if (!full) {
+        full.emplace();
+        bossRecord("the pool full as the arena comes into view");
+      }
+      full->leaveFree(1);
+    }
+    const int32_t s = z1State();
+    if (s == 21 || s == 46 || s == 50) bossRecordOnce("boss state " + std::to_string(s));
+  };
+  gBossTrace = z1Trace;
+  const std::string next = "scene 5 dmSaveScene (from 6, exit code 0)";
+  ASSERT_EQ(run(3, next, 600), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)",
+                                         "stage 3 start",
+                                         "the pool full as the arena comes into view",
+                                         "blocks given back",
+                                         "boss state 21",
+                                         "boss state 46",
+                                         "boss state 50",
+                                         "act cleared",
+                                         "result screen started",
+                                         next};
+  EXPECT_EQ(milestones(), want) << events() << output;
+  EXPECT_EQ(linesWith(output, "could not be made"), size_t(kGmBossZone1Children)) << output;
+  EXPECT_EQ(linesWith(output, "made now"), size_t(kGmBossZone1Children)) << output;
+}
+
+// Boss models without the nodes the hit boxes and attacks follow (the arm's
+// striking end, the body's seat of the core): the boxes stay on the parts
+// (the arm's end where its strike lands, the core where the controller puts
+// it), so the fight can be lost and won. A player standing in the arena is
+// hurt by an arm's strike; the core, above a jump's reach, is hit by the
+// pair flying onto it.
+TEST_F(BossStageRun, ZoneOneBossOfModelsWithoutTheirNodesHurtsAndCanBeHit) {
+  const std::vector<uint8_t> few = bossModelFile(1);
+  const std::vector<uint8_t> archive =
+      bossArchive(bossModelArchive({few, few, few, few, few, few}), bosstest::zone1Banks());
+  bossStageWrite(cwd.path(), 3, zone1Map(), archive, bosstest::zone1StageFiles());
+  const struct {
+    const char* plan;
+    std::function<void(BossPad&, GM_PLY_WORK*)> play;
+    std::string until;
+  } cases[] = {
+      {"standing in the arena",
+       [](BossPad& pad, GM_PLY_WORK* p) {
+         if (z1State() < 21) z1Play(pad, p);
+       },
+       "an arm's strike hurt the player"},
+      {"flying onto the core", z1FlyOntoCore, "the core was hit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    gBossPlay = c.play;
+    gBossWatch = [] {
+      const GM_PLY_WORK* p = gmPlyOfSlot(0);
+      for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+        const GM_STAGE_OBJ_WORK* so = (o->kind == kGmObjKindEnemy || o->kind == kGmObjKindOther) ? gmStageObj(o) : nullptr;
+        const GM_BOSS_WORK* part = so && so->rec ? gmBossPartOf(o) : nullptr;
+        if (!part) continue;
+        if (so->rec->type == kGmBossZone1ArmType && (part->eventBits & kGmBossEventContact) && p->state == 22)
+          bossRecordOnce("an arm's strike hurt the player");
+        if (so->rec->type == kGmBossZone1CoreType && part->hitCount > 0) bossRecordOnce("the core was hit");
+      }
+    };
+    gBossTrace = z1Trace;
+    ASSERT_EQ(run(3, c.until, 600, 12000), 0) << events() << output;
+    EXPECT_TRUE(saw(c.until)) << events() << output;
+  }
 }
 
 // ---- the final zone's race (stage 16) ----

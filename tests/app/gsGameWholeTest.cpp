@@ -22,6 +22,7 @@
 #include "framework/kyMotion.h"
 #include "platform/plDeviceRecord.h"
 #include "frontend/boot/dmMainMenu.h"
+#include "frontend/boot/dmTitle.h"
 #include "frontend/boot/dmTitleSound.h"
 #include "frontend/options/dmHelpOpt.h"
 #include "frontend/worldmap/dmWorldMap.h"
@@ -290,6 +291,9 @@ void recordRunLeftovers() {
   if (dmMainMenuInput()) left += " main menu input";
   if (dmMainMenuChain()) left += " main menu chain";
   if (dmMainMenuInviteWatching()) left += " main menu invitation watch";
+  if (dmTitleChain()) left += " title chain";
+  if (dmTitlePadWatch()) left += " title pad watch";
+  if (dmTitleInviteWatching()) left += " title invitation watch";
   record("run left:" + (left.empty() ? std::string(" nothing") : left));
 }
 
@@ -912,6 +916,27 @@ TEST_F(WholeGame, ASecondRunInOneProcessStartsAfresh) {
     EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), e), gEvents.end()) << e << "\n" << events << output;
   EXPECT_EQ(gEvents.back(), "run left: nothing") << events << output;
   EXPECT_EQ(output.find("had not unloaded"), std::string::npos) << output;
+}
+
+// A run that ends on the title leaves nothing of it behind: the second run
+// makes its chain, pad watch and invitation watch anew and goes on past it.
+TEST_F(WholeGame, ASecondRunAfterOneEndedOnTheTitleStartsAfresh) {
+  runs = 2;
+  gCloseOn = "scene 3 dmTitle (from 9, exit code 0)";
+  gCloseOnSecondRun = "scene 4 dmMainMenu (from 3, exit code 0)";
+  const int code = run();
+  std::string events;
+  for (const std::string& e : gEvents) events += e + "\n";
+  ASSERT_EQ(code, 0) << events << output;
+  std::vector<std::string> first = bootToStageZero();
+  first.resize(4);  // up to the title
+  std::vector<std::string> want = first;
+  want.push_back("run left: nothing");
+  want.push_back("second run");
+  want.insert(want.end(), first.begin(), first.end());
+  want.push_back("scene 4 dmMainMenu (from 3, exit code 0)");
+  want.push_back("run left: nothing");
+  EXPECT_EQ(gEvents, want) << output;
 }
 
 }  // namespace

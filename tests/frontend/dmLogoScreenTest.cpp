@@ -1,5 +1,6 @@
 // The boot notices and logos before the title (warning, rating logo, product
-// logo) and the maker logo, as the sequencer enters them, on the front end's
+// logo, the notice chosen by the language, the first boot notice) and the
+// maker logo, as the sequencer enters them, on the front end's
 // preload kinds: their timings as a table, the product logo's cut hold, the
 // rating logo's archive by language, the players' reset, the maker logo's
 // cue and its region archive, and screens whose archive is missing.
@@ -55,11 +56,12 @@ struct LogoRow {
   int kind;
   int next;
   int frames;  // fade in + hold + fade out
+  bool pictured = true;  // the first boot notice has no archive
 };
 
-// Each screen runs its fades and hold and ends with exit code 0 into its
-// successor; the picture of its kind is loaded by its own set; both
-// players start reset.
+// Each screen, installed in its sequence entry, runs its fades and hold and
+// ends with exit code 0 into its successor; the picture of its kind is
+// loaded by its own set; both players start reset.
 TEST_F(LogoScreens, RunTheirTimingsIntoTheirSuccessor) {
   writeFile(kDmWarningArchive, clipArchiveWrite({.objects = 1, .length = kLogoLength}));
   writeFile(dmRatingArchive(1), clipArchiveWrite({.objects = 2, .length = kLogoLength}));
@@ -68,9 +70,13 @@ TEST_F(LogoScreens, RunTheirTimingsIntoTheirSuccessor) {
       {19, dmWarningScreen, kDmKindLegal, 2, 30 + 240 + 30},
       {10, dmRatingLogo, kDmKindBootNotice2, 2, 60 + 240 + 60},
       {9, dmProductLogo, kDmKindProductLogo, 3, 60 + 120 + 60},
+      {11, dmLanguageNotice, kDmKindBootNotice2, 2, 60 + 240 + 60},
+      {12, dmBootNotice, kDmKindBootNotice, 10, 60 + 240 + 60, false},
   };
+  dmFrontScenesInstall();
   for (const LogoRow& row : rows) {
     SCOPED_TRACE(row.scene);
+    EXPECT_EQ(gsSeqTable[row.scene].create, row.create);
     gsMainPadIndex = 2;
     gsSubPadIndex = 1;
     enter(row.scene, row.create);
@@ -84,13 +90,17 @@ TEST_F(LogoScreens, RunTheirTimingsIntoTheirSuccessor) {
       dmPicture* p = dmLogoPicture(row.kind);
       if (p && p->IsReady() && p->Enable(0) == 1) shown = true;
     }
-    EXPECT_TRUE(shown);
+    EXPECT_EQ(shown, row.pictured);
     // The preload takes a few frames; the fades and the hold take theirs.
     EXPECT_GE(n, row.frames);
     EXPECT_LE(n, row.frames + 10);
     EXPECT_EQ(gsSeqState.lastExit, 0);
     EXPECT_EQ(gsSeqState.pendingNo, row.next);
     EXPECT_FALSE(dmLogoScreenRunning(row.scene));
+    if (!row.pictured) {
+      EXPECT_EQ(dmLogoPicture(row.kind), nullptr);
+      continue;
+    }
     // The picture stays with the preloader until a later set releases it.
     ASSERT_NE(dmLogoPicture(row.kind), nullptr);
     EXPECT_EQ(dmLogoPicture(row.kind)->Enable(0), 0);

@@ -11,9 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "framework/kyDraw.h"
+#include "framework/kyRender.h"
 #include "graphics/qxCamera.h"
 #include "graphics/qxDevice.h"
 #include "graphics/qxPrim.h"
+#include "graphics/qxStreakDraw.h"
 #include "graphics/qxTexture.h"
 #include "graphics/qxVertexFormat.h"
 #include "platform/plDevice.h"
@@ -724,4 +727,39 @@ TEST_F(QxGlDraw, HeldStripsAndFansKeepEachTrianglesFacing) {
     // Clockwise triangles are hidden by clockwise culling only.
     EXPECT_EQ(held == empty, cull == PL_CULL_CW);
   }
+}
+
+// The streak executor's own shaders reach the OpenGL device as bytecode: its
+// quads show the texture on stage 0 (the frame copy) times their colour, a
+// white quad the texture as it is and a grey one at half, over the black
+// clear.
+TEST_F(QxGlDraw, StreakShowsTheTextureOnStageZeroTimesItsColour) {
+  DdsFixture f;
+  f.format = PL_FMT_A8R8G8B8;
+  for (int i = 0; i < 16; ++i)
+    for (int k = 0; k < 4; ++k) f.data.push_back(uint8_t(0xFF40C080u >> (8 * k)));
+  const std::vector<uint8_t> dds = ddsWrite(f);
+  PlBaseTexture* t = nullptr;
+  ASSERT_EQ(qxTextureCreateFromMemoryDefault(dds.data(), dds.size(), &t), 1);
+  textures.push_back(t);
+  plDeviceSetTexture(device, 0, t);
+  clear(0xFF000000);
+  auto quad = [](float x0, float x1, uint32_t argb) {
+    return std::vector<KY_SCREEN_VERTEX>{{x0, 8, 0, 1, argb, 0, 0},
+                                         {x1, 8, 0, 1, argb, 1, 0},
+                                         {x0, 40, 0, 1, argb, 0, 1},
+                                         {x1, 40, 0, 1, argb, 1, 1}};
+  };
+  KY_MATRIX m{};
+  for (const auto& v : {quad(4, 28, 0xFFFFFFFFu), quad(32, 56, 0xFF808080u)}) {
+    KY_STREAK_BLOCK block{&m, 4, v.data(), 1, 0, 0, 1, 0, 0};
+    KY_DRAW_CMD cmd{};
+    cmd.data = &block;
+    qxStreakDraw(&cmd, 0, 0);
+  }
+  const std::vector<uint32_t> px = backBuffer();
+  qxStreakShadersRelease();
+  EXPECT_TRUE(near(px[size_t(20) * kWidth + 12], 0xFF40C080u, 2)) << std::hex << px[size_t(20) * kWidth + 12];
+  EXPECT_TRUE(near(px[size_t(20) * kWidth + 44], 0xFF206040u, 2)) << std::hex << px[size_t(20) * kWidth + 44];
+  EXPECT_EQ(px[size_t(44) * kWidth + 12], 0xFF000000u);
 }

@@ -214,6 +214,34 @@ TEST(QxMotionWalks, MotionWalkAndPosePathAgreeOnEveryKeyKind) {
   EXPECT_EQ(kNodes, moved);
 }
 
+// A node whose record skips its scale step (flag 0x4) with a rest scale of 0,
+// or its translation step (0x1) with a rest translation: the pose path (the
+// rest poses a motion object starts from, then the TRS walk, which consults
+// no node flag) places it as the rest walk does, at full size, where the
+// record's values would collapse it to a point or move it.
+TEST(QxMotionWalks, ThePosePathSkipsTheStepsANodeSkips) {
+  struct Case {
+    uint32_t flags;
+    float t[3], s[3];
+  };
+  for (const Case& c : {Case{QX_NODE_NO_SCALE, {5, 6, 7}, {0, 0, 0}}, Case{QX_NODE_NO_TRANSLATE, {5, 6, 7}, {2, 2, 2}},
+                        Case{QX_NODE_NO_TRANSLATE | QX_NODE_NO_SCALE, {5, 6, 7}, {0, 0, 0}}}) {
+    SCOPED_TRACE(c.flags);
+    ModelRecordBlock m(RecordObjectDesc{.nodes = {{.flags = QX_NODE_NO_INVERSE_BIND | c.flags,
+                                                   .matrix = 0,
+                                                   .t = {c.t[0], c.t[1], c.t[2]},
+                                                   .s = {c.s[0], c.s[1], c.s[2]}}}});
+    MotionStack stack;
+    QX_MATRIX rest, posed;
+    qxObjectCalcNodeMatrices(&rest, nullptr, m.object(), nullptr, &stack.s, 0);
+    QX_NODE_TRS trs;
+    qxObjectRestTRS(&trs, m.object());
+    qxObjectCalcNodeMatricesTRS(&posed, nullptr, m.object(), &trs, nullptr, &stack.s, 0);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(posed.m[i], rest.m[i]) << i;
+    EXPECT_NE(posed.m[0], 0.0f);
+  }
+}
+
 TEST(QxMotionWalks, RerunsGiveBitIdenticalPoses) {
   // Two runs over the same frames, one of them on another thread, pose
   // every node with the same bits.

@@ -182,7 +182,7 @@ TEST_F(SessionScenesTest, TheSessionStartChoosesItsReason) {
       {true, true, false, false, true, kDmSessionReasonNone, 1},
       {true, false, false, true, true, kDmSessionReasonLost, kDmSessionLeaveWait},
       {true, false, false, true, false, kDmSessionReasonNone, 1},
-      {true, false, false, false, true, kDmSessionReasonNone, 1},
+      {true, false, false, false, true, kDmSessionReasonLost, 1},  // the service lost
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mainPad << c.quit << c.quiet << c.signedIn << c.lobby);

@@ -10,6 +10,7 @@
 #include "online/aoSsHooks.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetMember.h"
+#include "online/net/aoContext.h"
 #include "online/net/aoRtt.h"
 #include "online/net/aoSession.h"
 #include "special_stage/ssHooks.h"
@@ -173,6 +174,43 @@ TEST_F(LockstepPeers, StartRoundTripInputAndEnd) {
     EXPECT_EQ(l->link.running, 1);
     EXPECT_EQ(l->link.inButtons[0], 0);
     EXPECT_EQ(l->link.sessionFailed, 0);
+  }
+}
+
+// Two stages in a row on one lockstep object: the first ends together, the
+// second begins clean (no end asked or done carried over) and agrees on its
+// own start values. Its session is looked at in its own context, whichever
+// one is current when the result screens ask.
+TEST_F(LockstepPeers, ASecondStageAfterAnEndStartsClean) {
+  for (int i = 0; i < 2; ++i) ls[i]->BeginStart(ls[i]->host ? 0x01000104u : 0x00000104u, 100);
+  ASSERT_TRUE(until([&] { return !ls[0]->Pending() && !ls[1]->Pending(); }, 700));
+  aoContextUse(nullptr);  // the game's own context, which holds no session
+  for (gmNetLockstep* l : ls) {
+    EXPECT_FALSE(l->SessionLost());
+    EXPECT_EQ(l->lost, 0);
+  }
+  aoContextUse(nullptr);
+  for (gmNetLockstep* l : ls) l->BeginRoundTrip();
+  ASSERT_TRUE(until([&] { return !ls[0]->Pending() && !ls[1]->Pending(); }, 700));
+  for (gmNetLockstep* l : ls) l->RestartInput();
+  ASSERT_TRUE(until([&] { return ls[0]->inputValid && ls[1]->inputValid; }, 400));
+  ls[0]->StartEndPhase();
+  ASSERT_TRUE(until([&] { return ls[0]->endDone && ls[1]->endDone; }, 700));
+  frame();
+  for (int i = 0; i < 2; ++i) ls[i]->BeginStart(ls[i]->host ? 0x01000105u : 0x00000105u, 200);
+  for (gmNetLockstep* l : ls) {
+    EXPECT_EQ(l->endRequested, 0);
+    EXPECT_EQ(l->endDone, 0);
+    EXPECT_EQ(l->link.stop[0], 0);
+    EXPECT_EQ(l->link.stop[1], 0);
+    EXPECT_EQ(l->link.endFlag, 0);
+    EXPECT_EQ(l->link.pending, 1);
+  }
+  ASSERT_TRUE(until([&] { return !ls[0]->Pending() && !ls[1]->Pending(); }, 700));
+  for (gmNetLockstep* l : ls) {
+    EXPECT_EQ(l->lost, 0);
+    EXPECT_EQ(l->link.exchangedSeed, 200u);
+    EXPECT_EQ(l->link.peerStartWord & 0xFFFFu, 0x0105u);
   }
 }
 

@@ -388,8 +388,8 @@ TEST_F(TwoProcess, ALostServiceSignsBothOut) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(r.peers[i].status, 0) << i;
     EXPECT_EQ(r.line(i, "exit"), "exit 2 mode 1") << i;
-    // Signed out: no notice, to the main menu.
-    EXPECT_EQ(r.line(i, "scene16"), "scene16 notice 0 exit 0 next 4 mode 3") << i;
+    // Signed out: the notice says the session was lost; to the main menu.
+    EXPECT_EQ(r.line(i, "scene16"), "scene16 notice 4 exit 0 next 4 mode 3") << i;
   }
 }
 

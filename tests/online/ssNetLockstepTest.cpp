@@ -399,6 +399,25 @@ TEST_F(SsNetPeers, EndingGivesZeroInputAndACleanEndIsNeverLost) {
   EXPECT_FALSE(guest->SessionLost());
 }
 
+// A second special stage on the same objects after an end: it starts clean
+// (no ending or end carried over) and agrees on its own start values.
+TEST_F(SsNetPeers, ASecondStageAfterAnEndStartsClean) {
+  ASSERT_NO_FATAL_FAILURE(openInput());
+  guest->StartEndPhase();
+  ASSERT_TRUE(until([&] { return host->ended && guest->ended; }, 700));
+  const int32_t values[4] = {4, 1, 0, 333};
+  for (ssNetLockstep* l : ls) {
+    l->BeginStartValues(values);
+    EXPECT_EQ(l->ending, 0);
+    EXPECT_EQ(l->Ended(), 0);
+  }
+  ASSERT_TRUE(until([&] { return !host->StartRunning() && !guest->StartRunning(); }, 700));
+  for (ssNetLockstep* l : ls) {
+    EXPECT_EQ(l->lost, 0);
+    EXPECT_EQ(l->startAgreed.value[3], 333);
+  }
+}
+
 TEST_F(SsNetPeers, ThePeerLeavingLosesTheSessionAndTheTasksAreTheirs) {
   // Task names and priorities.
   int found = 0;

@@ -328,6 +328,29 @@ TEST_F(AudioKit, SilentOutputPullsTenMillisecondChunksAsTheClockPasses) {
   plAudioRendererDestroy(r);
 }
 
+// Stepped by frames (unpaced runs), the output is silent whatever the engine
+// and pulls a 60th of a second per step, the clock standing still or racing:
+// a second's samples every 60 steps, at a rate 60 does not divide as well.
+TEST_F(AudioKit, AFrameSteppedOutputPullsAFramesSamplesPerStep) {
+  plAudioSetBackend(PlAudioBackend::Sdl);
+  plAudioSetFrameStepped(true);
+  PlAudioRendererConfig odd = kFormat;
+  odd.sampleRate = 44110;
+  PlAudioOutput* o = plAudioOutputCreate(odd);
+  plAudioSetFrameStepped(false);
+  plAudioSetBackend(PlAudioBackend::Headless);
+  ASSERT_EQ(plAudioOutputKindOf(o), PlAudioOutputKind::Silent);
+  plAudioOutputStart(o);
+  plAudioOutputStep(o);
+  EXPECT_EQ(plAudioOutputFramesPulled(o), 44110u / 60u);
+  for (int i = 1; i < 60; ++i) {
+    if (i % 2) plClockAdvance(plClockFrequency());  // a stall counts for nothing
+    plAudioOutputStep(o);
+  }
+  EXPECT_EQ(plAudioOutputFramesPulled(o), 44110u);
+  plAudioOutputDestroy(o);
+}
+
 // The Sdl engine with SDL's audio driver chosen through its environment.
 class AudioDevice : public AudioKit {
  protected:

@@ -683,6 +683,32 @@ TEST_F(VmTest, ARefusedSpawnEndsTheSliceAndIsSaidOnce) {
   EXPECT_NE(lines.find("no thread more than 3"), std::string::npos) << lines;
 }
 
+// A thread that spawns faulting threads each pass: each fault ends only its
+// thread; a cause is said once, however many threads it ends, and a second
+// cause gets its own line; the rest is counted.
+TEST_F(VmTest, FaultsOfSpawnedThreadsAreSaidOncePerCauseAndCounted) {
+  Asm a;
+  a.L("main").THREAD("bad", I(0)).THREAD("bad", I(0)).THREAD("bad", I(0)).INC(M(10)).WAIT(I(1)).JMP("main");
+  a.L("bad").raw(0x0F);
+  a.L("under").POP(R(0));
+  ASSERT_NO_FATAL_FAILURE(Load(a));
+  Debug();
+  debug.clear();
+  Start("main");
+  for (int i = 0; i < 10; ++i) Pass();
+  Start("under");
+  Start("under");
+  Pass();
+  EXPECT_GE(G(10), 5u) << "the spawner went on";
+  EXPECT_EQ(vm->faultedThreads, 3u * G(10) + 2u);
+  const std::string lines = Debug();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
+  EXPECT_NE(lines.find("undefined opcode (said once; later faults of this kind are counted)"), std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("stack underflow (said once; later faults of this kind are counted)"), std::string::npos)
+      << lines;
+}
+
 TEST_F(VmTest, APassStopsAtItsBudgetAndResumesWhereItStopped) {
   Asm a;
   // Six INCs, then END: seven instructions.

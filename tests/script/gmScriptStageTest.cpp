@@ -82,6 +82,14 @@ std::vector<uint8_t> spawningScript() {
   return a.image({.entry = "main"});
 }
 
+// Every frame the main thread starts two threads that fault at once.
+std::vector<uint8_t> faultSpawningScript() {
+  Asm a;
+  a.L("main").THREAD("bad", I(0)).THREAD("bad", I(0)).WAIT(I(1)).JMP("main");
+  a.L("bad").raw(0x0F);  // no such opcode
+  return a.image({.entry = "main"});
+}
+
 struct StartCase {
   const char* name;
   std::vector<uint8_t> (*script)();
@@ -111,13 +119,20 @@ TEST_P(ScriptStartTest, AScriptWithoutItsStartWordIsGivenUpAndTheStageStarts) {
     EXPECT_EQ(countOf(out, kScene + std::string(": ")), 2u) << "the count at the release: " << out;
     EXPECT_NE(out.find("threads refused"), std::string::npos) << out;
   }
+  if (c.script == faultSpawningScript) {
+    EXPECT_EQ(countOf(out, "erVm: thread"), 1u) << "said once, not once a thread: " << out;
+    EXPECT_EQ(countOf(out, "undefined opcode (said once; later faults of this kind are counted)"), 1u) << out;
+    EXPECT_EQ(countOf(out, kScene + std::string(": ")), 2u) << "the count at the release: " << out;
+    EXPECT_NE(out.find("threads ended by a fault"), std::string::npos) << out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ScriptStartTest,
     ::testing::Values(StartCase{"faulting", faultingScript, "every thread ended without the start word"},
                       StartCase{"silent", silentScript, "no start word within 600 frames"},
-                      StartCase{"spawning", spawningScript, "no start word within 600 frames"}),
+                      StartCase{"spawning", spawningScript, "no start word within 600 frames"},
+                      StartCase{"spawningFaults", faultSpawningScript, "no start word within 600 frames"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- the stop handshake ---

@@ -100,6 +100,26 @@ TEST_F(CloseSave, ASaveUnderWayIsWaitedForAndWhatItLeftOutFollows) {
   EXPECT_EQ(aoStorage::PollTask(), nullptr);
 }
 
+// The save scene's save has written the record but no frame took its result
+// when the close comes: the close takes it, and writes nothing again (the
+// next write would meet the injected fault and say so).
+TEST_F(CloseSave, ASaveUnderWayThatWroteTheRecordIsNotWrittenTwice) {
+  loadedThenCleared(true);
+  ASSERT_EQ(aoStorage::Save(&gsSysRecord.save.player[0], 0), 1);
+  ASSERT_TRUE(testwait::sleepUntil([] { return aoStorage::Written() != 0; }));
+  plSaveFileInjectFault(PlSaveFault::CreateFails);
+  closeSave();
+  const std::string out = plDebugCaptureEnd();
+  plDebugCaptureBegin();
+  EXPECT_EQ(out.find("could not be written"), std::string::npos) << "written a second time: " << out;
+  EXPECT_EQ(gsSysRecord.save.mainSaveEnable, 1u);
+  EXPECT_EQ(gsUserSaveDirty(0), 0);
+  GS_SAVE_DATA onDisk{};
+  const std::vector<uint8_t> bytes = saveFileLoad(savePath);
+  ASSERT_TRUE(gsSaveDataRead(bytes.data(), bytes.size(), &onDisk));
+  EXPECT_EQ(std::memcmp(&onDisk, &gsSysRecord.save.player[0], sizeof onDisk), 0);
+}
+
 TEST_F(CloseSave, AWriteThatFailsIsReportedAndStopsLaterSaves) {
   loadedThenCleared(true);
   plSaveFileInjectFault(PlSaveFault::CreateFails);

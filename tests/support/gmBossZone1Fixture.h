@@ -23,22 +23,37 @@ inline const std::vector<float> kZone1BodyClips = {60, 60, 60, 60, 60, 60, 60, 6
 inline const std::vector<float> kZone1SmallClips = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
                                                     30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
 
-// coreNodeY: the height of the body's node 38, where the core rides during
-// the fight.
-inline std::vector<uint8_t> zone1Archive(float coreNodeY = 100.0f) {
+// The body's nodes: 7 its root, 38 the core's seat at coreNodeY, 49 high
+// above, the others a little below the root.
+inline std::vector<BossNodeDesc> zone1BodyNodes(float coreNodeY = 100.0f) {
   std::vector<BossNodeDesc> body;
   for (int16_t n = 7; n <= 60; ++n) {
     const float y = n == 7 ? 0.0f : n == 38 ? coreNodeY : n == 49 ? -240.0f : -10.0f;
     body.push_back({.id = n, .parent = int16_t(n == 7 ? 0 : 7), .at = {0, y, 0}});
   }
+  return body;
+}
+
+// The six model files in set order (cap, core, body, arm, pillar, link).
+inline std::vector<std::vector<uint8_t>> zone1Models(float coreNodeY = 100.0f) {
   const std::vector<uint8_t> cap = bossModelFile(4, {{.id = 3, .parent = 0, .at = {0, -20, 0}}});
   const std::vector<uint8_t> core =
       bossModelFile(11, {{.id = 2, .parent = 0, .at = {0, 0, 0}}, {.id = 10, .parent = 0, .at = {0, -30, 0}}});
   const std::vector<uint8_t> arm = bossModelFile(13, {{.id = 12, .parent = 0, .at = {0, 100, 0}}});
-  return bossArchive(bossModelArchive({cap, core, bossModelFile(61, body), arm, bossModelFile(2), bossModelFile(2)}),
-                     {bossMotionBank(kZone1SmallClips), bossMotionBank(kZone1SmallClips),
-                      bossMotionBank(kZone1BodyClips), bossMotionBank(kZone1SmallClips),
-                      bossTexAnimBank({30, 30}), bossTexAnimBank({30, 30})});
+  return {cap, core, bossModelFile(61, zone1BodyNodes(coreNodeY)), arm, bossModelFile(2), bossModelFile(2)};
+}
+
+// Entries 2 to 7: the motion banks of the cap, core, body and arms, the
+// texture-animation banks of the body and the arms.
+inline std::vector<std::vector<uint8_t>> zone1Banks() {
+  return {bossMotionBank(kZone1SmallClips), bossMotionBank(kZone1SmallClips), bossMotionBank(kZone1BodyClips),
+          bossMotionBank(kZone1SmallClips), bossTexAnimBank({30, 30}),         bossTexAnimBank({30, 30})};
+}
+
+// coreNodeY: the height of the body's node 38, where the core rides during
+// the fight.
+inline std::vector<uint8_t> zone1Archive(float coreNodeY = 100.0f) {
+  return bossArchive(bossModelArchive(zone1Models(coreNodeY)), zone1Banks());
 }
 
 // The backdrop set of stage 3's load list: three models, their (empty)

@@ -83,6 +83,16 @@ inline KY_TCB* findTask(const char* name) {
   return nullptr;
 }
 
+// The live tasks of the default pool with this name.
+inline int countTasks(const char* name) {
+  const std::string want = std::string(name).substr(0, kKyTaskNameMax);
+  int n = 0;
+  for (KY_TCB* t = kyDefaultTaskManager->head.next; t && t != &kyDefaultTaskManager->tail; t = t->next) {
+    if (t->main != kyTaskEndedMain() && std::string(t->name) == want) ++n;
+  }
+  return n;
+}
+
 // Takes every free block of the default task pool with tasks that do
 // nothing, so that the code under test finds the pool full; release() or the
 // end of the scope ends them (their blocks come back at the next pass).

@@ -1,6 +1,6 @@
 // The save-data program over the save file's storage (real file work on the
 // worker thread, in a temporary folder) and the saving notice: clean records
-// end it at once, changed ones are saved main player first behind a notice
+// end it at once, the main player's changed one is saved behind a notice
 // shown for at least 30 frames, a file that cannot be written clears the
 // player's save enable, and the title sound is loaded for the notice and
 // released again when the program loaded it.
@@ -13,6 +13,7 @@
 #include "shell/gsSysRecord.h"
 #include "shell/gsSysSettings.h"
 #include "shell/gsUser.h"
+#include "shell/gsUserSetup.h"
 #include "tests/support/msgFileWriter.h"
 #include "tests/support/saveFileWriter.h"
 #include "tests/support/uiFrameEnv.h"
@@ -40,16 +41,12 @@ class SaveData : public uitest::SaveFrame {
     gMaxShown = 0;
   }
 
-  // A player's record changed since it was saved, with saving enabled.
-  static void makeDirty(int player) {
+  // The main player's record changed since it was saved, with saving
+  // enabled (his save was loaded or made).
+  static void makeDirty() {
     GS_SYS_SAVE& s = gsSysRecord.save;
-    gsUserSetFlag(&s.player[player], 5 + player);
-    if (player == 0) {
-      s.mainSaveEnable = 1;
-    } else {
-      s.subSaveEnable = 1;
-      gsSubPadIndex = 1;
-    }
+    gsUserSetFlag(&s.player[0], 5);
+    s.mainSaveEnable = 1;
   }
 
   // Frames until the program has finished; the worker does real file work
@@ -110,7 +107,7 @@ TEST_F(SaveData, CleanRecordsEndTheProgramAtOnceWithoutANotice) {
 }
 
 TEST_F(SaveData, AChangedRecordIsSavedBehindTheSavingNoticeForAtLeast30Frames) {
-  makeDirty(0);
+  makeDirty();
   ASSERT_EQ(aoSaveDataIsDirty(), 1);
   ASSERT_EQ(aoSaveDataStart(), 1);
   EXPECT_EQ(aoSaveDataStart(), 0);  // one at a time
@@ -131,28 +128,33 @@ TEST_F(SaveData, AChangedRecordIsSavedBehindTheSavingNoticeForAtLeast30Frames) {
   EXPECT_TRUE(frameUntil([] { return dmNoticeCurrent == nullptr; }, 400));
 }
 
-TEST_F(SaveData, BothPlayersAreSavedMainFirst) {
-  makeDirty(0);
-  makeDirty(1);
+// The second player, joined through his set-up, plays on a record of his
+// own that is never written: the one save file keeps the main player's.
+TEST_F(SaveData, OnlyTheMainPlayersRecordIsWritten) {
+  GsUserSetup* sub = gsUserSetupCreate(1, 1);
+  ASSERT_NE(sub, nullptr);
+  ASSERT_TRUE(frameUntil([] { return gsUserSetupObject[1] == nullptr; }, 10));
+  EXPECT_EQ(gsSubPadIndex, 1);
+  gsUserSetFlag(&gsSysRecord.save.player[1], 6);
+  EXPECT_EQ(aoSaveDataIsDirty(), 0) << "the second player's change alone saves nothing";
+  makeDirty();
   ASSERT_EQ(aoSaveDataStart(), 1);
   ASSERT_TRUE(runToEnd());
   const GS_SYS_SAVE& s = gsSysRecord.save;
   EXPECT_EQ(std::memcmp(&s.mainCopy, &s.player[0], sizeof(GS_SAVE_DATA)), 0);
-  EXPECT_EQ(std::memcmp(&s.subCopy, &s.player[1], sizeof(GS_SAVE_DATA)), 0);
-  // One save file: the sub player's record went out last.
-  EXPECT_EQ(saveFileLoad(savePath), bytesOf(s.player[1]));
+  EXPECT_EQ(saveFileLoad(savePath), bytesOf(s.player[0]));
   EXPECT_EQ(aoSaveDataIsDirty(), 0);
 }
 
 TEST_F(SaveData, AFileThatCannotBeWrittenClearsThePlayersSaveEnable) {
-  makeDirty(1);
-  const GS_SAVE_DATA before = gsSysRecord.save.subCopy;
+  makeDirty();
+  const GS_SAVE_DATA before = gsSysRecord.save.mainCopy;
   plSaveFileInjectFault(PlSaveFault::CreateFails);
   ASSERT_EQ(aoSaveDataStart(), 1);
   ASSERT_TRUE(runToEnd());
   EXPECT_TRUE(noticeSeen);
-  EXPECT_EQ(gsSysRecord.save.subSaveEnable, 0u);
-  EXPECT_EQ(std::memcmp(&gsSysRecord.save.subCopy, &before, sizeof(GS_SAVE_DATA)), 0);
+  EXPECT_EQ(gsSysRecord.save.mainSaveEnable, 0u);
+  EXPECT_EQ(std::memcmp(&gsSysRecord.save.mainCopy, &before, sizeof(GS_SAVE_DATA)), 0);
   EXPECT_EQ(aoStorage::Error(), kAoStorageOk);  // taken and cleared
   EXPECT_EQ(aoSaveDataIsDirty(), 0);  // the player is not saved any more
   EXPECT_FALSE(std::filesystem::exists(savePath));
@@ -171,7 +173,7 @@ TEST_F(SaveData, TheTitleSoundIsLoadedForTheNoticeAndReleasedAfterwards) {
   };
   kit.titleSoundGone = [] { return gSound.exists ? 0 : 1; };
   dmKitSetHooks(kit);
-  makeDirty(0);
+  makeDirty();
   ASSERT_EQ(aoSaveDataStart(), 1);
   // No notice before the sound bank is ready.
   for (int i = 0; i < 3; ++i) {
@@ -186,7 +188,7 @@ TEST_F(SaveData, TheTitleSoundIsLoadedForTheNoticeAndReleasedAfterwards) {
 
   // Loaded before the program started: it stays.
   gSound = TitleSound{1, 1, 0, 0, 10};
-  makeDirty(0);
+  makeDirty();
   ASSERT_EQ(aoSaveDataStart(), 1);
   ASSERT_TRUE(runToEnd());
   EXPECT_EQ(gSound.loadCalls, 0);
@@ -206,7 +208,7 @@ TEST_F(SaveData, PreloaderKindFourHoldsAProgramThatScreensStart) {
   EXPECT_EQ(k.isReady(), 1);
   EXPECT_EQ(aoSaveDataHolderRunning(), 0);
 
-  makeDirty(0);
+  makeDirty();
   ASSERT_EQ(aoSaveDataHolderStart(), 1);
   EXPECT_EQ(aoSaveDataHolderStart(), 0);
   EXPECT_EQ(k.isReady(), 0);

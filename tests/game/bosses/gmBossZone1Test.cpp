@@ -308,22 +308,27 @@ TEST_F(Zone1Test, OpeningLocksLinesUpDropsTheCoreAndReleases) {
 }
 
 // Parts the arena could not make (the task pool was full in its first frame)
-// count as done, one debug line each: the opening's waits on the core and
-// the cap go on instead of holding the fight for ever.
-TEST_F(Zone1Test, PartsThatCouldNotBeMadeCountAsDoneAndTheOpeningGoesOn) {
+// are asked for again, one debug line each, and made once blocks are free:
+// the opening goes on with them.
+TEST_F(Zone1Test, PartsThatCouldNotBeMadeAreMadeOnceThereIsRoomAndTheOpeningGoesOn) {
   start();
   GM_OBJ_WORK* c = place();
   plDebugCaptureBegin();
   {
     uitest::TaskPoolFill full;
     tick();
+    for (int32_t i = 0; i < kGmBossZone1Children; ++i) EXPECT_EQ(gmBossZone1Child(c, i), nullptr) << i;
   }
+  ticks(3);
   const std::string out = plDebugCaptureEnd();
-  for (int32_t i = 0; i < kGmBossZone1Children; ++i) EXPECT_EQ(gmBossZone1Child(c, i), nullptr) << i;
-  size_t lines = 0;
-  for (size_t at = out.find("could not be made"); at != std::string::npos; at = out.find("could not be made", at + 1))
-    ++lines;
-  EXPECT_EQ(lines, size_t(kGmBossZone1Children)) << out;
+  auto lines = [&](const char* what) {
+    size_t n = 0;
+    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(lines("could not be made"), size_t(kGmBossZone1Children)) << out;
+  EXPECT_EQ(lines("made now"), size_t(kGmBossZone1Children)) << out;
+  for (int32_t i = 0; i < kGmBossZone1Children; ++i) EXPECT_NE(gmBossZone1Child(c, i), nullptr) << i;
   form(0, {.state = 0});
   form(1, {.state = 0});
   inView();
@@ -331,7 +336,7 @@ TEST_F(Zone1Test, PartsThatCouldNotBeMadeCountAsDoneAndTheOpeningGoesOn) {
   ASSERT_TRUE(runUntil([&] { return state() == 2; }, 10, "lock"));
   gmStageStatus &= ~kGmStBoundsMoving;
   form(1, {.state = 0});
-  ASSERT_TRUE(runUntil([&] { return state() == 8; }, 200, "past the waits on the core and the cap"));
+  ASSERT_TRUE(runUntil([&] { return state() == 8; }, 800, "the waits on the core and the cap"));
 }
 
 TEST_F(Zone1Test, CarriedPlayerOneSkipsThePartnerWalk) {

@@ -417,20 +417,23 @@ TEST_F(Zone3Test, OpeningWaitsForThePlayersLocksThemAndShowsTheCap) {
 }
 
 // Parts the arena could not make (the task pool was full in its first frame)
-// count as done: the five waits on the core in the opening go on.
-TEST_F(Zone3Test, PartsThatCouldNotBeMadeCountAsDoneAndTheOpeningGoesOn) {
+// are made once blocks are free: the five waits on the core in the opening
+// go on with them.
+TEST_F(Zone3Test, PartsThatCouldNotBeMadeAreMadeOnceThereIsRoomAndTheOpeningGoesOn) {
   bossStage(11, zone3Archive());
   ASSERT_TRUE(started);
   GM_OBJ_WORK* c = place();
   {
     uitest::TaskPoolFill full;
     tick();
+    for (int32_t i = 0; i < kGmBossZone3Children; ++i) EXPECT_EQ(gmBossZone3Child(c, i), nullptr) << i;
   }
-  for (int32_t i = 0; i < kGmBossZone3Children; ++i) EXPECT_EQ(gmBossZone3Child(c, i), nullptr) << i;
+  ticks(3);
+  for (int32_t i = 0; i < kGmBossZone3Children; ++i) EXPECT_NE(gmBossZone3Child(c, i), nullptr) << i;
   form(0, {.state = 0});
   ply[0]->obj.pos.x = c->pos.x - 160.0f;
   ASSERT_TRUE(runUntil([&] { return state() == 4; }, 400, "the core's first wait"));
-  ASSERT_TRUE(runUntil([&] { return state() == 9; }, 10, "past the waits on the core"));
+  ASSERT_TRUE(runUntil([&] { return state() == 9; }, 1500, "past the waits on the core"));
 }
 
 TEST_F(Zone3Test, CapLooksAtTheNegatedAngleOfItsParentAndAtZeroWithoutOne) {

@@ -702,7 +702,18 @@ TEST_F(FlowTest, BossModelSetsLoadAndReleaseByRow) {
   EXPECT_EQ(gmModelSetRows(), 0);  // released and its array freed
   EXPECT_EQ(gmMainState.bbmRow, -1);
   EXPECT_EQ(gmMainStatus & kGmStBbmReleasing, 0u);
-  ASSERT_NE(gmReleaseBbmTask(), nullptr);  // kept idle until a load or the teardown
+  ASSERT_NE(gmReleaseBbmTask(), nullptr);  // kept idle until a load, a release or the stage's end
+  EXPECT_EQ(uitest::countTasks("GM_RELEASEBBM"), 1);
+  // A second release in a row: the idle task goes, one task runs it.
+  gmReleaseBbm(3);
+  EXPECT_EQ(uitest::countTasks("GM_RELEASEBBM"), 1);
+  testwait::stepUntil([] { return (gmMainStatus & kGmStBbmReleasing) == 0; }, [] { flowFrame(); });
+  EXPECT_EQ(gBossCalls[kGmBoss4Release], 2);
+  EXPECT_EQ(uitest::countTasks("GM_RELEASEBBM"), 1);
+  // The stage's end takes the idle task with it.
+  EXPECT_TRUE(gmReleaseBbmWithStage());
+  EXPECT_EQ(gmReleaseBbmTask(), nullptr);
+  EXPECT_EQ(uitest::countTasks("GM_RELEASEBBM"), 0);
 }
 
 // A boss row asked for while the task pool is full, its file load and its

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "game/manager/gmStartMsg.h"
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
+#include "game/objects/gmDraw.h"
+#include "game/objects/gmModel.h"
 #include "shell/gsPlayInput.h"
 #include "shell/gsSysHooks.h"
 #include "tests/game/manager/gmFlowTestFixture.h"
@@ -56,6 +59,38 @@ TEST_F(MainTasksTest, StageStartSetsTheObjectSystemAndStatus) {
   EXPECT_EQ(gFlow.plyState[0] & 0x400000u, 0x400000u);
   EXPECT_EQ(uitest::findTask("GM_MAIN_PRE")->priority, 0x1000);
   EXPECT_EQ(gmMainState.mainPost->pauseLevel, 2);
+}
+
+// After the stage start of course stage 0, a model's world matrix keeps its
+// size: the object's scale times the axis scale (3.2) times the view scale
+// (1) for an object, and a map piece (placed by its own matrix, no given or
+// axis scale) exactly its piece matrix.
+TEST_F(MainTasksTest, StageZeroPlacesModelsAtTheirScale) {
+  auto column = [](const KY_MATRIX& m, int c) {
+    return std::sqrt(m.m[4 * c] * m.m[4 * c] + m.m[4 * c + 1] * m.m[4 * c + 1] + m.m[4 * c + 2] * m.m[4 * c + 2]);
+  };
+  gmStageNo = 0;
+  ASSERT_NO_FATAL_FAILURE(startStage());
+  GM_MODEL model{};
+  const GM_VEC3 pos{100.0f, 50.0f, -8.0f};
+  const GM_VEC3 scale{2.0f, 0.5f, 1.0f};
+  const uint16_t angles[3] = {0, 0x2000, 0};
+  KY_MATRIX m;
+  gmModelPlacement(&m, &pos, &model, angles, &scale, 0);
+  EXPECT_NEAR(column(m, 0), 6.4f, 1e-4f);
+  EXPECT_NEAR(column(m, 1), 1.6f, 1e-4f);
+  EXPECT_NEAR(column(m, 2), 3.2f, 1e-4f);
+  EXPECT_FLOAT_EQ(m.m[12], 100.0f);
+  EXPECT_FLOAT_EQ(m.m[13], -50.0f);
+  // A map piece: its matrix places and scales it (3.2, x mirrored).
+  qxMatrixIdentity(&model.localMatrix);
+  qxMatrixTranslate(&model.localMatrix, &model.localMatrix, 96.0f, -160.0f, -16.0f);
+  qxMatrixScale(&model.localMatrix, &model.localMatrix, -3.2f, 3.2f, 3.2f);
+  const GM_VEC3 origin{};
+  const uint16_t none[3] = {};
+  gmModelPlacement(&m, &origin, &model, none, &scale, 0x00D13100u);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(column(m, c), 3.2f, 1e-4f) << "column " << c;
+  EXPECT_FLOAT_EQ(m.m[12], 96.0f);
 }
 
 TEST_F(MainTasksTest, MissInProgressByStageAndPlayers) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,6 +230,28 @@ TEST_F(ResModelTest, InitBuildsAndTheFirstPollThatSeesItAppliesTheQueuedBinds) {
   EXPECT_EQ(motionSlot->refs, 0);
   EXPECT_EQ(m.motion, nullptr);
   EXPECT_EQ(kyHeapBlocksInUse(), heapBase);
+}
+
+// A slot's block shorter than a tag (here exactly two bytes long, so that the
+// sanitizers see its end) bound as a motion: its tag is never read past the
+// block's end, and the bind refuses it.
+TEST_F(ResModelTest, ABlockShorterThanATagIsNeverReadPastItsEnd) {
+  GM_MODEL m{};
+  gmModelInit(&m, gmResSlot(0), kModelEntry, archive, nullptr, 0, 0, 0);
+  ASSERT_TRUE(build(&m));
+  std::unique_ptr<uint8_t, decltype(&std::free)> tiny(static_cast<uint8_t*>(std::malloc(2)), &std::free);
+  ASSERT_NE(tiny, nullptr);
+  tiny.get()[0] = '#';
+  tiny.get()[1] = 'K';
+  GM_RES_SLOT* slot = gmResSlot(2);
+  *slot = GM_RES_SLOT{tiny.get(), 2, uint16_t(kGmResInArchive | 1)};
+  gmModelLoadMotion(nullptr, &m, 0, 0, slot, nullptr, 0, 8, 4);
+  EXPECT_TRUE(m.motion == nullptr || m.motion->banks[0].count == 0);
+  gmModelReleaseStart(&m);
+  for (int i = 0; i < 4 && !gmModelReleaseData(&m); ++i) frame();
+  gmModelReleaseAnims(&m);
+  gmResRelease(slot);
+  EXPECT_EQ(slot->data, nullptr);
 }
 
 TEST_F(ResModelTest, AQueuedSizedBindKeepsItsTableSizes) {

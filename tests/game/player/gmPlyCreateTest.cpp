@@ -24,7 +24,7 @@
 #include "game/player/gmPlyCamera.h"
 #include "game/objects/gmModelNode.h"
 #include "game/player/gmPlyCreate.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "game/player/gmPlyMotion.h"
 #include "game/player/gmPlyNodes.h"
 #include "game/player/gmPlyGameHooks.h"

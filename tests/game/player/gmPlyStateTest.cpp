@@ -152,10 +152,19 @@ TEST_F(PlyStateTest, ResetMasks) {
   gmGameFlags = 0;
   p->status = p->mode = p->extra = p->action = all;
   p->status &= ~kGmPlyStCart;
+  // The full reset also ends the object system's push on moved objects and
+  // its restart flag.
+  gmObjSys.wind[0] = 1.5f;
+  gmObjSys.wind[1] = -2.0f;
+  gmObjSys.sysFlags |= kGmSysPlayerRestart | kGmSysHitPass;
   gmPlyFullReset(p);
   EXPECT_EQ(p->mode, all & 0xdfe3e071u & 0xfefff7fdu & ~0x1000000u);
   EXPECT_EQ(p->extra, all & 0xfff80dffu & 0xfffffd39u);
   EXPECT_EQ(p->status & 0x401800u, 0u);
+  EXPECT_EQ(gmObjSys.wind[0], 0.0f);
+  EXPECT_EQ(gmObjSys.wind[1], 0.0f);
+  EXPECT_EQ(gmObjSys.sysFlags & (kGmSysPlayerRestart | kGmSysHitPass), kGmSysHitPass);
+  gmObjSys.sysFlags &= ~kGmSysHitPass;
 }
 
 TEST_F(PlyStateTest, SkidTurnInterruptedResumes) {

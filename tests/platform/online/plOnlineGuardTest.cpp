@@ -365,21 +365,25 @@ TEST(OnlineGuard, OnlyTheGameBoardsInTheirOrderAndValuesAndItsAchievementsAreKep
   EXPECT_EQ(store.achievements(kPlOnlineAppId, 1), (std::vector<std::string>{"Achievements12"}));
 }
 
+// Texts from users as the service passes them on; `seen` is a persona
+// name's ("" a lobby data value's: its text, empty when nothing is left).
+struct GuardTextCase {
+  const char* what;
+  std::string name, seen;
+};
+const GuardTextCase kGuardTexts[] = {
+    {"plain", "Ann", "Ann"},
+    {"control characters dropped", "A\x01n\x1bn\x7f", "Ann"},
+    {"a bad byte becomes ?", "A\xffnn", "A?nn"},
+    {"a cut sequence", "Ann\xc3", "Ann?"},
+    {"an overlong slash", "\xc0\xaf", "??"},
+    {"a surrogate", "\xed\xa0\x80", "???"},
+    {"accents kept", "Ren\xc3\xa9", "Ren\xc3\xa9"},
+    {"only control characters", "\x01\x02", "Player"},
+};
+
 TEST(OnlineGuard, NamesAreCleanedAtTheService) {
-  struct Case {
-    const char* what;
-    std::string name, seen;
-  } cases[] = {
-      {"plain", "Ann", "Ann"},
-      {"control characters dropped", "A\x01n\x1bn\x7f", "Ann"},
-      {"a bad byte becomes ?", "A\xffnn", "A?nn"},
-      {"a cut sequence", "Ann\xc3", "Ann?"},
-      {"an overlong slash", "\xc0\xaf", "??"},
-      {"a surrogate", "\xed\xa0\x80", "???"},
-      {"accents kept", "Ren\xc3\xa9", "Ren\xc3\xa9"},
-      {"only control characters", "\x01\x02", "Player"},
-  };
-  for (const Case& c : cases) {
+  for (const GuardTextCase& c : kGuardTexts) {
     SCOPED_TRACE(c.what);
     OnlineWorld w;
     const size_t host = w.add(1, "Host");
@@ -390,6 +394,56 @@ TEST(OnlineGuard, NamesAreCleanedAtTheService) {
     w.pump();
     EXPECT_EQ(std::string(w.c(host).friendPersonaName(plOnlineUserId(2))), c.seen);
   }
+}
+
+// Lobby data reaches other users' lobby lists: cleaned as names are.
+TEST(OnlineGuard, LobbyDataIsCleanedAtTheService) {
+  for (const GuardTextCase& c : kGuardTexts) {
+    SCOPED_TRACE(c.what);
+    OnlineWorld w;
+    const size_t owner = w.add(1, "Owner"), reader = w.add(2, "Reader");
+    const PlOnlineId lobby = w.makeLobby(owner, kPlLobbyPublic, 2);
+    ASSERT_TRUE(w.c(owner).setLobbyData(lobby, "name", c.name.c_str()));
+    ASSERT_TRUE(w.c(owner).setLobbyData(lobby, ("k" + c.name).c_str(), "1"));
+    w.await(reader, w.c(reader).requestLobbyList());
+    ASSERT_EQ(w.c(reader).lobbyByIndex(0), lobby);
+    const std::string value = c.seen == "Player" ? "" : c.seen;
+    EXPECT_EQ(std::string(w.c(reader).lobbyData(lobby, "name")), value);
+    EXPECT_EQ(std::string(w.c(reader).lobbyData(lobby, ("k" + value).c_str())), "1");
+    // The owner's own copy is the service's too.
+    EXPECT_EQ(std::string(w.c(owner).lobbyData(lobby, "name")), value);
+  }
+}
+
+TEST(OnlineGuard, AnInviterHasOneInvitationShownAtATimeAndALostLinkIsTold) {
+  OnlineWorld w;
+  const size_t a = w.add(1, "A", 3), b = w.add(2, "B", 3), c = w.add(3, "C");
+  const PlOnlineId la = w.makeLobby(a, kPlLobbyPrivate, 2), lb = w.makeLobby(b, kPlLobbyPrivate, 2);
+  auto shown = [&] {
+    const auto& o = w.c(c).overlays();
+    return size_t(std::count_if(o.begin(), o.end(), [](const auto& x) { return x.dialog == "invitation"; }));
+  };
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) w.c(a).overlayInviteDialog(la);
+  w.pump();
+  EXPECT_EQ(shown(), 1u);
+  // Another inviter is shown; the first again once its invitation was answered.
+  w.c(b).overlayInviteDialog(lb);
+  w.pump();
+  EXPECT_EQ(shown(), 2u);
+  ASSERT_TRUE(w.c(c).answerInvite(false));
+  w.c(a).overlayInviteDialog(la);
+  w.pump();
+  EXPECT_EQ(shown(), 3u);
+  // The service goes: the player reads that the link was lost.
+  w.hub->cutAll();
+  w.pump();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  size_t lines = 0;
+  for (size_t at = said.find("invites you"); at != std::string::npos; at = said.find("invites you", at + 1)) ++lines;
+  EXPECT_EQ(lines, 3u);
+  EXPECT_NE(said.find("online: the link to the lobby service was lost; signed out."), std::string::npos);
+  EXPECT_FALSE(w.c(c).loggedOn());
 }
 
 TEST(OnlineGuard, InvitationsFromOneSenderAreRationed) {

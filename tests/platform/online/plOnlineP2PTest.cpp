@@ -61,6 +61,35 @@ TEST(OnlineP2P, MembersReachEachOtherOnly) {
   EXPECT_EQ(p.w.c(0).accepted().size(), 1u);
 }
 
+// A game that stops reading while its peer goes on sending (the peer's
+// every payload at its longest, as when nothing it sent is acknowledged):
+// what waits unread stays small, the newest unreliable packets and every
+// reliable one are kept.
+TEST(OnlineP2P, WhatWaitsUnreadIsBoundedAndKeepsTheNewestAndTheReliable) {
+  OnlinePair p;
+  std::vector<uint8_t> packet(1024);
+  for (uint32_t n = 0; n < 3000; ++n) {
+    packet[0] = uint8_t(n);
+    packet[1] = uint8_t(n >> 8);
+    const int type = n % 1000 == 0 ? kPlP2PReliable : kPlP2PUnreliable;
+    ASSERT_TRUE(p.w.c(0).sendP2P(plOnlineUserId(2), packet.data(), uint32_t(packet.size()), type, 0));
+    if (n % 50 == 49) p.w.pump();
+  }
+  const auto got = p.drain(1);
+  size_t bytes = 0;
+  for (const auto& g : got) bytes += g.size();
+  EXPECT_LE(bytes, 256u * 1024u);
+  ASSERT_GE(got.size(), 3u);
+  std::vector<uint32_t> numbers;
+  for (const auto& g : got) numbers.push_back(uint32_t(g[0] | g[1] << 8));
+  EXPECT_EQ(numbers[0], 0u);  // reliable, kept from the start
+  EXPECT_TRUE(std::find(numbers.begin(), numbers.end(), 1000u) != numbers.end());
+  EXPECT_TRUE(std::find(numbers.begin(), numbers.end(), 2000u) != numbers.end());
+  EXPECT_EQ(numbers.back(), 2999u);
+  EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+  EXPECT_TRUE(p.w.c(1).loggedOn());
+}
+
 TEST(OnlineP2P, SendRefusesWhatCannotTravel) {
   OnlinePair p;
   std::vector<uint8_t> big(kPlOnlinePayloadMax + 1, 7);

@@ -2,12 +2,15 @@
 // ENet clients of it. Loopback only, on ports the system picks; every wait
 // has a wall-clock limit, and what is left running is killed.
 #pragma once
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +25,9 @@ using OnlineClock = std::chrono::steady_clock;
 class OnlineServiceProcess {
  public:
   // Starts the program with options past the port. False when it did not
-  // print its port (it may have refused to start: exitCode() tells).
-  bool start(std::vector<std::string> options = {}) {
+  // print its port (it may have refused to start: exitCode() tells). With
+  // a log path, what it writes on its standard error goes there.
+  bool start(std::vector<std::string> options = {}, const std::string& logPath = "") {
     std::vector<std::string> args = {KY_LOBBY_SERVICE_BINARY, "--port=0"};
     args.insert(args.end(), options.begin(), options.end());
     int out[2], in[2];
@@ -33,6 +37,10 @@ class OnlineServiceProcess {
     if (pid_ == 0) {
       dup2(out[1], STDOUT_FILENO);
       dup2(in[0], STDIN_FILENO);
+      if (!logPath.empty()) {
+        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (log >= 0) dup2(log, STDERR_FILENO);
+      }
       close(out[0]);
       close(out[1]);
       close(in[0]);
@@ -95,6 +103,14 @@ class OnlineServiceProcess {
   int command_ = -1;
   uint16_t port_ = 0;
 };
+
+// The lines of a file in which `text` appears.
+inline size_t onlineLinesWith(const std::string& path, const std::string& text) {
+  std::ifstream in(path);
+  size_t n = 0;
+  for (std::string l; std::getline(in, l);) n += l.find(text) != std::string::npos;
+  return n;
+}
 
 // A client of the service at port; `secretByte` fills its secret.
 inline std::unique_ptr<PlOnlineClient> onlineEnetClient(uint32_t account, const char* name, uint16_t port,

@@ -7,7 +7,7 @@
 #include "game/gimmicks/common/gmGmkSwitch.h"
 #include "game/gimmicks/machinery/gmGmkSwitchWall.h"
 #include "game/player/gmPlyHooks.h"
-#include "game/player/gmPlyLaterStandIn.h"
+#include "game/player/gmPlyRestart.h"
 #include "tests/support/gmGmkWorld.h"
 
 namespace gmktest {

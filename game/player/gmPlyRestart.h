@@ -8,7 +8,8 @@
 struct GM_PLY_WORK;
 struct QX_OBJECT;
 
-// The object system's restart flag cleared (kGmSysPlayerRestart).
+// The object system's push on moved objects (its wind) back to nothing, and
+// its restart flag (kGmSysPlayerRestart) cleared.
 void gmPlyObjRestartValues();
 // The position of the stage's double-move target object (the co-op point)
 // of that id into point; 0 (point untouched) when there is none of that id.
