@@ -9,9 +9,20 @@
 // BM_PingDuringBurst: 50 clients upload 3 000 scores at once to the service
 // program while another client asks for a board every 2 ms; counter
 // worst_ms is its worst round trip (goal: at most 100 ms).
+// BM_FirstTouch: the service program opens a store whose board holds
+// 1 000 000 rows; counter first_ms is the round trip of the first download
+// of that board (goal: at most 100 ms; the board's index is built before
+// the program listens).
+// BM_LogUnder100PerSecond: 20 clients upload 100 scores a second in all to
+// the service program for 60 s (KY_BENCH_LOG_SECONDS=600 for ten minutes);
+// counters log_max_mb / log_end_mb are the largest and the last size of the
+// store's log (goal: log_max_mb at most 6), uploads those acknowledged.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -43,7 +54,7 @@ struct BenchBoard {
     for (uint32_t a = 1; a <= rows; ++a) store.upload(board, a + 10, kPlUploadKeepBest, int32_t(rows - a + 1), {0, 1});
     store.flush();
     link = hub->connect();
-    link->send(kPlWireControl, plWireHello(1, "Bench", PL_ONLINE_SECRET{}));
+    onlineRawSignIn(*link, 1, "Bench");
     drain();
   }
   void drain() {
@@ -105,7 +116,7 @@ bool benchRun(std::vector<std::unique_ptr<PlOnlineClient>>& clients, Done done, 
 void BM_Connected256(benchmark::State& state) {
   for (auto _ : state) {
     OnlineServiceProcess service;
-    if (!service.start({"--max-clients=300", "--per-address=0"})) {
+    if (!service.start({"--max-clients=300", "--per-address=0", "--new-accounts-per-address=0"})) {
       state.SkipWithError("the service did not start");
       return;
     }
@@ -124,7 +135,7 @@ void BM_PingDuringBurst(benchmark::State& state) {
   for (auto _ : state) {
     OnlineTempDir dir;
     OnlineServiceProcess service;
-    if (!service.start({"--store=" + dir.file("burst.db"), "--per-address=0"})) {
+    if (!service.start({"--store=" + dir.file("burst.db"), "--per-address=0", "--new-accounts-per-address=0"})) {
       state.SkipWithError("the service did not start");
       return;
     }
@@ -162,5 +173,86 @@ void BM_PingDuringBurst(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PingDuringBurst)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double benchFileMb(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 ? double(st.st_size) / (1024.0 * 1024.0) : 0.0;
+}
+
+void BM_FirstTouch(benchmark::State& state) {
+  for (auto _ : state) {
+    OnlineTempDir dir;
+    const std::string path = dir.file("touch.db");
+    uint64_t board = 0;
+    {
+      PlOnlineStore store;
+      store.open(path);
+      PL_STORE_BOARD b;
+      store.findOrCreateBoard(kPlOnlineAppId, "3", kPlSortDescending, kPlDisplayNumeric, &b);
+      board = b.id;
+      // Worse scores later: each row joins the end of the index.
+      for (uint32_t a = 1; a <= 1000000; ++a) store.upload(board, a + 10, kPlUploadKeepBest, int32_t(1000001 - a), {});
+      store.flush();
+    }
+    OnlineServiceProcess service;
+    if (!service.start({"--store=" + path})) {
+      state.SkipWithError("the service did not start");
+      return;
+    }
+    auto client = onlineEnetClient(5, "Touch", service.port());
+    OnlineRecorder got;
+    const auto asked = BenchClock::now();
+    client->registerCallResult(&got, client->downloadEntries(board, kPlEntriesGlobal, 1, 9));
+    while (got.count(kPlOnlineEntriesDownloaded) == 0 && BenchClock::now() - asked < std::chrono::seconds(30)) {
+      client->runCallbacks();
+    }
+    state.counters["first_ms"] = std::chrono::duration<double, std::milli>(BenchClock::now() - asked).count();
+    state.counters["entries"] = got.last<PL_ONLINE_ENTRIES>(kPlOnlineEntriesDownloaded).count;
+  }
+}
+BENCHMARK(BM_FirstTouch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LogUnder100PerSecond(benchmark::State& state) {
+  const char* env = std::getenv("KY_BENCH_LOG_SECONDS");
+  const int seconds = env && std::atoi(env) > 0 ? std::atoi(env) : 60;
+  for (auto _ : state) {
+    OnlineTempDir dir;
+    const std::string path = dir.file("log.db");
+    OnlineServiceProcess service;
+    if (!service.start({"--store=" + path, "--per-address=0", "--new-accounts-per-address=0"})) {
+      state.SkipWithError("the service did not start");
+      return;
+    }
+    std::vector<std::unique_ptr<PlOnlineClient>> clients;
+    for (uint32_t i = 0; i < 20; ++i) clients.push_back(onlineEnetClient(4000 + i, "Log", service.port(), uint8_t(i)));
+    OnlineRecorder found;
+    for (auto& c : clients) c->registerCallResult(&found, c->findOrCreateBoard("3", kPlSortDescending, kPlDisplayNumeric));
+    benchRun(clients, [&] { return found.count(kPlOnlineBoardFound) == clients.size(); });
+    const uint64_t board = found.last<PL_ONLINE_BOARD_FOUND>(kPlOnlineBoardFound).board;
+    OnlineRecorder uploaded;
+    double largest = 0;
+    uint64_t sent = 0;
+    const auto start = BenchClock::now();
+    const auto end = start + std::chrono::seconds(seconds);
+    while (BenchClock::now() < end) {
+      // 100 a second in all, spread over the clients.
+      const uint64_t due = uint64_t(std::chrono::duration<double>(BenchClock::now() - start).count() * 100.0);
+      for (; sent < due; ++sent) {
+        PlOnlineClient& c = *clients[sent % clients.size()];
+        c.registerCallResult(&uploaded, c.uploadScore(board, kPlUploadForce, int32_t(sent % 1000000), nullptr, 0));
+      }
+      for (auto& c : clients) c->runCallbacks();
+      largest = std::max(largest, benchFileMb(path + "-wal"));
+      usleep(1000);
+    }
+    benchRun(clients, [&] { return uploaded.count(kPlOnlineScoreUploaded) == sent; }, 10);
+    state.counters["seconds"] = seconds;
+    state.counters["uploads"] = double(uploaded.count(kPlOnlineScoreUploaded));
+    state.counters["log_max_mb"] = std::max(largest, benchFileMb(path + "-wal"));
+    state.counters["log_end_mb"] = benchFileMb(path + "-wal");
+    state.counters["file_mb"] = benchFileMb(path);
+  }
+}
+BENCHMARK(BM_LogUnder100PerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "graphics/qxMotionKey.h"
 #include "fuzz/onlineFrames.h"
 #include "platform/online/plOnlineMemHub.h"
+#include "platform/online/plOnlineSignIn.h"
 #include "platform/online/plOnlineWire.h"
 #include "platform/plShader.h"
 #include "tests/support/mapFarWriter.h"
@@ -614,7 +615,11 @@ void gimmickProfiles() {
 Bytes onlineClientStream() {
   Bytes out;
   auto add = [&](int channel, PlWireWriter& w) { onlineFrameAppend(&out, channel, w.bytes()); };
-  onlineFrameAppend(&out, 0, plWireHello(2, "Fuzz", PL_ONLINE_SECRET{}));
+  onlineFrameAppend(&out, 0, plWireHello(2, "Fuzz"));
+  // A new account: claimed with a key of its own.
+  const uint8_t key[kPlSignInProofSize] = {};
+  PlWireWriter claim(kPlMsgClaim);
+  add(0, claim.raw(key, sizeof key));
   PlWireWriter join(kPlMsgJoinLobby);
   add(0, join.u64(0x1000).u64(plOnlineLobbyId(1)));
   PlWireWriter reliable(kPlMsgSendP2P);
@@ -652,17 +657,23 @@ void onlineMessages() {
   PlOnlineMemHub hub;
   auto other = hub.connect();
   auto seen = hub.connect();
-  other->send(0, plWireHello(2, "Other", PL_ONLINE_SECRET{}));
+  const uint8_t key[kPlSignInProofSize] = {};
+  other->send(0, plWireHello(2, "Other"));
+  other->send(0, PlWireWriter(kPlMsgClaim).raw(key, sizeof key).bytes());
   PlWireWriter create(kPlMsgCreateLobby);
   other->send(0, create.u64(0x99).u8(kPlLobbyPublic).u8(2).bytes());
   size_t at = 0;
   for (const OnlineFrame& f : onlineFrames(stream.data(), stream.size())) {
-    if (at++ == 0) {
-      seen->send(0, plWireHello(1, "Seen", PL_ONLINE_SECRET{}));
-      hub.service().injectInvite(2, 1);
+    // The stream's Hello and claim: the seen client signs in instead.
+    if (at++ < 2) {
+      if (at == 1) {
+        seen->send(0, plWireHello(1, "Seen"));
+        seen->send(0, PlWireWriter(kPlMsgClaim).raw(key, sizeof key).bytes());
+        hub.service().injectInvite(2, 1);
+      }
       continue;
     }
-    if (at == 3) {  // both in lobby 1: the other sends a packet each way
+    if (at == 4) {  // both in lobby 1: the other sends a packet each way
       PlWireWriter reliable(kPlMsgSendP2P);
       other->send(1, reliable.u32(1).u8(0).u8(kPlP2PReliable).u16(2).u8(7).u8(7).bytes());
       PlWireWriter unreliable(kPlMsgSendP2P);

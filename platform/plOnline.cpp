@@ -55,14 +55,13 @@ bool plOnlineInit() {
   cc.name = c.name;
   cc.inviteAccount = c.inviteAccount;
   PL_ONLINE_SECRET_STATE secret = kPlSecretThisRun;
-  if (c.secretPath.empty()) {
-    if (!plOnlineRandomSecret(&cc.secret)) {
-      std::fprintf(stderr, "online: no account secret can be made (the system's random source failed: %s); "
-                   "not signed in.\n", std::strerror(errno));
-      secret = kPlSecretNone;
-    }
-  } else {
-    secret = plOnlineLoadSecret(c.secretPath, &cc.secret);
+  if (!c.secretPath.empty()) {
+    secret = c.account ? plOnlineLoadSecret(c.secretPath, &cc.secret)
+                       : plOnlineLoadAccount(c.secretPath, &cc.account, &cc.secret);
+  } else if ((c.account == 0 && !plOnlineRandomAccount(&cc.account)) || !plOnlineRandomSecret(&cc.secret)) {
+    std::fprintf(stderr, "online: no account secret can be made (the system's random source failed: %s); "
+                 "not signed in.\n", std::strerror(errno));
+    secret = kPlSecretNone;
   }
   gNoAnswer = false;
   gNoSecret = secret == kPlSecretNone;

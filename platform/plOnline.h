@@ -21,7 +21,7 @@ enum : int {
 
 // What plOnlineInit signs in with (the program's options fill it).
 struct PL_ONLINE_CONFIG {
-  uint32_t account = 1;              // the user's account number (not 0)
+  uint32_t account = 1;              // the user's account number (0: the player's own, kept in secretPath)
   std::string name = "Player";       // persona name (at most 32 bytes)
   std::string serviceAddress;        // "" no service of another process
   uint16_t servicePort = 0;
@@ -30,7 +30,10 @@ struct PL_ONLINE_CONFIG {
   std::string storePath;             // the local or hosted service's store ("" in memory)
   uint32_t inviteAccount = 0;        // whom the invitation overlay invites (0: nobody)
   uint32_t connectTimeoutMs = 3000;
-  std::string secretPath;            // the account's secret file ("" a new secret each run)
+  // The account's secret file, or with account 0 the account file that
+  // keeps the player's own account and its secret (plOnlineSecret.h). "":
+  // a new secret (and with account 0 a new account) each run.
+  std::string secretPath;
 };
 PL_ONLINE_CONFIG& plOnlineConfig();
 

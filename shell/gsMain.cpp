@@ -98,7 +98,7 @@ const char* gsRunOptionsUsage() {
          "  --stage=N            start stage N (0 to 35) straight away, with the save's player 1\n"
          "  --input=FILE         play the pads from a script (a test tool; implies --headless)\n"
          "  --instance-lock=NAME the single-instance lock's name\n"
-         "  --online-account=N   the online account number (default 1)\n"
+         "  --online-account=N   the online account number (default: the player's own, made on the first run)\n"
          "  --online-name=NAME   the online persona name (default Player)\n"
          "  --online-service=ADDRESS:PORT  sign in on the lobby service there\n"
          "  --online-host=PORT   host the lobby service in this program (0: any port)\n"
@@ -211,7 +211,7 @@ std::string gsOnlineStorePath(const std::string& programPath) {
 std::string gsOnlineSecretPath(const std::string& programPath, uint32_t account) {
   std::string path = gsOnlineStorePath(programPath);
   path.resize(path.size() - 3);  // ".db"
-  return path + "_account_" + std::to_string(account) + ".key";
+  return account ? path + "_account_" + std::to_string(account) + ".key" : path + "_account.key";
 }
 
 std::string gsJoinCommandLine(const std::vector<std::string>& args) {

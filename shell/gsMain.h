@@ -21,14 +21,15 @@ struct GS_RUN_OPTIONS {
   std::string instanceLock = kGsInstanceLockName;  // --instance-lock=NAME
   bool help = false;         // --help
   // The online service (platform/plOnline.h): who signs in, and where.
-  uint32_t onlineAccount = 1;        // --online-account=N (1 and up)
+  uint32_t onlineAccount = 0;        // --online-account=N (1 and up; 0 when not given: the player's own)
   std::string onlineName = "Player"; // --online-name=NAME (1 to 32 bytes)
   std::string onlineService;         // --online-service=ADDRESS:PORT: a service elsewhere
   int onlineHost = -1;               // --online-host=PORT: host the service here (0: any port)
   std::string onlineAddress = "127.0.0.1";  // --online-address=IP: the hosted service's address (LAN play)
   std::string onlineStore;           // --online-store=PATH ("" in memory; the program puts it beside the save file)
   uint32_t onlineInvite = 0;         // --online-invite=N: whom the invitation overlay invites
-  std::string onlineSecret;          // the account's secret file ("" a new secret each run; the program puts it beside the save file)
+  std::string onlineSecret;          // the account's secret file, or the account file of the player's own account
+                                     // ("" new ones each run; the program puts it beside the save file)
   // Every other argument, in order: the game's command line.
   std::vector<std::string> gameArgs;
 };
@@ -45,7 +46,8 @@ int32_t gsRunStartStage();
 // The usage text of the options.
 // The online store beside the save file of the program at programPath.
 std::string gsOnlineStorePath(const std::string& programPath);
-// The file of an online account's secret beside the save file.
+// The file of an online account's secret beside the save file; for account
+// 0, the account file of the player's own account.
 std::string gsOnlineSecretPath(const std::string& programPath, uint32_t account);
 const char* gsRunOptionsUsage();
 

@@ -31,6 +31,8 @@ const char* const kLobbyUsage =
     "  --per-address=N  connections one address may hold at once (default 8; 0 no limit)\n"
     "  --idle-timeout=MS  when full, a signed-in connection idle this long makes room (default 120000)\n"
     "  --hello-timeout=MS  time a connection has to sign in (default 5000)\n"
+    "  --new-accounts=N  new accounts taken per hour in all (default 600; 0 no limit)\n"
+    "  --new-accounts-per-address=N  new accounts taken per hour from one address (default 10; 0 no limit)\n"
     "  --delay=MS       delay of unreliable peer-to-peer packets\n"
     "  --jitter=MS      extra random delay of unreliable packets, up to MS\n"
     "  --loss=PERCENT   share of unreliable packets lost\n"
@@ -135,6 +137,10 @@ int main(int argc, char** argv) {
       config.idleMs = uint32_t(n);
     } else if (name == "--hello-timeout" && (ok = ok && lobbyNumber(value.c_str(), 100, 600000, &n))) {
       config.helloTimeoutMs = uint32_t(n);
+    } else if (name == "--new-accounts" && (ok = ok && lobbyNumber(value.c_str(), 0, 1000000, &n))) {
+      config.newAccountsPerHour = uint32_t(n);
+    } else if (name == "--new-accounts-per-address" && (ok = ok && lobbyNumber(value.c_str(), 0, 1000000, &n))) {
+      config.newAccountsPerAddress = uint32_t(n);
     } else if (name == "--delay" && (ok = ok && lobbyNumber(value.c_str(), 0, 60000, &n))) {
       config.delayMs = uint32_t(n);
     } else if (name == "--jitter" && (ok = ok && lobbyNumber(value.c_str(), 0, 60000, &n))) {

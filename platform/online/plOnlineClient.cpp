@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/online/plOnlineSignIn.h"
+
 namespace {
 
 // Packets, and their bytes, that may wait unread: a peer that goes on
@@ -12,6 +14,9 @@ namespace {
 // session) fills no more than this.
 constexpr size_t kClientPacketMax = 8192;
 constexpr size_t kClientPacketBytesMax = 256 * 1024;
+// Messages the game may send before the sign-in is done (they go once it
+// is; past this they are dropped, and their calls fail in time).
+constexpr size_t kClientHeldMax = 1024;
 // Downloads kept for reading entries (the oldest go first).
 constexpr size_t kClientDownloadsKept = 16;
 
@@ -56,12 +61,20 @@ PlOnlineClient::PlOnlineClient(const PL_ONLINE_CLIENT_CONFIG& config, std::uniqu
     lost_ = true;
     return;
   }
-  link_->send(kPlWireControl, plWireHello(config_.account, config_.name, config_.secret));
+  link_->send(kPlWireControl, plWireHello(config_.account, config_.name));
   // What came back at once (the achievements held) is taken now; callbacks
   // still wait for runCallbacks.
   int channel = 0;
   std::vector<uint8_t> bytes;
   while (!lost_ && link_->poll(&channel, &bytes)) receive(channel, bytes.data(), bytes.size());
+}
+
+void PlOnlineClient::put(int channel, const std::vector<uint8_t>& bytes) {
+  if (welcomed_) {
+    link_->send(channel, bytes);
+  } else if (held_.size() < kClientHeldMax) {
+    held_.emplace_back(channel, bytes);
+  }
 }
 
 PlOnlineClient::~PlOnlineClient() {
@@ -161,7 +174,7 @@ PlOnlineCall PlOnlineClient::startCall(int id, std::vector<uint8_t>& message) {
   }
   open_[call] = id;
   since_[call] = clientNowMs();
-  link_->send(kPlWireControl, message);
+  put(kPlWireControl, message);
   return call;
 }
 
@@ -241,7 +254,7 @@ bool PlOnlineClient::setLobbyData(PlOnlineId lobby, const char* key, const char*
   }
   PlWireWriter w(kPlMsgSetLobbyData);
   w.u64(lobby).text(key).text(value);
-  link_->send(kPlWireControl, w.bytes());
+  put(kPlWireControl, w.bytes());
   return true;
 }
 
@@ -294,7 +307,7 @@ void PlOnlineClient::leaveLobby(PlOnlineId lobby) {
   if (!loggedOn()) return;
   PlWireWriter w(kPlMsgLeaveLobby);
   w.u64(lobby);
-  link_->send(kPlWireControl, w.bytes());
+  put(kPlWireControl, w.bytes());
 }
 
 int PlOnlineClient::lobbyMemberLimit(PlOnlineId lobby) const {
@@ -323,7 +336,7 @@ void PlOnlineClient::overlayInviteDialog(PlOnlineId lobby) {
   if (!config_.inviteAccount || !loggedOn() || joined_.id != lobby || lobby == 0) return;
   PlWireWriter w(kPlMsgInvite);
   w.u64(lobby).u32(config_.inviteAccount);
-  link_->send(kPlWireControl, w.bytes());
+  put(kPlWireControl, w.bytes());
 }
 
 bool PlOnlineClient::offeredInvite(PL_ONLINE_JOIN_REQUESTED* out) const {
@@ -357,7 +370,7 @@ bool PlOnlineClient::sendP2P(PlOnlineId to, const void* data, uint32_t size, int
   PlWireWriter w(kPlMsgSendP2P);
   w.u32(plOnlineAccount(to)).u8(uint32_t(channel)).u8(uint32_t(sendType)).u16(size);
   w.raw(static_cast<const uint8_t*>(data), size);
-  link_->send(sendType == kPlP2PReliable ? kPlWireReliable : kPlWireUnreliable, w.bytes());
+  put(sendType == kPlP2PReliable ? kPlWireReliable : kPlWireUnreliable, w.bytes());
   return true;
 }
 
@@ -477,7 +490,7 @@ bool PlOnlineClient::storeStats() {
   w.u8(uint32_t(unstored_.size()));
   for (const std::string& a : unstored_) w.text(a);
   unstored_.clear();
-  link_->send(kPlWireControl, w.bytes());
+  put(kPlWireControl, w.bytes());
   return true;
 }
 
@@ -522,10 +535,27 @@ bool PlOnlineClient::handle(int channel, PlWireReader& r, uint8_t kind) {
       lose();
       return true;
     }
+    case kPlMsgChallenge: {
+      // One challenge before the welcome; a second only after a claim that
+      // another connection's claim of the account beat, and not for a claim.
+      std::vector<uint8_t> reply;
+      if (welcomed_ || challenges_ >= 2 || !plSignInReply(r, config_.account, config_.secret, &reply)) return false;
+      const bool claim = reply.front() == kPlMsgClaim;
+      if (challenges_ == 1 && (!claimed_ || claim)) return false;
+      claimed_ = claim;
+      ++challenges_;
+      link_->send(kPlWireControl, reply);
+      return true;
+    }
     case kPlMsgWelcome: {
       const std::vector<std::string> names = r.texts(0, kPlOnlineAchMax, kPlOnlineAchNameMax);
-      if (!r.done()) return false;
+      if (!r.done() || welcomed_ || challenges_ == 0) return false;
       for (const std::string& a : names) achievements_[a] = true;
+      welcomed_ = true;
+      // What the game sent while the sign-in went on goes now, in order.
+      std::deque<std::pair<int, std::vector<uint8_t>>> held;
+      held.swap(held_);
+      for (auto& [channel, bytes] : held) link_->send(channel, bytes);
       return true;
     }
     case kPlMsgLobbyCreated: {

@@ -9,8 +9,10 @@
 // a malformed message counts as a lost link (signed out, every call still
 // open fails with the I/O-failure flag). A call the service has not answered
 // within the call time-out fails the same way (the link stays up; a late
-// answer is ignored). When the service turns the sign-in away, refusal()
-// says why (kPlRefuse*) and refusalText() gives the line to show.
+// answer is ignored). The sign-in answers the service's challenge with the
+// secret (plOnlineSignIn.h); what the game sends before the welcome waits
+// for it. When the service turns the sign-in away, refusal() says why
+// (kPlRefuse*) and refusalText() gives the line to show.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -50,6 +52,9 @@ class PlOnlineClient {
   void unregisterCallResult(PlOnlineHandler* h, PlOnlineCall call);
 
   bool loggedOn() const;
+  // Signed in: the service took the answer to its challenge and welcomed
+  // the client (until then, what the game sends waits).
+  bool signedIn() const { return loggedOn() && welcomed_; }
   int refusal() const { return refusal_; }
   const char* refusalText() const { return refusal_ ? plOnlineRefusalText(refusal_) : ""; }
   PlOnlineId userId() const { return plOnlineUserId(config_.account); }
@@ -147,6 +152,8 @@ class PlOnlineClient {
   void finishCall(Event ev);
   void expireCalls();
   void lose();
+  // Sends, or holds until the service has welcomed the client.
+  void put(int channel, const std::vector<uint8_t>& bytes);
   bool handle(int channel, PlWireReader& r, uint8_t kind);
   const PL_WIRE_LOBBY* find(PlOnlineId lobby, bool withMembers) const;
   void learn(const PL_WIRE_LOBBY& l);
@@ -159,6 +166,10 @@ class PlOnlineClient {
   PL_ONLINE_CLIENT_CONFIG config_;
   std::unique_ptr<PlOnlineLink> link_;
   bool lost_ = false;
+  int challenges_ = 0;       // challenges of the sign-in answered
+  bool claimed_ = false;     // the last answer claimed the account
+  bool welcomed_ = false;    // signed in
+  std::deque<std::pair<int, std::vector<uint8_t>>> held_;
   PlOnlineCall nextCall_ = 0x1000;
   std::map<PlOnlineCall, int> open_;  // call -> its result id
   std::map<PlOnlineCall, uint64_t> since_;  // call -> when it was made (ms of the steady clock)

@@ -48,6 +48,8 @@ namespace {
 PL_ONLINE_SERVICE_CONFIG memHubConfig(PL_ONLINE_SERVICE_CONFIG config) {
   config.requestRate = 0;
   config.maxClients = UINT32_MAX;
+  config.newAccountsPerHour = 0;
+  config.newAccountsPerAddress = 0;
   return config;
 }
 
@@ -85,6 +87,9 @@ std::unique_ptr<PlOnlineLink> PlOnlineMemHub::connect() {
   pipe->hub = this;
   pipe->conn = nextConn_++;
   pipes_[pipe->conn] = pipe;
+  // The service's clock moves only when it is pumped: brought up to now,
+  // so that the time to sign in counts from this moment.
+  pump();
   service_.connected(pipe->conn);
   return std::make_unique<MemHubLink>(pipe);
 }

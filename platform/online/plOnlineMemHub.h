@@ -5,7 +5,7 @@
 // reads the platform clock (tests move it in manual mode). Used by the
 // tests and by a game that has no service configured (local play). Its
 // clients are the process's own: their requests are not rate-limited, and
-// their number is not capped.
+// neither their number nor the new accounts they make are capped.
 #pragma once
 #include <cstdint>
 #include <deque>

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 bool plOnlineRandomSecret(PL_ONLINE_SECRET* out) {
   size_t got = 0;
@@ -22,51 +23,131 @@ bool plOnlineRandomSecret(PL_ONLINE_SECRET* out) {
 
 namespace {
 
+// The account file: "KYOA", a version byte, the account number (u32,
+// little-endian) and the secret.
+constexpr char kSecretAccountMagic[4] = {'K', 'Y', 'O', 'A'};
+constexpr uint8_t kSecretAccountVersion = 1;
+constexpr size_t kSecretAccountSize = 4 + 1 + 4 + kPlOnlineSecretSize;
+
 // A fresh secret in place of the file's; none when the random source failed.
-PL_ONLINE_SECRET_STATE secretFresh(const std::string& path, const char* why, PL_ONLINE_SECRET* out) {
+PL_ONLINE_SECRET_STATE secretFresh(const std::string& path, const std::string& why, PL_ONLINE_SECRET* out) {
   if (!plOnlineRandomSecret(out)) {
     std::fprintf(stderr, "online account secret %s: %s, and no new one can be made (the system's random source "
-                 "failed: %s); not signed in.\n", path.c_str(), why, std::strerror(errno));
+                 "failed: %s); not signed in.\n", path.c_str(), why.c_str(), std::strerror(errno));
     return kPlSecretNone;
   }
-  std::fprintf(stderr, "online account secret %s: %s; signing in with a new one for this run.\n", path.c_str(), why);
+  std::fprintf(stderr, "online account secret %s: %s; signing in with a new one for this run.\n", path.c_str(),
+               why.c_str());
   return kPlSecretThisRun;
 }
 
-}  // namespace
-
-PL_ONLINE_SECRET_STATE plOnlineLoadSecret(const std::string& path, PL_ONLINE_SECRET* out) {
+// Reads the whole file when it is a regular file of `size` bytes. -1: it
+// does not exist; 0: it cannot be read or has another size (*why says so);
+// 1: read.
+int secretRead(const std::string& path, uint8_t* bytes, size_t size, std::string* why) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd >= 0) {
-    struct stat st{};
-    PL_ONLINE_SECRET read_{};
-    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t(sizeof read_.bytes) &&
-                    read(fd, read_.bytes, sizeof read_.bytes) == ssize_t(sizeof read_.bytes);
-    close(fd);
-    if (ok) {
-      *out = read_;
-      return kPlSecretKept;
-    }
-    return secretFresh(path, "not a secret of 32 bytes", out);
+  if (fd < 0) {
+    if (errno == ENOENT) return -1;
+    *why = std::strerror(errno);
+    return 0;
   }
-  if (errno != ENOENT) return secretFresh(path, std::strerror(errno), out);
-  if (!plOnlineRandomSecret(out)) {
-    std::fprintf(stderr, "online account secret %s: none can be made (the system's random source failed: %s); "
-                 "not signed in.\n", path.c_str(), std::strerror(errno));
-    return kPlSecretNone;
-  }
-  // Written whole under a temporary name, then moved into place.
+  struct stat st{};
+  const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t(size) &&
+                  read(fd, bytes, size) == ssize_t(size);
+  close(fd);
+  if (!ok) *why = "not a secret of " + std::to_string(size) + " bytes";
+  return ok ? 1 : 0;
+}
+
+// Writes the file whole (owner-only) under a temporary name, then moves it
+// into place; false (said in one line) when it could not be.
+bool secretWrite(const std::string& path, const uint8_t* bytes, size_t size) {
   const std::string tmp = path + ".new";
   const int w = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  bool ok = w >= 0 && fchmod(w, 0600) == 0 && write(w, out->bytes, sizeof out->bytes) == ssize_t(sizeof out->bytes) &&
-            fsync(w) == 0;
+  bool ok = w >= 0 && fchmod(w, 0600) == 0 && write(w, bytes, size) == ssize_t(size) && fsync(w) == 0;
   if (w >= 0) ok = close(w) == 0 && ok;
   ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
   if (!ok) {
     std::fprintf(stderr, "online account secret %s: cannot be written (%s); it lasts for this run only.\n",
                  path.c_str(), std::strerror(errno));
     unlink(tmp.c_str());
-    return kPlSecretThisRun;
   }
-  return kPlSecretKept;
+  return ok;
+}
+
+bool secretNone(const std::string& path, PL_ONLINE_SECRET* out) {
+  if (plOnlineRandomSecret(out)) return false;
+  std::fprintf(stderr, "online account secret %s: none can be made (the system's random source failed: %s); "
+               "not signed in.\n", path.c_str(), std::strerror(errno));
+  return true;
+}
+
+}  // namespace
+
+PL_ONLINE_SECRET_STATE plOnlineLoadSecret(const std::string& path, PL_ONLINE_SECRET* out) {
+  PL_ONLINE_SECRET read_{};
+  std::string why;
+  const int got = secretRead(path, read_.bytes, sizeof read_.bytes, &why);
+  if (got > 0) {
+    *out = read_;
+    return kPlSecretKept;
+  }
+  if (got == 0) return secretFresh(path, why, out);
+  if (secretNone(path, out)) return kPlSecretNone;
+  return secretWrite(path, out->bytes, sizeof out->bytes) ? kPlSecretKept : kPlSecretThisRun;
+}
+
+bool plOnlineRandomAccount(uint32_t* out) {
+  PL_ONLINE_SECRET r;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (!plOnlineRandomSecret(&r)) return false;
+    *out = uint32_t(r.bytes[0]) | uint32_t(r.bytes[1]) << 8 | uint32_t(r.bytes[2]) << 16 | uint32_t(r.bytes[3]) << 24;
+    if (*out != 0) return true;
+  }
+  return false;
+}
+
+PL_ONLINE_SECRET_STATE plOnlineLoadAccount(const std::string& path, uint32_t* account, PL_ONLINE_SECRET* out) {
+  uint8_t b[kSecretAccountSize] = {};
+  std::string why;
+  const int got = secretRead(path, b, sizeof b, &why);
+  if (got > 0) {
+    const uint32_t number = uint32_t(b[5]) | uint32_t(b[6]) << 8 | uint32_t(b[7]) << 16 | uint32_t(b[8]) << 24;
+    if (std::memcmp(b, kSecretAccountMagic, sizeof kSecretAccountMagic) != 0) {
+      why = "not an account file";
+    } else if (b[4] != kSecretAccountVersion) {
+      why = "an account file of another version (" + std::to_string(b[4]) + ")";
+    } else if (number == 0) {
+      why = "an account file with account 0";
+    } else {
+      *account = number;
+      std::memcpy(out->bytes, b + 9, sizeof out->bytes);
+      return kPlSecretKept;
+    }
+  } else if (got < 0) {
+    // The first run: an account of its own.
+    if (!plOnlineRandomAccount(account)) {
+      std::fprintf(stderr, "online account %s: no account number can be made (the system's random source "
+                   "failed: %s); not signed in.\n", path.c_str(), std::strerror(errno));
+      return kPlSecretNone;
+    }
+    if (secretNone(path, out)) return kPlSecretNone;
+    std::memcpy(b, kSecretAccountMagic, sizeof kSecretAccountMagic);
+    b[4] = kSecretAccountVersion;
+    for (int i = 0; i < 4; ++i) b[5 + i] = uint8_t(*account >> (8 * i));
+    std::memcpy(b + 9, out->bytes, sizeof out->bytes);
+    if (!secretWrite(path, b, sizeof b)) return kPlSecretThisRun;
+    std::fprintf(stderr, "online account %s: this player's account is %u (moving the file moves it).\n",
+                 path.c_str(), unsigned(*account));
+    return kPlSecretKept;
+  } else if (why.rfind("not a secret", 0) == 0) {
+    why = "not an account file";
+  }
+  // A file that cannot be used is left as it is: a new account for this run.
+  if (!plOnlineRandomAccount(account)) {
+    std::fprintf(stderr, "online account %s: %s, and no new account number can be made (the system's random "
+                 "source failed: %s); not signed in.\n", path.c_str(), why.c_str(), std::strerror(errno));
+    return kPlSecretNone;
+  }
+  return secretFresh(path, why, out);
 }

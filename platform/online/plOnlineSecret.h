@@ -1,8 +1,14 @@
 // An account's secret on the player's side: 32 random bytes from the
 // operating system, made on the first sign-in and kept in a file of its own
 // beside the save (readable by its owner only). The secret proves to the
-// lobby service that the account is this player's; it is never printed.
+// lobby service that the account is this player's (it never travels, see
+// plOnlineSignIn.h); it is never printed.
+//
+// A player who names no account has one of their own: its number is made at
+// random on the first run and kept with its secret in one account file.
+// Moving that file to another machine moves the account.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/online/plOnlineWire.h"
@@ -23,3 +29,11 @@ bool plOnlineRandomSecret(PL_ONLINE_SECRET* out);
 // be made and the random source failed, there is none. Every state but
 // kPlSecretKept is said in one line naming the file.
 PL_ONLINE_SECRET_STATE plOnlineLoadSecret(const std::string& path, PL_ONLINE_SECRET* out);
+// A random account number (not 0); false when the random source failed.
+bool plOnlineRandomAccount(uint32_t* out);
+// The account and secret kept in the account file at path, both made and
+// written (owner-only) when it does not exist. A file that exists but is no
+// account file of this version, or cannot be read or written, is left as it
+// is: *account and *out then hold a new account for this run only. With the
+// random source failed, there is none.
+PL_ONLINE_SECRET_STATE plOnlineLoadAccount(const std::string& path, uint32_t* account, PL_ONLINE_SECRET* out);

@@ -7,11 +7,13 @@
 
 #include "platform/online/plOnlineCatalog.h"
 #include "platform/online/plOnlineSecret.h"
-#include "platform/online/plSha256.h"
+#include "platform/online/plOnlineSignIn.h"
 
 namespace {
 
-constexpr size_t kServiceSaltSize = 16;
+// Senders (accounts, addresses) whose shares are kept before full ones are
+// forgotten.
+constexpr size_t kServiceSharesKept = 4096;
 
 // A persona name or lobby data text as the service passes it on: valid
 // UTF-8 without control characters (a bad byte becomes '?', a control
@@ -45,20 +47,6 @@ std::string serviceCleanName(const std::string& in) {
   return out;
 }
 
-std::vector<uint8_t> serviceSecretHash(const std::vector<uint8_t>& salt, const PL_ONLINE_SECRET& secret) {
-  std::vector<uint8_t> in(salt);
-  in.insert(in.end(), secret.bytes, secret.bytes + sizeof secret.bytes);
-  const PL_SHA256 h = plSha256(in.data(), in.size());
-  return std::vector<uint8_t>(h.bytes, h.bytes + sizeof h.bytes);
-}
-
-bool serviceSameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.size() != b.size()) return false;
-  uint8_t diff = 0;
-  for (size_t i = 0; i < a.size(); ++i) diff |= uint8_t(a[i] ^ b[i]);
-  return diff == 0;
-}
-
 // The numeric value of a lobby data text as a list filter reads it: an
 // optional sign and digits; anything else matches no filter.
 bool serviceNumber(const std::string& text, int64_t* out) {
@@ -89,6 +77,7 @@ PlOnlineService::PlOnlineService(const PL_ONLINE_SERVICE_CONFIG& config, SendFn 
       drop_(std::move(drop)),
       queued_(std::move(queued)),
       rng_(config.seed ? config.seed : 1) {
+  newAccounts_.tokens = config_.newAccountsPerHour;
   storeOk_ = store_.open(config_.storePath);
   if (!storeOk_ && !config_.requireStore) {
     std::fprintf(stderr, "online store %s: %s; the service goes on with an empty store in memory.\n",
@@ -120,27 +109,31 @@ void PlOnlineService::refill(Conn& c) {
   c.tokens = std::min(double(config_.requestBurst), c.tokens + ms * config_.requestRate / 1000.0);
 }
 
+void PlOnlineService::fill(Bucket& b, double top, double periodMs) const {
+  b.tokens = std::min(top, b.tokens + double(now_ - std::min(now_, b.refilled)) * top / periodMs);
+  b.refilled = now_;
+}
+
+template <typename Key>
+PlOnlineService::Bucket& PlOnlineService::share(std::map<Key, Bucket>& table, const Key& key, double top,
+                                                double periodMs) {
+  // A share that is full again is forgotten (a new one starts full), which
+  // keeps a table to the senders of the last period.
+  if (table.size() >= kServiceSharesKept) {
+    for (auto it = table.begin(); it != table.end();) {
+      fill(it->second, top, periodMs);
+      it = it->second.tokens >= top ? table.erase(it) : std::next(it);
+    }
+  }
+  auto [it, added] = table.try_emplace(key, Bucket{top, now_});
+  fill(it->second, top, periodMs);
+  return it->second;
+}
+
 bool PlOnlineService::takeInvite(const Conn& c) {
   const double top = config_.invitesPerMinute;
-  auto fill = [&](Bucket& b) {
-    b.tokens = std::min(top, b.tokens + double(now_ - std::min(now_, b.refilled)) * top / 60000.0);
-    b.refilled = now_;
-  };
-  // A share that is full again is forgotten (a new one starts full), which
-  // keeps both tables to the senders of the last minute.
-  auto find = [&](auto& table, const auto& key) -> Bucket& {
-    if (table.size() >= 4096) {
-      for (auto it = table.begin(); it != table.end();) {
-        fill(it->second);
-        it = it->second.tokens >= top ? table.erase(it) : std::next(it);
-      }
-    }
-    auto [it, added] = table.try_emplace(key, Bucket{top, now_});
-    fill(it->second);
-    return it->second;
-  };
-  Bucket& account = find(invitesByAccount_, c.account);
-  Bucket* address = c.address.empty() ? nullptr : &find(invitesByAddress_, c.address);
+  Bucket& account = share(invitesByAccount_, c.account, top, 60000.0);
+  Bucket* address = c.address.empty() ? nullptr : &share(invitesByAddress_, c.address, top, 60000.0);
   if (account.tokens < 1 || (address && address->tokens < 1)) return false;
   account.tokens -= 1;
   if (address) address->tokens -= 1;
@@ -426,6 +419,26 @@ void PlOnlineService::sendParts(uint32_t account, const std::vector<uint8_t>& he
   } while (at < items.size());
 }
 
+bool PlOnlineService::newAccountAllowed(const std::string& address, bool take) {
+  constexpr double kHourMs = 3600000.0;
+  Bucket* all = nullptr;
+  Bucket* own = nullptr;
+  if (config_.newAccountsPerHour) {
+    fill(newAccounts_, config_.newAccountsPerHour, kHourMs);
+    all = &newAccounts_;
+  }
+  // The process's own connections are not limited per address.
+  if (config_.newAccountsPerAddress && !address.empty()) {
+    own = &share(newAccountsBy_, address, config_.newAccountsPerAddress, kHourMs);
+  }
+  if ((all && all->tokens < 1) || (own && own->tokens < 1)) return false;
+  if (take) {
+    if (all) all->tokens -= 1;
+    if (own) own->tokens -= 1;
+  }
+  return true;
+}
+
 bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
   const uint32_t version = r.u32();
   if (r.ok() && version != kPlWireVersion) {
@@ -434,28 +447,93 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
   }
   const uint32_t account = r.u32();
   const std::string name = serviceCleanName(r.text(kPlOnlineNameMax));
-  PL_ONLINE_SECRET secret;
-  const uint8_t* raw = r.raw(sizeof secret.bytes);
   if (!r.done() || account == 0) return false;
-  std::copy(raw, raw + sizeof secret.bytes, secret.bytes);
-  std::vector<uint8_t> salt, hash;
-  if (store_.secret(account, &salt, &hash)) {
-    if (!serviceSameBytes(serviceSecretHash(salt, secret), hash)) {
+  std::vector<uint8_t> salt, key;
+  c.claiming = !store_.secret(account, &salt, &key);
+  if (c.claiming) {
+    if (!newAccountAllowed(c.address, false)) {
+      refuse(conn, kPlRefuseBusy, "no more new accounts for now");
+      return true;
+    }
+    // The salt the claim's key is made with.
+    PL_ONLINE_SECRET s;
+    if (!plOnlineRandomSecret(&s)) return false;
+    std::copy(s.bytes, s.bytes + sizeof c.salt, c.salt);
+  } else if (salt.size() == sizeof c.salt && key.size() == kPlSignInProofSize) {
+    std::copy(salt.begin(), salt.end(), c.salt);
+  } else {
+    // A key the store holds damaged can never be answered.
+    refuse(conn, kPlRefuseSecret, "the account's key in the store is damaged");
+    return true;
+  }
+  c.name = name.empty() ? "Player" : name;
+  return challenge(conn, c, account, c.claiming);
+}
+
+bool PlOnlineService::challenge(uint32_t conn, Conn& c, uint32_t account, bool claiming) {
+  PL_ONLINE_SECRET fresh;
+  if (!plOnlineRandomSecret(&fresh)) return false;
+  static_assert(sizeof fresh.bytes == sizeof c.challenge);
+  std::copy(fresh.bytes, fresh.bytes + sizeof c.challenge, c.challenge);
+  c.asked = account;
+  c.claiming = claiming;
+  PlWireWriter w(kPlMsgChallenge);
+  w.u8(claiming ? 0 : 1).raw(c.salt, sizeof c.salt).raw(c.challenge, sizeof c.challenge);
+  if (send_) send_(conn, kPlWireControl, w.bytes());
+  return true;
+}
+
+bool PlOnlineService::prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kind) {
+  const uint8_t* proof = r.raw(kPlSignInProofSize);
+  // A claim answers only a challenge that asked for one, and an answer only
+  // one that did not.
+  if (!r.done() || c.asked == 0 || c.claiming != (kind == kPlMsgClaim)) return false;
+  std::vector<uint8_t> salt, key;
+  const bool kept = store_.secret(c.asked, &salt, &key);
+  if (c.claiming) {
+    // Claimed by another connection since the challenge: this one proves
+    // the account as any later sign-in does (it may be the same player's).
+    if (kept) {
+      if (salt.size() != sizeof c.salt || key.size() != kPlSignInProofSize) {
+        refuse(conn, kPlRefuseSecret, "the account's key in the store is damaged");
+        return true;
+      }
+      std::copy(salt.begin(), salt.end(), c.salt);
+      return challenge(conn, c, c.asked, false);
+    }
+    if (!newAccountAllowed(c.address, true)) {
+      refuse(conn, kPlRefuseBusy, "no more new accounts for now");
+      return true;
+    }
+    // Not signed in on a claim the store could not take.
+    if (!store_.putSecret(c.asked, std::vector<uint8_t>(c.salt, c.salt + sizeof c.salt),
+                          std::vector<uint8_t>(proof, proof + kPlSignInProofSize))) {
+      return false;
+    }
+  } else {
+    PL_SIGNIN_PROOF k;
+    const bool whole = kept && key.size() == sizeof k.bytes && salt.size() == sizeof c.salt &&
+                       std::equal(salt.begin(), salt.end(), c.salt);
+    if (whole) std::copy(key.begin(), key.end(), k.bytes);
+    const PL_SIGNIN_PROOF expected = plSignInAnswer(k, c.challenge, c.asked);
+    if (!whole || !plSignInSame(expected.bytes, proof, sizeof expected.bytes)) {
       refuse(conn, kPlRefuseSecret, "wrong secret for the account");
       return true;
     }
-  } else {
-    // The first sign-in of the account sets its secret.
-    PL_ONLINE_SECRET s;
-    if (!plOnlineRandomSecret(&s)) return false;
-    salt.assign(s.bytes, s.bytes + kServiceSaltSize);
-    store_.putSecret(account, salt, serviceSecretHash(salt, secret));
   }
+  signedIn(conn, c);
+  return true;
+}
+
+void PlOnlineService::signedIn(uint32_t conn, Conn& c) {
+  const uint32_t account = c.asked;
+  // A challenge is answered once.
+  c.asked = 0;
+  std::fill(std::begin(c.challenge), std::end(c.challenge), uint8_t(0));
   // The owner signing in again replaces a connection it left behind.
   auto held = byAccount_.find(account);
   if (held != byAccount_.end()) refuse(held->second, kPlRefuseTaken, "the account signed in again");
   c.account = account;
-  c.name = name.empty() ? "Player" : name;
   byAccount_[account] = conn;
   store_.putUser(account, c.name);
   PlWireWriter w(kPlMsgWelcome);
@@ -463,12 +541,14 @@ bool PlOnlineService::hello(uint32_t conn, Conn& c, PlWireReader& r) {
   w.u8(uint32_t(held2.size()));
   for (const std::string& a : held2) w.text(a);
   send(account, kPlWireControl, w.bytes());
-  return true;
 }
 
 bool PlOnlineService::handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind) {
   if (kind != kPlMsgSendP2P && channel != kPlWireControl) return false;
-  if (c.account == 0) return kind == kPlMsgHello && hello(conn, c, r);
+  if (c.account == 0) {
+    if (kind == kPlMsgHello) return c.asked == 0 && hello(conn, c, r);
+    return (kind == kPlMsgAnswer || kind == kPlMsgClaim) && prove(conn, c, r, kind);
+  }
   const uint32_t me = c.account;
   switch (kind) {
     case kPlMsgCreateLobby: {

@@ -7,19 +7,22 @@
 //
 // Everything a connection sends is untrusted: a message that is malformed,
 // out of range or not allowed on that connection ends the connection (its
-// user leaves its lobby, the others are told). A connection signs in with
-// its account's secret (the store keeps a salted hash, set by the first
-// sign-in) within a few seconds, or is turned away with a reason it can
-// show. Each connection has a bounded share of the service: its requests
-// are taken at a limited rate, and while the replies it has not yet taken
-// pass a bound they wait; past a bounded number waiting it is dropped. One
-// address holds a bounded number of connections; when the service is full,
-// the signed-in connection idle longest past the idle time makes room for a
-// new one. Invitations are rationed per account and per address, whatever
-// connection they come on. What clients do wrong is logged one line per
-// cause and address, then counted (plOnlineLogLimit.h). The service knows the game's leaderboards (their order and the
-// values they take) and achievements, and refuses others. Store changes are
-// grouped into one transaction per tick.
+// user leaves its lobby, the others are told). A connection signs in within
+// a few seconds, or is turned away with a reason it can show: it names its
+// account, the service sends a fresh random challenge, and the connection
+// answers it with a keyed hash under the account's key (the first sign-in
+// of an account claims it by sending the key instead; new accounts are
+// limited per address and in all). See plOnlineSignIn.h. Each connection
+// has a bounded share of the service: its requests are taken at a limited
+// rate, and while the replies it has not yet taken pass a bound they wait;
+// past a bounded number waiting it is dropped. One address holds a bounded
+// number of connections; when the service is full, the signed-in connection
+// idle longest past the idle time makes room for a new one. Invitations are
+// rationed per account and per address, whatever connection they come on.
+// What clients do wrong is logged one line per cause and address, then
+// counted (plOnlineLogLimit.h). The service knows the game's leaderboards
+// (their order and the values they take) and achievements, and refuses
+// others. Store changes are grouped into one transaction per tick.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -68,6 +71,11 @@ struct PL_ONLINE_SERVICE_CONFIG {
   uint32_t halfOpenMs = 2000;
   // Time a connection has to sign in.
   uint32_t helloTimeoutMs = 5000;
+  // New accounts the service takes (each is a row kept in the store), per
+  // hour in all and per hour from one address; each allowance is whole at
+  // start and refills evenly over the hour (0: no limit).
+  uint32_t newAccountsPerHour = 600;
+  uint32_t newAccountsPerAddress = 10;
   // Requests a connection may make per second (peer-to-peer packets aside;
   // 0: no limit) and at once after a quiet time.
   uint32_t requestRate = 60;
@@ -134,6 +142,12 @@ class PlOnlineService {
     uint32_t account = 0;
     std::string name;
     std::string address;
+    // The sign-in under way: the account the Hello named (0: no Hello yet),
+    // whether it claims the account, the salt and the challenge sent.
+    uint32_t asked = 0;
+    bool claiming = false;
+    uint8_t salt[16] = {};
+    uint8_t challenge[32] = {};
     uint64_t since = 0;   // when it connected
     uint64_t active = 0;  // when it last sent something
     double tokens = 0;    // requests it may make now
@@ -161,11 +175,25 @@ class PlOnlineService {
   };
   bool handle(uint32_t conn, Conn& c, int channel, PlWireReader& r, uint8_t kind);
   bool hello(uint32_t conn, Conn& c, PlWireReader& r);
+  // Sends a fresh challenge for the account (claiming: it has no key yet;
+  // the salt is in c).
+  bool challenge(uint32_t conn, Conn& c, uint32_t account, bool claiming);
+  // The answer to the challenge, or the claim of an account without a key.
+  bool prove(uint32_t conn, Conn& c, PlWireReader& r, uint8_t kind);
+  void signedIn(uint32_t conn, Conn& c);
+  // Whether a new account may be taken from the address now (`take`: and
+  // takes it).
+  bool newAccountAllowed(const std::string& address, bool take);
   // Whether a message of the connection may be taken now (it takes a
   // request's share when it is one).
   bool mayTake(uint32_t conn, Conn& c, int channel, const uint8_t* bytes, size_t size);
   bool take(uint32_t conn, int channel, const uint8_t* bytes, size_t size);
   void refill(Conn& c);
+  // Fills a share of `top` per `periodMs` up to now, never past `top`.
+  void fill(Bucket& b, double top, double periodMs) const;
+  // The share of `key`, filled up to now (a new one starts full).
+  template <typename Key>
+  Bucket& share(std::map<Key, Bucket>& table, const Key& key, double top, double periodMs);
   // Takes one invitation from the sender's account and address shares
   // (false: either is used up; neither is taken).
   bool takeInvite(const Conn& c);
@@ -209,5 +237,7 @@ class PlOnlineService {
   std::map<std::string, uint32_t> perAddress_;  // address -> its connections
   std::map<uint32_t, Bucket> invitesByAccount_;
   std::map<std::string, Bucket> invitesByAddress_;
+  Bucket newAccounts_;
+  std::map<std::string, Bucket> newAccountsBy_;  // by address; whole ones are forgotten
   PlOnlineLogLimit log_;
 };

@@ -23,6 +23,13 @@ const char* const kStoreSchema =
     " name TEXT NOT NULL, achieved INTEGER NOT NULL, time INTEGER NOT NULL, PRIMARY KEY (app, account, name));"
     "CREATE TABLE IF NOT EXISTS secrets (account INTEGER PRIMARY KEY, salt BLOB NOT NULL, hash BLOB NOT NULL);";
 
+// The log kept beside the file: a commit that leaves it at 1 000 pages (4 KB
+// each) or more copies it into the file itself, and a log that starts over
+// is cut back to 1 MB.
+const char* const kStoreLogPragmas = "PRAGMA wal_autocheckpoint = 1000; PRAGMA journal_size_limit = 1048576";
+// Checkpoints one wake of the store's thread may run back to back.
+constexpr int kStoreCheckpointPasses = 4;
+
 // Indexed by PlOnlineStore::Stmt.
 const char* const kStoreSql[] = {
     "INSERT INTO users (account, name) VALUES (?1, ?2) ON CONFLICT (account) DO UPDATE SET name = ?2",
@@ -44,6 +51,7 @@ const char* const kStoreSql[] = {
     "SELECT salt, hash FROM secrets WHERE account = ?1",
     "INSERT INTO secrets (account, salt, hash) VALUES (?1, ?2, ?3)"
     " ON CONFLICT (account) DO UPDATE SET salt = ?2, hash = ?3",
+    "SELECT id FROM boards",
 };
 
 // Resets a statement when it goes out of scope, so that it never holds a
@@ -106,14 +114,26 @@ void PlOnlineStore::startCheckpoints(const std::string& path) {
   checkpointStop_ = false;
   checkpointer_ = std::thread([this, path] {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+    // A connection opens the log only once it has read the database; until
+    // then a checkpoint on it copies nothing.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
       sqlite3_busy_timeout(db, 1000);
       std::unique_lock<std::mutex> lock(checkpointMutex_);
       while (!checkpointStop_) {
         checkpointWake_.wait_for(lock, std::chrono::seconds(1));
         lock.unlock();
-        // Passive: never waits for the service's connection.
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // Passive: never waits for the service's connection. Commits made
+        // while it copied are copied at once after, so that the log is
+        // whole in the file more often; the next change then starts the log
+        // over (cut back to its limit).
+        for (int pass = 0; pass < kStoreCheckpointPasses; ++pass) {
+          int logged = 0, copied = 0;
+          if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK ||
+              copied >= logged) {
+            break;
+          }
+        }
         lock.lock();
       }
     }
@@ -161,17 +181,37 @@ bool PlOnlineStore::openAt(const std::string& path) {
   // anything is written to it.
   if (!exec("SELECT COUNT(*) FROM sqlite_master")) return false;
   if (!memory && !check()) return false;
+  // The log is copied into the file by the store's own thread; should it
+  // fall behind, a commit that leaves the log past its bound copies it
+  // itself.
   if (!memory && (!exec("PRAGMA journal_mode = WAL") || !exec("PRAGMA synchronous = NORMAL") ||
-                  !exec("PRAGMA wal_autocheckpoint = 0"))) {
+                  !exec(kStoreLogPragmas))) {
     return false;
   }
+  // A run after a crash starts from the log folded back in whole (unless
+  // another process holds the file: then the log is copied as it goes).
+  if (!memory) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (!exec(kStoreSchema)) return false;
   static_assert(sizeof(kStoreSql) / sizeof(kStoreSql[0]) == kStmtCount);
   for (int i = 0; i < kStmtCount; ++i) {
     if (sqlite3_prepare_v2(db_, kStoreSql[i], -1, &stmts_[i], nullptr) != SQLITE_OK) return false;
   }
   memory_ = memory;
+  if (!loadIndexes()) return false;
   if (!memory) startCheckpoints(path);
+  return true;
+}
+
+bool PlOnlineStore::loadIndexes() {
+  indexes_.clear();
+  std::vector<uint64_t> ids;
+  {
+    StoreStep q(stmt(kBoardIds));
+    while (sqlite3_step(q.s) == SQLITE_ROW) ids.push_back(uint64_t(sqlite3_column_int64(q.s, 0)));
+  }
+  for (uint64_t id : ids) {
+    if (!index(id)) return false;
+  }
   return true;
 }
 
@@ -207,7 +247,7 @@ bool PlOnlineStore::flush() {
   std::fprintf(stderr, "online store: the last changes could not be written (%s); they are lost.\n",
                sqlite3_errmsg(db_));
   exec("ROLLBACK");
-  indexes_.clear();  // reloaded from what the file holds
+  loadIndexes();  // again from what the file holds
   return false;
 }
 
@@ -284,8 +324,9 @@ bool PlOnlineStore::setBoardOrder(uint64_t id, int sort, int display) {
   sqlite3_bind_int64(q.s, 1, sqlite3_int64(id));
   sqlite3_bind_int(q.s, 2, sort);
   sqlite3_bind_int(q.s, 3, display);
+  const bool ok = sqlite3_step(q.s) == SQLITE_DONE;
   indexes_.erase(id);
-  return sqlite3_step(q.s) == SQLITE_DONE;
+  return ok && index(id);
 }
 
 PlOnlineStore::Index* PlOnlineStore::index(uint64_t boardId) {

@@ -5,10 +5,15 @@
 // once per step), so a burst of uploads costs one commit, and with the
 // write-ahead log in its "normal" sync mode a commit does not wait on the
 // disk: the log is copied into the file (and synced) by a thread of the
-// store's own, on a connection of its own, once a second. A file that cannot be opened, is no database or fails its check is
-// left untouched, and the store goes on empty in memory.
+// store's own, on a connection of its own, once a second. The log stays
+// bounded: should that thread fall behind a stream of commits, the commit
+// that leaves the log at its bound copies it itself; and a log left by a
+// crash is folded into the file at open. A file that cannot be opened, is no
+// database or fails its check is left untouched, and the store goes on empty
+// in memory.
 //
-// Ranks come from an index kept in memory per board (loaded on first use):
+// Ranks come from an index kept in memory per board (every board's is built
+// at open, so that no request waits for one):
 // the board's rows sorted by its order, then by the time of the upload, then
 // by account. An upload moves one row; a page is a slice.
 #pragma once
@@ -91,7 +96,7 @@ class PlOnlineStore {
  private:
   enum Stmt {
     kPutUser, kUserName, kAddFriend, kFindBoard, kAddBoard, kBoardById, kBoardOrder, kScoreGet, kScorePut,
-    kBoardRows, kFriendList, kAchList, kAchGet, kAchPut, kSecretGet, kSecretPut, kStmtCount
+    kBoardRows, kFriendList, kAchList, kAchGet, kAchPut, kSecretGet, kSecretPut, kBoardIds, kStmtCount
   };
   // One row of a board's index: the score as an unsigned key in the board's
   // order, the upload's sequence number and the account.
@@ -112,6 +117,8 @@ class PlOnlineStore {
   };
   bool openAt(const std::string& path);
   bool check();
+  // Builds the index of every board in the file.
+  bool loadIndexes();
   void startCheckpoints(const std::string& path);
   void stopCheckpoints();
   bool ready() const { return db_ && stmts_[kStmtCount - 1]; }

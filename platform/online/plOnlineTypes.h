@@ -78,14 +78,15 @@ inline constexpr size_t kPlOnlineSecretSize = 32;      // an account's secret (r
 enum : int {
   kPlRefuseNone = 0,
   kPlRefuseVersion = 1,  // the client speaks another version of the messages
-  kPlRefuseSecret = 2,   // the account belongs to someone else (its secret differs)
+  kPlRefuseSecret = 2,   // the account belongs to someone else (the answer to the challenge is wrong)
   kPlRefuseFull = 3,     // the service holds as many connections as it takes
   kPlRefuseSlow = 4,     // no sign-in within the time the service gives
   kPlRefuseFlood = 5,    // too many requests, or replies left unread
   kPlRefuseTaken = 6,    // the same account signed in elsewhere (with its secret)
   kPlRefuseAddress = 7,  // the client's address holds as many connections as it may
   kPlRefuseIdle = 8,     // idle past the idle time while the service was full
-  kPlRefuseLast = kPlRefuseIdle,
+  kPlRefuseBusy = 9,     // new accounts from this address, or in all, are over their allowance
+  kPlRefuseLast = kPlRefuseBusy,
 };
 const char* plOnlineRefusalText(int reason);
 

@@ -10,14 +10,14 @@ const char* plOnlineRefusalText(int reason) {
     case kPlRefuseTaken: return "this account signed in on the lobby service from elsewhere";
     case kPlRefuseAddress: return "the lobby service takes no more connections from this address";
     case kPlRefuseIdle: return "the lobby service was full and this connection had been idle too long";
+    case kPlRefuseBusy: return "the lobby service takes no more new accounts for now; try again later";
     default: return "the lobby service refused the sign-in";
   }
 }
 
-std::vector<uint8_t> plWireHello(uint32_t account, const std::string& name, const PL_ONLINE_SECRET& secret,
-                                 uint32_t version) {
+std::vector<uint8_t> plWireHello(uint32_t account, const std::string& name, uint32_t version) {
   PlWireWriter w(kPlMsgHello);
-  w.u32(version).u32(account).text(name).raw(secret.bytes, sizeof secret.bytes);
+  w.u32(version).u32(account).text(name);
   return w.bytes();
 }
 

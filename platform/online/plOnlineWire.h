@@ -18,16 +18,17 @@
 
 #include "platform/online/plOnlineTypes.h"
 
-// The version a Hello carries. The service turns another version away with
-// kPlRefuseVersion, whose message every version reads alike, so that no
-// client meets a message it cannot read (3: refusals 7 and 8).
+// The version a Hello carries (it comes first in the Hello of every
+// version). The service turns another version away with kPlRefuseVersion,
+// whose message every version reads alike, so that no client meets a
+// message it cannot read (3: the challenge sign-in, refusals 7 to 9).
 inline constexpr uint32_t kPlWireVersion = 3;
 
 enum : int { kPlWireControl = 0, kPlWireReliable = 1, kPlWireUnreliable = 2, kPlWireChannels = 3 };
 
 // Client to service.
 enum : uint8_t {
-  kPlMsgHello = 1,           // u32 version, u32 account, text name, 32 bytes secret
+  kPlMsgHello = 1,           // u32 version, u32 account, text name
   kPlMsgCreateLobby = 2,     // u64 call, u8 type, u8 member limit
   kPlMsgSetLobbyData = 3,    // u64 lobby, text key, text value
   kPlMsgRequestList = 4,     // u64 call, u8 n, n × {text key, i32 value, u8 cmp}, u8 free slots
@@ -39,6 +40,8 @@ enum : uint8_t {
   kPlMsgUploadScore = 10,    // u64 call, u64 board, u8 method, i32 score, u8 n, n × i32
   kPlMsgDownload = 11,       // u64 call, u64 board, u8 kind, i32 start, i32 end
   kPlMsgStoreAch = 12,       // u8 n, n × text name
+  kPlMsgAnswer = 13,         // 32 bytes: the answer to the challenge (plOnlineSignIn.h)
+  kPlMsgClaim = 14,          // 32 bytes: the key of an account that had none
 };
 // Service to client.
 enum : uint8_t {
@@ -55,19 +58,20 @@ enum : uint8_t {
   kPlMsgEntries = 74,        // u64 call, u64 board, u8 more, u16 n, n × {u32 account, text name, i32 rank, i32 score, u8 k, k × i32} (a part)
   kPlMsgAchStored = 75,      // u8 n, n × text name (newly achieved)
   kPlMsgRefused = 76,        // u8 reason (kPlRefuse*); the service then ends the connection
+  kPlMsgChallenge = 77,      // u8 claimed, 16 bytes salt, 32 bytes challenge (claimed 0: claim the account)
 };
 
 // The largest message either end sends; longer replies come in parts.
 inline constexpr size_t kPlWireMessageMax = 16 * 1024;
 
-// An account's secret as the Hello carries it.
+// An account's secret: it stays with the player (the sign-in proves it
+// without sending it, plOnlineSignIn.h).
 struct PL_ONLINE_SECRET {
   uint8_t bytes[kPlOnlineSecretSize] = {};
 };
 
-// The Hello a client signs in with.
-std::vector<uint8_t> plWireHello(uint32_t account, const std::string& name, const PL_ONLINE_SECRET& secret,
-                                 uint32_t version = kPlWireVersion);
+// The Hello a client signs in with; the service answers with a challenge.
+std::vector<uint8_t> plWireHello(uint32_t account, const std::string& name, uint32_t version = kPlWireVersion);
 // Lobby state: u64 lobby, u8 type, u8 limit, u32 owner, u8 n, n × {u32 account, text name},
 // data: u8 n, n × {text key, text value}.
 

@@ -1,6 +1,7 @@
 #include "platform/online/plSha256.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -71,4 +72,24 @@ PL_SHA256 plSha256(const uint8_t* data, size_t size) {
     for (int j = 0; j < 4; ++j) out.bytes[4 * i + j] = uint8_t(h[i] >> (24 - 8 * j));
   }
   return out;
+}
+
+PL_SHA256 plHmacSha256(const uint8_t* key, size_t keySize, const uint8_t* data, size_t size) {
+  // A key longer than a block is hashed first; the key is then padded to a
+  // block with zeros and xored with the inner and outer pads.
+  uint8_t block[64] = {};
+  if (keySize > sizeof block) {
+    const PL_SHA256 k = plSha256(key, keySize);
+    std::memcpy(block, k.bytes, sizeof k.bytes);
+  } else if (keySize) {
+    std::memcpy(block, key, keySize);
+  }
+  std::vector<uint8_t> inner(sizeof block + size);
+  for (size_t i = 0; i < sizeof block; ++i) inner[i] = uint8_t(block[i] ^ 0x36);
+  if (size) std::memcpy(inner.data() + sizeof block, data, size);
+  const PL_SHA256 in = plSha256(inner.data(), inner.size());
+  uint8_t outer[sizeof block + sizeof in.bytes];
+  for (size_t i = 0; i < sizeof block; ++i) outer[i] = uint8_t(block[i] ^ 0x5c);
+  std::memcpy(outer + sizeof block, in.bytes, sizeof in.bytes);
+  return plSha256(outer, sizeof outer);
 }

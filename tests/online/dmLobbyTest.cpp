@@ -311,6 +311,11 @@ TEST_F(LobbyTest, ASignInTurnedAwayIsShownWithItsReason) {
   plOnlineConfig().account = 31;
   plOnlineConfig().secretPath = dir.file("account.key");
   ASSERT_TRUE(plOnlineInit());
+  // The game's sign-in ends once it has answered the service's challenge.
+  ASSERT_TRUE(testwait::stepUntil([] { return plOnlineCurrentClient()->signedIn(); }, [] {
+    plOnlineRunCallbacks();
+    usleep(2000);
+  }));
   PL_ONLINE_CLIENT_CONFIG elsewhere;
   elsewhere.account = 31;
   ASSERT_EQ(plOnlineLoadSecret(plOnlineConfig().secretPath, &elsewhere.secret), kPlSecretKept);

@@ -142,6 +142,26 @@ TEST_F(Entry, OnlineOptionsNameTheIdentityAndTheStore) {
   EXPECT_EQ(gsOnlineStorePath("/games/ky_game.exe"), "/games/ky_game_online.db");
 }
 
+// Without --online-account the run makes the player's own account once, at
+// random, and keeps it with its secret in the account file beside the save.
+TEST_F(Entry, WithoutAnAccountTheFirstRunMakesItsOwnAndTheNextKeepsIt) {
+  EXPECT_EQ(gsOnlineSecretPath("/games/ky_game", 0), "/games/ky_game_online_account.key");
+  EXPECT_EQ(gsOnlineSecretPath("/games/ky_game", 7), "/games/ky_game_online_account_7.key");
+  options.onlineStore = cwd.path() + "/online.db";
+  options.onlineSecret = cwd.path() + "/ky_game_online_account.key";
+  std::vector<PlOnlineId> ids;
+  for (int again = 0; again < 2; ++again) {
+    plCallLogSetObserver(takeOnlineIdentity);
+    EXPECT_EQ(run(), 0);
+    plCallLogSetObserver(nullptr);
+    EXPECT_TRUE(gOnlineSeenLoggedOn);
+    ids.push_back(gOnlineSeenId);
+  }
+  EXPECT_TRUE(std::filesystem::exists(options.onlineSecret));
+  EXPECT_EQ(ids[0], ids[1]);
+  EXPECT_TRUE(plOnlineIsUser(ids[0]));
+}
+
 TEST_F(Entry, LockOfARunThatDiedIsFreeAgain) {
   pid_t child = fork();
   ASSERT_GE(child, 0);

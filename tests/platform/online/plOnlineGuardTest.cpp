@@ -196,7 +196,10 @@ TEST(OnlineGuard, TheServiceProgramTurnsAwayWhatItCannotTakeOrAWrongSecretWithAR
   auto now = onlineEnetClient(42, "Now", service.port());
   auto wrong = plOnlineEnetConnect("127.0.0.1", service.port(), 5000);
   ASSERT_TRUE(wrong);
-  wrong->send(kPlWireControl, plWireHello(43, "Old", PL_ONLINE_SECRET{}, kPlWireVersion + 1));
+  // A client of the version before, whose Hello carried the secret itself.
+  const std::vector<uint8_t> oldSecret(32, 1);
+  wrong->send(kPlWireControl,
+              PlWireWriter(kPlMsgHello).u32(2).u32(43).text("Old").raw(oldSecret.data(), oldSecret.size()).bytes());
   said.clear();
   ASSERT_TRUE(onlineRunUntil(*now, *other, [&] {
     guardDrain(*wrong, &said);
@@ -271,7 +274,7 @@ TEST(OnlineGuard, LongAnswersComeInPartsAndArriveWhole) {
   EXPECT_EQ(first.score, 1000);
   EXPECT_EQ(last.globalRank, 1000);
   auto raw = w.hub->connect();
-  raw->send(0, plWireHello(2, "Raw", PL_ONLINE_SECRET{}));
+  ASSERT_TRUE(onlineRawSignIn(*raw, 2, "Raw"));
   raw->send(0, PlWireWriter(kPlMsgDownload).u64(7).u64(b.id).u8(kPlEntriesGlobal).i32(1).i32(1000).bytes());
   raw->send(0, PlWireWriter(kPlMsgRequestList).u64(8).u8(0).u8(0).bytes());
   std::vector<std::vector<uint8_t>> messages;
@@ -386,7 +389,7 @@ TEST(OnlineGuard, NamesAreCleanedAtTheService) {
     const size_t host = w.add(1, "Host");
     const PlOnlineId lobby = w.makeLobby(host, kPlLobbyPublic, 2);
     auto raw = w.hub->connect();
-    raw->send(0, plWireHello(2, c.name, PL_ONLINE_SECRET{}));
+    ASSERT_TRUE(onlineRawSignIn(*raw, 2, c.name));
     raw->send(0, PlWireWriter(kPlMsgJoinLobby).u64(1).u64(lobby).bytes());
     w.pump();
     EXPECT_EQ(std::string(w.c(host).friendPersonaName(plOnlineUserId(2))), c.seen);
@@ -593,6 +596,11 @@ TEST(OnlineGuard, TheGameSignsInWithTheSecretBesideItsSaveAndSaysWhyItWasTurnedA
   ASSERT_TRUE(plOnlineInit());
   EXPECT_TRUE(plOnlineLoggedOn());
   EXPECT_STREQ(plOnlineSignOutReason(), "");
+  // The sign-in ends once the game has answered the service's challenge.
+  ASSERT_TRUE(testwait::stepUntil([] { return plOnlineCurrentClient()->signedIn(); }, [] {
+    plOnlineRunCallbacks();
+    usleep(1000);
+  }));
   struct stat st{};
   ASSERT_EQ(stat(plOnlineConfig().secretPath.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -2,7 +2,9 @@
 // result it gets, and a world of signed-in clients on one in-memory service.
 #pragma once
 #include <cstdint>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "platform/online/plOnlineClient.h"
 #include "platform/online/plOnlineMemHub.h"
+#include "platform/online/plOnlineSignIn.h"
 #include "platform/plClock.h"
 
 // Keeps a copy of every record it receives.
@@ -120,6 +123,29 @@ class OnlineWorld {
   std::vector<std::unique_ptr<PlOnlineClient>> clients;
   std::vector<std::unique_ptr<OnlineRecorder>> recorders;
 };
+
+// Signs a raw link in as the account, as a client would: the Hello, then the
+// reply to the challenge (a claim when the account has no key yet). The
+// challenge's message lands in *challenge when asked. False when none came
+// within ten seconds of wall time (the link then holds what came instead).
+inline bool onlineRawSignIn(PlOnlineLink& link, uint32_t account, const std::string& name,
+                            const PL_ONLINE_SECRET& secret = {}, std::vector<uint8_t>* challenge = nullptr) {
+  link.send(kPlWireControl, plWireHello(account, name));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int channel = 0;
+  std::vector<uint8_t> bytes;
+  while (!link.poll(&channel, &bytes)) {
+    if (std::chrono::steady_clock::now() > until || !link.up()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (bytes.empty() || bytes[0] != kPlMsgChallenge) return false;
+  if (challenge) *challenge = bytes;
+  PlWireReader r(bytes.data() + 1, bytes.size() - 1);
+  std::vector<uint8_t> reply;
+  if (!plSignInReply(r, account, secret, &reply)) return false;
+  link.send(kPlWireControl, reply);
+  return true;
+}
 
 // A store file in a folder of its own, removed afterwards.
 class OnlineTempDir {

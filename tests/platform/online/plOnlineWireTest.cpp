@@ -7,11 +7,13 @@
 
 namespace {
 
-std::vector<uint8_t> wireHello(uint32_t account, const std::string& name, uint32_t version = kPlWireVersion,
-                               uint8_t secretByte = 0) {
-  PL_ONLINE_SECRET secret;
-  for (uint8_t& b : secret.bytes) b = secretByte;
-  return plWireHello(account, name, secret, version);
+std::vector<uint8_t> wireHello(uint32_t account, const std::string& name, uint32_t version = kPlWireVersion) {
+  return plWireHello(account, name, version);
+}
+
+std::vector<uint8_t> wireProof(uint8_t kind, size_t size = kPlSignInProofSize) {
+  const std::vector<uint8_t> bytes(size, 3);
+  return PlWireWriter(kind).raw(bytes.data(), bytes.size()).bytes();
 }
 
 std::vector<uint8_t> wireBytes(std::initializer_list<int> bytes) {
@@ -44,8 +46,12 @@ TEST(OnlineWire, TheServiceEndsAConnectionThatSendsAMalformedMessage) {
       {"hello with an empty name", false, 0, wireHello(9, "")},
       {"hello with a name too long", false, 0, wireHello(9, longName)},
       {"a second hello", true, 0, wireHello(9, "N")},
-      {"hello of a signed-in account with another secret", false, 0, wireHello(1, "Twin", kPlWireVersion, 7)},
-      {"hello without its secret", false, 0, PlWireWriter(kPlMsgHello).u32(kPlWireVersion).u32(9).text("N").bytes()},
+      {"hello with the secret after it, as another version sent it", false, 0,
+       PlWireWriter(kPlMsgHello).u32(kPlWireVersion).u32(9).text("N").raw(std::vector<uint8_t>(32, 1).data(), 32).bytes()},
+      {"an answer before the hello", false, 0, wireProof(kPlMsgAnswer)},
+      {"a claim before the hello", false, 0, wireProof(kPlMsgClaim)},
+      {"an answer once signed in", true, 0, wireProof(kPlMsgAnswer)},
+      {"a claim once signed in", true, 0, wireProof(kPlMsgClaim)},
       {"hello on a peer-to-peer channel", false, 1, wireHello(9, "N")},
       {"lobby type 3", true, 0, PlWireWriter(kPlMsgCreateLobby).u64(1).u8(3).u8(2).bytes()},
       {"member limit 0", true, 0, PlWireWriter(kPlMsgCreateLobby).u64(1).u8(2).u8(0).bytes()},
@@ -85,7 +91,7 @@ TEST(OnlineWire, TheServiceEndsAConnectionThatSendsAMalformedMessage) {
     const PlOnlineId lobby = w.makeLobby(a);
     auto raw = w.hub->connect();
     if (c.hello) {
-      raw->send(0, wireHello(2, "Raw"));
+      ASSERT_TRUE(onlineRawSignIn(*raw, 2, "Raw"));
       PlWireWriter join(kPlMsgJoinLobby);
       raw->send(0, join.u64(1).u64(lobby).bytes());
       w.pump();
@@ -144,6 +150,11 @@ TEST(OnlineWire, AClientCountsAMalformedMessageAsALostLink) {
       {"a list of 51", 0, PlWireWriter(kPlMsgLobbyList).u64(0x1000).u8(0).u8(51).bytes()},
       {"a list part with more 2", 0, PlWireWriter(kPlMsgLobbyList).u64(0x1000).u8(2).u8(0).bytes()},
       {"a refusal of reason 0", 0, PlWireWriter(kPlMsgRefused).u8(0).bytes()},
+      {"a second welcome", 0, PlWireWriter(kPlMsgWelcome).u8(0).bytes()},
+      {"a challenge once signed in", 0, [] {
+         const std::vector<uint8_t> zeros(kPlSignInSaltSize + kPlSignInChallengeSize, 0);
+         return PlWireWriter(kPlMsgChallenge).u8(1).raw(zeros.data(), zeros.size()).bytes();
+       }()},
       {"a result for another kind of call", 0, PlWireWriter(kPlMsgLobbyEnter).u64(0x1000).u64(good.id).u8(1).bytes()},
       {"entries with rank 0", 0,
        PlWireWriter(kPlMsgEntries).u64(0x1000).u64(1).u8(0).u16(1).u32(2).text("B").i32(0).i32(5).u8(0).bytes()},
