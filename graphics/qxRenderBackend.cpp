@@ -1,6 +1,7 @@
 #include "graphics/qxRenderBackend.h"
 
 #include "framework/kyRender.h"
+#include "framework/kyRenderRequest.h"
 #include "framework/kyRenderState.h"
 #include "graphics/qxCamera.h"
 #include "graphics/qxColorPass.h"
@@ -75,6 +76,10 @@ void qxRenderBackendInstall() {
   r.debugTextCellSize = qxDebugTextSetCharSize;
   r.debugTextFlush = qxDebugTextDraw;
   kyRenderHooksSet(r);
+
+  KY_RENDER_REQUEST_HOOKS requests = kyRenderRequestHooks();
+  requests.unbindDeviceState = qxDeviceStateUnbind;
+  kyRenderRequestHooksSet(requests);
 
   QX_INIT_HOOKS init{};
   init.createPrimResources = qxPrimResourcesCreate;
