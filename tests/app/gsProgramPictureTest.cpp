@@ -135,6 +135,7 @@ Picture windowPicture() {
 std::string gPicOut;  // the folder the child writes its pictures and lines to
 int gPicScene = 0;
 bool gPicStageStarted = false;
+std::chrono::steady_clock::time_point gPicStageAt;  // when the stage started
 
 void picNote(const std::string& line) { std::ofstream(gPicOut + "/run.txt", std::ios::app) << line << '\n'; }
 
@@ -223,7 +224,10 @@ int picDriverMain(KY_TCB*) {
       if (gPicStageStarted && std::chrono::steady_clock::now() - gPicLastAt > std::chrono::milliseconds(500)) {
         Picture p = picHeld();
         const bool shows = !p.empty() && !pictureFlat(p);
-        if (shows && !gPicLast.empty()) {
+        // A stage that shows nothing for a minute is captured as it is (and
+        // fails as one flat colour).
+        const bool late = std::chrono::steady_clock::now() - gPicStageAt > std::chrono::seconds(60);
+        if ((shows && !gPicLast.empty()) || late) {
           picCapture("stage");
           next();
           break;
@@ -295,7 +299,10 @@ TEST_F(ProgramPicture, TitleMainMenuFadeAndStageLookAsExpectedAndThePauseOpens) 
       gsGameWire(options);
       gPicOut = cwd.path();
       gsSeqSetObserver(picOnScene);
-      gmStageStartObserver = [](int) { gPicStageStarted = true; };
+      gmStageStartObserver = [](int) {
+        gPicStageStarted = true;
+        gPicStageAt = std::chrono::steady_clock::now();
+      };
       code = gsMain(options);
     }
     _exit(code);
