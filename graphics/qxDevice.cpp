@@ -247,11 +247,11 @@ void qxDeviceStateRestore() {
 
 void qxPrimEnd() { qxDeviceStateRestore(); }
 
-void qxDeviceStateUnbind() {
-  if (!device) return;
-  for (uint32_t stage = 0; stage < 4; ++stage) plDeviceSetTexture(device, stage, nullptr);
-  plDeviceSetVertexShader(device, nullptr);
-  plDeviceSetPixelShader(device, nullptr);
+void qxDeviceStateUnbind(PlDevice* d) {
+  if (!d) return;
+  for (uint32_t stage = 0; stage < 4; ++stage) plDeviceSetTexture(d, stage, nullptr);
+  plDeviceSetVertexShader(d, nullptr);
+  plDeviceSetPixelShader(d, nullptr);
   qxShaderResetLastKey();
 }
 

@@ -95,10 +95,11 @@ void qxDeviceStateSave();
 void qxDeviceStateRestore();
 // Ends 2D and 3D primitive drawing: the same as qxDeviceStateRestore.
 void qxPrimEnd();
-// Unbinds the textures of stages 0-3 and the vertex and pixel shaders (before
-// the render requests, which may release them); the next shader selection
-// binds its shaders again even when its key is unchanged.
-void qxDeviceStateUnbind();
+// Unbinds the textures of stages 0-3 and the vertex and pixel shaders of the
+// device (before the render requests, which may release them; null: nothing);
+// the next shader selection binds its shaders again even when its key is
+// unchanged.
+void qxDeviceStateUnbind(PlDevice* device);
 
 // ---- Render-state setters ---------------------------------------------------
 

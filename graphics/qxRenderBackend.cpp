@@ -1,5 +1,6 @@
 #include "graphics/qxRenderBackend.h"
 
+#include "framework/kyDevice.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderRequest.h"
 #include "framework/kyRenderState.h"
@@ -78,7 +79,9 @@ void qxRenderBackendInstall() {
   kyRenderHooksSet(r);
 
   KY_RENDER_REQUEST_HOOKS requests = kyRenderRequestHooks();
-  requests.unbindDeviceState = qxDeviceStateUnbind;
+  // On the device the requests run on: the framework's, gone once it is
+  // released.
+  requests.unbindDeviceState = [] { qxDeviceStateUnbind(kyDevice()); };
   kyRenderRequestHooksSet(requests);
 
   QX_INIT_HOOKS init{};

@@ -137,19 +137,18 @@ TEST_F(QxDeviceTest, SaveAndRestoreRoundTripsStatesAndTextureReferences) {
 }
 
 // The render requests run with the textures of stages 0-3 and both shaders
-// unbound (a request may release them); the program's start-up installs the
+// unbound (a request may release them); the library's backend installs the
 // unbind, and the stages above 3 keep theirs.
 TEST_F(QxDeviceTest, RenderRequestsRunWithStagesZeroToThreeAndTheShadersUnbound) {
   qxRenderBackendInstall();
-  const auto unbind = kyRenderRequestHooks().unbindDeviceState;
-  ASSERT_NE(unbind, nullptr);
+  EXPECT_NE(kyRenderRequestHooks().unbindDeviceState, nullptr);
   PlTexture* t = makeTexture();
   for (uint32_t stage = 0; stage < 6; ++stage) plDeviceSetTexture(device, stage, t);
   const std::vector<uint8_t> vs = shaderBytecodeWrite({});
   PlVertexShader* shader = nullptr;
   ASSERT_TRUE(plSucceeded(plDeviceCreateVertexShader(device, vs.data(), vs.size(), &shader)));
   plDeviceSetVertexShader(device, shader);
-  unbind();
+  qxDeviceStateUnbind(device);
   for (uint32_t stage = 0; stage < 6; ++stage)
     EXPECT_EQ(mirror().texture[stage], stage < 4 ? 0u : plResourceHandle(t)) << "stage " << stage;
   PlVertexShader* bound = nullptr;
