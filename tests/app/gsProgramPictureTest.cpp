@@ -35,7 +35,6 @@
 #include "app/gsGameWiring.h"
 #include "framework/kyFrame.h"
 #include "framework/kyTask.h"
-#include "framework/kyTrace.h"
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/boot/dmTitle.h"
 #include "game/manager/gmPause.h"
@@ -153,8 +152,8 @@ void picCapture(const std::string& name) {
   picNote("captured " + name + (p.empty() ? " (unreadable)" : ""));
 }
 
-// Held on the screen: two pictures taken half a second of game time apart
-// match (the screen has settled: loaded, faded in), or the bound ran out.
+// Whether the screen has settled (loaded, faded in): this picture, taken at
+// least half a second after the one before, matches it exactly.
 bool picSettled(Picture* last, std::chrono::steady_clock::time_point* lastAt) {
   const auto now = std::chrono::steady_clock::now();
   if (now - *lastAt < std::chrono::milliseconds(500)) return false;
@@ -175,7 +174,6 @@ void picPads(uint16_t buttons) {
 // the game thread, in steps that wait for what the screen shows.
 int gPicStep = 0;
 uint32_t gPicStepFrame = 0;
-uint32_t gPicEvents = 0;  // traced events when the step began
 Picture gPicLast;
 std::chrono::steady_clock::time_point gPicLastAt;
 
@@ -185,7 +183,6 @@ int picDriverMain(KY_TCB*) {
   auto next = [&] {
     picNote("step " + std::to_string(gPicStep + 1) + " at frame " + std::to_string(now));
     ++gPicStep;
-    gPicEvents = kyTraceEventCount();
     gPicStepFrame = now;
     gPicLast.clear();
     gPicLastAt = std::chrono::steady_clock::now();
