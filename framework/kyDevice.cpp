@@ -134,6 +134,8 @@ void kyDeviceHooksSet(const KY_DEVICE_HOOKS& hooks) { gDeviceHooks = hooks; }
 void kySetDeviceCreatedHook(void (*fn)()) { gDeviceHooks.onDeviceCreated = fn; }
 void kySetDeviceDestroyedHook(void (*fn)()) { gDeviceHooks.onDeviceDestroyed = fn; }
 void kyDeviceLibraryHooksSet(const KY_DEVICE_LIBRARY_HOOKS& hooks) { gLibrary = hooks; }
+const KY_DEVICE_HOOKS& kyDeviceHooks() { return gDeviceHooks; }
+const KY_DEVICE_LIBRARY_HOOKS& kyDeviceLibraryHooks() { return gLibrary; }
 
 PlDevice* kyDevice() { return gDevice; }
 const PlPresentParams& kyPresentParams() { return gKept; }

@@ -49,6 +49,7 @@ void kyDeviceHooksSet(const KY_DEVICE_HOOKS& hooks);
 // Each of the two slots alone (start-up installs its hooks this way).
 void kySetDeviceCreatedHook(void (*fn)());
 void kySetDeviceDestroyedHook(void (*fn)());
+const KY_DEVICE_HOOKS& kyDeviceHooks();
 
 // The graphics library's link to the device (the graphics layer installs it).
 // Every slot may be null (nothing is done).
@@ -67,6 +68,7 @@ struct KY_DEVICE_LIBRARY_HOOKS {
   void (*releaseDeviceObjects)();
 };
 void kyDeviceLibraryHooksSet(const KY_DEVICE_LIBRARY_HOOKS& hooks);
+const KY_DEVICE_LIBRARY_HOOKS& kyDeviceLibraryHooks();
 
 // Owns the device: the render thread for each pass, the game thread during a
 // reset.

@@ -89,6 +89,7 @@ KY_PARTICLE_QUAT_HOOKS quatHooks{};
 }  // namespace
 
 void kyParticleQuatHooksSet(const KY_PARTICLE_QUAT_HOOKS& hooks) { quatHooks = hooks; }
+const KY_PARTICLE_QUAT_HOOKS& kyParticleQuatHooks() { return quatHooks; }
 
 void kyPnQuatFromAxisAngle(float* out, const float* axis, float angle) {
   if (quatHooks.quatFromAxisAngle)

@@ -119,15 +119,16 @@ struct KY_PARTICLE_STEP {
 };
 
 // The axis-angle quaternion of kinds 3 and 4 comes from the matrix stacks'
-// quaternion helper, which takes its sine from the graphics library's table.
-// Until that helper is installed here the kinds use the effect system's own
-// 16-bit-angle sine (kyEffectSinCos), which may differ from the table's in
-// the last bits.
+// quaternion helper, which takes its sine from the graphics library's table
+// (start-up installs it). Until that helper is installed here the kinds use
+// the effect system's own 16-bit-angle sine (kyEffectSinCos), which may
+// differ from the table's in the last bits.
 struct KY_PARTICLE_QUAT_HOOKS {
   // out = (axis × sin(angle / 2), cos(angle / 2)), angle in radians.
   void (*quatFromAxisAngle)(float* out, const float* axis, float angle);
 };
 void kyParticleQuatHooksSet(const KY_PARTICLE_QUAT_HOOKS& hooks);
+const KY_PARTICLE_QUAT_HOOKS& kyParticleQuatHooks();
 
 // Fills a zeroed particle. Unknown kinds leave it untouched and return 0.
 int kyParticleBirth(int kind, KY_EFFECT_PARTICLE* p, const KY_PARTICLE_NODE& n, const KY_PARTICLE_BIRTH& b);

@@ -179,6 +179,8 @@ void kyFileSetHooks(const KY_FILE_HOOKS& hooks) {
   gFileHooks = hooks;
 }
 
+const KY_FILE_HOOKS& kyFileHooks() { return gFileHooks; }
+
 void kyFileSysInit(uint32_t, int requestCount, int, int binderSlotCount) {
   Loader& L = gLoader;
   if (L.up) return;

@@ -61,6 +61,7 @@ struct KY_FILE_HOOKS {
 };
 // Copies the hooks; a null slot does nothing.
 void kyFileSetHooks(const KY_FILE_HOOKS& hooks);
+const KY_FILE_HOOKS& kyFileHooks();
 
 // Start-up: counts below 1 are taken as 1 (start-up passes 0, 128, 128, 4).
 // File records are not used. Does nothing when the loader is already up.

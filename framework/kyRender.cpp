@@ -68,6 +68,8 @@ void kyRenderHooksSet(const KY_RENDER_HOOKS& hooks) {
   gRenderHooks = hooks;
 }
 
+const KY_RENDER_HOOKS& kyRenderHooks() { return gRenderHooks; }
+
 // ---------------------------------------------------------------------------
 // DRAW tasks.
 

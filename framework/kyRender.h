@@ -252,6 +252,7 @@ struct KY_RENDER_HOOKS {
   void (*debugTextFlush)();
 };
 void kyRenderHooksSet(const KY_RENDER_HOOKS& hooks);
+const KY_RENDER_HOOKS& kyRenderHooks();
 
 // ---------------------------------------------------------------------------
 // Set-up and the render pass.

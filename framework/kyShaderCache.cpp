@@ -60,6 +60,7 @@ void onShaderArchiveRequest(KY_RENDER_REQUEST* req) {
 }  // namespace
 
 void kyShaderCacheHooksSet(const KY_SHADER_CACHE_HOOKS& hooks) { gShaderCacheHooks = hooks; }
+const KY_SHADER_CACHE_HOOKS& kyShaderCacheHooks() { return gShaderCacheHooks; }
 
 int kyShaderKeyName(const uint8_t key[kKyShaderKeyBytes], char out[kKyShaderKeyNameDigits + 1]) {
   u128 v = keyValue(key);

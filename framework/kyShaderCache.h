@@ -49,6 +49,7 @@ struct KY_SHADER_CACHE_HOOKS {
 };
 // Copies the table (a zeroed table removes it).
 void kyShaderCacheHooksSet(const KY_SHADER_CACHE_HOOKS& hooks);
+const KY_SHADER_CACHE_HOOKS& kyShaderCacheHooks();
 
 // The member name of a key without extension: 26 digits of
 // "0123456789ABCDEFGHIJKLMNOPQRSTUV", most significant first (the first digit

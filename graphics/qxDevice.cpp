@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/qxCamera.h"
+#include "graphics/qxShaderTable.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ QX_SAMPLER_STATES qxDefaultSamplerStates;
 // ---- start-up -------------------------------------------------------------------------
 
 void qxSetInitHooks(const QX_INIT_HOOKS& h) { hooks = h; }
+const QX_INIT_HOOKS& qxInitHooks() { return hooks; }
 
 int qxInit(PlDevice* dev, const PlPresentParams* params, int maxVsLevel, int maxPsLevel) {
   device = dev;
@@ -244,6 +246,14 @@ void qxDeviceStateRestore() {
 }
 
 void qxPrimEnd() { qxDeviceStateRestore(); }
+
+void qxDeviceStateUnbind(PlDevice* d) {
+  if (!d) return;
+  for (uint32_t stage = 0; stage < 4; ++stage) plDeviceSetTexture(d, stage, nullptr);
+  plDeviceSetVertexShader(d, nullptr);
+  plDeviceSetPixelShader(d, nullptr);
+  qxShaderResetLastKey();
+}
 
 // ---- render-state setters --------------------------------------------------------------------
 

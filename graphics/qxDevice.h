@@ -36,6 +36,7 @@ struct QX_INIT_HOOKS {
 };
 // Copies the table; later qxInit and qxReleaseDeviceObjects calls use it.
 void qxSetInitHooks(const QX_INIT_HOOKS& hooks);
+const QX_INIT_HOOKS& qxInitHooks();
 
 // Runs every step even after a failure: keeps the device, its caps and the
 // present parameters, picks the shader levels (maxVsLevel / maxPsLevel 4 means
@@ -94,6 +95,11 @@ void qxDeviceStateSave();
 void qxDeviceStateRestore();
 // Ends 2D and 3D primitive drawing: the same as qxDeviceStateRestore.
 void qxPrimEnd();
+// Unbinds the textures of stages 0-3 and the vertex and pixel shaders of the
+// device (before the render requests, which may release them; null: nothing);
+// the next shader selection binds its shaders again even when its key is
+// unchanged.
+void qxDeviceStateUnbind(PlDevice* device);
 
 // ---- Render-state setters ---------------------------------------------------
 

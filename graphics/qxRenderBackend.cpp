@@ -1,6 +1,8 @@
 #include "graphics/qxRenderBackend.h"
 
+#include "framework/kyDevice.h"
 #include "framework/kyRender.h"
+#include "framework/kyRenderRequest.h"
 #include "framework/kyRenderState.h"
 #include "graphics/qxCamera.h"
 #include "graphics/qxColorPass.h"
@@ -75,6 +77,12 @@ void qxRenderBackendInstall() {
   r.debugTextCellSize = qxDebugTextSetCharSize;
   r.debugTextFlush = qxDebugTextDraw;
   kyRenderHooksSet(r);
+
+  KY_RENDER_REQUEST_HOOKS requests = kyRenderRequestHooks();
+  // On the device the requests run on: the framework's, gone once it is
+  // released.
+  requests.unbindDeviceState = [] { qxDeviceStateUnbind(kyDevice()); };
+  kyRenderRequestHooksSet(requests);
 
   QX_INIT_HOOKS init{};
   init.createPrimResources = qxPrimResourcesCreate;

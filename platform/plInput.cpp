@@ -14,6 +14,7 @@ namespace {
 PlInputBackendImpl* gInputBackend = nullptr;
 PlWindowBackend gChosenFor = PlWindowBackend::Auto;
 bool gKeyboardOpen = false;
+PlInputBackendImpl* gScriptedPads = nullptr;  // while pads are scripted
 
 PlInputBackendImpl& backend() {
   const PlWindowBackend kind = plWindowBackendInUse();
@@ -35,14 +36,23 @@ bool plPadRead(int pad, PlPadState* out) {
   *out = PlPadState{};
   if (plCallLogRecording()) plCallLog("plPadRead(" + std::to_string(pad) + ")");
   if (pad < 0 || pad >= kPlPadCount) return false;
-  if (backend().padRead(pad, out)) return true;
+  PlInputBackendImpl& b = gScriptedPads ? *gScriptedPads : backend();
+  if (b.padRead(pad, out)) return true;
   *out = PlPadState{};
   return false;
 }
 
 void plPadRumble(int pad, uint16_t low, uint16_t high) {
   if (pad < 0 || pad >= kPlPadCount) return;
-  backend().padRumble(pad, low, high);
+  (gScriptedPads ? *gScriptedPads : backend()).padRumble(pad, low, high);
+}
+
+void plInputPadsScripted(bool on) {
+  if (on && !gScriptedPads) gScriptedPads = plInputHeadlessBackendStart().release();
+  if (!on) {
+    delete gScriptedPads;
+    gScriptedPads = nullptr;
+  }
 }
 
 bool plKeyboardOpen() {
@@ -68,6 +78,7 @@ bool plKeyboardRead(uint8_t down[kPlScancodeCount]) {
 
 void plInputSystemTerm() {
   plKeyboardClose();
+  plInputPadsScripted(false);
   delete gInputBackend;
   gInputBackend = nullptr;
   gChosenFor = PlWindowBackend::Auto;

@@ -84,6 +84,10 @@ void plInputHeadlessSetKey(int scancode, bool down);
 void plInputHeadlessSetPad(int pad, const PlPadState* state);
 // Whether the headless keyboard can be opened (true after a reset).
 void plInputHeadlessSetKeyboardPresent(bool present);
+// While on, the pads are the scripted ones (plInputHeadlessSetPad) whatever
+// the window system, so a pad script plays in a window as it does headless;
+// the keyboard stays the window system's. Off after plInputSystemTerm.
+void plInputPadsScripted(bool on);
 
 // What the game last sent to a headless pad's motors, and how many times it
 // sent since the reset.

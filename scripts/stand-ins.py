@@ -15,10 +15,11 @@ Fails when
     behind when its stand-in was replaced), or a row names no file,
   - a file's or a symbol's name says it is a stand-in ("StandIn") but
     neither its file nor that file's header or source holds a marker,
-  - a hook table (a struct named *_HOOKS or *_SERVICES of the program's
-    folders) is neither walked by the wiring test, which fails on every slot
-    the program's wiring leaves empty, nor listed below as installed by the
-    libraries themselves.
+  - a hook table (a struct named *_HOOKS, *_SERVICES or *_BACKEND of the
+    program's folders, the framework's and the graphics library's included)
+    is not walked by the wiring test, which fails on every slot the
+    program's wiring and start-up leave empty but for those
+    docs/architecture.md lists as empty on purpose.
 
 Run from anywhere: scripts/stand-ins.py [repository root]
 """
@@ -35,16 +36,7 @@ WIRING_TEST = "tests/app/gsGameWiringTest.cpp"
 MARKER = re.compile(r"^\s*(//|\*)\s*Stand-in:")
 INCLUDE = re.compile(r"^\s*#\s*include\b")
 SYMBOL = re.compile(r"\b\w*StandIn\w*\b")
-HOOK_TABLE = re.compile(r"^struct ([A-Z0-9_]+_(HOOKS|SERVICES)) \{", re.M)
-
-# Tables one library fills for another while the device and the library
-# start (gsApp, qxInit), not through the program's wiring; each keeps a safe
-# default in every slot until then.
-LIBRARY_TABLES = {
-    "KY_RENDER_HOOKS", "KY_PRIM_STATE_HOOKS", "KY_TEXLIST_HOOKS", "KY_MOTION_HOOKS", "KY_DEVICE_HOOKS",
-    "KY_DEVICE_LIBRARY_HOOKS", "KY_RENDER_REQUEST_HOOKS", "KY_PARTICLE_QUAT_HOOKS", "KY_FILE_HOOKS",
-    "KY_DISPLAY_HOOKS", "KY_MODEL_HOOKS", "KY_SHADER_CACHE_HOOKS", "QX_MESH_HOOKS", "QX_INIT_HOOKS",
-}
+HOOK_TABLE = re.compile(r"^struct ([A-Z0-9_]+_(HOOKS|SERVICES|BACKEND)) \{", re.M)
 
 
 def table_rows(root):
@@ -110,9 +102,9 @@ def main():
 
     with open(os.path.join(root, WIRING_TEST), encoding="utf-8") as f:
         walked = set(re.findall(r'wiringNullSlots\("([A-Z0-9_]+)"', f.read()))
-    for t in sorted(tables - walked - LIBRARY_TABLES):
+    for t in sorted(tables - walked):
         faults.append(f"{t}: a hook table {WIRING_TEST} does not walk")
-    for t in sorted((walked | LIBRARY_TABLES) - tables):
+    for t in sorted(walked - tables):
         faults.append(f"{t}: listed as a hook table, but no such table exists")
 
     return report(faults, "the stand-in table (" + DOC + ") and the code disagree in {count} places")

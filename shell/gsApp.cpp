@@ -14,6 +14,7 @@
 #include "framework/kyFrame.h"
 #include "framework/kyInput.h"
 #include "framework/kyMalloc.h"
+#include "framework/kyMatrixQuat.h"
 #include "framework/kyMatrixStack.h"
 #include "framework/kyModel.h"
 #include "framework/kyRender.h"
@@ -32,6 +33,7 @@
 #include "graphics/qxDevice.h"
 #include "graphics/qxLight.h"
 #include "graphics/qxModelLink.h"
+#include "graphics/qxPrim.h"
 #include "graphics/qxRenderBackend.h"
 #include "graphics/qxShaderCacheLink.h"
 #include "graphics/qxShaderTable.h"
@@ -107,6 +109,7 @@ void installDeviceHooks() {
   KY_DEVICE_LIBRARY_HOOKS library{};
   library.init = qxInit;
   library.setShaderInclude = qxSetShaderInclude;
+  library.setVertexRing = qxVertexRingSet;
   library.releaseDeviceObjects = qxReleaseDeviceObjects;
   kyDeviceLibraryHooksSet(library);
   kySetDeviceCreatedHook(gsOnDeviceCreated);
@@ -115,6 +118,9 @@ void installDeviceHooks() {
   // and its own init hooks; qxInit (inside the window's display set-up) runs
   // through them, so this comes first.
   qxRenderBackendInstall();
+  // The effect particles' axis-angle quaternions take their sine from the
+  // library's table, as the matrix stacks' do.
+  kyParticleQuatHooksSet({kyQuatFromAxisAngle});
   // The shader archive's render request and the permutation table behind it.
   kyShaderCacheInstall();
   qxShaderCacheLinkInstall();

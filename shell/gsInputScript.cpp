@@ -283,6 +283,8 @@ bool gsInputScriptPlay(const GS_INPUT_SCRIPT& script) {
   KY_TCB* task = kyTaskCreate(kyDefaultTaskManager, inputTaskMain, inputTaskEnd, 1, 0, 0, "GS_INPUT_SCRIPT");
   if (!task) return false;
   gInputPlayer.task = task;
+  // In a window as headless: the game reads the script's pads.
+  plInputPadsScripted(true);
   PlPadState pads[kPlPadCount] = {};
   gsInputScriptPads(script, 0, 0, pads);
   for (int i = 0; i < kPlPadCount; ++i) {
@@ -296,6 +298,7 @@ uint32_t gsInputScriptBlock() {
 }
 
 void gsInputScriptStop() {
+  plInputPadsScripted(false);
   if (gInputPlayer.task) kyTaskEnd(gInputPlayer.task);
   gInputPlayer = InputPlayer{};
 }

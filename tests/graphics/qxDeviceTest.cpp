@@ -4,8 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/kyRender.h"
+#include "framework/kyRenderRequest.h"
+#include "framework/kyRenderState.h"
 #include "graphics/qxCamera.h"
 #include "graphics/qxDevice.h"
+#include "graphics/qxRenderBackend.h"
+#include "tests/support/shaderBytecodeWriter.h"
 #include "tests/graphics/qxTestDevice.h"
 
 namespace {
@@ -129,6 +134,33 @@ TEST_F(QxDeviceTest, SaveAndRestoreRoundTripsStatesAndTextureReferences) {
   qxDeviceStateRestore();
   EXPECT_EQ(plResourceRefCount(t), refsBound);
   plRelease(t);
+}
+
+// The render requests run with the textures of stages 0-3 and both shaders
+// unbound (a request may release them); the library's backend installs the
+// unbind, and the stages above 3 keep theirs.
+TEST_F(QxDeviceTest, RenderRequestsRunWithStagesZeroToThreeAndTheShadersUnbound) {
+  qxRenderBackendInstall();
+  EXPECT_NE(kyRenderRequestHooks().unbindDeviceState, nullptr);
+  PlTexture* t = makeTexture();
+  for (uint32_t stage = 0; stage < 6; ++stage) plDeviceSetTexture(device, stage, t);
+  const std::vector<uint8_t> vs = shaderBytecodeWrite({});
+  PlVertexShader* shader = nullptr;
+  ASSERT_TRUE(plSucceeded(plDeviceCreateVertexShader(device, vs.data(), vs.size(), &shader)));
+  plDeviceSetVertexShader(device, shader);
+  qxDeviceStateUnbind(device);
+  for (uint32_t stage = 0; stage < 6; ++stage)
+    EXPECT_EQ(mirror().texture[stage], stage < 4 ? 0u : plResourceHandle(t)) << "stage " << stage;
+  PlVertexShader* bound = nullptr;
+  plDeviceGetVertexShader(device, &bound);
+  EXPECT_EQ(bound, nullptr);
+  plRelease(bound);
+  for (uint32_t stage = 0; stage < 6; ++stage) plDeviceSetTexture(device, stage, nullptr);
+  plRelease(shader);
+  plRelease(t);
+  kyDrawBackendSet(KY_DRAW_BACKEND{});
+  kyRenderHooksSet(KY_RENDER_HOOKS{});
+  kyRenderRequestHooksSet(KY_RENDER_REQUEST_HOOKS{});
 }
 
 TEST_F(QxDeviceTest, OpenGLValuesMapToDeviceValues) {

@@ -12,6 +12,7 @@
 #include "framework/kyMatrixStack.h"
 #include "framework/kyMotion.h"
 #include "framework/kyRender.h"
+#include "framework/kyRenderRequest.h"
 #include "framework/kyRenderState.h"
 #include "framework/kyThread.h"
 #include "graphics/qxMaterialMotion.h"
@@ -103,6 +104,7 @@ class MotionObject : public ::testing::Test {
     kyRenderThreadIdSet(0);
     kyMotionHooksSet(KY_MOTION_HOOKS{});
     kyDrawBackendSet(KY_DRAW_BACKEND{});
+    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
     kyHeapTerm();
   }
   ModelRecordBlock model{twoNodes()};
@@ -244,6 +246,7 @@ class MotionDraw : public QxDeviceTest {
   void TearDown() override {
     qxMeshHooksSet(QX_MESH_HOOKS{});
     kyDrawBackendSet(KY_DRAW_BACKEND{});
+    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
     kyMotionHooksSet(KY_MOTION_HOOKS{});
     kyDrawMemTerm();
     kyMatrixStacksTerm();

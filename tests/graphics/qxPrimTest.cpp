@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyRenderRequest.h"
 #include "framework/kyRenderState.h"
 #include "graphics/qxCamera.h"
 #include "graphics/qxPrim.h"
@@ -512,5 +513,6 @@ TEST_F(QxPrim, HooksInstalledByTheBackend) {
   qxReleaseDeviceObjects();
   EXPECT_EQ(plDeviceLiveCount(device, PL_RTYPE_VERTEXDECL), 0u);
   kyDrawBackendSet(KY_DRAW_BACKEND{});
+  kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
   kyRenderHooksSet(KY_RENDER_HOOKS{});
 }

@@ -8,6 +8,8 @@
 #include "framework/kyMalloc.h"
 #include "framework/kyMotion.h"
 #include "framework/kyPad.h"
+#include "framework/kyRenderRequest.h"
+#include "framework/kyRenderState.h"
 #include "graphics/qxMotion.h"
 #include "graphics/qxMotionKey.h"
 #include "graphics/qxRenderBackend.h"
@@ -65,6 +67,8 @@ class ModelCtrl : public ::testing::Test {
   void TearDown() override {
     kyMotionDestroy(c.player);
     kyMotionHooksSet(KY_MOTION_HOOKS{});
+    kyDrawBackendSet(KY_DRAW_BACKEND{});
+    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
     kyHeapTerm();
   }
   float x() const { return reinterpret_cast<const QX_NODE_TRS*>(c.player->finalPose)[1].translation.x; }

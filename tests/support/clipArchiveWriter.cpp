@@ -16,13 +16,30 @@ KyaSegment heldQuad(uint32_t length) {
   return s;
 }
 
+KyaSegment pictureQuad(const ClipPicture& p, uint32_t length) {
+  KyaSegment s;
+  s.length = length;
+  s.left = p.left, s.top = p.top, s.right = p.right, s.bottom = p.bottom;
+  s.transform = KyaBlock{0, {KyaChannel{0, {}}, KyaChannel{length, {{0, 0, kyaPos(p.x, p.y, 1)}}}}};
+  s.appearance = KyaBlock{0, {KyaChannel{p.texture >= 0 ? length : 0,
+                                         p.texture >= 0 ? std::vector<KyaKey>{{0, 0, kyaTex(p.texture, 0, 0, 0, 1, 1)}}
+                                                        : std::vector<KyaKey>{}},
+                              KyaChannel{length, {{0, 0, kyaColour(p.colour)}}}}};
+  return s;
+}
+
 }  // namespace
 
 namespace {
 
 KyaFile clipLayout(const ClipArchiveDesc& desc) {
   KyaFile f;
-  for (uint32_t i = 0; i < desc.nodeIds + uint32_t(desc.objects); ++i) f.tracks.push_back(heldQuad(desc.length));
+  for (uint32_t i = 0; i < desc.nodeIds + uint32_t(desc.objects); ++i) {
+    // Screens that play tracks play track k, those that play objects the
+    // root track of object k.
+    const size_t k = i >= desc.nodeIds ? i - desc.nodeIds : i;
+    f.tracks.push_back(k < desc.pictures.size() ? pictureQuad(desc.pictures[k], desc.length) : heldQuad(desc.length));
+  }
   // Roots first (object n at index n), their children behind them.
   for (int n = 0; n < desc.objects; ++n) f.objects.push_back(KyaObject{-1, -1, int(desc.nodeIds) + n});
   for (int n = 0; n < desc.objects && n < int(desc.nodes.size()); ++n) {
@@ -51,13 +68,16 @@ std::vector<uint8_t> clipArchiveWrite(const ClipArchiveDesc& desc) {
   for (int i = 0; i < desc.pairs; ++i) {
     const std::string name = i ? desc.name + std::to_string(i) : desc.name;
     a.members.push_back({.name = name + ".KYA", .data = kyaWrite(f)});
-    const std::vector<uint8_t> bundle = desc.brokenBundle ? txbWriteBroken() : txbWrite({});
+    TxbDesc names;
+    for (const ClipTexture& t : desc.textures) names.textures.push_back({.name = t.name});
+    const std::vector<uint8_t> bundle = desc.brokenBundle ? txbWriteBroken() : txbWrite(names);
     if (desc.bundle && desc.bundleInArchive) {
       a.members.push_back({.name = name + "_TEX.KYB", .data = kybWrite({.members = {{.name = name + ".TXB", .data = bundle}}})});
     } else if (desc.bundle) {
       a.members.push_back({.name = name + ".TXB", .data = bundle});
     }
   }
+  for (const ClipTexture& t : desc.textures) a.members.push_back({.name = t.name, .data = t.image});
   if (desc.fillerBytes) a.members.push_back({.name = "FILLER.BIN", .data = std::vector<uint8_t>(desc.fillerBytes, 7)});
   return kybWrite(a);
 }

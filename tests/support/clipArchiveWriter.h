@@ -14,6 +14,24 @@
 #include <string>
 #include <vector>
 
+// A picture an object's root shows in place of the plain quad: a rectangle
+// (left, top, right, bottom around its place) at (x, y) in the layout's
+// 1280 x 720 space, in a colour (0xRRGGBBAA), with texture `texture` of the
+// bundle over it whole (-1: none).
+struct ClipPicture {
+  float x = 0, y = 0;
+  float left = -8, top = -8, right = 8, bottom = 8;
+  uint32_t colour = 0xFFFFFFFF;
+  int32_t texture = -1;
+};
+
+// A texture the bundle names; its image is stored as the archive member of
+// that name.
+struct ClipTexture {
+  std::string name{};
+  std::vector<uint8_t> image{};
+};
+
 struct ClipArchiveDesc {
   int objects = 1;
   uint32_t length = 30;                        // frames of every track
@@ -29,6 +47,10 @@ struct ClipArchiveDesc {
   // Track ids free for children (0 to nodeIds - 1); object n's root shows
   // track nodeIds + n.
   uint32_t nodeIds = 64;
+  // Track n and object n's root track show pictures[n] where given (others
+  // the plain quad): screens play either.
+  std::vector<ClipPicture> pictures{};
+  std::vector<ClipTexture> textures{};  // the bundle's textures (none: an empty bundle)
 };
 
 // Node ids 0 to 63 are free for children by default; the roots' own tracks

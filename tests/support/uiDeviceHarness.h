@@ -10,6 +10,7 @@
 #include "framework/kyDevice.h"
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
+#include "framework/kyRenderRequest.h"
 #include "framework/kyRenderTarget.h"
 #include "framework/kyScreen.h"
 #include "graphics/qxDevice.h"
@@ -39,6 +40,7 @@ inline void graphicsLibraryStart() {
 }
 inline void graphicsLibraryStop() {
   kyDrawBackendSet(KY_DRAW_BACKEND{});
+  kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
   // Everything the library made on the device, as the program's display end
   // releases it (the shaders made on first use too).
   qxReleaseDeviceObjects();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/kyRenderRequest.h"
 #include "graphics/qxPrim.h"
 #include "graphics/qxRenderBackend.h"
 #include "graphics/qxVertexFormat.h"
@@ -60,6 +61,7 @@ class LayoutDraw : public QxDeviceTest, public LayoutFixture {
   void TearDown() override {
     layoutTearDown();
     kyDrawBackendSet(KY_DRAW_BACKEND{});
+    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
     kyRenderHooksSet(KY_RENDER_HOOKS{});
     plRelease(tex);
     qxPrimResourcesRelease();

@@ -19,6 +19,7 @@
 #include "framework/kyMotion.h"
 #include "framework/kyRand.h"
 #include "framework/kyRender.h"
+#include "framework/kyRenderRequest.h"
 #include "framework/kyRenderState.h"
 #include "framework/kyTask.h"
 #include "framework/kyTexList.h"
@@ -72,6 +73,7 @@ class SceneHarness : public QxDeviceTest {
     kyTexListHooksSet({});
     kyMotionHooksSet({});
     kyDrawBackendSet(KY_DRAW_BACKEND{});
+    kyRenderRequestHooksSet({nullptr, kyRenderRequestHooks().shaderArchiveLookup});
     uitest::drawListsStop();
     uitest::heapAndTasksStop();
     qxReleaseDeviceObjects();

@@ -1,0 +1,343 @@
+// What the program shows: the program's own wiring and start-up (as main
+// runs them, no hand set-up of the device or the graphics library) in a
+// window on a private Xvfb server (Mesa's software OpenGL), on a data tree
+// the fixture writers make. Scripted pads take it from the title through
+// the main menu into stage 0 and open the pause; on the title, the main
+// menu, 12 frames into the fade that leaves it and in the stage the
+// window's picture is read back from the X server and compared with the
+// expected picture kept in tests/app/pictures/.
+//
+// The comparison: both pictures are taken down to 160 x 90 (4 x 4 averages
+// of the 640 x 360 window); a pixel differs when one channel differs by more
+// than kPicChannelTolerance; a picture matches when at most kPicDifferingShare of
+// its pixels differ. A picture of one flat colour fails whatever is
+// expected.
+//
+// The expected pictures are made again (after a change to what the program
+// draws, checked by eye) by the one command
+//   KY_PICTURE_UPDATE=1 ASAN_OPTIONS=detect_leaks=0 build/check/tests/test_app --gtest_filter='ProgramPicture.*'
+// which writes the pictures it read into tests/app/pictures/ instead of
+// comparing.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/gsGameWiring.h"
+#include "framework/kyFrame.h"
+#include "framework/kyTask.h"
+#include "frontend/boot/dmMainMenu.h"
+#include "frontend/boot/dmTitle.h"
+#include "game/manager/gmPause.h"
+#include "game/manager/gmStageStart.h"
+#include "platform/plInput.h"
+#include "platform/plRegion.h"
+#include "platform/plSaveFile.h"
+#include "shell/gsApp.h"
+#include "shell/gsMain.h"
+#include "shell/gsSeq.h"
+#include "tests/app/gsPictureData.h"
+#include "tests/app/gsWindowPicture.h"
+#include "tests/shell/gsRuntimeDirScope.h"
+#include "tests/support/userConfigWriter.h"
+#include "tests/support/wallWait.h"
+#include "tests/support/xvfbServer.h"
+#include "ui/dmFade.h"
+
+namespace {
+
+constexpr int kPicWindowWidth = 640, kPicWindowHeight = 360;
+constexpr int kPicScale = 4;
+constexpr int kPicWidth = kPicWindowWidth / kPicScale, kPicHeight = kPicWindowHeight / kPicScale;
+constexpr int kPicChannelTolerance = 40;
+constexpr double kPicDifferingShare = 0.02;
+
+// An RGB picture of kPicWidth x kPicHeight.
+using Picture = std::vector<uint8_t>;
+
+std::string picExpectedPath(const std::string& name) {
+  return std::string(KY_SOURCE_ROOT) + "/tests/app/pictures/" + name + ".ppm";
+}
+
+bool pictureRead(const std::string& path, Picture* out) {
+  std::ifstream f(path, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  f >> magic >> w >> h >> max;
+  f.get();
+  if (!f || magic != "P6" || w != kPicWidth || h != kPicHeight || max != 255) return false;
+  out->assign(size_t(kPicWidth) * kPicHeight * 3, 0);
+  f.read(reinterpret_cast<char*>(out->data()), std::streamsize(out->size()));
+  return bool(f);
+}
+
+void pictureWrite(const std::string& path, const Picture& p) {
+  std::ofstream f(path, std::ios::binary);
+  f << "P6\n" << kPicWidth << ' ' << kPicHeight << "\n255\n";
+  f.write(reinterpret_cast<const char*>(p.data()), std::streamsize(p.size()));
+}
+
+// The share of pixels of a and b that differ (1 when they cannot be
+// compared).
+double pictureDiffering(const Picture& a, const Picture& b) {
+  if (a.size() != b.size() || a.empty()) return 1.0;
+  size_t differing = 0;
+  for (size_t i = 0; i < a.size(); i += 3) {
+    for (size_t c = 0; c < 3; ++c) {
+      if (std::abs(int(a[i + c]) - int(b[i + c])) > kPicChannelTolerance) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  return double(differing) / double(a.size() / 3);
+}
+
+bool pictureFlat(const Picture& p) {
+  for (size_t i = 3; i < p.size(); ++i)
+    if (std::abs(int(p[i]) - int(p[i % 3])) > 4) return false;
+  return true;
+}
+
+// The game's window read back from the X server and taken down to kPicWidth x
+// kPicHeight; empty when it cannot be read.
+Picture windowPicture() {
+  std::vector<uint8_t> full;
+  Picture out;
+  if (!windowPictureRead(kPicWindowWidth, kPicWindowHeight, &full)) return out;
+  out.assign(size_t(kPicWidth) * kPicHeight * 3, 0);
+  for (int y = 0; y < kPicHeight; ++y) {
+    for (int x = 0; x < kPicWidth; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        unsigned sum = 0;
+        for (int dy = 0; dy < kPicScale; ++dy)
+          for (int dx = 0; dx < kPicScale; ++dx)
+            sum += full[(size_t(y * kPicScale + dy) * kPicWindowWidth + size_t(x * kPicScale + dx)) * 3 + size_t(c)];
+        out[(size_t(y) * kPicWidth + size_t(x)) * 3 + size_t(c)] = uint8_t(sum / (kPicScale * kPicScale));
+      }
+    }
+  }
+  return out;
+}
+
+// ---- the run, in the child ------------------------------------------------------
+
+std::string gPicOut;  // the folder the child writes its pictures and lines to
+int gPicScene = 0;
+bool gPicStageStarted = false;
+std::chrono::steady_clock::time_point gPicStageAt;  // when the stage started
+
+void picNote(const std::string& line) { std::ofstream(gPicOut + "/run.txt", std::ios::app) << line << '\n'; }
+
+// The window's picture once the render side shows the frame the game
+// thread is on: the game thread holds (this runs in its task), so the
+// render thread draws the last finished list again and again.
+Picture picHeld() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return windowPicture();
+}
+
+void picCapture(const std::string& name) {
+  const Picture p = picHeld();
+  if (!p.empty()) pictureWrite(gPicOut + "/" + name + ".ppm", p);
+  picNote("captured " + name + (p.empty() ? " (unreadable)" : ""));
+}
+
+// Whether the screen has settled (loaded, faded in): this picture, taken at
+// least half a second after the one before, matches it exactly.
+bool picSettled(Picture* last, std::chrono::steady_clock::time_point* lastAt) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - *lastAt < std::chrono::milliseconds(500)) return false;
+  Picture p = picHeld();
+  const bool same = !p.empty() && pictureDiffering(p, *last) == 0.0;
+  *last = std::move(p);
+  *lastAt = std::chrono::steady_clock::now();
+  return same;
+}
+
+void picPads(uint16_t buttons) {
+  PlPadState pad{};
+  pad.buttons = buttons;
+  plInputHeadlessSetPad(0, &pad);
+}
+
+// The in-process form of an input script: the pads, frame by frame, from
+// the game thread, in steps that wait for what the screen shows.
+int gPicStep = 0;
+uint32_t gPicStepFrame = 0;
+Picture gPicLast;
+std::chrono::steady_clock::time_point gPicLastAt;
+
+int picDriverMain(KY_TCB*) {
+  const uint32_t now = kyFrameCount();
+  const uint32_t since = now - gPicStepFrame;
+  auto next = [&] {
+    picNote("step " + std::to_string(gPicStep + 1) + " at frame " + std::to_string(now));
+    ++gPicStep;
+    gPicStepFrame = now;
+    gPicLast.clear();
+    gPicLastAt = std::chrono::steady_clock::now();
+  };
+  picPads(0);
+  switch (gPicStep) {
+    case 0:  // the title, once it shows the press-start state and has settled
+      if (gPicScene == 3 && dmTitleScreenGet() && dmTitleScreenGet()->visible && dmFadeIsDone() &&
+          picSettled(&gPicLast, &gPicLastAt)) {
+        picCapture("title");
+        next();
+      }
+      break;
+    case 1:  // Start, until the main menu comes
+      if (gPicScene == 4) {
+        next();
+      } else if (since % 2 == 0) {
+        picPads(kPlPadStart);
+      }
+      break;
+    case 2:  // the main menu, once it takes input and has settled
+      if (dmMainMenuScreenGet() && dmMainMenuScreenGet()->accepting && dmFadeIsDone() &&
+          picSettled(&gPicLast, &gPicLastAt)) {
+        picCapture("mainmenu");
+        picPads(kPlPadA);
+        next();
+      }
+      break;
+    case 3:  // the fade out of the main menu, a fixed number of frames after A
+      if (since == 12) {
+        picCapture("fade");
+        next();
+      }
+      break;
+    case 4:  // the stage, once its picture shows more than one colour twice running, half a second apart
+      if (gPicStageStarted && std::chrono::steady_clock::now() - gPicLastAt > std::chrono::milliseconds(500)) {
+        Picture p = picHeld();
+        const bool shows = !p.empty() && !pictureFlat(p);
+        // A stage that shows nothing for a minute is captured as it is (and
+        // fails as one flat colour).
+        const bool late = std::chrono::steady_clock::now() - gPicStageAt > std::chrono::seconds(60);
+        if ((shows && !gPicLast.empty()) || late) {
+          picCapture("stage");
+          next();
+          break;
+        }
+        gPicLast = shows ? std::move(p) : Picture{};
+        gPicLastAt = std::chrono::steady_clock::now();
+      }
+      break;
+    case 5:  // Back every 30 frames until the pause runs
+      if (gmPauseTask()) {
+        next();
+      } else if (since % 30 == 0) {
+        picPads(kPlPadBack);
+      }
+      break;
+    case 6:  // the paused stage with what the pause shows, once settled
+      if (picSettled(&gPicLast, &gPicLastAt)) {
+        picCapture("pause");
+        next();
+        gsAppCloseRequest();
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void picOnScene(int, int to, int) {
+  gPicScene = to;
+  picNote("scene " + std::to_string(to));
+  if (to == 1) {
+    plInputPadsScripted(true);
+    picPads(0);
+    kyTaskCreate(kyDefaultTaskManager, picDriverMain, nullptr, 1, 0, 0, "TEST_PICTURE_DRIVER");
+  }
+}
+
+// ---- the test -------------------------------------------------------------------
+
+class ProgramPicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (XvfbServer::program().empty() || !windowPictureSupported()) GTEST_SKIP() << "no Xvfb or no X library";
+    ASSERT_TRUE(server.start());
+    setenv("DISPLAY", server.display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("KY_HEADLESS");
+  }
+
+  XvfbServer server;
+  const std::filesystem::path startDir = std::filesystem::current_path();
+  ScopedTempCwd cwd;
+};
+
+TEST_F(ProgramPicture, TitleMainMenuFadeAndStageLookAsExpectedAndThePauseOpens) {
+  pictureDataWrite(cwd.path());
+  writeUserConfig({.width = std::to_string(kPicWindowWidth), .height = std::to_string(kPicWindowHeight)});
+  const pid_t child = fork();
+  if (child == 0) {
+    int code = 1;
+    if (plRegionInit()) {
+      RuntimeDirScope runtimeDir(cwd.path());
+      plExecutablePathOverride((cwd.path() + "/ky_game").c_str());
+      GS_RUN_OPTIONS options;
+      options.noPacing = true;
+      options.instanceLock = "gs_program_picture_test";
+      options.gameArgs = {"/window"};
+      gsGameWire(options);
+      gPicOut = cwd.path();
+      gsSeqSetObserver(picOnScene);
+      gmStageStartObserver = [](int) {
+        gPicStageStarted = true;
+        gPicStageAt = std::chrono::steady_clock::now();
+      };
+      code = gsMain(options);
+    }
+    _exit(code);
+  }
+  int status = 0;
+  const bool ended = testwait::childEnded(child, &status, testwait::kRunLimit, "the program's run");
+  std::ifstream runFile(cwd.path() + "/run.txt");
+  const std::string run((std::istreambuf_iterator<char>(runFile)), std::istreambuf_iterator<char>());
+  // The pictures read stay for a look: copied beside the test program.
+  for (const char* name : {"title", "mainmenu", "fade", "stage", "pause"}) {
+    std::error_code ec;
+    std::filesystem::copy_file(cwd.path() + "/" + name + ".ppm", startDir / (std::string("picture_") + name + ".ppm"),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+  }
+  ASSERT_TRUE(ended) << run;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run;
+
+  const bool update = std::getenv("KY_PICTURE_UPDATE") != nullptr;
+  // The pause is reached and its picture kept for a look, but not compared:
+  // the program draws its backdrop (the screen capture of the stage) as one
+  // flat white, as it does the main menu's backdrop.
+  EXPECT_NE(run.find("captured pause"), std::string::npos) << "the pause never settled\n" << run;
+  for (const char* name : {"title", "mainmenu", "fade", "stage"}) {
+    SCOPED_TRACE(name);
+    Picture got;
+    ASSERT_TRUE(pictureRead(cwd.path() + "/" + name + ".ppm", &got)) << "no picture of " << name << "\n" << run;
+    EXPECT_FALSE(pictureFlat(got)) << name << " is one flat colour";
+    if (update) {
+      pictureWrite(picExpectedPath(name), got);
+      continue;
+    }
+    Picture want;
+    ASSERT_TRUE(pictureRead(picExpectedPath(name), &want)) << picExpectedPath(name) << " is missing";
+    const double share = pictureDiffering(got, want);
+    EXPECT_LE(share, kPicDifferingShare) << name << ": " << share * 100
+                                         << " % of the pixels differ; the picture read is picture_" << name
+                                         << ".ppm beside the test program";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "tests/app/gsWindowPicture.h"
+
+#if KY_TEST_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <bit>
+
+bool windowPictureRead(int width, int height, std::vector<uint8_t>* rgb) {
+  rgb->clear();
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  Window root = DefaultRootWindow(d), parent = 0, found = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(d, root, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.width == width &&
+          a.height == height)
+        found = children[i];
+    }
+    if (children) XFree(children);
+  }
+  XImage* image = found ? XGetImage(d, found, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap) : nullptr;
+  if (image) {
+    const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
+    rgb->reserve(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        for (unsigned long m : masks) rgb->push_back(m ? uint8_t((p & m) >> std::countr_zero(m)) : 0);
+      }
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return !rgb->empty();
+}
+bool windowPictureSupported() { return true; }
+#else
+bool windowPictureSupported() { return false; }
+bool windowPictureRead(int, int, std::vector<uint8_t>* rgb) {
+  rgb->clear();
+  return false;
+}
+#endif
