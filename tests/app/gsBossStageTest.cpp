@@ -632,8 +632,8 @@ int32_t gRaceDoorX = kRaceStopX - 64;
 // its waypoints, the race mark and, 300 past it (or at `stopX`), the stop
 // mark. Between them the crushing door's frame hangs over the run, low
 // enough for the closed door to reach the floor; its timer waits for the
-// race's signal.
-BossStageMap raceMap(int32_t stopX = kRaceStopX) {
+// race's signal. With `plainTimerX` an ordinary shutter timer stands there.
+BossStageMap raceMap(int32_t stopX = kRaceStopX, int32_t plainTimerX = 0) {
   gRaceDoorX = stopX - 64;
   BossStageMap m;
   m.w = 144;
@@ -646,6 +646,7 @@ BossStageMap raceMap(int32_t stopX = kRaceStopX) {
       {.type = kGmGmkShutterTimer2Type, .x = gRaceDoorX - 64, .y = kRaceFloorY - 32},
       {.type = kGmGmkShutterBase2Type, .x = gRaceDoorX, .y = kRaceFloorY - 96},
   };
+  if (plainTimerX) m.objects.push_back({.type = kGmGmkShutterTimerType, .x = plainTimerX, .y = kRaceFloorY - 32});
   // Run right all the way (kind 0), in order.
   uint8_t order = 1;
   for (int32_t x : {2600, 4000, 5600, 7000, 7800})
@@ -735,15 +736,21 @@ TEST_F(RaceRun, WonByOutrunningTheRivalTheDoorStopsItAndTheActClears) {
 // Plain running loses: the rival passes the mark first and paces the lead,
 // the door closes in front of the lead, whose run ends against it; the act
 // starts again. With the stop mark 1 300 past the race mark the door's timer
-// and frame come into view only after the race has given its signal; the
-// door closes all the same (else the lead would stand against the scroll
-// limit, held, until the time limit).
+// and frame come into view only after the race has given its signal, and an
+// ordinary shutter timer just past the mark, in view and not yet passed when
+// the signal comes, starts on it too; the door closes all the same (else the
+// lead would stand against the scroll limit, held, until the time limit).
 TEST_F(RaceRun, LostTheDoorClosesInFrontOfTheLeadAndTheActStartsAgain) {
   gRaceDash = false;
   const std::string again = "scene 6 gmGameStart (from 6, exit code 1)";
-  for (int32_t stopX : {kRaceStopX, kRaceMarkX + 1300}) {
-    SCOPED_TRACE(stopX);
-    bossStageWrite(cwd.path(), 16, raceMap(stopX), {});
+  const struct {
+    int32_t stopX, plainTimerX;
+  } cases[] = {{kRaceStopX, 0}, {kRaceMarkX + 1300, 0}, {kRaceMarkX + 1300, kRaceMarkX + 150}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stopX) + " " + std::to_string(c.plainTimerX));
+    // Each run starts with full lives: the last run's lost life is in the save.
+    std::filesystem::remove(cwd.path() + "/ky_game_save.dat");
+    bossStageWrite(cwd.path(), 16, raceMap(c.stopX, c.plainTimerX), {});
     ASSERT_EQ(run(16, again, 120, 20000), 0) << events() << output;
     EXPECT_EQ(milestones(), started({"the rival passed the mark", "race action 20", "the lead passed the mark",
                                      "race action 21", "the lead died at the door", again}))

@@ -84,7 +84,12 @@ void shutterSolid(GM_STAGE_OBJ_WORK* so, uint16_t w, uint16_t h, int16_t left, i
 
 // ---- timers ----
 
-void timerRun(GM_OBJ_WORK* o, int32_t* counter, int32_t limit, bool byPlayer) {
+// A waiting timer starts when a player passes it (`byPlayer`) or on the
+// race's signal. Every waiting timer starts on the signal, but only the
+// crushing door's timer (`takesSignal`) uses it up: an ordinary timer that
+// happened to be in view first would otherwise leave the door the race
+// closes open, and the lead of a lost race held in front of it.
+void timerRun(GM_OBJ_WORK* o, int32_t* counter, int32_t limit, bool byPlayer, bool takesSignal) {
   if (*counter > limit) return;
   if (o->word[0].u & kTimerActive) {
     if (++*counter > limit) {
@@ -103,7 +108,7 @@ void timerRun(GM_OBJ_WORK* o, int32_t* counter, int32_t limit, bool byPlayer) {
     }
   }
   if (!start && gmGmkShutterState.trigger) {
-    gmGmkShutterState.trigger = 0;
+    if (takesSignal) gmGmkShutterState.trigger = 0;
     start = true;
   }
   if (start) o->word[0].u |= kTimerActive, o->flags |= kGmObjNoCull;
@@ -112,12 +117,12 @@ void timerRun(GM_OBJ_WORK* o, int32_t* counter, int32_t limit, bool byPlayer) {
 void timerMain(GM_OBJ_WORK* o) {
   const GM_EVT_REC* rec = gmStageObj(o)->rec;
   timerRun(o, &gmGmkShutterState.counter[shutterCounterIndex(rec ? rec->param[3] : 0)], kGmGmkShutterCounterMax,
-           true);
+           true, false);
 }
 
 void timer2Main(GM_OBJ_WORK* o) {
   const GM_EVT_REC* rec = gmStageObj(o)->rec;
-  timerRun(o, &gmGmkShutterState.counter2, kGmGmkShutterCounter2Max, rec && rec->flags != 0);
+  timerRun(o, &gmGmkShutterState.counter2, kGmGmkShutterCounter2Max, rec && rec->flags != 0, true);
 }
 
 GM_OBJ_WORK* timerCreate(GM_EVT_REC* rec, float x, float y, bool second) {

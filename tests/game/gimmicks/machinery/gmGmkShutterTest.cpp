@@ -286,5 +286,36 @@ TEST_F(GmkShutterTest, TheRaceSignalWaitsForADoorThatComesIntoViewAfterIt) {
   }
 }
 
+// An ordinary timer in view when the race signals starts on it but leaves
+// it to the crushing door's timer, placed later: that door closes (a lost
+// race's lead, held in front of it, is otherwise never let go).
+TEST_F(GmkShutterTest, AnOrdinaryTimerDoesNotUseUpTheRaceSignal) {
+  begin(16);
+  put(0, 200.0f);
+  put(1, 176.0f);
+  GM_OBJ_WORK* plain = spawn(GmkRec{.type = 655, .x = 500.0f, .y = kFrameY, .p = {0, 0, 0, 6}});
+  ASSERT_NE(plain, nullptr);
+  plain->killTest = nullptr;
+  steps(2);
+  EXPECT_EQ(gmGmkShutterState.counter[6], 0) << "the lead has not passed it";
+  gmGmkShutterSignal(1, 16.0f);
+  steps(3);
+  EXPECT_EQ(gmGmkShutterState.counter[6], 2) << "started by the signal";
+  EXPECT_EQ(gmGmkShutterState.trigger, 1) << "and left for the crushing door's timer";
+  GM_OBJ_WORK* timer = spawn(GmkRec{.type = 657, .x = kFrameX - 64.0f, .y = kFrameY});
+  ASSERT_NE(timer, nullptr);
+  timer->killTest = nullptr;
+  GM_OBJ_WORK* door = frame(658, 4, 0, 0, 0);
+  ASSERT_NE(door, nullptr);
+  auto* w = gmGmkWork<GM_GMK_SHUTTER_DOOR>(door);
+  steps(8);
+  EXPECT_EQ(gmGmkShutterState.trigger, 0) << "taken by the crushing door's timer";
+  EXPECT_FLOAT_EQ(door->pos.y, w->endY) << "closed";
+  kill(gmObjHandle(timer));
+  kill(gmObjHandle(plain));
+  kill(gmObjHandle(frameObj));
+  steps(2);
+}
+
 }  // namespace
 }  // namespace gmktest
