@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/app/gsGameRunFixture.h"
 #include "tests/app/gsPlayFixture.h"
@@ -11,15 +12,17 @@
 namespace {
 
 // From the title to the main menu; there `rows` presses of down and A open
-// a row's screen, and once the screen takes input the program is closed.
+// a row's screen, and once the screen takes input the program is closed: the
+// screen's own close is the last event, with no stage end after it.
 TEST(PlayClose, ClosingWhileAScreenOfTheMainMenuIsOpenEndsAtOnce) {
   const struct {
     const char* name;
     int rows;
     const char* opened;
+    const char* closed;
   } cases[] = {
-      {"the lobby", 1, "lobby takes input"},
-      {"the ranking", 3, "ranking takes input"},
+      {"the lobby", 1, "lobby takes input", "lobby closed: cancelled"},
+      {"the ranking", 3, "ranking takes input", "ranking closed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -32,8 +35,9 @@ TEST(PlayClose, ClosingWhileAScreenOfTheMainMenuIsOpenEndsAtOnce) {
     GameOutput r = runScript(cwd.path(), script, "");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     expectCleanClose(r.output);
-    EXPECT_EQ(traceMissing(traceEvents(r.output), {"main menu takes input", c.opened}), "") << r.output;
-    EXPECT_EQ(traceEvents(r.output).back(), c.opened) << r.output;
+    const std::vector<std::string> events = traceEvents(r.output);
+    EXPECT_EQ(traceMissing(events, {"main menu takes input", c.opened, c.closed}), "") << r.output;
+    EXPECT_EQ(events.back(), c.closed) << r.output;
   }
 }
 
