@@ -157,6 +157,7 @@ void loadTaskEnd(GS_TASK_HEAD* head) {
   if (gmLoadTask == head) {
     gmLoadTask = nullptr;
     gmLoadWork = nullptr;
+    gLoadForRow = false;
   }
 }
 
