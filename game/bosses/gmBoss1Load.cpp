@@ -101,7 +101,7 @@ const GM_BOSS1_MOTION_REC gmBoss1ReactorMotions[2] = {
 };
 
 void gmBoss1Load() {
-  KY_ARCHIVE* archive = gmBossStageArchive();
+  KY_ARCHIVE* archive = gmBossRowArchive();
   if (!archive) return;
   gmBossRowLoadModels(archive, &gmBoss1ModelSet, &gBoss1ModelCount);
   for (int32_t slot = kB1FirstSlot; slot <= kB1LastSlot; ++slot) {

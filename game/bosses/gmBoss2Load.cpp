@@ -82,7 +82,7 @@ const GM_BOSS2_MOTION gmBoss2PartMotions[3] = {
 bool gmBoss2FinalZone() { return gmBossFinalZone(); }
 
 void gmBoss2Load() {
-  KY_ARCHIVE* archive = gmBossStageArchive();
+  KY_ARCHIVE* archive = gmBossRowArchive();
   gmBossRowLoadModels(archive, &gmBoss2Models, &gBoss2ModelCount);
   for (int i = 0; i < 8; ++i) gmResArchiveEntry(gmResSlot(kB2lSlots[i]), archive, kB2lEntries[i]);
   if (!archive) return;

@@ -255,7 +255,7 @@ GM_EFF_WORK* b2pDashEffect(GM_OBJ_WORK* body, int32_t entry, int32_t dataSlot, f
   row.main2 = gmObjKillAfterMotion;
   row.modelEntry = model ? 5 : -1;
   row.textureEntry = -1;
-  KY_ARCHIVE* archive = gmBossStageArchive();
+  KY_ARCHIVE* archive = gmBossRowArchive();
   GM_EFF_WORK* e =
       model ? gmEffBuild(sizeof(GM_BOSS2_EFF_WORK), body, &row, archive, dataSlot, kGmBoss2BankTexBundleSlot,
                          kGmBoss2BankTexListSlot, kGmBoss2BankModelFileSlot, kGmBoss2BankModelSlot)

@@ -71,7 +71,7 @@ bool gmBoss3FinalZone() { return gmBossFinalZone(); }
 GM_OBJ_WORK* gmBoss3FindArena() { return gmGmkFind(kGmObjKindOther, kGmGmkCrusherArenaType); }
 
 void gmBoss3Load() {
-  KY_ARCHIVE* archive = gmBossStageArchive();
+  KY_ARCHIVE* archive = gmBossRowArchive();
   gmBossRowLoadModels(archive, &gmBoss3Models, &gBoss3ModelCount);
   gmResArchiveEntry(gmResSlot(kGmBoss3BodyMotionSlot), archive, 2);
   gmResArchiveEntry(gmResSlot(kGmBoss3PartMotionSlot), archive, 3);

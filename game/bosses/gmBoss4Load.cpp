@@ -190,7 +190,7 @@ float gmBoss4BackPlane() { return gmDepthLayer(2); }
 float gmBoss4ZeroPlane() { return gmDepthLayer(0); }
 
 void gmBoss4Load() {
-  KY_ARCHIVE* archive = gmBossStageArchive();
+  KY_ARCHIVE* archive = gmBossRowArchive();
   GM_BOSS4_SYS& s = gmBoss4Sys;
   gmBossRowLoadModels(archive, &s.models, &s.modelCount);
   gmResArchiveEntry(gmResSlot(kGmBoss4BodyMotionSlot), archive, 2);

@@ -72,12 +72,22 @@ KY_ARCHIVE* gmBossSubArchive(const KY_ARCHIVE* archive, uint32_t i) {
   return sub;
 }
 
-KY_ARCHIVE* gmBossStageArchive() {
-  auto* archive = static_cast<KY_ARCHIVE*>(gmStageBossArchive());
-  const uint32_t size = gmStageArchives().boss.size;
-  if (!archive || !gmIsKyb(archive, size)) return nullptr;
-  if (archive->mark != '!' && !gmKybPrepare(archive, size)) return nullptr;
+namespace {
+
+KY_ARCHIVE* resBlockArchive(const GM_LOADED_BLOCK& b) {
+  auto* archive = static_cast<KY_ARCHIVE*>(b.data);
+  if (!archive || !gmIsKyb(archive, b.size)) return nullptr;
+  if (archive->mark != '!' && !gmKybPrepare(archive, b.size)) return nullptr;
   return archive;
+}
+
+}  // namespace
+
+KY_ARCHIVE* gmBossStageArchive() { return resBlockArchive(gmStageArchives().boss); }
+
+KY_ARCHIVE* gmBossRowArchive() {
+  const GM_LOADED_BLOCK& row = gmStageArchives().rowBoss;
+  return row.data ? resBlockArchive(row) : gmBossStageArchive();
 }
 
 const GM_BOSS_STAGE_RES gmBossStageRes[kGmBossStageResRows] = {

@@ -35,6 +35,9 @@ struct KY_ARCHIVE;
 // The stage's boss archive, relocated once; null when the stage has none or
 // it is not a sound archive.
 KY_ARCHIVE* gmBossStageArchive();
+// The boss archive of the boss row in place: the row's own when a row's load
+// brought one, else the stage's (as gmBossStageArchive).
+KY_ARCHIVE* gmBossRowArchive();
 // Entry i of an archive as an archive of its own, relocated once; null when
 // the entry is missing or not a sound archive.
 KY_ARCHIVE* gmBossSubArchive(const KY_ARCHIVE* archive, uint32_t i);

@@ -156,7 +156,7 @@ const GM_BOSS_FINAL_BANK gmBossFinalEffBanks[kEffects] = {
 };
 
 void gmBossFinalEffBankInit() {
-  KY_ARCHIVE* archive = gmBossStageArchive();
+  KY_ARCHIVE* archive = gmBossRowArchive();
   if (!archive) return;
   for (const GM_BOSS_FINAL_BANK& b : gmBossFinalEffBanks) {
     gmEffBankRegister(archive, b.bankModel, b.modelSlot, b.texSlot, b.hasMotion ? b.motion : -1,
@@ -171,7 +171,7 @@ GM_EFF_WORK* gmBossFinalEffect(int32_t n, GM_OBJ_WORK* parent, uint32_t size) {
   // A slot beyond the stage's table reads as none (gmResSlot answers null).
   const bool own = d.modelEntry != -1;
   return gmEffBuild(size < sizeof(GM_EFF_WORK) ? uint32_t(sizeof(GM_EFF_WORK)) : size, parent, &d,
-                    gmBossStageArchive(), b.effectSlot, b.modelSlot, b.texSlot, own ? b.motionSlot : 0,
+                    gmBossRowArchive(), b.effectSlot, b.modelSlot, b.texSlot, own ? b.motionSlot : 0,
                     own ? b.texAnimSlot : 0);
 }
 

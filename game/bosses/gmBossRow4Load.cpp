@@ -93,7 +93,7 @@ GM_MODEL* gmBossFinalModels() { return gR4lModels; }
 int32_t gmBossFinalModelCount() { return gR4lModelCount; }
 
 void gmBossFinalLoad() {
-  KY_ARCHIVE* archive = gmBossStageArchive();
+  KY_ARCHIVE* archive = gmBossRowArchive();
   gmBossRowLoadModels(archive, &gR4lModels, &gR4lModelCount);
   for (const auto& bind : kR4lBinds) gmResArchiveEntry(gmResSlot(bind[0]), archive, bind[1]);
   gmBossFinalEffBankInit();

@@ -80,6 +80,8 @@ struct GM_STAGE_HOOKS {
   void (*charRivalSet)(int32_t list);
   // Releases the stage's character archives and their counts. Null: nothing.
   void (*charRelease)();
+  // Releases the character archives of one list (a boss row's). Null: nothing.
+  void (*charReleaseList)(int32_t list);
   // The players' model start, its poll (1 ready), the players' release and
   // its poll (1 done). The players build their models from their own
   // resource slots (their model banks), not through the model-set registry.

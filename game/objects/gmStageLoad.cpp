@@ -27,6 +27,15 @@ constexpr int kLoadCharListPos = 2;
 
 GM_STAGE_ARCHIVES gArchives{};
 
+// A boss row's load keeps its files apart from the stage's: its boss archive
+// in its own block, a slot only when the stage holds none there, a character
+// list only when the stage loaded none of that list. Its release frees just
+// those, so whatever the stage built from its own files stays valid.
+bool gLoadForRow = false;
+bool gRowSlot[kGmResSlotLoadedMax];
+uint32_t gStageCharLists = 0;  // bit n: list n stored by the stage's load
+uint32_t gRowCharLists = 0;    // bit n: list n stored by the row's load
+
 void loadBlockFree(GM_LOADED_BLOCK& b) {
   kyFileNoteGone(b.data);
   kyHeapFree(b.data);
@@ -88,15 +97,29 @@ void loadGroupsFollow(int32_t slot) {
     if (g.slot == slot) gArchives.groups[g.group].word[g.word] = gArchives.slot[slot].data;
 }
 
-// Kept under resource slot = the descriptor's parameter.
+void loadSlotFree(int32_t slot);
+
+// Kept under resource slot = the descriptor's parameter. A row's file for a
+// slot the stage holds is dropped: the stage's stays (the same file in the
+// lists that share it).
 void loadKeepSlot(GM_LOAD_ENTRY* e, LoadReloc how) {
   const int32_t slot = e->desc->param;
   if (slot < 0 || slot >= kGmResSlotLoadedMax) return;
-  loadKeepRelocated(e, gArchives.slot[slot], how);
+  if (gLoadForRow) {
+    if (gArchives.slot[slot].data && !gRowSlot[slot]) return;
+    // A row's earlier file there goes with the table's record of it.
+    if (gRowSlot[slot]) loadSlotFree(slot);
+    if (!loadRelocate(e, how)) return;
+    loadKeep(e, gArchives.slot[slot]);
+    gRowSlot[slot] = true;
+  } else {
+    loadKeepRelocated(e, gArchives.slot[slot], how);
+  }
   loadGroupsFollow(slot);
 }
 
 void loadSlotFree(int32_t slot) {
+  gRowSlot[slot] = false;
   GM_LOADED_BLOCK& b = gArchives.slot[slot];
   // The resource table borrowed the block: it forgets it with the block.
   if (b.data) {
@@ -110,12 +133,18 @@ void loadSlotsFree(int32_t first, int32_t last) {
   for (int32_t i = first; i <= last; ++i) loadSlotFree(i);
 }
 
-void loadStoreCharacter(GM_LOAD_ENTRY* e) {
-  const int32_t row = int32_t{e->charList} * 5 + e->index;
-  if (const auto store = gmStageHooks().charStore) {
-    store(row, e->buffer, e->size);
-    e->buffer = nullptr;
-  }
+// Stores a character file; false when it was not taken (freed by the step).
+bool loadStoreCharacter(GM_LOAD_ENTRY* e) {
+  const int32_t list = e->charList;
+  const uint32_t bit = list < 32 ? 1u << list : 0u;
+  // The stage's own files of a list stay: a row brings only lists it lacks.
+  if (gLoadForRow && (gStageCharLists & bit)) return false;
+  const auto store = gmStageHooks().charStore;
+  if (!store) return false;
+  store(list * 5 + e->index, e->buffer, e->size);
+  e->buffer = nullptr;
+  (gLoadForRow ? gRowCharLists : gStageCharLists) |= bit;
+  return true;
 }
 
 void loadTaskEnd(GS_TASK_HEAD* head) {
@@ -128,6 +157,7 @@ void loadTaskEnd(GS_TASK_HEAD* head) {
   if (gmLoadTask == head) {
     gmLoadTask = nullptr;
     gmLoadWork = nullptr;
+    gLoadForRow = false;
   }
 }
 
@@ -193,6 +223,7 @@ void loadAskForget() {
 GS_TASK_HEAD* loadTaskCreate(const char* name, int32_t stage, const GM_LOAD_LIST* lists, int nLists,
                              const uint16_t* charLists, int32_t askTag) {
   gmLoadEnd();
+  gLoadForRow = askTag != kLoadAskStage;
   GS_TASK_HEAD* head = gsTaskCreate(name, kLoadGroup, gmLoadStep, loadTaskEnd, kGsTaskNoPause, 0xFFFF,
                                     kLoadPriority, sizeof(GM_LOAD_WORK));
   if (!head) {
@@ -382,7 +413,7 @@ void gmLoadOnMapFarSetting(GM_LOAD_ENTRY* e) { loadKeepRelocated(e, gArchives.ma
 void gmLoadOnHeatHaze(GM_LOAD_ENTRY* e) { loadKeepSlot(e, kRelocAll); }
 void gmLoadOnEffectBank(GM_LOAD_ENTRY* e) { loadKeepSlot(e, kRelocTables); }
 void gmLoadOnEnemyModel(GM_LOAD_ENTRY* e) { loadKeepSlot(e, kRelocNone); }
-void gmLoadOnBoss(GM_LOAD_ENTRY* e) { loadKeepRelocated(e, gArchives.boss, kRelocTables); }
+void gmLoadOnBoss(GM_LOAD_ENTRY* e) { loadKeepRelocated(e, gLoadForRow ? gArchives.rowBoss : gArchives.boss, kRelocTables); }
 void gmLoadOnGimmickModel(GM_LOAD_ENTRY* e) { loadKeepSlot(e, kRelocNone); }
 void gmLoadOnDeco(GM_LOAD_ENTRY* e) { loadKeepRelocated(e, gArchives.deco, kRelocAll); }
 void gmLoadOnWaterModel(GM_LOAD_ENTRY* e) {
@@ -392,7 +423,7 @@ void gmLoadOnExtraTexture(GM_LOAD_ENTRY* e) { loadKeepSlot(e, kRelocAll); }
 
 void gmLoadOnRival(GM_LOAD_ENTRY* e) {
   e->charList = static_cast<uint16_t>(e->desc->param);
-  loadStoreCharacter(e);
+  if (!loadStoreCharacter(e)) return;
   if (const auto set = gmStageHooks().charRivalSet) set(e->desc->param);
 }
 
@@ -430,7 +461,9 @@ void gmLoadFreeStage() {
   loadSlotsFree(kGmResSlotEffFirst, kGmResSlotEffLast);
   loadSlotsFree(kGmResSlotEneFirst, kGmResSlotEneLast);
   loadBlockFree(gArchives.boss);
+  gmLoadBbFree();
   if (const auto release = gmStageHooks().charRelease) release();
+  gStageCharLists = 0;
   loadSlotsFree(kGmResSlotGmkFirst, kGmResSlotGmkLast);
   loadSlotFree(kGmResSlotFakeBlur);
   loadBlockFree(gArchives.stageEnv);
@@ -439,7 +472,11 @@ void gmLoadFreeStage() {
 }
 
 void gmLoadBbFree() {
-  loadSlotsFree(kGmResSlotEneFirst, kGmResSlotEneLast);
-  loadBlockFree(gArchives.boss);
-  if (const auto release = gmStageHooks().charRelease) release();
+  for (int32_t i = 0; i < kGmResSlotLoadedMax; ++i)
+    if (gRowSlot[i]) loadSlotFree(i);
+  loadBlockFree(gArchives.rowBoss);
+  const auto release = gmStageHooks().charReleaseList;
+  for (int32_t list = 0; list < 32; ++list)
+    if ((gRowCharLists >> list) & 1u && release) release(list);
+  gRowCharLists = 0;
 }

@@ -131,8 +131,8 @@ void gmLoadStep(GS_TASK_HEAD* head);
 void gmLoadFreeCommon();
 // Frees the stage's buffers (the other stage clients release theirs first).
 void gmLoadFreeStage();
-// Frees the enemy model slots 1726 to 1810 and the boss archive, then the
-// stage's character archives.
+// Frees what the boss row's load kept (its boss archive, the slots it
+// filled); what the stage loaded stays.
 void gmLoadBbFree();
 
 // --- the loaded-archive table ----------------------------------------------------
@@ -185,6 +185,9 @@ struct GM_STAGE_ARCHIVES {
   GM_LOADED_BLOCK deco;
   GM_LOADED_BLOCK waterModel;
   GM_LOADED_BLOCK boss;
+  // A boss row's own archive, apart from the stage's: a row's load or
+  // release never touches what the stage holds.
+  GM_LOADED_BLOCK rowBoss;
   GM_LOADED_BLOCK stageEnv;
   // under their resource slot until gmResRegisterLoaded
   GM_LOADED_BLOCK slot[kGmResSlotLoadedMax];
@@ -197,6 +200,7 @@ inline GM_LOADED_BLOCK* gmStageMapArchives() { return gmStageArchives().map; }
 inline GM_ARCHIVE_GROUP* gmStageArchiveGroups() { return gmStageArchives().groups; }
 inline GM_LOADED_BLOCK* gmStageModelArchives() { return gmStageArchives().slot; }
 inline void* gmStageBossArchive() { return gmStageArchives().boss.data; }
+inline void* gmStageRowBossArchive() { return gmStageArchives().rowBoss.data; }
 
 // The on-loaded callbacks (the lists name them) and the descriptors' read mode.
 int32_t gmLoadReadMode0(const char* path);

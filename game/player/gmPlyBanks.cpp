@@ -189,6 +189,17 @@ void plyBankResAllRelease() {
   plCallLog("gmCharArchiveRelease");
 }
 
+// Drops the files of one character list (what a boss row brought).
+void plyBankResListRelease(int32_t list) {
+  if (list < 0 || list >= kGmPlyKinds) return;
+  for (GM_RES_SLOT& slot : gmPlyRes[list]) {
+    if (slot.data && !(slot.refs & kGmResInArchive)) kyHeapFree(slot.data);
+    slot = GM_RES_SLOT{};
+  }
+  if (gmPlyLateKind == list) gmPlyLateKind = -1;
+  plCallLog("gmCharArchiveRelease " + std::to_string(list));
+}
+
 }  // namespace
 
 void gmPlyResStore(int32_t row, void* data, uint32_t size) {
@@ -293,6 +304,7 @@ void gmPlyBankStageHooksFill(GM_STAGE_HOOKS* h) {
   h->charStore = gmPlyResStore;
   h->charRivalSet = plyBankRivalSet;
   h->charRelease = plyBankResAllRelease;
+  h->charReleaseList = plyBankResListRelease;
   h->plyModelStart = plyBankStageBuild;
   h->plyModelReady = plyBankStagePoll;
   h->plyRelease = plyBankStageReleaseStart;

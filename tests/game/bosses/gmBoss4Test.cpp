@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "game/objects/gmEff.h"
 #include "game/objects/gmEvtMgr.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmModel.h"
 #include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmResTable.h"
@@ -32,6 +34,7 @@
 #include "graphics/qxMath.h"
 #include "tests/support/gmBoss4Fixture.h"
 #include "tests/support/gmBossWorld.h"
+#include "tests/support/wallWait.h"
 
 namespace bosstest {
 namespace {
@@ -172,6 +175,64 @@ TEST_F(Boss4Test, Row3BindsItsSlotsAndTexturePassesAndReleasesThem) {
   EXPECT_TRUE(runUntil([] { return gmModelSetRelease() == 1 && gmEffBankReleasePoll() == 1; }, 400, "released"));
   EXPECT_EQ(gmResSlot(1842)->data, nullptr);
   EXPECT_EQ(gmResSlot(1843)->data, nullptr);
+}
+
+// Row 3 brought in mid-stage by the mid-stage loader in the final zone, whose
+// own boss archive has bound the stage's motions at set-up: the row's load
+// and release leave the stage's archive and its bound slots in place, and a
+// motion bound from the stage's rows reads live data.
+TEST_F(Boss4Test, ARowLoadedMidStageLeavesTheStagesFilesInPlace) {
+  extraFiles = {{bossArchivePath(kBoss4Stage), boss4Archive()}};
+  bossStage(16, bossArchive(bossModelArchive({bossModelFile(3)}),
+                            {bossMotionBank({30}), bossMotionBank({30}), bossMotionBank({30}),
+                             bossTexAnimBank({16}), bossTexAnimBank({16})}));
+  ASSERT_TRUE(started);
+  void* own = gmStageBossArchive();
+  ASSERT_NE(own, nullptr);
+  const std::vector<int32_t> stageSlots = {1928, 1929, 1931, 1930, 1932};
+  std::vector<void*> bound;
+  for (int32_t slot : stageSlots) bound.push_back(gmResSlot(slot)->data);
+  for (void* d : bound) ASSERT_NE(d, nullptr);
+  ASSERT_NE(bossModel(0), nullptr);
+  // Each check reads the bound files' bytes: a freed one fails under the
+  // sanitizers.
+  auto stageFilesStay = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(gmStageBossArchive(), own);
+    for (size_t i = 0; i < stageSlots.size(); ++i) {
+      ASSERT_EQ(gmResSlot(stageSlots[i])->data, bound[i]) << stageSlots[i];
+      EXPECT_EQ(std::memcmp(static_cast<const char*>(bound[i]) + 1, "KYB", 3), 0) << stageSlots[i];
+    }
+    // A part's model, a copy of the set's, binds the stage's motion rows.
+    for (int32_t row : {0, 2}) {
+      GM_MODEL part{};
+      gmModelCopy(bossModel(0), &part);
+      GM_OBJ_WORK obj{};
+      obj.model = &part;
+      EXPECT_EQ(gmBossAttachMotion(row, &obj), 1);
+      gmModelReleaseAnims(&part);
+    }
+  };
+
+  gmLoadBbm(3);
+  ASSERT_TRUE(testwait::stepUntil([] { return gmMainState.bbmRow == 3; }, [&] { tick(); }));
+  ASSERT_NE(gmBoss4Sys.models, nullptr);
+  // The row's archive is its own, and its slots come from it.
+  const auto* rowArchive = static_cast<KY_ARCHIVE*>(gmStageRowBossArchive());
+  ASSERT_NE(rowArchive, nullptr);
+  EXPECT_NE(static_cast<const void*>(rowArchive), own);
+  EXPECT_EQ(gmResSlot(1839)->data, kyArchiveEntry(rowArchive, 2, nullptr));
+  stageFilesStay("after the row's load");
+
+  for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next)
+    if (o->kind != kGmObjKindPlayer) o->flags |= kGmObjKill;
+  ticks(3);
+  gmReleaseBbm(3);
+  ASSERT_TRUE(testwait::stepUntil([] { return (gmMainStatus & kGmStBbmReleasing) == 0; }, [&] { tick(); }));
+  EXPECT_EQ(gmMainState.bbmRow, -1);
+  EXPECT_EQ(gmStageRowBossArchive(), nullptr);
+  EXPECT_EQ(gmResSlot(1839)->data, nullptr);
+  stageFilesStay("after the row's release");
 }
 
 // --- shared routines ---

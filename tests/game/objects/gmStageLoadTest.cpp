@@ -179,12 +179,43 @@ TEST_F(StageLoadTest, BossRowLoadsTheStageModelList) {
   EXPECT_EQ(gmLoadWork->count, 6);
   EXPECT_EQ(gmLoadIsFinished(), 0);
   ASSERT_TRUE(runLoader());
-  EXPECT_NE(gmStageBossArchive(), nullptr);
+  // The row's boss archive is its own: the stage's block stays as it was.
+  EXPECT_NE(gmStageRowBossArchive(), nullptr);
+  EXPECT_EQ(gmStageBossArchive(), nullptr);
   // The rival's files land in list 2's rows.
   EXPECT_EQ(gStageHookLog.charRows, (std::vector<int32_t>{10, 11, 12, 13, 14}));
   gmLoadBbFree();
-  EXPECT_EQ(gmStageBossArchive(), nullptr);
+  EXPECT_EQ(gmStageRowBossArchive(), nullptr);
   EXPECT_TRUE(gStageHookLog.charBuffers.empty());
+}
+
+// A row loading the model list of the stage in play (the final zone's own
+// row) keeps its files apart: the stage's boss archive, enemy slots and
+// character files stay through the row's load and release.
+TEST_F(StageLoadTest, ABossRowLeavesTheStagesOwnFilesAlone) {
+  writeStage(16, 0, kNone);
+  const uint16_t chars[2] = {0, kNone};
+  ASSERT_NE(gmLoadStart(16, chars), nullptr);
+  ASSERT_TRUE(runLoader());
+  void* boss = gmStageBossArchive();
+  ASSERT_NE(boss, nullptr);
+  std::vector<std::pair<int32_t, void*>> enemies;
+  for (int32_t i = kGmResSlotEneFirst; i <= kGmResSlotEneLast; ++i)
+    if (void* d = gmStageModelArchives()[i].data) enemies.emplace_back(i, d);
+  ASSERT_FALSE(enemies.empty());
+  const std::vector<void*> chars0 = gStageHookLog.charBuffers;
+  ASSERT_NE(gmLoadBbStart(4), nullptr);
+  ASSERT_TRUE(runLoader());
+  EXPECT_EQ(gmStageBossArchive(), boss);
+  EXPECT_NE(gmStageRowBossArchive(), nullptr);
+  EXPECT_NE(gmStageRowBossArchive(), boss);
+  for (const auto& [slot, d] : enemies) EXPECT_EQ(gmStageModelArchives()[slot].data, d) << slot;
+  EXPECT_EQ(gStageHookLog.charBuffers, chars0) << "the stage's rival files are not replaced";
+  gmLoadBbFree();
+  EXPECT_EQ(gmStageBossArchive(), boss);
+  EXPECT_EQ(gmStageRowBossArchive(), nullptr);
+  for (const auto& [slot, d] : enemies) EXPECT_EQ(gmStageModelArchives()[slot].data, d) << slot;
+  EXPECT_EQ(gStageHookLog.charBuffers, chars0);
 }
 
 TEST_F(StageLoadTest, PathsAreFoundWhateverTheirCase) {

@@ -47,6 +47,16 @@ inline GM_STAGE_HOOKS stageTestHooks() {
     for (void* p : gStageHookLog.charBuffers) kyHeapFree(p);
     gStageHookLog.charBuffers.clear();
   };
+  h.charReleaseList = [](int32_t list) {
+    auto& rows = gStageHookLog.charRows;
+    auto& buffers = gStageHookLog.charBuffers;
+    for (size_t i = rows.size(); i-- > 0;) {
+      if (rows[i] / 5 != list || i >= buffers.size()) continue;
+      kyHeapFree(buffers[i]);
+      buffers.erase(buffers.begin() + std::ptrdiff_t(i));
+      rows.erase(rows.begin() + std::ptrdiff_t(i));
+    }
+  };
   h.ssMapTake = [](int32_t, void* buffer, uint32_t) { gStageHookLog.ssBuffers.push_back(buffer); };
   h.ssMapRelease = [] {
     for (void* p : gStageHookLog.ssBuffers) kyHeapFree(p);
