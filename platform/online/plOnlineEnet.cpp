@@ -272,12 +272,15 @@ void PlOnlineServiceThread::stop() {
   server_.reset();
 }
 
-std::unique_ptr<PlOnlineLink> plOnlineEnetConnect(const std::string& address, uint16_t port, uint32_t timeoutMs) {
+std::unique_ptr<PlOnlineLink> plOnlineEnetConnect(const std::string& address, uint16_t port, uint32_t timeoutMs,
+                                                  const char* local) {
   if (!enetReady()) return nullptr;
   ENetAddress a{};
   if (enet_address_set_host_ip(&a, address.c_str()) != 0) return nullptr;
   a.port = port;
-  ENetHost* host = enet_host_create(nullptr, 1, kPlWireChannels, 0, 0);
+  ENetAddress from{};
+  if (local && enet_address_set_host_ip(&from, local) != 0) return nullptr;
+  ENetHost* host = enet_host_create(local ? &from : nullptr, 1, kPlWireChannels, 0, 0);
   if (!host) return nullptr;
   // The largest answer (a full lobby list or entry page) is far below this.
   host->maximumPacketSize = 1024 * 1024;

@@ -76,6 +76,7 @@ class PlOnlineServiceThread {
   uint16_t port_ = 0;
 };
 
-// Connects to a service, waiting at most timeoutMs for it to answer. Null
-// when it could not be reached.
-std::unique_ptr<PlOnlineLink> plOnlineEnetConnect(const std::string& address, uint16_t port, uint32_t timeoutMs);
+// Connects to a service, waiting at most timeoutMs for it to answer, from
+// the local address `local` (null: any). Null when it could not be reached.
+std::unique_ptr<PlOnlineLink> plOnlineEnetConnect(const std::string& address, uint16_t port, uint32_t timeoutMs,
+                                                  const char* local = nullptr);
