@@ -37,7 +37,7 @@ TEST(OnlineStoreLog, TheLogStaysBoundedWhileTheServiceProgramWritesAndIsFoldedBa
   ASSERT_GE(logWrittenBytes(service.pid()), 0);
 
   // Clients upload to several boards each, a few uploads in flight apiece,
-  // until the program has written 32 MB: without the log folded back, it
+  // until the program has written 16 MB: without the log folded back, it
   // would hold most of it.
   constexpr size_t kClients = 16;
   constexpr size_t kBoards = 8;
