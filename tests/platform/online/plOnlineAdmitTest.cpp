@@ -159,7 +159,9 @@ TEST(OnlineAdmit, RefusedSignInsWriteOneLinePerCauseAndAddressThenACount) {
   ASSERT_TRUE(service.start({}, log));
   const uint16_t port = service.port();
   auto owner = onlineEnetClient(140, "Owner", port, 1);
-  ASSERT_TRUE(owner->loggedOn());
+  // The owner's claim of the account is done before any thief tries it: a
+  // claim still under way could lose the account to the thief's.
+  ASSERT_TRUE(admitRunUntil({owner.get()}, [&] { return owner->signedIn(); }));
   constexpr int kThieves = 100;
   for (int i = 0; i < kThieves; ++i) {
     auto thief = onlineClientFrom("127.0.0.2", 140, port, 2);
