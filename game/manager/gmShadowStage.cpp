@@ -14,6 +14,8 @@
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
+#include "game/objects/gmStageLoad.h"
+#include "game/objects/gmStageRefusal.h"
 
 namespace {
 
@@ -64,8 +66,20 @@ void gmShadowTaskCreate() {
   gmEnvGetShadow(words);
   GM_SHADOW_PARAM p;
   gmShadowTargetGetParams(&p, gShadow);
-  float* bounds[6] = {&p.left, &p.right, &p.bottom, &p.top, &p.nearZ, &p.farZ};
-  for (int i = 0; i < 6; ++i) *bounds[i] = std::bit_cast<float>(words[i]);
+  float b[6];
+  for (int i = 0; i < 6; ++i) b[i] = std::bit_cast<float>(words[i]);
+  if (b[0] == b[1] || b[2] == b[3] || b[4] == b[5]) {
+    // A box without width, height or depth makes no projection (every
+    // shadow caster would be drawn through a matrix of infinities): the
+    // stage keeps the default box.
+    gmStageRefuse("gmShadow", gmStageArchives().stageEnv.data,
+                  "the shadow box of stage %d (x %g to %g, y %g to %g, z %g to %g) has no width, height or depth; the "
+                  "default box is used",
+                  int(gmStageNo), b[0], b[1], b[2], b[3], b[4], b[5]);
+  } else {
+    float* bounds[6] = {&p.left, &p.right, &p.bottom, &p.top, &p.nearZ, &p.farZ};
+    for (int i = 0; i < 6; ++i) *bounds[i] = b[i];
+  }
   p.enabled = 1;
   gmShadowTargetSetParams(&p, gShadow);
   gmShadowTargetStore(gShadow);

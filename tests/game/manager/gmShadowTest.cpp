@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/kyDraw.h"
 #include "framework/kyRenderState.h"
 #include "graphics/qxDevice.h"
+#include "platform/plDebug.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmShadow.h"
 #include "game/manager/gmGameGlobals.h"
@@ -244,6 +246,44 @@ TEST_F(ShadowStageTest, TheTaskScalesTheStageBoundsByTheZoomAndTheTeardownDisabl
   frameKeys();
   EXPECT_EQ(uitest::findTask("GM_SHDW_UPDATE"), nullptr);
   EXPECT_TRUE(gShadowSeen.empty());
+}
+
+// A stage whose shadow box has no width, height or depth (the block left
+// zero, or two bounds alike) keeps the default box, said once, so the
+// shadow pass never projects through infinities.
+TEST_F(ShadowStageTest, AShadowBoxWithoutExtentKeepsTheDefaultBox) {
+  const struct {
+    const char* name;
+    float bounds[6];
+  } cases[] = {
+      {"all zero", {0, 0, 0, 0, 0, 0}},
+      {"no width", {50, 50, -80, 90, 2, 400}},
+      {"no depth", {-100, 120, -80, 90, 7, 7}},
+  };
+  gmShadowStageStart();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StageEnvDesc d;
+    for (int i = 0; i < 6; ++i) stageEnvSetFloat(d, 2, 52 + 4 * uint32_t(i), c.bounds[i]);
+    RegionBytes bytes(stageEnvWrite(d));
+    gmStageArchives().stageEnv = {bytes.data(), bytes.size()};
+    plDebugCaptureBegin();
+    gmShadowTaskCreate();
+    const std::string out = plDebugCaptureEnd();
+    EXPECT_NE(out.find("gmShadow: refused "), std::string::npos) << out;
+    EXPECT_NE(out.find("has no width, height or depth; the default box is used\n"), std::string::npos) << out;
+    EXPECT_EQ(s->params.enabled, 1);
+    gmCameraMgr.zoom = 1.0f;
+    for (int i = 0; i < 3 && gShadowSeen.empty(); ++i) frameKeys();
+    ASSERT_EQ(gShadowSeen, (std::vector<int>{13, 14}));
+    for (float m : gShadowCmd[0].projection.m) EXPECT_TRUE(std::isfinite(m));
+    EXPECT_FLOAT_EQ(s->params.left, -256.0f);
+    gmShadowTaskEnd();
+    frameKeys();
+    frameKeys();
+    gShadowSeen.clear();
+    gmStageArchives().stageEnv = {env->data(), env->size()};
+  }
 }
 
 }  // namespace
