@@ -77,9 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   kyMotionDestroy(motion);
   // The same bytes as a bank's archive, as the special stage keeps a loaded
-  // file: relocated by its tag, then bound member by member.
+  // file: large enough to hold an archive's head, relocated by its tag, then
+  // bound member by member (the binding refuses what is no archive).
   FuzzRegionCopy archive(data, size);
-  if (kyDataRelocate(archive.data(), uint32_t(archive.size())) >= 0) {
+  if (archive.size() >= sizeof(KY_ARCHIVE) && kyDataRelocate(archive.data(), uint32_t(archive.size())) >= 0) {
     if (KY_MOTION* banked = kyMotionCreate(model, 16, 8, kKyMotionTwoSlots)) {
       kyMotionBindFiles(banked, 1, reinterpret_cast<const KY_ARCHIVE*>(archive.data()));
       kyMotionDestroy(banked);
