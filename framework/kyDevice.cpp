@@ -239,6 +239,7 @@ void kyDeviceRelease() {
   kyRenderEndScene();
   kyBlitShadersRelease();
   kyRenderForgetTarget();
+  if (gLibrary.forgetDevice) gLibrary.forgetDevice();
   if (gDevice) plDeviceRelease(gDevice);
   gDevice = nullptr;
 }

@@ -66,6 +66,8 @@ struct KY_DEVICE_LIBRARY_HOOKS {
   // Release of the library's own default-pool objects (before a reset and at
   // teardown).
   void (*releaseDeviceObjects)();
+  // The device is about to be released: the library lets go of it.
+  void (*forgetDevice)();
 };
 void kyDeviceLibraryHooksSet(const KY_DEVICE_LIBRARY_HOOKS& hooks);
 const KY_DEVICE_LIBRARY_HOOKS& kyDeviceLibraryHooks();

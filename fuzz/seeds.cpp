@@ -13,6 +13,7 @@
 #include "graphics/qxMotionKey.h"
 #include "fuzz/onlineFrames.h"
 #include "platform/online/plOnlineMemHub.h"
+#include "platform/online/plOnlineSecret.h"
 #include "platform/online/plOnlineSignIn.h"
 #include "platform/online/plOnlineWire.h"
 #include "platform/plShader.h"
@@ -692,6 +693,16 @@ void onlineMessages() {
   put("onlineClient", "service-answers", answers);
 }
 
+// The player's online account file: one of this version, and one of another.
+void onlineAccountFiles() {
+  PL_ONLINE_SECRET secret{};
+  for (size_t i = 0; i < sizeof secret.bytes; ++i) secret.bytes[i] = uint8_t(i * 7 + 1);
+  Bytes file = plOnlineAccountFile(0x12345678u, secret);
+  put("onlineAccount", "account", file);
+  file[4] = 2;
+  put("onlineAccount", "other-version", file);
+}
+
 // --- the zone 4 boss's data tables ---------------------------------------------
 
 void bossZone4Tables() {
@@ -730,6 +741,7 @@ int main(int argc, char** argv) {
   soundBanks();
   scripts();
   onlineMessages();
+  onlineAccountFiles();
   bossZone4Tables();
   return gFailed ? 1 : 0;
 }

@@ -171,6 +171,7 @@ int qxInit(PlDevice* dev, const PlPresentParams* params, int maxVsLevel, int max
 }
 
 PlDevice* qxGetDevice() { return device; }
+void qxForgetDevice() { device = nullptr; }
 const PlCaps* qxGetCaps() { return &caps; }
 const QX_SCREEN& qxGetScreen() { return screen; }
 

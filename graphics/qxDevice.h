@@ -46,6 +46,9 @@ const QX_INIT_HOOKS& qxInitHooks();
 // shader versions are not known ones or a built-in object failed.
 int qxInit(PlDevice* device, const PlPresentParams* params, int maxVsLevel, int maxPsLevel);
 PlDevice* qxGetDevice();
+// Lets go of the device kept by qxInit (it is being released): qxGetDevice
+// gives null until the next qxInit.
+void qxForgetDevice();
 // The caps read by qxInit (vertex and pixel shader versions, simultaneous
 // textures).
 const PlCaps* qxGetCaps();

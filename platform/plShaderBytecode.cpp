@@ -4,9 +4,14 @@
 #include <mojoshader.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/plDebug.h"
 #include "platform/plDevice_local.h"
@@ -79,6 +84,68 @@ struct TypeBuilder {
 bool fail(std::string* error, const std::string& why) {
   if (error) *error = "shader bytecode: " + why;
   return false;
+}
+
+
+// The input declarations of a ps_3_0 source ("dcl_texcoord1 v0.xy"): the
+// usage and usage index of each input register named. Usages by name, in
+// their numbering.
+std::map<uint32_t, uint32_t> psInputUsages(std::string_view source) {
+  static constexpr const char* kUsages[] = {"position", "blendweight", "blendindices", "normal", "psize",
+                                            "texcoord", "tangent",     "binormal",     "tessfactor", "positiont",
+                                            "color",    "fog",         "depth",        "sample"};
+  std::map<uint32_t, uint32_t> out;  // register -> usage token bits
+  size_t at = 0;
+  while (at < source.size()) {
+    size_t end = source.find('\n', at);
+    if (end == std::string_view::npos) end = source.size();
+    std::string line;
+    for (char c : source.substr(at, end - at)) line += char(std::tolower(static_cast<unsigned char>(c)));
+    at = end + 1;
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, 4, "dcl_") != 0) continue;
+    size_t p = start + 4;
+    size_t nameEnd = p;
+    while (nameEnd < line.size() && std::isalpha(static_cast<unsigned char>(line[nameEnd]))) ++nameEnd;
+    const std::string name = line.substr(p, nameEnd - p);
+    uint32_t index = 0;
+    p = nameEnd;
+    while (p < line.size() && std::isdigit(static_cast<unsigned char>(line[p]))) index = index * 10 + uint32_t(line[p++] - '0');
+    p = line.find_first_not_of(" \t", p);
+    if (p == std::string::npos || line[p] != 'v' || p + 1 >= line.size() ||
+        !std::isdigit(static_cast<unsigned char>(line[p + 1])))
+      continue;
+    uint32_t reg = 0;
+    for (++p; p < line.size() && std::isdigit(static_cast<unsigned char>(line[p])); ++p) reg = reg * 10 + uint32_t(line[p] - '0');
+    for (uint32_t u = 0; u < std::size(kUsages); ++u)
+      if (name == kUsages[u] && index < 16) out[reg] = 0x80000000u | (index << 16) | u;
+  }
+  return out;
+}
+
+// MojoShader's assembler writes usage 0 (position), index 0 into the
+// declaration of every ps_3_0 input register whatever the source says, so
+// a pixel shader could not be linked to its vertex shader's outputs: the
+// usages the source declares are put back into the tokens.
+void psInputUsagesRestore(std::string_view source, std::vector<uint32_t>& tokens) {
+  if (tokens.empty() || tokens[0] != 0xFFFF0300u) return;
+  const std::map<uint32_t, uint32_t> usages = psInputUsages(source);
+  size_t i = 1;
+  while (i < tokens.size() && tokens[i] != 0x0000FFFFu) {
+    const uint32_t t = tokens[i];
+    if ((t & 0xFFFFu) == 0xFFFEu) {  // a comment: its length in its high word
+      i += 1 + ((t >> 16) & 0x7FFFu);
+      continue;
+    }
+    const uint32_t length = (t >> 24) & 0x0Fu;
+    if ((t & 0xFFFFu) == 0x1Fu && length >= 2 && i + 2 < tokens.size()) {
+      const uint32_t reg = tokens[i + 2];
+      const uint32_t type = ((reg >> 28) & 7u) | ((reg >> 8) & 0x18u);
+      const auto found = usages.find(reg & 0x7FFu);
+      if (type == 1 && found != usages.end()) tokens[i + 1] = found->second;
+    }
+    i += 1 + length;
+  }
 }
 
 }  // namespace
@@ -236,7 +303,10 @@ PlResult plShaderAssemble(const char* source, size_t length, const PlAsmConstant
     }
     return kPlErrFail;
   }
-  *code = plBufferCreate(p->output, static_cast<size_t>(p->output_len));
+  std::vector<uint32_t> tokens(static_cast<size_t>(p->output_len) / 4);
+  std::memcpy(tokens.data(), p->output, tokens.size() * 4);
+  psInputUsagesRestore(std::string_view(source, length), tokens);
+  *code = plBufferCreate(tokens.data(), tokens.size() * 4);
   return kPlOk;
 }
 

@@ -111,6 +111,7 @@ void installDeviceHooks() {
   library.setShaderInclude = qxSetShaderInclude;
   library.setVertexRing = qxVertexRingSet;
   library.releaseDeviceObjects = qxReleaseDeviceObjects;
+  library.forgetDevice = qxForgetDevice;
   kyDeviceLibraryHooksSet(library);
   kySetDeviceCreatedHook(gsOnDeviceCreated);
   kySetDeviceDestroyedHook(gsOnDeviceDestroyed);

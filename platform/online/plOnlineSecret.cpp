@@ -23,8 +23,6 @@ bool plOnlineRandomSecret(PL_ONLINE_SECRET* out) {
 
 namespace {
 
-// The account file: "KYOA", a version byte, the account number (u32,
-// little-endian) and the secret.
 constexpr char kSecretAccountMagic[4] = {'K', 'Y', 'O', 'A'};
 constexpr uint8_t kSecretAccountVersion = 1;
 constexpr size_t kSecretAccountSize = 4 + 1 + 4 + kPlOnlineSecretSize;
@@ -107,23 +105,41 @@ bool plOnlineRandomAccount(uint32_t* out) {
   return false;
 }
 
+std::vector<uint8_t> plOnlineAccountFile(uint32_t account, const PL_ONLINE_SECRET& secret) {
+  std::vector<uint8_t> b(kSecretAccountMagic, kSecretAccountMagic + sizeof kSecretAccountMagic);
+  b.push_back(kSecretAccountVersion);
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(account >> (8 * i)));
+  b.insert(b.end(), secret.bytes, secret.bytes + sizeof secret.bytes);
+  return b;
+}
+
+bool plOnlineAccountParse(const uint8_t* b, size_t size, uint32_t* account, PL_ONLINE_SECRET* out,
+                          std::string* why) {
+  if (size != kSecretAccountSize) {
+    *why = "not an account file of " + std::to_string(kSecretAccountSize) + " bytes";
+    return false;
+  }
+  const uint32_t number = uint32_t(b[5]) | uint32_t(b[6]) << 8 | uint32_t(b[7]) << 16 | uint32_t(b[8]) << 24;
+  if (std::memcmp(b, kSecretAccountMagic, sizeof kSecretAccountMagic) != 0) {
+    *why = "not an account file";
+  } else if (b[4] != kSecretAccountVersion) {
+    *why = "an account file of another version (" + std::to_string(b[4]) + ")";
+  } else if (number == 0) {
+    *why = "an account file with account 0";
+  } else {
+    *account = number;
+    std::memcpy(out->bytes, b + 9, sizeof out->bytes);
+    return true;
+  }
+  return false;
+}
+
 PL_ONLINE_SECRET_STATE plOnlineLoadAccount(const std::string& path, uint32_t* account, PL_ONLINE_SECRET* out) {
   uint8_t b[kSecretAccountSize] = {};
   std::string why;
   const int got = secretRead(path, b, sizeof b, &why);
   if (got > 0) {
-    const uint32_t number = uint32_t(b[5]) | uint32_t(b[6]) << 8 | uint32_t(b[7]) << 16 | uint32_t(b[8]) << 24;
-    if (std::memcmp(b, kSecretAccountMagic, sizeof kSecretAccountMagic) != 0) {
-      why = "not an account file";
-    } else if (b[4] != kSecretAccountVersion) {
-      why = "an account file of another version (" + std::to_string(b[4]) + ")";
-    } else if (number == 0) {
-      why = "an account file with account 0";
-    } else {
-      *account = number;
-      std::memcpy(out->bytes, b + 9, sizeof out->bytes);
-      return kPlSecretKept;
-    }
+    if (plOnlineAccountParse(b, sizeof b, account, out, &why)) return kPlSecretKept;
   } else if (got < 0) {
     // The first run: an account of its own.
     if (!plOnlineRandomAccount(account)) {
@@ -132,11 +148,8 @@ PL_ONLINE_SECRET_STATE plOnlineLoadAccount(const std::string& path, uint32_t* ac
       return kPlSecretNone;
     }
     if (secretNone(path, out)) return kPlSecretNone;
-    std::memcpy(b, kSecretAccountMagic, sizeof kSecretAccountMagic);
-    b[4] = kSecretAccountVersion;
-    for (int i = 0; i < 4; ++i) b[5 + i] = uint8_t(*account >> (8 * i));
-    std::memcpy(b + 9, out->bytes, sizeof out->bytes);
-    if (!secretWrite(path, b, sizeof b)) return kPlSecretThisRun;
+    const std::vector<uint8_t> file = plOnlineAccountFile(*account, *out);
+    if (!secretWrite(path, file.data(), file.size())) return kPlSecretThisRun;
     std::fprintf(stderr, "online account %s: this player's account is %u (moving the file moves it).\n",
                  path.c_str(), unsigned(*account));
     return kPlSecretKept;

@@ -8,8 +8,10 @@
 // random on the first run and kept with its secret in one account file.
 // Moving that file to another machine moves the account.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/online/plOnlineWire.h"
 
@@ -37,3 +39,11 @@ bool plOnlineRandomAccount(uint32_t* out);
 // is: *account and *out then hold a new account for this run only. With the
 // random source failed, there is none.
 PL_ONLINE_SECRET_STATE plOnlineLoadAccount(const std::string& path, uint32_t* account, PL_ONLINE_SECRET* out);
+
+// The account file's bytes: "KYOA", a version byte, the account number
+// (u32, little-endian) and the secret.
+std::vector<uint8_t> plOnlineAccountFile(uint32_t account, const PL_ONLINE_SECRET& secret);
+// Reads an account file's bytes; false with *why naming the fault when they
+// are not an account file of this version or name account 0.
+bool plOnlineAccountParse(const uint8_t* bytes, size_t size, uint32_t* account, PL_ONLINE_SECRET* out,
+                          std::string* why);

@@ -422,3 +422,31 @@ TEST_F(ShaderTest, BytecodeWhoseLengthsOrTableOffsetsLeaveTheirBlockIsRefused) {
     plDebugCaptureEnd();
   }
 }
+
+// A ps_3_0 source's input declarations keep their usages in the assembled
+// bytecode (the pixel shader is linked to the vertex shader's outputs by
+// them); comments and sampler declarations around them are left alone.
+TEST(ShaderAssemble, PixelShaderModel3InputsKeepTheirUsages) {
+  const char src[] =
+      "ps_3_0\n"
+      "def c0, 1, 0, 0, 1\n"
+      "dcl_texcoord1 v0.xy\n"
+      "  DCL_COLOR0 v1\n"
+      "dcl_2d s0\n"
+      "dcl_texcoord3 v2\n"
+      "texld r0, v0, s0\n"
+      "mul r0, r0, v1\n"
+      "add oC0, r0, v2\n";
+  PlBuffer* code = nullptr;
+  ASSERT_EQ(plShaderAssemble(src, sizeof src - 1, nullptr, 0, &code, nullptr), kPlOk);
+  PlShaderBytecode read;
+  std::string error;
+  ASSERT_TRUE(plShaderBytecodeRead(plBufferPointer(code), plBufferSize(code), &read, &error)) << error;
+  plBufferRelease(code);
+  std::map<std::pair<int, int>, int> inputs;
+  for (const PlBytecodeInput& in : read.inputs) ++inputs[{in.usage, in.index}];
+  EXPECT_EQ(inputs, (std::map<std::pair<int, int>, int>{{{PL_DECLUSAGE_TEXCOORD, 1}, 1},
+                                                         {{PL_DECLUSAGE_COLOR, 0}, 1},
+                                                         {{PL_DECLUSAGE_TEXCOORD, 3}, 1}}));
+  ASSERT_EQ(read.samplers.size(), 1u);
+}

@@ -27,6 +27,7 @@
 #include "framework/kyTask.h"
 #include "framework/kyTimer.h"
 #include "framework/kyWindow.h"
+#include "graphics/qxDevice.h"
 #include "graphics/qxShaderTable.h"
 #include "platform/plCallLog.h"
 #include "platform/plClock.h"
@@ -230,6 +231,7 @@ TEST_F(App, StartUpAndShutDownRunInTheirOrder) {
   EXPECT_FALSE(at(snaps, "gsOnDeviceDestroyed").heap);
   EXPECT_FALSE(at(snaps, "kyTimerDestroy").window);
   EXPECT_FALSE(at(snaps, "kyMatrixStacksTerm").device);
+  EXPECT_EQ(qxGetDevice(), nullptr);  // the library holds no device that is gone
 }
 
 // A task at the end of the pool, to see where in the frame the tasks run.
