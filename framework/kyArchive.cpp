@@ -189,7 +189,12 @@ bool sealed(const KY_ARCHIVE* a) {
 const KY_ARCHIVE* relocated(const KY_ARCHIVE* a) {
   if (!a || reinterpret_cast<uintptr_t>(a) % 4 != 0 || !plRegionContains(a)) return nullptr;
   if (!sealed(a)) {
-    kyDebugPrintf("kyArchive: lookup in %p, which is not a relocated archive\n", static_cast<const void*>(a));
+    // Each user of a file may look in it again: said once per file.
+    if (kyFileFirstRefusal(a)) {
+      char what[kKyFileDescribeMax];
+      kyDebugPrintf("kyArchive: lookup in %s, which is not a relocated archive\n",
+                    kyFileDescribe(a, -1, what, sizeof what));
+    }
     return nullptr;
   }
   return a;

@@ -323,12 +323,7 @@ KY_REQUEST_TICKET load(QX_OBJECT** record, const KY_TEX_NAMES* given, bool useGi
   QX_OBJECT* object = nullptr;
   KY_TEX_NAMES* own = nullptr;
   if (kyModelParse(file, size, &object, &own) < 0) return -1;
-  if (!object) {
-    char what[kKyFileDescribeMax];
-    kyDebugPrintf("kyModel: refused %s (%u bytes): it has no model object\n",
-                  kyFileDescribe(file, size, what, sizeof what), size);
-    return -1;
-  }
+  if (!object) return refuseModel(file, size, "it has no model object");
   // Only a file with a list of its own gets a texture list.
   const KY_TEX_NAMES* names = own ? (useGiven ? given : own) : nullptr;
   const KY_TEXLIST_HOOKS& tex = kyTexListHooks();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/kyArchive.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyDataSeal.h"
 #include "platform/plDebug.h"
 #include "platform/plRegion.h"
@@ -364,6 +365,22 @@ TEST_F(Archive, ForgedOrUnrelocatedArchivesAnswerNoLookups) {
   kyDataSealRekey();
   EXPECT_EQ(kyArchiveEntry(sound.as<KY_ARCHIVE>(), 0, nullptr), nullptr);
   plDebugCaptureEnd();
+}
+
+// Lookups in a loaded file that is no relocated archive (every user of the
+// file looks again, every frame) are said once, naming the file, not an
+// address.
+TEST_F(Archive, LookupsInAnUnrelocatedFileAreSaidOnceNamingIt) {
+  RegionBytes asLoaded(twoMembers());
+  kyFileNoteKept(asLoaded.data(), uint32_t(asLoaded.size()), "STAGE/KEPT.KYB");
+  plDebugCaptureBegin();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(kyArchiveEntry(asLoaded.as<KY_ARCHIVE>(), 0, nullptr), nullptr);
+    EXPECT_EQ(kyArchiveFind(asLoaded.as<KY_ARCHIVE>(), "A.BIN", nullptr), nullptr);
+  }
+  const std::string said = plDebugCaptureEnd();
+  kyFileNoteGone(asLoaded.data());
+  EXPECT_EQ(said, "kyArchive: lookup in STAGE/KEPT.KYB, which is not a relocated archive\n");
 }
 
 TEST_F(Archive, CorruptNestedMemberStaysUnrelocatedInASoundArchive) {

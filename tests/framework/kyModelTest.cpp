@@ -10,6 +10,7 @@
 #include "framework/kyArchive.h"
 #include "framework/kyDevice.h"
 #include "framework/kyDraw.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyHeap_local.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyModel.h"
@@ -292,6 +293,24 @@ TEST_F(ModelFiles, CorruptContainersAreRefusedUnchanged) {
       EXPECT_EQ(copyOf(file), bytes) << c.why;
     }
   }
+}
+
+// A kept file without a model object is refused by every user that loads
+// it; the refusal is said once, naming the file.
+TEST_F(ModelFiles, AFileWithoutAModelObjectIsSaidOnceNamingIt) {
+  ModelFileDesc desc = modelSampleDesc();
+  desc.object.reset();
+  RegionBytes file(modelWrite(desc));
+  kyFileNoteKept(file.data(), uint32_t(file.size()), "ENEMY/NO_OBJECT.QZ");
+  plDebugCaptureBegin();
+  for (int i = 0; i < 3; ++i) {
+    QX_OBJECT* record = nullptr;
+    EXPECT_EQ(kyModelLoad(&record, nullptr, nullptr, file.data(), file.size(), 0, 0, "TEX/", nullptr), -1);
+  }
+  const std::string said = plDebugCaptureEnd();
+  kyFileNoteGone(file.data());
+  EXPECT_EQ(said, "kyModel: refused ENEMY/NO_OBJECT.QZ (" + std::to_string(file.size()) +
+                      " bytes): it has no model object\n");
 }
 
 TEST_F(ModelFiles, AModelObjectIsUsedOnlyOnceValidated) {
