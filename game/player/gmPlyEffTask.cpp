@@ -203,7 +203,11 @@ void gmPlyScreenCopyRun(void* arg, uint32_t, uint32_t) {
   const auto* cmd = static_cast<const GM_PLY_SCREEN_COPY_CMD*>(arg);
   plyTargetEnsure(&gmPlyScreenTarget, cmd->width, cmd->height);
   PlBaseTexture* source = gmPlyScreenCopySource(*cmd, &gmPlyScreenTarget);
-  if (source == gmPlyScreenTarget.texture[0] && source) kyDrawSprite2D(&gmPlyScreenTarget, nullptr);
+  // The screen-size target takes a copy of the picture drawn so far, which
+  // stays on the screen as it was: nothing else ever draws into the target,
+  // so putting the target itself over the screen would cover the whole
+  // stage with an empty picture.
+  if (source == gmPlyScreenTarget.texture[0] && source) kyRenderCopyTarget(&gmPlyScreenTarget, nullptr);
   gmScreenTextureBind(0, source);
 }
 
