@@ -135,7 +135,7 @@ inline void pictureDataWrite(const std::string& dir) {
   pictureFileWrite(dir, kGsShaderArchivePath, pictureShaderArchive());
   playWriteTitle(dir);
   playWriteMessageBox(dir);
-  playWriteStage(dir, 0, StageCourseDesc{});
+  playWriteStage(dir, 0, StageCourseDesc{.rings = {{832, 984}, {896, 984}, {960, 984}, {1024, 984}, {1088, 984}}});
   const ClipArchiveDesc kit{.objects = kDmMenuKitClips, .length = 10};
   pictureFileWrite(dir, kDmMenuKitArchive, clipArchiveWrite(kit));
   pictureFileWrite(dir, dmMenuKitTextArchive(1), clipArchiveWrite(kit));
