@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int32_t kCopyW = 64, kCopyH = 32;
-constexpr uint32_t kLeft = 0xFF2060A0u, kRight = 0xFFE0C040u;
+constexpr uint32_t kCopyLeft = 0xFF2060A0u, kCopyRight = 0xFFE0C040u;
 
 class PlyScreenCopyGl : public uitest::GlFrameTest {
  protected:
@@ -50,7 +50,7 @@ class PlyScreenCopyGl : public uitest::GlFrameTest {
     for (uint32_t y = 0; y < h; ++y)
       for (uint32_t x = 0; x < w; ++x) {
         if (x + 1 >= w / 2 && x <= w / 2) continue;
-        const uint32_t want = x < w / 2 ? kLeft : kRight, got = px[y * w + x];
+        const uint32_t want = x < w / 2 ? kCopyLeft : kCopyRight, got = px[y * w + x];
         for (int shift : {16, 8, 0})
           ASSERT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 1)
               << what << " " << x << "," << y << std::hex << " got " << got;
@@ -73,8 +73,8 @@ TEST_F(PlyScreenCopyGl, TheStagePictureStaysAndTheTargetHoldsIt) {
     kyRenderSetTarget(&scene, 0, nullptr, 1.0f, 0);
     // The stage's picture so far: two halves of two colours.
     const PlRect l{0, 0, kCopyW / 2, kCopyH}, r{kCopyW / 2, 0, kCopyW, kCopyH};
-    plDeviceClear(kyDevice(), 1, &l, PL_CLEAR_TARGET, kLeft, 1.0f, 0);
-    plDeviceClear(kyDevice(), 1, &r, PL_CLEAR_TARGET, kRight, 1.0f, 0);
+    plDeviceClear(kyDevice(), 1, &l, PL_CLEAR_TARGET, kCopyLeft, 1.0f, 0);
+    plDeviceClear(kyDevice(), 1, &r, PL_CLEAR_TARGET, kCopyRight, 1.0f, 0);
     kyDrawExecute(0x22, 0, 0);
     kyRenderRequestsRun();
     ASSERT_NE(gmPlyScreenTarget.texture[0], nullptr);
