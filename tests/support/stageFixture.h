@@ -87,8 +87,9 @@ void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t v
 // A pit (pitW blocks from block pitX, none by default) leaves the floor out
 // down to the map's bottom, so a player who runs into it falls out of the
 // map and is lost.
-// Rings (none by default) are entries of the ring layer at map points x, y;
-// a course with rings also gets the ring model of tests/support/ringModel.h.
+// Rings (none by default) are entries of the ring layer at map points x, y
+// (an x of 255 within its 256-unit block reads as a ring already taken); a
+// course with rings also gets the ring model of tests/support/ringModel.h.
 struct StageCourseDesc {
   uint16_t w = 64, h = 32;
   int32_t floorTop = 1024;
