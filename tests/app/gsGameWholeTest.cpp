@@ -671,7 +671,9 @@ TEST_F(WholeGame, TheLeadRunsThroughARowOfRingsAndCollectsThem) {
   ASSERT_EQ(run(onSceneWatchRings), 0);
   std::vector<std::string> got(std::find(gEvents.begin(), gEvents.end(), "stage 0 start"), gEvents.end());
   // Whether the draws were looked at before or after the first ring went.
-  const auto drawn = std::find_if(got.begin(), got.end(), [](const std::string& e) { return e.find("ring draws") != std::string::npos || e.find("rings drawn") != std::string::npos; });
+  const auto drawn = std::find_if(got.begin(), got.end(), [](const std::string& e) {
+    return e.find("ring draws") != std::string::npos || e.find("rings drawn") != std::string::npos;
+  });
   ASSERT_NE(drawn, got.end()) << output;
   EXPECT_EQ(*drawn, "rings drawn with their shaders") << output;
   got.erase(drawn);

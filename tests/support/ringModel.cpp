@@ -45,7 +45,9 @@ ModelFileDesc ringModelDesc() {
   return f;
 }
 
-std::vector<uint8_t> ringModelArchive() { return kybWrite({.members = {{.name = "RING.QZ", .data = modelWrite(ringModelDesc())}}}); }
+std::vector<uint8_t> ringModelArchive() {
+  return kybWrite({.members = {{.name = "RING.QZ", .data = modelWrite(ringModelDesc())}}});
+}
 
 std::vector<uint8_t> ringTextureArchive() {
   // Gold, lighter on one half of the tube.

@@ -9,8 +9,8 @@
 
 #include "tests/support/modelWriter.h"
 
-// Model units: the stage draws a model 3.2 times its size, so the ring is
-// about 18 units across, as wide as the ring's collision box.
+// Model units: stage 0 draws a model 3.2 times its size, so the ring is
+// about 20 units across, a little wider than the ring's collision box (18).
 inline constexpr float kRingModelRadius = 2.5f;  // of the tube's middle
 inline constexpr float kRingModelTube = 0.6f;
 inline constexpr int kRingModelSegments = 16;  // around the ring

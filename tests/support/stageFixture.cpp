@@ -243,8 +243,10 @@ std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
   d.placement[1] = evtLayerWrite(objects);
   if (!c.rings.empty()) {
     EvtLayerDesc rings{.w = objects.w, .h = objects.h};
-    for (const auto& [x, y] : c.rings)
-      rings.blocks[uint32_t(y / 256) * rings.w + uint32_t(x / 256)].push_back(evtRingEntry(uint8_t(x % 256), uint8_t(y % 256)));
+    for (const auto& [x, y] : c.rings) {
+      const uint32_t block = uint32_t(y / 256) * rings.w + uint32_t(x / 256);
+      rings.blocks[block].push_back(evtRingEntry(uint8_t(x % 256), uint8_t(y % 256)));
+    }
     d.placement[4] = evtLayerWrite(rings);
   }
   return collfix::layoutArchive(stageCourseMap(c), d);
