@@ -18,6 +18,7 @@
 #include "game/objects/gmHitBox.h"
 #include "game/objects/gmMapColl.h"
 #include "game/objects/gmMapCollide.h"
+#include "game/objects/gmModelSet.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmRand.h"
 #include "game/objects/gmResTable.h"
@@ -536,13 +537,18 @@ void gmRingModelLoad() {
   gmRingModel = GM_MODEL{};
   if (!archive) return;
   // The slots lend the whole archives: the model file is member 0, which
-  // gmModelInit finds (relocating the archive) and keeps no slot for.
+  // gmModelInit finds (relocating the archive) and keeps no slot for. The
+  // flags handed in are the system's build flags themselves, so nothing is
+  // merged in: the ring draws with the very flags its build prepares the
+  // shaders for (merged, the system's draw flags would add a light count no
+  // build asks for, and a draw without its shaders shows nothing).
   gmModelInit(&gmRingModel, nullptr, 0, archive, textures, gmModelDefaults.buildFlagsA, gmModelDefaults.buildFlagsB,
-              0);
-  gmRingModel.flags |= 8;
+              1);
+  // The outline pass (flag 8) draws with the outline flags: its shaders are
+  // the extra request's.
+  gmRingModel.flags |= kGmModelOutlinePass;
   if (gmRingModel.modelObj) {
-    gmRingModel.buildHandle =
-        kyModelRequest(gmRingModel.modelObj, gmModelDefaults.buildFlagsA, gmModelDefaults.buildFlagsB);
+    gmRingModel.buildHandle = kyModelRequest(gmRingModel.modelObj, kGmOutlineDrawA, kGmOutlineDrawB);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/gsTask.h"
+#include "framework/kyDevice.h"
 #include "framework/kyEffect.h"
 #include "framework/kyFxCamera.h"
 #include "framework/kyRand.h"
@@ -175,6 +176,22 @@ KY_RENDER_TARGET gmPlyTintTarget;
 
 namespace {
 
+// Copies the picture drawn so far into the screen-size target, which the
+// copy covers whole: no clear, and no depth surface bound meanwhile, so the
+// stage's depth stays as it was for what draws after.
+void plyScreenCopy() {
+  PlDevice* d = kyDevice();
+  if (!d) return;
+  PlSurface* depth = nullptr;
+  plDeviceGetDepthStencilSurface(d, &depth);
+  plDeviceSetDepthStencilSurface(d, nullptr);
+  KY_RENDER_TARGET* stage = kyRenderSetTarget(&gmPlyScreenTarget, 0, nullptr, 1.0f, 0);
+  kyDrawSprite2D(stage ? stage : &kyDefaultTarget, nullptr);
+  kyRenderSetTarget(stage, 0, nullptr, 1.0f, 0);
+  plDeviceSetDepthStencilSurface(d, depth);
+  if (depth) plRelease(depth);
+}
+
 // Made on first use by the render thread, which owns the device.
 void plyTargetEnsure(KY_RENDER_TARGET* rt, int32_t width, int32_t height) {
   if (rt->texture[0] || width <= 0 || height <= 0) return;
@@ -203,7 +220,11 @@ void gmPlyScreenCopyRun(void* arg, uint32_t, uint32_t) {
   const auto* cmd = static_cast<const GM_PLY_SCREEN_COPY_CMD*>(arg);
   plyTargetEnsure(&gmPlyScreenTarget, cmd->width, cmd->height);
   PlBaseTexture* source = gmPlyScreenCopySource(*cmd, &gmPlyScreenTarget);
-  if (source == gmPlyScreenTarget.texture[0] && source) kyDrawSprite2D(&gmPlyScreenTarget, nullptr);
+  // The screen-size target takes a copy of the picture drawn so far, which
+  // stays on the screen as it was: nothing else ever draws into the target,
+  // so putting the target itself over the screen would cover the whole
+  // stage with an empty picture.
+  if (source == gmPlyScreenTarget.texture[0] && source) plyScreenCopy();
   gmScreenTextureBind(0, source);
 }
 

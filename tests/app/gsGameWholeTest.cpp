@@ -29,6 +29,7 @@
 #include "frontend/worldmap/dmWorldMap.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmPauseMenu.h"
+#include "game/manager/gmRing.h"
 #include "framework/kyTask.h"
 #include "game/manager/gmStageStart.h"
 #include "game/manager/gmMain.h"
@@ -73,8 +74,10 @@
 #include "tests/support/ssHudKitWriter.h"
 #include "tests/support/ssKitWriter.h"
 #include "tests/support/plyCharSetWriter.h"
+#include "tests/support/ringModel.h"
 #include "tests/support/stageFixture.h"
 #include "tests/support/uiFrameEnv.h"
+#include "tests/app/gsPictureData.h"
 #include "tests/app/gsPlayFixture.h"
 #include "tests/support/userConfigWriter.h"
 #include "tests/support/wallWait.h"
@@ -569,6 +572,116 @@ TEST_F(WholeGame, StageCharactersLoadDrawAndAnimate) {
                                          "models checked"};
   const auto start = std::find(gEvents.begin(), gEvents.end(), want[0]);
   EXPECT_EQ(std::vector<std::string>(start, gEvents.end()), want) << output;
+}
+
+// Rings: the placed rings as "x,y" (the ring pool's placed list), every
+// change of the ring count while the stage runs, and whether the ring
+// model's draws (strips across its tube, in the device's record of one
+// frame) ran with their shaders; the run closes once the lead is past
+// kRingRowEnd.
+constexpr int32_t kRingRowEnd = 1152;
+KY_TCB* gRingWatcher = nullptr;
+bool gRingsSeen = false;
+int32_t gRingsHeld = 0;
+int gRingDrawPhase = 0;
+
+std::string placedRings() {
+  std::string s;
+  for (const GM_RING* r = gmRingWork ? gmRingWork->placed.first : nullptr; r; r = r->newer)
+    s += " " + std::to_string(int(r->pos.x)) + "," + std::to_string(int(r->pos.y));
+  return s.empty() ? " none" : s;
+}
+
+// One frame recorded, read the frame after (the device no longer writes the
+// record then); again until a frame had ring draws.
+void watchRingDraws() {
+  switch (gRingDrawPhase) {
+    case 0:
+      plDeviceRecordClear(kyDevice());
+      plHeadlessSetRecording(kyDevice(), true);
+      gRingDrawPhase = 1;
+      break;
+    case 1:
+      plHeadlessSetRecording(kyDevice(), false);
+      gRingDrawPhase = 2;
+      break;
+    case 2: {
+      int drawn = 0, unshaded = 0;
+      for (const PlDrawRecord& d : plDeviceRecord(kyDevice()).draws) {
+        if (d.vertices.size() != size_t(2 * (kRingModelSides + 1))) continue;
+        ++drawn;
+        if (!d.state.vertexShader.handle) ++unshaded;
+      }
+      gRingDrawPhase = 0;
+      if (drawn == 0) break;
+      record(unshaded ? std::to_string(unshaded) + " of " + std::to_string(drawn) + " ring draws without shaders"
+                      : "rings drawn with their shaders");
+      gRingDrawPhase = 3;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+int ringWatcherMain(KY_TCB*) {
+  const GM_PLY_WORK* lead = gmPlyOfSlot(0);
+  if (!gmMainState.mainPost || !lead) return 0;
+  if (!gRingsSeen && gmRingWork && gmRingWork->placed.first) {
+    gRingsSeen = true;
+    record("placed:" + placedRings());
+  }
+  if (gRingsSeen && gmRingWork && gmRingWork->placed.first) watchRingDraws();
+  if (gmRingCount != gRingsHeld) {
+    gRingsHeld = gmRingCount;
+    record("rings " + std::to_string(gRingsHeld));
+  }
+  if (lead->obj.pos.x > float(kRingRowEnd)) {
+    record("past the row, placed:" + placedRings());
+    kyTaskEnd(gRingWatcher);
+    gRingWatcher = nullptr;
+  }
+  return 0;
+}
+
+void onSceneWatchRings(int from, int to, int exitCode) {
+  onScene(from, to, exitCode);
+  if (to == 6 && !gRingWatcher) {
+    gRingsSeen = false;
+    gRingsHeld = 0;
+    gRingDrawPhase = 0;
+    gRingWatcher = kyTaskCreate(kyDefaultTaskManager, ringWatcherMain, nullptr, 1, 0, 0, "TEST_RING_WATCH");
+  }
+}
+
+// Stage 0 on a course with a row of rings in front of the start, with the
+// shader archive of the program's picture test: the stage start places
+// the rings from the map's ring layer, they are drawn with the shaders
+// their model's build prepared, and the lead, run right by the input
+// script, collects each one; none is placed again behind it.
+TEST_F(WholeGame, TheLeadRunsThroughARowOfRingsAndCollectsThem) {
+  StageCourseDesc course;
+  for (int32_t x = 896; x < kRingRowEnd; x += 64) course.rings.push_back({x, 1000});
+  playWriteStage(cwd.path(), 0, course);
+  pictureFileWrite(cwd.path(), kGsShaderArchivePath, pictureShaderArchive());
+  std::ofstream(cwd.path() + "/right.txt") << "stage\n0+ 0 right\n";
+  options.inputScript = cwd.path() + "/right.txt";
+  options.startStage = 0;
+  gCloseOn = "past the row, placed: none";
+  ASSERT_EQ(run(onSceneWatchRings), 0);
+  std::vector<std::string> got(std::find(gEvents.begin(), gEvents.end(), "stage 0 start"), gEvents.end());
+  // Whether the draws were looked at before or after the first ring went.
+  const auto drawn = std::find_if(got.begin(), got.end(), [](const std::string& e) {
+    return e.find("ring draws") != std::string::npos || e.find("rings drawn") != std::string::npos;
+  });
+  ASSERT_NE(drawn, got.end()) << output;
+  EXPECT_EQ(*drawn, "rings drawn with their shaders") << output;
+  got.erase(drawn);
+  const std::vector<std::string> want = {"stage 0 start", "placed: 896,1000 960,1000 1024,1000 1088,1000",
+                                         "rings 1",       "rings 2",
+                                         "rings 3",       "rings 4",
+                                         "past the row, placed: none"};
+  EXPECT_EQ(got, want) << output;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "graphics/qxShaderKey.h"
 #include "shell/gsSysInit.h"
 #include "tests/support/ddsWriter.h"
+#include "tests/support/ringModel.h"
 #include "tests/support/shaderArchiveWriter.h"
 #include "ui/dmMenuCommon.h"
 
@@ -111,6 +112,7 @@ inline const char* const kPictureModelShaders[] = {
     "00000000000O0RDMRC000002C4", "00000000000O0RDMRC000002E4", "00000000000O6RDMRC00002IC4",
     "00000000000S0RDMRC000002C4", "00000000000S0RDMRC000002E4", "00000000000S6RDMRC00002IC4",
     "0000000000140RDMRC40000204", "0000000000140RDMRC40000224", "0000000000146RDMRC40002I04",
+    kRingModelShaders[0],         kRingModelShaders[1],
 };
 
 // The shader archive: the library's standard permutations (the primitive
@@ -133,7 +135,7 @@ inline void pictureDataWrite(const std::string& dir) {
   pictureFileWrite(dir, kGsShaderArchivePath, pictureShaderArchive());
   playWriteTitle(dir);
   playWriteMessageBox(dir);
-  playWriteStage(dir, 0, StageCourseDesc{});
+  playWriteStage(dir, 0, StageCourseDesc{.rings = {{832, 984}, {896, 984}, {960, 984}, {1024, 984}, {1088, 984}}});
   const ClipArchiveDesc kit{.objects = kDmMenuKitClips, .length = 10};
   pictureFileWrite(dir, kDmMenuKitArchive, clipArchiveWrite(kit));
   pictureFileWrite(dir, dmMenuKitTextArchive(1), clipArchiveWrite(kit));

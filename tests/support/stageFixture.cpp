@@ -17,6 +17,7 @@
 #include "tests/support/plyCharSetWriter.h"
 #include "tests/support/resultFixtureWriter.h"
 #include "tests/support/resultArchiveWriter.h"
+#include "tests/support/ringModel.h"
 #include "tests/support/stageMapWriter.h"
 #include "tests/support/txbWriter.h"
 #include "tests/support/waterArchiveWriter.h"
@@ -240,6 +241,14 @@ std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
   stageCoursePlace(objects, c.startX, c.floorTop - 20, kPlayerStart, kStartActive);
   stageCoursePlace(objects, c.goalX, c.floorTop - 1, kGoalPanel, 0);
   d.placement[1] = evtLayerWrite(objects);
+  if (!c.rings.empty()) {
+    EvtLayerDesc rings{.w = objects.w, .h = objects.h};
+    for (const auto& [x, y] : c.rings) {
+      const uint32_t block = uint32_t(y / 256) * rings.w + uint32_t(x / 256);
+      rings.blocks[block].push_back(evtRingEntry(uint8_t(x % 256), uint8_t(y % 256)));
+    }
+    d.placement[4] = evtLayerWrite(rings);
+  }
   return collfix::layoutArchive(stageCourseMap(c), d);
 }
 
@@ -264,6 +273,10 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
   if (o.course && path.find("/MAP/") != std::string::npos) {
     if (endsWith(path, "_MAP.KYB")) return stageCourseLayoutArchive(*o.course);
     if (endsWith(path, "_ATTR.KYB")) return stageCourseAttrArchive(*o.course);
+  }
+  if (o.course && !o.course->rings.empty()) {
+    if (endsWith(path, "/RING/RING_MDL.KYB")) return ringModelArchive();
+    if (endsWith(path, "/RING/RING_TEX.KYB")) return ringTextureArchive();
   }
   if (endsWith(path, "_MDL.KYB")) return stageModelArchive(o.modelFlags);
   if (path.find("G_COM/MENU/G_KV1_PAUSE") != std::string::npos || path.find("G_COM/MENU/G_PAUSE") != std::string::npos) {

@@ -10,6 +10,8 @@
 //                  count, others 2
 //   G_COM/PLY/...  the characters' models, textures and motion lists
 //                  (plyCharStageFile, tests/support/plyCharSetWriter.h)
+//   RING/RING_MDL.KYB, RING/RING_TEX.KYB  on a course with rings, the ring
+//                  model and its texture (tests/support/ringModel.h)
 //   ..._MDL.KYB    model archive: model files whose entry flag word (bytes 12
 //                  and 13 of the archive entry) the options give
 //   CPIT_MAIN.KYB  cockpit: entry 0 a layout of 55 clips, entry 2 another,
@@ -85,12 +87,16 @@ void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t v
 // A pit (pitW blocks from block pitX, none by default) leaves the floor out
 // down to the map's bottom, so a player who runs into it falls out of the
 // map and is lost.
+// Rings (none by default) are entries of the ring layer at map points x, y
+// (an x of 255 within its 256-unit block reads as a ring already taken); a
+// course with rings also gets the ring model of tests/support/ringModel.h.
 struct StageCourseDesc {
   uint16_t w = 64, h = 32;
   int32_t floorTop = 1024;
   int32_t startX = 768;
   int32_t goalX = 2560;
   int32_t pitX = 0, pitW = 0;
+  std::vector<std::array<int32_t, 2>> rings{};
 };
 // The layout archive ("..._MAP.KYB") and the collision archive
 // ("..._ATTR.KYB") of the course.
