@@ -1,0 +1,239 @@
+// Course stage 0 from its start, drawn on the recording device: what the
+// mesh set-up hands the shader for a stage object (model-view and
+// model-view-projection) keeps a cube at its size and in the view, however a
+// model file writes its node steps, and whatever motion the object plays.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "framework/kyDraw.h"
+#include "game/objects/gmDraw.h"
+#include "game/objects/gmDrawExec.h"
+#include "game/objects/gmModel.h"
+#include "game/objects/gmResTable.h"
+#include "graphics/qxMotion.h"
+#include "graphics/qxObject.h"
+#include "graphics/qxShaderMatrix.h"
+#include "tests/game/manager/gmFlowTestFixture.h"
+#include "tests/support/kybWriter.h"
+#include "tests/support/modelWriter.h"
+#include "tests/support/motionWriter.h"
+#include "tests/support/regionBytes.h"
+
+namespace gmtest {
+namespace {
+
+constexpr float kHalf = 12.0f;  // the cube's half size in model units
+
+// What the shader was handed for one mesh of the watched model.
+struct MeshMatrices {
+  QX_MATRIX modelView;
+  QX_MATRIX modelViewProjection;
+};
+
+std::mutex gSeenLock;
+std::vector<MeshMatrices> gSeen;
+const QX_OBJECT* gWatched = nullptr;
+QX_MESH_HOOKS gKeptHooks{};
+
+// The library's own mesh matrix step, then a copy of what it set.
+void watchMeshMatrix(QX_DRAW_CONTEXT* c) {
+  gKeptHooks.meshMatrix(c);
+  if (c->object != gWatched) return;
+  std::lock_guard<std::mutex> hold(gSeenLock);
+  gSeen.push_back({qxShaderMatrices.modelView, qxShaderMatrices.modelViewProjection});
+}
+
+// The eight corners of a cube of half size h around the node's origin,
+// positions only (the strip below only has to reach the draw).
+std::vector<uint8_t> cubeVertices(float h) {
+  std::vector<uint8_t> out;
+  for (int i = 0; i < 8; ++i) {
+    const float p[3] = {(i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h};
+    const auto* b = reinterpret_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + sizeof(p));
+  }
+  return out;
+}
+
+// How a model file writes its one node.
+struct NodeStyle {
+  const char* name;
+  uint32_t flags;
+  float scale;
+  bool zeroBind;
+};
+
+ModelFileDesc cubeModel(const NodeStyle& s) {
+  ModelNodeDesc node{.flags = s.flags, .matrix = 0, .scale = {s.scale, s.scale, s.scale}, .sphere = {0, 0, 0, 21}};
+  if (s.zeroBind) std::fill(std::begin(node.inverseBind), std::end(node.inverseBind), 0.0f);
+  ModelObjectDesc o;
+  o.sphere[3] = 21.0f;
+  o.materials = {ModelMaterialDesc{}};
+  o.vertexLists = {{.format = 0x1, .stride = 12, .vertices = cubeVertices(kHalf)}};
+  o.primLists = {{.strips = {{0, 1, 2, 3, 6, 7, 4, 5, 0, 1, 1, 3, 5, 7}}}};
+  o.nodes = {node};
+  o.subobjects = {{.passBits = 0x101, .meshes = {{.node = 0, .matrixSlot = 0}}}};
+  return {.object = o};
+}
+
+// A motion of 30 frames that keeps the node at the origin: one translation
+// track (no scale track, so the scale is the node's own); the same record
+// without the node bit is a file that forgot it.
+std::vector<uint8_t> motionFile(bool nodeBit) {
+  MotionDesc m{.flags = (nodeBit ? QX_MOTION_NODE : 0u) | QX_PLAY_LOOP, .start = 0, .end = 30};
+  m.tracks = {{.target = 0x700, .kind = QX_PLAY_LOOP | 2, .index = 0, .play = {0, 30},
+               .keys = writeKeys<VectorKey>({{0, 0, 0, 0}, {30, 0, 0, 0}})}};
+  return modelWrite({.chunks = {motionChunk(m)}});
+}
+
+class StageDrawSizeTest : public FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    // The object layer's drawing as the program wires it: the frame's model
+    // DRAW task, the camera commands.
+    gmObjDrawServicesInstall();
+    gKeptHooks = qxMeshHooks();
+    QX_MESH_HOOKS h = gKeptHooks;
+    h.meshMatrix = watchMeshMatrix;
+    qxMeshHooksSet(h);
+  }
+  void TearDown() override {
+    if (obj) obj->flags |= kGmObjKill;
+    frames(4);
+    obj = nullptr;
+    if (model.modelObj) {
+      gmModelReleaseStart(&model);
+      testwait::stepUntil([this] { return gmModelReleaseData(&model) != 0; }, flowFrame);
+    }
+    qxMeshHooksSet(gKeptHooks);
+    gWatched = nullptr;
+    FlowTest::TearDown();
+    archives.clear();
+  }
+
+  KY_ARCHIVE* archiveOf(const std::vector<uint8_t>& bytes) {
+    archives.push_back(std::make_unique<RegionBytes>(bytes));
+    RegionBytes& r = *archives.back();
+    EXPECT_TRUE(gmKybPrepare(r.as<KY_ARCHIVE>(), r.size()));
+    return r.as<KY_ARCHIVE>();
+  }
+
+  // Stage 0 started, then a stage object at player 1's place with the cube
+  // (and the motion when given) that draws as placed objects do.
+  void placeCube(const NodeStyle& s, int play) {
+    const int motion = play == 3 ? 1 : play - 1;  // -1 none, 0 without the node bit, 1 with
+    gmStageNo = 0;
+    writeStageFiles();
+    gmGameStart();
+    ASSERT_TRUE(runUntilStarted());
+    KY_ARCHIVE* arc = archiveOf(kybWrite({.members = {{.name = "CUBE.QZ", .data = modelWrite(cubeModel(s))},
+                                                      {.name = "REST.MOT", .data = motionFile(motion == 1)}}}));
+    gmModelInit(&model, nullptr, 0, arc, nullptr, 0, 0, 0);
+    ASSERT_TRUE(testwait::stepUntil([this] { return gmModelPoll(&model) != 0; }, flowFrame));
+    obj = gmObjCreate(0x1200, 4, 0, sizeof(GM_OBJ_WORK));
+    ASSERT_NE(obj, nullptr);
+    obj->flags |= kGmObjNoCull;
+    obj->draw = gmObjDraw;
+    obj->dispFlags |= kGmDispLoop;
+    ASSERT_NE(gmMainState.players[0], nullptr);
+    obj->pos = gmMainState.players[0]->pos;
+    gmObjAttachModel(nullptr, obj, &model);
+    if (motion >= 0) {
+      gmModelLoadMotion(arc, obj->model, 0, 0, nullptr, nullptr, 1, 8, 4);
+      ASSERT_NE(obj->model->motion, nullptr);
+      gmObjSetMotion(obj, 0);
+      if (play == 3) obj->model->flags |= kGmModelAlwaysBlend;
+    }
+    gWatched = model.modelObj;
+    // Render scratch that no pass wrote this frame holds bytes that are no
+    // matrix, not an earlier draw's palette that happens to fit.
+    renderSync();
+    if (uint8_t* scratch = kyDrawScratch()) std::memset(scratch, 0xFF, kyDrawScratchSize());
+    {
+      std::lock_guard<std::mutex> hold(gSeenLock);
+      gSeen.clear();
+    }
+    ASSERT_TRUE(testwait::stepUntil(
+        [] {
+          std::lock_guard<std::mutex> hold(gSeenLock);
+          return gSeen.size() >= 3;
+        },
+        flowFrame));
+  }
+
+  std::vector<std::unique_ptr<RegionBytes>> archives;
+  GM_MODEL model{};
+  GM_OBJ_WORK* obj = nullptr;
+};
+
+float columnLength(const QX_MATRIX& m, int c) {
+  return std::sqrt(m.m[4 * c] * m.m[4 * c] + m.m[4 * c + 1] * m.m[4 * c + 1] + m.m[4 * c + 2] * m.m[4 * c + 2]);
+}
+
+// Clip-space position of model point p through m.
+void project(const QX_MATRIX& m, const float p[3], float out[4]) {
+  for (int r = 0; r < 4; ++r) out[r] = m.m[r] * p[0] + m.m[4 + r] * p[1] + m.m[8 + r] * p[2] + m.m[12 + r];
+}
+
+// How a model file writes its one node. Ours writes every step with neutral
+// values; the formats also let a writer switch the steps off and leave their
+// values (and an unused inverse bind) zero.
+constexpr NodeStyle kStyles[] = {
+    {"EveryStepNeutral", 0x0, 1.0f, false},
+    {"NoStepsZeroValuesNoBind", 0x1 | 0x2 | 0x4 | 0x8, 0.0f, true},
+    {"NoStepsZeroValuesIdentityBind", 0x1 | 0x2 | 0x4, 0.0f, false},
+};
+// What the object plays: nothing, a motion whose record lacks the node bit,
+// a node motion drawn at its frame, the same drawn from its pose.
+constexpr const char* kPlays[] = {"NoMotion", "MotionWithoutNodeBit", "NodeMotion", "NodeMotionPosed"};
+
+class StageDrawSize : public StageDrawSizeTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(StageDrawSize, ACubeKeepsItsSizeAndPlace) {
+  const NodeStyle& s = kStyles[std::get<0>(GetParam())];
+  ASSERT_NO_FATAL_FAILURE(placeCube(s, std::get<1>(GetParam())));
+  MeshMatrices last;
+  {
+    std::lock_guard<std::mutex> hold(gSeenLock);
+    last = gSeen.back();
+  }
+  // Object scale 1 x axis scale 3.2 x view scale 1, under a view that only
+  // turns: every axis of the model-view matrix is 3.2 long.
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(columnLength(last.modelView, c), 3.2f, 1e-3f) << "column " << c;
+  // In front of the camera, its centre inside the view, and on a 720-line
+  // screen the cube spans many lines, not one.
+  float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+  for (int i = 0; i < 8; ++i) {
+    const float p[3] = {(i & 1) ? kHalf : -kHalf, (i & 2) ? kHalf : -kHalf, (i & 4) ? kHalf : -kHalf};
+    float clip[4];
+    project(last.modelViewProjection, p, clip);
+    ASSERT_GT(clip[3], 0.0f) << "corner " << i << " behind the eye";
+    for (int a = 0; a < 2; ++a) {
+      lo[a] = std::min(lo[a], clip[a] / clip[3]);
+      hi[a] = std::max(hi[a], clip[a] / clip[3]);
+    }
+  }
+  const float origin[3] = {0, 0, 0};
+  float c[4];
+  project(last.modelViewProjection, origin, c);
+  EXPECT_LT(std::fabs(c[0] / c[3]), 1.0f);
+  EXPECT_LT(std::fabs(c[1] / c[3]), 1.0f);
+  EXPECT_GT((hi[1] - lo[1]) * 360.0f, 40.0f) << "lines spanned";
+}
+
+INSTANTIATE_TEST_SUITE_P(Course, StageDrawSize, ::testing::Combine(::testing::Range(0, 3), ::testing::Range(0, 4)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& i) {
+                           return std::string(kStyles[std::get<0>(i.param)].name) + "_" + kPlays[std::get<1>(i.param)];
+                         });
+
+}  // namespace
+}  // namespace gmtest
