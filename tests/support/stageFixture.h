@@ -36,7 +36,8 @@
 //                  textures
 //   KV1_GMK_WATER_SF_MDL.KYB  the campaign's water archive (waterArchiveWriter.h)
 //   .../MAP/..._MAP.KYB and .../MAP/..._ATTR.KYB  with a course in the
-//                  options, the map's layout archive (empty draw grids, the
+//                  options, the map's layout archive (the course's main
+//                  draw grid, the others empty, the
 //                  collision layers, the object layer with a player start
 //                  and a goal panel) and its collision archive; without one
 //                  empty archives (the stage has no map)
@@ -84,13 +85,16 @@ void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t v
 // course is played from x 512 to W x 64 - 512 and above H x 64 - 512.
 // A pit (pitW blocks from block pitX, none by default) leaves the floor out
 // down to the map's bottom, so a player who runs into it falls out of the
-// map and is lost.
+// map and is lost. The draw grids are empty unless mainRefs is given.
 struct StageCourseDesc {
   uint16_t w = 64, h = 32;
   int32_t floorTop = 1024;
   int32_t startX = 768;
   int32_t goalX = 2560;
   int32_t pitX = 0, pitW = 0;
+  // The main draw grid's block references, row by row (piece id in bits 0 to
+  // 11); none by default, so no piece is drawn.
+  std::vector<uint16_t> mainRefs{};
 };
 // The layout archive ("..._MAP.KYB") and the collision archive
 // ("..._ATTR.KYB") of the course.

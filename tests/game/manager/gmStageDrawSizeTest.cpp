@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/kyDraw.h"
+#include "game/manager/gmMapPieces.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
 #include "game/objects/gmModel.h"
@@ -117,6 +118,7 @@ class StageDrawSizeTest : public FlowTest {
     qxMeshHooksSet(gKeptHooks);
     gWatched = nullptr;
     FlowTest::TearDown();
+    gmStageClientsReset();
     archives.clear();
   }
 
@@ -153,7 +155,30 @@ class StageDrawSizeTest : public FlowTest {
       gmObjSetMotion(obj, 0);
       if (play == 3) obj->model->flags |= kGmModelAlwaysBlend;
     }
-    gWatched = model.modelObj;
+    ASSERT_NO_FATAL_FAILURE(watch(model.modelObj));
+  }
+
+  // Stage 0 started on a course whose main draw grid names piece 1, the cube,
+  // in every cell: the block map draws it around the camera.
+  void startOnPieces(const NodeStyle& s) {
+    gmStageNo = 0;
+    StageCourseDesc course;
+    course.mainRefs.assign(size_t(course.w) * course.h, 1);
+    const std::vector<uint8_t> cube = modelWrite(cubeModel(s));
+    stageFixtureWrite(data.root, stageLoadPaths(0, 0, kGmLoadNone),
+                      {.files = {{"G_ZONE1/MAP/ZONE1_M.KYB",
+                                  kybWrite({.members = {{.name = "P0.QZ", .data = cube}, {.name = "P1.QZ", .data = cube}}})}},
+                       .course = course});
+    gmMapStageClientInstall();  // the block map joins the stage as the wiring has it
+    gmGameStart();
+    ASSERT_TRUE(runUntilStarted());
+    ASSERT_NE(gmMapPieces.models, nullptr);
+    ASSERT_TRUE(testwait::stepUntil([] { return gmModelPoll(&gmMapPieces.models[1]) != 0; }, flowFrame));
+    ASSERT_NO_FATAL_FAILURE(watch(gmMapPieces.models[1].modelObj));
+  }
+  // Captures from now on for obj, until a few meshes were drawn.
+  void watch(const QX_OBJECT* obj) {
+    gWatched = obj;
     // Render scratch that no pass wrote this frame holds bytes that are no
     // matrix, not an earlier draw's palette that happens to fit.
     renderSync();
@@ -168,6 +193,10 @@ class StageDrawSizeTest : public FlowTest {
           return gSeen.size() >= 3;
         },
         flowFrame));
+  }
+  static std::vector<MeshMatrices> seen() {
+    std::lock_guard<std::mutex> hold(gSeenLock);
+    return gSeen;
   }
 
   std::vector<std::unique_ptr<RegionBytes>> archives;
@@ -198,42 +227,77 @@ constexpr const char* kPlays[] = {"NoMotion", "MotionWithoutNodeBit", "NodeMotio
 
 class StageDrawSize : public StageDrawSizeTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
-TEST_P(StageDrawSize, ACubeKeepsItsSizeAndPlace) {
-  const NodeStyle& s = kStyles[std::get<0>(GetParam())];
-  ASSERT_NO_FATAL_FAILURE(placeCube(s, std::get<1>(GetParam())));
-  MeshMatrices last;
-  {
-    std::lock_guard<std::mutex> hold(gSeenLock);
-    last = gSeen.back();
-  }
-  // Object scale 1 x axis scale 3.2 x view scale 1, under a view that only
-  // turns: every axis of the model-view matrix is 3.2 long.
-  for (int c = 0; c < 3; ++c) EXPECT_NEAR(columnLength(last.modelView, c), 3.2f, 1e-3f) << "column " << c;
-  // In front of the camera, its centre inside the view, and on a 720-line
-  // screen the cube spans many lines, not one.
-  float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+// How many of the 720 lines the cube covers when drawn with m, its origin
+// in clip space; 0 when a corner lies behind the eye.
+float linesSpanned(const QX_MATRIX& m, float originClip[4]) {
+  float lo = 1e9f, hi = -1e9f;
   for (int i = 0; i < 8; ++i) {
     const float p[3] = {(i & 1) ? kHalf : -kHalf, (i & 2) ? kHalf : -kHalf, (i & 4) ? kHalf : -kHalf};
     float clip[4];
-    project(last.modelViewProjection, p, clip);
-    ASSERT_GT(clip[3], 0.0f) << "corner " << i << " behind the eye";
-    for (int a = 0; a < 2; ++a) {
-      lo[a] = std::min(lo[a], clip[a] / clip[3]);
-      hi[a] = std::max(hi[a], clip[a] / clip[3]);
-    }
+    project(m, p, clip);
+    if (!(clip[3] > 0.0f)) return 0.0f;
+    lo = std::min(lo, clip[1] / clip[3]);
+    hi = std::max(hi, clip[1] / clip[3]);
   }
   const float origin[3] = {0, 0, 0};
-  float c[4];
-  project(last.modelViewProjection, origin, c);
-  EXPECT_LT(std::fabs(c[0] / c[3]), 1.0f);
-  EXPECT_LT(std::fabs(c[1] / c[3]), 1.0f);
-  EXPECT_GT((hi[1] - lo[1]) * 360.0f, 40.0f) << "lines spanned";
+  project(m, origin, originClip);
+  return (hi - lo) * 360.0f;
+}
+
+bool insideView(const float clip[4]) {
+  return clip[3] > 0.0f && std::fabs(clip[0] / clip[3]) < 1.0f && std::fabs(clip[1] / clip[3]) < 1.0f;
+}
+
+// Object scale 1 x axis scale 3.2 x view scale 1 (or a map piece's own 3.2),
+// under a view that only turns: every axis of the model-view matrix is 3.2
+// long.
+void expectAxes(const QX_MATRIX& modelView) {
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(columnLength(modelView, c), 3.2f, 1e-3f) << "column " << c;
+}
+
+TEST_P(StageDrawSize, ACubeKeepsItsSizeAndPlace) {
+  const NodeStyle& s = kStyles[std::get<0>(GetParam())];
+  ASSERT_NO_FATAL_FAILURE(placeCube(s, std::get<1>(GetParam())));
+  const MeshMatrices last = seen().back();
+  expectAxes(last.modelView);
+  // In front of the camera, inside the view, and on a 720-line screen many
+  // lines high, not one.
+  float origin[4];
+  EXPECT_GT(linesSpanned(last.modelViewProjection, origin), 40.0f);
+  EXPECT_TRUE(insideView(origin));
 }
 
 INSTANTIATE_TEST_SUITE_P(Course, StageDrawSize, ::testing::Combine(::testing::Range(0, 3), ::testing::Range(0, 4)),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& i) {
                            return std::string(kStyles[std::get<0>(i.param)].name) + "_" + kPlays[std::get<1>(i.param)];
                          });
+
+}  // namespace
+}  // namespace gmtest
+
+namespace gmtest {
+namespace {
+
+class StagePieceSize : public StageDrawSizeTest, public ::testing::WithParamInterface<int> {};
+
+// The block map's pieces, the same cube in every cell of the main grid: each
+// is drawn at its own 3.2, and those around the camera's aim lie in the view
+// many lines high.
+TEST_P(StagePieceSize, PiecesKeepTheirSizeAroundTheCamera) {
+  ASSERT_NO_FATAL_FAILURE(startOnPieces(kStyles[GetParam()]));
+  int inView = 0;
+  for (const MeshMatrices& m : seen()) {
+    expectAxes(m.modelView);
+    float origin[4];
+    const float lines = linesSpanned(m.modelViewProjection, origin);
+    if (insideView(origin) && lines > 40.0f) ++inView;
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(inView, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Course, StagePieceSize, ::testing::Range(0, 3),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::string(kStyles[i.param].name); });
 
 }  // namespace
 }  // namespace gmtest
