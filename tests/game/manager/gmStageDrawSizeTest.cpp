@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/kyDraw.h"
+#include "game/objects/gmCamera.h"
 #include "game/manager/gmMapPieces.h"
 #include "game/objects/gmDraw.h"
 #include "game/objects/gmDrawExec.h"
@@ -129,8 +130,8 @@ class StageDrawSizeTest : public FlowTest {
     return r.as<KY_ARCHIVE>();
   }
 
-  // Stage 0 started, then a stage object at player 1's place with the cube
-  // (and the motion when given) that draws as placed objects do.
+  // Stage 0 started, then a stage object with the cube (and the motion when
+  // given) that draws as placed objects do.
   void placeCube(const NodeStyle& s, int play) {
     const int motion = play == 3 ? 1 : play - 1;  // -1 none, 0 without the node bit, 1 with
     gmStageNo = 0;
@@ -144,10 +145,13 @@ class StageDrawSizeTest : public FlowTest {
     obj = gmObjCreate(0x1200, 4, 0, sizeof(GM_OBJ_WORK));
     ASSERT_NE(obj, nullptr);
     obj->flags |= kGmObjNoCull;
-    obj->draw = gmObjDraw;
+    // Drawn where the stage's camera 0 looks this frame (the cameras are
+    // placed before the draw walk), whatever earlier stages left it framing.
+    obj->draw = [](GM_OBJ_WORK* o) {
+      if (const GM_CAMERA* c = gmCameraGet(0)) o->pos = {c->eye.x, -c->eye.y, 0.0f};
+      gmObjDraw(o);
+    };
     obj->dispFlags |= kGmDispLoop;
-    ASSERT_NE(gmMainState.players[0], nullptr);
-    obj->pos = gmMainState.players[0]->pos;
     gmObjAttachModel(nullptr, obj, &model);
     if (motion >= 0) {
       gmModelLoadMotion(arc, obj->model, 0, 0, nullptr, nullptr, 1, 8, 4);
