@@ -170,8 +170,8 @@ void qxTrackScan(const QX_TRACK* tracks, int32_t count, int32_t* cursor, int32_t
 // ---- The motion walk ---------------------------------------------------------------
 
 // Palette (and, when state is not null, node states) of the object posed by a
-// node motion at frame. Does nothing unless the motion has QX_MOTION_NODE;
-// when the frame does not map into the motion's play range, the rest walk
+// node motion at frame. Without a motion that has QX_MOTION_NODE, or when the
+// frame does not map into the motion's play range, the rest walk
 // (qxObjectCalcNodeMatrices) runs instead. Visibility tracks that hide a node
 // set its state bit 0 before its view test. base null means identity.
 void qxObjectCalcMotionMatrices(QX_MATRIX* palette, uint32_t* state, const QX_OBJECT* object,

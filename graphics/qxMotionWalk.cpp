@@ -25,9 +25,12 @@ int motionStep(QX_WALK_CONTEXT* w, int i, QX_MATRIX* m) {
 void qxObjectCalcMotionMatrices(QX_MATRIX* palette, uint32_t* state, const QX_OBJECT* object,
                                 const QX_MOTION* motion, float frame, const QX_MATRIX* base,
                                 QX_MATRIX_STACK* stack, uint32_t clipMode) {
-  if (!motion || !(motion->flags & QX_MOTION_NODE)) return;
+  // A motion that moves no nodes (a material motion, or data that lacks the
+  // node bit) poses the rest, as a frame outside the play range does and as
+  // the pose path keeps it: the caller's palette is never left unwritten.
   float f;
-  if (!qxMotionPlayFrame(&f, motion->flags, motion->start, motion->end, frame)) {
+  if (!motion || !(motion->flags & QX_MOTION_NODE) ||
+      !qxMotionPlayFrame(&f, motion->flags, motion->start, motion->end, frame)) {
     qxObjectCalcNodeMatrices(palette, state, object, base, stack, clipMode);
     return;
   }

@@ -123,9 +123,12 @@ TEST(QxMotionTracks, WindowsTrackRangesAndTheClampRule) {
   asIs.play[1] = 1;
   LoadedMotion raw({.flags = QX_MOTION_NODE | QX_PLAY_FRAMES_AS_IS, .tracks = {asIs}});
   EXPECT_EQ(7.0f, tx(walk(m, raw.valid(), 7).palette[1]));
-  // Without node bit nothing is written.
+  // Without the node bit (a material motion, or a node motion whose file
+  // lacks the bit) the rest pose is written, never the caller's old palette.
   LoadedMotion material({.flags = QX_MOTION_MATERIAL | QX_PLAY_FRAMES_AS_IS, .tracks = {asIs}});
-  EXPECT_EQ(0.0f, tx(walk(m, material.valid(), 7).palette[1]));
+  EXPECT_EQ(1.0f, tx(walk(m, material.valid(), 7).palette[1]));
+  LoadedMotion unflagged({.flags = QX_PLAY_FRAMES_AS_IS, .tracks = {asIs}});
+  EXPECT_EQ(1.0f, tx(walk(m, unflagged.valid(), 7).palette[1]));
 }
 
 TEST(QxMotionTracks, TrackCursorAndRotationSwitches) {

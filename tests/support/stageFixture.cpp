@@ -234,7 +234,7 @@ void stageCoursePlace(EvtLayerDesc& layer, int32_t x, int32_t y, uint16_t type, 
 std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
   constexpr uint16_t kPlayerStart = 80, kGoalPanel = 97, kStartActive = 0x8000;
   collfix::LayoutDesc d;
-  d.mainGrid = collfix::gridFile(c.w, c.h, {});
+  d.mainGrid = collfix::gridFile(c.w, c.h, c.mainRefs);
   d.mainAnchor = collfix::anchorFile(c.w, c.h, {});
   // The placement layers are 256-unit blocks over the same map.
   EvtLayerDesc objects{.w = uint16_t((c.w + 3) / 4), .h = uint16_t((c.h + 3) / 4)};

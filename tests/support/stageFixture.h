@@ -38,7 +38,8 @@
 //                  textures
 //   KV1_GMK_WATER_SF_MDL.KYB  the campaign's water archive (waterArchiveWriter.h)
 //   .../MAP/..._MAP.KYB and .../MAP/..._ATTR.KYB  with a course in the
-//                  options, the map's layout archive (empty draw grids, the
+//                  options, the map's layout archive (the course's main
+//                  draw grid, the others empty, the
 //                  collision layers, the object layer with a player start
 //                  and a goal panel) and its collision archive; without one
 //                  empty archives (the stage has no map)
@@ -86,7 +87,7 @@ void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t v
 // course is played from x 512 to W x 64 - 512 and above H x 64 - 512.
 // A pit (pitW blocks from block pitX, none by default) leaves the floor out
 // down to the map's bottom, so a player who runs into it falls out of the
-// map and is lost.
+// map and is lost. The draw grids are empty unless mainRefs is given.
 // Rings (none by default) are entries of the ring layer at map points x, y
 // (an x of 255 within its 256-unit block reads as a ring already taken); a
 // course with rings also gets the ring model of tests/support/ringModel.h.
@@ -97,6 +98,9 @@ struct StageCourseDesc {
   int32_t goalX = 2560;
   int32_t pitX = 0, pitW = 0;
   std::vector<std::array<int32_t, 2>> rings{};
+  // The main draw grid's block references, row by row (piece id in bits 0 to
+  // 11); none by default, so no piece is drawn.
+  std::vector<uint16_t> mainRefs{};
 };
 // The layout archive ("..._MAP.KYB") and the collision archive
 // ("..._ATTR.KYB") of the course.
