@@ -3,9 +3,10 @@
 // window on a private Xvfb server (Mesa's software OpenGL), on a data tree
 // the fixture writers make. Scripted pads take it from the title through
 // the main menu into stage 0 and open the pause; on the title, the main
-// menu, 12 frames into the fade that leaves it and in the stage the
-// window's picture is read back from the X server and compared with the
-// expected picture kept in tests/app/pictures/.
+// menu, 12 frames into the fade that leaves it, in the stage and in its
+// pause (the stage's screen capture behind the pause menu) the window's
+// picture is read back from the X server and compared with the expected
+// picture kept in tests/app/pictures/.
 //
 // The comparison: both pictures are taken down to 160 x 90 (4 x 4 averages
 // of the 640 x 360 window); a pixel differs when one channel differs by more
@@ -280,7 +281,7 @@ class ProgramPicture : public ::testing::Test {
   ScopedTempCwd cwd;
 };
 
-TEST_F(ProgramPicture, TitleMainMenuFadeAndStageLookAsExpectedAndThePauseOpens) {
+TEST_F(ProgramPicture, TitleMainMenuFadeStageAndPauseLookAsExpected) {
   pictureDataWrite(cwd.path());
   writeUserConfig({.width = std::to_string(kPicWindowWidth), .height = std::to_string(kPicWindowHeight)});
   const pid_t child = fork();
@@ -318,11 +319,7 @@ TEST_F(ProgramPicture, TitleMainMenuFadeAndStageLookAsExpectedAndThePauseOpens) 
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run;
 
   const bool update = std::getenv("KY_PICTURE_UPDATE") != nullptr;
-  // The pause is reached and its picture kept for a look, but not compared:
-  // the program draws its backdrop (the screen capture of the stage) as one
-  // flat white, as it does the main menu's backdrop.
-  EXPECT_NE(run.find("captured pause"), std::string::npos) << "the pause never settled\n" << run;
-  for (const char* name : {"title", "mainmenu", "fade", "stage"}) {
+  for (const char* name : {"title", "mainmenu", "fade", "stage", "pause"}) {
     SCOPED_TRACE(name);
     Picture got;
     ASSERT_TRUE(pictureRead(cwd.path() + "/" + name + ".ppm", &got)) << "no picture of " << name << "\n" << run;
