@@ -18,7 +18,7 @@ struct GM_SNAP_TARGET {
   uint8_t followUpQueued;
   int32_t captureKey, captureHandler;
   int32_t followKey, followHandler;
-  const KY_RENDER_TARGET* destination;
+  KY_RENDER_TARGET* destination;  // the post effects render the captured frame into it
   // 1 once the render thread drew the capture; the follow-up clears it.
   std::atomic<int32_t> filled;
 };
