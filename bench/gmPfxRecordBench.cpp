@@ -39,7 +39,7 @@ void pfxRecordFrame(benchmark::State& state) {
   for (int p = 0; p < 3; ++p) ripple->built[p] = ripple->enabled[p] = 1;
   ripple->markLevel = 2992;
   GM_SNAP_TARGET* snap = gmSnapTargetInit();
-  static const KY_RENDER_TARGET destination{};
+  static KY_RENDER_TARGET destination{};
   snap->active = snap->bufferCreated = snap->capturing = 1;
   snap->captureKey = snap->followKey = 6;
   snap->captureHandler = 21;

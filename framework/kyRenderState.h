@@ -346,6 +346,9 @@ struct KY_DRAW_BACKEND {
   void (*setKeepSamplerFilter)(int on);
   // --- primitive drawer ---
   void (*primSetTexture)(QX_TEXLIST* list, int index);
+  // The drawer's default texture: the textured path with stage 0 left empty,
+  // for a render target's texture bound after the begin.
+  void (*primSetDefaultTexture)();
   void (*primSetTextureMode)(int pixelShader, int blendMode, uint32_t clampU, uint32_t clampV);
   void (*primSetMatrix)(const KY_MATRIX* m);
   KY_PRIM_STATE_HOOKS prim2D;

@@ -24,6 +24,8 @@ constexpr QX_PRIM_MATERIAL kMaterialStart = {{0.8f, 0.8f, 0.8f, 1.0f}, {0.2f, 0.
 SideState side2D = kSideStart;
 SideState side3D = kSideStart;
 const QX_TEXINFO* texture;
+// An entry without an image: binding it empties the stage.
+const QX_TEXINFO kDefaultTexture = {{}, {-1, 0, 0}, 0, 0, 0, 0, 0, 0};
 int pixelShaderChoice;
 int texBlendMode;
 uint32_t clampU, clampV;
@@ -481,6 +483,7 @@ void qxPrimSetTexture(QX_TEXLIST* list, int index) {
   }
   texture = &list->entries[index];
 }
+void qxPrimSetDefaultTexture() { texture = &kDefaultTexture; }
 const QX_TEXINFO* qxPrimGetTexture() { return texture; }
 
 void qxPrimSetTextureMode(int pixelShader, int blendMode, uint32_t u, uint32_t v) {

@@ -126,6 +126,11 @@ uint32_t qxVertexRingSize();
 // Texture = entry `index` of the list; none for a null list, a null entry
 // pointer, or an index outside 0 .. count - 1.
 void qxPrimSetTexture(QX_TEXLIST* list, int index);
+// Texture = the drawer's default entry, which holds no image: a begin takes
+// the textured path (the textured shaders and permutation, stage 0's
+// addressing) and leaves stage 0 empty, for a caller that binds a render
+// target's texture there right after the begin.
+void qxPrimSetDefaultTexture();
 const QX_TEXINFO* qxPrimGetTexture();
 // 2D pixel-shader choice (0 texture x colour, 1 texture alone, another value
 // keeps the current pixel shader), 3D texture blend mode, clamp flags (1

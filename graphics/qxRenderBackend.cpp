@@ -51,6 +51,7 @@ void qxRenderBackendInstall() {
   b.vertexDeclInvalidate = qxVertexDeclInvalidate;
 
   b.primSetTexture = qxPrimSetTexture;
+  b.primSetDefaultTexture = qxPrimSetDefaultTexture;
   b.primSetTextureMode = qxPrimSetTextureMode;
   b.primSetMatrix = qxPrimSetMatrix;
   b.prim2D = {qxPrim2DAlphaTestEnable, qxPrim2DSetAlphaFunc, qxPrim2DDepthTestEnable,

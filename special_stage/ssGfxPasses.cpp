@@ -234,6 +234,8 @@ void CPostEffect::Step() {
   gmPfxGetParams(&p, manager);
   p.captureOn = gSnap.requestedBefore;
   gmPfxSetParams(manager, p);
+  const GM_SNAP_TARGET* t = gmSnapTarget();
+  manager->captureTarget = p.captureOn && t ? t->destination : nullptr;
   gmPfxUpdate(manager);
   gmPfxDraw(manager, paused);
 }
@@ -457,7 +459,7 @@ void ssShadowCasterDraw(uint32_t key) {
   if (const SS_CAMERA* cam = ssCameraInst) ssDrawPushCamera(&cam->camera, key);
 }
 
-int ssSnapCapStart(const KY_RENDER_TARGET* source) {
+int ssSnapCapStart(KY_RENDER_TARGET* source) {
   GM_SNAP_TARGET* t = gmSnapTarget();
   if (!t || !t->active || gSnap.task) return 0;
   t->captureKey = t->followKey = int32_t(kSnapKey);

@@ -149,7 +149,7 @@ void ssShadowCasterDraw(uint32_t key);
 // stage's snapshot target was started; 0 without an active target, while a
 // capture runs, or when the target is not ready (its keys and source are
 // set all the same).
-int ssSnapCapStart(const KY_RENDER_TARGET* source);
+int ssSnapCapStart(KY_RENDER_TARGET* source);
 // 1 while the capture task lives.
 int ssSnapCapBusy();
 // The capture bytes the post effect reads (requested, requested a frame

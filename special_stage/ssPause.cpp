@@ -115,7 +115,7 @@ void CPause::StepCapture() {
       if (!capture->IsReady()) return;
       // Without an active snapshot target, or while a snapshot runs, none is
       // started.
-      if (const KY_RENDER_TARGET* texture = ssCaptureTexture(capture)) ssSnapCapStart(texture);
+      if (KY_RENDER_TARGET* texture = ssCaptureTexture(capture)) ssSnapCapStart(texture);
       SetSubStep(2);
       break;
     case 2:

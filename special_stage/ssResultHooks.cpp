@@ -8,7 +8,7 @@
 
 void ssResultHooksFill(GM_GAME_HOOKS* h) {
   h->specialGoalReached = [] { return ssResult.cleared != 0 ? 1 : 0; };
-  h->ssSnapCapStart = [](const KY_RENDER_TARGET* target) { ssSnapCapStart(target); };
+  h->ssSnapCapStart = [](KY_RENDER_TARGET* target) { ssSnapCapStart(target); };
   h->ssSnapCapBusy = ssSnapCapBusy;
   ssSoundGameHooksFill(h);
   h->ssPlayFlagClear = [] {

@@ -91,7 +91,7 @@ void ssCaptureSetup(dmScreenCapture* capture) {
   capture->Init();
 }
 
-const KY_RENDER_TARGET* ssCaptureTexture(const dmScreenCapture* capture) {
+KY_RENDER_TARGET* ssCaptureTexture(dmScreenCapture* capture) {
   if (!capture || !capture->capture.IsReady() || !capture->blur.IsReady()) return nullptr;
   return capture->capture.texture.Target();
 }

@@ -39,4 +39,4 @@ void ssSpeedEffectDraw(SS_SPEED_EFFECT* effect);
 // Sizes the capture to the back buffer and sets it up.
 void ssCaptureSetup(dmScreenCapture* capture);
 // The capture's texture once both its parts are ready, else null.
-const KY_RENDER_TARGET* ssCaptureTexture(const dmScreenCapture* capture);
+KY_RENDER_TARGET* ssCaptureTexture(dmScreenCapture* capture);

@@ -119,15 +119,20 @@ void dmPrimPassDraw(const DM_PRIM_PASS* pass) {
   const KY_DRAW_BACKEND& be = kyDrawBackend();
   const KY_PRIM_BATCH& b = pass->batch;
   passState(b, pass->is2D ? be.prim2D : be.prim3D);
-  if (b.texList && b.texIndex != -1) {
+  const bool fromList = b.texList && b.texIndex != -1;
+  const bool fromTarget = !fromList && pass->target && b.texIndex == -1;
+  if (fromList) {
     if (be.primSetTexture) be.primSetTexture(b.texList, b.texIndex);
-    if (be.primSetTextureMode) be.primSetTextureMode(0, 0, b.clampU, b.clampV);
-  } else if (pass->target && b.texIndex == -1) {
-    // The drawer binds no texture of its own; stage 0 gets the target's
-    // after the begin.
-    if (be.primSetTexture) be.primSetTexture(nullptr, -1);
-    if (be.primSetTextureMode) be.primSetTextureMode(0, 0, b.clampU, b.clampV);
+  } else if (fromTarget) {
+    // The default texture makes the begin choose the textured shaders; stage
+    // 0 gets the target's texture right after the begin.
+    if (be.primSetDefaultTexture) be.primSetDefaultTexture();
+  } else if (be.primSetTexture) {
+    // Neither: drawn untextured, never with an entry an earlier caller left
+    // in the drawer (its list may be gone by now).
+    be.primSetTexture(nullptr, -1);
   }
+  if ((fromList || fromTarget) && be.primSetTextureMode) be.primSetTextureMode(0, 0, b.clampU, b.clampV);
   if (pass->is2D)
     draw2D(*pass, be);
   else

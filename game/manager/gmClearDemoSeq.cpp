@@ -108,7 +108,7 @@ void CClearDemo::StPause() {
 // 7
 void CClearDemo::StSnapshot() {
   dmScreenCapture* c = dmScreenCaptureGet();
-  const KY_RENDER_TARGET* target = c->IsReady() && c->capture.IsReady() ? c->capture.texture.Target() : nullptr;
+  KY_RENDER_TARGET* target = c->IsReady() && c->capture.IsReady() ? c->capture.texture.Target() : nullptr;
   if (gmResultSpecialStage()) {
     if (gmGameHooks().ssSnapCapStart) gmGameHooks().ssSnapCapStart(target);
   } else {

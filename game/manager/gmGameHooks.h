@@ -266,7 +266,7 @@ struct GM_GAME_HOOKS {
   int (*specialGoalReached)();
   // ssSnapCapStart (the capture's target, null for none) and its busy word,
   // polled until 0. Null: nothing, never busy.
-  void (*ssSnapCapStart)(const KY_RENDER_TARGET* target);
+  void (*ssSnapCapStart)(KY_RENDER_TARGET* target);
   int (*ssSnapCapBusy)();
   // The special stage's jingles, its music stop (over frames) and the clear
   // of its play flag. Null: nothing.

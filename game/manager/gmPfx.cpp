@@ -403,6 +403,9 @@ void gmPfxShrinkRect(int32_t w, int32_t h, int32_t out[4]) {
 
 namespace {
 
+// A frame is recorded when a pass is on, and while a capture runs even with
+// every pass off (once the shared copy and shaders are built): the plain
+// composite then carries the picture into the capture's destination.
 bool pfxRecordable(GM_PFX_MANAGER* m, uint8_t on[kGmPfxPasses]) {
   if (!m || !m->active || !gmPfxPoll(m)) return false;
   bool any = false;
@@ -410,7 +413,7 @@ bool pfxRecordable(GM_PFX_MANAGER* m, uint8_t on[kGmPfxPasses]) {
     on[p] = (m->built[p] && m->requested[p]) ? 1 : 0;
     any = any || on[p];
   }
-  return any;
+  return any || (m->values.captureOn && m->refCount > 0);
 }
 
 }  // namespace
@@ -465,6 +468,7 @@ void gmPfxDraw(GM_PFX_MANAGER* m, int skipScroll) {
   rec->toneAck = &m->toneChanged;
   rec->blurAck = &m->blurChanged;
   rec->skip = skipScroll ? 1 : 0;
+  rec->captureTarget = m->values.captureOn ? m->captureTarget : nullptr;
   rec->screenW = pfxScreenW();
   rec->screenH = pfxScreenH();
   kyDrawPush(uint32_t(m->settings.compositeKey), m->settings.compositeHandler, rec);

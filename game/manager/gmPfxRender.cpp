@@ -384,9 +384,12 @@ void gmPfxExecComposite(const KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
     pfxAdaptation(d, *r);
   }
   // The output: the picture copy, the back buffer when the copy has its
-  // size and no capture runs.
+  // size and no capture runs; while a capture runs, its destination when
+  // it has one (the capture command then shows it on the screen).
   KY_RENDER_TARGET* output = &m.copy;
-  if (m.copy.width == kyDefaultTarget.width && m.copy.height == kyDefaultTarget.height && !r->values.captureOn)
+  if (r->values.captureOn && r->captureTarget)
+    output = r->captureTarget;
+  else if (m.copy.width == kyDefaultTarget.width && m.copy.height == kyDefaultTarget.height && !r->values.captureOn)
     output = nullptr;
   const bool blur = (mix & kGmPfxMixFakeBlur) != 0;
   if (blur && r->blurChanged) {

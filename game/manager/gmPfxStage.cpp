@@ -22,6 +22,7 @@ struct PfxUpdateWork {
 GS_TASK_HEAD* gPfxUpdateTask = nullptr;
 PfxUpdateWork* gPfxUpdateWork = nullptr;
 int gPfxCapture = 0;
+KY_RENDER_TARGET* gPfxCaptureTarget = nullptr;
 
 void pfxUpdateMain(GS_TASK_HEAD*) {
   GM_PFX_MANAGER* m = gmPfxManager();
@@ -40,6 +41,7 @@ void pfxUpdateMain(GS_TASK_HEAD*) {
   gmPfxGetParams(&p, m);
   p.captureOn = gPfxCapture ? 1 : 0;
   gmPfxSetParams(m, p);
+  m->captureTarget = gPfxCapture ? gPfxCaptureTarget : nullptr;
   gmPfxUpdate(m);
   gmPfxDraw(m, paused ? 1 : 0);
   gmPfxShrinkViewport(m);
@@ -132,8 +134,9 @@ void gmPfxSetToneTargets(float key, float white) {
   gPfxUpdateWork->active[0] = gPfxUpdateWork->active[1] = 1;
 }
 
-void gmPfxSetCapture(int on) {
+void gmPfxSetCapture(int on, KY_RENDER_TARGET* destination) {
   gPfxCapture = on;
+  gPfxCaptureTarget = on ? destination : nullptr;
 }
 
 int gmPfxCaptureRequested() {

@@ -121,7 +121,7 @@ int gmSnapIsIdle() {
   return gSnapTask == nullptr;
 }
 
-int gmSnapCapture(int32_t key, const KY_RENDER_TARGET* destination) {
+int gmSnapCapture(int32_t key, KY_RENDER_TARGET* destination) {
   GM_SNAP_TARGET* t = gSnap;
   if (!t || !t->active || gSnapTask || !destination) return 0;
   t->captureKey = t->followKey = key;
@@ -133,7 +133,7 @@ int gmSnapCapture(int32_t key, const KY_RENDER_TARGET* destination) {
   // Group 5 (mask 0x20), pause level 0, priority 0xEF00.
   gSnapTask = gsTaskCreate("GM_SNAP_CAP_UPDATE", 5, snapTaskMain, snapTaskDestroy, 0, 0, 0xEF00, 0);
   if (!gSnapTask) return 0;
-  if (gmPfxManager()) gmPfxSetCapture(1);
+  if (gmPfxManager()) gmPfxSetCapture(1, destination);
   return 1;
 }
 

@@ -1,7 +1,7 @@
 // The snapshot target: a one-off capture of the finished picture into a
 // destination target, driven by the task "GM_SNAP_CAP_UPDATE" and handed to
-// the post effects (which then render into their picture copy) through the
-// capture flag of "GM_PFX_UPDATE".
+// the post effects (which then render the finished frame into the
+// destination) through the capture flag of "GM_PFX_UPDATE".
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -18,7 +18,7 @@ struct GM_SNAP_TARGET {
   uint8_t followUpQueued;
   int32_t captureKey, captureHandler;
   int32_t followKey, followHandler;
-  const KY_RENDER_TARGET* destination;
+  KY_RENDER_TARGET* destination;  // the post effects render the captured frame into it
   // 1 once the render thread drew the capture; the follow-up clears it.
   std::atomic<int32_t> filled;
 };
@@ -44,7 +44,7 @@ int gmSnapTargetCapture(GM_SNAP_TARGET* t);
 void gmSnapStart();
 int gmSnapRelease();
 int gmSnapIsIdle();
-int gmSnapCapture(int32_t key, const KY_RENDER_TARGET* destination);
+int gmSnapCapture(int32_t key, KY_RENDER_TARGET* destination);
 // The snapshot's texture: the picture of the destination the target
 // captures into, while it has one (null without a target, inactive, or no
 // capture set). Game thread; what the render thread needs of it is recorded.

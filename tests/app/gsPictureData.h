@@ -2,7 +2,8 @@
 // writers: the title's and the main menu's layouts (every object a
 // textured picture on a grid, the language layouts' pictures a text texture
 // in a small block font), the menu kit, the message box, the title's
-// backdrop and stage 0 on a course with the stage's own files.
+// backdrop, stage 0 on a course with the stage's own files, and the pause
+// menu's archives made the same way.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -136,6 +137,9 @@ inline void pictureDataWrite(const std::string& dir) {
   playWriteTitle(dir);
   playWriteMessageBox(dir);
   playWriteStage(dir, 0, StageCourseDesc{.rings = {{832, 984}, {896, 984}, {960, 984}, {1024, 984}, {1088, 984}}});
+  // The pause menu's two archives, textured as the title's.
+  pictureFileWrite(dir, gmPauseMenuObjPath(0), pictureLayoutArchive(52, 0xC03060FFu, false, "G_PAUSE"));
+  pictureFileWrite(dir, "G_COM/MENU/G_PAUSE_US.KYB", pictureLayoutArchive(52, 0, true, "G_PAUSE_US"));
   const ClipArchiveDesc kit{.objects = kDmMenuKitClips, .length = 10};
   pictureFileWrite(dir, kDmMenuKitArchive, clipArchiveWrite(kit));
   pictureFileWrite(dir, dmMenuKitTextArchive(1), clipArchiveWrite(kit));

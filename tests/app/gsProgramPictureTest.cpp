@@ -3,9 +3,10 @@
 // window on a private Xvfb server (Mesa's software OpenGL), on a data tree
 // the fixture writers make. Scripted pads take it from the title through
 // the main menu into stage 0 and open the pause; on the title, the main
-// menu, 12 frames into the fade that leaves it and in the stage the
-// window's picture is read back from the X server and compared with the
-// expected picture kept in tests/app/pictures/.
+// menu, 12 frames into the fade that leaves it, in the stage and in its
+// pause (the stage's screen capture behind the pause menu) the window's
+// picture is read back from the X server and compared with the expected
+// picture kept in tests/app/pictures/.
 //
 // The comparison: both pictures are taken down to 160 x 90 (4 x 4 averages
 // of the 640 x 360 window); a pixel differs when one channel differs by more
@@ -22,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -33,12 +35,16 @@
 #include <vector>
 
 #include "app/gsGameWiring.h"
+#include "framework/kyDevice.h"
 #include "framework/kyFrame.h"
+#include "framework/kyRender.h"
+#include "framework/kyRenderTarget.h"
 #include "framework/kyTask.h"
 #include "frontend/boot/dmMainMenu.h"
 #include "frontend/boot/dmTitle.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmStageStart.h"
+#include "platform/plDeviceGl.h"
 #include "platform/plInput.h"
 #include "platform/plRegion.h"
 #include "platform/plSaveFile.h"
@@ -52,6 +58,7 @@
 #include "tests/support/wallWait.h"
 #include "tests/support/xvfbServer.h"
 #include "ui/dmFade.h"
+#include "ui/dmScreenCapture.h"
 
 namespace {
 
@@ -144,6 +151,29 @@ void picNote(const std::string& line) { std::ofstream(gPicOut + "/run.txt", std:
 Picture picHeld() {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   return windowPicture();
+}
+
+// The pause's backdrop as the snapshot left it: the screen capture's image,
+// read on the render thread (a DRAW task) and taken down to kPicWidth x
+// kPicHeight.
+std::atomic<bool> gPicBackdropRead{false};
+Picture gPicBackdrop;
+
+int picBackdropReadTask(KY_TCB*) {
+  const KY_RENDER_TARGET* t = dmScreenCaptureGet()->capture.texture.Target();
+  std::vector<uint32_t> px;
+  uint32_t w = 0, h = 0;
+  if (t->surface[0] && plDeviceGlReadPixels(kyDevice(), t->surface[0], &px, &w, &h) && w >= kPicWidth &&
+      h >= kPicHeight) {
+    gPicBackdrop.assign(size_t(kPicWidth) * kPicHeight * 3, 0);
+    for (int y = 0; y < kPicHeight; ++y)
+      for (int x = 0; x < kPicWidth; ++x) {
+        const uint32_t argb = px[size_t(y) * h / kPicHeight * w + size_t(x) * w / kPicWidth];
+        for (int c = 0; c < 3; ++c) gPicBackdrop[(size_t(y) * kPicWidth + size_t(x)) * 3 + size_t(c)] = uint8_t(argb >> (16 - 8 * c));
+      }
+  }
+  gPicBackdropRead = true;
+  return 0;
 }
 
 void picCapture(const std::string& name) {
@@ -243,6 +273,13 @@ int picDriverMain(KY_TCB*) {
     case 6:  // the paused stage with what the pause shows, once settled
       if (picSettled(&gPicLast, &gPicLastAt)) {
         picCapture("pause");
+        kyDrawTaskPush2(picBackdropReadTask, 0x7FFF, nullptr);
+        next();
+      }
+      break;
+    case 7:  // the backdrop read back
+      if (gPicBackdropRead) {
+        if (!gPicBackdrop.empty()) pictureWrite(gPicOut + "/backdrop.ppm", gPicBackdrop);
         next();
         gsAppCloseRequest();
       }
@@ -280,7 +317,7 @@ class ProgramPicture : public ::testing::Test {
   ScopedTempCwd cwd;
 };
 
-TEST_F(ProgramPicture, TitleMainMenuFadeAndStageLookAsExpectedAndThePauseOpens) {
+TEST_F(ProgramPicture, TitleMainMenuFadeStageAndPauseLookAsExpected) {
   pictureDataWrite(cwd.path());
   writeUserConfig({.width = std::to_string(kPicWindowWidth), .height = std::to_string(kPicWindowHeight)});
   const pid_t child = fork();
@@ -309,20 +346,20 @@ TEST_F(ProgramPicture, TitleMainMenuFadeAndStageLookAsExpectedAndThePauseOpens) 
   std::ifstream runFile(cwd.path() + "/run.txt");
   const std::string run((std::istreambuf_iterator<char>(runFile)), std::istreambuf_iterator<char>());
   // The pictures read stay for a look: copied beside the test program.
-  for (const char* name : {"title", "mainmenu", "fade", "stage", "pause"}) {
+  for (const char* name : {"title", "mainmenu", "fade", "stage", "pause", "backdrop"}) {
     std::error_code ec;
     std::filesystem::copy_file(cwd.path() + "/" + name + ".ppm", startDir / (std::string("picture_") + name + ".ppm"),
                                std::filesystem::copy_options::overwrite_existing, ec);
   }
   ASSERT_TRUE(ended) << run;
+  // The snapshot left the stage's frame in the pause's backdrop.
+  Picture backdrop;
+  EXPECT_TRUE(pictureRead(cwd.path() + "/backdrop.ppm", &backdrop)) << "the backdrop was not read\n" << run;
+  EXPECT_FALSE(pictureFlat(backdrop)) << "the pause's backdrop is one flat colour";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run;
 
   const bool update = std::getenv("KY_PICTURE_UPDATE") != nullptr;
-  // The pause is reached and its picture kept for a look, but not compared:
-  // the program draws its backdrop (the screen capture of the stage) as one
-  // flat white, as it does the main menu's backdrop.
-  EXPECT_NE(run.find("captured pause"), std::string::npos) << "the pause never settled\n" << run;
-  for (const char* name : {"title", "mainmenu", "fade", "stage"}) {
+  for (const char* name : {"title", "mainmenu", "fade", "stage", "pause"}) {
     SCOPED_TRACE(name);
     Picture got;
     ASSERT_TRUE(pictureRead(cwd.path() + "/" + name + ".ppm", &got)) << "no picture of " << name << "\n" << run;

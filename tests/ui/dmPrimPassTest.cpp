@@ -1,13 +1,16 @@
 // Primitive passes and the scissor rectangle as the recording device sees
 // them: device state of the pass flags, the virtual-frame mapping of 2D
 // passes, the projection kept or restored, a render target's texture on
-// stage 0, lines, and the scissor scaled to the render size.
+// stage 0 through the textured shaders, lines, and the scissor scaled to
+// the render size.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/kyRenderImmediate.h"
 #include "graphics/qxCamera.h"
+#include "graphics/qxShaderTable.h"
 #include "tests/support/uiDeviceHarness.h"
 #include "ui/dmPrimPass.h"
 #include "ui/dmScissor.h"
@@ -94,7 +97,20 @@ TEST_F(PrimPassTest, TwoDPassMapsTheVirtualFrameAndRestoresTheProjection) {
   EXPECT_EQ(kyRenderGetProjection()->ortho, 0);
 }
 
-TEST_F(PrimPassTest, ThreeDPassKeepsItsProjectionAndDrawsTheTargetTexture) {
+// The screen capture's quad: a textured 3D pass whose picture is a render
+// target's texture. It is drawn through the textured permutation (without
+// it the vertex colour alone comes out: one flat white), with the target's
+// texture on stage 0, and leaves its projection installed.
+TEST_F(PrimPassTest, ThreeDPassSamplesTheTargetTextureAndKeepsItsProjection) {
+  QX_SHADER_CONFIG config{};
+  std::vector<uint8_t> table(qxShaderCacheSize(64));
+  ASSERT_GE(qxShaderInit(&config, table.data(), 64), 0);
+  const char vs[] =
+      "float4x4 u_ModelViewProjectionMatrix;\n"
+      "void main(float4 p : POSITION, out float4 o : POSITION) { o = mul(u_ModelViewProjectionMatrix, p); }\n";
+  const char ps[] = "float4 main(float4 c : COLOR0) : COLOR { return c; }\n";
+  ASSERT_EQ(qxShaderCompilePending(vs, sizeof vs - 1, ps, sizeof ps - 1), 0);
+
   KY_RENDER_TARGET target{};
   const PlFormat fmt[1] = {PL_FMT_A8R8G8B8};
   ASSERT_NE(kyRenderTargetSetup(&target, 64, 64, 1, fmt, kKyNoDepth, 0x1), nullptr);
@@ -115,12 +131,26 @@ TEST_F(PrimPassTest, ThreeDPassKeepsItsProjectionAndDrawsTheTargetTexture) {
   p.target = &target;
   dmPrimPassDraw(&p);
   const uint32_t texture = plResourceHandle(target.texture[0]);
+
+  // Without a target the same pass is drawn untextured, whatever texture an
+  // earlier draw left in the drawer.
+  p.target = nullptr;
+  dmPrimPassDraw(&p);
   kyRenderTargetDestroy(&target);
-  ASSERT_EQ(rec().draws.size(), 1u);
-  EXPECT_EQ(rec().draws[0].state.texture[0], texture);
-  EXPECT_EQ(rec().draws[0].vertices.size(), 4u);
+  qxShaderReleaseAll();
+  qxShaderInit(&config, nullptr, 0);  // the table's buffer goes with this test
+
+  ASSERT_EQ(rec().draws.size(), 2u);
+  const PlDrawRecord& d = rec().draws[0];
+  // The base texture reads sampler 0; -1 would mean no texture.
+  EXPECT_NE(d.state.pixelShader.macros.find("QXD_OPT_TEX_BASE=0;"), std::string::npos);
+  EXPECT_EQ(d.state.texture[0], texture);
+  EXPECT_EQ(d.vertices.size(), 4u);
   EXPECT_EQ(kyRenderGetProjection()->ortho, 1);
   EXPECT_EQ(kyRenderGetProjection()->matrix.m[0], p.projection.m[0]);
+  const PlDrawRecord& bare = rec().draws[1];
+  EXPECT_NE(bare.state.pixelShader.macros.find("QXD_OPT_TEX_BASE=-1;"), std::string::npos);
+  EXPECT_EQ(bare.state.texture[0], 0u);
 }
 
 TEST_F(PrimPassTest, LinePassDrawsALineStrip) {

@@ -188,7 +188,7 @@ TEST_F(DecoDrawTest, EnvironmentBindsBySlotAndStageAndDrawTheCopyOncePerFrame) {
 // screen copy, and so do 0 and 8 once the capture has ended.
 TEST_F(DecoDrawTest, ZoneKinds0And8TakeTheSnapshotsPictureWhileThereIsOne) {
   ASSERT_NO_FATAL_FAILURE(makeScreenCopy());
-  const KY_RENDER_TARGET* picture = kyScreenCopyCurrent();
+  KY_RENDER_TARGET* picture = kyScreenCopyCurrent();
   PlTexture* copy = kyScreenCopyOther()->texture[0];
   ASSERT_NE(gmSnapTargetInit(), nullptr);
   gmSnapStart();

@@ -162,6 +162,35 @@ TEST_F(PfxGl, BloomBrightPassBlurAndCompositeMatchTheReference) {
   EXPECT_EQ(out[0] >> 24, 0xFFu);
 }
 
+// A running capture with every pass requested off still records the plain
+// composite, whose output is the capture's destination, not the copy.
+TEST_F(PfxGl, ACaptureWithEveryPassOffCarriesTheSceneIntoItsDestination) {
+  gm::CPfxParam p;
+  p.sepiaOn = 1;  // built, then asked off
+  start(p);
+  p.sepiaOn = 0;
+  gmPfxSetParams(m, p);
+  KY_RENDER_TARGET dest{};
+  const PlFormat fmt[1] = {PL_FMT_A8R8G8B8};
+  kyRenderTargetCreate(&dest, kW, kH, 1, fmt, kKyNoDepth, 1);
+  frame(false);
+  const uint32_t black = 0xFF000000u;
+  const KY_COLOR_BYTES blackBytes = {0, 0, 0, 255};
+  kyRenderSetTarget(&dest, PL_CLEAR_TARGET, &blackBytes, 1.0f, 0);
+  kyRenderSetTarget(nullptr, 0, nullptr, 1.0f, 0);
+  postFrame();  // no capture: nothing recorded, the destination stays black
+  EXPECT_EQ(pixels(dest)[size_t(kH / 2) * kW + 4], black);
+  p.captureOn = 1;
+  gmPfxSetParams(m, p);
+  m->captureTarget = &dest;
+  postFrame();
+  const std::vector<uint32_t> out = pixels(dest);
+  expectNear(out[size_t(kH / 2) * kW + 4], rgbaOf(left), 1);
+  expectNear(out[size_t(kH / 2) * kW + kW - 4], rgbaOf(right), 1);
+  kyRenderTargetRelease(&dest);
+  frame(false);
+}
+
 TEST_F(PfxGl, SepiaMatchesTheReference) {
   gm::CPfxParam p;
   p.sepiaOn = 1;
