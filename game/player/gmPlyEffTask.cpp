@@ -203,7 +203,10 @@ void gmPlyScreenCopyRun(void* arg, uint32_t, uint32_t) {
   const auto* cmd = static_cast<const GM_PLY_SCREEN_COPY_CMD*>(arg);
   plyTargetEnsure(&gmPlyScreenTarget, cmd->width, cmd->height);
   PlBaseTexture* source = gmPlyScreenCopySource(*cmd, &gmPlyScreenTarget);
-  if (source == gmPlyScreenTarget.texture[0] && source) kyDrawSprite2D(&gmPlyScreenTarget, nullptr);
+  // The picture drawn so far is copied into the target, which the streaks
+  // then read; the target itself is never laid over the screen (nothing else
+  // draws into it, so that would wipe the picture).
+  if (source == gmPlyScreenTarget.texture[0] && source) kyRenderCopyTarget(&gmPlyScreenTarget, nullptr);
   gmScreenTextureBind(0, source);
 }
 
