@@ -39,6 +39,7 @@ namespace {
 constexpr uint16_t kFarKind = 8;
 constexpr int32_t kFarCameraIndex = 1;
 constexpr uint32_t kFarStripKey = 2;
+constexpr uint32_t kFarShaftKey = 21;  // the light-shaft sources' key
 constexpr uint32_t kFarCopyDrawFlags = 0x04000010;
 constexpr uint32_t kFarPausedDraw = 0x1000;
 constexpr float kFarNearer = 0.005f;
@@ -714,7 +715,13 @@ void gmMapFarPartAtCameraOff(GM_OBJ_WORK* obj) {
 void gmMapFarPartFollow(GM_OBJ_WORK* obj) {
   GM_MAPFAR* far = farOf(obj);
   if (!far) return;
-  if (far->zoneKind <= 3 && !(obj->dispFlags & kGmDispHidden)) farQueueCamera(far, 21);
+  if (far->zoneKind <= 3 && !(obj->dispFlags & kGmDispHidden)) {
+    // The far camera serves the light-shaft sources drawn at key 21 only:
+    // the keys drawn after it (the players' among them) queue no camera of
+    // their own, so the stage camera is queued again at the next key.
+    farQueueCamera(far, kFarShaftKey);
+    if (gmObjSys.camIndex >= 0) gmDrawSetCameraIdx(gmObjSys.camIndex, gmObjSys.camMode, kFarShaftKey + 1);
+  }
   gmMapFarPartAtCameraOff(obj);
 }
 

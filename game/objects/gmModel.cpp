@@ -89,6 +89,15 @@ void modelBuild(GM_MODEL* m, const KY_TEX_NAMES* bundleNames, bool withBundle, K
   }
   m->neverBuilt = 0;
   m->buildHandle = t;
+  // The model's draws ask for the shader permutations of its draw flags,
+  // which differ from the build's once the stage's lights have changed the
+  // build defaults: those are requested too, or the draws would find no
+  // shader and show nothing. Requests run in order, so the last one done
+  // means the build is done.
+  if (m->modelObj && (m->drawFlagsA != a || m->drawFlagsB != b)) {
+    const KY_REQUEST_TICKET s = kyModelRequest(m->modelObj, m->drawFlagsA, m->drawFlagsB);
+    if (s >= 0) m->buildHandle = s;
+  }
   m->flags = (m->flags | kGmModelBuilding) & ~kGmModelBuilt;
 }
 

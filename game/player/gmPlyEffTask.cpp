@@ -220,10 +220,9 @@ void gmPlyScreenCopyRun(void* arg, uint32_t, uint32_t) {
   const auto* cmd = static_cast<const GM_PLY_SCREEN_COPY_CMD*>(arg);
   plyTargetEnsure(&gmPlyScreenTarget, cmd->width, cmd->height);
   PlBaseTexture* source = gmPlyScreenCopySource(*cmd, &gmPlyScreenTarget);
-  // The screen-size target takes a copy of the picture drawn so far, which
-  // stays on the screen as it was: nothing else ever draws into the target,
-  // so putting the target itself over the screen would cover the whole
-  // stage with an empty picture.
+  // The picture drawn so far is copied into the target, which the streaks
+  // then read; the target itself is never laid over the screen (nothing else
+  // draws into it, so that would wipe the picture).
   if (source == gmPlyScreenTarget.texture[0] && source) plyScreenCopy();
   gmScreenTextureBind(0, source);
 }

@@ -2,8 +2,10 @@
 // writers: the title's and the main menu's layouts (every object a
 // textured picture on a grid, the language layouts' pictures a text texture
 // in a small block font), the menu kit, the message box, the title's
-// backdrop, stage 0 on a course with the stage's own files, and the pause
-// menu's archives made the same way.
+// backdrop, stage 0 on a course with the stage's own files, drawn as a
+// player sees it (box characters, a floor of block pieces, a row of rings
+// and a cockpit of textured pictures), and the pause menu's archives made
+// as the title's.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -114,6 +116,14 @@ inline const char* const kPictureModelShaders[] = {
     "00000000000S0RDMRC000002C4", "00000000000S0RDMRC000002E4", "00000000000S6RDMRC00002IC4",
     "0000000000140RDMRC40000204", "0000000000140RDMRC40000224", "0000000000146RDMRC40002I04",
     kRingModelShaders[0],         kRingModelShaders[1],
+    // the boxes of the characters and the course, and what models built
+    // with the stage's build flags are drawn with
+    "0000000000000RDMRC00000244", "0000000000080RDMRC00000244", "00000000000C0RDMRC00000144",
+    "00000000000C0RDMRC00000244", "00000000000K0RDMRC00000004", "0000000000006RDMRC00002JC4",
+    "0000000000000RDMRC000003E4", "0000000000000RDMRC000003C4", "0000000000000RDMRC00000144",
+    "0000000000146RDMRC40002H04", "0000000000140RDMRC40000124", "0000000000140RDMRC40000104",
+    "00000000000O6RDMRC00002HC4", "00000000000O0RDMRC000001E4", "00000000000O0RDMRC000001C4",
+    "00000000000S6RDMRC00002HC4", "00000000000S0RDMRC000001E4", "00000000000S0RDMRC000001C4",
 };
 
 // The shader archive: the library's standard permutations (the primitive
@@ -136,7 +146,12 @@ inline void pictureDataWrite(const std::string& dir) {
   pictureFileWrite(dir, kGsShaderArchivePath, pictureShaderArchive());
   playWriteTitle(dir);
   playWriteMessageBox(dir);
-  playWriteStage(dir, 0, StageCourseDesc{.rings = {{832, 984}, {896, 984}, {960, 984}, {1024, 984}, {1088, 984}}});
+  StageFixtureOptions stage;
+  stage.characterBoxes = true;
+  stage.cockpitImage = pictureQuarters(0xFFE0C020u);
+  playWriteStage(dir, 0,
+                 StageCourseDesc{.rings = {{832, 984}, {896, 984}, {960, 984}, {1024, 984}, {1088, 984}}, .drawn = true},
+                 stage);
   // The pause menu's two archives, textured as the title's.
   pictureFileWrite(dir, gmPauseMenuObjPath(0), pictureLayoutArchive(52, 0xC03060FFu, false, "G_PAUSE"));
   pictureFileWrite(dir, "G_COM/MENU/G_PAUSE_US.KYB", pictureLayoutArchive(52, 0, true, "G_PAUSE_US"));

@@ -40,8 +40,9 @@ inline void playWriteMessageBox(const std::string& dir) {
 }
 
 // The files of a stage's load lists (lead 0, partner 1), on a course when
-// one is given.
-inline void playWriteStage(const std::string& dir, int stage, std::optional<StageCourseDesc> course = std::nullopt) {
+// one is given; the other options as given.
+inline void playWriteStage(const std::string& dir, int stage, std::optional<StageCourseDesc> course = std::nullopt,
+                           StageFixtureOptions options = {}) {
   const uint16_t chars[2] = {0, 1};
   GM_LOAD_LIST parts[kGmLoadParts];
   gmLoadListOrder(stage, chars, 1, false, parts);
@@ -54,7 +55,8 @@ inline void playWriteStage(const std::string& dir, int stage, std::optional<Stag
   }
   paths.emplace_back(gmPauseMenuObjPath(0));
   paths.emplace_back("G_COM/MENU/G_PAUSE_US.KYB");
-  stageFixtureWrite(dir, paths, {.course = course});
+  options.course = course;
+  stageFixtureWrite(dir, paths, options);
 }
 
 // The files of special stage 18 (its kit, its course, the result screen's

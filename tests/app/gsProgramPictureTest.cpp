@@ -247,20 +247,15 @@ int picDriverMain(KY_TCB*) {
         next();
       }
       break;
-    case 4:  // the stage, once its picture shows more than one colour twice running, half a second apart
-      if (gPicStageStarted && std::chrono::steady_clock::now() - gPicLastAt > std::chrono::milliseconds(500)) {
-        Picture p = picHeld();
-        const bool shows = !p.empty() && !pictureFlat(p);
-        // A stage that shows nothing for a minute is captured as it is (and
-        // fails as one flat colour).
+    case 4:  // the stage, once it shows more than one colour and has settled (the camera has come to rest)
+      if (gPicStageStarted) {
+        // A stage that shows nothing or never comes to rest for a minute is
+        // captured as it is (and fails as one flat colour or as different).
         const bool late = std::chrono::steady_clock::now() - gPicStageAt > std::chrono::seconds(60);
-        if ((shows && !gPicLast.empty()) || late) {
+        if ((picSettled(&gPicLast, &gPicLastAt) && !pictureFlat(gPicLast)) || late) {
           picCapture("stage");
           next();
-          break;
         }
-        gPicLast = shows ? std::move(p) : Picture{};
-        gPicLastAt = std::chrono::steady_clock::now();
       }
       break;
     case 5:  // Back every 30 frames until the pause runs

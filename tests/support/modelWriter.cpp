@@ -1,6 +1,7 @@
 #include "tests/support/modelWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "tests/support/byteWriter.h"
@@ -460,5 +461,53 @@ ModelFileDesc modelSampleDesc() {
   };
   f.nodeNames = std::vector<ModelNodeNameDesc>{{0, "Root"}, {1, "Arm"}, {2, "Leg"}};
   f.chunks = {{.magic = "QZMO", .payload = {1, 2, 3, 4}}};
+  return f;
+}
+
+ModelFileDesc modelBoxDesc(const ModelBoxDesc& box) {
+  ModelObjectDesc o;
+  float centre[3], radius = 0;
+  for (int i = 0; i < 3; ++i) {
+    centre[i] = (box.from[i] + box.to[i]) * 0.5f;
+    radius += (box.to[i] - centre[i]) * (box.to[i] - centre[i]);
+  }
+  radius = std::sqrt(radius);
+  const float sphere[4] = {centre[0], centre[1], centre[2], radius};
+  std::copy(sphere, sphere + 4, o.sphere);
+  o.nodes = {{.matrix = 0}, {.matrix = 1, .parent = 0}, {.matrix = 2, .parent = 0}};
+  std::copy(sphere, sphere + 4, o.nodes[0].sphere);
+  modelLinkTree(o.nodes);
+  ModelColorDesc colours;
+  for (int i = 0; i < 3; ++i) {
+    colours.ambient[i] = box.colour[i] * 0.5f;
+    colours.diffuse[i] = box.colour[i];
+    colours.emission[i] = box.colour[i] * 0.6f;
+  }
+  o.materials = {{.flags = 0x1, .colors = colours}};
+  // Each face: an axis a, a side (0 the from side, 1 the to side), four
+  // corners as one strip; position and float3 normal.
+  std::vector<float> vertices;
+  ModelPrimListDesc faces;
+  for (int a = 0; a < 3; ++a) {
+    const int u = (a + 1) % 3, v = (a + 2) % 3;
+    for (int side = 0; side < 2; ++side) {
+      const auto first = static_cast<uint16_t>(vertices.size() / 6);
+      for (int corner = 0; corner < 4; ++corner) {
+        float p[3], n[3] = {0, 0, 0};
+        p[a] = side ? box.to[a] : box.from[a];
+        p[u] = (corner & 1) ? box.to[u] : box.from[u];
+        p[v] = (corner & 2) ? box.to[v] : box.from[v];
+        n[a] = side ? 1.0f : -1.0f;
+        vertices.insert(vertices.end(), {p[0], p[1], p[2], n[0], n[1], n[2]});
+      }
+      faces.strips.push_back({first, uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 3)});
+    }
+  }
+  o.vertexLists = {{.format = 0x3, .stride = 24, .vertices = modelFloatBytes(vertices)}};
+  o.primLists = {faces};
+  o.subobjects = {{.passBits = 0x101, .meshes = {{.node = 0, .matrixSlot = 0, .material = 0, .vertexList = 0, .primList = 0}}}};
+  ModelFileDesc f;
+  f.object = o;
+  f.nodeNames = std::vector<ModelNodeNameDesc>{{0, "Root"}, {1, "Arm"}, {2, "Leg"}};
   return f;
 }

@@ -199,5 +199,18 @@ std::vector<uint8_t> modelWrite(const ModelFileDesc& file, ModelLayout* layout =
 // The sample model (see the top).
 ModelFileDesc modelSampleDesc();
 
+// A closed box that shows from every side: the sample's three-node tree
+// without turns or offsets (so motions made for the sample find their
+// nodes), one mesh on the root of the six faces spanning `from` to `to` in
+// the root's space, and one material drawn from both sides in `colour`
+// (linear RGB), lit by its own emission as much as by the lights. The
+// bounding spheres enclose the box. No texture list.
+struct ModelBoxDesc {
+  float from[3] = {-1, -1, -1};
+  float to[3] = {1, 1, 1};
+  float colour[3] = {1, 1, 1};
+};
+ModelFileDesc modelBoxDesc(const ModelBoxDesc& box);
+
 // Bytes of floats (vertex data).
 std::vector<uint8_t> modelFloatBytes(const std::vector<float>& values);

@@ -20,20 +20,28 @@ bool plyPathEndsWith(const std::string& s, const char* tail) {
 
 }  // namespace
 
-bool plyCharStageFile(const std::string& path, std::vector<uint8_t>* out) {
+bool plyCharStageFile(const std::string& path, std::vector<uint8_t>* out, bool boxes) {
   if (path.find("G_COM/PLY/") == std::string::npos) return false;
   if (plyPathEndsWith(path, "_MDL.KYB")) {
     ModelFileDesc d = modelSampleDesc();
     d.textures.reset();
     const size_t name = path.find("G_COM/PLY/") + 10;
     const bool lead = path.compare(name, 4, "ZEP_") == 0 || path.compare(name, 5, "SZEP_") == 0;
-    const float height = kPlyCharStageHeights[lead ? 0 : path.compare(name, 4, "VNT_") == 0 ? 1 : 2];
-    std::vector<float> rigid;
-    for (int i = 0; i < 4; ++i) {
-      const float x = float(i & 1) * kPlyCharStageWidth, y = float(i >> 1) * height;
-      rigid.insert(rigid.end(), {x, y, 0, 0, 0, 1, float(i & 1), float(i >> 1)});
+    const int kind = lead ? 0 : path.compare(name, 4, "VNT_") == 0 ? 1 : 2;
+    const float height = kPlyCharStageHeights[kind];
+    if (boxes) {
+      static const float kColours[3][3] = {{0.15f, 0.35f, 1.0f}, {1.0f, 0.5f, 0.1f}, {0.2f, 0.9f, 0.3f}};
+      const float half = kPlyCharStageWidth / 2;
+      d = modelBoxDesc({.from = {0, 0, -half}, .to = {kPlyCharStageWidth, height, half},
+                        .colour = {kColours[kind][0], kColours[kind][1], kColours[kind][2]}});
+    } else {
+      std::vector<float> rigid;
+      for (int i = 0; i < 4; ++i) {
+        const float x = float(i & 1) * kPlyCharStageWidth, y = float(i >> 1) * height;
+        rigid.insert(rigid.end(), {x, y, 0, 0, 0, 1, float(i & 1), float(i >> 1)});
+      }
+      d.object->vertexLists[0].vertices = modelFloatBytes(rigid);
     }
-    d.object->vertexLists[0].vertices = modelFloatBytes(rigid);
     KybArchive models{};
     for (int i = 0; i < 4; ++i) models.members.push_back({.name = "MODEL" + std::to_string(i) + ".QZ", .data = modelWrite(d)});
     *out = kybWrite(models);

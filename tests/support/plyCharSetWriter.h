@@ -30,9 +30,12 @@ std::vector<uint8_t> plyCharMotionFile(float length);
 // models' unit quads and from the other characters', an empty texture
 // archive, and a motion list of
 // kPlyCharStageMotions looping node motions of kPlyCharStageMotionFrames
-// frames that move node 2. False for any other path.
+// frames that move node 2. With `boxes` the models are boxes of the same
+// width and height, kPlyCharStageWidth deep around z 0, in a colour of the
+// character's own (modelBoxDesc), so that a draw turned about y still
+// covers pixels. False for any other path.
 inline constexpr float kPlyCharStageWidth = 20.0f;
 inline constexpr float kPlyCharStageHeights[3] = {40.0f, 30.0f, 50.0f};
 inline constexpr int kPlyCharStageMotions = 256;
 inline constexpr float kPlyCharStageMotionFrames = 60.0f;
-bool plyCharStageFile(const std::string& path, std::vector<uint8_t>* out);
+bool plyCharStageFile(const std::string& path, std::vector<uint8_t>* out, bool boxes = false);

@@ -132,18 +132,35 @@ std::vector<uint8_t> stageLayoutClips(int clips) {
 }
 
 namespace {
-std::vector<uint8_t> cockpitTextures(bool broken) {
-  return kybWrite({.members = {{.name = "CPIT.TXB", .data = broken ? txbWriteBroken() : txbWrite({})}}});
+std::vector<uint8_t> cockpitTextures(bool broken, const std::vector<uint8_t>& image = {}) {
+  if (image.empty()) return kybWrite({.members = {{.name = "CPIT.TXB", .data = broken ? txbWriteBroken() : txbWrite({})}}});
+  const TxbDesc names{.textures = {{.name = "CPIT.DDS"}}};
+  return kybWrite({.members = {{.name = "CPIT.TXB", .data = broken ? txbWriteBroken() : txbWrite(names)},
+                               {.name = "CPIT.DDS", .data = image}}});
 }
 }  // namespace
 
-std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows, bool brokenBundle) {
+std::vector<ClipPicture> stageCockpitPictures() {
+  std::vector<ClipPicture> pictures;
+  for (int n = 0; n < 55; ++n) {
+    pictures.push_back({.x = 40.0f + float(n % 16) * 40.0f, .y = 40.0f + float(n / 16) * 40.0f,
+                        .left = -16, .top = -12, .right = 16, .bottom = 12,
+                        .colour = n < 4 ? 0u : 0xFFFFFFFFu, .texture = 0});
+  }
+  return pictures;
+}
+
+std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows, bool brokenBundle,
+                                         const std::vector<uint8_t>& image) {
   KybArchive a;
   const int last = rows.empty() ? 2 : std::max(2, *std::max_element(rows.begin(), rows.end()));
+  const std::vector<uint8_t> layout =
+      image.empty() ? stageLayoutClips(55)
+                    : clipLayoutWrite({.objects = 55, .length = 200, .pictures = stageCockpitPictures()});
   for (int i = 0; i <= last; ++i) {
     std::vector<uint8_t> data = {uint8_t(i), 0, 0, 0};
-    if (i == 0 || i == 2) data = stageLayoutClips(55);
-    if (std::find(rows.begin(), rows.end(), i) != rows.end()) data = cockpitTextures(brokenBundle);
+    if (i == 0 || i == 2) data = layout;
+    if (std::find(rows.begin(), rows.end(), i) != rows.end()) data = cockpitTextures(brokenBundle, image);
     a.members.push_back({.name = "E" + std::to_string(i), .data = data});
   }
   return kybWrite(a);
@@ -234,7 +251,18 @@ void stageCoursePlace(EvtLayerDesc& layer, int32_t x, int32_t y, uint16_t type, 
 std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
   constexpr uint16_t kPlayerStart = 80, kGoalPanel = 97, kStartActive = 0x8000;
   collfix::LayoutDesc d;
-  d.mainGrid = collfix::gridFile(c.w, c.h, c.mainRefs);
+  std::vector<uint16_t> pieces = c.mainRefs;
+  if (pieces.empty() && c.drawn) {
+    // The solid cells of the collision map, a checker of pieces 1 and 2.
+    pieces.assign(size_t(c.w) * c.h, 0);
+    for (int row = std::max(0, c.floorTop / 64); row < c.h; ++row) {
+      for (int col = 0; col < c.w; ++col) {
+        if (c.pitW > 0 && col >= c.pitX && col < c.pitX + c.pitW) continue;
+        pieces[size_t(row) * c.w + size_t(col)] = uint16_t(1 + (row + col) % 2);
+      }
+    }
+  }
+  d.mainGrid = collfix::gridFile(c.w, c.h, pieces);
   d.mainAnchor = collfix::anchorFile(c.w, c.h, {});
   // The placement layers are 256-unit blocks over the same map.
   EvtLayerDesc objects{.w = uint16_t((c.w + 3) / 4), .h = uint16_t((c.h + 3) / 4)};
@@ -254,6 +282,20 @@ std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
 
 std::vector<uint8_t> stageCourseAttrArchive(const StageCourseDesc& c) { return collfix::attrArchive(stageCourseMap(c)); }
 
+std::vector<uint8_t> stageCoursePieceArchive() {
+  // A piece is drawn scaled 3.2 about its root, less 10 units on x and y:
+  // 20 units from the root fill the block's 64.
+  KybArchive a;
+  a.members.push_back({.name = "NONE", .data = {0, 0, 0, 0}});
+  for (int p = 0; p < 2; ++p) {
+    const float* c = kStageCoursePieceColours[p];
+    a.members.push_back({.name = "PIECE" + std::to_string(p + 1) + ".QZ",
+                         .data = modelWrite(modelBoxDesc({.from = {0, 0, -10}, .to = {20, 20, 10},
+                                                          .colour = {c[0], c[1], c[2]}}))});
+  }
+  return kybWrite(a);
+}
+
 std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtureOptions& o) {
   if (const auto own = o.files.find(path); own != o.files.end()) return own->second;
   const bool corrupt = path == o.corrupt;
@@ -269,10 +311,11 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
     const bool campaign = path.find("KV1_") != std::string::npos;
     return stageEffectBank(stageEffectCount(path), common ? (campaign ? 5 : 17) : 0);
   }
-  if (std::vector<uint8_t> own; plyCharStageFile(path, &own)) return own;
+  if (std::vector<uint8_t> own; plyCharStageFile(path, &own, o.characterBoxes)) return own;
   if (o.course && path.find("/MAP/") != std::string::npos) {
     if (endsWith(path, "_MAP.KYB")) return stageCourseLayoutArchive(*o.course);
     if (endsWith(path, "_ATTR.KYB")) return stageCourseAttrArchive(*o.course);
+    if (o.course->drawn && endsWith(path, "_M.KYB") && !endsWith(path, "_M_M.KYB")) return stageCoursePieceArchive();
   }
   if (o.course && !o.course->rings.empty()) {
     if (endsWith(path, "/RING/RING_MDL.KYB")) return ringModelArchive();
@@ -304,7 +347,7 @@ std::vector<uint8_t> stageFixtureFile(const std::string& path, const StageFixtur
   if ((path.find("CPIT_RESULT") != std::string::npos && path.find("RETRY") == std::string::npos) ||
       path.find("D_MULTIPLAY") != std::string::npos)
     return resultArchiveFile(path);
-  if (endsWith(path, "CPIT_MAIN.KYB")) return stageCockpitArchive(stageCockpitRows(), path == o.brokenBundle);
+  if (endsWith(path, "CPIT_MAIN.KYB")) return stageCockpitArchive(stageCockpitRows(), path == o.brokenBundle, o.cockpitImage);
   if (endsWith(path, "CPIT_MAINADD.KYB")) return stageCockpitAddArchive(path == o.brokenBundle);
   if (path.find("GXSYS_FAKE_BLUR_TEX") != std::string::npos) return stageDistortArchive();
   return kybWrite({});

@@ -15,7 +15,8 @@
 //   ..._MDL.KYB    model archive: model files whose entry flag word (bytes 12
 //                  and 13 of the archive entry) the options give
 //   CPIT_MAIN.KYB  cockpit: entry 0 a layout of 55 clips, entry 2 another,
-//                  a texture sub-archive at every language's rows
+//                  a texture sub-archive at every language's rows (with the
+//                  options' cockpit image: pictures and that texture)
 //   CPIT_RESULT*, D_MULTIPLAY*  the act-clear result screen's archives
 //                  (tests/support/resultArchiveWriter.h)
 //   CPIT_MAINADD.KYB  second cockpit: entry 0 a layout of 13 clips, entry 1
@@ -38,11 +39,12 @@
 //                  textures
 //   KV1_GMK_WATER_SF_MDL.KYB  the campaign's water archive (waterArchiveWriter.h)
 //   .../MAP/..._MAP.KYB and .../MAP/..._ATTR.KYB  with a course in the
-//                  options, the map's layout archive (the course's main
-//                  draw grid, the others empty, the
+//                  options, the map's layout archive (the draw grids,
+//                  empty unless the course names or draws its pieces, the
 //                  collision layers, the object layer with a player start
-//                  and a goal panel) and its collision archive; without one
-//                  empty archives (the stage has no map)
+//                  and a goal panel) and its collision archive, and for a
+//                  drawn course the piece models (.../MAP/..._M.KYB);
+//                  without one empty archives (the stage has no map)
 //   result screens the archives of tests/support/resultFixtureWriter.h
 //   ...STARTDEMO...  start demos: layouts of 20 clips, each followed by a
 //                  "#KYB" archive holding its ".TXB" bundle
@@ -62,6 +64,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/clipArchiveWriter.h"
 #include "tests/support/mapFarWriter.h"
 
 inline constexpr uint32_t kStageEnvRecordBytes = 544;
@@ -87,7 +90,12 @@ void stageEnvSetWord(StageEnvDesc& desc, int record, uint32_t offset, uint32_t v
 // course is played from x 512 to W x 64 - 512 and above H x 64 - 512.
 // A pit (pitW blocks from block pitX, none by default) leaves the floor out
 // down to the map's bottom, so a player who runs into it falls out of the
-// map and is lost. The draw grids are empty unless mainRefs is given.
+// map and is lost.
+// The main draw grid holds mainRefs when given. Otherwise, with `drawn`,
+// every solid block shows: the grid holds pieces 1 and 2 in a checker, and
+// the piece-model archive ("..._M.KYB") makes each a box filling its block
+// (kStageCoursePieceColours); without either the draw grids are empty and
+// the map shows nothing.
 // Rings (none by default) are entries of the ring layer at map points x, y
 // (an x of 255 within its 256-unit block reads as a ring already taken); a
 // course with rings also gets the ring model of tests/support/ringModel.h.
@@ -99,13 +107,17 @@ struct StageCourseDesc {
   int32_t pitX = 0, pitW = 0;
   std::vector<std::array<int32_t, 2>> rings{};
   // The main draw grid's block references, row by row (piece id in bits 0 to
-  // 11); none by default, so no piece is drawn.
+  // 11); none by default.
   std::vector<uint16_t> mainRefs{};
+  bool drawn = false;
 };
-// The layout archive ("..._MAP.KYB") and the collision archive
-// ("..._ATTR.KYB") of the course.
+inline constexpr float kStageCoursePieceColours[2][3] = {{0.6f, 0.45f, 0.25f}, {0.3f, 0.65f, 0.25f}};
+// The layout archive ("..._MAP.KYB"), the collision archive
+// ("..._ATTR.KYB") and the piece-model archive ("..._M.KYB": entry 0 no
+// piece, then the two pieces) of the course.
 std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& course);
 std::vector<uint8_t> stageCourseAttrArchive(const StageCourseDesc& course);
+std::vector<uint8_t> stageCoursePieceArchive();
 
 struct StageFixtureOptions {
   std::string omit{};     // a path written nowhere
@@ -130,13 +142,28 @@ struct StageFixtureOptions {
   // The course every map and collision archive of the paths gets (none: the
   // stages have no map).
   std::optional<StageCourseDesc> course{};
+  // The characters' models are boxes (plyCharStageFile) rather than flat
+  // quads.
+  bool characterBoxes = false;
+  // A DDS image: the cockpit's clips become pictures textured with it, laid
+  // out in rows at the screen's top left (stageCockpitPictures); the ring
+  // counter's, which blink while no ring is held, are clear. Empty: plain
+  // clips and empty texture bundles.
+  std::vector<uint8_t> cockpitImage{};
 };
 
 // A layout of n clips (one short track each).
 std::vector<uint8_t> stageLayoutClips(int clips);
 // The cockpit archive: the layout at entry 0 and 2, a texture sub-archive
-// (one "TXB" member) at each row of rows, other entries plain bytes.
-std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows, bool brokenBundle = false);
+// (one "TXB" member) at each row of rows, other entries plain bytes. With
+// an image the layout's clips are pictures (stageCockpitPictures) and each
+// bundle names the image, which its sub-archive holds.
+std::vector<uint8_t> stageCockpitArchive(const std::vector<int>& rows, bool brokenBundle = false,
+                                         const std::vector<uint8_t>& image = {});
+// The cockpit's 55 clips as pictures: clip n a 32 x 24 picture (in the
+// layout's 1280 x 720 space) in row n / 16 and column n % 16 from the top
+// left, 40 apart, textured whole; clips 0 to 3 (the ring counter) clear.
+std::vector<ClipPicture> stageCockpitPictures();
 // Every language's rows (1, 3, 5 .. 27).
 std::vector<int> stageCockpitRows();
 std::vector<uint8_t> stageCockpitAddArchive(bool brokenBundle = false);

@@ -15,7 +15,11 @@
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMapFar.h"
 #include "game/manager/gmGameGlobals.h"
+#include "game/objects/gmCamera.h"
+#include "game/objects/gmDrawExec.h"
 #include "game/objects/gmMapColl.h"
+#include "game/objects/gmObjSys.h"
+#include "graphics/qxMath.h"
 #include "tests/game/objects/gmObjTestFixture.h"
 #include "tests/support/mapFarWriter.h"
 #include "tests/support/regionBytes.h"
@@ -318,6 +322,42 @@ TEST_F(MapFarTest, PreAndPostDrawCommandsFrameTheScenery) {
     gmMapFarInit(far);
   }
   kyClearColor = 0xFF000000u;
+  uitest::drawListsStop();
+}
+
+// The far camera that the following part queues for the light-shaft
+// sources (key 21) leaves the keys after it to the stage camera: the
+// players, drawn at key 12 behind it in the stage's key order, queue none of
+// their own.
+TEST_F(MapFarTest, TheShaftKeysFarCameraGivesTheNextKeysBackToTheStageCamera) {
+  ASSERT_NO_FATAL_FAILURE(uitest::drawListsStart());
+  kyDrawRingReset();
+  kyRenderExecutorsInstall();
+  gmDrawHandlersInstall();
+  const GM_VEC3 stageStart{177.0f, -1580.0f, 50.0f}, farStart{0.0f, 0.0f, 60.0f};
+  ASSERT_EQ(gmCameraCreate(4, &stageStart, 0, 0x4000), 0);
+  ASSERT_EQ(gmCameraCreate(4, &farStart, 1, 0x4000), 1);
+  // Two views told apart by their translation.
+  qxMatrixTranslation(reinterpret_cast<QX_MATRIX*>(&gmCameraGet(0)->view), -177.0f, 1580.0f, -500.0f);
+  qxMatrixTranslation(reinterpret_cast<QX_MATRIX*>(&gmCameraGet(1)->view), 0.0f, 0.0f, -160.0f);
+  const KY_MATRIX stageView = gmCameraGet(0)->view, farView = gmCameraGet(1)->view;
+  gmObjSys.camIndex = 0;
+  GM_MAPFAR* far = startStage(2, MapFarSettingRow{});
+  uitest::gameFrame();
+  kyDrawListAcquire();
+  uitest::renderPassReset();
+  kyDrawExecute(21, 0, 0);
+  EXPECT_EQ(std::memcmp(&kyViewMatrix, &farView, sizeof farView), 0);
+  for (uint32_t key : {22u, 23u, 30u, 10u, 11u, 12u}) {
+    kyDrawExecute(key, 0, 0);
+    EXPECT_EQ(std::memcmp(&kyViewMatrix, &stageView, sizeof stageView), 0) << key;
+  }
+  gmMapFarEndTasksRecord(far);
+  uitest::gameFrame();
+  kyDrawListAcquire();
+  gmMapFarInit(far);
+  gmObjSys.camIndex = -1;
+  gmCameraTaskEnd();
   uitest::drawListsStop();
 }
 

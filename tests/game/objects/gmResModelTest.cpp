@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/gsTask.h"
@@ -230,6 +231,39 @@ TEST_F(ResModelTest, InitBuildsAndTheFirstPollThatSeesItAppliesTheQueuedBinds) {
   gmModelReleaseAnims(&m);
   EXPECT_EQ(motionSlot->refs, 0);
   EXPECT_EQ(m.motion, nullptr);
+  EXPECT_EQ(kyHeapBlocksInUse(), heapBase);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> gRequested;  // the shader requests' flag pairs
+
+// Built with other defaults than it is drawn with (as on the stages whose
+// lights ask for two parallel lights), a model asks for the shaders of both:
+// its draws find theirs.
+TEST_F(ResModelTest, AModelAsksForTheShadersOfItsDrawFlagsToo) {
+  const KY_MODEL_HOOKS kept = kyModelHooks();
+  KY_MODEL_HOOKS hooks = kept;
+  hooks.objectRequestShaders = [](const QX_OBJECT*, uint32_t a, uint32_t b) { gRequested.emplace_back(a, b); };
+  kyModelHooksSet(hooks);
+  const GM_MODEL_DEFAULTS defaults = gmModelDefaults;
+  gmModelDefaults.buildFlagsA = 0x20000;
+  gmModelDefaults.buildFlagsB = 0x20002;
+  const struct {
+    int noDefaults;
+    std::vector<std::pair<uint32_t, uint32_t>> want;
+  } cases[] = {{0, {{0x20004, 0x2000A}, {0x10004, 0xA}}}, {1, {{0x4, 0x8}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.noDefaults);
+    gRequested.clear();
+    GM_MODEL m{};
+    gmModelInit(&m, nullptr, kModelEntry, archive, nullptr, 0x4, 0x8, c.noDefaults);
+    ASSERT_TRUE(build(&m));
+    EXPECT_EQ(gRequested, c.want);
+    gmModelReleaseStart(&m);
+    for (int i = 0; i < 4 && !gmModelReleaseData(&m); ++i) frame();
+    gmModelReleaseAnims(&m);
+  }
+  gmModelDefaults = defaults;
+  kyModelHooksSet(kept);
   EXPECT_EQ(kyHeapBlocksInUse(), heapBase);
 }
 

@@ -1,6 +1,7 @@
 // The post-effect task's layer callbacks on the recording device: the
 // screen-size and half-screen targets made on first use by the render
-// thread, and what the screen copy binds as texture stage 0.
+// thread, the screen copy into the first, and what the screen copy binds as
+// texture stage 0.
 #include <gtest/gtest.h>
 
 #include "framework/kyRender.h"
@@ -52,6 +53,24 @@ TEST_F(PlyEffScreenTest, TargetsAreMadeOnceOnTheRenderThreadAtTheRecordedSize) {
   layersFrame();
   EXPECT_EQ(gmPlyScreenTarget.texture[0], made);  // kept, not remade
   EXPECT_EQ(gmPlyScreenTarget.width, 320);
+}
+
+// The screen copy copies the picture drawn so far into the screen-size
+// target (drawing into the target, reading the screen) and leaves the screen
+// as it was: the target, never drawn into otherwise, is not laid over the
+// picture.
+TEST_F(PlyEffScreenTest, TheScreenCopyDrawsIntoTheTargetAndLeavesTheScreenAlone) {
+  GM_PLY_SCREEN_COPY_CMD copy{};
+  copy.width = 320;
+  copy.height = 240;
+  kyDrawPushCall(0x22, gmPlyScreenCopyRun, &copy, sizeof copy);
+  const uint32_t screen = rec().state.renderTarget[0];
+  plDeviceRecordClear(device);
+  layersFrame();
+  ASSERT_NE(gmPlyScreenTarget.texture[0], nullptr);
+  ASSERT_FALSE(rec().draws.empty());
+  for (const PlDrawRecord& d : rec().draws) EXPECT_NE(d.state.renderTarget[0], screen);
+  EXPECT_EQ(rec().state.renderTarget[0], screen);
 }
 
 TEST_F(PlyEffScreenTest, TheSnapshotIsBoundOnlyWhileAskedForAndSet) {
