@@ -57,7 +57,7 @@ class DisplayTest : public ::testing::Test {
     plHeadlessClearCreateAttempts();
     kyRenderTargetRegistryClear();
     kyDeviceHooksSet({onCreated, onDestroyed});
-    kyDeviceLibraryHooksSet({libInit, nullptr, libRing, libRelease});
+    kyDeviceLibraryHooksSet({libInit, nullptr, libRing, libRelease, nullptr});
     kyFocusHooksSet(focusLost, focusRegained);
     if (kyFocusFired()) kyFocusRegained(1);
     gEvents.clear();
