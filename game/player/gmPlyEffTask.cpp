@@ -176,20 +176,30 @@ KY_RENDER_TARGET gmPlyTintTarget;
 
 namespace {
 
-// Copies the picture drawn so far into the screen-size target, which the
-// copy covers whole: no clear, and no depth surface bound meanwhile, so the
+// Makes the screen-size target opaque white, every frame (a device reset
+// loses what it held): the streaks' full-screen multiply that reads it then
+// leaves the picture as drawn. No depth surface is bound meanwhile, so the
 // stage's depth stays as it was for what draws after.
-void plyScreenCopy() {
+void plyScreenTargetWhite() {
   PlDevice* d = kyDevice();
   if (!d) return;
+  static constexpr KY_COLOR_BYTES kWhite = {255, 255, 255, 255};
   PlSurface* depth = nullptr;
   plDeviceGetDepthStencilSurface(d, &depth);
   plDeviceSetDepthStencilSurface(d, nullptr);
-  KY_RENDER_TARGET* stage = kyRenderSetTarget(&gmPlyScreenTarget, 0, nullptr, 1.0f, 0);
-  kyDrawSprite2D(stage ? stage : &kyDefaultTarget, nullptr);
+  KY_RENDER_TARGET* stage = kyRenderSetTarget(&gmPlyScreenTarget, PL_CLEAR_TARGET, &kWhite, 1.0f, 0);
   kyRenderSetTarget(stage, 0, nullptr, 1.0f, 0);
   plDeviceSetDepthStencilSurface(d, depth);
   if (depth) plRelease(depth);
+}
+
+// Binds a texture as texture stage 0 for the streaks' full-screen multiply
+// that follows (the draw samples the device's stage 0), and in the library's
+// global slot 0 for the models.
+void plyStageZeroBind(PlBaseTexture* texture) {
+  if (!texture) return;
+  if (PlDevice* d = kyDevice()) plDeviceSetTexture(d, 0, texture);
+  gmScreenTextureBind(0, texture);
 }
 
 // Made on first use by the render thread, which owns the device.
@@ -204,7 +214,10 @@ void plyTargetEnsure(KY_RENDER_TARGET* rt, int32_t width, int32_t height) {
 GM_PLY_SCREEN_COPY_CMD gmPlyScreenCopyRecord() {
   GM_PLY_SCREEN_COPY_CMD cmd{};
   const GM_SNAP_TARGET* snap = gmSnapTarget();
-  cmd.useSnapshot = snap && snap->active ? 1 : 0;
+  // Never while a capture runs: the multiply would carry the destination's
+  // old picture (or, once filled, the frame itself) into the frames being
+  // captured.
+  cmd.useSnapshot = snap && snap->active && !snap->capturing ? 1 : 0;
   cmd.snapshot = gmSnapTexture();
   cmd.width = int32_t(kyScreen.renderWidth);
   cmd.height = int32_t(kyScreen.renderHeight);
@@ -220,11 +233,11 @@ void gmPlyScreenCopyRun(void* arg, uint32_t, uint32_t) {
   const auto* cmd = static_cast<const GM_PLY_SCREEN_COPY_CMD*>(arg);
   plyTargetEnsure(&gmPlyScreenTarget, cmd->width, cmd->height);
   PlBaseTexture* source = gmPlyScreenCopySource(*cmd, &gmPlyScreenTarget);
-  // The picture drawn so far is copied into the target, which the streaks
-  // then read; the target itself is never laid over the screen (nothing else
-  // draws into it, so that would wipe the picture).
-  if (source == gmPlyScreenTarget.texture[0] && source) plyScreenCopy();
-  gmScreenTextureBind(0, source);
+  // Nothing draws into the screen-size target: laid over the screen it would
+  // wipe the picture, and a copy of the picture would have the multiply
+  // square its colours. White, it leaves the frame as drawn.
+  if (source == gmPlyScreenTarget.texture[0] && source) plyScreenTargetWhite();
+  plyStageZeroBind(source);
 }
 
 void gmPlyTintTargetRun(void* arg, uint32_t, uint32_t) {
@@ -232,7 +245,7 @@ void gmPlyTintTargetRun(void* arg, uint32_t, uint32_t) {
   plyTargetEnsure(&gmPlyTintTarget, cmd->width, cmd->height);
 }
 
-void gmPlyTintBindRun(void*, uint32_t, uint32_t) { gmScreenTextureBind(0, gmPlyTintTarget.texture[0]); }
+void gmPlyTintBindRun(void*, uint32_t, uint32_t) { plyStageZeroBind(gmPlyTintTarget.texture[0]); }
 
 GS_TASK_HEAD* gmPlyEfTrailTask() { return gTrailTask; }
 GS_TASK_HEAD* gmPlyPostEfTask() { return gPostTask; }

@@ -44,6 +44,8 @@
 #include "frontend/boot/dmTitle.h"
 #include "game/manager/gmPause.h"
 #include "game/manager/gmStageStart.h"
+#include "game/objects/gmCamera.h"
+#include "game/objects/gmObjSys.h"
 #include "platform/plDeviceGl.h"
 #include "platform/plInput.h"
 #include "platform/plRegion.h"
@@ -67,6 +69,7 @@ constexpr int kPicScale = 4;
 constexpr int kPicWidth = kPicWindowWidth / kPicScale, kPicHeight = kPicWindowHeight / kPicScale;
 constexpr int kPicChannelTolerance = 40;
 constexpr double kPicDifferingShare = 0.02;
+constexpr double kPicSettledShare = 0.01;
 
 // An RGB picture of kPicWidth x kPicHeight.
 using Picture = std::vector<uint8_t>;
@@ -182,16 +185,33 @@ void picCapture(const std::string& name) {
   picNote("captured " + name + (p.empty() ? " (unreadable)" : ""));
 }
 
-// Whether the screen has settled (loaded, faded in): this picture, taken at
-// least half a second after the one before, matches it exactly.
+// Whether the screen has settled (loaded, faded in, the camera at rest):
+// this picture, taken at least half a second after the one before, differs
+// from it in at most kPicSettledShare of its pixels (what still moves once
+// a screen has settled, the rings' turn, stays well below it).
 bool picSettled(Picture* last, std::chrono::steady_clock::time_point* lastAt) {
   const auto now = std::chrono::steady_clock::now();
   if (now - *lastAt < std::chrono::milliseconds(500)) return false;
   Picture p = picHeld();
-  const bool same = !p.empty() && pictureDiffering(p, *last) == 0.0;
+  const bool same = !p.empty() && pictureDiffering(p, *last) <= kPicSettledShare;
   *last = std::move(p);
   *lastAt = std::chrono::steady_clock::now();
   return same;
+}
+
+// Whether the stage's camera has come to rest: its eye has not moved for a
+// second.
+bool picCameraStill() {
+  static GM_VEC3 eye{};
+  static std::chrono::steady_clock::time_point movedAt = std::chrono::steady_clock::now();
+  const GM_CAMERA* c = gmCameraGet(gmObjSys.camIndex);
+  if (!c) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (c->eye.x != eye.x || c->eye.y != eye.y || c->eye.z != eye.z) {
+    eye = c->eye;
+    movedAt = now;
+  }
+  return now - movedAt > std::chrono::seconds(1);
 }
 
 void picPads(uint16_t buttons) {
@@ -252,7 +272,8 @@ int picDriverMain(KY_TCB*) {
         // A stage that shows nothing or never comes to rest for a minute is
         // captured as it is (and fails as one flat colour or as different).
         const bool late = std::chrono::steady_clock::now() - gPicStageAt > std::chrono::seconds(60);
-        if ((picSettled(&gPicLast, &gPicLastAt) && !pictureFlat(gPicLast)) || late) {
+        const bool still = picCameraStill();
+        if ((still && picSettled(&gPicLast, &gPicLastAt) && !pictureFlat(gPicLast)) || late) {
           picCapture("stage");
           next();
         }

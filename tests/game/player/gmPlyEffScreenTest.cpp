@@ -55,11 +55,10 @@ TEST_F(PlyEffScreenTest, TargetsAreMadeOnceOnTheRenderThreadAtTheRecordedSize) {
   EXPECT_EQ(gmPlyScreenTarget.width, 320);
 }
 
-// The screen copy copies the picture drawn so far into the screen-size
-// target (drawing into the target, reading the screen) and leaves the screen
-// as it was: the target, never drawn into otherwise, is not laid over the
-// picture.
-TEST_F(PlyEffScreenTest, TheScreenCopyDrawsIntoTheTargetAndLeavesTheScreenAlone) {
+// The screen copy makes the screen-size target white (it clears the
+// target, draws nothing on the screen) and leaves the screen as it was: the
+// target, never drawn into otherwise, is not laid over the picture.
+TEST_F(PlyEffScreenTest, TheScreenCopyWhitensTheTargetAndLeavesTheScreenAlone) {
   GM_PLY_SCREEN_COPY_CMD copy{};
   copy.width = 320;
   copy.height = 240;
@@ -68,8 +67,13 @@ TEST_F(PlyEffScreenTest, TheScreenCopyDrawsIntoTheTargetAndLeavesTheScreenAlone)
   plDeviceRecordClear(device);
   layersFrame();
   ASSERT_NE(gmPlyScreenTarget.texture[0], nullptr);
-  ASSERT_FALSE(rec().draws.empty());
   for (const PlDrawRecord& d : rec().draws) EXPECT_NE(d.state.renderTarget[0], screen);
+  bool whitened = false;
+  for (const PlClearRecord& c : rec().clears) {
+    EXPECT_NE(c.renderTarget, screen);
+    whitened = whitened || (c.renderTarget != screen && c.color == 0xFFFFFFFFu && (c.flags & PL_CLEAR_TARGET));
+  }
+  EXPECT_TRUE(whitened);
   EXPECT_EQ(rec().state.renderTarget[0], screen);
 }
 

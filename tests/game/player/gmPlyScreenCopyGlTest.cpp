@@ -1,7 +1,8 @@
-// The post-effect layer's screen copy on the OpenGL device (private Xvfb):
-// the stage's picture drawn before the layer stays as it was, and the
-// screen-size target the streaks read holds it. Skipped when no X server or
-// no OpenGL 3.3 context can be had.
+// The post-effect layer's screen-size target on the OpenGL device (private
+// Xvfb): the stage's picture drawn before the layer stays as it was, and the
+// target the streaks' full-screen multiply reads is opaque white, so the
+// multiply leaves the picture as drawn (a copy of the picture would square
+// its colours). Skipped when no X server or no OpenGL 3.3 context can be had.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -40,8 +41,8 @@ class PlyScreenCopyGl : public uitest::GlFrameTest {
   // The stage is drawn into a target of its own, as the program draws it.
   KY_RENDER_TARGET scene{};
   // The surface's pixels, each checked against the two halves (the seam,
-  // where filtering may blend them, left out).
-  static void expectHalves(PlSurface* s, const char* what) {
+  // where filtering may blend them, left out), or all against `all`.
+  static void expectHalves(PlSurface* s, const char* what, uint32_t all = 0) {
     std::vector<uint32_t> px;
     uint32_t w = 0, h = 0;
     ASSERT_TRUE(plDeviceGlReadPixels(kyDevice(), s, &px, &w, &h)) << what;
@@ -50,7 +51,7 @@ class PlyScreenCopyGl : public uitest::GlFrameTest {
     for (uint32_t y = 0; y < h; ++y)
       for (uint32_t x = 0; x < w; ++x) {
         if (x + 1 >= w / 2 && x <= w / 2) continue;
-        const uint32_t want = x < w / 2 ? kCopyLeft : kCopyRight, got = px[y * w + x];
+        const uint32_t want = all ? all : x < w / 2 ? kCopyLeft : kCopyRight, got = px[y * w + x];
         for (int shift : {16, 8, 0})
           ASSERT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 1)
               << what << " " << x << "," << y << std::hex << " got " << got;
@@ -58,12 +59,12 @@ class PlyScreenCopyGl : public uitest::GlFrameTest {
   }
 };
 
-TEST_F(PlyScreenCopyGl, TheStagePictureStaysAndTheTargetHoldsIt) {
+TEST_F(PlyScreenCopyGl, TheStagePictureStaysAndTheTargetIsWhite) {
   GM_PLY_SCREEN_COPY_CMD copy{};
   copy.width = kCopyW;
   copy.height = kCopyH;
-  // Twice: the target is made by the first frame's copy and used by the
-  // second's as it stands.
+  // Twice: the target is made by the first frame and used by the second's as
+  // it stands.
   for (int frame = 0; frame < 2; ++frame) {
     SCOPED_TRACE(frame);
     kyDrawPushCall(0x22, gmPlyScreenCopyRun, &copy, sizeof copy);
@@ -79,7 +80,7 @@ TEST_F(PlyScreenCopyGl, TheStagePictureStaysAndTheTargetHoldsIt) {
     kyRenderRequestsRun();
     ASSERT_NE(gmPlyScreenTarget.texture[0], nullptr);
     expectHalves(scene.surface[0], "the stage");
-    expectHalves(gmPlyScreenTarget.surface[0], "the copy");
+    expectHalves(gmPlyScreenTarget.surface[0], "the target", 0xFFFFFFFFu);
   }
 }
 
