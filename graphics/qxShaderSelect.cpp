@@ -102,6 +102,12 @@ void qxShaderSelectFallback() {
   const QX_SHADER_ENTRY* e = qxShaderFind(qxShaderTable.fallbackKey);
   plDeviceSetVertexShader(qxGetDevice(), e ? e->vertexShader : nullptr);
   plDeviceSetPixelShader(qxGetDevice(), e ? e->pixelShader : nullptr);
+  // What draws through the fallback draws where it belongs: its matrices
+  // are those of this draw, not whatever an earlier draw left.
+  if (e) {
+    qxShaderSetFog(e);
+    qxShaderSetMatrices(e);
+  }
 }
 
 void qxShaderResetLastKey() { qxShaderTable.lastKey = ShaderKey{{~0ull, ~0ull}}; }

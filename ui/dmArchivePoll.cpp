@@ -2,6 +2,7 @@
 
 #include "framework/kyArchive.h"
 #include "framework/kyDebug.h"
+#include "framework/kyFileNames.h"
 #include "framework/kyMalloc.h"
 
 namespace {
@@ -46,6 +47,7 @@ int dmArchiveHolderPollPlain(dmTexArchive* holder, const char* path) {
   if (r != 1) return r;
   holder->buffer = buffer;
   holder->size = size;
+  kyFileNoteKept(buffer, size, path);
   return 1;
 }
 
@@ -65,5 +67,7 @@ int dmArchiveHolderPoll(dmTexArchive* holder, const char* path) {
   }
   holder->buffer = buffer;
   holder->size = size;
+  // What readers refuse in it is said naming the file.
+  kyFileNoteKept(buffer, size, path);
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "framework/kyFileNames.h"
 #include "framework/kyMalloc.h"
 #include "framework/kyRender.h"
 #include "framework/kyRenderState.h"
@@ -125,6 +126,7 @@ void dmArchiveHolderFree(dmTexArchive* object) {
   KY_FILE_REQUEST* request = object->request;
   // A buffer still in its request would be freed twice: take it out first.
   if (request && request != kKyFileNoRequest && request->buffer == object->buffer) request->buffer = nullptr;
+  kyFileNoteGone(object->buffer);
   kyHeapFree(object->buffer);
   object->buffer = nullptr;
   if (request) kyFileRelease(request, 0);

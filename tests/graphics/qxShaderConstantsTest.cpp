@@ -268,6 +268,38 @@ TEST_F(QxShaderConstants, UploadGating) {
   EXPECT_EQ(changed, 0);
 }
 
+// A draw whose permutation is not built goes through the fallback with this
+// draw's matrices, on a new key and on the same key again (with stale ones a
+// model was drawn wherever the last draw's matrices put it, a dot at most).
+TEST_F(QxShaderConstants, TheFallbackDrawsWithThisDrawsMatrices) {
+  QX_SHADER_STATE fallbackState;
+  qxShaderKeyUnpack(&fallbackState, *qxShaderFallbackKey());
+  const QX_SHADER_ENTRY* fallback = build(fallbackState);
+  ASSERT_NE(fallback, nullptr);
+  ASSERT_NE(fallback->vs.modelViewMatrix, nullptr);
+  const uint32_t mv = reg(fallback->vertexTable, fallback->vs.modelViewMatrix);
+  QX_SHADER_STATE missing = plainState();
+  missing.TEX_BASE = 1;
+  ShaderKey key;
+  qxShaderKeyPack(&key, &missing);
+  ASSERT_FALSE(key == *qxShaderFallbackKey());
+  QX_MATRIX m;
+  qxShaderSetBaseMatrix(nullptr);
+  int changed = -1;
+  for (const float x : {7.0f, 2.0f}) {
+    SCOPED_TRACE(x);
+    qxShaderSetLocalMatrix(qxMatrixTranslation(&m, x, 8, 9), 0);
+    EXPECT_EQ(qxShaderSelectKey(key, 0, &changed), nullptr);
+    EXPECT_EQ(mirror().vertexShader.handle, plResourceHandle(fallback->vertexShader));
+    Registers r = drawAndRead();
+    ASSERT_EQ(r.vs[mv].size(), 4u) << "the fallback's matrix was never sent";
+    ASSERT_EQ(r.vs[mv + 2].size(), 4u);
+    EXPECT_EQ(r.vs[mv][3], x);
+    EXPECT_EQ(r.vs[mv + 2][3], 9);
+  }
+  EXPECT_EQ(changed, 0);  // the second time on the same key
+}
+
 // Shadow colours by the draw flags' shadow bits.
 TEST_F(QxShaderConstants, ShadowColors) {
   QX_SHADER_STATE s = plainState();

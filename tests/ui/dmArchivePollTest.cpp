@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/kyFile.h"
+#include "framework/kyFileNames.h"
 #include "tests/support/erResourceHarness.h"
 #include "tests/support/kybWriter.h"
 #include "ui/dmArchivePoll.h"
@@ -57,8 +58,13 @@ TEST_F(ArchivePollTest, AReadRefusedWhileEveryRequestIsTakenIsAskedForAgain) {
   for (KY_FILE_REQUEST* r : taken) kyFileRelease(r);
   EXPECT_EQ(dmArchiveHolderPoll(h, "ENV/DATA.KYB"), 0);  // started this time
   EXPECT_GT(framesUntil([&] { return dmArchiveHolderPoll(h, "ENV/DATA.KYB") == 1; }), 0);
-  EXPECT_NE(h->buffer, nullptr);
+  ASSERT_NE(h->buffer, nullptr);
+  // A reader's refusal of the kept bytes names the file, until it is let go.
+  const void* kept = h->buffer;
+  char what[kKyFileDescribeMax];
+  EXPECT_STREQ(kyFileDescribe(kept, -1, what, sizeof what), "ENV/DATA.KYB");
   dmTexArchiveDelete(h);
+  EXPECT_EQ(kyFileNameOf(kept), nullptr);
 }
 
 }  // namespace
