@@ -234,8 +234,6 @@ void CPostEffect::Step() {
   gmPfxGetParams(&p, manager);
   p.captureOn = gSnap.requestedBefore;
   gmPfxSetParams(manager, p);
-  const GM_SNAP_TARGET* t = gmSnapTarget();
-  manager->captureTarget = p.captureOn && t ? t->destination : nullptr;
   gmPfxUpdate(manager);
   gmPfxDraw(manager, paused);
 }

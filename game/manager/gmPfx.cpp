@@ -12,6 +12,7 @@
 #include "game/manager/gmHeapObject.h"
 #include "game/manager/gmPfxShader.h"
 #include "game/manager/gmProject.h"
+#include "game/manager/gmSnap.h"
 #include "game/objects/gmDraw.h"
 #include "platform/plDevice.h"
 #include "framework/kyDevice.h"
@@ -468,7 +469,7 @@ void gmPfxDraw(GM_PFX_MANAGER* m, int skipScroll) {
   rec->toneAck = &m->toneChanged;
   rec->blurAck = &m->blurChanged;
   rec->skip = skipScroll ? 1 : 0;
-  rec->captureTarget = m->values.captureOn ? m->captureTarget : nullptr;
+  rec->captureTarget = m->values.captureOn ? gmSnapDestination() : nullptr;
   rec->screenW = pfxScreenW();
   rec->screenH = pfxScreenH();
   kyDrawPush(uint32_t(m->settings.compositeKey), m->settings.compositeHandler, rec);

@@ -126,9 +126,6 @@ struct GM_PFX_MANAGER {
   GM_PFX_SETTINGS settings;
   int32_t refCount;
   GM_PFX_VALUES values;
-  // Where the finished picture goes while captureOn is set: the snapshot's
-  // destination (null: the picture copy).
-  KY_RENDER_TARGET* captureTarget;
   // Raised on the game thread, acknowledged (cleared) by the render thread.
   std::atomic<uint8_t> toneChanged, blurChanged;
   float scrollX, scrollY;
@@ -250,10 +247,10 @@ void gmPfxUpdateTaskEnd();
 int gmPfxUpdateTaskRunning();
 // New smoothing targets of the tone key and white point.
 void gmPfxSetToneTargets(float key, float white);
-// The snapshot state the update task copies into captureOn each frame, with
-// the snapshot's destination, which then takes the finished picture (null:
-// the picture copy does).
-void gmPfxSetCapture(int on, KY_RENDER_TARGET* destination = nullptr);
+// The snapshot state the update task copies into captureOn each frame; the
+// snapshot's destination (gmSnapDestination) then takes the finished
+// picture (none: the picture copy does).
+void gmPfxSetCapture(int on);
 int gmPfxCaptureRequested();
 // The letter box of a wide-screen game on a display that is not wide: the
 // shrink pass on with its black clear. A narrow display shows the middle

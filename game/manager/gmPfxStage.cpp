@@ -22,7 +22,6 @@ struct PfxUpdateWork {
 GS_TASK_HEAD* gPfxUpdateTask = nullptr;
 PfxUpdateWork* gPfxUpdateWork = nullptr;
 int gPfxCapture = 0;
-KY_RENDER_TARGET* gPfxCaptureTarget = nullptr;
 
 void pfxUpdateMain(GS_TASK_HEAD*) {
   GM_PFX_MANAGER* m = gmPfxManager();
@@ -41,7 +40,6 @@ void pfxUpdateMain(GS_TASK_HEAD*) {
   gmPfxGetParams(&p, m);
   p.captureOn = gPfxCapture ? 1 : 0;
   gmPfxSetParams(m, p);
-  m->captureTarget = gPfxCapture ? gPfxCaptureTarget : nullptr;
   gmPfxUpdate(m);
   gmPfxDraw(m, paused ? 1 : 0);
   gmPfxShrinkViewport(m);
@@ -134,9 +132,8 @@ void gmPfxSetToneTargets(float key, float white) {
   gPfxUpdateWork->active[0] = gPfxUpdateWork->active[1] = 1;
 }
 
-void gmPfxSetCapture(int on, KY_RENDER_TARGET* destination) {
+void gmPfxSetCapture(int on) {
   gPfxCapture = on;
-  gPfxCaptureTarget = on ? destination : nullptr;
 }
 
 int gmPfxCaptureRequested() {

@@ -133,13 +133,18 @@ int gmSnapCapture(int32_t key, KY_RENDER_TARGET* destination) {
   // Group 5 (mask 0x20), pause level 0, priority 0xEF00.
   gSnapTask = gsTaskCreate("GM_SNAP_CAP_UPDATE", 5, snapTaskMain, snapTaskDestroy, 0, 0, 0xEF00, 0);
   if (!gSnapTask) return 0;
-  if (gmPfxManager()) gmPfxSetCapture(1, destination);
+  if (gmPfxManager()) gmPfxSetCapture(1);
   return 1;
 }
 
-PlTexture* gmSnapTexture() {
+KY_RENDER_TARGET* gmSnapDestination() {
   const GM_SNAP_TARGET* t = gSnap;
-  return t && t->active && t->destination ? t->destination->texture[0] : nullptr;
+  return t && t->active ? t->destination : nullptr;
+}
+
+PlTexture* gmSnapTexture() {
+  const KY_RENDER_TARGET* d = gmSnapDestination();
+  return d ? d->texture[0] : nullptr;
 }
 
 int32_t gmSnapStageRow() {

@@ -45,6 +45,10 @@ void gmSnapStart();
 int gmSnapRelease();
 int gmSnapIsIdle();
 int gmSnapCapture(int32_t key, KY_RENDER_TARGET* destination);
+// The destination of the capture under way on the active target (null
+// without a target, inactive, or no capture set): the post effects render
+// the finished frame into it.
+KY_RENDER_TARGET* gmSnapDestination();
 // The snapshot's texture: the picture of the destination the target
 // captures into, while it has one (null without a target, inactive, or no
 // capture set). Game thread; what the render thread needs of it is recorded.

@@ -184,7 +184,7 @@ TEST_F(SsGfxPasses, SnapshotCaptureStartRulesAndItsDelay) {
   gm::CPfxParam p;
   gmPfxGetParams(&p, pe->manager);
   EXPECT_EQ(p.captureOn, 1);
-  EXPECT_EQ(pe->manager->captureTarget, &source);  // the composite renders the frame into it
+  EXPECT_EQ(gmSnapDestination(), &source);  // the composite renders the frame into it
   // Withdrawn: the task ends and clears the target.
   ssGfxPasses().snapRelease(t);
   kyTaskManagerRun(kyDefaultTaskManager);

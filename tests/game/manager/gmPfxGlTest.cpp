@@ -14,6 +14,7 @@
 #include "framework/kyDevice.h"
 #include "framework/kyDraw.h"
 #include "framework/kyRender.h"
+#include "game/manager/gmSnap.h"
 #include "framework/kyRenderImmediate.h"
 #include "framework/kyRenderRequest.h"
 #include "framework/kyRenderTarget.h"
@@ -182,8 +183,15 @@ TEST_F(PfxGl, ACaptureWithEveryPassOffCarriesTheSceneIntoItsDestination) {
   EXPECT_EQ(pixels(dest)[size_t(kH / 2) * kW + 4], black);
   p.captureOn = 1;
   gmPfxSetParams(m, p);
-  m->captureTarget = &dest;
+  // The capture under way on the snapshot target names the destination.
+  GM_SNAP_TARGET* snap = gmSnapTargetInit();
+  ASSERT_NE(snap, nullptr);
+  snap->active = 1;
+  snap->destination = &dest;
   postFrame();
+  snap->destination = nullptr;
+  snap->active = 0;
+  gmSnapTargetDestroy();
   const std::vector<uint32_t> out = pixels(dest);
   expectNear(out[size_t(kH / 2) * kW + 4], rgbaOf(left), 1);
   expectNear(out[size_t(kH / 2) * kW + kW - 4], rgbaOf(right), 1);
