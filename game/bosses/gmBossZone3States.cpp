@@ -703,10 +703,13 @@ void z3eFight(GM_OBJ_WORK* c, int32_t s) {
       toState(c, kZ3Cap, 1);
       boxesOff(c, kZ3Core);
       toState(c, kZ3Core, 0);
-      toState(c, kZ3Body, 10);
-      toState(c, kZ3Base, 11);
+      // Boxes off before the states: the base's standing state turns its
+      // damage box on while it stands sideways, the window in which a
+      // co-operative hit on its back stuns the machine.
       boxesOff(c, kZ3Body);
       boxesOff(c, kZ3Base);
+      toState(c, kZ3Body, 10);
+      toState(c, kZ3Base, 11);
       chooseTarget(c);
       break;
     case 33: {

@@ -1336,9 +1336,18 @@ TEST_F(BossStageRun, ZoneThreeBossIsClimbedToAndBeatenByPad) {
     if (p->state != lastPlayer && (p->state == 22 || p->state == 23))
       gBossEvents.push_back("  player " + std::string(p->state == 22 ? "hurt: " : "down: ") + z3Trace() + z3Near(p));
     lastPlayer = p->state;
+    // While the machine stands between stomps, a base left sideways by the
+    // last one takes hits from its back: its damage box is on.
+    if (GM_OBJ_WORK* base = s == 32 ? gmBossZone3Child(z3Ctrl(), kZ3Base) : nullptr) {
+      const uint16_t a = base->angle[1];
+      const bool sideways = (a >= 0xB000 && a <= 0xD000) || (a >= 0x3000 && a <= 0x5000);
+      if (sideways && !(gmStageObj(base)->box[0].flags & kGmHitActive))
+        bossRecordOnce("the sideways base standing between stomps takes no hit");
+    }
   };
   gBossTrace = z3Trace;
   ASSERT_EQ(run(11, "act cleared", 240), 0) << events() << output;
+  EXPECT_FALSE(saw("the sideways base standing between stomps takes no hit")) << events();
   const std::vector<std::string> all = milestones();
   const auto last = std::find(all.rbegin(), all.rend(), "stage 11 start");
   ASSERT_NE(last, all.rend()) << events() << output;
@@ -3606,3 +3615,4 @@ TEST_F(BossStageRun, ZoneFourBossBeatenFromTheTornadoAndTheActClears) {
 }
 
 }  // namespace
+
