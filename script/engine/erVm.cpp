@@ -228,6 +228,10 @@ ER_VM_THREAD* erVmNewThreadArgs(ER_VM_CONTEXT* c, uint32_t entry, int32_t count,
 
 void erVmFreeThread(ER_VM_CONTEXT* c, ER_VM_THREAD* t) {
   if (!t) return;
+  if (c->resume == t) {
+    ER_VM_LINK* next = t->link.next;
+    c->resume = next && next != &c->threads ? vmThreadOf(next) : nullptr;
+  }
   if (t->link.next) {
     t->link.prev->next = t->link.next;
     t->link.next->prev = t->link.prev;
@@ -607,17 +611,28 @@ int erVmRunAll(ER_VM_CONTEXT* c) {
   if (!c->threads.next) return 1;
   bool sole = false;
   uint32_t left = c->passBudget;
+  // A pass begins at the head, or where the last one's budget ran out: at
+  // the thread after the one that spent it. Such a pass runs to the tail,
+  // then comes round to the head and runs the threads made before the one
+  // it began with, so every thread has its slice before the stopped one
+  // goes on, whatever the threads in front of it spend.
+  ER_VM_THREAD* const from = c->resume;
+  c->resume = nullptr;
+  const uint32_t fromId = from ? from->id : 0;
+  bool round = false;
   // The successor is taken before each slice: a thread linked at the tail
-  // during the pass is reached in it unless its creator was last.
-  for (ER_VM_LINK* link = c->threads.next; link != &c->threads;) {
-    if (left == 0) {
-      if (c->stoppedPasses++ == 0)
-        kyDebugPrintf("erVm: pass stopped after %u instructions (said once; later stops are counted)\n",
-                      c->passBudget);
-      break;
+  // during the pass is reached in it unless its creator was last (or the
+  // pass has come round to the head).
+  for (ER_VM_LINK* link = from ? &from->link : c->threads.next;;) {
+    if (link == &c->threads) {
+      if (!from || round) break;
+      round = true;
+      link = c->threads.next;
+      continue;
     }
-    ER_VM_LINK* next = link->next;
     ER_VM_THREAD* t = vmThreadOf(link);
+    if (round && t->id >= fromId) break;
+    ER_VM_LINK* next = link->next;
     uint32_t ran = 0;
     const ER_VM_RESULT r = vmRunThread(c, t, left, &ran);
     left -= std::min(ran, left);
@@ -628,6 +643,13 @@ int erVmRunAll(ER_VM_CONTEXT* c) {
       sole = true;
     }
     link = next;
+    if (left == 0) {
+      c->resume = link == &c->threads ? nullptr : vmThreadOf(link);
+      if (c->stoppedPasses++ == 0)
+        kyDebugPrintf("erVm: pass stopped after %u instructions (said once; later stops are counted)\n",
+                      c->passBudget);
+      break;
+    }
   }
   if (sole) {
     for (ER_VM_LINK* link = c->threads.next; link != &c->threads;) {

@@ -11,10 +11,11 @@
 // kErVmSliceBudget instructions, so a looping script cannot hang the game.
 // Nor can one that multiplies its threads: a machine holds at most
 // kErVmThreadLimit threads (THREAD then gives none and ends its thread's
-// slice), and a pass stops after kErVmPassBudget instructions, the running
-// thread resuming at its next instruction and the threads after it running
-// in the next pass. The budgets keep a pass that spends all of them inside
-// one frame. A refused thread and a stopped pass are said once per image
+// slice), and a pass stops after kErVmPassBudget instructions: the running
+// thread resumes at its next instruction, and the next pass begins with the
+// thread after it and comes round to the head, so threads in front that
+// spend the budget never starve the ones behind them. The budgets keep a
+// pass that spends all of them inside one frame. A refused thread and a stopped pass are said once per image
 // (the first time); the counts are in ER_VM_CONTEXT for the owner to report.
 #pragma once
 #include <cstdint>
@@ -118,6 +119,9 @@ struct ER_VM_CONTEXT {
   uint32_t passBudget;   // kErVmPassBudget
   uint32_t threadLimit;  // kErVmThreadLimit
   uint32_t threadCount;  // threads in the list
+  // The thread the next pass begins with, after a pass its budget stopped
+  // (null: the head).
+  ER_VM_THREAD* resume;
   // Since erVmInit: threads refused (the limit, or no memory) and passes
   // the pass budget stopped. Each is said once, at its first time.
   uint32_t refusedThreads;
@@ -164,8 +168,10 @@ uint32_t erVmThreadCount(const ER_VM_CONTEXT* context);
 
 // One slice of a thread.
 ER_VM_RESULT erVmRunThread(ER_VM_CONTEXT* context, ER_VM_THREAD* thread);
-// One pass over every thread (until the pass budget is spent); 1 when no
-// thread is left (the end hook has run).
+// One pass over every thread (until the pass budget is spent; a pass after
+// one the budget stopped begins with the thread after the one that spent
+// it and comes round to the head); 1 when no thread is left (the end hook
+// has run).
 int erVmRunAll(ER_VM_CONTEXT* context);
 
 // The word at a VM address, or null when it names nothing (a local address

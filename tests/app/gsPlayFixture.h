@@ -59,6 +59,17 @@ inline void playWriteStage(const std::string& dir, int stage, std::optional<Stag
   stageFixtureWrite(dir, paths, options);
 }
 
+// The act-clear result screen's archives (English), with the writer's bonus
+// table, and clips of 10 frames.
+inline void playWriteResultScreen(const std::string& dir) {
+  for (const std::string& p : resultArchivePaths(1)) {
+    const std::filesystem::path file = std::filesystem::path(dir) / p;
+    std::filesystem::create_directories(file.parent_path());
+    const std::vector<uint8_t> bytes = resultArchiveFile(p, {.length = 10});
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+}
+
 // The files of special stage 18 (its kit, its course, the result screen's
 // archives) and a save whose player has seen the stage's explanation. The
 // start sequence alone carries the players past entry 8; rings lie in
@@ -75,12 +86,7 @@ inline void playWriteSpecialStage(const std::string& dir, int32_t gateRings = 5,
   kit.raw[kSsFileCourse] = ssCourseFile(ssCourseWrite(course));
   kit.members[kSsFileEffect] = ssEffectFileMembers();
   ssKitWrite(dir, 0, 1, kit);
-  for (const std::string& p : resultArchivePaths(1)) {
-    const std::filesystem::path file = std::filesystem::path(dir) / p;
-    std::filesystem::create_directories(file.parent_path());
-    const std::vector<uint8_t> bytes = resultArchiveFile(p, {.length = 10});
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
+  playWriteResultScreen(dir);
   // Both players (one, offline) have seen the stage's explanation (event flag 18).
   SaveFileFixture save;
   save.state = 3;

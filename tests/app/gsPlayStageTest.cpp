@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/gsSaveData.h"
 #include "tests/app/gsGameRunFixture.h"
 #include "tests/app/gsPlayFixture.h"
 #include "tests/support/userConfigWriter.h"
@@ -19,6 +20,7 @@ TEST(PlayStage, FromTheBootThroughStageZeroToTheNextStage) {
   playWriteTitle(cwd.path());
   playWriteStage(cwd.path(), 0, StageCourseDesc{});
   playWriteStage(cwd.path(), 1, StageCourseDesc{});
+  playWriteResultScreen(cwd.path());
   // Right is held from the stage's start to its goal; Y answers the
   // results' "next stage" prompt once the goal is reached.
   GameOutput r = runScript(cwd.path(),
@@ -40,6 +42,19 @@ TEST(PlayStage, FromTheBootThroughStageZeroToTheNextStage) {
   const std::vector<uint8_t> save = saveFileLoad(cwd.path() + "/ky_game_save.dat");
   ASSERT_EQ(save.size(), 1420u);
   EXPECT_EQ(save[12] & 0xF, 1);
+  // A normal run's results store the tally's total (the act's score, 0
+  // here, plus the ring and time bonuses of the writer's table: no rings,
+  // 30000 less the clock in hundredths), not the time, which only a time
+  // attack stores: stage 0's offline result 0 has a valid score and no time.
+  GS_SAVE_DATA record{};
+  ASSERT_TRUE(gsSaveDataRead(save.data(), save.size(), &record));
+  const GS_SAVE_RESULT& result = record.stage[0][0].result[0];
+  EXPECT_EQ(result.time & kGsScoreValid, kGsScoreValid);
+  // The run to the goal takes a few seconds, well under 100.
+  EXPECT_GT(result.score, 20000u) << r.output;
+  EXPECT_LE(result.score, 30000u);
+  EXPECT_EQ(result.time & kGsTimeValid, 0u);
+  EXPECT_EQ(result.time & kGsTimeMask, kGsTimeMax) << "the reset time stays";
 }
 
 }  // namespace

@@ -709,12 +709,16 @@ TEST_F(VmTest, FaultsOfSpawnedThreadsAreSaidOncePerCauseAndCounted) {
       << lines;
 }
 
-TEST_F(VmTest, APassStopsAtItsBudgetAndResumesWhereItStopped) {
+// A pass the budget stops: the running thread goes on at its next
+// instruction, and the next pass begins with the thread after it, then
+// comes round to the head, so threads in front never starve those behind.
+TEST_F(VmTest, APassStopsAtItsBudgetAndTheNextBeginsWithTheThreadAfterTheOneThatSpentIt) {
   Asm a;
   // Six INCs, then END: seven instructions.
   a.L("main").INC(M(10)).INC(M(10)).INC(M(10)).INC(M(10)).INC(M(10)).INC(M(10)).END();
   a.L("later").MOV(M(11), I(1)).END();
   a.L("spin").INC(M(12)).JMP("spin");
+  a.L("spin2").INC(M(13)).JMP("spin2");
   ASSERT_NO_FATAL_FAILURE(Load(a));
   vm->passBudget = 4;
   Debug();
@@ -725,20 +729,42 @@ TEST_F(VmTest, APassStopsAtItsBudgetAndResumesWhereItStopped) {
   EXPECT_EQ(G(10), 4u) << "stopped before its fifth instruction";
   EXPECT_EQ(G(11), 0u) << "the next thread waits for the next pass";
   EXPECT_NE(Debug().find("pass stopped after 4 instructions"), std::string::npos);
-  // Two INCs and END leave one instruction: the later thread's MOV.
+  // The later thread first (MOV, END), then round to the head: two INCs.
   EXPECT_EQ(Pass(), 0);
-  EXPECT_EQ(G(10), 6u) << "resumed where it stopped, not ended";
   EXPECT_EQ(G(11), 1u);
+  EXPECT_EQ(G(10), 6u) << "resumed where it stopped, not ended";
   EXPECT_EQ(Threads(), 1u);
   EXPECT_EQ(Pass(), 1);
-  // A loop that spends every pass's budget is said once, then counted.
+  // Two loops that spend every pass's budget take turns; the stops are
+  // said once, then counted.
   Start("spin");
-  Start("spin");
+  Start("spin2");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Pass(), 0);
-  EXPECT_EQ(G(12), 6u) << "the first spinner: two loops of two instructions a pass";
-  EXPECT_EQ(vm->stoppedPasses, 4u);
+  EXPECT_EQ(G(12), 4u) << "two loops of two instructions in passes 1 and 3";
+  EXPECT_EQ(G(13), 2u) << "the second spinner has pass 2";
+  EXPECT_EQ(vm->stoppedPasses, 5u);
   const std::string lines = Debug();
   EXPECT_EQ(lines.find("pass stopped", lines.find("pass stopped") + 1), std::string::npos) << "said once: " << lines;
+}
+
+// The thread a pass would begin with is gone before it (a stop event's
+// SOLO, a KILL): the pass begins with the one after it.
+TEST_F(VmTest, APassWhoseFirstThreadWasFreedBeginsWithTheNext) {
+  Asm a;
+  a.L("main").INC(M(10)).JMP("main");
+  a.L("s1").INC(M(11)).JMP("s1");
+  a.L("s2").INC(M(12)).JMP("s2");
+  ASSERT_NO_FATAL_FAILURE(Load(a));
+  vm->passBudget = 4;
+  Start("main");
+  ER_VM_THREAD* second = Start("s1");
+  Start("s2");
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(G(10), 2u);
+  erVmFreeThread(vm.get(), second);
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(G(12), 2u);
+  EXPECT_EQ(G(10), 2u) << "the pass began with the third thread and spent its budget there";
 }
 
 }  // namespace

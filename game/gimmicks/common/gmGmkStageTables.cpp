@@ -1,6 +1,7 @@
 #include "game/gimmicks/common/gmGmkStageTables.h"
 
 #include "game/gimmicks/machinery/gmGmkFuse.h"
+#include "game/gimmicks/sky/gmGmkLightRing.h"
 #include "game/gimmicks/zone/gmGmkPstand.h"
 #include "game/gimmicks/machinery/gmGmkShutter.h"
 #include "game/gimmicks/machinery/gmGmkSpring.h"
@@ -14,4 +15,5 @@ void gmGmkStageTablesClear() {
   gmGmkFuseReset();
   gmGmkSpringMemoryReset();
   gmGmkShutterReset();
+  gmGmkLightRingReset();
 }

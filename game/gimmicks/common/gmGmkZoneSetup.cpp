@@ -3,15 +3,12 @@
 #include "game/gimmicks/zone/gmGmkAvalanche.h"
 #include "game/gimmicks/zone/gmGmkBalance.h"
 #include "game/gimmicks/machinery/gmGmkGear.h"
-#include "game/gimmicks/sky/gmGmkLightRing.h"
 #include "game/gimmicks/sky/gmGmkMetal.h"
 #include "game/gimmicks/zone/gmGmkPstand.h"
 #include "game/gimmicks/zone/gmGmkRail.h"
 #include "game/gimmicks/zone/gmGmkRailBlock.h"
 #include "game/gimmicks/zone/gmGmkRotarySwitch.h"
 #include "game/gimmicks/casino/gmGmkSeesaw.h"
-#include "game/gimmicks/zone/gmGmkSnowBall.h"
-#include "game/gimmicks/scenery/gmGmkSnowfall.h"
 #include "game/gimmicks/sky/gmGmkTornado.h"
 
 int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
@@ -48,16 +45,6 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
     }
     return 1;
   }
-  if (part == 3 && (stage == 4 || stage == 6)) {
-    if (release) {
-      if (stage == 4) gmGmkSnowBallRelease();
-      gmGmkSnowfallRelease();
-    } else {
-      if (stage == 4) gmGmkSnowBallBuild();
-      gmGmkSnowfallBuild();
-    }
-    return 1;
-  }
   if (part == 2 && stage == 0) {
     if (release) {
       gmGmkRotarySwitchRelease();
@@ -85,10 +72,6 @@ int gmGmkZoneSetup(int32_t part, int32_t stage, int32_t n, int32_t release) {
     } else {
       gmGmkMetalBuild();
     }
-    return 1;
-  }
-  if (part == 2 && stage == 14) {
-    if (!release) gmGmkLightRingReset();
     return 1;
   }
   if (part == 2 && stage == 5) {

@@ -1,8 +1,7 @@
 // The stage set-up routines of the zones' mechanisms: stage 0 clears the
 // depth-stand links and builds the rotary switch, stage 1 builds the balance
-// land, stage 4 the avalanche's models and shapes (and, in part 3, the snow
-// balls' and the snowfall's, which stage 6 keeps too), stage 5 builds the
-// rail blocks, stage 7 the breakable rail blocks, stages 31 to 33 build the
+// land, stage 4 the avalanche's models and shapes, stage 5 builds the rail
+// blocks, stage 7 the breakable rail blocks, stages 31 to 33 build the
 // gears and the seesaws, stages 12 and 15 the tornado, stage 12 (part 2)
 // the metal unit's machine and rider figure (and their exits release what
 // was built).

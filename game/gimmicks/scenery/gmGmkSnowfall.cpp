@@ -136,9 +136,6 @@ void snowDestroy(GS_TASK_HEAD* head) {
 
 GM_GMK_SNOWFALL* gmGmkSnowfallLive() { return gSnowLive.get(); }
 
-void gmGmkSnowfallBuild() { gmModelSetRegisterSlot(kGmGmkSnowfallModelSlot, 3); }
-void gmGmkSnowfallRelease() { gmModelSetReleaseSlot(kGmGmkSnowfallModelSlot); }
-
 void gmGmkSnowfallJitter(int32_t j, int32_t i, const GM_SNOW_LAYER& l, float* dx, float* dy) {
   snowJitter(uint32_t(j % l.rows), i, l, dx, dy);
 }

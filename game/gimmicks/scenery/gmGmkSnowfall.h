@@ -14,7 +14,8 @@ struct GM_EVT_REC;
 
 inline constexpr uint32_t kGmGmkSnowfallType = 709;
 inline constexpr uint32_t kGmGmkSnowFloorType = 710;
-// The snowfall model set's resource slot (textures next).
+// The snowfall model set's resource slot (textures next), built by stage 4's
+// and 6's set-up rows.
 inline constexpr int32_t kGmGmkSnowfallModelSlot = 2272;
 inline constexpr uint32_t kGmSnowRingSize = 512;
 inline constexpr uint32_t kGmSnowFloorMax = 64;
@@ -73,10 +74,6 @@ struct GM_GMK_SNOWFALL {
 
 // The controller of the stage, null while none exists.
 GM_GMK_SNOWFALL* gmGmkSnowfallLive();
-
-// Stage 4's and 6's set-up and exit: the snowfall model set.
-void gmGmkSnowfallBuild();
-void gmGmkSnowfallRelease();
 
 // The hashed offset of cell (column i, row j) of layer L.
 void gmGmkSnowfallJitter(int32_t j, int32_t i, const GM_SNOW_LAYER& layer, float* dx, float* dy);

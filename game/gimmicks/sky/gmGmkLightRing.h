@@ -115,6 +115,8 @@ bool gmGmkLightRingSwingFlips(uint8_t p8);
 int16_t gmGmkLightRingReceiverTarget(int32_t direction, bool side);
 
 // The number of the ring being held (-1 none), shared by the stage's rings
-// and receivers; the stage's set-up puts it back to -1.
+// and receivers; every stage start (and rebuild) puts it back to -1 with
+// the gimmicks' stage tables (gmGmkStageTablesClear), so a ring held when a
+// stage was left is not held in the next.
 int32_t gmGmkLightRingHeld();
 void gmGmkLightRingReset();

@@ -319,9 +319,6 @@ BALL* ballMake(GM_EVT_REC* rec, float x, float y, const GM_GMK_CREATE& c) {
 
 }  // namespace
 
-void gmGmkSnowBallBuild() { gmModelSetRegisterSlot(kGmGmkSnowBallModelSlot, 3); }
-void gmGmkSnowBallRelease() { gmModelSetReleaseSlot(kGmGmkSnowBallModelSlot); }
-
 float gmGmkSnowBallGrow(float r, float v, float cap) {
   return std::min(r + std::fabs(v / (r * kBallTwoPi) * kBallGrowth), cap);
 }

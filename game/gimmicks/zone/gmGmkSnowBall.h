@@ -12,7 +12,8 @@
 
 inline constexpr uint32_t kGmGmkSnowBallType = 589;
 inline constexpr uint32_t kGmGmkRollingSnowBallType = 590;
-// The snow ball model set's resource slot (textures next).
+// The snow ball model set's resource slot (textures next), built by stage
+// 4's set-up rows.
 inline constexpr int32_t kGmGmkSnowBallModelSlot = 2213;
 inline constexpr float kGmGmkSnowBallPushStep = 0.035400390625f;
 inline constexpr float kGmGmkSnowBallPushCap = 3.5f;
@@ -29,10 +30,6 @@ struct GM_GMK_SNOW_BALL {
   float maxRadius;
   GM_OBJ_HANDLE trail;
 };
-
-// Stage 4's set-up and exit: the snow ball model set.
-void gmGmkSnowBallBuild();
-void gmGmkSnowBallRelease();
 
 // The radius after rolling at v from r, up to cap.
 float gmGmkSnowBallGrow(float r, float v, float cap);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/gimmicks/common/gmGmkStageTables.h"
 #include "game/gimmicks/sky/gmGmkLightRing.h"
 #include "game/gimmicks/common/gmGmkPlyHooks.h"
 #include "game/objects/gmDraw.h"
@@ -102,6 +103,21 @@ TEST_F(GmkLightRingTest, OnlyAHomingPlayerPullsBothIn) {
   ply[0]->state = kGmGmkLightRingHoming;
   gmGmkLightRingTriggerHit(catchBox, touchBox(0));
   EXPECT_EQ(lines("ply ").size(), 2u);
+}
+
+// A ring still held when the stage is left (quit, lost life) is not held in
+// the next: every stage start clears the gimmicks' stage tables.
+TEST_F(GmkLightRingTest, AHeldRingIsForgottenByTheNextStageStart) {
+  stage();
+  GM_GMK_LRING* w = ring(/*p8=*/0, /*number=*/5);
+  ASSERT_NE(w, nullptr);
+  GM_OBJ_WORK* trig = gmObjGet(w->trigger);
+  ply[0]->state = kGmGmkLightRingHoming;
+  gmGmkLightRingTriggerHit(&gmStageObj(trig)->box[0], touchBox(0));
+  gmGmkLightRingAttach(&w->so.box[2], touchBox(0));
+  ASSERT_EQ(gmGmkLightRingHeld(), 5);
+  gmGmkStageTablesClear();
+  EXPECT_EQ(gmGmkLightRingHeld(), -1);
 }
 
 TEST_F(GmkLightRingTest, LonePlayerSwingsAfterEightFramesAndLetsGoAtTheEnd) {
