@@ -11,6 +11,7 @@
 #include "game/manager/gmShadow.h"
 #include "game/manager/gmGameGlobals.h"
 #include "game/objects/gmCamera.h"
+#include "game/objects/gmDraw.h"
 #include "game/objects/gmObjHandle.h"
 #include "game/objects/gmObjSys.h"
 #include "game/objects/gmStageEnv.h"
@@ -18,6 +19,12 @@
 #include "game/objects/gmStageRefusal.h"
 
 namespace {
+
+// The shadow map's begin and end keys. The models' outline pass draws at the
+// key between them (gmDraw.h): it is the pass that writes the casters' depth.
+constexpr int32_t kShadowBeginKey = 24;
+constexpr int32_t kShadowEndKey = 26;
+static_assert(kShadowBeginKey + 1 == int32_t(kGmOutlineKey) && int32_t(kGmOutlineKey) + 1 == kShadowEndKey);
 
 GM_SHADOW_TARGET* gShadow = nullptr;
 GS_TASK_HEAD* gShadowTask = nullptr;
@@ -52,7 +59,7 @@ void gmShadowTargetDestroy() {
 }
 
 void gmShadowStageStart() {
-  gmShadowTargetStart(gShadow, 24, 13, 26, 14, shadowCameraRequeue);
+  gmShadowTargetStart(gShadow, kShadowBeginKey, 13, kShadowEndKey, 14, shadowCameraRequeue);
 }
 
 void gmShadowTaskCreate() {

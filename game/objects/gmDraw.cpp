@@ -477,6 +477,9 @@ void gmModelDrawContext(GM_DRAW_CONTEXT* ctx, const GM_MODEL* model, bool render
   std::memcpy(ctx->layerBlend, model->layerBlend, sizeof(ctx->layerBlend));
 }
 
+// The stage's draw-key order runs the outline key (25) between the shadow
+// map's begin (24) and end (26): this pass draws the model, unlit and
+// untextured, into the shadow map as a caster.
 void gmDrawOutlineContext(GM_DRAW_CONTEXT* ctx) {
   ctx->flagsB = (ctx->flagsB & 0x2) ? 22 : 20;
   ctx->flagsA = kGmOutlineFlagsA;

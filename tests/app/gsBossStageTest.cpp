@@ -43,6 +43,7 @@
 #include "game/gimmicks/sky/gmGmkTornado.h"
 #include "game/manager/gmGameCamera.h"
 #include "game/manager/gmMain.h"
+#include "game/manager/gmRing.h"
 #include "game/manager/gmStageStart.h"
 #include "game/objects/gmEvtLayer.h"
 #include "game/objects/gmMapColl.h"
@@ -614,6 +615,70 @@ TEST_F(BossStageRun, AnEnemyWhoseModelIsRefusedStillPatrolsHurtsAndIsDestroyed) 
     EXPECT_TRUE(saw("the Uri moved")) << events() << output;
     EXPECT_TRUE(saw(c.until)) << events() << output;
     EXPECT_EQ(linesWith(output, "refused " + path), 1u) << output;
+  }
+}
+
+// ---- what lies in view at the start (stage 0) ----
+
+// The placed rings the ring task keeps.
+int32_t startRingsPlaced() {
+  int32_t n = 0;
+  if (gmRingWork)
+    for (const GM_RING* r = gmRingWork->placed.first; r; r = r->newer) ++n;
+  return n;
+}
+
+// The start at 700 looks at x 512 to 1086 (the map's left bound holds the
+// view): a Uri and three rings stand in that view, a second Uri and a ring
+// far outside it. From the first frame of play the near Uri and rings are
+// there, the far ones not; the same after the player has run into the pit
+// past them and the act starts again. The player stands still until then,
+// so nothing but the start's own spawn can have placed them.
+TEST_F(BossStageRun, WhatLiesInViewAtTheStartIsThereFromTheFirstFrame) {
+  BossStageMap m;
+  m.solids.push_back({0, kZ1FloorRow, 16, m.h - 1});
+  m.solids.push_back({21, kZ1FloorRow, m.w - 1, m.h - 1});
+  m.objects = {
+      {.type = kGmGmkPlayerStartType, .x = 700, .y = kZ1FloorY, .flags = 0x8000},
+      {.type = kGmEneUriType, .x = 520, .y = kZ1FloorY, .param = {uint8_t(-20), 0, 40, 0}},
+      {.type = kGmEneUriType, .x = 2600, .y = kZ1FloorY, .param = {uint8_t(-40), 0, 80, 0}},
+  };
+  for (int32_t x = 780; x <= 860; x += 40) m.rings.push_back({x, kZ1FloorY - 24});
+  m.rings.push_back({2500, kZ1FloorY - 24});
+  bossStageWrite(cwd.path(), 0, m, bossArchive(bossModelArchive({}), {}));
+  static int starts, frame;
+  starts = frame = 0;
+  auto startsSeen = [] {
+    int n = 0;
+    for (const std::string& e : gBossEvents) n += e == "stage 0 start";
+    return n;
+  };
+  gBossPlay = [startsSeen](BossPad& pad, GM_PLY_WORK*) {
+    if (startsSeen() == 1 && frame >= 10) pad.hold(kPlPadRight);  // into the pit
+  };
+  gBossWatch = [startsSeen] {
+    if (startsSeen() != starts) {
+      starts = startsSeen();
+      frame = 0;
+    }
+    if (++frame > 10) return;
+    int32_t near = 0, far = 0;
+    for (GM_OBJ_WORK* o = gmObjList(); o; o = o->next) {
+      if (o->kind != kGmObjKindEnemy || (o->flags & kGmObjKill)) continue;
+      const GM_STAGE_OBJ_WORK* so = gmStageObj(o);
+      if (so->rec && so->rec->type == kGmEneUriType) ++(o->pos.x < 1500.0f ? near : far);
+    }
+    const std::string at = " on frame " + std::to_string(frame) + " of start " + std::to_string(starts);
+    if (near != 1) bossRecordOnce("the Uri in view missing" + at);
+    if (far != 0) bossRecordOnce("the Uri out of view made" + at);
+    if (startRingsPlaced() != 3) bossRecordOnce(std::to_string(startRingsPlaced()) + " rings placed" + at);
+    if (starts == 2 && frame == 10) bossRecord("the second start watched");
+  };
+  gBossTrace = uriTrace;
+  ASSERT_EQ(run(0, "the second start watched", 300, 3000), 0) << events() << output;
+  EXPECT_TRUE(saw("the second start watched")) << events() << output;
+  for (const std::string& e : milestones()) {
+    EXPECT_EQ(e.find(" on frame "), std::string::npos) << e << "\n" << events() << output;
   }
 }
 
