@@ -382,7 +382,7 @@ float gmEneShuneTrailAngle(float dx, float dy, bool faceLeft) {
 GM_OBJ_WORK* gmEneShuneCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmEneStateNamesAdd(kShuneStates, int32_t(sizeof(kShuneStates) / sizeof(kShuneStates[0])));
   GM_ENE_WORK* e = gmEneCreateKind(rec, x, y, sizeof(GM_ENE_SHUNE),
-                                       {kGmEneShuneMotionSlot, 0, kGmEneShuneMatSlot});
+                                   {kGmEneShuneMotionSlot, 0, kGmEneShuneMatSlot});
   if (!e) return nullptr;
   GM_OBJ_WORK* o = gmEneObj(e);
   GM_ENE_SHUNE* s = shune(o);
