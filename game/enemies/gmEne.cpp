@@ -37,7 +37,8 @@ GM_MODEL* gmEneKindModels(int32_t motionSlot, int32_t* count) {
   return gmModelSetKept(motionSlot - kEneModelSlotBelowMotion, count);
 }
 
-GM_ENE_WORK* gmEneCreate(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_MODEL* src, int32_t motionSlot) {
+GM_ENE_WORK* gmEneCreate(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_MODEL* src, int32_t motionSlot,
+                         int32_t matSlot) {
   GM_STAGE_OBJ_WORK* so = gmStageObjCreate(rec, x, y, size < sizeof(GM_ENE_WORK) ? sizeof(GM_ENE_WORK) : size,
                                            kGmEnePriority);
   if (!so) return nullptr;
@@ -51,6 +52,8 @@ GM_ENE_WORK* gmEneCreate(GM_EVT_REC* rec, float x, float y, uint32_t size, const
     if (GM_RES_SLOT* slot = gmResSlot(motionSlot)) {
       gmModelLoadMotion(nullptr, o->model, 0, 1, slot, nullptr, 0, 64, 16);
     }
+    GM_RES_SLOT* mats = matSlot > 0 ? gmResSlot(matSlot) : nullptr;
+    if (mats) gmModelLoadTexAnim(nullptr, o->model, 0, mats, nullptr, 0, 64, 16);
   }
   gmEnvApplyEnemy(o);
   o->pos.z = gmDepthStandard();
@@ -62,7 +65,7 @@ GM_ENE_WORK* gmEneCreateKind(GM_EVT_REC* rec, float x, float y, uint32_t size, c
   int32_t count = 0;
   GM_MODEL* set = gmEneKindModels(kind.motionSlot, &count);
   const GM_MODEL* src = set && kind.modelIndex >= 0 && kind.modelIndex < count ? &set[kind.modelIndex] : nullptr;
-  return gmEneCreate(rec, x, y, size, src, kind.motionSlot);
+  return gmEneCreate(rec, x, y, size, src, kind.motionSlot, kind.matSlot);
 }
 
 namespace {
@@ -157,6 +160,17 @@ void gmEneBlendMotion(GM_OBJ_WORK* obj, uint32_t motion, bool loop) {
   obj->dispFlags &= ~(kGmDispLoop | kGmDispEnded);
   if (obj->model && obj->model->motion) gmModelBlendMotion(obj->model, motion);
   if (loop) obj->dispFlags |= kGmDispLoop;
+}
+
+void gmEneSetMatAnim(GM_OBJ_WORK* obj, int32_t index) {
+  GM_MODEL* m = obj->model;
+  if (!m || !m->motion || !kyMatAnimSelect(m->motion, index)) return;
+  m->texAnimIndex = index;
+  m->texAnimFrame = 0.0f;
+}
+
+void gmEneSetMatAnimByFacing(int32_t left, int32_t right, GM_OBJ_WORK* obj) {
+  gmEneSetMatAnim(obj, gmEneFacesLeft(obj) ? left : right);
 }
 
 int gmEneInsideLimits(const GM_OBJ_WORK* obj, float low, float high) {

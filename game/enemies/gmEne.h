@@ -43,6 +43,7 @@ inline GM_OBJ_WORK* gmEneObj(GM_ENE_WORK* e) { return &e->so.obj; }
 struct GM_ENE_KIND {
   int32_t motionSlot;  // stage resource slot of the kind's motion archive
   int32_t modelIndex;  // model of the set (variant or part)
+  int32_t matSlot = 0;  // slot of its material animations; 0: the model has none
 };
 
 // The kind's source models: the array the stage set-up keeps under the
@@ -52,10 +53,12 @@ GM_MODEL* gmEneKindModels(int32_t motionSlot, int32_t* count = nullptr);
 // Steps 1 and 3 to 6 of every create: the placed object of `size` bytes at
 // 0x1500, its own model from `src` (none when null or past the set), the
 // stage environment's enemy flags, the motion archive bound when the
-// resource table reaches the slot, the standard depth. Gravity off and no
-// map collision (the flying and fixed default); walking kinds change it.
-// Null when no object could be made.
-GM_ENE_WORK* gmEneCreate(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_MODEL* src, int32_t motionSlot);
+// resource table reaches the slot, likewise the material animations of
+// `matSlot` (when not 0), the standard depth. Gravity off and no map
+// collision (the flying and fixed default); walking kinds change it. Null
+// when no object could be made.
+GM_ENE_WORK* gmEneCreate(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_MODEL* src, int32_t motionSlot,
+                         int32_t matSlot = 0);
 // gmEneCreate with the kind's source model from the stage set.
 GM_ENE_WORK* gmEneCreateKind(GM_EVT_REC* rec, float x, float y, uint32_t size, const GM_ENE_KIND& kind);
 
@@ -109,6 +112,16 @@ void gmEneSetMotionByFacing(uint32_t left, uint32_t right, GM_OBJ_WORK* obj);
 void gmEneSetMotionLoop(GM_OBJ_WORK* obj, uint32_t motion);
 // Blends to a motion with blend weight 1; `loop` sets the loop flag.
 void gmEneBlendMotion(GM_OBJ_WORK* obj, uint32_t motion, bool loop);
+
+// Shows material animation `index` of those bound at the create, from its
+// first frame; the model's draw plays it on (looping while the display's
+// loop flag is set, else holding its last frame). The display flags are
+// left as they are, so a state may start its motion before or after.
+// Nothing changes without a model, without bound material animations or for
+// an index the kind's file does not fill.
+void gmEneSetMatAnim(GM_OBJ_WORK* obj, int32_t index);
+// The first index when the work faces left, the second otherwise.
+void gmEneSetMatAnimByFacing(int32_t left, int32_t right, GM_OBJ_WORK* obj);
 
 // 1 while the position is strictly inside the limit ahead (facing left:
 // x > low; facing right: x < high).

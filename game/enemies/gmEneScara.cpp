@@ -43,8 +43,18 @@ void nestOpen(GM_OBJ_WORK* o);
 void nestRelease(GM_OBJ_WORK* o);
 void nestClose(GM_OBJ_WORK* o);
 
+// The nest's motions are 2 to 7; each has the material animation two below
+// it, shown from its start.
+constexpr uint32_t kNestMatBelowMotion = 2;
+
+void nestMotion(GM_OBJ_WORK* o, uint32_t left, uint32_t right) {
+  gmEneSetMotionByFacing(left, right, o);
+  gmEneSetMatAnim(o, int32_t((gmEneFacesLeft(o) ? left : right) - kNestMatBelowMotion));
+}
+
 void nestIdleEnter(GM_OBJ_WORK* o, int32_t delay) {
-  gmEneSetMotionLoop(o, gmEneFacesLeft(o) ? 2 : 3);
+  nestMotion(o, 2, 3);
+  o->dispFlags |= kGmDispLoop;
   o->timer = float(delay);
   gmEneBoxActive(o, kGmEneBoxSearch, false);
   o->main2 = nestIdle;
@@ -62,7 +72,7 @@ void nestIdle(GM_OBJ_WORK* o) {
 void nestWatch(GM_OBJ_WORK* o) { scaraFreeze(o); }
 
 void nestOpenEnter(GM_OBJ_WORK* o) {
-  gmEneSetMotionByFacing(4, 5, o);
+  nestMotion(o, 4, 5);
   const GM_EVT_REC* rec = gmStageObj(o)->rec;
   const uint8_t none[4] = {0, 0, 0, 0};
   if (GM_OBJ_WORK* s = gmEvtSpawnObj(kGmEneScaraType, o->pos.x, o->pos.y, rec ? rec->flags : 0,
@@ -77,7 +87,7 @@ void nestOpenEnter(GM_OBJ_WORK* o) {
 void nestOpen(GM_OBJ_WORK* o) {
   scaraFreeze(o);
   if (!gmEneMotionEnded(o)) return;
-  gmEneSetMotionByFacing(6, 7, o);
+  nestMotion(o, 6, 7);
   o->timer = float(kNestRelease);
   o->main2 = nestRelease;
 }
@@ -294,7 +304,8 @@ void scaraNames() { gmEneStateNamesAdd(kScaraStates, int32_t(sizeof(kScaraStates
 
 GM_OBJ_WORK* gmEneScaraNestCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   scaraNames();
-  GM_ENE_WORK* e = gmEneCreateKind(rec, x, y, sizeof(GM_ENE_SCARA_NEST), {kGmEneScaraMotionSlot, 0});
+  GM_ENE_WORK* e = gmEneCreateKind(rec, x, y, sizeof(GM_ENE_SCARA_NEST),
+                                   {kGmEneScaraMotionSlot, 0, kGmEneScaraMatSlot});
   if (!e) return nullptr;
   GM_OBJ_WORK* o = gmEneObj(e);
   gmEneSetFacesLeft(o, (gmEneParams(rec).flags & 0x1) != 0);

@@ -14,6 +14,8 @@
 inline constexpr uint16_t kGmEneScaraNestType = 395;
 inline constexpr uint16_t kGmEneScaraType = 735;
 inline constexpr int32_t kGmEneScaraMotionSlot = 1809;
+// The nest's material animations (the Scara has none).
+inline constexpr int32_t kGmEneScaraMatSlot = 1810;
 // The nest's kind flags bit its Scara waits for.
 inline constexpr int32_t kGmEneScaraRelease = 0x1;
 

@@ -25,6 +25,18 @@ constexpr int32_t kShuneNoWater = 0xFFFF;
 constexpr float kShuneDegToAngle = 182.04443f;
 constexpr float kShunePatrolSpeed = 2.0f;
 
+// Material animations of the kind's file, shown with the motions they
+// belong to.
+constexpr int32_t kShuneMatFall = 0;
+constexpr int32_t kShuneMatSplash = 1;
+constexpr int32_t kShuneMatTurnRight = 3;
+constexpr int32_t kShuneMatTurnLeft = 4;
+constexpr int32_t kShuneMatDive = 5;
+constexpr int32_t kShuneMatPatrolRight = 6;
+constexpr int32_t kShuneMatPatrolLeft = 7;
+constexpr int32_t kShuneMatLeapRight = 8;
+constexpr int32_t kShuneMatLeapLeft = 9;
+
 GM_ENE_SHUNE* shune(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_SHUNE*>(o); }
 float shuneHeight(GM_OBJ_WORK* o) { return float(shune(o)->patrolHeight); }
 float shuneDepth() { return gmDepthEntry(1); }
@@ -168,6 +180,7 @@ void shuneWaterCheck(GM_OBJ_WORK* o) {
   s->shuneFlags = (s->shuneFlags & ~kGmShuneSurfacing) | kGmShuneUnderWater | kGmShuneEntered;
   if (s->diveStep == 0) {
     o->dispFlags &= ~(kGmDispMirrorX | kGmDispLoop | kGmDispEnded);
+    gmEneSetMatAnim(o, kShuneMatSplash);
     gmEneSetMotionByFacing(11, 11, o);
   }
 }
@@ -176,6 +189,7 @@ void shuneWaterCheck(GM_OBJ_WORK* o) {
 
 void shunePatrolEnter(GM_OBJ_WORK* o) {
   GM_ENE_SHUNE* s = shune(o);
+  gmEneSetMatAnimByFacing(kShuneMatPatrolLeft, kShuneMatPatrolRight, o);
   gmEneSetMotionLoop(o, gmEneFacesLeft(o) ? 1 : 0);
   o->moveFlags &= ~0x4u;
   o->speed.x = gmEneFacesLeft(o) ? -kShunePatrolSpeed : kShunePatrolSpeed;
@@ -195,6 +209,7 @@ void shuneLeapEnter(GM_OBJ_WORK* o) {
   s->delay = 0;
   s->diveStep = 0;
   s->arcPhase = 0x10000;
+  gmEneSetMatAnimByFacing(kShuneMatLeapLeft, kShuneMatLeapRight, o);
   gmEneSetMotionByFacing(5, 4, o);
   wakeEnd(o);
   s->shuneFlags |= kGmShuneLeaping;
@@ -211,6 +226,7 @@ void shunePatrol(GM_OBJ_WORK* o) {
   }
   const bool left = gmEneFacesLeft(o);
   if ((left && o->pos.x <= gmEneLimitLow(o)) || (!left && o->pos.x >= gmEneLimitHigh(o))) {
+    gmEneSetMatAnimByFacing(kShuneMatTurnLeft, kShuneMatTurnRight, o);
     gmEneSetMotionByFacing(3, 2, o);
     o->speed.x = 0.0f;
     o->main2 = shuneTurn;
@@ -229,6 +245,7 @@ void shuneDiveEnter(GM_OBJ_WORK* o) {
   GM_ENE_SHUNE* s = shune(o);
   o->moveFlags |= kGmMoveNoMap;
   o->dispFlags &= ~(kGmDispLoop | kGmDispEnded);
+  gmEneSetMatAnim(o, kShuneMatDive);
   gmEneSetMotionByFacing(8, 8, o);
   gmEneBoxOn(o, kGmEneBoxAttack, -11, 0, 11, 16);
   s->arcSpeed = o->speed.y;
@@ -264,6 +281,7 @@ void shuneLeap(GM_OBJ_WORK* o) {
       trailStop(o);
       trailStart(o, true);
       o->dispFlags &= ~(kGmDispMirrorX | kGmDispLoop | kGmDispEnded);
+      gmEneSetMatAnim(o, kShuneMatFall);
       gmEneSetMotionByFacing(6, 6, o);
       o->speed.y = 7.0f;
       s->shuneFlags |= kGmShuneFalling;
@@ -272,6 +290,7 @@ void shuneLeap(GM_OBJ_WORK* o) {
       o->speed.y = (s->shuneFlags & kGmShunePastTop) ? 0.0f : -10.0f - o->speed.y;
     }
   } else if ((s->shuneFlags & kGmShuneEntered) && gmEneMotionEnded(o)) {
+    gmEneSetMatAnim(o, kShuneMatFall);
     gmEneSetMotionByFacing(6, 6, o);
     s->shuneFlags &= ~kGmShuneEntered;
     o->speed.y = 7.0f;
@@ -362,7 +381,8 @@ float gmEneShuneTrailAngle(float dx, float dy, bool faceLeft) {
 
 GM_OBJ_WORK* gmEneShuneCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmEneStateNamesAdd(kShuneStates, int32_t(sizeof(kShuneStates) / sizeof(kShuneStates[0])));
-  GM_ENE_WORK* e = gmEneCreateKind(rec, x, y, sizeof(GM_ENE_SHUNE), {kGmEneShuneMotionSlot, 0});
+  GM_ENE_WORK* e = gmEneCreateKind(rec, x, y, sizeof(GM_ENE_SHUNE),
+                                   {kGmEneShuneMotionSlot, 0, kGmEneShuneMatSlot});
   if (!e) return nullptr;
   GM_OBJ_WORK* o = gmEneObj(e);
   GM_ENE_SHUNE* s = shune(o);

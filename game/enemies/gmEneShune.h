@@ -11,6 +11,7 @@
 
 inline constexpr uint16_t kGmEneShuneType = 384;
 inline constexpr int32_t kGmEneShuneMotionSlot = 1772;
+inline constexpr int32_t kGmEneShuneMatSlot = 1773;
 
 // shuneFlags
 inline constexpr uint32_t kGmShuneUnderWater = 0x1;

@@ -59,6 +59,7 @@ void starWait(GM_OBJ_WORK* o) {
   const GM_VEC3 d = starAim(o);
   o->speed.x = d.x * 0.5f * s->speedScale;
   o->speed.y = d.y * 0.5f * s->speedScale;
+  gmEneSetMatAnim(o, 0);
   s->spinCount = 0;
   o->main2 = starDrift;
 }
@@ -138,7 +139,8 @@ void starCommon(GM_OBJ_WORK* o) {
 
 GM_OBJ_WORK* gmEneTStarCreate(GM_EVT_REC* rec, float x, float y, int32_t) {
   gmEneStateNamesAdd(kStarStates, int32_t(sizeof(kStarStates) / sizeof(kStarStates[0])));
-  GM_ENE_WORK* e = gmEneCreateKind(rec, x, y, sizeof(GM_ENE_TSTAR), {kGmEneTStarMotionSlot, 0});
+  GM_ENE_WORK* e = gmEneCreateKind(rec, x, y, sizeof(GM_ENE_TSTAR),
+                                   {kGmEneTStarMotionSlot, 0, kGmEneTStarMatSlot});
   if (!e) return nullptr;
   GM_OBJ_WORK* o = gmEneObj(e);
   GM_ENE_TSTAR* s = star(o);

@@ -11,6 +11,8 @@
 inline constexpr uint16_t kGmEneTStarType = 8;
 inline constexpr uint16_t kGmEneTStarShardType = 330;
 inline constexpr int32_t kGmEneTStarMotionSlot = 1750;
+// The star's material animations (the shards have none).
+inline constexpr int32_t kGmEneTStarMatSlot = 1751;
 
 struct GM_ENE_TSTAR {
   GM_ENE_WORK e;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "framework/kyFrame.h"
+#include "framework/kyMotion.h"
 #include "framework/kyTask.h"
 #include "game/bosses/final/gmBossFinal.h"
 #include "game/bosses/gmBossZone1.h"
@@ -33,6 +34,8 @@
 #include "game/bosses/gmBossZone4States.h"
 #include "game/bosses/rival/gmRaceCtrl.h"
 #include "game/bosses/rival/gmRivalRaceStates.h"
+#include "game/enemies/gmEneScara.h"
+#include "game/enemies/gmEneShune.h"
 #include "game/enemies/gmEneUri.h"
 #include "game/gimmicks/course/gmGmkCameraLimitObj.h"
 #include "game/gimmicks/course/gmGmkCapsule.h"
@@ -75,6 +78,7 @@
 #include "tests/support/gmBossZone3Fixture.h"
 #include "tests/support/gmkProfileArchive.h"
 #include "tests/support/kybWriter.h"
+#include "tests/support/matAnimWriter.h"
 #include "tests/support/motionWriter.h"
 #include "tests/support/uiFrameEnv.h"
 #include "tests/support/userConfigWriter.h"
@@ -680,6 +684,201 @@ TEST_F(BossStageRun, WhatLiesInViewAtTheStartIsThereFromTheFirstFrame) {
   for (const std::string& e : milestones()) {
     EXPECT_EQ(e.find(" on frame "), std::string::npos) << e << "\n" << events() << output;
   }
+}
+
+// ---- enemies' material animations (stages 0 and 8) ----
+
+// The file the stage's load list reads into a resource slot.
+std::string stageSlotPath(int stage, int32_t slot) {
+  const uint16_t chars[2] = {0, 1};
+  GM_LOAD_LIST parts[kGmLoadParts];
+  gmLoadListOrder(stage, chars, 1, false, parts);
+  for (const GM_LOAD_LIST& l : parts)
+    for (int32_t i = 0; i < l.count; ++i)
+      if (l.desc[i].param == slot) return l.desc[i].path;
+  return {};
+}
+
+// A motion archive of one clip per length (clip i lasts lengths[i] frames).
+std::vector<uint8_t> clipArchive(const std::vector<float>& lengths) {
+  KybArchive a;
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    a.members.push_back({.name = "CLIP" + std::to_string(i),
+                         .data = modelWrite({.chunks = {motionChunk(MotionDesc{.start = 0, .end = lengths[i]})}})});
+  }
+  return kybWrite(a);
+}
+
+// The material animation each motion of a kind comes with (-1: the motion
+// keeps what was shown), by motion number.
+using MatPairs = std::vector<int32_t>;
+
+// Watches the first live object of the type as a player sees it drawn: as
+// each motion the kind pairs with a material animation starts, records
+// "motion M shows material animation N from its start" (or what it shows
+// instead, and from which frame), and once that animation has played 10
+// frames on, "motion M played its material animation on".
+std::function<void()> matWatch(uint16_t type, MatPairs pairs) {
+  return [type, pairs, lastMotion = int32_t(-1), startFrame = 0.0f]() mutable {
+    const GM_OBJ_WORK* o = bossFind(type);
+    const KY_MOTION* mo = o && o->model ? o->model->motion : nullptr;
+    if (!mo) return;
+    const int32_t motion = gmEneMotion(o);
+    const int32_t want = motion >= 0 && motion < int32_t(pairs.size()) ? pairs[size_t(motion)] : -1;
+    const int32_t shown = kyMatAnimRecord(mo) ? mo->materialSelected : -1;
+    const std::string m = "motion " + std::to_string(motion);
+    if (motion != lastMotion) {
+      lastMotion = motion;
+      startFrame = mo->materialFrame;
+      if (want < 0) return;
+      if (shown == want && startFrame <= 1.0f) {
+        bossRecordOnce(m + " shows material animation " + std::to_string(want) + " from its start");
+      } else {
+        bossRecordOnce(m + " shows material animation " + std::to_string(shown) + " at frame " +
+                       std::to_string(startFrame));
+      }
+    } else if (want >= 0 && shown == want && mo->materialFrame >= startFrame + 10.0f) {
+      bossRecordOnce(m + " played its material animation on");
+    }
+  };
+}
+
+std::function<std::string()> matTrace(uint16_t type) {
+  return [type] {
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    const GM_OBJ_WORK* o = bossFind(type);
+    const KY_MOTION* mo = o && o->model ? o->model->motion : nullptr;
+    char b[200];
+    std::snprintf(b, sizeof b, "player %.0f,%.0f state %d, enemy %s %.0f,%.0f motion %d material %d at %.1f",
+                  double(p->obj.pos.x), double(p->obj.pos.y), int(p->state), o ? gmEneStateName(o) : "none",
+                  o ? double(o->pos.x) : 0.0, o ? double(o->pos.y) : 0.0, o ? int(gmEneMotion(o)) : -1,
+                  kyMatAnimRecord(mo) ? int(mo->materialSelected) : -1, mo ? double(mo->materialFrame) : 0.0);
+    return std::string(b);
+  };
+}
+
+// The "motion ..." events, in order.
+std::vector<std::string> matEvents() {
+  std::vector<std::string> out;
+  for (const std::string& e : gBossEvents)
+    if (e.rfind("motion ", 0) == 0) out.push_back(e);
+  return out;
+}
+
+constexpr int32_t kShuneX = 1600;
+constexpr int32_t kShuneY = kZ1FloorY - 64;
+
+// Stage 0's flat course with rings on the way and a Shune patrolling 60
+// either side of its x, facing left.
+BossStageMap shuneMap() {
+  BossStageMap m;
+  m.solids.push_back({0, kZ1FloorRow, m.w - 1, m.h - 1});
+  m.objects = {
+      {.type = kGmGmkPlayerStartType, .x = 700, .y = kZ1FloorY, .flags = 0x8000},
+      {.type = kGmEneShuneType, .x = kShuneX, .y = kShuneY, .param = {uint8_t(-60), 0, 120, 0}},
+  };
+  for (int32_t x = 800; x < 1100; x += 40) m.rings.push_back({x, kZ1FloorY - 24});
+  return m;
+}
+
+// A Shune shows the material animation of each motion its states start, from
+// its first frame, and plays it on as the stage runs: patrolling and turning
+// at either bound while the player stands off, then leaping when the player
+// runs at it, falling back and diving.
+TEST_F(BossStageRun, AShunesMaterialAnimationPlaysAndFollowsItsState) {
+  const std::string motions = stageSlotPath(0, kGmEneShuneMotionSlot);
+  const std::string mats = stageSlotPath(0, kGmEneShuneMotionSlot + 1);
+  ASSERT_FALSE(motions.empty());
+  ASSERT_FALSE(mats.empty());
+  // Patrols loop over 40 frames, turns last 30, the leap 34 (it ends above
+  // the patrol height, so the fall shows), the others 20 or 30; each
+  // material animation runs 24 frames.
+  const std::vector<float> clips = {40, 40, 30, 30, 34, 34, 30, 20, 30, 20, 20, 20, 20};
+  bossStageWrite(cwd.path(), 0, shuneMap(), bossArchive(bossModelArchive({}), {}),
+                 {{motions, clipArchive(clips)}, {mats, matAnimArchive(std::vector<float>(10, 24.0f))}});
+  gBossPlay = [leapt = false](BossPad& pad, GM_PLY_WORK* p) mutable {
+    // Standing 60 further off than a running player is noticed until it has
+    // turned at both bounds; then a run at it, and back once it leaps.
+    const GM_OBJ_WORK* s = bossFind(kGmEneShuneType);
+    if (s && gmEneMotion(s) >= 4) leapt = true;
+    const std::vector<std::string> seen = matEvents();
+    const bool turned = std::count_if(seen.begin(), seen.end(), [](const std::string& e) {
+                          return e.rfind("motion 2 ", 0) == 0 || e.rfind("motion 3 ", 0) == 0;
+                        }) >= 2;
+    if (turned && !leapt) pad.hold(kPlPadRight);
+    else pad.toward(p->obj.pos.x, float(kShuneX) - 350.0f, 8.0f);
+  };
+  // Patrol 6 (right) and 7 (left), turn 3 and 4, leap 8 and 9, fall 0, dive
+  // 5, splash 1.
+  gBossWatch = matWatch(kGmEneShuneType, {6, 7, 3, 4, 8, 9, 0, -1, 5, -1, -1, 1, -1});
+  gBossTrace = matTrace(kGmEneShuneType);
+  const std::string dive = "motion 8 shows material animation 5 from its start";
+  ASSERT_EQ(run(0, dive, 300, 3000), 0) << events() << output;
+  std::vector<std::string> seen = matEvents();
+  // Each motion the Part pairs with a material animation, in the order the
+  // states start them; the leap's pair is the one of the facing it started
+  // with, and a splash (motion 11) may come between the fall and the dive
+  // where the stage has water.
+  std::erase(seen, std::string("motion 11 shows material animation 1 from its start"));
+  const std::vector<std::string> patrolAndTurns = {
+      "motion 1 shows material animation 7 from its start", "motion 1 played its material animation on",
+      "motion 3 shows material animation 4 from its start", "motion 3 played its material animation on",
+      "motion 0 shows material animation 6 from its start", "motion 0 played its material animation on",
+      "motion 2 shows material animation 3 from its start", "motion 2 played its material animation on"};
+  ASSERT_GE(seen.size(), patrolAndTurns.size()) << events() << output;
+  EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + std::ptrdiff_t(patrolAndTurns.size())),
+            patrolAndTurns)
+      << events() << output;
+  std::vector<std::string> rest(seen.begin() + std::ptrdiff_t(patrolAndTurns.size()), seen.end());
+  std::erase_if(rest, [](const std::string& e) { return e.find("played") != std::string::npos; });
+  const std::string leap = rest.empty() || rest[0].rfind("motion 5", 0) == 0
+                               ? "motion 5 shows material animation 9 from its start"
+                               : "motion 4 shows material animation 8 from its start";
+  EXPECT_EQ(rest, (std::vector<std::string>{leap, "motion 6 shows material animation 0 from its start", dive}))
+      << events() << output;
+}
+
+constexpr int32_t kNestX = 1500;
+
+// A Scara nest on stage 8's flat course facing right (it opens for a player
+// at or left of it), whose Scara neither runs nor waits: it blinks out where
+// it emerged, out of the player's reach.
+BossStageMap nestMap() {
+  BossStageMap m;
+  m.solids.push_back({0, kZ1FloorRow, m.w - 1, m.h - 1});
+  m.objects = {
+      {.type = kGmGmkPlayerStartType, .x = 700, .y = kZ1FloorY, .flags = 0x8000},
+      {.type = kGmEneScaraNestType, .x = kNestX, .y = kZ1FloorY, .param = {0, 0, 0, 0}},
+  };
+  for (int32_t x = 800; x < 1100; x += 40) m.rings.push_back({x, kZ1FloorY - 24});
+  return m;
+}
+
+// The nest idles, opens for the player standing behind it and closes, each
+// motion with its own material animation from its start, played on.
+TEST_F(BossStageRun, AScaraNestsMaterialAnimationFollowsItsOpeningAndClosing) {
+  const std::string motions = stageSlotPath(8, kGmEneScaraMotionSlot);
+  const std::string mats = stageSlotPath(8, kGmEneScaraMatSlot);
+  ASSERT_FALSE(motions.empty());
+  ASSERT_FALSE(mats.empty());
+  // Emerging 10 frames, idle loops over 40, opening 20, closing 30, the run
+  // 20; each material animation runs 24 frames.
+  bossStageWrite(cwd.path(), 8, nestMap(), bossArchive(bossModelArchive({}), {}),
+                 {{motions, clipArchive({10, 10, 40, 40, 20, 20, 30, 30, 20})},
+                  {mats, matAnimArchive(std::vector<float>(6, 24.0f))}});
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) { pad.toward(p->obj.pos.x, float(kNestX) - 100.0f, 8.0f); };
+  // Motions 2 to 7 (idle, opening, closing, left and right) show the
+  // material animation two below them.
+  gBossWatch = matWatch(kGmEneScaraNestType, {-1, -1, 0, 1, 2, 3, 4, 5});
+  gBossTrace = matTrace(kGmEneScaraNestType);
+  const std::string closed = "motion 7 played its material animation on";
+  ASSERT_EQ(run(8, closed, 300, 3000), 0) << events() << output;
+  EXPECT_EQ(matEvents(), (std::vector<std::string>{"motion 3 shows material animation 1 from its start",
+                                                   "motion 3 played its material animation on",
+                                                   "motion 5 shows material animation 3 from its start",
+                                                   "motion 5 played its material animation on",
+                                                   "motion 7 shows material animation 5 from its start", closed}))
+      << events() << output;
 }
 
 // ---- the final zone's race (stage 16) ----

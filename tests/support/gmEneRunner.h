@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/kyModel.h"
+#include "framework/kyMotion.h"
 #include "framework/kyTask.h"
 #include "game/enemies/gmEne.h"
 #include "game/manager/gmMain.h"
@@ -33,6 +34,7 @@
 #include "tests/support/evtLayerWriter.h"
 #include "tests/support/gmTestObject.h"
 #include "tests/support/kybWriter.h"
+#include "tests/support/matAnimWriter.h"
 #include "tests/support/modelWriter.h"
 #include "tests/support/motionWriter.h"
 #include "tests/support/regionBytes.h"
@@ -154,6 +156,13 @@ struct EneRunTest : uitest::ResourceHarness {
     keptSlots.push_back(motionSlot - 2);
     for (int i = 0; i < 400 && gmModelSetBuild() != 1; ++i) fullFrame();
     ASSERT_EQ(gmModelSetBuild(), 1);
+  }
+  // The kind's material animations: one per length (tests/support/matAnimWriter.h).
+  void kindMats(int32_t matSlot, const std::vector<float>& lengths) { place(matSlot, matAnimArchive(lengths)); }
+  // The material animation an enemy shows, -1 for none.
+  static int32_t matShown(const GM_OBJ_WORK* o) {
+    const KY_MOTION* mo = o && o->model ? o->model->motion : nullptr;
+    return kyMatAnimRecord(mo) ? mo->materialSelected : -1;
   }
   // A block in a resource slot, borrowed with one reference.
   void place(int32_t slot, const std::vector<uint8_t>& bytes) {

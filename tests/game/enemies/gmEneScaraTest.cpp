@@ -20,6 +20,7 @@ struct EneScaraTest : EneRunTest {
     EneRunTest::SetUp();
     // emerge, idle, opening, closing (a pair each), run.
     kindClips(kGmEneScaraMotionSlot, {10, 10, 20, 20, 10, 10, 30, 30, 20}, 2);
+    kindMats(kGmEneScaraMatSlot, std::vector<float>(6, 100.0f));
   }
   void touch(GM_OBJ_WORK* nest, float dx) {
     ply[0]->obj.pos = GM_VEC3{nest->pos.x + dx, nest->pos.y, 0.0f};
@@ -60,6 +61,44 @@ TEST_F(EneScaraTest, NestOpensOnlyForAPlayerAtOrBehindIt) {
     row.checks = {{1, "NestWatch", [c, this](EneRunTest&, GM_OBJ_WORK* o) { touch(o, c.dx); }},
                   {2, c.opens ? "NestOpen" : "NestWatch",
                    [c](EneRunTest&, GM_OBJ_WORK*) { EXPECT_EQ(scaras().size(), c.opens ? 1u : 0u); }}};
+    end(run(row));
+  }
+}
+
+// Each of the nest's motions shows the material animation two below it from
+// its start, for the facing; the idle's loops on with its motion.
+TEST_F(EneScaraTest, NestShowsTheMaterialAnimationOfEachMotion) {
+  struct Case {
+    const char* name;
+    uint16_t flags;
+    float dx;
+    int32_t idle, open, close;
+  } cases[] = {{"facing right", 0, -10, 1, 3, 5}, {"facing left", 1, 10, 0, 2, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EneRow row{"nest", kGmEneScaraNestType, evtRec(kGmEneScaraNestType, c.flags, 0, 5, 0)};
+    float idleFrame = 0;
+    // The animation shown and how far it has played at most.
+    auto shows = [](int32_t mat, float upTo) {
+      return [mat, upTo](EneRunTest&, GM_OBJ_WORK* o) {
+        EXPECT_EQ(matShown(o), mat);
+        EXPECT_LE(o->model->texAnimFrame, upTo);
+      };
+    };
+    // The opening's 10 frames end by frame 12: the close starts over.
+    row.checks = {{0, "NestIdle", shows(c.idle, 1.0f)},
+                  {1, "NestWatch", [this, c](EneRunTest&, GM_OBJ_WORK* o) { touch(o, c.dx); }},
+                  {2, "NestOpen", shows(c.open, 2.0f)},
+                  {13, "NestRelease", shows(c.close, 3.0f)},
+                  {60, "NestIdle",
+                   [&idleFrame, c](EneRunTest&, GM_OBJ_WORK* o) {
+                     EXPECT_EQ(matShown(o), c.idle);
+                     EXPECT_TRUE(o->dispFlags & kGmDispLoop);
+                     idleFrame = o->model->texAnimFrame;
+                   }},
+                  {65, "NestIdle", [&idleFrame](EneRunTest&, GM_OBJ_WORK* o) {
+                     EXPECT_NEAR(o->model->texAnimFrame, idleFrame + 5.0f, 1e-3f);
+                   }}};
     end(run(row));
   }
 }

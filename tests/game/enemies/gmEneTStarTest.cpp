@@ -15,6 +15,7 @@ struct EneTStarTest : EneRunTest {
   void SetUp() override {
     EneRunTest::SetUp();
     kindClips(kGmEneTStarMotionSlot, {30}, 2);
+    kindMats(kGmEneTStarMatSlot, {100});
   }
   static GM_ENE_TSTAR* star(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_TSTAR*>(o); }
   // The star's children: its shards, or (effects) its burst effect.
@@ -62,6 +63,28 @@ TEST_F(EneTStarTest, WakesWithin128AndDriftsAtHalfTimesTheFlagScale) {
                    }}};
     end(run(row));
   }
+}
+
+// The star's material animation plays while it waits and starts over as it
+// drifts; its shards have none.
+TEST_F(EneTStarTest, MaterialAnimationRestartsWithTheDriftAndShardsHaveNone) {
+  EneRow row{"star", kGmEneTStarType, evtRec(kGmEneTStarType)};
+  row.script = {{.frame = 20, .slot = 0, .x = 50, .y = 0, .rel = true}};
+  row.checks = {{19, "TStarWait",
+                 [](EneRunTest&, GM_OBJ_WORK* o) {
+                   EXPECT_EQ(matShown(o), 0);
+                   EXPECT_GE(o->model->texAnimFrame, 15.0f);
+                 }},
+                {20, "TStarDrift", [](EneRunTest&, GM_OBJ_WORK* o) {
+                   EXPECT_EQ(matShown(o), 0);
+                   EXPECT_LE(o->model->texAnimFrame, 2.0f);
+                 }},
+                {160, "TStarGone", [](EneRunTest&, GM_OBJ_WORK* o) {
+                   const std::vector<GM_OBJ_WORK*> out = shards(o);
+                   ASSERT_EQ(out.size(), 5u);
+                   for (const GM_OBJ_WORK* s : out) EXPECT_EQ(matShown(s), -1);
+                 }}};
+  end(run(row));
 }
 
 TEST_F(EneTStarTest, DriftSpinsOnceEndingOnZeroThenBurstsIntoFiveShards) {
