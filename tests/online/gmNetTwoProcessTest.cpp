@@ -234,7 +234,7 @@ TEST_F(NetPeer, Run) {
     nextFrame = std::max(nextFrame + step, PeerClock::now());
     std::this_thread::sleep_until(nextFrame);
     flowFrame();
-    if (platesLost.empty() && gmNetGet() && gmNetGet()->lost && !hudPlate(0).empty())
+    if (platesLost.empty() && gmNetGet() && gmNetGet()->IsLost() && !hudPlate(0).empty())
       platesLost = hudPlate(0) + " " + hudPlate(1);
   };
   FILE* log = twoproc::openLog();
