@@ -18,6 +18,13 @@ KY_KEY_ROW* const gRows = gInput.rows;
 // Written by the window procedure; read by the pad step (same thread today).
 std::atomic<int> gEnabled{1};
 
+// A player's devices as the pad step last saw them (game thread).
+struct Devices {
+  bool padAttached = true;
+  bool keysLast = false;
+};
+Devices gDevices[kKyInputPlayers];
+
 bool validPlayer(int player) {
   return player >= 0 && player < kKyInputPlayers;
 }
@@ -26,6 +33,7 @@ bool validPlayer(int player) {
 
 void kyInputInit(int, int) {
   kyInputConfigLoad(&gInputConfig, gRows);
+  for (Devices& d : gDevices) d = Devices{};
   kyPadInit(kyPads, kKyPadCount);
 }
 
@@ -54,7 +62,16 @@ int kyInputVibrateSetting(int player) {
 }
 
 int kyInputIsKeyboard() {
-  return gInputConfig.padIndex[0] < 0 ? 1 : 0;
+  if (gInputConfig.padIndex[0] < 0) return 1;
+  if (!gInputConfig.defaultKeys[0]) return 0;
+  return !gDevices[0].padAttached || gDevices[0].keysLast ? 1 : 0;
+}
+
+void kyInputNoteDevices(int player, bool padAttached, bool padUsed, bool keysUsed) {
+  if (!validPlayer(player)) return;
+  Devices& d = gDevices[player];
+  d.padAttached = padAttached;
+  if (padUsed != keysUsed) d.keysLast = keysUsed;
 }
 
 const KY_KEY_ROW* kyInputKeyRows(int player) {
@@ -64,4 +81,5 @@ const KY_KEY_ROW* kyInputKeyRows(int player) {
 void kyInputConfigSet(const KY_INPUT_CONFIG& config, const KY_KEY_ROW rows[kKyKeyRowCount]) {
   gInputConfig = config;
   for (int i = 0; i < kKyKeyRowCount; ++i) gRows[i] = rows[i];
+  for (Devices& d : gDevices) d = Devices{};
 }

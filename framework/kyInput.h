@@ -23,8 +23,16 @@ int kyInputPadIndex(int player);
 int kyInputDefaultKeys(int player);
 // The player's vibrate setting, 0 or 1 (0 for any other player).
 int kyInputVibrateSetting(int player);
-// 1 when player 1 plays on the keyboard (menus show key prompts then).
+// 1 when player 1 plays on the keyboard (menus show key prompts then): a
+// player configured on the keyboard; or a player on a pad who also has the
+// default keys, while no pad answers or the keys were the last device he
+// used. Before the first pad step a pad is taken to be there.
 int kyInputIsKeyboard();
+// What the pad step saw of a player's devices this frame: whether the pad
+// answered, and whether the pad or the keys gave any input (a button, a
+// trigger or a stick past its threshold). The last device used is the one
+// that alone gave input; a frame where both or neither did changes nothing.
+void kyInputNoteDevices(int player, bool padAttached, bool padUsed, bool keysUsed);
 // The player's 16 key rows.
 const KY_KEY_ROW* kyInputKeyRows(int player);
 // Sets the configuration as Keyboard.cfg would (tests, and a later

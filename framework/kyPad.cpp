@@ -112,7 +112,14 @@ void kyPadUpdate(KY_PAD* pads, int count) {
         s = readPad(p, player, padIndex);
         if (kyInputDefaultKeys(player)) {
           // The keyboard is always there: the player can play without a pad.
-          s.buttons |= kyKeyboardDefaultButtons();
+          // Which of the two he used last picks the prompts menus show.
+          const bool attached = (p.flags & kKyPadConnected) != 0;
+          const bool padUsed = s.buttons != 0 || s.leftTrigger > kKyTriggerThreshold ||
+                               s.rightTrigger > kKyTriggerThreshold ||
+                               kyPadStickDirections(s.leftX, s.leftY, s.rightX, s.rightY) != 0;
+          const uint16_t keys = kyKeyboardDefaultButtons();
+          kyInputNoteDevices(player, attached, padUsed, keys != 0);
+          s.buttons |= keys;
           p.flags |= kKyPadConnected;
         }
       } else {

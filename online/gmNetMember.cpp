@@ -46,9 +46,11 @@ void gmNetSharedSet(uint32_t time, uint32_t rings, uint32_t score) {
 }
 
 void gmNetMemberGameHooksFill(GM_GAME_HOOKS* hooks) {
+  // A player without a member (no session in game) reads "ERROR", as the
+  // plates show it; the HUD asks only in online play.
   hooks->netMemberName = [](int32_t player) -> const char* {
     const GM_NET_MEMBER* m = gmNetMemberRecord(player);
-    return m ? m->name : nullptr;
+    return m ? m->name : kGmNetNoMember;
   };
   hooks->netShared = []() -> const GM_NET_SHARED* { return &gmNetShared; };
 }

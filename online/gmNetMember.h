@@ -28,5 +28,7 @@ void gmNetMembersClear();
 // The merged act results (time, rings, score) as the HUD shows them, in the
 // bounds the act results keep.
 void gmNetSharedSet(uint32_t time, uint32_t rings, uint32_t score);
+// What the member-name slot gives a player without a member.
+inline constexpr const char* kGmNetNoMember = "ERROR";
 // The member-name and shared-value slots of the game manager's hooks.
 void gmNetMemberGameHooksFill(GM_GAME_HOOKS* hooks);

@@ -163,7 +163,9 @@ const char* ssNetMemberRecord(int32_t n) {
   const auto name = ssHooks().netMemberName;
   if (!gSsNetInstance || !name || ssOnlineMode() < 2) return nullptr;
   // The first player's character word (0: the first player plays the lead)
-  // names which slot plays player n.
+  // names which slot plays player n. Online play always starts with the
+  // words 0 and 1: who plays the lead there rides on the slots' pad words,
+  // which the agreed start values set on both machines.
   const int32_t slot = gmCampaignValue[0] != 0 ? 1 - (n & 1) : (n & 1);
   const int16_t pad = gmStartValue[slot];
   int32_t member = pad >= 0 && pad < 4 ? gSsNetInstance->own : gSsNetInstance->peer;

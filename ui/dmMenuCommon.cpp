@@ -282,9 +282,13 @@ GlyphNodes glyphNodes(DM_MENU_GLYPH_KIND kind) {
 
 }  // namespace
 
+int dmMenuGlyph::PictureValue() const {
+  return GlyphValue() + (kyInputIsKeyboard() ? kKeyboardGlyphOffset : 0);
+}
+
 void dmMenuGlyph::UpdatePicture(float dt) {
   const GlyphNodes n = glyphNodes(kind_);
-  const float value = float(GlyphValue() + (kyInputIsKeyboard() ? kKeyboardGlyphOffset : 0));
+  const float value = float(PictureValue());
   const float values[2] = {value, value};
   seekWithNodes(Picture(pair_), dt, n.picture, values, n.pictureCount);
 }

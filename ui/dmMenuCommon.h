@@ -95,6 +95,9 @@ class dmMenuGlyph {
   // the label node's value; -1 where the widget has none.
   int GlyphValue() const;
   int LabelValue() const;
+  // The value the picture's glyph node(s) get now: the glyph value, + 8
+  // while player 1 plays on the keyboard (kyInputIsKeyboard).
+  int PictureValue() const;
 
  private:
   void UpdatePicture(float dt);

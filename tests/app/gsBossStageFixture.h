@@ -21,6 +21,7 @@
 #include "game/gimmicks/course/gmGmkCapsule.h"
 #include "game/gimmicks/course/gmGmkPlayerStart.h"
 #include "game/objects/gmStageLoad.h"
+#include "tests/app/gsPlayFixture.h"
 #include "tests/support/evtLayerWriter.h"
 #include "tests/support/stageFixture.h"
 #include "tests/support/stageMapWriter.h"
@@ -85,6 +86,7 @@ inline void bossStageWrite(const std::string& dir, int stage, const BossStageMap
       if (e.onLoaded == gmLoadOnBoss) o.files[e.path] = bossArchive;
     }
   }
+  playAddKeyboardFiles(stage, paths);
   for (const auto& [path, bytes] : extra) o.files[path] = bytes;
   stageFixtureWrite(dir, paths, o);
 }

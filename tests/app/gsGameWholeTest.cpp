@@ -40,6 +40,7 @@
 #include "game/player/gmPlyWork.h"
 #include "online/ranking/dmRankMenu.h"
 #include "online/ranking/dmRankModeSelect.h"
+#include "online/ranking/dmRankPanel.h"
 #include "platform/plDebug.h"
 #include "ui/dmFade.h"
 #include "ui/dmFixLoad.h"
@@ -212,6 +213,15 @@ KY_TCB* gMenuDriver = nullptr;
 int gMenuPhase = 0;
 uint32_t gMenuFrame = 0;
 
+// The shared ranking panel is built and its first set is the top of the
+// kit's menu highlight.
+bool rankPanelHighlighted() {
+  dmRankPanel* panel = dmRankPanelFind();
+  dmMenuPanelStack* highlight = dmMenuPanelStackGet();
+  return panel && panel->state == dmRankPanel::kFirstSet && highlight->Count() > 0 &&
+         highlight->Panel(highlight->Count() - 1) == &panel->slots[0];
+}
+
 bool menuTakesInput() {
   dmMainMenuScreen* s = dmMainMenuScreenGet();
   return s && s->accepting;
@@ -239,7 +249,10 @@ int menuDriverMain(KY_TCB*) {
       break;
     case 2: {
       dmRankModeSelect* m = dmRankModeSelectFind();
-      if (m && m->CurrentStep() == gm::CStepTask::StepOf(&dmRankModeSelect::StepInput)) next("ranking open");
+      if (m && m->CurrentStep() == gm::CStepTask::StepOf(&dmRankModeSelect::StepInput)) {
+        next(rankPanelHighlighted() ? "ranking open, its panel in the menu highlight"
+                                    : "ranking open without its panel in the menu highlight");
+      }
       break;
     }
     case 3:
@@ -265,10 +278,54 @@ int menuDriverMain(KY_TCB*) {
   return 0;
 }
 
+// On the main menu: the prompts its scroll glyph shows once the menu takes
+// input; with gPromptPad, then the prompts after Down on pad 0.
+bool gDrivePrompts = false;
+bool gPromptPad = false;
+KY_TCB* gPromptDriver = nullptr;
+int gPromptPhase = 0;
+uint32_t gPromptFrame = 0;
+
+std::string menuPrompts() {
+  return dmMenuScrollGet()->PictureValue() >= 8 ? "key prompts" : "pad prompts";
+}
+
+int promptDriverMain(KY_TCB*) {
+  const uint32_t now = kyFrameCount();
+  const uint32_t since = now - gPromptFrame;
+  PlPadState pad{};
+  switch (gPromptPhase) {
+    case 0:
+      if (!menuTakesInput()) break;
+      record("main menu input: " + menuPrompts());
+      gPromptPhase = gPromptPad ? 1 : 2;
+      gPromptFrame = now;
+      if (!gPromptPad) gsAppCloseRequest();
+      break;
+    case 1:
+      if (since >= 2 && since <= 3) pad.buttons = kPlPadDown;
+      plInputHeadlessSetPad(0, &pad);
+      if (since == 10) {
+        record("after Down on the pad: " + menuPrompts());
+        ++gPromptPhase;
+        gsAppCloseRequest();
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 void onScene(int from, int to, int exitCode) {
   record("scene " + std::to_string(to) + " " + gsSeqEntryName(to) + " (from " + std::to_string(from) +
                     ", exit code " + std::to_string(exitCode) + ")");
-  const bool pressed = to == 3 || (to == 4 && !gDriveMenu);
+  if (to == 4 && gDrivePrompts && !gPromptDriver) {
+    gPromptPhase = 0;
+    gPromptFrame = kyFrameCount();
+    gPromptDriver = kyTaskCreate(kyDefaultTaskManager, promptDriverMain, nullptr, 1, 0, 0, "TEST_PROMPTS");
+  }
+  const bool pressed = to == 3 || (to == 4 && !gDriveMenu && !gDrivePrompts);
   if (pressed && !gPresser && gPress) {
     gPresser = kyTaskCreate(kyDefaultTaskManager, presserMain, nullptr, 1, 0, 0, "TEST_PRESSER");
   } else if (!pressed && gPresser) {
@@ -321,6 +378,9 @@ class WholeGame : public ::testing::Test {
     gDriveRanking = false;
     gDriveMenu = false;
     gMenuDriver = nullptr;
+    gDrivePrompts = false;
+    gPromptPad = false;
+    gPromptDriver = nullptr;
     gDriver = nullptr;
     gCloseOn.clear();
     gCloseOnSecondRun.clear();
@@ -432,6 +492,24 @@ TEST_F(WholeGame, TheKeyboardAloneGoesFromTheTitleToStageZero) {
                         "W A S D move, Space or J = A"),
             std::string::npos)
       << output;
+}
+
+// Menus show key prompts to a player who uses the keys: with no pad plugged
+// in, and with pad 0 plugged in but the keys used last (Return on the
+// title); once he presses Down on the pad they show its buttons again.
+TEST_F(WholeGame, TheMenusShowThePromptsOfTheDeviceUsedLast) {
+  gKeys = true;
+  gDrivePrompts = true;
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(gEvents.back(), "main menu input: key prompts") << output;
+
+  const PlPadState idle{};
+  plInputHeadlessSetPad(0, &idle);
+  gPromptPad = true;
+  ASSERT_EQ(run(), 0);
+  const std::vector<std::string> tail = {"main menu input: key prompts", "after Down on the pad: pad prompts"};
+  ASSERT_GE(gEvents.size(), tail.size()) << output;
+  EXPECT_EQ(std::vector<std::string>(gEvents.end() - tail.size(), gEvents.end()), tail) << output;
 }
 
 // The title left for the maker logo: the run closes once the title is back.
@@ -734,7 +812,8 @@ TEST_F(WholeGame, TheMainMenuOpensTheRankingAndQuitsTheProgram) {
   traceWanted = {"ranking opens", "ranking closed"};
   ASSERT_EQ(run(), 0);
   EXPECT_NE(output.find("traced: ranking opens\ntraced: ranking closed\n"), std::string::npos) << output;
-  const std::vector<std::string> tail = {"scene 4 dmMainMenu (from 3, exit code 0)", "main menu input", "ranking open",
+  const std::vector<std::string> tail = {"scene 4 dmMainMenu (from 3, exit code 0)", "main menu input",
+                                         "ranking open, its panel in the menu highlight",
                                          "main menu again on the ranking row", "quit chosen",
                                          "closed by itself"};
   ASSERT_GE(gEvents.size(), tail.size()) << output;

@@ -2,6 +2,7 @@
 // under a data root: a stage's load lists, the title's backdrop, special
 // stage 18 with its result screen, and a save.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,15 @@ inline void playWriteMessageBox(const std::string& dir) {
   }
 }
 
+// The input list's files of a player on the keys (the stage loads them when
+// the menus show key prompts), added to a stage's paths.
+inline void playAddKeyboardFiles(int stage, std::vector<std::string>& paths) {
+  const GM_LOAD_LIST keys = gmLoadInputList(stage, true);
+  for (int32_t i = 0; i < keys.count; ++i) {
+    if (std::find(paths.begin(), paths.end(), keys.desc[i].path) == paths.end()) paths.emplace_back(keys.desc[i].path);
+  }
+}
+
 // The files of a stage's load lists (lead 0, partner 1), on a course when
 // one is given; the other options as given.
 inline void playWriteStage(const std::string& dir, int stage, std::optional<StageCourseDesc> course = std::nullopt,
@@ -49,6 +59,7 @@ inline void playWriteStage(const std::string& dir, int stage, std::optional<Stag
   std::vector<std::string> paths;
   for (const GM_LOAD_LIST& l : parts)
     for (int32_t i = 0; i < l.count; ++i) paths.push_back(l.desc[i].path);
+  playAddKeyboardFiles(stage, paths);
   // The start demo's and the pause menu's archives, loaded as the stage starts.
   for (int32_t f = 0; f < 3; ++f) {
     if (const char* p = gmStartDemoPath(gmStartDemoVariantOf(stage), f)) paths.emplace_back(p);

@@ -501,4 +501,51 @@ TEST_F(Input, WithoutAFileTheDefaultKeysDrivePlayerOne) {
   EXPECT_EQ(kyPads[0].held, kKyPadX | kKyPadA);
 }
 
+// Player 1 on pad 0 with the default keys: the prompts follow the device he
+// used last, and the keys while no pad answers. A frame where both or
+// neither give input keeps the choice.
+TEST_F(Input, PromptsFollowTheDeviceUsedLast) {
+  ScopedTempCwd cwd;
+  plDebugCaptureBegin();
+  kyInputInit(0, 0);
+  plDebugCaptureEnd();
+  EXPECT_EQ(kyInputIsKeyboard(), 0);  // before any read a pad is taken to be there
+  frame();
+  EXPECT_EQ(kyInputIsKeyboard(), 1);  // no pad answers
+  const PlPadState idle{};
+  struct Step {
+    const char* what;
+    PlPadState pad;
+    int key;  // key index held, -1 none
+    int keyboard;
+  } steps[] = {
+      {"a pad plugged in, idle", idle, -1, 0},
+      {"a key", idle, 9, 1},
+      {"nothing held", idle, -1, 1},
+      {"the stick past its threshold", PlPadState{.leftX = 0x5000}, -1, 0},
+      {"a key again", idle, 67, 1},
+      {"a stick inside the threshold", PlPadState{.leftX = 0x3000}, -1, 1},
+      {"both at once", PlPadState{.buttons = kKyPadA}, 9, 1},
+      {"a trigger", PlPadState{.rightTrigger = 200}, -1, 0},
+      {"a button with a key", PlPadState{.buttons = kKyPadB}, 67, 0},
+  };
+  for (const Step& st : steps) {
+    // The keys are read before the pad step, so both arrive in one frame.
+    setPad(0, st.pad);
+    if (st.key >= 0) setKey(st.key, true);
+    kyKeyboardUpdate();
+    frame();
+    EXPECT_EQ(kyInputIsKeyboard(), st.keyboard) << st.what;
+    if (st.key >= 0) setKey(st.key, false);
+    kyKeyboardUpdate();
+  }
+  plInputHeadlessSetPad(0, nullptr);
+  frame();
+  EXPECT_EQ(kyInputIsKeyboard(), 1) << "the pad pulled out";
+  // Without the default keys the pad's player never gets key prompts.
+  setConfig(0, 1);
+  frame();
+  EXPECT_EQ(kyInputIsKeyboard(), 0);
+}
+
 }  // namespace

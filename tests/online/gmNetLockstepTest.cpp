@@ -252,7 +252,7 @@ TEST_F(LockstepPeers, ThePeersValuesAreMergedOnBothSidesThenTheVoteRunsOnOwnPads
 // What the HUD reads through the slots online play fills: both name plates
 // in the players' order (the host's member first) on both peers, and the
 // merged act results once the value phase has agreed them; a lost session
-// takes the plates away.
+// leaves "ERROR" on both plates.
 TEST_F(LockstepPeers, TheHudsPlatesAndSharedValuesComeFromTheLockstep) {
   GM_GAME_HOOKS hud{};
   gmNetMemberGameHooksFill(&hud);
@@ -297,8 +297,8 @@ TEST_F(LockstepPeers, TheHudsPlatesAndSharedValuesComeFromTheLockstep) {
   ls[0]->lost = 1;
   use(0);
   ls[0]->Update(0);
-  EXPECT_EQ(hud.netMemberName(0), nullptr);
-  EXPECT_EQ(hud.netMemberName(1), nullptr);
+  EXPECT_STREQ(hud.netMemberName(0), "ERROR");
+  EXPECT_STREQ(hud.netMemberName(1), "ERROR");
 }
 
 TEST_F(LockstepPeers, APeerThatNeverReachesTheStartIsLostAfter600Frames) {

@@ -20,7 +20,7 @@ TEST(NetMember, RecordsOnlyForPresentMembers) {
   GM_GAME_HOOKS h{};
   gmNetMemberGameHooksFill(&h);
   EXPECT_STREQ(h.netMemberName(0), "Kim");
-  EXPECT_EQ(h.netMemberName(1), nullptr);
+  EXPECT_STREQ(h.netMemberName(1), "ERROR");
   gmNetShared = {5, 6, 7};
   EXPECT_EQ(h.netShared()->score, 6u);
   gmNetMembers[0] = {};

@@ -23,6 +23,7 @@
 
 #include "game/manager/gmClearDemo.h"
 #include "game/manager/gmDemoHolder.h"
+#include "game/manager/gmFix.h"
 #include "game/manager/gmGameClose.h"
 #include "game/manager/gmResultChoice.h"
 #include "game/objects/gmDrawExec.h"
@@ -34,6 +35,7 @@
 #include "online/aoScenes.h"
 #include "online/aoSsHooks.h"
 #include "online/gmNetLockstep.h"
+#include "online/gmNetMember.h"
 #include "online/gmNetProgress.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoLobbySession.h"
@@ -73,6 +75,19 @@ uint16_t peerPad(bool host, int n) {
   return pad;
 }
 
+// The name a HUD plate (player 0 or 1) shows: its glyphs' frames up to the
+// first 0; empty without the HUD's plates.
+std::string hudPlate(int player) {
+  std::string s;
+  const GM_FIX_PART* p = gmFixWork ? gmFixWork->slots[10] : nullptr;
+  for (int i = 0; p && i < kGmNetNameChars; ++i) {
+    const GM_FIX_ELEMENT* e = p->elements[1 + 17 * player + i];
+    if (!e || e->kya.time == 0.0f) break;
+    s += char(int(e->kya.time));
+  }
+  return s;
+}
+
 class NetPeer : public FlowTest {
  protected:
   void SetUp() override {
@@ -81,6 +96,7 @@ class NetPeer : public FlowTest {
     gmPlyGameHooksFill(&h);
     aoGameHooksFill(&h);
     aoSelWinGameHooksFill(&h);
+    gmNetMemberGameHooksFill(&h);
     gmGameHooksSet(h);
     SS_HOOKS s{};
     aoSsHooksFill(&s);
@@ -210,12 +226,16 @@ TEST_F(NetPeer, Run) {
   // The fixed step: one game frame per step of wall-clock time.
   const auto step = std::chrono::microseconds(peerEnv("KY_NET_PEER_STEP_US", 1000));
   auto nextFrame = PeerClock::now();
+  // What the HUD's name plates show once the session is lost.
+  std::string platesLost;
   const auto paced = [&] {
     // A step that came late (a meeting, files written between frames) is
     // not made up by a burst of frames: the lockstep counts frames.
     nextFrame = std::max(nextFrame + step, PeerClock::now());
     std::this_thread::sleep_until(nextFrame);
     flowFrame();
+    if (platesLost.empty() && gmNetGet() && gmNetGet()->IsLost() && !hudPlate(0).empty())
+      platesLost = hudPlate(0) + " " + hudPlate(1);
   };
   FILE* log = twoproc::openLog();
   ASSERT_NE(log, nullptr);
@@ -288,6 +308,7 @@ TEST_F(NetPeer, Run) {
   }
   while (timeLeft() && !gsSeqState.armed) paced();
   std::fprintf(log, "exit %d mode %d\n", gsSeqState.armed ? gsSeqState.lastExit : -1, aoNetModeGet());
+  std::fprintf(log, "plates after the loss: %s\n", platesLost.empty() ? "blank" : platesLost.c_str());
   // The harness lets the peers go once both have logged their exit (or one is
   // gone): a peer that ended first and quit at once would take its lobby
   // membership along while the other still finishes its stage.
@@ -380,6 +401,8 @@ TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {
   // whose notice says the session was lost; then the main menu, online.
   EXPECT_EQ(r.line(0, "exit"), "exit 2 mode 1");
   EXPECT_EQ(r.line(0, "scene16"), "scene16 notice 4 exit 0 next 4 mode 3");
+  // Until the stage ends the HUD's name plates say the players are gone.
+  EXPECT_EQ(r.line(0, "plates"), "plates after the loss: ERROR ERROR");
 }
 
 TEST_F(TwoProcess, ALostServiceSignsBothOut) {

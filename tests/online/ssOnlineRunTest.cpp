@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 
+#include "game/manager/gmGameGlobals.h"
 #include "online/aoSsHooks.h"
+#include "online/net/aoLobbySession.h"
 #include "online/net/aoSession.h"
 #include "online/ranking/dmRankPanel.h"
 #include "online/net/aoSync.h"
@@ -122,6 +125,15 @@ class SsOnlineRun : public sstest::SsRunThroughFrame, protected OnlineBus {
         step = Step::kInput;
         break;
       case Step::kInput:
+        if (ssMainInst && ssMainInst->IsRecord(&SsMain::Play) && plates[0].empty()) {
+          for (int n = 0; n < 2; ++n) {
+            const char* name = ssNetMemberRecord(n);
+            plates[n] = name ? name : "(none)";
+          }
+          const aoLobbySession* s = aoSessionGet();
+          ownName = s->Member(aoSessionOwnIndex()).name;
+          peerName = s->Member(1 - aoSessionOwnIndex()).name;
+        }
         if (stage) peer->InputPut(stage->input);
         if (peer->inputReady) ++peerInputFrames;
         if (ssMainInst && ssMainInst->IsRecord(&SsMain::Play)) ++playFrames;
@@ -181,6 +193,10 @@ class SsOnlineRun : public sstest::SsRunThroughFrame, protected OnlineBus {
   bool peerLost = false;
   bool choiceBegun = false;
   bool stageDeclined = false;
+  // The names the plates of player slots 0 and 1 show in play, and the
+  // stage's own and the peer's member names.
+  std::string plates[2];
+  std::string ownName, peerName;
 };
 
 TEST_F(SsOnlineRun, TheMergedResultIsRecordedAndTheChoiceCrosses) {
@@ -202,6 +218,10 @@ TEST_F(SsOnlineRun, TheMergedResultIsRecordedAndTheChoiceCrosses) {
   EXPECT_EQ(ssResult.rings[0] + ssResult.rings[1], 5);
   EXPECT_EQ(ssResult.time, stageValues[2] + 100);
   EXPECT_EQ(peer->values[2], stageValues[2] + 100);
+  // The host plays the first player: its name on the first plate.
+  EXPECT_NE(ownName, peerName);
+  EXPECT_EQ(plates[0], ownName);
+  EXPECT_EQ(plates[1], peerName);
   // The peer's choice reached the stage.
   EXPECT_TRUE(choiceBegun);
   EXPECT_TRUE(stageDeclined);
@@ -220,6 +240,20 @@ TEST_F(SsOnlineRun, APeerThatLeavesEndsTheRunForTheSessionScene) {
   EXPECT_EQ(ssLobbyReturn, 1);
   EXPECT_EQ(ssLobbyLeftByChoice, 0);
   EXPECT_EQ(gsSeqState.lastExit, kSsExitSession);
+}
+
+// The host chose to play the partner (its first player's pad is not its
+// own): the agreed start puts the peer in the first slot, and the plates
+// follow the slots: the peer's name first, on both machines alike.
+TEST_F(SsOnlineRun, ThePlatesFollowWhoPlaysTheFirstSlot) {
+  writeKit(5);
+  gmStartValue[0] = -1;
+  const sstest::RunSeen r = run(PeerPlay::kFinish);
+  gmStartValue[0] = 0;
+  EXPECT_TRUE(r.play);
+  EXPECT_EQ(peerStart[2], 1);
+  EXPECT_EQ(plates[0], peerName);
+  EXPECT_EQ(plates[1], ownName);
 }
 
 }  // namespace
