@@ -170,16 +170,19 @@ void gmBossFinalRingRide(int32_t slot, CFinalRing* ring) {
   setLane(p, (r.flags & kGmObjLayer1) != 0);
   gmGmkGravitySet(p, ring->playerAngle[slot]);
   if (p->kind == 0 && ringBit(p)) return;
-  GM_VEC3 d{r.pos.x - r.prevPos.x, r.pos.y - r.prevPos.y, r.pos.z - r.prevPos.z};
+  const GM_VEC3 moved{r.pos.x - r.prevPos.x, r.pos.y - r.prevPos.y, r.pos.z - r.prevPos.z};
+  GM_VEC3 d = moved;
   intoPlayerFrame(&d.x, &d.y, o);
   o.rideDisp.x += d.x;
   o.rideDisp.y += d.y;
   o.rideDisp.z += d.z;
+  // The rings of the ring manager lie in the world, not in the rider's
+  // frame: they move as the ring did.
   if (gmRingWork) {
     for (GM_RING_LIST* list : {&gmRingWork->placed, &gmRingWork->lost, &gmRingWork->payout}) {
       for (GM_RING* g = list->first; g; g = g->newer) {
-        g->pos.x += d.x;
-        g->pos.y += d.y;
+        g->pos.x += moved.x;
+        g->pos.y += moved.y;
       }
     }
   }

@@ -388,6 +388,17 @@ TEST_F(FinalRidePass, ARiderIsCarriedAlongWithTheRing) {
   EXPECT_FLOAT_EQ(p->obj.rideDisp.z, o->pos.z - 10.0f);
   EXPECT_FLOAT_EQ(live->pos.x, 3503.0f);
   EXPECT_FLOAT_EQ(live->pos.y, 298.0f);
+  // Upside down (its up turned half round by the ring's gravity) the ride
+  // is taken in the rider's own frame, the live rings still move with the
+  // ring in the world.
+  p->obj.moveAngle = 0x8000;
+  clearDisp();
+  gmBossFinalRingRide(0, r5);
+  EXPECT_FLOAT_EQ(p->obj.rideDisp.x, -3.0f + wx);
+  EXPECT_FLOAT_EQ(p->obj.rideDisp.y, 2.0f + wy - r5->radius);
+  EXPECT_FLOAT_EQ(live->pos.x, 3506.0f);
+  EXPECT_FLOAT_EQ(live->pos.y, 296.0f);
+  p->obj.moveAngle = 0;
   // In the air: no spin carry.
   form(0, {.airborne = true});
   clearDisp();
