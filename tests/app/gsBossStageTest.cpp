@@ -539,6 +539,73 @@ TEST_F(BossStageRun, ZoneOneBossOfModelsWithoutTheirNodesHurtsAndCanBeHit) {
   }
 }
 
+// The beam of the body's spin, while one is out (none: null).
+GM_OBJ_WORK* z1Beam() {
+  GM_OBJ_WORK* c = bossFind(kGmBossZone1ArenaType);
+  GM_OBJ_WORK* body = c ? gmBossZone1Child(c, kZ1Body) : nullptr;
+  auto* b = body ? reinterpret_cast<GM_BOSS_ZONE1_BODY_WORK*>(gmBossPartOf(body)) : nullptr;
+  GM_OBJ_WORK* beam = b ? gmObjGet(b->beamObj) : nullptr;
+  return beam && !(beam->flags & kGmObjKill) ? beam : nullptr;
+}
+
+// How far a point lies from the beam's line, and how far along it from the
+// origin as a share of the beam's length (the line runs from 0 to 1).
+void z1BeamLine(const GM_BOSS_ZONE1_BEAM_WORK& w, const GM_VEC3& q, float* off, float* along) {
+  const float dx = w.tip.x - w.origin.x, dy = w.tip.y - w.origin.y, sx = q.x - w.origin.x, sy = q.y - w.origin.y;
+  const float dd = dx * dx + dy * dy;
+  *along = dd > 0.0f ? (sx * dx + sy * dy) / dd : -1.0f;
+  *off = dd > 0.0f ? std::fabs(sx * dy - sy * dx) / std::sqrt(dd) : 1e9f;
+}
+
+// The body's spinning beam in a running fight: the lead plays the fight
+// into its last phase, where the body spins its beam, and then stands on the
+// ground where it is while the beam sweeps over it. The beam hurts the lead
+// where its line passes over it (the line ends on the ground at the lead's
+// feet, so its tip's box and its own meet there). The beam is culled from
+// its start like any object: its origin, the body's node 49, lies in view.
+TEST_F(BossStageRun, ZoneOneBossSpinningBeamHurtsTheLeadStandingOnItsLine) {
+  bossStageWrite(cwd.path(), 3, zone1Map(), bosstest::zone1Archive(46.0f), bosstest::zone1StageFiles());
+  static bool beamOut = false;
+  beamOut = false;
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    if (!beamOut && z1Beam()) bossRecord("the beam is out");
+    beamOut = beamOut || z1Beam() != nullptr;
+    // Into the last phase (its start is state 35) as the fight is played;
+    // there no more jumps at the core, which would end the fight before
+    // the body spins its beam.
+    static bool last = false;
+    last = last || z1State() == 35;
+    if (!beamOut && !last) z1Play(pad, p);
+  };
+  gBossWatch = [] {
+    GM_OBJ_WORK* beam = z1Beam();
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    static int32_t lastState = -1;
+    if (beam) {
+      const GM_BOSS_ZONE1_BEAM_WORK& w = *gmBossZone1Beam(beam);
+      float off = 0.0f, along = 0.0f;
+      z1BeamLine(w, p->obj.pos, &off, &along);
+      if (p->state == 22 && lastState != 22) {
+        char t[200];
+        std::snprintf(t, sizeof t, "  hurt %.1f off the line, %.2f along it (origin %.0f,%.0f tip %.0f,%.0f)", double(off),
+                      double(along), double(w.origin.x), double(w.origin.y), double(w.tip.x), double(w.tip.y));
+        gBossEvents.push_back(t);
+        bossRecordOnce(off <= 24.0f && along >= 0.0f && along <= 1.05f ? "hurt on the beam's line" : "hurt elsewhere");
+      }
+    } else if (beamOut) {
+      bossRecordOnce("the beam ended");
+      gsAppCloseRequest();
+    }
+    lastState = p->state;
+  };
+  gBossTrace = z1Trace;
+  ASSERT_EQ(run(3, "hurt on the beam's line", 600, 30000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 3 start",
+                                         "the beam is out", "hurt on the beam's line"};
+  EXPECT_EQ(milestones(), want) << events() << output;
+}
+
 // ---- an enemy of a refused model (stage 0) ----
 
 constexpr int32_t kUriX = 1300;
