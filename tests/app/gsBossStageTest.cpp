@@ -543,6 +543,73 @@ TEST_F(BossStageRun, ZoneOneBossOfModelsWithoutTheirNodesHurtsAndCanBeHit) {
   }
 }
 
+// The beam of the body's spin, while one is out (none: null).
+GM_OBJ_WORK* z1Beam() {
+  GM_OBJ_WORK* c = bossFind(kGmBossZone1ArenaType);
+  GM_OBJ_WORK* body = c ? gmBossZone1Child(c, kZ1Body) : nullptr;
+  auto* b = body ? reinterpret_cast<GM_BOSS_ZONE1_BODY_WORK*>(gmBossPartOf(body)) : nullptr;
+  GM_OBJ_WORK* beam = b ? gmObjGet(b->beamObj) : nullptr;
+  return beam && !(beam->flags & kGmObjKill) ? beam : nullptr;
+}
+
+// How far a point lies from the beam's line, and how far along it from the
+// origin as a share of the beam's length (the line runs from 0 to 1).
+void z1BeamLine(const GM_BOSS_ZONE1_BEAM_WORK& w, const GM_VEC3& q, float* off, float* along) {
+  const float dx = w.tip.x - w.origin.x, dy = w.tip.y - w.origin.y, sx = q.x - w.origin.x, sy = q.y - w.origin.y;
+  const float dd = dx * dx + dy * dy;
+  *along = dd > 0.0f ? (sx * dx + sy * dy) / dd : -1.0f;
+  *off = dd > 0.0f ? std::fabs(sx * dy - sy * dx) / std::sqrt(dd) : 1e9f;
+}
+
+// The body's spinning beam in a running fight: the lead plays the fight
+// into its last phase, where the body spins its beam, and then stands on the
+// ground where it is while the beam sweeps over it. The beam hurts the lead
+// where its line passes over it (the line ends on the ground at the lead's
+// feet, so its tip's box and its own meet there). The beam is culled from
+// its start like any object: its origin, the body's node 49, lies in view.
+TEST_F(BossStageRun, ZoneOneBossSpinningBeamHurtsTheLeadStandingOnItsLine) {
+  bossStageWrite(cwd.path(), 3, zone1Map(), bosstest::zone1Archive(46.0f), bosstest::zone1StageFiles());
+  static bool beamOut = false;
+  beamOut = false;
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    if (!beamOut && z1Beam()) bossRecord("the beam is out");
+    beamOut = beamOut || z1Beam() != nullptr;
+    // Into the last phase (its start is state 35) as the fight is played;
+    // there no more jumps at the core, which would end the fight before
+    // the body spins its beam.
+    static bool last = false;
+    last = last || z1State() == 35;
+    if (!beamOut && !last) z1Play(pad, p);
+  };
+  gBossWatch = [] {
+    GM_OBJ_WORK* beam = z1Beam();
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    static int32_t lastState = -1;
+    if (beam) {
+      const GM_BOSS_ZONE1_BEAM_WORK& w = *gmBossZone1Beam(beam);
+      float off = 0.0f, along = 0.0f;
+      z1BeamLine(w, p->obj.pos, &off, &along);
+      if (p->state == 22 && lastState != 22) {
+        char t[200];
+        std::snprintf(t, sizeof t, "  hurt %.1f off the line, %.2f along it (origin %.0f,%.0f tip %.0f,%.0f)", double(off),
+                      double(along), double(w.origin.x), double(w.origin.y), double(w.tip.x), double(w.tip.y));
+        gBossEvents.push_back(t);
+        bossRecordOnce(off <= 24.0f && along >= 0.0f && along <= 1.05f ? "hurt on the beam's line" : "hurt elsewhere");
+      }
+    } else if (beamOut) {
+      bossRecordOnce("the beam ended");
+      gsAppCloseRequest();
+    }
+    lastState = p->state;
+  };
+  gBossTrace = z1Trace;
+  ASSERT_EQ(run(3, "hurt on the beam's line", 600, 30000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 3 start",
+                                         "the beam is out", "hurt on the beam's line"};
+  EXPECT_EQ(milestones(), want) << events() << output;
+}
+
 // ---- an enemy of a refused model (stage 0) ----
 
 constexpr int32_t kUriX = 1300;
@@ -2122,6 +2189,82 @@ std::string finalTrace() {
   return out;
 }
 
+// ---- what the rings do with what stands on them ----
+
+// Rings a player loses on the rings fall toward the segments it stood on
+// and stay there within its reach. The fight is started at 7 hits left
+// (the intro's hits left written down, a write no player can make), where
+// every third segment of the outer ring lights up: the lead walks round the
+// outer ring until a lit segment hurts it. Every ring it lost is followed
+// until it vanishes; none may leave the outer ring's circle through its
+// segments (more than a ring's half size beyond the segments' face).
+TEST_F(BossStageRun, FinalBossRingsLostOnTheOuterRingStayOnItsSegments) {
+  bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
+  static bool hurt = false;
+  static int32_t followed = 0;
+  static float furthest = 0.0f;
+  hurt = false;
+  followed = 0;
+  furthest = -1e9f;
+  gBossPlay = [](BossPad& pad, GM_PLY_WORK* p) {
+    gm::boss::CFinalBoss* b = finalBoss();
+    if (!b) {
+      if (gmPlyOnGround(p)) pad.toward(p->obj.pos.x, float(kFinalSpringX), 4.0f);
+      return;
+    }
+    if (b->phase == gm::boss::kFinalPhaseIntro) b->hitsLeft = 7;
+    const gm::boss::CFinalRing* r = finalRingOf(*b, 0);
+    if (b->phase != gm::boss::kFinalPhaseAttack || hurt || !r || r->id != gm::boss::kFinalKeyRing6 || !gmPlyOnGround(p))
+      return;
+    pad.hold(kPlPadRight);
+  };
+  gBossWatch = [] {
+    const gm::boss::CFinalBoss* b = finalBoss();
+    const GM_PLY_WORK* p = gmPlyOfSlot(0);
+    if (!b || b->phase != gm::boss::kFinalPhaseAttack || !gmRingWork) return;
+    const gm::boss::CFinalRing* r = b->Ring(gm::boss::kFinalKeyRing6);
+    if (!r || !r->object) return;
+    if (!hurt) {
+      if (p->state != 22 || !gmRingWork->lost.first) return;
+      hurt = true;
+      const bool high = p->obj.pos.y < r->object->pos.y - r->radius * 0.5f;
+      bossRecord(finalRingOf(*b, 0) != r ? "lead hurt off the outer ring"
+                 : high                  ? "lead hurt high on the outer ring"
+                                         : "lead hurt low on the outer ring");
+    }
+    int32_t alive = 0;
+    for (const GM_RING* g = gmRingWork->lost.first; g; g = g->newer, ++alive)
+      furthest = std::max(furthest, std::hypot(g->pos.x - r->object->pos.x, g->pos.y - r->object->pos.y) - r->radius);
+    if (alive > 0 && ++followed < 400) return;
+    char t[80];
+    std::snprintf(t, sizeof t, "a lost ring was %.0f beyond the outer ring's circle", double(furthest));
+    // Gone early, they were caught back (a lost ring can be caught from
+    // its 40th frame or so) or left the view.
+    bossRecord(followed < 40 ? "the lost rings were gone within " + std::to_string(followed) + " frames"
+               : furthest <= 12.0f ? "the lost rings stayed on the segments"
+                                   : std::string(t));
+    gsAppCloseRequest();
+  };
+  gBossTrace = [] {
+    std::string t = finalTrace();
+    const gm::boss::CFinalBoss* b = finalBoss();
+    const gm::boss::CFinalRing* r = b ? b->Ring(gm::boss::kFinalKeyRing6) : nullptr;
+    if (gmRingWork && r && r->object)
+      for (const GM_RING* g = gmRingWork->lost.first; g; g = g->newer) {
+        char u[60];
+        std::snprintf(u, sizeof u, " (lost ring %+.0f)",
+                      double(std::hypot(g->pos.x - r->object->pos.x, g->pos.y - r->object->pos.y) - r->radius));
+        t += u;
+      }
+    return t;
+  };
+  ASSERT_EQ(run(17, "", 240, 12000), 0) << events() << output;
+  const std::vector<std::string> want = {"scene 1 gsSysInitScene (from 0, exit code 0)",
+                                         "scene 6 gmGameStart (from 1, exit code 5)", "stage 17 start",
+                                         "lead hurt low on the outer ring", "the lost rings stayed on the segments"};
+  EXPECT_EQ(milestones(), want) << events() << output;
+}
+
 // ---- the final boss's last hits: the shield, the sequences, the end ----
 
 // From 3 hits left each attack cycle raises a shield round the core, and
@@ -3087,7 +3230,7 @@ std::vector<std::string> finalThenEnd(std::vector<std::string> fight);
 // ring lit all round but for one dark pair, the lead keeps on the middle
 // ring to the dark segments of the row that is not lit, out of reach of
 // the inner ring where the two come near, and holds on until the fifth
-// hit, which the partner lands, flying back past the core. The special
+// hit, which the lead lands as the partner flies back past the core. The special
 // sequence at 3 left throws both players onto the outer ring, the lead
 // beside a segment that stays lit; it steps off into the middle of the dark
 // pair and waits there, looking ahead to where the rings will be, until the
@@ -3095,8 +3238,7 @@ std::vector<std::string> finalThenEnd(std::vector<std::string> fight);
 // reach, and jumps in; from there on to the inner ring, wide of the body's
 // attack, and holds on there until the cycle's time-out. After the
 // time-out's throw-back the pair forms, and its spin ball breaks the shield
-// and hits the core (the sixth hit, counted as the partner's, which is
-// nearer the core). At 2 left the lead waits on the outer ring through the
+// and the lead in it hits the core (the sixth hit). At 2 left the lead waits on the outer ring through the
 // whole shielded cycle (no way in stays clear long enough), holding its
 // place against the ring's slide, and lands unhurt from the time-out's
 // throw-back. From there the end's plan: on the outer ring, a jump and the
@@ -3106,9 +3248,9 @@ std::vector<std::string> finalThenEnd(std::vector<std::string> fight);
 // middle ring keeps only its lit segments, the lead waits until the way in
 // crosses one of the middle ring's gaps, and the partner's flight carries
 // it in again for the last hit (1 -> 0): the boss is beaten, the act
-// clears and the ending's stage starts. Each hit is counted as the lead's
-// or the partner's by which is nearer the core; a death on the way shows
-// as the act starting again.
+// clears and the ending's stage starts. Each hit is credited to the player
+// whose pad the hit shakes (nearer the core or not); a death on the way
+// shows as the act starting again.
 TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) {
   bossStageWrite(cwd.path(), 17, finalMap(), bosstest::finalBossArchive());
   // After the time-out at 2 left, the end's plan.
@@ -3127,14 +3269,17 @@ TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) 
     ending = ending || (b && b->phase == gm::boss::kFinalPhaseDefeat);
     if (ending) return finalEndWatch();
     const GM_PLY_WORK* p = gmPlyOfSlot(0);
-    const GM_PLY_WORK* q = gmPlyOfSlot(1);
+    // A counted hit shakes the hitter's pad (the lead's is pad 0) in the
+    // frame it lands: the pads' sends since the last frame tell who made it.
+    static int lastSends[2] = {0, 0};
+    const PlPadRumbleRecord pads[2] = {plInputHeadlessRumble(0), plInputHeadlessRumble(1)};
+    const bool shook[2] = {pads[0].sends > lastSends[0], pads[1].sends > lastSends[1]};
+    lastSends[0] = pads[0].sends;
+    lastSends[1] = pads[1].sends;
     if (!b) return;
     if (b->hitsLeft != lastHits && lastHits > b->hitsLeft) {
-      const GM_VEC3 k = gmBossFinalCorePlace(*b);
-      const float lead = std::hypot(p->obj.pos.x - k.x, p->obj.pos.y - k.y);
-      const float partner = q ? std::hypot(q->obj.pos.x - k.x, q->obj.pos.y - k.y) : 1e9f;
-      bossRecord("core hit by the " + std::string(lead < partner ? "lead" : "partner") + ", " +
-                 std::to_string(b->hitsLeft) + " left");
+      const char* by = shook[0] && !shook[1] ? "lead" : shook[1] && !shook[0] ? "partner" : shook[0] ? "either" : "neither";
+      bossRecord("core hit by the " + std::string(by) + ", " + std::to_string(b->hitsLeft) + " left");
     }
     lastHits = b->hitsLeft;
     static int32_t lastPhase = -1;
@@ -3157,10 +3302,10 @@ TEST_F(BossStageRun, FinalBossFoughtByPadFromTheBootIsBeatenAndTheEndingStarts) 
                                          "special sequence, 6 left",
                                          "core hit by the lead, 5 left",
                                          "core hit by the lead, 4 left",
-                                         "core hit by the partner, 3 left",
+                                         "core hit by the lead, 3 left",
                                          "special sequence, 3 left",
                                          "time-out, 3 left",
-                                         "core hit by the partner, 2 left",
+                                         "core hit by the lead, 2 left",
                                          "time-out, 2 left",
                                          "core hit by the lead, 1 left",
                                          "special sequence, 1 left",

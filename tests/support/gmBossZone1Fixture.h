@@ -23,12 +23,15 @@ inline const std::vector<float> kZone1BodyClips = {60, 60, 60, 60, 60, 60, 60, 6
 inline const std::vector<float> kZone1SmallClips = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
                                                     30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
 
-// The body's nodes: 7 its root, 38 the core's seat at coreNodeY, 49 high
-// above, the others a little below the root.
+// The body's nodes: 7 its root, 38 the core's seat at coreNodeY, 49 (the
+// beam's origin) a little higher, the others a little below the root. Node
+// heights are the model's (up is up; the body draws them about three times
+// as large): 49 lies in the arena's view, about 230 above the floor, where a
+// started beam, culled like any object, is not deleted at once.
 inline std::vector<BossNodeDesc> zone1BodyNodes(float coreNodeY = 100.0f) {
   std::vector<BossNodeDesc> body;
   for (int16_t n = 7; n <= 60; ++n) {
-    const float y = n == 7 ? 0.0f : n == 38 ? coreNodeY : n == 49 ? -240.0f : -10.0f;
+    const float y = n == 7 ? 0.0f : n == 38 ? coreNodeY : n == 49 ? 100.0f : -10.0f;
     body.push_back({.id = n, .parent = int16_t(n == 7 ? 0 : 7), .at = {0, y, 0}});
   }
   return body;
