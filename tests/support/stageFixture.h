@@ -110,6 +110,14 @@ struct StageCourseDesc {
   // 11); none by default.
   std::vector<uint16_t> mainRefs{};
   bool drawn = false;
+  // Further entries of the object layer at map points (none by default).
+  struct Object {
+    int32_t x, y;
+    uint16_t type;
+    uint16_t flags = 0;
+    std::vector<uint8_t> param = {0, 0, 0, 0};
+  };
+  std::vector<Object> objects{};
 };
 inline constexpr float kStageCoursePieceColours[2][3] = {{0.6f, 0.45f, 0.25f}, {0.3f, 0.65f, 0.25f}};
 // The layout archive ("..._MAP.KYB"), the collision archive
