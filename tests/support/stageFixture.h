@@ -41,9 +41,10 @@
 //   .../MAP/..._MAP.KYB and .../MAP/..._ATTR.KYB  with a course in the
 //                  options, the map's layout archive (the draw grids,
 //                  empty unless the course names or draws its pieces, the
-//                  collision layers, the object layer with a player start
-//                  and a goal panel) and its collision archive, and for a
-//                  drawn course the piece models (.../MAP/..._M.KYB);
+//                  collision layers, the object layer with a player start,
+//                  a goal panel and the course's further objects) and its
+//                  collision archive, and for a drawn course the piece
+//                  models (.../MAP/..._M.KYB);
 //                  without one empty archives (the stage has no map)
 //   result screens the archives of tests/support/resultFixtureWriter.h
 //   ...STARTDEMO...  start demos: layouts of 20 clips, each followed by a
