@@ -538,12 +538,10 @@ void gmRingModelLoad() {
   if (!archive) return;
   // The slots lend the whole archives: the model file is member 0, which
   // gmModelInit finds (relocating the archive) and keeps no slot for. The
-  // flags handed in are the system's build flags themselves, so nothing is
-  // merged in: the ring draws with the very flags its build prepares the
-  // shaders for (merged, the system's draw flags would add a light count no
-  // build asks for, and a draw without its shaders shows nothing).
+  // flags handed in are the system's build flags, so the ring is drawn with
+  // the stage's light counts, the very flags it is built with.
   gmModelInit(&gmRingModel, nullptr, 0, archive, textures, gmModelDefaults.buildFlagsA, gmModelDefaults.buildFlagsB,
-              1);
+              0);
   // The outline pass (flag 8) draws with the outline flags: its shaders are
   // the extra request's.
   gmRingModel.flags |= kGmModelOutlinePass;

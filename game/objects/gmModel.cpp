@@ -22,6 +22,19 @@ constexpr int32_t kModelQueuedMotionTable = 64;
 constexpr int32_t kModelQueuedMatTable = 16;
 constexpr uint32_t kModelBindArchiveBits = 0xFu * kGmModelTexAnimInArchive | 0xFu * kGmModelMotionInArchive;
 
+// Bits 16-17 and 18-19 of flags A are the shader permutation's parallel and
+// point light counts, numbers rather than switches: merged, a count the
+// caller gives stands, else the system's does. Or-ed together, a caller
+// that passes the stage's build flags (two parallel lights) would be drawn
+// with three, which no build has shaders for.
+constexpr uint32_t kModelLightCounts[] = {0x30000, 0xC0000};
+
+uint32_t modelMergeA(uint32_t caller, uint32_t system) {
+  for (uint32_t field : kModelLightCounts)
+    if (caller & field) system &= ~field;
+  return caller | system;
+}
+
 void modelFill(float* v, int n, float value) {
   for (int i = 0; i < n; ++i) v[i] = value;
 }
@@ -41,12 +54,12 @@ void modelCommonDefaults(GM_MODEL* m) {
 }
 
 // gmModelInit's defaults before the file is taken; the caller's draw flags
-// merged with the system's unless noDefaults.
+// merged with the system's (modelMergeA) unless noDefaults.
 void modelInitDefaults(GM_MODEL* m, uint32_t flagsA, uint32_t flagsB, int noDefaults) {
   modelCommonDefaults(m);
   m->drawKey = 0;
   m->drawMask = 0;
-  m->drawFlagsA = flagsA | (noDefaults ? 0 : gmModelDefaults.drawFlagsA);
+  m->drawFlagsA = noDefaults ? flagsA : modelMergeA(flagsA, gmModelDefaults.drawFlagsA);
   m->drawFlagsB = flagsB | (noDefaults ? 0 : gmModelDefaults.drawFlagsB);
   m->lightMask = 1;
   modelFill(m->baseColor, 4, 1.0f);
@@ -71,7 +84,7 @@ void modelInitDefaults(GM_MODEL* m, uint32_t flagsA, uint32_t flagsB, int noDefa
 // back at once, so the model simply stays unbuilt.
 void modelBuild(GM_MODEL* m, const KY_TEX_NAMES* bundleNames, bool withBundle, KY_ARCHIVE* texArchive,
                 uint32_t flagsA, uint32_t flagsB, int noDefaults) {
-  const uint32_t a = flagsA | (noDefaults ? 0 : gmModelDefaults.buildFlagsA);
+  const uint32_t a = noDefaults ? flagsA : modelMergeA(flagsA, gmModelDefaults.buildFlagsA);
   const uint32_t b = flagsB | (noDefaults ? 0 : gmModelDefaults.buildFlagsB);
   const KY_REQUEST_TICKET t =
       withBundle ? kyModelLoadEx(&m->modelObj, bundleNames, &m->texList, &m->texBuf, m->fileData, m->fileSize, a, b,

@@ -78,6 +78,7 @@
 #include "tests/support/ringModel.h"
 #include "tests/support/stageFixture.h"
 #include "tests/support/uiFrameEnv.h"
+#include "tests/support/waterArchiveWriter.h"
 #include "tests/app/gsPictureData.h"
 #include "tests/app/gsPlayFixture.h"
 #include "tests/support/userConfigWriter.h"
@@ -760,6 +761,102 @@ TEST_F(WholeGame, TheLeadRunsThroughARowOfRingsAndCollectsThem) {
                                          "rings 3",       "rings 4",
                                          "past the row, placed: none"};
   EXPECT_EQ(got, want) << output;
+}
+
+// The campaign's water (stage 30): both meshes of its archive are one strip
+// of kWaterStripVertices, a count no other model of the stage draws; the
+// watcher records one frame in the device, reads it the frame after, and
+// tells whether the meshes' draws ran with their shaders (or, once a minute
+// of wall time has passed, that none was seen).
+constexpr int kWaterStripColumns = 12;
+constexpr size_t kWaterStripVertices = 2 * (kWaterStripColumns + 1);
+KY_TCB* gWaterWatcher = nullptr;
+int gWaterDrawPhase = 0;
+std::optional<testwait::Deadline> gWaterDeadline;
+
+ModelFileDesc waterStripModel() {
+  std::vector<float> v;
+  for (int i = 0; i <= kWaterStripColumns; ++i) {
+    const float x = float(i) - kWaterStripColumns / 2.0f;
+    for (float y : {0.0f, -1.0f}) v.insert(v.end(), {x, y, 0, 0, 0, 1, float(i) / kWaterStripColumns, -y});
+  }
+  ModelPrimListDesc strip;
+  strip.strips.emplace_back();
+  for (int k = 0; k < int(kWaterStripVertices); ++k) strip.strips.back().push_back(uint16_t(k));
+  ModelObjectDesc o;
+  o.sphere[3] = kWaterStripColumns;
+  o.nodes = {{.matrix = 0, .sphere = {0, 0, 0, float(kWaterStripColumns)}}};
+  o.materials = {{}};
+  o.vertexLists = {{.format = 0x10003, .stride = 32, .vertices = modelFloatBytes(v)}};
+  o.primLists = {strip};
+  o.subobjects = {{.passBits = 0x101, .meshes = {{.node = 0, .matrixSlot = 0}}}};
+  ModelFileDesc f;
+  f.object = o;
+  return f;
+}
+
+void watchWaterDraws() {
+  switch (gWaterDrawPhase) {
+    case 0:
+      plDeviceRecordClear(kyDevice());
+      plHeadlessSetRecording(kyDevice(), true);
+      gWaterDrawPhase = 1;
+      break;
+    case 1:
+      plHeadlessSetRecording(kyDevice(), false);
+      gWaterDrawPhase = 2;
+      break;
+    default: {
+      int drawn = 0, unshaded = 0;
+      for (const PlDrawRecord& d : plDeviceRecord(kyDevice()).draws) {
+        if (d.vertices.size() != kWaterStripVertices) continue;
+        ++drawn;
+        if (!d.state.vertexShader.handle) ++unshaded;
+      }
+      gWaterDrawPhase = 0;
+      if (drawn == 0 && !gWaterDeadline->passed()) break;
+      record(drawn == 0   ? "no water mesh draws"
+             : unshaded ? std::to_string(unshaded) + " of " + std::to_string(drawn) + " water mesh draws without shaders"
+                        : "water meshes drawn with their shaders");
+      record("water checked");
+      kyTaskEnd(gWaterWatcher);
+      gWaterWatcher = nullptr;
+      break;
+    }
+  }
+}
+
+int waterWatcherMain(KY_TCB*) {
+  if (gmMainState.mainPost && gmPlyOfSlot(0)) watchWaterDraws();
+  return 0;
+}
+
+void onSceneWatchWater(int from, int to, int exitCode) {
+  onScene(from, to, exitCode);
+  if (to == 6 && !gWaterWatcher) {
+    gWaterDrawPhase = 0;
+    gWaterDeadline.emplace();
+    gWaterWatcher = kyTaskCreate(kyDefaultTaskManager, waterWatcherMain, nullptr, 1, 0, 0, "TEST_WATER_WATCH");
+  }
+}
+
+// Stage 30 started from the boot on a course whose water switch by the
+// start (type 127) raises the water to y 1000 at once, with the water
+// archive and the shader archive of the program's picture test: every draw
+// of the water meshes has its shaders.
+TEST_F(WholeGame, TheCampaignWaterMeshesAreDrawnWithTheirShaders) {
+  StageCourseDesc course;
+  course.objects.push_back({.x = course.startX + 64, .y = course.floorTop - 20, .type = 127, .param = {10, 0, 0, 0}});
+  StageFixtureOptions stage;
+  stage.files["G_KV1ZONE3/GMK/KV1_GMK_WATER_SF_MDL.KYB"] = waterArchiveWrite({.mesh = waterStripModel()});
+  playWriteStage(cwd.path(), 30, course, stage);
+  pictureFileWrite(cwd.path(), kGsShaderArchivePath, pictureShaderArchive());
+  options.startStage = 30;
+  gCloseOn = "water checked";
+  ASSERT_EQ(run(onSceneWatchWater), 0);
+  const std::vector<std::string> want = {"stage 30 start", "water meshes drawn with their shaders", "water checked"};
+  const auto start = std::find(gEvents.begin(), gEvents.end(), want[0]);
+  EXPECT_EQ(std::vector<std::string>(start, gEvents.end()), want) << output;
 }
 
 }  // namespace

@@ -241,9 +241,10 @@ collfix::Map stageCourseMap(const StageCourseDesc& c) {
 }
 
 // An object entry at a point of the map in its 256-unit placement block.
-void stageCoursePlace(EvtLayerDesc& layer, int32_t x, int32_t y, uint16_t type, uint16_t flags) {
+void stageCoursePlace(EvtLayerDesc& layer, int32_t x, int32_t y, uint16_t type, uint16_t flags,
+                      std::vector<uint8_t> param = {0, 0, 0, 0}) {
   const uint32_t block = uint32_t(y / 256) * layer.w + uint32_t(x / 256);
-  layer.blocks[block].push_back(evtObjEntry(uint8_t(x % 256), uint8_t(y % 256), type, flags));
+  layer.blocks[block].push_back(evtObjEntry(uint8_t(x % 256), uint8_t(y % 256), type, flags, std::move(param)));
 }
 
 }  // namespace
@@ -268,6 +269,7 @@ std::vector<uint8_t> stageCourseLayoutArchive(const StageCourseDesc& c) {
   EvtLayerDesc objects{.w = uint16_t((c.w + 3) / 4), .h = uint16_t((c.h + 3) / 4)};
   stageCoursePlace(objects, c.startX, c.floorTop - 20, kPlayerStart, kStartActive);
   stageCoursePlace(objects, c.goalX, c.floorTop - 1, kGoalPanel, 0);
+  for (const StageCourseDesc::Object& o : c.objects) stageCoursePlace(objects, o.x, o.y, o.type, o.flags, o.param);
   d.placement[1] = evtLayerWrite(objects);
   if (!c.rings.empty()) {
     EvtLayerDesc rings{.w = objects.w, .h = objects.h};

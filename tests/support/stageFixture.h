@@ -41,9 +41,10 @@
 //   .../MAP/..._MAP.KYB and .../MAP/..._ATTR.KYB  with a course in the
 //                  options, the map's layout archive (the draw grids,
 //                  empty unless the course names or draws its pieces, the
-//                  collision layers, the object layer with a player start
-//                  and a goal panel) and its collision archive, and for a
-//                  drawn course the piece models (.../MAP/..._M.KYB);
+//                  collision layers, the object layer with a player start,
+//                  a goal panel and the course's further objects) and its
+//                  collision archive, and for a drawn course the piece
+//                  models (.../MAP/..._M.KYB);
 //                  without one empty archives (the stage has no map)
 //   result screens the archives of tests/support/resultFixtureWriter.h
 //   ...STARTDEMO...  start demos: layouts of 20 clips, each followed by a
@@ -110,6 +111,14 @@ struct StageCourseDesc {
   // 11); none by default.
   std::vector<uint16_t> mainRefs{};
   bool drawn = false;
+  // Further entries of the object layer at map points (none by default).
+  struct Object {
+    int32_t x, y;
+    uint16_t type;
+    uint16_t flags = 0;
+    std::vector<uint8_t> param = {0, 0, 0, 0};
+  };
+  std::vector<Object> objects{};
 };
 inline constexpr float kStageCoursePieceColours[2][3] = {{0.6f, 0.45f, 0.25f}, {0.3f, 0.65f, 0.25f}};
 // The layout archive ("..._MAP.KYB"), the collision archive

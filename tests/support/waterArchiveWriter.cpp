@@ -9,8 +9,8 @@
 
 std::vector<uint8_t> waterArchiveWrite(const WaterArchiveDesc& desc) {
   KybArchive a;
-  ModelFileDesc mesh = modelSampleDesc();
-  mesh.textures.reset();
+  ModelFileDesc mesh = desc.mesh ? *desc.mesh : modelSampleDesc();
+  if (!desc.mesh) mesh.textures.reset();
   for (int32_t k = 0; k < 2; ++k) {
     a.members.push_back({.name = "MESH" + std::to_string(k) + ".QZ",
                          .data = k < desc.meshes ? modelWrite(mesh) : std::vector<uint8_t>{}});

@@ -238,7 +238,8 @@ std::vector<std::pair<uint32_t, uint32_t>> gRequested;  // the shader requests' 
 
 // Built with other defaults than it is drawn with (as on the stages whose
 // lights ask for two parallel lights), a model asks for the shaders of both:
-// its draws find theirs.
+// its draws find theirs. A light count (bits 16-17, 18-19 of flags A) the
+// caller gives stands in place of the system's, in the build and the draws.
 TEST_F(ResModelTest, AModelAsksForTheShadersOfItsDrawFlagsToo) {
   const KY_MODEL_HOOKS kept = kyModelHooks();
   KY_MODEL_HOOKS hooks = kept;
@@ -248,16 +249,26 @@ TEST_F(ResModelTest, AModelAsksForTheShadersOfItsDrawFlagsToo) {
   gmModelDefaults.buildFlagsA = 0x20000;
   gmModelDefaults.buildFlagsB = 0x20002;
   const struct {
+    uint32_t flagsA;
     int noDefaults;
-    std::vector<std::pair<uint32_t, uint32_t>> want;
-  } cases[] = {{0, {{0x20004, 0x2000A}, {0x10004, 0xA}}}, {1, {{0x4, 0x8}}}};
+    std::vector<std::pair<uint32_t, uint32_t>> want;  // the build's, then the draws' when they differ
+  } cases[] = {
+      {0x4, 0, {{0x20004, 0x2000A}, {0x10004, 0xA}}},
+      {0x4, 1, {{0x4, 0x8}}},
+      // the stage's build flags handed in: drawn with them, not with three lights
+      {0x20004, 0, {{0x20004, 0x2000A}, {0x20004, 0xA}}},
+      {0x10004, 0, {{0x10004, 0x2000A}, {0x10004, 0xA}}},  // one parallel light asked for
+      {0x40004, 0, {{0x60004, 0x2000A}, {0x50004, 0xA}}},  // a point light: the parallel count is the system's
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.noDefaults);
+    SCOPED_TRACE(testing::Message() << std::hex << c.flagsA << " " << c.noDefaults);
     gRequested.clear();
     GM_MODEL m{};
-    gmModelInit(&m, nullptr, kModelEntry, archive, nullptr, 0x4, 0x8, c.noDefaults);
+    gmModelInit(&m, nullptr, kModelEntry, archive, nullptr, c.flagsA, 0x8, c.noDefaults);
     ASSERT_TRUE(build(&m));
     EXPECT_EQ(gRequested, c.want);
+    EXPECT_EQ(m.drawFlagsA, c.want.back().first);
+    EXPECT_EQ(m.drawFlagsB, c.want.back().second);
     gmModelReleaseStart(&m);
     for (int i = 0; i < 4 && !gmModelReleaseData(&m); ++i) frame();
     gmModelReleaseAnims(&m);
