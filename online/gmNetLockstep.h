@@ -12,12 +12,15 @@
 #include <cstdint>
 
 #include "game/manager/gmGameHooks.h"
+#include "online/aoLockstepSteps.h"
 #include "shell/gsPlayInput.h"
 #include "special_stage/aoNetLockstep.h"
 
 struct AO_CONTEXT;
 
 inline constexpr uint32_t kGmNetPhaseFrames = 600;  // start, round trip, input opening
+// The value phase gives up on a peer not heard from for this many frames,
+// and after the phase limit above in any case (aoLockstepValueTimeOut).
 inline constexpr uint32_t kGmNetValueFrames = 240;
 inline constexpr int32_t kGmNetStartElement = 12;  // {valid, four bytes, seed}
 inline constexpr int32_t kGmNetValueMessage = 16;
@@ -120,6 +123,7 @@ class gmNetLockstep final : public aoNetLockstep, public gs::CNetQuery {
 
   AO_CONTEXT* ctx_;
   int32_t ownStartWritten_ = 0;
+  AO_LOCKSTEP_HEARD valueHeard_;
 };
 
 // The current context's lockstep, null when none.

@@ -259,7 +259,7 @@ void ssNetLockstep::PhaseValueSync() {
     valuesAgreed = 0;
     SetSubState(0);
   }
-  if (frame >= kSsNetValueFrames) {
+  if (aoLockstepValueTimeOut(&valueHeard_, peer, frame, kSsNetValueFrames, kSsNetPhaseFrames)) {
     lost = 1;
     return EndState();
   }

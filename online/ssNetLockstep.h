@@ -12,11 +12,14 @@
 #pragma once
 #include <cstdint>
 
+#include "online/aoLockstepSteps.h"
 #include "special_stage/ssNet.h"
 
 struct AO_CONTEXT;
 
 inline constexpr uint32_t kSsNetPhaseFrames = 600;  // start, round trip, input opening
+// The value phase gives up on a peer not heard from for this many frames,
+// and after the phase limit above in any case (aoLockstepValueTimeOut).
 inline constexpr uint32_t kSsNetValueFrames = 240;
 inline constexpr int32_t kSsNetStartElement = 20;   // {valid, value[4]}
 inline constexpr int32_t kSsNetValueMessage = 12;   // {key, count + 1, value + 1}
@@ -77,6 +80,7 @@ class ssNetLockstep final : public ss::CNetLockstep {
   void TakePeerChoice(SS_NET_CHOICE* other);
 
   AO_CONTEXT* ctx_;
+  AO_LOCKSTEP_HEARD valueHeard_;
 };
 
 // Fills SS_HOOKS::netLockstepCreate.

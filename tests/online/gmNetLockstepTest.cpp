@@ -417,7 +417,52 @@ TEST_F(LockstepPeers, AValuePhaseAloneRunsOutAfter240Frames) {
     ls[0]->Update(1);
   }
   EXPECT_EQ(ls[0]->lost, 1);
-  EXPECT_EQ(k, 241);
+  // 240 frames after the peer was last heard: its last payload arrives on the
+  // phase's second frame.
+  EXPECT_EQ(k, 242);
+}
+
+// The peer's values come late while its payloads keep coming, as when a
+// lossy link holds back the reliable side message for seconds: the phase
+// waits for a peer it still hears, up to the phase limit. (Peer 1 starts its
+// value phase `late` frames after peer 0 and plays on meanwhile.)
+TEST_F(LockstepPeers, AValuePhaseWaitsForAPeerItStillHearsUpToTheLimit) {
+  struct Case {
+    int late;
+    bool agreed;
+    int lostAt;  // the frame of peer 0's phase it gave up on (without agreement)
+  };
+  for (const Case& c : {Case{400, true, 0}, Case{700, false, 601}}) {
+    SCOPED_TRACE(c.late);
+    both([] { gmNetLockstepDelete(); });
+    for (int i = 0; i < 2; ++i) {
+      use(i);
+      ls[i] = gmNetEnsure();
+      ls[i]->inputDelay = 3;
+      ls[i]->RestartInput();
+    }
+    ASSERT_TRUE(until([&] { return ls[0]->inputValid && ls[1]->inputValid; }, 300));
+    uint8_t a[16], b[16];
+    gmNetValuesWrite(values(5, 0, 100, 7, 3), a);
+    gmNetValuesWrite(values(2, 0, 150, 9, 1), b);
+    ls[0]->BeginValueSync(a);
+    int k = 0;
+    for (; k < 1000 && !ls[0]->lost && !(ls[0]->StartValuesReady() && ls[1]->StartValuesReady()); ++k) {
+      if (k == c.late) ls[1]->BeginValueSync(b);
+      frame();
+    }
+    EXPECT_EQ(ls[0]->StartValuesReady() && ls[1]->StartValuesReady(), c.agreed);
+    if (c.agreed) {
+      for (gmNetLockstep* l : ls) {
+        EXPECT_EQ(l->lost, 0);
+        EXPECT_EQ(l->merged.v[0], 150u);
+        EXPECT_EQ(l->merged.v[1], 7u);
+      }
+    } else {
+      EXPECT_EQ(ls[0]->lost, 1);
+      EXPECT_EQ(k, c.lostAt);
+    }
+  }
 }
 
 }  // namespace

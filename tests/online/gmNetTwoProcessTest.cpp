@@ -390,6 +390,27 @@ TEST_F(TwoProcess, ALossyLinkPlaysTheSameGame) {
   EXPECT_EQ(r.line(0, "values"), r.line(1, "values"));
 }
 
+// A poor link between each peer and the service, both ways and for every
+// kind of datagram: a fifth of them lost, the rest 50 to 100 ms late. The
+// clear's result values cross as a reliable message, which such a link can
+// hold back for seconds; both peers still agree on them and end together.
+TEST_F(TwoProcess, TheClearsResultsSyncOverALossyLink) {
+  r.lossy = PL_LOSSY_LINK{20, 50, 100, 4};
+  r.stepUs = 16667;  // the game's 60 frames a second
+  r.frames = 600;
+  r.seconds = 75;
+  r.run();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.peers[i].status, 0) << i;
+    EXPECT_EQ(r.peers[i].frames.size(), 600u) << i;
+    EXPECT_NE(r.line(i, "values"), "") << i;
+    EXPECT_EQ(r.line(i, "ended"), "ended 1") << i;
+    EXPECT_EQ(r.line(i, "exit"), "exit 0 mode 3") << i;
+  }
+  EXPECT_EQ(r.peers[0].frames, r.peers[1].frames);
+  EXPECT_EQ(r.line(0, "values"), r.line(1, "values"));
+}
+
 TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {
   r.guestExitAt = 1500;
   r.run();

@@ -330,7 +330,9 @@ TEST_F(SsNetPeers, AValuePhaseAloneRunsOutAfter240Frames) {
     ls[0]->Update(1);
   }
   EXPECT_EQ(ls[0]->lost, 1);
-  EXPECT_EQ(k, 241);
+  // 240 frames after the peer was last heard: its last payload arrives on the
+  // phase's second frame.
+  EXPECT_EQ(k, 242);
   EXPECT_FALSE(ls[0]->StartValuesReady());
 }
 

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "online/net/aoSync.h"
 #include "platform/online/plOnlineApi.h"
 #include "platform/plOnline.h"
+#include "tests/platform/online/plOnlineLossyProxy.h"
 #include "tests/support/wallWait.h"
 
 namespace twoproc {
@@ -203,6 +206,12 @@ inline std::vector<std::string> readLines(const std::string& path) {
   return lines;
 }
 
+inline bool hasFrameLine(const std::string& path) {
+  for (const std::string& l : readLines(path))
+    if (!l.empty() && l[0] >= '0' && l[0] <= '9') return true;
+  return false;
+}
+
 inline bool hasExitLine(const std::string& path) {
   for (const std::string& l : readLines(path))
     if (l.rfind("exit ", 0) == 0) return true;
@@ -213,6 +222,11 @@ struct TwoProcessRun {
   std::vector<std::string> serviceOptions;
   int guestExitAt = 0;
   int killServiceAt = 0;  // the service is killed once both peers played this many frames
+  // Set: every datagram between a peer and the service, either way and of
+  // either kind, crosses a lossy proxy of this link; its loss begins once
+  // both peers play the stage (the meeting and the progress exchange
+  // before it see the delays only).
+  std::optional<PL_LOSSY_LINK> lossy;
   int seconds = 50;
   int stepUs = 2000;  // the peers' fixed step (they sleep most of it)
   int frames = 3000;  // the frames each plays before the clear
@@ -223,16 +237,22 @@ struct TwoProcessRun {
   void run() {
     ServiceRun service;
     ASSERT_TRUE(service.start(serviceOptions));
+    std::unique_ptr<OnlineLossyProxy> proxy;
+    if (lossy) {
+      proxy = std::make_unique<OnlineLossyProxy>(service.port, 2, *lossy);
+      proxy->setLossPercent(0);
+    }
     const std::string dir = ::testing::TempDir();
     const std::string logs[2] = {dir + "/ky_peer_host_" + std::to_string(getpid()) + ".log",
                                  dir + "/ky_peer_guest_" + std::to_string(getpid()) + ".log"};
     const std::string release = dir + "/ky_peer_release_" + std::to_string(getpid());
     std::remove(release.c_str());
     bool released = false;
+    bool lossBegun = false;
     pid_t pids[2];
     for (int i = 0; i < 2; ++i) {
       std::vector<std::string> env = {std::string("KY_NET_PEER=") + (i ? "guest" : "host"),
-                                      "KY_NET_PEER_PORT=" + std::to_string(service.port),
+                                      "KY_NET_PEER_PORT=" + std::to_string(proxy ? proxy->port(i) : service.port),
                                       "KY_NET_PEER_LOG=" + logs[i],
                                       "KY_NET_PEER_SECONDS=" + std::to_string(seconds - 5),
                                       "KY_NET_PEER_STEP_US=" + std::to_string(stepUs),
@@ -256,6 +276,10 @@ struct TwoProcessRun {
       if (!released && (done[0] || done[1] || (hasExitLine(logs[0]) && hasExitLine(logs[1])))) {
         std::fclose(std::fopen(release.c_str(), "w"));
         released = true;
+      }
+      if (proxy && !lossBegun && hasFrameLine(logs[0]) && hasFrameLine(logs[1])) {
+        proxy->setLossPercent(lossy->lossPercent);
+        lossBegun = true;
       }
       if (killServiceAt && service.pid > 0 && readLines(logs[0]).size() > size_t(killServiceAt) &&
           readLines(logs[1]).size() > size_t(killServiceAt))

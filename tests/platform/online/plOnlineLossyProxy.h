@@ -30,7 +30,8 @@ struct PL_LOSSY_LINK {
 class OnlineLossyProxy {
  public:
   // A port per client in front of the service at servicePort (loopback).
-  OnlineLossyProxy(uint16_t servicePort, int clients, const PL_LOSSY_LINK& link) : link_(link), rng_(link.seed) {
+  OnlineLossyProxy(uint16_t servicePort, int clients, const PL_LOSSY_LINK& link)
+      : link_(link), rng_(link.seed), lossPercent_(link.lossPercent) {
     service_.sin_family = AF_INET;
     service_.sin_port = htons(servicePort);
     service_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -60,6 +61,8 @@ class OnlineLossyProxy {
   uint16_t port(int i) const { return pairs_[size_t(i)].port; }
   uint64_t passed() const { return passed_; }
   uint64_t lost() const { return lost_; }
+  // The share of datagrams lost from now on (the delays stay).
+  void setLossPercent(uint32_t percent) { lossPercent_ = percent; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -91,7 +94,7 @@ class OnlineLossyProxy {
     return fd;
   }
   void pass(int fd, const sockaddr_in& to, const uint8_t* bytes, size_t n) {
-    if (std::uniform_int_distribution<uint32_t>(0, 99)(rng_) < link_.lossPercent) {
+    if (std::uniform_int_distribution<uint32_t>(0, 99)(rng_) < lossPercent_) {
       ++lost_;
       return;
     }
@@ -148,6 +151,7 @@ class OnlineLossyProxy {
   uint64_t order_ = 0;
   std::atomic<uint64_t> passed_{0};
   std::atomic<uint64_t> lost_{0};
+  std::atomic<uint32_t> lossPercent_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
