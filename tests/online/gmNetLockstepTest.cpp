@@ -9,15 +9,17 @@
 
 #include "game/manager/gmGameGlobals.h"
 #include "online/aoSsHooks.h"
-#include "online/lobby/dmLobby.h"
 #include "online/gmNetLockstep.h"
 #include "online/gmNetMember.h"
+#include "online/lobby/dmLobby.h"
 #include "online/net/aoContext.h"
 #include "online/net/aoRtt.h"
 #include "online/net/aoSession.h"
+#include "shell/gsStageStart.h"
 #include "shell/gsSysHooks.h"
 #include "special_stage/ssHooks.h"
 #include "tests/online/aoSyncTestSupport.h"
+#include "ui/dmKitHooks.h"
 
 namespace {
 
@@ -256,18 +258,26 @@ TEST_F(LockstepPeers, ThePeersValuesAreMergedOnBothSidesThenTheVoteRunsOnOwnPads
 // the pads: when the host plays the partner the guest's name is on the
 // first plate on both machines.
 TEST_F(LockstepPeers, ThePlatesNameWhoPlaysEachSlotOnBothPeers) {
-  // The stage start stores its pads in the game's globals.
+  // The stage start stores its pads in the game's globals; the tests after
+  // this one in the program find them as they were.
   struct StageHooks {
     StageHooks() : saved(gsSysHooks()) {
+      DM_KIT_HOOKS kit{};
+      gmKitHooksFill(&kit);
+      kit.stageGlobalsGet(&globals);
+      side = aoOnlineSide;
       GS_SYS_HOOKS h = saved;
       gmSysHooksFill(&h);
       gsSysSetHooks(h);
     }
     ~StageHooks() {
+      gsSysHooks().stageStartStore(globals);
+      aoOnlineSide = side;
       gsSysSetHooks(saved);
-      gmStartValue[0] = gmStartValue[1] = 0;
     }
     GS_SYS_HOOKS saved;
+    GS_STAGE_GLOBALS globals{};
+    int32_t side = 0;
   } stageHooks;
   GM_GAME_HOOKS hud{};
   gmNetMemberGameHooksFill(&hud);
