@@ -434,7 +434,7 @@ TEST_F(TwoProcess, TheHostGivesUpOnAGuestThatIsGone) {
   EXPECT_EQ(r.line(0, "exit"), "exit 2 mode 1");
   EXPECT_EQ(r.line(0, "scene16"), "scene16 notice 4 exit 0 next 4 mode 3");
   // Until the stage ends the HUD's name plates say the players are gone.
-  EXPECT_EQ(r.line(0, "plates"), "plates after the loss: ERROR ERROR");
+  EXPECT_EQ(r.line(0, "plates after"), "plates after the loss: ERROR ERROR");
 }
 
 TEST_F(TwoProcess, ALostServiceSignsBothOut) {
